@@ -1,0 +1,38 @@
+// Request and reply records of the central-station (CMS) exports. Their layouts come with
+// the CMS channel; until then the exports only pass the pointers through.
+#pragma once
+
+struct TCMSLoginRequestRecord;
+struct TCMSLoginRequestReplyRecord;
+struct TCMSLogoutRequestRecord;
+struct TCMSLogoutRequestReplyRecord;
+struct TCMSConnectRequestRecord;
+struct TCMSConnectRequestReplyRecord;
+struct TCMSDisconnectRequestRecord;
+struct TCMSDisconnectRequestReplyRecord;
+struct TCMSAreaCommandRequestRecord;
+struct TCMSAreaCommandRequestReplyRecord;
+struct TCMSZoneCommandRequestRecord;
+struct TCMSZoneCommandRequestReplyRecord;
+struct TCMSPGMCommandRequestRecord;
+struct TCMSPGMCommandRequestReplyRecord;
+struct TCMSDoorCommandRequestRecord;
+struct TCMSDoorCommandRequestReplyRecord;
+struct TCMSLiveStreamingCommandRequestRecord;
+struct TCMSLiveStreamingCommandRequestReplyRecord;
+struct TCMSVideoFilesCommandRequestRecord;
+struct TCMSVideoFilesCommandRequestReplyRecord;
+struct TCMSReadPanelInfoCommandRequestRecord;
+struct TCMSReadPanelInfoCommandRequestReplyRecord;
+struct TCMSWritePanelInfoCommandRequestRecord;
+struct TCMSWritePanelInfoCommandRequestReplyRecord;
+struct TCMSPanelUserRequestRecord;
+struct TCMSPanelUserRequestReplyRecord;
+struct TCMSReceiverOperatorRequestRecord;
+struct TCMSReceiverOperatorRequestReplyRecord;
+struct TCMSReceiverSettingsRequestRecord;
+struct TCMSReceiverSettingsRequestReplyRecord;
+struct TCMSReceiverProfileRequestRecord;
+struct TCMSReceiverProfileRequestReplyRecord;
+struct TCMSReceiverAccountRequestRecord;
+struct TCMSReceiverAccountRequestReplyRecord;

@@ -1,0 +1,422 @@
+// The C surface of libHVNET.so as a host meets it: the library is loaded with dlopen, a
+// host thread with a message queue calls the exports before, during and after the
+// driver's life, and the answers and the log lines are checked.
+#include <dlfcn.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/exports/hvnet_exports.h"
+#include "driver/tests/log_capture.h"
+#include "platform/clock.h"
+#include "platform/thread_messages.h"
+
+namespace {
+
+using hvnet_test::kEnd;
+using hvnet_test::kError;
+using hvnet_test::kInfo;
+using hvnet_test::LogCapture;
+using hvnet_test::LogLine;
+
+constexpr int32_t kEFail = static_cast<int32_t>(0x80004005u);
+
+// The library, loaded once for the whole test program.
+void* Library() {
+  static void* handle = dlopen(HVNET_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+  return handle;
+}
+
+template <class Fn>
+Fn Resolve(const char* name) {
+  return reinterpret_cast<Fn>(dlsym(Library(), name));
+}
+
+// The exports, typed by their declarations.
+#define HVNET_FN(name) const decltype(&::name) name = Resolve<decltype(&::name)>(#name)
+struct Hvnet {
+  HVNET_FN(InitHVNETDriver);
+  HVNET_FN(InitHVNETDriverEx);
+  HVNET_FN(FreeHVNETDriver);
+  HVNET_FN(StartHVNET);
+  HVNET_FN(StopHVNET);
+  HVNET_FN(ConfigureMemoryLog);
+  HVNET_FN(ConfigureFileLog);
+  HVNET_FN(ConfigureACCFile);
+  HVNET_FN(ConfigureWAN);
+  HVNET_FN(ConfigureHVNETPassword);
+  HVNET_FN(StartWAN);
+  HVNET_FN(StartOutput);
+  HVNET_FN(GetGPRSSignalStrength);
+  HVNET_FN(SendSMSString);
+  HVNET_FN(InsertAccount);
+  HVNET_FN(InsertSMSAccount);
+  HVNET_FN(DeleteAccount);
+  HVNET_FN(DeleteSMSAccount);
+  HVNET_FN(ClearAccountList);
+  HVNET_FN(GetRegisteredAccountCount);
+  HVNET_FN(GetRegisteredAccountEx);
+  HVNET_FN(GetRegisteredAccountFromID);
+  HVNET_FN(BackupAccounts);
+  HVNET_FN(RestoreAccounts);
+  HVNET_FN(ImportNRX840AccountOverwrite);
+  HVNET_FN(ImportNRX840AccountCancel);
+  HVNET_FN(GetEvent);
+  HVNET_FN(GetEventEx);
+  HVNET_FN(GetEventWaitForStatus);
+  HVNET_FN(UpdateEventStatus);
+  HVNET_FN(UpdateEventStatusEx);
+  HVNET_FN(InsertInternalEvent);
+  HVNET_FN(GetFileManagerEventGUID);
+  HVNET_FN(CMSGetLoginRequest);
+  HVNET_FN(CMSGetZoneCommandRequest);
+  HVNET_FN(CMSSendLoginRequestReply);
+  HVNET_FN(CMSSendVideoFilesCommandRequestReply);
+  HVNET_FN(CMSIsPasswordLoginRequestValid);
+};
+#undef HVNET_FN
+
+const Hvnet& Api() {
+  static const Hvnet api;
+  return api;
+}
+
+const std::vector<const char*> kAllExports = {
+    "InitHVNETDriver", "InitHVNETDriverEx", "FreeHVNETDriver", "StartHVNET", "StopHVNET",
+    "ConfigureMemoryLog", "ConfigureFileLog", "ConfigureACCFile", "ConfigureHVNETPassword",
+    "ConfigureHVNETBackupSettings", "ConfigureHVNETVideoDownloadSettings",
+    "ConfigureSecurityProfile", "ConfigureSecurityProfileEx", "DeleteSecurityProfileEx",
+    "ConfigureReceiverEvent", "ConfigureWAN", "ConfigureGPRSModem",
+    "ConfigureGPRSModemInitStrings", "ConfigureOutputDevice", "ConfigureCMSDevice",
+    "StartOutput", "StopOutput", "StartCMS", "StopCMS", "StartWAN", "StartSMSModem",
+    "GetGPRSSignalStrength", "SendSMSString", "InsertAccount", "InsertSMSAccount",
+    "DeleteAccount", "DeleteSMSAccount", "ClearAccountList", "UnregisterAccount",
+    "InitAccountUpdate", "GetRegisteredAccount", "GetRegisteredAccountCount",
+    "GetRegisteredAccountEx", "GetRegisteredAccountFromID", "BackupAccounts",
+    "RestoreAccounts", "ImportNRX840Accounts", "ImportNRX840AccountOverwrite",
+    "ImportNRX840AccountCancel", "GetEvent", "GetEventEx", "GetEventWaitForStatus",
+    "UpdateEventStatus", "UpdateEventStatusEx", "InsertInternalEvent", "ReinsertEvent",
+    "GetFileManagerEventGUID", "RemoveFileManager", "CMSGetLoginRequest",
+    "CMSGetLogoutRequest", "CMSGetConnectRequest", "CMSGetDisconnectRequest",
+    "CMSGetAreaCommandRequest", "CMSGetZoneCommandRequest", "CMSGetPGMCommandRequest",
+    "CMSGetDoorCommandRequest", "CMSGetLiveStreamingCommandRequest",
+    "CMSGetVideoFilesCommandRequest", "CMSGetReadPanelInfoRequest",
+    "CMSGetWritePanelInfoRequest", "CMSGetPanelUserRequest", "CMSGetReceiverOperatorRequest",
+    "CMSGetReceiverSettingsRequest", "CMSGetReceiverProfileRequest",
+    "CMSGetReceiverAccountRequest", "CMSSendLoginRequestReply", "CMSSendLogoutRequestReply",
+    "CMSSendConnectRequestReply", "CMSSendDisconnectRequestReply",
+    "CMSSendAreaCommandRequestReply", "CMSSendZoneCommandRequestReply",
+    "CMSSendPGMCommandRequestReply", "CMSSendDoorCommandRequestReply",
+    "CMSSendLiveStreamingCommandRequestReply", "CMSSendVideoFilesCommandRequestReply",
+    "CMSSendReadPanelInfoRequestReply", "CMSSendWritePanelInfoRequestReply",
+    "CMSSendPanelUserRequestReply", "CMSSendReceiverOperatorRequestReply",
+    "CMSSendReceiverSettingsRequestReply", "CMSSendReceiverProfileRequestReply",
+    "CMSSendReceiverAccountRequestReply", "CMSIsPasswordLoginRequestValid",
+};
+
+// One call of an export: its result (nothing for exports without one) and its lines.
+struct Case {
+  const char* name;
+  std::function<std::optional<int32_t>()> call;
+  std::optional<int32_t> result;
+  std::vector<LogLine> lines;
+};
+
+std::vector<LogLine> BeginAndError(const std::string& name) {
+  return {{kInfo, name + ": BEGIN"}, {kError, name + " - Server not initialized"}};
+}
+std::vector<LogLine> BeginAndEnd(const std::string& name, uint32_t endLevel = kInfo) {
+  return {{kInfo, name + ": BEGIN"}, {endLevel, name + ": END"}};
+}
+
+class HvnetExports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(Library(), nullptr) << dlerror();
+    platform::EnsureMessageQueue();
+    hostThread_ = platform::CurrentThreadId();
+    SetMemoryLog(true);
+    log_.Take();
+  }
+  void TearDown() override {
+    Api().FreeHVNETDriver();
+    Api().ConfigureACCFile(u"");
+    SetMemoryLog(false);
+    // The driver posts nothing in these situations; a stray message would be a fault.
+    EXPECT_EQ(platform::PendingMessageCount(), 0u);
+    platform::CloseMessageQueue();
+  }
+  void SetMemoryLog(bool on) {
+    TMemoryLogParameters params{{static_cast<uint8_t>(on ? 1 : 0), 3}};
+    ASSERT_EQ(Api().ConfigureMemoryLog(&params), 0);
+  }
+  void RunCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      log_.Take();
+      EXPECT_EQ(c.call(), c.result) << c.name;
+      EXPECT_EQ(log_.Take(), c.lines) << c.name;
+    }
+  }
+
+  const Hvnet& api_ = Api();
+  LogCapture log_;
+  platform::ThreadId hostThread_ = 0;
+};
+
+TEST_F(HvnetExports, EveryExportIsThereByItsPlainName) {
+  EXPECT_EQ(kAllExports.size(), 88u);
+  for (const char* name : kAllExports) EXPECT_NE(dlsym(Library(), name), nullptr) << name;
+}
+
+TEST_F(HvnetExports, AnswersBeforeInitialisation) {
+  TRegisteredAccountEx account{};
+  TReportingEvent event{};
+  TReportingEventWithStatus eventWithStatus{};
+  TWAN_Parameters wan{};
+  TGUID guid{};
+  uint8_t status = 7;
+  double reportTime = 0;
+  const std::vector<Case> cases = {
+      {"GetRegisteredAccountEx", [&] { return api_.GetRegisteredAccountEx(&account, 1); }, kEFail,
+       BeginAndError("GetRegisteredAccountEx")},
+      {"GetRegisteredAccountCount", [&] { return api_.GetRegisteredAccountCount(); }, 0,
+       BeginAndError("GetRegisteredAccountCount")},
+      {"GetRegisteredAccountFromID",
+       [&] {
+         TRegisteredAccountInfo info{};
+         return api_.GetRegisteredAccountFromID(&info, 1);
+       },
+       kEFail, BeginAndError("GetRegisteredAccountFromID")},
+      {"StartWAN", [&] { api_.StartWAN(); return std::nullopt; }, std::nullopt,
+       BeginAndEnd("StartWAN")},
+      {"StartHVNET", [&] { api_.StartHVNET(); return std::nullopt; }, std::nullopt,
+       BeginAndEnd("StartHVNET")},
+      {"StopHVNET", [&] { api_.StopHVNET(); return std::nullopt; }, std::nullopt,
+       BeginAndEnd("StopHVNET")},
+      {"InsertAccount", [&] { return api_.InsertAccount(&account); }, kEFail, {}},
+      {"InsertAccount null", [&] { return api_.InsertAccount(nullptr); }, kEFail, {}},
+      {"InsertSMSAccount", [&] { return api_.InsertSMSAccount(&account); }, kEFail, {}},
+      {"DeleteAccount", [&] { return api_.DeleteAccount(&account); }, kEFail, {}},
+      {"DeleteSMSAccount", [&] { return api_.DeleteSMSAccount(&account); }, kEFail, {}},
+      {"ClearAccountList", [&] { return api_.ClearAccountList(); }, kEFail, {}},
+      {"ConfigureWAN", [&] { api_.ConfigureWAN(&wan); return std::nullopt; }, std::nullopt,
+       BeginAndError("ConfigureWAN")},
+      {"ConfigureHVNETPassword",
+       [&] { api_.ConfigureHVNETPassword(u"secret", 6); return std::nullopt; }, std::nullopt,
+       BeginAndError("ConfigureHVNETPassword")},
+      {"GetGPRSSignalStrength", [&] { return api_.GetGPRSSignalStrength(); }, kEFail,
+       BeginAndError("GetGPRSSignalStrength")},
+      {"BackupAccounts", [&] { return api_.BackupAccounts(); }, kEFail,
+       BeginAndError("BackupAccounts")},
+      {"ImportNRX840AccountOverwrite", [&] { return api_.ImportNRX840AccountOverwrite(1, 1); },
+       kEFail, BeginAndError("ImportNRX840AccountOverwrite")},
+      {"GetEvent", [&] { api_.GetEvent(&event); return std::nullopt; }, std::nullopt,
+       {{kInfo, "GetEvent: BEGIN"},
+        {kError, "GetEvent - Server not initialized"},
+        {kInfo, "GetEvent: END"}}},
+      {"GetEventEx", [&] { return api_.GetEventEx(&event); }, kEFail,
+       {{kInfo, "GetEventEx: BEGIN"},
+        {kError, "GetEventEx - Server not initialized"},
+        {kInfo, "GetEventEx: END Result = 80004005"}}},
+      {"GetEventWaitForStatus", [&] { return api_.GetEventWaitForStatus(&eventWithStatus); },
+       kEFail,
+       {{kInfo, "GetEventWaitForStatus: BEGIN"},
+        {kError, "GetEventWaitForStatus - Server not initialized"},
+        {kInfo, "GetEventWaitForStatus: END Result = 80004005"}}},
+      {"UpdateEventStatusEx",
+       [&] { return api_.UpdateEventStatusEx(1, &guid, &status, &reportTime); }, kEFail,
+       BeginAndError("UpdateEventStatusEx")},
+      {"InsertInternalEvent",
+       [&] { api_.InsertInternalEvent(1, 2, nullptr); return std::nullopt; }, std::nullopt,
+       BeginAndError("InsertInternalEvent")},
+      {"GetFileManagerEventGUID", [&] { return api_.GetFileManagerEventGUID(1, &guid); }, kEFail,
+       BeginAndError("GetFileManagerEventGUID")},
+      {"CMSGetLoginRequest", [&] { return api_.CMSGetLoginRequest(1, nullptr); }, kEFail,
+       {{kError, "GetCMSLoginRequest - Server not initialized"}}},
+      {"CMSSendVideoFilesCommandRequestReply",
+       [&] { return api_.CMSSendVideoFilesCommandRequestReply(nullptr); }, kEFail,
+       {{kError, "CMSSendVideoFilesrCommandRequestReply - Server not initialized"}}},
+      {"CMSIsPasswordLoginRequestValid",
+       [&] { return api_.CMSIsPasswordLoginRequestValid(0, nullptr, nullptr); }, kEFail,
+       {{kError, "CMSIsPasswordLoginRequestValid - Server not initialized"}}},
+      {"FreeHVNETDriver", [&] { return api_.FreeHVNETDriver() ? 1 : 0; }, 1,
+       BeginAndEnd("FreeHVNETDriver")},
+  };
+  RunCases(cases);
+  // Without the driver the caller's records are left alone.
+  EXPECT_EQ(status, 7);
+  EXPECT_EQ(reportTime, 0);
+}
+
+TEST_F(HvnetExports, LifeOfTheDriver) {
+  api_.InitHVNETDriverEx(hostThread_, 0, 0);
+  EXPECT_EQ(log_.Take(), (std::vector<LogLine>{{kInfo, "InitHVNET: BEGIN"},
+                                               {kInfo, "InitHVNET: END"},
+                                               {kInfo, "InitHVNETDriverEx"}}));
+  EXPECT_EQ(api_.GetRegisteredAccountCount(), 0);
+  EXPECT_EQ(log_.Take(), BeginAndEnd("GetRegisteredAccountCount"));
+
+  EXPECT_TRUE(api_.FreeHVNETDriver());
+  EXPECT_EQ(log_.Take(), (std::vector<LogLine>{{kInfo, "FreeHVNETDriver: BEGIN"},
+                                               {kInfo, "FreeHVNET: BEGIN"},
+                                               {kInfo, "FreeHVNET: END"},
+                                               {kInfo, "FreeHVNETDriver: END"}}));
+  // Released: as before initialisation.
+  EXPECT_EQ(api_.GetRegisteredAccountCount(), 0);
+  EXPECT_EQ(log_.Take(), BeginAndError("GetRegisteredAccountCount"));
+
+  // A new initialisation makes a new driver; the older entry point works the same way.
+  api_.InitHVNETDriver(hostThread_);
+  EXPECT_EQ(log_.Take(), (std::vector<LogLine>{{kInfo, "InitHVNET: BEGIN"},
+                                               {kInfo, "InitHVNET: END"},
+                                               {kInfo, "InitHVNETDriver"}}));
+  api_.InitHVNETDriverEx(hostThread_, 0, 10);  // a second initialisation keeps the driver
+  log_.Take();
+  EXPECT_EQ(api_.GetEventEx(nullptr), kEFail);
+}
+
+TEST_F(HvnetExports, AnswersOnceInitialised) {
+  api_.InitHVNETDriverEx(hostThread_, 0, 0);
+  TRegisteredAccountEx account{};
+  TWAN_Parameters wan{};
+  TGUID guid{};
+  const std::vector<Case> cases = {
+      {"GetRegisteredAccountCount", [&] { return api_.GetRegisteredAccountCount(); }, 0,
+       BeginAndEnd("GetRegisteredAccountCount")},
+      {"GetRegisteredAccountEx index 0", [&] { return api_.GetRegisteredAccountEx(&account, 0); },
+       kEFail, BeginAndEnd("GetRegisteredAccountEx")},
+      {"InsertAccount null", [&] { return api_.InsertAccount(nullptr); },
+       static_cast<int32_t>(0x82001154u), {{kError, "InsertAccount 82001154"}}},
+      {"DeleteSMSAccount null", [&] { return api_.DeleteSMSAccount(nullptr); },
+       static_cast<int32_t>(0x82001154u), {{kError, "DeleteAccount 82001154"}}},
+      {"DeleteAccount of an unknown account", [&] { return api_.DeleteAccount(&account); }, 0, {}},
+      {"ClearAccountList", [&] { return api_.ClearAccountList(); }, 0, {}},
+      {"ConfigureWAN", [&] { api_.ConfigureWAN(&wan); return std::nullopt; }, std::nullopt,
+       BeginAndEnd("ConfigureWAN")},
+      {"StartHVNET",
+       [&] { api_.StartHVNET(); return std::nullopt; }, std::nullopt,
+       {{kInfo, "StartHVNET: BEGIN"},
+        {kInfo, "StartOutput: BEGIN"},
+        {kInfo, "StartOutput: END"},
+        {kInfo, "StartWAN: BEGIN"},
+        {kInfo, "StartWAN: END"},
+        {kInfo, "StartSMSModem: BEGIN"},
+        {kInfo, "StartSMSModem: END"},
+        {kInfo, "StartHVNET: END"}}},
+      {"SendSMSString without a modem",
+       [&] {
+         TSMSStringRecord sms{u"123", 3, u"text", 4};
+         return api_.SendSMSString(&sms);
+       },
+       kEFail, BeginAndEnd("SendSMSString")},
+      {"RestoreAccounts of a missing file",
+       [&] { return api_.RestoreAccounts(u"/nonexistent/HVNET.acc"); },
+       static_cast<int32_t>(0x82001152u), BeginAndEnd("RestoreAccounts", kEnd)},
+      {"ImportNRX840AccountCancel", [&] { return api_.ImportNRX840AccountCancel(); }, 0,
+       BeginAndEnd("ImportNRX840AccountCancel", kEnd)},
+      {"GetFileManagerEventGUID unknown event",
+       [&] { return api_.GetFileManagerEventGUID(3, &guid); }, kEFail,
+       BeginAndEnd("GetFileManagerEventGUID")},
+      {"CMSGetZoneCommandRequest not queued",
+       [&] { return api_.CMSGetZoneCommandRequest(5, nullptr); }, kEFail,
+       {{kError, "CMSGetZoneCommandRequest - Message not found"}}},
+      {"CMSSendLoginRequestReply without a CMS device",
+       [&] { return api_.CMSSendLoginRequestReply(nullptr); }, kEFail, {}},
+  };
+  RunCases(cases);
+}
+
+TEST_F(HvnetExports, EventFetchOfAnIdNotQueued) {
+  api_.InitHVNETDriverEx(hostThread_, 0, 0);
+  log_.Take();
+
+  TReportingEvent event;
+  std::memset(&event, 0x5A, sizeof event);
+  event.EventID = 42;
+  EXPECT_EQ(api_.GetEventEx(&event), static_cast<int32_t>(0x82001142u));
+  EXPECT_EQ(log_.Take(), (std::vector<LogLine>{{kInfo, "GetEventEx: BEGIN"},
+                                               {kInfo, "GetEventEx: END Result = 82001142"}}));
+  // The fetched fields are cleared first; the others stay as the caller set them.
+  EXPECT_EQ(+event.EventID, 42);
+  EXPECT_EQ(+event.FormatID, 0);
+  EXPECT_THAT(event.MACAddress, ::testing::Each(0));
+  EXPECT_THAT(event.RawEvent, ::testing::Each(0));
+  EXPECT_THAT(event.OQ50PURLData, ::testing::Each(0));
+  EXPECT_EQ(+event.EventSequence, 0x5A5A);
+  EXPECT_EQ(+event.IsOQ50PMessage, 0x5A);
+
+  TReportingEventWithStatus withStatus;
+  std::memset(&withStatus, 0x5A, sizeof withStatus);
+  withStatus.ReportingEvent.EventID = 43;
+  EXPECT_EQ(api_.GetEventWaitForStatus(&withStatus), static_cast<int32_t>(0x82001142u));
+  EXPECT_EQ(log_.Take(),
+            (std::vector<LogLine>{{kInfo, "GetEventWaitForStatus: BEGIN"},
+                                  {kInfo, "GetEventWaitForStatus: END Result = 82001142"}}));
+  EXPECT_EQ(+withStatus.InternalEvent.EventReinserted, 0x5A);
+  EXPECT_THAT(withStatus.ReportingEvent.RawEvent, ::testing::Each(0));
+}
+
+TEST_F(HvnetExports, EventStatusQueryResetsTheCallersStatusAndTime) {
+  api_.InitHVNETDriverEx(hostThread_, 0, 0);
+  TGUID guid{};
+  uint8_t status = tesACKed;
+  double reportTime = 0;
+  const double before = platform::Now();
+  EXPECT_EQ(api_.UpdateEventStatusEx(9, &guid, &status, &reportTime), kEFail);
+  EXPECT_EQ(status, tesUnknown);
+  EXPECT_GE(reportTime, before - 1.0 / 86400);
+
+  status = tesNACKed;
+  EXPECT_EQ(api_.UpdateEventStatus(9, &guid, &status), kEFail);
+  EXPECT_EQ(status, tesUnknown);
+}
+
+TEST_F(HvnetExports, MemoryLogOffWritesNothingAndResultsStay) {
+  SetMemoryLog(false);
+  log_.Take();
+  TRegisteredAccountEx account{};
+  EXPECT_EQ(api_.GetEventEx(nullptr), kEFail);
+  EXPECT_EQ(api_.GetRegisteredAccountCount(), 0);
+  api_.InitHVNETDriverEx(hostThread_, 0, 0);
+  EXPECT_EQ(api_.InsertAccount(nullptr), static_cast<int32_t>(0x82001154u));
+  EXPECT_EQ(api_.DeleteAccount(&account), 0);
+  TFileLogParameters fileLog{};
+  EXPECT_EQ(api_.ConfigureFileLog(&fileLog, u"/nonexistent/logs"),
+            static_cast<int32_t>(0x82001155u));
+  EXPECT_TRUE(api_.FreeHVNETDriver());
+  EXPECT_THAT(log_.Take(), ::testing::IsEmpty());
+}
+
+TEST_F(HvnetExports, ConfigureFileLogChecksTheFolder) {
+  TFileLogParameters params{{1, 2}, 1000, 7, 1};
+  EXPECT_EQ(api_.ConfigureFileLog(&params, u"/nonexistent/logs"),
+            static_cast<int32_t>(0x82001155u));
+  EXPECT_EQ(log_.Take(),
+            (std::vector<LogLine>{{kInfo, "ConfigureFileLog: BEGIN"},
+                                  {kError, "ConfigureFileLog - Invalid directory /nonexistent/logs"},
+                                  {kInfo, "ConfigureFileLog: END"}}));
+
+  const std::u16string folder = std::filesystem::temp_directory_path().u16string();
+  EXPECT_EQ(api_.ConfigureFileLog(&params, folder.c_str()), 0);
+  EXPECT_EQ(log_.Take(), BeginAndEnd("ConfigureFileLog"));
+  // Works without the driver and writes no error line for its absence; so does the
+  // account-file setting.
+  EXPECT_EQ(api_.ConfigureACCFile(u"  "), 0);
+  EXPECT_EQ(log_.Take(), BeginAndEnd("ConfigureACCFile"));
+}
+
+TEST_F(HvnetExports, ConfigureMemoryLogIsAcceptedWithoutTheDriver) {
+  TMemoryLogParameters params{{1, 0}};
+  EXPECT_EQ(api_.ConfigureMemoryLog(&params), 0);
+  EXPECT_EQ(log_.Take(), BeginAndEnd("ConfigureMemoryLog"));
+  EXPECT_EQ(api_.ConfigureMemoryLog(nullptr), kEFail);
+}
+
+}  // namespace

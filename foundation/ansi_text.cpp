@@ -1,0 +1,199 @@
+#include "foundation/ansi_text.h"
+
+#include <iconv.h>
+#include <locale.h>
+#include <wctype.h>
+
+#include <atomic>
+#include <cerrno>
+#include <memory>
+
+namespace foundation {
+
+void RebuildCharTables();  // string_manager.cpp
+
+namespace {
+
+std::atomic<uint16_t> gCodePage{1252};
+
+// The case and class source: a fixed UTF-8 locale, so that CI (POSIX) and a German
+// desktop classify the same way.
+locale_t FixedLocale() {
+  static locale_t loc = [] {
+    locale_t l = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return l ? l : newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  }();
+  return loc;
+}
+
+struct IconvHandle {
+  iconv_t cd = reinterpret_cast<iconv_t>(-1);
+  IconvHandle(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+  ~IconvHandle() {
+    if (ok()) iconv_close(cd);
+  }
+  bool ok() const { return cd != reinterpret_cast<iconv_t>(-1); }
+};
+
+size_t Utf8SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+// Runs iconv over the whole input; on a byte it cannot convert, appends `replacement` and
+// skips one input unit (`utf8Input` skips a whole UTF-8 sequence).
+std::string Convert(std::string_view input, const char* to, const char* from,
+                    std::string_view replacement, bool utf8Input) {
+  std::string out;
+  if (input.empty()) return out;
+  IconvHandle h(to, from);
+  if (!h.ok()) {
+    IconvHandle fallback(to, "CP1252");
+    if (!fallback.ok()) return std::string(input);
+    std::swap(h.cd, fallback.cd);
+  }
+  char* in = const_cast<char*>(input.data());
+  size_t inLeft = input.size();
+  char buffer[1024];
+  while (inLeft > 0) {
+    char* o = buffer;
+    size_t oLeft = sizeof buffer;
+    size_t r = iconv(h.cd, &in, &inLeft, &o, &oLeft);
+    out.append(buffer, static_cast<size_t>(o - buffer));
+    if (r == static_cast<size_t>(-1)) {
+      if (errno == E2BIG) continue;
+      // EILSEQ or EINVAL: replace one unit and go on.
+      out += replacement;
+      size_t skip = utf8Input ? Utf8SequenceLength(static_cast<unsigned char>(*in)) : 1;
+      if (skip > inLeft) skip = inLeft;
+      in += skip;
+      inLeft -= skip;
+      iconv(h.cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  char* o = buffer;
+  size_t oLeft = sizeof buffer;
+  iconv(h.cd, nullptr, nullptr, &o, &oLeft);
+  out.append(buffer, static_cast<size_t>(o - buffer));
+  return out;
+}
+
+std::string EncodeUtf8(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (c >> 18));
+    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+}  // namespace
+
+uint16_t AnsiCodePage() { return gCodePage.load(); }
+
+void SetAnsiCodePage(uint16_t codePage) {
+  gCodePage.store(codePage);
+  RebuildCharTables();
+}
+
+std::string CodePageCharset(uint16_t codePage) {
+  switch (codePage) {
+    case 65001: return "UTF-8";
+    case 1200: return "UTF-16LE";
+    case 1201: return "UTF-16BE";
+    case 20127: return "ASCII";
+    case 28591: return "ISO-8859-1";
+    case 936: return "GBK";
+    default: return "CP" + std::to_string(codePage);
+  }
+}
+
+AnsiString ToAnsi(std::string_view utf8) { return ToAnsi(utf8, AnsiCodePage()); }
+
+AnsiString ToAnsi(std::string_view utf8, uint16_t codePage) {
+  return AnsiString(EncodeCharset(utf8, CodePageCharset(codePage).c_str()));
+}
+
+std::string FromAnsi(const AnsiString& text) { return FromAnsi(text, AnsiCodePage()); }
+
+std::string FromAnsi(const AnsiString& text, uint16_t codePage) {
+  return DecodeCharset(text.view(), CodePageCharset(codePage).c_str());
+}
+
+std::string DecodeCharset(std::string_view bytes, const char* charset) {
+  return Convert(bytes, "UTF-8", charset, "\xEF\xBF\xBD", false);
+}
+
+std::string EncodeCharset(std::string_view utf8, const char* charset) {
+  return Convert(utf8, charset, "UTF-8", "?", true);
+}
+
+char32_t AnsiCharToCodePoint(unsigned char c, uint16_t codePage) {
+  char byte = static_cast<char>(c);
+  std::string utf32 = Convert(std::string_view(&byte, 1), "UTF-32LE",
+                              CodePageCharset(codePage).c_str(), "", false);
+  if (utf32.size() != 4) return 0;
+  auto u = [&](int i) { return static_cast<char32_t>(static_cast<unsigned char>(utf32[i])); };
+  return u(0) | (u(1) << 8) | (u(2) << 16) | (u(3) << 24);
+}
+
+char32_t UnicodeUpper(char32_t c) {
+  return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), FixedLocale()));
+}
+char32_t UnicodeLower(char32_t c) {
+  return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), FixedLocale()));
+}
+bool UnicodeIsUpper(char32_t c) { return iswupper_l(static_cast<wint_t>(c), FixedLocale()) != 0; }
+bool UnicodeIsLower(char32_t c) { return iswlower_l(static_cast<wint_t>(c), FixedLocale()) != 0; }
+bool UnicodeIsPunct(char32_t c) { return iswpunct_l(static_cast<wint_t>(c), FixedLocale()) != 0; }
+
+std::string Utf8UpperCase(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    if (lead < 0x80) {
+      out += (lead >= 'a' && lead <= 'z') ? static_cast<char>(lead - 32) : static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    size_t n = Utf8SequenceLength(lead);
+    if (n == 1 || i + n > utf8.size()) {
+      out += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    char32_t c = n == 2 ? (lead & 0x1F) : n == 3 ? (lead & 0x0F) : (lead & 0x07);
+    bool valid = true;
+    for (size_t k = 1; k < n; ++k) {
+      unsigned char b = static_cast<unsigned char>(utf8[i + k]);
+      if ((b & 0xC0) != 0x80) valid = false;
+      c = (c << 6) | (b & 0x3F);
+    }
+    if (!valid) {
+      out += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    out += EncodeUtf8(UnicodeUpper(c));
+    i += n;
+  }
+  return out;
+}
+
+}  // namespace foundation

@@ -1,0 +1,104 @@
+#include "halvion_network/debug_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/clock.h"
+
+namespace halvion_network {
+namespace {
+
+std::string TimeStamp() {
+  const platform::DateTimeParts t = platform::DecodeDateTime(platform::Now());
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month,
+                t.day, t.hour, t.minute, t.second, t.millisecond);
+  return buffer;
+}
+
+bool WriteAll(int fd, const std::string& line) {
+  size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string FormatDebugLine(const std::string& stamp, uint32_t managerId, uint32_t level,
+                            const char* text, size_t length) {
+  char head[32];
+  std::snprintf(head, sizeof head, " %08X %08X ", managerId, level);
+  std::string line = stamp + head;
+  line.reserve(line.size() + length + 1);
+  for (size_t i = 0; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    // A line break or other control byte in the text would break or garble the one line
+    // that each call makes.
+    if (c < 0x20 && c != '\t') {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      line += escaped;
+    } else {
+      line += static_cast<char>(c);
+    }
+  }
+  line += '\n';
+  return line;
+}
+
+DebugLog& DebugLog::Instance() {
+  static DebugLog& log = *new DebugLog;
+  return log;
+}
+
+DebugLog::DebugLog() {
+  // A target that cannot be opened leaves the log off: there is nowhere to say so.
+  if (const char* target = std::getenv("HN_DEBUG_LOG")) SetTarget(target);
+}
+
+void DebugLog::CloseTarget() {
+  if (ownsFd_) ::close(fd_);
+  fd_ = -1;
+  ownsFd_ = false;
+}
+
+bool DebugLog::SetTarget(const char* target) {
+  if (target == nullptr || *target == '\0') {
+    std::lock_guard lock(mutex_);
+    CloseTarget();
+    return true;
+  }
+  if (std::strcmp(target, "stderr") == 0) {
+    std::lock_guard lock(mutex_);
+    CloseTarget();
+    fd_ = STDERR_FILENO;
+    return true;
+  }
+  const int fd = ::open(target, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::lock_guard lock(mutex_);
+  CloseTarget();
+  fd_ = fd;
+  ownsFd_ = true;
+  return true;
+}
+
+bool DebugLog::Write(uint32_t managerId, uint32_t level, const char* text, size_t length) {
+  std::lock_guard lock(mutex_);
+  if (fd_ < 0) return true;
+  return WriteAll(fd_, FormatDebugLine(TimeStamp(), managerId, level, text, length));
+}
+
+}  // namespace halvion_network

@@ -1,0 +1,68 @@
+// The C surface of the library (hn_manager.h).
+#include "halvion_network/hn_manager.h"
+
+#include "halvion_network/debug_log.h"
+#include "halvion_network/manager_registry.h"
+#include "halvion_network/surface_guard.h"
+
+using halvion_network::DebugLog;
+using halvion_network::GuardedCall;
+using halvion_network::IsUsableStream;
+using halvion_network::ManagerRegistry;
+
+extern "C" {
+
+int32_t hn_manager_create(uint32_t owner_thread_id, uint32_t* manager_id) {
+  return GuardedCall([&] {
+    if (owner_thread_id == 0 || manager_id == nullptr) return E_HN_INVALIDARG;
+    return ManagerRegistry::Instance().Create(owner_thread_id, *manager_id);
+  });
+}
+
+int32_t hn_manager_delete(uint32_t manager_id) {
+  return GuardedCall([&] { return ManagerRegistry::Instance().Delete(manager_id); });
+}
+
+int32_t hn_manager_push(uint32_t manager_id, const uint8_t* data, uint32_t size) {
+  return GuardedCall([&] {
+    auto manager = ManagerRegistry::Instance().Find(manager_id);
+    if (!manager) return E_HN_INVALID_SESSION;
+    if (data == nullptr || size == 0) return E_HN_INVALIDARG;
+    return manager->Push(data, size);
+  });
+}
+
+int32_t hn_manager_pop(uint32_t manager_id, uint32_t msg_number, hn_stream* stream) {
+  return GuardedCall([&] {
+    auto manager = ManagerRegistry::Instance().Find(manager_id);
+    if (!manager) return E_HN_INVALID_SESSION;
+    if (!IsUsableStream(stream)) return E_HN_INVALIDARG;
+    return manager->TakeCompleted(msg_number, *stream);
+  });
+}
+
+int32_t hn_manager_event(uint32_t manager_id, uint32_t msg_number, hn_stream* stream) {
+  return GuardedCall([&] {
+    auto manager = ManagerRegistry::Instance().Find(manager_id);
+    if (!manager) return E_HN_INVALID_SESSION;
+    if (!IsUsableStream(stream)) return E_HN_INVALIDARG;
+    return manager->TakeEvent(msg_number, *stream);
+  });
+}
+
+int32_t hn_manager_debug(uint32_t manager_id, uint32_t level, const char* text,
+                         int32_t length) {
+  return GuardedCall([&] {
+    // Id 0 stands for lines tied to no manager.
+    if (manager_id != 0) {
+      auto manager = ManagerRegistry::Instance().Find(manager_id);
+      if (!manager || !manager->IsOpen()) return E_HN_INVALID_SESSION;
+    }
+    if (text == nullptr || length < 0) return E_HN_INVALIDARG;
+    return DebugLog::Instance().Write(manager_id, level, text, static_cast<size_t>(length))
+               ? HN_OK
+               : E_HN_FAIL;
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,127 @@
+/* C surface of the network library (libHalvionNetwork.so).
+ *
+ * A manager carries serialized messages over the channel that configuration messages set
+ * up, and reports to one owner thread by posted thread messages (wParam = manager id).
+ * Nothing C++ crosses this surface.
+ *
+ * Message streams cross as bytes:
+ *  - hn_manager_push takes a pointer and a length; the bytes are read before the call
+ *    returns and the caller keeps ownership.
+ *  - hn_manager_pop and hn_manager_event fill a caller-owned hn_stream. On entry `data`
+ *    points to `capacity` bytes that the caller owns; on success `size` holds the length
+ *    written. When the message does not fit, the call returns E_HN_BUFFER_OVERFLOW, sets
+ *    `size` to the length needed and keeps the message, so the caller can try again with
+ *    a larger buffer. A message taken successfully is gone from the library.
+ *    A caller may ask for the size alone with data = NULL and capacity = 0.
+ *
+ * What this library does today: there are no channels yet. Real sockets, serial ports and
+ * modems, and the bytes they put on the wire, come with the next round of this library.
+ * Until then a manager only holds messages and tells its owner about them:
+ *  - a pushed message is kept as pending and the owner is told WM_HN_MANAGER_MSG_STARTED.
+ *    The library does not read message streams yet, so the push order (1, 2, 3 ... per
+ *    manager) stands for the message number in that notification's lParam;
+ *  - completed and unsolicited messages are put in by the hn_test_* calls below, which
+ *    play the part of the peer on the far side of the channel.
+ *
+ * Every call returns a 32-bit status (HN_OK, or one of the negative codes below), may be
+ * called from several threads at once without a lock of the caller's, and never lets an
+ * exception out. Every notification goes to the owner thread named at hn_manager_create
+ * (not to the thread that made the call), with wParam = manager id.
+ *
+ * The debug log (hn_manager_debug) is off by default. The environment variable
+ * HN_DEBUG_LOG, read once when the library first needs it, turns it on: "stderr" writes to
+ * the standard error stream, any other non-empty value is the path of a file that lines
+ * are appended to. Each line is
+ *     YYYY-MM-DD hh:mm:ss.zzz MMMMMMMM LLLLLLLL text
+ * with the local time, the manager id and the level in hexadecimal (8 digits each), then
+ * the `length` bytes of text as given, except that control bytes below 0x20 other than
+ * tab are written as \xNN so that one call always makes exactly one line.
+ */
+#ifndef HALVION_NETWORK_HN_MANAGER_H
+#define HALVION_NETWORK_HN_MANAGER_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define HN_EXPORT __attribute__((visibility("default")))
+
+typedef struct hn_stream {
+  uint8_t* data;     /* caller-owned buffer */
+  uint32_t capacity; /* bytes available at data */
+  uint32_t size;     /* out: bytes written, or bytes needed on E_HN_BUFFER_OVERFLOW */
+} hn_stream;
+
+/* Status codes of the calls (0 is success; failures are negative). */
+#define HN_OK 0
+/* An unknown or deleted manager id gives E_HN_INVALID_SESSION; a null pointer, a negative
+ * length, an empty message or an owner thread id of 0 gives E_HN_INVALIDARG; a pop or
+ * event of a number that names no held message gives E_HN_MESSAGE_NOT_FOUND; a failure
+ * to post to the owner thread (it has no open queue) gives E_HN_FAIL and nothing is kept. */
+#define E_HN_UNPACK_FAIL ((int32_t)0x81000003)
+#define E_HN_BUFFER_OVERFLOW ((int32_t)0x81000007)
+#define E_HN_INVALID_SESSION ((int32_t)0x8100000A)
+#define E_HN_TASK_NOTFOUND ((int32_t)0x8100000E)
+#define E_HN_MESSAGE_NOT_FOUND ((int32_t)0x81000023) /* no held message of that number */
+#define E_HN_QUEUE_EMPTY ((int32_t)0x81000024)       /* nothing pushed is waiting */
+#define E_HN_INVALIDARG ((int32_t)0x80070057)
+#define E_HN_FAIL ((int32_t)0x80004005)
+
+/* Notifications posted to the owner thread; wParam is the manager id. */
+#define WM_HN_MANAGER_MSG_STARTED 0x8111
+#define WM_HN_MANAGER_MSG_RETRIED 0x8112
+#define WM_HN_MANAGER_MSG_PROGRESS 0x8113
+#define WM_HN_MANAGER_MSG_FAILED 0x8114
+#define WM_HN_MANAGER_MSG_COMPLETED 0x8115
+#define WM_HN_MANAGER_CONNECTION_LOST 0x8118
+#define WM_HN_MANAGER_EVENT 0x8122
+#define WM_HN_MANAGER_TICK 0x8123
+#define WM_HN_MANAGER_DISCONNECTING 0x8124
+#define WM_HN_MANAGER_CONNECTION_LOST2 0x8125
+#define WM_HN_MANAGER_CONNECTION_LOST3 0x8126
+#define WM_HN_MANAGER_TX 0x8140
+#define WM_HN_MANAGER_RX 0x8141
+#define WM_HN_MANAGER_STATE 0x8142
+
+HN_EXPORT int32_t hn_manager_create(uint32_t owner_thread_id, uint32_t* manager_id);
+HN_EXPORT int32_t hn_manager_delete(uint32_t manager_id);
+HN_EXPORT int32_t hn_manager_push(uint32_t manager_id, const uint8_t* data, uint32_t size);
+HN_EXPORT int32_t hn_manager_pop(uint32_t manager_id, uint32_t msg_number, hn_stream* stream);
+HN_EXPORT int32_t hn_manager_event(uint32_t manager_id, uint32_t msg_number, hn_stream* stream);
+/* One log line: 8-bit text and its length in characters. */
+HN_EXPORT int32_t hn_manager_debug(uint32_t manager_id, uint32_t level, const char* text,
+                                   int32_t length);
+
+/* ---- For tests and simulated peers only ---------------------------------------------
+ * These calls stand in for the far side of a channel until the library has real ones.
+ * A program or driver never calls them. They follow the same rules as the calls above
+ * (status codes, threads, ownership of streams and bytes).
+ */
+
+/* Takes the oldest pushed message of the manager into the caller's stream (the same rules
+ * as hn_manager_pop); E_HN_QUEUE_EMPTY when nothing pushed is waiting. */
+HN_EXPORT int32_t hn_test_take_pushed(uint32_t manager_id, hn_stream* stream);
+/* Stores a completed message under msg_number (bytes copied before the call returns) and
+ * posts WM_HN_MANAGER_MSG_COMPLETED with lParam = msg_number. Several messages under one
+ * number are kept and taken oldest first. */
+HN_EXPORT int32_t hn_test_complete(uint32_t manager_id, uint32_t msg_number,
+                                   const uint8_t* data, uint32_t size);
+/* Stores an arrived unsolicited message under msg_number and posts WM_HN_MANAGER_EVENT
+ * with lParam = msg_number. */
+HN_EXPORT int32_t hn_test_inject_event(uint32_t manager_id, uint32_t msg_number,
+                                       const uint8_t* data, uint32_t size);
+/* Posts any notification (tick, tx/rx byte counts, state, connection lost ...) to the
+ * manager's owner thread with wParam = manager id and the given lParam. */
+HN_EXPORT int32_t hn_test_post(uint32_t manager_id, uint32_t message, intptr_t lparam);
+/* Points the debug log elsewhere, as HN_DEBUG_LOG does: NULL or "" turns it off, "stderr"
+ * writes to the standard error stream, anything else is a file appended to. When the file
+ * cannot be opened the call fails and the log stays as it was. */
+HN_EXPORT int32_t hn_test_set_debug_log(const char* target);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

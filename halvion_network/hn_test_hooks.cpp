@@ -1,0 +1,56 @@
+// The hn_test_* calls of hn_manager.h: the far side of a channel, for tests and simulated
+// peers, until the library has real channels.
+#include "halvion_network/debug_log.h"
+#include "halvion_network/hn_manager.h"
+#include "halvion_network/manager_registry.h"
+#include "halvion_network/surface_guard.h"
+
+using halvion_network::DebugLog;
+using halvion_network::GuardedCall;
+using halvion_network::IsUsableStream;
+using halvion_network::ManagerRegistry;
+
+extern "C" {
+
+int32_t hn_test_take_pushed(uint32_t manager_id, hn_stream* stream) {
+  return GuardedCall([&] {
+    auto manager = ManagerRegistry::Instance().Find(manager_id);
+    if (!manager) return E_HN_INVALID_SESSION;
+    if (!IsUsableStream(stream)) return E_HN_INVALIDARG;
+    return manager->TakePushed(*stream);
+  });
+}
+
+int32_t hn_test_complete(uint32_t manager_id, uint32_t msg_number, const uint8_t* data,
+                         uint32_t size) {
+  return GuardedCall([&] {
+    auto manager = ManagerRegistry::Instance().Find(manager_id);
+    if (!manager) return E_HN_INVALID_SESSION;
+    if (data == nullptr || size == 0) return E_HN_INVALIDARG;
+    return manager->StoreCompleted(msg_number, data, size);
+  });
+}
+
+int32_t hn_test_inject_event(uint32_t manager_id, uint32_t msg_number, const uint8_t* data,
+                             uint32_t size) {
+  return GuardedCall([&] {
+    auto manager = ManagerRegistry::Instance().Find(manager_id);
+    if (!manager) return E_HN_INVALID_SESSION;
+    if (data == nullptr || size == 0) return E_HN_INVALIDARG;
+    return manager->StoreEvent(msg_number, data, size);
+  });
+}
+
+int32_t hn_test_post(uint32_t manager_id, uint32_t message, intptr_t lparam) {
+  return GuardedCall([&] {
+    auto manager = ManagerRegistry::Instance().Find(manager_id);
+    if (!manager) return E_HN_INVALID_SESSION;
+    return manager->Notify(message, lparam);
+  });
+}
+
+int32_t hn_test_set_debug_log(const char* target) {
+  return GuardedCall([&] { return DebugLog::Instance().SetTarget(target) ? HN_OK : E_HN_FAIL; });
+}
+
+}  // extern "C"

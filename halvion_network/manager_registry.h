@@ -1,0 +1,35 @@
+// The process-wide table of managers by id.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "halvion_network/manager.h"
+
+namespace halvion_network {
+
+class ManagerRegistry {
+ public:
+  // The one registry of the process; never destroyed, so that threads still calling
+  // during static destruction find it.
+  static ManagerRegistry& Instance();
+
+  // A new manager reporting to `owner`. Ids start at 1 and are never reused; when they
+  // run out the call fails with E_HN_FAIL.
+  int32_t Create(platform::ThreadId owner, uint32_t& id);
+  // The manager of that id, or null when there is none (never created, or deleted).
+  std::shared_ptr<Manager> Find(uint32_t id);
+  // Removes the manager and frees what it holds; E_HN_INVALID_SESSION when there is none.
+  int32_t Delete(uint32_t id);
+
+ private:
+  ManagerRegistry() = default;
+
+  std::mutex mutex_;  // guards lastId_ and managers_
+  uint32_t lastId_ = 0;
+  std::unordered_map<uint32_t, std::shared_ptr<Manager>> managers_;
+};
+
+}  // namespace halvion_network

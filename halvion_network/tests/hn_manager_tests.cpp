@@ -1,0 +1,392 @@
+// The library's C surface, driven as the driver and a simulated peer drive it.
+#include "halvion_network/hn_manager.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/thread_messages.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A thread with a message queue that records every message it receives, as the driver's
+// state-machine thread would receive them.
+class OwnerThread {
+ public:
+  OwnerThread() {
+    std::promise<platform::ThreadId> started;
+    auto id = started.get_future();
+    thread_ = std::thread([this, &started] {
+      platform::EnsureMessageQueue();
+      started.set_value(platform::CurrentThreadId());
+      platform::ThreadMessage message;
+      while (platform::GetMessage(message)) {
+        {
+          std::lock_guard lock(mutex_);
+          received_.push_back(message);
+        }
+        arrived_.notify_all();
+      }
+    });
+    id_ = id.get();
+  }
+  ~OwnerThread() {
+    platform::PostThreadMessage(id_, platform::WM_QUIT, 0, 0);
+    thread_.join();
+  }
+
+  platform::ThreadId id() const { return id_; }
+
+  // Waits until `count` messages have arrived in all and returns them. The wait is a guard
+  // against a hang only; it is far longer than any run needs.
+  std::vector<platform::ThreadMessage> WaitFor(size_t count) {
+    std::unique_lock lock(mutex_);
+    const bool arrived = arrived_.wait_for(lock, std::chrono::seconds(60),
+                                           [&] { return received_.size() >= count; });
+    EXPECT_TRUE(arrived) << "only " << received_.size() << " of " << count << " messages";
+    return received_;
+  }
+
+ private:
+  platform::ThreadId id_ = 0;
+  std::mutex mutex_;  // guards received_
+  std::condition_variable arrived_;
+  std::vector<platform::ThreadMessage> received_;
+  std::thread thread_;
+};
+
+void ExpectMessage(const platform::ThreadMessage& m, uint32_t message, uint32_t manager,
+                   intptr_t lParam) {
+  EXPECT_EQ(m.message, message);
+  EXPECT_EQ(m.wParam, manager);
+  EXPECT_EQ(m.lParam, lParam);
+}
+
+Bytes Pattern(size_t size, uint8_t seed) {
+  Bytes bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7);
+  return bytes;
+}
+
+// Takes a message with a buffer of exactly the right size.
+template <typename Take>
+int32_t TakeInto(Bytes& out, Take take) {
+  out.assign(1024, 0);
+  hn_stream stream{out.data(), static_cast<uint32_t>(out.size()), 0};
+  const int32_t status = take(&stream);
+  out.resize(status == HN_OK ? stream.size : 0);
+  return status;
+}
+
+uint32_t CreateManager(platform::ThreadId owner) {
+  uint32_t id = 0;
+  EXPECT_EQ(hn_manager_create(owner, &id), HN_OK);
+  return id;
+}
+
+TEST(HnManager, NotificationsGoToTheOwnerWithTheManagerId) {
+  platform::EnsureMessageQueue();  // the calling thread could receive, but must not
+  OwnerThread owner;
+  const uint32_t first = CreateManager(owner.id());
+  const uint32_t second = CreateManager(owner.id());
+  EXPECT_NE(first, 0u);
+  EXPECT_NE(second, 0u);
+  EXPECT_NE(first, second);
+
+  const Bytes a = Pattern(10, 1), b = Pattern(300, 2), c = Pattern(1, 3);
+  ASSERT_EQ(hn_manager_push(first, a.data(), static_cast<uint32_t>(a.size())), HN_OK);
+  ASSERT_EQ(hn_manager_push(second, c.data(), static_cast<uint32_t>(c.size())), HN_OK);
+  ASSERT_EQ(hn_manager_push(first, b.data(), static_cast<uint32_t>(b.size())), HN_OK);
+  ASSERT_EQ(hn_test_post(second, WM_HN_MANAGER_TICK, 0), HN_OK);
+  ASSERT_EQ(hn_test_post(second, WM_HN_MANAGER_TX, 1234), HN_OK);
+  ASSERT_EQ(hn_test_post(second, WM_HN_MANAGER_RX, -1), HN_OK);  // passed on unchanged
+  ASSERT_EQ(hn_test_post(first, WM_HN_MANAGER_STATE, 1), HN_OK);
+
+  const auto got = owner.WaitFor(7);
+  ASSERT_EQ(got.size(), 7u);
+  ExpectMessage(got[0], WM_HN_MANAGER_MSG_STARTED, first, 1);  // push order per manager
+  ExpectMessage(got[1], WM_HN_MANAGER_MSG_STARTED, second, 1);
+  ExpectMessage(got[2], WM_HN_MANAGER_MSG_STARTED, first, 2);
+  ExpectMessage(got[3], WM_HN_MANAGER_TICK, second, 0);
+  ExpectMessage(got[4], WM_HN_MANAGER_TX, second, 1234);
+  ExpectMessage(got[5], WM_HN_MANAGER_RX, second, -1);
+  ExpectMessage(got[6], WM_HN_MANAGER_STATE, first, 1);
+  EXPECT_EQ(platform::PendingMessageCount(), 0u);
+
+  // The peer side takes what was pushed, oldest first, byte for byte.
+  Bytes taken;
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_test_take_pushed(first, s); }), HN_OK);
+  EXPECT_EQ(taken, a);
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_test_take_pushed(first, s); }), HN_OK);
+  EXPECT_EQ(taken, b);
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_test_take_pushed(first, s); }),
+            E_HN_QUEUE_EMPTY);
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_test_take_pushed(second, s); }), HN_OK);
+  EXPECT_EQ(taken, c);
+
+  EXPECT_EQ(hn_manager_delete(first), HN_OK);
+  EXPECT_EQ(hn_manager_delete(second), HN_OK);
+}
+
+TEST(HnManager, CompletedAndUnsolicitedMessagesAreTakenOnceByNumber) {
+  OwnerThread owner;
+  const uint32_t id = CreateManager(owner.id());
+  const Bytes answer = Pattern(100, 9), event = Pattern(40, 5);
+
+  ASSERT_EQ(hn_test_complete(id, 77, answer.data(), static_cast<uint32_t>(answer.size())), HN_OK);
+  ASSERT_EQ(hn_test_inject_event(id, 78, event.data(), static_cast<uint32_t>(event.size())),
+            HN_OK);
+  const auto got = owner.WaitFor(2);
+  ExpectMessage(got[0], WM_HN_MANAGER_MSG_COMPLETED, id, 77);
+  ExpectMessage(got[1], WM_HN_MANAGER_EVENT, id, 78);
+
+  // The driver's road for both notifications: the event call first, then pop.
+  Bytes buffer(answer.size() - 1);
+  hn_stream small{buffer.data(), static_cast<uint32_t>(buffer.size()), 0};
+  EXPECT_EQ(hn_manager_event(id, 77, &small), E_HN_MESSAGE_NOT_FOUND);
+  EXPECT_EQ(hn_manager_pop(id, 77, &small), E_HN_BUFFER_OVERFLOW);
+  EXPECT_EQ(small.size, answer.size());
+  hn_stream sizeOnly{nullptr, 0, 0};
+  EXPECT_EQ(hn_manager_pop(id, 77, &sizeOnly), E_HN_BUFFER_OVERFLOW);
+  EXPECT_EQ(sizeOnly.size, answer.size());
+  buffer.assign(answer.size() + 50, 0xEE);
+  hn_stream big{buffer.data(), static_cast<uint32_t>(buffer.size()), 0};
+  ASSERT_EQ(hn_manager_pop(id, 77, &big), HN_OK);
+  ASSERT_EQ(big.size, answer.size());
+  EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + big.size), answer);
+  EXPECT_EQ(buffer[answer.size()], 0xEE);  // nothing written past the message
+  EXPECT_EQ(hn_manager_pop(id, 77, &big), E_HN_MESSAGE_NOT_FOUND);
+
+  Bytes taken;
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_manager_pop(id, 78, s); }),
+            E_HN_MESSAGE_NOT_FOUND);
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_manager_event(id, 78, s); }), HN_OK);
+  EXPECT_EQ(taken, event);
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_manager_event(id, 78, s); }),
+            E_HN_MESSAGE_NOT_FOUND);
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_manager_event(id, 12345, s); }),
+            E_HN_MESSAGE_NOT_FOUND);
+
+  // Two messages under one number: both are kept, oldest first.
+  const Bytes again = Pattern(3, 0);
+  ASSERT_EQ(hn_test_complete(id, 5, answer.data(), static_cast<uint32_t>(answer.size())), HN_OK);
+  ASSERT_EQ(hn_test_complete(id, 5, again.data(), static_cast<uint32_t>(again.size())), HN_OK);
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_manager_pop(id, 5, s); }), HN_OK);
+  EXPECT_EQ(taken, answer);
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_manager_pop(id, 5, s); }), HN_OK);
+  EXPECT_EQ(taken, again);
+
+  // A message of one manager is not found through another.
+  const uint32_t other = CreateManager(owner.id());
+  ASSERT_EQ(hn_test_inject_event(id, 9, event.data(), static_cast<uint32_t>(event.size())), HN_OK);
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_manager_event(other, 9, s); }),
+            E_HN_MESSAGE_NOT_FOUND);
+  EXPECT_EQ(hn_manager_delete(other), HN_OK);
+  EXPECT_EQ(hn_manager_delete(id), HN_OK);  // frees the event still held
+}
+
+TEST(HnManager, DeletedUnknownAndInvalidCallsFail) {
+  OwnerThread owner;
+  const uint32_t id = CreateManager(owner.id());
+  const Bytes bytes = Pattern(8, 4);
+  ASSERT_EQ(hn_manager_push(id, bytes.data(), 8), HN_OK);
+  ASSERT_EQ(hn_test_complete(id, 1, bytes.data(), 8), HN_OK);
+  ASSERT_EQ(hn_test_inject_event(id, 2, bytes.data(), 8), HN_OK);
+  ASSERT_EQ(hn_manager_delete(id), HN_OK);
+
+  Bytes buffer(64);
+  hn_stream stream{buffer.data(), 64, 0};
+  const char text[] = "x";
+  struct Case {
+    const char* call;
+    int32_t status;
+    int32_t expected;
+  };
+  const uint32_t never = 0xFFFFFFF0u;
+  uint32_t out = 0;
+  const Case cases[] = {
+      {"delete deleted", hn_manager_delete(id), E_HN_INVALID_SESSION},
+      {"push deleted", hn_manager_push(id, bytes.data(), 8), E_HN_INVALID_SESSION},
+      {"pop deleted", hn_manager_pop(id, 1, &stream), E_HN_INVALID_SESSION},
+      {"event deleted", hn_manager_event(id, 2, &stream), E_HN_INVALID_SESSION},
+      {"debug deleted", hn_manager_debug(id, 0x05020001, text, 1), E_HN_INVALID_SESSION},
+      {"take deleted", hn_test_take_pushed(id, &stream), E_HN_INVALID_SESSION},
+      {"complete deleted", hn_test_complete(id, 1, bytes.data(), 8), E_HN_INVALID_SESSION},
+      {"inject deleted", hn_test_inject_event(id, 1, bytes.data(), 8), E_HN_INVALID_SESSION},
+      {"post deleted", hn_test_post(id, WM_HN_MANAGER_TICK, 0), E_HN_INVALID_SESSION},
+      {"push never created", hn_manager_push(never, bytes.data(), 8), E_HN_INVALID_SESSION},
+      {"pop id 0", hn_manager_pop(0, 1, &stream), E_HN_INVALID_SESSION},
+      {"create owner 0", hn_manager_create(0, &out), E_HN_INVALIDARG},
+      {"create no out", hn_manager_create(owner.id(), nullptr), E_HN_INVALIDARG},
+      {"debug null text", hn_manager_debug(0, 1, nullptr, 0), E_HN_INVALIDARG},
+      {"debug negative length", hn_manager_debug(0, 1, text, -1), E_HN_INVALIDARG},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.status, c.expected) << c.call;
+  EXPECT_EQ(out, 0u);
+  EXPECT_EQ(owner.WaitFor(3).size(), 3u);  // only the notifications before the delete
+
+  const uint32_t live = CreateManager(owner.id());
+  hn_stream noBuffer{nullptr, 10, 0};
+  const Case onLive[] = {
+      {"push null", hn_manager_push(live, nullptr, 8), E_HN_INVALIDARG},
+      {"push empty", hn_manager_push(live, bytes.data(), 0), E_HN_INVALIDARG},
+      {"pop null stream", hn_manager_pop(live, 1, nullptr), E_HN_INVALIDARG},
+      {"event no buffer", hn_manager_event(live, 1, &noBuffer), E_HN_INVALIDARG},
+      {"complete null", hn_test_complete(live, 1, nullptr, 8), E_HN_INVALIDARG},
+  };
+  for (const Case& c : onLive) EXPECT_EQ(c.status, c.expected) << c.call;
+  EXPECT_EQ(hn_manager_delete(live), HN_OK);
+}
+
+TEST(HnManager, NothingIsKeptWhenTheOwnerHasNoQueue) {
+  platform::ThreadId gone = 0;
+  std::thread([&] {
+    platform::EnsureMessageQueue();
+    gone = platform::CurrentThreadId();
+  }).join();  // its queue closes as it ends
+  const uint32_t id = CreateManager(gone);
+  const Bytes bytes = Pattern(8, 4);
+  EXPECT_EQ(hn_manager_push(id, bytes.data(), 8), E_HN_FAIL);
+  EXPECT_EQ(hn_test_complete(id, 3, bytes.data(), 8), E_HN_FAIL);
+  Bytes taken;
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_test_take_pushed(id, s); }),
+            E_HN_QUEUE_EMPTY);
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_manager_pop(id, 3, s); }),
+            E_HN_MESSAGE_NOT_FOUND);
+  EXPECT_EQ(hn_manager_delete(id), HN_OK);
+}
+
+class DebugLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/hn_debug_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    path_ = (dir_ / "debug.log").string();
+  }
+  void TearDown() override {
+    hn_test_set_debug_log(nullptr);
+    std::filesystem::remove_all(dir_);
+  }
+  std::vector<std::string> Lines() const {
+    std::ifstream in(path_, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+TEST_F(DebugLogTest, WritesExactlyTheGivenBytesOneLinePerCall) {
+  OwnerThread owner;
+  const uint32_t id = CreateManager(owner.id());
+  // Before the log points at the file nothing reaches it, and the call still succeeds.
+  ASSERT_EQ(hn_manager_debug(0, 0x05020001, "before", 6), HN_OK);
+
+  ASSERT_EQ(hn_test_set_debug_log(path_.c_str()), HN_OK);
+  EXPECT_EQ(hn_manager_debug(0, 0x05020001, "Start: BEGIN", 12), HN_OK);
+  EXPECT_EQ(hn_manager_debug(id, 0x05020002, "Send - 80004005 and more", 15), HN_OK);
+  // A text that is not terminated: exactly its length is read (the sanitizer build
+  // reports any byte read past it).
+  const std::string raw = "\xE9t\xE9\tend";
+  auto unterminated = std::make_unique<char[]>(raw.size());
+  std::memcpy(unterminated.get(), raw.data(), raw.size());
+  EXPECT_EQ(hn_manager_debug(id, 0x05020003, unterminated.get(),
+                             static_cast<int32_t>(raw.size())),
+            HN_OK);
+  EXPECT_EQ(hn_manager_debug(0, 0xFFFFFFFF, "a\nb\0c\r", 6), HN_OK);  // stays one line
+  EXPECT_EQ(hn_manager_debug(0, 0, "", 0), HN_OK);
+
+  ASSERT_EQ(hn_test_set_debug_log(nullptr), HN_OK);
+  EXPECT_EQ(hn_manager_debug(0, 0x05020001, "after", 5), HN_OK);
+
+  char idHex[9];
+  std::snprintf(idHex, sizeof idHex, "%08X", id);
+  const std::string expected[] = {
+      "00000000 05020001 Start: BEGIN",
+      std::string(idHex) + " 05020002 Send - 80004005",
+      std::string(idHex) + " 05020003 " + raw,
+      "00000000 FFFFFFFF a\\x0Ab\\x00c\\x0D",
+      "00000000 00000000 ",
+  };
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), std::size(expected));
+  const std::regex stamp(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} )");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(lines[i], match, stamp)) << lines[i];
+    EXPECT_EQ(lines[i].substr(match.length()), expected[i]);
+  }
+
+  // A file that cannot be opened fails and leaves the log as it was (off).
+  EXPECT_EQ(hn_test_set_debug_log((dir_ / "missing" / "x.log").c_str()), E_HN_FAIL);
+  EXPECT_EQ(hn_manager_delete(id), HN_OK);
+}
+
+TEST(HnManager, ConcurrentCallsFromSeveralThreads) {
+  OwnerThread owner;
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 200;
+  // Managers that every thread pushes to while one thread deletes them under its feet.
+  std::vector<uint32_t> shared(16);
+  for (uint32_t& id : shared) id = CreateManager(owner.id());
+
+  std::atomic<uint64_t> posted{0};
+  std::atomic<int> unexpected{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const Bytes bytes = Pattern(16 + t, static_cast<uint8_t>(t));
+      for (int round = 0; round < kRounds; ++round) {
+        uint32_t own = 0;
+        if (hn_manager_create(owner.id(), &own) != HN_OK) ++unexpected;
+        if (hn_manager_push(own, bytes.data(), static_cast<uint32_t>(bytes.size())) != HN_OK ||
+            hn_test_complete(own, round, bytes.data(), static_cast<uint32_t>(bytes.size())) !=
+                HN_OK) {
+          ++unexpected;
+        }
+        posted += 2;
+        Bytes taken;
+        if (TakeInto(taken, [&](hn_stream* s) { return hn_manager_pop(own, round, s); }) !=
+                HN_OK ||
+            taken != bytes) {
+          ++unexpected;
+        }
+        const uint32_t target = shared[(t + round) % shared.size()];
+        const int32_t status =
+            hn_manager_push(target, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        if (status == HN_OK) {
+          ++posted;
+        } else if (status != E_HN_INVALID_SESSION) {
+          ++unexpected;
+        }
+        hn_manager_debug(target, 0x05020001, "line", 4);
+        if (t == 0 && round % 20 == 0) hn_manager_delete(shared[round / 20]);
+        if (hn_manager_delete(own) != HN_OK) ++unexpected;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(unexpected.load(), 0);
+  EXPECT_EQ(owner.WaitFor(posted.load()).size(), posted.load());
+  for (uint32_t id : shared) hn_manager_delete(id);
+}
+
+}  // namespace

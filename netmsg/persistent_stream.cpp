@@ -1,0 +1,838 @@
+#include "netmsg/persistent_stream.h"
+
+#include "netmsg/collections.h"
+#include "netmsg/extended_float.h"
+#include "netmsg/message_units.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace netmsg {
+
+namespace {
+
+constexpr uint8_t kSignature[4] = {'T', 'P', 'F', '0'};
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  return true;
+}
+
+std::string UpperKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = AsciiUpper(c);
+  return key;
+}
+
+// Windows-1252 from 0x80 to 0x9F; the five bytes the code page leaves undefined map to
+// the C1 control with the same number, so that every byte has a character of its own.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char WideCharToAnsi(char16_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+  for (int i = 0; i < 32; ++i)
+    if (kCp1252High[i] == c) return static_cast<char>(0x80 + i);
+  return '?';
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+struct Registry {
+  std::mutex lock;  // guards classes
+  std::map<std::string, const TClassInfo*> classes;
+};
+
+Registry& TheRegistry() {
+  static Registry registry;
+  return registry;
+}
+
+uint32_t ReadLE32(TPSReader& r) {
+  uint8_t b[4];
+  r.Read(b, 4);
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+void WriteLE32(TPSWriter& w, uint32_t v) {
+  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                        static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+  w.Write(b, 4);
+}
+
+bool IsIntegerTag(TValueType t) {
+  return t == TValueType::vaInt8 || t == TValueType::vaInt16 || t == TValueType::vaInt32;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Text conversions
+
+std::u16string AnsiToWide(std::string_view ansi) {
+  std::u16string out;
+  out.reserve(ansi.size());
+  for (char ch : ansi) {
+    const auto b = static_cast<uint8_t>(ch);
+    out += (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : static_cast<char16_t>(b);
+  }
+  return out;
+}
+
+std::string WideToAnsi(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    // A surrogate pair is one character, and the code page has none of them.
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000)
+      ++i;
+    out += WideCharToAnsi(c);
+  }
+  return out;
+}
+
+std::string WideToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;  // an unpaired surrogate
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+std::u16string Utf8ToWide(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const auto b0 = static_cast<uint8_t>(utf8[i]);
+    int extra = 0;
+    char32_t cp = 0;
+    if (b0 < 0x80) {
+      cp = b0;
+    } else if (b0 >= 0xC2 && b0 < 0xE0) {
+      extra = 1;
+      cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 < 0xF0) {
+      extra = 2;
+      cp = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 < 0xF5) {
+      extra = 3;
+      cp = b0 & 0x07;
+    } else {
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
+    bool ok = i + static_cast<size_t>(extra) < utf8.size();
+    for (int k = 1; ok && k <= extra; ++k) {
+      const auto b = static_cast<uint8_t>(utf8[i + k]);
+      if ((b & 0xC0) != 0x80) ok = false;
+      else cp = (cp << 6) | (b & 0x3F);
+    }
+    if (ok && ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) ||
+               (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))))
+      ok = false;
+    if (!ok) {
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (cp >> 10));
+      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+    i += 1 + static_cast<size_t>(extra);
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Class information and registry
+
+TClassInfo::TClassInfo(std::string_view name, const TClassInfo* parent, Factory create,
+                       std::vector<TPropInfo> ownProps)
+    : name_(name), parent_(parent), create_(create), ownProps_(std::move(ownProps)) {
+  if (parent_) props_ = parent_->props_;
+  for (const TPropInfo& own : ownProps_) {
+    auto same = std::find_if(props_.begin(), props_.end(),
+                             [&](const TPropInfo* p) { return SameText(p->Name, own.Name); });
+    if (same != props_.end())
+      *same = &own;  // republished: the ancestor's place, the descendant's type
+    else
+      props_.push_back(&own);
+  }
+}
+
+std::unique_ptr<TPersistent> TClassInfo::CreateInstance() const {
+  return create_ ? create_() : nullptr;
+}
+
+const TPropInfo* TClassInfo::FindProp(std::string_view name) const {
+  for (const TPropInfo* p : props_)
+    if (SameText(p->Name, name)) return p;
+  return nullptr;
+}
+
+bool TClassInfo::InheritsFrom(const TClassInfo& other) const {
+  for (const TClassInfo* c = this; c; c = c->parent_)
+    if (c == &other) return true;
+  return false;
+}
+
+void RegisterClass(const TClassInfo& info) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> guard(r.lock);
+  r.classes[UpperKey(info.Name())] = &info;
+}
+
+const TClassInfo* FindClass(std::string_view name) {
+  RegisterNetmsgUnits();
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> guard(r.lock);
+  auto it = r.classes.find(UpperKey(name));
+  return it == r.classes.end() ? nullptr : it->second;
+}
+
+std::vector<const TClassInfo*> RegisteredClasses() {
+  RegisterNetmsgUnits();
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> guard(r.lock);
+  std::vector<const TClassInfo*> all;
+  for (const auto& entry : r.classes) all.push_back(entry.second);
+  return all;
+}
+
+// ---------------------------------------------------------------------------------------
+// TPersistent
+
+const TClassInfo& TPersistent::StaticClassInfo() {
+  static const TClassInfo info("TPersistent", nullptr, nullptr, {});
+  return info;
+}
+
+void TPersistent::AssignPublished(const TPersistent& source, const TClassInfo* after) {
+  std::vector<const TClassInfo*> chain;
+  for (const TClassInfo* c = &ClassInfo(); c && c != after; c = c->Parent()) chain.push_back(c);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!source.InheritsFrom(**it)) continue;
+    for (const TPropInfo& p : (*it)->OwnProps())
+      if (p.Copy) p.Copy(*this, source);
+  }
+}
+
+void TPersistent::Assign(const TPersistent& source) {
+  if (&source == this) return;
+  bool related = false;
+  for (const TClassInfo* c = &ClassInfo(); c && c->Parent(); c = c->Parent())
+    if (source.InheritsFrom(*c)) related = true;
+  if (!related)
+    throw foundation::EAssignError("Cannot assign a " + source.ClassName() + " to a " +
+                                   ClassName());
+  AssignPublished(source, nullptr);
+  AssignData(source);
+}
+
+// ---------------------------------------------------------------------------------------
+// Writer
+
+void TPSWriter::Write(const void* buffer, int64_t count) {
+  if (count > 0) stream_.WriteBuffer(buffer, count);
+}
+
+void TPSWriter::WriteSignature() { Write(kSignature, 4); }
+
+void TPSWriter::WriteInteger(int32_t value) {
+  if (value >= -128 && value <= 127) {
+    WriteValue(TValueType::vaInt8);
+    WriteByte(static_cast<uint8_t>(value));
+  } else if (value >= -32768 && value <= 32767) {
+    WriteValue(TValueType::vaInt16);
+    const auto v = static_cast<uint16_t>(value);
+    const uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+    Write(b, 2);
+  } else {
+    WriteValue(TValueType::vaInt32);
+    WriteLE32(*this, static_cast<uint32_t>(value));
+  }
+}
+
+void TPSWriter::WriteInteger64(int64_t value) {
+  if (value >= INT32_MIN && value <= INT32_MAX) {
+    WriteInteger(static_cast<int32_t>(value));
+    return;
+  }
+  WriteValue(TValueType::vaInt64);
+  const auto v = static_cast<uint64_t>(value);
+  uint8_t b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
+  Write(b, 8);
+}
+
+void TPSWriter::WriteFloat(double value) {
+  WriteValue(TValueType::vaExtended);
+  const Extended80 e = DoubleToExtended(value);
+  Write(e.data(), 10);
+}
+
+void TPSWriter::WriteString(std::string_view ansi) { WriteWideString(AnsiToWide(ansi)); }
+
+void TPSWriter::WriteWideString(std::u16string_view text) {
+  const std::string utf8 = WideToUtf8(text);
+  if (utf8.size() < 2 * text.size()) {
+    const bool high = std::any_of(utf8.begin(), utf8.end(),
+                                  [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+    if (high) {
+      WriteValue(TValueType::vaUTF8String);
+      WriteLE32(*this, static_cast<uint32_t>(utf8.size()));
+    } else if (utf8.size() > 255) {
+      WriteValue(TValueType::vaLString);
+      WriteLE32(*this, static_cast<uint32_t>(utf8.size()));
+    } else {
+      WriteValue(TValueType::vaString);
+      WriteByte(static_cast<uint8_t>(utf8.size()));
+    }
+    Write(utf8.data(), static_cast<int64_t>(utf8.size()));
+    return;
+  }
+  WriteValue(TValueType::vaWString);
+  WriteLE32(*this, static_cast<uint32_t>(text.size()));
+  for (char16_t u : text) {
+    const uint8_t b[2] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8)};
+    Write(b, 2);
+  }
+}
+
+void TPSWriter::WriteStr(std::string_view utf8) {
+  const size_t n = std::min<size_t>(utf8.size(), 255);
+  WriteByte(static_cast<uint8_t>(n));
+  Write(utf8.data(), static_cast<int64_t>(n));
+}
+
+void TPSWriter::WriteIdent(std::string_view name) {
+  if (SameText(name, "False")) {
+    WriteValue(TValueType::vaFalse);
+  } else if (SameText(name, "True")) {
+    WriteValue(TValueType::vaTrue);
+  } else if (SameText(name, "Null")) {
+    WriteValue(TValueType::vaNull);
+  } else if (SameText(name, "nil")) {
+    WriteValue(TValueType::vaNil);
+  } else {
+    WriteValue(TValueType::vaIdent);
+    WriteStr(name);
+  }
+}
+
+void TPSWriter::WriteBinary(std::string_view name, const void* data, uint32_t count) {
+  WriteStr(prefix_ + std::string(name));
+  WriteValue(TValueType::vaBinary);
+  WriteLE32(*this, count);
+  Write(data, count);
+}
+
+void TPSWriter::WriteProperties(const TPersistent& object, const std::string& prefix) {
+  for (const TPropInfo* p : object.ClassInfo().Props()) WriteProperty(object, *p, prefix);
+  const std::string saved = prefix_;
+  prefix_ = prefix;
+  object.WriteBinaryProperties(*this);
+  prefix_ = saved;
+}
+
+void TPSWriter::WriteProperty(const TPersistent& object, const TPropInfo& p,
+                              const std::string& prefix) {
+  if (p.ReadOnly) return;  // a property without a setter is never written
+  auto name = [&] { WriteStr(prefix + std::string(p.Name)); };
+  switch (p.Kind) {
+    case TPropKind::Integer:
+      name();
+      // The 32-bit value read as signed.
+      WriteInteger(static_cast<int32_t>(static_cast<uint32_t>(p.GetOrd(object))));
+      break;
+    case TPropKind::Char:
+      name();
+      WriteString(std::string(1, static_cast<char>(p.GetOrd(object))));
+      break;
+    case TPropKind::Boolean:
+      name();
+      WriteValue(p.GetOrd(object) ? TValueType::vaTrue : TValueType::vaFalse);
+      break;
+    case TPropKind::Enumeration: {
+      const int64_t v = p.GetOrd(object);
+      if (v < 0 || static_cast<size_t>(v) >= p.EnumCount) return;  // no name to write
+      name();
+      WriteIdent(p.EnumNames[v]);
+      break;
+    }
+    case TPropKind::Set: {
+      name();
+      WriteValue(TValueType::vaSet);
+      const auto bits = static_cast<uint64_t>(p.GetOrd(object));
+      for (size_t i = 0; i < p.EnumCount && i < 32; ++i)
+        if ((bits >> i) & 1u) WriteStr(p.EnumNames[i]);
+      WriteStr({});
+      break;
+    }
+    case TPropKind::Float: {
+      const double v = p.GetFloat(object);
+      if (v == 0) return;
+      name();
+      WriteFloat(v);
+      break;
+    }
+    case TPropKind::Int64: {
+      const int64_t v = p.GetOrd(object);
+      if (v == 0) return;
+      name();
+      WriteInteger64(v);
+      break;
+    }
+    case TPropKind::String:
+      if (p.Wide) {
+        const std::u16string v = p.GetWide(object);
+        if (v.empty()) return;
+        name();
+        WriteWideString(v);
+      } else {
+        const std::string v = p.GetAnsi(object);
+        if (v.empty()) return;
+        name();
+        WriteString(v);
+      }
+      break;
+    case TPropKind::Object: {
+      const TPersistent* nested = p.GetObject(object);
+      if (!nested) return;
+      WriteProperties(*nested, prefix + std::string(p.Name) + ".");
+      break;
+    }
+    case TPropKind::Collection: {
+      const TNXCollection* collection = p.GetCollection(object);
+      if (!collection) return;
+      WriteProperties(*collection, prefix + std::string(p.Name) + ".");
+      name();
+      WriteCollection(*collection);
+      break;
+    }
+  }
+}
+
+void TPSWriter::WriteCollection(const TNXCollection& collection) {
+  WriteValue(TValueType::vaCollection);
+  for (int i = 0; i < collection.Count(); ++i) {
+    WriteListBegin();
+    WriteProperties(*collection.GetItem(i));
+    WriteListEnd();
+  }
+  WriteListEnd();
+}
+
+// ---------------------------------------------------------------------------------------
+// Reader
+
+int64_t TPSReader::BytesLeft() const {
+  const int64_t left = stream_.Size() - stream_.Position();
+  return left > 0 ? left : 0;
+}
+
+void TPSReader::CheckLength(uint64_t count) const {
+  if (count > static_cast<uint64_t>(BytesLeft())) throw EReadError(kStreamReadError);
+}
+
+void TPSReader::Read(void* buffer, int64_t count) {
+  if (count <= 0) return;
+  CheckLength(static_cast<uint64_t>(count));
+  if (stream_.Read(buffer, count) != count) throw EReadError(kStreamReadError);
+}
+
+uint8_t TPSReader::ReadByte() {
+  uint8_t b;
+  Read(&b, 1);
+  return b;
+}
+
+TValueType TPSReader::NextValue() {
+  const TValueType v = ReadValue();
+  stream_.SetPosition(stream_.Position() - 1);
+  return v;
+}
+
+void TPSReader::CheckValue(TValueType expected) {
+  if (ReadValue() != expected) throw EReadError(kInvalidPropertyValue);
+}
+
+void TPSReader::ReadSignature() {
+  uint8_t sig[4];
+  if (BytesLeft() < 4) throw EReadError(kInvalidStreamFormat);
+  Read(sig, 4);
+  if (std::memcmp(sig, kSignature, 4) != 0) throw EReadError(kInvalidStreamFormat);
+}
+
+int32_t TPSReader::ReadInteger() {
+  switch (ReadValue()) {
+    case TValueType::vaInt8:
+      return static_cast<int8_t>(ReadByte());
+    case TValueType::vaInt16: {
+      uint8_t b[2];
+      Read(b, 2);
+      return static_cast<int16_t>(b[0] | (b[1] << 8));
+    }
+    case TValueType::vaInt32:
+      return static_cast<int32_t>(ReadLE32(*this));
+    default:
+      throw EReadError(kInvalidPropertyValue);
+  }
+}
+
+int64_t TPSReader::ReadInteger64() {
+  if (NextValue() != TValueType::vaInt64) return ReadInteger();
+  ReadValue();
+  uint8_t b[8];
+  Read(b, 8);
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(b[i]) << (8 * i);
+  return static_cast<int64_t>(v);
+}
+
+double TPSReader::ReadFloat() {
+  const TValueType t = NextValue();
+  if (t == TValueType::vaExtended) {
+    ReadValue();
+    Extended80 e;
+    Read(e.data(), 10);
+    return ExtendedToDouble(e);
+  }
+  if (t == TValueType::vaDouble) {
+    ReadValue();
+    uint8_t b[8];
+    Read(b, 8);
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(b[i]) << (8 * i);
+    double d;
+    std::memcpy(&d, &v, 8);
+    return d;
+  }
+  if (IsIntegerTag(t) || t == TValueType::vaInt64) return static_cast<double>(ReadInteger64());
+  throw EReadError(kInvalidPropertyValue);
+}
+
+std::string TPSReader::ReadString() {
+  switch (ReadValue()) {
+    case TValueType::vaString: {
+      const uint8_t n = ReadByte();
+      std::string s;
+      CheckLength(n);
+      s.resize(n);
+      Read(s.data(), n);
+      return s;
+    }
+    case TValueType::vaLString: {
+      const uint32_t n = ReadLE32(*this);
+      CheckLength(n);
+      std::string s(n, '\0');
+      Read(s.data(), n);
+      return s;
+    }
+    case TValueType::vaUTF8String: {
+      const uint32_t n = ReadLE32(*this);
+      CheckLength(n);
+      std::string s(n, '\0');
+      Read(s.data(), n);
+      return WideToAnsi(Utf8ToWide(s));
+    }
+    case TValueType::vaWString:
+      stream_.SetPosition(stream_.Position() - 1);
+      return WideToAnsi(ReadWideString());
+    default:
+      throw EReadError(kInvalidPropertyValue);
+  }
+}
+
+std::u16string TPSReader::ReadWideString() {
+  const TValueType t = NextValue();
+  if (t != TValueType::vaWString) {
+    if (t == TValueType::vaUTF8String) {
+      ReadValue();
+      const uint32_t n = ReadLE32(*this);
+      CheckLength(n);
+      std::string s(n, '\0');
+      Read(s.data(), n);
+      return Utf8ToWide(s);
+    }
+    return AnsiToWide(ReadString());
+  }
+  ReadValue();
+  const uint32_t n = ReadLE32(*this);
+  CheckLength(uint64_t{n} * 2);
+  std::u16string s(n, u'\0');
+  for (uint32_t i = 0; i < n; ++i) {
+    uint8_t b[2];
+    Read(b, 2);
+    s[i] = static_cast<char16_t>(b[0] | (b[1] << 8));
+  }
+  return s;
+}
+
+std::string TPSReader::ReadStr() {
+  const uint8_t n = ReadByte();
+  CheckLength(n);
+  std::string s(n, '\0');
+  Read(s.data(), n);
+  return s;
+}
+
+TPSReader::NestingGuard::NestingGuard(TPSReader& reader) : reader_(reader) {
+  if (++reader_.depth_ > kMaxNesting) {
+    --reader_.depth_;
+    throw EReadError(kInvalidStreamFormat);
+  }
+}
+
+void TPSReader::ReadPropertyList(TPersistent& object) {
+  while (!EndOfList()) ReadProperty(object);
+}
+
+void TPSReader::ReadProperty(TPersistent& object) {
+  const std::string path = ReadStr();
+  try {
+    TPersistent* current = &object;
+    std::string_view rest = path;
+    size_t dot;
+    while ((dot = rest.find('.')) != std::string_view::npos) {
+      const TPropInfo* p = current->ClassInfo().FindProp(rest.substr(0, dot));
+      TPersistent* nested = (p && (p->Kind == TPropKind::Object || p->Kind == TPropKind::Collection))
+                                ? p->GetObject(*current)
+                                : nullptr;
+      if (!nested) throw EReadError(kInvalidPropertyPath);
+      current = nested;
+      rest.remove_prefix(dot + 1);
+    }
+    const TPropInfo* p = current->ClassInfo().FindProp(rest);
+    if (!p) {
+      if (!current->ReadBinaryProperty(rest, *this))
+        throw EReadError("Property " + std::string(rest) + " does not exist");
+      return;
+    }
+    if (p->ReadOnly) throw EReadError(kPropertyReadOnly);
+    ReadPropValue(*current, *p);
+  } catch (const EPropertyReadError&) {
+    throw;
+  } catch (const foundation::Exception& e) {
+    throw EPropertyReadError("Error reading " + object.ClassName() + "." + path + ": " + e.what());
+  }
+}
+
+int64_t TPSReader::ReadOrdinalIdent(const TPropInfo& p) {
+  std::string name;
+  switch (ReadValue()) {
+    case TValueType::vaIdent: name = ReadStr(); break;
+    case TValueType::vaFalse: name = "False"; break;
+    case TValueType::vaTrue: name = "True"; break;
+    case TValueType::vaNil: name = "nil"; break;
+    case TValueType::vaNull: name = "Null"; break;
+    default: throw EReadError(kInvalidPropertyValue);
+  }
+  for (size_t i = 0; i < p.EnumCount; ++i)
+    if (SameText(p.EnumNames[i], name)) return static_cast<int64_t>(i);
+  throw EReadError(kInvalidPropertyValue);
+}
+
+void TPSReader::ReadPropValue(TPersistent& object, const TPropInfo& p) {
+  switch (p.Kind) {
+    case TPropKind::Integer: {
+      if (!IsIntegerTag(NextValue())) throw EReadError(kInvalidPropertyValue);
+      p.SetOrd(object, ReadInteger());  // stored truncated to the property's width
+      break;
+    }
+    case TPropKind::Char: {
+      const std::string s = ReadString();
+      if (s.size() > 1) throw EReadError(kInvalidPropertyValue);
+      p.SetOrd(object, s.empty() ? 0 : static_cast<uint8_t>(s[0]));
+      break;
+    }
+    case TPropKind::Boolean:
+    case TPropKind::Enumeration:
+      p.SetOrd(object, ReadOrdinalIdent(p));
+      break;
+    case TPropKind::Set: {
+      CheckValue(TValueType::vaSet);
+      uint32_t bits = 0;
+      for (;;) {
+        const std::string member = ReadStr();
+        if (member.empty()) break;
+        size_t i = 0;
+        while (i < p.EnumCount && !SameText(p.EnumNames[i], member)) ++i;
+        if (i >= p.EnumCount || i >= static_cast<size_t>(p.Bits)) throw EReadError(kInvalidPropertyValue);
+        bits |= uint32_t{1} << i;
+      }
+      p.SetOrd(object, bits);
+      break;
+    }
+    case TPropKind::Float:
+      p.SetFloat(object, ReadFloat());
+      break;
+    case TPropKind::Int64: {
+      const TValueType t = NextValue();
+      if (!IsIntegerTag(t) && t != TValueType::vaInt64) throw EReadError(kInvalidPropertyValue);
+      p.SetOrd(object, ReadInteger64());
+      break;
+    }
+    case TPropKind::String:
+      if (p.Wide)
+        p.SetWide(object, ReadWideString());
+      else
+        p.SetAnsi(object, ReadString());
+      break;
+    case TPropKind::Object:
+    case TPropKind::Collection: {
+      const TValueType t = ReadValue();
+      if (t == TValueType::vaNil) {
+        if (p.ClearObject) p.ClearObject(object);
+      } else if (t == TValueType::vaCollection && p.Kind == TPropKind::Collection) {
+        TNXCollection* collection = p.GetCollection(object);
+        if (!collection) throw EReadError(kInvalidPropertyValue);
+        ReadCollection(*collection);
+      } else {
+        throw EReadError(kInvalidPropertyValue);
+      }
+      break;
+    }
+  }
+}
+
+void TPSReader::ReadCollection(TNXCollection& collection) {
+  NestingGuard guard(*this);
+  if (!EndOfList()) collection.Clear();
+  while (!EndOfList()) {
+    if (IsIntegerTag(NextValue())) ReadInteger();  // a stored item order, not used
+    TPersistent& item = collection.AddItem();
+    ReadListBegin();
+    ReadPropertyList(item);
+    ReadListEnd();
+  }
+  ReadListEnd();
+}
+
+// ---------------------------------------------------------------------------------------
+// Object parts and stream routines
+
+void WriteClassName(TPSWriter& writer, const TPersistent& object) {
+  writer.WriteString(object.ClassName());
+}
+
+bool CheckClassName(TPSReader& reader, const TPersistent& object) {
+  return reader.ReadString() == object.ClassName();
+}
+
+void WriteObjectProperties(TPSWriter& writer, const TPersistent& object) {
+  WriteClassName(writer, object);
+  writer.WriteListBegin();
+  writer.WriteProperties(object);
+  writer.WriteListEnd();
+}
+
+void ReadObjectProperties(TPSReader& reader, TPersistent& object) {
+  if (!CheckClassName(reader, object)) return;
+  reader.ReadListBegin();
+  reader.ReadPropertyList(object);
+  reader.ReadListEnd();
+}
+
+const TClassInfo& TPSPersistent::StaticClassInfo() {
+  static const TClassInfo info("TPSPersistent", &TPersistent::StaticClassInfo(),
+                               [] () -> std::unique_ptr<TPersistent> {
+                                 return std::make_unique<TPSPersistent>();
+                               },
+                               {});
+  return info;
+}
+
+void TPSPersistent::Read_Data(TPSReader& reader) { ReadObjectProperties(reader, *this); }
+
+void TPSPersistent::Write_Data(TPSWriter& writer) const { WriteObjectProperties(writer, *this); }
+
+void TPSPersistent::SaveToStream(foundation::TStream& stream) const {
+  TPSWriter writer(stream);
+  writer.WriteSignature();
+  Write_Data(writer);
+}
+
+void TPSPersistent::LoadFromStream(foundation::TStream& stream) {
+  stream.SetPosition(0);
+  TPSReader reader(stream);
+  reader.ReadSignature();
+  Read_Data(reader);
+}
+
+HRESULT PersistentToStream(const TPSPersistent* object, foundation::TStream* stream) {
+  if (!object || !stream) return E_FAIL;
+  stream->SetSize(0);
+  stream->SetPosition(0);
+  TPSWriter writer(*stream);
+  writer.WriteSignature();
+  WriteClassName(writer, *object);
+  object->Write_Data(writer);
+  return S_OK;
+}
+
+HRESULT StreamToPersistent(std::unique_ptr<TPSPersistent>& object, foundation::TStream* stream) {
+  object.reset();
+  if (!stream || stream->Size() == 0) return E_FAIL;
+  stream->SetPosition(0);
+  TPSReader reader(*stream);
+  reader.ReadSignature();
+  const std::string name = reader.ReadString();
+  const TClassInfo* info = FindClass(name);
+  if (!info || !info->InheritsFrom(TPSPersistent::StaticClassInfo())) return E_FAIL;
+  std::unique_ptr<TPersistent> created = info->CreateInstance();
+  if (!created) return E_FAIL;
+  object.reset(static_cast<TPSPersistent*>(created.release()));
+  try {
+    object->Read_Data(reader);
+  } catch (...) {
+    object.reset();  // no half-read object stays in use
+    throw;
+  }
+  return S_OK;
+}
+
+}  // namespace netmsg

@@ -1,0 +1,261 @@
+// The persistent stream: a "TPF0" signature followed by an object's class name and its
+// published properties as tagged values. Every streamable class carries a class info
+// (name, parent, factory, property table); the writer and reader walk that table.
+// Message families declare their classes with the macros of published_properties.h.
+#pragma once
+
+#include "foundation/streams.h"
+#include "netmsg/stream_errors.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace netmsg {
+
+class TPersistent;
+class TPSWriter;
+class TPSReader;
+class TNXCollection;
+
+// Value tags of the stream.
+enum class TValueType : uint8_t {
+  vaNull = 0x00, vaList = 0x01, vaInt8 = 0x02, vaInt16 = 0x03, vaInt32 = 0x04,
+  vaExtended = 0x05, vaString = 0x06, vaIdent = 0x07, vaFalse = 0x08, vaTrue = 0x09,
+  vaBinary = 0x0A, vaSet = 0x0B, vaLString = 0x0C, vaNil = 0x0D, vaCollection = 0x0E,
+  vaSingle = 0x0F, vaCurrency = 0x10, vaDate = 0x11, vaWString = 0x12, vaInt64 = 0x13,
+  vaUTF8String = 0x14, vaDouble = 0x15,
+};
+
+enum class TPropKind : uint8_t {
+  Integer, Char, Boolean, Enumeration, Set, Float, Int64, String, Object, Collection,
+};
+
+// One published property: name, kind and type-erased access. Built by the MakeProp
+// templates of published_properties.h, never by hand.
+struct TPropInfo {
+  std::string_view Name;
+  TPropKind Kind = TPropKind::Integer;
+  uint8_t Bits = 32;     // integer width, set storage width
+  bool Signed = false;   // integers
+  bool Wide = false;     // strings: UTF-16 text instead of 8-bit text
+  const std::string_view* EnumNames = nullptr;  // enumerations and the members of sets
+  size_t EnumCount = 0;
+  // Ordinal kinds (integer, character, Boolean, enumeration, set, 64-bit integer).
+  int64_t (*GetOrd)(const TPersistent&) = nullptr;
+  void (*SetOrd)(TPersistent&, int64_t) = nullptr;
+  double (*GetFloat)(const TPersistent&) = nullptr;
+  void (*SetFloat)(TPersistent&, double) = nullptr;
+  std::string (*GetAnsi)(const TPersistent&) = nullptr;
+  void (*SetAnsi)(TPersistent&, std::string) = nullptr;
+  std::u16string (*GetWide)(const TPersistent&) = nullptr;
+  void (*SetWide)(TPersistent&, std::u16string) = nullptr;
+  // Objects: the nested object (nullptr when nil) and clearing the reference.
+  TPersistent* (*GetObject)(const TPersistent&) = nullptr;
+  void (*ClearObject)(TPersistent&) = nullptr;
+  TNXCollection* (*GetCollection)(const TPersistent&) = nullptr;
+  // Copies the value from a source of the declaring class (Assign).
+  void (*Copy)(TPersistent& target, const TPersistent& source) = nullptr;
+  bool ReadOnly = false;
+};
+
+// What the class registry knows of a class.
+class TClassInfo {
+ public:
+  using Factory = std::unique_ptr<TPersistent> (*)();
+  TClassInfo(std::string_view name, const TClassInfo* parent, Factory create,
+             std::vector<TPropInfo> ownProps);
+  TClassInfo(const TClassInfo&) = delete;
+  TClassInfo& operator=(const TClassInfo&) = delete;
+
+  std::string_view Name() const { return name_; }
+  const TClassInfo* Parent() const { return parent_; }
+  std::unique_ptr<TPersistent> CreateInstance() const;
+  // Properties declared by this class itself (also those it republishes).
+  const std::vector<TPropInfo>& OwnProps() const { return ownProps_; }
+  // The streaming table: the root's properties first, then each descendant's; a
+  // republished name keeps its ancestor's place with the descendant's type.
+  const std::vector<const TPropInfo*>& Props() const { return props_; }
+  const TPropInfo* FindProp(std::string_view name) const;  // letter case ignored
+  bool InheritsFrom(const TClassInfo& other) const;
+
+ private:
+  std::string_view name_;
+  const TClassInfo* parent_;
+  Factory create_;
+  std::vector<TPropInfo> ownProps_;
+  std::vector<const TPropInfo*> props_;
+};
+
+// Root of every streamable class.
+class TPersistent {
+ public:
+  TPersistent() = default;
+  virtual ~TPersistent() = default;
+  TPersistent(const TPersistent&) = delete;
+  TPersistent& operator=(const TPersistent&) = delete;
+
+  static const TClassInfo& StaticClassInfo();
+  virtual const TClassInfo& ClassInfo() const { return StaticClassInfo(); }
+  std::string ClassName() const { return std::string(ClassInfo().Name()); }
+  bool InheritsFrom(const TClassInfo& info) const { return ClassInfo().InheritsFrom(info); }
+  template <class T>
+  bool Is() const { return InheritsFrom(T::StaticClassInfo()); }
+
+  // Copies, for every class level of this object that the source also has, that level's
+  // published properties, then calls AssignData. Raises foundation::EConvertError
+  // ("Cannot assign a %s to a %s") when the two share no level with properties.
+  virtual void Assign(const TPersistent& source);
+
+  // Data outside the property table that Assign copies (owned streams, hidden fields).
+  // An override calls its parent's first, then copies its own when the source is of its class.
+  virtual void AssignData(const TPersistent& source) {}
+
+  // Binary properties declared by the class, written after the published properties as
+  // name, vaBinary, 4-byte length and bytes.
+  virtual void WriteBinaryProperties(TPSWriter& writer) const {}
+  // Offered a record whose name is no published property; false when not taken.
+  virtual bool ReadBinaryProperty(std::string_view name, TPSReader& reader) { return false; }
+
+ protected:
+  // Copies the published properties of the levels below `after` (all levels when null).
+  void AssignPublished(const TPersistent& source, const TClassInfo* after);
+};
+
+// Writes the stream format to any foundation stream at its position.
+class TPSWriter {
+ public:
+  explicit TPSWriter(foundation::TStream& stream) : stream_(stream) {}
+  virtual ~TPSWriter() = default;
+  foundation::TStream& Stream() { return stream_; }
+
+  void Write(const void* buffer, int64_t count);
+  void WriteByte(uint8_t b) { Write(&b, 1); }
+  void WriteValue(TValueType value) { WriteByte(static_cast<uint8_t>(value)); }
+  void WriteSignature();
+  void WriteListBegin() { WriteValue(TValueType::vaList); }
+  void WriteListEnd() { WriteValue(TValueType::vaNull); }
+  // Smallest of vaInt8, vaInt16, vaInt32.
+  void WriteInteger(int32_t value);
+  // The integer encoding when the value fits 32 bits, else vaInt64.
+  void WriteInteger64(int64_t value);
+  void WriteFloat(double value);  // vaExtended
+  // A string value of 8-bit text (read through the ANSI code page) or of UTF-16 text:
+  // vaUTF8String, vaLString, vaString or vaWString by the string-tag rule.
+  void WriteString(std::string_view ansi);
+  void WriteWideString(std::u16string_view text);
+  // Length byte and UTF-8 bytes (cut to 255), no tag: property names, identifiers.
+  void WriteStr(std::string_view utf8);
+  void WriteIdent(std::string_view name);
+  void WriteBinary(std::string_view name, const void* data, uint32_t count);
+  // Property records of every written property of `object`, names prefixed by `prefix`.
+  void WriteProperties(const TPersistent& object, const std::string& prefix = {});
+
+ private:
+  void WriteProperty(const TPersistent& object, const TPropInfo& prop, const std::string& prefix);
+  void WriteCollection(const TNXCollection& collection);
+  foundation::TStream& stream_;
+  std::string prefix_;  // path of the object whose binary properties are being written
+};
+
+// Reads the stream format from any foundation stream at its position. Every count and
+// length taken from the stream is checked against the bytes left before anything is
+// allocated; a stream that ends early raises EReadError ("Stream read error").
+class TPSReader {
+ public:
+  explicit TPSReader(foundation::TStream& stream) : stream_(stream) {}
+  virtual ~TPSReader() = default;
+  foundation::TStream& Stream() { return stream_; }
+  int64_t Position() const { return stream_.Position(); }
+  int64_t BytesLeft() const;
+
+  void Read(void* buffer, int64_t count);
+  uint8_t ReadByte();
+  TValueType ReadValue() { return static_cast<TValueType>(ReadByte()); }
+  TValueType NextValue();
+  void CheckValue(TValueType expected);  // "Invalid property value" when another tag follows
+  void ReadSignature();                  // "Invalid stream format" when not "TPF0"
+  bool EndOfList() { return NextValue() == TValueType::vaNull; }
+  void ReadListBegin() { CheckValue(TValueType::vaList); }
+  void ReadListEnd() { CheckValue(TValueType::vaNull); }
+  int32_t ReadInteger();   // vaInt8, vaInt16, vaInt32
+  int64_t ReadInteger64(); // those and vaInt64
+  double ReadFloat();      // vaExtended, vaDouble and every integer tag
+  std::string ReadString();         // as 8-bit text
+  std::u16string ReadWideString();  // as UTF-16 text
+  std::string ReadStr();            // length byte and bytes
+  // A length read from the stream, refused unless that many bytes are left.
+  void CheckLength(uint64_t count) const;
+
+  // Property records until vaNull (not consumed).
+  void ReadPropertyList(TPersistent& object);
+  void ReadProperty(TPersistent& object);
+
+  // Nesting of objects read through lists and collections, bounded so that a hostile
+  // stream cannot exhaust the call stack.
+  class NestingGuard {
+   public:
+    explicit NestingGuard(TPSReader& reader);
+    ~NestingGuard() { --reader_.depth_; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+   private:
+    TPSReader& reader_;
+  };
+  static constexpr int kMaxNesting = 32;
+
+ private:
+  void ReadPropValue(TPersistent& object, const TPropInfo& prop);
+  int64_t ReadOrdinalIdent(const TPropInfo& prop);
+  void ReadCollection(TNXCollection& collection);
+  foundation::TStream& stream_;
+  int depth_ = 0;
+};
+
+// Root of the program's streamable objects that are not messages.
+class TPSPersistent : public TPersistent {
+ public:
+  static const TClassInfo& StaticClassInfo();
+  const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+  // Default object part: class name, vaList, property records, vaNull. A class name that
+  // differs from the object's ends the read quietly after the name.
+  virtual void Read_Data(TPSReader& reader);
+  virtual void Write_Data(TPSWriter& writer) const;
+  // Signature and object part at the stream's position.
+  virtual void SaveToStream(foundation::TStream& stream) const;
+  // From position 0: signature, then the object part.
+  virtual void LoadFromStream(foundation::TStream& stream);
+};
+
+// Class name as a string value; the first copy in front of an object part.
+void WriteClassName(TPSWriter& writer, const TPersistent& object);
+// Reads a string value and tells whether it is the object's class name.
+bool CheckClassName(TPSReader& reader, const TPersistent& object);
+// Class name, vaList, property records, vaNull / the reverse (stops quietly after a
+// class name that is not the object's).
+void WriteObjectProperties(TPSWriter& writer, const TPersistent& object);
+void ReadObjectProperties(TPSReader& reader, TPersistent& object);
+
+// Writes the signature, the class name and the object part into an emptied stream.
+HRESULT PersistentToStream(const TPSPersistent* object, foundation::TStream* stream);
+// Rebuilds an object from such a stream by its registered class name. The target is freed
+// first; on E_FAIL and on a read error it stays empty (read errors are raised).
+HRESULT StreamToPersistent(std::unique_ptr<TPSPersistent>& object, foundation::TStream* stream);
+
+// Class registry: exact class names, looked up with letter case ignored.
+void RegisterClass(const TClassInfo& info);
+const TClassInfo* FindClass(std::string_view name);
+// Every registered class, in name order.
+std::vector<const TClassInfo*> RegisteredClasses();
+
+// 8-bit text of the stream's ANSI code page (Windows-1252, every byte a character of its
+// own so that 8-bit text survives a trip through UTF-16 unchanged).
+std::u16string AnsiToWide(std::string_view ansi);
+std::string WideToAnsi(std::u16string_view text);
+std::string WideToUtf8(std::u16string_view text);
+std::u16string Utf8ToWide(std::string_view utf8);
+
+}  // namespace netmsg

@@ -1,0 +1,61 @@
+#include "platform/guid.h"
+
+#include <openssl/rand.h>
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace platform {
+
+Guid CreateGuid() {
+  Guid guid;
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(&guid), sizeof guid) != 1)
+    throw std::runtime_error("No random source for a new GUID");
+  guid.D3 = static_cast<uint16_t>((guid.D3 & 0x0FFF) | 0x4000);  // version 4
+  guid.D4[0] = static_cast<uint8_t>((guid.D4[0] & 0x3F) | 0x80);   // RFC 4122 variant
+  return guid;
+}
+
+std::string GuidToString(const Guid& guid) {
+  char text[39];
+  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                static_cast<unsigned>(guid.D1), static_cast<unsigned>(guid.D2),
+                static_cast<unsigned>(guid.D3), guid.D4[0], guid.D4[1], guid.D4[2], guid.D4[3],
+                guid.D4[4], guid.D4[5], guid.D4[6], guid.D4[7]);
+  return text;
+}
+
+std::optional<Guid> StringToGuid(std::string_view text) {
+  static constexpr std::string_view kPattern = "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}";
+  if (text.size() != kPattern.size()) return std::nullopt;
+  uint8_t bytes[16];
+  size_t count = 0;  // hex digits read
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (kPattern[i] != 'X') {
+      if (text[i] != kPattern[i]) return std::nullopt;
+      continue;
+    }
+    const char c = text[i];
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else return std::nullopt;
+    if (count % 2 == 0) bytes[count / 2] = static_cast<uint8_t>(digit << 4);
+    else bytes[count / 2] |= static_cast<uint8_t>(digit);
+    ++count;
+  }
+  // The text shows D1..D3 as numbers, most significant byte first.
+  Guid guid;
+  guid.D1 = static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+            static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+  guid.D2 = static_cast<uint16_t>(bytes[4] << 8 | bytes[5]);
+  guid.D3 = static_cast<uint16_t>(bytes[6] << 8 | bytes[7]);
+  std::memcpy(guid.D4, bytes + 8, 8);
+  return guid;
+}
+
+bool IsNullGuid(const Guid& guid) { return guid == Guid{}; }
+
+}  // namespace platform

@@ -1,0 +1,159 @@
+#include "platform/thread_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform/waitable.h"
+
+namespace platform {
+namespace {
+
+constexpr uint32_t kTestMessage = WM_USER + 1;
+
+TEST(ThreadIdTest, NonZeroStableAndDistinctPerThread) {
+  const ThreadId mine = CurrentThreadId();
+  EXPECT_NE(mine, 0u);
+  EXPECT_EQ(CurrentThreadId(), mine);
+  std::set<ThreadId> ids{mine};
+  std::mutex mutex;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&] {
+      std::lock_guard lock(mutex);
+      ids.insert(CurrentThreadId());
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(ids.size(), 9u);
+  EXPECT_EQ(ids.count(0), 0u);
+}
+
+TEST(PostThreadMessageTest, FailsUntilTheThreadHasAQueue) {
+  Event idCaptured(true, false), goOn(true, false), queueReady(true, false), finish(true, false);
+  std::atomic<ThreadId> id{0};
+  ThreadMessage received;
+  std::thread receiver([&] {
+    id = CurrentThreadId();
+    idCaptured.Set();
+    goOn.Wait();
+    EnsureMessageQueue();
+    queueReady.Set();
+    GetMessage(received);
+    finish.Wait();
+  });
+  ASSERT_TRUE(idCaptured.Wait(10000));
+  EXPECT_FALSE(HasMessageQueue(id));
+  EXPECT_FALSE(PostThreadMessage(id, kTestMessage, 1, 2));
+  goOn.Set();
+  ASSERT_TRUE(queueReady.Wait(10000));
+  EXPECT_TRUE(HasMessageQueue(id));
+  EXPECT_TRUE(PostThreadMessage(id, kTestMessage, 3, -4));
+  finish.Set();
+  receiver.join();
+  EXPECT_EQ(received.message, kTestMessage);
+  EXPECT_EQ(received.wParam, 3u);
+  EXPECT_EQ(received.lParam, -4);
+}
+
+TEST(PostThreadMessageTest, FailsOnceTheThreadHasEnded) {
+  ThreadId id = 0;
+  std::thread([&] {
+    EnsureMessageQueue();
+    id = CurrentThreadId();
+  }).join();
+  EXPECT_FALSE(HasMessageQueue(id));
+  EXPECT_FALSE(PostThreadMessage(id, kTestMessage, 0, 0));
+  EXPECT_FALSE(PostThreadMessage(0, kTestMessage, 0, 0));
+}
+
+TEST(PostThreadMessageTest, CloseMessageQueueDropsMessagesAndRefusesPosts) {
+  std::thread([] {
+    EnsureMessageQueue();
+    const ThreadId self = CurrentThreadId();
+    ASSERT_TRUE(PostThreadMessage(self, kTestMessage, 1, 0));
+    ASSERT_TRUE(PostThreadMessage(self, kTestMessage, 2, 0));
+    EXPECT_EQ(PendingMessageCount(), 2u);
+    CloseMessageQueue();
+    EXPECT_FALSE(HasMessageQueue(self));
+    EXPECT_FALSE(PostThreadMessage(self, kTestMessage, 3, 0));
+    EXPECT_EQ(PendingMessageCount(), 0u);
+    EnsureMessageQueue();  // a new queue starts empty
+    ThreadMessage message;
+    EXPECT_FALSE(PeekMessage(message));
+    EXPECT_TRUE(PostThreadMessage(self, kTestMessage, 4, 0));
+    ASSERT_TRUE(PeekMessage(message));
+    EXPECT_EQ(message.wParam, 4u);
+  }).join();
+}
+
+TEST(PostThreadMessageTest, KeepsTheOrderOfEverySender) {
+  constexpr int kSenders = 4;
+  constexpr int kPerSender = 5000;
+  EnsureMessageQueue();
+  const ThreadId receiver = CurrentThreadId();
+  std::vector<std::thread> senders;
+  for (int s = 0; s < kSenders; ++s)
+    senders.emplace_back([=] {
+      for (int n = 0; n < kPerSender; ++n)
+        EXPECT_TRUE(PostThreadMessage(receiver, kTestMessage, static_cast<uintptr_t>(s), n));
+    });
+  std::map<uintptr_t, intptr_t> next;
+  ThreadMessage message;
+  for (int i = 0; i < kSenders * kPerSender; ++i) {
+    ASSERT_TRUE(GetMessage(message));
+    ASSERT_EQ(message.message, kTestMessage);
+    ASSERT_EQ(message.lParam, next[message.wParam]++) << "sender " << message.wParam;
+  }
+  for (auto& t : senders) t.join();
+  EXPECT_EQ(PendingMessageCount(), 0u);
+  for (int s = 0; s < kSenders; ++s) EXPECT_EQ(next[s], kPerSender);
+}
+
+TEST(GetMessageTest, WaitsForAPostAndReportsQuit) {
+  Event ready(true, false);
+  std::atomic<ThreadId> id{0};
+  std::vector<ThreadMessage> got;
+  bool lastResult = true;
+  std::thread receiver([&] {
+    EnsureMessageQueue();
+    id = CurrentThreadId();
+    ready.Set();
+    ThreadMessage message;
+    while ((lastResult = GetMessage(message))) got.push_back(message);
+    got.push_back(message);
+  });
+  ASSERT_TRUE(ready.Wait(10000));
+  EXPECT_TRUE(PostThreadMessage(id, kTestMessage, 7, 8));
+  EXPECT_TRUE(PostThreadMessage(id, WM_QUIT, 0, 0));
+  receiver.join();
+  EXPECT_FALSE(lastResult);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].wParam, 7u);
+  EXPECT_EQ(got[1].message, WM_QUIT);
+}
+
+TEST(PeekMessageTest, LooksOrTakesWithoutWaiting) {
+  std::thread([] {
+    ThreadMessage message;
+    EXPECT_FALSE(PeekMessage(message));  // creates the queue
+    EXPECT_TRUE(HasMessageQueue(CurrentThreadId()));
+    PostThreadMessage(CurrentThreadId(), kTestMessage, 1, 0);
+    PostThreadMessage(CurrentThreadId(), kTestMessage, 2, 0);
+    ASSERT_TRUE(PeekMessage(message, false));
+    EXPECT_EQ(message.wParam, 1u);
+    EXPECT_EQ(PendingMessageCount(), 2u);
+    ASSERT_TRUE(PeekMessage(message));
+    EXPECT_EQ(message.wParam, 1u);
+    ASSERT_TRUE(PeekMessage(message));
+    EXPECT_EQ(message.wParam, 2u);
+    EXPECT_FALSE(PeekMessage(message));
+    EXPECT_EQ(PendingMessageCount(), 0u);
+  }).join();
+}
+
+}  // namespace
+}  // namespace platform

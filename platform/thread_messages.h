@@ -1,0 +1,46 @@
+// Posted thread messages: every thread that wants to receive messages owns a queue,
+// found by its thread id in one process-wide registry.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+using ThreadId = uint32_t;
+
+constexpr uint32_t WM_QUIT = 0x0012;
+constexpr uint32_t WM_USER = 0x0400;
+
+struct ThreadMessage {
+  uint32_t message = 0;
+  uintptr_t wParam = 0;
+  intptr_t lParam = 0;
+};
+
+// A non-zero id, unique for the life of the process, stable for the calling thread.
+ThreadId CurrentThreadId();
+
+// Creates the calling thread's queue (nothing when it already has one). A thread's queue
+// is closed when the thread ends; posting to it fails from then on.
+void EnsureMessageQueue();
+// Closes the calling thread's queue now; messages still in it are dropped.
+void CloseMessageQueue();
+// True when the thread has an open queue.
+bool HasMessageQueue(ThreadId thread);
+
+// Appends a message to the queue of `thread`. Fails (false) when that thread has no
+// open queue. Never blocks on the receiver.
+bool PostThreadMessage(ThreadId thread, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// Waits for the next message of the calling thread's queue (creating the queue if needed).
+// Returns false when the message taken is WM_QUIT.
+bool GetMessage(ThreadMessage& out);
+
+// Takes (remove = true) or looks at the first message without waiting; false when empty.
+// Like GetMessage, it creates the calling thread's queue if needed.
+bool PeekMessage(ThreadMessage& out, bool remove = true);
+
+// Number of messages waiting in the calling thread's queue (0 without a queue).
+uint32_t PendingMessageCount();
+
+}  // namespace platform

@@ -1,0 +1,205 @@
+#include "platform/waitable.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <mutex>
+#include <vector>
+
+#include "platform/thread_context.h"
+
+namespace platform {
+
+using Clock = std::chrono::steady_clock;
+
+// The signal of one object, and for a timer its schedule. A waiting thread registers its
+// context here for the length of the wait and is notified of every change; it then looks
+// at its handles again.
+class WaitableState {
+ public:
+  explicit WaitableState(bool manualReset) : manualReset_(manualReset) {}
+
+  // Takes the signal if there is one (keeps it for a manual-reset object). Lowers
+  // `wakeAt` to the timer's next due time when it is earlier.
+  bool Acquire(Clock::time_point now, Clock::time_point& wakeAt) {
+    std::lock_guard lock(mutex_);
+    Fire(now);
+    if (signalled_) {
+      if (!manualReset_) signalled_ = false;
+      return true;
+    }
+    if (armed_) wakeAt = std::min(wakeAt, due_);
+    return false;
+  }
+
+  void Set() {
+    std::lock_guard lock(mutex_);
+    signalled_ = true;
+    NotifyWaiters();
+  }
+
+  void Reset() {
+    std::lock_guard lock(mutex_);
+    signalled_ = false;
+  }
+
+  bool IsSet() {
+    std::lock_guard lock(mutex_);
+    Fire(Clock::now());
+    return signalled_;
+  }
+
+  void Arm(Clock::duration dueIn, Clock::duration period) {
+    std::lock_guard lock(mutex_);
+    signalled_ = false;
+    armed_ = true;
+    due_ = Clock::now() + dueIn;
+    period_ = period;
+    NotifyWaiters();  // their earliest due time may have changed
+  }
+
+  void Disarm() {
+    std::lock_guard lock(mutex_);
+    armed_ = false;
+    signalled_ = false;
+  }
+
+  void AddWaiter(ThreadContext* waiter) {
+    std::lock_guard lock(mutex_);
+    waiters_.push_back(waiter);
+  }
+
+  void RemoveWaiter(ThreadContext* waiter) {
+    std::lock_guard lock(mutex_);
+    waiters_.erase(std::find(waiters_.begin(), waiters_.end(), waiter));
+  }
+
+ private:
+  // A timer whose due time has come becomes signalled and moves on by whole periods, so
+  // that the schedule never drifts; periods nobody waited for merge into one signal.
+  void Fire(Clock::time_point now) {
+    if (!armed_ || now < due_) return;
+    signalled_ = true;
+    if (period_ > Clock::duration::zero())
+      due_ += ((now - due_) / period_ + 1) * period_;
+    else
+      armed_ = false;
+  }
+
+  void NotifyWaiters() {
+    for (ThreadContext* waiter : waiters_) waiter->Notify();
+  }
+
+  std::mutex mutex_;  // guards everything below
+  const bool manualReset_;
+  bool signalled_ = false;
+  bool armed_ = false;
+  Clock::time_point due_{};
+  Clock::duration period_{};
+  std::vector<ThreadContext*> waiters_;
+};
+
+Waitable::Waitable(bool manualReset) : state_(std::make_unique<WaitableState>(manualReset)) {}
+Waitable::~Waitable() = default;
+
+bool Waitable::TryAcquire() {
+  Clock::time_point ignored = Clock::time_point::max();
+  return state_->Acquire(Clock::now(), ignored);
+}
+
+Event::Event(bool manualReset, bool initialState) : Waitable(manualReset) {
+  if (initialState) state_->Set();
+}
+void Event::Set() { state_->Set(); }
+void Event::Reset() { state_->Reset(); }
+bool Event::IsSet() const { return state_->IsSet(); }
+
+bool Event::Wait(uint32_t timeoutMs) {
+  Waitable* self = this;
+  return WaitForMultipleObjects({&self, 1}, timeoutMs) == 0;
+}
+
+WaitableTimer::WaitableTimer(bool manualReset) : Waitable(manualReset) {}
+WaitableTimer::~WaitableTimer() = default;
+
+bool WaitableTimer::Set(int64_t relativeDue100ns, uint32_t periodMs) {
+  // Both signs mean a relative time; the magnitude is clamped so that it cannot overflow.
+  constexpr int64_t kMax100ns = std::numeric_limits<int64_t>::max() / 200;
+  int64_t ticks = relativeDue100ns < 0 ? -std::max(relativeDue100ns, -kMax100ns)
+                                       : std::min(relativeDue100ns, kMax100ns);
+  state_->Arm(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ticks * 100)),
+              std::chrono::milliseconds(periodMs));
+  return true;
+}
+
+void WaitableTimer::Cancel() { state_->Disarm(); }
+
+bool WaitableTimer::Wait(uint32_t timeoutMs) {
+  Waitable* self = this;
+  return WaitForMultipleObjects({&self, 1}, timeoutMs) == 0;
+}
+
+namespace {
+
+// Registers the waiting thread with every handle for the length of one wait.
+class WaitRegistration {
+ public:
+  WaitRegistration(std::span<Waitable* const> handles, ThreadContext& waiter)
+      : handles_(handles), waiter_(waiter) {
+    for (Waitable* handle : handles_) handle->state().AddWaiter(&waiter_);
+  }
+  ~WaitRegistration() {
+    for (Waitable* handle : handles_) handle->state().RemoveWaiter(&waiter_);
+  }
+  WaitRegistration(const WaitRegistration&) = delete;
+  WaitRegistration& operator=(const WaitRegistration&) = delete;
+
+ private:
+  std::span<Waitable* const> handles_;
+  ThreadContext& waiter_;
+};
+
+uint32_t Wait(std::span<Waitable* const> handles, uint32_t timeoutMs, bool wakeOnQueue) {
+  if (std::find(handles.begin(), handles.end(), nullptr) != handles.end()) return kWaitFailed;
+  if (handles.empty() && !wakeOnQueue && timeoutMs == kInfinite) return kWaitFailed;
+  if (wakeOnQueue) EnsureMessageQueue();
+
+  ThreadContext& self = CurrentThreadContext();
+  const bool infinite = timeoutMs == kInfinite;
+  const Clock::time_point deadline =
+      infinite ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
+  WaitRegistration registration(handles, self);
+
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    Clock::time_point wakeAt = deadline;
+    for (size_t i = 0; i < handles.size(); ++i)
+      if (handles[i]->state().Acquire(now, wakeAt)) return static_cast<uint32_t>(i);
+
+    std::unique_lock lock(self.mutex);
+    if (wakeOnQueue && !self.queue.empty()) return static_cast<uint32_t>(handles.size());
+    if (now >= deadline) return kWaitTimeout;
+    // A handle that changed since it was looked at has set `notified` already: no lost
+    // wake-up, as the registration came before the look.
+    if (!self.notified) {
+      if (wakeAt == Clock::time_point::max())
+        self.wake.wait(lock);
+      else
+        self.wake.wait_until(lock, wakeAt);
+    }
+    self.notified = false;
+  }
+}
+
+}  // namespace
+
+uint32_t MsgWaitForMultipleObjects(std::span<Waitable* const> handles, uint32_t timeoutMs,
+                                   bool wakeOnQueue) {
+  return Wait(handles, timeoutMs, wakeOnQueue);
+}
+
+uint32_t WaitForMultipleObjects(std::span<Waitable* const> handles, uint32_t timeoutMs) {
+  return Wait(handles, timeoutMs, false);
+}
+
+}  // namespace platform
