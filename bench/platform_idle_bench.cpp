@@ -50,19 +50,22 @@ IdleFigures MeasureIdle() {
 }
 
 IdleFigures MeasureIdleWithWaiters(int count) {
-  Event started(false, false), neverSet(false, false);
+  Event neverSet(false, false);
   WaitableTimer idleTimer;  // never armed
+  EnsureMessageQueue();
+  const ThreadId main = CurrentThreadId();
   std::vector<ThreadId> ids(count);
   std::vector<std::thread> threads;
   for (int i = 0; i < count; ++i)
     threads.emplace_back([&, i] {
       EnsureMessageQueue();
       ids[i] = CurrentThreadId();
-      started.Set();
+      PostThreadMessage(main, WM_USER, 0, 0);  // started
       Waitable* handles[] = {&neverSet, &idleTimer};
       MsgWaitForMultipleObjects(handles, kInfinite, true);
     });
-  for (int i = 0; i < count; ++i) started.Wait();
+  ThreadMessage started;
+  for (int i = 0; i < count; ++i) GetMessage(started);
   Event settle(true, false);
   settle.Wait(100);  // let the last threads reach their wait
   const IdleFigures figures = MeasureIdle();
@@ -151,7 +154,7 @@ Latency MeasureConditionVariableLatency() {
 }
 
 void PrintLatency(const char* what, const Latency& l) {
-  std::printf("%-52s mean %7.2f us  median %7.2f us  p99 %7.2f us\n", what, l.meanUs,
+  std::printf("%-55s mean %7.2f us  median %7.2f us  p99 %7.2f us\n", what, l.meanUs,
               l.medianUs, l.p99Us);
 }
 

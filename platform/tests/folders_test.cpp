@@ -54,7 +54,7 @@ TEST(FoldersTest, ExecutableAndModuleFolders) {
   // This code is linked into the executable.
   EXPECT_EQ(ModuleFolder(reinterpret_cast<const void*>(&ExecutableFolder)), exe);
   // A function of the C library lives in a shared library elsewhere.
-  const void* inLibc = dlsym(RTLD_DEFAULT, "strlen");
+  const void* inLibc = dlsym(RTLD_DEFAULT, "gnu_get_libc_version");
   ASSERT_NE(inLibc, nullptr);
   const std::string libc = ModuleFolder(inLibc);
   EXPECT_EQ(libc.back(), '/');
