@@ -54,13 +54,25 @@ void TNXCollectionStreamItem::AssignData(const TPersistent& source) {
 }
 
 void TNXCollectionStreamItem::WriteBinaryProperties(TPSWriter& writer) const {
-  writer.WriteBinary("#01", ItemData.Memory(), static_cast<uint32_t>(ItemData.Size()));
+  // The binary payload is the stream's own form: a 4-byte size and the bytes.
+  TNXMemoryStream payload;
+  ItemData.WriteProperty(payload);
+  writer.WriteBinary("#01", payload.Memory(), static_cast<uint32_t>(payload.Size()));
 }
 
 bool TNXCollectionStreamItem::ReadBinaryProperty(std::string_view name, TPSReader& reader) {
   if (name != "#01") return false;
   reader.CheckValue(TValueType::vaBinary);
-  ItemData.ReadProperty(reader.Stream());
+  uint8_t b[4];
+  reader.Read(b, 4);
+  const uint32_t length = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+                          (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  reader.CheckLength(length);
+  TNXMemoryStream payload;
+  payload.SetSize(length);
+  reader.Read(payload.Memory(), length);
+  payload.SetPosition(0);
+  ItemData.ReadProperty(payload);  // refuses a size beyond the payload
   ItemData.SetPosition(0);
   return true;
 }

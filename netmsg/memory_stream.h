@@ -1,5 +1,5 @@
 // The memory stream in which messages keep their binary parts and in which serialized
-// messages travel, with byte, word, GUID and compact-number helpers.
+// messages travel, with byte, word, GUID and compact-number routines.
 #pragma once
 
 #include "foundation/streams.h"
@@ -84,7 +84,7 @@ class TNXMemoryStream : public foundation::TStream {
   int32_t bookMark_ = 0;
 };
 
-// Byte helpers on arrays, streams and texts (texts are 8-bit).
+// Byte routines on arrays, streams and texts (texts are 8-bit).
 void ByteArrayToStream(const std::vector<uint8_t>& bytes, TNXMemoryStream* stream);
 void StreamToByteArray(TNXMemoryStream* stream, std::vector<uint8_t>& bytes);
 void WriteBytesAt(const std::vector<uint8_t>& bytes, TNXMemoryStream* stream, int64_t offset,

@@ -1,6 +1,6 @@
 // Message lists, batch messages (several messages through one transfer), the progress and
 // result messages of a running transfer, and the configuration messages of a channel's
-// protocol stack and of a panel session.
+// protocol stack and of a panel connection.
 #pragma once
 
 #include "netmsg/custom_message.h"
@@ -38,7 +38,6 @@ class TNXCustomMessageList : public TPersistentObjectList {
   // From another message list: emptied, then a copy of every message whose class is
   // registered (others are skipped).
   void Assign(const TPersistent& source) override;
-  using TPersistentObjectList::Assign;
 
   // Every message added gets this message as its Parent (a batch's InMsgList).
   void SetItemParent(TNXCustomMessage* parent) { itemParent_ = parent; }

@@ -262,9 +262,11 @@ void TPersistent::AssignPublished(const TPersistent& source, const TClassInfo* a
 
 void TPersistent::Assign(const TPersistent& source) {
   if (&source == this) return;
-  bool related = false;
-  for (const TClassInfo* c = &ClassInfo(); c && c->Parent(); c = c->Parent())
-    if (source.InheritsFrom(*c)) related = true;
+  // Assignable when one class descends from the other, or when they share a level that
+  // publishes properties of its own.
+  bool related = InheritsFrom(source.ClassInfo()) || source.InheritsFrom(ClassInfo());
+  for (const TClassInfo* c = &ClassInfo(); c && !related; c = c->Parent())
+    if (!c->OwnProps().empty() && source.InheritsFrom(*c)) related = true;
   if (!related)
     throw foundation::EAssignError("Cannot assign a " + source.ClassName() + " to a " +
                                    ClassName());

@@ -25,7 +25,7 @@
 
 namespace netmsg {
 
-// Value names of an enumeration, in ordinal order: specialise through NX_ENUM_NAMES.
+// Value names of an enumeration, in ordinal order, declared with NX_ENUM_NAMES.
 template <class E>
 struct TEnumTraits;
 
