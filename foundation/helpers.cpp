@@ -218,7 +218,8 @@ void SplitQuotedText(std::vector<std::string>& list, const std::string& text, ch
 HRESULT ParsePseudoRecordLine(const std::string& text, TPseudoRecordLine& line) {
   size_t eq = text.find('=');
   size_t p = eq == std::string::npos ? 0 : eq + 1;  // position of "=" counted from 1
-  if (text.size() < p + 39) return E_FAIL;
+  // The last column may be one character short: a 48-character line with "=" at 10 is whole.
+  if (text.size() < p + 38) return E_FAIL;
   auto column = [&](size_t from, size_t width) {
     auto v = TryStrToInt(text.substr(p + from - 1, width));
     return v ? *v : 0;

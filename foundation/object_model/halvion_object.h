@@ -1,0 +1,216 @@
+// Root of the object model: THalvionObject (GUID, number, position, changed flag),
+// TCustomHalvionObject (an item that is used or unused) and THalvionObjectList (the
+// owning list that numbers its items and passes their changes on).
+//
+// Change propagation: a changed object marks itself, tells its change handler, then
+// reports to its owner through IHvxIntfBase, so a change deep in a panel reaches the
+// panel and the windows that show it. Reference counts of the interface only count:
+// lifetime is decided by the owning list or the owner.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundation/ansi_text.h"
+#include "netmsg/persistent_list.h"
+#include "netmsg/persistent_stream.h"
+#include "platform/guid.h"
+
+namespace foundation {
+
+// {B981D9B4-442D-42CB-8655-DED80D737F6E}
+inline constexpr const char* IID_IHvxIntfBase = "{B981D9B4-442D-42CB-8655-DED80D737F6E}";
+
+class IHvxIntfBase {
+ public:
+  virtual ~IHvxIntfBase() = default;
+  // Counting only; nothing is freed through these.
+  virtual int32_t _AddRef() = 0;
+  virtual int32_t _Release() = 0;
+  virtual void SetChanged(bool Value) = 0;
+};
+
+class THalvionObject;
+using TNotifyEvent = std::function<void(netmsg::TPersistent* Sender)>;
+using TChangedEventNotifier = std::function<void(netmsg::TPersistent* Sender)>;
+using TAddHalvionObjectNotifyEvent = std::function<void(THalvionObject* HalvionObject)>;
+using TDeleteHalvionObjectNotifyEvent = std::function<void(THalvionObject* HalvionObject)>;
+
+// The component-stream writer and reader as the object model uses them.
+using THVXWriter = netmsg::TPSWriter;
+using THVXReader = netmsg::TPSReader;
+
+class THalvionObject : public netmsg::TPSPersistent, public IHvxIntfBase {
+  NX_CLASS(THalvionObject, netmsg::TPSPersistent)
+ public:
+  // A new random GUID, No and ItemIndex 0, not changed, no owner, UserHasAccess true.
+  THalvionObject();
+  // The same, then the owner is stored.
+  explicit THalvionObject(IHvxIntfBase* OwnerObject);
+  ~THalvionObject() override;
+
+  const platform::Guid& Guid() const { return FGuid; }
+  void SetGuid(const platform::Guid& Value);
+  const std::string& strGuid() const { return FStrGuid; }
+  // Stores the text, then parses it; a malformed text raises EConvertError and leaves Guid.
+  void SetStrGuid(const std::string& Value);
+  IHvxIntfBase* Owner() const { return FOwner; }
+  void SetOwner(IHvxIntfBase* Value);
+  const TNotifyEvent& OnChanged() const { return FOnChanged; }
+  virtual void SetOnChanged(TNotifyEvent Handler) { FOnChanged = std::move(Handler); }
+
+  uint32_t No = 0;
+  uint32_t ItemIndex = 0;
+  TChangedEventNotifier OnChangedEventNotifier;
+  bool UserHasAccess = true;
+
+  bool Changed() const { return FChanged; }
+  // Marks, tells OnChanged, reports to the owner, and fires OnChangedEventNotifier
+  // (only for true), in this order.
+  void SetChanged(bool Value) override;
+  void PropertyChanged() { SetChanged(true); }
+  // A change handler for the lists an object holds: any change inside marks the object.
+  void HandleChildChanged(netmsg::TPersistent* Sender) { SetChanged(true); }
+  std::string TranslateText(int TextId, const std::string& DefaultText) const;
+
+  // Copies Guid, Changed, No, ItemIndex and UserHasAccess from another model object
+  // (no handlers run; strGuid keeps its text); any other class raises EAssignError.
+  void Assign(const netmsg::TPersistent& Source) override;
+  void Read_Data(netmsg::TPSReader& reader) override;
+  void Write_Data(netmsg::TPSWriter& writer) const override;
+  // True when Source is given and its number differs.
+  virtual bool IsDifferent(const THalvionObject* Source) const;
+  // Nothing in the root; classes that save themselves override these.
+  void LoadFromStream(foundation::TStream& stream) override {}
+  void SaveToStream(foundation::TStream& stream) const override {}
+
+  int32_t _AddRef() override { return ++FRefCount; }
+  int32_t _Release() override { return --FRefCount; }
+  int32_t RefCount() const { return FRefCount.load(); }
+
+ private:
+  platform::Guid FGuid;
+  std::string FStrGuid;
+  IHvxIntfBase* FOwner = nullptr;
+  TNotifyEvent FOnChanged;
+  std::atomic<int32_t> FRefCount{0};
+  bool FChanged = false;
+};
+
+class TCustomHalvionObject : public THalvionObject {
+  NX_CLASS(TCustomHalvionObject, THalvionObject)
+ public:
+  TCustomHalvionObject() = default;
+  explicit TCustomHalvionObject(IHvxIntfBase* OwnerObject) : TCustomHalvionObject() { SetOwner(OwnerObject); }
+
+  bool Active() const { return FActive; }
+  virtual void SetActive(bool Value);
+  virtual bool GetUsed() const { return FUsed; }
+  virtual void SetUsed(bool Value);
+  bool Used() const { return GetUsed(); }
+  const AnsiString& LabelObject() const { return FLabelObject; }
+  // At most 255 characters; a different text marks the object changed.
+  void SetLabelObject(const AnsiString& Value);
+
+  bool ReadOnly = false;
+  bool Visible = true;
+  uint32_t RecordIndex = 0;
+  TDeleteHalvionObjectNotifyEvent OnDeleted;
+  TAddHalvionObjectNotifyEvent OnAdd;
+
+  void Assign(const netmsg::TPersistent& Source) override;
+  // States what a panel record reader expects; raises and logs nothing.
+  void AssertRecord(bool expr, const std::string& msg, int RecordType, int GroupId, int RecordNo,
+                    int GroupIdLength, int DALength) const {}
+
+ private:
+  // The label as the stream carries it (8-bit text).
+  std::string StreamLabel() const { return FLabelObject.str(); }
+  void SetStreamLabel(std::string Value) { SetLabelObject(AnsiString(std::move(Value))); }
+  bool StreamChanged() const { return Changed(); }
+  void SetStreamChanged(bool Value) { SetChanged(Value); }
+  void SetStreamUsed(bool Value) { SetUsed(Value); }
+  void SetStreamActive(bool Value) { SetActive(Value); }
+
+  bool FActive = false;
+  AnsiString FLabelObject;
+  bool FUsed = false;
+};
+
+class THalvionObjectList : public netmsg::TPersistentObjectList, public IHvxIntfBase {
+  NX_CLASS(THalvionObjectList, netmsg::TPersistentObjectList)
+ public:
+  // Owns its objects, not changed.
+  THalvionObjectList();
+  // The owner first, then as above.
+  explicit THalvionObjectList(IHvxIntfBase* Owner);
+  explicit THalvionObjectList(bool AOwnsObjects);
+  ~THalvionObjectList() override;
+
+  const netmsg::TClassInfo* ClassRef() const { return FClassRef; }
+  void SetClassRef(const netmsg::TClassInfo* Value) { FClassRef = Value; }
+  IHvxIntfBase* Owner() const { return FOwner; }
+  void SetOwner(IHvxIntfBase* Value);
+  bool Changed() const { return FChanged; }
+  // Reports the list's flag as it stood to the owner; true marks the list, false never
+  // clears it (ResetChanged does).
+  void SetChanged(bool Value) override;
+  // SetChanged(false) on every item in index order, then clears the list's own flag.
+  void ResetChanged();
+
+  TDeleteHalvionObjectNotifyEvent OnDeletedObject;
+  TAddHalvionObjectNotifyEvent OnAddObject;
+  TNotifyEvent OnObjectChangedInList;
+
+  // Creates one item of ClassRef, adds and returns it (null without a ClassRef).
+  virtual THalvionObject* AddNewItem();
+  virtual THalvionObject* GetItem(int Index) const;
+  // Replaces the item (the old one is freed when the list owns its objects).
+  virtual void SetItem(int Index, std::unique_ptr<netmsg::TPersistent> AObject);
+  // Fresh default objects of the source items' classes, numbered anew.
+  virtual void CopyList(const THalvionObjectList* Source);
+  // Appends, numbers and hooks a model object; returns its index. Owning lists take
+  // ownership; a list that does not own its objects takes AddObject.
+  virtual int Add(std::unique_ptr<netmsg::TPersistent> AObject);
+  int AddObject(netmsg::TPersistent* AObject);
+  // Removes (and frees on an owning list) the first occurrence; -1 when absent or when
+  // removing raised.
+  virtual int RemoveObject(netmsg::TPersistent* AObject);
+  virtual uint32_t GetNextID() const { return static_cast<uint32_t>(Count()); }
+  virtual THalvionObject* GetItemsWithNo(uint32_t No) const;
+  void LoadFromStream(foundation::TStream& stream) {}
+  void SaveToStream(foundation::TStream& stream) const {}
+  virtual void CreateItems(const netmsg::TClassInfo* ClassRef, int lCount);
+  // CopyList, then ResetChanged.
+  void Assign(const netmsg::TPersistent& Source) override;
+  virtual void SyncList(const THalvionObjectList* Source) {}
+  // Pairwise IsDifferent over the common part; false for null.
+  virtual bool IsDifferent(const THalvionObjectList* Source) const;
+  int GetObjetIndexFromGUID(const platform::Guid& Guid) const;
+  std::string TranslateText(int TextId, const std::string& DefaultText) const;
+
+  int32_t _AddRef() override { return ++FRefCount; }
+  int32_t _Release() override { return --FRefCount; }
+  int32_t RefCount() const { return FRefCount.load(); }
+
+ private:
+  int Hook(int index, netmsg::TPersistent* AObject);
+  void HandleItemChanged(netmsg::TPersistent* Sender);
+
+  std::atomic<int32_t> FRefCount{0};
+  const netmsg::TClassInfo* FClassRef = nullptr;
+  bool FChanged = false;
+  IHvxIntfBase* FOwner = nullptr;
+};
+
+// The object stream: class name, list-begin tag, published properties, end-of-list tag.
+void WriteStreamClassName(THVXWriter& writer, const netmsg::TPersistent& object);
+bool CheckStreamClassName(THVXReader& reader, const netmsg::TPersistent& object);
+void WriteObjectProperties(THVXWriter& writer, const netmsg::TPersistent& object);
+// Stops quietly after a class name that is not the object's.
+void ReadObjectProperties(THVXReader& reader, netmsg::TPersistent& object);
+
+}  // namespace foundation
