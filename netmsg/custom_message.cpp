@@ -215,6 +215,10 @@ HRESULT MessageToStream(TNXCustomMessage* msg, foundation::TStream* stream) {
     writer.WriteSignature();
     NXPutClassName(writer, *msg);
     msg->Write_Data(writer);
+  } catch (const EPackError& e) {
+    stream->SetSize(0);  // nothing of a message that cannot be packed is handed on
+    stream->SetPosition(0);
+    return e.Code();
   } catch (...) {
     stream->SetPosition(0);
     throw;

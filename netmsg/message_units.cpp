@@ -1,6 +1,7 @@
 #include "netmsg/message_units.h"
 
 #include "netmsg/channel_messages.h"
+#include "netmsg/crypto_adapters.h"
 #include "netmsg/debug_messages.h"
 #include "netmsg/message_lists.h"
 #include "netmsg/reporting_messages.h"
@@ -27,6 +28,26 @@ void RegisterNetmsgUnits() {
     RegisterDebugMessagesUnit();
     RegisterChannelMessagesUnit();
     RegisterReportingMessagesUnit();
+    RegisterPID0010Unit();
+    RegisterPID0001Unit();
+    RegisterPID0021Unit();
+    RegisterPID000FUnit();
+    RegisterPID0032Unit();
+    RegisterSmallFamiliesUnit();
+    RegisterPID000CUnit();
+    RegisterPID0028Unit();
+    RegisterPID00A5Unit();
+    RegisterPID0008Unit();
+    RegisterPID0009Unit();
+    RegisterPID000DUnit();
+    RegisterPID0020Unit();
+    RegisterPID0025Unit();
+    RegisterIPModuleUnit();
+    RegisterPID0000Unit();
+    RegisterPID0003Unit();
+    RegisterPID0004Unit();
+    RegisterPID0007Unit();
+    RegisterCryptoAdaptersUnit();
   });
 }
 
@@ -65,6 +86,13 @@ void RegisterReportingMessagesUnit() {
            TNXPID0011_SMSMessage, TNXPID0011_ConfigureSMSProtocol, TNXPID0011_RawMessage>();
   // The protocol's codes are named by the base message, which names none.
   RegisterResultCodeErrorString(0x0011, [](HRESULT) { return std::string(); });
+}
+
+void RegisterCryptoAdaptersUnit() {
+  Register<TNXCryptoAdapter, TNXCryptoAdapter_RC4, TNXCryptoAdapter_RC4_MD5, TNXCryptoAdapter_AES,
+           TNXCryptoAdapter_AES_128_ECB, TNXCryptoAdapter_AES_192_ECB,
+           TNXCryptoAdapter_AES_256_ECB, TNXCryptoAdapter_AES_CBC, TNXCryptoAdapter_AES_HVX,
+           TNXCryptoAdapter_HVX_FSE>();
 }
 
 }  // namespace netmsg

@@ -20,6 +20,18 @@ class EPropertyReadError : public EReadError {
   using EReadError::EReadError;
 };
 
+// A message that cannot be written as its peer reads it (a count or text longer than its
+// length byte holds). MessageToStream returns Code() instead of writing a cut stream.
+class EPackError : public foundation::EStreamError {
+ public:
+  EPackError(const std::string& message, int32_t code)
+      : foundation::EStreamError(message), code_(code) {}
+  int32_t Code() const { return code_; }
+
+ private:
+  int32_t code_;
+};
+
 // An index outside a range ("%d is not within the valid range of %d..%d").
 class ERangeError : public foundation::Exception {
  public:

@@ -52,8 +52,13 @@ std::unique_ptr<TNXCustomMessage> Create(const TClassInfo& c) {
 }
 
 TEST(MessageClasses, RegistryHoldsEveryUnit) {
-  // 26 messages and the message list of the base unit, 7 debug, 24 channel, 6 reporting.
-  EXPECT_EQ(MessageClasses().size(), 26u + 7 + 24 + 6);
+  // The families add their own classes; the base units' classes are always there.
+  EXPECT_GE(MessageClasses().size(), 26u + 7 + 24 + 6);
+  for (const char* name : {"TNXCustomMessage", "TNXBatchMessage", "TNXQueryDNSMessage",
+                           "TNXDebugChannelMessage", "TNXChannel_ListenSocketMessage",
+                           "TNXChannel_SocketClosedMessage", "TNXPID0011_Message",
+                           "TNXPID0011_RawMessage"})
+    EXPECT_NE(FindClass(name), nullptr) << name;
   EXPECT_NE(FindClass("TNXCustomMessageList"), nullptr);
   EXPECT_EQ(FindClass("TNXStreamMessage"), nullptr);
   EXPECT_EQ(FindClass("TNXCustomBatchMessage"), nullptr);
@@ -85,6 +90,9 @@ TEST(MessageClasses, EveryClassRoundTrips) {
     EXPECT_EQ(clone->DelayBetweenReadAndWrite, 0);
     clone->DelayBetweenReadAndWrite = back->DelayBetweenReadAndWrite;
     clone->AddModuleDelayBeforeWrite = back->AddModuleDelayBeforeWrite;
+    // A routing value that the target of an Assign keeps as it was.
+    if (const TPropInfo* center = cls->FindProp("MessageCenter"))
+      center->SetOrd(*clone, center->GetOrd(*back));
     EXPECT_EQ(testing::ToStream(*clone), first);
   }
 }

@@ -1,0 +1,134 @@
+// Shared code of the protocol-family tests: filling every published property (nested
+// objects too), the round trip of one class through its stream, Assign and Clone, record
+// encoders for golden property blocks, and the writer of fuzz seeds.
+#pragma once
+
+#include "netmsg/custom_message.h"
+#include "netmsg/tests/stream_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace netmsg::testing {
+
+// Gives every published property a value other than its default, by kind, descending into
+// nested objects.
+inline void FillAll(TPersistent& obj, int seed) {
+  for (const TPropInfo* p : obj.ClassInfo().Props()) {
+    if (p->ReadOnly || p->Name == "GUIDStr" || p->Name == "DataSize") continue;
+    switch (p->Kind) {
+      case TPropKind::Integer: p->SetOrd(obj, 1000 + seed); break;
+      case TPropKind::Char: p->SetOrd(obj, 'a' + seed % 26); break;
+      case TPropKind::Boolean: p->SetOrd(obj, !p->GetOrd(obj)); break;
+      case TPropKind::Enumeration: p->SetOrd(obj, static_cast<int64_t>(p->EnumCount - 1)); break;
+      case TPropKind::Set: p->SetOrd(obj, 0x5); break;
+      case TPropKind::Float: p->SetFloat(obj, 45000.25 + seed); break;
+      case TPropKind::Int64: p->SetOrd(obj, (int64_t{1} << 40) + seed); break;
+      case TPropKind::String:
+        if (p->Wide) p->SetWide(obj, u"w\u00E9");
+        else p->SetAnsi(obj, "text \xE9 " + std::to_string(seed));
+        break;
+      case TPropKind::Object:
+        if (TPersistent* nested = p->GetObject(obj)) FillAll(*nested, seed + 100);
+        break;
+      default: break;
+    }
+  }
+}
+
+inline std::unique_ptr<TNXCustomMessage> CreateByName(const std::string& name) {
+  const TClassInfo* info = FindClass(name);
+  if (!info || !info->InheritsFrom(TNXCustomMessage::StaticClassInfo())) return nullptr;
+  return std::unique_ptr<TNXCustomMessage>(static_cast<TNXCustomMessage*>(info->CreateInstance().release()));
+}
+
+inline std::unique_ptr<TNXCustomMessage> FromBytes(const Bytes& bytes) {
+  TNXMemoryStream stream;
+  stream.Assign(bytes);
+  std::unique_ptr<TNXCustomMessage> msg;
+  EXPECT_EQ(StreamToMessage(msg, &stream), S_OK);
+  return msg;
+}
+
+// Fills a message of the class (plus what `extra` adds outside the properties), and checks
+// that its stream rebuilds a message of the same class that writes the same bytes, and
+// that a clone writes them too once `beforeCompare` has run on it.
+inline void CheckRoundTrip(const std::string& className, int seed,
+                           const std::function<void(TNXCustomMessage&)>& extra = {},
+                           const std::function<void(TNXCustomMessage& clone,
+                                                    const TNXCustomMessage& source)>& beforeCompare = {}) {
+  SCOPED_TRACE(className);
+  auto msg = CreateByName(className);
+  ASSERT_TRUE(msg) << "not registered";
+  ASSERT_EQ(msg->ClassName(), className);
+  // A fresh message reads back from its own stream.
+  const Bytes fresh = ToStream(*msg);
+  auto freshBack = FromBytes(fresh);
+  ASSERT_TRUE(freshBack);
+  EXPECT_EQ(ToStream(*freshBack), fresh);
+
+  FillAll(*msg, seed);
+  if (msg->Is<TNXStreamMessage>()) static_cast<TNXStreamMessage&>(*msg).SetData({1, 2, 3});
+  if (extra) extra(*msg);
+  const Bytes first = ToStream(*msg);
+  auto back = FromBytes(first);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(&back->ClassInfo(), &msg->ClassInfo());
+  EXPECT_EQ(ToStream(*back), first);
+
+  auto clone = back->Clone();
+  ASSERT_TRUE(clone);
+  // The two delays are left alone by every Assign.
+  clone->DelayBetweenReadAndWrite = back->DelayBetweenReadAndWrite;
+  clone->AddModuleDelayBeforeWrite = back->AddModuleDelayBeforeWrite;
+  if (beforeCompare) beforeCompare(*clone, *back);
+  EXPECT_EQ(ToStream(*clone), first);
+}
+
+// Property records of a golden property block.
+inline Bytes Int(int32_t v) {
+  if (v >= -128 && v <= 127) return B({0x02, v & 0xFF});
+  if (v >= -32768 && v <= 32767) return B({0x03, v & 0xFF, (v >> 8) & 0xFF});
+  return B({0x04, v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, (v >> 24) & 0xFF});
+}
+inline Bytes Rec(std::string_view name, const Bytes& value) { return B({Name(name), value}); }
+inline Bytes RecInt(std::string_view name, int32_t v) { return Rec(name, Int(v)); }
+inline Bytes RecBool(std::string_view name, bool v) { return Rec(name, B({v ? 0x09 : 0x08})); }
+inline Bytes RecIdent(std::string_view name, std::string_view ident) {
+  return Rec(name, B({0x07, static_cast<int>(ident.size()), ident}));
+}
+inline Bytes RecEmptySet(std::string_view name) { return Rec(name, B({0x0B, 0x00})); }
+inline Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// With HRVS_WRITE_FUZZ_SEEDS set to a folder, writes the fresh and the filled stream of each
+// class there as <Class>.bin and <Class>_filled.bin (the seeds of stream_to_message_fuzz).
+inline void WriteFuzzSeeds(const std::vector<std::string>& classNames) {
+  const char* folder = std::getenv("HRVS_WRITE_FUZZ_SEEDS");
+  if (!folder || !*folder) GTEST_SKIP() << "HRVS_WRITE_FUZZ_SEEDS not set";
+  int seed = 0;
+  for (const std::string& name : classNames) {
+    auto msg = CreateByName(name);
+    ASSERT_TRUE(msg) << name;
+    auto write = [&](const std::string& file) {
+      const Bytes bytes = ToStream(*msg);
+      std::ofstream out(std::filesystem::path(folder) / file, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    write(name + ".bin");
+    FillAll(*msg, ++seed);
+    if (msg->Is<TNXStreamMessage>()) static_cast<TNXStreamMessage&>(*msg).SetData({1, 2, 3});
+    write(name + "_filled.bin");
+  }
+}
+
+}  // namespace netmsg::testing
