@@ -171,6 +171,7 @@ TLManager::TLManager() {
 TLManager::~TLManager() = default;
 
 void TLManager::Clear() {
+  TranslatedList.Clear();
   FDefaultStrings.Clear();
   FTranslatedStrings.Clear();
   FDescriptionStrings.Clear();
@@ -205,6 +206,7 @@ void TLManager::Assign(const TLManager& Source) {
 
 bool TLManager::LoadDefaultLanguageFile(const std::string& LanguageFile) {
   if (!platform::FileExists(LanguageFile)) return false;
+  TranslatedList.Clear();
   FDefaultFileStream.LoadFromFile(LanguageFile);
   FDefaultStrings.Clear();
   FTranslatedStrings.Clear();

@@ -14,6 +14,7 @@
 
 #include "foundation/format_settings.h"
 #include "foundation/integer_list.h"
+#include "foundation/language_editing.h"
 #include "foundation/streams.h"
 
 namespace foundation {
@@ -115,6 +116,32 @@ class TLManager {
   std::string TLDS(int32_t ConstNo, const std::string& DefaultText) const;
   std::string TLD(int32_t ConstNo, const std::string& DefaultText) const { return TLDS(ConstNo, DefaultText); }
   std::string TLD(const std::string& NameID, const std::string& DefaultText) const;
+
+  // ---- Editing of language files (the translation editor's own manager) ----
+  // Builds TranslatedList from the default file: one entry per key of its texts section,
+  // texts joined by key, statuses and versions by position.
+  void LoadAllStrings();
+  // Rewrites (ParseAgain, or a first entry without version) or stores the default file,
+  // keeping the first ".~lan" backup; false when the file does not exist.
+  bool SaveDefaultLanguage(bool ParseAgain);
+  // The same for the translated file; false (and no OnSaveLanguage) without a file name.
+  bool SaveTranslatedLanguage(bool ParseAgain);
+  void ResetIsDuplicated();
+  void DoOnSaveLanguageNotify();
+  // Writes ConstFileFolder + "TLConstant.h": one constant per entry of TranslatedList,
+  // named after its key, valued by its index. Raises Exception when it cannot be written.
+  void CreateConstFile();
+  // Copies LanguageFolder + FileName to LanguageFolder + "C_" + FileName with "C_" in
+  // front of every key line from the texts section on.
+  void ConvertStringFileToConstFile(const std::string& FileName);
+  // The entry handler: handles the first of the entry's recorded changes (key renamed,
+  // description) in the file contents held in memory.
+  void TranslatedEntryChanged(TLTranslated& Entry);
+
+  TLTranslatedList TranslatedList;
+  std::function<void(TLManager* Sender, const std::string& LanguageName)> OnSaveLanguage;
+  // The folder of the developers' tree that receives the constants source.
+  std::string ConstFileFolder = DefaultConstFileFolder();
 
   unsigned StringCount() const { return static_cast<unsigned>(FDefaultStrings.Count()); }
 

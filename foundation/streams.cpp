@@ -67,7 +67,13 @@ bool TMemoryStream::LoadFromFile(const std::string& fileName) {
   Clear();
   std::ifstream in(fileName, std::ios::binary);
   if (!in) return false;
-  data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  try {
+    data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    // A folder opens like a file and fails on the first read.
+    Clear();
+    return false;
+  }
   return !in.bad();
 }
 

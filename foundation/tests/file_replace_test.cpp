@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/file_replace.h"
+
+namespace foundation {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class FileReplaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "hrvs_replace_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  size_t FileCount() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
+  fs::path dir_;
+};
+
+TEST_F(FileReplaceTest, ContentIsReplacedWholeOrNotAtAll) {
+  fs::path file = dir_ / "a.lan";
+  ASSERT_TRUE(ReplaceFileContents(file.string(), "first"));
+  ASSERT_TRUE(ReplaceFileContents(file.string(), std::string("second\0bytes", 12)));
+  EXPECT_EQ(ReadFile(file), std::string("second\0bytes", 12));
+  EXPECT_EQ(FileCount(), 1u) << "no temporary file stays behind";
+
+  // A target that cannot be replaced (a folder with content) keeps what it had.
+  fs::create_directories(dir_ / "folder" / "inside");
+  EXPECT_FALSE(ReplaceFileContents((dir_ / "folder").string(), "x"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "folder" / "inside"));
+  EXPECT_EQ(FileCount(), 2u);
+  EXPECT_FALSE(ReplaceFileContents((dir_ / "missing" / "b.lan").string(), "x"));
+}
+
+TEST_F(FileReplaceTest, TheFirstBackupStays) {
+  fs::path file = dir_ / "a.lan", backup = dir_ / "a.~lan";
+  EXPECT_FALSE(KeepFirstBackup(file.string(), backup.string())) << "nothing to back up";
+  EXPECT_FALSE(fs::exists(backup));
+  ASSERT_TRUE(ReplaceFileContents(file.string(), "one"));
+  EXPECT_TRUE(KeepFirstBackup(file.string(), backup.string()));
+  EXPECT_EQ(ReadFile(file), "one") << "the file itself stays in place";
+  ASSERT_TRUE(ReplaceFileContents(file.string(), "two"));
+  EXPECT_EQ(ReadFile(backup), "one");
+  EXPECT_FALSE(KeepFirstBackup(file.string(), backup.string()));
+  ASSERT_TRUE(ReplaceFileContents(file.string(), "three"));
+  EXPECT_EQ(ReadFile(backup), "one");
+}
+
+}  // namespace
+}  // namespace foundation
