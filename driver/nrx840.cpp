@@ -7,6 +7,8 @@
 #include "driver/driver_settings.h"
 #include "driver/exports/host_messages.h"
 #include "halvion_network/hn_manager.h"
+#include "netmsg/result_codes.h"
+#include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/text_utf16.h"
 
@@ -23,17 +25,44 @@ TNRX840* ReceiverSingleton() { return gReceiver.load(); }
 // Life
 
 TNRX840::TNRX840() {
-  // The state-machine thread (owner of every library manager, heart beat, output test and
-  // acknowledgement timers) and the monitoring thread start here once the channels and the
-  // supervision exist; the lists, the cipher adapter and the CMS queue are created with them.
+  fStatus = 0;
+  fAutoConnectOutputDevice = false;
+  fWaitingForACK = false;
   fUseACCStorage = true;
+  fReceiverNumber = 1;
+  fLineNumber = 1;
+  fTimeStamp = platform::Now();
   fNextEventId = 0;
+  FCMSOperatorID = -1;
+  FCMSSessionTimeout = 60000;
+  // The threads come last: neither touches a list before a manager exists or its first
+  // timer expires, but starting them on a complete object keeps that free of assumptions.
+  fSMThread = std::make_unique<TSMThread>(this);
+  fMonitoringThread = std::make_unique<TMonitoringThread>(this);
 }
 
 TNRX840::~TNRX840() {
-  // Stopping and joining the two threads, then releasing the lists and deleting the WAN and
-  // modem managers, belongs here once they exist.
+  // No thread may run while the channels are released.
+  if (fSMThread) fSMThread->Stop();
+  if (fMonitoringThread) fMonitoringThread->Stop();
+  std::lock_guard guard(CS);
+  for (const auto& wan : fWANs)
+    if (wan->ManagerID != 0) hn_manager_delete(static_cast<uint32_t>(wan->ManagerID));
+  for (const auto& modem : fGPRSModems)
+    if (modem->ManagerID != 0) hn_manager_delete(static_cast<uint32_t>(modem->ManagerID));
+  fWANs.Clear();
+  fGPRSModems.Clear();
+  // The output and CMS devices' managers go with them, so the library keeps no channel
+  // open for a driver that no longer exists.
+  if (fOutputDevice && fOutputDevice->ManagerID != 0)
+    hn_manager_delete(static_cast<uint32_t>(fOutputDevice->ManagerID));
+  if (fCMSDevice && fCMSDevice->ManagerID != 0)
+    hn_manager_delete(static_cast<uint32_t>(fCMSDevice->ManagerID));
+  fOutputDevice.reset();
+  fCMSDevice.reset();
 }
+
+platform::ThreadId TNRX840::SMThreadID() const { return fSMThread ? fSMThread->ThreadID() : 0; }
 
 void InitHVNET(uint32_t ClientThreadID) {
   DriverLog(kLogLevelInfo, "InitHVNET: BEGIN");
@@ -91,9 +120,6 @@ void TNRX840::ForwardActivityNotification(const platform::ThreadMessage& msg) {
 // Operations whose subjects are not in place yet. Each answers as the driver does when the
 // account, event, profile, channel or request asked for does not exist.
 
-void TNRX840::StopHVNET() {}
-
-void TNRX840::ConfigureHVNETPassword(const char16_t*, int32_t) {}
 void TNRX840::ConfigureHVNETBackupSettings(const char16_t*) {}
 void TNRX840::ConfigureHVNETVideoDownloadSettings(const char16_t*) {}
 void TNRX840::ConfigureSecurityProfile(const TSecurityProfile*) {}
@@ -101,47 +127,12 @@ void TNRX840::ConfigureSecurityProfileEx(const TSecurityProfileEx*) {}
 void TNRX840::DeleteSecurityProfileEx(int32_t) {}
 void TNRX840::ConfigureReceiverEvent(const TReceiverEventStruct*) {}
 
-void TNRX840::ConfigureWAN(const TWAN_Parameters*) {}
 void TNRX840::ConfigureGPRSModem(const TGPRSModem_Parameters*) {}
 void TNRX840::ConfigureGPRSModemInitStrings(const char16_t*, int32_t) {}
-void TNRX840::ConfigureOutputDevice(const TOutputDevice_Parameters*) {}
-void TNRX840::ConfigureCMSDevice(const TOutputDevice_Parameters*) {}
-void TNRX840::StartOutput() {}
-void TNRX840::StopOutput() {}
-void TNRX840::StartCMS() {}
-void TNRX840::StopCMS() {}
-void TNRX840::StartWAN() {}
-void TNRX840::StartSMSModem() {}
 int32_t TNRX840::GetGPRSSignalStrength() { return HVNET_E_FAIL; }
 int32_t TNRX840::SendSMSString(const TSMSStringRecord*) { return HVNET_E_FAIL; }
 
-int32_t TNRX840::InsertAccount(const TRegisteredAccountEx* Account, TAccountRegistrationType) {
-  if (Account == nullptr) {
-    DriverLogFormat(kLogLevelError, "InsertAccount %08X",
-                    static_cast<uint32_t>(E_HVNET_NULL_ACCOUNT_RECORD));
-    return E_HVNET_NULL_ACCOUNT_RECORD;
-  }
-  return HVNET_E_FAIL;
-}
-
-int32_t TNRX840::DeleteAccount(const TRegisteredAccountEx* Account, TAccountRegistrationType) {
-  if (Account == nullptr) {
-    DriverLogFormat(kLogLevelError, "DeleteAccount %08X",
-                    static_cast<uint32_t>(E_HVNET_NULL_ACCOUNT_RECORD));
-    return E_HVNET_NULL_ACCOUNT_RECORD;
-  }
-  return HVNET_S_OK;  // no account matches
-}
-
-int32_t TNRX840::ClearAccountList() { return HVNET_S_OK; }
-void TNRX840::UnregisterAccount(const TRegisteredAccount*) {}
-void TNRX840::InitAccountUpdate(const TRegisteredAccount*, uint8_t) {}
-int32_t TNRX840::GetRegisteredAccount(TRegisteredAccount*) { return HVNET_E_FAIL; }
-int32_t TNRX840::GetRegisteredAccountCount() { return 0; }
-int32_t TNRX840::GetRegisteredAccountEx(TRegisteredAccountEx*, int32_t) { return HVNET_E_FAIL; }
-int32_t TNRX840::GetRegisteredAccountFromID(TRegisteredAccountInfo*, int32_t) {
-  return HVNET_E_FAIL;
-}
+// The account operations are in account_operations.cpp.
 
 int32_t TNRX840::BackupAccounts() { return E_HVNET_BACKUP_DIR_NOT_FOUND; }
 
@@ -165,23 +156,9 @@ int32_t TNRX840::GetEventWithStatus(TReportingEventWithStatus*) {
   return E_HVNET_EVENT_NOT_FOUND;
 }
 int32_t TNRX840::UpdateEventStatus(int32_t, TGUID*, uint8_t*, double*) { return HVNET_E_FAIL; }
-void TNRX840::InsertInternalEvent(int32_t, int32_t, const uint8_t*) {}
 void TNRX840::ReinsertEvent(const TReportingEventWithStatus*) {}
 
 int32_t TNRX840::GetFileManagerEventGUID(int32_t, TGUID*) { return HVNET_E_FAIL; }
 int32_t TNRX840::RemoveFileManager(int32_t) { return HVNET_E_FAIL; }
 
-int32_t TNRX840::CMSGetRequest(const char* logName, uint32_t, void*) {
-  // No request is queued yet.
-  DriverLog(kLogLevelError, std::string(logName) + " - Message not found");
-  return HVNET_E_FAIL;
-}
-
-int32_t TNRX840::CMSSendReply(const char*, const void*) {
-  return HVNET_E_FAIL;  // no CMS device
-}
-
-int32_t TNRX840::CMSIsPasswordLoginRequestValid(int32_t, const uint8_t*,
-                                                const TCMSLoginRequestRecord*) {
-  return HVNET_E_FAIL;
-}
+// The central station's requests are in cms_requests.cpp.

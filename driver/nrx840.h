@@ -1,20 +1,37 @@
 // TNRX840: the one receiver object behind the exports of libHVNET.so, and the singleton
 // reference with its life (InitHVNET, InitHVNETEx, FreeHVNET).
 //
-// Every export forwards to the operation of the same name here. The channels, the account
-// registry, the event queue, the account file, the CMS requests and the video downloads
-// are not in place yet: until they are, their operations answer as the driver does when
-// the thing asked for does not exist (no such account, event, request or channel).
+// Every export forwards to the operation of the same name here. The object owns the
+// channels, the driver lock CS and two threads: the state-machine thread (owner of every
+// network-library manager, so every library notification is handled there) and the
+// monitoring thread. The account registry, the event queue, the account file, the CMS
+// requests and the video downloads are not in place yet: until they are, their operations
+// answer as the driver does when the thing asked for does not exist, and the library
+// messages meant for them are logged and dropped (handler_stubs.cpp).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "driver/account_registry.h"
+#include "driver/channels.h"
+#include "driver/cms_requests.h"
 #include "driver/exports/cms_records.h"
 #include "driver/exports/nrx840_defs.h"
+#include "driver/monitoring_thread.h"
+#include "driver/security_profiles.h"
+#include "driver/sm_thread.h"
+#include "driver/thread_queue.h"
+#include "netmsg/crypto_adapters.h"
+#include "netmsg/custom_message.h"
+#include "netmsg/memory_stream.h"
+#include "platform/clock.h"
 #include "platform/critical_section.h"
 #include "platform/thread_messages.h"
+#include "platform/waitable.h"
 
 class TNRX840 {
  public:
@@ -23,6 +40,10 @@ class TNRX840 {
   TNRX840(const TNRX840&) = delete;
   TNRX840& operator=(const TNRX840&) = delete;
 
+  // 0 after construction; 1 from the first protocol-stack configuration of a channel.
+  std::atomic<uint8_t> fStatus{0};
+  // Local time at construction: origin of the receiver's time stamps.
+  double fTimeStamp = 0;
   // Host thread that receives the driver's thread messages.
   std::atomic<uint32_t> fClientThreadID{0};
   // Account file in use: loaded at initialisation, written back when the list changes.
@@ -30,8 +51,131 @@ class TNRX840 {
   // Last event id handed out; the next event gets this value plus one.
   int32_t fNextEventId = 0;
   // The driver lock: guards accounts, both event lists, profiles, the receiver-event table
-  // and the channel settings. Re-entrant.
+  // and the channel settings (the lists and devices below and every channel's fields).
+  // Re-entrant. Never held while waiting on another thread.
   platform::CriticalSection CS;
+
+  std::string fBackupDir;
+  std::string fVideoDownloadDir;
+  // An output reconnect cycle is running (cancel, disconnect, configuration chain).
+  bool fAutoConnectOutputDevice = false;
+  // An event went to the automation software and its acknowledgement is awaited.
+  std::atomic<bool> fWaitingForACK{false};
+  // Answers to a running account import.
+  platform::Event fCancelImportEvent{true, false};
+  platform::Event fOverwriteImportEvent{true, false};
+  platform::Event fKeepImportEvent{true, false};
+  bool fCancelImportAccount = false;
+  bool fApplyToAll = false;
+  // The operator of the CMS session (-1: none) and the session's time-out in ms, replaced
+  // by each successful login reply (cms_requests.h).
+  std::atomic<int32_t> FCMSOperatorID{-1};
+  std::atomic<uint32_t> FCMSSessionTimeout{60000};
+  int32_t fMaxAccountID = 0;
+  // The receiver password as bytes (key material of the reporting frames).
+  netmsg::TNXMemoryStream fIPRPassword;
+  // Receiver reporting protocol (frame_handler.cpp, registration.cpp,
+  // account_operations.cpp), guarded by CS: the accounts, the security profiles, and the
+  // cipher adapter in use with its type (chosen per request, kept for its reply).
+  TNXIPRAccountList fAccounts;
+  TSecurityProfileList fProfiles;
+  uint8_t fEncryptionType = 0;
+  std::unique_ptr<netmsg::TNXCryptoAdapter> fCryptoAdapter =
+      std::make_unique<netmsg::TNXCryptoAdapter>();
+  // Origin of the receiver time stamps on the monotonic clock (a clock step or a
+  // daylight-saving change moves nothing), and seconds added to them (tests).
+  uint64_t fTimeStampOrigin = platform::MonotonicMilliseconds();
+  std::atomic<int64_t> fTimeStampShift{0};
+  uint8_t fReceiverNumber = 1;
+  uint8_t fLineNumber = 1;
+
+  // Channels (guarded by CS).
+  TGPRSModemList fGPRSModems;
+  std::unique_ptr<TOutputDevice> fOutputDevice;
+  std::unique_ptr<TOutputDevice> fCMSDevice;
+  TWANList fWANs;
+
+  // The threads; created last in the constructor, stopped and joined first in the
+  // destructor.
+  std::unique_ptr<TSMThread> fSMThread;
+  std::unique_ptr<TMonitoringThread> fMonitoringThread;
+
+  // The id of the state-machine thread: owner of every library manager.
+  platform::ThreadId SMThreadID() const;
+
+  // Sending to a library manager ----------------------------------------------------------
+  // Serialises the message and pushes it to the manager: 0, or E_FAIL when either step
+  // fails. The caller keeps the message.
+  static int32_t SendMessageToManager(int32_t managerID, netmsg::TNXCustomMessage* msg);
+  // The push behind SendMessageToManager (hn_manager_push); tests put a recorder in its
+  // place to play the library's side of a channel. Null restores hn_manager_push.
+  using ManagerPushFunction = int32_t (*)(uint32_t managerID, const uint8_t* data, uint32_t size);
+  static void SetManagerPushFunction(ManagerPushFunction push);
+
+  // Library notifications (state-machine thread) -------------------------------------------
+  void HandleMessages(const platform::ThreadMessage& msg);
+  void HandleHVNETMessage(const platform::ThreadMessage& msg);
+  void HandleConnectionState(const platform::ThreadMessage& msg);
+  void HandleManagerAnswer(netmsg::TNXCustomMessage& msg, int32_t managerID);
+  void HandleChannelReply(netmsg::TNXCustomMessage& msg, int32_t managerID);
+  void HandleHeartBeat(int32_t managerID);
+  void HandleWANQueryResult(THVNETChannel* channel, int32_t result);
+  int32_t HandleSocketClosed(netmsg::TNXCustomMessage& msg, int32_t managerID);
+  // The output test timer: reconnect a device that is down, else send the link test.
+  void HandleOutputTestTimer();
+  // The ACK timer or the ACK event.
+  void HandleAckTimer();
+
+  // Channels --------------------------------------------------------------------------------
+  THVNETChannel* FindChannel(int32_t managerID);
+  int32_t ConfigureMemoryLog(int32_t ChannelManagerId);
+  int32_t ConfigureFileLog(int32_t ChannelManagerId);
+  int32_t ConfigureOutputDeviceHeartBeat();
+  int32_t ConfigureCMSDeviceHeartBeat();
+  void ConfigureWANHeartBeat();
+  void ConfigureGPRSChannelHeartBeat();
+  void ConfigureStack(THVNETChannel* channel);
+  void ConfigureChannelDebug(THVNETChannel* channel);
+  void ConfigureHNProtocol(THVNETChannel* channel);
+  void ListenWAN(TWAN* wan);
+  void ConnectOutputChannel(TOutputDevice* device);
+  void ConnectCMSChannel(TOutputDevice* device);
+  int32_t CancelPendingMessagesOutputDevice();
+  int32_t CancelPendingMessagesCMSDevice();
+  void CancelPendingMessagesWANs();
+  void CancelPendingMessagesGPRSModems();
+  void CancelPendingMessages();
+  void DisconnectWAN(TWAN* wan);
+  void DisconnectGPRSModems(TGPRSModem* modem);
+  void DisconnectOutputDevice();
+  void DisconnectCMSDevice();
+  void QueryWANLocatingService(TWAN* wan);
+  void RaiseOutputDeviceTrouble();
+  void ClearOutputDeviceTrouble();
+  bool IsOutputDeviceReady();
+  bool ReconnectOutputDevice();
+  // The format's test message to the output device; E_FAIL without a device or a message.
+  int32_t SendLinkTestMessage();
+
+  // Handlers of the reporting frames, SMS frames, central-station requests, output answers
+  // and receiver events: log and drop until those parts exist (handler_stubs.cpp).
+  int32_t HandlePID0011Message(netmsg::TNXCustomMessage& msg, int32_t managerID,
+                               const std::string& senderPhone);
+  int32_t HandleSMSFrame(netmsg::TNXCustomMessage& msg, int32_t managerID);
+  // Keeps the message (moves it out) when its result is not negative.
+  int32_t HandleCMSMessage(std::unique_ptr<netmsg::TNXCustomMessage>& msg, int32_t managerID);
+  void CheckCMSSession();
+  int32_t HandleOutputAnswerBytes(netmsg::TNXCustomMessage& msg);
+  void HandleOutputAnswer();
+  int32_t InsertReceiverTrouble(int32_t id, int32_t operatorID, const uint8_t* macAddress);
+  void ConnectGPRSModem(TGPRSModem* modem);
+  void GPRSChannelHeartBeat(TGPRSModem* modem);
+  void HandleGPRSModemAnswer(netmsg::TNXCustomMessage& msg, TGPRSModem* modem);
+
+  // Frames handed to the reporting handler so far; and an observer that sees each frame
+  // (message, manager id) before it is dropped. For the benchmark and tests.
+  std::atomic<uint64_t> fReportingFramesReceived{0};
+  std::function<void(const netmsg::TNXCustomMessage&, int32_t)> fReportingFrameObserver;
 
   // Posting to the host ------------------------------------------------------------------
   // Posts one thread message to fClientThreadID; a message that cannot be delivered is
@@ -102,12 +246,15 @@ class TNRX840 {
   int32_t GetFileManagerEventGUID(int32_t EventId, TGUID* EventGUID);
   int32_t RemoveFileManager(int32_t EventId);
 
-  // Central-station requests: the Get operations take a queued request by its message number
-  // (logName heads the error line), the Send operations send the host's reply.
-  int32_t CMSGetRequest(const char* logName, uint32_t MsgNumber, void* record);
-  int32_t CMSSendReply(const char* logName, const void* record);
+  // Central-station requests: the Get and Send operations are fCMS's (cms_requests.h).
   int32_t CMSIsPasswordLoginRequestValid(int32_t PasswordLength, const uint8_t* Password,
                                          const TCMSLoginRequestRecord* LoginRequest);
+
+  // The central station's requests waiting for the host (the queue does not own them; fCMS
+  // hands them in and takes them out), and their handling with the CMS session. Declared
+  // last: fCMS's session thread stops before anything else goes.
+  TNXThreadQueue fCMSMsgQueue;
+  TCMSRequests fCMS{*this};
 };
 
 // The one driver object, or null while the driver is not initialised.

@@ -1,14 +1,22 @@
 // The C surface of the library (hn_manager.h).
 #include "halvion_network/hn_manager.h"
 
+#include <string>
+
 #include "halvion_network/debug_log.h"
 #include "halvion_network/manager_registry.h"
+#include "halvion_network/settings.h"
 #include "halvion_network/surface_guard.h"
 
 using halvion_network::DebugLog;
 using halvion_network::GuardedCall;
 using halvion_network::IsUsableStream;
+using halvion_network::ChannelSettings;
 using halvion_network::ManagerRegistry;
+
+namespace {
+std::string TextOrEmpty(const char* text) { return text == nullptr ? std::string() : std::string(text); }
+}  // namespace
 
 extern "C" {
 
@@ -62,6 +70,29 @@ int32_t hn_manager_debug(uint32_t manager_id, uint32_t level, const char* text,
     return DebugLog::Instance().Write(manager_id, level, text, static_cast<size_t>(length))
                ? HN_OK
                : E_HN_FAIL;
+  });
+}
+
+int32_t hn_set_bind_address(const char* address) {
+  return GuardedCall([&] {
+    return ChannelSettings::Instance().SetBindAddress(TextOrEmpty(address)) ? HN_OK
+                                                                            : E_HN_INVALIDARG;
+  });
+}
+
+int32_t hn_set_serial_port_path(int32_t number, const char* path) {
+  return GuardedCall([&] {
+    return ChannelSettings::Instance().SetSerialPortPath(number, TextOrEmpty(path))
+               ? HN_OK
+               : E_HN_INVALIDARG;
+  });
+}
+
+int32_t hn_set_locating_service(const char* host_port) {
+  return GuardedCall([&] {
+    return ChannelSettings::Instance().SetLocatingService(TextOrEmpty(host_port))
+               ? HN_OK
+               : E_HN_INVALIDARG;
   });
 }
 

@@ -14,14 +14,22 @@
  *    a larger buffer. A message taken successfully is gone from the library.
  *    A caller may ask for the size alone with data = NULL and capacity = 0.
  *
- * What this library does today: there are no channels yet. Real sockets, serial ports and
- * modems, and the bytes they put on the wire, come with the next round of this library.
- * Until then a manager only holds messages and tells its owner about them:
- *  - a pushed message is kept as pending and the owner is told WM_HN_MANAGER_MSG_STARTED.
- *    The library does not read message streams yet, so the push order (1, 2, 3 ... per
- *    manager) stands for the message number in that notification's lParam;
- *  - completed and unsolicited messages are put in by the hn_test_* calls below, which
- *    play the part of the peer on the far side of the channel.
+ * Each manager runs one channel, set up by the configuration and channel messages pushed
+ * to it (a WAN listener on UDP, or the output device to the automation software over a
+ * serial port, TCP or UDP), on a thread of its own. Every pushed message is read before
+ * the call returns (a stream that is not one registered message gives E_HN_UNPACK_FAIL
+ * and nothing is kept), is announced by WM_HN_MANAGER_MSG_STARTED and ends with exactly
+ * one WM_HN_MANAGER_MSG_COMPLETED; both carry the message's own MsgNumber in lParam.
+ * hn_manager_pop then gives the same class with its answer fields (ResultCode and, for
+ * some classes, others) filled. Unsolicited messages (frames, answer bytes, connection
+ * notices) are numbered by the library from 0x40000001 up, apart from the numbers hosts
+ * give their own messages. What travels on the wire, the result codes and the bounds are
+ * described in the README and at the top of channel_engine.cpp.
+ *
+ * Settings (from the environment, or the hn_set_* calls below, which take precedence):
+ *   HN_BIND_ADDRESS       dotted IPv4 address listeners bind to; default all addresses
+ *   HN_SERIAL_PORT_<n>    device path of serial port n; default /dev/ttyS<n-1>
+ *   HN_LOCATING_SERVICE   "a.b.c.d:port" of the locating service; default none
  *
  * Every call returns a 32-bit status (HN_OK, or one of the negative codes below), may be
  * called from several threads at once without a lock of the caller's, and never lets an
@@ -35,7 +43,9 @@
  *     YYYY-MM-DD hh:mm:ss.zzz MMMMMMMM LLLLLLLL text
  * with the local time, the manager id and the level in hexadecimal (8 digits each), then
  * the `length` bytes of text as given, except that control bytes below 0x20 other than
- * tab are written as \xNN so that one call always makes exactly one line.
+ * tab are written as \xNN so that one call always makes exactly one line. The library
+ * writes lines of its own there too (listening, connections, drops, failures) with
+ * level 1 (information) or 2 (failure).
  */
 #ifndef HALVION_NETWORK_HN_MANAGER_H
 #define HALVION_NETWORK_HN_MANAGER_H
@@ -56,7 +66,7 @@ typedef struct hn_stream {
 
 /* Status codes of the calls (0 is success; failures are negative). */
 #define HN_OK 0
-/* An unknown or deleted manager id gives E_HN_INVALID_SESSION; a null pointer, a negative
+/* A stream that is not one message of a registered class gives E_HN_UNPACK_FAIL. An unknown or deleted manager id gives E_HN_INVALID_SESSION; a null pointer, a negative
  * length, an empty message or an owner thread id of 0 gives E_HN_INVALIDARG; a pop or
  * event of a number that names no held message gives E_HN_MESSAGE_NOT_FOUND; a failure
  * to post to the owner thread (it has no open queue) gives E_HN_FAIL and nothing is kept. */
@@ -94,14 +104,31 @@ HN_EXPORT int32_t hn_manager_event(uint32_t manager_id, uint32_t msg_number, hn_
 HN_EXPORT int32_t hn_manager_debug(uint32_t manager_id, uint32_t level, const char* text,
                                    int32_t length);
 
+/* ---- Settings of the process's channels ---------------------------------------------
+ * They apply to channels set up after the call. */
+
+/* The dotted IPv4 address that listeners bind to; NULL or "" for all addresses.
+ * E_HN_INVALIDARG for anything else. */
+HN_EXPORT int32_t hn_set_bind_address(const char* address);
+/* The device path of serial port `number` (1, 2, ...); NULL or "" goes back to
+ * HN_SERIAL_PORT_<number> or /dev/ttyS<number-1>. E_HN_INVALIDARG for a number below 1. */
+HN_EXPORT int32_t hn_set_serial_port_path(int32_t number, const char* path);
+/* The locating service as "a.b.c.d:port" (numeric IPv4); NULL or "" for none
+ * (registrations then fail). E_HN_INVALIDARG for anything else. */
+HN_EXPORT int32_t hn_set_locating_service(const char* host_port);
+
 /* ---- For tests and simulated peers only ---------------------------------------------
- * These calls stand in for the far side of a channel until the library has real ones.
- * A program or driver never calls them. They follow the same rules as the calls above
- * (status codes, threads, ownership of streams and bytes).
+ * These calls let a test play the far side of a manager without a channel, or look at
+ * its channel. A program or driver never calls them. They follow the same rules as the
+ * calls above (status codes, threads, ownership of streams and bytes).
  */
 
-/* Takes the oldest pushed message of the manager into the caller's stream (the same rules
- * as hn_manager_pop); E_HN_QUEUE_EMPTY when nothing pushed is waiting. */
+/* While hold is non-zero, pushed messages do not reach the manager's channel: after
+ * WM_HN_MANAGER_MSG_STARTED they wait for hn_test_take_pushed, and a test completes them
+ * with hn_test_complete. Off for a new manager. */
+HN_EXPORT int32_t hn_test_hold_pushed(uint32_t manager_id, int32_t hold);
+/* Takes the oldest held pushed message of the manager into the caller's stream (the same
+ * rules as hn_manager_pop); E_HN_QUEUE_EMPTY when nothing held is waiting. */
 HN_EXPORT int32_t hn_test_take_pushed(uint32_t manager_id, hn_stream* stream);
 /* Stores a completed message under msg_number (bytes copied before the call returns) and
  * posts WM_HN_MANAGER_MSG_COMPLETED with lParam = msg_number. Several messages under one
@@ -109,9 +136,13 @@ HN_EXPORT int32_t hn_test_take_pushed(uint32_t manager_id, hn_stream* stream);
 HN_EXPORT int32_t hn_test_complete(uint32_t manager_id, uint32_t msg_number,
                                    const uint8_t* data, uint32_t size);
 /* Stores an arrived unsolicited message under msg_number and posts WM_HN_MANAGER_EVENT
- * with lParam = msg_number. */
+ * with lParam = msg_number; E_HN_BUFFER_OVERFLOW when the manager already holds its
+ * limit of unsolicited messages. */
 HN_EXPORT int32_t hn_test_inject_event(uint32_t manager_id, uint32_t msg_number,
                                        const uint8_t* data, uint32_t size);
+/* The local port of the manager's open listener (useful after listening on port 0);
+ * E_HN_FAIL when it has none. */
+HN_EXPORT int32_t hn_test_local_port(uint32_t manager_id, uint16_t* port);
 /* Posts any notification (tick, tx/rx byte counts, state, connection lost ...) to the
  * manager's owner thread with wParam = manager id and the given lParam. */
 HN_EXPORT int32_t hn_test_post(uint32_t manager_id, uint32_t message, intptr_t lparam);

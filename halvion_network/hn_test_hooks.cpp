@@ -1,5 +1,5 @@
-// The hn_test_* calls of hn_manager.h: the far side of a channel, for tests and simulated
-// peers, until the library has real channels.
+// The hn_test_* calls of hn_manager.h: the far side of a manager without a channel, and a
+// look at a channel, for tests and simulated peers.
 #include "halvion_network/debug_log.h"
 #include "halvion_network/hn_manager.h"
 #include "halvion_network/manager_registry.h"
@@ -11,6 +11,23 @@ using halvion_network::IsUsableStream;
 using halvion_network::ManagerRegistry;
 
 extern "C" {
+
+int32_t hn_test_hold_pushed(uint32_t manager_id, int32_t hold) {
+  return GuardedCall([&] {
+    auto manager = ManagerRegistry::Instance().Find(manager_id);
+    if (!manager) return E_HN_INVALID_SESSION;
+    return manager->SetHoldPushed(hold != 0);
+  });
+}
+
+int32_t hn_test_local_port(uint32_t manager_id, uint16_t* port) {
+  return GuardedCall([&] {
+    auto manager = ManagerRegistry::Instance().Find(manager_id);
+    if (!manager) return E_HN_INVALID_SESSION;
+    if (port == nullptr) return E_HN_INVALIDARG;
+    return manager->LocalPort(*port);
+  });
+}
 
 int32_t hn_test_take_pushed(uint32_t manager_id, hn_stream* stream) {
   return GuardedCall([&] {

@@ -1,6 +1,9 @@
 #include "halvion_network/manager.h"
 
 #include <cstring>
+#include <string>
+
+#include "halvion_network/debug_log.h"
 
 namespace halvion_network {
 
@@ -16,18 +19,37 @@ int32_t CopyToStream(const Bytes& bytes, hn_stream& stream) {
   return HN_OK;
 }
 
+Manager::~Manager() { Close(); }
+
 bool Manager::PostToOwner(uint32_t message, intptr_t lParam) {
   return platform::PostThreadMessage(owner_, message, static_cast<uintptr_t>(id_), lParam);
 }
 
 int32_t Manager::Push(const uint8_t* data, uint32_t size) {
-  Bytes bytes(data, data + size);  // copied before taking the lock
+  // Read before taking the lock: the stream may be large and comes from the caller.
+  std::unique_ptr<netmsg::TNXCustomMessage> message = DecodeMessage(data, size);
+  if (!message) return E_HN_UNPACK_FAIL;
+  const uint32_t number = message->MsgNumber;
+  Bytes held;
   std::lock_guard lock(mutex_);
   if (!open_) return E_HN_INVALID_SESSION;
-  const uint32_t number = pushCount_ == UINT32_MAX ? 1 : pushCount_ + 1;  // never 0
+  // Everything that can fail comes before the notification, so that a message is never
+  // announced and then lost.
+  if (holdPushed_) held.assign(data, data + size);
+  if (!holdPushed_ && !engine_) engine_ = std::make_unique<ChannelEngine>(*this);
   if (!PostToOwner(WM_HN_MANAGER_MSG_STARTED, static_cast<intptr_t>(number))) return E_HN_FAIL;
-  pushCount_ = number;
-  pending_.push_back(std::move(bytes));
+  if (holdPushed_) {
+    pending_.push_back(std::move(held));
+    return HN_OK;
+  }
+  engine_->Handle(std::move(message));
+  return HN_OK;
+}
+
+int32_t Manager::SetHoldPushed(bool hold) {
+  std::lock_guard lock(mutex_);
+  if (!open_) return E_HN_INVALID_SESSION;
+  holdPushed_ = hold;
   return HN_OK;
 }
 
@@ -43,11 +65,11 @@ int32_t Manager::TakePushed(hn_stream& stream) {
   return status;
 }
 
-int32_t Manager::StoreAndNotify(HeldByNumber& held, uint32_t message, uint32_t msgNumber,
-                                const uint8_t* data, uint32_t size) {
-  Bytes bytes(data, data + size);
+int32_t Manager::StoreAndNotify(HeldByNumber& held, size_t& count, size_t limit,
+                                uint32_t message, uint32_t msgNumber, Bytes bytes) {
   std::lock_guard lock(mutex_);
   if (!open_) return E_HN_INVALID_SESSION;
+  if (count >= limit) return E_HN_BUFFER_OVERFLOW;
   std::deque<Bytes>& queue = held[msgNumber];
   queue.push_back(std::move(bytes));
   if (!PostToOwner(message, static_cast<intptr_t>(msgNumber))) {
@@ -55,10 +77,11 @@ int32_t Manager::StoreAndNotify(HeldByNumber& held, uint32_t message, uint32_t m
     if (queue.empty()) held.erase(msgNumber);
     return E_HN_FAIL;
   }
+  ++count;
   return HN_OK;
 }
 
-int32_t Manager::Take(HeldByNumber& held, uint32_t msgNumber, hn_stream& stream) {
+int32_t Manager::Take(HeldByNumber& held, size_t& count, uint32_t msgNumber, hn_stream& stream) {
   std::lock_guard lock(mutex_);
   if (!open_) return E_HN_INVALID_SESSION;
   auto it = held.find(msgNumber);
@@ -70,24 +93,48 @@ int32_t Manager::Take(HeldByNumber& held, uint32_t msgNumber, hn_stream& stream)
   if (status == HN_OK) {
     it->second.pop_front();
     if (it->second.empty()) held.erase(it);
+    --count;
   }
   return status;
 }
 
 int32_t Manager::StoreCompleted(uint32_t msgNumber, const uint8_t* data, uint32_t size) {
-  return StoreAndNotify(completed_, WM_HN_MANAGER_MSG_COMPLETED, msgNumber, data, size);
+  return StoreAndNotify(completed_, completedCount_, kMaxHeldCompleted,
+                        WM_HN_MANAGER_MSG_COMPLETED, msgNumber, Bytes(data, data + size));
 }
 
 int32_t Manager::TakeCompleted(uint32_t msgNumber, hn_stream& stream) {
-  return Take(completed_, msgNumber, stream);
+  return Take(completed_, completedCount_, msgNumber, stream);
 }
 
 int32_t Manager::StoreEvent(uint32_t msgNumber, const uint8_t* data, uint32_t size) {
-  return StoreAndNotify(events_, WM_HN_MANAGER_EVENT, msgNumber, data, size);
+  return StoreAndNotify(events_, eventCount_, kMaxHeldArrivals, WM_HN_MANAGER_EVENT, msgNumber,
+                        Bytes(data, data + size));
 }
 
 int32_t Manager::TakeEvent(uint32_t msgNumber, hn_stream& stream) {
-  return Take(events_, msgNumber, stream);
+  return Take(events_, eventCount_, msgNumber, stream);
+}
+
+void Manager::Completed(std::unique_ptr<netmsg::TNXCustomMessage> message) {
+  const uint32_t number = message->MsgNumber;
+  const int32_t status = StoreAndNotify(completed_, completedCount_, kMaxHeldCompleted,
+                                        WM_HN_MANAGER_MSG_COMPLETED, number, EncodeMessage(*message));
+  if (status == E_HN_BUFFER_OVERFLOW) {
+    const std::string line = "Completed message " + std::to_string(number) +
+                             " dropped: too many completed messages not taken";
+    DebugLog::Instance().Write(id_, 2, line.data(), line.size());
+  }
+}
+
+void Manager::Arrived(std::unique_ptr<netmsg::TNXCustomMessage> message) {
+  const int32_t status = StoreAndNotify(events_, eventCount_, kMaxHeldArrivals, WM_HN_MANAGER_EVENT,
+                                        message->MsgNumber, EncodeMessage(*message));
+  if (status == E_HN_BUFFER_OVERFLOW) {
+    const std::string line = "Arrived " + message->ClassName() +
+                             " dropped: too many unsolicited messages not taken";
+    DebugLog::Instance().Write(id_, 2, line.data(), line.size());
+  }
 }
 
 int32_t Manager::Notify(uint32_t message, intptr_t lParam) {
@@ -96,22 +143,35 @@ int32_t Manager::Notify(uint32_t message, intptr_t lParam) {
   return PostToOwner(message, lParam) ? HN_OK : E_HN_FAIL;
 }
 
+int32_t Manager::LocalPort(uint16_t& port) {
+  std::lock_guard lock(mutex_);
+  if (!open_) return E_HN_INVALID_SESSION;
+  port = engine_ ? engine_->LocalPort() : 0;
+  return port != 0 ? HN_OK : E_HN_FAIL;
+}
+
 bool Manager::IsOpen() const {
   std::lock_guard lock(mutex_);
   return open_;
 }
 
 void Manager::Close() {
+  std::unique_ptr<ChannelEngine> engine;
   std::deque<Bytes> pending;
   HeldByNumber completed, events;
   {
     std::lock_guard lock(mutex_);
     open_ = false;
+    engine.swap(engine_);
     pending.swap(pending_);
     completed.swap(completed_);
     events.swap(events_);
+    completedCount_ = eventCount_ = 0;
   }
-  // The held messages are freed here, outside the lock.
+  // Outside the lock: the channel's thread may be waiting for it to report a message,
+  // which then finds the manager closed.
+  if (engine) engine->Stop();
+  // The engine (its sockets and ports) and the held messages are freed here.
 }
 
 }  // namespace halvion_network

@@ -1,32 +1,42 @@
-// One manager: the messages it holds for its owner and the owner thread it reports to.
+// One manager: its channel, the messages it holds for its owner and the owner thread it
+// reports to.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+#include "halvion_network/channel_engine.h"
 #include "halvion_network/hn_manager.h"
+#include "halvion_network/message_codec.h"
 #include "platform/thread_messages.h"
 
 namespace halvion_network {
 
-using Bytes = std::vector<uint8_t>;
-
 // Every method returns a status of hn_manager.h. After Close every method fails with
 // E_HN_INVALID_SESSION, so a call that found the manager just before it was deleted
-// still fails cleanly.
-class Manager {
+// still fails cleanly, and nothing is posted to the owner any more.
+class Manager : public ChannelSink {
  public:
+  // At most this many unsolicited messages wait to be taken; later arrivals are dropped.
+  static constexpr size_t kMaxHeldArrivals = 1024;
+  // At most this many completed messages wait to be taken.
+  static constexpr size_t kMaxHeldCompleted = 4096;
+
   Manager(uint32_t id, platform::ThreadId owner) : id_(id), owner_(owner) {}
+  ~Manager() override;
   Manager(const Manager&) = delete;
   Manager& operator=(const Manager&) = delete;
 
   uint32_t id() const { return id_; }
 
-  // Keeps a pushed message as pending and tells the owner it started.
+  // Reads the stream, tells the owner the message started (lParam: its MsgNumber) and
+  // hands it to the channel, or keeps it for TakePushed while pushes are held.
   int32_t Push(const uint8_t* data, uint32_t size);
+  int32_t SetHoldPushed(bool hold);
   int32_t TakePushed(hn_stream& stream);
 
   int32_t StoreCompleted(uint32_t msgNumber, const uint8_t* data, uint32_t size);
@@ -35,19 +45,25 @@ class Manager {
   int32_t StoreEvent(uint32_t msgNumber, const uint8_t* data, uint32_t size);
   int32_t TakeEvent(uint32_t msgNumber, hn_stream& stream);
 
-  int32_t Notify(uint32_t message, intptr_t lParam);
+  int32_t Notify(uint32_t message, intptr_t lParam) override;
+  int32_t LocalPort(uint16_t& port);
 
   // True while the manager is not closed.
   bool IsOpen() const;
-  // Frees everything held; later calls fail.
+  // Stops the channel and frees everything held; later calls fail.
   void Close();
+
+  // ChannelSink (the channel's thread)
+  uint32_t ManagerId() const override { return id_; }
+  void Completed(std::unique_ptr<netmsg::TNXCustomMessage> message) override;
+  void Arrived(std::unique_ptr<netmsg::TNXCustomMessage> message) override;
 
  private:
   using HeldByNumber = std::map<uint32_t, std::deque<Bytes>>;
 
-  int32_t StoreAndNotify(HeldByNumber& held, uint32_t message, uint32_t msgNumber,
-                         const uint8_t* data, uint32_t size);
-  int32_t Take(HeldByNumber& held, uint32_t msgNumber, hn_stream& stream);
+  int32_t StoreAndNotify(HeldByNumber& held, size_t& count, size_t limit, uint32_t message,
+                         uint32_t msgNumber, Bytes bytes);
+  int32_t Take(HeldByNumber& held, size_t& count, uint32_t msgNumber, hn_stream& stream);
   bool PostToOwner(uint32_t message, intptr_t lParam);
 
   const uint32_t id_;
@@ -57,10 +73,13 @@ class Manager {
   // the receiver), so a notification and the message it names are kept or dropped together.
   mutable std::mutex mutex_;
   bool open_ = true;
-  uint32_t pushCount_ = 0;
+  bool holdPushed_ = false;
+  std::unique_ptr<ChannelEngine> engine_;  // started by the first push it is to carry
   std::deque<Bytes> pending_;
   HeldByNumber completed_;
+  size_t completedCount_ = 0;
   HeldByNumber events_;
+  size_t eventCount_ = 0;
 };
 
 // Copies a held message into a caller's stream: E_HN_BUFFER_OVERFLOW with stream.size set

@@ -23,6 +23,9 @@ class ManagerRegistry {
   std::shared_ptr<Manager> Find(uint32_t id);
   // Removes the manager and frees what it holds; E_HN_INVALID_SESSION when there is none.
   int32_t Delete(uint32_t id);
+  // Closes every manager (their channels stop); run once as the process ends, so that no
+  // channel thread outlives the statics it uses.
+  void CloseAll();
 
  private:
   ManagerRegistry() = default;

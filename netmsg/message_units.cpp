@@ -37,6 +37,7 @@ void RegisterNetmsgUnits() {
     RegisterPID000CUnit();
     RegisterPID0028Unit();
     RegisterPID00A5Unit();
+    RegisterPID002AUnit();
     RegisterPID0008Unit();
     RegisterPID0009Unit();
     RegisterPID000DUnit();

@@ -34,5 +34,6 @@ void RegisterSmallFamiliesUnit();     // addressing, boot command, envelope (000
 void RegisterPID000CUnit();           // diagnostics and multi-command batches (000C, 0012)
 void RegisterPID0028Unit();           // live stream, file control and transfer (0028, 002D)
 void RegisterPID00A5Unit();           // boot loader and FPGA messages (protocol 00A5)
+void RegisterPID002AUnit();           // central-station requests and replies (protocol 002A)
 
 }  // namespace netmsg

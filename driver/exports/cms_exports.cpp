@@ -1,5 +1,6 @@
 // The 35 central-station (CMS) exports. They write no entry or exit lines; without the
-// driver each writes its log name followed by " - Server not initialized".
+// driver each writes its log name followed by " - Server not initialized". The work is
+// TCMSRequests's (cms_requests.h); the records and who owns their arrays: cms_records.h.
 #include "driver/exports/export_frame.h"
 #include "driver/exports/hvnet_exports.h"
 
@@ -11,11 +12,11 @@ using namespace hvnet;
                        SendLogName)                                                            \
   HVNET_API int32_t GetExport(uint32_t MsgNumber, RequestRecord* Request) {                    \
     return FrameCMS(GetLogName, [&](TNRX840& r) {                                              \
-      return r.CMSGetRequest(GetLogName, MsgNumber, Request);                                  \
+      return r.fCMS.Get(GetLogName, MsgNumber, Request);                                       \
     });                                                                                        \
   }                                                                                            \
   HVNET_API int32_t SendExport(const ReplyRecord* Reply) {                                     \
-    return FrameCMS(SendLogName, [&](TNRX840& r) { return r.CMSSendReply(SendLogName, Reply); }); \
+    return FrameCMS(SendLogName, [&](TNRX840& r) { return r.fCMS.Send(SendLogName, Reply); });   \
   }
 
 HVNET_CMS_KIND(CMSGetLoginRequest, TCMSLoginRequestRecord, "GetCMSLoginRequest",

@@ -264,7 +264,16 @@ TEST_F(HvnetExports, LifeOfTheDriver) {
   EXPECT_EQ(log_.Take(), BeginAndEnd("GetRegisteredAccountCount"));
 
   EXPECT_TRUE(api_.FreeHVNETDriver());
+  // Freeing stops the channels first (there are none), then releases the driver.
   EXPECT_EQ(log_.Take(), (std::vector<LogLine>{{kInfo, "FreeHVNETDriver: BEGIN"},
+                                               {kInfo, "CancelPendingMessagesCMSDevice: BEGIN"},
+                                               {kInfo, "CancelPendingMessagesCMSDevice: END"},
+                                               {kInfo, "CancelPendingMessagesWANs: BEGIN"},
+                                               {kInfo, "CancelPendingMessagesWANs: END"},
+                                               {kInfo, "CancelPendingMessagesGPRSModems: BEGIN"},
+                                               {kInfo, "CancelPendingMessagesGPRSModems: END"},
+                                               {kInfo, "CancelPendingMessagesOutputDevice: BEGIN"},
+                                               {kInfo, "CancelPendingMessagesOutputDevice: END"},
                                                {kInfo, "FreeHVNET: BEGIN"},
                                                {kInfo, "FreeHVNET: END"},
                                                {kInfo, "FreeHVNETDriver: END"}}));
@@ -287,27 +296,51 @@ TEST_F(HvnetExports, AnswersOnceInitialised) {
   TRegisteredAccountEx account{};
   TWAN_Parameters wan{};
   TGUID guid{};
+  // A disabled WAN: configured and announced, but given no log messages and not started.
+  log_.Take();
+  api_.ConfigureWAN(&wan);
+  platform::ThreadMessage configured;
+  ASSERT_TRUE(platform::PeekMessage(configured, true));
+  EXPECT_EQ(configured.message, 1147u);
+  EXPECT_EQ(configured.lParam, 1);
+  const std::string channel = std::to_string(configured.wParam);
+  EXPECT_EQ(log_.Take(),
+            (std::vector<LogLine>{{kInfo, "ConfigureWAN: BEGIN"},
+                                  {kInfo, "ConfigureMemoryLog: BEGIN. Channel:  " + channel},
+                                  {kInfo, "ConfigureMemoryLog: END. Channel:  " + channel},
+                                  {kInfo, "ConfigureFileLog: BEGIN. Channel:  " + channel},
+                                  {kInfo, "ConfigureFileLog: END"},
+                                  {kInfo, "ConfigureWAN: END"}}));
   const std::vector<Case> cases = {
       {"GetRegisteredAccountCount", [&] { return api_.GetRegisteredAccountCount(); }, 0,
        BeginAndEnd("GetRegisteredAccountCount")},
+      // An empty account list writes only the lookup's BEGIN line.
       {"GetRegisteredAccountEx index 0", [&] { return api_.GetRegisteredAccountEx(&account, 0); },
-       kEFail, BeginAndEnd("GetRegisteredAccountEx")},
+       kEFail,
+       {{kInfo, "GetRegisteredAccountEx: BEGIN"},
+        {kInfo, "GetTNXIPRAccount using ItemIndex: BEGIN"},
+        {kInfo, "GetRegisteredAccountEx: END"}}},
       {"InsertAccount null", [&] { return api_.InsertAccount(nullptr); },
        static_cast<int32_t>(0x82001154u), {{kError, "InsertAccount 82001154"}}},
       {"DeleteSMSAccount null", [&] { return api_.DeleteSMSAccount(nullptr); },
        static_cast<int32_t>(0x82001154u), {{kError, "DeleteAccount 82001154"}}},
-      {"DeleteAccount of an unknown account", [&] { return api_.DeleteAccount(&account); }, 0, {}},
+      {"DeleteAccount of an unknown account", [&] { return api_.DeleteAccount(&account); }, 0,
+       {{kInfo, "GetTNXIPRAccount using MACADDR: BEGIN"}}},
       {"ClearAccountList", [&] { return api_.ClearAccountList(); }, 0, {}},
-      {"ConfigureWAN", [&] { api_.ConfigureWAN(&wan); return std::nullopt; }, std::nullopt,
-       BeginAndEnd("ConfigureWAN")},
-      {"StartHVNET",
+      {"StartHVNET with a disabled WAN",
        [&] { api_.StartHVNET(); return std::nullopt; }, std::nullopt,
        {{kInfo, "StartHVNET: BEGIN"},
         {kInfo, "StartOutput: BEGIN"},
+        {kInfo, "ConfigureOutputDeviceHeartBeat: BEGIN"},
+        {kInfo, "ConfigureOutputDeviceHeartBeat: END"},
         {kInfo, "StartOutput: END"},
         {kInfo, "StartWAN: BEGIN"},
+        {kInfo, "ConfigureWANHeartBeat: BEGIN"},
+        {kInfo, "ConfigureWANHeartBeat: END"},
         {kInfo, "StartWAN: END"},
         {kInfo, "StartSMSModem: BEGIN"},
+        {kInfo, "ConfigureGPRSChannelHeartBeat: BEGIN"},
+        {kInfo, "ConfigureGPRSChannelHeartBeat: END"},
         {kInfo, "StartSMSModem: END"},
         {kInfo, "StartHVNET: END"}}},
       {"SendSMSString without a modem",

@@ -19,57 +19,17 @@
 #include <thread>
 #include <vector>
 
+#include "halvion_network/tests/test_support.h"
+#include "netmsg/custom_message.h"
+#include "netmsg/debug_messages.h"
+#include "netmsg/reporting_messages.h"
 #include "platform/thread_messages.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-// A thread with a message queue that records every message it receives, as the driver's
-// state-machine thread would receive them.
-class OwnerThread {
- public:
-  OwnerThread() {
-    std::promise<platform::ThreadId> started;
-    auto id = started.get_future();
-    thread_ = std::thread([this, &started] {
-      platform::EnsureMessageQueue();
-      started.set_value(platform::CurrentThreadId());
-      platform::ThreadMessage message;
-      while (platform::GetMessage(message)) {
-        {
-          std::lock_guard lock(mutex_);
-          received_.push_back(message);
-        }
-        arrived_.notify_all();
-      }
-    });
-    id_ = id.get();
-  }
-  ~OwnerThread() {
-    platform::PostThreadMessage(id_, platform::WM_QUIT, 0, 0);
-    thread_.join();
-  }
-
-  platform::ThreadId id() const { return id_; }
-
-  // Waits until `count` messages have arrived in all and returns them. The wait is a guard
-  // against a hang only; it is far longer than any run needs.
-  std::vector<platform::ThreadMessage> WaitFor(size_t count) {
-    std::unique_lock lock(mutex_);
-    const bool arrived = arrived_.wait_for(lock, std::chrono::seconds(60),
-                                           [&] { return received_.size() >= count; });
-    EXPECT_TRUE(arrived) << "only " << received_.size() << " of " << count << " messages";
-    return received_;
-  }
-
- private:
-  platform::ThreadId id_ = 0;
-  std::mutex mutex_;  // guards received_
-  std::condition_variable arrived_;
-  std::vector<platform::ThreadMessage> received_;
-  std::thread thread_;
-};
+using hn_test::Bytes;
+using hn_test::OwnerThread;
+using hn_test::TakeInto;
 
 void ExpectMessage(const platform::ThreadMessage& m, uint32_t message, uint32_t manager,
                    intptr_t lParam) {
@@ -84,14 +44,12 @@ Bytes Pattern(size_t size, uint8_t seed) {
   return bytes;
 }
 
-// Takes a message with a buffer of exactly the right size.
-template <typename Take>
-int32_t TakeInto(Bytes& out, Take take) {
-  out.assign(1024, 0);
-  hn_stream stream{out.data(), static_cast<uint32_t>(out.size()), 0};
-  const int32_t status = take(&stream);
-  out.resize(status == HN_OK ? stream.size : 0);
-  return status;
+// A message carrying `data`: a real message stream, as every push must be.
+Bytes StreamOf(const Bytes& data, uint32_t* number = nullptr) {
+  netmsg::TNXPID0011_RawMessage message;
+  message.SetData(data);
+  if (number != nullptr) *number = message.MsgNumber;
+  return hn_test::Encode(message);
 }
 
 uint32_t CreateManager(platform::ThreadId owner) {
@@ -108,8 +66,13 @@ TEST(HnManager, NotificationsGoToTheOwnerWithTheManagerId) {
   EXPECT_NE(first, 0u);
   EXPECT_NE(second, 0u);
   EXPECT_NE(first, second);
+  // Held pushes stay with the manager for the test to play the far side.
+  ASSERT_EQ(hn_test_hold_pushed(first, 1), HN_OK);
+  ASSERT_EQ(hn_test_hold_pushed(second, 1), HN_OK);
 
-  const Bytes a = Pattern(10, 1), b = Pattern(300, 2), c = Pattern(1, 3);
+  uint32_t na = 0, nb = 0, nc = 0;
+  const Bytes a = StreamOf(Pattern(10, 1), &na), b = StreamOf(Pattern(300, 2), &nb),
+              c = StreamOf(Pattern(1, 3), &nc);
   ASSERT_EQ(hn_manager_push(first, a.data(), static_cast<uint32_t>(a.size())), HN_OK);
   ASSERT_EQ(hn_manager_push(second, c.data(), static_cast<uint32_t>(c.size())), HN_OK);
   ASSERT_EQ(hn_manager_push(first, b.data(), static_cast<uint32_t>(b.size())), HN_OK);
@@ -120,9 +83,9 @@ TEST(HnManager, NotificationsGoToTheOwnerWithTheManagerId) {
 
   const auto got = owner.WaitFor(7);
   ASSERT_EQ(got.size(), 7u);
-  ExpectMessage(got[0], WM_HN_MANAGER_MSG_STARTED, first, 1);  // push order per manager
-  ExpectMessage(got[1], WM_HN_MANAGER_MSG_STARTED, second, 1);
-  ExpectMessage(got[2], WM_HN_MANAGER_MSG_STARTED, first, 2);
+  ExpectMessage(got[0], WM_HN_MANAGER_MSG_STARTED, first, na);  // the message's own number
+  ExpectMessage(got[1], WM_HN_MANAGER_MSG_STARTED, second, nc);
+  ExpectMessage(got[2], WM_HN_MANAGER_MSG_STARTED, first, nb);
   ExpectMessage(got[3], WM_HN_MANAGER_TICK, second, 0);
   ExpectMessage(got[4], WM_HN_MANAGER_TX, second, 1234);
   ExpectMessage(got[5], WM_HN_MANAGER_RX, second, -1);
@@ -204,8 +167,11 @@ TEST(HnManager, CompletedAndUnsolicitedMessagesAreTakenOnceByNumber) {
 TEST(HnManager, DeletedUnknownAndInvalidCallsFail) {
   OwnerThread owner;
   const uint32_t id = CreateManager(owner.id());
+  ASSERT_EQ(hn_test_hold_pushed(id, 1), HN_OK);
+  const Bytes pushed = StreamOf(Pattern(8, 4));
+  const auto streamSize = static_cast<uint32_t>(pushed.size());
   const Bytes bytes = Pattern(8, 4);
-  ASSERT_EQ(hn_manager_push(id, bytes.data(), 8), HN_OK);
+  ASSERT_EQ(hn_manager_push(id, pushed.data(), streamSize), HN_OK);
   ASSERT_EQ(hn_test_complete(id, 1, bytes.data(), 8), HN_OK);
   ASSERT_EQ(hn_test_inject_event(id, 2, bytes.data(), 8), HN_OK);
   ASSERT_EQ(hn_manager_delete(id), HN_OK);
@@ -222,7 +188,7 @@ TEST(HnManager, DeletedUnknownAndInvalidCallsFail) {
   uint32_t out = 0;
   const Case cases[] = {
       {"delete deleted", hn_manager_delete(id), E_HN_INVALID_SESSION},
-      {"push deleted", hn_manager_push(id, bytes.data(), 8), E_HN_INVALID_SESSION},
+      {"push deleted", hn_manager_push(id, pushed.data(), streamSize), E_HN_INVALID_SESSION},
       {"pop deleted", hn_manager_pop(id, 1, &stream), E_HN_INVALID_SESSION},
       {"event deleted", hn_manager_event(id, 2, &stream), E_HN_INVALID_SESSION},
       {"debug deleted", hn_manager_debug(id, 0x05020001, text, 1), E_HN_INVALID_SESSION},
@@ -230,7 +196,9 @@ TEST(HnManager, DeletedUnknownAndInvalidCallsFail) {
       {"complete deleted", hn_test_complete(id, 1, bytes.data(), 8), E_HN_INVALID_SESSION},
       {"inject deleted", hn_test_inject_event(id, 1, bytes.data(), 8), E_HN_INVALID_SESSION},
       {"post deleted", hn_test_post(id, WM_HN_MANAGER_TICK, 0), E_HN_INVALID_SESSION},
-      {"push never created", hn_manager_push(never, bytes.data(), 8), E_HN_INVALID_SESSION},
+      {"push never created", hn_manager_push(never, pushed.data(), streamSize),
+       E_HN_INVALID_SESSION},
+      {"hold deleted", hn_test_hold_pushed(id, 1), E_HN_INVALID_SESSION},
       {"pop id 0", hn_manager_pop(0, 1, &stream), E_HN_INVALID_SESSION},
       {"create owner 0", hn_manager_create(0, &out), E_HN_INVALIDARG},
       {"create no out", hn_manager_create(owner.id(), nullptr), E_HN_INVALIDARG},
@@ -246,12 +214,16 @@ TEST(HnManager, DeletedUnknownAndInvalidCallsFail) {
   const Case onLive[] = {
       {"push null", hn_manager_push(live, nullptr, 8), E_HN_INVALIDARG},
       {"push empty", hn_manager_push(live, bytes.data(), 0), E_HN_INVALIDARG},
+      // Bytes that are no message stream, and a stream cut short, are refused unread.
+      {"push no stream", hn_manager_push(live, bytes.data(), 8), E_HN_UNPACK_FAIL},
+      {"push cut stream", hn_manager_push(live, pushed.data(), streamSize - 3), E_HN_UNPACK_FAIL},
       {"pop null stream", hn_manager_pop(live, 1, nullptr), E_HN_INVALIDARG},
       {"event no buffer", hn_manager_event(live, 1, &noBuffer), E_HN_INVALIDARG},
       {"complete null", hn_test_complete(live, 1, nullptr, 8), E_HN_INVALIDARG},
   };
   for (const Case& c : onLive) EXPECT_EQ(c.status, c.expected) << c.call;
   EXPECT_EQ(hn_manager_delete(live), HN_OK);
+  EXPECT_EQ(owner.Received().size(), 3u);  // the refused calls posted nothing
 }
 
 TEST(HnManager, NothingIsKeptWhenTheOwnerHasNoQueue) {
@@ -261,8 +233,9 @@ TEST(HnManager, NothingIsKeptWhenTheOwnerHasNoQueue) {
     gone = platform::CurrentThreadId();
   }).join();  // its queue closes as it ends
   const uint32_t id = CreateManager(gone);
+  const Bytes stream = StreamOf(Pattern(8, 4));
   const Bytes bytes = Pattern(8, 4);
-  EXPECT_EQ(hn_manager_push(id, bytes.data(), 8), E_HN_FAIL);
+  EXPECT_EQ(hn_manager_push(id, stream.data(), static_cast<uint32_t>(stream.size())), E_HN_FAIL);
   EXPECT_EQ(hn_test_complete(id, 3, bytes.data(), 8), E_HN_FAIL);
   Bytes taken;
   EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_test_take_pushed(id, s); }),
@@ -344,7 +317,8 @@ TEST(HnManager, ConcurrentCallsFromSeveralThreads) {
   OwnerThread owner;
   constexpr int kThreads = 8;
   constexpr int kRounds = 200;
-  // Managers that every thread pushes to while one thread deletes them under its feet.
+  // Managers that every thread pushes to while one thread deletes them under its feet;
+  // their channels complete what is pushed on threads of their own meanwhile.
   std::vector<uint32_t> shared(16);
   for (uint32_t& id : shared) id = CreateManager(owner.id());
 
@@ -353,11 +327,14 @@ TEST(HnManager, ConcurrentCallsFromSeveralThreads) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      const Bytes bytes = Pattern(16 + t, static_cast<uint8_t>(t));
+      const Bytes bytes = StreamOf(Pattern(16 + t, static_cast<uint8_t>(t)));
+      netmsg::TNXDebugODSMessage debug;
+      const Bytes debugStream = hn_test::Encode(debug);
       for (int round = 0; round < kRounds; ++round) {
         uint32_t own = 0;
         if (hn_manager_create(owner.id(), &own) != HN_OK) ++unexpected;
-        if (hn_manager_push(own, bytes.data(), static_cast<uint32_t>(bytes.size())) != HN_OK ||
+        if (hn_test_hold_pushed(own, 1) != HN_OK ||
+            hn_manager_push(own, bytes.data(), static_cast<uint32_t>(bytes.size())) != HN_OK ||
             hn_test_complete(own, round, bytes.data(), static_cast<uint32_t>(bytes.size())) !=
                 HN_OK) {
           ++unexpected;
@@ -370,8 +347,8 @@ TEST(HnManager, ConcurrentCallsFromSeveralThreads) {
           ++unexpected;
         }
         const uint32_t target = shared[(t + round) % shared.size()];
-        const int32_t status =
-            hn_manager_push(target, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        const int32_t status = hn_manager_push(target, debugStream.data(),
+                                               static_cast<uint32_t>(debugStream.size()));
         if (status == HN_OK) {
           ++posted;
         } else if (status != E_HN_INVALID_SESSION) {
@@ -385,7 +362,8 @@ TEST(HnManager, ConcurrentCallsFromSeveralThreads) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(unexpected.load(), 0);
-  EXPECT_EQ(owner.WaitFor(posted.load()).size(), posted.load());
+  // Every counted notification came; completions of the shared managers come on top.
+  EXPECT_GE(owner.WaitFor(posted.load()).size(), posted.load());
   for (uint32_t id : shared) hn_manager_delete(id);
 }
 

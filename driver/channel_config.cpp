@@ -1,0 +1,701 @@
+// The driver's channel operations: configuration by the host, the chain of configuration
+// messages that brings a channel up (each step sent when the library hands back the
+// previous message, whatever its result), stop, reconnect, troubles and the thread
+// messages to the host.
+#include <algorithm>
+#include <cstring>
+#include <typeinfo>
+
+#include "driver/driver_log.h"
+#include "driver/driver_settings.h"
+#include "driver/exports/host_messages.h"
+#include "driver/nrx840.h"
+#include "driver/output_formats.h"
+#include "halvion_network/hn_manager.h"
+#include "netmsg/service_messages.h"
+
+using namespace netmsg;
+
+namespace {
+
+// Operations that write their name with ": BEGIN" and ": END".
+class LogScope {
+ public:
+  explicit LogScope(const char* name) : name_(name) {
+    DriverLog(kLogLevelInfo, std::string(name_) + ": BEGIN");
+  }
+  ~LogScope() {
+    try {
+      DriverLog(kLogLevelInfo, std::string(name_) + ": END");
+    } catch (...) {
+    }
+  }
+  LogScope(const LogScope&) = delete;
+  LogScope& operator=(const LogScope&) = delete;
+
+ private:
+  const char* name_;
+};
+
+// A new library manager owned by the state-machine thread; 0 when none could be made.
+int32_t CreateManager(uint32_t ownerThread) {
+  uint32_t id = 0;
+  if (hn_manager_create(ownerThread, &id) != HN_OK) {
+    DriverLogFormat(kLogLevelError, "hn_manager_create %08X", static_cast<uint32_t>(E_HN_FAIL));
+    return 0;
+  }
+  return static_cast<int32_t>(id);
+}
+
+// Makes `device` an object of class D: one is created when there is none; an object of
+// another class is replaced and its manager deleted.
+template <class D>
+D* ReplaceDeviceObject(std::unique_ptr<TOutputDevice>& device, int32_t oldManagerID) {
+  if (device && typeid(*device) == typeid(D)) return static_cast<D*>(device.get());
+  const bool replaced = device != nullptr;
+  device = std::make_unique<D>();
+  if (replaced && oldManagerID != 0) hn_manager_delete(static_cast<uint32_t>(oldManagerID));
+  return static_cast<D*>(device.get());
+}
+
+bool IsConnected(HRESULT result) { return result >= 0; }
+
+// The port a connect notification names: the socket's port or the serial port.
+int32_t MessagePort(const TNXCustomMessage& msg) {
+  if (const auto* socket = dynamic_cast<const TNXChannel_ConnectSocketMessage*>(&msg))
+    return socket->Port;
+  if (const auto* listen = dynamic_cast<const TNXChannel_ListenSocketMessage*>(&msg))
+    return listen->Port;
+  if (const auto* serial = dynamic_cast<const TNXChannel_ConnectSerialMessage*>(&msg))
+    return serial->SerialPort;
+  return 0;
+}
+
+OutputFormatOptions FormatOptionsOf(const TOutputDevice& device) {
+  OutputFormatOptions options;
+  options.Protocol = device.Protocol;
+  options.ReceiverNo = device.ReceiverNo;
+  options.LineNo = device.LineNo;
+  options.OutputHeaderID = device.OutputHeaderID;
+  options.OutputTrailerID = device.OutputTrailerID;
+  options.MonitoringAccountNo = device.MonitoringAccountNo;
+  options.ForcePartition = device.ForcePartition;
+  options.PartitionNo = device.PartitionNo;
+  options.UseMACAddress = device.UseMACAddress;
+  return options;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Configuration by the host
+
+void TNRX840::ConfigureWAN(const TWAN_Parameters* pWAN_Parameters) {
+  if (pWAN_Parameters == nullptr) return;
+  std::lock_guard guard(CS);
+  const TWAN_Parameters& params = *pWAN_Parameters;
+  const bool enabled = params.WANEnabled != 0;
+  TWAN* wan = fWANs.FindById(params.WANID);
+  if (wan == nullptr) {
+    auto created = std::make_unique<TWAN>();
+    created->Id = params.WANID;
+    created->WANAddress = AddressBytesToText(params.WANAddress);
+    created->WANPort = params.WANPort;
+    created->Enabled = enabled;
+    created->OwnerThreadID = SMThreadID();
+    created->ManagerID = CreateManager(created->OwnerThreadID);
+    wan = fWANs.Add(std::move(created));
+    ConfigureMemoryLog(wan->ManagerID);
+    ConfigureFileLog(wan->ManagerID);
+    PostHostMessage(WM_WANConfigured, static_cast<uintptr_t>(wan->ManagerID), 1);
+    return;
+  }
+  wan->WANAddress = AddressBytesToText(params.WANAddress);
+  wan->WANPort = params.WANPort;
+  if (wan->Enabled != enabled)
+    InsertReceiverTrouble(wan->Enabled ? kReceiverEventWANDisabled : kReceiverEventWANEnabled, 0,
+                          nullptr);
+  wan->Enabled = enabled;
+  ConfigureMemoryLog(wan->ManagerID);
+  ConfigureFileLog(wan->ManagerID);
+  PostHostMessage(WM_WANConfigured, static_cast<uintptr_t>(wan->ManagerID), 2);
+}
+
+void TNRX840::ConfigureOutputDevice(const TOutputDevice_Parameters* pOutputDevice_Parameters) {
+  if (pOutputDevice_Parameters == nullptr) return;
+  std::lock_guard guard(CS);
+  const TOutputDevice_Parameters& params = *pOutputDevice_Parameters;
+  const int32_t oldManagerID = fOutputDevice ? fOutputDevice->ManagerID : 0;
+  if (params.OutputType == totSerial) {
+    auto* device = ReplaceDeviceObject<TSerialOutputDevice>(fOutputDevice, oldManagerID);
+    device->COMPort = params.SerialParams.COMPort;
+    device->BaudRate = params.SerialParams.BaudRate;
+  } else if (params.OutputType == totIP) {
+    auto* device = ReplaceDeviceObject<TIPOutputDevice>(fOutputDevice, oldManagerID);
+    device->UDP = params.IPParams.UDP != 0;
+    device->Port = params.IPParams.IPPort;
+    device->IPAddress = AddressBytesToText(params.IPParams.IPAddress);
+  } else {
+    PostHostMessage(WM_OutputDeviceConfigured, static_cast<uintptr_t>(oldManagerID), 0);
+    return;
+  }
+  TOutputDevice& device = *fOutputDevice;
+  const TOutputDevice_AutomationParameters& automation = params.AutomationParams;
+  device.Enabled = params.Enabled != 0;
+  device.Connected = false;
+  RaiseOutputDeviceTrouble();
+  device.SetProtocol(static_cast<TReportingProtocol>(automation.ProtocolID));
+  device.ReceiverNo = automation.ReceiverNo;
+  device.LineNo = automation.LineNo;
+  device.OutputHeaderID = automation.OutputHeaderID;
+  device.OutputTrailerID = automation.OutputTrailerID;
+  device.OutputAckNack = automation.OutputAckNack != 0;
+  device.WaitForACK = static_cast<int32_t>(automation.WaitForACK);
+  device.OutputTestMessage = automation.OutputTestMessage != 0;
+  device.TestMsgDelay = static_cast<int32_t>(automation.TestMsgDelay);
+  device.ForcePartition = automation.ForcePartition != 0;
+  device.PartitionNo = automation.PartitionNo;
+  device.UseMACAddress = automation.UseMACAddress != 0;
+  device.SetMonitoringAccountNo(automation.MonitoringAccountNo,
+                                sizeof automation.MonitoringAccountNo);
+  if (device.ManagerID != 0) {
+    PostHostMessage(WM_OutputDeviceConfigured, static_cast<uintptr_t>(device.ManagerID), 2);
+  } else {
+    device.OwnerThreadID = SMThreadID();
+    device.ManagerID = CreateManager(device.OwnerThreadID);
+    PostHostMessage(WM_OutputDeviceConfigured, static_cast<uintptr_t>(device.ManagerID), 1);
+  }
+  ConfigureMemoryLog(device.ManagerID);
+  ConfigureFileLog(device.ManagerID);
+}
+
+void TNRX840::ConfigureCMSDevice(const TOutputDevice_Parameters* pOutputDevice_Parameters) {
+  if (pOutputDevice_Parameters == nullptr) return;
+  std::lock_guard guard(CS);
+  const TOutputDevice_Parameters& params = *pOutputDevice_Parameters;
+  const int32_t oldManagerID = fCMSDevice ? fCMSDevice->ManagerID : 0;
+  if (params.OutputType == totSerial) {
+    auto* device = ReplaceDeviceObject<TCMSSerialOutputDevice>(fCMSDevice, oldManagerID);
+    device->COMPort = params.SerialParams.COMPort;
+    device->BaudRate = params.SerialParams.BaudRate;
+  } else if (params.OutputType == totIP) {
+    auto* device = ReplaceDeviceObject<TCMSIPOutputDevice>(fCMSDevice, oldManagerID);
+    device->UDP = params.IPParams.UDP != 0;
+    device->Port = params.IPParams.IPPort;
+    device->IPAddress = AddressBytesToText(params.IPParams.IPAddress);
+  } else {
+    PostHostMessage(WM_CMSDeviceConfigured, static_cast<uintptr_t>(oldManagerID), 0);
+    return;
+  }
+  TOutputDevice& device = *fCMSDevice;
+  device.Enabled = params.Enabled != 0;
+  if (device.ManagerID != 0) {
+    PostHostMessage(WM_CMSDeviceConfigured, static_cast<uintptr_t>(device.ManagerID), 2);
+  } else {
+    device.OwnerThreadID = SMThreadID();
+    device.ManagerID = CreateManager(device.OwnerThreadID);
+    PostHostMessage(WM_CMSDeviceConfigured, static_cast<uintptr_t>(device.ManagerID), 1);
+  }
+}
+
+// ConfigureHVNETPassword is with the account operations (account_operations.cpp).
+
+// ---------------------------------------------------------------------------------------
+// Channel logs
+
+THVNETChannel* TNRX840::FindChannel(int32_t managerID) {
+  std::lock_guard guard(CS);
+  if (managerID == 0) return nullptr;
+  if (TWAN* wan = fWANs.FindByManagerID(managerID)) return wan;
+  if (TGPRSModem* modem = fGPRSModems.FindByManagerID(managerID)) return modem;
+  if (fOutputDevice && fOutputDevice->ManagerID == managerID) return fOutputDevice.get();
+  if (fCMSDevice && fCMSDevice->ManagerID == managerID) return fCMSDevice.get();
+  return nullptr;
+}
+
+int32_t TNRX840::ConfigureMemoryLog(int32_t ChannelManagerId) {
+  DriverLogFormat(kLogLevelInfo, "ConfigureMemoryLog: BEGIN. Channel:  %d", ChannelManagerId);
+  std::lock_guard guard(CS);
+  THVNETChannel* channel = FindChannel(ChannelManagerId);
+  if (channel == nullptr) {
+    DriverLogFormat(kLogLevelInfo, "ConfigureMemoryLog: FAILED. Channel not assigned %d",
+                    ChannelManagerId);
+    return HVNET_E_FAIL;
+  }
+  if (channel->Enabled) {
+    const TMemoryLogParameters params = hvnet::MemoryLogParameters();
+    {
+      TNXDebugConfigMessage config;
+      THVNETChannel::ConfigureLog(params, config);
+      SendMessageToManager(channel->ManagerID, &config);
+    }
+    TNXDebugODSMessage memory;
+    THVNETChannel::LogToMemory(params, memory);
+    SendMessageToManager(channel->ManagerID, &memory);
+  }
+  DriverLogFormat(kLogLevelInfo, "ConfigureMemoryLog: END. Channel:  %d", ChannelManagerId);
+  return HVNET_S_OK;
+}
+
+int32_t TNRX840::ConfigureFileLog(int32_t ChannelManagerId) {
+  DriverLogFormat(kLogLevelInfo, "ConfigureFileLog: BEGIN. Channel:  %d", ChannelManagerId);
+  std::lock_guard guard(CS);
+  THVNETChannel* channel = FindChannel(ChannelManagerId);
+  if (channel == nullptr) {
+    DriverLogFormat(kLogLevelInfo, "ConfigureFileLog: FAILED. Channel not assigned %d",
+                    ChannelManagerId);
+    return HVNET_E_FAIL;
+  }
+  if (channel->Enabled) {
+    {
+      TNXDebugConfigMessage config;
+      THVNETChannel::ConfigureLog(hvnet::MemoryLogParameters(), config);
+      SendMessageToManager(channel->ManagerID, &config);
+    }
+    TNXDebugFileMessage file;
+    THVNETChannel::LogToFile(hvnet::FileLogParameters(), hvnet::FileLogFolder(), file);
+    SendMessageToManager(channel->ManagerID, &file);
+  }
+  DriverLog(kLogLevelInfo, "ConfigureFileLog: END");
+  return HVNET_S_OK;
+}
+
+// ---------------------------------------------------------------------------------------
+// The configuration chain
+
+void TNRX840::StartOutput() { ConfigureOutputDeviceHeartBeat(); }
+void TNRX840::StartCMS() { ConfigureCMSDeviceHeartBeat(); }
+void TNRX840::StartWAN() { ConfigureWANHeartBeat(); }
+void TNRX840::StartSMSModem() { ConfigureGPRSChannelHeartBeat(); }
+void TNRX840::StopOutput() { CancelPendingMessagesOutputDevice(); }
+void TNRX840::StopCMS() { CancelPendingMessagesCMSDevice(); }
+void TNRX840::StopHVNET() { CancelPendingMessages(); }
+
+int32_t TNRX840::ConfigureOutputDeviceHeartBeat() {
+  LogScope scope("ConfigureOutputDeviceHeartBeat");
+  std::lock_guard guard(CS);
+  if (!fOutputDevice) return HVNET_E_FAIL;
+  TNXConfigPanelMessage msg;
+  fOutputDevice->ConfigureHeartBeat(msg);
+  const int32_t result = SendMessageToManager(fOutputDevice->ManagerID, &msg);
+  if (result >= 0) fAutoConnectOutputDevice = false;
+  return result;
+}
+
+int32_t TNRX840::ConfigureCMSDeviceHeartBeat() {
+  LogScope scope("ConfigureCMSDeviceHeartBeat");
+  std::lock_guard guard(CS);
+  if (!fCMSDevice) return HVNET_E_FAIL;
+  TNXConfigPanelMessage msg;
+  fCMSDevice->ConfigureHeartBeat(msg);
+  return SendMessageToManager(fCMSDevice->ManagerID, &msg);
+}
+
+void TNRX840::ConfigureWANHeartBeat() {
+  LogScope scope("ConfigureWANHeartBeat");
+  std::lock_guard guard(CS);
+  for (const auto& wan : fWANs) {
+    if (!wan->Enabled) continue;
+    TNXConfigPanelMessage msg;
+    wan->ConfigureHeartBeat(msg);
+    SendMessageToManager(wan->ManagerID, &msg);
+  }
+}
+
+void TNRX840::ConfigureGPRSChannelHeartBeat() {
+  LogScope scope("ConfigureGPRSChannelHeartBeat");
+  std::lock_guard guard(CS);
+  for (const auto& modem : fGPRSModems) {
+    if (!modem->Enabled) continue;
+    TNXConfigPanelMessage msg;
+    msg.QueueLowRatio = 10;
+    msg.HeartBeatTimeout = 15000;
+    SendMessageToManager(modem->ManagerID, &msg);
+  }
+}
+
+void TNRX840::ConfigureStack(THVNETChannel* channel) {
+  LogScope scope("ConfigureStack");
+  if (channel == nullptr) return;
+  TNXConfigSelectStackMessage msg;
+  channel->ConfigureStack(msg);
+  SendMessageToManager(channel->ManagerID, &msg);
+  fStatus = 1;
+}
+
+void TNRX840::ConfigureChannelDebug(THVNETChannel* channel) {
+  DriverLog(kLogLevelInfo, "ConfigureChannelDebug: BEGIN");
+  if (channel == nullptr) return;
+  TNXDebugChannelMessage msg;
+  msg.PostTransmit = true;
+  msg.PostReceive = true;
+  SendMessageToManager(channel->ManagerID, &msg);
+}
+
+void TNRX840::ConfigureHNProtocol(THVNETChannel* channel) {
+  LogScope scope("ConfigureHNProtocol");
+  if (channel == nullptr) return;
+  // CMS classes derive from the output classes: they are asked for first.
+  if (auto* device = dynamic_cast<TOutputDevice*>(channel)) {
+    if (device->CMSDevice) {
+      ConnectCMSChannel(device);
+    } else {
+      TNXPID0011_ConfigureOutputProtocol msg;
+      device->ConfigureHNProtocol(msg);
+      SendMessageToManager(device->ManagerID, &msg);
+    }
+  } else if (auto* wan = dynamic_cast<TWAN*>(channel)) {
+    TNXPID0011_ConfigureProtocol msg;
+    wan->ConfigureHN_WanParams(msg);  // raises "Invalid IP address": nothing is sent
+    SendMessageToManager(wan->ManagerID, &msg);
+  } else if (auto* modem = dynamic_cast<TGPRSModem*>(channel)) {
+    TNXPID0011_ConfigureSMSProtocol msg;
+    modem->ConfigureHN_GPRSModemParams(msg);
+    SendMessageToManager(modem->ManagerID, &msg);
+  }
+}
+
+void TNRX840::ListenWAN(TWAN* wan) {
+  if (wan == nullptr) return;
+  TNXChannel_ListenSocketMessage msg;
+  wan->ListenOnSocket(msg);
+  SendMessageToManager(wan->ManagerID, &msg);
+}
+
+void TNRX840::ConnectOutputChannel(TOutputDevice* device) {
+  if (device == nullptr) return;
+  if (device->OutputType != totSerial && device->OutputType != totIP) return;
+  if (auto msg = device->ConnectOutputDevice()) SendMessageToManager(device->ManagerID, msg.get());
+}
+
+void TNRX840::ConnectCMSChannel(TOutputDevice* device) { ConnectOutputChannel(device); }
+
+// ---------------------------------------------------------------------------------------
+// Stop and disconnect
+
+namespace {
+
+int32_t SendCancelAll(int32_t managerID) {
+  TNXCancelAllMessage msg;
+  msg.Priority = 3;
+  return TNRX840::SendMessageToManager(managerID, &msg);
+}
+
+int32_t SendDisconnect(int32_t managerID) {
+  TNXChannel_DisconnectMessage msg;
+  msg.Priority = 3;
+  return TNRX840::SendMessageToManager(managerID, &msg);
+}
+
+}  // namespace
+
+int32_t TNRX840::CancelPendingMessagesOutputDevice() {
+  LogScope scope("CancelPendingMessagesOutputDevice");
+  std::lock_guard guard(CS);
+  if (!fOutputDevice) return HVNET_E_FAIL;
+  return SendCancelAll(fOutputDevice->ManagerID);
+}
+
+int32_t TNRX840::CancelPendingMessagesCMSDevice() {
+  LogScope scope("CancelPendingMessagesCMSDevice");
+  std::lock_guard guard(CS);
+  if (!fCMSDevice) return HVNET_E_FAIL;
+  return SendCancelAll(fCMSDevice->ManagerID);
+}
+
+void TNRX840::CancelPendingMessagesWANs() {
+  LogScope scope("CancelPendingMessagesWANs");
+  std::lock_guard guard(CS);
+  for (const auto& wan : fWANs)
+    if (wan->Connected) SendCancelAll(wan->ManagerID);
+}
+
+void TNRX840::CancelPendingMessagesGPRSModems() {
+  LogScope scope("CancelPendingMessagesGPRSModems");
+  std::lock_guard guard(CS);
+  for (const auto& modem : fGPRSModems)
+    if (modem->Enabled) SendCancelAll(modem->ManagerID);
+}
+
+void TNRX840::CancelPendingMessages() {
+  CancelPendingMessagesCMSDevice();
+  CancelPendingMessagesWANs();
+  CancelPendingMessagesGPRSModems();
+  CancelPendingMessagesOutputDevice();
+}
+
+// The disconnect that follows a channel's cancel answer goes to that channel alone.
+void TNRX840::DisconnectWAN(TWAN* wan) {
+  LogScope scope("DisconnectWAN");
+  if (wan != nullptr && wan->Connected) SendDisconnect(wan->ManagerID);
+}
+
+void TNRX840::DisconnectGPRSModems(TGPRSModem* modem) {
+  LogScope scope("DisconnectGPRSModems");
+  if (modem != nullptr && modem->Enabled) SendDisconnect(modem->ManagerID);
+}
+
+void TNRX840::DisconnectOutputDevice() {
+  LogScope scope("DisconnectOutputDevice");
+  std::lock_guard guard(CS);
+  if (fOutputDevice) SendDisconnect(fOutputDevice->ManagerID);
+}
+
+void TNRX840::DisconnectCMSDevice() {
+  LogScope scope("DisconnectCMSDevice");
+  std::lock_guard guard(CS);
+  if (fCMSDevice) SendDisconnect(fCMSDevice->ManagerID);
+}
+
+// ---------------------------------------------------------------------------------------
+// Answers to the driver's own messages
+
+void TNRX840::HandleManagerAnswer(TNXCustomMessage& msg, int32_t managerID) {
+  std::lock_guard guard(CS);
+  THVNETChannel* channel = FindChannel(managerID);
+  auto* wan = dynamic_cast<TWAN*>(channel);
+  auto* modem = dynamic_cast<TGPRSModem*>(channel);
+  auto* device = dynamic_cast<TOutputDevice*>(channel);
+  const HRESULT result = msg.ResultCode;
+  const bool connected = IsConnected(result);
+
+  if (dynamic_cast<TNXQueryDNSMessage*>(&msg) != nullptr) HandleWANQueryResult(channel, result);
+
+  if (channel == nullptr) return;  // a channel replaced meanwhile: its answers go nowhere
+  if (dynamic_cast<TNXConfigPanelMessage*>(&msg) != nullptr) {
+    ConfigureStack(channel);
+  } else if (dynamic_cast<TNXConfigSelectStackMessage*>(&msg) != nullptr) {
+    ConfigureChannelDebug(channel);
+  } else if (dynamic_cast<TNXDebugChannelMessage*>(&msg) != nullptr) {
+    ConfigureHNProtocol(channel);
+  } else if (dynamic_cast<TNXPID0011_ConfigureProtocol*>(&msg) != nullptr) {
+    ListenWAN(wan);
+  } else if (dynamic_cast<TNXPID0011_ConfigureSMSProtocol*>(&msg) != nullptr) {
+    ConnectGPRSModem(modem);
+  } else if (dynamic_cast<TNXPID0011_ConfigureOutputProtocol*>(&msg) != nullptr) {
+    ConnectOutputChannel(device);
+  } else if (auto* listen = dynamic_cast<TNXChannel_ListenSocketMessage*>(&msg)) {
+    if (listen->Tag == kTagOutputListen) {
+      if (dynamic_cast<TIPOutputDevice*>(channel) != nullptr) {
+        channel->Connected = false;
+        channel->Enabled = connected;
+        PostHostMessage(WM_OutputListening, static_cast<uintptr_t>(listen->Port), result);
+      }
+    } else if (wan != nullptr) {
+      wan->Connected = connected;
+      PostHostMessage(WM_WANListening, static_cast<uintptr_t>(listen->Port), result);
+    }
+  } else if (dynamic_cast<TNXChannel_ConnectGPRSModemMessage*>(&msg) != nullptr) {
+    HandleGPRSModemAnswer(msg, modem);
+  } else if (auto* serial = dynamic_cast<TNXChannel_ConnectSerialMessage*>(&msg)) {
+    if (dynamic_cast<TCMSSerialOutputDevice*>(channel) != nullptr) {
+      channel->Connected = connected;
+      channel->Enabled = connected && channel->Enabled;
+      PostHostMessage(WM_CMSConnected, static_cast<uintptr_t>(serial->SerialPort), result);
+    } else if (dynamic_cast<TSerialOutputDevice*>(channel) != nullptr) {
+      channel->Enabled = true;
+      channel->Connected = connected;
+      if (connected) SendLinkTestMessage();
+      PostHostMessage(WM_OutputConnected, static_cast<uintptr_t>(serial->SerialPort), result);
+    }
+  } else if (dynamic_cast<TNXCancelAllMessage*>(&msg) != nullptr) {
+    if (wan != nullptr)
+      DisconnectWAN(wan);
+    else if (device != nullptr && device == fCMSDevice.get())
+      DisconnectCMSDevice();
+    else if (device != nullptr && device == fOutputDevice.get())
+      DisconnectOutputDevice();
+    else if (modem != nullptr)
+      DisconnectGPRSModems(modem);
+  } else if (dynamic_cast<TNXChannel_DisconnectMessage*>(&msg) != nullptr) {
+    channel->Connected = false;
+    if (wan != nullptr) {
+      PostHostMessage(WM_WANDisconnected, wan->WANPort, result);
+    } else if (modem != nullptr) {
+      PostHostMessage(WM_GPRSModemDisconnected, modem->COMPort, result);
+    } else if (device != nullptr && device->CMSDevice) {
+      PostHostMessage(WM_CMSDisconnected, static_cast<uintptr_t>(device->DevicePort()), result);
+    } else if (device != nullptr) {
+      if (fAutoConnectOutputDevice)
+        ConfigureOutputDeviceHeartBeat();
+      else
+        PostHostMessage(WM_OutputDisconnected, static_cast<uintptr_t>(device->DevicePort()),
+                        result);
+    }
+  } else if (dynamic_cast<TNXBatchMessage*>(&msg) != nullptr && modem != nullptr) {
+    HandleGPRSModemAnswer(msg, modem);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Messages the library raises by itself
+
+void TNRX840::HandleChannelReply(TNXCustomMessage& msg, int32_t managerID) {
+  if (dynamic_cast<TNXPID0011_Message*>(&msg) != nullptr) {
+    HandlePID0011Message(msg, managerID, std::string());
+    return;
+  }
+  if (dynamic_cast<TNXPID0011_SMSMessage*>(&msg) != nullptr) {
+    HandleSMSFrame(msg, managerID);
+    return;
+  }
+  if (dynamic_cast<TNXPID0011_RawMessage*>(&msg) != nullptr) {
+    HandleOutputAnswerBytes(msg);
+    return;
+  }
+  if (dynamic_cast<TNXChannel_SocketClosedMessage*>(&msg) != nullptr) {
+    HandleSocketClosed(msg, managerID);
+    return;
+  }
+  if (dynamic_cast<TNXChannel_ConnectMessage*>(&msg) == nullptr) return;
+
+  // A connection: a remote side connected to (or left) a listening channel, or a link
+  // came up.
+  std::lock_guard guard(CS);
+  THVNETChannel* channel = FindChannel(managerID);
+  if (channel == nullptr) return;
+  const HRESULT result = msg.ResultCode;
+  const bool connected = IsConnected(result);
+  if (auto* wan = dynamic_cast<TWAN*>(channel)) {
+    wan->Connected = connected;
+    PostHostMessage(WM_WANListening, static_cast<uintptr_t>(MessagePort(msg)), result);
+  } else if (auto* modem = dynamic_cast<TGPRSModem*>(channel)) {
+    modem->Connected = connected;
+    PostHostMessage(WM_GPRSModemConnected, static_cast<uintptr_t>(MessagePort(msg)), result);
+  } else if (dynamic_cast<TCMSIPOutputDevice*>(channel) != nullptr) {
+    channel->Connected = connected;
+  } else if (auto* device = dynamic_cast<TIPOutputDevice*>(channel)) {
+    device->Connected = connected;
+    if (connected) {
+      device->Enabled = true;
+      ClearOutputDeviceTrouble();
+      PostHostMessage(WM_OutputConnected, device->Port, result);
+    } else {
+      RaiseOutputDeviceTrouble();
+    }
+  }
+}
+
+int32_t TNRX840::HandleSocketClosed(TNXCustomMessage& msg, int32_t managerID) {
+  std::lock_guard guard(CS);
+  THVNETChannel* channel = FindChannel(managerID);
+  if (channel == nullptr) return HVNET_E_FAIL;
+  channel->Connected = false;
+  if (auto* ip = dynamic_cast<TIPOutputDevice*>(channel)) {
+    // The CMS IP device is an IP output device too; the trouble is the output device's.
+    if (fOutputDevice) RaiseOutputDeviceTrouble();
+    PostHostMessage(WM_OutputSocketClosed, ip->Port, msg.ResultCode);
+  } else if (dynamic_cast<TSerialOutputDevice*>(channel) != nullptr) {
+    if (fOutputDevice) RaiseOutputDeviceTrouble();
+  }
+  return HVNET_E_FAIL;
+}
+
+// ---------------------------------------------------------------------------------------
+// Heart beats and the WAN locating service
+
+void TNRX840::HandleHeartBeat(int32_t managerID) {
+  std::lock_guard guard(CS);
+  THVNETChannel* channel = FindChannel(managerID);
+  if (channel == nullptr || !channel->Enabled) return;
+  if (auto* modem = dynamic_cast<TGPRSModem*>(channel))
+    GPRSChannelHeartBeat(modem);
+  else if (auto* wan = dynamic_cast<TWAN*>(channel))
+    QueryWANLocatingService(wan);
+}
+
+// The query for the ticking WAN, when it is listening.
+void TNRX840::QueryWANLocatingService(TWAN* wan) {
+  if (wan == nullptr || !wan->Connected) return;
+  TNXQueryDNSMessage msg;
+  msg.Task = 1;
+  msg.IPAddress = wan->WANAddress;
+  msg.IPPort = 10000;
+  SendMessageToManager(wan->ManagerID, &msg);
+}
+
+void TNRX840::HandleWANQueryResult(THVNETChannel* channel, int32_t result) {
+  auto* wan = dynamic_cast<TWAN*>(channel);
+  if (wan == nullptr) return;
+  std::lock_guard guard(CS);
+  if (result < 0) {
+    if (wan->HasTrouble(ctWANQueryFailed)) return;
+    wan->SetTrouble(ctWANQueryFailed, true);
+    wan->SetTrouble(ctWANQueryAnswered, false);
+    InsertReceiverTrouble(kReceiverEventWANQueryFailed, 0, nullptr);
+  } else {
+    if (wan->HasTrouble(ctWANQueryAnswered)) return;
+    wan->SetTrouble(ctWANQueryAnswered, true);
+    wan->SetTrouble(ctWANQueryFailed, false);
+    InsertReceiverTrouble(kReceiverEventWANQueryAnswered, 0, nullptr);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The output device
+
+void TNRX840::RaiseOutputDeviceTrouble() {
+  std::lock_guard guard(CS);
+  if (!fOutputDevice || fOutputDevice->HasTrouble(ctOutputDeviceDown)) return;
+  fOutputDevice->SetTrouble(ctOutputDeviceDown, true);
+  InsertReceiverTrouble(kReceiverEventOutputDeviceDown, 0, nullptr);
+}
+
+void TNRX840::ClearOutputDeviceTrouble() {
+  std::lock_guard guard(CS);
+  if (!fOutputDevice || !fOutputDevice->HasTrouble(ctOutputDeviceDown)) return;
+  fOutputDevice->SetTrouble(ctOutputDeviceDown, false);
+  InsertReceiverTrouble(kReceiverEventOutputDeviceUp, 0, nullptr);
+}
+
+bool TNRX840::IsOutputDeviceReady() {
+  std::lock_guard guard(CS);
+  return fOutputDevice && fOutputDevice->Enabled && fOutputDevice->Connected;
+}
+
+bool TNRX840::ReconnectOutputDevice() {
+  std::lock_guard guard(CS);
+  if (fAutoConnectOutputDevice || !fOutputDevice || !fOutputDevice->Enabled ||
+      fOutputDevice->Connected)
+    return false;
+  if (CancelPendingMessagesOutputDevice() < 0) return false;
+  fAutoConnectOutputDevice = true;
+  return true;
+}
+
+int32_t TNRX840::SendLinkTestMessage() {
+  std::lock_guard guard(CS);
+  if (!fOutputDevice) return HVNET_E_FAIL;
+  TNXPID0011_RawMessage msg;
+  msg.RetryCountMax = 1;
+  msg.FlowOptions = {};
+  msg.Tag = 4101;
+  const int32_t built = TestMessage(FormatOptionsOf(*fOutputDevice), &msg.Data);
+  if (built < 0) return built;
+  const int32_t sent = SendMessageToManager(fOutputDevice->ManagerID, &msg);
+  const int32_t delay = std::min(fOutputDevice->TestMsgDelay, 214);
+  fOutputDevice->TestMsgDelay = delay;
+  // A delay of 0 would send test messages without pause: the timer keeps its last delay.
+  if (fSMThread && delay > 0)
+    fSMThread->SetOutputTestDueTime(-static_cast<int64_t>(delay) * 10'000'000);
+  return sent;
+}
+
+void TNRX840::HandleOutputTestTimer() {
+  std::lock_guard guard(CS);
+  if (!fOutputDevice || !fOutputDevice->Enabled) return;
+  if (!fOutputDevice->Connected)
+    ReconnectOutputDevice();
+  else if (fOutputDevice->OutputTestMessage)
+    SendLinkTestMessage();
+}
+
+void TNRX840::HandleAckTimer() {
+  fWaitingForACK = false;
+  bool ackNack = false;
+  {
+    std::lock_guard guard(CS);
+    ackNack = fOutputDevice && fOutputDevice->OutputAckNack;
+  }
+  if (ackNack) HandleOutputAnswer();
+}

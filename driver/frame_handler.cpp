@@ -1,0 +1,323 @@
+#include "driver/frame_handler.h"
+
+#include <exception>
+#include <mutex>
+
+#include "driver/account_registry.h"
+#include "driver/channels.h"
+#include "driver/driver_log.h"
+#include "driver/nrx840.h"
+#include "driver/registration.h"
+#include "netmsg/crypto_adapters.h"
+#include "netmsg/reporting_messages.h"
+#include "platform/clock.h"
+
+namespace ipr {
+
+namespace {
+
+void LogResult(const char* name, int32_t result) {
+  DriverLogFormat(kLogLevelError, "%s %08x", name, static_cast<uint32_t>(result));
+}
+
+const char* HandlerName(uint8_t command) {
+  switch (command) {
+    case kCommandLink: return "HandlePID0011LinkMessage";
+    case kCommandReport:
+    case kCommandVideoReport:
+    case kCommandVideoReportAlt: return "HandlePID0011ReportMessage";
+    case kCommandUpdate: return "HandlePID0011UpdateMessage";
+    default: return "HandlePID0011RegistrationMessage";
+  }
+}
+
+// Deciphers `body` in place with the current adapter; false when the adapter fails.
+bool Decipher(TNRX840& r, netmsg::TNXMemoryStream& body, int32_t& result) {
+  try {
+    const bool wasEmpty = body.Empty();
+    result = r.fCryptoAdapter->Decrypt(&body);
+    if (result < 0) return false;
+    // The CBC adapter answers 0 and leaves the data as it was when it cannot decipher it
+    // (bad length or padding): that is a failure, not an empty plain text.
+    if (r.fEncryptionType == 2 && result == 0 && !wasEmpty) {
+      result = kFrameCheckFailed;
+      return false;
+    }
+    return true;
+  } catch (const std::exception&) {
+    result = kFrameCheckFailed;
+    return false;
+  }
+}
+
+// Steps of the inner header shared by the four command handlers. On success `body` holds
+// the plain body (cut to its plain length), `inner` the header and `account` the account
+// found by MAC address and registration type (may be null for registration frames).
+int32_t OpenInnerFrame(TNRX840& r, uint8_t command, TFrameContext& ctx,
+                       netmsg::TNXMemoryStream& payload, TInnerHeader& inner,
+                       netmsg::TNXMemoryStream& body, TNXIPRAccount*& account) {
+  const char* name = HandlerName(command);
+  if (payload.Empty()) return kFrameTooShort;
+  int32_t result = ReadInnerHeader(payload.Bytes(), inner);
+  if (result < 0) {
+    LogResult(name, result);
+    return result;
+  }
+  if (!MarkerMatches(command, inner.Marker)) return kFrameMalformed;
+
+  account = r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType);
+  const bool registration = command == kCommandRegistration;
+  if (!registration && account == nullptr) {
+    if (command == kCommandReport || command == kCommandVideoReport ||
+        command == kCommandVideoReportAlt)
+      DriverLog(kLogLevelError, "HandlePID0011ReportMessage -Account not found");
+    return command == kCommandUpdate ? E_HVNET_UPDATE_NO_ACCOUNT : kFrameTooShort;
+  }
+
+  // An unknown selector names no adapter: the frame is dropped and the current adapter
+  // stays as it is.
+  const uint8_t adapterType = SelectorToAdapterType(inner.Selector);
+  if (adapterType == 0) {
+    LogResult(name, kFrameMalformed);
+    return kFrameMalformed;
+  }
+  netmsg::TNXMemoryStream key;
+  if (registration)
+    GetPasswordKey(inner.Selector, r.fIPRPassword.Bytes(), key);
+  else
+    key.Assign(account->fAccountKey);
+  ctx.Key = key.Bytes();
+  if (!SetCipher(r, adapterType, ctx.Key)) return kFrameMalformed;
+
+  const auto& bytes = payload.Bytes();
+  body.Assign(std::vector<uint8_t>(bytes.begin() + kInnerHeaderSize, bytes.end()));
+  if (!Decipher(r, body, result)) {
+    LogResult(name, result);
+    return result < 0 ? result : kFrameCheckFailed;
+  }
+
+  // The plain length may not claim more than the deciphered bytes.
+  if (inner.PlainLength > body.Size()) {
+    LogResult(name, kFrameCheckFailed);
+    return kFrameCheckFailed;
+  }
+  body.SetSize(inner.PlainLength);
+  const uint16_t sum = ChecksumStream(body);
+  if (sum != inner.Sum) {
+    DriverLogFormat(kLogLevelError,
+                    "Invalid checksum calculated: %02x - Calculated after decryption %02x",
+                    inner.Sum, sum);
+    return kFrameCheckFailed;
+  }
+
+  // A body shorter than its handler reads is refused (this also keeps an empty body with a
+  // zero sum from passing as authentic).
+  const int32_t minimum = MinimumBodyLength(command, inner.SubCommand, ctx.Version);
+  if (minimum < 0) {
+    LogResult(name, kFrameMalformed);
+    return kFrameMalformed;
+  }
+  if (body.Size() < minimum) {
+    LogResult(name, kFrameTooShort);
+    return kFrameTooShort;
+  }
+  return 0;
+}
+
+int32_t RouteFrame(TNRX840& r, uint8_t command, TFrameContext& ctx,
+                   netmsg::TNXMemoryStream& payload) {
+  TInnerHeader inner;
+  netmsg::TNXMemoryStream body;
+  TNXIPRAccount* account = nullptr;
+  const int32_t opened = OpenInnerFrame(r, command, ctx, payload, inner, body, account);
+  if (opened < 0) return opened;
+
+  // The frame is authentic: only now may it move its account's last address, so that the
+  // reply follows a panel whose NAT port changed but a forged frame moves nothing.
+  if (account != nullptr) StoreLastContact(ctx, *account);
+
+  const std::vector<uint8_t>& plain = body.Bytes();
+  switch (command) {
+    case kCommandLink:
+      return HandleLinkRequest(r, ctx, inner.Destination, plain);
+    case kCommandRegistration:
+      switch (inner.SubCommand) {
+        case kSubTransactionIdRequest:
+          return HandleRegistrationRequest(r, ctx, inner.Destination, plain);
+        case kSubRegistrationInfo:
+          return HandleRegistrationInfo(r, ctx, inner.Destination, plain);
+        default:
+          return HandleRegistrationComplete(r, ctx, inner.Destination, plain);
+      }
+    default:
+      // Event reports and updates are taken by their own handlers once those exist.
+      DriverLogFormat(kLogLevelInfo, "%s: command %u not handled", HandlerName(command), command);
+      return HVNET_E_FAIL;
+  }
+}
+
+}  // namespace
+
+int32_t HandlePID0011Message(TNRX840& r, netmsg::TNXCustomMessage& msg, int32_t managerID,
+                             const std::string& senderPhone) {
+  auto* frame = dynamic_cast<netmsg::TNXPID0011_Message*>(&msg);
+  if (frame == nullptr) return HVNET_E_FAIL;
+  std::lock_guard guard(r.CS);
+
+  TOuterHeader header;
+  int32_t result = ReadOuterHeader(frame->Data.Bytes(), header);
+  if (result < 0) {
+    LogResult("HandlePID0011Message", result);
+    return result;
+  }
+
+  TFrameContext ctx;
+  ctx.ManagerID = managerID;
+  ctx.Version = header.Version;
+  ctx.MAC = header.MAC;
+  if (THVNETChannel* channel = r.FindChannel(managerID)) ctx.RegType = channel->GetChannelType();
+  if (ctx.RegType == tartIP) {
+    ctx.SenderIPAddress = frame->SenderIPAddress.Bytes();
+    ctx.SenderPort = frame->SenderPort;
+  } else if (ctx.RegType == tartSMS) {
+    ctx.SenderPhone = senderPhone;
+  }
+
+  // The payload without the outer header (bytes after the stated length are not part of
+  // the frame).
+  const auto& data = frame->Data.Bytes();
+  netmsg::TNXMemoryStream payload;
+  payload.Assign(std::vector<uint8_t>(data.begin() + kOuterHeaderSize,
+                                      data.begin() + kOuterHeaderSize + header.Length));
+  frame->Data.CopyBytesFrom(payload);
+  frame->SenderVersion = header.Version;
+
+  switch (header.Command) {
+    case kCommandLink:
+    case kCommandReport:
+    case kCommandUpdate:
+    case kCommandRegistration:
+    case kCommandVideoReport:
+    case kCommandVideoReportAlt:
+      result = RouteFrame(r, header.Command, ctx, payload);
+      break;
+    default:
+      result = kFrameMalformed;
+      break;
+  }
+  std::fill(ctx.Key.begin(), ctx.Key.end(), 0);
+  return result;
+}
+
+int32_t HandleSMSFrame(TNRX840& r, netmsg::TNXCustomMessage& msg, int32_t managerID) {
+  auto* sms = dynamic_cast<netmsg::TNXPID0011_SMSMessage*>(&msg);
+  if (sms == nullptr) return HVNET_E_FAIL;
+  const auto& text = sms->Data.Bytes();
+  netmsg::TNXPID0011_Message frame;
+  frame.Data.Assign(UnwrapSMSFrame(std::string_view(reinterpret_cast<const char*>(text.data()),
+                                                    text.size())));
+  return HandlePID0011Message(r, frame, managerID, sms->RemotePhoneNumber);
+}
+
+bool SetCipher(TNRX840& r, uint8_t adapterType, const std::vector<uint8_t>& key) {
+  std::unique_ptr<netmsg::TNXCryptoAdapter> adapter = netmsg::CreateCryptoAdapter(adapterType);
+  if (!adapter) return false;
+  adapter->SetKey(key.data(), static_cast<int32_t>(key.size()));
+  r.fCryptoAdapter = std::move(adapter);
+  r.fEncryptionType = adapterType;
+  return true;
+}
+
+int32_t GetLatestTimeStamp(const TNRX840& r) {
+  const uint64_t now = platform::MonotonicMilliseconds();
+  const int64_t elapsed =
+      now >= r.fTimeStampOrigin ? static_cast<int64_t>((now - r.fTimeStampOrigin) / 1000) : 0;
+  return static_cast<int32_t>(static_cast<uint32_t>(elapsed + r.fTimeStampShift.load()));
+}
+
+bool TimeStampAccepted(const TNRX840& r, const TNXIPRAccount& account) {
+  if (account.fRegistrationType != tartIP) return true;
+  const int64_t t = GetLatestTimeStamp(r);
+  const int64_t echo = account.fLastTimeStamp;
+  return echo >= t - kTimeStampWindow && echo <= t + kTimeStampWindow;
+}
+
+int32_t PrepareIPRResponse(TNRX840& r, uint8_t command, const TReply& reply, uint8_t version,
+                           TNXIPRAccount* account, int32_t managerID) {
+  if (account == nullptr) return HVNET_E_FAIL;
+  const uint8_t marker = ReplyMarker(command);
+  if (marker == 0) return kFrameMalformed;
+  THVNETChannel* channel = r.FindChannel(managerID);
+  if (channel == nullptr) return HVNET_E_FAIL;
+
+  TInnerHeader inner;
+  inner.Marker = marker;
+  inner.Version = version;
+  inner.Source = account->fDestination;
+  inner.Selector = inner.SelectorCopy = AdapterTypeToSelector(r.fEncryptionType);
+  inner.SubCommand = reply.SubCommand;
+  inner.Extra = reply.Extra;
+  inner.PlainLength = static_cast<uint16_t>(reply.Body.size());
+  inner.Sum = ChecksumBytes(reply.Body);
+
+  netmsg::TNXMemoryStream body;
+  body.Assign(reply.Body);
+  // The CBC adapter pads by itself.
+  if (r.fEncryptionType != 2) PadStream(body);
+  int32_t enciphered;
+  try {
+    enciphered = r.fCryptoAdapter->Encrypt(&body);
+  } catch (const std::exception&) {
+    enciphered = HVNET_E_FAIL;
+  }
+  if (enciphered < 0) return enciphered;
+
+  std::vector<uint8_t> payload;
+  AppendInnerHeader(inner, payload);
+  payload.insert(payload.end(), body.Bytes().begin(), body.Bytes().end());
+  TMACAddress mac{};
+  CopyStoredBytes(account->fMACAddress, mac.data(), mac.size());
+  const std::vector<uint8_t> frame = BuildFrame(version, command, mac, payload);
+
+  int32_t sent;
+  if (channel->GetChannelType() == tartSMS) {
+    netmsg::TNXPID0011_SMSMessage message;
+    message.RemotePhoneNumber = account->fLastPhoneNumber;
+    const std::string text = WrapSMSFrame(frame);
+    message.Data.Assign(std::vector<uint8_t>(text.begin(), text.end()));
+    sent = TNRX840::SendMessageToManager(managerID, &message);
+  } else {
+    netmsg::TNXPID0011_Message message;
+    message.Data.Assign(frame);
+    message.SenderIPAddress.Assign(account->fLastIPAddress);
+    message.SenderPort = account->fLastIPPort;
+    sent = TNRX840::SendMessageToManager(managerID, &message);
+  }
+  if (sent < 0) LogResult("PrepareIPRResponse", sent);
+  return reply.Result;
+}
+
+void StoreLastContact(const TFrameContext& ctx, TNXIPRAccount& account) {
+  if (ctx.RegType == tartIP) {
+    if (ctx.SenderIPAddress.size() >= 4)
+      account.fLastIPAddress.assign(ctx.SenderIPAddress.begin(), ctx.SenderIPAddress.begin() + 4);
+    account.fLastIPPort = ctx.SenderPort;
+  } else if (ctx.RegType == tartSMS) {
+    account.fLastPhoneNumber = ctx.SenderPhone;
+  }
+}
+
+int32_t ReadInt32LE(const std::vector<uint8_t>& body, size_t at) {
+  if (body.size() < at + 4) return 0;
+  return static_cast<int32_t>(static_cast<uint32_t>(body[at]) |
+                              (static_cast<uint32_t>(body[at + 1]) << 8) |
+                              (static_cast<uint32_t>(body[at + 2]) << 16) |
+                              (static_cast<uint32_t>(body[at + 3]) << 24));
+}
+
+void AppendInt32LE(std::vector<uint8_t>& out, int32_t value) {
+  const auto v = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+}  // namespace ipr

@@ -1,0 +1,87 @@
+// The driver's handling of reporting frames (protocol id 0011): a received frame is checked
+// (outer header, CRC), opened (inner header, marker, cipher, plain length, sum, the fewest
+// body bytes its handler reads) and routed to the handler of its command; replies are
+// framed, enciphered and sent back by the channel the request came by, over IP or SMS.
+//
+// Everything here runs on the state-machine thread under the driver lock (TNRX840::CS);
+// the current cipher adapter chosen for a request is still in place for its reply.
+// A frame that fails a check is dropped: no reply, and no account changes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/exports/nrx840_defs.h"
+#include "driver/reporting_frames.h"
+#include "netmsg/custom_message.h"
+#include "netmsg/memory_stream.h"
+
+class TNRX840;
+class TNXIPRAccount;
+
+namespace ipr {
+
+// Driver result codes of the exchanges (protocol id 0011).
+constexpr int32_t S_REGISTRATION_REPLY = 0x02001112;       // 0x21 and 0x23
+constexpr int32_t S_REGISTRATION_COMPLETE = 0x02001113;    // 0x25
+constexpr int32_t S_LINK_ACK = 0x02001121;
+constexpr int32_t S_LINK_NAK = 0x02001122;
+constexpr int32_t S_LINK_PROFILE_UPDATE = 0x02001123;
+
+// Half width of the time-stamp window, seconds.
+constexpr int64_t kTimeStampWindow = 120;
+
+// The frame being handled, as its handlers need it.
+struct TFrameContext {
+  int32_t ManagerID = 0;
+  TAccountRegistrationType RegType = tartUnknown;  // of the channel it came by
+  uint8_t Version = 0;                             // outer header byte 1
+  TMACAddress MAC{};
+  std::vector<uint8_t> SenderIPAddress;  // WAN: 4 bytes
+  uint16_t SenderPort = 0;
+  std::string SenderPhone;     // modem
+  std::vector<uint8_t> Key;    // the key that deciphered the frame
+};
+
+// A reply body with what its builder decided.
+struct TReply {
+  uint8_t SubCommand = 0;
+  uint8_t Extra = 0;
+  std::vector<uint8_t> Body;
+  int32_t Result = 0;
+};
+
+// Entry of every received frame: `msg` is a TNXPID0011_Message whose Data is the frame.
+int32_t HandlePID0011Message(TNRX840& r, netmsg::TNXCustomMessage& msg, int32_t managerID,
+                             const std::string& senderPhone);
+// An SMS frame (TNXPID0011_SMSMessage): unwrapped and handled as above with the SMS
+// sender's phone number.
+int32_t HandleSMSFrame(TNRX840& r, netmsg::TNXCustomMessage& msg, int32_t managerID);
+
+// Replaces the current adapter by the factory's adapter of `adapterType` keyed with `key`;
+// false (adapter unchanged) for a type the factory does not know.
+bool SetCipher(TNRX840& r, uint8_t adapterType, const std::vector<uint8_t>& key);
+
+// Whole seconds since the driver object was created, from the monotonic clock (plus the
+// driver's test shift), as the signed 32-bit value the panels echo.
+int32_t GetLatestTimeStamp(const TNRX840& r);
+// True when the account's last time stamp lies within T - 120 .. T + 120, or the account
+// does not report over IP.
+bool TimeStampAccepted(const TNRX840& r, const TNXIPRAccount& account);
+
+// Frames `reply` for `command`, enciphers it with the current adapter and sends it by the
+// channel of `managerID` to the account's last address (WAN) or phone number (modem).
+// E_FAIL without an account or channel; a negative cipher result is returned and nothing
+// is sent; otherwise the builder's result.
+int32_t PrepareIPRResponse(TNRX840& r, uint8_t command, const TReply& reply, uint8_t version,
+                           TNXIPRAccount* account, int32_t managerID);
+
+// The sender's address and port (WAN) or phone number (modem) become the account's last.
+void StoreLastContact(const TFrameContext& ctx, TNXIPRAccount& account);
+
+// Little-endian helpers of the bodies.
+int32_t ReadInt32LE(const std::vector<uint8_t>& body, size_t at);
+void AppendInt32LE(std::vector<uint8_t>& out, int32_t value);
+
+}  // namespace ipr

@@ -1,0 +1,150 @@
+// The state-machine thread's dispatch of the network library's notifications, and the one
+// routine through which the driver sends a message to a library manager.
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "driver/driver_log.h"
+#include "driver/exports/host_messages.h"
+#include "driver/nrx840.h"
+#include "halvion_network/hn_manager.h"
+
+using netmsg::TNXCustomMessage;
+
+namespace {
+
+using TakeFunction = int32_t (*)(uint32_t, uint32_t, hn_stream*);
+
+// Takes a held message of the library into `bytes`; the library's status.
+int32_t TakeLibraryMessage(TakeFunction take, uint32_t managerID, uint32_t number,
+                           std::vector<uint8_t>& bytes) {
+  bytes.resize(4096);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    hn_stream stream{bytes.data(), static_cast<uint32_t>(bytes.size()), 0};
+    const int32_t status = take(managerID, number, &stream);
+    if (status == E_HN_BUFFER_OVERFLOW && stream.size > bytes.size()) {
+      bytes.resize(stream.size);  // the library keeps the message: ask again
+      continue;
+    }
+    bytes.resize(status == HN_OK ? stream.size : 0);
+    return status;
+  }
+  bytes.clear();
+  return E_HN_FAIL;
+}
+
+// The message object of a stream; false (logged) when the stream does not rebuild one.
+bool RebuildMessage(const std::vector<uint8_t>& bytes, std::unique_ptr<TNXCustomMessage>& msg) {
+  netmsg::TNXMemoryStream stream;
+  stream.Assign(bytes);
+  try {
+    const int32_t result = netmsg::StreamToMessage(msg, &stream);
+    if (result >= 0 && msg) return true;
+    DriverLogFormat(kLogLevelError, "HandleHVNETMessage - StreamToMessage %08X",
+                    static_cast<uint32_t>(result));
+  } catch (const std::exception& e) {
+    DriverLog(kLogLevelError, std::string("HandleHVNETMessage - ") + e.what());
+  }
+  msg.reset();
+  return false;
+}
+
+// Messages of the central station's protocol (protocol id 002A) go to the CMS queue.
+bool IsCMSMessage(const TNXCustomMessage& msg) {
+  return msg.ClassName().rfind("TNXPID002A", 0) == 0;
+}
+
+}  // namespace
+
+namespace {
+std::atomic<TNRX840::ManagerPushFunction> gManagerPush{nullptr};
+}  // namespace
+
+void TNRX840::SetManagerPushFunction(ManagerPushFunction push) { gManagerPush.store(push); }
+
+int32_t TNRX840::SendMessageToManager(int32_t managerID, TNXCustomMessage* msg) {
+  if (msg == nullptr) return HVNET_E_FAIL;
+  netmsg::TNXMemoryStream stream;
+  if (netmsg::MessageToStream(msg, &stream) < 0) return HVNET_E_FAIL;
+  const auto& bytes = stream.Bytes();
+  ManagerPushFunction push = gManagerPush.load();
+  if (push == nullptr) push = &hn_manager_push;
+  if (push(static_cast<uint32_t>(managerID), bytes.data(), static_cast<uint32_t>(bytes.size())) < 0)
+    return HVNET_E_FAIL;
+  return HVNET_S_OK;
+}
+
+void TNRX840::HandleMessages(const platform::ThreadMessage& msg) {
+  DriverLogFormat(kLogLevelInfo, "HandleMessages - Begin Msg = %08x", msg.message);
+  switch (msg.message) {
+    case WM_HN_MANAGER_MSG_COMPLETED:
+    case WM_HN_MANAGER_EVENT:
+      HandleHVNETMessage(msg);
+      break;
+    case WM_HN_MANAGER_TICK:
+      HandleHeartBeat(static_cast<int32_t>(msg.wParam));
+      break;
+    case WM_HN_MANAGER_TX:
+    case WM_HN_MANAGER_RX:
+      ForwardActivityNotification(msg);
+      break;
+    case WM_HN_MANAGER_STATE:
+      HandleConnectionState(msg);
+      break;
+    default:
+      break;
+  }
+  DriverLog(kLogLevelInfo, "HandleMessages - End");
+}
+
+void TNRX840::HandleHVNETMessage(const platform::ThreadMessage& msg) {
+  CheckCMSSession();
+  const auto managerID = static_cast<uint32_t>(msg.wParam);
+  const auto number = static_cast<uint32_t>(msg.lParam);
+  std::vector<uint8_t> bytes;
+  std::unique_ptr<TNXCustomMessage> message;
+  int32_t status = TakeLibraryMessage(&hn_manager_event, managerID, number, bytes);
+  if (status == HN_OK) {
+    // An unsolicited message: a frame, raw bytes, a connection or a closed socket.
+    if (RebuildMessage(bytes, message)) {
+      // A connection change of the CMS device ends its session.
+      fCMS.HandleConnectionNotice(*message, static_cast<int32_t>(managerID));
+      if (IsCMSMessage(*message))
+        HandleCMSMessage(message, static_cast<int32_t>(managerID));
+      else
+        HandleChannelReply(*message, static_cast<int32_t>(managerID));
+    }
+  } else {
+    // The answer to one of the driver's own messages.
+    status = TakeLibraryMessage(&hn_manager_pop, managerID, number, bytes);
+    if (status == HN_OK) {
+      if (RebuildMessage(bytes, message))
+        HandleManagerAnswer(*message, static_cast<int32_t>(managerID));
+    } else {
+      DriverLogFormat(kLogLevelError, "HandleHVNETMessage - Msg %u of manager %u %08X", number,
+                      managerID, static_cast<uint32_t>(status));
+    }
+  }
+  DriverLog(kLogLevelInfo, "HandleHVNETMessage - End");
+}
+
+void TNRX840::HandleConnectionState(const platform::ThreadMessage& msg) {
+  std::lock_guard guard(CS);
+  THVNETChannel* channel = FindChannel(static_cast<int32_t>(msg.wParam));
+  if (channel == nullptr || !channel->Enabled) return;
+  const bool connected = msg.lParam == 0;
+  if (dynamic_cast<TGPRSModem*>(channel) != nullptr) {
+    channel->Connected = connected;
+    return;
+  }
+  auto* device = dynamic_cast<TOutputDevice*>(channel);
+  if (device == nullptr) return;  // WANs keep their state
+  device->Connected = connected;
+  if (device == fOutputDevice.get() && !device->OutputAckNack) {
+    if (connected)
+      ClearOutputDeviceTrouble();
+    else
+      RaiseOutputDeviceTrouble();
+  }
+}

@@ -1,0 +1,321 @@
+#include "driver/registration.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "driver/account_registry.h"
+#include "driver/driver_keys.h"
+#include "driver/driver_log.h"
+#include "driver/driver_settings.h"
+#include "driver/exports/host_messages.h"
+#include "driver/nrx840.h"
+#include "driver/security_profiles.h"
+#include "platform/clock.h"
+
+namespace ipr {
+
+namespace {
+
+class StepLog {
+ public:
+  explicit StepLog(const char* name) : name_(name) {
+    DriverLog(kLogLevelInfo, std::string(name_) + ": BEGIN");
+  }
+  ~StepLog() { DriverLog(kLogLevelInfo, std::string(name_) + ": END"); }
+
+ private:
+  const char* name_;
+};
+
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& body, size_t at, size_t count) {
+  std::vector<uint8_t> out(count, 0);
+  if (at < body.size())
+    std::copy_n(body.begin() + at, std::min(count, body.size() - at), out.begin());
+  return out;
+}
+
+// An information text of the frame: cut at its first zero byte, filled with blanks to 16.
+std::vector<uint8_t> InfoText(const std::vector<uint8_t>& raw) {
+  std::vector<uint8_t> text(raw.begin(), std::find(raw.begin(), raw.end(), uint8_t{0}));
+  text.resize(16, 0x20);
+  return text;
+}
+
+void StartReply(TNRX840& r, const TNXIPRAccount& account, TReply& reply) {
+  AppendInt32LE(reply.Body, GetLatestTimeStamp(r));
+  reply.Body.push_back(static_cast<uint8_t>(account.fAccountId & 0xFF));
+}
+
+uint32_t RegistrationMessage(TAccountRegistrationType type) {
+  return type == tartSMS ? WM_AccountRegistrationSMS : WM_AccountRegistration;
+}
+
+uint32_t LinkMessage(TAccountRegistrationType type) {
+  return type == tartSMS ? WM_AccountLinkSMS : WM_AccountLink;
+}
+
+void Wipe(std::string& text) {
+  std::fill(text.begin(), text.end(), '\0');
+  text.clear();
+}
+
+}  // namespace
+
+int32_t NextAccountID(TNRX840& r) {
+  if (r.fMaxAccountID == std::numeric_limits<int32_t>::max()) r.fMaxAccountID = 0;
+  return ++r.fMaxAccountID;
+}
+
+int32_t InsertAccountInternalEvent(TNRX840&, int32_t accountId, const std::vector<uint8_t>&,
+                                   int32_t id) {
+  DriverLogFormat(kLogLevelInfo, "InsertAccountInternalEvent: receiver event %d of account %d dropped",
+                  id, accountId);
+  return HVNET_E_FAIL;
+}
+
+bool IsDuplicateAccount(TNRX840& r, const TNXIPRAccount& account, uint8_t version,
+                        TAccountRegistrationType regType) {
+  if (regType == tartSMS) return false;
+  if (version < 2) return r.fAccounts.CompareAccountByMAC(account.fAccountNo, account.fMACAddress) > 0;
+  return r.fAccounts.CompareAccountBySerial(account.fAccountNo, account.fPanelSerialNo) > 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reply bodies
+
+TReply PrepareGenerateTransactionID(TNRX840& r, const TNXIPRAccount& account) {
+  TReply reply;
+  reply.SubCommand = kSubTransactionId;
+  StartReply(r, account, reply);
+  reply.Body.push_back(0);
+  reply.Result = S_REGISTRATION_REPLY;
+  return reply;
+}
+
+TReply PrepareConfirmRegistrationInfo(TNRX840& r, const TNXIPRAccount& account,
+                                      const std::string& key, uint16_t status) {
+  TReply reply;
+  reply.SubCommand = kSubRegistrationInfoReply;
+  StartReply(r, account, reply);
+  std::string padded = key;
+  padded.resize(32, '0');
+  reply.Body.insert(reply.Body.end(), padded.begin(), padded.end());
+  Wipe(padded);
+  reply.Body.push_back(static_cast<uint8_t>(status & 0xFF));
+  reply.Body.push_back(static_cast<uint8_t>(status >> 8));
+  reply.Result = S_REGISTRATION_REPLY;
+  return reply;
+}
+
+TReply PrepareConfirmRegistrationComplete(TNRX840& r, TNXIPRAccount& account) {
+  TReply reply;
+  reply.SubCommand = kSubRegistrationCompleteReply;
+  StartReply(r, account, reply);
+  reply.Body.push_back(0);
+  reply.Body.push_back(0);
+  reply.Result = S_REGISTRATION_COMPLETE;
+  account.fUpdateProfile = true;
+  account.fRegistered = true;
+  return reply;
+}
+
+TReply PrepareConfirmLinkRequest(TNRX840& r, TNXIPRAccount& account) {
+  TReply reply;
+  const int32_t t = GetLatestTimeStamp(r);
+  if (account.fUpdateProfile) {
+    reply.SubCommand = kSubProfileUpdate;
+    reply.Result = S_LINK_PROFILE_UPDATE;
+    account.fUpdateProfile = false;
+  } else if (TimeStampAccepted(r, account)) {
+    reply.SubCommand = kSubAck;
+    reply.Result = S_LINK_ACK;
+    DriverLogFormat(kLogLevelInfo,
+                    "ACCOUNT: %d; S_PID0011_LINK_ACK: ACCOUNT_TIME_STAMP = %d, PANEL_TIME_STAMP = %d",
+                    account.fAccountId, t, account.fLastTimeStamp);
+  } else {
+    reply.SubCommand = kSubNak;
+    reply.Result = S_LINK_NAK;
+    DriverLogFormat(kLogLevelInfo,
+                    "ACCOUNT: %d; S_PID0011_LINK_NAK: ACCOUNT_TIME_STAMP = %d, PANEL_TIME_STAMP = %d",
+                    account.fAccountId, t, account.fLastTimeStamp);
+  }
+  AppendInt32LE(reply.Body, t);
+  reply.Body.push_back(account.fClientVersion);
+  reply.Body.push_back(account.fClientRevision);
+  reply.Body.push_back(account.fPanelVersion);
+  reply.Body.push_back(account.fPanelRevision);
+  reply.Body.insert(reply.Body.end(), 4, 0);
+  return reply;
+}
+
+// ---------------------------------------------------------------------------------------
+// Handlers
+
+int32_t HandleRegistrationRequest(TNRX840& r, const TFrameContext& ctx, uint8_t destination,
+                                  const std::vector<uint8_t>& body) {
+  StepLog log("HandleRegistrationRequest");
+  const int32_t echo = ReadInt32LE(body, 0);
+
+  TNXIPRAccount* account = r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType);
+  const bool existed = account != nullptr;
+  std::vector<uint8_t> remembered;
+  if (!existed) {
+    auto created = std::make_unique<TNXIPRAccount>();
+    created->fAccountId = NextAccountID(r);
+    created->fMACAddress.assign(ctx.MAC.begin(), ctx.MAC.end());
+    created->fRegistrationType = ctx.RegType;
+    account = created.get();
+    r.fAccounts.Add(created.release());
+  } else {
+    remembered = account->fAccountKey;
+  }
+  StoreLastContact(ctx, *account);
+  account->fAccountKey = ctx.Key;
+  account->fLastTimeStamp = echo;
+  account->fDestination = destination;
+
+  const int32_t result = PrepareIPRResponse(r, kCommandRegistration,
+                                            PrepareGenerateTransactionID(r, *account), ctx.Version,
+                                            account, ctx.ManagerID);
+  if (existed) account->fAccountKey = std::move(remembered);
+  return result;
+}
+
+int32_t HandleRegistrationInfo(TNRX840& r, const TFrameContext& ctx, uint8_t destination,
+                               const std::vector<uint8_t>& body) {
+  StepLog log("HandleRegistrationInfo");
+  const int32_t echo = ReadInt32LE(body, 0);
+  const uint8_t accountIdByte = body.at(4);
+  // The account number travels with each 16-bit half byte-swapped.
+  const std::vector<uint8_t> accountNo = {body.at(6), body.at(5), body.at(8), body.at(7)};
+  const uint8_t profileId = body.at(9);
+  const uint8_t reportingFormat = body.at(10);
+  const std::vector<uint8_t> moduleInfo = Slice(body, 11, 16);
+  const std::vector<uint8_t> panelInfo = Slice(body, 27, 16);
+  const bool extended = ctx.Version > 1;
+  const std::vector<uint8_t> panelSerial = extended ? Slice(body, 43, 4) : std::vector<uint8_t>(4, 0);
+  const std::vector<uint8_t> moduleSerial = extended ? Slice(body, 47, 4) : std::vector<uint8_t>(4, 0);
+  const uint8_t moduleProperty = extended ? body.at(51) : 0;
+
+  TNXIPRAccount* account = r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType);
+  if (account == nullptr) return E_HVNET_REGISTRATION_NO_ACCOUNT;
+
+  account->fAccountNo = accountNo;
+  account->fLastTimeStamp = echo;
+  account->fDestination = destination;
+
+  // After statuses 9, 10 and a serial-number mismatch nothing more is stored, the account
+  // keeps its key too: the reply then carries a fresh key that is never stored.
+  bool storeKey = true;
+  uint16_t status = kRegistrationAccepted;
+  if (ctx.Version >= 4) {
+    status = kRegistrationBadVersion;
+    storeKey = false;
+  } else if (accountIdByte != static_cast<uint8_t>(account->fAccountId & 0xFF)) {
+    status = kRegistrationBadAccountId;
+    storeKey = false;
+  } else if (account->PanelSerialNoIsSet() &&
+             !std::equal(panelSerial.begin(), panelSerial.end(), account->fPanelSerialNo.begin())) {
+    status = kRegistrationDuplicate;
+    storeKey = false;
+  } else {
+    account->fPanelSerialNo = panelSerial;
+    account->fModuleSerialNo = moduleSerial;
+    account->fModuleProperty = moduleProperty;
+    account->fHVNETVersion = ctx.Version;
+    status = IsDuplicateAccount(r, *account, ctx.Version, ctx.RegType) ? kRegistrationDuplicate
+                                                                       : kRegistrationAccepted;
+    if (TNXIPRProfile* profile = r.fProfiles.GetTNXIPRProfile(profileId)) {
+      account->fAccountProfile = profileId;
+      if (ctx.RegType == tartSMS) {
+        account->fLinkTime = 65535;
+        account->fEventDelay = profile->fEventTime;
+      } else {
+        account->TakeProfileTimings(*profile, true);
+      }
+    } else {
+      account->fAccountProfile = 255;
+      status = kRegistrationNoProfile;
+    }
+    if (reportingFormat == 0 || reportingFormat == 1 || reportingFormat == 7) {
+      account->fReportingFormat = reportingFormat;
+    } else {
+      account->fReportingFormat = 255;
+      status = kRegistrationBadFormat;
+    }
+    account->fModuleInfo = InfoText(moduleInfo);
+    account->fPanelInfo = InfoText(panelInfo);
+  }
+
+  std::string key;
+  if (!hvnet::NewAccountKey(key)) {
+    DriverLog(kLogLevelError, "HandleRegistrationInfo - no random source for the account key");
+    return HVNET_E_FAIL;
+  }
+  if (storeKey) account->fAccountKey.assign(key.begin(), key.end());
+  const int32_t result =
+      PrepareIPRResponse(r, kCommandRegistration, PrepareConfirmRegistrationInfo(r, *account, key, status),
+                         ctx.Version, account, ctx.ManagerID);
+  Wipe(key);
+  return result;
+}
+
+int32_t HandleRegistrationComplete(TNRX840& r, const TFrameContext& ctx, uint8_t destination,
+                                   const std::vector<uint8_t>& body) {
+  StepLog log("HandleRegistrationComplete");
+  const int32_t echo = ReadInt32LE(body, 0);
+  TNXIPRAccount* account = r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType);
+  if (account == nullptr) {
+    r.PostHostMessage(RegistrationMessage(ctx.RegType), 0, E_HVNET_REGISTRATION_NO_ACCOUNT);
+    return E_HVNET_REGISTRATION_NO_ACCOUNT;
+  }
+  account->fLastTimeStamp = echo;
+  account->fDestination = destination;
+  account->fClientVersion = account->fClientRevision = 0;
+  account->fPanelVersion = account->fPanelRevision = 0;
+  const int32_t result = PrepareIPRResponse(r, kCommandRegistration,
+                                            PrepareConfirmRegistrationComplete(r, *account),
+                                            ctx.Version, account, ctx.ManagerID);
+  if (r.fUseACCStorage) r.SaveAccountsToFile(GetAccountFilePath());
+  if (ctx.RegType == tartIP || ctx.RegType == tartSMS) account->fRegistrationType = ctx.RegType;
+  r.PostHostMessage(RegistrationMessage(ctx.RegType), static_cast<uintptr_t>(account->fAccountId),
+                    result);
+  return result;
+}
+
+int32_t HandleLinkRequest(TNRX840& r, const TFrameContext& ctx, uint8_t destination,
+                          const std::vector<uint8_t>& body) {
+  StepLog log("HandleLinkRequest");
+  const int32_t echo = ReadInt32LE(body, 0);
+  TNXIPRAccount* account = r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType);
+  if (account == nullptr) {
+    r.PostHostMessage(LinkMessage(ctx.RegType), 0, E_HVNET_LINK_NO_ACCOUNT);
+    return E_HVNET_LINK_NO_ACCOUNT;
+  }
+  account->fLastTimeStamp = echo;
+  account->fClientVersion = body.at(4);
+  account->fClientRevision = body.at(5);
+  account->fPanelVersion = body.at(6);
+  account->fPanelRevision = body.at(7);
+  account->fDestination = destination;
+  account->fLastPoolingTime = platform::Now();
+  const int32_t result = PrepareIPRResponse(r, kCommandLink, PrepareConfirmLinkRequest(r, *account),
+                                            ctx.Version, account, ctx.ManagerID);
+
+  if (account->fMonitoringStatus == kMonitoringNotPolled) {
+    account->fMonitoringStatus = kMonitoringAlive;
+  } else if (account->fMonitoringStatus == kMonitoringLost) {
+    const bool wholeNumberLost = r.fAccounts.CompareAllAccountStatus(account, kMonitoringLost);
+    account->fMonitoringStatus = kMonitoringAlive;
+    if (wholeNumberLost)
+      InsertAccountInternalEvent(r, account->fAccountId, account->fAccountNo,
+                                 kReceiverEventAccountNumberRestored);
+    InsertAccountInternalEvent(r, account->fAccountId, account->fAccountNo,
+                               kReceiverEventAccountRestored);
+  }
+  r.PostHostMessage(LinkMessage(ctx.RegType), static_cast<uintptr_t>(account->fAccountId), result);
+  return result;
+}
+
+}  // namespace ipr

@@ -1,0 +1,141 @@
+#include "driver/sm_thread.h"
+
+#include <chrono>
+#include <exception>
+#include <string>
+
+#include "driver/driver_log.h"
+#include "driver/nrx840.h"
+
+namespace {
+
+std::atomic<bool> gPacedDispatch{false};
+std::atomic<TSMThread::WaitFunction> gWaitFunction{nullptr};
+
+}  // namespace
+
+void TSMThread::SetPacedDispatch(bool on) { gPacedDispatch.store(on); }
+
+void TSMThread::SetWaitFunction(WaitFunction wait) { gWaitFunction.store(wait); }
+
+TSMThread::TSMThread(TNRX840* owner) : fOwner(owner) {
+  thread_ = std::thread([this] {
+    try {
+      Execute();
+    } catch (...) {
+      // Nothing leaves the thread's top; the owner still joins it.
+    }
+    ready_.Set();
+    ClosedEvent.Set();
+  });
+  ready_.Wait();
+}
+
+TSMThread::~TSMThread() { Stop(); }
+
+void TSMThread::Stop() {
+  if (!thread_.joinable()) return;
+  CloseEvent.Set();
+  thread_.join();
+}
+
+void TSMThread::ArmAckTimer(int64_t due100ns) {
+  AckDueTime.store(due100ns);
+  AckTimer.Set(due100ns);
+}
+
+template <class F>
+void TSMThread::Guard(const char* step, F&& work) {
+  // An exception from a handler is logged and the loop goes on with the next wake-up.
+  try {
+    work();
+  } catch (const std::exception& e) {
+    try {
+      DriverLog(kLogLevelError, std::string(step) + " - " + e.what());
+    } catch (...) {
+    }
+  } catch (...) {
+  }
+}
+
+void TSMThread::Execute() {
+  threadId_ = platform::CurrentThreadId();
+  platform::ThreadMessage peeked;
+  platform::PeekMessage(peeked, false);  // creates the queue
+  ready_.Set();
+
+  WaitEvent.Set(FDueTime);
+  OutputTestMessageEvent.Set(OutputTestDueTime.load());
+
+  platform::Waitable* handles[] = {&CloseEvent, &WaitEvent, &OutputTestMessageEvent, &AckTimer,
+                                   &AckEvent};
+  constexpr uint32_t kQueue = std::size(handles);
+  for (;;) {
+    WaitFunction wait = gWaitFunction.load();
+    if (wait == nullptr) wait = &platform::MsgWaitForMultipleObjects;
+    const uint32_t woken = wait(std::span<platform::Waitable* const>(handles), platform::kInfinite, true);
+    if (woken == 0) {
+      WaitEvent.Cancel();
+      OutputTestMessageEvent.Cancel();
+      AckEvent.Reset();
+      CloseEvent.Reset();
+      break;
+    }
+    if (woken == platform::kWaitTimeout) continue;
+    if (woken == platform::kWaitFailed || woken > kQueue) {
+      // Nothing can be waited for any more: leave the loop; the owner joins the thread.
+      DriverLog(kLogLevelError, "TSMThread - wait failed");
+      WaitEvent.Cancel();
+      OutputTestMessageEvent.Cancel();
+      break;
+    }
+    if (woken == 1 || woken == kQueue) {
+      Guard("HandleMessages", [&] { HandlePostedMessage(); });
+    } else if (woken == 2) {
+      Guard("HandleOutputTestTimer", [&] { HandleOutputTestTimer(); });
+    } else {
+      AckTimer.Cancel();
+      AckEvent.Reset();
+      Guard("HandleAckTimer", [&] { HandleAckTimer(); });
+    }
+    if (gPacedDispatch.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ClosedEvent.Set();
+}
+
+void TSMThread::HandlePostedMessage() {
+  WaitEvent.Cancel();
+  platform::ThreadMessage msg;
+  // Whatever the handler does, the poll timer is armed again below.
+  struct Rearm {
+    TSMThread* self;
+    ~Rearm() {
+      if (platform::PendingMessageCount() > 0) {
+        // The wait returns at once while the queue holds messages; the paced loop polls
+        // every 10 ms instead.
+        if (gPacedDispatch.load()) {
+          self->FDueTime = kPollDueTimePaced;
+          self->WaitEvent.Set(self->FDueTime);
+        }
+      } else {
+        self->FDueTime = kPollDueTimeIdle;
+        self->WaitEvent.Set(self->FDueTime);
+      }
+    }
+  } rearm{this};
+  if (platform::PeekMessage(msg, true)) {
+    FMsg = msg;
+    fOwner->HandleMessages(FMsg);
+  }
+}
+
+void TSMThread::HandleOutputTestTimer() {
+  OutputTestMessageEvent.Cancel();
+  struct Rearm {
+    TSMThread* self;
+    ~Rearm() { self->OutputTestMessageEvent.Set(self->OutputTestDueTime.load()); }
+  } rearm{this};
+  fOwner->HandleOutputTestTimer();
+}
+
+void TSMThread::HandleAckTimer() { fOwner->HandleAckTimer(); }

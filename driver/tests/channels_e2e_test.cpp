@@ -1,0 +1,403 @@
+// The channels end to end: libHVNET.so loaded as a host loads it, a host thread that reacts
+// to the driver's messages as the receiver program does, and the network library's real
+// channels with real peers: panels' datagrams on the WAN port, the automation software
+// connecting to the output device over TCP, and the same output device on a serial line
+// (a pseudo-terminal).
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/driver_settings.h"
+#include "driver/exports/host_messages.h"
+#include "driver/exports/hvnet_exports.h"
+#include "driver/nrx840.h"
+#include "driver/tests/driver_test_support.h"
+#include "driver/tests/log_capture.h"
+#include "halvion_network/hn_manager.h"
+#include "platform/thread_messages.h"
+#include "tools/peers/automation_sim.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kLimit = 20s;
+constexpr uint8_t kTrailer = 0x14;
+
+void* Library() {
+  static void* handle = dlopen(HVNET_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+  return handle;
+}
+
+#define HVNET_FN(name) \
+  const decltype(&::name) name = reinterpret_cast<decltype(&::name)>(dlsym(Library(), #name))
+struct Hvnet {
+  HVNET_FN(InitHVNETDriverEx);
+  HVNET_FN(FreeHVNETDriver);
+  HVNET_FN(ConfigureMemoryLog);
+  HVNET_FN(ConfigureWAN);
+  HVNET_FN(ConfigureOutputDevice);
+  HVNET_FN(StartWAN);
+  HVNET_FN(StartOutput);
+  HVNET_FN(StopOutput);
+  HVNET_FN(StartCMS);
+};
+#undef HVNET_FN
+
+const Hvnet& Api() {
+  static const Hvnet api;
+  return api;
+}
+
+// A free TCP port of this machine (bound and released: the listener takes it next).
+uint16_t FreeTcpPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+void SendDatagram(uint16_t port, const std::vector<uint8_t>& bytes) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&address),
+           sizeof address);
+  ::close(fd);
+}
+
+TOutputDevice_Parameters OutputParameters(uint8_t type, uint16_t port, uint8_t comPort) {
+  TOutputDevice_Parameters p{};
+  p.Enabled = 1;
+  p.OutputType = type;
+  p.SerialParams.COMPort = comPort;
+  p.SerialParams.BaudRate = 9600;
+  p.IPParams.UDP = 0;
+  p.IPParams.IPPort = port;
+  const uint8_t loopback[4] = {127, 0, 0, 1};
+  std::memcpy(p.IPParams.IPAddress, loopback, 4);
+  p.AutomationParams.ProtocolID = tdpADEMCO685;
+  p.AutomationParams.ReceiverNo = 1;
+  p.AutomationParams.LineNo = 1;
+  p.AutomationParams.OutputHeaderID = 0x0A;
+  p.AutomationParams.OutputTrailerID = kTrailer;
+  std::memcpy(p.AutomationParams.MonitoringAccountNo, "1234", 4);
+  return p;
+}
+
+// The host program's thread: it receives the driver's messages and answers them as the
+// receiver program does: a new channel is started, a closed output socket is stopped and
+// configured again, a disconnected output device is started again.
+class HostThread {
+ public:
+  HostThread() {
+    thread_ = std::thread([this] { Run(); });
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return id_ != 0; });
+  }
+  ~HostThread() {
+    platform::PostThreadMessage(id_, platform::WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  platform::ThreadId Id() const { return id_; }
+
+  void SetOutputParameters(const TOutputDevice_Parameters& params) {
+    std::lock_guard lock(mutex_);
+    output_ = params;
+  }
+
+  // Waits for the next message of that number after those already taken; its lParam and
+  // wParam.
+  std::optional<platform::ThreadMessage> WaitFor(uint32_t number) {
+    std::unique_lock lock(mutex_);
+    std::optional<platform::ThreadMessage> found;
+    changed_.wait_for(lock, kLimit, [&] {
+      for (auto it = received_.begin(); it != received_.end(); ++it) {
+        if (it->message == number) {
+          found = *it;
+          received_.erase(received_.begin(), it + 1);
+          return true;
+        }
+      }
+      return false;
+    });
+    return found;
+  }
+
+ private:
+  void Run() {
+    platform::EnsureMessageQueue();
+    {
+      std::lock_guard lock(mutex_);
+      id_ = platform::CurrentThreadId();
+    }
+    changed_.notify_all();
+    platform::ThreadMessage msg;
+    while (platform::GetMessage(msg)) {
+      React(msg);
+      {
+        std::lock_guard lock(mutex_);
+        received_.push_back(msg);
+      }
+      changed_.notify_all();
+    }
+  }
+
+  void React(const platform::ThreadMessage& msg) {
+    switch (msg.message) {
+      case WM_OutputDeviceConfigured:
+        if (msg.lParam == 1) Api().StartOutput();
+        break;
+      case WM_WANConfigured:
+        if (msg.lParam == 1) Api().StartWAN();
+        break;
+      case WM_CMSDeviceConfigured:
+        if (msg.lParam == 1) Api().StartCMS();
+        break;
+      case WM_OutputSocketClosed: {
+        Api().StopOutput();
+        TOutputDevice_Parameters params;
+        {
+          std::lock_guard lock(mutex_);
+          params = output_;
+        }
+        Api().ConfigureOutputDevice(&params);
+        break;
+      }
+      case WM_OutputDisconnected:
+        Api().StartOutput();
+        break;
+      default:
+        break;
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<platform::ThreadMessage> received_;
+  TOutputDevice_Parameters output_{};
+  platform::ThreadId id_ = 0;
+  std::thread thread_;
+};
+
+class ChannelsEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(Library(), nullptr) << dlerror();
+    Api().InitHVNETDriverEx(host_.Id(), 0, 0);
+    TMemoryLogParameters log{{1, 0}};
+    ASSERT_EQ(Api().ConfigureMemoryLog(&log), 0);
+  }
+  void TearDown() override {
+    Api().FreeHVNETDriver();
+    TMemoryLogParameters off{{0, 0}};
+    Api().ConfigureMemoryLog(&off);
+  }
+
+  // Waits until the driver wrote a line starting with `prefix`.
+  bool WaitForLine(const std::string& prefix) {
+    const auto end = std::chrono::steady_clock::now() + kLimit;
+    while (std::chrono::steady_clock::now() < end) {
+      for (const auto& line : log_.Take()) {
+        lines_.push_back(line.text);
+      }
+      for (const auto& line : lines_)
+        if (line.rfind(prefix, 0) == 0) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
+
+  hvnet_test::LogCapture log_;
+  std::vector<std::string> lines_;
+  HostThread host_;
+};
+
+TEST_F(ChannelsEndToEnd, WANReceivesDatagramsAndTheOutputDeviceServesTheAutomationSoftware) {
+  // The WAN: configured, started by the host, listening on a port of the library's choice.
+  TWAN_Parameters wan{};
+  wan.WANID = 1;
+  const uint8_t loopback[4] = {127, 0, 0, 1};
+  std::memcpy(wan.WANAddress, loopback, 4);
+  wan.WANPort = 0;
+  wan.WANEnabled = 1;
+  Api().ConfigureWAN(&wan);
+  const auto configured = host_.WaitFor(WM_WANConfigured);
+  ASSERT_TRUE(configured);
+  EXPECT_EQ(configured->lParam, 1);
+  const auto listening = host_.WaitFor(WM_WANListening);
+  ASSERT_TRUE(listening);
+  ASSERT_EQ(listening->lParam, 0);
+  const auto wanPort = static_cast<uint16_t>(listening->wParam);
+  ASSERT_NE(wanPort, 0);
+
+  // A panel's datagram reaches the reporting handler.
+  std::vector<uint8_t> frame(40, 0x5A);
+  SendDatagram(wanPort, frame);
+  // (The frame is no valid report: the handler logs why it drops it.)
+  EXPECT_TRUE(WaitForLine("HandlePID0011Message"));
+
+  // The output device listens for the automation software.
+  const uint16_t outputPort = FreeTcpPort();
+  const auto params = OutputParameters(totIP, outputPort, 0);
+  host_.SetOutputParameters(params);
+  Api().ConfigureOutputDevice(&params);
+  const auto outputConfigured = host_.WaitFor(WM_OutputDeviceConfigured);
+  ASSERT_TRUE(outputConfigured);
+  EXPECT_EQ(outputConfigured->lParam, 1);
+  const auto outputListening = host_.WaitFor(WM_OutputListening);
+  ASSERT_TRUE(outputListening);
+  ASSERT_EQ(outputListening->lParam, 0);
+  EXPECT_EQ(outputListening->wParam, outputPort);
+
+  // The automation software connects and sends an answer byte.
+  {
+    peers::AutomationSim automation({kTrailer});
+    std::string error;
+    ASSERT_TRUE(automation.ConnectTcp("127.0.0.1", outputPort, &error)) << error;
+    const auto connected = host_.WaitFor(WM_OutputConnected);
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(connected->wParam, outputPort);
+    EXPECT_EQ(connected->lParam, 0);
+    EXPECT_TRUE(WaitForLine("InsertReceiverTrouble: receiver event 4"));
+  }  // and drops the connection
+
+  // The host stops and configures the output again, then starts it when it is down.
+  const auto closed = host_.WaitFor(WM_OutputSocketClosed);
+  ASSERT_TRUE(closed);
+  EXPECT_LT(closed->lParam, 0);
+  const auto reconfigured = host_.WaitFor(WM_OutputDeviceConfigured);
+  ASSERT_TRUE(reconfigured);
+  EXPECT_EQ(reconfigured->lParam, 2);
+  EXPECT_EQ(reconfigured->wParam, outputConfigured->wParam);
+  const auto disconnected = host_.WaitFor(WM_OutputDisconnected);
+  ASSERT_TRUE(disconnected);
+  const auto relistening = host_.WaitFor(WM_OutputListening);
+  ASSERT_TRUE(relistening);
+  ASSERT_EQ(relistening->lParam, 0);
+
+  // The automation software comes back.
+  peers::AutomationSim again({kTrailer});
+  std::string error;
+  ASSERT_TRUE(again.ConnectTcp("127.0.0.1", outputPort, &error)) << error;
+  const auto reconnected = host_.WaitFor(WM_OutputConnected);
+  ASSERT_TRUE(reconnected);
+  EXPECT_EQ(reconnected->lParam, 0);
+
+  // Frames still arrive on the WAN meanwhile.
+  lines_.clear();
+  log_.Take();
+  SendDatagram(wanPort, std::vector<uint8_t>(13, 0x01));
+  EXPECT_TRUE(WaitForLine("HandlePID0011Message"));
+}
+
+TEST_F(ChannelsEndToEnd, OutputDeviceOnASerialLine) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  char name[128] = {};
+  ASSERT_EQ(::ttyname_r(slave, name, sizeof name), 0);
+  constexpr int32_t kComPort = 41;
+  ASSERT_EQ(hn_set_serial_port_path(kComPort, name), HN_OK);
+
+  peers::AutomationSim automation({kTrailer});
+  std::string error;
+  ASSERT_TRUE(automation.AttachPtyMaster(master, &error)) << error;
+
+  const auto params = OutputParameters(totSerial, 0, kComPort);
+  host_.SetOutputParameters(params);
+  Api().ConfigureOutputDevice(&params);
+  const auto configured = host_.WaitFor(WM_OutputDeviceConfigured);
+  ASSERT_TRUE(configured);
+  EXPECT_EQ(configured->lParam, 1);
+  const auto connected = host_.WaitFor(WM_OutputConnected);
+  ASSERT_TRUE(connected);
+  EXPECT_EQ(connected->wParam, static_cast<uintptr_t>(kComPort));
+  EXPECT_EQ(connected->lParam, 0);
+
+  // The link test goes out at once; the automation software acknowledges it.
+  ASSERT_TRUE(automation.WaitForMessages(1, kLimit));
+  const auto message = automation.Messages().front();
+  ASSERT_FALSE(message.empty());
+  EXPECT_EQ(message.front(), 0x0A);
+  EXPECT_EQ(message.back(), kTrailer);
+  EXPECT_TRUE(automation.WaitForAnswers(1, kLimit));
+  EXPECT_TRUE(WaitForLine("HandleOutputAnswerBytes: 1 bytes dropped"));
+
+  Api().FreeHVNETDriver();
+  automation.Close();
+  hn_set_serial_port_path(kComPort, nullptr);
+  ::close(slave);
+  ::close(master);
+}
+
+// The driver linked directly, on the real TCP channel: the output test timer sends the
+// link test to the connected automation software, which answers it.
+TEST(OutputDeviceOverTcp, TheTestTimerSendsTheLinkTest) {
+  platform::EnsureMessageQueue();
+  hvnet_test::LogCapture log;
+  hvnet::SetMemoryLogParameters({{1, 0}});
+  {
+    TNRX840 driver;
+    driver.fClientThreadID = platform::CurrentThreadId();
+    const uint16_t port = FreeTcpPort();
+    auto params = OutputParameters(totIP, port, 0);
+    params.AutomationParams.OutputTestMessage = 1;
+    params.AutomationParams.TestMsgDelay = 100;
+    driver.ConfigureOutputDevice(&params);
+    driver.StartOutput();
+    platform::ThreadMessage msg;
+    do {
+      ASSERT_TRUE(hvnet_test::WaitForHostMessage(msg));
+    } while (msg.message != WM_OutputListening);
+    ASSERT_EQ(msg.lParam, 0);
+
+    peers::AutomationSim automation({kTrailer});
+    std::string error;
+    ASSERT_TRUE(automation.ConnectTcp("127.0.0.1", port, &error)) << error;
+    do {
+      ASSERT_TRUE(hvnet_test::WaitForHostMessage(msg));
+    } while (msg.message != WM_OutputConnected);
+
+    // The timer's first expiry is 30 s after start; bring it forward.
+    driver.fSMThread->OutputTestMessageEvent.Set(-10'000);
+    ASSERT_TRUE(automation.WaitForMessages(1, kLimit));
+    EXPECT_EQ(automation.Messages().front().back(), kTrailer);
+    ASSERT_TRUE(automation.WaitForAnswers(1, kLimit));
+    EXPECT_TRUE(hvnet_test::WaitUntil([&] {
+      for (const auto& line : log.Take())
+        if (line.text == "HandleOutputAnswerBytes: 1 bytes dropped") return true;
+      return false;
+    }));
+    // The next test message follows after TestMsgDelay, capped at 214 s.
+    EXPECT_EQ(driver.fSMThread->OutputTestDueTime.load(), -1'000'000'000);
+  }
+  hvnet::ResetLibrarySettings();
+  platform::CloseMessageQueue();
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// Any bytes as a reporting frame from a WAN, or as an SMS text from a modem, through the
+// driver's frame handler: no crash, no hang, and no account changes when the frame fails
+// its checks (header, CRC, marker, cipher, plain length, sum, body length).
+//
+// Input: byte 0 picks the road (bit 0 clear: a WAN datagram; set: an SMS text from a
+// modem); the rest is the frame or the text. The driver knows two accounts of one MAC
+// address (IP and SMS) with a known key, and the receiver password "secret"; replies are
+// swallowed by a push function that keeps nothing.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/account_registry.h"
+#include "driver/frame_handler.h"
+#include "driver/nrx840.h"
+#include "netmsg/reporting_messages.h"
+
+namespace {
+
+constexpr int32_t kWanManager = 101;
+constexpr int32_t kModemManager = 102;
+const std::vector<uint8_t> kMAC = {0x00, 0x1B, 0x9D, 0x10, 0x20, 0x30};
+const std::string kKey = "01234567890123456789012345678901";
+
+int32_t SwallowPush(uint32_t, const uint8_t*, uint32_t) { return 0; }
+
+void AddBaseline(TNRX840& r) {
+  for (TAccountRegistrationType type : {tartIP, tartSMS}) {
+    auto* account = new TNXIPRAccount;
+    account->fAccountId = type == tartIP ? 1 : 2;
+    account->fMACAddress = kMAC;
+    account->fAccountKey.assign(kKey.begin(), kKey.end());
+    account->fRegistrationType = type;
+    account->fAccountNo = {0x12, 0x34, 0x56, 0x78};
+    account->fLastIPAddress = {10, 1, 2, 3};
+    account->fLastIPPort = 4000;
+    account->fLastPhoneNumber = "+100";
+    r.fAccounts.Add(account);
+  }
+  r.fMaxAccountID = 2;
+}
+
+TNRX840& Receiver() {
+  static TNRX840* receiver = [] {
+    TNRX840::SetManagerPushFunction(&SwallowPush);
+    auto* r = new TNRX840;  // lives for the whole run
+    auto wan = std::make_unique<TWAN>();
+    wan->ManagerID = kWanManager;
+    r->fWANs.Add(std::move(wan));
+    auto modem = std::make_unique<TGPRSModem>();
+    modem->ManagerID = kModemManager;
+    r->fGPRSModems.Add(std::move(modem));
+    r->ConfigureHVNETPassword(u"secret", 6);
+    return r;
+  }();
+  return *receiver;
+}
+
+// Every field a frame could touch, as bytes.
+std::vector<uint8_t> Snapshot(TNRX840& r) {
+  std::vector<uint8_t> out;
+  auto put = [&](const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    out.insert(out.end(), b, b + n);
+  };
+  auto putBytes = [&](const std::vector<uint8_t>& v) {
+    const size_t n = v.size();
+    put(&n, sizeof n);
+    put(v.data(), n);
+  };
+  for (int32_t i = 0; i < r.fAccounts.GetCount(); ++i) {
+    const TNXIPRAccount& a = *r.fAccounts.GetItem(i);
+    put(&a.fAccountId, sizeof a.fAccountId);
+    for (const auto* v : {&a.fMACAddress, &a.fLastIPAddress, &a.fAccountNo, &a.fModuleInfo,
+                          &a.fPanelInfo, &a.fAccountKey, &a.fPanelSerialNo, &a.fModuleSerialNo})
+      putBytes(*v);
+    putBytes(std::vector<uint8_t>(a.fLastPhoneNumber.begin(), a.fLastPhoneNumber.end()));
+    const uint8_t small[] = {a.fAccountProfile, a.fReportingFormat, a.fClientVersion,
+                             a.fClientRevision, a.fPanelVersion, a.fPanelRevision,
+                             a.fUpdateProfile, a.fLinkRetry, a.fEventRetry, a.fEventDelay,
+                             a.fRegistered, a.fDestination, a.fRegistrationType,
+                             a.fModuleProperty, a.fHVNETVersion};
+    put(small, sizeof small);
+    put(&a.fLastTimeStamp, sizeof a.fLastTimeStamp);
+    put(&a.fLastIPPort, sizeof a.fLastIPPort);
+    put(&a.fLinkDelay, sizeof a.fLinkDelay);
+    put(&a.fLinkTime, sizeof a.fLinkTime);
+    put(&a.fSupervisionTime, sizeof a.fSupervisionTime);
+    put(&a.fMonitoringStatus, sizeof a.fMonitoringStatus);
+    put(&a.fLastPoolingTime, sizeof a.fLastPoolingTime);
+  }
+  put(&r.fMaxAccountID, sizeof r.fMaxAccountID);
+  return out;
+}
+
+bool FailedItsChecks(int32_t result) {
+  switch (static_cast<uint32_t>(result)) {
+    case 0x81000003u:  // too short (header, data, body), no account for a link or report
+    case 0x81000004u:  // start byte, marker, selector, sub-command, command
+    case 0x81000006u:  // CRC, lengths, sum, decipher
+    case 0x8100000Fu:  // inner header
+    case 0x82001131u:  // no account for an update frame
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  TNRX840& r = Receiver();
+  r.fAccounts.Clear();
+  AddBaseline(r);
+  const std::vector<uint8_t> before = Snapshot(r);
+
+  int32_t result;
+  if ((data[0] & 1) == 0) {
+    netmsg::TNXPID0011_Message msg;
+    msg.Data.Assign(std::vector<uint8_t>(data + 1, data + size));
+    msg.SenderIPAddress.Assign({127, 0, 0, 1});
+    msg.SenderPort = 5000;
+    result = ipr::HandlePID0011Message(r, msg, kWanManager, "");
+  } else {
+    netmsg::TNXPID0011_SMSMessage sms;
+    sms.Data.Assign(std::vector<uint8_t>(data + 1, data + size));
+    sms.RemotePhoneNumber = "+200";
+    result = ipr::HandleSMSFrame(r, sms, kModemManager);
+  }
+
+  if (FailedItsChecks(result) && Snapshot(r) != before) {
+    std::fprintf(stderr, "a frame that failed its checks (%08x) changed an account\n",
+                 static_cast<uint32_t>(result));
+    std::abort();
+  }
+  return 0;
+}

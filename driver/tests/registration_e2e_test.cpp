@@ -1,0 +1,210 @@
+// Registration and link end to end: the driver with a real WAN listener of the network
+// library on 127.0.0.1, a host thread that starts the WAN and reads accounts as the
+// receiver program does, and the simulated panel IP module registering and linking over
+// UDP with each cipher selector.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "driver/driver_keys.h"
+#include "driver/exports/host_messages.h"
+#include "driver/frame_handler.h"
+#include "driver/nrx840.h"
+#include "driver/reporting_frames.h"
+#include "driver/tests/reporting_fixture.h"
+#include "netmsg/crypto_adapters.h"
+#include "platform/thread_messages.h"
+#include "tools/peers/ip_module_sim.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kLimit = 20s;
+
+// The host program's thread: starts a newly configured WAN and records every message.
+class HostThread {
+ public:
+  HostThread() {
+    thread_ = std::thread([this] { Run(); });
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return id_ != 0; });
+  }
+  ~HostThread() {
+    platform::PostThreadMessage(id_, platform::WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  platform::ThreadId Id() const { return id_; }
+
+  std::optional<platform::ThreadMessage> WaitFor(uint32_t number) {
+    std::unique_lock lock(mutex_);
+    std::optional<platform::ThreadMessage> found;
+    changed_.wait_for(lock, kLimit, [&] {
+      for (auto it = received_.begin(); it != received_.end(); ++it)
+        if (it->message == number) {
+          found = *it;
+          received_.erase(received_.begin(), it + 1);
+          return true;
+        }
+      return false;
+    });
+    return found;
+  }
+
+ private:
+  void Run() {
+    platform::EnsureMessageQueue();
+    {
+      std::lock_guard lock(mutex_);
+      id_ = platform::CurrentThreadId();
+    }
+    changed_.notify_all();
+    platform::ThreadMessage msg;
+    while (platform::GetMessage(msg)) {
+      if (msg.message == WM_WANConfigured && msg.lParam == 1)
+        if (TNRX840* receiver = ReceiverSingleton()) receiver->StartWAN();
+      {
+        std::lock_guard lock(mutex_);
+        received_.push_back(msg);
+      }
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<platform::ThreadMessage> received_;
+  platform::ThreadId id_ = 0;
+  std::thread thread_;
+};
+
+class RegistrationEndToEnd : public ::testing::TestWithParam<uint8_t> {
+ protected:
+  void SetUp() override {
+    InitHVNETEx(host_.Id(), false, 0);
+    receiver_ = ReceiverSingleton();
+    ASSERT_NE(receiver_, nullptr);
+    receiver_->ConfigureHVNETPassword(u"receiver-pass", 13);
+    {
+      // One profile, so that registrations are accepted with status 0.
+      std::lock_guard guard(receiver_->CS);
+      auto* profile = new TNXIPRProfile;
+      profile->fProfileID = 1;
+      profile->fPollingTime = 30;
+      profile->fSupervisionTime = 90;
+      receiver_->fProfiles.Add(profile);
+    }
+    TWAN_Parameters wan{};
+    wan.WANID = 1;
+    const uint8_t loopback[4] = {127, 0, 0, 1};
+    std::memcpy(wan.WANAddress, loopback, 4);
+    wan.WANEnabled = 1;
+    receiver_->ConfigureWAN(&wan);
+    ASSERT_TRUE(host_.WaitFor(WM_WANConfigured));
+    const auto listening = host_.WaitFor(WM_WANListening);
+    ASSERT_TRUE(listening);
+    wanPort_ = static_cast<uint16_t>(listening->wParam);
+    ASSERT_NE(wanPort_, 0);
+  }
+  void TearDown() override { FreeHVNET(); }
+
+  // The SMS form of a frame unwraps to the same bytes, on both sides.
+  static void ExpectSMSRoundTrip(const std::vector<uint8_t>& frame) {
+    const std::string text = ipr::WrapSMSFrame(frame);
+    EXPECT_EQ(text, peers::IpModuleSim::WrapSMS(frame));
+    EXPECT_EQ(ipr::UnwrapSMSFrame(text), frame);
+    EXPECT_EQ(peers::IpModuleSim::UnwrapSMS(text), frame);
+  }
+
+  hvnet_test::AccountKeyFile keyFile_;
+  HostThread host_;
+  TNRX840* receiver_ = nullptr;
+  uint16_t wanPort_ = 0;
+};
+
+TEST_P(RegistrationEndToEnd, RegistersReadsTheAccountAndLinks) {
+  const uint8_t selector = GetParam();
+  peers::IpModuleSimOptions options;
+  options.password = "receiver-pass";
+  options.selector = selector;
+  peers::IpModuleSim sim(options);
+  std::string error;
+  ASSERT_TRUE(sim.Open("127.0.0.1", wanPort_, &error)) << error;
+
+  // Registration: the three exchanges, each frame checked in its SMS form as well.
+  auto r21 = sim.RequestTransactionId(5s, &error);
+  ASSERT_TRUE(r21) << error;
+  ExpectSMSRoundTrip(r21->frame);
+  ExpectSMSRoundTrip(sim.BuildFrame(4, 0x20, {0, 0, 0, 0}, selector, sim.PasswordKey(selector)));
+  auto r23 = sim.SendRegistrationInfo(5s, &error);
+  ASSERT_TRUE(r23) << error;
+  ExpectSMSRoundTrip(r23->frame);
+  ExpectSMSRoundTrip(sim.BuildFrame(4, 0x22, sim.RegistrationInfoBody(), selector,
+                                    sim.PasswordKey(selector)));
+  EXPECT_EQ(sim.RegistrationStatus(), 0);
+  auto r25 = sim.CompleteRegistration(5s, &error);
+  ASSERT_TRUE(r25) << error;
+  ExpectSMSRoundTrip(r25->frame);
+  EXPECT_EQ(r25->subCommand, 0x25);
+
+  // The host hears of it and reads the account with its key.
+  const auto registered = host_.WaitFor(WM_AccountRegistration);
+  ASSERT_TRUE(registered);
+  EXPECT_EQ(static_cast<int32_t>(registered->lParam), ipr::S_REGISTRATION_COMPLETE);
+  const auto id = static_cast<int32_t>(registered->wParam);
+  EXPECT_EQ(static_cast<uint8_t>(id), sim.AccountIdByte());
+  TRegisteredAccountInfo info{};
+  ASSERT_EQ(receiver_->GetRegisteredAccountFromID(&info, id), HVNET_S_OK);
+  EXPECT_EQ(std::memcmp(info.MACAddress, options.mac.data(), 6), 0);
+  EXPECT_EQ(std::memcmp(info.AccountNo, options.accountNo.data(), 4), 0);
+  EXPECT_EQ(info.RegistrationType, tartIP);
+  std::string installationKey;
+  ASSERT_TRUE(hvnet::LoadAccountKey(hvnet::TAccountKeyUse::kDecipher, installationKey));
+  auto adapter = netmsg::CreateCryptoAdapter(1);
+  adapter->SetKey(installationKey);
+  netmsg::TNXMemoryStream key;
+  key.Assign(std::vector<uint8_t>(info.AccountKey, info.AccountKey + 32));
+  adapter->Decrypt(&key);
+  EXPECT_EQ(std::string(key.Bytes().begin(), key.Bytes().begin() + 32), sim.AccountKey());
+
+  // The first link carries the profile update; later ones are ACKed inside the window.
+  auto link = sim.Link(5s, &error);
+  ASSERT_TRUE(link) << error;
+  ExpectSMSRoundTrip(link->frame);
+  const std::string accountKey = sim.AccountKey();
+  ExpectSMSRoundTrip(sim.BuildFrame(0, 0, sim.LinkBody(), selector,
+                                    std::vector<uint8_t>(accountKey.begin(), accountKey.end())));
+  EXPECT_EQ(link->subCommand, ipr::kSubProfileUpdate);
+  link = sim.Link(5s, &error);
+  ASSERT_TRUE(link) << error;
+  EXPECT_EQ(link->subCommand, ipr::kSubAck);
+  const auto linked = host_.WaitFor(WM_AccountLink);
+  ASSERT_TRUE(linked);
+  EXPECT_EQ(static_cast<int32_t>(linked->wParam), id);
+
+  // The receiver's clock moves 200 s on: the echo is outside the window and NAKed; the
+  // module takes the new time stamp from the NAK and is ACKed again.
+  receiver_->fTimeStampShift += 200;
+  link = sim.Link(5s, &error);
+  ASSERT_TRUE(link) << error;
+  EXPECT_EQ(link->subCommand, ipr::kSubNak);
+  link = sim.Link(5s, &error);
+  ASSERT_TRUE(link) << error;
+  EXPECT_EQ(link->subCommand, ipr::kSubAck);
+
+  // A module behind a NAT whose mapping changed: the reply follows the new port.
+  ASSERT_TRUE(sim.Reopen(&error)) << error;
+  link = sim.Link(5s, &error);
+  ASSERT_TRUE(link) << error;
+  EXPECT_EQ(link->subCommand, ipr::kSubAck);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selectors, RegistrationEndToEnd, ::testing::Values(2, 4),
+                         [](const auto& info) { return "Selector" + std::to_string(info.param); });
+
+}  // namespace

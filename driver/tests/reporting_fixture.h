@@ -1,0 +1,171 @@
+// A driver object with one WAN channel whose library manager is owned by the test thread:
+// frames are handed to the frame handler as the state-machine thread would hand them, and
+// the replies the driver pushes are taken back from the network library as a peer would
+// receive them. The account-key file lives in a temporary folder of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/exports/host_messages.h"
+#include "driver/driver_settings.h"
+#include "driver/frame_handler.h"
+#include "driver/nrx840.h"
+#include "halvion_network/hn_manager.h"
+#include "netmsg/reporting_messages.h"
+#include "platform/thread_messages.h"
+#include "tools/peers/ip_module_sim.h"
+
+namespace hvnet_test {
+
+// A unique temporary folder, removed with its content.
+class TempFolder {
+ public:
+  TempFolder() {
+    char path[] = "/tmp/hvnet_reg_XXXXXX";
+    if (::mkdtemp(path) != nullptr) path_ = path;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Points the account-key setting at a file in a temporary folder for the test's life.
+class AccountKeyFile {
+ public:
+  AccountKeyFile() : path_(folder_.Path() + "/keys/account.key") {
+    ::setenv("HVNET_ACCOUNT_KEY_FILE", path_.c_str(), 1);
+  }
+  ~AccountKeyFile() { ::unsetenv("HVNET_ACCOUNT_KEY_FILE"); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  TempFolder folder_;
+  std::string path_;
+};
+
+struct PushedReply {
+  std::vector<uint8_t> data;
+  std::vector<uint8_t> address;
+  uint16_t port = 0;
+  std::string phone;
+  bool sms = false;
+};
+
+class ReportingFixture : public ::testing::Test {
+ protected:
+  static constexpr uint16_t kPanelPort = 40001;
+
+  void SetUp() override {
+    platform::EnsureMessageQueue();
+    if (getenv("HVNET_TEST_LOG")) { TMemoryLogParameters p{}; p.CommonLogParams.Enable = 1; hvnet::SetMemoryLogParameters(p); hn_test_set_debug_log("stderr"); }
+    receiver_ = std::make_unique<TNRX840>();
+    receiver_->fClientThreadID = platform::CurrentThreadId();
+    Pushed().clear();
+    TNRX840::SetManagerPushFunction(&CapturePush);
+    auto wan = std::make_unique<TWAN>();
+    wan->ManagerID = static_cast<int32_t>(wanManager_);
+    wan->Enabled = true;
+    receiver_->fWANs.Add(std::move(wan));
+    receiver_->ConfigureHVNETPassword(u"secret", 6);
+  }
+
+  void TearDown() override {
+    receiver_.reset();
+    TNRX840::SetManagerPushFunction(nullptr);
+    platform::CloseMessageQueue();
+  }
+
+  int32_t Deliver(const std::vector<uint8_t>& frame, uint16_t port = kPanelPort) {
+    netmsg::TNXPID0011_Message msg;
+    msg.Data.Assign(frame);
+    msg.SenderIPAddress.Assign({127, 0, 0, 1});
+    msg.SenderPort = port;
+    return ipr::HandlePID0011Message(*receiver_, msg, static_cast<int32_t>(wanManager_), "");
+  }
+
+  // What the driver pushed to the library, by manager id, oldest first (the frame handler
+  // runs on the test's thread here).
+  static std::deque<std::pair<uint32_t, std::vector<uint8_t>>>& Pushed() {
+    static std::deque<std::pair<uint32_t, std::vector<uint8_t>>> pushed;
+    return pushed;
+  }
+  static int32_t CapturePush(uint32_t managerID, const uint8_t* data, uint32_t size) {
+    Pushed().emplace_back(managerID, std::vector<uint8_t>(data, data + size));
+    return 0;
+  }
+
+  // The next message the driver pushed to a manager, if any.
+  static std::optional<PushedReply> TakePushed(uint32_t manager) {
+    auto& pushed = Pushed();
+    auto it = std::find_if(pushed.begin(), pushed.end(),
+                           [&](const auto& entry) { return entry.first == manager; });
+    if (it == pushed.end()) return std::nullopt;
+    netmsg::TNXMemoryStream bytes;
+    bytes.Assign(it->second);
+    pushed.erase(it);
+    std::unique_ptr<netmsg::TNXCustomMessage> msg;
+    if (netmsg::StreamToMessage(msg, &bytes) < 0 || !msg) return std::nullopt;
+    PushedReply reply;
+    if (auto* frame = dynamic_cast<netmsg::TNXPID0011_Message*>(msg.get())) {
+      reply.data = frame->Data.Bytes();
+      reply.address = frame->SenderIPAddress.Bytes();
+      reply.port = frame->SenderPort;
+    } else if (auto* sms = dynamic_cast<netmsg::TNXPID0011_SMSMessage*>(msg.get())) {
+      reply.data = sms->Data.Bytes();
+      reply.phone = sms->RemotePhoneNumber;
+      reply.sms = true;
+    } else {
+      return std::nullopt;
+    }
+    return reply;
+  }
+  std::optional<PushedReply> TakeReply() { return TakePushed(wanManager_); }
+
+  // Host messages posted so far (the library's own notifications are skipped).
+  std::vector<platform::ThreadMessage> HostMessages() {
+    std::vector<platform::ThreadMessage> out;
+    platform::ThreadMessage msg;
+    while (platform::PeekMessage(msg, true))
+      if (msg.message < 0x8000) out.push_back(msg);
+    return out;
+  }
+
+  // One request from the simulated module through the handler, and its reply opened with
+  // `key` (nothing when the driver did not answer).
+  std::optional<peers::IpModuleReply> Exchange(peers::IpModuleSim& sim, uint8_t command,
+                                               uint8_t sub, const std::vector<uint8_t>& body,
+                                               uint8_t selector, const std::vector<uint8_t>& key,
+                                               int32_t* result = nullptr,
+                                               uint16_t port = kPanelPort) {
+    const int32_t r = Deliver(sim.BuildFrame(command, sub, body, selector, key), port);
+    if (result) *result = r;
+    auto pushed = TakeReply();
+    if (!pushed) return std::nullopt;
+    std::string error;
+    auto reply = sim.OpenFrame(pushed->data, key, &error);
+    EXPECT_TRUE(reply.has_value()) << error;
+    if (reply) sim.SetEcho(reply->timeStamp);
+    return reply;
+  }
+
+  AccountKeyFile keyFile_;
+  std::unique_ptr<TNRX840> receiver_;
+  uint32_t wanManager_ = 7001;  // a manager id of the driver's channel; not a library manager
+};
+
+}  // namespace hvnet_test

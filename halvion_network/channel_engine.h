@@ -1,0 +1,49 @@
+// The channel behind one manager: its own I/O thread, the transport that the pushed
+// configuration and channel messages set up (WAN listener, output device), and the
+// handling of every pushed message until it completes. The wire format is described at
+// the top of channel_engine.cpp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "netmsg/custom_message.h"
+
+namespace halvion_network {
+
+// What a channel hands back to its manager. Called on the channel's thread only.
+class ChannelSink {
+ public:
+  virtual ~ChannelSink() = default;
+  virtual uint32_t ManagerId() const = 0;
+  // A pushed message is done; ResultCode and the answer fields are filled.
+  virtual void Completed(std::unique_ptr<netmsg::TNXCustomMessage> message) = 0;
+  // A message that arrived unasked (a frame, a byte, a connection notice).
+  virtual void Arrived(std::unique_ptr<netmsg::TNXCustomMessage> message) = 0;
+  // Any other notification of hn_manager.h; the status of hn_manager.h.
+  virtual int32_t Notify(uint32_t message, intptr_t lParam) = 0;
+};
+
+class ChannelEngine {
+ public:
+  // Starts the channel's thread; `sink` must outlive the engine.
+  explicit ChannelEngine(ChannelSink& sink);
+  ~ChannelEngine();  // Stop
+  ChannelEngine(const ChannelEngine&) = delete;
+  ChannelEngine& operator=(const ChannelEngine&) = delete;
+
+  // Hands a pushed message to the channel's thread; it completes from there.
+  void Handle(std::unique_ptr<netmsg::TNXCustomMessage> message);
+  // Stops and joins the thread; nothing reaches the sink after it returns, and sockets and
+  // ports close when the engine is freed. Never waits on the network. Safe to call twice.
+  void Stop();
+  // The local port of the open listener, 0 when none.
+  uint16_t LocalPort() const;
+
+  struct Impl;  // defined in channel_engine.cpp
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace halvion_network

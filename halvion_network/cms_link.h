@@ -1,0 +1,60 @@
+// The central station's channel (stack CSMControl) on the wire.
+//
+// The central station's software and the receiver exchange protocol 002A messages (requests
+// one way, replies the other) over a TCP connection or a serial port. The library carries
+// each message as one frame:
+//
+//   length   4 bytes, little-endian: the number of bytes of the message stream that follows
+//   stream   the message stream (the "TPF0" persistent stream of the message, as
+//            MessageToStream writes it)
+//
+// A frame is at least 8 bytes of stream and at most kCmsMaxFrame; the length is checked
+// before anything is read into memory. A serial line cannot tell where a frame begins after
+// lost or corrupted bytes, so the reader insists on "TPF0" right after each length: when a
+// length is out of bounds or is not followed by "TPF0", bytes are dropped up to the next
+// place where a valid frame start (a length in bounds followed by "TPF0") may begin. A
+// frame whose stream is not a registered protocol 002A message is dropped whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "netmsg/custom_message.h"
+
+namespace halvion_network {
+
+inline constexpr uint32_t kCmsMinFrame = 8;
+inline constexpr uint32_t kCmsMaxFrame = 1u << 20;  // 1 MiB of message stream
+
+// Whether a message belongs on the central station's channel (protocol 002A).
+bool IsCmsMessage(const netmsg::TNXCustomMessage& message);
+
+// The frame of one message; empty when the message cannot be streamed or its stream is
+// longer than kCmsMaxFrame.
+std::vector<uint8_t> EncodeCmsFrame(netmsg::TNXCustomMessage& message);
+
+// Collects the bytes read from one link (a new link starts with a new reader, or Reset).
+class CmsFrameReader {
+ public:
+  using ArriveFn = std::function<void(std::unique_ptr<netmsg::TNXCustomMessage>)>;
+  using LogFn = std::function<void(const std::string&)>;
+
+  // Hands every complete protocol 002A message to `arrive`, in order; what is dropped is
+  // reported to `log` (which may be empty).
+  void Feed(const uint8_t* data, size_t size, const ArriveFn& arrive, const LogFn& log = {});
+  void Reset();
+  // Bytes waiting for the rest of their frame.
+  size_t Pending() const { return buffer_.size(); }
+  // Bytes dropped so far to find the next frame.
+  uint64_t Dropped() const { return dropped_; }
+
+ private:
+  std::vector<uint8_t> buffer_;
+  uint64_t dropped_ = 0;
+};
+
+}  // namespace halvion_network

@@ -1,0 +1,35 @@
+#include "halvion_network/message_codec.h"
+
+#include <atomic>
+
+#include "netmsg/memory_stream.h"
+
+namespace halvion_network {
+
+std::unique_ptr<netmsg::TNXCustomMessage> DecodeMessage(const uint8_t* data, uint32_t size) {
+  try {
+    netmsg::TNXMemoryStream stream;
+    stream.WriteBuffer(data, size);
+    stream.SetPosition(0);
+    std::unique_ptr<netmsg::TNXCustomMessage> message;
+    if (netmsg::StreamToMessage(message, &stream) != 0 || !message) return nullptr;
+    return message;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+Bytes EncodeMessage(netmsg::TNXCustomMessage& message) {
+  netmsg::TNXMemoryStream stream;
+  if (netmsg::MessageToStream(&message, &stream) != 0) return {};
+  return stream.Bytes();
+}
+
+uint32_t NextArrivalNumber() {
+  constexpr uint32_t kFirst = 0x40000001u;
+  constexpr uint32_t kSpan = 0x7FFFFFFFu - kFirst + 1;
+  static std::atomic<uint32_t> counter{0};
+  return kFirst + counter.fetch_add(1, std::memory_order_relaxed) % kSpan;
+}
+
+}  // namespace halvion_network

@@ -1,0 +1,25 @@
+// Message objects to the bytes that cross the surface and back.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "netmsg/custom_message.h"
+
+namespace halvion_network {
+
+using Bytes = std::vector<uint8_t>;
+
+// The message rebuilt from a stream; null when the stream is not one message of a
+// registered class (malformed, cut or unknown). Never throws.
+std::unique_ptr<netmsg::TNXCustomMessage> DecodeMessage(const uint8_t* data, uint32_t size);
+// The message's stream. Throws what the stream writer throws (only on exhausted memory).
+Bytes EncodeMessage(netmsg::TNXCustomMessage& message);
+
+// The number under which the library hands out the next unsolicited message. Numbers run
+// from 0x40000001 to 0x7FFFFFFF and then wrap, so they stay apart from the numbers a host
+// gives its own messages (counted up from 1) and fit a signed 32-bit lParam.
+uint32_t NextArrivalNumber();
+
+}  // namespace halvion_network

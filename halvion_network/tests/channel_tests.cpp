@@ -1,0 +1,652 @@
+// The library's channels met through real sockets on 127.0.0.1 and a pseudo-terminal, with
+// the configuration chain the receiver driver sends.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "halvion_network/hn_manager.h"
+#include "halvion_network/tests/test_support.h"
+#include "netmsg/channel_messages.h"
+#include "netmsg/debug_messages.h"
+#include "netmsg/message_lists.h"
+#include "netmsg/reporting_messages.h"
+#include "netmsg/service_messages.h"
+
+namespace {
+
+using hn_test::Bytes;
+using hn_test::OwnerThread;
+using hn_test::TestManager;
+using namespace netmsg;
+
+constexpr int32_t kMsgCancelled = static_cast<int32_t>(0x81000020);
+constexpr int32_t kMessageNotFound = static_cast<int32_t>(0x81000023);
+constexpr int32_t kInvalidMessage = static_cast<int32_t>(0x81000022);
+constexpr int32_t kTaskNotFound = static_cast<int32_t>(0x8100000E);
+constexpr int32_t kDnsRegisterFailed = static_cast<int32_t>(0x84FF0103);
+constexpr int32_t kNotConnected = static_cast<int32_t>(0x85000000);
+constexpr int32_t kConnectFailed = static_cast<int32_t>(0x85000001);
+
+// Waits until `fd` is readable; a guard against a hang only.
+bool Readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 60000) == 1;
+}
+
+// Reads exactly `count` bytes (several reads when they come split up).
+Bytes ReadExactly(int fd, size_t count) {
+  Bytes bytes;
+  while (bytes.size() < count && Readable(fd)) {
+    uint8_t buffer[512];
+    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, count - bytes.size()));
+    if (n <= 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  return bytes;
+}
+
+sockaddr_in Loopback(uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
+uint16_t LocalPortOf(int fd) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  return ntohs(address.sin_port);
+}
+
+// A panel's IP module: a UDP socket on 127.0.0.1.
+class UdpPeer {
+ public:
+  UdpPeer() {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const sockaddr_in address = Loopback(0);
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  }
+  ~UdpPeer() { ::close(fd_); }
+  uint16_t port() const { return LocalPortOf(fd_); }
+  void SendTo(uint16_t port, const Bytes& bytes) {
+    const sockaddr_in to = Loopback(port);
+    ASSERT_EQ(::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                       sizeof to),
+              static_cast<ssize_t>(bytes.size()));
+  }
+  Bytes Receive() {
+    Bytes bytes(70000);
+    if (!Readable(fd_)) return {};
+    const ssize_t n = ::recv(fd_, bytes.data(), bytes.size(), 0);
+    bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return bytes;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// The automation software connected over TCP.
+class TcpPeer {
+ public:
+  explicit TcpPeer(uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in to = Loopback(port);
+    connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+  }
+  ~TcpPeer() { Close(); }
+  bool connected() const { return connected_; }
+  void Write(const Bytes& bytes) {
+    ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  Bytes Read(size_t count) { return ReadExactly(fd_, count); }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
+Bytes DataOf(const TNXStreamMessage& message) { return message.Data.Bytes(); }
+
+// The driver's chain for a channel, up to (not including) its connect or listen message.
+void ConfigureChain(TestManager& manager, TNXConfigSelectStackTypes stack, bool qp903,
+                    int32_t heartBeat, TNXCustomMessage& protocol) {
+  TNXConfigPanelMessage panel;
+  panel.QueueLowRatio = 10;
+  panel.HeartBeatTimeout = heartBeat;
+  TNXConfigSelectStackMessage select;
+  select.StackOverQP903 = qp903;
+  select.StackType = stack;
+  TNXDebugChannelMessage channelDebug;
+  channelDebug.PostTransmit = true;
+  channelDebug.PostReceive = true;
+  TNXDebugConfigMessage config;
+  config.Enable = true;
+  config.FlagsApp = 7;
+  TNXDebugODSMessage ods;
+  TNXDebugFileMessage file;
+  file.Directory = "/nonexistent";
+  TNXCustomMessage* chain[] = {&config, &ods, &file, &panel, &select, &channelDebug, &protocol};
+  for (TNXCustomMessage* step : chain) {
+    ASSERT_EQ(manager.Push(*step), HN_OK) << step->ClassName();
+    auto answer = manager.Answer<TNXCustomMessage>(step->MsgNumber);
+    ASSERT_NE(answer, nullptr) << step->ClassName();
+    EXPECT_EQ(answer->ClassName(), step->ClassName());
+    EXPECT_EQ(answer->ResultCode, 0) << step->ClassName();
+    EXPECT_EQ(answer->GetGUIDStr(), step->GetGUIDStr());
+  }
+}
+
+class ChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(hn_set_bind_address("127.0.0.1"), HN_OK); }
+  void TearDown() override {
+    hn_set_bind_address(nullptr);
+    hn_set_locating_service(nullptr);
+  }
+
+  // A WAN listening on a free port of 127.0.0.1; returns the port.
+  uint16_t StartWan(TestManager& wan, int32_t heartBeat = 15000) {
+    TNXPID0011_ConfigureProtocol protocol;
+    protocol.IPAddress.Assign({127, 0, 0, 1});
+    protocol.IPPort = 0;
+    ConfigureChain(wan, TNXConfigSelectStackTypes::csConfigSelectStack_HVNET, true, heartBeat,
+                   protocol);
+    TNXChannel_ListenSocketMessage listen;
+    listen.Port = 0;
+    listen.UDP = true;
+    auto answer = wan.Call(listen);
+    EXPECT_EQ(answer->ResultCode, 0);
+    EXPECT_NE(answer->Port, 0);
+    uint16_t port = 0;
+    EXPECT_EQ(hn_test_local_port(wan.id(), &port), HN_OK);
+    EXPECT_EQ(answer->Port, port);
+    return port;
+  }
+
+  // An output device listening on TCP; returns the port.
+  uint16_t StartOutputTcp(TestManager& output) {
+    TNXPID0011_ConfigureOutputProtocol protocol;
+    ConfigureChain(output, TNXConfigSelectStackTypes::csConfigSelectStack_AutSoft, false, 20000,
+                   protocol);
+    TNXChannel_ListenSocketMessage listen;
+    listen.Port = 0;
+    listen.UDP = false;
+    listen.Tag = 4102;
+    auto answer = output.Call(listen);
+    EXPECT_EQ(answer->ResultCode, 0);
+    EXPECT_EQ(answer->Tag, 4102);
+    return static_cast<uint16_t>(answer->Port);
+  }
+};
+
+std::unique_ptr<TNXPID0011_RawMessage> RawMessage(const Bytes& bytes) {
+  auto raw = std::make_unique<TNXPID0011_RawMessage>();
+  raw->SetData(bytes);
+  raw->RetryCountMax = 0;
+  raw->FlowOptions = {};
+  raw->Tag = 4099;
+  return raw;
+}
+
+TEST_F(ChannelTest, WanTakesFramesAndSendsReplies) {
+  OwnerThread owner;
+  TestManager wan(owner);
+  const uint16_t port = StartWan(wan);
+  UdpPeer panel;
+
+  // Frames of several sizes; the MAC address is bytes 6 to 11 when the frame has them.
+  struct Case {
+    const char* what;
+    size_t size;
+  };
+  const Case cases[] = {{"full frame", 64}, {"exactly 12", 12}, {"short", 5}, {"largest", 2048}};
+  for (const Case& c : cases) {
+    Bytes frame(c.size);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 3 + 1);
+    panel.SendTo(port, frame);
+    auto arrived = wan.NextArrivalAs<TNXPID0011_Message>();
+    ASSERT_NE(arrived, nullptr) << c.what;
+    EXPECT_EQ(DataOf(*arrived), frame) << c.what;
+    const Bytes mac = c.size >= 12 ? Bytes(frame.begin() + 6, frame.begin() + 12) : Bytes();
+    EXPECT_EQ(arrived->SenderMAC.Bytes(), mac) << c.what;
+    EXPECT_EQ(arrived->SenderIPAddress.Bytes(), Bytes({127, 0, 0, 1})) << c.what;
+    EXPECT_EQ(arrived->SenderPort, panel.port()) << c.what;
+    EXPECT_TRUE(wan.WaitNotification(WM_HN_MANAGER_RX, static_cast<intptr_t>(c.size))) << c.what;
+  }
+
+  // A datagram over the bound is dropped; the next one still arrives.
+  panel.SendTo(port, Bytes(2049, 0xAB));
+  panel.SendTo(port, Bytes(16, 0x01));
+  auto after = wan.NextArrivalAs<TNXPID0011_Message>();
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(DataOf(*after), Bytes(16, 0x01));
+
+  // A reply goes out as one datagram to the address and port it names.
+  TNXPID0011_Message reply;
+  reply.SetData({'r', 'e', 'p', 'l', 'y'});
+  reply.SenderIPAddress.Assign({127, 0, 0, 1});
+  reply.SenderPort = panel.port();
+  auto sent = wan.Call(reply);
+  EXPECT_EQ(sent->ResultCode, 0);
+  EXPECT_EQ(panel.Receive(), Bytes({'r', 'e', 'p', 'l', 'y'}));
+  EXPECT_TRUE(wan.WaitNotification(WM_HN_MANAGER_TX, 5));
+
+  // A reply that names no address cannot go out.
+  TNXPID0011_Message nowhere;
+  nowhere.SetData({1});
+  EXPECT_EQ(wan.Call(nowhere)->ResultCode, kInvalidMessage);
+
+  // Stopping: cancel-all, then disconnect; the port is free again.
+  TNXCancelAllMessage cancel;
+  cancel.Priority = 3;
+  EXPECT_EQ(wan.Call(cancel)->ResultCode, 0);
+  TNXChannel_DisconnectMessage disconnect;
+  disconnect.Priority = 3;
+  EXPECT_EQ(wan.Call(disconnect)->ResultCode, 0);
+  uint16_t none = 0;
+  EXPECT_EQ(hn_test_local_port(wan.id(), &none), E_HN_FAIL);
+  EXPECT_TRUE(wan.WaitNotification(WM_HN_MANAGER_STATE, 1));
+}
+
+TEST_F(ChannelTest, HeartBeatTicksAtTheConfiguredTimeOut) {
+  OwnerThread owner;
+  TestManager wan(owner);
+  StartWan(wan, 20);
+  size_t from = 0;
+  for (int tick = 0; tick < 3; ++tick) {
+    const long at = owner.WaitForMatch(from, [&](const platform::ThreadMessage& m) {
+      return m.message == WM_HN_MANAGER_TICK && m.wParam == wan.id() && m.lParam == 0;
+    });
+    ASSERT_GE(at, 0);
+    from = static_cast<size_t>(at) + 1;
+  }
+}
+
+// A locating service that takes one registration and answers as told.
+class LocatingService {
+ public:
+  explicit LocatingService(std::string answer) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in address = Loopback(0);
+    ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 1);
+    thread_ = std::thread([this, answer] {
+      const int peer = ::accept(listener_, nullptr, nullptr);
+      if (peer < 0) return;
+      std::string line;
+      char c = 0;
+      while (line.size() < 200 && Readable(peer) && ::read(peer, &c, 1) == 1) {
+        line += c;
+        if (c == '\n') break;
+      }
+      request_ = line;
+      if (!answer.empty()) (void)::write(peer, answer.data(), answer.size());
+      ::close(peer);
+    });
+  }
+  ~LocatingService() {
+    thread_.join();
+    ::close(listener_);
+  }
+  std::string address() const { return "127.0.0.1:" + std::to_string(LocalPortOf(listener_)); }
+  // The request line, once the exchange is over.
+  std::string Request() {
+    thread_.join();
+    thread_ = std::thread([] {});
+    return request_;
+  }
+
+ private:
+  int listener_ = -1;
+  std::thread thread_;
+  std::string request_;
+};
+
+TEST_F(ChannelTest, LocatingServiceQueryNeverReportsASuccessItDidNotGet) {
+  OwnerThread owner;
+  TestManager wan(owner);
+  StartWan(wan);
+  auto query = [&](int32_t task) {
+    TNXQueryDNSMessage message;
+    message.Task = task;
+    message.IPAddress = "10.0.0.5";
+    message.IPPort = 10000;
+    return wan.Call(message);
+  };
+
+  // No service configured: a negative result, as the driver's trouble needs.
+  auto none = query(1);
+  EXPECT_EQ(none->ResultCode, kDnsRegisterFailed);
+  EXPECT_FALSE(none->TaskSucceeded);
+  EXPECT_EQ(none->ErrorCode, kDnsRegisterFailed);
+  EXPECT_FALSE(none->ErrorText.empty());
+  EXPECT_EQ(query(0)->ResultCode, kTaskNotFound);
+
+  struct Case {
+    const char* answer;
+    int32_t result;
+  };
+  const Case cases[] = {{"OK\r\n", 0},
+                        {"OK registered\n", 0},
+                        {"NO\r\n", kDnsRegisterFailed},
+                        {"OKAY\n", kDnsRegisterFailed},
+                        {"", kDnsRegisterFailed}};  // closes without a word
+  for (const Case& c : cases) {
+    LocatingService service(c.answer);
+    ASSERT_EQ(hn_set_locating_service(service.address().c_str()), HN_OK);
+    auto answer = query(1);
+    EXPECT_EQ(answer->ResultCode, c.result) << c.answer;
+    EXPECT_EQ(answer->TaskSucceeded, c.result == 0) << c.answer;
+    EXPECT_EQ(service.Request(), "REGISTER 10.0.0.5 10000\r\n");
+  }
+  EXPECT_EQ(hn_set_locating_service("no port"), E_HN_INVALIDARG);
+}
+
+TEST_F(ChannelTest, OutputDeviceOverTcpCarriesRawBytesBothWays) {
+  OwnerThread owner;
+  TestManager output(owner);
+  const uint16_t port = StartOutputTcp(output);
+
+  // Nothing connected yet: the bytes cannot go, at once or after their retries.
+  auto early = RawMessage({0x0A});
+  EXPECT_EQ(output.Call(*early)->ResultCode, kNotConnected);
+  auto retried = RawMessage({0x0A});
+  retried->RetryCountMax = 2;
+  retried->RetryTimeout = 1;
+  auto retriedAnswer = output.Call(*retried);
+  EXPECT_EQ(retriedAnswer->ResultCode, kNotConnected);
+  EXPECT_EQ(retriedAnswer->RetryCount, 2u);
+  EXPECT_TRUE(output.WaitNotification(WM_HN_MANAGER_MSG_RETRIED, retried->MsgNumber));
+
+  auto automation = std::make_unique<TcpPeer>(port);
+  ASSERT_TRUE(automation->connected());
+  auto connected = output.NextArrivalAs<TNXChannel_AcceptIncomingSocketConnectionMessage>();
+  ASSERT_NE(connected, nullptr);
+  EXPECT_EQ(connected->ResultCode, 0);
+  EXPECT_EQ(connected->Address, "127.0.0.1");
+  EXPECT_EQ(connected->Port, port);
+  EXPECT_TRUE(output.WaitNotification(WM_HN_MANAGER_STATE, 0));
+
+  // An event out, written as it is.
+  const Bytes event = {0x0A, '5', '0', '1', '2', ' ', '1', '8', '1', '1', '3', '1', 0x14};
+  auto raw = RawMessage(event);
+  EXPECT_EQ(output.Call(*raw)->ResultCode, 0);
+  EXPECT_EQ(automation->Read(event.size()), event);
+  EXPECT_TRUE(output.WaitNotification(WM_HN_MANAGER_TX, static_cast<intptr_t>(event.size())));
+
+  // Answers in: every byte a message of its own, also when several come in one write.
+  automation->Write({0x06, 0x06});
+  automation->Write({0x15, 'S'});
+  for (uint8_t expected : Bytes{0x06, 0x06, 0x15, 'S'}) {
+    auto answer = output.NextArrivalAs<TNXPID0011_RawMessage>();
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(DataOf(*answer), Bytes({expected}));
+  }
+
+  // The automation software leaves: a closed notice and a failed connection notice.
+  automation->Close();
+  auto closed = output.NextArrivalAs<TNXChannel_SocketClosedMessage>();
+  ASSERT_NE(closed, nullptr);
+  EXPECT_LT(closed->ResultCode, 0);
+  EXPECT_EQ(closed->Reason, 0);
+  auto left = output.NextArrivalAs<TNXChannel_AcceptIncomingSocketConnectionMessage>();
+  ASSERT_NE(left, nullptr);
+  EXPECT_LT(left->ResultCode, 0);
+  EXPECT_TRUE(output.WaitNotification(WM_HN_MANAGER_STATE, 1));
+
+  // It comes back, and a second connection takes over from the first.
+  TcpPeer again(port);
+  ASSERT_TRUE(again.connected());
+  EXPECT_EQ(output.NextArrivalAs<TNXChannel_AcceptIncomingSocketConnectionMessage>()->ResultCode, 0);
+  TcpPeer takeover(port);
+  ASSERT_TRUE(takeover.connected());
+  auto replaced = output.NextArrivalAs<TNXChannel_SocketClosedMessage>();
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_EQ(replaced->Reason, 2);
+  EXPECT_LT(output.NextArrivalAs<TNXChannel_AcceptIncomingSocketConnectionMessage>()->ResultCode, 0);
+  EXPECT_EQ(output.NextArrivalAs<TNXChannel_AcceptIncomingSocketConnectionMessage>()->ResultCode, 0);
+  auto toNew = RawMessage({'S'});
+  EXPECT_EQ(output.Call(*toNew)->ResultCode, 0);
+  EXPECT_EQ(takeover.Read(1), Bytes({'S'}));
+}
+
+TEST_F(ChannelTest, OutputDeviceOverAPseudoTerminal) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const std::string path = ::ttyname(slave);
+  ASSERT_EQ(hn_set_serial_port_path(7, path.c_str()), HN_OK);
+  ASSERT_EQ(hn_set_serial_port_path(9, "/nonexistent/tty"), HN_OK);
+
+  OwnerThread owner;
+  TestManager output(owner);
+  TNXPID0011_ConfigureOutputProtocol protocol;
+  ConfigureChain(output, TNXConfigSelectStackTypes::csConfigSelectStack_AutSoft, false, 20000,
+                 protocol);
+  TNXChannel_ConnectSerialMessage missing;
+  missing.SerialPort = 9;
+  missing.BaudRate = 9600;
+  EXPECT_EQ(output.Call(missing)->ResultCode, kConnectFailed);
+
+  TNXChannel_ConnectSerialMessage connect;
+  connect.SerialPort = 7;
+  connect.BaudRate = 9600;
+  connect.ShareMode = 3;
+  auto connected = output.Call(connect);
+  EXPECT_EQ(connected->ResultCode, 0);
+  EXPECT_EQ(connected->SerialPort, 7);
+  EXPECT_TRUE(output.WaitNotification(WM_HN_MANAGER_STATE, 0));
+  ::close(slave);  // the library holds its own descriptor of the line
+
+  // Bytes out, exactly as pushed (no line-end translation on the way).
+  const Bytes event = {0x0A, '1', '\n', '\r', 0x14};
+  auto raw = RawMessage(event);
+  EXPECT_EQ(output.Call(*raw)->ResultCode, 0);
+  EXPECT_EQ(ReadExactly(master, event.size()), event);
+
+  // Answer bytes in, one message each.
+  const uint8_t answers[] = {0x06, 0x06, 0x0D};
+  ASSERT_EQ(::write(master, answers, sizeof answers), 3);
+  for (uint8_t expected : answers) {
+    auto answer = output.NextArrivalAs<TNXPID0011_RawMessage>();
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(DataOf(*answer), Bytes({expected}));
+  }
+
+  // The line goes away: the library reports it closed.
+  ::close(master);
+  auto closed = output.NextArrivalAs<TNXChannel_SocketClosedMessage>();
+  ASSERT_NE(closed, nullptr);
+  EXPECT_LT(closed->ResultCode, 0);
+  EXPECT_TRUE(output.WaitNotification(WM_HN_MANAGER_STATE, 1));
+  hn_set_serial_port_path(7, nullptr);
+  hn_set_serial_port_path(9, nullptr);
+}
+
+TEST_F(ChannelTest, CancelEndsWaitingMessages) {
+  OwnerThread owner;
+  TestManager output(owner);
+  StartOutputTcp(output);
+
+  // Two messages waiting for their next try, far away.
+  auto first = RawMessage({1});
+  auto second = RawMessage({2});
+  for (auto* raw : {first.get(), second.get()}) {
+    raw->RetryCountMax = 5;
+    raw->RetryTimeout = 600000;
+    ASSERT_EQ(output.Push(*raw), HN_OK);
+    ASSERT_TRUE(output.WaitNotification(WM_HN_MANAGER_MSG_RETRIED, raw->MsgNumber));
+  }
+
+  TNXCancelMsgMessage one;
+  one.TargetGUID = second->GUID();
+  EXPECT_EQ(output.Call(one)->ResultCode, 0);
+  EXPECT_EQ(output.Answer<TNXPID0011_RawMessage>(second->MsgNumber)->ResultCode, kMsgCancelled);
+  TNXCancelMsgMessage unknown;
+  EXPECT_EQ(output.Call(unknown)->ResultCode, kMessageNotFound);
+
+  TNXCancelAllMessage all;
+  EXPECT_EQ(output.Call(all)->ResultCode, 0);
+  EXPECT_EQ(output.Answer<TNXPID0011_RawMessage>(first->MsgNumber)->ResultCode, kMsgCancelled);
+}
+
+TEST_F(ChannelTest, MessagesThatNoChannelHereCarriesFail) {
+  OwnerThread owner;
+  TestManager manager(owner);
+  // No stack chosen: nothing to listen or connect with.
+  TNXChannel_ListenSocketMessage listen;
+  listen.Port = 0;
+  EXPECT_EQ(manager.Call(listen)->ResultCode, kConnectFailed);
+  auto raw = RawMessage({6});
+  EXPECT_EQ(manager.Call(*raw)->ResultCode, kInvalidMessage);
+  TNXDetectHalvionDevice probe;
+  probe.SetData({1, 2});
+  EXPECT_EQ(manager.Call(probe)->ResultCode, kInvalidMessage);
+  TNXBatchMessage batch;
+  EXPECT_EQ(manager.Call(batch)->ResultCode, kInvalidMessage);
+  TNXChannel_ConnectSocketMessage outgoing;
+  EXPECT_EQ(manager.Call(outgoing)->ResultCode, kInvalidMessage);
+
+  // The central station's channel does not listen on UDP; GSM modems are not carried.
+  TNXConfigSelectStackMessage cms;
+  cms.StackType = TNXConfigSelectStackTypes::csConfigSelectStack_CSMControl;
+  EXPECT_EQ(manager.Call(cms)->ResultCode, 0);
+  TNXChannel_ListenSocketMessage cmsListen;
+  cmsListen.Port = 0;
+  cmsListen.Tag = 4102;
+  cmsListen.UDP = true;
+  EXPECT_EQ(manager.Call(cmsListen)->ResultCode, kConnectFailed);
+  TNXChannel_ConnectGPRSModemMessage modem;
+  EXPECT_EQ(manager.Call(modem)->ResultCode, kConnectFailed);
+
+  // A WAN listens on UDP only.
+  TNXConfigSelectStackMessage wanStack;
+  wanStack.StackType = TNXConfigSelectStackTypes::csConfigSelectStack_HVNET;
+  EXPECT_EQ(manager.Call(wanStack)->ResultCode, 0);
+  TNXChannel_ListenSocketMessage tcpWan;
+  tcpWan.Port = 0;
+  tcpWan.UDP = false;
+  EXPECT_EQ(manager.Call(tcpWan)->ResultCode, kConnectFailed);
+  EXPECT_TRUE(manager.WaitNotification(WM_HN_MANAGER_MSG_FAILED, raw->MsgNumber));
+}
+
+TEST_F(ChannelTest, UnsolicitedMessagesAreBounded) {
+  OwnerThread owner;
+  TestManager output(owner);
+  const uint16_t port = StartOutputTcp(output);
+  TcpPeer automation(port);
+  ASSERT_TRUE(automation.connected());
+  ASSERT_TRUE(output.WaitNotification(WM_HN_MANAGER_EVENT, 0, true));  // the notice
+  // Nobody takes what arrives: the connection notice and 1023 more fill the manager.
+  const Bytes one = {1};
+  for (int i = 0; i < 1023; ++i) ASSERT_EQ(hn_test_inject_event(output.id(), 1, one.data(), 1), HN_OK);
+  EXPECT_EQ(hn_test_inject_event(output.id(), 1, one.data(), 1), E_HN_BUFFER_OVERFLOW);
+
+  // Bytes read now are dropped: their read is counted, but no message is announced.
+  automation.Write({0x06, 0x06, 0x06});
+  intptr_t counted = 0;
+  size_t from = 0;
+  while (counted < 3) {
+    const long at = owner.WaitForMatch(from, [&](const platform::ThreadMessage& m) {
+      return m.message == WM_HN_MANAGER_RX && m.wParam == output.id();
+    });
+    ASSERT_GE(at, 0);
+    counted += owner.Received()[static_cast<size_t>(at)].lParam;
+    from = static_cast<size_t>(at) + 1;
+  }
+  size_t announced = 0;
+  for (const auto& m : owner.Received())
+    if (m.message == WM_HN_MANAGER_EVENT && m.wParam == output.id()) ++announced;
+  EXPECT_EQ(announced, 1024u);
+
+  // Taking one makes room for one.
+  Bytes taken;
+  EXPECT_EQ(hn_test::TakeInto(taken, [&](hn_stream* s) { return hn_manager_event(output.id(), 1, s); }),
+            HN_OK);
+  EXPECT_EQ(hn_test_inject_event(output.id(), 1, one.data(), 1), HN_OK);
+}
+
+TEST_F(ChannelTest, DeleteClosesTheChannelAndStopsItsNotifications) {
+  OwnerThread owner;
+  auto wan = std::make_unique<TestManager>(owner);
+  const uint16_t wanPort = StartWan(*wan, 10);
+  auto output = std::make_unique<TestManager>(owner);
+  const uint16_t outputPort = StartOutputTcp(*output);
+  TcpPeer automation(outputPort);
+  ASSERT_TRUE(automation.connected());
+  ASSERT_NE(output->NextArrival(), nullptr);
+
+  // Frames keep coming while the WAN is deleted.
+  std::atomic<bool> stop{false};
+  std::thread flood([&] {
+    UdpPeer panel;
+    while (!stop) panel.SendTo(wanPort, Bytes(20, 7));
+  });
+  const uint32_t wanId = wan->id(), outputId = output->id();
+  wan->Delete();
+  output->Delete();
+  stop = true;
+  flood.join();
+
+  // After a marker the owner posts to itself, nothing more comes from either manager,
+  // however the far side knocks.
+  const auto marker = [&](uintptr_t tag) {
+    platform::PostThreadMessage(owner.id(), platform::WM_USER, tag, 0);
+    return owner.WaitForMatch(0, [&](const platform::ThreadMessage& m) {
+      return m.message == platform::WM_USER && m.wParam == tag;
+    });
+  };
+  const long first = marker(0xFFFF0001u);
+  UdpPeer panel;
+  panel.SendTo(wanPort, Bytes(20, 7));
+  automation.Write({0x06});
+  TcpPeer refused(outputPort);  // the listener is closed
+  EXPECT_FALSE(refused.connected());
+  const long second = marker(0xFFFF0002u);
+  const auto received = owner.Received();
+  for (long i = first + 1; i < second; ++i) {
+    EXPECT_NE(received[i].wParam, wanId);
+    EXPECT_NE(received[i].wParam, outputId);
+  }
+  EXPECT_TRUE(automation.Read(1).empty());  // the library closed its end
+}
+
+TEST(ChannelSettings, RefuseMalformedValues) {
+  struct Case {
+    const char* what;
+    int32_t status;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"bind name", hn_set_bind_address("localhost"), E_HN_INVALIDARG},
+      {"bind 5 parts", hn_set_bind_address("1.2.3.4.5"), E_HN_INVALIDARG},
+      {"bind 256", hn_set_bind_address("1.2.3.256"), E_HN_INVALIDARG},
+      {"bind all", hn_set_bind_address(""), HN_OK},
+      {"serial 0", hn_set_serial_port_path(0, "/dev/null"), E_HN_INVALIDARG},
+      {"service port 0", hn_set_locating_service("10.0.0.1:0"), E_HN_INVALIDARG},
+      {"service port big", hn_set_locating_service("10.0.0.1:65536"), E_HN_INVALIDARG},
+      {"service name", hn_set_locating_service("locara.example:80"), E_HN_INVALIDARG},
+      {"service none", hn_set_locating_service(nullptr), HN_OK},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.status, c.expected) << c.what;
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// What the library's tests share: an owner thread that records its notifications, and a
+// manager driven as the driver drives it (push a message, take its answer by number).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "halvion_network/hn_manager.h"
+#include "netmsg/custom_message.h"
+#include "netmsg/memory_stream.h"
+#include "platform/thread_messages.h"
+
+namespace hn_test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A thread with a message queue that records every message it receives, as the driver's
+// state-machine thread would receive them.
+class OwnerThread {
+ public:
+  OwnerThread() {
+    std::promise<platform::ThreadId> started;
+    auto id = started.get_future();
+    thread_ = std::thread([this, &started] {
+      platform::EnsureMessageQueue();
+      started.set_value(platform::CurrentThreadId());
+      platform::ThreadMessage message;
+      while (platform::GetMessage(message)) {
+        {
+          std::lock_guard lock(mutex_);
+          received_.push_back(message);
+        }
+        arrived_.notify_all();
+      }
+    });
+    id_ = id.get();
+  }
+  ~OwnerThread() {
+    platform::PostThreadMessage(id_, platform::WM_QUIT, 0, 0);
+    thread_.join();
+  }
+
+  platform::ThreadId id() const { return id_; }
+
+  // Waits until `count` messages have arrived in all and returns them. The wait is a guard
+  // against a hang only; it is far longer than any run needs.
+  std::vector<platform::ThreadMessage> WaitFor(size_t count) {
+    std::unique_lock lock(mutex_);
+    const bool arrived = arrived_.wait_for(lock, std::chrono::seconds(60),
+                                           [&] { return received_.size() >= count; });
+    EXPECT_TRUE(arrived) << "only " << received_.size() << " of " << count << " messages";
+    return received_;
+  }
+
+  // Waits for the first message at or after index `from` that `match` accepts; returns its
+  // index, or -1 when none came (a hang guard, reported as a failure).
+  long WaitForMatch(size_t from, const std::function<bool(const platform::ThreadMessage&)>& match) {
+    std::unique_lock lock(mutex_);
+    long found = -1;
+    const bool arrived = arrived_.wait_for(lock, std::chrono::seconds(60), [&] {
+      for (size_t i = from; i < received_.size(); ++i) {
+        if (match(received_[i])) {
+          found = static_cast<long>(i);
+          return true;
+        }
+      }
+      return false;
+    });
+    EXPECT_TRUE(arrived) << "the awaited notification did not come";
+    return found;
+  }
+
+  std::vector<platform::ThreadMessage> Received() {
+    std::lock_guard lock(mutex_);
+    return received_;
+  }
+
+ private:
+  platform::ThreadId id_ = 0;
+  std::mutex mutex_;  // guards received_
+  std::condition_variable arrived_;
+  std::vector<platform::ThreadMessage> received_;
+  std::thread thread_;
+};
+
+inline Bytes Encode(netmsg::TNXCustomMessage& message) {
+  netmsg::TNXMemoryStream stream;
+  EXPECT_EQ(netmsg::MessageToStream(&message, &stream), 0);
+  return stream.Bytes();
+}
+
+inline std::unique_ptr<netmsg::TNXCustomMessage> Decode(const Bytes& bytes) {
+  netmsg::TNXMemoryStream stream;
+  stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  stream.SetPosition(0);
+  std::unique_ptr<netmsg::TNXCustomMessage> message;
+  EXPECT_EQ(netmsg::StreamToMessage(message, &stream), 0);
+  return message;
+}
+
+// Takes a message with a buffer that is asked for its size first.
+template <typename Take>
+int32_t TakeInto(Bytes& out, Take take) {
+  hn_stream probe{nullptr, 0, 0};
+  int32_t status = take(&probe);
+  if (status != E_HN_BUFFER_OVERFLOW) {
+    out.clear();
+    return status;
+  }
+  out.assign(probe.size, 0);
+  hn_stream stream{out.data(), static_cast<uint32_t>(out.size()), 0};
+  status = take(&stream);
+  out.resize(status == HN_OK ? stream.size : 0);
+  return status;
+}
+
+// A manager of its own, driven as the driver drives one.
+class TestManager {
+ public:
+  explicit TestManager(OwnerThread& owner) : owner_(owner) {
+    EXPECT_EQ(hn_manager_create(owner.id(), &id_), HN_OK);
+  }
+  ~TestManager() {
+    if (id_ != 0) hn_manager_delete(id_);
+  }
+  TestManager(const TestManager&) = delete;
+  TestManager& operator=(const TestManager&) = delete;
+
+  uint32_t id() const { return id_; }
+  OwnerThread& owner() { return owner_; }
+  void Delete() {
+    EXPECT_EQ(hn_manager_delete(id_), HN_OK);
+    id_ = 0;
+  }
+
+  int32_t Push(netmsg::TNXCustomMessage& message) {
+    const Bytes bytes = Encode(message);
+    return hn_manager_push(id_, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  }
+
+  // Pushes the message and returns its answer, of the message's own class.
+  template <typename T>
+  std::unique_ptr<T> Call(T& message) {
+    const int32_t status = Push(message);
+    EXPECT_EQ(status, HN_OK) << message.ClassName();
+    if (status != HN_OK) return nullptr;
+    return Answer<T>(message.MsgNumber);
+  }
+
+  // The completed message of that number (waited for).
+  template <typename T>
+  std::unique_ptr<T> Answer(uint32_t number) {
+    const long at = owner_.WaitForMatch(0, [&](const platform::ThreadMessage& m) {
+      return m.message == WM_HN_MANAGER_MSG_COMPLETED && m.wParam == id_ &&
+             m.lParam == static_cast<intptr_t>(number);
+    });
+    if (at < 0) return nullptr;
+    Bytes bytes;
+    EXPECT_EQ(TakeInto(bytes, [&](hn_stream* s) { return hn_manager_pop(id_, number, s); }), HN_OK);
+    auto message = Decode(bytes);
+    auto* typed = dynamic_cast<T*>(message.get());
+    EXPECT_NE(typed, nullptr) << "answer of another class";
+    if (typed == nullptr) return nullptr;
+    message.release();
+    return std::unique_ptr<T>(typed);
+  }
+
+  // The next unsolicited message of this manager, taken as the driver takes it.
+  std::unique_ptr<netmsg::TNXCustomMessage> NextArrival() {
+    const long at = owner_.WaitForMatch(arrivalCursor_, [&](const platform::ThreadMessage& m) {
+      return m.message == WM_HN_MANAGER_EVENT && m.wParam == id_;
+    });
+    if (at < 0) return nullptr;
+    arrivalCursor_ = static_cast<size_t>(at) + 1;
+    const auto number = static_cast<uint32_t>(owner_.Received()[static_cast<size_t>(at)].lParam);
+    EXPECT_GE(number, 0x40000001u);
+    Bytes bytes;
+    EXPECT_EQ(TakeInto(bytes, [&](hn_stream* s) { return hn_manager_event(id_, number, s); }), HN_OK);
+    return Decode(bytes);
+  }
+
+  template <typename T>
+  std::unique_ptr<T> NextArrivalAs() {
+    auto message = NextArrival();
+    auto* typed = dynamic_cast<T*>(message.get());
+    EXPECT_NE(typed, nullptr) << "arrival of class "
+                              << (message ? message->ClassName() : std::string("none"));
+    if (typed == nullptr) return nullptr;
+    message.release();
+    return std::unique_ptr<T>(typed);
+  }
+
+  // Waits for a notification of this manager with that lParam (any lParam when
+  // `anyLParam`), looking from the start.
+  bool WaitNotification(uint32_t message, intptr_t lParam, bool anyLParam = false) {
+    return owner_.WaitForMatch(0, [&](const platform::ThreadMessage& m) {
+             return m.message == message && m.wParam == id_ && (anyLParam || m.lParam == lParam);
+           }) >= 0;
+  }
+
+ private:
+  OwnerThread& owner_;
+  uint32_t id_ = 0;
+  size_t arrivalCursor_ = 0;
+};
+
+}  // namespace hn_test

@@ -1,0 +1,47 @@
+// The worker threads of one THVXOQ50P and the state they share with it. Inside this
+// folder only.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "receiver/video_client/oq50p_client.h"
+
+namespace receiver {
+
+// Lets tasks handed to the main thread run only while their object lives. A task runs
+// holding `mutex`, so the object's destructor, which clears `alive` under it, waits for a
+// task that is running and keeps every later one from running.
+struct OQ50PCallbackGate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool alive = true;
+};
+
+struct THVXOQ50P::Workers {
+  // The download worker: at most one runs. Its thread is joined before the next starts
+  // and when the object is freed.
+  std::thread download;
+
+  std::mutex streaming_mutex;  // guards `streaming`
+  struct Streaming {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Streaming> streaming;
+
+  // Set once when the object is being freed: streaming transfers abort.
+  std::atomic<bool> freeing{false};
+  std::shared_ptr<OQ50PCallbackGate> gate = std::make_shared<OQ50PCallbackGate>();
+
+  mutable std::mutex error_mutex;  // guards the last streaming error
+  int32_t last_error_code = 0;
+  std::string last_error_msg;
+};
+
+}  // namespace receiver
