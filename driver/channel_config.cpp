@@ -308,8 +308,7 @@ void TNRX840::ConfigureGPRSChannelHeartBeat() {
   for (const auto& modem : fGPRSModems) {
     if (!modem->Enabled) continue;
     TNXConfigPanelMessage msg;
-    msg.QueueLowRatio = 10;
-    msg.HeartBeatTimeout = 15000;
+    modem->ConfigureHeartBeat(msg);
     SendMessageToManager(modem->ManagerID, &msg);
   }
 }
@@ -485,7 +484,8 @@ void TNRX840::HandleManagerAnswer(TNXCustomMessage& msg, int32_t managerID) {
       wan->Connected = connected;
       PostHostMessage(WM_WANListening, static_cast<uintptr_t>(listen->Port), result);
     }
-  } else if (dynamic_cast<TNXChannel_ConnectGPRSModemMessage*>(&msg) != nullptr) {
+  } else if (dynamic_cast<TNXChannel_ConnectGPRSModemMessage*>(&msg) != nullptr ||
+             dynamic_cast<TNXChannel_ModemConfigureMessage*>(&msg) != nullptr) {
     HandleGPRSModemAnswer(msg, modem);
   } else if (auto* serial = dynamic_cast<TNXChannel_ConnectSerialMessage*>(&msg)) {
     if (dynamic_cast<TCMSSerialOutputDevice*>(channel) != nullptr) {

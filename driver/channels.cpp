@@ -136,24 +136,7 @@ void TWAN::ListenOnSocket(netmsg::TNXChannel_ListenSocketMessage& msg) const {
 // ---------------------------------------------------------------------------------------
 // TGPRSModem
 
-void TGPRSModem::Assign(const THVNETChannel& source) {
-  THVNETChannel::Assign(source);
-  if (const auto* modem = dynamic_cast<const TGPRSModem*>(&source)) {
-    PhoneNumber = modem->PhoneNumber;
-    COMPort = modem->COMPort;
-    BaudRate = modem->BaudRate;
-    SimCardPIN = modem->SimCardPIN;
-  }
-}
-
-void TGPRSModem::ConfigureStack(netmsg::TNXConfigSelectStackMessage& msg) const {
-  msg.StackOverQP903 = false;
-  msg.StackType = TNXConfigSelectStackTypes::csConfigSelectStack_SMS;
-}
-
-void TGPRSModem::ConfigureHN_GPRSModemParams(netmsg::TNXPID0011_ConfigureSMSProtocol& msg) const {
-  msg.PhoneNumber = PhoneNumber;
-}
+// TGPRSModem is with the driver's modem operations (gprs_modem.cpp).
 
 // ---------------------------------------------------------------------------------------
 // Output devices

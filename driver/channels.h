@@ -92,19 +92,46 @@ class TWAN : public THVNETChannel {
   void ListenOnSocket(netmsg::TNXChannel_ListenSocketMessage& msg) const;
 };
 
-// The modem channel as far as the other channels need it; its AT set-up, signal checks and
-// SMS texts live with the modem's own operations.
+// A GSM/GPRS modem on a serial port: panels report to it by SMS. The messages it fills
+// (connect, AT set-up, SIM PIN, signal request) are in gprs_modem.cpp with the driver's
+// modem operations.
 class TGPRSModem : public THVNETChannel {
  public:
-  std::string PhoneNumber;
+  TGPRSModem();
+  ~TGPRSModem() override;  // wipes the SIM PIN
+
+  std::string PhoneNumber;  // the modem's own number (8-bit text)
   uint8_t COMPort = 0;
   int32_t BaudRate = 0;
-  std::string SimCardPIN;
+  std::string SimCardPIN;   // never written to a log
+  // Last signal strength as the positive number of -dBm (113 - 2n for CSQ n); 0 = no
+  // signal or unknown.
+  int32_t RSSI = 0;
+  int32_t ChannelBitErrorRate = 0;  // kept, never filled
+  // The AT commands sent after the modem connects, in order.
+  std::vector<std::string> ConfigurationStrings;
+  int32_t NetworkMonitoringFrequency = 0;  // seconds between signal checks
+  int32_t CheckFactor = 0;                 // heart-beat ticks since the last check; 255: check now
+  int32_t CalculatedCheckFactor = 0;       // ticks between two checks
 
+  // ConfigurationStrings as one text, lines separated by CR LF; and set from a text split
+  // at its line breaks (CR LF, CR or LF; a break at the very end adds no empty line).
+  std::string GetConfigurationStringsText() const;
+  void SetConfigurationStringsText(const std::string& text);
+
+  // Copies the modem's settings and appends the source's configuration strings.
   void Assign(const THVNETChannel& source) override;
   TAccountRegistrationType GetChannelType() const override { return tartSMS; }
+  // Heart beat every 15 s; also restarts the signal-check count (the next tick checks).
+  void ConfigureHeartBeat(netmsg::TNXConfigPanelMessage& msg);
   void ConfigureStack(netmsg::TNXConfigSelectStackMessage& msg) const override;
   void ConfigureHN_GPRSModemParams(netmsg::TNXPID0011_ConfigureSMSProtocol& msg) const;
+  void ConnectModem(netmsg::TNXChannel_ConnectGPRSModemMessage& msg) const;
+  // One configuration message per configuration string (the batch's tag is the caller's).
+  void ConfigureModem(netmsg::TNXBatchMessage& batch) const;
+  // The one message "AT+CPIN="<PIN>"".
+  void ConfigureSimCardPIN(netmsg::TNXBatchMessage& batch) const;
+  void RequestSignalStrengthOnHeartBeat(netmsg::TNXChannel_ModemRequestMessage& msg) const;
 };
 
 class TOutputDevice : public THVNETChannel {

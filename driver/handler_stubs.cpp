@@ -1,6 +1,6 @@
 // Handlers of the driver whose work is not in place yet: reporting frames (PID 0011), SMS
-// frames, central-station requests, the automation software's answers, receiver events and
-// the modem's set-up. Each writes one line and drops what it was given, so that the
+// frames, central-station requests, the automation software's answers and receiver events.
+// Each writes one line and drops what it was given, so that the
 // dispatch around them runs as it will once they exist. Each is replaced by its own unit.
 #include "driver/driver_log.h"
 #include "driver/exports/nrx840_defs.h"
@@ -38,13 +38,3 @@ void TNRX840::InsertInternalEvent(int32_t EventId, int32_t OperatorID, const uin
   InsertReceiverTrouble(EventId, OperatorID, MACAddress);
 }
 
-void TNRX840::ConnectGPRSModem(TGPRSModem* modem) {
-  DriverLogFormat(kLogLevelInfo, "ConnectGPRSModem: channel %d not connected",
-                  modem ? modem->ManagerID : 0);
-}
-
-void TNRX840::GPRSChannelHeartBeat(TGPRSModem*) {}
-
-void TNRX840::HandleGPRSModemAnswer(netmsg::TNXCustomMessage& msg, TGPRSModem* modem) {
-  DriverLogFormat(kLogLevelInfo, "HandleGPRSModemAnswer: %s dropped", msg.ClassName().c_str());
-}

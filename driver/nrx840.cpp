@@ -42,7 +42,8 @@ TNRX840::TNRX840() {
 }
 
 TNRX840::~TNRX840() {
-  // No thread may run while the channels are released.
+  // No thread may run while the channels are released; a running import ends first.
+  StopImport();
   if (fSMThread) fSMThread->Stop();
   if (fMonitoringThread) fMonitoringThread->Stop();
   std::lock_guard guard(CS);
@@ -91,6 +92,8 @@ void InitHVNETEx(uint32_t ClientThreadID, bool UseACCStorage, int32_t NextEventI
 void FreeHVNET() {
   DriverLog(kLogLevelInfo, "FreeHVNET: BEGIN");
   if (TNRX840* receiver = gReceiver.load()) {
+    // A running import is cancelled and its thread joined before the list is saved.
+    receiver->StopImport();
     receiver->SaveAccountsToFile(GetAccountFilePath());
     // Freed whether or not the save succeeded.
     gReceiver.store(nullptr);
@@ -120,36 +123,18 @@ void TNRX840::ForwardActivityNotification(const platform::ThreadMessage& msg) {
 // Operations whose subjects are not in place yet. Each answers as the driver does when the
 // account, event, profile, channel or request asked for does not exist.
 
-void TNRX840::ConfigureHVNETBackupSettings(const char16_t*) {}
 void TNRX840::ConfigureHVNETVideoDownloadSettings(const char16_t*) {}
 void TNRX840::ConfigureSecurityProfile(const TSecurityProfile*) {}
 void TNRX840::ConfigureSecurityProfileEx(const TSecurityProfileEx*) {}
 void TNRX840::DeleteSecurityProfileEx(int32_t) {}
 void TNRX840::ConfigureReceiverEvent(const TReceiverEventStruct*) {}
 
-void TNRX840::ConfigureGPRSModem(const TGPRSModem_Parameters*) {}
-void TNRX840::ConfigureGPRSModemInitStrings(const char16_t*, int32_t) {}
-int32_t TNRX840::GetGPRSSignalStrength() { return HVNET_E_FAIL; }
-int32_t TNRX840::SendSMSString(const TSMSStringRecord*) { return HVNET_E_FAIL; }
+// The GPRS modem operations are in gprs_modem.cpp.
 
 // The account operations are in account_operations.cpp.
 
-int32_t TNRX840::BackupAccounts() { return E_HVNET_BACKUP_DIR_NOT_FOUND; }
-
-int32_t TNRX840::RestoreAccounts(const char16_t* BackupFile) {
-  if (!platform::FileExists(platform::Utf16zToUtf8(BackupFile))) return E_HVNET_FILE_NOT_FOUND;
-  return HVNET_E_FAIL;
-}
-
-int32_t TNRX840::ImportNRX840Accounts(const char16_t* ImportFile) {
-  if (!platform::FileExists(platform::Utf16zToUtf8(ImportFile))) return E_HVNET_FILE_NOT_FOUND;
-  return HVNET_E_FAIL;
-}
-
-int32_t TNRX840::ImportNRX840AccountOverwrite(bool, bool) { return HVNET_S_OK; }
-int32_t TNRX840::ImportNRX840AccountCancel() { return HVNET_S_OK; }
-int32_t TNRX840::LoadAccountsFromFile(const std::string&) { return HVNET_S_OK; }
-int32_t TNRX840::SaveAccountsToFile(const std::string&) { return HVNET_S_OK; }
+// The account file, its backups and the import are in account_file.cpp and
+// account_import.cpp.
 
 int32_t TNRX840::GetEvent(TReportingEvent*) { return E_HVNET_EVENT_NOT_FOUND; }
 int32_t TNRX840::GetEventWithStatus(TReportingEventWithStatus*) {

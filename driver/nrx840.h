@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "driver/account_registry.h"
 #include "driver/channels.h"
@@ -67,6 +68,10 @@ class TNRX840 {
   platform::Event fKeepImportEvent{true, false};
   bool fCancelImportAccount = false;
   bool fApplyToAll = false;
+  // The import thread (account_import.h): one at a time, joined by StopImport; the flag
+  // stays up until the thread has done its last work.
+  std::thread fImportThread;
+  std::atomic<bool> fImportRunning{false};
   // The operator of the CMS session (-1: none) and the session's time-out in ms, replaced
   // by each successful login reply (cms_requests.h).
   std::atomic<int32_t> FCMSOperatorID{-1};
@@ -168,9 +173,16 @@ class TNRX840 {
   int32_t HandleOutputAnswerBytes(netmsg::TNXCustomMessage& msg);
   void HandleOutputAnswer();
   int32_t InsertReceiverTrouble(int32_t id, int32_t operatorID, const uint8_t* macAddress);
+  // The GPRS modems (gprs_modem.cpp): the connect step of the configuration chain, the
+  // AT set-up once connected, the SIM PIN, the signal check on the heart beat, and the
+  // library's answers to the modem's messages (connect, set-up batches, configuration
+  // strings and requests).
   void ConnectGPRSModem(TGPRSModem* modem);
+  void SetUpConnectedModem(TGPRSModem* modem);
+  void SendSimCardPIN(TGPRSModem* modem);
   void GPRSChannelHeartBeat(TGPRSModem* modem);
   void HandleGPRSModemAnswer(netmsg::TNXCustomMessage& msg, TGPRSModem* modem);
+  void HandleModemRequestReply(netmsg::TNXCustomMessage& msg, int32_t managerID);
 
   // Frames handed to the reporting handler so far; and an observer that sees each frame
   // (message, manager id) before it is dropped. For the benchmark and tests.
@@ -229,6 +241,17 @@ class TNRX840 {
   int32_t ImportNRX840Accounts(const char16_t* ImportFile);
   int32_t ImportNRX840AccountOverwrite(bool Overwrite, bool ApplyToAll);
   int32_t ImportNRX840AccountCancel();
+  // Starts the import thread: 0, or E_FAIL (logged) when the file is missing, an import is
+  // running already, or the account key is missing.
+  int32_t ImportFromFile(const std::string& FileName);
+  // Cancels a running import and joins its thread (also when it has ended). Never under CS.
+  void StopImport();
+  // The account file itself (account_file.h); each does nothing unless Force is set or
+  // fUseACCStorage is on. SaveToFile: 0, or E_FAIL when the file was not written (the old
+  // one then stays). LoadFromFile: 0, or E_FAIL when the file is missing or nothing of it
+  // can be read; the list is then as it was.
+  int32_t SaveToFile(const std::string& FileName, bool Force);
+  int32_t LoadFromFile(const std::string& FileName, bool Force);
   // Loads the account list from the file (an existing file replaces the list) and saves it
   // (only while fUseACCStorage is true).
   int32_t LoadAccountsFromFile(const std::string& path);

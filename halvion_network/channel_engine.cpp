@@ -73,8 +73,13 @@
 // ways as length-prefixed message streams (cms_link.h); each message read arrives as an
 // unsolicited message of its own, and a pushed one completes once written (none is retried).
 //
+// GSM modem (stack SMS): AT commands and SMS in text mode on a serial port; the connect
+// message, configuration strings, requests, batches of those and SMS texts go to the
+// modem channel, whose wire behaviour and result codes are described at the top of
+// modem_channel.cpp. Under another stack they are not carried.
+//
 // Not carried yet (they complete with E_HN_CHNL_CONNECT_FAILED or E_HN_INVALID_MESSAGE):
-// GSM modems, outgoing connections and batches.
+// outgoing connections, and batches other than a modem's.
 //
 // Bounds: datagrams 2048 bytes, reads 512 bytes at a time, 1024 writes queued per
 // channel, and the manager keeps at most 1024 unsolicited messages not yet taken.
@@ -101,6 +106,7 @@
 #include "halvion_network/debug_log.h"
 #include "halvion_network/hn_manager.h"
 #include "halvion_network/message_codec.h"
+#include "halvion_network/modem_channel.h"
 #include "halvion_network/settings.h"
 #include "netmsg/channel_messages.h"
 #include "netmsg/debug_messages.h"
@@ -271,6 +277,22 @@ struct ChannelEngine::Impl {
 
   struct LocatingQuery;
   std::set<std::shared_ptr<LocatingQuery>> queries;
+
+  // The GSM modem of a manager whose stack is SMS; made by its first message.
+  std::unique_ptr<ModemChannel> modem;
+  ModemChannel& Modem() {
+    if (!modem) {
+      ModemChannel::Callbacks callbacks;
+      callbacks.complete = [this](std::unique_ptr<netmsg::TNXCustomMessage> m, int32_t result) {
+        Complete(std::move(m), result);
+      };
+      callbacks.arrive = [this](std::unique_ptr<netmsg::TNXCustomMessage> m) { Arrived(std::move(m)); };
+      callbacks.notify = [this](uint32_t message, intptr_t lParam) { Notify(message, lParam); };
+      callbacks.log = [this](uint32_t level, const std::string& text) { Log(level, text); };
+      modem = std::make_unique<ModemChannel>(io, std::move(callbacks));
+    }
+    return *modem;
+  }
 
   std::thread thread;
 };
@@ -450,13 +472,13 @@ void ChannelEngine::Impl::Handle(std::unique_ptr<netmsg::TNXCustomMessage> messa
     return Complete(std::move(message), 0);
   }
   if (As<TNXPID0011_ConfigureSMSProtocol>(m)) return Complete(std::move(message), 0);
+  if (kind == ChannelKind::kModem && ModemChannel::Carries(*m)) return Modem().Handle(std::move(message));
   if (As<TNXCancelAllMessage>(m)) return CancelAll(std::move(message));
   if (As<TNXCancelMsgMessage>(m)) return CancelOne(std::move(message));
   if (As<TNXChannel_DisconnectMessage>(m)) return Disconnect(std::move(message));
   if (As<TNXChannel_ListenSocketMessage>(m)) return Listen(std::move(message));
   if (As<TNXChannel_ConnectGPRSModemMessage>(m) || As<TNXChannel_ModemConnectMessage>(m)) {
-    // GSM modems are not carried yet.
-    Log(kLogError, "Connect: modem channels are not available");
+    Log(kLogError, "Connect: no SMS stack selected for a modem");
     return Complete(std::move(message), kConnectFailed);
   }
   if (As<TNXChannel_ConnectSerialMessage>(m)) return ConnectSerial(std::move(message));
@@ -597,7 +619,7 @@ void ChannelEngine::Impl::ConnectSerial(std::unique_ptr<netmsg::TNXCustomMessage
 }
 
 void ChannelEngine::Impl::Disconnect(std::unique_ptr<netmsg::TNXCustomMessage> message) {
-  const bool wasOpen = udpSocket || acceptor || link;
+  const bool wasOpen = udpSocket || acceptor || link || (modem && modem->IsOpen());
   CloseTransport(kDisconnecting);
   ++heartbeatGeneration;
   heartbeat.cancel();
@@ -616,6 +638,7 @@ void ChannelEngine::Impl::CancelAll(std::unique_ptr<netmsg::TNXCustomMessage> me
   }
   auto pending = queries;
   for (const auto& query : pending) query->Finish(kMsgCancelled, false, "cancelled");
+  if (modem) modem->CancelAll(kMsgCancelled);
   Complete(std::move(message), 0);
 }
 
@@ -649,6 +672,7 @@ void ChannelEngine::Impl::CancelOne(std::unique_ptr<netmsg::TNXCustomMessage> me
       return Complete(std::move(message), 0);
     }
   }
+  if (modem && modem->CancelOne(target, kMsgCancelled)) return Complete(std::move(message), 0);
   Complete(std::move(message), kMessageNotFound);
 }
 
@@ -754,6 +778,7 @@ void ChannelEngine::Impl::CloseTransport(HRESULT waitingResult) {
   std::list<OutgoingPtr> retries;
   retries.swap(waiting);
   for (const OutgoingPtr& op : retries) Finish(op, waitingResult);
+  if (modem) modem->Close(waitingResult);
   localPort = 0;
 }
 

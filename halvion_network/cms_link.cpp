@@ -69,12 +69,19 @@ void CmsFrameReader::Feed(const uint8_t* data, size_t size, const ArriveFn& arri
     if (buffer_.size() - at < 8) break;  // the signature is not complete yet
     const uint32_t length = ReadLength(&buffer_[at]);
     if (buffer_.size() - at - 4 < length) break;  // wait for the rest of the frame
-    flushSkipped();
     const uint8_t* stream = &buffer_[at + 4];
     std::unique_ptr<netmsg::TNXCustomMessage> message = DecodeMessage(stream, length);
+    if (!message) {
+      // No message after all (a frame cut short, whose length took in what followed it):
+      // look for the next frame from the byte after this start.
+      ++at;
+      ++skipped;
+      continue;
+    }
+    flushSkipped();
     at += 4 + static_cast<size_t>(length);
-    if (!message || !IsCmsMessage(*message)) {
-      if (log) log("CMS: a frame of " + std::to_string(length) + " bytes is no central-station message");
+    if (!IsCmsMessage(*message)) {
+      if (log) log("CMS: " + message->ClassName() + " dropped: no central-station message");
       continue;
     }
     arrive(std::move(message));

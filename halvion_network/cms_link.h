@@ -13,7 +13,9 @@
 // lost or corrupted bytes, so the reader insists on "TPF0" right after each length: when a
 // length is out of bounds or is not followed by "TPF0", bytes are dropped up to the next
 // place where a valid frame start (a length in bounds followed by "TPF0") may begin. A
-// frame whose stream is not a registered protocol 002A message is dropped whole.
+// frame whose stream is no message (a frame cut short, whose length then took in the bytes
+// after it) gives up only its first byte, so the frames inside it are still found; a frame
+// that holds a message of another family is dropped whole.
 #pragma once
 
 #include <cstddef>

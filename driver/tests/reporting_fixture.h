@@ -1,7 +1,7 @@
-// A driver object with one WAN channel whose library manager is owned by the test thread:
-// frames are handed to the frame handler as the state-machine thread would hand them, and
-// the replies the driver pushes are taken back from the network library as a peer would
-// receive them. The account-key file lives in a temporary folder of its own.
+// A driver object with one WAN channel: frames are handed to the frame handler as the
+// state-machine thread would hand them, and the messages the driver pushes towards the
+// network library are caught by the driver's push seam and rebuilt from their stream, as
+// the library would read them. The account-key file lives in a temporary folder of its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -72,7 +72,13 @@ class ReportingFixture : public ::testing::Test {
 
   void SetUp() override {
     platform::EnsureMessageQueue();
-    if (getenv("HVNET_TEST_LOG")) { TMemoryLogParameters p{}; p.CommonLogParams.Enable = 1; hvnet::SetMemoryLogParameters(p); hn_test_set_debug_log("stderr"); }
+    // HVNET_TEST_LOG=1 shows the driver's lines on stderr while a test is being examined.
+    if (getenv("HVNET_TEST_LOG") != nullptr) {
+      TMemoryLogParameters log{};
+      log.CommonLogParams.Enable = 1;
+      hvnet::SetMemoryLogParameters(log);
+      hn_test_set_debug_log("stderr");
+    }
     receiver_ = std::make_unique<TNRX840>();
     receiver_->fClientThreadID = platform::CurrentThreadId();
     Pushed().clear();

@@ -134,8 +134,8 @@ Result Run(const Request& request, Sink& sink) {
   GlobalInit();
   Result result;
   if (!request.required_host.empty() && !UrlNamesHost(request.url, request.required_host)) {
-    result.message = "Refused address " + request.url + ": it does not name the device " +
-                     request.required_host;
+    // The address itself stays out of the text: its query may hold the session key.
+    result.message = "Refused address: it does not name the device " + request.required_host;
     return result;
   }
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -156,6 +156,8 @@ Result Run(const Request& request, Sink& sink) {
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 15L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  // Devices are reached directly, never through a proxy named in the environment.
+  curl_easy_setopt(c, CURLOPT_PROXY, "");
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
   // The read time-out: the exchange ends when less than one byte per second arrives for
   // that long.

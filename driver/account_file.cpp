@@ -1,0 +1,601 @@
+#include "driver/account_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+#include "driver/account_registry.h"
+#include "driver/driver_keys.h"
+#include "driver/driver_log.h"
+#include "driver/driver_settings.h"
+#include "driver/exports/host_messages.h"
+#include "driver/frame_handler.h"
+#include "driver/nrx840.h"
+#include "driver/registration.h"
+#include "netmsg/crypto_adapters.h"
+#include "platform/folders.h"
+#include "platform/text_utf16.h"
+
+namespace accfile {
+
+namespace {
+
+constexpr size_t kInfoLength = 16;
+constexpr size_t kSerialLength = 4;
+constexpr size_t kKeyLength = 32;
+constexpr int32_t kCipherBlock = 16;
+constexpr char kPadding = static_cast<char>(0xEE);
+constexpr char kEscapedInfoMark = '\0';
+
+std::atomic<bool> gStopAfterTemporaryFile{false};
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+void AppendHex(std::string& out, const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    out.push_back(kHexDigits[bytes[i] >> 4]);
+    out.push_back(kHexDigits[bytes[i] & 0x0F]);
+  }
+}
+
+bool DecodeHex(std::string_view text, std::vector<uint8_t>& out) {
+  out.clear();
+  if (text.size() % 2 != 0) return false;
+  for (size_t i = 0; i < text.size(); i += 2) {
+    const int high = HexValue(text[i]);
+    const int low = HexValue(text[i + 1]);
+    if (high < 0 || low < 0) return false;
+    out.push_back(static_cast<uint8_t>(high * 16 + low));
+  }
+  return true;
+}
+
+// A decimal number: blanks before it allowed, a sign, digits, nothing after.
+bool ParseNumber(std::string_view text, int64_t low, int64_t high, int64_t& value) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (i == text.size()) return false;
+  int64_t result = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    result = result * 10 + (text[i] - '0');
+    if (result > (int64_t{1} << 40)) return false;
+  }
+  value = negative ? -result : result;
+  return value >= low && value <= high;
+}
+
+bool InfoNeedsEscape(const std::vector<uint8_t>& info) {
+  if (info.size() != kInfoLength) return true;
+  return std::any_of(info.begin(), info.end(),
+                     [](uint8_t b) { return b == 0 || b == ',' || b == '\r' || b == '\n'; });
+}
+
+void AppendInfo(std::string& out, const std::vector<uint8_t>& stored) {
+  std::vector<uint8_t> info(stored.begin(),
+                            stored.begin() + static_cast<ptrdiff_t>(std::min(stored.size(), kInfoLength)));
+  if (InfoNeedsEscape(info)) {
+    out.push_back(kEscapedInfoMark);
+    AppendHex(out, info.data(), info.size());
+  } else {
+    out.append(info.begin(), info.end());
+  }
+  out.push_back(',');
+}
+
+// An information field as read: the escaped form is decoded before the length limit.
+bool ReadInfo(std::string_view field, std::vector<uint8_t>& out) {
+  if (!field.empty() && field.front() == kEscapedInfoMark) {
+    if (!DecodeHex(field.substr(1), out)) return false;
+  } else {
+    out.assign(field.begin(), field.end());
+  }
+  if (out.size() > kInfoLength) out.resize(kInfoLength);
+  return true;
+}
+
+// Hex pairs into at most 4 bytes (the rest of a longer field is not read).
+bool ReadSerial(std::string_view field, std::vector<uint8_t>& out) {
+  if (field.size() > 2 * kSerialLength) field = field.substr(0, 2 * kSerialLength);
+  return DecodeHex(field, out);
+}
+
+// The next field up to its comma (or the line's end); false when nothing is left.
+bool NextField(std::string_view& rest, std::string_view& field) {
+  if (rest.empty()) return false;
+  const size_t comma = rest.find(',');
+  if (comma == std::string_view::npos) {
+    field = rest;
+    rest = {};
+  } else {
+    field = rest.substr(0, comma);
+    rest = rest.substr(comma + 1);
+  }
+  return true;
+}
+
+}  // namespace
+
+TLineKind ParseAccountLine(std::string_view line, bool importFields, TAccountFileLine& out,
+                           std::string& reason) {
+  out = TAccountFileLine{};
+  if (line.empty()) return TLineKind::kEmpty;
+  if (line.find(',') == std::string_view::npos) {
+    reason = "no field separator";
+    return TLineKind::kBad;
+  }
+  std::string_view rest = line;
+  std::string_view field;
+  int64_t value = 0;
+
+  out.MACAddress.assign(6, 0);
+  for (int word = 0; word < 3; ++word) {
+    if (!NextField(rest, field)) {
+      reason = "MAC address incomplete";
+      return TLineKind::kBad;
+    }
+    if (!ParseNumber(field, 0, 0xFFFF, value)) {
+      reason = "MAC address word " + std::to_string(word + 1) + " is not a number";
+      return TLineKind::kBad;
+    }
+    out.MACAddress[2 * word] = static_cast<uint8_t>(value & 0xFF);
+    out.MACAddress[2 * word + 1] = static_cast<uint8_t>(value >> 8);
+  }
+
+  out.AccountNo.assign(4, 0);
+  for (int i = 0; i < 4; ++i) {
+    if (!NextField(rest, field)) return TLineKind::kAccount;
+    if (!ParseNumber(field, 0, 0xFF, value)) {
+      reason = "account number byte " + std::to_string(i + 1) + " is not a number";
+      return TLineKind::kBad;
+    }
+    out.AccountNo[i] = static_cast<uint8_t>(value);
+  }
+
+  if (!NextField(rest, field)) return TLineKind::kAccount;
+  if (!ReadInfo(field, out.ModuleInfo)) {
+    reason = "module information cannot be read";
+    return TLineKind::kBad;
+  }
+  if (!NextField(rest, field)) return TLineKind::kAccount;
+  if (!ReadInfo(field, out.PanelInfo)) {
+    reason = "panel information cannot be read";
+    return TLineKind::kBad;
+  }
+
+  if (!NextField(rest, field)) return TLineKind::kAccount;
+  if (!ParseNumber(field, 0, 255, value)) {
+    reason = "profile is not a number from 0 to 255";
+    return TLineKind::kBad;
+  }
+  out.AccountProfile = static_cast<uint8_t>(value);
+
+  if (!NextField(rest, field)) return TLineKind::kAccount;
+  if (!ParseNumber(field, std::numeric_limits<int32_t>::min(),
+                   std::numeric_limits<int32_t>::max(), value)) {
+    reason = "account id is not a number";
+    return TLineKind::kBad;
+  }
+  out.AccountId = static_cast<int32_t>(value);
+
+  if (!NextField(rest, field)) return TLineKind::kAccount;
+  if (field.size() > 2 * kKeyLength || !DecodeHex(field, out.AccountKey)) {
+    reason = "account key is not hex digits";
+    return TLineKind::kBad;
+  }
+
+  if (!importFields) return TLineKind::kAccount;
+  if (!NextField(rest, field)) return TLineKind::kAccount;
+  if (!ReadSerial(field, out.PanelSerialNo)) {
+    reason = "panel serial number is not hex digits";
+    return TLineKind::kBad;
+  }
+  if (!NextField(rest, field)) return TLineKind::kAccount;
+  if (!ReadSerial(field, out.ModuleSerialNo)) {
+    reason = "module serial number is not hex digits";
+    return TLineKind::kBad;
+  }
+  if (!NextField(rest, field) || field.empty()) return TLineKind::kAccount;
+  if (!ParseNumber(field, 0, 255, value)) {
+    reason = "version is not a number from 0 to 255";
+    return TLineKind::kBad;
+  }
+  out.HVNETVersion = static_cast<uint8_t>(value);
+  return TLineKind::kAccount;
+}
+
+std::string FormatAccountLine(const TNXIPRAccount& account) {
+  std::string line;
+  char number[32];
+  uint8_t mac[6];
+  CopyStoredBytes(account.fMACAddress, mac, sizeof mac);
+  for (int word = 0; word < 3; ++word) {
+    std::snprintf(number, sizeof number, "%4d,", mac[2 * word] + 256 * mac[2 * word + 1]);
+    line += number;
+  }
+  uint8_t accountNo[4];
+  CopyStoredBytes(account.fAccountNo, accountNo, sizeof accountNo);
+  for (uint8_t b : accountNo) {
+    std::snprintf(number, sizeof number, "%2d,", b);
+    line += number;
+  }
+  AppendInfo(line, account.fModuleInfo);
+  AppendInfo(line, account.fPanelInfo);
+  std::snprintf(number, sizeof number, "%d,", account.fAccountProfile);
+  line += number;
+  std::snprintf(number, sizeof number, "%10.10d,", account.fAccountId);
+  line += number;
+  AppendHex(line, account.fAccountKey.data(), account.fAccountKey.size());
+  line += ",\r\n";
+  return line;
+}
+
+std::vector<std::string_view> SplitAccountText(std::string_view text) {
+  // The cipher pads the last block with 0xEE; no line ends in it.
+  while (!text.empty() && text.back() == kPadding) text.remove_suffix(1);
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool EncipherAccountText(netmsg::TNXCryptoAdapter& adapter, std::string& text) {
+  if (text.empty()) return true;
+  if (text.size() % kCipherBlock != 0) text.append(kCipherBlock - text.size() % kCipherBlock, kPadding);
+  return adapter.Encrypt(reinterpret_cast<uint8_t*>(text.data()), static_cast<int32_t>(text.size())) >= 0;
+}
+
+bool DecipherAccountText(netmsg::TNXCryptoAdapter& adapter, std::string& text) {
+  if (text.empty()) return true;
+  if (text.size() % kCipherBlock != 0) return false;
+  return adapter.Decrypt(reinterpret_cast<uint8_t*>(text.data()), static_cast<int32_t>(text.size())) >= 0;
+}
+
+std::unique_ptr<netmsg::TNXCryptoAdapter> CreateAccountFileCipher(const std::string& key) {
+  std::unique_ptr<netmsg::TNXCryptoAdapter> adapter = netmsg::CreateCryptoAdapter(kAccountFileCipherType);
+  if (adapter) adapter->SetKey(reinterpret_cast<const uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+  return adapter;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+  bytes.clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A name beside `path` that does not exist yet: "<path><suffix>", else with "-1", "-2"...
+std::string FreeName(const std::string& path, const std::string& suffix) {
+  std::string name = path + suffix;
+  for (int i = 1; platform::FileExists(name) && i < 1000; ++i)
+    name = path + suffix + "-" + std::to_string(i);
+  return name;
+}
+
+}  // namespace
+
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& error) {
+  std::string temporary = path + ".tmp-XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
+  if (fd < 0) {
+    error = std::string("cannot create a temporary file: ") + std::strerror(errno);
+    return false;
+  }
+  const bool written = WriteAll(fd, bytes);
+  const int writeErrno = errno;
+  const bool flushed = written && fsync(fd) == 0;
+  const int flushErrno = errno;
+  close(fd);
+  if (!written || !flushed) {
+    error = std::string("cannot write ") + temporary + ": " +
+            std::strerror(written ? flushErrno : writeErrno);
+    unlink(temporary.c_str());
+    return false;
+  }
+  if (gStopAfterTemporaryFile.load()) {
+    error = "stopped after writing " + temporary;
+    return false;
+  }
+  if (rename(temporary.c_str(), path.c_str()) != 0) {
+    error = std::string("cannot rename ") + temporary + ": " + std::strerror(errno);
+    unlink(temporary.c_str());
+    return false;
+  }
+  // The rename itself reaches the disk only with its folder.
+  const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+  return true;
+}
+
+void SetStopAfterTemporaryFile(bool stop) { gStopAfterTemporaryFile = stop; }
+
+std::string TimeStampText(const platform::DateTimeParts& t) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d-%02d-%02d-%02d-%03d", t.year, t.month, t.day,
+                t.hour, t.minute, t.second, t.millisecond);
+  return text;
+}
+
+std::string BackupFileName(const std::string& folder, const platform::DateTimeParts& t) {
+  std::string name = folder;
+  if (name.empty() || name.back() != '/') name.push_back('/');
+  return name + "HVNET_" + TimeStampText(t) + ".acc";
+}
+
+std::string RenameAside(const std::string& path) {
+  const std::string aside =
+      FreeName(path, ".bad-" + TimeStampText(platform::DecodeDateTime(platform::Now())));
+  if (rename(path.c_str(), aside.c_str()) != 0) return {};
+  return aside;
+}
+
+std::string CopyAside(const std::string& path, std::string_view bytes) {
+  const std::string aside =
+      FreeName(path, ".bad-" + TimeStampText(platform::DecodeDateTime(platform::Now())));
+  std::string error;
+  if (!WriteFileReplacing(aside, bytes, error)) return {};
+  return aside;
+}
+
+}  // namespace accfile
+
+// ---------------------------------------------------------------------------------------
+// The account-file operations of TNRX840
+
+namespace {
+
+void WipeText(std::string& text) {
+  std::fill(text.begin(), text.end(), '\0');
+  text.clear();
+}
+
+// Makes the driver's current adapter the account-file cipher; false (logged) without the key.
+bool UseAccountFileCipher(TNRX840& r, hvnet::TAccountKeyUse use) {
+  std::string key;
+  if (!hvnet::LoadAccountKey(use, key)) return false;
+  const bool ok = ipr::SetCipher(r, accfile::kAccountFileCipherType,
+                                 std::vector<uint8_t>(key.begin(), key.end()));
+  WipeText(key);
+  return ok;
+}
+
+struct ParsedLines {
+  std::vector<accfile::TAccountFileLine> accounts;
+  int32_t badLines = 0;
+};
+
+ParsedLines ParseLines(const std::vector<std::string_view>& lines, const std::string& path) {
+  ParsedLines parsed;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    accfile::TAccountFileLine line;
+    std::string reason;
+    switch (accfile::ParseAccountLine(lines[i], false, line, reason)) {
+      case accfile::TLineKind::kAccount:
+        parsed.accounts.push_back(std::move(line));
+        break;
+      case accfile::TLineKind::kEmpty:
+        break;
+      case accfile::TLineKind::kBad:
+        ++parsed.badLines;
+        DriverLogFormat(kLogLevelError, "LoadFromFile: %s line %zu skipped: %s", path.c_str(),
+                        i + 1, reason.c_str());
+        break;
+    }
+  }
+  return parsed;
+}
+
+// ParseAccounts: the list is empty; each line's account joins it (a second line with the
+// MAC address of an earlier one updates that account) and the host hears of each.
+void ApplyAccountLines(TNRX840& r, std::vector<accfile::TAccountFileLine>& lines) {
+  // An account without an id takes the next free one; it must not be one that a later
+  // line of the same file carries.
+  for (const auto& line : lines) r.fMaxAccountID = std::max(r.fMaxAccountID, line.AccountId);
+  for (auto& line : lines) {
+    auto account = std::make_unique<TNXIPRAccount>();
+    account->fAccountKey = std::move(line.AccountKey);
+    account->fMACAddress = line.MACAddress;
+    account->fRegistered = true;
+    account->fAccountNo = line.AccountNo;
+    account->fModuleInfo = line.ModuleInfo;
+    account->fPanelInfo = line.PanelInfo;
+    account->fAccountProfile = line.AccountProfile;
+    account->fRegistrationType = tartIP;
+    int32_t id = 0;
+    if (TNXIPRAccount* existing = r.fAccounts.GetTNXIPRAccount(line.MACAddress, tartIP)) {
+      account->fAccountId = existing->fAccountId;
+      existing->Assign(*account);
+      id = existing->fAccountId;
+    } else {
+      account->fAccountId = line.AccountId != 0 ? line.AccountId : ipr::NextAccountID(r);
+      id = account->fAccountId;
+      r.fAccounts.Add(account.release());
+    }
+    r.PostHostMessage(WM_AccountRegistration, static_cast<uintptr_t>(id), S_HVNET_ACCOUNT_LOADED);
+    DriverLogFormat(kLogLevelInfo, "ParseAccounts: Post WM_AccountRegistration to Client %d",
+                    static_cast<int32_t>(r.fClientThreadID.load()));
+  }
+  r.fMaxAccountID = r.fAccounts.GetMaxAccountID();
+  if (!lines.empty()) r.PostHostMessage(WM_AccountsLoaded, 0, 0);
+}
+
+}  // namespace
+
+int32_t TNRX840::SaveToFile(const std::string& FileName, bool Force) {
+  DriverLog(kLogLevelInfo, "SaveToFile: BEGIN");
+  if (!Force && !fUseACCStorage) return HVNET_S_OK;
+  std::lock_guard guard(CS);
+  std::string text;
+  for (int32_t i = 0; i < fAccounts.GetCount(); ++i)
+    if (const TNXIPRAccount* account = fAccounts.GetItem(i)) text += accfile::FormatAccountLine(*account);
+  // An empty list needs no key: its file is empty.
+  if (!text.empty()) {
+    if (!UseAccountFileCipher(*this, hvnet::TAccountKeyUse::kEncipher) ||
+        !accfile::EncipherAccountText(*fCryptoAdapter, text)) {
+      WipeText(text);
+      DriverLogFormat(kLogLevelError, "SaveToFile: %s not written: no account key",
+                      FileName.c_str());
+      return HVNET_E_FAIL;
+    }
+  }
+  std::string error;
+  if (!accfile::WriteFileReplacing(FileName, text, error)) {
+    DriverLogFormat(kLogLevelError, "SaveToFile: %s not written: %s", FileName.c_str(),
+                    error.c_str());
+    return HVNET_E_FAIL;
+  }
+  DriverLog(kLogLevelInfo, "SaveToFile: END");
+  return HVNET_S_OK;
+}
+
+int32_t TNRX840::LoadFromFile(const std::string& FileName, bool Force) {
+  DriverLog(kLogLevelInfo, "LoadFromFile: BEGIN");
+  if (!Force && !fUseACCStorage) return HVNET_S_OK;
+  if (!platform::FileExists(FileName)) {
+    DriverLogFormat(kLogLevelError, "LoadFromFile: File does not exists %s", FileName.c_str());
+    return HVNET_E_FAIL;
+  }
+  std::lock_guard guard(CS);
+  // A file that cannot be read whole is moved aside when it is the account file, so that
+  // no later save writes over what it may still hold.
+  const bool isAccountFile = FileName == GetAccountFilePath();
+  auto failed = [&](const std::string& why) {
+    std::string aside;
+    if (isAccountFile) aside = accfile::RenameAside(FileName);
+    DriverLogFormat(kLogLevelError, "LoadFromFile: %s not loaded: %s%s%s", FileName.c_str(),
+                    why.c_str(), aside.empty() ? "" : "; kept as ", aside.c_str());
+    return HVNET_E_FAIL;
+  };
+
+  std::string bytes;
+  std::string error;
+  if (!accfile::ReadWholeFile(FileName, bytes, error)) return failed(error);
+  std::string text = bytes;
+  if (!text.empty()) {
+    if (!UseAccountFileCipher(*this, hvnet::TAccountKeyUse::kDecipher))
+      return failed("the account key is missing or unreadable");
+    if (!accfile::DecipherAccountText(*fCryptoAdapter, text))
+      return failed("not a whole number of cipher blocks");
+  }
+  const std::vector<std::string_view> lines = accfile::SplitAccountText(text);
+  ParsedLines parsed = ParseLines(lines, FileName);
+  WipeText(text);
+  if (parsed.accounts.empty() && parsed.badLines > 0)
+    return failed("no line can be read (another key?)");
+
+  fAccounts.Clear();
+  ApplyAccountLines(*this, parsed.accounts);
+  if (parsed.badLines > 0) {
+    // The lines that could not be read stay in a copy of the file as it was.
+    const std::string aside = isAccountFile ? accfile::CopyAside(FileName, bytes) : std::string();
+    DriverLogFormat(kLogLevelError, "LoadFromFile: %s: %d line(s) skipped%s%s", FileName.c_str(),
+                    parsed.badLines, aside.empty() ? "" : "; the file as it was is kept as ",
+                    aside.c_str());
+  }
+  DriverLog(kLogLevelEnd, "LoadFromFile: END");
+  return HVNET_S_OK;
+}
+
+int32_t TNRX840::LoadAccountsFromFile(const std::string& path) { return LoadFromFile(path, false); }
+
+int32_t TNRX840::SaveAccountsToFile(const std::string& path) { return SaveToFile(path, false); }
+
+void TNRX840::ConfigureHVNETBackupSettings(const char16_t* BackupDir) {
+  std::string folder = platform::Utf16zToUtf8(BackupDir);
+  std::lock_guard guard(CS);
+  fBackupDir = std::move(folder);
+}
+
+int32_t TNRX840::BackupAccounts() {
+  DriverLog(kLogLevelInfo, "TNRX840.BackupAccounts: BEGIN");
+  std::lock_guard guard(CS);
+  if (fBackupDir.empty() || !platform::FolderExists(fBackupDir)) {
+    DriverLogFormat(kLogLevelError, "BackupAccounts - Invalid directory %s", fBackupDir.c_str());
+    return E_HVNET_BACKUP_DIR_NOT_FOUND;
+  }
+  const std::string name =
+      accfile::BackupFileName(fBackupDir, platform::DecodeDateTime(platform::Now()));
+  // A backup that was not written is not reported as done.
+  if (SaveToFile(name, true) < 0) return HVNET_E_FAIL;
+  DriverLog(kLogLevelInfo, "TNRX840.BackupAccounts: END");
+  return S_HVNET_ACCOUNT_FILE_DONE;
+}
+
+int32_t TNRX840::RestoreAccounts(const char16_t* BackupFile) {
+  DriverLog(kLogLevelInfo, "TNRX840.RestoreAccounts: BEGIN");
+  const std::string path = platform::Utf16zToUtf8(BackupFile);
+  std::lock_guard guard(CS);
+  if (path.empty() || !platform::FileExists(path)) {
+    DriverLogFormat(kLogLevelError, "BackupAccounts - Invalid file name %s", path.c_str());
+    return E_HVNET_FILE_NOT_FOUND;
+  }
+  // A backup that cannot be read leaves the list as it was and is not reported as restored.
+  if (LoadFromFile(path, true) < 0) return HVNET_E_FAIL;
+  DriverLog(kLogLevelInfo, "TNRX840.RestoreAccounts: END");
+  return S_HVNET_ACCOUNT_FILE_DONE;
+}

@@ -1,0 +1,100 @@
+// The account file "HVNET.acc" and its backups: the text form of the account list, the
+// whole text enciphered with the type-1 cipher keyed with the installation's account key
+// (driver_keys.h), and how the file is written and read safely.
+//
+// Plain text: one line per account, each ended by CR LF, fields each followed by a comma:
+//   MAC words 0..2 ("%4d", bytes 2i + 256 * byte 2i+1), account-number bytes ("%2d" each),
+//   module information, panel information, profile ("%d"), account id ("%10.10d"),
+//   account key (upper-case hex), and in an import file also panel serial number and
+//   module serial number (hex) and the protocol version byte (decimal).
+//
+// Module and panel information are raw bytes from the panel. When they are exactly 16
+// bytes free of 0x00, comma, CR and LF they are written as the bytes themselves (the form
+// every existing file holds); otherwise as a 0x00 byte followed by two hex digits per byte.
+// No existing file can hold a 0x00 byte, so both forms read back unchanged.
+//
+// Writing never leaves the path without a file: the text goes to a temporary file in the
+// same folder, is flushed to disk and then renamed over the old file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+
+class TNXIPRAccount;
+namespace netmsg {
+class TNXCryptoAdapter;
+}
+
+namespace accfile {
+
+// The cipher of the account file and of the account keys handed to the host.
+constexpr uint8_t kAccountFileCipherType = 1;
+
+// One line of an account file or import file, as read.
+struct TAccountFileLine {
+  std::vector<uint8_t> MACAddress;  // 6 bytes
+  std::vector<uint8_t> AccountNo;   // 4 bytes (missing fields read as 0)
+  std::vector<uint8_t> ModuleInfo;  // at most 16 bytes; empty when missing
+  std::vector<uint8_t> PanelInfo;   // at most 16 bytes; empty when missing
+  uint8_t AccountProfile = 0;
+  int32_t AccountId = 0;  // 0: none given
+  std::vector<uint8_t> AccountKey;
+  // Import files only.
+  std::vector<uint8_t> PanelSerialNo;   // at most 4 bytes
+  std::vector<uint8_t> ModuleSerialNo;  // at most 4 bytes
+  uint8_t HVNETVersion = 0;
+};
+
+enum class TLineKind {
+  kAccount,  // `out` holds the line's account
+  kEmpty,    // nothing on the line
+  kBad,      // the line cannot be read; `reason` says which field (never its content)
+};
+
+// Reads one line (without its line end). `importFields` also reads fields 13 to 15.
+TLineKind ParseAccountLine(std::string_view line, bool importFields, TAccountFileLine& out,
+                           std::string& reason);
+
+// The line of one account, CR LF included.
+std::string FormatAccountLine(const TNXIPRAccount& account);
+
+// The lines of a deciphered text: split at CR LF, LF or CR. The cipher's padding (0xEE
+// bytes after the last line end) is dropped first; an empty text has no lines.
+std::vector<std::string_view> SplitAccountText(std::string_view text);
+
+// The whole text enciphered (padded to whole blocks) or deciphered in place with `adapter`.
+// Deciphering refuses (false) a text that is not a whole number of cipher blocks.
+bool EncipherAccountText(netmsg::TNXCryptoAdapter& adapter, std::string& text);
+bool DecipherAccountText(netmsg::TNXCryptoAdapter& adapter, std::string& text);
+
+// The type-1 adapter keyed with `key`.
+std::unique_ptr<netmsg::TNXCryptoAdapter> CreateAccountFileCipher(const std::string& key);
+
+// Reads the whole file; false (with the reason) when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
+
+// Writes `bytes` as the file `path` (mode 0600 for a new file) through a temporary file in
+// the same folder that is flushed and renamed over `path`; the folder is flushed after the
+// rename. False (with the reason) when any step fails; `path` is then as it was.
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& error);
+
+// Test seam: while set, WriteFileReplacing stops after the temporary file is written and
+// flushed (as a crash at that moment would) and reports failure.
+void SetStopAfterTemporaryFile(bool stop);
+
+// "<path>.bad-yyyy-mm-dd-hh-nn-ss-zzz" (a free name). Rename moves the file there, Copy
+// writes a copy there; both give the new name, or an empty text on failure.
+std::string RenameAside(const std::string& path);
+std::string CopyAside(const std::string& path, std::string_view bytes);
+
+// yyyy-mm-dd-hh-nn-ss-zzz of a local time.
+std::string TimeStampText(const platform::DateTimeParts& t);
+// The backup's name: the folder with a trailing '/', "HVNET_", the time stamp, ".acc".
+std::string BackupFileName(const std::string& folder, const platform::DateTimeParts& t);
+
+}  // namespace accfile
