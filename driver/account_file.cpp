@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <mutex>
 
@@ -424,6 +425,14 @@ bool UseAccountFileCipher(TNRX840& r, hvnet::TAccountKeyUse use) {
   return ok;
 }
 
+// Whether `path` names the account file (also when spelt another way).
+bool IsAccountFile(const std::string& path) {
+  const std::string accountFile = GetAccountFilePath();
+  if (path == accountFile) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(path, accountFile, ec) && !ec;
+}
+
 struct ParsedLines {
   std::vector<accfile::TAccountFileLine> accounts;
   int32_t badLines = 0;
@@ -523,7 +532,7 @@ int32_t TNRX840::LoadFromFile(const std::string& FileName, bool Force) {
   std::lock_guard guard(CS);
   // A file that cannot be read whole is moved aside when it is the account file, so that
   // no later save writes over what it may still hold.
-  const bool isAccountFile = FileName == GetAccountFilePath();
+  const bool isAccountFile = IsAccountFile(FileName);
   auto failed = [&](const std::string& why) {
     std::string aside;
     if (isAccountFile) aside = accfile::RenameAside(FileName);

@@ -60,6 +60,10 @@ class TNXIPRAccount {
   TAccountRegistrationType fRegistrationType = tartIP;
   uint32_t fMonitoringStatus = kMonitoringNotPolled;
   platform::DateTime fLastPoolingTime = 0;  // local time of the last link request
+  // The same moment on the monotonic clock (supervision's, TNRX840::SupervisionClock):
+  // silence is measured with it, so a clock step or a daylight-saving change neither marks
+  // accounts lost nor hides a silent one. Not copied by Assign.
+  uint64_t fLastPollingTick = platform::MonotonicMilliseconds();
   std::vector<uint8_t> fPanelSerialNo;      // 4 bytes
   std::vector<uint8_t> fModuleSerialNo;     // 4 bytes
   uint8_t fModuleProperty = 0;

@@ -7,6 +7,7 @@
 #include "driver/channels.h"
 #include "driver/driver_log.h"
 #include "driver/nrx840.h"
+#include "driver/event_reporting.h"
 #include "driver/registration.h"
 #include "netmsg/crypto_adapters.h"
 #include "netmsg/reporting_messages.h"
@@ -149,8 +150,16 @@ int32_t RouteFrame(TNRX840& r, uint8_t command, TFrameContext& ctx,
         default:
           return HandleRegistrationComplete(r, ctx, inner.Destination, plain);
       }
+    case kCommandReport:
+      return HandleEventReporting(r, ctx, inner.Destination, plain);
+    case kCommandVideoReport:
+    case kCommandVideoReportAlt:
+      return HandleEventReportingOQ50P(r, ctx, inner.Destination, plain);
+    case kCommandUpdate:
+      if (inner.SubCommand == kSubUpdateRequest)
+        return HandleUpdateRequest(r, ctx, inner.Destination, plain);
+      return HandleUpdateComplete(r, ctx, inner.Destination, plain);
     default:
-      // Event reports and updates are taken by their own handlers once those exist.
       DriverLogFormat(kLogLevelInfo, "%s: command %u not handled", HandlerName(command), command);
       return HVNET_E_FAIL;
   }

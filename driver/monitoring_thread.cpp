@@ -1,6 +1,10 @@
 #include "driver/monitoring_thread.h"
 
+#include <exception>
+#include <string>
+
 #include "driver/driver_log.h"
+#include "driver/nrx840.h"
 
 TMonitoringThread::TMonitoringThread(TNRX840* owner) : fOwner(owner) {
   thread_ = std::thread([this] {
@@ -21,8 +25,14 @@ void TMonitoringThread::Stop() {
   thread_.join();
 }
 
+void TMonitoringThread::SetPassDueTime(int64_t due100ns) {
+  FDueTime.store(due100ns);
+  MonitoringWaitEvent.Set(due100ns);
+}
+
 void TMonitoringThread::Execute() {
-  platform::Waitable* handles[] = {&CloseEvent};
+  MonitoringWaitEvent.Set(FDueTime.load());
+  platform::Waitable* handles[] = {&CloseEvent, &MonitoringWaitEvent};
   for (;;) {
     const uint32_t woken = platform::WaitForMultipleObjects(std::span<platform::Waitable* const>(handles), platform::kInfinite);
     if (woken == 0) break;
@@ -30,7 +40,23 @@ void TMonitoringThread::Execute() {
       DriverLog(kLogLevelError, "TMonitoringThread - wait failed");
       break;
     }
+    if (woken == 1) MonitorTick();
   }
+  MonitoringWaitEvent.Cancel();
   CloseEvent.Reset();
   ClosedEvent.Set();
+}
+
+void TMonitoringThread::MonitorTick() {
+  MonitoringWaitEvent.Cancel();
+  try {
+    if (fOwner != nullptr) fOwner->MonitorAccounts();
+  } catch (const std::exception& e) {
+    try {
+      DriverLog(kLogLevelError, std::string("MonitorAccounts - ") + e.what());
+    } catch (...) {
+    }
+  } catch (...) {
+  }
+  MonitoringWaitEvent.Set(FDueTime.load());
 }

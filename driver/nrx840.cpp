@@ -46,6 +46,8 @@ TNRX840::~TNRX840() {
   StopImport();
   if (fSMThread) fSMThread->Stop();
   if (fMonitoringThread) fMonitoringThread->Stop();
+  // Every download thread ends before the object its callbacks post through goes.
+  FreeFileManagers();
   std::lock_guard guard(CS);
   for (const auto& wan : fWANs)
     if (wan->ManagerID != 0) hn_manager_delete(static_cast<uint32_t>(wan->ManagerID));
@@ -123,11 +125,7 @@ void TNRX840::ForwardActivityNotification(const platform::ThreadMessage& msg) {
 // Operations whose subjects are not in place yet. Each answers as the driver does when the
 // account, event, profile, channel or request asked for does not exist.
 
-void TNRX840::ConfigureHVNETVideoDownloadSettings(const char16_t*) {}
-void TNRX840::ConfigureSecurityProfile(const TSecurityProfile*) {}
-void TNRX840::ConfigureSecurityProfileEx(const TSecurityProfileEx*) {}
-void TNRX840::DeleteSecurityProfileEx(int32_t) {}
-void TNRX840::ConfigureReceiverEvent(const TReceiverEventStruct*) {}
+// The security profiles and the receiver-event table are in supervision.cpp.
 
 // The GPRS modem operations are in gprs_modem.cpp.
 
@@ -136,14 +134,8 @@ void TNRX840::ConfigureReceiverEvent(const TReceiverEventStruct*) {}
 // The account file, its backups and the import are in account_file.cpp and
 // account_import.cpp.
 
-int32_t TNRX840::GetEvent(TReportingEvent*) { return E_HVNET_EVENT_NOT_FOUND; }
-int32_t TNRX840::GetEventWithStatus(TReportingEventWithStatus*) {
-  return E_HVNET_EVENT_NOT_FOUND;
-}
-int32_t TNRX840::UpdateEventStatus(int32_t, TGUID*, uint8_t*, double*) { return HVNET_E_FAIL; }
-void TNRX840::ReinsertEvent(const TReportingEventWithStatus*) {}
+// The events and their fetches are in event_queue.cpp.
 
-int32_t TNRX840::GetFileManagerEventGUID(int32_t, TGUID*) { return HVNET_E_FAIL; }
-int32_t TNRX840::RemoveFileManager(int32_t) { return HVNET_E_FAIL; }
+// The video downloads are in video_downloads.cpp.
 
 // The central station's requests are in cms_requests.cpp.

@@ -4,8 +4,8 @@
 // Every export forwards to the operation of the same name here. The object owns the
 // channels, the driver lock CS and two threads: the state-machine thread (owner of every
 // network-library manager, so every library notification is handled there) and the
-// monitoring thread. The account registry, the event queue, the account file, the CMS
-// requests and the video downloads are not in place yet: until they are, their operations
+// monitoring thread. The account registry, the event queue, the account file and the CMS
+// requests are not in place yet: until they are, their operations
 // answer as the driver does when the thing asked for does not exist, and the library
 // messages meant for them are logged and dropped (handler_stubs.cpp).
 #pragma once
@@ -20,12 +20,14 @@
 #include "driver/account_registry.h"
 #include "driver/channels.h"
 #include "driver/cms_requests.h"
+#include "driver/event_queue.h"
 #include "driver/exports/cms_records.h"
 #include "driver/exports/nrx840_defs.h"
 #include "driver/monitoring_thread.h"
 #include "driver/security_profiles.h"
 #include "driver/sm_thread.h"
 #include "driver/thread_queue.h"
+#include "driver/video_downloads.h"
 #include "netmsg/crypto_adapters.h"
 #include "netmsg/custom_message.h"
 #include "netmsg/memory_stream.h"
@@ -84,6 +86,19 @@ class TNRX840 {
   // cipher adapter in use with its type (chosen per request, kept for its reply).
   TNXIPRAccountList fAccounts;
   TSecurityProfileList fProfiles;
+  // Events (event_queue.cpp), guarded by CS: the output queue (its head is the event being
+  // reported), the copies waiting for the host, and the receiver events the host configured.
+  TAccountEventList fEvents;
+  TAccountEventList fHRVS7Events;
+  TIPRInternalEventList fInternalEvents;
+  // Nesting of the reporting steps: a step that would report the next event from inside
+  // another leaves it to the outermost one, so a long queue is sent in a loop, not by
+  // recursion (guarded by CS).
+  int32_t fReportNesting = 0;
+  bool fReportNextPending = false;
+  // Milliseconds added to the monotonic clock of supervision (tests: silence without
+  // waiting for it).
+  std::atomic<int64_t> fSupervisionClockShift{0};
   uint8_t fEncryptionType = 0;
   std::unique_ptr<netmsg::TNXCryptoAdapter> fCryptoAdapter =
       std::make_unique<netmsg::TNXCryptoAdapter>();
@@ -264,10 +279,57 @@ class TNRX840 {
                             double* EventReportTime);
   void InsertInternalEvent(int32_t EventId, int32_t OperatorID, const uint8_t* MACAddress);
   void ReinsertEvent(const TReportingEventWithStatus* Event);
+  // The next event id (restarting at 0 after the highest 32-bit id). Under CS.
+  int32_t NextEventId();
+  // Receiver events (event_queue.cpp): E_FAIL without an output device or a configured
+  // receiver event of that id.
+  int32_t InsertAccountInternalEvent(int32_t accountId, const std::vector<uint8_t>& accountNo,
+                                     int32_t id);
+  int32_t InsertAccountOQ50PEvent(int32_t accountId, const std::vector<uint8_t>& accountNo,
+                                  int32_t zoneNo, int32_t id);
+  // The reporting steps: an event in the output queue gets its first status, a host copy
+  // (new: 1129 or 1143; status change: 1177) and the head is reported.
+  int32_t QueueEventForOutput(TNXIPREvent* event, TAccountRegistrationType regType,
+                              bool storeAsNew, bool store);
+  int32_t ReportNextEvent();
+  void SetQueuedEventsStatus(TEventStatus status, bool drop);
+  void ReportHeadEvent(bool removeAfterSending);
+  int32_t SendEventToOutput(const TReportingEvent& record);
+  void SetHeadEventAnswer(uint8_t answer);
+  void AddHostEvent(const TNXIPREvent& event, TAccountRegistrationType regType);
+  void AddHostEventStatus(const TNXIPREvent& event);
 
-  // Video file managers -----------------------------------------------------------------------
+  // Supervision (supervision.cpp): one pass over the accounts; the monotonic clock it
+  // measures silence with.
+  void MonitorAccounts();
+  uint64_t SupervisionClock() const;
+
+  // Video file downloads (video_downloads.cpp) ----------------------------------------------
+  // One download manager per video-verification event whose download was started, until
+  // the host removes it. fVideoDownloadDir (the root of every event's folder) is read and
+  // written under CS.
+  TOQ50PFileManagerList fOQ50PFileManagerList;
+  // The folder of one event (empty without an account number); a blank root becomes the
+  // folder of the driver library's file first.
+  void GetVideoDownloadFolder(const std::vector<uint8_t>* AccountNo, int32_t ZoneNo,
+                              std::string& Folder, platform::DateTime DateTime);
+  // The full name of one file in Folder, which it creates; empty without an account
+  // number, or when the type would lead the name out of the folder.
+  void MakeVideoFileName(const std::string& Folder, const std::vector<uint8_t>* AccountNo,
+                         std::string& FileName, platform::DateTime DateTime, int32_t Index,
+                         const std::string& FileType);
+  // Names the downloadable files of the list: 0, or E_FAIL without a list.
+  int32_t SetVideoFileNames(const std::string& Folder, const std::vector<uint8_t>* AccountNo,
+                            receiver::THVXOQ50P_ItemFileList* ItemFileList,
+                            platform::DateTime DateTime);
+  // Starts the download of one event's files by a manager copied from Source, from the
+  // account's last address (nothing when it has fewer than 4 bytes).
+  void DownloadOQ50PVideoFiles(const receiver::THVXOQ50P& Source,
+                               const std::vector<uint8_t>& LastIPAddress);
   int32_t GetFileManagerEventGUID(int32_t EventId, TGUID* EventGUID);
   int32_t RemoveFileManager(int32_t EventId);
+  // Frees every manager (each stops its download and its thread ends). Never under CS.
+  void FreeFileManagers();
 
   // Central-station requests: the Get and Send operations are fCMS's (cms_requests.h).
   int32_t CMSIsPasswordLoginRequestValid(int32_t PasswordLength, const uint8_t* Password,

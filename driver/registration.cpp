@@ -67,11 +67,9 @@ int32_t NextAccountID(TNRX840& r) {
   return ++r.fMaxAccountID;
 }
 
-int32_t InsertAccountInternalEvent(TNRX840&, int32_t accountId, const std::vector<uint8_t>&,
-                                   int32_t id) {
-  DriverLogFormat(kLogLevelInfo, "InsertAccountInternalEvent: receiver event %d of account %d dropped",
-                  id, accountId);
-  return HVNET_E_FAIL;
+int32_t InsertAccountInternalEvent(TNRX840& r, int32_t accountId,
+                                   const std::vector<uint8_t>& accountNo, int32_t id) {
+  return r.InsertAccountInternalEvent(accountId, accountNo, id);
 }
 
 bool IsDuplicateAccount(TNRX840& r, const TNXIPRAccount& account, uint8_t version,
@@ -300,6 +298,7 @@ int32_t HandleLinkRequest(TNRX840& r, const TFrameContext& ctx, uint8_t destinat
   account->fPanelRevision = body.at(7);
   account->fDestination = destination;
   account->fLastPoolingTime = platform::Now();
+  account->fLastPollingTick = r.SupervisionClock();
   const int32_t result = PrepareIPRResponse(r, kCommandLink, PrepareConfirmLinkRequest(r, *account),
                                             ctx.Version, account, ctx.ManagerID);
 

@@ -61,8 +61,7 @@ bool IsDuplicateAccount(TNRX840& r, const TNXIPRAccount& account, uint8_t versio
 // The next account id (restarting at 1 after the highest 32-bit id).
 int32_t NextAccountID(TNRX840& r);
 
-// Raises a receiver event for an account. The event queue is not in place yet: nothing is
-// raised and the result is E_FAIL.
+// Raises a receiver event for an account (TNRX840::InsertAccountInternalEvent).
 int32_t InsertAccountInternalEvent(TNRX840& r, int32_t accountId,
                                    const std::vector<uint8_t>& accountNo, int32_t id);
 

@@ -87,7 +87,6 @@ using netmsg::TNXCustomMessage;
 
 namespace {
 
-constexpr int32_t kMsgCancelled = static_cast<int32_t>(0x81000020);
 constexpr int32_t kInvalidMessage = static_cast<int32_t>(0x81000022);
 constexpr int32_t kNotConnected = static_cast<int32_t>(0x85000000);
 constexpr int32_t kConnectFailed = static_cast<int32_t>(0x85000001);

@@ -181,9 +181,10 @@ void TNXPID002A_UserAuthenticationBaseMessage::Write_Data(TNXWriter& writer) {
   // low 8 bits with all its bytes behind it.
   CheckFitsLengthByte("UserData", UserData);
   CheckFitsLengthByte("AreaAllowedMask", AreaAllowedMask);
-  inherited::Write_Data(writer);
+  // The records announce the lengths of the streams that follow them, not older values.
   UserDataLength = static_cast<uint8_t>(UserData.Size());
   AreaAllowedMaskLength = static_cast<uint8_t>(AreaAllowedMask.Size());
+  inherited::Write_Data(writer);
   WriteSizedStream(writer, UserData);
   WriteSizedStream(writer, AreaAllowedMask);
 }

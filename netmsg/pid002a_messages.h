@@ -278,8 +278,9 @@ class TNXPID002A_GenericRequestReplyMessage : public TNXPID002A_BaseMessage {
 // The byte-wide ResultCode takes the place of the message's 32-bit ResultCode in the
 // property records (the 32-bit one is not streamed). After the object part: UserData and
 // then AreaAllowedMask, each as an integer byte count and the bytes; UserDataLength and
-// AreaAllowedMaskLength are set to their sizes when written (after the property records,
-// which carry the values they had) and when read. Each length travels in one byte: a
+// AreaAllowedMaskLength are set to their sizes when written (before the property records,
+// so that the records announce the streams that follow) and when read. Each length
+// travels in one byte: a
 // stream over 255 bytes is not packed (E_HN_PACK_FAIL) and a message stream that announces
 // one is refused.
 class TNXPID002A_UserAuthenticationBaseMessage : public TNXStreamMessage {

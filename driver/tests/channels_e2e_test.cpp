@@ -346,7 +346,7 @@ TEST_F(ChannelsEndToEnd, OutputDeviceOnASerialLine) {
   EXPECT_EQ(message.front(), 0x0A);
   EXPECT_EQ(message.back(), kTrailer);
   EXPECT_TRUE(automation.WaitForAnswers(1, kLimit));
-  EXPECT_TRUE(WaitForLine("HandleOutputAnswerBytes: 1 bytes dropped"));
+  EXPECT_TRUE(WaitForLine("HandleOutputAnswerBytes: 1 bytes, ACK"));
 
   Api().FreeHVNETDriver();
   automation.Close();
@@ -390,7 +390,7 @@ TEST(OutputDeviceOverTcp, TheTestTimerSendsTheLinkTest) {
     ASSERT_TRUE(automation.WaitForAnswers(1, kLimit));
     EXPECT_TRUE(hvnet_test::WaitUntil([&] {
       for (const auto& line : log.Take())
-        if (line.text == "HandleOutputAnswerBytes: 1 bytes dropped") return true;
+        if (line.text == "HandleOutputAnswerBytes: 1 bytes, ACK") return true;
       return false;
     }));
     // The next test message follows after TestMsgDelay, capped at 214 s.

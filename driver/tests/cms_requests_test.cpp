@@ -615,7 +615,6 @@ TEST_F(CMSRequests, TakingRequests) {
   for (const auto& line : log_.Take())
     if (line.level == 0x05020002) errors.push_back(line.text);
   EXPECT_THAT(errors, ::testing::ElementsAre("CMSGetZoneCommandRequest - Message not found",
-                                             "CMSGetAreaCommandRequest - Message not found",
                                              "CMSGetAreaCommandRequest - Message not found"));
 
   // A login request without a proof is taken out, with E_FAIL.

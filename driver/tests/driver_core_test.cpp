@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <thread>
 #include <vector>
@@ -206,6 +207,10 @@ TEST(LibrarySettings, FileLogStartsEmpty) {
 
 TEST(DriverLife, SecondInitialisationKeepsTheDriverAndReplacesItsSettings) {
   ASSERT_EQ(ReceiverSingleton(), nullptr);
+  // With the account file on, it is read and written in a folder of the test's own.
+  char folder[] = "/tmp/hvnet_life_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  hvnet::SetAccountFilePath(std::string(folder) + "/HVNET.acc");
   InitHVNETEx(11, false, 0);
   TNRX840* first = ReceiverSingleton();
   ASSERT_NE(first, nullptr);
@@ -228,6 +233,8 @@ TEST(DriverLife, SecondInitialisationKeepsTheDriverAndReplacesItsSettings) {
   EXPECT_EQ(ReceiverSingleton(), nullptr);
   FreeHVNET();  // nothing to free
   EXPECT_EQ(ReceiverSingleton(), nullptr);
+  hvnet::ResetLibrarySettings();
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -256,6 +256,13 @@ TEST_F(HvnetExports, AnswersBeforeInitialisation) {
 }
 
 TEST_F(HvnetExports, LifeOfTheDriver) {
+  // The account file lives in a folder of the test's own.
+  char folder[] = "/tmp/hvnet_life_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string accountFile = std::string(folder) + "/HVNET.acc";
+  ASSERT_EQ(api_.ConfigureACCFile(std::u16string(accountFile.begin(), accountFile.end()).c_str()), 0);
+  log_.Take();
+
   api_.InitHVNETDriverEx(hostThread_, 0, 0);
   EXPECT_EQ(log_.Take(), (std::vector<LogLine>{{kInfo, "InitHVNET: BEGIN"},
                                                {kInfo, "InitHVNET: END"},
@@ -275,20 +282,28 @@ TEST_F(HvnetExports, LifeOfTheDriver) {
                                                {kInfo, "CancelPendingMessagesOutputDevice: BEGIN"},
                                                {kInfo, "CancelPendingMessagesOutputDevice: END"},
                                                {kInfo, "FreeHVNET: BEGIN"},
+                                               // account storage is off: nothing written
+                                               {kInfo, "SaveToFile: BEGIN"},
                                                {kInfo, "FreeHVNET: END"},
                                                {kInfo, "FreeHVNETDriver: END"}}));
   // Released: as before initialisation.
   EXPECT_EQ(api_.GetRegisteredAccountCount(), 0);
   EXPECT_EQ(log_.Take(), BeginAndError("GetRegisteredAccountCount"));
 
-  // A new initialisation makes a new driver; the older entry point works the same way.
+  // A new initialisation makes a new driver; the older entry point works the same way,
+  // with the account file on (none exists yet).
   api_.InitHVNETDriver(hostThread_);
-  EXPECT_EQ(log_.Take(), (std::vector<LogLine>{{kInfo, "InitHVNET: BEGIN"},
-                                               {kInfo, "InitHVNET: END"},
-                                               {kInfo, "InitHVNETDriver"}}));
+  EXPECT_EQ(log_.Take(),
+            (std::vector<LogLine>{{kInfo, "InitHVNET: BEGIN"},
+                                  {kInfo, "LoadFromFile: BEGIN"},
+                                  {kError, "LoadFromFile: File does not exists " + accountFile},
+                                  {kInfo, "InitHVNET: END"},
+                                  {kInfo, "InitHVNETDriver"}}));
   api_.InitHVNETDriverEx(hostThread_, 0, 10);  // a second initialisation keeps the driver
   log_.Take();
   EXPECT_EQ(api_.GetEventEx(nullptr), kEFail);
+  EXPECT_TRUE(api_.FreeHVNETDriver());
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(HvnetExports, AnswersOnceInitialised) {
@@ -351,7 +366,11 @@ TEST_F(HvnetExports, AnswersOnceInitialised) {
        kEFail, BeginAndEnd("SendSMSString")},
       {"RestoreAccounts of a missing file",
        [&] { return api_.RestoreAccounts(u"/nonexistent/HVNET.acc"); },
-       static_cast<int32_t>(0x82001152u), BeginAndEnd("RestoreAccounts", kEnd)},
+       static_cast<int32_t>(0x82001152u),
+       {{kInfo, "RestoreAccounts: BEGIN"},
+        {kInfo, "TNRX840.RestoreAccounts: BEGIN"},
+        {kError, "BackupAccounts - Invalid file name /nonexistent/HVNET.acc"},
+        {kEnd, "RestoreAccounts: END"}}},
       {"ImportNRX840AccountCancel", [&] { return api_.ImportNRX840AccountCancel(); }, 0,
        BeginAndEnd("ImportNRX840AccountCancel", kEnd)},
       {"GetFileManagerEventGUID unknown event",

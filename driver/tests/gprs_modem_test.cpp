@@ -100,9 +100,10 @@ class GPRSModem : public ::testing::Test {
       auto pushed = recorder_.Take();
       if (pushed.empty()) break;
       for (auto& p : pushed) {
+        // As sent: the driver may wipe fields of the answer it is handed.
+        all.push_back({p.manager, p.msg->Clone()});
         p.msg->ResultCode = result;
         driver_->HandleManagerAnswer(*p.msg, p.manager);
-        all.push_back(std::move(p));
       }
     }
     return all;
@@ -213,7 +214,8 @@ TEST_F(GPRSModem, ChainConnectsAndSetsTheModemUp) {
   driver_->HandleManagerAnswer(failed, manager);
   EXPECT_FALSE(Modem().Connected);
   EXPECT_THAT(recorder_.TakeNames(), IsEmpty());
-  EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_GPRSModemConnected, 4, static_cast<intptr_t>(0x85000001)}));
+  EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_GPRSModemConnected, 4,
+                                          static_cast<int32_t>(0x85000001)}));
 }
 
 TEST_F(GPRSModem, AnswersOfTheSetUpReachTheHostAndTheSimGetsItsPin) {

@@ -81,6 +81,8 @@ class ReportingFixture : public ::testing::Test {
     }
     receiver_ = std::make_unique<TNRX840>();
     receiver_->fClientThreadID = platform::CurrentThreadId();
+    // The account file is not what these tests are about; none is written beside the tests.
+    receiver_->fUseACCStorage = false;
     Pushed().clear();
     TNRX840::SetManagerPushFunction(&CapturePush);
     auto wan = std::make_unique<TWAN>();

@@ -261,7 +261,7 @@ TEST_F(ModemChannelTest, CommandsAndRequestsCompleteWithTheModemsAnswer) {
   }
 
   // A configuration string is one command line.
-  for (const std::string bad : {std::string(), std::string("AT\rAT+CPWD=1"), std::string("AT\x1A")}) {
+  for (const std::string& bad : {std::string(), std::string("AT\rAT+CPWD=1"), std::string("AT\x1A")}) {
     auto msg = Configure(bad);
     EXPECT_EQ(modem.Call(*msg)->ResultCode, kInvalidMessage);
   }

@@ -53,9 +53,6 @@ TEST(PID002A, EveryClassRoundTripsAndExpectsNoAnswer) {
       if (auto* auth = dynamic_cast<TNXPID002A_UserAuthenticationBaseMessage*>(&msg)) {
         auth->UserData.Assign({1, 2, 3, 4});
         auth->AreaAllowedMask.Assign({0xFF});
-        // The records carry the lengths as they stand before the streams are written.
-        auth->UserDataLength = 4;
-        auth->AreaAllowedMaskLength = 1;
       }
     });
     auto msg = CreateByName(name);
@@ -228,9 +225,10 @@ TEST(PID002A, UserAuthenticationStreams) {
   TNXPID002A_UserAuthenticationLogin login;
   login.UserData.Assign({0xA1, 0xA2, 0xA3});
   login.AreaAllowedMask.Assign({0x0F, 0xF0});
-  login.UserDataLength = 9;  // the records carry the value set before writing
+  login.UserDataLength = 9;  // a stale length: the records announce the real one
   const Bytes bytes = ToStream(login);
-  EXPECT_TRUE(Contains(bytes, RecInt("UserDataLength", 9)));
+  EXPECT_TRUE(Contains(bytes, Cat({RecInt("UserDataType", 0), RecInt("UserDataLength", 3)})));
+  EXPECT_TRUE(Contains(bytes, RecInt("AreaAllowedMaskLength", 2)));
   EXPECT_TRUE(EndsWith(bytes, Cat({Str("TNXPID002A_UserAuthenticationLogin"), Int(3),
                                    B({0xA1, 0xA2, 0xA3}), Int(2), B({0x0F, 0xF0})})));
   EXPECT_EQ(login.UserDataLength, 3);

@@ -346,6 +346,11 @@ void GsmModemSim::ScriptSignal(std::vector<SignalAnswer> answers) {
   impl_->signalScript.insert(impl_->signalScript.end(), answers.begin(), answers.end());
 }
 
+void GsmModemSim::SetDefaultSignal(SignalAnswer answer) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->options.default_signal = answer;
+}
+
 void GsmModemSim::SetAnswering(bool answering) {
   std::lock_guard lock(impl_->mutex);
   impl_->answering = answering;

@@ -60,6 +60,7 @@ class GsmModemSim {
 
   // AT+CSQ answers in order; the default answer follows when they are used up.
   void ScriptSignal(std::vector<SignalAnswer> answers);
+  void SetDefaultSignal(SignalAnswer answer);
   // false: the modem stops answering every command (a modem that hangs); true: answers again.
   void SetAnswering(bool answering);
 

@@ -1,0 +1,528 @@
+// The event queue: events, their reporting status, the reporting loop toward the
+// automation software with ACK/NAK and retries, the host's fetches and the receiver events.
+#include "driver/event_queue.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "driver/driver_log.h"
+#include "driver/exports/host_messages.h"
+#include "driver/nrx840.h"
+#include "driver/output_formats.h"
+#include "netmsg/memory_stream.h"
+#include "netmsg/reporting_messages.h"
+#include "platform/guid.h"
+
+// ---------------------------------------------------------------------------------------
+// Events and their lists
+
+TNXIPREvent::TNXIPREvent() : fEventReportTime(platform::Now()) {
+  const platform::Guid guid = platform::CreateGuid();
+  static_assert(sizeof guid == sizeof fEventGUID);
+  std::memcpy(&fEventGUID, &guid, sizeof fEventGUID);
+}
+
+void TNXIPREvent::Assign(const TNXIPREvent& source) {
+  if (&source == this) return;
+  fEventID = source.fEventID;
+  fMacAddress = source.fMacAddress;
+  fFormatID = source.fFormatID;
+  fEventSequence = source.fEventSequence;
+  fRawData = source.fRawData;
+  fEventReportStatus = source.fEventReportStatus;
+  fEventReportTime = source.fEventReportTime;
+  fEventReportRetryCounter = source.fEventReportRetryCounter;
+  fManagerID = source.fManagerID;
+  fAccountID = source.fAccountID;
+  fReceiverInternalEvent = source.fReceiverInternalEvent;
+  fOperatorID = source.fOperatorID;
+  fTroubleID = source.fTroubleID;
+  fReinserted = source.fReinserted;
+  fEventGUID = source.fEventGUID;
+  fIsOQ50PMessage = source.fIsOQ50PMessage;
+  fOQ50PURLList = source.fOQ50PURLList;
+}
+
+std::unique_ptr<TNXIPREvent> TNXIPREvent::Clone() const {
+  auto copy = std::make_unique<TNXIPREvent>();
+  copy->Assign(*this);
+  return copy;
+}
+
+int32_t TNXIPREvent::EventToStruct(TReportingEvent& record) const {
+  std::memset(&record, 0, sizeof record);
+  record.EventID = fEventID;
+  record.EventSequence = fEventSequence;
+  record.FormatID = fFormatID;
+  std::copy_n(fRawData.begin(), std::min(fRawData.size(), kHostRawEventSize), record.RawEvent);
+  record.IsOQ50PMessage = fIsOQ50PMessage ? 1 : 0;
+  std::copy_n(fOQ50PURLList.begin(), std::min(fOQ50PURLList.size(), kHostVideoDataSize),
+              record.OQ50PURLData);
+  record.OQ50P_SizeURLData = static_cast<int32_t>(fOQ50PURLList.size());
+  std::copy_n(fMacAddress.begin(), std::min<size_t>(fMacAddress.size(), 6), record.MACAddress);
+  return fRawData.empty() ? HVNET_E_FAIL : HVNET_S_OK;
+}
+
+TNXIPREvent* TAccountEventList::FindEvent(int32_t EventID) {
+  std::lock_guard guard(Lock());
+  for (int32_t i = 0; i < GetCount(); ++i)
+    if (TNXIPREvent* event = GetItem(i); event != nullptr && event->fEventID == EventID)
+      return event;
+  return nullptr;
+}
+
+TNXIPREvent* TAccountEventList::GetTNXIPREvent(int32_t EventID) {
+  DriverLog(kLogLevelInfo, "GetTNXIPREvent: BEGIN");
+  if (GetCount() == 0) return nullptr;
+  TNXIPREvent* event = FindEvent(EventID);
+  DriverLog(kLogLevelInfo, "GetTNXIPREvent: END");
+  return event;
+}
+
+TIPRInternalEvent* TIPRInternalEventList::GetIPRInternalEvent(int32_t EventID) {
+  DriverLog(kLogLevelInfo, "GetIPRInternalEvent: BEGIN");
+  TIPRInternalEvent* found = nullptr;
+  {
+    std::lock_guard guard(Lock());
+    for (int32_t i = 0; i < GetCount() && found == nullptr; ++i)
+      if (TIPRInternalEvent* entry = GetItem(i); entry != nullptr && entry->EventID == EventID)
+        found = entry;
+  }
+  DriverLog(kLogLevelInfo, "GetIPRInternalEvent: END");
+  return found;
+}
+
+namespace {
+
+OutputFormatOptions OptionsOf(const TOutputDevice& device) {
+  OutputFormatOptions options;
+  options.Protocol = device.Protocol;
+  options.ReceiverNo = device.ReceiverNo;
+  options.LineNo = device.LineNo;
+  options.OutputHeaderID = device.OutputHeaderID;
+  options.OutputTrailerID = device.OutputTrailerID;
+  options.MonitoringAccountNo = device.MonitoringAccountNo;
+  options.ForcePartition = device.ForcePartition;
+  options.PartitionNo = device.PartitionNo;
+  options.UseMACAddress = device.UseMACAddress;
+  return options;
+}
+
+// Fills the receiver-event block and the status of the host's record from an event.
+void FillWithStatus(const TNXIPREvent& event, TReportingEventWithStatus& record) {
+  const uint8_t reinserted = record.InternalEvent.EventReinserted;
+  event.EventToStruct(record.ReportingEvent);
+  record.ReportingEvent.ReportDateTime = event.fEventReportTime;
+  record.ReportingStatus = event.fEventReportStatus;
+  record.InternalEvent.ReceiverInternalEvent = event.fReceiverInternalEvent ? 1 : 0;
+  record.InternalEvent.AccountID = event.fAccountID;
+  record.InternalEvent.OperatorID = event.fOperatorID;
+  record.InternalEvent.TroubleID = event.fTroubleID;
+  record.InternalEvent.EventReinserted = reinserted;  // the host's own flag
+  record.InternalEvent.EventGUID = event.fEventGUID;
+}
+
+// The head of the output queue, or null when it is empty.
+TNXIPREvent* HeadOf(TAccountEventList& list) {
+  return list.GetCount() > 0 ? list.GetItem(0) : nullptr;
+}
+
+// Frees the event when it is still in the list.
+void RemoveEvent(TAccountEventList& list, TNXIPREvent* event) {
+  if (event != nullptr && list.IndexOf(event) >= 0) list.Remove(event);
+}
+
+}  // namespace
+
+int32_t TNRX840::NextEventId() {
+  std::lock_guard guard(CS);
+  if (fNextEventId == std::numeric_limits<int32_t>::max()) fNextEventId = 0;
+  return ++fNextEventId;
+}
+
+// ---------------------------------------------------------------------------------------
+// Copies for the host
+
+void TNRX840::AddHostEvent(const TNXIPREvent& event, TAccountRegistrationType regType) {
+  std::lock_guard guard(CS);
+  fHRVS7Events.Add(event.Clone().release());
+  PostHostMessage(regType == tartSMS ? WM_NewSMSEvent : WM_NewEvent,
+                  static_cast<uintptr_t>(event.fEventID), event.fEventReportStatus);
+}
+
+void TNRX840::AddHostEventStatus(const TNXIPREvent& event) {
+  std::lock_guard guard(CS);
+  fHRVS7Events.Add(event.Clone().release());
+  PostHostMessage(WM_EventStatusChanged, static_cast<uintptr_t>(event.fEventID), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The reporting loop
+
+int32_t TNRX840::QueueEventForOutput(TNXIPREvent* event, TAccountRegistrationType regType,
+                                     bool storeAsNew, bool store) {
+  if (event == nullptr) return HVNET_E_FAIL;
+  std::lock_guard guard(CS);
+  if (IsOutputDeviceReady())
+    event->fEventReportStatus = fOutputDevice->OutputAckNack ? tesWaitingForACK : tesQueued;
+  else
+    event->fEventReportStatus = tesCMSDown;
+  if (store) {
+    if (storeAsNew)
+      AddHostEvent(*event, regType);
+    else
+      AddHostEventStatus(*event);
+  }
+  if (IsOutputDeviceReady())
+    ReportHeadEvent(event->fEventReportStatus == tesQueued);
+  else if (event->fEventReportStatus == tesQueued)
+    RemoveEvent(fEvents, event);
+  return HVNET_S_OK;
+}
+
+int32_t TNRX840::ReportNextEvent() {
+  std::lock_guard guard(CS);
+  if (!fOutputDevice) return HVNET_E_FAIL;
+  if (fReportNesting > 0) {
+    // Inside a reporting step: the outermost step reports the next event when this one
+    // is done.
+    fReportNextPending = true;
+    return HVNET_S_OK;
+  }
+  ++fReportNesting;
+  struct Leave {
+    int32_t& nesting;
+    ~Leave() { --nesting; }
+  } leave{fReportNesting};
+  do {
+    fReportNextPending = false;
+    TNXIPREvent* head = HeadOf(fEvents);
+    if (head == nullptr) break;
+    TAccountRegistrationType regType = tartIP;
+    if (head->fAccountID != 0)
+      if (TNXIPRAccount* account = fAccounts.GetTNXIPRAccount(head->fAccountID))
+        regType = account->fRegistrationType;
+    QueueEventForOutput(head, regType, false, true);
+  } while (fReportNextPending && fOutputDevice);
+  return HVNET_S_OK;
+}
+
+void TNRX840::SetQueuedEventsStatus(TEventStatus status, bool drop) {
+  std::lock_guard guard(CS);
+  if (fEvents.GetCount() < 2) return;
+  std::vector<TNXIPREvent*> behind;
+  for (int32_t i = 1; i < fEvents.GetCount(); ++i) behind.push_back(fEvents.GetItem(i));
+  for (TNXIPREvent* event : behind) {
+    event->fEventReportStatus = status;
+    AddHostEventStatus(*event);
+    if (drop) RemoveEvent(fEvents, event);
+  }
+}
+
+void TNRX840::ReportHeadEvent(bool removeAfterSending) {
+  std::lock_guard guard(CS);
+  if (!fOutputDevice || fWaitingForACK) return;
+  TNXIPREvent* head = HeadOf(fEvents);
+  if (head == nullptr) return;
+  const bool ackNack = fOutputDevice->OutputAckNack;
+  bool remove = removeAfterSending;
+  TReportingEvent record;
+  if (head->EventToStruct(record) == HVNET_S_OK) {
+    const int32_t sent = SendEventToOutput(record);
+    if (sent >= 0) {
+      ++head->fEventReportRetryCounter;
+      if (!ackNack)
+        head->fEventReportStatus = tesReported;
+      else if (head->fEventReportStatus != tesACKTimedOut)
+        head->fEventReportStatus = tesReportedWaitingForACK;
+      head->fEventReportTime = platform::Now();
+    } else if (sent == E_HVNET_INVALID_EVENT_CRC) {
+      head->fEventReportStatus = tesInvalidEventCRC;
+      remove = true;
+    } else if (sent == E_HVNET_INVALID_EVENT_FORMAT) {
+      head->fEventReportStatus = tesInvalidEventFormat;
+      remove = true;
+    } else {
+      head->fEventReportStatus = tesCMSDown;
+    }
+  }
+  AddHostEventStatus(*head);
+  if (remove) {
+    RemoveEvent(fEvents, head);
+    if (!ackNack) ReportNextEvent();
+  }
+}
+
+int32_t TNRX840::SendEventToOutput(const TReportingEvent& record) {
+  std::lock_guard guard(CS);
+  if (!IsOutputDeviceReady()) return HVNET_E_FAIL;
+  netmsg::TNXPID0011_RawMessage msg;
+  msg.RetryCountMax = 1;
+  msg.FlowOptions = {};
+  msg.Tag = kTagOutputEvent;
+  int32_t result = ConvertEvent(OptionsOf(*fOutputDevice), record, &msg.Data);
+  if (result < 0) return result;
+  fWaitingForACK = false;
+  result = SendMessageToManager(fOutputDevice->ManagerID, &msg);
+  if (result >= 0 && fOutputDevice->OutputAckNack) {
+    fWaitingForACK = true;
+    if (fSMThread)
+      fSMThread->ArmAckTimer(-static_cast<int64_t>(std::max(fOutputDevice->WaitForACK, 0)) *
+                             10'000'000);
+  }
+  return result;
+}
+
+void TNRX840::SetHeadEventAnswer(uint8_t answer) {
+  std::lock_guard guard(CS);
+  TNXIPREvent* head = HeadOf(fEvents);
+  if (head == nullptr) return;
+  head->fEventReportStatus = answer == kOutputAnswerACK ? tesACKed : tesNACKed;
+  head->fEventReportTime = platform::Now();
+}
+
+int32_t TNRX840::HandleOutputAnswerBytes(netmsg::TNXCustomMessage& msg) {
+  const auto* raw = dynamic_cast<const netmsg::TNXStreamMessage*>(&msg);
+  if (raw == nullptr) return HVNET_E_FAIL;
+  const std::vector<uint8_t>& data = raw->Data.Bytes();
+  const OutputAnswer answer = ClassifyOutputAnswer(data);
+  static constexpr const char* kNames[] = {"none", "ACK", "NAK", "heart beat"};
+  DriverLogFormat(kLogLevelInfo, "HandleOutputAnswerBytes: %zu bytes, %s", data.size(),
+                  kNames[static_cast<int>(answer)]);
+  if (answer == OutputAnswer::None) return HVNET_E_FAIL;
+  std::lock_guard guard(CS);
+  if (answer == OutputAnswer::ACK || answer == OutputAnswer::NAK) {
+    // Only an event that has gone out can be answered: an answer while the head was never
+    // sent (the answer to a link test message, or to nothing) must not acknowledge an
+    // alarm the automation software has not seen.
+    TNXIPREvent* head = HeadOf(fEvents);
+    if (head != nullptr && head->fEventReportRetryCounter > 0) {
+      SetHeadEventAnswer(answer == OutputAnswer::ACK ? kOutputAnswerACK : kOutputAnswerNAK);
+      if (fSMThread) fSMThread->SignalAck();
+    }
+  }
+  if (fOutputDevice) ClearOutputDeviceTrouble();
+  return HVNET_S_OK;
+}
+
+void TNRX840::HandleOutputAnswer() {
+  std::lock_guard guard(CS);
+  if (!fOutputDevice) return;
+  TNXIPREvent* head = HeadOf(fEvents);
+  if (head == nullptr) return;
+  const int32_t limit = fOutputDevice->ReportRetryMax;
+  switch (head->fEventReportStatus) {
+    case tesACKed:
+      AddHostEventStatus(*head);
+      RemoveEvent(fEvents, head);
+      ClearOutputDeviceTrouble();
+      ReportNextEvent();
+      break;
+    case tesNACKed:
+      ClearOutputDeviceTrouble();
+      if (head->fEventReportRetryCounter < limit) {
+        ReportHeadEvent(false);
+      } else {
+        AddHostEventStatus(*head);
+        RemoveEvent(fEvents, head);
+        ReportNextEvent();
+      }
+      break;
+    default:
+      if (head->fEventReportRetryCounter < limit) {
+        head->fEventReportStatus = tesWaitingForACK;
+        ReportHeadEvent(false);
+      } else {
+        head->fEventReportStatus = tesACKTimedOut;
+        AddHostEventStatus(*head);
+        RaiseOutputDeviceTrouble();
+        // The host inserts the others again when the link is back; the head stays and is
+        // sent again when reporting resumes.
+        SetQueuedEventsStatus(tesCMSDown, true);
+      }
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The host's fetches
+
+int32_t TNRX840::GetEventWithStatus(TReportingEventWithStatus* Event) {
+  if (Event == nullptr) return HVNET_E_FAIL;
+  std::lock_guard guard(CS);
+  TNXIPREvent* copy = fHRVS7Events.FindEvent(Event->ReportingEvent.EventID);
+  if (copy == nullptr) return E_HVNET_EVENT_NOT_FOUND;
+  FillWithStatus(*copy, *Event);
+  fHRVS7Events.Remove(copy);
+  return HVNET_S_OK;
+}
+
+int32_t TNRX840::GetEvent(TReportingEvent* Event) {
+  if (Event == nullptr) return HVNET_E_FAIL;
+  std::lock_guard guard(CS);
+  TNXIPREvent* event = fEvents.FindEvent(Event->EventID);
+  if (event == nullptr) return E_HVNET_EVENT_NOT_FOUND;
+  const double reportTime = Event->ReportDateTime;
+  event->EventToStruct(*Event);
+  Event->ReportDateTime = reportTime;
+  fEvents.Remove(event);
+  return HVNET_S_OK;
+}
+
+int32_t TNRX840::UpdateEventStatus(int32_t EventId, TGUID* EventGUID, uint8_t* EventStatus,
+                                   double* EventReportTime) {
+  std::lock_guard guard(CS);
+  TNXIPREvent* copy = fHRVS7Events.FindEvent(EventId);
+  if (copy == nullptr) return HVNET_E_FAIL;
+  if (EventStatus != nullptr) *EventStatus = copy->fEventReportStatus;
+  if (EventGUID != nullptr) *EventGUID = copy->fEventGUID;
+  if (EventReportTime != nullptr) *EventReportTime = copy->fEventReportTime;
+  fHRVS7Events.Remove(copy);
+  return HVNET_S_OK;
+}
+
+// ---------------------------------------------------------------------------------------
+// Receiver events
+
+namespace {
+
+// Creates a receiver event in the output queue: format 0, receiver flag, tesQueued, its
+// Contact ID record composed by the output device. Null when the record cannot be made.
+TNXIPREvent* CreateReceiverEvent(TNRX840& r, const TIPRInternalEvent& config, int32_t id,
+                                 const std::vector<uint8_t>& mac, const TNXIPRAccount* account,
+                                 const std::vector<uint8_t>* accountNo, int32_t zoneNo) {
+  auto event = std::make_unique<TNXIPREvent>();
+  event->fEventID = r.NextEventId();
+  event->fFormatID = 0;
+  event->fReceiverInternalEvent = true;
+  event->fEventReportStatus = tesQueued;
+  event->fTroubleID = id;
+  event->fMacAddress = mac;
+  event->fMacAddress.resize(6, 0);
+  if (account != nullptr) event->fAccountID = account->fAccountId;
+
+  netmsg::TNXMemoryStream code;
+  code.Assign(config.ReportingCode);
+  netmsg::TNXMemoryStream res;
+  netmsg::TNXMemoryStream number;
+  const bool withNumber = accountNo != nullptr && !accountNo->empty();
+  if (withNumber) number.Assign(*accountNo);
+  const int32_t composed = ComposeCIDReceiverTrouble(OptionsOf(*r.fOutputDevice), &code, id, &res,
+                                                     withNumber ? &number : nullptr, zoneNo);
+  if (composed < 0) return nullptr;
+  event->fRawData = res.Bytes();
+  TNXIPREvent* raw = event.get();
+  r.fEvents.Add(event.release());
+  return raw;
+}
+
+// Hands a new receiver event on: reportable ones to the reporting loop, the others only
+// to the host with tesNotReportable.
+void HandOnReceiverEvent(TNRX840& r, TNXIPREvent* event, const TIPRInternalEvent& config,
+                         TAccountRegistrationType regType, bool store) {
+  if (config.Reportable) {
+    r.QueueEventForOutput(event, regType, true, store);
+  } else {
+    event->fEventReportStatus = tesNotReportable;
+    if (store) r.AddHostEvent(*event, regType);
+    RemoveEvent(r.fEvents, event);
+  }
+}
+
+}  // namespace
+
+int32_t TNRX840::InsertReceiverTrouble(int32_t id, int32_t operatorID, const uint8_t* macAddress) {
+  DriverLogFormat(kLogLevelInfo, "InsertReceiverTrouble: receiver event %d, operator %d", id,
+                  operatorID);
+  std::lock_guard guard(CS);
+  if (!fOutputDevice) return HVNET_E_FAIL;
+  TIPRInternalEvent* config = fInternalEvents.GetIPRInternalEvent(id);
+  if (config == nullptr) return HVNET_E_FAIL;
+  std::vector<uint8_t> mac(6, 0);
+  const TNXIPRAccount* account = nullptr;
+  if (macAddress != nullptr) {
+    mac.assign(macAddress, macAddress + 6);
+    account = fAccounts.GetTNXIPRAccount(std::span<const uint8_t>(mac));
+  }
+  TNXIPREvent* event = CreateReceiverEvent(*this, *config, id, mac, account,
+                                           account != nullptr ? &account->fAccountNo : nullptr, 0);
+  if (event == nullptr) return HVNET_E_FAIL;
+  event->fOperatorID = operatorID;
+  HandOnReceiverEvent(*this, event, *config, tartIP, true);
+  return HVNET_S_OK;
+}
+
+void TNRX840::InsertInternalEvent(int32_t EventId, int32_t OperatorID, const uint8_t* MACAddress) {
+  InsertReceiverTrouble(EventId, OperatorID, MACAddress);
+}
+
+int32_t TNRX840::InsertAccountInternalEvent(int32_t accountId,
+                                            const std::vector<uint8_t>& accountNo, int32_t id) {
+  DriverLogFormat(kLogLevelInfo, "InsertAccountInternalEvent: receiver event %d, account %d", id,
+                  accountId);
+  std::lock_guard guard(CS);
+  if (!fOutputDevice) return HVNET_E_FAIL;
+  TNXIPRAccount* account = fAccounts.GetTNXIPRAccount(accountId);
+  if (account == nullptr) return HVNET_E_FAIL;
+  TIPRInternalEvent* config = fInternalEvents.GetIPRInternalEvent(id);
+  if (config == nullptr) return HVNET_E_FAIL;
+  TNXIPREvent* event =
+      CreateReceiverEvent(*this, *config, id, account->fMACAddress, account, &accountNo, 0);
+  if (event == nullptr) return HVNET_E_FAIL;
+  HandOnReceiverEvent(*this, event, *config, account->fRegistrationType, true);
+  return HVNET_S_OK;
+}
+
+int32_t TNRX840::InsertAccountOQ50PEvent(int32_t accountId, const std::vector<uint8_t>& accountNo,
+                                         int32_t zoneNo, int32_t id) {
+  std::lock_guard guard(CS);
+  if (!fOutputDevice) return HVNET_E_FAIL;
+  TNXIPRAccount* account = fAccounts.GetTNXIPRAccount(accountId);
+  if (account == nullptr) return HVNET_E_FAIL;
+  TIPRInternalEvent* config = fInternalEvents.GetIPRInternalEvent(id);
+  if (config == nullptr || !config->Reportable) return HVNET_E_FAIL;
+  TNXIPREvent* event =
+      CreateReceiverEvent(*this, *config, id, account->fMACAddress, account, &accountNo, zoneNo);
+  if (event == nullptr) return HVNET_E_FAIL;
+  return QueueEventForOutput(event, account->fRegistrationType, true, false);
+}
+
+void TNRX840::ReinsertEvent(const TReportingEventWithStatus* Event) {
+  if (Event == nullptr) return;
+  std::lock_guard guard(CS);
+  const TReportingEvent& record = Event->ReportingEvent;
+  const TInternalEvent& internal = Event->InternalEvent;
+  const bool receiverEvent = internal.ReceiverInternalEvent != 0;
+  TIPRInternalEvent* config = nullptr;
+  if (receiverEvent) {
+    config = fInternalEvents.GetIPRInternalEvent(internal.TroubleID);
+    if (config == nullptr) return;
+  }
+  auto created = std::make_unique<TNXIPREvent>();
+  TNXIPREvent* event = created.get();
+  event->fEventID = NextEventId();
+  event->fFormatID = record.FormatID;
+  event->fAccountID = internal.AccountID;
+  event->fTroubleID = internal.TroubleID;
+  event->fEventSequence = record.EventSequence;
+  event->fReceiverInternalEvent = receiverEvent;
+  event->fEventGUID = internal.EventGUID;
+  event->fRawData.assign(record.RawEvent, record.RawEvent + kHostRawEventSize);
+  event->fMacAddress.assign(record.MACAddress, record.MACAddress + 6);
+  event->fOQ50PURLList.assign(record.OQ50PURLData, record.OQ50PURLData + kHostVideoDataSize);
+  event->fIsOQ50PMessage = record.IsOQ50PMessage != 0;
+  event->fEventReportStatus = tesQueued;
+  fEvents.Add(created.release());
+
+  const bool reportable = !receiverEvent || config->Reportable;
+  if (reportable) {
+    TAccountRegistrationType regType = tartIP;
+    if (TNXIPRAccount* account = fAccounts.GetTNXIPRAccount(internal.AccountID))
+      regType = account->fRegistrationType;
+    QueueEventForOutput(event, regType, false, true);
+  } else {
+    AddHostEventStatus(*event);
+    RemoveEvent(fEvents, event);
+  }
+}

@@ -1,0 +1,88 @@
+// The driver's events: every event a panel reports and every receiver event goes to the
+// automation software through the output queue (one at a time, with acknowledgement and
+// retries when the output device asks for them) and to the host, which fetches each new
+// event and each change of its reporting status from the host-event list.
+//
+// The lists and the configured receiver events are guarded by the driver lock
+// (TNRX840::CS); the reporting steps themselves are operations of TNRX840 (event_queue.cpp).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "driver/exports/nrx840_defs.h"
+#include "foundation/thread_object_list.h"
+#include "platform/clock.h"
+
+// Receiver events the driver raises for accounts.
+constexpr int32_t kReceiverEventAccountNumberLost = 6;
+constexpr int32_t kReceiverEventAccountLost = 17;
+constexpr int32_t kReceiverEventVideoVerification = 4135;
+
+// Message tags of the raw messages sent to the output device.
+constexpr int32_t kTagOutputEvent = 4099;
+
+// Bytes of the host's event record that a fetch fills at most.
+constexpr size_t kHostRawEventSize = sizeof(TReportingEvent::RawEvent);
+constexpr size_t kHostVideoDataSize = sizeof(TReportingEvent::OQ50PURLData);
+
+class TNXIPREvent {
+ public:
+  TNXIPREvent();  // report time now, a new GUID
+  virtual ~TNXIPREvent() = default;
+  TNXIPREvent(const TNXIPREvent&) = delete;
+  TNXIPREvent& operator=(const TNXIPREvent&) = delete;
+
+  // Copies every field (streams by content).
+  void Assign(const TNXIPREvent& source);
+  // A new event with every field of this one.
+  std::unique_ptr<TNXIPREvent> Clone() const;
+  // Clears the whole record and fills it from the event (raw event cut to 32 bytes, video
+  // data to 5001 with its full length, MAC address to 6). 0, or E_FAIL when the raw event
+  // is empty.
+  int32_t EventToStruct(TReportingEvent& record) const;
+
+  int32_t fEventID = 0;
+  std::vector<uint8_t> fMacAddress;  // 6 bytes
+  uint16_t fFormatID = 0;            // 0 for receiver events
+  uint16_t fEventSequence = 0;
+  std::vector<uint8_t> fRawData;
+  TEventStatus fEventReportStatus = tesUnknown;
+  platform::DateTime fEventReportTime = 0;  // last status change by a send or an answer
+  int32_t fEventReportRetryCounter = 0;     // sends so far
+  uint32_t fManagerID = 0;
+  int32_t fAccountID = 0;
+  bool fReceiverInternalEvent = false;
+  int32_t fOperatorID = -1;
+  int32_t fTroubleID = -1;
+  bool fReinserted = false;
+  TGUID fEventGUID{};
+  bool fIsOQ50PMessage = false;
+  std::vector<uint8_t> fOQ50PURLList;
+};
+
+// Owning list of events: the output queue and the host-event list.
+class TAccountEventList : public foundation::TThreadObjectList<TNXIPREvent> {
+ public:
+  // The first event with that id, or null (writes its BEGIN and END lines).
+  TNXIPREvent* GetTNXIPREvent(int32_t EventID);
+  // The same without log lines: the fetches of the host, which write their own.
+  TNXIPREvent* FindEvent(int32_t EventID);
+};
+
+// A receiver event as the host configured it.
+class TIPRInternalEvent {
+ public:
+  virtual ~TIPRInternalEvent() = default;
+
+  int32_t EventID = 0;
+  std::vector<uint8_t> ReportingCode;  // the 3-character Contact ID event code
+  bool Reportable = false;
+};
+
+class TIPRInternalEventList : public foundation::TThreadObjectList<TIPRInternalEvent> {
+ public:
+  // The first entry with that id, or null (writes its BEGIN and END lines).
+  TIPRInternalEvent* GetIPRInternalEvent(int32_t EventID);
+};

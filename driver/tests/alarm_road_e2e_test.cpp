@@ -1,0 +1,665 @@
+// The alarm road end to end: the driver with the network library's real WAN listener and
+// output device on 127.0.0.1, a host thread that reacts as the receiver program does
+// (starts channels, fetches every new event and every status change, reconfigures the
+// output device when its socket closes), the simulated panel IP module registering and
+// reporting over UDP, and the simulated automation software receiving and answering the
+// formatted messages over TCP.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "driver/event_reporting.h"
+#include "driver/exports/host_messages.h"
+#include "driver/frame_handler.h"
+#include "driver/nrx840.h"
+#include "driver/reporting_frames.h"
+#include "driver/tests/reporting_fixture.h"
+#include "platform/clock.h"
+#include "platform/thread_messages.h"
+#include "tools/peers/automation_sim.h"
+#include "tools/peers/ip_module_reports.h"
+#include "tools/peers/ip_module_sim.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kLimit = 20s;
+constexpr uint8_t kHeader = 0x0A;
+constexpr uint8_t kTrailer = 0x14;
+
+// Account 3579, 18, new event, code 130, group 01, zone 016, check digit E.
+const std::vector<uint8_t> kBurglary = {0x35, 0x79, 0x18, 0x11, 0x3A, 0xA1, 0xA1, 0x6E};
+
+uint16_t FreeTcpPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+struct HostEvent {
+  int32_t id = 0;
+  uint32_t message = 0;  // 1129 or 1143
+  intptr_t postedStatus = 0;
+  TReportingEventWithStatus record{};
+};
+
+// The host program's thread: starts new channels, fetches each new event with
+// GetEventWaitForStatus and each status change with UpdateEventStatusEx, in the order of
+// the messages, and stops and configures the output device again when its socket closes.
+class HostThread {
+ public:
+  HostThread() {
+    thread_ = std::thread([this] { Run(); });
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return id_ != 0; });
+  }
+  ~HostThread() {
+    platform::PostThreadMessage(id_, platform::WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  platform::ThreadId Id() const { return id_; }
+
+  void SetOutputParameters(const TOutputDevice_Parameters& params) {
+    std::lock_guard lock(mutex_);
+    output_ = params;
+  }
+
+  std::optional<platform::ThreadMessage> WaitFor(uint32_t number) {
+    std::unique_lock lock(mutex_);
+    std::optional<platform::ThreadMessage> found;
+    changed_.wait_for(lock, kLimit, [&] {
+      for (auto it = received_.begin(); it != received_.end(); ++it)
+        if (it->message == number) {
+          found = *it;
+          received_.erase(received_.begin(), it + 1);
+          return true;
+        }
+      return false;
+    });
+    return found;
+  }
+
+  // Waits until `done` holds over the fetched events and statuses.
+  bool WaitUntil(const std::function<bool()>& done) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kLimit, done);
+  }
+
+  // Under the host's lock (inside WaitUntil, or through the copies below).
+  const std::vector<HostEvent>& EventsLocked() const { return events_; }
+  const std::vector<uint8_t>& StatusesLocked(int32_t id) { return statuses_[id]; }
+
+  std::vector<HostEvent> Events() {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+  std::vector<uint8_t> Statuses(int32_t id) {
+    std::lock_guard lock(mutex_);
+    return statuses_[id];
+  }
+  // New panel events (not receiver events), in arrival order.
+  std::vector<HostEvent> PanelEvents() {
+    std::vector<HostEvent> out;
+    for (const auto& e : Events())
+      if (!e.record.InternalEvent.ReceiverInternalEvent) out.push_back(e);
+    return out;
+  }
+  std::vector<HostEvent> ReceiverEvents() {
+    std::vector<HostEvent> out;
+    for (const auto& e : Events())
+      if (e.record.InternalEvent.ReceiverInternalEvent) out.push_back(e);
+    return out;
+  }
+  int FetchFailures() {
+    std::lock_guard lock(mutex_);
+    return fetchFailures_;
+  }
+
+ private:
+  void Run() {
+    platform::EnsureMessageQueue();
+    {
+      std::lock_guard lock(mutex_);
+      id_ = platform::CurrentThreadId();
+    }
+    changed_.notify_all();
+    platform::ThreadMessage msg;
+    while (platform::GetMessage(msg)) {
+      React(msg);
+      {
+        std::lock_guard lock(mutex_);
+        received_.push_back(msg);
+      }
+      changed_.notify_all();
+    }
+  }
+
+  void React(const platform::ThreadMessage& msg) {
+    TNRX840* receiver = ReceiverSingleton();
+    if (receiver == nullptr) return;
+    switch (msg.message) {
+      case WM_WANConfigured:
+        if (msg.lParam == 1) receiver->StartWAN();
+        break;
+      case WM_OutputDeviceConfigured:
+        if (msg.lParam != 2) receiver->StartOutput();
+        break;
+      case WM_OutputSocketClosed: {
+        receiver->StopOutput();
+        TOutputDevice_Parameters params;
+        {
+          std::lock_guard lock(mutex_);
+          params = output_;
+        }
+        receiver->ConfigureOutputDevice(&params);
+        break;
+      }
+      case WM_OutputDisconnected:
+        receiver->StartOutput();
+        break;
+      case WM_NewEvent:
+      case WM_NewSMSEvent: {
+        HostEvent event;
+        event.id = static_cast<int32_t>(msg.wParam);
+        event.message = msg.message;
+        event.postedStatus = msg.lParam;
+        event.record.ReportingEvent.EventID = event.id;
+        const int32_t result = receiver->GetEventWithStatus(&event.record);
+        std::lock_guard lock(mutex_);
+        if (result != 0) ++fetchFailures_;
+        events_.push_back(event);
+        break;
+      }
+      case WM_EventStatusChanged: {
+        TGUID guid{};
+        uint8_t status = 0;
+        double reportTime = 0;
+        const auto id = static_cast<int32_t>(msg.wParam);
+        const int32_t result = receiver->UpdateEventStatus(id, &guid, &status, &reportTime);
+        std::lock_guard lock(mutex_);
+        if (result != 0)
+          ++fetchFailures_;
+        else
+          statuses_[id].push_back(status);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<platform::ThreadMessage> received_;
+  std::vector<HostEvent> events_;
+  std::map<int32_t, std::vector<uint8_t>> statuses_;
+  int fetchFailures_ = 0;
+  TOutputDevice_Parameters output_{};
+  platform::ThreadId id_ = 0;
+  std::thread thread_;
+};
+
+struct ReceiverEventConfig {
+  int32_t id;
+  const char* code;
+  bool reportable;
+};
+
+class AlarmRoadEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitHVNETEx(host_.Id(), false, 0);
+    receiver_ = ReceiverSingleton();
+    ASSERT_NE(receiver_, nullptr);
+    receiver_->ConfigureHVNETPassword(u"road-pass", 9);
+    TSecurityProfileEx profile{};
+    profile.ProfileID = 1;
+    profile.PollingInterval = 30;
+    profile.PollingRetries = 2;
+    profile.PollingRetryTimeout = 10;
+    profile.SupervisionTimeOut = 90;
+    profile.EventTimeOut = 15;
+    profile.EventRetries = 4;
+    receiver_->ConfigureSecurityProfileEx(&profile);
+    // The receiver events as the host configures them at start: the output device's
+    // trouble and restore reach only the host unless a test wants them reported.
+    Configure({{3, "354", false}, {4, "354", false}, {5, "350", true}, {6, "350", true},
+               {16, "350", true}, {17, "350", true}});
+
+    TWAN_Parameters wan{};
+    wan.WANID = 1;
+    const uint8_t loopback[4] = {127, 0, 0, 1};
+    std::memcpy(wan.WANAddress, loopback, 4);
+    wan.WANEnabled = 1;
+    receiver_->ConfigureWAN(&wan);
+    const auto listening = host_.WaitFor(WM_WANListening);
+    ASSERT_TRUE(listening);
+    wanPort_ = static_cast<uint16_t>(listening->wParam);
+    ASSERT_NE(wanPort_, 0);
+  }
+  void TearDown() override { FreeHVNET(); }
+
+  void Configure(const std::vector<ReceiverEventConfig>& table) {
+    for (const auto& entry : table) {
+      TReceiverEventStruct record{};
+      record.ID = entry.id;
+      std::memcpy(record.event_code, entry.code, 3);
+      record.Reportable = entry.reportable ? 1 : 0;
+      receiver_->ConfigureReceiverEvent(&record);
+    }
+  }
+
+  // The output device on a TCP port; the automation software connects to it.
+  void StartOutput(peers::AutomationSim& automation, TReportingProtocol protocol,
+                   uint32_t waitForAck = 5) {
+    TOutputDevice_Parameters p{};
+    p.Enabled = 1;
+    p.OutputType = totIP;
+    p.IPParams.IPPort = FreeTcpPort();
+    const uint8_t loopback[4] = {127, 0, 0, 1};
+    std::memcpy(p.IPParams.IPAddress, loopback, 4);
+    p.AutomationParams.ProtocolID = protocol;
+    p.AutomationParams.ReceiverNo = 1;
+    p.AutomationParams.LineNo = 1;
+    p.AutomationParams.OutputHeaderID = kHeader;
+    p.AutomationParams.OutputTrailerID = kTrailer;
+    p.AutomationParams.OutputAckNack = 1;
+    p.AutomationParams.WaitForACK = waitForAck;
+    std::memcpy(p.AutomationParams.MonitoringAccountNo, "9876", 4);
+    host_.SetOutputParameters(p);
+    outputPort_ = p.IPParams.IPPort;
+    receiver_->ConfigureOutputDevice(&p);
+    const auto listening = host_.WaitFor(WM_OutputListening);
+    ASSERT_TRUE(listening);
+    ASSERT_EQ(listening->lParam, 0);
+    Connect(automation);
+  }
+
+  void Connect(peers::AutomationSim& automation) {
+    std::string error;
+    ASSERT_TRUE(automation.ConnectTcp("127.0.0.1", outputPort_, &error)) << error;
+    ASSERT_TRUE(host_.WaitFor(WM_OutputConnected));
+  }
+
+  // A panel that registered, took its profile update and linked.
+  std::unique_ptr<peers::IpModuleSim> RegisteredPanel(uint8_t macLast = 0x30,
+                                                      std::array<uint8_t, 4> accountNo = {
+                                                          0x12, 0x34, 0x56, 0x78}) {
+    peers::IpModuleSimOptions options;
+    options.password = "road-pass";
+    options.mac[5] = macLast;
+    options.accountNo = accountNo;
+    options.panelSerialNo[3] = macLast;
+    auto panel = std::make_unique<peers::IpModuleSim>(options);
+    std::string error;
+    EXPECT_TRUE(panel->Open("127.0.0.1", wanPort_, &error)) << error;
+    EXPECT_TRUE(panel->Register(5s, &error)) << error;
+    const auto registered = host_.WaitFor(WM_AccountRegistration);
+    EXPECT_TRUE(registered);
+    if (registered) accountId_ = static_cast<int32_t>(registered->wParam);
+    auto link = panel->Link(5s, &error);
+    EXPECT_TRUE(link) << error;
+    if (link) EXPECT_EQ(link->subCommand, ipr::kSubProfileUpdate);
+    return panel;
+  }
+
+  // A report ACKed by the receiver.
+  void Report(peers::IpModuleSim& panel, uint16_t sequence,
+              const std::vector<uint8_t>& raw = kBurglary) {
+    std::string error;
+    const auto reply = peers::ReportEvent(panel, sequence, 0, raw, 5s, &error);
+    ASSERT_TRUE(reply) << error;
+    EXPECT_EQ(reply->command, ipr::kCommandReport);
+    EXPECT_EQ(reply->subCommand, ipr::kSubAck);
+  }
+
+  // The id of the n-th (0-based) new panel event, once the host fetched it.
+  int32_t PanelEventId(size_t n) {
+    std::optional<int32_t> id;
+    host_.WaitUntil([&] {
+      size_t seen = 0;
+      for (const auto& e : host_.EventsLocked())
+        if (!e.record.InternalEvent.ReceiverInternalEvent && seen++ == n) {
+          id = e.id;
+          return true;
+        }
+      return false;
+    });
+    return id.value_or(-1);
+  }
+
+  bool WaitForStatuses(int32_t id, const std::vector<uint8_t>& expected) {
+    const bool done = host_.WaitUntil([&] { return host_.StatusesLocked(id).size() >= expected.size(); });
+    EXPECT_EQ(host_.Statuses(id), expected) << "event " << id;
+    return done;
+  }
+
+  // Receiver events of the registered account (supervision), in arrival order.
+  std::vector<HostEvent> AccountEvents() {
+    std::vector<HostEvent> out;
+    for (const auto& e : host_.ReceiverEvents())
+      if (e.record.InternalEvent.AccountID == accountId_) out.push_back(e);
+    return out;
+  }
+  // The same count, under the host's lock.
+  size_t CountAccountEvents() {
+    size_t count = 0;
+    for (const auto& e : host_.EventsLocked())
+      count += e.record.InternalEvent.ReceiverInternalEvent &&
+               e.record.InternalEvent.AccountID == accountId_;
+    return count;
+  }
+
+  hvnet_test::AccountKeyFile keyFile_;
+  HostThread host_;
+  TNRX840* receiver_ = nullptr;
+  uint16_t wanPort_ = 0;
+  uint16_t outputPort_ = 0;
+  int32_t accountId_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------
+
+struct FormatCase {
+  TReportingProtocol protocol;
+  std::vector<uint8_t> message;
+};
+
+class AlarmRoadFormats : public AlarmRoadEndToEnd,
+                         public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(AlarmRoadFormats, AReportReachesTheHostAndTheAutomationSoftware) {
+  peers::AutomationSim automation({kTrailer});
+  StartOutput(automation, GetParam().protocol);
+  auto panel = RegisteredPanel();
+
+  // The panel's report is ACKed with the event echoed: raw event as long as the body.
+  std::string error;
+  const auto reply = peers::ReportEvent(*panel, 1, 0, kBurglary, 5s, &error);
+  ASSERT_TRUE(reply) << error;
+  EXPECT_EQ(reply->subCommand, ipr::kSubAck);
+  std::vector<uint8_t> echoed = {1, 0, 0, 0};
+  echoed.insert(echoed.end(), kBurglary.begin(), kBurglary.end());
+  echoed.insert(echoed.end(), 8, 0);
+  ASSERT_EQ(reply->body.size(), 4 + echoed.size());
+  EXPECT_EQ(std::vector<uint8_t>(reply->body.begin() + 4, reply->body.end()), echoed);
+
+  // The host is told (1129) and fetches the event.
+  const int32_t id = PanelEventId(0);
+  ASSERT_GT(id, 0);
+  const HostEvent event = host_.PanelEvents().front();
+  EXPECT_EQ(event.message, WM_NewEvent);
+  EXPECT_EQ(event.postedStatus, tesWaitingForACK);
+  EXPECT_EQ(event.record.ReportingStatus, tesWaitingForACK);
+  EXPECT_EQ(+event.record.ReportingEvent.EventSequence, 1);
+  EXPECT_EQ(+event.record.ReportingEvent.FormatID, 0);
+  EXPECT_EQ(std::memcmp(event.record.ReportingEvent.RawEvent, kBurglary.data(), 8), 0);
+  EXPECT_EQ(std::memcmp(event.record.ReportingEvent.MACAddress, panel->Options().mac.data(), 6), 0);
+  EXPECT_EQ(+event.record.InternalEvent.AccountID, accountId_);
+
+  // The automation software receives the formatted message and ACKs it; the host sees
+  // the send and the ACK.
+  ASSERT_TRUE(automation.WaitForMessages(1, kLimit));
+  EXPECT_EQ(automation.Messages().front(), GetParam().message);
+  WaitForStatuses(id, {tesReportedWaitingForACK, tesACKed});
+  EXPECT_EQ(host_.FetchFailures(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachFormat, AlarmRoadFormats,
+    ::testing::Values(
+        FormatCase{tdpADEMCO685,
+                   {0x0A, 0x31, 0x31, 0x20, 0x33, 0x35, 0x37, 0x39, 0x20, 0x31, 0x38, 0x20, 0x45,
+                    0x31, 0x33, 0x30, 0x20, 0x30, 0x31, 0x20, 0x43, 0x30, 0x31, 0x36, 0x20, 0x14}},
+        FormatCase{tdpRadionix6500,
+                   {0x0A, 0x61, 0x30, 0x31, 0x31, 0x20, 0x33, 0x35, 0x37, 0x39, 0x31,
+                    0x38, 0x31, 0x31, 0x33, 0x30, 0x30, 0x31, 0x30, 0x31, 0x36, 0x14}},
+        FormatCase{tdpSurGardMLR2DG,
+                   {0x0A, 0x35, 0x30, 0x31, 0x31, 0x20, 0x31, 0x38, 0x33, 0x35, 0x37,
+                    0x39, 0x45, 0x31, 0x33, 0x30, 0x30, 0x31, 0x30, 0x31, 0x36, 0x14}}),
+    [](const auto& info) {
+      switch (info.param.protocol) {
+        case tdpADEMCO685: return std::string("Ademco685");
+        case tdpRadionix6500: return std::string("Radionics6500");
+        default: return std::string("SurGardMLR2DG");
+      }
+    });
+
+TEST_F(AlarmRoadEndToEnd, NAKsAreRetriedUpToTheLimit) {
+  peers::AutomationSim automation({kTrailer});
+  // Event 1: NAK, NAK, NAK (the limit is 3): dropped as NACKed. Event 2: NAK, then ACK.
+  automation.Script({peers::AutomationAnswer::Nak(), peers::AutomationAnswer::Nak(),
+                     peers::AutomationAnswer::Nak(), peers::AutomationAnswer::Nak(),
+                     peers::AutomationAnswer::Ack()});
+  StartOutput(automation, tdpADEMCO685);
+  auto panel = RegisteredPanel();
+  Report(*panel, 1);
+  const int32_t first = PanelEventId(0);
+  WaitForStatuses(first, {tesReportedWaitingForACK, tesReportedWaitingForACK,
+                          tesReportedWaitingForACK, tesNACKed});
+  Report(*panel, 2);
+  const int32_t second = PanelEventId(1);
+  WaitForStatuses(second, {tesReportedWaitingForACK, tesReportedWaitingForACK, tesACKed});
+  ASSERT_TRUE(automation.WaitForMessages(5, kLimit));
+  const auto messages = automation.Messages();
+  for (const auto& m : messages) EXPECT_EQ(m, messages.front());
+}
+
+TEST_F(AlarmRoadEndToEnd, SilenceUntilTheRetryLimitParksTheHeadAndDropsTheRest) {
+  peers::AutomationSim automation({kTrailer});
+  automation.Script({peers::AutomationAnswer::Silent(), peers::AutomationAnswer::Silent(),
+                     peers::AutomationAnswer::Silent()});
+  StartOutput(automation, tdpADEMCO685, 1);
+  auto panel = RegisteredPanel();
+  Report(*panel, 1);
+  const int32_t head = PanelEventId(0);
+  // A second event waits behind the head.
+  Report(*panel, 2, peers::ContactIdRawEvent("357918113101017"));
+  const int32_t behind = PanelEventId(1);
+
+  // Three sends a second apart, then the head times out and stays; the event behind it
+  // goes to the host as CMS down (the host inserts it again when the link is back).
+  WaitForStatuses(head, {tesReportedWaitingForACK, tesReportedWaitingForACK,
+                         tesReportedWaitingForACK, tesACKTimedOut});
+  WaitForStatuses(behind, {tesCMSDown});
+  EXPECT_EQ(automation.Messages().size(), 3u);
+  EXPECT_EQ(host_.PanelEvents()[1].postedStatus, tesWaitingForACK);
+
+  // Reporting resumes with the next event: the parked head is sent first (keeping its
+  // timed-out status), ACKed, then the new event.
+  Report(*panel, 3, peers::ContactIdRawEvent("357918113101018"));
+  const int32_t next = PanelEventId(2);
+  WaitForStatuses(head, {tesReportedWaitingForACK, tesReportedWaitingForACK,
+                         tesReportedWaitingForACK, tesACKTimedOut, tesACKTimedOut, tesACKed});
+  // (It waited behind the head, and is handed on as the next head.)
+  WaitForStatuses(next, {tesWaitingForACK, tesReportedWaitingForACK, tesACKed});
+  ASSERT_TRUE(automation.WaitForMessages(5, kLimit));
+  EXPECT_EQ(automation.Messages()[3], automation.Messages()[0]);
+  // The output trouble reached the host as a receiver event (not reportable here).
+  bool trouble = false;
+  for (const auto& e : host_.ReceiverEvents())
+    if (e.record.InternalEvent.TroubleID == 3 && e.record.ReportingStatus == tesNotReportable)
+      trouble = true;
+  EXPECT_TRUE(trouble);
+}
+
+TEST_F(AlarmRoadEndToEnd, ADroppedAutomationLinkSendsTheHeadAgainWhenItIsBack) {
+  // The output trouble and its restore go to the automation software too: the restore
+  // is what resumes reporting once the link is back.
+  auto automation = std::make_unique<peers::AutomationSim>(peers::AutomationSimOptions{kTrailer});
+  automation->Script({peers::AutomationAnswer::Silent()});
+  StartOutput(*automation, tdpADEMCO685, 1);
+  Configure({{3, "354", true}, {4, "354", true}});
+  auto panel = RegisteredPanel();
+  Report(*panel, 1);
+  const int32_t head = PanelEventId(0);
+  ASSERT_TRUE(automation->WaitForMessages(1, kLimit));
+  const auto sent = automation->Messages().front();
+
+  // The automation software goes away before answering.
+  automation->Close();
+  ASSERT_TRUE(host_.WaitFor(WM_OutputSocketClosed));
+  // Its ACK wait ends; the retry cannot be sent: CMS down.
+  WaitForStatuses(head, {tesReportedWaitingForACK, tesCMSDown});
+  // A report while the link is down is taken and waits.
+  Report(*panel, 2, peers::ContactIdRawEvent("357918113101017"));
+  const int32_t waiting = PanelEventId(1);
+  EXPECT_EQ(host_.PanelEvents()[1].postedStatus, tesCMSDown);
+
+  // The link is back: the restore event resumes reporting and the head goes first.
+  ASSERT_TRUE(host_.WaitFor(WM_OutputListening));
+  peers::AutomationSim again({kTrailer});
+  Connect(again);
+  WaitForStatuses(head, {tesReportedWaitingForACK, tesCMSDown, tesReportedWaitingForACK, tesACKed});
+  ASSERT_TRUE(again.WaitForMessages(1, kLimit));
+  EXPECT_EQ(again.Messages().front(), sent);
+  host_.WaitUntil([&] { return !host_.StatusesLocked(waiting).empty() &&
+                               host_.StatusesLocked(waiting).back() == tesACKed; });
+  EXPECT_EQ(host_.Statuses(waiting).back(), tesACKed);
+  // The trouble (3) and the restore (4) reached the host and the automation software.
+  ASSERT_TRUE(again.WaitForMessages(4, kLimit));
+  std::vector<int32_t> troubles;
+  for (const auto& e : host_.ReceiverEvents()) troubles.push_back(+e.record.InternalEvent.TroubleID);
+  EXPECT_NE(std::find(troubles.begin(), troubles.end(), 3), troubles.end());
+  EXPECT_NE(std::find(troubles.begin(), troubles.end(), 4), troubles.end());
+}
+
+TEST_F(AlarmRoadEndToEnd, ARepeatedSequenceNumberIsAnsweredButTakenOnce) {
+  peers::AutomationSim automation({kTrailer});
+  StartOutput(automation, tdpADEMCO685);
+  auto panel = RegisteredPanel();
+  Report(*panel, 5);
+  Report(*panel, 5);  // the panel missed the ACK and repeats
+  Report(*panel, 6, peers::ContactIdRawEvent("357918113101017"));
+  const int32_t sixth = PanelEventId(1);
+  ASSERT_TRUE(host_.WaitUntil([&] {
+    const auto& statuses = host_.StatusesLocked(sixth);
+    return !statuses.empty() && statuses.back() == tesACKed;
+  }));
+  const auto events = host_.PanelEvents();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(+events[0].record.ReportingEvent.EventSequence, 5);
+  EXPECT_EQ(+events[1].record.ReportingEvent.EventSequence, 6);
+  EXPECT_EQ(automation.Messages().size(), 2u);
+}
+
+TEST_F(AlarmRoadEndToEnd, ASilentAccountIsLostAndRestoredWhenItLinksAgain) {
+  // A short supervision profile.
+  TSecurityProfileEx profile{};
+  profile.ProfileID = 1;
+  profile.PollingInterval = 1;
+  profile.SupervisionTimeOut = 1;
+  receiver_->ConfigureSecurityProfileEx(&profile);
+  peers::AutomationSim automation({kTrailer});
+  StartOutput(automation, tdpADEMCO685);
+  auto panel = RegisteredPanel();
+  std::string error;
+  ASSERT_TRUE(panel->Link(5s, &error)) << error;
+  ASSERT_TRUE(host_.WaitFor(WM_AccountLink));
+
+  // The local clock says the last poll was a day ago (a clock step): the account is not
+  // lost, silence counts on the monotonic clock.
+  {
+    std::lock_guard guard(receiver_->CS);
+    TNXIPRAccount* account = receiver_->fAccounts.GetTNXIPRAccount(accountId_);
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->fSupervisionTime, 1u);
+    account->fLastPoolingTime -= 1.0;
+    receiver_->MonitorAccounts();
+    EXPECT_EQ(account->fMonitoringStatus, kMonitoringAlive);
+  }
+  EXPECT_TRUE(AccountEvents().empty());
+
+  // 16 s of silence pass on the supervision clock; passes come every 20 ms.
+  receiver_->fSupervisionClockShift += 16'000;
+  receiver_->fMonitoringThread->SetPassDueTime(-200'000);
+  ASSERT_TRUE(host_.WaitUntil([&] { return CountAccountEvents() >= 2; }));
+  receiver_->fMonitoringThread->SetPassDueTime(-150'000'000);
+  auto troubles = AccountEvents();
+  ASSERT_EQ(troubles.size(), 2u);
+  EXPECT_EQ(+troubles[0].record.InternalEvent.TroubleID, 17);  // the account lost
+  EXPECT_EQ(+troubles[1].record.InternalEvent.TroubleID, 6);   // every account of its number
+  for (const auto& e : troubles) {
+    EXPECT_EQ(+e.record.InternalEvent.AccountID, accountId_);
+    EXPECT_EQ(std::memcmp(e.record.ReportingEvent.MACAddress, panel->Options().mac.data(), 6), 0);
+    // Contact ID of the account number (1234), code 350 as configured, new event.
+    EXPECT_EQ(e.record.ReportingEvent.RawEvent[0], 0x12);
+    EXPECT_EQ(e.record.ReportingEvent.RawEvent[1], 0x34);
+    EXPECT_EQ(e.record.ReportingEvent.RawEvent[3], 0x13);
+  }
+
+  // It links again: restored, first the account number (5), then the account (16).
+  ASSERT_TRUE(panel->Link(5s, &error)) << error;
+  ASSERT_TRUE(host_.WaitUntil([&] { return CountAccountEvents() >= 4; }));
+  troubles = AccountEvents();
+  EXPECT_EQ(+troubles[2].record.InternalEvent.TroubleID, 5);
+  EXPECT_EQ(+troubles[3].record.InternalEvent.TroubleID, 16);
+  EXPECT_EQ(troubles[3].record.ReportingEvent.RawEvent[3], 0x33);  // a restore
+  // All four reached the automation software.
+  ASSERT_TRUE(automation.WaitForMessages(4, kLimit));
+  EXPECT_EQ(automation.Messages()[0][12], 'E');
+  EXPECT_EQ(automation.Messages()[3][12], 'R');
+}
+
+TEST_F(AlarmRoadEndToEnd, TheUpdateExchangeHandsOutTheProfileAndClearsTheFlag) {
+  auto panel = RegisteredPanel();  // its first link announced the profile update
+  std::string error;
+  const auto info = peers::RequestUpdate(*panel, 5s, &error);
+  ASSERT_TRUE(info) << error;
+  const auto read = peers::ReadUpdateInformation(*info);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->linkTime, 30u);
+  EXPECT_EQ(read->linkRetries, 2);
+  EXPECT_EQ(read->linkDelay, 10);
+  EXPECT_EQ(read->eventRetries, 4);
+  EXPECT_EQ(read->eventDelay, 15);
+  EXPECT_EQ(read->profileId, std::optional<uint8_t>(1));
+  auto updated = host_.WaitFor(WM_AccountUpdate);
+  ASSERT_TRUE(updated);
+  EXPECT_EQ(static_cast<int32_t>(updated->wParam), accountId_);
+  EXPECT_EQ(updated->lParam, 0);
+
+  const auto complete = peers::CompleteUpdate(*panel, 5s, &error);
+  ASSERT_TRUE(complete) << error;
+  EXPECT_EQ(complete->subCommand, ipr::kSubUpdateAck);
+  updated = host_.WaitFor(WM_AccountUpdate);
+  ASSERT_TRUE(updated);
+  EXPECT_EQ(updated->lParam, ipr::S_UPDATE_ACK);
+
+  // A changed profile flags the account again: the next link carries the update.
+  TSecurityProfileEx profile{};
+  profile.ProfileID = 1;
+  profile.PollingInterval = 45;
+  profile.SupervisionTimeOut = 120;
+  receiver_->ConfigureSecurityProfileEx(&profile);
+  auto link = panel->Link(5s, &error);
+  ASSERT_TRUE(link) << error;
+  EXPECT_EQ(link->subCommand, ipr::kSubProfileUpdate);
+  const auto again = peers::RequestUpdate(*panel, 5s, &error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(peers::ReadUpdateInformation(*again)->linkTime, 45u);
+}
+
+}  // namespace

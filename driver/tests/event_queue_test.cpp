@@ -1,0 +1,412 @@
+// The event queue, event reports, updates and supervision with the driver's handlers fed
+// directly: frames through the frame handler, an output device whose messages are
+// captured instead of sent, and the host's messages posted to the test thread.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/event_queue.h"
+#include "driver/event_reporting.h"
+#include "driver/nrx840.h"
+#include "driver/supervision.h"
+#include "driver/tests/driver_test_support.h"
+#include "driver/tests/reporting_fixture.h"
+#include "netmsg/reporting_messages.h"
+#include "tools/peers/ip_module_reports.h"
+
+namespace {
+
+using hvnet_test::ReportingFixture;
+
+constexpr uint32_t kOutputManager = 7002;
+const std::vector<uint8_t> kCID = {0x35, 0x79, 0x18, 0x11, 0x3A, 0xA1, 0xA1, 0x6E};
+
+class EventQueue : public ReportingFixture {
+ protected:
+  void SetUp() override {
+    ReportingFixture::SetUp();
+    options_.mac = {0x00, 0x1B, 0x9D, 0x00, 0x00, 0x01};
+    sim_ = std::make_unique<peers::IpModuleSim>(options_);
+    key_.assign(32, 'K');
+    account_ = AddAccount(options_.mac, {0x12, 0x34, 0x00, 0x00});
+  }
+
+  TNXIPRAccount* AddAccount(std::array<uint8_t, 6> mac, std::vector<uint8_t> accountNo) {
+    auto* account = new TNXIPRAccount;
+    account->fAccountId = receiver_->fAccounts.GetCount() + 1;
+    account->fMACAddress.assign(mac.begin(), mac.end());
+    account->fAccountNo = std::move(accountNo);
+    account->fAccountKey = key_;
+    account->fRegistrationType = tartIP;
+    receiver_->fAccounts.Add(account);
+    return account;
+  }
+
+  // An output device that takes every message (captured) and is up.
+  TOutputDevice* AddOutputDevice(bool ackNack, bool connected = true) {
+    std::lock_guard guard(receiver_->CS);
+    auto device = std::make_unique<TIPOutputDevice>();
+    device->ManagerID = static_cast<int32_t>(kOutputManager);
+    device->Enabled = true;
+    device->Connected = connected;
+    device->SetProtocol(tdpADEMCO685);
+    device->OutputHeaderID = 0x0A;
+    device->OutputTrailerID = 0x14;
+    device->ReceiverNo = device->LineNo = 1;
+    device->OutputAckNack = ackNack;
+    device->WaitForACK = 60;
+    device->SetMonitoringAccountNo(reinterpret_cast<const uint8_t*>("9876"), 4);
+    receiver_->fOutputDevice = std::move(device);
+    return receiver_->fOutputDevice.get();
+  }
+
+  void ConfigureReceiverEvent(int32_t id, const char* code, bool reportable) {
+    TReceiverEventStruct record{};
+    record.ID = id;
+    std::memcpy(record.event_code, code, 3);
+    record.Reportable = reportable;
+    receiver_->ConfigureReceiverEvent(&record);
+  }
+
+  // Messages sent to the output device so far.
+  std::vector<std::vector<uint8_t>> TakeOutput() {
+    std::vector<std::vector<uint8_t>> out;
+    auto& pushed = Pushed();
+    for (auto it = pushed.begin(); it != pushed.end();) {
+      if (it->first != kOutputManager) {
+        ++it;
+        continue;
+      }
+      netmsg::TNXMemoryStream bytes;
+      bytes.Assign(it->second);
+      std::unique_ptr<netmsg::TNXCustomMessage> msg;
+      if (netmsg::StreamToMessage(msg, &bytes) >= 0)
+        if (auto* raw = dynamic_cast<netmsg::TNXPID0011_RawMessage*>(msg.get())) {
+          EXPECT_EQ(raw->Tag, kTagOutputEvent);
+          out.push_back(raw->Data.Bytes());
+        }
+      it = pushed.erase(it);
+    }
+    return out;
+  }
+
+  std::optional<peers::IpModuleReply> ReportEvent(uint16_t sequence,
+                                                  const std::vector<uint8_t>& raw = kCID,
+                                                  int32_t* result = nullptr) {
+    return Exchange(*sim_, 1, 0, peers::EventReportBody(sim_->Echo(), sequence, 0, raw), 2, key_,
+                    result);
+  }
+
+  // Host messages of one number.
+  static std::vector<platform::ThreadMessage> Only(const std::vector<platform::ThreadMessage>& all,
+                                                   uint32_t number) {
+    std::vector<platform::ThreadMessage> out;
+    for (const auto& m : all)
+      if (m.message == number) out.push_back(m);
+    return out;
+  }
+
+  // Fetches every copy of an event as the host does, oldest first: the statuses.
+  std::vector<uint8_t> FetchAll(int32_t id) {
+    std::vector<uint8_t> statuses;
+    TReportingEventWithStatus record{};
+    record.ReportingEvent.EventID = id;
+    while (receiver_->GetEventWithStatus(&record) == 0) statuses.push_back(record.ReportingStatus);
+    return statuses;
+  }
+
+  peers::IpModuleSimOptions options_;
+  std::unique_ptr<peers::IpModuleSim> sim_;
+  std::vector<uint8_t> key_;
+  TNXIPRAccount* account_ = nullptr;
+};
+
+TEST_F(EventQueue, ReportsAreAnsweredAndTakenByTheirRules) {
+  // A body of 8 + 12 bytes keeps a raw event of 20 bytes (12 and 8 zeros), echoed.
+  const std::vector<uint8_t> twelve = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  int32_t result = 0;
+  auto reply = ReportEvent(1, twelve, &result);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(result, ipr::S_REPORT_ACK);
+  EXPECT_EQ(reply->subCommand, ipr::kSubAck);
+  std::vector<uint8_t> raw = twelve;
+  raw.insert(raw.end(), 8, 0);
+  ASSERT_EQ(reply->body.size(), 8 + raw.size());
+  EXPECT_EQ(std::vector<uint8_t>(reply->body.begin() + 8, reply->body.end()), raw);
+  EXPECT_EQ(reply->body[4], 1);  // sequence number
+  auto host = Only(HostMessages(), WM_NewEvent);
+  ASSERT_EQ(host.size(), 1u);
+  EXPECT_EQ(host[0].lParam, tesCMSDown);  // no output device
+  TReportingEventWithStatus record{};
+  record.ReportingEvent.EventID = static_cast<int32_t>(host[0].wParam);
+  ASSERT_EQ(receiver_->GetEventWithStatus(&record), 0);
+  EXPECT_EQ(std::vector<uint8_t>(record.ReportingEvent.RawEvent, record.ReportingEvent.RawEvent + 20), raw);
+  EXPECT_EQ(+record.InternalEvent.AccountID, account_->fAccountId);
+
+  // The same sequence number again: answered, not taken.
+  reply = ReportEvent(1, twelve);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->subCommand, ipr::kSubAck);
+  EXPECT_TRUE(Only(HostMessages(), WM_NewEvent).empty());
+
+  // A stale time stamp is NAKed and still taken; a long raw event reaches the host cut to
+  // 32 bytes.
+  receiver_->fTimeStampShift += 500;
+  std::vector<uint8_t> longRaw(40, 0x33);
+  reply = ReportEvent(2, longRaw, &result);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->subCommand, ipr::kSubNak);
+  EXPECT_EQ(result, ipr::S_REPORT_NAK);
+  host = Only(HostMessages(), WM_NewEvent);
+  ASSERT_EQ(host.size(), 1u);
+  record = {};
+  record.ReportingEvent.EventID = static_cast<int32_t>(host[0].wParam);
+  ASSERT_EQ(receiver_->GetEventWithStatus(&record), 0);
+  EXPECT_EQ(std::memcmp(record.ReportingEvent.RawEvent, longRaw.data(), 32), 0);
+}
+
+TEST_F(EventQueue, TheFirstReportOfANewAccountWithSequence65535IsARepetition) {
+  ASSERT_TRUE(ReportEvent(65535));
+  EXPECT_TRUE(Only(HostMessages(), WM_NewEvent).empty());
+  ASSERT_TRUE(ReportEvent(0));
+  EXPECT_EQ(Only(HostMessages(), WM_NewEvent).size(), 1u);
+}
+
+TEST_F(EventQueue, ReportsFromAnUnknownModuleAreDroppedUnanswered) {
+  peers::IpModuleSimOptions other = options_;
+  other.mac[5] = 0x77;
+  peers::IpModuleSim stranger(other);
+  EXPECT_FALSE(Exchange(stranger, 1, 0, peers::EventReportBody(0, 1, 0, kCID), 2, key_));
+  EXPECT_TRUE(HostMessages().empty());
+}
+
+TEST_F(EventQueue, WithoutAckNackTheWholeQueueGoesInOnePass) {
+  // Events taken while the device is down wait in the queue (a long one: sent in a loop,
+  // not by recursion).
+  AddOutputDevice(false, false);
+  constexpr int kWaiting = 3000;
+  for (int i = 0; i < kWaiting; ++i) ASSERT_TRUE(ReportEvent(static_cast<uint16_t>(i)));
+  EXPECT_EQ(receiver_->fEvents.GetCount(), kWaiting);
+  HostMessages();
+  {
+    std::lock_guard guard(receiver_->CS);
+    receiver_->fOutputDevice->Connected = true;
+  }
+  ASSERT_TRUE(ReportEvent(kWaiting));
+  EXPECT_EQ(TakeOutput().size(), static_cast<size_t>(kWaiting + 1));
+  EXPECT_EQ(receiver_->fEvents.GetCount(), 0);
+  const auto all = HostMessages();
+  // Each waiting event: handed on (queued) and reported; the new one: reported.
+  EXPECT_EQ(Only(all, WM_EventStatusChanged).size(), static_cast<size_t>(2 * kWaiting + 1));
+  const int32_t last = static_cast<int32_t>(Only(all, WM_NewEvent).back().wParam);
+  // New (queued), handed on as the head (queued), reported.
+  EXPECT_EQ(FetchAll(last), (std::vector<uint8_t>{tesQueued, tesQueued, tesReported}));
+  EXPECT_EQ(FetchAll(last), std::vector<uint8_t>{});
+  TReportingEventWithStatus record{};
+  record.ReportingEvent.EventID = last;
+  EXPECT_EQ(receiver_->GetEventWithStatus(&record), E_HVNET_EVENT_NOT_FOUND);
+}
+
+TEST_F(EventQueue, AnEventWithoutRawEventIsNotSentButTheHostHearsOfIt) {
+  AddOutputDevice(false);
+  std::lock_guard guard(receiver_->CS);
+  auto* event = new TNXIPREvent;
+  event->fEventID = receiver_->NextEventId();
+  receiver_->fEvents.Add(event);
+  receiver_->QueueEventForOutput(event, tartIP, false, false);
+  EXPECT_TRUE(TakeOutput().empty());
+  const auto changed = Only(HostMessages(), WM_EventStatusChanged);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(FetchAll(static_cast<int32_t>(changed[0].wParam)), std::vector<uint8_t>{tesQueued});
+}
+
+TEST_F(EventQueue, ReceiverEventsNeedAnOutputDeviceAndAConfiguredId) {
+  const uint8_t mac[6] = {0x00, 0x1B, 0x9D, 0x00, 0x00, 0x01};
+  ConfigureReceiverEvent(40, "401", true);
+  receiver_->InsertInternalEvent(40, 7, mac);  // no output device yet
+  EXPECT_TRUE(HostMessages().empty());
+
+  AddOutputDevice(false);
+  receiver_->InsertInternalEvent(41, 7, mac);  // not configured
+  EXPECT_TRUE(HostMessages().empty());
+
+  // Reportable: to the host and the automation software, with the account of the MAC.
+  receiver_->InsertInternalEvent(40, 7, mac);
+  auto fresh = Only(HostMessages(), WM_NewEvent);
+  ASSERT_EQ(fresh.size(), 1u);
+  TReportingEventWithStatus record{};
+  record.ReportingEvent.EventID = static_cast<int32_t>(fresh[0].wParam);
+  ASSERT_EQ(receiver_->GetEventWithStatus(&record), 0);
+  EXPECT_TRUE(record.InternalEvent.ReceiverInternalEvent);
+  EXPECT_EQ(+record.InternalEvent.OperatorID, 7);
+  EXPECT_EQ(+record.InternalEvent.TroubleID, 40);
+  EXPECT_EQ(+record.InternalEvent.AccountID, account_->fAccountId);
+  // Account 1234, 18, new event, code 401, group 00, zone 000.
+  EXPECT_EQ(std::vector<uint8_t>(record.ReportingEvent.RawEvent, record.ReportingEvent.RawEvent + 3),
+            (std::vector<uint8_t>{0x12, 0x34, 0x18}));
+  EXPECT_EQ(record.ReportingEvent.RawEvent[3], 0x14);
+  ASSERT_EQ(TakeOutput().size(), 1u);
+
+  // Configured a second time as not reportable: one entry, the second code and flag; the
+  // host hears of it, the automation software does not.
+  ConfigureReceiverEvent(40, "402", false);
+  EXPECT_EQ(receiver_->fInternalEvents.GetCount(), 1);
+  receiver_->InsertInternalEvent(40, -1, nullptr);
+  fresh = Only(HostMessages(), WM_NewEvent);
+  ASSERT_EQ(fresh.size(), 1u);
+  EXPECT_EQ(fresh[0].lParam, tesNotReportable);
+  record = {};
+  record.ReportingEvent.EventID = static_cast<int32_t>(fresh[0].wParam);
+  ASSERT_EQ(receiver_->GetEventWithStatus(&record), 0);
+  EXPECT_EQ(record.ReportingEvent.RawEvent[0], 0x98);  // the receiver's own account
+  EXPECT_EQ(record.ReportingEvent.RawEvent[4], 0x02);
+  EXPECT_TRUE(TakeOutput().empty());
+  EXPECT_EQ(receiver_->fEvents.GetCount(), 0);
+}
+
+TEST_F(EventQueue, AnAnswerToNothingSentAcknowledgesNoEvent) {
+  AddOutputDevice(true, false);
+  ASSERT_TRUE(ReportEvent(1));  // waits: the device is down
+  netmsg::TNXPID0011_RawMessage ack;
+  ack.Data.Assign({0x06});
+  EXPECT_EQ(receiver_->HandleOutputAnswerBytes(ack), 0);
+  std::lock_guard guard(receiver_->CS);
+  ASSERT_EQ(receiver_->fEvents.GetCount(), 1);
+  EXPECT_EQ(receiver_->fEvents.First()->fEventReportStatus, tesCMSDown);
+}
+
+struct SupervisionCase {
+  const char* name;
+  uint32_t supervision;
+  uint8_t reportingFormat;
+  uint32_t status;
+  uint64_t silentMs;
+  bool lost;
+};
+
+TEST_F(EventQueue, SupervisionMarksSilentAccountsLost) {
+  AddOutputDevice(false);
+  ConfigureReceiverEvent(6, "350", false);
+  ConfigureReceiverEvent(17, "350", false);
+  const SupervisionCase cases[] = {
+      {"just inside", 90, 0, kMonitoringAlive, 104'999, false},
+      {"at the limit", 90, 0, kMonitoringAlive, 105'000, true},
+      {"never polled", 90, 0, kMonitoringNotPolled, 200'000, true},
+      {"already lost", 90, 0, kMonitoringLost, 200'000, false},
+      {"not supervised", 0, 0, kMonitoringAlive, 900'000, false},
+      {"reporting format 7", 90, 7, kMonitoringAlive, 900'000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    receiver_->fSupervisionClockShift += 1'000'000;
+    {
+      std::lock_guard guard(receiver_->CS);
+      account_->fSupervisionTime = c.supervision;
+      account_->fReportingFormat = c.reportingFormat;
+      account_->fMonitoringStatus = c.status;
+      account_->fLastPollingTick = receiver_->SupervisionClock() - c.silentMs;
+    }
+    receiver_->MonitorAccounts();
+    const auto fresh = Only(HostMessages(), WM_NewEvent);
+    EXPECT_EQ(account_->fMonitoringStatus, c.lost ? kMonitoringLost : c.status);
+    // The only account of its number: 17 and 6.
+    EXPECT_EQ(fresh.size(), c.lost ? 2u : 0u);
+    for (const auto& m : fresh) FetchAll(static_cast<int32_t>(m.wParam));
+  }
+}
+
+TEST_F(EventQueue, AnAccountNumberIsLostWhenEveryAccountOfItIs) {
+  AddOutputDevice(false);
+  ConfigureReceiverEvent(6, "350", false);
+  ConfigureReceiverEvent(17, "350", false);
+  TNXIPRAccount* sms = AddAccount({0, 0, 0, 0, 0, 0}, account_->fAccountNo);
+  sms->fRegistrationType = tartSMS;
+  auto troubles = [&] {
+    std::vector<int32_t> ids;
+    // The SMS account's events reach the host as SMS events (1143).
+    for (const auto& m : HostMessages()) {
+      if (m.message != WM_NewEvent && m.message != WM_NewSMSEvent) continue;
+      TReportingEventWithStatus record{};
+      record.ReportingEvent.EventID = static_cast<int32_t>(m.wParam);
+      if (receiver_->GetEventWithStatus(&record) == 0) ids.push_back(+record.InternalEvent.TroubleID);
+    }
+    return ids;
+  };
+  receiver_->fSupervisionClockShift += 1'000'000;
+  account_->fLastPollingTick = receiver_->SupervisionClock() - 200'000;
+  sms->fLastPollingTick = receiver_->SupervisionClock();
+  receiver_->MonitorAccounts();
+  EXPECT_EQ(troubles(), std::vector<int32_t>{17});
+  receiver_->fSupervisionClockShift += 200'000;
+  receiver_->MonitorAccounts();
+  EXPECT_EQ(sms->fMonitoringStatus, kMonitoringLost);
+  EXPECT_EQ(troubles(), (std::vector<int32_t>{17, 6}));
+}
+
+TEST_F(EventQueue, ProfilesAreAddedAndChangedAndFlagTheirAccounts) {
+  account_->fAccountProfile = 4;
+  account_->fLinkTime = 25;
+  TSecurityProfile plain{4, 60};
+  receiver_->ConfigureSecurityProfile(&plain);  // new: the account is not touched
+  ASSERT_NE(receiver_->fProfiles.GetTNXIPRProfile(4), nullptr);
+  EXPECT_EQ(receiver_->fProfiles.GetTNXIPRProfile(4)->fItemIndex, 1);
+  EXPECT_EQ(account_->fLinkTime, 25u);
+  EXPECT_FALSE(account_->fUpdateProfile);
+  plain.PollingTime = 70;
+  receiver_->ConfigureSecurityProfile(&plain);  // existing: passed on and flagged
+  EXPECT_EQ(account_->fLinkTime, 70u);
+  EXPECT_TRUE(account_->fUpdateProfile);
+
+  account_->fUpdateProfile = false;
+  TSecurityProfileEx ex{};
+  ex.ProfileID = 4;
+  ex.PollingInterval = 80;
+  ex.SupervisionTimeOut = 300;
+  ex.EventRetries = 6;
+  receiver_->ConfigureSecurityProfileEx(&ex);
+  EXPECT_EQ(account_->fLinkTime, 80u);
+  EXPECT_EQ(account_->fSupervisionTime, 300u);
+  EXPECT_EQ(account_->fEventRetry, 6);
+  EXPECT_TRUE(account_->fUpdateProfile);
+
+  receiver_->DeleteSecurityProfileEx(4);
+  EXPECT_EQ(receiver_->fProfiles.GetTNXIPRProfile(4), nullptr);
+  EXPECT_EQ(account_->fLinkTime, 80u);  // accounts keep their timings
+}
+
+TEST_F(EventQueue, AnUpdateRequestOfVersionOneChangesOnlyWhatItCarries) {
+  options_.version = 1;
+  sim_ = std::make_unique<peers::IpModuleSim>(options_);
+  account_->fModuleProperty = 9;
+  account_->fClientVersion = 5;
+  account_->fPanelSerialNo = {1, 1, 1, 1};
+  int32_t result = -1;
+  auto reply = Exchange(*sim_, 3, 0x10, peers::UpdateRequestBody(*sim_, 1234), 2, key_, &result);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(result, 0);
+  const auto info = peers::ReadUpdateInformation(*reply);
+  ASSERT_TRUE(info);
+  EXPECT_FALSE(info->profileId.has_value());
+  EXPECT_EQ(reply->body.size(), 15u);
+  EXPECT_EQ(account_->fLastTimeStamp, 1234);
+  EXPECT_EQ(account_->fModuleProperty, 0);
+  EXPECT_EQ(account_->fHVNETVersion, 1);
+  EXPECT_EQ(account_->fClientVersion, 5);
+  EXPECT_EQ(account_->fPanelSerialNo, (std::vector<uint8_t>{1, 1, 1, 1}));
+  const auto updates = Only(HostMessages(), WM_AccountUpdate);
+  ASSERT_EQ(updates.size(), 1u);
+  EXPECT_EQ(static_cast<int32_t>(updates[0].wParam), account_->fAccountId);
+
+  // An update complete outside the window is NAKed and keeps the flag.
+  account_->fUpdateProfile = true;
+  receiver_->fTimeStampShift += 1000;
+  reply = Exchange(*sim_, 3, 0x12, {0, 0, 0, 0}, 2, key_, &result);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->subCommand, ipr::kSubUpdateNak);
+  EXPECT_EQ(result, ipr::S_UPDATE_NAK);
+  EXPECT_TRUE(account_->fUpdateProfile);
+}
+
+}  // namespace

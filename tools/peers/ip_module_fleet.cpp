@@ -1,0 +1,304 @@
+#include "tools/peers/ip_module_fleet.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "netmsg/crc16.h"
+#include "netmsg/crypto_adapters.h"
+
+namespace peers {
+
+namespace {
+
+uint8_t AdapterType(uint8_t selector) {
+  switch (selector) {
+    case 1: return 1;
+    case 2: return 7;
+    case 4: return 2;
+    default: return 0;
+  }
+}
+
+void PutWord(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v & 0xFF));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void PutInt(std::vector<uint8_t>& out, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
+}
+
+uint16_t GetWord(const uint8_t* b) { return static_cast<uint16_t>(b[0] | (b[1] << 8)); }
+
+int32_t GetInt(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+                              (static_cast<uint32_t>(b[at + 3]) << 24));
+}
+
+enum class Stage : uint8_t { kIdle, kTransaction, kInformation, kComplete, kRegistered };
+
+struct Panel {
+  Stage stage = Stage::kIdle;
+  uint8_t accountIdByte = 0;
+  int32_t echo = 0;
+  std::vector<uint8_t> accountKey;
+};
+
+}  // namespace
+
+struct IpModuleFleet::Impl {
+  explicit Impl(IpModuleFleetOptions o) : options(std::move(o)), panels(options.panels) {}
+
+  IpModuleFleetOptions options;
+  int fd = -1;
+  sockaddr_in receiver{};
+  std::thread thread;
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> bad{0};
+
+  std::mutex mutex;  // guards panels, pending, registered and handler
+  std::condition_variable progressed;
+  std::vector<Panel> panels;
+  size_t registered = 0;
+  size_t inFlight = 0;
+  ReportReplyHandler handler;
+
+  std::array<uint8_t, 6> Mac(size_t i) const {
+    return {0x02, 0xFE, static_cast<uint8_t>(i >> 24), static_cast<uint8_t>(i >> 16),
+            static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
+  }
+
+  std::vector<uint8_t> PasswordKey() const {
+    std::vector<uint8_t> key(options.password.begin(), options.password.end());
+    if (options.selector != 4) key.resize(32, '0');
+    return key;
+  }
+
+  std::vector<uint8_t> BuildFrame(size_t panel, uint8_t command, uint8_t subCommand,
+                                  const std::vector<uint8_t>& body,
+                                  const std::vector<uint8_t>& key) const {
+    uint16_t sum = 0;
+    for (uint8_t b : body) sum = static_cast<uint16_t>(sum + b);
+    netmsg::TNXMemoryStream data;
+    data.Assign(body);
+    const uint8_t type = AdapterType(options.selector);
+    if (auto adapter = netmsg::CreateCryptoAdapter(type)) {
+      adapter->SetKey(key.data(), static_cast<int32_t>(key.size()));
+      if (type != 2) {
+        std::vector<uint8_t> padded = body;
+        padded.resize(padded.size() < 16 ? 16 : (padded.size() + 15) / 16 * 16, 0xEE);
+        data.Assign(padded);
+      }
+      adapter->Encrypt(&data);
+    }
+    const uint8_t marker = command == 0 ? 0xA6 : command == 1 ? 0xA7 : 0xA8;
+    std::vector<uint8_t> payload = {marker, options.version, 0, 0, options.selector,
+                                    options.selector, subCommand, 0};
+    PutWord(payload, static_cast<uint16_t>(body.size()));
+    PutWord(payload, sum);
+    payload.insert(payload.end(), data.Bytes().begin(), data.Bytes().end());
+    std::vector<uint8_t> frame = {0xA5, options.version, command, 0};
+    PutWord(frame, static_cast<uint16_t>(payload.size()));
+    const auto mac = Mac(panel);
+    frame.insert(frame.end(), mac.begin(), mac.end());
+    PutWord(frame, netmsg::CRC16Update(payload, 0, static_cast<int32_t>(payload.size()), 0xFFFF));
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    return frame;
+  }
+
+  bool Send(const std::vector<uint8_t>& frame) {
+    return ::sendto(fd, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&receiver),
+                    sizeof receiver) == static_cast<ssize_t>(frame.size());
+  }
+
+  // Under the lock: the next registration step of a panel.
+  bool SendStep(size_t i) {
+    Panel& p = panels[i];
+    const auto key = PasswordKey();
+    std::vector<uint8_t> body;
+    PutInt(body, p.echo);
+    switch (p.stage) {
+      case Stage::kTransaction:
+        return Send(BuildFrame(i, 4, 0x20, body, key));
+      case Stage::kInformation: {
+        body.push_back(p.accountIdByte);
+        // The account number 00 00 hi lo travels with each half byte-swapped.
+        body.insert(body.end(), {0, 0, static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)});
+        body.push_back(options.profileId);
+        body.push_back(0);  // Contact ID reporting
+        for (const char* text : {"Fleet module", "Fleet panel"}) {
+          std::vector<uint8_t> field(16, 0);
+          std::memcpy(field.data(), text, std::strlen(text));
+          body.insert(body.end(), field.begin(), field.end());
+        }
+        if (options.version > 1) {
+          for (int shift = 24; shift >= 0; shift -= 8) body.push_back(static_cast<uint8_t>(i >> shift));
+          body.insert(body.end(), {0, 0, 0, 1});
+          body.push_back(0);
+        }
+        return Send(BuildFrame(i, 4, 0x22, body, key));
+      }
+      case Stage::kComplete:
+        body.push_back(0);
+        return Send(BuildFrame(i, 4, 0x24, body, key));
+      default:
+        return false;
+    }
+  }
+
+  // Opens a reply; the panel index, or -1.
+  long OpenReply(const uint8_t* data, size_t size, std::vector<uint8_t>& body, uint8_t& sub,
+                 uint8_t& command) {
+    if (size < 26 || data[0] != 0xA5) return -1;
+    const uint16_t length = GetWord(data + 4);
+    if (size != 14u + length) return -1;
+    const uint8_t* mac = data + 6;
+    if (mac[0] != 0x02 || mac[1] != 0xFE) return -1;
+    const size_t i = (static_cast<size_t>(mac[2]) << 24) | (static_cast<size_t>(mac[3]) << 16) |
+                     (static_cast<size_t>(mac[4]) << 8) | mac[5];
+    if (i >= panels.size()) return -1;
+    command = data[2];
+    const uint8_t* payload = data + 14;
+    sub = payload[6];
+    const uint16_t plain = GetWord(payload + 8);
+    std::vector<uint8_t> key;
+    {
+      std::lock_guard lock(mutex);
+      key = command == 4 ? PasswordKey() : panels[i].accountKey;
+    }
+    netmsg::TNXMemoryStream stream;
+    stream.Assign(std::vector<uint8_t>(payload + 12, payload + length));
+    auto adapter = netmsg::CreateCryptoAdapter(AdapterType(payload[4]));
+    if (!adapter) return -1;
+    adapter->SetKey(key.data(), static_cast<int32_t>(key.size()));
+    if (adapter->Decrypt(&stream) < 0 || stream.Size() < plain) return -1;
+    body.assign(stream.Bytes().begin(), stream.Bytes().begin() + plain);
+    return static_cast<long>(i);
+  }
+
+  void Receive() {
+    std::vector<uint8_t> buffer(65536);
+    while (!stop.load()) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+      if (n <= 0) continue;
+      std::vector<uint8_t> body;
+      uint8_t sub = 0, command = 0;
+      const long i = OpenReply(buffer.data(), static_cast<size_t>(n), body, sub, command);
+      if (i < 0 || body.size() < 4) {
+        bad.fetch_add(1);
+        continue;
+      }
+      ReportReplyHandler report;
+      uint16_t sequence = 0;
+      {
+        std::lock_guard lock(mutex);
+        Panel& panel = panels[static_cast<size_t>(i)];
+        panel.echo = GetInt(body, 0);
+        if (command == 4) {
+          if (panel.stage == Stage::kTransaction && sub == 0x21 && body.size() >= 5) {
+            panel.accountIdByte = body[4];
+            panel.stage = Stage::kInformation;
+            SendStep(static_cast<size_t>(i));
+          } else if (panel.stage == Stage::kInformation && sub == 0x23 && body.size() >= 39) {
+            panel.accountKey.assign(body.begin() + 5, body.begin() + 37);
+            panel.stage = Stage::kComplete;
+            SendStep(static_cast<size_t>(i));
+          } else if (panel.stage == Stage::kComplete && sub == 0x25) {
+            panel.stage = Stage::kRegistered;
+            ++registered;
+            --inFlight;
+          }
+        } else if (command == 1 && body.size() >= 6) {
+          report = handler;
+          sequence = GetWord(body.data() + 4);
+        }
+      }
+      progressed.notify_all();
+      if (report) report(static_cast<size_t>(i), sequence, sub);
+    }
+  }
+};
+
+IpModuleFleet::IpModuleFleet(IpModuleFleetOptions options)
+    : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+IpModuleFleet::~IpModuleFleet() {
+  impl_->stop = true;
+  if (impl_->thread.joinable()) impl_->thread.join();
+  if (impl_->fd >= 0) ::close(impl_->fd);
+}
+
+bool IpModuleFleet::Open(const std::string& host, uint16_t port, std::string* error) {
+  impl_->fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int size = 8 << 20;
+  ::setsockopt(impl_->fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  ::setsockopt(impl_->fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+  impl_->receiver.sin_family = AF_INET;
+  impl_->receiver.sin_port = htons(port);
+  if (impl_->fd < 0 || ::bind(impl_->fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      ::inet_pton(AF_INET, host.c_str(), &impl_->receiver.sin_addr) != 1) {
+    if (error != nullptr) *error = "cannot open the fleet's socket";
+    return false;
+  }
+  impl_->thread = std::thread([this] { impl_->Receive(); });
+  return true;
+}
+
+size_t IpModuleFleet::RegisterAll(std::chrono::milliseconds timeout, size_t window) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  std::unique_lock lock(impl_->mutex);
+  size_t next = 0;
+  while (impl_->registered < impl_->panels.size()) {
+    while (next < impl_->panels.size() && impl_->inFlight < window) {
+      impl_->panels[next].stage = Stage::kTransaction;
+      impl_->SendStep(next);
+      ++impl_->inFlight;
+      ++next;
+    }
+    if (impl_->progressed.wait_until(lock, end) == std::cv_status::timeout) break;
+  }
+  return impl_->registered;
+}
+
+bool IpModuleFleet::SendEventReport(size_t panel, uint16_t sequence, const std::vector<uint8_t>& raw) {
+  std::vector<uint8_t> frame;
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (panel >= impl_->panels.size() || impl_->panels[panel].stage != Stage::kRegistered)
+      return false;
+    std::vector<uint8_t> body;
+    PutInt(body, impl_->panels[panel].echo);
+    PutWord(body, sequence);
+    PutWord(body, 0);
+    body.insert(body.end(), raw.begin(), raw.end());
+    frame = impl_->BuildFrame(panel, 1, 0, body, impl_->panels[panel].accountKey);
+  }
+  return impl_->Send(frame);
+}
+
+void IpModuleFleet::SetReportReplyHandler(ReportReplyHandler handler) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->handler = std::move(handler);
+}
+
+uint64_t IpModuleFleet::BadReplies() const { return impl_->bad.load(); }
+
+}  // namespace peers

@@ -1,0 +1,59 @@
+// A fleet of simulated panel IP modules behind one UDP socket: many panels (each with its
+// own MAC address, account number, serial number and account key) registering with the
+// receiver and sending event reports, as the IP modules of a whole central station would.
+// Replies are told apart by the MAC address of their frame. Built for load: one socket,
+// one receive thread, no thread per panel.
+//
+// Panel i has the MAC address 02:FE and i as four bytes (big-endian), the account number
+// 00 00 and i as two bytes, and the panel serial number i.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace peers {
+
+struct IpModuleFleetOptions {
+  size_t panels = 1;
+  std::string password;   // the receiver password
+  uint8_t selector = 2;   // cipher selector: 1, 2 or 4
+  uint8_t version = 2;    // protocol version
+  uint8_t profileId = 1;  // profile asked for at registration
+};
+
+class IpModuleFleet {
+ public:
+  explicit IpModuleFleet(IpModuleFleetOptions options);
+  ~IpModuleFleet();  // closes the socket and joins the receive thread
+  IpModuleFleet(const IpModuleFleet&) = delete;
+  IpModuleFleet& operator=(const IpModuleFleet&) = delete;
+
+  // Opens the socket on 127.0.0.1 towards the receiver's WAN port.
+  bool Open(const std::string& host, uint16_t port, std::string* error = nullptr);
+
+  // Registers every panel (transaction id, registration information, registration
+  // complete), `window` panels at a time; the number registered before the time-out.
+  size_t RegisterAll(std::chrono::milliseconds timeout, size_t window = 64);
+
+  // Sends one event report of a registered panel (its echo is the last reply's time
+  // stamp). False when the panel is not registered or the send fails.
+  bool SendEventReport(size_t panel, uint16_t sequence, const std::vector<uint8_t>& raw);
+
+  // Called on the receive thread for every event report reply: the panel, the sequence
+  // number it echoes and the reply's sub-command (1 ACK, 2 NAK).
+  using ReportReplyHandler = std::function<void(size_t panel, uint16_t sequence, uint8_t subCommand)>;
+  void SetReportReplyHandler(ReportReplyHandler handler);
+
+  // Replies that failed their checks or named no panel of the fleet.
+  uint64_t BadReplies() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace peers
