@@ -13,9 +13,10 @@
 //
 // Commands run one at a time, in the order they were pushed; each is one line written
 // with a CR. The answer is read line by line (CR and LF both end a line, empty lines are
-// skipped): the echo of the command is skipped, "OK" ends it well; "ERROR", "+CME ERROR:
-// ...", "+CMS ERROR: ...", "NO CARRIER", "BUSY", "NO ANSWER" and "NO DIALTONE" end it
-// badly; every other line is an information line. An attempt waits TimeoutValue ms for
+// skipped, a line is cut at 1024 bytes; ModemReader cuts and names them): the echo of the
+// command is skipped, "OK" ends it well; "ERROR", "+CME ERROR: ...", "+CMS ERROR: ...",
+// "NO CARRIER", "BUSY", "NO ANSWER" and "NO DIALTONE" end it badly; every other line is an
+// information line. An attempt waits TimeoutValue ms for
 // the final answer (RetryTimeout, doubled per retry when RetryIncremental); then the line
 // is written again while CanRetry allows (0x8112 each time), and at last the message
 // completes with kModemTooManyRetries (0x81000021).
@@ -75,6 +76,7 @@
 
 #include "halvion_network/hn_manager.h"
 #include "halvion_network/message_codec.h"
+#include "halvion_network/modem_reader.h"
 #include "halvion_network/settings.h"
 #include "netmsg/channel_messages.h"
 #include "netmsg/message_lists.h"
@@ -96,7 +98,6 @@ constexpr int32_t kReadFailed = static_cast<int32_t>(0x85000005);
 constexpr uint32_t kLogInfo = 1;
 constexpr uint32_t kLogError = 2;
 constexpr size_t kMaxWaiting = 1024;
-constexpr size_t kMaxLine = 1024;  // a longer line is cut there
 constexpr char kCtrlZ = 0x1A;
 constexpr char kEsc = 0x1B;
 
@@ -125,36 +126,6 @@ bool IsPhoneNumber(const std::string& text) {
 }
 
 enum class Ending { kOk, kError };
-
-// The final result code the line is, if it is one.
-bool FinalResult(const std::string& line, Ending& ending) {
-  if (line == "OK") {
-    ending = Ending::kOk;
-    return true;
-  }
-  if (line == "ERROR" || StartsWith(line, "+CME ERROR") || StartsWith(line, "+CMS ERROR") ||
-      line == "NO CARRIER" || line == "BUSY" || line == "NO ANSWER" || line == "NO DIALTONE") {
-    ending = Ending::kError;
-    return true;
-  }
-  return false;
-}
-
-// Lines a modem writes on its own, never part of an answer.
-bool IsUnsolicited(const std::string& line) {
-  return line == "RING" || StartsWith(line, "+CMTI:") || StartsWith(line, "+CRING:") ||
-         StartsWith(line, "+CLIP:") || StartsWith(line, "+CDS:") || StartsWith(line, "+CDSI:") ||
-         StartsWith(line, "+CBM:");
-}
-
-// The first double-quoted field of a +CMT header: the sender's number.
-std::string QuotedField(const std::string& line) {
-  const size_t open = line.find('"');
-  if (open == std::string::npos) return {};
-  const size_t close = line.find('"', open + 1);
-  if (close == std::string::npos) return {};
-  return line.substr(open + 1, close - open - 1);
-}
 
 }  // namespace
 
@@ -203,9 +174,7 @@ struct ModemChannel::Impl {
   uint64_t portGeneration = 0;
   int32_t serialNumber = 0;
   std::array<uint8_t, 512> readBuffer{};
-  std::string partial;          // bytes of the line not yet ended
-  bool cmtPending = false;      // a +CMT header waits for its text line
-  std::string cmtSender;
+  ModemReader reader;           // the lines the modem writes
 
   std::deque<std::unique_ptr<Job>> queue;
   std::unique_ptr<Job> running;
@@ -244,8 +213,7 @@ struct ModemChannel::Impl {
     port = std::move(newPort);
     serialNumber = connect.SerialPort;
     ++portGeneration;
-    partial.clear();
-    cmtPending = false;
+    reader.Reset();
     Read(portGeneration);
     return true;
   }
@@ -298,63 +266,39 @@ struct ModemChannel::Impl {
   // ---- lines received ----
 
   void Received(size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-      const char c = static_cast<char>(readBuffer[i]);
-      if (c == '\r' || c == '\n') {
-        if (!partial.empty()) {
-          std::string line;
-          line.swap(partial);
-          OnLine(line);
-        }
-      } else if (partial.size() < kMaxLine) {
-        partial.push_back(c);
-      }
-    }
+    reader.Feed(readBuffer.data(), size, [this](const ModemLine& line) { OnLine(line); });
     // The text prompt of an SMS ends no line.
-    if (ex.phase == Phase::kPrompt && !partial.empty() && partial.front() == '>') {
-      partial.clear();
-      OnPrompt();
-    }
+    if (ex.phase == Phase::kPrompt && reader.TakePrompt()) OnPrompt();
     cb.notify(WM_HN_MANAGER_RX, static_cast<intptr_t>(size));
   }
 
-  void OnLine(const std::string& line) {
-    if (cmtPending) {
-      cmtPending = false;
-      Log(kLogInfo, "Modem: SMS from " + cmtSender + ", " + std::to_string(line.size()) +
+  void OnLine(const ModemLine& line) {
+    if (line.kind == ModemLineKind::kSmsText) {
+      Log(kLogInfo, "Modem: SMS from " + line.sender + ", " + std::to_string(line.text.size()) +
                         " characters");
       auto sms = std::make_unique<netmsg::TNXPID0011_SMSMessage>();
       sms->MsgNumber = NextArrivalNumber();
-      sms->RemotePhoneNumber = cmtSender;
-      sms->SetData(std::vector<uint8_t>(line.begin(), line.end()));
+      sms->RemotePhoneNumber = line.sender;
+      sms->SetData(std::vector<uint8_t>(line.text.begin(), line.text.end()));
       cb.arrive(std::move(sms));
       return;
     }
-    if (StartsWith(line, "+CMT:")) {
-      cmtPending = true;
-      cmtSender = QuotedField(line);
+    if (line.kind == ModemLineKind::kSmsHeader) return;  // its text line follows
+    if (ex.phase == Phase::kIdle || line.kind == ModemLineKind::kUnsolicited) {
+      Log(kLogInfo, "Modem: < " + MaskModemSecrets(line.text) + " (not asked for)");
       return;
     }
-    if (ex.phase == Phase::kIdle || IsUnsolicited(line)) {
-      Log(kLogInfo, "Modem: < " + MaskModemSecrets(line) + " (not asked for)");
-      return;
-    }
-    if (line == ex.command) return;  // the echo
-    Log(kLogInfo, "Modem: < " + MaskModemSecrets(line));
-    if (ex.phase == Phase::kPrompt && line.front() == '>') return OnPrompt();
-    Ending ending;
-    if (FinalResult(line, ending)) return OnFinal(ending);
-    if (ex.phase == Phase::kSmsText && !StartsWith(line, "+CMGS:")) return;  // the text's echo
-    if (StartsWith(line, "+CPIN:")) {
-      std::string state = line.substr(6);
-      state.erase(0, state.find_first_not_of(' '));
-      while (!state.empty() && state.back() == ' ') state.pop_back();
-      if (state == "SIM PIN")
-        ex.simPin = true;
-      else if (state != "READY")
-        ex.simOther = true;
-    }
-    ex.info += "\r\n" + line;
+    if (line.text == ex.command) return;  // the echo
+    Log(kLogInfo, "Modem: < " + MaskModemSecrets(line.text));
+    if (ex.phase == Phase::kPrompt && line.prompt) return OnPrompt();
+    if (line.kind == ModemLineKind::kOk) return OnFinal(Ending::kOk);
+    if (line.kind == ModemLineKind::kError) return OnFinal(Ending::kError);
+    if (ex.phase == Phase::kSmsText && !StartsWith(line.text, "+CMGS:")) return;  // the text's echo
+    if (line.sim == ModemSimState::kPinWanted)
+      ex.simPin = true;
+    else if (line.sim == ModemSimState::kOther)
+      ex.simOther = true;
+    ex.info += "\r\n" + line.text;
   }
 
   // ---- running the queue ----

@@ -86,10 +86,6 @@ Bytes SizedText(const std::string& text) {
   return b;
 }
 
-Bytes ArrayOf(const TCMSByteArray* a) {
-  return a == nullptr ? Bytes{} : Bytes(a->Bytes, a->Bytes + a->Length);
-}
-
 // The host program's thread: it starts the CMS device when it is configured, and takes and
 // answers every request the driver announces. The answer to each request echoes its
 // fields; the data of every reply is "ok", and a login succeeds with the operator's
@@ -216,21 +212,21 @@ class HostThread {
       case WM_CMSZoneCommandRequest: {
         TCMSZoneCommandRequestRecord r{};
         if (api.CMSGetZoneCommandRequest(n, &r) != 0) break;
-        TCMSZoneCommandRequestReplyRecord reply{0, r.operatorID, r.accountNo, r.zoneCommand, ok.Length, &ok};
+        TCMSZoneCommandRequestReplyRecord reply{0, r.operatorID, r.accountNo, r.zoneCommand, 2, &ok};
         api.CMSSendZoneCommandRequestReply(&reply);
         break;
       }
       case WM_CMSPGMCommandRequest: {
         TCMSPGMCommandRequestRecord r{};
         if (api.CMSGetPGMCommandRequest(n, &r) != 0) break;
-        TCMSPGMCommandRequestReplyRecord reply{0, r.operatorID, r.accountNo, r.deviceID, r.PGMCommand, ok.Length, &ok};
+        TCMSPGMCommandRequestReplyRecord reply{0, r.operatorID, r.accountNo, r.deviceID, r.PGMCommand, 2, &ok};
         api.CMSSendPGMCommandRequestReply(&reply);
         break;
       }
       case WM_CMSDoorCommandRequest: {
         TCMSDoorCommandRequestRecord r{};
         if (api.CMSGetDoorCommandRequest(n, &r) != 0) break;
-        TCMSDoorCommandRequestReplyRecord reply{0, r.operatorID, r.accountNo, 0, r.doorCommand, r.doorTimer, ok.Length, &ok};
+        TCMSDoorCommandRequestReplyRecord reply{0, r.operatorID, r.accountNo, 0, r.doorCommand, r.doorTimer, 2, &ok};
         api.CMSSendDoorCommandRequestReply(&reply);
         break;
       }
@@ -408,9 +404,10 @@ TEST_F(CMSEndToEnd, TheCentralStationLogsInAndEveryRequestIsAnsweredByTheHost) {
     EXPECT_EQ(static_cast<TNXStreamMessage&>(*reply).Data.Bytes(), k.replyData);
     if (auto* base = dynamic_cast<TNXPID002A_BaseMessage*>(reply.get())) {
       EXPECT_EQ(base->OperatorID, kOperator);
-      if (k.replyClass != std::string("TNXPID002A_ReceiverOperatorRequestReplyMessage") &&
-          std::string(k.replyClass).find("Receiver") == std::string::npos)
+      // The receiver replies name no account.
+      if (std::string(k.replyClass).find("Receiver") == std::string::npos) {
         EXPECT_EQ(base->AccountNo, 4321u);
+      }
     }
   }
   const std::vector<uint32_t> seen = host_.Requests();

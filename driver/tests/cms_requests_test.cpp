@@ -184,11 +184,11 @@ TEST_F(CMSRequests, LoginTakesAndChecksTheProofAndOpensTheSession) {
 
   TCMSLoginRequestRecord record{};
   ASSERT_EQ(driver_->fCMS.Get("GetCMSLoginRequest", number, &record), 0);
-  EXPECT_EQ(record.encrypted, 1);
-  EXPECT_EQ(record.encryptionType, 5);
-  EXPECT_EQ(record.OperatorNameLength, 7);
+  EXPECT_EQ(+record.encrypted, 1);
+  EXPECT_EQ(+record.encryptionType, 5);
+  EXPECT_EQ(+record.OperatorNameLength, 7);
   EXPECT_EQ(ArrayOf(record.operatorName), (Bytes{3, 0, 0, 0, 'a', 'b', 'c'}));
-  EXPECT_EQ(record.dataLength, proof.Size());
+  EXPECT_EQ(+record.dataLength, proof.Size());
   EXPECT_EQ(ArrayOf(record.data), proof.Bytes());
 
   struct Check {
@@ -285,8 +285,8 @@ std::vector<KindCase> Kinds() {
        [](TCMSRequests& c, uint32_t n) {
          TCMSLogoutRequestRecord r{};
          EXPECT_EQ(c.Get("CMSGetLogoutRequest", n, &r), 0);
-         EXPECT_EQ(r.operatorID, kOperator);
-         EXPECT_EQ(r.resultCode, 0);
+         EXPECT_EQ(+r.operatorID, kOperator);
+         EXPECT_EQ(+r.resultCode, 0);
          TCMSLogoutRequestReplyRecord reply{0, kOperator};
          EXPECT_EQ(c.Send("", &reply), 0);
        },
@@ -297,13 +297,13 @@ std::vector<KindCase> Kinds() {
        [](TCMSRequests& c, uint32_t n) {
          TCMSConnectRequestRecord r{};
          EXPECT_EQ(c.Get("CMSGetConnectRequest", n, &r), 0);
-         EXPECT_EQ(r.accountNo, 1234u);
+         EXPECT_EQ(+r.accountNo, 1234u);
          TCMSConnectRequestReplyRecord reply{0, kOperator, 1234, 99, &kPayloadArray};
          EXPECT_EQ(c.Send("", &reply), 0);
        },
        [](const TNXCustomMessage& m) {
          const auto& r = As<TNXPID002A_ConnectRequestReplyMessage>(m);
-         EXPECT_EQ(r.AccountNo, 1234u);
+         EXPECT_EQ(+r.AccountNo, 1234u);
          EXPECT_EQ(r.Data.Bytes(), kPayload);  // the array's own length counts
        }},
       {"disconnect", [] { return Request<TNXPID002A_DisconnectRequestMessage>(); },
@@ -311,7 +311,7 @@ std::vector<KindCase> Kinds() {
        [](TCMSRequests& c, uint32_t n) {
          TCMSDisconnectRequestRecord r{};
          EXPECT_EQ(c.Get("CMSGetDisconnectRequest", n, &r), 0);
-         EXPECT_EQ(r.operatorID, kOperator);
+         EXPECT_EQ(+r.operatorID, kOperator);
          TCMSDisconnectRequestReplyRecord reply{0, kOperator, 1234};
          EXPECT_EQ(c.Send("", &reply), 0);
        },
@@ -325,8 +325,8 @@ std::vector<KindCase> Kinds() {
        [](TCMSRequests& c, uint32_t n) {
          TCMSAreaCommandRequestRecord r{};
          EXPECT_EQ(c.Get("CMSGetAreaCommandRequest", n, &r), 0);
-         EXPECT_EQ(r.areaCommand, 2);
-         EXPECT_EQ(r.areaArrayLength, 2);
+         EXPECT_EQ(+r.areaCommand, 2);
+         EXPECT_EQ(+r.areaArrayLength, 2);
          EXPECT_EQ(ArrayOf(r.areaArray), (Bytes{0xA1, 0xA2}));
          TCMSAreaCommandRequestReplyRecord reply{0, kOperator, 1234, 2, 3, &kPayloadArray};
          EXPECT_EQ(c.Send("", &reply), 0);
@@ -344,7 +344,7 @@ std::vector<KindCase> Kinds() {
        [](TCMSRequests& c, uint32_t n) {
          TCMSZoneCommandRequestRecord r{};
          EXPECT_EQ(c.Get("CMSGetZoneCommandRequest", n, &r), 0);
-         EXPECT_EQ(r.zoneCommand, 5);
+         EXPECT_EQ(+r.zoneCommand, 5);
          EXPECT_EQ(ArrayOf(r.zoneArray), (Bytes{0xA1, 0xA2}));
          TCMSZoneCommandRequestReplyRecord reply{0, kOperator, 1234, 5, 0, nullptr};
          EXPECT_EQ(c.Send("", &reply), 0);
@@ -363,8 +363,8 @@ std::vector<KindCase> Kinds() {
        [](TCMSRequests& c, uint32_t n) {
          TCMSPGMCommandRequestRecord r{};
          EXPECT_EQ(c.Get("CMSGetPGMCommandRequest", n, &r), 0);
-         EXPECT_EQ(r.deviceID, 300);
-         EXPECT_EQ(r.PGMCommand, 1);
+         EXPECT_EQ(+r.deviceID, 300);
+         EXPECT_EQ(+r.PGMCommand, 1);
          TCMSPGMCommandRequestReplyRecord reply{0, kOperator, 1234, 301, 1, 0, nullptr};
          EXPECT_EQ(c.Send("", &reply), 0);
        },
@@ -379,8 +379,8 @@ std::vector<KindCase> Kinds() {
        [](TCMSRequests& c, uint32_t n) {
          TCMSDoorCommandRequestRecord r{};
          EXPECT_EQ(c.Get("CMSGetDoorCommandRequest", n, &r), 0);
-         EXPECT_EQ(r.deviceID, 0);
-         EXPECT_EQ(r.doorTimer, 600);
+         EXPECT_EQ(+r.deviceID, 0);
+         EXPECT_EQ(+r.doorTimer, 600);
          TCMSDoorCommandRequestReplyRecord reply{0, kOperator, 1234, 5, 3, 600, 0, nullptr};
          EXPECT_EQ(c.Send("", &reply), 0);
        },
@@ -395,8 +395,8 @@ std::vector<KindCase> Kinds() {
        [](TCMSRequests& c, uint32_t n) {
          TCMSLiveStreamingCommandRequestRecord r{};
          EXPECT_EQ(c.Get("CMSGetLiveStreamingCommandRequest", n, &r), 0);
-         EXPECT_EQ(r.zoneNo, 12);
-         EXPECT_EQ(r.datetime, 45000.5);
+         EXPECT_EQ(+r.zoneNo, 12);
+         EXPECT_EQ(+r.datetime, 45000.5);
          // The length field decides whether the data goes.
          TCMSLiveStreamingCommandRequestReplyRecord reply{0, kOperator, 1234, 0, 12, 45000.5, 0, &kPayloadArray};
          EXPECT_EQ(c.Send("", &reply), 0);
@@ -414,7 +414,7 @@ std::vector<KindCase> Kinds() {
        [](TCMSRequests& c, uint32_t n) {
          TCMSVideoFilesCommandRequestRecord r{};
          EXPECT_EQ(c.Get("CMSGetVideoFilesCommandRequest", n, &r), 0);
-         EXPECT_EQ(r.zoneNo, 13);
+         EXPECT_EQ(+r.zoneNo, 13);
          TCMSVideoFilesCommandRequestReplyRecord reply{0, kOperator, 1234, 0, 13, 1.0, 3, &kPayloadArray};
          EXPECT_EQ(c.Send("", &reply), 0);
        },
@@ -428,7 +428,7 @@ std::vector<KindCase> Kinds() {
        [](TCMSRequests& c, uint32_t n) {
          TCMSReadPanelInfoCommandRequestRecord r{};
          EXPECT_EQ(c.Get("CMSGetReadPanelInfoRequest", n, &r), 0);
-         EXPECT_EQ(r.recordType, 77u);
+         EXPECT_EQ(+r.recordType, 77u);
          TCMSReadPanelInfoCommandRequestReplyRecord reply{0, kOperator, 1234, 77, 0, &kPayloadArray};
          EXPECT_EQ(c.Send("", &reply), 0);
        },
@@ -442,7 +442,7 @@ std::vector<KindCase> Kinds() {
        [](TCMSRequests& c, uint32_t n) {
          TCMSWritePanelInfoCommandRequestRecord r{};
          EXPECT_EQ(c.Get("CMSGetWritePanelInfoRequest", n, &r), 0);
-         EXPECT_EQ(r.dataLength, 2u);
+         EXPECT_EQ(+r.dataLength, 2u);
          EXPECT_EQ(ArrayOf(r.data), (Bytes{0xA1, 0xA2}));
          TCMSWritePanelInfoCommandRequestReplyRecord reply{0, kOperator, 1234, 78, 0, nullptr};
          EXPECT_EQ(c.Send("", &reply), 0);
@@ -452,7 +452,7 @@ std::vector<KindCase> Kinds() {
        [](TCMSRequests& c, uint32_t n) {
          TCMSPanelUserRequestRecord r{};
          EXPECT_EQ(c.Get("CMSGetPanelUserCommandRequest", n, &r), 0);
-         EXPECT_EQ(r.subCommand, 4);
+         EXPECT_EQ(+r.subCommand, 4);
          EXPECT_EQ(ArrayOf(r.data), (Bytes{0xA1, 0xA2}));
          TCMSPanelUserRequestReplyRecord reply{0, kOperator, 1234, 4, 3, &kPayloadArray};
          EXPECT_EQ(c.Send("", &reply), 0);
@@ -463,7 +463,7 @@ std::vector<KindCase> Kinds() {
        [](TCMSRequests& c, uint32_t n) {
          TCMSReceiverOperatorRequestRecord r{};
          EXPECT_EQ(c.Get("CMSGetReceiverOperatorCommandRequest", n, &r), 0);
-         EXPECT_EQ(r.dataLength, 2u);
+         EXPECT_EQ(+r.dataLength, 2u);
          TCMSReceiverOperatorRequestReplyRecord reply{};
          reply.operatorID = kOperator;
          reply.subCommand = 4;
@@ -604,7 +604,7 @@ TEST_F(CMSRequests, TakingRequests) {
   EXPECT_EQ(driver_->fCMSMsgQueue.Count(), 2);
   TCMSAreaCommandRequestRecord area{};
   EXPECT_EQ(driver_->fCMS.Get("CMSGetAreaCommandRequest", b, &area), 0);
-  EXPECT_EQ(area.areaCommand, 9);
+  EXPECT_EQ(+area.areaCommand, 9);
   EXPECT_EQ(driver_->fCMS.Get("CMSGetAreaCommandRequest", b, &area), kEFail);
   // Without a record the request is still taken out.
   EXPECT_EQ(driver_->fCMS.Get("CMSGetAreaCommandRequest", a,
@@ -624,8 +624,8 @@ TEST_F(CMSRequests, TakingRequests) {
   Arrive(std::move(login));
   TCMSLoginRequestRecord record{};
   EXPECT_EQ(driver_->fCMS.Get("GetCMSLoginRequest", n, &record), kEFail);
-  EXPECT_EQ(record.OperatorNameLength, 7);
-  EXPECT_EQ(record.data, nullptr);
+  EXPECT_EQ(+record.OperatorNameLength, 7);
+  EXPECT_EQ(+record.data, nullptr);
   EXPECT_EQ(driver_->fCMSMsgQueue.Count(), 0);
 }
 
@@ -652,8 +652,8 @@ TEST_F(CMSRequests, AnIdleSessionIsLoggedOutByTheDriver) {
   EXPECT_EQ(driver_->FCMSOperatorID.load(), -1);
   TCMSLogoutRequestRecord record{};
   ASSERT_EQ(driver_->fCMS.Get("CMSGetLogoutRequest", static_cast<uint32_t>(logout->wParam), &record), 0);
-  EXPECT_EQ(record.resultCode, kSessionTimeout);
-  EXPECT_EQ(record.operatorID, kOperator);
+  EXPECT_EQ(+record.resultCode, kSessionTimeout);
+  EXPECT_EQ(+record.operatorID, kOperator);
   // The session is over: the operator's next request is refused.
   EXPECT_TRUE(Arrive(Request<TNXPID002A_ConnectRequestMessage>()).empty());
   EXPECT_EQ(Replies().at(0)->ResultCode, kInvalidSession);
@@ -680,7 +680,7 @@ TEST_F(CMSRequests, AConnectionChangeEndsTheSession) {
   EXPECT_EQ(host[0].message, WM_CMSLogoutRequest);
   TCMSLogoutRequestRecord record{};
   ASSERT_EQ(driver_->fCMS.Get("CMSGetLogoutRequest", static_cast<uint32_t>(host[0].wParam), &record), 0);
-  EXPECT_EQ(record.resultCode, kSessionTimeout);
+  EXPECT_EQ(+record.resultCode, kSessionTimeout);
 
   TCMSLoginRequestRecord login{};
   driver_->fCMS.Get("GetCMSLoginRequest", staleNumber, &login);
@@ -692,7 +692,6 @@ TEST_F(CMSRequests, AConnectionChangeEndsTheSession) {
 
 TEST_F(CMSRequests, NothingWithoutACMSDevice) {
   TNRX840 bare;
-  auto area = std::make_unique<TNXCustomMessage>();
   std::unique_ptr<TNXCustomMessage> request = Request<TNXPID002A_ConnectRequestMessage>();
   EXPECT_EQ(bare.HandleCMSMessage(request, 1), kEFail);
   TCMSDisconnectRequestReplyRecord reply{};

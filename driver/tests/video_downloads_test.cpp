@@ -300,13 +300,12 @@ TEST_F(VideoDownloads, WithoutAFullAddressNothingStarts) {
 }
 
 TEST_F(VideoDownloads, RemovingOrFreeingStopsARunningDownload) {
+  constexpr auto kWait = std::chrono::seconds(60);
   sim_->AddFile("clip.mp4", Content("clip", 400000));
   sim_->Script(kDownloadPath, {VideoDeviceAnswer::StallAfter(5000), VideoDeviceAnswer::StallAfter(5000)});
   auto first = Source(1, {{"360pMP4", "clip.mp4", 400000, ""}});
-  auto second = Source(2, {{"360pMP4", "clip.mp4", 400000, ""}});
   receiver_->DownloadOQ50PVideoFiles(*first, kLoopback);
-  receiver_->DownloadOQ50PVideoFiles(*second, kLoopback);
-  ASSERT_TRUE(sim_->WaitForStalled(2, std::chrono::seconds(60)));
+  ASSERT_TRUE(sim_->WaitForStalled(1, kWait));
 
   // Removal returns once the download's thread has ended: its last message is posted.
   EXPECT_EQ(receiver_->RemoveFileManager(1), HVNET_S_OK);
@@ -317,11 +316,15 @@ TEST_F(VideoDownloads, RemovingOrFreeingStopsARunningDownload) {
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back(), "done -1");
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "done -1"), 1);
-  EXPECT_EQ(receiver_->fOQ50PFileManagerList.GetCount(), 1);
+  EXPECT_EQ(receiver_->fOQ50PFileManagerList.GetCount(), 0);
+  EXPECT_TRUE(sim_->WaitForStalledClosed(1, kWait));
 
-  // Freeing the driver stops the other one the same way; no callback outlives it.
+  // Freeing the driver stops a running download the same way; no callback outlives it.
+  auto second = Source(2, {{"360pMP4", "clip.mp4", 400000, ""}});
+  receiver_->DownloadOQ50PVideoFiles(*second, kLoopback);
+  ASSERT_TRUE(sim_->WaitForStalled(2, kWait));
   receiver_.reset();
-  EXPECT_TRUE(sim_->WaitForStalledClosed(2, std::chrono::seconds(60)));
+  EXPECT_TRUE(sim_->WaitForStalledClosed(2, kWait));
   EXPECT_TRUE(FilesBelow(dir_.Path()).empty());
 }
 

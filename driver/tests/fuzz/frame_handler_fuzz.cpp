@@ -35,7 +35,7 @@ void AddBaseline(TNRX840& r) {
     account->fAccountKey.assign(kKey.begin(), kKey.end());
     account->fRegistrationType = type;
     account->fAccountNo = {0x12, 0x34, 0x56, 0x78};
-    account->fLastIPAddress = {10, 1, 2, 3};
+    account->fLastIPAddress = {127, 0, 0, 1};  // nothing a frame starts may leave this machine
     account->fLastIPPort = 4000;
     account->fLastPhoneNumber = "+100";
     r.fAccounts.Add(account);
@@ -54,6 +54,12 @@ TNRX840& Receiver() {
     modem->ManagerID = kModemManager;
     r->fGPRSModems.Add(std::move(modem));
     r->ConfigureHVNETPassword(u"secret", 6);
+    // Video reports would create event folders: keep them in a folder of the run's own.
+    char folder[] = "/tmp/hvnet_frame_fuzz_XXXXXX";
+    if (::mkdtemp(folder) != nullptr) {
+      const std::string path(folder);
+      r->ConfigureHVNETVideoDownloadSettings(std::u16string(path.begin(), path.end()).c_str());
+    }
     return r;
   }();
   return *receiver;
