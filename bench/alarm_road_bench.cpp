@@ -28,6 +28,7 @@
 
 #include "driver/exports/host_messages.h"
 #include "driver/nrx840.h"
+#include "driver/tests/driver_test_support.h"
 #include "platform/thread_messages.h"
 #include "tools/peers/automation_sim.h"
 #include "tools/peers/ip_module_fleet.h"
@@ -58,17 +59,7 @@ Percentiles Of(std::vector<double> values) {
   return p;
 }
 
-uint16_t FreeTcpPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+using hvnet_test::FreeTcpPort;
 
 // ---------------------------------------------------------------------------------------
 // The ceiling: request/answer over loopback UDP between two plain sockets, `window`
@@ -130,83 +121,52 @@ struct Timing {
 
 // The host program: starts the channels, fetches every new event, takes every status
 // change; the fetch time of each panel event by (panel, sequence).
-class Host {
+class Host : public hvnet_test::HostThread {
  public:
-  Host() {
-    thread_ = std::thread([this] { Run(); });
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return id_ != 0; });
-  }
-  ~Host() {
-    platform::PostThreadMessage(id_, platform::WM_QUIT, 0, 0);
-    thread_.join();
-  }
-  platform::ThreadId Id() const { return id_; }
+  Host() : hvnet_test::HostThread(20s) {}
+  ~Host() override { Stop(); }
+  // The port (wParam) of the next message of that number; 0 if none came in time.
   uint16_t WaitFor(uint32_t number) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, 20s, [&] { return ports_.count(number) != 0; });
-    return ports_.count(number) ? ports_[number] : 0;
+    const auto msg = hvnet_test::HostThread::WaitFor(number);
+    return msg ? static_cast<uint16_t>(msg->wParam) : 0;
   }
   std::function<void(size_t panel, uint16_t sequence, Clock::time_point at)> onEvent;
 
- private:
-  void Run() {
-    platform::EnsureMessageQueue();
-    {
-      std::lock_guard lock(mutex_);
-      id_ = platform::CurrentThreadId();
-    }
-    changed_.notify_all();
-    platform::ThreadMessage msg;
-    while (platform::GetMessage(msg)) {
-      TNRX840* r = ReceiverSingleton();
-      if (r == nullptr) continue;
-      switch (msg.message) {
-        case WM_WANConfigured:
-          if (msg.lParam == 1) r->StartWAN();
-          break;
-        case WM_OutputDeviceConfigured:
-          if (msg.lParam != 2) r->StartOutput();
-          break;
-        case WM_WANListening:
-        case WM_OutputListening:
-        case WM_OutputConnected: {
-          std::lock_guard lock(mutex_);
-          ports_[msg.message] = static_cast<uint16_t>(msg.wParam);
-          changed_.notify_all();
-          break;
+ protected:
+  void React(const platform::ThreadMessage& msg) override {
+    TNRX840* r = ReceiverSingleton();
+    if (r == nullptr) return;
+    switch (msg.message) {
+      case WM_WANConfigured:
+        if (msg.lParam == 1) r->StartWAN();
+        break;
+      case WM_OutputDeviceConfigured:
+        if (msg.lParam != 2) r->StartOutput();
+        break;
+      case WM_NewEvent: {
+        TReportingEventWithStatus record{};
+        record.ReportingEvent.EventID = static_cast<int32_t>(msg.wParam);
+        if (r->GetEventWithStatus(&record) == 0 && !record.InternalEvent.ReceiverInternalEvent &&
+            onEvent) {
+          const uint8_t* mac = record.ReportingEvent.MACAddress;
+          const size_t panel = (static_cast<size_t>(mac[2]) << 24) |
+                               (static_cast<size_t>(mac[3]) << 16) |
+                               (static_cast<size_t>(mac[4]) << 8) | mac[5];
+          onEvent(panel, record.ReportingEvent.EventSequence, Clock::now());
         }
-        case WM_NewEvent: {
-          TReportingEventWithStatus record{};
-          record.ReportingEvent.EventID = static_cast<int32_t>(msg.wParam);
-          if (r->GetEventWithStatus(&record) == 0 && !record.InternalEvent.ReceiverInternalEvent &&
-              onEvent) {
-            const uint8_t* mac = record.ReportingEvent.MACAddress;
-            const size_t panel = (static_cast<size_t>(mac[2]) << 24) |
-                                 (static_cast<size_t>(mac[3]) << 16) |
-                                 (static_cast<size_t>(mac[4]) << 8) | mac[5];
-            onEvent(panel, record.ReportingEvent.EventSequence, Clock::now());
-          }
-          break;
-        }
-        case WM_EventStatusChanged: {
-          TGUID guid{};
-          uint8_t status = 0;
-          double at = 0;
-          r->UpdateEventStatus(static_cast<int32_t>(msg.wParam), &guid, &status, &at);
-          break;
-        }
-        default:
-          break;
+        break;
       }
+      case WM_EventStatusChanged: {
+        TGUID guid{};
+        uint8_t status = 0;
+        double at = 0;
+        r->UpdateEventStatus(static_cast<int32_t>(msg.wParam), &guid, &status, &at);
+        break;
+      }
+      default:
+        break;
     }
   }
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::map<uint32_t, uint16_t> ports_;
-  platform::ThreadId id_ = 0;
-  std::thread thread_;
 };
 
 // The raw Contact ID event of a panel's report: account = panel mod 10000, zone =
@@ -255,12 +215,9 @@ void RunScenario(size_t panels) {
     receiver->ConfigureReceiverEvent(&event);
   }
 
-  TWAN_Parameters wan{};
-  wan.WANID = 1;
-  const uint8_t loopback[4] = {127, 0, 0, 1};
-  std::memcpy(wan.WANAddress, loopback, 4);
-  wan.WANEnabled = 1;
+  TWAN_Parameters wan = hvnet_test::LoopbackWAN();
   receiver->ConfigureWAN(&wan);
+  const uint8_t loopback[4] = {127, 0, 0, 1};
   const uint16_t wanPort = host.WaitFor(WM_WANListening);
 
   TOutputDevice_Parameters output{};

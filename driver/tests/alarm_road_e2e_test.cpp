@@ -4,24 +4,17 @@
 // output device when its socket closes), the simulated panel IP module registering and
 // reporting over UDP, and the simulated automation software receiving and answering the
 // formatted messages over TCP.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "driver/event_reporting.h"
@@ -29,6 +22,7 @@
 #include "driver/frame_handler.h"
 #include "driver/nrx840.h"
 #include "driver/reporting_frames.h"
+#include "driver/tests/driver_test_support.h"
 #include "driver/tests/reporting_fixture.h"
 #include "platform/clock.h"
 #include "platform/thread_messages.h"
@@ -46,18 +40,6 @@ constexpr uint8_t kTrailer = 0x14;
 // Account 3579, 18, new event, code 130, group 01, zone 016, check digit E.
 const std::vector<uint8_t> kBurglary = {0x35, 0x79, 0x18, 0x11, 0x3A, 0xA1, 0xA1, 0x6E};
 
-uint16_t FreeTcpPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 struct HostEvent {
   int32_t id = 0;
   uint32_t message = 0;  // 1129 or 1143
@@ -68,43 +50,14 @@ struct HostEvent {
 // The host program's thread: starts new channels, fetches each new event with
 // GetEventWaitForStatus and each status change with UpdateEventStatusEx, in the order of
 // the messages, and stops and configures the output device again when its socket closes.
-class HostThread {
+class HostThread : public hvnet_test::HostThread {
  public:
-  HostThread() {
-    thread_ = std::thread([this] { Run(); });
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return id_ != 0; });
-  }
-  ~HostThread() {
-    platform::PostThreadMessage(id_, platform::WM_QUIT, 0, 0);
-    thread_.join();
-  }
-  platform::ThreadId Id() const { return id_; }
+  HostThread() : hvnet_test::HostThread(kLimit) {}
+  ~HostThread() override { Stop(); }
 
   void SetOutputParameters(const TOutputDevice_Parameters& params) {
     std::lock_guard lock(mutex_);
     output_ = params;
-  }
-
-  std::optional<platform::ThreadMessage> WaitFor(uint32_t number) {
-    std::unique_lock lock(mutex_);
-    std::optional<platform::ThreadMessage> found;
-    changed_.wait_for(lock, kLimit, [&] {
-      for (auto it = received_.begin(); it != received_.end(); ++it)
-        if (it->message == number) {
-          found = *it;
-          received_.erase(received_.begin(), it + 1);
-          return true;
-        }
-      return false;
-    });
-    return found;
-  }
-
-  // Waits until `done` holds over the fetched events and statuses.
-  bool WaitUntil(const std::function<bool()>& done) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, kLimit, done);
   }
 
   // Under the host's lock (inside WaitUntil, or through the copies below).
@@ -137,26 +90,8 @@ class HostThread {
     return fetchFailures_;
   }
 
- private:
-  void Run() {
-    platform::EnsureMessageQueue();
-    {
-      std::lock_guard lock(mutex_);
-      id_ = platform::CurrentThreadId();
-    }
-    changed_.notify_all();
-    platform::ThreadMessage msg;
-    while (platform::GetMessage(msg)) {
-      React(msg);
-      {
-        std::lock_guard lock(mutex_);
-        received_.push_back(msg);
-      }
-      changed_.notify_all();
-    }
-  }
-
-  void React(const platform::ThreadMessage& msg) {
+ protected:
+  void React(const platform::ThreadMessage& msg) override {
     TNRX840* receiver = ReceiverSingleton();
     if (receiver == nullptr) return;
     switch (msg.message) {
@@ -210,15 +145,11 @@ class HostThread {
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<platform::ThreadMessage> received_;
+ private:
   std::vector<HostEvent> events_;
   std::map<int32_t, std::vector<uint8_t>> statuses_;
   int fetchFailures_ = 0;
   TOutputDevice_Parameters output_{};
-  platform::ThreadId id_ = 0;
-  std::thread thread_;
 };
 
 struct ReceiverEventConfig {
@@ -248,11 +179,7 @@ class AlarmRoadEndToEnd : public ::testing::Test {
     Configure({{3, "354", false}, {4, "354", false}, {5, "350", true}, {6, "350", true},
                {16, "350", true}, {17, "350", true}});
 
-    TWAN_Parameters wan{};
-    wan.WANID = 1;
-    const uint8_t loopback[4] = {127, 0, 0, 1};
-    std::memcpy(wan.WANAddress, loopback, 4);
-    wan.WANEnabled = 1;
+    TWAN_Parameters wan = hvnet_test::LoopbackWAN();
     receiver_->ConfigureWAN(&wan);
     const auto listening = host_.WaitFor(WM_WANListening);
     ASSERT_TRUE(listening);
@@ -277,7 +204,7 @@ class AlarmRoadEndToEnd : public ::testing::Test {
     TOutputDevice_Parameters p{};
     p.Enabled = 1;
     p.OutputType = totIP;
-    p.IPParams.IPPort = FreeTcpPort();
+    p.IPParams.IPPort = hvnet_test::FreeTcpPort();
     const uint8_t loopback[4] = {127, 0, 0, 1};
     std::memcpy(p.IPParams.IPAddress, loopback, 4);
     p.AutomationParams.ProtocolID = protocol;

@@ -15,9 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -67,19 +65,6 @@ const Hvnet& Api() {
   return api;
 }
 
-// A free TCP port of this machine (bound and released: the listener takes it next).
-uint16_t FreeTcpPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 void SendDatagram(uint16_t port, const std::vector<uint8_t>& bytes) {
   const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in address{};
@@ -113,62 +98,18 @@ TOutputDevice_Parameters OutputParameters(uint8_t type, uint16_t port, uint8_t c
 // The host program's thread: it receives the driver's messages and answers them as the
 // receiver program does: a new channel is started, a closed output socket is stopped and
 // configured again, a disconnected output device is started again.
-class HostThread {
+class HostThread : public hvnet_test::HostThread {
  public:
-  HostThread() {
-    thread_ = std::thread([this] { Run(); });
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return id_ != 0; });
-  }
-  ~HostThread() {
-    platform::PostThreadMessage(id_, platform::WM_QUIT, 0, 0);
-    thread_.join();
-  }
-  platform::ThreadId Id() const { return id_; }
+  HostThread() : hvnet_test::HostThread(kLimit) {}
+  ~HostThread() override { Stop(); }
 
   void SetOutputParameters(const TOutputDevice_Parameters& params) {
     std::lock_guard lock(mutex_);
     output_ = params;
   }
 
-  // Waits for the next message of that number after those already taken; its lParam and
-  // wParam.
-  std::optional<platform::ThreadMessage> WaitFor(uint32_t number) {
-    std::unique_lock lock(mutex_);
-    std::optional<platform::ThreadMessage> found;
-    changed_.wait_for(lock, kLimit, [&] {
-      for (auto it = received_.begin(); it != received_.end(); ++it) {
-        if (it->message == number) {
-          found = *it;
-          received_.erase(received_.begin(), it + 1);
-          return true;
-        }
-      }
-      return false;
-    });
-    return found;
-  }
-
- private:
-  void Run() {
-    platform::EnsureMessageQueue();
-    {
-      std::lock_guard lock(mutex_);
-      id_ = platform::CurrentThreadId();
-    }
-    changed_.notify_all();
-    platform::ThreadMessage msg;
-    while (platform::GetMessage(msg)) {
-      React(msg);
-      {
-        std::lock_guard lock(mutex_);
-        received_.push_back(msg);
-      }
-      changed_.notify_all();
-    }
-  }
-
-  void React(const platform::ThreadMessage& msg) {
+ protected:
+  void React(const platform::ThreadMessage& msg) override {
     switch (msg.message) {
       case WM_OutputDeviceConfigured:
         if (msg.lParam == 1) Api().StartOutput();
@@ -197,12 +138,8 @@ class HostThread {
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<platform::ThreadMessage> received_;
+ private:
   TOutputDevice_Parameters output_{};
-  platform::ThreadId id_ = 0;
-  std::thread thread_;
 };
 
 class ChannelsEndToEnd : public ::testing::Test {
@@ -240,12 +177,7 @@ class ChannelsEndToEnd : public ::testing::Test {
 
 TEST_F(ChannelsEndToEnd, WANReceivesDatagramsAndTheOutputDeviceServesTheAutomationSoftware) {
   // The WAN: configured, started by the host, listening on a port of the library's choice.
-  TWAN_Parameters wan{};
-  wan.WANID = 1;
-  const uint8_t loopback[4] = {127, 0, 0, 1};
-  std::memcpy(wan.WANAddress, loopback, 4);
-  wan.WANPort = 0;
-  wan.WANEnabled = 1;
+  TWAN_Parameters wan = hvnet_test::LoopbackWAN();
   Api().ConfigureWAN(&wan);
   const auto configured = host_.WaitFor(WM_WANConfigured);
   ASSERT_TRUE(configured);
@@ -263,7 +195,7 @@ TEST_F(ChannelsEndToEnd, WANReceivesDatagramsAndTheOutputDeviceServesTheAutomati
   EXPECT_TRUE(WaitForLine("HandlePID0011Message"));
 
   // The output device listens for the automation software.
-  const uint16_t outputPort = FreeTcpPort();
+  const uint16_t outputPort = hvnet_test::FreeTcpPort();
   const auto params = OutputParameters(totIP, outputPort, 0);
   host_.SetOutputParameters(params);
   Api().ConfigureOutputDevice(&params);
@@ -364,7 +296,7 @@ TEST(OutputDeviceOverTcp, TheTestTimerSendsTheLinkTest) {
   {
     TNRX840 driver;
     driver.fClientThreadID = platform::CurrentThreadId();
-    const uint16_t port = FreeTcpPort();
+    const uint16_t port = hvnet_test::FreeTcpPort();
     auto params = OutputParameters(totIP, port, 0);
     params.AutomationParams.OutputTestMessage = 1;
     params.AutomationParams.TestMsgDelay = 100;

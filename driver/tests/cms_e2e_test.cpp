@@ -9,17 +9,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "driver/exports/host_messages.h"
 #include "driver/exports/hvnet_exports.h"
+#include "driver/tests/driver_test_support.h"
 #include "netmsg/pid002a_messages.h"
 #include "platform/thread_messages.h"
 #include "tools/peers/cms_client.h"
@@ -90,36 +88,12 @@ Bytes SizedText(const std::string& text) {
 // answers every request the driver announces. The answer to each request echoes its
 // fields; the data of every reply is "ok", and a login succeeds with the operator's
 // password "secret" and the session time-out the test sets.
-class HostThread {
+class HostThread : public hvnet_test::HostThread {
  public:
-  HostThread() {
-    thread_ = std::thread([this] { Run(); });
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return id_ != 0; });
-  }
-  ~HostThread() {
-    platform::PostThreadMessage(id_, platform::WM_QUIT, 0, 0);
-    thread_.join();
-  }
-  platform::ThreadId Id() const { return id_; }
+  HostThread() : hvnet_test::HostThread(kLimit) {}
+  ~HostThread() override { Stop(); }
   void SetSessionTimeout(uint32_t ms) { sessionTimeout_ = ms; }
 
-  // Waits for the next message of that number after those already taken.
-  std::optional<platform::ThreadMessage> WaitFor(uint32_t number) {
-    std::unique_lock lock(mutex_);
-    std::optional<platform::ThreadMessage> found;
-    changed_.wait_for(lock, kLimit, [&] {
-      for (auto it = received_.begin(); it != received_.end(); ++it) {
-        if (it->message == number) {
-          found = *it;
-          received_.erase(received_.begin(), it + 1);
-          return true;
-        }
-      }
-      return false;
-    });
-    return found;
-  }
   // Every request message seen (numbers of the thread messages), in order.
   std::vector<uint32_t> Requests() {
     std::lock_guard lock(mutex_);
@@ -130,32 +104,19 @@ class HostThread {
     return lastLogout_;
   }
 
- private:
-  void Run() {
-    platform::EnsureMessageQueue();
+ protected:
+  void React(const platform::ThreadMessage& msg) override {
     {
+      // Noted before the answer goes out, so a test that has the answer sees the request.
       std::lock_guard lock(mutex_);
-      id_ = platform::CurrentThreadId();
+      if (msg.message >= WM_CMSLoginRequest && msg.message <= WM_CMSReceiverAccountRequest)
+        requests_.push_back(msg.message);
     }
-    changed_.notify_all();
-    platform::ThreadMessage msg;
-    while (platform::GetMessage(msg)) {
-      {
-        // Noted before the answer goes out, so a test that has the answer sees the request.
-        std::lock_guard lock(mutex_);
-        if (msg.message >= WM_CMSLoginRequest && msg.message <= WM_CMSReceiverAccountRequest)
-          requests_.push_back(msg.message);
-      }
-      React(msg);
-      {
-        std::lock_guard lock(mutex_);
-        received_.push_back(msg);
-      }
-      changed_.notify_all();
-    }
+    Answer(msg);
   }
 
-  void React(const platform::ThreadMessage& msg) {
+ private:
+  void Answer(const platform::ThreadMessage& msg) {
     const Hvnet& api = Api();
     const auto n = static_cast<uint32_t>(msg.wParam);
     const TCMSByteArray ok{2, reinterpret_cast<const uint8_t*>("ok")};
@@ -287,14 +248,9 @@ class HostThread {
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<platform::ThreadMessage> received_;
   std::vector<uint32_t> requests_;
   std::optional<TCMSLogoutRequestRecord> lastLogout_;
   std::atomic<uint32_t> sessionTimeout_{60000};
-  platform::ThreadId id_ = 0;
-  std::thread thread_;
 };
 
 class CMSEndToEnd : public ::testing::Test {

@@ -6,18 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "driver/driver_settings.h"
 #include "driver/exports/host_messages.h"
 #include "driver/frame_handler.h"
 #include "driver/nrx840.h"
+#include "driver/tests/driver_test_support.h"
 #include "driver/tests/log_capture.h"
 #include "driver/tests/reporting_fixture.h"
 #include "halvion_network/hn_manager.h"
@@ -34,65 +32,12 @@ constexpr int32_t kSerialPort = 41;
 const std::string kPanelPhone = "+4917012345";
 
 // The host program's thread: starts a newly configured modem and records every message.
-class HostThread {
- public:
-  HostThread() {
-    thread_ = std::thread([this] { Run(); });
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return id_ != 0; });
-  }
-  ~HostThread() {
-    platform::PostThreadMessage(id_, platform::WM_QUIT, 0, 0);
-    thread_.join();
-  }
-  platform::ThreadId Id() const { return id_; }
-
-  // The next message of that number whose lParam `accept` takes (earlier ones of that
-  // number are skipped).
-  std::optional<platform::ThreadMessage> WaitFor(uint32_t number,
-                                                 std::function<bool(intptr_t)> accept = nullptr) {
-    std::unique_lock lock(mutex_);
-    std::optional<platform::ThreadMessage> found;
-    changed_.wait_for(lock, kLimit, [&] {
-      for (auto it = received_.begin(); it != received_.end(); ++it)
-        if (it->message == number && (!accept || accept(it->lParam))) {
-          found = *it;
-          received_.erase(received_.begin(), it + 1);
-          return true;
-        }
-      return false;
-    });
-    return found;
-  }
-
- private:
-  void Run() {
-    platform::EnsureMessageQueue();
-    {
-      std::lock_guard lock(mutex_);
-      id_ = platform::CurrentThreadId();
-    }
-    changed_.notify_all();
-    platform::ThreadMessage msg;
-    while (platform::GetMessage(msg)) {
-      if (msg.message == WM_GPRSModemConfigured && msg.lParam == 1)
-        if (TNRX840* receiver = ReceiverSingleton()) receiver->StartSMSModem();
-      if (msg.message == WM_OutputDeviceConfigured && msg.lParam == 1)
-        if (TNRX840* receiver = ReceiverSingleton()) receiver->StartOutput();
-      {
-        std::lock_guard lock(mutex_);
-        received_.push_back(msg);
-      }
-      changed_.notify_all();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<platform::ThreadMessage> received_;
-  platform::ThreadId id_ = 0;
-  std::thread thread_;
-};
+void StartNewModem(const platform::ThreadMessage& msg) {
+  if (msg.message == WM_GPRSModemConfigured && msg.lParam == 1)
+    if (TNRX840* receiver = ReceiverSingleton()) receiver->StartSMSModem();
+  if (msg.message == WM_OutputDeviceConfigured && msg.lParam == 1)
+    if (TNRX840* receiver = ReceiverSingleton()) receiver->StartOutput();
+}
 
 class GPRSModemEndToEnd : public ::testing::Test {
  protected:
@@ -109,14 +54,7 @@ class GPRSModemEndToEnd : public ::testing::Test {
     receiver_ = ReceiverSingleton();
     ASSERT_NE(receiver_, nullptr);
     receiver_->ConfigureHVNETPassword(u"sms-pass", 8);
-    {
-      std::lock_guard guard(receiver_->CS);
-      auto* profile = new TNXIPRProfile;
-      profile->fProfileID = 1;
-      profile->fPollingTime = 30;
-      profile->fSupervisionTime = 90;
-      receiver_->fProfiles.Add(profile);
-    }
+    hvnet_test::AddDefaultProfile(*receiver_);
     TGPRSModem_Parameters modem{};
     modem.ModemID = 1;
     modem.Enabled = 1;
@@ -162,7 +100,7 @@ class GPRSModemEndToEnd : public ::testing::Test {
 
   hvnet_test::AccountKeyFile keyFile_;
   hvnet_test::LogCapture log_;
-  HostThread host_;
+  hvnet_test::HostThread host_{kLimit, StartNewModem};
   std::unique_ptr<peers::GsmModemSim> sim_;
   TNRX840* receiver_ = nullptr;
 };

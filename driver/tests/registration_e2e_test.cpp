@@ -5,18 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "driver/driver_keys.h"
 #include "driver/exports/host_messages.h"
 #include "driver/frame_handler.h"
 #include "driver/nrx840.h"
 #include "driver/reporting_frames.h"
+#include "driver/tests/driver_test_support.h"
 #include "driver/tests/reporting_fixture.h"
 #include "netmsg/crypto_adapters.h"
 #include "platform/thread_messages.h"
@@ -28,60 +26,10 @@ using namespace std::chrono_literals;
 constexpr auto kLimit = 20s;
 
 // The host program's thread: starts a newly configured WAN and records every message.
-class HostThread {
- public:
-  HostThread() {
-    thread_ = std::thread([this] { Run(); });
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return id_ != 0; });
-  }
-  ~HostThread() {
-    platform::PostThreadMessage(id_, platform::WM_QUIT, 0, 0);
-    thread_.join();
-  }
-  platform::ThreadId Id() const { return id_; }
-
-  std::optional<platform::ThreadMessage> WaitFor(uint32_t number) {
-    std::unique_lock lock(mutex_);
-    std::optional<platform::ThreadMessage> found;
-    changed_.wait_for(lock, kLimit, [&] {
-      for (auto it = received_.begin(); it != received_.end(); ++it)
-        if (it->message == number) {
-          found = *it;
-          received_.erase(received_.begin(), it + 1);
-          return true;
-        }
-      return false;
-    });
-    return found;
-  }
-
- private:
-  void Run() {
-    platform::EnsureMessageQueue();
-    {
-      std::lock_guard lock(mutex_);
-      id_ = platform::CurrentThreadId();
-    }
-    changed_.notify_all();
-    platform::ThreadMessage msg;
-    while (platform::GetMessage(msg)) {
-      if (msg.message == WM_WANConfigured && msg.lParam == 1)
-        if (TNRX840* receiver = ReceiverSingleton()) receiver->StartWAN();
-      {
-        std::lock_guard lock(mutex_);
-        received_.push_back(msg);
-      }
-      changed_.notify_all();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<platform::ThreadMessage> received_;
-  platform::ThreadId id_ = 0;
-  std::thread thread_;
-};
+void StartNewWAN(const platform::ThreadMessage& msg) {
+  if (msg.message == WM_WANConfigured && msg.lParam == 1)
+    if (TNRX840* receiver = ReceiverSingleton()) receiver->StartWAN();
+}
 
 class RegistrationEndToEnd : public ::testing::TestWithParam<uint8_t> {
  protected:
@@ -90,20 +38,8 @@ class RegistrationEndToEnd : public ::testing::TestWithParam<uint8_t> {
     receiver_ = ReceiverSingleton();
     ASSERT_NE(receiver_, nullptr);
     receiver_->ConfigureHVNETPassword(u"receiver-pass", 13);
-    {
-      // One profile, so that registrations are accepted with status 0.
-      std::lock_guard guard(receiver_->CS);
-      auto* profile = new TNXIPRProfile;
-      profile->fProfileID = 1;
-      profile->fPollingTime = 30;
-      profile->fSupervisionTime = 90;
-      receiver_->fProfiles.Add(profile);
-    }
-    TWAN_Parameters wan{};
-    wan.WANID = 1;
-    const uint8_t loopback[4] = {127, 0, 0, 1};
-    std::memcpy(wan.WANAddress, loopback, 4);
-    wan.WANEnabled = 1;
+    hvnet_test::AddDefaultProfile(*receiver_);
+    TWAN_Parameters wan = hvnet_test::LoopbackWAN();
     receiver_->ConfigureWAN(&wan);
     ASSERT_TRUE(host_.WaitFor(WM_WANConfigured));
     const auto listening = host_.WaitFor(WM_WANListening);
@@ -122,7 +58,7 @@ class RegistrationEndToEnd : public ::testing::TestWithParam<uint8_t> {
   }
 
   hvnet_test::AccountKeyFile keyFile_;
-  HostThread host_;
+  hvnet_test::HostThread host_{kLimit, StartNewWAN};
   TNRX840* receiver_ = nullptr;
   uint16_t wanPort_ = 0;
 };

@@ -8,18 +8,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "driver/event_queue.h"
 #include "driver/exports/host_messages.h"
 #include "driver/nrx840.h"
 #include "driver/security_profiles.h"
+#include "driver/tests/driver_test_support.h"
 #include "driver/tests/video_support.h"
 #include "platform/thread_messages.h"
 #include "tools/peers/ip_module_sim.h"
@@ -35,31 +33,15 @@ constexpr char kDownloadPath[] = "/recording/download";
 
 // The host program's thread: starts a newly configured WAN, removes a download manager
 // when its downloads are over (as the receiver program does) and records every message.
-class HostThread {
+class HostThread : public hvnet_test::HostThread {
  public:
-  HostThread() {
-    thread_ = std::thread([this] { Run(); });
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return id_ != 0; });
-  }
-  ~HostThread() {
-    platform::PostThreadMessage(id_, platform::WM_QUIT, 0, 0);
-    thread_.join();
-  }
-  platform::ThreadId Id() const { return id_; }
+  HostThread() : hvnet_test::HostThread(kLimit) {}
+  ~HostThread() override { Stop(); }
 
-  // Waits until the messages received so far satisfy `done`.
-  bool WaitUntil(const std::function<bool(const std::vector<platform::ThreadMessage>&)>& done) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, kLimit, [&] { return done(received_); });
-  }
-  std::vector<platform::ThreadMessage> Received() {
-    std::lock_guard lock(mutex_);
-    return received_;
-  }
+  // The message of that number after `skip` earlier ones, counted from the first message.
   std::optional<platform::ThreadMessage> WaitFor(uint32_t number, size_t skip = 0) {
     std::optional<platform::ThreadMessage> found;
-    WaitUntil([&](const auto& received) {
+    WaitUntilReceived([&](const auto& received) {
       size_t seen = 0;
       for (const auto& m : received)
         if (m.message == number && seen++ == skip) {
@@ -75,39 +57,21 @@ class HostThread {
     return removed_;
   }
 
- private:
-  void Run() {
-    platform::EnsureMessageQueue();
-    {
+ protected:
+  void React(const platform::ThreadMessage& msg) override {
+    TNRX840* receiver = ReceiverSingleton();
+    if (msg.message == WM_WANConfigured && msg.lParam == 1 && receiver != nullptr)
+      receiver->StartWAN();
+    if (msg.message == WM_VideoDownloadDone && msg.lParam == -1 && receiver != nullptr) {
+      const int32_t eventId = static_cast<int32_t>(msg.wParam);
+      const bool removed = receiver->RemoveFileManager(eventId) == HVNET_S_OK;
       std::lock_guard lock(mutex_);
-      id_ = platform::CurrentThreadId();
-    }
-    changed_.notify_all();
-    platform::ThreadMessage msg;
-    while (platform::GetMessage(msg)) {
-      TNRX840* receiver = ReceiverSingleton();
-      if (msg.message == WM_WANConfigured && msg.lParam == 1 && receiver != nullptr)
-        receiver->StartWAN();
-      if (msg.message == WM_VideoDownloadDone && msg.lParam == -1 && receiver != nullptr) {
-        const int32_t eventId = static_cast<int32_t>(msg.wParam);
-        const bool removed = receiver->RemoveFileManager(eventId) == HVNET_S_OK;
-        std::lock_guard lock(mutex_);
-        if (removed) removed_.push_back(eventId);
-      }
-      {
-        std::lock_guard lock(mutex_);
-        received_.push_back(msg);
-      }
-      changed_.notify_all();
+      if (removed) removed_.push_back(eventId);
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<platform::ThreadMessage> received_;
+ private:
   std::vector<int32_t> removed_;
-  platform::ThreadId id_ = 0;
-  std::thread thread_;
 };
 
 class VideoReportsEndToEnd : public ::testing::Test {
@@ -120,19 +84,8 @@ class VideoReportsEndToEnd : public ::testing::Test {
     receiver_->ConfigureHVNETPassword(u"receiver-pass", 13);
     const std::u16string root(root_.Path().begin(), root_.Path().end());
     receiver_->ConfigureHVNETVideoDownloadSettings(root.c_str());
-    {
-      std::lock_guard guard(receiver_->CS);
-      auto* profile = new TNXIPRProfile;
-      profile->fProfileID = 1;
-      profile->fPollingTime = 30;
-      profile->fSupervisionTime = 90;
-      receiver_->fProfiles.Add(profile);
-    }
-    TWAN_Parameters wan{};
-    wan.WANID = 1;
-    const uint8_t loopback[4] = {127, 0, 0, 1};
-    std::memcpy(wan.WANAddress, loopback, 4);
-    wan.WANEnabled = 1;
+    hvnet_test::AddDefaultProfile(*receiver_);
+    TWAN_Parameters wan = hvnet_test::LoopbackWAN();
     receiver_->ConfigureWAN(&wan);
     const auto listening = host_.WaitFor(WM_WANListening);
     ASSERT_TRUE(listening);
@@ -166,7 +119,7 @@ class VideoReportsEndToEnd : public ::testing::Test {
     return texts;
   }
   bool WaitForDownloadsEnd(int32_t eventId) {
-    return host_.WaitUntil([&](const auto& received) {
+    return host_.WaitUntilReceived([&](const auto& received) {
       return std::any_of(received.begin(), received.end(),
                          [&](const auto& m) { return VideoMessageText(m, eventId) == "done -1"; });
     });

@@ -22,9 +22,10 @@ constexpr size_t kHeader = 4;
 // A reader waits for at most one frame it has checked the header of.
 constexpr size_t kMaxHeld = kHeader + kCmsMaxFrame;
 
+// The messages are compared by class only: a message whose stream lacks its number or
+// GUID gets fresh ones when it is built, so writing it again gives other bytes each time.
 struct Outcome {
   std::vector<std::string> classes;
-  std::vector<halvion_network::Bytes> streams;  // each message written again
   uint64_t dropped = 0;
   size_t pending = 0;
 };
@@ -32,10 +33,9 @@ struct Outcome {
 CmsFrameReader::ArriveFn Collect(Outcome& out) {
   return [&out](std::unique_ptr<netmsg::TNXCustomMessage> message) {
     if (!message || !halvion_network::IsCmsMessage(*message)) std::abort();
-    halvion_network::Bytes stream = halvion_network::EncodeMessage(*message);
+    const halvion_network::Bytes stream = halvion_network::EncodeMessage(*message);
     if (stream.size() < kCmsMinFrame || stream.size() > kCmsMaxFrame) std::abort();
     out.classes.push_back(message->ClassName());
-    out.streams.push_back(std::move(stream));
   };
 }
 
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // reads were cut.
   const Outcome chunked = ReadInChunks(data, size);
   CheckAccount(chunked, size);
-  if (chunked.classes != all.classes || chunked.streams != all.streams) std::abort();
+  if (chunked.classes != all.classes) std::abort();
   if (chunked.dropped != all.dropped || chunked.pending != all.pending) std::abort();
 
   // An empty read changes nothing; a reset lets go of what was held.
