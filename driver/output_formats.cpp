@@ -156,38 +156,46 @@ int32_t ConvertEventToAdemco685(const OutputFormatOptions& Options, const TIN_SI
   return E_HVNET_INVALID_EVENT_FORMAT;
 }
 
+// Header, format letter, receiver digits, line digit and a space: how every Radionics and
+// Sur-Gard event message begins.
+static Bytes BeginEventMessage(const OutputFormatOptions& options, char kind, TReportingProtocol protocol,
+                        int maximum) {
+  Bytes m;
+  m.push_back(options.OutputHeaderID);
+  m.push_back(static_cast<uint8_t>(kind));
+  AppendReceiverDigits(m, options.ReceiverNo);
+  m.push_back(ProtocolDigitChar(protocol, options.LineNo, maximum));
+  m.push_back(kSpace);
+  return m;
+}
+
+// The trailer, then the message replaces the stream's contents (event and test messages).
+static int32_t FinishOutputMessage(const OutputFormatOptions& options, Bytes& m, foundation::TStream& stream) {
+  m.push_back(options.OutputTrailerID);
+  DropZeroHeader(options, m);
+  ReplaceContent(stream, m);
+  return HVNET_S_OK;
+}
+
 int32_t ConvertEventToRadionix6500(const OutputFormatOptions& Options,
                                    const TIN_AdemcoCID_Format& Record,
                                    foundation::TStream* Stream) {
   if (Stream == nullptr) return HVNET_E_FAIL;
-  Bytes m;
-  m.push_back(Options.OutputHeaderID);
-  m.push_back('a');
-  AppendReceiverDigits(m, Options.ReceiverNo);
-  m.push_back(ProtocolDigitChar(tdpRadionix6500, Options.LineNo, 33));
-  m.push_back(kSpace);
+  Bytes m = BeginEventMessage(Options, 'a', tdpRadionix6500, 33);
   AppendField(m, Record.account);
   Append(m, "18");
   m.push_back(static_cast<uint8_t>(Record.event_qual));
   AppendField(m, Record.event_code);
   AppendField(m, Record.grp_nbr);
   AppendField(m, Record.zone_nbr);
-  m.push_back(Options.OutputTrailerID);
-  DropZeroHeader(Options, m);
-  ReplaceContent(*Stream, m);
-  return HVNET_S_OK;
+  return FinishOutputMessage(Options, m, *Stream);
 }
 
 int32_t ConvertEventToRadionix6500(const OutputFormatOptions& Options,
                                    const TIN_SIA_Format& Record, foundation::TStream* Stream) {
   if (Stream == nullptr) return HVNET_E_FAIL;
   if (Record.account_len > kSIAAccountMax) return E_HVNET_INVALID_EVENT_FORMAT;
-  Bytes m;
-  m.push_back(Options.OutputHeaderID);
-  m.push_back('S');
-  AppendReceiverDigits(m, Options.ReceiverNo);
-  m.push_back(ProtocolDigitChar(tdpRadionix6500, Options.LineNo, 33));
-  m.push_back(kSpace);
+  Bytes m = BeginEventMessage(Options, 'S', tdpRadionix6500, 33);
   m.push_back(Record.account_cmd);
   m.insert(m.end(), Record.account, Record.account + Record.account_len);
   m.push_back('|');
@@ -196,44 +204,28 @@ int32_t ConvertEventToRadionix6500(const OutputFormatOptions& Options,
   m.push_back(Record.partition);
   AppendField(m, Record.event_code);
   AppendField(m, Record.zone);
-  m.push_back(Options.OutputTrailerID);
-  DropZeroHeader(Options, m);
-  ReplaceContent(*Stream, m);
-  return HVNET_S_OK;
+  return FinishOutputMessage(Options, m, *Stream);
 }
 
 int32_t ConvertEventToSureGardMLR2DG(const OutputFormatOptions& Options,
                                      const TIN_AdemcoCID_Format& Record,
                                      foundation::TStream* Stream) {
   if (Stream == nullptr) return HVNET_E_FAIL;
-  Bytes m;
-  m.push_back(Options.OutputHeaderID);
-  m.push_back('5');
-  AppendReceiverDigits(m, Options.ReceiverNo);
-  m.push_back(ProtocolDigitChar(tdpSurGardMLR2DG, Options.LineNo, 14));
-  m.push_back(kSpace);
+  Bytes m = BeginEventMessage(Options, '5', tdpSurGardMLR2DG, 14);
   Append(m, "18");
   AppendField(m, Record.account);
   m.push_back(QualifierLetter(Record.event_qual, 'E'));
   AppendField(m, Record.event_code);
   AppendField(m, Record.grp_nbr);
   AppendField(m, Record.zone_nbr);
-  m.push_back(Options.OutputTrailerID);
-  DropZeroHeader(Options, m);
-  ReplaceContent(*Stream, m);
-  return HVNET_S_OK;
+  return FinishOutputMessage(Options, m, *Stream);
 }
 
 int32_t ConvertEventToSureGardMLR2DG(const OutputFormatOptions& Options,
                                      const TIN_SIA_Format& Record, foundation::TStream* Stream) {
   if (Stream == nullptr) return HVNET_E_FAIL;
   if (Record.account_len > kSIAAccountMax) return E_HVNET_INVALID_EVENT_FORMAT;
-  Bytes m;
-  m.push_back(Options.OutputHeaderID);
-  m.push_back('S');
-  AppendReceiverDigits(m, Options.ReceiverNo);
-  m.push_back(ProtocolDigitChar(tdpSurGardMLR2DG, Options.LineNo, 14));
-  m.push_back(kSpace);
+  Bytes m = BeginEventMessage(Options, 'S', tdpSurGardMLR2DG, 14);
   m.push_back('[');
   m.push_back(Record.account_cmd);
   m.insert(m.end(), Record.account, Record.account + Record.account_len);
@@ -244,10 +236,7 @@ int32_t ConvertEventToSureGardMLR2DG(const OutputFormatOptions& Options,
   AppendField(m, Record.event_code);
   AppendField(m, Record.zone);
   m.push_back(']');
-  m.push_back(Options.OutputTrailerID);
-  DropZeroHeader(Options, m);
-  ReplaceContent(*Stream, m);
-  return HVNET_S_OK;
+  return FinishOutputMessage(Options, m, *Stream);
 }
 
 int32_t ConvertEvent(const OutputFormatOptions& Options, TReportingEvent Event,
@@ -307,10 +296,7 @@ int32_t TestMessageRadionix6500(const OutputFormatOptions& Options, foundation::
   m.push_back('1');
   AppendReceiverDigits(m, Options.ReceiverNo);
   Append(m, "0           @    ");
-  m.push_back(Options.OutputTrailerID);
-  DropZeroHeader(Options, m);
-  ReplaceContent(*Stream, m);
-  return HVNET_S_OK;
+  return FinishOutputMessage(Options, m, *Stream);
 }
 
 int32_t TestMessageSurGardMLR2DG(const OutputFormatOptions& Options, foundation::TStream* Stream) {
@@ -318,10 +304,7 @@ int32_t TestMessageSurGardMLR2DG(const OutputFormatOptions& Options, foundation:
   Bytes m;
   m.push_back(Options.OutputHeaderID);
   Append(m, "1011           @    ");
-  m.push_back(Options.OutputTrailerID);
-  DropZeroHeader(Options, m);
-  ReplaceContent(*Stream, m);
-  return HVNET_S_OK;
+  return FinishOutputMessage(Options, m, *Stream);
 }
 
 int32_t TestMessage(const OutputFormatOptions& Options, foundation::TStream* Stream) {
