@@ -4,9 +4,12 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <strings.h>
+
 #include <atomic>
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 namespace foundation {
 
@@ -44,17 +47,14 @@ size_t Utf8SequenceLength(unsigned char lead) {
 }
 
 // Runs iconv over the whole input; on a byte it cannot convert, appends `replacement` and
-// skips one input unit (`utf8Input` skips a whole UTF-8 sequence).
-std::string Convert(std::string_view input, const char* to, const char* from,
-                    std::string_view replacement, bool utf8Input) {
+// skips one input unit (`utf8Input` skips a whole UTF-8 sequence). Nothing when iconv
+// does not know one of the two charsets.
+std::optional<std::string> Convert(std::string_view input, const char* to, const char* from,
+                                   std::string_view replacement, bool utf8Input) {
+  IconvHandle h(to, from);
+  if (!h.ok()) return std::nullopt;
   std::string out;
   if (input.empty()) return out;
-  IconvHandle h(to, from);
-  if (!h.ok()) {
-    IconvHandle fallback(to, "CP1252");
-    if (!fallback.ok()) return std::string(input);
-    std::swap(h.cd, fallback.cd);
-  }
   char* in = const_cast<char*>(input.data());
   size_t inLeft = input.size();
   char buffer[1024];
@@ -81,8 +81,7 @@ std::string Convert(std::string_view input, const char* to, const char* from,
   return out;
 }
 
-std::string EncodeUtf8(char32_t c) {
-  std::string s;
+void AppendUtf8(std::string& s, char32_t c) {
   if (c < 0x80) {
     s += static_cast<char>(c);
   } else if (c < 0x800) {
@@ -98,10 +97,75 @@ std::string EncodeUtf8(char32_t c) {
     s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     s += static_cast<char>(0x80 | (c & 0x3F));
   }
-  return s;
+}
+
+// Windows-1252 from 0x80 to 0x9F; the undefined bytes keep their own number (C1 controls).
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::string DecodeCp1252(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char b : bytes) AppendUtf8(out, Cp1252ToChar(static_cast<unsigned char>(b)));
+  return out;
+}
+
+// The code point of the UTF-8 sequence at `i` and its length; false (with the length to
+// skip) for a malformed, overlong or cut sequence, a surrogate or a value past U+10FFFF.
+bool DecodeUtf8At(std::string_view utf8, size_t i, char32_t& c, size_t& length) {
+  unsigned char lead = static_cast<unsigned char>(utf8[i]);
+  length = Utf8SequenceLength(lead);
+  if (length == 1) {
+    c = lead;
+    return lead < 0x80;
+  }
+  if (i + length > utf8.size()) {
+    length = utf8.size() - i;
+    return false;
+  }
+  c = length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+  for (size_t k = 1; k < length; ++k) {
+    unsigned char b = static_cast<unsigned char>(utf8[i + k]);
+    if ((b & 0xC0) != 0x80) return false;
+    c = (c << 6) | (b & 0x3F);
+  }
+  static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  return c >= kSmallest[length] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
+
+std::string EncodeCp1252(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    char32_t c = 0;
+    size_t length = 1;
+    int b = DecodeUtf8At(utf8, i, c, length) ? CharToCp1252(c) : -1;
+    out += b < 0 ? '?' : static_cast<char>(b);
+    i += length;
+  }
+  return out;
+}
+
+bool IsCp1252Name(const char* charset) {
+  return strcasecmp(charset, "CP1252") == 0 || strcasecmp(charset, "WINDOWS-1252") == 0;
 }
 
 }  // namespace
+
+char16_t Cp1252ToChar(unsigned char b) {
+  return (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : static_cast<char16_t>(b);
+}
+
+int CharToCp1252(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+  for (int i = 0; i < 32; ++i)
+    if (kCp1252High[i] == c) return 0x80 + i;
+  return -1;
+}
 
 uint16_t AnsiCodePage() { return gCodePage.load(); }
 
@@ -135,19 +199,25 @@ std::string FromAnsi(const AnsiString& text, uint16_t codePage) {
 }
 
 std::string DecodeCharset(std::string_view bytes, const char* charset) {
-  return Convert(bytes, "UTF-8", charset, "\xEF\xBF\xBD", false);
+  if (IsCp1252Name(charset)) return DecodeCp1252(bytes);
+  auto text = Convert(bytes, "UTF-8", charset, "\xEF\xBF\xBD", false);
+  return text ? *text : DecodeCp1252(bytes);
 }
 
 std::string EncodeCharset(std::string_view utf8, const char* charset) {
-  return Convert(utf8, charset, "UTF-8", "?", true);
+  if (IsCp1252Name(charset)) return EncodeCp1252(utf8);
+  auto bytes = Convert(utf8, charset, "UTF-8", "?", true);
+  return bytes ? *bytes : EncodeCp1252(utf8);
 }
 
 char32_t AnsiCharToCodePoint(unsigned char c, uint16_t codePage) {
+  std::string charset = CodePageCharset(codePage);
+  if (IsCp1252Name(charset.c_str())) return Cp1252ToChar(c);
   char byte = static_cast<char>(c);
-  std::string utf32 = Convert(std::string_view(&byte, 1), "UTF-32LE",
-                              CodePageCharset(codePage).c_str(), "", false);
-  if (utf32.size() != 4) return 0;
-  auto u = [&](int i) { return static_cast<char32_t>(static_cast<unsigned char>(utf32[i])); };
+  auto utf32 = Convert(std::string_view(&byte, 1), "UTF-32LE", charset.c_str(), "", false);
+  if (!utf32) return Cp1252ToChar(c);
+  if (utf32->size() != 4) return 0;
+  auto u = [&](int i) { return static_cast<char32_t>(static_cast<unsigned char>((*utf32)[i])); };
   return u(0) | (u(1) << 8) | (u(2) << 16) | (u(3) << 24);
 }
 
@@ -190,7 +260,7 @@ std::string Utf8UpperCase(std::string_view utf8) {
       ++i;
       continue;
     }
-    out += EncodeUtf8(UnicodeUpper(c));
+    AppendUtf8(out, UnicodeUpper(c));
     i += n;
   }
   return out;

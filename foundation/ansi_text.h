@@ -64,17 +64,28 @@ void SetAnsiCodePage(uint16_t codePage);
 // The iconv name of a Windows code page ("CP1252", "UTF-8" for 65001).
 std::string CodePageCharset(uint16_t codePage);
 
+// Windows-1252, the code page of the program's 8-bit text and of the message stream, as
+// one table that every reader and writer of that code page shares. The five bytes the
+// code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the C1 control
+// characters of the same number, so that every byte 0..255 has a character of its own
+// and a text read and written again keeps its bytes.
+char16_t Cp1252ToChar(unsigned char b);
+// The byte of a character in Windows-1252, or -1 when the code page has none.
+int CharToCp1252(char32_t c);
+
 // UTF-8 to 8-bit text of a code page: characters that the code page lacks become '?'.
 // Invalid UTF-8 bytes also become '?'.
 AnsiString ToAnsi(std::string_view utf8);
 AnsiString ToAnsi(std::string_view utf8, uint16_t codePage);
-// 8-bit text of a code page to UTF-8: bytes that the code page leaves undefined become
-// U+FFFD. A code page that iconv does not know is read as Windows-1252.
+// 8-bit text of a code page to UTF-8. Windows-1252 (and a code page that iconv does not
+// know, which is read as Windows-1252) goes through the table above; in other code pages
+// bytes that the code page leaves undefined become U+FFFD.
 std::string FromAnsi(const AnsiString& text);
 std::string FromAnsi(const AnsiString& text, uint16_t codePage);
 
 // Any charset iconv knows to UTF-8 and back, replacing what cannot be converted
-// (U+FFFD when decoding, '?' when encoding).
+// (U+FFFD when decoding, '?' when encoding). Windows-1252 and charsets iconv does not know
+// go through the Windows-1252 table.
 std::string DecodeCharset(std::string_view bytes, const char* charset);
 std::string EncodeCharset(std::string_view utf8, const char* charset);
 

@@ -16,6 +16,7 @@
 #include "foundation/language_fonts.h"
 #include "foundation/language_manager.h"
 #include "foundation/mem_ini_stream.h"
+#include "foundation/single_instance.h"
 #include "foundation/streams.h"
 #include "platform/folders.h"
 
@@ -295,6 +296,7 @@ void InitApplicationEnvironment(const std::string& ProgramFileName) {
   CreateApplicationStructureOrHalt();
   InitDatabaseCredentials();
   UserConfigFileName = CreateUserConfigFile(GetWindowsUserName());
+  ClaimSingleInstanceOrHalt();
 }
 
 void FreeApplicationEnvironment() {

@@ -501,7 +501,11 @@ int TMemIniStream::ReadSection(const std::string& Section, TStringList& Strings)
   return k;
 }
 
-void TMemIniStream::ReadSections(TStringList& Strings) { Strings = FSections.Strings(); }
+void TMemIniStream::ReadSections(TSectionList& Strings) {
+  Strings.clear();
+  for (int k = 0; k < FSections.Count(); ++k)
+    Strings.push_back({FSections.Get(k), FSectionLines[static_cast<size_t>(k)].get()});
+}
 
 void TMemIniStream::ReadSectionValues(const std::string& Section, TStringList& Strings) {
   Strings.clear();

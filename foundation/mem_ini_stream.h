@@ -82,6 +82,16 @@ class TSHashedStringList {
 
 using TStringList = std::vector<std::string>;
 
+// One entry of ReadSections: a section's name with the section's line list attached. The
+// list stays the INI object's; it lives until the section is erased or the whole content
+// is replaced (Clear, SetStrings, ChangeStream with reload, the object's end).
+struct TSectionEntry {
+  std::string Name;
+  TSHashedStringList* Lines = nullptr;
+  friend bool operator==(const TSectionEntry&, const TSectionEntry&) = default;
+};
+using TSectionList = std::vector<TSectionEntry>;
+
 // Typed reads and writes over abstract string access.
 class TCustomIniStream {
  public:
@@ -129,8 +139,8 @@ class TCustomIniStream {
 
   // Clears Strings; adds the name of each line of the section; the section's index or -1.
   virtual int ReadSection(const std::string& Section, TStringList& Strings) = 0;
-  // The section names in file order.
-  virtual void ReadSections(TStringList& Strings) = 0;
+  // Strings becomes the sections in file order, each with its line list.
+  virtual void ReadSections(TSectionList& Strings) = 0;
   virtual void ReadSectionValues(const std::string& Section, TStringList& Strings) = 0;
   virtual void EraseSection(const std::string& Section) = 0;
   virtual void DeleteKey(const std::string& Section, const std::string& Ident) = 0;
@@ -165,7 +175,7 @@ class TMemIniStream : public TCustomIniStream {
   void WriteStringEx(int SectionIndex, const std::string& Ident, const std::string& Value) override;
   int CreateSection(const std::string& Section);
   int ReadSection(const std::string& Section, TStringList& Strings) override;
-  void ReadSections(TStringList& Strings) override;
+  void ReadSections(TSectionList& Strings) override;
   void ReadSectionValues(const std::string& Section, TStringList& Strings) override;
   void EraseSection(const std::string& Section) override;
   void DeleteKey(const std::string& Section, const std::string& Ident) override;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,9 @@ namespace {
 // Time a connected peer gets to deliver its request or read the answer.
 constexpr int kPeerTimeoutMs = 5000;
 constexpr int kNotifyTries = 3;
+// Pause between two notify attempts: a first copy that has just taken the lock may still
+// be opening its socket.
+constexpr auto kNotifyRetryPause = std::chrono::milliseconds(250);
 constexpr uint8_t kAnswerPosted = 1;
 constexpr uint8_t kAnswerNoWindow = 0;
 
@@ -316,12 +320,13 @@ TNotifyResult NotifyFirstInstance(const std::string& RunFolder, const std::strin
   std::string folder = WithDelimiter(RunFolder) + "user-" + std::to_string(::geteuid()) + "/";
   std::string request = EncodeRequest(kNotifyMessageName, ClassName, 1, 0);
   for (int attempt = 0; attempt < kNotifyTries; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(kNotifyRetryPause);
     Fd folderFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.get() < 0) continue;
     struct stat st {};
-    // Only a folder of our own, closed to others, is trusted to hold the running copy's socket.
-    if (::fstat(folderFd.get(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 0077) != 0)
-      return TNotifyResult::Failed;
+    // Only a folder of our own, closed to others, is trusted to hold the running copy's
+    // socket (a first copy that has just made the folder closes it an instant later).
+    if (::fstat(folderFd.get(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 0077) != 0) continue;
     sockaddr_un address{};
     if (!SocketAddress(folder, folderFd.get(), Name + ".sock", address)) return TNotifyResult::Failed;
     Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -340,6 +345,9 @@ TNotifyResult NotifyFirstInstance(const std::string& RunFolder, const std::strin
 }
 
 void ClaimSingleInstanceOrHalt() {
+  // Claimed already by this process (the start-up makes the claim; a second call must not
+  // find the process's own lock and end it).
+  if (SingleInstance && SingleInstance->Claimed()) return;
   RegisterNotifyMessage();
   std::string runFolder = (ApplicationEnvironment.FolderDocuments.empty() ? InstallationFolder()
                                                                           : ApplicationEnvironment.FolderDocuments) +

@@ -96,14 +96,16 @@ enum class TNotifyResult { Posted, NoWindow, Failed };
 
 // What a second copy does: asks the running copy of the installation Name to send its
 // window of ClassName the message "HalvionIPReceiverNotify" with parameters 1 and 0.
-// Tries at most three times until one request is delivered; NoWindow when the running
-// copy has no such window (nothing is posted), Failed when it could not be reached.
+// Tries at most three times, with a short pause between tries, until one request is
+// delivered; NoWindow when the running copy has no such window (nothing is posted),
+// Failed when it could not be reached.
 TNotifyResult NotifyFirstInstance(const std::string& RunFolder, const std::string& Name,
                                   const std::string& ClassName = kEventsWindowClass);
 
-// The claim at the end of the environment start-up, for ApplicationEnvironment.GUID under
-// the installation's "Run" folder. A second copy notifies the first and ends the process
-// at once with exit status 0.
+// The claim at the end of the environment start-up (InitApplicationEnvironment makes it),
+// for ApplicationEnvironment.GUID under the installation's "Run" folder. A second copy
+// notifies the first and ends the process at once with exit status 0. Nothing when this
+// process holds the claim already.
 extern std::unique_ptr<TSingleInstance> SingleInstance;
 void ClaimSingleInstanceOrHalt();
 // End of the program: the lock is released and the per-user configuration file name cleared.

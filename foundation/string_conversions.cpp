@@ -26,23 +26,27 @@ std::string Filter(const AnsiString& s, TCharTypeFlags flags) {
 }
 
 // Reads sign and digits; `ok` false when the text is not exactly one number. On failure
-// the value is that of the digits read before the first character that does not fit.
+// the value is that of the digits read before the first character that does not fit
+// (without the sign). `limit` is the largest positive value; a negative number may reach
+// one more in magnitude, so that the smallest value of the width reads back.
 int64_t ReadDecimal(std::string_view t, bool& ok, int64_t limit) {
   ok = false;
   size_t i = 0;
   bool negative = false;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  int64_t v = 0;
+  const uint64_t magnitudeLimit = static_cast<uint64_t>(limit) + (negative ? 1 : 0);
+  uint64_t v = 0;
   size_t digitsStart = i;
   for (; i < t.size(); ++i) {
     char c = t[i];
-    if (c < '0' || c > '9') return v;
-    if (v > (limit - (c - '0')) / 10) return v;  // overflow: what was read before
-    v = v * 10 + (c - '0');
+    if (c < '0' || c > '9') return static_cast<int64_t>(v);
+    const auto digit = static_cast<uint64_t>(c - '0');
+    if (v > (magnitudeLimit - digit) / 10) return static_cast<int64_t>(v);  // overflow: what was read before
+    v = v * 10 + digit;
   }
   if (i == digitsStart) return 0;
   ok = true;
-  return negative ? -v : v;
+  return negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
 }
 
 bool IsVisualChar(unsigned c) {
@@ -271,7 +275,9 @@ void TStringManager::Val(const AnsiString& s, uint8_t& Value) const { Value = st
 void TStringManager::Val(const AnsiString& s, int16_t& Value) const { Value = static_cast<int16_t>(ToI(s)); }
 void TStringManager::Val(const AnsiString& s, uint16_t& Value) const { Value = static_cast<uint16_t>(ToI(s)); }
 void TStringManager::Val(const AnsiString& s, int32_t& Value) const { Value = ToI(s); }
-void TStringManager::Val(const AnsiString& s, uint32_t& Value) const { Value = static_cast<uint32_t>(ToI(s)); }
+// Read as ToL, so that the values above the signed range read back too; within that
+// range it is ToI cut to the width.
+void TStringManager::Val(const AnsiString& s, uint32_t& Value) const { Value = ToL(s); }
 void TStringManager::Val(const AnsiString& s, int64_t& Value) const { Value = ToI64(s); }
 void TStringManager::Val(const AnsiString& s, double& Value) const { Value = static_cast<double>(ToF(s)); }
 void TStringManager::Val(const AnsiString& s, long double& Value) const { Value = ToF(s); }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -206,13 +209,43 @@ TEST_F(LanguageEditingTest, TranslatedSaveNotifiesWithTheLanguageName) {
   EXPECT_EQ(saved.size(), 1u);
 }
 
+// Lowers the file-size limit of the process for a scope: a write past it fails as on a
+// full disk, whoever runs the test (permissions do not bind the superuser).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit lower = old_;
+    lower.rlim_cur = bytes;
+    ok_ = ::setrlimit(RLIMIT_FSIZE, &lower) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+  bool ok_ = false;
+};
+
 TEST_F(LanguageEditingTest, AFailedSaveLeavesTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   const std::string original = ReadFile(DefaultFile());
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_THROW(manager_.SaveDefaultLanguage(true), Exception);
-  fs::permissions(dir_, fs::perms::owner_all);
+  Entry(0).SetDefaultText("Alpha changed");
+  {
+    FileSizeLimit limit(16);
+    ASSERT_TRUE(limit.ok());
+    EXPECT_THROW(manager_.SaveDefaultLanguage(true), Exception);
+  }
   EXPECT_EQ(ReadFile(DefaultFile()), original);
+  // The last step fails: a folder has taken the translated file's name.
+  fs::remove(TranslatedFile());
+  fs::create_directory(TranslatedFile());
+  EXPECT_THROW(manager_.SaveTranslatedLanguage(true), Exception);
+  EXPECT_TRUE(fs::is_directory(TranslatedFile()));
   for (const auto& entry : fs::directory_iterator(dir_))
     EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
 }

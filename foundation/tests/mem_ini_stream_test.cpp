@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 #include "foundation/errors.h"
 #include "foundation/streams.h"
@@ -25,9 +26,11 @@ TEST(MemIniStream, ParsingRules) {
       "plain line\r\n");
   TMemIniStream ini(&stream);
   EXPECT_EQ(stream.Position(), 0);
-  TStringList sections;
+  TSectionList sections;
   ini.ReadSections(sections);
-  EXPECT_EQ(sections, (TStringList{"Main", "Other"}));
+  ASSERT_EQ(sections.size(), 2u);
+  EXPECT_EQ(sections[0].Name, "Main");
+  EXPECT_EQ(sections[1].Name, "Other");
   EXPECT_EQ(ini.ReadString("main", "KEY", "d"), "some value = with equals");
   TStringList names;
   EXPECT_EQ(ini.ReadSection("Main", names), 0);
@@ -87,6 +90,49 @@ TEST(MemIniStream, DuplicatesResolveToTheLast) {
   EXPECT_EQ(ini.SectionLines(0).Strings(), (TStringList{"k=1", "k=3"}));
   EXPECT_THROW(ini.WriteStringEx(5, "k", "x"), EListError);
   EXPECT_EQ(ini.ReadStringEx(-1, "k", "d"), "d");
+}
+
+TEST(MemIniStream, ReadSectionsGivesEverySectionWithItsOwnLines) {
+  TMemoryStream stream("[A]\r\nx=1\r\ny=2\r\n[Empty]\r\n[A]\r\nz=3\r\n");
+  TMemIniStream ini(&stream);
+  TSectionList sections = {{"stale", nullptr}};
+  ini.ReadSections(sections);
+  struct Row {
+    const char* name;
+    TStringList lines;
+  };
+  const Row expected[] = {{"A", {"x=1", "y=2"}}, {"Empty", {}}, {"A", {"z=3"}}};
+  ASSERT_EQ(sections.size(), std::size(expected));
+  for (size_t k = 0; k < sections.size(); ++k) {
+    EXPECT_EQ(sections[k].Name, expected[k].name) << k;
+    ASSERT_NE(sections[k].Lines, nullptr) << k;
+    EXPECT_EQ(sections[k].Lines->Strings(), expected[k].lines) << k;
+    // The entry carries the INI object's own list, not a copy.
+    EXPECT_EQ(sections[k].Lines, &ini.SectionLines(static_cast<int>(k))) << k;
+  }
+  ini.WriteString("Empty", "w", "4");
+  EXPECT_EQ(sections[1].Lines->Strings(), (TStringList{"w=4"}));
+}
+
+TEST(MemIniStream, EveryByteOfTheCodePageSurvivesLoadAndRewrite) {
+  // A value with every byte but the three that end a line or the text, framed by printable
+  // characters because blanks and control characters around a value are trimmed.
+  std::string value = "<";
+  for (int b = 1; b < 256; ++b)
+    if (b != '\r' && b != '\n') value += static_cast<char>(b);
+  value += ">";
+  const std::string text = "[S]\r\nk=" + value + "\r\n\r\n";
+  TMemoryStream stream(text);
+  TMemIniStream ini(&stream);
+  const std::string read = ini.ReadString("S", "k", "");
+  EXPECT_EQ(read.find("\xEF\xBF\xBD"), std::string::npos) << "no byte is read as unknown";
+  EXPECT_NE(read.find("\xC2\x81"), std::string::npos) << "0x81 is the control character U+0081";
+  ini.UpdateStream();
+  EXPECT_EQ(Text(stream), text);
+  // Written back through the INI object, the value keeps its bytes too.
+  ini.WriteString("S", "copy", read);
+  ini.UpdateStream();
+  EXPECT_EQ(Text(stream), "[S]\r\nk=" + value + "\r\ncopy=" + value + "\r\n\r\n");
 }
 
 TEST(MemIniStream, CaseSensitivityAndRenames) {

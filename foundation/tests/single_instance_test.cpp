@@ -10,10 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -159,6 +162,19 @@ TEST_F(SingleInstanceTest, LeftoverSocketAndMalformedRequestsDoNotStopTheCopy) {
   EXPECT_EQ(NotifyFirstInstance(run_, kGuidA), TNotifyResult::NoWindow);
 }
 
+TEST_F(SingleInstanceTest, SecondCopyReachesAFirstCopyStillOpeningItsSocket) {
+  TSingleInstance first(run_, kGuidA);
+  Received events;
+  first.RegisterWindow("TfrmEvents", events.Handler());
+  // The second copy starts asking before the first has its lock and socket.
+  auto notified = std::async(std::launch::async, [this] { return NotifyFirstInstance(run_, kGuidA); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(first.Claim());
+  ASSERT_TRUE(first.Listening());
+  EXPECT_EQ(notified.get(), TNotifyResult::Posted);
+  EXPECT_EQ(events.Count(), 1u);
+}
+
 TEST_F(SingleInstanceTest, LongFolderPathsStillReachTheSocket) {
   std::string deep = root_.string() + "/" + std::string(60, 'd') + "/" + std::string(60, 'e') + "/Run/";
   TSingleInstance first(deep, kGuidA);
@@ -176,7 +192,7 @@ TEST_F(SingleInstanceTest, LongFolderPathsStillReachTheSocket) {
 // A started copy of the start-up program with pipes on its standard streams.
 class Peer {
  public:
-  Peer(const fs::path& dataDir, const fs::path& home) {
+  Peer(const fs::path& dataDir, const fs::path& home, std::vector<std::string> args = {}) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
       std::string entry = *e;
@@ -202,8 +218,11 @@ class Peer {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     std::string program = HRVS_STARTUP_PEER;
-    char* argv[] = {program.data(), nullptr};
-    EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
@@ -264,11 +283,13 @@ TEST(SingleRunningCopy, SecondStartNotifiesTheFirstAndEnds) {
   ASSERT_TRUE(CreateDataCfgIfMissing(dataA.string()));
   ASSERT_TRUE(CreateDataCfgIfMissing(dataB.string()));
   {
-    Peer first(dataA, home);
+    // The start-up alone makes the claim; a program that claims once more after it still runs.
+    Peer first(dataA, home, {"--claim-again"});
     ASSERT_EQ(first.ReadLine(), "READY");
 
     Peer second(dataA, home);
     EXPECT_EQ(second.ReadLine(), "") << "the second copy ends before showing anything";
+    second.CloseInput();  // a copy that wrongly runs on must not hang the test
     EXPECT_EQ(second.Wait(), 0);
     EXPECT_EQ(first.ReadLine(), "NOTIFY HalvionIPReceiverNotify 1 0");
 

@@ -1,6 +1,8 @@
-// Runs the program's environment start-up and single-copy claim, then reports on
-// standard output: "READY" once running, "NOTIFY <message name> <wParam> <lParam>" for
-// each notification its main window receives. Ends when standard input closes.
+// Runs the program's environment start-up (which makes the single-copy claim), then
+// reports on standard output: "READY" once running, "NOTIFY <message name> <wParam>
+// <lParam>" for each notification its main window receives. Ends when standard input
+// closes. With the argument "--claim-again" it makes the claim once more after the
+// start-up, as a program that still calls it itself does.
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,14 +21,15 @@ void WriteLine(const std::string& line) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   foundation::InitApplicationEnvironment({});
-  foundation::ClaimSingleInstanceOrHalt();
-  foundation::SingleInstance->RegisterWindow(
-      foundation::kEventsWindowClass, [](uint32_t msg, uint32_t wParam, uint32_t lParam) {
-        std::string name = msg == foundation::NotifyMessageId ? foundation::kNotifyMessageName : "?";
-        WriteLine("NOTIFY " + name + " " + std::to_string(wParam) + " " + std::to_string(lParam));
-      });
+  if (argc > 1 && std::string(argv[1]) == "--claim-again") foundation::ClaimSingleInstanceOrHalt();
+  if (foundation::SingleInstance)
+    foundation::SingleInstance->RegisterWindow(
+        foundation::kEventsWindowClass, [](uint32_t msg, uint32_t wParam, uint32_t lParam) {
+          std::string name = msg == foundation::NotifyMessageId ? foundation::kNotifyMessageName : "?";
+          WriteLine("NOTIFY " + name + " " + std::to_string(wParam) + " " + std::to_string(lParam));
+        });
   WriteLine("READY");
   char buffer[64];
   while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
