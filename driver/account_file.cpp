@@ -375,6 +375,33 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::st
 
 void SetStopAfterTemporaryFile(bool stop) { gStopAfterTemporaryFile = stop; }
 
+std::vector<std::string> RemoveStaleTemporaryFiles(const std::string& path) {
+  // The names mkostemp makes from "<path>.tmp-XXXXXX".
+  const size_t slash = path.rfind('/');
+  const std::string prefix =
+      (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+  auto isOwn = [&](const std::string& name) {
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+      return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) {
+                         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                (c >= '0' && c <= '9');
+                       });
+  };
+  std::vector<std::string> removed;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(FolderOf(path), ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!isOwn(name)) continue;
+    std::error_code kind;
+    if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
+    if (unlink(it->path().c_str()) == 0) removed.push_back(it->path().string());
+  }
+  return removed;
+}
+
 std::string TimeStampText(const platform::DateTimeParts& t) {
   char text[40];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d-%02d-%02d-%02d-%03d", t.year, t.month, t.day,
@@ -525,14 +552,20 @@ int32_t TNRX840::SaveToFile(const std::string& FileName, bool Force) {
 int32_t TNRX840::LoadFromFile(const std::string& FileName, bool Force) {
   DriverLog(kLogLevelInfo, "LoadFromFile: BEGIN");
   if (!Force && !fUseACCStorage) return HVNET_S_OK;
+  std::lock_guard guard(CS);
+  const bool isAccountFile = IsAccountFile(FileName);
+  // A save that died before its rename left a full copy of the accounts beside the file;
+  // no save runs now (they hold the lock), so whatever matches is such a leftover.
+  if (isAccountFile)
+    for (const std::string& removed : accfile::RemoveStaleTemporaryFiles(FileName))
+      DriverLogFormat(kLogLevelInfo, "LoadFromFile: removed the unfinished save %s",
+                      removed.c_str());
   if (!platform::FileExists(FileName)) {
     DriverLogFormat(kLogLevelError, "LoadFromFile: File does not exists %s", FileName.c_str());
     return HVNET_E_FAIL;
   }
-  std::lock_guard guard(CS);
   // A file that cannot be read whole is moved aside when it is the account file, so that
   // no later save writes over what it may still hold.
-  const bool isAccountFile = IsAccountFile(FileName);
   auto failed = [&](const std::string& why) {
     std::string aside;
     if (isAccountFile) aside = accfile::RenameAside(FileName);

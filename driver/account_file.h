@@ -83,6 +83,12 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
 // rename. False (with the reason) when any step fails; `path` is then as it was.
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& error);
 
+// Removes the temporary files WriteFileReplacing leaves beside `path` when the process
+// dies between creating and renaming them ("<name>.tmp-" and six letters or digits, regular
+// files only; each may hold a copy of the accounts) and gives their names. Nothing else in
+// the folder is touched.
+std::vector<std::string> RemoveStaleTemporaryFiles(const std::string& path);
+
 // Test seam: while set, WriteFileReplacing stops after the temporary file is written and
 // flushed (as a crash at that moment would) and reports failure.
 void SetStopAfterTemporaryFile(bool stop);

@@ -107,6 +107,13 @@ bool StoredMACDiffers(const std::vector<uint8_t>& stored, std::span<const uint8_
 
 namespace {
 
+// The account number of the duplicate rule. An account whose number is not stored yet (a
+// registration that stopped after its transaction id) is nobody's duplicate: read as
+// "matches everything" it would turn every later registration into a duplicate.
+bool DuplicateNumberMatches(const std::vector<uint8_t>& stored, std::span<const uint8_t> given) {
+  return stored.size() >= 4 && StoredBytesMatch(stored, given);
+}
+
 bool MACEquals(const std::vector<uint8_t>& stored, std::span<const uint8_t> given) {
   return stored.size() >= 6 && given.size() >= 6 &&
          std::equal(stored.begin(), stored.begin() + 6, given.begin());
@@ -195,7 +202,7 @@ int32_t TNXIPRAccountList::CompareAccountBySerial(std::span<const uint8_t> Accou
   int32_t count = 0;
   for (int32_t i = 0; i < GetCount(); ++i) {
     const TNXIPRAccount* account = GetItem(i);
-    if (account && StoredBytesMatch(account->fAccountNo, AccountNo) &&
+    if (account && DuplicateNumberMatches(account->fAccountNo, AccountNo) &&
         !StoredBytesMatch(account->fPanelSerialNo, PanelSerialNo))
       ++count;
   }
@@ -207,7 +214,7 @@ int32_t TNXIPRAccountList::CompareAccountByMAC(std::span<const uint8_t> AccountN
   int32_t count = 0;
   for (int32_t i = 0; i < GetCount(); ++i) {
     const TNXIPRAccount* account = GetItem(i);
-    if (account && StoredBytesMatch(account->fAccountNo, AccountNo) &&
+    if (account && DuplicateNumberMatches(account->fAccountNo, AccountNo) &&
         StoredMACDiffers(account->fMACAddress, MAC))
       ++count;
   }
@@ -220,7 +227,7 @@ int32_t TNXIPRAccountList::GetDuplicateAccountBySerial(std::span<const uint8_t> 
   account = nullptr;
   for (int32_t i = 0; i < GetCount(); ++i) {
     TNXIPRAccount* item = GetItem(i);
-    if (item && StoredBytesMatch(item->fAccountNo, AccountNo) &&
+    if (item && DuplicateNumberMatches(item->fAccountNo, AccountNo) &&
         !StoredBytesMatch(item->fPanelSerialNo, PanelSerialNo)) {
       account = item;
       return HVNET_S_OK;
@@ -235,7 +242,7 @@ int32_t TNXIPRAccountList::GetDuplicateAccountByMAC(std::span<const uint8_t> Acc
   account = nullptr;
   for (int32_t i = 0; i < GetCount(); ++i) {
     TNXIPRAccount* item = GetItem(i);
-    if (item && StoredBytesMatch(item->fAccountNo, AccountNo) &&
+    if (item && DuplicateNumberMatches(item->fAccountNo, AccountNo) &&
         StoredMACDiffers(item->fMACAddress, MAC)) {
       account = item;
       return HVNET_S_OK;

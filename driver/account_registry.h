@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <vector>
@@ -71,6 +72,15 @@ class TNXIPRAccount {
   uint16_t fLastEventNo = 0;
   uint8_t fHVNETVersion = 0;
 
+  // The report frames taken from this panel lately, oldest first, each with the moment it
+  // was taken on the monotonic clock: a frame recorded on the way and sent again is known
+  // by them (event_reporting.cpp keeps the list short). Not copied by Assign.
+  struct TTakenReport {
+    uint64_t Tick = 0;
+    std::vector<uint8_t> Frame;
+  };
+  std::deque<TTakenReport> fTakenReports;
+
   // "Is set": at least 4 bytes and one of them not zero.
   bool PanelSerialNoIsSet() const;
   // Takes the profile's event time, event retries, polling time, polling retries, polling
@@ -102,7 +112,9 @@ class TNXIPRAccountList : public foundation::TThreadObjectList<TNXIPRAccount> {
   virtual void InitAccountsUpdateOnProfileChange(uint8_t ProfileID, uint16_t PollingTime);
   virtual void InitAccountsUpdateOnProfileChangeEx(const TNXIPRProfile& profile);
 
-  // Accounts with that account number and another panel serial number / MAC address.
+  // Accounts with that account number and another panel serial number / MAC address (the
+  // duplicate rule). An account without a stored account number (a registration that
+  // never got past its transaction id) matches no number here.
   int32_t CompareAccountBySerial(std::span<const uint8_t> AccountNo,
                                  std::span<const uint8_t> PanelSerialNo);
   int32_t CompareAccountByMAC(std::span<const uint8_t> AccountNo, std::span<const uint8_t> MAC);

@@ -11,6 +11,7 @@
 #include "driver/exports/host_messages.h"
 #include "driver/nrx840.h"
 #include "driver/output_formats.h"
+#include "driver/registration.h"
 #include "halvion_network/hn_manager.h"
 #include "netmsg/service_messages.h"
 
@@ -51,7 +52,8 @@ int32_t CreateManager(uint32_t ownerThread) {
 // another class is replaced and its manager deleted.
 template <class D>
 D* ReplaceDeviceObject(std::unique_ptr<TOutputDevice>& device, int32_t oldManagerID) {
-  if (device && typeid(*device) == typeid(D)) return static_cast<D*>(device.get());
+  if (TOutputDevice* present = device.get(); present && typeid(*present) == typeid(D))
+    return static_cast<D*>(present);
   const bool replaced = device != nullptr;
   device = std::make_unique<D>();
   if (replaced && oldManagerID != 0) hn_manager_delete(static_cast<uint32_t>(oldManagerID));
@@ -265,8 +267,20 @@ int32_t TNRX840::ConfigureFileLog(int32_t ChannelManagerId) {
 
 void TNRX840::StartOutput() { ConfigureOutputDeviceHeartBeat(); }
 void TNRX840::StartCMS() { ConfigureCMSDeviceHeartBeat(); }
-void TNRX840::StartWAN() { ConfigureWANHeartBeat(); }
-void TNRX840::StartSMSModem() { ConfigureGPRSChannelHeartBeat(); }
+// Without a receiver password any panel may register: say so at every start of a channel
+// that panels reach.
+template <typename Channels>
+static bool AnyEnabled(const Channels& channels) {
+  return std::any_of(channels.begin(), channels.end(), [](const auto& c) { return c->Enabled; });
+}
+void TNRX840::StartWAN() {
+  if (std::lock_guard guard(CS); AnyEnabled(fWANs)) ipr::WarnWhenRegistrationIsOpen(*this);
+  ConfigureWANHeartBeat();
+}
+void TNRX840::StartSMSModem() {
+  if (std::lock_guard guard(CS); AnyEnabled(fGPRSModems)) ipr::WarnWhenRegistrationIsOpen(*this);
+  ConfigureGPRSChannelHeartBeat();
+}
 void TNRX840::StopOutput() { CancelPendingMessagesOutputDevice(); }
 void TNRX840::StopCMS() { CancelPendingMessagesCMSDevice(); }
 void TNRX840::StopHVNET() { CancelPendingMessages(); }
@@ -277,7 +291,7 @@ int32_t TNRX840::ConfigureOutputDeviceHeartBeat() {
   if (!fOutputDevice) return HVNET_E_FAIL;
   TNXConfigPanelMessage msg;
   fOutputDevice->ConfigureHeartBeat(msg);
-  const int32_t result = SendMessageToManager(fOutputDevice->ManagerID, &msg);
+  const int32_t result = SendChannelStep(fOutputDevice.get(), msg, TChannelStep::kStart);
   if (result >= 0) fAutoConnectOutputDevice = false;
   return result;
 }
@@ -288,7 +302,7 @@ int32_t TNRX840::ConfigureCMSDeviceHeartBeat() {
   if (!fCMSDevice) return HVNET_E_FAIL;
   TNXConfigPanelMessage msg;
   fCMSDevice->ConfigureHeartBeat(msg);
-  return SendMessageToManager(fCMSDevice->ManagerID, &msg);
+  return SendChannelStep(fCMSDevice.get(), msg, TChannelStep::kStart);
 }
 
 void TNRX840::ConfigureWANHeartBeat() {
@@ -298,7 +312,7 @@ void TNRX840::ConfigureWANHeartBeat() {
     if (!wan->Enabled) continue;
     TNXConfigPanelMessage msg;
     wan->ConfigureHeartBeat(msg);
-    SendMessageToManager(wan->ManagerID, &msg);
+    SendChannelStep(wan.get(), msg, TChannelStep::kStart);
   }
 }
 
@@ -309,7 +323,7 @@ void TNRX840::ConfigureGPRSChannelHeartBeat() {
     if (!modem->Enabled) continue;
     TNXConfigPanelMessage msg;
     modem->ConfigureHeartBeat(msg);
-    SendMessageToManager(modem->ManagerID, &msg);
+    SendChannelStep(modem.get(), msg, TChannelStep::kStart);
   }
 }
 
@@ -318,7 +332,7 @@ void TNRX840::ConfigureStack(THVNETChannel* channel) {
   if (channel == nullptr) return;
   TNXConfigSelectStackMessage msg;
   channel->ConfigureStack(msg);
-  SendMessageToManager(channel->ManagerID, &msg);
+  SendChannelStep(channel, msg, TChannelStep::kStart);
   fStatus = 1;
 }
 
@@ -328,7 +342,7 @@ void TNRX840::ConfigureChannelDebug(THVNETChannel* channel) {
   TNXDebugChannelMessage msg;
   msg.PostTransmit = true;
   msg.PostReceive = true;
-  SendMessageToManager(channel->ManagerID, &msg);
+  SendChannelStep(channel, msg, TChannelStep::kStart);
 }
 
 void TNRX840::ConfigureHNProtocol(THVNETChannel* channel) {
@@ -341,16 +355,16 @@ void TNRX840::ConfigureHNProtocol(THVNETChannel* channel) {
     } else {
       TNXPID0011_ConfigureOutputProtocol msg;
       device->ConfigureHNProtocol(msg);
-      SendMessageToManager(device->ManagerID, &msg);
+      SendChannelStep(device, msg, TChannelStep::kStart);
     }
   } else if (auto* wan = dynamic_cast<TWAN*>(channel)) {
     TNXPID0011_ConfigureProtocol msg;
     wan->ConfigureHN_WanParams(msg);  // raises "Invalid IP address": nothing is sent
-    SendMessageToManager(wan->ManagerID, &msg);
+    SendChannelStep(wan, msg, TChannelStep::kStart);
   } else if (auto* modem = dynamic_cast<TGPRSModem*>(channel)) {
     TNXPID0011_ConfigureSMSProtocol msg;
     modem->ConfigureHN_GPRSModemParams(msg);
-    SendMessageToManager(modem->ManagerID, &msg);
+    SendChannelStep(modem, msg, TChannelStep::kStart);
   }
 }
 
@@ -358,32 +372,64 @@ void TNRX840::ListenWAN(TWAN* wan) {
   if (wan == nullptr) return;
   TNXChannel_ListenSocketMessage msg;
   wan->ListenOnSocket(msg);
-  SendMessageToManager(wan->ManagerID, &msg);
+  SendChannelStep(wan, msg, TChannelStep::kStart);
 }
 
 void TNRX840::ConnectOutputChannel(TOutputDevice* device) {
   if (device == nullptr) return;
   if (device->OutputType != totSerial && device->OutputType != totIP) return;
-  if (auto msg = device->ConnectOutputDevice()) SendMessageToManager(device->ManagerID, msg.get());
+  if (auto msg = device->ConnectOutputDevice()) SendChannelStep(device, *msg, TChannelStep::kStart);
 }
 
 void TNRX840::ConnectCMSChannel(TOutputDevice* device) { ConnectOutputChannel(device); }
+
+// A chain step the library did not take: the chain ends here, and the host hears so as
+// it would hear of the step's failed answer at the chain's end.
+int32_t TNRX840::SendChannelStep(THVNETChannel* channel, TNXCustomMessage& msg,
+                                 TChannelStep step) {
+  if (channel == nullptr) return HVNET_E_FAIL;
+  const int32_t result = SendMessageToManager(channel->ManagerID, &msg);
+  if (result >= 0) return result;
+  std::lock_guard guard(CS);
+  const auto post = [&](uint32_t message, int32_t port) {
+    PostHostMessage(message, static_cast<uintptr_t>(port), result);
+  };
+  const bool start = step == TChannelStep::kStart;
+  if (step == TChannelStep::kModemSetUp) {
+    PostHostMessage(WM_GPRSModemConfigResult, 0, result);
+  } else if (auto* wan = dynamic_cast<TWAN*>(channel)) {
+    post(start ? WM_WANListening : WM_WANDisconnected, wan->WANPort);
+  } else if (auto* modem = dynamic_cast<TGPRSModem*>(channel)) {
+    post(start ? WM_GPRSModemConnected : WM_GPRSModemDisconnected, modem->COMPort);
+  } else if (auto* device = dynamic_cast<TOutputDevice*>(channel)) {
+    const bool serial = device->OutputType == totSerial;
+    if (device->CMSDevice) {
+      post(!start ? WM_CMSDisconnected : serial ? WM_CMSConnected : WM_OutputListening,
+           device->DevicePort());
+    } else {
+      if (device == fOutputDevice.get()) fAutoConnectOutputDevice = false;
+      post(!start ? WM_OutputDisconnected : serial ? WM_OutputConnected : WM_OutputListening,
+           device->DevicePort());
+    }
+  }
+  return result;
+}
 
 // ---------------------------------------------------------------------------------------
 // Stop and disconnect
 
 namespace {
 
-int32_t SendCancelAll(int32_t managerID) {
+int32_t SendCancelAll(TNRX840& r, THVNETChannel* channel) {
   TNXCancelAllMessage msg;
   msg.Priority = 3;
-  return TNRX840::SendMessageToManager(managerID, &msg);
+  return r.SendChannelStep(channel, msg, TNRX840::TChannelStep::kStop);
 }
 
-int32_t SendDisconnect(int32_t managerID) {
+int32_t SendDisconnect(TNRX840& r, THVNETChannel* channel) {
   TNXChannel_DisconnectMessage msg;
   msg.Priority = 3;
-  return TNRX840::SendMessageToManager(managerID, &msg);
+  return r.SendChannelStep(channel, msg, TNRX840::TChannelStep::kStop);
 }
 
 }  // namespace
@@ -392,28 +438,28 @@ int32_t TNRX840::CancelPendingMessagesOutputDevice() {
   LogScope scope("CancelPendingMessagesOutputDevice");
   std::lock_guard guard(CS);
   if (!fOutputDevice) return HVNET_E_FAIL;
-  return SendCancelAll(fOutputDevice->ManagerID);
+  return SendCancelAll(*this, fOutputDevice.get());
 }
 
 int32_t TNRX840::CancelPendingMessagesCMSDevice() {
   LogScope scope("CancelPendingMessagesCMSDevice");
   std::lock_guard guard(CS);
   if (!fCMSDevice) return HVNET_E_FAIL;
-  return SendCancelAll(fCMSDevice->ManagerID);
+  return SendCancelAll(*this, fCMSDevice.get());
 }
 
 void TNRX840::CancelPendingMessagesWANs() {
   LogScope scope("CancelPendingMessagesWANs");
   std::lock_guard guard(CS);
   for (const auto& wan : fWANs)
-    if (wan->Connected) SendCancelAll(wan->ManagerID);
+    if (wan->Connected) SendCancelAll(*this, wan.get());
 }
 
 void TNRX840::CancelPendingMessagesGPRSModems() {
   LogScope scope("CancelPendingMessagesGPRSModems");
   std::lock_guard guard(CS);
   for (const auto& modem : fGPRSModems)
-    if (modem->Enabled) SendCancelAll(modem->ManagerID);
+    if (modem->Enabled) SendCancelAll(*this, modem.get());
 }
 
 void TNRX840::CancelPendingMessages() {
@@ -426,24 +472,24 @@ void TNRX840::CancelPendingMessages() {
 // The disconnect that follows a channel's cancel answer goes to that channel alone.
 void TNRX840::DisconnectWAN(TWAN* wan) {
   LogScope scope("DisconnectWAN");
-  if (wan != nullptr && wan->Connected) SendDisconnect(wan->ManagerID);
+  if (wan != nullptr && wan->Connected) SendDisconnect(*this, wan);
 }
 
 void TNRX840::DisconnectGPRSModems(TGPRSModem* modem) {
   LogScope scope("DisconnectGPRSModems");
-  if (modem != nullptr && modem->Enabled) SendDisconnect(modem->ManagerID);
+  if (modem != nullptr && modem->Enabled) SendDisconnect(*this, modem);
 }
 
 void TNRX840::DisconnectOutputDevice() {
   LogScope scope("DisconnectOutputDevice");
   std::lock_guard guard(CS);
-  if (fOutputDevice) SendDisconnect(fOutputDevice->ManagerID);
+  if (fOutputDevice) SendDisconnect(*this, fOutputDevice.get());
 }
 
 void TNRX840::DisconnectCMSDevice() {
   LogScope scope("DisconnectCMSDevice");
   std::lock_guard guard(CS);
-  if (fCMSDevice) SendDisconnect(fCMSDevice->ManagerID);
+  if (fCMSDevice) SendDisconnect(*this, fCMSDevice.get());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -540,7 +586,13 @@ void TNRX840::HandleChannelReply(TNXCustomMessage& msg, int32_t managerID) {
     return;
   }
   if (dynamic_cast<TNXPID0011_RawMessage*>(&msg) != nullptr) {
-    HandleOutputAnswerBytes(msg);
+    // Only the output device's answers are answers of the automation software.
+    std::lock_guard guard(CS);
+    if (fOutputDevice && fOutputDevice->ManagerID != 0 && fOutputDevice->ManagerID == managerID)
+      HandleOutputAnswerBytes(msg);
+    else
+      DriverLogFormat(kLogLevelError, "HandleChannelReply - raw bytes of manager %d dropped",
+                      managerID);
     return;
   }
   if (dynamic_cast<TNXChannel_SocketClosedMessage*>(&msg) != nullptr) {
@@ -666,6 +718,12 @@ bool TNRX840::ReconnectOutputDevice() {
 int32_t TNRX840::SendLinkTestMessage() {
   std::lock_guard guard(CS);
   if (!fOutputDevice) return HVNET_E_FAIL;
+  if (fWaitingForACK) {
+    // The automation software's next answer belongs to the event it has: a link test now
+    // would take it.
+    DriverLog(kLogLevelInfo, "SendLinkTestMessage - an event waits for its answer");
+    return HVNET_S_OK;
+  }
   TNXPID0011_RawMessage msg;
   msg.RetryCountMax = 1;
   msg.FlowOptions = {};
@@ -673,6 +731,7 @@ int32_t TNRX840::SendLinkTestMessage() {
   const int32_t built = TestMessage(FormatOptionsOf(*fOutputDevice), &msg.Data);
   if (built < 0) return built;
   const int32_t sent = SendMessageToManager(fOutputDevice->ManagerID, &msg);
+  if (sent >= 0) fLastSentToOutput = TOutputSent::kLinkTest;
   const int32_t delay = std::min(fOutputDevice->TestMsgDelay, 214);
   fOutputDevice->TestMsgDelay = delay;
   // A delay of 0 would send test messages without pause: the timer keeps its last delay.
@@ -691,11 +750,11 @@ void TNRX840::HandleOutputTestTimer() {
 }
 
 void TNRX840::HandleAckTimer() {
+  // One step under the lock: between the end of the wait and the evaluation of the
+  // answer no other thread may report the head (it would send it again, or overwrite its
+  // answer).
+  std::lock_guard guard(CS);
+  const bool waiting = fWaitingForACK;
   fWaitingForACK = false;
-  bool ackNack = false;
-  {
-    std::lock_guard guard(CS);
-    ackNack = fOutputDevice && fOutputDevice->OutputAckNack;
-  }
-  if (ackNack) HandleOutputAnswer();
+  if (waiting && fOutputDevice && fOutputDevice->OutputAckNack) HandleOutputAnswer();
 }

@@ -265,6 +265,10 @@ int32_t TNRX840::SendEventToOutput(const TReportingEvent& record) {
   if (result < 0) return result;
   fWaitingForACK = false;
   result = SendMessageToManager(fOutputDevice->ManagerID, &msg);
+  if (result >= 0) {
+    fLastSentToOutput = TOutputSent::kEvent;
+    fLastSentEventID = record.EventID;
+  }
   if (result >= 0 && fOutputDevice->OutputAckNack) {
     fWaitingForACK = true;
     if (fSMThread)
@@ -293,16 +297,26 @@ int32_t TNRX840::HandleOutputAnswerBytes(netmsg::TNXCustomMessage& msg) {
   if (answer == OutputAnswer::None) return HVNET_E_FAIL;
   std::lock_guard guard(CS);
   if (answer == OutputAnswer::ACK || answer == OutputAnswer::NAK) {
-    // Only an event that has gone out can be answered: an answer while the head was never
-    // sent (the answer to a link test message, or to nothing) must not acknowledge an
-    // alarm the automation software has not seen.
+    // An answer is the answer to the message sent last, and to that one only: the answer
+    // to a link test (or to nothing, or a second answer to one message) acknowledges no
+    // event, so an alarm the automation software has not confirmed stays in the queue.
+    const TOutputSent answered = fLastSentToOutput;
+    fLastSentToOutput = TOutputSent::kNothing;
     TNXIPREvent* head = HeadOf(fEvents);
-    if (head != nullptr && head->fEventReportRetryCounter > 0) {
+    if (answered == TOutputSent::kEvent && head != nullptr &&
+        head->fEventID == fLastSentEventID && head->fEventReportRetryCounter > 0) {
       SetHeadEventAnswer(answer == OutputAnswer::ACK ? kOutputAnswerACK : kOutputAnswerNAK);
+      // Nothing else goes out until the ACK handling has taken this answer (it may come
+      // after the head's ACK wait ended).
+      fWaitingForACK = true;
       if (fSMThread) fSMThread->SignalAck();
     }
   }
   if (fOutputDevice) ClearOutputDeviceTrouble();
+  // An answer resumes reporting: a head that waits for nothing (parked after its last
+  // retry, or not sent while the link was down) goes out again.
+  if (!fWaitingForACK && HeadOf(fEvents) != nullptr && IsOutputDeviceReady())
+    ReportHeadEvent(!fOutputDevice->OutputAckNack);
   return HVNET_S_OK;
 }
 
@@ -406,7 +420,9 @@ TNXIPREvent* CreateReceiverEvent(TNRX840& r, const TIPRInternalEvent& config, in
   code.Assign(config.ReportingCode);
   netmsg::TNXMemoryStream res;
   netmsg::TNXMemoryStream number;
-  const bool withNumber = accountNo != nullptr && !accountNo->empty();
+  // The event of an account carries the account's number, "0000" when it has none; only
+  // an event of no account carries the receiver's own number.
+  const bool withNumber = accountNo != nullptr;
   if (withNumber) number.Assign(*accountNo);
   const int32_t composed = ComposeCIDReceiverTrouble(OptionsOf(*r.fOutputDevice), &code, id, &res,
                                                      withNumber ? &number : nullptr, zoneNo);

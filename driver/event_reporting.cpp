@@ -1,5 +1,8 @@
 #include "driver/event_reporting.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <memory>
 
 #include "driver/account_registry.h"
@@ -9,6 +12,7 @@
 #include "driver/nrx840.h"
 #include "driver/reporting_frames.h"
 #include "driver/security_profiles.h"
+#include "platform/clock.h"
 
 namespace ipr {
 
@@ -29,7 +33,49 @@ void StoreFrameFields(TNXIPRAccount& account, int32_t echo, uint8_t destination)
   account.fDestination = destination;
 }
 
+std::atomic<int64_t> gReportMemoryClockShift{0};
+
+void ForgetOldReports(TNXIPRAccount& account, uint64_t now) {
+  auto& taken = account.fTakenReports;
+  while (!taken.empty() && now - taken.front().Tick >= kReportMemoryMs) taken.pop_front();
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Reports taken lately
+
+uint64_t ReportMemoryClock() {
+  return platform::MonotonicMilliseconds() + static_cast<uint64_t>(gReportMemoryClockShift.load());
+}
+
+void ShiftReportMemoryClock(int64_t milliseconds) { gReportMemoryClockShift += milliseconds; }
+
+bool ReportRecentlyTaken(TNXIPRAccount& account, const std::vector<uint8_t>& frame) {
+  ForgetOldReports(account, ReportMemoryClock());
+  if (frame.empty()) return false;
+  return std::any_of(account.fTakenReports.begin(), account.fTakenReports.end(),
+                     [&](const TNXIPRAccount::TTakenReport& r) { return r.Frame == frame; });
+}
+
+void RememberTakenReport(TNXIPRAccount& account, const std::vector<uint8_t>& frame) {
+  const uint64_t now = ReportMemoryClock();
+  ForgetOldReports(account, now);
+  if (frame.empty()) return;
+  while (account.fTakenReports.size() >= kReportMemorySize) account.fTakenReports.pop_front();
+  account.fTakenReports.push_back({now, frame});
+}
+
+void LogReportOutsideWindow(TNRX840& r, const TNXIPRAccount& account, int32_t echo) {
+  char number[16] = "-";
+  if (account.fAccountNo.size() >= 4)
+    std::snprintf(number, sizeof number, "%02X%02X%02X%02X", account.fAccountNo[0],
+                  account.fAccountNo[1], account.fAccountNo[2], account.fAccountNo[3]);
+  DriverLogFormat(kLogLevelError,
+                  "ACCOUNT: %d (account number %s): event report outside the time-stamp window, "
+                  "possible replay: ACCOUNT_TIME_STAMP = %d, PANEL_TIME_STAMP = %d",
+                  account.fAccountId, number, GetLatestTimeStamp(r), echo);
+}
 
 // ---------------------------------------------------------------------------------------
 // Reply bodies
@@ -130,13 +176,16 @@ int32_t HandleEventReporting(TNRX840& r, const TFrameContext& ctx, uint8_t desti
 
     result = PrepareIPRResponse(r, kCommandReport, PrepareConfirmEventReport(r, *account, event),
                                 ctx.Version, account, ctx.ManagerID);
+    if (!TimeStampAccepted(r, *account)) LogReportOutsideWindow(r, *account, echo);
 
-    if (account->fLastSequenceNo == sequence) {
-      // A repetition: answered so that the panel stops repeating, taken only once.
+    // A repetition (the sequence number just taken, or a frame taken lately): answered so
+    // that the panel stops repeating, taken only once.
+    if (account->fLastSequenceNo == sequence || ReportRecentlyTaken(*account, ctx.Frame)) {
       r.fEvents.Remove(event);
     } else {
       r.QueueEventForOutput(event, account->fRegistrationType, true, true);
       account->fLastSequenceNo = sequence;
+      RememberTakenReport(*account, ctx.Frame);
     }
   }
   DriverLogFormat(kLogLevelInfo, "HandleEventReporting: END - EventID = %d", eventId);

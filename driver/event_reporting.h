@@ -37,6 +37,27 @@ int32_t HandleUpdateRequest(TNRX840& r, const TFrameContext& ctx, uint8_t destin
 int32_t HandleUpdateComplete(TNRX840& r, const TFrameContext& ctx, uint8_t destination,
                              const std::vector<uint8_t>& body);
 
+// The memory of report frames taken from each account. A frame that is byte for byte one
+// taken from the same account within kReportMemoryMs is a repetition, whatever its
+// sequence number: answered, never taken again. So a recorded report sent back later
+// raises no new alarm, while a report that merely comes late (a panel that kept it over a
+// receiver restart) is still taken. At most kReportMemorySize frames per account.
+constexpr size_t kReportMemorySize = 32;
+constexpr uint64_t kReportMemoryMs = 10 * 60 * 1000;
+
+// True when `frame` is one the account's memory holds (forgotten ones are dropped first).
+bool ReportRecentlyTaken(TNXIPRAccount& account, const std::vector<uint8_t>& frame);
+// Adds `frame` to the account's memory, forgetting the oldest beyond the limit.
+void RememberTakenReport(TNXIPRAccount& account, const std::vector<uint8_t>& frame);
+// The clock of that memory: the monotonic clock in milliseconds, plus the shift that tests
+// move it on by.
+uint64_t ReportMemoryClock();
+void ShiftReportMemoryClock(int64_t milliseconds);
+
+// The error line of a report outside the time-stamp window (it is still taken, unless it
+// is a repetition): a recorded report sent back would look like this.
+void LogReportOutsideWindow(TNRX840& r, const TNXIPRAccount& account, int32_t echo);
+
 // Reply bodies (T is the receiver time stamp).
 // Event report reply: 1 ACK or 2 NAK by the window; body T, the event's sequence number,
 // format id and raw event (empty body without an event).

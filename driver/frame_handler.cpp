@@ -198,6 +198,7 @@ int32_t HandlePID0011Message(TNRX840& r, netmsg::TNXCustomMessage& msg, int32_t 
   netmsg::TNXMemoryStream payload;
   payload.Assign(std::vector<uint8_t>(data.begin() + kOuterHeaderSize,
                                       data.begin() + kOuterHeaderSize + header.Length));
+  ctx.Frame.assign(data.begin(), data.begin() + kOuterHeaderSize + header.Length);
   frame->Data.CopyBytesFrom(payload);
   frame->SenderVersion = header.Version;
 
@@ -245,10 +246,14 @@ int32_t GetLatestTimeStamp(const TNRX840& r) {
 }
 
 bool TimeStampAccepted(const TNRX840& r, const TNXIPRAccount& account) {
+  return TimeStampAccepted(r, account, account.fLastTimeStamp);
+}
+
+bool TimeStampAccepted(const TNRX840& r, const TNXIPRAccount& account, int32_t echo) {
   if (account.fRegistrationType != tartIP) return true;
   const int64_t t = GetLatestTimeStamp(r);
-  const int64_t echo = account.fLastTimeStamp;
-  return echo >= t - kTimeStampWindow && echo <= t + kTimeStampWindow;
+  const int64_t e = echo;
+  return e >= t - kTimeStampWindow && e <= t + kTimeStampWindow;
 }
 
 int32_t PrepareIPRResponse(TNRX840& r, uint8_t command, const TReply& reply, uint8_t version,

@@ -42,6 +42,7 @@ struct TFrameContext {
   uint16_t SenderPort = 0;
   std::string SenderPhone;     // modem
   std::vector<uint8_t> Key;    // the key that deciphered the frame
+  std::vector<uint8_t> Frame;  // the frame as received: outer header and payload
 };
 
 // A reply body with what its builder decided.
@@ -69,6 +70,8 @@ int32_t GetLatestTimeStamp(const TNRX840& r);
 // True when the account's last time stamp lies within T - 120 .. T + 120, or the account
 // does not report over IP.
 bool TimeStampAccepted(const TNRX840& r, const TNXIPRAccount& account);
+// The same for a time stamp echo the account has not stored (yet).
+bool TimeStampAccepted(const TNRX840& r, const TNXIPRAccount& account, int32_t echo);
 
 // Frames `reply` for `command`, enciphers it with the current adapter and sends it by the
 // channel of `managerID` to the account's last address (WAN) or phone number (modem).

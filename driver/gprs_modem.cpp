@@ -242,7 +242,7 @@ void TNRX840::ConnectGPRSModem(TGPRSModem* modem) {
   if (modem == nullptr) return;
   TNXChannel_ConnectGPRSModemMessage msg;
   modem->ConnectModem(msg);
-  SendMessageToManager(modem->ManagerID, &msg);
+  SendChannelStep(modem, msg, TChannelStep::kStart);
   Wipe(msg.SimCardPIN);
 }
 
@@ -252,7 +252,7 @@ void TNRX840::SetUpConnectedModem(TGPRSModem* modem) {
     TNXBatchMessage batch;
     batch.Tag = kTagModemConfiguration;
     modem->ConfigureModem(batch);
-    SendMessageToManager(modem->ManagerID, &batch);
+    SendChannelStep(modem, batch, TChannelStep::kModemSetUp);
   }
   TNXChannel_ModemConfigureMessage dummy;
   dummy.Tag = kTagModemDummy;
@@ -265,7 +265,7 @@ void TNRX840::SendSimCardPIN(TGPRSModem* modem) {
   TNXBatchMessage batch;
   batch.Tag = kTagModemSimCardPIN;
   modem->ConfigureSimCardPIN(batch);
-  SendMessageToManager(modem->ManagerID, &batch);
+  SendChannelStep(modem, batch, TChannelStep::kModemSetUp);
   if (batch.InMsgList.Count() > 0)
     Wipe(static_cast<TNXChannel_ModemConfigureMessage*>(batch.InMsgList.First())->ConfigurationString);
 }
@@ -401,8 +401,8 @@ int32_t TNRX840::SendSMSString(const TSMSStringRecord* SMSRecord) {
     msg.RemotePhoneNumber = phone;
     msg.Data.Assign(std::vector<uint8_t>(text.begin(), text.end()));
     msg.Data.SetPosition(0);
-    SendMessageToManager(modem->ManagerID, &msg);
-    result = HVNET_S_OK;
+    // A text the library did not take is not reported as sent.
+    if (SendMessageToManager(modem->ManagerID, &msg) >= 0) result = HVNET_S_OK;
   }
   return result;
 }

@@ -65,13 +65,26 @@ void TNRX840::SetManagerPushFunction(ManagerPushFunction push) { gManagerPush.st
 
 int32_t TNRX840::SendMessageToManager(int32_t managerID, TNXCustomMessage* msg) {
   if (msg == nullptr) return HVNET_E_FAIL;
+  // A message that does not reach the library is never dropped without a line: the
+  // message's class and the failed step's result (the class alone: no field of the
+  // message, which may carry a SIM PIN, is written).
   netmsg::TNXMemoryStream stream;
-  if (netmsg::MessageToStream(msg, &stream) < 0) return HVNET_E_FAIL;
+  const int32_t streamed = netmsg::MessageToStream(msg, &stream);
+  if (streamed < 0) {
+    DriverLogFormat(kLogLevelError, "SendMessageToManager - %s to manager %d: stream %08X",
+                    msg->ClassName().c_str(), managerID, static_cast<uint32_t>(streamed));
+    return HVNET_E_FAIL;
+  }
   const auto& bytes = stream.Bytes();
   ManagerPushFunction push = gManagerPush.load();
   if (push == nullptr) push = &hn_manager_push;
-  if (push(static_cast<uint32_t>(managerID), bytes.data(), static_cast<uint32_t>(bytes.size())) < 0)
+  const int32_t pushed =
+      push(static_cast<uint32_t>(managerID), bytes.data(), static_cast<uint32_t>(bytes.size()));
+  if (pushed < 0) {
+    DriverLogFormat(kLogLevelError, "SendMessageToManager - %s to manager %d: push %08X",
+                    msg->ClassName().c_str(), managerID, static_cast<uint32_t>(pushed));
     return HVNET_E_FAIL;
+  }
   return HVNET_S_OK;
 }
 

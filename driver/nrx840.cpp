@@ -1,7 +1,9 @@
 #include "driver/nrx840.h"
 
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "driver/driver_log.h"
 #include "driver/driver_settings.h"
@@ -17,9 +19,30 @@ namespace {
 // The receiver singleton: created by the first initialisation, freed by FreeHVNET.
 std::atomic<TNRX840*> gReceiver{nullptr};
 
+// The exports that hold the singleton (TReceiverUse), guarded by gUseMutex; FreeHVNET
+// waits on gUsesEnded until none does.
+std::mutex gUseMutex;
+std::condition_variable gUsesEnded;
+int32_t gUses = 0;
+
+// Initialisation and freeing, one at a time.
+std::mutex gLifeMutex;
+
 }  // namespace
 
 TNRX840* ReceiverSingleton() { return gReceiver.load(); }
+
+TReceiverUse::TReceiverUse() {
+  std::lock_guard lock(gUseMutex);
+  receiver_ = gReceiver.load();
+  if (receiver_ != nullptr) ++gUses;
+}
+
+TReceiverUse::~TReceiverUse() {
+  if (receiver_ == nullptr) return;
+  std::lock_guard lock(gUseMutex);
+  if (--gUses == 0) gUsesEnded.notify_all();
+}
 
 // ---------------------------------------------------------------------------------------
 // Life
@@ -69,6 +92,7 @@ platform::ThreadId TNRX840::SMThreadID() const { return fSMThread ? fSMThread->T
 
 void InitHVNET(uint32_t ClientThreadID) {
   DriverLog(kLogLevelInfo, "InitHVNET: BEGIN");
+  std::lock_guard life(gLifeMutex);
   if (gReceiver.load() == nullptr) gReceiver.store(new TNRX840());
   TNRX840* receiver = gReceiver.load();
   receiver->fClientThreadID = ClientThreadID;
@@ -79,6 +103,7 @@ void InitHVNET(uint32_t ClientThreadID) {
 
 void InitHVNETEx(uint32_t ClientThreadID, bool UseACCStorage, int32_t NextEventId) {
   DriverLog(kLogLevelInfo, "InitHVNET: BEGIN");
+  std::lock_guard life(gLifeMutex);
   if (gReceiver.load() == nullptr) gReceiver.store(new TNRX840());
   TNRX840* receiver = gReceiver.load();
   receiver->fClientThreadID = ClientThreadID;
@@ -93,12 +118,19 @@ void InitHVNETEx(uint32_t ClientThreadID, bool UseACCStorage, int32_t NextEventI
 
 void FreeHVNET() {
   DriverLog(kLogLevelInfo, "FreeHVNET: BEGIN");
-  if (TNRX840* receiver = gReceiver.load()) {
+  std::lock_guard life(gLifeMutex);
+  TNRX840* receiver = nullptr;
+  {
+    // New exports find no driver from here on; those that hold it finish first.
+    std::unique_lock lock(gUseMutex);
+    receiver = gReceiver.exchange(nullptr);
+    gUsesEnded.wait(lock, [] { return gUses == 0; });
+  }
+  if (receiver != nullptr) {
     // A running import is cancelled and its thread joined before the list is saved.
     receiver->StopImport();
     receiver->SaveAccountsToFile(GetAccountFilePath());
     // Freed whether or not the save succeeded.
-    gReceiver.store(nullptr);
     delete receiver;
   }
   DriverLog(kLogLevelInfo, "FreeHVNET: END");

@@ -62,8 +62,22 @@ class TNRX840 {
   std::string fVideoDownloadDir;
   // An output reconnect cycle is running (cancel, disconnect, configuration chain).
   bool fAutoConnectOutputDevice = false;
-  // An event went to the automation software and its acknowledgement is awaited.
-  std::atomic<bool> fWaitingForACK{false};
+  // The output queue's state is guarded by CS, every read and every write of it, on
+  // every thread (the state-machine thread's reporting steps and ACK handling, the host's
+  // threads inserting, reinserting and fetching events, the monitoring thread's
+  // supervision): fEvents and the statuses of its events, fWaitingForACK,
+  // fLastSentToOutput with fLastSentEventID, fReportNesting and fReportNextPending.
+  //
+  // An event went to the automation software and its answer is awaited, or an answer
+  // came and the ACK handling has not taken it yet. Nothing else goes to the automation
+  // software meanwhile.
+  bool fWaitingForACK = false;
+  // What went to the automation software last. An ACK or NAK answers that message and
+  // only that one: in ACK mode the automation software cannot tell two outstanding
+  // messages apart, so the answer to a link test never acknowledges an event.
+  enum class TOutputSent { kNothing, kEvent, kLinkTest };
+  TOutputSent fLastSentToOutput = TOutputSent::kNothing;
+  int32_t fLastSentEventID = 0;  // the event, when it was one
   // Answers to a running account import.
   platform::Event fCancelImportEvent{true, false};
   platform::Event fOverwriteImportEvent{true, false};
@@ -131,6 +145,16 @@ class TNRX840 {
   // place to play the library's side of a channel. Null restores hn_manager_push.
   using ManagerPushFunction = int32_t (*)(uint32_t managerID, const uint8_t* data, uint32_t size);
   static void SetManagerPushFunction(ManagerPushFunction push);
+  // One step of a channel's configuration chain (kStart), of its stop (kStop) or of a
+  // modem's AT set-up (kModemSetUp), sent to the channel's manager; the send's result.
+  // The chain goes on only when the library hands the message back, so when the library
+  // does not take it the chain ends here and the host hears so as it hears of a failed
+  // listen or connect (1124, 1131, 1134, 1175, 1183), a failed disconnect (1125, 1132,
+  // 1142, 1176) or a failed set-up (1133), with the failed result. An output reconnect
+  // cycle whose step failed is over: the next output timer starts another.
+  enum class TChannelStep { kStart, kStop, kModemSetUp };
+  int32_t SendChannelStep(THVNETChannel* channel, netmsg::TNXCustomMessage& msg,
+                          TChannelStep step);
 
   // Library notifications (state-machine thread) -------------------------------------------
   void HandleMessages(const platform::ThreadMessage& msg);
@@ -345,11 +369,31 @@ class TNRX840 {
 // The one driver object, or null while the driver is not initialised.
 TNRX840* ReceiverSingleton();
 
+// The driver held for the length of one export: FreeHVNET takes the driver away from new
+// exports first (they answer as without a driver) and frees it only when no export holds
+// it any more. Never held by the thread that frees the driver.
+class TReceiverUse {
+ public:
+  TReceiverUse();
+  ~TReceiverUse();
+  TReceiverUse(const TReceiverUse&) = delete;
+  TReceiverUse& operator=(const TReceiverUse&) = delete;
+
+  TNRX840* get() const { return receiver_; }
+  explicit operator bool() const { return receiver_ != nullptr; }
+  TNRX840* operator->() const { return receiver_; }
+  TNRX840& operator*() const { return *receiver_; }
+
+ private:
+  TNRX840* receiver_ = nullptr;
+};
+
 // The work of InitHVNETDriver: creates the singleton when needed, takes the host thread id,
 // switches the account file on and loads it.
 void InitHVNET(uint32_t ClientThreadID);
 // The work of InitHVNETDriverEx: as InitHVNET with the storage flag and the event-id counter
 // given; the account file is loaded only when storage is on.
 void InitHVNETEx(uint32_t ClientThreadID, bool UseACCStorage, int32_t NextEventId);
-// Saves the account list and frees the singleton (also when the save fails).
+// Takes the singleton away from new exports, waits for the exports that hold it, then
+// saves the account list and frees it (also when the save fails).
 void FreeHVNET();

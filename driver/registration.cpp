@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 #include "driver/account_registry.h"
 #include "driver/driver_keys.h"
@@ -61,6 +62,19 @@ void Wipe(std::string& text) {
 }
 
 }  // namespace
+
+bool WarnWhenRegistrationIsOpen(TNRX840& r) {
+  bool open;
+  {
+    std::lock_guard guard(r.CS);
+    open = r.fIPRPassword.Empty();
+  }
+  if (open)
+    DriverLog(kLogLevelError,
+              "No receiver password is configured: any panel module can register with this "
+              "receiver and report to it");
+  return open;
+}
 
 int32_t NextAccountID(TNRX840& r) {
   if (r.fMaxAccountID == std::numeric_limits<int32_t>::max()) r.fMaxAccountID = 0;

@@ -58,6 +58,11 @@ TReply PrepareConfirmLinkRequest(TNRX840& r, TNXIPRAccount& account);
 bool IsDuplicateAccount(TNRX840& r, const TNXIPRAccount& account, uint8_t version,
                         TAccountRegistrationType regType);
 
+// Registration frames are keyed with the receiver password, so without one any module that
+// speaks the protocol can register and then report. Where a receiving channel is started:
+// writes an error line saying so when no password is configured; true in that case.
+bool WarnWhenRegistrationIsOpen(TNRX840& r);
+
 // The next account id (restarting at 1 after the highest 32-bit id).
 int32_t NextAccountID(TNRX840& r);
 

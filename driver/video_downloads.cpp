@@ -1,6 +1,7 @@
 #include "driver/video_downloads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <iterator>
@@ -18,6 +19,14 @@
 #include "receiver/video_client/oq50p_client.h"
 
 using receiver::THVXOQ50P;
+
+namespace {
+
+std::atomic<TVideoDownloadStart> gDownloadStart{nullptr};
+
+}  // namespace
+
+void SetVideoDownloadStartFunction(TVideoDownloadStart Start) { gDownloadStart = Start; }
 
 // ---------------------------------------------------------------------------------------
 // The manager list
@@ -240,9 +249,13 @@ void TNRX840::DownloadOQ50PVideoFiles(const THVXOQ50P& Source,
   const int32_t port = Source.WebPort();
   const bool https = Source.UseHttps();
   const std::string path = Source.DwndAPI();
+  const TVideoDownloadStart start = gDownloadStart.load();
   fOQ50PFileManagerList.AddAndStart(std::move(manager), [&](THVXOQ50P& added) {
-    added.DownloadHTTPFiles(address, port, https, path, &added.ItemFileList(), onDownloadOk,
-                            onWork, onError, onCompleted);
+    if (start != nullptr)
+      start(added, address, port, https, path);
+    else
+      added.DownloadHTTPFiles(address, port, https, path, &added.ItemFileList(), onDownloadOk,
+                              onWork, onError, onCompleted);
   });
 }
 

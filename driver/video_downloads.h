@@ -47,6 +47,14 @@ class TOQ50PFileManagerList : public foundation::TThreadObjectList<receiver::THV
   bool VisitEvent(int32_t eventId, const std::function<void(receiver::THVXOQ50P&)>& visit);
 };
 
+// How a manager's download starts: by default the web client's own transfer from the
+// panel's video device. A test or a fuzz target puts a function of its own in its place
+// (one for the whole process), so that nothing is requested over the network; the
+// manager is kept in the list either way. Null gives back the web client.
+using TVideoDownloadStart = void (*)(receiver::THVXOQ50P& Manager, const std::string& Address,
+                                     int32_t Port, bool UseHTTPS, const std::string& Path);
+void SetVideoDownloadStartFunction(TVideoDownloadStart Start);
+
 // The folder of one event below `Root` (a "/" added when it lacks one):
 // "A<account>/Z<zone, 3 digits at least>/<dd>_<mm>_<yyyy>_<hh>_<nn>_<ss>/", ending with "/".
 void FormatVideoFolder(const std::string& Account, int32_t ZoneNo, const std::string& Root,

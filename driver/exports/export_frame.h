@@ -1,6 +1,7 @@
 // The frame that every export puts around its operation: the entry and exit lines, the
-// answer while the driver is not initialised, and the guard that keeps exceptions inside
-// the library.
+// answer while the driver is not initialised, the hold on the driver for the operation's
+// length (TReceiverUse: FreeHVNET waits for it), and the guard that keeps exceptions
+// inside the library.
 #pragma once
 
 #include <exception>
@@ -44,8 +45,8 @@ int32_t Frame(const char* name, F&& op, uint32_t endLevel = kLogLevelInfo,
               int32_t without = HVNET_E_FAIL) noexcept {
   return Guarded(name, [&]() -> int32_t {
     LogBegin(name);
-    TNRX840* receiver = ReceiverSingleton();
-    if (receiver == nullptr) {
+    TReceiverUse receiver;
+    if (!receiver) {
       LogNotInitialized(name);
       return without;
     }
@@ -60,8 +61,8 @@ template <class F>
 void FrameVoid(const char* name, F&& op) noexcept {
   Guarded(name, [&] {
     LogBegin(name);
-    TNRX840* receiver = ReceiverSingleton();
-    if (receiver == nullptr) {
+    TReceiverUse receiver;
+    if (!receiver) {
       LogNotInitialized(name);
       return;
     }
@@ -75,7 +76,7 @@ template <class F>
 void FrameQuiet(const char* name, F&& op) noexcept {
   Guarded(name, [&] {
     LogBegin(name);
-    if (TNRX840* receiver = ReceiverSingleton()) op(*receiver);
+    if (TReceiverUse receiver; receiver) op(*receiver);
     LogEnd(name);
   });
 }
@@ -84,8 +85,8 @@ void FrameQuiet(const char* name, F&& op) noexcept {
 template <class F>
 int32_t FrameSilent(const char* name, F&& op) noexcept {
   return Guarded(name, [&]() -> int32_t {
-    TNRX840* receiver = ReceiverSingleton();
-    if (receiver == nullptr) return HVNET_E_FAIL;
+    TReceiverUse receiver;
+    if (!receiver) return HVNET_E_FAIL;
     return op(*receiver);
   });
 }
@@ -94,8 +95,8 @@ int32_t FrameSilent(const char* name, F&& op) noexcept {
 template <class F>
 int32_t FrameCMS(const char* logName, F&& op) noexcept {
   return Guarded(logName, [&]() -> int32_t {
-    TNRX840* receiver = ReceiverSingleton();
-    if (receiver == nullptr) {
+    TReceiverUse receiver;
+    if (!receiver) {
       LogNotInitialized(logName);
       return HVNET_E_FAIL;
     }

@@ -30,7 +30,7 @@ int32_t EventFetchFrame(const char* name, F&& op) noexcept {
   return Guarded(name, [&]() -> int32_t {
     LogBegin(name);
     int32_t result = HVNET_E_FAIL;
-    if (TNRX840* receiver = ReceiverSingleton())
+    if (TReceiverUse receiver; receiver)
       result = op(*receiver);
     else
       LogNotInitialized(name);
@@ -62,10 +62,16 @@ HVNET_API void InitHVNETDriverEx(uint32_t ClientThreadID, uint32_t UseACCStorage
 HVNET_API bool FreeHVNETDriver(void) {
   Guarded("FreeHVNETDriver", [&] {
     LogBegin("FreeHVNETDriver");
-    if (TNRX840* receiver = ReceiverSingleton()) {
-      receiver->StopHVNET();
-      FreeHVNET();
+    bool initialised = false;
+    {
+      // Released before the driver is freed: freeing waits for every hold on it.
+      TReceiverUse receiver;
+      if (receiver) {
+        initialised = true;
+        receiver->StopHVNET();
+      }
     }
+    if (initialised) FreeHVNET();
     LogEnd("FreeHVNETDriver");
   });
   return true;
@@ -297,7 +303,7 @@ HVNET_API int32_t ImportNRX840AccountCancel(void) {
 HVNET_API void GetEvent(TReportingEvent* Event) {
   Guarded("GetEvent", [&] {
     LogBegin("GetEvent");
-    if (TNRX840* receiver = ReceiverSingleton()) {
+    if (TReceiverUse receiver; receiver) {
       if (Event != nullptr) PrepareEventRecord(*Event);
       receiver->GetEvent(Event);
     } else {

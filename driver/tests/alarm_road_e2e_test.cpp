@@ -72,6 +72,11 @@ class HostThread : public hvnet_test::HostThread {
     std::lock_guard lock(mutex_);
     return statuses_[id];
   }
+  // The GUIDs handed out with the status changes of an event.
+  std::vector<TGUID> Guids(int32_t id) {
+    std::lock_guard lock(mutex_);
+    return guids_[id];
+  }
   // New panel events (not receiver events), in arrival order.
   std::vector<HostEvent> PanelEvents() {
     std::vector<HostEvent> out;
@@ -134,10 +139,12 @@ class HostThread : public hvnet_test::HostThread {
         const auto id = static_cast<int32_t>(msg.wParam);
         const int32_t result = receiver->UpdateEventStatus(id, &guid, &status, &reportTime);
         std::lock_guard lock(mutex_);
-        if (result != 0)
+        if (result != 0) {
           ++fetchFailures_;
-        else
+        } else {
           statuses_[id].push_back(status);
+          guids_[id].push_back(guid);
+        }
         break;
       }
       default:
@@ -148,6 +155,7 @@ class HostThread : public hvnet_test::HostThread {
  private:
   std::vector<HostEvent> events_;
   std::map<int32_t, std::vector<uint8_t>> statuses_;
+  std::map<int32_t, std::vector<TGUID>> guids_;
   int fetchFailures_ = 0;
   TOutputDevice_Parameters output_{};
 };
@@ -198,9 +206,10 @@ class AlarmRoadEndToEnd : public ::testing::Test {
     }
   }
 
-  // The output device on a TCP port; the automation software connects to it.
+  // The output device on a TCP port; the automation software connects to it. With link
+  // tests on, the output test timer expires only when a test brings it forward.
   void StartOutput(peers::AutomationSim& automation, TReportingProtocol protocol,
-                   uint32_t waitForAck = 5) {
+                   uint32_t waitForAck = 5, bool linkTests = false) {
     TOutputDevice_Parameters p{};
     p.Enabled = 1;
     p.OutputType = totIP;
@@ -214,7 +223,13 @@ class AlarmRoadEndToEnd : public ::testing::Test {
     p.AutomationParams.OutputTrailerID = kTrailer;
     p.AutomationParams.OutputAckNack = 1;
     p.AutomationParams.WaitForACK = waitForAck;
+    p.AutomationParams.OutputTestMessage = linkTests ? 1 : 0;
+    p.AutomationParams.TestMsgDelay = 200;
     std::memcpy(p.AutomationParams.MonitoringAccountNo, "9876", 4);
+    if (linkTests) {
+      receiver_->fSMThread->SetOutputTestDueTime(-2'000'000'000);
+      receiver_->fSMThread->OutputTestMessageEvent.Set(-2'000'000'000);
+    }
     host_.SetOutputParameters(p);
     outputPort_ = p.IPParams.IPPort;
     receiver_->ConfigureOutputDevice(&p);
@@ -432,6 +447,63 @@ TEST_F(AlarmRoadEndToEnd, SilenceUntilTheRetryLimitParksTheHeadAndDropsTheRest) 
   EXPECT_TRUE(trouble);
 }
 
+// The output test timer expires now: the link test goes out unless an event waits for its
+// answer.
+void ExpireOutputTestTimer(TNRX840& receiver) {
+  receiver.fSMThread->OutputTestMessageEvent.Set(-10'000);
+}
+
+bool IsLinkTest(const std::vector<uint8_t>& message) {
+  // Ademco 685: header, "00 OKAY @", trailer.
+  const std::vector<uint8_t> test = {kHeader, '0', '0', ' ', 'O', 'K', 'A', 'Y', ' ', '@', kTrailer};
+  return message == test;
+}
+
+TEST_F(AlarmRoadEndToEnd, TheAnswerToALinkTestAcknowledgesNoParkedHead) {
+  // The head goes unanswered until its retries are used up and it parks; the link test
+  // that follows is ACKed. That ACK is the link test's: the alarm is sent again, and only
+  // its own ACK takes it out of the queue.
+  peers::AutomationSim automation({kTrailer});
+  automation.Script({peers::AutomationAnswer::Silent(), peers::AutomationAnswer::Silent(),
+                     peers::AutomationAnswer::Silent()});
+  StartOutput(automation, tdpADEMCO685, 1, true);
+  auto panel = RegisteredPanel();
+  Report(*panel, 1);
+  const int32_t head = PanelEventId(0);
+  WaitForStatuses(head, {tesReportedWaitingForACK, tesReportedWaitingForACK,
+                         tesReportedWaitingForACK, tesACKTimedOut});
+  ASSERT_EQ(automation.Messages().size(), 3u);
+
+  ExpireOutputTestTimer(*receiver_);
+  ASSERT_TRUE(automation.WaitForMessages(5, kLimit));
+  const auto messages = automation.Messages();
+  EXPECT_TRUE(IsLinkTest(messages[3]));
+  EXPECT_EQ(messages[4], messages[0]);  // the alarm again, after the link test's ACK
+  WaitForStatuses(head, {tesReportedWaitingForACK, tesReportedWaitingForACK,
+                         tesReportedWaitingForACK, tesACKTimedOut, tesACKTimedOut, tesACKed});
+  std::lock_guard guard(receiver_->CS);
+  EXPECT_EQ(receiver_->fEvents.GetCount(), 0);
+}
+
+TEST_F(AlarmRoadEndToEnd, NoLinkTestGoesOutWhileAnEventWaitsForItsAnswer) {
+  // The automation software keeps silent on the alarm; the output test timer expires
+  // meanwhile. A link test now would be ACKed and that ACK taken for the alarm's; the
+  // alarm is sent again instead when its ACK wait ends, and ACKed.
+  peers::AutomationSim automation({kTrailer});
+  automation.Script({peers::AutomationAnswer::Silent()});
+  StartOutput(automation, tdpADEMCO685, 2, true);
+  auto panel = RegisteredPanel();
+  Report(*panel, 1);
+  const int32_t head = PanelEventId(0);
+  ASSERT_TRUE(automation.WaitForMessages(1, kLimit));
+
+  ExpireOutputTestTimer(*receiver_);
+  WaitForStatuses(head, {tesReportedWaitingForACK, tesReportedWaitingForACK, tesACKed});
+  const auto messages = automation.Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1], messages[0]);
+}
+
 TEST_F(AlarmRoadEndToEnd, ADroppedAutomationLinkSendsTheHeadAgainWhenItIsBack) {
   // The output trouble and its restore go to the automation software too: the restore
   // is what resumes reporting once the link is back.
@@ -471,6 +543,36 @@ TEST_F(AlarmRoadEndToEnd, ADroppedAutomationLinkSendsTheHeadAgainWhenItIsBack) {
   for (const auto& e : host_.ReceiverEvents()) troubles.push_back(+e.record.InternalEvent.TroubleID);
   EXPECT_NE(std::find(troubles.begin(), troubles.end(), 3), troubles.end());
   EXPECT_NE(std::find(troubles.begin(), troubles.end(), 4), troubles.end());
+}
+
+TEST_F(AlarmRoadEndToEnd, AReinsertedEventIsReportedAgainUnderItsGUIDWithANewId) {
+  peers::AutomationSim automation({kTrailer});
+  StartOutput(automation, tdpADEMCO685);
+  auto panel = RegisteredPanel();
+  Report(*panel, 1);
+  const int32_t first = PanelEventId(0);
+  WaitForStatuses(first, {tesReportedWaitingForACK, tesACKed});
+  const HostEvent fetched = host_.PanelEvents().front();
+
+  // The host inserts its record again (as it does for events that went out while the
+  // link was down): the event is queued under a new id with its GUID, reported as a
+  // status change, and reaches the automation software again.
+  receiver_->ReinsertEvent(&fetched.record);
+  std::optional<int32_t> again;
+  ASSERT_TRUE(host_.WaitUntilReceived([&](const std::vector<platform::ThreadMessage>& received) {
+    for (const auto& m : received)
+      if (m.message == WM_EventStatusChanged && static_cast<int32_t>(m.wParam) > first) {
+        again = static_cast<int32_t>(m.wParam);
+        return true;
+      }
+    return false;
+  }));
+  WaitForStatuses(*again, {tesWaitingForACK, tesReportedWaitingForACK, tesACKed});
+  for (const TGUID& guid : host_.Guids(*again))
+    EXPECT_EQ(std::memcmp(&guid, &fetched.record.InternalEvent.EventGUID, sizeof guid), 0);
+  ASSERT_TRUE(automation.WaitForMessages(2, kLimit));
+  EXPECT_EQ(automation.Messages()[1], automation.Messages()[0]);
+  EXPECT_EQ(host_.FetchFailures(), 0);
 }
 
 TEST_F(AlarmRoadEndToEnd, ARepeatedSequenceNumberIsAnsweredButTakenOnce) {

@@ -291,7 +291,6 @@ TEST_F(ChannelsEndToEnd, OutputDeviceOnASerialLine) {
 // link test to the connected automation software, which answers it.
 TEST(OutputDeviceOverTcp, TheTestTimerSendsTheLinkTest) {
   platform::EnsureMessageQueue();
-  hvnet_test::LogCapture log;
   hvnet::SetMemoryLogParameters({{1, 0}});
   {
     TNRX840 driver;
@@ -320,10 +319,10 @@ TEST(OutputDeviceOverTcp, TheTestTimerSendsTheLinkTest) {
     ASSERT_TRUE(automation.WaitForMessages(1, kLimit));
     EXPECT_EQ(automation.Messages().front().back(), kTrailer);
     ASSERT_TRUE(automation.WaitForAnswers(1, kLimit));
+    // The ACK reaches the driver and answers the link test.
     EXPECT_TRUE(hvnet_test::WaitUntil([&] {
-      for (const auto& line : log.Take())
-        if (line.text == "HandleOutputAnswerBytes: 1 bytes, ACK") return true;
-      return false;
+      std::lock_guard guard(driver.CS);
+      return driver.fLastSentToOutput == TNRX840::TOutputSent::kNothing;
     }));
     // The next test message follows after TestMsgDelay, capped at 214 s.
     EXPECT_EQ(driver.fSMThread->OutputTestDueTime.load(), -1'000'000'000);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/channels.h"
@@ -75,8 +76,7 @@ class DriverChannels : public ::testing::Test {
   void SetUp() override {
     platform::EnsureMessageQueue();
     hvnet::SetMemoryLogParameters({{1, 0}});
-    driver_ = std::make_unique<TNRX840>();
-    driver_->fClientThreadID = platform::CurrentThreadId();
+    NewDriver();
   }
   void TearDown() override {
     driver_.reset();
@@ -84,20 +84,46 @@ class DriverChannels : public ::testing::Test {
     platform::CloseMessageQueue();
   }
 
-  std::vector<HostMsg> Host() {
-    std::vector<HostMsg> out;
-    for (const auto& m : hvnet_test::TakeHostMessages()) out.push_back({m.message, m.wParam, m.lParam});
-    return out;
-  }
-  // Lines of the receiver events raised since the last call.
-  std::vector<int> ReceiverEvents() {
-    std::vector<int> ids;
-    for (const auto& line : log_.Take()) {
-      int id = 0;
-      if (std::sscanf(line.text.c_str(), "InsertReceiverTrouble: receiver event %d", &id) == 1)
-        ids.push_back(id);
+  // A fresh driver whose channel receiver events (output device down and back, WAN on
+  // and off, locating service failed and answered) reach the host only.
+  void NewDriver() {
+    driver_ = std::make_unique<TNRX840>();
+    driver_->fClientThreadID = platform::CurrentThreadId();
+    for (int32_t id : {3, 4, 8, 9, 12, 13}) {
+      TReceiverEventStruct record{};
+      record.ID = id;
+      std::memcpy(record.event_code, "350", 3);
+      record.Reportable = 0;
+      driver_->ConfigureReceiverEvent(&record);
     }
-    return ids;
+    Host();
+    ReceiverEvents();
+  }
+
+  // The host's messages since the last call, the new receiver events apart.
+  std::vector<HostMsg> Host() {
+    Drain();
+    return std::exchange(host_, {});
+  }
+  // The receiver events the host was told of since the last call, as the host fetched
+  // them: their receiver-event ids. (A receiver event needs an output device.)
+  std::vector<int> ReceiverEvents() {
+    Drain();
+    return std::exchange(receiverEvents_, {});
+  }
+  void Drain() {
+    for (const auto& m : hvnet_test::TakeHostMessages()) {
+      if (m.message != WM_NewEvent) {
+        host_.push_back({m.message, m.wParam, m.lParam});
+        continue;
+      }
+      TReportingEventWithStatus record{};
+      record.ReportingEvent.EventID = static_cast<int32_t>(m.wParam);
+      EXPECT_EQ(driver_->GetEventWithStatus(&record), 0);
+      EXPECT_TRUE(record.InternalEvent.ReceiverInternalEvent);
+      EXPECT_EQ(record.ReportingStatus, tesNotReportable);
+      receiverEvents_.push_back(+record.InternalEvent.TroubleID);
+    }
   }
   // The library hands back every message sent, with `result`, until the driver sends
   // nothing more; the class names in sending order.
@@ -139,6 +165,8 @@ class DriverChannels : public ::testing::Test {
   hvnet_test::LogCapture log_;
   PushRecorder recorder_;
   std::unique_ptr<TNRX840> driver_;
+  std::vector<HostMsg> host_;
+  std::vector<int> receiverEvents_;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -195,8 +223,7 @@ TEST_F(DriverChannels, ConfigurationChainOfEachKind) {
        {WM_CMSConnected, 3, 0}},
   };
   for (const Case& c : cases) {
-    driver_ = std::make_unique<TNRX840>();
-    driver_->fClientThreadID = platform::CurrentThreadId();
+    NewDriver();
     c.configureAndStart(*this);
     EXPECT_EQ(RunChain(), c.chain) << c.name;
     EXPECT_THAT(Host(), ElementsAre(c.last)) << c.name;
@@ -282,6 +309,98 @@ TEST_F(DriverChannels, TheChainGoesOnWhateverTheResult) {
   EXPECT_FALSE(driver_->fOutputDevice->Enabled);
 }
 
+TEST_F(DriverChannels, AStepTheLibraryDoesNotTakeEndsTheChainAndTellsTheHost) {
+  // The library refuses one message of the chain (or of the stop): nothing follows it,
+  // and the host hears of it as of that channel's failed listen, connect or disconnect.
+  struct Case {
+    const char* name;
+    std::function<void(DriverChannels&)> configureAndStart;
+    std::function<void(TNRX840&)> stop;  // none: the start fails
+    std::string refused;
+    HostMsg told;
+  };
+  const auto wan = [](DriverChannels& t) {
+    t.ConfigureWAN(WanParams(1, 5001, true));
+    t.driver_->StartWAN();
+  };
+  const auto ipOutput = [](DriverChannels& t) {
+    t.ConfigureOutput(OutputParams(totIP));
+    t.driver_->StartOutput();
+  };
+  const auto serialOutput = [](DriverChannels& t) {
+    t.ConfigureOutput(OutputParams(totSerial));
+    t.driver_->StartOutput();
+  };
+  const auto ipCMS = [](DriverChannels& t) {
+    t.ConfigureCMS(OutputParams(totIP));
+    t.driver_->StartCMS();
+  };
+  const auto serialCMS = [](DriverChannels& t) {
+    t.ConfigureCMS(OutputParams(totSerial));
+    t.driver_->StartCMS();
+  };
+  const std::vector<Case> cases = {
+      {"WAN heart beat", wan, nullptr, "TNXConfigPanelMessage", {WM_WANListening, 5001, kEFail}},
+      {"WAN protocol", wan, nullptr, "TNXPID0011_ConfigureProtocol",
+       {WM_WANListening, 5001, kEFail}},
+      {"WAN listen", wan, nullptr, "TNXChannel_ListenSocketMessage",
+       {WM_WANListening, 5001, kEFail}},
+      {"IP output stack", ipOutput, nullptr, "TNXConfigSelectStackMessage",
+       {WM_OutputListening, 7001, kEFail}},
+      {"IP output protocol", ipOutput, nullptr, "TNXPID0011_ConfigureOutputProtocol",
+       {WM_OutputListening, 7001, kEFail}},
+      {"serial output connect", serialOutput, nullptr, "TNXChannel_ConnectSerialMessage",
+       {WM_OutputConnected, 3, kEFail}},
+      {"CMS IP channel debug", ipCMS, nullptr, "TNXDebugChannelMessage",
+       {WM_OutputListening, 7001, kEFail}},
+      {"CMS serial heart beat", serialCMS, nullptr, "TNXConfigPanelMessage",
+       {WM_CMSConnected, 3, kEFail}},
+      {"WAN cancel", wan, [](TNRX840& d) { d.StopHVNET(); }, "TNXCancelAllMessage",
+       {WM_WANDisconnected, 5001, kEFail}},
+      {"IP output disconnect", ipOutput, [](TNRX840& d) { d.StopOutput(); },
+       "TNXChannel_DisconnectMessage", {WM_OutputDisconnected, 7001, kEFail}},
+      {"CMS serial cancel", serialCMS, [](TNRX840& d) { d.StopCMS(); }, "TNXCancelAllMessage",
+       {WM_CMSDisconnected, 3, kEFail}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewDriver();
+    if (!c.stop) recorder_.FailClass(c.refused);
+    c.configureAndStart(*this);
+    RunChain();
+    if (c.stop) {
+      Host();
+      recorder_.FailClass(c.refused);
+      c.stop(*driver_);
+      RunChain();
+    }
+    recorder_.FailClass("");
+    EXPECT_THAT(Host(), ElementsAre(c.told));
+  }
+}
+
+TEST_F(DriverChannels, AReconnectCycleWhoseStepIsRefusedEndsAndTheNextOneStarts) {
+  ConfigureOutput(OutputParams(totIP));
+  driver_->StartOutput();
+  RunChain();
+  Host();
+  // Listening, nobody connected: the output timer starts a cycle; its disconnect is
+  // refused.
+  recorder_.FailClass("TNXChannel_DisconnectMessage");
+  driver_->HandleOutputTestTimer();
+  EXPECT_EQ(RunChain(), std::vector<std::string>{"TNXCancelAllMessage"});
+  EXPECT_FALSE(driver_->fAutoConnectOutputDevice);
+  EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_OutputDisconnected, 7001, kEFail}));
+  // The next expiry starts a new cycle, which brings the device up again.
+  recorder_.FailClass("");
+  driver_->HandleOutputTestTimer();
+  EXPECT_TRUE(driver_->fAutoConnectOutputDevice);
+  const auto chain = RunChain();
+  ASSERT_FALSE(chain.empty());
+  EXPECT_EQ(chain.back(), "TNXChannel_ListenSocketMessage");
+  EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_OutputListening, 7001, 0}));
+}
+
 TEST_F(DriverChannels, DisabledWANsAreNotStartedAndGetNoLogMessages) {
   const auto disabled = WanParams(1, 5001, false);
   driver_->ConfigureWAN(&disabled);
@@ -295,6 +414,8 @@ TEST_F(DriverChannels, DisabledWANsAreNotStartedAndGetNoLogMessages) {
 // Configuration by the host
 
 TEST_F(DriverChannels, ConfiguringAWANTwiceUpdatesIt) {
+  ConfigureOutput(OutputParams(totIP));  // receiver events need one
+  EXPECT_EQ(ReceiverEvents(), (std::vector<int>{3}));
   const auto first = WanParams(4, 5001, true);
   driver_->ConfigureWAN(&first);
   auto host = Host();
@@ -306,7 +427,7 @@ TEST_F(DriverChannels, ConfiguringAWANTwiceUpdatesIt) {
   EXPECT_EQ(recorder_.TakeNames(),
             (std::vector<std::string>{"TNXDebugConfigMessage", "TNXDebugODSMessage",
                                       "TNXDebugConfigMessage", "TNXDebugFileMessage"}));
-  log_.Take();
+  EXPECT_THAT(ReceiverEvents(), IsEmpty());
 
   struct Step {
     bool enabled;
@@ -325,22 +446,41 @@ TEST_F(DriverChannels, ConfiguringAWANTwiceUpdatesIt) {
   EXPECT_EQ(driver_->fWANs.Items(0)->OwnerThreadID, driver_->SMThreadID());
 }
 
-TEST_F(DriverChannels, OutputDeviceOfAnUnknownTypeChangesNothing) {
-  const int32_t manager = ConfigureOutput(OutputParams(totSerial));
-  TOutputDevice* before = driver_->fOutputDevice.get();
-  auto unknown = OutputParams(totUnknown);
-  driver_->ConfigureOutputDevice(&unknown);
-  EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_OutputDeviceConfigured,
-                                          static_cast<uintptr_t>(manager), 0}));
-  EXPECT_EQ(driver_->fOutputDevice.get(), before);
-  EXPECT_THAT(recorder_.Take(), IsEmpty());
+TEST_F(DriverChannels, OutputAndCMSDeviceOfAnUnknownTypeChangeNothing) {
+  struct Case {
+    const char* name;
+    uint32_t configured;
+    std::function<int32_t(DriverChannels&, const TOutputDevice_Parameters&)> configure;
+    std::function<void(TNRX840&, const TOutputDevice_Parameters&)> configureAgain;
+    std::function<std::unique_ptr<TOutputDevice>&(TNRX840&)> device;
+  };
+  const std::vector<Case> cases = {
+      {"output device", WM_OutputDeviceConfigured,
+       [](DriverChannels& t, const TOutputDevice_Parameters& p) { return t.ConfigureOutput(p); },
+       [](TNRX840& d, const TOutputDevice_Parameters& p) { d.ConfigureOutputDevice(&p); },
+       [](TNRX840& d) -> std::unique_ptr<TOutputDevice>& { return d.fOutputDevice; }},
+      {"CMS device", WM_CMSDeviceConfigured,
+       [](DriverChannels& t, const TOutputDevice_Parameters& p) { return t.ConfigureCMS(p); },
+       [](TNRX840& d, const TOutputDevice_Parameters& p) { d.ConfigureCMSDevice(&p); },
+       [](TNRX840& d) -> std::unique_ptr<TOutputDevice>& { return d.fCMSDevice; }},
+  };
+  const auto unknown = OutputParams(totUnknown);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewDriver();
+    const int32_t manager = c.configure(*this, OutputParams(totSerial));
+    TOutputDevice* before = c.device(*driver_).get();
+    c.configureAgain(*driver_, unknown);
+    EXPECT_THAT(Host(), ElementsAre(HostMsg{c.configured, static_cast<uintptr_t>(manager), 0}));
+    EXPECT_EQ(c.device(*driver_).get(), before);
+    EXPECT_THAT(recorder_.Take(), IsEmpty());
 
-  // Without any device the id is 0.
-  driver_ = std::make_unique<TNRX840>();
-  driver_->fClientThreadID = platform::CurrentThreadId();
-  driver_->ConfigureOutputDevice(&unknown);
-  EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_OutputDeviceConfigured, 0, 0}));
-  EXPECT_EQ(driver_->fOutputDevice, nullptr);
+    // Without any device the id is 0.
+    NewDriver();
+    c.configureAgain(*driver_, unknown);
+    EXPECT_THAT(Host(), ElementsAre(HostMsg{c.configured, 0, 0}));
+    EXPECT_EQ(c.device(*driver_), nullptr);
+  }
 }
 
 TEST_F(DriverChannels, SwitchingTheOutputDeviceFromSerialToIPReplacesIt) {
@@ -396,7 +536,6 @@ TEST_F(DriverChannels, ConfiguringTheOutputDeviceTakesTheAutomationSettings) {
 }
 
 TEST_F(DriverChannels, OutputTroubleIsRaisedOnceAndClearedByAConnection) {
-  log_.Take();
   const int32_t manager = ConfigureOutput(OutputParams(totIP));
   EXPECT_EQ(ReceiverEvents(), (std::vector<int>{3}));
   ConfigureOutput(OutputParams(totIP));
@@ -445,7 +584,7 @@ TEST_F(DriverChannels, LinkStateOfTheOutputDevice) {
     params.AutomationParams.OutputAckNack = c.ackNack ? 1 : 0;
     const int32_t manager = ConfigureOutput(params);
     driver_->fOutputDevice->SetTrouble(ctOutputDeviceDown, c.troubleBefore);
-    log_.Take();
+    ReceiverEvents();
     driver_->HandleMessages({WM_HN_MANAGER_STATE, static_cast<uintptr_t>(manager), c.state});
     EXPECT_EQ(driver_->fOutputDevice->Connected, c.connected);
     EXPECT_EQ(driver_->fOutputDevice->HasTrouble(ctOutputDeviceDown), c.troubleAfter);
@@ -482,11 +621,69 @@ TEST_F(DriverChannels, CMSSerialDeviceIsDisabledWhenItsConnectionFails) {
   }
 }
 
+TEST_F(DriverChannels, CMSIPDeviceIsEnabledByItsListenAnswerOnly) {
+  struct Case {
+    HRESULT result;
+    bool enabled;
+  };
+  for (const Case& c : {Case{0, true}, Case{kEFail, false}}) {
+    const int32_t manager = ConfigureCMS(OutputParams(totIP));
+    driver_->fCMSDevice->Connected = true;  // a session from before
+    TNXChannel_ListenSocketMessage answer;
+    answer.Tag = kTagOutputListen;
+    answer.Port = 7001;
+    answer.ResultCode = c.result;
+    driver_->HandleManagerAnswer(answer, manager);
+    EXPECT_EQ(driver_->fCMSDevice->Enabled, c.enabled) << c.result;
+    EXPECT_FALSE(driver_->fCMSDevice->Connected);
+    EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_OutputListening, 7001, c.result}));
+  }
+}
+
+TEST_F(DriverChannels, LinkStateOfModemsAndTheCMSDevice) {
+  ConfigureOutput(OutputParams(totIP));
+  const int32_t cms = ConfigureCMS(OutputParams(totIP));
+  TGPRSModem_Parameters modemParams{};
+  modemParams.ModemID = 1;
+  modemParams.Enabled = 1;
+  modemParams.COMPort = 4;
+  driver_->ConfigureGPRSModem(&modemParams);
+  const int32_t modem = driver_->fGPRSModems.Items(0)->ManagerID;
+  Host();
+  ReceiverEvents();
+  const uint16_t troubles = driver_->fOutputDevice->Troubles;
+  struct Case {
+    const char* name;
+    int32_t manager;
+    bool enabled;
+    intptr_t state;
+    bool connected;
+  };
+  const std::vector<Case> cases = {
+      {"modem up", modem, true, 0, true},       {"modem down", modem, true, 1, false},
+      {"disabled modem", modem, false, 0, false}, {"CMS device up", cms, true, 0, true},
+      {"CMS device down", cms, true, 1, false},   {"disabled CMS device", cms, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    THVNETChannel* channel = driver_->FindChannel(c.manager);
+    ASSERT_NE(channel, nullptr) << c.name;
+    channel->Enabled = c.enabled;
+    channel->Connected = c.enabled && !c.connected;
+    driver_->HandleMessages({WM_HN_MANAGER_STATE, static_cast<uintptr_t>(c.manager), c.state});
+    EXPECT_EQ(channel->Connected, c.connected) << c.name;
+    // Neither is the output device: its trouble and the host are left alone.
+    EXPECT_EQ(driver_->fOutputDevice->Troubles, troubles) << c.name;
+    EXPECT_FALSE(driver_->fOutputDevice->Connected) << c.name;
+    EXPECT_THAT(ReceiverEvents(), IsEmpty()) << c.name;
+    EXPECT_THAT(Host(), IsEmpty()) << c.name;
+  }
+}
+
 TEST_F(DriverChannels, IncomingConnectionOnTheCMSDeviceChangesOnlyItsFlag) {
   ConfigureOutput(OutputParams(totIP));
   const int32_t cms = ConfigureCMS(OutputParams(totIP));
   const uint16_t troubles = driver_->fOutputDevice->Troubles;
-  log_.Take();
+  ReceiverEvents();
   TNXChannel_AcceptIncomingSocketConnectionMessage accepted;
   driver_->HandleChannelReply(accepted, cms);
   EXPECT_TRUE(driver_->fCMSDevice->Connected);
@@ -509,11 +706,12 @@ TEST_F(DriverChannels, ConnectionNoticesOfWANs) {
 }
 
 TEST_F(DriverChannels, WANLocatingServiceAnswersRaiseEachChangeOnce) {
+  ConfigureOutput(OutputParams(totIP));  // receiver events need one
   const int32_t wan = ConfigureWAN(WanParams(1, 5001, true));
   driver_->StartWAN();
   RunChain();  // listening: connected
   Host();
-  log_.Take();
+  ReceiverEvents();
   // Each heart beat of the WAN asks the locating service.
   driver_->HandleHeartBeat(wan);
   auto pushed = recorder_.Take();
@@ -572,8 +770,7 @@ TEST_F(DriverChannels, StoppingEachKindEndsWithItsHostMessage) {
        [](TNRX840& d) { d.StopCMS(); }, {WM_CMSDisconnected, 7001, 0}},
   };
   for (const Case& c : cases) {
-    driver_ = std::make_unique<TNRX840>();
-    driver_->fClientThreadID = platform::CurrentThreadId();
+    NewDriver();
     c.configureAndStart(*this);
     RunChain();
     Host();
@@ -651,9 +848,23 @@ TEST_F(DriverChannels, OutputTimerSendsTheLinkTestToAConnectedDevice) {
   ASSERT_NE(raw, nullptr);
   EXPECT_EQ(raw->Tag, 4101);
   EXPECT_FALSE(raw->Data.Empty());
-  // The delay is capped at 214 s and becomes the timer's next delay.
-  EXPECT_EQ(driver_->fOutputDevice->TestMsgDelay, 214);
-  EXPECT_EQ(driver_->fSMThread->OutputTestDueTime.load(), -2'140'000'000);
+  // The delay is capped at 214 s and becomes the timer's next delay; a delay of 0 would
+  // send test messages without pause, so the timer keeps the last one.
+  struct Delay {
+    int32_t configured;
+    int32_t kept;
+    int64_t nextDue;
+  };
+  for (const Delay& d : {Delay{500, 214, -2'140'000'000}, Delay{0, 0, -2'140'000'000},
+                         Delay{20, 20, -200'000'000}, Delay{0, 0, -200'000'000}}) {
+    if (d.configured != 500) {  // 500: the send above
+      driver_->fOutputDevice->TestMsgDelay = d.configured;
+      driver_->HandleOutputTestTimer();
+      ASSERT_EQ(recorder_.Take().size(), 1u) << d.configured;
+    }
+    EXPECT_EQ(driver_->fOutputDevice->TestMsgDelay, d.kept);
+    EXPECT_EQ(driver_->fSMThread->OutputTestDueTime.load(), d.nextDue) << d.configured;
+  }
   // Test messages off: nothing is sent; a disabled device is left alone.
   driver_->fOutputDevice->OutputTestMessage = false;
   driver_->HandleOutputTestTimer();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,6 +50,12 @@ class PushRecorder {
     std::lock_guard lock(mutex_);
     return std::move(pushed_);
   }
+  // Pushes of messages of this class fail from now on, as when the library does not take
+  // a message (they are not recorded); an empty name lets every push through again.
+  void FailClass(std::string name) {
+    std::lock_guard lock(mutex_);
+    failClass_ = std::move(name);
+  }
   // Class names of the messages sent since the last Take.
   std::vector<std::string> TakeNames() {
     std::vector<std::string> names;
@@ -70,12 +77,14 @@ class PushRecorder {
     PushRecorder* self = Instance();
     if (self == nullptr) return -1;
     std::lock_guard lock(self->mutex_);
+    if (!self->failClass_.empty() && pushed.msg->ClassName() == self->failClass_) return -1;
     self->pushed_.push_back(std::move(pushed));
     return 0;
   }
 
   std::mutex mutex_;
   std::vector<PushedMessage> pushed_;
+  std::string failClass_;
 };
 
 // Messages posted to the calling thread so far.

@@ -3,7 +3,9 @@
 // captured instead of sent, and the host's messages posted to the test thread.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -275,6 +277,123 @@ TEST_F(EventQueue, AnAnswerToNothingSentAcknowledgesNoEvent) {
   std::lock_guard guard(receiver_->CS);
   ASSERT_EQ(receiver_->fEvents.GetCount(), 1);
   EXPECT_EQ(receiver_->fEvents.First()->fEventReportStatus, tesCMSDown);
+}
+
+TEST_F(EventQueue, OnlyTheOutputDevicesBytesAnswerTheAutomationMessages) {
+  AddOutputDevice(true);
+  {
+    std::lock_guard guard(receiver_->CS);
+    auto cms = std::make_unique<TCMSIPOutputDevice>();
+    cms->ManagerID = 7003;
+    cms->Enabled = cms->Connected = true;
+    receiver_->fCMSDevice = std::move(cms);
+  }
+  ASSERT_TRUE(ReportEvent(1));
+  ASSERT_EQ(TakeOutput().size(), 1u);
+  netmsg::TNXPID0011_RawMessage ack;
+  ack.Data.Assign({0x06});
+  const struct {
+    const char* name;
+    int32_t manager;
+  } strangers[] = {{"a WAN", static_cast<int32_t>(wanManager_)}, {"the CMS device", 7003},
+                   {"no channel", 4242}};
+  for (const auto& c : strangers) {
+    receiver_->HandleChannelReply(ack, c.manager);
+    std::lock_guard guard(receiver_->CS);
+    ASSERT_EQ(receiver_->fEvents.GetCount(), 1) << c.name;
+    EXPECT_EQ(receiver_->fEvents.First()->fEventReportStatus, tesReportedWaitingForACK) << c.name;
+  }
+  // The output device's ACK takes the event out.
+  receiver_->HandleChannelReply(ack, static_cast<int32_t>(kOutputManager));
+  EXPECT_TRUE(hvnet_test::WaitUntil([&] {
+    std::lock_guard guard(receiver_->CS);
+    return receiver_->fEvents.GetCount() == 0;
+  }));
+}
+
+TEST_F(EventQueue, NoOtherThreadReportsTheHeadWhileTheAckHandlingTakesItsAnswer) {
+  AddOutputDevice(true);
+  ConfigureReceiverEvent(40, "401", true);
+  ASSERT_TRUE(ReportEvent(1));
+  const auto fresh = Only(HostMessages(), WM_NewEvent);
+  ASSERT_EQ(fresh.size(), 1u);
+  const auto alarm = static_cast<int32_t>(fresh[0].wParam);
+  ASSERT_EQ(TakeOutput().size(), 1u);
+  {
+    std::lock_guard guard(receiver_->CS);
+    // The automation software ACKs; the ACK handling wakes on the state-machine thread.
+    netmsg::TNXPID0011_RawMessage ack;
+    ack.Data.Assign({0x06});
+    ASSERT_EQ(receiver_->HandleOutputAnswerBytes(ack), 0);
+    // Time for it to get as far as it can while this thread holds the driver lock.
+    hvnet_test::WaitUntil([&] { return !receiver_->fWaitingForACK; },
+                          std::chrono::milliseconds(300));
+    // A host thread inserts a receiver event meanwhile: its reporting step must leave the
+    // answered head alone.
+    receiver_->InsertInternalEvent(40, 7, nullptr);
+  }
+  // The ACK takes the alarm out, then the receiver event goes.
+  EXPECT_TRUE(hvnet_test::WaitUntil([&] {
+    std::lock_guard guard(receiver_->CS);
+    return receiver_->fEvents.GetCount() == 1 && receiver_->fEvents.First()->fTroubleID == 40 &&
+           receiver_->fEvents.First()->fEventReportRetryCounter == 1;
+  }, std::chrono::seconds(3)));
+  std::lock_guard guard(receiver_->CS);
+  // The alarm went out once: only the receiver event followed it.
+  EXPECT_EQ(TakeOutput().size(), 1u);
+  EXPECT_EQ(FetchAll(alarm),
+            (std::vector<uint8_t>{tesWaitingForACK, tesReportedWaitingForACK, tesACKed}));
+}
+
+TEST_F(EventQueue, AReceiverEventCarriesTheNumberOfItsAccount) {
+  AddOutputDevice(false);
+  ConfigureReceiverEvent(17, "350", false);
+  const uint8_t mac[6] = {0x00, 0x1B, 0x9D, 0x00, 0x00, 0x01};  // the account's
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> accountNo;
+    std::function<void()> raise;
+    std::vector<uint8_t> account;  // the record's first two bytes
+  };
+  const std::vector<Case> cases = {
+      {"account 1234", {0x12, 0x34, 0x00, 0x00},
+       [&] { receiver_->InsertAccountInternalEvent(account_->fAccountId, account_->fAccountNo, 17); },
+       {0x12, 0x34}},
+      {"account without a number", {},
+       [&] { receiver_->InsertAccountInternalEvent(account_->fAccountId, account_->fAccountNo, 17); },
+       {0x00, 0x00}},
+      {"by the MAC address of an account without a number", {},
+       [&] { receiver_->InsertInternalEvent(17, -1, mac); }, {0x00, 0x00}},
+      {"no account: the receiver's own number", {0x12, 0x34, 0x00, 0x00},
+       [&] { receiver_->InsertInternalEvent(17, -1, nullptr); }, {0x98, 0x76}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    account_->fAccountNo = c.accountNo;
+    c.raise();
+    const auto fresh = Only(HostMessages(), WM_NewEvent);
+    ASSERT_EQ(fresh.size(), 1u);
+    TReportingEventWithStatus record{};
+    record.ReportingEvent.EventID = static_cast<int32_t>(fresh[0].wParam);
+    ASSERT_EQ(receiver_->GetEventWithStatus(&record), 0);
+    EXPECT_EQ(std::vector<uint8_t>(record.ReportingEvent.RawEvent, record.ReportingEvent.RawEvent + 2),
+              c.account);
+  }
+}
+
+TEST_F(EventQueue, EventIdsWrapFromTheHighestToOne) {
+  AddOutputDevice(false);
+  ConfigureReceiverEvent(40, "401", false);
+  {
+    std::lock_guard guard(receiver_->CS);
+    receiver_->fNextEventId = 0x7FFFFFFE;
+  }
+  std::vector<uintptr_t> ids;
+  for (int i = 0; i < 3; ++i) {
+    receiver_->InsertInternalEvent(40, -1, nullptr);
+    for (const auto& m : Only(HostMessages(), WM_NewEvent)) ids.push_back(m.wParam);
+  }
+  EXPECT_EQ(ids, (std::vector<uintptr_t>{0x7FFFFFFF, 1, 2}));
 }
 
 struct SupervisionCase {

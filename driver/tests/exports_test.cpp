@@ -6,11 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/exports/hvnet_exports.h"
@@ -304,6 +306,42 @@ TEST_F(HvnetExports, LifeOfTheDriver) {
   EXPECT_EQ(api_.GetEventEx(nullptr), kEFail);
   EXPECT_TRUE(api_.FreeHVNETDriver());
   std::filesystem::remove_all(folder);
+}
+
+TEST_F(HvnetExports, FreeingWaitsForTheExportsInFlight) {
+  // A host thread calls exports without pause while the driver is made and freed again
+  // and again: an export either finds the driver for its whole run or finds none.
+  SetMemoryLog(false);
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> calls{0};
+  std::vector<std::thread> hosts;
+  for (int i = 0; i < 3; ++i)
+    hosts.emplace_back([&] {
+      TReportingEvent event{};
+      // A long text keeps the export busy with the driver for a while before it locks.
+      const std::u16string text(200'000, u'x');
+      const TSMSStringRecord sms{u"+4917055", 8, text.c_str(), static_cast<int32_t>(text.size())};
+      while (!stop.load()) {
+        EXPECT_EQ(api_.SendSMSString(&sms), kEFail);  // no modem, or no driver
+        EXPECT_EQ(api_.GetRegisteredAccountCount(), 0);
+        api_.InsertInternalEvent(3, 1, nullptr);
+        event.EventID = 1;
+        const int32_t fetched = api_.GetEventEx(&event);
+        EXPECT_TRUE(fetched == kEFail || fetched == static_cast<int32_t>(0x82001142u)) << fetched;
+        api_.ClearAccountList();
+        api_.StopHVNET();
+        ++calls;
+      }
+    });
+  for (int round = 0; round < 60; ++round) {
+    api_.InitHVNETDriverEx(0, 0, 0);
+    const uint64_t before = calls.load();
+    while (calls.load() < before + 3) std::this_thread::yield();
+    EXPECT_TRUE(api_.FreeHVNETDriver());
+  }
+  stop = true;
+  for (auto& host : hosts) host.join();
+  EXPECT_EQ(api_.GetEventEx(nullptr), kEFail);
 }
 
 TEST_F(HvnetExports, AnswersOnceInitialised) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/channels.h"
@@ -58,8 +59,7 @@ class GPRSModem : public ::testing::Test {
   void SetUp() override {
     platform::EnsureMessageQueue();
     hvnet::SetMemoryLogParameters({{1, 0}});
-    driver_ = std::make_unique<TNRX840>();
-    driver_->fClientThreadID = platform::CurrentThreadId();
+    NewDriver();
   }
   void TearDown() override {
     driver_.reset();
@@ -67,20 +67,50 @@ class GPRSModem : public ::testing::Test {
     platform::CloseMessageQueue();
   }
 
-  std::vector<HostMsg> Host() {
-    std::vector<HostMsg> out;
-    for (const auto& m : hvnet_test::TakeHostMessages()) out.push_back({m.message, m.wParam, m.lParam});
-    return out;
-  }
-  // The modem receiver events raised since the last call; the log lines seen go to `lines`.
-  std::vector<int> Events(std::vector<std::string>* lines = nullptr) {
-    std::vector<int> ids;
-    for (const auto& line : log_.Take()) {
-      if (lines) lines->push_back(line.text);
-      int id = 0;
-      if (std::sscanf(line.text.c_str(), "GPRSModem: internal event %d", &id) == 1) ids.push_back(id);
+  // A fresh driver whose modem receiver events (signal lost and back, modem on and off)
+  // reach the host only; receiver events need an output device (here one that is off).
+  void NewDriver() {
+    driver_ = std::make_unique<TNRX840>();
+    driver_->fClientThreadID = platform::CurrentThreadId();
+    {
+      std::lock_guard guard(driver_->CS);
+      driver_->fOutputDevice = std::make_unique<TIPOutputDevice>();
     }
-    return ids;
+    for (int32_t id : {1, 2, 10, 11}) {
+      TReceiverEventStruct record{};
+      record.ID = id;
+      std::memcpy(record.event_code, "350", 3);
+      driver_->ConfigureReceiverEvent(&record);
+    }
+    Host();
+    Events();
+  }
+
+  // The host's messages since the last call, the new receiver events apart.
+  std::vector<HostMsg> Host() {
+    Drain();
+    return std::exchange(host_, {});
+  }
+  // The receiver events the host was told of since the last call, as it fetched them:
+  // their receiver-event ids. The driver's log lines written meanwhile go to `lines`.
+  std::vector<int> Events(std::vector<std::string>* lines = nullptr) {
+    Drain();
+    for (const auto& line : log_.Take())
+      if (lines) lines->push_back(line.text);
+    return std::exchange(events_, {});
+  }
+  void Drain() {
+    for (const auto& m : hvnet_test::TakeHostMessages()) {
+      if (m.message != WM_NewEvent) {
+        host_.push_back({m.message, m.wParam, m.lParam});
+        continue;
+      }
+      TReportingEventWithStatus record{};
+      record.ReportingEvent.EventID = static_cast<int32_t>(m.wParam);
+      EXPECT_EQ(driver_->GetEventWithStatus(&record), 0);
+      EXPECT_EQ(record.ReportingStatus, tesNotReportable);
+      events_.push_back(+record.InternalEvent.TroubleID);
+    }
   }
   // A configured modem; its manager id.
   int32_t Configure(const TGPRSModem_Parameters& params) {
@@ -120,6 +150,8 @@ class GPRSModem : public ::testing::Test {
   hvnet_test::LogCapture log_;
   PushRecorder recorder_;
   std::unique_ptr<TNRX840> driver_;
+  std::vector<HostMsg> host_;
+  std::vector<int> events_;
 };
 
 TEST_F(GPRSModem, ConfigurationCreatesThenUpdatesTheModem) {
@@ -216,6 +248,30 @@ TEST_F(GPRSModem, ChainConnectsAndSetsTheModemUp) {
   EXPECT_THAT(recorder_.TakeNames(), IsEmpty());
   EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_GPRSModemConnected, 4,
                                           static_cast<int32_t>(0x85000001)}));
+}
+
+TEST_F(GPRSModem, AStepTheLibraryDoesNotTakeEndsTheChainAndTellsTheHost) {
+  struct Case {
+    const char* refused;
+    std::vector<HostMsg> told;
+  };
+  const std::vector<Case> cases = {
+      {"TNXConfigPanelMessage", {{WM_GPRSModemConnected, 4, kEFail}}},
+      {"TNXPID0011_ConfigureSMSProtocol", {{WM_GPRSModemConnected, 4, kEFail}}},
+      {"TNXChannel_ConnectGPRSModemMessage", {{WM_GPRSModemConnected, 4, kEFail}}},
+      // Connected; the set-up batch is refused.
+      {"TNXBatchMessage", {{WM_GPRSModemConnected, 4, 0}, {WM_GPRSModemConfigResult, 0, kEFail}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused);
+    NewDriver();
+    Configure(ModemParams(1, true));
+    recorder_.FailClass(c.refused);
+    driver_->StartSMSModem();
+    RunChain();
+    recorder_.FailClass("");
+    EXPECT_EQ(Host(), c.told);
+  }
 }
 
 TEST_F(GPRSModem, AnswersOfTheSetUpReachTheHostAndTheSimGetsItsPin) {
@@ -370,8 +426,7 @@ TEST_F(GPRSModem, HeartBeatChecksTheSignalEveryFewTicks) {
       {0, {true, true, true}},
   };
   for (const Case& c : cases) {
-    driver_ = std::make_unique<TNRX840>();
-    driver_->fClientThreadID = platform::CurrentThreadId();
+    NewDriver();
     const int32_t manager = Configure(ModemParams(1, true, c.frequency));
     driver_->StartSMSModem();
     RunChain();
@@ -417,6 +472,11 @@ TEST_F(GPRSModem, HostSmsTextsGoToEveryConnectedModem) {
   EXPECT_EQ(message->RemotePhoneNumber, "+4917055");
   // The text in the 8-bit code page (é is one byte, 0xE9).
   EXPECT_EQ(message->Data.Bytes(), std::vector<uint8_t>({'T', 'e', 's', 't', ' ', 0xE9}));
+
+  // A text the library does not take is not reported as sent.
+  recorder_.FailClass("TNXPID0011_SMSMessage");
+  EXPECT_EQ(driver_->SendSMSString(&sms), kEFail);
+  recorder_.FailClass("");
 
   Modem(0).Connected = true;
   EXPECT_EQ(driver_->GetGPRSSignalStrength(), 0);

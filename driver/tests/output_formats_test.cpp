@@ -355,6 +355,8 @@ TEST(ComposeCIDReceiverTrouble, RecordsPassTheContactIDCheck) {
        {0x98, 0x76, 0x18, 0x13, 0x50, 0x00, 0x20, 0x4B}},
       {"account of a panel, no event code", false, 0, Text("9876"), "\x12\x3A", nullptr, 4100,
        5, {0x12, 0x30, 0x18, 0x30, 0x00, 0x00, 0x00, 0x52}},
+      {"account of a panel without a number", false, 0, Text("9876"), "", "350", 17, 0,
+       {0x00, 0x00, 0x18, 0x13, 0x50, 0x00, 0x00, 0x02}},
       {"empty monitoring account", false, 0, {}, nullptr, "130", 3, 16,
        {0x00, 0x00, 0x18, 0x11, 0x30, 0x00, 0x01, 0x64}},
       {"characters below 0 are skipped in place", false, 0, Text(" 1 2"), nullptr, "130", 3,

@@ -147,6 +147,22 @@ TEST_F(Registration, RegistersAndLinksWithEachSelector) {
   EXPECT_EQ(receiver_->fMaxAccountID, 3);
 }
 
+TEST_F(Registration, AccountIdsWrapFromTheHighestToOne) {
+  AddProfile(1);
+  receiver_->fMaxAccountID = 0x7FFFFFFE;
+  std::vector<int32_t> ids;
+  for (uint8_t last : {0x51, 0x52, 0x53}) {
+    peers::IpModuleSimOptions options;
+    options.password = "secret";
+    options.mac[5] = last;
+    peers::IpModuleSim sim(options);
+    ASSERT_TRUE(Exchange(sim, 4, 0x20, Int32(0), options.selector, sim.PasswordKey(options.selector)));
+    ASSERT_NE(Account(sim), nullptr);
+    ids.push_back(Account(sim)->fAccountId);
+  }
+  EXPECT_EQ(ids, (std::vector<int32_t>{0x7FFFFFFF, 1, 2}));
+}
+
 TEST_F(Registration, LinkWindowIsPlusMinus120Seconds) {
   AddProfile(1);
   peers::IpModuleSimOptions options;

@@ -143,12 +143,22 @@ TEST_F(StateMachineThread, AnswersAreTakenByTheirNumberAndContinueTheChain) {
 }
 
 TEST_F(StateMachineThread, AckEventEndsTheWaitForTheAcknowledgement) {
-  driver_->fWaitingForACK = true;
+  const auto waiting = [&] {
+    std::lock_guard guard(driver_->CS);
+    return driver_->fWaitingForACK;
+  };
+  {
+    std::lock_guard guard(driver_->CS);
+    driver_->fWaitingForACK = true;
+  }
   driver_->fSMThread->SignalAck();
-  EXPECT_TRUE(WaitUntil([&] { return !driver_->fWaitingForACK.load(); }));
-  driver_->fWaitingForACK = true;
+  EXPECT_TRUE(WaitUntil([&] { return !waiting(); }));
+  {
+    std::lock_guard guard(driver_->CS);
+    driver_->fWaitingForACK = true;
+  }
   driver_->fSMThread->ArmAckTimer(-10'000);  // 1 ms
-  EXPECT_TRUE(WaitUntil([&] { return !driver_->fWaitingForACK.load(); }));
+  EXPECT_TRUE(WaitUntil([&] { return !waiting(); }));
 }
 
 TEST_F(StateMachineThread, DestructionStopsBothThreads) {

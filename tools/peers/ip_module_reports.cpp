@@ -79,6 +79,20 @@ std::optional<IpModuleReply> ReportEvent(IpModuleSim& sim, uint16_t sequence, ui
                   timeout, error);
 }
 
+std::optional<IpModuleReply> ReplayFrame(IpModuleSim& sim, const std::vector<uint8_t>& frame,
+                                         std::chrono::milliseconds timeout, std::string* error) {
+  if (!sim.SendDatagram(frame)) {
+    if (error != nullptr) *error = "send failed";
+    return std::nullopt;
+  }
+  const auto datagram = sim.WaitDatagram(timeout);
+  if (!datagram) {
+    if (error != nullptr) *error = "no reply";
+    return std::nullopt;
+  }
+  return sim.OpenFrame(*datagram, AccountKey(sim), error);
+}
+
 std::optional<IpModuleReply> RequestUpdate(IpModuleSim& sim, std::chrono::milliseconds timeout,
                                            std::string* error) {
   return Exchange(sim, kCommandUpdate, 0x10, UpdateRequestBody(sim, sim.Echo()), timeout, error);

@@ -34,6 +34,13 @@ std::optional<IpModuleReply> RequestUpdate(IpModuleSim& sim, std::chrono::millis
 std::optional<IpModuleReply> CompleteUpdate(IpModuleSim& sim, std::chrono::milliseconds timeout,
                                             std::string* error = nullptr);
 
+// Sends a frame recorded earlier (SentDatagrams) again as it is, and opens the receiver's
+// reply with the account key; the reply's time stamp is not taken as the next echo (the
+// one who replays is not the module).
+std::optional<IpModuleReply> ReplayFrame(IpModuleSim& sim, const std::vector<uint8_t>& frame,
+                                         std::chrono::milliseconds timeout,
+                                         std::string* error = nullptr);
+
 // The update information reply (0x11) read back.
 struct UpdateInformation {
   int32_t timeStamp = 0;

@@ -87,6 +87,7 @@ struct IpModuleSim::Impl {
   mutable std::mutex mutex;
   std::condition_variable arrived;
   std::deque<std::vector<uint8_t>> datagrams;
+  std::deque<std::vector<uint8_t>> sent;
   uint16_t local_port = 0;
   uint8_t account_id = 0;
   std::string account_key;
@@ -179,12 +180,23 @@ uint16_t IpModuleSim::LocalPort() const {
 }
 
 bool IpModuleSim::SendDatagram(const std::vector<uint8_t>& bytes) {
-  return impl_->OnThread([&] {
+  const bool sent = impl_->OnThread([&] {
     if (!impl_->socket) return false;
     boost::system::error_code ec;
     impl_->socket->send_to(asio::buffer(bytes), impl_->receiver, 0, ec);
     return !ec;
   });
+  if (sent) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->sent.push_back(bytes);
+    if (impl_->sent.size() > kSentKept) impl_->sent.pop_front();
+  }
+  return sent;
+}
+
+std::vector<std::vector<uint8_t>> IpModuleSim::SentDatagrams() const {
+  std::lock_guard lock(impl_->mutex);
+  return {impl_->sent.begin(), impl_->sent.end()};
 }
 
 std::optional<std::vector<uint8_t>> IpModuleSim::WaitDatagram(std::chrono::milliseconds timeout) {

@@ -105,6 +105,10 @@ class IpModuleSim {
   // Sends raw bytes as one datagram; waits for the next datagram.
   bool SendDatagram(const std::vector<uint8_t>& bytes);
   std::optional<std::vector<uint8_t>> WaitDatagram(std::chrono::milliseconds timeout);
+  // The datagrams sent so far, oldest first (the last kSentKept): what someone listening on
+  // the way could have recorded, to send back later.
+  static constexpr size_t kSentKept = 256;
+  std::vector<std::vector<uint8_t>> SentDatagrams() const;
 
   // The SMS form of a frame: "H6." and base64 without "=" padding; and back.
   static std::string WrapSMS(const std::vector<uint8_t>& frame);

@@ -5,10 +5,12 @@
 // Input: byte 0 picks the road (bit 0 clear: a WAN datagram; set: an SMS text from a
 // modem); the rest is the frame or the text. The driver knows two accounts of one MAC
 // address (IP and SMS) with a known key, and the receiver password "secret"; replies are
-// swallowed by a push function that keeps nothing.
+// swallowed by a push function that keeps nothing, and the downloads of video reports by
+// a start function that requests nothing: the run touches no network.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "driver/account_registry.h"
 #include "driver/frame_handler.h"
 #include "driver/nrx840.h"
+#include "driver/video_downloads.h"
 #include "netmsg/reporting_messages.h"
 
 namespace {
@@ -26,6 +29,7 @@ const std::vector<uint8_t> kMAC = {0x00, 0x1B, 0x9D, 0x10, 0x20, 0x30};
 const std::string kKey = "01234567890123456789012345678901";
 
 int32_t SwallowPush(uint32_t, const uint8_t*, uint32_t) { return 0; }
+void NoDownload(receiver::THVXOQ50P&, const std::string&, int32_t, bool, const std::string&) {}
 
 void AddBaseline(TNRX840& r) {
   for (TAccountRegistrationType type : {tartIP, tartSMS}) {
@@ -46,6 +50,7 @@ void AddBaseline(TNRX840& r) {
 TNRX840& Receiver() {
   static TNRX840* receiver = [] {
     TNRX840::SetManagerPushFunction(&SwallowPush);
+    SetVideoDownloadStartFunction(&NoDownload);
     auto* r = new TNRX840;  // lives for the whole run
     auto wan = std::make_unique<TWAN>();
     wan->ManagerID = kWanManager;
@@ -54,11 +59,16 @@ TNRX840& Receiver() {
     modem->ManagerID = kModemManager;
     r->fGPRSModems.Add(std::move(modem));
     r->ConfigureHVNETPassword(u"secret", 6);
-    // Video reports would create event folders: keep them in a folder of the run's own.
-    char folder[] = "/tmp/hvnet_frame_fuzz_XXXXXX";
+    // Video reports create event folders: keep them in a folder of the run's own, removed
+    // when the run ends.
+    static char folder[] = "/tmp/hvnet_frame_fuzz_XXXXXX";
     if (::mkdtemp(folder) != nullptr) {
       const std::string path(folder);
       r->ConfigureHVNETVideoDownloadSettings(std::u16string(path.begin(), path.end()).c_str());
+      std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+      });
     }
     return r;
   }();
@@ -120,6 +130,7 @@ bool FailedItsChecks(int32_t result) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   TNRX840& r = Receiver();
+  r.FreeFileManagers();
   r.fAccounts.Clear();
   AddBaseline(r);
   const std::vector<uint8_t> before = Snapshot(r);
