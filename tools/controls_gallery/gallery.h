@@ -1,0 +1,28 @@
+// The controls gallery: every vt control in each of its states, each drawn on a host of
+// the gallery's colour and grabbed as an image.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <vector>
+
+namespace gallery {
+
+// The colour of every host; the controls' transparent parts show it.
+inline const QColor kGalleryBackground(200, 222, 240);
+// Space round each control on its host.
+inline constexpr int kMargin = 4;
+
+struct TGalleryShot {
+  QString Name;   // file name without ".png"
+  QImage Image;   // the host, grabbed
+  QRect Control;  // where the control lies in Image
+};
+
+// Needs a QApplication. The controls use a fixed font without antialiasing, so the
+// images are the same on every machine that has the Liberation fonts.
+std::vector<TGalleryShot> RenderGallery();
+
+}  // namespace gallery
