@@ -4,6 +4,8 @@
 #include "netmsg/extended_float.h"
 #include "netmsg/message_units.h"
 
+#include "foundation/ansi_text.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -30,19 +32,11 @@ std::string UpperKey(std::string_view name) {
   return key;
 }
 
-// Windows-1252 from 0x80 to 0x9F; the five bytes the code page leaves undefined map to
-// the C1 control with the same number, so that every byte has a character of its own.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
+// 8-bit text is Windows-1252 through the program's one table (foundation), so that a text
+// keeps its bytes between the message stream and every other reader of the code page.
 char WideCharToAnsi(char16_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-  for (int i = 0; i < 32; ++i)
-    if (kCp1252High[i] == c) return static_cast<char>(0x80 + i);
-  return '?';
+  const int b = foundation::CharToCp1252(c);
+  return b < 0 ? '?' : static_cast<char>(b);
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -100,7 +94,7 @@ std::u16string AnsiToWide(std::string_view ansi) {
   out.reserve(ansi.size());
   for (char ch : ansi) {
     const auto b = static_cast<uint8_t>(ch);
-    out += (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : static_cast<char16_t>(b);
+    out += foundation::Cp1252ToChar(b);
   }
   return out;
 }
@@ -383,6 +377,7 @@ void TPSWriter::WriteProperties(const TPersistent& object, const std::string& pr
 void TPSWriter::WriteProperty(const TPersistent& object, const TPropInfo& p,
                               const std::string& prefix) {
   if (p.ReadOnly) return;  // a property without a setter is never written
+  if (p.HasDefault && p.GetOrd && p.GetOrd(object) == p.Default) return;  // at its declared default
   auto name = [&] { WriteStr(prefix + std::string(p.Name)); };
   switch (p.Kind) {
     case TPropKind::Integer:
@@ -399,10 +394,15 @@ void TPSWriter::WriteProperty(const TPersistent& object, const TPropInfo& p,
       WriteValue(p.GetOrd(object) ? TValueType::vaTrue : TValueType::vaFalse);
       break;
     case TPropKind::Enumeration: {
+      // Every enumeration is written, whatever its value. An ordinal without a value name
+      // (a raw byte a device answered with, say) has no identifier to travel as, so it
+      // travels as the integer itself; the reader takes it back as that ordinal.
       const int64_t v = p.GetOrd(object);
-      if (v < 0 || static_cast<size_t>(v) >= p.EnumCount) return;  // no name to write
       name();
-      WriteIdent(p.EnumNames[v]);
+      if (v >= 0 && static_cast<size_t>(v) < p.EnumCount)
+        WriteIdent(p.EnumNames[v]);
+      else
+        WriteInteger(static_cast<int32_t>(v));
       break;
     }
     case TPropKind::Set: {
@@ -453,6 +453,15 @@ void TPSWriter::WriteProperty(const TPersistent& object, const TPropInfo& p,
       WriteProperties(*collection, prefix + std::string(p.Name) + ".");
       name();
       WriteCollection(*collection);
+      break;
+    }
+    case TPropKind::StringList: {
+      const std::vector<std::u16string> lines = p.GetLines(object);
+      if (lines.empty()) return;
+      name();
+      WriteListBegin();
+      for (const std::u16string& line : lines) WriteWideString(line);
+      WriteListEnd();
       break;
     }
   }
@@ -692,8 +701,18 @@ void TPSReader::ReadPropValue(TPersistent& object, const TPropInfo& p) {
       break;
     }
     case TPropKind::Boolean:
-    case TPropKind::Enumeration:
       p.SetOrd(object, ReadOrdinalIdent(p));
+      break;
+    case TPropKind::Enumeration:
+      if (IsIntegerTag(NextValue())) {
+        // An ordinal without a value name, as the writer puts it: it must fit the
+        // enumeration's width.
+        const int32_t v = ReadInteger();
+        if (v < 0 || v >= (int32_t{1} << p.Bits)) throw EReadError(kInvalidPropertyValue);
+        p.SetOrd(object, v);
+      } else {
+        p.SetOrd(object, ReadOrdinalIdent(p));
+      }
       break;
     case TPropKind::Set: {
       CheckValue(TValueType::vaSet);
@@ -736,6 +755,14 @@ void TPSReader::ReadPropValue(TPersistent& object, const TPropInfo& p) {
       } else {
         throw EReadError(kInvalidPropertyValue);
       }
+      break;
+    }
+    case TPropKind::StringList: {
+      ReadListBegin();
+      std::vector<std::u16string> lines;
+      while (!EndOfList()) lines.push_back(ReadWideString());
+      ReadListEnd();
+      p.SetLines(object, std::move(lines));
       break;
     }
   }

@@ -31,6 +31,7 @@ enum class TValueType : uint8_t {
 
 enum class TPropKind : uint8_t {
   Integer, Char, Boolean, Enumeration, Set, Float, Int64, String, Object, Collection,
+  StringList,  // a list of UTF-16 texts: vaList, one text value per line, vaNull
 };
 
 // One published property: name, kind and type-erased access. Built by the MakeProp
@@ -38,7 +39,7 @@ enum class TPropKind : uint8_t {
 struct TPropInfo {
   std::string_view Name;
   TPropKind Kind = TPropKind::Integer;
-  uint8_t Bits = 32;     // integer width, set storage width
+  uint8_t Bits = 32;     // integer width, enumeration width, set storage width
   bool Signed = false;   // integers
   bool Wide = false;     // strings: UTF-16 text instead of 8-bit text
   const std::string_view* EnumNames = nullptr;  // enumerations and the members of sets
@@ -56,9 +57,17 @@ struct TPropInfo {
   TPersistent* (*GetObject)(const TPersistent&) = nullptr;
   void (*ClearObject)(TPersistent&) = nullptr;
   TNXCollection* (*GetCollection)(const TPersistent&) = nullptr;
+  // Text lists (StringList): written only when they hold a line.
+  std::vector<std::u16string> (*GetLines)(const TPersistent&) = nullptr;
+  void (*SetLines)(TPersistent&, std::vector<std::u16string>) = nullptr;
   // Copies the value from a source of the declaring class (Assign).
   void (*Copy)(TPersistent& target, const TPersistent& source) = nullptr;
   bool ReadOnly = false;
+  // A declared default of an ordinal property (integer, character, Boolean, enumeration,
+  // set): the writer leaves the property out while it holds that value. Opted into per
+  // property (NX_PROP_DEFAULT); a property without one is always written.
+  bool HasDefault = false;
+  int64_t Default = 0;
 };
 
 // What the class registry knows of a class.

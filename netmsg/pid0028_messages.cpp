@@ -10,7 +10,8 @@ namespace netmsg {
 
 NX_DEFINE_CLASS(TNXPID0028_Message)
 NX_DEFINE_CLASS(TNXPID0028_GetChannelListMessage)
-NX_DEFINE_CLASS(TNXPID0028_HTTPMessage, NX_PROP(FileName))
+// The file name is a UTF-16 text on the stream, held here as UTF-8.
+NX_DEFINE_CLASS(TNXPID0028_HTTPMessage, NX_PROP_UTF8(FileName))
 NX_DEFINE_CLASS(TNXPID0028_SegmentUpload, NX_PROP(TaskID), NX_PROP(SequenceID),
                 NX_PROP(ChannelId), NX_PROP(ChannelItemId))
 NX_DEFINE_CLASS(TNXPID0028_ChannelControlMessage, NX_PROP(ChannelId))

@@ -43,7 +43,7 @@ class TNXPID0028_GetChannelListMessage : public TNXPID0028_Message {
 class TNXPID0028_HTTPMessage : public TNXPID0028_Message {
   NX_CLASS(TNXPID0028_HTTPMessage, TNXPID0028_Message)
  public:
-  std::string FileName;
+  std::string FileName;  // UTF-8
 };
 
 class TNXPID0028_SegmentUpload : public TNXPID0028_Message {

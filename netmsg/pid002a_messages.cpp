@@ -13,9 +13,11 @@ NX_DEFINE_CLASS(TNXPID002A_Message)
 NX_DEFINE_CLASS(TNXPID002A_BaseMessage, NX_PROP(SessionID), NX_PROP(OperatorID),
                 NX_PROP(AccountNo), NX_PROP(SubCommand))
 
-NX_DEFINE_CLASS(TNXPID002A_LoginRequestMessage, NX_PROP(OperatorLoginName), NX_PROP(Encrypted),
-                NX_PROP(EncryptionType))
-NX_DEFINE_CLASS(TNXPID002A_LoginRequestReplyMessage, NX_PROP(OperatorPassword),
+// The login name and the password are texts of the central station (UTF-16 on the stream),
+// held here as UTF-8.
+NX_DEFINE_CLASS(TNXPID002A_LoginRequestMessage, NX_PROP_UTF8(OperatorLoginName),
+                NX_PROP(Encrypted), NX_PROP(EncryptionType))
+NX_DEFINE_CLASS(TNXPID002A_LoginRequestReplyMessage, NX_PROP_UTF8(OperatorPassword),
                 NX_PROP(SessionTimeout), NX_PROP(OperatorID))
 NX_DEFINE_CLASS(TNXPID002A_LogoutRequestMessage, NX_PROP(SessionID), NX_PROP(OperatorID))
 NX_DEFINE_CLASS(TNXPID002A_LogoutRequestReplyMessage, NX_PROP(SessionID), NX_PROP(OperatorID))

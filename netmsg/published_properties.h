@@ -12,7 +12,9 @@
 // The member's C++ type picks the property kind: bool (Boolean), char (character),
 // 8/16/32-bit integers, int64_t, float/double (also date-times), std::string (8-bit text),
 // std::u16string (UTF-16 text), enums with NX_ENUM_NAMES, TNXSet<Enum, Storage>, nested
-// TPersistent objects (by value or std::unique_ptr) and TNXCollection descendants.
+// TPersistent objects (by value or std::unique_ptr) and TNXCollection descendants,
+// std::vector<std::u16string> (a text list: vaList of texts, left out when empty). A
+// std::string that holds UTF-8 is published as UTF-16 text with NX_PROP_UTF8.
 #pragma once
 
 #include "netmsg/persistent_stream.h"
@@ -22,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace netmsg {
 
@@ -189,6 +192,10 @@ TPropInfo BuildValueProp(std::string_view name, bool readOnly) {
     p.Wide = true;
     p.GetWide = [](const TPersistent& o) -> std::u16string { return A::Get(Of<A>(o)); };
     p.SetWide = [](TPersistent& o, std::u16string v) { A::Set(Of<A>(o), std::move(v)); };
+  } else if constexpr (std::is_same_v<T, std::vector<std::u16string>>) {
+    p.Kind = TPropKind::StringList;
+    p.GetLines = [](const TPersistent& o) -> std::vector<std::u16string> { return A::Get(Of<A>(o)); };
+    p.SetLines = [](TPersistent& o, std::vector<std::u16string> v) { A::Set(Of<A>(o), std::move(v)); };
   } else {
     static_assert(sizeof(T) == 0, "this member type cannot be published");
   }
@@ -269,6 +276,31 @@ TPropInfo MakeMethodProp(std::string_view name) {
       name, std::is_same_v<decltype(Setter), std::nullptr_t>);
 }
 
+// A std::string field that holds UTF-8, published as UTF-16 text: the stream carries every
+// character, where an 8-bit text property would keep only those of the code page.
+template <auto Member>
+TPropInfo MakeUtf8Prop(std::string_view name) {
+  using A = detail::FieldAccess<Member>;
+  static_assert(std::is_same_v<typename A::Type, std::string>, "a UTF-8 text is a std::string");
+  TPropInfo p;
+  p.Name = name;
+  p.Kind = TPropKind::String;
+  p.Wide = true;
+  p.Copy = [](TPersistent& d, const TPersistent& s) {
+    A::Set(detail::Of<A>(d), A::Get(detail::Of<A>(s)));
+  };
+  p.GetWide = [](const TPersistent& o) -> std::u16string { return Utf8ToWide(A::Get(detail::Of<A>(o))); };
+  p.SetWide = [](TPersistent& o, std::u16string v) { A::Set(detail::Of<A>(o), WideToUtf8(v)); };
+  return p;
+}
+
+// Declares the default of an ordinal property (a set by its bits, a Boolean as 0 or 1).
+inline TPropInfo WithDefault(TPropInfo p, int64_t value) {
+  p.HasDefault = true;
+  p.Default = value;
+  return p;
+}
+
 template <class T>
 std::unique_ptr<TPersistent> CreateInstance() {
   return std::make_unique<T>();
@@ -299,8 +331,15 @@ std::unique_ptr<TPersistent> CreateInstance() {
 // A field published under its own name, or under another name.
 #define NX_PROP(Field) ::netmsg::MakeFieldProp<&Self::Field>(#Field)
 #define NX_PROP_AS(Name, Field) ::netmsg::MakeFieldProp<&Self::Field>(Name)
+// A std::string field holding UTF-8, published as UTF-16 text.
+#define NX_PROP_UTF8(Field) ::netmsg::MakeUtf8Prop<&Self::Field>(#Field)
 // A property read and written through member functions.
 #define NX_PROP_RW(Name, Getter, Setter) \
   ::netmsg::MakeMethodProp<&Self::Getter, &Self::Setter>(#Name)
 // A property without a setter: never written, "Property is read-only" when read.
 #define NX_PROP_RO(Name, Getter) ::netmsg::MakeMethodProp<&Self::Getter, nullptr>(#Name)
+// Opt-in: an ordinal property with a declared default, left out of the stream while it
+// holds that value (properties declared without one are always written).
+#define NX_PROP_DEFAULT(Field, Value) ::netmsg::WithDefault(NX_PROP(Field), (Value))
+#define NX_PROP_RW_DEFAULT(Name, Getter, Setter, Value) \
+  ::netmsg::WithDefault(NX_PROP_RW(Name, Getter, Setter), (Value))

@@ -138,7 +138,5 @@ TEST(IPModule, ErrorStrings) {
   for (const Case& c : cases) EXPECT_EQ(msg.ErrorString(static_cast<HRESULT>(c.code)), c.name) << c.code;
 }
 
-TEST(IPModule, WriteFuzzSeeds) { WriteFuzzSeeds(kClasses); }
-
 }  // namespace
 }  // namespace netmsg

@@ -270,6 +270,37 @@ TEST_F(PersistentStream, IdentifiersAndFloatsAcceptTheirTags) {
   EXPECT_EQ(o.Color, TTestColor::tcGreen);
 }
 
+// An enumeration is written whatever its value: an ordinal without a value name travels as
+// its integer and reads back as the same ordinal; an integer beyond the 8-bit width does not.
+TEST_F(PersistentStream, EnumerationOrdinalsWithoutANameRoundTrip) {
+  const std::pair<uint8_t, Bytes> cases[] = {
+      {3, B({0x07, Name("tcWhite")})},
+      {4, B({0x02, 0x04})},
+      {127, B({0x02, 0x7F})},
+      {128, B({0x03, 0x80, 0x00})},
+      {255, B({0x03, 0xFF, 0x00})},
+  };
+  for (const auto& [ordinal, value] : cases) {
+    SCOPED_TRACE(int{ordinal});
+    TTestKinds obj;
+    obj.Color = static_cast<TTestColor>(ordinal);
+    const Bytes bytes = Save(obj);
+    EXPECT_TRUE(testing::Contains(bytes, B({Name("Color"), value, Name("Colors")})))
+        << testing::Hex(bytes);
+    auto back = Load(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(static_cast<uint8_t>(static_cast<TTestKinds&>(*back).Color), ordinal);
+    EXPECT_EQ(Save(*back), bytes);
+  }
+  EXPECT_EQ(ReadError(B({kHeader, Name("Color"), 0x03, 0x00, 0x01, 0x00})),
+            "Error reading TTestKinds.Color: Invalid property value");
+  EXPECT_EQ(ReadError(B({kHeader, Name("Color"), 0x02, 0xFF, 0x00})),
+            "Error reading TTestKinds.Color: Invalid property value");
+  // Booleans still take identifiers only.
+  EXPECT_EQ(ReadError(B({kHeader, Name("Flag"), 0x02, 0x01, 0x00})),
+            "Error reading TTestKinds.Flag: Invalid property value");
+}
+
 TEST_F(PersistentStream, OtherClassNameStopsQuietly) {
   TTestKinds obj;
   TNXMemoryStream s;

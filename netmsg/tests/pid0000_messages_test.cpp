@@ -102,6 +102,24 @@ TEST(PID0000, RawIdentifyAnswer) {
   EXPECT_EQ(d.ExtraDataType, 5);
   EXPECT_EQ(d.ExtraData.Bytes(), (Bytes{0xAA, 0xBB}));
 
+  // Whatever byte a device answers as its application type reaches the other side of the
+  // message stream unchanged.
+  for (const uint8_t appType : {0, 1, 2, 3, 127, 128, 254, 255}) {
+    SCOPED_TRACE(int{appType});
+    Bytes bytes = RawAnswer();
+    bytes[24] = appType;
+    TNXMemoryStream answer;
+    answer.Assign(bytes);
+    TNXPID0000_IdentifyMessage identify;
+    identify.Descriptor.LoadFromStream(answer);
+    auto back = FromBytes(ToStream(identify));
+    ASSERT_TRUE(back);
+    const auto& got = static_cast<TNXPID0000_IdentifyMessage&>(*back).Descriptor;
+    EXPECT_EQ(static_cast<uint8_t>(got.ApplicationType), appType);
+    EXPECT_EQ(got.BootEncryptionID, 14);  // the fields after it are in place
+    EXPECT_EQ(got.ProductionName, "AB C  ");
+  }
+
   // Cut answers fill the fields before the cut and keep the rest.
   struct Cut {
     size_t size;
@@ -207,8 +225,6 @@ TEST(PID0000, ErrorStrings) {
     EXPECT_EQ(ResultCodeErrorString(static_cast<HRESULT>(code)), name) << std::hex << code;
   }
 }
-
-TEST(PID0000, WriteFuzzSeeds) { WriteFuzzSeeds(kClasses); }
 
 }  // namespace
 }  // namespace netmsg

@@ -180,7 +180,5 @@ TEST(PID0001Names, ErrorString) {
   EXPECT_EQ(ResultCodeName(static_cast<HRESULT>(0x82000A03)), "E_PID_000ATOKEN_ALREADY_USED");
 }
 
-TEST_F(PID0001, FuzzSeeds) { WriteFuzzSeeds(kClasses); }
-
 }  // namespace
 }  // namespace netmsg

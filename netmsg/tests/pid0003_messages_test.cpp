@@ -198,7 +198,5 @@ TEST(PID0003, ErrorStrings) {
   }
 }
 
-TEST(PID0003, WriteFuzzSeeds) { WriteFuzzSeeds(kClasses); }
-
 }  // namespace
 }  // namespace netmsg

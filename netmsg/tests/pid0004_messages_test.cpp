@@ -343,7 +343,5 @@ TEST(PID0004, ErrorStrings) {
   }
 }
 
-TEST(PID0004, WriteFuzzSeeds) { WriteFuzzSeeds(kClasses); }
-
 }  // namespace
 }  // namespace netmsg

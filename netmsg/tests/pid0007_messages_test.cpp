@@ -164,7 +164,5 @@ TEST(PID0007, ErrorStrings) {
   EXPECT_EQ(ResultCodeName(static_cast<HRESULT>(0x0200070D)), "S_PID0007_NO_MORE_DATA");
 }
 
-TEST(PID0007, WriteFuzzSeeds) { WriteFuzzSeeds(kClasses); }
-
 }  // namespace
 }  // namespace netmsg

@@ -212,7 +212,5 @@ TEST(PID0008, ErrorStrings) {
   EXPECT_EQ(control.ErrorString(static_cast<HRESULT>(0x82000901u)), "");
 }
 
-TEST(PID0008, WriteFuzzSeeds) { WriteFuzzSeeds(kClasses); }
-
 }  // namespace
 }  // namespace netmsg

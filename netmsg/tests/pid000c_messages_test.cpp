@@ -181,7 +181,5 @@ TEST(PID000C, ErrorString) {
   EXPECT_EQ(ResultCodeErrorString(static_cast<HRESULT>(0x82000C01)), "E_PID000C_UNKNOWN_CMD");
 }
 
-TEST(PID000C, FuzzSeeds) { WriteFuzzSeeds(kClasses); }
-
 }  // namespace
 }  // namespace netmsg

@@ -204,7 +204,5 @@ TEST(PID000D, ErrorStrings) {
   }
 }
 
-TEST(PID000D, WriteFuzzSeeds) { WriteFuzzSeeds(AllClasses()); }
-
 }  // namespace
 }  // namespace netmsg

@@ -28,7 +28,5 @@ TEST(PID000F, ClassesStreamsAndNames) {
   EXPECT_EQ(ResultCodeName(static_cast<HRESULT>(0x82000F00)), "E_PID_UNKNOWN_ERROR");
 }
 
-TEST(PID000F, FuzzSeeds) { WriteFuzzSeeds(kClasses); }
-
 }  // namespace
 }  // namespace netmsg

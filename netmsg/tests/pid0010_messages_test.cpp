@@ -154,11 +154,11 @@ TEST(PID0010, ErrorString) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(msg.ErrorString(static_cast<HRESULT>(c.code)), c.name);
-    if (*c.name) EXPECT_EQ(ResultCodeErrorString(static_cast<HRESULT>(c.code)), c.name);
+    if (*c.name) {
+      EXPECT_EQ(ResultCodeErrorString(static_cast<HRESULT>(c.code)), c.name);
+    }
   }
 }
-
-TEST(PID0010, FuzzSeeds) { WriteFuzzSeeds(kClasses); }
 
 }  // namespace
 }  // namespace netmsg

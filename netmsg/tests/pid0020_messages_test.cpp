@@ -130,7 +130,5 @@ TEST(PID0020, ErrorStrings) {
   }
 }
 
-TEST(PID0020, WriteFuzzSeeds) { WriteFuzzSeeds(kClasses); }
-
 }  // namespace
 }  // namespace netmsg

@@ -153,7 +153,5 @@ TEST(PID0021, ErrorString) {
   EXPECT_EQ(ResultCodeErrorString(static_cast<HRESULT>(0x82002B00)), "");
 }
 
-TEST(PID0021, FuzzSeeds) { WriteFuzzSeeds(kClasses); }
-
 }  // namespace
 }  // namespace netmsg

@@ -271,20 +271,5 @@ TEST(PID0025, CopiesOfMessagesAndItems) {
   EXPECT_EQ(idsCopy.Data.Bytes(), (Bytes{1, 2}));
 }
 
-TEST(PID0025, WriteFuzzSeeds) {
-  WriteFuzzSeeds(kClasses);
-  // And the streams with every list and collection of the family filled.
-  const char* folder = std::getenv("HRVS_WRITE_FUZZ_SEEDS");
-  if (!folder || !*folder) return;
-  for (const std::string& name : kClasses) {
-    auto msg = CreateByName(name);
-    ASSERT_TRUE(msg);
-    Populate(*msg);
-    const Bytes bytes = ToStream(*msg);
-    std::ofstream out(std::filesystem::path(folder) / (name + "_lists.bin"), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-}
-
 }  // namespace
 }  // namespace netmsg

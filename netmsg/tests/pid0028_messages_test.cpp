@@ -305,8 +305,12 @@ TEST(PID002D, UpdateHandsOnTheFileHandle) {
   EXPECT_TRUE(batch.Updated);
   for (int i = 0; i < batch.InMsgList.Count(); ++i) {
     TNXCustomMessage* item = batch.InMsgList.GetItems(i);
-    if (auto* p = dynamic_cast<TNXPID002D_FileWriteStreamMessage*>(item)) EXPECT_EQ(p->FileHandle, 7);
-    if (auto* c = dynamic_cast<TNXPID002D_FileCloseMessage*>(item)) EXPECT_EQ(c->FileHandle, 7);
+    if (auto* p = dynamic_cast<TNXPID002D_FileWriteStreamMessage*>(item)) {
+      EXPECT_EQ(p->FileHandle, 7);
+    }
+    if (auto* c = dynamic_cast<TNXPID002D_FileCloseMessage*>(item)) {
+      EXPECT_EQ(c->FileHandle, 7);
+    }
   }
   // A second Update changes nothing.
   static_cast<TNXPID002D_FileOpenMessage*>(batch.OutMsgList.First())->FileHandle = 9;
@@ -395,8 +399,6 @@ TEST(PID0028, ErrorString) {
   EXPECT_EQ(ResultCodeErrorString(static_cast<HRESULT>(0x82002D04)), "E_PID002D_INVALID_FILENAME");
   EXPECT_EQ(ResultCodeErrorString(static_cast<HRESULT>(0x82002807)), "");
 }
-
-TEST(PID0028, FuzzSeeds) { WriteFuzzSeeds(kClasses); }
 
 }  // namespace
 }  // namespace netmsg

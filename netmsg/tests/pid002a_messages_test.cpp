@@ -91,6 +91,29 @@ TEST(PID002A, DefaultStreams) {
                                   Int(0), Int(0)})));
 }
 
+// The operator's login name and password are UTF-16 texts of the central station: every
+// character survives the stream, not only those of the 8-bit code page, and the fields hold
+// them as UTF-8.
+TEST(PID002A, LoginNamesAndPasswordsKeepEveryCharacter) {
+  const std::string name = "\xC5\x81ukasz \xE7\x8E\x8B";  // "Łukasz 王" in UTF-8
+  // As a peer writes it: the name as a UTF-8 string value.
+  const Bytes peer = Cat({B({"TPF0"}), Str("TNXPID002A_LoginRequestMessage"),
+                          Str("TNXPID002A_LoginRequestMessage"), B({0x01}),
+                          Rec("OperatorLoginName", B({0x14, static_cast<int>(name.size()), 0, 0, 0, name})),
+                          B({0x00}), Str("TNXPID002A_LoginRequestMessage")});
+  auto back = FromBytes(peer);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(static_cast<TNXPID002A_LoginRequestMessage&>(*back).OperatorLoginName, name);
+
+  TNXPID002A_LoginRequestReplyMessage reply;
+  reply.OperatorPassword = "p\xC3\xA4ss \xE2\x82\xAC";  // "päss €"
+  const Bytes bytes = ToStream(reply);
+  EXPECT_TRUE(Contains(bytes, Rec("OperatorPassword", B({0x14, 9, 0, 0, 0, reply.OperatorPassword}))));
+  auto again = FromBytes(bytes);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(static_cast<TNXPID002A_LoginRequestReplyMessage&>(*again).OperatorPassword, reply.OperatorPassword);
+}
+
 TEST(PID002A, RequestsAndRepliesCopyEachOther) {
   TNXPID002A_AreaCommandRequestMessage area;
   area.SessionID = 4;
@@ -304,8 +327,6 @@ TEST(PID002A, ErrorStrings) {
     EXPECT_EQ(authentication.ErrorString(static_cast<HRESULT>(c.code)), c.authentication);
   }
 }
-
-TEST(PID002A, WriteFuzzSeeds) { WriteFuzzSeeds(AllClasses()); }
 
 }  // namespace
 }  // namespace netmsg

@@ -126,7 +126,5 @@ TEST(PID0032, ErrorString) {
   EXPECT_EQ(ResultCodeErrorString(static_cast<HRESULT>(0x82007204)), "E_PID0072_ERROR_CHECKSUM");
 }
 
-TEST(PID0032, FuzzSeeds) { WriteFuzzSeeds(kClasses); }
-
 }  // namespace
 }  // namespace netmsg

@@ -43,12 +43,6 @@ const ClassCommand kClasses[] = {
     {"TNXPID00A5_StatisticMessage", 0xA0},
 };
 
-std::vector<std::string> ClassNames() {
-  std::vector<std::string> names;
-  for (const ClassCommand& c : kClasses) names.push_back(c.className);
-  return names;
-}
-
 TEST(PID00A5, EveryClassRoundTripsWithItsCommand) {
   int seed = 0;
   for (const ClassCommand& c : kClasses) {
@@ -146,8 +140,6 @@ TEST(PID00A5, ErrorString) {
   }
   EXPECT_EQ(ResultCodeErrorString(static_cast<HRESULT>(0x8200A504)), "E_PID00A5_ERROR_CHECKSUM");
 }
-
-TEST(PID00A5, FuzzSeeds) { WriteFuzzSeeds(ClassNames()); }
 
 }  // namespace
 }  // namespace netmsg

@@ -1,46 +1,19 @@
 // Shared code of the protocol-family tests: filling every published property (nested
-// objects too), the round trip of one class through its stream, Assign and Clone, record
-// encoders for golden property blocks, and the writer of fuzz seeds.
+// objects too), the round trip of one class through its stream, Assign and Clone, and
+// record encoders for golden property blocks.
 #pragma once
 
 #include "netmsg/custom_message.h"
+#include "netmsg/tests/fill_properties.h"
 #include "netmsg/tests/stream_test_util.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace netmsg::testing {
-
-// Gives every published property a value other than its default, by kind, descending into
-// nested objects.
-inline void FillAll(TPersistent& obj, int seed) {
-  for (const TPropInfo* p : obj.ClassInfo().Props()) {
-    if (p->ReadOnly || p->Name == "GUIDStr" || p->Name == "DataSize") continue;
-    switch (p->Kind) {
-      case TPropKind::Integer: p->SetOrd(obj, 1000 + seed); break;
-      case TPropKind::Char: p->SetOrd(obj, 'a' + seed % 26); break;
-      case TPropKind::Boolean: p->SetOrd(obj, !p->GetOrd(obj)); break;
-      case TPropKind::Enumeration: p->SetOrd(obj, static_cast<int64_t>(p->EnumCount - 1)); break;
-      case TPropKind::Set: p->SetOrd(obj, 0x5); break;
-      case TPropKind::Float: p->SetFloat(obj, 45000.25 + seed); break;
-      case TPropKind::Int64: p->SetOrd(obj, (int64_t{1} << 40) + seed); break;
-      case TPropKind::String:
-        if (p->Wide) p->SetWide(obj, u"w\u00E9");
-        else p->SetAnsi(obj, "text \xE9 " + std::to_string(seed));
-        break;
-      case TPropKind::Object:
-        if (TPersistent* nested = p->GetObject(obj)) FillAll(*nested, seed + 100);
-        break;
-      default: break;
-    }
-  }
-}
 
 inline std::unique_ptr<TNXCustomMessage> CreateByName(const std::string& name) {
   const TClassInfo* info = FindClass(name);
@@ -108,27 +81,6 @@ inline Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
-}
-
-// With HRVS_WRITE_FUZZ_SEEDS set to a folder, writes the fresh and the filled stream of each
-// class there as <Class>.bin and <Class>_filled.bin (the seeds of stream_to_message_fuzz).
-inline void WriteFuzzSeeds(const std::vector<std::string>& classNames) {
-  const char* folder = std::getenv("HRVS_WRITE_FUZZ_SEEDS");
-  if (!folder || !*folder) GTEST_SKIP() << "HRVS_WRITE_FUZZ_SEEDS not set";
-  int seed = 0;
-  for (const std::string& name : classNames) {
-    auto msg = CreateByName(name);
-    ASSERT_TRUE(msg) << name;
-    auto write = [&](const std::string& file) {
-      const Bytes bytes = ToStream(*msg);
-      std::ofstream out(std::filesystem::path(folder) / file, std::ios::binary);
-      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    };
-    write(name + ".bin");
-    FillAll(*msg, ++seed);
-    if (msg->Is<TNXStreamMessage>()) static_cast<TNXStreamMessage&>(*msg).SetData({1, 2, 3});
-    write(name + "_filled.bin");
-  }
 }
 
 }  // namespace netmsg::testing

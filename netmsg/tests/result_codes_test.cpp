@@ -1,5 +1,7 @@
 #include "netmsg/result_codes.h"
 
+#include "netmsg/message_units.h"
+
 #include <gtest/gtest.h>
 
 namespace netmsg {
@@ -41,12 +43,51 @@ TEST(ResultCodes, Names) {
   for (const auto& [code, name] : cases) EXPECT_EQ(ResultCodeName(H(code)), name) << std::hex << code;
 }
 
+// The families name their codes through their own registration, as the program runs it
+// (no stand-ins): one code of every protocol number in the dispatch, and codes of families
+// whose names only their messages give.
+TEST(ResultCodes, NamesFromTheRegisteredFamilies) {
+  const std::pair<uint32_t, const char*> cases[] = {
+      {0x82000001, "E_PID0000_INVALID_PID"},
+      {0x82000103, "E_PID0001_INVALID_LOGIN"},
+      {0x02000205, "S_PID0002_TASK_IN_PROGRESS"},
+      {0x82000301, "E_PID0003_NO_EVENTS"},
+      {0x82000483, "E_PID0004_QMC8_ERROR_READ_EEPROM"},
+      {0x82000502, "E_PID0005_INVALID_DESTINATION"},
+      {0x82000603, "E_PID0006_INVALID_LENGTH"},
+      {0x0200070D, "S_PID0007_NO_MORE_DATA"},
+      {0x02000801, "S_PID_0008_SUCCESS_INDEX_OVERFLOW"},
+      {0x8200090A, "E_PID0009_UNKNOWN_CMD"},
+      {0x82000A03, "E_PID_000ATOKEN_ALREADY_USED"},
+      {0x02000C00, "S_PID000C_RESULT"},
+      {0x82000D0A, "E_PID000D_FILE_ERROR"},
+      {0x82001001, "E_PID0010_INVALID_COUNT"},
+      {0x82001004, "E_PID_UNKNOWN_ERROR"},  // one past the family's table
+      {0x82001105, "E_PID_UNKNOWN_ERROR"},
+      {0x82002D04, "E_PID002D_INVALID_FILENAME"},
+      {0x82007204, "E_PID0072_ERROR_CHECKSUM"},
+      {0x8200A504, "E_PID00A5_ERROR_CHECKSUM"},
+      {0x82011101, "E_PID0011_EVENT_DRIVEN_ERROR_CHECKSUM"},
+      {0x82000F00, "E_PID_UNKNOWN_ERROR"},
+      {0x82001200, "E_PID_UNKNOWN_ERROR"},
+      {0x82002100, "E_PID_UNKNOWN_ERROR"},
+      {0x82002800, "E_PID_UNKNOWN_ERROR"},
+      {0x82002A05, "E_PID_UNKNOWN_ERROR"},
+      {0x82002B00, "E_PID_UNKNOWN_ERROR"},
+      {0x82022B00, "E_PID_UNKNOWN_ERROR"},
+  };
+  for (const auto& [code, name] : cases) EXPECT_EQ(ResultCodeName(H(code)), name) << std::hex << code;
+}
+
 std::string Pid0010Names(HRESULT code) {
   return static_cast<uint32_t>(code) == 0x82001001u ? "E_PID0010_INVALID_COUNT" : "";
 }
 std::string Pid002ANames(HRESULT) { return "E_PID002A_SOMETHING"; }
 
 TEST(ResultCodes, FamiliesJoinTheDispatch) {
+  // The units register first, so that the stand-in below replaces the real family for a
+  // moment and the real one comes back afterwards.
+  RegisterNetmsgUnits();
   ResultCodeErrorStringFn previous = nullptr;
   ASSERT_TRUE(RegisterResultCodeErrorString(0x0010, Pid0010Names, &previous));
   EXPECT_EQ(ResultCodeName(H(0x82001001)), "E_PID0010_INVALID_COUNT");

@@ -125,7 +125,5 @@ TEST(SmallFamilies, ErrorString) {
   EXPECT_EQ(ResultCodeErrorString(static_cast<HRESULT>(0x82000503)), "E_PID0005_INVALID_LENGTH");
 }
 
-TEST(SmallFamilies, FuzzSeeds) { WriteFuzzSeeds(kClasses); }
-
 }  // namespace
 }  // namespace netmsg

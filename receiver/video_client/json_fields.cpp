@@ -30,6 +30,8 @@ Json Parse(std::string_view text) {
   return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
 }
 
+Json ParseOrRaise(std::string_view text) { return Json::parse(text.begin(), text.end()); }
+
 bool ReadText(const Json& object, const char* key, std::string& out) {
   const auto it = object.find(key);
   if (it == object.end()) return true;

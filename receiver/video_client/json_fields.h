@@ -18,6 +18,8 @@ std::string UpperAscii(std::string_view text);
 
 // Parses a text; a discarded value (not JSON at all) when it does not parse.
 Json Parse(std::string_view text);
+// Parses a text; raises the parser's error (a std::exception) when it does not parse.
+Json ParseOrRaise(std::string_view text);
 
 // A present field of the wanted kind is copied into `out` (true); a missing field leaves
 // `out` alone (true); a field of another kind leaves it alone and gives false.

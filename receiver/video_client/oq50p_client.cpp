@@ -40,9 +40,14 @@ THVXOQ50P::~THVXOQ50P() {
     workers_->gate->alive = false;
   }
   workers_->gate->changed.notify_all();
-  FStopDownload.store(true);
   workers_->freeing.store(true);
-  JoinOrRelease(workers_->download);
+  std::thread download;
+  {
+    std::lock_guard lock(workers_->download_mutex);
+    if (workers_->download_run) workers_->download_run->stop.store(true);
+    download = std::move(workers_->download);
+  }
+  JoinOrRelease(download);
   std::vector<Workers::Streaming> streaming;
   {
     std::lock_guard lock(workers_->streaming_mutex);
@@ -117,9 +122,18 @@ void THVXOQ50P::SetLastError(int32_t code, const std::string& message) {
   workers_->last_error_msg = message;
 }
 
-void THVXOQ50P::StartDownloadWorker(std::function<void()> body) {
-  JoinOrRelease(workers_->download);
-  workers_->download = std::thread(std::move(body));
+void THVXOQ50P::StartDownloadWorker(std::function<void(OQ50PDownloadRun& run)> body) {
+  auto run = std::make_shared<OQ50PDownloadRun>();
+  std::lock_guard lock(workers_->download_mutex);
+  if (workers_->download_run) workers_->download_run->stop.store(true);  // it ends on its own
+  std::thread previous = std::move(workers_->download);
+  workers_->download = std::thread([previous = std::move(previous), body = std::move(body), run]() mutable {
+    // The stopped download ends first (its transfer notices the flag at its next progress
+    // event), so that two runs never write the same files.
+    if (previous.joinable()) previous.join();
+    body(*run);
+  });
+  workers_->download_run = run;
 }
 
 void THVXOQ50P::StartStreamingWorker(std::function<void()> body) {

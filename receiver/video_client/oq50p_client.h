@@ -29,6 +29,7 @@ using foundation::HRESULT;
 enum THVXOQ50P_VideoFormat { pvf180P_64K = 0, pvf360P_256K = 1, pvf360P_512K = 2, pvf720P = 3 };
 
 class THVXOQ50P;
+struct OQ50PDownloadRun;
 
 // Enciphers (Encrypt true) or deciphers a memory stream in place with a key; the result
 // is ignored.
@@ -88,7 +89,9 @@ class THVXOQ50P {
   // The device's JSON answer to the playback request is written into `answer`.
   void RequestPlayback(foundation::TStream& answer);
 
-  // ---- downloads (one at a time per object; a start while one runs waits for it)
+  // ---- downloads (one at a time per object: a start tells the running one to stop and
+  // returns at once; the new transfer begins once the stopped run, which still ends with
+  // its own callbacks, has ended)
   void DownloadHTTPFile(const std::string& FileName, TOQ50PDownloadOkEvent OnDownloadOk,
                         TOQ50PWorkEvent OnWork, TOQ50PErrorEvent OnError);
   // The snapshots ("JPG") of the list, then its video clips ("360pMP4"), from
@@ -189,7 +192,9 @@ class THVXOQ50P {
 
   void ClearCredentialsState();
   void SetLastError(int32_t code, const std::string& message);
-  void StartDownloadWorker(std::function<void()> body);
+  // Tells the running download to stop and starts `body` on a new worker with a run of
+  // its own, after the stopped one has ended; never waits on the caller's thread.
+  void StartDownloadWorker(std::function<void(OQ50PDownloadRun& run)> body);
   void StartStreamingWorker(std::function<void()> body);
   // Runs a task through the host's main-thread executor and waits until it has run or
   // the object is being freed.
@@ -228,8 +233,6 @@ class THVXOQ50P {
   TStreamCryptNotify fDoStreamCrypt;
   double fHVNETVersion = 0;
 
-  std::atomic<bool> FStopDownload{false};
-  std::atomic<int32_t> FCurrentItemId{-1};
   std::atomic<bool> FStopStreaming{false};
   std::atomic<bool> FTerminated{true};
   std::unique_ptr<Workers> workers_;

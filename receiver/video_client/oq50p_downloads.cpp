@@ -9,6 +9,7 @@
 #include "receiver/video_client/json_fields.h"
 #include "receiver/video_client/local_files.h"
 #include "receiver/video_client/oq50p_client.h"
+#include "receiver/video_client/oq50p_workers.h"
 #include "receiver/video_client/url_values.h"
 
 namespace receiver {
@@ -39,13 +40,13 @@ int32_t FailureCode(const video_http::Result& result) { return result.http_error
 }  // namespace
 
 void THVXOQ50P::StopDownload() {
-  // The flag is read by every progress event of the running transfer.
-  FStopDownload.store(true);
+  // The flag of the running download; every progress event of its transfer reads it.
+  std::lock_guard lock(workers_->download_mutex);
+  if (workers_->download_run) workers_->download_run->stop.store(true);
 }
 
 void THVXOQ50P::DownloadHTTPFile(const std::string& FileName, TOQ50PDownloadOkEvent OnDownloadOk,
                                  TOQ50PWorkEvent OnWork, TOQ50PErrorEvent OnError) {
-  FStopDownload.store(false);
   Json body = Json::object();
   body["ClientDateTime"] = json_fields::ClientDateTime();
   body["SessionKey"] = fDownloadSessionKey;
@@ -59,16 +60,16 @@ void THVXOQ50P::DownloadHTTPFile(const std::string& FileName, TOQ50PDownloadOkEv
   request->connection = video_http::Connection::Plain;
   request->read_timeout_ms = 10000;
 
-  StartDownloadWorker([this, request, FileName, OnDownloadOk, OnWork, OnError] {
+  StartDownloadWorker([request, FileName, OnDownloadOk, OnWork, OnError](OQ50PDownloadRun& state) {
     try {
-      FCurrentItemId.store(0);
+      state.item.store(0);
       int64_t reported = -1;
-      request->on_progress = [this, &OnWork, &reported](int64_t received) {
-        if (FStopDownload.load() || !OnWork) return false;
+      request->on_progress = [&state, &OnWork, &reported](int64_t received) {
+        if (state.stop.load() || !OnWork) return false;
         if (received != reported) {
           reported = received;
           try {
-            OnWork(FCurrentItemId.load(), received);
+            OnWork(state.item.load(), received);
           } catch (...) {
           }
         }
@@ -94,7 +95,6 @@ void THVXOQ50P::DownloadHTTPFiles(const std::string& aLastIPAddress, int32_t Web
                                   const std::string& DwndAPI, const THVXOQ50P_ItemFileList* aItemFileList,
                                   TOQ50PItemDownloadOkEvent OnDownloadOk, TOQ50PWorkEvent OnWork,
                                   TOQ50PItemErrorEvent OnError, TOQ50PDownloadCompletedEvent OnDownloadCompleted) {
-  FStopDownload.store(false);
   if (aItemFileList == nullptr) return;
   FIPAddress = aLastIPAddress;
   const std::string address =
@@ -122,15 +122,15 @@ void THVXOQ50P::DownloadHTTPFiles(const std::string& aLastIPAddress, int32_t Web
   run->item_id = fItemId;
   run->version = fHVNETVersion;
 
-  StartDownloadWorker([this, run, OnDownloadOk, OnWork, OnError, OnDownloadCompleted] {
+  StartDownloadWorker([run, OnDownloadOk, OnWork, OnError, OnDownloadCompleted](OQ50PDownloadRun& state) {
     try {
       int64_t reported = -1;
-      auto progress = [this, &OnWork, &reported](int64_t received) {
-        if (FStopDownload.load() || !OnWork) return false;
+      auto progress = [&state, &OnWork, &reported](int64_t received) {
+        if (state.stop.load() || !OnWork) return false;
         if (received != reported) {
           reported = received;
           try {
-            OnWork(FCurrentItemId.load(), received);
+            OnWork(state.item.load(), received);
           } catch (...) {
           }
         }
@@ -142,7 +142,7 @@ void THVXOQ50P::DownloadHTTPFiles(const std::string& aLastIPAddress, int32_t Web
           refused.message = run->address_problem;
           return refused;
         }
-        if (FStopDownload.load()) {
+        if (state.stop.load()) {
           video_http::Result stopped;
           stopped.message = "Operation aborted";
           return stopped;
@@ -186,7 +186,7 @@ void THVXOQ50P::DownloadHTTPFiles(const std::string& aLastIPAddress, int32_t Web
           }
           const std::string tmp = ChangeFileExt(file.FileName, ".tmp");
           if (FileSizeOf(tmp) >= 0) continue;
-          FCurrentItemId.store(index);
+          state.item.store(index);
 
           int failures = 0;
           bool end_after_repeat = false;

@@ -53,7 +53,7 @@ void THVXOQ50P::Login() {
   }
   Json js;
   try {
-    js = json_fields::Parse(AnswerText(answer));
+    js = json_fields::ParseOrRaise(AnswerText(answer));
   } catch (const std::exception& e) {
     throw EOQ50PLoginException(kOQ50PLoginParseFailed, Format2("Unable to login to %s (%s)", fURL, e.what()));
   }
@@ -84,7 +84,7 @@ void THVXOQ50P::Logout() {
   }
   Json js;
   try {
-    js = json_fields::Parse(AnswerText(answer));
+    js = json_fields::ParseOrRaise(AnswerText(answer));
   } catch (const std::exception& e) {
     throw EOQ50PLogoutException(kOQ50PLogoutParseFailed, Format2("Unable to logout from %s (%s)", fURL, e.what()));
   }

@@ -23,10 +23,21 @@ struct OQ50PCallbackGate {
   bool alive = true;
 };
 
+// What one download run shares with the object: its own stop flag (so that telling an
+// older run to stop never touches the newer one) and the index of the file it transfers.
+struct OQ50PDownloadRun {
+  std::atomic<bool> stop{false};
+  std::atomic<int32_t> item{-1};
+};
+
 struct THVXOQ50P::Workers {
-  // The download worker: at most one runs. Its thread is joined before the next starts
-  // and when the object is freed.
+  // The newest download worker and its run. A start tells the running download to stop and
+  // hands its thread to the new worker, which joins it before its own transfer begins: the
+  // caller never waits, and the object still runs one transfer at a time. Freeing the
+  // object stops the newest run and joins its worker (and so every older one).
+  std::mutex download_mutex;  // guards `download` and `download_run`
   std::thread download;
+  std::shared_ptr<OQ50PDownloadRun> download_run;
 
   std::mutex streaming_mutex;  // guards `streaming`
   struct Streaming {

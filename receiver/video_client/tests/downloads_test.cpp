@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -290,6 +291,111 @@ TEST_F(Downloads, FreeingTheClientMidTransferStopsAndJoins) {
   EXPECT_EQ(events.Count("completed"), 1u);
   EXPECT_TRUE(sim->WaitForStalledClosed(1, kWait));  // the connection was closed
   EXPECT_EQ(sim->RequestsTo(kDownloadPath).size(), 1u);
+  EXPECT_TRUE(FilesBelow(dir.path()).empty());
+}
+
+// A start while a transfer hangs returns at once: the hanging run is told to stop and ends
+// on its own worker, with its own callbacks; the new run's transfer follows it.
+TEST_F(Downloads, ASecondStartDoesNotWaitForAStalledTransfer) {
+  sim->AddFile("clip.mp4", Content("clip", 200000));
+  sim->AddFile("s.jpg", Content("s", 3000));
+  sim->Script(kDownloadPath, {VideoDeviceAnswer::StallAfter(5000)});
+
+  // The first run's progress callback holds its worker once the stalled answer has begun,
+  // so that run cannot end before the test lets it go.
+  std::promise<void> entered;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  bool held = false;
+  Recorder first;
+  THVXOQ50P_ItemFileList clip;
+  // Whatever happens below, the held worker is let go and joined before the locals it
+  // uses go away.
+  struct Release {
+    std::promise<void>& p;
+    std::unique_ptr<THVXOQ50P>& client;
+    bool done = false;
+    void operator()() {
+      if (!done) p.set_value();
+      done = true;
+    }
+    ~Release() {
+      (*this)();
+      client.reset();
+    }
+  } let_go{release, client};
+  {
+    auto* file = clip.Add();
+    file->FileType = "360pMP4";
+    file->LocalCameraFileName = "clip.mp4";
+    file->FileName = root + "clip.MP4";
+    file->Downloadable = true;
+  }
+  client->DownloadHTTPFiles(
+      "127.0.0.1", sim->Port(), false, kDownloadPath, &clip,
+      [&first](int32_t index) { first.Add("ok " + std::to_string(index)); },
+      [&](int32_t, int64_t bytes) {
+        if (bytes > 0 && !held) {
+          held = true;
+          entered.set_value();
+          released.wait();
+        }
+      },
+      [&first](int32_t index, int32_t code, const std::string&) {
+        first.Add("error " + std::to_string(index) + " " + std::to_string(code));
+      },
+      [&first, this] {
+        first.Add("completed");
+        events.Add("first run completed");
+      });
+  ASSERT_EQ(entered.get_future().wait_for(kWait), std::future_status::ready);
+  ASSERT_TRUE(sim->WaitForStalled(1, kWait));
+
+  SetFiles({{"JPG", "s.jpg", "s.JPG"}});
+  auto second = std::async(std::launch::async, [this] { Start(); });
+  EXPECT_EQ(second.wait_for(kWait), std::future_status::ready) << "the start waited for the stalled run";
+  let_go();
+  second.wait();
+
+  // One transfer at a time: the stopped run has ended before the new one fetched its file.
+  EXPECT_EQ(RunToEnd(), (std::vector<std::string>{"first run completed", "ok 0", "completed"}));
+  EXPECT_TRUE(sim->WaitForStalledClosed(1, kWait));  // the stopped run let its connection go
+  client.reset();
+  // The stopped run failed its file (the abort, then the refused repeat) and ended once.
+  EXPECT_EQ(first.Events(), (std::vector<std::string>{"error 0 -1", "error 0 -1", "completed"}));
+  EXPECT_EQ(ReadFile(root + "s.JPG"), Content("s", 3000));
+  EXPECT_EQ(FilesBelow(dir.path()), (std::set<std::string>{"ev/s.JPG"}));
+  EXPECT_EQ(sim->RequestsTo(kDownloadPath).size(), 2u);
+}
+
+// Every worker a client started is stopped and joined when it is freed, the ones that were
+// told to stop by a later start too: nothing calls back afterwards.
+TEST_F(Downloads, FreeingTheClientJoinsEveryDownloadWorker) {
+  sim->AddFile("a.mp4", Content("a", 200000));
+  sim->AddFile("b.mp4", Content("b", 200000));
+  sim->Script(kDownloadPath, {VideoDeviceAnswer::StallAfter(5000), VideoDeviceAnswer::StallAfter(5000)});
+  Recorder first;
+  THVXOQ50P_ItemFileList a;
+  {
+    auto* file = a.Add();
+    file->FileType = "360pMP4";
+    file->LocalCameraFileName = "a.mp4";
+    file->FileName = root + "a.MP4";
+    file->Downloadable = true;
+  }
+  client->DownloadHTTPFiles(
+      "127.0.0.1", sim->Port(), false, kDownloadPath, &a, nullptr, [](int32_t, int64_t) {},
+      [&first](int32_t, int32_t, const std::string&) { first.Add("error"); }, [&first] { first.Add("completed"); });
+  ASSERT_TRUE(sim->WaitForStalled(1, kWait));
+  SetFiles({{"360pMP4", "b.mp4", "b.MP4"}});
+  Start();
+  ASSERT_TRUE(sim->WaitForStalled(2, kWait));
+  client.reset();  // returns only after both workers have ended
+  EXPECT_EQ(first.Count("completed"), 1u);
+  EXPECT_EQ(events.Count("completed"), 1u);
+  const size_t seen = first.Events().size() + events.Events().size();
+  EXPECT_TRUE(sim->WaitForStalledClosed(2, kWait));
+  EXPECT_EQ(first.Events().size() + events.Events().size(), seen);
   EXPECT_TRUE(FilesBelow(dir.path()).empty());
 }
 

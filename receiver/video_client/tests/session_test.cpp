@@ -78,11 +78,18 @@ TEST_F(Session, LoginFailures) {
     std::string password;
     int32_t code;
     std::string message;
+    bool prefix = false;  // the text starts with `message` (the parser's own words follow)
   } cases[] = {
       {"refused credentials", {}, "wrong", -2, "Unable to login to " + url + " (Invalid credentials)"},
       {"no session key", {VideoDeviceAnswer::Body(R"({"ResultCode":-9,"ResultStr":"Locked"})")}, "server-password",
        -9, "Unable to login to " + url + " (Locked)"},
       {"not JSON", {VideoDeviceAnswer::Body("<html>busy</html>")}, "server-password",
+       static_cast<int32_t>(0x800FF007u), "Unable to login to " + url + " (", true},
+      {"cut JSON", {VideoDeviceAnswer::Body(R"({"ResultCode":0,"sessionKey":"SK)")}, "server-password",
+       static_cast<int32_t>(0x800FF007u), "Unable to login to " + url + " (", true},
+      {"empty answer", {VideoDeviceAnswer::Body("")}, "server-password", static_cast<int32_t>(0x800FF007u),
+       "Unable to login to " + url + " (", true},
+      {"JSON but no object", {VideoDeviceAnswer::Body("[1,2]")}, "server-password",
        static_cast<int32_t>(0x80000000u), "Unable to login to " + url},
       {"error status", {VideoDeviceAnswer::Status(500)}, "server-password", static_cast<int32_t>(0x800FF006u),
        "Unable to login to " + url + " (HTTP/1.1 500 Internal Server Error)"},
@@ -98,7 +105,10 @@ TEST_F(Session, LoginFailures) {
       ADD_FAILURE() << "no exception";
     } catch (const receiver::EOQ50PLoginException& e) {
       EXPECT_EQ(e.ErrorCode(), c.code);
-      if (!c.message.empty()) {
+      if (c.prefix) {
+        EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()).back(), ')') << e.what();
+      } else if (!c.message.empty()) {
         EXPECT_EQ(std::string(e.what()), c.message);
       }
     }
@@ -141,6 +151,19 @@ TEST_F(Session, LogoutFailures) {
   } catch (const receiver::EOQ50PLogoutException& e) {
     EXPECT_EQ(e.ErrorCode(), static_cast<int32_t>(0x80000000u));
     EXPECT_EQ(std::string(e.what()), "Unable to Logout to " + sim.BaseUrl());
+  }
+  // Answers that are no JSON at all are parse failures with a code of their own.
+  for (const char* garbage : {"<html>busy</html>", "", "{\"ResultCode\":", "\xFF\xFE"}) {
+    SCOPED_TRACE(garbage);
+    sim.Script("/app/logout", {VideoDeviceAnswer::Body(garbage)});
+    try {
+      client.Logout();
+      ADD_FAILURE() << "no exception";
+    } catch (const receiver::EOQ50PLogoutException& e) {
+      EXPECT_EQ(e.ErrorCode(), static_cast<int32_t>(0x800FF009u));
+      EXPECT_EQ(std::string(e.what()).rfind("Unable to logout from " + sim.BaseUrl() + " (", 0), 0u) << e.what();
+    }
+    EXPECT_TRUE(client.Logged());
   }
 }
 

@@ -1,0 +1,543 @@
+#include "panel/data_stream.h"
+
+#include "foundation/errors.h"
+#include "netmsg/stream_errors.h"
+#include "panel/ds_stream_io.h"
+
+#include <algorithm>
+
+namespace panel {
+
+NX_DEFINE_CLASS(TDataStream, NX_PROP_DEFAULT(ObjectCount, 0), NX_PROP_DEFAULT(GroupID, -1),
+                NX_PROP_DEFAULT(StreamType, 0))
+NX_DEFINE_CLASS(TDataStreamList, NX_PROP_DEFAULT(Different, 0), NX_PROP_RW(GuidStr, GuidStr, SetGuidStr),
+                NX_PROP_DEFAULT(ItemTypeToSave, TItemDataTypes{TItemDataType::idtEeprom}.Bits),
+                NX_PROP_DEFAULT(RecordNo, -1), NX_PROP_DEFAULT(ResetToDefault, 0))
+NX_DEFINE_CLASS(TRecordTypeList, NX_PROP_DEFAULT(RecordType, -1), NX_PROP_DEFAULT(Different, 0),
+                NX_PROP_DEFAULT(Version, 1))
+NX_DEFINE_CLASS(TRecordTypeGroupList)
+
+namespace {
+
+// A reader creates the tree's objects from the class names it finds in a stream.
+const bool gRegistered = [] {
+  netmsg::RegisterClass(TDataStream::StaticClassInfo());
+  netmsg::RegisterClass(TDataStreamList::StaticClassInfo());
+  netmsg::RegisterClass(TRecordTypeList::StaticClassInfo());
+  netmsg::RegisterClass(TRecordTypeGroupList::StaticClassInfo());
+  return true;
+}();
+
+// An object of the registered class of `name`, only when that class is T or descends from
+// it: a stream that names any other class at this place gets nothing, as for a name that
+// is not registered at all.
+template <class T>
+std::unique_ptr<T> CreateRegistered(std::string_view name) {
+  const netmsg::TClassInfo* info = netmsg::FindClass(name);
+  if (!info || !info->InheritsFrom(T::StaticClassInfo())) return nullptr;
+  std::unique_ptr<netmsg::TPersistent> created = info->CreateInstance();
+  if (!created) return nullptr;
+  return std::unique_ptr<T>(static_cast<T*>(created.release()));
+}
+
+// A copy of `source`'s class (by its registered class name), assigned from it.
+template <class T>
+std::unique_ptr<T> CopyOf(const T& source) {
+  std::unique_ptr<T> copy = CreateRegistered<T>(source.ClassName());
+  if (copy) copy->Assign(source);
+  return copy;
+}
+
+void WriteI64(TDSWriter& writer, int64_t value) {
+  const auto v = static_cast<uint64_t>(value);
+  uint8_t b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
+  writer.Write(b, 8);
+}
+
+int64_t ReadI64(TDSReader& reader) {
+  uint8_t b[8];
+  reader.Read(b, 8);
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(b[i]) << (8 * i);
+  return static_cast<int64_t>(v);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// TDataStream
+
+TItemData* TDataStream::FindOrCreate(const netmsg::TClassInfo& cls) {
+  for (const auto& item : FItems)
+    if (item->ClassInfo().Name() == cls.Name()) return item.get();
+  std::unique_ptr<TItemData> created = CreateRegistered<TItemData>(cls.Name());
+  TItemData* raw = created.get();
+  Add(std::move(created));
+  return raw;
+}
+
+TEepromData* TDataStream::EepromData() {
+  return static_cast<TEepromData*>(FindOrCreate(TEepromData::StaticClassInfo()));
+}
+TExtraData* TDataStream::ExtraData() {
+  return static_cast<TExtraData*>(FindOrCreate(TExtraData::StaticClassInfo()));
+}
+TPictureData* TDataStream::PictureData() {
+  return static_cast<TPictureData*>(FindOrCreate(TPictureData::StaticClassInfo()));
+}
+TTextData* TDataStream::TextData() {
+  return static_cast<TTextData*>(FindOrCreate(TTextData::StaticClassInfo()));
+}
+TAddressRange* TDataStream::AddressRange() {
+  return static_cast<TAddressRange*>(FindOrCreate(TAddressRange::StaticClassInfo()));
+}
+
+void TDataStream::Assign(const netmsg::TPersistent& Source) {
+  if (&Source == this) return;
+  const auto* source = dynamic_cast<const TDataStream*>(&Source);
+  if (!source) {
+    netmsg::TPersistent::Assign(Source);
+    return;
+  }
+  Clear();
+  ObjectCount = source->ObjectCount;
+  GroupID = source->GroupID;
+  StreamType = source->StreamType;
+  for (const auto& item : source->FItems) Add(CopyOf(*item));
+}
+
+void TDataStream::Read_Data(TDSReader& reader) {
+  dsio::ReadObjectHeader(reader, *this);
+  if (!dsio::ReadClassNameIs(reader, ClassName())) return;
+  for (int32_t i = 0; i < ObjectCount; ++i) {
+    std::unique_ptr<TItemData> item = CreateRegistered<TItemData>(reader.ReadString());
+    if (!item) continue;  // skipped: its form is not read
+    TItemData* raw = item.get();
+    Add(std::move(item));
+    raw->Read_Data(reader);
+  }
+}
+
+void TDataStream::Write_Data(TDSWriter& writer, TItemDataTypes types) {
+  ObjectCount = static_cast<int32_t>(
+      std::count_if(FItems.begin(), FItems.end(), [&](const auto& item) { return types.Contains(item->ItemType()); }));
+  dsio::WriteObjectHeader(writer, *this);
+  writer.WriteString(ClassName());
+  for (const auto& item : FItems) {
+    if (!types.Contains(item->ItemType())) continue;
+    writer.WriteString(item->ClassName());
+    item->Write_Data(writer);
+  }
+}
+
+bool TDataStream::Read_BinaryData(TDSMemoryStream& ms) {
+  int32_t count;
+  if (!dsio::ReadI32(ms, count)) return false;
+  ObjectCount = count;
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t kind;
+    if (!dsio::ReadU32(ms, kind)) return false;
+    std::unique_ptr<TItemData> item = CreateItemOfKind(kind);
+    if (!item) continue;  // another kind: nothing is created and nothing skipped
+    TItemData* raw = item.get();
+    Add(std::move(item));
+    if (!raw->Read_BinaryData(ms)) return false;
+  }
+  return true;
+}
+
+void TDataStream::Write_BinaryData(TDSMemoryStream& ms, TItemDataTypes types) {
+  ObjectCount = static_cast<int32_t>(
+      std::count_if(FItems.begin(), FItems.end(), [&](const auto& item) { return types.Contains(item->ItemType()); }));
+  dsio::WriteU32(ms, static_cast<uint32_t>(ObjectCount));
+  for (const auto& item : FItems)
+    if (types.Contains(item->ItemType())) item->Write_BinaryData(ms);
+}
+
+// ---------------------------------------------------------------------------------------
+// TDataStreamList
+
+TDataStreamList::TDataStreamList() : FGuidStr(platform::GuidToString(FGUID)) {}
+
+void TDataStreamList::SetGUID(const platform::Guid& Value) {
+  FGUID = Value;
+  FGuidStr = platform::GuidToString(Value);
+}
+
+void TDataStreamList::SetGuidStr(const std::string& Value) {
+  if (Value == FGuidStr) return;
+  const std::optional<platform::Guid> guid = platform::StringToGuid(Value);
+  if (!guid) throw foundation::EConvertError("'" + Value + "' is not a valid GUID value");
+  FGuidStr = Value;
+  FGUID = *guid;
+}
+
+TDataStream* TDataStreamList::GetDataStream(int32_t aGroupID) const {
+  for (const auto& group : FItems)
+    if (group->GroupID >= 0 && group->GroupID == aGroupID) return group.get();
+  return nullptr;
+}
+
+void TDataStreamList::Assign(const netmsg::TPersistent& Source) {
+  if (&Source == this) return;
+  const auto* source = dynamic_cast<const TDataStreamList*>(&Source);
+  if (!source) {
+    netmsg::TPersistent::Assign(Source);
+    return;
+  }
+  Clear();
+  ItemTypeToSave = source->ItemTypeToSave;
+  RecordNo = source->RecordNo;
+  Different = source->Different;
+  FGUID = source->FGUID;
+  FGuidStr = source->FGuidStr;
+  ResetToDefault = source->ResetToDefault;
+  for (const auto& group : source->FItems) Add(CopyOf(*group));
+}
+
+void TDataStreamList::Read_Data(TDSReader& reader) {
+  dsio::ReadObjectHeader(reader, *this);
+  if (!dsio::ReadClassNameIs(reader, ClassName())) return;
+  reader.ReadListBegin();
+  while (!reader.EndOfList()) {
+    std::unique_ptr<TDataStream> group = CreateRegistered<TDataStream>(reader.ReadString());
+    if (!group) continue;  // skipped: its form is not read
+    TDataStream* raw = group.get();
+    Add(std::move(group));
+    raw->Read_Data(reader);
+  }
+  reader.ReadListEnd();
+}
+
+void TDataStreamList::Write_Data(TDSWriter& writer) {
+  dsio::WriteObjectHeader(writer, *this);
+  writer.WriteString(ClassName());
+  writer.WriteListBegin();
+  for (const auto& group : FItems) {
+    writer.WriteString(group->ClassName());
+    group->Write_Data(writer, ItemTypeToSave);
+  }
+  writer.WriteListEnd();
+}
+
+void TDataStreamList::Read_BinaryData(TDSReader& reader) {
+  const int64_t length = ReadI64(reader);
+  if (length <= 0) return;
+  dsio::CheckLeft(reader.Stream(), static_cast<uint64_t>(length));
+  TDSMemoryStream buffer;
+  buffer.SetSize(length);
+  reader.Read(buffer.Memory(), length);
+  buffer.SetPosition(0);
+  ParseBinary(buffer);
+}
+
+// A field that the buffer cannot give whole ends the whole record: what was read stays,
+// and no count taken from the buffer goes on creating groups or items past its end.
+void TDataStreamList::ParseBinary(TDSMemoryStream& ms) {
+  int32_t groupCount;
+  if (!dsio::ReadI32(ms, groupCount)) return;
+  int32_t recordNo;
+  if (!dsio::ReadI32(ms, recordNo)) return;
+  RecordNo = recordNo;
+  uint8_t different;
+  if (!dsio::ReadU8(ms, different)) return;
+  Different = different != 0;
+  uint32_t guidLength;
+  if (!dsio::ReadU32(ms, guidLength)) return;
+  dsio::CheckLeft(ms, guidLength);
+  std::string guid(guidLength, '\0');
+  ms.ReadBuffer(guid.data(), guidLength);
+  SetGuidStr(guid);
+  for (int32_t i = 0; i < groupCount; ++i) {
+    int32_t groupID;
+    if (!dsio::ReadI32(ms, groupID)) return;
+    auto group = std::make_unique<TDataStream>();
+    group->GroupID = groupID;
+    TDataStream* raw = group.get();
+    Add(std::move(group));
+    if (!raw->Read_BinaryData(ms)) return;
+  }
+}
+
+void TDataStreamList::Write_BinaryData(TDSWriter& writer) {
+  TDSMemoryStream buffer;
+  dsio::WriteU32(buffer, static_cast<uint32_t>(Count()));
+  dsio::WriteU32(buffer, static_cast<uint32_t>(RecordNo));
+  dsio::WriteU8(buffer, Different ? 1 : 0);
+  dsio::WriteU32(buffer, static_cast<uint32_t>(FGuidStr.size()));
+  dsio::WriteBytes(buffer, FGuidStr.data(), static_cast<int64_t>(FGuidStr.size()));
+  for (const auto& group : FItems) {
+    dsio::WriteU32(buffer, static_cast<uint32_t>(group->GroupID));
+    group->Write_BinaryData(buffer, ItemTypeToSave);
+  }
+  WriteI64(writer, buffer.Size());
+  writer.Write(buffer.Memory(), buffer.Size());
+}
+
+void TDataStreamList::SaveToStream(foundation::TStream& stream) {
+  TDSWriter writer(stream);
+  if (FOwner) {
+    if (FOwner->Version == 1)
+      Write_Data(writer);
+    else if (FOwner->Version == 2)
+      Write_BinaryData(writer);
+    return;
+  }
+  writer.WriteInteger(2);
+  Write_BinaryData(writer);
+}
+
+void TDataStreamList::LoadFromStream(foundation::TStream& stream) {
+  Clear();
+  stream.SetPosition(0);
+  TDSReader reader(stream);
+  if (FOwner) {
+    if (FOwner->Version == 1)
+      Read_Data(reader);
+    else if (FOwner->Version == 2)
+      Read_BinaryData(reader);
+    return;
+  }
+  if (reader.NextValue() != netmsg::TValueType::vaInt8) {
+    Read_Data(reader);
+    return;
+  }
+  if (reader.ReadInteger() == 2) Read_BinaryData(reader);
+}
+
+void TDataStreamList::SaveToFile(const std::string& fileName) {
+  TDSMemoryStream stream;
+  SaveToStream(stream);
+  stream.SaveToFile(fileName);
+}
+
+void TDataStreamList::LoadFromFile(const std::string& fileName) {
+  TDSMemoryStream stream;
+  stream.LoadFromFile(fileName);
+  LoadFromStream(stream);
+}
+
+// ---------------------------------------------------------------------------------------
+// TRecordTypeList
+
+int TRecordTypeList::Add(std::unique_ptr<TDataStreamList> Item) {
+  if (!Item) return -1;
+  Item->SetOwner(this);
+  // Records mostly arrive in order: the place is found from the end.
+  size_t index = FItems.size();
+  while (index > 0 && FItems[index - 1]->RecordNo > Item->RecordNo) --index;
+  FItems.insert(FItems.begin() + static_cast<std::ptrdiff_t>(index), std::move(Item));
+  return static_cast<int>(index);
+}
+
+void TRecordTypeList::Insert(int Index, std::unique_ptr<TDataStreamList> Item) {
+  if (Item) Item->SetOwner(this);
+  InsertItem(Index, std::move(Item));
+}
+
+std::unique_ptr<TDataStreamList> TRecordTypeList::Extract(TDataStreamList* Item) {
+  std::unique_ptr<TDataStreamList> taken = TDSObjectList<TDataStreamList>::Extract(Item);
+  if (taken) taken->SetOwner(nullptr);
+  return taken;
+}
+
+TDataStreamList* TRecordTypeList::GetDataStreamList(int32_t aRecordNo, bool& IsNewRecord) {
+  IsNewRecord = false;
+  const int64_t count = Count();
+  const int64_t start = std::max<int64_t>(int64_t{aRecordNo} - 2, 0);
+  for (int64_t i = start; i < count; ++i)
+    if (FItems[static_cast<size_t>(i)]->RecordNo == aRecordNo) return FItems[static_cast<size_t>(i)].get();
+  const int64_t last = std::min<int64_t>(start, count - 1);
+  for (int64_t i = 0; i <= last; ++i)
+    if (FItems[static_cast<size_t>(i)]->RecordNo == aRecordNo) return FItems[static_cast<size_t>(i)].get();
+  auto record = std::make_unique<TDataStreamList>();
+  record->RecordNo = aRecordNo;
+  TDataStreamList* raw = record.get();
+  Add(std::move(record));
+  IsNewRecord = true;
+  return raw;
+}
+
+TDataStreamList* TRecordTypeList::GetDataStreamList(const platform::Guid& aGuid, bool& IsNewRecord) {
+  IsNewRecord = false;
+  for (const auto& record : FItems)
+    if (record->GUID() == aGuid) return record.get();
+  auto record = std::make_unique<TDataStreamList>();
+  record->SetGUID(aGuid);
+  TDataStreamList* raw = record.get();
+  Add(std::move(record));
+  IsNewRecord = true;
+  return raw;
+}
+
+TDataStreamList* TRecordTypeList::GetDataStreamList(const platform::Guid& aGuid, int32_t aRecordNo,
+                                                    bool& IsNewRecord) {
+  IsNewRecord = false;
+  for (const auto& record : FItems)
+    if (record->GUID() == aGuid && record->RecordNo == aRecordNo) return record.get();
+  auto record = std::make_unique<TDataStreamList>();
+  record->SetGUID(aGuid);
+  record->RecordNo = aRecordNo;
+  TDataStreamList* raw = record.get();
+  Add(std::move(record));
+  IsNewRecord = true;
+  return raw;
+}
+
+void TRecordTypeList::DeleteDataStreamList(int32_t aRecordNo) {
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    if (FItems[i]->RecordNo == aRecordNo) {
+      FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+void TRecordTypeList::Assign(const netmsg::TPersistent& Source) {
+  if (&Source == this) return;
+  const auto* source = dynamic_cast<const TRecordTypeList*>(&Source);
+  if (!source) {
+    netmsg::TPersistent::Assign(Source);
+    return;
+  }
+  Clear();
+  RecordType = source->RecordType;
+  Different = source->Different;
+  for (const auto& record : source->FItems) Add(CopyOf(*record));
+}
+
+void TRecordTypeList::Read_Data(TDSReader& reader) {
+  Clear();
+  Version = 1;  // a header without the property leaves the older encoding
+  dsio::ReadObjectHeader(reader, *this);
+  if (!dsio::ReadClassNameIs(reader, ClassName())) return;
+  reader.ReadListBegin();
+  while (!reader.EndOfList()) {
+    std::unique_ptr<TDataStreamList> record = CreateRegistered<TDataStreamList>(reader.ReadString());
+    if (!record) continue;  // skipped: the record is not read
+    if (Version == 1)
+      record->Read_Data(reader);
+    else if (Version == 2)
+      record->Read_BinaryData(reader);
+    Add(std::move(record));
+  }
+  reader.ReadListEnd();
+}
+
+void TRecordTypeList::Write_Data(TDSWriter& writer) {
+  Version = 2;
+  dsio::WriteObjectHeader(writer, *this);
+  writer.WriteString(ClassName());
+  writer.WriteListBegin();
+  for (const auto& record : FItems) {
+    writer.WriteString(record->ClassName());
+    record->Write_BinaryData(writer);
+  }
+  writer.WriteListEnd();
+}
+
+void TRecordTypeList::SaveToStream(foundation::TStream& stream) {
+  TDSWriter writer(stream);
+  writer.WriteSignature();
+  Write_Data(writer);
+}
+
+void TRecordTypeList::LoadFromStream(foundation::TStream& stream) {
+  Clear();
+  stream.SetPosition(0);
+  TDSReader reader(stream);
+  reader.ReadSignature();
+  Read_Data(reader);
+}
+
+void TRecordTypeList::SaveToFile(const std::string& fileName) {
+  TDSMemoryStream stream;
+  SaveToStream(stream);
+  stream.SaveToFile(fileName);
+}
+
+void TRecordTypeList::LoadFromFile(const std::string& fileName) {
+  TDSMemoryStream stream;
+  stream.LoadFromFile(fileName);
+  LoadFromStream(stream);
+}
+
+// ---------------------------------------------------------------------------------------
+// TRecordTypeGroupList
+
+TRecordTypeList* TRecordTypeGroupList::GetRecordTypeList(int32_t aRecordType, bool& IsNewRecord) {
+  IsNewRecord = false;
+  for (const auto& recordType : FItems)
+    if (recordType->RecordType == aRecordType) return recordType.get();
+  auto recordType = std::make_unique<TRecordTypeList>();
+  recordType->RecordType = aRecordType;
+  TRecordTypeList* raw = recordType.get();
+  Add(std::move(recordType));
+  IsNewRecord = true;
+  return raw;
+}
+
+void TRecordTypeGroupList::Assign(const netmsg::TPersistent& Source) {
+  if (&Source == this) return;
+  const auto* source = dynamic_cast<const TRecordTypeGroupList*>(&Source);
+  if (!source) {
+    netmsg::TPersistent::Assign(Source);
+    return;
+  }
+  Clear();
+  for (const auto& recordType : source->FItems) Add(CopyOf(*recordType));
+}
+
+void TRecordTypeGroupList::Read_Data(TDSReader& reader) {
+  dsio::ReadObjectHeader(reader, *this);
+  if (!dsio::ReadClassNameIs(reader, ClassName())) return;
+  reader.ReadListBegin();
+  while (!reader.EndOfList()) {
+    std::unique_ptr<TRecordTypeList> recordType = CreateRegistered<TRecordTypeList>(reader.ReadString());
+    if (!recordType) continue;  // skipped: its body is not read
+    TRecordTypeList* raw = recordType.get();
+    Add(std::move(recordType));
+    raw->Read_Data(reader);
+  }
+  reader.ReadListEnd();
+}
+
+void TRecordTypeGroupList::Write_Data(TDSWriter& writer) {
+  dsio::WriteObjectHeader(writer, *this);
+  writer.WriteString(ClassName());
+  writer.WriteListBegin();
+  for (const auto& recordType : FItems) {
+    writer.WriteString(recordType->ClassName());
+    recordType->Write_Data(writer);
+  }
+  writer.WriteListEnd();
+}
+
+void TRecordTypeGroupList::SaveToStream(foundation::TStream& stream) {
+  TDSWriter writer(stream);
+  writer.WriteSignature();
+  Write_Data(writer);
+}
+
+void TRecordTypeGroupList::LoadFromStream(foundation::TStream& stream) {
+  Clear();
+  stream.SetPosition(0);
+  TDSReader reader(stream);
+  reader.ReadSignature();
+  Read_Data(reader);
+}
+
+void TRecordTypeGroupList::SaveToFile(const std::string& fileName) {
+  TDSMemoryStream stream;
+  SaveToStream(stream);
+  stream.SaveToFile(fileName);
+}
+
+void TRecordTypeGroupList::LoadFromFile(const std::string& fileName) {
+  TDSMemoryStream stream;
+  stream.LoadFromFile(fileName);
+  LoadFromStream(stream);
+}
+
+}  // namespace panel

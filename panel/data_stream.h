@@ -1,0 +1,232 @@
+// The programming image of the record-based panels: a tree of byte blocks. An image
+// (TRecordTypeGroupList) holds record types (TRecordTypeList), a record type holds
+// numbered records (TDataStreamList), a record holds groups (TDataStream) and a group holds
+// items (item_data.h), the EEPROM item with the group's bytes among them.
+//
+// Stored forms: an image or a record type is "TPF0" and filer values; its records are in
+// the binary encoding (record format version 2, the one written) or, in older stored data,
+// in the property-list encoding (version 1, read, and written only for a record whose record
+// type still holds version 1). Every list owns its objects.
+#pragma once
+
+#include "foundation/errors.h"
+#include "panel/item_data.h"
+#include "platform/guid.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace panel {
+
+// An owning list of persistent objects. An index outside the list raises
+// foundation::EListError ("List index out of bounds (%d)").
+template <class T>
+class TDSObjectList : public netmsg::TPersistent {
+ public:
+  int Count() const { return static_cast<int>(FItems.size()); }
+  T* Items(int Index) const {
+    if (Index < 0 || Index >= Count()) foundation::RaiseListIndexError(Index);
+    return FItems[static_cast<size_t>(Index)].get();
+  }
+  T* First() const { return FItems.empty() ? nullptr : FItems.front().get(); }
+  T* Last() const { return FItems.empty() ? nullptr : FItems.back().get(); }
+  int IndexOf(const T* Item) const {
+    for (size_t i = 0; i < FItems.size(); ++i)
+      if (FItems[i].get() == Item) return static_cast<int>(i);
+    return -1;
+  }
+  // Takes the object out without freeing it; empty when it is not in the list.
+  std::unique_ptr<T> Extract(T* Item) {
+    const int index = IndexOf(Item);
+    if (index < 0) return nullptr;
+    std::unique_ptr<T> taken = std::move(FItems[static_cast<size_t>(index)]);
+    FItems.erase(FItems.begin() + index);
+    return taken;
+  }
+  // Removes and frees the object; its former index, or -1.
+  int Remove(T* Item) {
+    const int index = IndexOf(Item);
+    if (index >= 0) FItems.erase(FItems.begin() + index);
+    return index;
+  }
+  void Delete(int Index) {
+    if (Index < 0 || Index >= Count()) foundation::RaiseListIndexError(Index);
+    FItems.erase(FItems.begin() + Index);
+  }
+  void Clear() { FItems.clear(); }
+
+  const std::vector<std::unique_ptr<T>>& List() const { return FItems; }
+
+ protected:
+  int AppendItem(std::unique_ptr<T> Item) {
+    if (!Item) return -1;
+    FItems.push_back(std::move(Item));
+    return Count() - 1;
+  }
+  void InsertItem(int Index, std::unique_ptr<T> Item) {
+    if (Index < 0 || Index > Count()) foundation::RaiseListIndexError(Index);
+    if (Item) FItems.insert(FItems.begin() + Index, std::move(Item));
+  }
+
+  std::vector<std::unique_ptr<T>> FItems;
+};
+
+// One group: one programmable field or block of fields, found by its group id.
+class TDataStream : public TDSObjectList<TItemData> {
+  NX_CLASS(TDataStream, TDSObjectList<TItemData>)
+ public:
+  int32_t ObjectCount = 0;  // the number of items the group was last stored with
+  int32_t GroupID = -1;
+  int32_t StreamType = 0;
+
+  int Add(std::unique_ptr<TItemData> Item) { return AppendItem(std::move(Item)); }
+  void Insert(int Index, std::unique_ptr<TItemData> Item) { InsertItem(Index, std::move(Item)); }
+
+  // The group's item of that class (by class name); created from the registered class and
+  // added when the group has none.
+  TEepromData* EepromData();
+  TExtraData* ExtraData();
+  TPictureData* PictureData();
+  TTextData* TextData();
+  TAddressRange* AddressRange();
+
+  // A deep copy: GroupID, StreamType, ObjectCount and every item, recreated from the
+  // registered class of its class name.
+  void Assign(const netmsg::TPersistent& Source) override;
+
+  // Property-list encoding: the header, the class name, then ObjectCount items, each as
+  // its class name and its item form. Writing stores the items whose kind is in `types`
+  // and sets ObjectCount to their number.
+  virtual void Read_Data(TDSReader& reader);
+  virtual void Write_Data(TDSWriter& writer, TItemDataTypes types);
+  // Binary encoding, after the group id: the item count and the items. Reading returns
+  // false when the buffer ended early (the record ends there).
+  virtual bool Read_BinaryData(TDSMemoryStream& ms);
+  virtual void Write_BinaryData(TDSMemoryStream& ms, TItemDataTypes types);
+
+ private:
+  TItemData* FindOrCreate(const netmsg::TClassInfo& cls);
+};
+
+class TRecordTypeList;
+
+// One record: the groups of one zone, user, door ...
+class TDataStreamList : public TDSObjectList<TDataStream> {
+  NX_CLASS(TDataStreamList, TDSObjectList<TDataStream>)
+ public:
+  // RecordNo -1, the null GUID and its braced text, ItemTypeToSave [idtEeprom].
+  TDataStreamList();
+
+  bool Different = false;
+  TItemDataTypes ItemTypeToSave{TItemDataType::idtEeprom};
+  int32_t RecordNo = -1;
+  bool ResetToDefault = false;
+
+  const platform::Guid& GUID() const { return FGUID; }
+  // Stores the GUID and its text form.
+  void SetGUID(const platform::Guid& Value);
+  // The GUID in its 38-character braced form, always equal to GUID. A different text is
+  // parsed and stored with its GUID; a text that is no GUID raises
+  // foundation::EConvertError and changes nothing.
+  const std::string& GuidStr() const { return FGuidStr; }
+  void SetGuidStr(const std::string& Value);
+  // The record type that holds the record (not owned); set by TRecordTypeList.Add/Insert.
+  TRecordTypeList* Owner() const { return FOwner; }
+  void SetOwner(TRecordTypeList* Value) { FOwner = Value; }
+
+  int Add(std::unique_ptr<TDataStream> Item) { return AppendItem(std::move(Item)); }
+  void Insert(int Index, std::unique_ptr<TDataStream> Item) { InsertItem(Index, std::move(Item)); }
+
+  // The first group whose GroupID is not negative and equals aGroupID.
+  TDataStream* GetDataStream(int32_t aGroupID) const;
+
+  // A deep copy of the groups and of ItemTypeToSave, RecordNo, Different, GUID, GuidStr and
+  // ResetToDefault; not the owner.
+  void Assign(const netmsg::TPersistent& Source) override;
+
+  // The two encodings of a record (after the class name its list writes in front).
+  virtual void Read_Data(TDSReader& reader);
+  virtual void Write_Data(TDSWriter& writer);
+  virtual void Read_BinaryData(TDSReader& reader);
+  virtual void Write_BinaryData(TDSWriter& writer);
+
+  // Standalone record streams: with an owner in the owner's Version (1 property-list,
+  // 2 binary, any other nothing); without one the integer 2 (bytes 2, 2) and the binary
+  // encoding. Loading clears the groups and reads from position 0.
+  void SaveToStream(foundation::TStream& stream);
+  void LoadFromStream(foundation::TStream& stream);
+  void SaveToFile(const std::string& fileName);
+  void LoadFromFile(const std::string& fileName);
+
+ private:
+  void ParseBinary(TDSMemoryStream& ms);
+
+  platform::Guid FGUID;
+  std::string FGuidStr;
+  TRecordTypeList* FOwner = nullptr;
+};
+
+// One record type: its records, kept sorted by RecordNo (signed).
+class TRecordTypeList : public TDSObjectList<TDataStreamList> {
+  NX_CLASS(TRecordTypeList, TDSObjectList<TDataStreamList>)
+ public:
+  int32_t RecordType = -1;
+  bool Different = false;
+  uint16_t Version = 1;  // the encoding of its records: 1 property-list, 2 binary
+
+  // Sets the record's owner and inserts it at its sorted place (after records with the
+  // same number).
+  int Add(std::unique_ptr<TDataStreamList> Item);
+  // Sets the record's owner and inserts it at Index, unsorted.
+  void Insert(int Index, std::unique_ptr<TDataStreamList> Item);
+  // Takes the record out without freeing it; it no longer has an owner.
+  std::unique_ptr<TDataStreamList> Extract(TDataStreamList* Item);
+
+  // Finds the record with that number, starting near index aRecordNo - 2, or creates and
+  // adds it (IsNewRecord true).
+  TDataStreamList* GetDataStreamList(int32_t aRecordNo, bool& IsNewRecord);
+  TDataStreamList* GetDataStreamList(const platform::Guid& aGuid, bool& IsNewRecord);
+  TDataStreamList* GetDataStreamList(const platform::Guid& aGuid, int32_t aRecordNo, bool& IsNewRecord);
+  // Removes and frees the first record with that number, if any.
+  void DeleteDataStreamList(int32_t aRecordNo);
+
+  // A deep copy of the records and of RecordType and Different; not Version.
+  void Assign(const netmsg::TPersistent& Source) override;
+
+  // The record type's body. Writing sets Version to 2 first, so every record is written
+  // in the binary encoding.
+  virtual void Read_Data(TDSReader& reader);
+  virtual void Write_Data(TDSWriter& writer);
+
+  // "TPF0" and the body.
+  void SaveToStream(foundation::TStream& stream);
+  void LoadFromStream(foundation::TStream& stream);
+  void SaveToFile(const std::string& fileName);
+  void LoadFromFile(const std::string& fileName);
+};
+
+// A whole programming image: its record types, in list order.
+class TRecordTypeGroupList : public TDSObjectList<TRecordTypeList> {
+  NX_CLASS(TRecordTypeGroupList, TDSObjectList<TRecordTypeList>)
+ public:
+  int Add(std::unique_ptr<TRecordTypeList> Item) { return AppendItem(std::move(Item)); }
+  void Insert(int Index, std::unique_ptr<TRecordTypeList> Item) { InsertItem(Index, std::move(Item)); }
+
+  // The first record type with that number, or a new one appended (IsNewRecord true).
+  TRecordTypeList* GetRecordTypeList(int32_t aRecordType, bool& IsNewRecord);
+
+  void Assign(const netmsg::TPersistent& Source) override;
+
+  virtual void Read_Data(TDSReader& reader);
+  virtual void Write_Data(TDSWriter& writer);
+
+  // "TPF0", the image's header and its record types. Loading clears the image and reads
+  // from position 0; a stream without "TPF0" fails with "Invalid stream format".
+  void SaveToStream(foundation::TStream& stream);
+  void LoadFromStream(foundation::TStream& stream);
+  void SaveToFile(const std::string& fileName);
+  void LoadFromFile(const std::string& fileName);
+};
+
+}  // namespace panel

@@ -1,0 +1,127 @@
+#include "panel/ds_memory_stream.h"
+
+#include "foundation/errors.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <new>
+
+namespace panel {
+
+namespace {
+constexpr const char* kOutOfMemory = "Out of memory while expanding memory stream";
+}  // namespace
+
+void InitDynArray(TDynArray& DA, size_t count, uint8_t value) { DA.assign(count, value); }
+
+void TDSMemoryStream::Reallocate(int64_t size) {
+  if (size == size_) return;
+  if (size <= 0) {
+    data_.reset();
+    size_ = 0;
+    return;
+  }
+  if (size > kMaxSize) throw foundation::EStreamError(kOutOfMemory);
+  std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+  if (!grown) throw foundation::EStreamError(kOutOfMemory);
+  const int64_t kept = std::min(size, size_);
+  if (kept > 0) std::memcpy(grown.get(), data_.get(), static_cast<size_t>(kept));
+  if (size > kept) std::memset(grown.get() + kept, 0, static_cast<size_t>(size - kept));
+  data_ = std::move(grown);
+  size_ = size;
+}
+
+int64_t TDSMemoryStream::Read(void* buffer, int64_t count) {
+  if (count <= 0 || position_ >= size_) return 0;
+  const int64_t n = std::min(count, size_ - position_);
+  std::memcpy(buffer, data_.get() + position_, static_cast<size_t>(n));
+  position_ += n;
+  return n;
+}
+
+int64_t TDSMemoryStream::Write(const void* buffer, int64_t count) {
+  if (count <= 0 || position_ < 0) return 0;
+  if (count > kMaxSize || position_ > kMaxSize - count) throw foundation::EStreamError(kOutOfMemory);
+  const int64_t end = position_ + count;
+  if (end > size_) Reallocate(end);
+  std::memcpy(data_.get() + position_, buffer, static_cast<size_t>(count));
+  position_ = end;
+  return count;
+}
+
+void TDSMemoryStream::SetSize(int64_t size) {
+  Reallocate(size < 0 ? 0 : size);
+  if (position_ > size_) position_ = size_;
+}
+
+int64_t TDSMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+  switch (origin) {
+    case TSeekOrigin::soBeginning: SetPosition(offset); break;
+    case TSeekOrigin::soCurrent: SetPosition(position_ + offset); break;
+    case TSeekOrigin::soEnd: SetPosition(size_ + offset); break;
+  }
+  return position_;
+}
+
+void TDSMemoryStream::Clear() {
+  Reallocate(0);
+  position_ = 0;
+}
+
+void TDSMemoryStream::SaveToStream(foundation::TStream& target) const {
+  target.WriteBuffer(data_.get(), size_);
+}
+
+void TDSMemoryStream::LoadFromStream(foundation::TStream& source) {
+  source.SetPosition(0);
+  const int64_t count = source.Size();
+  SetSize(count);
+  position_ = 0;
+  source.ReadBuffer(data_.get(), count);
+}
+
+void TDSMemoryStream::SaveToFile(const std::string& fileName) const {
+  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+  if (!out) throw foundation::EStreamError("Cannot create file \"" + fileName + "\"");
+  out.write(reinterpret_cast<const char*>(data_.get()), static_cast<std::streamsize>(size_));
+  out.flush();
+  if (!out) throw foundation::EStreamError("Stream write error");
+}
+
+void TDSMemoryStream::LoadFromFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw foundation::EStreamError("Cannot open file \"" + fileName + "\"");
+  in.seekg(0, std::ios::end);
+  const std::streamoff length = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (length < 0) throw foundation::EStreamError("Cannot open file \"" + fileName + "\"");
+  SetSize(static_cast<int64_t>(length));
+  position_ = 0;
+  if (length > 0) in.read(reinterpret_cast<char*>(data_.get()), static_cast<std::streamsize>(length));
+  if (!in) {
+    Clear();
+    throw foundation::EStreamError("Stream read error");
+  }
+}
+
+TDynArray TDSMemoryStream::Bytes() const {
+  return size_ > 0 ? TDynArray(data_.get(), data_.get() + size_) : TDynArray();
+}
+
+void TDSMemoryStream::SetBytes(const uint8_t* bytes, size_t count) {
+  SetSize(static_cast<int64_t>(count));
+  if (count > 0) std::memcpy(data_.get(), bytes, count);
+  position_ = 0;
+}
+
+void TDSMemoryStream::CopyContent(const TDSMemoryStream& source) {
+  if (&source == this) {
+    position_ = 0;
+    return;
+  }
+  SetBytes(source.Memory(), static_cast<size_t>(source.Size()));
+}
+
+}  // namespace panel

@@ -1,0 +1,75 @@
+// The in-memory byte stream behind every byte image of the programming data stream, and
+// the growable byte arrays ("DA") that callers hand in and get back.
+#pragma once
+
+#include "foundation/streams.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace panel {
+
+// A growable array of bytes, owned by the caller.
+using TDynArray = std::vector<uint8_t>;
+
+// Sets DA to `count` bytes, each `value`.
+void InitDynArray(TDynArray& DA, size_t count, uint8_t value);
+
+// A memory stream whose capacity always equals the size last asked for: growing or
+// shrinking allocates exactly that many bytes. A growth that cannot be allocated raises
+// foundation::EStreamError ("Out of memory while expanding memory stream").
+class TDSMemoryStream : public foundation::TStream {
+ public:
+  // The largest content a stream holds (the 32-bit program's limit); asking for more
+  // fails like an allocation that cannot be met.
+  static constexpr int64_t kMaxSize = 0x7FFFFFFF;
+
+  enum class TSeekOrigin : uint8_t { soBeginning, soCurrent, soEnd };
+
+  TDSMemoryStream() = default;
+  TDSMemoryStream(const TDSMemoryStream&) = delete;
+  TDSMemoryStream& operator=(const TDSMemoryStream&) = delete;
+
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  int64_t Size() const override { return size_; }
+  // A position beyond the new size moves to the end.
+  void SetSize(int64_t size) override;
+  int64_t Position() const override { return position_; }
+  void SetPosition(int64_t position) override { position_ = position < 0 ? 0 : position; }
+  int64_t Seek(int64_t offset, TSeekOrigin origin);
+
+  uint8_t* Memory() { return data_.get(); }
+  const uint8_t* Memory() const { return data_.get(); }
+  int64_t Capacity() const { return size_; }
+  // Size and position 0.
+  void Clear();
+
+  // Writes the whole content at the target's position.
+  void SaveToStream(foundation::TStream& target) const;
+  // Replaces the content by the whole of `source`, read from its position 0; position 0.
+  void LoadFromStream(foundation::TStream& source);
+  // Creates or overwrites the file; raises foundation::EStreamError when it cannot.
+  void SaveToFile(const std::string& fileName) const;
+  // Reads the whole file (opened for reading only); raises foundation::EStreamError when
+  // it cannot be opened or read.
+  void LoadFromFile(const std::string& fileName);
+
+  // The whole content as a byte array, and replacing it by one (position 0).
+  TDynArray Bytes() const;
+  void SetBytes(const uint8_t* bytes, size_t count);
+  void SetBytes(const TDynArray& bytes) { SetBytes(bytes.data(), bytes.size()); }
+  // Replaces the content by the whole content of `source` (position 0).
+  void CopyContent(const TDSMemoryStream& source);
+
+ private:
+  void Reallocate(int64_t size);
+
+  std::unique_ptr<uint8_t[]> data_;
+  int64_t size_ = 0;
+  int64_t position_ = 0;
+};
+
+}  // namespace panel

@@ -1,0 +1,220 @@
+// The tree of the programming image: lookups, the order of records, ownership and copies.
+#include "panel/data_stream.h"
+
+#include "catalog_tree.h"
+#include "ds_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace panel {
+namespace {
+
+std::vector<int32_t> Numbers(const TRecordTypeList& rt) {
+  std::vector<int32_t> out;
+  for (const auto& r : rt.List()) out.push_back(r->RecordNo);
+  return out;
+}
+
+std::unique_ptr<TDataStreamList> Record(int32_t no, uint32_t tag = 0) {
+  auto r = std::make_unique<TDataStreamList>();
+  r->RecordNo = no;
+  platform::Guid g;
+  g.D1 = tag;
+  r->SetGUID(g);
+  return r;
+}
+
+TEST(RecordTypeList, RecordsAreHeldSortedBySignedNumber) {
+  TRecordTypeList rt;
+  for (int32_t no : {5, 1, 3, -2, 0x7FFFFFFF, -0x7FFFFFFF - 1}) rt.Add(Record(no));
+  EXPECT_EQ(Numbers(rt), (std::vector<int32_t>{-0x7FFFFFFF - 1, -2, 1, 3, 5, 0x7FFFFFFF}));
+  bool isNew = true;
+  TDataStreamList* three = rt.GetDataStreamList(3, isNew);
+  EXPECT_FALSE(isNew);
+  EXPECT_EQ(three, rt.Items(3));
+  EXPECT_EQ(rt.Count(), 6);
+  TDataStreamList* four = rt.GetDataStreamList(4, isNew);
+  EXPECT_TRUE(isNew);
+  EXPECT_EQ(four->Owner(), &rt);
+  EXPECT_EQ(Numbers(rt), (std::vector<int32_t>{-0x7FFFFFFF - 1, -2, 1, 3, 4, 5, 0x7FFFFFFF}));
+}
+
+TEST(RecordTypeList, RecordsWithEqualNumbersKeepTheirOrder) {
+  TRecordTypeList rt;
+  for (uint32_t tag = 1; tag <= 20; ++tag) rt.Add(Record(static_cast<int32_t>(tag % 3), tag));
+  std::vector<uint32_t> tags;
+  for (const auto& r : rt.List()) {
+    const uint32_t tag = r->GUID().D1;  // a packed field: read by value
+    tags.push_back(tag);
+  }
+  EXPECT_EQ(tags, (std::vector<uint32_t>{3, 6, 9, 12, 15, 18, 1, 4, 7, 10, 13, 16, 19, 2, 5, 8, 11, 14, 17, 20}));
+}
+
+// The search starts at index aRecordNo - 2 and wraps round to the start, so among records
+// with the same number the first one at or after that index is found.
+TEST(RecordTypeList, FindOrderStartsNearTheRecordNumber) {
+  struct Case {
+    std::vector<int32_t> numbers;
+    int32_t wanted;
+    int index;  // -1: created
+  };
+  const Case cases[] = {
+      {{3, 3, 3, 3, 3}, 3, 1},
+      {{5, 5, 5, 5, 5, 5}, 5, 3},
+      {{5, 5, 5}, 5, 0},          // start beyond the list: the wrap finds index 0
+      {{2, 2, 2, 2}, 2, 0},
+      {{1, 1, 3, 3, 3, 3, 3}, 3, 2},
+      {{-4, -4, 0}, -4, 0},       // a negative start counts as 0
+      {{1, 2, 4}, 3, -1},
+      {{}, 0, -1},
+  };
+  for (const Case& c : cases) {
+    TRecordTypeList rt;
+    uint32_t tag = 0;
+    for (int32_t no : c.numbers) rt.Insert(rt.Count(), Record(no, tag++));
+    bool isNew;
+    TDataStreamList* found = rt.GetDataStreamList(c.wanted, isNew);
+    if (c.index < 0) {
+      EXPECT_TRUE(isNew);
+      EXPECT_EQ(found->RecordNo, c.wanted);
+      EXPECT_EQ(rt.Count(), static_cast<int>(c.numbers.size()) + 1);
+    } else {
+      EXPECT_FALSE(isNew);
+      EXPECT_EQ(rt.IndexOf(found), c.index) << "wanted " << c.wanted;
+    }
+  }
+}
+
+TEST(RecordTypeList, LookupsByGuidAndDeletion) {
+  TRecordTypeList rt;
+  const platform::Guid a = testing::GuidOf(testing::kGuidA);
+  bool isNew;
+  TDataStreamList* byGuid = rt.GetDataStreamList(a, isNew);
+  EXPECT_TRUE(isNew);
+  EXPECT_EQ(byGuid->RecordNo, -1);
+  EXPECT_EQ(byGuid->GuidStr(), testing::kGuidA);
+  EXPECT_EQ(rt.GetDataStreamList(a, isNew), byGuid);
+  EXPECT_FALSE(isNew);
+  TDataStreamList* both = rt.GetDataStreamList(a, 4, isNew);
+  EXPECT_TRUE(isNew);
+  EXPECT_NE(both, byGuid);
+  EXPECT_EQ(rt.GetDataStreamList(a, 4, isNew), both);
+  EXPECT_FALSE(isNew);
+  rt.DeleteDataStreamList(4);
+  EXPECT_EQ(rt.Count(), 1);
+  rt.DeleteDataStreamList(99);
+  EXPECT_EQ(rt.Count(), 1);
+
+  TRecordTypeGroupList image;
+  TRecordTypeList* t = image.GetRecordTypeList(12, isNew);
+  EXPECT_TRUE(isNew);
+  EXPECT_EQ(image.GetRecordTypeList(12, isNew), t);
+  EXPECT_FALSE(isNew);
+}
+
+// An extracted record no longer has an owner: it is written standalone (2, 2 first) rather
+// than in the encoding of a record type it has left.
+TEST(RecordTypeList, ExtractedRecordHasNoOwner) {
+  TRecordTypeList rt;
+  bool isNew;
+  TDataStreamList* record = rt.GetDataStreamList(1, isNew);
+  rt.Version = 2;
+  std::unique_ptr<TDataStreamList> taken = rt.Extract(record);
+  ASSERT_EQ(taken.get(), record);
+  EXPECT_EQ(taken->Owner(), nullptr);
+  EXPECT_EQ(testing::Hex(testing::Saved(*taken).substr(0, 2)), "02 02 ");
+  EXPECT_EQ(rt.Count(), 0);
+}
+
+TEST(DataStreamList, GroupsAreFoundByNonNegativeId) {
+  TDataStreamList record;
+  record.Add(std::make_unique<TDataStream>());  // id -1
+  auto five = std::make_unique<TDataStream>();
+  five->GroupID = 5;
+  TDataStream* fiveRaw = five.get();
+  record.Add(std::move(five));
+  EXPECT_EQ(record.GetDataStream(-1), nullptr);
+  EXPECT_EQ(record.GetDataStream(5), fiveRaw);
+  EXPECT_EQ(record.GetDataStream(0), nullptr);
+  record.Items(0)->GroupID = 0;
+  EXPECT_EQ(record.GetDataStream(0), record.Items(0));
+  try {
+    record.Items(5);
+    ADD_FAILURE();
+  } catch (const foundation::EListError& e) {
+    EXPECT_STREQ(e.what(), "List index out of bounds (5)");
+  }
+}
+
+TEST(DataStreamList, NewRecordAndGuidText) {
+  TDataStreamList record;
+  EXPECT_EQ(record.RecordNo, -1);
+  EXPECT_EQ(record.GuidStr(), "{00000000-0000-0000-0000-000000000000}");
+  EXPECT_EQ(record.ItemTypeToSave, TItemDataTypes{TItemDataType::idtEeprom});
+  EXPECT_EQ(record.Owner(), nullptr);
+  record.SetGuidStr("{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}");
+  EXPECT_EQ(record.GUID(), testing::GuidOf(testing::kGuidA));
+  EXPECT_THROW(record.SetGuidStr("{0A1B2C3D}"), foundation::EConvertError);
+  EXPECT_EQ(record.GuidStr(), "{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}");
+  EXPECT_EQ(record.GUID(), testing::GuidOf(testing::kGuidA));
+}
+
+TEST(DataStream, ItemLookupsCreateOnce) {
+  TDataStream group;
+  EXPECT_EQ(group.GroupID, -1);
+  TEepromData* e = group.EepromData();
+  EXPECT_EQ(group.EepromData(), e);
+  TAddressRange* r = group.AddressRange();
+  EXPECT_EQ(r->RangeStart, 0u);
+  EXPECT_EQ(r->BitsUsed, 0);
+  EXPECT_EQ(group.Count(), 2);
+  EXPECT_EQ(group.TextData()->ItemType(), TItemDataType::idtText);
+  EXPECT_EQ(group.PictureData()->ItemType(), TItemDataType::idtPicture);
+  EXPECT_EQ(group.ExtraData()->ItemType(), TItemDataType::idtExtra);
+  EXPECT_EQ(group.Count(), 5);
+}
+
+TEST(DataStreamTree, AssignMakesADeepCopy) {
+  TRecordTypeGroupList image;
+  testing::BuildCatalogImage(image);
+  image.Items(0)->Version = 2;
+  image.Items(0)->Items(0)->ResetToDefault = true;
+  image.Items(0)->Items(0)->Items(1)->StreamType = 6;
+
+  TRecordTypeGroupList copy;
+  copy.Assign(image);
+  ASSERT_EQ(copy.Count(), 2);
+  EXPECT_EQ(testing::DumpStored(copy), testing::DumpStored(image));
+  TRecordTypeList& rt = *copy.Items(0);
+  EXPECT_EQ(rt.Version, 1);  // not copied
+  EXPECT_NE(&rt, image.Items(0));
+  TDataStreamList& a = *rt.Items(0);
+  EXPECT_EQ(a.Owner(), &rt);
+  EXPECT_TRUE(a.ResetToDefault);
+  EXPECT_EQ(a.ItemTypeToSave.Bits, 31);
+  EXPECT_EQ(a.Items(1)->StreamType, 6);
+  EXPECT_EQ(a.Items(0)->Items(0)->Version, 3);
+  EXPECT_EQ(dynamic_cast<TPictureData*>(a.Items(1)->Items(2))->PictureExt, u"png");
+
+  // Changing the source leaves the copy alone.
+  image.Items(0)->Items(0)->Items(0)->EepromData()->FileData().Memory()[0] = 0x77;
+  image.Items(0)->Items(0)->Items(1)->TextData()->TextList.Add(u"more");
+  EXPECT_EQ(testing::HexOf(a.Items(0)->EepromData()->FileData()), "01 02 03 04 ");
+  EXPECT_EQ(a.Items(1)->TextData()->TextList.Count(), 2);
+
+  // A record copied on its own has no owner.
+  TDataStreamList single;
+  single.Assign(a);
+  EXPECT_EQ(single.Owner(), nullptr);
+  EXPECT_EQ(testing::DumpStored(single), testing::DumpStored(a));
+  EXPECT_EQ(single.GuidStr(), testing::kGuidA);
+}
+
+TEST(DataStreamTree, AssignFromAnotherClassFails) {
+  TDataStream group;
+  TRecordTypeList rt;
+  EXPECT_THROW(group.Assign(rt), foundation::EAssignError);
+}
+
+}  // namespace
+}  // namespace panel

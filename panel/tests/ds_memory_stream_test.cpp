@@ -1,0 +1,68 @@
+#include "panel/ds_memory_stream.h"
+
+#include "foundation/errors.h"
+#include "ds_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace panel {
+namespace {
+
+TEST(DSMemoryStream, CapacityIsTheSizeLastAskedFor) {
+  TDSMemoryStream ms;
+  ms.Write("abc", 3);
+  EXPECT_EQ(ms.Capacity(), 3);
+  ms.SetPosition(10);
+  ms.Write("d", 1);
+  EXPECT_EQ(ms.Size(), 11);
+  EXPECT_EQ(ms.Capacity(), 11);
+  EXPECT_EQ(testing::HexOf(ms), "61 62 63 00 00 00 00 00 00 00 64 ");
+  ms.SetSize(2);
+  EXPECT_EQ(ms.Capacity(), 2);
+  EXPECT_EQ(ms.Position(), 2);  // moved to the new end
+  EXPECT_EQ(ms.Seek(-1, TDSMemoryStream::TSeekOrigin::soEnd), 1);
+  EXPECT_EQ(ms.Seek(1, TDSMemoryStream::TSeekOrigin::soCurrent), 2);
+  char c;
+  EXPECT_EQ(ms.Read(&c, 1), 0);
+  ms.Clear();
+  EXPECT_EQ(ms.Size(), 0);
+  EXPECT_EQ(ms.Position(), 0);
+}
+
+TEST(DSMemoryStream, GrowthThatCannotBeMetRaises) {
+  TDSMemoryStream ms;
+  ms.Write("ab", 2);
+  try {
+    ms.SetSize(TDSMemoryStream::kMaxSize + 1);
+    ADD_FAILURE();
+  } catch (const foundation::EStreamError& e) {
+    EXPECT_STREQ(e.what(), "Out of memory while expanding memory stream");
+  }
+  ms.SetPosition(TDSMemoryStream::kMaxSize);
+  EXPECT_THROW(ms.Write("x", 1), foundation::EStreamError);
+  EXPECT_EQ(testing::HexOf(ms), "61 62 ");
+}
+
+TEST(DSMemoryStream, StreamsAndFiles) {
+  TDSMemoryStream source;
+  source.Write("hello", 5);  // position at the end
+  TDSMemoryStream copy;
+  copy.LoadFromStream(source);
+  EXPECT_EQ(testing::Content(copy), "hello");
+  EXPECT_EQ(copy.Position(), 0);
+
+  const std::string path = (std::filesystem::temp_directory_path() / "hrvs_panel_ds_stream.bin").string();
+  copy.SaveToFile(path);
+  TDSMemoryStream back;
+  back.LoadFromFile(path);
+  EXPECT_EQ(testing::Content(back), "hello");
+  std::remove(path.c_str());
+  EXPECT_THROW(back.LoadFromFile(path), foundation::EStreamError);
+  EXPECT_THROW(back.SaveToFile("/nonexistent-folder/x.bin"), foundation::EStreamError);
+}
+
+}  // namespace
+}  // namespace panel
