@@ -28,7 +28,7 @@
 
 #include "driver/exports/host_messages.h"
 #include "driver/nrx840.h"
-#include "driver/tests/driver_test_support.h"
+#include "driver/testing/driver_support.h"
 #include "platform/thread_messages.h"
 #include "tools/peers/automation_sim.h"
 #include "tools/peers/ip_module_fleet.h"
@@ -66,14 +66,9 @@ using hvnet_test::FreeTcpPort;
 // requests in flight.
 
 double LoopbackRequestAnswerRate(size_t window, std::chrono::milliseconds duration) {
-  const int server = ::socket(AF_INET, SOCK_DGRAM, 0);
-  const int client = ::socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
+  const int server = hvnet_test::BindLoopback(SOCK_DGRAM, address);
+  const int client = ::socket(AF_INET, SOCK_DGRAM, 0);
   std::atomic<bool> stop{false};
   std::thread answerer([&] {
     std::vector<uint8_t> buffer(2048);
@@ -202,9 +197,7 @@ void RunScenario(size_t panels) {
     auto it = timings.find({panel, sequence});
     if (it != timings.end()) it->second.host = at;
   };
-  InitHVNETEx(host.Id(), false, 0);
-  TNRX840* receiver = ReceiverSingleton();
-  receiver->ConfigureHVNETPassword(u"bench-pass", 10);
+  TNRX840* receiver = hvnet_test::InitReceiver(host, u"bench-pass");
   TSecurityProfileEx profile{};
   profile.ProfileID = 1;
   profile.PollingInterval = 60;
@@ -215,10 +208,8 @@ void RunScenario(size_t panels) {
     receiver->ConfigureReceiverEvent(&event);
   }
 
-  TWAN_Parameters wan = hvnet_test::LoopbackWAN();
-  receiver->ConfigureWAN(&wan);
+  const uint16_t wanPort = hvnet_test::StartLoopbackWAN(*receiver, host);
   const uint8_t loopback[4] = {127, 0, 0, 1};
-  const uint16_t wanPort = host.WaitFor(WM_WANListening);
 
   TOutputDevice_Parameters output{};
   output.Enabled = 1;

@@ -23,6 +23,7 @@
 #include "driver/exports/host_messages.h"
 #include "driver/nrx840.h"
 #include "driver/sm_thread.h"
+#include "driver/testing/driver_support.h"
 #include "netmsg/reporting_messages.h"
 #include "platform/thread_messages.h"
 #include "platform/waitable.h"
@@ -173,13 +174,8 @@ Figures RunDriver(bool paced, int count, double seconds, bool holdLock = false) 
 // The ceiling: a bare UDP socket reading the same stream.
 Figures RunBareSocket(int count, double seconds) {
   Figures figures;
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  const int fd = hvnet_test::BindLoopback(SOCK_DGRAM, address);
   timeval timeout{3, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   const int64_t startNs = NowNs();

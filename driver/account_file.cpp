@@ -222,6 +222,22 @@ TLineKind ParseAccountLine(std::string_view line, bool importFields, TAccountFil
   return TLineKind::kAccount;
 }
 
+std::unique_ptr<TNXIPRAccount> AccountFromLine(TAccountFileLine& line) {
+  auto account = std::make_unique<TNXIPRAccount>();
+  account->fAccountKey = std::move(line.AccountKey);
+  account->fMACAddress = line.MACAddress;
+  account->fRegistered = true;
+  account->fAccountNo = line.AccountNo;
+  account->fModuleInfo = line.ModuleInfo;
+  account->fPanelInfo = line.PanelInfo;
+  account->fAccountProfile = line.AccountProfile;
+  account->fRegistrationType = tartIP;
+  account->fPanelSerialNo = line.PanelSerialNo;
+  account->fModuleSerialNo = line.ModuleSerialNo;
+  account->fHVNETVersion = line.HVNETVersion;
+  return account;
+}
+
 std::string FormatAccountLine(const TNXIPRAccount& account) {
   std::string line;
   char number[32];
@@ -493,15 +509,7 @@ void ApplyAccountLines(TNRX840& r, std::vector<accfile::TAccountFileLine>& lines
   // line of the same file carries.
   for (const auto& line : lines) r.fMaxAccountID = std::max(r.fMaxAccountID, line.AccountId);
   for (auto& line : lines) {
-    auto account = std::make_unique<TNXIPRAccount>();
-    account->fAccountKey = std::move(line.AccountKey);
-    account->fMACAddress = line.MACAddress;
-    account->fRegistered = true;
-    account->fAccountNo = line.AccountNo;
-    account->fModuleInfo = line.ModuleInfo;
-    account->fPanelInfo = line.PanelInfo;
-    account->fAccountProfile = line.AccountProfile;
-    account->fRegistrationType = tartIP;
+    std::unique_ptr<TNXIPRAccount> account = accfile::AccountFromLine(line);
     int32_t id = 0;
     if (TNXIPRAccount* existing = r.fAccounts.GetTNXIPRAccount(line.MACAddress, tartIP)) {
       account->fAccountId = existing->fAccountId;

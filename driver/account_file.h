@@ -60,6 +60,11 @@ enum class TLineKind {
 TLineKind ParseAccountLine(std::string_view line, bool importFields, TAccountFileLine& out,
                            std::string& reason);
 
+// The account a line describes, registered over IP, with the line's key (moved out of it),
+// addresses, information, profile and (import files) serial numbers and version; its id is
+// the caller's to choose.
+std::unique_ptr<TNXIPRAccount> AccountFromLine(TAccountFileLine& line);
+
 // The line of one account, CR LF included.
 std::string FormatAccountLine(const TNXIPRAccount& account);
 

@@ -50,22 +50,6 @@ TAnswer WaitForAnswer(TNRX840& r) {
   }
 }
 
-std::unique_ptr<TNXIPRAccount> MakeImportedAccount(accfile::TAccountFileLine& line) {
-  auto account = std::make_unique<TNXIPRAccount>();
-  account->fAccountKey = std::move(line.AccountKey);
-  account->fMACAddress = line.MACAddress;
-  account->fRegistered = true;
-  account->fAccountNo = line.AccountNo;
-  account->fModuleInfo = line.ModuleInfo;
-  account->fPanelInfo = line.PanelInfo;
-  account->fAccountProfile = line.AccountProfile;
-  account->fRegistrationType = tartIP;
-  account->fPanelSerialNo = line.PanelSerialNo;
-  account->fModuleSerialNo = line.ModuleSerialNo;
-  account->fHVNETVersion = line.HVNETVersion;
-  return account;
-}
-
 }  // namespace
 
 void InitImportedAccountUpdate(TNRX840& r, TNXIPRAccount& account) {
@@ -121,7 +105,7 @@ int32_t ParseImportAccounts(TNRX840& r, const std::vector<std::string_view>& lin
     }
 
     std::unique_lock lock(r.CS);
-    std::unique_ptr<TNXIPRAccount> account = MakeImportedAccount(line);
+    std::unique_ptr<TNXIPRAccount> account = accfile::AccountFromLine(line);
     TNXIPRAccount* kept = nullptr;  // the account in the list that the line made or updated
     bool updated = false;
     bool stop = false;

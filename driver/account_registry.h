@@ -4,14 +4,20 @@
 //
 // The list's own lock guards each single list operation; anything that reads several
 // times or changes an account runs under the driver lock (TNRX840::CS).
+//
+// The list keeps indexes by MAC address, account number and account id (account_index.h)
+// that give exactly the first match in list order of a plain search. An account in a list
+// changes its MAC address, account number or id only through SetMACAddress, SetAccountNo,
+// SetAccountId or Assign (or its list is told with AccountKeysChanged), and the list is
+// never reordered (Exchange, Move and Sort are not offered).
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "driver/account_index.h"
 #include "driver/exports/nrx840_defs.h"
 #include "foundation/thread_object_list.h"
 #include "platform/clock.h"
@@ -30,8 +36,14 @@ class TNXIPRAccount {
   TNXIPRAccount(const TNXIPRAccount&) = delete;
   TNXIPRAccount& operator=(const TNXIPRAccount&) = delete;
 
-  // Copies every field but fRegistered, fMonitoringStatus and fLastPoolingTime.
+  // Copies every field but fRegistered, fMonitoringStatus and fLastPoolingTime (and the
+  // taken reports and the index entry); the account's list files it again.
   void Assign(const TNXIPRAccount& source);
+
+  // The key fields of the indexes; the account's list (if any) files it again.
+  void SetMACAddress(std::vector<uint8_t> mac);
+  void SetAccountNo(std::vector<uint8_t> accountNo);
+  void SetAccountId(int32_t id);
 
   int32_t fAccountId = 0;
   std::vector<uint8_t> fMACAddress;     // 6 bytes
@@ -79,7 +91,25 @@ class TNXIPRAccount {
     uint64_t Tick = 0;
     std::vector<uint8_t> Frame;
   };
-  std::deque<TTakenReport> fTakenReports;
+  // A short queue that takes no memory before the first report (a million accounts that
+  // have not reported yet cost nothing here).
+  class TTakenReports {
+   public:
+    bool empty() const { return items_.empty(); }
+    size_t size() const { return items_.size(); }
+    const TTakenReport& front() const { return items_.front(); }
+    void pop_front() { items_.erase(items_.begin()); }
+    void push_back(TTakenReport report) { items_.push_back(std::move(report)); }
+    std::vector<TTakenReport>::const_iterator begin() const { return items_.begin(); }
+    std::vector<TTakenReport>::const_iterator end() const { return items_.end(); }
+
+   private:
+    std::vector<TTakenReport> items_;
+  };
+  TTakenReports fTakenReports;
+
+  // The account's place in its list's indexes (kept by the list).
+  TAccountIndexEntry fIndexEntry;
 
   // "Is set": at least 4 bytes and one of them not zero.
   bool PanelSerialNoIsSet() const;
@@ -88,16 +118,22 @@ class TNXIPRAccount {
   void TakeProfileTimings(const TNXIPRProfile& profile, bool withSupervision);
 };
 
-// Byte comparisons of the lookups (stored bytes against given ones).
-// An account number or panel serial number matches when fewer than 4 bytes are stored or
-// the first 4 equal the given ones.
-bool StoredBytesMatch(const std::vector<uint8_t>& stored, std::span<const uint8_t> given);
-// A MAC address differs only when at least 6 bytes are stored and they are not the given.
-bool StoredMACDiffers(const std::vector<uint8_t>& stored, std::span<const uint8_t> given);
-
 class TNXIPRAccountList : public foundation::TThreadObjectList<TNXIPRAccount> {
  public:
   TNXIPRAccountList() = default;
+  ~TNXIPRAccountList() override;
+
+  // Empties the list (the indexes at once, not account by account).
+  void Clear() override;
+  // The list keeps its order: the indexes rely on it.
+  void Exchange(int32_t, int32_t) = delete;
+  void Move(int32_t, int32_t) = delete;
+  template <class Compare>
+  void Sort(Compare) = delete;
+
+  // Files an account of this list again after its MAC address, account number or id was
+  // written directly; nothing for an account of no list or of another list.
+  void AccountKeysChanged(TNXIPRAccount& account);
 
   virtual TNXIPRAccount* GetTNXIPRAccount(int32_t AccountID);
   virtual TNXIPRAccount* GetTNXIPRAccount(std::span<const uint8_t> MAC);
@@ -129,6 +165,26 @@ class TNXIPRAccountList : public foundation::TThreadObjectList<TNXIPRAccount> {
   bool CompareAllAccountStatus(const TNXIPRAccount* account, uint32_t status);
   // The highest account id, 0 for an empty list.
   int32_t GetMaxAccountID();
+
+  // The position of the first account after `sequence` in list order (its index entry's
+  // Sequence), or the count when there is none: a place to go on from that survives
+  // insertions and removals between two visits (supervision walks the list in slices).
+  int32_t PositionAfter(uint64_t sequence);
+
+  // Bytes of the index tables (besides the entries inside the accounts).
+  size_t IndexTableBytes();
+
+ protected:
+  void Notify(void* item, foundation::TListNotification action) override;
+
+ private:
+  template <class Predicate>
+  TNXIPRAccount* ScanFirst(Predicate matches);
+  template <class Predicate>
+  int32_t ScanCount(Predicate matches);
+
+  TAccountIndex fIndex;
+  uint64_t fLastSequence = 0;
 };
 
 // The 6 MAC bytes of a record (zeros when fewer are stored in an account).

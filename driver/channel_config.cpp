@@ -73,20 +73,6 @@ int32_t MessagePort(const TNXCustomMessage& msg) {
   return 0;
 }
 
-OutputFormatOptions FormatOptionsOf(const TOutputDevice& device) {
-  OutputFormatOptions options;
-  options.Protocol = device.Protocol;
-  options.ReceiverNo = device.ReceiverNo;
-  options.LineNo = device.LineNo;
-  options.OutputHeaderID = device.OutputHeaderID;
-  options.OutputTrailerID = device.OutputTrailerID;
-  options.MonitoringAccountNo = device.MonitoringAccountNo;
-  options.ForcePartition = device.ForcePartition;
-  options.PartitionNo = device.PartitionNo;
-  options.UseMACAddress = device.UseMACAddress;
-  return options;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -728,7 +714,7 @@ int32_t TNRX840::SendLinkTestMessage() {
   msg.RetryCountMax = 1;
   msg.FlowOptions = {};
   msg.Tag = 4101;
-  const int32_t built = TestMessage(FormatOptionsOf(*fOutputDevice), &msg.Data);
+  const int32_t built = TestMessage(fOutputDevice->FormatOptions(), &msg.Data);
   if (built < 0) return built;
   const int32_t sent = SendMessageToManager(fOutputDevice->ManagerID, &msg);
   if (sent >= 0) fLastSentToOutput = TOutputSent::kLinkTest;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "driver/output_formats.h"
 #include "foundation/errors.h"
 
 using netmsg::TNXConfigSelectStackTypes;
@@ -154,6 +155,20 @@ void TOutputDevice::SetMonitoringAccountNo(const uint8_t* bytes, size_t count) {
   std::copy(bytes, bytes + count, MonitoringAccountNo.begin());
 }
 
+OutputFormatOptions TOutputDevice::FormatOptions() const {
+  OutputFormatOptions options;
+  options.Protocol = Protocol;
+  options.ReceiverNo = ReceiverNo;
+  options.LineNo = LineNo;
+  options.OutputHeaderID = OutputHeaderID;
+  options.OutputTrailerID = OutputTrailerID;
+  options.MonitoringAccountNo = MonitoringAccountNo;
+  options.ForcePartition = ForcePartition;
+  options.PartitionNo = PartitionNo;
+  options.UseMACAddress = UseMACAddress;
+  return options;
+}
+
 void TOutputDevice::Assign(const THVNETChannel& source) {
   THVNETChannel::Assign(source);
   const auto* device = dynamic_cast<const TOutputDevice*>(&source);
@@ -209,6 +224,16 @@ void TIPOutputDevice::Assign(const THVNETChannel& source) {
     Port = device->Port;
     IPAddress = device->IPAddress;
   }
+}
+
+void TIPOutputDevice::ConfigureHNProtocol(netmsg::TNXPID0011_ConfigureOutputProtocol& msg) const {
+  // Without it, any host that reaches the port could take the link over from the
+  // automation software and receive the receiver's events.
+  uint8_t bytes[4] = {0, 0, 0, 0};
+  if (!IPAddress.empty()) AddressTextToBytes(IPAddress, bytes);
+  msg.SenderIPAddress.Clear();
+  msg.SenderIPAddress.Write(bytes, 4);
+  msg.SenderIPAddress.SetPosition(0);
 }
 
 std::unique_ptr<netmsg::TNXChannel_ConnectMessage> TIPOutputDevice::ConnectOutputDevice() const {

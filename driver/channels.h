@@ -39,6 +39,8 @@ constexpr int32_t kReceiverEventWANDisabled = 9;
 constexpr int32_t kReceiverEventWANQueryFailed = 12;
 constexpr int32_t kReceiverEventWANQueryAnswered = 13;
 
+struct OutputFormatOptions;
+
 // Tags of the driver's own messages.
 constexpr int32_t kTagOutputListen = 4102;  // the listen message of an IP output or CMS device
 
@@ -157,6 +159,8 @@ class TOutputDevice : public THVNETChannel {
   void SetProtocol(TReportingProtocol value);
   // Copies the bytes over the start of MonitoringAccountNo (growing it when needed).
   void SetMonitoringAccountNo(const uint8_t* bytes, size_t count);
+  // The device's settings that the output formats take (output_formats.h).
+  OutputFormatOptions FormatOptions() const;
 
   void Assign(const THVNETChannel& source) override;
   void ConfigureStack(netmsg::TNXConfigSelectStackMessage& msg) const override;
@@ -187,9 +191,13 @@ class TIPOutputDevice : public TOutputDevice {
   TIPOutputDevice() { OutputType = totIP; }
   bool UDP = false;
   uint16_t Port = 10000;
+  // The automation software's address (dotted IPv4); "0.0.0.0" or empty: any address.
   std::string IPAddress;
 
   void Assign(const THVNETChannel& source) override;
+  // Names the automation software's address (SenderIPAddress, 4 bytes): the library then
+  // serves that address alone, and listens on it when it is one of this host's.
+  void ConfigureHNProtocol(netmsg::TNXPID0011_ConfigureOutputProtocol& msg) const override;
   std::unique_ptr<netmsg::TNXChannel_ConnectMessage> ConnectOutputDevice() const override;
   int32_t DevicePort() const override { return Port; }
 };

@@ -95,20 +95,6 @@ TIPRInternalEvent* TIPRInternalEventList::GetIPRInternalEvent(int32_t EventID) {
 
 namespace {
 
-OutputFormatOptions OptionsOf(const TOutputDevice& device) {
-  OutputFormatOptions options;
-  options.Protocol = device.Protocol;
-  options.ReceiverNo = device.ReceiverNo;
-  options.LineNo = device.LineNo;
-  options.OutputHeaderID = device.OutputHeaderID;
-  options.OutputTrailerID = device.OutputTrailerID;
-  options.MonitoringAccountNo = device.MonitoringAccountNo;
-  options.ForcePartition = device.ForcePartition;
-  options.PartitionNo = device.PartitionNo;
-  options.UseMACAddress = device.UseMACAddress;
-  return options;
-}
-
 // Fills the receiver-event block and the status of the host's record from an event.
 void FillWithStatus(const TNXIPREvent& event, TReportingEventWithStatus& record) {
   const uint8_t reinserted = record.InternalEvent.EventReinserted;
@@ -261,7 +247,7 @@ int32_t TNRX840::SendEventToOutput(const TReportingEvent& record) {
   msg.RetryCountMax = 1;
   msg.FlowOptions = {};
   msg.Tag = kTagOutputEvent;
-  int32_t result = ConvertEvent(OptionsOf(*fOutputDevice), record, &msg.Data);
+  int32_t result = ConvertEvent(fOutputDevice->FormatOptions(), record, &msg.Data);
   if (result < 0) return result;
   fWaitingForACK = false;
   result = SendMessageToManager(fOutputDevice->ManagerID, &msg);
@@ -424,7 +410,7 @@ TNXIPREvent* CreateReceiverEvent(TNRX840& r, const TIPRInternalEvent& config, in
   // an event of no account carries the receiver's own number.
   const bool withNumber = accountNo != nullptr;
   if (withNumber) number.Assign(*accountNo);
-  const int32_t composed = ComposeCIDReceiverTrouble(OptionsOf(*r.fOutputDevice), &code, id, &res,
+  const int32_t composed = ComposeCIDReceiverTrouble(r.fOutputDevice->FormatOptions(), &code, id, &res,
                                                      withNumber ? &number : nullptr, zoneNo);
   if (composed < 0) return nullptr;
   event->fRawData = res.Bytes();

@@ -12,21 +12,12 @@
 #include "driver/nrx840.h"
 #include "driver/reporting_frames.h"
 #include "driver/security_profiles.h"
+#include "netmsg/le_bytes.h"
 #include "platform/clock.h"
 
 namespace ipr {
 
 namespace {
-
-void AppendWordLE(std::vector<uint8_t>& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value & 0xFF));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-uint16_t ReadWordLE(const std::vector<uint8_t>& body, size_t at) {
-  if (body.size() < at + 2) return 0;
-  return static_cast<uint16_t>(body[at] | (body[at + 1] << 8));
-}
 
 void StoreFrameFields(TNXIPRAccount& account, int32_t echo, uint8_t destination) {
   account.fLastTimeStamp = echo;
@@ -84,23 +75,12 @@ TReply PrepareConfirmEventReport(TNRX840& r, const TNXIPRAccount& account,
                                  const TNXIPREvent* event) {
   TReply reply;
   const int32_t t = GetLatestTimeStamp(r);
-  if (TimeStampAccepted(r, account)) {
-    reply.SubCommand = kSubAck;
-    reply.Result = S_REPORT_ACK;
-    DriverLogFormat(kLogLevelInfo,
-                    "ACCOUNT: %d; S_PID0011_REPORT_ACK: ACCOUNT_TIME_STAMP = %d, PANEL_TIME_STAMP = %d",
-                    account.fAccountId, t, account.fLastTimeStamp);
-  } else {
-    reply.SubCommand = kSubNak;
-    reply.Result = S_REPORT_NAK;
-    DriverLogFormat(kLogLevelInfo,
-                    "ACCOUNT: %d; S_PID0011_REPORT_NAK: ACCOUNT_TIME_STAMP = %d, PANEL_TIME_STAMP = %d",
-                    account.fAccountId, t, account.fLastTimeStamp);
-  }
+  AnswerByTimeStamp(r, account, t, {kSubAck, S_REPORT_ACK, "S_PID0011_REPORT_ACK"},
+                    {kSubNak, S_REPORT_NAK, "S_PID0011_REPORT_NAK"}, reply);
   if (event != nullptr) {
-    AppendInt32LE(reply.Body, t);
-    AppendWordLE(reply.Body, event->fEventSequence);
-    AppendWordLE(reply.Body, event->fFormatID);
+    netmsg::AppendDWordLE(reply.Body, t);
+    netmsg::AppendWordLE(reply.Body, event->fEventSequence);
+    netmsg::AppendWordLE(reply.Body, event->fFormatID);
     reply.Body.insert(reply.Body.end(), event->fRawData.begin(), event->fRawData.end());
   }
   return reply;
@@ -111,10 +91,10 @@ TReply PrepareUpdateLinkInfo(TNRX840& r, TNXIPRAccount& account, uint8_t version
   reply.SubCommand = kSubUpdateInformation;
   if (TNXIPRProfile* profile = r.fProfiles.GetTNXIPRProfile(account.fAccountProfile))
     account.fSupervisionTime = profile->fSupervisionTime;
-  AppendInt32LE(reply.Body, GetLatestTimeStamp(r));
-  AppendInt32LE(reply.Body, static_cast<int32_t>(account.fLinkTime));
+  netmsg::AppendDWordLE(reply.Body, GetLatestTimeStamp(r));
+  netmsg::AppendDWordLE(reply.Body, static_cast<int32_t>(account.fLinkTime));
   reply.Body.push_back(account.fLinkRetry);
-  AppendInt32LE(reply.Body, account.fLinkDelay);
+  netmsg::AppendDWordLE(reply.Body, account.fLinkDelay);
   reply.Body.push_back(account.fEventRetry);
   reply.Body.push_back(account.fEventDelay);
   if (version > 1) reply.Body.push_back(account.fAccountProfile);
@@ -125,21 +105,10 @@ TReply PrepareUpdateLinkInfo(TNRX840& r, TNXIPRAccount& account, uint8_t version
 TReply PrepareUpdateLinkInfoComplete(TNRX840& r, TNXIPRAccount& account) {
   TReply reply;
   const int32_t t = GetLatestTimeStamp(r);
-  if (TimeStampAccepted(r, account)) {
-    reply.SubCommand = kSubUpdateAck;
-    reply.Result = S_UPDATE_ACK;
+  if (AnswerByTimeStamp(r, account, t, {kSubUpdateAck, S_UPDATE_ACK, "S_PID0011_UPDATE_ACK"},
+                        {kSubUpdateNak, S_UPDATE_NAK, "S_PID0011_UPDATE_NAK"}, reply))
     account.fUpdateProfile = false;
-    DriverLogFormat(kLogLevelInfo,
-                    "ACCOUNT: %d; S_PID0011_UPDATE_ACK: ACCOUNT_TIME_STAMP = %d, PANEL_TIME_STAMP = %d",
-                    account.fAccountId, t, account.fLastTimeStamp);
-  } else {
-    reply.SubCommand = kSubUpdateNak;
-    reply.Result = S_UPDATE_NAK;
-    DriverLogFormat(kLogLevelInfo,
-                    "ACCOUNT: %d; S_PID0011_UPDATE_NAK: ACCOUNT_TIME_STAMP = %d, PANEL_TIME_STAMP = %d",
-                    account.fAccountId, t, account.fLastTimeStamp);
-  }
-  AppendInt32LE(reply.Body, t);
+  netmsg::AppendDWordLE(reply.Body, t);
   return reply;
 }
 
@@ -152,9 +121,9 @@ int32_t HandleEventReporting(TNRX840& r, const TFrameContext& ctx, uint8_t desti
   std::lock_guard guard(r.CS);
   int32_t eventId = 0;
   int32_t result = E_REPORT_NO_ACCOUNT;
-  const int32_t echo = ReadInt32LE(body, 0);
-  const uint16_t sequence = ReadWordLE(body, 4);
-  const uint16_t formatId = ReadWordLE(body, 6);
+  const int32_t echo = static_cast<int32_t>(netmsg::DWordLEAt(body, 0));
+  const uint16_t sequence = netmsg::WordLEAt(body, 4);
+  const uint16_t formatId = netmsg::WordLEAt(body, 6);
 
   if (TNXIPRAccount* account = r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType)) {
     StoreFrameFields(*account, echo, destination);
@@ -196,7 +165,7 @@ int32_t HandleUpdateRequest(TNRX840& r, const TFrameContext& ctx, uint8_t destin
                             const std::vector<uint8_t>& body) {
   DriverLog(kLogLevelInfo, "HandleUpdateRequest: BEGIN");
   std::lock_guard guard(r.CS);
-  const int32_t echo = ReadInt32LE(body, 0);
+  const int32_t echo = static_cast<int32_t>(netmsg::DWordLEAt(body, 0));
   const bool extended = ctx.Version > 1 && body.size() >= 24;
   const bool withVersions = ctx.Version > 2 && body.size() >= 28;
 
@@ -236,7 +205,7 @@ int32_t HandleUpdateComplete(TNRX840& r, const TFrameContext& ctx, uint8_t desti
     DriverLog(kLogLevelInfo, "HandleUpdateComplete: END");
     return E_HVNET_UPDATE_NO_ACCOUNT;
   }
-  StoreFrameFields(*account, ReadInt32LE(body, 0), destination);
+  StoreFrameFields(*account, static_cast<int32_t>(netmsg::DWordLEAt(body, 0)), destination);
   const int32_t result = PrepareIPRResponse(r, kCommandUpdate,
                                             PrepareUpdateLinkInfoComplete(r, *account),
                                             ctx.Version, account, ctx.ManagerID);

@@ -256,6 +256,17 @@ bool TimeStampAccepted(const TNRX840& r, const TNXIPRAccount& account, int32_t e
   return e >= t - kTimeStampWindow && e <= t + kTimeStampWindow;
 }
 
+bool AnswerByTimeStamp(const TNRX840& r, const TNXIPRAccount& account, int32_t t,
+                       const TStampAnswer& ack, const TStampAnswer& nak, TReply& reply) {
+  const bool accepted = TimeStampAccepted(r, account);
+  const TStampAnswer& answer = accepted ? ack : nak;
+  reply.SubCommand = answer.SubCommand;
+  reply.Result = answer.Result;
+  DriverLogFormat(kLogLevelInfo, "ACCOUNT: %d; %s: ACCOUNT_TIME_STAMP = %d, PANEL_TIME_STAMP = %d",
+                  account.fAccountId, answer.Name, t, account.fLastTimeStamp);
+  return accepted;
+}
+
 int32_t PrepareIPRResponse(TNRX840& r, uint8_t command, const TReply& reply, uint8_t version,
                            TNXIPRAccount* account, int32_t managerID) {
   if (account == nullptr) return HVNET_E_FAIL;
@@ -321,17 +332,18 @@ void StoreLastContact(const TFrameContext& ctx, TNXIPRAccount& account) {
   }
 }
 
-int32_t ReadInt32LE(const std::vector<uint8_t>& body, size_t at) {
-  if (body.size() < at + 4) return 0;
-  return static_cast<int32_t>(static_cast<uint32_t>(body[at]) |
-                              (static_cast<uint32_t>(body[at + 1]) << 8) |
-                              (static_cast<uint32_t>(body[at + 2]) << 16) |
-                              (static_cast<uint32_t>(body[at + 3]) << 24));
-}
-
-void AppendInt32LE(std::vector<uint8_t>& out, int32_t value) {
-  const auto v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 }  // namespace ipr
+
+// ---------------------------------------------------------------------------------------
+// The driver's entries of reporting and SMS frames
+
+int32_t TNRX840::HandlePID0011Message(netmsg::TNXCustomMessage& msg, int32_t managerID,
+                                      const std::string& senderPhone) {
+  fReportingFramesReceived.fetch_add(1, std::memory_order_relaxed);
+  if (fReportingFrameObserver) fReportingFrameObserver(msg, managerID);
+  return ipr::HandlePID0011Message(*this, msg, managerID, senderPhone);
+}
+
+int32_t TNRX840::HandleSMSFrame(netmsg::TNXCustomMessage& msg, int32_t managerID) {
+  return ipr::HandleSMSFrame(*this, msg, managerID);
+}

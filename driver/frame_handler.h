@@ -73,6 +73,19 @@ bool TimeStampAccepted(const TNRX840& r, const TNXIPRAccount& account);
 // The same for a time stamp echo the account has not stored (yet).
 bool TimeStampAccepted(const TNRX840& r, const TNXIPRAccount& account, int32_t echo);
 
+// One answer of a frame by the time-stamp window: its sub-command, its result and the name
+// its log line shows ("S_PID0011_REPORT_ACK", ...).
+struct TStampAnswer {
+  uint8_t SubCommand;
+  int32_t Result;
+  const char* Name;
+};
+// `reply` takes `ack` when the account's time stamp is accepted (TimeStampAccepted), else
+// `nak`, and the line "ACCOUNT: <id>; <name>: ACCOUNT_TIME_STAMP = <t>, PANEL_TIME_STAMP =
+// <the account's>" is written; whether it was accepted.
+bool AnswerByTimeStamp(const TNRX840& r, const TNXIPRAccount& account, int32_t t,
+                       const TStampAnswer& ack, const TStampAnswer& nak, TReply& reply);
+
 // Frames `reply` for `command`, enciphers it with the current adapter and sends it by the
 // channel of `managerID` to the account's last address (WAN) or phone number (modem).
 // E_FAIL without an account or channel; a negative cipher result is returned and nothing
@@ -82,9 +95,5 @@ int32_t PrepareIPRResponse(TNRX840& r, uint8_t command, const TReply& reply, uin
 
 // The sender's address and port (WAN) or phone number (modem) become the account's last.
 void StoreLastContact(const TFrameContext& ctx, TNXIPRAccount& account);
-
-// Little-endian helpers of the bodies.
-int32_t ReadInt32LE(const std::vector<uint8_t>& body, size_t at);
-void AppendInt32LE(std::vector<uint8_t>& out, int32_t value);
 
 }  // namespace ipr

@@ -320,7 +320,7 @@ void TNRX840::HandleGPRSModemAnswer(TNXCustomMessage& msg, TGPRSModem* modem) {
   if (auto* batch = dynamic_cast<TNXBatchMessage*>(&msg)) {
     // The SIM PIN batch's answer is not handled; nor is any other batch's.
     if (batch->Tag != kTagModemConfiguration) return;
-    if (result != kModemMsgCancelled) {
+    if (result != E_HN_MSG_CANCELLED) {
       PostHostMessage(WM_GPRSModemConfigResult, 0, result);
       return;
     }
@@ -343,7 +343,7 @@ void TNRX840::HandleGPRSModemAnswer(TNXCustomMessage& msg, TGPRSModem* modem) {
   if (command->ConfigurationString.find("+CPIN=") != std::string::npos)
     Wipe(command->ConfigurationString);
   const bool request = dynamic_cast<TNXChannel_ModemRequestMessage*>(&msg) != nullptr;
-  if (request && result == kModemTooManyRetries && fGPRSModems.Count() > 0) {
+  if (request && result == E_HN_MSG_TOO_MANY_RETRIES && fGPRSModems.Count() > 0) {
     // The troubles are kept on the first modem, whichever modem did not answer.
     TGPRSModem* first = fGPRSModems.Items(0);
     first->SetTrouble(ctGPRSSignalLost, true);
@@ -353,12 +353,12 @@ void TNRX840::HandleGPRSModemAnswer(TNXCustomMessage& msg, TGPRSModem* modem) {
   }
   PostHostMessage(WM_GPRSModemConfigResult, 0, result);
   switch (result) {
-    case kModemSimPinWanted:
+    case S_HN_MODEM_SIM_PIN_WANTED:
       SendSimCardPIN(modem);
       break;
-    case kModemRequestAnswered:
-    case kModemRequestRefused:
-    case kModemNoInformation:
+    case S_HN_MODEM_REQUEST_ANSWERED:
+    case E_HN_MODEM_REQUEST_REFUSED:
+    case E_HN_MODEM_NO_INFORMATION:
       HandleModemRequestReply(msg, modem != nullptr ? modem->ManagerID : 0);
       break;
     default:

@@ -5,16 +5,16 @@
 // A modem comes up through the configuration chain (heart beat, SMS stack, channel debug,
 // SMS protocol, connect); once connected it gets its AT configuration strings as one
 // batch. The network library reports each configuration step on its own, and the driver
-// reacts to these results of the library:
-//   kModemSimPinWanted      the SIM wants its PIN: the driver sends "AT+CPIN="<PIN>"";
-//   kModemRequestAnswered,
-//   kModemRequestRefused,
-//   kModemNoInformation     a signal request was answered, refused or left without the
-//                           CSQ line: the signal strength is read from the answer (the
-//                           two negative ones give 0, no signal);
-//   kModemTooManyRetries    the modem did not answer a request at all: signal lost, and
-//                           every modem's pending messages are cancelled (the host starts
-//                           the modems again when their disconnects are reported).
+// reacts to these results of the library (hn_manager.h):
+//   S_HN_MODEM_SIM_PIN_WANTED    the SIM wants its PIN: the driver sends "AT+CPIN="<PIN>"";
+//   S_HN_MODEM_REQUEST_ANSWERED,
+//   E_HN_MODEM_REQUEST_REFUSED,
+//   E_HN_MODEM_NO_INFORMATION    a signal request was answered, refused or left without the
+//                                CSQ line: the signal strength is read from the answer (the
+//                                two negative ones give 0, no signal);
+//   E_HN_MSG_TOO_MANY_RETRIES    the modem did not answer a request at all: signal lost, and
+//                                every modem's pending messages are cancelled (the host
+//                                starts the modems again when their disconnects are reported).
 #pragma once
 
 #include <cstdint>
@@ -24,14 +24,6 @@
 constexpr int32_t kTagModemConfiguration = 4096;  // the batch of configuration strings
 constexpr int32_t kTagModemSimCardPIN = 4097;     // the batch with the SIM PIN
 constexpr int32_t kTagModemDummy = 4098;          // "DUMMY" after the set-up; answer ignored
-
-// Results of the network library's modem channel.
-constexpr int32_t kModemSimPinWanted = 0x05000304;
-constexpr int32_t kModemRequestAnswered = 0x05000305;
-constexpr int32_t kModemRequestRefused = static_cast<int32_t>(0x85000307);
-constexpr int32_t kModemNoInformation = static_cast<int32_t>(0x85000308);
-constexpr int32_t kModemTooManyRetries = static_cast<int32_t>(0x81000021);  // E_HN_MSG_TOO_MANY_RETRIES
-constexpr int32_t kModemMsgCancelled = static_cast<int32_t>(0x81000020);    // E_HN_MSG_CANCELLED
 
 // Receiver events of the modems (1 and 2 are kReceiverEventGPRSSignalLost / Back).
 constexpr int32_t kReceiverEventGPRSModemEnabled = 10;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "driver/driver_log.h"
 #include "driver/driver_settings.h"
@@ -90,30 +91,33 @@ TNRX840::~TNRX840() {
 
 platform::ThreadId TNRX840::SMThreadID() const { return fSMThread ? fSMThread->ThreadID() : 0; }
 
-void InitHVNET(uint32_t ClientThreadID) {
-  DriverLog(kLogLevelInfo, "InitHVNET: BEGIN");
-  std::lock_guard life(gLifeMutex);
-  if (gReceiver.load() == nullptr) gReceiver.store(new TNRX840());
-  TNRX840* receiver = gReceiver.load();
-  receiver->fClientThreadID = ClientThreadID;
-  receiver->fUseACCStorage = true;
-  receiver->LoadAccountsFromFile(GetAccountFilePath());
-  DriverLog(kLogLevelInfo, "InitHVNET: END");
-}
+namespace {
 
-void InitHVNETEx(uint32_t ClientThreadID, bool UseACCStorage, int32_t NextEventId) {
+// Makes the singleton (or keeps the one there) for the host thread `clientThreadID`; with
+// the account file in use its accounts are loaded. `nextEventId`, when given, is the id of
+// the next event.
+void MakeReceiver(uint32_t clientThreadID, bool useACCStorage,
+                  std::optional<int32_t> nextEventId) {
   DriverLog(kLogLevelInfo, "InitHVNET: BEGIN");
   std::lock_guard life(gLifeMutex);
   if (gReceiver.load() == nullptr) gReceiver.store(new TNRX840());
   TNRX840* receiver = gReceiver.load();
-  receiver->fClientThreadID = ClientThreadID;
-  receiver->fUseACCStorage = UseACCStorage;
-  {
+  receiver->fClientThreadID = clientThreadID;
+  receiver->fUseACCStorage = useACCStorage;
+  if (nextEventId) {
     std::lock_guard guard(receiver->CS);
-    receiver->fNextEventId = NextEventId;
+    receiver->fNextEventId = *nextEventId;
   }
   if (receiver->fUseACCStorage) receiver->LoadAccountsFromFile(GetAccountFilePath());
   DriverLog(kLogLevelInfo, "InitHVNET: END");
+}
+
+}  // namespace
+
+void InitHVNET(uint32_t ClientThreadID) { MakeReceiver(ClientThreadID, true, std::nullopt); }
+
+void InitHVNETEx(uint32_t ClientThreadID, bool UseACCStorage, int32_t NextEventId) {
+  MakeReceiver(ClientThreadID, UseACCStorage, NextEventId);
 }
 
 void FreeHVNET() {
@@ -154,8 +158,7 @@ void TNRX840::ForwardActivityNotification(const platform::ThreadMessage& msg) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Operations whose subjects are not in place yet. Each answers as the driver does when the
-// account, event, profile, channel or request asked for does not exist.
+// The other operations live in the units of their subjects.
 
 // The security profiles and the receiver-event table are in supervision.cpp.
 

@@ -4,10 +4,10 @@
 // Every export forwards to the operation of the same name here. The object owns the
 // channels, the driver lock CS and two threads: the state-machine thread (owner of every
 // network-library manager, so every library notification is handled there) and the
-// monitoring thread. The account registry, the event queue, the account file and the CMS
-// requests are not in place yet: until they are, their operations
-// answer as the driver does when the thing asked for does not exist, and the library
-// messages meant for them are logged and dropped (handler_stubs.cpp).
+// monitoring thread. Its operations live in the units of their subjects (accounts, events,
+// account file and import, channels, GPRS modem, video downloads, CMS requests; see
+// README.md); the library's notifications reach them through message_dispatch.cpp and the
+// frame handler (frame_handler.cpp).
 #pragma once
 
 #include <atomic>
@@ -201,8 +201,8 @@ class TNRX840 {
   // The format's test message to the output device; E_FAIL without a device or a message.
   int32_t SendLinkTestMessage();
 
-  // Handlers of the reporting frames, SMS frames, central-station requests, output answers
-  // and receiver events: log and drop until those parts exist (handler_stubs.cpp).
+  // Handlers of the reporting frames and SMS frames (frame_handler.cpp), central-station
+  // requests (cms_requests.cpp), output answers and receiver events (event_queue.cpp).
   int32_t HandlePID0011Message(netmsg::TNXCustomMessage& msg, int32_t managerID,
                                const std::string& senderPhone);
   int32_t HandleSMSFrame(netmsg::TNXCustomMessage& msg, int32_t managerID);

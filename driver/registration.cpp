@@ -12,6 +12,7 @@
 #include "driver/exports/host_messages.h"
 #include "driver/nrx840.h"
 #include "driver/security_profiles.h"
+#include "netmsg/le_bytes.h"
 #include "platform/clock.h"
 
 namespace ipr {
@@ -44,7 +45,7 @@ std::vector<uint8_t> InfoText(const std::vector<uint8_t>& raw) {
 }
 
 void StartReply(TNRX840& r, const TNXIPRAccount& account, TReply& reply) {
-  AppendInt32LE(reply.Body, GetLatestTimeStamp(r));
+  netmsg::AppendDWordLE(reply.Body, GetLatestTimeStamp(r));
   reply.Body.push_back(static_cast<uint8_t>(account.fAccountId & 0xFF));
 }
 
@@ -139,20 +140,11 @@ TReply PrepareConfirmLinkRequest(TNRX840& r, TNXIPRAccount& account) {
     reply.SubCommand = kSubProfileUpdate;
     reply.Result = S_LINK_PROFILE_UPDATE;
     account.fUpdateProfile = false;
-  } else if (TimeStampAccepted(r, account)) {
-    reply.SubCommand = kSubAck;
-    reply.Result = S_LINK_ACK;
-    DriverLogFormat(kLogLevelInfo,
-                    "ACCOUNT: %d; S_PID0011_LINK_ACK: ACCOUNT_TIME_STAMP = %d, PANEL_TIME_STAMP = %d",
-                    account.fAccountId, t, account.fLastTimeStamp);
   } else {
-    reply.SubCommand = kSubNak;
-    reply.Result = S_LINK_NAK;
-    DriverLogFormat(kLogLevelInfo,
-                    "ACCOUNT: %d; S_PID0011_LINK_NAK: ACCOUNT_TIME_STAMP = %d, PANEL_TIME_STAMP = %d",
-                    account.fAccountId, t, account.fLastTimeStamp);
+    AnswerByTimeStamp(r, account, t, {kSubAck, S_LINK_ACK, "S_PID0011_LINK_ACK"},
+                      {kSubNak, S_LINK_NAK, "S_PID0011_LINK_NAK"}, reply);
   }
-  AppendInt32LE(reply.Body, t);
+  netmsg::AppendDWordLE(reply.Body, t);
   reply.Body.push_back(account.fClientVersion);
   reply.Body.push_back(account.fClientRevision);
   reply.Body.push_back(account.fPanelVersion);
@@ -167,7 +159,7 @@ TReply PrepareConfirmLinkRequest(TNRX840& r, TNXIPRAccount& account) {
 int32_t HandleRegistrationRequest(TNRX840& r, const TFrameContext& ctx, uint8_t destination,
                                   const std::vector<uint8_t>& body) {
   StepLog log("HandleRegistrationRequest");
-  const int32_t echo = ReadInt32LE(body, 0);
+  const int32_t echo = static_cast<int32_t>(netmsg::DWordLEAt(body, 0));
 
   TNXIPRAccount* account = r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType);
   const bool existed = account != nullptr;
@@ -197,7 +189,7 @@ int32_t HandleRegistrationRequest(TNRX840& r, const TFrameContext& ctx, uint8_t 
 int32_t HandleRegistrationInfo(TNRX840& r, const TFrameContext& ctx, uint8_t destination,
                                const std::vector<uint8_t>& body) {
   StepLog log("HandleRegistrationInfo");
-  const int32_t echo = ReadInt32LE(body, 0);
+  const int32_t echo = static_cast<int32_t>(netmsg::DWordLEAt(body, 0));
   const uint8_t accountIdByte = body.at(4);
   // The account number travels with each 16-bit half byte-swapped.
   const std::vector<uint8_t> accountNo = {body.at(6), body.at(5), body.at(8), body.at(7)};
@@ -213,7 +205,7 @@ int32_t HandleRegistrationInfo(TNRX840& r, const TFrameContext& ctx, uint8_t des
   TNXIPRAccount* account = r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType);
   if (account == nullptr) return E_HVNET_REGISTRATION_NO_ACCOUNT;
 
-  account->fAccountNo = accountNo;
+  account->SetAccountNo(accountNo);
   account->fLastTimeStamp = echo;
   account->fDestination = destination;
 
@@ -276,7 +268,7 @@ int32_t HandleRegistrationInfo(TNRX840& r, const TFrameContext& ctx, uint8_t des
 int32_t HandleRegistrationComplete(TNRX840& r, const TFrameContext& ctx, uint8_t destination,
                                    const std::vector<uint8_t>& body) {
   StepLog log("HandleRegistrationComplete");
-  const int32_t echo = ReadInt32LE(body, 0);
+  const int32_t echo = static_cast<int32_t>(netmsg::DWordLEAt(body, 0));
   TNXIPRAccount* account = r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType);
   if (account == nullptr) {
     r.PostHostMessage(RegistrationMessage(ctx.RegType), 0, E_HVNET_REGISTRATION_NO_ACCOUNT);
@@ -299,7 +291,7 @@ int32_t HandleRegistrationComplete(TNRX840& r, const TFrameContext& ctx, uint8_t
 int32_t HandleLinkRequest(TNRX840& r, const TFrameContext& ctx, uint8_t destination,
                           const std::vector<uint8_t>& body) {
   StepLog log("HandleLinkRequest");
-  const int32_t echo = ReadInt32LE(body, 0);
+  const int32_t echo = static_cast<int32_t>(netmsg::DWordLEAt(body, 0));
   TNXIPRAccount* account = r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType);
   if (account == nullptr) {
     r.PostHostMessage(LinkMessage(ctx.RegType), 0, E_HVNET_LINK_NO_ACCOUNT);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "netmsg/crc16.h"
+#include "netmsg/le_bytes.h"
 
 namespace ipr {
 
@@ -18,15 +19,6 @@ int Base64Value(char c) {
   if (c == '+') return 62;
   if (c == '/') return 63;
   return -1;
-}
-
-uint16_t Word(std::span<const uint8_t> bytes, size_t at) {
-  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
-void PutWord(std::vector<uint8_t>& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value & 0xFF));
-  out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
 }  // namespace
@@ -186,9 +178,9 @@ int32_t ReadOuterHeader(std::span<const uint8_t> data, TOuterHeader& header) {
   if (data[0] != kFrameStart) return kFrameMalformed;
   header.Version = data[1];
   header.Command = data[2];
-  header.Length = Word(data, 4);
+  header.Length = netmsg::WordLEAt(data, 4);
   std::copy_n(data.begin() + 6, 6, header.MAC.begin());
-  header.CRC = Word(data, 12);
+  header.CRC = netmsg::WordLEAt(data, 12);
   // A length beyond the bytes received is refused before anything is read past them.
   if (static_cast<size_t>(header.Length) > data.size() - kOuterHeaderSize) return kFrameCheckFailed;
   const uint16_t crc = CalculateCRC16(data, kOuterHeaderSize, 0xFFFF, header.Length);
@@ -206,8 +198,8 @@ int32_t ReadInnerHeader(std::span<const uint8_t> payload, TInnerHeader& header) 
   header.SelectorCopy = payload[5];
   header.SubCommand = payload[6];
   header.Extra = payload[7];
-  header.PlainLength = Word(payload, 8);
-  header.Sum = Word(payload, 10);
+  header.PlainLength = netmsg::WordLEAt(payload, 8);
+  header.Sum = netmsg::WordLEAt(payload, 10);
   return 0;
 }
 
@@ -220,8 +212,8 @@ void AppendInnerHeader(const TInnerHeader& header, std::vector<uint8_t>& out) {
   out.push_back(header.SelectorCopy);
   out.push_back(header.SubCommand);
   out.push_back(header.Extra);
-  PutWord(out, header.PlainLength);
-  PutWord(out, header.Sum);
+  netmsg::AppendWordLE(out, header.PlainLength);
+  netmsg::AppendWordLE(out, header.Sum);
 }
 
 std::vector<uint8_t> BuildFrame(uint8_t version, uint8_t command, const TMACAddress& mac,
@@ -232,9 +224,9 @@ std::vector<uint8_t> BuildFrame(uint8_t version, uint8_t command, const TMACAddr
   frame.push_back(version);
   frame.push_back(command);
   frame.push_back(0);
-  PutWord(frame, static_cast<uint16_t>(payload.size()));
+  netmsg::AppendWordLE(frame, static_cast<uint16_t>(payload.size()));
   frame.insert(frame.end(), mac.begin(), mac.end());
-  PutWord(frame, CalculateCRC16(payload, 0, 0xFFFF, static_cast<int32_t>(payload.size())));
+  netmsg::AppendWordLE(frame, CalculateCRC16(payload, 0, 0xFFFF, static_cast<int32_t>(payload.size())));
   frame.insert(frame.end(), payload.begin(), payload.end());
   return frame;
 }

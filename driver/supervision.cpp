@@ -1,40 +1,89 @@
 #include "driver/supervision.h"
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
 
 #include "driver/driver_log.h"
 #include "driver/event_queue.h"
 #include "driver/nrx840.h"
 #include "driver/security_profiles.h"
 
+namespace {
+
+// Whole seconds between two readings of the supervision clock (milliseconds); 0 when the
+// later reading is not after the earlier one.
 uint64_t SilentSeconds(uint64_t lastPollMs, uint64_t nowMs) {
   return nowMs > lastPollMs ? (nowMs - lastPollMs) / 1000 : 0;
 }
+
+uint64_t Microseconds() { return platform::MonotonicNanoseconds() / 1000; }
+
+}  // namespace
 
 uint64_t TNRX840::SupervisionClock() const {
   return platform::MonotonicMilliseconds() + static_cast<uint64_t>(fSupervisionClockShift.load());
 }
 
-void TNRX840::MonitorAccounts() {
+void TNRX840::MonitorAccounts() { RunSupervisionPass(*this); }
+
+TSupervisionPassFigures RunSupervisionPass(TNRX840& r, const TSupervisionSlicing& slicing) {
   DriverLog(kLogLevelInfo, "MonitorAccounts");
-  std::lock_guard guard(CS);
-  if (fAccounts.GetCount() == 0) return;
-  const uint64_t now = SupervisionClock();
-  for (int32_t i = 0; i < fAccounts.GetCount(); ++i) {
-    TNXIPRAccount* account = fAccounts.GetItem(i);
-    if (account == nullptr || account->fReportingFormat == kUnsupervisedReportingFormat) continue;
-    if (account->fSupervisionTime == 0) continue;
-    if (account->fMonitoringStatus != kMonitoringAlive &&
-        account->fMonitoringStatus != kMonitoringNotPolled)
-      continue;
-    const uint64_t silent = SilentSeconds(account->fLastPollingTick, now);
-    if (silent < static_cast<uint64_t>(account->fSupervisionTime) + kSupervisionGrace) continue;
-    account->fMonitoringStatus = kMonitoringLost;
-    InsertAccountInternalEvent(account->fAccountId, account->fAccountNo,
-                               kReceiverEventAccountLost);
-    if (fAccounts.CompareAllAccountStatus(account, kMonitoringLost))
-      InsertAccountInternalEvent(account->fAccountId, account->fAccountNo,
-                                 kReceiverEventAccountNumberLost);
+  TSupervisionPassFigures figures;
+  // The sequence number (list order) of the last account looked at: the next slice goes on
+  // after it wherever accounts were added or removed meanwhile.
+  uint64_t cursor = 0;
+  for (;;) {
+    bool done = false;
+    {
+      std::lock_guard guard(r.CS);
+      const uint64_t start = Microseconds();
+      if (figures.Slices == 0 && r.fAccounts.GetCount() == 0) return figures;
+      ++figures.Slices;
+      const uint64_t now = r.SupervisionClock();
+      int32_t examined = 0, lost = 0;
+      int32_t position = r.fAccounts.PositionAfter(cursor);
+      for (; position < r.fAccounts.GetCount(); ++position) {
+        if (examined >= slicing.Accounts || lost >= slicing.Lost) break;
+        // The clock is read now and then: reading it costs more than looking at an account.
+        if ((examined & 255) == 255 &&
+            Microseconds() - start >= slicing.HoldMicroseconds)
+          break;
+        TNXIPRAccount* account = r.fAccounts.GetItem(position);
+        if (account == nullptr) continue;
+        cursor = account->fIndexEntry.Sequence;
+        ++examined;
+        if (account->fReportingFormat == kUnsupervisedReportingFormat) continue;
+        if (account->fSupervisionTime == 0) continue;
+        if (account->fMonitoringStatus != kMonitoringAlive &&
+            account->fMonitoringStatus != kMonitoringNotPolled)
+          continue;
+        const uint64_t silent = SilentSeconds(account->fLastPollingTick, now);
+        if (silent < static_cast<uint64_t>(account->fSupervisionTime) + kSupervisionGrace) continue;
+        account->fMonitoringStatus = kMonitoringLost;
+        ++lost;
+        r.InsertAccountInternalEvent(account->fAccountId, account->fAccountNo,
+                                     kReceiverEventAccountLost);
+        if (r.fAccounts.CompareAllAccountStatus(account, kMonitoringLost))
+          r.InsertAccountInternalEvent(account->fAccountId, account->fAccountNo,
+                                       kReceiverEventAccountNumberLost);
+        if (Microseconds() - start >= slicing.HoldMicroseconds) {
+          ++position;
+          break;
+        }
+      }
+      done = position >= r.fAccounts.GetCount();
+      figures.Examined += examined;
+      figures.Lost += lost;
+      figures.LongestHoldMicroseconds =
+          std::max(figures.LongestHoldMicroseconds, Microseconds() - start);
+    }
+    if (done) return figures;
+    if (slicing.BetweenSlices)
+      slicing.BetweenSlices();
+    else
+      std::this_thread::sleep_for(std::chrono::microseconds(50));  // the waiting threads' turn
   }
 }
 

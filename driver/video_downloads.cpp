@@ -108,18 +108,19 @@ bool IsBlank(const std::string& text) {
 // Any address inside this library: its file's folder is the root when none is set.
 void LibraryAnchor() {}
 
+// The extension of a file of that type: "MP4" for the 360p clips, else the type as it is.
+std::string VideoFileExtension(const std::string& FileType) {
+  std::string upper = FileType;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper.find("360PMP4") != std::string::npos ? "MP4" : FileType;
+}
+
 }  // namespace
 
 std::string VideoAccountText(const std::vector<uint8_t>& AccountNo) {
   foundation::TMemoryStream stream(
       std::string_view(reinterpret_cast<const char*>(AccountNo.data()), AccountNo.size()));
   return receiver::AccountNoStreamToStr(&stream).substr(0, 4);
-}
-
-std::string VideoFileExtension(const std::string& FileType) {
-  std::string upper = FileType;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper.find("360PMP4") != std::string::npos ? "MP4" : FileType;
 }
 
 void FormatVideoFolder(const std::string& Account, int32_t ZoneNo, const std::string& Root,

@@ -64,9 +64,6 @@ void FormatVideoFolder(const std::string& Account, int32_t ZoneNo, const std::st
 // number's hexadecimal text, every "A" written as "0".
 std::string VideoAccountText(const std::vector<uint8_t>& AccountNo);
 
-// The extension of a file of that type: "MP4" for the 360p clips, else the type as it is.
-std::string VideoFileExtension(const std::string& FileType);
-
 // The progress in percent of the file at `index` whose announced sizes are `sizes`: 0 when
 // the index is outside them or the size is unknown (0 or less).
 int32_t VideoDownloadPercent(const std::vector<int32_t>& sizes, int32_t index, int64_t bytes);

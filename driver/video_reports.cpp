@@ -17,6 +17,7 @@
 #include "driver/reporting_frames.h"
 #include "foundation/ansi_text.h"
 #include "foundation/streams.h"
+#include "netmsg/le_bytes.h"
 #include "platform/clock.h"
 #include "receiver/records/account_text.h"
 #include "receiver/video_client/oq50p_client.h"
@@ -26,11 +27,6 @@ namespace ipr {
 namespace {
 
 constexpr size_t kVideoReportHeaderSize = 6;  // time stamp echo, sequence number
-
-uint16_t ReadWord(const std::vector<uint8_t>& body, size_t at) {
-  if (body.size() < at + 2) return 0;
-  return static_cast<uint16_t>(body[at] | (body[at + 1] << 8));
-}
 
 std::string DottedAddress(const std::vector<uint8_t>& address) {
   foundation::TMemoryStream stream(
@@ -46,8 +42,8 @@ int32_t HandleEventReportingOQ50P(TNRX840& r, const TFrameContext& ctx, uint8_t 
                                   const std::vector<uint8_t>& body) {
   DriverLog(kLogLevelInfo, "HandleEventReportingOQ50P: BEGIN");
   std::lock_guard guard(r.CS);
-  const int32_t echo = ReadInt32LE(body, 0);
-  const uint16_t sequence = ReadWord(body, 4);
+  const int32_t echo = static_cast<int32_t>(netmsg::DWordLEAt(body, 0));
+  const uint16_t sequence = netmsg::WordLEAt(body, 4);
   TNXIPRAccount* account = r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType);
   if (account == nullptr) return E_REPORT_NO_ACCOUNT;
 

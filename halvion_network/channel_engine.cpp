@@ -20,22 +20,36 @@
 //    transfer to the library's debug log (HN_DEBUG_LOG); the others are taken as they
 //    are, the library keeping its one debug log.
 //
+// Listening addresses: a WAN listens on the IPAddress of its TNXPID0011_ConfigureProtocol
+// (the receiver's own address). The output device's TNXPID0011_ConfigureOutputProtocol
+// names the automation software in SenderIPAddress; its listener binds to that address when
+// it is one of this host's (the automation software runs here), else like a channel whose
+// configuration names no address. Those (0.0.0.0, no address, the central station's
+// channel) bind to the bind address setting, which is all addresses unless HN_BIND_ADDRESS
+// or hn_set_bind_address names one. An address that is not this host's fails the listen.
+//
 // WAN listener (TNXChannel_ListenSocketMessage with UDP on a WAN): one UDP socket bound to
-// the bind address setting (default all addresses) and Port (0: any free port). The
-// answer carries the port actually bound in Port. One datagram in is one unsolicited
-// TNXPID0011_Message: Data the whole datagram, SenderMAC its bytes 6 to 11 (empty when
+// the WAN's address and Port (0: any free port), with a receive buffer of the receive
+// buffer setting (HN_RECEIVE_BUFFER, 4 MiB unless set; a smaller one given by the system
+// is logged). The answer carries the port actually bound in Port. One datagram in is one
+// unsolicited TNXPID0011_Message: Data the whole datagram, SenderMAC its bytes 6 to 11 (empty when
 // the datagram is shorter than 12 bytes), SenderIPAddress the 4 bytes of the sender's
 // IPv4 address, SenderPort its port. Empty datagrams and datagrams over 2048 bytes are
 // dropped. A pushed TNXPID0011_Message goes out as one datagram holding Data, to
 // SenderIPAddress and SenderPort.
 //
 // Output device (stack AutSoft): a serial port (TNXChannel_ConnectSerialMessage), a TCP
-// listener or a UDP socket (TNXChannel_ListenSocketMessage, UDP false or true). Bytes
+// listener or a UDP socket (TNXChannel_ListenSocketMessage, UDP false or true). When the
+// automation software's address is configured, only that address is served: a connection
+// or a datagram from any other is refused (counted in the log), and a connection from that
+// address takes over from the present one (the automation software reconnecting after a
+// link that died half-open). With none configured (0.0.0.0) every address is served, and
+// the listen writes an error line saying so. Bytes
 // travel raw both ways: a pushed TNXPID0011_RawMessage (or TNXChannel_RawCommandMessage)
 // is written as it is and completes when written; every byte read arrives as an
 // unsolicited TNXPID0011_RawMessage of its own, so that two answer bytes read at once
-// stay two answers. The TCP listener serves one peer at a time (a new connection takes
-// over from the previous one, which is closed). A peer that connects gives
+// stay two answers. The TCP listener serves one peer at a time (a new connection that is
+// served takes over from the previous one, which is closed). A peer that connects gives
 // TNXChannel_AcceptIncomingSocketConnectionMessage (Address: the peer's IPv4 address,
 // Port: the listening port, ResultCode 0) and 0x8142 with 0. A peer that leaves, or a
 // serial port that fails, gives TNXChannel_SocketClosedMessage (Reason 0 closed by the
@@ -69,7 +83,12 @@
 // Central station's channel (stack CSMControl): a serial port
 // (TNXChannel_ConnectSerialMessage) or a TCP listener (TNXChannel_ListenSocketMessage, UDP
 // false; UDP is refused) that serves one connection at a time, a new one taking over as on
-// the output device, with the same connection notices. Protocol 002A messages travel both
+// the output device, with the same connection notices. Once a
+// TNXPID002A_LoginRequestReplyMessage with a ResultCode not negative has been written on
+// the present connection, a session is logged in on it: a connection from another address
+// is then refused (counted in the log) and the session's connection stays; one from the
+// same address still takes over. The session ends with its connection, or when a failed
+// login reply or a logout reply not negative is written on it. Protocol 002A messages travel both
 // ways as length-prefixed message streams (cms_link.h); each message read arrives as an
 // unsolicited message of its own, and a pushed one completes once written (none is retried).
 //
@@ -82,9 +101,19 @@
 // outgoing connections, and batches other than a modem's.
 //
 // Bounds: datagrams 2048 bytes, reads 512 bytes at a time, 1024 writes queued per
-// channel, and the manager keeps at most 1024 unsolicited messages not yet taken.
+// channel, and the manager keeps at most 1024 unsolicited messages not yet taken, shared
+// between the addresses they came from (held_arrivals.h).
+//
+// Log lines that a peer can cause at any rate are counted and written once a second: drops
+// and refusals as "dropped N datagrams from A in the last second (why)" (at most 64
+// addresses a second, the rest summed), and of the per-transfer lines that
+// TNXDebugChannelMessage asks for, the first 10 a second in each direction, then one line
+// with the count and bytes of the others.
 #include "halvion_network/channel_engine.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <termios.h>
 
 #include <algorithm>
@@ -93,6 +122,7 @@
 #include <chrono>
 #include <deque>
 #include <list>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -111,6 +141,7 @@
 #include "netmsg/channel_messages.h"
 #include "netmsg/debug_messages.h"
 #include "netmsg/message_lists.h"
+#include "netmsg/pid002a_messages.h"
 #include "netmsg/reporting_messages.h"
 #include "netmsg/service_messages.h"
 
@@ -123,24 +154,32 @@ using netmsg::HRESULT;
 
 namespace {
 
-constexpr HRESULT kMessageNotFound = static_cast<HRESULT>(0x81000023);
-constexpr HRESULT kTaskNotFound = static_cast<HRESULT>(0x8100000E);
-constexpr HRESULT kMsgCancelled = static_cast<HRESULT>(0x81000020);
-constexpr HRESULT kInvalidMessage = static_cast<HRESULT>(0x81000022);
-constexpr HRESULT kDnsRegisterFailed = static_cast<HRESULT>(0x84FF0103);
-constexpr HRESULT kNotConnected = static_cast<HRESULT>(0x85000000);
-constexpr HRESULT kConnectFailed = static_cast<HRESULT>(0x85000001);
-constexpr HRESULT kDisconnecting = static_cast<HRESULT>(0x85000002);
-constexpr HRESULT kWriteFailed = static_cast<HRESULT>(0x85000004);
-constexpr HRESULT kReadFailed = static_cast<HRESULT>(0x85000005);
+// The library's results (hn_manager.h) under shorter names.
+constexpr HRESULT kMessageNotFound = E_HN_MESSAGE_NOT_FOUND;
+constexpr HRESULT kTaskNotFound = E_HN_TASK_NOTFOUND;
+constexpr HRESULT kMsgCancelled = E_HN_MSG_CANCELLED;
+constexpr HRESULT kInvalidMessage = E_HN_INVALID_MESSAGE;
+constexpr HRESULT kDnsRegisterFailed = E_HN_DNS_REGISTER_FAILED;
+constexpr HRESULT kNotConnected = E_HN_CHNL_NOT_CONNECTED;
+constexpr HRESULT kConnectFailed = E_HN_CHNL_CONNECT_FAILED;
+constexpr HRESULT kDisconnecting = E_HN_CHNL_DISCONNECTING;
+constexpr HRESULT kWriteFailed = E_HN_CHNL_WRITE_FAILED;
+constexpr HRESULT kReadFailed = E_HN_CHNL_READ_FAILED;
 
 constexpr size_t kMaxDatagram = 2048;
 constexpr size_t kMaxUdpPayload = 65507;
 constexpr size_t kReadChunk = 512;
+constexpr size_t kDatagramBatch = 64;     // datagrams read by one call after a wait
+constexpr int kDatagramBatchRounds = 16;  // calls before the channel waits again
 constexpr size_t kMaxQueuedWrites = 1024;
 constexpr int32_t kMinHeartBeatMs = 10;
 constexpr int32_t kDefaultTaskTimeoutMs = 10000;
 constexpr size_t kMaxServiceLine = 256;
+constexpr auto kLogWindow = std::chrono::seconds(1);
+constexpr size_t kMaxTalliedAddresses = 64;  // per log window
+constexpr uint32_t kLimitedLinesPerWindow = 10;
+const char* const kArrivalDropped =
+    "Arrive: dropped %N messages from %A in the last second (the owner holds its share of them)";
 
 constexpr uint32_t kLogInfo = 0x00000001;
 constexpr uint32_t kLogError = 0x00000002;
@@ -165,6 +204,18 @@ T* As(netmsg::TNXCustomMessage* message) {
 }
 
 Bytes StreamBytes(const netmsg::TNXMemoryStream& stream) { return stream.Bytes(); }
+
+// An address of 4 bytes; empty for anything else.
+std::optional<asio::ip::address_v4> AddressOf(const netmsg::TNXMemoryStream& stream) {
+  if (stream.Size() != 4) return {};
+  const uint8_t* a = stream.Memory();
+  return asio::ip::address_v4({a[0], a[1], a[2], a[3]});
+}
+
+// The key of an address in the held messages and the log's counts; 0 for none.
+uint32_t SenderKey(const asio::ip::address& address) {
+  return address.is_v4() ? address.to_v4().to_uint() : 0;
+}
 
 }  // namespace
 
@@ -196,15 +247,27 @@ class StreamLink : public std::enable_shared_from_this<StreamLink> {
 
 // Everything below runs on the channel's thread only, so it needs no lock.
 struct ChannelEngine::Impl {
-  explicit Impl(ChannelSink& s) : sink(s), heartbeat(io) {}
+  explicit Impl(ChannelSink& s) : sink(s), heartbeat(io), logWindow(io) {}
 
   void Completed(std::unique_ptr<netmsg::TNXCustomMessage> m) { sink.Completed(std::move(m)); }
-  void Arrived(std::unique_ptr<netmsg::TNXCustomMessage> m) { sink.Arrived(std::move(m)); }
+  // Hands an unsolicited message from `sender` to the manager; what the bound of held
+  // messages drops is counted for the log. False when it was not kept.
+  bool Arrived(std::unique_ptr<netmsg::TNXCustomMessage> m, uint32_t sender);
   void Notify(uint32_t message, intptr_t lParam) { (void)sink.Notify(message, lParam); }
 
   void Log(uint32_t level, const std::string& text) {
     DebugLog::Instance().Write(sink.ManagerId(), level, text.data(), text.size());
   }
+
+  // ---- lines a peer can cause at any rate: counted, written once a second ----
+  // `format` holds "%N" (the count) and "%A" (the address); `address` is a SenderKey.
+  void Tally(const std::string& format, uint32_t address);
+  // A line of a kind that comes once per transfer or connection: the first ones of each
+  // kind in a second are written, the rest counted (with `bytes`) for one line at its end.
+  enum LineKind : size_t { kTransmitLine, kReceiveLine, kConnectionLine, kLineKinds };
+  void LimitedLine(LineKind kind, uint32_t level, const std::string& text, size_t bytes = 0);
+  void OpenLogWindow();
+  void CloseLogWindow();
 
   // ---- completion ----
   void Complete(std::unique_ptr<netmsg::TNXCustomMessage> message, HRESULT result) {
@@ -236,17 +299,30 @@ struct ChannelEngine::Impl {
   // ---- transport ----
   void Transmit(const OutgoingPtr& op);
   void RetryOrFail(const OutgoingPtr& op, HRESULT cause);
-  void WriteDone(const OutgoingPtr& op, const boost::system::error_code& error, size_t bytes);
+  // `via`: the link that wrote it (none for a datagram).
+  void WriteDone(const OutgoingPtr& op, const boost::system::error_code& error, size_t bytes,
+                 StreamLink* via = nullptr);
   void CloseTransport(HRESULT waitingResult);
   void ArmHeartBeat();
   void ReceiveDatagram();
-  void OnDatagram(size_t size);
+  // `generation`: of the socket that was waited on.
+  void ReadWaitingDatagrams(uint64_t generation);
+  void OnDatagram(const uint8_t* data, size_t size);
   void Accept();
-  void AttachLink(std::shared_ptr<StreamLink> newLink, const std::string& peer);
+  void AttachLink(std::shared_ptr<StreamLink> newLink, const asio::ip::address& peer);
   void LinkBytes(StreamLink* from, const uint8_t* data, size_t size);
   void LinkFailed(StreamLink* from, const boost::system::error_code& error);
   void DropLink(int32_t reason, HRESULT code);
-  void ArriveConnectNotice(const std::string& address, HRESULT result);
+  void ArriveConnectNotice(const std::string& address, uint32_t sender, HRESULT result);
+  // The address a listener binds to when its configuration names none of its own.
+  std::optional<asio::ip::address_v4> DefaultListenAddress();
+  // Opens the UDP socket or TCP acceptor; the port bound in `bound`.
+  boost::system::error_code OpenListener(bool udp, const asio::ip::address_v4& address,
+                                         uint16_t port, uint16_t& bound);
+  void SetReceiveBuffer(udp::socket& socket);
+  // Whether a peer at `address` is served; a refused one is counted for the log.
+  bool Serves(const asio::ip::address& address, const char* what);
+  void NoteCmsReply(const netmsg::TNXCustomMessage& message);
 
   ChannelSink& sink;
   asio::io_context io;  // first member but the sink: destroyed after everything below
@@ -259,11 +335,31 @@ struct ChannelEngine::Impl {
   bool postReceive = false;
   std::atomic<uint16_t> localPort{0};
 
+  // From the configuration: the WAN's own address (TNXPID0011_ConfigureProtocol) and the
+  // automation software's address (TNXPID0011_ConfigureOutputProtocol); none for 0.0.0.0.
+  std::optional<asio::ip::address_v4> wanAddress;
+  std::optional<asio::ip::address_v4> automationAddress;
+
+  // The log window: counted lines (format, address) and transfer lines of this second.
+  asio::steady_timer logWindow;
+  bool logWindowOpen = false;
+  std::map<std::pair<std::string, uint32_t>, uint64_t> tallies;
+  std::map<std::string, uint64_t> tallyOthers;  // by format, past kMaxTalliedAddresses
+  std::array<uint32_t, kLineKinds> limitedLines{};
+  std::array<uint64_t, kLineKinds> moreLines{};
+  std::array<uint64_t, kLineKinds> moreBytes{};
   // Datagram socket of a WAN or of an output device over UDP.
   std::unique_ptr<udp::socket> udpSocket;
   uint64_t udpGeneration = 0;
   std::array<uint8_t, kMaxDatagram + 1> datagram{};
   udp::endpoint datagramFrom;
+  struct DatagramBatch {
+    std::array<std::array<uint8_t, kMaxDatagram + 1>, kDatagramBatch> buffers{};
+    std::array<iovec, kDatagramBatch> iov{};
+    std::array<mmsghdr, kDatagramBatch> headers{};
+    std::array<sockaddr_in, kDatagramBatch> from{};
+  };
+  std::unique_ptr<DatagramBatch> batch;  // made by the first burst
   std::optional<udp::endpoint> udpPeer;  // output device over UDP: the last sender
 
   // Output device over TCP or a serial port.
@@ -271,7 +367,9 @@ struct ChannelEngine::Impl {
   uint64_t acceptGeneration = 0;
   std::unique_ptr<asio::steady_timer> acceptRetry;
   std::shared_ptr<StreamLink> link;
-  std::string linkPeer;  // the TCP peer's address
+  std::string linkPeer;              // the TCP peer's address
+  asio::ip::address_v4 linkAddress;  // the same; unspecified for a serial port
+  bool cmsSession = false;           // a central station session is logged in on `link`
 
   std::list<OutgoingPtr> waiting;  // retries not yet due
 
@@ -286,7 +384,9 @@ struct ChannelEngine::Impl {
       callbacks.complete = [this](std::unique_ptr<netmsg::TNXCustomMessage> m, int32_t result) {
         Complete(std::move(m), result);
       };
-      callbacks.arrive = [this](std::unique_ptr<netmsg::TNXCustomMessage> m) { Arrived(std::move(m)); };
+      callbacks.arrive = [this](std::unique_ptr<netmsg::TNXCustomMessage> m) {
+        Arrived(std::move(m), 0);
+      };
       callbacks.notify = [this](uint32_t message, intptr_t lParam) { Notify(message, lParam); };
       callbacks.log = [this](uint32_t level, const std::string& text) { Log(level, text); };
       modem = std::make_unique<ModemChannel>(io, std::move(callbacks));
@@ -358,7 +458,7 @@ class StreamLinkT final : public StreamLink {
     asio::async_write(stream_, asio::buffer(op->payload),
                       [this, self, op](const boost::system::error_code& error, size_t size) {
                         writing_ = false;
-                        engine_.WriteDone(op, error, size);
+                        engine_.WriteDone(op, error, size, this);
                         if (!closed_ && !writing_) WriteNext();
                       });
   }
@@ -463,12 +563,16 @@ void ChannelEngine::Impl::Handle(std::unique_ptr<netmsg::TNXCustomMessage> messa
     return Complete(std::move(message), 0);
   }
   if (As<TNXDebugMessage>(m)) return Complete(std::move(message), 0);
-  if (As<TNXPID0011_ConfigureProtocol>(m)) {
+  if (auto* protocol = As<TNXPID0011_ConfigureProtocol>(m)) {
     kind = ChannelKind::kWan;
+    wanAddress = AddressOf(protocol->IPAddress);
+    if (wanAddress && wanAddress->is_unspecified()) wanAddress.reset();
     return Complete(std::move(message), 0);
   }
-  if (As<TNXPID0011_ConfigureOutputProtocol>(m)) {
+  if (auto* protocol = As<TNXPID0011_ConfigureOutputProtocol>(m)) {
     kind = ChannelKind::kOutput;
+    automationAddress = AddressOf(protocol->SenderIPAddress);
+    if (automationAddress && automationAddress->is_unspecified()) automationAddress.reset();
     return Complete(std::move(message), 0);
   }
   if (As<TNXPID0011_ConfigureSMSProtocol>(m)) return Complete(std::move(message), 0);
@@ -541,48 +645,200 @@ void ChannelEngine::Impl::Listen(std::unique_ptr<netmsg::TNXCustomMessage> messa
   if (listen->Port < 0 || listen->Port > 65535) return Complete(std::move(message), kConnectFailed);
   CloseTransport(kDisconnecting);
 
-  boost::system::error_code error;
-  const std::string bindText = ChannelSettings::Instance().BindAddress();
-  const asio::ip::address_v4 bindAddress =
-      bindText.empty() ? asio::ip::address_v4::any() : asio::ip::make_address_v4(bindText, error);
-  if (error) return Complete(std::move(message), kConnectFailed);
   const auto port = static_cast<uint16_t>(listen->Port);
-
+  const std::optional<asio::ip::address_v4> fallback = DefaultListenAddress();
+  std::optional<asio::ip::address_v4> address = fallback;
+  if (kind == ChannelKind::kWan && wanAddress) address = *wanAddress;
+  // The automation software's own address, when it runs on this host.
+  if (kind == ChannelKind::kOutput && automationAddress) address = *automationAddress;
+  if (!address) {
+    Log(kLogError, "Listen: the bind address setting is no IPv4 address");
+    return Complete(std::move(message), kConnectFailed);
+  }
   uint16_t bound = 0;
-  if (listen->UDP) {
-    auto socket = std::make_unique<udp::socket>(io);
-    socket->open(udp::v4(), error);
-    if (!error) socket->bind(udp::endpoint(bindAddress, port), error);
-    if (!error) bound = socket->local_endpoint(error).port();
-    if (error) {
-      Log(kLogError, "Listen: UDP port " + std::to_string(port) + " - " + error.message());
-      return Complete(std::move(message), kConnectFailed);
-    }
-    udpSocket = std::move(socket);
-    ++udpGeneration;
-    ReceiveDatagram();
-  } else {
-    auto newAcceptor = std::make_unique<tcp::acceptor>(io);
-    newAcceptor->open(tcp::v4(), error);
-    if (!error) newAcceptor->set_option(tcp::acceptor::reuse_address(true), error);
-    if (!error) newAcceptor->bind(tcp::endpoint(bindAddress, port), error);
-    if (!error) newAcceptor->listen(asio::socket_base::max_listen_connections, error);
-    if (!error) bound = newAcceptor->local_endpoint(error).port();
-    if (error) {
-      Log(kLogError, "Listen: TCP port " + std::to_string(port) + " - " + error.message());
-      return Complete(std::move(message), kConnectFailed);
-    }
-    acceptor = std::move(newAcceptor);
-    ++acceptGeneration;
-    Accept();
+  boost::system::error_code error = OpenListener(listen->UDP, *address, port, bound);
+  if (error == boost::system::errc::address_not_available && kind == ChannelKind::kOutput &&
+      automationAddress && fallback) {
+    address = *fallback;  // the automation software runs elsewhere
+    error = OpenListener(listen->UDP, *address, port, bound);
+  }
+  if (error) {
+    Log(kLogError, std::string("Listen: ") + (listen->UDP ? "UDP" : "TCP") + " " +
+                       address->to_string() + " port " + std::to_string(port) + " - " +
+                       error.message());
+    return Complete(std::move(message), kConnectFailed);
   }
   localPort = bound;
-  Log(kLogInfo, std::string("Listen: ") + (listen->UDP ? "UDP" : "TCP") + " port " +
-                    std::to_string(bound));
+  Log(kLogInfo, std::string("Listen: ") + (listen->UDP ? "UDP " : "TCP ") + address->to_string() +
+                    " port " + std::to_string(bound));
+  if (kind == ChannelKind::kOutput && !automationAddress)
+    Log(kLogError,
+        "Listen: no automation software address configured: the output device "
+        "serves connections from any address");
   // A WAN is up once it listens; an output device once a peer connects.
   if (kind == ChannelKind::kWan) Notify(WM_HN_MANAGER_STATE, 0);
   listen->Port = bound;
   Complete(std::move(message), 0);
+}
+
+std::optional<asio::ip::address_v4> ChannelEngine::Impl::DefaultListenAddress() {
+  const std::string text = ChannelSettings::Instance().BindAddress();
+  if (text.empty()) return asio::ip::address_v4::any();
+  boost::system::error_code error;
+  const auto address = asio::ip::make_address_v4(text, error);
+  if (error) return {};
+  return address;
+}
+
+boost::system::error_code ChannelEngine::Impl::OpenListener(bool udp,
+                                                            const asio::ip::address_v4& address,
+                                                            uint16_t port, uint16_t& bound) {
+  boost::system::error_code error;
+  if (udp) {
+    auto socket = std::make_unique<udp::socket>(io);
+    socket->open(udp::v4(), error);
+    if (!error) SetReceiveBuffer(*socket);
+    if (!error) socket->bind(udp::endpoint(address, port), error);
+    if (!error) bound = socket->local_endpoint(error).port();
+    if (error) return error;
+    udpSocket = std::move(socket);
+    ++udpGeneration;
+    ReceiveDatagram();
+    return error;
+  }
+  auto newAcceptor = std::make_unique<tcp::acceptor>(io);
+  newAcceptor->open(tcp::v4(), error);
+  if (!error) newAcceptor->set_option(tcp::acceptor::reuse_address(true), error);
+  if (!error) newAcceptor->bind(tcp::endpoint(address, port), error);
+  if (!error) newAcceptor->listen(asio::socket_base::max_listen_connections, error);
+  if (!error) bound = newAcceptor->local_endpoint(error).port();
+  if (error) return error;
+  acceptor = std::move(newAcceptor);
+  ++acceptGeneration;
+  Accept();
+  return error;
+}
+
+void ChannelEngine::Impl::SetReceiveBuffer(udp::socket& socket) {
+  // A peer sending faster than the channel reads for a moment (a burst, a flood) would
+  // otherwise overflow the kernel's default buffer and crowd out everyone else's datagrams.
+  const int wanted = ChannelSettings::Instance().ReceiveBuffer();
+  if (wanted <= 0) return;
+  const int fd = socket.native_handle();
+  // Beyond the system's limit (net.core.rmem_max) only with the right to override it.
+  if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &wanted, sizeof wanted) != 0)
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &wanted, sizeof wanted);
+  int given = 0;
+  socklen_t length = sizeof given;
+  ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &given, &length);
+  // The system reports twice what it counts against the buffer.
+  if (given / 2 < wanted) {
+    Log(kLogError, "Listen: receive buffer of " + std::to_string(wanted) + " bytes asked, " +
+                       std::to_string(given / 2) + " given (net.core.rmem_max limits it)");
+  }
+}
+
+bool ChannelEngine::Impl::Serves(const asio::ip::address& address, const char* what) {
+  if (kind == ChannelKind::kOutput && automationAddress &&
+      (!address.is_v4() || address.to_v4() != *automationAddress)) {
+    Tally(std::string(what) +
+              " from %A in the last second (not the automation software's address " +
+              automationAddress->to_string() + ")",
+          SenderKey(address));
+    return false;
+  }
+  if (kind == ChannelKind::kCms && cmsSession && link &&
+      (!address.is_v4() || address.to_v4() != linkAddress)) {
+    Tally(std::string(what) +
+              " from %A in the last second (a central station session is logged in from " +
+              linkPeer + ")",
+          SenderKey(address));
+    return false;
+  }
+  return true;
+}
+
+void ChannelEngine::Impl::NoteCmsReply(const netmsg::TNXCustomMessage& message) {
+  if (auto* login = dynamic_cast<const netmsg::TNXPID002A_LoginRequestReplyMessage*>(&message)) {
+    cmsSession = login->ResultCode >= 0;
+  } else if (dynamic_cast<const netmsg::TNXPID002A_LogoutRequestReplyMessage*>(&message) !=
+                 nullptr &&
+             message.ResultCode >= 0) {
+    cmsSession = false;
+  }
+}
+
+bool ChannelEngine::Impl::Arrived(std::unique_ptr<netmsg::TNXCustomMessage> m, uint32_t sender) {
+  const ArrivalResult result = sink.Arrived(std::move(m), sender);
+  if (result.dropped) Tally(kArrivalDropped, sender);
+  if (result.droppedOther) Tally(kArrivalDropped, result.droppedSender);
+  return !result.dropped;
+}
+
+// ---- the log window ----
+
+void ChannelEngine::Impl::Tally(const std::string& format, uint32_t address) {
+  OpenLogWindow();
+  const auto key = std::make_pair(format, address);
+  auto it = tallies.find(key);
+  if (it != tallies.end()) {
+    ++it->second;
+  } else if (tallies.size() < kMaxTalliedAddresses) {
+    tallies.emplace(key, 1);
+  } else {
+    ++tallyOthers[format];
+  }
+}
+
+void ChannelEngine::Impl::LimitedLine(LineKind lineKind, uint32_t level, const std::string& text,
+                                      size_t bytes) {
+  OpenLogWindow();
+  if (limitedLines[lineKind] < kLimitedLinesPerWindow) {
+    ++limitedLines[lineKind];
+    Log(level, text);
+    return;
+  }
+  ++moreLines[lineKind];
+  moreBytes[lineKind] += bytes;
+}
+
+void ChannelEngine::Impl::OpenLogWindow() {
+  if (logWindowOpen) return;
+  logWindowOpen = true;
+  logWindow.expires_after(kLogWindow);
+  logWindow.async_wait([this](const boost::system::error_code& error) {
+    if (!error) CloseLogWindow();
+  });
+}
+
+void ChannelEngine::Impl::CloseLogWindow() {
+  if (!logWindowOpen) return;
+  logWindowOpen = false;
+  auto fill = [](std::string text, uint64_t count, const std::string& address) {
+    const size_t n = text.find("%N");
+    if (n != std::string::npos) text.replace(n, 2, std::to_string(count));
+    const size_t a = text.find("%A");
+    if (a != std::string::npos) text.replace(a, 2, address);
+    return text;
+  };
+  for (const auto& [key, count] : tallies)
+    Log(kLogError, fill(key.first, count, asio::ip::address_v4(key.second).to_string()));
+  for (const auto& [format, count] : tallyOthers)
+    Log(kLogError, fill(format, count, "other addresses"));
+  if (moreLines[kTransmitLine] > 0)
+    Log(kLogInfo, "Transmit: " + std::to_string(moreLines[kTransmitLine]) + " more transfers, " +
+                      std::to_string(moreBytes[kTransmitLine]) + " bytes, in the last second");
+  if (moreLines[kReceiveLine] > 0)
+    Log(kLogInfo, "Receive: " + std::to_string(moreLines[kReceiveLine]) + " more transfers, " +
+                      std::to_string(moreBytes[kReceiveLine]) + " bytes, in the last second");
+  if (moreLines[kConnectionLine] > 0)
+    Log(kLogInfo, "Accept: " + std::to_string(moreLines[kConnectionLine]) +
+                      " more connections and closings in the last second");
+  tallies.clear();
+  tallyOthers.clear();
+  limitedLines = {};
+  moreLines = {};
+  moreBytes = {};
 }
 
 void ChannelEngine::Impl::ConnectSerial(std::unique_ptr<netmsg::TNXCustomMessage> message) {
@@ -612,6 +868,8 @@ void ChannelEngine::Impl::ConnectSerial(std::unique_ptr<netmsg::TNXCustomMessage
   Log(kLogInfo, "Connect: serial port " + std::to_string(connect->SerialPort) + " (" + path + ")");
   auto newLink = std::make_shared<StreamLinkT<asio::serial_port>>(*this, std::move(port), true);
   link = newLink;
+  linkPeer.clear();
+  linkAddress = asio::ip::address_v4();
   cmsReader.Reset();
   newLink->Start();
   Notify(WM_HN_MANAGER_STATE, 0);
@@ -727,15 +985,17 @@ void ChannelEngine::Impl::Transmit(const OutgoingPtr& op) {
 }
 
 void ChannelEngine::Impl::WriteDone(const OutgoingPtr& op, const boost::system::error_code& error,
-                                    size_t bytes) {
+                                    size_t bytes, StreamLink* via) {
   if (op->done) return;
   if (error == asio::error::operation_aborted) return Finish(op, kDisconnecting);  // we closed it
   if (error) {
     Log(kLogError, "Send: " + error.message());
     return RetryOrFail(op, kWriteFailed);
   }
+  if (kind == ChannelKind::kCms && via != nullptr && via == link.get()) NoteCmsReply(*op->message);
   Notify(WM_HN_MANAGER_TX, static_cast<intptr_t>(bytes));
-  if (postTransmit) Log(kLogInfo, "Transmit " + std::to_string(bytes) + " bytes");
+  if (postTransmit)
+    LimitedLine(kTransmitLine, kLogInfo, "Transmit " + std::to_string(bytes) + " bytes", bytes);
   Finish(op, 0);
 }
 
@@ -775,6 +1035,7 @@ void ChannelEngine::Impl::CloseTransport(HRESULT waitingResult) {
     for (const OutgoingPtr& op : link->TakeQueued()) Finish(op, waitingResult);
     link.reset();
   }
+  cmsSession = false;
   std::list<OutgoingPtr> retries;
   retries.swap(waiting);
   for (const OutgoingPtr& op : retries) Finish(op, waitingResult);
@@ -793,50 +1054,100 @@ void ChannelEngine::Impl::ReceiveDatagram() {
           if (error == asio::error::operation_aborted) return;
           // A UDP socket has no lasting failure worth stopping for (e.g. an ICMP error
           // of an earlier send); keep listening.
-          Log(kLogError, "Receive: " + error.message());
+          Tally("Receive: %N failed reads in the last second (" + error.message() + ")", 0);
         } else {
-          OnDatagram(size);
+          OnDatagram(datagram.data(), size);
+          ReadWaitingDatagrams(generation);
         }
         if (generation == udpGeneration && udpSocket) ReceiveDatagram();
       });
 }
 
-void ChannelEngine::Impl::OnDatagram(size_t size) {
+void ChannelEngine::Impl::ReadWaitingDatagrams(uint64_t generation) {
+  // What else waits is read at once, a batch per call: under a burst this keeps up where a
+  // wait through the reactor and a call for each datagram would not.
+  if (!batch) batch = std::make_unique<DatagramBatch>();
+  DatagramBatch& b = *batch;
+  for (int round = 0; round < kDatagramBatchRounds; ++round) {
+    for (size_t i = 0; i < kDatagramBatch; ++i) {
+      b.iov[i] = {b.buffers[i].data(), b.buffers[i].size()};
+      b.headers[i] = {};
+      b.headers[i].msg_hdr.msg_iov = &b.iov[i];
+      b.headers[i].msg_hdr.msg_iovlen = 1;
+      b.headers[i].msg_hdr.msg_name = &b.from[i];
+      b.headers[i].msg_hdr.msg_namelen = sizeof b.from[i];
+    }
+    const int count = ::recvmmsg(udpSocket->native_handle(), b.headers.data(),
+                                 static_cast<unsigned>(kDatagramBatch), MSG_DONTWAIT, nullptr);
+    if (count <= 0) return;  // nothing waits, or a failure that the next wait reports
+    for (int i = 0; i < count; ++i) {
+      if (generation != udpGeneration || !udpSocket) return;
+      const sockaddr_in& from = b.from[static_cast<size_t>(i)];
+      if (b.headers[static_cast<size_t>(i)].msg_hdr.msg_namelen != sizeof from ||
+          from.sin_family != AF_INET)
+        continue;
+      datagramFrom =
+          udp::endpoint(asio::ip::address_v4(ntohl(from.sin_addr.s_addr)), ntohs(from.sin_port));
+      // A datagram cut to the buffer was longer than the bound: its size says so.
+      const size_t size = (b.headers[static_cast<size_t>(i)].msg_hdr.msg_flags & MSG_TRUNC) != 0
+                              ? kMaxDatagram + 1
+                              : b.headers[static_cast<size_t>(i)].msg_len;
+      OnDatagram(b.buffers[static_cast<size_t>(i)].data(), size);
+    }
+    if (count < static_cast<int>(kDatagramBatch)) return;
+  }
+}
+
+void ChannelEngine::Impl::OnDatagram(const uint8_t* data, size_t size) {
   if (size == 0) return;
+  const uint32_t sender = SenderKey(datagramFrom.address());
   if (size > kMaxDatagram) {
-    Log(kLogError, "Receive: datagram over " + std::to_string(kMaxDatagram) + " bytes dropped");
+    Tally("Receive: dropped %N datagrams from %A in the last second (over " +
+              std::to_string(kMaxDatagram) + " bytes)",
+          sender);
     return;
   }
   if (!datagramFrom.address().is_v4()) return;
-  if (postReceive) Log(kLogInfo, "Receive " + std::to_string(size) + " bytes");
-  // The count follows the messages: when the owner sees it, the datagram was handed over.
-  struct CountAfter {
-    Impl& self;
-    size_t size;
-    ~CountAfter() { self.Notify(WM_HN_MANAGER_RX, static_cast<intptr_t>(size)); }
-  } countAfter{*this, size};
+  if (!Serves(datagramFrom.address(), "Receive: dropped %N datagrams")) return;
   if (kind == ChannelKind::kOutput) {
+    if (postReceive)
+      LimitedLine(kReceiveLine, kLogInfo, "Receive " + std::to_string(size) + " bytes", size);
+    // The count follows the messages: when the owner sees it, the datagram was handed over.
+    struct CountAfter {
+      Impl& self;
+      size_t size;
+      ~CountAfter() { self.Notify(WM_HN_MANAGER_RX, static_cast<intptr_t>(size)); }
+    } countAfter{*this, size};
     if (!udpPeer || *udpPeer != datagramFrom) {
       udpPeer = datagramFrom;
       Notify(WM_HN_MANAGER_STATE, 0);
-      ArriveConnectNotice(datagramFrom.address().to_string(), 0);
+      ArriveConnectNotice(datagramFrom.address().to_string(), sender, 0);
     }
     for (size_t i = 0; i < size; ++i) {
       auto raw = std::make_unique<netmsg::TNXPID0011_RawMessage>();
       raw->MsgNumber = NextArrivalNumber();
-      raw->SetData({datagram[i]});
-      Arrived(std::move(raw));
+      raw->SetData({data[i]});
+      Arrived(std::move(raw), sender);
     }
     return;
   }
+  // A WAN. Under a flood most datagrams find the manager holding its share of the sender's
+  // messages: they are dropped before anything is built for them, and not counted as read.
+  if (!sink.WouldKeep(sender)) {
+    Tally(kArrivalDropped, sender);
+    return;
+  }
+  if (postReceive)
+    LimitedLine(kReceiveLine, kLogInfo, "Receive " + std::to_string(size) + " bytes", size);
   auto frame = std::make_unique<netmsg::TNXPID0011_Message>();
   frame->MsgNumber = NextArrivalNumber();
-  frame->SetData(Bytes(datagram.begin(), datagram.begin() + static_cast<std::ptrdiff_t>(size)));
-  if (size >= 12) frame->SenderMAC.Assign(Bytes(datagram.begin() + 6, datagram.begin() + 12));
+  frame->SetData(Bytes(data, data + size));
+  if (size >= 12) frame->SenderMAC.Assign(Bytes(data + 6, data + 12));
   const auto address = datagramFrom.address().to_v4().to_bytes();
   frame->SenderIPAddress.Assign(Bytes(address.begin(), address.end()));
   frame->SenderPort = datagramFrom.port();
-  Arrived(std::move(frame));
+  // The count follows the message: when the owner sees it, the datagram was handed over.
+  if (Arrived(std::move(frame), sender)) Notify(WM_HN_MANAGER_RX, static_cast<intptr_t>(size));
 }
 
 // ---- TCP peers and serial ports ----
@@ -856,47 +1167,62 @@ void ChannelEngine::Impl::Accept() {
       return;
     }
     boost::system::error_code ignored;
-    socket.set_option(asio::socket_base::keep_alive(true), ignored);
     const auto remote = socket.remote_endpoint(ignored);
-    const std::string peer = remote.address().to_string();
+    if (!Serves(remote.address(), "Accept: refused %N connections")) {
+      socket.close(ignored);
+      Accept();
+      return;
+    }
+    socket.set_option(asio::socket_base::keep_alive(true), ignored);
     if (link) DropLink(kTakenOver, kDisconnecting);
     auto newLink = std::make_shared<StreamLinkT<tcp::socket>>(*this, std::move(socket), false);
-    AttachLink(newLink, peer);
+    AttachLink(newLink, remote.address());
     Accept();
   });
 }
 
-void ChannelEngine::Impl::AttachLink(std::shared_ptr<StreamLink> newLink, const std::string& peer) {
+void ChannelEngine::Impl::AttachLink(std::shared_ptr<StreamLink> newLink,
+                                     const asio::ip::address& peer) {
   link = newLink;
   cmsReader.Reset();
-  linkPeer = peer;
+  cmsSession = false;
+  linkPeer = peer.to_string();
+  linkAddress = peer.is_v4() ? peer.to_v4() : asio::ip::address_v4();
   newLink->Start();
-  Log(kLogInfo, "Accept: " + peer);
+  LimitedLine(kConnectionLine, kLogInfo, "Accept: " + linkPeer);
   Notify(WM_HN_MANAGER_STATE, 0);
-  ArriveConnectNotice(peer, 0);
+  ArriveConnectNotice(linkPeer, linkAddress.to_uint(), 0);
 }
 
-void ChannelEngine::Impl::ArriveConnectNotice(const std::string& address, HRESULT result) {
+void ChannelEngine::Impl::ArriveConnectNotice(const std::string& address, uint32_t sender,
+                                              HRESULT result) {
   auto notice = std::make_unique<netmsg::TNXChannel_AcceptIncomingSocketConnectionMessage>();
   notice->MsgNumber = NextArrivalNumber();
   notice->Address = address;
   notice->Port = localPort;
   notice->UDP = kind == ChannelKind::kOutput && udpSocket != nullptr;
   notice->ResultCode = result;
-  Arrived(std::move(notice));
+  Arrived(std::move(notice), sender);
 }
 
 void ChannelEngine::Impl::LinkBytes(StreamLink* from, const uint8_t* data, size_t size) {
   if (from != link.get() || size == 0) return;
-  if (postReceive) Log(kLogInfo, "Receive " + std::to_string(size) + " bytes");
+  if (postReceive)
+    LimitedLine(kReceiveLine, kLogInfo, "Receive " + std::to_string(size) + " bytes", size);
+  const uint32_t sender = linkAddress.to_uint();
   if (kind == ChannelKind::kCms) {
     cmsReader.Feed(
         data, size,
-        [this](std::unique_ptr<netmsg::TNXCustomMessage> message) {
+        [this, sender](std::unique_ptr<netmsg::TNXCustomMessage> message) {
           message->MsgNumber = NextArrivalNumber();
-          Arrived(std::move(message));
+          Arrived(std::move(message), sender);
         },
-        [this](const std::string& text) { Log(kLogError, text); });
+        [this, sender](const std::string&) {
+          Tally(
+              "Receive: %N stretches of bytes from %A dropped in the last second (no "
+              "central-station frame)",
+              sender);
+        });
     Notify(WM_HN_MANAGER_RX, static_cast<intptr_t>(size));
     return;
   }
@@ -904,7 +1230,7 @@ void ChannelEngine::Impl::LinkBytes(StreamLink* from, const uint8_t* data, size_
     auto raw = std::make_unique<netmsg::TNXPID0011_RawMessage>();
     raw->MsgNumber = NextArrivalNumber();
     raw->SetData({data[i]});
-    Arrived(std::move(raw));
+    Arrived(std::move(raw), sender);
   }
   // After the messages: when the owner sees the count, every byte of it was handed over.
   Notify(WM_HN_MANAGER_RX, static_cast<intptr_t>(size));
@@ -913,7 +1239,7 @@ void ChannelEngine::Impl::LinkBytes(StreamLink* from, const uint8_t* data, size_
 void ChannelEngine::Impl::LinkFailed(StreamLink* from, const boost::system::error_code& error) {
   if (from != link.get()) return;
   const bool byPeer = error == asio::error::eof || error == asio::error::connection_reset;
-  Log(kLogInfo, "Closed: " + error.message());
+  LimitedLine(kConnectionLine, kLogInfo, "Closed: " + error.message());
   DropLink(byPeer ? kClosedByPeer : kReadError, byPeer ? kNotConnected : kReadFailed);
 }
 
@@ -925,8 +1251,10 @@ void ChannelEngine::Impl::DropLink(int32_t reason, HRESULT code) {
   closed->MsgNumber = NextArrivalNumber();
   closed->Reason = reason;
   closed->ResultCode = code;
-  Arrived(std::move(closed));
-  if (!old->isSerial()) ArriveConnectNotice(linkPeer, code);
+  const uint32_t sender = linkAddress.to_uint();
+  cmsSession = false;
+  Arrived(std::move(closed), sender);
+  if (!old->isSerial()) ArriveConnectNotice(linkPeer, sender, code);
   Notify(WM_HN_MANAGER_STATE, 1);
   // Writes that had not begun wait for the next peer as their retries allow.
   for (const OutgoingPtr& op : old->TakeQueued()) RetryOrFail(op, kNotConnected);
@@ -992,6 +1320,7 @@ void ChannelEngine::Stop() {
   if (!impl_->thread.joinable()) return;
   impl_->io.stop();
   impl_->thread.join();
+  impl_->CloseLogWindow();  // the counts of the last second
   // Sockets, ports and timers close when the engine is freed; no handler runs any more.
 }
 

@@ -11,6 +11,13 @@
 
 namespace halvion_network {
 
+// What became of an unsolicited message handed to the manager.
+struct ArrivalResult {
+  bool dropped = false;       // not kept: the bound of held messages is reached
+  bool droppedOther = false;  // kept in place of a message held for `droppedSender`
+  uint32_t droppedSender = 0;
+};
+
 // What a channel hands back to its manager. Called on the channel's thread only.
 class ChannelSink {
  public:
@@ -18,8 +25,13 @@ class ChannelSink {
   virtual uint32_t ManagerId() const = 0;
   // A pushed message is done; ResultCode and the answer fields are filled.
   virtual void Completed(std::unique_ptr<netmsg::TNXCustomMessage> message) = 0;
-  // A message that arrived unasked (a frame, a byte, a connection notice).
-  virtual void Arrived(std::unique_ptr<netmsg::TNXCustomMessage> message) = 0;
+  // A message that arrived unasked (a frame, a byte, a connection notice) from `sender`
+  // (an IPv4 address as a number, first octet highest; 0 for none: a serial line, the
+  // library itself).
+  virtual ArrivalResult Arrived(std::unique_ptr<netmsg::TNXCustomMessage> message,
+                                uint32_t sender) = 0;
+  // Whether a message from `sender` would be kept now (a cheap look before one is built).
+  virtual bool WouldKeep(uint32_t sender) = 0;
   // Any other notification of hn_manager.h; the status of hn_manager.h.
   virtual int32_t Notify(uint32_t message, intptr_t lParam) = 0;
 };

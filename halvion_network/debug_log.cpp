@@ -1,6 +1,7 @@
 #include "halvion_network/debug_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,7 +65,15 @@ DebugLog& DebugLog::Instance() {
 }
 
 DebugLog::DebugLog() {
-  // A target that cannot be opened leaves the log off: there is nowhere to say so.
+  // Malformed values and targets that cannot be opened are ignored: there is nowhere to
+  // say so.
+  if (const char* size = std::getenv("HN_DEBUG_LOG_MAX_SIZE")) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long bytes = std::strtoull(size, &end, 10);
+    if (errno == 0 && end != size && *end == '\0' && size[0] >= '0' && size[0] <= '9')
+      SetMaxSize(bytes);
+  }
   if (const char* target = std::getenv("HN_DEBUG_LOG")) SetTarget(target);
 }
 
@@ -72,6 +81,30 @@ void DebugLog::CloseTarget() {
   if (ownsFd_) ::close(fd_);
   fd_ = -1;
   ownsFd_ = false;
+  path_.clear();
+  size_ = 0;
+}
+
+bool DebugLog::SetMaxSize(uint64_t bytes) {
+  if (bytes < kMinMaxSize) return false;
+  std::lock_guard lock(mutex_);
+  maxSize_ = bytes;
+  return true;
+}
+
+void DebugLog::Rotate() {
+  const std::string older = path_ + ".1";
+  if (::rename(path_.c_str(), older.c_str()) == 0) {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd_);
+      fd_ = fd;
+      size_ = 0;
+      return;
+    }
+  }
+  // The folder takes no new file: start the one file over rather than grow past the size.
+  if (::ftruncate(fd_, 0) == 0) size_ = 0;
 }
 
 bool DebugLog::SetTarget(const char* target) {
@@ -88,17 +121,25 @@ bool DebugLog::SetTarget(const char* target) {
   }
   const int fd = ::open(target, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return false;
+  struct stat info {};
+  const uint64_t size = ::fstat(fd, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
   std::lock_guard lock(mutex_);
   CloseTarget();
   fd_ = fd;
   ownsFd_ = true;
+  path_ = target;
+  size_ = size;
   return true;
 }
 
 bool DebugLog::Write(uint32_t managerId, uint32_t level, const char* text, size_t length) {
   std::lock_guard lock(mutex_);
   if (fd_ < 0) return true;
-  return WriteAll(fd_, FormatDebugLine(TimeStamp(), managerId, level, text, length));
+  const std::string line = FormatDebugLine(TimeStamp(), managerId, level, text, length);
+  if (ownsFd_ && size_ > 0 && size_ + line.size() > maxSize_) Rotate();
+  if (!WriteAll(fd_, line)) return false;
+  if (ownsFd_) size_ += line.size();
+  return true;
 }
 
 }  // namespace halvion_network

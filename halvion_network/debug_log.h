@@ -1,5 +1,8 @@
 // The library's debug log: one line per hn_manager_debug call, to a file or to the
-// standard error stream, off by default (see hn_manager.h for the line format).
+// standard error stream, off by default (see hn_manager.h for the line format). A file is
+// kept below a size: when a line would take it past the size, the file is renamed to
+// "<path>.1" (replacing the one before) and a new file is begun, so the log never takes
+// more than about twice the size on disk.
 #pragma once
 
 #include <cstddef>
@@ -23,13 +26,24 @@ class DebugLog {
   // Writes one line; true when it was written or the log is off.
   bool Write(uint32_t managerId, uint32_t level, const char* text, size_t length);
 
+  // Size of a log file before it is set aside as "<path>.1": 100 MiB unless the environment
+  // gives HN_DEBUG_LOG_MAX_SIZE (decimal bytes, at least kMinMaxSize). False for a size
+  // below kMinMaxSize; the size then stays as it was. Applies from the next line on.
+  static constexpr uint64_t kDefaultMaxSize = uint64_t{100} << 20;
+  static constexpr uint64_t kMinMaxSize = 1024;
+  bool SetMaxSize(uint64_t bytes);
+
  private:
   DebugLog();
   void CloseTarget();  // with mutex_ held
+  void Rotate();       // with mutex_ held
 
-  std::mutex mutex_;  // guards fd_ and ownsFd_; one line is written whole under it
+  std::mutex mutex_;  // guards everything below; one line is written whole under it
   int fd_ = -1;       // -1 while the log is off
   bool ownsFd_ = false;
+  std::string path_;   // of a file target
+  uint64_t size_ = 0;  // of the file, as written by this process
+  uint64_t maxSize_ = kDefaultMaxSize;
 };
 
 // The text of one line (with its line end) as the log writes it; `stamp` is the time.

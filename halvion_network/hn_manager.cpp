@@ -80,6 +80,12 @@ int32_t hn_set_bind_address(const char* address) {
   });
 }
 
+int32_t hn_set_receive_buffer(int32_t bytes) {
+  return GuardedCall([&] {
+    return ChannelSettings::Instance().SetReceiveBuffer(bytes) ? HN_OK : E_HN_INVALIDARG;
+  });
+}
+
 int32_t hn_set_serial_port_path(int32_t number, const char* path) {
   return GuardedCall([&] {
     return ChannelSettings::Instance().SetSerialPortPath(number, TextOrEmpty(path))

@@ -27,7 +27,10 @@
  * described in the README and at the top of channel_engine.cpp.
  *
  * Settings (from the environment, or the hn_set_* calls below, which take precedence):
- *   HN_BIND_ADDRESS       dotted IPv4 address listeners bind to; default all addresses
+ *   HN_BIND_ADDRESS       dotted IPv4 address that listeners whose configuration names no
+ *                         address of their own (0.0.0.0) bind to; default all addresses
+ *   HN_RECEIVE_BUFFER     kernel receive buffer of each datagram socket in bytes; default
+ *                         4194304 (4 MiB), 0 keeps the system's default
  *   HN_SERIAL_PORT_<n>    device path of serial port n; default /dev/ttyS<n-1>
  *   HN_LOCATING_SERVICE   "a.b.c.d:port" of the locating service; default none
  *
@@ -45,7 +48,11 @@
  * the `length` bytes of text as given, except that control bytes below 0x20 other than
  * tab are written as \xNN so that one call always makes exactly one line. The library
  * writes lines of its own there too (listening, connections, drops, failures) with
- * level 1 (information) or 2 (failure).
+ * level 1 (information) or 2 (failure); what a peer can cause at any rate (drops,
+ * refused connections, per-transfer lines) is counted and written once a second. A log
+ * file is kept below HN_DEBUG_LOG_MAX_SIZE bytes (default 104857600, 100 MiB): a line that
+ * would take it past that renames it to "<path>.1", replacing the one before, and a new
+ * file is begun.
  */
 #ifndef HALVION_NETWORK_HN_MANAGER_H
 #define HALVION_NETWORK_HN_MANAGER_H
@@ -79,6 +86,32 @@ typedef struct hn_stream {
 #define E_HN_INVALIDARG ((int32_t)0x80070057)
 #define E_HN_FAIL ((int32_t)0x80004005)
 
+/* Results of pushed messages (their ResultCode), as the channels describe them. */
+#define E_HN_MSG_CANCELLED ((int32_t)0x81000020)        /* cancelled before it was done */
+#define E_HN_MSG_TOO_MANY_RETRIES ((int32_t)0x81000021) /* no answer on any try */
+#define E_HN_INVALID_MESSAGE ((int32_t)0x81000022)      /* not carried on this channel */
+#define E_HN_DNS_REGISTER_FAILED ((int32_t)0x84FF0103)
+#define E_HN_CHNL_NOT_CONNECTED ((int32_t)0x85000000)
+#define E_HN_CHNL_CONNECT_FAILED ((int32_t)0x85000001)
+#define E_HN_CHNL_DISCONNECTING ((int32_t)0x85000002)
+#define E_HN_CHNL_WRITE_FAILED ((int32_t)0x85000004)
+#define E_HN_CHNL_READ_FAILED ((int32_t)0x85000005)
+/* Results of the GSM modem's messages, beside the ones above (E_HN_MSG_TOO_MANY_RETRIES:
+ * the modem gave no final answer in time, on the first try and on every retry).
+ * A configuration string or request asked the SIM's state and the SIM wants its PIN
+ * ("+CPIN: SIM PIN"); the driver answers with the PIN. */
+#define S_HN_MODEM_SIM_PIN_WANTED ((int32_t)0x05000304)
+/* A request (TNXChannel_ModemRequestMessage) was answered: ModemAnswer holds the
+ * information lines, each preceded by CR LF ("\r\n+CSQ: 31,99"). */
+#define S_HN_MODEM_REQUEST_ANSWERED ((int32_t)0x05000305)
+/* The modem refused a configuration string (ERROR, +CME ERROR, +CMS ERROR, or a SIM state
+ * other than READY and SIM PIN). */
+#define E_HN_MODEM_CONFIG_REFUSED ((int32_t)0x85000306)
+/* The modem refused a request or an SMS (ERROR, +CME ERROR, +CMS ERROR). */
+#define E_HN_MODEM_REQUEST_REFUSED ((int32_t)0x85000307)
+/* The modem closed a request with OK but gave no information line. */
+#define E_HN_MODEM_NO_INFORMATION ((int32_t)0x85000308)
+
 /* Notifications posted to the owner thread; wParam is the manager id. */
 #define WM_HN_MANAGER_MSG_STARTED 0x8111
 #define WM_HN_MANAGER_MSG_RETRIED 0x8112
@@ -107,9 +140,14 @@ HN_EXPORT int32_t hn_manager_debug(uint32_t manager_id, uint32_t level, const ch
 /* ---- Settings of the process's channels ---------------------------------------------
  * They apply to channels set up after the call. */
 
-/* The dotted IPv4 address that listeners bind to; NULL or "" for all addresses.
- * E_HN_INVALIDARG for anything else. */
+/* The dotted IPv4 address that listeners bind to when their configuration names no address
+ * of their own (a WAN's or an output device's 0.0.0.0, the central station's channel);
+ * NULL or "" for all addresses. E_HN_INVALIDARG for anything else. */
 HN_EXPORT int32_t hn_set_bind_address(const char* address);
+/* The kernel receive buffer asked for each datagram socket, in bytes (0 keeps the system's
+ * default); beyond the system's limit only when the process may override it.
+ * E_HN_INVALIDARG below 0 or above 1 GiB. */
+HN_EXPORT int32_t hn_set_receive_buffer(int32_t bytes);
 /* The device path of serial port `number` (1, 2, ...); NULL or "" goes back to
  * HN_SERIAL_PORT_<number> or /dev/ttyS<number-1>. E_HN_INVALIDARG for a number below 1. */
 HN_EXPORT int32_t hn_set_serial_port_path(int32_t number, const char* path);
@@ -150,6 +188,14 @@ HN_EXPORT int32_t hn_test_post(uint32_t manager_id, uint32_t message, intptr_t l
  * writes to the standard error stream, anything else is a file appended to. When the file
  * cannot be opened the call fails and the log stays as it was. */
 HN_EXPORT int32_t hn_test_set_debug_log(const char* target);
+/* The size of a debug log file before it is set aside, as HN_DEBUG_LOG_MAX_SIZE gives it;
+ * E_HN_INVALIDARG below 1024 bytes. */
+HN_EXPORT int32_t hn_test_set_debug_log_max_size(uint64_t bytes);
+/* Non-zero (the default): once a manager holds its limit of unsolicited messages, a
+ * message from an address holding less than an even share of the limit takes the place of
+ * the newest message of the address holding most. Zero: messages past the limit are
+ * dropped, whoever sent them (for measurements of the difference). */
+HN_EXPORT int32_t hn_test_set_arrival_sharing(int32_t on);
 
 #ifdef __cplusplus
 }

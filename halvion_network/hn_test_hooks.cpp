@@ -2,12 +2,14 @@
 // look at a channel, for tests and simulated peers.
 #include "halvion_network/debug_log.h"
 #include "halvion_network/hn_manager.h"
+#include "halvion_network/manager.h"
 #include "halvion_network/manager_registry.h"
 #include "halvion_network/surface_guard.h"
 
 using halvion_network::DebugLog;
 using halvion_network::GuardedCall;
 using halvion_network::IsUsableStream;
+using halvion_network::Manager;
 using halvion_network::ManagerRegistry;
 
 extern "C" {
@@ -68,6 +70,18 @@ int32_t hn_test_post(uint32_t manager_id, uint32_t message, intptr_t lparam) {
 
 int32_t hn_test_set_debug_log(const char* target) {
   return GuardedCall([&] { return DebugLog::Instance().SetTarget(target) ? HN_OK : E_HN_FAIL; });
+}
+
+int32_t hn_test_set_debug_log_max_size(uint64_t bytes) {
+  return GuardedCall(
+      [&] { return DebugLog::Instance().SetMaxSize(bytes) ? HN_OK : E_HN_INVALIDARG; });
+}
+
+int32_t hn_test_set_arrival_sharing(int32_t on) {
+  return GuardedCall([&] {
+    Manager::SetArrivalSharing(on != 0);
+    return HN_OK;
+  });
 }
 
 }  // extern "C"

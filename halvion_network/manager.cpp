@@ -1,11 +1,18 @@
 #include "halvion_network/manager.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
 #include "halvion_network/debug_log.h"
 
 namespace halvion_network {
+
+namespace {
+std::atomic<bool> gArrivalSharing{true};
+}  // namespace
+
+void Manager::SetArrivalSharing(bool on) { gArrivalSharing = on; }
 
 int32_t CopyToStream(const Bytes& bytes, hn_stream& stream) {
   // Held messages come from calls whose sizes are 32-bit, so the size always fits.
@@ -107,13 +114,45 @@ int32_t Manager::TakeCompleted(uint32_t msgNumber, hn_stream& stream) {
   return Take(completed_, completedCount_, msgNumber, stream);
 }
 
+HeldArrivals::Result Manager::StoreArrival(uint32_t msgNumber, uint32_t sender, Bytes bytes) {
+  std::lock_guard lock(mutex_);
+  if (!open_) return {HeldArrivals::Stored::kNotAnnounced, 0, 0};
+  events_.SetSharing(gArrivalSharing);
+  return events_.Store(msgNumber, sender, std::move(bytes), [&] {
+    return PostToOwner(WM_HN_MANAGER_EVENT, static_cast<intptr_t>(msgNumber));
+  });
+}
+
+bool Manager::WouldKeep(uint32_t sender) {
+  std::lock_guard lock(mutex_);
+  events_.SetSharing(gArrivalSharing);
+  return open_ && events_.WouldKeep(sender);
+}
+
 int32_t Manager::StoreEvent(uint32_t msgNumber, const uint8_t* data, uint32_t size) {
-  return StoreAndNotify(events_, eventCount_, kMaxHeldArrivals, WM_HN_MANAGER_EVENT, msgNumber,
-                        Bytes(data, data + size));
+  switch (StoreArrival(msgNumber, 0, Bytes(data, data + size)).stored) {
+    case HeldArrivals::Stored::kKept:
+    case HeldArrivals::Stored::kKeptDroppingOther:
+      return HN_OK;
+    case HeldArrivals::Stored::kNotKept:
+      return E_HN_BUFFER_OVERFLOW;
+    case HeldArrivals::Stored::kNotAnnounced:
+      break;
+  }
+  return IsOpen() ? E_HN_FAIL : E_HN_INVALID_SESSION;
 }
 
 int32_t Manager::TakeEvent(uint32_t msgNumber, hn_stream& stream) {
-  return Take(events_, eventCount_, msgNumber, stream);
+  std::lock_guard lock(mutex_);
+  if (!open_) return E_HN_INVALID_SESSION;
+  const Bytes* held = events_.Peek(msgNumber);
+  if (held == nullptr) {
+    stream.size = 0;
+    return E_HN_MESSAGE_NOT_FOUND;
+  }
+  const int32_t status = CopyToStream(*held, stream);
+  if (status == HN_OK) events_.Take(msgNumber);
+  return status;
 }
 
 void Manager::Completed(std::unique_ptr<netmsg::TNXCustomMessage> message) {
@@ -127,14 +166,15 @@ void Manager::Completed(std::unique_ptr<netmsg::TNXCustomMessage> message) {
   }
 }
 
-void Manager::Arrived(std::unique_ptr<netmsg::TNXCustomMessage> message) {
-  const int32_t status = StoreAndNotify(events_, eventCount_, kMaxHeldArrivals, WM_HN_MANAGER_EVENT,
-                                        message->MsgNumber, EncodeMessage(*message));
-  if (status == E_HN_BUFFER_OVERFLOW) {
-    const std::string line = "Arrived " + message->ClassName() +
-                             " dropped: too many unsolicited messages not taken";
-    DebugLog::Instance().Write(id_, 2, line.data(), line.size());
-  }
+ArrivalResult Manager::Arrived(std::unique_ptr<netmsg::TNXCustomMessage> message, uint32_t sender) {
+  // Dropped messages are counted and logged by the channel, once a second.
+  const HeldArrivals::Result result =
+      StoreArrival(message->MsgNumber, sender, EncodeMessage(*message));
+  ArrivalResult arrival;
+  arrival.dropped = result.stored == HeldArrivals::Stored::kNotKept;
+  arrival.droppedOther = result.stored == HeldArrivals::Stored::kKeptDroppingOther;
+  arrival.droppedSender = result.droppedSender;
+  return arrival;
 }
 
 int32_t Manager::Notify(uint32_t message, intptr_t lParam) {
@@ -158,15 +198,15 @@ bool Manager::IsOpen() const {
 void Manager::Close() {
   std::unique_ptr<ChannelEngine> engine;
   std::deque<Bytes> pending;
-  HeldByNumber completed, events;
+  HeldByNumber completed;
   {
     std::lock_guard lock(mutex_);
     open_ = false;
     engine.swap(engine_);
     pending.swap(pending_);
     completed.swap(completed_);
-    events.swap(events_);
-    completedCount_ = eventCount_ = 0;
+    events_.Clear();
+    completedCount_ = 0;
   }
   // Outside the lock: the channel's thread may be waiting for it to report a message,
   // which then finds the manager closed.

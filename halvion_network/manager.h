@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "halvion_network/channel_engine.h"
+#include "halvion_network/held_arrivals.h"
 #include "halvion_network/hn_manager.h"
 #include "halvion_network/message_codec.h"
 #include "platform/thread_messages.h"
@@ -21,7 +22,8 @@ namespace halvion_network {
 // still fails cleanly, and nothing is posted to the owner any more.
 class Manager : public ChannelSink {
  public:
-  // At most this many unsolicited messages wait to be taken; later arrivals are dropped.
+  // At most this many unsolicited messages wait to be taken, shared between the addresses
+  // they came from (held_arrivals.h).
   static constexpr size_t kMaxHeldArrivals = 1024;
   // At most this many completed messages wait to be taken.
   static constexpr size_t kMaxHeldCompleted = 4096;
@@ -42,6 +44,7 @@ class Manager : public ChannelSink {
   int32_t StoreCompleted(uint32_t msgNumber, const uint8_t* data, uint32_t size);
   int32_t TakeCompleted(uint32_t msgNumber, hn_stream& stream);
 
+  // A test's unsolicited message, as if it came from no address.
   int32_t StoreEvent(uint32_t msgNumber, const uint8_t* data, uint32_t size);
   int32_t TakeEvent(uint32_t msgNumber, hn_stream& stream);
 
@@ -56,7 +59,13 @@ class Manager : public ChannelSink {
   // ChannelSink (the channel's thread)
   uint32_t ManagerId() const override { return id_; }
   void Completed(std::unique_ptr<netmsg::TNXCustomMessage> message) override;
-  void Arrived(std::unique_ptr<netmsg::TNXCustomMessage> message) override;
+  ArrivalResult Arrived(std::unique_ptr<netmsg::TNXCustomMessage> message,
+                        uint32_t sender) override;
+  bool WouldKeep(uint32_t sender) override;
+
+  // Whether a full bound of unsolicited messages makes room by dropping from the address
+  // holding most (the default) or refuses what comes (hn_test_set_arrival_sharing).
+  static void SetArrivalSharing(bool on);
 
  private:
   using HeldByNumber = std::map<uint32_t, std::deque<Bytes>>;
@@ -64,6 +73,7 @@ class Manager : public ChannelSink {
   int32_t StoreAndNotify(HeldByNumber& held, size_t& count, size_t limit, uint32_t message,
                          uint32_t msgNumber, Bytes bytes);
   int32_t Take(HeldByNumber& held, size_t& count, uint32_t msgNumber, hn_stream& stream);
+  HeldArrivals::Result StoreArrival(uint32_t msgNumber, uint32_t sender, Bytes bytes);
   bool PostToOwner(uint32_t message, intptr_t lParam);
 
   const uint32_t id_;
@@ -78,8 +88,7 @@ class Manager : public ChannelSink {
   std::deque<Bytes> pending_;
   HeldByNumber completed_;
   size_t completedCount_ = 0;
-  HeldByNumber events_;
-  size_t eventCount_ = 0;
+  HeldArrivals events_{kMaxHeldArrivals};
 };
 
 // Copies a held message into a caller's stream: E_HN_BUFFER_OVERFLOW with stream.size set

@@ -8,7 +8,7 @@
 // TimeoutValue, tried again while CanRetry allows) completes the connect with 0 and gives
 // 0x8142 with 0; no answer closes the port again and completes with
 // E_HN_CHNL_CONNECT_FAILED. The PIN in the connect message is not used here: the SIM
-// gets it only when a configuration step reports kModemSimPinWanted and the driver sends
+// gets it only when a configuration step reports S_HN_MODEM_SIM_PIN_WANTED and the driver sends
 // "AT+CPIN=..." itself.
 //
 // Commands run one at a time, in the order they were pushed; each is one line written
@@ -19,17 +19,17 @@
 // information line. An attempt waits TimeoutValue ms for
 // the final answer (RetryTimeout, doubled per retry when RetryIncremental); then the line
 // is written again while CanRetry allows (0x8112 each time), and at last the message
-// completes with kModemTooManyRetries (0x81000021).
+// completes with E_HN_MSG_TOO_MANY_RETRIES.
 //  - TNXChannel_ModemConfigureMessage: ConfigurationString is the command. OK gives 0, or
-//    kModemSimPinWanted (0x05000304) when an information line says "+CPIN: SIM PIN", or
-//    kModemConfigurationRefused (0x85000306) when it names another SIM state than READY;
-//    a bad ending gives kModemConfigurationRefused.
+//    S_HN_MODEM_SIM_PIN_WANTED when an information line says "+CPIN: SIM PIN", or
+//    E_HN_MODEM_CONFIG_REFUSED when it names another SIM state than READY;
+//    a bad ending gives E_HN_MODEM_CONFIG_REFUSED.
 //  - TNXChannel_ModemRequestMessage: as above, and ModemAnswer holds the information lines,
 //    each preceded by CR LF and nothing else before them: "AT+CSQ" answered "+CSQ: 31,99"
 //    gives ModemAnswer "\r\n+CSQ: 31,99" (the echo never appears in it). OK with an
-//    information line gives kModemRequestAnswered (0x05000305), OK without one
-//    kModemNoInformation (0x85000308), a bad ending kModemRequestRefused (0x85000307);
-//    "+CPIN: SIM PIN" gives kModemSimPinWanted as for a configuration string.
+//    information line gives S_HN_MODEM_REQUEST_ANSWERED, OK without one
+//    E_HN_MODEM_NO_INFORMATION, a bad ending E_HN_MODEM_REQUEST_REFUSED (0x85000307);
+//    "+CPIN: SIM PIN" gives S_HN_MODEM_SIM_PIN_WANTED as for a configuration string.
 //  - A configuration string must be one command line: an empty one, or one with a
 //    control character (CR, LF, Ctrl-Z, ESC ...), completes at once with
 //    E_HN_INVALID_MESSAGE, since it would make the modem run more than the one command.
@@ -42,12 +42,12 @@
 //    too, those not yet run stay in InMsgList with result 0.
 //  - TNXPID0011_SMSMessage (pushed): an SMS in text mode: "AT+CMGS="<RemotePhoneNumber>""
 //    then, after the modem's "> " prompt, the bytes of Data and Ctrl-Z. "+CMGS: <mr>" and
-//    OK complete it with 0; a refusal with kModemRequestRefused. A number that is not made
+//    OK complete it with 0; a refusal with E_HN_MODEM_REQUEST_REFUSED. A number that is not made
 //    of digits and '+', '#', '*' only, or a text holding Ctrl-Z or ESC (which would end the
 //    text early and let the rest run as commands), completes at once with
 //    E_HN_INVALID_MESSAGE. No prompt in time: ESC cancels the text input and the SMS is
 //    tried again while CanRetry allows; once the text is written it is never written a
-//    second time (no final answer then gives kModemTooManyRetries).
+//    second time (no final answer then gives E_HN_MSG_TOO_MANY_RETRIES).
 //
 // SMS received: with text mode and direct routing (the default configuration strings
 // "AT+CMGF=1" and "AT+CNMI=1,2,0,0,0"), the modem writes "+CMT: "<sender>",..." and the
@@ -88,12 +88,6 @@ namespace asio = boost::asio;
 using netmsg::TNXCustomMessage;
 
 namespace {
-
-constexpr int32_t kInvalidMessage = static_cast<int32_t>(0x81000022);
-constexpr int32_t kNotConnected = static_cast<int32_t>(0x85000000);
-constexpr int32_t kConnectFailed = static_cast<int32_t>(0x85000001);
-constexpr int32_t kWriteFailed = static_cast<int32_t>(0x85000004);
-constexpr int32_t kReadFailed = static_cast<int32_t>(0x85000005);
 
 constexpr uint32_t kLogInfo = 1;
 constexpr uint32_t kLogError = 2;
@@ -257,10 +251,10 @@ struct ModemChannel::Impl {
     auto notice = std::make_unique<netmsg::TNXChannel_ConnectGPRSModemMessage>();
     notice->MsgNumber = NextArrivalNumber();
     notice->SerialPort = serialNumber;
-    notice->ResultCode = kReadFailed;
+    notice->ResultCode = E_HN_CHNL_READ_FAILED;
     cb.arrive(std::move(notice));
     cb.notify(WM_HN_MANAGER_STATE, 1);
-    EndAll(kNotConnected);
+    EndAll(E_HN_CHNL_NOT_CONNECTED);
   }
 
   // ---- lines received ----
@@ -306,7 +300,7 @@ struct ModemChannel::Impl {
   void Enqueue(std::unique_ptr<Job> job) {
     if (queue.size() >= kMaxWaiting) {
       Log(kLogError, "Modem: too many messages waiting");
-      return Complete(std::move(job->message), kWriteFailed);
+      return Complete(std::move(job->message), E_HN_CHNL_WRITE_FAILED);
     }
     queue.push_back(std::move(job));
     if (!running) Next();
@@ -326,7 +320,7 @@ struct ModemChannel::Impl {
       // The port is open (Handle opened it); see that a modem answers.
       return Send(job.message.get(), "AT");
     }
-    if (!port) return FinishJob(kNotConnected);
+    if (!port) return FinishJob(E_HN_CHNL_NOT_CONNECTED);
     if (job.sms) {
       auto* sms = static_cast<netmsg::TNXPID0011_SMSMessage*>(job.message.get());
       return Send(sms, "AT+CMGS=\"" + sms->RemotePhoneNumber + "\"", Phase::kPrompt);
@@ -346,7 +340,7 @@ struct ModemChannel::Impl {
     auto* command = static_cast<netmsg::TNXChannel_ModemConfigureMessage*>(item);
     if (!IsOneCommandLine(command->ConfigurationString)) {
       Log(kLogError, "Modem: a configuration string must be one command line");
-      return ItemDone(kInvalidMessage);
+      return ItemDone(E_HN_INVALID_MESSAGE);
     }
     Send(item, command->ConfigurationString);
   }
@@ -390,7 +384,7 @@ struct ModemChannel::Impl {
       cb.notify(WM_HN_MANAGER_MSG_RETRIED, static_cast<intptr_t>(subject.MsgNumber));
       return Attempt();
     }
-    EndExchange(kModemTooManyRetries);
+    EndExchange(E_HN_MSG_TOO_MANY_RETRIES);
   }
 
   void OnPrompt() {
@@ -410,25 +404,25 @@ struct ModemChannel::Impl {
     if (job.connect) return EndExchange(0);  // a modem answered
     if (job.sms) {
       const bool sent = ending == Ending::kOk && ex.phase == Phase::kSmsText;
-      return EndExchange(sent ? 0 : kModemRequestRefused);
+      return EndExchange(sent ? 0 : E_HN_MODEM_REQUEST_REFUSED);
     }
     auto* request = dynamic_cast<netmsg::TNXChannel_ModemRequestMessage*>(ex.subject);
     int32_t result;
     if (request != nullptr) {
       request->ModemAnswer = ex.info;
       if (ending == Ending::kError)
-        result = kModemRequestRefused;
+        result = E_HN_MODEM_REQUEST_REFUSED;
       else if (ex.simPin)
-        result = kModemSimPinWanted;
+        result = S_HN_MODEM_SIM_PIN_WANTED;
       else if (ex.simOther)
-        result = kModemRequestRefused;
+        result = E_HN_MODEM_REQUEST_REFUSED;
       else
-        result = ex.info.empty() ? kModemNoInformation : kModemRequestAnswered;
+        result = ex.info.empty() ? E_HN_MODEM_NO_INFORMATION : S_HN_MODEM_REQUEST_ANSWERED;
     } else {
       if (ending == Ending::kError || ex.simOther)
-        result = kModemConfigurationRefused;
+        result = E_HN_MODEM_CONFIG_REFUSED;
       else
-        result = ex.simPin ? kModemSimPinWanted : 0;
+        result = ex.simPin ? S_HN_MODEM_SIM_PIN_WANTED : 0;
     }
     EndExchange(result);
   }
@@ -442,7 +436,7 @@ struct ModemChannel::Impl {
       if (result < 0) {
         Log(kLogError, "Modem: no modem answers on serial port " + std::to_string(serialNumber));
         ClosePort();
-        return FinishJob(kConnectFailed);
+        return FinishJob(E_HN_CHNL_CONNECT_FAILED);
       }
       cb.notify(WM_HN_MANAGER_STATE, 0);
       return FinishJob(0);
@@ -487,7 +481,7 @@ struct ModemChannel::Impl {
         }
       }
       if (job->connect) ClosePort();
-      Complete(std::move(job->message), job->connect ? kConnectFailed : result);
+      Complete(std::move(job->message), job->connect ? E_HN_CHNL_CONNECT_FAILED : result);
     }
     std::deque<std::unique_ptr<Job>> waiting;
     waiting.swap(queue);
@@ -524,12 +518,12 @@ void ModemChannel::Handle(std::unique_ptr<TNXCustomMessage> message) {
     // A new connect replaces the modem that was open.
     const bool wasOpen = m.port != nullptr;
     m.ClosePort();
-    m.EndAll(static_cast<int32_t>(0x85000002));  // E_HN_CHNL_DISCONNECTING
+    m.EndAll(E_HN_CHNL_DISCONNECTING);
     if (wasOpen) m.cb.notify(WM_HN_MANAGER_STATE, 1);
     std::string why;
     if (!m.OpenPort(*connect, why)) {
       m.Log(kLogError, "Modem: connect " + why);
-      return m.Complete(std::move(message), kConnectFailed);
+      return m.Complete(std::move(message), E_HN_CHNL_CONNECT_FAILED);
     }
     m.Log(kLogInfo, "Modem: connect " + why);
     job->connect = true;
@@ -540,7 +534,7 @@ void ModemChannel::Handle(std::unique_ptr<TNXCustomMessage> message) {
     });
     if (!IsPhoneNumber(sms->RemotePhoneNumber) || !textOk) {
       m.Log(kLogError, "Modem: an SMS needs a phone number of digits and a text without Ctrl-Z or ESC");
-      return m.Complete(std::move(message), kInvalidMessage);
+      return m.Complete(std::move(message), E_HN_INVALID_MESSAGE);
     }
     job->sms = true;
   } else if (dynamic_cast<netmsg::TNXBatchMessage*>(message.get()) != nullptr) {
@@ -548,10 +542,10 @@ void ModemChannel::Handle(std::unique_ptr<TNXCustomMessage> message) {
   } else if (auto* command = dynamic_cast<netmsg::TNXChannel_ModemConfigureMessage*>(message.get())) {
     if (!IsOneCommandLine(command->ConfigurationString)) {
       m.Log(kLogError, "Modem: a configuration string must be one command line");
-      return m.Complete(std::move(message), kInvalidMessage);
+      return m.Complete(std::move(message), E_HN_INVALID_MESSAGE);
     }
   } else {
-    return m.Complete(std::move(message), kInvalidMessage);
+    return m.Complete(std::move(message), E_HN_INVALID_MESSAGE);
   }
   job->message = std::move(message);
   if (job->connect) {

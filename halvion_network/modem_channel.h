@@ -19,22 +19,7 @@ class io_context;
 
 namespace halvion_network {
 
-// Result codes of modem messages, beside the general ones of the library.
-// A configuration string or request asked the SIM's state and the SIM wants its PIN
-// ("+CPIN: SIM PIN"); the driver answers with the PIN.
-constexpr int32_t kModemSimPinWanted = 0x05000304;
-// A request (TNXChannel_ModemRequestMessage) was answered: ModemAnswer holds the
-// information lines, each preceded by CR LF ("\r\n+CSQ: 31,99").
-constexpr int32_t kModemRequestAnswered = 0x05000305;
-// The modem refused a configuration string (ERROR, +CME ERROR, +CMS ERROR, or a SIM state
-// other than READY and SIM PIN).
-constexpr int32_t kModemConfigurationRefused = static_cast<int32_t>(0x85000306);
-// The modem refused a request or an SMS (ERROR, +CME ERROR, +CMS ERROR).
-constexpr int32_t kModemRequestRefused = static_cast<int32_t>(0x85000307);
-// The modem closed a request with OK but gave no information line.
-constexpr int32_t kModemNoInformation = static_cast<int32_t>(0x85000308);
-// The modem gave no final answer in time, on the first try and on every retry.
-constexpr int32_t kModemTooManyRetries = static_cast<int32_t>(0x81000021);
+// The result codes of modem messages are the library's (hn_manager.h).
 
 class ModemChannel {
  public:

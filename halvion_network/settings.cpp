@@ -34,6 +34,16 @@ bool IsDottedIPv4(const std::string& text) {
   return octets == 4;
 }
 
+std::optional<int64_t> DecimalNumber(const std::string& text) {
+  if (text.empty() || text.size() > 18) return {};
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return {};
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 std::optional<std::pair<std::string, uint16_t>> SplitHostPort(const std::string& text) {
   const size_t colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return {};
@@ -66,6 +76,8 @@ ChannelSettings::ChannelSettings() {
   // Malformed values in the environment are ignored, as if they were not set.
   const std::string bind = Environment("HN_BIND_ADDRESS");
   if (IsDottedIPv4(bind)) bindAddress_ = bind;
+  const auto buffer = DecimalNumber(Environment("HN_RECEIVE_BUFFER"));
+  if (buffer && *buffer <= kMaxReceiveBuffer) receiveBuffer_ = static_cast<int32_t>(*buffer);
   const std::string service = Environment("HN_LOCATING_SERVICE");
   if (IsLocatingService(service)) locatingService_ = service;
 }
@@ -79,6 +91,18 @@ bool ChannelSettings::SetBindAddress(const std::string& address) {
   if (!address.empty() && !IsDottedIPv4(address)) return false;
   std::lock_guard lock(mutex_);
   bindAddress_ = address;
+  return true;
+}
+
+int32_t ChannelSettings::ReceiveBuffer() {
+  std::lock_guard lock(mutex_);
+  return receiveBuffer_;
+}
+
+bool ChannelSettings::SetReceiveBuffer(int32_t bytes) {
+  if (bytes < 0 || bytes > kMaxReceiveBuffer) return false;
+  std::lock_guard lock(mutex_);
+  receiveBuffer_ = bytes;
   return true;
 }
 

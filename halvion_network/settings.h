@@ -1,7 +1,7 @@
 // Process-wide settings of the library's channels: the local address listeners bind to,
-// the device path behind each numbered serial port, and the locating service that WAN
-// address registrations go to. Each is read from the environment when first asked for
-// and may be replaced by the hn_set_* calls of hn_manager.h.
+// the receive buffer asked for datagram sockets, the device path behind each numbered
+// serial port, and the locating service that WAN address registrations go to. Each is read from the
+// environment when first asked for and may be replaced by the hn_set_* calls of hn_manager.h.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +17,19 @@ class ChannelSettings {
   // The one set of the process; never destroyed.
   static ChannelSettings& Instance();
 
-  // Dotted IPv4 address listeners bind to; empty means all addresses.
-  // Environment: HN_BIND_ADDRESS.
+  // Dotted IPv4 address that listeners whose configuration names no address of their own
+  // (0.0.0.0 or none) bind to; empty means all addresses. Environment: HN_BIND_ADDRESS.
   std::string BindAddress();
   // False when `address` is neither empty nor a dotted IPv4 address.
   bool SetBindAddress(const std::string& address);
+
+  // Bytes of kernel receive buffer asked for each datagram socket; 0 keeps the kernel's
+  // default. Environment: HN_RECEIVE_BUFFER (decimal bytes), default kDefaultReceiveBuffer.
+  static constexpr int32_t kDefaultReceiveBuffer = 4 << 20;
+  static constexpr int32_t kMaxReceiveBuffer = 1 << 30;
+  int32_t ReceiveBuffer();
+  // False for a value below 0 or above kMaxReceiveBuffer.
+  bool SetReceiveBuffer(int32_t bytes);
 
   // Device path of serial port `number` (1, 2, ...): the path set by SetSerialPortPath,
   // else HN_SERIAL_PORT_<number> from the environment, else /dev/ttyS<number - 1>.
@@ -42,6 +50,7 @@ class ChannelSettings {
 
   std::mutex mutex_;  // guards everything below
   std::string bindAddress_;
+  int32_t receiveBuffer_ = kDefaultReceiveBuffer;
   std::unordered_map<int32_t, std::string> serialPaths_;
   std::string locatingService_;
 };
@@ -52,5 +61,7 @@ std::optional<std::pair<std::string, uint16_t>> SplitHostPort(const std::string&
 bool IsLocatingService(const std::string& text);
 // True for a dotted IPv4 address of four decimal numbers 0-255.
 bool IsDottedIPv4(const std::string& text);
+// The value of a decimal number of at most 18 digits, empty for any other text.
+std::optional<int64_t> DecimalNumber(const std::string& text);
 
 }  // namespace halvion_network

@@ -38,7 +38,9 @@ void TNXMemoryStream::SetCapacity(int64_t capacity) {
     if (capacity == 0) {
       std::vector<uint8_t>().swap(data_);
     } else if (capacity > static_cast<int64_t>(data_.capacity())) {
-      data_.reserve(static_cast<size_t>(capacity));
+      // The bytes' room grows by half again at least (the stream's Capacity stays as
+      // asked), so that a stream written piece by piece is not moved on every write.
+      data_.reserve(std::max(static_cast<size_t>(capacity), data_.capacity() + data_.capacity() / 2));
     }
   } catch (const std::bad_alloc&) {
     throw foundation::EStreamError(kOutOfMemory);

@@ -1,17 +1,45 @@
 #include "platform/guid.h"
 
 #include <openssl/rand.h>
+#include <pthread.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
 namespace platform {
 
+namespace {
+
+// The cryptographic source is asked for a block of bytes at a time, not for each GUID:
+// one call costs far more than the 16 bytes it gives (every message object takes a GUID).
+// A forked child draws afresh, so that it never repeats the GUIDs of its parent.
+std::atomic<uint64_t> gForks{0};
+
+struct RandomBlock {
+  unsigned char bytes[64 * sizeof(Guid)];
+  size_t used = sizeof bytes;
+  uint64_t forks = 0;
+};
+
+}  // namespace
+
 Guid CreateGuid() {
+  static const bool watchingForks =
+      pthread_atfork(nullptr, nullptr, [] { gForks.fetch_add(1, std::memory_order_relaxed); }) == 0;
+  (void)watchingForks;
+  thread_local RandomBlock block;
+  const uint64_t forks = gForks.load(std::memory_order_relaxed);
+  if (block.used + sizeof(Guid) > sizeof block.bytes || block.forks != forks) {
+    if (RAND_bytes(block.bytes, sizeof block.bytes) != 1)
+      throw std::runtime_error("No random source for a new GUID");
+    block.used = 0;
+    block.forks = forks;
+  }
   Guid guid;
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(&guid), sizeof guid) != 1)
-    throw std::runtime_error("No random source for a new GUID");
+  std::memcpy(&guid, block.bytes + block.used, sizeof guid);
+  block.used += sizeof guid;
   guid.D3 = static_cast<uint16_t>((guid.D3 & 0x0FFF) | 0x4000);  // version 4
   guid.D4[0] = static_cast<uint8_t>((guid.D4[0] & 0x3F) | 0x80);   // RFC 4122 variant
   return guid;

@@ -7,7 +7,6 @@
 //
 // The driver's log lines go to the network library's debug sink: HN_DEBUG_LOG names a file
 // or "stderr"; when it is not set, this host sets it to "stderr" for itself.
-#include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -17,39 +16,16 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "driver/exports/host_messages.h"
 #include "driver/exports/hvnet_exports.h"
+#include "driver/testing/hvnet_library.h"
 #include "platform/folders.h"
 #include "platform/thread_messages.h"
 #include "platform/waitable.h"
 
 namespace {
-
-template <class Fn>
-Fn Resolve(void* library, const char* name) {
-  auto fn = reinterpret_cast<Fn>(dlsym(library, name));
-  if (fn == nullptr) std::fprintf(stderr, "hvnet_host: %s is missing: %s\n", name, dlerror());
-  return fn;
-}
-
-#define HVNET_FN(name) decltype(&::name) name = Resolve<decltype(&::name)>(library, #name)
-struct Driver {
-  explicit Driver(void* lib) : library(lib) {}
-  void* library;
-  HVNET_FN(InitHVNETDriverEx);
-  HVNET_FN(FreeHVNETDriver);
-  HVNET_FN(ConfigureMemoryLog);
-  HVNET_FN(StopHVNET);
-  HVNET_FN(StartHVNET);
-  HVNET_FN(GetRegisteredAccountCount);
-  HVNET_FN(GetEventWaitForStatus);
-  bool Complete() const {
-    return InitHVNETDriverEx && FreeHVNETDriver && ConfigureMemoryLog && StopHVNET &&
-           StartHVNET && GetRegisteredAccountCount && GetEventWaitForStatus;
-  }
-};
-#undef HVNET_FN
 
 std::string DefaultLibraryPath() {
 #ifdef HVNET_LIBRARY_PATH
@@ -98,13 +74,16 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  void* library = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    std::fprintf(stderr, "hvnet_host: cannot load %s: %s\n", libraryPath.c_str(), dlerror());
+  const hvnet_test::HvnetLibrary driver(libraryPath);
+  if (!driver.Loaded()) {
+    std::fprintf(stderr, "hvnet_host: cannot load %s: %s\n", libraryPath.c_str(),
+                 driver.Error().c_str());
     return 1;
   }
-  Driver driver(library);
-  if (!driver.Complete()) return 1;
+  const std::vector<std::string> missing = driver.Missing();
+  for (const std::string& name : missing)
+    std::fprintf(stderr, "hvnet_host: %s is missing\n", name.c_str());
+  if (!missing.empty()) return 1;
   std::printf("hvnet_host: loaded %s\n", libraryPath.c_str());
 
   platform::Event ready(true, false);

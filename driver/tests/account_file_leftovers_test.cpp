@@ -15,6 +15,7 @@
 #include "driver/account_registry.h"
 #include "driver/driver_settings.h"
 #include "driver/nrx840.h"
+#include "driver/testing/driver_support.h"
 #include "driver/tests/reporting_fixture.h"
 #include "platform/thread_messages.h"
 
@@ -45,11 +46,7 @@ class AccountFileLeftovers : public ::testing::Test {
     platform::CloseMessageQueue();
   }
 
-  std::unique_ptr<TNRX840> NewDriver() {
-    auto driver = std::make_unique<TNRX840>();
-    driver->fClientThreadID = platform::CurrentThreadId();
-    return driver;
-  }
+  std::unique_ptr<TNRX840> NewDriver() { return hvnet_test::NewDriverHostedHere(); }
 
   // A save that dies before its rename; its temporary file stays.
   void CrashDuringSave(TNRX840& driver) {

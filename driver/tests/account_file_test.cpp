@@ -3,7 +3,6 @@
 // missing key, a crash between writing and renaming, backups and restores), and the life
 // of the file and the import as a host meets them through libHVNET.so: a host thread that
 // answers the duplicate questions of an import, cancels it or frees the driver during it.
-#include <dlfcn.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -26,8 +25,9 @@
 #include "driver/exports/host_messages.h"
 #include "driver/exports/hvnet_exports.h"
 #include "driver/nrx840.h"
-#include "driver/tests/driver_test_support.h"
-#include "driver/tests/log_capture.h"
+#include "driver/testing/driver_support.h"
+#include "driver/testing/hvnet_library.h"
+#include "driver/testing/log_capture.h"
 #include "netmsg/crypto_adapters.h"
 #include "platform/thread_messages.h"
 
@@ -44,8 +44,6 @@ using ::testing::ElementsAre;
 using ::testing::Field;
 using ::testing::HasSubstr;
 
-constexpr int32_t kEFail = static_cast<int32_t>(0x80004005u);
-constexpr int32_t kDone = 0x02001150;
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -55,27 +53,17 @@ std::vector<uint8_t> KeyBytes(uint8_t first) {
   return key;
 }
 
-// A temporary folder of the test's own with the account-key setting pointing into it.
+// A temporary folder of the test's own, and the account-key setting pointing at a file of
+// its own.
 class TestFolder {
  public:
-  TestFolder() {
-    char path[] = "/tmp/hvnet_accf_XXXXXX";
-    if (::mkdtemp(path) != nullptr) path_ = path;
-    keyPath_ = path_ + "/keys/account.key";
-    ::setenv("HVNET_ACCOUNT_KEY_FILE", keyPath_.c_str(), 1);
-  }
-  ~TestFolder() {
-    ::unsetenv("HVNET_ACCOUNT_KEY_FILE");
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& Folder() const { return path_; }
-  const std::string& KeyPath() const { return keyPath_; }
+  std::string Path(const std::string& name) const { return folder_.Path() + "/" + name; }
+  const std::string& Folder() const { return folder_.Path(); }
+  const std::string& KeyPath() const { return keyFile_.Path(); }
   // Names in the folder that start with `prefix`.
   std::vector<std::string> Names(const std::string& prefix) const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) {
+    for (const auto& entry : fs::directory_iterator(folder_.Path())) {
       const std::string name = entry.path().filename().string();
       if (name.rfind(prefix, 0) == 0) names.push_back(name);
     }
@@ -83,8 +71,8 @@ class TestFolder {
   }
 
  private:
-  std::string path_;
-  std::string keyPath_;
+  hvnet_test::TempFolder folder_;
+  hvnet_test::AccountKeyFile keyFile_;
 };
 
 std::string ReadFile(const std::string& path) {
@@ -310,11 +298,7 @@ class AccountFileDriver : public ::testing::Test {
     platform::CloseMessageQueue();
   }
 
-  std::unique_ptr<TNRX840> NewDriver() {
-    auto driver = std::make_unique<TNRX840>();
-    driver->fClientThreadID = platform::CurrentThreadId();
-    return driver;
-  }
+  std::unique_ptr<TNRX840> NewDriver() { return hvnet_test::NewDriverHostedHere(); }
   // The host messages posted so far, as (message, wParam, lParam).
   std::vector<std::tuple<uint32_t, uintptr_t, intptr_t>> Host() {
     std::vector<std::tuple<uint32_t, uintptr_t, intptr_t>> out;
@@ -361,8 +345,8 @@ TEST_F(AccountFileDriver, SavedListLoadsBackWholeWithTheHostTold) {
   EXPECT_TRUE(read->fRegistered);
   EXPECT_EQ(loading->fAccounts.GetItem(1)->fAccountId, 3);
   EXPECT_EQ(loading->fMaxAccountID, 7);
-  EXPECT_THAT(Host(), ElementsAre(std::make_tuple(1126u, 7u, 0x02001111),
-                                  std::make_tuple(1126u, 3u, 0x02001111), std::make_tuple(1182u, 0u, 0)));
+  EXPECT_THAT(Host(), ElementsAre(std::make_tuple(WM_AccountRegistration, 7u, S_HVNET_ACCOUNT_LOADED),
+                                  std::make_tuple(WM_AccountRegistration, 3u, S_HVNET_ACCOUNT_LOADED), std::make_tuple(WM_AccountsLoaded, 0u, 0)));
   EXPECT_THAT(ErrorLines(), ::testing::IsEmpty());
 }
 
@@ -435,7 +419,7 @@ TEST_F(AccountFileDriver, FileThatCannotBeReadIsNeverOverwritten) {
     auto driver = NewDriver();
     driver->fAccounts.Add(MakeAccount({7, 7, 7, 7, 7, 7}, {1, 1, 1, 1}, 1, 0).release());
     log_.Take();
-    EXPECT_EQ(driver->LoadFromFile(accountFile_, false), kEFail) << c.name;
+    EXPECT_EQ(driver->LoadFromFile(accountFile_, false), HVNET_E_FAIL) << c.name;
     // The list stays as it was; the file goes aside, loudly.
     EXPECT_EQ(driver->fAccounts.GetCount(), 1) << c.name;
     EXPECT_THAT(ErrorLines(), Contains(HasSubstr(c.reason))) << c.name;
@@ -458,7 +442,7 @@ TEST_F(AccountFileDriver, CrashBetweenWritingAndRenamingLeavesTheOldFile) {
 
   driver->fAccounts.Add(MakeAccount({6, 5, 4, 3, 2, 1}, {4, 3, 2, 1}, 2, 0x20).release());
   accfile::SetStopAfterTemporaryFile(true);
-  EXPECT_EQ(driver->SaveToFile(accountFile_, true), kEFail);
+  EXPECT_EQ(driver->SaveToFile(accountFile_, true), HVNET_E_FAIL);
   accfile::SetStopAfterTemporaryFile(false);
   // The new text reached its temporary file only.
   EXPECT_EQ(folder_.Names("HVNET.acc.tmp-").size(), 1u);
@@ -491,13 +475,13 @@ TEST_F(AccountFileDriver, BackupAndRestore) {
 
   log_.Take();
   driver->ConfigureHVNETBackupSettings(u"/nonexistent/backups");
-  EXPECT_EQ(driver->BackupAccounts(), static_cast<int32_t>(0x82001151u));
+  EXPECT_EQ(driver->BackupAccounts(), E_HVNET_BACKUP_DIR_NOT_FOUND);
   EXPECT_EQ(log_.Take(), (std::vector<LogLine>{
                              {kInfo, "TNRX840.BackupAccounts: BEGIN"},
                              {kError, "BackupAccounts - Invalid directory /nonexistent/backups"}}));
 
   driver->ConfigureHVNETBackupSettings(backups16.c_str());
-  EXPECT_EQ(driver->BackupAccounts(), kDone);
+  EXPECT_EQ(driver->BackupAccounts(), S_HVNET_ACCOUNT_FILE_DONE);
   const auto names = [&] {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(backups)) out.push_back(e.path().filename().string());
@@ -514,60 +498,37 @@ TEST_F(AccountFileDriver, BackupAndRestore) {
   driver->ClearAccountList();
   const std::string backup = backups + "/" + names[0];
   const std::u16string backup16(backup.begin(), backup.end());
-  EXPECT_EQ(driver->RestoreAccounts(backup16.c_str()), kDone);
+  EXPECT_EQ(driver->RestoreAccounts(backup16.c_str()), S_HVNET_ACCOUNT_FILE_DONE);
   ASSERT_EQ(driver->fAccounts.GetCount(), 2);
   EXPECT_EQ(driver->fAccounts.GetItem(1)->fAccountId, 8);
   EXPECT_EQ(driver->fAccounts.GetItem(1)->fAccountKey, KeyBytes(0x20));
-  EXPECT_THAT(Host(), ElementsAre(std::make_tuple(1126u, 4u, 0x02001111),
-                                  std::make_tuple(1126u, 8u, 0x02001111), std::make_tuple(1182u, 0u, 0)));
+  EXPECT_THAT(Host(), ElementsAre(std::make_tuple(WM_AccountRegistration, 4u, S_HVNET_ACCOUNT_LOADED),
+                                  std::make_tuple(WM_AccountRegistration, 8u, S_HVNET_ACCOUNT_LOADED), std::make_tuple(WM_AccountsLoaded, 0u, 0)));
   // The restore does not write the account file.
   EXPECT_FALSE(fs::exists(accountFile_));
 
   log_.Take();
-  EXPECT_EQ(driver->RestoreAccounts(u"/nonexistent/HVNET_x.acc"), static_cast<int32_t>(0x82001152u));
+  EXPECT_EQ(driver->RestoreAccounts(u"/nonexistent/HVNET_x.acc"), E_HVNET_FILE_NOT_FOUND);
   EXPECT_EQ(log_.Take(), (std::vector<LogLine>{
                              {kInfo, "TNRX840.RestoreAccounts: BEGIN"},
                              {kError, "BackupAccounts - Invalid file name /nonexistent/HVNET_x.acc"}}));
   // A backup that cannot be read is not reported as restored, and the list stays.
   WriteFile(backup, "not a cipher text");
-  EXPECT_EQ(driver->RestoreAccounts(backup16.c_str()), kEFail);
+  EXPECT_EQ(driver->RestoreAccounts(backup16.c_str()), HVNET_E_FAIL);
   EXPECT_EQ(driver->fAccounts.GetCount(), 2);
 }
 
 // ---------------------------------------------------------------------------------------
 // Through libHVNET.so, as a host meets the file and the import
 
-void* Library() {
-  static void* handle = dlopen(HVNET_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-  return handle;
-}
-
-template <class Fn>
-Fn Resolve(const char* name) {
-  return reinterpret_cast<Fn>(dlsym(Library(), name));
-}
-
-#define HVNET_FN(name) const decltype(&::name) name = Resolve<decltype(&::name)>(#name)
-struct Hvnet {
-  HVNET_FN(InitHVNETDriverEx);
-  HVNET_FN(FreeHVNETDriver);
-  HVNET_FN(ConfigureMemoryLog);
-  HVNET_FN(ConfigureACCFile);
-  HVNET_FN(InsertAccount);
-  HVNET_FN(GetRegisteredAccountCount);
-  HVNET_FN(GetRegisteredAccountFromID);
-  HVNET_FN(ImportNRX840Accounts);
-  HVNET_FN(ImportNRX840AccountOverwrite);
-  HVNET_FN(ImportNRX840AccountCancel);
-};
-#undef HVNET_FN
+using Hvnet = hvnet_test::HvnetLibrary;
 
 using HostMessage = std::tuple<uint32_t, uintptr_t, intptr_t>;
 
 class AccountFileHost : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(Library(), nullptr) << dlerror();
+    ASSERT_TRUE(hvnet_test::Exports().Loaded()) << hvnet_test::Exports().Error();
     platform::EnsureMessageQueue();
     host_ = platform::CurrentThreadId();
     TMemoryLogParameters log{{1, 0}};
@@ -626,7 +587,7 @@ class AccountFileHost : public ::testing::Test {
     return seen;
   }
 
-  Hvnet api_;
+  const Hvnet& api_ = hvnet_test::Exports();
   TestFolder folder_;
   LogCapture log_;
   std::string accountFile_;
@@ -645,8 +606,8 @@ TEST_F(AccountFileHost, AccountsOutliveTheDriverInTheirFile) {
   api_.InitHVNETDriverEx(host_, 1, 0);
   std::vector<HostMessage> seen;
   for (const auto& m : hvnet_test::TakeHostMessages()) seen.emplace_back(m.message, m.wParam, m.lParam);
-  EXPECT_THAT(seen, ElementsAre(HostMessage{1126u, 21u, 0x02001111}, HostMessage{1126u, 22u, 0x02001111},
-                                HostMessage{1182u, 0u, 0}));
+  EXPECT_THAT(seen, ElementsAre(HostMessage{WM_AccountRegistration, 21u, S_HVNET_ACCOUNT_LOADED}, HostMessage{WM_AccountRegistration, 22u, S_HVNET_ACCOUNT_LOADED},
+                                HostMessage{WM_AccountsLoaded, 0u, 0}));
   EXPECT_EQ(api_.GetRegisteredAccountCount(), 2);
   TRegisteredAccountInfo info{};
   ASSERT_EQ(api_.GetRegisteredAccountFromID(&info, 22), 0);
@@ -673,20 +634,20 @@ TEST_F(AccountFileHost, ImportAsksAboutDuplicatesAndFollowsTheAnswers) {
       Line("57, 0, 256", "153,153,0,0", 0, 0x60, ",,0,") +    // C again: an update
       "57,BROKEN,\r\n";                                        // a line that cannot be read
   log_.Take();
-  ASSERT_EQ(Import(plain), kDone);
+  ASSERT_EQ(Import(plain), S_HVNET_ACCOUNT_FILE_DONE);
   int question = 0;
   const auto seen = RunHost(1, [&](uintptr_t) {
     // Overwrite the first duplicate, keep the second.
     api_.ImportNRX840AccountOverwrite(++question == 1 ? 1 : 0, 0);
   });
   // New ids follow the highest one (2).
-  EXPECT_THAT(seen, ElementsAre(HostMessage{1156u, 1u, 5}, HostMessage{1126u, 3u, 0x02001114},
-                                HostMessage{1156u, 2u, 5}, HostMessage{1155u, 4u, 0},
-                                HostMessage{1130u, 1u, 0x02001151}, HostMessage{1126u, 4u, 0x02001114},
-                                HostMessage{1156u, 3u, 5}, HostMessage{1155u, 5u, 0},
-                                HostMessage{1156u, 4u, 5}, HostMessage{1126u, 3u, 0x02001115},
-                                HostMessage{1156u, 5u, 5}, HostMessage{1182u, 0u, 0},
-                                HostMessage{1157u, 3u, 0}));
+  EXPECT_THAT(seen, ElementsAre(HostMessage{WM_ImportProgress, 1u, 5}, HostMessage{WM_AccountRegistration, 3u, S_HVNET_ACCOUNT_IMPORTED},
+                                HostMessage{WM_ImportProgress, 2u, 5}, HostMessage{WM_ImportAccountExists, 4u, 0},
+                                HostMessage{WM_AccountUnregistered, 1u, S_HVNET_ACCOUNT_UNREGISTERED}, HostMessage{WM_AccountRegistration, 4u, S_HVNET_ACCOUNT_IMPORTED},
+                                HostMessage{WM_ImportProgress, 3u, 5}, HostMessage{WM_ImportAccountExists, 5u, 0},
+                                HostMessage{WM_ImportProgress, 4u, 5}, HostMessage{WM_AccountRegistration, 3u, S_HVNET_ACCOUNT_IMPORT_REPLACED},
+                                HostMessage{WM_ImportProgress, 5u, 5}, HostMessage{WM_AccountsLoaded, 0u, 0},
+                                HostMessage{WM_ImportDone, 3u, 0}));
   EXPECT_FALSE(Exists(1));
   EXPECT_TRUE(Exists(2));
   EXPECT_TRUE(Exists(3));
@@ -705,10 +666,10 @@ TEST_F(AccountFileHost, ApplyToAllKeepsEveryLaterDuplicateWithoutAsking) {
   Insert(1, {0xA1, 0, 0, 0, 0, 1}, {0x12, 0x34, 0, 0}, 0x10);
   hvnet_test::TakeHostMessages();
   ASSERT_EQ(Import(Line("209, 0, 256", "18,52,0,0", 0, 0x40) + Line("210, 0, 256", "18,52,0,0", 0, 0x50)),
-            kDone);
+            S_HVNET_ACCOUNT_FILE_DONE);
   const auto seen = RunHost(1, [&](uintptr_t) { api_.ImportNRX840AccountOverwrite(0, 1); });
-  EXPECT_THAT(seen, ElementsAre(HostMessage{1156u, 1u, 2}, HostMessage{1155u, 2u, 0},
-                                HostMessage{1156u, 2u, 2}, HostMessage{1157u, 0u, 0}));
+  EXPECT_THAT(seen, ElementsAre(HostMessage{WM_ImportProgress, 1u, 2}, HostMessage{WM_ImportAccountExists, 2u, 0},
+                                HostMessage{WM_ImportProgress, 2u, 2}, HostMessage{WM_ImportDone, 0u, 0}));
   EXPECT_EQ(api_.GetRegisteredAccountCount(), 1);
 }
 
@@ -717,11 +678,11 @@ TEST_F(AccountFileHost, CancelAsTheAnswerEndsTheImport) {
   Insert(1, {0xA1, 0, 0, 0, 0, 1}, {0x12, 0x34, 0, 0}, 0x10);
   hvnet_test::TakeHostMessages();
   ASSERT_EQ(Import(Line("209, 0, 256", "18,52,0,0", 0, 0x40) + Line("57, 0, 256", "1,1,0,0", 0, 0x50)),
-            kDone);
+            S_HVNET_ACCOUNT_FILE_DONE);
   const auto seen = RunHost(2, [&](uintptr_t) { EXPECT_EQ(api_.ImportNRX840AccountCancel(), 0); });
   // The end is told with the duplicate counted, then without it.
-  EXPECT_THAT(seen, ElementsAre(HostMessage{1156u, 1u, 2}, HostMessage{1155u, 2u, 0},
-                                HostMessage{1157u, 1u, 0}, HostMessage{1157u, 0u, 0}));
+  EXPECT_THAT(seen, ElementsAre(HostMessage{WM_ImportProgress, 1u, 2}, HostMessage{WM_ImportAccountExists, 2u, 0},
+                                HostMessage{WM_ImportDone, 1u, 0}, HostMessage{WM_ImportDone, 0u, 0}));
   EXPECT_EQ(api_.GetRegisteredAccountCount(), 1);
 }
 
@@ -729,21 +690,21 @@ TEST_F(AccountFileHost, OneImportAtATimeAndFreeingCancelsIt) {
   api_.InitHVNETDriverEx(host_, 1, 0);
   Insert(1, {0xA1, 0, 0, 0, 0, 1}, {0x12, 0x34, 0, 0}, 0x10);
   hvnet_test::TakeHostMessages();
-  ASSERT_EQ(Import(Line("209, 0, 256", "18,52,0,0", 0, 0x40)), kDone);
+  ASSERT_EQ(Import(Line("209, 0, 256", "18,52,0,0", 0, 0x40)), S_HVNET_ACCOUNT_FILE_DONE);
   platform::ThreadMessage msg;
   do {
     ASSERT_TRUE(hvnet_test::WaitForHostMessage(msg));
   } while (msg.message != WM_ImportAccountExists);
   // The first import waits for the host's answer.
   log_.Take();
-  EXPECT_EQ(Import(Line("57, 0, 256", "1,1,0,0", 0, 0x50)), kEFail);
+  EXPECT_EQ(Import(Line("57, 0, 256", "1,1,0,0", 0, 0x50)), HVNET_E_FAIL);
   EXPECT_THAT(log_.Take(), Contains(LogLine{kError, "ImportFromFile: an import is running already"}));
 
   // Freeing the driver cancels the import and waits for its thread.
   EXPECT_TRUE(api_.FreeHVNETDriver());
   std::vector<HostMessage> seen;
   for (const auto& m : hvnet_test::TakeHostMessages()) seen.emplace_back(m.message, m.wParam, m.lParam);
-  EXPECT_THAT(seen, ElementsAre(HostMessage{1157u, 1u, 0}, HostMessage{1157u, 0u, 0}));
+  EXPECT_THAT(seen, ElementsAre(HostMessage{WM_ImportDone, 1u, 0}, HostMessage{WM_ImportDone, 0u, 0}));
   // The list was saved without the cancelled account.
   api_.InitHVNETDriverEx(host_, 1, 0);
   EXPECT_EQ(api_.GetRegisteredAccountCount(), 1);
@@ -755,8 +716,8 @@ TEST_F(AccountFileHost, ImportWithoutTheInstallationKeyCannotStart) {
   WriteFile(path, Encipher(Line("1,2,3", "1,1,1,1", 5, 0), "ANOTHERRECEIVERSKEY0123456789ABC"));
   fs::remove(folder_.KeyPath());
   const std::u16string path16(path.begin(), path.end());
-  EXPECT_EQ(api_.ImportNRX840Accounts(path16.c_str()), kEFail);
-  EXPECT_EQ(api_.ImportNRX840Accounts(u"/nonexistent/import.acc"), static_cast<int32_t>(0x82001152u));
+  EXPECT_EQ(api_.ImportNRX840Accounts(path16.c_str()), HVNET_E_FAIL);
+  EXPECT_EQ(api_.ImportNRX840Accounts(u"/nonexistent/import.acc"), E_HVNET_FILE_NOT_FOUND);
   EXPECT_TRUE(hvnet_test::TakeHostMessages().empty());
 }
 

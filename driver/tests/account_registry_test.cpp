@@ -37,9 +37,9 @@ TEST(AccountList, LookupsAndByteRules) {
   list.Add(NewAccount(5, mac1, tartIP));
   list.Add(NewAccount(9, mac1, tartSMS));
   list.Add(NewAccount(7, mac2, tartIP));
-  list.GetItem(0)->fAccountNo = {0x12, 0x34, 0x56, 0x78};
+  list.GetItem(0)->SetAccountNo({0x12, 0x34, 0x56, 0x78});
   list.GetItem(0)->fPanelSerialNo = {1, 2, 3, 4};
-  list.GetItem(2)->fAccountNo = {0x12, 0x34, 0x56, 0x78};
+  list.GetItem(2)->SetAccountNo({0x12, 0x34, 0x56, 0x78});
   list.GetItem(2)->fPanelSerialNo = {9, 9, 9, 9};
 
   EXPECT_EQ(list.GetTNXIPRAccount(9)->fRegistrationType, tartSMS);

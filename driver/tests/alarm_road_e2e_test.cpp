@@ -22,7 +22,7 @@
 #include "driver/frame_handler.h"
 #include "driver/nrx840.h"
 #include "driver/reporting_frames.h"
-#include "driver/tests/driver_test_support.h"
+#include "driver/testing/driver_support.h"
 #include "driver/tests/reporting_fixture.h"
 #include "platform/clock.h"
 #include "platform/thread_messages.h"
@@ -169,10 +169,8 @@ struct ReceiverEventConfig {
 class AlarmRoadEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitHVNETEx(host_.Id(), false, 0);
-    receiver_ = ReceiverSingleton();
+    receiver_ = hvnet_test::InitReceiver(host_, u"road-pass");
     ASSERT_NE(receiver_, nullptr);
-    receiver_->ConfigureHVNETPassword(u"road-pass", 9);
     TSecurityProfileEx profile{};
     profile.ProfileID = 1;
     profile.PollingInterval = 30;
@@ -187,11 +185,7 @@ class AlarmRoadEndToEnd : public ::testing::Test {
     Configure({{3, "354", false}, {4, "354", false}, {5, "350", true}, {6, "350", true},
                {16, "350", true}, {17, "350", true}});
 
-    TWAN_Parameters wan = hvnet_test::LoopbackWAN();
-    receiver_->ConfigureWAN(&wan);
-    const auto listening = host_.WaitFor(WM_WANListening);
-    ASSERT_TRUE(listening);
-    wanPort_ = static_cast<uint16_t>(listening->wParam);
+    wanPort_ = hvnet_test::StartLoopbackWAN(*receiver_, host_);
     ASSERT_NE(wanPort_, 0);
   }
   void TearDown() override { FreeHVNET(); }
@@ -263,7 +257,9 @@ class AlarmRoadEndToEnd : public ::testing::Test {
     if (registered) accountId_ = static_cast<int32_t>(registered->wParam);
     auto link = panel->Link(5s, &error);
     EXPECT_TRUE(link) << error;
-    if (link) EXPECT_EQ(link->subCommand, ipr::kSubProfileUpdate);
+    if (link) {
+      EXPECT_EQ(link->subCommand, ipr::kSubProfileUpdate);
+    }
     return panel;
   }
 

@@ -4,7 +4,6 @@
 // connecting to the output device over TCP, and the same output device on a serial line
 // (a pseudo-terminal).
 #include <arpa/inet.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <pty.h>
@@ -27,8 +26,9 @@
 #include "driver/exports/host_messages.h"
 #include "driver/exports/hvnet_exports.h"
 #include "driver/nrx840.h"
-#include "driver/tests/driver_test_support.h"
-#include "driver/tests/log_capture.h"
+#include "driver/testing/driver_support.h"
+#include "driver/testing/hvnet_library.h"
+#include "driver/testing/log_capture.h"
 #include "halvion_network/hn_manager.h"
 #include "platform/thread_messages.h"
 #include "tools/peers/automation_sim.h"
@@ -40,30 +40,7 @@ using namespace std::chrono_literals;
 constexpr auto kLimit = 20s;
 constexpr uint8_t kTrailer = 0x14;
 
-void* Library() {
-  static void* handle = dlopen(HVNET_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-  return handle;
-}
-
-#define HVNET_FN(name) \
-  const decltype(&::name) name = reinterpret_cast<decltype(&::name)>(dlsym(Library(), #name))
-struct Hvnet {
-  HVNET_FN(InitHVNETDriverEx);
-  HVNET_FN(FreeHVNETDriver);
-  HVNET_FN(ConfigureMemoryLog);
-  HVNET_FN(ConfigureWAN);
-  HVNET_FN(ConfigureOutputDevice);
-  HVNET_FN(StartWAN);
-  HVNET_FN(StartOutput);
-  HVNET_FN(StopOutput);
-  HVNET_FN(StartCMS);
-};
-#undef HVNET_FN
-
-const Hvnet& Api() {
-  static const Hvnet api;
-  return api;
-}
+using hvnet_test::Exports;
 
 void SendDatagram(uint16_t port, const std::vector<uint8_t>& bytes) {
   const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -112,26 +89,26 @@ class HostThread : public hvnet_test::HostThread {
   void React(const platform::ThreadMessage& msg) override {
     switch (msg.message) {
       case WM_OutputDeviceConfigured:
-        if (msg.lParam == 1) Api().StartOutput();
+        if (msg.lParam == 1) Exports().StartOutput();
         break;
       case WM_WANConfigured:
-        if (msg.lParam == 1) Api().StartWAN();
+        if (msg.lParam == 1) Exports().StartWAN();
         break;
       case WM_CMSDeviceConfigured:
-        if (msg.lParam == 1) Api().StartCMS();
+        if (msg.lParam == 1) Exports().StartCMS();
         break;
       case WM_OutputSocketClosed: {
-        Api().StopOutput();
+        Exports().StopOutput();
         TOutputDevice_Parameters params;
         {
           std::lock_guard lock(mutex_);
           params = output_;
         }
-        Api().ConfigureOutputDevice(&params);
+        Exports().ConfigureOutputDevice(&params);
         break;
       }
       case WM_OutputDisconnected:
-        Api().StartOutput();
+        Exports().StartOutput();
         break;
       default:
         break;
@@ -145,15 +122,15 @@ class HostThread : public hvnet_test::HostThread {
 class ChannelsEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(Library(), nullptr) << dlerror();
-    Api().InitHVNETDriverEx(host_.Id(), 0, 0);
+    ASSERT_TRUE(Exports().Loaded()) << Exports().Error();
+    Exports().InitHVNETDriverEx(host_.Id(), 0, 0);
     TMemoryLogParameters log{{1, 0}};
-    ASSERT_EQ(Api().ConfigureMemoryLog(&log), 0);
+    ASSERT_EQ(Exports().ConfigureMemoryLog(&log), 0);
   }
   void TearDown() override {
-    Api().FreeHVNETDriver();
+    Exports().FreeHVNETDriver();
     TMemoryLogParameters off{{0, 0}};
-    Api().ConfigureMemoryLog(&off);
+    Exports().ConfigureMemoryLog(&off);
   }
 
   // Waits until the driver wrote a line starting with `prefix`.
@@ -178,7 +155,7 @@ class ChannelsEndToEnd : public ::testing::Test {
 TEST_F(ChannelsEndToEnd, WANReceivesDatagramsAndTheOutputDeviceServesTheAutomationSoftware) {
   // The WAN: configured, started by the host, listening on a port of the library's choice.
   TWAN_Parameters wan = hvnet_test::LoopbackWAN();
-  Api().ConfigureWAN(&wan);
+  Exports().ConfigureWAN(&wan);
   const auto configured = host_.WaitFor(WM_WANConfigured);
   ASSERT_TRUE(configured);
   EXPECT_EQ(configured->lParam, 1);
@@ -198,7 +175,7 @@ TEST_F(ChannelsEndToEnd, WANReceivesDatagramsAndTheOutputDeviceServesTheAutomati
   const uint16_t outputPort = hvnet_test::FreeTcpPort();
   const auto params = OutputParameters(totIP, outputPort, 0);
   host_.SetOutputParameters(params);
-  Api().ConfigureOutputDevice(&params);
+  Exports().ConfigureOutputDevice(&params);
   const auto outputConfigured = host_.WaitFor(WM_OutputDeviceConfigured);
   ASSERT_TRUE(outputConfigured);
   EXPECT_EQ(outputConfigured->lParam, 1);
@@ -262,7 +239,7 @@ TEST_F(ChannelsEndToEnd, OutputDeviceOnASerialLine) {
 
   const auto params = OutputParameters(totSerial, 0, kComPort);
   host_.SetOutputParameters(params);
-  Api().ConfigureOutputDevice(&params);
+  Exports().ConfigureOutputDevice(&params);
   const auto configured = host_.WaitFor(WM_OutputDeviceConfigured);
   ASSERT_TRUE(configured);
   EXPECT_EQ(configured->lParam, 1);
@@ -280,7 +257,7 @@ TEST_F(ChannelsEndToEnd, OutputDeviceOnASerialLine) {
   EXPECT_TRUE(automation.WaitForAnswers(1, kLimit));
   EXPECT_TRUE(WaitForLine("HandleOutputAnswerBytes: 1 bytes, ACK"));
 
-  Api().FreeHVNETDriver();
+  Exports().FreeHVNETDriver();
   automation.Close();
   hn_set_serial_port_path(kComPort, nullptr);
   ::close(slave);

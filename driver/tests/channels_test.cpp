@@ -15,8 +15,8 @@
 #include "driver/exports/host_messages.h"
 #include "driver/nrx840.h"
 #include "driver/stream_bytes.h"
-#include "driver/tests/driver_test_support.h"
-#include "driver/tests/log_capture.h"
+#include "driver/testing/driver_fixture.h"
+#include "driver/testing/driver_support.h"
 #include "halvion_network/hn_manager.h"
 #include "netmsg/channel_messages.h"
 #include "netmsg/debug_messages.h"
@@ -27,22 +27,10 @@
 namespace {
 
 using namespace netmsg;
-using hvnet_test::PushedMessage;
-using hvnet_test::PushRecorder;
+using hvnet_test::HostMsg;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr int32_t kEFail = static_cast<int32_t>(0x80004005u);
-
-struct HostMsg {
-  uint32_t message;
-  uintptr_t wParam;
-  intptr_t lParam;
-  bool operator==(const HostMsg&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const HostMsg& m) {
-  return os << m.message << "(" << m.wParam << ", " << m.lParam << ")";
-}
 
 TWAN_Parameters WanParams(int32_t id, uint16_t port, bool enabled) {
   TWAN_Parameters p{};
@@ -71,102 +59,24 @@ TOutputDevice_Parameters OutputParams(uint8_t type, bool enabled = true) {
   return p;
 }
 
-class DriverChannels : public ::testing::Test {
+class DriverChannels : public hvnet_test::InProcessDriver {
  public:
-  void SetUp() override {
-    platform::EnsureMessageQueue();
-    hvnet::SetMemoryLogParameters({{1, 0}});
-    NewDriver();
-  }
-  void TearDown() override {
-    driver_.reset();
-    hvnet::ResetLibrarySettings();
-    platform::CloseMessageQueue();
-  }
-
   // A fresh driver whose channel receiver events (output device down and back, WAN on
   // and off, locating service failed and answered) reach the host only.
-  void NewDriver() {
-    driver_ = std::make_unique<TNRX840>();
-    driver_->fClientThreadID = platform::CurrentThreadId();
-    for (int32_t id : {3, 4, 8, 9, 12, 13}) {
-      TReceiverEventStruct record{};
-      record.ID = id;
-      std::memcpy(record.event_code, "350", 3);
-      record.Reportable = 0;
-      driver_->ConfigureReceiverEvent(&record);
-    }
-    Host();
-    ReceiverEvents();
+  void NewDriver() override {
+    InProcessDriver::NewDriver();
+    ReceiverEventsForHostOnly({3, 4, 8, 9, 12, 13});
   }
 
-  // The host's messages since the last call, the new receiver events apart.
-  std::vector<HostMsg> Host() {
-    Drain();
-    return std::exchange(host_, {});
-  }
-  // The receiver events the host was told of since the last call, as the host fetched
-  // them: their receiver-event ids. (A receiver event needs an output device.)
-  std::vector<int> ReceiverEvents() {
-    Drain();
-    return std::exchange(receiverEvents_, {});
-  }
-  void Drain() {
-    for (const auto& m : hvnet_test::TakeHostMessages()) {
-      if (m.message != WM_NewEvent) {
-        host_.push_back({m.message, m.wParam, m.lParam});
-        continue;
-      }
-      TReportingEventWithStatus record{};
-      record.ReportingEvent.EventID = static_cast<int32_t>(m.wParam);
-      EXPECT_EQ(driver_->GetEventWithStatus(&record), 0);
-      EXPECT_TRUE(record.InternalEvent.ReceiverInternalEvent);
-      EXPECT_EQ(record.ReportingStatus, tesNotReportable);
-      receiverEvents_.push_back(+record.InternalEvent.TroubleID);
-    }
-  }
-  // The library hands back every message sent, with `result`, until the driver sends
-  // nothing more; the class names in sending order.
-  std::vector<std::string> RunChain(HRESULT result = 0) {
-    std::vector<std::string> names;
-    for (int step = 0; step < 20; ++step) {
-      auto pushed = recorder_.Take();
-      if (pushed.empty()) break;
-      for (auto& p : pushed) {
-        names.push_back(p.msg->ClassName());
-        p.msg->ResultCode = result;
-        driver_->HandleManagerAnswer(*p.msg, p.manager);
-      }
-    }
-    return names;
-  }
   int32_t ConfigureWAN(const TWAN_Parameters& params) {
-    driver_->ConfigureWAN(&params);
-    const auto host = Host();
-    EXPECT_EQ(host.size(), 1u);
-    recorder_.Take();  // the log configuration
-    return host.empty() ? 0 : static_cast<int32_t>(host[0].wParam);
+    return ConfiguredManager([&] { driver_->ConfigureWAN(&params); });
   }
   int32_t ConfigureOutput(const TOutputDevice_Parameters& params) {
-    driver_->ConfigureOutputDevice(&params);
-    const auto host = Host();
-    EXPECT_EQ(host.size(), 1u);
-    recorder_.Take();
-    return host.empty() ? 0 : static_cast<int32_t>(host[0].wParam);
+    return ConfiguredManager([&] { driver_->ConfigureOutputDevice(&params); });
   }
   int32_t ConfigureCMS(const TOutputDevice_Parameters& params) {
-    driver_->ConfigureCMSDevice(&params);
-    const auto host = Host();
-    EXPECT_EQ(host.size(), 1u);
-    recorder_.Take();
-    return host.empty() ? 0 : static_cast<int32_t>(host[0].wParam);
+    return ConfiguredManager([&] { driver_->ConfigureCMSDevice(&params); });
   }
-
-  hvnet_test::LogCapture log_;
-  PushRecorder recorder_;
-  std::unique_ptr<TNRX840> driver_;
-  std::vector<HostMsg> host_;
-  std::vector<int> receiverEvents_;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -225,7 +135,7 @@ TEST_F(DriverChannels, ConfigurationChainOfEachKind) {
   for (const Case& c : cases) {
     NewDriver();
     c.configureAndStart(*this);
-    EXPECT_EQ(RunChain(), c.chain) << c.name;
+    EXPECT_EQ(RunChainNames(), c.chain) << c.name;
     EXPECT_THAT(Host(), ElementsAre(c.last)) << c.name;
     EXPECT_EQ(driver_->fStatus.load(), 1) << c.name;
   }
@@ -238,15 +148,7 @@ TEST_F(DriverChannels, MessagesOfTheChainCarryTheChannelsSettings) {
   driver_->StartWAN();
   driver_->StartOutput();
   driver_->StartCMS();
-  std::vector<PushedMessage> all;
-  for (int step = 0; step < 10; ++step) {
-    auto pushed = recorder_.Take();
-    if (pushed.empty()) break;
-    for (auto& p : pushed) {
-      driver_->HandleManagerAnswer(*p.msg, p.manager);
-      all.push_back(std::move(p));
-    }
-  }
+  const auto all = RunChain();
   const int32_t wan = driver_->fWANs.Items(0)->ManagerID;
   const int32_t output = driver_->fOutputDevice->ManagerID;
   const int32_t cms = driver_->fCMSDevice->ManagerID;
@@ -297,15 +199,15 @@ TEST_F(DriverChannels, MessagesOfTheChainCarryTheChannelsSettings) {
 TEST_F(DriverChannels, TheChainGoesOnWhateverTheResult) {
   ConfigureWAN(WanParams(1, 5001, true));
   driver_->StartWAN();
-  EXPECT_EQ(RunChain(kEFail).size(), 5u);
-  EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_WANListening, 5001, kEFail}));
+  EXPECT_EQ(RunChainNames(HVNET_E_FAIL).size(), 5u);
+  EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_WANListening, 5001, HVNET_E_FAIL}));
   EXPECT_FALSE(driver_->fWANs.Items(0)->Connected);
 
   // A failed listen of the IP output device disables it.
   ConfigureOutput(OutputParams(totIP));
   driver_->StartOutput();
-  EXPECT_EQ(RunChain(kEFail).size(), 5u);
-  EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_OutputListening, 7001, kEFail}));
+  EXPECT_EQ(RunChainNames(HVNET_E_FAIL).size(), 5u);
+  EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_OutputListening, 7001, HVNET_E_FAIL}));
   EXPECT_FALSE(driver_->fOutputDevice->Enabled);
 }
 
@@ -340,39 +242,39 @@ TEST_F(DriverChannels, AStepTheLibraryDoesNotTakeEndsTheChainAndTellsTheHost) {
     t.driver_->StartCMS();
   };
   const std::vector<Case> cases = {
-      {"WAN heart beat", wan, nullptr, "TNXConfigPanelMessage", {WM_WANListening, 5001, kEFail}},
+      {"WAN heart beat", wan, nullptr, "TNXConfigPanelMessage", {WM_WANListening, 5001, HVNET_E_FAIL}},
       {"WAN protocol", wan, nullptr, "TNXPID0011_ConfigureProtocol",
-       {WM_WANListening, 5001, kEFail}},
+       {WM_WANListening, 5001, HVNET_E_FAIL}},
       {"WAN listen", wan, nullptr, "TNXChannel_ListenSocketMessage",
-       {WM_WANListening, 5001, kEFail}},
+       {WM_WANListening, 5001, HVNET_E_FAIL}},
       {"IP output stack", ipOutput, nullptr, "TNXConfigSelectStackMessage",
-       {WM_OutputListening, 7001, kEFail}},
+       {WM_OutputListening, 7001, HVNET_E_FAIL}},
       {"IP output protocol", ipOutput, nullptr, "TNXPID0011_ConfigureOutputProtocol",
-       {WM_OutputListening, 7001, kEFail}},
+       {WM_OutputListening, 7001, HVNET_E_FAIL}},
       {"serial output connect", serialOutput, nullptr, "TNXChannel_ConnectSerialMessage",
-       {WM_OutputConnected, 3, kEFail}},
+       {WM_OutputConnected, 3, HVNET_E_FAIL}},
       {"CMS IP channel debug", ipCMS, nullptr, "TNXDebugChannelMessage",
-       {WM_OutputListening, 7001, kEFail}},
+       {WM_OutputListening, 7001, HVNET_E_FAIL}},
       {"CMS serial heart beat", serialCMS, nullptr, "TNXConfigPanelMessage",
-       {WM_CMSConnected, 3, kEFail}},
+       {WM_CMSConnected, 3, HVNET_E_FAIL}},
       {"WAN cancel", wan, [](TNRX840& d) { d.StopHVNET(); }, "TNXCancelAllMessage",
-       {WM_WANDisconnected, 5001, kEFail}},
+       {WM_WANDisconnected, 5001, HVNET_E_FAIL}},
       {"IP output disconnect", ipOutput, [](TNRX840& d) { d.StopOutput(); },
-       "TNXChannel_DisconnectMessage", {WM_OutputDisconnected, 7001, kEFail}},
+       "TNXChannel_DisconnectMessage", {WM_OutputDisconnected, 7001, HVNET_E_FAIL}},
       {"CMS serial cancel", serialCMS, [](TNRX840& d) { d.StopCMS(); }, "TNXCancelAllMessage",
-       {WM_CMSDisconnected, 3, kEFail}},
+       {WM_CMSDisconnected, 3, HVNET_E_FAIL}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NewDriver();
     if (!c.stop) recorder_.FailClass(c.refused);
     c.configureAndStart(*this);
-    RunChain();
+    RunChainNames();
     if (c.stop) {
       Host();
       recorder_.FailClass(c.refused);
       c.stop(*driver_);
-      RunChain();
+      RunChainNames();
     }
     recorder_.FailClass("");
     EXPECT_THAT(Host(), ElementsAre(c.told));
@@ -382,20 +284,20 @@ TEST_F(DriverChannels, AStepTheLibraryDoesNotTakeEndsTheChainAndTellsTheHost) {
 TEST_F(DriverChannels, AReconnectCycleWhoseStepIsRefusedEndsAndTheNextOneStarts) {
   ConfigureOutput(OutputParams(totIP));
   driver_->StartOutput();
-  RunChain();
+  RunChainNames();
   Host();
   // Listening, nobody connected: the output timer starts a cycle; its disconnect is
   // refused.
   recorder_.FailClass("TNXChannel_DisconnectMessage");
   driver_->HandleOutputTestTimer();
-  EXPECT_EQ(RunChain(), std::vector<std::string>{"TNXCancelAllMessage"});
+  EXPECT_EQ(RunChainNames(), std::vector<std::string>{"TNXCancelAllMessage"});
   EXPECT_FALSE(driver_->fAutoConnectOutputDevice);
-  EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_OutputDisconnected, 7001, kEFail}));
+  EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_OutputDisconnected, 7001, HVNET_E_FAIL}));
   // The next expiry starts a new cycle, which brings the device up again.
   recorder_.FailClass("");
   driver_->HandleOutputTestTimer();
   EXPECT_TRUE(driver_->fAutoConnectOutputDevice);
-  const auto chain = RunChain();
+  const auto chain = RunChainNames();
   ASSERT_FALSE(chain.empty());
   EXPECT_EQ(chain.back(), "TNXChannel_ListenSocketMessage");
   EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_OutputListening, 7001, 0}));
@@ -541,7 +443,7 @@ TEST_F(DriverChannels, OutputTroubleIsRaisedOnceAndClearedByAConnection) {
   ConfigureOutput(OutputParams(totIP));
   EXPECT_THAT(ReceiverEvents(), IsEmpty());
   driver_->StartOutput();
-  RunChain();
+  RunChainNames();
   Host();
 
   // The automation software connects to the listening device.
@@ -556,11 +458,11 @@ TEST_F(DriverChannels, OutputTroubleIsRaisedOnceAndClearedByAConnection) {
 
   // It leaves: the socket-closed notice raises the trouble and asks the host to restart.
   TNXChannel_SocketClosedMessage closed;
-  closed.ResultCode = kEFail;
-  EXPECT_EQ(driver_->HandleSocketClosed(closed, manager), kEFail);
+  closed.ResultCode = HVNET_E_FAIL;
+  EXPECT_EQ(driver_->HandleSocketClosed(closed, manager), HVNET_E_FAIL);
   EXPECT_FALSE(driver_->fOutputDevice->Connected);
   EXPECT_EQ(ReceiverEvents(), (std::vector<int>{3}));
-  EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_OutputSocketClosed, 7001, kEFail}));
+  EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_OutputSocketClosed, 7001, HVNET_E_FAIL}));
 }
 
 TEST_F(DriverChannels, LinkStateOfTheOutputDevice) {
@@ -607,7 +509,7 @@ TEST_F(DriverChannels, CMSSerialDeviceIsDisabledWhenItsConnectionFails) {
     bool enabled;
     bool connected;
   };
-  for (const Case& c : {Case{0, false, true, true}, Case{kEFail, false, false, false},
+  for (const Case& c : {Case{0, false, true, true}, Case{HVNET_E_FAIL, false, false, false},
                         Case{0, true, false, true}}) {
     const int32_t manager = ConfigureCMS(OutputParams(totSerial));
     if (c.switchedOffMeanwhile) ConfigureCMS(OutputParams(totSerial, false));
@@ -626,7 +528,7 @@ TEST_F(DriverChannels, CMSIPDeviceIsEnabledByItsListenAnswerOnly) {
     HRESULT result;
     bool enabled;
   };
-  for (const Case& c : {Case{0, true}, Case{kEFail, false}}) {
+  for (const Case& c : {Case{0, true}, Case{HVNET_E_FAIL, false}}) {
     const int32_t manager = ConfigureCMS(OutputParams(totIP));
     driver_->fCMSDevice->Connected = true;  // a session from before
     TNXChannel_ListenSocketMessage answer;
@@ -695,7 +597,7 @@ TEST_F(DriverChannels, IncomingConnectionOnTheCMSDeviceChangesOnlyItsFlag) {
 
 TEST_F(DriverChannels, ConnectionNoticesOfWANs) {
   const int32_t wan = ConfigureWAN(WanParams(1, 5001, true));
-  for (HRESULT result : {0, kEFail}) {
+  for (HRESULT result : {0, HVNET_E_FAIL}) {
     TNXChannel_AcceptIncomingSocketConnectionMessage notice;
     notice.Port = 5001;
     notice.ResultCode = result;
@@ -709,7 +611,7 @@ TEST_F(DriverChannels, WANLocatingServiceAnswersRaiseEachChangeOnce) {
   ConfigureOutput(OutputParams(totIP));  // receiver events need one
   const int32_t wan = ConfigureWAN(WanParams(1, 5001, true));
   driver_->StartWAN();
-  RunChain();  // listening: connected
+  RunChainNames();  // listening: connected
   Host();
   ReceiverEvents();
   // Each heart beat of the WAN asks the locating service.
@@ -723,7 +625,7 @@ TEST_F(DriverChannels, WANLocatingServiceAnswersRaiseEachChangeOnce) {
   EXPECT_EQ(query->IPPort, 10000);
 
   std::vector<int> events;
-  for (HRESULT result : {kEFail, kEFail, 0, 0, kEFail}) {
+  for (HRESULT result : {HVNET_E_FAIL, HVNET_E_FAIL, 0, 0, HVNET_E_FAIL}) {
     query->ResultCode = result;
     driver_->HandleManagerAnswer(*query, wan);
     for (int id : ReceiverEvents()) events.push_back(id);
@@ -772,7 +674,7 @@ TEST_F(DriverChannels, StoppingEachKindEndsWithItsHostMessage) {
   for (const Case& c : cases) {
     NewDriver();
     c.configureAndStart(*this);
-    RunChain();
+    RunChainNames();
     Host();
     c.stop(*driver_);
     auto pushed = recorder_.Take();
@@ -804,7 +706,7 @@ TEST_F(DriverChannels, StopWithoutOutputOrCMSDeviceStillStopsWANsAndModems) {
   EXPECT_EQ(pushed[0].manager, wan);
   EXPECT_EQ(pushed[1].manager, 999);
   for (const auto& p : pushed) EXPECT_EQ(p.msg->ClassName(), "TNXCancelAllMessage");
-  EXPECT_EQ(driver_->CancelPendingMessagesOutputDevice(), kEFail);
+  EXPECT_EQ(driver_->CancelPendingMessagesOutputDevice(), HVNET_E_FAIL);
   std::vector<std::string> names;
   for (const auto& line : log_.Take()) names.push_back(line.text);
   EXPECT_THAT(names, ::testing::IsSupersetOf({"CancelPendingMessagesCMSDevice: BEGIN",
@@ -816,7 +718,7 @@ TEST_F(DriverChannels, StopWithoutOutputOrCMSDeviceStillStopsWANsAndModems) {
 TEST_F(DriverChannels, OutputReconnectCycleRestartsTheChain) {
   ConfigureOutput(OutputParams(totIP));
   driver_->StartOutput();
-  RunChain();
+  RunChainNames();
   Host();
   // Listening, nobody connected: the output timer starts the reconnect cycle.
   ASSERT_TRUE(driver_->fOutputDevice->Enabled);
@@ -825,7 +727,7 @@ TEST_F(DriverChannels, OutputReconnectCycleRestartsTheChain) {
   EXPECT_TRUE(driver_->fAutoConnectOutputDevice);
   // A second expiry during the cycle does not start another.
   driver_->HandleOutputTestTimer();
-  EXPECT_EQ(RunChain(), (std::vector<std::string>{
+  EXPECT_EQ(RunChainNames(), (std::vector<std::string>{
                             "TNXCancelAllMessage", "TNXChannel_DisconnectMessage",
                             "TNXConfigPanelMessage", "TNXConfigSelectStackMessage",
                             "TNXDebugChannelMessage", "TNXPID0011_ConfigureOutputProtocol",
@@ -881,8 +783,8 @@ TEST_F(DriverChannels, OutputTimerSendsTheLinkTestToAConnectedDevice) {
 TEST_F(DriverChannels, ChannelLogConfiguration) {
   const int32_t wan = ConfigureWAN(WanParams(1, 5001, true));
   log_.Take();
-  EXPECT_EQ(driver_->ConfigureMemoryLog(12345), kEFail);
-  EXPECT_EQ(driver_->ConfigureFileLog(12345), kEFail);
+  EXPECT_EQ(driver_->ConfigureMemoryLog(12345), HVNET_E_FAIL);
+  EXPECT_EQ(driver_->ConfigureFileLog(12345), HVNET_E_FAIL);
   std::vector<std::string> lines;
   for (const auto& l : log_.Take()) lines.push_back(l.text);
   EXPECT_EQ(lines, (std::vector<std::string>{"ConfigureMemoryLog: BEGIN. Channel:  12345",

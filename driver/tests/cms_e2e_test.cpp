@@ -2,7 +2,6 @@
 // thread that takes each request with its CMSGet... export and answers it with its
 // CMSSend... export as the receiver program does, the network library's real CMS channel,
 // and a central-station client (tools/peers) speaking framed message streams over TCP.
-#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +16,8 @@
 
 #include "driver/exports/host_messages.h"
 #include "driver/exports/hvnet_exports.h"
-#include "driver/tests/driver_test_support.h"
+#include "driver/testing/driver_support.h"
+#include "driver/testing/hvnet_library.h"
 #include "netmsg/pid002a_messages.h"
 #include "platform/thread_messages.h"
 #include "tools/peers/cms_client.h"
@@ -30,51 +30,9 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr auto kLimit = 20s;
 constexpr int32_t kOperator = 7;
-constexpr int32_t kInvalidSession = static_cast<int32_t>(0x82002A02u);
-constexpr int32_t kSessionTimeout = static_cast<int32_t>(0x82002A10u);
 constexpr int32_t kWrongPassword = static_cast<int32_t>(0x82002A05u);
 
-void* Library() {
-  static void* handle = dlopen(HVNET_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-  return handle;
-}
-
-#define HVNET_FN(name) \
-  const decltype(&::name) name = reinterpret_cast<decltype(&::name)>(dlsym(Library(), #name))
-struct Hvnet {
-  HVNET_FN(InitHVNETDriverEx);
-  HVNET_FN(FreeHVNETDriver);
-  HVNET_FN(ConfigureCMSDevice);
-  HVNET_FN(StartCMS);
-  HVNET_FN(CMSIsPasswordLoginRequestValid);
-#define HVNET_KIND(Get, Send) \
-  HVNET_FN(Get);              \
-  HVNET_FN(Send);
-  HVNET_KIND(CMSGetLoginRequest, CMSSendLoginRequestReply)
-  HVNET_KIND(CMSGetLogoutRequest, CMSSendLogoutRequestReply)
-  HVNET_KIND(CMSGetConnectRequest, CMSSendConnectRequestReply)
-  HVNET_KIND(CMSGetDisconnectRequest, CMSSendDisconnectRequestReply)
-  HVNET_KIND(CMSGetAreaCommandRequest, CMSSendAreaCommandRequestReply)
-  HVNET_KIND(CMSGetZoneCommandRequest, CMSSendZoneCommandRequestReply)
-  HVNET_KIND(CMSGetPGMCommandRequest, CMSSendPGMCommandRequestReply)
-  HVNET_KIND(CMSGetDoorCommandRequest, CMSSendDoorCommandRequestReply)
-  HVNET_KIND(CMSGetLiveStreamingCommandRequest, CMSSendLiveStreamingCommandRequestReply)
-  HVNET_KIND(CMSGetVideoFilesCommandRequest, CMSSendVideoFilesCommandRequestReply)
-  HVNET_KIND(CMSGetReadPanelInfoRequest, CMSSendReadPanelInfoRequestReply)
-  HVNET_KIND(CMSGetWritePanelInfoRequest, CMSSendWritePanelInfoRequestReply)
-  HVNET_KIND(CMSGetPanelUserRequest, CMSSendPanelUserRequestReply)
-  HVNET_KIND(CMSGetReceiverOperatorRequest, CMSSendReceiverOperatorRequestReply)
-  HVNET_KIND(CMSGetReceiverSettingsRequest, CMSSendReceiverSettingsRequestReply)
-  HVNET_KIND(CMSGetReceiverProfileRequest, CMSSendReceiverProfileRequestReply)
-  HVNET_KIND(CMSGetReceiverAccountRequest, CMSSendReceiverAccountRequestReply)
-#undef HVNET_KIND
-};
-#undef HVNET_FN
-
-const Hvnet& Api() {
-  static const Hvnet api;
-  return api;
-}
+using hvnet_test::Exports;
 
 Bytes SizedText(const std::string& text) {
   const auto n = static_cast<uint32_t>(text.size());
@@ -117,7 +75,7 @@ class HostThread : public hvnet_test::HostThread {
 
  private:
   void Answer(const platform::ThreadMessage& msg) {
-    const Hvnet& api = Api();
+    const auto& api = Exports();
     const auto n = static_cast<uint32_t>(msg.wParam);
     const TCMSByteArray ok{2, reinterpret_cast<const uint8_t*>("ok")};
     switch (msg.message) {
@@ -256,10 +214,10 @@ class HostThread : public hvnet_test::HostThread {
 class CMSEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(Library(), nullptr) << dlerror();
-    Api().InitHVNETDriverEx(host_.Id(), 0, 0);
+    ASSERT_TRUE(Exports().Loaded()) << Exports().Error();
+    Exports().InitHVNETDriverEx(host_.Id(), 0, 0);
   }
-  void TearDown() override { Api().FreeHVNETDriver(); }
+  void TearDown() override { Exports().FreeHVNETDriver(); }
 
   // The CMS device over IP on a port of the library's choice; returns the port.
   uint16_t StartCMSDevice() {
@@ -270,7 +228,7 @@ class CMSEndToEnd : public ::testing::Test {
     p.IPParams.IPPort = 0;
     const uint8_t loopback[4] = {127, 0, 0, 1};
     std::memcpy(p.IPParams.IPAddress, loopback, 4);
-    Api().ConfigureCMSDevice(&p);
+    Exports().ConfigureCMSDevice(&p);
     const auto configured = host_.WaitFor(WM_CMSDeviceConfigured);
     EXPECT_TRUE(configured && configured->lParam == 1);
     const auto listening = host_.WaitFor(WM_OutputListening);  // the CMS device's listen answer
@@ -310,7 +268,7 @@ TEST_F(CMSEndToEnd, TheCentralStationLogsInAndEveryRequestIsAnsweredByTheHost) {
   ASSERT_TRUE(client_.Send(*Req<TNXPID002A_ConnectRequestMessage>()));
   auto refused = client_.ReceiveAs<TNXPID002A_ConnectRequestReplyMessage>(kLimit);
   ASSERT_NE(refused, nullptr);
-  EXPECT_EQ(refused->ResultCode, kInvalidSession);
+  EXPECT_EQ(refused->ResultCode, E_PID002A_INVALID_SESSION);
 
   // A wrong password: the host refuses, and no password comes back.
   auto wrong = LogIn("guess");
@@ -374,7 +332,7 @@ TEST_F(CMSEndToEnd, TheCentralStationLogsInAndEveryRequestIsAnsweredByTheHost) {
   ASSERT_TRUE(client_.Send(*Req<TNXPID002A_ZoneCommandRequestMessage>(8)));
   auto other = client_.ReceiveAs<TNXPID002A_ZoneCommandRequestReplyMessage>(kLimit);
   ASSERT_NE(other, nullptr);
-  EXPECT_EQ(other->ResultCode, kInvalidSession);
+  EXPECT_EQ(other->ResultCode, E_PID002A_INVALID_SESSION);
 
   // A new login with a short session: left idle, the driver logs it out and tells the host,
   // whose logout reply reaches the central station; the next request is refused.
@@ -384,14 +342,14 @@ TEST_F(CMSEndToEnd, TheCentralStationLogsInAndEveryRequestIsAnsweredByTheHost) {
   EXPECT_EQ(shortSession->SessionTimeout, 100u);
   auto loggedOut = client_.ReceiveAs<TNXPID002A_LogoutRequestReplyMessage>(kLimit);
   ASSERT_NE(loggedOut, nullptr);
-  EXPECT_EQ(loggedOut->ResultCode, kSessionTimeout);
+  EXPECT_EQ(loggedOut->ResultCode, E_PID002A_SESSION_TIMEOUT);
   EXPECT_EQ(loggedOut->OperatorID, static_cast<uint32_t>(kOperator));
   ASSERT_TRUE(host_.LastLogout());
-  EXPECT_EQ(host_.LastLogout()->resultCode, kSessionTimeout);
+  EXPECT_EQ(host_.LastLogout()->resultCode, E_PID002A_SESSION_TIMEOUT);
   ASSERT_TRUE(client_.Send(*Req<TNXPID002A_DisconnectRequestMessage>()));
   auto late = client_.ReceiveAs<TNXPID002A_DisconnectRequestReplyMessage>(kLimit);
   ASSERT_NE(late, nullptr);
-  EXPECT_EQ(late->ResultCode, kInvalidSession);
+  EXPECT_EQ(late->ResultCode, E_PID002A_INVALID_SESSION);
 }
 
 TEST_F(CMSEndToEnd, ANewConnectionEndsTheSession) {
@@ -418,7 +376,7 @@ TEST_F(CMSEndToEnd, ANewConnectionEndsTheSession) {
     if (answer->ClassName() == "TNXPID002A_ConnectRequestReplyMessage") break;
   }
   EXPECT_EQ(answer->ClassName(), "TNXPID002A_ConnectRequestReplyMessage");
-  EXPECT_EQ(answer->ResultCode, kInvalidSession);
+  EXPECT_EQ(answer->ResultCode, E_PID002A_INVALID_SESSION);
 }
 
 }  // namespace

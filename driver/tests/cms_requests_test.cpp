@@ -16,8 +16,9 @@
 #include "driver/exports/cms_records.h"
 #include "driver/exports/host_messages.h"
 #include "driver/nrx840.h"
-#include "driver/tests/driver_test_support.h"
-#include "driver/tests/log_capture.h"
+#include "driver/testing/driver_fixture.h"
+#include "driver/testing/driver_support.h"
+#include "halvion_network/hn_manager.h"
 #include "netmsg/channel_messages.h"
 #include "netmsg/pid002a_messages.h"
 #include "platform/waitable.h"
@@ -25,14 +26,9 @@
 namespace {
 
 using namespace netmsg;
-using hvnet_test::PushRecorder;
+using hvnet_test::HostMsg;
 using Bytes = std::vector<uint8_t>;
 
-constexpr int32_t kEFail = static_cast<int32_t>(0x80004005u);
-constexpr int32_t kInvalidSession = static_cast<int32_t>(0x82002A02u);
-constexpr int32_t kInvalidCommand = static_cast<int32_t>(0x82002A01u);
-constexpr int32_t kResultFailure = static_cast<int32_t>(0x82002A00u);
-constexpr int32_t kSessionTimeout = static_cast<int32_t>(0x82002A10u);
 constexpr int32_t kOperator = 7;
 
 Bytes Sized(const std::string& text) {
@@ -61,7 +57,7 @@ TEST(CMSRecords, LayoutOnThisBuild) {
 TEST(CMSSizedText, Layouts) {
   EXPECT_EQ(Sized("abc"), (Bytes{3, 0, 0, 0, 'a', 'b', 'c'}));
   Bytes none;
-  EXPECT_EQ(TextToSizedUTF8Bytes("", none), kEFail);
+  EXPECT_EQ(TextToSizedUTF8Bytes("", none), HVNET_E_FAIL);
   EXPECT_TRUE(none.empty());
   struct Case {
     Bytes bytes;
@@ -70,9 +66,9 @@ TEST(CMSSizedText, Layouts) {
   };
   const Case cases[] = {
       {{2, 0, 0, 0, 0xC3, 0xA9}, 0, "\xC3\xA9"},
-      {{3, 0, 0, 0, 'a'}, kEFail, ""},  // count beyond the bytes
-      {{0, 0, 0, 0}, kEFail, ""},
-      {{}, kEFail, ""},
+      {{3, 0, 0, 0, 'a'}, HVNET_E_FAIL, ""},  // count beyond the bytes
+      {{0, 0, 0, 0}, HVNET_E_FAIL, ""},
+      {{}, HVNET_E_FAIL, ""},
   };
   for (const Case& c : cases) {
     std::string text = "x";
@@ -86,42 +82,15 @@ TEST(CMSSizedText, Layouts) {
   EXPECT_EQ(stream.Bytes(), (Bytes{2, 0, 0, 0, 'a', 'b'}));
 }
 
-struct HostMsg {
-  uint32_t message;
-  uintptr_t wParam;
-  intptr_t lParam;
-  bool operator==(const HostMsg&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const HostMsg& m) {
-  return os << m.message << "(" << m.wParam << ", " << m.lParam << ")";
-}
-
-class CMSRequests : public ::testing::Test {
+class CMSRequests : public hvnet_test::InProcessDriver {
  public:
   void SetUp() override {
-    platform::EnsureMessageQueue();
-    hvnet::SetMemoryLogParameters({{1, 0}});
-    driver_ = std::make_unique<TNRX840>();
-    driver_->fClientThreadID = platform::CurrentThreadId();
+    InProcessDriver::SetUp();
     TOutputDevice_Parameters p{};
     p.Enabled = 1;
     p.OutputType = totIP;
     p.IPParams.IPPort = 7001;
-    driver_->ConfigureCMSDevice(&p);
-    const auto host = Host();
-    EXPECT_EQ(host.size(), 1u);
-    cms_ = host.empty() ? 0 : static_cast<int32_t>(host[0].wParam);
-    recorder_.Take();
-  }
-  void TearDown() override {
-    driver_.reset();
-    hvnet::ResetLibrarySettings();
-    platform::CloseMessageQueue();
-  }
-  std::vector<HostMsg> Host() {
-    std::vector<HostMsg> out;
-    for (const auto& m : hvnet_test::TakeHostMessages()) out.push_back({m.message, m.wParam, m.lParam});
-    return out;
+    cms_ = ConfiguredManager([&] { driver_->ConfigureCMSDevice(&p); });
   }
   // Waits for a host message (the session thread posts from its own thread).
   std::optional<HostMsg> WaitHost(uint32_t message) {
@@ -163,9 +132,6 @@ class CMSRequests : public ::testing::Test {
     EXPECT_EQ(driver_->fCMS.Send("CMSSendLoginRequestReply", &reply), 0);
   }
 
-  hvnet_test::LogCapture log_;
-  PushRecorder recorder_;
-  std::unique_ptr<TNRX840> driver_;
   int32_t cms_ = 0;
 };
 
@@ -199,10 +165,10 @@ TEST_F(CMSRequests, LoginTakesAndChecksTheProofAndOpensTheSession) {
   const Bytes right = Sized("secret");
   const Bytes wrong = Sized("Secret");
   const Check checks[] = {{right, static_cast<int32_t>(right.size()), 0},
-                          {wrong, static_cast<int32_t>(wrong.size()), kEFail},
-                          {right, 0, kEFail},
-                          {right, 0x10000, kEFail},  // low 16 bits 0
-                          {Bytes{0, 0, 0, 0}, 4, kEFail}};
+                          {wrong, static_cast<int32_t>(wrong.size()), HVNET_E_FAIL},
+                          {right, 0, HVNET_E_FAIL},
+                          {right, 0x10000, HVNET_E_FAIL},  // low 16 bits 0
+                          {Bytes{0, 0, 0, 0}, 4, HVNET_E_FAIL}};
   for (const Check& c : checks)
     EXPECT_EQ(driver_->CMSIsPasswordLoginRequestValid(c.length, c.password.data(), &record), c.result);
 
@@ -220,7 +186,7 @@ TEST_F(CMSRequests, LoginTakesAndChecksTheProofAndOpensTheSession) {
   EXPECT_EQ(driver_->FCMSOperatorID.load(), -1);
 
   // A second reply to the same request is not sent.
-  EXPECT_EQ(driver_->fCMS.Send("CMSSendLoginRequestReply", &failed), kEFail);
+  EXPECT_EQ(driver_->fCMS.Send("CMSSendLoginRequestReply", &failed), HVNET_E_FAIL);
   EXPECT_TRUE(Replies().empty());
 
   // A successful one carries the password and opens the session.
@@ -526,7 +492,7 @@ TEST_F(CMSRequests, RequestsWithoutTheirSessionAreAnsweredAtOnce) {
     EXPECT_TRUE(Arrive(k.request()).empty());
     auto replies = Replies();
     ASSERT_EQ(replies.size(), 1u);
-    EXPECT_EQ(replies[0]->ResultCode, kInvalidSession);
+    EXPECT_EQ(replies[0]->ResultCode, E_PID002A_INVALID_SESSION);
     EXPECT_TRUE(static_cast<TNXStreamMessage&>(*replies[0]).Data.Empty());
   }
   Login();
@@ -536,7 +502,7 @@ TEST_F(CMSRequests, RequestsWithoutTheirSessionAreAnsweredAtOnce) {
   auto replies = Replies();
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0]->ClassName(), "TNXPID002A_AreaCommandRequestReplyMessage");
-  EXPECT_EQ(replies[0]->ResultCode, kInvalidSession);
+  EXPECT_EQ(replies[0]->ResultCode, E_PID002A_INVALID_SESSION);
 
   struct Case {
     const char* what;
@@ -549,7 +515,7 @@ TEST_F(CMSRequests, RequestsWithoutTheirSessionAreAnsweredAtOnce) {
       {"a reply is never answered", [] { return std::make_unique<TNXPID002A_ConnectRequestReplyMessage>(); }, -1, nullptr, 0},
       {"the family's base message", [] { return std::make_unique<TNXPID002A_Message>(); }, -1, nullptr, 0},
       {"a request the driver does not take", [] { return Request<TNXPID002A_GenericRequestMessage>(); }, -1,
-       "TNXPID002A_GenericRequestReplyMessage", kInvalidCommand},
+       "TNXPID002A_GenericRequestReplyMessage", E_PID002A_INVALID_COMMAND},
       {"a failed arrival is answered with its code",
        [] {
          auto r = Request<TNXPID002A_WritePanelInfoCommandRequestMessage>();
@@ -570,7 +536,7 @@ TEST_F(CMSRequests, RequestsWithoutTheirSessionAreAnsweredAtOnce) {
          r->SetData(Bytes(0x10000, 1));
          return r;
        },
-       -1, "TNXPID002A_AreaCommandRequestReplyMessage", kResultFailure},
+       -1, "TNXPID002A_AreaCommandRequestReplyMessage", E_PID002A_RESULT_FAILURE},
       {"from another channel", [] { return Request<TNXPID002A_ConnectRequestMessage>(); }, 12345, nullptr, 0},
   };
   for (const Case& c : cases) {
@@ -600,16 +566,16 @@ TEST_F(CMSRequests, TakingRequests) {
   log_.Take();
 
   TCMSZoneCommandRequestRecord zone{};
-  EXPECT_EQ(driver_->fCMS.Get("CMSGetZoneCommandRequest", a, &zone), kEFail);
+  EXPECT_EQ(driver_->fCMS.Get("CMSGetZoneCommandRequest", a, &zone), HVNET_E_FAIL);
   EXPECT_EQ(driver_->fCMSMsgQueue.Count(), 2);
   TCMSAreaCommandRequestRecord area{};
   EXPECT_EQ(driver_->fCMS.Get("CMSGetAreaCommandRequest", b, &area), 0);
   EXPECT_EQ(+area.areaCommand, 9);
-  EXPECT_EQ(driver_->fCMS.Get("CMSGetAreaCommandRequest", b, &area), kEFail);
+  EXPECT_EQ(driver_->fCMS.Get("CMSGetAreaCommandRequest", b, &area), HVNET_E_FAIL);
   // Without a record the request is still taken out.
   EXPECT_EQ(driver_->fCMS.Get("CMSGetAreaCommandRequest", a,
                               static_cast<TCMSAreaCommandRequestRecord*>(nullptr)),
-            kEFail);
+            HVNET_E_FAIL);
   EXPECT_EQ(driver_->fCMSMsgQueue.Count(), 0);
   std::vector<std::string> errors;
   for (const auto& line : log_.Take())
@@ -623,7 +589,7 @@ TEST_F(CMSRequests, TakingRequests) {
   const uint32_t n = login->MsgNumber;
   Arrive(std::move(login));
   TCMSLoginRequestRecord record{};
-  EXPECT_EQ(driver_->fCMS.Get("GetCMSLoginRequest", n, &record), kEFail);
+  EXPECT_EQ(driver_->fCMS.Get("GetCMSLoginRequest", n, &record), HVNET_E_FAIL);
   EXPECT_EQ(+record.OperatorNameLength, 7);
   EXPECT_EQ(+record.data, nullptr);
   EXPECT_EQ(driver_->fCMSMsgQueue.Count(), 0);
@@ -639,7 +605,7 @@ TEST_F(CMSRequests, QueueIsBounded) {
   EXPECT_TRUE(Arrive(std::move(login)).empty());
   auto replies = Replies();
   ASSERT_EQ(replies.size(), 1u);
-  EXPECT_EQ(replies[0]->ResultCode, kResultFailure);
+  EXPECT_EQ(replies[0]->ResultCode, E_PID002A_RESULT_FAILURE);
   EXPECT_EQ(driver_->fCMSMsgQueue.Count(), TCMSRequests::kMaxQueuedRequests);
 }
 
@@ -652,11 +618,11 @@ TEST_F(CMSRequests, AnIdleSessionIsLoggedOutByTheDriver) {
   EXPECT_EQ(driver_->FCMSOperatorID.load(), -1);
   TCMSLogoutRequestRecord record{};
   ASSERT_EQ(driver_->fCMS.Get("CMSGetLogoutRequest", static_cast<uint32_t>(logout->wParam), &record), 0);
-  EXPECT_EQ(+record.resultCode, kSessionTimeout);
+  EXPECT_EQ(+record.resultCode, E_PID002A_SESSION_TIMEOUT);
   EXPECT_EQ(+record.operatorID, kOperator);
   // The session is over: the operator's next request is refused.
   EXPECT_TRUE(Arrive(Request<TNXPID002A_ConnectRequestMessage>()).empty());
-  EXPECT_EQ(Replies().at(0)->ResultCode, kInvalidSession);
+  EXPECT_EQ(Replies().at(0)->ResultCode, E_PID002A_INVALID_SESSION);
 }
 
 TEST_F(CMSRequests, AConnectionChangeEndsTheSession) {
@@ -670,7 +636,7 @@ TEST_F(CMSRequests, AConnectionChangeEndsTheSession) {
   Arrive(std::move(stale));
 
   TNXChannel_SocketClosedMessage closed;
-  closed.ResultCode = static_cast<int32_t>(0x85000000u);
+  closed.ResultCode = E_HN_CHNL_NOT_CONNECTED;
   driver_->fCMS.HandleConnectionNotice(closed, 999);  // another channel's: nothing
   EXPECT_EQ(driver_->FCMSOperatorID.load(), kOperator);
   driver_->fCMS.HandleConnectionNotice(closed, cms_);
@@ -680,12 +646,12 @@ TEST_F(CMSRequests, AConnectionChangeEndsTheSession) {
   EXPECT_EQ(host[0].message, WM_CMSLogoutRequest);
   TCMSLogoutRequestRecord record{};
   ASSERT_EQ(driver_->fCMS.Get("CMSGetLogoutRequest", static_cast<uint32_t>(host[0].wParam), &record), 0);
-  EXPECT_EQ(+record.resultCode, kSessionTimeout);
+  EXPECT_EQ(+record.resultCode, E_PID002A_SESSION_TIMEOUT);
 
   TCMSLoginRequestRecord login{};
   driver_->fCMS.Get("GetCMSLoginRequest", staleNumber, &login);
   TCMSLoginRequestReplyRecord reply{0, 60000, kOperator, 0, nullptr};
-  EXPECT_EQ(driver_->fCMS.Send("CMSSendLoginRequestReply", &reply), kEFail);
+  EXPECT_EQ(driver_->fCMS.Send("CMSSendLoginRequestReply", &reply), HVNET_E_FAIL);
   EXPECT_EQ(driver_->FCMSOperatorID.load(), -1);
   EXPECT_TRUE(Replies().empty());
 }
@@ -693,10 +659,10 @@ TEST_F(CMSRequests, AConnectionChangeEndsTheSession) {
 TEST_F(CMSRequests, NothingWithoutACMSDevice) {
   TNRX840 bare;
   std::unique_ptr<TNXCustomMessage> request = Request<TNXPID002A_ConnectRequestMessage>();
-  EXPECT_EQ(bare.HandleCMSMessage(request, 1), kEFail);
+  EXPECT_EQ(bare.HandleCMSMessage(request, 1), HVNET_E_FAIL);
   TCMSDisconnectRequestReplyRecord reply{};
-  EXPECT_EQ(bare.fCMS.Send("CMSSendDisconnectRequestReply", &reply), kEFail);
-  EXPECT_EQ(bare.fCMS.Send("CMSSendDisconnectRequestReply", static_cast<TCMSDisconnectRequestReplyRecord*>(nullptr)), kEFail);
+  EXPECT_EQ(bare.fCMS.Send("CMSSendDisconnectRequestReply", &reply), HVNET_E_FAIL);
+  EXPECT_EQ(bare.fCMS.Send("CMSSendDisconnectRequestReply", static_cast<TCMSDisconnectRequestReplyRecord*>(nullptr)), HVNET_E_FAIL);
   EXPECT_TRUE(Replies().empty());
 }
 

@@ -12,7 +12,7 @@
 #include "driver/driver_settings.h"
 #include "driver/exports/host_messages.h"
 #include "driver/nrx840.h"
-#include "driver/tests/log_capture.h"
+#include "driver/testing/log_capture.h"
 #include "halvion_network/hn_manager.h"
 #include "platform/folders.h"
 #include "platform/thread_messages.h"
@@ -83,10 +83,11 @@ TEST_F(HostQueue, PostHostMessageReachesTheHostThread) {
 TEST_F(HostQueue, HostReservedNumbersAreNeverPosted) {
   TNRX840 receiver;
   receiver.fClientThreadID = platform::CurrentThreadId();
-  for (uint32_t number = 1148; number <= 1155; ++number) receiver.PostHostMessage(number, 1, 2);
+  for (uint32_t number = HVNET_HOST_RESERVED_FIRST - 1; number <= HVNET_HOST_RESERVED_LAST + 1; ++number)
+    receiver.PostHostMessage(number, 1, 2);
   std::vector<uint32_t> numbers;
   for (const auto& msg : TakeAll()) numbers.push_back(msg.message);
-  EXPECT_THAT(numbers, ::testing::ElementsAre(1148u, 1155u));
+  EXPECT_THAT(numbers, ::testing::ElementsAre(WM_GPRSModemConfigured, WM_ImportAccountExists));
 }
 
 TEST_F(HostQueue, PostingToAThreadWithoutQueueIsLost) {
@@ -161,7 +162,7 @@ TEST(DriverLog, WritesOnlyWhileTheMemoryLogIsOn) {
   EXPECT_EQ(DriverLog(kLogLevelInfo, "hidden"), HVNET_E_FAIL);
   hvnet::SetMemoryLogParameters({{1, 0}});  // the level byte is not consulted
   EXPECT_EQ(DriverLog(kLogLevelError, "shown \xE2\x82\xAC"), 0);
-  EXPECT_EQ(DriverLogFormat(kLogLevelEnd, "GetEventEx: END Result = %08X", 0x82001142u), 0);
+  EXPECT_EQ(DriverLogFormat(kLogLevelEnd, "GetEventEx: END Result = %08X", E_HVNET_EVENT_NOT_FOUND), 0);
   uint32_t manager = 99;
   EXPECT_EQ(log.Take(&manager),
             (std::vector<LogLine>{{kLogLevelError, "shown \x80"},

@@ -13,7 +13,7 @@
 #include "driver/event_reporting.h"
 #include "driver/nrx840.h"
 #include "driver/supervision.h"
-#include "driver/tests/driver_test_support.h"
+#include "driver/testing/driver_support.h"
 #include "driver/tests/reporting_fixture.h"
 #include "netmsg/reporting_messages.h"
 #include "tools/peers/ip_module_reports.h"
@@ -369,7 +369,7 @@ TEST_F(EventQueue, AReceiverEventCarriesTheNumberOfItsAccount) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    account_->fAccountNo = c.accountNo;
+    account_->SetAccountNo(c.accountNo);
     c.raise();
     const auto fresh = Only(HostMessages(), WM_NewEvent);
     ASSERT_EQ(fresh.size(), 1u);

@@ -1,7 +1,6 @@
 // The C surface of libHVNET.so as a host meets it: the library is loaded with dlopen, a
 // host thread with a message queue calls the exports before, during and after the
 // driver's life, and the answers and the log lines are checked.
-#include <dlfcn.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,8 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "driver/exports/host_messages.h"
 #include "driver/exports/hvnet_exports.h"
-#include "driver/tests/log_capture.h"
+#include "driver/testing/hvnet_library.h"
+#include "driver/testing/log_capture.h"
 #include "platform/clock.h"
 #include "platform/thread_messages.h"
 
@@ -28,100 +29,9 @@ using hvnet_test::kInfo;
 using hvnet_test::LogCapture;
 using hvnet_test::LogLine;
 
-constexpr int32_t kEFail = static_cast<int32_t>(0x80004005u);
 
-// The library, loaded once for the whole test program.
-void* Library() {
-  static void* handle = dlopen(HVNET_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-  return handle;
-}
-
-template <class Fn>
-Fn Resolve(const char* name) {
-  return reinterpret_cast<Fn>(dlsym(Library(), name));
-}
-
-// The exports, typed by their declarations.
-#define HVNET_FN(name) const decltype(&::name) name = Resolve<decltype(&::name)>(#name)
-struct Hvnet {
-  HVNET_FN(InitHVNETDriver);
-  HVNET_FN(InitHVNETDriverEx);
-  HVNET_FN(FreeHVNETDriver);
-  HVNET_FN(StartHVNET);
-  HVNET_FN(StopHVNET);
-  HVNET_FN(ConfigureMemoryLog);
-  HVNET_FN(ConfigureFileLog);
-  HVNET_FN(ConfigureACCFile);
-  HVNET_FN(ConfigureWAN);
-  HVNET_FN(ConfigureHVNETPassword);
-  HVNET_FN(StartWAN);
-  HVNET_FN(StartOutput);
-  HVNET_FN(GetGPRSSignalStrength);
-  HVNET_FN(SendSMSString);
-  HVNET_FN(InsertAccount);
-  HVNET_FN(InsertSMSAccount);
-  HVNET_FN(DeleteAccount);
-  HVNET_FN(DeleteSMSAccount);
-  HVNET_FN(ClearAccountList);
-  HVNET_FN(GetRegisteredAccountCount);
-  HVNET_FN(GetRegisteredAccountEx);
-  HVNET_FN(GetRegisteredAccountFromID);
-  HVNET_FN(BackupAccounts);
-  HVNET_FN(RestoreAccounts);
-  HVNET_FN(ImportNRX840AccountOverwrite);
-  HVNET_FN(ImportNRX840AccountCancel);
-  HVNET_FN(GetEvent);
-  HVNET_FN(GetEventEx);
-  HVNET_FN(GetEventWaitForStatus);
-  HVNET_FN(UpdateEventStatus);
-  HVNET_FN(UpdateEventStatusEx);
-  HVNET_FN(InsertInternalEvent);
-  HVNET_FN(GetFileManagerEventGUID);
-  HVNET_FN(CMSGetLoginRequest);
-  HVNET_FN(CMSGetZoneCommandRequest);
-  HVNET_FN(CMSSendLoginRequestReply);
-  HVNET_FN(CMSSendVideoFilesCommandRequestReply);
-  HVNET_FN(CMSIsPasswordLoginRequestValid);
-};
-#undef HVNET_FN
-
-const Hvnet& Api() {
-  static const Hvnet api;
-  return api;
-}
-
-const std::vector<const char*> kAllExports = {
-    "InitHVNETDriver", "InitHVNETDriverEx", "FreeHVNETDriver", "StartHVNET", "StopHVNET",
-    "ConfigureMemoryLog", "ConfigureFileLog", "ConfigureACCFile", "ConfigureHVNETPassword",
-    "ConfigureHVNETBackupSettings", "ConfigureHVNETVideoDownloadSettings",
-    "ConfigureSecurityProfile", "ConfigureSecurityProfileEx", "DeleteSecurityProfileEx",
-    "ConfigureReceiverEvent", "ConfigureWAN", "ConfigureGPRSModem",
-    "ConfigureGPRSModemInitStrings", "ConfigureOutputDevice", "ConfigureCMSDevice",
-    "StartOutput", "StopOutput", "StartCMS", "StopCMS", "StartWAN", "StartSMSModem",
-    "GetGPRSSignalStrength", "SendSMSString", "InsertAccount", "InsertSMSAccount",
-    "DeleteAccount", "DeleteSMSAccount", "ClearAccountList", "UnregisterAccount",
-    "InitAccountUpdate", "GetRegisteredAccount", "GetRegisteredAccountCount",
-    "GetRegisteredAccountEx", "GetRegisteredAccountFromID", "BackupAccounts",
-    "RestoreAccounts", "ImportNRX840Accounts", "ImportNRX840AccountOverwrite",
-    "ImportNRX840AccountCancel", "GetEvent", "GetEventEx", "GetEventWaitForStatus",
-    "UpdateEventStatus", "UpdateEventStatusEx", "InsertInternalEvent", "ReinsertEvent",
-    "GetFileManagerEventGUID", "RemoveFileManager", "CMSGetLoginRequest",
-    "CMSGetLogoutRequest", "CMSGetConnectRequest", "CMSGetDisconnectRequest",
-    "CMSGetAreaCommandRequest", "CMSGetZoneCommandRequest", "CMSGetPGMCommandRequest",
-    "CMSGetDoorCommandRequest", "CMSGetLiveStreamingCommandRequest",
-    "CMSGetVideoFilesCommandRequest", "CMSGetReadPanelInfoRequest",
-    "CMSGetWritePanelInfoRequest", "CMSGetPanelUserRequest", "CMSGetReceiverOperatorRequest",
-    "CMSGetReceiverSettingsRequest", "CMSGetReceiverProfileRequest",
-    "CMSGetReceiverAccountRequest", "CMSSendLoginRequestReply", "CMSSendLogoutRequestReply",
-    "CMSSendConnectRequestReply", "CMSSendDisconnectRequestReply",
-    "CMSSendAreaCommandRequestReply", "CMSSendZoneCommandRequestReply",
-    "CMSSendPGMCommandRequestReply", "CMSSendDoorCommandRequestReply",
-    "CMSSendLiveStreamingCommandRequestReply", "CMSSendVideoFilesCommandRequestReply",
-    "CMSSendReadPanelInfoRequestReply", "CMSSendWritePanelInfoRequestReply",
-    "CMSSendPanelUserRequestReply", "CMSSendReceiverOperatorRequestReply",
-    "CMSSendReceiverSettingsRequestReply", "CMSSendReceiverProfileRequestReply",
-    "CMSSendReceiverAccountRequestReply", "CMSIsPasswordLoginRequestValid",
-};
+using Hvnet = hvnet_test::HvnetLibrary;
+using hvnet_test::Exports;
 
 // One call of an export: its result (nothing for exports without one) and its lines.
 struct Case {
@@ -141,15 +51,15 @@ std::vector<LogLine> BeginAndEnd(const std::string& name, uint32_t endLevel = kI
 class HvnetExports : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(Library(), nullptr) << dlerror();
+    ASSERT_TRUE(Exports().Loaded()) << Exports().Error();
     platform::EnsureMessageQueue();
     hostThread_ = platform::CurrentThreadId();
     SetMemoryLog(true);
     log_.Take();
   }
   void TearDown() override {
-    Api().FreeHVNETDriver();
-    Api().ConfigureACCFile(u"");
+    Exports().FreeHVNETDriver();
+    Exports().ConfigureACCFile(u"");
     SetMemoryLog(false);
     // The driver posts nothing in these situations; a stray message would be a fault.
     EXPECT_EQ(platform::PendingMessageCount(), 0u);
@@ -157,7 +67,7 @@ class HvnetExports : public ::testing::Test {
   }
   void SetMemoryLog(bool on) {
     TMemoryLogParameters params{{static_cast<uint8_t>(on ? 1 : 0), 3}};
-    ASSERT_EQ(Api().ConfigureMemoryLog(&params), 0);
+    ASSERT_EQ(Exports().ConfigureMemoryLog(&params), 0);
   }
   void RunCases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
@@ -167,14 +77,14 @@ class HvnetExports : public ::testing::Test {
     }
   }
 
-  const Hvnet& api_ = Api();
+  const Hvnet& api_ = Exports();
   LogCapture log_;
   platform::ThreadId hostThread_ = 0;
 };
 
 TEST_F(HvnetExports, EveryExportIsThereByItsPlainName) {
-  EXPECT_EQ(kAllExports.size(), 88u);
-  for (const char* name : kAllExports) EXPECT_NE(dlsym(Library(), name), nullptr) << name;
+  EXPECT_EQ(Hvnet::ExportNames().size(), 88u);
+  EXPECT_THAT(Exports().Missing(), ::testing::IsEmpty());
 }
 
 TEST_F(HvnetExports, AnswersBeforeInitialisation) {
@@ -186,7 +96,7 @@ TEST_F(HvnetExports, AnswersBeforeInitialisation) {
   uint8_t status = 7;
   double reportTime = 0;
   const std::vector<Case> cases = {
-      {"GetRegisteredAccountEx", [&] { return api_.GetRegisteredAccountEx(&account, 1); }, kEFail,
+      {"GetRegisteredAccountEx", [&] { return api_.GetRegisteredAccountEx(&account, 1); }, HVNET_E_FAIL,
        BeginAndError("GetRegisteredAccountEx")},
       {"GetRegisteredAccountCount", [&] { return api_.GetRegisteredAccountCount(); }, 0,
        BeginAndError("GetRegisteredAccountCount")},
@@ -195,58 +105,58 @@ TEST_F(HvnetExports, AnswersBeforeInitialisation) {
          TRegisteredAccountInfo info{};
          return api_.GetRegisteredAccountFromID(&info, 1);
        },
-       kEFail, BeginAndError("GetRegisteredAccountFromID")},
+       HVNET_E_FAIL, BeginAndError("GetRegisteredAccountFromID")},
       {"StartWAN", [&] { api_.StartWAN(); return std::nullopt; }, std::nullopt,
        BeginAndEnd("StartWAN")},
       {"StartHVNET", [&] { api_.StartHVNET(); return std::nullopt; }, std::nullopt,
        BeginAndEnd("StartHVNET")},
       {"StopHVNET", [&] { api_.StopHVNET(); return std::nullopt; }, std::nullopt,
        BeginAndEnd("StopHVNET")},
-      {"InsertAccount", [&] { return api_.InsertAccount(&account); }, kEFail, {}},
-      {"InsertAccount null", [&] { return api_.InsertAccount(nullptr); }, kEFail, {}},
-      {"InsertSMSAccount", [&] { return api_.InsertSMSAccount(&account); }, kEFail, {}},
-      {"DeleteAccount", [&] { return api_.DeleteAccount(&account); }, kEFail, {}},
-      {"DeleteSMSAccount", [&] { return api_.DeleteSMSAccount(&account); }, kEFail, {}},
-      {"ClearAccountList", [&] { return api_.ClearAccountList(); }, kEFail, {}},
+      {"InsertAccount", [&] { return api_.InsertAccount(&account); }, HVNET_E_FAIL, {}},
+      {"InsertAccount null", [&] { return api_.InsertAccount(nullptr); }, HVNET_E_FAIL, {}},
+      {"InsertSMSAccount", [&] { return api_.InsertSMSAccount(&account); }, HVNET_E_FAIL, {}},
+      {"DeleteAccount", [&] { return api_.DeleteAccount(&account); }, HVNET_E_FAIL, {}},
+      {"DeleteSMSAccount", [&] { return api_.DeleteSMSAccount(&account); }, HVNET_E_FAIL, {}},
+      {"ClearAccountList", [&] { return api_.ClearAccountList(); }, HVNET_E_FAIL, {}},
       {"ConfigureWAN", [&] { api_.ConfigureWAN(&wan); return std::nullopt; }, std::nullopt,
        BeginAndError("ConfigureWAN")},
       {"ConfigureHVNETPassword",
        [&] { api_.ConfigureHVNETPassword(u"secret", 6); return std::nullopt; }, std::nullopt,
        BeginAndError("ConfigureHVNETPassword")},
-      {"GetGPRSSignalStrength", [&] { return api_.GetGPRSSignalStrength(); }, kEFail,
+      {"GetGPRSSignalStrength", [&] { return api_.GetGPRSSignalStrength(); }, HVNET_E_FAIL,
        BeginAndError("GetGPRSSignalStrength")},
-      {"BackupAccounts", [&] { return api_.BackupAccounts(); }, kEFail,
+      {"BackupAccounts", [&] { return api_.BackupAccounts(); }, HVNET_E_FAIL,
        BeginAndError("BackupAccounts")},
       {"ImportNRX840AccountOverwrite", [&] { return api_.ImportNRX840AccountOverwrite(1, 1); },
-       kEFail, BeginAndError("ImportNRX840AccountOverwrite")},
+       HVNET_E_FAIL, BeginAndError("ImportNRX840AccountOverwrite")},
       {"GetEvent", [&] { api_.GetEvent(&event); return std::nullopt; }, std::nullopt,
        {{kInfo, "GetEvent: BEGIN"},
         {kError, "GetEvent - Server not initialized"},
         {kInfo, "GetEvent: END"}}},
-      {"GetEventEx", [&] { return api_.GetEventEx(&event); }, kEFail,
+      {"GetEventEx", [&] { return api_.GetEventEx(&event); }, HVNET_E_FAIL,
        {{kInfo, "GetEventEx: BEGIN"},
         {kError, "GetEventEx - Server not initialized"},
         {kInfo, "GetEventEx: END Result = 80004005"}}},
       {"GetEventWaitForStatus", [&] { return api_.GetEventWaitForStatus(&eventWithStatus); },
-       kEFail,
+       HVNET_E_FAIL,
        {{kInfo, "GetEventWaitForStatus: BEGIN"},
         {kError, "GetEventWaitForStatus - Server not initialized"},
         {kInfo, "GetEventWaitForStatus: END Result = 80004005"}}},
       {"UpdateEventStatusEx",
-       [&] { return api_.UpdateEventStatusEx(1, &guid, &status, &reportTime); }, kEFail,
+       [&] { return api_.UpdateEventStatusEx(1, &guid, &status, &reportTime); }, HVNET_E_FAIL,
        BeginAndError("UpdateEventStatusEx")},
       {"InsertInternalEvent",
        [&] { api_.InsertInternalEvent(1, 2, nullptr); return std::nullopt; }, std::nullopt,
        BeginAndError("InsertInternalEvent")},
-      {"GetFileManagerEventGUID", [&] { return api_.GetFileManagerEventGUID(1, &guid); }, kEFail,
+      {"GetFileManagerEventGUID", [&] { return api_.GetFileManagerEventGUID(1, &guid); }, HVNET_E_FAIL,
        BeginAndError("GetFileManagerEventGUID")},
-      {"CMSGetLoginRequest", [&] { return api_.CMSGetLoginRequest(1, nullptr); }, kEFail,
+      {"CMSGetLoginRequest", [&] { return api_.CMSGetLoginRequest(1, nullptr); }, HVNET_E_FAIL,
        {{kError, "GetCMSLoginRequest - Server not initialized"}}},
       {"CMSSendVideoFilesCommandRequestReply",
-       [&] { return api_.CMSSendVideoFilesCommandRequestReply(nullptr); }, kEFail,
+       [&] { return api_.CMSSendVideoFilesCommandRequestReply(nullptr); }, HVNET_E_FAIL,
        {{kError, "CMSSendVideoFilesrCommandRequestReply - Server not initialized"}}},
       {"CMSIsPasswordLoginRequestValid",
-       [&] { return api_.CMSIsPasswordLoginRequestValid(0, nullptr, nullptr); }, kEFail,
+       [&] { return api_.CMSIsPasswordLoginRequestValid(0, nullptr, nullptr); }, HVNET_E_FAIL,
        {{kError, "CMSIsPasswordLoginRequestValid - Server not initialized"}}},
       {"FreeHVNETDriver", [&] { return api_.FreeHVNETDriver() ? 1 : 0; }, 1,
        BeginAndEnd("FreeHVNETDriver")},
@@ -303,7 +213,7 @@ TEST_F(HvnetExports, LifeOfTheDriver) {
                                   {kInfo, "InitHVNETDriver"}}));
   api_.InitHVNETDriverEx(hostThread_, 0, 10);  // a second initialisation keeps the driver
   log_.Take();
-  EXPECT_EQ(api_.GetEventEx(nullptr), kEFail);
+  EXPECT_EQ(api_.GetEventEx(nullptr), HVNET_E_FAIL);
   EXPECT_TRUE(api_.FreeHVNETDriver());
   std::filesystem::remove_all(folder);
 }
@@ -322,12 +232,12 @@ TEST_F(HvnetExports, FreeingWaitsForTheExportsInFlight) {
       const std::u16string text(200'000, u'x');
       const TSMSStringRecord sms{u"+4917055", 8, text.c_str(), static_cast<int32_t>(text.size())};
       while (!stop.load()) {
-        EXPECT_EQ(api_.SendSMSString(&sms), kEFail);  // no modem, or no driver
+        EXPECT_EQ(api_.SendSMSString(&sms), HVNET_E_FAIL);  // no modem, or no driver
         EXPECT_EQ(api_.GetRegisteredAccountCount(), 0);
         api_.InsertInternalEvent(3, 1, nullptr);
         event.EventID = 1;
         const int32_t fetched = api_.GetEventEx(&event);
-        EXPECT_TRUE(fetched == kEFail || fetched == static_cast<int32_t>(0x82001142u)) << fetched;
+        EXPECT_TRUE(fetched == HVNET_E_FAIL || fetched == E_HVNET_EVENT_NOT_FOUND) << fetched;
         api_.ClearAccountList();
         api_.StopHVNET();
         ++calls;
@@ -341,7 +251,7 @@ TEST_F(HvnetExports, FreeingWaitsForTheExportsInFlight) {
   }
   stop = true;
   for (auto& host : hosts) host.join();
-  EXPECT_EQ(api_.GetEventEx(nullptr), kEFail);
+  EXPECT_EQ(api_.GetEventEx(nullptr), HVNET_E_FAIL);
 }
 
 TEST_F(HvnetExports, AnswersOnceInitialised) {
@@ -354,7 +264,7 @@ TEST_F(HvnetExports, AnswersOnceInitialised) {
   api_.ConfigureWAN(&wan);
   platform::ThreadMessage configured;
   ASSERT_TRUE(platform::PeekMessage(configured, true));
-  EXPECT_EQ(configured.message, 1147u);
+  EXPECT_EQ(configured.message, WM_WANConfigured);
   EXPECT_EQ(configured.lParam, 1);
   const std::string channel = std::to_string(configured.wParam);
   EXPECT_EQ(log_.Take(),
@@ -369,14 +279,14 @@ TEST_F(HvnetExports, AnswersOnceInitialised) {
        BeginAndEnd("GetRegisteredAccountCount")},
       // An empty account list writes only the lookup's BEGIN line.
       {"GetRegisteredAccountEx index 0", [&] { return api_.GetRegisteredAccountEx(&account, 0); },
-       kEFail,
+       HVNET_E_FAIL,
        {{kInfo, "GetRegisteredAccountEx: BEGIN"},
         {kInfo, "GetTNXIPRAccount using ItemIndex: BEGIN"},
         {kInfo, "GetRegisteredAccountEx: END"}}},
       {"InsertAccount null", [&] { return api_.InsertAccount(nullptr); },
-       static_cast<int32_t>(0x82001154u), {{kError, "InsertAccount 82001154"}}},
+       E_HVNET_NULL_ACCOUNT_RECORD, {{kError, "InsertAccount 82001154"}}},
       {"DeleteSMSAccount null", [&] { return api_.DeleteSMSAccount(nullptr); },
-       static_cast<int32_t>(0x82001154u), {{kError, "DeleteAccount 82001154"}}},
+       E_HVNET_NULL_ACCOUNT_RECORD, {{kError, "DeleteAccount 82001154"}}},
       {"DeleteAccount of an unknown account", [&] { return api_.DeleteAccount(&account); }, 0,
        {{kInfo, "GetTNXIPRAccount using MACADDR: BEGIN"}}},
       {"ClearAccountList", [&] { return api_.ClearAccountList(); }, 0, {}},
@@ -401,10 +311,10 @@ TEST_F(HvnetExports, AnswersOnceInitialised) {
          TSMSStringRecord sms{u"123", 3, u"text", 4};
          return api_.SendSMSString(&sms);
        },
-       kEFail, BeginAndEnd("SendSMSString")},
+       HVNET_E_FAIL, BeginAndEnd("SendSMSString")},
       {"RestoreAccounts of a missing file",
        [&] { return api_.RestoreAccounts(u"/nonexistent/HVNET.acc"); },
-       static_cast<int32_t>(0x82001152u),
+       E_HVNET_FILE_NOT_FOUND,
        {{kInfo, "RestoreAccounts: BEGIN"},
         {kInfo, "TNRX840.RestoreAccounts: BEGIN"},
         {kError, "BackupAccounts - Invalid file name /nonexistent/HVNET.acc"},
@@ -412,13 +322,13 @@ TEST_F(HvnetExports, AnswersOnceInitialised) {
       {"ImportNRX840AccountCancel", [&] { return api_.ImportNRX840AccountCancel(); }, 0,
        BeginAndEnd("ImportNRX840AccountCancel", kEnd)},
       {"GetFileManagerEventGUID unknown event",
-       [&] { return api_.GetFileManagerEventGUID(3, &guid); }, kEFail,
+       [&] { return api_.GetFileManagerEventGUID(3, &guid); }, HVNET_E_FAIL,
        BeginAndEnd("GetFileManagerEventGUID")},
       {"CMSGetZoneCommandRequest not queued",
-       [&] { return api_.CMSGetZoneCommandRequest(5, nullptr); }, kEFail,
+       [&] { return api_.CMSGetZoneCommandRequest(5, nullptr); }, HVNET_E_FAIL,
        {{kError, "CMSGetZoneCommandRequest - Message not found"}}},
       {"CMSSendLoginRequestReply without a CMS device",
-       [&] { return api_.CMSSendLoginRequestReply(nullptr); }, kEFail, {}},
+       [&] { return api_.CMSSendLoginRequestReply(nullptr); }, HVNET_E_FAIL, {}},
   };
   RunCases(cases);
 }
@@ -430,7 +340,7 @@ TEST_F(HvnetExports, EventFetchOfAnIdNotQueued) {
   TReportingEvent event;
   std::memset(&event, 0x5A, sizeof event);
   event.EventID = 42;
-  EXPECT_EQ(api_.GetEventEx(&event), static_cast<int32_t>(0x82001142u));
+  EXPECT_EQ(api_.GetEventEx(&event), E_HVNET_EVENT_NOT_FOUND);
   EXPECT_EQ(log_.Take(), (std::vector<LogLine>{{kInfo, "GetEventEx: BEGIN"},
                                                {kInfo, "GetEventEx: END Result = 82001142"}}));
   // The fetched fields are cleared first; the others stay as the caller set them.
@@ -445,7 +355,7 @@ TEST_F(HvnetExports, EventFetchOfAnIdNotQueued) {
   TReportingEventWithStatus withStatus;
   std::memset(&withStatus, 0x5A, sizeof withStatus);
   withStatus.ReportingEvent.EventID = 43;
-  EXPECT_EQ(api_.GetEventWaitForStatus(&withStatus), static_cast<int32_t>(0x82001142u));
+  EXPECT_EQ(api_.GetEventWaitForStatus(&withStatus), E_HVNET_EVENT_NOT_FOUND);
   EXPECT_EQ(log_.Take(),
             (std::vector<LogLine>{{kInfo, "GetEventWaitForStatus: BEGIN"},
                                   {kInfo, "GetEventWaitForStatus: END Result = 82001142"}}));
@@ -459,12 +369,12 @@ TEST_F(HvnetExports, EventStatusQueryResetsTheCallersStatusAndTime) {
   uint8_t status = tesACKed;
   double reportTime = 0;
   const double before = platform::Now();
-  EXPECT_EQ(api_.UpdateEventStatusEx(9, &guid, &status, &reportTime), kEFail);
+  EXPECT_EQ(api_.UpdateEventStatusEx(9, &guid, &status, &reportTime), HVNET_E_FAIL);
   EXPECT_EQ(status, tesUnknown);
   EXPECT_GE(reportTime, before - 1.0 / 86400);
 
   status = tesNACKed;
-  EXPECT_EQ(api_.UpdateEventStatus(9, &guid, &status), kEFail);
+  EXPECT_EQ(api_.UpdateEventStatus(9, &guid, &status), HVNET_E_FAIL);
   EXPECT_EQ(status, tesUnknown);
 }
 
@@ -472,14 +382,14 @@ TEST_F(HvnetExports, MemoryLogOffWritesNothingAndResultsStay) {
   SetMemoryLog(false);
   log_.Take();
   TRegisteredAccountEx account{};
-  EXPECT_EQ(api_.GetEventEx(nullptr), kEFail);
+  EXPECT_EQ(api_.GetEventEx(nullptr), HVNET_E_FAIL);
   EXPECT_EQ(api_.GetRegisteredAccountCount(), 0);
   api_.InitHVNETDriverEx(hostThread_, 0, 0);
-  EXPECT_EQ(api_.InsertAccount(nullptr), static_cast<int32_t>(0x82001154u));
+  EXPECT_EQ(api_.InsertAccount(nullptr), E_HVNET_NULL_ACCOUNT_RECORD);
   EXPECT_EQ(api_.DeleteAccount(&account), 0);
   TFileLogParameters fileLog{};
   EXPECT_EQ(api_.ConfigureFileLog(&fileLog, u"/nonexistent/logs"),
-            static_cast<int32_t>(0x82001155u));
+            E_HVNET_LOG_DIR_NOT_FOUND);
   EXPECT_TRUE(api_.FreeHVNETDriver());
   EXPECT_THAT(log_.Take(), ::testing::IsEmpty());
 }
@@ -487,7 +397,7 @@ TEST_F(HvnetExports, MemoryLogOffWritesNothingAndResultsStay) {
 TEST_F(HvnetExports, ConfigureFileLogChecksTheFolder) {
   TFileLogParameters params{{1, 2}, 1000, 7, 1};
   EXPECT_EQ(api_.ConfigureFileLog(&params, u"/nonexistent/logs"),
-            static_cast<int32_t>(0x82001155u));
+            E_HVNET_LOG_DIR_NOT_FOUND);
   EXPECT_EQ(log_.Take(),
             (std::vector<LogLine>{{kInfo, "ConfigureFileLog: BEGIN"},
                                   {kError, "ConfigureFileLog - Invalid directory /nonexistent/logs"},
@@ -506,7 +416,7 @@ TEST_F(HvnetExports, ConfigureMemoryLogIsAcceptedWithoutTheDriver) {
   TMemoryLogParameters params{{1, 0}};
   EXPECT_EQ(api_.ConfigureMemoryLog(&params), 0);
   EXPECT_EQ(log_.Take(), BeginAndEnd("ConfigureMemoryLog"));
-  EXPECT_EQ(api_.ConfigureMemoryLog(nullptr), kEFail);
+  EXPECT_EQ(api_.ConfigureMemoryLog(nullptr), HVNET_E_FAIL);
 }
 
 }  // namespace

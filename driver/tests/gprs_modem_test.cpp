@@ -15,8 +15,8 @@
 #include "driver/exports/host_messages.h"
 #include "driver/gprs_modem.h"
 #include "driver/nrx840.h"
-#include "driver/tests/driver_test_support.h"
-#include "driver/tests/log_capture.h"
+#include "driver/testing/driver_fixture.h"
+#include "driver/testing/driver_support.h"
 #include "netmsg/channel_messages.h"
 #include "netmsg/message_lists.h"
 #include "netmsg/reporting_messages.h"
@@ -25,22 +25,10 @@
 namespace {
 
 using namespace netmsg;
-using hvnet_test::PushedMessage;
-using hvnet_test::PushRecorder;
+using hvnet_test::HostMsg;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr int32_t kEFail = static_cast<int32_t>(0x80004005u);
-
-struct HostMsg {
-  uint32_t message;
-  uintptr_t wParam;
-  intptr_t lParam;
-  bool operator==(const HostMsg&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const HostMsg& m) {
-  return os << m.message << "(" << m.wParam << ", " << m.lParam << ")";
-}
 
 TGPRSModem_Parameters ModemParams(int32_t id, bool enabled, int32_t frequency = 60) {
   TGPRSModem_Parameters p{};
@@ -54,90 +42,34 @@ TGPRSModem_Parameters ModemParams(int32_t id, bool enabled, int32_t frequency = 
   return p;
 }
 
-class GPRSModem : public ::testing::Test {
+class GPRSModem : public hvnet_test::InProcessDriver {
  public:
-  void SetUp() override {
-    platform::EnsureMessageQueue();
-    hvnet::SetMemoryLogParameters({{1, 0}});
-    NewDriver();
-  }
-  void TearDown() override {
-    driver_.reset();
-    hvnet::ResetLibrarySettings();
-    platform::CloseMessageQueue();
-  }
-
   // A fresh driver whose modem receiver events (signal lost and back, modem on and off)
   // reach the host only; receiver events need an output device (here one that is off).
-  void NewDriver() {
-    driver_ = std::make_unique<TNRX840>();
-    driver_->fClientThreadID = platform::CurrentThreadId();
+  void NewDriver() override {
+    InProcessDriver::NewDriver();
     {
       std::lock_guard guard(driver_->CS);
       driver_->fOutputDevice = std::make_unique<TIPOutputDevice>();
     }
-    for (int32_t id : {1, 2, 10, 11}) {
-      TReceiverEventStruct record{};
-      record.ID = id;
-      std::memcpy(record.event_code, "350", 3);
-      driver_->ConfigureReceiverEvent(&record);
-    }
-    Host();
-    Events();
+    ReceiverEventsForHostOnly({1, 2, 10, 11});
+    log_.Take();
   }
 
-  // The host's messages since the last call, the new receiver events apart.
-  std::vector<HostMsg> Host() {
-    Drain();
-    return std::exchange(host_, {});
-  }
-  // The receiver events the host was told of since the last call, as it fetched them:
-  // their receiver-event ids. The driver's log lines written meanwhile go to `lines`.
+  // The receiver events the host was told of since the last call (their ids); the
+  // driver's log lines written meanwhile go to `lines`.
   std::vector<int> Events(std::vector<std::string>* lines = nullptr) {
-    Drain();
+    std::vector<int> events = ReceiverEvents();
     for (const auto& line : log_.Take())
       if (lines) lines->push_back(line.text);
-    return std::exchange(events_, {});
-  }
-  void Drain() {
-    for (const auto& m : hvnet_test::TakeHostMessages()) {
-      if (m.message != WM_NewEvent) {
-        host_.push_back({m.message, m.wParam, m.lParam});
-        continue;
-      }
-      TReportingEventWithStatus record{};
-      record.ReportingEvent.EventID = static_cast<int32_t>(m.wParam);
-      EXPECT_EQ(driver_->GetEventWithStatus(&record), 0);
-      EXPECT_EQ(record.ReportingStatus, tesNotReportable);
-      events_.push_back(+record.InternalEvent.TroubleID);
-    }
+    return events;
   }
   // A configured modem; its manager id.
   int32_t Configure(const TGPRSModem_Parameters& params) {
-    driver_->ConfigureGPRSModem(&params);
-    const auto host = Host();
-    EXPECT_EQ(host.size(), 1u);
-    recorder_.Take();  // the log configuration
-    return host.empty() ? 0 : static_cast<int32_t>(host[0].wParam);
+    return ConfiguredManager([&] { driver_->ConfigureGPRSModem(&params); });
   }
   TGPRSModem& Modem(int index = 0) { return *driver_->fGPRSModems.Items(index); }
 
-  // Answers every message sent with `result` (connect answers too) until nothing more is
-  // sent; the messages in sending order.
-  std::vector<PushedMessage> RunChain(HRESULT result = 0) {
-    std::vector<PushedMessage> all;
-    for (int step = 0; step < 20; ++step) {
-      auto pushed = recorder_.Take();
-      if (pushed.empty()) break;
-      for (auto& p : pushed) {
-        // As sent: the driver may wipe fields of the answer it is handed.
-        all.push_back({p.manager, p.msg->Clone()});
-        p.msg->ResultCode = result;
-        driver_->HandleManagerAnswer(*p.msg, p.manager);
-      }
-    }
-    return all;
-  }
   // The library's answer to a signal request.
   void AnswerSignal(int32_t manager, int32_t result, const std::string& answer) {
     TNXChannel_ModemRequestMessage reply;
@@ -146,12 +78,6 @@ class GPRSModem : public ::testing::Test {
     reply.ResultCode = result;
     driver_->HandleManagerAnswer(reply, manager);
   }
-
-  hvnet_test::LogCapture log_;
-  PushRecorder recorder_;
-  std::unique_ptr<TNRX840> driver_;
-  std::vector<HostMsg> host_;
-  std::vector<int> events_;
 };
 
 TEST_F(GPRSModem, ConfigurationCreatesThenUpdatesTheModem) {
@@ -242,12 +168,11 @@ TEST_F(GPRSModem, ChainConnectsAndSetsTheModemUp) {
   Modem().Connected = false;
   TNXChannel_ConnectGPRSModemMessage failed;
   failed.SerialPort = 4;
-  failed.ResultCode = static_cast<int32_t>(0x85000001);
+  failed.ResultCode = E_HN_CHNL_CONNECT_FAILED;
   driver_->HandleManagerAnswer(failed, manager);
   EXPECT_FALSE(Modem().Connected);
   EXPECT_THAT(recorder_.TakeNames(), IsEmpty());
-  EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_GPRSModemConnected, 4,
-                                          static_cast<int32_t>(0x85000001)}));
+  EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_GPRSModemConnected, 4, E_HN_CHNL_CONNECT_FAILED}));
 }
 
 TEST_F(GPRSModem, AStepTheLibraryDoesNotTakeEndsTheChainAndTellsTheHost) {
@@ -256,11 +181,11 @@ TEST_F(GPRSModem, AStepTheLibraryDoesNotTakeEndsTheChainAndTellsTheHost) {
     std::vector<HostMsg> told;
   };
   const std::vector<Case> cases = {
-      {"TNXConfigPanelMessage", {{WM_GPRSModemConnected, 4, kEFail}}},
-      {"TNXPID0011_ConfigureSMSProtocol", {{WM_GPRSModemConnected, 4, kEFail}}},
-      {"TNXChannel_ConnectGPRSModemMessage", {{WM_GPRSModemConnected, 4, kEFail}}},
+      {"TNXConfigPanelMessage", {{WM_GPRSModemConnected, 4, HVNET_E_FAIL}}},
+      {"TNXPID0011_ConfigureSMSProtocol", {{WM_GPRSModemConnected, 4, HVNET_E_FAIL}}},
+      {"TNXChannel_ConnectGPRSModemMessage", {{WM_GPRSModemConnected, 4, HVNET_E_FAIL}}},
       // Connected; the set-up batch is refused.
-      {"TNXBatchMessage", {{WM_GPRSModemConnected, 4, 0}, {WM_GPRSModemConfigResult, 0, kEFail}}},
+      {"TNXBatchMessage", {{WM_GPRSModemConnected, 4, 0}, {WM_GPRSModemConfigResult, 0, HVNET_E_FAIL}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refused);
@@ -276,7 +201,6 @@ TEST_F(GPRSModem, AStepTheLibraryDoesNotTakeEndsTheChainAndTellsTheHost) {
 
 TEST_F(GPRSModem, AnswersOfTheSetUpReachTheHostAndTheSimGetsItsPin) {
   const int32_t manager = Configure(ModemParams(1, true));
-  const auto code = [](uint32_t value) { return static_cast<int32_t>(value); };
 
   // The configuration batch: a result other than "cancelled" goes to the host as it is;
   // a cancelled one carries its first failed message's result, or posts nothing.
@@ -288,10 +212,12 @@ TEST_F(GPRSModem, AnswersOfTheSetUpReachTheHostAndTheSimGetsItsPin) {
   };
   const BatchCase batches[] = {
       {4096, 0, {0, 0}, {}, {{WM_GPRSModemConfigResult, 0, 0}}},
-      {4096, code(0x85000306), {0, code(0x85000306)}, {0}, {{WM_GPRSModemConfigResult, 0, code(0x85000306)}}},
-      {4096, kModemMsgCancelled, {0, 0}, {0}, {}},
-      {4096, kModemMsgCancelled, {0, kModemMsgCancelled}, {0}, {{WM_GPRSModemConfigResult, 0, kModemMsgCancelled}}},
-      {4097, code(0x85000306), {code(0x85000306)}, {}, {}},
+      {4096, E_HN_MODEM_CONFIG_REFUSED, {0, E_HN_MODEM_CONFIG_REFUSED}, {0},
+       {{WM_GPRSModemConfigResult, 0, E_HN_MODEM_CONFIG_REFUSED}}},
+      {4096, E_HN_MSG_CANCELLED, {0, 0}, {0}, {}},
+      {4096, E_HN_MSG_CANCELLED, {0, E_HN_MSG_CANCELLED}, {0},
+       {{WM_GPRSModemConfigResult, 0, E_HN_MSG_CANCELLED}}},
+      {4097, E_HN_MODEM_CONFIG_REFUSED, {E_HN_MODEM_CONFIG_REFUSED}, {}, {}},
   };
   for (const BatchCase& c : batches) {
     TNXBatchMessage batch;
@@ -314,9 +240,9 @@ TEST_F(GPRSModem, AnswersOfTheSetUpReachTheHostAndTheSimGetsItsPin) {
   // A configuration step that finds the SIM waiting for its PIN: the PIN goes out.
   TNXChannel_ModemConfigureMessage pinWanted;
   pinWanted.ConfigurationString = "AT+CPIN?";
-  pinWanted.ResultCode = kModemSimPinWanted;
+  pinWanted.ResultCode = S_HN_MODEM_SIM_PIN_WANTED;
   driver_->HandleManagerAnswer(pinWanted, manager);
-  EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_GPRSModemConfigResult, 0, kModemSimPinWanted}));
+  EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_GPRSModemConfigResult, 0, S_HN_MODEM_SIM_PIN_WANTED}));
   auto sent = recorder_.Take();
   ASSERT_EQ(sent.size(), 1u);
   auto* pinBatch = dynamic_cast<TNXBatchMessage*>(sent[0].msg.get());
@@ -332,7 +258,7 @@ TEST_F(GPRSModem, AnswersOfTheSetUpReachTheHostAndTheSimGetsItsPin) {
   // The dummy's answer changes nothing; no log line shows the PIN.
   TNXChannel_ModemConfigureMessage dummy;
   dummy.Tag = kTagModemDummy;
-  dummy.ResultCode = kModemSimPinWanted;
+  dummy.ResultCode = S_HN_MODEM_SIM_PIN_WANTED;
   driver_->HandleManagerAnswer(dummy, manager);
   EXPECT_THAT(Host(), IsEmpty());
   EXPECT_THAT(recorder_.TakeNames(), IsEmpty());
@@ -348,15 +274,15 @@ TEST_F(GPRSModem, SignalStrengthFromTheModemsAnswer) {
     int32_t rssi;
   };
   const Case cases[] = {
-      {kModemRequestAnswered, "\r\n+CSQ: 31,99", 51},
-      {kModemRequestAnswered, "\r\n+CSQ: 99,99", 0},
-      {kModemRequestAnswered, "\r\n+CSQ: 0,0", 113},
-      {kModemRequestAnswered, "\r\n+CSQ: 15", 113},        // no comma: n = 0
-      {kModemRequestAnswered, "20,99", 73},                // no prefix: a bare number is n
-      {kModemRequestAnswered, "AT+CSQ\r\n+CSQ: 20,99", 113},  // leading text: n = 0
-      {kModemRequestAnswered, "\r\n+CSQ: x,1", 113},
-      {kModemRequestRefused, "\r\n+CSQ: 31,99", 0},
-      {kModemNoInformation, "", 0},
+      {S_HN_MODEM_REQUEST_ANSWERED, "\r\n+CSQ: 31,99", 51},
+      {S_HN_MODEM_REQUEST_ANSWERED, "\r\n+CSQ: 99,99", 0},
+      {S_HN_MODEM_REQUEST_ANSWERED, "\r\n+CSQ: 0,0", 113},
+      {S_HN_MODEM_REQUEST_ANSWERED, "\r\n+CSQ: 15", 113},        // no comma: n = 0
+      {S_HN_MODEM_REQUEST_ANSWERED, "20,99", 73},                // no prefix: a bare number is n
+      {S_HN_MODEM_REQUEST_ANSWERED, "AT+CSQ\r\n+CSQ: 20,99", 113},  // leading text: n = 0
+      {S_HN_MODEM_REQUEST_ANSWERED, "\r\n+CSQ: x,1", 113},
+      {E_HN_MODEM_REQUEST_REFUSED, "\r\n+CSQ: 31,99", 0},
+      {E_HN_MODEM_NO_INFORMATION, "", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ModemAnswerToRSSI(c.result, c.answer), c.rssi) << c.answer;
 }
@@ -374,11 +300,11 @@ TEST_F(GPRSModem, SignalLostAndBackAreEachReportedOnce) {
     std::vector<int> events;
   };
   const Step steps[] = {
-      {kModemRequestAnswered, "\r\n+CSQ: 99,99", 0, {1}},
-      {kModemRequestAnswered, "\r\n+CSQ: 99,99", 0, {}},
-      {kModemRequestAnswered, "\r\n+CSQ: 20,99", 73, {2}},
-      {kModemRequestAnswered, "\r\n+CSQ: 25,99", 63, {}},
-      {kModemRequestRefused, "", 0, {1}},
+      {S_HN_MODEM_REQUEST_ANSWERED, "\r\n+CSQ: 99,99", 0, {1}},
+      {S_HN_MODEM_REQUEST_ANSWERED, "\r\n+CSQ: 99,99", 0, {}},
+      {S_HN_MODEM_REQUEST_ANSWERED, "\r\n+CSQ: 20,99", 73, {2}},
+      {S_HN_MODEM_REQUEST_ANSWERED, "\r\n+CSQ: 25,99", 63, {}},
+      {E_HN_MODEM_REQUEST_REFUSED, "", 0, {1}},
   };
   for (const Step& s : steps) {
     AnswerSignal(second, s.result, s.answer);
@@ -395,8 +321,8 @@ TEST_F(GPRSModem, SignalLostAndBackAreEachReportedOnce) {
   // time, and every modem's pending messages are cancelled.
   Modem(1).Troubles = 0;
   for (int round = 0; round < 2; ++round) {
-    AnswerSignal(second, kModemTooManyRetries, "");
-    EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_GPRSModemConfigResult, 0, kModemTooManyRetries}));
+    AnswerSignal(second, E_HN_MSG_TOO_MANY_RETRIES, "");
+    EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_GPRSModemConfigResult, 0, E_HN_MSG_TOO_MANY_RETRIES}));
     EXPECT_EQ(Events(), std::vector<int>{1});
     EXPECT_TRUE(Modem(0).HasTrouble(ctGPRSSignalLost));
     EXPECT_EQ(Modem(1).Troubles, 0);
@@ -453,13 +379,13 @@ TEST_F(GPRSModem, HeartBeatChecksTheSignalEveryFewTicks) {
 
 TEST_F(GPRSModem, HostSmsTextsGoToEveryConnectedModem) {
   TSMSStringRecord sms{u"+4917055", 0, u"Test \u00e9", 0};
-  EXPECT_EQ(driver_->SendSMSString(nullptr), kEFail);
-  EXPECT_EQ(driver_->SendSMSString(&sms), kEFail);  // no modem
+  EXPECT_EQ(driver_->SendSMSString(nullptr), HVNET_E_FAIL);
+  EXPECT_EQ(driver_->SendSMSString(&sms), HVNET_E_FAIL);  // no modem
 
   const int32_t first = Configure(ModemParams(1, true));
   const int32_t second = Configure(ModemParams(2, true));
-  EXPECT_EQ(driver_->SendSMSString(&sms), kEFail);  // none connected
-  EXPECT_EQ(driver_->GetGPRSSignalStrength(), kEFail);
+  EXPECT_EQ(driver_->SendSMSString(&sms), HVNET_E_FAIL);  // none connected
+  EXPECT_EQ(driver_->GetGPRSSignalStrength(), HVNET_E_FAIL);
   EXPECT_THAT(recorder_.TakeNames(), IsEmpty());
 
   Modem(1).Connected = true;
@@ -475,7 +401,7 @@ TEST_F(GPRSModem, HostSmsTextsGoToEveryConnectedModem) {
 
   // A text the library does not take is not reported as sent.
   recorder_.FailClass("TNXPID0011_SMSMessage");
-  EXPECT_EQ(driver_->SendSMSString(&sms), kEFail);
+  EXPECT_EQ(driver_->SendSMSString(&sms), HVNET_E_FAIL);
   recorder_.FailClass("");
 
   Modem(0).Connected = true;

@@ -14,7 +14,7 @@
 #include "driver/frame_handler.h"
 #include "driver/nrx840.h"
 #include "driver/reporting_frames.h"
-#include "driver/tests/driver_test_support.h"
+#include "driver/testing/driver_support.h"
 #include "driver/tests/reporting_fixture.h"
 #include "netmsg/crypto_adapters.h"
 #include "platform/thread_messages.h"
@@ -34,17 +34,10 @@ void StartNewWAN(const platform::ThreadMessage& msg) {
 class RegistrationEndToEnd : public ::testing::TestWithParam<uint8_t> {
  protected:
   void SetUp() override {
-    InitHVNETEx(host_.Id(), false, 0);
-    receiver_ = ReceiverSingleton();
+    receiver_ = hvnet_test::InitReceiver(host_, u"receiver-pass");
     ASSERT_NE(receiver_, nullptr);
-    receiver_->ConfigureHVNETPassword(u"receiver-pass", 13);
     hvnet_test::AddDefaultProfile(*receiver_);
-    TWAN_Parameters wan = hvnet_test::LoopbackWAN();
-    receiver_->ConfigureWAN(&wan);
-    ASSERT_TRUE(host_.WaitFor(WM_WANConfigured));
-    const auto listening = host_.WaitFor(WM_WANListening);
-    ASSERT_TRUE(listening);
-    wanPort_ = static_cast<uint16_t>(listening->wParam);
+    wanPort_ = hvnet_test::StartLoopbackWAN(*receiver_, host_);
     ASSERT_NE(wanPort_, 0);
   }
   void TearDown() override { FreeHVNET(); }

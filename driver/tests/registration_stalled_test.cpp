@@ -12,19 +12,14 @@
 #include "driver/account_registry.h"
 #include "driver/driver_settings.h"
 #include "driver/registration.h"
-#include "driver/tests/driver_test_support.h"
-#include "driver/tests/log_capture.h"
+#include "driver/testing/driver_support.h"
+#include "driver/testing/log_capture.h"
 #include "driver/tests/reporting_fixture.h"
 
 namespace {
 
+using hvnet_test::Int32;
 using hvnet_test::ReportingFixture;
-
-std::vector<uint8_t> Int32(int32_t v) {
-  std::vector<uint8_t> out;
-  ipr::AppendInt32LE(out, v);
-  return out;
-}
 
 class RegistrationAfterStall : public ReportingFixture {
  protected:

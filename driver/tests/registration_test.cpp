@@ -15,15 +15,10 @@
 
 namespace {
 
+using hvnet_test::Int32;
 using hvnet_test::ReportingFixture;
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
-
-std::vector<uint8_t> Int32(int32_t v) {
-  std::vector<uint8_t> out;
-  ipr::AppendInt32LE(out, v);
-  return out;
-}
 
 class Registration : public ReportingFixture {
  protected:
@@ -276,7 +271,9 @@ TEST_F(Registration, InformationStatuses) {
     if (c.status == 9 || c.status == 10 || (c.status == 5 && !c.keyStored)) {
       EXPECT_TRUE(account->fModuleInfo.empty());  // nothing more stored
     }
-    if (c.storedSerial) EXPECT_EQ(account->fPanelSerialNo, (std::vector<uint8_t>{4, 4, 4, 4}));
+    if (c.storedSerial) {
+      EXPECT_EQ(account->fPanelSerialNo, (std::vector<uint8_t>{4, 4, 4, 4}));
+    }
   }
 }
 

@@ -18,7 +18,7 @@
 #include "driver/frame_handler.h"
 #include "driver/nrx840.h"
 #include "driver/reporting_frames.h"
-#include "driver/tests/driver_test_support.h"
+#include "driver/testing/driver_support.h"
 #include "driver/tests/reporting_fixture.h"
 #include "platform/thread_messages.h"
 #include "tools/peers/automation_sim.h"
@@ -77,16 +77,10 @@ class HostThread : public hvnet_test::HostThread {
 class ReportReplayEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitHVNETEx(host_.Id(), false, 0);
-    receiver_ = ReceiverSingleton();
+    receiver_ = hvnet_test::InitReceiver(host_, u"replay-pass");
     ASSERT_NE(receiver_, nullptr);
-    receiver_->ConfigureHVNETPassword(u"replay-pass", 11);
     hvnet_test::AddDefaultProfile(*receiver_);
-    TWAN_Parameters wan = hvnet_test::LoopbackWAN();
-    receiver_->ConfigureWAN(&wan);
-    const auto listening = host_.WaitFor(WM_WANListening);
-    ASSERT_TRUE(listening);
-    wanPort_ = static_cast<uint16_t>(listening->wParam);
+    wanPort_ = hvnet_test::StartLoopbackWAN(*receiver_, host_);
     ASSERT_NE(wanPort_, 0);
 
     TOutputDevice_Parameters p{};

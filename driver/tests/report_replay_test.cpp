@@ -14,7 +14,7 @@
 #include "driver/account_registry.h"
 #include "driver/driver_settings.h"
 #include "driver/event_reporting.h"
-#include "driver/tests/log_capture.h"
+#include "driver/testing/log_capture.h"
 #include "driver/tests/reporting_fixture.h"
 #include "driver/tests/video_support.h"
 #include "driver/video_downloads.h"

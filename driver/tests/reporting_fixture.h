@@ -20,43 +20,21 @@
 #include "driver/driver_settings.h"
 #include "driver/frame_handler.h"
 #include "driver/nrx840.h"
+#include "driver/testing/driver_support.h"
 #include "halvion_network/hn_manager.h"
+#include "netmsg/le_bytes.h"
 #include "netmsg/reporting_messages.h"
 #include "platform/thread_messages.h"
 #include "tools/peers/ip_module_sim.h"
 
 namespace hvnet_test {
 
-// A unique temporary folder, removed with its content.
-class TempFolder {
- public:
-  TempFolder() {
-    char path[] = "/tmp/hvnet_reg_XXXXXX";
-    if (::mkdtemp(path) != nullptr) path_ = path;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// Points the account-key setting at a file in a temporary folder for the test's life.
-class AccountKeyFile {
- public:
-  AccountKeyFile() : path_(folder_.Path() + "/keys/account.key") {
-    ::setenv("HVNET_ACCOUNT_KEY_FILE", path_.c_str(), 1);
-  }
-  ~AccountKeyFile() { ::unsetenv("HVNET_ACCOUNT_KEY_FILE"); }
-  const std::string& Path() const { return path_; }
-
- private:
-  TempFolder folder_;
-  std::string path_;
-};
+// The four bytes of `v` as frame bodies carry it, least significant first.
+inline std::vector<uint8_t> Int32(int32_t v) {
+  std::vector<uint8_t> out;
+  netmsg::AppendDWordLE(out, static_cast<uint32_t>(v));
+  return out;
+}
 
 struct PushedReply {
   std::vector<uint8_t> data;

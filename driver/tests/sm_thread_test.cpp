@@ -11,8 +11,8 @@
 #include "driver/exports/host_messages.h"
 #include "driver/nrx840.h"
 #include "driver/sm_thread.h"
-#include "driver/tests/driver_test_support.h"
-#include "driver/tests/log_capture.h"
+#include "driver/testing/driver_fixture.h"
+#include "driver/testing/driver_support.h"
 #include "halvion_network/hn_manager.h"
 #include "netmsg/channel_messages.h"
 #include "netmsg/message_lists.h"
@@ -22,7 +22,6 @@ namespace {
 
 using namespace netmsg;
 using hvnet_test::PushedMessage;
-using hvnet_test::PushRecorder;
 using hvnet_test::WaitForHostMessage;
 using hvnet_test::WaitUntil;
 
@@ -32,28 +31,17 @@ std::vector<uint8_t> StreamOf(TNXCustomMessage& msg) {
   return stream.Bytes();
 }
 
-class StateMachineThread : public ::testing::Test {
+class StateMachineThread : public hvnet_test::InProcessDriver {
  protected:
   void SetUp() override {
-    platform::EnsureMessageQueue();
-    hvnet::SetMemoryLogParameters({{1, 0}});
-    driver_ = std::make_unique<TNRX840>();
-    driver_->fClientThreadID = platform::CurrentThreadId();
+    InProcessDriver::SetUp();
     // A WAN gives the test a manager whose notifications reach the state-machine thread.
     TWAN_Parameters wan{};
     wan.WANID = 1;
     wan.WANPort = 5001;
     wan.WANEnabled = 1;
-    driver_->ConfigureWAN(&wan);
-    platform::ThreadMessage configured;
-    ASSERT_TRUE(platform::PeekMessage(configured, true));
-    manager_ = static_cast<uint32_t>(configured.wParam);
-    recorder_.Take();
-  }
-  void TearDown() override {
-    driver_.reset();
-    hvnet::ResetLibrarySettings();
-    platform::CloseMessageQueue();
+    manager_ = static_cast<uint32_t>(ConfiguredManager([&] { driver_->ConfigureWAN(&wan); }));
+    ASSERT_NE(manager_, 0u);
   }
 
   bool LogHas(const std::string& text) {
@@ -63,10 +51,7 @@ class StateMachineThread : public ::testing::Test {
     return false;
   }
 
-  hvnet_test::LogCapture log_;
   std::vector<std::string> lines_;
-  PushRecorder recorder_;
-  std::unique_ptr<TNRX840> driver_;
   uint32_t manager_ = 0;
 };
 
@@ -130,7 +115,7 @@ TEST_F(StateMachineThread, FramesReachTheReportingHandler) {
 
 TEST_F(StateMachineThread, AnswersAreTakenByTheirNumberAndContinueTheChain) {
   TNXConfigPanelMessage answer;
-  answer.ResultCode = static_cast<HRESULT>(0x80004005u);
+  answer.ResultCode = E_HN_FAIL;
   const auto bytes = StreamOf(answer);
   ASSERT_EQ(hn_test_complete(manager_, 12, bytes.data(), bytes.size()), HN_OK);
   std::vector<PushedMessage> pushed;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "driver/nrx840.h"
-#include "driver/tests/driver_test_support.h"
+#include "driver/testing/driver_support.h"
 #include "driver/tests/video_support.h"
 #include "driver/video_downloads.h"
 #include "platform/clock.h"
@@ -82,7 +82,7 @@ class VideoDownloads : public ::testing::Test {
 
   std::string EventFolder() const { return root_ + "/A3579/Z005/07_03_2024_14_05_09/"; }
 
-  TempDir dir_;
+  hvnet_test::TempFolder dir_;
   std::string root_;
   std::unique_ptr<VideoDeviceSim> sim_ = std::make_unique<VideoDeviceSim>();
   std::unique_ptr<TNRX840> receiver_;

@@ -17,7 +17,7 @@
 #include "driver/exports/host_messages.h"
 #include "driver/nrx840.h"
 #include "driver/security_profiles.h"
-#include "driver/tests/driver_test_support.h"
+#include "driver/testing/driver_support.h"
 #include "driver/tests/video_support.h"
 #include "platform/thread_messages.h"
 #include "tools/peers/ip_module_sim.h"
@@ -78,18 +78,12 @@ class VideoReportsEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(device_.Listening()) << device_.Error();
-    InitHVNETEx(host_.Id(), false, 0);
-    receiver_ = ReceiverSingleton();
+    receiver_ = hvnet_test::InitReceiver(host_, u"receiver-pass");
     ASSERT_NE(receiver_, nullptr);
-    receiver_->ConfigureHVNETPassword(u"receiver-pass", 13);
     const std::u16string root(root_.Path().begin(), root_.Path().end());
     receiver_->ConfigureHVNETVideoDownloadSettings(root.c_str());
     hvnet_test::AddDefaultProfile(*receiver_);
-    TWAN_Parameters wan = hvnet_test::LoopbackWAN();
-    receiver_->ConfigureWAN(&wan);
-    const auto listening = host_.WaitFor(WM_WANListening);
-    ASSERT_TRUE(listening);
-    wanPort_ = static_cast<uint16_t>(listening->wParam);
+    wanPort_ = hvnet_test::StartLoopbackWAN(*receiver_, host_);
     ASSERT_NE(wanPort_, 0);
 
     options_.password = "receiver-pass";
@@ -125,7 +119,7 @@ class VideoReportsEndToEnd : public ::testing::Test {
     });
   }
 
-  TempDir root_;
+  hvnet_test::TempFolder root_;
   peers::VideoDeviceSim device_;
   HostThread host_;
   TNRX840* receiver_ = nullptr;

@@ -1,4 +1,4 @@
-// Shared parts of the video download tests: temporary folders, file contents and listings,
+// Shared parts of the video download tests: file contents and listings,
 // the description a panel sends, and the download messages a host receives as texts.
 #pragma once
 
@@ -20,23 +20,6 @@
 namespace video_test {
 
 using Json = nlohmann::ordered_json;
-
-// A unique folder under /tmp, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    char path[] = "/tmp/hvnet_video_XXXXXX";
-    if (::mkdtemp(path) != nullptr) path_ = path;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -31,14 +31,6 @@ using hn_test::OwnerThread;
 using hn_test::TestManager;
 using namespace netmsg;
 
-constexpr int32_t kMsgCancelled = static_cast<int32_t>(0x81000020);
-constexpr int32_t kMessageNotFound = static_cast<int32_t>(0x81000023);
-constexpr int32_t kInvalidMessage = static_cast<int32_t>(0x81000022);
-constexpr int32_t kTaskNotFound = static_cast<int32_t>(0x8100000E);
-constexpr int32_t kDnsRegisterFailed = static_cast<int32_t>(0x84FF0103);
-constexpr int32_t kNotConnected = static_cast<int32_t>(0x85000000);
-constexpr int32_t kConnectFailed = static_cast<int32_t>(0x85000001);
-
 // Waits until `fd` is readable; a guard against a hang only.
 bool Readable(int fd) {
   pollfd p{fd, POLLIN, 0};
@@ -253,7 +245,7 @@ TEST_F(ChannelTest, WanTakesFramesAndSendsReplies) {
   // A reply that names no address cannot go out.
   TNXPID0011_Message nowhere;
   nowhere.SetData({1});
-  EXPECT_EQ(wan.Call(nowhere)->ResultCode, kInvalidMessage);
+  EXPECT_EQ(wan.Call(nowhere)->ResultCode, E_HN_INVALID_MESSAGE);
 
   // Stopping: cancel-all, then disconnect; the port is free again.
   TNXCancelAllMessage cancel;
@@ -335,11 +327,11 @@ TEST_F(ChannelTest, LocatingServiceQueryNeverReportsASuccessItDidNotGet) {
 
   // No service configured: a negative result, as the driver's trouble needs.
   auto none = query(1);
-  EXPECT_EQ(none->ResultCode, kDnsRegisterFailed);
+  EXPECT_EQ(none->ResultCode, E_HN_DNS_REGISTER_FAILED);
   EXPECT_FALSE(none->TaskSucceeded);
-  EXPECT_EQ(none->ErrorCode, kDnsRegisterFailed);
+  EXPECT_EQ(none->ErrorCode, E_HN_DNS_REGISTER_FAILED);
   EXPECT_FALSE(none->ErrorText.empty());
-  EXPECT_EQ(query(0)->ResultCode, kTaskNotFound);
+  EXPECT_EQ(query(0)->ResultCode, E_HN_TASK_NOTFOUND);
 
   struct Case {
     const char* answer;
@@ -347,9 +339,9 @@ TEST_F(ChannelTest, LocatingServiceQueryNeverReportsASuccessItDidNotGet) {
   };
   const Case cases[] = {{"OK\r\n", 0},
                         {"OK registered\n", 0},
-                        {"NO\r\n", kDnsRegisterFailed},
-                        {"OKAY\n", kDnsRegisterFailed},
-                        {"", kDnsRegisterFailed}};  // closes without a word
+                        {"NO\r\n", E_HN_DNS_REGISTER_FAILED},
+                        {"OKAY\n", E_HN_DNS_REGISTER_FAILED},
+                        {"", E_HN_DNS_REGISTER_FAILED}};  // closes without a word
   for (const Case& c : cases) {
     LocatingService service(c.answer);
     ASSERT_EQ(hn_set_locating_service(service.address().c_str()), HN_OK);
@@ -368,12 +360,12 @@ TEST_F(ChannelTest, OutputDeviceOverTcpCarriesRawBytesBothWays) {
 
   // Nothing connected yet: the bytes cannot go, at once or after their retries.
   auto early = RawMessage({0x0A});
-  EXPECT_EQ(output.Call(*early)->ResultCode, kNotConnected);
+  EXPECT_EQ(output.Call(*early)->ResultCode, E_HN_CHNL_NOT_CONNECTED);
   auto retried = RawMessage({0x0A});
   retried->RetryCountMax = 2;
   retried->RetryTimeout = 1;
   auto retriedAnswer = output.Call(*retried);
-  EXPECT_EQ(retriedAnswer->ResultCode, kNotConnected);
+  EXPECT_EQ(retriedAnswer->ResultCode, E_HN_CHNL_NOT_CONNECTED);
   EXPECT_EQ(retriedAnswer->RetryCount, 2u);
   EXPECT_TRUE(output.WaitNotification(WM_HN_MANAGER_MSG_RETRIED, retried->MsgNumber));
 
@@ -444,7 +436,7 @@ TEST_F(ChannelTest, OutputDeviceOverAPseudoTerminal) {
   TNXChannel_ConnectSerialMessage missing;
   missing.SerialPort = 9;
   missing.BaudRate = 9600;
-  EXPECT_EQ(output.Call(missing)->ResultCode, kConnectFailed);
+  EXPECT_EQ(output.Call(missing)->ResultCode, E_HN_CHNL_CONNECT_FAILED);
 
   TNXChannel_ConnectSerialMessage connect;
   connect.SerialPort = 7;
@@ -499,13 +491,14 @@ TEST_F(ChannelTest, CancelEndsWaitingMessages) {
   TNXCancelMsgMessage one;
   one.TargetGUID = second->GUID();
   EXPECT_EQ(output.Call(one)->ResultCode, 0);
-  EXPECT_EQ(output.Answer<TNXPID0011_RawMessage>(second->MsgNumber)->ResultCode, kMsgCancelled);
+  EXPECT_EQ(output.Answer<TNXPID0011_RawMessage>(second->MsgNumber)->ResultCode,
+            E_HN_MSG_CANCELLED);
   TNXCancelMsgMessage unknown;
-  EXPECT_EQ(output.Call(unknown)->ResultCode, kMessageNotFound);
+  EXPECT_EQ(output.Call(unknown)->ResultCode, E_HN_MESSAGE_NOT_FOUND);
 
   TNXCancelAllMessage all;
   EXPECT_EQ(output.Call(all)->ResultCode, 0);
-  EXPECT_EQ(output.Answer<TNXPID0011_RawMessage>(first->MsgNumber)->ResultCode, kMsgCancelled);
+  EXPECT_EQ(output.Answer<TNXPID0011_RawMessage>(first->MsgNumber)->ResultCode, E_HN_MSG_CANCELLED);
 }
 
 TEST_F(ChannelTest, MessagesThatNoChannelHereCarriesFail) {
@@ -514,18 +507,19 @@ TEST_F(ChannelTest, MessagesThatNoChannelHereCarriesFail) {
   // No stack chosen: nothing to listen or connect with.
   TNXChannel_ListenSocketMessage listen;
   listen.Port = 0;
-  EXPECT_EQ(manager.Call(listen)->ResultCode, kConnectFailed);
+  EXPECT_EQ(manager.Call(listen)->ResultCode, E_HN_CHNL_CONNECT_FAILED);
   auto raw = RawMessage({6});
-  EXPECT_EQ(manager.Call(*raw)->ResultCode, kInvalidMessage);
+  EXPECT_EQ(manager.Call(*raw)->ResultCode, E_HN_INVALID_MESSAGE);
   TNXDetectHalvionDevice probe;
   probe.SetData({1, 2});
-  EXPECT_EQ(manager.Call(probe)->ResultCode, kInvalidMessage);
+  EXPECT_EQ(manager.Call(probe)->ResultCode, E_HN_INVALID_MESSAGE);
   TNXBatchMessage batch;
-  EXPECT_EQ(manager.Call(batch)->ResultCode, kInvalidMessage);
+  EXPECT_EQ(manager.Call(batch)->ResultCode, E_HN_INVALID_MESSAGE);
   TNXChannel_ConnectSocketMessage outgoing;
-  EXPECT_EQ(manager.Call(outgoing)->ResultCode, kInvalidMessage);
+  EXPECT_EQ(manager.Call(outgoing)->ResultCode, E_HN_INVALID_MESSAGE);
 
-  // The central station's channel does not listen on UDP; GSM modems are not carried.
+  // The central station's channel does not listen on UDP, nor does it take a GSM modem (a
+  // modem goes under the SMS stack).
   TNXConfigSelectStackMessage cms;
   cms.StackType = TNXConfigSelectStackTypes::csConfigSelectStack_CSMControl;
   EXPECT_EQ(manager.Call(cms)->ResultCode, 0);
@@ -533,9 +527,9 @@ TEST_F(ChannelTest, MessagesThatNoChannelHereCarriesFail) {
   cmsListen.Port = 0;
   cmsListen.Tag = 4102;
   cmsListen.UDP = true;
-  EXPECT_EQ(manager.Call(cmsListen)->ResultCode, kConnectFailed);
+  EXPECT_EQ(manager.Call(cmsListen)->ResultCode, E_HN_CHNL_CONNECT_FAILED);
   TNXChannel_ConnectGPRSModemMessage modem;
-  EXPECT_EQ(manager.Call(modem)->ResultCode, kConnectFailed);
+  EXPECT_EQ(manager.Call(modem)->ResultCode, E_HN_CHNL_CONNECT_FAILED);
 
   // A WAN listens on UDP only.
   TNXConfigSelectStackMessage wanStack;
@@ -544,24 +538,26 @@ TEST_F(ChannelTest, MessagesThatNoChannelHereCarriesFail) {
   TNXChannel_ListenSocketMessage tcpWan;
   tcpWan.Port = 0;
   tcpWan.UDP = false;
-  EXPECT_EQ(manager.Call(tcpWan)->ResultCode, kConnectFailed);
+  EXPECT_EQ(manager.Call(tcpWan)->ResultCode, E_HN_CHNL_CONNECT_FAILED);
   EXPECT_TRUE(manager.WaitNotification(WM_HN_MANAGER_MSG_FAILED, raw->MsgNumber));
 }
 
-TEST_F(ChannelTest, UnsolicitedMessagesAreBounded) {
+TEST_F(ChannelTest, UnsolicitedMessagesAreBoundedAndShared) {
   OwnerThread owner;
   TestManager output(owner);
   const uint16_t port = StartOutputTcp(output);
   TcpPeer automation(port);
   ASSERT_TRUE(automation.connected());
   ASSERT_TRUE(output.WaitNotification(WM_HN_MANAGER_EVENT, 0, true));  // the notice
-  // Nobody takes what arrives: the connection notice and 1023 more fill the manager.
+  // Nobody takes what arrives: the connection notice and 1023 more (from no address) fill
+  // the manager; the address holding most gets nothing more in.
   const Bytes one = {1};
   for (int i = 0; i < 1023; ++i) ASSERT_EQ(hn_test_inject_event(output.id(), 1, one.data(), 1), HN_OK);
   EXPECT_EQ(hn_test_inject_event(output.id(), 1, one.data(), 1), E_HN_BUFFER_OVERFLOW);
 
-  // Bytes read now are dropped: their read is counted, but no message is announced.
-  automation.Write({0x06, 0x06, 0x06});
+  // The automation software holds one: its bytes still get in, each in place of the newest
+  // message of the address holding most. Their read is counted as always.
+  automation.Write({0x06, 0x15, 0x06});
   intptr_t counted = 0;
   size_t from = 0;
   while (counted < 3) {
@@ -572,15 +568,24 @@ TEST_F(ChannelTest, UnsolicitedMessagesAreBounded) {
     counted += owner.Received()[static_cast<size_t>(at)].lParam;
     from = static_cast<size_t>(at) + 1;
   }
-  size_t announced = 0;
+  std::vector<uint32_t> announced;
   for (const auto& m : owner.Received())
-    if (m.message == WM_HN_MANAGER_EVENT && m.wParam == output.id()) ++announced;
-  EXPECT_EQ(announced, 1024u);
-
-  // Taking one makes room for one.
+    if (m.message == WM_HN_MANAGER_EVENT && m.wParam == output.id() && m.lParam != 1)
+      announced.push_back(static_cast<uint32_t>(m.lParam));
+  ASSERT_EQ(announced.size(), 4u);  // the notice and the three bytes
   Bytes taken;
-  EXPECT_EQ(hn_test::TakeInto(taken, [&](hn_stream* s) { return hn_manager_event(output.id(), 1, s); }),
-            HN_OK);
+  for (uint32_t number : announced) {
+    EXPECT_EQ(hn_test::TakeInto(
+                  taken, [&](hn_stream* s) { return hn_manager_event(output.id(), number, s); }),
+              HN_OK);
+  }
+  int injectedLeft = 0;
+  while (hn_test::TakeInto(
+             taken, [&](hn_stream* s) { return hn_manager_event(output.id(), 1, s); }) == HN_OK)
+    ++injectedLeft;
+  EXPECT_EQ(injectedLeft, 1020);
+
+  // Taking makes room.
   EXPECT_EQ(hn_test_inject_event(output.id(), 1, one.data(), 1), HN_OK);
 }
 

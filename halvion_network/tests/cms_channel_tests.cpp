@@ -28,9 +28,6 @@ using hn_test::OwnerThread;
 using hn_test::TestManager;
 using namespace netmsg;
 
-constexpr int32_t kConnectFailed = static_cast<int32_t>(0x85000001);
-constexpr int32_t kNotConnected = static_cast<int32_t>(0x85000000);
-
 Bytes Le32(uint32_t n) {
   return {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
           static_cast<uint8_t>(n >> 24)};
@@ -126,7 +123,7 @@ TEST_F(CmsChannel, CarriesFramedMessagesOverTcp) {
 
   // Nothing connected: a reply cannot go, and is not retried.
   TNXPID002A_LogoutRequestReplyMessage early;
-  EXPECT_EQ(cms.Call(early)->ResultCode, kNotConnected);
+  EXPECT_EQ(cms.Call(early)->ResultCode, E_HN_CHNL_NOT_CONNECTED);
 
   const int peer = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in to{};
@@ -239,7 +236,7 @@ TEST_F(CmsChannel, ListensOnTcpOnly) {
   TNXChannel_ListenSocketMessage udp;
   udp.Port = 0;
   udp.UDP = true;
-  EXPECT_EQ(cms.Call(udp)->ResultCode, kConnectFailed);
+  EXPECT_EQ(cms.Call(udp)->ResultCode, E_HN_CHNL_CONNECT_FAILED);
 }
 
 }  // namespace

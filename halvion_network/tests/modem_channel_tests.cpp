@@ -31,17 +31,6 @@ using hn_test::OwnerThread;
 using hn_test::TestManager;
 using namespace netmsg;
 
-constexpr int32_t kSimPinWanted = 0x05000304;
-constexpr int32_t kRequestAnswered = 0x05000305;
-constexpr int32_t kConfigurationRefused = static_cast<int32_t>(0x85000306);
-constexpr int32_t kRequestRefused = static_cast<int32_t>(0x85000307);
-constexpr int32_t kNoInformation = static_cast<int32_t>(0x85000308);
-constexpr int32_t kTooManyRetries = static_cast<int32_t>(0x81000021);
-constexpr int32_t kMsgCancelled = static_cast<int32_t>(0x81000020);
-constexpr int32_t kInvalidMessage = static_cast<int32_t>(0x81000022);
-constexpr int32_t kNotConnected = static_cast<int32_t>(0x85000000);
-constexpr int32_t kConnectFailed = static_cast<int32_t>(0x85000001);
-
 // The far end of the line: reads command lines (ending with CR), answers each with what
 // `answer` returns (nothing: silence), echoing the line first while echo is on, and takes
 // SMS texts after AT+CMGS up to Ctrl-Z.
@@ -235,13 +224,13 @@ TEST_F(ModemChannelTest, CommandsAndRequestsCompleteWithTheModemsAnswer) {
   };
   const Case cases[] = {
       {"ATQ0V1E0", false, 0, ""},
-      {"AT+CPIN?", false, kSimPinWanted, ""},
-      {"AT+BAD", false, kConfigurationRefused, ""},
-      {"AT+CMEE=9", false, kConfigurationRefused, ""},
-      {"AT+CSQ", true, kRequestAnswered, "\r\n+CSQ: 31,99"},
-      {"AT+CPIN?", true, kSimPinWanted, "\r\n+CPIN: SIM PIN"},
-      {"AT+COPS?", true, kNoInformation, ""},
-      {"AT+BAD", true, kRequestRefused, ""},
+      {"AT+CPIN?", false, S_HN_MODEM_SIM_PIN_WANTED, ""},
+      {"AT+BAD", false, E_HN_MODEM_CONFIG_REFUSED, ""},
+      {"AT+CMEE=9", false, E_HN_MODEM_CONFIG_REFUSED, ""},
+      {"AT+CSQ", true, S_HN_MODEM_REQUEST_ANSWERED, "\r\n+CSQ: 31,99"},
+      {"AT+CPIN?", true, S_HN_MODEM_SIM_PIN_WANTED, "\r\n+CPIN: SIM PIN"},
+      {"AT+COPS?", true, E_HN_MODEM_NO_INFORMATION, ""},
+      {"AT+BAD", true, E_HN_MODEM_REQUEST_REFUSED, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -263,7 +252,7 @@ TEST_F(ModemChannelTest, CommandsAndRequestsCompleteWithTheModemsAnswer) {
   // A configuration string is one command line.
   for (const std::string& bad : {std::string(), std::string("AT\rAT+CPWD=1"), std::string("AT\x1A")}) {
     auto msg = Configure(bad);
-    EXPECT_EQ(modem.Call(*msg)->ResultCode, kInvalidMessage);
+    EXPECT_EQ(modem.Call(*msg)->ResultCode, E_HN_INVALID_MESSAGE);
   }
 }
 
@@ -283,7 +272,7 @@ TEST_F(ModemChannelTest, BatchCompletesEachMessageThenItself) {
     batch.InMsgList.Add(std::move(item));
   }
   ASSERT_EQ(modem.Push(batch), HN_OK);
-  const int32_t expected[] = {0, kSimPinWanted, 0, kConfigurationRefused};
+  const int32_t expected[] = {0, S_HN_MODEM_SIM_PIN_WANTED, 0, E_HN_MODEM_CONFIG_REFUSED};
   for (size_t i = 0; i < 4; ++i) {
     auto item = modem.Answer<TNXChannel_ModemConfigureMessage>(numbers[i]);
     ASSERT_NE(item, nullptr);
@@ -292,10 +281,10 @@ TEST_F(ModemChannelTest, BatchCompletesEachMessageThenItself) {
   // The failed message stops the batch; the last one never ran.
   auto done = modem.Answer<TNXBatchMessage>(batch.MsgNumber);
   ASSERT_NE(done, nullptr);
-  EXPECT_EQ(done->ResultCode, kConfigurationRefused);
+  EXPECT_EQ(done->ResultCode, E_HN_MODEM_CONFIG_REFUSED);
   EXPECT_EQ(done->Tag, 4096);
   ASSERT_EQ(done->OutMsgList.Count(), 4);
-  EXPECT_EQ(done->OutMsgList.GetItems(1)->ResultCode, kSimPinWanted);
+  EXPECT_EQ(done->OutMsgList.GetItems(1)->ResultCode, S_HN_MODEM_SIM_PIN_WANTED);
   ASSERT_EQ(done->InMsgList.Count(), 1);
   EXPECT_EQ(done->InMsgList.First()->ResultCode, 0);
   const auto commands = line.Commands();
@@ -313,7 +302,7 @@ TEST_F(ModemChannelTest, AModemThatStopsAnsweringGoesTheRetryPath) {
   msg->RetryTimeout = 20;
   auto answer = modem.Call(*msg);
   ASSERT_NE(answer, nullptr);
-  EXPECT_EQ(answer->ResultCode, kTooManyRetries);
+  EXPECT_EQ(answer->ResultCode, E_HN_MSG_TOO_MANY_RETRIES);
   EXPECT_EQ(answer->RetryCount, 2u);
   // Written once and again on each of the two retries, each retry announced.
   const auto commands = line.Commands();
@@ -323,7 +312,7 @@ TEST_F(ModemChannelTest, AModemThatStopsAnsweringGoesTheRetryPath) {
 
   // The modem answers the next command as before.
   auto next = Request("AT+CSQ");
-  EXPECT_EQ(modem.Call(*next)->ResultCode, kRequestAnswered);
+  EXPECT_EQ(modem.Call(*next)->ResultCode, S_HN_MODEM_REQUEST_ANSWERED);
 }
 
 TEST_F(ModemChannelTest, SmsTravelBothWaysInTextMode) {
@@ -355,11 +344,11 @@ TEST_F(ModemChannelTest, SmsTravelBothWaysInTextMode) {
   TNXPID0011_SMSMessage badNumber;
   badNumber.RemotePhoneNumber = "123\";AT+CPWD";
   badNumber.SetData({'x'});
-  EXPECT_EQ(modem.Call(badNumber)->ResultCode, kInvalidMessage);
+  EXPECT_EQ(modem.Call(badNumber)->ResultCode, E_HN_INVALID_MESSAGE);
   TNXPID0011_SMSMessage badText;
   badText.RemotePhoneNumber = "123";
   badText.SetData({'x', 0x1A, 'A', 'T', '&', 'F'});
-  EXPECT_EQ(modem.Call(badText)->ResultCode, kInvalidMessage);
+  EXPECT_EQ(modem.Call(badText)->ResultCode, E_HN_INVALID_MESSAGE);
   EXPECT_EQ(line.Commands().size(), written);
 }
 
@@ -408,15 +397,17 @@ TEST_F(ModemChannelTest, CancelEndsTheRunningBatchAndWhatWaits) {
 
   TNXCancelAllMessage cancel;
   EXPECT_EQ(modem.Call(cancel)->ResultCode, 0);
-  EXPECT_EQ(modem.Answer<TNXChannel_ModemConfigureMessage>(firstNumber)->ResultCode, kMsgCancelled);
+  EXPECT_EQ(modem.Answer<TNXChannel_ModemConfigureMessage>(firstNumber)->ResultCode,
+            E_HN_MSG_CANCELLED);
   auto done = modem.Answer<TNXBatchMessage>(batch.MsgNumber);
   ASSERT_NE(done, nullptr);
-  EXPECT_EQ(done->ResultCode, kMsgCancelled);
+  EXPECT_EQ(done->ResultCode, E_HN_MSG_CANCELLED);
   ASSERT_EQ(done->OutMsgList.Count(), 1);
-  EXPECT_EQ(done->OutMsgList.First()->ResultCode, kMsgCancelled);
+  EXPECT_EQ(done->OutMsgList.First()->ResultCode, E_HN_MSG_CANCELLED);
   ASSERT_EQ(done->InMsgList.Count(), 1);
   EXPECT_EQ(done->InMsgList.First()->ResultCode, 0);
-  EXPECT_EQ(modem.Answer<TNXChannel_ModemRequestMessage>(queued->MsgNumber)->ResultCode, kMsgCancelled);
+  EXPECT_EQ(modem.Answer<TNXChannel_ModemRequestMessage>(queued->MsgNumber)->ResultCode,
+            E_HN_MSG_CANCELLED);
 }
 
 TEST_F(ModemChannelTest, AModemThatGoesAwayIsReported) {
@@ -434,9 +425,9 @@ TEST_F(ModemChannelTest, AModemThatGoesAwayIsReported) {
     connect.SerialPort = 27;
     connect.RetryTimeout = 20;
     connect.RetryCountMax = 1;
-    EXPECT_EQ(modem.Call(connect)->ResultCode, kConnectFailed);
+    EXPECT_EQ(modem.Call(connect)->ResultCode, E_HN_CHNL_CONNECT_FAILED);
     auto request = Request("AT+CSQ");
-    EXPECT_EQ(modem.Call(*request)->ResultCode, kNotConnected);
+    EXPECT_EQ(modem.Call(*request)->ResultCode, E_HN_CHNL_NOT_CONNECTED);
   }
 
   ModemLine line(StandardAnswer);
@@ -448,7 +439,7 @@ TEST_F(ModemChannelTest, AModemThatGoesAwayIsReported) {
   EXPECT_EQ(notice->SerialPort, 28);
   EXPECT_TRUE(modem.WaitNotification(WM_HN_MANAGER_STATE, 1));
   auto request = Request("AT+CSQ");
-  EXPECT_EQ(modem.Call(*request)->ResultCode, kNotConnected);
+  EXPECT_EQ(modem.Call(*request)->ResultCode, E_HN_CHNL_NOT_CONNECTED);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ struct AutomationSimOptions {
   std::chrono::milliseconds suffix_wait{200};
   AutomationAnswer default_answer = AutomationAnswer::Ack();  // when the script is used up
   // Called on the simulator's thread for every complete message, before it is answered.
-  std::function<void(const std::vector<uint8_t>&)> on_message;
+  std::function<void(const std::vector<uint8_t>&)> on_message = nullptr;
 };
 
 class AutomationSim {

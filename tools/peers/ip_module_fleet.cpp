@@ -17,6 +17,7 @@
 
 #include "netmsg/crc16.h"
 #include "netmsg/crypto_adapters.h"
+#include "netmsg/le_bytes.h"
 
 namespace peers {
 
@@ -31,30 +32,13 @@ uint8_t AdapterType(uint8_t selector) {
   }
 }
 
-void PutWord(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xFF));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void PutInt(std::vector<uint8_t>& out, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
-
-uint16_t GetWord(const uint8_t* b) { return static_cast<uint16_t>(b[0] | (b[1] << 8)); }
-
-int32_t GetInt(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
-                              (static_cast<uint32_t>(b[at + 3]) << 24));
-}
-
 enum class Stage : uint8_t { kIdle, kTransaction, kInformation, kComplete, kRegistered };
 
 struct Panel {
   Stage stage = Stage::kIdle;
   uint8_t accountIdByte = 0;
   int32_t echo = 0;
-  std::vector<uint8_t> accountKey;
+  std::array<uint8_t, 32> accountKey{};
 };
 
 }  // namespace
@@ -63,9 +47,9 @@ struct IpModuleFleet::Impl {
   explicit Impl(IpModuleFleetOptions o) : options(std::move(o)), panels(options.panels) {}
 
   IpModuleFleetOptions options;
-  int fd = -1;
+  std::vector<int> fds;  // panel i sends from fds[i % fds.size()]
   sockaddr_in receiver{};
-  std::thread thread;
+  std::vector<std::thread> threads;
   std::atomic<bool> stop{false};
   std::atomic<uint64_t> bad{0};
 
@@ -107,19 +91,20 @@ struct IpModuleFleet::Impl {
     const uint8_t marker = command == 0 ? 0xA6 : command == 1 ? 0xA7 : 0xA8;
     std::vector<uint8_t> payload = {marker, options.version, 0, 0, options.selector,
                                     options.selector, subCommand, 0};
-    PutWord(payload, static_cast<uint16_t>(body.size()));
-    PutWord(payload, sum);
+    netmsg::AppendWordLE(payload, static_cast<uint16_t>(body.size()));
+    netmsg::AppendWordLE(payload, sum);
     payload.insert(payload.end(), data.Bytes().begin(), data.Bytes().end());
     std::vector<uint8_t> frame = {0xA5, options.version, command, 0};
-    PutWord(frame, static_cast<uint16_t>(payload.size()));
+    netmsg::AppendWordLE(frame, static_cast<uint16_t>(payload.size()));
     const auto mac = Mac(panel);
     frame.insert(frame.end(), mac.begin(), mac.end());
-    PutWord(frame, netmsg::CRC16Update(payload, 0, static_cast<int32_t>(payload.size()), 0xFFFF));
+    netmsg::AppendWordLE(frame, netmsg::CRC16Update(payload, 0, static_cast<int32_t>(payload.size()), 0xFFFF));
     frame.insert(frame.end(), payload.begin(), payload.end());
     return frame;
   }
 
-  bool Send(const std::vector<uint8_t>& frame) {
+  bool Send(size_t panel, const std::vector<uint8_t>& frame) {
+    const int fd = fds[panel % fds.size()];
     return ::sendto(fd, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&receiver),
                     sizeof receiver) == static_cast<ssize_t>(frame.size());
   }
@@ -129,14 +114,15 @@ struct IpModuleFleet::Impl {
     Panel& p = panels[i];
     const auto key = PasswordKey();
     std::vector<uint8_t> body;
-    PutInt(body, p.echo);
+    netmsg::AppendDWordLE(body, p.echo);
     switch (p.stage) {
       case Stage::kTransaction:
-        return Send(BuildFrame(i, 4, 0x20, body, key));
+        return Send(i, BuildFrame(i, 4, 0x20, body, key));
       case Stage::kInformation: {
         body.push_back(p.accountIdByte);
-        // The account number 00 00 hi lo travels with each half byte-swapped.
-        body.insert(body.end(), {0, 0, static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)});
+        // The account number (i, big-endian) travels with each half byte-swapped.
+        body.insert(body.end(), {static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 24),
+                                 static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)});
         body.push_back(options.profileId);
         body.push_back(0);  // Contact ID reporting
         for (const char* text : {"Fleet module", "Fleet panel"}) {
@@ -149,11 +135,11 @@ struct IpModuleFleet::Impl {
           body.insert(body.end(), {0, 0, 0, 1});
           body.push_back(0);
         }
-        return Send(BuildFrame(i, 4, 0x22, body, key));
+        return Send(i, BuildFrame(i, 4, 0x22, body, key));
       }
       case Stage::kComplete:
         body.push_back(0);
-        return Send(BuildFrame(i, 4, 0x24, body, key));
+        return Send(i, BuildFrame(i, 4, 0x24, body, key));
       default:
         return false;
     }
@@ -163,7 +149,7 @@ struct IpModuleFleet::Impl {
   long OpenReply(const uint8_t* data, size_t size, std::vector<uint8_t>& body, uint8_t& sub,
                  uint8_t& command) {
     if (size < 26 || data[0] != 0xA5) return -1;
-    const uint16_t length = GetWord(data + 4);
+    const uint16_t length = netmsg::WordLEAt({data, size}, 4);
     if (size != 14u + length) return -1;
     const uint8_t* mac = data + 6;
     if (mac[0] != 0x02 || mac[1] != 0xFE) return -1;
@@ -173,11 +159,12 @@ struct IpModuleFleet::Impl {
     command = data[2];
     const uint8_t* payload = data + 14;
     sub = payload[6];
-    const uint16_t plain = GetWord(payload + 8);
+    const uint16_t plain = netmsg::WordLEAt({data, size}, 14 + 8);
     std::vector<uint8_t> key;
     {
       std::lock_guard lock(mutex);
-      key = command == 4 ? PasswordKey() : panels[i].accountKey;
+      key = command == 4 ? PasswordKey()
+                         : std::vector<uint8_t>(panels[i].accountKey.begin(), panels[i].accountKey.end());
     }
     netmsg::TNXMemoryStream stream;
     stream.Assign(std::vector<uint8_t>(payload + 12, payload + length));
@@ -189,7 +176,7 @@ struct IpModuleFleet::Impl {
     return static_cast<long>(i);
   }
 
-  void Receive() {
+  void Receive(int fd) {
     std::vector<uint8_t> buffer(65536);
     while (!stop.load()) {
       pollfd p{fd, POLLIN, 0};
@@ -208,14 +195,14 @@ struct IpModuleFleet::Impl {
       {
         std::lock_guard lock(mutex);
         Panel& panel = panels[static_cast<size_t>(i)];
-        panel.echo = GetInt(body, 0);
+        panel.echo = static_cast<int32_t>(netmsg::DWordLEAt(body, 0));
         if (command == 4) {
           if (panel.stage == Stage::kTransaction && sub == 0x21 && body.size() >= 5) {
             panel.accountIdByte = body[4];
             panel.stage = Stage::kInformation;
             SendStep(static_cast<size_t>(i));
           } else if (panel.stage == Stage::kInformation && sub == 0x23 && body.size() >= 39) {
-            panel.accountKey.assign(body.begin() + 5, body.begin() + 37);
+            std::copy(body.begin() + 5, body.begin() + 37, panel.accountKey.begin());
             panel.stage = Stage::kComplete;
             SendStep(static_cast<size_t>(i));
           } else if (panel.stage == Stage::kComplete && sub == 0x25) {
@@ -225,7 +212,7 @@ struct IpModuleFleet::Impl {
           }
         } else if (command == 1 && body.size() >= 6) {
           report = handler;
-          sequence = GetWord(body.data() + 4);
+          sequence = netmsg::WordLEAt(body, 4);
         }
       }
       progressed.notify_all();
@@ -239,26 +226,38 @@ IpModuleFleet::IpModuleFleet(IpModuleFleetOptions options)
 
 IpModuleFleet::~IpModuleFleet() {
   impl_->stop = true;
-  if (impl_->thread.joinable()) impl_->thread.join();
-  if (impl_->fd >= 0) ::close(impl_->fd);
+  for (std::thread& thread : impl_->threads)
+    if (thread.joinable()) thread.join();
+  for (int fd : impl_->fds)
+    if (fd >= 0) ::close(fd);
 }
 
 bool IpModuleFleet::Open(const std::string& host, uint16_t port, std::string* error) {
-  impl_->fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const int size = 8 << 20;
-  ::setsockopt(impl_->fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-  ::setsockopt(impl_->fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
   impl_->receiver.sin_family = AF_INET;
   impl_->receiver.sin_port = htons(port);
-  if (impl_->fd < 0 || ::bind(impl_->fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-      ::inet_pton(AF_INET, host.c_str(), &impl_->receiver.sin_addr) != 1) {
+  if (::inet_pton(AF_INET, host.c_str(), &impl_->receiver.sin_addr) != 1) {
     if (error != nullptr) *error = "cannot open the fleet's socket";
     return false;
   }
-  impl_->thread = std::thread([this] { impl_->Receive(); });
+  const size_t count = std::max<size_t>(1, impl_->options.sockets);
+  for (size_t s = 0; s < count; ++s) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int size = 8 << 20;
+    if (fd >= 0) {
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+      ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    }
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+      if (fd >= 0) ::close(fd);
+      if (error != nullptr) *error = "cannot open the fleet's socket";
+      return false;
+    }
+    impl_->fds.push_back(fd);
+  }
+  for (int fd : impl_->fds) impl_->threads.emplace_back([this, fd] { impl_->Receive(fd); });
   return true;
 }
 
@@ -285,13 +284,14 @@ bool IpModuleFleet::SendEventReport(size_t panel, uint16_t sequence, const std::
     if (panel >= impl_->panels.size() || impl_->panels[panel].stage != Stage::kRegistered)
       return false;
     std::vector<uint8_t> body;
-    PutInt(body, impl_->panels[panel].echo);
-    PutWord(body, sequence);
-    PutWord(body, 0);
+    netmsg::AppendDWordLE(body, impl_->panels[panel].echo);
+    netmsg::AppendWordLE(body, sequence);
+    netmsg::AppendWordLE(body, 0);
     body.insert(body.end(), raw.begin(), raw.end());
-    frame = impl_->BuildFrame(panel, 1, 0, body, impl_->panels[panel].accountKey);
+    const auto& key = impl_->panels[panel].accountKey;
+    frame = impl_->BuildFrame(panel, 1, 0, body, std::vector<uint8_t>(key.begin(), key.end()));
   }
-  return impl_->Send(frame);
+  return impl_->Send(panel, frame);
 }
 
 void IpModuleFleet::SetReportReplyHandler(ReportReplyHandler handler) {

@@ -1,11 +1,13 @@
-// A fleet of simulated panel IP modules behind one UDP socket: many panels (each with its
-// own MAC address, account number, serial number and account key) registering with the
+// A fleet of simulated panel IP modules behind a few UDP sockets: many panels (each with
+// its own MAC address, account number, serial number and account key) registering with the
 // receiver and sending event reports, as the IP modules of a whole central station would.
-// Replies are told apart by the MAC address of their frame. Built for load: one socket,
-// one receive thread, no thread per panel.
+// Replies are told apart by the MAC address of their frame. Built for load: panel i sends
+// from socket i mod `sockets`, one receive thread per socket, no thread per panel, no
+// memory taken per panel after construction.
 //
 // Panel i has the MAC address 02:FE and i as four bytes (big-endian), the account number
-// 00 00 and i as two bytes, and the panel serial number i.
+// i as four bytes (big-endian: 00 00 and i as two bytes below 65,536), and the panel
+// serial number i.
 #pragma once
 
 #include <chrono>
@@ -23,6 +25,7 @@ struct IpModuleFleetOptions {
   uint8_t selector = 2;   // cipher selector: 1, 2 or 4
   uint8_t version = 2;    // protocol version
   uint8_t profileId = 1;  // profile asked for at registration
+  size_t sockets = 1;     // UDP sockets the panels are spread over
 };
 
 class IpModuleFleet {
@@ -32,7 +35,7 @@ class IpModuleFleet {
   IpModuleFleet(const IpModuleFleet&) = delete;
   IpModuleFleet& operator=(const IpModuleFleet&) = delete;
 
-  // Opens the socket on 127.0.0.1 towards the receiver's WAN port.
+  // Opens the sockets on 127.0.0.1 towards the receiver's WAN port.
   bool Open(const std::string& host, uint16_t port, std::string* error = nullptr);
 
   // Registers every panel (transaction id, registration information, registration
@@ -43,7 +46,7 @@ class IpModuleFleet {
   // stamp). False when the panel is not registered or the send fails.
   bool SendEventReport(size_t panel, uint16_t sequence, const std::vector<uint8_t>& raw);
 
-  // Called on the receive thread for every event report reply: the panel, the sequence
+  // Called on a receive thread for every event report reply: the panel, the sequence
   // number it echoes and the reply's sub-command (1 ACK, 2 NAK).
   using ReportReplyHandler = std::function<void(size_t panel, uint16_t sequence, uint8_t subCommand)>;
   void SetReportReplyHandler(ReportReplyHandler handler);

@@ -1,5 +1,7 @@
 #include "tools/peers/ip_module_reports.h"
 
+#include "netmsg/le_bytes.h"
+
 namespace peers {
 
 namespace {
@@ -7,52 +9,14 @@ namespace {
 constexpr uint8_t kCommandReport = 1;
 constexpr uint8_t kCommandUpdate = 3;
 
-void PutWord(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xFF));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void PutInt(std::vector<uint8_t>& out, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
-
-int32_t GetInt(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
-                              (static_cast<uint32_t>(b[at + 3]) << 24));
-}
-
-std::vector<uint8_t> AccountKey(const IpModuleSim& sim) {
-  const std::string key = sim.AccountKey();
-  return {key.begin(), key.end()};
-}
-
-std::optional<IpModuleReply> Exchange(IpModuleSim& sim, uint8_t command, uint8_t subCommand,
-                                      const std::vector<uint8_t>& body,
-                                      std::chrono::milliseconds timeout, std::string* error) {
-  const std::vector<uint8_t> key = AccountKey(sim);
-  if (!sim.SendDatagram(sim.BuildFrame(command, subCommand, body, sim.Options().selector, key))) {
-    if (error != nullptr) *error = "send failed";
-    return std::nullopt;
-  }
-  const auto datagram = sim.WaitDatagram(timeout);
-  if (!datagram) {
-    if (error != nullptr) *error = "no reply";
-    return std::nullopt;
-  }
-  auto reply = sim.OpenFrame(*datagram, key, error);
-  if (reply) sim.SetEcho(reply->timeStamp);
-  return reply;
-}
-
 }  // namespace
 
 std::vector<uint8_t> EventReportBody(int32_t echo, uint16_t sequence, uint16_t formatId,
                                      const std::vector<uint8_t>& raw) {
   std::vector<uint8_t> body;
-  PutInt(body, echo);
-  PutWord(body, sequence);
-  PutWord(body, formatId);
+  netmsg::AppendDWordLE(body, echo);
+  netmsg::AppendWordLE(body, sequence);
+  netmsg::AppendWordLE(body, formatId);
   body.insert(body.end(), raw.begin(), raw.end());
   return body;
 }
@@ -60,7 +24,7 @@ std::vector<uint8_t> EventReportBody(int32_t echo, uint16_t sequence, uint16_t f
 std::vector<uint8_t> UpdateRequestBody(const IpModuleSim& sim, int32_t echo) {
   const IpModuleSimOptions& o = sim.Options();
   std::vector<uint8_t> body;
-  PutInt(body, echo);
+  netmsg::AppendDWordLE(body, echo);
   if (o.version > 1) {
     body.insert(body.end(), 11, 0);
     body.insert(body.end(), o.panelSerialNo.begin(), o.panelSerialNo.end());
@@ -75,43 +39,36 @@ std::vector<uint8_t> UpdateRequestBody(const IpModuleSim& sim, int32_t echo) {
 std::optional<IpModuleReply> ReportEvent(IpModuleSim& sim, uint16_t sequence, uint16_t formatId,
                                          const std::vector<uint8_t>& raw,
                                          std::chrono::milliseconds timeout, std::string* error) {
-  return Exchange(sim, kCommandReport, 0, EventReportBody(sim.Echo(), sequence, formatId, raw),
-                  timeout, error);
+  return sim.AccountExchange(kCommandReport, 0,
+                             EventReportBody(sim.Echo(), sequence, formatId, raw), timeout, error);
 }
 
 std::optional<IpModuleReply> ReplayFrame(IpModuleSim& sim, const std::vector<uint8_t>& frame,
                                          std::chrono::milliseconds timeout, std::string* error) {
-  if (!sim.SendDatagram(frame)) {
-    if (error != nullptr) *error = "send failed";
-    return std::nullopt;
-  }
-  const auto datagram = sim.WaitDatagram(timeout);
-  if (!datagram) {
-    if (error != nullptr) *error = "no reply";
-    return std::nullopt;
-  }
-  return sim.OpenFrame(*datagram, AccountKey(sim), error);
+  const std::string key = sim.AccountKey();
+  return sim.SendAndOpen(frame, {key.begin(), key.end()}, timeout, error);
 }
 
 std::optional<IpModuleReply> RequestUpdate(IpModuleSim& sim, std::chrono::milliseconds timeout,
                                            std::string* error) {
-  return Exchange(sim, kCommandUpdate, 0x10, UpdateRequestBody(sim, sim.Echo()), timeout, error);
+  return sim.AccountExchange(kCommandUpdate, 0x10, UpdateRequestBody(sim, sim.Echo()), timeout,
+                             error);
 }
 
 std::optional<IpModuleReply> CompleteUpdate(IpModuleSim& sim, std::chrono::milliseconds timeout,
                                             std::string* error) {
   std::vector<uint8_t> body;
-  PutInt(body, sim.Echo());
-  return Exchange(sim, kCommandUpdate, 0x12, body, timeout, error);
+  netmsg::AppendDWordLE(body, sim.Echo());
+  return sim.AccountExchange(kCommandUpdate, 0x12, body, timeout, error);
 }
 
 std::optional<UpdateInformation> ReadUpdateInformation(const IpModuleReply& reply) {
   if (reply.subCommand != 0x11 || reply.body.size() < 15) return std::nullopt;
   UpdateInformation info;
-  info.timeStamp = GetInt(reply.body, 0);
-  info.linkTime = static_cast<uint32_t>(GetInt(reply.body, 4));
+  info.timeStamp = static_cast<int32_t>(netmsg::DWordLEAt(reply.body, 0));
+  info.linkTime = netmsg::DWordLEAt(reply.body, 4);
   info.linkRetries = reply.body[8];
-  info.linkDelay = GetInt(reply.body, 9);
+  info.linkDelay = static_cast<int32_t>(netmsg::DWordLEAt(reply.body, 9));
   info.eventRetries = reply.body[13];
   info.eventDelay = reply.body[14];
   if (reply.body.size() > 15) info.profileId = reply.body[15];

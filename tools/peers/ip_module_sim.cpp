@@ -12,6 +12,7 @@
 
 #include "netmsg/crc16.h"
 #include "netmsg/crypto_adapters.h"
+#include "netmsg/le_bytes.h"
 
 namespace peers {
 
@@ -42,20 +43,6 @@ uint8_t MarkerOf(uint8_t command) {
     case 1: case 7: case 8: return 0xA7;
     default: return 0xA8;
   }
-}
-
-void PutWord(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v & 0xFF));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void PutInt(std::vector<uint8_t>& out, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
-
-uint16_t GetWord(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
 void PutText(std::vector<uint8_t>& out, const std::string& text) {
@@ -268,14 +255,14 @@ std::vector<uint8_t> IpModuleSim::BuildFrame(uint8_t command, uint8_t subCommand
 
   std::vector<uint8_t> payload = {MarkerOf(command), o.version, 0, o.destination, selector,
                                   selector, subCommand, 0};
-  PutWord(payload, static_cast<uint16_t>(body.size()));
-  PutWord(payload, sum);
+  netmsg::AppendWordLE(payload, static_cast<uint16_t>(body.size()));
+  netmsg::AppendWordLE(payload, sum);
   payload.insert(payload.end(), data.Bytes().begin(), data.Bytes().end());
 
   std::vector<uint8_t> frame = {0xA5, o.version, command, 0};
-  PutWord(frame, static_cast<uint16_t>(payload.size()));
+  netmsg::AppendWordLE(frame, static_cast<uint16_t>(payload.size()));
   frame.insert(frame.end(), o.mac.begin(), o.mac.end());
-  PutWord(frame, netmsg::CRC16Update(payload, 0, static_cast<int32_t>(payload.size()), 0xFFFF));
+  netmsg::AppendWordLE(frame, netmsg::CRC16Update(payload, 0, static_cast<int32_t>(payload.size()), 0xFFFF));
   frame.insert(frame.end(), payload.begin(), payload.end());
   return frame;
 }
@@ -291,14 +278,14 @@ std::optional<IpModuleReply> IpModuleSim::OpenFrame(const std::vector<uint8_t>& 
   reply.frame = frame;
   reply.version = frame[1];
   reply.command = frame[2];
-  const uint16_t length = GetWord(frame, 4);
+  const uint16_t length = netmsg::WordLEAt(frame, 4);
   std::copy_n(frame.begin() + 6, 6, reply.mac.begin());
   if (frame.size() != 14u + length) {
     SetError(error, "length field does not match the datagram");
     return std::nullopt;
   }
   const std::vector<uint8_t> payload(frame.begin() + 14, frame.end());
-  if (netmsg::CRC16Update(payload, 0, length, 0xFFFF) != GetWord(frame, 12)) {
+  if (netmsg::CRC16Update(payload, 0, length, 0xFFFF) != netmsg::WordLEAt(frame, 12)) {
     SetError(error, "CRC mismatch");
     return std::nullopt;
   }
@@ -309,8 +296,8 @@ std::optional<IpModuleReply> IpModuleSim::OpenFrame(const std::vector<uint8_t>& 
   reply.selectorCopy = payload[5];
   reply.subCommand = payload[6];
   reply.extra = payload[7];
-  const uint16_t plain = GetWord(payload, 8);
-  const uint16_t sum = GetWord(payload, 10);
+  const uint16_t plain = netmsg::WordLEAt(payload, 8);
+  const uint16_t sum = netmsg::WordLEAt(payload, 10);
   netmsg::TNXMemoryStream data;
   data.Assign(std::vector<uint8_t>(payload.begin() + 12, payload.end()));
   auto adapter = netmsg::CreateCryptoAdapter(AdapterType(reply.selector));
@@ -340,7 +327,7 @@ std::optional<IpModuleReply> IpModuleSim::OpenFrame(const std::vector<uint8_t>& 
 std::vector<uint8_t> IpModuleSim::RegistrationInfoBody() const {
   const IpModuleSimOptions& o = impl_->options;
   std::vector<uint8_t> body;
-  PutInt(body, Echo());
+  netmsg::AppendDWordLE(body, Echo());
   body.push_back(AccountIdByte());
   // Each 16-bit half of the account number travels byte-swapped.
   body.insert(body.end(), {o.accountNo[1], o.accountNo[0], o.accountNo[3], o.accountNo[2]});
@@ -359,7 +346,7 @@ std::vector<uint8_t> IpModuleSim::RegistrationInfoBody() const {
 std::vector<uint8_t> IpModuleSim::LinkBody() const {
   const IpModuleSimOptions& o = impl_->options;
   std::vector<uint8_t> body;
-  PutInt(body, Echo());
+  netmsg::AppendDWordLE(body, Echo());
   body.insert(body.end(), {o.moduleVersion, o.moduleRevision, o.panelVersion, o.panelRevision});
   return body;
 }
@@ -367,34 +354,48 @@ std::vector<uint8_t> IpModuleSim::LinkBody() const {
 // ---------------------------------------------------------------------------------------
 // Exchanges
 
-namespace {
-
-std::optional<IpModuleReply> Exchange(IpModuleSim& sim, const std::vector<uint8_t>& frame,
-                                      const std::vector<uint8_t>& key,
-                                      std::chrono::milliseconds timeout, std::string* error) {
-  if (!sim.SendDatagram(frame)) {
+std::optional<IpModuleReply> IpModuleSim::SendAndOpen(const std::vector<uint8_t>& frame,
+                                                      const std::vector<uint8_t>& key,
+                                                      std::chrono::milliseconds timeout,
+                                                      std::string* error) {
+  if (!SendDatagram(frame)) {
     SetError(error, "send failed");
     return std::nullopt;
   }
-  const auto datagram = sim.WaitDatagram(timeout);
+  const auto datagram = WaitDatagram(timeout);
   if (!datagram) {
     SetError(error, "no reply");
     return std::nullopt;
   }
-  auto reply = sim.OpenFrame(*datagram, key, error);
-  if (reply) sim.SetEcho(reply->timeStamp);
+  return OpenFrame(*datagram, key, error);
+}
+
+std::optional<IpModuleReply> IpModuleSim::Exchange(const std::vector<uint8_t>& frame,
+                                                   const std::vector<uint8_t>& key,
+                                                   std::chrono::milliseconds timeout,
+                                                   std::string* error) {
+  auto reply = SendAndOpen(frame, key, timeout, error);
+  if (reply) SetEcho(reply->timeStamp);
   return reply;
 }
 
-}  // namespace
+std::optional<IpModuleReply> IpModuleSim::AccountExchange(uint8_t command, uint8_t subCommand,
+                                                          const std::vector<uint8_t>& body,
+                                                          std::chrono::milliseconds timeout,
+                                                          std::string* error) {
+  const std::string accountKey = AccountKey();
+  const std::vector<uint8_t> key(accountKey.begin(), accountKey.end());
+  return Exchange(BuildFrame(command, subCommand, body, impl_->options.selector, key), key,
+                  timeout, error);
+}
 
 std::optional<IpModuleReply> IpModuleSim::RequestTransactionId(std::chrono::milliseconds timeout,
                                                                std::string* error) {
   const uint8_t selector = impl_->options.selector;
   std::vector<uint8_t> body;
-  PutInt(body, Echo());
+  netmsg::AppendDWordLE(body, Echo());
   const auto key = PasswordKey(selector);
-  auto reply = Exchange(*this, BuildFrame(kCommandRegistration, 0x20, body, selector, key), key,
+  auto reply = Exchange(BuildFrame(kCommandRegistration, 0x20, body, selector, key), key,
                         timeout, error);
   if (reply && reply->body.size() >= 5) {
     std::lock_guard lock(impl_->mutex);
@@ -407,13 +408,13 @@ std::optional<IpModuleReply> IpModuleSim::SendRegistrationInfo(std::chrono::mill
                                                                std::string* error) {
   const uint8_t selector = impl_->options.selector;
   const auto key = PasswordKey(selector);
-  auto reply = Exchange(*this, BuildFrame(kCommandRegistration, 0x22, RegistrationInfoBody(),
+  auto reply = Exchange(BuildFrame(kCommandRegistration, 0x22, RegistrationInfoBody(),
                                           selector, key),
                         key, timeout, error);
   if (reply && reply->body.size() >= 39) {
     std::lock_guard lock(impl_->mutex);
     impl_->account_key.assign(reply->body.begin() + 5, reply->body.begin() + 37);
-    impl_->status = GetWord(reply->body, 37);
+    impl_->status = netmsg::WordLEAt(reply->body, 37);
   }
   return reply;
 }
@@ -422,19 +423,16 @@ std::optional<IpModuleReply> IpModuleSim::CompleteRegistration(std::chrono::mill
                                                                std::string* error) {
   const uint8_t selector = impl_->options.selector;
   std::vector<uint8_t> body;
-  PutInt(body, Echo());
+  netmsg::AppendDWordLE(body, Echo());
   body.push_back(0);
   const auto key = PasswordKey(selector);
-  return Exchange(*this, BuildFrame(kCommandRegistration, 0x24, body, selector, key), key,
+  return Exchange(BuildFrame(kCommandRegistration, 0x24, body, selector, key), key,
                   timeout, error);
 }
 
 std::optional<IpModuleReply> IpModuleSim::Link(std::chrono::milliseconds timeout,
                                                std::string* error) {
-  const std::string accountKey = AccountKey();
-  const std::vector<uint8_t> key(accountKey.begin(), accountKey.end());
-  return Exchange(*this, BuildFrame(kCommandLink, 0, LinkBody(), impl_->options.selector, key),
-                  key, timeout, error);
+  return AccountExchange(kCommandLink, 0, LinkBody(), timeout, error);
 }
 
 bool IpModuleSim::Register(std::chrono::milliseconds timeout, std::string* error) {

@@ -102,6 +102,24 @@ class IpModuleSim {
   std::vector<uint8_t> RegistrationInfoBody() const;
   std::vector<uint8_t> LinkBody() const;
 
+  // Sends `frame`, waits for the receiver's reply and opens it with `key`; nothing when the
+  // send fails or no reply comes in time (`error` says which).
+  std::optional<IpModuleReply> SendAndOpen(const std::vector<uint8_t>& frame,
+                                           const std::vector<uint8_t>& key,
+                                           std::chrono::milliseconds timeout,
+                                           std::string* error = nullptr);
+  // One exchange of the module: as SendAndOpen, and the reply's time stamp becomes the next
+  // echo. AccountExchange sends a frame of `command` and `subCommand` with `body`, keyed
+  // with the account key the receiver handed out.
+  std::optional<IpModuleReply> Exchange(const std::vector<uint8_t>& frame,
+                                        const std::vector<uint8_t>& key,
+                                        std::chrono::milliseconds timeout,
+                                        std::string* error = nullptr);
+  std::optional<IpModuleReply> AccountExchange(uint8_t command, uint8_t subCommand,
+                                               const std::vector<uint8_t>& body,
+                                               std::chrono::milliseconds timeout,
+                                               std::string* error = nullptr);
+
   // Sends raw bytes as one datagram; waits for the next datagram.
   bool SendDatagram(const std::vector<uint8_t>& bytes);
   std::optional<std::vector<uint8_t>> WaitDatagram(std::chrono::milliseconds timeout);

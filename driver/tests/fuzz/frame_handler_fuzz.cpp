@@ -18,6 +18,7 @@
 #include "driver/account_registry.h"
 #include "driver/frame_handler.h"
 #include "driver/nrx840.h"
+#include "driver/reporting_frames.h"
 #include "driver/video_downloads.h"
 #include "netmsg/reporting_messages.h"
 
@@ -113,12 +114,12 @@ std::vector<uint8_t> Snapshot(TNRX840& r) {
 }
 
 bool FailedItsChecks(int32_t result) {
-  switch (static_cast<uint32_t>(result)) {
-    case 0x81000003u:  // too short (header, data, body), no account for a link or report
-    case 0x81000004u:  // start byte, marker, selector, sub-command, command
-    case 0x81000006u:  // CRC, lengths, sum, decipher
-    case 0x8100000Fu:  // inner header
-    case 0x82001131u:  // no account for an update frame
+  switch (result) {
+    case ipr::kFrameTooShort:  // header, data, body; no account for a link or report
+    case ipr::kFrameMalformed:  // start byte, marker, selector, sub-command, command
+    case ipr::kFrameCheckFailed:  // CRC, lengths, sum, decipher
+    case ipr::kInnerHeaderTooShort:
+    case E_HVNET_UPDATE_NO_ACCOUNT:
       return true;
     default:
       return false;

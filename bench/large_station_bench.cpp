@@ -1,0 +1,836 @@
+// The receiver at the size of a central station: one driver with 100 to 1,000,000 accounts.
+//
+// For each size, a fleet of simulated panel IP modules behind a few UDP sockets registers
+// every account through real frames over 127.0.0.1 (transaction id, registration
+// information, registration complete), then reports Contact ID events with a fixed number
+// in flight while the automation software takes everything at once (no ACK/NAK). Printed:
+//   - registration rate (accounts per second, the host fetching each account as it comes);
+//   - bytes per account: resident set and heap in use, grown by the registrations;
+//   - events per second and the panel's ACK latency (median, 99th percentile), panels
+//     picked at random over the whole station;
+//   - one supervision pass (nobody lost, and every account lost at once), with the longest
+//     wait of a thread that takes the driver lock every 0.2 ms while the pass runs and the
+//     frames answered meanwhile;
+//   - saving and loading the account file of that many accounts.
+// Beside them, with one account, the two roads with their ceilings measured in the same run:
+//   panel side: frames answered per second and ACK latency against two plain UDP sockets
+//               with the same number in flight;
+//   automation side: messages per second in ACK mode against a plain TCP request/answer of
+//               one byte over loopback.
+//
+// Usage: large_station_bench [--sizes 100,10000,100000,1000000] [--seconds 3] [--window 64]
+//        [--register-window 256] [--sockets 4] [--no-roads] [--no-sizes] [--fill]
+//        [--mass-loss|--no-mass-loss] [--no-file] [--road panel|automation]
+// --road panel|automation runs that road alone, without its ceiling (for a profiler).
+// Everybody lost at once runs up to 100,000 accounts unless --mass-loss asks for it.
+// --fill puts the accounts in through the host's InsertAccount instead of registering them
+// (no events then): memory, supervision and the account file at sizes where registering
+// would take too long.
+#include <arpa/inet.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "driver/driver_keys.h"
+#include "driver/exports/host_messages.h"
+#include "driver/nrx840.h"
+#include "driver/supervision.h"
+#include "driver/testing/driver_support.h"
+#include "platform/thread_messages.h"
+#include "tools/peers/automation_sim.h"
+#include "tools/peers/ip_module_fleet.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr uint8_t kTrailer = 0x14;
+constexpr char16_t kPassword[] = u"bench-pass";
+constexpr uint32_t kSupervisionSeconds = 3600;  // nobody is lost unless the clock is shifted
+
+struct Options {
+  std::vector<size_t> sizes{100, 10'000, 100'000, 1'000'000};
+  double seconds = 3;
+  size_t window = 64;
+  size_t registerWindow = 256;
+  size_t sockets = 4;
+  bool roads = true;
+  bool bySize = true;
+  bool fill = false;
+  int massLoss = -1;  // every account lost at once: -1 up to 100,000 accounts, 0 never, 1 always
+  bool file = true;
+  std::string road;  // "panel" or "automation": only that road, without its ceiling (profiling)
+};
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+struct Percentiles {
+  double median = 0, p99 = 0;
+  size_t count = 0;
+};
+
+Percentiles Of(std::vector<double> values) {
+  Percentiles p;
+  p.count = values.size();
+  if (values.empty()) return p;
+  std::sort(values.begin(), values.end());
+  p.median = values[values.size() / 2];
+  p.p99 = values[std::min(values.size() - 1, values.size() * 99 / 100)];
+  return p;
+}
+
+size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+size_t HeapBytes() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// ---------------------------------------------------------------------------------------
+// Ceilings
+
+struct RoundTrips {
+  double perSecond = 0;
+  Percentiles latencyMs;
+};
+
+// Request/answer over loopback UDP between two plain sockets, `window` requests in flight;
+// each request carries its sending time, echoed back.
+RoundTrips UdpCeiling(size_t window, double seconds) {
+  const int server = ::socket(AF_INET, SOCK_DGRAM, 0);
+  const int client = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
+  std::atomic<bool> stop{false};
+  std::thread answerer([&] {
+    std::vector<uint8_t> buffer(2048);
+    while (!stop) {
+      pollfd p{server, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      sockaddr_in from{};
+      socklen_t fromLength = sizeof from;
+      const ssize_t n = ::recvfrom(server, buffer.data(), buffer.size(), 0,
+                                   reinterpret_cast<sockaddr*>(&from), &fromLength);
+      if (n > 0)
+        ::sendto(server, buffer.data(), static_cast<size_t>(n), 0,
+                 reinterpret_cast<sockaddr*>(&from), fromLength);
+    }
+  });
+  auto send = [&] {
+    std::vector<uint8_t> request(80, 0x5A);
+    const int64_t now = Clock::now().time_since_epoch().count();
+    std::memcpy(request.data(), &now, sizeof now);
+    ::sendto(client, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&address),
+             sizeof address);
+  };
+  std::vector<double> latencies;
+  const auto start = Clock::now();
+  for (size_t i = 0; i < window; ++i) send();
+  std::vector<uint8_t> buffer(2048);
+  while (Seconds(Clock::now() - start) < seconds) {
+    pollfd p{client, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) break;
+    if (::recv(client, buffer.data(), buffer.size(), 0) < 8) continue;
+    int64_t sent = 0;
+    std::memcpy(&sent, buffer.data(), sizeof sent);
+    latencies.push_back(Ms(Clock::now().time_since_epoch() - Clock::duration(sent)));
+    send();
+  }
+  const double elapsed = Seconds(Clock::now() - start);
+  stop = true;
+  answerer.join();
+  ::close(server);
+  ::close(client);
+  RoundTrips r;
+  r.perSecond = static_cast<double>(latencies.size()) / elapsed;
+  r.latencyMs = Of(std::move(latencies));
+  return r;
+}
+
+// One byte there and back over a loopback TCP connection, one at a time.
+RoundTrips TcpCeiling(double seconds) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  ::listen(listener, 1);
+  const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int one = 1;
+  ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  const int server = ::accept(listener, nullptr, nullptr);
+  ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  std::thread answerer([server] {
+    char byte = 0;
+    while (::recv(server, &byte, 1, 0) == 1)
+      if (::send(server, &byte, 1, 0) != 1) break;
+  });
+  std::vector<double> latencies;
+  const auto start = Clock::now();
+  char byte = 6;
+  while (Seconds(Clock::now() - start) < seconds) {
+    const auto sent = Clock::now();
+    if (::send(client, &byte, 1, 0) != 1 || ::recv(client, &byte, 1, 0) != 1) break;
+    latencies.push_back(Ms(Clock::now() - sent));
+  }
+  const double elapsed = Seconds(Clock::now() - start);
+  ::shutdown(client, SHUT_RDWR);
+  ::close(client);
+  answerer.join();
+  ::close(server);
+  ::close(listener);
+  RoundTrips r;
+  r.perSecond = static_cast<double>(latencies.size()) / elapsed;
+  r.latencyMs = Of(std::move(latencies));
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// The host program: starts the channels when they are configured, fetches each account
+// that registered and each event, takes each status change. Records nothing per message
+// (so that its memory does not grow with the station), only counts.
+
+constexpr uint32_t kDrainMarker = platform::WM_USER + 900;  // not a driver message
+
+class BenchHost {
+ public:
+  BenchHost() {
+    std::promise<platform::ThreadId> started;
+    auto id = started.get_future();
+    thread_ = std::thread([this, &started] {
+      platform::EnsureMessageQueue();
+      started.set_value(platform::CurrentThreadId());
+      Run();
+    });
+    id_ = id.get();
+  }
+  ~BenchHost() { Stop(); }
+
+  platform::ThreadId Id() const { return id_; }
+
+  void Stop() {
+    if (!thread_.joinable()) return;
+    platform::PostThreadMessage(id_, platform::WM_QUIT, 0, 0);
+    thread_.join();
+  }
+
+  // The next channel message of that number, 20 s at most.
+  std::optional<platform::ThreadMessage> WaitFor(uint32_t number) {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_for(lock, 20s, [&] { return !channel_[number].empty(); })) return std::nullopt;
+    const platform::ThreadMessage msg = channel_[number].front();
+    channel_[number].pop_front();
+    return msg;
+  }
+
+  // Waits until the host has handled every message posted to it before this call.
+  void Drain() {
+    const uint64_t ticket = ++drainPosted_;
+    platform::PostThreadMessage(id_, kDrainMarker, static_cast<uintptr_t>(ticket), 0);
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, 600s, [&] { return drainSeen_ >= ticket; });
+  }
+
+  std::atomic<uint64_t> registrations{0};
+  std::atomic<uint64_t> events{0};
+  std::atomic<uint64_t> messages{0};
+
+ private:
+  void Run() {
+    platform::ThreadMessage msg;
+    while (platform::GetMessage(msg)) {
+      ++messages;
+      React(msg);
+    }
+  }
+
+  void Record(const platform::ThreadMessage& msg) {
+    std::lock_guard lock(mutex_);
+    channel_[msg.message].push_back(msg);
+    changed_.notify_all();
+  }
+
+  void React(const platform::ThreadMessage& msg) {
+    TNRX840* r = ReceiverSingleton();
+    switch (msg.message) {
+      case kDrainMarker: {
+        std::lock_guard lock(mutex_);
+        drainSeen_ = std::max<uint64_t>(drainSeen_, msg.wParam);
+        changed_.notify_all();
+        return;
+      }
+      case WM_WANConfigured:
+        if (r && msg.lParam == 1) r->StartWAN();
+        Record(msg);
+        return;
+      case WM_OutputDeviceConfigured:
+        if (r && msg.lParam != 2) r->StartOutput();
+        Record(msg);
+        return;
+      case WM_WANListening:
+      case WM_OutputListening:
+      case WM_OutputConnected:
+        Record(msg);
+        return;
+      case WM_AccountRegistration: {
+        ++registrations;
+        TRegisteredAccountInfo info{};
+        if (r) r->GetRegisteredAccountFromID(&info, static_cast<int32_t>(msg.wParam));
+        return;
+      }
+      case WM_NewEvent: {
+        ++events;
+        TReportingEventWithStatus record{};
+        record.ReportingEvent.EventID = static_cast<int32_t>(msg.wParam);
+        if (r) r->GetEventWithStatus(&record);
+        return;
+      }
+      case WM_EventStatusChanged: {
+        TGUID guid{};
+        uint8_t status = 0;
+        double at = 0;
+        if (r) r->UpdateEventStatus(static_cast<int32_t>(msg.wParam), &guid, &status, &at);
+        return;
+      }
+      default:
+        return;
+    }
+  }
+
+  platform::ThreadId id_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<uint32_t, std::deque<platform::ThreadMessage>> channel_;
+  std::atomic<uint64_t> drainPosted_{0};
+  uint64_t drainSeen_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------
+// One receiver with a WAN on 127.0.0.1 and the simulated automation software on TCP.
+
+class Station {
+ public:
+  Station(bool ackMode, bool receiverEvents) {
+    InitHVNETEx(host_.Id(), false, 0);
+    r_ = ReceiverSingleton();
+    if (r_ == nullptr) return;
+    r_->ConfigureHVNETPassword(kPassword, static_cast<int32_t>(std::char_traits<char16_t>::length(kPassword)));
+    // Supervision passes run when the benchmark says so.
+    if (r_->fMonitoringThread) r_->fMonitoringThread->SetPassDueTime(-36'000'000'000LL);
+    TSecurityProfileEx profile{};
+    profile.ProfileID = 1;
+    profile.PollingInterval = 60;
+    profile.SupervisionTimeOut = kSupervisionSeconds;
+    r_->ConfigureSecurityProfileEx(&profile);
+    for (int32_t id : {3, 4}) {
+      TReceiverEventStruct event{id, {'3', '5', '4'}, 0};
+      r_->ConfigureReceiverEvent(&event);
+    }
+    if (receiverEvents) {
+      // Account lost (17) and account number lost (6) go to the automation software.
+      for (int32_t id : {17, 6}) {
+        TReceiverEventStruct event{id, {'3', '5', '0'}, 1};
+        r_->ConfigureReceiverEvent(&event);
+      }
+    }
+
+    const TWAN_Parameters wan = hvnet_test::LoopbackWAN();
+    r_->ConfigureWAN(&wan);
+    if (!host_.WaitFor(WM_WANConfigured)) return;
+    const auto listening = host_.WaitFor(WM_WANListening);
+    if (!listening) return;
+    wanPort_ = static_cast<uint16_t>(listening->wParam);
+
+    TOutputDevice_Parameters output{};
+    const uint8_t loopback[4] = {127, 0, 0, 1};
+    output.Enabled = 1;
+    output.OutputType = totIP;
+    output.IPParams.IPPort = hvnet_test::FreeTcpPort();
+    std::memcpy(output.IPParams.IPAddress, loopback, 4);
+    output.AutomationParams.ProtocolID = tdpADEMCO685;
+    output.AutomationParams.ReceiverNo = 1;
+    output.AutomationParams.LineNo = 1;
+    output.AutomationParams.OutputHeaderID = 0x0A;
+    output.AutomationParams.OutputTrailerID = kTrailer;
+    output.AutomationParams.OutputAckNack = ackMode ? 1 : 0;
+    output.AutomationParams.WaitForACK = 5;
+    std::memcpy(output.AutomationParams.MonitoringAccountNo, "9876", 4);
+    r_->ConfigureOutputDevice(&output);
+    if (!host_.WaitFor(WM_OutputListening)) return;
+
+    peers::AutomationSimOptions options;
+    options.trailer = kTrailer;
+    options.default_answer = ackMode ? peers::AutomationAnswer::Ack() : peers::AutomationAnswer::Silent();
+    options.on_message = [this](const std::vector<uint8_t>&) { ++automationMessages; };
+    automation_ = std::make_unique<peers::AutomationSim>(options);
+    if (!automation_->ConnectTcp("127.0.0.1", output.IPParams.IPPort)) return;
+    if (!host_.WaitFor(WM_OutputConnected)) return;
+    ready_ = true;
+  }
+
+  ~Station() {
+    FreeHVNET();
+    automation_.reset();
+    host_.Stop();
+  }
+
+  bool Ready() const { return ready_; }
+  TNRX840& Receiver() { return *r_; }
+  BenchHost& Host() { return host_; }
+  uint16_t WanPort() const { return wanPort_; }
+
+  std::atomic<uint64_t> automationMessages{0};
+
+ private:
+  BenchHost host_;
+  TNRX840* r_ = nullptr;
+  uint16_t wanPort_ = 0;
+  std::unique_ptr<peers::AutomationSim> automation_;
+  bool ready_ = false;
+};
+
+// The raw Contact ID event of a report: account = panel mod 10000, zone = sequence mod 1000.
+std::vector<uint8_t> RawEvent(size_t panel, uint16_t sequence) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%04zu181130%02d%03u", panel % 10000, 1,
+                static_cast<unsigned>(sequence % 1000));
+  std::vector<uint8_t> nibbles;
+  int sum = 0;
+  for (int i = 0; i < 15; ++i) {
+    const int d = digits[i] - '0';
+    sum += d == 0 ? 10 : d;
+    nibbles.push_back(static_cast<uint8_t>(d == 0 ? 0xA : d));
+  }
+  nibbles.push_back(static_cast<uint8_t>((15 - sum % 15) % 15));
+  std::vector<uint8_t> raw;
+  for (int i = 0; i < 16; i += 2) raw.push_back(static_cast<uint8_t>(nibbles[i] << 4 | nibbles[i + 1]));
+  return raw;
+}
+
+// ---------------------------------------------------------------------------------------
+// Event reports with a fixed number in flight; panels picked at random.
+
+struct ReportFigures {
+  size_t sent = 0, answered = 0;
+  double seconds = 0;
+  Percentiles ackMs;
+  double PerSecond() const { return seconds > 0 ? static_cast<double>(answered) / seconds : 0; }
+};
+
+class Reporter {
+ public:
+  Reporter(peers::IpModuleFleet& fleet, size_t panels)
+      : fleet_(fleet), panels_(panels), sequences_(panels, 0) {
+    fleet_.SetReportReplyHandler([this](size_t panel, uint16_t sequence, uint8_t) {
+      const auto at = Clock::now();
+      std::lock_guard lock(mutex_);
+      const auto it = inFlight_.find(Key(panel, sequence));
+      if (it == inFlight_.end()) return;
+      if (recording_) latencies_.push_back(Ms(at - it->second));
+      inFlight_.erase(it);
+      ++answered_;
+      freed_.notify_all();
+    });
+  }
+  ~Reporter() { fleet_.SetReportReplyHandler(nullptr); }
+
+  // Reports sent so far by every Run.
+  uint64_t TotalSent() const { return totalSent_.load(); }
+
+  // Sends for `seconds` (or until `stop`), `window` reports in flight; `gate` may hold a
+  // send back (the automation road keeps the driver's queue short with it).
+  ReportFigures Run(size_t window, double seconds, const std::atomic<bool>* stop = nullptr,
+                    const std::function<bool()>& gate = nullptr) {
+    ReportFigures f;
+    std::unique_lock lock(mutex_);
+    latencies_.clear();
+    answered_ = 0;
+    recording_ = true;
+    const auto start = Clock::now();
+    while (Seconds(Clock::now() - start) < seconds && !(stop && stop->load())) {
+      if (!freed_.wait_for(lock, 5s, [&] { return inFlight_.size() < window; })) break;  // stalled
+      if (gate && !gate()) {
+        lock.unlock();
+        std::this_thread::sleep_for(20us);
+        lock.lock();
+        continue;
+      }
+      const size_t panel = Pick();
+      const uint16_t sequence = sequences_[panel]++;
+      inFlight_[Key(panel, sequence)] = Clock::now();
+      ++f.sent;
+      ++totalSent_;
+      lock.unlock();
+      fleet_.SendEventReport(panel, sequence, RawEvent(panel, sequence));
+      lock.lock();
+    }
+    freed_.wait_for(lock, 5s, [&] { return inFlight_.empty(); });
+    f.seconds = Seconds(Clock::now() - start);
+    f.answered = answered_;
+    recording_ = false;
+    f.ackMs = Of(latencies_);
+    inFlight_.clear();  // lost ones are not waited for again
+    return f;
+  }
+
+ private:
+  static uint64_t Key(size_t panel, uint16_t sequence) { return (uint64_t{panel} << 16) | sequence; }
+  size_t Pick() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return static_cast<size_t>(state_ % panels_);
+  }
+
+  peers::IpModuleFleet& fleet_;
+  const size_t panels_;
+  std::vector<uint16_t> sequences_;
+  uint64_t state_ = 0x9E3779B97F4A7C15ULL;
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::unordered_map<uint64_t, Clock::time_point> inFlight_;
+  std::vector<double> latencies_;
+  size_t answered_ = 0;
+  bool recording_ = false;
+  std::atomic<uint64_t> totalSent_{0};
+};
+
+// ---------------------------------------------------------------------------------------
+// A supervision pass, watched by a thread that takes the driver lock every 0.2 ms.
+
+struct PassFigures {
+  double passMs = 0;
+  double longestWaitMs = 0;
+  size_t probes = 0;
+  size_t framesAnswered = 0;
+  TSupervisionPassFigures inside;  // the pass's own count of slices and longest hold
+};
+
+PassFigures MeasurePass(Station& station, Reporter* reporter, size_t window) {
+  TNRX840& r = station.Receiver();
+  std::atomic<bool> stop{false};
+  double longest = 0;
+  size_t probes = 0;
+  std::thread probe([&] {
+    while (!stop) {
+      const auto asked = Clock::now();
+      r.CS.lock();
+      const double waited = Ms(Clock::now() - asked);
+      r.CS.unlock();
+      longest = std::max(longest, waited);
+      ++probes;
+      std::this_thread::sleep_for(200us);
+    }
+  });
+  ReportFigures frames;
+  std::thread reports;
+  if (reporter != nullptr)
+    reports = std::thread([&] { frames = reporter->Run(window, 3600, &stop); });
+  std::this_thread::sleep_for(20ms);  // both under way
+  const auto start = Clock::now();
+  PassFigures f;
+  f.inside = RunSupervisionPass(r);  // what the monitoring thread runs
+  f.passMs = Ms(Clock::now() - start);
+  stop = true;
+  probe.join();
+  if (reports.joinable()) reports.join();
+  f.longestWaitMs = longest;
+  f.probes = probes;
+  f.framesAnswered = frames.answered;
+  return f;
+}
+
+// ---------------------------------------------------------------------------------------
+// One station size
+
+void FillByInsert(TNRX840& r, size_t n) {
+  // Accounts as the host hands them over at start-up (InsertAccount), with the same MAC
+  // addresses and numbers the fleet would register. Their keys come enciphered with the
+  // installation's account key, which must exist first.
+  std::string key;
+  hvnet::LoadAccountKey(hvnet::TAccountKeyUse::kEncipher, key);
+  for (size_t i = 0; i < n; ++i) {
+    TRegisteredAccountEx record{};
+    record.RegisteredAccount.AccountID = static_cast<int32_t>(i + 1);
+    const uint8_t mac[6] = {0x02, 0xFE, static_cast<uint8_t>(i >> 24), static_cast<uint8_t>(i >> 16),
+                            static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
+    std::memcpy(record.RegisteredAccount.MACAddress, mac, 6);
+    const uint8_t number[4] = {static_cast<uint8_t>(i >> 24), static_cast<uint8_t>(i >> 16),
+                               static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
+    std::memcpy(record.RegisteredAccount.AccountNo, number, 4);
+    record.RegisteredAccount.ProfileID = 1;
+    r.InsertAccount(&record, tartIP);
+  }
+}
+
+// What one account takes, part by part: the object (with its index entry), the heap blocks
+// of its streams, its share of the index tables and of the list's slots.
+void PrintAccountBytes(TNRX840& r, size_t count) {
+  std::lock_guard guard(r.CS);
+  const TNXIPRAccount* a = r.fAccounts.GetItem(0);
+  auto block = [](const void* p) { return p != nullptr ? malloc_usable_size(const_cast<void*>(p)) + 8 : 0; };
+  const size_t object = block(a);
+  size_t streams = 0;
+  for (const auto* v : {&a->fMACAddress, &a->fLastIPAddress, &a->fAccountNo, &a->fModuleInfo,
+                        &a->fPanelInfo, &a->fAccountKey, &a->fPanelSerialNo, &a->fModuleSerialNo})
+    streams += block(v->data());
+  streams += block(a->fLastPhoneNumber.capacity() > 15 ? a->fLastPhoneNumber.data() : nullptr);
+  const double tables = static_cast<double>(r.fAccounts.IndexTableBytes()) / static_cast<double>(count);
+  const double slots = static_cast<double>(r.fAccounts.GetCapacity()) * sizeof(void*) / static_cast<double>(count);
+  std::printf("     of which: object %zu B (index entry %zu B inside), streams %zu B, index tables %.0f B, "
+              "list slots %.0f B: %.0f B\n",
+              object, sizeof(TAccountIndexEntry), streams, tables, slots,
+              static_cast<double>(object + streams) + tables + slots);
+}
+
+void RunSize(size_t n, const Options& o, const std::string& folder) {
+  std::printf("\n== %zu accounts\n", n);
+  const bool massLoss = o.massLoss == 1 || (o.massLoss == -1 && n <= 100'000);
+  Station station(false, massLoss);
+  if (!station.Ready()) {
+    std::printf("   the station did not come up\n");
+    return;
+  }
+  TNRX840& r = station.Receiver();
+  peers::IpModuleFleetOptions fleetOptions;
+  fleetOptions.panels = n;
+  fleetOptions.password = "bench-pass";
+  fleetOptions.sockets = o.sockets;
+  peers::IpModuleFleet fleet(fleetOptions);
+  std::string error;
+  if (!o.fill && !fleet.Open("127.0.0.1", station.WanPort(), &error)) {
+    std::printf("   fleet: %s\n", error.c_str());
+    return;
+  }
+  std::unique_ptr<Reporter> reporter;
+  if (!o.fill) reporter = std::make_unique<Reporter>(fleet, n);
+  station.Host().Drain();
+  malloc_trim(0);
+  const size_t rss0 = ResidentBytes(), heap0 = HeapBytes();
+
+  // Registration (or insertion)
+  const auto start = Clock::now();
+  size_t registered = 0;
+  if (o.fill) {
+    FillByInsert(r, n);
+    registered = static_cast<size_t>(r.GetRegisteredAccountCount());
+  } else {
+    registered = fleet.RegisterAll(std::chrono::milliseconds(static_cast<int64_t>(60'000 + n / 5)),
+                                   o.registerWindow);
+  }
+  const double registerSeconds = Seconds(Clock::now() - start);
+  station.Host().Drain();
+  const double hostSeconds = Seconds(Clock::now() - start);
+  const size_t rss1 = ResidentBytes(), heap1 = HeapBytes();
+  std::printf("   %s: %zu of %zu in %.2f s = %.0f accounts/s (host done after %.2f s)\n",
+              o.fill ? "InsertAccount" : "registration", registered, n, registerSeconds,
+              static_cast<double>(registered) / registerSeconds, hostSeconds);
+  if (registered == 0) return;
+  std::printf("   memory per account: resident %.0f B, heap %.0f B\n",
+              static_cast<double>(rss1 - std::min(rss1, rss0)) / static_cast<double>(registered),
+              static_cast<double>(heap1 - std::min(heap1, heap0)) / static_cast<double>(registered));
+  PrintAccountBytes(r, registered);
+
+  // Events, the automation software taking everything at once
+  if (reporter) {
+    const uint64_t before = station.automationMessages.load();
+    const ReportFigures f = reporter->Run(o.window, o.seconds);
+    station.Host().Drain();
+    std::printf("   events: %zu of %zu answered in %.2f s = %.0f events/s, window %zu; panel ACK ms "
+                "median %.3f p99 %.3f; automation got %llu\n",
+                f.answered, f.sent, f.seconds, f.PerSecond(), o.window, f.ackMs.median, f.ackMs.p99,
+                static_cast<unsigned long long>(station.automationMessages.load() - before));
+  }
+
+  // Supervision: a pass that finds nobody lost
+  {
+    const PassFigures p = MeasurePass(station, reporter.get(), o.window);
+    std::printf("   supervision pass, nobody lost: %.1f ms in %d slices, longest hold %.2f ms; longest "
+                "wait for the driver lock %.2f ms (%zu tries); %zu frames answered meanwhile\n",
+                p.passMs, p.inside.Slices, p.inside.LongestHoldMicroseconds / 1000.0, p.longestWaitMs,
+                p.probes, p.framesAnswered);
+  }
+
+  // The account file
+  if (o.file) {
+    const std::string path = folder + "/bench.acc";
+    auto t0 = Clock::now();
+    const int32_t saved = r.SaveToFile(path, true);
+    const double saveSeconds = Seconds(Clock::now() - t0);
+    station.Host().Drain();
+    const uint64_t registrationsBefore = station.Host().registrations.load();
+    t0 = Clock::now();
+    const double cpu0 = ThreadCpuSeconds();
+    const int32_t loaded = r.LoadFromFile(path, true);
+    const double loadCpu = ThreadCpuSeconds() - cpu0;
+    const double loadSeconds = Seconds(Clock::now() - t0);
+    station.Host().Drain();
+    std::printf("   account file: save %.2f s (%s), load %.2f s, %.2f s CPU (%s), %d accounts after, "
+                "host fetched %llu\n",
+                saveSeconds, saved == 0 ? "ok" : "failed", loadSeconds, loadCpu,
+                loaded == 0 ? "ok" : "failed", r.GetRegisteredAccountCount(),
+                static_cast<unsigned long long>(station.Host().registrations.load() - registrationsBefore));
+    std::remove(path.c_str());
+  }
+
+  // Supervision: every account lost at once (17 and 6 for each, to the automation software)
+  if (massLoss) {
+    r.fSupervisionClockShift += static_cast<int64_t>(kSupervisionSeconds + 60) * 1000;
+    const uint64_t eventsBefore = station.Host().events.load();
+    const PassFigures p = MeasurePass(station, nullptr, o.window);
+    const auto t0 = Clock::now();
+    station.Host().Drain();
+    std::printf("   supervision pass, everybody lost: %.1f ms in %d slices, %d lost, longest hold %.2f ms; "
+                "longest wait for the driver lock %.2f ms; host fetched %llu receiver events (%.1f s "
+                "after the pass)\n",
+                p.passMs, p.inside.Slices, p.inside.Lost, p.inside.LongestHoldMicroseconds / 1000.0,
+                p.longestWaitMs,
+                static_cast<unsigned long long>(station.Host().events.load() - eventsBefore),
+                Seconds(Clock::now() - t0));
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The two roads with one account
+
+void RunRoads(const Options& o) {
+  std::printf("\n== one account: the two roads and their ceilings\n");
+  for (size_t window : {size_t{1}, o.window}) {
+    if (o.road == "automation" || (o.road == "panel" && window != o.window)) continue;
+    const RoundTrips udp = o.road.empty() ? UdpCeiling(window, o.seconds) : RoundTrips{1, {}};
+    Station station(false, false);
+    if (!station.Ready()) return;
+    peers::IpModuleFleetOptions fleetOptions;
+    fleetOptions.panels = 1;
+    fleetOptions.password = "bench-pass";
+    peers::IpModuleFleet fleet(fleetOptions);
+    fleet.Open("127.0.0.1", station.WanPort());
+    fleet.RegisterAll(10s, 1);
+    Reporter reporter(fleet, 1);
+    const ReportFigures f = reporter.Run(window, o.seconds);
+    std::printf("   panel side, window %3zu: %.0f frames answered/s (ACK ms median %.3f p99 %.3f) "
+                "against UDP %.0f/s (ms %.3f / %.3f): %.0f%%\n",
+                window, f.PerSecond(), f.ackMs.median, f.ackMs.p99, udp.perSecond,
+                udp.latencyMs.median, udp.latencyMs.p99, 100 * f.PerSecond() / udp.perSecond);
+  }
+  if (o.road != "panel") {
+    const RoundTrips tcp = o.road.empty() ? TcpCeiling(o.seconds) : RoundTrips{1, {}};
+    Station station(true, false);
+    if (!station.Ready()) return;
+    peers::IpModuleFleetOptions fleetOptions;
+    fleetOptions.panels = 1;
+    fleetOptions.password = "bench-pass";
+    peers::IpModuleFleet fleet(fleetOptions);
+    fleet.Open("127.0.0.1", station.WanPort());
+    fleet.RegisterAll(10s, 1);
+    Reporter reporter(fleet, 1);
+    const uint64_t before = station.automationMessages.load();
+    const uint64_t sentBefore = reporter.TotalSent();
+    const auto start = Clock::now();
+    // The panel keeps the driver's output queue fed, never more than 64 ahead.
+    reporter.Run(o.window, o.seconds, nullptr, [&] {
+      return reporter.TotalSent() - sentBefore < station.automationMessages.load() - before + 64;
+    });
+    const double seconds = Seconds(Clock::now() - start);
+    const double rate = static_cast<double>(station.automationMessages.load() - before) / seconds;
+    std::printf("   automation side, ACK mode: %.0f messages/s against TCP 1-byte request/answer "
+                "%.0f/s (ms %.3f / %.3f): %.0f%%\n",
+                rate, tcp.perSecond, tcp.latencyMs.median, tcp.latencyMs.p99,
+                100 * rate / tcp.perSecond);
+  }
+}
+
+std::vector<size_t> ParseSizes(const char* text) {
+  std::vector<size_t> sizes;
+  for (const char* p = text; *p;) {
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(p, &end, 10);
+    if (end == p) break;
+    sizes.push_back(static_cast<size_t>(v));
+    p = *end == ',' ? end + 1 : end;
+  }
+  return sizes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
+    if (a == "--sizes") o.sizes = ParseSizes(next());
+    else if (a == "--seconds") o.seconds = std::atof(next());
+    else if (a == "--window") o.window = std::max<size_t>(1, std::strtoull(next(), nullptr, 10));
+    else if (a == "--register-window") o.registerWindow = std::max<size_t>(1, std::strtoull(next(), nullptr, 10));
+    else if (a == "--sockets") o.sockets = std::max<size_t>(1, std::strtoull(next(), nullptr, 10));
+    else if (a == "--no-roads") o.roads = false;
+    else if (a == "--no-sizes") o.bySize = false;
+    else if (a == "--fill") o.fill = true;
+    else if (a == "--no-mass-loss") o.massLoss = 0;
+    else if (a == "--mass-loss") o.massLoss = 1;
+    else if (a == "--no-file") o.file = false;
+    else if (a == "--road") o.road = next(), o.bySize = false;
+    else {
+      std::printf("usage: %s [--sizes 100,10000,100000,1000000] [--seconds 3] [--window 64] "
+                  "[--register-window 256] [--sockets 4] [--no-roads] [--no-sizes] [--fill] "
+                  "[--mass-loss|--no-mass-loss] [--no-file] [--road panel|automation]\n", argv[0]);
+      return 2;
+    }
+  }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // The account file needs the installation's account key: one in a temporary folder.
+  hvnet_test::AccountKeyFile key;
+  hvnet_test::TempFolder folder;
+  std::printf("large station: panels -> UDP -> driver -> host and automation software (TCP)\n");
+  std::printf("account object %zu B (its streams on the heap besides)\n", sizeof(TNXIPRAccount));
+  if (o.roads) RunRoads(o);
+  if (o.bySize)
+    for (size_t n : o.sizes) RunSize(n, o, folder.Path());
+  return 0;
+}

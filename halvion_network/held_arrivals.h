@@ -1,0 +1,94 @@
+// The unsolicited messages a manager holds for its owner until it takes them, shared
+// between the addresses they came from.
+//
+// The owner takes messages at its own pace; a peer that sends faster than that would fill
+// the whole bound with its own messages and leave no room for anyone else's. So when the
+// bound is reached, a new message from an address that holds less than an even share of
+// the bound (the bound divided by the number of addresses holding messages, its own
+// counted) takes the place of the newest message of the address holding most; a message
+// from an address holding its share or more is not kept. Every address thus keeps room for
+// an even share, however fast others send, and addresses at their share do not push each
+// other out in turn. Messages that come from no address (a serial line, the library's own
+// notices) share the key 0.
+//
+// No I/O and no lock: the manager calls it under its own lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+namespace halvion_network {
+
+class HeldArrivals {
+ public:
+  using Bytes = std::vector<uint8_t>;
+
+  enum class Stored {
+    kKept,               // kept, nothing else dropped
+    kKeptDroppingOther,  // kept in place of the newest message of `dropped`'s address
+    kNotKept,            // the bound is reached and this address holds its share: not kept
+    kNotAnnounced,       // `announce` failed: nothing kept, nothing dropped
+  };
+  struct Result {
+    Stored stored = Stored::kNotKept;
+    uint32_t droppedSender = 0;  // kKeptDroppingOther: whose message made room
+    uint32_t droppedNumber = 0;  // and its number
+  };
+
+  explicit HeldArrivals(size_t limit) : limit_(limit) {}
+
+  // Keeps `bytes` under `number` from `sender`. `announce` tells the owner (it runs once the
+  // message is in and before anything is dropped for it); when it fails the message is
+  // taken out again and nothing else is dropped. With sharing off the bound simply refuses
+  // whatever comes once it is reached.
+  Result Store(uint32_t number, uint32_t sender, Bytes bytes,
+               const std::function<bool()>& announce);
+
+  // Whether a message from `sender` would be kept now (so that one that would not need not
+  // even be built).
+  bool WouldKeep(uint32_t sender) const;
+
+  // The oldest message held under `number`, or null; Take removes it.
+  const Bytes* Peek(uint32_t number) const;
+  void Take(uint32_t number);
+
+  size_t Count() const { return entries_.size(); }
+  size_t CountOf(uint32_t sender) const;
+  void Clear();
+
+  // Whether a full bound makes room by dropping from the address holding most (on, the
+  // default) or refuses every new message (off).
+  void SetSharing(bool on) { sharing_ = on; }
+
+ private:
+  struct Entry {
+    uint32_t number;
+    uint32_t sender;
+    Bytes bytes;
+  };
+  using Id = uint64_t;
+
+  // The address whose newest message makes room for one from `sender`; none when the bound
+  // has room or `sender` holds its share.
+  std::optional<uint32_t> MakesRoom(uint32_t sender) const;
+  void Remove(Id id);
+  void AddToSender(uint32_t sender, Id id);
+  void RemoveFromSender(uint32_t sender, Id id);
+
+  const size_t limit_;
+  bool sharing_ = true;
+  Id nextId_ = 0;
+  std::unordered_map<Id, Entry> entries_;
+  std::map<uint32_t, std::deque<Id>> byNumber_;          // oldest first
+  std::unordered_map<uint32_t, std::set<Id>> bySender_;  // newest last
+  std::set<std::pair<size_t, uint32_t>> senderLoad_;     // (held, sender); most last
+};
+
+}  // namespace halvion_network

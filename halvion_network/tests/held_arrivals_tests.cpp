@@ -1,0 +1,144 @@
+// The bound of unsolicited messages a manager holds for its owner, shared between the
+// addresses they came from.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "halvion_network/held_arrivals.h"
+
+namespace {
+
+using halvion_network::HeldArrivals;
+using Stored = HeldArrivals::Stored;
+
+constexpr uint32_t kFlooder = 0x7F000005;  // 127.0.0.5
+constexpr uint32_t kPanel = 0x7F000001;
+constexpr uint32_t kOtherPanel = 0x7F000002;
+
+HeldArrivals::Result Store(HeldArrivals& held, uint32_t number, uint32_t sender) {
+  return held.Store(number, sender, {static_cast<uint8_t>(number)}, [] { return true; });
+}
+
+TEST(HeldArrivals, AFullBoundMakesRoomForAddressesBelowTheirShare) {
+  HeldArrivals held(8);
+  for (uint32_t n = 1; n <= 8; ++n) EXPECT_EQ(Store(held, n, kFlooder).stored, Stored::kKept);
+
+  // One step at a time: who sends, what becomes of it, and what is held afterwards.
+  struct Step {
+    uint32_t number;
+    uint32_t sender;
+    Stored stored;
+    uint32_t droppedNumber;  // kKeptDroppingOther: the newest of the address holding most
+    size_t flooder, panel, other;
+  };
+  const Step steps[] = {
+      {9, kFlooder, Stored::kNotKept, 0, 8, 0, 0},           // holds its share (all): not kept
+      {10, kPanel, Stored::kKeptDroppingOther, 8, 7, 1, 0},  // takes the flooder's newest
+      {11, kPanel, Stored::kKeptDroppingOther, 7, 6, 2, 0},
+      {12, kOtherPanel, Stored::kKeptDroppingOther, 6, 5, 2, 1},
+      {13, kPanel, Stored::kKeptDroppingOther, 5, 4, 3, 1},
+      {14, kPanel, Stored::kNotKept, 0, 4, 3, 1},  // 3 of 8 with 3 addresses: its share
+      {15, kOtherPanel, Stored::kKeptDroppingOther, 4, 3, 3, 2},
+      {16, kFlooder, Stored::kNotKept, 0, 3, 3, 2},  // addresses at their share keep their places
+      {17, kOtherPanel, Stored::kKeptDroppingOther, 3, 2, 3, 3},
+      {18, kOtherPanel, Stored::kNotKept, 0, 2, 3, 3},
+  };
+  for (const Step& s : steps) {
+    const auto result = Store(held, s.number, s.sender);
+    EXPECT_EQ(result.stored, s.stored) << s.number;
+    if (s.stored == Stored::kKeptDroppingOther) {
+      EXPECT_EQ(result.droppedNumber, s.droppedNumber) << s.number;
+    }
+    EXPECT_EQ(held.Count(), 8u) << s.number;
+    EXPECT_EQ(held.CountOf(kFlooder), s.flooder) << s.number;
+    EXPECT_EQ(held.CountOf(kPanel), s.panel) << s.number;
+    EXPECT_EQ(held.CountOf(kOtherPanel), s.other) << s.number;
+  }
+  // What was dropped is gone; what was kept is there, its bytes as given.
+  for (uint32_t gone : {3u, 8u, 14u}) EXPECT_EQ(held.Peek(gone), nullptr) << gone;
+  ASSERT_NE(held.Peek(1), nullptr);
+  ASSERT_NE(held.Peek(17), nullptr);
+  EXPECT_EQ(*held.Peek(17), std::vector<uint8_t>{17});
+  // WouldKeep says beforehand what Store does.
+  EXPECT_FALSE(held.WouldKeep(kOtherPanel));
+  EXPECT_TRUE(held.WouldKeep(0x7F000009));
+}
+
+TEST(HeldArrivals, ATakenMessageMakesRoomAndSeveralUnderOneNumberGoOldestFirst) {
+  HeldArrivals held(3);
+  EXPECT_EQ(held.Store(7, kPanel, {1}, [] { return true; }).stored, Stored::kKept);
+  EXPECT_EQ(held.Store(7, kPanel, {2}, [] { return true; }).stored, Stored::kKept);
+  EXPECT_EQ(held.Store(8, kPanel, {3}, [] { return true; }).stored, Stored::kKept);
+  EXPECT_EQ(Store(held, 9, kPanel).stored, Stored::kNotKept);
+  EXPECT_EQ(*held.Peek(7), std::vector<uint8_t>{1});
+  held.Take(7);
+  EXPECT_EQ(*held.Peek(7), std::vector<uint8_t>{2});
+  EXPECT_EQ(held.CountOf(kPanel), 2u);
+  EXPECT_EQ(Store(held, 9, kPanel).stored, Stored::kKept);
+  held.Take(7);
+  held.Take(7);  // nothing more under 7: no change
+  EXPECT_EQ(held.Peek(7), nullptr);
+  EXPECT_EQ(held.Count(), 2u);
+}
+
+TEST(HeldArrivals, AFailedAnnouncementKeepsAndDropsNothing) {
+  HeldArrivals held(2);
+  Store(held, 1, kFlooder);
+  Store(held, 2, kFlooder);
+  EXPECT_EQ(held.Store(3, kPanel, {3}, [] { return false; }).stored, Stored::kNotAnnounced);
+  EXPECT_EQ(held.CountOf(kFlooder), 2u);
+  EXPECT_EQ(held.CountOf(kPanel), 0u);
+  EXPECT_EQ(held.Peek(3), nullptr);
+  ASSERT_NE(held.Peek(2), nullptr);
+}
+
+// A flooding address sends three messages for each one the owner takes; a panel sends one
+// now and then. With sharing every panel message reaches the owner; without it, most of
+// them find the bound full of the flooder's.
+TEST(HeldArrivals, AFloodCannotCrowdOutAnotherAddress) {
+  for (const bool sharing : {true, false}) {
+    HeldArrivals held(64);
+    held.SetSharing(sharing);
+    std::deque<uint32_t> announced;  // the owner takes in the order it was told
+    uint32_t number = 1;
+    int panelSent = 0, panelTaken = 0;
+    auto send = [&](uint32_t sender) {
+      const uint32_t n = number++;
+      if (held.Store(n, sender, {static_cast<uint8_t>(sender)}, [] { return true; }).stored !=
+          Stored::kNotKept)
+        announced.push_back(n);
+    };
+    for (int step = 0; step < 20000; ++step) {
+      for (int i = 0; i < 3; ++i) send(kFlooder);
+      if (step % 50 == 0) {
+        send(kPanel);
+        ++panelSent;
+      }
+      // The owner takes one: a number whose message was dropped is found empty.
+      while (!announced.empty()) {
+        const uint32_t n = announced.front();
+        announced.pop_front();
+        if (const auto* bytes = held.Peek(n)) {
+          if ((*bytes)[0] == static_cast<uint8_t>(kPanel)) ++panelTaken;
+          held.Take(n);
+          break;
+        }
+      }
+    }
+    while (!announced.empty()) {
+      if (const auto* bytes = held.Peek(announced.front()))
+        if ((*bytes)[0] == static_cast<uint8_t>(kPanel)) ++panelTaken;
+      held.Take(announced.front());
+      announced.pop_front();
+    }
+    if (sharing) {
+      EXPECT_EQ(panelTaken, panelSent);
+    } else {
+      EXPECT_LT(panelTaken, panelSent / 2);
+    }
+  }
+}
+
+}  // namespace
