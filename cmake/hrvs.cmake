@@ -1,7 +1,35 @@
 # Shared build helpers for the module folders.
+include(GoogleTest)
+
+# hrvs_headers(<target> <folder>...)
+# Gives <target> a public include folder of its own that holds only <folder>s (as links to
+# the source folders), so "module/header.h" resolves only for targets that link the module:
+# an include of a module the target does not link fails to build.
+function(hrvs_headers target)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  foreach(folder ${ARGN})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT EXISTS ${root}/${folder})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    endif()
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
+
+# Headers every test includes, compiled once per test executable.
+set(HRVS_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <chrono>
+    <thread> <functional> <map> <filesystem>)
 
 # hrvs_module_tests(<module> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable per module, named hrvs_<module>_tests, run by ctest.
+# One GoogleTest executable per module, named hrvs_<module>_tests; each test case is a ctest
+# entry of its own, named <module>.<Suite>.<Case>. The cases of one module never run at the
+# same time (they share ports, files and process-wide singletons); modules run side by side.
 function(hrvs_module_tests module)
   if(NOT HRVS_TESTS)
     return()
@@ -10,11 +38,18 @@ function(hrvs_module_tests module)
   set(target hrvs_${module}_tests)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
-  set_tests_properties(${target} PROPERTIES
+  target_precompile_headers(${target} PRIVATE ${HRVS_TEST_PCH})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "${module}."
+    EXTRA_ARGS --gtest_color=no
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    ENVIRONMENT "HRVS_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data;QT_QPA_PLATFORM=offscreen"
-    TIMEOUT 900)
+    PROPERTIES
+      ENVIRONMENT "HRVS_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+      ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen"
+      RESOURCE_LOCK ${target}
+      LABELS ${module}
+      TIMEOUT 300)
 endfunction()
 
 # hrvs_fuzz_target(<name> SOURCES <files...> LIBS <targets...> CORPUS <dir> [SECONDS <n>])
@@ -46,4 +81,17 @@ function(hrvs_fuzz_target name)
     add_test(NAME ${name} COMMAND ${name} ${ARG_CORPUS})
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
+endfunction()
+
+# hrvs_module_fuzz_targets(<module> LIBS <targets...>)
+# One fuzz target per tests/fuzz/<name>_fuzz.cpp of the calling folder, named
+# hrvs_<module>_<name>_fuzz, with its seed corpus in tests/data/<name>_fuzz/.
+function(hrvs_module_fuzz_targets module)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/*_fuzz.cpp)
+  foreach(fuzz_source ${fuzz_sources})
+    get_filename_component(fuzz_name ${fuzz_source} NAME_WE)
+    hrvs_fuzz_target(hrvs_${module}_${fuzz_name} SOURCES ${fuzz_source} LIBS ${ARG_LIBS}
+                     CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/${fuzz_name})
+  endforeach()
 endfunction()
