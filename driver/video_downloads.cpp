@@ -14,9 +14,9 @@
 #include "foundation/streams.h"
 #include "platform/folders.h"
 #include "platform/text_utf16.h"
-#include "receiver/records/account_text.h"
-#include "receiver/video_client/local_files.h"
-#include "receiver/video_client/oq50p_client.h"
+#include "common/records/account_text.h"
+#include "common/video_client/local_files.h"
+#include "common/video_client/oq50p_client.h"
 
 using receiver::THVXOQ50P;
 

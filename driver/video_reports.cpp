@@ -19,8 +19,8 @@
 #include "foundation/streams.h"
 #include "netmsg/le_bytes.h"
 #include "platform/clock.h"
-#include "receiver/records/account_text.h"
-#include "receiver/video_client/oq50p_client.h"
+#include "common/records/account_text.h"
+#include "common/video_client/oq50p_client.h"
 
 namespace ipr {
 

@@ -13,7 +13,7 @@
 #include "driver/tests/reporting_fixture.h"
 #include "driver/tests/video_support.h"
 #include "driver/video_downloads.h"
-#include "receiver/video_client/oq50p_client.h"
+#include "common/video_client/oq50p_client.h"
 #include "tools/peers/ip_module_video.h"
 #include "tools/peers/video_device_sim.h"
 

@@ -18,7 +18,7 @@
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/guid.h"
-#include "receiver/video_client/oq50p_client.h"
+#include "common/video_client/oq50p_client.h"
 #include "tools/peers/video_device_sim.h"
 
 namespace {

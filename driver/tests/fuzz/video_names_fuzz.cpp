@@ -12,8 +12,8 @@
 #include "driver/nrx840.h"
 #include "foundation/streams.h"
 #include "platform/clock.h"
-#include "receiver/video_client/local_files.h"
-#include "receiver/video_client/oq50p_client.h"
+#include "common/video_client/local_files.h"
+#include "common/video_client/oq50p_client.h"
 
 namespace {
 

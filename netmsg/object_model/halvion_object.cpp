@@ -1,0 +1,294 @@
+#include "netmsg/object_model/halvion_object.h"
+
+#include "foundation/errors.h"
+#include "foundation/language_manager.h"
+#include "netmsg/published_properties.h"
+
+namespace foundation {
+
+NX_DEFINE_CLASS(THalvionObject)
+NX_DEFINE_CLASS(TCustomHalvionObject, NX_PROP_RW(Active, Active, SetStreamActive),
+                NX_PROP_RW(Used, Used, SetStreamUsed), NX_PROP_RW(Changed, StreamChanged, SetStreamChanged),
+                NX_PROP_RW(LabelObject, StreamLabel, SetStreamLabel), NX_PROP(ReadOnly), NX_PROP(Visible),
+                NX_PROP(RecordIndex))
+NX_DEFINE_CLASS(THalvionObjectList)
+
+namespace {
+
+// The model classes are found by name when lists read their items back.
+const bool gRegistered = [] {
+  netmsg::RegisterClass(THalvionObject::StaticClassInfo());
+  netmsg::RegisterClass(TCustomHalvionObject::StaticClassInfo());
+  netmsg::RegisterClass(THalvionObjectList::StaticClassInfo());
+  return true;
+}();
+
+}  // namespace
+
+// ---- THalvionObject -----------------------------------------------------------------------------
+
+THalvionObject::THalvionObject() { SetGuid(platform::CreateGuid()); }
+
+THalvionObject::THalvionObject(IHvxIntfBase* OwnerObject) : THalvionObject() { SetOwner(OwnerObject); }
+
+// The owner is not told: counts only count, and the owner may be going away itself.
+THalvionObject::~THalvionObject() = default;
+
+void THalvionObject::SetGuid(const platform::Guid& Value) {
+  FGuid = Value;
+  FStrGuid = platform::GuidToString(Value);
+}
+
+void THalvionObject::SetStrGuid(const std::string& Value) {
+  if (Value == FStrGuid) return;
+  FStrGuid = Value;
+  std::optional<platform::Guid> parsed = platform::StringToGuid(Value);
+  if (!parsed) throw EConvertError("'" + Value + "' is not a valid GUID value");
+  FGuid = *parsed;
+}
+
+void THalvionObject::SetOwner(IHvxIntfBase* Value) {
+  if (Value == FOwner) return;
+  if (Value) Value->_AddRef();
+  if (FOwner) FOwner->_Release();
+  FOwner = Value;
+}
+
+void THalvionObject::SetChanged(bool Value) {
+  FChanged = Value;
+  if (FOnChanged) FOnChanged(this);
+  if (FOwner) FOwner->SetChanged(FChanged);
+  if (OnChangedEventNotifier && FChanged) OnChangedEventNotifier(this);
+}
+
+std::string THalvionObject::TranslateText(int TextId, const std::string& DefaultText) const {
+  return TextId < 0 ? DefaultText : TranslateConst(TextId, DefaultText);
+}
+
+void THalvionObject::Assign(const netmsg::TPersistent& Source) {
+  const auto* source = dynamic_cast<const THalvionObject*>(&Source);
+  if (!source) throw EAssignError("Cannot assign a " + Source.ClassName() + " to a " + ClassName());
+  FGuid = source->FGuid;
+  FChanged = source->FChanged;
+  No = source->No;
+  ItemIndex = source->ItemIndex;
+  UserHasAccess = source->UserHasAccess;
+}
+
+void THalvionObject::Read_Data(netmsg::TPSReader& reader) { foundation::ReadObjectProperties(reader, *this); }
+
+void THalvionObject::Write_Data(netmsg::TPSWriter& writer) const { foundation::WriteObjectProperties(writer, *this); }
+
+bool THalvionObject::IsDifferent(const THalvionObject* Source) const { return Source && Source->No != No; }
+
+// ---- TCustomHalvionObject -----------------------------------------------------------------------
+
+void TCustomHalvionObject::SetUsed(bool Value) {
+  if (Value == FUsed) return;
+  FUsed = Value;
+  SetChanged(true);
+  FActive = Value;
+  if (Value) {
+    if (OnAdd) OnAdd(this);
+  } else if (OnDeleted) {
+    OnDeleted(this);
+  }
+}
+
+void TCustomHalvionObject::SetActive(bool Value) {
+  if (Value == FActive) return;
+  FActive = Value;
+  SetChanged(true);
+  if (Value) FUsed = true;
+}
+
+void TCustomHalvionObject::SetLabelObject(const AnsiString& Value) {
+  AnsiString label = Value.size() > 255 ? AnsiString(Value.view().substr(0, 255)) : Value;
+  if (label == FLabelObject) return;
+  FLabelObject = std::move(label);
+  SetChanged(true);
+}
+
+void TCustomHalvionObject::Assign(const netmsg::TPersistent& Source) {
+  THalvionObject::Assign(Source);
+  const auto* source = dynamic_cast<const TCustomHalvionObject*>(&Source);
+  if (!source) return;
+  SetUsed(source->Used());
+  FActive = source->FActive;
+  FLabelObject = source->FLabelObject;
+  ReadOnly = source->ReadOnly;
+  Visible = source->Visible;
+  RecordIndex = source->RecordIndex;
+}
+
+// ---- THalvionObjectList -------------------------------------------------------------------------
+
+THalvionObjectList::THalvionObjectList() : netmsg::TPersistentObjectList(true) {}
+
+THalvionObjectList::THalvionObjectList(IHvxIntfBase* Owner) : THalvionObjectList() { SetOwner(Owner); }
+
+THalvionObjectList::THalvionObjectList(bool AOwnsObjects) : netmsg::TPersistentObjectList(AOwnsObjects) {}
+
+THalvionObjectList::~THalvionObjectList() {
+  // Items are freed while the list is still whole, so that nothing they hold points into
+  // a half-destroyed list.
+  Clear();
+}
+
+void THalvionObjectList::SetOwner(IHvxIntfBase* Value) {
+  if (Value == FOwner) return;
+  if (Value) Value->_AddRef();
+  if (FOwner) FOwner->_Release();
+  FOwner = Value;
+}
+
+void THalvionObjectList::SetChanged(bool Value) {
+  if (FOwner) FOwner->SetChanged(FChanged);
+  if (Value) FChanged = true;
+}
+
+void THalvionObjectList::ResetChanged() {
+  for (int k = 0; k < Count(); ++k)
+    if (THalvionObject* item = GetItem(k)) item->SetChanged(false);
+  FChanged = false;
+}
+
+void THalvionObjectList::HandleItemChanged(netmsg::TPersistent* Sender) {
+  FChanged = true;
+  if (OnObjectChangedInList) OnObjectChangedInList(Sender);
+}
+
+THalvionObject* THalvionObjectList::AddNewItem() {
+  if (!FClassRef) return nullptr;
+  std::unique_ptr<netmsg::TPersistent> object = FClassRef->CreateInstance();
+  auto* item = dynamic_cast<THalvionObject*>(object.get());
+  if (OwnsObjects()) Add(std::move(object));
+  else AddObject(object.release());  // a list that does not own: the created item is the caller's
+  return item;
+}
+
+THalvionObject* THalvionObjectList::GetItem(int Index) const {
+  return dynamic_cast<THalvionObject*>(netmsg::TPersistentObjectList::GetItem(Index));
+}
+
+void THalvionObjectList::SetItem(int Index, std::unique_ptr<netmsg::TPersistent> AObject) {
+  netmsg::TPersistentObjectList::SetItem(Index, std::move(AObject));
+}
+
+int THalvionObjectList::Hook(int index, netmsg::TPersistent* AObject) {
+  auto* item = dynamic_cast<THalvionObject*>(AObject);
+  if (!item) return index;
+  item->No = GetNextID();
+  item->ItemIndex = static_cast<uint32_t>(Count() - 1);
+  item->SetOnChanged([this](netmsg::TPersistent* sender) { HandleItemChanged(sender); });
+  item->SetOwner(this);
+  if (auto* custom = dynamic_cast<TCustomHalvionObject*>(item)) {
+    custom->OnDeleted = [this](THalvionObject* object) {
+      if (OnDeletedObject) OnDeletedObject(object);
+    };
+    custom->OnAdd = [this](THalvionObject* object) {
+      if (OnAddObject) OnAddObject(object);
+    };
+  }
+  return index;
+}
+
+int THalvionObjectList::Add(std::unique_ptr<netmsg::TPersistent> AObject) {
+  netmsg::TPersistent* raw = AObject.get();
+  int index = netmsg::TPersistentObjectList::Add(std::move(AObject));
+  return Hook(index, raw);
+}
+
+int THalvionObjectList::AddObject(netmsg::TPersistent* AObject) {
+  int index = netmsg::TPersistentObjectList::AddRef(AObject);
+  return Hook(index, AObject);
+}
+
+int THalvionObjectList::RemoveObject(netmsg::TPersistent* AObject) {
+  try {
+    return Remove(AObject);
+  } catch (...) {
+    return -1;
+  }
+}
+
+THalvionObject* THalvionObjectList::GetItemsWithNo(uint32_t No) const {
+  const long long count = Count();
+  for (long long probe : {static_cast<long long>(No), static_cast<long long>(No) - 1, static_cast<long long>(No) + 1}) {
+    if (probe < 0 || probe >= count) continue;
+    THalvionObject* item = GetItem(static_cast<int>(probe));
+    if (item && item->No == No) return item;
+  }
+  for (int k = 0; k < Count(); ++k) {
+    THalvionObject* item = GetItem(k);
+    if (item && item->No == No) return item;
+  }
+  return nullptr;
+}
+
+void THalvionObjectList::CopyList(const THalvionObjectList* Source) {
+  if (!Source || Source == this) return;
+  Clear();
+  FClassRef = Source->FClassRef;
+  for (int k = 0; k < Source->Count(); ++k) {
+    auto* item = Source->netmsg::TPersistentObjectList::GetItem(k);
+    if (!item) continue;
+    std::unique_ptr<netmsg::TPersistent> copy = item->ClassInfo().CreateInstance();
+    if (OwnsObjects()) Add(std::move(copy));
+    else AddObject(copy.release());
+  }
+}
+
+void THalvionObjectList::CreateItems(const netmsg::TClassInfo* ClassRef, int lCount) {
+  FClassRef = ClassRef;
+  for (int k = 0; k < lCount; ++k) AddNewItem();
+}
+
+void THalvionObjectList::Assign(const netmsg::TPersistent& Source) {
+  const auto* source = dynamic_cast<const THalvionObjectList*>(&Source);
+  if (!source) throw EAssignError("Cannot assign a " + Source.ClassName() + " to a " + ClassName());
+  CopyList(source);
+  ResetChanged();
+}
+
+bool THalvionObjectList::IsDifferent(const THalvionObjectList* Source) const {
+  if (!Source) return false;
+  int common = std::min(Count(), Source->Count());
+  for (int k = 0; k < common; ++k) {
+    THalvionObject* mine = GetItem(k);
+    if (mine && mine->IsDifferent(Source->GetItem(k))) return true;
+  }
+  return false;
+}
+
+int THalvionObjectList::GetObjetIndexFromGUID(const platform::Guid& Guid) const {
+  for (int k = 0; k < Count(); ++k) {
+    THalvionObject* item = GetItem(k);
+    if (item && item->Guid() == Guid) return k;
+  }
+  return -1;
+}
+
+std::string THalvionObjectList::TranslateText(int TextId, const std::string& DefaultText) const {
+  return TextId < 0 ? DefaultText : TranslateConst(TextId, DefaultText);
+}
+
+// ---- Object stream ------------------------------------------------------------------------------
+
+void WriteStreamClassName(THVXWriter& writer, const netmsg::TPersistent& object) {
+  netmsg::WriteClassName(writer, object);
+}
+
+bool CheckStreamClassName(THVXReader& reader, const netmsg::TPersistent& object) {
+  return netmsg::CheckClassName(reader, object);
+}
+
+void WriteObjectProperties(THVXWriter& writer, const netmsg::TPersistent& object) {
+  netmsg::WriteObjectProperties(writer, object);
+}
+
+void ReadObjectProperties(THVXReader& reader, netmsg::TPersistent& object) {
+  netmsg::ReadObjectProperties(reader, object);
+}
+
+}  // namespace foundation
