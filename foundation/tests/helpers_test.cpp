@@ -48,7 +48,9 @@ TEST(Helpers, HexTexts) {
   EXPECT_EQ(HexTextToWord(A("FF")), 65280);
   EXPECT_EQ(IntToStrZeroPadded(42, 5), "00042");
   EXPECT_EQ(IntToStrZeroPadded(987654, 3), "654");
-  EXPECT_EQ(IntToStrZeroPadded(5, 30), std::string(20, '0') + "5");
+  std::string padded(20, '0');
+  padded.push_back('5');
+  EXPECT_EQ(IntToStrZeroPadded(5, 30), padded);
 }
 
 TEST(Helpers, AddressesAndDates) {

@@ -259,8 +259,11 @@ TEST(Cp1255Labels, ReverseRightToLeftLabel) {
     EXPECT_EQ(ReverseRightToLeftLabel(AnsiString(c.label)).str(), c.expected) << c.label;
   }
   // At most 92 blanks are added back.
-  const std::string wide = std::string(100, ' ') + "\xE0";
-  EXPECT_EQ(ReverseRightToLeftLabel(AnsiString(wide)).str(), "\xE0" + std::string(92, ' '));
+  std::string wide(100, ' ');
+  wide.push_back('\xE0');
+  std::string expected(1, '\xE0');
+  expected.append(92, ' ');
+  EXPECT_EQ(ReverseRightToLeftLabel(AnsiString(wide)).str(), expected);
 }
 
 }  // namespace
