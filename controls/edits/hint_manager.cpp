@@ -57,6 +57,21 @@ int WidestLine(const QFontMetrics& Metrics, const QString& Text) {
   return widest;
 }
 
+// The widget under a point of the screen, seen through the hint window: the hint never takes
+// the pointer from the control it describes (it may open right under the pointer).
+QWidget* WidgetUnder(const QPoint& global, const QWidget* hintWindow) {
+  QWidget* under = QApplication::widgetAt(global);
+  if (!under || under->window() != hintWindow) return under;
+  QWidget* active = QApplication::activeWindow();
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top == hintWindow || !top->isVisible() || !top->frameGeometry().contains(global)) continue;
+    if (active && top != active) continue;
+    QWidget* child = top->childAt(top->mapFromGlobal(global));
+    return child ? child : top;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 QEvent::Type THintPauseEvent::EventType() {
@@ -122,9 +137,7 @@ bool THalvionHintManager::eventFilter(QObject* Watched, QEvent* Event) {
       // Window-level moves reach the filter whatever the control under them does with them.
       if (Watched->isWindowType()) {
         const QPoint global = static_cast<QMouseEvent*>(Event)->globalPosition().toPoint();
-        QWidget* under = QApplication::widgetAt(global);
-        if (under && under->window() == FHintWindow.get()) under = nullptr;
-        MouseMoveStep(FindHintControl(under), global);
+        MouseMoveStep(FindHintControl(WidgetUnder(global, FHintWindow.get())), global);
       }
       break;
     default:
@@ -195,7 +208,7 @@ void THalvionHintManager::ShowHintAt(QPoint Point) {
     if (reshow >= 1) StartTimer(kShowMode, reshow);
   };
   if (!FShowHint || !control || !QApplication::activeWindow() ||
-      FindHintControl(QApplication::widgetAt(Point)) != control) {
+      FindHintControl(WidgetUnder(Point, FHintWindow.get())) != control) {
     noHint();
     return;
   }

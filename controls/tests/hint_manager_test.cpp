@@ -124,9 +124,10 @@ TEST_F(HintManagerTest, ParentsGiveTheirHintAndTheirText) {
   panel->setProperty("ShowHint", true);
   panel->setToolTip(QStringLiteral("Panel hint|long"));
   auto* child = new QLabel(QStringLiteral("child"), panel);
-  child->setGeometry(5, 5, 60, 20);
+  child->setGeometry(5, 5, 34, 20);
+  // Beside the child, not below it: the hint opens below the pointer.
   auto* hinted = new QLabel(QStringLiteral("hinted"), panel);
-  hinted->setGeometry(5, 30, 60, 20);
+  hinted->setGeometry(42, 5, 34, 20);
   hinted->setProperty("ShowHint", true);  // its own hint is empty
   panel->show();
 
