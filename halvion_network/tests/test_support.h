@@ -16,80 +16,14 @@
 #include "halvion_network/hn_manager.h"
 #include "netmsg/custom_message.h"
 #include "netmsg/memory_stream.h"
+#include "platform/testing/owner_thread.h"
 #include "platform/thread_messages.h"
 
 namespace hn_test {
 
 using Bytes = std::vector<uint8_t>;
 
-// A thread with a message queue that records every message it receives, as the driver's
-// state-machine thread would receive them.
-class OwnerThread {
- public:
-  OwnerThread() {
-    std::promise<platform::ThreadId> started;
-    auto id = started.get_future();
-    thread_ = std::thread([this, &started] {
-      platform::EnsureMessageQueue();
-      started.set_value(platform::CurrentThreadId());
-      platform::ThreadMessage message;
-      while (platform::GetMessage(message)) {
-        {
-          std::lock_guard lock(mutex_);
-          received_.push_back(message);
-        }
-        arrived_.notify_all();
-      }
-    });
-    id_ = id.get();
-  }
-  ~OwnerThread() {
-    platform::PostThreadMessage(id_, platform::WM_QUIT, 0, 0);
-    thread_.join();
-  }
-
-  platform::ThreadId id() const { return id_; }
-
-  // Waits until `count` messages have arrived in all and returns them. The wait is a guard
-  // against a hang only; it is far longer than any run needs.
-  std::vector<platform::ThreadMessage> WaitFor(size_t count) {
-    std::unique_lock lock(mutex_);
-    const bool arrived = arrived_.wait_for(lock, std::chrono::seconds(60),
-                                           [&] { return received_.size() >= count; });
-    EXPECT_TRUE(arrived) << "only " << received_.size() << " of " << count << " messages";
-    return received_;
-  }
-
-  // Waits for the first message at or after index `from` that `match` accepts; returns its
-  // index, or -1 when none came (a hang guard, reported as a failure).
-  long WaitForMatch(size_t from, const std::function<bool(const platform::ThreadMessage&)>& match) {
-    std::unique_lock lock(mutex_);
-    long found = -1;
-    const bool arrived = arrived_.wait_for(lock, std::chrono::seconds(60), [&] {
-      for (size_t i = from; i < received_.size(); ++i) {
-        if (match(received_[i])) {
-          found = static_cast<long>(i);
-          return true;
-        }
-      }
-      return false;
-    });
-    EXPECT_TRUE(arrived) << "the awaited notification did not come";
-    return found;
-  }
-
-  std::vector<platform::ThreadMessage> Received() {
-    std::lock_guard lock(mutex_);
-    return received_;
-  }
-
- private:
-  platform::ThreadId id_ = 0;
-  std::mutex mutex_;  // guards received_
-  std::condition_variable arrived_;
-  std::vector<platform::ThreadMessage> received_;
-  std::thread thread_;
-};
+using OwnerThread = platform::test_support::OwnerThread;
 
 inline Bytes Encode(netmsg::TNXCustomMessage& message) {
   netmsg::TNXMemoryStream stream;

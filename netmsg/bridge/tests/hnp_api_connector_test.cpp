@@ -6,6 +6,7 @@
 #include "halvion_network/hn_manager.h"
 #include "netmsg/channel_messages.h"
 #include "netmsg/custom_message.h"
+#include "platform/testing/owner_thread.h"
 #include "platform/thread_messages.h"
 
 #include <gtest/gtest.h>
@@ -23,56 +24,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A thread with a message queue that records what the library posts to it, as a site
-// link's thread would receive it.
-class OwnerThread {
- public:
-  OwnerThread() {
-    std::promise<platform::ThreadId> started;
-    auto id = started.get_future();
-    thread_ = std::thread([this, &started] {
-      platform::EnsureMessageQueue();
-      started.set_value(platform::CurrentThreadId());
-      platform::ThreadMessage message;
-      while (platform::GetMessage(message)) {
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          received_.push_back(message);
-        }
-        arrived_.notify_all();
-      }
-    });
-    id_ = id.get();
-  }
-  ~OwnerThread() {
-    platform::PostThreadMessage(id_, platform::WM_QUIT, 0, 0);
-    thread_.join();
-  }
-  platform::ThreadId id() const { return id_; }
-
-  // The first message of that kind, waiting for it; the wait only guards against a hang.
-  platform::ThreadMessage WaitFor(uint32_t kind) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    platform::ThreadMessage found;
-    const bool arrived = arrived_.wait_for(lock, std::chrono::seconds(60), [&] {
-      for (const auto& m : received_)
-        if (m.message == kind) {
-          found = m;
-          return true;
-        }
-      return false;
-    });
-    EXPECT_TRUE(arrived) << "no message " << kind;
-    return found;
-  }
-
- private:
-  platform::ThreadId id_ = 0;
-  std::mutex mutex_;  // guards received_
-  std::condition_variable arrived_;
-  std::vector<platform::ThreadMessage> received_;
-  std::thread thread_;
-};
+using OwnerThread = platform::test_support::OwnerThread;
 
 Bytes StreamOf(TNXCustomMessage& msg) {
   TNXMemoryStream s;
@@ -104,7 +56,7 @@ TEST(THNPCOM, MessagesCrossTheBridge) {
   TNXMemoryStream out;
   out.Assign(pushed);
   ASSERT_EQ(com->Manager_Push(id, &out), HN_OK);
-  EXPECT_EQ(owner.WaitFor(WM_HN_MANAGER_MSG_STARTED).wParam, id);
+  EXPECT_EQ(owner.WaitForMessage(WM_HN_MANAGER_MSG_STARTED).wParam, id);
   EXPECT_EQ(TakePushed(id), pushed);
 
   // A completed message larger than the first buffer offered: grown and offered again.
@@ -113,7 +65,7 @@ TEST(THNPCOM, MessagesCrossTheBridge) {
   const Bytes answer = StreamOf(big);
   ASSERT_GT(answer.size(), 4096u);
   ASSERT_EQ(hn_test_complete(id, 5, answer.data(), static_cast<uint32_t>(answer.size())), HN_OK);
-  const platform::ThreadMessage done = owner.WaitFor(WM_HN_MANAGER_MSG_COMPLETED);
+  const platform::ThreadMessage done = owner.WaitForMessage(WM_HN_MANAGER_MSG_COMPLETED);
   EXPECT_EQ(done.wParam, id);
   EXPECT_EQ(done.lParam, 5);
   TNXMemoryStream in;
@@ -129,7 +81,7 @@ TEST(THNPCOM, MessagesCrossTheBridge) {
 
   // An unsolicited message, small enough for the first offer.
   ASSERT_EQ(hn_test_inject_event(id, 9, pushed.data(), static_cast<uint32_t>(pushed.size())), HN_OK);
-  EXPECT_EQ(owner.WaitFor(WM_HN_MANAGER_EVENT).lParam, 9);
+  EXPECT_EQ(owner.WaitForMessage(WM_HN_MANAGER_EVENT).lParam, 9);
   ASSERT_EQ(com->Manager_Event(static_cast<int32_t>(id), 9, &in), HN_OK);
   EXPECT_EQ(in.Bytes(), pushed);
   EXPECT_EQ(com->Manager_Event(static_cast<int32_t>(id), 9, &in), E_HN_MESSAGE_NOT_FOUND);
