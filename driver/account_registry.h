@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -173,6 +174,23 @@ class TNXIPRAccountList : public foundation::TThreadObjectList<TNXIPRAccount> {
 
   // Bytes of the index tables (besides the entries inside the accounts).
   size_t IndexTableBytes();
+
+  // Hands the accounts from `position` on to `look`, in list order and under the list's
+  // lock, until `look` returns false for one (which is left for later); the position of
+  // that one, or the count. Supervision reads a million accounts this way: one lock for
+  // many accounts, the next accounts fetched into the cache ahead of their turn.
+  template <class Look>
+  int32_t LookFrom(int32_t position, Look look) {
+    std::lock_guard guard(Lock());
+    for (; position < TTList::GetCount(); ++position) {
+      if (position + 8 < TTList::GetCount())
+        if (auto* ahead = static_cast<TNXIPRAccount*>(TTList::List()[position + 8]))
+          __builtin_prefetch(&ahead->fMonitoringStatus);
+      auto* account = static_cast<TNXIPRAccount*>(TTList::List()[position]);
+      if (account != nullptr && !look(*account)) break;
+    }
+    return position;
+  }
 
  protected:
   void Notify(void* item, foundation::TListNotification action) override;

@@ -43,37 +43,30 @@ TSupervisionPassFigures RunSupervisionPass(TNRX840& r, const TSupervisionSlicing
       ++figures.Slices;
       const uint64_t now = r.SupervisionClock();
       int32_t examined = 0, lost = 0;
-      int32_t position = r.fAccounts.PositionAfter(cursor);
-      for (; position < r.fAccounts.GetCount(); ++position) {
-        if (examined >= slicing.Accounts || lost >= slicing.Lost) break;
-        // The clock is read now and then: reading it costs more than looking at an account.
-        if ((examined & 255) == 255 &&
-            Microseconds() - start >= slicing.HoldMicroseconds)
-          break;
-        TNXIPRAccount* account = r.fAccounts.GetItem(position);
-        if (account == nullptr) continue;
-        cursor = account->fIndexEntry.Sequence;
+      bool readClock = false;  // after events, and now and then: reading it costs more than an account
+      auto look = [&](TNXIPRAccount& account) {
+        if (examined >= slicing.Accounts || lost >= slicing.Lost) return false;
+        if ((readClock || (examined & 255) == 255) && Microseconds() - start >= slicing.HoldMicroseconds)
+          return false;
+        readClock = false;
+        cursor = account.fIndexEntry.Sequence;
         ++examined;
-        if (account->fReportingFormat == kUnsupervisedReportingFormat) continue;
-        if (account->fSupervisionTime == 0) continue;
-        if (account->fMonitoringStatus != kMonitoringAlive &&
-            account->fMonitoringStatus != kMonitoringNotPolled)
-          continue;
-        const uint64_t silent = SilentSeconds(account->fLastPollingTick, now);
-        if (silent < static_cast<uint64_t>(account->fSupervisionTime) + kSupervisionGrace) continue;
-        account->fMonitoringStatus = kMonitoringLost;
+        if (account.fReportingFormat == kUnsupervisedReportingFormat || account.fSupervisionTime == 0)
+          return true;
+        if (account.fMonitoringStatus != kMonitoringAlive && account.fMonitoringStatus != kMonitoringNotPolled)
+          return true;
+        const uint64_t silent = SilentSeconds(account.fLastPollingTick, now);
+        if (silent < static_cast<uint64_t>(account.fSupervisionTime) + kSupervisionGrace) return true;
+        account.fMonitoringStatus = kMonitoringLost;
         ++lost;
-        r.InsertAccountInternalEvent(account->fAccountId, account->fAccountNo,
-                                     kReceiverEventAccountLost);
-        if (r.fAccounts.CompareAllAccountStatus(account, kMonitoringLost))
-          r.InsertAccountInternalEvent(account->fAccountId, account->fAccountNo,
+        readClock = true;
+        r.InsertAccountInternalEvent(account.fAccountId, account.fAccountNo, kReceiverEventAccountLost);
+        if (r.fAccounts.CompareAllAccountStatus(&account, kMonitoringLost))
+          r.InsertAccountInternalEvent(account.fAccountId, account.fAccountNo,
                                        kReceiverEventAccountNumberLost);
-        if (Microseconds() - start >= slicing.HoldMicroseconds) {
-          ++position;
-          break;
-        }
-      }
-      done = position >= r.fAccounts.GetCount();
+        return true;
+      };
+      done = r.fAccounts.LookFrom(r.fAccounts.PositionAfter(cursor), look) >= r.fAccounts.GetCount();
       figures.Examined += examined;
       figures.Lost += lost;
       figures.LongestHoldMicroseconds =

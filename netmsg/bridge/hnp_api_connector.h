@@ -43,7 +43,6 @@ class THNPCOM : public TPersistent {
   HRESULT Manager_Cancel(uint32_t managerID, const platform::Guid& guid);
 
  private:
-  uint32_t FHandleDLL = 0;          // nothing is loaded by name
   platform::CriticalSection FLock;  // held for the whole of each call into the library
 };
 
