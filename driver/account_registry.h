@@ -183,8 +183,8 @@ class TNXIPRAccountList : public foundation::TThreadObjectList<TNXIPRAccount> {
   int32_t LookFrom(int32_t position, Look look) {
     std::lock_guard guard(Lock());
     for (; position < TTList::GetCount(); ++position) {
-      if (position + 8 < TTList::GetCount())
-        if (auto* ahead = static_cast<TNXIPRAccount*>(TTList::List()[position + 8]))
+      if (position + 32 < TTList::GetCount())
+        if (auto* ahead = static_cast<TNXIPRAccount*>(TTList::List()[position + 32]))
           __builtin_prefetch(&ahead->fMonitoringStatus);
       auto* account = static_cast<TNXIPRAccount*>(TTList::List()[position]);
       if (account != nullptr && !look(*account)) break;

@@ -36,6 +36,7 @@ TSupervisionPassFigures RunSupervisionPass(TNRX840& r, const TSupervisionSlicing
   uint64_t cursor = 0;
   for (;;) {
     bool done = false;
+    uint64_t held = 0;
     {
       std::lock_guard guard(r.CS);
       const uint64_t start = Microseconds();
@@ -45,7 +46,8 @@ TSupervisionPassFigures RunSupervisionPass(TNRX840& r, const TSupervisionSlicing
       int32_t examined = 0, lost = 0;
       bool readClock = false;  // after events, and now and then: reading it costs more than an account
       auto look = [&](TNXIPRAccount& account) {
-        if (examined >= slicing.Accounts || lost >= slicing.Lost) return false;
+        // Each slice takes one account at least, whatever the bounds.
+        if (examined > 0 && (examined >= slicing.Accounts || lost >= slicing.Lost)) return false;
         if ((readClock || (examined & 255) == 255) && Microseconds() - start >= slicing.HoldMicroseconds)
           return false;
         readClock = false;
@@ -69,14 +71,17 @@ TSupervisionPassFigures RunSupervisionPass(TNRX840& r, const TSupervisionSlicing
       done = r.fAccounts.LookFrom(r.fAccounts.PositionAfter(cursor), look) >= r.fAccounts.GetCount();
       figures.Examined += examined;
       figures.Lost += lost;
-      figures.LongestHoldMicroseconds =
-          std::max(figures.LongestHoldMicroseconds, Microseconds() - start);
+      held = Microseconds() - start;
+      figures.LongestHoldMicroseconds = std::max(figures.LongestHoldMicroseconds, held);
     }
     if (done) return figures;
-    if (slicing.BetweenSlices)
+    if (slicing.BetweenSlices) {
       slicing.BetweenSlices();
-    else
-      std::this_thread::sleep_for(std::chrono::microseconds(50));  // the waiting threads' turn
+    } else {
+      // The waiting threads' turn: half as long as the slice held the lock, so that frames
+      // keep being answered at a fair rate while a long pass runs.
+      std::this_thread::sleep_for(std::chrono::microseconds(std::max<uint64_t>(50, held / 2)));
+    }
   }
 }
 

@@ -27,8 +27,9 @@ constexpr uint8_t kUnsupervisedReportingFormat = 7;
 struct TSupervisionSlicing {
   int32_t Accounts = 8192;           // accounts looked at
   int32_t Lost = 16;                 // accounts marked lost (each raises one or two events)
-  uint32_t HoldMicroseconds = 2000;  // time under the driver lock
-  // Runs between two slices, the driver lock let go (tests); a short pause otherwise.
+  uint32_t HoldMicroseconds = 1000;  // time under the driver lock
+  // Runs between two slices, the driver lock let go (tests); otherwise a pause half as long
+  // as the slice before held the lock.
   std::function<void()> BetweenSlices;
 };
 
