@@ -497,7 +497,10 @@ TEST(CryptoAdapters, CBCStreamDecryptFailuresLeaveTheStream) {
   TNXMemoryStream good = StreamOf(Sequence(21));
   ASSERT_EQ(a->Encrypt(&good), 48);
   Bytes tampered = good.Bytes();
-  tampered.back() ^= 0x55;  // the last block no longer ends in valid padding
+  // Flipping the last byte of the block before the last flips the last plain byte
+  // exactly (CBC), so the padding byte 0x0B becomes 0x5E on every run; flipping a
+  // byte of the last block itself would leave valid padding one time in 256.
+  tampered[tampered.size() - 17] ^= 0x55;
   struct Case {
     const char* what;
     Bytes bytes;
