@@ -5,6 +5,7 @@
 #include "netmsg/message_lists.h"
 #include "netmsg/reporting_messages.h"
 #include "netmsg/service_messages.h"
+#include "netmsg/tests/fill_properties.h"
 #include "netmsg/tests/stream_test_util.h"
 
 #include <gtest/gtest.h>
@@ -20,26 +21,6 @@ using testing::Name;
 using testing::Str;
 
 // Gives every published property a value other than its default, by kind.
-void FillProperties(TPersistent& obj, int seed) {
-  for (const TPropInfo* p : obj.ClassInfo().Props()) {
-    if (p->ReadOnly || p->Name == "GUIDStr" || p->Name == "DataSize") continue;
-    switch (p->Kind) {
-      case TPropKind::Integer: p->SetOrd(obj, 1000 + seed); break;
-      case TPropKind::Char: p->SetOrd(obj, 'a' + seed % 26); break;
-      case TPropKind::Boolean: p->SetOrd(obj, !p->GetOrd(obj)); break;
-      case TPropKind::Enumeration: p->SetOrd(obj, static_cast<int64_t>(p->EnumCount - 1)); break;
-      case TPropKind::Set: p->SetOrd(obj, 0x5); break;
-      case TPropKind::Float: p->SetFloat(obj, 45000.25 + seed); break;
-      case TPropKind::Int64: p->SetOrd(obj, (int64_t{1} << 40) + seed); break;
-      case TPropKind::String:
-        if (p->Wide) p->SetWide(obj, u"w\u00E9");
-        else p->SetAnsi(obj, "text \xE9 " + std::to_string(seed));
-        break;
-      default: break;
-    }
-  }
-}
-
 std::vector<const TClassInfo*> MessageClasses() {
   std::vector<const TClassInfo*> out;
   for (const TClassInfo* c : RegisteredClasses())
@@ -69,7 +50,7 @@ TEST(MessageClasses, EveryClassRoundTrips) {
   for (const TClassInfo* cls : MessageClasses()) {
     SCOPED_TRACE(std::string(cls->Name()));
     auto msg = Create(*cls);
-    FillProperties(*msg, ++seed);
+    testing::FillAll(*msg, ++seed);
     if (msg->Is<TNXStreamMessage>()) static_cast<TNXStreamMessage&>(*msg).SetData({1, 2, 3});
     if (msg->Is<TNXCustomBatchMessage>()) {
       auto& batch = static_cast<TNXCustomBatchMessage&>(*msg);
