@@ -1,0 +1,201 @@
+// Filling a model from its EEPROM image and back: every field of an OLA image (131072
+// bytes) and of an RT image (8192 bytes) written with SetEEpromMapByte and read back with
+// GetEEpromMapByte, field by field from a table of 192 map strings that covers every byte
+// (16-byte, 4-byte and whole-byte fields, two-byte fields with an address pair each, and
+// eight one-bit flags sharing each flag byte). Nanoseconds per field and MB/s, with and
+// without the parse cache, beside the same bytes written byte by byte into a vector and
+// the whole image copied with memcpy.
+#include "panel/eeprom_map.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using panel::TEEpromManager;
+using panel::TValuesArray;
+
+namespace {
+
+struct MapString {
+  std::string map;
+  int32_t items;
+  int32_t stride;
+  std::vector<int32_t> addresses;  // of item 1, one per byte
+  uint8_t mask;
+};
+
+std::string Number(int32_t value, int width) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*d", width, value);
+  return text;
+}
+
+// 16 groups of 12 strings; each group covers one sixteenth of the image.
+std::vector<MapString> BuildTable(int32_t imageSize) {
+  std::vector<MapString> table;
+  const int32_t region = imageSize / 16;
+  const int32_t q = region / 8;
+  for (int32_t g = 0; g < 16; ++g) {
+    const int32_t base = g * region;
+    auto whole = [&](int32_t bytes, int32_t start, int32_t span) {
+      MapString s{Number(bytes, 3) + " " + Number(bytes, 3) + " " + Number(start, 5) + " 255", span / bytes, bytes, {}, 255};
+      for (int32_t i = 0; i < bytes; ++i) s.addresses.push_back(start + i);
+      table.push_back(s);
+    };
+    whole(16, base, 2 * q);
+    whole(4, base + 2 * q, 2 * q);
+    {
+      const int32_t a = base + 4 * q;
+      table.push_back({"002 002 " + Number(a, 5) + " 255 " + Number(a + 1, 5) + " 255", q, 2, {a, a + 1}, 255});
+    }
+    whole(1, base + 6 * q, q);
+    for (int bit = 0; bit < 8; ++bit) {
+      const int32_t a = base + 7 * q;
+      const uint8_t mask = static_cast<uint8_t>(1u << bit);
+      table.push_back({"001 001 " + Number(a, 5) + " " + Number(mask, 3), q, 1, {a}, mask});
+    }
+  }
+  return table;
+}
+
+struct Workload {
+  std::vector<MapString> table;
+  std::vector<TValuesArray> values;  // one per field, in table order
+  std::vector<uint8_t> expected;     // the image after writing every field
+  size_t fields = 0;
+};
+
+Workload BuildWorkload(int32_t imageSize) {
+  Workload w;
+  w.table = BuildTable(imageSize);
+  w.expected.assign(static_cast<size_t>(imageSize), 0);
+  uint32_t seed = 12345;
+  for (const MapString& s : w.table) {
+    for (int32_t item = 1; item <= s.items; ++item) {
+      TValuesArray v(s.addresses.size());
+      for (size_t i = 0; i < v.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        v[i] = s.mask == 255 ? static_cast<uint8_t>(seed >> 16) : ((seed >> 16) & 1 ? 255 : 0);
+        uint8_t& target = w.expected[static_cast<size_t>((item - 1) * s.stride + s.addresses[i])];
+        target = static_cast<uint8_t>((target & ~s.mask) | (v[i] & s.mask));
+      }
+      w.values.push_back(std::move(v));
+      ++w.fields;
+    }
+  }
+  return w;
+}
+
+double NowNs() {
+  return static_cast<double>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+// Best of a few passes (each pass at least a tenth of a second of repeats).
+template <class F>
+double BestPassNs(F pass) {
+  double best = 1e300;
+  for (int round = 0; round < 5; ++round) {
+    int repeats = 0;
+    const double start = NowNs();
+    double now = start;
+    do {
+      pass();
+      ++repeats;
+      now = NowNs();
+    } while (now - start < 1e8);
+    best = std::min(best, (now - start) / repeats);
+  }
+  return best;
+}
+
+void WriteAll(TEEpromManager& m, const Workload& w) {
+  size_t k = 0;
+  for (const MapString& s : w.table)
+    for (int32_t item = 1; item <= s.items; ++item) m.SetEEpromMapByte(s.map, w.values[k++], item);
+}
+
+uint64_t ReadAll(TEEpromManager& m, const Workload& w, TValuesArray& v) {
+  uint64_t sum = 0;
+  for (const MapString& s : w.table)
+    for (int32_t item = 1; item <= s.items; ++item) {
+      const int32_t n = m.GetEEpromMapByte(s.map, v, item, false);
+      for (int32_t i = 0; i < n; ++i) sum += v[static_cast<size_t>(i)];
+    }
+  return sum;
+}
+
+void Report(const char* what, double passNs, size_t fields, size_t bytes) {
+  std::printf("  %-40s %7.2f ns/field %9.1f us/image %10.1f MB/s\n", what, passNs / static_cast<double>(fields),
+              passNs / 1e3, static_cast<double>(bytes) / (passNs / 1e9) / 1e6);
+}
+
+volatile uint64_t gSink;
+
+void Run(const char* name, int32_t imageSize) {
+  const Workload w = BuildWorkload(imageSize);
+  std::printf("%s image, %d bytes: %zu map strings, %zu fields\n", name, imageSize, w.table.size(), w.fields);
+  const size_t bytes = static_cast<size_t>(imageSize);
+
+  TValuesArray v(16);
+  uint64_t expectedSum = 0;
+  for (bool cached : {false, true}) {
+    TEEpromManager::SetParseCacheEnabled(cached);
+    TEEpromManager m(imageSize);
+    const double writeNs = BestPassNs([&] { WriteAll(m, w); });
+    if (m.EEpromFile().Bytes() != w.expected) {
+      std::printf("the written image is not the expected one\n");
+      std::exit(1);
+    }
+    uint64_t sum = 0;
+    const double readNs = BestPassNs([&] { sum = ReadAll(m, w, v); });
+    if (expectedSum == 0) expectedSum = sum;
+    if (sum != expectedSum) {
+      std::printf("the read-back differs between the runs\n");
+      std::exit(1);
+    }
+    Report(cached ? "SetEEpromMapByte, parse cache" : "SetEEpromMapByte, parsed each time", writeNs, w.fields, bytes);
+    Report(cached ? "GetEEpromMapByte, parse cache" : "GetEEpromMapByte, parsed each time", readNs, w.fields, bytes);
+  }
+
+  // Ceiling: the same bytes, field by field and byte by byte, into a plain vector.
+  std::vector<uint8_t> plain(bytes, 0);
+  const double byteNs = BestPassNs([&] {
+    size_t k = 0;
+    for (const MapString& s : w.table)
+      for (int32_t item = 1; item <= s.items; ++item) {
+        const TValuesArray& values = w.values[k++];
+        const int32_t base = (item - 1) * s.stride;
+        for (size_t i = 0; i < values.size(); ++i) {
+          uint8_t& target = plain[static_cast<size_t>(base + s.addresses[i])];
+          target = static_cast<uint8_t>((target & ~s.mask) | (values[i] & s.mask));
+        }
+      }
+    gSink = plain[static_cast<size_t>(gSink % bytes)];
+  });
+  if (plain != w.expected) {
+    std::printf("the byte-by-byte image is not the expected one\n");
+    std::exit(1);
+  }
+  Report("ceiling: byte by byte into a vector", byteNs, w.fields, bytes);
+  std::vector<uint8_t> copy(bytes);
+  const double copyNs = BestPassNs([&] {
+    std::memcpy(copy.data(), w.expected.data(), bytes);
+    gSink = copy[static_cast<size_t>(gSink % bytes)];
+  });
+  Report("ceiling: the whole image with memcpy", copyNs, w.fields, bytes);
+}
+
+}  // namespace
+
+int main() {
+  Run("OLA", 131072);
+  Run("RT", 8192);
+  TEEpromManager::SetParseCacheEnabled(true);
+  return 0;
+}

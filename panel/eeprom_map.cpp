@@ -1,0 +1,304 @@
+#include "panel/eeprom_map.h"
+
+#include "foundation/errors.h"
+#include "foundation/helpers.h"
+#include "netmsg/stream_errors.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <unordered_map>
+
+namespace panel {
+
+NX_DEFINE_CLASS(TIntegerRange, NX_PROP(StartAddr), NX_PROP(EndAddr))
+NX_DEFINE_CLASS(TIntegerRange_List)
+
+namespace {
+
+const bool gRegistered = [] {
+  netmsg::RegisterClass(TIntegerRange::StaticClassInfo());
+  netmsg::RegisterClass(TIntegerRange_List::StaticClassInfo());
+  return true;
+}();
+
+}  // namespace
+
+// A map string split at its blanks, each token converted once. A token is read only when
+// a byte of the field needs it, so a string whose faults lie in tokens the operation does
+// not reach works, and a fault is raised exactly where the operation reaches it.
+struct TMapTokens {
+  std::vector<std::string> Text;
+  std::vector<int32_t> Value;
+  std::vector<uint8_t> Valid;
+
+  void Parse(const std::string& mapString) {
+    foundation::SplitQuotedText(Text, mapString, ' ');
+    Value.assign(Text.size(), 0);
+    Valid.assign(Text.size(), 0);
+    for (size_t k = 0; k < Text.size(); ++k) {
+      // Decimal digits only (leading zeros allowed), within the signed 32-bit range.
+      const std::string& t = Text[k];
+      if (t.empty()) continue;
+      int64_t v = 0;
+      bool ok = true;
+      for (char c : t) {
+        if (c < '0' || c > '9' || v > (INT32_MAX - (c - '0')) / 10) {
+          ok = false;
+          break;
+        }
+        v = v * 10 + (c - '0');
+      }
+      if (!ok) continue;
+      Value[k] = static_cast<int32_t>(v);
+      Valid[k] = 1;
+    }
+  }
+
+  size_t Count() const { return Text.size(); }
+
+  int32_t Int(size_t k) const {
+    if (k >= Text.size()) foundation::RaiseListIndexError(static_cast<long long>(k));
+    if (!Valid[k]) throw foundation::EConvertError("'" + Text[k] + "' is not a valid integer value");
+    return Value[k];
+  }
+};
+
+namespace {
+
+std::atomic<bool> gParseCache{true};
+
+// Parsed map strings of this thread. The tables hold a few hundred strings per model; a
+// caller that builds strings on the fly cannot make the cache grow without bound.
+constexpr size_t kMaxCachedStrings = 4096;
+
+const TMapTokens& Tokens(const std::string& mapString, TMapTokens& scratch) {
+  if (!gParseCache.load(std::memory_order_relaxed)) {
+    scratch.Parse(mapString);
+    return scratch;
+  }
+  thread_local std::unordered_map<std::string, TMapTokens> cache;
+  auto found = cache.find(mapString);
+  if (found != cache.end()) return found->second;
+  if (cache.size() >= kMaxCachedStrings) cache.clear();
+  TMapTokens& tokens = cache[mapString];
+  tokens.Parse(mapString);
+  return tokens;
+}
+
+// Address-and-mask pairs present: (tokens - 2) / 2, toward zero.
+int64_t PairCount(const TMapTokens& tokens) { return (static_cast<int64_t>(tokens.Count()) - 2) / 2; }
+
+int64_t AddressOf(const TMapTokens& tokens, int64_t i, int64_t pairs) {
+  if (i < pairs) return tokens.Int(static_cast<size_t>(2 + 2 * i));
+  return static_cast<int64_t>(tokens.Int(2)) + i;
+}
+
+uint8_t MaskOf(const TMapTokens& tokens, int64_t i, int64_t pairs) {
+  return static_cast<uint8_t>(tokens.Int(i < pairs ? static_cast<size_t>(3 + 2 * i) : 3));
+}
+
+// A value array must hold every byte of the field before any byte is touched.
+void CheckValues(const TValuesArray& values, int32_t n) {
+  if (n > 0 && values.size() < static_cast<size_t>(n)) {
+    throw netmsg::ERangeError(std::to_string(n - 1) + " is not within the valid range of 0.." +
+                              std::to_string(static_cast<long long>(values.size()) - 1));
+  }
+}
+
+}  // namespace
+
+void InitValuesArray(TValuesArray& Values, size_t Count, uint8_t Value) { Values.assign(Count, Value); }
+
+// ---- TIntegerRange ------------------------------------------------------------------------------
+
+void TIntegerRange::Assign(const netmsg::TPersistent& Source) {
+  foundation::THalvionObject::Assign(Source);
+  if (const auto* range = dynamic_cast<const TIntegerRange*>(&Source)) {
+    StartAddr = range->StartAddr;
+    EndAddr = range->EndAddr;
+  }
+}
+
+TIntegerRange_List::TIntegerRange_List() { SetClassRef(&TIntegerRange::StaticClassInfo()); }
+
+bool TIntegerRange_List::AddRange(int32_t StartAddr, int32_t EndAddr) {
+  if (EndAddr < StartAddr) return false;
+  auto range = std::make_unique<TIntegerRange>();
+  range->StartAddr = StartAddr;
+  range->EndAddr = EndAddr;
+  Add(std::move(range));
+  return true;
+}
+
+TIntegerRange* TIntegerRange_List::GetItem(int Index) const {
+  return dynamic_cast<TIntegerRange*>(foundation::THalvionObjectList::GetItem(Index));
+}
+
+void TIntegerRange_List::CopyList(const foundation::THalvionObjectList* Source) {
+  if (!Source || Source == this) return;
+  foundation::THalvionObjectList::CopyList(Source);
+  SyncList(Source);
+}
+
+void TIntegerRange_List::SyncList(const foundation::THalvionObjectList* Source) {
+  if (!Source || Source == this) return;
+  for (int k = 0; k < Count(); ++k) {
+    TIntegerRange* mine = GetItem(k);
+    const auto* theirs = dynamic_cast<const TIntegerRange*>(Source->GetItem(k));
+    if (mine && theirs) mine->Assign(*theirs);
+  }
+}
+
+// ---- TEEpromManager -----------------------------------------------------------------------------
+
+TEEpromManager::TEEpromManager(int32_t EEpromsize) : FEEpromSize(EEpromsize) {
+  const int64_t size = std::max<int64_t>(EEpromsize, 0);
+  FEEpromFile.SetSize(size);
+  FEEpromDevice.SetSize(size);
+  FEEpromTempFile.SetSize(size);
+}
+
+TEEpromManager::~TEEpromManager() = default;
+
+void TEEpromManager::SetParseCacheEnabled(bool Enabled) { gParseCache.store(Enabled); }
+
+bool TEEpromManager::ParseCacheEnabled() { return gParseCache.load(); }
+
+void TEEpromManager::SetEEpromSize(int32_t Value) {
+  if (Value == FEEpromSize) return;
+  FEEpromSize = Value;
+  const int64_t size = std::max<int64_t>(Value, 0);
+  for (TDSMemoryStream* image : {&FEEpromFile, &FEEpromDevice, &FEEpromTempFile}) {
+    image->Clear();
+    image->SetSize(size);
+  }
+}
+
+void TEEpromManager::SetEEpromFileType(TEEpromFileType Value) { FEEpromFileType = Value; }
+
+TDSMemoryStream* TEEpromManager::Current() {
+  switch (FEEpromFileType) {
+    case TEEpromFileType::eeFile: return &FEEpromFile;
+    case TEEpromFileType::eeDevice: return &FEEpromDevice;
+    case TEEpromFileType::eeKeepFile: return nullptr;
+  }
+  return nullptr;
+}
+
+bool TEEpromManager::AreEepromsDifferent() const {
+  if (FEEpromSize <= 0) return false;
+  const int64_t device = FEEpromDevice.Size();
+  const int64_t file = FEEpromFile.Size();
+  const int64_t common = std::min<int64_t>({FEEpromSize, device, file});
+  if (common > 0 && std::memcmp(FEEpromDevice.Memory(), FEEpromFile.Memory(), static_cast<size_t>(common)) != 0)
+    return true;
+  // Past the shorter image, a byte below EEpromSize that only the longer one has.
+  return common < FEEpromSize && device != file;
+}
+
+bool TEEpromManager::IsValidAddress(int32_t Value) const {
+  for (int k = 0; k < FAddressRangeList.Count(); ++k) {
+    const TIntegerRange* range = FAddressRangeList.GetItem(k);
+    if (range && (Value < range->StartAddr || Value > range->EndAddr)) return false;
+  }
+  return true;
+}
+
+int32_t TEEpromManager::ReadField(const TMapTokens& tokens, TValuesArray& Values, int32_t Index, bool AllByte,
+                                  int64_t offset, TDSMemoryStream& image) {
+  const int32_t n = tokens.Int(0);
+  const int32_t stride = tokens.Int(1);
+  CheckValues(Values, n);
+  const int64_t pairs = PairCount(tokens);
+  const int64_t base = offset + (static_cast<int64_t>(Index) - 1) * stride;
+  const int64_t size = image.Size();
+  const uint8_t* memory = image.Memory();
+  for (int64_t i = 0; i < n; ++i) {
+    const int64_t position = base + AddressOf(tokens, i, pairs);
+    const uint8_t mask = AllByte ? 255 : MaskOf(tokens, i, pairs);
+    Values[static_cast<size_t>(i)] = 0;
+    if (position >= 0 && position < size) Values[static_cast<size_t>(i)] = memory[position] & mask;
+  }
+  return n;
+}
+
+void TEEpromManager::WriteField(const TMapTokens& tokens, const TValuesArray& wValues, int32_t Index,
+                                int64_t offset, bool grow) {
+  TDSMemoryStream* image = Current();
+  const int32_t n = tokens.Int(0);
+  const int32_t stride = tokens.Int(1);
+  CheckValues(wValues, n);
+  if (n <= 0) return;
+  const int64_t pairs = PairCount(tokens);
+  // Every address the field uses is read before the first byte changes, as a read of the
+  // field's present bytes does; a mask is read only when its byte is written.
+  for (int64_t i = 0; i < n && i < pairs; ++i) AddressOf(tokens, i, pairs);
+  if (n > pairs) AddressOf(tokens, n - 1, pairs);
+  const int64_t base = offset + (static_cast<int64_t>(Index) - 1) * stride;
+  for (int64_t i = 0; i < n; ++i) {
+    const int64_t position = base + AddressOf(tokens, i, pairs);
+    if (!grow && position >= image->Size()) break;
+    if (position < 0) continue;  // before the image: nothing there to write
+    const uint8_t mask = MaskOf(tokens, i, pairs);
+    if (position >= image->Size()) image->SetSize(position + 1);
+    // Merged with the byte as it stands now, so that two bytes of a field sharing one
+    // address (two nibbles, say) both keep their bits.
+    uint8_t& target = image->Memory()[position];
+    target = static_cast<uint8_t>((target & ~mask) | (wValues[static_cast<size_t>(i)] & mask));
+  }
+}
+
+int32_t TEEpromManager::GetEEpromMapByte(const std::string& Map_String, TValuesArray& Values, int32_t Index,
+                                         bool AllByte) {
+  TDSMemoryStream* image = Current();
+  if (Map_String.empty() || !image) return 0;
+  TMapTokens scratch;
+  return ReadField(Tokens(Map_String, scratch), Values, Index, AllByte, 0, *image);
+}
+
+int32_t TEEpromManager::GetEEpromMapByteEx(const std::string& Map_String, TValuesArray& Values, int32_t Index,
+                                           bool AllByte, int32_t offset) {
+  TDSMemoryStream* image = Current();
+  if (!image) return 0;
+  TMapTokens scratch;
+  return ReadField(Tokens(Map_String, scratch), Values, Index, AllByte, offset, *image);
+}
+
+void TEEpromManager::SetEEpromMapByte(const std::string& Map_String, const TValuesArray& wValues, int32_t Index) {
+  if (!Current()) return;
+  TMapTokens scratch;
+  WriteField(Tokens(Map_String, scratch), wValues, Index, 0, false);
+}
+
+void TEEpromManager::SetEEpromMapByteEx(const std::string& Map_String, const TValuesArray& wValues, int32_t Index,
+                                        int32_t offset) {
+  if (!Current()) return;
+  TMapTokens scratch;
+  WriteField(Tokens(Map_String, scratch), wValues, Index, offset, true);
+}
+
+void TEEpromManager::GetEEpromMapByteCount(const std::string& Map_String, int32_t& ByteCount) {
+  ByteCount = 0;
+  if (Map_String.empty() || !Current()) return;
+  TMapTokens scratch;
+  ByteCount = Tokens(Map_String, scratch).Int(0);
+}
+
+void TEEpromManager::GetEEpromMapBitAffected(const std::string& Map_String, int32_t& BitsAffected) {
+  BitsAffected = 0;
+  if (Map_String.empty() || !Current()) return;
+  TMapTokens scratch;
+  const TMapTokens& tokens = Tokens(Map_String, scratch);
+  if (tokens.Int(0) == 1) BitsAffected = tokens.Int(3);
+}
+
+void TEEpromManager::Assign(const TEEpromManager& Source) {
+  if (&Source == this) return;
+  FEEpromSize = Source.FEEpromSize;
+  FEEpromFileType = Source.FEEpromFileType;
+  FEEpromFile.CopyContent(Source.FEEpromFile);
+  FEEpromDevice.CopyContent(Source.FEEpromDevice);
+}
+
+}  // namespace panel

@@ -1,0 +1,90 @@
+// Enumerations and sets of the panel system options. Each is held in one byte (the sets in
+// two), and a setter stores any byte unchanged, also one outside the value names: the model
+// keeps the byte the panel holds, and windows show such a value as its number.
+#pragma once
+
+#include "netmsg/published_properties.h"
+
+#include <cstdint>
+
+namespace panel {
+
+enum TUserCodeLength : uint8_t { ucl4Digits, ucl6Digits, uclFlexible };
+enum TWTransOptions : uint8_t {
+  wDisable,
+  wDisarmedTroubleOnlyArmedTroubleOnly,
+  wDisarmedtroubleOnlyArmedFollowZoneAlarmType,
+  wDisarmedAudibleAlarmArmedFollowZoneAlarmType,
+};
+enum TZoneModuleTamperRecognOptions : uint8_t {
+  rDisable,
+  rDisarmedTroubleOnlyArmedTroubleOnly,
+  rDisarmedtroubleOnlyArmedFollowZoneAlarmType,
+  rDisarmedAudibleAlarmArmedFollowZoneAlarmType,
+};
+enum TTLMOptions : uint8_t {
+  dDisabled,
+  dArmedGenAudibleAlarm,
+  dArmedGenTrouble,
+  dTLMsilentAlarmBecomesAudibleAlarm,
+};
+enum THourlyTestTransmissionOptions : uint8_t {
+  hTransmitTestRepcodeEverytime,
+  hDisarmedOrArmedTransmitTestRepCodeEverytime,
+  hControlPanelTransmitTestRepCodeEverytime,
+  hTransmitTestEveryMinWhenArmedOrDisarmed,
+};
+
+enum TReportingFormatType : uint8_t {
+  rfADEMCO_SLOW, rfSILENT_KNIGHT_FAST, rfSESCOA, rfADEMCO_EXPRESS, rfCID_PAGER_FORMAT,
+  rfADEMCO_CONTACT_ID, rfSIA_FSK_Level2, rfPAGER, rfFutureUse8, rfFutureUse9, rfFutureUse10,
+  rfFutureUse11, rfFutureUse12, rfFutureUse13, rfFutureUse14, rfFutureUse15,
+};
+// 255 (kNoPhoneType) is "no type", outside the names.
+enum TPhoneType : uint8_t { ptPC, ptSMS, ptBDMQ, ptCSTN };
+inline constexpr TPhoneType kNoPhoneType = static_cast<TPhoneType>(255);
+
+enum TIPLineMonitoringOptions : uint8_t {
+  loDisabled,
+  loWhenDisarmTroubleOnlyWhenArmAudibleAlarm,
+  loWhenDisarmTroubleOnlyWhenArmTroubleOnly,
+  loSilentAlarmBecomesAudibleAlarm,
+};
+enum TUseLandlineDialerReporting : uint8_t { lrAsbackupToIPReporting, lrInAdditionToIPReporting };
+enum TEnableIPReporting : uint8_t { erDisabled, erEnabled };
+
+enum TIPRRegErrors : uint8_t {
+  errIPRecNoIPModule, errIPRecEthernetUnplugged, errIPRecDHCPError, errIPRecNoIPAddress,
+  errIPRecNoIPPort, errIPRecNoIPAccount, errIPRecNoAccessPointName, errIPRecCannotConnect,
+  errIPRecInvalidProfile, errIPRecInvalidFormat, errIPRecAccountInUse, errIPRecFull,
+};
+using TIPRRegErrorsSet = netmsg::TNXSet<TIPRRegErrors, uint16_t>;
+
+}  // namespace panel
+
+// The value names, as the object stream carries them.
+namespace netmsg {
+NX_ENUM_NAMES(panel::TUserCodeLength, "ucl4Digits", "ucl6Digits", "uclFlexible");
+NX_ENUM_NAMES(panel::TWTransOptions, "wDisable", "wDisarmedTroubleOnlyArmedTroubleOnly",
+              "wDisarmedtroubleOnlyArmedFollowZoneAlarmType", "wDisarmedAudibleAlarmArmedFollowZoneAlarmType");
+NX_ENUM_NAMES(panel::TZoneModuleTamperRecognOptions, "rDisable", "rDisarmedTroubleOnlyArmedTroubleOnly",
+              "rDisarmedtroubleOnlyArmedFollowZoneAlarmType", "rDisarmedAudibleAlarmArmedFollowZoneAlarmType");
+NX_ENUM_NAMES(panel::TTLMOptions, "dDisabled", "dArmedGenAudibleAlarm", "dArmedGenTrouble",
+              "dTLMsilentAlarmBecomesAudibleAlarm");
+NX_ENUM_NAMES(panel::THourlyTestTransmissionOptions, "hTransmitTestRepcodeEverytime",
+              "hDisarmedOrArmedTransmitTestRepCodeEverytime", "hControlPanelTransmitTestRepCodeEverytime",
+              "hTransmitTestEveryMinWhenArmedOrDisarmed");
+NX_ENUM_NAMES(panel::TReportingFormatType, "rfADEMCO_SLOW", "rfSILENT_KNIGHT_FAST", "rfSESCOA",
+              "rfADEMCO_EXPRESS", "rfCID_PAGER_FORMAT", "rfADEMCO_CONTACT_ID", "rfSIA_FSK_Level2", "rfPAGER",
+              "rfFutureUse8", "rfFutureUse9", "rfFutureUse10", "rfFutureUse11", "rfFutureUse12", "rfFutureUse13",
+              "rfFutureUse14", "rfFutureUse15");
+NX_ENUM_NAMES(panel::TPhoneType, "ptPC", "ptSMS", "ptBDMQ", "ptCSTN");
+NX_ENUM_NAMES(panel::TIPLineMonitoringOptions, "loDisabled", "loWhenDisarmTroubleOnlyWhenArmAudibleAlarm",
+              "loWhenDisarmTroubleOnlyWhenArmTroubleOnly", "loSilentAlarmBecomesAudibleAlarm");
+NX_ENUM_NAMES(panel::TUseLandlineDialerReporting, "lrAsbackupToIPReporting", "lrInAdditionToIPReporting");
+NX_ENUM_NAMES(panel::TEnableIPReporting, "erDisabled", "erEnabled");
+NX_ENUM_NAMES(panel::TIPRRegErrors, "errIPRecNoIPModule", "errIPRecEthernetUnplugged", "errIPRecDHCPError",
+              "errIPRecNoIPAddress", "errIPRecNoIPPort", "errIPRecNoIPAccount", "errIPRecNoAccessPointName",
+              "errIPRecCannotConnect", "errIPRecInvalidProfile", "errIPRecInvalidFormat", "errIPRecAccountInUse",
+              "errIPRecFull");
+}  // namespace netmsg
