@@ -273,6 +273,11 @@ TGalleryShot HintShot() {
 
 }  // namespace
 
+void EditShots(std::vector<TGalleryShot>& shots);  // gallery_edits.cpp
+void VtWindowShots(std::vector<TGalleryShot>& shots);  // gallery_vt_windows.cpp
+void GridShots(std::vector<TGalleryShot>& shots);  // gallery_grid.cpp
+void TreeShots(std::vector<TGalleryShot>& shots);  // gallery_tree.cpp
+
 std::vector<TGalleryShot> RenderGallery() {
   std::vector<TGalleryShot> shots;
   ButtonShots(shots);
@@ -284,6 +289,10 @@ std::vector<TGalleryShot> RenderGallery() {
   shots.push_back(ButtonRoutinesShot(QStringLiteral("spin_combo_themes_off"), false));
   PanelAndLabelShots(shots);
   shots.push_back(HintShot());
+  EditShots(shots);
+  VtWindowShots(shots);
+  GridShots(shots);
+  TreeShots(shots);
   return shots;
 }
 

@@ -1,5 +1,6 @@
-// Draws the skin set of the vt kit: every skin kind and the close glyphs, at their sizes
-// and cell counts, as palette PNGs named after their resources. The PNGs are kept in
+// Draws the skin set of the vt kit: every skin kind, the close glyphs and the data grid's
+// title images, at their sizes and cell counts, as palette PNGs named after their
+// resources. The PNGs are kept in
 // controls/vt/skins/; run this again after changing the art:
 //
 //   hrvs_skin_generator controls/vt/skins
@@ -335,6 +336,39 @@ QImage Palettised(const QImage& argb, int bits) {
   return out;
 }
 
+// The data grid's title images: a sort arrow (down or up) at the left of a 24 x 16 cell,
+// a loupe at its right; magenta around. Up points up (descending), down points down.
+void Loupe(QImage& image, int x0, int y0) {
+  const QColor rim(40, 40, 40), glass(190, 220, 250), handle(120, 80, 30);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 9; ++x) {
+      const double dx = x - 4.0, dy = y - 4.0, d = std::sqrt(dx * dx + dy * dy);
+      if (d <= 4.5 && d >= 3.3) image.setPixelColor(x0 + x, y0 + y, rim);
+      else if (d < 3.3) image.setPixelColor(x0 + x, y0 + y, glass);
+    }
+  for (int i = 0; i < 5; ++i) {
+    image.setPixelColor(x0 + 7 + i, y0 + 7 + i, handle);
+    image.setPixelColor(x0 + 8 + i, y0 + 7 + i, handle);
+  }
+}
+
+QImage TitleImage(bool up, bool arrow, bool loupe) {
+  QImage image = NewImage(24, 16, kMagenta);
+  if (arrow) {
+    const QColor c(40, 40, 40);
+    for (int i = 0; i < 5; ++i)
+      for (int j = -i; j <= i; ++j) image.setPixelColor(4 + j, up ? 5 + i : 10 - i, c);
+  }
+  if (loupe) Loupe(image, 10, 1);
+  return image;
+}
+
+QImage IndicatorLoupe() {
+  QImage image = NewImage(16, 16, kMagenta);
+  Loupe(image, 1, 1);
+  return image;
+}
+
 struct TSkin {
   const char* Name;
   int Width, Height, Bits;
@@ -372,6 +406,12 @@ int main(int argc, char** argv) {
       {"VT_CLOSE_DISABLED", 16, 16, 8, [] { return CloseGlyph(3); }},
       {"VT_CHECK_LIST_IMAGE", 44, 11, 8, CheckListImage},
       {"VT_PROGRESS_BAR_IMAGE", 6, 8, 8, ProgressBarImage},
+      {"ArrowDown", 24, 16, 8, [] { return TitleImage(false, true, false); }},
+      {"ArrowDownLoupe", 24, 16, 8, [] { return TitleImage(false, true, true); }},
+      {"ArrowUp", 24, 16, 8, [] { return TitleImage(true, true, false); }},
+      {"ArrowUpLoupe", 24, 16, 8, [] { return TitleImage(true, true, true); }},
+      {"Loupe2", 24, 16, 8, [] { return TitleImage(false, false, true); }},
+      {"Loupe", 16, 16, 8, IndicatorLoupe},
   };
   for (const TSkin& skin : skins) {
     const QImage art = skin.Draw();
