@@ -18,10 +18,6 @@
 
 namespace gallery {
 
-namespace {
-
-using namespace controls;
-
 QFont GalleryFont() {
   QFont font(QStringLiteral("Liberation Sans"));
   font.setPixelSize(12);
@@ -45,6 +41,22 @@ TGalleryShot Grab(const QString& name, QWidget* host, QWidget* control) {
   return {name, host->grab().toImage().convertToFormat(QImage::Format_ARGB32), control->geometry()};
 }
 
+void Focus(QWidget* host, QWidget* control) {
+  host->move(QCursor::pos() + QPoint(200, 200));  // away from the pointer: focused, not hot
+  host->show();
+  host->activateWindow();
+  for (int i = 0; i < 400 && !host->isActiveWindow(); ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+  control->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+}
+
+namespace {
+
+using namespace controls;
+
 void SendEnter(QWidget* w) {
   const QPointF local(w->width() / 2.0, w->height() / 2.0);
   QEnterEvent enter(local, local, w->mapToGlobal(local));
@@ -56,19 +68,6 @@ void SendPress(QWidget* w) {
   QMouseEvent press(QEvent::MouseButtonPress, local, w->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
   QApplication::sendEvent(w, &press);
-}
-
-// Shows the host as the active window and focuses the control.
-void Focus(QWidget* host, QWidget* control) {
-  host->move(QCursor::pos() + QPoint(200, 200));  // away from the pointer: focused, not hot
-  host->show();
-  host->activateWindow();
-  for (int i = 0; i < 400 && !host->isActiveWindow(); ++i) {
-    QCoreApplication::processEvents();
-    QThread::msleep(5);
-  }
-  control->setFocus(Qt::TabFocusReason);
-  QCoreApplication::processEvents();
 }
 
 // A 16 x 16 glyph: a disc on a green background (the background is the glyph's mask).

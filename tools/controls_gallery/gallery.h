@@ -5,7 +5,10 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QFont>
 #include <QString>
+#include <QWidget>
+#include <memory>
 #include <vector>
 
 namespace gallery {
@@ -20,6 +23,16 @@ struct TGalleryShot {
   QImage Image;   // the host, grabbed
   QRect Control;  // where the control lies in Image
 };
+
+// Helpers of every family's shots (gallery_<family>.cpp).
+// The fixed font of every shot: Liberation Sans, 12 pixels, no antialiasing.
+QFont GalleryFont();
+// A host window of the gallery's colour and font.
+std::unique_ptr<QWidget> NewHost();
+// Sizes the host round the control, with kMargin on each side, and grabs it.
+TGalleryShot Grab(const QString& name, QWidget* host, QWidget* control);
+// Shows the host as the active window and focuses the control.
+void Focus(QWidget* host, QWidget* control);
 
 // Needs a QApplication. The controls use a fixed font without antialiasing, so the
 // images are the same on every machine that has the Liberation fonts.

@@ -15,48 +15,12 @@ namespace {
 
 using namespace controls;
 
-QFont EditFont() {
-  QFont font(QStringLiteral("Liberation Sans"));
-  font.setPixelSize(12);
-  font.setStyleStrategy(QFont::NoAntialias);
-  return font;
-}
-
-std::unique_ptr<QWidget> NewEditHost() {
-  auto host = std::make_unique<QWidget>();
-  host->setAutoFillBackground(true);
-  QPalette p = host->palette();
-  p.setColor(QPalette::Window, kGalleryBackground);
-  host->setPalette(p);
-  host->setFont(EditFont());
-  return host;
-}
-
-TGalleryShot GrabEdit(const QString& name, QWidget* host, QWidget* control) {
-  host->resize(control->width() + 2 * kMargin, control->height() + 2 * kMargin);
-  control->move(kMargin, kMargin);
-  return {name, host->grab().toImage().convertToFormat(QImage::Format_ARGB32), control->geometry()};
-}
-
-// Shows the host as the active window and focuses the control.
-void FocusEdit(QWidget* host, QWidget* control) {
-  host->move(QCursor::pos() + QPoint(200, 200));
-  host->show();
-  host->activateWindow();
-  for (int i = 0; i < 400 && !host->isActiveWindow(); ++i) {
-    QCoreApplication::processEvents();
-    QThread::msleep(5);
-  }
-  control->setFocus(Qt::TabFocusReason);
-  QCoreApplication::processEvents();
-}
-
 template <class Edit>
 void Shot(std::vector<TGalleryShot>& shots, const QString& name, const std::function<void(QWidget*, Edit*)>& setUp) {
-  auto host = NewEditHost();
+  auto host = NewHost();
   auto* edit = new Edit(host.get());
   setUp(host.get(), edit);
-  shots.push_back(GrabEdit(name, host.get(), edit));
+  shots.push_back(Grab(name, host.get(), edit));
 }
 
 }  // namespace
@@ -76,7 +40,7 @@ void EditShots(std::vector<TGalleryShot>& shots) {
     e->resize(70, e->height());
     e->SetAddSpecialChar('+');
     e->SetValue(25);
-    FocusEdit(host, e);
+    Focus(host, e);
   });
   Shot<TKvRzSpinEdit>(shots, QStringLiteral("spin_edit_flat_horizontal"), [](QWidget*, TKvRzSpinEdit* e) {
     e->resize(90, e->height());
@@ -104,7 +68,7 @@ void EditShots(std::vector<TGalleryShot>& shots) {
   });
   Shot<TRzTimeSpinEdit>(shots, QStringLiteral("time_spin_edit_focused"), [](QWidget* host, TRzTimeSpinEdit* e) {
     e->resize(80, e->height());
-    FocusEdit(host, e);
+    Focus(host, e);
     e->setCursorPosition(4);
     e->SpinUp(1);  // the minutes step and stay selected
   });
@@ -113,7 +77,7 @@ void EditShots(std::vector<TGalleryShot>& shots) {
   });
   Shot<TumIPEdit>(shots, QStringLiteral("ip_edit_focused"), [](QWidget* host, TumIPEdit* e) {
     e->SetText(QStringLiteral("10.0.0.7"));
-    FocusEdit(host, e);
+    Focus(host, e);
   });
   Shot<TumIPEdit>(shots, QStringLiteral("ip_edit_disabled"), [](QWidget*, TumIPEdit* e) {
     e->SetText(QStringLiteral("172.16.0.1"));

@@ -16,9 +16,7 @@ namespace gallery {
 using namespace controls;
 
 void GridShots(std::vector<TGalleryShot>& shots) {
-  QFont font(QStringLiteral("Liberation Sans"));
-  font.setPixelSize(12);
-  font.setStyleStrategy(QFont::NoAntialias);
+  const QFont font = GalleryFont();
 
   TMemTable table, other;
   table.AddField("Id", TFieldType::ftInteger, "Id", 5, true);

@@ -13,19 +13,8 @@ namespace {
 
 using namespace controls;
 
-QFont TreeGalleryFont() {
-  QFont font(QStringLiteral("Liberation Sans"));
-  font.setPixelSize(12);
-  font.setStyleStrategy(QFont::NoAntialias);
-  return font;
-}
-
 TGalleryShot TreeShot(const QString& name, bool panel) {
-  auto host = std::make_unique<QWidget>();
-  host->setAutoFillBackground(true);
-  QPalette p = host->palette();
-  p.setColor(QPalette::Window, kGalleryBackground);
-  host->setPalette(p);
+  auto host = NewHost();
   auto* tree = new TVirtualStringTree(host.get());
   const std::array<const char*, 3> captions = {"Account", "Zone", "Event"};
   for (const char* caption : captions) tree->Header()->AddColumn(QLatin1String(caption), 90);
@@ -33,8 +22,8 @@ TGalleryShot TreeShot(const QString& name, bool panel) {
   // The events window selects whole rows.
   tree->TreeOptions()->SetSelectionOptions(tree->TreeOptions()->SelectionOptions() +
                                            TVTSelectionOption::toFullRowSelect);
-  tree->setFont(TreeGalleryFont());
-  tree->Header()->SetFont(TreeGalleryFont());
+  tree->setFont(GalleryFont());
+  tree->Header()->SetFont(GalleryFont());
   static const std::array<std::array<const char*, 3>, 4> rows = {{{"0012", "Zone 10", "Burglary"},
                                                                    {"0012", "Zone 9", "Restore"},
                                                                    {"0340", "zone 2", "Fire"},

@@ -17,20 +17,13 @@ namespace {
 
 using namespace controls;
 
-QFont WindowsFont() {
-  QFont font(QStringLiteral("Liberation Sans"));
-  font.setPixelSize(12);
-  font.setStyleStrategy(QFont::NoAntialias);
-  return font;
-}
-
 std::unique_ptr<QWidget> NewForm(QSize size) {
   auto form = std::make_unique<QWidget>();
   form->setAutoFillBackground(true);
   QPalette p = form->palette();
   p.setColor(QPalette::Window, kGalleryBackground);
   form->setPalette(p);
-  form->setFont(WindowsFont());
+  form->setFont(GalleryFont());
   form->resize(size);
   form->move(40, 40);
   return form;
@@ -50,7 +43,7 @@ QImage HeaderPicture(int width, int height, const QString& text) {
   p.setPen(QColor(160, 160, 160));
   p.drawRect(0, 0, width - 1, height - 1);
   p.setPen(Qt::black);
-  p.setFont(WindowsFont());
+  p.setFont(GalleryFont());
   p.drawText(QRect(4, 0, width - 8, height), Qt::AlignVCenter | Qt::AlignLeft, text);
   return picture;
 }
@@ -61,7 +54,7 @@ void VtWindowShots(std::vector<TGalleryShot>& shots) {
   {
     auto form = NewForm(QSize(300, 200));
     auto* tool = new TvtToolWindow(form.get());
-    tool->setFont(WindowsFont());
+    tool->setFont(GalleryFont());
     tool->SetCaption(QStringLiteral("Zone filters"));
     tool->SetFloatingPosition(QPoint(80, 80));
     tool->SetParent(form.get());
@@ -74,7 +67,7 @@ void VtWindowShots(std::vector<TGalleryShot>& shots) {
   {
     auto form = NewForm(QSize(300, 200));
     auto* popup = new TvtPopupWindow(form.get(), TvtPopupType::vtpText);
-    popup->setFont(WindowsFont());
+    popup->setFont(GalleryFont());
     popup->SetParent(form.get());
     form->show();
     popup->Show(QPoint(60, 60), 140, 40);
@@ -86,7 +79,7 @@ void VtWindowShots(std::vector<TGalleryShot>& shots) {
   {
     auto form = NewForm(QSize(300, 200));
     auto* popup = new TvtPopupWindow(form.get(), TvtPopupType::vtpDateTime);
-    popup->setFont(WindowsFont());
+    popup->setFont(GalleryFont());
     popup->SetParent(form.get());
     form->show();
     popup->Show(QPoint(60, 60), 160, 60);
