@@ -1,4 +1,5 @@
 #include "common/records/event_code_texts.h"
+#include "common/records/text_routines.h"
 
 #include <algorithm>
 #include <cctype>
@@ -536,22 +537,9 @@ constexpr const char* kNotAvailable = "N/A";
 
 // A whole number with an optional sign after leading blanks; false for anything else or a
 // value outside 32 bits.
-bool TryParseInt(const std::string& text, int32_t& value) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i >= text.size()) return false;
-  int64_t v = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    v = v * 10 + (text[i] - '0');
-    if (v > 0x80000000LL) return false;
-  }
-  if (negative) v = -v;
-  if (v > INT32_MAX || v < INT32_MIN) return false;
-  value = static_cast<int32_t>(v);
-  return true;
+bool TryParseInt(std::string_view text, int32_t& value) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  return TryParseDecimal(text, value);
 }
 
 }  // namespace

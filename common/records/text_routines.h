@@ -21,6 +21,10 @@
 
 namespace receiver {
 
+// A decimal number with an optional sign and nothing else; false for any other text or a
+// value outside 32 bits.
+bool TryParseDecimal(std::string_view text, int32_t& value);
+
 // ---- Panels and modules by product id -------------------------------------------------
 
 // The model name of a panel product id ("VU46", "WQ_1510", ...); any other id leaves the
