@@ -4,6 +4,7 @@
 #include <exception>
 #include <string_view>
 
+#include "common/records/cms_data.h"
 #include "driver/driver_log.h"
 #include "driver/exports/host_messages.h"
 #include "driver/exports/nrx840_defs.h"
@@ -23,22 +24,14 @@ void WriteSizedUTF8Text(TNXMemoryStream& Stream, const std::string& Text) {
 }
 
 int32_t TextToSizedUTF8Bytes(const std::string& Text, std::vector<uint8_t>& Bytes) {
-  Bytes.clear();
-  if (Text.empty()) return HVNET_E_FAIL;
-  const auto n = static_cast<uint32_t>(Text.size());
-  Bytes = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
-           static_cast<uint8_t>(n >> 24)};
-  Bytes.insert(Bytes.end(), Text.begin(), Text.end());
-  return HVNET_S_OK;
+  return receiver::StrToCMSData(Text, Bytes) < 0 ? HVNET_E_FAIL : HVNET_S_OK;
 }
 
 int32_t SizedUTF8BytesToText(const uint8_t* bytes, size_t count, std::string& Text) {
   Text.clear();
-  if (bytes == nullptr || count == 0) return HVNET_E_FAIL;
-  TNXMemoryStream stream;
-  stream.Assign(std::vector<uint8_t>(bytes, bytes + count));
-  stream.SetPosition(0);
-  Text = ReadSizedUTF8Text(&stream);
+  // The shared reading gives 0 with an empty text for a count that does not fit or bytes
+  // that are not UTF-8; the driver needs a text, so that is a failure here.
+  if (receiver::CMSDataToStr(bytes, count, Text) < 0) return HVNET_E_FAIL;
   return Text.empty() ? HVNET_E_FAIL : HVNET_S_OK;
 }
 

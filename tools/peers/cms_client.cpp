@@ -150,4 +150,12 @@ std::vector<uint8_t> CmsClient::LoginProof(const std::string& password, bool enc
   return proof.Bytes();
 }
 
+std::string CmsClient::PayloadText(const std::vector<uint8_t>& data) {
+  if (data.size() < 4) return {};
+  const uint32_t n = data[0] | (data[1] << 8) | (data[2] << 16) |
+                     (static_cast<uint32_t>(data[3]) << 24);
+  if (n > data.size() - 4) return {};
+  return std::string(data.begin() + 4, data.begin() + 4 + n);
+}
+
 }  // namespace peers

@@ -55,6 +55,9 @@ class CmsClient {
                                          uint8_t encryptionType = 5);
   // The frame of a message: its length and its stream (empty when it cannot be streamed).
   static std::vector<uint8_t> Frame(netmsg::TNXCustomMessage& message);
+  // The text of a reply's data part as a central station reads it: a 4-byte little-endian
+  // count, then that many bytes of UTF-8. Empty when the data is shorter than its count.
+  static std::string PayloadText(const std::vector<uint8_t>& data);
 
  private:
   // Reads exactly `count` bytes before `deadline`.
