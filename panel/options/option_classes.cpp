@@ -3,6 +3,9 @@
 #include "panel/options/panel_settings.h"
 #include "panel/options/reporting_formats.h"
 #include "panel/options/reporting_objects.h"
+#include "panel/options/system_options_containers.h"
+#include "panel/options/system_options_rt.h"
+#include "panel/options/system_options_wq1550.h"
 #include "panel/options/ventrima_options.h"
 
 namespace panel {
@@ -22,6 +25,29 @@ const std::vector<const netmsg::TClassInfo*>& OptionClasses() {
       &TMGPanelSetting::StaticClassInfo(),           &TPanelInstaller::StaticClassInfo(),
       &TReportingFormat::StaticClassInfo(),          &TDaylightSavingTimeSchedule::StaticClassInfo(),
       &TSolvanta_SpecialSettings::StaticClassInfo(),
+      // The WQ/RT and Solvanta option groups, the containers, the WQ1550 and RT options.
+      &TMGGeneralSystemOptions::StaticClassInfo(),   &TMGGeneralCodeOptions::StaticClassInfo(),
+      &TFB35_Options::StaticClassInfo(),             &TMGPanicOptions::StaticClassInfo(),
+      &TMGArmingDisarmingOptions1::StaticClassInfo(), &TMGArmingDisarmingOptions2::StaticClassInfo(),
+      &TMGDialerOptions::StaticClassInfo(),          &TMGDialerReportOptions::StaticClassInfo(),
+      &TMGQuillorOptions::StaticClassInfo(),         &TMGGeneralZoneOptions1::StaticClassInfo(),
+      &TMGGeneralZoneOptions2::StaticClassInfo(),    &TMGDaylightOptions::StaticClassInfo(),
+      &TMGEventCallDirection1::StaticClassInfo(),    &TMGEventCallDirection2::StaticClassInfo(),
+      &TMGEventCallDirection3::StaticClassInfo(),    &TSolvanta_HardwareOptions::StaticClassInfo(),
+      &TSolvanta_ZoneOptions1::StaticClassInfo(),    &TSolvanta_ZoneOptions2::StaticClassInfo(),
+      &TSolvanta_ArmInhibitOptions::StaticClassInfo(), &TSolvanta_UserOptions::StaticClassInfo(),
+      &TSolvanta_AccessOptions::StaticClassInfo(),   &TSolvanta_PhoneOptions1::StaticClassInfo(),
+      &TSolvanta_ReportingOptions1::StaticClassInfo(), &TSolvanta_PCModemOptions::StaticClassInfo(),
+      &TSolvanta_BDMQ3Options::StaticClassInfo(),    &TPanelSysOption::StaticClassInfo(),
+      &TKRNSystemOptions::StaticClassInfo(),         &TMGSystemOptions::StaticClassInfo(),
+      &TSolvanta_SystemOptions::StaticClassInfo(),   &TSolvanta_EventOptions::StaticClassInfo(),
+      &TWQ1550SystemOptions::StaticClassInfo(),      &TWQ1550GeneralOptionsA::StaticClassInfo(),
+      &TWQ1550GeneralOptionsC::StaticClassInfo(),    &TWQ1550GeneralOptionsD::StaticClassInfo(),
+      &TWQ1550ArmingDisarmingOptions::StaticClassInfo(), &TWQ1550ZoneOptionsA::StaticClassInfo(),
+      &TWQ1550ZoneOptionsB::StaticClassInfo(),       &TWQ1550DialerOptionsA::StaticClassInfo(),
+      &TWQ1550DialerOptionsB::StaticClassInfo(),     &TWQ1550DialerOptionsC::StaticClassInfo(),
+      &TSPSystemOptions::StaticClassInfo(),          &TSPDialerReportOptions::StaticClassInfo(),
+      &TRT44SystemOptions::StaticClassInfo(),        &TEN50131Options::StaticClassInfo(),
   };
   return classes;
 }

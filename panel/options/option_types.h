@@ -60,6 +60,37 @@ enum TIPRRegErrors : uint8_t {
 };
 using TIPRRegErrorsSet = netmsg::TNXSet<TIPRRegErrors, uint16_t>;
 
+// The WQ/RT, Solvanta and WQ1550 option groups.
+enum TKLQ6Version : uint8_t { trv2_0, trv2_01AndHigher };
+enum TMGTLMOptions : uint8_t {
+  mgTLMDisable,
+  mgDisarmedTroubleOnlyArmedAudibleAlarm,
+  mgDisarmedTroubleOnlyArmedTroubleOnly,
+  mgSilentAlarmBecomeAudibleAlarm,
+};
+enum TAutoTestReportTransmission : uint8_t { atEveryDaysOnHour, atHour, atHoursOnMinute, atHourOrHoursOnMinute };
+enum TTamperRecognition : uint8_t {
+  tDisable,
+  tDisarmedTroubleOnlyArmedTroubleOnly,
+  tDisarmedtroubleOnlyArmedFollowZoneAlarmType,
+  tDisarmedAudibleAlarmArmedFollowZoneAlarmType,
+};
+enum TSupervisionOptions : uint8_t {
+  sDisable,
+  sDisarmedTroubleOnlyArmedTroubleOnly,
+  sDisarmedTroubleOnlyArmedFollowZoneAlarmType,
+  sDisarmedAudibleAlarmArmedFollowZoneAlarmType,
+};
+enum TSolvanta_TLMOptions : uint8_t { tlmDisabled, tlmTroubleOnly, tlmAlarmWhenArmed, tlmAlarmAlways };
+enum TWQ1550OnBoard : uint8_t { obPGM, obZone };
+enum TNormalState : uint8_t { nsNormallyOpen, nsNormallyClose };
+enum TMonitoringOptions : uint8_t {
+  moDisabled,
+  moTroubleOnly,
+  moDisarmedTroubleOnlyArmedAudibleAlarm,
+  moSilentAlarmsBecomeAudible,
+};
+
 }  // namespace panel
 
 // The value names, as the object stream carries them.
@@ -87,4 +118,18 @@ NX_ENUM_NAMES(panel::TIPRRegErrors, "errIPRecNoIPModule", "errIPRecEthernetUnplu
               "errIPRecNoIPAddress", "errIPRecNoIPPort", "errIPRecNoIPAccount", "errIPRecNoAccessPointName",
               "errIPRecCannotConnect", "errIPRecInvalidProfile", "errIPRecInvalidFormat", "errIPRecAccountInUse",
               "errIPRecFull");
+NX_ENUM_NAMES(panel::TKLQ6Version, "trv2_0", "trv2_01AndHigher");
+NX_ENUM_NAMES(panel::TMGTLMOptions, "mgTLMDisable", "mgDisarmedTroubleOnlyArmedAudibleAlarm",
+              "mgDisarmedTroubleOnlyArmedTroubleOnly", "mgSilentAlarmBecomeAudibleAlarm");
+NX_ENUM_NAMES(panel::TAutoTestReportTransmission, "atEveryDaysOnHour", "atHour", "atHoursOnMinute",
+              "atHourOrHoursOnMinute");
+NX_ENUM_NAMES(panel::TTamperRecognition, "tDisable", "tDisarmedTroubleOnlyArmedTroubleOnly",
+              "tDisarmedtroubleOnlyArmedFollowZoneAlarmType", "tDisarmedAudibleAlarmArmedFollowZoneAlarmType");
+NX_ENUM_NAMES(panel::TSupervisionOptions, "sDisable", "sDisarmedTroubleOnlyArmedTroubleOnly",
+              "sDisarmedTroubleOnlyArmedFollowZoneAlarmType", "sDisarmedAudibleAlarmArmedFollowZoneAlarmType");
+NX_ENUM_NAMES(panel::TSolvanta_TLMOptions, "tlmDisabled", "tlmTroubleOnly", "tlmAlarmWhenArmed", "tlmAlarmAlways");
+NX_ENUM_NAMES(panel::TWQ1550OnBoard, "obPGM", "obZone");
+NX_ENUM_NAMES(panel::TNormalState, "nsNormallyOpen", "nsNormallyClose");
+NX_ENUM_NAMES(panel::TMonitoringOptions, "moDisabled", "moTroubleOnly", "moDisarmedTroubleOnlyArmedAudibleAlarm",
+              "moSilentAlarmsBecomeAudible");
 }  // namespace netmsg
