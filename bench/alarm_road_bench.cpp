@@ -8,12 +8,6 @@
 // host's fetch of the event (message 1129), and to the automation software's message
 // (median and 99th percentile); beside them the ceiling: the loopback UDP request/answer
 // rate of two plain sockets, measured in the same run.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -26,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "alarm_road_support.h"
 #include "driver/exports/host_messages.h"
 #include "driver/nrx840.h"
 #include "driver/testing/driver_support.h"
@@ -35,77 +30,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Ms;
+using bench::Of;
+using bench::Percentiles;
 using namespace std::chrono_literals;
 
-constexpr uint8_t kTrailer = 0x14;
 constexpr auto kLoadTime = 5s;         // sending time of each scenario
 constexpr size_t kMaxEvents = 40'000;  // or fewer, whichever comes first
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-struct Percentiles {
-  double median = 0, p99 = 0;
-  size_t count = 0;
-};
-
-Percentiles Of(std::vector<double> values) {
-  Percentiles p;
-  p.count = values.size();
-  if (values.empty()) return p;
-  std::sort(values.begin(), values.end());
-  p.median = values[values.size() / 2];
-  p.p99 = values[std::min(values.size() - 1, values.size() * 99 / 100)];
-  return p;
-}
-
-using hvnet_test::FreeTcpPort;
-
-// ---------------------------------------------------------------------------------------
-// The ceiling: request/answer over loopback UDP between two plain sockets, `window`
-// requests in flight.
-
-double LoopbackRequestAnswerRate(size_t window, std::chrono::milliseconds duration) {
-  sockaddr_in address{};
-  const int server = hvnet_test::BindLoopback(SOCK_DGRAM, address);
-  const int client = ::socket(AF_INET, SOCK_DGRAM, 0);
-  std::atomic<bool> stop{false};
-  std::thread answerer([&] {
-    std::vector<uint8_t> buffer(2048);
-    while (!stop) {
-      pollfd p{server, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      sockaddr_in from{};
-      socklen_t fromLength = sizeof from;
-      const ssize_t n = ::recvfrom(server, buffer.data(), buffer.size(), 0,
-                                   reinterpret_cast<sockaddr*>(&from), &fromLength);
-      if (n > 0)
-        ::sendto(server, buffer.data(), static_cast<size_t>(n), 0,
-                 reinterpret_cast<sockaddr*>(&from), fromLength);
-    }
-  });
-  std::vector<uint8_t> request(60, 0x5A);
-  size_t answered = 0;
-  const auto start = Clock::now();
-  for (size_t i = 0; i < window; ++i)
-    ::sendto(client, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&address),
-             sizeof address);
-  std::vector<uint8_t> buffer(2048);
-  while (Clock::now() - start < duration) {
-    pollfd p{client, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) break;
-    if (::recv(client, buffer.data(), buffer.size(), 0) <= 0) continue;
-    ++answered;
-    ::sendto(client, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&address),
-             sizeof address);
-  }
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  stop = true;
-  answerer.join();
-  ::close(server);
-  ::close(client);
-  return answered / seconds;
-}
 
 // ---------------------------------------------------------------------------------------
 // One scenario
@@ -131,13 +63,8 @@ class Host : public hvnet_test::HostThread {
   void React(const platform::ThreadMessage& msg) override {
     TNRX840* r = ReceiverSingleton();
     if (r == nullptr) return;
+    bench::StartConfiguredChannel(r, msg);
     switch (msg.message) {
-      case WM_WANConfigured:
-        if (msg.lParam == 1) r->StartWAN();
-        break;
-      case WM_OutputDeviceConfigured:
-        if (msg.lParam != 2) r->StartOutput();
-        break;
       case WM_NewEvent: {
         TReportingEventWithStatus record{};
         record.ReportingEvent.EventID = static_cast<int32_t>(msg.wParam);
@@ -164,25 +91,6 @@ class Host : public hvnet_test::HostThread {
   }
 };
 
-// The raw Contact ID event of a panel's report: account = panel mod 10000, zone =
-// sequence mod 1000, so the automation message names the report.
-std::vector<uint8_t> RawEvent(size_t panel, uint16_t sequence) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%04zu181130%02d%03u", panel % 10000, 1,
-                static_cast<unsigned>(sequence % 1000));
-  std::vector<uint8_t> nibbles;
-  int sum = 0;
-  for (int i = 0; i < 15; ++i) {
-    const int d = digits[i] - '0';
-    sum += d == 0 ? 10 : d;
-    nibbles.push_back(static_cast<uint8_t>(d == 0 ? 0xA : d));
-  }
-  nibbles.push_back(static_cast<uint8_t>((15 - sum % 15) % 15));
-  std::vector<uint8_t> raw;
-  for (int i = 0; i < 16; i += 2) raw.push_back(static_cast<uint8_t>(nibbles[i] << 4 | nibbles[i + 1]));
-  return raw;
-}
-
 void RunScenario(size_t panels) {
   const size_t window = std::min<size_t>(panels, 64);
   // Shared by the fleet's, the host's and the automation software's threads.
@@ -198,38 +106,15 @@ void RunScenario(size_t panels) {
     if (it != timings.end()) it->second.host = at;
   };
   TNRX840* receiver = hvnet_test::InitReceiver(host, u"bench-pass");
-  TSecurityProfileEx profile{};
-  profile.ProfileID = 1;
-  profile.PollingInterval = 60;
-  profile.SupervisionTimeOut = 0;  // the load is not about supervision
-  receiver->ConfigureSecurityProfileEx(&profile);
-  for (int32_t id : {3, 4}) {
-    TReceiverEventStruct event{id, {'3', '5', '4'}, 0};
-    receiver->ConfigureReceiverEvent(&event);
-  }
+  bench::ConfigureStation(*receiver, 0);  // the load is not about supervision
 
   const uint16_t wanPort = hvnet_test::StartLoopbackWAN(*receiver, host);
-  const uint8_t loopback[4] = {127, 0, 0, 1};
-
-  TOutputDevice_Parameters output{};
-  output.Enabled = 1;
-  output.OutputType = totIP;
-  output.IPParams.IPPort = FreeTcpPort();
-  std::memcpy(output.IPParams.IPAddress, loopback, 4);
-  output.AutomationParams.ProtocolID = tdpADEMCO685;
-  output.AutomationParams.ReceiverNo = 1;
-  output.AutomationParams.LineNo = 1;
-  output.AutomationParams.OutputHeaderID = 0x0A;
-  output.AutomationParams.OutputTrailerID = kTrailer;
-  output.AutomationParams.OutputAckNack = 1;
-  output.AutomationParams.WaitForACK = 5;
-  std::memcpy(output.AutomationParams.MonitoringAccountNo, "9876", 4);
+  TOutputDevice_Parameters output = bench::AutomationOutput(true);
   receiver->ConfigureOutputDevice(&output);
   host.WaitFor(WM_OutputListening);
 
-
   peers::AutomationSimOptions automationOptions;
-  automationOptions.trailer = kTrailer;
+  automationOptions.trailer = bench::kTrailer;
   automationOptions.on_message = [&](const std::vector<uint8_t>& m) {
     const auto at = Clock::now();
     if (m.size() != 26) return;
@@ -280,7 +165,7 @@ void RunScenario(size_t panels) {
       ++inFlight;
       ++sent;
       lock.unlock();
-      fleet.SendEventReport(panel, sequence, RawEvent(panel, sequence));
+      fleet.SendEventReport(panel, sequence, bench::RawEvent(panel, sequence));
       lock.lock();
     }
     freed.wait_for(lock, 10s, [&] { return inFlight == 0; });
@@ -315,7 +200,7 @@ int main() {
   std::printf("alarm road: panels -> UDP -> driver -> host and automation software (TCP, ACK mode)\n");
   std::printf("ceiling, loopback UDP request/answer of two plain sockets: %.0f/s (1 in flight), "
               "%.0f/s (64 in flight)\n",
-              LoopbackRequestAnswerRate(1, 1500ms), LoopbackRequestAnswerRate(64, 1500ms));
+              bench::UdpCeiling(1, 1.5).perSecond, bench::UdpCeiling(64, 1.5).perSecond);
   for (size_t panels : {size_t{1}, size_t{100}, size_t{10'000}}) RunScenario(panels);
   return 0;
 }

@@ -26,12 +26,7 @@
 // --fill puts the accounts in through the host's InsertAccount instead of registering them
 // (no events then): memory, supervision and the account file at sizes where registering
 // would take too long.
-#include <arpa/inet.h>
 #include <malloc.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -55,6 +50,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "alarm_road_support.h"
 #include "driver/driver_keys.h"
 #include "driver/exports/host_messages.h"
 #include "driver/nrx840.h"
@@ -66,10 +62,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Ms;
+using bench::Of;
+using bench::Percentiles;
+using bench::RoundTrips;
+using bench::Seconds;
 using namespace std::chrono_literals;
 
-constexpr uint8_t kTrailer = 0x14;
 constexpr char16_t kPassword[] = u"bench-pass";
 constexpr uint32_t kSupervisionSeconds = 3600;  // nobody is lost unless the clock is shifted
 
@@ -87,28 +87,10 @@ struct Options {
   std::string road;  // "panel" or "automation": only that road, without its ceiling (profiling)
 };
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 double ThreadCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-struct Percentiles {
-  double median = 0, p99 = 0;
-  size_t count = 0;
-};
-
-Percentiles Of(std::vector<double> values) {
-  Percentiles p;
-  p.count = values.size();
-  if (values.empty()) return p;
-  std::sort(values.begin(), values.end());
-  p.median = values[values.size() / 2];
-  p.p99 = values[std::min(values.size() - 1, values.size() * 99 / 100)];
-  return p;
 }
 
 size_t ResidentBytes() {
@@ -121,112 +103,6 @@ size_t ResidentBytes() {
 size_t HeapBytes() {
   const struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;
-}
-
-// ---------------------------------------------------------------------------------------
-// Ceilings
-
-struct RoundTrips {
-  double perSecond = 0;
-  Percentiles latencyMs;
-};
-
-// Request/answer over loopback UDP between two plain sockets, `window` requests in flight;
-// each request carries its sending time, echoed back.
-RoundTrips UdpCeiling(size_t window, double seconds) {
-  const int server = ::socket(AF_INET, SOCK_DGRAM, 0);
-  const int client = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
-  std::atomic<bool> stop{false};
-  std::thread answerer([&] {
-    std::vector<uint8_t> buffer(2048);
-    while (!stop) {
-      pollfd p{server, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      sockaddr_in from{};
-      socklen_t fromLength = sizeof from;
-      const ssize_t n = ::recvfrom(server, buffer.data(), buffer.size(), 0,
-                                   reinterpret_cast<sockaddr*>(&from), &fromLength);
-      if (n > 0)
-        ::sendto(server, buffer.data(), static_cast<size_t>(n), 0,
-                 reinterpret_cast<sockaddr*>(&from), fromLength);
-    }
-  });
-  auto send = [&] {
-    std::vector<uint8_t> request(80, 0x5A);
-    const int64_t now = Clock::now().time_since_epoch().count();
-    std::memcpy(request.data(), &now, sizeof now);
-    ::sendto(client, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&address),
-             sizeof address);
-  };
-  std::vector<double> latencies;
-  const auto start = Clock::now();
-  for (size_t i = 0; i < window; ++i) send();
-  std::vector<uint8_t> buffer(2048);
-  while (Seconds(Clock::now() - start) < seconds) {
-    pollfd p{client, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) break;
-    if (::recv(client, buffer.data(), buffer.size(), 0) < 8) continue;
-    int64_t sent = 0;
-    std::memcpy(&sent, buffer.data(), sizeof sent);
-    latencies.push_back(Ms(Clock::now().time_since_epoch() - Clock::duration(sent)));
-    send();
-  }
-  const double elapsed = Seconds(Clock::now() - start);
-  stop = true;
-  answerer.join();
-  ::close(server);
-  ::close(client);
-  RoundTrips r;
-  r.perSecond = static_cast<double>(latencies.size()) / elapsed;
-  r.latencyMs = Of(std::move(latencies));
-  return r;
-}
-
-// One byte there and back over a loopback TCP connection, one at a time.
-RoundTrips TcpCeiling(double seconds) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  ::listen(listener, 1);
-  const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-  const int one = 1;
-  ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  const int server = ::accept(listener, nullptr, nullptr);
-  ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  std::thread answerer([server] {
-    char byte = 0;
-    while (::recv(server, &byte, 1, 0) == 1)
-      if (::send(server, &byte, 1, 0) != 1) break;
-  });
-  std::vector<double> latencies;
-  const auto start = Clock::now();
-  char byte = 6;
-  while (Seconds(Clock::now() - start) < seconds) {
-    const auto sent = Clock::now();
-    if (::send(client, &byte, 1, 0) != 1 || ::recv(client, &byte, 1, 0) != 1) break;
-    latencies.push_back(Ms(Clock::now() - sent));
-  }
-  const double elapsed = Seconds(Clock::now() - start);
-  ::shutdown(client, SHUT_RDWR);
-  ::close(client);
-  answerer.join();
-  ::close(server);
-  ::close(listener);
-  RoundTrips r;
-  r.perSecond = static_cast<double>(latencies.size()) / elapsed;
-  r.latencyMs = Of(std::move(latencies));
-  return r;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -304,11 +180,8 @@ class BenchHost {
         return;
       }
       case WM_WANConfigured:
-        if (r && msg.lParam == 1) r->StartWAN();
-        Record(msg);
-        return;
       case WM_OutputDeviceConfigured:
-        if (r && msg.lParam != 2) r->StartOutput();
+        bench::StartConfiguredChannel(r, msg);
         Record(msg);
         return;
       case WM_WANListening:
@@ -362,15 +235,7 @@ class Station {
     r_->ConfigureHVNETPassword(kPassword, static_cast<int32_t>(std::char_traits<char16_t>::length(kPassword)));
     // Supervision passes run when the benchmark says so.
     if (r_->fMonitoringThread) r_->fMonitoringThread->SetPassDueTime(-36'000'000'000LL);
-    TSecurityProfileEx profile{};
-    profile.ProfileID = 1;
-    profile.PollingInterval = 60;
-    profile.SupervisionTimeOut = kSupervisionSeconds;
-    r_->ConfigureSecurityProfileEx(&profile);
-    for (int32_t id : {3, 4}) {
-      TReceiverEventStruct event{id, {'3', '5', '4'}, 0};
-      r_->ConfigureReceiverEvent(&event);
-    }
+    bench::ConfigureStation(*r_, kSupervisionSeconds);
     if (receiverEvents) {
       // Account lost (17) and account number lost (6) go to the automation software.
       for (int32_t id : {17, 6}) {
@@ -386,25 +251,12 @@ class Station {
     if (!listening) return;
     wanPort_ = static_cast<uint16_t>(listening->wParam);
 
-    TOutputDevice_Parameters output{};
-    const uint8_t loopback[4] = {127, 0, 0, 1};
-    output.Enabled = 1;
-    output.OutputType = totIP;
-    output.IPParams.IPPort = hvnet_test::FreeTcpPort();
-    std::memcpy(output.IPParams.IPAddress, loopback, 4);
-    output.AutomationParams.ProtocolID = tdpADEMCO685;
-    output.AutomationParams.ReceiverNo = 1;
-    output.AutomationParams.LineNo = 1;
-    output.AutomationParams.OutputHeaderID = 0x0A;
-    output.AutomationParams.OutputTrailerID = kTrailer;
-    output.AutomationParams.OutputAckNack = ackMode ? 1 : 0;
-    output.AutomationParams.WaitForACK = 5;
-    std::memcpy(output.AutomationParams.MonitoringAccountNo, "9876", 4);
+    TOutputDevice_Parameters output = bench::AutomationOutput(ackMode);
     r_->ConfigureOutputDevice(&output);
     if (!host_.WaitFor(WM_OutputListening)) return;
 
     peers::AutomationSimOptions options;
-    options.trailer = kTrailer;
+    options.trailer = bench::kTrailer;
     options.default_answer = ackMode ? peers::AutomationAnswer::Ack() : peers::AutomationAnswer::Silent();
     options.on_message = [this](const std::vector<uint8_t>&) { ++automationMessages; };
     automation_ = std::make_unique<peers::AutomationSim>(options);
@@ -433,24 +285,6 @@ class Station {
   std::unique_ptr<peers::AutomationSim> automation_;
   bool ready_ = false;
 };
-
-// The raw Contact ID event of a report: account = panel mod 10000, zone = sequence mod 1000.
-std::vector<uint8_t> RawEvent(size_t panel, uint16_t sequence) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%04zu181130%02d%03u", panel % 10000, 1,
-                static_cast<unsigned>(sequence % 1000));
-  std::vector<uint8_t> nibbles;
-  int sum = 0;
-  for (int i = 0; i < 15; ++i) {
-    const int d = digits[i] - '0';
-    sum += d == 0 ? 10 : d;
-    nibbles.push_back(static_cast<uint8_t>(d == 0 ? 0xA : d));
-  }
-  nibbles.push_back(static_cast<uint8_t>((15 - sum % 15) % 15));
-  std::vector<uint8_t> raw;
-  for (int i = 0; i < 16; i += 2) raw.push_back(static_cast<uint8_t>(nibbles[i] << 4 | nibbles[i + 1]));
-  return raw;
-}
 
 // ---------------------------------------------------------------------------------------
 // Event reports with a fixed number in flight; panels picked at random.
@@ -506,7 +340,7 @@ class Reporter {
       ++f.sent;
       ++totalSent_;
       lock.unlock();
-      fleet_.SendEventReport(panel, sequence, RawEvent(panel, sequence));
+      fleet_.SendEventReport(panel, sequence, bench::RawEvent(panel, sequence));
       lock.lock();
     }
     freed_.wait_for(lock, 5s, [&] { return inFlight_.empty(); });
@@ -742,7 +576,7 @@ void RunRoads(const Options& o) {
   std::printf("\n== one account: the two roads and their ceilings\n");
   for (size_t window : {size_t{1}, o.window}) {
     if (o.road == "automation" || (o.road == "panel" && window != o.window)) continue;
-    const RoundTrips udp = o.road.empty() ? UdpCeiling(window, o.seconds) : RoundTrips{1, {}};
+    const RoundTrips udp = o.road.empty() ? bench::UdpCeiling(window, o.seconds) : RoundTrips{1, {}};
     Station station(false, false);
     if (!station.Ready()) return;
     peers::IpModuleFleetOptions fleetOptions;
@@ -759,7 +593,7 @@ void RunRoads(const Options& o) {
                 udp.latencyMs.median, udp.latencyMs.p99, 100 * f.PerSecond() / udp.perSecond);
   }
   if (o.road != "panel") {
-    const RoundTrips tcp = o.road.empty() ? TcpCeiling(o.seconds) : RoundTrips{1, {}};
+    const RoundTrips tcp = o.road.empty() ? bench::TcpCeiling(o.seconds) : RoundTrips{1, {}};
     Station station(true, false);
     if (!station.Ready()) return;
     peers::IpModuleFleetOptions fleetOptions;

@@ -16,28 +16,30 @@ namespace {
 
 using TakeFunction = int32_t (*)(uint32_t, uint32_t, hn_stream*);
 
-// Takes a held message of the library into `bytes`; the library's status.
+// Takes a held message of the library into `bytes` (its size becomes the message's); the
+// library's status. The buffer keeps its room from one message to the next, so that a
+// thread taking message after message neither allocates nor clears one for each.
 int32_t TakeLibraryMessage(TakeFunction take, uint32_t managerID, uint32_t number,
-                           std::vector<uint8_t>& bytes) {
-  bytes.resize(4096);
+                           netmsg::TNXMemoryStream& bytes) {
+  constexpr int64_t kRoom = 4096;
+  if (bytes.Size() < kRoom) bytes.SetSize(kRoom);
   for (int attempt = 0; attempt < 4; ++attempt) {
-    hn_stream stream{bytes.data(), static_cast<uint32_t>(bytes.size()), 0};
+    hn_stream stream{bytes.Memory(), static_cast<uint32_t>(bytes.Size()), 0};
     const int32_t status = take(managerID, number, &stream);
-    if (status == E_HN_BUFFER_OVERFLOW && stream.size > bytes.size()) {
-      bytes.resize(stream.size);  // the library keeps the message: ask again
+    if (status == E_HN_BUFFER_OVERFLOW && stream.size > bytes.Size()) {
+      bytes.SetSize(stream.size);  // the library keeps the message: ask again
       continue;
     }
-    bytes.resize(status == HN_OK ? stream.size : 0);
+    bytes.SetSize(status == HN_OK ? stream.size : 0);
+    bytes.SetPosition(0);
     return status;
   }
-  bytes.clear();
+  bytes.SetSize(0);
   return E_HN_FAIL;
 }
 
 // The message object of a stream; false (logged) when the stream does not rebuild one.
-bool RebuildMessage(const std::vector<uint8_t>& bytes, std::unique_ptr<TNXCustomMessage>& msg) {
-  netmsg::TNXMemoryStream stream;
-  stream.Assign(bytes);
+bool RebuildMessage(netmsg::TNXMemoryStream& stream, std::unique_ptr<TNXCustomMessage>& msg) {
   try {
     const int32_t result = netmsg::StreamToMessage(msg, &stream);
     if (result >= 0 && msg) return true;
@@ -68,7 +70,9 @@ int32_t TNRX840::SendMessageToManager(int32_t managerID, TNXCustomMessage* msg) 
   // A message that does not reach the library is never dropped without a line: the
   // message's class and the failed step's result (the class alone: no field of the
   // message, which may carry a SIM PIN, is written).
-  netmsg::TNXMemoryStream stream;
+  // Room for the usual message from the start, so that writing it does not move it again
+  // and again as it grows.
+  netmsg::TNXMemoryStream stream(1024, false);
   const int32_t streamed = netmsg::MessageToStream(msg, &stream);
   if (streamed < 0) {
     DriverLogFormat(kLogLevelError, "SendMessageToManager - %s to manager %d: stream %08X",
@@ -115,7 +119,8 @@ void TNRX840::HandleHVNETMessage(const platform::ThreadMessage& msg) {
   CheckCMSSession();
   const auto managerID = static_cast<uint32_t>(msg.wParam);
   const auto number = static_cast<uint32_t>(msg.lParam);
-  std::vector<uint8_t> bytes;
+  // Taken and read on this thread, then left for the next message.
+  thread_local netmsg::TNXMemoryStream bytes;
   std::unique_ptr<TNXCustomMessage> message;
   int32_t status = TakeLibraryMessage(&hn_manager_event, managerID, number, bytes);
   if (status == HN_OK) {

@@ -20,7 +20,7 @@ std::unique_ptr<netmsg::TNXCustomMessage> DecodeMessage(const uint8_t* data, uin
 }
 
 Bytes EncodeMessage(netmsg::TNXCustomMessage& message) {
-  netmsg::TNXMemoryStream stream;
+  netmsg::TNXMemoryStream stream(1024, false);  // the usual message written without moving it
   if (netmsg::MessageToStream(&message, &stream) != 0) return {};
   return stream.Bytes();
 }

@@ -7,6 +7,32 @@ namespace netmsg {
 
 namespace {
 std::atomic<uint32_t> messageCounter{0};
+
+// platform::GuidToString's text ("{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case)
+// without the formatted print: every message made, including each one read from a
+// stream, names a fresh GUID.
+std::string GuidText(const platform::Guid& guid) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text(38, '-');
+  size_t at = 0;
+  auto put = [&](uint64_t value, int digits) {
+    for (int i = digits - 1; i >= 0; --i) text[at + static_cast<size_t>(digits - 1 - i)] = kHex[(value >> (4 * i)) & 0xF];
+    at += static_cast<size_t>(digits);
+  };
+  text[at++] = '{';
+  put(guid.D1, 8);
+  ++at;
+  put(guid.D2, 4);
+  ++at;
+  put(guid.D3, 4);
+  ++at;
+  put(guid.D4[0], 2);
+  put(guid.D4[1], 2);
+  ++at;
+  for (int i = 2; i < 8; ++i) put(guid.D4[i], 2);
+  text[at] = '}';
+  return text;
+}
 }  // namespace
 
 uint32_t NextMessageNumber() {
@@ -51,7 +77,7 @@ TNXCustomMessage::~TNXCustomMessage() = default;
 
 void TNXCustomMessage::SetGUID(const platform::Guid& guid) {
   guid_ = guid;
-  guidStr_ = platform::GuidToString(guid);
+  guidStr_ = GuidText(guid);
 }
 
 void TNXCustomMessage::SetGUIDStr(const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include "netmsg/collections.h"
 #include "netmsg/extended_float.h"
+#include "netmsg/memory_stream.h"
 #include "netmsg/message_units.h"
 
 #include "foundation/ansi_text.h"
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <typeinfo>
 
 namespace netmsg {
 
@@ -207,6 +209,19 @@ const TPropInfo* TClassInfo::FindProp(std::string_view name) const {
   return nullptr;
 }
 
+const TPropInfo* TClassInfo::FindProp(std::string_view name, size_t& hint) const {
+  // Names in the table differ in more than letter case, so the entry at the hint, when it
+  // matches, is the one the plain search finds.
+  if (hint < props_.size() && SameText(props_[hint]->Name, name)) return props_[hint++];
+  for (size_t i = 0; i < props_.size(); ++i) {
+    if (SameText(props_[i]->Name, name)) {
+      hint = i + 1;
+      return props_[i];
+    }
+  }
+  return nullptr;
+}
+
 bool TClassInfo::InheritsFrom(const TClassInfo& other) const {
   for (const TClassInfo* c = this; c; c = c->parent_)
     if (c == &other) return true;
@@ -310,7 +325,23 @@ void TPSWriter::WriteFloat(double value) {
   Write(e.data(), 10);
 }
 
-void TPSWriter::WriteString(std::string_view ansi) { WriteWideString(AnsiToWide(ansi)); }
+void TPSWriter::WriteString(std::string_view ansi) {
+  // Plain ASCII is its own UTF-8: the tag and bytes WriteWideString would choose, without
+  // the two conversions. The empty text and every other text take the general way.
+  if (!ansi.empty() && std::all_of(ansi.begin(), ansi.end(),
+                                   [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+    if (ansi.size() > 255) {
+      WriteValue(TValueType::vaLString);
+      WriteLE32(*this, static_cast<uint32_t>(ansi.size()));
+    } else {
+      WriteValue(TValueType::vaString);
+      WriteByte(static_cast<uint8_t>(ansi.size()));
+    }
+    Write(ansi.data(), static_cast<int64_t>(ansi.size()));
+    return;
+  }
+  WriteWideString(AnsiToWide(ansi));
+}
 
 void TPSWriter::WriteWideString(std::u16string_view text) {
   const std::string utf8 = WideToUtf8(text);
@@ -378,7 +409,12 @@ void TPSWriter::WriteProperty(const TPersistent& object, const TPropInfo& p,
                               const std::string& prefix) {
   if (p.ReadOnly) return;  // a property without a setter is never written
   if (p.HasDefault && p.GetOrd && p.GetOrd(object) == p.Default) return;  // at its declared default
-  auto name = [&] { WriteStr(prefix + std::string(p.Name)); };
+  auto name = [&] {
+    if (prefix.empty())
+      WriteStr(p.Name);
+    else
+      WriteStr(prefix + std::string(p.Name));
+  };
   switch (p.Kind) {
     case TPropKind::Integer:
       name();
@@ -480,8 +516,15 @@ void TPSWriter::WriteCollection(const TNXCollection& collection) {
 // ---------------------------------------------------------------------------------------
 // Reader
 
+TPSReader::TPSReader(foundation::TStream& stream) : stream_(stream) {
+  // Only the memory stream itself, not a descendant that might read differently.
+  if (typeid(stream) == typeid(TNXMemoryStream)) memory_ = static_cast<TNXMemoryStream*>(&stream);
+}
+
 int64_t TPSReader::BytesLeft() const {
-  const int64_t left = stream_.Size() - stream_.Position();
+  const int64_t left = memory_ != nullptr
+                           ? memory_->TNXMemoryStream::Size() - memory_->TNXMemoryStream::Position()
+                           : stream_.Size() - stream_.Position();
   return left > 0 ? left : 0;
 }
 
@@ -492,6 +535,12 @@ void TPSReader::CheckLength(uint64_t count) const {
 void TPSReader::Read(void* buffer, int64_t count) {
   if (count <= 0) return;
   CheckLength(static_cast<uint64_t>(count));
+  if (memory_ != nullptr) {
+    const int64_t position = memory_->TNXMemoryStream::Position();
+    std::memcpy(buffer, memory_->Memory() + position, static_cast<size_t>(count));
+    memory_->TNXMemoryStream::SetPosition(position + count);
+    return;
+  }
   if (stream_.Read(buffer, count) != count) throw EReadError(kStreamReadError);
 }
 
@@ -502,6 +551,11 @@ uint8_t TPSReader::ReadByte() {
 }
 
 TValueType TPSReader::NextValue() {
+  if (memory_ != nullptr) {
+    const int64_t position = memory_->TNXMemoryStream::Position();
+    if (position < 0 || position >= memory_->TNXMemoryStream::Size()) throw EReadError(kStreamReadError);
+    return static_cast<TValueType>(memory_->Memory()[position]);
+  }
   const TValueType v = ReadValue();
   stream_.SetPosition(stream_.Position() - 1);
   return v;
@@ -639,11 +693,20 @@ TPSReader::NestingGuard::NestingGuard(TPSReader& reader) : reader_(reader) {
 }
 
 void TPSReader::ReadPropertyList(TPersistent& object) {
-  while (!EndOfList()) ReadProperty(object);
+  size_t hint = 0;
+  while (!EndOfList()) ReadProperty(object, hint);
 }
 
 void TPSReader::ReadProperty(TPersistent& object) {
-  const std::string path = ReadStr();
+  size_t hint = 0;
+  ReadProperty(object, hint);
+}
+
+void TPSReader::ReadProperty(TPersistent& object, size_t& hint) {
+  char pathBytes[256];
+  const uint8_t pathLength = ReadByte();
+  Read(pathBytes, pathLength);
+  const std::string_view path(pathBytes, pathLength);
   try {
     TPersistent* current = &object;
     std::string_view rest = path;
@@ -657,7 +720,8 @@ void TPSReader::ReadProperty(TPersistent& object) {
       current = nested;
       rest.remove_prefix(dot + 1);
     }
-    const TPropInfo* p = current->ClassInfo().FindProp(rest);
+    const TPropInfo* p = current == &object ? current->ClassInfo().FindProp(rest, hint)
+                                            : current->ClassInfo().FindProp(rest);
     if (!p) {
       if (!current->ReadBinaryProperty(rest, *this))
         throw EReadError("Property " + std::string(rest) + " does not exist");
@@ -668,7 +732,8 @@ void TPSReader::ReadProperty(TPersistent& object) {
   } catch (const EPropertyReadError&) {
     throw;
   } catch (const foundation::Exception& e) {
-    throw EPropertyReadError("Error reading " + object.ClassName() + "." + path + ": " + e.what());
+    throw EPropertyReadError("Error reading " + object.ClassName() + "." + std::string(path) + ": " +
+                             e.what());
   }
 }
 

@@ -19,6 +19,7 @@ class TPersistent;
 class TPSWriter;
 class TPSReader;
 class TNXCollection;
+class TNXMemoryStream;
 
 // Value tags of the stream.
 enum class TValueType : uint8_t {
@@ -88,6 +89,9 @@ class TClassInfo {
   // republished name keeps its ancestor's place with the descendant's type.
   const std::vector<const TPropInfo*>& Props() const { return props_; }
   const TPropInfo* FindProp(std::string_view name) const;  // letter case ignored
+  // The same answer, trying the table's entry at `hint` first (properties mostly come in
+  // streaming order); `hint` becomes the place after the one found.
+  const TPropInfo* FindProp(std::string_view name, size_t& hint) const;
   bool InheritsFrom(const TClassInfo& other) const;
 
  private:
@@ -174,7 +178,7 @@ class TPSWriter {
 // allocated; a stream that ends early raises EReadError ("Stream read error").
 class TPSReader {
  public:
-  explicit TPSReader(foundation::TStream& stream) : stream_(stream) {}
+  explicit TPSReader(foundation::TStream& stream);
   virtual ~TPSReader() = default;
   foundation::TStream& Stream() { return stream_; }
   int64_t Position() const { return stream_.Position(); }
@@ -216,10 +220,14 @@ class TPSReader {
   static constexpr int kMaxNesting = 32;
 
  private:
+  void ReadProperty(TPersistent& object, size_t& hint);
   void ReadPropValue(TPersistent& object, const TPropInfo& prop);
   int64_t ReadOrdinalIdent(const TPropInfo& prop);
   void ReadCollection(TNXCollection& collection);
   foundation::TStream& stream_;
+  // The stream itself when it is a plain memory stream: its bytes are then read directly,
+  // with the same bounds and the same position afterwards.
+  TNXMemoryStream* memory_ = nullptr;
   int depth_ = 0;
 };
 

@@ -200,5 +200,26 @@ TEST(CustomMessage, AssignAndClone) {
   EXPECT_THROW(other.SetGUIDStr("not a guid"), foundation::EConvertError);
 }
 
+// The text a message keeps of its GUID is the registry form of the platform, digit for
+// digit, for every field at its edges and for random GUIDs.
+TEST(CustomMessage, GuidTextIsThePlatformsRegistryForm) {
+  std::vector<platform::Guid> guids;
+  platform::Guid edge;
+  guids.push_back(edge);
+  edge.D1 = 0xFFFFFFFFu;
+  edge.D2 = 0xFFFF;
+  edge.D3 = 0xFFFF;
+  for (uint8_t& b : edge.D4) b = 0xFF;
+  guids.push_back(edge);
+  guids.push_back(platform::Guid{0x0123ABCDu, 0x0A0B, 0xF00F, {0x01, 0x10, 0x9A, 0xA9, 0x0F, 0xF0, 0x7E, 0xE7}});
+  for (int i = 0; i < 200; ++i) guids.push_back(platform::CreateGuid());
+  TNXCustomMessage msg;
+  for (const platform::Guid& guid : guids) {
+    msg.SetGUID(guid);
+    EXPECT_EQ(msg.GetGUIDStr(), platform::GuidToString(guid));
+    EXPECT_EQ(msg.GUID(), guid);
+  }
+}
+
 }  // namespace
 }  // namespace netmsg

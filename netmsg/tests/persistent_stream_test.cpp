@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 namespace netmsg {
 
 enum class TTestColor : uint8_t { tcRed, tcGreen, tcBlue, tcWhite };
@@ -211,6 +214,31 @@ TEST_F(PersistentStream, RepublishedPropertyKeepsItsPlace) {
   EXPECT_TRUE(testing::EndsWith(bytes, B({Name("Extra"), 0x02, 0x01, 0x00})));
   auto back = Load(bytes);
   EXPECT_EQ(static_cast<TTestDerived&>(*back).ByteText, "B");
+}
+
+// The reader looks a property up at the place after the last one first: whatever the
+// order and letter case of the names asked, it finds what the plain search finds.
+TEST_F(PersistentStream, HintedLookupFindsWhatThePlainSearchFinds) {
+  for (const TClassInfo* info : {&TTestKinds::StaticClassInfo(), &TTestDerived::StaticClassInfo()}) {
+    std::vector<std::string> names;
+    for (const TPropInfo* p : info->Props()) names.emplace_back(p->Name);
+    names.push_back("NoSuchProperty");
+    std::vector<std::string> asked = names;
+    std::reverse(asked.begin(), asked.end());
+    asked.insert(asked.end(), names.begin(), names.end());
+    for (const std::string& n : names) {
+      std::string lower = n;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      asked.push_back(lower);
+      asked.push_back(n);  // twice running: the hint then points past it
+      asked.push_back(n);
+    }
+    size_t hint = 0;
+    for (const std::string& n : asked) {
+      SCOPED_TRACE(n);
+      EXPECT_EQ(info->FindProp(n, hint), info->FindProp(n));
+    }
+  }
 }
 
 TEST_F(PersistentStream, IntegersAreTruncatedToTheirWidth) {
