@@ -41,9 +41,22 @@ bool ReadAll(const std::string& fileName, std::string& out) {
   return ok;
 }
 
+bool ReplaceWithMode(const std::string& FileName, std::string_view Bytes, int Mode);
+
 }  // namespace
 
 bool ReplaceFileContents(const std::string& FileName, std::string_view Bytes) {
+  return ReplaceWithMode(FileName, Bytes, -1);
+}
+
+bool ReplaceFileContents(const std::string& FileName, std::string_view Bytes, unsigned Mode) {
+  return ReplaceWithMode(FileName, Bytes, static_cast<int>(Mode & 07777));
+}
+
+namespace {
+
+// Mode -1: keep the old file's permissions (a new one gets 0644 under the umask).
+bool ReplaceWithMode(const std::string& FileName, std::string_view Bytes, int Mode) {
   std::string pattern = FileName + ".tmpXXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -52,7 +65,9 @@ bool ReplaceFileContents(const std::string& FileName, std::string_view Bytes) {
   // Keep the permissions an existing file had; a new one gets the usual 0644 under umask.
   struct stat st {};
   mode_t mode = 0644;
-  if (::stat(FileName.c_str(), &st) == 0) {
+  if (Mode >= 0) {
+    mode = static_cast<mode_t>(Mode);
+  } else if (::stat(FileName.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;
   } else {
     mode_t mask = ::umask(0);
@@ -75,6 +90,8 @@ bool ReplaceFileContents(const std::string& FileName, std::string_view Bytes) {
   }
   return ok;
 }
+
+}  // namespace
 
 bool KeepFirstBackup(const std::string& FileName, const std::string& BackupName) {
   struct stat st {};

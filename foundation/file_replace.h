@@ -10,6 +10,9 @@ namespace foundation {
 
 // False (target untouched, temporary file removed) when any step fails; errno tells why.
 bool ReplaceFileContents(const std::string& FileName, std::string_view Bytes);
+// The same with the file's permission bits set to Mode (for example 0600 for a file that
+// holds secrets), whatever the old file had; the bytes are never readable under others.
+bool ReplaceFileContents(const std::string& FileName, std::string_view Bytes, unsigned Mode);
 
 // Keeps a copy of FileName under BackupName unless a file of that name already exists
 // (the first backup stays). The copy is a hard link where the file system allows one,

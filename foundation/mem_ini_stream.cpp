@@ -443,8 +443,14 @@ void TMemIniStream::UpdateStream() {
   GetStrings(lines);
   std::string text;
   for (const auto& line : lines) text += line + "\r\n";
-  AnsiString bytes = ToAnsi(text);
   FStream->SetPosition(0);
+  if (FWriteUtf8) {
+    const std::string bytes = "\xEF\xBB\xBF" + text;
+    FStream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    FStream->SetSize(static_cast<int64_t>(bytes.size()));
+    return;
+  }
+  AnsiString bytes = ToAnsi(text);
   FStream->WriteBuffer(bytes.data(), bytes.Length());
   FStream->SetSize(bytes.Length());
 }

@@ -1,7 +1,8 @@
 // INI text held in a caller-owned stream: loaded at construction, read and written by
 // section and key in memory, written back whole by UpdateStream. Texts are UTF-8 inside;
 // the stream is decoded by its byte-order mark (UTF-8, UTF-16 LE/BE) or, without one, in
-// the ANSI code page, and always written back in the ANSI code page without a mark.
+// the ANSI code page, and written back in the ANSI code page without a mark unless
+// SetWriteUtf8 asks for UTF-8 with a mark.
 #pragma once
 
 #include <cstdint>
@@ -184,6 +185,10 @@ class TMemIniStream : public TCustomIniStream {
 
   bool CaseSensitive() const { return FSections.CaseSensitive(); }
   void SetCaseSensitive(bool Value);
+  // UpdateStream writes UTF-8 with a byte-order mark instead of the ANSI code page, so
+  // texts outside the code page survive.
+  bool WriteUtf8() const { return FWriteUtf8; }
+  void SetWriteUtf8(bool Value) { FWriteUtf8 = Value; }
 
   // The section names (file order) and each section's lines.
   const TSHashedStringList& Sections() const { return FSections; }
@@ -195,6 +200,7 @@ class TMemIniStream : public TCustomIniStream {
 
   TSHashedStringList FSections;
   std::vector<std::unique_ptr<TSHashedStringList>> FSectionLines;  // parallel to FSections
+  bool FWriteUtf8 = false;
 };
 
 // Decodes the bytes of a text file: a byte-order mark selects UTF-8 or UTF-16 (LE/BE)

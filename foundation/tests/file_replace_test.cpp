@@ -44,6 +44,17 @@ TEST_F(FileReplaceTest, ContentIsReplacedWholeOrNotAtAll) {
   EXPECT_FALSE(ReplaceFileContents((dir_ / "missing" / "b.lan").string(), "x"));
 }
 
+TEST_F(FileReplaceTest, AModeGivenIsTheFilesModeWhateverItWas) {
+  fs::path file = dir_ / "secret.ini";
+  ASSERT_TRUE(ReplaceFileContents(file.string(), "old"));
+  fs::permissions(file, fs::perms(0644));
+  ASSERT_TRUE(ReplaceFileContents(file.string(), "new", 0600));
+  EXPECT_EQ(static_cast<unsigned>(fs::status(file).permissions()), 0600u);
+  EXPECT_EQ(ReadFile(file), "new");
+  ASSERT_TRUE(ReplaceFileContents((dir_ / "fresh.ini").string(), "x", 0600));
+  EXPECT_EQ(static_cast<unsigned>(fs::status(dir_ / "fresh.ini").permissions()), 0600u);
+}
+
 TEST_F(FileReplaceTest, TheFirstBackupStays) {
   fs::path file = dir_ / "a.lan", backup = dir_ / "a.~lan";
   EXPECT_FALSE(KeepFirstBackup(file.string(), backup.string())) << "nothing to back up";

@@ -78,6 +78,23 @@ TEST(MemIniStream, Utf16InputIsWrittenBackInTheAnsiCodePage) {
   EXPECT_EQ(ini8.ReadString("S", "k", ""), "caf\xC3\xA9");
 }
 
+TEST(MemIniStream, Utf8WriteKeepsTextsOutsideTheCodePage) {
+  TMemoryStream stream;
+  TMemIniStream ini(&stream);
+  ini.WriteString("S", "Folder", "/daten/監視/Überwachung");
+  ini.SetWriteUtf8(true);
+  ini.UpdateStream();
+  EXPECT_EQ(Text(stream), "\xEF\xBB\xBF[S]\r\nFolder=/daten/監視/Überwachung\r\n\r\n");
+  stream.SetPosition(0);
+  TMemIniStream back(&stream);
+  EXPECT_EQ(back.ReadString("S", "Folder", ""), "/daten/監視/Überwachung");
+  // The default stays the ANSI code page without a mark.
+  TMemIniStream ansi(&stream);
+  EXPECT_FALSE(ansi.WriteUtf8());
+  ansi.UpdateStream();
+  EXPECT_NE(Text(stream).rfind("\xEF\xBB\xBF", 0), 0u);
+}
+
 TEST(MemIniStream, DuplicatesResolveToTheLast) {
   TMemoryStream stream("[S]\r\nk=1\r\nk=2\r\n[S]\r\nq=9\r\n");
   TMemIniStream ini(&stream);

@@ -9,6 +9,7 @@
 // the bytes).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -157,6 +158,14 @@ class THVXReceiverObjectList {
 
  protected:
   virtual bool CopiesItem(const T& Item) const { return true; }
+  // Reorders the items (a stable sort); the items themselves stay where callers hold them.
+  template <class Less>
+  void SortItems(Less Compare) {
+    std::stable_sort(FItems.begin(), FItems.end(),
+                     [&](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) {
+                       return Compare(*a, *b);
+                     });
+  }
 
  private:
   static std::unique_ptr<T> CopyOf(const T& Item) {

@@ -8,11 +8,13 @@
 
 #include "foundation/streams.h"
 #include "netmsg/stream_errors.h"
+#include "receiver/records/receiver_accounts.h"
 #include "receiver/records/receiver_objects.h"
 #include "receiver/records/tests/test_objects.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   receiver::RegisterReceiverObjectClasses();
+  receiver::RegisterReceiverRecordClasses();
   receiver::testing::RegisterTestObjectClasses();
   foundation::TMemoryStream container(std::string_view(reinterpret_cast<const char*>(data), size));
   receiver::TObjectStreamList streams;
