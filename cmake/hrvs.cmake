@@ -39,6 +39,9 @@ function(hrvs_module_tests module)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_precompile_headers(${target} PRIVATE ${HRVS_TEST_PCH})
+  # The code under test comes optimised from its libraries; the test code itself needs no
+  # more than -O1, which compiles much faster.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${module}."
