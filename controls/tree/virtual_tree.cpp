@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <new>
 
+#include "controls/tree/tree_editors.h"
 #include "controls/vt/vt_image_panel.h"
 #include "controls/vt/vt_label.h"
 #include "controls/vt/vt_skins.h"
@@ -456,9 +458,11 @@ TBaseVirtualTree::TBaseVirtualTree(QWidget* Owner)
   FOriginalBorderWidth = lineWidth();
   ApplyPaintOptions();
   ApplySelectionOptions();
+  FExEditors = std::make_unique<TExEditors>(this);
 }
 
 TBaseVirtualTree::~TBaseVirtualTree() {
+  FExEditors.reset();
   if (FEditLink) FEditLink->CancelEdit();
   FEditLink.reset();
   FEditRequests.clear();
@@ -565,7 +569,7 @@ void TBaseVirtualTree::DeleteNode(TVirtualNode* Node) {
 }
 
 void TBaseVirtualTree::Clear() {
-  if (FEditLink) CancelEditNode();
+  if (IsEditing()) CancelEditNode();
   ForgetNode(FRoot);
   FModel->BeginReset();
   for (TVirtualNode* child : FRoot->Children) FreeSubtree(child);
@@ -822,6 +826,10 @@ void TBaseVirtualTree::currentChanged(const QModelIndex& Current, const QModelIn
   const int oldColumn = FFocusedColumn;
   if (Current.isValid()) FFocusedColumn = ColumnFromView(Current.column());
   TVirtualNode* node = NodeFromIndex(Current);
+  // Moving the focus off the edited cell ends its in-cell edit first.
+  if (FExEditors && !FEditLink && FStates.Contains(TVirtualTreeState::tsEditing) &&
+      (node != FEditingNode || FFocusedColumn != FEditingColumn))
+    FExEditors->EndEditNode();
   if ((node != NodeFromIndex(Previous) || FFocusedColumn != oldColumn) && OnFocusChanged)
     OnFocusChanged(this, node, FFocusedColumn);
   viewport()->update();
@@ -884,7 +892,7 @@ void TBaseVirtualTree::SortChildrenOf(TVirtualNode* Parent, int Column, TSortDir
 
 void TBaseVirtualTree::SortTree(int Column, TSortDirection Direction) {
   if (FRoot->Children.empty()) return;
-  if (FEditLink) CancelEditNode();
+  if (IsEditing()) CancelEditNode();
   BeforeSort(Column);
   FModel->BeginLayout();
   const QModelIndexList before = FModel->Persistent();
@@ -958,6 +966,8 @@ std::shared_ptr<IVTEditLink> TBaseVirtualTree::DoCreateEditor(TVirtualNode* Node
 }
 
 bool TBaseVirtualTree::EditNode(TVirtualNode* Node, int Column) {
+  if (FOptions.MiscOptions().Contains(TVTMiscOption::toUseInternalObjects) && !FEditLink)
+    return FExEditors->EditNode(Node, Column);
   if (FEditLink && !EndEditNode()) return false;
   if (!CanEdit(Node, Column)) return false;
   std::shared_ptr<IVTEditLink> link = DoCreateEditor(Node, Column);
@@ -983,6 +993,7 @@ bool TBaseVirtualTree::EditNode(TVirtualNode* Node, int Column) {
 }
 
 bool TBaseVirtualTree::EndEditNode() {
+  if (!FEditLink && FExEditors) return FExEditors->EndEditNode();
   if (!FEditLink) return false;
   std::shared_ptr<IVTEditLink> link = FEditLink;
   if (!link->EndEdit()) return false;
@@ -997,6 +1008,7 @@ bool TBaseVirtualTree::EndEditNode() {
 }
 
 bool TBaseVirtualTree::CancelEditNode() {
+  if (!FEditLink && FExEditors) return FExEditors->CancelEditNode();
   if (!FEditLink) return false;
   std::shared_ptr<IVTEditLink> link = FEditLink;
   FEditLink.reset();
@@ -1129,6 +1141,7 @@ void TBaseVirtualTree::UpdateCache() {
 void TBaseVirtualTree::scrollContentsBy(int dx, int dy) {
   QTreeView::scrollContentsBy(dx, dy);
   PlacePanel();
+  if (FExEditors && FExEditors->Editing()) FExEditors->PlaceControls();
   if (OnScroll) OnScroll(this, dx, dy);
   TThumbPos position = TThumbPos::tposNone;
   if (dy != 0) {
@@ -1393,13 +1406,14 @@ void TBaseVirtualTree::mousePressEvent(QMouseEvent* Event) {
     return;
   }
   QTreeView::mousePressEvent(Event);
-  if (Event->button() == Qt::LeftButton && hit.HitNode && onFocusedCell && editOnClick && !FEditLink)
+  if (Event->button() == Qt::LeftButton && hit.HitNode && onFocusedCell && editOnClick && !IsEditing())
     EditNodePost(TEditNodePostType::edntEdit, hit.HitNode, hit.HitColumn);
 }
 
 void TBaseVirtualTree::mouseMoveEvent(QMouseEvent* Event) {
   QTreeView::mouseMoveEvent(Event);
   const QPoint at = Event->position().toPoint();
+  if (FExEditors) FExEditors->SetMouseCoord(at);
   TVirtualNode* hot = NodeFromIndex(indexAt(at));
   if (hot != FHotNode) {
     FHotNode = hot;
@@ -1411,6 +1425,16 @@ void TBaseVirtualTree::mouseMoveEvent(QMouseEvent* Event) {
 
 // Re-parenting: tsParentChanging lasts from the announcement to the change.
 bool TBaseVirtualTree::event(QEvent* Event) {
+  // With in-cell editors Tab moves between cells during an edit instead of through the
+  // window's focus chain.
+  if (Event->type() == QEvent::KeyPress && FOptions.MiscOptions().Contains(TVTMiscOption::toUseInternalObjects) &&
+      FStates.Contains(TVirtualTreeState::tsEditing)) {
+    auto* key = static_cast<QKeyEvent*>(Event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
   if (Event->type() == QEvent::ParentAboutToChange && !FStates.Contains(TVirtualTreeState::tsParentChanging)) {
     FStates.Include(TVirtualTreeState::tsParentChanging);
   } else if (Event->type() == QEvent::ParentChange) {
@@ -1419,6 +1443,17 @@ bool TBaseVirtualTree::event(QEvent* Event) {
     return result;
   }
   return QTreeView::event(Event);
+}
+
+void TBaseVirtualTree::keyPressEvent(QKeyEvent* Event) {
+  if (FOptions.MiscOptions().Contains(TVTMiscOption::toUseInternalObjects)) {
+    const int key = Event->key() == Qt::Key_Backtab ? int(Qt::Key_Tab) : Event->key();
+    if (FExEditors->TreeKeyDown(key, Event->modifiers())) {
+      Event->accept();
+      return;
+    }
+  }
+  QTreeView::keyPressEvent(Event);
 }
 
 // Taking the focus focuses no node (the view would focus the first row).
@@ -1523,7 +1558,7 @@ void TBaseVirtualTree::PaintCell(QPainter* Canvas, const QStyleOptionViewItem& O
   if (paint.Contains(TVTPaintOption::toShowHorzGridLines)) Canvas->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
   if (paint.Contains(TVTPaintOption::toShowVertGridLines)) Canvas->drawLine(r.right(), r.top(), r.right(), r.bottom());
   if (focused && node == FocusedNode() && column == FFocusedColumn && !paint.Contains(TVTPaintOption::toHideFocusRect) &&
-      !(paint.Contains(TVTPaintOption::toHideFocusRectIfEditing) && FEditLink)) {
+      !(paint.Contains(TVTPaintOption::toHideFocusRectIfEditing) && IsEditing())) {
     QPen dots(palette().color(QPalette::Text));
     dots.setStyle(Qt::DotLine);
     Canvas->setPen(dots);
@@ -1541,6 +1576,12 @@ void TBaseVirtualTree::PaintCell(QPainter* Canvas, const QStyleOptionViewItem& O
   Canvas->setFont(font);
   Canvas->setPen(text);
   DoPrepareTextFont(*Canvas, node, column);
+  if (FOptions.MiscOptions().Contains(TVTMiscOption::toUseInternalObjects) && FExEditors &&
+      FExEditors->PaintCell(*Canvas, node, column, r, showSelection ? FColors.Color(TVTColors::FocusedSelectionColor)
+                                                      : !c || c->Options().Contains(TVTColumnOption::coParentColor) ? Color() : c->Color())) {
+    Canvas->restore();
+    return;
+  }
   const QString caption = DoGetText(node, column, TVSTTextType::ttNormal);
   const QRect textRect = cell.adjusted(FTextMargin, 0, -FTextMargin, 0);
   const Qt::Alignment horizontal = c ? HorizontalOf(c->Alignment()) : Qt::Alignment(Qt::AlignLeft);

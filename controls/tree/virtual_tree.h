@@ -21,6 +21,7 @@ class TVirtualTreeModel;
 class TVirtualTreeDelegate;
 class TvtImagePanel;
 class TvtLabel;
+class TExEditors;
 
 // The system colours the tree uses, read from the application palette.
 enum class TSysColor { clWindow, clWindowText, clHighlight, clHighlightText, clBtnFace, clBtnShadow, clGrayText, clInactiveCaptionText, clHotLight };
@@ -351,11 +352,13 @@ class TBaseVirtualTree : public QTreeView {
   bool EditNode(TVirtualNode* Node, int Column);
   bool EndEditNode();
   bool CancelEditNode();
-  bool IsEditing() const { return FEditLink != nullptr; }
+  bool IsEditing() const { return FEditLink != nullptr || FStates.Contains(TVirtualTreeState::tsEditing); }
   TVirtualNode* EditingNode() const { return FEditingNode; }
   int EditingColumn() const { return FEditingColumn; }
   // Queues the edit action; it runs later from the event loop.
   void EditNodePost(TEditNodePostType EditNodePostType, TVirtualNode* Node, int Column);
+  // The in-cell editors (used with the misc option toUseInternalObjects).
+  TExEditors* ExEditors() const { return FExEditors.get(); }
 
   // --- additions: drawable area and caption panel ---
   TScrollingPanel* ScrollingPanel() const { return FScrollingPanel.get(); }
@@ -451,6 +454,7 @@ class TBaseVirtualTree : public QTreeView {
   friend class TVirtualTreeModel;
   friend class TVirtualTreeDelegate;
   friend class TVTColors;
+  friend class TExEditors;
 
   // Called once before a sort; a string tree measures the column's texts there.
   virtual void BeforeSort(int Column) {}
@@ -466,6 +470,7 @@ class TBaseVirtualTree : public QTreeView {
   void mouseMoveEvent(QMouseEvent* Event) override;
   bool viewportEvent(QEvent* Event) override;
   void focusInEvent(QFocusEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
   bool event(QEvent* Event) override;
   void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override;
   void selectionChanged(const QItemSelection& Selected, const QItemSelection& Deselected) override;
@@ -533,6 +538,7 @@ class TBaseVirtualTree : public QTreeView {
   std::vector<std::unique_ptr<TPictureInfo>> FPictureList;
   bool FLabelReleaseSeen = false;
   bool FKeepFocusedNode = false;
+  std::unique_ptr<TExEditors> FExEditors;
 };
 
 }  // namespace controls

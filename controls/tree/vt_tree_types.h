@@ -130,7 +130,7 @@ enum class TVTMiscOption : uint8_t {
   toAcceptOLEDrop, toCheckSupport, toEditable, toFullRepaintOnResize, toGridExtensions, toInitOnSave,
   toReportMode, toToggleOnDblClick, toWheelPanning, toReadOnly, toVariableNodeHeight, toFullRowDrag,
   toNodeHeightResize, toNodeHeightDblClickResize, toEditOnClick, toEditOnDblClick, toUseInternalObjects,
-  toDeleteOnDelKey, toEndNodeToNextNodeOnEnter
+  toDeleteOnDelKey, toEndNodeToNextNodeOnEnter, toNextEditableColOnEnter
 };
 enum class TVTPaintOption : uint8_t {
   toHideFocusRect, toHideSelection, toHotTrack, toPopupMode, toShowBackground, toShowButtons,
@@ -159,7 +159,7 @@ enum class THeaderStyle { hsThickButtons, hsFlatButtons, hsPlates };
 // Tree states used by the additions.
 enum class TVirtualTreeState : uint8_t {
   tsAutoSorting, tsRightClicking, tsParentChanging, tsEditorsFocusIsChanging, tsKeyboardInUse, tsSizing,
-  tsThumbTracking, tsVCLDragging, tsUseCache, tsValidationNeeded, tsEditing, tsUpdating
+  tsThumbTracking, tsVCLDragging, tsUseCache, tsValidationNeeded, tsEditing, tsUpdating, tsClearing
 };
 
 using TVTAutoOptions = TSet<TVTAutoOption>;
