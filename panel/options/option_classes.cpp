@@ -1,6 +1,11 @@
 #include "panel/options/option_classes.h"
 
+#include "panel/options/lp896_settings.h"
+#include "panel/options/wq1550_reporting.h"
+#include "panel/options/comm_settings.h"
+#include "panel/options/ola_sirens.h"
 #include "panel/options/panel_settings.h"
+#include "panel/options/panel_timings.h"
 #include "panel/options/reporting_formats.h"
 #include "panel/options/reporting_objects.h"
 #include "panel/options/system_options_containers.h"
@@ -48,6 +53,20 @@ const std::vector<const netmsg::TClassInfo*>& OptionClasses() {
       &TWQ1550DialerOptionsB::StaticClassInfo(),     &TWQ1550DialerOptionsC::StaticClassInfo(),
       &TSPSystemOptions::StaticClassInfo(),          &TSPDialerReportOptions::StaticClassInfo(),
       &TRT44SystemOptions::StaticClassInfo(),        &TEN50131Options::StaticClassInfo(),
+      // The timings of every family, the communication settings and the OLA wireless sirens.
+      &TKRNPanelTiming::StaticClassInfo(),           &TOLAPanelTiming::StaticClassInfo(),
+      &TMGBasePanelTiming::StaticClassInfo(),        &TMGPanelTiming::StaticClassInfo(),
+      &TRT44PanelTiming::StaticClassInfo(),          &TWQ1550PanelTiming::StaticClassInfo(),
+      &TMGCommunicationSetting::StaticClassInfo(),   &TKRNCommunicationSetting::StaticClassInfo(),
+      &TSolvanta_CommunicationSetting::StaticClassInfo(), &TOlaWirelessSiren::StaticClassInfo(),
+      // The WQ1550 reporting objects, the LP896 settings and items.
+      &TWQ1550SIMCard::StaticClassInfo(),            &TWQ1550SiteName::StaticClassInfo(),
+      &TWQ1550PersonalEventGroupSelectionA::StaticClassInfo(),
+      &TWQ1550PersonalEventGroupSelectionB::StaticClassInfo(),
+      &TWQ1550PersonalReporting::StaticClassInfo(),  &TWQ1550CentralStationReceiversSetting::StaticClassInfo(),
+      &TWQ1550HoldQPath::StaticClassInfo(),          &TLP896PanelSetting::StaticClassInfo(),
+      &TLP896SIMCard::StaticClassInfo(),             &TLP896ReportingSequence::StaticClassInfo(),
+      &TLP896SMSPhone::StaticClassInfo(),            &TLP896ReportableCode::StaticClassInfo(),
   };
   return classes;
 }
@@ -69,7 +88,12 @@ void RegisterOptionClasses() {
          {&TCommReportingAccountList::StaticClassInfo(), &TCommPhoneNumberList::StaticClassInfo(),
           &TPanel_IPReceiverList::StaticClassInfo(), &TPanel_SMSReceiverList::StaticClassInfo(),
           &TReportingFormatList::StaticClassInfo(), &TDaylightSavingTimeScheduleList::StaticClassInfo(),
-          &TSolvanta_SpecialSettingsList::StaticClassInfo()})
+          &TSolvanta_SpecialSettingsList::StaticClassInfo(), &TOlaWirelessSirenList::StaticClassInfo()})
+      netmsg::RegisterClass(*info);
+    for (const netmsg::TClassInfo* info :
+         {&TWQ1550SIMCardList::StaticClassInfo(), &TWQ1550PersonalReportingList::StaticClassInfo(),
+          &TLP896SIMCardList::StaticClassInfo(), &TLP896ReportingSequenceList::StaticClassInfo(),
+          &TLP896SMSPhoneList::StaticClassInfo(), &TLP896ReportableCodeList::StaticClassInfo()})
       netmsg::RegisterClass(*info);
     return true;
   }();

@@ -91,6 +91,30 @@ enum TMonitoringOptions : uint8_t {
   moSilentAlarmsBecomeAudible,
 };
 
+// ---- WQ1550 reporting objects and the LP896 communicator ----
+enum TGSMBand : uint8_t { gb850MHz_1900MHz, gb900MHz_1800MHz };
+enum TWQ1550PersonalReportingFormat : uint8_t { pfDisabled, pfVoice, pfSMS, pfVoice_SMS };
+enum TWQ1550AreaAssignement : uint8_t { aaDisabled, aaArea1, aaArea2, aaBoth };
+enum TWQ1550CentralStationReportingFormat : uint8_t {
+  cfAdemcoSlow,
+  cfSilentKnight,
+  cfSescoa,
+  cfAdemcoExpress,
+  cfContactID,
+  crFutureUse5,
+  cfFutureUse6,
+  cfFutureUse7,
+  cfFutureUse8,
+  cfFutureUse9,
+  cfFutureUse10,
+  cfFutureUse11,
+  cfFutureUse12,
+  cfFutureUse13,
+  cfFutureUse14,
+  cfFutureUse15,
+};
+// ---- end WQ1550 / LP896 ----
+
 }  // namespace panel
 
 // The value names, as the object stream carries them.
@@ -132,4 +156,21 @@ NX_ENUM_NAMES(panel::TWQ1550OnBoard, "obPGM", "obZone");
 NX_ENUM_NAMES(panel::TNormalState, "nsNormallyOpen", "nsNormallyClose");
 NX_ENUM_NAMES(panel::TMonitoringOptions, "moDisabled", "moTroubleOnly", "moDisarmedTroubleOnlyArmedAudibleAlarm",
               "moSilentAlarmsBecomeAudible");
+// WQ1550 reporting objects and the LP896 communicator.
+NX_ENUM_NAMES(panel::TGSMBand, "gb850MHz_1900MHz", "gb900MHz_1800MHz");
+NX_ENUM_NAMES(panel::TWQ1550PersonalReportingFormat, "pfDisabled", "pfVoice", "pfSMS", "pfVoice_SMS");
+NX_ENUM_NAMES(panel::TWQ1550AreaAssignement, "aaDisabled", "aaArea1", "aaArea2", "aaBoth");
+NX_ENUM_NAMES(panel::TWQ1550CentralStationReportingFormat, "cfAdemcoSlow", "cfSilentKnight", "cfSescoa",
+              "cfAdemcoExpress", "cfContactID", "crFutureUse5", "cfFutureUse6", "cfFutureUse7", "cfFutureUse8",
+              "cfFutureUse9", "cfFutureUse10", "cfFutureUse11", "cfFutureUse12", "cfFutureUse13", "cfFutureUse14",
+              "cfFutureUse15");
 }  // namespace netmsg
+
+// The WQ/RT panels' communication setting.
+namespace panel {
+enum TMGReportingFormatType : uint8_t {
+  fmADEMCO_SLOW, fmSILENT_KNIGHT_FAST, fmSESCOA, fmADEMCO_EXPRESS, fmADEMCO_CONTACT_ID, fmSIA_FSK_Level2,
+  fmFutureUse6, fmFutureUse7, fmFutureUse8, fmFutureUse9, fmFutureUse10, fmFutureUse11, fmFutureUse12,
+  fmFutureUse13, fmFutureUse14, fmFutureUse15,
+};
+}  // namespace panel

@@ -86,7 +86,9 @@ TEST_F(OptionsTest, NewObjectsHoldTheirDefaults) {
     std::unique_ptr<THalvionObject> object = testing::Create(*info);
     ASSERT_TRUE(object) << info->Name();
     EXPECT_FALSE(object->Changed()) << info->Name();
-    if (!info->Name().starts_with("TKRN") || info->Name() == "TKRNPanelSetting") continue;
+    if (!info->Name().starts_with("TKRN") || info->Name() == "TKRNPanelSetting" ||
+        info->Name() == "TKRNPanelTiming" || info->Name() == "TKRNCommunicationSetting")
+      continue;
     for (const netmsg::TPropInfo* p : info->Props()) {
       if (p->Name == "PanelTamper" || p->Name == "EnabledModem1200bps") continue;
       EXPECT_EQ(p->GetOrd(*object), 0) << info->Name() << "." << p->Name;

@@ -118,6 +118,9 @@ void FillPublished(THalvionObject& object) {
       case netmsg::TPropKind::Set:
         p->SetOrd(object, 0x0805);
         break;
+      case netmsg::TPropKind::Float:
+        p->SetFloat(object, p->GetFloat(object) + n + 0.25);
+        break;
       default:
         p->SetOrd(object, p->GetOrd(object) + n);
         break;
