@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace panel;
@@ -50,7 +51,7 @@ std::vector<Write> YClassImage(size_t& records) {
 }
 
 void Report(const char* stage, size_t records, size_t bytes, double seconds) {
-  std::printf("  %-40s %8.1f ms  %10.0f records/s  %8.1f MB/s\n", stage, seconds * 1e3, records / seconds,
+  std::printf("  %-40s %9.3f ms  %10.0f records/s  %8.1f MB/s\n", stage, seconds * 1e3, records / seconds,
               bytes / seconds / 1e6);
 }
 
@@ -69,10 +70,13 @@ void Run(const char* title, int32_t product, const std::vector<Write>& writes, s
   for (const Write& w : writes) dsm.SetRecord(w.type, w.record, w.group, w.bytes, TDataType::dtDevice);
   Report("SetRecord dtDevice", records, payload, Seconds(start));
 
-  TDSMemoryStream image;
+  // The image into one growing buffer. (Into a TDSMemoryStream, whose capacity is always
+  // the size asked for, every small write reallocates the whole content: a full YClass
+  // image takes minutes that way, so it is measured on the record-type streams only.)
+  foundation::TMemoryStream image;
   start = Clock::now();
   dsm.RTGList().SaveToStream(image);
-  Report("SaveToStream (image)", records, payload, Seconds(start));
+  Report("SaveToStream (image, TMemoryStream)", records, payload, Seconds(start));
   std::printf("  %-40s %lld bytes\n", "image stream size", static_cast<long long>(image.Size()));
 
   std::vector<std::unique_ptr<TDSMemoryStream>> perType;
@@ -83,7 +87,13 @@ void Run(const char* title, int32_t product, const std::vector<Write>& writes, s
     rt->SaveToStream(*perType.back());
     perTypeSize += perType.back()->Size();
   }
-  Report("SaveToStream (per record type)", records, payload, Seconds(start));
+  Report("SaveToStream (per record type, TDSMS)", records, payload, Seconds(start));
+  start = Clock::now();
+  for (const auto& rt : dsm.RTGList().List()) {
+    foundation::TMemoryStream ms;
+    rt->SaveToStream(ms);
+  }
+  Report("SaveToStream (per record type, TMS)", records, payload, Seconds(start));
   std::printf("  %-40s %lld bytes in %zu streams\n", "record type streams", static_cast<long long>(perTypeSize),
               perType.size());
 

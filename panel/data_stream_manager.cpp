@@ -1,0 +1,684 @@
+#include "panel/data_stream_manager.h"
+
+#include "foundation/errors.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+namespace panel {
+
+namespace {
+
+// The group's extra item when it has one; never creates it.
+const TExtraData* FindExtra(const TDataStream& group) {
+  for (const auto& item : group.List())
+    if (item->ItemType() == TItemDataType::idtExtra) return static_cast<const TExtraData*>(item.get());
+  return nullptr;
+}
+
+constexpr uint32_t kPanelIdLimit = 65536;  // record types and group ids of the panel itself
+
+int32_t I32(uint32_t value) { return static_cast<int32_t>(value); }
+
+}  // namespace
+
+TDataStream* FindOrCreateGroup(TDataStreamList& record, uint32_t GroupID) {
+  if (TDataStream* group = record.GetDataStream(I32(GroupID))) return group;
+  auto group = std::make_unique<TDataStream>();
+  group->GroupID = I32(GroupID);
+  TDataStream* raw = group.get();
+  record.Add(std::move(group));
+  return raw;
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading
+
+TRecordTypeList* TDataStreamManager::LoadRecordType(uint32_t RecordType) {
+  for (const auto& rt : FRTGList.List())
+    if (rt->RecordType == I32(RecordType)) return rt.get();
+  bool isNew = false;
+  TRecordTypeList* rt = FRTGList.GetRecordTypeList(I32(RecordType), isNew);
+  if (!OnLoadRecordType) return rt;
+  TDSMemoryStream ms;
+  bool ok = false;
+  OnLoadRecordType(FOwner, ms, RecordType, ok);
+  if (!ok) return rt;
+  ms.SetPosition(0);
+  try {
+    rt->LoadFromStream(ms);
+  } catch (...) {
+    // The record type stays as far as it was read, under the number it was asked for.
+    rt->RecordType = I32(RecordType);
+    throw;
+  }
+  rt->RecordType = I32(RecordType);
+  return rt;
+}
+
+void TDataStreamManager::LoadDefaults() {
+  if (FRTGDefaultList.Count() != 0 || !OnGetRecordsDefault) return;
+  TDSMemoryStream ms;
+  bool ok = false;
+  OnGetRecordsDefault(FOwner, ms, ok);
+  if (!ok) return;
+  ms.SetPosition(0);
+  FRTGDefaultList.LoadFromStream(ms);
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading
+
+namespace {
+
+void CopyImage(const TEepromData& e, TDataType DataType, bool UseFileEeprom, TDynArray& DA) {
+  switch (DataType) {
+    case TDataType::dtFile:
+      if (UseFileEeprom)
+        e.GetFileEeprom(DA);
+      else
+        e.GetTempFileEeprom(DA);
+      break;
+    case TDataType::dtDevice:
+      e.GetDeviceEeprom(DA);
+      break;
+    default:
+      break;
+  }
+}
+
+int32_t ReadOrCreate(TDataStreamList& rec, uint32_t GroupID, TDynArray& DA, uint32_t DALength,
+                     uint8_t DefaultByteValue, TDataType DataType, bool UseFileEeprom) {
+  int32_t result;
+  if (TDataStream* group = rec.GetDataStream(I32(GroupID))) {
+    CopyImage(*group->EepromData(), DataType, UseFileEeprom, DA);
+    result = S_OK;
+  } else {
+    TEepromData* e = FindOrCreateGroup(rec, GroupID)->EepromData();
+    e->SetFileEepromSize(DALength, DefaultByteValue);
+    e->SetDeviceEepromSize(DALength, DefaultByteValue);
+    e->SetTempFileEepromSize(DALength, DefaultByteValue);
+    result = E_FAIL;
+  }
+  DA.resize(DALength, 0);
+  return result;
+}
+
+}  // namespace
+
+int32_t TDataStreamManager::GetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, TDynArray& DA,
+                                      uint32_t DALength, uint8_t DefaultByteValue, TDataType DataType) {
+  bool isNew = false;
+  TDataStreamList* rec = LoadRecordType(RecordType)->GetDataStreamList(I32(RecordNo), isNew);
+  return ReadOrCreate(*rec, GroupID, DA, DALength, DefaultByteValue, DataType, UseFileEeprom);
+}
+
+int32_t TDataStreamManager::GetRecord(uint32_t RecordType, const platform::Guid& Guid, uint32_t RecordNo,
+                                      uint32_t GroupID, TDynArray& DA, uint32_t DALength, uint8_t DefaultByteValue,
+                                      TDataType DataType) {
+  bool isNew = false;
+  TDataStreamList* rec = LoadRecordType(RecordType)->GetDataStreamList(Guid, I32(RecordNo), isNew);
+  return ReadOrCreate(*rec, GroupID, DA, DALength, DefaultByteValue, DataType, UseFileEeprom);
+}
+
+int32_t TDataStreamManager::GetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                                      foundation::TStream* Stream) {
+  if (!Stream) return E_FAIL;
+  bool isNew = false;
+  TDataStreamList* rec = LoadRecordType(RecordType)->GetDataStreamList(I32(RecordNo), isNew);
+  rec->ItemTypeToSave.Include(TItemDataType::idtExtra);
+  TDataStream* group = rec->GetDataStream(I32(GroupID));
+  if (!group) return E_FAIL;
+  const TExtraData* extra = FindExtra(*group);
+  if (!extra || extra->DataIsEmpty()) return E_FAIL;
+  Stream->Write(extra->Data().Memory(), extra->Data().Size());
+  return S_OK;
+}
+
+int32_t TDataStreamManager::GetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID) {
+  bool isNew = false;
+  TDataStreamList* rec = LoadRecordType(RecordType)->GetDataStreamList(I32(RecordNo), isNew);
+  TEepromData* e = FindOrCreateGroup(*rec, GroupID)->EepromData();
+  const TDSMemoryStream& image = InternalDataType == TDataType::dtDevice ? e->DeviceData() : e->FileData();
+  if (image.Size() != 1) return E_FAIL;
+  switch (image.Memory()[0]) {
+    case 1: return S_OK;
+    case 0: return S_FALSE;
+    default: return E_FAIL;
+  }
+}
+
+TDataStreamList* TDataStreamManager::GetRecordDSL(uint32_t RecordType, uint32_t RecordNo) {
+  bool isNew = false;
+  return LoadRecordType(RecordType)->GetDataStreamList(I32(RecordNo), isNew);
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing
+
+void TDataStreamManager::RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamList& rec, uint32_t RecordType,
+                                              uint32_t RecordNo) {
+  rec.Different = false;
+  const int64_t lowest = GetLowestRecordNo(ProductId, RecordType);
+  const int64_t highest = GetHighestRecordNo(ProductId, RecordType);
+  if (static_cast<int64_t>(RecordNo) >= lowest && static_cast<int64_t>(RecordNo) <= highest) {
+    for (const auto& group : rec.List()) {
+      if (group->GroupID < 0 || static_cast<uint32_t>(group->GroupID) >= kPanelIdLimit) continue;
+      if (!IsGroupIDTracked(ProductId, RecordType, RecordNo, static_cast<uint32_t>(group->GroupID))) continue;
+      if (group->EepromData()->EepromAreDifferent) {
+        rec.Different = true;
+        break;
+      }
+    }
+  }
+  bool different = rec.Different;
+  if (!different)
+    for (const auto& other : rt.List())
+      if (other->Different) {
+        different = true;
+        break;
+      }
+  rt.Different = different;
+}
+
+int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA,
+                                      TDataType DataType) {
+  bool isNew = false;
+  TRecordTypeList* rt = FRTGList.GetRecordTypeList(I32(RecordType), isNew);
+  TDataStreamList* rec = rt->GetDataStreamList(I32(RecordNo), isNew);
+  TDataStream* group = FindOrCreateGroup(*rec, GroupID);
+  TEepromData* e = group->EepromData();
+  switch (DataType) {
+    case TDataType::dtFile:
+      if (UseFileEeprom)
+        e->SetFileEeprom(DA);
+      else
+        e->SetTempFileEeprom(DA);
+      break;
+    case TDataType::dtDevice:
+      e->SetDeviceEeprom(DA);
+      e->SetFileEeprom(DA);
+      break;
+    case TDataType::dtDeviceOnly:
+      e->SetDeviceEeprom(DA);
+      break;
+    case TDataType::dtFileAndDevice:
+      e->EepromAreDifferent = false;
+      e->SetFileEeprom(DA);
+      e->SetDeviceEeprom(DA);
+      break;
+  }
+  if (DataType == TDataType::dtDevice) {
+    e->EepromAreDifferent = false;
+  } else if (IsGroupIDTracked(ProductId, RecordType, RecordNo, GroupID)) {
+    // Asking for the mask creates an address-range item with mask 0: whole bytes compare.
+    const uint8_t mask = group->AddressRange()->BitsUsed;
+    e->EepromAreDifferent = !TEepromData::EepromsAreEqual(&e->FileData(), &e->DeviceData(), mask);
+  } else {
+    e->EepromAreDifferent = false;
+  }
+  if (IsRecordTypeTracked(ProductId, RecordType)) RecomputeRecordFlags(*rt, *rec, RecordType, RecordNo);
+  Changed = rt->Different;
+  if (Changed && OnDataDifferent) OnDataDifferent(FOwner);
+  return S_OK;
+}
+
+int32_t TDataStreamManager::SetRecord(uint32_t RecordType, const platform::Guid& Guid, uint32_t RecordNo,
+                                      uint32_t GroupID, const TDynArray& DA, TDataType DataType) {
+  bool isNew = false;
+  TRecordTypeList* rt = FRTGList.GetRecordTypeList(I32(RecordType), isNew);
+  TDataStreamList* rec = rt->GetDataStreamList(Guid, I32(RecordNo), isNew);
+  TEepromData* e = FindOrCreateGroup(*rec, GroupID)->EepromData();
+  switch (DataType) {
+    case TDataType::dtFile:
+      if (UseFileEeprom)
+        e->SetFileEeprom(DA);
+      else
+        e->SetTempFileEeprom(DA);
+      break;
+    case TDataType::dtDevice:
+    case TDataType::dtFileAndDevice:
+      e->SetDeviceEeprom(DA);
+      e->SetFileEeprom(DA);
+      break;
+    case TDataType::dtDeviceOnly:
+      e->SetDeviceEeprom(DA);
+      break;
+  }
+  return S_OK;
+}
+
+int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& FA,
+                                      const TDynArray& DA) {
+  bool isNew = false;
+  TRecordTypeList* rt = FRTGList.GetRecordTypeList(I32(RecordType), isNew);
+  TDataStreamList* rec = rt->GetDataStreamList(I32(RecordNo), isNew);
+  TDataStream* group = rec->GetDataStream(I32(GroupID));
+  if (!group) return E_FAIL;
+  TEepromData* e = group->EepromData();
+  e->SetFileEeprom(FA);
+  e->SetDeviceEeprom(DA);
+  e->EepromAreDifferent = false;
+  rec->Different = false;
+  rt->Different = false;
+  Changed = false;
+  return S_OK;
+}
+
+int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                                      foundation::TStream* Stream) {
+  if (!Stream) return E_FAIL;
+  bool isNew = false;
+  TRecordTypeList* rt = FRTGList.GetRecordTypeList(I32(RecordType), isNew);
+  TDataStreamList* rec = rt->GetDataStreamList(I32(RecordNo), isNew);
+  rec->ItemTypeToSave.Include(TItemDataType::idtExtra);
+  FindOrCreateGroup(*rec, GroupID)->ExtraData()->Data().LoadFromStream(*Stream);
+  return S_OK;
+}
+
+int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, bool Value) {
+  bool isNew = false;
+  TDataStreamList* rec = LoadRecordType(RecordType)->GetDataStreamList(I32(RecordNo), isNew);
+  TEepromData* e = FindOrCreateGroup(*rec, GroupID)->EepromData();
+  const TDynArray byte{static_cast<uint8_t>(Value ? 1 : 0)};
+  if (InternalDataType == TDataType::dtDevice)
+    e->SetDeviceEeprom(byte);
+  else
+    e->SetFileEeprom(byte);
+  return S_OK;
+}
+
+int32_t TDataStreamManager::DeleteRecordNo(uint32_t RecordType, uint32_t RecordNo) {
+  LoadRecordType(RecordType)->DeleteDataStreamList(I32(RecordNo));
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------------------
+// Defaults
+
+int32_t TDataStreamManager::GetRecordDefault(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                                             TDynArray& DA, uint32_t DALength) {
+  const uint32_t defaultNo = GetDefaultRecordNo(ProductId, RecordType, RecordNo);
+  LoadDefaults();
+  bool isNew = false;
+  TRecordTypeList* rt = FRTGDefaultList.GetRecordTypeList(I32(RecordType), isNew);
+  TDataStreamList* rec = rt->GetDataStreamList(I32(defaultNo), isNew);
+  if (TDataStream* group = rec->GetDataStream(I32(GroupID))) {
+    group->EepromData()->GetDeviceEeprom(DA);
+    if (DA.size() > DALength) DA.resize(DALength);
+    return S_OK;
+  }
+  InitDynArray(DA, DALength, 0);
+  return E_FAIL;
+}
+
+int32_t TDataStreamManager::GetRecordDefault(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                                             foundation::TStream* Stream) {
+  if (!Stream) return E_FAIL;
+  LoadDefaults();
+  TRecordTypeList* rt = nullptr;
+  for (const auto& candidate : FRTGDefaultList.List())
+    if (candidate->RecordType == I32(RecordType)) {
+      rt = candidate.get();
+      break;
+    }
+  if (!rt) return E_FAIL;
+  bool isNew = false;
+  TDataStreamList* rec = rt->GetDataStreamList(I32(RecordNo), isNew);
+  rec->ItemTypeToSave.Include(TItemDataType::idtExtra);
+  TDataStream* group = rec->GetDataStream(I32(GroupID));
+  if (!group) return E_FAIL;
+  const TExtraData* extra = FindExtra(*group);
+  if (!extra || extra->DataIsEmpty()) return E_FAIL;
+  Stream->Write(extra->Data().Memory(), extra->Data().Size());
+  return S_OK;
+}
+
+int32_t TDataStreamManager::SetRecordDefault(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                                             const TDynArray& DA) {
+  LoadDefaults();
+  if (DA.empty()) return E_FAIL;
+  bool isNew = false;
+  TRecordTypeList* rt = FRTGDefaultList.GetRecordTypeList(I32(RecordType), isNew);
+  TDataStreamList* rec = rt->GetDataStreamList(I32(RecordNo), isNew);
+  FindOrCreateGroup(*rec, GroupID)->EepromData()->SetDeviceEeprom(DA);
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------------------
+// Pseudo records
+
+namespace {
+
+void RecomputeAfterSlice(TRecordTypeList& rt, TDataStreamList& rec) {
+  rec.Different = false;
+  for (const auto& group : rec.List())
+    if (group->EepromData()->EepromAreDifferent) {
+      rec.Different = true;
+      break;
+    }
+  bool different = rec.Different;
+  if (!different)
+    for (const auto& other : rt.List())
+      if (other->Different) {
+        different = true;
+        break;
+      }
+  rt.Different = different;
+}
+
+}  // namespace
+
+int32_t TDataStreamManager::SetRecordDataBlockFromPseudoRecord(uint32_t RecordType, uint32_t RecordNo,
+                                                               uint32_t GroupID, TDataStream* PseudoRecordDS,
+                                                               TDynArray& DA, TDataType DataType) {
+  if (!PseudoRecordDS) return E_FAIL;
+  TAddressRange* range = PseudoRecordDS->AddressRange();
+  const int64_t start = range->RangeStart;
+  const int64_t end = range->RangeEnd;
+  bool isNew = false;
+  TRecordTypeList* rt = FRTGList.GetRecordTypeList(I32(RecordType), isNew);
+  TDataStreamList* rec = rt->GetDataStreamList(I32(RecordNo), isNew);
+  TDataStream* group = rec->GetDataStream(I32(GroupID));
+  if (!group) return E_FAIL;
+  if (DataType != TDataType::dtFile || !UseFileEeprom) return S_OK;
+  if (!IsRecordTypeTracked(ProductId, RecordType)) return S_OK;
+  TEepromData* e = group->EepromData();
+  if (!e->SetFileEepromBlock(start, DA, range->BitsUsed)) return S_OK;
+  const bool d = e->IsFileAndDeviceEepromBlockAreDifferent(start, end - start + 1, range->BitsUsed);
+  PseudoRecordDS->EepromData()->EepromAreDifferent = d;
+  e->EepromAreDifferent = d;
+  RecomputeAfterSlice(*rt, *rec);
+  Changed = true;
+  if (rt->Different && OnDataDifferent) OnDataDifferent(FOwner);
+  return S_OK;
+}
+
+bool TDataStreamManager::IsPseudoRecordDS_EepromAreDifferent(uint32_t RecordType, uint32_t RecordNo,
+                                                             uint32_t GroupID, TDataStream* PseudoRecordDS) {
+  if (!PseudoRecordDS) return false;
+  bool isNew = false;
+  TRecordTypeList* rt = FRTGList.GetRecordTypeList(I32(RecordType), isNew);
+  TDataStreamList* rec = rt->GetDataStreamList(I32(RecordNo), isNew);
+  TDataStream* group = rec->GetDataStream(I32(GroupID));
+  if (!group) return false;
+  TAddressRange* range = PseudoRecordDS->AddressRange();
+  const int64_t start = range->RangeStart;
+  const int64_t end = range->RangeEnd;
+  TEepromData* e = group->EepromData();
+  const bool d = e->IsFileAndDeviceEepromBlockAreDifferent(start, end - start + 1, range->BitsUsed);
+  PseudoRecordDS->EepromData()->EepromAreDifferent = d;
+  e->EepromAreDifferent = d;
+  RecomputeAfterSlice(*rt, *rec);
+  Changed = d;
+  if (d && OnDataDifferent) OnDataDifferent(FOwner);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Dump
+
+void TDataStreamManager::DumpRecordsToFile(const TRecordTypeGroupList& aRTGList, TDataType DataType,
+                                           const std::string& FileName) const {
+  if (DataType == TDataType::dtFileAndDevice) return;
+  std::vector<std::string> lines;
+  for (const auto& rt : aRTGList.List())
+    for (const auto& rec : rt->List())
+      for (const auto& group : rec->List()) {
+        const TEepromData* e = group->EepromData();
+        const TDSMemoryStream& image = DataType == TDataType::dtFile ? e->FileData() : e->DeviceData();
+        if (image.Size() == 0) continue;
+        char head[96];
+        std::snprintf(head, sizeof head, ":  RecType = %.3d, RecNo = %.3d, GroupID = %.3d, Data = ", rt->RecordType,
+                      rec->RecordNo, group->GroupID);
+        std::string line = GetRecordTypeName(ProductId, static_cast<uint32_t>(rt->RecordType)) + head;
+        line.reserve(line.size() + static_cast<size_t>(image.Size()) * 3 + 2);
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        for (int64_t i = 0; i < image.Size(); ++i) {
+          const uint8_t b = image.Memory()[i];
+          line += kHex[b >> 4];
+          line += kHex[b & 15];
+          line += ' ';
+        }
+        line += "\r\n";
+        lines.push_back(std::move(line));
+      }
+  if (lines.empty()) return;
+
+  // The dump holds user codes and passwords: owner-only, and never a half-written file.
+  std::string temp = FileName + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());  // a new file of its own, mode 0600
+  if (fd < 0) throw foundation::EStreamError("Cannot create file \"" + FileName + "\". " + std::strerror(errno));
+  bool ok = true;
+  for (auto it = lines.rbegin(); it != lines.rend() && ok; ++it) {
+    const char* p = it->data();
+    size_t left = it->size();
+    while (left > 0) {
+      const ssize_t n = ::write(fd, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = false;
+        break;
+      }
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+  }
+  if (::close(fd) != 0) ok = false;
+  if (!ok || ::rename(temp.c_str(), FileName.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    throw foundation::EStreamError("Cannot write file \"" + FileName + "\". " + std::strerror(err));
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Conversions
+
+void TDataStreamManager::SetNewLabelFormatWithBlancs(const std::string& Value, uint32_t RecordType,
+                                                     uint32_t RecordNo, uint32_t GroupID, TDynArray& DA,
+                                                     int32_t DALength) {
+  if (static_cast<int64_t>(Value.size()) >= DALength) return;
+  StringToDynArray(Value, DA, DALength);
+  SetRecord(RecordType, RecordNo, GroupID, DA, TDataType::dtFileAndDevice);
+}
+
+void TDataStreamManager::GuidToDynArray(const platform::Guid& Guid, TDynArray& A) {
+  const std::string text = platform::GuidToString(Guid);
+  A.assign(text.begin(), text.end());
+}
+
+platform::Guid TDataStreamManager::DynArrayToGuid(const TDynArray& A) {
+  if (A.size() != 38 || A[0] != '{') return platform::Guid{};
+  const std::string text(A.begin(), A.end());
+  return platform::StringToGuid(text).value_or(platform::Guid{});
+}
+
+void TDataStreamManager::StringToDynArray(const std::string& S, TDynArray& A, int32_t MaxArrayLength) {
+  const int64_t length = MaxArrayLength > 0 ? MaxArrayLength : static_cast<int64_t>(S.size());
+  if (length <= 0) return;
+  A.assign(static_cast<size_t>(length), 32);
+  for (size_t i = 0; i < S.size() && i < A.size(); ++i) A[i] = static_cast<uint8_t>(S[i]);
+}
+
+void TDataStreamManager::NullTerminatedStringToDynArray(const std::string& S, TDynArray& A,
+                                                        int32_t MaxArrayLength) {
+  const int64_t length = MaxArrayLength > 0 ? MaxArrayLength : static_cast<int64_t>(S.size());
+  if (length < 1) {
+    A.assign(1, 0);
+    return;
+  }
+  A.assign(static_cast<size_t>(length), 0);
+  for (size_t i = 0; i < S.size() && i < A.size(); ++i) A[i] = static_cast<uint8_t>(S[i]);
+  if (MaxArrayLength > 0) A.back() = 0;
+}
+
+std::string TDataStreamManager::DynArrayToString(const TDynArray& A) {
+  std::string text;
+  for (uint8_t b : A) {
+    if (b == 0) break;
+    text += static_cast<char>(b);
+  }
+  return text;
+}
+
+void TDataStreamManager::WideStringToDynArray(const std::u16string& S, TDynArray& A) {
+  if (S.empty()) return;
+  A.assign(S.size() * 2 + 1, 0);
+  for (size_t i = 0; i < S.size(); ++i) {
+    A[2 * i] = static_cast<uint8_t>(S[i] & 0xFF);
+    A[2 * i + 1] = static_cast<uint8_t>(S[i] >> 8);
+  }
+}
+
+std::u16string TDataStreamManager::DynArrayToWideString(const TDynArray& A) {
+  std::u16string text;
+  for (size_t i = 0; i + 1 < A.size(); i += 2)
+    text += static_cast<char16_t>(A[i] | (A[i + 1] << 8));
+  return text;
+}
+
+bool IsSerialNoSet(const std::string& Serial) {
+  if (Serial.size() != 6 && Serial.size() != 8) return false;
+  return Serial.substr(Serial.size() - 6) != "000000";
+}
+
+// ---------------------------------------------------------------------------------------
+// RetrieveRecordGroup
+
+bool RetrieveRecordGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                         uint32_t DALength, TDynArray& DA, bool& DefaultRecordFound, uint8_t DefaultByteValue,
+                         bool IsDefaultValue) {
+  DefaultRecordFound = false;
+  if (!DSMan) return false;
+  if (RecordType < kPanelIdLimit && GroupID < kPanelIdLimit) {
+    const uint32_t length = GetYClassGroupIDLength(RecordType, GroupID);
+    if (length < DALength) return false;
+    DALength = length;
+  }
+  try {
+    if (IsDefaultValue) {
+      DA.resize(DALength);
+      if (DefaultByteValue != 0 && !DA.empty()) {
+        DA[0] = DefaultByteValue;
+        DSMan->SetRecordDefault(RecordType, RecordNo, GroupID, DA);
+      }
+      if (DSMan->GetRecordDefault(RecordType, RecordNo, GroupID, DA, DALength) >= 0) DefaultRecordFound = true;
+    } else if (DSMan->GetRecord(RecordType, RecordNo, GroupID, DA, DALength, DefaultByteValue,
+                                DSMan->InternalDataType) < 0 &&
+               DefaultByteValue == 0) {
+      if (DSMan->GetRecordDefault(RecordType, RecordNo, GroupID, DA, DALength) >= 0) {
+        TDataType dataType = TDataType::dtFile;
+        if (GetYClassDefaultDataType(RecordType, RecordNo, dataType))
+          DSMan->SetRecord(RecordType, RecordNo, GroupID, DA, dataType);
+        DefaultRecordFound = true;
+      }
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  return !DA.empty();
+}
+
+// ---------------------------------------------------------------------------------------
+// TDSMSaveThread
+
+struct TDSMSaveThread::Call {
+  enum class State : uint8_t { Pending, Running, Done, Cancelled };
+  std::mutex mutex;
+  std::condition_variable cv;
+  State state = State::Pending;
+  bool ok = false;
+};
+
+TDSMSaveThread::TDSMSaveThread(int32_t TotalItem, void* aOwner, TMainThreadExecutor Executor)
+    : FTotalItem(TotalItem), FOwner(aOwner), FExecutor(std::move(Executor)) {}
+
+TDSMSaveThread::~TDSMSaveThread() { Stop(); }
+
+void TDSMSaveThread::Start() {
+  if (FThread.joinable()) return;
+  FThread = std::thread([this] { Run(); });
+}
+
+void TDSMSaveThread::Stop() {
+  FTerminated.store(true);
+  std::shared_ptr<Call> pending;
+  {
+    std::lock_guard lock(FMutex);
+    pending = FPending;
+  }
+  if (pending) {
+    std::lock_guard lock(pending->mutex);
+    if (pending->state == Call::State::Pending) {
+      pending->state = Call::State::Cancelled;
+      pending->cv.notify_all();
+    }
+  }
+  if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id()) FThread.join();
+}
+
+bool TDSMSaveThread::Synchronize(int32_t Index) {
+  auto call = std::make_shared<Call>();
+  {
+    std::lock_guard lock(FMutex);
+    FPending = call;
+  }
+  bool queue;
+  {
+    std::lock_guard lock(call->mutex);
+    if (FTerminated.load() || !FExecutor) call->state = Call::State::Cancelled;  // stopped before queueing
+    queue = call->state == Call::State::Pending;
+  }
+  if (queue) {
+    TDSRecordTypeExEvent handler = OnSaveRecordType;
+    void* owner = FOwner;
+    FExecutor([call, handler, owner, Index] {
+      {
+        std::lock_guard lock(call->mutex);
+        if (call->state != Call::State::Pending) return;
+        call->state = Call::State::Running;
+      }
+      bool ok = false;
+      try {
+        handler(owner, Index, ok);
+      } catch (...) {
+        ok = false;
+      }
+      std::lock_guard lock(call->mutex);
+      call->ok = ok;
+      call->state = Call::State::Done;
+      call->cv.notify_all();
+    });
+  }
+  bool ok;
+  {
+    std::unique_lock lock(call->mutex);
+    call->cv.wait(lock, [&] { return call->state == Call::State::Done || call->state == Call::State::Cancelled; });
+    ok = call->state == Call::State::Done && call->ok;
+  }
+  std::lock_guard lock(FMutex);
+  FPending.reset();
+  return ok;
+}
+
+void TDSMSaveThread::Run() {
+  for (int32_t index = 0; index < FTotalItem; ++index) {
+    FCurrentItem.store(index);
+    if (OnSaveRecordType && !Synchronize(index)) FTerminated.store(true);
+    if (FTerminated.load()) break;
+  }
+  if (OnTerminate && FExecutor) {
+    auto handler = OnTerminate;
+    void* owner = FOwner;
+    FExecutor([handler, owner] { handler(owner); });
+  }
+}
+
+}  // namespace panel

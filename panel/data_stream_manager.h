@@ -1,0 +1,197 @@
+// The panel model's way to the record-based programming image: groups of records read and
+// written as byte arrays by record type, record number (or GUID) and group id, in the file,
+// device or temp-file image; a second image with the family's default values; the
+// "Different" flags of groups, records and record types (where the program's file image
+// disagrees with what the panel holds); the text dump of an image; and the worker that
+// saves an image record type by record type.
+//
+// The family rules (tracked record types and groups, record-number ranges, default
+// records) come from record_types.h, chosen by ProductId. Used on the main thread only.
+#pragma once
+
+#include "foundation/streams.h"
+#include "panel/data_stream.h"
+#include "panel/record_types.h"
+#include "platform/guid.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace panel {
+
+inline constexpr int32_t S_OK = 0;
+inline constexpr int32_t S_FALSE = 1;
+inline constexpr int32_t E_FAIL = static_cast<int32_t>(0x80004005u);
+
+class TDataStreamManager {
+ public:
+  // The owner (the panel) is passed as Sender to every event; it is not owned.
+  using TDSRecordTypeEvent =
+      std::function<void(void* Sender, TDSMemoryStream& MS, uint32_t RecordType, bool& aResult)>;
+  using TDSRecordsDefaultEvent = std::function<void(void* Sender, TDSMemoryStream& MS, bool& aResult)>;
+  using TNotifyEvent = std::function<void(void* Sender)>;
+  using TDSDataStreamEvent = std::function<void(void* Sender, TDataStreamList& DSL, uint32_t RecordType,
+                                                uint32_t RecordNo, bool& aResult)>;
+
+  explicit TDataStreamManager(void* Owner) : FOwner(Owner) {}
+  TDataStreamManager(const TDataStreamManager&) = delete;
+  TDataStreamManager& operator=(const TDataStreamManager&) = delete;
+
+  TRecordTypeGroupList& RTGList() { return FRTGList; }
+  TRecordTypeGroupList& RTGDefaultList() { return FRTGDefaultList; }
+  void* Owner() const { return FOwner; }
+
+  int32_t ProductId = -1;
+  bool UseFileEeprom = true;
+  TDataType InternalDataType = TDataType::dtFile;
+  bool Changed = false;
+
+  // Fills MS with one stored record type (TRecordTypeList::SaveToStream form).
+  TDSRecordTypeEvent OnLoadRecordType;
+  // Fills MS with the default image (TRecordTypeGroupList::SaveToStream form).
+  TDSRecordsDefaultEvent OnGetRecordsDefault;
+  // After a write that leaves a record type different.
+  TNotifyEvent OnDataDifferent;
+  // Hooks of the owner's site link; no operation here calls them.
+  TDSDataStreamEvent OnGetDataStream;
+  TDSDataStreamEvent OnSetDataStream;
+
+  // ---- Reading a group. DA ends with exactly DALength bytes. A missing group is created
+  // with its three images DALength bytes of DefaultByteValue and the answer is E_FAIL (DA
+  // gets nothing from it); the next read of it answers S_OK: the families get their
+  // defaults this way.
+  int32_t GetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, TDynArray& DA,
+                    uint32_t DALength, uint8_t DefaultByteValue, TDataType DataType);
+  int32_t GetRecord(uint32_t RecordType, const platform::Guid& Guid, uint32_t RecordNo, uint32_t GroupID,
+                    TDynArray& DA, uint32_t DALength, uint8_t DefaultByteValue, TDataType DataType);
+  // The group's extra data, written at Stream's position.
+  int32_t GetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, foundation::TStream* Stream);
+  // A one-byte flag group: S_OK for 1, S_FALSE for 0, E_FAIL otherwise.
+  int32_t GetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID);
+  TDataStreamList* GetRecordDSL(uint32_t RecordType, uint32_t RecordNo);
+
+  // ---- Writing a group.
+  // The main write, keeping the Different flags and Changed; fires OnDataDifferent when
+  // the record type is left different. Does not load the record type.
+  int32_t SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA,
+                    TDataType DataType);
+  // By GUID and number; changes no flag. dtFileAndDevice writes the file and device images.
+  int32_t SetRecord(uint32_t RecordType, const platform::Guid& Guid, uint32_t RecordNo, uint32_t GroupID,
+                    const TDynArray& DA, TDataType DataType);
+  // A group as read from the panel and accepted: file image FA, device image DA, every flag
+  // on the way and Changed cleared. E_FAIL, nothing written, when the group does not exist.
+  int32_t SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& FA,
+                    const TDynArray& DA);
+  // The group's extra data becomes the whole of Stream.
+  int32_t SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, foundation::TStream* Stream);
+  int32_t SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, bool Value);
+  int32_t DeleteRecordNo(uint32_t RecordType, uint32_t RecordNo);
+
+  // ---- The default image (asked of the owner once).
+  int32_t GetRecordDefault(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, TDynArray& DA,
+                           uint32_t DALength);
+  int32_t GetRecordDefault(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, foundation::TStream* Stream);
+  int32_t SetRecordDefault(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA);
+
+  // ---- Pseudo records: groups whose address-range item describes a slice of one group.
+  int32_t SetRecordDataBlockFromPseudoRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                                             TDataStream* PseudoRecordDS, TDynArray& DA, TDataType DataType);
+  bool IsPseudoRecordDS_EepromAreDifferent(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                                           TDataStream* PseudoRecordDS);
+
+  // One text line per group holding a non-empty image of the kind (dtFile: file image,
+  // dtDevice/dtDeviceOnly: device image), last group first, CR LF. The dump holds user
+  // codes and passwords: the file is written with mode 0600 through a temporary file. No
+  // line, no file. Raises foundation::EStreamError when the file cannot be written.
+  void DumpRecordsToFile(const TRecordTypeGroupList& aRTGList, TDataType DataType, const std::string& FileName) const;
+
+  // Writes a label padded with blanks to DALength when it is shorter than DALength.
+  void SetNewLabelFormatWithBlancs(const std::string& Value, uint32_t RecordType, uint32_t RecordNo,
+                                   uint32_t GroupID, TDynArray& DA, int32_t DALength);
+
+  // ---- Byte-array conversions.
+  static void GuidToDynArray(const platform::Guid& Guid, TDynArray& A);
+  static platform::Guid DynArrayToGuid(const TDynArray& A);
+  static void StringToDynArray(const std::string& S, TDynArray& A, int32_t MaxArrayLength);
+  static void NullTerminatedStringToDynArray(const std::string& S, TDynArray& A, int32_t MaxArrayLength);
+  static std::string DynArrayToString(const TDynArray& A);
+  static void WideStringToDynArray(const std::u16string& S, TDynArray& A);
+  static std::u16string DynArrayToWideString(const TDynArray& A);
+
+ private:
+  // Finds the record type, or creates it and asks the owner for its stored form once. A
+  // stored form that fails to read raises the reader's error; the record type keeps what
+  // was read.
+  TRecordTypeList* LoadRecordType(uint32_t RecordType);
+  void LoadDefaults();
+  void RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamList& rec, uint32_t RecordType, uint32_t RecordNo);
+
+  void* FOwner;
+  TRecordTypeGroupList FRTGList;
+  TRecordTypeGroupList FRTGDefaultList;
+};
+
+// The group of a record (not created) and the group created when missing.
+TDataStream* FindOrCreateGroup(TDataStreamList& record, uint32_t GroupID);
+
+// True when the serial text has 6 or 8 characters and its last six are not all '0'.
+bool IsSerialNoSet(const std::string& Serial);
+
+// Reads one group of a record of the record-based panels. Where record type and group id
+// are panel ones, the group's length comes from the tables and a larger DALength gives
+// false. IsDefaultValue reads from the default image (after storing DefaultByteValue as
+// the group's first byte there when it is not 0). Otherwise the current image is read
+// with the manager's InternalDataType; when the group was missing and DefaultByteValue is
+// 0, the default image is read and, where the family says so, stored into the current
+// image. True when DA holds a byte; an exception inside gives false.
+bool RetrieveRecordGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                         uint32_t DALength, TDynArray& DA, bool& DefaultRecordFound, uint8_t DefaultByteValue,
+                         bool IsDefaultValue);
+
+// Walks the record types of an image and hands each to its owner for saving. Each call
+// runs on the main thread through the executor given at creation (which queues a task to
+// the main thread's loop); the worker waits for it. The creator owns the worker: Stop()
+// (from any thread, the main thread included) ends it and joins; a call still queued is
+// cancelled, so stopping from the main thread never waits on itself. The destructor stops.
+class TDSMSaveThread {
+ public:
+  using TMainThreadExecutor = std::function<void(std::function<void()> task)>;
+  using TDSRecordTypeExEvent = std::function<void(void* Sender, int32_t Index, bool& aResult)>;
+
+  TDSMSaveThread(int32_t TotalItem, void* aOwner, TMainThreadExecutor Executor);
+  ~TDSMSaveThread();
+  TDSMSaveThread(const TDSMSaveThread&) = delete;
+  TDSMSaveThread& operator=(const TDSMSaveThread&) = delete;
+
+  // Assigned before Start. OnTerminate is queued to the main thread when the walk ends.
+  TDSRecordTypeExEvent OnSaveRecordType;
+  std::function<void(void* Sender)> OnTerminate;
+
+  void Start();
+  void Stop();
+  bool Terminated() const { return FTerminated.load(); }
+  int32_t CurrentItem() const { return FCurrentItem.load(); }
+  int32_t TotalItem() const { return FTotalItem; }
+
+ private:
+  struct Call;
+  void Run();
+  bool Synchronize(int32_t Index);
+
+  int32_t FTotalItem;
+  void* FOwner;
+  TMainThreadExecutor FExecutor;
+  std::atomic<bool> FTerminated{false};
+  std::atomic<int32_t> FCurrentItem{-1};
+  std::mutex FMutex;
+  std::shared_ptr<Call> FPending;
+  std::thread FThread;
+};
+
+}  // namespace panel

@@ -1,0 +1,501 @@
+#include "panel/data_stream_manager.h"
+
+#include "panel/default_file.h"
+#include "platform/thread_messages.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace panel {
+namespace {
+
+constexpr int32_t kSolvanta = 173;
+
+// A folder of its own under the temporary folder, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "hrvs_dsm_XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  bool Ok() const { return !path_.empty(); }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadAll(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void PutGroup(TRecordTypeGroupList& image, int32_t type, int32_t record, int32_t group, const TDynArray& file,
+              const TDynArray& device) {
+  bool isNew = false;
+  TDataStreamList* rec = image.GetRecordTypeList(type, isNew)->GetDataStreamList(record, isNew);
+  TEepromData* e = FindOrCreateGroup(*rec, static_cast<uint32_t>(group))->EepromData();
+  e->SetFileEeprom(file);
+  e->SetDeviceEeprom(device);
+}
+
+// The owner's store: record types saved one by one, and a default file.
+struct Store {
+  std::map<uint32_t, std::string> recordTypes;
+  std::string defaultFile;
+  int recordTypeAsked = 0;
+  int defaultsAsked = 0;
+  int different = 0;
+
+  void Attach(TDataStreamManager& dsm) {
+    dsm.OnLoadRecordType = [this](void*, TDSMemoryStream& ms, uint32_t type, bool& ok) {
+      ++recordTypeAsked;
+      auto it = recordTypes.find(type);
+      if (it == recordTypes.end()) return;
+      ms.SetBytes(reinterpret_cast<const uint8_t*>(it->second.data()), it->second.size());
+      ms.SetPosition(ms.Size());  // the manager reads from the start whatever the position
+      ok = true;
+    };
+    dsm.OnGetRecordsDefault = [this](void*, TDSMemoryStream& ms, bool& ok) {
+      ++defaultsAsked;
+      if (defaultFile.empty()) return;
+      TDefaultFileWrapper wrapper;
+      int32_t code = -1;
+      if (!wrapper.LoadFromFile(defaultFile) || !wrapper.IsValidDefaultFile("173", code)) return;
+      ms.CopyContent(wrapper.Data());
+      ok = true;
+    };
+    dsm.OnDataDifferent = [this](void*) { ++different; };
+  }
+};
+
+std::string SaveRecordType(const TRecordTypeList& source) {
+  TRecordTypeList copy;
+  copy.Assign(source);
+  TDSMemoryStream ms;
+  copy.SaveToStream(ms);
+  const TDynArray bytes = ms.Bytes();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class DataStreamManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.Ok());
+    dsm.ProductId = kSolvanta;
+    store.Attach(dsm);
+  }
+  void TearDown() override { ResetYClassUserValues(); }
+
+  // Defaults: user 1 and the user template (record 2), and the system options.
+  void WriteDefaultFile() {
+    TRecordTypeGroupList defaults;
+    PutGroup(defaults, 3, 1, 0, {7, 7, 7}, {1, 2, 3});
+    PutGroup(defaults, 3, 2, 0, {8, 8, 8}, {4, 5, 6});
+    PutGroup(defaults, 14, 1, 2, {0}, {9});
+    TDefaultFileWrapper wrapper;
+    wrapper.ProductID = "173";
+    defaults.SaveToStream(wrapper.Data());
+    store.defaultFile = folder.File("Solvanta.dft");
+    wrapper.SaveToFile(store.defaultFile);
+  }
+
+  TempFolder folder;
+  Store store;
+  int owner = 0;
+  TDataStreamManager dsm{&owner};
+};
+
+TEST_F(DataStreamManagerTest, StoredRecordTypesAndDefaultFileEndToEnd) {
+  WriteDefaultFile();
+  TRecordTypeList zones;
+  zones.RecordType = 0;
+  bool isNew = false;
+  TEepromData* label = FindOrCreateGroup(*zones.GetDataStreamList(5, isNew), 12)->EepromData();
+  label->SetFileEeprom({'F', 'R', 'O', 'N', 'T'});
+  label->SetDeviceEeprom({'B', 'A', 'C', 'K'});
+  store.recordTypes[0] = SaveRecordType(zones);
+
+  TDynArray da;
+  EXPECT_EQ(dsm.GetRecord(0, 5, 12, da, 5, 0, TDataType::dtFile), S_OK);
+  EXPECT_EQ(da, (TDynArray{'F', 'R', 'O', 'N', 'T'}));
+  EXPECT_EQ(dsm.GetRecord(0, 5, 12, da, 4, 0, TDataType::dtDevice), S_OK);
+  EXPECT_EQ(da, (TDynArray{'B', 'A', 'C', 'K'}));
+  EXPECT_EQ(store.recordTypeAsked, 1);
+
+  // A user without programming of its own reads the user template, and is not stored.
+  bool fromDefaults = false;
+  ASSERT_TRUE(RetrieveRecordGroup(&dsm, 3, 7, 0, 3, da, fromDefaults, 0, false));
+  EXPECT_TRUE(fromDefaults);
+  EXPECT_EQ(da, (TDynArray{4, 5, 6}));
+  // User 1 reads its own default and stores it in both images.
+  ASSERT_TRUE(RetrieveRecordGroup(&dsm, 3, 1, 0, 3, da, fromDefaults, 0, false));
+  EXPECT_TRUE(fromDefaults);
+  TDynArray device;
+  EXPECT_EQ(dsm.GetRecord(3, 1, 0, device, 3, 0, TDataType::dtDevice), S_OK);
+  EXPECT_EQ(device, (TDynArray{1, 2, 3}));
+  // The system options take the default into the file image only.
+  ASSERT_TRUE(RetrieveRecordGroup(&dsm, 14, 1, 2, 1, da, fromDefaults, 0, false));
+  EXPECT_EQ(da, TDynArray{9});
+  TDynArray file;
+  EXPECT_EQ(dsm.GetRecord(14, 1, 2, file, 1, 0, TDataType::dtFile), S_OK);
+  EXPECT_EQ(file, TDynArray{9});
+  EXPECT_EQ(dsm.GetRecord(14, 1, 2, device, 1, 0, TDataType::dtDevice), S_OK);
+  EXPECT_EQ(device, TDynArray{0});  // the created group's fill byte
+  EXPECT_EQ(store.defaultsAsked, 1);
+
+  // A group that is present reads the current image; a length the table refuses gives false.
+  ASSERT_TRUE(RetrieveRecordGroup(&dsm, 3, 1, 0, 3, da, fromDefaults, 0, false));
+  EXPECT_FALSE(fromDefaults);
+  EXPECT_FALSE(RetrieveRecordGroup(&dsm, 3, 1, 0, 4, da, fromDefaults, 0, false));
+  // A seed byte is stored into the default image first and read back from it.
+  ASSERT_TRUE(RetrieveRecordGroup(&dsm, 0, 9, 1, 1, da, fromDefaults, 5, true));
+  EXPECT_TRUE(fromDefaults);
+  EXPECT_EQ(da, TDynArray{5});
+}
+
+TEST_F(DataStreamManagerTest, ReadingAMissingGroupCreatesItWithTheFillByte) {
+  TDynArray da{9, 9};
+  EXPECT_EQ(dsm.GetRecord(0, 1, 3, da, 3, 0xAA, TDataType::dtFile), E_FAIL);
+  EXPECT_EQ(da, (TDynArray{9, 9, 0}));  // nothing from the group; resized with zeros
+  TDynArray empty;
+  EXPECT_EQ(dsm.GetRecord(0, 1, 4, empty, 2, 0xAA, TDataType::dtFile), E_FAIL);
+  EXPECT_EQ(empty, (TDynArray{0, 0}));
+  EXPECT_EQ(dsm.GetRecord(0, 1, 3, da, 3, 0, TDataType::dtDevice), S_OK);
+  EXPECT_EQ(da, (TDynArray{0xAA, 0xAA, 0xAA}));
+  TDynArray only{1, 2, 3, 4};
+  EXPECT_EQ(dsm.GetRecord(0, 1, 3, only, 2, 0, TDataType::dtDeviceOnly), S_OK);
+  EXPECT_EQ(only, (TDynArray{1, 2}));
+  EXPECT_FALSE(dsm.Changed);
+  EXPECT_EQ(store.different, 0);
+}
+
+TEST_F(DataStreamManagerTest, DifferentFlagsOfEveryFamily) {
+  struct Case {
+    const char* what;
+    int32_t product;
+    uint32_t type, record, group;
+    bool differentAfterFileWrite;
+  } cases[] = {
+      {"YClass zone label", 173, 0, 1, 12, true},
+      {"YClass zone RAM status", 173, 0, 1, 13, false},
+      {"YClass zone past the range", 173, 0, 385, 12, false},
+      {"YClass hardware settings (untracked type)", 173, 15, 1, 9, false},
+      {"WQ/RT system block", 42014, 4096, 1, 0, true},
+      {"OLA system block", 41251, 4352, 1, 0, true},
+      {"OLA module group 1", 41251, 60, 1, 1, false},
+      {"OLA module group 2 (untracked type)", 41251, 60, 1, 2, false},
+      {"LP896 system block", 41845, 4608, 0, 0, true},
+      {"LP896 past the range", 41845, 4608, 2, 0, false},
+      {"WQ1550 zone", 45397, 1, 64, 6, true},
+      {"WQ1550 template (untracked)", 45397, 16, 1, 0, false},
+      {"no family", 999, 0, 1, 12, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store s;
+    int owner2 = 0;
+    TDataStreamManager m(&owner2);
+    s.Attach(m);
+    m.ProductId = c.product;
+    const TDynArray bytes{1, 2, 3};
+    m.SetRecord(c.type, c.record, c.group, bytes, TDataType::dtFile);
+    EXPECT_EQ(m.Changed, c.differentAfterFileWrite);
+    EXPECT_EQ(s.different, c.differentAfterFileWrite ? 1 : 0);
+    bool isNew = false;
+    TRecordTypeList* rt = m.RTGList().GetRecordTypeList(static_cast<int32_t>(c.type), isNew);
+    EXPECT_EQ(rt->Different, c.differentAfterFileWrite);
+    // The panel's answer makes everything equal: flags and Changed clear, nothing fired.
+    m.SetRecord(c.type, c.record, c.group, bytes, TDataType::dtDevice);
+    EXPECT_FALSE(m.Changed);
+    EXPECT_FALSE(rt->Different);
+    EXPECT_EQ(s.different, c.differentAfterFileWrite ? 1 : 0);
+  }
+}
+
+TEST_F(DataStreamManagerTest, RecordTypeFlagFollowsTheOtherRecords) {
+  dsm.SetRecord(0, 1, 12, {1}, TDataType::dtFile);  // record 1 different
+  EXPECT_TRUE(dsm.Changed);
+  dsm.SetRecord(0, 385, 12, {1}, TDataType::dtFile);  // outside: never different itself
+  bool isNew = false;
+  TRecordTypeList* rt = dsm.RTGList().GetRecordTypeList(0, isNew);
+  EXPECT_FALSE(rt->GetDataStreamList(385, isNew)->Different);
+  EXPECT_TRUE(rt->Different);  // still, from record 1
+  EXPECT_TRUE(dsm.Changed);
+  EXPECT_EQ(store.different, 2);
+  dsm.SetRecord(0, 1, 12, {1}, TDataType::dtFileAndDevice);
+  EXPECT_FALSE(rt->Different);
+  EXPECT_FALSE(dsm.Changed);
+  // Equal images under the mask of the group's address range count as equal.
+  dsm.SetRecord(0, 2, 3, {0x0F}, TDataType::dtDeviceOnly);
+  bool created = false;
+  rt->GetDataStreamList(2, created)->GetDataStream(3)->AddressRange()->BitsUsed = 0x0F;
+  dsm.SetRecord(0, 2, 3, {0xFF}, TDataType::dtFile);
+  EXPECT_FALSE(dsm.Changed);
+  // An accepted read clears every flag on the way.
+  dsm.SetRecord(0, 3, 12, {1}, TDataType::dtFile);
+  EXPECT_TRUE(dsm.Changed);
+  EXPECT_EQ(dsm.SetRecord(0, 3, 12, TDynArray{2}, TDynArray{3}), S_OK);
+  EXPECT_FALSE(dsm.Changed);
+  EXPECT_FALSE(rt->Different);
+  EXPECT_EQ(dsm.SetRecord(0, 3, 99, TDynArray{2}, TDynArray{3}), E_FAIL);
+}
+
+TEST_F(DataStreamManagerTest, PseudoRecordSlices) {
+  dsm.ProductId = 41251;
+  TDataStream pseudo;
+  pseudo.AddressRange()->RangeStart = 4;
+  pseudo.AddressRange()->RangeEnd = 5;
+  pseudo.AddressRange()->BitsUsed = 0xFF;
+  TDynArray slice{1, 2};
+  EXPECT_EQ(dsm.SetRecordDataBlockFromPseudoRecord(4352, 1, 0, &pseudo, slice, TDataType::dtFile), E_FAIL);
+  dsm.SetRecord(4352, 1, 0, TDynArray(16, 0), TDataType::dtFileAndDevice);
+  EXPECT_EQ(dsm.SetRecordDataBlockFromPseudoRecord(4352, 1, 0, &pseudo, slice, TDataType::dtFile), S_OK);
+  TDynArray file;
+  dsm.GetRecord(4352, 1, 0, file, 16, 0, TDataType::dtFile);
+  EXPECT_EQ(file[4], 1);
+  EXPECT_EQ(file[5], 2);
+  EXPECT_TRUE(pseudo.EepromData()->EepromAreDifferent);
+  EXPECT_TRUE(dsm.Changed);
+  EXPECT_EQ(store.different, 1);
+  dsm.SetRecord(4352, 1, 0, file, TDataType::dtDevice);
+  EXPECT_TRUE(dsm.IsPseudoRecordDS_EepromAreDifferent(4352, 1, 0, &pseudo));
+  EXPECT_FALSE(pseudo.EepromData()->EepromAreDifferent);
+  EXPECT_FALSE(dsm.Changed);
+  EXPECT_FALSE(dsm.IsPseudoRecordDS_EepromAreDifferent(4352, 1, 7, &pseudo));
+}
+
+TEST_F(DataStreamManagerTest, GuidWriteOfFileAndDeviceWritesBothAndNoFlag) {
+  const platform::Guid guid = platform::CreateGuid();
+  EXPECT_EQ(dsm.SetRecord(65539, guid, 4, 0, {1, 2}, TDataType::dtFileAndDevice), S_OK);
+  TDynArray file, device;
+  EXPECT_EQ(dsm.GetRecord(65539, guid, 4, 0, file, 2, 0, TDataType::dtFile), S_OK);
+  EXPECT_EQ(dsm.GetRecord(65539, guid, 4, 0, device, 2, 0, TDataType::dtDevice), S_OK);
+  EXPECT_EQ(file, (TDynArray{1, 2}));
+  EXPECT_EQ(device, (TDynArray{1, 2}));
+  EXPECT_EQ(dsm.SetRecord(0, guid, 4, 12, {1, 2}, TDataType::dtFile), S_OK);
+  EXPECT_FALSE(dsm.Changed);
+  EXPECT_EQ(store.different, 0);
+}
+
+TEST_F(DataStreamManagerTest, AStoredRecordTypeThatFailsToReadRaisesOnce) {
+  TRecordTypeList users;
+  users.RecordType = 3;
+  bool isNew = false;
+  FindOrCreateGroup(*users.GetDataStreamList(1, isNew), 0)->EepromData()->SetFileEeprom({1, 2, 3});
+  std::string bytes = SaveRecordType(users);
+  bytes.resize(bytes.size() - 6);  // cut inside the record list
+  store.recordTypes[3] = bytes;
+  TDynArray da;
+  EXPECT_ANY_THROW(dsm.GetRecord(3, 1, 0, da, 3, 0, TDataType::dtFile));
+  EXPECT_EQ(store.recordTypeAsked, 1);
+  // The record type stays as far as it was read and is not asked for again.
+  dsm.GetRecord(3, 1, 0, da, 3, 0, TDataType::dtFile);
+  EXPECT_EQ(store.recordTypeAsked, 1);
+  ASSERT_EQ(dsm.RTGList().Count(), 1);
+  EXPECT_EQ(dsm.RTGList().Items(0)->RecordType, 3);
+
+  // A stored form of another number is taken as the record type asked for, asked once.
+  store.recordTypes[6] = SaveRecordType(users);
+  dsm.GetRecord(6, 1, 0, da, 3, 0, TDataType::dtFile);
+  EXPECT_EQ(da, (TDynArray{1, 2, 3}));
+  dsm.GetRecord(6, 1, 0, da, 3, 0, TDataType::dtFile);
+  EXPECT_EQ(store.recordTypeAsked, 2);
+  EXPECT_EQ(dsm.RTGList().Count(), 2);
+
+  store.recordTypes[4] = "RIFF, not a record type";
+  EXPECT_ANY_THROW(dsm.GetRecordDSL(4, 1));
+}
+
+TEST_F(DataStreamManagerTest, DefaultsMissingAreAskedForOnce) {
+  TDynArray da{5};
+  EXPECT_EQ(dsm.GetRecordDefault(3, 9, 0, da, 3), E_FAIL);
+  EXPECT_EQ(da, (TDynArray{0, 0, 0}));
+  EXPECT_EQ(dsm.GetRecordDefault(3, 9, 1, da, 2), E_FAIL);
+  EXPECT_EQ(store.defaultsAsked, 1);
+  bool fromDefaults = true;
+  EXPECT_TRUE(RetrieveRecordGroup(&dsm, 3, 9, 0, 3, da, fromDefaults, 0, false));
+  EXPECT_FALSE(fromDefaults);
+}
+
+TEST_F(DataStreamManagerTest, LabelsAndSerials) {
+  TDynArray da;
+  dsm.SetNewLabelFormatWithBlancs(std::string(31, 'A'), 0, 1, 12, da, 32);
+  TDynArray file;
+  EXPECT_EQ(dsm.GetRecord(0, 1, 12, file, 32, 0, TDataType::dtFile), S_OK);
+  ASSERT_EQ(file.size(), 32u);
+  EXPECT_EQ(file.back(), ' ');
+  TDynArray untouched;
+  dsm.SetNewLabelFormatWithBlancs(std::string(32, 'B'), 0, 2, 12, untouched, 32);
+  EXPECT_TRUE(untouched.empty());
+  EXPECT_EQ(dsm.GetRecord(0, 2, 12, file, 32, 0, TDataType::dtFile), E_FAIL);
+
+  struct Serial {
+    const char* text;
+    bool set;
+  } serials[] = {{"00000A", true}, {"000000", false}, {"12000000", false}, {"12000100", true}, {"1234567", false}};
+  for (const Serial& s : serials) EXPECT_EQ(IsSerialNoSet(s.text), s.set) << s.text;
+
+  TDynArray a;
+  TDataStreamManager::NullTerminatedStringToDynArray("ABCD", a, 4);
+  EXPECT_EQ(a, (TDynArray{'A', 'B', 'C', 0}));
+  TDataStreamManager::NullTerminatedStringToDynArray("", a, 0);
+  EXPECT_EQ(a, TDynArray{0});
+  const platform::Guid guid = platform::CreateGuid();
+  TDataStreamManager::GuidToDynArray(guid, a);
+  EXPECT_EQ(TDataStreamManager::DynArrayToGuid(a), guid);
+  a.pop_back();
+  EXPECT_EQ(TDataStreamManager::DynArrayToGuid(a), platform::Guid{});
+}
+
+TEST_F(DataStreamManagerTest, DumpMatchesItsGoldenTextAndIsPrivate) {
+  dsm.SetRecord(0, 1, 1, {1}, TDataType::dtFile);
+  dsm.SetRecord(0, 1, 12, {0xAB, 0x0C}, TDataType::dtDeviceOnly);
+  dsm.SetRecord(3, 1000, 8, {0x31, 0x32}, TDataType::dtFile);
+  dsm.SetRecord(70000, 2, 65536, {0xFF}, TDataType::dtFile);
+  const std::string name = folder.File("dump.txt");
+  dsm.DumpRecordsToFile(dsm.RTGList(), TDataType::dtFile, name);
+  EXPECT_EQ(ReadAll(name),
+            "RECORD TYPE UNKNOWN:  RecType = 70000, RecNo = 002, GroupID = 65536, Data = FF \r\n"
+            "USER:  RecType = 003, RecNo = 1000, GroupID = 008, Data = 31 32 \r\n"
+            "ZONE:  RecType = 000, RecNo = 001, GroupID = 001, Data = 01 \r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  dsm.DumpRecordsToFile(dsm.RTGList(), TDataType::dtDevice, name);
+  EXPECT_EQ(ReadAll(name), "ZONE:  RecType = 000, RecNo = 001, GroupID = 012, Data = AB 0C \r\n");
+
+  const std::string none = folder.File("none.txt");
+  dsm.DumpRecordsToFile(dsm.RTGList(), TDataType::dtFileAndDevice, none);
+  TRecordTypeGroupList empty;
+  dsm.DumpRecordsToFile(empty, TDataType::dtFile, none);
+  EXPECT_FALSE(std::filesystem::exists(none));
+  EXPECT_ANY_THROW(dsm.DumpRecordsToFile(dsm.RTGList(), TDataType::dtFile, folder.File("no/such/dump.txt")));
+}
+
+// A platform message loop standing in for the main thread: tasks arrive as thread messages.
+class MainLoop {
+ public:
+  static constexpr uint32_t kRun = platform::WM_USER + 49;
+  MainLoop() {
+    std::promise<platform::ThreadId> started;
+    auto id = started.get_future();
+    thread_ = std::thread([&started] {
+      platform::EnsureMessageQueue();
+      started.set_value(platform::CurrentThreadId());
+      platform::ThreadMessage message;
+      while (platform::GetMessage(message)) {
+        if (message.message != kRun) continue;
+        std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(message.lParam));
+        (*task)();
+      }
+    });
+    id_ = id.get();
+  }
+  ~MainLoop() {
+    platform::PostThreadMessage(id_, platform::WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  platform::ThreadId id() const { return id_; }
+  void Post(std::function<void()> task) {
+    auto* heap = new std::function<void()>(std::move(task));
+    if (!platform::PostThreadMessage(id_, kRun, 0, reinterpret_cast<intptr_t>(heap))) delete heap;
+  }
+  TDSMSaveThread::TMainThreadExecutor Executor() {
+    return [this](std::function<void()> task) { Post(std::move(task)); };
+  }
+
+ private:
+  std::thread thread_;
+  platform::ThreadId id_ = 0;
+};
+
+TEST(DSMSaveThread, SavesEveryRecordTypeOnTheMainThread) {
+  MainLoop loop;
+  int owner = 0;
+  std::vector<int32_t> saved;  // touched on the main thread only
+  bool offMain = false;
+  std::promise<void> ended;
+  {
+    TDSMSaveThread worker(5, &owner, loop.Executor());
+    worker.OnSaveRecordType = [&](void* sender, int32_t index, bool& ok) {
+      offMain |= platform::CurrentThreadId() != loop.id() || sender != &owner;
+      saved.push_back(index);
+      ok = true;
+    };
+    worker.OnTerminate = [&](void*) { ended.set_value(); };
+    worker.Start();
+    ASSERT_EQ(ended.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  }
+  std::promise<void> drained;
+  loop.Post([&] { drained.set_value(); });
+  drained.get_future().wait();
+  EXPECT_EQ(saved, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+  EXPECT_FALSE(offMain);
+}
+
+TEST(DSMSaveThread, AFailedSaveEndsTheWalk) {
+  MainLoop loop;
+  std::vector<int32_t> saved;
+  TDSMSaveThread worker(5, nullptr, loop.Executor());
+  worker.OnSaveRecordType = [&](void*, int32_t index, bool& ok) {
+    saved.push_back(index);
+    ok = index < 1;
+  };
+  std::promise<void> ended;
+  worker.OnTerminate = [&](void*) { ended.set_value(); };
+  worker.Start();
+  ASSERT_EQ(ended.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(saved, (std::vector<int32_t>{0, 1}));
+  EXPECT_TRUE(worker.Terminated());
+}
+
+// Stop and join from the main thread while the worker waits for its next call there.
+TEST(DSMSaveThread, StopFromTheMainThreadMidRunDoesNotHang) {
+  MainLoop loop;
+  std::vector<int32_t> saved;
+  auto worker = std::make_unique<TDSMSaveThread>(1000, nullptr, loop.Executor());
+  std::promise<void> stopped;
+  worker->OnSaveRecordType = [&](void*, int32_t index, bool& ok) {
+    saved.push_back(index);
+    ok = true;
+    if (index == 1) {
+      // Queued before the worker's next call: the main thread is busy stopping when the
+      // worker's call for index 2 waits behind it.
+      loop.Post([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        worker->Stop();
+        stopped.set_value();
+      });
+    }
+  };
+  worker->Start();
+  if (stopped.get_future().wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << "stopping from the main thread hangs";
+    std::_Exit(1);
+  }
+  EXPECT_EQ(saved, (std::vector<int32_t>{0, 1}));
+  EXPECT_TRUE(worker->Terminated());
+  worker.reset();
+}
+
+}  // namespace
+}  // namespace panel
