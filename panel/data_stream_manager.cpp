@@ -26,6 +26,18 @@ constexpr uint32_t kPanelIdLimit = 65536;  // record types and group ids of the 
 
 int32_t I32(uint32_t value) { return static_cast<int32_t>(value); }
 
+// A record type differs when the record just looked at, or any other of its records, does.
+void SetRecordTypeDifferent(TRecordTypeList& rt, const TDataStreamList& rec) {
+  bool different = rec.Different;
+  if (!different)
+    for (const auto& other : rt.List())
+      if (other->Different) {
+        different = true;
+        break;
+      }
+  rt.Different = different;
+}
+
 }  // namespace
 
 TDataStream* FindOrCreateGroup(TDataStreamList& record, uint32_t GroupID) {
@@ -177,14 +189,7 @@ void TDataStreamManager::RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamLi
       }
     }
   }
-  bool different = rec.Different;
-  if (!different)
-    for (const auto& other : rt.List())
-      if (other->Different) {
-        different = true;
-        break;
-      }
-  rt.Different = different;
+  SetRecordTypeDifferent(rt, rec);
 }
 
 int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA,
@@ -363,14 +368,7 @@ void RecomputeAfterSlice(TRecordTypeList& rt, TDataStreamList& rec) {
       rec.Different = true;
       break;
     }
-  bool different = rec.Different;
-  if (!different)
-    for (const auto& other : rt.List())
-      if (other->Different) {
-        different = true;
-        break;
-      }
-  rt.Different = different;
+  SetRecordTypeDifferent(rt, rec);
 }
 
 }  // namespace
