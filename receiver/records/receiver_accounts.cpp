@@ -54,13 +54,6 @@ void CopyStream(foundation::TMemoryStream& target, const foundation::TMemoryStre
   Replace(target, source.Memory(), static_cast<size_t>(source.Size()));
 }
 
-template <class T>
-void SetMarked(T& field, const T& value, bool& changed) {
-  if (field == value) return;
-  field = value;
-  changed = true;
-}
-
 }  // namespace
 
 void SetDefaultPanelIPPasswords(const std::string& Password, const std::string& Password2) {

@@ -24,6 +24,14 @@
 
 namespace receiver {
 
+// Stores a setter's value and marks its object changed, when the value differs.
+template <class T>
+void SetMarked(T& field, const T& value, bool& changed) {
+  if (field == value) return;
+  field = value;
+  changed = true;
+}
+
 using netmsg::HRESULT;
 
 class THVXReceiverObject : public netmsg::TPSPersistent {

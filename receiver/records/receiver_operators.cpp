@@ -12,17 +12,6 @@ NX_DEFINE_CLASS(THVXReceiverOperator, NX_PROP(OperatorID),
                 NX_PROP_AS("Enabled", FEnabled), NX_PROP_AS("SecretQuestion", FSecretQuestion),
                 ::netmsg::MakeUtf8Prop<&Self::FSecretAnswer>("SecretAnswer"))
 
-namespace {
-
-template <class T>
-void SetMarked(T& field, const T& value, bool& changed) {
-  if (field == value) return;
-  field = value;
-  changed = true;
-}
-
-}  // namespace
-
 void THVXReceiverOperator::SetUserName(const std::string& Value) { SetMarked(FUserName, Value, FChanged); }
 void THVXReceiverOperator::SetPassword(const std::string& Value) { SetMarked(FPassword, Value, FChanged); }
 void THVXReceiverOperator::SetGroup(TOperatorGroup Value) { SetMarked(FGroup, Value, FChanged); }

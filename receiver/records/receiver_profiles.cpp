@@ -27,13 +27,6 @@ constexpr BuiltInProfile kBuiltIn[] = {
 
 constexpr int64_t kMaxSeconds32 = std::numeric_limits<uint32_t>::max();
 
-template <class T>
-void SetMarked(T& field, const T& value, bool& changed) {
-  if (field == value) return;
-  field = value;
-  changed = true;
-}
-
 uint32_t Seconds32(uint32_t value, TTimeUnit unit) {
   const int64_t seconds = THVXReceiverProfile::ConvertTimeUnitToSeconds(value, unit);
   return static_cast<uint32_t>(seconds > kMaxSeconds32 ? kMaxSeconds32 : seconds);

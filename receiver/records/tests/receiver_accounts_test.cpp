@@ -2,6 +2,7 @@
 // stream with and without the serial-number blocks, the account list's searches and the
 // grouping by account number.
 #include "receiver/records/receiver_accounts.h"
+#include "receiver/records/tests/test_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,8 @@
 namespace {
 
 using namespace receiver;
-
-std::string DataDir() {
-  const char* dir = std::getenv("HRVS_TEST_DATA");
-  return dir ? dir : "receiver/records/tests/data";
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using receiver::testing::DataDir;
+using receiver::testing::ReadFile;
 
 std::string Bytes(const foundation::TMemoryStream& s) { return s.Bytes(); }
 std::string Bytes(const uint8_t* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }

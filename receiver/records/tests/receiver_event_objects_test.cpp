@@ -12,20 +12,13 @@
 #include <vector>
 
 #include "receiver/records/receiver_accounts.h"
+#include "receiver/records/tests/test_objects.h"
 
 namespace {
 
 using namespace receiver;
-
-std::string DataDir() {
-  const char* dir = std::getenv("HRVS_TEST_DATA");
-  return dir ? dir : "receiver/records/tests/data";
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using receiver::testing::DataDir;
+using receiver::testing::ReadFile;
 
 const char kDescription[] =
     R"({"ACCOUNT_NO":"2468","PARTITION":3,"ZONE":15,"ITEMNAME":"Entrance","ITEMDATETIME":1700000000})";

@@ -17,19 +17,11 @@
 namespace {
 
 using receiver::TReceiverEvent;
+using receiver::testing::DataDir;
 using receiver::testing::FillTestObject;
+using receiver::testing::ReadFile;
 using receiver::testing::SameTestObject;
 using receiver::testing::TTestBlockObject;
-
-std::string DataDir() {
-  const char* dir = std::getenv("HRVS_TEST_DATA");
-  return dir ? dir : "receiver/records/tests/data";
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 template <class T>
 std::string StreamOf(const T& object) {

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "foundation/streams.h"
@@ -11,6 +14,18 @@
 #include "receiver/records/receiver_objects.h"
 
 namespace receiver::testing {
+
+// The folder of the fixtures (HRVS_TEST_DATA, else the source folder's path from the top).
+inline std::string DataDir() {
+  const char* dir = std::getenv("HRVS_TEST_DATA");
+  return dir ? dir : "receiver/records/tests/data";
+}
+
+// A whole file's bytes; empty when it cannot be read.
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // A nested record, written as "EventRecord.<property>" records of its owner.
 class TTestRecord : public netmsg::TPersistent {
