@@ -17,10 +17,11 @@ constexpr const char* kOutOfMemory = "Out of memory while expanding memory strea
 void InitDynArray(TDynArray& DA, size_t count, uint8_t value) { DA.assign(count, value); }
 
 void TDSMemoryStream::Reallocate(int64_t size) {
-  if (size == size_) return;
+  if (size == size_ && size == room_) return;
   if (size <= 0) {
     data_.reset();
     size_ = 0;
+    room_ = 0;
     return;
   }
   if (size > kMaxSize) throw foundation::EStreamError(kOutOfMemory);
@@ -31,6 +32,22 @@ void TDSMemoryStream::Reallocate(int64_t size) {
   if (size > kept) std::memset(grown.get() + kept, 0, static_cast<size_t>(size - kept));
   data_ = std::move(grown);
   size_ = size;
+  room_ = size;
+}
+
+void TDSMemoryStream::MakeRoom(int64_t end) {
+  if (end <= room_) return;
+  if (end > kMaxSize) throw foundation::EStreamError(kOutOfMemory);
+  int64_t want = std::max(end, std::min(kMaxSize, room_ + room_ / 2));
+  std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[static_cast<size_t>(want)]);
+  if (!grown && want > end) {
+    want = end;  // the room ahead is a convenience: the write itself may still fit
+    grown.reset(new (std::nothrow) uint8_t[static_cast<size_t>(want)]);
+  }
+  if (!grown) throw foundation::EStreamError(kOutOfMemory);
+  if (size_ > 0) std::memcpy(grown.get(), data_.get(), static_cast<size_t>(size_));
+  data_ = std::move(grown);
+  room_ = want;
 }
 
 int64_t TDSMemoryStream::Read(void* buffer, int64_t count) {
@@ -45,7 +62,12 @@ int64_t TDSMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0 || position_ < 0) return 0;
   if (count > kMaxSize || position_ > kMaxSize - count) throw foundation::EStreamError(kOutOfMemory);
   const int64_t end = position_ + count;
-  if (end > size_) Reallocate(end);
+  if (end > size_) {
+    MakeRoom(end);
+    // Bytes between the old end and the position read as zeros, as a grown stream's do.
+    if (position_ > size_) std::memset(data_.get() + size_, 0, static_cast<size_t>(position_ - size_));
+    size_ = end;
+  }
   std::memcpy(data_.get() + position_, buffer, static_cast<size_t>(count));
   position_ = end;
   return count;

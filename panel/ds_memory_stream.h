@@ -17,9 +17,11 @@ using TDynArray = std::vector<uint8_t>;
 // Sets DA to `count` bytes, each `value`.
 void InitDynArray(TDynArray& DA, size_t count, uint8_t value);
 
-// A memory stream whose capacity always equals the size last asked for: growing or
-// shrinking allocates exactly that many bytes. A growth that cannot be allocated raises
-// foundation::EStreamError ("Out of memory while expanding memory stream").
+// A memory stream whose capacity always equals the size last asked for: SetSize, growing or
+// shrinking, allocates exactly that many bytes. Writes past the end keep room ahead (half
+// as much again), so that a stream written piece by piece is not copied whole at every
+// write; that room is never part of the content or of Capacity. A growth that cannot be
+// allocated raises foundation::EStreamError ("Out of memory while expanding memory stream").
 class TDSMemoryStream : public foundation::TStream {
  public:
   // The largest content a stream holds (the 32-bit program's limit); asking for more
@@ -66,9 +68,12 @@ class TDSMemoryStream : public foundation::TStream {
 
  private:
   void Reallocate(int64_t size);
+  // Makes room for at least `end` bytes, keeping the content.
+  void MakeRoom(int64_t end);
 
   std::unique_ptr<uint8_t[]> data_;
   int64_t size_ = 0;
+  int64_t room_ = 0;  // bytes allocated; at least size_
   int64_t position_ = 0;
 };
 

@@ -32,6 +32,30 @@ TEST(DSMemoryStream, CapacityIsTheSizeLastAskedFor) {
   EXPECT_EQ(ms.Position(), 0);
 }
 
+// Written piece by piece the stream keeps room ahead; neither the content nor Capacity
+// shows it, and a gap written over reads as zeros.
+TEST(DSMemoryStream, PiecewiseWritesShowOnlyWhatWasWritten) {
+  TDSMemoryStream ms;
+  for (int i = 0; i < 1000; ++i) {
+    const auto b = static_cast<uint8_t>(0xA0 + i % 7);
+    ms.Write(&b, 1);
+  }
+  EXPECT_EQ(ms.Size(), 1000);
+  EXPECT_EQ(ms.Capacity(), 1000);
+  ms.SetPosition(1003);
+  ms.Write("z", 1);
+  EXPECT_EQ(ms.Size(), 1004);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(ms.Memory()[i], 0xA0 + i % 7) << i;
+  EXPECT_EQ(ms.Memory()[1000], 0);
+  EXPECT_EQ(ms.Memory()[1001], 0);
+  EXPECT_EQ(ms.Memory()[1002], 0);
+  EXPECT_EQ(ms.Memory()[1003], 'z');
+  ms.SetSize(1002);  // exact again: growing by SetSize shows zeros, not old bytes
+  ms.SetSize(1004);
+  EXPECT_EQ(ms.Memory()[1003], 0);
+  EXPECT_EQ(ms.Capacity(), 1004);
+}
+
 TEST(DSMemoryStream, GrowthThatCannotBeMetRaises) {
   TDSMemoryStream ms;
   ms.Write("ab", 2);
