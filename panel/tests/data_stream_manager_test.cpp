@@ -3,6 +3,8 @@
 #include "panel/default_file.h"
 #include "platform/thread_messages.h"
 
+#include "dsm_test_support.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,78 +24,19 @@
 namespace panel {
 namespace {
 
+using testing::PutGroup;
+using testing::SaveRecordType;
+using testing::Store;
+using testing::TempFolder;
+
 constexpr int32_t kSolvanta = 173;
-
-// A folder of its own under the temporary folder, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "hrvs_dsm_XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  bool Ok() const { return !path_.empty(); }
-
- private:
-  std::string path_;
-};
 
 std::string ReadAll(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void PutGroup(TRecordTypeGroupList& image, int32_t type, int32_t record, int32_t group, const TDynArray& file,
-              const TDynArray& device) {
-  bool isNew = false;
-  TDataStreamList* rec = image.GetRecordTypeList(type, isNew)->GetDataStreamList(record, isNew);
-  TEepromData* e = FindOrCreateGroup(*rec, static_cast<uint32_t>(group))->EepromData();
-  e->SetFileEeprom(file);
-  e->SetDeviceEeprom(device);
-}
 
-// The owner's store: record types saved one by one, and a default file.
-struct Store {
-  std::map<uint32_t, std::string> recordTypes;
-  std::string defaultFile;
-  int recordTypeAsked = 0;
-  int defaultsAsked = 0;
-  int different = 0;
-
-  void Attach(TDataStreamManager& dsm) {
-    dsm.OnLoadRecordType = [this](void*, TDSMemoryStream& ms, uint32_t type, bool& ok) {
-      ++recordTypeAsked;
-      auto it = recordTypes.find(type);
-      if (it == recordTypes.end()) return;
-      ms.SetBytes(reinterpret_cast<const uint8_t*>(it->second.data()), it->second.size());
-      ms.SetPosition(ms.Size());  // the manager reads from the start whatever the position
-      ok = true;
-    };
-    dsm.OnGetRecordsDefault = [this](void*, TDSMemoryStream& ms, bool& ok) {
-      ++defaultsAsked;
-      if (defaultFile.empty()) return;
-      TDefaultFileWrapper wrapper;
-      int32_t code = -1;
-      if (!wrapper.LoadFromFile(defaultFile) || !wrapper.IsValidDefaultFile("173", code)) return;
-      ms.CopyContent(wrapper.Data());
-      ok = true;
-    };
-    dsm.OnDataDifferent = [this](void*) { ++different; };
-  }
-};
-
-std::string SaveRecordType(const TRecordTypeList& source) {
-  TRecordTypeList copy;
-  copy.Assign(source);
-  TDSMemoryStream ms;
-  copy.SaveToStream(ms);
-  const TDynArray bytes = ms.Bytes();
-  return std::string(bytes.begin(), bytes.end());
-}
 
 class DataStreamManagerTest : public ::testing::Test {
  protected:

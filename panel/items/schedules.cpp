@@ -1,0 +1,368 @@
+#include "panel/items/schedules.h"
+
+#include "foundation/errors.h"
+#include "panel/items/areas.h"
+#include "panel/options/option_group.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace panel {
+
+NX_DEFINE_CLASS(TTimeSchedule, NX_PROP_RW(Schedule_StartTime, Schedule_StartTime, SetSchedule_StartTime),
+                NX_PROP_RW(Schedule_EndTime, Schedule_EndTime, SetSchedule_EndTime))
+NX_DEFINE_CLASS(TIntervalSchedule, NX_PROP_RW(DaysSchedules, DaysSchedules, SetDaysSchedules))
+NX_DEFINE_CLASS(TPanelSchedule, NX_PROP_RW(ScheduleID, ScheduleID, SetScheduleID),
+                NX_PROP_RW(ScheduleLabel, ScheduleLabel, SetScheduleLabel),
+                NX_PROP_AS("ScheduleIntervalA", FScheduleIntervalA), NX_PROP_AS("ScheduleIntervalB", FScheduleIntervalB))
+NX_DEFINE_CLASS(TPanelAccessSchedule, NX_PROP_RW(BackupSchedule, BackupSchedule, SetBackupSchedule),
+                NX_PROP_RW(IsPrimary, IsPrimary, SetIsPrimary))
+NX_DEFINE_CLASS(TSolvanta_PanelSchedule)
+NX_DEFINE_CLASS(TPanelScheduleList)
+NX_DEFINE_CLASS(TAccessScheduleList)
+NX_DEFINE_CLASS(TPartitionArmScheduleList)
+NX_DEFINE_CLASS(TPartitionDisarmScheduleList)
+NX_DEFINE_CLASS(TPartitionNoMovementScheduleList)
+NX_DEFINE_CLASS(TUnlockDoorScheduleList)
+NX_DEFINE_CLASS(TSolvantaScheduleList)
+
+namespace {
+
+// Access schedule lists re-create their items by class name.
+const bool gRegistered = [] {
+  netmsg::RegisterClass(TPanelAccessSchedule::StaticClassInfo());
+  return true;
+}();
+
+bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    const char16_t a = text[i] < 128 ? static_cast<char16_t>(std::tolower(text[i])) : text[i];
+    const char16_t b = prefix[i] < 128 ? static_cast<char16_t>(std::tolower(prefix[i])) : prefix[i];
+    if (a != b) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- Packing routines ----------------------------------------------------------------------------
+
+uint8_t GetHourOfTime(platform::DateTime Value) {
+  return static_cast<uint8_t>(platform::DecodeDateTime(Value).hour);
+}
+
+uint8_t GetMinuteOfTime(platform::DateTime Value) {
+  return static_cast<uint8_t>(platform::DecodeDateTime(Value).minute);
+}
+
+uint8_t BitSetToByte(TDaysSchedules Value) { return Value.Bits; }
+
+TDaysSchedules ByteToBitSet(uint8_t Value) { return TDaysSchedules::FromBits(Value); }
+
+uint8_t WeekDaysToByte(TSetWeekDays Value) { return static_cast<uint8_t>(Value.Bits & 0x7F); }
+
+TSetWeekDays ByteToWeekDays(uint8_t Value) { return TSetWeekDays::FromBits(static_cast<uint8_t>(Value & 0x7F)); }
+
+// ---- Windows -------------------------------------------------------------------------------------
+
+TTimeSchedule::TTimeSchedule() : FStartTime(platform::Now()), FEndTime(FStartTime) {}
+
+void TTimeSchedule::MarkOwnerUsed() {
+  if (auto* item = dynamic_cast<foundation::TCustomHalvionObject*>(Owner())) item->SetUsed(true);
+}
+
+void TTimeSchedule::SetSchedule_StartTime(platform::DateTime Value) {
+  if (Value == FStartTime) return;
+  FStartTime = Value;
+  if (Value != 0) MarkOwnerUsed();
+  SetChanged(true);
+}
+
+void TTimeSchedule::SetSchedule_EndTime(platform::DateTime Value) {
+  if (Value == FEndTime) return;
+  FEndTime = Value;
+  if (Value != 0) MarkOwnerUsed();
+  SetChanged(true);
+}
+
+void TTimeSchedule::Assign(const netmsg::TPersistent& Source) {
+  inherited::Assign(Source);
+  if (const auto* source = dynamic_cast<const TTimeSchedule*>(&Source)) {
+    FStartTime = source->FStartTime;
+    FEndTime = source->FEndTime;
+  }
+}
+
+void TIntervalSchedule::SetDaysSchedules(TDaysSchedules Value) {
+  if (Value == FDaysSchedules) return;
+  FDaysSchedules = Value;
+  if (!Value.Empty()) MarkOwnerUsed();
+  SetChanged(true);
+}
+
+bool TIntervalSchedule::HasContent() const {
+  return !FDaysSchedules.Empty() || Schedule_StartTime() != 0 || Schedule_EndTime() != 0;
+}
+
+void TIntervalSchedule::Assign(const netmsg::TPersistent& Source) {
+  inherited::Assign(Source);
+  if (const auto* source = dynamic_cast<const TIntervalSchedule*>(&Source)) FDaysSchedules = source->FDaysSchedules;
+}
+
+bool TIntervalSchedule::IsDifferent(const foundation::THalvionObject* Source) const {
+  if (inherited::IsDifferent(Source)) return true;
+  const auto* source = dynamic_cast<const TIntervalSchedule*>(Source);
+  if (!source) return false;
+  return !(FDaysSchedules == source->FDaysSchedules) || Schedule_StartTime() != source->Schedule_StartTime() ||
+         Schedule_EndTime() != source->Schedule_EndTime();
+}
+
+// ---- TPanelSchedule ------------------------------------------------------------------------------
+
+TPanelSchedule::TPanelSchedule()
+    : FScheduleIntervalA(std::make_unique<TIntervalSchedule>(this)),
+      FScheduleIntervalB(std::make_unique<TIntervalSchedule>(this)) {}
+
+void TPanelSchedule::SetScheduleID(uint32_t Value) { No = Value; }
+
+void TPanelSchedule::SetScheduleLabel(const std::u16string& Value) {
+  if (StoreIfDifferent(FScheduleLabel, Value)) SetChanged(true);
+}
+
+void TPanelSchedule::SetWindow(TIntervalSchedule& Held, const TIntervalSchedule* Value) {
+  if (!Value || &Held == Value || !Held.IsDifferent(Value)) return;
+  Held.Assign(*Value);
+  if (Held.HasContent()) SetUsed(true);
+  SetChanged(true);
+}
+
+void TPanelSchedule::SetScheduleIntervalA(const TIntervalSchedule* Value) { SetWindow(*FScheduleIntervalA, Value); }
+
+void TPanelSchedule::SetScheduleIntervalB(const TIntervalSchedule* Value) { SetWindow(*FScheduleIntervalB, Value); }
+
+void TPanelSchedule::SetOnChanged(foundation::TNotifyEvent Handler) {
+  FScheduleIntervalA->SetOnChanged(Handler);
+  FScheduleIntervalB->SetOnChanged(Handler);
+  inherited::SetOnChanged(std::move(Handler));
+}
+
+void TPanelSchedule::Assign(const netmsg::TPersistent& Source) {
+  inherited::Assign(Source);
+  if (const auto* source = dynamic_cast<const TPanelSchedule*>(&Source)) {
+    FScheduleLabel = source->FScheduleLabel;
+    FScheduleIntervalA->Assign(*source->FScheduleIntervalA);
+    FScheduleIntervalB->Assign(*source->FScheduleIntervalB);
+  }
+}
+
+bool TPanelSchedule::IsDifferent(const foundation::THalvionObject* Source) const {
+  if (foundation::THalvionObject::IsDifferent(Source)) return true;
+  const auto* source = dynamic_cast<const TPanelSchedule*>(Source);
+  if (!source) return false;
+  return FScheduleLabel != source->FScheduleLabel || FScheduleIntervalA->IsDifferent(source->FScheduleIntervalA.get()) ||
+         FScheduleIntervalB->IsDifferent(source->FScheduleIntervalB.get());
+}
+
+// ---- TPanelAccessSchedule ------------------------------------------------------------------------
+
+void TPanelAccessSchedule::SetBackupSchedule(uint32_t Value) {
+  if (StoreIfDifferent(FBackupSchedule, Value)) SetChanged(true);
+}
+
+void TPanelAccessSchedule::SetIsPrimary(bool Value) {
+  if (StoreIfDifferent(FIsPrimary, Value)) SetChanged(true);
+}
+
+void TPanelAccessSchedule::SetScheduleID(uint32_t Value) {
+  inherited::SetScheduleID(Value);
+  SetIsPrimary(Value < 18);
+}
+
+void TPanelAccessSchedule::Assign(const netmsg::TPersistent& Source) {
+  inherited::Assign(Source);
+  if (const auto* source = dynamic_cast<const TPanelAccessSchedule*>(&Source)) {
+    FBackupSchedule = source->FBackupSchedule;
+    FIsPrimary = source->FIsPrimary;
+  }
+}
+
+// ---- TSolvanta_PanelSchedule ---------------------------------------------------------------------
+
+TSolvanta_PanelSchedule::TSolvanta_PanelSchedule()
+    : FScheduleIntervalC(std::make_unique<TIntervalSchedule>(this)),
+      FScheduleIntervalD(std::make_unique<TIntervalSchedule>(this)) {
+  No = 256;
+}
+
+void TSolvanta_PanelSchedule::SetHolidays(int Index, uint32_t Value) {
+  if (StoreIfDifferent(FHolidays[Index], Value)) SetChanged(true);
+}
+
+void TSolvanta_PanelSchedule::SetScheduleIntervalC(const TIntervalSchedule* Value) {
+  SetWindow(*FScheduleIntervalC, Value);
+}
+
+void TSolvanta_PanelSchedule::SetScheduleIntervalD(const TIntervalSchedule* Value) {
+  SetWindow(*FScheduleIntervalD, Value);
+}
+
+bool TSolvanta_PanelSchedule::CopyFrom(const TPanelSchedule* Source) {
+  if (!dynamic_cast<const TSolvanta_PanelSchedule*>(Source)) return false;
+  const TItemIdentity identity(*this);
+  const std::u16string label = FScheduleLabel.substr(0, 255);
+  Assign(*Source);
+  identity.Restore(*this);
+  SetScheduleID(identity.No);
+  SetScheduleLabel(label);
+  return true;
+}
+
+void TSolvanta_PanelSchedule::SetOnChanged(foundation::TNotifyEvent Handler) {
+  FScheduleIntervalC->SetOnChanged(Handler);
+  FScheduleIntervalD->SetOnChanged(Handler);
+  inherited::SetOnChanged(std::move(Handler));
+}
+
+void TSolvanta_PanelSchedule::Assign(const netmsg::TPersistent& Source) {
+  inherited::Assign(Source);
+  if (const auto* source = dynamic_cast<const TSolvanta_PanelSchedule*>(&Source)) {
+    std::copy(std::begin(source->FHolidays), std::end(source->FHolidays), std::begin(FHolidays));
+    FScheduleIntervalC->Assign(*source->FScheduleIntervalC);
+    FScheduleIntervalD->Assign(*source->FScheduleIntervalD);
+  }
+}
+
+// ---- Lists ---------------------------------------------------------------------------------------
+
+TPanelScheduleList::TPanelScheduleList() { SetClassRef(&TPanelSchedule::StaticClassInfo()); }
+
+foundation::THalvionObject* TPanelScheduleList::AddNewItem() {
+  foundation::THalvionObject* item = foundation::THalvionObjectList::AddNewItem();
+  if (auto* schedule = dynamic_cast<TPanelSchedule*>(item)) {
+    schedule->SetScheduleID(schedule->No);
+    schedule->SetScheduleLabel(NumberedLabel(400, "Schedule", schedule->No, ""));
+  }
+  return item;
+}
+
+void TPanelScheduleList::CopyList(const foundation::THalvionObjectList* Source) {
+  if (!Source) return;
+  foundation::THalvionObjectList::CopyList(Source);
+  if (dynamic_cast<const TPanelScheduleList*>(Source))
+    AssignItemsFrom(*this, *Source, foundation::THalvionObject::StaticClassInfo());
+}
+
+void TPanelScheduleList::SyncList(const foundation::THalvionObjectList* Source) {
+  if (!Source) return;
+  SyncItemsFrom(*this, *Source, TPanelSchedule::StaticClassInfo());
+}
+
+TPanelSchedule* TPanelScheduleList::GetSchedule(const platform::Guid& Guid) const {
+  for (int k = 0; k < Count(); ++k)
+    if (TPanelSchedule* schedule = GetItem(k); schedule && schedule->Guid() == Guid) return schedule;
+  return nullptr;
+}
+
+TPanelSchedule* TPanelScheduleList::GetSchedule(uint32_t Number) const {
+  for (int k = 0; k < Count(); ++k)
+    if (TPanelSchedule* schedule = GetItem(k); schedule && schedule->ScheduleID() == Number) return schedule;
+  return nullptr;
+}
+
+TAccessScheduleList::TAccessScheduleList() { SetClassRef(&TPanelAccessSchedule::StaticClassInfo()); }
+
+foundation::THalvionObject* TAccessScheduleList::AddNewItem() {
+  foundation::THalvionObject* item = TPanelScheduleList::AddNewItem();
+  if (auto* schedule = dynamic_cast<TPanelSchedule*>(item)) {
+    schedule->SetScheduleID(schedule->No);
+    schedule->SetScheduleLabel(NumberedLabel(401, "Access Schedule", schedule->No, ""));
+  }
+  return item;
+}
+
+uint32_t TAccessScheduleList::GetNextID() const {
+  const int count = Count();
+  std::vector<bool> used(static_cast<size_t>(count), false);
+  for (int k = 0; k < count; ++k) {
+    const foundation::THalvionObject* item = GetItem(k);
+    if (item && item->No >= 1 && item->No <= static_cast<uint32_t>(count - 1)) used[item->No - 1] = true;
+  }
+  for (int k = 0; k < count; ++k)
+    if (!used[static_cast<size_t>(k)]) return static_cast<uint32_t>(k + 1);
+  return 0;
+}
+
+void TAccessScheduleList::UpdateLabels(bool resetLabels) {
+  for (int k = 0; k < Count(); ++k) {
+    TPanelSchedule* schedule = GetItem(k);
+    if (!schedule) continue;
+    const std::u16string& label = schedule->ScheduleLabel();
+    if (resetLabels || label.empty() || StartsWithNoCase(label, u"Access Schedule"))
+      schedule->SetScheduleLabel(NumberedLabel(401, "Access Schedule", schedule->ScheduleID()));
+  }
+}
+
+TPanelAccessSchedule* TAccessScheduleList::GetAccessSchedule(uint32_t Number) const {
+  return dynamic_cast<TPanelAccessSchedule*>(GetSchedule(Number));
+}
+
+void TAccessScheduleList::SaveToStream(foundation::TStream& Stream) const {
+  foundation::THVXWriter writer(Stream);
+  writer.WriteSignature();
+  writer.WriteString(ClassName());
+  writer.WriteListBegin();
+  for (int k = 0; k < Count(); ++k) {
+    const foundation::THalvionObject* item = GetItem(k);
+    if (!item) continue;
+    writer.WriteString(item->ClassName());
+    item->Write_Data(writer);
+  }
+  writer.WriteListEnd();
+}
+
+void TAccessScheduleList::LoadFromStream(foundation::TStream& Stream) {
+  Clear();
+  foundation::THVXReader reader(Stream);
+  reader.ReadSignature();
+  if (reader.ReadString() != ClassName()) return;
+  Clear();
+  reader.ReadListBegin();
+  while (!reader.EndOfList()) {
+    const netmsg::TClassInfo* info = netmsg::FindClass(reader.ReadString());
+    // Only schedules of this list's kind are made; any other name is passed over like an
+    // unregistered one.
+    if (!info || !info->InheritsFrom(TPanelAccessSchedule::StaticClassInfo())) continue;
+    std::unique_ptr<netmsg::TPersistent> object = info->CreateInstance();
+    auto& schedule = static_cast<TPanelAccessSchedule&>(*object);
+    // The writer leaves out times that are 0: a window starts from 0, not from the time
+    // of loading, so that what was saved reads back.
+    for (TIntervalSchedule* window : {&schedule.ScheduleIntervalA(), &schedule.ScheduleIntervalB()}) {
+      window->SetSchedule_StartTime(0);
+      window->SetSchedule_EndTime(0);
+    }
+    {
+      netmsg::TPSReader::NestingGuard guard(reader);
+      schedule.Read_Data(reader);
+    }
+    Add(std::move(object));
+  }
+  reader.ReadListEnd();
+}
+
+TSolvantaScheduleList::TSolvantaScheduleList() { SetClassRef(&TSolvanta_PanelSchedule::StaticClassInfo()); }
+
+foundation::THalvionObject* TSolvantaScheduleList::AddNewItem() {
+  foundation::THalvionObject* item = TPanelScheduleList::AddNewItem();
+  if (auto* schedule = dynamic_cast<TPanelSchedule*>(item)) schedule->SetScheduleID(GetNextID());
+  return item;
+}
+
+void TSolvantaScheduleList::CopyList(const foundation::THalvionObjectList* Source) {
+  if (!Source) return;
+  TPanelScheduleList::CopyList(Source);
+  ResetChanged();
+}
+
+}  // namespace panel

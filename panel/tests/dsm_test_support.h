@@ -1,0 +1,86 @@
+// Shared by the tests of the data stream manager and of the record-based items: a folder
+// of its own under the temporary folder, and the owner's store of record types and the
+// default file that a panel's data stream manager asks through its events.
+#pragma once
+
+#include "panel/data_stream_manager.h"
+#include "panel/default_file.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <system_error>
+
+namespace panel::testing {
+
+// A folder of its own under the temporary folder, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "hrvs_dsm_XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  bool Ok() const { return !path_.empty(); }
+
+ private:
+  std::string path_;
+};
+
+// The owner's store: record types saved one by one, and a default file.
+struct Store {
+  std::map<uint32_t, std::string> recordTypes;
+  std::string defaultFile;
+  int recordTypeAsked = 0;
+  int defaultsAsked = 0;
+  int different = 0;
+
+  void Attach(TDataStreamManager& dsm) {
+    dsm.OnLoadRecordType = [this](void*, TDSMemoryStream& ms, uint32_t type, bool& ok) {
+      ++recordTypeAsked;
+      auto it = recordTypes.find(type);
+      if (it == recordTypes.end()) return;
+      ms.SetBytes(reinterpret_cast<const uint8_t*>(it->second.data()), it->second.size());
+      ms.SetPosition(ms.Size());  // the manager reads from the start whatever the position
+      ok = true;
+    };
+    dsm.OnGetRecordsDefault = [this](void*, TDSMemoryStream& ms, bool& ok) {
+      ++defaultsAsked;
+      if (defaultFile.empty()) return;
+      TDefaultFileWrapper wrapper;
+      int32_t code = -1;
+      if (!wrapper.LoadFromFile(defaultFile) || !wrapper.IsValidDefaultFile("173", code)) return;
+      ms.CopyContent(wrapper.Data());
+      ok = true;
+    };
+    dsm.OnDataDifferent = [this](void*) { ++different; };
+  }
+};
+
+// A group of an image with its file and device bytes.
+inline void PutGroup(TRecordTypeGroupList& image, int32_t type, int32_t record, int32_t group, const TDynArray& file,
+              const TDynArray& device) {
+  bool isNew = false;
+  TDataStreamList* rec = image.GetRecordTypeList(type, isNew)->GetDataStreamList(record, isNew);
+  TEepromData* e = FindOrCreateGroup(*rec, static_cast<uint32_t>(group))->EepromData();
+  e->SetFileEeprom(file);
+  e->SetDeviceEeprom(device);
+}
+
+// A record type's stored form, as the owner keeps it.
+inline std::string SaveRecordType(const TRecordTypeList& source) {
+  TRecordTypeList copy;
+  copy.Assign(source);
+  TDSMemoryStream ms;
+  copy.SaveToStream(ms);
+  const TDynArray bytes = ms.Bytes();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace panel::testing
