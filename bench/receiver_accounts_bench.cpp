@@ -4,9 +4,10 @@
 // searches). The ceiling, in the same run: the same records in a vector with hash maps by
 // MAC address and by account number.
 //
-// Grouping is quadratic (each AddAccount searches every group and compares numbers as
-// text); a run that would pass the time budget stops there and its total is extrapolated
-// from the accounts done (marked "~").
+// The lists answer from indexes that keep the first match in list order, so adding and
+// grouping stay near linear in the number of accounts. Should grouping ever pass the time
+// budget again, the run stops there and its total is extrapolated (as a quadratic) from the
+// accounts done (marked "~").
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

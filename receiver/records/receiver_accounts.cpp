@@ -12,12 +12,14 @@
 
 namespace receiver {
 
-NX_DEFINE_CLASS(THVXReceiverAccount, NX_PROP(ItemID), NX_PROP(AccountID), NX_PROP(AccountProfile),
+NX_DEFINE_CLASS(THVXReceiverAccount, NX_PROP(ItemID), NX_PROP_AS("AccountID", FAccountID),
+                NX_PROP(AccountProfile),
                 NX_PROP(AccountProtocol), NX_PROP_UTF8(AccountPanelVersion),
                 NX_PROP_UTF8(AccountModuleVersion), NX_PROP(AccountLastIPPort),
                 ::netmsg::MakeUtf8Prop<&Self::FAccountLastPhoneNumber>("AccountLastPhoneNumber"),
                 NX_PROP(AccountLastPollingTime), NX_PROP(AccountStatus),
-                NX_PROP(AccountRegistrationType), NX_PROP(AccountRegistrationDate),
+                NX_PROP_AS("AccountRegistrationType", FAccountRegistrationType),
+                NX_PROP(AccountRegistrationDate),
                 NX_PROP(AccountDeletionDate), NX_PROP(SelectedForPurgeorRestore),
                 NX_PROP(PanelVersion), NX_PROP(PanelRevision),
                 NX_PROP_AS("PanelControlEnabled", FPanelControlEnabled),
@@ -92,6 +94,68 @@ std::string VersionText(uint8_t Version, uint8_t Revision) {
 THVXReceiverAccount::THVXReceiverAccount()
     : AccountRegistrationDate(platform::Now()), FPanelIPPassword(DefaultPanelIPPassword()) {}
 
+THVXReceiverAccount::~THVXReceiverAccount() {
+  if (FOwnerList != nullptr) FOwnerList->AccountDestroyed(*this);
+  const std::vector<TAccountKeyObserver*> observers = FKeyObservers;  // they may leave
+  for (TAccountKeyObserver* observer : observers) observer->AccountDestroyed(*this);
+}
+
+void THVXReceiverAccount::AddKeyObserver(TAccountKeyObserver* Observer) {
+  if (std::find(FKeyObservers.begin(), FKeyObservers.end(), Observer) == FKeyObservers.end())
+    FKeyObservers.push_back(Observer);
+}
+
+void THVXReceiverAccount::RemoveKeyObserver(TAccountKeyObserver* Observer) {
+  std::erase(FKeyObservers, Observer);
+}
+
+void THVXReceiverAccount::KeysChanged() {
+  if (FOwnerList != nullptr) FOwnerList->AccountKeysChanged(*this);
+  for (TAccountKeyObserver* observer : FKeyObservers) observer->AccountKeysChanged(*this);
+}
+
+// The lists hear of a change that may touch the keys also when it stops with an exception
+// half-way.
+template <class Change>
+void THVXReceiverAccount::ChangingKeys(Change change) {
+  try {
+    change();
+  } catch (...) {
+    KeysChanged();
+    throw;
+  }
+  KeysChanged();
+}
+
+void THVXReceiverAccount::SetAccountID(int32_t Value) {
+  if (FAccountID == Value) return;
+  FAccountID = Value;
+  KeysChanged();
+}
+
+void THVXReceiverAccount::SetAccountRegistrationType(TAccountRegistrationType Value) {
+  if (FAccountRegistrationType == Value) return;
+  FAccountRegistrationType = Value;
+  KeysChanged();
+}
+
+void THVXReceiverAccount::SetAccountMACAddress(foundation::TStream* V) {
+  if (V == nullptr) return;
+  SetStreamProperty(FMAC, V);
+  KeysChanged();
+}
+
+void THVXReceiverAccount::SetAccountNo(foundation::TStream* V) {
+  if (V == nullptr) return;
+  SetStreamProperty(FAccountNo, V);
+  KeysChanged();
+}
+
+std::string THVXReceiverAccount::AccountNoText() const {
+  // Reads the stream and puts its position back.
+  return AccountNoStreamToStr(const_cast<foundation::TMemoryStream*>(&FAccountNo));
+}
+
 void THVXReceiverAccount::SetAccountLastPhoneNumber(const std::string& Value) {
   SetMarked(FAccountLastPhoneNumber, Value, FChanged);
 }
@@ -115,8 +179,12 @@ void THVXReceiverAccount::SetLogToFile(bool Value) { SetMarked(FLogToFile, Value
 void THVXReceiverAccount::Assign(const netmsg::TPersistent& Source) {
   if (!Source.Is<THVXReceiverAccount>() || &Source == this) return;
   const auto& s = static_cast<const THVXReceiverAccount&>(Source);
+  ChangingKeys([&] { AssignFields(s); });
+}
+
+void THVXReceiverAccount::AssignFields(const THVXReceiverAccount& s) {
   ItemID = s.ItemID;
-  AccountID = s.AccountID;
+  FAccountID = s.FAccountID;
   AccountProfile = s.AccountProfile;
   AccountProtocol = s.AccountProtocol;
   AccountPanelVersion = s.AccountPanelVersion;
@@ -124,7 +192,7 @@ void THVXReceiverAccount::Assign(const netmsg::TPersistent& Source) {
   AccountLastIPPort = s.AccountLastIPPort;
   AccountLastPollingTime = s.AccountLastPollingTime;
   AccountStatus = s.AccountStatus;
-  AccountRegistrationType = s.AccountRegistrationType;
+  FAccountRegistrationType = s.FAccountRegistrationType;
   AccountRegistrationDate = s.AccountRegistrationDate;
   AccountDeletionDate = s.AccountDeletionDate;
   SelectedForPurgeorRestore = s.SelectedForPurgeorRestore;
@@ -171,7 +239,12 @@ void THVXReceiverAccount::TakeVersions(const TRegisteredAccountInfo& Record) {
 }
 
 HRESULT THVXReceiverAccount::FillFromStructure(const TRegisteredAccountInfo& Record) {
-  AccountID = Record.AccountID;
+  ChangingKeys([&] { FillFields(Record); });
+  return netmsg::S_OK;
+}
+
+void THVXReceiverAccount::FillFields(const TRegisteredAccountInfo& Record) {
+  FAccountID = Record.AccountID;
   Replace(FMAC, Record.MACAddress, sizeof Record.MACAddress);
   Replace(FPanelSerial, Record.PanelSerialNo, sizeof Record.PanelSerialNo);
   Replace(FModuleSerial, Record.ModuleSerialNo, sizeof Record.ModuleSerialNo);
@@ -187,17 +260,16 @@ HRESULT THVXReceiverAccount::FillFromStructure(const TRegisteredAccountInfo& Rec
     TakePhoneNumber(Record);
   else
     Replace(FLastIP, Record.LastIPAddress, sizeof Record.LastIPAddress);
-  AccountRegistrationType = static_cast<TAccountRegistrationType>(Record.RegistrationType);
+  FAccountRegistrationType = static_cast<TAccountRegistrationType>(Record.RegistrationType);
   // The driver's seconds count, kept as the date number it is (the database stores it so).
   AccountLastPollingTime = Record.LastPollTime;
   AccountLastSequenceNo = Record.LastSequenceNo;
   AccountLastEventNo = Record.LastEventNo;
-  return netmsg::S_OK;
 }
 
 HRESULT THVXReceiverAccount::UpdateFromStructure(const TRegisteredAccountInfo& Record) {
   TakeVersions(Record);
-  if (AccountRegistrationType == tartSMS) {
+  if (FAccountRegistrationType == tartSMS) {
     TakePhoneNumber(Record);
   } else {
     FLastIP.SetPosition(0);
@@ -213,7 +285,7 @@ HRESULT THVXReceiverAccount::UpdateFromStructure(const TRegisteredAccountInfo& R
 HRESULT THVXReceiverAccount::SaveAsStructure(TRegisteredAccountEx& Record) const {
   std::memset(&Record, 0, sizeof Record);
   TRegisteredAccount& r = Record.RegisteredAccount;
-  r.AccountID = AccountID;
+  r.AccountID = FAccountID;
   ReadFromStart(FMAC, r.MACAddress, sizeof r.MACAddress);
   ReadFromStart(FAccountNo, r.AccountNo, sizeof r.AccountNo);
   ReadFromStart(FPanelSerial, r.PanelSerialNo, sizeof r.PanelSerialNo);
@@ -223,11 +295,15 @@ HRESULT THVXReceiverAccount::SaveAsStructure(TRegisteredAccountEx& Record) const
   ReadFromStart(FKey, Record.AccountKey, sizeof Record.AccountKey);
   ReadFromStart(FModuleInfo, r.IPDevice, sizeof r.IPDevice);
   ReadFromStart(FPanelInfo, r.ControlPanel, sizeof r.ControlPanel);
-  if (AccountRegistrationType == tartIP) ReadFromStart(FLastIP, r.LastIPAddress, sizeof r.LastIPAddress);
+  if (FAccountRegistrationType == tartIP) ReadFromStart(FLastIP, r.LastIPAddress, sizeof r.LastIPAddress);
   return netmsg::S_OK;
 }
 
 void THVXReceiverAccount::Read_Data(netmsg::TPSReader& Reader) {
+  ChangingKeys([&] { ReadFields(Reader); });
+}
+
+void THVXReceiverAccount::ReadFields(netmsg::TPSReader& Reader) {
   THVXReceiverObject::Read_Data(Reader);
   ReadStreamBlock(Reader, FMAC);
   ReadStreamBlock(Reader, FAccountNo);
@@ -259,9 +335,80 @@ void THVXReceiverAccount::Write_Data(netmsg::TPSWriter& Writer) const {
 
 // ---- THVXReceiverAccountList ----------------------------------------------------------------
 
-HRESULT THVXReceiverAccountList::Update(const THVXReceiverAccountList* Source) {
-  return UpdateMatching(Source, [](const THVXReceiverAccount& a) { return a.AccountID; });
+namespace {
+
+uint64_t MACKeyOf(const uint8_t* mac, TAccountRegistrationType type) {
+  uint64_t key = static_cast<uint64_t>(type) << 48;
+  for (int i = 0; i < 6; ++i) key |= static_cast<uint64_t>(mac[i]) << (8 * i);
+  return key;
 }
+
+}  // namespace
+
+THVXReceiverAccountList::~THVXReceiverAccountList() { Clear(); }
+
+HRESULT THVXReceiverAccountList::Update(const THVXReceiverAccountList* Source) {
+  return UpdateMatching(Source, [](const THVXReceiverAccount& a) { return a.AccountID(); });
+}
+
+TAccountListKeys THVXReceiverAccountList::KeysOf(const THVXReceiverAccount& Account, uint64_t Place) {
+  TAccountListKeys keys;
+  keys.Place = Place;
+  keys.ID = Account.AccountID();
+  const foundation::TMemoryStream& mac = Account.AccountMACAddress();
+  keys.HasMAC = mac.Size() >= 6;  // a damaged account matches no MAC address
+  if (keys.HasMAC) keys.MACKey = MACKeyOf(mac.Memory(), Account.AccountRegistrationType());
+  // The first 4 characters of AccountNoStreamToStr (two bytes), made here without a copy of
+  // the stream: a list files every account it is given.
+  static constexpr char kDigits[] = "0123456789012345";  // a nibble of 10 reads as 0
+  const std::string_view number = Account.AccountNo().View();
+  for (size_t i = 0; i < number.size() && i < 2; ++i) {
+    const auto b = static_cast<uint8_t>(number[i]);
+    keys.Number.push_back(kDigits[b >> 4]);
+    keys.Number.push_back(kDigits[b & 0x0F]);
+  }
+  return keys;
+}
+
+void THVXReceiverAccountList::Index(THVXReceiverAccount& Account, TAccountListKeys Keys) {
+  FByID.Insert(Keys.ID, Keys.Place, &Account);
+  if (Keys.HasMAC) FByMAC.Insert(Keys.MACKey, Keys.Place, &Account);
+  FByNumber.Insert(Keys.Number, Keys.Place, &Account);
+  Account.FListKeys = std::move(Keys);
+  Account.FOwnerList = this;
+}
+
+void THVXReceiverAccountList::Unindex(THVXReceiverAccount& Account) {
+  if (Account.FOwnerList != this) return;
+  const TAccountListKeys& keys = Account.FListKeys;
+  FByID.Erase(keys.ID, keys.Place);
+  if (keys.HasMAC) FByMAC.Erase(keys.MACKey, keys.Place);
+  FByNumber.Erase(keys.Number, keys.Place);
+  Account.FOwnerList = nullptr;
+}
+
+void THVXReceiverAccountList::ItemAdded(THVXReceiverAccount& Item) { Index(Item, KeysOf(Item, FNextPlace++)); }
+
+void THVXReceiverAccountList::ItemRemoving(THVXReceiverAccount& Item) { Unindex(Item); }
+
+void THVXReceiverAccountList::ItemsReordered() {
+  for (int i = 0; i < Count(); ++i) GetItem(i)->FOwnerList = nullptr;
+  FByID.Clear();
+  FByMAC.Clear();
+  FByNumber.Clear();
+  FNextPlace = 0;
+  for (int i = 0; i < Count(); ++i) ItemAdded(*GetItem(i));
+}
+
+void THVXReceiverAccountList::AccountKeysChanged(THVXReceiverAccount& Account) {
+  if (Account.FOwnerList != this) return;
+  TAccountListKeys keys = KeysOf(Account, Account.FListKeys.Place);
+  if (keys == Account.FListKeys) return;
+  Unindex(Account);
+  Index(Account, std::move(keys));
+}
+
+void THVXReceiverAccountList::AccountDestroyed(THVXReceiverAccount& Account) { Unindex(Account); }
 
 THVXReceiverAccount* THVXReceiverAccountList::GetAccount(const TMACAddress& MAC,
                                                           TAccountRegistrationType Type) const {
@@ -271,20 +418,20 @@ THVXReceiverAccount* THVXReceiverAccountList::GetAccount(const TMACAddress& MAC,
     wanted[2 * i] = static_cast<uint8_t>(words[i] & 0xFF);
     wanted[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
   }
-  for (int i = 0; i < Count(); ++i) {
-    THVXReceiverAccount* account = GetItem(i);
-    const foundation::TMemoryStream& mac = account->AccountMACAddress();
-    if (mac.Size() < 6) continue;  // a damaged account matches nothing
-    if (std::memcmp(mac.Memory(), wanted, 6) == 0 && account->AccountRegistrationType == Type)
-      return account;
-  }
-  return nullptr;
+  THVXReceiverAccount* const* found = FByMAC.First(MACKeyOf(wanted, Type));
+  return found == nullptr ? nullptr : *found;
 }
 
 THVXReceiverAccount* THVXReceiverAccountList::GetAccount(int32_t AccountID) const {
-  for (int i = 0; i < Count(); ++i)
-    if (GetItem(i)->AccountID == AccountID) return GetItem(i);
-  return nullptr;
+  THVXReceiverAccount* const* found = FByID.First(AccountID);
+  return found == nullptr ? nullptr : *found;
+}
+
+THVXReceiverAccount* THVXReceiverAccountList::GetAccountByNumber(
+    const std::string& NumberText, const std::function<bool(const THVXReceiverAccount&)>& Accept) const {
+  THVXReceiverAccount* const* found = FByNumber.FirstWhere(
+      NumberText, [&](const THVXReceiverAccount* a) { return !Accept || Accept(*a); });
+  return found == nullptr ? nullptr : *found;
 }
 
 int THVXReceiverAccountList::GetActiveAccounts() const {
@@ -296,18 +443,39 @@ int THVXReceiverAccountList::GetActiveAccounts() const {
 
 // ---- Groups -----------------------------------------------------------------------------------
 
+void THVXReceiverAccountGroup::SetAccountNo(foundation::TStream* V) {
+  if (V == nullptr) return;
+  if (FOwner != nullptr) FOwner->GroupNumberChanging(*this);
+  SetStreamProperty(FAccountNo, V);
+  if (FOwner != nullptr) FOwner->GroupNumberChanged(*this);
+}
+
 void THVXReceiverAccountGroup::SetAccountList(const std::vector<THVXReceiverAccount*>* Source) {
   if (Source == nullptr || Source == &FAccountList) return;
-  FAccountList = *Source;
+  const std::vector<THVXReceiverAccount*> accounts = *Source;  // the source may be ours
+  while (!FAccountList.empty()) {
+    if (FOwner != nullptr) FOwner->MemberRemoving(*this, FAccountList.size() - 1);
+    FAccountList.pop_back();
+    FPlaces.pop_back();
+  }
+  for (THVXReceiverAccount* account : accounts) Append(account);
+}
+
+void THVXReceiverAccountGroup::Append(THVXReceiverAccount* Account) {
+  FAccountList.push_back(Account);
+  FPlaces.push_back(FNextPlace++);
+  if (FOwner != nullptr) FOwner->MemberAdded(*this, FAccountList.size() - 1);
 }
 
 void THVXReceiverAccountGroup::Assign(const netmsg::TPersistent& Source) {
   if (!Source.Is<THVXReceiverAccountGroup>() || &Source == this) return;
   const auto& s = static_cast<const THVXReceiverAccountGroup&>(Source);
+  if (FOwner != nullptr) FOwner->GroupNumberChanging(*this);
   CopyStream(FAccountNo, s.FAccountNo);
+  if (FOwner != nullptr) FOwner->GroupNumberChanged(*this);
   FAccountLabel = s.FAccountLabel;
   CopyStream(FPanelSerialNo, s.FPanelSerialNo);
-  FAccountList = s.FAccountList;
+  SetAccountList(&s.FAccountList);
 }
 
 bool THVXReceiverAccountGroup::CompareAccount(const foundation::TMemoryStream* AccountNumber) const {
@@ -319,50 +487,140 @@ bool THVXReceiverAccountGroup::CompareAccount(const foundation::TMemoryStream* A
 
 THVXReceiverAccount* THVXReceiverAccountGroup::GetAccount(int32_t AccountID) const {
   for (THVXReceiverAccount* a : FAccountList)
-    if (a->AccountID == AccountID) return a;
+    if (a->AccountID() == AccountID) return a;
   return nullptr;
 }
 
 bool THVXReceiverAccountGroup::RemoveAccount(const THVXReceiverAccount* Account) {
   if (Account == nullptr) return false;
   auto it = std::find(FAccountList.begin(), FAccountList.end(), Account);
-  if (it != FAccountList.end()) FAccountList.erase(it);
+  if (it != FAccountList.end()) {
+    const size_t at = static_cast<size_t>(it - FAccountList.begin());
+    if (FOwner != nullptr) FOwner->MemberRemoving(*this, at);
+    FAccountList.erase(it);
+    FPlaces.erase(FPlaces.begin() + static_cast<std::ptrdiff_t>(at));
+  }
   return true;
+}
+
+THVXReceiverAccountGroupList::~THVXReceiverAccountGroupList() { Clear(); }
+
+void THVXReceiverAccountGroupList::IndexGroup(THVXReceiverAccountGroup& Group, uint64_t Place) {
+  Group.FOwner = this;
+  Group.FPlace = Place;
+  Group.FNumberText = AccountNoStreamToStr(&Group.FAccountNo);
+  FGroupsByNumber.Insert(Group.FNumberText, Place, &Group);
+  for (size_t i = 0; i < Group.FAccountList.size(); ++i) MemberAdded(Group, i);
+}
+
+void THVXReceiverAccountGroupList::UnindexGroup(THVXReceiverAccountGroup& Group) {
+  if (Group.FOwner != this) return;
+  for (size_t i = 0; i < Group.FAccountList.size(); ++i) MemberRemoving(Group, i);
+  FGroupsByNumber.Erase(Group.FNumberText, Group.FPlace);
+  Group.FOwner = nullptr;
+}
+
+void THVXReceiverAccountGroupList::ItemAdded(THVXReceiverAccountGroup& Item) { IndexGroup(Item, FNextPlace++); }
+
+void THVXReceiverAccountGroupList::ItemRemoving(THVXReceiverAccountGroup& Item) { UnindexGroup(Item); }
+
+void THVXReceiverAccountGroupList::ItemsReordered() {
+  // Every group, including one just put in by SetItem, takes its new place.
+  for (int i = 0; i < Count(); ++i) UnindexGroup(*GetItem(i));
+  FNextPlace = 0;
+  for (int i = 0; i < Count(); ++i) ItemAdded(*GetItem(i));
+}
+
+void THVXReceiverAccountGroupList::GroupNumberChanging(THVXReceiverAccountGroup& Group) {
+  FGroupsByNumber.Erase(Group.FNumberText, Group.FPlace);
+}
+
+void THVXReceiverAccountGroupList::GroupNumberChanged(THVXReceiverAccountGroup& Group) {
+  Group.FNumberText = AccountNoStreamToStr(&Group.FAccountNo);
+  FGroupsByNumber.Insert(Group.FNumberText, Group.FPlace, &Group);
+}
+
+void THVXReceiverAccountGroupList::MemberAdded(THVXReceiverAccountGroup& Group, size_t Index) {
+  THVXReceiverAccount* account = Group.FAccountList[Index];
+  auto [watched, fresh] = FWatched.try_emplace(account);
+  if (fresh) {
+    watched->second.ID = account->AccountID();
+    account->AddKeyObserver(this);
+  }
+  ++watched->second.Members;
+  FMembersByID.Insert(watched->second.ID, {Group.FPlace, Group.FPlaces[Index]},
+                      TMember{&Group, account});
+}
+
+void THVXReceiverAccountGroupList::MemberRemoving(THVXReceiverAccountGroup& Group, size_t Index) {
+  THVXReceiverAccount* account = Group.FAccountList[Index];
+  auto watched = FWatched.find(account);
+  if (watched == FWatched.end()) return;
+  FMembersByID.Erase(watched->second.ID, {Group.FPlace, Group.FPlaces[Index]});
+  if (--watched->second.Members == 0) {
+    account->RemoveKeyObserver(this);
+    FWatched.erase(watched);
+  }
+}
+
+void THVXReceiverAccountGroupList::AccountKeysChanged(THVXReceiverAccount& Account) {
+  auto watched = FWatched.find(&Account);
+  if (watched == FWatched.end() || watched->second.ID == Account.AccountID()) return;
+  const int32_t from = watched->second.ID, to = Account.AccountID();
+  watched->second.ID = to;
+  FMembersByID.ForEach(from, [&](const TMemberPlace& place, const TMember& member) {
+    if (member.Account != &Account) return;
+    FMembersByID.Erase(from, place);
+    FMembersByID.Insert(to, place, member);
+  });
+}
+
+void THVXReceiverAccountGroupList::AccountDestroyed(THVXReceiverAccount& Account) {
+  // The groups do not own their accounts; one freed while still grouped leaves its groups
+  // (an emptied group is deleted) rather than stay there as a dangling pointer.
+  for (;;) {
+    auto watched = FWatched.find(&Account);
+    if (watched == FWatched.end()) return;
+    const TMember* member = FMembersByID.FirstWhere(
+        watched->second.ID, [&](const TMember& m) { return m.Account == &Account; });
+    if (member == nullptr) return;
+    RemoveFromGroup(member->Group, &Account);
+  }
+}
+
+int THVXReceiverAccountGroupList::RemoveFromGroup(THVXReceiverAccountGroup* Group, THVXReceiverAccount* Account) {
+  Group->RemoveAccount(Account);
+  const int left = static_cast<int>(Group->AccountList().size());
+  if (left == 0) Delete(IndexOf(Group));
+  return left;
 }
 
 THVXReceiverAccountGroup* THVXReceiverAccountGroupList::AddAccount(THVXReceiverAccount* Account) {
   if (Account == nullptr) return nullptr;
-  RemoveAccount(Account->AccountID);
+  RemoveAccount(Account->AccountID());
   THVXReceiverAccountGroup* group = GetAccountGroup(&Account->AccountNo());
   if (group == nullptr) {
     auto made = std::make_unique<THVXReceiverAccountGroup>();
-    made->SetAccountNo(&Account->AccountNo());
+    CopyStream(made->FAccountNo, Account->AccountNo());
     made->SetAccountLabel(Account->AccountLabel());
-    made->SetPanelSerialNo(&Account->AccountPanelSerialNo());
+    CopyStream(made->FPanelSerialNo, Account->AccountPanelSerialNo());
     group = made.get();
     Add(std::move(made));
   }
-  group->AccountList().push_back(Account);
+  group->Append(Account);
   return group;
 }
 
 int THVXReceiverAccountGroupList::RemoveAccount(int32_t AccountID) {
-  for (int i = 0; i < Count(); ++i) {
-    THVXReceiverAccountGroup* group = GetItem(i);
-    THVXReceiverAccount* account = group->GetAccount(AccountID);
-    if (account == nullptr) continue;
-    group->RemoveAccount(account);
-    const int left = static_cast<int>(group->AccountList().size());
-    if (left == 0) Delete(i);
-    return left;
-  }
-  return 0;
+  // The first group holding an account with the id, and in it the first such account.
+  const TMember* first = FMembersByID.First(AccountID);
+  if (first == nullptr) return 0;
+  return RemoveFromGroup(first->Group, first->Account);
 }
 
 THVXReceiverAccount* THVXReceiverAccountGroupList::GetAccount(int32_t AccountID) const {
-  for (int i = 0; i < Count(); ++i)
-    if (THVXReceiverAccount* a = GetItem(i)->GetAccount(AccountID)) return a;
-  return nullptr;
+  const TMember* first = FMembersByID.First(AccountID);
+  return first == nullptr ? nullptr : first->Account;
 }
 
 THVXReceiverAccountGroup* THVXReceiverAccountGroupList::AddAccountGroup(
@@ -377,9 +635,10 @@ THVXReceiverAccountGroup* THVXReceiverAccountGroupList::AddAccountGroup(
 
 THVXReceiverAccountGroup* THVXReceiverAccountGroupList::GetAccountGroup(
     const foundation::TMemoryStream* AccountNumber) const {
-  for (int i = 0; i < Count(); ++i)
-    if (GetItem(i)->CompareAccount(AccountNumber)) return GetItem(i);
-  return nullptr;
+  if (AccountNumber == nullptr) return nullptr;
+  THVXReceiverAccountGroup* const* first =
+      FGroupsByNumber.First(AccountNoStreamToStr(const_cast<foundation::TMemoryStream*>(AccountNumber)));
+  return first == nullptr ? nullptr : *first;
 }
 
 int THVXReceiverAccountGroupList::GetAccountCount(const foundation::TMemoryStream* AccountNumber) const {

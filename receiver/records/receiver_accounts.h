@@ -15,6 +15,7 @@
 #include "foundation/streams.h"
 #include "platform/clock.h"
 #include "platform/guid.h"
+#include "receiver/records/first_match_index.h"
 #include "receiver/records/receiver_objects.h"
 
 namespace receiver {
@@ -39,6 +40,30 @@ std::string DefaultPanelIPPasswordForModule(uint16_t ModuleProductId);
 
 // ---- Account ---------------------------------------------------------------------------------
 
+class THVXReceiverAccount;
+
+// The lists that index accounts by MAC address, registration type, id and number: told after
+// any of these may have changed (a setter, Assign, FillFromStructure, a stream read) and when
+// the account is freed.
+class TAccountKeyObserver {
+ public:
+  virtual void AccountKeysChanged(THVXReceiverAccount& Account) = 0;
+  virtual void AccountDestroyed(THVXReceiverAccount& Account) = 0;
+
+ protected:
+  ~TAccountKeyObserver() = default;
+};
+
+// The keys an account list has filed an account under (kept in the account, for its list).
+struct TAccountListKeys {
+  uint64_t Place = 0;   // its place in the list's order
+  int32_t ID = 0;
+  bool HasMAC = false;  // a MAC stream of at least 6 bytes
+  uint64_t MACKey = 0;  // the 6 bytes and the registration type
+  std::string Number;   // the first 4 characters of the number text
+  bool operator==(const TAccountListKeys&) const = default;
+};
+
 class THVXReceiverAccount : public THVXReceiverObject {
   NX_CLASS(THVXReceiverAccount, THVXReceiverObject)
  public:
@@ -46,9 +71,9 @@ class THVXReceiverAccount : public THVXReceiverObject {
   using TUseCallBackChanged = std::function<void(THVXReceiverAccount* Sender, bool& Value)>;
 
   THVXReceiverAccount();
+  ~THVXReceiverAccount() override;
 
   int32_t ItemID = 0;
-  int32_t AccountID = 0;
   uint8_t AccountProfile = 0;
   uint8_t AccountProtocol = 0;
   std::string AccountPanelVersion;   // e.g. "4.15"
@@ -56,7 +81,6 @@ class THVXReceiverAccount : public THVXReceiverObject {
   uint16_t AccountLastIPPort = 0;
   platform::DateTime AccountLastPollingTime = 0;
   TAccountStatus AccountStatus = tasUnknown;
-  TAccountRegistrationType AccountRegistrationType = tartUnknown;
   platform::DateTime AccountRegistrationDate = 0;  // the moment of creation
   platform::DateTime AccountDeletionDate = 0;
   bool SelectedForPurgeorRestore = false;
@@ -67,6 +91,15 @@ class THVXReceiverAccount : public THVXReceiverObject {
   uint8_t AccountModuleProperty = 0;  // 1: a module that does not report
   uint16_t AccountLastSequenceNo = 65535;
   uint16_t AccountLastEventNo = 0;
+
+  // The keys the lists find accounts by. Their setters mark nothing; they tell the lists that
+  // hold the account.
+  int32_t AccountID() const { return FAccountID; }
+  void SetAccountID(int32_t Value);
+  TAccountRegistrationType AccountRegistrationType() const { return FAccountRegistrationType; }
+  void SetAccountRegistrationType(TAccountRegistrationType Value);
+  // AccountNoStreamToStr of the account number.
+  std::string AccountNoText() const;
 
   // Setters that mark the account changed when the value differs.
   const std::string& AccountLastPhoneNumber() const { return FAccountLastPhoneNumber; }
@@ -93,13 +126,12 @@ class THVXReceiverAccount : public THVXReceiverObject {
   bool Changed() const { return FChanged; }
   void SetChanged(bool Value) { FChanged = Value; }
 
-  // The eight streams; the setters copy the source (null ignored) and mark nothing.
-  foundation::TMemoryStream& AccountMACAddress() { return FMAC; }          // 6 bytes
-  const foundation::TMemoryStream& AccountMACAddress() const { return FMAC; }
-  void SetAccountMACAddress(foundation::TStream* V) { SetStreamProperty(FMAC, V); }
-  foundation::TMemoryStream& AccountNo() { return FAccountNo; }           // 4 bytes
-  const foundation::TMemoryStream& AccountNo() const { return FAccountNo; }
-  void SetAccountNo(foundation::TStream* V) { SetStreamProperty(FAccountNo, V); }
+  // The eight streams; the setters copy the source (null ignored) and mark nothing. The MAC
+  // address and the number are keys: read-only here, changed only through their setters.
+  const foundation::TMemoryStream& AccountMACAddress() const { return FMAC; }  // 6 bytes
+  void SetAccountMACAddress(foundation::TStream* V);
+  const foundation::TMemoryStream& AccountNo() const { return FAccountNo; }    // 4 bytes
+  void SetAccountNo(foundation::TStream* V);
   foundation::TMemoryStream& AccountKey() { return FKey; }                // 32 bytes
   const foundation::TMemoryStream& AccountKey() const { return FKey; }
   void SetAccountKey(foundation::TStream* V) { SetStreamProperty(FKey, V); }
@@ -136,9 +168,27 @@ class THVXReceiverAccount : public THVXReceiverObject {
   void Write_Data(netmsg::TPSWriter& Writer) const override;
 
  private:
+  friend class THVXReceiverAccountList;
+  friend class THVXReceiverAccountGroupList;
+
   void TakePhoneNumber(const TRegisteredAccountInfo& Record);
   void TakeVersions(const TRegisteredAccountInfo& Record);
+  void KeysChanged();
+  template <class Change>
+  void ChangingKeys(Change change);
+  void AssignFields(const THVXReceiverAccount& Source);
+  void FillFields(const TRegisteredAccountInfo& Record);
+  void ReadFields(netmsg::TPSReader& Reader);
+  void AddKeyObserver(TAccountKeyObserver* Observer);
+  void RemoveKeyObserver(TAccountKeyObserver* Observer);
 
+  int32_t FAccountID = 0;
+  TAccountRegistrationType FAccountRegistrationType = tartUnknown;
+  // Not copied by Assign: the owning list (and the keys it filed the account under) and the
+  // other lists that search the account (group lists).
+  TAccountKeyObserver* FOwnerList = nullptr;
+  TAccountListKeys FListKeys;
+  std::vector<TAccountKeyObserver*> FKeyObservers;
   std::string FAccountLastPhoneNumber;
   bool FPanelControlEnabled = false;
   TPanelSecurityGroup FPanelSecurityLevel = pgLowSecurity;
@@ -157,8 +207,15 @@ class THVXReceiverAccount : public THVXReceiverObject {
 // "<version in decimal>.<revision as two upper-case hex digits>": 4 and 0x15 give "4.15".
 std::string VersionText(uint8_t Version, uint8_t Revision);
 
-class THVXReceiverAccountList : public THVXReceiverObjectList<THVXReceiverAccount> {
+// The searches below give the first matching account in list order, as a walk through the
+// list would, from indexes the list keeps current: the accounts tell it of every change of
+// their keys.
+class THVXReceiverAccountList : public THVXReceiverObjectList<THVXReceiverAccount>,
+                                private TAccountKeyObserver {
  public:
+  THVXReceiverAccountList() = default;
+  ~THVXReceiverAccountList() override;
+
   // Matches by AccountID.
   HRESULT Update(const THVXReceiverAccountList* Source);
   // The first account whose first 6 MAC bytes and registration type equal the given ones;
@@ -166,26 +223,50 @@ class THVXReceiverAccountList : public THVXReceiverObjectList<THVXReceiverAccoun
   // one damaged account does not stop every event from finding its own.
   THVXReceiverAccount* GetAccount(const TMACAddress& MAC, TAccountRegistrationType Type) const;
   THVXReceiverAccount* GetAccount(int32_t AccountID) const;
+  // The first account whose number text (the first 4 characters of AccountNoText) equals
+  // NumberText and that Accept accepts (every one without Accept); null when none.
+  THVXReceiverAccount* GetAccountByNumber(
+      const std::string& NumberText,
+      const std::function<bool(const THVXReceiverAccount&)>& Accept = {}) const;
   // Accounts not in the recycle bin.
   int GetActiveAccounts() const;
+
+ protected:
+  void ItemAdded(THVXReceiverAccount& Item) override;
+  void ItemRemoving(THVXReceiverAccount& Item) override;
+  void ItemsReordered() override;
+
+ private:
+  void AccountKeysChanged(THVXReceiverAccount& Account) override;
+  void AccountDestroyed(THVXReceiverAccount& Account) override;
+  static TAccountListKeys KeysOf(const THVXReceiverAccount& Account, uint64_t Place);
+  void Index(THVXReceiverAccount& Account, TAccountListKeys Keys);
+  void Unindex(THVXReceiverAccount& Account);
+
+  TFirstMatchIndex<int32_t, uint64_t, THVXReceiverAccount*> FByID;
+  TFirstMatchIndex<uint64_t, uint64_t, THVXReceiverAccount*> FByMAC;
+  TFirstMatchIndex<std::string, uint64_t, THVXReceiverAccount*> FByNumber;
+  uint64_t FNextPlace = 0;
 };
 
 // ---- Account groups ------------------------------------------------------------------------
 
 // The accounts that share one account number. Its list does not own the accounts.
+class THVXReceiverAccountGroupList;
+
 class THVXReceiverAccountGroup : public THVXReceiverObject {
   NX_CLASS(THVXReceiverAccountGroup, THVXReceiverObject)
  public:
-  foundation::TMemoryStream& AccountNo() { return FAccountNo; }
+  // The number and the account list change only through the setters below, which keep the
+  // owning group list's index current.
   const foundation::TMemoryStream& AccountNo() const { return FAccountNo; }
-  void SetAccountNo(foundation::TStream* V) { SetStreamProperty(FAccountNo, V); }
+  void SetAccountNo(foundation::TStream* V);
   foundation::TMemoryStream& PanelSerialNo() { return FPanelSerialNo; }
   const foundation::TMemoryStream& PanelSerialNo() const { return FPanelSerialNo; }
   void SetPanelSerialNo(foundation::TStream* V) { SetStreamProperty(FPanelSerialNo, V); }
   const std::string& AccountLabel() const { return FAccountLabel; }
   void SetAccountLabel(const std::string& Value) { FAccountLabel = Value; }
   const std::vector<THVXReceiverAccount*>& AccountList() const { return FAccountList; }
-  std::vector<THVXReceiverAccount*>& AccountList() { return FAccountList; }
   // Null ignored; otherwise the list becomes a copy of the source's pointers.
   void SetAccountList(const std::vector<THVXReceiverAccount*>* Source);
   bool Changed() const { return false; }
@@ -198,13 +279,29 @@ class THVXReceiverAccountGroup : public THVXReceiverObject {
   bool RemoveAccount(const THVXReceiverAccount* Account);
 
  private:
+  friend class THVXReceiverAccountGroupList;
+  void Append(THVXReceiverAccount* Account);
+
   foundation::TMemoryStream FAccountNo, FPanelSerialNo;
   std::string FAccountLabel;
   std::vector<THVXReceiverAccount*> FAccountList;
+  // Beside FAccountList: each entry's place in the group's order, for the owner's index.
+  std::vector<uint64_t> FPlaces;
+  uint64_t FNextPlace = 0;
+  // Set by the owning group list: where it filed the group.
+  THVXReceiverAccountGroupList* FOwner = nullptr;
+  uint64_t FPlace = 0;
+  std::string FNumberText;
 };
 
-class THVXReceiverAccountGroupList : public THVXReceiverObjectList<THVXReceiverAccountGroup> {
+// Groups by number text and accounts by id are found through indexes that give the first
+// match in list order (groups in the list's order, accounts in their group's order).
+class THVXReceiverAccountGroupList : public THVXReceiverObjectList<THVXReceiverAccountGroup>,
+                                     private TAccountKeyObserver {
  public:
+  THVXReceiverAccountGroupList() = default;
+  ~THVXReceiverAccountGroupList() override;
+
   // Moves the account into the group of its number (made when missing); null for null.
   THVXReceiverAccountGroup* AddAccount(THVXReceiverAccount* Account);
   THVXReceiverAccountGroup* UpdateAccount(THVXReceiverAccount* Account) { return AddAccount(Account); }
@@ -214,6 +311,39 @@ class THVXReceiverAccountGroupList : public THVXReceiverObjectList<THVXReceiverA
   THVXReceiverAccountGroup* AddAccountGroup(const foundation::TMemoryStream* AccountNumber);
   THVXReceiverAccountGroup* GetAccountGroup(const foundation::TMemoryStream* AccountNumber) const;
   int GetAccountCount(const foundation::TMemoryStream* AccountNumber) const;
+
+ protected:
+  void ItemAdded(THVXReceiverAccountGroup& Item) override;
+  void ItemRemoving(THVXReceiverAccountGroup& Item) override;
+  void ItemsReordered() override;
+
+ private:
+  friend class THVXReceiverAccountGroup;
+  using TMemberPlace = std::pair<uint64_t, uint64_t>;  // the group's place, the place in it
+  struct TMember {
+    THVXReceiverAccountGroup* Group;
+    THVXReceiverAccount* Account;
+  };
+  struct TWatched {
+    int32_t ID = 0;   // the id the account's memberships are indexed under
+    int Members = 0;  // its entries in the groups
+  };
+  void AccountKeysChanged(THVXReceiverAccount& Account) override;
+  void AccountDestroyed(THVXReceiverAccount& Account) override;
+  // Told by a group of this list.
+  void GroupNumberChanging(THVXReceiverAccountGroup& Group);
+  void GroupNumberChanged(THVXReceiverAccountGroup& Group);
+  void MemberAdded(THVXReceiverAccountGroup& Group, size_t Index);
+  void MemberRemoving(THVXReceiverAccountGroup& Group, size_t Index);
+  void IndexGroup(THVXReceiverAccountGroup& Group, uint64_t Place);
+  void UnindexGroup(THVXReceiverAccountGroup& Group);
+  // RemoveAccount of the group's first member with the id; the group is deleted when emptied.
+  int RemoveFromGroup(THVXReceiverAccountGroup* Group, THVXReceiverAccount* Account);
+
+  TFirstMatchIndex<std::string, uint64_t, THVXReceiverAccountGroup*> FGroupsByNumber;
+  TFirstMatchIndex<int32_t, TMemberPlace, TMember> FMembersByID;
+  std::unordered_map<THVXReceiverAccount*, TWatched> FWatched;
+  uint64_t FNextPlace = 0;
 };
 
 // Registers the account, group, event, profile and operator classes with the class registry

@@ -113,13 +113,26 @@ class THVXReceiverObjectList {
   int Count() const { return static_cast<int>(FItems.size()); }
   // foundation::EListError for an index out of range.
   T* GetItem(int Index) const { return FItems[Checked(Index)].get(); }
-  void SetItem(int Index, std::unique_ptr<T> Item) { FItems[Checked(Index)] = std::move(Item); }
+  void SetItem(int Index, std::unique_ptr<T> Item) {
+    const size_t at = Checked(Index);
+    ItemRemoving(*FItems[at]);
+    FItems[at] = std::move(Item);
+    ItemsReordered();
+  }
   int Add(std::unique_ptr<T> Item) {
     FItems.push_back(std::move(Item));
+    ItemAdded(*FItems.back());
     return Count() - 1;
   }
-  void Delete(int Index) { FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(Checked(Index))); }
-  void Clear() { FItems.clear(); }
+  void Delete(int Index) {
+    const size_t at = Checked(Index);
+    ItemRemoving(*FItems[at]);
+    FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  void Clear() {
+    for (const auto& item : FItems) ItemRemoving(*item);
+    FItems.clear();
+  }
 
   // E_FAIL for a null source. Otherwise the list becomes a copy of the source's items (those
   // CopiesItem accepts), each a new object filled with Assign, and 0; a failure while copying
@@ -173,7 +186,21 @@ class THVXReceiverObjectList {
                      [&](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) {
                        return Compare(*a, *b);
                      });
+    ItemsReordered();
   }
+  // The position of an item, -1 when the list does not hold it.
+  int IndexOf(const T* Item) const {
+    for (size_t i = 0; i < FItems.size(); ++i)
+      if (FItems[i].get() == Item) return static_cast<int>(i);
+    return -1;
+  }
+
+  // For lists that keep an index of their items: told of every change of the items and of
+  // their order. A list that overrides them empties itself in its own destructor (Clear), so
+  // that they are never called on a list half destroyed.
+  virtual void ItemAdded(T& Item) {}     // appended at the end
+  virtual void ItemRemoving(T& Item) {}  // about to be freed (Delete, SetItem, Clear)
+  virtual void ItemsReordered() {}       // after SetItem and SortItems: positions changed
 
  private:
   static std::unique_ptr<T> CopyOf(const T& Item) {

@@ -123,7 +123,7 @@ TEST(ReceiverAccountRecords, FillFromStructureTakesEveryFieldOfAnIPAccount) {
   account.SetAccountLastPhoneNumber("+4930");
   account.AccountStatus = tasActive;
   ASSERT_EQ(account.FillFromStructure(Info(tartIP)), 0);
-  EXPECT_EQ(account.AccountID, 0x01020304);
+  EXPECT_EQ(account.AccountID(), 0x01020304);
   EXPECT_EQ(Bytes(account.AccountNo()), Bytes(&bytes[4], 4));
   EXPECT_EQ(Bytes(account.AccountMACAddress()), Bytes(&bytes[8], 6));
   EXPECT_EQ(account.AccountProfile, 3);
@@ -137,7 +137,7 @@ TEST(ReceiverAccountRecords, FillFromStructureTakesEveryFieldOfAnIPAccount) {
   EXPECT_EQ(account.PanelRevision, 0x15u);
   EXPECT_EQ(account.AccountPanelVersion, "4.15");
   EXPECT_EQ(account.AccountModuleVersion, "5.0A");
-  EXPECT_EQ(account.AccountRegistrationType, tartIP);
+  EXPECT_EQ(account.AccountRegistrationType(), tartIP);
   EXPECT_EQ(account.AccountLastPhoneNumber(), "+4930");  // kept for an IP account
   EXPECT_EQ(Bytes(account.AccountPanelSerialNo()), Bytes(&bytes[109], 4));
   EXPECT_EQ(Bytes(account.AccountModuleSerialNo()), Bytes(&bytes[113], 4));
@@ -198,7 +198,7 @@ TEST(ReceiverAccountRecords, UpdateFromStructureRefreshesOnlyWhatAPollChanges) {
   record.LastIPAddress[0] = 172;
   record.LastPollTime = 5;
   ASSERT_EQ(account.UpdateFromStructure(record), 0);
-  EXPECT_EQ(account.AccountID, 0x01020304);
+  EXPECT_EQ(account.AccountID(), 0x01020304);
   EXPECT_EQ(account.AccountProfile, 3);
   EXPECT_EQ(account.AccountPanelVersion, "5.0A");
   EXPECT_EQ(account.AccountLastIPAddress().Memory()[0], 172);
@@ -245,14 +245,14 @@ TEST(ReceiverAccountList, GetAccountByMACSkipsAnAccountWithAShortMAC) {
   auto damaged = std::make_unique<THVXReceiverAccount>();
   foundation::TMemoryStream shortMac(std::string("\x00\x1B\x9D", 3));
   damaged->SetAccountMACAddress(&shortMac);
-  damaged->AccountRegistrationType = tartIP;
+  damaged->SetAccountRegistrationType(tartIP);
   list.Add(std::move(damaged));
   for (int id : {1, 2}) {
     auto account = std::make_unique<THVXReceiverAccount>();
     Fill(*account, id, "\x12\x34\x56\x78");
     list.Add(std::move(account));
   }
-  list.GetItem(2)->AccountRegistrationType = tartSMS;
+  list.GetItem(2)->SetAccountRegistrationType(tartSMS);
 
   TMACAddress mac{0x1B00, 0x109D, 0x0220};  // 00 1B 9D 10 20 02
   EXPECT_EQ(list.GetAccount(mac, tartIP), nullptr);
@@ -295,7 +295,7 @@ TEST(ReceiverAccountGroups, AccountsGroupByTheirNumberAsText) {
   EXPECT_EQ(groups.Count(), 0);
   EXPECT_EQ(groups.RemoveAccount(3), 0);
   // The accounts live on: the groups never owned them.
-  EXPECT_EQ(c.AccountID, 3);
+  EXPECT_EQ(c.AccountID(), 3);
 }
 
 TEST(ReceiverAccountGroups, NumbersCompareAsTheirText) {
@@ -369,7 +369,7 @@ TEST(ReceiverAccountStreams, GoldenStreamsLoadWithAndWithoutSerialNumbers) {
   foundation::TMemoryStream olderStream(ReadFile(DataDir() + "/receiver_account_without_serials.bin"));
   THVXReceiverAccount old;
   old.LoadFromStream(olderStream);
-  EXPECT_EQ(old.AccountID, 1);
+  EXPECT_EQ(old.AccountID(), 1);
   EXPECT_EQ(Bytes(old.AccountKey()), Bytes(account.AccountKey()));
   EXPECT_EQ(old.AccountPanelSerialNo().Size(), 0);
   EXPECT_EQ(olderStream.Position(), olderStream.Size());
@@ -382,7 +382,7 @@ TEST(ReceiverAccountStreams, GoldenStreamsLoadWithAndWithoutSerialNumbers) {
   for (int i = 0; i < 3; ++i) {
     THVXReceiverAccount part;
     part.LoadFromStream(*parts[static_cast<size_t>(i)]);
-    EXPECT_EQ(part.AccountID, i + 1);
+    EXPECT_EQ(part.AccountID(), i + 1);
     EXPECT_EQ(Bytes(part.AccountModuleSerialNo()), std::string("\x05\x06\x07\x08", 4));
   }
 }
@@ -395,7 +395,7 @@ TEST(ReceiverAccountStreams, AStreamCutInsideABlockIsRefused) {
   foundation::TMemoryStream cut(stream.Bytes().substr(0, static_cast<size_t>(stream.Size()) - 3));
   THVXReceiverAccount loaded;
   EXPECT_THROW(loaded.LoadFromStream(cut), foundation::EStreamError);
-  EXPECT_EQ(loaded.AccountID, 0);
+  EXPECT_EQ(loaded.AccountID(), 0);
 }
 
 }  // namespace

@@ -167,11 +167,11 @@ TEST_F(ReceiverRecordsEndToEnd, ARegisteredAccountGoesBackWithItsNumberMACAndKey
   ASSERT_EQ(Exports().GetRegisteredAccountFromID(&info, accountId_), 0);
   THVXReceiverAccount account;
   ASSERT_EQ(account.FillFromStructure(info), 0);
-  EXPECT_EQ(account.AccountID, accountId_);
+  EXPECT_EQ(account.AccountID(), accountId_);
   EXPECT_EQ(account.AccountNo().Bytes(), std::string("\x12\x34\x56\x78", 4));
   EXPECT_EQ(account.AccountMACAddress().Bytes(),
             std::string(reinterpret_cast<const char*>(panel->Options().mac.data()), 6));
-  EXPECT_EQ(account.AccountRegistrationType, tartIP);
+  EXPECT_EQ(account.AccountRegistrationType(), tartIP);
   EXPECT_EQ(account.AccountProfile, 1);
   EXPECT_EQ(account.AccountPanelSerialNo().Bytes(), std::string("\x01\x02\x03\x04", 4));
 
