@@ -1,0 +1,99 @@
+#include "program/main_block.h"
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "foundation/application_environment.h"
+#include "foundation/helpers.h"
+#include "foundation/language_manager.h"
+#include "platform/main_loop.h"
+#include "program/event_logger_slot.h"
+#include "program/program_windows.h"
+#include "receiver/datamodule/data_module.h"
+#include "receiver/datamodule/driver_api.h"
+#include "receiver/datamodule/main_thread.h"
+
+namespace program {
+
+namespace {
+
+constexpr const char* kAccountKeyFileVariable = "HVNET_ACCOUNT_KEY_FILE";
+constexpr const char* kAccountKeyFileName = "HVNETAccount.key";
+constexpr int kTextLoading = 1835;
+constexpr int kTextPleaseWait = 466;
+
+void Log(const std::string& line) { foundation::DebugOutput("HRVS7: " + line); }
+
+}  // namespace
+
+TProgramWindows& ProgramWindows() {
+  static TProgramWindows windows;
+  return windows;
+}
+
+int RunMainBlock(int argc, char** argv) {
+  (void)argc;
+  (void)argv;
+  // Before any thread starts: SIGINT and SIGTERM reach only the main loop's signalfd.
+  platform::MainLoop::BlockStopSignals();
+  platform::MainLoop loop;
+  if (!loop.WatchStopSignals()) {
+    Log("cannot watch SIGINT and SIGTERM");
+    return 1;
+  }
+  // The driver's and the network library's log lines go to standard error unless set.
+  setenv("HN_DEBUG_LOG", "stderr", 0);
+
+  // 1. The foundation's start: folders, "Data.cfg", the single running copy.
+  foundation::InitApplicationEnvironment("");
+  // One installation keeps its keys together: the driver's account key beside the
+  // settings and their key, unless the environment names another file.
+  if (std::getenv(kAccountKeyFileVariable) == nullptr) {
+    const std::string keyFile = foundation::ApplicationEnvironment.FolderDocGUIDIni + kAccountKeyFileName;
+    setenv(kAccountKeyFileVariable, keyFile.c_str(), 1);
+  }
+
+  TProgramWindows& windows = ProgramWindows();
+  // 2, 3. The splash screen.
+  if (windows.ShowSplashScreen) windows.ShowSplashScreen();
+  if (windows.SetSplashText)
+    windows.SetSplashText(foundation::TranslateConst(kTextLoading, "Loading") + "\r" +
+                          foundation::TranslateConst(kTextPleaseWait, "Please Wait..."));
+
+  // 5. The data module: the receiver's start.
+  receiver::TLoopMainThread mainThread(loop);
+  auto dataModule = std::make_unique<receiver::TDMHalvionReceiver>(mainThread, receiver::HVNETDriver());
+  ConnectEventLogger(*dataModule);
+  if (dataModule->DataModuleCreate() != 0) {
+    // Without windows nobody would see a receiver that stores nothing: stop what started.
+    Log("the receiver could not start; stopping");
+    if (windows.FreeSplashScreen) windows.FreeSplashScreen();
+    dataModule.reset();
+    foundation::FreeApplicationEnvironment();
+    return 1;
+  }
+  // 6, 7. The main events window; the splash screen goes.
+  if (windows.CreateMainWindow) windows.CreateMainWindow(*dataModule);
+  if (windows.FreeSplashScreen) windows.FreeSplashScreen();
+
+  // 8. The main thread's loop, until SIGINT or SIGTERM.
+  Log("running; SIGINT or SIGTERM stops");
+  const int signal = loop.Run();
+  Log("signal " + std::to_string(signal) + ", stopping");
+  dataModule->DataModuleDestroy();
+  dataModule.reset();
+  int status = 0;
+  try {
+    foundation::WriteNormalExitFlag(true);
+  } catch (const std::exception& e) {
+    Log(std::string("cannot write the normal-exit flag: ") + e.what());
+    status = 1;
+  }
+  foundation::FreeApplicationEnvironment();
+  Log("stopped");
+  return status;
+}
+
+}  // namespace program

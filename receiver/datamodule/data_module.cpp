@@ -1,0 +1,202 @@
+#include "receiver/datamodule/data_module.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "common/video_client/client_settings.h"
+#include "foundation/application_environment.h"
+#include "foundation/helpers.h"
+#include "receiver/datamodule/main_thread.h"
+#include "receiver/datamodule/receiver_lists_lock.h"
+
+namespace receiver {
+
+namespace {
+
+void Log(const std::string& line) { foundation::DebugOutput("Receiver: " + line); }
+
+void RunSlot(const TDataModuleSlots::TStep& slot, TDMHalvionReceiver& dm) {
+  if (slot) slot(dm);
+}
+
+// A stop slot runs also when an earlier one failed: each worker is still stopped.
+void RunStopSlot(const TDataModuleSlots::TStopStep& slot, const char* name) {
+  if (!slot) return;
+  try {
+    slot();
+  } catch (const std::exception& e) {
+    Log(std::string("stop of ") + name + " failed: " + e.what());
+  } catch (...) {
+    Log(std::string("stop of ") + name + " failed");
+  }
+}
+
+std::string WithDelimiter(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+std::string ReceiverSettingsFileName() {
+  return WithDelimiter(foundation::ApplicationEnvironment.FolderDocGUIDIni) + kSettingsFileName;
+}
+
+TDMHalvionReceiver::TDMHalvionReceiver(TMainThread& MainThread, const THVNETDriverApi& Driver)
+    : FMainThread(MainThread), FDriver(Driver) {}
+
+TDMHalvionReceiver::~TDMHalvionReceiver() { DataModuleDestroy(); }
+
+platform::ThreadId TDMHalvionReceiver::HostThreadID() const {
+  return FSMThread ? FSMThread->ThreadID() : 0;
+}
+
+int32_t TDMHalvionReceiver::CurrentOperatorID() const {
+  return FHVXReceiverSettings ? FHVXReceiverSettings->CurrentUser : -1;
+}
+
+void TDMHalvionReceiver::SetCurrentOperatorID(int32_t Value) {
+  if (FHVXReceiverSettings) FHVXReceiverSettings->CurrentUser = Value;
+}
+
+HRESULT TDMHalvionReceiver::DataModuleCreate() {
+  if (FCreated) return 0;
+  FCreated = true;
+  try {
+    RunStartSteps();
+    FStep = 0;
+    return 0;
+  } catch (const std::exception& e) {
+    FFailedError = e.what();
+  } catch (...) {
+    FFailedError = "unknown exception";
+  }
+  FFailedStep = FStep;
+  Log("start failed at step " + std::to_string(FFailedStep) + ": " + FFailedError);
+  return static_cast<HRESULT>(0x80004005u);
+}
+
+void TDMHalvionReceiver::RunStartSteps() {
+  // The start flags: a run that did not end normally leaves the flag false for the next
+  // start to see; the program sets it when its stop has run.
+  FStep = 1;
+  if (foundation::ReadNormalExitFlag()) foundation::WriteNormalExitFlag(false);
+  FStep = 2;
+  AutoReconnectOutput = false;
+  FStep = 5;
+  AutomationSoftwareLost = false;
+  FStep = 6;
+  FHVXReceiverAccountList = std::make_unique<THVXReceiverAccountList>();
+  FHVXReceiverAccountGroupList = std::make_unique<THVXReceiverAccountGroupList>();
+  FHVXReceiverEventList = std::make_unique<THVXReceiverEventList>();
+  FHVXReceiverProfileList = std::make_unique<THVXReceiverProfileList>();
+  FHVXReceiverOperatorList = std::make_unique<THVXReceiverOperatorList>();
+  FHVXReceiverSettings = std::make_unique<THVXReceiverSettings>();
+
+  FStep = 7;
+  const foundation::TNewStructure& env = foundation::ApplicationEnvironment;
+  FHVXReceiverSettings->IniFileName = ReceiverSettingsFileName();
+  const std::string backups =
+      WithDelimiter(WithDelimiter(env.FolderDocuments) + "Halvion Security Systems") + "Backup/HRVS-7/";
+  FHVXReceiverSettings->AccountBackupDir = backups + "Accounts";
+  FHVXReceiverSettings->EventBackupDir = backups + "Events";
+
+  FStep = 8;
+  Events.OnSessionTimeOut = nullptr;
+  if (FHVXReceiverSettings->ReadFromIniFile(FHVXReceiverSettings->IniFileName) != 0)
+    throw std::runtime_error("the receiver settings cannot be read");
+  InactivityTimeOut = FHVXReceiverSettings->SessionTimeOut * 60;
+  FMainThread.SetTimer(TModuleTimer::SessionTimeOut, 1000, InactivityTimeOut > 0);
+  UseInactivityTimeOut = true;
+
+  FStep = 9;
+  FSMThread = std::make_unique<TSMThread>(FMainThread, [this](const TDMMessage& Msg) {
+    DispatchDriverMessage(Msg);
+  });
+  if (!FSMThread->Start()) throw std::runtime_error("the driver-host thread cannot start");
+  // The video client's callbacks that belong to the main thread run there.
+  TMainThread* mainThread = &FMainThread;
+  SetOQ50PMainThreadExecutor([mainThread](std::function<void()> task) {
+    mainThread->Post(std::move(task));
+  });
+
+  FStep = 10;
+  RunSlot(Slots.StartPanelEventTables, *this);
+  RunSlot(Slots.StartFTPSessionList, *this);
+  FStep = 11;
+  RunSlot(Slots.StartBackupManager, *this);
+  FStep = 12;
+  RunSlot(Slots.CreateFileLifeTimeThread, *this);
+  FStep = 13;
+  FMainThread.SetTimer(TModuleTimer::AutomaticEventsBackup, 0, false);
+  RunSlot(Slots.SetUpEventBackupTime, *this);
+  FStep = 14;
+  UpdateHVNETDriver();
+  FStep = 15;
+  RunSlot(Slots.ResetEventCodePages, *this);
+  FStep = 16;
+  RunSlot(Slots.OpenAllTables, *this);
+  FStep = 17;
+  RunSlot(Slots.LoadOperatorsAndProfiles, *this);
+  PrepareSMSProfileChangedNotification(static_cast<uint8_t>(FHVXReceiverSettings->SMSEventRetryTimeout));
+  PrepareOQ50PProfileChangedNotification();
+  RunSlot(Slots.LoadAccountsAndEvents, *this);
+  FStep = 18;
+  RunSlot(Slots.SetAllAccountsStatusUnknown, *this);
+  FStep = 19;
+  BufferedCount = TotalBufferedCount = IgnoredEventCount = 0;
+  FStep = 20;
+  RunSlot(Slots.StartSaveEventThread, *this);
+  FStep = 21;
+  RunSlot(Slots.StartEmailManager, *this);
+  RunSlot(Slots.StartLiveStreamingTask, *this);
+  // The per-account CSV log, once the account list is there to look accounts up in.
+  FStep = 22;
+  RunSlot(Slots.StartEventLogger, *this);
+}
+
+void TDMHalvionReceiver::DataModuleDestroy() {
+  if (FDestroyed) return;
+  FDestroyed = true;
+  // Every thread is stopped and joined before anything it uses is freed.
+  // 1. No new frames: the driver cancels what its channels still have pending.
+  if (FDriverInitialised && FDriver.StopHVNET) FDriver.StopHVNET();
+  // 2. The host thread hands over what the driver had already queued (events acknowledged
+  //    to panels are stored), for a bounded time; the main thread keeps handling them.
+  if (FSMThread) {
+    FSMThread->Drain(kHostDrainMs);
+    TSMThread* host = FSMThread.get();
+    FMainThread.ProcessUntil([host] { return host->Closed(); }, kHostDrainMs + 1000);
+  }
+  // 3. From now on hand-overs are refused, so a worker that waits for one returns.
+  FMainThread.RefuseHandOvers();
+  if (FSMThread) FSMThread->Close();
+  RunStopSlot(Slots.StopBackupManager, "the backup manager");
+  RunStopSlot(Slots.StopFileLifeTimeThread, "the file-lifetime thread");
+  RunStopSlot(Slots.StopSaveEventThread, "the save-event thread");
+  RunStopSlot(Slots.StopEmailManager, "the e-mail manager");
+  RunStopSlot(Slots.StopLiveStreamingTask, "the live-streaming task");
+  RunStopSlot(Slots.FreePanelEventTables, "the panel-event tables");
+  RunStopSlot(Slots.FreeFTPSessionList, "the FTP sessions");
+  RunStopSlot(Slots.FreeEventLogger, "the CSV event log");
+  for (TModuleTimer timer : {TModuleTimer::AutomaticEventsBackup, TModuleTimer::SessionTimeOut,
+                             TModuleTimer::FTPSessionExpired})
+    FMainThread.SetTimer(timer, 0, false);
+  // 4. The driver, then what the threads used.
+  if (FDriverInitialised && FDriver.FreeHVNETDriver) FDriver.FreeHVNETDriver();
+  FDriverInitialised = false;
+  if (FSMThread) SetOQ50PMainThreadExecutor(nullptr);
+  {
+    std::lock_guard lock(ReceiverListsLock);
+    FHVXReceiverAccountGroupList.reset();
+    FHVXReceiverAccountList.reset();
+    FHVXReceiverEventList.reset();
+    FHVXReceiverProfileList.reset();
+    FHVXReceiverOperatorList.reset();
+    FHVXReceiverSettings.reset();
+  }
+  FSMThread.reset();
+  RunStopSlot(Slots.CloseAllTables, "the tables");
+}
+
+}  // namespace receiver

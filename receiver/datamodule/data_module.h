@@ -1,0 +1,201 @@
+// TDMHalvionReceiver: the receiver's one data module. It owns the receiver settings and
+// lists and every receiver worker; DataModuleCreate is the receiver's start (the driver's
+// host thread, the driver and its configuration), DataModuleDestroy the stop.
+//
+// Workers that live elsewhere (backup manager, file-lifetime thread, live-streaming task,
+// FTP sessions and servers, save-event thread, panel-event tables, database, e-mail, CSV
+// log) enter the start, the stop and the configuration through the slots of
+// TDataModuleSlots, at their steps; an empty slot does nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "driver/exports/hvnet_exports.h"
+#include "receiver/datamodule/driver_api.h"
+#include "receiver/datamodule/sm_thread.h"
+#include "receiver/records/receiver_accounts.h"
+#include "receiver/records/receiver_event_objects.h"
+#include "receiver/records/receiver_operators.h"
+#include "receiver/records/receiver_profiles.h"
+#include "receiver/records/receiver_settings.h"
+
+namespace receiver {
+
+class TMainThread;
+class TDMHalvionReceiver;
+
+// Modal results of the import question (the overwrite dialog).
+inline constexpr int kImportCancel = 2;
+inline constexpr int kImportOverwrite = 6;
+inline constexpr int kImportKeep = 7;
+struct TImportAnswer {
+  int ModalResult = kImportCancel;
+  bool ApplyToAll = false;
+};
+
+// The data module's events (each called only when assigned; Sender is the data module).
+struct TDataModuleEvents {
+  using TDMCOMStatusNotifyEvent = std::function<void(TDMHalvionReceiver& Sender, const TDMMessage& Msg)>;
+  using TDMNotify = std::function<void(TDMHalvionReceiver& Sender)>;
+  using TDMReceiverAccountNotify = std::function<void(TDMHalvionReceiver& Sender, THVXReceiverAccount* Account)>;
+  using TDMIntegerNotify = std::function<void(TDMHalvionReceiver& Sender, int32_t Value)>;
+
+  TDMCOMStatusNotifyEvent OnGPRSModemConnect, OnGPRSModemConfigure, OnOutputDeviceConnect,
+      OnOutputDeviceSocketListen, OnOutputDeviceDisconnect, OnCOMPortClose, OnSocketOpen,
+      OnSocketClose;
+  TDMReceiverAccountNotify OnAccountRegistration, OnAccountUpdate, OnAccountDelete, OnAccountPurge;
+  std::function<void(TDMHalvionReceiver& Sender, THVXReceiverAccount* Account, int32_t ResultCode)>
+      OnAccountProfileUpdate;
+  TDMIntegerNotify OnGPRSSignalStrengthUpdate;  // Result: the signal level
+  TDMNotify OnDeleteAccount, OnTransmit, OnReceive, OnClearVSTEvents, OnSessionTimeOut,
+      OnRefreshEventGrid;
+  TDMIntegerNotify OnCMSLogin, OnCMSLogout;   // OperatorID
+  TDMIntegerNotify OnImportProgress;          // Percent
+  TDMIntegerNotify OnImportSuccessfull;       // Count
+  // The main events windows' logo and status bar after a settings change (UpdateEventsForm).
+  TDMNotify UpdateEventsForm;
+  // The import question of a duplicate account (the overwrite dialog of the windows);
+  // unassigned, the import is cancelled.
+  std::function<TImportAnswer(TDMHalvionReceiver& Sender, const std::string& Description)>
+      AskImportOverwrite;
+};
+
+// Where the workers of other units enter. Start slots run at their start step, Stop slots
+// at the stop (after the driver-host thread is joined and hand-overs are refused, before
+// the driver and the lists are freed); they must join what they started.
+struct TDataModuleSlots {
+  using TStep = std::function<void(TDMHalvionReceiver& DM)>;
+  using TStopStep = std::function<void()>;
+  using THandler = std::function<void(TDMHalvionReceiver& DM, const TDMMessage& Msg)>;
+
+  TStep StartPanelEventTables, StartFTPSessionList;  // start step 10
+  TStep StartBackupManager;                          // 11
+  TStep CreateFileLifeTimeThread;                    // 12
+  TStep SetUpEventBackupTime;                        // 13
+  TStep ConfigureProxyServer, ConfigureFTPServer;    // UpdateHVNETDriver 4 and 5
+  TStep ResetEventCodePages;                         // 15
+  TStep OpenAllTables;                               // 16
+  TStep LoadOperatorsAndProfiles, LoadAccountsAndEvents;  // 17, around the fixed profiles
+  TStep SetAllAccountsStatusUnknown;  // 18 and ConfigureHVNET step 6
+  TStep StartSaveEventThread;         // 20
+  TStep StartEmailManager, StartLiveStreamingTask;  // 21
+  TStep StartEventLogger;             // the CSV log, from the settings
+  TStep ConfigureFileLifeTime;        // ConfigureHVNET step 5
+  TStep CleanUpVideoFiles;
+
+  TStopStep StopBackupManager, StopFileLifeTimeThread, StopSaveEventThread, StopEmailManager,
+      StopLiveStreamingTask, FreePanelEventTables, FreeFTPSessionList, FreeEventLogger;
+  TStopStep CloseAllTables;  // the last step of the stop
+
+  // Driver messages handled by other units: accounts (1126, 1127, 1128, 1140, 1144),
+  // events (1129, 1143, 1177, 1179 to 1181), backups (1149 to 1153, 1182) and the central
+  // station's requests (1324 to 1341).
+  THandler AccountMessage, EventMessage, BackupMessage, CMSRequest;
+};
+
+class TDMHalvionReceiver {
+ public:
+  // Driver: the exports to call (HVNETDriver() in the program).
+  TDMHalvionReceiver(TMainThread& MainThread, const THVNETDriverApi& Driver);
+  ~TDMHalvionReceiver();  // DataModuleDestroy when not yet run
+  TDMHalvionReceiver(const TDMHalvionReceiver&) = delete;
+  TDMHalvionReceiver& operator=(const TDMHalvionReceiver&) = delete;
+
+  TDataModuleEvents Events;
+  TDataModuleSlots Slots;
+
+  // The start, in the main thread. 0, or E_FAIL when a step failed: the step and the error
+  // are logged and the steps after it are skipped; the caller decides whether to go on (the
+  // window build) or to stop (the program without windows).
+  HRESULT DataModuleCreate();
+  // The stop, in the main thread; also after a failed start. Runs once.
+  void DataModuleDestroy();
+  // The step that failed at start (0: none) and its error text.
+  int FailedStartStep() const { return FFailedStep; }
+  const std::string& FailedStartError() const { return FFailedError; }
+
+  // Driver configuration.
+  void UpdateHVNETDriver();
+  void ConfigureHVNET();
+  void ConfigureIPRLogSystem();
+  void ConfigureOutput();
+  void ConfigureCMS();
+  void ConfigureWANs();
+  void ConfigureSMSModem();
+  bool Stop();
+  void SendProfileToDriver(const THVXReceiverProfile& Profile);
+  void PrepareSMSProfileChangedNotification(uint8_t EventTimeout);
+  void PrepareOQ50PProfileChangedNotification();
+  void CleanUpVideoFiles();
+
+  // Lets the main events windows show the changed settings (nothing without windows).
+  void UpdateEventsForm() {
+    if (Events.UpdateEventsForm) Events.UpdateEventsForm(*this);
+  }
+
+  // Handles one driver message (the main thread's side of the host thread).
+  void DispatchDriverMessage(const TDMMessage& Msg);
+
+  THVXReceiverSettings* HVXReceiverSettings() const { return FHVXReceiverSettings.get(); }
+  THVXReceiverAccountList* HVXReceiverAccountList() const { return FHVXReceiverAccountList.get(); }
+  THVXReceiverAccountGroupList* HVXReceiverAccountGroupList() const {
+    return FHVXReceiverAccountGroupList.get();
+  }
+  THVXReceiverEventList* HVXReceiverEventList() const { return FHVXReceiverEventList.get(); }
+  THVXReceiverProfileList* HVXReceiverProfileList() const { return FHVXReceiverProfileList.get(); }
+  THVXReceiverOperatorList* HVXReceiverOperatorList() const { return FHVXReceiverOperatorList.get(); }
+  TMainThread& MainThread() const { return FMainThread; }
+  const THVNETDriverApi& Driver() const { return FDriver; }
+  TSMThread* SMThread() const { return FSMThread.get(); }
+  // The host thread's id (0 before it runs).
+  platform::ThreadId HostThreadID() const;
+
+  // The logged-in operator (the settings' CurrentUser).
+  int32_t CurrentOperatorID() const;
+  void SetCurrentOperatorID(int32_t Value);
+
+  int32_t InactivityTimeOut = 0;  // seconds
+  bool UseInactivityTimeOut = false;
+  bool AutoReconnectOutput = false;
+  bool AutomationSoftwareLost = false;
+  int32_t BufferedCount = 0, TotalBufferedCount = 0, IgnoredEventCount = 0;
+
+  // How long the stop lets the host thread hand over what the driver had queued.
+  static constexpr uint32_t kHostDrainMs = 5000;
+
+ private:
+  void RunStartSteps();
+  void AccountMessageUnderLock(const TDMMessage& Msg);
+  void ImportAccountExists(const TDMMessage& Msg);
+  void ImportProgress(const TDMMessage& Msg);
+  void SocketClosed(const TDMMessage& Msg);
+  void Raise(const TDataModuleEvents::TDMCOMStatusNotifyEvent& Event, const TDMMessage& Msg);
+
+  TMainThread& FMainThread;
+  const THVNETDriverApi FDriver;
+  std::unique_ptr<THVXReceiverSettings> FHVXReceiverSettings;
+  std::unique_ptr<THVXReceiverAccountList> FHVXReceiverAccountList;
+  std::unique_ptr<THVXReceiverAccountGroupList> FHVXReceiverAccountGroupList;
+  std::unique_ptr<THVXReceiverEventList> FHVXReceiverEventList;
+  std::unique_ptr<THVXReceiverProfileList> FHVXReceiverProfileList;
+  std::unique_ptr<THVXReceiverOperatorList> FHVXReceiverOperatorList;
+  std::unique_ptr<TSMThread> FSMThread;
+  bool FDriverInitialised = false;
+  bool FCreated = false;
+  bool FDestroyed = false;
+  int FStep = 0;
+  int FFailedStep = 0;
+  std::string FFailedError;
+};
+
+// The driver's record of one receiver-event definition: ID, the first three characters of
+// the report code (low byte of each, zero-padded), Reportable.
+TReceiverEventStruct ReceiverEventRecord(const TReceiverEvent& Definition);
+
+// The data module's settings file: the installation's Ini folder + "HVXReceiverSettings.ini".
+std::string ReceiverSettingsFileName();
+
+}  // namespace receiver

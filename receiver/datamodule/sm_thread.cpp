@@ -1,0 +1,111 @@
+#include "receiver/datamodule/sm_thread.h"
+
+#include <array>
+#include <chrono>
+#include <exception>
+#include <string>
+
+#include "foundation/helpers.h"
+#include "receiver/datamodule/main_thread.h"
+
+namespace receiver {
+
+namespace {
+
+// How long a pass waits for the hand-over semaphore before it lets the message wait.
+constexpr uint32_t kSemaphoreWaitMs = 100;
+
+void Log(const std::string& line) { foundation::DebugOutput("TSMThread: " + line); }
+
+}  // namespace
+
+TSMThread::TSMThread(TMainThread& MainThread, TDispatch Dispatch)
+    : FMainThread(MainThread), FDispatch(std::move(Dispatch)) {}
+
+TSMThread::~TSMThread() { Close(); }
+
+bool TSMThread::Start() {
+  if (FThread.joinable()) return true;
+  platform::Event started(true, false);
+  try {
+    FThread = std::thread([this, &started] {
+      platform::EnsureMessageQueue();
+      FThreadID = platform::CurrentThreadId();
+      started.Set();
+      Execute();
+    });
+  } catch (const std::exception& e) {
+    Log(std::string("cannot start: ") + e.what());
+    FClosedEvent.Set();  // nothing to wait for at the stop
+    return false;
+  }
+  started.Wait();
+  return true;
+}
+
+void TSMThread::Drain(uint32_t MaxMs) {
+  FDrainMs = MaxMs;
+  FDrainEvent.Set();
+}
+
+void TSMThread::Close() {
+  FCloseEvent.Set();
+  if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id()) FThread.join();
+}
+
+void TSMThread::Execute() {
+  std::array<platform::Waitable*, 2> handles{&FCloseEvent, &FDrainEvent};
+  bool draining = false;
+  std::chrono::steady_clock::time_point drainEnd;
+  for (;;) {
+    uint32_t signalled;
+    if (draining) {
+      if (FCloseEvent.IsSet()) break;
+      if (platform::PendingMessageCount() == 0) break;
+      if (std::chrono::steady_clock::now() >= drainEnd) break;
+      signalled = static_cast<uint32_t>(handles.size());
+    } else {
+      signalled = platform::MsgWaitForMultipleObjects(handles, platform::kInfinite, true);
+    }
+    if (signalled == 0) break;  // CloseEvent
+    if (signalled == 1) {       // drain, then leave
+      draining = true;
+      drainEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(FDrainMs.load());
+      continue;
+    }
+    if (signalled != handles.size()) {
+      Log("wait failed (" + std::to_string(signalled) + "), the thread ends");
+      break;
+    }
+    try {
+      TakeOneMessage();
+    } catch (const std::exception& e) {
+      // One handler's fault must not end the storage of everything after it.
+      Log("message " + std::to_string(FMsg.message) + " raised: " + e.what());
+    } catch (...) {
+      Log("message " + std::to_string(FMsg.message) + " raised an unknown exception");
+    }
+  }
+  const uint32_t left = platform::PendingMessageCount();
+  if (left > 0) {
+    FDropped = left;
+    Log(std::to_string(left) + " driver messages dropped at the stop");
+  }
+  platform::CloseMessageQueue();
+  FClosedEvent.Set();
+  FMainThread.Wake();
+}
+
+void TSMThread::TakeOneMessage() {
+  if (!foundation::CommonSemaphore.Acquire(kSemaphoreWaitMs)) return;
+  struct Release {
+    ~Release() { foundation::CommonSemaphore.Release(); }
+  } release;
+  if (!platform::PeekMessage(FMsg, true)) return;
+  if (FMsg.message == platform::WM_QUIT) return;
+  const TDMMessage msg = FMsg;
+  if (!FMainThread.Synchronize([this, msg] { FDispatch(msg); }))
+    Log("message " + std::to_string(msg.message) + " not handed over: the program stops");
+}
+
+}  // namespace receiver
