@@ -15,8 +15,6 @@ namespace {
 
 bool IsShiftOrCtrl(Qt::KeyboardModifiers m) { return m & (Qt::ShiftModifier | Qt::ControlModifier); }
 
-// The key as the tree sees it: Shift+Tab is Tab with Shift.
-int KeyOf(const QKeyEvent* Event) { return Event->key() == Qt::Key_Backtab ? int(Qt::Key_Tab) : Event->key(); }
 
 bool IsTab(const QEvent* Event) {
   if (Event->type() != QEvent::KeyPress && Event->type() != QEvent::ShortcutOverride) return false;
@@ -25,6 +23,27 @@ bool IsTab(const QEvent* Event) {
 }
 
 }  // namespace
+
+int EditorKeyOf(const QKeyEvent* Event) {
+  return Event->key() == Qt::Key_Backtab ? int(Qt::Key_Tab) : Event->key();
+}
+
+bool EditKeyPasses(const QKeyEvent* Event, const QLineEdit* Edit) {
+  switch (EditorKeyOf(Event)) {
+    case Qt::Key_Tab: case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Escape:
+    case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Up: case Qt::Key_Down:
+      return true;
+    case Qt::Key_Space: case Qt::Key_End: case Qt::Key_Home:
+      return IsShiftOrCtrl(Event->modifiers());
+    case Qt::Key_Left:
+      return !Edit || (Edit->cursorPosition() == 0 && !Edit->hasSelectedText());
+    case Qt::Key_Right:
+      return !Edit || (Edit->hasSelectedText() && Edit->selectedText() == Edit->text()) ||
+             Edit->cursorPosition() == Edit->text().size();
+    default:
+      return false;
+  }
+}
 
 // ---------------------------------------------------------------- TEditLink
 
@@ -112,6 +131,12 @@ void TEditLink::GetText(QString& NewText) {
   if (FTextCaptured) return;
   FIniText = NewText;
   FTextCaptured = true;
+}
+
+void TEditLink::TakeText(QString& Text) {
+  const bool captured = FTextCaptured;
+  GetText(Text);
+  if (!captured && FTextCaptured) FShownText = ValueText();
 }
 
 void TEditLink::SetFrameColor(const QColor& Value) {
@@ -202,21 +227,7 @@ bool TVTRzEdit::event(QEvent* Event) {
   return QLineEdit::event(Event);
 }
 
-bool TVTRzEdit::KeyPasses(const QKeyEvent* Event) const {
-  switch (KeyOf(Event)) {
-    case Qt::Key_Tab: case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Escape:
-    case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Up: case Qt::Key_Down:
-      return true;
-    case Qt::Key_Space: case Qt::Key_End: case Qt::Key_Home:
-      return IsShiftOrCtrl(Event->modifiers());
-    case Qt::Key_Left:
-      return cursorPosition() == 0 && !hasSelectedText();
-    case Qt::Key_Right:
-      return (hasSelectedText() && selectedText() == text()) || cursorPosition() == text().size();
-    default:
-      return false;
-  }
-}
+bool TVTRzEdit::KeyPasses(const QKeyEvent* Event) const { return EditKeyPasses(Event, this); }
 
 void TVTRzEdit::keyPressEvent(QKeyEvent* Event) {
   TEditLink* link = FLink;
@@ -238,7 +249,11 @@ void TVTRzEdit::keyPressEvent(QKeyEvent* Event) {
 
 void TVTRzEdit::focusInEvent(QFocusEvent* Event) {
   QLineEdit::focusInEvent(Event);
-  if (FLink && FLink->Editors()) FLink->Editors()->RelayEnter(FLink);
+  if (!FLink || !FLink->Editors()) return;
+  FLink->Editors()->RelayEnter(FLink);
+  // The click that started the edit is a click on the edit.
+  if (FLink && FLink->FirstEnter() && !FLink->KeyingDown() && FLink->MouseIsOnExEditor())
+    FLink->Editors()->RelayClick(FLink);
 }
 
 void TVTRzEdit::focusOutEvent(QFocusEvent* Event) {

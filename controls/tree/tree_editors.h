@@ -19,6 +19,7 @@
 #include "controls/vt/vt_check_box.h"
 
 class QKeyEvent;
+class QPainter;
 
 namespace controls {
 
@@ -38,6 +39,13 @@ class EVirtualTreeError : public std::runtime_error {
 enum class TScrollManner : uint8_t {
   smMouseLeftClick, smMouseRightClick, smMouseWheel, smKeyLeft, smKeyRight, smKeyUp, smKeyDown, smKeyReturn, smKeyTab
 };
+
+// The key as the editors see it: Shift+Tab is Tab with Shift.
+int EditorKeyOf(const QKeyEvent* Event);
+// The keys a text editor hands to the tree: Tab, Enter, Escape, the page keys, Up and Down
+// always; Space, End and Home with Shift or Ctrl; Left with the caret at the start and no
+// selection; Right with the whole text selected or the caret at the end.
+bool EditKeyPasses(const QKeyEvent* Event, const QLineEdit* Edit);
 
 // The link between the tree and one live editor control.
 class TEditLink {
@@ -67,7 +75,11 @@ class TEditLink {
   bool GetFocusState() const;
   bool GetEditing();
   bool StopEditing();
-  bool TextChanged(const QString& Text) const { return Text != FIniText; }
+  // Against the text the control showed once it took the cell text: an editor the user did
+  // not change writes nothing back, whatever it made of the cell text.
+  bool TextChanged(const QString& Text) const { return Text != FShownText; }
+  // GetText, and when this took the cell text, notes what the control shows for it.
+  void TakeText(QString& Text);
   void ApplyNewText(const QString& NewText);
   bool MouseIsOnExEditor() const;
 
@@ -101,6 +113,7 @@ class TEditLink {
   int FRefIndex;
   bool FTextCaptured = false;
   QString FIniText;
+  QString FShownText;
   bool FCanRepaint = false;
   bool FFirstEnter = true;
   QTimer FTmr;
@@ -212,6 +225,15 @@ using TExEditorMouseMoveNotifyEvent =
     std::function<void(QObject*, TVirtualNode*, int, QWidget* Editor, int RefIndex, Qt::KeyboardModifiers, int X, int Y)>;
 using TExEditorMouseButtonNotifyEvent = std::function<void(QObject*, TVirtualNode*, int, QWidget* Editor, int RefIndex,
                                                            Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)>;
+using TExEditorPaintTextNotifyEvent = std::function<void(QObject*, TVirtualNode*, int, QWidget* Editor, int RefIndex,
+                                                         QFont& TargetFont, bool& Allowed)>;
+using TVTBeforePaintExEditorEvent =
+    std::function<void(QObject*, TVirtualNode*, int, TvtEditorPaintSetup* PaintSetup, unsigned& EditorCount)>;
+using TVTPaintExEditorEvent =
+    std::function<void(QObject*, TVirtualNode*, int, QPainter& TargetCanvas, TvtEditorPaintSetup* PaintSetup,
+                       TvtEditorType& EditorType, int RefIndex, QString& Text, bool& Allowed)>;
+using TVTFocusChangeExEvent =
+    std::function<void(QObject*, TVirtualNode*, int, bool NodeChanged, bool ColumnChanged)>;
 using TDeleteNodesNotifyEvent =
     std::function<void(TBaseVirtualTree* Sender, const std::vector<TVirtualNode*>& Nodes, int Key, bool& AllowDelete,
                        bool& UseDialog, QString& DlgTitle, QString& DlgInformation)>;
@@ -287,6 +309,16 @@ class TExEditors {
   void RelayMouseButton(TEditLink* Link, QMouseEvent* Event);
   void RelayFocusChanged(TEditLink* Link);
   void RouteKey(int Key, Qt::KeyboardModifiers Shift, int RefIndex);
+  // OnExEditorKeyDown with CancelKey starting as given; the CancelKey it answered.
+  bool AskKeyDown(TEditLink* Link, int& Key, Qt::KeyboardModifiers Shift, bool CancelKey);
+  // OnExEditorBtnClick with Allowed starting as given; the Allowed it answered.
+  bool RelayBtnClick(TEditLink* Link, bool Allowed);
+
+  // --- the editor under the mouse ---
+  // The editor of the cell under the mouse that the mouse is on (-1: none).
+  int GetRefIndexMouseIsOn() const { return FRefIndex_ExEditorMouseIsOn; }
+  // How often a move onto another editor of a cell re-opened the hint.
+  int HintActivations() const { return FHintActivations; }
 
   // --- events ---
   TVTGetExEditorCountEvent OnGetExEditorCount;
@@ -312,6 +344,13 @@ class TExEditors {
   TExEditorMouseMoveNotifyEvent OnExEditorMouseMove;
   TExEditorMouseButtonNotifyEvent OnExEditorMouseDown;
   TExEditorMouseButtonNotifyEvent OnExEditorMouseUp;
+  TExEditorPaintTextNotifyEvent OnExEditorPaintText;
+  TExEditorNotifyEvent OnExEditorPainting;
+  TVTBeforePaintExEditorEvent OnBeforePaintExEditor;
+  TVTPaintExEditorEvent OnPaintExEditor;
+  TVTExEditorSizingEvent OnPaintSizingExEditor;
+  // After the tree's OnFocusChanged, once per change of the focused cell.
+  TVTFocusChangeExEvent OnFocusChangedEx;
   TDeleteNodesNotifyEvent OnDeleteSelectedNodes;
   TDeletingNodeNotifyEvent OnDeletingNode;
   std::function<void(QObject*, int Column)> OnEditCancelled;
@@ -346,6 +385,28 @@ class TExEditors {
   TScrollManner FScrollManner = TScrollManner::smKeyRight;
   QPoint FMouseCoord;
   bool FDestroying = false;
+  friend class TExEditorsWatcher;
+  void MouseMoved(QPoint P);
+  void MousePressed(QPoint P);
+  void FocusRectangles(QPainter& Canvas, TVirtualNode* Node, int Column, const QRect& CellRect, const QRect& EditorRect,
+                       bool EditorPainted);
+  void PaintLive(QPainter& Canvas, TVirtualNode* Node, int Column, const QRect& CellRect, const QColor& CellColour);
+  std::unique_ptr<QObject> FWatcher;  // the viewport's mouse, the focus changes
+  struct TSizingRecord {
+    int Left = 0, Right = 0;
+    bool HasMouseOn = false;
+  };
+  std::vector<TSizingRecord> FExEditorSizingArray;
+  TVirtualNode* FSizingNode = nullptr;
+  int FSizingColumn = NoColumn;
+  int FRefIndex_ExEditorMouseIsOn = -1;
+  int FRefIndex_ExEditorMouseWasOn = -1;
+  bool FHint_FirstTimeInThisCell = true;
+  int FHintActivations = 0;
+  TVirtualNode* FLastFocusNode = nullptr;
+  int FLastFocusColumn = NoColumn;
+  bool FEditorsNodeChanged = false;
+  bool FEditorsColumnChanged = false;
 };
 
 }  // namespace controls

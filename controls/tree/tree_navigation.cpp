@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "controls/edits/hint_manager.h"
+#include "controls/tree/editor_kinds.h"
+#include "controls/tree/editor_painters.h"
 #include "controls/tree/string_tree.h"
 #include "controls/tree/tree_editors.h"
 #include "controls/vt/vt_drawing.h"
@@ -17,15 +20,119 @@ using S = TVirtualTreeState;
 using M = TVTMiscOption;
 using NS = TVirtualNodeState;
 
+// The viewport's mouse as the editors need it, seen before the tree handles it.
+class TExEditorsWatcher : public QObject {
+ public:
+  explicit TExEditorsWatcher(TExEditors* Editors) : FEditors(Editors) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::MouseMove)
+      FEditors->MouseMoved(static_cast<QMouseEvent*>(Event)->position().toPoint());
+    else if (Event->type() == QEvent::MouseButtonPress)
+      FEditors->MousePressed(static_cast<QMouseEvent*>(Event)->position().toPoint());
+    return false;
+  }
+
+ private:
+  TExEditors* FEditors;
+};
+
 TExEditors::TExEditors(TBaseVirtualTree* Tree) : FTree(Tree) {
   FEditLinkList.resize(1);
   FPaintSetup.Color = Tree->Color();
   QObject::connect(Tree->header(), &QHeaderView::sectionResized, Tree, [this] {
     if (Editing()) PlaceControls();
   });
+  FWatcher = std::make_unique<TExEditorsWatcher>(this);
+  Tree->viewport()->installEventFilter(FWatcher.get());
+  // Runs after the tree's own focus-change handling (and the edit its OnFocusChanged opened).
+  QObject::connect(Tree->selectionModel(), &QItemSelectionModel::currentChanged, Tree,
+                   [this](const QModelIndex& Current, const QModelIndex&) {
+                     TVirtualNode* node = FTree->NodeFromIndex(Current);
+                     const int column = FTree->FocusedColumn();
+                     const bool nodeChanged = node != FLastFocusNode;
+                     const bool columnChanged = column != FLastFocusColumn;
+                     FLastFocusNode = node;
+                     FLastFocusColumn = column;
+                     if ((nodeChanged || columnChanged) && OnFocusChangedEx)
+                       OnFocusChangedEx(FTree, node, column, nodeChanged, columnChanged);
+                   });
 }
 
-TExEditors::~TExEditors() { Destroying(); }
+TExEditors::~TExEditors() {
+  if (FWatcher) FTree->viewport()->removeEventFilter(FWatcher.get());
+  Destroying();
+}
+
+// --- the mouse over the tree ---
+
+// Which editor of the cell under the mouse the mouse is on; a move onto another editor of
+// a cell with several (not the first move in the cell) re-opens the hint for it.
+void TExEditors::MouseMoved(QPoint P) {
+  FTree->FStates.Exclude(S::tsKeyboardInUse);
+  FMouseCoord = P;
+  if (!UseInternalObjects()) return;
+  const THitInfo hit = FTree->GetHitTestInfoAt(P);
+  if (hit.HitNode != FSizingNode || hit.HitColumn != FSizingColumn) {
+    FSizingNode = hit.HitNode;
+    FSizingColumn = hit.HitColumn;
+    FHint_FirstTimeInThisCell = true;
+    FRefIndex_ExEditorMouseWasOn = -1;
+  }
+  FExEditorSizingArray.clear();
+  FRefIndex_ExEditorMouseIsOn = -1;
+  const int count = hit.HitNode ? GetEditorCount(hit.HitNode, hit.HitColumn) : 0;
+  if (count == 0) return;
+  const QRect cell = FTree->GetDisplayRect(hit.HitNode, hit.HitColumn);
+  for (int i = 0; i < count; ++i) {
+    int margin = 0, top = 0, height = cell.height(), width = cell.width();
+    if (OnGetExEditorSizing)
+      OnGetExEditorSizing(FTree, hit.HitNode, hit.HitColumn, TvtEditorType::vt_None, cell.width(), cell.height(), i,
+                          margin, top, height, width);
+    FExEditorSizingArray.push_back({cell.left() + margin, cell.left() + margin + width, false});
+  }
+  if (count < 2) return;
+  for (int i = 0; i < count; ++i) {
+    TSizingRecord& r = FExEditorSizingArray[static_cast<size_t>(i)];
+    r.HasMouseOn = P.x() >= r.Left && P.x() < r.Right;
+    if (r.HasMouseOn) FRefIndex_ExEditorMouseIsOn = i;
+  }
+  const int on = FRefIndex_ExEditorMouseIsOn;
+  if (on < 0 || on == FRefIndex_ExEditorMouseWasOn) return;
+  FRefIndex_ExEditorMouseWasOn = on;
+  if (FHint_FirstTimeInThisCell) {
+    FHint_FirstTimeInThisCell = false;
+    return;
+  }
+  ++FHintActivations;
+  // The hint manager starts over at the pointer, for the editor now under it.
+  if (THalvionHintManager* hints = HintManager()) hints->CancelHint();
+}
+
+// A press on the tree: once the tree has dealt with it (an edit may have started), the
+// editor under the mouse takes the focus, so the click acts on it.
+void TExEditors::MousePressed(QPoint P) {
+  FTree->FStates.Exclude(S::tsKeyboardInUse);
+  FMouseCoord = P;
+  if (!UseInternalObjects()) return;
+  FPaintSetup.FMouseHitX = P.x();
+  FPaintSetup.FMouseHitY = P.y();
+  QMetaObject::invokeMethod(
+      FTree,
+      [this] {
+        if (!FTree->TreeStates().Contains(S::tsEditing)) return;
+        for (auto& entry : FEditLinkList) {
+          if (!entry || !entry->MouseIsOnExEditor()) continue;
+          if (!entry->GetFocusState()) {
+            FCurrentRefIndex = entry->RefIndex();
+            entry->SetFocus();
+          }
+          return;
+        }
+      },
+      Qt::QueuedConnection);
+}
 
 void TExEditors::Destroying() {
   FDestroying = true;
@@ -149,77 +256,116 @@ QRect TExEditors::GetRectToPaintEditors(TVirtualNode* Node, int Column, bool, QR
 bool TExEditors::PaintCell(QPainter& Canvas, TVirtualNode* Node, int Column, const QRect& CellRect,
                            const QColor& CellColour) {
   if (FDestroying) return false;
-  if (FTree->TreeStates().Contains(S::tsEditing) && Node == FTree->FEditingNode && Column == FTree->FEditingColumn)
+  if (FTree->TreeStates().Contains(S::tsEditing) && Node == FTree->FEditingNode && Column == FTree->FEditingColumn) {
+    PaintLive(Canvas, Node, Column, CellRect, CellColour);
     return true;
-  const unsigned count = CountEditors(Node, Column);
+  }
   TCustomVirtualStringTree* tree = StringTree();
+  const TVirtualTreeColumn* c = FTree->Header()->Column(Column);
+  const TVTPaintOptions paint = FTree->TreeOptions()->PaintOptions();
+  const bool focusedCell = Node == FTree->FocusedNode() && Column == FTree->FocusedColumn();
+  // The set-up the window fills before the editors reaches them only through its text, and
+  // only in a tree without columns.
+  TvtEditorPaintSetup scratch;
+  unsigned count = 1;
+  if (OnGetExEditorCount) OnGetExEditorCount(FTree, Node, Column, count);
+  if (OnBeforePaintExEditor) OnBeforePaintExEditor(FTree, Node, Column, &scratch, count);
+  if (count == 0) count = 1;
+  const QString beforeText = scratch.FText;
+
+  TEditorPaintInput in;
+  in.Brush = CellColour;
+  in.Font = Canvas.font();
+  in.FontColor = Canvas.pen().color();
+  in.TextMargin = FTree->TextMargin_ExEditor();
+  in.Alignment = c ? c->Alignment() : TAlignment::taLeftJustify;
+  in.RightToLeft = FTree->layoutDirection() == Qt::RightToLeft;
+  in.StringTree = tree != nullptr;
+  in.TreeEnabled = FTree->isEnabled();
+  in.ColumnEnabled = !c || c->Options().Contains(TVTColumnOption::coEnabled);
+  in.NodeDisabled = FTree->IsDisabled(Node);
+  in.HorzGridLines = paint.Contains(TVTPaintOption::toShowHorzGridLines);
+  in.DefaultNodeHeight = FTree->DefaultNodeHeight();
+  in.FocusedSelectionColor = FTree->Colors()->Color(TVTColors::FocusedSelectionColor);
+  in.HotColor = FTree->Colors()->Color(TVTColors::HotColor);
+  in.Hot = Node == FTree->HotNode() && FTree->GetDisplayRect(Node, Column).contains(FMouseCoord);
   bool painted = false;
+  QRect lastPainted;
   for (unsigned i = 0; i < count; ++i) {
     const int ref = static_cast<int>(i);
     FPaintSetup.Reset();
+    FPaintSetup.Color = CellColour;
     FPaintSetup.FrameVisible = true;
     FPaintSetup.FrameColor = SysColor(TSysColor::clBtnFace);
-    FPaintSetup.FocusRect = Node == FTree->FocusedNode() && Column == FTree->FocusedColumn();
+    FPaintSetup.HorzAlignment = TAlignment::taLeftJustify;
+    FPaintSetup.FocusRect = focusedCell;
     FPaintSetup.FocusRectFitToEditor = true;
     const QRect e = GetRectToPaintEditors(Node, Column, false, CellRect);
     int margin = 0, top = 0, height = e.height(), width = e.width();
     TvtEditorType kind = TvtEditorType::vt_None;
     bool allowed = true;
     QString text = tree && Column < FTree->Header()->Count() ? tree->Text(Node, Column) : QString();
+    if (FTree->Header()->Count() == 0 && !beforeText.isEmpty()) text = beforeText;
     if (OnGetExEditor) OnGetExEditor(FTree, Node, Column, kind, ref, &FPaintSetup, allowed);
     if (OnGetExEditorSizing)
       OnGetExEditorSizing(FTree, Node, Column, kind, e.width(), e.height(), ref, margin, top, height, width);
     if (OnGetExEditorSetup) OnGetExEditorSetup(FTree, Node, Column, &FPaintSetup);
     if (OnExEditorGetText) OnExEditorGetText(FTree, Node, Column, nullptr, ref, text);
     FPaintSetup.CellRect = CellRect;
-    FPaintSetup.FText = text;
+    if (OnPaintExEditor) OnPaintExEditor(FTree, Node, Column, Canvas, &FPaintSetup, kind, ref, text, allowed);
+    if (OnPaintSizingExEditor)
+      OnPaintSizingExEditor(FTree, Node, Column, kind, e.width(), e.height(), ref, margin, top, height, width);
+    FPaintSetup.FText = kind == TvtEditorType::Rz_MenuButton ? FPaintSetup.MenuButton.Caption : text;
     QRect r(e.left() + margin, e.top() + top, 0, 0);
     r.setRight(width <= 0 ? e.right() : r.left() + width - 1);
     r.setBottom(height <= 0 ? e.bottom() : r.top() + height - 1);
     if (!allowed) continue;
-    if (kind == TvtEditorType::vc_CheckBox || kind == TvtEditorType::vc_RadioButton) {
-      TCheckCellPaint p;
-      p.Height = r.height();
-      p.Width = r.width();
-      p.Text = text;
-      p.Font = Canvas.font();
-      p.FontColor = Canvas.pen().color();
-      p.HorzAlignment = FPaintSetup.HorzAlignment;
-      p.RightToLeft = FPaintSetup.BiDiMode == Qt::RightToLeft;
-      p.Background = CellColour;
-      p.FrameColor = FPaintSetup.FrameColor;
-      p.FrameVisible = FPaintSetup.FrameVisible;
-      p.CheckRectThickness = FPaintSetup.CheckRectThickness;
-      p.CheckRectColor = FPaintSetup.CheckRectColor;
-      p.Enabled = FPaintSetup.Enabled && (kind == TvtEditorType::vc_RadioButton || !FTree->IsDisabled(Node));
-      p.Checked = FPaintSetup.Checked();
-      if (kind == TvtEditorType::vc_CheckBox)
-        DrawCheckBoxCell(p, r, Canvas);
-      else
-        DrawRadioButtonCell(p, r, Canvas);
+    if (kind == TvtEditorType::vt_Default) kind = TvtEditorType::Rz_Edit;
+    in.Rect = r;
+    in.Text = FPaintSetup.FText;
+    in.Setup = &FPaintSetup;
+    if (PaintEditorKind(kind, Canvas, in)) {
       painted = true;
-    } else if (kind == TvtEditorType::vc_Button) {
-      QRect inner;
-      FrameInsetTwice(Canvas, r, true, inner, 1, FPaintSetup.FrameColor, FPaintSetup.FrameVisible ? 1 : 0, 0);
-      Canvas.fillRect(inner, SysColor(TSysColor::clBtnFace));
-      Canvas.setPen(FTree->isEnabled() ? Canvas.pen().color() : SysColor(TSysColor::clBtnShadow));
-      Canvas.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextExpandTabs, text);
-      painted = true;
+      lastPainted = r;
     }
   }
+  // The focused cell's editor shows the focus rectangle while the tree has the keyboard.
+  if (painted && focusedCell && FTree->hasFocus() && !paint.Contains(TVTPaintOption::toHideFocusRect))
+    DrawFocusRect(Canvas, lastPainted.adjusted(-1, -1, 1, 1));
   return painted;
+}
+
+// The edited cell around its live controls: each control takes the cell colour and the
+// painted font, and the focused one is framed by the focus rectangle.
+void TExEditors::PaintLive(QPainter& Canvas, TVirtualNode*, int Column, const QRect&, const QColor& CellColour) {
+  const TVTPaintOptions paint = FTree->TreeOptions()->PaintOptions();
+  // The edited cell is painted in its column's colour (the tree's without a valid column).
+  QColor brush = CellColour;
+  if (!paint.Contains(TVTPaintOption::toHideSelection)) {
+    const TVirtualTreeColumn* c = FTree->Header()->Column(Column);
+    brush = c && !c->Options().Contains(TVTColumnOption::coParentColor) ? c->Color() : FTree->Color();
+  }
+  FPaintSetup.Color = brush;
+  for (auto& entry : FEditLinkList) {
+    auto* link = dynamic_cast<TKindLink*>(entry.get());
+    if (!link || link->Stopping()) continue;
+    link->Paint(brush);
+    link->PaintText(Canvas.font(), Canvas.pen().color());
+  }
+  if (paint.Contains(TVTPaintOption::toHideFocusRectIfEditing)) return;
+  for (auto& entry : FEditLinkList)
+    if (entry && entry->GetFocusState()) {
+      const QRect g = entry->EditControl()->geometry();
+      DrawFocusRect(Canvas, QRect(g.left() - 1, g.top() - 1, g.width() + 2, g.height() + 2));
+      return;
+    }
 }
 
 // --- edit start ---
 
 std::unique_ptr<TEditLink> TExEditors::CreateLink(TvtEditorType Kind, int RefIndex) {
   const bool fromKey = FTree->TreeStates().Contains(S::tsKeyboardInUse);
-  switch (Kind) {
-    case TvtEditorType::vt_Default:
-    case TvtEditorType::Rz_Edit: return std::make_unique<TVTRzEditLink>(FTree, RefIndex, fromKey);
-    case TvtEditorType::vc_CheckBox: return std::make_unique<TVCCheckBoxLink>(FTree, RefIndex, fromKey);
-    default: return nullptr;  // kinds without a live control here
-  }
+  return CreateKindLink(Kind, FTree, RefIndex, fromKey, FPaintSetup.Glyph);
 }
 
 bool TExEditors::EditNode(TVirtualNode* Node, int Column) {
@@ -242,6 +388,8 @@ bool TExEditors::EditNode(TVirtualNode* Node, int Column) {
   }
   if (!FTree->isVisible() || FTree->IsDisabled(Node)) return false;
 
+  FEditorsNodeChanged = Node != FLastFocusNode;
+  FEditorsColumnChanged = Column != FLastFocusColumn;
   FEditSetup = std::make_unique<TvtEditorSetup>();
   const TVTPaintOptions paint = FTree->TreeOptions()->PaintOptions();
   FEditSetup->FocusRect = paint.Contains(TVTPaintOption::toHideFocusRectIfEditing);
@@ -288,7 +436,7 @@ bool TExEditors::EditNode(TVirtualNode* Node, int Column) {
   bool begun = false;
   for (auto& entry : FEditLinkList)
     if (entry) {
-      entry->GetText(text);
+      entry->TakeText(text);
       begun = entry->BeginEdit() || begun;
     }
   if (!begun) {
@@ -446,7 +594,24 @@ void TExEditors::RelayClick(TEditLink* Link) {
 void TExEditors::RelayFocusChanged(TEditLink*) {
   for (auto& entry : FEditLinkList)
     if (entry && entry->EditControl() && OnExEditorFocusChanged)
-      OnExEditorFocusChanged(FTree, entry->Node(), entry->Column(), true, true, entry->EditControl(), entry->RefIndex());
+      OnExEditorFocusChanged(FTree, entry->Node(), entry->Column(), FEditorsNodeChanged, FEditorsColumnChanged,
+                             entry->EditControl(), entry->RefIndex());
+}
+
+bool TExEditors::AskKeyDown(TEditLink* Link, int& Key, Qt::KeyboardModifiers Shift, bool CancelKey) {
+  FTree->FStates.Include(S::tsKeyboardInUse);
+  if (OnExEditorKeyDown)
+    OnExEditorKeyDown(FTree, FTree->FocusedNode(), FTree->FocusedColumn(), Link->EditControl(), Link->RefIndex(), Key,
+                      Shift, CancelKey);
+  return CancelKey;
+}
+
+bool TExEditors::RelayBtnClick(TEditLink* Link, bool Allowed) {
+  FCurrentRefIndex = Link->RefIndex();
+  if (OnExEditorBtnClick)
+    OnExEditorBtnClick(FTree, FTree->FocusedNode(), FTree->FocusedColumn(), Link->EditControl(), Link->RefIndex(),
+                       Allowed);
+  return Allowed;
 }
 
 // The tree hears the move at the true place: the control's place in the viewport plus the
@@ -460,6 +625,7 @@ void TExEditors::RelayMouseMove(TEditLink* Link, QMouseEvent* Event) {
   QWidget* control = Link->EditControl();
   if (!control) return;
   FMouseCoord = control->mapTo(FTree->viewport(), inside);
+  MouseMoved(FMouseCoord);
   QMouseEvent moved(QEvent::MouseMove, FMouseCoord, FTree->viewport()->mapToGlobal(FMouseCoord), Qt::NoButton,
                     Event->buttons(), Event->modifiers());
   FTree->mouseMoveEvent(&moved);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 
+#include "controls/tree/column_search.h"
 #include "controls/tree/tree_editors.h"
 #include "controls/vt/vt_image_panel.h"
 #include "controls/vt/vt_label.h"
@@ -437,6 +438,7 @@ TBaseVirtualTree::TBaseVirtualTree(QWidget* Owner)
   setSortingEnabled(false);
   setExpandsOnDoubleClick(true);
   viewport()->setMouseTracking(true);
+  setHeader(new TVTSearchHeaderView(this));
   header()->setSectionsClickable(true);
   header()->setStretchLastSection(false);
   header()->setMinimumSectionSize(0);
@@ -459,9 +461,12 @@ TBaseVirtualTree::TBaseVirtualTree(QWidget* Owner)
   ApplyPaintOptions();
   ApplySelectionOptions();
   FExEditors = std::make_unique<TExEditors>(this);
+  FColumnSearch = std::make_unique<TColumnSearch>(this);
 }
 
 TBaseVirtualTree::~TBaseVirtualTree() {
+  // Stops and joins the search workers before anything they were built from goes.
+  FColumnSearch.reset();
   FExEditors.reset();
   if (FEditLink) FEditLink->CancelEdit();
   FEditLink.reset();
@@ -1036,7 +1041,10 @@ void TBaseVirtualTree::RunEditRequest() {
         FStates.Exclude(TVirtualTreeState::tsRightClicking);
         if (!FOptions.SelectionOptions().Contains(TVTSelectionOption::toCanEditOnRightClick)) return;
       }
-      if (request.Node) EditNode(request.Node, request.Column);
+      if (!request.Node) break;
+      if (request.ByLeftButton) FStates.Include(TVirtualTreeState::tsLeftButtonDown);
+      EditNode(request.Node, request.Column);
+      FStates.Exclude(TVirtualTreeState::tsLeftButtonDown);
       break;
     case TEditNodePostType::edntCancelEdit: CancelEditNode(); break;
     case TEditNodePostType::edntEndEdit: EndEditNode(); break;
@@ -1406,8 +1414,10 @@ void TBaseVirtualTree::mousePressEvent(QMouseEvent* Event) {
     return;
   }
   QTreeView::mousePressEvent(Event);
-  if (Event->button() == Qt::LeftButton && hit.HitNode && onFocusedCell && editOnClick && !IsEditing())
+  if (Event->button() == Qt::LeftButton && hit.HitNode && onFocusedCell && editOnClick && !IsEditing()) {
     EditNodePost(TEditNodePostType::edntEdit, hit.HitNode, hit.HitColumn);
+    FEditRequests.back().ByLeftButton = true;
+  }
 }
 
 void TBaseVirtualTree::mouseMoveEvent(QMouseEvent* Event) {

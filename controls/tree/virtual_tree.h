@@ -22,6 +22,7 @@ class TVirtualTreeDelegate;
 class TvtImagePanel;
 class TvtLabel;
 class TExEditors;
+class TColumnSearch;
 
 // The system colours the tree uses, read from the application palette.
 enum class TSysColor { clWindow, clWindowText, clHighlight, clHighlightText, clBtnFace, clBtnShadow, clGrayText, clInactiveCaptionText, clHotLight };
@@ -359,6 +360,8 @@ class TBaseVirtualTree : public QTreeView {
   void EditNodePost(TEditNodePostType EditNodePostType, TVirtualNode* Node, int Column);
   // The in-cell editors (used with the misc option toUseInternalObjects).
   TExEditors* ExEditors() const { return FExEditors.get(); }
+  // The column search: the header's search boxes, the search workers and results boxes.
+  TColumnSearch* ColumnSearch() const { return FColumnSearch.get(); }
 
   // --- additions: drawable area and caption panel ---
   TScrollingPanel* ScrollingPanel() const { return FScrollingPanel.get(); }
@@ -523,6 +526,7 @@ class TBaseVirtualTree : public QTreeView {
     TEditNodePostType Type;
     TVirtualNode* Node;
     int Column;
+    bool ByLeftButton = false;  // posted by a left click on the focused cell
   };
   std::vector<TEditRequest> FEditRequests;
   QRect FPanelRect;
@@ -539,6 +543,7 @@ class TBaseVirtualTree : public QTreeView {
   bool FLabelReleaseSeen = false;
   bool FKeepFocusedNode = false;
   std::unique_ptr<TExEditors> FExEditors;
+  std::unique_ptr<TColumnSearch> FColumnSearch;
 };
 
 }  // namespace controls

@@ -159,7 +159,8 @@ enum class THeaderStyle { hsThickButtons, hsFlatButtons, hsPlates };
 // Tree states used by the additions.
 enum class TVirtualTreeState : uint8_t {
   tsAutoSorting, tsRightClicking, tsParentChanging, tsEditorsFocusIsChanging, tsKeyboardInUse, tsSizing,
-  tsThumbTracking, tsVCLDragging, tsUseCache, tsValidationNeeded, tsEditing, tsUpdating, tsClearing
+  tsThumbTracking, tsVCLDragging, tsUseCache, tsValidationNeeded, tsEditing, tsUpdating, tsClearing,
+  tsLeftButtonDown  // while an edit started by a left click on the focused cell begins
 };
 
 using TVTAutoOptions = TSet<TVTAutoOption>;

@@ -276,6 +276,7 @@ void EditShots(std::vector<TGalleryShot>& shots);  // gallery_edits.cpp
 void VtWindowShots(std::vector<TGalleryShot>& shots);  // gallery_vt_windows.cpp
 void GridShots(std::vector<TGalleryShot>& shots);  // gallery_grid.cpp
 void TreeShots(std::vector<TGalleryShot>& shots);  // gallery_tree.cpp
+void EditorShots(std::vector<TGalleryShot>& shots);  // gallery_editors.cpp
 
 std::vector<TGalleryShot> RenderGallery() {
   std::vector<TGalleryShot> shots;
@@ -292,6 +293,7 @@ std::vector<TGalleryShot> RenderGallery() {
   VtWindowShots(shots);
   GridShots(shots);
   TreeShots(shots);
+  EditorShots(shots);
   return shots;
 }
 

@@ -1,0 +1,157 @@
+// The column search of the tree grid over 10,000 and 100,000 event-like rows: the time from a
+// keystroke in a column's search box to its results box shown (the list of texts built on
+// the GUI thread, the matching on the worker, the hand-over), alone and for ten keystrokes
+// 50 ms apart (measured from the last one). Beside it, in the same run: a plain
+// case-insensitive substring loop over the same texts on one thread.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QListWidget>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "controls/tree/column_search.h"
+#include "controls/tree/string_tree.h"
+#include "controls/vt/vt_search_popup.h"
+
+using namespace controls;
+
+namespace {
+
+std::vector<QString> MakeTexts(int Count) {
+  std::mt19937 random(45);
+  std::uniform_int_distribution<int> zone(1, 999), account(1, 9999), area(1, 8);
+  const char* events[] = {"Burglary", "Restore", "Fire alarm", "Test report", "AC loss", "Low battery",
+                          "Opening", "Closing", "Tamper", "Panic"};
+  std::vector<QString> texts;
+  texts.reserve(static_cast<size_t>(Count));
+  for (int i = 0; i < Count; ++i) {
+    texts.push_back(QStringLiteral("%1 zone %2 - account %3 area %4")
+                        .arg(QLatin1String(events[random() % 10]))
+                        .arg(zone(random))
+                        .arg(account(random), 4, 10, QLatin1Char('0'))
+                        .arg(area(random)));
+  }
+  return texts;
+}
+
+double Ms(qint64 Ns) { return static_cast<double>(Ns) / 1e6; }
+
+double Median(std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  return V[V.size() / 2];
+}
+
+struct Bench {
+  std::vector<QString> Texts;
+  std::unique_ptr<QWidget> Form = std::make_unique<QWidget>();
+  TVirtualStringTree* Tree = new TVirtualStringTree(Form.get());
+  QElapsedTimer Clock;
+  QString Awaited;
+  qint64 EndNs = -1;
+
+  explicit Bench(int Count) : Texts(MakeTexts(Count)) {
+    Form->resize(600, 400);
+    Tree->setGeometry(0, 0, 600, 400);
+    Tree->Header()->AddColumn(QStringLiteral("Description"), 400);
+    Tree->Header()->SetOptions(Tree->Header()->Options() + TVTHeaderOption::hoVisible);
+    TVirtualTreeColumn* c = Tree->Header()->Column(0);
+    c->SetOptions(c->Options() + TVTColumnOption::coShowSearchBtn + TVTColumnOption::coUseSearchResultList +
+                  TVTColumnOption::coUseAutoSearch);
+    Tree->OnGetText = [this](QObject*, TVirtualNode* Node, int, TVSTTextType, QString& Text) {
+      Text = Texts[Node->CreationOrder];
+    };
+    Tree->BeginUpdate();
+    for (size_t i = 0; i < Texts.size(); ++i) Tree->AddChild(nullptr);
+    Tree->EndUpdate();
+    Form->show();
+    QCoreApplication::processEvents();
+    Tree->ColumnSearch()->OnSearchEnd = [this](QObject*, const QString&, int, const TSearchList&) {
+      if (Search()->SearchBox(0) && Search()->SearchBox(0)->GetText() == Awaited) EndNs = Clock.nsecsElapsed();
+    };
+  }
+  TColumnSearch* Search() const { return Tree->ColumnSearch(); }
+  QLineEdit* Edit() {
+    if (!Search()->SearchBox(0)) Search()->ShowSearchBox(0);
+    return Search()->SearchBox(0)->Edit();
+  }
+  // Types Keys (Gap ms apart) into a cleared box; the time from the last keystroke to the
+  // results shown.
+  double Type(const QString& Keys, int GapMs) {
+    QLineEdit* edit = Edit();
+    edit->clear();
+    QCoreApplication::processEvents();
+    Awaited = Keys;
+    EndNs = -1;
+    qint64 last = 0;
+    Clock.start();
+    for (int i = 0; i < Keys.size(); ++i) {
+      if (i > 0) {
+        QElapsedTimer gap;
+        gap.start();
+        while (gap.elapsed() < GapMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+      }
+      last = Clock.nsecsElapsed();
+      edit->insert(Keys.mid(i, 1));
+    }
+    while (EndNs < 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    return Ms(EndNs - last);
+  }
+};
+
+void Run(int Count) {
+  Bench b(Count);
+  const QString one = QStringLiteral("z");
+  const QString ten = QStringLiteral("burglary z");
+  std::vector<double> build, keystroke, burst, ceiling, match, show, measure;
+  size_t matches = 0;
+  for (int r = 0; r < 5; ++r) {
+    QElapsedTimer t;
+    t.start();
+    const TSearchList list = b.Search()->BuildListToSearch(0);
+    build.push_back(Ms(t.nsecsElapsed()));
+    keystroke.push_back(b.Type(one, 0));
+    burst.push_back(b.Type(ten, 50));
+    // The parts: the worker's upper-case match of "z" alone, and showing all its lines.
+    t.start();
+    TSearchList found;
+    const QString upper = one.toUpper();
+    for (const TSearchResultInfo& info : list)
+      if (info.Text.toUpper().contains(upper)) found.push_back(info);
+    match.push_back(Ms(t.nsecsElapsed()));
+    t.start();
+    const QFontMetrics metrics(b.Tree->Header()->Font());
+    int widest = 0;
+    for (const TSearchResultInfo& info : found) widest = std::max(widest, metrics.horizontalAdvance(info.Text));
+    measure.push_back(Ms(t.nsecsElapsed()));
+    t.start();
+    b.Search()->SetSearchResults(0, found);
+    show.push_back(Ms(t.nsecsElapsed()));
+    t.start();
+    size_t n = 0;
+    for (const QString& text : b.Texts) n += text.contains(ten, Qt::CaseInsensitive) ? 1 : 0;
+    ceiling.push_back(Ms(t.nsecsElapsed()));
+    matches = n;
+  }
+  std::printf("%7d rows: build list %7.2f ms | one keystroke to results %7.2f ms | last of ten keystrokes "
+              "(50 ms apart) to results %7.2f ms | ceiling: plain loop %6.2f ms (%zu matches)\n",
+              Count, Median(build), Median(keystroke), Median(burst), Median(ceiling), matches);
+  std::printf("%7d rows: of one keystroke: upper-case match %7.2f ms, results box filled and sized %7.2f ms "
+              "(of which measuring the lines %6.2f ms)\n",
+              Count, Median(match), Median(show), Median(measure));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  std::printf("column search (median of 5)\n");
+  Run(10000);
+  Run(100000);
+  return 0;
+}

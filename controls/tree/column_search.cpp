@@ -1,0 +1,611 @@
+#include "controls/tree/column_search.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+
+#include "controls/tree/virtual_tree.h"
+#include "controls/vt/vt_search_popup.h"
+#include "controls/vt/vt_skins.h"
+
+namespace controls {
+
+namespace {
+
+constexpr int kButtonSize = 16;
+
+bool HasOption(const TBaseVirtualTree* Tree, int Column, TVTColumnOption Option) {
+  const TVirtualTreeColumn* c = Tree->Header()->Column(Column);
+  return c && c->Options().Contains(Option);
+}
+
+const QImage& SearchGlyph() {
+  static const QImage glyph = MaskedImage(LoadBitmapResource(QStringLiteral("Loupe")), clSkinMask);
+  return glyph;
+}
+
+}  // namespace
+
+// --- the worker ---
+
+TSearchThread::TSearchThread(TColumnSearch* Owner, TSetup Setup) : FOwner(Owner), FSetup(std::move(Setup)) {
+  FThread = std::thread([this] { Execute(); });
+}
+
+TSearchThread::~TSearchThread() {
+  FStop = true;
+  if (FThread.joinable()) FThread.join();
+}
+
+// Upper-case substring match over the copies; the GUI hears of it only through queued
+// calls, so a stopped search (a newer one on the column, or the tree closing) ends within
+// one item and nothing it posted is acted on.
+void TSearchThread::Execute() {
+  const TSearchList& items = FSetup.ListToSearch;
+  const int column = FSetup.SearchID;
+  const uint64_t generation = FSetup.Generation;
+  const QString find = FSetup.SearchString.toUpper();
+  TColumnSearch* owner = FOwner;
+  const int count = static_cast<int>(items.size());
+  owner->PostFromWorker([owner, column, generation, text = FSetup.SearchString, count] {
+    owner->DeliverBegin(column, generation, text, count);
+  });
+  TSearchList matches;
+  QString matchFound;
+  QString lastMatchFound;
+  int progression = 0;
+  while (progression < count && !FStop) {
+    const TSearchResultInfo& item = items[static_cast<size_t>(progression)];
+    if (item.Text.toUpper().contains(find)) {
+      matchFound = item.Text;
+      matches.push_back(item);
+    } else {
+      matchFound.clear();
+    }
+    if (FSetup.ReportSearching) {
+      owner->PostFromWorker([owner, column, generation, matchFound, progression, lastMatchFound,
+                             n = static_cast<int>(matches.size())] {
+        owner->DeliverSearching(column, generation, matchFound, progression, lastMatchFound, n);
+      });
+    }
+    if (!matches.empty()) lastMatchFound = matches.back().Text;
+    ++progression;
+    FProgression = progression;
+    if (FSetup.MaxResults > 0 && static_cast<int>(matches.size()) >= FSetup.MaxResults) break;
+  }
+  if (!FStop) {
+    owner->PostFromWorker([owner, column, generation, name = FSetup.SearchName, m = std::move(matches)] {
+      owner->DeliverEnd(column, generation, name, m);
+    });
+  }
+  FRunning = false;
+}
+
+// --- the header ---
+
+// Set up as the tree view's own header would be.
+TVTSearchHeaderView::TVTSearchHeaderView(TBaseVirtualTree* Tree) : QHeaderView(Qt::Horizontal, Tree), FTree(Tree) {
+  setSectionsMovable(true);
+  setStretchLastSection(true);
+  setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  setMouseTracking(true);
+}
+
+QRect TVTSearchHeaderView::SearchButtonRect(int Column) const {
+  if (!HasOption(FTree, Column, TVTColumnOption::coShowSearchBtn) || isSectionHidden(Column)) return {};
+  const int size = sectionSize(Column);
+  if (size < kButtonSize + 4) return {};
+  const int left = sectionViewportPosition(Column) + size - kButtonSize - 2;
+  return {left, (viewport()->height() - kButtonSize) / 2, kButtonSize, kButtonSize};
+}
+
+int TVTSearchHeaderView::SearchButtonAt(QPoint P) const {
+  const int column = logicalIndexAt(P.x());
+  return column >= 0 && SearchButtonRect(column).contains(P) ? column : -1;
+}
+
+void TVTSearchHeaderView::paintSection(QPainter* Painter, const QRect& Rect, int LogicalIndex) const {
+  QHeaderView::paintSection(Painter, Rect, LogicalIndex);
+  const QRect button = SearchButtonRect(LogicalIndex);
+  if (button.isEmpty()) return;
+  Painter->save();
+  Painter->drawImage(button.topLeft(), SearchGlyph());
+  Painter->restore();
+}
+
+void TVTSearchHeaderView::mousePressEvent(QMouseEvent* Event) {
+  const int column = Event->button() == Qt::LeftButton ? SearchButtonAt(Event->position().toPoint()) : -1;
+  if (column < 0) {
+    QHeaderView::mousePressEvent(Event);
+    return;
+  }
+  // The button opens the box; the press is no section click (no sorting).
+  Event->accept();
+  FTree->ColumnSearch()->ShowSearchBox(column);
+}
+
+// Over a search button the hand cursor; elsewhere the header's own (split cursor on borders).
+void TVTSearchHeaderView::mouseMoveEvent(QMouseEvent* Event) {
+  QHeaderView::mouseMoveEvent(Event);
+  const bool over = Event->buttons() == Qt::NoButton && SearchButtonAt(Event->position().toPoint()) >= 0;
+  if (over) {
+    setCursor(Qt::PointingHandCursor);
+  } else if (FHandCursor && cursor().shape() == Qt::PointingHandCursor) {
+    unsetCursor();
+  }
+  FHandCursor = over;
+}
+
+bool TVTSearchHeaderView::viewportEvent(QEvent* Event) {
+  if (Event->type() == QEvent::Leave && FHandCursor) {
+    FHandCursor = false;
+    unsetCursor();
+  }
+  return QHeaderView::viewportEvent(Event);
+}
+
+// --- the column search ---
+
+TColumnSearch::TColumnSearch(TBaseVirtualTree* Tree) : FTree(Tree) {}
+
+TColumnSearch::~TColumnSearch() {
+  // Workers first: each stops within one item and never waits for this thread.
+  for (auto& [column, state] : FColumns) {
+    if (state.Worker) state.Worker->Stop();
+  }
+  for (auto& [column, state] : FColumns) state.Worker.reset();
+  for (auto& [column, state] : FColumns) {
+    if (state.SearchBox) {
+      state.SearchBox->OnButtonClick = nullptr;
+      state.SearchBox->OnEditChange = nullptr;
+      state.SearchBox->OnEditKeyDown = nullptr;
+      state.SearchBox->OnEditKeyUp = nullptr;
+      state.SearchBox->OnEditMouseMove = nullptr;
+      state.SearchBox->OnEditMouseDown = nullptr;
+      state.SearchBox->OnEditMouseUp = nullptr;
+      delete state.SearchBox.data();
+      state.SearchBox = nullptr;
+    }
+    FreeResultsBox(state);
+  }
+}
+
+void TColumnSearch::PostFromWorker(std::function<void()> Call) {
+  QMetaObject::invokeMethod(this, std::move(Call), Qt::QueuedConnection);
+}
+
+bool TColumnSearch::Current(int Column, uint64_t Generation) const {
+  const auto it = FColumns.find(Column);
+  return it != FColumns.end() && it->second.Generation == Generation;
+}
+
+TSearchList TColumnSearch::BuildListToSearch(int Column) {
+  TSearchList list;
+  QHash<QString, int> seen;
+  bool allowed = true;
+  for (TVirtualNode* node = FTree->GetFirst(); node; node = FTree->GetNext(node)) {
+    QString text = FTree->DoGetText(node, Column, TVSTTextType::ttNormal);
+    if (OnSearchPrepare) OnSearchPrepare(FTree, static_cast<unsigned>(FTree->GetNodeLevel(node)), text, allowed);
+    if (!allowed || text.isEmpty()) continue;
+    int& count = seen[text];
+    list.push_back({text, count});
+    ++count;
+  }
+  return list;
+}
+
+void TColumnSearch::StopSearch(TColumnState& State) {
+  ++State.Generation;  // whatever the old search posted is dropped
+  if (State.Worker) {
+    State.Worker->Stop();
+    State.Worker.reset();
+  }
+}
+
+void TColumnSearch::SearchText(int Column, const QString& Text) {
+  if (Column < 0 || Column >= FTree->Header()->Count()) return;
+  if (!HasOption(FTree, Column, TVTColumnOption::coUseAutoSearch)) return;
+  TColumnState& state = FColumns[Column];
+  StopSearch(state);
+  TSearchThread::TSetup setup;
+  setup.SearchID = Column;
+  setup.SearchString = Text;
+  setup.MaxResults = SearchMaxResults;
+  setup.ReportSearching = static_cast<bool>(OnSearching);
+  setup.Generation = state.Generation;
+  setup.ListToSearch = BuildListToSearch(Column);
+  state.Worker = std::make_unique<TSearchThread>(this, std::move(setup));
+}
+
+bool TColumnSearch::SearchRunning(int Column) const {
+  const auto it = FColumns.find(Column);
+  return it != FColumns.end() && it->second.Worker && it->second.Worker->Running();
+}
+
+void TColumnSearch::DeliverBegin(int Column, uint64_t Generation, const QString& TextToFind, int Count) {
+  if (Current(Column, Generation) && OnSearchBegin) OnSearchBegin(FTree, TextToFind, Count);
+}
+
+void TColumnSearch::DeliverSearching(int Column, uint64_t Generation, const QString& CurrentText, int Index,
+                                     const QString& Last, int MatchCount) {
+  if (Current(Column, Generation) && OnSearching) OnSearching(FTree, CurrentText, Index, Last, MatchCount);
+}
+
+void TColumnSearch::DeliverEnd(int Column, uint64_t Generation, const QString& SearchName, const TSearchList& Matches) {
+  if (!Current(Column, Generation)) return;
+  SetSearchResults(Column, Matches);
+  if (OnSearchEnd) OnSearchEnd(FTree, SearchName, Column, Matches);
+}
+
+// --- results ---
+
+void TColumnSearch::SetSearchResults(int Column, const TSearchList& Value) {
+  if (!FTree->Header()->Column(Column)) return;
+  const auto it = FColumns.find(Column);
+  if (it == FColumns.end() || !it->second.SearchResultsBox) return;
+  QListWidget* box = it->second.SearchResultsBox;
+  box->clear();
+  QStringList lines;
+  lines.reserve(static_cast<qsizetype>(Value.size()));
+  std::vector<int>& duplicates = it->second.ResultDuplicates;
+  duplicates.clear();
+  duplicates.reserve(Value.size());
+  for (const TSearchResultInfo& info : Value) {
+    lines.push_back(info.Text);
+    duplicates.push_back(info.DuplicateID);
+  }
+  box->addItems(lines);
+  for (auto& [column, state] : FColumns) {
+    if (state.SearchResultsBox) ResizeSearchResultsBox(column);
+  }
+  if (box->count() == 0) {
+    box->hide();
+    return;
+  }
+  if (box->isHidden()) {
+    box->show();
+    box->raise();
+    FResultsShowing = true;
+    if (OnColumnSearchResultsBoxOneIsShowing) OnColumnSearchResultsBoxOneIsShowing(FTree, box, Column);
+  }
+  if (box->count() == 1) {
+    box->setCurrentRow(0);
+    box->setFocus();
+    ChooseResult(Column, 0);
+  }
+}
+
+TSearchList TColumnSearch::GetSearchResults(int Column) const {
+  TSearchList lines;
+  if (Column < 0 || Column >= FTree->Header()->Count()) return lines;
+  const auto it = FColumns.find(Column);
+  if (it == FColumns.end() || !it->second.SearchResultsBox) return lines;
+  const QListWidget* box = it->second.SearchResultsBox;
+  for (int i = 0; i < box->count(); ++i)
+    lines.push_back({box->item(i)->text(), it->second.ResultDuplicates[static_cast<size_t>(i)]});
+  return lines;
+}
+
+// Under the header at the column's left, as wide as the column; with lines, high enough for
+// them up to eleven lines and as wide as the widest line in the box's own font plus the
+// scroll bar.
+void TColumnSearch::ResizeSearchResultsBox(int Column) {
+  QListWidget* box = SearchResultsBox(Column);
+  if (!box) return;
+  QHeaderView* header = FTree->header();
+  const int itemHeight = std::max(box->fontMetrics().height() + 2, 1);
+  int width = header->sectionSize(Column);
+  int height = 2 * itemHeight;
+  const int lines = box->count();
+  if (lines > 0) {
+    const int maxHeight = itemHeight + 10 * itemHeight;
+    box->setMaximumHeight(maxHeight);
+    height = std::min((lines + 1) * itemHeight, maxHeight);
+    const QFontMetrics metrics(box->font());
+    int widest = 0;
+    for (int i = 0; i < lines; ++i) widest = std::max(widest, metrics.horizontalAdvance(box->item(i)->text()));
+    width = widest + box->style()->pixelMetric(QStyle::PM_ScrollBarSliderMin, nullptr, box) +
+            box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box);
+  }
+  box->setGeometry(header->sectionViewportPosition(Column), 0, std::max(width, 0), height);
+}
+
+// The line's text and duplicate number lead to the row: the first row with that exact text,
+// then as many further rows with it as the number says.
+void TColumnSearch::ChooseResult(int Column, int Index, bool DoubleClick) {
+  QListWidget* box = SearchResultsBox(Column);
+  if (!box || Index < 0 || Index >= box->count()) return;
+  const QString text = box->item(Index)->text();
+  const int duplicate = FColumns[Column].ResultDuplicates[static_cast<size_t>(Index)];
+  if (OnColumnResultBoxSelectionChange) OnColumnResultBoxSelectionChange(box, text, Index, Column);
+  if (DoubleClick) PostCloseSearchBox(Column);
+  if (!FocusSearchResultSelection) return;
+  const bool valid = Column >= 0 && Column < FTree->Header()->Count();
+  FTree->BeginUpdate();
+  if (valid && FTree->GetFirst()) FTree->ClearSelection();
+  TVirtualNode* node = FTree->GetFirst();
+  while (node && FTree->DoGetText(node, Column, TVSTTextType::ttNormal) != text) node = FTree->GetNext(node);
+  for (int count = 0; node && count < duplicate;) {
+    node = FTree->GetNext(node);
+    while (node && FTree->DoGetText(node, Column, TVSTTextType::ttNormal) != text) node = FTree->GetNext(node);
+    if (node) ++count;
+  }
+  if (node) {
+    for (TVirtualNode* p = node->Parent; p && p != FTree->RootNode(); p = p->Parent) {
+      if (!FTree->Expanded(p)) FTree->SetExpanded(p, true);
+    }
+    FTree->SetFocusedNode(node);
+    FTree->scrollTo(FTree->IndexOf(node, Column));
+    FTree->ClearSelection();
+    FTree->SetSelected(node, true);
+  }
+  FTree->EndUpdate();
+}
+
+// --- the boxes ---
+
+TvtPopupWindow* TColumnSearch::SearchBox(int Column) const {
+  const auto it = FColumns.find(Column);
+  return it == FColumns.end() ? nullptr : it->second.SearchBox.data();
+}
+
+QListWidget* TColumnSearch::SearchResultsBox(int Column) const {
+  const auto it = FColumns.find(Column);
+  return it == FColumns.end() ? nullptr : it->second.SearchResultsBox.data();
+}
+
+bool TColumnSearch::SearchBoxShowing(int Column) const {
+  const TvtPopupWindow* box = SearchBox(Column);
+  return box && box->Visible();
+}
+
+int TColumnSearch::ColumnOfResultsBox(const QObject* Box) const {
+  for (const auto& [column, state] : FColumns) {
+    if (state.SearchResultsBox && (state.SearchResultsBox == Box || state.SearchResultsBox->viewport() == Box))
+      return column;
+  }
+  return NoColumn;
+}
+
+void TColumnSearch::ShowSearchBox(int Column) {
+  TVirtualTreeColumn* column = FTree->Header()->Column(Column);
+  if (!column || !column->Options().Contains(TVTColumnOption::coShowSearchBtn)) return;
+  if (FTree->TreeOptions()->AutoOptions().Contains(TVTAutoOption::toAutoHideSearchBoxOnEnter)) {
+    for (auto& [other, state] : FColumns) {
+      if (other != Column && state.SearchBox) CloseSearchBox(other);
+    }
+  }
+  TColumnState& state = FColumns[Column];
+  if (state.SearchBox) return;
+  QHeaderView* header = FTree->header();
+  const int left = header->sectionViewportPosition(Column);
+  const int width = header->sectionSize(Column);
+  const int height = header->height();
+  const QImage image = header->viewport()->grab(QRect(left, 0, width, height)).toImage();
+
+  QWidget* form = FTree->window();
+  const bool dateTime = column->Options().Contains(TVTColumnOption::coSearchBtnWithDateTime);
+  auto* box = new TvtPopupWindow(form, dateTime ? TvtPopupType::vtpDateTime : TvtPopupType::vtpText);
+  box->SetParent(form);
+  state.SearchBox = box;
+  state.NodeAtBegining = FTree->FocusedNode();
+  state.NodeAtBeginingOrder = state.NodeAtBegining ? state.NodeAtBegining->CreationOrder : 0;
+  box->OnButtonClick = [this, Column](QObject*) { PostCloseSearchBox(Column); };
+  box->OnEditChange = [this, Column](QObject*) { SearchBoxChanged(Column); };
+  box->OnEditKeyDown = [this, Column](QObject*, int& Key, Qt::KeyboardModifiers Shift) {
+    SearchBoxKey(Column, Key, Shift, true);
+  };
+  box->OnEditKeyUp = [this, Column](QObject*, int& Key, Qt::KeyboardModifiers Shift) {
+    SearchBoxKey(Column, Key, Shift, false);
+  };
+  box->OnEditMouseMove = [this, Column](QObject*, Qt::KeyboardModifiers Shift, int X, int Y) {
+    if (OnColumnSearchBoxMouseMove) OnColumnSearchBoxMouseMove(FTree, Column, Shift, X, Y);
+  };
+  box->OnEditMouseDown = [this, Column](QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
+    if (OnColumnSearchBoxMouseDown) OnColumnSearchBoxMouseDown(FTree, Column, Button, Shift, X, Y);
+  };
+  box->OnEditMouseUp = [this, Column](QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
+    if (OnColumnSearchBoxMouseUp) OnColumnSearchBoxMouseUp(FTree, Column, Button, Shift, X, Y);
+  };
+  if (column->Options().Contains(TVTColumnOption::coUseSearchResultList)) CreateResultsBox(Column);
+  box->SetHeaderBitmap(image);
+  box->Show(header->viewport()->mapToGlobal(QPoint(left, 0)), width, 2 * height);
+  box->SetCaptionHeight(height);
+  if (OnColumnSearchBoxOneIsShowing) OnColumnSearchBoxOneIsShowing(FTree, Column);
+}
+
+void TColumnSearch::HideSearchBox(int Column) { CloseSearchBox(Column); }
+
+void TColumnSearch::CreateResultsBox(int Column) {
+  TColumnState& state = FColumns[Column];
+  if (state.SearchResultsBox) return;
+  auto* box = new QListWidget(FTree->viewport());
+  box->hide();
+  box->setProperty("Tag", Column);
+  box->setFont(FTree->Header()->Font());
+  box->setUniformItemSizes(true);  // lines of one height: no per-line layout of long lists
+  box->setCursor(Qt::PointingHandCursor);
+  box->viewport()->setCursor(Qt::PointingHandCursor);
+  box->viewport()->setMouseTracking(true);
+  box->installEventFilter(this);
+  box->viewport()->installEventFilter(this);
+  connect(box, &QListWidget::itemClicked, this, [this, box](QListWidgetItem* Item) {
+    const int column = ColumnOfResultsBox(box);
+    if (column != NoColumn) ChooseResult(column, box->row(Item));
+  });
+  connect(box, &QListWidget::itemDoubleClicked, this, [this, box](QListWidgetItem* Item) {
+    const int column = ColumnOfResultsBox(box);
+    if (column != NoColumn) ChooseResult(column, box->row(Item), true);
+  });
+  state.SearchResultsBox = box;
+  ResizeSearchResultsBox(Column);
+}
+
+void TColumnSearch::FreeResultsBox(TColumnState& State) {
+  if (!State.SearchResultsBox || State.DestroyingSearchResultsBox) return;
+  State.DestroyingSearchResultsBox = true;
+  QListWidget* box = State.SearchResultsBox.data();
+  box->removeEventFilter(this);
+  box->viewport()->removeEventFilter(this);
+  box->disconnect(this);
+  State.SearchResultsBox = nullptr;
+  State.ResultDuplicates.clear();
+  delete box;
+  State.DestroyingSearchResultsBox = false;
+}
+
+void TColumnSearch::SearchBoxChanged(int Column) {
+  TColumnState& state = FColumns[Column];
+  if (!state.SearchBox) return;
+  state.SearchText = state.SearchBox->GetText();
+  state.SearchDateTime = state.SearchBox->GetDateTime();
+  if (HasOption(FTree, Column, TVTColumnOption::coUseAutoSearch)) SearchText(Column, state.SearchText);
+  if (OnColumnSearchBoxChange) OnColumnSearchBoxChange(FTree, Column, state.SearchText, state.SearchDateTime);
+}
+
+void TColumnSearch::SearchBoxKey(int Column, int& Key, Qt::KeyboardModifiers Shift, bool Down) {
+  TColumnState& state = FColumns[Column];
+  if (!state.SearchBox) return;
+  const bool enter = Key == Qt::Key_Return || Key == Qt::Key_Enter;
+  bool closeWnd = Down && enter &&
+                  FTree->TreeOptions()->AutoOptions().Contains(TVTAutoOption::toAutoHideSearchBoxOnEnter);
+  const TVTColumnSearchBoxKey& handler = Down ? OnColumnSearchBoxKeyDown : OnColumnSearchBoxKeyUp;
+  if (handler) handler(FTree, Column, state.SearchBox->GetText(), state.SearchBox->GetDateTime(), Key, Shift, closeWnd);
+  if (Down && Key == Qt::Key_Escape) {
+    RestoreNodeAtBegining(Column);
+    closeWnd = true;
+    Key = 0;
+  }
+  if (closeWnd) PostCloseSearchBox(Column);
+}
+
+void TColumnSearch::RestoreNodeAtBegining(int Column) {
+  TColumnState& state = FColumns[Column];
+  // The remembered row counts only while it still belongs to the tree.
+  TVirtualNode* node = nullptr;
+  for (TVirtualNode* n = FTree->GetFirst(); n && state.NodeAtBegining; n = FTree->GetNext(n)) {
+    if (n == state.NodeAtBegining && n->CreationOrder == state.NodeAtBeginingOrder) {
+      node = n;
+      break;
+    }
+  }
+  if (node) {
+    FTree->ClearSelection();
+    FTree->SetFocusedNode(node);
+    FTree->SetSelected(node, true);
+  } else if (TVirtualNode* focused = FTree->FocusedNode()) {
+    FTree->SetSelected(focused, false);
+    FTree->SetFocusedNode(nullptr);
+  }
+}
+
+void TColumnSearch::PostCloseSearchBox(int Column) {
+  QMetaObject::invokeMethod(this, [this, Column] { CloseSearchBox(Column); }, Qt::QueuedConnection);
+}
+
+void TColumnSearch::CloseSearchBox(int Column) {
+  const auto it = FColumns.find(Column);
+  if (it == FColumns.end() || !it->second.SearchBox || it->second.DestroyingSearchBox) return;
+  TColumnState& state = it->second;
+  state.DestroyingSearchBox = true;
+  TvtPopupWindow* box = state.SearchBox.data();
+  box->OnButtonClick = nullptr;
+  box->OnEditChange = nullptr;
+  box->OnEditKeyDown = nullptr;
+  box->OnEditKeyUp = nullptr;
+  box->OnEditMouseMove = nullptr;
+  box->OnEditMouseDown = nullptr;
+  box->OnEditMouseUp = nullptr;
+  state.SearchBox = nullptr;
+  delete box;
+  state.DestroyingSearchBox = false;
+  PostCloseResultsBoxes(Column);
+  bool any = false;
+  for (const auto& [column, s] : FColumns) any = any || s.SearchBox;
+  if (!any && OnColumnSearchBoxAllClosed) OnColumnSearchBoxAllClosed(FTree, Column);
+}
+
+void TColumnSearch::PostCloseResultsBoxes(int Column) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, Column] {
+        const auto hasBox = [this] {
+          return std::any_of(FColumns.begin(), FColumns.end(), [](const auto& c) { return c.second.SearchResultsBox; });
+        };
+        const bool had = hasBox();
+        CloseResultsBoxes();
+        if (had && !hasBox() && OnColumnSearcResultsBoxAllClosed) OnColumnSearcResultsBoxAllClosed(FTree, Column);
+      },
+      Qt::QueuedConnection);
+}
+
+// The results boxes of every column whose search box has closed.
+void TColumnSearch::CloseResultsBoxes() {
+  bool left = false;
+  for (auto& [column, state] : FColumns) {
+    if (!state.SearchBox) FreeResultsBox(state);
+    left = left || (state.SearchResultsBox && state.SearchResultsBox->isVisible());
+  }
+  FResultsShowing = left;
+}
+
+bool TColumnSearch::eventFilter(QObject* Watched, QEvent* Event) {
+  const int column = ColumnOfResultsBox(Watched);
+  if (column == NoColumn) return QObject::eventFilter(Watched, Event);
+  TColumnState& state = FColumns[column];
+  QListWidget* box = state.SearchResultsBox;
+  switch (Event->type()) {
+    case QEvent::KeyPress: {
+      const auto* key = static_cast<QKeyEvent*>(Event);
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (FTree->TreeOptions()->AutoOptions().Contains(TVTAutoOption::toAutoHideSearchResultsBoxOnEnter))
+          PostCloseSearchBox(column);
+        return true;
+      }
+      if (key->key() == Qt::Key_Escape) {
+        RestoreNodeAtBegining(column);
+        PostCloseSearchBox(column);
+        return true;
+      }
+      if (key->key() == Qt::Key_Up && state.SearchBox && state.SearchBox->isVisible() &&
+          state.SearchBox->isEnabled() && box->currentRow() <= 0 && state.SearchBox->Edit()) {
+        state.SearchBox->activateWindow();
+        state.SearchBox->Edit()->setFocus();
+        state.SearchBox->Edit()->selectAll();
+        return true;
+      }
+      break;
+    }
+    case QEvent::MouseMove:
+      if (Watched == box->viewport() && OnColumnSearchResultsBoxMouseMove) {
+        const auto* mouse = static_cast<QMouseEvent*>(Event);
+        const QPoint p = mouse->position().toPoint();
+        OnColumnSearchResultsBoxMouseMove(FTree, column, mouse->modifiers(), p.x(), p.y());
+      }
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
+      const TVTColumnSearchBoxMouseEvent& handler = Event->type() == QEvent::MouseButtonPress
+                                                        ? OnColumnSearchResultsBoxMouseDown
+                                                        : OnColumnSearchResultsBoxMouseUp;
+      if (Watched == box->viewport() && handler) {
+        const auto* mouse = static_cast<QMouseEvent*>(Event);
+        const QPoint p = mouse->position().toPoint();
+        handler(FTree, column, mouse->button(), mouse->modifiers(), p.x(), p.y());
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return QObject::eventFilter(Watched, Event);
+}
+
+}  // namespace controls

@@ -1,0 +1,216 @@
+// Column search of the tree grid: the header's search buttons, the search box over a column
+// (the vt popup), the search of a column's cell texts on a worker thread, and the results
+// list box under the header whose lines lead to their rows.
+//
+// One worker per column, owned by the tree's TColumnSearch: a new search of a column stops
+// the one running there and drops whatever it had not yet reported. Workers hand over by
+// queued calls that carry copies and the search's generation; they never wait for the GUI
+// thread, so the tree's destructor can stop and join them at once.
+#pragma once
+
+#include <QHeaderView>
+#include <QListWidget>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "controls/tree/vt_tree_types.h"
+#include "controls/vt/vt_search_popup.h"
+#include "platform/clock.h"
+
+namespace controls {
+
+class TBaseVirtualTree;
+class TColumnSearch;
+
+// One searchable row text: the text and which of the rows with this exact text it is
+// (0 the first, 1 the second, ...). A value: copied into the lists and the results lines.
+struct TSearchResultInfo {
+  QString Text;
+  int DuplicateID = -1;
+  bool operator==(const TSearchResultInfo&) const = default;
+};
+using TSearchList = std::vector<TSearchResultInfo>;
+
+using TPrepareSearchNotifyEvent = std::function<void(QObject* Sender, unsigned NodeLevel, QString& Text, bool& Allowed)>;
+using TBeginSearchNotifyEvent = std::function<void(QObject* Sender, const QString& TextToFind, int ListToSearchCount)>;
+using TSearchingNotifyEvent = std::function<void(QObject* Sender, const QString& CurrentText, int ListIndex,
+                                                 const QString& LastMatch, int MatchCount)>;
+using TEndSearchNotifyEvent =
+    std::function<void(QObject* Sender, const QString& SearchName, int SearchID, const TSearchList& MatchList)>;
+using TVTListBoxSelectionChangeNotify =
+    std::function<void(QObject* Sender, const QString& Text, int VSTNodeIndex, int Column)>;
+using TVTColumnSearchResultsBox = std::function<void(QObject* Sender, QListWidget* SearchResultsBox, int Column)>;
+using TVTColumnSearchBoxMouseEvent =
+    std::function<void(QObject* Sender, int Column, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>;
+using TVTColumnSearchBoxMouseMove =
+    std::function<void(QObject* Sender, int Column, Qt::KeyboardModifiers Shift, int X, int Y)>;
+using TVTColumnSearchBoxChange =
+    std::function<void(QObject* Sender, int Column, const QString& Text, platform::DateTime aDateTime)>;
+using TVTColumnSearchBoxKey = std::function<void(QObject* Sender, int Column, const QString& Text,
+                                                 platform::DateTime aDateTime, int& Key, Qt::KeyboardModifiers Shift,
+                                                 bool& CloseWnd)>;
+using TVTColumnSearchBox = std::function<void(QObject* Sender, int Column)>;
+
+// The matching of one search, on its own thread. It reads only the copies it was given;
+// everything it reports goes to its owner as queued calls tagged with its generation.
+class TSearchThread {
+ public:
+  struct TSetup {
+    int SearchID = NoColumn;
+    QString SearchString;
+    QString SearchName;
+    int MaxResults = 0;
+    bool ReportSearching = false;  // hand over every item (OnSearching assigned)
+    uint64_t Generation = 0;
+    TSearchList ListToSearch;
+  };
+  TSearchThread(TColumnSearch* Owner, TSetup Setup);
+  // Stops and joins.
+  ~TSearchThread();
+  TSearchThread(const TSearchThread&) = delete;
+  TSearchThread& operator=(const TSearchThread&) = delete;
+
+  void Stop() { FStop = true; }
+  bool Running() const { return FRunning; }
+  // Items walked so far (read after the thread ended, or as a hint while it runs).
+  int Progression() const { return FProgression; }
+
+ private:
+  void Execute();
+
+  TColumnSearch* FOwner;
+  TSetup FSetup;
+  std::atomic<bool> FStop{false};
+  std::atomic<bool> FRunning{true};
+  std::atomic<int> FProgression{0};
+  std::thread FThread;
+};
+
+// The tree header with search buttons on the coShowSearchBtn columns.
+class TVTSearchHeaderView : public QHeaderView {
+  Q_OBJECT
+ public:
+  explicit TVTSearchHeaderView(TBaseVirtualTree* Tree);
+  // The search button of a column in the header's viewport; empty without one.
+  QRect SearchButtonRect(int Column) const;
+
+ protected:
+  void paintSection(QPainter* Painter, const QRect& Rect, int LogicalIndex) const override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  bool viewportEvent(QEvent* Event) override;
+
+ private:
+  int SearchButtonAt(QPoint P) const;
+  TBaseVirtualTree* FTree;
+  bool FHandCursor = false;
+};
+
+class TColumnSearch : public QObject {
+  Q_OBJECT
+ public:
+  explicit TColumnSearch(TBaseVirtualTree* Tree);
+  // Stops and joins every worker, then frees the boxes.
+  ~TColumnSearch() override;
+
+  // --- the search ---
+  // With Column in range and coUseAutoSearch: stops the column's running search, builds the
+  // list and starts a new search of Text.
+  void SearchText(int Column, const QString& Text);
+  // The texts of Column for all rows in tree order, with their duplicate numbers; the
+  // OnSearchPrepare handler may change a text and Allowed (set once before the walk).
+  TSearchList BuildListToSearch(int Column);
+  // Copies Value into the column's results box and shows it (hidden when empty).
+  void SetSearchResults(int Column, const TSearchList& Value);
+  // The results box's lines; empty for a column without one.
+  TSearchList GetSearchResults(int Column) const;
+  void ResizeSearchResultsBox(int Column);
+  // Whether a search of Column is running.
+  bool SearchRunning(int Column) const;
+
+  int SearchMaxResults = 0;
+  bool FocusSearchResultSelection = true;
+
+  // --- the boxes ---
+  // Opens the column's search box over its header section (the search button's click).
+  void ShowSearchBox(int Column);
+  bool SearchBoxShowing(int Column) const;
+  void HideSearchBox(int Column);
+  TvtPopupWindow* SearchBox(int Column) const;
+  QListWidget* SearchResultsBox(int Column) const;
+  bool SearchResultsShowing() const { return FResultsShowing; }
+  // Chooses line Index of the column's results box (as a click would).
+  void ChooseResult(int Column, int Index, bool DoubleClick = false);
+
+  TPrepareSearchNotifyEvent OnSearchPrepare;
+  TBeginSearchNotifyEvent OnSearchBegin;
+  TSearchingNotifyEvent OnSearching;
+  TEndSearchNotifyEvent OnSearchEnd;
+  TVTListBoxSelectionChangeNotify OnColumnResultBoxSelectionChange;
+  TVTColumnSearchResultsBox OnColumnSearchResultsBoxOneIsShowing;
+  TVTColumnSearchBox OnColumnSearchBoxOneIsShowing;
+  TVTColumnSearchBox OnColumnSearchBoxAllClosed;
+  TVTColumnSearchBox OnColumnSearcResultsBoxAllClosed;
+  TVTColumnSearchBoxChange OnColumnSearchBoxChange;
+  TVTColumnSearchBoxKey OnColumnSearchBoxKeyDown;
+  TVTColumnSearchBoxKey OnColumnSearchBoxKeyUp;
+  TVTColumnSearchBoxMouseEvent OnColumnSearchBoxMouseDown;
+  TVTColumnSearchBoxMouseEvent OnColumnSearchBoxMouseUp;
+  TVTColumnSearchBoxMouseMove OnColumnSearchBoxMouseMove;
+  TVTColumnSearchBoxMouseEvent OnColumnSearchResultsBoxMouseDown;
+  TVTColumnSearchBoxMouseEvent OnColumnSearchResultsBoxMouseUp;
+  TVTColumnSearchBoxMouseMove OnColumnSearchResultsBoxMouseMove;
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  friend class TSearchThread;
+  struct TColumnState {
+    QPointer<TvtPopupWindow> SearchBox;     // owned while shown (a child of the form)
+    QPointer<QListWidget> SearchResultsBox;  // owned while shown (a child of the viewport)
+    QString SearchText;
+    platform::DateTime SearchDateTime = 0;
+    std::vector<int> ResultDuplicates;  // the DuplicateID of each results line
+    TVirtualNode* NodeAtBegining = nullptr;
+    uint32_t NodeAtBeginingOrder = 0;
+    bool DestroyingSearchBox = false;
+    bool DestroyingSearchResultsBox = false;
+    std::unique_ptr<TSearchThread> Worker;
+    uint64_t Generation = 0;
+  };
+
+  // Hand-overs from a worker (queued calls on the GUI thread).
+  void PostFromWorker(std::function<void()> Call);
+  bool Current(int Column, uint64_t Generation) const;
+  void DeliverBegin(int Column, uint64_t Generation, const QString& TextToFind, int Count);
+  void DeliverSearching(int Column, uint64_t Generation, const QString& Current, int Index, const QString& Last,
+                        int MatchCount);
+  void DeliverEnd(int Column, uint64_t Generation, const QString& SearchName, const TSearchList& Matches);
+
+  void StopSearch(TColumnState& State);
+  void SearchBoxChanged(int Column);
+  void SearchBoxKey(int Column, int& Key, Qt::KeyboardModifiers Shift, bool Down);
+  void RestoreNodeAtBegining(int Column);
+  // The tree's queued "close this column's search box" and "close all results boxes".
+  void PostCloseSearchBox(int Column);
+  void CloseSearchBox(int Column);
+  void PostCloseResultsBoxes(int Column);
+  void CloseResultsBoxes();
+  void CreateResultsBox(int Column);
+  void FreeResultsBox(TColumnState& State);
+  int ColumnOfResultsBox(const QObject* Box) const;
+
+  TBaseVirtualTree* FTree;
+  std::map<int, TColumnState> FColumns;
+  bool FResultsShowing = false;
+};
+
+}  // namespace controls
