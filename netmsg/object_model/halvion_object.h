@@ -126,6 +126,10 @@ class TCustomHalvionObject : public THalvionObject {
   void AssertRecord(bool expr, const std::string& msg, int RecordType, int GroupId, int RecordNo,
                     int GroupIdLength, int DALength) const {}
 
+ protected:
+  // Writes the flag alone: no change mark, no OnAdd or OnDeleted, Active as it was.
+  void StoreUsed(bool Value) { FUsed = Value; }
+
  private:
   // The label as the stream carries it (8-bit text).
   std::string StreamLabel() const { return FLabelObject.str(); }

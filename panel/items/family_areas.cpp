@@ -6,21 +6,6 @@
 
 namespace panel {
 
-// Assign: the parent's copy, then this level's fields from a source of the class.
-// IsDifferent: the numbers, then, for a source of the class, the fields.
-#define HRVS_ITEM_GROUP_DEFINE(Class, LIST)                                       \
-  HRVS_OPTION_TABLE(Class, LIST)                                                  \
-  HRVS_OPTION_FIELD_OPS(Class, LIST)                                              \
-  void Class::Assign(const netmsg::TPersistent& Source) {                         \
-    inherited::Assign(Source);                                                    \
-    if (const auto* source = dynamic_cast<const Class*>(&Source)) AssignFields(*source); \
-  }                                                                               \
-  bool Class::IsDifferent(const foundation::THalvionObject* Source) const {       \
-    if (inherited::IsDifferent(Source)) return true;                              \
-    const auto* source = dynamic_cast<const Class*>(Source);                      \
-    return source && FieldsDiffer(*source);                                       \
-  }
-
 HRVS_ITEM_GROUP_DEFINE(TKRNOneTouchOptions, HRVS_KRN_ONE_TOUCH_OPTIONS)
 HRVS_ITEM_GROUP_DEFINE(TKRNPanicOptions, HRVS_KRN_PANIC_OPTIONS)
 HRVS_ITEM_GROUP_DEFINE(TKRNArmingDisarmingOptions, HRVS_KRN_ARMING_DISARMING_OPTIONS)

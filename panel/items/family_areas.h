@@ -22,13 +22,29 @@ namespace panel {
 // An item option group: a class of the option-group pattern on THalvionObject with its two
 // constructors. Its Assign takes the parent's copy and then this level's fields from a
 // source of the class; it is different when the numbers differ or, for a source of the
-// class, any field does (HRVS_ITEM_GROUP_DEFINE in family_areas.cpp).
+// class, any field does (HRVS_ITEM_GROUP_DEFINE below, in the .cpp).
 #define HRVS_ITEM_GROUP(Class, LIST)                               \
   class Class : public foundation::THalvionObject {                \
     HRVS_OPTION_CLASS(Class, foundation::THalvionObject, LIST)     \
    public:                                                         \
     HRVS_OPTION_CONSTRUCTORS(Class)                                \
   };
+
+// In the .cpp (after netmsg/published_properties.h): the class info; Assign: the parent's
+// copy, then this level's fields from a source of the class; IsDifferent: the numbers,
+// then, for a source of the class, the fields. Serves any parent, not only the root.
+#define HRVS_ITEM_GROUP_DEFINE(Class, LIST)                                       \
+  HRVS_OPTION_TABLE(Class, LIST)                                                  \
+  HRVS_OPTION_FIELD_OPS(Class, LIST)                                              \
+  void Class::Assign(const netmsg::TPersistent& Source) {                         \
+    inherited::Assign(Source);                                                    \
+    if (const auto* source = dynamic_cast<const Class*>(&Source)) AssignFields(*source); \
+  }                                                                               \
+  bool Class::IsDifferent(const foundation::THalvionObject* Source) const {       \
+    if (inherited::IsDifferent(Source)) return true;                              \
+    const auto* source = dynamic_cast<const Class*>(Source);                      \
+    return source && FieldsDiffer(*source);                                       \
+  }
 
 #define HRVS_KRN_ONE_TOUCH_OPTIONS(X)                               \
   X(bool, OneTouchRegularArm, false, public, plain)                 \

@@ -2,11 +2,11 @@
 
 #include "foundation/errors.h"
 #include "panel/items/areas.h"
+#include "panel/items/item_list_stream.h"
 #include "panel/options/option_group.h"
 
 #include <algorithm>
 #include <cctype>
-#include <vector>
 
 namespace panel {
 
@@ -120,6 +120,13 @@ bool TIntervalSchedule::IsDifferent(const foundation::THalvionObject* Source) co
 }
 
 // ---- TPanelSchedule ------------------------------------------------------------------------------
+
+void ClearWindowTimes(TPanelSchedule& Schedule) {
+  for (TIntervalSchedule* window : {&Schedule.ScheduleIntervalA(), &Schedule.ScheduleIntervalB()}) {
+    window->SetSchedule_StartTime(0);
+    window->SetSchedule_EndTime(0);
+  }
+}
 
 TPanelSchedule::TPanelSchedule()
     : FScheduleIntervalA(std::make_unique<TIntervalSchedule>(this)),
@@ -282,17 +289,7 @@ foundation::THalvionObject* TAccessScheduleList::AddNewItem() {
   return item;
 }
 
-uint32_t TAccessScheduleList::GetNextID() const {
-  const int count = Count();
-  std::vector<bool> used(static_cast<size_t>(count), false);
-  for (int k = 0; k < count; ++k) {
-    const foundation::THalvionObject* item = GetItem(k);
-    if (item && item->No >= 1 && item->No <= static_cast<uint32_t>(count - 1)) used[item->No - 1] = true;
-  }
-  for (int k = 0; k < count; ++k)
-    if (!used[static_cast<size_t>(k)]) return static_cast<uint32_t>(k + 1);
-  return 0;
-}
+uint32_t TAccessScheduleList::GetNextID() const { return NextFreeItemNumber(*this); }
 
 void TAccessScheduleList::UpdateLabels(bool resetLabels) {
   for (int k = 0; k < Count(); ++k) {
@@ -338,10 +335,7 @@ void TAccessScheduleList::LoadFromStream(foundation::TStream& Stream) {
     auto& schedule = static_cast<TPanelAccessSchedule&>(*object);
     // The writer leaves out times that are 0: a window starts from 0, not from the time
     // of loading, so that what was saved reads back.
-    for (TIntervalSchedule* window : {&schedule.ScheduleIntervalA(), &schedule.ScheduleIntervalB()}) {
-      window->SetSchedule_StartTime(0);
-      window->SetSchedule_EndTime(0);
-    }
+    ClearWindowTimes(schedule);
     {
       netmsg::TPSReader::NestingGuard guard(reader);
       schedule.Read_Data(reader);

@@ -132,6 +132,10 @@ class TPanelSchedule : public foundation::TCustomHalvionObject {
   std::unique_ptr<TIntervalSchedule> FScheduleIntervalB;
 };
 
+// Sets both times of windows A and B to 0 (a loader's start: the writer leaves out times
+// that are 0, so a window read back must not keep the time it was created at).
+void ClearWindowTimes(TPanelSchedule& Schedule);
+
 class TPanelAccessSchedule : public TPanelSchedule {
   NX_CLASS(TPanelAccessSchedule, TPanelSchedule)
  public:

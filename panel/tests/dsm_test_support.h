@@ -1,8 +1,10 @@
 // Shared by the tests of the data stream manager and of the record-based items: a folder
 // of its own under the temporary folder, and the owner's store of record types and the
-// default file that a panel's data stream manager asks through its events.
+// default file that a panel's data stream manager asks through its events; and an owner
+// that counts the changes its model objects report.
 #pragma once
 
+#include "netmsg/object_model/halvion_object.h"
 #include "panel/data_stream_manager.h"
 #include "panel/default_file.h"
 
@@ -82,5 +84,14 @@ inline std::string SaveRecordType(const TRecordTypeList& source) {
   const TDynArray bytes = ms.Bytes();
   return std::string(bytes.begin(), bytes.end());
 }
+
+// Stands for the panel that owns a model object or list: counts the changes reported to it.
+class ChangeRecorder : public foundation::IHvxIntfBase {
+ public:
+  int32_t _AddRef() override { return 1; }
+  int32_t _Release() override { return 1; }
+  void SetChanged(bool Value) override { marks += Value ? 1 : 0; }
+  int marks = 0;
+};
 
 }  // namespace panel::testing

@@ -4,7 +4,8 @@
 The files are golden streams for tests/items_streams_test.cpp and the seed corpus of
 tests/fuzz/item_streams_fuzz.cpp. The first byte of every file picks the loader (0: access
 schedule list, 1: output-number list, 2: item-identifier list, 3: an access card's object
-part); the rest is the stream. Run from this folder: python3 build_item_stream_fixtures.py
+part, 0x40: door-group list, 0x41: access-permission list, 0x42: alarm-permission list); the
+rest is the stream. Run from this folder: python3 build_item_stream_fixtures.py
 """
 import struct
 
@@ -107,6 +108,141 @@ FIXTURES = {
     "item_uids.bin": bytes([2]) + counted_list("THalvionItemUIDList", [uid(1, 100), uid(4, -2)]),
     "access_card.bin": bytes([3]) + card_block("009", "00058") * 2,
 }
+
+
+# ---- Door groups, access permissions, alarm permissions (first bytes 0x40, 0x41, 0x42) ----
+# Each item is its class name and then its object block once per class level that writes
+# one: twice for door groups and permissions, three times for the family alarm profiles.
+
+NULL_GUID = "{00000000-0000-0000-0000-000000000000}"
+
+
+def ident(v):  # vaIdent
+    b = v.encode("ascii")
+    return bytes([0x07, len(b)]) + b
+
+
+def prefixed(prefix, body_parts):
+    """Property records of a nested object: each name carries the owner's property name."""
+    return b"".join(name(prefix + n) + v for n, v in body_parts)
+
+
+def custom_records(used=False, active=False, changed=False):
+    return [("Active", boolean(active)), ("Used", boolean(used)), ("Changed", boolean(changed)),
+            ("ReadOnly", boolean(False)), ("Visible", boolean(True)), ("RecordIndex", integer(0))]
+
+
+def door_group_records(number, label, doors):
+    used = bool(doors)
+    out = custom_records(used=used, active=used) + [("DoorGroupID", integer(number))]
+    if label:
+        out.append(("DoorGroupLabel", text(label)))
+    if doors:
+        out.append(("DoorList", bytes([0x01]) + b"".join(text(str(d)) for d in doors) + bytes([0x00])))
+    return out
+
+
+def block(class_name, records, times=2):
+    one = text(class_name) + bytes([0x01]) + prefixed("", records) + bytes([0x00])
+    return one * times
+
+
+def item_list(list_class, items):
+    return SIGNATURE + text(list_class) + bytes([0x01]) + b"".join(items) + bytes([0x00])
+
+
+def door_group(number, label, doors):
+    return text("TPanelDoorGroup") + block("TPanelDoorGroup", door_group_records(number, label, doors))
+
+
+def access_options(enabled, arm_type):
+    return [("Access_Control_Enabled", boolean(enabled)), ("Can_Disarm_On_Access", boolean(False)),
+            ("ArmType", ident(arm_type)), ("Tolerence_Window", boolean(False)), ("PIN_On_Schedule", boolean(False)),
+            ("Card_And_PIN_Disarm", boolean(False)), ("Extended_Delay", boolean(False))]
+
+
+def access_schedule_records(number, with_window):
+    out = custom_records(used=with_window, active=with_window) + [("ScheduleID", integer(number))]
+    if with_window:
+        out += [("ScheduleIntervalA.Schedule_StartTime", extended(0.5)),
+                ("ScheduleIntervalA.Schedule_EndTime", extended(0.75)),
+                ("ScheduleIntervalA.DaysSchedules", set_value("_dayMonday"))]
+    else:
+        out.append(("ScheduleIntervalA.DaysSchedules", set_value()))
+    return out + [("ScheduleIntervalB.DaysSchedules", set_value()), ("BackupSchedule", integer(0)),
+                  ("IsPrimary", boolean(True))]
+
+
+def access_permission(number, label, guid, level, door, options, extended_delay, schedule_id, with_window):
+    records = custom_records() + [("AccessPermissionStrGUID", text(guid)), ("AccessPermissionLabel", text(label)),
+                                  ("AccessLevel", integer(level))]
+    records += [("DoorGroup." + n, v) for n, v in door_group_records(*door)]
+    records += [("AccessControlOptions." + n, v) for n, v in options]
+    records += [("Extended_Delay", boolean(extended_delay)), ("AccessPermissionID", integer(number)),
+                ("AccessScheduleID", integer(schedule_id))]
+    records += [("AccessSchedule." + n, v) for n, v in access_schedule_records(schedule_id, with_window)]
+    return text("TPanelAccessPermission") + block("TPanelAccessPermission", records)
+
+
+def alarm_records(number, label, guid, used=False):
+    return custom_records(used=used, active=used) + [("AlarmPermissionID", integer(number)),
+                                                     ("AlarmPermissionLabel", text(label)),
+                                                     ("AlarmPermissionStrGUID", text(guid))]
+
+
+def krn_code_options(master, bypass):
+    return [("KRNCodeOptions." + n, v) for n, v in [
+        ("MasterFeature", ident(master)), ("Duress", boolean(False)), ("Arm_Only", boolean(False)),
+        ("Force_Arming", boolean(False)), ("Bypass", boolean(bypass)), ("Stay_Instant", boolean(False)),
+        ("Keypad_Follows_Code_Assignment", boolean(False))]]
+
+
+def alarm_profile(class_name, records):
+    return text(class_name) + block(class_name, records, times=3)
+
+
+GUID_1 = "{01234567-89AB-CDEF-0123-456789ABCDEF}"
+GUID_2 = "{FEDCBA98-7654-3210-FEDC-BA9876543210}"
+
+DOOR_GROUPS = item_list("TDoorGroupList", [
+    door_group(0, "Not used", []), door_group(1, "All Doors", [1, 2]), door_group(2, "Lobby", [5])])
+ACCESS_PERMISSIONS = item_list("TAccessPermissionList", [
+    access_permission(1, "Access Permission 1", GUID_1, 3, (3, "Lobby", [5]),
+                      access_options(True, "atStayArmWithCard"), True, 4, True),
+    access_permission(2, "Access Permission 2", NULL_GUID, 0, (0, "", []),
+                      access_options(False, "atArmWithCardDisabled"), False, 0, False)])
+ALARM_PERMISSIONS = item_list("TAlarmPermissionList", [
+    alarm_profile("TKRNAlarmPermission", alarm_records(1, "Security Rights 1", GUID_2)
+                  + [("UserPartitions", set_value("upPart1", "upPart3"))] + krn_code_options("uFullMaster", True)),
+    alarm_profile("TWQAlarmPermission", alarm_records(2, "Security Rights 2", NULL_GUID)),
+    alarm_profile("TSolvanta_AlarmPermission", alarm_records(2, "Security Rights 2", NULL_GUID, used=True))])
+
+FIXTURES.update({
+    # Groups 0 to 2 as the writer writes them; loading numbers them 1 to 3.
+    "door_groups.bin": bytes([0x40]) + DOOR_GROUPS,
+    # A registered class that is not a door group ends the load after the groups before it.
+    "door_groups_foreign.bin": bytes([0x40]) + item_list("TDoorGroupList", [
+        door_group(0, "Not used", []), text("TPanelAccessPermission") + block("TPanelDoorGroup", [])]),
+    # A class name that is not registered, then the blocks the loader cannot read.
+    "door_groups_unregistered.bin": bytes([0x40]) + item_list("TDoorGroupList", [
+        text("TNoSuchDoorGroup") + block("TNoSuchDoorGroup", [])]),
+    # Another list's stream: nothing is loaded.
+    "door_groups_wrong_list.bin": bytes([0x40]) + ACCESS_PERMISSIONS,
+    # Cut inside the third group.
+    "door_groups_cut.bin": bytes([0x40]) + DOOR_GROUPS[:-40],
+    "access_permissions.bin": bytes([0x41]) + ACCESS_PERMISSIONS,
+    # Cut inside the second permission.
+    "access_permissions_cut.bin": bytes([0x41]) + ACCESS_PERMISSIONS[:-30],
+    # A permission whose GUID text is not a GUID: the load ends at that property.
+    "access_permissions_bad_guid.bin": bytes([0x41]) + item_list("TAccessPermissionList", [
+        text("TPanelAccessPermission") + block("TPanelAccessPermission",
+                                               [("AccessPermissionStrGUID", text("{not a guid}"))])]),
+    "alarm_permissions.bin": bytes([0x42]) + ALARM_PERMISSIONS,
+    "alarm_permissions_foreign.bin": bytes([0x42]) + item_list("TAlarmPermissionList", [
+        alarm_profile("TWQAlarmPermission", alarm_records(1, "Kept", NULL_GUID)),
+        text("TKRNCodeOptions") + block("TKRNCodeOptions", [])]),
+    "alarm_permissions_cut.bin": bytes([0x42]) + ALARM_PERMISSIONS[:-7],
+})
 
 if __name__ == "__main__":
     for file_name, data in FIXTURES.items():

@@ -5,10 +5,16 @@
 //   1  TRiloOutputNoList.LoadFromStream
 //   2  THalvionItemUIDList.LoadFromStream
 //   3  TAccessCardObj.Read_Data (an object part of two blocks)
+//   0x40  TDoorGroupList.LoadFromStream
+//   0x41  TAccessPermissionList.LoadFromStream
+//   0x42  TAlarmPermissionList.LoadFromStream
 // the rest is the stream. Later item kinds take the next numbers.
 #include "foundation/errors.h"
 #include "foundation/streams.h"
 #include "panel/items/access_card.h"
+#include "panel/items/access_permissions.h"
+#include "panel/items/alarm_permissions.h"
+#include "panel/items/door_groups.h"
 #include "panel/items/schedules.h"
 #include "panel/items/site_numbers.h"
 
@@ -113,6 +119,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 3:
       CardTrip(data, size);
+      break;
+    case 0x40:
+      ListTrip<panel::TDoorGroupList>(data, size, [](panel::TDoorGroupList& l) { l.ResetChanged(); });
+      break;
+    case 0x41:
+      ListTrip<panel::TAccessPermissionList>(data, size, [](panel::TAccessPermissionList& l) { l.ResetChanged(); });
+      break;
+    case 0x42:
+      ListTrip<panel::TAlarmPermissionList>(data, size, [](panel::TAlarmPermissionList& l) { l.ResetChanged(); });
       break;
     default:
       break;
