@@ -22,21 +22,53 @@ function(hrvs_headers target)
   endif()
 endfunction()
 
+# Unity builds: the sources of a target compile in batches of a few files each, so the
+# headers they share (GoogleTest, Asio, the module's own) are parsed once per batch rather
+# than once per file. Only targets whose files are known to live together (no clashing
+# file-local names) turn it on, through hrvs_unity or the UNITY keyword of
+# hrvs_module_tests; HRVS_UNITY=OFF compiles every file on its own again, e.g. to check that
+# each file includes what it uses.
+option(HRVS_UNITY "Compile the targets that allow it in batches of source files" ON)
+set(HRVS_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per batch of a unity build")
+
+# hrvs_unity(<target>...)
+function(hrvs_unity)
+  if(NOT HRVS_UNITY)
+    return()
+  endif()
+  foreach(target ${ARGN})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${HRVS_UNITY_BATCH_SIZE})
+    # A class defined in a source file (a pimpl's Impl) may hold types of that file's
+    # anonymous namespace. Once the file is included into a batch, g++ takes it for a
+    # header and warns as if the class could be defined in several units; it is still
+    # defined in one. Builds without batches keep the warning.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endforeach()
+endfunction()
+
 # Headers every test includes, compiled once per test executable.
 set(HRVS_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <chrono>
     <thread> <functional> <map> <filesystem>)
 
-# hrvs_module_tests(<module> SOURCES <files...> LIBS <targets...>)
+# hrvs_module_tests(<module> [UNITY] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable per module, named hrvs_<module>_tests; each test case is a ctest
-# entry of its own, named <module>.<Suite>.<Case>. The cases of one module never run at the
+# entry of its own, named <module>.<Suite>.<Case>. UNITY compiles it as a unity build
+# (hrvs_unity); each test file of such a module then keeps its helpers in a namespace named
+# after the file, so that files compiled in one batch do not clash. The cases of one module never run at the
 # same time (they share ports, files and process-wide singletons); modules run side by side.
 function(hrvs_module_tests module)
   if(NOT HRVS_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "" "SOURCES;LIBS" ${ARGN})
   set(target hrvs_${module}_tests)
   add_executable(${target} ${ARG_SOURCES})
+  if(ARG_UNITY)
+    hrvs_unity(${target})
+  endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_precompile_headers(${target} PRIVATE ${HRVS_TEST_PCH})
   # The code under test comes optimised from its libraries; the test code itself needs no

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+#include "foundation/iconv_handle.h"
+
 namespace foundation {
 
 void RebuildCharTables();  // string_manager.cpp
@@ -29,15 +31,6 @@ locale_t FixedLocale() {
   return loc;
 }
 
-struct IconvHandle {
-  iconv_t cd = reinterpret_cast<iconv_t>(-1);
-  IconvHandle(const char* to, const char* from) : cd(iconv_open(to, from)) {}
-  ~IconvHandle() {
-    if (ok()) iconv_close(cd);
-  }
-  bool ok() const { return cd != reinterpret_cast<iconv_t>(-1); }
-};
-
 size_t Utf8SequenceLength(unsigned char lead) {
   if (lead < 0x80) return 1;
   if ((lead & 0xE0) == 0xC0) return 2;
@@ -52,7 +45,7 @@ size_t Utf8SequenceLength(unsigned char lead) {
 std::optional<std::string> Convert(std::string_view input, const char* to, const char* from,
                                    std::string_view replacement, bool utf8Input) {
   IconvHandle h(to, from);
-  if (!h.ok()) return std::nullopt;
+  if (!h.valid()) return std::nullopt;
   std::string out;
   if (input.empty()) return out;
   char* in = const_cast<char*>(input.data());
@@ -61,7 +54,7 @@ std::optional<std::string> Convert(std::string_view input, const char* to, const
   while (inLeft > 0) {
     char* o = buffer;
     size_t oLeft = sizeof buffer;
-    size_t r = iconv(h.cd, &in, &inLeft, &o, &oLeft);
+    size_t r = iconv(h.get(), &in, &inLeft, &o, &oLeft);
     out.append(buffer, static_cast<size_t>(o - buffer));
     if (r == static_cast<size_t>(-1)) {
       if (errno == E2BIG) continue;
@@ -71,12 +64,12 @@ std::optional<std::string> Convert(std::string_view input, const char* to, const
       if (skip > inLeft) skip = inLeft;
       in += skip;
       inLeft -= skip;
-      iconv(h.cd, nullptr, nullptr, nullptr, nullptr);
+      iconv(h.get(), nullptr, nullptr, nullptr, nullptr);
     }
   }
   char* o = buffer;
   size_t oLeft = sizeof buffer;
-  iconv(h.cd, nullptr, nullptr, &o, &oLeft);
+  iconv(h.get(), nullptr, nullptr, &o, &oLeft);
   out.append(buffer, static_cast<size_t>(o - buffer));
   return out;
 }

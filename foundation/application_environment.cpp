@@ -13,6 +13,7 @@
 #include "foundation/app_message.h"
 #include "foundation/errors.h"
 #include "foundation/file_replace.h"
+#include "foundation/helpers.h"
 #include "foundation/language_fonts.h"
 #include "foundation/language_manager.h"
 #include "foundation/mem_ini_stream.h"
@@ -26,11 +27,6 @@ TNewStructure ApplicationEnvironment;
 std::string UserConfigFileName;
 
 namespace {
-
-std::string WithDelimiter(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
-}
 
 std::string WithoutDelimiter(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/errors.h"
+#include "foundation/helpers.h"
 
 namespace foundation {
 
@@ -32,18 +33,12 @@ int DaysInMonth(int y, int m) {
   return m == 2 && IsLeap(y) ? 29 : days[m - 1];
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 size_t RunLength(std::string_view p, size_t i) {
   size_t n = 1;
-  while (i + n < p.size() && Lower(p[i + n]) == Lower(p[i])) ++n;
+  while (i + n < p.size() && LowerChar(p[i + n]) == LowerChar(p[i])) ++n;
   return n;
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return s;
 }
 
 // Reads up to `maxNumbers` unsigned numbers separated by any one non-digit character.
@@ -84,7 +79,7 @@ std::string FormatDateTime(std::string_view p, DateTime value, const TFormatSett
   bool lastWasHour = false;
   for (size_t i = 0; i < p.size();) {
     char c = p[i];
-    char lc = Lower(c);
+    char lc = LowerChar(c);
     size_t n = RunLength(p, i);
     if (c == '"' || c == '\'') {
       size_t end = p.find(c, i + 1);
@@ -187,7 +182,7 @@ std::optional<DateTime> TryStrToDate(std::string_view text, const TFormatSetting
   // Order of year, month and day as the short date format gives it.
   std::string order;
   for (char c : fs.ShortDateFormat) {
-    char l = Lower(c);
+    char l = LowerChar(c);
     if ((l == 'y' || l == 'm' || l == 'd') && order.find(l) == std::string::npos) order += l;
   }
   if (order.size() != 3) order = "ymd";
@@ -226,7 +221,7 @@ std::optional<DateTime> TryStrToTime(std::string_view text, const TFormatSetting
   auto endsWith = [&](std::string_view suffix) {
     if (text.size() < suffix.size()) return false;
     for (size_t k = 0; k < suffix.size(); ++k)
-      if (Lower(text[text.size() - suffix.size() + k]) != suffix[k]) return false;
+      if (LowerChar(text[text.size() - suffix.size() + k]) != suffix[k]) return false;
     return true;
   };
   if (endsWith("am")) pm = 0;

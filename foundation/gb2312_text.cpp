@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "foundation/errors.h"
+#include "foundation/iconv_handle.h"
 #include "platform/text_utf16.h"
 
 namespace foundation {
@@ -35,21 +36,6 @@ int CellOf(std::uint16_t code) {
 struct Tables {
   std::array<char16_t, kRows * kColumns> decode{};  // 0: unassigned
   std::array<std::uint16_t, 0x10000> encode{};      // 0: no code
-};
-
-class IconvHandle {
- public:
-  IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~IconvHandle() {
-    if (valid()) iconv_close(cd_);
-  }
-  IconvHandle(const IconvHandle&) = delete;
-  IconvHandle& operator=(const IconvHandle&) = delete;
-  bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return cd_; }
-
- private:
-  iconv_t cd_;
 };
 
 // The published code -> character mapping, straight from the C library's GB2312 (EUC-CN)

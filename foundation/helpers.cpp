@@ -38,13 +38,6 @@ uint32_t PowerOfTwo(int n) {
   return 1u << n;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 [[noreturn]] void Fail(const char* routine) { throw Exception(routine); }
 
 }  // namespace
@@ -53,12 +46,30 @@ uint32_t SetBitByPower(uint32_t value, int n) { return value | PowerOfTwo(n); }
 uint32_t ClearBitByPower(uint32_t value, int n) { return (value | PowerOfTwo(n)) ^ PowerOfTwo(n); }
 bool IsBitSetByPower(uint32_t value, int n) { return (value & PowerOfTwo(n)) == PowerOfTwo(n); }
 
+std::string WithDelimiter(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
+  return s;
+}
+
 uint8_t HexToByte(const AnsiString& text, uint8_t flag) {
   AnsiString t = text;
   if (flag == 1 && t.size() == 1) t += '0';
   unsigned result = 0;
   for (size_t k = 0; k < t.size(); ++k) {
-    int v = HexValue(t[k]);
+    int v = HexDigitValue(t[k]);
     if (v >= 0) result = (result + static_cast<unsigned>(v)) & 0xFF;
     if (t.size() == 2 && k == 0) result = (result << 4) & 0xFF;
   }
@@ -71,7 +82,7 @@ uint16_t HexTextToWord(const AnsiString& text) {
   uint32_t sum = 0;
   int last = 0;
   for (size_t k = 0; k < text.size() && k < 8; ++k) {
-    int v = HexValue(text[k]);
+    int v = HexDigitValue(text[k]);
     if (v < 0) v = last;  // a non-digit repeats the previous digit's value
     last = v;
     int power = 3 - static_cast<int>(k);

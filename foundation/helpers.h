@@ -1,5 +1,5 @@
 // Small routines used all over the program: freeing and clearing a reference, bit tests,
-// hexadecimal and nibble conversions, zero-padded numbers, code-page conversions, dotted
+// hexadecimal and nibble conversions, trimming blanks, zero-padded numbers, code-page conversions, dotted
 // IPv4 texts, telephone digit codes, quoted-list splitting, pseudo-record map lines,
 // keypad language-name codes, label sort keys, and the process-wide CommonSemaphore.
 #pragma once
@@ -9,6 +9,7 @@
 #include <memory>
 #include <semaphore>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -56,6 +57,15 @@ inline uint8_t HiNibble(uint8_t b) { return b >> 4; }
 inline uint8_t HighNibbleOf(uint8_t b) { return b >> 4; }
 inline uint8_t LoNibble(uint8_t b) { return b & 15; }
 inline uint8_t LowNibbleOf(uint8_t b) { return b & 15; }
+
+// The folder with a '/' at its end.
+std::string WithDelimiter(std::string folder);
+
+// The value of a hexadecimal digit (either case), -1 for any other character.
+int HexDigitValue(char c);
+
+// s without the blanks and control characters (bytes up to 32) at either end.
+std::string_view TrimBlanks(std::string_view s);
 
 // Two digits: high and low nibble; one digit: its value (flag 1: the high nibble);
 // three or more: the sum of the digit values mod 256. Non-digits add nothing.

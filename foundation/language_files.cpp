@@ -2,6 +2,7 @@
 
 #include "foundation/ansi_text.h"
 #include "foundation/format_settings.h"
+#include "foundation/helpers.h"
 #include "foundation/language_manager.h"
 #include "foundation/mem_ini_stream.h"
 #include "platform/text_utf16.h"
@@ -9,13 +10,6 @@
 namespace foundation {
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Makes the block the current language's font, locale and code page.
 void MakeCurrent(const TLInformation& info) {
@@ -34,7 +28,7 @@ std::string DecodeLanguageText(std::string_view value, bool oldForm) {
       std::string_view piece = value.substr(2 * i, 2);
       int byte = 0;
       for (size_t k = 0; k < piece.size(); ++k) {
-        int d = HexDigit(piece[k]);
+        int d = HexDigitValue(piece[k]);
         if (d < 0) d = 0;
         byte += (piece.size() == 2 && k == 0) ? 16 * d : d;
       }
@@ -44,7 +38,7 @@ std::string DecodeLanguageText(std::string_view value, bool oldForm) {
   }
   std::vector<uint8_t> bytes;
   for (size_t i = 0; i + 1 < value.size(); i += 2) {
-    int hi = HexDigit(value[i]), lo = HexDigit(value[i + 1]);
+    int hi = HexDigitValue(value[i]), lo = HexDigitValue(value[i + 1]);
     if (hi < 0 || lo < 0) break;
     bytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
   }

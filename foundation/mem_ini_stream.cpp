@@ -4,6 +4,7 @@
 
 #include "foundation/ansi_text.h"
 #include "foundation/errors.h"
+#include "foundation/helpers.h"
 #include "foundation/streams.h"
 #include "platform/text_utf16.h"
 
@@ -11,24 +12,11 @@ namespace foundation {
 
 namespace {
 
-std::string TrimBlanks(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return std::string(s);
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // Decodes hexadecimal pairs into `out` until the first pair that is not two digits;
 // returns the number of bytes decoded.
 size_t DecodeHex(std::string_view text, uint8_t* out, size_t n) {
   for (size_t k = 0; k < n; ++k) {
-    int hi = HexDigit(text[2 * k]), lo = HexDigit(text[2 * k + 1]);
+    int hi = HexDigitValue(text[2 * k]), lo = HexDigitValue(text[2 * k + 1]);
     if (hi < 0 || lo < 0) return k;
     out[k] = static_cast<uint8_t>(hi * 16 + lo);
   }
@@ -409,10 +397,10 @@ void TMemIniStream::SetStrings(const TStringList& List) {
   Clear();
   TSHashedStringList* current = nullptr;
   for (const std::string& raw : List) {
-    std::string line = TrimBlanks(raw);
+    std::string line(TrimBlanks(raw));
     if (line.empty() || line[0] == ';') continue;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      FSections.Add(TrimBlanks(std::string_view(line).substr(1, line.size() - 2)));
+      FSections.Add(std::string(TrimBlanks(std::string_view(line).substr(1, line.size() - 2))));
       FSectionLines.push_back(std::make_unique<TSHashedStringList>());
       current = FSectionLines.back().get();
       current->SetCaseSensitive(FSections.CaseSensitive());
@@ -423,8 +411,8 @@ void TMemIniStream::SetStrings(const TStringList& List) {
     if (eq == std::string::npos) {
       current->Add(line);
     } else {
-      current->Add(TrimBlanks(std::string_view(line).substr(0, eq)) + "=" +
-                   TrimBlanks(std::string_view(line).substr(eq + 1)));
+      current->Add(std::string(TrimBlanks(std::string_view(line).substr(0, eq))) + "=" +
+                   std::string(TrimBlanks(std::string_view(line).substr(eq + 1))));
     }
   }
 }

@@ -12,7 +12,7 @@
 namespace foundation {
 namespace {
 
-constexpr char32_t kBlank = U' ';
+constexpr char32_t kSpace = U' ';
 
 // ---- UTF-8 <-> code points -------------------------------------------------------------
 
@@ -133,7 +133,7 @@ bool VisualOrder(const std::u32string& text, bool (*reverses)(char32_t), std::u3
   out.reserve(text.size());
   for (size_t index : order) {
     std::u32string segment = text.substr(runs[index].start, runs[index].end - runs[index].start);
-    const size_t first = segment.find_first_not_of(kBlank);
+    const size_t first = segment.find_first_not_of(kSpace);
     if (first != std::u32string::npos && reverses(segment[first])) {
       std::reverse(segment.begin(), segment.end());
     }
@@ -269,7 +269,7 @@ bool IsLeftToRightRunChar(unsigned char c) {
   return c == '(' || c == ')' || (c >= '0' && c <= '9') || (c >= 65 && c <= 122);
 }
 
-std::string TrimBlanks(std::string_view s) {
+std::string TrimSpaces(std::string_view s) {
   const size_t first = s.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   const size_t last = s.find_last_not_of(' ');
@@ -341,14 +341,14 @@ std::string MoveRtlPunctuation(std::string_view text) {
     for (size_t p = 0; p < input.size(); ++p) {
       const char32_t c = input[p];
       const char32_t n = p + 1 < input.size() ? input[p + 1] : 0;
-      if ((c == U',' || c == U':') && n == kBlank) {
+      if ((c == U',' || c == U':') && n == kSpace) {
         std::swap(copy[p], copy[p + 1]);
       } else if (IsPunctuationToMove(c) && p > 0) {
         const char32_t moved = copy[p];
         copy.erase(p, 1);
         size_t insertAt = 0;
         for (size_t q = p - 1; q >= 1; --q) {
-          if (copy[q] == kBlank) {
+          if (copy[q] == kSpace) {
             insertAt = q + 1;
             break;
           }
@@ -378,11 +378,11 @@ LcdBytes ArabicTextToLcdString(std::string_view text) {
   LcdBytes out;
   size_t i = 0;
   while (i < visual.size()) {
-    if (visual[i] == kBlank) {
+    if (visual[i] == kSpace) {
       ++i;
       continue;
     }
-    size_t end = visual.find(kBlank, i);
+    size_t end = visual.find(kSpace, i);
     if (end == std::u32string::npos) end = visual.size();
     if (!out.empty()) out.push_back(' ');
     for (size_t k = i; k < end; ++k) {
@@ -426,7 +426,7 @@ std::string ArabicLcdBytesToText(std::span<const std::uint8_t> bytes) {
 }
 
 AnsiString ReverseHebrewRuns(const AnsiString& label) {
-  std::string trimmed = TrimBlanks(label.view());
+  std::string trimmed = TrimSpaces(label.view());
   try {
     std::string result = trimmed;
     ReverseRuns(result, IsCp1255HebrewLetter);
@@ -441,7 +441,7 @@ AnsiString ReverseRightToLeftLabel(const AnsiString& label) {
   const std::string_view view = label.view();
   const size_t lastNonBlank = view.find_last_not_of(' ');
   const size_t width = lastNonBlank == std::string_view::npos ? 0 : lastNonBlank + 1;
-  std::string trimmed = TrimBlanks(view);
+  std::string trimmed = TrimSpaces(view);
   const auto padded = [&](std::string s) {
     if (s.size() < width) s.append(std::min(width - s.size(), kMostBlanksAdded), ' ');
     return AnsiString(std::move(s));

@@ -18,6 +18,7 @@
 
 #include "foundation/application_environment.h"
 #include "foundation/errors.h"
+#include "foundation/helpers.h"
 #include "platform/folders.h"
 
 namespace foundation {
@@ -39,11 +40,6 @@ constexpr uint8_t kAnswerNoWindow = 0;
 // Guards gMessages: names registered from any thread.
 std::mutex gMessagesLock;
 std::map<std::string, uint32_t> gMessages;
-
-std::string WithDelimiter(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
-}
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

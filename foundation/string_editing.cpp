@@ -2,15 +2,17 @@
 // replace engine, deleting, inserting, quoting, tokens, word case and line lists.
 #include <algorithm>
 
+#include "foundation/string_chars.h"
 #include "foundation/string_manager.h"
 
 namespace foundation {
 
 namespace {
 
-inline unsigned char B(char c) { return static_cast<unsigned char>(c); }
-inline bool Blank(char c) { return B(c) <= 32; }
-inline char Up(char c) { return UpCaseTable[B(c)]; }
+using string_chars::B;
+using string_chars::Blank;
+using string_chars::MatchAt;
+using string_chars::Up;
 
 AnsiString MaybeUp(const TStringManager& sm, AnsiString s, bool doUpcase) {
   if (doUpcase) sm.PUpCase(s);
@@ -25,13 +27,6 @@ AnsiString KeepIf(const AnsiString& s, Keep keep) {
   for (char c : s)
     if (keep(c)) r += c;
   return r;
-}
-
-bool MatchAt(std::string_view find, std::string_view s, size_t p, bool ic) {
-  if (p + find.size() > s.size()) return false;
-  for (size_t k = 0; k < find.size(); ++k)
-    if (ic ? Up(find[k]) != Up(s[p + k]) : find[k] != s[p + k]) return false;
-  return true;
 }
 
 // The replacement given the case pattern of the text it replaces.

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "foundation/errors.h"
+#include "foundation/string_chars.h"
 
 namespace foundation {
 
@@ -27,19 +28,12 @@ int CodePointToAnsi(char32_t cp, uint16_t codePage, const std::array<char32_t, 2
 
 const bool gTablesBuilt = (InitCharTables(), true);
 
-inline unsigned char B(char c) { return static_cast<unsigned char>(c); }
-inline char Up(char c) { return gUpCase[B(c)]; }
-inline bool Blank(char c) { return B(c) <= 32; }
+using string_chars::B;
+using string_chars::Blank;
+using string_chars::MatchAt;
+using string_chars::Up;
 
 bool EqChar(char a, char b, bool ic) { return ic ? Up(a) == Up(b) : a == b; }
-
-// SubStr matches s at the 0-based offset p.
-bool MatchAt(std::string_view sub, std::string_view s, size_t p, bool ic) {
-  if (p + sub.size() > s.size()) return false;
-  for (size_t k = 0; k < sub.size(); ++k)
-    if (!EqChar(sub[k], s[p + k], ic)) return false;
-  return true;
-}
 
 int PosImpl(std::string_view sub, std::string_view s, int start, bool ic) {
   if (start <= 0) start = 1;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace foundation {
-namespace {
+namespace ansi_text_test {
 
 constexpr uint16_t kWindows1252 = 1252;
 
@@ -73,5 +73,5 @@ TEST(Windows1252, WhatTheCodePageLacksBecomesAQuestionMark) {
   EXPECT_EQ(CharToCp1252(0x03A9), -1);
 }
 
-}  // namespace
+}  // namespace ansi_text_test
 }  // namespace foundation

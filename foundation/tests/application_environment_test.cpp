@@ -15,11 +15,12 @@
 #include "foundation/errors.h"
 #include "foundation/streams.h"
 #include "platform/guid.h"
+#include "foundation/tests/test_util.h"
 
 extern char** environ;
 
 namespace foundation {
-namespace {
+namespace application_environment_test {
 
 namespace fs = std::filesystem;
 
@@ -39,15 +40,8 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using test_util::ReadFile;
+using test_util::WriteFile;
 
 class EnvironmentTest : public ::testing::Test {
  protected:
@@ -319,5 +313,5 @@ TEST(AppMessage, ButtonTableCopyTextAndPlacement) {
   }
 }
 
-}  // namespace
+}  // namespace application_environment_test
 }  // namespace foundation

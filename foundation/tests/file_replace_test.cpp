@@ -6,16 +6,14 @@
 #include <fstream>
 
 #include "foundation/file_replace.h"
+#include "foundation/tests/test_util.h"
 
 namespace foundation {
-namespace {
+namespace file_replace_test {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_util::ReadFile;
 
 class FileReplaceTest : public ::testing::Test {
  protected:
@@ -69,5 +67,5 @@ TEST_F(FileReplaceTest, TheFirstBackupStays) {
   EXPECT_EQ(ReadFile(backup), "one");
 }
 
-}  // namespace
+}  // namespace file_replace_test
 }  // namespace foundation

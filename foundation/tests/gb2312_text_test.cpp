@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace gb2312_text_test {
 
 using foundation::AnsiString;
 using foundation::CharToGB2312Code;
@@ -216,4 +216,4 @@ TEST(GB2312Text, LoginTextIsReadInTheAnsiCodePageUnconverted) {
   EXPECT_EQ(GB2312LoginText(AnsiString(""), 0), "");
 }
 
-}  // namespace
+}  // namespace gb2312_text_test

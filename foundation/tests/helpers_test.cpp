@@ -5,11 +5,12 @@
 #include <thread>
 
 #include "foundation/errors.h"
+#include "foundation/tests/test_util.h"
 
 namespace foundation {
-namespace {
+namespace helpers_test {
 
-AnsiString A(const char* s) { return AnsiString(s); }
+using test_util::A;
 
 TEST(Helpers, BitsAndNibbles) {
   EXPECT_TRUE(IsBitSet(1, 32));
@@ -175,5 +176,5 @@ TEST(Helpers, CommonSemaphoreHasOnePermit) {
   EXPECT_TRUE(other);
 }
 
-}  // namespace
+}  // namespace helpers_test
 }  // namespace foundation

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace foundation {
-namespace {
+namespace integer_list_test {
 
 void Fill(TIntegerList& list, std::initializer_list<int32_t> values) {
   for (int32_t v : values) list.Add(v);
@@ -89,5 +89,5 @@ TEST(IntegerList, SortedSearchAndAssign) {
   EXPECT_EQ(copy.Count(), 1);
 }
 
-}  // namespace
+}  // namespace integer_list_test
 }  // namespace foundation

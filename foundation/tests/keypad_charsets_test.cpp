@@ -9,7 +9,7 @@
 #include "foundation/keypad_charsets.h"
 
 namespace foundation {
-namespace {
+namespace keypad_charsets_test {
 
 namespace fs = std::filesystem;
 
@@ -168,5 +168,5 @@ TEST_F(KeypadFileTest, LanguagePatchesUseTheUserDefinedCharacters) {
   EXPECT_EQ(unchanged, DefaultMap());
 }
 
-}  // namespace
+}  // namespace keypad_charsets_test
 }  // namespace foundation

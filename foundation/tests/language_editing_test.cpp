@@ -14,18 +14,15 @@
 #include "foundation/language_manager.h"
 #include "foundation/mem_ini_stream.h"
 #include "platform/clock.h"
+#include "foundation/tests/test_util.h"
 
 namespace foundation {
-namespace {
+namespace language_editing_test {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using test_util::ReadFile;
+using test_util::WriteFile;
 
 // The lines of a section of INI bytes, in order.
 std::vector<std::string> SectionLines(std::string_view bytes, const char* section) {
@@ -304,5 +301,5 @@ TEST(LanguageEditingEntry, SettersMarkOnlyRealChanges) {
   EXPECT_FALSE(entry.Changed());
 }
 
-}  // namespace
+}  // namespace language_editing_test
 }  // namespace foundation

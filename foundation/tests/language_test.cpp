@@ -11,9 +11,10 @@
 #include "foundation/mem_ini_stream.h"
 #include "foundation/streams.h"
 #include "platform/clock.h"
+#include "foundation/tests/test_util.h"
 
 namespace foundation {
-namespace {
+namespace language_test {
 
 namespace fs = std::filesystem;
 
@@ -22,10 +23,7 @@ std::string DataFile(const std::string& name) {
   return std::string(dir ? dir : "foundation/tests/data") + "/language/" + name;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_util::ReadFile;
 
 class LanguageFolderTest : public ::testing::Test {
  protected:
@@ -193,5 +191,5 @@ TEST(LanguageFonts, PickingAndConversions) {
   EXPECT_TRUE(FontFamilyNames("ttcf\0\0\0\0\xFF\xFF\xFF\xFF").empty());
 }
 
-}  // namespace
+}  // namespace language_test
 }  // namespace foundation

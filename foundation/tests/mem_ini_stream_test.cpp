@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 
 namespace foundation {
-namespace {
+namespace mem_ini_stream_test {
 
 std::string Text(const TMemoryStream& s) { return s.Bytes(); }
 
@@ -235,5 +235,5 @@ TEST(SStringHash, ChainsAndLastAddedFirst) {
   EXPECT_EQ(hash.ValueOf("k"), -1);
 }
 
-}  // namespace
+}  // namespace mem_ini_stream_test
 }  // namespace foundation

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace rtl_labels_test {
 
 using foundation::AnsiString;
 using foundation::ArabicCharToLcdCode;
@@ -266,4 +266,4 @@ TEST(Cp1255Labels, ReverseRightToLeftLabel) {
   EXPECT_EQ(ReverseRightToLeftLabel(AnsiString(wide)).str(), expected);
 }
 
-}  // namespace
+}  // namespace rtl_labels_test

@@ -26,7 +26,7 @@
 extern char** environ;
 
 namespace foundation {
-namespace {
+namespace single_instance_test {
 
 namespace fs = std::filesystem;
 
@@ -320,5 +320,5 @@ TEST(SingleRunningCopy, StartWithoutDataFileStopsWithMessage351) {
   fs::remove_all(root);
 }
 
-}  // namespace
+}  // namespace single_instance_test
 }  // namespace foundation

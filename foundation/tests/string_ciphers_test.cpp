@@ -9,12 +9,13 @@
 #include "foundation/errors.h"
 #include "foundation/streams.h"
 #include "foundation/string_manager.h"
+#include "foundation/tests/test_util.h"
 
 namespace foundation {
-namespace {
+namespace string_ciphers_test {
 
-const TStringManager& sm = StringManager;
-AnsiString A(const char* s) { return AnsiString(s); }
+using test_util::A;
+using test_util::sm;
 
 class TempDir : public ::testing::Test {
  protected:
@@ -143,5 +144,5 @@ TEST(RawText, ToVarStrVarNTLen) {
   EXPECT_EQ(p, nullptr);
 }
 
-}  // namespace
+}  // namespace string_ciphers_test
 }  // namespace foundation

@@ -5,12 +5,13 @@
 
 #include "foundation/errors.h"
 #include "foundation/string_manager.h"
+#include "foundation/tests/test_util.h"
 
 namespace foundation {
-namespace {
+namespace string_conversions_test {
 
-const TStringManager& sm = StringManager;
-AnsiString A(const char* s) { return AnsiString(s); }
+using test_util::A;
+using test_util::sm;
 const AnsiString kHex = A("0123456789ABCDEF");
 const AnsiString kDec = A("0123456789");
 
@@ -203,5 +204,5 @@ TEST(CharSets, VisualTextRoundTrip) {
   EXPECT_EQ(sm.GetSingleSorted(A("cab"), A("dba")), A("abcd"));
 }
 
-}  // namespace
+}  // namespace string_conversions_test
 }  // namespace foundation

@@ -2,12 +2,13 @@
 
 #include "foundation/errors.h"
 #include "foundation/string_manager.h"
+#include "foundation/tests/test_util.h"
 
 namespace foundation {
-namespace {
+namespace string_editing_test {
 
-const TStringManager& sm = StringManager;
-AnsiString A(const char* s) { return AnsiString(s); }
+using test_util::A;
+using test_util::sm;
 
 TEST(Trimming, MopStripPurge) {
   EXPECT_EQ(sm.Mop(A("  one\t\r\ntwo  ")), A("one two"));
@@ -119,5 +120,5 @@ TEST(LineLists, CleaningKeepsUtf8) {
   EXPECT_EQ(sm.ToSL(A("a\r\nb\nc\r")), (TAnsiStringList{A("a"), A("b"), A("c")}));
 }
 
-}  // namespace
+}  // namespace string_editing_test
 }  // namespace foundation

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "foundation/errors.h"
+#include "foundation/tests/test_util.h"
 
 namespace foundation {
-namespace {
+namespace string_manager_test {
 
-const TStringManager& sm = StringManager;
-AnsiString A(const char* s) { return AnsiString(s); }
+using test_util::A;
+using test_util::sm;
 
 TEST(CharTables, FollowWindows1252) {
   // e acute, y diaeresis, and the a-z letters map through the code page.
@@ -200,5 +201,5 @@ TEST(Errors, ComposedTextsCarryEarlierMessagesAndNames) {
             "Outer\r\nInner text\r\nFunc: A,b\r\nClass: X");
 }
 
-}  // namespace
+}  // namespace string_manager_test
 }  // namespace foundation

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace thread_object_list_test {
 
 using foundation::EListError;
 using foundation::TListAssignOp;
@@ -421,4 +421,4 @@ TEST(ThreadObjectList, ConcurrentAddAndRemove) {
   EXPECT_EQ(freed, kThreads * kPerThread);
 }
 
-}  // namespace
+}  // namespace thread_object_list_test

@@ -5,7 +5,7 @@
 #include "foundation/errors.h"
 
 namespace foundation {
-namespace {
+namespace version_test {
 
 TEST(Version, TextsAndBytes) {
   TVersion v;
@@ -67,5 +67,5 @@ TEST(Version, ComparisonsAndRanges) {
   EXPECT_TRUE(TVersion(std::string("4.99.001")).IsGreaterThan(std::string("4.99.000")));
 }
 
-}  // namespace
+}  // namespace version_test
 }  // namespace foundation

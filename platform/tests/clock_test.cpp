@@ -13,7 +13,7 @@ void PrintTo(const DateTimeParts& p, std::ostream* os) {
       << p.second << '.' << p.millisecond;
 }
 
-namespace {
+namespace clock_test {
 
 struct DateCase {
   DateTimeParts parts;
@@ -107,5 +107,5 @@ TEST(MonotonicClockTest, NeverGoesBackAndUnitsAgree) {
   EXPECT_LE(ms, MonotonicNanoseconds() / 1'000'000);
 }
 
-}  // namespace
+}  // namespace clock_test
 }  // namespace platform

@@ -5,7 +5,7 @@
 #include <thread>
 
 namespace platform {
-namespace {
+namespace critical_section_test {
 
 TEST(CriticalSectionTest, OwnerMayEnterAgainOthersMayNot) {
   CriticalSection section;
@@ -23,5 +23,5 @@ TEST(CriticalSectionTest, OwnerMayEnterAgainOthersMayNot) {
   EXPECT_TRUE(otherGotIt);
 }
 
-}  // namespace
+}  // namespace critical_section_test
 }  // namespace platform

@@ -9,7 +9,7 @@
 #include <optional>
 
 namespace platform {
-namespace {
+namespace folders_test {
 
 // Sets an environment variable for the length of a scope.
 class ScopedEnv {
@@ -103,5 +103,5 @@ TEST(FoldersTest, ForceFoldersCreatesParentsAndExistenceChecks) {
   EXPECT_FALSE(FileExists(temp.path() + "missing"));
 }
 
-}  // namespace
+}  // namespace folders_test
 }  // namespace platform

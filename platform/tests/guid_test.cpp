@@ -6,7 +6,7 @@
 #include <set>
 
 namespace platform {
-namespace {
+namespace guid_test {
 
 TEST(GuidTest, NewGuidsAreUniqueVersion4AndFormatted) {
   const std::regex format("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
@@ -52,5 +52,5 @@ TEST(GuidTest, NullGuid) {
   EXPECT_EQ(StringToGuid("{00000000-0000-0000-0000-000000000000}"), Guid{});
 }
 
-}  // namespace
+}  // namespace guid_test
 }  // namespace platform

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace platform {
-namespace {
+namespace text_utf16_test {
 
 struct ValidCase {
   const char* utf8;
@@ -70,5 +70,5 @@ TEST(TextUtf16Test, PointerForms) {
   EXPECT_EQ(Utf16nToUtf8(nullptr, 5), "");
 }
 
-}  // namespace
+}  // namespace text_utf16_test
 }  // namespace platform

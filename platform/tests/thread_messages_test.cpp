@@ -11,7 +11,7 @@
 #include "platform/waitable.h"
 
 namespace platform {
-namespace {
+namespace thread_messages_test {
 
 constexpr uint32_t kTestMessage = WM_USER + 1;
 
@@ -155,5 +155,5 @@ TEST(PeekMessageTest, LooksOrTakesWithoutWaiting) {
   }).join();
 }
 
-}  // namespace
+}  // namespace thread_messages_test
 }  // namespace platform

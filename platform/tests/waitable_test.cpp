@@ -10,7 +10,7 @@
 #include "platform/thread_messages.h"
 
 namespace platform {
-namespace {
+namespace waitable_test {
 
 // Long enough never to pass in a healthy run; a hang shows up as a failure instead.
 constexpr uint32_t kLongWait = 10000;
@@ -238,5 +238,5 @@ TEST(WaitableTimerTest, TimerAndEventTogether) {
   });
 }
 
-}  // namespace
+}  // namespace waitable_test
 }  // namespace platform
