@@ -28,7 +28,7 @@ NX_DEFINE_CLASS(TGUIStateList)
 namespace {
 
 // Layout classes are found by name when a state list copies another.
-const bool gRegistered = [] {
+const bool gLayoutClassesRegistered = [] {
   for (const netmsg::TClassInfo* info :
        {&TVSTNode::StaticClassInfo(), &TVSTExpandedNode::StaticClassInfo(), &TVSTColumn::StaticClassInfo(),
         &TVSTExpandedNodeList::StaticClassInfo(), &TVSTColumnList::StaticClassInfo(), &TVSTState::StaticClassInfo(),

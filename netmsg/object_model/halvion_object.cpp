@@ -16,7 +16,7 @@ NX_DEFINE_CLASS(THalvionObjectList)
 namespace {
 
 // The model classes are found by name when lists read their items back.
-const bool gRegistered = [] {
+const bool gModelClassesRegistered = [] {
   netmsg::RegisterClass(THalvionObject::StaticClassInfo());
   netmsg::RegisterClass(TCustomHalvionObject::StaticClassInfo());
   netmsg::RegisterClass(THalvionObjectList::StaticClassInfo());

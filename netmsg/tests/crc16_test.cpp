@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace netmsg {
-namespace {
+namespace crc16_test {
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -51,5 +51,5 @@ TEST(CRC16, SplitFeedingGivesTheWholeBlocksValue) {
   }
 }
 
-}  // namespace
+}  // namespace crc16_test
 }  // namespace netmsg

@@ -26,7 +26,7 @@
 extern char** environ;
 
 namespace netmsg {
-namespace {
+namespace crypto_adapters_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -692,5 +692,5 @@ TEST(CryptoAdapters, ScramblerRotatesByPosition) {
   EXPECT_EQ(c->KeyDigested.Bytes(), d->KeyDigested.Bytes());
 }
 
-}  // namespace
+}  // namespace crypto_adapters_test
 }  // namespace netmsg

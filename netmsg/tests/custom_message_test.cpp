@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace netmsg {
-namespace {
+namespace custom_message_test {
 
 using testing::B;
 using testing::Bytes;
@@ -221,5 +221,5 @@ TEST(CustomMessage, GuidTextIsThePlatformsRegistryForm) {
   }
 }
 
-}  // namespace
+}  // namespace custom_message_test
 }  // namespace netmsg

@@ -27,7 +27,7 @@
 #include <vector>
 
 namespace netmsg {
-namespace {
+namespace family_property_tables_test {
 
 struct TClassRow {
   const char* Class;
@@ -935,5 +935,5 @@ TEST(FamilyPropertyTables, EveryMessageClassHasARow) {
   EXPECT_GT(checked, 390u);
 }
 
-}  // namespace
+}  // namespace family_property_tables_test
 }  // namespace netmsg

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace netmsg {
-namespace {
+namespace ip_module_messages_test {
 
 using namespace testing;  // NOLINT
 
@@ -138,5 +138,5 @@ TEST(IPModule, ErrorStrings) {
   for (const Case& c : cases) EXPECT_EQ(msg.ErrorString(static_cast<HRESULT>(c.code)), c.name) << c.code;
 }
 
-}  // namespace
+}  // namespace ip_module_messages_test
 }  // namespace netmsg

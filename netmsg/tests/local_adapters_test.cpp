@@ -11,7 +11,7 @@
 #include <fstream>
 
 namespace netmsg {
-namespace {
+namespace local_adapters_test {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -216,5 +216,5 @@ TEST(SystemAdapterSource, ListsThisMachine) {
   }
 }
 
-}  // namespace
+}  // namespace local_adapters_test
 }  // namespace netmsg

@@ -9,7 +9,7 @@
 #include <limits>
 
 namespace netmsg {
-namespace {
+namespace memory_stream_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -194,5 +194,5 @@ TEST(ExtendedFloat, NarrowingRoundsToNearestEven) {
   EXPECT_TRUE(std::isnan(ExtendedToDouble(unnormal)));
 }
 
-}  // namespace
+}  // namespace memory_stream_test
 }  // namespace netmsg

@@ -13,7 +13,7 @@
 #include <fstream>
 
 namespace netmsg {
-namespace {
+namespace message_classes_test {
 
 using testing::B;
 using testing::Bytes;
@@ -299,5 +299,5 @@ TEST(FamilyMessages, BatchSavesToAFile) {
   EXPECT_THROW(loaded.LoadFromFile(path), foundation::EStreamError);
 }
 
-}  // namespace
+}  // namespace message_classes_test
 }  // namespace netmsg

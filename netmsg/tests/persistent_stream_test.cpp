@@ -13,7 +13,7 @@ namespace netmsg {
 enum class TTestColor : uint8_t { tcRed, tcGreen, tcBlue, tcWhite };
 NX_ENUM_NAMES(TTestColor, "tcRed", "tcGreen", "tcBlue", "tcWhite");
 
-namespace {
+namespace persistent_stream_test {
 
 using testing::B;
 using testing::Bytes;
@@ -495,5 +495,5 @@ TEST(PersistentList, SortPackMoveInsert) {
   EXPECT_THROW(list.Insert(8, nullptr), foundation::EListError);
 }
 
-}  // namespace
+}  // namespace persistent_stream_test
 }  // namespace netmsg

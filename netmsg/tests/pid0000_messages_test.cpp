@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace netmsg {
-namespace {
+namespace pid0000_messages_test {
 
 using namespace testing;  // NOLINT
 
@@ -226,5 +226,5 @@ TEST(PID0000, ErrorStrings) {
   }
 }
 
-}  // namespace
+}  // namespace pid0000_messages_test
 }  // namespace netmsg

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace netmsg {
-namespace {
+namespace pid0001_messages_test {
 
 using namespace testing;  // NOLINT
 
@@ -180,5 +180,5 @@ TEST(PID0001Names, ErrorString) {
   EXPECT_EQ(ResultCodeName(static_cast<HRESULT>(0x82000A03)), "E_PID_000ATOKEN_ALREADY_USED");
 }
 
-}  // namespace
+}  // namespace pid0001_messages_test
 }  // namespace netmsg

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace netmsg {
-namespace {
+namespace pid0003_messages_test {
 
 using namespace testing;  // NOLINT
 
@@ -198,5 +198,5 @@ TEST(PID0003, ErrorStrings) {
   }
 }
 
-}  // namespace
+}  // namespace pid0003_messages_test
 }  // namespace netmsg

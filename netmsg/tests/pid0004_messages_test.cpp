@@ -11,7 +11,7 @@
 #include <set>
 
 namespace netmsg {
-namespace {
+namespace pid0004_messages_test {
 
 using namespace testing;  // NOLINT
 
@@ -343,5 +343,5 @@ TEST(PID0004, ErrorStrings) {
   }
 }
 
-}  // namespace
+}  // namespace pid0004_messages_test
 }  // namespace netmsg

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace netmsg {
-namespace {
+namespace pid0007_messages_test {
 
 using namespace testing;  // NOLINT
 
@@ -164,5 +164,5 @@ TEST(PID0007, ErrorStrings) {
   EXPECT_EQ(ResultCodeName(static_cast<HRESULT>(0x0200070D)), "S_PID0007_NO_MORE_DATA");
 }
 
-}  // namespace
+}  // namespace pid0007_messages_test
 }  // namespace netmsg

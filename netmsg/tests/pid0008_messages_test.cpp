@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace netmsg {
-namespace {
+namespace pid0008_messages_test {
 
 using namespace testing;  // NOLINT
 
@@ -212,5 +212,5 @@ TEST(PID0008, ErrorStrings) {
   EXPECT_EQ(control.ErrorString(static_cast<HRESULT>(0x82000901u)), "");
 }
 
-}  // namespace
+}  // namespace pid0008_messages_test
 }  // namespace netmsg

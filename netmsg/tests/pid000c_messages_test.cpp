@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace netmsg {
-namespace {
+namespace pid000c_messages_test {
 
 using namespace testing;  // NOLINT
 
@@ -181,5 +181,5 @@ TEST(PID000C, ErrorString) {
   EXPECT_EQ(ResultCodeErrorString(static_cast<HRESULT>(0x82000C01)), "E_PID000C_UNKNOWN_CMD");
 }
 
-}  // namespace
+}  // namespace pid000c_messages_test
 }  // namespace netmsg

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace netmsg {
-namespace {
+namespace pid000d_messages_test {
 
 using namespace testing;  // NOLINT
 
@@ -53,7 +53,7 @@ const std::vector<std::string> kProgress = {
     "TNXPID000D_ReadProgress", "TNXPID000D_ReadFunctionProgress",
     "TNXPID000D_ReadPhysicalProgress", "TNXPID000D_ReadVirtualProgress"};
 
-std::vector<std::string> AllClasses() {
+std::vector<std::string> Pid000DClasses() {
   std::vector<std::string> names;
   for (const DefaultCase& c : Cases()) names.push_back(c.name);
   names.insert(names.end(), kProgress.begin(), kProgress.end());
@@ -76,7 +76,7 @@ TEST(PID000D, EveryClassStreamsItsDefaultsAndRoundTrips) {
                                                 RecInt("Address", 0), B({0x00})})));
 
   int seed = 0;
-  for (const std::string& name : AllClasses()) {
+  for (const std::string& name : Pid000DClasses()) {
     CheckRoundTrip(name, ++seed, [](TNXCustomMessage& msg) {
       if (auto* x = dynamic_cast<TNXPID000D_WriteXPhysicalMessage*>(&msg))
         x->DataMap.Assign({0, 0, 0, 0, 0, 0, 0, 1});
@@ -204,5 +204,5 @@ TEST(PID000D, ErrorStrings) {
   }
 }
 
-}  // namespace
+}  // namespace pid000d_messages_test
 }  // namespace netmsg

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace netmsg {
-namespace {
+namespace pid000f_messages_test {
 
 using namespace testing;  // NOLINT
 
@@ -28,5 +28,5 @@ TEST(PID000F, ClassesStreamsAndNames) {
   EXPECT_EQ(ResultCodeName(static_cast<HRESULT>(0x82000F00)), "E_PID_UNKNOWN_ERROR");
 }
 
-}  // namespace
+}  // namespace pid000f_messages_test
 }  // namespace netmsg

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace netmsg {
-namespace {
+namespace pid0010_messages_test {
 
 using namespace testing;  // NOLINT
 
@@ -160,5 +160,5 @@ TEST(PID0010, ErrorString) {
   }
 }
 
-}  // namespace
+}  // namespace pid0010_messages_test
 }  // namespace netmsg

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace netmsg {
-namespace {
+namespace pid0020_messages_test {
 
 using namespace testing;  // NOLINT
 
@@ -15,8 +15,6 @@ const std::vector<std::string> kClasses = {
     "TNXPID0020_Message", "TNXPID0020_Message_FirstSyncZero",
     "TNXPID0020_Message_RequestBuffered", "TNXPID0020_Message_BufferedEvents",
     "TNXPID0020_Message_RegisterLiveEvents"};
-
-Bytes EmptyCollection(std::string_view name) { return Rec(name, B({0x0E, 0x00})); }
 
 TEST(PID0020, EveryClassStreamsItsDefaultsAndRoundTrips) {
   const std::vector<std::pair<std::string, Bytes>> tails = {
@@ -130,5 +128,5 @@ TEST(PID0020, ErrorStrings) {
   }
 }
 
-}  // namespace
+}  // namespace pid0020_messages_test
 }  // namespace netmsg

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace netmsg {
-namespace {
+namespace pid0021_messages_test {
 
 using namespace testing;  // NOLINT
 
@@ -153,5 +153,5 @@ TEST(PID0021, ErrorString) {
   EXPECT_EQ(ResultCodeErrorString(static_cast<HRESULT>(0x82002B00)), "");
 }
 
-}  // namespace
+}  // namespace pid0021_messages_test
 }  // namespace netmsg

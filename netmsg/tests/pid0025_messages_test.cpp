@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace netmsg {
-namespace {
+namespace pid0025_messages_test {
 
 using namespace testing;  // NOLINT
 
@@ -18,8 +18,6 @@ const std::vector<std::string> kClasses = {
     "TNXPID0025_MacroStatusRefreshAllMessage", "TNXPID0025_MacroStatusRefreshAllResults",
     "TNXPID0025_MacroControlMessage", "TNXPID0025_MacroSpecialModeMessage",
     "TNXPID0025_CreateUniqueMacroIDMessage", "TNXPID0025_BatchMessage"};
-
-Bytes EmptyCollection(std::string_view name) { return Rec(name, B({0x0E, 0x00})); }
 
 std::unique_ptr<TNXPID0025_OutputStatus> Status(uint8_t no, Bytes data) {
   auto status = std::make_unique<TNXPID0025_OutputStatus>();
@@ -271,5 +269,5 @@ TEST(PID0025, CopiesOfMessagesAndItems) {
   EXPECT_EQ(idsCopy.Data.Bytes(), (Bytes{1, 2}));
 }
 
-}  // namespace
+}  // namespace pid0025_messages_test
 }  // namespace netmsg

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace netmsg {
-namespace {
+namespace pid0028_messages_test {
 
 using namespace testing;  // NOLINT
 
@@ -400,5 +400,5 @@ TEST(PID0028, ErrorString) {
   EXPECT_EQ(ResultCodeErrorString(static_cast<HRESULT>(0x82002807)), "");
 }
 
-}  // namespace
+}  // namespace pid0028_messages_test
 }  // namespace netmsg

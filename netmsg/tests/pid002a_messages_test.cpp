@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace netmsg {
-namespace {
+namespace pid002a_messages_test {
 
 using namespace testing;  // NOLINT
 
@@ -32,7 +32,7 @@ const char* const kKinds[] = {"Login",
                               "ReceiverAccount",
                               "Generic"};
 
-std::vector<std::string> AllClasses() {
+std::vector<std::string> Pid002AClasses() {
   std::vector<std::string> names = {"TNXPID002A_Message"};
   for (const char* kind : kKinds) {
     names.push_back(std::string("TNXPID002A_") + kind + "RequestMessage");
@@ -45,7 +45,7 @@ std::vector<std::string> AllClasses() {
 }
 
 TEST(PID002A, EveryClassRoundTripsAndExpectsNoAnswer) {
-  const std::vector<std::string> names = AllClasses();
+  const std::vector<std::string> names = Pid002AClasses();
   ASSERT_EQ(names.size(), 40u);  // 37 of the family, 3 of the authentication group
   int seed = 0;
   for (const std::string& name : names) {
@@ -328,5 +328,5 @@ TEST(PID002A, ErrorStrings) {
   }
 }
 
-}  // namespace
+}  // namespace pid002a_messages_test
 }  // namespace netmsg

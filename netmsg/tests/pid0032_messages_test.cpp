@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace netmsg {
-namespace {
+namespace pid0032_messages_test {
 
 using namespace testing;  // NOLINT
 
@@ -126,5 +126,5 @@ TEST(PID0032, ErrorString) {
   EXPECT_EQ(ResultCodeErrorString(static_cast<HRESULT>(0x82007204)), "E_PID0072_ERROR_CHECKSUM");
 }
 
-}  // namespace
+}  // namespace pid0032_messages_test
 }  // namespace netmsg

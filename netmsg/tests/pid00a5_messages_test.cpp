@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace netmsg {
-namespace {
+namespace pid00a5_messages_test {
 
 using namespace testing;  // NOLINT
 
@@ -141,5 +141,5 @@ TEST(PID00A5, ErrorString) {
   EXPECT_EQ(ResultCodeErrorString(static_cast<HRESULT>(0x8200A504)), "E_PID00A5_ERROR_CHECKSUM");
 }
 
-}  // namespace
+}  // namespace pid00a5_messages_test
 }  // namespace netmsg

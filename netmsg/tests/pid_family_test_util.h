@@ -77,6 +77,8 @@ inline Bytes RecIdent(std::string_view name, std::string_view ident) {
   return Rec(name, B({0x07, static_cast<int>(ident.size()), ident}));
 }
 inline Bytes RecEmptySet(std::string_view name) { return Rec(name, B({0x0B, 0x00})); }
+// The stream of an empty collection property.
+inline Bytes EmptyCollection(std::string_view name) { return Rec(name, B({0x0E, 0x00})); }
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());

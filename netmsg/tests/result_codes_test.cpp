@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace netmsg {
-namespace {
+namespace result_codes_test {
 
 HRESULT H(uint32_t v) { return static_cast<HRESULT>(v); }
 
@@ -100,5 +100,5 @@ TEST(ResultCodes, FamiliesJoinTheDispatch) {
   EXPECT_EQ(ResultCodeErrorString(H(0x81000021)), "");
 }
 
-}  // namespace
+}  // namespace result_codes_test
 }  // namespace netmsg

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace netmsg {
-namespace {
+namespace small_families_test {
 
 using namespace testing;  // NOLINT
 
@@ -125,5 +125,5 @@ TEST(SmallFamilies, ErrorString) {
   EXPECT_EQ(ResultCodeErrorString(static_cast<HRESULT>(0x82000503)), "E_PID0005_INVALID_LENGTH");
 }
 
-}  // namespace
+}  // namespace small_families_test
 }  // namespace netmsg

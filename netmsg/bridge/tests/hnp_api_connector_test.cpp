@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace netmsg {
-namespace {
+namespace hnp_api_connector_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -163,5 +163,5 @@ TEST(THNPCOM, OneInstanceAndFinalization) {
   EXPECT_EQ(GetHNPCOM(), seen[0]);
 }
 
-}  // namespace
+}  // namespace hnp_api_connector_test
 }  // namespace netmsg

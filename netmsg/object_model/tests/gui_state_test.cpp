@@ -8,7 +8,7 @@
 #include "foundation/streams.h"
 
 namespace foundation {
-namespace {
+namespace gui_state_test {
 
 namespace fs = std::filesystem;
 
@@ -275,5 +275,5 @@ TEST(GUIState, Files) {
   fs::remove_all(dir);
 }
 
-}  // namespace
+}  // namespace gui_state_test
 }  // namespace foundation

@@ -8,7 +8,7 @@
 #include "foundation/streams.h"
 
 namespace foundation {
-namespace {
+namespace halvion_object_test {
 
 // An owner that records what it is told, as a panel would.
 class RecordingOwner : public IHvxIntfBase {
@@ -223,5 +223,5 @@ TEST(ObjectStream, AnotherClassNameConsumesOnlyTheName) {
   EXPECT_FALSE(other.Changed());
 }
 
-}  // namespace
+}  // namespace halvion_object_test
 }  // namespace foundation

@@ -8,7 +8,7 @@
 #include "netmsg/published_properties.h"
 
 namespace foundation {
-namespace {
+namespace integer_list_stream_test {
 
 using namespace std::string_literals;
 
@@ -174,5 +174,5 @@ TEST(IntegerListStream, OwnerSavesAndRestoresItsList) {
   EXPECT_THROW(narrow.LoadFromStream(bad), netmsg::EReadError);
 }
 
-}  // namespace
+}  // namespace integer_list_stream_test
 }  // namespace foundation
