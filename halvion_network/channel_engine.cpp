@@ -181,9 +181,6 @@ constexpr uint32_t kLimitedLinesPerWindow = 10;
 const char* const kArrivalDropped =
     "Arrive: dropped %N messages from %A in the last second (the owner holds its share of them)";
 
-constexpr uint32_t kLogInfo = 0x00000001;
-constexpr uint32_t kLogError = 0x00000002;
-
 enum class ChannelKind { kNone, kWan, kOutput, kCms, kModem };
 
 enum ClosedReason : int32_t { kClosedByPeer = 0, kReadError = 1, kTakenOver = 2 };

@@ -12,6 +12,10 @@
 
 namespace halvion_network {
 
+// The levels of a line: information, failure.
+inline constexpr uint32_t kLogInfo = 1;
+inline constexpr uint32_t kLogError = 2;
+
 class DebugLog {
  public:
   // The one log of the process, set up from HN_DEBUG_LOG when first asked for; never

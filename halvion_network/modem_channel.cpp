@@ -74,6 +74,7 @@
 
 #include <boost/asio.hpp>
 
+#include "halvion_network/debug_log.h"
 #include "halvion_network/hn_manager.h"
 #include "halvion_network/message_codec.h"
 #include "halvion_network/modem_reader.h"
@@ -89,8 +90,6 @@ using netmsg::TNXCustomMessage;
 
 namespace {
 
-constexpr uint32_t kLogInfo = 1;
-constexpr uint32_t kLogError = 2;
 constexpr size_t kMaxWaiting = 1024;
 constexpr char kCtrlZ = 0x1A;
 constexpr char kEsc = 0x1B;

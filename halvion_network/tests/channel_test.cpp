@@ -24,30 +24,15 @@
 #include "netmsg/reporting_messages.h"
 #include "netmsg/service_messages.h"
 
-namespace {
+namespace channel_test {
 
 using hn_test::Bytes;
 using hn_test::OwnerThread;
 using hn_test::TestManager;
 using namespace netmsg;
 
-// Waits until `fd` is readable; a guard against a hang only.
-bool Readable(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  return ::poll(&p, 1, 60000) == 1;
-}
-
-// Reads exactly `count` bytes (several reads when they come split up).
-Bytes ReadExactly(int fd, size_t count) {
-  Bytes bytes;
-  while (bytes.size() < count && Readable(fd)) {
-    uint8_t buffer[512];
-    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, count - bytes.size()));
-    if (n <= 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  return bytes;
-}
+using hn_test::ReadExactly;
+using hn_test::Readable;
 
 sockaddr_in Loopback(uint16_t port) {
   sockaddr_in address{};
@@ -654,4 +639,4 @@ TEST(ChannelSettings, RefuseMalformedValues) {
   for (const Case& c : cases) EXPECT_EQ(c.status, c.expected) << c.what;
 }
 
-}  // namespace
+}  // namespace channel_test

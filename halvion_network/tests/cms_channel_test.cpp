@@ -21,7 +21,7 @@
 #include "netmsg/pid002a_messages.h"
 #include "netmsg/reporting_messages.h"
 
-namespace {
+namespace cms_channel_test {
 
 using hn_test::Bytes;
 using hn_test::OwnerThread;
@@ -33,12 +33,7 @@ Bytes Le32(uint32_t n) {
           static_cast<uint8_t>(n >> 24)};
 }
 
-Bytes Frame(TNXCustomMessage& message) {
-  const Bytes stream = hn_test::Encode(message);
-  Bytes frame = Le32(static_cast<uint32_t>(stream.size()));
-  frame.insert(frame.end(), stream.begin(), stream.end());
-  return frame;
-}
+using hn_test::Frame;
 
 Bytes Join(std::initializer_list<Bytes> parts) {
   Bytes all;
@@ -46,21 +41,8 @@ Bytes Join(std::initializer_list<Bytes> parts) {
   return all;
 }
 
-bool Readable(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  return ::poll(&p, 1, 60000) == 1;
-}
-
-Bytes ReadExactly(int fd, size_t count) {
-  Bytes bytes;
-  while (bytes.size() < count && Readable(fd)) {
-    uint8_t buffer[4096];
-    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, count - bytes.size()));
-    if (n <= 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  return bytes;
-}
+using hn_test::ReadExactly;
+using hn_test::Readable;
 
 // One frame from the line: its length, then the message stream.
 std::unique_ptr<TNXCustomMessage> ReadFrame(int fd) {
@@ -239,4 +221,4 @@ TEST_F(CmsChannel, ListensOnTcpOnly) {
   EXPECT_EQ(cms.Call(udp)->ResultCode, E_HN_CHNL_CONNECT_FAILED);
 }
 
-}  // namespace
+}  // namespace cms_channel_test

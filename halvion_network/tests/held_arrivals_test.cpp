@@ -8,7 +8,7 @@
 
 #include "halvion_network/held_arrivals.h"
 
-namespace {
+namespace held_arrivals_test {
 
 using halvion_network::HeldArrivals;
 using Stored = HeldArrivals::Stored;
@@ -141,4 +141,4 @@ TEST(HeldArrivals, AFloodCannotCrowdOutAnotherAddress) {
   }
 }
 
-}  // namespace
+}  // namespace held_arrivals_test

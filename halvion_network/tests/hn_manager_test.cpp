@@ -25,7 +25,7 @@
 #include "netmsg/reporting_messages.h"
 #include "platform/thread_messages.h"
 
-namespace {
+namespace hn_manager_test {
 
 using hn_test::Bytes;
 using hn_test::OwnerThread;
@@ -367,4 +367,4 @@ TEST(HnManager, ConcurrentCallsFromSeveralThreads) {
   for (uint32_t id : shared) hn_manager_delete(id);
 }
 
-}  // namespace
+}  // namespace hn_manager_test

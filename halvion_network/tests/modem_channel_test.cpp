@@ -25,7 +25,7 @@
 #include "netmsg/reporting_messages.h"
 #include "netmsg/service_messages.h"
 
-namespace {
+namespace modem_channel_test {
 
 using hn_test::OwnerThread;
 using hn_test::TestManager;
@@ -34,11 +34,11 @@ using namespace netmsg;
 // The far end of the line: reads command lines (ending with CR), answers each with what
 // `answer` returns (nothing: silence), echoing the line first while echo is on, and takes
 // SMS texts after AT+CMGS up to Ctrl-Z.
-class ModemLine {
+class FakeModem {
  public:
   using Answer = std::function<std::string(const std::string&)>;
 
-  explicit ModemLine(Answer answer) : answer_(std::move(answer)) {
+  explicit FakeModem(Answer answer) : answer_(std::move(answer)) {
     EXPECT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
     termios raw{};
     ::tcgetattr(slave_, &raw);
@@ -48,7 +48,7 @@ class ModemLine {
     EXPECT_EQ(::pipe(wake_), 0);
     thread_ = std::thread([this] { Run(); });
   }
-  ~ModemLine() {
+  ~FakeModem() {
     Stop();
     for (int fd : {slave_, wake_[0], wake_[1]})
       if (fd >= 0) ::close(fd);
@@ -165,7 +165,7 @@ std::string StandardAnswer(const std::string& line) {
 class ModemChannelTest : public ::testing::Test {
  protected:
   // A manager with the SMS stack, connected to the modem on serial port `number`.
-  void Connect(TestManager& manager, ModemLine& line, int32_t number) {
+  void Connect(TestManager& manager, FakeModem& line, int32_t number) {
     ASSERT_EQ(hn_set_serial_port_path(number, line.path().c_str()), HN_OK);
     TNXConfigPanelMessage panel;
     panel.HeartBeatTimeout = 15000;
@@ -211,7 +211,7 @@ class ModemChannelTest : public ::testing::Test {
 };
 
 TEST_F(ModemChannelTest, CommandsAndRequestsCompleteWithTheModemsAnswer) {
-  ModemLine line(StandardAnswer);
+  FakeModem line(StandardAnswer);
   OwnerThread owner;
   TestManager modem(owner);
   Connect(modem, line, 21);
@@ -257,7 +257,7 @@ TEST_F(ModemChannelTest, CommandsAndRequestsCompleteWithTheModemsAnswer) {
 }
 
 TEST_F(ModemChannelTest, BatchCompletesEachMessageThenItself) {
-  ModemLine line(StandardAnswer);
+  FakeModem line(StandardAnswer);
   line.SetEcho(false);
   OwnerThread owner;
   TestManager modem(owner);
@@ -292,7 +292,7 @@ TEST_F(ModemChannelTest, BatchCompletesEachMessageThenItself) {
 }
 
 TEST_F(ModemChannelTest, AModemThatStopsAnsweringGoesTheRetryPath) {
-  ModemLine line(StandardAnswer);
+  FakeModem line(StandardAnswer);
   OwnerThread owner;
   TestManager modem(owner);
   Connect(modem, line, 23);
@@ -316,7 +316,7 @@ TEST_F(ModemChannelTest, AModemThatStopsAnsweringGoesTheRetryPath) {
 }
 
 TEST_F(ModemChannelTest, SmsTravelBothWaysInTextMode) {
-  ModemLine line(StandardAnswer);
+  FakeModem line(StandardAnswer);
   OwnerThread owner;
   TestManager modem(owner);
   Connect(modem, line, 24);
@@ -359,7 +359,7 @@ TEST_F(ModemChannelTest, APinNeverReachesTheDebugLog) {
   ::close(fd);
   ASSERT_EQ(hn_test_set_debug_log(path), HN_OK);
   {
-    ModemLine line(StandardAnswer);  // echo on: the PIN comes back from the modem too
+    FakeModem line(StandardAnswer);  // echo on: the PIN comes back from the modem too
     OwnerThread owner;
     TestManager modem(owner);
     Connect(modem, line, 25);
@@ -379,7 +379,7 @@ TEST_F(ModemChannelTest, APinNeverReachesTheDebugLog) {
 }
 
 TEST_F(ModemChannelTest, CancelEndsTheRunningBatchAndWhatWaits) {
-  ModemLine line(StandardAnswer);
+  FakeModem line(StandardAnswer);
   OwnerThread owner;
   TestManager modem(owner);
   Connect(modem, line, 26);
@@ -415,7 +415,7 @@ TEST_F(ModemChannelTest, AModemThatGoesAwayIsReported) {
   TestManager modem(owner);
   {
     // Nothing answers on the line: no modem, no connection.
-    ModemLine mute([](const std::string&) { return std::string(); });
+    FakeModem mute([](const std::string&) { return std::string(); });
     mute.SetEcho(false);
     ASSERT_EQ(hn_set_serial_port_path(27, mute.path().c_str()), HN_OK);
     TNXConfigSelectStackMessage stack;
@@ -430,7 +430,7 @@ TEST_F(ModemChannelTest, AModemThatGoesAwayIsReported) {
     EXPECT_EQ(modem.Call(*request)->ResultCode, E_HN_CHNL_NOT_CONNECTED);
   }
 
-  ModemLine line(StandardAnswer);
+  FakeModem line(StandardAnswer);
   Connect(modem, line, 28);
   line.Stop();
   auto notice = modem.NextArrivalAs<TNXChannel_ConnectGPRSModemMessage>();
@@ -442,4 +442,4 @@ TEST_F(ModemChannelTest, AModemThatGoesAwayIsReported) {
   EXPECT_EQ(modem.Call(*request)->ResultCode, E_HN_CHNL_NOT_CONNECTED);
 }
 
-}  // namespace
+}  // namespace modem_channel_test

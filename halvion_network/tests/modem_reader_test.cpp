@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace modem_reader_test {
 
 using halvion_network::ModemLine;
 using halvion_network::ModemLineKind;
@@ -117,4 +117,4 @@ TEST(ModemReaderTest, ThePromptIsTakenFromBytesThatEndNoLine) {
   EXPECT_EQ(lines[0].text, "+CMGS: 12");
 }
 
-}  // namespace
+}  // namespace modem_reader_test

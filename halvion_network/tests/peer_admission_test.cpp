@@ -27,7 +27,7 @@
 #include "netmsg/pid002a_messages.h"
 #include "netmsg/reporting_messages.h"
 
-namespace {
+namespace peer_admission_test {
 
 using hn_test::Bytes;
 using hn_test::OwnerThread;
@@ -110,14 +110,7 @@ class Connection {
   bool connected_ = false;
 };
 
-Bytes Frame(TNXCustomMessage& message) {
-  const Bytes stream = hn_test::Encode(message);
-  const auto n = static_cast<uint32_t>(stream.size());
-  Bytes frame(4 + stream.size());
-  for (int i = 0; i < 4; ++i) frame[static_cast<size_t>(i)] = static_cast<uint8_t>(n >> (8 * i));
-  std::copy(stream.begin(), stream.end(), frame.begin() + 4);
-  return frame;
-}
+using hn_test::Frame;
 
 enum class Kind { kWan, kOutput, kOutputUdp, kCms };
 
@@ -465,4 +458,4 @@ TEST_F(DebugLogLimits, AFileOverItsSizeIsSetAside) {
   EXPECT_LT(older.size() + newer.size(), static_cast<size_t>(kLines));
 }
 
-}  // namespace
+}  // namespace peer_admission_test

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <condition_variable>
@@ -29,6 +33,35 @@ inline Bytes Encode(netmsg::TNXCustomMessage& message) {
   netmsg::TNXMemoryStream stream;
   EXPECT_EQ(netmsg::MessageToStream(&message, &stream), 0);
   return stream.Bytes();
+}
+
+// The frame of a stream link: the stream's length (4 bytes, low byte first), then the stream.
+inline Bytes Frame(netmsg::TNXCustomMessage& message) {
+  const Bytes stream = Encode(message);
+  const auto n = static_cast<uint32_t>(stream.size());
+  Bytes frame(4 + stream.size());
+  for (int i = 0; i < 4; ++i) frame[static_cast<size_t>(i)] = static_cast<uint8_t>(n >> (8 * i));
+  std::copy(stream.begin(), stream.end(), frame.begin() + 4);
+  return frame;
+}
+
+// Waits until `fd` is readable; a guard against a hang only.
+inline bool Readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 60000) == 1;
+}
+
+// Reads exactly `count` bytes (several reads when they come split up); fewer when the
+// line closes or stays silent.
+inline Bytes ReadExactly(int fd, size_t count) {
+  Bytes bytes;
+  while (bytes.size() < count && Readable(fd)) {
+    uint8_t buffer[4096];
+    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, count - bytes.size()));
+    if (n <= 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  return bytes;
 }
 
 inline std::unique_ptr<netmsg::TNXCustomMessage> Decode(const Bytes& bytes) {
