@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace account_text_test {
 
 foundation::TMemoryStream StreamOf(const std::vector<uint8_t>& bytes) {
   return foundation::TMemoryStream(
@@ -67,4 +67,4 @@ TEST(IPBytesToStr, JoinsUpToTheHighestIndex) {
   EXPECT_EQ(receiver::IPBytesToStr(bytes, -1), "");
 }
 
-}  // namespace
+}  // namespace account_text_test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace cms_data_test {
 
 using Bytes = std::vector<uint8_t>;
 constexpr int32_t kFail = static_cast<int32_t>(0x80004005u);
@@ -72,4 +72,4 @@ TEST(CMSDataToStr, AnythingButTheCountedUTF8GivesTheEmptyText) {
   EXPECT_EQ(text, "left over");
 }
 
-}  // namespace
+}  // namespace cms_data_test

@@ -14,7 +14,7 @@
 // No language is loaded here: every translated text is its English wording. The translated
 // forms are tested with a language file in receiver/records.
 
-namespace {
+namespace text_routines_test {
 
 using receiver::TMACAddress;
 
@@ -360,4 +360,4 @@ TEST(StreamHelpers, CountedTextsRefuseWhatIsNotThere) {
   EXPECT_FALSE(receiver::WriteStringToStream(nullptr, "x"));
 }
 
-}  // namespace
+}  // namespace text_routines_test

@@ -7,7 +7,7 @@
 #include "common/video_client/oq50p_client.h"
 #include "common/video_client/url_values.h"
 
-namespace {
+namespace addresses_and_playlists_test {
 
 using namespace receiver;
 
@@ -122,4 +122,4 @@ TEST(Playlist, CheckAndLines) {
   EXPECT_EQ(JoinPlaylistLines({"a", "b"}), "a\nb\n");
 }
 
-}  // namespace
+}  // namespace addresses_and_playlists_test

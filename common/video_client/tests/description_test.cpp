@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "common/video_client/oq50p_client.h"
 
-namespace {
+namespace description_test {
 
 using receiver::THVXOQ50P;
 using receiver::THVXOQ50P_ItemFile;
@@ -223,4 +223,4 @@ TEST(Description, AssignCopiesAllButTheAddressAndCredentialSettersEndTheSession)
   EXPECT_EQ(THVXOQ50P::ProtocolIDToAPIVersion(7), 0.0);
 }
 
-}  // namespace
+}  // namespace description_test

@@ -10,7 +10,7 @@
 #include "common/video_client/tests/test_support.h"
 #include "tools/peers/video_device_sim.h"
 
-namespace {
+namespace downloads_test {
 
 using namespace video_test;
 using peers::VideoDeviceAnswer;
@@ -424,4 +424,4 @@ TEST_F(Downloads, SingleFile) {
   ASSERT_TRUE(events.WaitFor("error -1 File not found"));
 }
 
-}  // namespace
+}  // namespace downloads_test

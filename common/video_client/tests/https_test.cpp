@@ -11,7 +11,7 @@
 #include "common/video_client/tests/test_support.h"
 #include "tools/peers/video_device_sim.h"
 
-namespace {
+namespace https_test {
 
 using namespace video_test;
 using peers::VideoDeviceSim;
@@ -103,4 +103,4 @@ TEST_F(Https, SessionRequestsFollowTheirConnectionKind) {
   EXPECT_EQ(sim->RequestsTo("/app/logout").size(), 1u);
 }
 
-}  // namespace
+}  // namespace https_test

@@ -7,7 +7,7 @@
 #include "common/video_client/oq50p_client.h"
 #include "tools/peers/video_device_sim.h"
 
-namespace {
+namespace session_test {
 
 using peers::VideoDeviceAnswer;
 using peers::VideoDeviceSim;
@@ -225,4 +225,4 @@ TEST_F(Session, PlaybackAnswerGoesToTheCaller) {
   EXPECT_THROW(client.RequestPlayback(answer), receiver::EOQ50PTransferError);
 }
 
-}  // namespace
+}  // namespace session_test

@@ -11,7 +11,7 @@
 #include "common/video_client/tests/test_support.h"
 #include "tools/peers/video_device_sim.h"
 
-namespace {
+namespace streaming_test {
 
 using namespace video_test;
 using peers::VideoDeviceAnswer;
@@ -212,4 +212,4 @@ TEST_F(Streaming, StopRequestAndFreeingDuringAFetch) {
   EXPECT_EQ(events.Events(), (std::vector<std::string>{"drained"}));  // nothing ran after the free
 }
 
-}  // namespace
+}  // namespace streaming_test
