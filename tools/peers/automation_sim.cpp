@@ -1,4 +1,5 @@
 #include "tools/peers/automation_sim.h"
+#include "tools/peers/peer_errors.h"
 
 #include <fcntl.h>
 #include <termios.h>
@@ -45,10 +46,6 @@ void MakeRaw(int fd) {
   if (tcgetattr(fd, &settings) != 0) return;  // not a terminal: take the bytes as they come
   cfmakeraw(&settings);
   tcsetattr(fd, TCSANOW, &settings);
-}
-
-void SetError(std::string* error, const std::string& text) {
-  if (error != nullptr) *error = text;
 }
 
 }  // namespace

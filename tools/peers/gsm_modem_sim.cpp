@@ -1,4 +1,5 @@
 #include "tools/peers/gsm_modem_sim.h"
+#include "tools/peers/peer_errors.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,10 +24,6 @@ namespace {
 constexpr char kCtrlZ = 0x1A;
 constexpr char kEsc = 0x1B;
 constexpr size_t kMaxLine = 1024;
-
-void SetError(std::string* error, const std::string& text) {
-  if (error) *error = text;
-}
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

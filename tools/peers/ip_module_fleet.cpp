@@ -1,4 +1,5 @@
 #include "tools/peers/ip_module_fleet.h"
+#include "tools/peers/ip_module_cipher.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -22,15 +23,6 @@
 namespace peers {
 
 namespace {
-
-uint8_t AdapterType(uint8_t selector) {
-  switch (selector) {
-    case 1: return 1;
-    case 2: return 7;
-    case 4: return 2;
-    default: return 0;
-  }
-}
 
 enum class Stage : uint8_t { kIdle, kTransaction, kInformation, kComplete, kRegistered };
 

@@ -1,4 +1,6 @@
 #include "tools/peers/ip_module_sim.h"
+#include "tools/peers/ip_module_cipher.h"
+#include "tools/peers/peer_errors.h"
 
 #include <algorithm>
 #include <array>
@@ -23,19 +25,6 @@ namespace {
 
 constexpr uint8_t kCommandLink = 0;
 constexpr uint8_t kCommandRegistration = 4;
-
-void SetError(std::string* error, const std::string& text) {
-  if (error != nullptr) *error = text;
-}
-
-uint8_t AdapterType(uint8_t selector) {
-  switch (selector) {
-    case 1: return 1;
-    case 2: return 7;
-    case 4: return 2;
-    default: return 0;
-  }
-}
 
 uint8_t MarkerOf(uint8_t command) {
   switch (command) {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace automation_sim_test {
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
@@ -266,4 +266,4 @@ TEST(AutomationSim, ConnectFailsWithoutListener) {
   EXPECT_FALSE(sim.Connected());
 }
 
-}  // namespace
+}  // namespace automation_sim_test

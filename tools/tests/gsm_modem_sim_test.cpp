@@ -11,7 +11,7 @@
 
 #include "tools/peers/gsm_modem_sim.h"
 
-namespace {
+namespace gsm_modem_sim_test {
 
 using namespace std::chrono_literals;
 using peers::GsmModemSim;
@@ -130,4 +130,4 @@ TEST(GsmModemSim, SignalAnswersFollowTheScript) {
   EXPECT_TRUE(sim.WaitForCommand("AT+CSQ", 6, 1s));
 }
 
-}  // namespace
+}  // namespace gsm_modem_sim_test

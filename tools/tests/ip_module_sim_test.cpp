@@ -13,7 +13,7 @@
 
 #include "tools/peers/ip_module_sim.h"
 
-namespace {
+namespace ip_module_sim_test {
 
 using namespace std::chrono_literals;
 
@@ -112,4 +112,4 @@ TEST(IpModuleSim, SpeaksFramesOverUdp) {
   EXPECT_EQ(receiver.LastSenderPort(), sim.LocalPort());
 }
 
-}  // namespace
+}  // namespace ip_module_sim_test
