@@ -453,10 +453,7 @@ std::string CopyAside(const std::string& path, std::string_view bytes) {
 
 namespace {
 
-void WipeText(std::string& text) {
-  std::fill(text.begin(), text.end(), '\0');
-  text.clear();
-}
+using hvnet::WipeText;
 
 // Makes the driver's current adapter the account-file cipher; false (logged) without the key.
 bool UseAccountFileCipher(TNRX840& r, hvnet::TAccountKeyUse use) {

@@ -20,10 +20,7 @@ namespace {
 
 constexpr uint8_t kAccountKeyAdapterType = 1;
 
-void WipeText(std::string& text) {
-  std::fill(text.begin(), text.end(), '\0');
-  text.clear();
-}
+using hvnet::WipeText;
 
 // Makes the account-key cipher the current adapter; false (logged) without the key.
 bool UseAccountKeyCipher(TNRX840& r, hvnet::TAccountKeyUse use) {

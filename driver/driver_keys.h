@@ -9,11 +9,18 @@
 // (XDG data home). It is not tied to the executable's folder or to the account-file path.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace hvnet {
+
+// Overwrites a secret text with zero bytes, then empties it.
+inline void WipeText(std::string& text) {
+  std::fill(text.begin(), text.end(), '\0');
+  text.clear();
+}
 
 // `count` characters drawn uniformly from `alphabet` with the system's cryptographic random
 // source; false (and `out` empty) when the source fails.

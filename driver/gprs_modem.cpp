@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "driver/driver_keys.h"
 #include "driver/driver_log.h"
 #include "driver/exports/host_messages.h"
 #include "driver/nrx840.h"
@@ -52,10 +53,7 @@ std::string HostText(const char16_t* text) {
   return foundation::ToAnsi(platform::Utf16zToUtf8(text)).str();
 }
 
-void Wipe(std::string& text) {
-  std::fill(text.begin(), text.end(), '\0');
-  text.clear();
-}
+using hvnet::WipeText;
 
 // A receiver event of the modems: one line (so that the decision shows in the log
 // whatever the event queue makes of it), then the event.
@@ -99,7 +97,7 @@ TGPRSModem::TGPRSModem()
     : ConfigurationStrings{"AT&F",      "ATQ0V1E0",  "AT+CMEE=1",
                            "AT+CPIN?",  "AT+CMGF=1", "AT+CNMI=1,2,0,0,0"} {}
 
-TGPRSModem::~TGPRSModem() { Wipe(SimCardPIN); }
+TGPRSModem::~TGPRSModem() { WipeText(SimCardPIN); }
 
 std::string TGPRSModem::GetConfigurationStringsText() const {
   std::string text;
@@ -218,7 +216,7 @@ void TNRX840::ConfigureGPRSModem(const TGPRSModem_Parameters* pGPRSModem_Paramet
   modem->COMPort = params.COMPort;
   modem->BaudRate = params.BaudRate;
   modem->PhoneNumber = FieldText(params.Phone, sizeof params.Phone);
-  Wipe(modem->SimCardPIN);
+  WipeText(modem->SimCardPIN);
   modem->SimCardPIN = FieldText(params.SimcardPIN, sizeof params.SimcardPIN);
   modem->NetworkMonitoringFrequency = params.NetworkMonitoringFrequency;
   ConfigureMemoryLog(modem->ManagerID);
@@ -232,7 +230,7 @@ void TNRX840::ConfigureGPRSModemInitStrings(const char16_t* InitString, int32_t)
   std::string text = HostText(InitString);
   std::lock_guard guard(CS);
   for (const auto& modem : fGPRSModems) modem->SetConfigurationStringsText(text);
-  Wipe(text);
+  WipeText(text);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -243,7 +241,7 @@ void TNRX840::ConnectGPRSModem(TGPRSModem* modem) {
   TNXChannel_ConnectGPRSModemMessage msg;
   modem->ConnectModem(msg);
   SendChannelStep(modem, msg, TChannelStep::kStart);
-  Wipe(msg.SimCardPIN);
+  WipeText(msg.SimCardPIN);
 }
 
 void TNRX840::SetUpConnectedModem(TGPRSModem* modem) {
@@ -267,7 +265,7 @@ void TNRX840::SendSimCardPIN(TGPRSModem* modem) {
   modem->ConfigureSimCardPIN(batch);
   SendChannelStep(modem, batch, TChannelStep::kModemSetUp);
   if (batch.InMsgList.Count() > 0)
-    Wipe(static_cast<TNXChannel_ModemConfigureMessage*>(batch.InMsgList.First())->ConfigurationString);
+    WipeText(static_cast<TNXChannel_ModemConfigureMessage*>(batch.InMsgList.First())->ConfigurationString);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -309,7 +307,7 @@ void TNRX840::HandleGPRSModemAnswer(TNXCustomMessage& msg, TGPRSModem* modem) {
   const int32_t result = msg.ResultCode;
 
   if (auto* connect = dynamic_cast<TNXChannel_ConnectGPRSModemMessage*>(&msg)) {
-    Wipe(connect->SimCardPIN);
+    WipeText(connect->SimCardPIN);
     if (modem == nullptr) return;
     modem->Connected = result >= 0;
     PostHostMessage(WM_GPRSModemConnected, static_cast<uintptr_t>(connect->SerialPort), result);
@@ -341,7 +339,7 @@ void TNRX840::HandleGPRSModemAnswer(TNXCustomMessage& msg, TGPRSModem* modem) {
   if (command == nullptr || command->Tag == kTagModemDummy) return;
   // The SIM PIN's own answer goes no further than the host's message either.
   if (command->ConfigurationString.find("+CPIN=") != std::string::npos)
-    Wipe(command->ConfigurationString);
+    WipeText(command->ConfigurationString);
   const bool request = dynamic_cast<TNXChannel_ModemRequestMessage*>(&msg) != nullptr;
   if (request && result == E_HN_MSG_TOO_MANY_RETRIES && fGPRSModems.Count() > 0) {
     // The troubles are kept on the first modem, whichever modem did not answer.

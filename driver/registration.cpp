@@ -57,10 +57,7 @@ uint32_t LinkMessage(TAccountRegistrationType type) {
   return type == tartSMS ? WM_AccountLinkSMS : WM_AccountLink;
 }
 
-void Wipe(std::string& text) {
-  std::fill(text.begin(), text.end(), '\0');
-  text.clear();
-}
+using hvnet::WipeText;
 
 }  // namespace
 
@@ -114,7 +111,7 @@ TReply PrepareConfirmRegistrationInfo(TNRX840& r, const TNXIPRAccount& account,
   std::string padded = key;
   padded.resize(32, '0');
   reply.Body.insert(reply.Body.end(), padded.begin(), padded.end());
-  Wipe(padded);
+  WipeText(padded);
   reply.Body.push_back(static_cast<uint8_t>(status & 0xFF));
   reply.Body.push_back(static_cast<uint8_t>(status >> 8));
   reply.Result = S_REGISTRATION_REPLY;
@@ -261,7 +258,7 @@ int32_t HandleRegistrationInfo(TNRX840& r, const TFrameContext& ctx, uint8_t des
   const int32_t result =
       PrepareIPRResponse(r, kCommandRegistration, PrepareConfirmRegistrationInfo(r, *account, key, status),
                          ctx.Version, account, ctx.ManagerID);
-  Wipe(key);
+  WipeText(key);
   return result;
 }
 

@@ -19,7 +19,7 @@
 #include "driver/tests/reporting_fixture.h"
 #include "platform/thread_messages.h"
 
-namespace {
+namespace account_file_leftovers_test {
 
 namespace fs = std::filesystem;
 
@@ -137,4 +137,4 @@ TEST_F(AccountFileLeftovers, LoadingAnotherFileLeavesTheLeftoversBesideIt) {
   EXPECT_TRUE(Names().count("HVNET_2024-03-05-07-08-09-010.acc.tmp-AbC123"));
 }
 
-}  // namespace
+}  // namespace account_file_leftovers_test

@@ -31,7 +31,7 @@
 #include "netmsg/crypto_adapters.h"
 #include "platform/thread_messages.h"
 
-namespace {
+namespace account_file_test {
 
 namespace fs = std::filesystem;
 using hvnet_test::kEnd;
@@ -721,4 +721,4 @@ TEST_F(AccountFileHost, ImportWithoutTheInstallationKeyCannotStart) {
   EXPECT_TRUE(hvnet_test::TakeHostMessages().empty());
 }
 
-}  // namespace
+}  // namespace account_file_test

@@ -14,7 +14,7 @@
 #include "driver/account_registry.h"
 #include "driver/exports/nrx840_defs.h"
 
-namespace {
+namespace account_index_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -237,4 +237,4 @@ TEST(AccountIndex, AnAccountLeavingTheListIsForgottenByItsIndexes) {
   EXPECT_EQ(list.GetTNXIPRAccount(8), nullptr);
 }
 
-}  // namespace
+}  // namespace account_index_test

@@ -14,7 +14,7 @@
 #include "driver/tests/reporting_fixture.h"
 #include "netmsg/crypto_adapters.h"
 
-namespace {
+namespace account_registry_test {
 
 using hvnet_test::ReportingFixture;
 
@@ -254,4 +254,4 @@ TEST(DriverKeys, RandomKeyTexts) {
   EXPECT_NE(a, b);
 }
 
-}  // namespace
+}  // namespace account_registry_test

@@ -30,7 +30,7 @@
 #include "tools/peers/ip_module_reports.h"
 #include "tools/peers/ip_module_sim.h"
 
-namespace {
+namespace alarm_road_e2e_test {
 
 using namespace std::chrono_literals;
 constexpr auto kLimit = 20s;
@@ -687,4 +687,4 @@ TEST_F(AlarmRoadEndToEnd, TheUpdateExchangeHandsOutTheProfileAndClearsTheFlag) {
   EXPECT_EQ(peers::ReadUpdateInformation(*again)->linkTime, 45u);
 }
 
-}  // namespace
+}  // namespace alarm_road_e2e_test

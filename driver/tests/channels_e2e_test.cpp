@@ -33,7 +33,7 @@
 #include "platform/thread_messages.h"
 #include "tools/peers/automation_sim.h"
 
-namespace {
+namespace channels_e2e_test {
 
 using namespace std::chrono_literals;
 
@@ -308,4 +308,4 @@ TEST(OutputDeviceOverTcp, TheTestTimerSendsTheLinkTest) {
   platform::CloseMessageQueue();
 }
 
-}  // namespace
+}  // namespace channels_e2e_test

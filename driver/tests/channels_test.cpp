@@ -24,7 +24,7 @@
 #include "netmsg/reporting_messages.h"
 #include "netmsg/service_messages.h"
 
-namespace {
+namespace channels_test {
 
 using namespace netmsg;
 using hvnet_test::HostMsg;
@@ -910,4 +910,4 @@ TEST(StreamBytes, DeleteStreamBytes) {
   EXPECT_EQ(MACBytesToWords(mac), (std::array<uint16_t, 3>{0x0201, 0x0403, 0x00FF}));
 }
 
-}  // namespace
+}  // namespace channels_test

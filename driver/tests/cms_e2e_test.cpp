@@ -22,7 +22,7 @@
 #include "platform/thread_messages.h"
 #include "tools/peers/cms_client.h"
 
-namespace {
+namespace cms_e2e_test {
 
 using namespace std::chrono_literals;
 using namespace netmsg;
@@ -379,4 +379,4 @@ TEST_F(CMSEndToEnd, ANewConnectionEndsTheSession) {
   EXPECT_EQ(answer->ResultCode, E_PID002A_INVALID_SESSION);
 }
 
-}  // namespace
+}  // namespace cms_e2e_test

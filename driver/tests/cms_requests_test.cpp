@@ -23,7 +23,7 @@
 #include "netmsg/pid002a_messages.h"
 #include "platform/waitable.h"
 
-namespace {
+namespace cms_requests_test {
 
 using namespace netmsg;
 using hvnet_test::HostMsg;
@@ -666,4 +666,4 @@ TEST_F(CMSRequests, NothingWithoutACMSDevice) {
   EXPECT_TRUE(Replies().empty());
 }
 
-}  // namespace
+}  // namespace cms_requests_test

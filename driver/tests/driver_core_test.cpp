@@ -17,7 +17,7 @@
 #include "platform/folders.h"
 #include "platform/thread_messages.h"
 
-namespace {
+namespace driver_core_test {
 
 using hvnet_test::LogCapture;
 using hvnet_test::LogLine;
@@ -238,4 +238,4 @@ TEST(DriverLife, SecondInitialisationKeepsTheDriverAndReplacesItsSettings) {
   std::filesystem::remove_all(folder);
 }
 
-}  // namespace
+}  // namespace driver_core_test

@@ -18,7 +18,7 @@
 #include "netmsg/reporting_messages.h"
 #include "tools/peers/ip_module_reports.h"
 
-namespace {
+namespace event_queue_test {
 
 using hvnet_test::ReportingFixture;
 
@@ -528,4 +528,4 @@ TEST_F(EventQueue, AnUpdateRequestOfVersionOneChangesOnlyWhatItCarries) {
   EXPECT_TRUE(account_->fUpdateProfile);
 }
 
-}  // namespace
+}  // namespace event_queue_test

@@ -21,7 +21,7 @@
 #include "platform/clock.h"
 #include "platform/thread_messages.h"
 
-namespace {
+namespace exports_test {
 
 using hvnet_test::kEnd;
 using hvnet_test::kError;
@@ -419,4 +419,4 @@ TEST_F(HvnetExports, ConfigureMemoryLogIsAcceptedWithoutTheDriver) {
   EXPECT_EQ(api_.ConfigureMemoryLog(nullptr), HVNET_E_FAIL);
 }
 
-}  // namespace
+}  // namespace exports_test

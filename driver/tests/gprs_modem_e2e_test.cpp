@@ -24,7 +24,7 @@
 #include "tools/peers/gsm_modem_sim.h"
 #include "tools/peers/ip_module_sim.h"
 
-namespace {
+namespace gprs_modem_e2e_test {
 
 using namespace std::chrono_literals;
 constexpr auto kLimit = 30s;
@@ -235,4 +235,4 @@ TEST_F(GPRSModemEndToEnd, TheHostsSmsTextReachesTheModem) {
   EXPECT_EQ(sim_->SentMessages()[0].text, "Receiver test message");
 }
 
-}  // namespace
+}  // namespace gprs_modem_e2e_test

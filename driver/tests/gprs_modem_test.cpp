@@ -22,7 +22,7 @@
 #include "netmsg/reporting_messages.h"
 #include "netmsg/service_messages.h"
 
-namespace {
+namespace gprs_modem_test {
 
 using namespace netmsg;
 using hvnet_test::HostMsg;
@@ -411,4 +411,4 @@ TEST_F(GPRSModem, HostSmsTextsGoToEveryConnectedModem) {
   EXPECT_THAT(asked, ElementsAre(first, second));
 }
 
-}  // namespace
+}  // namespace gprs_modem_test

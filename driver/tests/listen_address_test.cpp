@@ -24,7 +24,7 @@
 #include "driver/testing/driver_support.h"
 #include "platform/thread_messages.h"
 
-namespace {
+namespace listen_address_test {
 
 // The local address of this process's socket listening on `port` (TCP) or bound to it
 // (UDP), as the system lists it; empty when there is none.
@@ -189,4 +189,4 @@ TEST_F(ListenAddresses, OnlyTheAutomationSoftwareTakesTheOutputLink) {
   ::close(automation);
 }
 
-}  // namespace
+}  // namespace listen_address_test

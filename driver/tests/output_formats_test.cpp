@@ -10,7 +10,7 @@
 
 #include "netmsg/memory_stream.h"
 
-namespace {
+namespace output_formats_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -398,4 +398,4 @@ TEST(ClassifyOutputAnswer, FirstByteDecides) {
   for (const auto& c : cases) EXPECT_EQ(ClassifyOutputAnswer(c.answer), c.meaning);
 }
 
-}  // namespace
+}  // namespace output_formats_test

@@ -4,7 +4,7 @@
 
 #include "driver/exports/nrx840_defs.h"
 
-namespace {
+namespace records_test {
 
 static_assert(offsetof(TRegisteredAccount, ProfileID) == 14);
 static_assert(offsetof(TRegisteredAccount, LastPollTime) == 15);
@@ -58,4 +58,4 @@ static_assert(offsetof(TFileLogParameters, FileInterval) == 10);
 
 static_assert(tesInvalidEventFormat == 11 && tartSMS == 2 && totIP == 2 && tdpSurGardMLR2DG == 3);
 
-}  // namespace
+}  // namespace records_test

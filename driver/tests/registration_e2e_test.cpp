@@ -20,7 +20,7 @@
 #include "platform/thread_messages.h"
 #include "tools/peers/ip_module_sim.h"
 
-namespace {
+namespace registration_e2e_test {
 
 using namespace std::chrono_literals;
 constexpr auto kLimit = 20s;
@@ -136,4 +136,4 @@ TEST_P(RegistrationEndToEnd, RegistersReadsTheAccountAndLinks) {
 INSTANTIATE_TEST_SUITE_P(Selectors, RegistrationEndToEnd, ::testing::Values(2, 4),
                          [](const auto& info) { return "Selector" + std::to_string(info.param); });
 
-}  // namespace
+}  // namespace registration_e2e_test

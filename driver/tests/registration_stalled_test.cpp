@@ -16,7 +16,7 @@
 #include "driver/testing/log_capture.h"
 #include "driver/tests/reporting_fixture.h"
 
-namespace {
+namespace registration_stalled_test {
 
 using hvnet_test::Int32;
 using hvnet_test::ReportingFixture;
@@ -147,4 +147,4 @@ TEST_F(OpenRegistration, AStartWithoutPasswordSaysSo) {
   }
 }
 
-}  // namespace
+}  // namespace registration_stalled_test

@@ -13,7 +13,7 @@
 #include "driver/tests/reporting_fixture.h"
 #include "netmsg/crypto_adapters.h"
 
-namespace {
+namespace registration_test {
 
 using hvnet_test::Int32;
 using hvnet_test::ReportingFixture;
@@ -460,4 +460,4 @@ TEST_F(Registration, OverSMS) {
   EXPECT_EQ(posted[0].message, WM_AccountRegistrationSMS);
 }
 
-}  // namespace
+}  // namespace registration_test

@@ -25,7 +25,7 @@
 #include "tools/peers/ip_module_reports.h"
 #include "tools/peers/ip_module_sim.h"
 
-namespace {
+namespace report_replay_e2e_test {
 
 using namespace std::chrono_literals;
 constexpr auto kLimit = 20s;
@@ -182,4 +182,4 @@ TEST_F(ReportReplayEndToEnd, RecordedReportsSentBackRaiseNoAlarm) {
   EXPECT_NE(messages[3], messages[1]);
 }
 
-}  // namespace
+}  // namespace report_replay_e2e_test

@@ -21,7 +21,7 @@
 #include "tools/peers/ip_module_reports.h"
 #include "tools/peers/ip_module_video.h"
 
-namespace {
+namespace report_replay_test {
 
 using hvnet_test::ReportingFixture;
 
@@ -204,4 +204,4 @@ TEST_F(ReportReplay, RecordedVideoReportsSentBackStartNoDownload) {
   receiver_->FreeFileManagers();
 }
 
-}  // namespace
+}  // namespace report_replay_test

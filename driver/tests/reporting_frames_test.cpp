@@ -8,7 +8,7 @@
 #include "driver/reporting_frames.h"
 #include "tools/peers/ip_module_sim.h"
 
-namespace {
+namespace reporting_frames_test {
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -159,4 +159,4 @@ TEST(ReportingFrames, FewestBodyBytesOfEachHandler) {
         << +c.command << "/" << +c.sub << " v" << +c.version;
 }
 
-}  // namespace
+}  // namespace reporting_frames_test

@@ -18,7 +18,7 @@
 #include "netmsg/message_lists.h"
 #include "netmsg/reporting_messages.h"
 
-namespace {
+namespace sm_thread_test {
 
 using namespace netmsg;
 using hvnet_test::PushedMessage;
@@ -176,4 +176,4 @@ TEST(StateMachineThreadFailure, AFailedWaitEndsTheThreadAndShutdownGoesOn) {
   TSMThread::SetWaitFunction(nullptr);
 }
 
-}  // namespace
+}  // namespace sm_thread_test

@@ -11,7 +11,7 @@
 #include "driver/supervision.h"
 #include "driver/tests/reporting_fixture.h"
 
-namespace {
+namespace supervision_slicing_test {
 
 using hvnet_test::ReportingFixture;
 
@@ -164,4 +164,4 @@ TEST_F(SupervisionSlicing, AnEmptyListIsOnePassWithoutSlices) {
   EXPECT_EQ(RunSupervisionPass(*receiver_).Slices, 0);
 }
 
-}  // namespace
+}  // namespace supervision_slicing_test

@@ -9,7 +9,7 @@
 #include "netmsg/channel_messages.h"
 #include "netmsg/pid002a_messages.h"
 
-namespace {
+namespace thread_queue_test {
 
 using netmsg::TNXChannel_DisconnectMessage;
 using netmsg::TNXPID002A_ConnectRequestMessage;
@@ -103,4 +103,4 @@ TEST(TNXThreadQueue, AConsumerWakesOnTheSignal) {
   EXPECT_TRUE(q.Empty());
 }
 
-}  // namespace
+}  // namespace thread_queue_test

@@ -17,7 +17,7 @@
 #include "tools/peers/ip_module_video.h"
 #include "tools/peers/video_device_sim.h"
 
-namespace {
+namespace video_download_start_test {
 
 using namespace std::chrono_literals;
 using hvnet_test::ReportingFixture;
@@ -104,4 +104,4 @@ TEST_F(VideoDownloadStart, AStartFunctionStandsInForTheWebClient) {
   EXPECT_EQ(gSeen.size(), 1u);
 }
 
-}  // namespace
+}  // namespace video_download_start_test

@@ -21,7 +21,7 @@
 #include "common/video_client/oq50p_client.h"
 #include "tools/peers/video_device_sim.h"
 
-namespace {
+namespace video_downloads_test {
 
 using namespace video_test;
 using peers::VideoDeviceAnswer;
@@ -328,4 +328,4 @@ TEST_F(VideoDownloads, RemovingOrFreeingStopsARunningDownload) {
   EXPECT_TRUE(FilesBelow(dir_.Path()).empty());
 }
 
-}  // namespace
+}  // namespace video_downloads_test

@@ -24,7 +24,7 @@
 #include "tools/peers/ip_module_video.h"
 #include "tools/peers/video_device_sim.h"
 
-namespace {
+namespace video_reports_e2e_test {
 
 using namespace std::chrono_literals;
 using namespace video_test;
@@ -215,4 +215,4 @@ TEST_F(VideoReportsEndToEnd, ADeviceThatFailsIsReportedToTheHost) {
             (std::vector<std::string>{"failed 503", "done 0", "failed -1", "done -1"}));
 }
 
-}  // namespace
+}  // namespace video_reports_e2e_test
