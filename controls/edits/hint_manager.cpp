@@ -199,6 +199,11 @@ void THalvionHintManager::CancelHint() {
   StopTimer();
 }
 
+void THalvionHintManager::ActivateHint(QPoint CursorPos) {
+  CancelHint();
+  MouseMoveStep(FindHintControl(WidgetUnder(CursorPos, FHintWindow.get())), CursorPos);
+}
+
 void THalvionHintManager::ShowHintAt(QPoint Point) {
   FHintActive = false;
   QPointer<QWidget> control = FHintControl;

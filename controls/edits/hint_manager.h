@@ -70,6 +70,8 @@ class THalvionHintManager : public QObject {
 
   // Hides a shown hint and forgets the pending one.
   void CancelHint();
+  // Starts over at the pointer (screen coordinates): the control under it gets its hint anew.
+  void ActivateHint(QPoint CursorPos);
 
   QPointer<QWidget> FFormOwner;
   int FHintShortPause = 0;  // before the next hint while one is shown

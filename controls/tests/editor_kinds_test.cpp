@@ -9,9 +9,11 @@
 #include <QDateTimeEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <array>
 #include <map>
 
+#include "controls/edits/hint_manager.h"
 #include "controls/edits/spin_edit.h"
 #include "controls/tests/test_support.h"
 #include "controls/tree/editor_kinds.h"
@@ -39,6 +41,18 @@ struct Account {
 
 class EditorKinds : public ::testing::Test {
  protected:
+
+  // Three editors side by side in the kind column's cells.
+  void SplitTheKindCellInThree() {
+    ed->OnGetExEditorCount = [](QObject*, TVirtualNode*, int c, unsigned& count) { count = c == kKind ? 3 : 1; };
+    ed->OnGetExEditorSizing = [](QObject*, TVirtualNode*, int c, E, int colWidth, int, int ref, int& margin, int&, int&,
+                                 int& width) {
+      if (c != kKind) return;
+      width = colWidth / 3;
+      margin = ref * width;
+    };
+  }
+
   void SetUp() override {
     tree = std::make_unique<TVirtualStringTree>();
     tree->setFont(testing::CrispFont());
@@ -128,6 +142,9 @@ class EditorKinds : public ::testing::Test {
       tree->AddChild(nullptr);
     }
   }
+
+  // The tree goes first: an edit still open hands its last texts to the lists below.
+  void TearDown() override { tree.reset(); }
 
   TVirtualNode* NodeAt(int i) {
     TVirtualNode* n = tree->GetFirst();
@@ -390,13 +407,7 @@ TEST_F(EditorKinds, SpaceOnARaizeButtonReachesTheTreeAndClicks) {
 // Moving across a cell of three editors re-opens the hint on the second and the third.
 TEST_F(EditorKinds, TheHintFollowsTheEditorUnderTheMouse) {
   ASSERT_TRUE(testing::ShowActive(tree.get()));
-  ed->OnGetExEditorCount = [](QObject*, TVirtualNode*, int c, unsigned& count) { count = c == kKind ? 3 : 1; };
-  ed->OnGetExEditorSizing = [](QObject*, TVirtualNode*, int c, E, int colWidth, int, int ref, int& margin, int&, int&,
-                               int& width) {
-    if (c != kKind) return;
-    width = colWidth / 3;
-    margin = ref * width;
-  };
+  SplitTheKindCellInThree();
   const QRect cell = tree->GetDisplayRect(NodeAt(2), kKind);
   std::vector<int> seen;
   for (int x = cell.left() + 2; x < cell.right(); x += 10) {
@@ -440,6 +451,238 @@ TEST_F(EditorKinds, EditsOfEveryKindLeaveNoControlBehind) {
     EXPECT_EQ(tree->viewport()->children().size(), children) << static_cast<int>(kind);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windows) << static_cast<int>(kind);
   }
+}
+
+// The hint of an editor cell: the tree's editor hint (or its own when that is blank), as the
+// window makes it for the editor under the pointer; a move onto another editor starts over.
+TEST_F(EditorKinds, EditorCellsShowTheHintOfTheEditorUnderThePointer) {
+  ASSERT_TRUE(testing::ShowActive(tree.get()));
+  tree->setToolTip(QStringLiteral("Tree hint|long"));
+  tree->setProperty("ShowHint", true);
+  SplitTheKindCellInThree();
+  const QRect cell = tree->GetDisplayRect(NodeAt(2), kKind);
+  const QPoint second = tree->viewport()->mapToGlobal(QPoint(cell.left() + cell.width() / 2, cell.center().y()));
+  testing::MovePointer(tree->viewport()->mapToGlobal(QPoint(cell.left() + 2, cell.center().y())));
+  testing::MovePointer(second);
+  ASSERT_EQ(ed->GetRefIndexMouseIsOn(), 1);
+  ASSERT_NE(HintManager(), nullptr);
+  EXPECT_EQ(HintManager()->HintControl(), tree.get());  // started over for the second editor
+
+  struct Case {
+    QString HintExEditor;
+    bool Handler, Allow;
+    QString Shown;
+    bool Refused;
+  };
+  const Case cases[] = {
+      {QStringLiteral("  "), false, true, QStringLiteral("Tree hint"), false},
+      {QStringLiteral("Editors|long"), false, true, QStringLiteral("Editors"), false},
+      {QStringLiteral("Editors|long"), true, true, QStringLiteral("Editors 1 of Editors"), false},
+      {QString(), true, true, QStringLiteral("Editors 1 of Tree hint"), false},
+      {QStringLiteral("Editors"), true, false, QString(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.HintExEditor.toStdString() + (c.Handler ? " handler" : ""));
+    ed->HintExEditor = c.HintExEditor;
+    ed->OnExEditorGetHint = nullptr;
+    if (c.Handler)
+      ed->OnExEditorGetHint = [&c](QObject*, TVirtualNode*, int column, int ref, TVSTTextType, QString& text,
+                                   bool& allowed) {
+        EXPECT_EQ(column, kKind);
+        text = QStringLiteral("Editors %1 of %2").arg(ref).arg(GetShortHint(text));
+        allowed = c.Allow;
+      };
+    THintInfo info;
+    info.HintControl = tree.get();
+    info.CursorPos = tree->mapFromGlobal(second);
+    info.HintStr = GetShortHint(tree->toolTip());
+    THintShowEvent question(info);
+    QCoreApplication::sendEvent(tree.get(), &question);
+    EXPECT_EQ(question.Refused, c.Refused);
+    if (!c.Refused) {
+      EXPECT_EQ(info.HintStr, c.Shown);
+    }
+  }
+}
+
+// With toAutoAcceptEditChange, a tree that goes away in the middle of an edit keeps what the
+// user changed; an editor nobody touched writes nothing, whatever it made of the cell text.
+TEST_F(EditorKinds, TreeGoneMidEditKeepsAChangedTextOnlyWithAutoAccept) {
+  struct Case {
+    bool AutoAccept;
+    int Column;
+    E Kind;
+    QString Start;
+    QString Typed;  // empty: untouched
+    std::vector<QString> Written;
+  };
+  const Case cases[] = {
+      {true, kLabel, E::Rz_Edit, QString(), QStringLiteral("Changed"), {QStringLiteral("Changed")}},
+      {true, kLabel, E::Rz_Edit, QString(), QString(), {}},
+      {false, kLabel, E::Rz_Edit, QString(), QStringLiteral("Changed"), {}},
+      {true, kKind, E::Rz_MaskEdit, QStringLiteral("ab"), QStringLiteral("abc"), {QStringLiteral("abc")}},
+      {true, kKind, E::Rz_DateTimePicker, QStringLiteral("no date"), QString(), {}},
+      {true, kKind, E::Rz_NumericEdit, QStringLiteral("12.5"), QString(), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Kind) * 10 + c.AutoAccept);
+    if (!tree) {
+      rows.clear();
+      SetUp();
+    }
+    ASSERT_TRUE(testing::ShowActive(tree.get()));
+    auto* o = tree->TreeOptions();
+    o->SetStringOptions(c.AutoAccept ? o->StringOptions() + TVTStringOption::toAutoAcceptEditChange
+                                     : o->StringOptions() - TVTStringOption::toAutoAcceptEditChange);
+    kindUnderTest = c.Kind;
+    rows[0].Kind = c.Start;
+    cellWrites.clear();
+    Enter(0, c.Column);
+    ASSERT_TRUE(tree->IsEditing());
+    QCoreApplication::processEvents();
+    if (!c.Typed.isEmpty()) static_cast<QLineEdit*>(ed->GetInternalObject(0))->setText(c.Typed);
+    tree.reset();
+    std::vector<QString> written;
+    for (const Text& t : cellWrites) written.push_back(t.Value);
+    EXPECT_EQ(written, c.Written);
+  }
+}
+
+// A scroll ends the edit (a changed text is written), the keyboard stays with the tree, and
+// the window hears of the scroll after the edit ended.
+TEST_F(EditorKinds, AScrollEndsTheEdit) {
+  tree->resize(900, 90);
+  ASSERT_TRUE(testing::ShowActive(tree.get()));
+  std::vector<bool> editingAtScroll;
+  tree->OnScroll = [&](QObject*, int, int) { editingAtScroll.push_back(tree->IsEditing()); };
+  Enter(0, kLabel);
+  ASSERT_TRUE(tree->IsEditing());
+  ASSERT_TRUE(WaitUntil([&] { return Where()[0] == kLabel; }));
+  static_cast<QLineEdit*>(ed->GetInternalObject(0))->setText(QStringLiteral("Scrolled"));
+  QScrollBar* bar = tree->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum());
+  EXPECT_FALSE(tree->IsEditing());
+  ASSERT_EQ(cellWrites.size(), 1u);
+  EXPECT_EQ(cellWrites[0].Value, QStringLiteral("Scrolled"));
+  EXPECT_TRUE(WaitUntil([&] { return tree->hasFocus(); }));
+  ASSERT_FALSE(editingAtScroll.empty());
+  EXPECT_FALSE(editingAtScroll.front());
+
+  // Moving down past the bottom scrolls before the next edit opens: that edit stays.
+  bar->setValue(0);
+  Enter(0, kLabel);
+  for (int row = 1; row < 5; ++row) {
+    Key(Qt::Key_Down);
+    ASSERT_TRUE(WaitUntil([&] { return tree->IsEditing() && tree->EditingNode() == NodeAt(row); })) << row;
+  }
+  EXPECT_GT(bar->value(), 0);
+}
+
+// The focus rectangle fits the editor only with toFocusRectFitToEditor; with
+// toExtendSelectionOnEditors a live check box takes the selection colour.
+TEST_F(EditorKinds, FitToEditorAndExtendSelectionFollowTheirOptions) {
+  ASSERT_TRUE(testing::ShowActive(tree.get()));
+  tree->Colors()->SetColor(TVTColors::FocusedSelectionColor, QColor(10, 20, 200));
+  tree->Header()->Column(kLog)->SetColor(QColor(250, 240, 200));
+  std::vector<bool> editFit, paintFit;
+  ed->OnCreateExEditor = [&](QObject*, TVirtualNode*, int, TvtEditorSetup* setup, E&, int) {
+    editFit.push_back(setup->FocusRectFitToEditor);
+  };
+  ed->OnPaintExEditor = [&](QObject*, TVirtualNode*, int, QPainter&, TvtEditorPaintSetup* setup, E&, int, QString&,
+                            bool&) { paintFit.push_back(setup->FocusRectFitToEditor); };
+  struct Case {
+    TVTPaintOptions Options;
+    bool Fit;
+    QColor CheckBox;
+  };
+  const Case cases[] = {
+      {{}, false, QColor(250, 240, 200)},
+      {{TVTPaintOption::toFocusRectFitToEditor}, true, QColor(250, 240, 200)},
+      {{TVTPaintOption::toExtendSelectionOnEditors}, false, QColor(10, 20, 200)},
+  };
+  for (const Case& c : cases) {
+    auto* o = tree->TreeOptions();
+    o->SetPaintOptions(o->PaintOptions() - TVTPaintOption::toFocusRectFitToEditor -
+                       TVTPaintOption::toExtendSelectionOnEditors + c.Options);
+    editFit.clear();
+    paintFit.clear();
+    tree->EndEditNode();
+    Enter(1, kLog);
+    ASSERT_TRUE(tree->IsEditing());
+    tree->viewport()->repaint();
+    ASSERT_FALSE(editFit.empty());
+    ASSERT_FALSE(paintFit.empty());
+    EXPECT_EQ(editFit.back(), c.Fit);
+    EXPECT_EQ(paintFit.back(), c.Fit);
+    auto* box = dynamic_cast<TvtCheckBox*>(ed->GetInternalObject(0));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Color(), c.CheckBox);
+  }
+}
+
+// The menu button is loaded from the whole menu-button set-up, never down, in group 2.
+TEST_F(EditorKinds, MenuButtonTakesEveryFieldOfItsSetUp) {
+  ASSERT_TRUE(testing::ShowActive(tree.get()));
+  kindUnderTest = E::Rz_MenuButton;
+  static const int images = 0;
+  const auto base = ed->OnGetExEditor;
+  ed->OnGetExEditor = [base](QObject* t, TVirtualNode* n, int c, E& kind, int ref, TvtEditorPaintSetup* setup,
+                             bool& a) {
+    base(t, n, c, kind, ref, setup, a);
+    if (c != kKind) return;
+    TvtMenuButtonPaintSetup& m = setup->MenuButton;
+    m.Caption = QStringLiteral("Actions");
+    m.Down = true;
+    m.AlignmentVertical = TAlignmentVertical::avBottom;
+    m.DefaultColor = QColor(1, 2, 3);
+    m.DisabledIndex = 4;
+    m.HotTrack = false;
+    m.HotTrackColor = QColor(4, 5, 6);
+    m.HotTrackColorType = THotTrackColorType::htctComplement;
+    m.Images = &images;
+    m.ImageIndex = 7;
+    m.Layout = 2;
+    m.Margin = 5;
+    m.TextShadowDepth = 3;
+    m.TextStyle = TTextStyle::tsRecessed;
+    m.TextHighlightColor = QColor(7, 8, 9);
+    m.TextShadowColor = QColor(9, 8, 7);
+    m.ShowDownPattern = true;
+    m.ShowArrow = false;
+    m.Spacing = 11;
+    m.LightTextStyle = true;
+    m.Font.setPointSize(13);
+  };
+  Enter(0, kKind);
+  ASSERT_TRUE(tree->IsEditing());
+  auto* button = qobject_cast<TVTRzMenuButton*>(ed->GetInternalObject(0));
+  ASSERT_NE(button, nullptr);
+  const TvtMenuButtonPaintSetup& m = button->Setup();
+  EXPECT_EQ(button->text(), QStringLiteral("Actions"));
+  EXPECT_FALSE(button->isDown());
+  EXPECT_FALSE(m.Down);
+  EXPECT_EQ(button->GroupIndex(), 2);
+  EXPECT_EQ(button->font().pointSize(), 13);
+  EXPECT_EQ(button->popupMode(), QToolButton::DelayedPopup);  // no arrow
+  EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+  EXPECT_EQ(button->palette().color(QPalette::Button), QColor(1, 2, 3));
+  EXPECT_EQ(m.AlignmentVertical, TAlignmentVertical::avBottom);
+  EXPECT_EQ(m.DisabledIndex, 4);
+  EXPECT_FALSE(m.HotTrack);
+  EXPECT_EQ(m.HotTrackColor, QColor(4, 5, 6));
+  EXPECT_EQ(m.HotTrackColorType, THotTrackColorType::htctComplement);
+  EXPECT_EQ(m.Images, &images);
+  EXPECT_EQ(m.ImageIndex, 7);
+  EXPECT_EQ(m.Margin, 5);
+  EXPECT_EQ(m.TextShadowDepth, 3);
+  EXPECT_EQ(m.TextStyle, TTextStyle::tsRecessed);
+  EXPECT_EQ(m.TextHighlightColor, QColor(7, 8, 9));
+  EXPECT_EQ(m.TextShadowColor, QColor(9, 8, 7));
+  EXPECT_TRUE(m.ShowDownPattern);
+  EXPECT_EQ(m.Spacing, 11);
+  EXPECT_TRUE(m.LightTextStyle);
+  tree->EndEditNode();
 }
 
 // --- painters ---

@@ -195,8 +195,7 @@ QWidget* MakeControl(TvtEditorType Kind) {
       return button;
     }
     case E::Rz_MenuButton: {
-      auto* button = new QToolButton;
-      button->setPopupMode(QToolButton::MenuButtonPopup);
+      auto* button = new TVTRzMenuButton;
       button->setMenu(new QMenu(button));  // the drop-down menu, owned by the button
       auto* popup = new QMenu(button);      // the pop-up menu, owned likewise
       popup->setObjectName(QStringLiteral("popup"));
@@ -210,6 +209,30 @@ QWidget* MakeControl(TvtEditorType Kind) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- TVTRzMenuButton
+
+TVTRzMenuButton::TVTRzMenuButton(QWidget* Owner) : QToolButton(Owner) {
+  setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+void TVTRzMenuButton::Prepare(const TvtMenuButtonPaintSetup& Setup) {
+  FSetup.Assign(&Setup);
+  FSetup.Down = false;
+  FGroupIndex = 2;
+  setText(Setup.Caption);
+  setDown(false);
+  setEnabled(Setup.Enabled);
+  setFont(Setup.Font);
+  // The arrow is the menu part of the button; without it the menu opens on a held press.
+  setPopupMode(Setup.ShowArrow ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+  // Glyph left or right of the caption, or above or below it.
+  setToolButtonStyle(Setup.Layout >= 2 ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+  setAutoRaise(Setup.HotTrack);
+  QPalette p = palette();
+  p.setColor(QPalette::Button, Setup.DefaultColor);
+  setPalette(p);
+}
 
 // ---------------------------------------------------------------- TVCComboBox
 
@@ -372,12 +395,7 @@ bool TKindLink::PrepareEdit(TBaseVirtualTree* Tree, TVirtualNode* Node, int Colu
     if (FKind == E::png_BitButton && setup && setup->Glyph && !setup->Glyph->isNull())
       button->setIcon(QIcon(QPixmap::fromImage(*setup->Glyph)));
   }
-  if (auto* button = qobject_cast<QToolButton*>(FEditControl); button && setup) {
-    const TvtMenuButtonPaintSetup& m = setup->MenuButton;
-    button->setText(m.Caption);
-    button->setEnabled(m.Enabled);
-    button->setFont(m.Font);
-  }
+  if (auto* button = qobject_cast<TVTRzMenuButton*>(FEditControl); button && setup) button->Prepare(setup->MenuButton);
   if (auto* radio = dynamic_cast<TvtCheckBox*>(FEditControl); radio && setup) {
     radio->SetFrameColor(FFrameColor);
     radio->SetFrameVisible(FFrameVisible);

@@ -57,6 +57,22 @@ class TVTCheckListEdit : public QLineEdit {
 };
 
 // The link of every kind without a class of its own.
+// The menu button: a tool button whose drop-down and pop-up menus it owns. It keeps the
+// whole menu-button set-up it was prepared from (what Qt has no place for is kept there).
+class TVTRzMenuButton : public QToolButton {
+  Q_OBJECT
+ public:
+  explicit TVTRzMenuButton(QWidget* Owner = nullptr);
+  // Loads the button from the set-up: never down, group index 2.
+  void Prepare(const TvtMenuButtonPaintSetup& Setup);
+  const TvtMenuButtonPaintSetup& Setup() const { return FSetup; }
+  int GroupIndex() const { return FGroupIndex; }
+
+ private:
+  TvtMenuButtonPaintSetup FSetup;
+  int FGroupIndex = 0;
+};
+
 class TKindLink : public TEditLink {
  public:
   // Glyph: the bit-button kinds' picture (copied; the link owns the copy).

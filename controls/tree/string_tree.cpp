@@ -1,5 +1,7 @@
 #include "controls/tree/string_tree.h"
 
+#include "controls/tree/tree_editors.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -151,7 +153,10 @@ void TvtPrintInfo::Assign(const TvtPrintInfo* PrintInfo) {
 TCustomVirtualStringTree::TCustomVirtualStringTree(QWidget* Owner)
     : TBaseVirtualTree(Owner), FHotFonts(std::make_unique<TVTHotFonts>(this)) {}
 
-TCustomVirtualStringTree::~TCustomVirtualStringTree() = default;
+// The in-cell editors hand over what they kept while the tree can still take a text.
+TCustomVirtualStringTree::~TCustomVirtualStringTree() {
+  if (ExEditors()) ExEditors()->AcceptEditsOnDestroy();
+}
 
 QString TCustomVirtualStringTree::Text(TVirtualNode* Node, int Column) {
   return DoGetText(Node, Column, TVSTTextType::ttNormal);

@@ -25,6 +25,7 @@ namespace controls {
 
 class TCustomVirtualStringTree;
 class TExEditors;
+struct THintInfo;
 
 // An error of the tree (with the help context of the message).
 class EVirtualTreeError : public std::runtime_error {
@@ -234,6 +235,8 @@ using TVTPaintExEditorEvent =
                        TvtEditorType& EditorType, int RefIndex, QString& Text, bool& Allowed)>;
 using TVTFocusChangeExEvent =
     std::function<void(QObject*, TVirtualNode*, int, bool NodeChanged, bool ColumnChanged)>;
+using TExEditorGetHintNotifyEvent = std::function<void(QObject*, TVirtualNode*, int, int RefIndex,
+                                                       TVSTTextType TextType, QString& TargetText, bool& Allowed)>;
 using TDeleteNodesNotifyEvent =
     std::function<void(TBaseVirtualTree* Sender, const std::vector<TVirtualNode*>& Nodes, int Key, bool& AllowDelete,
                        bool& UseDialog, QString& DlgTitle, QString& DlgInformation)>;
@@ -281,6 +284,9 @@ class TExEditors {
   void PlaceControls();
   // The tree is going away: the links let go without events.
   void Destroying();
+  // The tree is going away in the middle of an edit: with toAutoAcceptEditChange the editors
+  // the user changed write their text into the cell.
+  void AcceptEditsOnDestroy();
   // Node (and its subtree) is about to go: an edit in it is cancelled.
   void NodeGoing(const TVirtualNode* Node);
 
@@ -319,6 +325,12 @@ class TExEditors {
   int GetRefIndexMouseIsOn() const { return FRefIndex_ExEditorMouseIsOn; }
   // How often a move onto another editor of a cell re-opened the hint.
   int HintActivations() const { return FHintActivations; }
+  // The hint of a cell with editors: HintExEditor when it holds more than blanks (the tree's
+  // own hint otherwise), then OnExEditorGetHint for the editor under the pointer. Info's
+  // CursorPos is in Control's coordinates; false when the hint is refused.
+  bool CellHint(QWidget* Control, THintInfo& Info);
+  // The hint of the tree's editor cells (its short part before "|" shows).
+  QString HintExEditor;
 
   // --- events ---
   TVTGetExEditorCountEvent OnGetExEditorCount;
@@ -351,6 +363,7 @@ class TExEditors {
   TVTExEditorSizingEvent OnPaintSizingExEditor;
   // After the tree's OnFocusChanged, once per change of the focused cell.
   TVTFocusChangeExEvent OnFocusChangedEx;
+  TExEditorGetHintNotifyEvent OnExEditorGetHint;
   TDeleteNodesNotifyEvent OnDeleteSelectedNodes;
   TDeletingNodeNotifyEvent OnDeletingNode;
   std::function<void(QObject*, int Column)> OnEditCancelled;

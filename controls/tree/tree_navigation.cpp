@@ -1,5 +1,7 @@
 // The tree's side of the in-cell editors: edit start and end, the link list, the relays
 // from the controls and the key navigation between editors, cells and rows.
+#include <algorithm>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -26,7 +28,14 @@ class TExEditorsWatcher : public QObject {
   explicit TExEditorsWatcher(TExEditors* Editors) : FEditors(Editors) {}
 
  protected:
-  bool eventFilter(QObject*, QEvent* Event) override {
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == THintShowEvent::EventType()) {
+      auto* question = static_cast<THintShowEvent*>(Event);
+      if (!FEditors->CellHint(static_cast<QWidget*>(Watched), question->Info)) question->Refused = true;
+      return false;
+    }
+    // The tree itself sees only what its viewport left over.
+    if (Watched != FEditors->FTree->viewport()) return false;
     if (Event->type() == QEvent::MouseMove)
       FEditors->MouseMoved(static_cast<QMouseEvent*>(Event)->position().toPoint());
     else if (Event->type() == QEvent::MouseButtonPress)
@@ -46,6 +55,7 @@ TExEditors::TExEditors(TBaseVirtualTree* Tree) : FTree(Tree) {
   });
   FWatcher = std::make_unique<TExEditorsWatcher>(this);
   Tree->viewport()->installEventFilter(FWatcher.get());
+  Tree->installEventFilter(FWatcher.get());
   // Runs after the tree's own focus-change handling (and the edit its OnFocusChanged opened).
   QObject::connect(Tree->selectionModel(), &QItemSelectionModel::currentChanged, Tree,
                    [this](const QModelIndex& Current, const QModelIndex&) {
@@ -61,7 +71,10 @@ TExEditors::TExEditors(TBaseVirtualTree* Tree) : FTree(Tree) {
 }
 
 TExEditors::~TExEditors() {
-  if (FWatcher) FTree->viewport()->removeEventFilter(FWatcher.get());
+  if (FWatcher) {
+    FTree->viewport()->removeEventFilter(FWatcher.get());
+    FTree->removeEventFilter(FWatcher.get());
+  }
   Destroying();
 }
 
@@ -107,7 +120,27 @@ void TExEditors::MouseMoved(QPoint P) {
   }
   ++FHintActivations;
   // The hint manager starts over at the pointer, for the editor now under it.
-  if (THalvionHintManager* hints = HintManager()) hints->CancelHint();
+  if (THalvionHintManager* hints = HintManager()) hints->ActivateHint(FTree->viewport()->mapToGlobal(P));
+}
+
+bool TExEditors::CellHint(QWidget* Control, THintInfo& Info) {
+  if (!UseInternalObjects() || !Control) return true;
+  const QPoint p = FTree->viewport()->mapFromGlobal(Control->mapToGlobal(Info.CursorPos));
+  const THitInfo hit = FTree->GetHitTestInfoAt(p);
+  if (!hit.HitNode || GetEditorCount(hit.HitNode, hit.HitColumn) == 0) return true;
+  // The editor under the pointer, by the extents the last mouse move found for this cell.
+  int ref = -1;
+  if (hit.HitNode == FSizingNode && hit.HitColumn == FSizingColumn)
+    for (size_t i = 0; i < FExEditorSizingArray.size(); ++i)
+      if (p.x() >= FExEditorSizingArray[i].Left && p.x() < FExEditorSizingArray[i].Right) ref = static_cast<int>(i);
+  const bool own = std::any_of(HintExEditor.begin(), HintExEditor.end(), [](QChar c) { return c.unicode() > 32; });
+  QString text = own ? HintExEditor : Info.HintStr;
+  bool allowed = true;
+  if (OnExEditorGetHint)
+    OnExEditorGetHint(FTree, hit.HitNode, hit.HitColumn, ref, TVSTTextType::ttNormal, text, allowed);
+  if (!allowed) return false;
+  Info.HintStr = GetShortHint(text);
+  return true;
 }
 
 // A press on the tree: once the tree has dealt with it (an edit may have started), the
@@ -142,6 +175,17 @@ void TExEditors::Destroying() {
       entry.reset();
     }
   FReleased.clear();
+}
+
+// The controls go with the tree before their edit ended: with toAutoAcceptEditChange what the
+// user changed is kept. An editor nobody touched writes nothing.
+void TExEditors::AcceptEditsOnDestroy() {
+  if (FDestroying || !FTree->TreeOptions()->StringOptions().Contains(TVTStringOption::toAutoAcceptEditChange)) return;
+  for (auto& entry : FEditLinkList)
+    if (entry && !entry->Stopping() && entry->EditControl()) {
+      const QString text = entry->ValueText();
+      if (entry->TextChanged(text)) entry->ApplyNewText(text);
+    }
 }
 
 bool TExEditors::UseInternalObjects() const { return FTree->TreeOptions()->MiscOptions().Contains(M::toUseInternalObjects); }
@@ -289,6 +333,8 @@ bool TExEditors::PaintCell(QPainter& Canvas, TVirtualNode* Node, int Column, con
   in.FocusedSelectionColor = FTree->Colors()->Color(TVTColors::FocusedSelectionColor);
   in.HotColor = FTree->Colors()->Color(TVTColors::HotColor);
   in.Hot = Node == FTree->HotNode() && FTree->GetDisplayRect(Node, Column).contains(FMouseCoord);
+  const bool fitToEditor = paint.Contains(TVTPaintOption::toFocusRectFitToEditor);
+  in.FocusRectFitToEditor = fitToEditor;
   bool painted = false;
   QRect lastPainted;
   for (unsigned i = 0; i < count; ++i) {
@@ -299,7 +345,7 @@ bool TExEditors::PaintCell(QPainter& Canvas, TVirtualNode* Node, int Column, con
     FPaintSetup.FrameColor = SysColor(TSysColor::clBtnFace);
     FPaintSetup.HorzAlignment = TAlignment::taLeftJustify;
     FPaintSetup.FocusRect = focusedCell;
-    FPaintSetup.FocusRectFitToEditor = true;
+    FPaintSetup.FocusRectFitToEditor = fitToEditor;
     const QRect e = GetRectToPaintEditors(Node, Column, false, CellRect);
     int margin = 0, top = 0, height = e.height(), width = e.width();
     TvtEditorType kind = TvtEditorType::vt_None;
@@ -329,30 +375,51 @@ bool TExEditors::PaintCell(QPainter& Canvas, TVirtualNode* Node, int Column, con
       lastPainted = r;
     }
   }
-  // The focused cell's editor shows the focus rectangle while the tree has the keyboard.
-  if (painted && focusedCell && FTree->hasFocus() && !paint.Contains(TVTPaintOption::toHideFocusRect))
-    DrawFocusRect(Canvas, lastPainted.adjusted(-1, -1, 1, 1));
+  // Fitted to the editor, the focused cell's focus rectangle frames the editor painted last
+  // (the cell when none was) while the tree or one of its editors has the keyboard; otherwise
+  // the tree's own focus rectangle around the cell stays.
+  const bool keyboardHere =
+      FTree->hasFocus() ||
+      std::any_of(FEditLinkList.begin(), FEditLinkList.end(), [](const auto& l) { return l && l->GetFocusState(); });
+  if (fitToEditor && focusedCell && keyboardHere && FPaintSetup.FocusRect &&
+      !paint.Contains(TVTPaintOption::toHideFocusRect))
+    DrawFocusRect(Canvas,
+                  painted ? lastPainted.adjusted(-1, -1, 1, 1) : GetRectToPaintEditors(Node, Column, false, CellRect));
   return painted;
 }
 
 // The edited cell around its live controls: each control takes the cell colour and the
 // painted font, and the focused one is framed by the focus rectangle.
-void TExEditors::PaintLive(QPainter& Canvas, TVirtualNode*, int Column, const QRect&, const QColor& CellColour) {
+void TExEditors::PaintLive(QPainter& Canvas, TVirtualNode*, int Column, const QRect& CellRect,
+                           const QColor& CellColour) {
   const TVTPaintOptions paint = FTree->TreeOptions()->PaintOptions();
   // The edited cell is painted in its column's colour (the tree's without a valid column).
+  // With the selection extended onto the editors, the check boxes take the selection colour
+  // and the other editors keep the cell's.
   QColor brush = CellColour;
-  if (!paint.Contains(TVTPaintOption::toHideSelection)) {
+  const bool extend = paint.Contains(TVTPaintOption::toExtendSelectionOnEditors);
+  if (!paint.Contains(TVTPaintOption::toHideSelection) && !extend) {
     const TVirtualTreeColumn* c = FTree->Header()->Column(Column);
     brush = c && !c->Options().Contains(TVTColumnOption::coParentColor) ? c->Color() : FTree->Color();
   }
   FPaintSetup.Color = brush;
+  const QColor selection = FTree->Colors()->Color(TVTColors::FocusedSelectionColor);
   for (auto& entry : FEditLinkList) {
-    auto* link = dynamic_cast<TKindLink*>(entry.get());
-    if (!link || link->Stopping()) continue;
-    link->Paint(brush);
-    link->PaintText(Canvas.font(), Canvas.pen().color());
+    if (!entry || entry->Stopping()) continue;
+    const bool checkBox = entry->GetTypeRef() == TvtEditorType::vc_CheckBox;
+    const QColor colour = checkBox && extend && !paint.Contains(TVTPaintOption::toHideSelection) ? selection : brush;
+    if (auto* link = dynamic_cast<TKindLink*>(entry.get())) {
+      link->Paint(colour);
+      link->PaintText(Canvas.font(), Canvas.pen().color());
+    } else if (auto* box = dynamic_cast<TvtCheckBox*>(entry->EditControl()); box && box->Color() != colour) {
+      box->SetColor(colour);
+    }
   }
   if (paint.Contains(TVTPaintOption::toHideFocusRectIfEditing)) return;
+  if (!paint.Contains(TVTPaintOption::toFocusRectFitToEditor)) {
+    DrawFocusRect(Canvas, CellRect);
+    return;
+  }
   for (auto& entry : FEditLinkList)
     if (entry && entry->GetFocusState()) {
       const QRect g = entry->EditControl()->geometry();
@@ -394,6 +461,7 @@ bool TExEditors::EditNode(TVirtualNode* Node, int Column) {
   const TVTPaintOptions paint = FTree->TreeOptions()->PaintOptions();
   FEditSetup->FocusRect = paint.Contains(TVTPaintOption::toHideFocusRectIfEditing);
   FEditSetup->HideFocusTextRect = true;
+  FEditSetup->FocusRectFitToEditor = paint.Contains(TVTPaintOption::toFocusRectFitToEditor);
   FWorkSetup = std::make_unique<TvtEditorSetup>();
 
   unsigned count = 1;

@@ -1149,7 +1149,11 @@ void TBaseVirtualTree::UpdateCache() {
 void TBaseVirtualTree::scrollContentsBy(int dx, int dy) {
   QTreeView::scrollContentsBy(dx, dy);
   PlacePanel();
-  if (FExEditors && FExEditors->Editing()) FExEditors->PlaceControls();
+  // A scroll ends the in-cell edit; the keyboard stays with the tree.
+  if (FExEditors && FExEditors->Editing()) {
+    FExEditors->EndEditNode();
+    if (!hasFocus()) setFocus();
+  }
   if (OnScroll) OnScroll(this, dx, dy);
   TThumbPos position = TThumbPos::tposNone;
   if (dy != 0) {

@@ -136,7 +136,8 @@ enum class TVTPaintOption : uint8_t {
   toHideFocusRect, toHideSelection, toHotTrack, toPopupMode, toShowBackground, toShowButtons,
   toShowDropmark, toShowHorzGridLines, toShowRoot, toShowTreeLines, toShowVertGridLines, toThemeAware,
   toUseBlendedImages, toGhostedIfUnfocused, toFullVertGridLines, toAlwaysHideSelection,
-  toUseBlendedSelection, toStaticBackground, toHotFonts, toHideFocusRectIfEditing
+  toUseBlendedSelection, toStaticBackground, toHotFonts, toHideFocusRectIfEditing, toFocusRectFitToEditor,
+  toExtendSelectionOnEditors
 };
 enum class TVTStringOption : uint8_t { toSaveCaptions, toShowStaticText, toAutoAcceptEditChange, toUseDefaultText };
 enum class TVTSelectionOption : uint8_t {
