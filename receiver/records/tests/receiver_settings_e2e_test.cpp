@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -24,7 +25,7 @@
 #include "tools/peers/gsm_modem_sim.h"
 #include "tools/peers/ip_module_sim.h"
 
-namespace {
+namespace receiver_settings_e2e_test {
 
 using namespace std::chrono_literals;
 using hvnet_test::Exports;
@@ -44,6 +45,18 @@ void StartNewChannels(const platform::ThreadMessage& msg) {
     case WM_GPRSModemConfigured: Exports().StartSMSModem(); break;
     default: break;
   }
+}
+
+// The PIN as a word of its own: four digits inside a longer run of hexadecimal digits (a
+// frame's dump, a cipher text) are chance, not the PIN.
+bool ShowsPin(const std::string& text) {
+  const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  for (size_t at = text.find(kPin); at != std::string::npos; at = text.find(kPin, at + 1)) {
+    const bool before = at > 0 && hex(text[at - 1]);
+    const bool after = at + kPin.size() < text.size() && hex(text[at + kPin.size()]);
+    if (!before && !after) return true;
+  }
+  return false;
 }
 
 std::string FolderText(const fs::path& folder) {
@@ -192,9 +205,9 @@ TEST_F(ReceiverSettingsEndToEnd, TheSettingsFileConfiguresTheDriverAndItsChannel
   // The PIN is in no log: the network library's, the driver's file log, the settings' lines.
   const auto lines = log_.Take();
   EXPECT_FALSE(lines.empty()) << "the driver logged the modem's set-up";
-  for (const auto& line : lines) EXPECT_EQ(line.text.find(kPin), std::string::npos) << line.text;
-  EXPECT_EQ(FolderText(root_ / "logs").find(kPin), std::string::npos);
-  for (const auto& line : settings.ErrorLines()) EXPECT_EQ(line.find(kPin), std::string::npos) << line;
+  for (const auto& line : lines) EXPECT_FALSE(ShowsPin(line.text)) << line.text;
+  EXPECT_FALSE(ShowsPin(FolderText(root_ / "logs")));
+  for (const auto& line : settings.ErrorLines()) EXPECT_FALSE(ShowsPin(line)) << line;
 }
 
-}  // namespace
+}  // namespace receiver_settings_e2e_test

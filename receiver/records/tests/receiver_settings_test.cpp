@@ -19,7 +19,7 @@
 #include "foundation/streams.h"
 
 namespace receiver {
-namespace {
+namespace receiver_settings_test {
 
 namespace fs = std::filesystem;
 
@@ -207,8 +207,11 @@ TEST_F(ReceiverSettingsTest, EveryKeyIsWrittenAndReadBack) {
   }
   EXPECT_EQ(written["IPRPasswordLength"], "16");
   EXPECT_EQ(written["BackupFilePassword"], "zip-key") << "a plain key of the archives, as it always was";
-  for (const char* secret : {"4711", "Receiver-Pass-12", "mail-pw!", "factory1", "factory2"})
+  for (const char* secret : {"Receiver-Pass-12", "mail-pw!", "factory1", "factory2"})
     EXPECT_EQ(bytes.find(secret), std::string::npos) << "secrets are never in clear";
+  // Four digits turn up by chance in a file of enciphered text: the PIN's own line is checked.
+  EXPECT_EQ(written["SIMCardPin"].find("4711"), std::string::npos) << "secrets are never in clear";
+  EXPECT_FALSE(written["SIMCardPin"].empty());
 
   // Read into a fresh object and written again: the same file.
   auto back = NewSettings();
@@ -598,5 +601,5 @@ TEST_F(ReceiverSettingsTest, TheInstallationStepWritesTheFactoryPasswords) {
 }
 #endif
 
-}  // namespace
+}  // namespace receiver_settings_test
 }  // namespace receiver
