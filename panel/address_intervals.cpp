@@ -9,7 +9,7 @@ NX_DEFINE_CLASS(TAddressIntervalList)
 
 namespace {
 
-const bool gRegistered = [] {
+const bool gAddressIntervalClassesRegistered = [] {
   netmsg::RegisterClass(TAddressInterval::StaticClassInfo());
   netmsg::RegisterClass(TAddressIntervalList::StaticClassInfo());
   return true;

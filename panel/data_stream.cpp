@@ -20,7 +20,7 @@ NX_DEFINE_CLASS(TRecordTypeGroupList)
 namespace {
 
 // A reader creates the tree's objects from the class names it finds in a stream.
-const bool gRegistered = [] {
+const bool gDataStreamClassesRegistered = [] {
   netmsg::RegisterClass(TDataStream::StaticClassInfo());
   netmsg::RegisterClass(TDataStreamList::StaticClassInfo());
   netmsg::RegisterClass(TRecordTypeList::StaticClassInfo());

@@ -16,7 +16,7 @@ NX_DEFINE_CLASS(TIntegerRange_List)
 
 namespace {
 
-const bool gRegistered = [] {
+const bool gEepromMapClassesRegistered = [] {
   netmsg::RegisterClass(TIntegerRange::StaticClassInfo());
   netmsg::RegisterClass(TIntegerRange_List::StaticClassInfo());
   return true;

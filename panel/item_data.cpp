@@ -31,7 +31,7 @@ NX_DEFINE_CLASS(TAddressRange, NX_PROP(RangeStart), NX_PROP(RangeEnd), NX_PROP(B
 namespace {
 
 // A reader creates the item kinds from the class names it finds in a stream.
-const bool gRegistered = [] {
+const bool gItemDataClassesRegistered = [] {
   netmsg::RegisterClass(TEepromData::StaticClassInfo());
   netmsg::RegisterClass(TExtraData::StaticClassInfo());
   netmsg::RegisterClass(TPictureData::StaticClassInfo());

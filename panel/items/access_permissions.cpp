@@ -26,7 +26,7 @@ NX_DEFINE_CLASS(TAccessPermissionList)
 
 namespace {
 
-const bool gRegistered = [] {
+const bool gAccessPermissionClassesRegistered = [] {
   netmsg::RegisterClass(TAccessControlOptions::StaticClassInfo());
   netmsg::RegisterClass(TPanelAccessPermission::StaticClassInfo());
   return true;

@@ -21,7 +21,7 @@ NX_DEFINE_CLASS(TAlarmPermissionList)
 
 namespace {
 
-const bool gRegistered = [] {
+const bool gAlarmPermissionClassesRegistered = [] {
   for (const netmsg::TClassInfo* info :
        {&TPanelAlarmPermission::StaticClassInfo(), &TKRNCodeOptions::StaticClassInfo(),
         &TKRNAlarmPermission::StaticClassInfo(), &TWQCodeOptions::StaticClassInfo(),

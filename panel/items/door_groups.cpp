@@ -19,7 +19,7 @@ NX_DEFINE_CLASS(TDoorGroupList)
 
 namespace {
 
-const bool gRegistered = [] {
+const bool gDoorGroupClassesRegistered = [] {
   netmsg::RegisterClass(TPanelDoorGroup::StaticClassInfo());
   return true;
 }();

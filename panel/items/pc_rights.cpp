@@ -15,9 +15,9 @@ HRVS_OPTION_LIST_DEFINE(TPCRightProfileList, TPCRightProfile, )
 
 namespace {
 
-constexpr uint32_t kFlagsGroup = 0;
+constexpr uint32_t kPCRightsFlagsGroup = 0;
 constexpr uint32_t kRightsGroup = 1;
-constexpr uint32_t kLabelGroup = 3;
+constexpr uint32_t kPCRightsLabelGroup = 3;
 
 // The default rights: composite type, categories in order, categories true by default.
 struct DefaultComposite {
@@ -257,11 +257,11 @@ void TPCRightProfile::EncodeRights(TDynArray& Bytes) const {
 
 void TPCRightProfile::RetrieveRecord() {
   if (!FBinding.DSMan) return;
-  FBinding.ReadFlags(RecordIndex, kFlagsGroup, *this);
+  FBinding.ReadFlags(RecordIndex, kPCRightsFlagsGroup, *this);
   if (ItemIndex == 0) SetUsed(true);
   TDynArray da;
   bool fromDefaults = false;
-  if (FBinding.ReadGroup(RecordIndex, kLabelGroup, false, da, fromDefaults))
+  if (FBinding.ReadGroup(RecordIndex, kPCRightsLabelGroup, false, da, fromDefaults))
     SetProfileLabel(netmsg::WideToUtf8(LabelFromGroup(da)));
   if (FBinding.ReadGroup(RecordIndex, kRightsGroup, false, da, fromDefaults)) DecodeRights(da);
 }
@@ -270,8 +270,8 @@ void TPCRightProfile::SetRecord(const TPCRightProfile* Value) {
   if (!Value || !FBinding.DSMan) return;
   if (Value != this) Assign(*Value);
   if (!Changed()) return;
-  FBinding.WriteLabel(RecordIndex, kLabelGroup, netmsg::Utf8ToWide(GetProfileLabel()));
-  FBinding.WriteFlags(RecordIndex, kFlagsGroup, Used(), Active());
+  FBinding.WriteLabel(RecordIndex, kPCRightsLabelGroup, netmsg::Utf8ToWide(GetProfileLabel()));
+  FBinding.WriteFlags(RecordIndex, kPCRightsFlagsGroup, Used(), Active());
   TDynArray da;
   bool fromDefaults = false;
   if (FBinding.ReadGroup(RecordIndex, kRightsGroup, false, da, fromDefaults)) {

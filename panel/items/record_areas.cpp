@@ -10,12 +10,12 @@ NX_DEFINE_CLASS(TSolvantaAreaList)
 
 namespace {
 
-constexpr uint32_t kFlagsGroup = 0;
+constexpr uint32_t kAreaFlagsGroup = 0;
 constexpr uint32_t kProfileGroup = 1;
 constexpr uint32_t kDelaysGroup = 2;
 constexpr uint32_t kCallDirectionGroup = 3;
 constexpr uint32_t kAssignmentGroup = 4;
-constexpr uint32_t kLabelGroup = 6;
+constexpr uint32_t kAreaLabelGroup = 6;
 constexpr uint32_t kFollowGroup = 7;
 
 }  // namespace
@@ -53,7 +53,7 @@ void TSolvanta_CallDirectionArea::RetrieveRecord(bool IsDefault) {
   if (!FBinding.DSMan) return;
   TDynArray da;
   bool fromDefaults = false;
-  if (FBinding.ReadGroup(RecordIndex, kLabelGroup, IsDefault, da, fromDefaults)) FAreaLabel = LabelFromGroup(da);
+  if (FBinding.ReadGroup(RecordIndex, kAreaLabelGroup, IsDefault, da, fromDefaults)) FAreaLabel = LabelFromGroup(da);
   if (FBinding.ReadGroup(RecordIndex, kCallDirectionGroup, IsDefault, da, fromDefaults)) {
     for (size_t k = 0; k < FProfileNo.size() && k < da.size(); ++k)
       FProfileNo[k] = da[k] == 255 ? 255 : static_cast<uint8_t>(da[k] + 1);
@@ -170,12 +170,12 @@ void TSolvanta_RecordArea_V2::RetrieveRecord(bool IsDefault) {
   FCallDirectionArea->RetrieveRecord(IsDefault);
 }
 
-void TSolvanta_RecordArea_V2::RetrieveRecord_Flags() { FBinding.ReadFlags(RecordIndex, kFlagsGroup, *this); }
+void TSolvanta_RecordArea_V2::RetrieveRecord_Flags() { FBinding.ReadFlags(RecordIndex, kAreaFlagsGroup, *this); }
 
 void TSolvanta_RecordArea_V2::RetrieveRecord_Label(bool IsDefault) {
   TDynArray da;
   bool fromDefaults = false;
-  if (FBinding.ReadGroup(RecordIndex, kLabelGroup, IsDefault, da, fromDefaults)) FPartitionLabel = LabelFromGroup(da);
+  if (FBinding.ReadGroup(RecordIndex, kAreaLabelGroup, IsDefault, da, fromDefaults)) FPartitionLabel = LabelFromGroup(da);
 }
 
 bool TSolvanta_RecordArea_V2::ReadDelays(bool IsDefault, TDynArray& DA) const {
@@ -233,9 +233,9 @@ void TSolvanta_RecordArea_V2::SetRecord(const TSolvanta_RecordArea_V2* Value) {
   SetChanged(false);
 }
 
-void TSolvanta_RecordArea_V2::SetRecord_Label() { FBinding.WriteLabel(RecordIndex, kLabelGroup, GetPartitionLabel()); }
+void TSolvanta_RecordArea_V2::SetRecord_Label() { FBinding.WriteLabel(RecordIndex, kAreaLabelGroup, GetPartitionLabel()); }
 
-void TSolvanta_RecordArea_V2::SetRecord_Flags() { FBinding.WriteFlags(RecordIndex, kFlagsGroup, Used(), Active()); }
+void TSolvanta_RecordArea_V2::SetRecord_Flags() { FBinding.WriteFlags(RecordIndex, kAreaFlagsGroup, Used(), Active()); }
 
 void TSolvanta_RecordArea_V2::SetRecord_Delays() {
   TDynArray da;

@@ -30,7 +30,7 @@ NX_DEFINE_CLASS(TSolvantaScheduleList)
 namespace {
 
 // Access schedule lists re-create their items by class name.
-const bool gRegistered = [] {
+const bool gScheduleClassesRegistered = [] {
   netmsg::RegisterClass(TPanelAccessSchedule::StaticClassInfo());
   return true;
 }();

@@ -16,7 +16,7 @@ NX_DEFINE_CLASS(THalvionItemUIDList)
 
 namespace {
 
-const bool gRegistered = [] {
+const bool gSiteNumberClassesRegistered = [] {
   netmsg::RegisterClass(TRiloOutputNo::StaticClassInfo());
   netmsg::RegisterClass(THalvionItemUID::StaticClassInfo());
   return true;

@@ -3,6 +3,7 @@
 #include "foundation/helpers.h"
 #include "foundation/language_manager.h"
 #include "netmsg/published_properties.h"
+#include "panel/options/owned_lists.h"
 
 #include <cstdio>
 
@@ -29,17 +30,6 @@ std::string DottedFromBytes(const uint8_t (&b)[4]) {
   char text[32];
   std::snprintf(text, sizeof text, "%.03d.%.03d.%.03d.%.03d", b[0], b[1], b[2], b[3]);
   return text;
-}
-
-template <class Held, class Given>
-bool TakeIfDifferent(Held& held, const Given* Value) {
-  if (!Value || Value == &held || !held.IsDifferent(Value)) return false;
-  held.Assign(*Value);
-  return true;
-}
-
-void HookList(foundation::THalvionObjectList& list, foundation::THalvionObject& holder) {
-  list.OnObjectChangedInList = [&holder](netmsg::TPersistent*) { holder.SetChanged(true); };
 }
 
 void AppendItems(foundation::THalvionObjectList& list, uint32_t count) {

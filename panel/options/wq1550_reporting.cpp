@@ -1,28 +1,11 @@
 #include "panel/options/wq1550_reporting.h"
 
 #include "netmsg/published_properties.h"
+#include "panel/options/owned_lists.h"
 
 #include <algorithm>
 
 namespace panel {
-
-namespace {
-
-// Copies the given list or group into the held one when the held one finds it different;
-// true when it did.
-template <class Held, class Given>
-bool TakeIfDifferent(Held& held, const Given* Value) {
-  if (!Value || Value == &held || !held.IsDifferent(Value)) return false;
-  held.Assign(*Value);
-  return true;
-}
-
-// Hooks an owned list: a change of one of its items marks the holder.
-void HookList(foundation::THalvionObjectList& list, foundation::THalvionObject& holder) {
-  list.OnObjectChangedInList = [&holder](netmsg::TPersistent*) { holder.SetChanged(true); };
-}
-
-}  // namespace
 
 // ---- TWQ1550SIMCard -----------------------------------------------------------------------------
 

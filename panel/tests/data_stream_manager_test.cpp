@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace panel {
-namespace {
+namespace data_stream_manager_test {
 
 using testing::PutGroup;
 using testing::SaveRecordType;
@@ -440,5 +440,5 @@ TEST(DSMSaveThread, StopFromTheMainThreadMidRunDoesNotHang) {
   worker.reset();
 }
 
-}  // namespace
+}  // namespace data_stream_manager_test
 }  // namespace panel

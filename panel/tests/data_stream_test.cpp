@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace panel {
-namespace {
+namespace data_stream_test {
 
 std::vector<int32_t> Numbers(const TRecordTypeList& rt) {
   std::vector<int32_t> out;
@@ -216,5 +216,5 @@ TEST(DataStreamTree, AssignFromAnotherClassFails) {
   EXPECT_THROW(group.Assign(rt), foundation::EAssignError);
 }
 
-}  // namespace
+}  // namespace data_stream_test
 }  // namespace panel

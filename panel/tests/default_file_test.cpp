@@ -20,7 +20,7 @@
 #include <string>
 
 namespace panel {
-namespace {
+namespace default_file_test {
 
 using testing::Bytes;
 using testing::Content;
@@ -240,5 +240,5 @@ TEST(DefaultFileWrapper, AssignCopiesProductSizeAndData) {
   EXPECT_EQ(Content(b.Data()), "xyz");
 }
 
-}  // namespace
+}  // namespace default_file_test
 }  // namespace panel

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 namespace panel {
-namespace {
+namespace ds_memory_stream_test {
 
 TEST(DSMemoryStream, CapacityIsTheSizeLastAskedFor) {
   TDSMemoryStream ms;
@@ -88,5 +88,5 @@ TEST(DSMemoryStream, StreamsAndFiles) {
   EXPECT_THROW(back.SaveToFile("/nonexistent-folder/x.bin"), foundation::EStreamError);
 }
 
-}  // namespace
+}  // namespace ds_memory_stream_test
 }  // namespace panel

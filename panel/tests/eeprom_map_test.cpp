@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace panel {
-namespace {
+namespace eeprom_map_test {
 
 // Byte p of a fresh test image is p & 0xFF, except that byte 38 is 0xFF.
 void FillPattern(TDSMemoryStream& image, int64_t size) {
@@ -451,5 +451,5 @@ TEST(AddressIntervals, AddCopyAndSync) {
   EXPECT_EQ(longer.GetItem(4)->StartAddress, 9);
 }
 
-}  // namespace
+}  // namespace eeprom_map_test
 }  // namespace panel

@@ -8,7 +8,7 @@
 #include <limits>
 
 namespace panel {
-namespace {
+namespace item_data_test {
 
 using testing::HexOf;
 
@@ -311,5 +311,5 @@ TEST(ItemData, AssignCopiesDeeply) {
   EXPECT_TRUE(x.DataIsEmpty());
 }
 
-}  // namespace
+}  // namespace item_data_test
 }  // namespace panel

@@ -24,7 +24,7 @@
 #include "dsm_test_support.h"
 
 namespace panel {
-namespace {
+namespace items_access_streams_test {
 
 using testing::DataPath;
 using testing::Hex;
@@ -306,5 +306,5 @@ TEST(ItemAccessStreams, FailedSaveLeavesTheFileThatWasThere) {
   EXPECT_THROW(read.LoadFromFile(folder.File("missing.dat")), foundation::EStreamError);
 }
 
-}  // namespace
+}  // namespace items_access_streams_test
 }  // namespace panel

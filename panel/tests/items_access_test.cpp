@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace panel {
-namespace {
+namespace items_access_test {
 
 const char* const kGuidText = "{01234567-89AB-CDEF-0123-456789ABCDEF}";
 const char* const kNullGuidText = "{00000000-0000-0000-0000-000000000000}";
@@ -394,5 +394,5 @@ TEST(ItemsAccess, StatusIsTheActiveFlag) {
   EXPECT_FALSE(profile.Changed());
 }
 
-}  // namespace
+}  // namespace items_access_test
 }  // namespace panel

@@ -13,7 +13,7 @@
 #include <string>
 
 namespace panel {
-namespace {
+namespace items_areas_schedules_test {
 
 // ---- Areas -------------------------------------------------------------------------------------
 
@@ -317,5 +317,5 @@ TEST(ItemFamilyAreas, ComparisonAndAssign) {
   EXPECT_FALSE(rt.IsDifferent(&w1));  // another family: only the numbers count
 }
 
-}  // namespace
+}  // namespace items_areas_schedules_test
 }  // namespace panel

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace panel {
-namespace {
+namespace items_catalogue_site_test {
 
 TEST(ItemCatalogue, EntriesAndGroups) {
   TItemInfo entry;
@@ -125,5 +125,5 @@ TEST(ItemAccessCard, FamilyAndSerialKeepTheirWidths) {
   EXPECT_EQ(copy.AccessCardID(), 6u);
 }
 
-}  // namespace
+}  // namespace items_catalogue_site_test
 }  // namespace panel

@@ -13,7 +13,7 @@
 #include <string>
 
 namespace panel {
-namespace {
+namespace items_models_test {
 
 using testing::ChangeRecorder;
 
@@ -168,5 +168,5 @@ TEST(ItemModels, SolvantaCopyEditAndSync) {
   EXPECT_EQ(source.zones.GetItem(3)->ZoneModuleLabel(), u"Module 00A00002");  // not copied
 }
 
-}  // namespace
+}  // namespace items_models_test
 }  // namespace panel

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace panel {
-namespace {
+namespace items_pgm_catalogues_test {
 
 std::vector<int32_t> Ranges(const TEventObjectList& list) {
   std::vector<int32_t> out;
@@ -222,5 +222,5 @@ TEST(ItemPGMCatalogues, WQGroupLookupRewritesTheDescription) {
   EXPECT_TRUE(copy.IsDifferent(&groups));
 }
 
-}  // namespace
+}  // namespace items_pgm_catalogues_test
 }  // namespace panel

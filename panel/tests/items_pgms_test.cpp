@@ -12,7 +12,7 @@
 #include <string>
 
 namespace panel {
-namespace {
+namespace items_pgms_test {
 
 struct PGMCase {
   const char* name;
@@ -252,5 +252,5 @@ TEST(ItemPGMs, SyncListTakesOnlyTheTimerOfChangedOutputs) {
   EXPECT_THROW(target.SyncList(&shorter), foundation::EListError);
 }
 
-}  // namespace
+}  // namespace items_pgms_test
 }  // namespace panel

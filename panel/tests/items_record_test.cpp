@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace panel {
-namespace {
+namespace items_record_test {
 
 using testing::PutGroup;
 using testing::SaveRecordType;
@@ -465,5 +465,5 @@ TEST_F(RecordItemsTest, ProfilesReadFlagsLabelsAndRights) {
   EXPECT_FALSE(third->Changed());
 }
 
-}  // namespace
+}  // namespace items_record_test
 }  // namespace panel

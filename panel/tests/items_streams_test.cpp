@@ -16,7 +16,7 @@
 #include "ds_test_support.h"
 
 namespace panel {
-namespace {
+namespace items_streams_test {
 
 using testing::Content;
 using testing::DataPath;
@@ -177,5 +177,5 @@ TEST(ItemStreams, AccessCardWritesItsBlockTwice) {
   EXPECT_EQ(read.RecordIndex, 4u);
 }
 
-}  // namespace
+}  // namespace items_streams_test
 }  // namespace panel

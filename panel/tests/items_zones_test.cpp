@@ -14,7 +14,7 @@
 #include <string>
 
 namespace panel {
-namespace {
+namespace items_zones_test {
 
 platform::Guid SomeGuid() {
   platform::Guid g;
@@ -337,5 +337,5 @@ TEST(ItemWQZones, DoorBellsByHardwareInput) {
   EXPECT_EQ(bells.GetWQ1550DoorBellUsedCount(), 2);
 }
 
-}  // namespace
+}  // namespace items_zones_test
 }  // namespace panel

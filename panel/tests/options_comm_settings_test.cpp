@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace panel {
-namespace {
+namespace options_comm_settings_test {
 
 // Writes an account number as it stands in the account, past the setter.
 struct RawAccount : TCommReportingAccount {
@@ -333,5 +333,5 @@ TEST_F(OptionCommSettingsTest, ListsCopiedOutOfASettingOutliveIt) {
   EXPECT_EQ(accounts.GetItem(0)->Comm_ReportingAccountNum(), "1000");
 }
 
-}  // namespace
+}  // namespace options_comm_settings_test
 }  // namespace panel

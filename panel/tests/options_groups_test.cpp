@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace panel {
-namespace {
+namespace options_groups_test {
 
 using foundation::IHvxIntfBase;
 using foundation::THalvionObject;
@@ -530,5 +530,5 @@ TEST_F(OptionsTest, PanelDefaultsComeFromTheSettingsFileOnly) {
   EXPECT_EQ(TPanelSetting().PCPassword(), "8765");
 }
 
-}  // namespace
+}  // namespace options_groups_test
 }  // namespace panel

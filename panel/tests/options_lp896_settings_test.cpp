@@ -15,7 +15,7 @@
 #include <string>
 
 namespace panel {
-namespace {
+namespace options_lp896_settings_test {
 
 using foundation::THalvionObject;
 
@@ -349,5 +349,5 @@ TEST_F(LP896Test, SyncListAssignsOnlyTheIndexesBothListsHave) {
   EXPECT_EQ(target.GetItemsWithNo(target.GetItem(1)->No), target.GetItem(1));
 }
 
-}  // namespace
+}  // namespace options_lp896_settings_test
 }  // namespace panel

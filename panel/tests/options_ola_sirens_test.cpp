@@ -15,7 +15,7 @@
 #include <string>
 
 namespace panel {
-namespace {
+namespace options_ola_sirens_test {
 
 std::string Fixture(const std::string& name) {
   const char* dir = std::getenv("HRVS_TEST_DATA");
@@ -153,5 +153,5 @@ TEST_F(OlaSirensTest, TheListKeepsTheTransceiverNumberAndCopiesAndSyncsItsSirens
   EXPECT_EQ(copy.GetItem(1)->SirenLabel(), u"Yard");
 }
 
-}  // namespace
+}  // namespace options_ola_sirens_test
 }  // namespace panel

@@ -18,7 +18,7 @@
 #include <string>
 
 namespace panel {
-namespace {
+namespace options_streams_test {
 
 using foundation::THalvionObject;
 
@@ -162,5 +162,5 @@ TEST_F(OptionStreamsTest, ACutStreamRaisesTheReadersErrorAndKeepsWhatWasRead) {
   EXPECT_FALSE(other.IsDifferent(&untouched));
 }
 
-}  // namespace
+}  // namespace options_streams_test
 }  // namespace panel

@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace panel {
-namespace {
+namespace options_system_containers_test {
 
 using foundation::THalvionObject;
 
@@ -465,5 +465,5 @@ TEST(SystemOptionsContainers, EveryClassIsRegisteredByName) {
   }
 }
 
-}  // namespace
+}  // namespace options_system_containers_test
 }  // namespace panel

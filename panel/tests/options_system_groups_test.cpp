@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace panel {
-namespace {
+namespace options_system_groups_test {
 
 using foundation::THalvionObject;
 
@@ -226,5 +226,5 @@ TEST(SystemOptionGroups, RtDialerReportAdditionsAreSeenThroughTheBaseClass) {
   EXPECT_TRUE(held.KeypadSquawkUponClosedEventConfirmation());
 }
 
-}  // namespace
+}  // namespace options_system_groups_test
 }  // namespace panel

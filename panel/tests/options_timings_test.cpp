@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace panel {
-namespace {
+namespace options_timings_test {
 
 std::string Fixture(const std::string& name) {
   const char* dir = std::getenv("HRVS_TEST_DATA");
@@ -200,5 +200,5 @@ TEST_F(OptionTimingsTest, VentrimaAndOLATimingsWriteTheAssembledBytesAndReadBack
   }
 }
 
-}  // namespace
+}  // namespace options_timings_test
 }  // namespace panel

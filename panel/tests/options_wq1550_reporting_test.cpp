@@ -11,7 +11,7 @@
 #include <string>
 
 namespace panel {
-namespace {
+namespace options_wq1550_reporting_test {
 
 // Stands for the panel that owns an object: counts the changes reported to it.
 class RecordingOwner : public foundation::IHvxIntfBase {
@@ -193,5 +193,5 @@ TEST_F(WQ1550ReportingTest, HoldQPathStaysInsideItsArrayAndAssignKeepsIdentity) 
   EXPECT_TRUE(copy.IsDifferent(&source));
 }
 
-}  // namespace
+}  // namespace options_wq1550_reporting_test
 }  // namespace panel

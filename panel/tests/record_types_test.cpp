@@ -6,7 +6,7 @@
 #include <string>
 
 namespace panel {
-namespace {
+namespace record_types_test {
 
 constexpr int32_t kSolvanta = 173;
 constexpr int32_t kRT = 42014;
@@ -183,5 +183,5 @@ TEST_F(RecordTypes, DefaultDataTypes) {
   }
 }
 
-}  // namespace
+}  // namespace record_types_test
 }  // namespace panel

@@ -13,7 +13,7 @@
 #include <functional>
 
 namespace panel {
-namespace {
+namespace stored_forms_test {
 
 using testing::Bytes;
 using testing::Content;
@@ -582,5 +582,5 @@ TEST(StoredFormsMends, LoadersCreateOnlyTheExpectedClass) {
   }
 }
 
-}  // namespace
+}  // namespace stored_forms_test
 }  // namespace panel

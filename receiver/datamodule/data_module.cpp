@@ -13,7 +13,7 @@ namespace receiver {
 
 namespace {
 
-void Log(const std::string& line) { foundation::DebugOutput("Receiver: " + line); }
+void LogDataModule(const std::string& line) { foundation::DebugOutput("Receiver: " + line); }
 
 void RunSlot(const TDataModuleSlots::TStep& slot, TDMHalvionReceiver& dm) {
   if (slot) slot(dm);
@@ -25,9 +25,9 @@ void RunStopSlot(const TDataModuleSlots::TStopStep& slot, const char* name) {
   try {
     slot();
   } catch (const std::exception& e) {
-    Log(std::string("stop of ") + name + " failed: " + e.what());
+    LogDataModule(std::string("stop of ") + name + " failed: " + e.what());
   } catch (...) {
-    Log(std::string("stop of ") + name + " failed");
+    LogDataModule(std::string("stop of ") + name + " failed");
   }
 }
 
@@ -72,7 +72,7 @@ HRESULT TDMHalvionReceiver::DataModuleCreate() {
     FFailedError = "unknown exception";
   }
   FFailedStep = FStep;
-  Log("start failed at step " + std::to_string(FFailedStep) + ": " + FFailedError);
+  LogDataModule("start failed at step " + std::to_string(FFailedStep) + ": " + FFailedError);
   return static_cast<HRESULT>(0x80004005u);
 }
 

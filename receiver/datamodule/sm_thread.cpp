@@ -15,7 +15,7 @@ namespace {
 // How long a pass waits for the hand-over semaphore before it lets the message wait.
 constexpr uint32_t kSemaphoreWaitMs = 100;
 
-void Log(const std::string& line) { foundation::DebugOutput("TSMThread: " + line); }
+void LogSMThread(const std::string& line) { foundation::DebugOutput("TSMThread: " + line); }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ bool TSMThread::Start() {
       Execute();
     });
   } catch (const std::exception& e) {
-    Log(std::string("cannot start: ") + e.what());
+    LogSMThread(std::string("cannot start: ") + e.what());
     FClosedEvent.Set();  // nothing to wait for at the stop
     return false;
   }
@@ -74,22 +74,22 @@ void TSMThread::Execute() {
       continue;
     }
     if (signalled != handles.size()) {
-      Log("wait failed (" + std::to_string(signalled) + "), the thread ends");
+      LogSMThread("wait failed (" + std::to_string(signalled) + "), the thread ends");
       break;
     }
     try {
       TakeOneMessage();
     } catch (const std::exception& e) {
       // One handler's fault must not end the storage of everything after it.
-      Log("message " + std::to_string(FMsg.message) + " raised: " + e.what());
+      LogSMThread("message " + std::to_string(FMsg.message) + " raised: " + e.what());
     } catch (...) {
-      Log("message " + std::to_string(FMsg.message) + " raised an unknown exception");
+      LogSMThread("message " + std::to_string(FMsg.message) + " raised an unknown exception");
     }
   }
   const uint32_t left = platform::PendingMessageCount();
   if (left > 0) {
     FDropped = left;
-    Log(std::to_string(left) + " driver messages dropped at the stop");
+    LogSMThread(std::to_string(left) + " driver messages dropped at the stop");
   }
   platform::CloseMessageQueue();
   FClosedEvent.Set();
@@ -105,7 +105,7 @@ void TSMThread::TakeOneMessage() {
   if (FMsg.message == platform::WM_QUIT) return;
   const TDMMessage msg = FMsg;
   if (!FMainThread.Synchronize([this, msg] { FDispatch(msg); }))
-    Log("message " + std::to_string(msg.message) + " not handed over: the program stops");
+    LogSMThread("message " + std::to_string(msg.message) + " not handed over: the program stops");
 }
 
 }  // namespace receiver

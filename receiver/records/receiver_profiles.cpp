@@ -32,7 +32,7 @@ uint32_t Seconds32(uint32_t value, TTimeUnit unit) {
   return static_cast<uint32_t>(seconds > kMaxSeconds32 ? kMaxSeconds32 : seconds);
 }
 
-HRESULT InRange(int64_t value, TTimeUnit unit, int64_t low, int64_t high) {
+HRESULT SecondsInRange(int64_t value, TTimeUnit unit, int64_t low, int64_t high) {
   if (value < 0) return netmsg::E_FAIL;
   const int64_t seconds = THVXReceiverProfile::ConvertTimeUnitToSeconds(value, unit);
   return seconds >= low && seconds <= high ? netmsg::S_OK : netmsg::E_FAIL;
@@ -147,15 +147,15 @@ HRESULT THVXReceiverProfile::SaveAsStructure(TSecurityProfileEx& Record) const {
 }
 
 HRESULT THVXReceiverProfile::ValidatePollingTime(int64_t Value) const {
-  return InRange(Value, FPollingTimeUnit, 20, 86400);
+  return SecondsInRange(Value, FPollingTimeUnit, 20, 86400);
 }
 
 HRESULT THVXReceiverProfile::ValidatePollingRetryTimeOut(int64_t Value) const {
-  return InRange(Value, FPollingRetryTimeUnit, 20, 86400);
+  return SecondsInRange(Value, FPollingRetryTimeUnit, 20, 86400);
 }
 
 HRESULT THVXReceiverProfile::ValidateEventTimeOut(int64_t Value) const {
-  return InRange(Value, FEventTimeoutUnit, 5, kMaxEventTimeOutSeconds);
+  return SecondsInRange(Value, FEventTimeoutUnit, 5, kMaxEventTimeOutSeconds);
 }
 
 HRESULT THVXReceiverProfile::ValidateRetryValue(int64_t Value) {

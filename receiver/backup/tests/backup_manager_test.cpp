@@ -14,7 +14,7 @@
 #include "common/records/text_routines.h"
 #include "receiver/backup/tests/backup_test_support.h"
 
-namespace {
+namespace backup_manager_test {
 
 using namespace receiver;
 using namespace receiver::testing;
@@ -454,4 +454,4 @@ TEST(BackupArchiveName, AddsZipOnlyWithoutAnExtension) {
   EXPECT_EQ(BackupZipErrorCode(brjtRestoreAccounts, ZIP_ER_WRONGPASSWD), Code(0x8640021B));
 }
 
-}  // namespace
+}  // namespace backup_manager_test

@@ -11,7 +11,7 @@
 #include "receiver/backup/backup_jobs.h"
 #include "receiver/backup/tests/backup_test_support.h"
 
-namespace {
+namespace restore_fuzz_seeds_test {
 
 using namespace receiver;
 using namespace receiver::testing;
@@ -63,4 +63,4 @@ TEST(RestoreFuzzSeeds, EachRestoresAsItShould) {
   }
 }
 
-}  // namespace
+}  // namespace restore_fuzz_seeds_test

@@ -16,7 +16,7 @@
 #include "receiver/cms/cms_names.h"
 #include "receiver/cms/cms_xml.h"
 
-namespace {
+namespace cms_golden_test {
 
 using namespace receiver;
 namespace key = cms_key;
@@ -288,4 +288,4 @@ TEST(CMSGolden, TheFuzzSeedsAreTheGoldenDocumentsFramed) {
   }
 }
 
-}  // namespace
+}  // namespace cms_golden_test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace cms_host_records_test {
 
 using namespace receiver;
 using Bytes = std::vector<uint8_t>;
@@ -219,4 +219,4 @@ TEST_F(CMSHostRecords, ABitMapLongerThanItsSixteenBitFieldIsNotSent) {
             kFail);
 }
 
-}  // namespace
+}  // namespace cms_host_records_test

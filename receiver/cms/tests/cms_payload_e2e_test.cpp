@@ -29,7 +29,7 @@
 #include "receiver/cms/cms_xml.h"
 #include "tools/peers/cms_client.h"
 
-namespace {
+namespace cms_payload_e2e_test {
 
 using namespace std::chrono_literals;
 using namespace receiver;
@@ -353,4 +353,4 @@ TEST_F(CMSPayloadRoad, PayloadsThatMustNotBeParsedGetAFailureReply) {
   EXPECT_EQ(reply->ResultCode, kDone);
 }
 
-}  // namespace
+}  // namespace cms_payload_e2e_test

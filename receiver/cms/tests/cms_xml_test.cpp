@@ -10,7 +10,7 @@
 
 #include "receiver/cms/cms_names.h"
 
-namespace {
+namespace cms_xml_test {
 
 using namespace receiver;
 
@@ -274,4 +274,4 @@ TEST(CMSLists, IntegerAndStringItems) {
   }
 }
 
-}  // namespace
+}  // namespace cms_xml_test

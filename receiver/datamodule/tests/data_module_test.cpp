@@ -22,7 +22,7 @@
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
 
-namespace {
+namespace data_module_test {
 
 using namespace std::chrono_literals;
 using receiver::TDMHalvionReceiver;
@@ -357,4 +357,4 @@ TEST_F(DataModule, AStartThatFailsNamesItsStepAndStopsWhatStarted) {
   EXPECT_TRUE(TakeCalls().empty()) << "the driver was never started";
 }
 
-}  // namespace
+}  // namespace data_module_test

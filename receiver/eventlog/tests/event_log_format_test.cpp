@@ -6,7 +6,7 @@
 
 #include "platform/clock.h"
 
-namespace {
+namespace event_log_format_test {
 
 using namespace receiver;
 
@@ -117,4 +117,4 @@ TEST(EventLogFormat, Rows) {
             "42,2024-03-15 10:11:12,1 130,01,015,\"HRVS7\",IP 10.0.0.1,\"Operator Disabled\"");
 }
 
-}  // namespace
+}  // namespace event_log_format_test

@@ -25,7 +25,7 @@
 #include "receiver/eventlog/event_log_format.h"
 #include "receiver/records/receiver_settings.h"
 
-namespace {
+namespace event_logger_test {
 
 namespace fs = std::filesystem;
 using namespace receiver;
@@ -408,4 +408,4 @@ TEST(ProcessWideEventLogger, LivesUntilFreed) {
   FreeEventLogger();  // nothing left to free
 }
 
-}  // namespace
+}  // namespace event_logger_test

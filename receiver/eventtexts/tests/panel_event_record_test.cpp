@@ -5,7 +5,7 @@
 #include "receiver/eventtexts/panel_event_record.h"
 
 namespace receiver {
-namespace {
+namespace panel_event_record_test {
 
 TEST(EventKindToText, WordsColonAndCodesOutsideTheList) {
   struct Case {
@@ -70,5 +70,5 @@ TEST(InitPanelEventRecord, ResetsAllButTheTwoConstants) {
   EXPECT_EQ(rec.Stream, nullptr);
 }
 
-}  // namespace
+}  // namespace panel_event_record_test
 }  // namespace receiver

@@ -18,7 +18,7 @@ void PrintTo(const TPanelEventNumbers& n, std::ostream* os) {
       << ", T2 " << n.EventType2 << ", T3 " << n.EventType3 << ", T4 " << n.EventType4 << "}";
 }
 
-namespace {
+namespace panel_event_texts_test {
 
 using N = TPanelEventNumbers;
 
@@ -315,5 +315,5 @@ TEST_F(TranslatedPanelEventTexts, TranslationsKeepTheLiteralsOutside) {
   }
 }
 
-}  // namespace
+}  // namespace panel_event_texts_test
 }  // namespace receiver

@@ -15,7 +15,7 @@
 
 #include "common/records/account_text.h"
 
-namespace {
+namespace receiver_account_index_test {
 
 using namespace receiver;
 
@@ -396,4 +396,4 @@ TEST(ReceiverAccountIndex, GroupChangesOutsideTheGroupListKeepItsSearchesRight) 
   }
 }
 
-}  // namespace
+}  // namespace receiver_account_index_test

@@ -15,7 +15,7 @@
 
 #include "netmsg/stream_errors.h"
 
-namespace {
+namespace receiver_accounts_test {
 
 using namespace receiver;
 using receiver::testing::DataDir;
@@ -398,4 +398,4 @@ TEST(ReceiverAccountStreams, AStreamCutInsideABlockIsRefused) {
   EXPECT_EQ(loaded.AccountID(), 0);
 }
 
-}  // namespace
+}  // namespace receiver_accounts_test

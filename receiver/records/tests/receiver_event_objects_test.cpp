@@ -14,7 +14,7 @@
 #include "receiver/records/receiver_accounts.h"
 #include "receiver/records/tests/test_objects.h"
 
-namespace {
+namespace receiver_event_objects_test {
 
 using namespace receiver;
 using receiver::testing::DataDir;
@@ -365,4 +365,4 @@ TEST(ReceiverEventStreams, GoldenStreamsWithAndWithoutTheVideoBlock) {
   EXPECT_EQ(parts.size(), 2u);
 }
 
-}  // namespace
+}  // namespace receiver_event_objects_test

@@ -23,7 +23,7 @@ NX_DEFINE_CLASS(TSpecialReceiverEvent)
 
 }  // namespace receiver::testing
 
-namespace {
+namespace receiver_events_test {
 
 using receiver::TReceiverEvent;
 using receiver::TReceiverEventList;
@@ -195,4 +195,4 @@ TEST_F(TranslatedReceiverTexts, TextsComeFromTheLanguageFile) {
   EXPECT_EQ(receiver::BackupErrorText(0x2A).str(), "Unknown error0000002A");
 }
 
-}  // namespace
+}  // namespace receiver_events_test

@@ -14,7 +14,7 @@
 #include "receiver/records/receiver_events.h"
 #include "receiver/records/tests/test_objects.h"
 
-namespace {
+namespace receiver_objects_test {
 
 using receiver::TReceiverEvent;
 using receiver::testing::DataDir;
@@ -433,4 +433,4 @@ TEST_F(ReceiverObjects, ReadStreamClassNameLeavesTheStreamAtItsStart) {
   EXPECT_EQ(name, "");
 }
 
-}  // namespace
+}  // namespace receiver_objects_test

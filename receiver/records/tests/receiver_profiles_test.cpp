@@ -10,7 +10,7 @@
 
 #include "receiver/records/receiver_operators.h"
 
-namespace {
+namespace receiver_profiles_test {
 
 using namespace receiver;
 
@@ -289,4 +289,4 @@ TEST(ReceiverOperators, ChangeMarksAndCopies) {
   EXPECT_TRUE(copy.Changed());
 }
 
-}  // namespace
+}  // namespace receiver_profiles_test

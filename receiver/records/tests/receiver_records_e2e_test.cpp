@@ -27,7 +27,7 @@
 #include "tools/peers/ip_module_reports.h"
 #include "tools/peers/ip_module_sim.h"
 
-namespace {
+namespace receiver_records_e2e_test {
 
 using namespace std::chrono_literals;
 using hvnet_test::Exports;
@@ -274,4 +274,4 @@ TEST(ReceiverRecordsSupervision, AShortProfileFromSaveAsStructureReportsASilentA
   FreeHVNET();
 }
 
-}  // namespace
+}  // namespace receiver_records_e2e_test
