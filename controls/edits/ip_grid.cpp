@@ -17,6 +17,7 @@
 #include "controls/edits/grid_search_box.h"
 #include "controls/edits/hint_window.h"
 #include "controls/edits/locate_dialog.h"
+#include "controls/vt/vt_common.h"
 #include "controls/vt/vt_skins.h"
 
 namespace controls {
@@ -24,8 +25,6 @@ namespace controls {
 namespace {
 
 const QColor kTransparentMagenta(255, 0, 255);
-
-QString Q(const std::string& Text) { return QString::fromStdString(Text); }
 
 bool SameName(const std::string& A, const QString& B) { return Q(A).compare(B, Qt::CaseInsensitive) == 0; }
 

@@ -13,7 +13,7 @@
 #include "controls/vt/vt_search_popup.h"
 
 namespace controls {
-namespace {
+namespace column_search_test {
 
 using testing::WaitUntil;
 using C = TVTColumnOption;
@@ -267,5 +267,5 @@ TEST(ColumnSearch, ClosingTheTreeDuringASearchEndsItWithoutLateHandOvers) {
   f.reset();
 }
 
-}  // namespace
+}  // namespace column_search_test
 }  // namespace controls

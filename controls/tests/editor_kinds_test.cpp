@@ -22,7 +22,7 @@
 #include "foundation/format_settings.h"
 
 namespace controls {
-namespace {
+namespace editor_kinds_test {
 
 using testing::WaitUntil;
 using E = TvtEditorType;
@@ -802,5 +802,5 @@ TEST(EditorPainters, TextPlacesAndTheTimeFormatOfOneCell) {
   EXPECT_EQ(TimeCellFormat(setup), setup.TimeFormat_String());
 }
 
-}  // namespace
+}  // namespace editor_kinds_test
 }  // namespace controls

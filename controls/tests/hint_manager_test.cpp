@@ -13,7 +13,7 @@
 #include "controls/vt/vt_button.h"
 
 namespace controls {
-namespace {
+namespace hint_manager_test {
 
 using testing::MovePointer;
 
@@ -298,5 +298,5 @@ TEST(HintWindow, SizesPlacementAndAnimation) {
   EXPECT_NE(fresh.windowHandle(), nullptr);
 }
 
-}  // namespace
+}  // namespace hint_manager_test
 }  // namespace controls

@@ -3,7 +3,7 @@
 #include "controls/edits/edit_rules.h"
 
 namespace controls {
-namespace {
+namespace ip_edit_rules_test {
 
 TEST(IPEditRules, ReadsAddressTexts) {
   const struct {
@@ -55,7 +55,7 @@ TEST(IPEditRules, OctetsTakeDigitsUpTo255) {
       {"99", 0, 0, '1', true},   {"99", 0, 0, '3', false},  {"12", 2, 0, 'a', false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.text << " " << c.digit);
+    SCOPED_TRACE(::testing::Message() << c.text << " " << c.digit);
     EXPECT_EQ(OctetAcceptsDigit(c.text, c.selStart, c.selLength, c.digit), c.accepted);
   }
   const struct {
@@ -65,5 +65,5 @@ TEST(IPEditRules, OctetsTakeDigitsUpTo255) {
   for (const auto& l : leaves) EXPECT_EQ(OctetValueOnLeave(l.text, 42), l.value) << l.text;
 }
 
-}  // namespace
+}  // namespace ip_edit_rules_test
 }  // namespace controls

@@ -8,7 +8,7 @@
 #include "controls/tests/test_support.h"
 
 namespace controls {
-namespace {
+namespace ip_edit_test {
 
 using testing::ShowActive;
 using testing::WaitUntil;
@@ -234,5 +234,5 @@ TEST(IPEdit, SizesItselfFromItsFont) {
   EXPECT_EQ(e->Octet(1)->height(), 25);
 }
 
-}  // namespace
+}  // namespace ip_edit_test
 }  // namespace controls

@@ -17,7 +17,7 @@
 #include "controls/tests/test_support.h"
 
 namespace controls {
-namespace {
+namespace ip_grid_test {
 
 using testing::ShowActive;
 using testing::WaitUntil;
@@ -396,5 +396,5 @@ TEST(IPGrid, TitleHintsShowAboveTheTitleAndEnterActsAsADoubleClick) {
   EXPECT_EQ(doubles, 1);
 }
 
-}  // namespace
+}  // namespace ip_grid_test
 }  // namespace controls

@@ -6,7 +6,7 @@
 #include "controls/edits/mem_table.h"
 
 namespace controls {
-namespace {
+namespace mem_table_test {
 
 // Id, Name, Count, Flag, Price, Notes (memo).
 void Fill(TMemTable& t) {
@@ -155,5 +155,5 @@ TEST(MemTable, DisplayTexts) {
   EXPECT_EQ(FieldDisplayText(TFieldType::ftString, TFieldValue{}), "");
 }
 
-}  // namespace
+}  // namespace mem_table_test
 }  // namespace controls

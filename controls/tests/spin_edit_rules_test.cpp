@@ -3,7 +3,7 @@
 #include "controls/edits/edit_rules.h"
 
 namespace controls {
-namespace {
+namespace spin_edit_rules_test {
 
 using foundation::TFormatSettings;
 
@@ -215,7 +215,7 @@ TEST(TimeSpinEditRules, StepsTheFieldUnderTheCaret) {
       {{21, 0, 0}, 9, false, D::td12Hour, true, {9, 0, 0}, 9, 3},     // AM/PM after seconds
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.time.Hour << ":" << c.time.Minute << " caret " << c.caret);
+    SCOPED_TRACE(::testing::Message() << c.time.Hour << ":" << c.time.Minute << " caret " << c.caret);
     const TTimeStep step = StepTimeField(c.time, c.caret, c.up, c.display, c.seconds);
     EXPECT_EQ(step.Time, c.after);
     EXPECT_EQ(step.SelStart, c.selStart);
@@ -256,7 +256,7 @@ TEST(TimeSpinEditRules, TypingOverwritesTheDigitAfterTheCaret) {
       {"09:30 AM", 1, '1', D::td12Hour, false, true, {1, 30, 0}, 3},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.text << " caret " << c.caret << " " << c.ch);
+    SCOPED_TRACE(::testing::Message() << c.text << " caret " << c.caret << " " << c.ch);
     const auto typed = TypeTimeChar(c.text, c.caret, c.ch, c.display, c.seconds, fs);
     ASSERT_EQ(typed.has_value(), c.accepted);
     if (!typed) continue;
@@ -285,7 +285,7 @@ TEST(TimeSpinEditRules, BackspaceZeroesTheTakenDigits) {
       {"12:34 PM", 5, 0, true, {12, 30, 0}, 4},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.text << " " << c.selStart << "+" << c.selLength);
+    SCOPED_TRACE(::testing::Message() << c.text << " " << c.selStart << "+" << c.selLength);
     const TTimeBackspace back = TimeBackspace(c.text, c.selStart, c.selLength);
     EXPECT_EQ(back.Changed, c.changed);
     if (back.Changed) {
@@ -305,5 +305,5 @@ TEST(TimeSpinEditRules, ReadsAndSplitsTimes) {
   EXPECT_EQ(TimeFieldsOf(TimeValueOf({23, 59, 59})), (TTimeFields{23, 59, 59}));
 }
 
-}  // namespace
+}  // namespace spin_edit_rules_test
 }  // namespace controls

@@ -10,7 +10,7 @@
 #include "foundation/format_settings.h"
 
 namespace controls {
-namespace {
+namespace spin_edit_test {
 
 using testing::ShowActive;
 using testing::WaitUntil;
@@ -339,5 +339,5 @@ TEST(TimeSpinEdit, FollowsTheProgramsFormatAtEveryDisplay) {
   EXPECT_EQ(e->MaxValue(), 0.75);
 }
 
-}  // namespace
+}  // namespace spin_edit_test
 }  // namespace controls

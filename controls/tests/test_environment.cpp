@@ -5,7 +5,7 @@
 
 #include "controls/edits/hint_manager.h"
 
-namespace {
+namespace test_environment {
 
 // One application object for the whole run (QT_QPA_PLATFORM=offscreen comes from ctest).
 class QtEnvironment : public ::testing::Environment {
@@ -30,4 +30,4 @@ class QtEnvironment : public ::testing::Environment {
 
 const auto* const gQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-}  // namespace
+}  // namespace test_environment

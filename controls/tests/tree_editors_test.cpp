@@ -9,7 +9,7 @@
 #include "controls/tree/tree_editors.h"
 
 namespace controls {
-namespace {
+namespace tree_editors_test {
 
 using testing::WaitUntil;
 using E = TvtEditorType;
@@ -459,5 +459,5 @@ TEST_F(TreeEditors, ThousandEditsOfEachKindLeaveTheChildCountFlat) {
   }
 }
 
-}  // namespace
+}  // namespace tree_editors_test
 }  // namespace controls

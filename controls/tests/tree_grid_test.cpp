@@ -12,7 +12,7 @@
 #include "controls/vt/vt_label.h"
 
 namespace controls {
-namespace {
+namespace tree_grid_test {
 
 using testing::WaitUntil;
 using C = TVTColumnOption;
@@ -502,5 +502,5 @@ TEST_F(TreeGrid, PostedEditRequestsRunLaterAndForgetDeletedNodes) {
   EXPECT_EQ(edited, QStringLiteral("new"));
 }
 
-}  // namespace
+}  // namespace tree_grid_test
 }  // namespace controls

@@ -7,7 +7,7 @@
 #include "controls/tree/tree_setup.h"
 
 namespace controls {
-namespace {
+namespace tree_setup_test {
 
 using testing::WaitUntil;
 
@@ -264,5 +264,5 @@ TEST(TreeSetup, RowsAreFoundAndDeletedByTheirObject) {
   EXPECT_EQ(freed, 2);
 }
 
-}  // namespace
+}  // namespace tree_setup_test
 }  // namespace controls

@@ -13,7 +13,7 @@
 #include "controls/tree/vst_edit.h"
 
 namespace controls {
-namespace {
+namespace vst_edit_test {
 
 using testing::WaitUntil;
 
@@ -255,5 +255,5 @@ TEST(VSTEdit, AKindWithoutItsControlGetsNoEditor) {
   EXPECT_FALSE(f.Tree->IsEditing());
 }
 
-}  // namespace
+}  // namespace vst_edit_test
 }  // namespace controls

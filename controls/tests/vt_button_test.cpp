@@ -11,7 +11,7 @@
 #include "controls/vt/vt_skins.h"
 
 namespace controls {
-namespace {
+namespace vt_button_test {
 
 using testing::Grab;
 
@@ -313,5 +313,5 @@ TEST(ButtonPaint, GlyphLayoutsPlaceGlyphAndCaption) {
   EXPECT_EQ(Grab(w.Button).pixelColor(QPoint(gxLeft, 25) + QPoint(8, 5)), QColor(0, 0, 255));
 }
 
-}  // namespace
+}  // namespace vt_button_test
 }  // namespace controls

@@ -10,7 +10,7 @@
 #include "controls/vt/vt_skins.h"
 
 namespace controls {
-namespace {
+namespace vt_check_box_test {
 
 using testing::Grab;
 
@@ -260,5 +260,5 @@ TEST(CheckCellPainters, PlaceTheCellByAlignmentAndFrame) {
   }
 }
 
-}  // namespace
+}  // namespace vt_check_box_test
 }  // namespace controls

@@ -9,7 +9,7 @@
 #include "foundation/errors.h"
 
 namespace controls {
-namespace {
+namespace vt_dock_test {
 
 using testing::WaitUntil;
 
@@ -282,5 +282,5 @@ TEST_F(DockDragFixture, WithCtrlHeldItNeverDocks) {
   EXPECT_EQ(Dock->ToolbarCount(), 2);
 }
 
-}  // namespace
+}  // namespace vt_dock_test
 }  // namespace controls

@@ -8,7 +8,7 @@
 #include "foundation/format_settings.h"
 
 namespace controls {
-namespace {
+namespace vt_drawing_test {
 
 const QColor kRed(255, 0, 0), kBlue(0, 0, 255), kWhite(255, 255, 255);
 
@@ -233,5 +233,5 @@ TEST(Colours, AdjustLumaMovesOnlyTheLuminance) {
   EXPECT_EQ(ColorHLSToRGB({160, 120, 240}), QColor(0, 0, 255));
 }
 
-}  // namespace
+}  // namespace vt_drawing_test
 }  // namespace controls

@@ -11,7 +11,7 @@
 #include "controls/vt/vt_float_window.h"
 
 namespace controls {
-namespace {
+namespace vt_float_outline_test {
 
 using testing::WaitUntil;
 
@@ -59,5 +59,5 @@ TEST(VtFloatXcb, TheMoveOutlineShowsAsAHalfToneFrameOnTheScreen) {
   EXPECT_EQ(tool->pos(), QPoint(120, 120));
 }
 
-}  // namespace
+}  // namespace vt_float_outline_test
 }  // namespace controls

@@ -11,7 +11,7 @@
 #include "foundation/errors.h"
 
 namespace controls {
-namespace {
+namespace vt_float_window_test {
 
 using testing::WaitUntil;
 
@@ -326,5 +326,5 @@ TEST(HookManager, UseCountsKeepHooksAndAFailingCallbackDoesNotStopTheOthers) {
   EXPECT_EQ(HookUseCount(htGetMessage), beforeMouse);
 }
 
-}  // namespace
+}  // namespace vt_float_window_test
 }  // namespace controls

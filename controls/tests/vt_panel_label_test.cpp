@@ -9,7 +9,7 @@
 #include "controls/vt/vt_label.h"
 
 namespace controls {
-namespace {
+namespace vt_panel_label_test {
 
 using testing::Grab;
 
@@ -186,5 +186,5 @@ TEST(HoverLabel, BoldOrItalicFontsWidenByTwoPixels) {
   EXPECT_EQ(italic.sizeHint().width(), reference.sizeHint().width() + 2);
 }
 
-}  // namespace
+}  // namespace vt_panel_label_test
 }  // namespace controls

@@ -15,7 +15,7 @@
 #include "foundation/format_settings.h"
 
 namespace controls {
-namespace {
+namespace vt_popup_test {
 
 using testing::WaitUntil;
 
@@ -187,5 +187,5 @@ TEST(SpeedButton, HeldDownWithAllowTimerItRepeatsAfterInitPauseThenEveryRepeatIn
   EXPECT_EQ(at.size(), 1u);
 }
 
-}  // namespace
+}  // namespace vt_popup_test
 }  // namespace controls

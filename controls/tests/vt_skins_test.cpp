@@ -9,7 +9,7 @@
 #include "controls/vt/vt_skins.h"
 
 namespace controls {
-namespace {
+namespace vt_skins_test {
 
 const QColor kMagenta(255, 0, 255);
 
@@ -270,5 +270,5 @@ TEST(PngResources, LoadPngResourceReadsByNameAndType) {
   }
 }
 
-}  // namespace
+}  // namespace vt_skins_test
 }  // namespace controls

@@ -18,6 +18,7 @@
 #include "controls/edits/spin_edit.h"
 #include "controls/tree/string_tree.h"
 #include "controls/vt/vt_button.h"
+#include "controls/vt/vt_common.h"
 #include "controls/vt/vt_drawing.h"
 #include "foundation/format_settings.h"
 #include "platform/clock.h"
@@ -28,8 +29,6 @@ using E = TvtEditorType;
 using S = TVirtualTreeState;
 
 namespace {
-
-bool IsShiftOrCtrl(Qt::KeyboardModifiers m) { return m & (Qt::ShiftModifier | Qt::ControlModifier); }
 
 // The width of the system's vertical scroll bar (the drop-down and spin button width).
 int ScrollBarWidth() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
@@ -51,20 +50,6 @@ platform::DateTime FromQt(const QDateTime& Value) {
 }
 
 std::string Std(const QString& Text) { return Text.toStdString(); }
-QString Q(const std::string& Text) { return QString::fromStdString(Text); }
-
-// The program's short date format as a Qt display format.
-QString QtDateFormat() {
-  const foundation::TFormatSettings& fs = foundation::FormatSettings();
-  QString out;
-  for (char c : fs.ShortDateFormat) out += c == 'm' ? QChar('M') : c == '/' ? QChar(fs.DateSeparator) : QChar(c);
-  return out;
-}
-
-Qt::Alignment HorizontalOf(TAlignment A) {
-  return A == TAlignment::taRightJustify ? Qt::AlignRight : A == TAlignment::taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
-}
-
 // A small "..." picture for the trailing button of the button edits.
 QIcon EllipsisIcon() {
   QPixmap pixmap(16, 16);

@@ -6,15 +6,13 @@
 #include <QScrollBar>
 
 #include "controls/tree/string_tree.h"
+#include "controls/vt/vt_common.h"
 
 namespace controls {
 
 using S = TVirtualTreeState;
 
 namespace {
-
-bool IsShiftOrCtrl(Qt::KeyboardModifiers m) { return m & (Qt::ShiftModifier | Qt::ControlModifier); }
-
 
 bool IsTab(const QEvent* Event) {
   if (Event->type() != QEvent::KeyPress && Event->type() != QEvent::ShortcutOverride) return false;

@@ -16,6 +16,7 @@
 
 #include "controls/tree/column_search.h"
 #include "controls/tree/tree_editors.h"
+#include "controls/vt/vt_common.h"
 #include "controls/vt/vt_image_panel.h"
 #include "controls/vt/vt_label.h"
 #include "controls/vt/vt_skins.h"
@@ -40,7 +41,7 @@ QColor SysColor(TSysColor Which) {
 
 namespace {
 
-using S = TVirtualNodeState;
+using NodeS = TVirtualNodeState;
 
 // The user data starts at the first suitably aligned byte after the record (plain operator
 // new gives that alignment).
@@ -60,21 +61,13 @@ void DropNode(TVirtualNode* Node) {
 }
 
 TVirtualNode* FirstVisibleSibling(TVirtualNode* n) {
-  while (n && !n->States.Contains(S::vsVisible)) n = n->NextSibling;
+  while (n && !n->States.Contains(NodeS::vsVisible)) n = n->NextSibling;
   return n;
 }
 
 TVirtualNode* LastVisibleSibling(TVirtualNode* n) {
-  while (n && !n->States.Contains(S::vsVisible)) n = n->PrevSibling;
+  while (n && !n->States.Contains(NodeS::vsVisible)) n = n->PrevSibling;
   return n;
-}
-
-Qt::Alignment HorizontalOf(TAlignment a) {
-  switch (a) {
-    case TAlignment::taRightJustify: return Qt::AlignRight;
-    case TAlignment::taCenter: return Qt::AlignHCenter;
-    default: return Qt::AlignLeft;
-  }
 }
 
 }  // namespace
@@ -425,7 +418,7 @@ void TScrollingPanel::LayoutCaption() {
 TBaseVirtualTree::TBaseVirtualTree(QWidget* Owner)
     : QTreeView(Owner), FHeader(this), FOptions(this), FColors(this) {
   FRoot = MakeNode(0);
-  FRoot->States = {S::vsInitialized, S::vsExpanded, S::vsVisible};
+  FRoot->States = {NodeS::vsInitialized, NodeS::vsExpanded, NodeS::vsVisible};
   FModel = new TVirtualTreeModel(this);
   FDelegate = new TVirtualTreeDelegate(this);
   setModel(FModel);
@@ -450,10 +443,10 @@ TBaseVirtualTree::TBaseVirtualTree(QWidget* Owner)
   });
   connect(header(), &QHeaderView::sectionMoved, this, [this](int, int, int) { PlacePanel(); });
   connect(this, &QTreeView::expanded, this, [this](const QModelIndex& i) {
-    if (TVirtualNode* n = NodeFromIndex(i)) SetNodeState(n, S::vsExpanded, true);
+    if (TVirtualNode* n = NodeFromIndex(i)) SetNodeState(n, NodeS::vsExpanded, true);
   });
   connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& i) {
-    if (TVirtualNode* n = NodeFromIndex(i)) SetNodeState(n, S::vsExpanded, false);
+    if (TVirtualNode* n = NodeFromIndex(i)) SetNodeState(n, NodeS::vsExpanded, false);
   });
   connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int) { ExtendScrollRange(); });
   FScrollingPanel = std::make_unique<TScrollingPanel>(this);
@@ -501,7 +494,7 @@ TVirtualNode* TBaseVirtualTree::AddChild(TVirtualNode* Parent, bool StoreAbsolut
   node->CreationOrder = FNextCreationOrder++;
   node->NodeHeight = static_cast<uint16_t>(FDefaultNodeHeight);
   node->TotalHeight = node->NodeHeight;
-  node->States = {S::vsInitialized, S::vsVisible};
+  node->States = {NodeS::vsInitialized, NodeS::vsVisible};
   if (StoreAbsoluteIndex) node->AbsoluteIndex = AbsolutePosition(parent) + parent->TotalCount;
   node->Parent = parent;
   node->PrevSibling = parent->LastChild;
@@ -512,7 +505,7 @@ TVirtualNode* TBaseVirtualTree::AddChild(TVirtualNode* Parent, bool StoreAbsolut
   parent->LastChild = node;
   parent->Children.push_back(node);
   ++parent->ChildCount;
-  parent->States.Include(S::vsHasChildren);
+  parent->States.Include(NodeS::vsHasChildren);
   for (TVirtualNode* p = parent; p; p = p->Parent) ++p->TotalCount;
   FModel->EndInsert();
   return node;
@@ -535,10 +528,10 @@ void TBaseVirtualTree::ForgetNode(const TVirtualNode* Subtree) {
 }
 
 void TBaseVirtualTree::DestroyNode(TVirtualNode* Node) {
-  Node->States.Include(S::vsDeleting);
+  Node->States.Include(NodeS::vsDeleting);
   if (OnFreeNode) OnFreeNode(this, Node);
-  if (Node->States.Contains(S::vsExpanded)) --FExpandedCount;
-  if (!Node->States.Contains(S::vsVisible)) --FHiddenCount;
+  if (Node->States.Contains(NodeS::vsExpanded)) --FExpandedCount;
+  if (!Node->States.Contains(NodeS::vsVisible)) --FHiddenCount;
   DropNode(Node);
 }
 
@@ -566,7 +559,7 @@ void TBaseVirtualTree::DeleteNode(TVirtualNode* Node) {
   for (size_t i = static_cast<size_t>(row); i < parent->Children.size(); ++i)
     parent->Children[i]->Index = static_cast<uint32_t>(i);
   --parent->ChildCount;
-  if (parent->ChildCount == 0 && parent != FRoot) parent->States.Exclude(S::vsHasChildren);
+  if (parent->ChildCount == 0 && parent != FRoot) parent->States.Exclude(NodeS::vsHasChildren);
   for (TVirtualNode* p = parent; p; p = p->Parent) p->TotalCount -= Node->TotalCount;
   FModel->EndRemove();
   // Freed after the view has let go of the rows.
@@ -626,7 +619,7 @@ TVirtualNode* TBaseVirtualTree::GetFirstVisible() const { return FirstVisibleSib
 
 TVirtualNode* TBaseVirtualTree::GetNextVisible(const TVirtualNode* Node) const {
   if (!Node) return nullptr;
-  if (Node->States.Contains(S::vsExpanded))
+  if (Node->States.Contains(NodeS::vsExpanded))
     if (TVirtualNode* c = FirstVisibleSibling(Node->FirstChild)) return c;
   for (; Node && Node != FRoot; Node = Node->Parent)
     if (TVirtualNode* s = FirstVisibleSibling(Node->NextSibling)) return s;
@@ -635,7 +628,7 @@ TVirtualNode* TBaseVirtualTree::GetNextVisible(const TVirtualNode* Node) const {
 
 TVirtualNode* TBaseVirtualTree::GetLastVisible() const {
   TVirtualNode* n = LastVisibleSibling(FRoot->LastChild);
-  while (n && n->States.Contains(S::vsExpanded)) {
+  while (n && n->States.Contains(NodeS::vsExpanded)) {
     TVirtualNode* c = LastVisibleSibling(n->LastChild);
     if (!c) break;
     n = c;
@@ -644,32 +637,32 @@ TVirtualNode* TBaseVirtualTree::GetLastVisible() const {
 }
 
 bool TBaseVirtualTree::Expanded(const TVirtualNode* Node) const {
-  return Node && Node->States.Contains(S::vsExpanded);
+  return Node && Node->States.Contains(NodeS::vsExpanded);
 }
 
 void TBaseVirtualTree::SetExpanded(TVirtualNode* Node, bool Value) {
   if (!Node || Node == FRoot) return;
-  SetNodeState(Node, S::vsExpanded, Value);
+  SetNodeState(Node, NodeS::vsExpanded, Value);
   QTreeView::setExpanded(IndexOf(Node), Value);
 }
 
 bool TBaseVirtualTree::IsVisible(const TVirtualNode* Node) const {
-  return Node && Node->States.Contains(S::vsVisible);
+  return Node && Node->States.Contains(NodeS::vsVisible);
 }
 
 void TBaseVirtualTree::SetIsVisible(TVirtualNode* Node, bool Value) {
   if (!Node || Node == FRoot) return;
-  SetNodeState(Node, S::vsVisible, Value);
+  SetNodeState(Node, NodeS::vsVisible, Value);
   setRowHidden(static_cast<int>(Node->Index), IndexOf(Node->Parent), !Value);
 }
 
 bool TBaseVirtualTree::IsDisabled(const TVirtualNode* Node) const {
-  return Node && Node->States.Contains(S::vsDisabled);
+  return Node && Node->States.Contains(NodeS::vsDisabled);
 }
 
 void TBaseVirtualTree::SetIsDisabled(TVirtualNode* Node, bool Value) {
   if (!Node || Node == FRoot) return;
-  SetNodeState(Node, S::vsDisabled, Value);
+  SetNodeState(Node, NodeS::vsDisabled, Value);
   viewport()->update();
 }
 
@@ -679,8 +672,8 @@ void TBaseVirtualTree::SetNodeState(TVirtualNode* Node, TVirtualNodeState State,
     Node->States.Include(State);
   else
     Node->States.Exclude(State);
-  if (State == S::vsExpanded) FExpandedCount += Value ? 1 : -1;
-  if (State == S::vsVisible) FHiddenCount += Value ? -1 : 1;
+  if (State == NodeS::vsExpanded) FExpandedCount += Value ? 1 : -1;
+  if (State == NodeS::vsVisible) FHiddenCount += Value ? -1 : 1;
 }
 
 int TBaseVirtualTree::VisibleCount() const { return NodeCount() - FHiddenCount; }
@@ -703,8 +696,8 @@ void TBaseVirtualTree::EndUpdate() {
 void TBaseVirtualTree::RestoreViewStates() {
   if (FExpandedCount == 0 && FHiddenCount == 0) return;
   for (TVirtualNode* n = GetFirst(); n; n = GetNext(n)) {
-    if (!n->States.Contains(S::vsVisible)) setRowHidden(static_cast<int>(n->Index), IndexOf(n->Parent), true);
-    if (n->States.Contains(S::vsExpanded)) QTreeView::setExpanded(IndexOf(n), true);
+    if (!n->States.Contains(NodeS::vsVisible)) setRowHidden(static_cast<int>(n->Index), IndexOf(n->Parent), true);
+    if (n->States.Contains(NodeS::vsExpanded)) QTreeView::setExpanded(IndexOf(n), true);
   }
 }
 
@@ -794,7 +787,7 @@ void TBaseVirtualTree::SetFocusedColumn(int Column) {
 }
 
 bool TBaseVirtualTree::Selected(const TVirtualNode* Node) const {
-  return Node && Node->States.Contains(S::vsSelected);
+  return Node && Node->States.Contains(NodeS::vsSelected);
 }
 
 void TBaseVirtualTree::SetSelected(TVirtualNode* Node, bool Value) {
@@ -816,13 +809,13 @@ int TBaseVirtualTree::SelectedCount() const { return static_cast<int>(selectionM
 std::vector<TVirtualNode*> TBaseVirtualTree::GetSortedSelection() const {
   std::vector<TVirtualNode*> nodes;
   for (TVirtualNode* n = GetFirst(); n; n = GetNext(n))
-    if (n->States.Contains(S::vsSelected)) nodes.push_back(n);
+    if (n->States.Contains(NodeS::vsSelected)) nodes.push_back(n);
   return nodes;
 }
 
 void TBaseVirtualTree::UnselectAllNodes() {
   for (TVirtualNode* n = GetFirst(); n; n = GetNext(n))
-    if (n->States.Contains(S::vsSelected)) SetSelected(n, false);
+    if (n->States.Contains(NodeS::vsSelected)) SetSelected(n, false);
 }
 
 void TBaseVirtualTree::currentChanged(const QModelIndex& Current, const QModelIndex& Previous) {
@@ -845,13 +838,13 @@ void TBaseVirtualTree::selectionChanged(const QItemSelection& SelectedItems, con
   const auto mark = [this](const QItemSelection& selection, bool value) {
     for (const QItemSelectionRange& range : selection)
       for (int row = range.top(); row <= range.bottom(); ++row)
-        if (TVirtualNode* n = NodeFromIndex(FModel->index(row, 0, range.parent()))) SetNodeState(n, S::vsSelected, value);
+        if (TVirtualNode* n = NodeFromIndex(FModel->index(row, 0, range.parent()))) SetNodeState(n, NodeS::vsSelected, value);
   };
   mark(Deselected, false);
   mark(SelectedItems, true);
   // Rows that stay selected in another column range keep their mark.
   for (const QModelIndex& i : selectionModel()->selectedRows())
-    if (TVirtualNode* n = NodeFromIndex(i)) SetNodeState(n, S::vsSelected, true);
+    if (TVirtualNode* n = NodeFromIndex(i)) SetNodeState(n, NodeS::vsSelected, true);
 }
 
 // --- sorting ---
@@ -1262,7 +1255,7 @@ int TBaseVirtualTree::GetNodeCountAtLevel(int LevelValue) const {
 bool TBaseVirtualTree::GetIsNodeLevelAllCollapsed(int LevelValue) const {
   const TVirtualNode* last = GetLastVisible();
   for (const TVirtualNode* n = GetFirstVisible(); n && n != last; n = GetNextVisible(n))
-    if (n->States.Contains(S::vsExpanded) && GetNodeLevel(n) == LevelValue) return false;
+    if (n->States.Contains(NodeS::vsExpanded) && GetNodeLevel(n) == LevelValue) return false;
   return true;
 }
 
@@ -1284,7 +1277,7 @@ std::vector<TVirtualNode*> TBaseVirtualTree::GetVisibleNodes(bool ExcludeChildre
   nodes.reserve(static_cast<size_t>(VisibleCount()));
   TVirtualNode* n = GetFirst();
   while (n) {
-    if (!n->States.Contains(S::vsVisible)) {
+    if (!n->States.Contains(NodeS::vsVisible)) {
       n = GetNext(n);
       continue;
     }
@@ -1556,7 +1549,7 @@ void TBaseVirtualTree::PaintCell(QPainter* Canvas, const QStyleOptionViewItem& O
   if (paint.Contains(TVTPaintOption::toShowVertGridLines)) cell.setRight(cell.right() - 1);
   const int mainColumn = FHeader.Count() > 0 ? 0 : NoColumn;
   const int selectedColumn = selection.Contains(TVTSelectionOption::toExtendedFocus) ? FFocusedColumn : mainColumn;
-  const bool selectedCell = node->States.Contains(S::vsSelected) &&
+  const bool selectedCell = node->States.Contains(NodeS::vsSelected) &&
                             (selection.Contains(TVTSelectionOption::toFullRowSelect) || column == selectedColumn);
   const bool showSelection = selectedCell && !paint.Contains(TVTPaintOption::toAlwaysHideSelection) &&
                              !(paint.Contains(TVTPaintOption::toHideSelection) && !focused) &&
@@ -1581,7 +1574,7 @@ void TBaseVirtualTree::PaintCell(QPainter* Canvas, const QStyleOptionViewItem& O
 
   QFont font = this->font();
   QColor text = palette().color(QPalette::Active, QPalette::Text);
-  if (!isEnabled() || node->States.Contains(S::vsDisabled)) text = FColors.Color(TVTColors::DisabledColor);
+  if (!isEnabled() || node->States.Contains(NodeS::vsDisabled)) text = FColors.Color(TVTColors::DisabledColor);
   if (paint.Contains(TVTPaintOption::toHotTrack) && node == FHotNode) {
     font.setUnderline(true);
     text = FColors.Color(TVTColors::HotColor);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "controls/vt/vt_common.h"
 #include "controls/vt/vt_drawing.h"
 #include "controls/vt/vt_skins.h"
 
@@ -17,10 +18,8 @@ namespace {
 
 constexpr QRgb kDisabledHighlight = 0xFFFFFF;
 constexpr QRgb kDisabledText = 0x808080;
-constexpr int kCaptionFlags = Qt::TextSingleLine | Qt::TextShowMnemonic;
 
 bool IsClickKey(int key) { return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter; }
-bool IsReturnKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 bool IsArrowKey(int key) { return key >= Qt::Key_Left && key <= Qt::Key_Down; }
 
 // The button skin's cell, or an empty 74 x 21 bitmap when the skin cannot be read.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "controls/vt/vt_common.h"
 #include "controls/vt/vt_drawing.h"
 #include "controls/vt/vt_skins.h"
 
@@ -15,9 +16,6 @@ namespace controls {
 
 namespace {
 
-constexpr int kCaptionFlags = Qt::TextSingleLine | Qt::TextShowMnemonic;
-
-bool IsReturnKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 bool IsSpecialKey(int key) {
   return key == Qt::Key_Tab || key == Qt::Key_Backtab || (key >= Qt::Key_Left && key <= Qt::Key_Down);
 }

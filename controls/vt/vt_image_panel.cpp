@@ -9,7 +9,8 @@ namespace controls {
 
 namespace {
 
-Qt::Alignment HorizontalOf(TAlignment a) {
+// A panel's caption is centred unless it is set to the left or the right.
+Qt::Alignment PanelHorizontalOf(TAlignment a) {
   switch (a) {
     case TAlignment::taLeftJustify: return Qt::AlignLeft;
     case TAlignment::taRightJustify: return Qt::AlignRight;
@@ -129,7 +130,7 @@ void TvtCustomPanel::PaintStandardPanel(QPainter& Canvas) {
   }
   Canvas.fillRect(r, Color());
   Canvas.setPen(palette().color(QPalette::WindowText));
-  Canvas.drawText(r, HorizontalOf(FAlignment) | Qt::AlignVCenter | Qt::TextSingleLine, FCaption);
+  Canvas.drawText(r, PanelHorizontalOf(FAlignment) | Qt::AlignVCenter | Qt::TextSingleLine, FCaption);
 }
 
 void TvtCustomPanel::paintEvent(QPaintEvent*) {
@@ -156,8 +157,8 @@ void TvtCustomPanel::paintEvent(QPaintEvent*) {
     QRect r = rect();
     if (FCaptionPosX != -1) r.setLeft(r.left() + FCaptionPosX);
     r.adjust(2, 0, -2, 0);
-    FCaptionRect = canvas.boundingRect(r, HorizontalOf(FAlignment) | Qt::AlignVCenter | Qt::TextSingleLine, caption);
-    canvas.drawText(r, HorizontalOf(FAlignment) | Qt::AlignVCenter | Qt::TextSingleLine, caption);
+    FCaptionRect = canvas.boundingRect(r, PanelHorizontalOf(FAlignment) | Qt::AlignVCenter | Qt::TextSingleLine, caption);
+    canvas.drawText(r, PanelHorizontalOf(FAlignment) | Qt::AlignVCenter | Qt::TextSingleLine, caption);
   } else {
     const QRect r(FCaptionPosX, FCaptionPosY, width() - FCaptionPosX, fontMetrics().height());
     FCaptionRect = canvas.boundingRect(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption);

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTimeEdit>
 
+#include "controls/vt/vt_common.h"
 #include "controls/vt/vt_drawing.h"
 #include "controls/vt/vt_image_panel.h"
 #include "controls/vt/vt_skins.h"
@@ -17,21 +18,6 @@
 namespace controls {
 
 namespace {
-
-// The short date format of the program's settings as a Qt date pattern ("m" is the month).
-QString QtDateFormat() {
-  const auto& fs = foundation::FormatSettings();
-  QString format;
-  for (const char c : fs.ShortDateFormat) {
-    if (c == 'm')
-      format += QLatin1Char('M');
-    else if (c == '/')
-      format += QLatin1Char(fs.DateSeparator);
-    else
-      format += QLatin1Char(c);
-  }
-  return format;
-}
 
 QFrame* NewPickerPanel(QWidget* Parent) {
   auto* panel = new QFrame(Parent);

@@ -15,7 +15,7 @@
 #include "foundation/widgets/halvion_dialogs.h"
 
 namespace foundation {
-namespace {
+namespace halvion_dialogs_test {
 
 // One application object for the whole run (QT_QPA_PLATFORM=offscreen comes from ctest).
 class QtEnvironment : public ::testing::Environment {
@@ -174,5 +174,5 @@ TEST(MessageBox, CoreBoxesGoThroughTheRegisteredDialog) {
   SetAppMessageHook({});
 }
 
-}  // namespace
+}  // namespace halvion_dialogs_test
 }  // namespace foundation

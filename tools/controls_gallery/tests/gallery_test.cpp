@@ -8,7 +8,7 @@
 #include "tools/controls_gallery/gallery.h"
 
 namespace gallery {
-namespace {
+namespace gallery_test {
 
 class QtEnvironment : public ::testing::Environment {
  public:
@@ -135,5 +135,5 @@ TEST_F(GalleryTest, CheckAndRadioCellsOneToFour) {
   }
 }
 
-}  // namespace
+}  // namespace gallery_test
 }  // namespace gallery
