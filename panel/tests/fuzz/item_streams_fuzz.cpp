@@ -8,6 +8,8 @@
 //   0x40  TDoorGroupList.LoadFromStream
 //   0x41  TAccessPermissionList.LoadFromStream
 //   0x42  TAlarmPermissionList.LoadFromStream
+//   0x60  TKeySwitchList.LoadFromStream (labels and numbers)
+//   0x61  TExtraRemoteData.LoadFromStream (two object blocks)
 // the rest is the stream. Later item kinds take the next numbers.
 #include "foundation/errors.h"
 #include "foundation/streams.h"
@@ -15,6 +17,8 @@
 #include "panel/items/access_permissions.h"
 #include "panel/items/alarm_permissions.h"
 #include "panel/items/door_groups.h"
+#include "panel/items/key_switches.h"
+#include "panel/items/remote_controls.h"
 #include "panel/items/schedules.h"
 #include "panel/items/site_numbers.h"
 
@@ -98,6 +102,23 @@ void CardTrip(const uint8_t* data, size_t size) {
     std::abort();
 }
 
+void ExtraRemoteDataTrip(const uint8_t* data, size_t size) {
+  panel::TExtraRemoteData extra;
+  try {
+    foundation::TMemoryStream ms;
+    Fill(ms, data, size);
+    extra.LoadFromStream(ms);
+  } catch (const foundation::Exception&) {
+    // What was read before the error stays.
+  }
+  foundation::TMemoryStream out;
+  extra.SaveToStream(out);
+  out.SetPosition(0);
+  panel::TExtraRemoteData again;
+  again.LoadFromStream(out);
+  if (again.RemType() != extra.RemType()) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -128,6 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 0x42:
       ListTrip<panel::TAlarmPermissionList>(data, size, [](panel::TAlarmPermissionList& l) { l.ResetChanged(); });
+      break;
+    case 0x61:
+      ExtraRemoteDataTrip(data, size);
+      break;
+    case 0x60:
+      ListTrip<panel::TKeySwitchList>(data, size, [](panel::TKeySwitchList&) {});
       break;
     default:
       break;
