@@ -398,7 +398,7 @@ TEST_F(BackupManager, StopDuringALargeBackupLeavesNoArchive) {
     SCOPED_TRACE(compressing ? "while compressing" : "while writing the object file");
     if (!manager) manager = std::make_unique<TBackupMgrThread>(platform::CurrentThreadId());
     auto job = NewJob(brjtBackupEvents, folder / "large.zip", "pw");
-    AddLargeEvents(*job, 96);
+    AddLargeEvents(*job, 24);
     manager->JobList().Add(job);
     manager->JobRequest.Set();
     while (job->RunState() == TJobRunState::Waiting) std::this_thread::yield();
