@@ -146,11 +146,7 @@ class EditorKinds : public ::testing::Test {
   // The tree goes first: an edit still open hands its last texts to the lists below.
   void TearDown() override { tree.reset(); }
 
-  TVirtualNode* NodeAt(int i) {
-    TVirtualNode* n = tree->GetFirst();
-    while (n && i-- > 0) n = tree->GetNext(n);
-    return n;
-  }
+  TVirtualNode* NodeAt(int i) { return testing::NthNode(*tree, i); }
   void Enter(int row, int column) {
     tree->SetFocusedColumn(column);
     tree->SetFocusedNode(NodeAt(row));

@@ -60,4 +60,12 @@ inline void MovePointer(QPoint Global) {
   QCoreApplication::processEvents();
 }
 
+// The node at place i of a tree's walk from its first node (nullptr past the end).
+template <class Tree>
+auto NthNode(Tree& T, int i) {
+  auto* n = T.GetFirst();
+  while (n && i-- > 0) n = T.GetNext(n);
+  return n;
+}
+
 }  // namespace controls::testing

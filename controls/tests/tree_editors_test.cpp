@@ -125,11 +125,7 @@ class TreeEditors : public ::testing::Test {
                     QString::number(i), false});
     return tree->AddChild(parent);
   }
-  TVirtualNode* NodeAt(int i) {
-    TVirtualNode* n = tree->GetFirst();
-    while (n && i-- > 0) n = tree->GetNext(n);
-    return n;
-  }
+  TVirtualNode* NodeAt(int i) { return testing::NthNode(*tree, i); }
   // Focuses a cell as the user would land on it; the window's handler opens its editors.
   void Enter(int row, int column) {
     tree->SetFocusedColumn(column);
