@@ -165,9 +165,9 @@ class TExtraRemoteData : public foundation::THalvionObject {
   TRemType RemType() const { return FRemType; }
   void SetRemType(TRemType Value) { FRemType = Value; }
   // Signature, then two object blocks (class name, RemType).
-  void SaveToStream(foundation::TStream& Stream) const;
+  void SaveToStream(foundation::TStream& Stream) const override;
   // A cut or malformed stream raises the reader's error.
-  void LoadFromStream(foundation::TStream& Stream);
+  void LoadFromStream(foundation::TStream& Stream) override;
 
  private:
   TRemType FRemType = TRemType::rtKLQ2_6;
