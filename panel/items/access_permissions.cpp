@@ -26,12 +26,6 @@ NX_DEFINE_CLASS(TAccessPermissionList)
 
 namespace {
 
-const bool gAccessPermissionClassesRegistered = [] {
-  netmsg::RegisterClass(TAccessControlOptions::StaticClassInfo());
-  netmsg::RegisterClass(TPanelAccessPermission::StaticClassInfo());
-  return true;
-}();
-
 std::string AccessPermissionLabelOf(uint32_t Number) {
   return foundation::TranslateConst(406, "Access Permission") + " " + std::to_string(Number);
 }

@@ -19,19 +19,6 @@ HRVS_OPTION_TABLE(TSolvanta_AlarmPermission, HRVS_SOLVANTA_USER_GROUP)
 HRVS_OPTION_FIELD_OPS(TSolvanta_AlarmPermission, HRVS_SOLVANTA_USER_GROUP)
 NX_DEFINE_CLASS(TAlarmPermissionList)
 
-namespace {
-
-const bool gAlarmPermissionClassesRegistered = [] {
-  for (const netmsg::TClassInfo* info :
-       {&TPanelAlarmPermission::StaticClassInfo(), &TKRNCodeOptions::StaticClassInfo(),
-        &TKRNAlarmPermission::StaticClassInfo(), &TWQCodeOptions::StaticClassInfo(),
-        &TWQAlarmPermission::StaticClassInfo(), &TSolvanta_AlarmPermission::StaticClassInfo()})
-    netmsg::RegisterClass(*info);
-  return true;
-}();
-
-}  // namespace
-
 // ---- TPanelAlarmPermission -----------------------------------------------------------------------
 
 TPanelAlarmPermission::TPanelAlarmPermission()

@@ -19,11 +19,6 @@ NX_DEFINE_CLASS(TDoorGroupList)
 
 namespace {
 
-const bool gDoorGroupClassesRegistered = [] {
-  netmsg::RegisterClass(TPanelDoorGroup::StaticClassInfo());
-  return true;
-}();
-
 std::u16string DoorText(uint32_t DoorId) { return netmsg::Utf8ToWide(std::to_string(DoorId)); }
 
 // ASCII letters compared without regard to case; other bytes exactly.

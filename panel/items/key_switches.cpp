@@ -17,11 +17,6 @@ NX_DEFINE_CLASS(TSolvanta_VirtualInputList)
 
 namespace {
 
-const bool gKeySwitchClassRegistered = [] {
-  netmsg::RegisterClass(TPanelKeySwitch::StaticClassInfo());
-  return true;
-}();
-
 // A serial number that names a module: not blank, not eight "0" or eight "F" digits.
 bool KeySwitchSerialNamesModule(const std::string& serial) {
   if (serial == "00000000" || serial == "FFFFFFFF") return false;

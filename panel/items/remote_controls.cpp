@@ -18,11 +18,6 @@ NX_DEFINE_CLASS(TExtraRemoteData, NX_PROP_RW(RemType, RemType, SetRemType))
 
 namespace {
 
-const bool gExtraRemoteDataRegistered = [] {
-  netmsg::RegisterClass(TExtraRemoteData::StaticClassInfo());
-  return true;
-}();
-
 // Which buttons a model keeps: A, B, C, BC, D, E, F, CD, EF, and whether it has the
 // one-touch buttons (a model without them has both options set false).
 struct TRemoteModelRule {

@@ -29,12 +29,6 @@ NX_DEFINE_CLASS(TSolvantaScheduleList)
 
 namespace {
 
-// Access schedule lists re-create their items by class name.
-const bool gScheduleClassesRegistered = [] {
-  netmsg::RegisterClass(TPanelAccessSchedule::StaticClassInfo());
-  return true;
-}();
-
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {

@@ -16,12 +16,6 @@ NX_DEFINE_CLASS(THalvionItemUIDList)
 
 namespace {
 
-const bool gSiteNumberClassesRegistered = [] {
-  netmsg::RegisterClass(TRiloOutputNo::StaticClassInfo());
-  netmsg::RegisterClass(THalvionItemUID::StaticClassInfo());
-  return true;
-}();
-
 // The number as at least four digits, zero-padded.
 std::string SortText(int32_t value) {
   const int64_t magnitude = value < 0 ? -static_cast<int64_t>(value) : value;

@@ -4,8 +4,9 @@
 The files are golden streams for tests/items_streams_test.cpp and the seed corpus of
 tests/fuzz/item_streams_fuzz.cpp. The first byte of every file picks the loader (0: access
 schedule list, 1: output-number list, 2: item-identifier list, 3: an access card's object
-part, 0x40: door-group list, 0x41: access-permission list, 0x42: alarm-permission list); the
-rest is the stream. Run from this folder: python3 build_item_stream_fixtures.py
+part, 0x40: door-group list, 0x41: access-permission list, 0x42: alarm-permission list,
+0x43: access-module reader list, 0x44: list of readers on access modules); the rest is the
+stream. Run from this folder: python3 build_item_stream_fixtures.py
 """
 import struct
 
@@ -243,6 +244,42 @@ FIXTURES.update({
         text("TKRNCodeOptions") + block("TKRNCodeOptions", [])]),
     "alarm_permissions_cut.bin": bytes([0x42]) + ALARM_PERMISSIONS[:-7],
 })
+
+# ---- Access-module reader lists (first bytes 0x43 TACMReaderList, 0x44 TReaderOnACMList) ----
+# Each item is its class name and its object part once; only the properties of the base item
+# travel (the serial numbers do not).
+
+
+def reader_records(used=False, label=None, record_index=0):
+    out = [("Active", boolean(used)), ("Used", boolean(used)), ("Changed", boolean(False))]
+    if label:
+        out.append(("LabelObject", text(label)))
+    return out + [("ReadOnly", boolean(False)), ("Visible", boolean(True)), ("RecordIndex", integer(record_index))]
+
+
+def reader_item(class_name, records):
+    return text(class_name) + block(class_name, records, times=1)
+
+
+ACM_READERS = item_list("TACMReaderList", [reader_item("TPanelReader", reader_records()) for _ in range(4)])
+READERS_ON_ACM = item_list("TReaderOnACMList", [
+    reader_item("TReaderOnACM", reader_records()),
+    reader_item("TReaderOnACM", reader_records(used=True, label="Lobby ACM", record_index=7))])
+
+FIXTURES.update({
+    # The four readers of a new entry.
+    "acm_readers.bin": bytes([0x43]) + ACM_READERS,
+    # Two entries: a new one, and one in use with a label and record index 7.
+    "readers_on_acm.bin": bytes([0x44]) + READERS_ON_ACM,
+    # A registered class that is not an entry ends the load after the entry before it.
+    "readers_on_acm_foreign.bin": bytes([0x44]) + item_list("TReaderOnACMList", [
+        reader_item("TReaderOnACM", reader_records()), reader_item("TPanelReader", reader_records())]),
+    # Another list's stream: nothing is loaded.
+    "readers_on_acm_wrong_list.bin": bytes([0x44]) + ACM_READERS,
+    # Cut inside the second entry.
+    "readers_on_acm_cut.bin": bytes([0x44]) + READERS_ON_ACM[:-12],
+})
+
 
 if __name__ == "__main__":
     for file_name, data in FIXTURES.items():

@@ -8,6 +8,8 @@
 //   0x40  TDoorGroupList.LoadFromStream
 //   0x41  TAccessPermissionList.LoadFromStream
 //   0x42  TAlarmPermissionList.LoadFromStream
+//   0x43  TACMReaderList.LoadFromStream
+//   0x44  TReaderOnACMList.LoadFromStream
 //   0x60  TKeySwitchList.LoadFromStream (labels and numbers)
 //   0x61  TExtraRemoteData.LoadFromStream (two object blocks)
 // the rest is the stream. Later item kinds take the next numbers.
@@ -15,9 +17,11 @@
 #include "foundation/streams.h"
 #include "panel/items/access_card.h"
 #include "panel/items/access_permissions.h"
+#include "panel/items/acm_readers.h"
 #include "panel/items/alarm_permissions.h"
 #include "panel/items/door_groups.h"
 #include "panel/items/key_switches.h"
+#include "panel/items/panel_model_classes.h"
 #include "panel/items/remote_controls.h"
 #include "panel/items/schedules.h"
 #include "panel/items/site_numbers.h"
@@ -123,6 +127,9 @@ void ExtraRemoteDataTrip(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
+  // As at the program's start: the classes streams name are registered first.
+  static const bool registered = (panel::RegisterPanelModelClasses(), true);
+  (void)registered;
   const uint8_t selector = data[0];
   ++data;
   --size;
@@ -149,6 +156,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 0x42:
       ListTrip<panel::TAlarmPermissionList>(data, size, [](panel::TAlarmPermissionList& l) { l.ResetChanged(); });
+      break;
+    case 0x43:
+      ListTrip<panel::TACMReaderList>(data, size, [](panel::TACMReaderList& l) { l.ResetChanged(); });
+      break;
+    case 0x44:
+      ListTrip<panel::TReaderOnACMList>(data, size, [](panel::TReaderOnACMList& l) { l.ResetChanged(); });
       break;
     case 0x61:
       ExtraRemoteDataTrip(data, size);
