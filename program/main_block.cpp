@@ -8,7 +8,10 @@
 #include "foundation/application_environment.h"
 #include "foundation/helpers.h"
 #include "foundation/language_manager.h"
+#include "panel/items/panel_model_classes.h"
 #include "platform/main_loop.h"
+#include "program/database_slot.h"
+#include "program/email_slot.h"
 #include "program/event_logger_slot.h"
 #include "program/program_windows.h"
 #include "receiver/datamodule/data_module.h"
@@ -48,6 +51,8 @@ int RunMainBlock(int argc, char** argv) {
 
   // 1. The foundation's start: folders, "Data.cfg", the single running copy.
   foundation::InitApplicationEnvironment("");
+  // Before any stream is read: the panel model's classes, re-created by name from streams.
+  panel::RegisterPanelModelClasses();
   // One installation keeps its keys together: the driver's account key beside the
   // settings and their key, unless the environment names another file.
   if (std::getenv(kAccountKeyFileVariable) == nullptr) {
@@ -66,6 +71,8 @@ int RunMainBlock(int argc, char** argv) {
   receiver::TLoopMainThread mainThread(loop);
   auto dataModule = std::make_unique<receiver::TDMHalvionReceiver>(mainThread, receiver::HVNETDriver());
   ConnectEventLogger(*dataModule);
+  ConnectEmailManager(*dataModule);
+  ConnectDatabase(*dataModule);
   if (dataModule->DataModuleCreate() != 0) {
     // Without windows nobody would see a receiver that stores nothing: stop what started.
     Log("the receiver could not start; stopping");

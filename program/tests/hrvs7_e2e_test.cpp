@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +24,10 @@
 
 #include "driver/testing/driver_support.h"
 #include "foundation/application_environment.h"
+#include "netmsg/crypto_adapters.h"
+#include "receiver/database/database_rows.h"
+#include "receiver/database/database_schema.h"
+#include "receiver/database/receiver_database.h"
 #include "receiver/records/receiver_settings.h"
 #include "tools/peers/automation_sim.h"
 #include "tools/peers/cms_client.h"
@@ -114,6 +120,22 @@ class HRVS7EndToEnd : public ::testing::Test {
     return false;
   }
 
+  // Settings with the WAN listener on 127.0.0.1; the receiver password.
+  std::string EnableWAN(uint16_t wanPort) {
+    receiver::THVXReceiverSettings settings;
+    settings.IniFileName = settingsFile_;
+    EXPECT_EQ(settings.ReadFromIniFile(""), 0);
+    settings.WANEnabled = true;
+    settings.SrvListeningAddress = "127.0.0.1";
+    settings.IPPort = wanPort;
+    EXPECT_EQ(settings.WriteToInifile(""), 0);
+    return settings.IPRPassword();
+  }
+
+  std::filesystem::path DatabaseFile() const {
+    return std::filesystem::path(foundation::ApplicationEnvironment.FolderDocGUIDData) / receiver::kDatabaseFileName;
+  }
+
   std::string Log() const {
     std::ifstream in(root_ / "hrvs7.log");
     std::stringstream text;
@@ -159,11 +181,11 @@ TEST_F(HRVS7EndToEnd, RunsTheReceiverAndStopsOnSigterm) {
   EXPECT_TRUE(ReceiveTestMessages(outputPort, 45s)) << Log();
   EXPECT_TRUE(ReceiveTestMessages(outputPort, 15s)) << "after a reconnection\n" << Log();
 
-  // The simulated IP module registers and links. Until the profile table loads, the
-  // profiles the driver knows are the program's fixed SMS and video-verification ones.
+  // The simulated IP module registers with a profile of the database's built-in ones and
+  // links.
   peers::IpModuleSimOptions options;
   options.password = password;
-  options.profileId = 255;
+  options.profileId = 1;
   peers::IpModuleSim panel(options);
   std::string error;
   ASSERT_TRUE(panel.Open("127.0.0.1", wanPort, &error)) << error;
@@ -195,6 +217,139 @@ TEST_F(HRVS7EndToEnd, AStartThatFailsEndsWithStatusOne) {
   std::filesystem::create_directories(settingsFile_);
   Launch();
   EXPECT_EQ(WaitForExit(10s), 1) << Log();
+  EXPECT_FALSE(foundation::ReadNormalExitFlag());
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The installation's account key, as the driver would have made it, and an account key
+// enciphered with it as the database keeps it.
+constexpr const char* kInstallationKey = "K7Q2M9X4C1V8B5N3Z6L0P2R7T4Y9W1E5";
+
+void WriteInstallationKey() {
+  const std::string file = foundation::ApplicationEnvironment.FolderDocGUIDIni + "HVNETAccount.key";
+  std::ofstream(file) << kInstallationKey;
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+std::string EncipheredAccountKey(const std::string& plain) {
+  auto adapter = netmsg::CreateCryptoAdapter(1);
+  adapter->SetKey(std::string(kInstallationKey));
+  netmsg::TNXMemoryStream data;
+  data.Assign(std::vector<uint8_t>(plain.begin(), plain.end()));
+  adapter->Encrypt(&data);
+  return std::string(data.Bytes().begin(), data.Bytes().begin() + 32);
+}
+
+std::unique_ptr<receiver::THVXReceiverAccount> StoredAccount(int32_t id, const peers::IpModuleSimOptions& module,
+                                                             const std::string& plainKey,
+                                                             receiver::TAccountStatus status) {
+  auto account = std::make_unique<receiver::THVXReceiverAccount>();
+  account->SetAccountID(id);
+  foundation::TMemoryStream mac(std::string(module.mac.begin(), module.mac.end()));
+  account->SetAccountMACAddress(&mac);
+  foundation::TMemoryStream number(std::string(module.accountNo.begin(), module.accountNo.end()));
+  account->SetAccountNo(&number);
+  foundation::TMemoryStream key(EncipheredAccountKey(plainKey));
+  account->SetAccountKey(&key);
+  account->AccountProfile = 1;
+  account->SetAccountRegistrationType(tartIP);
+  account->AccountStatus = status;
+  return account;
+}
+
+// One link of a module that did not register: it speaks with the key it was given before.
+std::optional<peers::IpModuleReply> LinkWithKey(peers::IpModuleSim& module, const std::string& key,
+                                                std::chrono::milliseconds timeout, std::string* error) {
+  const std::vector<uint8_t> bytes(key.begin(), key.end());
+  return module.Exchange(module.BuildFrame(0, 0, module.LinkBody(), module.Options().selector, bytes), bytes,
+                         timeout, error);
+}
+
+TEST_F(HRVS7EndToEnd, CreatesItsDatabaseOnAnEmptyDataFolderAndOpensItAfterARestart) {
+  ASSERT_FALSE(std::filesystem::exists(DatabaseFile()));
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first start" : "restart");
+    Launch();
+    // The write-ahead log's shared-memory file is there while the program holds the file
+    // open; the stop signal is handled once the start has ended, so status 0 only for a
+    // whole start. A clean close removes the log files.
+    const std::filesystem::path shm = DatabaseFile().string() + "-shm";
+    for (auto end = std::chrono::steady_clock::now() + 20s;
+         !std::filesystem::exists(shm) && std::chrono::steady_clock::now() < end;)
+      std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(std::filesystem::exists(shm)) << Log();
+    ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+    ASSERT_EQ(WaitForExit(20s), 0) << Log();
+    EXPECT_FALSE(std::filesystem::exists(shm));
+  }
+  receiver::TReceiverDatabase database;
+  database.OpenAllTables(foundation::ApplicationEnvironment.FolderDocGUIDData,
+                         foundation::ApplicationEnvironment.FolderDocGUIDDefData);
+  EXPECT_TRUE(receiver::SchemaIsCurrent(database.Connection()));
+  receiver::THVXReceiverProfileList profiles;
+  database.LoadProfilesFromDB(profiles, {});
+  ASSERT_EQ(profiles.Count(), 5);
+  for (int i = 0; i < profiles.Count(); ++i) EXPECT_EQ(profiles.GetItem(i)->ProfileID(), i);
+}
+
+TEST_F(HRVS7EndToEnd, ALoadedAccountsModuleLinksWithoutRegisteringAndARecycledOneIsNotKnown) {
+  const uint16_t wanPort = FreeUdpPort();
+  const std::string password = EnableWAN(wanPort);
+  WriteInstallationKey();
+  peers::IpModuleSimOptions loadedModule, recycledModule;
+  loadedModule.password = recycledModule.password = password;
+  recycledModule.mac[5] = 0x31;
+  recycledModule.accountNo[3] = 0x79;
+  const std::string loadedKey = "11223344556677889900112233445566";
+  const std::string recycledKey = "66554433221100998877665544332211";
+  {
+    receiver::TReceiverDatabase database;
+    database.OpenAllTables(foundation::ApplicationEnvironment.FolderDocGUIDData,
+                           foundation::ApplicationEnvironment.FolderDocGUIDDefData);
+    // The recycled account first: once the other one links, the loading has passed it.
+    receiver::InsertAccountRow(database.Connection(),
+                               *StoredAccount(7, recycledModule, recycledKey, receiver::tasDeleted));
+    receiver::InsertAccountRow(database.Connection(),
+                               *StoredAccount(8, loadedModule, loadedKey, receiver::tasActive));
+  }
+  Launch();
+
+  peers::IpModuleSim loaded(loadedModule);
+  std::string error;
+  ASSERT_TRUE(loaded.Open("127.0.0.1", wanPort, &error)) << error;
+  // Until the listener runs and the account is loaded nothing answers; the first answer may
+  // hand over the time stamp (NAK) or the profile, then the link is ACKed.
+  bool acked = false;
+  for (auto end = std::chrono::steady_clock::now() + 40s; !acked && std::chrono::steady_clock::now() < end;) {
+    const auto reply = LinkWithKey(loaded, loadedKey, 1s, &error);
+    acked = reply && reply->subCommand == 1;
+  }
+  EXPECT_TRUE(acked) << error << "\n" << Log();
+
+  peers::IpModuleSim recycled(recycledModule);
+  ASSERT_TRUE(recycled.Open("127.0.0.1", wanPort, &error)) << error;
+  EXPECT_FALSE(LinkWithKey(recycled, recycledKey, 2s, &error).has_value());
+
+  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(10s), 0) << Log();
+  EXPECT_EQ(Log().find(loadedKey), std::string::npos);
+}
+
+TEST_F(HRVS7EndToEnd, ADatabaseFileThatIsNotADatabaseStopsTheStartAndStaysAsItWas) {
+  std::filesystem::create_directories(DatabaseFile().parent_path());
+  std::ofstream(DatabaseFile(), std::ios::binary) << std::string(4096, 'H');
+  const std::string before = FileBytes(DatabaseFile());
+  Launch();
+  EXPECT_EQ(WaitForExit(20s), 1) << Log();
+  // Without windows the message box is written to standard error.
+  EXPECT_NE(Log().find(receiver::kDatabaseProblemText), std::string::npos) << Log();
+  EXPECT_EQ(FileBytes(DatabaseFile()), before);
   EXPECT_FALSE(foundation::ReadNormalExitFlag());
 }
 

@@ -105,8 +105,8 @@ void TDMHalvionReceiver::RunStartSteps() {
   Events.OnSessionTimeOut = nullptr;
   if (FHVXReceiverSettings->ReadFromIniFile(FHVXReceiverSettings->IniFileName) != 0)
     throw std::runtime_error("the receiver settings cannot be read");
-  InactivityTimeOut = FHVXReceiverSettings->SessionTimeOut * 60;
-  FMainThread.SetTimer(TModuleTimer::SessionTimeOut, 1000, InactivityTimeOut > 0);
+  FMainThread.SetTimerHandler(TModuleTimer::SessionTimeOut, [this] { TimerSessionTimeOutTimer(); });
+  SetInactivityTimeOut(FHVXReceiverSettings->SessionTimeOut);
   UseInactivityTimeOut = true;
 
   FStep = 9;

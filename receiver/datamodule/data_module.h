@@ -15,6 +15,7 @@
 
 #include "driver/exports/hvnet_exports.h"
 #include "receiver/datamodule/driver_api.h"
+#include "receiver/datamodule/send_email_manager.h"
 #include "receiver/datamodule/sm_thread.h"
 #include "receiver/records/receiver_accounts.h"
 #include "receiver/records/receiver_event_objects.h"
@@ -157,6 +158,22 @@ class TDMHalvionReceiver {
   int32_t CurrentOperatorID() const;
   void SetCurrentOperatorID(int32_t Value);
 
+  // Notification e-mails (data_module_email.cpp) through the e-mail manager, which
+  // Slots.StartEmailManager sets (start step 21) and Slots.StopEmailManager frees. E_FAIL,
+  // queuing and sending nothing, with SMTP off or without a manager.
+  HRESULT PushEmail(const std::string& Subject, const std::string& Body, const std::string& Recipient);
+  HRESULT SendEmail(TEmailNotify OnSuccessfull, TEmailNotify OnFail, TEmailNotify OnCancel);
+  HRESULT TestEmail(const std::string& Username, const std::string& Recipient, TEmailNotify OnSuccessfull,
+                    TEmailNotify OnFail, TEmailNotify OnCancel);
+  TSendEmailManager* SendEmailManager() const { return FSendEmailManager.get(); }
+  void SetSendEmailManager(std::unique_ptr<TSendEmailManager> Manager) { FSendEmailManager = std::move(Manager); }
+
+  // The operator inactivity count-down (data_module_email.cpp). The setter takes minutes,
+  // keeps seconds and starts the one-second timer when the count is above 0; any operator
+  // activity calls it again with the settings' SessionTimeOut. The timer's tick counts down
+  // while UseInactivityTimeOut is on and raises OnSessionTimeOut when the count reaches 0.
+  void SetInactivityTimeOut(int32_t Minutes);
+  void TimerSessionTimeOutTimer();
   int32_t InactivityTimeOut = 0;  // seconds
   bool UseInactivityTimeOut = false;
   bool AutoReconnectOutput = false;
@@ -183,6 +200,7 @@ class TDMHalvionReceiver {
   std::unique_ptr<THVXReceiverProfileList> FHVXReceiverProfileList;
   std::unique_ptr<THVXReceiverOperatorList> FHVXReceiverOperatorList;
   std::unique_ptr<TSMThread> FSMThread;
+  std::unique_ptr<TSendEmailManager> FSendEmailManager;
   bool FDriverInitialised = false;
   bool FCreated = false;
   bool FDestroyed = false;

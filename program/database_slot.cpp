@@ -1,0 +1,52 @@
+#include "program/database_slot.h"
+
+#include "receiver/datamodule/data_module.h"
+
+#ifdef HRVS_HAVE_DATABASE
+#include <memory>
+#include <mutex>
+
+#include "driver/exports/hvnet_exports.h"
+#include "foundation/application_environment.h"
+#include "receiver/database/receiver_database.h"
+#include "receiver/datamodule/receiver_lists_lock.h"
+#endif
+
+namespace program {
+
+#ifdef HRVS_HAVE_DATABASE
+
+void ConnectDatabase(receiver::TDMHalvionReceiver& DM) {
+  // The main thread owns the connection: the start, the stop and later saves run there.
+  auto database = std::make_shared<receiver::TReceiverDatabase>();
+  DM.Slots.OpenAllTables = [database](receiver::TDMHalvionReceiver&) {
+    const foundation::TNewStructure& env = foundation::ApplicationEnvironment;
+    database->OpenAllTables(env.FolderDocGUIDData, env.FolderDocGUIDDefData);
+  };
+  // Operators load with the operators' own unit; the profiles go to the driver as they load.
+  DM.Slots.LoadOperatorsAndProfiles = [database](receiver::TDMHalvionReceiver& Module) {
+    std::lock_guard lock(receiver::ReceiverListsLock);
+    database->LoadProfilesFromDB(*Module.HVXReceiverProfileList(),
+                                 [&Module](const receiver::THVXReceiverProfile& Profile) {
+                                   Module.SendProfileToDriver(Profile);
+                                 });
+  };
+  DM.Slots.LoadAccountsAndEvents = [database](receiver::TDMHalvionReceiver& Module) {
+    std::lock_guard lock(receiver::ReceiverListsLock);
+    // The exports of the linked driver, which the start has initialised.
+    database->LoadAccountsFromDB(*Module.HVXReceiverAccountList(), *Module.HVXReceiverProfileList(),
+                                 [](const receiver::THVXReceiverAccount& Account) {
+                                   receiver::RegisterAccountInDriver(Account, ::InsertAccount, ::InsertSMSAccount);
+                                 });
+    database->LoadEventsFromDB(*Module.HVXReceiverEventList(), Module.HVXReceiverSettings()->BufferEventsMaxCount);
+  };
+  DM.Slots.CloseAllTables = [database] { database->CloseAllTables(); };
+}
+
+#else
+
+void ConnectDatabase(receiver::TDMHalvionReceiver& DM) { (void)DM; }
+
+#endif
+
+}  // namespace program
