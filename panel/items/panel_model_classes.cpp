@@ -7,6 +7,7 @@
 #include "panel/items/acm_readers.h"
 #include "panel/items/alarm_permissions.h"
 #include "panel/items/door_groups.h"
+#include "panel/items/doors.h"
 #include "panel/items/key_switches.h"
 #include "panel/items/remote_controls.h"
 #include "panel/items/schedules.h"
@@ -18,7 +19,8 @@ namespace panel {
 void RegisterPanelModelClasses() {
   // In the order of the units that own them: the data stream, the site's output numbers
   // and item numbers, schedules, remote controls, door groups, access and alarm
-  // permissions, key switches; then the items of the access-module reader lists.
+  // permissions, key switches; then the items of the access-module reader lists and the
+  // doors.
   for (const netmsg::TClassInfo* info : {
            &TEepromData::StaticClassInfo(),          &TExtraData::StaticClassInfo(),
            &TPictureData::StaticClassInfo(),         &TTextData::StaticClassInfo(),
@@ -33,6 +35,7 @@ void RegisterPanelModelClasses() {
            &TWQCodeOptions::StaticClassInfo(),       &TWQAlarmPermission::StaticClassInfo(),
            &TSolvanta_AlarmPermission::StaticClassInfo(), &TPanelKeySwitch::StaticClassInfo(),
            &TPanelReader::StaticClassInfo(),         &TReaderOnACM::StaticClassInfo(),
+           &TPanelDoor::StaticClassInfo(),           &TSolvanta_PanelDoor::StaticClassInfo(),
        })
     netmsg::RegisterClass(*info);
   // The option groups and the panel's settings objects.

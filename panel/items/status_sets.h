@@ -1,7 +1,8 @@
-// The live-status sets that area, zone and output objects hold: the area status (65
-// members in 9 bytes), the zone status (256 members) and the output status (16 bits). The
-// status model keeps a connected panel's live status in objects of its own and uses these
-// same types; here they are only stored, compared and copied.
+// The live-status sets that area, zone, output and door objects hold: the area status (65
+// members in 9 bytes), the zone status (256 members), the output status (16 bits) and the
+// door status (23 members in 32 bits). The status model keeps a connected panel's live
+// status in objects of its own and uses these same types; here they are only stored,
+// compared and copied.
 #pragma once
 
 #include "netmsg/published_properties.h"
@@ -77,6 +78,14 @@ enum class TPGMStatus : uint8_t {
   pgTestMode, pgProgrammed, pgFire2Wire,
 };
 using TPGMsStatus = netmsg::TNXSet<TPGMStatus, uint16_t>;
+
+enum class TDoorStatus : uint8_t {
+  dsDisabled, dsAccessDenied, dsDoorOpen, dsRequestForExit, dsLeftOpenAlarm, dsForceAlarm, dsAccessGranted,
+  dsLocked, dsTampered, dsOnSchedule, dsOnSoftwareOverride, dsOnHardwareOverride, dsOnFireAlarmOverride,
+  dsOnShabbatOverride, dsOnPCOverride, dsOnEvent, dsOnSafeModeOverride, dsLeftOpenPreAlarm, dsDoorArmed,
+  dsUnlockDelayEngaged, dsUnlockByPCPresetTime, dsUnlockByPCCustomTime, dsUnlockByPCSteady,
+};
+using TDoorsStatus = netmsg::TNXSet<TDoorStatus, uint32_t>;
 
 }  // namespace panel
 

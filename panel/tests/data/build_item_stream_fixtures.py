@@ -5,8 +5,8 @@ The files are golden streams for tests/items_streams_test.cpp and the seed corpu
 tests/fuzz/item_streams_fuzz.cpp. The first byte of every file picks the loader (0: access
 schedule list, 1: output-number list, 2: item-identifier list, 3: an access card's object
 part, 0x40: door-group list, 0x41: access-permission list, 0x42: alarm-permission list,
-0x43: access-module reader list, 0x44: list of readers on access modules); the rest is the
-stream. Run from this folder: python3 build_item_stream_fixtures.py
+0x43: access-module reader list, 0x44: list of readers on access modules, 0x45: door list);
+the rest is the stream. Run from this folder: python3 build_item_stream_fixtures.py
 """
 import struct
 
@@ -280,6 +280,41 @@ FIXTURES.update({
     "readers_on_acm_cut.bin": bytes([0x44]) + READERS_ON_ACM[:-12],
 })
 
+
+# ---- Door lists (first byte 0x45 TDoorList) ----
+# Each door is its class name and its object part once: the custom object's properties, then
+# DoorNo, DoorLabel, DoorSerialNo, AccessModes, Location and ModuleGUIDStr (texts left out
+# when empty). The record-based door's options do not travel.
+
+
+def door_records(number, label, serial, modes, location, guid, used):
+    out = [("Active", boolean(used)), ("Used", boolean(used)), ("Changed", boolean(False)),
+           ("ReadOnly", boolean(False)), ("Visible", boolean(True)), ("RecordIndex", integer(0)),
+           ("DoorNo", integer(number))]
+    if label:
+        out.append(("DoorLabel", text(label)))
+    out += [("DoorSerialNo", text(serial)), ("AccessModes", set_value(*modes))]
+    if location:
+        out.append(("Location", text(location)))
+    return out + [("ModuleGUIDStr", text(guid))]
+
+
+FRONT_DOOR = reader_item("TPanelDoor", door_records(1, "Front Door", "0A1B2C3D", ("amOr", "RestrictArming"), "Lobby",
+                                                    GUID_1, True))
+SOLVANTA_DOOR = reader_item("TSolvanta_PanelDoor", door_records(2, "", "00000000", (), "", NULL_GUID, False))
+DOORS = item_list("TDoorList", [FRONT_DOOR, SOLVANTA_DOOR])
+
+FIXTURES.update({
+    # A door in use and a record-based door as the writer writes them.
+    "door_list.bin": bytes([0x45]) + DOORS,
+    # A virtual door list's stream: a door list loads nothing from it.
+    "door_list_virtual.bin": bytes([0x45]) + item_list("TVirtualDoorList", [SOLVANTA_DOOR]),
+    # A registered class that is not a door ends the load after the door before it.
+    "door_list_foreign.bin": bytes([0x45]) + item_list("TDoorList", [
+        FRONT_DOOR, reader_item("TPanelDoorGroup", custom_records())]),
+    # Cut inside the second door.
+    "door_list_cut.bin": bytes([0x45]) + DOORS[:-20],
+})
 
 if __name__ == "__main__":
     for file_name, data in FIXTURES.items():

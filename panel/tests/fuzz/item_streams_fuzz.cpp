@@ -10,6 +10,7 @@
 //   0x42  TAlarmPermissionList.LoadFromStream
 //   0x43  TACMReaderList.LoadFromStream
 //   0x44  TReaderOnACMList.LoadFromStream
+//   0x45  TDoorList.LoadFromStream
 //   0x60  TKeySwitchList.LoadFromStream (labels and numbers)
 //   0x61  TExtraRemoteData.LoadFromStream (two object blocks)
 // the rest is the stream. Later item kinds take the next numbers.
@@ -20,6 +21,7 @@
 #include "panel/items/acm_readers.h"
 #include "panel/items/alarm_permissions.h"
 #include "panel/items/door_groups.h"
+#include "panel/items/doors.h"
 #include "panel/items/key_switches.h"
 #include "panel/items/panel_model_classes.h"
 #include "panel/items/remote_controls.h"
@@ -162,6 +164,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 0x44:
       ListTrip<panel::TReaderOnACMList>(data, size, [](panel::TReaderOnACMList& l) { l.ResetChanged(); });
+      break;
+    case 0x45:
+      // A serial read from the stream marks its door changed.
+      ListTrip<panel::TDoorList>(data, size, [](panel::TDoorList& l) { l.ResetChanged(); });
       break;
     case 0x61:
       ExtraRemoteDataTrip(data, size);
