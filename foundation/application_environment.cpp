@@ -3,6 +3,7 @@
 #include <netdb.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <arpa/inet.h>
 #include <unistd.h>
 
@@ -118,7 +119,8 @@ bool TDataFile::Save() {
     OpenIniFile();
     FIniFile->WriteString(kDataFileSection, kDataFileGUIDKey, FGUIDStr);
     FIniFile->UpdateStream();
-    return ReplaceFileContents(FFileName, FStream->View());
+    // The installer's keys include the administrator's first password.
+    return ReplaceFileContents(FFileName, FStream->View(), 0600);
   } catch (const std::exception&) {
     return false;
   }
@@ -275,6 +277,50 @@ bool CreateDataCfgIfMissing(const std::string& Folder) {
   TDataFile dataFile(Folder);
   if (dataFile.FileDoesExist()) return true;
   return dataFile.Save();
+}
+
+bool WriteAdminDefaultsIfMissing(const std::string& Folder, const std::string& UserName,
+                                 const std::string& Password) {
+  const std::string fileName = WithDelimiter(Folder) + kDataFileName;
+  try {
+    IniFileOnDisk file(fileName);
+    bool changed = false;
+    if (file.ini->ReadString(kAdminSection, kAdminDefaultUserNameKey, "").empty()) {
+      file.ini->WriteString(kAdminSection, kAdminDefaultUserNameKey, UserName);
+      changed = true;
+    }
+    if (file.ini->ReadString(kAdminSection, kAdminDefaultPasswordKey, "").empty()) {
+      file.ini->WriteString(kAdminSection, kAdminDefaultPasswordKey, Password);
+      changed = true;
+    }
+    if (!changed) return ::chmod(fileName.c_str(), 0600) == 0;
+    file.ini->UpdateStream();
+    return ReplaceFileContents(fileName, file.stream.View(), 0600);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool ReadAdminDefaults(const std::string& Folder, std::string& UserName, std::string& Password) {
+  UserName.clear();
+  Password.clear();
+  const std::string fileName = WithDelimiter(Folder) + kDataFileName;
+  if (Folder.empty() || !platform::FileExists(fileName)) return false;
+  try {
+    IniFileOnDisk file(fileName);
+    UserName = file.ini->ReadString(kAdminSection, kAdminDefaultUserNameKey, "");
+    Password = file.ini->ReadString(kAdminSection, kAdminDefaultPasswordKey, "");
+  } catch (const std::exception&) {
+    UserName.clear();
+    Password.clear();
+    return false;
+  }
+  if (UserName.empty() || Password.empty()) {
+    UserName.clear();
+    Password.clear();
+    return false;
+  }
+  return true;
 }
 
 // ---- Start-up -----------------------------------------------------------------------------------

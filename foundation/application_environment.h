@@ -30,6 +30,11 @@ inline constexpr const char* kDatabaseSection = "DATABASE";
 inline constexpr const char* kSessionPasswordKey = "SessionPassword";
 inline constexpr const char* kDefaultSessionPassword = "{7A1C9E02-5B3F-4D86-9E21-C0F4A8B6D713}";
 inline constexpr const char* kDatabaseAliasName = "{775BE354-DC43-7DCA-EB29-87612A4D739F}";
+// The administrator's first user name and password, set by the installer in "Data.cfg"
+// (section "ADMIN"); the program has no built-in password.
+inline constexpr const char* kAdminSection = "ADMIN";
+inline constexpr const char* kAdminDefaultUserNameKey = "DefaultUserName";
+inline constexpr const char* kAdminDefaultPasswordKey = "DefaultPassword";
 inline constexpr const char* kStartFlagsFile = "HalvionReceiver";
 inline constexpr const char* kConfigFileExtension = ".hvxrconfig";
 
@@ -152,6 +157,15 @@ std::string GetWindowsUserName();
 // What an installer does: creates the folder and, when it holds no "Data.cfg", writes
 // one with a new installation GUID. False when the file is missing and cannot be written.
 bool CreateDataCfgIfMissing(const std::string& Folder);
+// What an installer does for the administrator: writes "DefaultUserName" and
+// "DefaultPassword" into "ADMIN" of the folder's "Data.cfg" when the file lacks them (other
+// keys are kept). The file then holds a password: it is written with mode 0600. False when
+// the file cannot be read or written.
+bool WriteAdminDefaultsIfMissing(const std::string& Folder, const std::string& UserName,
+                                 const std::string& Password);
+// The administrator's defaults from the folder's "Data.cfg"; false (both empty) when the
+// file or either key is missing or empty.
+bool ReadAdminDefaults(const std::string& Folder, std::string& UserName, std::string& Password);
 
 // The environment start-up, in its order: paths (message 351 and stop when "Data.cfg" is
 // missing or unusable), folder tree (message 352 and stop), database settings, per-user

@@ -5,6 +5,7 @@
 #ifdef HRVS_HAVE_DATABASE
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "driver/exports/hvnet_exports.h"
 #include "foundation/application_environment.h"
@@ -23,8 +24,15 @@ void ConnectDatabase(receiver::TDMHalvionReceiver& DM) {
     const foundation::TNewStructure& env = foundation::ApplicationEnvironment;
     database->OpenAllTables(env.FolderDocGUIDData, env.FolderDocGUIDDefData);
   };
-  // Operators load with the operators' own unit; the profiles go to the driver as they load.
+  DM.SetReceiverDatabase(database.get());
+  // The operators first: a first start makes the administrator from the installer's keys of
+  // "Data.cfg" (none without them). Then the profiles, each sent to the driver as it loads.
   DM.Slots.LoadOperatorsAndProfiles = [database](receiver::TDMHalvionReceiver& Module) {
+    std::string adminName, adminPassword;
+    foundation::ReadAdminDefaults(foundation::ApplicationEnvironment.FolderDocuments, adminName, adminPassword);
+    Module.SetAdminDefaults(adminName, adminPassword);
+    Module.FillOperatorList();
+    if (!Module.GetAdminOperator()) Module.IsAdminDefaultPassword();
     std::lock_guard lock(receiver::ReceiverListsLock);
     database->LoadProfilesFromDB(*Module.HVXReceiverProfileList(),
                                  [&Module](const receiver::THVXReceiverProfile& Profile) {

@@ -242,6 +242,44 @@ TEST_F(EnvironmentTest, DataFileIsCreatedOnlyWhenMissing) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   TDataFile byTool(target);
   EXPECT_TRUE(byTool.Load());
+
+  // The administrator's first name and password go in as an installer writes them, also into
+  // a "Data.cfg" that lacks them; the file holds a password and is readable by its owner only.
+  const fs::path older = docs_ / "older";
+  fs::create_directories(older);
+  WriteFile(older / "Data.cfg", "[DIRECTORY]\r\nGUID=" + byTool.GUIDStr() + "\r\n[DATABASE]\r\nSessionPassword=s\r\n");
+  fs::permissions(older / "Data.cfg", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                          fs::perms::others_read);
+  const auto runTool = [&](const fs::path& folder) {
+    std::string where = folder.string();
+    char* args[] = {tool.data(), where.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, tool.c_str(), nullptr, nullptr, args, environ), 0);
+    int code = 0;
+    ASSERT_EQ(::waitpid(child, &code, 0), child);
+    EXPECT_TRUE(WIFEXITED(code) && WEXITSTATUS(code) == 0);
+  };
+  runTool(older);
+  for (const fs::path& folder : {fs::path(target), older}) {
+    std::string name, password;
+    EXPECT_TRUE(ReadAdminDefaults(folder.string(), name, password)) << folder;
+    EXPECT_EQ(name, "admin");
+    EXPECT_EQ(password, "7731");
+    EXPECT_EQ(fs::status(folder / "Data.cfg").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write)
+        << folder;
+  }
+  TDataFile olderFile(older.string());
+  ASSERT_TRUE(olderFile.Load());
+  EXPECT_EQ(olderFile.GUIDStr(), byTool.GUIDStr()) << "the other keys are kept";
+  // Keys the installer already set are never replaced.
+  ASSERT_TRUE(WriteAdminDefaultsIfMissing(older.string(), "root", "0000"));
+  std::string name, password;
+  ASSERT_TRUE(ReadAdminDefaults(older.string(), name, password));
+  EXPECT_EQ(name, "admin");
+  // Without the keys there is no administrator default.
+  EXPECT_FALSE(ReadAdminDefaults((docs_ / "new" / "folder").string(), name, password));
+  EXPECT_EQ(password, "");
 }
 
 TEST_F(EnvironmentTest, StartUpStopsWithItsMessages) {

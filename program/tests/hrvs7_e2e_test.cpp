@@ -27,6 +27,7 @@
 #include "netmsg/crypto_adapters.h"
 #include "receiver/database/database_rows.h"
 #include "receiver/database/database_schema.h"
+#include "receiver/database/operator_rows.h"
 #include "receiver/database/receiver_database.h"
 #include "receiver/records/receiver_settings.h"
 #include "tools/peers/automation_sim.h"
@@ -296,6 +297,18 @@ TEST_F(HRVS7EndToEnd, CreatesItsDatabaseOnAnEmptyDataFolderAndOpensItAfterAResta
   database.LoadProfilesFromDB(profiles, {});
   ASSERT_EQ(profiles.Count(), 5);
   for (int i = 0; i < profiles.Count(); ++i) EXPECT_EQ(profiles.GetItem(i)->ProfileID(), i);
+
+  // The first start made the administrator from the installer's keys of "Data.cfg", once;
+  // its password is sealed in the file and opens with the installation key.
+  EXPECT_EQ(database.Connection().QueryText("SELECT count(*) FROM users"), "1");
+  EXPECT_EQ(database.Connection().QueryText("SELECT typeof(user_password) FROM users WHERE operator_id = 0"), "blob");
+  receiver::TOperatorTable operators(database.Connection(), foundation::ApplicationEnvironment.FolderDocGUIDIni +
+                                                               receiver::kSettingsKeyFileName);
+  const std::optional<receiver::TOperatorRow> admin = operators.FindRow(0);
+  ASSERT_TRUE(admin);
+  EXPECT_EQ(admin->UserName, "admin");
+  EXPECT_EQ(admin->Password, "7731");
+  EXPECT_EQ(admin->Group, receiver::ogAdmin);
 }
 
 TEST_F(HRVS7EndToEnd, ALoadedAccountsModuleLinksWithoutRegisteringAndARecycledOneIsNotKnown) {

@@ -78,6 +78,7 @@ bool TSQLiteStatement::IsNull(int Column) const { return sqlite3_column_type(FSt
 bool TSQLiteStatement::IsInteger(int Column) const {
   return sqlite3_column_type(FStmt, Column) == SQLITE_INTEGER;
 }
+bool TSQLiteStatement::IsBlob(int Column) const { return sqlite3_column_type(FStmt, Column) == SQLITE_BLOB; }
 int64_t TSQLiteStatement::Int(int Column) const { return sqlite3_column_int64(FStmt, Column); }
 double TSQLiteStatement::Real(int Column) const { return sqlite3_column_double(FStmt, Column); }
 

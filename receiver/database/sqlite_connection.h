@@ -48,6 +48,7 @@ class TSQLiteStatement {
   // Columns count from 0.
   bool IsNull(int Column) const;
   bool IsInteger(int Column) const;
+  bool IsBlob(int Column) const;
   int64_t Int(int Column) const;
   double Real(int Column) const;
   std::string Text(int Column) const;

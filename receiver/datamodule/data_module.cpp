@@ -6,6 +6,7 @@
 #include "common/video_client/client_settings.h"
 #include "foundation/application_environment.h"
 #include "foundation/helpers.h"
+#include "receiver/database/operator_rows.h"
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/receiver_lists_lock.h"
 

@@ -14,7 +14,9 @@
 #include <string>
 
 #include "driver/exports/hvnet_exports.h"
+#include "platform/clock.h"
 #include "receiver/datamodule/driver_api.h"
+#include "receiver/datamodule/monitoring_window.h"
 #include "receiver/datamodule/send_email_manager.h"
 #include "receiver/datamodule/sm_thread.h"
 #include "receiver/records/receiver_accounts.h"
@@ -27,6 +29,8 @@ namespace receiver {
 
 class TMainThread;
 class TDMHalvionReceiver;
+class TReceiverDatabase;
+class TOperatorTable;
 
 // Modal results of the import question (the overwrite dialog).
 inline constexpr int kImportCancel = 2;
@@ -168,6 +172,50 @@ class TDMHalvionReceiver {
   TSendEmailManager* SendEmailManager() const { return FSendEmailManager.get(); }
   void SetSendEmailManager(std::unique_ptr<TSendEmailManager> Manager) { FSendEmailManager = std::move(Manager); }
 
+  // ---- Operators (data_module_operators.cpp) ----
+  // The operators live in table users of the receiver database, which the program's
+  // database slot sets (not owned; null: every table operation raises). Id 0 is the
+  // administrator, whose row also carries the application lock.
+  void SetReceiverDatabase(TReceiverDatabase* Database);
+  TReceiverDatabase* ReceiverDatabase() const { return FReceiverDatabase; }
+  // The administrator's first user name and password (the installer's keys of "Data.cfg");
+  // empty: no administrator row is made.
+  void SetAdminDefaults(const std::string& UserName, const std::string& Password);
+  // The local clock of the lock and of the administrator's first access (a test sets another).
+  std::function<platform::DateTime()> OperatorClock = platform::Now;
+  // The open monitoring windows (registered by the windows).
+  TMonitoringWindows MonitoringWindows;
+
+  bool IsAdminUserName(const std::string& UserName);
+  bool IsAdminDefaultPassword();
+  bool IsValidSecretAnswer(const std::string& UserName, int32_t QuestionID, std::string& Password,
+                           const std::string& SecretAnswer);
+  bool SetUserDefaultPassword(int32_t OperatorID);
+  THVXReceiverOperator* GetOperator(int32_t OperatorID) const;
+  THVXReceiverOperator* GetOperator(const std::string& UserName) const;
+  THVXReceiverOperator* GetAdminOperator() const { return GetOperator(0); }
+  THVXReceiverOperator* GetCurrentOperator() const { return GetOperator(CurrentOperatorID()); }
+  std::string GetCurrentOperatorUserName() const;
+  int32_t GetCurrentOperatorID() const { return CurrentOperatorID(); }
+  int32_t GetOperatorGroup(int32_t OperatorID) const;
+  int32_t GetCurrentOperatorGroup() const { return GetOperatorGroup(CurrentOperatorID()); }
+  bool OperatorCanMonitorAccount(int32_t OperatorID, const THVXReceiverAccount* Account,
+                                 bool& AccountConnected) const;
+  bool CurrentOperatorCanConnectAccount(const THVXReceiverAccount* Account, bool& AccountConnected) const;
+  bool GetAccountConnectedStatus(const THVXReceiverAccount* Account) const;
+  bool DisableOperator(int32_t OperatorID, bool NotifyByEmail);
+  HRESULT LockApp(int32_t LockStatus);
+  HRESULT UnlockApp(const std::string& Key);
+  bool AppIsLock();
+  static std::string FormatKey(const std::string& Text);
+  void FillOperatorList();
+  THVXReceiverOperator* AddOperator();
+  HRESULT DeleteOperator(int32_t OperatorID);
+  HRESULT SaveOperatorsToDB();
+  HRESULT SaveOperatorToDB(THVXReceiverOperator* Operator);
+  // The lock lasts this long after it is set.
+  static constexpr int kAppLockSeconds = 900;
+
   // The operator inactivity count-down (data_module_email.cpp). The setter takes minutes,
   // keeps seconds and starts the one-second timer when the count is above 0; any operator
   // activity calls it again with the settings' SessionTimeOut. The timer's tick counts down
@@ -201,6 +249,12 @@ class TDMHalvionReceiver {
   std::unique_ptr<THVXReceiverOperatorList> FHVXReceiverOperatorList;
   std::unique_ptr<TSMThread> FSMThread;
   std::unique_ptr<TSendEmailManager> FSendEmailManager;
+  TOperatorTable& OperatorTable();
+  void InsertInternalEvent(int32_t EventID, int32_t OperatorID);
+  TReceiverDatabase* FReceiverDatabase = nullptr;
+  std::unique_ptr<TOperatorTable> FOperatorTable;
+  std::string FAdminDefaultUserName;
+  std::string FAdminDefaultPassword;
   bool FDriverInitialised = false;
   bool FCreated = false;
   bool FDestroyed = false;

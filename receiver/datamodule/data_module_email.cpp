@@ -3,6 +3,7 @@
 
 #include "foundation/language_manager.h"
 #include "receiver/datamodule/data_module.h"
+#include "receiver/datamodule/email_text.h"
 #include "receiver/datamodule/main_thread.h"
 
 namespace receiver {
@@ -13,13 +14,6 @@ constexpr HRESULT kEmailFailed = static_cast<HRESULT>(0x80004005u);  // E_FAIL
 constexpr int32_t kTextTestEmailSubject = 1234;
 constexpr int32_t kTextTestEmailBody = 1235;
 constexpr uint32_t kInactivityTickMs = 1000;
-
-// The text with its first "%s" replaced; the template is never used as a format string.
-std::string WithName(std::string text, const std::string& name) {
-  const size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, name);
-  return text;
-}
 
 }  // namespace
 
@@ -39,7 +33,7 @@ HRESULT TDMHalvionReceiver::SendEmail(TEmailNotify OnSuccessfull, TEmailNotify O
 HRESULT TDMHalvionReceiver::TestEmail(const std::string& Username, const std::string& Recipient,
                                       TEmailNotify OnSuccessfull, TEmailNotify OnFail, TEmailNotify OnCancel) {
   const std::string body =
-      WithName(foundation::TranslateConst(kTextTestEmailBody, "Operator [%s] email address successfull"), Username);
+      FormatWithName(foundation::TranslateConst(kTextTestEmailBody, "Operator [%s] email address successfull"), Username);
   const std::string subject = foundation::TranslateConst(kTextTestEmailSubject, "Test email request successfull");
   PushEmail(subject, body, Recipient);
   return SendEmail(std::move(OnSuccessfull), std::move(OnFail), std::move(OnCancel));

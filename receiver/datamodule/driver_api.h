@@ -14,7 +14,8 @@ namespace receiver {
   X(ConfigureReceiverEvent) X(ConfigureSecurityProfileEx) X(ConfigureOutputDevice)          \
   X(ConfigureCMSDevice) X(ConfigureWAN) X(ConfigureGPRSModem) X(ConfigureGPRSModemInitStrings) \
   X(StartOutput) X(StopOutput) X(StartCMS) X(StopCMS) X(StartWAN) X(StartSMSModem)          \
-  X(GetRegisteredAccountFromID) X(ImportNRX840AccountCancel) X(ImportNRX840AccountOverwrite)
+  X(GetRegisteredAccountFromID) X(ImportNRX840AccountCancel) X(ImportNRX840AccountOverwrite) \
+  X(InsertInternalEvent)
 
 struct THVNETDriverApi {
 #define HRVS_DRIVER_CALL_MEMBER(name) decltype(&::name) name = nullptr;

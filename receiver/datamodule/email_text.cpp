@@ -169,4 +169,10 @@ std::string ComposeEmailText(const TEmailText& Text) {
   return out;
 }
 
+std::string FormatWithName(std::string Text, const std::string& Name) {
+  const size_t at = Text.find("%s");
+  if (at != std::string::npos) Text.replace(at, 2, Name);
+  return Text;
+}
+
 }  // namespace receiver

@@ -30,4 +30,8 @@ std::string ComposeEmailText(const TEmailText& Text);
 // 2047 encoded words ("=?UTF-8?Q?...?="), folded with CR LF and a blank between words.
 std::string EncodeHeaderText(std::string_view Text);
 
+// A notice text with its first "%s" replaced by Name (the text is never used as a format
+// string, so a translated text cannot read arguments it was not given).
+std::string FormatWithName(std::string Text, const std::string& Name);
+
 }  // namespace receiver

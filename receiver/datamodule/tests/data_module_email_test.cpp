@@ -14,6 +14,7 @@
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/send_email_manager.h"
+#include "receiver/datamodule/tests/quiet_driver.h"
 #include "tools/peers/smtp_server_sim.h"
 #include "tools/peers/video_device_sim.h"
 
@@ -23,21 +24,7 @@ using receiver::TDMHalvionReceiver;
 using receiver::TModuleTimer;
 
 // A driver whose exports do nothing and answer 0.
-template <class F>
-struct TQuietCall;
-template <class R, class... A>
-struct TQuietCall<R (*)(A...)> {
-  static R Call(A...) {
-    if constexpr (!std::is_void_v<R>) return R{};
-  }
-};
-receiver::THVNETDriverApi QuietDriver() {
-  receiver::THVNETDriverApi d;
-#define HRVS_QUIET_CALL(name) d.name = &TQuietCall<decltype(&::name)>::Call;
-  HRVS_DATAMODULE_DRIVER_CALLS(HRVS_QUIET_CALL)
-#undef HRVS_QUIET_CALL
-  return d;
-}
+using quiet_driver::QuietDriver;
 
 // The main loop with a seam for the module's timers: Tick runs a running timer's handler
 // at once instead of after its interval.
