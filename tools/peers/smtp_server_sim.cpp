@@ -7,6 +7,7 @@
 #include <array>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
+#include "tools/peers/loopback_listener.h"
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -373,11 +374,7 @@ SmtpServerSim::SmtpServerSim(SmtpServerOptions options) : impl_(std::make_unique
         SSL_CTX_set_max_proto_version(ctx, TLS1_1_VERSION);
       }
     }
-    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
-    d.acceptor.open(endpoint.protocol());
-    d.acceptor.bind(endpoint);
-    d.acceptor.listen();
-    d.port = d.acceptor.local_endpoint().port();
+    d.port = ListenOnLoopback(d.acceptor);
   } catch (const std::exception& e) {
     d.error = e.what();
     return;

@@ -8,6 +8,7 @@
 #include <array>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
+#include "tools/peers/loopback_listener.h"
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -430,11 +431,7 @@ VideoDeviceSim::VideoDeviceSim(VideoDeviceOptions options) : impl_(std::make_uni
       d.tls->use_certificate_chain_file(d.options.certificate_file);
       d.tls->use_private_key_file(d.options.key_file, ssl::context::pem);
     }
-    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
-    d.acceptor.open(endpoint.protocol());
-    d.acceptor.bind(endpoint);
-    d.acceptor.listen();
-    d.port = d.acceptor.local_endpoint().port();
+    d.port = ListenOnLoopback(d.acceptor);
   } catch (const std::exception& e) {
     d.error = e.what();
     return;
