@@ -28,6 +28,14 @@ inline std::string ReadFixture(const std::string& name) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The stream of an item-stream fixture: its first byte (the fuzz loader's number) left out.
+inline std::string ItemStreamFixture(const std::string& name) {
+  std::ifstream in(DataPath("item_streams_fuzz/" + name), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(bytes.empty()) << name;
+  return bytes.empty() ? bytes : bytes.substr(1);
+}
+
 // Bytes written by hand, field by field.
 class Bytes {
  public:

@@ -38,13 +38,6 @@ std::string FileBytes(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The stream of a fixture (its first byte, the fuzz loader's number, left out).
-std::string Fixture(const std::string& name) {
-  const std::string bytes = FileBytes(DataPath("item_streams_fuzz/" + name));
-  EXPECT_FALSE(bytes.empty()) << name;
-  return bytes.empty() ? bytes : bytes.substr(1);
-}
-
 template <class List>
 void LoadString(List& list, const std::string& bytes) {
   foundation::TMemoryStream ms(bytes);
@@ -65,7 +58,7 @@ TEST(ItemAccessStreams, DoorGroupsSaveAsAssembledAndLoadRenumbered) {
   list.ResetChanged();
   const std::string file = folder.File("doors.dat");
   list.SaveToFile(file);
-  EXPECT_EQ(Hex(FileBytes(file)), Hex(Fixture("door_groups.bin")));
+  EXPECT_EQ(Hex(FileBytes(file)), Hex(testing::ItemStreamFixture("door_groups.bin")));
 
   TDoorGroupList read;
   read.LoadFromFile(file);
@@ -114,7 +107,7 @@ TEST(ItemAccessStreams, AccessPermissionsSaveAsAssembledAndLoadBack) {
   list.ResetChanged();
   const std::string file = folder.File("permissions.dat");
   list.SaveToFile(file);
-  EXPECT_EQ(Hex(FileBytes(file)), Hex(Fixture("access_permissions.bin")));
+  EXPECT_EQ(Hex(FileBytes(file)), Hex(testing::ItemStreamFixture("access_permissions.bin")));
 
   TAccessPermissionList read;
   read.LoadFromFile(file);
@@ -160,7 +153,7 @@ TEST(ItemAccessStreams, AlarmPermissionsSaveAsAssembledAndKeepOnlyStreamedFields
   list.ResetChanged();
   const std::string file = folder.File("profiles.dat");
   list.SaveToFile(file);
-  EXPECT_EQ(Hex(FileBytes(file)), Hex(Fixture("alarm_permissions.bin")));
+  EXPECT_EQ(Hex(FileBytes(file)), Hex(testing::ItemStreamFixture("alarm_permissions.bin")));
 
   TAlarmPermissionList read;
   read.LoadFromFile(file);
@@ -220,14 +213,14 @@ int LoadKeeping(const std::string& bytes) {
 TEST(ItemAccessStreams, AnotherListsStreamLoadsNothing) {
   TDoorGroupList doors;
   doors.CreateItems(&TPanelDoorGroup::StaticClassInfo(), 2);
-  LoadString(doors, Fixture("door_groups_wrong_list.bin"));
+  LoadString(doors, testing::ItemStreamFixture("door_groups_wrong_list.bin"));
   EXPECT_EQ(doors.Count(), 0);
   TAlarmPermissionList profiles;
   profiles.CreateItems(&TKRNAlarmPermission::StaticClassInfo(), 2);
-  LoadString(profiles, Fixture("door_groups.bin"));
+  LoadString(profiles, testing::ItemStreamFixture("door_groups.bin"));
   EXPECT_EQ(profiles.Count(), 0);
   TAccessPermissionList permissions;
-  LoadString(permissions, Fixture("alarm_permissions.bin"));
+  LoadString(permissions, testing::ItemStreamFixture("alarm_permissions.bin"));
   EXPECT_EQ(permissions.Count(), 0);
 }
 
@@ -253,7 +246,7 @@ TEST(ItemAccessStreams, BadStreamsEndWithTheReadersErrorKeepingWhatWasRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
     try {
-      c.load(Fixture(c.fixture));
+      c.load(testing::ItemStreamFixture(c.fixture));
       ADD_FAILURE() << "loaded without an error";
     } catch (const std::pair<int, std::exception_ptr>& failure) {
       EXPECT_EQ(failure.first, c.kept);

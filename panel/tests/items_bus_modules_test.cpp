@@ -612,29 +612,6 @@ TEST(ItemBusModules, ReaderListSetterCopiesOnlyWhileTheOwnListIsChanged) {
   EXPECT_EQ(copy.ACMReaderList().GetItem(1)->ReaderSerialNumber(), "11223344");
 }
 
-// The stream of a fixture (its first byte, the loader's number, left out).
-std::string Fixture(const std::string& name) {
-  std::ifstream in(DataPath("item_streams_fuzz/" + name), std::ios::binary);
-  EXPECT_TRUE(in.good()) << name;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return bytes.empty() ? bytes : bytes.substr(1);
-}
-
-template <class List>
-std::string Saved(const List& list) {
-  TDSMemoryStream ms;
-  list.SaveToStream(ms);
-  return Content(ms);
-}
-
-template <class List>
-void Load(List& list, const std::string& bytes) {
-  TDSMemoryStream ms;
-  SetContent(ms, bytes);
-  ms.SetPosition(0);
-  list.LoadFromStream(ms);
-}
-
 // Two entries: a new one, and one in use with a label and record index 7.
 void FillEntries(TReaderOnACMList& entries) {
   entries.CreateItems(&TReaderOnACM::StaticClassInfo(), 2);
@@ -648,17 +625,17 @@ void FillEntries(TReaderOnACMList& entries) {
 
 TEST(ItemBusModules, ReaderListsMatchTheAssembledStreams) {
   auto entry = CreateModelItem<TReaderOnACM>();
-  EXPECT_EQ(Hex(Saved(entry->ACMReaderList())), Hex(Fixture("acm_readers.bin")));
+  EXPECT_EQ(Hex(testing::Saved(entry->ACMReaderList())), Hex(testing::ItemStreamFixture("acm_readers.bin")));
   TACMReaderList readers;
-  Load(readers, Fixture("acm_readers.bin"));
+  testing::LoadBytes(readers, testing::ItemStreamFixture("acm_readers.bin"));
   EXPECT_EQ(readers.Count(), 4);
 
   TReaderOnACMList entries;
   FillEntries(entries);
-  const std::string golden = Fixture("readers_on_acm.bin");
-  EXPECT_EQ(Hex(Saved(entries)), Hex(golden));
+  const std::string golden = testing::ItemStreamFixture("readers_on_acm.bin");
+  EXPECT_EQ(Hex(testing::Saved(entries)), Hex(golden));
   TReaderOnACMList read;
-  Load(read, golden);
+  testing::LoadBytes(read, golden);
   ASSERT_EQ(read.Count(), 2);
   EXPECT_TRUE(read.GetItem(1)->Used());
   EXPECT_EQ(read.GetItem(1)->LabelObject().str(), "Lobby ACM");
@@ -669,7 +646,7 @@ TEST(ItemBusModules, ReaderListsMatchTheAssembledStreams) {
 
   TReaderOnACMList wrong;
   wrong.CreateItems(&TReaderOnACM::StaticClassInfo(), 3);
-  Load(wrong, Fixture("readers_on_acm_wrong_list.bin"));
+  testing::LoadBytes(wrong, testing::ItemStreamFixture("readers_on_acm_wrong_list.bin"));
   EXPECT_EQ(wrong.Count(), 0);
 }
 
@@ -687,7 +664,7 @@ TEST(ItemBusModules, BadReaderStreamsEndWithTheReadersErrorKeepingWhatWasRead) {
     SCOPED_TRACE(c.fixture);
     TReaderOnACMList list;
     try {
-      Load(list, Fixture(c.fixture));
+      testing::LoadBytes(list, testing::ItemStreamFixture(c.fixture));
       ADD_FAILURE() << "loaded without an error";
     } catch (const netmsg::EReadError& e) {
       if (c.named) {
@@ -703,7 +680,7 @@ TEST(ItemBusModules, ReaderListTravelsAsAGroupOfTheDataStream) {
   constexpr uint32_t kGroup = kSoftwareRecordBase;
   TReaderOnACMList entries;
   FillEntries(entries);
-  const std::string saved = Saved(entries);
+  const std::string saved = testing::Saved(entries);
 
   int owner = 0;
   TDataStreamManager dsm{&owner};
@@ -726,7 +703,7 @@ TEST(ItemBusModules, ReaderListTravelsAsAGroupOfTheDataStream) {
   read.LoadFromStream(back);
   ASSERT_EQ(read.Count(), 2);
   read.ResetChanged();
-  EXPECT_EQ(Hex(Saved(read)), Hex(saved));
+  EXPECT_EQ(Hex(testing::Saved(read)), Hex(saved));
 }
 
 // ---- Class registry ----------------------------------------------------------------------------

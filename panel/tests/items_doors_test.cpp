@@ -29,14 +29,6 @@ using testing::Saved;
 
 const char* const kGuid1 = "{01234567-89AB-CDEF-0123-456789ABCDEF}";
 
-// The stream of a fixture (its first byte, the fuzz loader's number, left out).
-std::string DoorFixture(const std::string& name) {
-  std::ifstream in(DataPath("item_streams_fuzz/" + name), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_FALSE(bytes.empty()) << name;
-  return bytes.empty() ? bytes : bytes.substr(1);
-}
-
 // Counts the change notifications a door's handler receives, with their senders.
 struct Notes {
   std::vector<netmsg::TPersistent*> senders;
@@ -350,10 +342,10 @@ TEST(DoorStreams, DoorListSavesAsAssembledAndLoadsBack) {
   front->SetModuleGUIDStr(netmsg::Utf8ToWide(kGuid1));
   dynamic_cast<TSolvanta_PanelDoor*>(doors.GetItem(1))->SetStayLockDelay(4);  // not streamed
   doors.ResetChanged();
-  EXPECT_EQ(Hex(Saved(doors)), Hex(DoorFixture("door_list.bin")));
+  EXPECT_EQ(Hex(Saved(doors)), Hex(testing::ItemStreamFixture("door_list.bin")));
 
   TDoorList read;
-  LoadBytes(read, DoorFixture("door_list.bin"));
+  LoadBytes(read, testing::ItemStreamFixture("door_list.bin"));
   ASSERT_EQ(read.Count(), 2);
   const TPanelDoor* readFront = read.GetItem(0);
   EXPECT_EQ(readFront->DoorNo(), 1u);
@@ -369,13 +361,13 @@ TEST(DoorStreams, DoorListSavesAsAssembledAndLoadsBack) {
   EXPECT_FALSE(readSolvanta->Used());
   EXPECT_EQ(readSolvanta->StayLockDelay(), 0u);
   read.ResetChanged();
-  EXPECT_EQ(Hex(Saved(read)), Hex(DoorFixture("door_list.bin")));
+  EXPECT_EQ(Hex(Saved(read)), Hex(testing::ItemStreamFixture("door_list.bin")));
 }
 
 TEST(DoorStreams, StreamsThatAreNotADoorListsOwn) {
   TDoorList doors;
   doors.CreateItems(&TPanelDoor::StaticClassInfo(), 2);
-  LoadBytes(doors, DoorFixture("door_list_virtual.bin"));
+  LoadBytes(doors, testing::ItemStreamFixture("door_list_virtual.bin"));
   EXPECT_EQ(doors.Count(), 0);
 
   const struct {
@@ -385,7 +377,7 @@ TEST(DoorStreams, StreamsThatAreNotADoorListsOwn) {
   for (const auto& c : cases) {
     TDoorList list;
     try {
-      LoadBytes(list, DoorFixture(c.fixture));
+      LoadBytes(list, testing::ItemStreamFixture(c.fixture));
       ADD_FAILURE() << c.fixture << " loaded";
     } catch (const netmsg::EReadError& e) {
       EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << c.fixture << ": " << e.what();

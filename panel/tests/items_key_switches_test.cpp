@@ -19,14 +19,6 @@ namespace items_key_switches_test {
 using testing::DataPath;
 using testing::Hex;
 
-// The stream of a fixture (its first byte, the fuzz loader's number, left out).
-std::string KeySwitchFixture(const std::string& name) {
-  std::ifstream in(DataPath("item_streams_fuzz/" + name), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_FALSE(bytes.empty()) << name;
-  return bytes.empty() ? bytes : bytes.substr(1);
-}
-
 std::string SavedLabels(const TKeySwitchList& list) {
   foundation::TMemoryStream ms;
   list.SaveToStream(ms);
@@ -110,7 +102,7 @@ TEST(ItemKeySwitches, LabelStreamMatchesGoldenAndRoundTrips) {
   list.GetItem(0)->SetKeySwitchLabel("Gate");
   list.GetItem(1)->SetKeySwitchLabel("Caf\xC3\xA9");  // "Café": é is in the 8-bit code page
   list.GetItem(1)->SetKeySwitchSerialNo("12345678");
-  const std::string golden = KeySwitchFixture("key_switch_labels.bin");
+  const std::string golden = testing::ItemStreamFixture("key_switch_labels.bin");
   EXPECT_EQ(SavedLabels(list), golden) << Hex(SavedLabels(list));
 
   TKeySwitchList loaded;
@@ -137,13 +129,13 @@ TEST(ItemKeySwitches, LoadingNumbersByPlaceAndKeepsWhatWasReadOnError) {
   EXPECT_NE(loaded.GetItem(0)->KeySwitchLabel(), "\xCE\xA9");
 
   TKeySwitchList cut;
-  foundation::TMemoryStream cutStream(KeySwitchFixture("key_switch_labels_cut.bin"));
+  foundation::TMemoryStream cutStream(testing::ItemStreamFixture("key_switch_labels_cut.bin"));
   EXPECT_THROW(cut.LoadFromStream(cutStream), netmsg::EReadError);
   ASSERT_EQ(cut.Count(), 1);
   EXPECT_EQ(cut.GetItem(0)->KeySwitchLabel(), "Gate");
 
   TKeySwitchList wrongKind;  // a string where the number belongs
-  std::string bad = KeySwitchFixture("key_switch_labels.bin");
+  std::string bad = testing::ItemStreamFixture("key_switch_labels.bin");
   bad[bad.find("Gate") + 4] = 0x06;
   foundation::TMemoryStream badStream(bad);
   EXPECT_THROW(wrongKind.LoadFromStream(badStream), netmsg::EReadError);

@@ -19,13 +19,6 @@ namespace items_remote_controls_test {
 using testing::DataPath;
 using testing::Hex;
 
-std::string RemoteFixture(const std::string& name) {
-  std::ifstream in(DataPath("item_streams_fuzz/" + name), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_FALSE(bytes.empty()) << name;
-  return bytes.empty() ? bytes : bytes.substr(1);
-}
-
 constexpr auto kPanic = TPanelButtonAction::baPanic1;  // value 8
 
 void SetAllButtons(TWQRemoteControl& r) {
@@ -142,7 +135,7 @@ TEST(ItemRemoteControls, ExtraRemoteDataMatchesGoldenAndRoundTrips) {
   data.SetRemType(TRemType::rtKLQ4);
   foundation::TMemoryStream ms;
   data.SaveToStream(ms);
-  const std::string golden = RemoteFixture("extra_remote_data.bin");
+  const std::string golden = testing::ItemStreamFixture("extra_remote_data.bin");
   EXPECT_EQ(std::string(ms.View()), golden) << Hex(std::string(ms.View()));
 
   TExtraRemoteData loaded;
@@ -151,7 +144,7 @@ TEST(ItemRemoteControls, ExtraRemoteDataMatchesGoldenAndRoundTrips) {
   EXPECT_EQ(loaded.RemType(), TRemType::rtKLQ4);
 
   TExtraRemoteData cut;
-  foundation::TMemoryStream cutStream(RemoteFixture("extra_remote_data_cut.bin"));
+  foundation::TMemoryStream cutStream(testing::ItemStreamFixture("extra_remote_data_cut.bin"));
   EXPECT_THROW(cut.LoadFromStream(cutStream), netmsg::EReadError);
 }
 

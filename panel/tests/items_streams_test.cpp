@@ -23,29 +23,6 @@ using testing::DataPath;
 using testing::Hex;
 using testing::SetContent;
 
-// The stream of a fixture (its first byte, the loader's number, left out).
-std::string Fixture(const std::string& name) {
-  std::ifstream in(DataPath("item_streams_fuzz/" + name), std::ios::binary);
-  EXPECT_TRUE(in.good()) << name;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return bytes.empty() ? bytes : bytes.substr(1);
-}
-
-template <class List>
-std::string SavedList(const List& list) {
-  TDSMemoryStream ms;
-  list.SaveToStream(ms);
-  return Content(ms);
-}
-
-template <class List>
-void LoadList(List& list, const std::string& bytes) {
-  TDSMemoryStream ms;
-  SetContent(ms, bytes);
-  ms.SetPosition(0);
-  list.LoadFromStream(ms);
-}
-
 void SetWindow(TIntervalSchedule& window, double start, double end, TDaysSchedules days) {
   window.SetSchedule_StartTime(start);
   window.SetSchedule_EndTime(end);
@@ -65,11 +42,11 @@ TEST(ItemStreams, AccessScheduleListMatchesTheAssembledStream) {
   SetWindow(night->ScheduleIntervalA(), 0.5, 0.75, {TDaysSchedule::_dayHoliday});
   SetWindow(night->ScheduleIntervalB(), 0, 0, {});
   list.ResetChanged();
-  const std::string golden = Fixture("access_schedules.bin");
-  EXPECT_EQ(Hex(SavedList(list)), Hex(golden));
+  const std::string golden = testing::ItemStreamFixture("access_schedules.bin");
+  EXPECT_EQ(Hex(testing::Saved(list)), Hex(golden));
 
   TAccessScheduleList read;
-  LoadList(read, golden);
+  testing::LoadBytes(read, golden);
   ASSERT_EQ(read.Count(), 2);
   const TPanelAccessSchedule* n = read.GetAccessSchedule(2);
   ASSERT_NE(n, nullptr);
@@ -81,12 +58,12 @@ TEST(ItemStreams, AccessScheduleListMatchesTheAssembledStream) {
   EXPECT_EQ(n->ScheduleIntervalA().DaysSchedules(), TDaysSchedules{TDaysSchedule::_dayHoliday});
   EXPECT_EQ(read.GetAccessSchedule(1)->ScheduleIntervalA().Schedule_StartTime(), 0.5);
   read.ResetChanged();
-  EXPECT_EQ(Hex(SavedList(read)), Hex(golden));
+  EXPECT_EQ(Hex(testing::Saved(read)), Hex(golden));
 
   // A stream of another list leaves the list empty.
   TAccessScheduleList other;
   other.CreateItems(&TPanelAccessSchedule::StaticClassInfo(), 1);
-  LoadList(other, Fixture("output_numbers.bin"));
+  testing::LoadBytes(other, testing::ItemStreamFixture("output_numbers.bin"));
   EXPECT_EQ(other.Count(), 0);
 }
 
@@ -94,7 +71,7 @@ TEST(ItemStreams, AccessScheduleListMatchesTheAssembledStream) {
 // unregistered class name and a registered class of another kind are passed over.
 TEST(ItemStreams, AccessScheduleListRenumbersAndMakesOnlySchedules) {
   TAccessScheduleList list;
-  LoadList(list, Fixture("access_schedules_skipped.bin"));
+  testing::LoadBytes(list, testing::ItemStreamFixture("access_schedules_skipped.bin"));
   ASSERT_EQ(list.Count(), 2);
   for (int k = 0; k < list.Count(); ++k) EXPECT_TRUE(list.GetItem(k)->Is<TPanelAccessSchedule>()) << k;
   EXPECT_EQ(list.GetItem(0)->ScheduleLabel(), u"Seven");
@@ -107,13 +84,13 @@ TEST(ItemStreams, AccessScheduleListRenumbersAndMakesOnlySchedules) {
 TEST(ItemStreams, OutputNumberListMatchesTheAssembledStream) {
   TRiloOutputNoList list;
   for (int32_t n : {12, 3, 700}) list.SetOutputNo(n);
-  const std::string golden = Fixture("output_numbers.bin");
-  EXPECT_EQ(Hex(SavedList(list)), Hex(golden));
+  const std::string golden = testing::ItemStreamFixture("output_numbers.bin");
+  EXPECT_EQ(Hex(testing::Saved(list)), Hex(golden));
 
   TRiloOutputNoList read;
   read.MinOutputNo = 5;
   read.MaxOutputNo = 6;
-  LoadList(read, golden);
+  testing::LoadBytes(read, golden);
   ASSERT_EQ(read.Count(), 3);
   EXPECT_EQ(read.GetItems(2)->OutputNo(), 700);
   EXPECT_EQ(read.MinOutputNo, 5u);  // the range is not streamed
@@ -122,14 +99,14 @@ TEST(ItemStreams, OutputNumberListMatchesTheAssembledStream) {
 
 TEST(ItemStreams, OutputNumberListMakesOnlyOutputNumbersAndReservesNothing) {
   TRiloOutputNoList list;
-  LoadList(list, Fixture("output_numbers_skipped.bin"));
+  testing::LoadBytes(list, testing::ItemStreamFixture("output_numbers_skipped.bin"));
   ASSERT_EQ(list.Count(), 1);
   EXPECT_TRUE(list.GetItems(0)->Is<TRiloOutputNo>());
   EXPECT_EQ(list.GetItems(0)->OutputNo(), 5);
 
   // A count far beyond the bytes: what is there is read, then the stream's end.
   TRiloOutputNoList huge;
-  EXPECT_THROW(LoadList(huge, Fixture("output_numbers_huge_count.bin")), netmsg::EReadError);
+  EXPECT_THROW(testing::LoadBytes(huge, testing::ItemStreamFixture("output_numbers_huge_count.bin")), netmsg::EReadError);
   ASSERT_EQ(huge.Count(), 1);
   EXPECT_EQ(huge.GetItems(0)->OutputNo(), 9);
 }
@@ -142,10 +119,10 @@ TEST(ItemStreams, ItemIdentifierListMatchesTheAssembledStream) {
     item->SetItemUID(id);
     list.Add(std::move(item));
   }
-  const std::string golden = Fixture("item_uids.bin");
-  EXPECT_EQ(Hex(SavedList(list)), Hex(golden));
+  const std::string golden = testing::ItemStreamFixture("item_uids.bin");
+  EXPECT_EQ(Hex(testing::Saved(list)), Hex(golden));
   THalvionItemUIDList read;
-  LoadList(read, golden);
+  testing::LoadBytes(read, golden);
   ASSERT_EQ(read.Count(), 2);
   ASSERT_NE(read.GetHalvionItemUID(4), nullptr);
   EXPECT_EQ(read.GetHalvionItemUID(4)->ItemUID(), -2);
@@ -162,7 +139,7 @@ TEST(ItemStreams, AccessCardWritesItsBlockTwice) {
     netmsg::TPSWriter writer(ms);
     card.Write_Data(writer);
   }
-  const std::string golden = Fixture("access_card.bin");
+  const std::string golden = testing::ItemStreamFixture("access_card.bin");
   EXPECT_EQ(Hex(Content(ms)), Hex(golden));
 
   TAccessCardObj read;
