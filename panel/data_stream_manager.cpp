@@ -195,7 +195,7 @@ void TDataStreamManager::RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamLi
 int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA,
                                       TDataType DataType) {
   bool isNew = false;
-  TRecordTypeList* rt = FRTGList.GetRecordTypeList(I32(RecordType), isNew);
+  TRecordTypeList* rt = LoadRecordType(RecordType);
   TDataStreamList* rec = rt->GetDataStreamList(I32(RecordNo), isNew);
   TDataStream* group = FindOrCreateGroup(*rec, GroupID);
   TEepromData* e = group->EepromData();
@@ -237,7 +237,7 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, ui
 int32_t TDataStreamManager::SetRecord(uint32_t RecordType, const platform::Guid& Guid, uint32_t RecordNo,
                                       uint32_t GroupID, const TDynArray& DA, TDataType DataType) {
   bool isNew = false;
-  TRecordTypeList* rt = FRTGList.GetRecordTypeList(I32(RecordType), isNew);
+  TRecordTypeList* rt = LoadRecordType(RecordType);
   TDataStreamList* rec = rt->GetDataStreamList(Guid, I32(RecordNo), isNew);
   TEepromData* e = FindOrCreateGroup(*rec, GroupID)->EepromData();
   switch (DataType) {
@@ -262,7 +262,7 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, const platform::Guid&
 int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& FA,
                                       const TDynArray& DA) {
   bool isNew = false;
-  TRecordTypeList* rt = FRTGList.GetRecordTypeList(I32(RecordType), isNew);
+  TRecordTypeList* rt = LoadRecordType(RecordType);
   TDataStreamList* rec = rt->GetDataStreamList(I32(RecordNo), isNew);
   TDataStream* group = rec->GetDataStream(I32(GroupID));
   if (!group) return E_FAIL;
@@ -280,7 +280,7 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, ui
                                       foundation::TStream* Stream) {
   if (!Stream) return E_FAIL;
   bool isNew = false;
-  TRecordTypeList* rt = FRTGList.GetRecordTypeList(I32(RecordType), isNew);
+  TRecordTypeList* rt = LoadRecordType(RecordType);
   TDataStreamList* rec = rt->GetDataStreamList(I32(RecordNo), isNew);
   rec->ItemTypeToSave.Include(TItemDataType::idtExtra);
   FindOrCreateGroup(*rec, GroupID)->ExtraData()->Data().LoadFromStream(*Stream);
@@ -381,7 +381,7 @@ int32_t TDataStreamManager::SetRecordDataBlockFromPseudoRecord(uint32_t RecordTy
   const int64_t start = range->RangeStart;
   const int64_t end = range->RangeEnd;
   bool isNew = false;
-  TRecordTypeList* rt = FRTGList.GetRecordTypeList(I32(RecordType), isNew);
+  TRecordTypeList* rt = LoadRecordType(RecordType);
   TDataStreamList* rec = rt->GetDataStreamList(I32(RecordNo), isNew);
   TDataStream* group = rec->GetDataStream(I32(GroupID));
   if (!group) return E_FAIL;
@@ -402,7 +402,7 @@ bool TDataStreamManager::IsPseudoRecordDS_EepromAreDifferent(uint32_t RecordType
                                                              uint32_t GroupID, TDataStream* PseudoRecordDS) {
   if (!PseudoRecordDS) return false;
   bool isNew = false;
-  TRecordTypeList* rt = FRTGList.GetRecordTypeList(I32(RecordType), isNew);
+  TRecordTypeList* rt = LoadRecordType(RecordType);
   TDataStreamList* rec = rt->GetDataStreamList(I32(RecordNo), isNew);
   TDataStream* group = rec->GetDataStream(I32(GroupID));
   if (!group) return false;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <map>
@@ -112,6 +113,46 @@ TEST_F(DataStreamManagerTest, StoredRecordTypesAndDefaultFileEndToEnd) {
   ASSERT_TRUE(RetrieveRecordGroup(&dsm, 0, 9, 1, 1, da, fromDefaults, 5, true));
   EXPECT_TRUE(fromDefaults);
   EXPECT_EQ(da, TDynArray{5});
+}
+
+// A write that comes before any read of its record type must not hide what the owner stored
+// for the other groups of that type: the next save would drop the panel's programming.
+TEST_F(DataStreamManagerTest, AWriteBeforeAnyReadKeepsTheStoredRecordType) {
+  TRecordTypeList zones;
+  zones.RecordType = 0;
+  bool isNew = false;
+  TDataStreamList* zone5 = zones.GetDataStreamList(5, isNew);
+  FindOrCreateGroup(*zone5, 12)->EepromData()->SetFileEeprom({'F', 'R', 'O', 'N', 'T'});
+  FindOrCreateGroup(*zone5, 13)->EepromData()->SetFileEeprom({7});
+  FindOrCreateGroup(*zones.GetDataStreamList(6, isNew), 12)->EepromData()->SetFileEeprom({'H', 'A', 'L', 'L'});
+  store.recordTypes[0] = SaveRecordType(zones);
+
+  struct Write {
+    const char* name;
+    std::function<void(TDataStreamManager&)> write;
+  };
+  const Write writes[] = {
+      {"group bytes", [](TDataStreamManager& m) { m.SetRecord(0, 5, 12, TDynArray{'B', 'A', 'C', 'K'}, TDataType::dtFile); }},
+      {"file and device", [](TDataStreamManager& m) { m.SetRecord(0, 5, 12, TDynArray{1}, TDynArray{2}); }},
+      {"extra data", [](TDataStreamManager& m) {
+         foundation::TMemoryStream extra;
+         extra.Write("x", 1);
+         extra.SetPosition(0);
+         m.SetRecord(0, 5, 12, &extra);
+       }},
+  };
+  for (const Write& w : writes) {
+    SCOPED_TRACE(w.name);
+    TDataStreamManager fresh{&owner};
+    fresh.ProductId = kSolvanta;
+    store.Attach(fresh);
+    w.write(fresh);
+    TDynArray da;
+    EXPECT_EQ(fresh.GetRecord(0, 5, 13, da, 1, 0, TDataType::dtFile), S_OK);
+    EXPECT_EQ(da, TDynArray{7});
+    EXPECT_EQ(fresh.GetRecord(0, 6, 12, da, 4, 0, TDataType::dtFile), S_OK);
+    EXPECT_EQ(da, (TDynArray{'H', 'A', 'L', 'L'}));
+  }
 }
 
 TEST_F(DataStreamManagerTest, ReadingAMissingGroupCreatesItWithTheFillByte) {
