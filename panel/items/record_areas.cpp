@@ -22,10 +22,14 @@ constexpr uint32_t kFollowGroup = 7;
 
 // ---- TSolvanta_CallDirectionArea ---------------------------------------------------------------
 
+void TSolvanta_CallDirectionArea::SetAreaNo(uint32_t Value) {
+  if (StoreIfDifferent(No, Value)) SetChanged(true);
+}
+
 std::u16string TSolvanta_CallDirectionArea::AreaLabel() const { return LabelOrDefault(FAreaLabel, 416, "Area", No); }
 
 void TSolvanta_CallDirectionArea::SetAreaLabel(const std::u16string& Value) {
-  if (StoreIfDifferent(FAreaLabel, Value)) SetChanged(true);
+  if (StoreIfDifferent(FAreaLabel, Value.substr(0, 255))) SetChanged(true);
 }
 
 void TSolvanta_CallDirectionArea::SetProfileNo(int Index, uint8_t Value) {
@@ -35,44 +39,52 @@ void TSolvanta_CallDirectionArea::SetProfileNo(int Index, uint8_t Value) {
 void TSolvanta_CallDirectionArea::Assign(const netmsg::TPersistent& Source) {
   inherited::Assign(Source);
   if (const auto* source = dynamic_cast<const TSolvanta_CallDirectionArea*>(&Source)) {
-    FBinding = source->FBinding;
+    AssignBinding(*source);
     FAreaLabel = source->AreaLabel();
     FProfileNo = source->FProfileNo;
   }
 }
 
 bool TSolvanta_CallDirectionArea::IsDifferent(const foundation::THalvionObject* Source) const {
-  if (foundation::THalvionObject::IsDifferent(Source)) return true;
+  const bool differs = inherited::IsDifferent(Source);
   const auto* source = dynamic_cast<const TSolvanta_CallDirectionArea*>(Source);
-  if (!source) return false;
-  return FBinding.DSMan != source->FBinding.DSMan || FBinding.RecordType != source->FBinding.RecordType ||
-         FAreaLabel != source->AreaLabel() || FProfileNo != source->FProfileNo;
+  if (differs || !source) return differs;
+  return BindingDiffers(*source) || FAreaLabel != source->AreaLabel() || FProfileNo != source->FProfileNo;
 }
 
-void TSolvanta_CallDirectionArea::RetrieveRecord(bool IsDefault) {
-  if (!FBinding.DSMan) return;
-  TDynArray da;
-  bool fromDefaults = false;
-  if (FBinding.ReadGroup(RecordIndex, kAreaLabelGroup, IsDefault, da, fromDefaults)) FAreaLabel = LabelFromGroup(da);
-  if (FBinding.ReadGroup(RecordIndex, kCallDirectionGroup, IsDefault, da, fromDefaults)) {
-    for (size_t k = 0; k < FProfileNo.size() && k < da.size(); ++k)
-      FProfileNo[k] = da[k] == 255 ? 255 : static_cast<uint8_t>(da[k] + 1);
-  }
+void TSolvanta_CallDirectionArea::WriteGroups() {
+  SetRecord_CallDirectionArmDisarmProfileNo();
+  SetRecord_CallDirectionAlarmRestoreProfileNo();
+  SetRecord_CallDirectionTamperRestoreProfileNo();
 }
 
-void TSolvanta_CallDirectionArea::SetRecord(const TSolvanta_CallDirectionArea* Value) {
-  if (!Value || !FBinding.DSMan) return;
-  if (Value != this) Assign(*Value);
-  if (!Changed()) return;
-  TDynArray da;
-  bool fromDefaults = false;
-  if (FBinding.ReadGroup(RecordIndex, kCallDirectionGroup, false, da, fromDefaults) && da.size() >= 3) {
-    for (size_t k = 0; k < FProfileNo.size(); ++k)
-      da[k] = (FProfileNo[k] == 0 || FProfileNo[k] == 255) ? 255 : static_cast<uint8_t>(FProfileNo[k] - 1);
-    FBinding.WriteGroup(RecordIndex, kCallDirectionGroup, da);
-  }
-  SetChanged(false);
+void TSolvanta_CallDirectionArea::ReadGroups(bool IsDefault) {
+  RetrieveRecord_Label(IsDefault);
+  RetrieveRecord_CallDirectionArmDisarmProfileNo(IsDefault);
+  RetrieveRecord_CallDirectionAlarmRestoreProfileNo(IsDefault);
+  RetrieveRecord_CallDirectionTamperRestoreProfileNo(IsDefault);
 }
+
+void TSolvanta_CallDirectionArea::WriteProfileNo(size_t Index, const char* Operation) {
+  TDynArray da;
+  if (!ReadForWrite(kCallDirectionGroup, FProfileNo.size(), false, Operation, da)) return;
+  const uint8_t number = FProfileNo[Index];
+  da[Index] = (number == 0 || number == 255) ? 255 : static_cast<uint8_t>(number - 1);
+  StoreGroup(kCallDirectionGroup, da);
+}
+
+void TSolvanta_CallDirectionArea::ReadProfileNo(size_t Index, bool IsDefault, const char* Operation) {
+  TDynArray da;
+  if (!ReadForRead(kCallDirectionGroup, IsDefault, Index + 1, Operation, da)) return;
+  FProfileNo[Index] = da[Index] == 255 ? 255 : static_cast<uint8_t>(da[Index] + 1);
+}
+
+void TSolvanta_CallDirectionArea::RetrieveRecord_Label(bool IsDefault) {
+  std::u16string label;
+  if (ReadLabelGroup(kAreaLabelGroup, IsDefault, true, label)) FAreaLabel = label;
+}
+
+void TSolvanta_CallDirectionArea::RetrieveRecord_Flags(bool IsDefault) { ReadFlagsGroup(kAreaFlagsGroup, IsDefault); }
 
 // ---- TSolvanta_RecordArea_V2 -------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 
 #include "panel/items/areas.h"
 #include "panel/items/record_binding.h"
+#include "panel/options/record_items.h"
 
 #include <array>
 #include <cstdint>
@@ -21,42 +22,67 @@ namespace panel {
 inline constexpr uint32_t kAreaRecordType = 10;
 
 // The reporting call direction of one record-based area: three call-direction profile
-// numbers (from 1; 255 for none) in group 3 of the area's record.
-class TSolvanta_CallDirectionArea : public foundation::TCustomHalvionObject {
-  NX_CLASS(TSolvanta_CallDirectionArea, foundation::TCustomHalvionObject)
+// numbers (from 1; 255 for none) in group 3 of the area's record, stored as the number - 1
+// (0 and 255 as 255) and read back + 1 (255 kept). It reads the area's label (group 6) but
+// writes only group 3; the area's other groups are the area's own.
+class TSolvanta_CallDirectionArea : public TRecordBoundItem<foundation::TCustomHalvionObject> {
+  NX_CLASS(TSolvanta_CallDirectionArea, TRecordBoundItem<foundation::TCustomHalvionObject>)
  public:
-  TSolvanta_CallDirectionArea() { FBinding.RecordType = kAreaRecordType; }
+  TSolvanta_CallDirectionArea() : TRecordBoundItem(kAreaRecordType) {}
   explicit TSolvanta_CallDirectionArea(foundation::IHvxIntfBase* OwnerObject) : TSolvanta_CallDirectionArea() {
     SetOwner(OwnerObject);
   }
 
-  TDataStreamManager* DSMan() const { return FBinding.DSMan; }
-  void SetDSMan(TDataStreamManager* Value) { FBinding.DSMan = Value; }
-  uint32_t RecordType() const { return FBinding.RecordType; }
-  void SetRecordType(uint32_t Value) { FBinding.RecordType = Value; }
+  void SetRecordType(uint32_t Value) { SetRecordTypeField(Value); }
+  // The area's number is its No; the setter marks changed.
+  uint32_t AreaNo() const { return No; }
+  virtual void SetAreaNo(uint32_t Value);
   // The stored label, or "Area <nnn>" for a blank one.
-  std::u16string AreaLabel() const;
-  void SetAreaLabel(const std::u16string& Value);
+  virtual std::u16string AreaLabel() const;
+  virtual void SetAreaLabel(const std::u16string& Value);
   uint8_t CallDirectionArmDisarmProfileNo() const { return FProfileNo[0]; }
   uint8_t CallDirectionAlarmRestoreProfileNo() const { return FProfileNo[1]; }
   uint8_t CallDirectionTamperRestoreProfileNo() const { return FProfileNo[2]; }
-  void SetCallDirectionArmDisarmProfileNo(uint8_t Value) { SetProfileNo(0, Value); }
-  void SetCallDirectionAlarmRestoreProfileNo(uint8_t Value) { SetProfileNo(1, Value); }
-  void SetCallDirectionTamperRestoreProfileNo(uint8_t Value) { SetProfileNo(2, Value); }
+  virtual void SetCallDirectionArmDisarmProfileNo(uint8_t Value) { SetProfileNo(0, Value); }
+  virtual void SetCallDirectionAlarmRestoreProfileNo(uint8_t Value) { SetProfileNo(1, Value); }
+  virtual void SetCallDirectionTamperRestoreProfileNo(uint8_t Value) { SetProfileNo(2, Value); }
 
   void Assign(const netmsg::TPersistent& Source) override;
   bool IsDifferent(const foundation::THalvionObject* Source) const override;
 
-  // The label (group 6) and the three numbers (group 3, each byte + 1, 255 kept), stored
-  // without marking. Nothing without a record store.
-  virtual void RetrieveRecord(bool IsDefault);
-  // From another call direction first takes its values; when changed writes group 3
-  // (each number - 1; 0 and 255 as 255) and clears Changed.
-  virtual void SetRecord(const TSolvanta_CallDirectionArea* Value);
+  // Each patches its byte of group 3 (which must have 3 bytes).
+  virtual void SetRecord_CallDirectionArmDisarmProfileNo() {
+    WriteProfileNo(0, "SetRecord_CallDirectionArmDisarmProfileNo");
+  }
+  virtual void SetRecord_CallDirectionAlarmRestoreProfileNo() {
+    WriteProfileNo(1, "SetRecord_CallDirectionAlarmRestoreProfileNo");
+  }
+  virtual void SetRecord_CallDirectionTamperRestoreProfileNo() {
+    WriteProfileNo(2, "SetRecord_CallDirectionTamperRestoreProfileNo");
+  }
+  // A label shorter than 32 goes back blank-padded into the file and device images.
+  virtual void RetrieveRecord_Label(bool IsDefault);
+  // Not part of RetrieveRecord: the area's flags are the area's own.
+  virtual void RetrieveRecord_Flags(bool IsDefault);
+  // Stored without a change mark; a number whose byte the group lacks stays.
+  virtual void RetrieveRecord_CallDirectionArmDisarmProfileNo(bool IsDefault) {
+    ReadProfileNo(0, IsDefault, "RetrieveRecord_CallDirectionArmDisarmProfileNo");
+  }
+  virtual void RetrieveRecord_CallDirectionAlarmRestoreProfileNo(bool IsDefault) {
+    ReadProfileNo(1, IsDefault, "RetrieveRecord_CallDirectionAlarmRestoreProfileNo");
+  }
+  virtual void RetrieveRecord_CallDirectionTamperRestoreProfileNo(bool IsDefault) {
+    ReadProfileNo(2, IsDefault, "RetrieveRecord_CallDirectionTamperRestoreProfileNo");
+  }
+
+ protected:
+  void WriteGroups() override;
+  void ReadGroups(bool IsDefault) override;
 
  private:
   void SetProfileNo(int Index, uint8_t Value);
-  TRecordBinding FBinding;
+  void WriteProfileNo(size_t Index, const char* Operation);
+  void ReadProfileNo(size_t Index, bool IsDefault, const char* Operation);
   std::u16string FAreaLabel;
   std::array<uint8_t, 3> FProfileNo{0, 0, 0};
 };

@@ -18,6 +18,7 @@
 #include "panel/options/option_group.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -102,6 +103,7 @@ class TRecordBoundItem : public Base, public IRecordBoundItem {
   void RetrieveRecord(bool IsDefault) override {
     if (!FBinding.DSMan) return;
     if (NeedsRecord() && this->RecordIndex == 0) return;
+    TReadPass pass(*this);
     ReadGroups(IsDefault);
   }
 
@@ -131,10 +133,19 @@ class TRecordBoundItem : public Base, public IRecordBoundItem {
     if (ZeroFill && fromDefaults && DA.size() < Needed) DA.assign(Needed, 0);
     return Checked(DA.size() >= Needed, Operation, GroupID, DA.size());
   }
-  // A reader's group, at least Needed bytes long.
+  // A reader's group, at least Needed bytes long. Inside RetrieveRecord each group is read
+  // once and its readers share the bytes: a group the current image lacks is created there
+  // zero-filled by the first read (which answers with the default image's bytes), so a
+  // second read of it would see zeros instead of the defaults.
   bool ReadForRead(uint32_t GroupID, bool IsDefault, size_t Needed, const char* Operation, TDynArray& DA) const {
     bool fromDefaults = false;
-    if (!FBinding.ReadGroup(this->RecordIndex, GroupID, IsDefault, DA, fromDefaults)) return false;
+    if (auto it = FPassGroups.find(GroupID); FInReadPass && it != FPassGroups.end()) {
+      DA = it->second;
+    } else {
+      FBinding.ReadGroup(this->RecordIndex, GroupID, IsDefault, DA, fromDefaults);
+      if (FInReadPass) FPassGroups[GroupID] = DA;
+    }
+    if (DA.empty()) return false;
     return Checked(DA.size() >= Needed, Operation, GroupID, DA.size());
   }
   // Into the file image of the item's record.
@@ -177,7 +188,27 @@ class TRecordBoundItem : public Base, public IRecordBoundItem {
     return Ok;
   }
 
+  // The groups read so far by the current RetrieveRecord.
+  class TReadPass {
+   public:
+    explicit TReadPass(const TRecordBoundItem& Item) : FItem(Item) {
+      FItem.FPassGroups.clear();
+      FItem.FInReadPass = true;
+    }
+    ~TReadPass() {
+      FItem.FInReadPass = false;
+      FItem.FPassGroups.clear();
+    }
+    TReadPass(const TReadPass&) = delete;
+    TReadPass& operator=(const TReadPass&) = delete;
+
+   private:
+    const TRecordBoundItem& FItem;
+  };
+
   TRecordBinding FBinding;
+  mutable bool FInReadPass = false;
+  mutable std::map<uint32_t, TDynArray> FPassGroups;
 };
 
 // ---- Lists ----------------------------------------------------------------------------------------

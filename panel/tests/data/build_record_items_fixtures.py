@@ -1,22 +1,23 @@
 #!/usr/bin/env python3
 """Assembles the seed corpus of the record-items fuzz target from the group layouts of
-record types 27 (IP receivers), 29 (account profiles) and 30 (reporting event group
-profiles).
+record types 27 (IP receivers), 29 (account profiles), 30 (reporting event group
+profiles), 10 (areas' call directions), 26 (call-direction profiles), 31 (reporting
+channels) and 32 (reporting paths).
 
     python3 build_record_items_fixtures.py      # rewrites record_items_fuzz/*.bin
 
 Input form (see tests/fuzz/record_items_fuzz.cpp): byte 0 the element count per profile,
-then entries of selector (bits 0-1: 27, 29, 30; bit 2: the default image), record, group,
-length and the group's bytes.
+then entries of selector (bits 0-2: 27, 29, 30, 10, 26, 31, 32; bit 3: the default image),
+record, group, length and the group's bytes.
 """
 import os
 
-TYPE_BITS = {27: 0, 29: 1, 30: 2}
+TYPE_BITS = {27: 0, 29: 1, 30: 2, 10: 3, 26: 4, 31: 5, 32: 6}
 
 
 def entry(rtype, record, group, data, defaults=False):
     assert len(data) < 64
-    selector = TYPE_BITS[rtype] | (4 if defaults else 0)
+    selector = TYPE_BITS[rtype] | (8 if defaults else 0)
     return bytes([selector, record, group, len(data)]) + bytes(data)
 
 
@@ -46,6 +47,39 @@ def event_profile(record, defaults=False):
     return out + entry(30, record, 65, [0x01], defaults) + entry(30, record, 66, label('Events %d' % record), defaults)
 
 
+def area(record, defaults=False):
+    groups = {0: [0xFD], 3: [0, 2, 255], 6: label('Area %d' % record)}
+    return b''.join(entry(10, record, g, d, defaults) for g, d in groups.items())
+
+
+def direction_profile(record, defaults=False):
+    groups = {
+        0: [0x05, 0x01, 0, 0x80, 11, 2, 1, 27, 1, 2, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5],
+        1: [0x02, 0, 0, 0, 31, 1, 2, 0, 0, 0] + [0] * 6, 2: [0x01] + [0] * 15,
+        3: label('Profile %d' % record), 4: [0xFD if record % 2 else 0xFC],
+    }
+    return b''.join(entry(26, record, g, d, defaults) for g, d in groups.items())
+
+
+def channel(record, defaults=False):
+    target = [27, record] if record % 2 == 0 else [11, record]
+    groups = {0: [0xFD], 1: [2 if record % 2 == 0 else 1, 2 if record % 2 == 0 else 1, 1], 2: [record],
+              3: target, 4: label('Channel %d' % record)}
+    return b''.join(entry(31, record, g, d, defaults) for g, d in groups.items())
+
+
+def path(record, defaults=False):
+    groups = {0: [0xFD], 1: [record], 2: [1, 2, 0, 0]}
+    return b''.join(entry(32, record, g, d, defaults) for g, d in groups.items())
+
+
+def reporting(count):
+    out = bytes([count]) + receiver(2) + receiver(4)
+    for n in (1, 2):
+        out += area(n) + direction_profile(n) + channel(n) + path(n)
+    return out + area(3, True) + direction_profile(3, True) + channel(3, True) + path(3, True)
+
+
 def panel(count):
     out = bytes([count])
     for n in (1, 2, 3):
@@ -70,6 +104,16 @@ FIXTURES = {
     + entry(29, 1, 1, [0xAB]) + entry(29, 1, 65, []) + entry(30, 16, 3, [0xFF] * 3)
     + entry(30, 1, 0, [0xFF], True) + entry(27, 2, 6, [0x9F, 0x00], True),
     'empty.bin': bytes([0]),
+    # Areas, call-direction profiles, channels and paths: four dialer channels (one map
+    # byte), sixteen (two), more than the map holds.
+    'reporting_4.bin': reporting(4),
+    'reporting_16.bin': reporting(16),
+    'reporting_70.bin': reporting(70),
+    # Short and long groups of the reporting records, targets of another type.
+    'reporting_odd.bin': bytes([12])
+    + entry(10, 1, 3, [7]) + entry(26, 1, 0, [0xFF] * 3) + entry(26, 2, 1, [0xFF] * 40)
+    + entry(31, 1, 1, [3]) + entry(31, 2, 3, [12, 9]) + entry(31, 0, 1, [2, 2, 2])
+    + entry(32, 1, 2, [5]) + entry(32, 9, 2, [1, 2, 3, 4, 5]) + entry(10, 2, 6, list(b'Lobby\x00x')),
 }
 
 
