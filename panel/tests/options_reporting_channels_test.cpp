@@ -20,7 +20,7 @@ namespace options_reporting_channels_test {
 
 using namespace record_items_fixture;
 
-// The panel's counts (piece of the model table): areas, call-direction profiles with their
+// The Solvanta panel's counts: areas, call-direction profiles with their
 // dialer and IP channel counts, reporting channels (with the "None" entry), paths.
 constexpr int kAreas = 32;
 constexpr int kProfiles = 32;
