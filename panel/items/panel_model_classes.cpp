@@ -12,6 +12,7 @@
 #include "panel/items/remote_controls.h"
 #include "panel/items/schedules.h"
 #include "panel/items/site_numbers.h"
+#include "panel/items/user_cards.h"
 #include "panel/options/option_classes.h"
 
 namespace panel {
@@ -19,8 +20,8 @@ namespace panel {
 void RegisterPanelModelClasses() {
   // In the order of the units that own them: the data stream, the site's output numbers
   // and item numbers, schedules, remote controls, door groups, access and alarm
-  // permissions, key switches; then the items of the access-module reader lists and the
-  // doors.
+  // permissions, key switches; then the items of the access-module reader lists, the
+  // doors, and the users' extra data, access cards and remote controls.
   for (const netmsg::TClassInfo* info : {
            &TEepromData::StaticClassInfo(),          &TExtraData::StaticClassInfo(),
            &TPictureData::StaticClassInfo(),         &TTextData::StaticClassInfo(),
@@ -36,6 +37,8 @@ void RegisterPanelModelClasses() {
            &TSolvanta_AlarmPermission::StaticClassInfo(), &TPanelKeySwitch::StaticClassInfo(),
            &TPanelReader::StaticClassInfo(),         &TReaderOnACM::StaticClassInfo(),
            &TPanelDoor::StaticClassInfo(),           &TSolvanta_PanelDoor::StaticClassInfo(),
+           &TExtraUserData::StaticClassInfo(),       &TUserAccessCard::StaticClassInfo(),
+           &TUserRemoteControl::StaticClassInfo(),
        })
     netmsg::RegisterClass(*info);
   // The option groups and the panel's settings objects.

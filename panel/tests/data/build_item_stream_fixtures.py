@@ -5,7 +5,8 @@ The files are golden streams for tests/items_streams_test.cpp and the seed corpu
 tests/fuzz/item_streams_fuzz.cpp. The first byte of every file picks the loader (0: access
 schedule list, 1: output-number list, 2: item-identifier list, 3: an access card's object
 part, 0x40: door-group list, 0x41: access-permission list, 0x42: alarm-permission list,
-0x43: access-module reader list, 0x44: list of readers on access modules, 0x45: door list);
+0x43: access-module reader list, 0x44: list of readers on access modules, 0x45: door list,
+0x46: users' access-card list, 0x47: users' remote-control list, 0x62: a user's extra data);
 the rest is the stream. Run from this folder: python3 build_item_stream_fixtures.py
 """
 import struct
@@ -314,6 +315,60 @@ FIXTURES.update({
         FRONT_DOOR, reader_item("TPanelDoorGroup", custom_records())]),
     # Cut inside the second door.
     "door_list_cut.bin": bytes([0x45]) + DOORS[:-20],
+})
+
+
+# ---- Users' access cards, remote controls and extra data (first bytes 0x46 TUserAccessCardList,
+# 0x47 TUserRemoteControlList, 0x62 TExtraUserData) ----
+# A card writes its object block three times (twice as the card base, once its own), a remote
+# and the extra data twice. SerialNoFamily and SerialNo keep the card base's places.
+
+
+def user_card(family, serial, used, record_index=0):
+    records = custom_records(used=used, active=used)[:-1] + [("RecordIndex", integer(record_index)),
+                                                            ("SerialNoFamily", text(family)),
+                                                            ("SerialNo", text(serial))]
+    return text("TUserAccessCard") + block("TUserAccessCard", records, times=3)
+
+
+def user_remote(serial, used):
+    return text("TUserRemoteControl") + block("TUserRemoteControl", custom_records(used=used, active=used)
+                                              + [("SerialNo", text(serial))], times=2)
+
+
+def binary(data):  # vaBinary
+    return bytes([0x0A]) + struct.pack("<I", len(data)) + data
+
+
+def extra_user_data(first, last, alarm_guid, access_guid, picture, pc_access):
+    # Empty texts are left out.
+    records = [(n, text(v)) for n, v in (("UserFirstName", first), ("UserLastName", last)) if v]
+    records += [("AlarmPermissionStrGUID", text(alarm_guid)), ("AccessPermissionStrGUID", text(access_guid))]
+    records += [("UserPicture." + n, binary(d)) for n, d in picture]
+    records.append(("UserPCAccess", boolean(pc_access)))
+    return SIGNATURE + block("TExtraUserData", records, times=2)
+
+
+USER_CARDS = item_list("TUserAccessCardList", [user_card("012", "34567", True, 3), user_card("000", "00000", False)])
+USER_REMOTES = item_list("TUserRemoteControlList", [user_remote("4A21C0", True), user_remote("000000", False)])
+PICTURE = [("Data", bytes([0x42, 0x4D, 0x00, 0xFF, 0x10, 0x00])), ("Extra", b"")]
+EXTRA_USER_DATA = extra_user_data("Ann", "Lee", GUID_1, NULL_GUID, PICTURE, True)
+
+FIXTURES.update({
+    "user_cards.bin": bytes([0x46]) + USER_CARDS,
+    # A registered class that is not a user card ends the load after the card before it.
+    "user_cards_foreign.bin": bytes([0x46]) + item_list("TUserAccessCardList", [
+        user_card("012", "34567", True, 3), reader_item("TUserRemoteControl", custom_records())]),
+    # Cut inside the second card.
+    "user_cards_cut.bin": bytes([0x46]) + USER_CARDS[:-30],
+    "user_remotes.bin": bytes([0x47]) + USER_REMOTES,
+    "user_remotes_foreign.bin": bytes([0x47]) + item_list("TUserRemoteControlList", [
+        user_remote("4A21C0", True), text("TUserAccessCard") + block("TUserAccessCard", custom_records(), times=3)]),
+    "user_remotes_cut.bin": bytes([0x47]) + USER_REMOTES[:-25],
+    "extra_user_data.bin": bytes([0x62]) + EXTRA_USER_DATA,
+    # No picture: no picture records.
+    "extra_user_data_plain.bin": bytes([0x62]) + extra_user_data("", "Lee", NULL_GUID, GUID_1, [], False),
+    "extra_user_data_cut.bin": bytes([0x62]) + EXTRA_USER_DATA[:-12],
 })
 
 if __name__ == "__main__":

@@ -11,8 +11,11 @@
 //   0x43  TACMReaderList.LoadFromStream
 //   0x44  TReaderOnACMList.LoadFromStream
 //   0x45  TDoorList.LoadFromStream
+//   0x46  TUserAccessCardList.LoadFromStream (three object blocks a card)
+//   0x47  TUserRemoteControlList.LoadFromStream (two object blocks a remote)
 //   0x60  TKeySwitchList.LoadFromStream (labels and numbers)
 //   0x61  TExtraRemoteData.LoadFromStream (two object blocks)
+//   0x62  TExtraUserData.LoadFromStream (two object blocks, the picture's records kept)
 // the rest is the stream. Later item kinds take the next numbers.
 #include "foundation/errors.h"
 #include "foundation/streams.h"
@@ -27,6 +30,7 @@
 #include "panel/items/remote_controls.h"
 #include "panel/items/schedules.h"
 #include "panel/items/site_numbers.h"
+#include "panel/items/user_cards.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -125,6 +129,23 @@ void ExtraRemoteDataTrip(const uint8_t* data, size_t size) {
   if (again.RemType() != extra.RemType()) std::abort();
 }
 
+void ExtraUserDataTrip(const uint8_t* data, size_t size) {
+  panel::TExtraUserData extra;
+  try {
+    foundation::TMemoryStream ms;
+    Fill(ms, data, size);
+    extra.LoadFromStream(ms);
+  } catch (const foundation::Exception&) {
+    // What was read before the error stays.
+  }
+  const std::string first = Saved(extra);
+  panel::TExtraUserData again;
+  foundation::TMemoryStream ms;
+  ms.Write(first.data(), static_cast<int64_t>(first.size()));
+  again.LoadFromStream(ms);
+  if (Saved(again) != first || again.UserPicture().Entries != extra.UserPicture().Entries) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -169,8 +190,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // A serial read from the stream marks its door changed.
       ListTrip<panel::TDoorList>(data, size, [](panel::TDoorList& l) { l.ResetChanged(); });
       break;
+    case 0x46:
+      ListTrip<panel::TUserAccessCardList>(data, size, [](panel::TUserAccessCardList& l) { l.ResetChanged(); });
+      break;
+    case 0x47:
+      ListTrip<panel::TUserRemoteControlList>(data, size,
+                                              [](panel::TUserRemoteControlList& l) { l.ResetChanged(); });
+      break;
     case 0x61:
       ExtraRemoteDataTrip(data, size);
+      break;
+    case 0x62:
+      ExtraUserDataTrip(data, size);
       break;
     case 0x60:
       ListTrip<panel::TKeySwitchList>(data, size, [](panel::TKeySwitchList&) {});

@@ -1,0 +1,121 @@
+// The user list of a full record-based panel and its access cards: 4,000 TSolvanta_User
+// (the family's user count) and 10,000 TUserAccessCard. Times CopyList, IsDifferent and
+// SyncList of the user list, and IsAccessCardExist for every card of the card list, beside
+// a ceiling measured in the same run: the same user fields copied and compared between
+// vectors of plain structs, and the duplicate check through a hash set of card codes.
+#include "panel/items/solvanta_users.h"
+#include "panel/items/user_cards.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr int kUsers = 4000;
+constexpr int kCards = 10000;
+
+using Clock = std::chrono::steady_clock;
+
+template <class F>
+double Millis(F&& f, int rounds) {
+  const auto start = Clock::now();
+  for (int r = 0; r < rounds; ++r) f();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / rounds;
+}
+
+// The fields a user copy moves and a comparison reads, as a plain struct.
+struct PlainUser {
+  uint32_t no = 0;
+  std::u16string label, firstName, lastName, section, loginName, loginPassword;
+  std::string code;
+  uint8_t type = 0, codeLength = 0;
+  uint32_t alarmPermissionNo = 0, patterns[4] = {};
+  bool selection[8] = {};
+  std::string siteCodes[4], serials[4];
+  bool pcAccess = false, extendedDelay = false;
+  uint32_t rightsIndex = 0, rightsProfile = 0;
+  bool operator==(const PlainUser&) const = default;
+};
+
+std::string Digits(int value, int width) {
+  std::string text = std::to_string(value);
+  return text.size() >= static_cast<size_t>(width) ? text : std::string(width - text.size(), '0') + text;
+}
+
+}  // namespace
+
+int main() {
+  panel::TUserlist users;
+  users.CreateItems(&panel::TSolvanta_User::StaticClassInfo(), kUsers);
+  std::vector<PlainUser> plain(kUsers);
+  for (int k = 0; k < kUsers; ++k) {
+    auto* user = dynamic_cast<panel::TSolvanta_User*>(users.GetItem(k));
+    user->SetUserCode(Digits(k, 4));
+    user->SetUserLabel(u"User " + netmsg::Utf8ToWide(Digits(k + 1, 4)));
+    user->SetAlarmPermissionNo(static_cast<uint32_t>(k % 32));
+    panel::TSolvanta_CardRemote card;
+    card.SetCardSiteCode(Digits(k % 255, 3));
+    card.SetCardRemoteSerial(Digits(k, 5));
+    user->SetUserCardRemoteA(&card);
+    PlainUser& p = plain[static_cast<size_t>(k)];
+    p.no = user->No;
+    p.label = user->UserLabel();
+    p.code = user->UserCode();
+    p.alarmPermissionNo = user->AlarmPermissionNo();
+    p.siteCodes[0] = card.CardSiteCode();
+    p.serials[0] = card.CardRemoteSerial();
+  }
+
+  panel::TUserlist copy;
+  std::vector<PlainUser> plainCopy;
+  const double copyMs = Millis([&] { copy.CopyList(&users); }, 5);
+  const double plainCopyMs = Millis([&] { plainCopy = plain; }, 5);
+  bool different = false, plainDifferent = false;
+  const double diffMs = Millis([&] { different = copy.IsDifferent(&users); }, 20);
+  const double plainDiffMs = Millis([&] { plainDifferent = !(plainCopy == plain); }, 20);
+  const double syncMs = Millis([&] { copy.SyncList(&users); }, 5);
+  const double plainSyncMs = Millis(
+      [&] {
+        for (size_t k = 0; k < plain.size(); ++k) plainCopy[k] = plain[k];
+      },
+      5);
+
+  panel::TUserAccessCardList cards;
+  std::vector<std::string> codes;
+  for (int k = 0; k < kCards; ++k) {
+    auto* card = dynamic_cast<panel::TUserAccessCard*>(cards.AddNewItem());
+    // Every hundredth card repeats the one before it.
+    const int n = k % 100 == 99 ? k - 1 : k;
+    card->SetAccessCardCode(Digits(n % 1000, 3) + ":" + Digits(n, 5));
+    codes.push_back(card->AccessCardCode());
+  }
+  int duplicates = 0, plainDuplicates = 0;
+  const double existMs = Millis(
+      [&] {
+        duplicates = 0;
+        for (int k = 0; k < cards.Count(); ++k) duplicates += cards.IsAccessCardExist(*cards.GetItem(k)) ? 1 : 0;
+      },
+      1);
+  const double plainExistMs = Millis(
+      [&] {
+        std::unordered_map<std::string, int> seen;
+        seen.reserve(codes.size());
+        for (const std::string& code : codes) ++seen[code];
+        plainDuplicates = 0;
+        for (const std::string& code : codes) plainDuplicates += (code != "000:00000" && seen[code] > 1) ? 1 : 0;
+      },
+      5);
+
+  std::printf("panel_users_bench: %d record-based users, %d access cards\n", kUsers, kCards);
+  std::printf("  %-34s %10.3f ms   ceiling (plain structs) %8.3f ms\n", "TUserlist.CopyList", copyMs, plainCopyMs);
+  std::printf("  %-34s %10.3f ms   ceiling (plain structs) %8.3f ms   (%s/%s)\n", "TUserlist.IsDifferent", diffMs,
+              plainDiffMs, different ? "different" : "equal", plainDifferent ? "different" : "equal");
+  std::printf("  %-34s %10.3f ms   ceiling (plain structs) %8.3f ms\n", "TUserlist.SyncList", syncMs, plainSyncMs);
+  std::printf("  %-34s %10.3f ms   ceiling (hash set)      %8.3f ms   (%d/%d duplicates)\n",
+              "IsAccessCardExist, every card", existMs, plainExistMs, duplicates, plainDuplicates);
+  return 0;
+}

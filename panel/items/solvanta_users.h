@@ -1,0 +1,149 @@
+// The record-based (Solvanta) family's users: one TSolvanta_SystemMaster and TSolvanta_User
+// items in the panel's TUserlist. Besides code and names each carries an alarm-permission
+// number, four remote pattern numbers, four card-or-remote slots with their selection flags
+// and PC-access data. None of these values is streamed: the family's records carry them.
+#pragma once
+
+#include "panel/items/panel_users.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace panel {
+
+#define HRVS_SOLVANTA_CARD_REMOTE(X)                  \
+  X(std::string, CardSiteCode, "", public, plain)     \
+  X(std::string, CardRemoteSerial, "", public, plain)
+
+// One card-or-remote slot of a user.
+class TSolvanta_CardRemote : public foundation::THalvionObject {
+  HRVS_OPTION_CLASS(TSolvanta_CardRemote, foundation::THalvionObject, HRVS_SOLVANTA_CARD_REMOTE)
+ public:
+  HRVS_OPTION_CONSTRUCTORS(TSolvanta_CardRemote)
+  // Site code, ":", serial, as stored.
+  std::string AccessCardNo() const { return FCardSiteCode + ":" + FCardRemoteSerial; }
+  bool Empty() const { return FCardSiteCode.empty() && FCardRemoteSerial.empty(); }
+};
+
+#define HRVS_USER_CARD_SELECTION(X)              \
+  X(bool, UsedCardRemote1, true, public, plain)  \
+  X(bool, UsedRemote1, false, public, plain)     \
+  X(bool, UsedCardRemote2, true, public, plain)  \
+  X(bool, UsedRemote2, true, public, plain)      \
+  X(bool, UsedCardRemote3, false, public, plain) \
+  X(bool, UsedRemote3, false, public, plain)     \
+  X(bool, UsedCardRemote4, false, public, plain) \
+  X(bool, UsedRemote4, false, public, plain)
+
+class TUserCardSelection : public foundation::THalvionObject {
+  HRVS_OPTION_CLASS(TUserCardSelection, foundation::THalvionObject, HRVS_USER_CARD_SELECTION)
+ public:
+  HRVS_OPTION_CONSTRUCTORS(TUserCardSelection)
+  // Writes the flag without a change mark (the slot setters of a user).
+  void StoreUsedRemote1(bool Value) { FUsedRemote1 = Value; }
+};
+
+// The values both record-based user classes carry, pattern setters.
+#define HRVS_SOLVANTA_USER_COMMON(X)                        \
+  X(uint32_t, AlarmPermissionNo, 0, public, plain)          \
+  X(uint32_t, UserPatternRemoteNo1, 0, public, plain)       \
+  X(uint32_t, UserPatternRemoteNo2, 0, public, plain)       \
+  X(uint32_t, UserPatternRemoteNo3, 0, public, plain)       \
+  X(uint32_t, UserPatternRemoteNo4, 0, public, plain)       \
+  X(bool, UserPCAccess, false, public, plain)               \
+  X(uint32_t, AccessRights_RecordIndx, 0, public, plain)    \
+  X(bool, ExtendedDelay, false, public, plain)
+
+#define HRVS_SOLVANTA_USER(X) \
+  HRVS_SOLVANTA_USER_COMMON(X) X(uint32_t, PCRightsProfileNo, 0, public, plain)
+
+// The master keeps a login pair of its own beside the user's (which GetUser reads).
+#define HRVS_SOLVANTA_MASTER(X)                                 \
+  HRVS_SOLVANTA_USER_COMMON(X)                                  \
+  X(std::u16string, MasterLoginName, u"", public, plain)        \
+  X(std::u16string, MasterLoginPassword, u"", public, plain)
+
+// The owned objects of a record-based user: the card selection and the four slots, all with
+// the user as owner.
+class TSolvantaUserSlots {
+ public:
+  explicit TSolvantaUserSlots(foundation::THalvionObject* Owner);
+  TUserCardSelection& Selection() const { return *FSelection; }
+  TSolvanta_CardRemote& Slot(int Index) const { return *FSlots[static_cast<size_t>(Index)]; }
+  // Selection and slots by Assign.
+  void Assign(const TSolvantaUserSlots& Source);
+  // The card selection and the slots; a different selection marks the user.
+  void TakeSelection(foundation::THalvionObject& User, const TUserCardSelection* Value);
+  // The slot rule: nothing for an equal card; otherwise copied in and the user marked, and
+  // a card with a site code or serial sets the user used. True when that card is not empty.
+  bool TakeSlot(TPanelUser& User, int Index, const TSolvanta_CardRemote* Value);
+  // The four slots (the selection reaches the user through its owner).
+  void SetOnChanged(const foundation::TNotifyEvent& Handler);
+
+ private:
+  std::unique_ptr<TUserCardSelection> FSelection;
+  std::array<std::unique_ptr<TSolvanta_CardRemote>, 4> FSlots;
+};
+
+// Accessors of the owned objects (in the class body).
+#define HRVS_SOLVANTA_USER_SLOT_ACCESS                                                            \
+  TUserCardSelection& UserCardCodeSelection() const { return FObjects.Selection(); }             \
+  void SetUserCardCodeSelection(const TUserCardSelection* Value) { FObjects.TakeSelection(*this, Value); } \
+  TSolvanta_CardRemote& UserCardRemoteA() const { return FObjects.Slot(0); }                      \
+  TSolvanta_CardRemote& UserCardRemoteB() const { return FObjects.Slot(1); }                      \
+  TSolvanta_CardRemote& UserCardRemoteC() const { return FObjects.Slot(2); }                      \
+  TSolvanta_CardRemote& UserCardRemoteD() const { return FObjects.Slot(3); }
+
+class TSolvanta_User : public TRegularUser {
+  HRVS_OPTION_CLASS(TSolvanta_User, TRegularUser, HRVS_SOLVANTA_USER)
+ public:
+  TSolvanta_User();
+  explicit TSolvanta_User(foundation::IHvxIntfBase* OwnerObject) : TSolvanta_User() { SetOwner(OwnerObject); }
+
+  HRVS_SOLVANTA_USER_SLOT_ACCESS
+  // Slot A with a card also sets UsedRemote1 of the selection, slot B with a card clears it
+  // (without marking the selection).
+  void SetUserCardRemoteA(const TSolvanta_CardRemote* Value);
+  void SetUserCardRemoteB(const TSolvanta_CardRemote* Value);
+  void SetUserCardRemoteC(const TSolvanta_CardRemote* Value) { FObjects.TakeSlot(*this, 2, Value); }
+  void SetUserCardRemoteD(const TSolvanta_CardRemote* Value) { FObjects.TakeSlot(*this, 3, Value); }
+
+  // Assign: the regular user's copy, then from another record-based user its values, the
+  // selection and the slots, without marks. IsDifferent: the user's rule.
+  void SetOnChanged(foundation::TNotifyEvent Handler) override;
+  // False for a source of another class. Otherwise takes the source's programming and keeps
+  // its own GUID, number, positions, labels, names, code, login pair, PC access and slots;
+  // the kept texts go back through their setters (a code that differs from the source's
+  // sets the user used).
+  bool CopyFrom(const TPanelUser* Source) override;
+  // Takes every value of NewUser, keeping its own number, position and GUID.
+  void SwitchUserNo(const TSolvanta_User& NewUser);
+
+ private:
+  TSolvantaUserSlots FObjects;
+};
+
+class TSolvanta_SystemMaster : public TSystemMaster {
+  HRVS_OPTION_CLASS(TSolvanta_SystemMaster, TSystemMaster, HRVS_SOLVANTA_MASTER)
+ public:
+  TSolvanta_SystemMaster();
+  explicit TSolvanta_SystemMaster(foundation::IHvxIntfBase* OwnerObject) : TSolvanta_SystemMaster() {
+    SetOwner(OwnerObject);
+  }
+
+  HRVS_SOLVANTA_USER_SLOT_ACCESS
+  // The slot rule; the master's slots touch no selection flag.
+  void SetUserCardRemoteA(const TSolvanta_CardRemote* Value) { FObjects.TakeSlot(*this, 0, Value); }
+  void SetUserCardRemoteB(const TSolvanta_CardRemote* Value) { FObjects.TakeSlot(*this, 1, Value); }
+  void SetUserCardRemoteC(const TSolvanta_CardRemote* Value) { FObjects.TakeSlot(*this, 2, Value); }
+  void SetUserCardRemoteD(const TSolvanta_CardRemote* Value) { FObjects.TakeSlot(*this, 3, Value); }
+
+  void SetOnChanged(foundation::TNotifyEvent Handler) override;
+
+ private:
+  TSolvantaUserSlots FObjects;
+};
+
+}  // namespace panel
