@@ -354,6 +354,66 @@ TEST_F(HRVS7EndToEnd, ALoadedAccountsModuleLinksWithoutRegisteringAndARecycledOn
   EXPECT_EQ(Log().find(loadedKey), std::string::npos);
 }
 
+// Links with the key the module holds until the receiver ACKs (the first answers may hand
+// over the time stamp or the profile).
+bool LinkAcked(peers::IpModuleSim& module, std::chrono::seconds limit, std::string* error) {
+  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+    const auto reply = LinkWithKey(module, module.AccountKey(), 1s, error);
+    if (reply && reply->subCommand == 1) return true;
+  }
+  return false;
+}
+
+TEST_F(HRVS7EndToEnd, ARegisteredModuleIsStoredAndLinksAfterARestartWithoutRegistering) {
+  const uint16_t wanPort = FreeUdpPort();
+  const std::string password = EnableWAN(wanPort);
+  peers::IpModuleSimOptions options;
+  options.password = password;
+  options.profileId = 1;
+  peers::IpModuleSim panel(options);
+  std::string error;
+  const auto row = [this](const std::string& sql) {
+    receiver::TReceiverDatabase database;
+    database.OpenAllTables(foundation::ApplicationEnvironment.FolderDocGUIDData,
+                           foundation::ApplicationEnvironment.FolderDocGUIDDefData);
+    return database.Connection().QueryText(sql).value_or("");
+  };
+  const auto hex = [](const auto& bytes) {
+    std::string text;
+    char digits[3];
+    for (uint8_t b : bytes) {
+      std::snprintf(digits, sizeof digits, "%02X", b);
+      text += digits;
+    }
+    return text;
+  };
+
+  Launch();
+  ASSERT_TRUE(panel.Open("127.0.0.1", wanPort, &error)) << error;
+  bool registered = false;
+  for (auto end = std::chrono::steady_clock::now() + 40s; !registered && std::chrono::steady_clock::now() < end;)
+    registered = panel.Register(2s, &error);
+  ASSERT_TRUE(registered) << error << "\n" << Log();
+  ASSERT_EQ(panel.AccountKey().size(), 32u);
+  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  ASSERT_EQ(WaitForExit(10s), 0) << Log();
+  EXPECT_EQ(row("SELECT count(*) FROM accounts"), "1");
+  EXPECT_EQ(row("SELECT hex(account_macaddress) FROM accounts"), hex(options.mac));
+  EXPECT_EQ(row("SELECT hex(account_no) FROM accounts"), hex(options.accountNo));
+  EXPECT_EQ(row("SELECT length(account_key) FROM accounts"), "32");
+
+  // After a restart the module links with the key it was given, without registering, and
+  // the poll is written to its row.
+  Launch();
+  EXPECT_TRUE(LinkAcked(panel, 40s, &error)) << error << "\n" << Log();
+  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  ASSERT_EQ(WaitForExit(10s), 0) << Log();
+  EXPECT_EQ(row("SELECT count(*) FROM accounts"), "1");
+  EXPECT_EQ(row("SELECT account_status FROM accounts"), std::to_string(receiver::tasActive));
+  EXPECT_EQ(row("SELECT account_lastpollingtime > 0 FROM accounts"), "1");
+  EXPECT_EQ(Log().find(panel.AccountKey()), std::string::npos);
+}
+
 TEST_F(HRVS7EndToEnd, ADatabaseFileThatIsNotADatabaseStopsTheStartAndStaysAsItWas) {
   std::filesystem::create_directories(DatabaseFile().parent_path());
   std::ofstream(DatabaseFile(), std::ios::binary) << std::string(4096, 'H');

@@ -17,6 +17,10 @@ std::string FixedBytes(const foundation::TMemoryStream& stream, size_t size) {
   return bytes;
 }
 
+int64_t Int(int64_t value) { return value; }
+
+}  // namespace
+
 void BindFixed(TSQLiteStatement& statement, int index, const foundation::TMemoryStream& stream, size_t size,
                bool required) {
   if (!required && stream.Size() == 0)
@@ -24,10 +28,6 @@ void BindFixed(TSQLiteStatement& statement, int index, const foundation::TMemory
   else
     statement.BindBlob(index, FixedBytes(stream, size));
 }
-
-int64_t Int(int64_t value) { return value; }
-
-}  // namespace
 
 int64_t InsertProfileRow(TSQLiteConnection& Db, const THVXReceiverProfile& Profile) {
   TSQLiteStatement s = Db.Prepare(
@@ -51,29 +51,39 @@ int64_t InsertProfileRow(TSQLiteConnection& Db, const THVXReceiverProfile& Profi
 }
 
 int64_t InsertAccountRow(TSQLiteConnection& Db, const THVXReceiverAccount& Account) {
-  TSQLiteStatement s = Db.Prepare(
-      "INSERT INTO accounts (account_ID, account_no, account_macaddress, account_module, account_panel, "
+  return WriteAccountRow(Db, Account, 0, Account.AccountDeletionDate);
+}
+
+int64_t WriteAccountRow(TSQLiteConnection& Db, const THVXReceiverAccount& Account, int64_t ItemId,
+                        platform::DateTime DeletionDate) {
+  static constexpr const char* kColumns =
+      "account_ID, account_no, account_macaddress, account_module, account_panel, "
       "account_lastpollingtime, account_lastpollingIPaddress, account_profile, account_regtype, account_status, "
       "account_key, account_registrationdate, account_deletiondate, account_lastPhoneNo, account_panelversion, "
       "account_moduleversion, account_panelGUID, account_panelcontrol, account_panelaccesscontrol, "
       "account_panelsecuritylevel, account_panelusercode, account_panelipport, account_panelippassword, "
       "account_panelusecallback, account_panellanguageid, account_label, account_panelserialno, "
       "account_moduleserialno, account_moduleproperty, account_lastsequenceno, account_lasteventno, "
-      "account_protocolid, account_logtofile) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
-      "?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33)");
+      "account_protocolid, account_logtofile";
+  static constexpr const char* kValues =
+      "?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, "
+      "?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33";
+  TSQLiteStatement s = Db.Prepare(
+      ItemId > 0 ? std::string("UPDATE accounts SET (") + kColumns + ") = (" + kValues + ") WHERE ItemId = ?34"
+                 : std::string("INSERT INTO accounts (") + kColumns + ") VALUES (" + kValues + ")");
   s.Bind(1, Int(Account.AccountID()));
   BindFixed(s, 2, Account.AccountNo(), 4, true);
   BindFixed(s, 3, Account.AccountMACAddress(), 6, true);
   BindFixed(s, 4, Account.AccountModuleInfo(), 16, false);
   BindFixed(s, 5, Account.AccountPanelInfo(), 16, false);
-  s.Bind(6, Account.AccountLastPollingTime);
+  s.Bind(6, Account.AccountLastPollingTime > 0 ? Account.AccountLastPollingTime : 0.0);
   BindFixed(s, 7, Account.AccountLastIPAddress(), 6, false);
   s.Bind(8, Int(Account.AccountProfile))
       .Bind(9, Int(Account.AccountRegistrationType()))
       .Bind(10, Int(Account.AccountStatus));
   BindFixed(s, 11, Account.AccountKey(), 32, true);
   s.Bind(12, Account.AccountRegistrationDate)
-      .Bind(13, Account.AccountDeletionDate)
+      .Bind(13, DeletionDate)
       .BindText(14, Account.AccountLastPhoneNumber())
       .BindText(15, Account.AccountPanelVersion)
       .BindText(16, Account.AccountModuleVersion);
@@ -97,6 +107,11 @@ int64_t InsertAccountRow(TSQLiteConnection& Db, const THVXReceiverAccount& Accou
       .Bind(31, Int(Account.AccountLastEventNo))
       .Bind(32, Int(Account.AccountProtocol))
       .Bind(33, Int(Account.LogToFile()));
+  if (ItemId > 0) {
+    s.Bind(34, ItemId);
+    s.Run();
+    return ItemId;
+  }
   s.Run();
   return Db.LastInsertRowId();
 }

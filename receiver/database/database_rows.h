@@ -12,9 +12,18 @@
 
 namespace receiver {
 
+// Exactly `size` bytes of the stream from its start (zero-padded or cut); NULL for an empty
+// stream that is not required.
+void BindFixed(TSQLiteStatement& statement, int index, const foundation::TMemoryStream& stream, size_t size,
+               bool required);
+
 // Each returns the row's ItemId.
 int64_t InsertProfileRow(TSQLiteConnection& Db, const THVXReceiverProfile& Profile);
 int64_t InsertAccountRow(TSQLiteConnection& Db, const THVXReceiverAccount& Account);
+// Writes every column of the account: inserts a row (ItemId 0) or rewrites row ItemId, with
+// the given deletion date. The row's ItemId.
+int64_t WriteAccountRow(TSQLiteConnection& Db, const THVXReceiverAccount& Account, int64_t ItemId,
+                        platform::DateTime DeletionDate);
 int64_t InsertEventRow(TSQLiteConnection& Db, const THVXReceiverEvent& Event);
 
 }  // namespace receiver

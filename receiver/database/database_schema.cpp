@@ -179,7 +179,7 @@ struct TIndexDef {
 };
 constexpr TIndexDef kIndexes[] = {
     {"idx_events_event_id", "events", "event_id", false},
-    {"idx_accounts_account_ID", "accounts", "account_ID", false},
+    {"idx_accounts_account_ID", "accounts", "account_ID", true},
     {"idx_users_operator_id", "users", "operator_id", false},
     {"idx_users_user_name", "users", "user_name", false},
     {"idx_profiles_ProfileId", "profiles", "ProfileId", false},

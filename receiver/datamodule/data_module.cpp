@@ -109,6 +109,8 @@ void TDMHalvionReceiver::RunStartSteps() {
   FMainThread.SetTimerHandler(TModuleTimer::SessionTimeOut, [this] { TimerSessionTimeOutTimer(); });
   SetInactivityTimeOut(FHVXReceiverSettings->SessionTimeOut);
   UseInactivityTimeOut = true;
+  // What a newly registered account takes as its panel IP password.
+  SetDefaultPanelIPPasswords(FHVXReceiverSettings->PanelIPPassword(), FHVXReceiverSettings->PanelIPPassword2());
 
   FStep = 9;
   FSMThread = std::make_unique<TSMThread>(FMainThread, [this](const TDMMessage& Msg) {
@@ -143,7 +145,7 @@ void TDMHalvionReceiver::RunStartSteps() {
   PrepareOQ50PProfileChangedNotification();
   RunSlot(Slots.LoadAccountsAndEvents, *this);
   FStep = 18;
-  RunSlot(Slots.SetAllAccountsStatusUnknown, *this);
+  SetAllAccountsStatusUnknown();
   FStep = 19;
   BufferedCount = TotalBufferedCount = IgnoredEventCount = 0;
   FStep = 20;

@@ -60,6 +60,8 @@ struct TDataModuleEvents {
   TDMIntegerNotify OnCMSLogin, OnCMSLogout;   // OperatorID
   TDMIntegerNotify OnImportProgress;          // Percent
   TDMIntegerNotify OnImportSuccessfull;       // Count
+  // One account's status changed, or every account's (then the last account's id).
+  std::function<void(TDMHalvionReceiver& Sender, int32_t Result, int32_t AccountID)> OnAccountStatusChanged;
   // The main events windows' logo and status bar after a settings change (UpdateEventsForm).
   TDMNotify UpdateEventsForm;
   // The import question of a duplicate account (the overwrite dialog of the windows);
@@ -84,7 +86,6 @@ struct TDataModuleSlots {
   TStep ResetEventCodePages;                         // 15
   TStep OpenAllTables;                               // 16
   TStep LoadOperatorsAndProfiles, LoadAccountsAndEvents;  // 17, around the fixed profiles
-  TStep SetAllAccountsStatusUnknown;  // 18 and ConfigureHVNET step 6
   TStep StartSaveEventThread;         // 20
   TStep StartEmailManager, StartLiveStreamingTask;  // 21
   TStep StartEventLogger;             // the CSV log, from the settings
@@ -95,11 +96,26 @@ struct TDataModuleSlots {
       StopLiveStreamingTask, FreePanelEventTables, FreeFTPSessionList, FreeEventLogger;
   TStopStep CloseAllTables;  // the last step of the stop
 
-  // Driver messages handled by other units: accounts (1126, 1127, 1128, 1140, 1144),
-  // events (1129, 1143, 1177, 1179 to 1181), backups (1149 to 1153, 1182) and the central
-  // station's requests (1324 to 1341).
-  THandler AccountMessage, EventMessage, BackupMessage, CMSRequest;
+  // Driver messages handled by other units: events (1129, 1143, 1177, 1179 to 1181),
+  // backups (1149 to 1153, 1182) and the central station's requests (1324 to 1341).
+  THandler EventMessage, BackupMessage, CMSRequest;
+  // The automatic accounts backup after a registration (under ReceiverListsLock).
+  TStep PrepareAutoAccountsBackup;
+  // Closes the panel-event table of that name when it is open; true when it was.
+  std::function<bool(TDMHalvionReceiver& DM, const std::string& TableName)> ClosePanelEventTable;
 };
+
+// What the module needs of the site manager (implemented with the site tree).
+class ISiteManager {
+ public:
+  // Removes the site of the account with that item number unless its panel is connected.
+  virtual void DeletePanelFromSite(int32_t ItemNo) = 0;
+
+ protected:
+  ~ISiteManager() = default;
+};
+
+class TAccountTable;
 
 class TDMHalvionReceiver {
  public:
@@ -216,6 +232,44 @@ class TDMHalvionReceiver {
   // The lock lasts this long after it is set.
   static constexpr int kAppLockSeconds = 900;
 
+  // ---- Accounts and the recycle bin (data_module_accounts.cpp) ----
+  // The site manager (not owned; null: no site tree).
+  ISiteManager* SiteManager = nullptr;
+  ISiteManager* GetSiteManager() const { return SiteManager; }
+  // Each write is one transaction; a database failure passes on (E_FAIL for no account).
+  HRESULT SaveAccountsToDB();
+  HRESULT SaveAccountToDB(THVXReceiverAccount* Account);
+  HRESULT UpdateAccountIDToDB(THVXReceiverAccount* Account, int32_t NewID);
+  HRESULT UpdateAccountStatusToDB(THVXReceiverAccount* Account);
+  // The first match in list order; a number is compared as its 4-digit hexadecimal text.
+  THVXReceiverAccount* GetAccount(int32_t AccountID) const;
+  THVXReceiverAccount* GetAccountNo(int32_t AccountNumber, const std::string& MACAddress) const;
+  THVXReceiverAccount* GetIPModuleAccount(int32_t AccountNumber) const;
+  THVXReceiverAccount* GetVURModuleAccount(int32_t AccountNumber) const;
+  THVXReceiverAccount* GetModuleAccount(int32_t AccountNumber) const;
+  THVXReceiverAccount* GetPanelAccount(int32_t AccountNumber) const;
+  // Status and last polling time of one account, or of all (none given), unless in the
+  // recycle bin; OnAccountStatusChanged once.
+  void SetAccountStatus(TAccountStatus Status, THVXReceiverAccount* Account);
+  // Start step 18 and the driver's stop: every account not in the recycle bin is unknown.
+  void SetAllAccountsStatusUnknown();
+  // The caller has set status tasDeleted and the deletion date. The row is written first;
+  // the driver forgets the account (internal events 4132, and 4099 with no account left of
+  // its number) only after that.
+  void MoveAccountToRecycleBin(THVXReceiverAccount* Account, int32_t AccountsLeft);
+  void RestoreAccountFromRecycleBin(THVXReceiverAccount* Account);
+  // Row, panel records and panel-event table go together; a failure is logged and leaves
+  // the account in the recycle bin.
+  void PurgeAccountFromRecycleBin(foundation::TStream* MACAddress, TAccountRegistrationType RegistrationType);
+  int32_t DeletePanel(THVXReceiverAccount& Account);
+  int32_t GetLastAccountItemID();
+  void UpdateDBAccountAccess();
+  int32_t GetHigherAccountCount(int32_t ItemID);
+  bool DoInitAccountUpdate(THVXReceiverAccount* Account);
+  void RequestSignalStrengthUpdate();
+  // E_FAIL for a blank number or text; else the driver's answer (the texts go untrimmed).
+  HRESULT SendSMSMessage(const std::string& PhoneNumber, const std::string& Text);
+
   // The operator inactivity count-down (data_module_email.cpp). The setter takes minutes,
   // keeps seconds and starts the one-second timer when the count is above 0; any operator
   // activity calls it again with the settings' SessionTimeOut. The timer's tick counts down
@@ -234,6 +288,13 @@ class TDMHalvionReceiver {
  private:
   void RunStartSteps();
   void AccountMessageUnderLock(const TDMMessage& Msg);
+  void AccountMessage(const TDMMessage& Msg);
+  void AccountRegistration(const TDMMessage& Msg, TAccountRegistrationType Type);
+  void AccountUpdate(const TDMMessage& Msg);
+  void AccountPoll(const TDMMessage& Msg, TAccountRegistrationType Type);
+  void FreeAccountID(int32_t AccountID, const THVXReceiverAccount* Except);
+  void InsertAccountEvent(int32_t EventID, int32_t OperatorID, const THVXReceiverAccount& Account);
+  TAccountTable AccountTable();
   void ImportAccountExists(const TDMMessage& Msg);
   void ImportProgress(const TDMMessage& Msg);
   void SocketClosed(const TDMMessage& Msg);

@@ -15,7 +15,8 @@ namespace receiver {
   X(ConfigureCMSDevice) X(ConfigureWAN) X(ConfigureGPRSModem) X(ConfigureGPRSModemInitStrings) \
   X(StartOutput) X(StopOutput) X(StartCMS) X(StopCMS) X(StartWAN) X(StartSMSModem)          \
   X(GetRegisteredAccountFromID) X(ImportNRX840AccountCancel) X(ImportNRX840AccountOverwrite) \
-  X(InsertInternalEvent)
+  X(InsertInternalEvent) X(InsertAccount) X(InsertSMSAccount) X(DeleteAccount) X(DeleteSMSAccount)  \
+  X(InitAccountUpdate) X(GetGPRSSignalStrength) X(SendSMSString)
 
 struct THVNETDriverApi {
 #define HRVS_DRIVER_CALL_MEMBER(name) decltype(&::name) name = nullptr;

@@ -93,7 +93,7 @@ void TDMHalvionReceiver::ConfigureHVNET() {
 
 bool TDMHalvionReceiver::Stop() {
   FDriver.StopHVNET();
-  if (Slots.SetAllAccountsStatusUnknown) Slots.SetAllAccountsStatusUnknown(*this);
+  SetAllAccountsStatusUnknown();
   return true;
 }
 

@@ -46,7 +46,7 @@ void TDMHalvionReceiver::DispatchDriverMessage(const TDMMessage& Msg) {
     case WM_AccountLink:
     case WM_AccountRegistrationSMS:
     case WM_AccountLinkSMS:
-      if (Slots.AccountMessage) Slots.AccountMessage(*this, Msg);
+      AccountMessage(Msg);
       break;
     case WM_NewEvent:
     case WM_NewSMSEvent:
