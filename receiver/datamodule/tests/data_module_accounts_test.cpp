@@ -24,7 +24,7 @@
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/receiver_lists_lock.h"
-#include "receiver/datamodule/tests/quiet_driver.h"
+#include "receiver/datamodule/quiet_driver.h"
 #include "tools/peers/gsm_modem_sim.h"
 #include "tools/peers/ip_module_sim.h"
 

@@ -21,7 +21,7 @@
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/send_email_manager.h"
-#include "receiver/datamodule/tests/quiet_driver.h"
+#include "receiver/datamodule/quiet_driver.h"
 #include "tools/peers/cms_client.h"
 #include "tools/peers/smtp_server_sim.h"
 

@@ -1,5 +1,5 @@
-// A stand-in of the driver's exports for the data module's tests: every call does nothing
-// and answers 0.
+// A stand-in of the driver's exports for tests of the data module and the windows over it:
+// every call does nothing and answers 0.
 #pragma once
 
 #include <type_traits>
