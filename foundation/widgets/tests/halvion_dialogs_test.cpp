@@ -13,26 +13,12 @@
 
 #include "foundation/app_message.h"
 #include "foundation/widgets/halvion_dialogs.h"
+#include "foundation/widgets/testing/qt_test_environment.h"
 
 namespace foundation {
 namespace halvion_dialogs_test {
 
-// One application object for the whole run (QT_QPA_PLATFORM=offscreen comes from ctest).
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[16] = "widgets_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
-};
-const auto* const gQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const gQtEnvironment = foundation::testing::AddQtTestEnvironment("widgets_tests");
 
 // Runs `action` on the modal dialog once it is shown.
 void WhenModal(std::function<void(QWidget*)> action) {

@@ -5,26 +5,13 @@
 #include <memory>
 
 #include "controls/vt/vt_skins.h"
+#include "foundation/widgets/testing/qt_test_environment.h"
 #include "tools/controls_gallery/gallery.h"
 
 namespace gallery {
 namespace gallery_test {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[16] = "gallery_tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
-};
-const auto* const gQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const gQtEnvironment = foundation::testing::AddQtTestEnvironment("gallery_tests");
 
 const QColor kMagenta(255, 0, 255);
 
