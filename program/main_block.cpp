@@ -11,7 +11,6 @@
 #include "panel/items/panel_model_classes.h"
 #include "platform/main_loop.h"
 #include "program/database_slot.h"
-#include "program/email_slot.h"
 #include "program/event_logger_slot.h"
 #include "program/program_windows.h"
 #include "receiver/datamodule/data_module.h"
@@ -71,7 +70,7 @@ int RunMainBlock(int argc, char** argv) {
   receiver::TLoopMainThread mainThread(loop);
   auto dataModule = std::make_unique<receiver::TDMHalvionReceiver>(mainThread, receiver::HVNETDriver());
   ConnectEventLogger(*dataModule);
-  ConnectEmailManager(*dataModule);
+  receiver::ConnectEmailManager(*dataModule);
   ConnectDatabase(*dataModule);
   if (dataModule->DataModuleCreate() != 0) {
     // Without windows nobody would see a receiver that stores nothing: stop what started.

@@ -331,4 +331,9 @@ TReceiverEventStruct ReceiverEventRecord(const TReceiverEvent& Definition);
 // The data module's settings file: the installation's Ini folder + "HVXReceiverSettings.ini".
 std::string ReceiverSettingsFileName();
 
+// The e-mail manager in the data module's slots: made at start step 21 with the module's
+// settings, freed at the stop (its sending runs cancelled and joined). Window: the "Send
+// Email" window of the window build; empty without windows.
+void ConnectEmailManager(TDMHalvionReceiver& DM, TSendEmailWindow Window = {});
+
 }  // namespace receiver

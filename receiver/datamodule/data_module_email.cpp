@@ -1,5 +1,7 @@
 // The data module's notification e-mails and its operator inactivity count-down.
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/language_manager.h"
 #include "receiver/datamodule/data_module.h"
@@ -58,6 +60,17 @@ void TDMHalvionReceiver::TimerSessionTimeOutTimer() {
     return;  // the timer stays off until the count starts again
   }
   FMainThread.SetTimer(TModuleTimer::SessionTimeOut, kInactivityTickMs, true);
+}
+
+void ConnectEmailManager(TDMHalvionReceiver& DM, TSendEmailWindow Window) {
+  DM.Slots.StartEmailManager = [Window = std::move(Window)](TDMHalvionReceiver& Module) {
+    Module.SetSendEmailManager(
+        std::make_unique<TSendEmailManager>(Module.MainThread(), Module.HVXReceiverSettings(), Window));
+  };
+  // After hand-overs are refused, before the settings are freed: the runs work on their
+  // own copies, and freeing the manager joins them.
+  TDMHalvionReceiver* owner = &DM;
+  DM.Slots.StopEmailManager = [owner] { owner->SetSendEmailManager(nullptr); };
 }
 
 }  // namespace receiver

@@ -45,11 +45,7 @@ class LoginDatabase : public ::testing::Test {
     ASSERT_EQ(settings.WriteToInifile(""), 0);
     db_.OpenAllTables((root_ / "Data").string() + "/", (root_ / "DefData").string() + "/");
     dm_ = std::make_unique<receiver::TDMHalvionReceiver>(main_, quiet_driver::QuietDriver());
-    dm_->Slots.StartEmailManager = [](receiver::TDMHalvionReceiver& DM) {
-      DM.SetSendEmailManager(std::make_unique<receiver::TSendEmailManager>(DM.MainThread(), DM.HVXReceiverSettings()));
-    };
-    receiver::TDMHalvionReceiver* dm = dm_.get();
-    dm_->Slots.StopEmailManager = [dm] { dm->SetSendEmailManager(nullptr); };
+    receiver::ConnectEmailManager(*dm_);
     ASSERT_EQ(dm_->DataModuleCreate(), 0);
     dm_->SetReceiverDatabase(&db_);
     dm_->SetAdminDefaults("admin", "7731");

@@ -72,12 +72,7 @@ class DataModuleEmail : public ::testing::Test {
     change(settings);
     ASSERT_EQ(settings.WriteToInifile(""), 0);
     dm_ = std::make_unique<TDMHalvionReceiver>(main_, QuietDriver());
-    dm_->Slots.StartEmailManager = [](TDMHalvionReceiver& DM) {
-      DM.SetSendEmailManager(
-          std::make_unique<receiver::TSendEmailManager>(DM.MainThread(), DM.HVXReceiverSettings()));
-    };
-    TDMHalvionReceiver* dm = dm_.get();
-    dm_->Slots.StopEmailManager = [dm] { dm->SetSendEmailManager(nullptr); };
+    receiver::ConnectEmailManager(*dm_);
     ASSERT_EQ(dm_->DataModuleCreate(), 0);
   }
 

@@ -135,12 +135,7 @@ class DataModuleOperators : public ::testing::Test {
     ASSERT_EQ(settings.WriteToInifile(""), 0);
     db_.OpenAllTables((root_ / "Data").string() + "/", (root_ / "DefData").string() + "/");
     dm_ = std::make_unique<TDMHalvionReceiver>(main_, OperatorsDriver());
-    dm_->Slots.StartEmailManager = [](TDMHalvionReceiver& DM) {
-      DM.SetSendEmailManager(
-          std::make_unique<receiver::TSendEmailManager>(DM.MainThread(), DM.HVXReceiverSettings()));
-    };
-    TDMHalvionReceiver* dm = dm_.get();
-    dm_->Slots.StopEmailManager = [dm] { dm->SetSendEmailManager(nullptr); };
+    receiver::ConnectEmailManager(*dm_);
     ASSERT_EQ(dm_->DataModuleCreate(), 0);
     dm_->SetReceiverDatabase(&db_);
     dm_->SetAdminDefaults(adminName, adminPassword);
