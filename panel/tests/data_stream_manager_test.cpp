@@ -54,11 +54,7 @@ class DataStreamManagerTest : public ::testing::Test {
     PutGroup(defaults, 3, 1, 0, {7, 7, 7}, {1, 2, 3});
     PutGroup(defaults, 3, 2, 0, {8, 8, 8}, {4, 5, 6});
     PutGroup(defaults, 14, 1, 2, {0}, {9});
-    TDefaultFileWrapper wrapper;
-    wrapper.ProductID = "173";
-    defaults.SaveToStream(wrapper.Data());
-    store.defaultFile = folder.File("Solvanta.dft");
-    wrapper.SaveToFile(store.defaultFile);
+    store.WriteDefaultFile(folder, defaults);
   }
 
   TempFolder folder;

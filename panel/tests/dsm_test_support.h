@@ -63,6 +63,15 @@ struct Store {
     };
     dsm.OnDataDifferent = [this](void*) { ++different; };
   }
+
+  // The Solvanta default file made of Defaults, written into Folder for the store to offer.
+  void WriteDefaultFile(const TempFolder& Folder, TRecordTypeGroupList& Defaults) {
+    TDefaultFileWrapper wrapper;
+    wrapper.ProductID = "173";
+    Defaults.SaveToStream(wrapper.Data());
+    defaultFile = Folder.File("Solvanta.dft");
+    wrapper.SaveToFile(defaultFile);
+  }
 };
 
 // A group of an image with its file and device bytes.

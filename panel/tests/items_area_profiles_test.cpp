@@ -53,11 +53,7 @@ class AreaProfilesTest : public ::testing::Test {
       for (const DefaultGroup& g : Defaults()) PutGroup(defaults, kType, record, g.group, g.bytes, g.bytes);
     PutGroup(defaults, kType, 0, 7, {9, 9, 9, 9, 9, 9, 9, 0xFE}, {9, 9, 9, 9, 9, 9, 9, 0xFE});
     PutGroup(defaults, kType, 8, 7, {5, 5, 5}, {5, 5, 5});
-    TDefaultFileWrapper wrapper;
-    wrapper.ProductID = "173";
-    defaults.SaveToStream(wrapper.Data());
-    store.defaultFile = folder.File("Solvanta.dft");
-    wrapper.SaveToFile(store.defaultFile);
+    store.WriteDefaultFile(folder, defaults);
     // The record type as read from the panel earlier: the same groups, kept bits included.
     TRecordTypeGroupList current;
     for (int record = 0; record < kProfiles; ++record)

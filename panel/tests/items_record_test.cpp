@@ -84,11 +84,7 @@ class RecordItemsTest : public ::testing::Test {
       PutGroup(defaults, 28, n, 1, RightsGroup({202, 203, 402, 403, 302, 303}), {});
       PutGroup(defaults, 28, n, 3, Blanks("", 32), Blanks("", 32));
     }
-    TDefaultFileWrapper wrapper;
-    wrapper.ProductID = "173";
-    defaults.SaveToStream(wrapper.Data());
-    store.defaultFile = folder.File("Solvanta.dft");
-    wrapper.SaveToFile(store.defaultFile);
+    store.WriteDefaultFile(folder, defaults);
     Attach(dsm, store);
   }
   void TearDown() override { ResetYClassUserValues(); }

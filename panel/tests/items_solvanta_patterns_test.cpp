@@ -87,11 +87,7 @@ class SolvantaPatternsTest : public ::testing::Test {
     TRecordTypeGroupList defaults;
     for (int n = 0; n < kPatterns; ++n)
       PutRecord(defaults, n, RecordGroups(kFactoryButtons, kNoAreas, 0xF0, 0x5A, 0, 0xFC, ""));
-    TDefaultFileWrapper wrapper;
-    wrapper.ProductID = "173";
-    defaults.SaveToStream(wrapper.Data());
-    store.defaultFile = folder.File("Solvanta.dft");
-    wrapper.SaveToFile(store.defaultFile);
+    store.WriteDefaultFile(folder, defaults);
     Attach(dsm, store);
   }
 

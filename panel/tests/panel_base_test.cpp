@@ -237,12 +237,8 @@ TEST(PanelBase, ListAndObjectSurviveTheirRecordTypeInAFreshManager) {
   ASSERT_TRUE(folder.Ok());
   testing::Store store;
   {
-    TDefaultFileWrapper wrapper;
-    wrapper.ProductID = "173";
     TRecordTypeGroupList defaults;
-    defaults.SaveToStream(wrapper.Data());
-    store.defaultFile = folder.File("Solvanta.dft");
-    wrapper.SaveToFile(store.defaultFile);
+    store.WriteDefaultFile(folder, defaults);
   }
   constexpr uint32_t kType = kSoftwareRecordBase + 7;
   const platform::Guid permission = platform::CreateGuid();

@@ -152,11 +152,7 @@ class RecordReportingTest : public ::testing::Test {
           PutGroup(defaults, t, r, g, DefaultGroup(type, group), DefaultGroup(type, group));
           PutGroup(panel, t, r, g, PanelGroup(type, record, group), PanelGroup(type, record, group));
         }
-    TDefaultFileWrapper wrapper;
-    wrapper.ProductID = "173";
-    defaults.SaveToStream(wrapper.Data());
-    store.defaultFile = folder.File("Solvanta.dft");
-    wrapper.SaveToFile(store.defaultFile);
+    store.WriteDefaultFile(folder, defaults);
     bool isNew = false;
     for (uint32_t type : kFixtureRecordTypes)
       store.recordTypes[type] = SaveRecordType(*panel.GetRecordTypeList(static_cast<int32_t>(type), isNew));
