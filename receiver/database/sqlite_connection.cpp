@@ -145,6 +145,8 @@ std::optional<std::string> TSQLiteConnection::QueryText(std::string_view Sql) {
 
 int64_t TSQLiteConnection::LastInsertRowId() const { return sqlite3_last_insert_rowid(FDb); }
 
+int64_t TSQLiteConnection::Changes() const { return sqlite3_changes64(FDb); }
+
 void TSQLiteConnection::SetCheckpointOnClose(bool Value) {
   const int result = sqlite3_db_config(FDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, Value ? 0 : 1, nullptr);
   if (result != SQLITE_OK) RaiseSQLite(FDb, result);

@@ -81,6 +81,8 @@ class TSQLiteConnection {
   // The first column of the first row of a statement without parameters; nothing when no row.
   std::optional<std::string> QueryText(std::string_view Sql);
   int64_t LastInsertRowId() const;
+  // Rows changed by the last INSERT, UPDATE or DELETE.
+  int64_t Changes() const;
   // Whether the last close of a file in write-ahead-log mode copies the log into the file
   // (on after Open).
   void SetCheckpointOnClose(bool Value);

@@ -68,6 +68,12 @@ struct TDataModuleEvents {
   // unassigned, the import is cancelled.
   std::function<TImportAnswer(TDMHalvionReceiver& Sender, const std::string& Description)>
       AskImportOverwrite;
+  // A received event is listed (its EventId 0 when its row could not be written).
+  std::function<void(TDMHalvionReceiver& Sender, THVXReceiverEvent* Event)> OnNewEvent;
+  // The oldest event (by its id) leaves the full list; raised after its row is gone.
+  TDMIntegerNotify OnMaxEventCount;
+  // An event's reporting status or download state changed.
+  std::function<void(TDMHalvionReceiver& Sender, THVXReceiverEvent* Event)> OnEventStatusChanged;
 };
 
 // Where the workers of other units enter. Start slots run at their start step, Stop slots
@@ -96,9 +102,13 @@ struct TDataModuleSlots {
       StopLiveStreamingTask, FreePanelEventTables, FreeFTPSessionList, FreeEventLogger;
   TStopStep CloseAllTables;  // the last step of the stop
 
-  // Driver messages handled by other units: events (1129, 1143, 1177, 1179 to 1181),
-  // backups (1149 to 1153, 1182) and the central station's requests (1324 to 1341).
+  // Driver messages handled by other units: backups (1149 to 1153, 1182) and the central
+  // station's requests (1324 to 1341). The event messages (1129, 1143, 1177, 1179 to 1181)
+  // go to EventMessage when it is set, else to the module's own handlers.
   THandler EventMessage, BackupMessage, CMSRequest;
+  // Reports again the events whose report waited for the automation software (asked when
+  // internal event 4 follows internal event 3).
+  TStep ReinsertCMSDownEvents;
   // The automatic accounts backup after a registration (under ReceiverListsLock).
   TStep PrepareAutoAccountsBackup;
   // Closes the panel-event table of that name when it is open; true when it was.
@@ -269,6 +279,23 @@ class TDMHalvionReceiver {
   void RequestSignalStrengthUpdate();
   // E_FAIL for a blank number or text; else the driver's answer (the texts go untrimmed).
   HRESULT SendSMSMessage(const std::string& PhoneNumber, const std::string& Text);
+
+  // ---- Received events (data_module_events.cpp) ----
+  // The event messages of the driver (1129, 1143, 1177, 1179 to 1181).
+  void HandleEventMessage(const TDMMessage& Msg);
+  // Fetches the driver's event, matches its account and stores it (under ReceiverListsLock).
+  void StoreNewEvent(int32_t DriverEventID, TAccountRegistrationType RegistrationType);
+  // In one transaction the oldest event's row goes (the list is full) and the event's row
+  // is written; after the commit OnMaxEventCount and the oldest event leave the list. The
+  // event is listed and announced with OnNewEvent in any case: with event id 0 and an
+  // error line when its row could not be written. The caller holds ReceiverListsLock.
+  void StoreEvent(std::unique_ptr<THVXReceiverEvent> Event);
+  void HandleEventStatusChange(int32_t DriverEventID);
+  // The download state of a video-verification event (1179 to 1181; wParam: the driver's
+  // download manager).
+  void HandleVideoDownload(const TDMMessage& Msg);
+  // The events window's hint for an event's account: its lines joined by CR.
+  void GetAccountInfo(int32_t AccountID, std::string& Text) const;
 
   // The operator inactivity count-down (data_module_email.cpp). The setter takes minutes,
   // keeps seconds and starts the one-second timer when the count is above 0; any operator

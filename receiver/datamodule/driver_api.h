@@ -16,7 +16,8 @@ namespace receiver {
   X(StartOutput) X(StopOutput) X(StartCMS) X(StopCMS) X(StartWAN) X(StartSMSModem)          \
   X(GetRegisteredAccountFromID) X(ImportNRX840AccountCancel) X(ImportNRX840AccountOverwrite) \
   X(InsertInternalEvent) X(InsertAccount) X(InsertSMSAccount) X(DeleteAccount) X(DeleteSMSAccount)  \
-  X(InitAccountUpdate) X(GetGPRSSignalStrength) X(SendSMSString)
+  X(InitAccountUpdate) X(GetGPRSSignalStrength) X(SendSMSString)                   \
+  X(GetEventWaitForStatus) X(UpdateEventStatusEx) X(GetFileManagerEventGUID) X(RemoveFileManager)
 
 struct THVNETDriverApi {
 #define HRVS_DRIVER_CALL_MEMBER(name) decltype(&::name) name = nullptr;

@@ -54,7 +54,10 @@ void TDMHalvionReceiver::DispatchDriverMessage(const TDMMessage& Msg) {
     case WM_VideoDownloadProgress:
     case WM_VideoDownloadDone:
     case WM_VideoDownloadFailed:
-      if (Slots.EventMessage) Slots.EventMessage(*this, Msg);
+      if (Slots.EventMessage)
+        Slots.EventMessage(*this, Msg);
+      else
+        HandleEventMessage(Msg);
       break;
     case WM_AccountUnregistered:
     case WM_ImportDone:

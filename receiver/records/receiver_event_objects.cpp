@@ -277,7 +277,36 @@ THVXReceiverEvent* THVXReceiverEventList::GetItem(int32_t EventId) const {
   return nullptr;
 }
 
+size_t THVXReceiverEventList::TGuidHash::operator()(const platform::Guid& G) const {
+  uint64_t halves[2];
+  static_assert(sizeof halves == sizeof G);
+  std::memcpy(halves, &G, sizeof halves);
+  return std::hash<uint64_t>()(halves[0] ^ (halves[1] * 0x9E3779B97F4A7C15ull));
+}
+
+void THVXReceiverEventList::ItemAdded(THVXReceiverEvent& Item) {
+  const int64_t place = -(FNextPlace++);
+  FByGUID.Insert(Item.EventGUID, place, &Item);
+  FIndexed[&Item] = {Item.EventGUID, place};
+}
+
+void THVXReceiverEventList::ItemRemoving(THVXReceiverEvent& Item) {
+  const auto it = FIndexed.find(&Item);
+  if (it == FIndexed.end()) return;
+  FByGUID.Erase(it->second.first, it->second.second);
+  FIndexed.erase(it);
+}
+
+void THVXReceiverEventList::ItemsReordered() {
+  FByGUID.Clear();
+  FIndexed.clear();
+  FNextPlace = 0;
+  for (int i = 0; i < Count(); ++i) ItemAdded(*Item(i));
+}
+
 THVXReceiverEvent* THVXReceiverEventList::GetItemByGUID(const platform::Guid& Guid) const {
+  if (THVXReceiverEvent* const* hit = FByGUID.First(Guid); hit && (*hit)->EventGUID == Guid) return *hit;
+  // Not indexed under this GUID (or its GUID changed since it was listed): the walk answers.
   for (int i = Count() - 1; i >= 0; --i)
     if (Item(i)->EventGUID == Guid) return Item(i);
   return nullptr;

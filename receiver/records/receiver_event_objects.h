@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "common/video_client/oq50p_client.h"
 #include "driver/exports/nrx840_defs.h"
 #include "foundation/streams.h"
 #include "platform/clock.h"
 #include "platform/guid.h"
+#include "receiver/records/first_match_index.h"
 #include "receiver/records/receiver_objects.h"
 
 namespace receiver {
@@ -116,8 +119,27 @@ class THVXReceiverEventList : public THVXReceiverObjectList<THVXReceiverEvent> {
   int DeleteItem(int32_t EventId);
   // The first event with that driver event id; null when none.
   THVXReceiverEvent* GetItem(int32_t EventId) const;
-  // The last event with that GUID; null when none.
+  // The last event with that GUID; null when none. Found through an index kept beside the
+  // list (reporting-status changes come for nearly every event); an event whose GUID was
+  // changed after it was listed is found by walking the list.
   THVXReceiverEvent* GetItemByGUID(const platform::Guid& Guid) const;
+
+  THVXReceiverEventList() = default;
+  ~THVXReceiverEventList() override { Clear(); }
+
+ protected:
+  void ItemAdded(THVXReceiverEvent& Item) override;
+  void ItemRemoving(THVXReceiverEvent& Item) override;
+  void ItemsReordered() override;
+
+ private:
+  struct TGuidHash {
+    size_t operator()(const platform::Guid& G) const;
+  };
+  // Places count down, so that a GUID's first entry is its last event in the list.
+  TFirstMatchIndex<platform::Guid, int64_t, THVXReceiverEvent*, TGuidHash> FByGUID;
+  std::unordered_map<const THVXReceiverEvent*, std::pair<platform::Guid, int64_t>> FIndexed;
+  int64_t FNextPlace = 0;
 };
 
 }  // namespace receiver

@@ -285,6 +285,41 @@ TEST(ReceiverEvents, AssignCopiesAllButTheDecodedRecord) {
   EXPECT_EQ(Decoded(copy.EventRecord), "||||||invalid");
 }
 
+// The GUID index answers as the walk from the end of the list does, through trims from the
+// front, deletes in the middle, replaced items and a GUID changed after listing.
+TEST(ReceiverEventList, TheGUIDIndexAnswersAsTheWalk) {
+  THVXReceiverEventList list;
+  const platform::Guid guids[3] = {platform::CreateGuid(), platform::CreateGuid(), platform::CreateGuid()};
+  const auto walk = [&list](const platform::Guid& g) -> THVXReceiverEvent* {
+    for (int i = list.Count() - 1; i >= 0; --i)
+      if (list.Item(i)->EventGUID == g) return list.Item(i);
+    return nullptr;
+  };
+  const auto check = [&] {
+    for (const platform::Guid& g : guids) EXPECT_EQ(list.GetItemByGUID(g), walk(g));
+  };
+  for (int id = 1; id <= 9; ++id) {
+    auto event = std::make_unique<THVXReceiverEvent>();
+    event->EventId = id;
+    event->EventGUID = guids[id % 3];
+    list.Add(std::move(event));
+  }
+  check();
+  list.Delete(0);  // trimmed
+  list.Delete(list.Count() - 1);  // the last of its GUID
+  check();
+  list.Delete(3);
+  check();
+  auto replacement = std::make_unique<THVXReceiverEvent>();
+  replacement->EventGUID = guids[0];
+  list.SetItem(0, std::move(replacement));
+  check();
+  list.Item(1)->EventGUID = guids[2];  // changed after listing
+  check();
+  list.Clear();
+  check();
+}
+
 TEST(ReceiverEventList, SearchesByIdAndByGUID) {
   THVXReceiverEventList list;
   platform::Guid shared = platform::CreateGuid();
