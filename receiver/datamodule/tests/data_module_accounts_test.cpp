@@ -23,8 +23,9 @@
 #include "receiver/database/receiver_database.h"
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
-#include "receiver/datamodule/receiver_lists_lock.h"
 #include "receiver/datamodule/quiet_driver.h"
+#include "receiver/datamodule/receiver_lists_lock.h"
+#include "receiver/datamodule/tests/test_installation.h"
 #include "tools/peers/gsm_modem_sim.h"
 #include "tools/peers/ip_module_sim.h"
 
@@ -113,14 +114,7 @@ class DataModuleAccounts : public ::testing::Test {
     gKnown.clear();
     gCalls.clear();
     gEvents.clear();
-    root_ = fs::temp_directory_path() / ("hrvs_dm_accounts_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "Ini");
-    fs::create_directories(root_ / "DefData");
-    setenv("HRVS_DATA_DIR", (root_ / "share").c_str(), 1);
-    foundation::ApplicationEnvironment.FolderDocGUIDIni = (root_ / "Ini").string() + "/";
-    foundation::ApplicationEnvironment.FolderDocuments = (root_ / "docs").string() + "/";
+    root_ = test_installation::MakeTestInstallation("dm_accounts");
   }
 
   // The driver registers (or links) an account.

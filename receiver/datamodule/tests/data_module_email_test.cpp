@@ -13,8 +13,9 @@
 #include "platform/main_loop.h"
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
-#include "receiver/datamodule/send_email_manager.h"
 #include "receiver/datamodule/quiet_driver.h"
+#include "receiver/datamodule/send_email_manager.h"
+#include "receiver/datamodule/tests/test_installation.h"
 #include "tools/peers/smtp_server_sim.h"
 #include "tools/peers/video_device_sim.h"
 
@@ -50,14 +51,7 @@ class TTickingMainThread : public receiver::TLoopMainThread {
 class DataModuleEmail : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("hrvs_dm_email_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "Ini");
-    setenv("HRVS_DATA_DIR", (root_ / "share").c_str(), 1);
-    foundation::ApplicationEnvironment.FolderDocGUIDIni = (root_ / "Ini").string() + "/";
-    foundation::ApplicationEnvironment.FolderDocuments = (root_ / "docs").string() + "/";
+    root_ = test_installation::MakeTestInstallation("dm_email");
   }
   void TearDown() override {
     dm_.reset();

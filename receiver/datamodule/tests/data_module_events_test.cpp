@@ -19,6 +19,7 @@
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/quiet_driver.h"
+#include "receiver/datamodule/tests/test_installation.h"
 #include "receiver/records/receiver_operators.h"
 
 namespace data_module_events_test {
@@ -104,14 +105,7 @@ class DataModuleEvents : public ::testing::Test {
     gStatusChanges.clear();
     gManagers.clear();
     gRemovedManagers.clear();
-    root_ = fs::temp_directory_path() / ("hrvs_dm_events_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "Ini");
-    fs::create_directories(root_ / "DefData");
-    setenv("HRVS_DATA_DIR", (root_ / "share").c_str(), 1);
-    foundation::ApplicationEnvironment.FolderDocGUIDIni = (root_ / "Ini").string() + "/";
-    foundation::ApplicationEnvironment.FolderDocuments = (root_ / "docs").string() + "/";
+    root_ = test_installation::MakeTestInstallation("dm_events");
     db_.OpenAllTables((root_ / "Data").string() + "/", (root_ / "DefData").string() + "/");
     dm_ = std::make_unique<TDMHalvionReceiver>(main_, EventsDriver());
     ASSERT_EQ(dm_->DataModuleCreate(), 0);

@@ -20,8 +20,9 @@
 #include "receiver/database/receiver_database.h"
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
-#include "receiver/datamodule/send_email_manager.h"
 #include "receiver/datamodule/quiet_driver.h"
+#include "receiver/datamodule/send_email_manager.h"
+#include "receiver/datamodule/tests/test_installation.h"
 #include "tools/peers/cms_client.h"
 #include "tools/peers/smtp_server_sim.h"
 
@@ -105,14 +106,7 @@ class DataModuleOperators : public ::testing::Test {
  protected:
   void SetUp() override {
     gInternalEvents.clear();
-    root_ = fs::temp_directory_path() / ("hrvs_dm_operators_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "Ini");
-    fs::create_directories(root_ / "DefData");
-    setenv("HRVS_DATA_DIR", (root_ / "share").c_str(), 1);
-    foundation::ApplicationEnvironment.FolderDocGUIDIni = (root_ / "Ini").string() + "/";
-    foundation::ApplicationEnvironment.FolderDocuments = (root_ / "docs").string() + "/";
+    root_ = test_installation::MakeTestInstallation("dm_operators");
     ASSERT_TRUE(server_.Listening()) << server_.Error();
   }
   void TearDown() override {

@@ -21,6 +21,7 @@
 #include "platform/text_utf16.h"
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
+#include "receiver/datamodule/tests/test_installation.h"
 
 namespace data_module_test {
 
@@ -109,14 +110,7 @@ receiver::THVNETDriverApi RecordingDriver() {
 class DataModule : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("hrvs_datamodule_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "Ini");
-    setenv("HRVS_DATA_DIR", (root_ / "share").c_str(), 1);
-    foundation::ApplicationEnvironment.FolderDocGUIDIni = (root_ / "Ini").string() + "/";
-    foundation::ApplicationEnvironment.FolderDocuments = (root_ / "docs").string() + "/";
+    root_ = test_installation::MakeTestInstallation("datamodule");
     TakeCalls();
   }
   void TearDown() override {
