@@ -372,7 +372,7 @@ TEST_F(HRVS7EndToEnd, ARegisteredModuleIsStoredAndLinksAfterARestartWithoutRegis
   options.profileId = 1;
   peers::IpModuleSim panel(options);
   std::string error;
-  const auto row = [this](const std::string& sql) {
+  const auto row = [](const std::string& sql) {
     receiver::TReceiverDatabase database;
     database.OpenAllTables(foundation::ApplicationEnvironment.FolderDocGUIDData,
                            foundation::ApplicationEnvironment.FolderDocGUIDDefData);
