@@ -5,6 +5,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 
+#include "forms/layout_capture.h"
 #include "forms/logic/form_bounds.h"
 #include "foundation/language_manager.h"
 
@@ -143,6 +144,8 @@ void TFrmGuiState::CaptureLayout() {
     }
     entry->Position = splitter->sizes().value(0);
   }
+  CaptureTreeLayouts(this, *FGUIState);
+  CaptureGridLayouts(this, *FGUIState);
 }
 
 void TFrmGuiState::FormClose() {
