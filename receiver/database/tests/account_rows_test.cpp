@@ -14,6 +14,7 @@
 #include "receiver/database/database_rows.h"
 #include "receiver/database/database_schema.h"
 #include "receiver/database/receiver_database.h"
+#include "receiver/database/tests/database_test_folder.h"
 
 namespace account_rows_test {
 
@@ -43,28 +44,15 @@ std::unique_ptr<THVXReceiverAccount> Account(int32_t id, TAccountStatus status) 
   return account;
 }
 
-class AccountRows : public ::testing::Test {
+class AccountRows : public database_test::TOpenDatabaseTest {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("hrvs_account_rows_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "DefData");
-    db_.OpenAllTables((root_ / "Data").string() + "/", (root_ / "DefData").string() + "/");
-  }
-  void TearDown() override {
-    db_.CloseAllTables();
-    fs::remove_all(root_);
-  }
-  TSQLiteConnection& c() { return db_.Connection(); }
+  AccountRows() : TOpenDatabaseTest("account_rows") {}
   double DeletionDate(int32_t itemId) {
     TSQLiteStatement s = c().Prepare("SELECT account_deletiondate FROM accounts WHERE ItemId = ?1");
     s.Bind(1, static_cast<int64_t>(itemId));
     return s.Step() ? s.Real(0) : -1;
   }
 
-  fs::path root_;
-  TReceiverDatabase db_;
   TAccountTable table_{db_.Connection()};
 };
 

@@ -12,6 +12,7 @@
 #include "platform/guid.h"
 #include "receiver/database/event_rows.h"
 #include "receiver/database/receiver_database.h"
+#include "receiver/database/tests/database_test_folder.h"
 
 namespace event_rows_test {
 
@@ -38,23 +39,10 @@ std::unique_ptr<THVXReceiverEvent> Event(uint8_t mark) {
   return event;
 }
 
-class EventRows : public ::testing::Test {
+class EventRows : public database_test::TOpenDatabaseTest {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("hrvs_event_rows_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "DefData");
-    db_.OpenAllTables((root_ / "Data").string() + "/", (root_ / "DefData").string() + "/");
-  }
-  void TearDown() override {
-    db_.CloseAllTables();
-    fs::remove_all(root_);
-  }
-  TSQLiteConnection& c() { return db_.Connection(); }
+  EventRows() : TOpenDatabaseTest("event_rows") {}
 
-  fs::path root_;
-  TReceiverDatabase db_;
   TEventTable table_{db_.Connection()};
 };
 

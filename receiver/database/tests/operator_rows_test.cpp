@@ -15,6 +15,7 @@
 
 #include "receiver/database/operator_rows.h"
 #include "receiver/database/receiver_database.h"
+#include "receiver/database/tests/database_test_folder.h"
 
 namespace operator_rows_test {
 
@@ -58,20 +59,13 @@ std::unique_ptr<THVXReceiverOperator> NewOperator(int32_t id, const std::string&
   return op;
 }
 
-class OperatorRowsTest : public ::testing::Test {
+class OperatorRowsTest : public database_test::TOpenDatabaseTest {
  protected:
+  OperatorRowsTest() : TOpenDatabaseTest("operator_rows") {}
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("hrvs_operator_rows_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "DefData");
+    TOpenDatabaseTest::SetUp();
     fs::create_directories(root_ / "Ini");
     keyFile_ = (root_ / "Ini" / "HVXReceiverSettings.key").string();
-    db_.OpenAllTables((root_ / "Data").string() + "/", (root_ / "DefData").string() + "/");
-  }
-  void TearDown() override {
-    db_.CloseAllTables();
-    fs::remove_all(root_);
   }
 
   void Save(TOperatorTable& table, const THVXReceiverOperator& op) {
@@ -81,9 +75,7 @@ class OperatorRowsTest : public ::testing::Test {
     table.ForgetStandIns(op.OperatorID, op);
   }
 
-  fs::path root_;
   std::string keyFile_;
-  TReceiverDatabase db_;
 };
 
 TEST_F(OperatorRowsTest, SecretsAreSealedAtRestAndLoadBack) {

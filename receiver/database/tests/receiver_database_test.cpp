@@ -22,6 +22,7 @@
 #include "receiver/database/database_rows.h"
 #include "receiver/database/database_schema.h"
 #include "receiver/database/receiver_database.h"
+#include "receiver/database/tests/database_test_folder.h"
 
 namespace receiver_database_test {
 
@@ -87,10 +88,7 @@ std::unique_ptr<THVXReceiverAccount> SampleAccount(int32_t id, TAccountRegistrat
 class ReceiverDatabaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("hrvs_database_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "DefData");
+    root_ = database_test::MakeTestFolder("database");
     dataFolder_ = (root_ / "Data").string() + "/";
     defDataFolder_ = (root_ / "DefData").string() + "/";
     file_ = root_ / "Data" / kDatabaseFileName;
