@@ -5,6 +5,7 @@
 // system block (one group of 131072 bytes). Records/s, MB/s and the stream sizes, beside a
 // plain write and read of the same payload into and out of one buffer.
 #include "panel/data_stream_manager.h"
+#include "panel/items/panel_model_classes.h"
 
 #include <chrono>
 #include <cstdint>
@@ -132,6 +133,7 @@ void Run(const char* title, int32_t product, const std::vector<Write>& writes, s
 }  // namespace
 
 int main() {
+  panel::RegisterPanelModelClasses();
   size_t records = 0;
   const std::vector<Write> yclass = YClassImage(records);
   Run("YClass image, product 173", 173, yclass, records);

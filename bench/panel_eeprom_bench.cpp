@@ -6,6 +6,7 @@
 // without the parse cache, beside the same bytes written byte by byte into a vector and
 // the whole image copied with memcpy.
 #include "panel/eeprom_map.h"
+#include "panel/items/panel_model_classes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -194,6 +195,7 @@ void Run(const char* name, int32_t imageSize) {
 }  // namespace
 
 int main() {
+  panel::RegisterPanelModelClasses();
   Run("OLA", 131072);
   Run("RT", 8192);
   TEEpromManager::SetParseCacheEnabled(true);

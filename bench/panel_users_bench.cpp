@@ -3,6 +3,7 @@
 // SyncList of the user list, and IsAccessCardExist for every card of the card list, beside
 // a ceiling measured in the same run: the same user fields copied and compared between
 // vectors of plain structs, and the duplicate check through a hash set of card codes.
+#include "panel/items/panel_model_classes.h"
 #include "panel/items/solvanta_users.h"
 #include "panel/items/user_cards.h"
 
@@ -49,6 +50,7 @@ std::string Digits(int value, int width) {
 }  // namespace
 
 int main() {
+  panel::RegisterPanelModelClasses();
   panel::TUserlist users;
   users.CreateItems(&panel::TSolvanta_User::StaticClassInfo(), kUsers);
   std::vector<PlainUser> plain(kUsers);

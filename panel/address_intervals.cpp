@@ -7,16 +7,6 @@ namespace panel {
 NX_DEFINE_CLASS(TAddressInterval, NX_PROP(StartAddress), NX_PROP(EndAddress), NX_PROP(ToBroadcast))
 NX_DEFINE_CLASS(TAddressIntervalList)
 
-namespace {
-
-const bool gAddressIntervalClassesRegistered = [] {
-  netmsg::RegisterClass(TAddressInterval::StaticClassInfo());
-  netmsg::RegisterClass(TAddressIntervalList::StaticClassInfo());
-  return true;
-}();
-
-}  // namespace
-
 void TAddressInterval::Assign(const netmsg::TPersistent& Source) {
   foundation::THalvionObject::Assign(Source);
   if (const auto* interval = dynamic_cast<const TAddressInterval*>(&Source)) {

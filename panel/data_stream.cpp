@@ -19,15 +19,6 @@ NX_DEFINE_CLASS(TRecordTypeGroupList)
 
 namespace {
 
-// A reader creates the tree's objects from the class names it finds in a stream.
-const bool gDataStreamClassesRegistered = [] {
-  netmsg::RegisterClass(TDataStream::StaticClassInfo());
-  netmsg::RegisterClass(TDataStreamList::StaticClassInfo());
-  netmsg::RegisterClass(TRecordTypeList::StaticClassInfo());
-  netmsg::RegisterClass(TRecordTypeGroupList::StaticClassInfo());
-  return true;
-}();
-
 // An object of the registered class of `name`, only when that class is T or descends from
 // it: a stream that names any other class at this place gets nothing, as for a name that
 // is not registered at all.

@@ -14,16 +14,6 @@ namespace panel {
 NX_DEFINE_CLASS(TIntegerRange, NX_PROP(StartAddr), NX_PROP(EndAddr))
 NX_DEFINE_CLASS(TIntegerRange_List)
 
-namespace {
-
-const bool gEepromMapClassesRegistered = [] {
-  netmsg::RegisterClass(TIntegerRange::StaticClassInfo());
-  netmsg::RegisterClass(TIntegerRange_List::StaticClassInfo());
-  return true;
-}();
-
-}  // namespace
-
 // A map string split at its blanks, each token converted once. A token is read only when
 // a byte of the field needs it, so a string whose faults lie in tokens the operation does
 // not reach works, and a fault is raised exactly where the operation reaches it.

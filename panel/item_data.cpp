@@ -30,16 +30,6 @@ NX_DEFINE_CLASS(TAddressRange, NX_PROP(RangeStart), NX_PROP(RangeEnd), NX_PROP(B
 
 namespace {
 
-// A reader creates the item kinds from the class names it finds in a stream.
-const bool gItemDataClassesRegistered = [] {
-  netmsg::RegisterClass(TEepromData::StaticClassInfo());
-  netmsg::RegisterClass(TExtraData::StaticClassInfo());
-  netmsg::RegisterClass(TPictureData::StaticClassInfo());
-  netmsg::RegisterClass(TTextData::StaticClassInfo());
-  netmsg::RegisterClass(TAddressRange::StaticClassInfo());
-  return true;
-}();
-
 // The range [start, start + count) lies inside an image of `size` bytes. Computed in 64
 // bits, so that no start and count can wrap round to a small end.
 bool RangeInside(int64_t start, int64_t count, int64_t size) {

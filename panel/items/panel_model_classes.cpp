@@ -1,7 +1,9 @@
 #include "panel/items/panel_model_classes.h"
 
+#include "panel/address_intervals.h"
 #include "panel/data_stream.h"
 #include "panel/default_file.h"
+#include "panel/eeprom_map.h"
 #include "panel/item_data.h"
 #include "panel/items/access_permissions.h"
 #include "panel/items/acm_readers.h"
@@ -28,6 +30,8 @@ void RegisterPanelModelClasses() {
            &TAddressRange::StaticClassInfo(),        &TDataStream::StaticClassInfo(),
            &TDataStreamList::StaticClassInfo(),      &TRecordTypeList::StaticClassInfo(),
            &TRecordTypeGroupList::StaticClassInfo(), &TDefaultFileWrapper::StaticClassInfo(),
+           &TIntegerRange::StaticClassInfo(),        &TIntegerRange_List::StaticClassInfo(),
+           &TAddressInterval::StaticClassInfo(),     &TAddressIntervalList::StaticClassInfo(),
            &TRiloOutputNo::StaticClassInfo(),        &THalvionItemUID::StaticClassInfo(),
            &TPanelAccessSchedule::StaticClassInfo(), &TExtraRemoteData::StaticClassInfo(),
            &TPanelDoorGroup::StaticClassInfo(),      &TPanelAccessPermission::StaticClassInfo(),

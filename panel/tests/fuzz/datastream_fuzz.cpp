@@ -4,6 +4,7 @@
 // read must save and load again; after that first trip the saved bytes are stable (the
 // first save may still normalise text lines and the kept item kinds).
 #include "panel/data_stream.h"
+#include "panel/items/panel_model_classes.h"
 
 #include "foundation/errors.h"
 
@@ -61,6 +62,9 @@ void RoundTrip(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // As at the program's start: the classes streams name are registered first.
+  static const bool registered = (panel::RegisterPanelModelClasses(), true);
+  (void)registered;
   RoundTrip<panel::TRecordTypeGroupList>(data, size);
   RoundTrip<panel::TRecordTypeList>(data, size);
   RoundTrip<panel::TDataStreamList>(data, size);

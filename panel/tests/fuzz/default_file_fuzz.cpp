@@ -5,6 +5,7 @@
 // before and past the image, and the file and device images compared. What was loaded
 // must save and load back unchanged.
 #include "panel/default_file.h"
+#include "panel/items/panel_model_classes.h"
 
 #include "foundation/errors.h"
 #include "panel/eeprom_map.h"
@@ -86,6 +87,9 @@ void ExerciseModule(const panel::TDSMemoryStream& data) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // As at the program's start: the classes streams name are registered first.
+  static const bool registered = (panel::RegisterPanelModelClasses(), true);
+  (void)registered;
   const std::string input = TempPath("input.dft");
   WriteFile(input, data, size);
   panel::TDefaultFileWrapper loaded;

@@ -12,6 +12,7 @@
 //   length    bits 0-5 the byte count
 //   bytes     the group's bytes (fewer at the end of the input)
 // The edits take their values from the input too.
+#include "panel/items/panel_model_classes.h"
 #include "panel/options/solvanta_account_profiles.h"
 #include "panel/options/solvanta_call_directions.h"
 #include "panel/options/solvanta_ip_receivers.h"
@@ -368,6 +369,9 @@ void SaveInto(Owner& from, Owner& to) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // As at the program's start: the classes streams name are registered first.
+  static const bool registered = (panel::RegisterPanelModelClasses(), true);
+  (void)registered;
   if (size == 0) return 0;
   const uint32_t elements = data[0] & 0x7F;
   Image image;
