@@ -16,7 +16,7 @@
 #include "driver/event_reporting.h"
 #include "driver/testing/log_capture.h"
 #include "driver/tests/reporting_fixture.h"
-#include "driver/tests/video_support.h"
+#include "driver/testing/video_support.h"
 #include "driver/video_downloads.h"
 #include "tools/peers/ip_module_reports.h"
 #include "tools/peers/ip_module_video.h"

@@ -11,7 +11,7 @@
 
 #include "driver/account_registry.h"
 #include "driver/tests/reporting_fixture.h"
-#include "driver/tests/video_support.h"
+#include "driver/testing/video_support.h"
 #include "driver/video_downloads.h"
 #include "common/video_client/oq50p_client.h"
 #include "tools/peers/ip_module_video.h"

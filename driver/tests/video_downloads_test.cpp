@@ -13,7 +13,7 @@
 
 #include "driver/nrx840.h"
 #include "driver/testing/driver_support.h"
-#include "driver/tests/video_support.h"
+#include "driver/testing/video_support.h"
 #include "driver/video_downloads.h"
 #include "platform/clock.h"
 #include "platform/folders.h"

@@ -18,7 +18,7 @@
 #include "driver/nrx840.h"
 #include "driver/security_profiles.h"
 #include "driver/testing/driver_support.h"
-#include "driver/tests/video_support.h"
+#include "driver/testing/video_support.h"
 #include "platform/thread_messages.h"
 #include "tools/peers/ip_module_sim.h"
 #include "tools/peers/ip_module_video.h"
