@@ -6,6 +6,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
@@ -158,10 +159,12 @@ int MainLoop::AddTimer(std::function<void()> onTimer) {
   return static_cast<int>(timers_.size()) - 1;
 }
 
-void MainLoop::SetTimer(int id, uint32_t intervalMs, bool enabled) {
+void MainLoop::SetTimer(int id, uint64_t intervalMs, bool enabled) {
   if (id < 0 || id >= static_cast<int>(timers_.size())) return;
   Timer& timer = timers_[static_cast<size_t>(id)];
-  timer.interval = std::chrono::milliseconds(intervalMs);
+  // The steady clock's time points hold some 292 years in nanoseconds.
+  constexpr uint64_t kMaxIntervalMs = 100ull * 366 * 86'400'000;
+  timer.interval = std::chrono::milliseconds(static_cast<int64_t>(std::min(intervalMs, kMaxIntervalMs)));
   timer.enabled = enabled && intervalMs > 0;
   timer.due = std::chrono::steady_clock::now() + timer.interval;
 }

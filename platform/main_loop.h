@@ -57,7 +57,8 @@ class MainLoop {
   // Interval timers of the loop's thread: Add gives an id; Set (re)starts it with the
   // interval, or stops it.
   int AddTimer(std::function<void()> onTimer);
-  void SetTimer(int id, uint32_t intervalMs, bool enabled);
+  // The interval in 64 bits (capped at about a century).
+  void SetTimer(int id, uint64_t intervalMs, bool enabled);
   bool TimerEnabled(int id) const;
 
   bool IsLoopThread() const { return std::this_thread::get_id() == owner_; }

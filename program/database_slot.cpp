@@ -25,6 +25,11 @@ void ConnectDatabase(receiver::TDMHalvionReceiver& DM) {
     database->OpenAllTables(env.FolderDocGUIDData, env.FolderDocGUIDDefData);
   };
   DM.SetReceiverDatabase(database.get());
+  // The events whose report waited for the automation software are reported again once loaded.
+  receiver::TDMHalvionReceiver* module = &DM;
+  database->ReinsertCMSDownEvents = [module](receiver::THVXReceiverEventList&) {
+    if (module->Slots.ReinsertCMSDownEvents) module->Slots.ReinsertCMSDownEvents(*module);
+  };
   // The operators first: a first start makes the administrator from the installer's keys of
   // "Data.cfg" (none without them). Then the profiles, each sent to the driver as it loads.
   DM.Slots.LoadOperatorsAndProfiles = [database](receiver::TDMHalvionReceiver& Module) {

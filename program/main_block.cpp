@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/app_message.h"
 #include "foundation/application_environment.h"
 #include "foundation/helpers.h"
 #include "foundation/language_manager.h"
@@ -16,6 +17,10 @@
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/driver_api.h"
 #include "receiver/datamodule/main_thread.h"
+#ifdef HRVS_HAVE_CMS_REQUESTS
+#include "receiver/cms/requests/cms_request_handlers.h"
+#endif
+#include "receiver/datamodule/panel_event_slots.h"
 
 namespace program {
 
@@ -25,6 +30,7 @@ constexpr const char* kAccountKeyFileVariable = "HVNET_ACCOUNT_KEY_FILE";
 constexpr const char* kAccountKeyFileName = "HVNETAccount.key";
 constexpr int kTextLoading = 1835;
 constexpr int kTextPleaseWait = 466;
+constexpr int kStepOpenAllTables = 16;
 
 void Log(const std::string& line) { foundation::DebugOutput("HRVS7: " + line); }
 
@@ -67,14 +73,26 @@ int RunMainBlock(int argc, char** argv) {
                           foundation::TranslateConst(kTextPleaseWait, "Please Wait..."));
 
   // 5. The data module: the receiver's start.
-  receiver::TLoopMainThread mainThread(loop);
-  auto dataModule = std::make_unique<receiver::TDMHalvionReceiver>(mainThread, receiver::HVNETDriver());
+  std::unique_ptr<receiver::TMainThread> mainThread =
+      windows.CreateMainThread ? windows.CreateMainThread() : std::make_unique<receiver::TLoopMainThread>(loop);
+  auto dataModule = std::make_unique<receiver::TDMHalvionReceiver>(*mainThread, receiver::HVNETDriver());
   ConnectEventLogger(*dataModule);
   receiver::ConnectEmailManager(*dataModule);
+  receiver::ConnectBackupManager(*dataModule);
   ConnectDatabase(*dataModule);
-  if (dataModule->DataModuleCreate() != 0) {
+#ifdef HRVS_HAVE_CMS_REQUESTS
+  receiver::ConnectCMSRequests(*dataModule);
+#endif
+  receiver::ConnectPanelEventTables(*dataModule);
+  // With windows a failed start goes on to the main window, which the operator sees, once the
+  // tables are open (its login reads them); an earlier failure stops as without windows.
+  if (dataModule->DataModuleCreate() != 0 &&
+      (!windows.CreateMainWindow || dataModule->FailedStartStep() <= kStepOpenAllTables)) {
     // Without windows nobody would see a receiver that stores nothing: stop what started.
     Log("the receiver could not start; stopping");
+    if (windows.CreateMainWindow)
+      foundation::AppMessageBox(dataModule->FailedStartError(), "HRVS-7", foundation::TMsgDlgType::mtError,
+                                {foundation::TMsgDlgBtn::mbOK});
     if (windows.FreeSplashScreen) windows.FreeSplashScreen();
     dataModule.reset();
     foundation::FreeApplicationEnvironment();
@@ -86,8 +104,9 @@ int RunMainBlock(int argc, char** argv) {
 
   // 8. The main thread's loop, until SIGINT or SIGTERM.
   Log("running; SIGINT or SIGTERM stops");
-  const int signal = loop.Run();
+  const int signal = windows.RunMessageLoop ? windows.RunMessageLoop() : loop.Run();
   Log("signal " + std::to_string(signal) + ", stopping");
+  if (windows.FreeMainWindow) windows.FreeMainWindow();
   dataModule->DataModuleDestroy();
   dataModule.reset();
   int status = 0;

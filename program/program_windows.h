@@ -3,10 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace receiver {
 class TDMHalvionReceiver;
+class TMainThread;
 }
 
 namespace program {
@@ -16,6 +18,13 @@ struct TProgramWindows {
   std::function<void(const std::string& Text)> SetSplashText;
   std::function<void(receiver::TDMHalvionReceiver& DM)> CreateMainWindow;
   std::function<void()> FreeSplashScreen;
+  // The data module's main thread (empty: the platform's main loop of RunMainBlock).
+  std::function<std::unique_ptr<receiver::TMainThread>()> CreateMainThread;
+  // Runs the windows' event loop until the program ends; answers the stop signal's number,
+  // or 0 (empty: the platform's main loop runs until SIGINT or SIGTERM).
+  std::function<int()> RunMessageLoop;
+  // Frees the windows before the data module stops.
+  std::function<void()> FreeMainWindow;
 };
 
 // The hooks in use (empty in the program without windows).

@@ -78,13 +78,18 @@ TBackupRestoreJobPtr TBackupRestoreJobList::GetJob(int32_t JobId) const {
 
 int32_t TBackupRestoreJobList::GetNextJobId() const {
   std::lock_guard<std::mutex> lock(JobListLock);
-  return FJobs.empty() ? 1 : FJobs.back()->JobId + 1;
+  return NextIdLocked();
+}
+
+int32_t TBackupRestoreJobList::NextIdLocked() const {
+  return std::max(FJobs.empty() ? 0 : FJobs.back()->JobId, FHighestJobId) + 1;
 }
 
 int32_t TBackupRestoreJobList::Add(TBackupRestoreJobPtr Job) {
   if (!Job) return 0;
   std::lock_guard<std::mutex> lock(JobListLock);
-  if (Job->JobId <= 0) Job->JobId = FJobs.empty() ? 1 : FJobs.back()->JobId + 1;
+  if (Job->JobId <= 0) Job->JobId = NextIdLocked();
+  FHighestJobId = std::max(FHighestJobId, Job->JobId);
   FJobs.push_back(Job);
   return Job->JobId;
 }

@@ -134,7 +134,8 @@ class TBackupRestoreJobList {
  public:
   // The first job with that id; null when absent.
   TBackupRestoreJobPtr GetJob(int32_t JobId) const;
-  // The last job's id + 1; 1 for an empty list.
+  // The last job's id + 1, and never an id the list has already given: a completion message
+  // that comes after its job was removed must not name a newer job. 1 for a new list.
   int32_t GetNextJobId() const;
   // Appends the job; a job with id 0 or below first takes GetNextJobId. Returns its id.
   int32_t Add(TBackupRestoreJobPtr Job);
@@ -152,8 +153,11 @@ class TBackupRestoreJobList {
   // The same for the job of that id (id 0 or below: the last job), when it is waiting.
   TBackupRestoreJobPtr TakeWaiting(int32_t JobId);
 
+  int32_t NextIdLocked() const;
+
   mutable std::mutex JobListLock;
   std::vector<TBackupRestoreJobPtr> FJobs;
+  int32_t FHighestJobId = 0;
 };
 
 }  // namespace receiver

@@ -227,6 +227,11 @@ std::string TCMSxml::ReadString(TCMSElement Element, const std::string& Key,
   return ReadAttribute(Element, Key, value) ? value : Default;
 }
 
+bool TCMSxml::AttributeExists(TCMSElement Element, const std::string& Key) {
+  std::string value;
+  return ReadAttribute(Element, Key, value);
+}
+
 int32_t TCMSxml::ReadInteger(TCMSElement Element, const std::string& Key, int32_t Default) {
   std::string text;
   if (!ReadAttribute(Element, Key, text)) return Default;

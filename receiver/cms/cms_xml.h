@@ -90,6 +90,8 @@ class TCMSxml {
   static int32_t ReadInteger(TCMSElement Element, const std::string& Key, int32_t Default);
   // "true" or "false" in any case, or a number (0 is false, any other true); else Default.
   static bool ReadBoolean(TCMSElement Element, const std::string& Key, bool Default);
+  // Whether Element (not null) has the attribute.
+  static bool AttributeExists(TCMSElement Element, const std::string& Key);
   // Set the attribute; nothing when Element is null.
   static void WriteString(TCMSElement Element, const std::string& Key, const std::string& Value);
   static void WriteInteger(TCMSElement Element, const std::string& Key, int32_t Value);

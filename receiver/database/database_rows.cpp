@@ -30,10 +30,18 @@ void BindFixed(TSQLiteStatement& statement, int index, const foundation::TMemory
 }
 
 int64_t InsertProfileRow(TSQLiteConnection& Db, const THVXReceiverProfile& Profile) {
+  return WriteProfileRow(Db, Profile, 0);
+}
+
+int64_t WriteProfileRow(TSQLiteConnection& Db, const THVXReceiverProfile& Profile, int64_t ItemId) {
+  static constexpr const char* kColumns =
+      "ProfileId, ProfileName, PollingInterval, PollingIntervalTimeUnit, PollingRetryTimeOut, PollingRetries, "
+      "PollingRetryTimeoutUnit, SupervisionTime, SupervisionTimeUnit, EventRetryTimeout, EventRetries, "
+      "EventRetryTimeUnit";
+  static constexpr const char* kValues = "?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12";
   TSQLiteStatement s = Db.Prepare(
-      "INSERT INTO profiles (ProfileId, ProfileName, PollingInterval, PollingIntervalTimeUnit, "
-      "PollingRetryTimeOut, PollingRetries, PollingRetryTimeoutUnit, SupervisionTime, SupervisionTimeUnit, "
-      "EventRetryTimeout, EventRetries, EventRetryTimeUnit) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+      ItemId > 0 ? std::string("UPDATE profiles SET (") + kColumns + ") = (" + kValues + ") WHERE ItemId = ?13"
+                 : std::string("INSERT INTO profiles (") + kColumns + ") VALUES (" + kValues + ")");
   s.Bind(1, Int(Profile.ProfileID()))
       .BindText(2, Profile.ProfileName())
       .Bind(3, Int(Profile.PollingInterval()))
@@ -46,8 +54,9 @@ int64_t InsertProfileRow(TSQLiteConnection& Db, const THVXReceiverProfile& Profi
       .Bind(10, Int(Profile.EventTimeOut()))
       .Bind(11, Int(static_cast<int8_t>(Profile.EventRetries())))
       .Bind(12, Int(Profile.EventTimeoutUnit()));
+  if (ItemId > 0) s.Bind(13, ItemId);
   s.Run();
-  return Db.LastInsertRowId();
+  return ItemId > 0 ? ItemId : Db.LastInsertRowId();
 }
 
 int64_t InsertAccountRow(TSQLiteConnection& Db, const THVXReceiverAccount& Account) {

@@ -19,6 +19,9 @@ void BindFixed(TSQLiteStatement& statement, int index, const foundation::TMemory
 
 // Each returns the row's ItemId.
 int64_t InsertProfileRow(TSQLiteConnection& Db, const THVXReceiverProfile& Profile);
+// Writes every column of the profile: inserts a row (ItemId 0) or rewrites row ItemId. The
+// row's ItemId.
+int64_t WriteProfileRow(TSQLiteConnection& Db, const THVXReceiverProfile& Profile, int64_t ItemId);
 int64_t InsertAccountRow(TSQLiteConnection& Db, const THVXReceiverAccount& Account);
 // Writes every column of the account: inserts a row (ItemId 0) or rewrites row ItemId, with
 // the given deletion date. The row's ItemId.

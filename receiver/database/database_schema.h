@@ -2,7 +2,8 @@
 // later versions added it), from which the schema is created in one go, older tables get
 // their missing columns, and panel-event tables are made per panel.
 //
-// Types: fixed bytes are BLOBs whose length is checked; texts are UTF-8 TEXT; date-times are
+// Types: fixed bytes are BLOBs whose length is checked; texts are UTF-8 TEXT, except the
+// single-byte texts of panel events, which are BLOBs of their code-page bytes; date-times are
 // REAL days (0 or NULL: empty); GUIDs are their 38-character text; Booleans 0 or 1.
 #pragma once
 

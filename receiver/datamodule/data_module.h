@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "driver/exports/hvnet_exports.h"
 #include "platform/clock.h"
+#include "receiver/backup/backup_manager.h"
 #include "receiver/datamodule/driver_api.h"
 #include "receiver/datamodule/monitoring_window.h"
 #include "receiver/datamodule/send_email_manager.h"
@@ -74,6 +76,14 @@ struct TDataModuleEvents {
   TDMIntegerNotify OnMaxEventCount;
   // An event's reporting status or download state changed.
   std::function<void(TDMHalvionReceiver& Sender, THVXReceiverEvent* Event)> OnEventStatusChanged;
+  // An events restore ended well: the job holds the restored events (it stays listed until
+  // DeleteRestoredEventJob).
+  std::function<void(TDMHalvionReceiver& Sender, TBackupRestoreJob* BackupRestoreJob)> OnEventsRestored;
+  // An accounts restore was merged: the restored accounts whose number, and those whose MAC
+  // address, another account already has (the lists are freed after the call).
+  std::function<void(TDMHalvionReceiver& Sender, THVXReceiverAccountList& DuplicateAccountNoList,
+                     THVXReceiverAccountList& DuplicateMACAddressList)>
+      OnAccountsRestored;
 };
 
 // Where the workers of other units enter. Start slots run at their start step, Stop slots
@@ -126,6 +136,7 @@ class ISiteManager {
 };
 
 class TAccountTable;
+class TPanelEventTables;
 
 class TDMHalvionReceiver {
  public:
@@ -241,11 +252,26 @@ class TDMHalvionReceiver {
   HRESULT SaveOperatorToDB(THVXReceiverOperator* Operator);
   // The lock lasts this long after it is set.
   static constexpr int kAppLockSeconds = 900;
+  // Whether the operator still has a password nobody chose: the administrator's first
+  // password (the installer's) or one marked user_defaultpassword. False without a row.
+  bool OperatorHasDefaultPassword(int32_t OperatorID);
+  // SaveOperatorToDB for an operator that has no row yet: the row is inserted.
+  HRESULT InsertOperatorToDB(THVXReceiverOperator* Operator);
+
+  // ---- The central station's session (the CMS request handlers) ----
+  // The operator the driver holds the central station's session for: set when a login reply
+  // that is not negative went out, -1 after every logout (also the driver's own at a
+  // time-out) and when the driver's configuration leaves no central-station input.
+  int32_t CMSSessionOperatorID() const { return FCMSSessionOperatorID; }
+  void SetCMSSessionOperatorID(int32_t OperatorID) { FCMSSessionOperatorID = OperatorID; }
 
   // ---- Accounts and the recycle bin (data_module_accounts.cpp) ----
   // The site manager (not owned; null: no site tree).
   ISiteManager* SiteManager = nullptr;
   ISiteManager* GetSiteManager() const { return SiteManager; }
+  // The panel-event tables (ConnectPanelEventTables: from start step 10 to the stop; null
+  // otherwise).
+  TPanelEventTables* PanelEventTables = nullptr;
   // Each write is one transaction; a database failure passes on (E_FAIL for no account).
   HRESULT SaveAccountsToDB();
   HRESULT SaveAccountToDB(THVXReceiverAccount* Account);
@@ -279,6 +305,43 @@ class TDMHalvionReceiver {
   void RequestSignalStrengthUpdate();
   // E_FAIL for a blank number or text; else the driver's answer (the texts go untrimmed).
   HRESULT SendSMSMessage(const std::string& PhoneNumber, const std::string& Text);
+
+  // ---- Security profiles (data_module_profiles.cpp) ----
+  // Every profile's row in one transaction (E_FAIL without a list; a database failure rolls
+  // back and passes on); after the commit the changed profiles go to the driver.
+  HRESULT SaveProfilesToDB();
+  // A new profile with the next free id, listed (saved with SaveProfilesToDB); null when
+  // the list is full.
+  THVXReceiverProfile* AddSecurityProfile();
+  THVXReceiverProfile* GetSecurityProfile(int32_t ProfileID) const;
+  // Built-in profiles and profiles in use stay (0). Otherwise the row goes, then the
+  // driver's profile; E_FAIL when the row cannot be deleted.
+  HRESULT DeleteSecurityProfile(int32_t ProfileID);
+
+  // ---- Backups (data_module_backups.cpp) ----
+  // The backup manager (Slots.StartBackupManager sets it through ConnectBackupManager).
+  TBackupMgrThread* BackupMgrThread() const { return FBackupMgrThread.get(); }
+  void SetBackupMgrThread(std::unique_ptr<TBackupMgrThread> Thread);
+  // The archive name of a backup type: folder, prefix, fixed word, time without leading
+  // zeros; empty for another type.
+  std::string BuildBackupFileName(TBackupType BackupType) const;
+  // The automatic events backup on the main thread's timer: hours (unit 2) or days (3),
+  // counted in 64 bits; any other unit leaves it off.
+  void SetUpEventBackupTime();
+  // 0 when accounts or events were asked, else E_FAIL.
+  HRESULT BackupAccounts(bool BackupAccounts, bool BackupEvents);
+  void PrepareEventsForBackup(TBackupType BackupType);
+  // Copies the account list under ReceiverListsLock (re-entrant: the driver-message
+  // handlers already hold it).
+  void PrepareAccountsForBackup(TBackupType BackupType);
+  // A restore job for the archive; Password for this job only, else BackupFilePassword.
+  void InitEventsRestore(const std::string& FileName, const std::optional<std::string>& Password = std::nullopt);
+  void InitAccountsRestore(const std::string& FileName, const std::optional<std::string>& Password = std::nullopt);
+  // The backup manager's completion messages (1149, 1150, 1152, 1153) and 1182.
+  void HandleBackupMessage(const TDMMessage& Msg);
+  // Removes that job from the backup manager's list when it is there (the restored-events
+  // view is done with an events restore).
+  void DeleteRestoredEventJob(int32_t JobId);
 
   // ---- Received events (data_module_events.cpp) ----
   // The event messages of the driver (1129, 1143, 1177, 1179 to 1181).
@@ -337,9 +400,16 @@ class TDMHalvionReceiver {
   std::unique_ptr<THVXReceiverOperatorList> FHVXReceiverOperatorList;
   std::unique_ptr<TSMThread> FSMThread;
   std::unique_ptr<TSendEmailManager> FSendEmailManager;
+  std::unique_ptr<TBackupMgrThread> FBackupMgrThread;
+  TBackupRestoreJobPtr NewBackupJob(TBackupRestoreJobTag Tag, TBackupType BackupType);
+  void EventsBackupEnded(const TBackupRestoreJobPtr& Job, int32_t ResultCode);
+  void DeleteArchivedEvents(const TBackupRestoreJob& Job);
+  void MergeRestoredAccounts(TBackupRestoreJob& Job);
+  void ShowRestoreFailure(int32_t ResultCode);
   TOperatorTable& OperatorTable();
   void InsertInternalEvent(int32_t EventID, int32_t OperatorID);
   TReceiverDatabase* FReceiverDatabase = nullptr;
+  int32_t FCMSSessionOperatorID = -1;
   std::unique_ptr<TOperatorTable> FOperatorTable;
   std::string FAdminDefaultUserName;
   std::string FAdminDefaultPassword;
@@ -362,5 +432,11 @@ std::string ReceiverSettingsFileName();
 // settings, freed at the stop (its sending runs cancelled and joined). Window: the "Send
 // Email" window of the window build; empty without windows.
 void ConnectEmailManager(TDMHalvionReceiver& DM, TSendEmailWindow Window = {});
+
+// The backup manager in the data module's slots: started at start step 11 with the host
+// thread as the owner of its messages, the automatic events backup set up at step 13, the
+// completion messages and the automatic accounts backups handled, stopped (joined) at the
+// stop.
+void ConnectBackupManager(TDMHalvionReceiver& DM);
 
 }  // namespace receiver

@@ -293,6 +293,31 @@ HRESULT TDMHalvionReceiver::SaveOperatorsToDB() {
   return 0;
 }
 
+bool TDMHalvionReceiver::OperatorHasDefaultPassword(int32_t OperatorID) {
+  const std::optional<TOperatorRow> row = OperatorTable().FindRow(OperatorID);
+  if (!row) return false;
+  if (row->DefaultPassword) return true;
+  return OperatorID == 0 && row->PasswordOpened && !FAdminDefaultPassword.empty() &&
+         row->Password == FAdminDefaultPassword;
+}
+
+HRESULT TDMHalvionReceiver::InsertOperatorToDB(THVXReceiverOperator* Operator) {
+  if (!Operator) return kOperatorFailed;
+  TOperatorTable& table = OperatorTable();
+  if (const std::optional<std::string> why = table.CheckLengths(*Operator)) {
+    LogOperatorError("operator " + std::to_string(Operator->OperatorID) + " is not saved: " + *why);
+    return kOperatorFailed;
+  }
+  {
+    TSQLiteTransaction transaction(table.Connection());
+    if (!table.SaveOperator(*Operator, true, false)) return kOperatorFailed;
+    transaction.Commit();
+  }
+  table.ForgetStandIns(Operator->OperatorID, *Operator);
+  Operator->SetChanged(false);
+  return 0;
+}
+
 HRESULT TDMHalvionReceiver::SaveOperatorToDB(THVXReceiverOperator* Operator) {
   if (!Operator) return kOperatorFailed;
   TOperatorTable& table = OperatorTable();

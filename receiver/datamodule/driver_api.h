@@ -11,13 +11,14 @@ namespace receiver {
 #define HRVS_DATAMODULE_DRIVER_CALLS(X)                                                      \
   X(InitHVNETDriverEx) X(FreeHVNETDriver) X(StopHVNET) X(ConfigureMemoryLog)                \
   X(ConfigureFileLog) X(ConfigureHVNETPassword) X(ConfigureHVNETVideoDownloadSettings)      \
-  X(ConfigureReceiverEvent) X(ConfigureSecurityProfileEx) X(ConfigureOutputDevice)          \
+  X(ConfigureReceiverEvent) X(ConfigureSecurityProfileEx) X(DeleteSecurityProfileEx) X(ConfigureOutputDevice) \
   X(ConfigureCMSDevice) X(ConfigureWAN) X(ConfigureGPRSModem) X(ConfigureGPRSModemInitStrings) \
   X(StartOutput) X(StopOutput) X(StartCMS) X(StopCMS) X(StartWAN) X(StartSMSModem)          \
   X(GetRegisteredAccountFromID) X(ImportNRX840AccountCancel) X(ImportNRX840AccountOverwrite) \
   X(InsertInternalEvent) X(InsertAccount) X(InsertSMSAccount) X(DeleteAccount) X(DeleteSMSAccount)  \
   X(InitAccountUpdate) X(GetGPRSSignalStrength) X(SendSMSString)                   \
-  X(GetEventWaitForStatus) X(UpdateEventStatusEx) X(GetFileManagerEventGUID) X(RemoveFileManager)
+  X(GetEventWaitForStatus) X(UpdateEventStatusEx) X(GetFileManagerEventGUID) X(RemoveFileManager) \
+  X(ReinsertEvent)
 
 struct THVNETDriverApi {
 #define HRVS_DRIVER_CALL_MEMBER(name) decltype(&::name) name = nullptr;

@@ -88,7 +88,10 @@ void TDMHalvionReceiver::ConfigureHVNET() {
   ConfigureWANs();
   ConfigureSMSModem();
   // 11. Without central-station input no central-station operator stays logged in.
-  if (!s.CMSInputEnabled && Events.OnCMSLogout) Events.OnCMSLogout(*this, CurrentOperatorID());
+  if (!s.CMSInputEnabled) {
+    FCMSSessionOperatorID = -1;
+    if (Events.OnCMSLogout) Events.OnCMSLogout(*this, CurrentOperatorID());
+  }
 }
 
 bool TDMHalvionReceiver::Stop() {

@@ -29,7 +29,7 @@ void TLoopMainThread::SetTimerHandler(TModuleTimer timer, std::function<void()> 
   FTimerHandlers[static_cast<int>(timer)] = std::move(handler);
 }
 
-void TLoopMainThread::SetTimer(TModuleTimer timer, uint32_t intervalMs, bool enabled) {
+void TLoopMainThread::SetTimer(TModuleTimer timer, uint64_t intervalMs, bool enabled) {
   FLoop.SetTimer(FTimerIds[static_cast<int>(timer)], intervalMs, enabled);
 }
 

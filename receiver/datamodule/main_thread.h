@@ -34,7 +34,8 @@ class TMainThread {
   virtual void Wake() = 0;
   // The module's timers (main thread): the handler, and (re)start with an interval or stop.
   virtual void SetTimerHandler(TModuleTimer timer, std::function<void()> handler) = 0;
-  virtual void SetTimer(TModuleTimer timer, uint32_t intervalMs, bool enabled) = 0;
+  // The interval is a 64-bit count of milliseconds (days of any count).
+  virtual void SetTimer(TModuleTimer timer, uint64_t intervalMs, bool enabled) = 0;
   virtual bool TimerEnabled(TModuleTimer timer) const = 0;
 };
 
@@ -49,7 +50,7 @@ class TLoopMainThread : public TMainThread {
   bool ProcessUntil(const std::function<bool()>& done, uint32_t timeoutMs) override;
   void Wake() override;
   void SetTimerHandler(TModuleTimer timer, std::function<void()> handler) override;
-  void SetTimer(TModuleTimer timer, uint32_t intervalMs, bool enabled) override;
+  void SetTimer(TModuleTimer timer, uint64_t intervalMs, bool enabled) override;
   bool TimerEnabled(TModuleTimer timer) const override;
 
  private:

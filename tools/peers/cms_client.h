@@ -45,6 +45,22 @@ class CmsClient {
     message.release();
     return std::unique_ptr<T>(typed);
   }
+  // The next message of class T within `timeout`; messages of other classes that come first
+  // (such as the logout the receiver sends when it ends a session itself) are skipped.
+  template <class T>
+  std::unique_ptr<T> ReceiveNext(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return nullptr;
+      std::unique_ptr<netmsg::TNXCustomMessage> message = Receive(left);
+      if (!message) return nullptr;
+      if (auto* typed = dynamic_cast<T*>(message.get())) {
+        message.release();
+        return std::unique_ptr<T>(typed);
+      }
+    }
+  }
   // Whether the receiver closed the connection within `timeout` (nothing more to read).
   bool WaitForClosed(std::chrono::milliseconds timeout);
 

@@ -25,6 +25,7 @@
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/quiet_driver.h"
 #include "receiver/datamodule/receiver_lists_lock.h"
+#include "receiver/datamodule/tests/ip_module_peers.h"
 #include "receiver/datamodule/tests/test_installation.h"
 #include "tools/peers/gsm_modem_sim.h"
 #include "tools/peers/ip_module_sim.h"
@@ -382,24 +383,12 @@ TEST_F(DataModuleAccounts, SMSTextsGoOutUntrimmedAndBlankOnesNot) {
 
 // ---- With the real driver and the simulated IP module over UDP ---------------------------
 
-uint16_t FreeUdpPort() {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 class DataModuleAccountsWithDriver : public DataModuleAccounts {
  protected:
   void SetUp() override {
     MakeFolders();
     setenv("HN_BIND_ADDRESS", "127.0.0.1", 1);
-    wanPort_ = FreeUdpPort();
+    wanPort_ = ip_module_peers::FreeUdpPort();
     receiver::THVXReceiverSettings settings;
     settings.IniFileName = receiver::ReceiverSettingsFileName();
     ASSERT_EQ(settings.ReadFromIniFile(""), 0);
@@ -424,20 +413,7 @@ class DataModuleAccountsWithDriver : public DataModuleAccounts {
     }
     dm_ = std::make_unique<TDMHalvionReceiver>(*mt_, receiver::HVNETDriver());
     dm_->SetReceiverDatabase(&db_);
-    receiver::TReceiverDatabase* db = &db_;
-    dm_->Slots.LoadOperatorsAndProfiles = [db](TDMHalvionReceiver& DM) {
-      std::lock_guard lock(receiver::ReceiverListsLock);
-      db->LoadProfilesFromDB(*DM.HVXReceiverProfileList(),
-                             [&DM](const receiver::THVXReceiverProfile& P) { DM.SendProfileToDriver(P); });
-    };
-    dm_->Slots.LoadAccountsAndEvents = [db](TDMHalvionReceiver& DM) {
-      std::lock_guard lock(receiver::ReceiverListsLock);
-      db->LoadAccountsFromDB(*DM.HVXReceiverAccountList(), *DM.HVXReceiverProfileList(),
-                             [&DM](const THVXReceiverAccount& A) {
-                               receiver::RegisterAccountInDriver(A, DM.Driver().InsertAccount,
-                                                                 DM.Driver().InsertSMSAccount);
-                             });
-    };
+    ip_module_peers::LoadFromDatabase(*dm_, db_);
     dm_->Slots.EventMessage = [this](TDMHalvionReceiver&, const TDMMessage& Msg) {
       if (Msg.message == WM_NewEvent) ++newEvents_;
     };
@@ -451,28 +427,10 @@ class DataModuleAccountsWithDriver : public DataModuleAccounts {
     options.mac[5] = macLast;
     return options;
   }
-  void Pump(uint32_t ms) { mt_->ProcessUntil([] { return false; }, ms); }
+  void Pump(uint32_t ms) { ip_module_peers::Pump(*mt_, ms); }
   bool PumpUntil(const std::function<bool()>& done) { return mt_->ProcessUntil(done, 20000); }
-  // Registers the module while the main thread handles the driver's messages.
-  bool RegisterModule(peers::IpModuleSim& module) {
-    std::string error;
-    if (!module.Open("127.0.0.1", wanPort_, &error)) return false;
-    for (int i = 0; i < 40; ++i) {
-      Pump(200);
-      if (module.Register(std::chrono::milliseconds(500), &error)) return true;
-    }
-    ADD_FAILURE() << error;
-    return false;
-  }
-  // Whether the receiver ACKs a link of the module (it may first hand over its time stamp).
-  bool LinkAcked(peers::IpModuleSim& module) {
-    for (int i = 0; i < 5; ++i) {
-      const auto reply = module.Link(std::chrono::milliseconds(700));
-      Pump(50);
-      if (reply && reply->subCommand == 1) return true;
-    }
-    return false;
-  }
+  bool RegisterModule(peers::IpModuleSim& module) { return ip_module_peers::RegisterModule(*mt_, module, wanPort_); }
+  bool LinkAcked(peers::IpModuleSim& module) { return ip_module_peers::LinkAcked(*mt_, module); }
 
   uint16_t wanPort_ = 0;
   int newEvents_ = 0;  // new events (1129) the driver announced

@@ -16,6 +16,7 @@
 #include "receiver/datamodule/quiet_driver.h"
 #include "receiver/datamodule/send_email_manager.h"
 #include "receiver/datamodule/tests/test_installation.h"
+#include "receiver/datamodule/tests/ticking_main_thread.h"
 #include "tools/peers/smtp_server_sim.h"
 #include "tools/peers/video_device_sim.h"
 
@@ -27,26 +28,7 @@ using receiver::TModuleTimer;
 // A driver whose exports do nothing and answer 0.
 using quiet_driver::QuietDriver;
 
-// The main loop with a seam for the module's timers: Tick runs a running timer's handler
-// at once instead of after its interval.
-class TTickingMainThread : public receiver::TLoopMainThread {
- public:
-  using TLoopMainThread::TLoopMainThread;
-  void SetTimerHandler(TModuleTimer timer, std::function<void()> handler) override {
-    handlers_[static_cast<int>(timer)] = handler;
-    TLoopMainThread::SetTimerHandler(timer, std::move(handler));
-  }
-  // False when the timer is not running.
-  bool Tick(TModuleTimer timer) {
-    const auto& handler = handlers_[static_cast<int>(timer)];
-    if (!TimerEnabled(timer) || !handler) return false;
-    handler();
-    return true;
-  }
-
- private:
-  std::function<void()> handlers_[receiver::kModuleTimerCount];
-};
+using ticking_main_thread::TTickingMainThread;
 
 class DataModuleEmail : public ::testing::Test {
  protected:

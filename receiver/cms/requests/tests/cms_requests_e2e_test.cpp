@@ -1,0 +1,363 @@
+// The central station's receiver requests on the whole road: the client of tools/peers logs
+// in over TCP as an operator stored in the receiver's database and sends every operator,
+// settings, profile and account sub-command; libHVNET.so queues them, the host thread hands
+// them to the main thread, the data module's handlers answer. A registered panel IP module
+// reports on the same receiver.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/exports/host_messages.h"
+#include "driver/testing/driver_support.h"
+#include "foundation/application_environment.h"
+#include "netmsg/pid002a_messages.h"
+#include "platform/main_loop.h"
+#include "receiver/cms/cms_names.h"
+#include "receiver/cms/cms_xml.h"
+#include "receiver/cms/requests/cms_receiver_words.h"
+#include "receiver/cms/requests/cms_request_handlers.h"
+#include "receiver/database/receiver_database.h"
+#include "receiver/datamodule/data_module.h"
+#include "receiver/datamodule/main_thread.h"
+#include "receiver/datamodule/receiver_lists_lock.h"
+#include "receiver/datamodule/tests/test_installation.h"
+#include "tools/peers/cms_client.h"
+#include "tools/peers/ip_module_reports.h"
+#include "tools/peers/ip_module_sim.h"
+
+namespace cms_requests_e2e_test {
+
+using namespace std::chrono_literals;
+using namespace receiver;
+namespace fs = std::filesystem;
+
+constexpr const char* kReceiverPassword = "r7x2q9";
+
+uint16_t FreeUdpPort() {
+  sockaddr_in address{};
+  const int fd = hvnet_test::BindLoopback(SOCK_DGRAM, address);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+// A reply as the central station reads it: its code and its document.
+struct TAnswer {
+  int32_t result = 1;
+  std::string text;
+  std::unique_ptr<TCMSxml> doc = std::make_unique<TCMSxml>("none");
+  std::string Item(const char* element, size_t index, const char* key) const {
+    const auto items = doc->Elements(element);
+    return index < items.size() ? TCMSxml::ReadString(items[index], key, "<absent>") : "<no item>";
+  }
+};
+
+class CMSRequestsEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = test_installation::MakeTestInstallation("cms_e2e");
+    foundation::ApplicationEnvironment.FolderDocGUID = (root_ / "inst").string() + "/";
+    foundation::ApplicationEnvironment.FolderUserHalvion = (root_ / "user").string() + "/";
+    fs::create_directories(root_ / "inst");
+    fs::create_directories(root_ / "user");
+    setenv("HN_BIND_ADDRESS", "127.0.0.1", 1);
+    wanPort_ = FreeUdpPort();
+    cmsPort_ = hvnet_test::FreeTcpPort();
+    THVXReceiverSettings s;
+    s.IniFileName = ReceiverSettingsFileName();
+    ASSERT_EQ(s.ReadFromIniFile(""), 0);
+    s.WANEnabled = true;
+    s.SrvListeningAddress = "127.0.0.1";
+    s.IPPort = wanPort_;
+    ASSERT_TRUE(s.SetIPRPassword(kReceiverPassword));
+    s.CMSInputEnabled = true;
+    s.CMSInputType = totIP;
+    s.CMSInputIPPort = cmsPort_;
+    s.VideoDownloadLocation = (root_ / "user" / "Video").string();
+    ASSERT_EQ(s.WriteToInifile(""), 0);
+    db_.OpenAllTables((root_ / "Data").string() + "/", (root_ / "DefData").string() + "/");
+
+    dm_ = std::make_unique<TDMHalvionReceiver>(main_, HVNETDriver());
+    dm_->SetReceiverDatabase(&db_);
+    TReceiverDatabase* db = &db_;
+    dm_->Slots.LoadOperatorsAndProfiles = [db](TDMHalvionReceiver& DM) {
+      DM.SetAdminDefaults("admin", "7731");
+      DM.FillOperatorList();
+      if (!DM.GetAdminOperator()) DM.IsAdminDefaultPassword();
+      std::lock_guard lock(ReceiverListsLock);
+      db->LoadProfilesFromDB(*DM.HVXReceiverProfileList(),
+                             [&DM](const THVXReceiverProfile& P) { DM.SendProfileToDriver(P); });
+    };
+    dm_->Slots.LoadAccountsAndEvents = [db](TDMHalvionReceiver& DM) {
+      std::lock_guard lock(ReceiverListsLock);
+      db->LoadAccountsFromDB(*DM.HVXReceiverAccountList(), *DM.HVXReceiverProfileList(),
+                             [&DM](const THVXReceiverAccount& A) {
+                               RegisterAccountInDriver(A, DM.Driver().InsertAccount, DM.Driver().InsertSMSAccount);
+                             });
+    };
+    dm_->Slots.EventMessage = [this](TDMHalvionReceiver&, const TDMMessage& Msg) {
+      if (Msg.message == WM_NewEvent) ++newEvents_;
+    };
+    dm_->Events.OnCMSLogout = [this](TDMHalvionReceiver&, int32_t) { ++logouts_; };
+    ConnectCMSRequests(*dm_);
+    ASSERT_EQ(dm_->DataModuleCreate(), 0);
+
+    // The operator of the central station, on a password of its own.
+    THVXReceiverOperator* ops = dm_->AddOperator();
+    ops->SetUserName("ops");
+    ops->SetPassword("s3cret");
+    ops->SetGroup(ogAdmin);
+    ops->SetSecretQuestion(2);
+    ops->SetSecretAnswer("smith");
+    ASSERT_EQ(dm_->SaveOperatorsToDB(), 0);
+    ASSERT_EQ(dm_->SaveOperatorToDB(ops), 0);
+    opsID_ = ops->OperatorID;
+  }
+  void TearDown() override {
+    client_.Close();
+    dm_.reset();
+    db_.CloseAllTables();
+    fs::remove_all(root_);
+  }
+
+  std::string Query(const std::string& sql) { return db_.Connection().QueryText(sql).value_or("<none>"); }
+  void Pump(uint32_t ms) { main_.ProcessUntil([] { return false; }, ms); }
+  bool PumpUntil(const std::function<bool()>& done) { return main_.ProcessUntil(done, 20000); }
+  // A blocking exchange of a peer while the main thread takes the driver's messages.
+  template <class F>
+  auto WhilePumping(F f) {
+    auto result = std::async(std::launch::async, std::move(f));
+    main_.ProcessUntil([&] { return result.wait_for(0s) == std::future_status::ready; }, 60000);
+    return result.get();
+  }
+
+  // Connects and logs in; the login reply's code (1 for none). Again: a new connection, as
+  // after the driver made its central-station channel again (a connection made while the
+  // old channel goes is closed with it, so the client tries once more).
+  int32_t Connect(const std::string& name = "ops", const std::string& password = "s3cret", bool again = false) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (again || attempt > 0) client_.Close();
+      bool connected = client_.Connected();
+      for (int i = 0; i < 200 && !connected; ++i) {
+        connected = client_.ConnectTcp("127.0.0.1", cmsPort_);
+        if (!connected) Pump(50);
+      }
+      EXPECT_TRUE(connected) << "the CMS port does not listen";
+      netmsg::TNXPID002A_LoginRequestMessage login;
+      login.OperatorLoginName = name;
+      login.SetData(peers::CmsClient::LoginProof(password));
+      auto reply = WhilePumping([&] {
+        client_.Send(login);
+        return client_.ReceiveNext<netmsg::TNXPID002A_LoginRequestReplyMessage>(5s);
+      });
+      if (!reply) continue;
+      if (reply->ResultCode >= 0) {
+        EXPECT_EQ(reply->OperatorID, static_cast<uint32_t>(opsID_));
+        EXPECT_EQ(reply->SessionTimeout, 60000u);
+      }
+      return reply->ResultCode;
+    }
+    return 1;
+  }
+
+  template <class Request, class Reply>
+  TAnswer Ask(uint8_t sub, const std::string& text) {
+    Request request;
+    request.OperatorID = opsID_;
+    request.SubCommand = sub;
+    std::vector<uint8_t> data(4 + text.size());
+    const auto count = static_cast<uint32_t>(text.size());
+    for (size_t i = 0; i < 4; ++i) data[i] = static_cast<uint8_t>(count >> (8 * i));
+    std::copy(text.begin(), text.end(), data.begin() + 4);
+    request.SetData(data);
+    auto reply = WhilePumping([&] {
+      client_.Send(request);
+      return client_.ReceiveNext<Reply>(20s);
+    });
+    TAnswer answer;
+    if (!reply) {
+      ADD_FAILURE() << "no reply";
+      return answer;
+    }
+    EXPECT_EQ(reply->SubCommand, sub);
+    answer.result = reply->ResultCode;
+    answer.text = peers::CmsClient::PayloadText(reply->Data.Bytes());
+    if (!answer.text.empty()) answer.doc->SetText(answer.text);
+    return answer;
+  }
+  TAnswer Operators(uint8_t sub, const std::string& body) {
+    return Ask<netmsg::TNXPID002A_ReceiverOperatorRequestMessage, netmsg::TNXPID002A_ReceiverOperatorRequestReplyMessage>(
+        sub, "<ReceiverOperator>" + body + "</ReceiverOperator>");
+  }
+  TAnswer Settings(uint8_t sub, const std::string& body) {
+    return Ask<netmsg::TNXPID002A_ReceiverSettingsRequestMessage, netmsg::TNXPID002A_ReceiverSettingsRequestReplyMessage>(
+        sub, "<ReceiverSettings>" + body + "</ReceiverSettings>");
+  }
+  TAnswer Profiles(uint8_t sub, const std::string& body) {
+    return Ask<netmsg::TNXPID002A_ReceiverProfileRequestMessage, netmsg::TNXPID002A_ReceiverProfileRequestReplyMessage>(
+        sub, "<ReceiverProfile>" + body + "</ReceiverProfile>");
+  }
+  TAnswer Accounts(uint8_t sub, const std::string& body) {
+    return Ask<netmsg::TNXPID002A_ReceiverAccountRequestMessage, netmsg::TNXPID002A_ReceiverAccountRequestReplyMessage>(
+        sub, "<ReceiverAccount>" + body + "</ReceiverAccount>");
+  }
+
+  // A module that registered and linked.
+  std::unique_ptr<peers::IpModuleSim> RegisteredModule() {
+    peers::IpModuleSimOptions options;
+    options.password = kReceiverPassword;
+    options.profileId = 1;
+    options.mac[5] = 0x30;
+    auto module = std::make_unique<peers::IpModuleSim>(options);
+    std::string error;
+    EXPECT_TRUE(module->Open("127.0.0.1", wanPort_, &error)) << error;
+    bool registered = false;
+    for (int i = 0; i < 40 && !registered; ++i) {
+      Pump(200);
+      registered = WhilePumping([&] { return module->Register(500ms, &error); });
+    }
+    EXPECT_TRUE(registered) << error;
+    EXPECT_TRUE(PumpUntil([&] { return dm_->GetPanelAccount(0x1234) != nullptr; }));
+    bool linked = false;
+    for (int i = 0; i < 5 && !linked; ++i) {
+      const auto reply = WhilePumping([&] { return module->Link(700ms, &error); });
+      linked = reply && reply->subCommand == 1;
+    }
+    EXPECT_TRUE(linked) << error;
+    return module;
+  }
+
+  fs::path root_;
+  uint16_t wanPort_ = 0, cmsPort_ = 0;
+  platform::MainLoop loop_;
+  TLoopMainThread main_{loop_};
+  TReceiverDatabase db_;
+  std::unique_ptr<TDMHalvionReceiver> dm_;
+  peers::CmsClient client_;
+  int32_t opsID_ = -1;
+  int newEvents_ = 0;
+  int logouts_ = 0;
+};
+
+bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(CMSRequestsEndToEnd, EveryReceiverRequestOverTheLinkWithSessionRightsAndSecretsKept) {
+  auto module = RegisteredModule();
+  ASSERT_EQ(Connect("ops", "wrong"), cms_result::kInvalidOperatorPassword);
+  ASSERT_EQ(Connect(), cms_result::kDone);
+  EXPECT_EQ(dm_->CMSSessionOperatorID(), opsID_);
+  const std::string opsID = std::to_string(opsID_ + 1);
+
+  // Operators: add, read, modify, enable, delete.
+  TAnswer a = Operators(cmsItemAdd, "<Operator Fullname=\"New Bie\" Username=\"newbie\" Password=\"n3w\" Rights=\"LOW\"/>"
+                                    "<Operator Username=\"ops\" Password=\"x\"/>");
+  ASSERT_EQ(a.result, cms_result::kDone);
+  EXPECT_EQ(a.Item("Operator", 0, "ResultCode"), "0") << a.text;
+  EXPECT_EQ(a.Item("Operator", 1, "ResultCode"), std::to_string(cms_result::kInvalidOperatorName));
+  const std::string newbie = a.Item("Operator", 0, "ID");
+  a = Operators(cmsItemRead, "<Operator ID=\"" + opsID + "," + newbie + ",0\"/>");
+  ASSERT_EQ(a.result, cms_result::kDone);
+  EXPECT_EQ(a.Item("Operator", 0, "Username"), "ops");
+  EXPECT_EQ(a.Item("Operator", 0, "Rights"), "ADMIN");
+  EXPECT_EQ(a.Item("Operator", 0, "SecretQuestion"), "Mother's maiden name");
+  EXPECT_EQ(a.Item("Operator", 1, "Fullname"), "New Bie");
+  EXPECT_EQ(a.Item("Operator", 2, "Error"), "invalid operator ID");
+  EXPECT_FALSE(Holds(a.text, "Password") || Holds(a.text, "SecretAnswer") || Holds(a.text, "s3cret")) << a.text;
+  a = Operators(cmsItemModify, "<Operator ID=\"" + newbie + "\" Email=\"n@example.com\"/>");
+  EXPECT_EQ(a.Item("Operator", 0, "ResultCode"), "0");
+  a = Operators(cmsItemEnable, "<Operator ID=\"" + newbie + "\" Enable=\"false\"/><Operator ID=\"1\" Enable=\"false\"/>");
+  EXPECT_EQ(a.Item("Operator", 0, "ResultCode"), "0");
+  EXPECT_EQ(a.Item("Operator", 1, "Error"), "operator ID is the system admin");
+  a = Operators(cmsItemDelete, "<Operator ID=\"" + newbie + "\"/>");
+  EXPECT_EQ(a.Item("Operator", 0, "ResultCode"), "0");
+  EXPECT_EQ(Query("SELECT count(*) FROM users WHERE user_name = 'newbie'"), "0");
+
+  // Profiles: add, read, modify, delete.
+  a = Profiles(cmsItemAdd, "<Profile Label=\"Fast\" PollingTime=\"60\" PollingRetries=\"3\" SupervisionTime=\"900\"/>");
+  ASSERT_EQ(a.Item("Profile", 0, "ResultCode"), "0") << a.text;
+  const std::string no = a.Item("Profile", 0, "No");
+  EXPECT_EQ(Query("SELECT ProfileName FROM profiles WHERE ProfileId = " + no), "Fast");
+  a = Profiles(cmsItemRead, "<Profile No=\"" + no + ",31\"/>");
+  EXPECT_EQ(a.Item("Profile", 0, "PollingTime"), "60");
+  EXPECT_EQ(a.Item("Profile", 1, "Error"), "invalid profile ID");
+  a = Profiles(cmsItemModify, "<Profile No=\"" + no + "\" Label=\"Faster\"/>");
+  EXPECT_EQ(a.Item("Profile", 0, "ResultCode"), "0");
+  EXPECT_EQ(Query("SELECT ProfileName FROM profiles WHERE ProfileId = " + no), "Faster");
+  a = Profiles(cmsItemDelete, "<Profile No=\"" + no + "\"/>");
+  EXPECT_EQ(a.Item("Profile", 0, "ResultCode"), "0");
+  EXPECT_EQ(Query("SELECT count(*) FROM profiles WHERE ProfileId = " + no), "0");
+
+  // Accounts: read, modify, update, delete and purge (no window handles them), restore, back up.
+  a = Accounts(cmsAccountRead, "<Account No=\"1234,99\"/>");
+  ASSERT_EQ(a.Item("Account", 0, "ResultCode"), "0") << a.text;
+  EXPECT_EQ(a.Item("Account", 0, "RegistrationType"), "IP");
+  EXPECT_EQ(a.Item("Account", 1, "Error"), "invalid account #");
+  EXPECT_FALSE(Holds(a.text, "IPPassword") || Holds(a.text, "UserCode")) << a.text;
+  a = Accounts(cmsAccountModify, "<Account No=\"1234\" Label=\"Shop\" ConnectToPanel=\"true\"/>");
+  EXPECT_EQ(a.Item("Account", 0, "ResultCode"), "0");
+  EXPECT_EQ(dm_->GetPanelAccount(0x1234)->AccountLabel(), "Shop");
+  const std::string fail = std::to_string(cms_result::kFail);
+  for (uint8_t sub : {cmsAccountUpdate, cmsAccountDelete, cmsAccountPurge, cmsAccountRestore, cmsAccountBackup}) {
+    a = Accounts(sub, "<Account No=\"1234\"/>");
+    ASSERT_EQ(a.result, cms_result::kDone) << int(sub);
+    const bool noHandler = sub == cmsAccountDelete || sub == cmsAccountPurge;
+    EXPECT_EQ(a.Item("Account", 0, "ResultCode"), noHandler ? fail : "0") << int(sub);
+  }
+
+  // Settings: read without secrets; "/" as the video folder is refused and changes nothing.
+  a = Settings(cmsSettingsRead, "");
+  ASSERT_EQ(a.result, cms_result::kDone);
+  EXPECT_EQ(a.doc->ReadString("WAN", "Port", ""), std::to_string(wanPort_));
+  for (const char* secret : {"ReceiverPassword", "SimCardPin", "BackupFilePassword", kReceiverPassword})
+    EXPECT_FALSE(Holds(a.text, secret)) << secret;
+  EXPECT_FALSE(Holds(a.doc->GetText(), " Password=")) << "SMTP's";
+  const std::string video = dm_->HVXReceiverSettings()->VideoDownloadLocation;
+  a = Settings(cmsSettingsWrite, "<VIDEO DownloadLocation=\"/\"/>");
+  ASSERT_EQ(a.result, cms_result::kDone);
+  EXPECT_EQ(a.doc->ReadInteger("VIDEO", "ResultCode", 0), cms_result::kFailure);
+  EXPECT_EQ(dm_->HVXReceiverSettings()->VideoDownloadLocation, video);
+  THVXReceiverSettings fromFile;
+  fromFile.IniFileName = ReceiverSettingsFileName();
+  ASSERT_EQ(fromFile.ReadFromIniFile(""), 0);
+  EXPECT_EQ(fromFile.VideoDownloadLocation, video);
+
+  // A request that is not XML is answered with a failure; the module's next event arrives.
+  a = Operators(cmsItemRead, "<Operator ID=\"1\"");
+  EXPECT_EQ(a.result, cms_result::kFailure);
+  const int before = newEvents_;
+  std::string error;
+  const auto ack = WhilePumping(
+      [&] { return peers::ReportEvent(*module, 1, 0, peers::ContactIdRawEvent("123418113001016"), 5s, &error); });
+  EXPECT_TRUE(ack && ack->subCommand == 1) << error;
+  EXPECT_TRUE(PumpUntil([&] { return newEvents_ > before; }));
+
+  // A good write is answered, then the driver is made again: the session ends with it.
+  a = Settings(cmsSettingsWrite, "<EVENT BufferEventsMaxCount=\"40000\"/>");
+  ASSERT_EQ(a.result, cms_result::kDone);
+  EXPECT_EQ(a.doc->ReadInteger("EVENT", "ResultCode", 1), 0);
+  EXPECT_EQ(dm_->HVXReceiverSettings()->BufferEventsMaxCount, 40000);
+  ASSERT_EQ(Connect("ops", "s3cret", true), cms_result::kDone);
+  a = Settings(cmsSettingsReset, "<Reset Section=\"event\"/>");
+  ASSERT_EQ(a.result, cms_result::kDone);
+  EXPECT_EQ(a.Item("Reset", 0, "Section"), "EVENT");
+  EXPECT_EQ(dm_->HVXReceiverSettings()->BufferEventsMaxCount, 50000);
+
+  // Disabled in the windows while logged in: the next request is refused.
+  ASSERT_EQ(Connect("ops", "s3cret", true), cms_result::kDone);
+  ASSERT_TRUE(dm_->DisableOperator(opsID_, false));
+  a = Operators(cmsItemRead, "<Operator ID=\"" + opsID + "\"/>");
+  EXPECT_EQ(a.result, cms_result::kInvalidOperatorRights);
+  EXPECT_FALSE(Holds(a.text, "<Operator ")) << a.text;
+}
+
+}  // namespace cms_requests_e2e_test
