@@ -25,8 +25,8 @@
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/quiet_driver.h"
 #include "receiver/datamodule/receiver_lists_lock.h"
-#include "receiver/datamodule/tests/ip_module_peers.h"
-#include "receiver/datamodule/tests/test_installation.h"
+#include "receiver/datamodule/testing/ip_module_peers.h"
+#include "receiver/datamodule/testing/test_installation.h"
 #include "tools/peers/gsm_modem_sim.h"
 #include "tools/peers/ip_module_sim.h"
 

@@ -29,7 +29,7 @@
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/quiet_driver.h"
 #include "receiver/datamodule/receiver_lists_lock.h"
-#include "receiver/datamodule/tests/test_installation.h"
+#include "receiver/datamodule/testing/test_installation.h"
 #include "receiver/datamodule/tests/ticking_main_thread.h"
 
 namespace data_module_backups_test {

@@ -15,7 +15,7 @@
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/quiet_driver.h"
 #include "receiver/datamodule/send_email_manager.h"
-#include "receiver/datamodule/tests/test_installation.h"
+#include "receiver/datamodule/testing/test_installation.h"
 #include "receiver/datamodule/tests/ticking_main_thread.h"
 #include "tools/peers/smtp_server_sim.h"
 #include "tools/peers/video_device_sim.h"

@@ -30,7 +30,8 @@
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/receiver_lists_lock.h"
-#include "receiver/datamodule/tests/test_installation.h"
+#include "receiver/datamodule/testing/ip_module_peers.h"
+#include "receiver/datamodule/testing/test_installation.h"
 #include "tools/peers/automation_sim.h"
 #include "tools/peers/ip_module_reports.h"
 #include "tools/peers/ip_module_sim.h"
@@ -52,18 +53,7 @@ constexpr uint8_t kTrailer = 0x14;
 constexpr char kDownloadPath[] = "/recording/download";
 constexpr uint32_t kWaitMs = 20000;
 
-// A port of the system's choice on 127.0.0.1, bound and released (SOCK_DGRAM, SOCK_STREAM).
-uint16_t FreeLoopbackPort(int type) {
-  const int fd = ::socket(AF_INET, type, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+using ip_module_peers::FreeLoopbackPort;
 
 std::string Hex(const std::vector<uint8_t>& bytes) {
   std::string text;

@@ -19,7 +19,7 @@
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/quiet_driver.h"
-#include "receiver/datamodule/tests/test_installation.h"
+#include "receiver/datamodule/testing/test_installation.h"
 #include "receiver/records/receiver_operators.h"
 
 namespace data_module_events_test {

@@ -21,7 +21,7 @@
 #include "platform/text_utf16.h"
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
-#include "receiver/datamodule/tests/test_installation.h"
+#include "receiver/datamodule/testing/test_installation.h"
 
 namespace data_module_test {
 

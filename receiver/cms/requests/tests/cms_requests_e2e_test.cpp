@@ -31,7 +31,7 @@
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/receiver_lists_lock.h"
-#include "receiver/datamodule/tests/test_installation.h"
+#include "receiver/datamodule/testing/test_installation.h"
 #include "tools/peers/cms_client.h"
 #include "tools/peers/ip_module_reports.h"
 #include "tools/peers/ip_module_sim.h"

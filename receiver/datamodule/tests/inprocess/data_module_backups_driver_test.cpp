@@ -23,8 +23,8 @@
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/receiver_lists_lock.h"
-#include "receiver/datamodule/tests/ip_module_peers.h"
-#include "receiver/datamodule/tests/test_installation.h"
+#include "receiver/datamodule/testing/ip_module_peers.h"
+#include "receiver/datamodule/testing/test_installation.h"
 #include "tools/peers/ip_module_sim.h"
 
 namespace data_module_backups_driver_test {

@@ -21,8 +21,9 @@
 
 namespace ip_module_peers {
 
-inline uint16_t FreeUdpPort() {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+// A port of the system's choice on 127.0.0.1, bound and released (SOCK_DGRAM, SOCK_STREAM).
+inline uint16_t FreeLoopbackPort(int type) {
+  const int fd = ::socket(AF_INET, type, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -32,6 +33,8 @@ inline uint16_t FreeUdpPort() {
   ::close(fd);
   return ntohs(address.sin_port);
 }
+
+inline uint16_t FreeUdpPort() { return FreeLoopbackPort(SOCK_DGRAM); }
 
 // Start step 17 as the program's database slot does it: profiles, then accounts, each to
 // the driver.

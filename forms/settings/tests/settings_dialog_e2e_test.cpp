@@ -1,0 +1,296 @@
+// The settings dialog end to end: the data module with the real driver (libHVNET.so), its
+// settings file and database in a temporary installation, and the simulated peers on
+// 127.0.0.1 (panel IP module, automation software, central-station client, GSM modem on a
+// pseudo-terminal, SMTP server). An administrator changes the links in the dialog and
+// presses OK; what the peers then see is checked.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <future>
+
+#include "forms/form_bases.h"
+#include "forms/send_email_form.h"
+#include "forms/settings/settings_form.h"
+#include "forms/settings/settings_rules.h"
+#include "forms/settings/signal_meter.h"
+#include "foundation/application_environment.h"
+#include "foundation/file_replace.h"
+#include "foundation/widgets/halvion_dialogs.h"
+#include "platform/main_loop.h"
+#include "receiver/database/receiver_database.h"
+#include "receiver/datamodule/data_module.h"
+#include "receiver/datamodule/main_thread.h"
+#include "receiver/datamodule/receiver_lists_lock.h"
+#include "receiver/datamodule/testing/ip_module_peers.h"
+#include "tools/peers/automation_sim.h"
+#include "tools/peers/cms_client.h"
+#include "tools/peers/gsm_modem_sim.h"
+#include "tools/peers/ip_module_sim.h"
+#include "tools/peers/smtp_server_sim.h"
+
+namespace settings_dialog_e2e_test {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr char kPassword[] = "482913";
+constexpr uint32_t kWaitMs = 20000;
+constexpr int kModemPort = 9;
+
+using ip_module_peers::FreeLoopbackPort;
+
+// Closes each message box as it appears and keeps its text.
+class BoxCloser {
+ public:
+  std::vector<std::string> Boxes;
+  BoxCloser() {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<foundation::THalvionMessageForm*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible() || box == last_) return;
+      last_ = box;
+      Boxes.push_back(box->Message->text().toStdString());
+      box->done(1);
+    });
+    timer_.start();
+  }
+
+ private:
+  QTimer timer_;
+  QPointer<QWidget> last_;
+};
+
+class SettingsDialogEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // An installation of this test's own: its Ini, DefData and data folders.
+    root_ = fs::temp_directory_path() / ("hrvs_settings_e2e_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "Ini");
+    fs::create_directories(root_ / "DefData");
+    setenv("HRVS_DATA_DIR", (root_ / "share").c_str(), 1);
+    foundation::ApplicationEnvironment.FolderDocGUIDIni = (root_ / "Ini").string() + "/";
+    foundation::ApplicationEnvironment.FolderDocuments = (root_ / "docs").string() + "/";
+    setenv("HN_BIND_ADDRESS", "127.0.0.1", 1);
+    forms::SetLocalIPAddressesForTesting([] { return std::vector<std::string>{"127.0.0.1"}; });
+    ASSERT_TRUE(smtp_.Listening()) << smtp_.Error();
+    std::string error;
+    ASSERT_TRUE(modem_.Open(&error)) << error;
+    setenv(("HN_SERIAL_PORT_" + std::to_string(kModemPort)).c_str(), modem_.SlavePath().c_str(), 1);
+    oldWanPort_ = FreeLoopbackPort(SOCK_DGRAM);
+    wanPort_ = FreeLoopbackPort(SOCK_DGRAM);
+    outputPort_ = FreeLoopbackPort(SOCK_STREAM);
+    cmsPort_ = FreeLoopbackPort(SOCK_STREAM);
+    db_.OpenAllTables((root_ / "Data").string() + "/", (root_ / "DefData").string() + "/");
+    // The first start: IP reporting on another port, no output, no central station, no
+    // e-mail; the modem on its pseudo-terminal; account registrations reported.
+    receiver::THVXReceiverSettings s;
+    s.IniFileName = receiver::ReceiverSettingsFileName();
+    ASSERT_EQ(s.ReadFromIniFile(""), 0);
+    s.WANEnabled = true;
+    s.SrvListeningAddress = "127.0.0.1";
+    s.IPPort = oldWanPort_;
+    ASSERT_TRUE(s.SetIPRPassword(kPassword));
+    s.OutputType = totSerial;
+    s.OutputCOMPort = 0;
+    s.GPRSEnabled = true;
+    s.GPRSCOMPort = kModemPort;
+    s.CMSInputEnabled = false;
+    for (int i = 0; i < s.ReceiverEventList().Count(); ++i)
+      if (receiver::TReceiverEvent* e = s.ReceiverEventList().GetItem(i); e && e->ID == 4097) e->SetReported(true);
+    s.VideoDownloadLocation = (root_ / "Video").string();
+    ASSERT_EQ(s.WriteToInifile(""), 0);
+    receiver::THVXReceiverSettings::SetFileWriterForTesting([this](const std::string& Name, std::string_view Bytes) {
+      ++writes_;
+      return foundation::ReplaceFileContents(Name, Bytes, 0600);
+    });
+    StartReceiver();
+  }
+  void TearDown() override {
+    receiver::THVXReceiverSettings::SetFileWriterForTesting({});
+    forms::SetLocalIPAddressesForTesting({});
+    dm_.reset();
+    main_.reset();
+    loop_.reset();
+    db_.CloseAllTables();
+    unsetenv(("HN_SERIAL_PORT_" + std::to_string(kModemPort)).c_str());
+    fs::remove_all(root_);
+  }
+
+  void StartReceiver() {
+    loop_ = std::make_unique<platform::MainLoop>();
+    main_ = std::make_unique<receiver::TLoopMainThread>(*loop_);
+    dm_ = std::make_unique<receiver::TDMHalvionReceiver>(*main_, receiver::HVNETDriver());
+    dm_->SetReceiverDatabase(&db_);
+    receiver::TReceiverDatabase* db = &db_;
+    dm_->Slots.LoadOperatorsAndProfiles = [db](receiver::TDMHalvionReceiver& DM) {
+      std::lock_guard lock(receiver::ReceiverListsLock);
+      db->LoadProfilesFromDB(*DM.HVXReceiverProfileList(),
+                             [&DM](const receiver::THVXReceiverProfile& P) { DM.SendProfileToDriver(P); });
+    };
+    dm_->Events.OnNewEvent = [this](receiver::TDMHalvionReceiver&, receiver::THVXReceiverEvent* e) {
+      if (e->EventType == receiver::etInternalEvent) internal_.push_back(e->TroubleID);
+    };
+    // What the main window does with a reading.
+    dm_->Events.OnGPRSSignalStrengthUpdate = [](receiver::TDMHalvionReceiver&, int32_t Value) {
+      forms::SettingsSignalStrength(Value);
+    };
+    receiver::ConnectEmailManager(*dm_, forms::MakeSendEmailWindow(nullptr));
+    ASSERT_EQ(dm_->DataModuleCreate(), 0);
+    dm_->SetCurrentOperatorID(0);
+  }
+
+  void Pump(uint32_t ms) { main_->ProcessUntil([] { return false; }, ms); }
+  bool PumpUntil(const std::function<bool()>& done) { return main_->ProcessUntil(done, kWaitMs); }
+  template <class F>
+  auto WhilePumping(F f) {
+    auto result = std::async(std::launch::async, std::move(f));
+    main_->ProcessUntil([&] { return result.wait_for(0s) == std::future_status::ready; }, 60000);
+    return result.get();
+  }
+  size_t Internal(int32_t id) const { return size_t(std::count(internal_.begin(), internal_.end(), id)); }
+
+  fs::path root_;
+  peers::SmtpServerSim smtp_{[] {
+    peers::SmtpServerOptions options;
+    options.offer_starttls = false;
+    return options;
+  }()};
+  peers::GsmModemSim modem_;
+  uint16_t oldWanPort_ = 0, wanPort_ = 0, outputPort_ = 0, cmsPort_ = 0;
+  receiver::TReceiverDatabase db_;
+  std::unique_ptr<platform::MainLoop> loop_;
+  std::unique_ptr<receiver::TLoopMainThread> main_;
+  std::unique_ptr<receiver::TDMHalvionReceiver> dm_;
+  std::vector<int32_t> internal_;
+  int writes_ = 0;
+};
+
+TEST_F(SettingsDialogEndToEnd, OkReconfiguresEveryLinkTheAdministratorChanged) {
+  BoxCloser boxes;
+  auto dialog = std::make_unique<forms::TfrmSettings>(nullptr, *dm_);
+  dialog->Init(forms::spInput);
+  dialog->edtInputIPPort->setText(QString::number(wanPort_));
+  dialog->rbIPOutput->click();
+  dialog->edtOutputIPPort->setText(QString::number(outputPort_));
+  dialog->cbxOutputFormat->setCurrentIndex(0);  // ADEMCO685
+  dialog->ApplyProtocolDefaults();
+  dialog->cbTestMessage->setChecked(true);
+  dialog->edtTestMsgSec->setText("1");
+  dialog->cbxEnableInput->setChecked(true);
+  dialog->cbxCMSInputIP->setChecked(true);
+  dialog->edtCMSInputIPPort->setText(QString::number(cmsPort_));
+  EXPECT_EQ(dialog->cbxModemCOMPort->currentText().toStdString(),
+            modem_.SlavePath() + " (COM" + std::to_string(kModemPort) + ")");
+  dialog->cbxSMTPActive->setChecked(true);
+  dialog->edtSMTPHost->setText("127.0.0.1");
+  dialog->edtSMTPPort->setText(QString::number(smtp_.Port()));
+  dialog->cbxSMTPUseSSL->setChecked(false);
+  dialog->edtSMTPEmailAddress->setText("station@example.com");
+
+  // Test Email reaches the server while the "Send Email" window shows.
+  bool windowShown = false;
+  QTest::mouseClick(dialog->btnTestEmail, Qt::LeftButton);
+  EXPECT_TRUE(PumpUntil([&] {
+    if (forms::FindFormOfClass<forms::TfrmSendEmail>() != nullptr) windowShown = true;
+    return smtp_.Messages().size() == 1 && dialog->btnTestEmail->isEnabled();
+  }));
+  EXPECT_TRUE(windowShown);
+  EXPECT_EQ(boxes.Boxes, std::vector<std::string>{"Thank you, an email was sent to station@example.com"});
+  EXPECT_EQ(writes_, 0);
+
+  ASSERT_TRUE(dialog->OKClick());
+  EXPECT_EQ(writes_, 1);
+  struct stat info {};
+  ASSERT_EQ(::stat(dm_->HVXReceiverSettings()->IniFileName.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  // Exactly one 4115 comes back through the driver as an internal event.
+  EXPECT_TRUE(PumpUntil([&] { return Internal(4115) == 1; }));
+
+  // The automation software connects to the new output port.
+  peers::AutomationSim automation(peers::AutomationSimOptions{0x0D});
+  bool connected = false;
+  for (int i = 0; i < 200 && !connected; ++i) {
+    connected = automation.ConnectTcp("127.0.0.1", outputPort_);
+    if (!connected) Pump(50);
+  }
+  ASSERT_TRUE(connected);
+
+  // The panel IP module registers on the new port.
+  peers::IpModuleSimOptions options;
+  options.password = kPassword;
+  options.profileId = 1;
+  peers::IpModuleSim module(options);
+  std::string error;
+  ASSERT_TRUE(module.Open("127.0.0.1", wanPort_, &error)) << error;
+  bool registered = false;
+  for (int i = 0; i < 40 && !registered; ++i) {
+    Pump(200);
+    registered = WhilePumping([&] { return module.Register(500ms, &error); });
+  }
+  EXPECT_TRUE(registered) << error;
+  // Its registration is reported to the automation software in ADEMCO 685 with the
+  // format's defaults: header 0A, receiver 1, line 35 (Z), Contact ID marker 18, trailer 0D.
+  EXPECT_TRUE(PumpUntil([&] { return !automation.Messages().empty(); }));
+  if (!automation.Messages().empty()) {
+    const std::vector<uint8_t> message = automation.Messages()[0];
+    const std::string text(message.begin(), message.end());
+    EXPECT_EQ(message.back(), 0x0D) << text;
+    EXPECT_EQ(message.front(), 0x0A) << text;
+    EXPECT_EQ(text.find("1Z "), 1u) << text;
+    EXPECT_NE(text.find(" 18 "), std::string::npos) << text;
+  }
+
+  // The central station's client connects to the remote input.
+  peers::CmsClient cms;
+  bool cmsConnected = false;
+  for (int i = 0; i < 200 && !cmsConnected; ++i) {
+    cmsConnected = cms.ConnectTcp("127.0.0.1", cmsPort_);
+    if (!cmsConnected) Pump(50);
+  }
+  EXPECT_TRUE(cmsConnected);
+
+  // The meter of a dialog opened again follows the modem's +CSQ answers.
+  modem_.SetDefaultSignal(peers::SignalAnswer::Value(20));  // -73 dBm
+  auto again = std::make_unique<forms::TfrmSettings>(nullptr, *dm_);
+  again->Init(forms::spInput);
+  EXPECT_FALSE(again->SettingsChanged());
+  for (int i = 0; i < 100 && again->meterSignalStrength->value() != 113 - 73; ++i) {
+    QTest::mouseClick(again->btnRefreshSignalStrength, Qt::LeftButton);
+    Pump(200);
+  }
+  EXPECT_EQ(again->meterSignalStrength->value(), 113 - 73);
+
+  EXPECT_EQ(again->meterSignalStrength->toolTip(), "-73dBm");
+
+  // Still one 4115, and OK without a change adds none.
+  ASSERT_TRUE(again->OKClick());
+  Pump(300);
+  EXPECT_EQ(Internal(4115), 1u);
+  EXPECT_EQ(writes_, 1);
+
+  // Port 70000 refuses OK and changes nothing.
+  auto third = std::make_unique<forms::TfrmSettings>(nullptr, *dm_);
+  third->Init(forms::spInput);
+  third->edtInputIPPort->setText("70000");
+  EXPECT_FALSE(third->OKClick());
+  EXPECT_NE(boxes.Boxes.back().find("IP Port (WAN)"), std::string::npos);
+  EXPECT_EQ(dm_->HVXReceiverSettings()->IPPort, wanPort_);
+  EXPECT_EQ(writes_, 1);
+}
+
+}  // namespace settings_dialog_e2e_test
