@@ -410,6 +410,8 @@ class TDMHalvionReceiver {
   void InsertInternalEvent(int32_t EventID, int32_t OperatorID);
   TReceiverDatabase* FReceiverDatabase = nullptr;
   int32_t FCMSSessionOperatorID = -1;
+  // Whether the WAN and the modem were enabled when the driver last brought them up.
+  bool FWANStartedEnabled = false, FSMSModemStartedEnabled = false;
   std::unique_ptr<TOperatorTable> FOperatorTable;
   std::string FAdminDefaultUserName;
   std::string FAdminDefaultPassword;

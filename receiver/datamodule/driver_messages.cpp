@@ -87,11 +87,16 @@ void TDMHalvionReceiver::DispatchDriverMessage(const TDMMessage& Msg) {
     case WM_OutputDeviceConfigured:
       if (Msg.lParam != kChannelUpdated) d.StartOutput();
       break;
+    // An updated channel keeps running, but one that was disabled when it was brought up never
+    // came up: switched on later, it is started, or its panels would go unheard until a restart.
     case WM_WANConfigured:
-      if (Msg.lParam != kChannelUpdated) d.StartWAN();
+      if (Msg.lParam != kChannelUpdated || (FHVXReceiverSettings->WANEnabled && !FWANStartedEnabled)) d.StartWAN();
+      FWANStartedEnabled = FHVXReceiverSettings->WANEnabled;
       break;
     case WM_GPRSModemConfigured:
-      if (Msg.lParam != kChannelUpdated) d.StartSMSModem();
+      if (Msg.lParam != kChannelUpdated || (FHVXReceiverSettings->GPRSEnabled && !FSMSModemStartedEnabled))
+        d.StartSMSModem();
+      FSMSModemStartedEnabled = FHVXReceiverSettings->GPRSEnabled;
       break;
     case WM_CMSDeviceConfigured:
       if (Msg.lParam != kChannelUpdated) d.StartCMS();

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "driver/exports/host_messages.h"
@@ -189,6 +190,19 @@ TEST_F(DataModule, DriverMessagesStartAndReconfigureTheRightChannels) {
     TakeCalls();
     dm_->DispatchDriverMessage(TDMMessage{c.message, c.wParam, c.lParam});
     EXPECT_EQ(Names(TakeCalls()), c.calls) << "message " << c.message << " lParam " << c.lParam;
+  }
+
+  // A channel disabled when it was brought up is started when an update switches it on, once.
+  const std::vector<std::tuple<bool, intptr_t, std::vector<std::string>>> switchedOn = {
+      {false, 1, {"StartWAN", "StartSMSModem"}}, {false, 2, {}}, {true, 2, {"StartWAN", "StartSMSModem"}},
+      {true, 2, {}}, {false, 2, {}}, {true, 2, {"StartWAN", "StartSMSModem"}}};
+  for (const auto& [enabled, lParam, calls] : switchedOn) {
+    dm_->HVXReceiverSettings()->WANEnabled = enabled;
+    dm_->HVXReceiverSettings()->GPRSEnabled = enabled;
+    TakeCalls();
+    dm_->DispatchDriverMessage(TDMMessage{WM_WANConfigured, 1, lParam});
+    dm_->DispatchDriverMessage(TDMMessage{WM_GPRSModemConfigured, 1, lParam});
+    EXPECT_EQ(Names(TakeCalls()), calls) << "enabled " << enabled << " lParam " << lParam;
   }
 
   // Import progress: percent of the total, 0 for a total of 0.
