@@ -183,6 +183,9 @@ void TNRX840::ConfigureCMSDevice(const TOutputDevice_Parameters* pOutputDevice_P
     device.OwnerThreadID = SMThreadID();
     device.ManagerID = CreateManager(device.OwnerThreadID);
     PostHostMessage(WM_CMSDeviceConfigured, static_cast<uintptr_t>(device.ManagerID), 1);
+    // A device of the other kind replaced the old one, whose manager (and connection) went
+    // with it.
+    if (oldManagerID != 0) fCMS.ChannelClosing("CMS device replaced");
   }
 }
 
@@ -286,6 +289,9 @@ int32_t TNRX840::ConfigureCMSDeviceHeartBeat() {
   LogScope scope("ConfigureCMSDeviceHeartBeat");
   std::lock_guard guard(CS);
   if (!fCMSDevice) return HVNET_E_FAIL;
+  // The chain ends in a new listen or serial connect, which closes whatever connection the
+  // channel still had.
+  fCMS.ChannelClosing("CMS device started");
   TNXConfigPanelMessage msg;
   fCMSDevice->ConfigureHeartBeat(msg);
   return SendChannelStep(fCMSDevice.get(), msg, TChannelStep::kStart);
@@ -475,7 +481,10 @@ void TNRX840::DisconnectOutputDevice() {
 void TNRX840::DisconnectCMSDevice() {
   LogScope scope("DisconnectCMSDevice");
   std::lock_guard guard(CS);
-  if (fCMSDevice) SendDisconnect(*this, fCMSDevice.get());
+  if (!fCMSDevice) return;
+  // The library closes the connection without a notice of its own.
+  fCMS.ChannelClosing("CMS device disconnected");
+  SendDisconnect(*this, fCMSDevice.get());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -110,6 +110,15 @@ bool FitsRecord(const KindInfo& kind, const TNXCustomMessage& msg) {
 
 const std::vector<uint8_t>& DataOf(const TNXStreamMessage& msg) { return msg.Data.Bytes(); }
 
+// The connection a queued request came on, taken out of its map; none when it is not there.
+std::optional<uint64_t> TakeRequestEpoch(std::map<uint32_t, uint64_t>& epochs, uint32_t MsgNumber) {
+  const auto it = epochs.find(MsgNumber);
+  if (it == epochs.end()) return std::nullopt;
+  const uint64_t epoch = it->second;
+  epochs.erase(it);
+  return epoch;
+}
+
 // The bytes of a host's array (its own length counts); empty for a null or empty array.
 std::vector<uint8_t> ArrayBytes(const TCMSByteArray* array) {
   if (array == nullptr || array->Length == 0 || array->Bytes == nullptr) return {};
@@ -176,7 +185,7 @@ uint64_t TCMSRequests::ElapsedCMSSessionTime() const {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
-void TCMSRequests::QueueOwnLogout(int32_t ended, const char* why) {
+void TCMSRequests::QueueOwnLogout(int32_t ended, const char* why, uint64_t epoch) {
   DriverLogFormat(kLogLevelInfo, "CheckCMSSession - session of operator %d ended: %s", ended, why);
   const int32_t manager = CMSManagerID();
   if (manager == 0) return;
@@ -184,6 +193,10 @@ void TCMSRequests::QueueOwnLogout(int32_t ended, const char* why) {
   logout->OperatorID = static_cast<uint32_t>(ended);
   logout->ResultCode = E_PID002A_SESSION_TIMEOUT;
   const uint32_t number = logout->MsgNumber;
+  {
+    std::lock_guard guard(fSessionLock);
+    fLogoutEpochs[number] = epoch;
+  }
   // The driver's own logout is not held back by the bound on waiting requests: it ends a
   // session, at most once per session.
   fOwner.fCMSMsgQueue.Add(logout.release());
@@ -192,6 +205,7 @@ void TCMSRequests::QueueOwnLogout(int32_t ended, const char* why) {
 
 void TCMSRequests::CheckCMSSession() {
   int32_t ended = -1;
+  uint64_t epoch = 0;
   {
     std::lock_guard guard(fSessionLock);
     if (fOwner.FCMSOperatorID.load() < 0) return;
@@ -199,19 +213,23 @@ void TCMSRequests::CheckCMSSession() {
         Clock::now().time_since_epoch() - Clock::duration(fSessionMark.load());
     if (elapsed <= std::chrono::milliseconds(fOwner.FCMSSessionTimeout.load())) return;
     ended = fOwner.FCMSOperatorID.exchange(-1);
+    epoch = fSessionEpoch;
     ArmSessionThread(std::nullopt);
   }
-  if (ended >= 0) QueueOwnLogout(ended, "time-out");
+  if (ended >= 0) QueueOwnLogout(ended, "time-out", epoch);
 }
 
-void TCMSRequests::EndSession(const char* why) {
+void TCMSRequests::ChannelClosing(const char* why) {
   int32_t ended = -1;
+  uint64_t epoch = 0;
   {
     std::lock_guard guard(fSessionLock);
+    fConnectionEpoch.fetch_add(1);
     ended = fOwner.FCMSOperatorID.exchange(-1);
+    epoch = fSessionEpoch;
     ArmSessionThread(std::nullopt);
   }
-  if (ended >= 0) QueueOwnLogout(ended, why);
+  if (ended >= 0) QueueOwnLogout(ended, why, epoch);
 }
 
 void TCMSRequests::HandleConnectionNotice(const TNXCustomMessage& msg, int32_t managerID) {
@@ -219,8 +237,7 @@ void TCMSRequests::HandleConnectionNotice(const TNXCustomMessage& msg, int32_t m
       dynamic_cast<const TNXChannel_ConnectMessage*>(&msg) == nullptr)
     return;
   if (managerID == 0 || managerID != CMSManagerID()) return;
-  fConnectionEpoch.fetch_add(1);
-  EndSession("connection changed");
+  ChannelClosing("connection changed");
 }
 
 void TCMSRequests::ArmSessionThread(std::optional<Clock::time_point> deadline) {
@@ -360,6 +377,7 @@ int32_t TCMSRequests::HandleCMSMessage(std::unique_ptr<TNXCustomMessage>& msg, i
       fLoginEpochs[msg->MsgNumber] = fConnectionEpoch.load();
     } else if (sessionHolds()) {
       MarkLocked();
+      if (kind->kind == TCMSKind::Logout) fLogoutEpochs[msg->MsgNumber] = fConnectionEpoch.load();
     } else {
       requestOperator.reset();  // the session ended meanwhile
     }
@@ -437,9 +455,7 @@ int32_t TCMSRequests::Get(const char* logName, uint32_t MsgNumber, TCMSLoginRequ
   if (!request) return HVNET_E_FAIL;
   {
     std::lock_guard guard(fSessionLock);
-    const auto it = fLoginEpochs.find(MsgNumber);
-    fTakenLoginEpoch = it == fLoginEpochs.end() ? std::nullopt : std::optional(it->second);
-    if (it != fLoginEpochs.end()) fLoginEpochs.erase(it);
+    fTakenLoginEpoch = TakeRequestEpoch(fLoginEpochs, MsgNumber);
   }
   if (record == nullptr) return HVNET_E_FAIL;
   ResetArrays(TCMSKind::Login);
@@ -458,7 +474,12 @@ int32_t TCMSRequests::Get(const char* logName, uint32_t MsgNumber, TCMSLoginRequ
 
 int32_t TCMSRequests::Get(const char* logName, uint32_t MsgNumber, TCMSLogoutRequestRecord* record) {
   auto request = TakeRequest<TNXPID002A_LogoutRequestMessage>(logName, MsgNumber);
-  if (!request || record == nullptr) return HVNET_E_FAIL;
+  if (!request) return HVNET_E_FAIL;
+  {
+    std::lock_guard guard(fSessionLock);
+    fTakenLogoutEpoch = TakeRequestEpoch(fLogoutEpochs, MsgNumber);
+  }
+  if (record == nullptr) return HVNET_E_FAIL;
   record->resultCode = request->ResultCode;
   record->operatorID = static_cast<int32_t>(request->OperatorID);
   return HVNET_S_OK;
@@ -677,14 +698,28 @@ int32_t TCMSRequests::Send(const char* logName, const TCMSLoginRequestReplyRecor
     } else {
       fOwner.FCMSSessionTimeout = record->sessionTimeout;
       fOwner.FCMSOperatorID = record->operatorID;
+      fSessionEpoch = fConnectionEpoch.load();
       MarkLocked();
     }
   }
   return PushCMSCommand(&reply);
 }
 
-int32_t TCMSRequests::Send(const char*, const TCMSLogoutRequestReplyRecord* record) {
+int32_t TCMSRequests::Send(const char* logName, const TCMSLogoutRequestReplyRecord* record) {
   if (record == nullptr) return HVNET_E_FAIL;
+  {
+    // The reply answers the logout request the host took last; when the connection of that
+    // request (or of the session the driver ended) has gone, it is nobody's to read: the
+    // channel may already serve another client.
+    std::lock_guard guard(fSessionLock);
+    const bool gone = fTakenLogoutEpoch && *fTakenLogoutEpoch != fConnectionEpoch.load();
+    fTakenLogoutEpoch.reset();
+    if (gone) {
+      DriverLog(kLogLevelInfo,
+                std::string(logName) + " - not sent: the logout's connection has closed");
+      return HVNET_E_FAIL;
+    }
+  }
   TNXPID002A_LogoutRequestReplyMessage reply;
   reply.ResultCode = record->resultCode;
   reply.OperatorID = static_cast<uint32_t>(record->operatorID);

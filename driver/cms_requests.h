@@ -7,14 +7,18 @@
 // export, and sends the host's answer when the host calls the matching CMSSend... export.
 //
 // The session: a successful login reply opens it for the reply's operator; a failed login
-// reply, the session's time-out and a change of the CMS connection end it. Only requests of
-// the session's operator reach the host (the login request needs no session); every other
-// request is answered at once with E_PID0001_INVALID_SESSION (0x82002A02). The time-out
+// reply, the session's time-out and the end of its connection end it (the peer closed it,
+// another client took the channel over, or the driver stopped, restarted or replaced the
+// CMS device). Only requests of the session's operator reach the host (the login request
+// needs no session); every other request is answered at once with
+// E_PID0001_INVALID_SESSION (0x82002A02). The time-out
 // counts from the session's own last request that reached the host (or from the login
 // reply) on the monotonic clock; a thread of this unit ends an idle session when its time
 // runs out, and the dispatch checks it at every library message as well. When the driver
 // ends a session itself it queues a logout request of its own for the host (message 1325,
-// ResultCode 0x82002A10), so the host always knows that the session ended.
+// ResultCode 0x82002A10), so the host always knows that the session ended; when the session
+// ended with its connection, this is done at once, and the host's logout reply is not sent
+// (the channel may already serve another client, to whom the old session means nothing).
 //
 // Threads: requests arrive on the state-machine thread, the exports run on host threads,
 // and the session thread only ends sessions. The queue has its own lock; the session's
@@ -83,6 +87,11 @@ class TCMSRequests {
   // A connection notice or a closed socket of a channel: when it is the CMS device's, the
   // connection has changed and the session ends.
   void HandleConnectionNotice(const netmsg::TNXCustomMessage& msg, int32_t managerID);
+  // The CMS connection has gone, or is about to: the driver closes the CMS device's
+  // transport itself (a disconnect, a new listen or serial connect, a device replaced), of
+  // which the library gives no notice. The session (if one is open) ends, and the driver's
+  // own logout for it is queued for the host.
+  void ChannelClosing(const char* why);
 
   // Host side (host threads) ---------------------------------------------------------------
   // The queued request with this number and its index; null and -1 when there is none.
@@ -154,10 +163,9 @@ class TCMSRequests {
   const TCMSByteArray* KeepArray(TCMSKind kind, std::vector<uint8_t> bytes);
   // The session's time restarts; the caller holds fSessionLock.
   void MarkLocked();
-  // Ends the session (if one is open) and queues the driver's own logout for the host.
-  void EndSession(const char* why);
-  // Queues the driver's own logout of the operator whose session has just ended.
-  void QueueOwnLogout(int32_t ended, const char* why);
+  // Queues the driver's own logout of the operator whose session has just ended; `epoch`:
+  // the connection that session was on.
+  void QueueOwnLogout(int32_t ended, const char* why, uint64_t epoch);
   // The CMS device's manager id and whether it is enabled; 0 without a device.
   int32_t CMSManagerID(bool* enabled = nullptr);
   // Answers a request at once with `result` (a reply of its kind, or nothing when it has no
@@ -176,6 +184,11 @@ class TCMSRequests {
   std::atomic<uint64_t> fConnectionEpoch{0};
   std::map<uint32_t, uint64_t> fLoginEpochs;    // queued login requests, guarded by fSessionLock
   std::optional<uint64_t> fTakenLoginEpoch;     // the login request the host took last
+  // The connection of the open (or last) session; a logout reply goes out only on the
+  // connection of the logout request it answers. Guarded by fSessionLock.
+  uint64_t fSessionEpoch = 0;
+  std::map<uint32_t, uint64_t> fLogoutEpochs;   // queued logout requests
+  std::optional<uint64_t> fTakenLogoutEpoch;    // the logout request the host took last
 
   // Arrays of the request records, per kind (see cms_records.h).
   std::mutex fArraysLock;

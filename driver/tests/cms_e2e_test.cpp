@@ -61,6 +61,12 @@ class HostThread : public hvnet_test::HostThread {
     std::lock_guard lock(mutex_);
     return lastLogout_;
   }
+  // The result of the host's last CMSSendLogoutRequestReply; waits for it (kLimit at most).
+  std::optional<int32_t> WaitForLogoutSent() {
+    WaitUntil([this] { return logoutSent_.has_value(); });
+    std::lock_guard lock(mutex_);
+    return logoutSent_;
+  }
 
  protected:
   void React(const platform::ThreadMessage& msg) override {
@@ -82,6 +88,9 @@ class HostThread : public hvnet_test::HostThread {
       case WM_CMSDeviceConfigured:
         if (msg.lParam == 1) api.StartCMS();
         break;
+      case WM_CMSDisconnected:  // the channel stopped: the program starts it again
+        api.StartCMS();
+        break;
       case WM_CMSLoginRequest: {
         TCMSLoginRequestRecord r{};
         if (api.CMSGetLoginRequest(n, &r) != 0) break;
@@ -102,7 +111,9 @@ class HostThread : public hvnet_test::HostThread {
           lastLogout_ = r;
         }
         TCMSLogoutRequestReplyRecord reply{r.resultCode, r.operatorID};
-        api.CMSSendLogoutRequestReply(&reply);
+        const int32_t sent = api.CMSSendLogoutRequestReply(&reply);
+        std::lock_guard lock(mutex_);
+        logoutSent_ = sent;
         break;
       }
       case WM_CMSConnectRequest: {
@@ -208,6 +219,7 @@ class HostThread : public hvnet_test::HostThread {
 
   std::vector<uint32_t> requests_;
   std::optional<TCMSLogoutRequestRecord> lastLogout_;
+  std::optional<int32_t> logoutSent_;
   std::atomic<uint32_t> sessionTimeout_{60000};
 };
 
@@ -219,8 +231,8 @@ class CMSEndToEnd : public ::testing::Test {
   }
   void TearDown() override { Exports().FreeHVNETDriver(); }
 
-  // The CMS device over IP on a port of the library's choice; returns the port.
-  uint16_t StartCMSDevice() {
+  // The CMS device over IP on a port of the library's choice.
+  static TOutputDevice_Parameters CMSDeviceParameters() {
     TOutputDevice_Parameters p{};
     p.Enabled = 1;
     p.OutputType = totIP;
@@ -228,6 +240,12 @@ class CMSEndToEnd : public ::testing::Test {
     p.IPParams.IPPort = 0;
     const uint8_t loopback[4] = {127, 0, 0, 1};
     std::memcpy(p.IPParams.IPAddress, loopback, 4);
+    return p;
+  }
+
+  // Configures and starts the CMS device; returns its port.
+  uint16_t StartCMSDevice() {
+    const TOutputDevice_Parameters p = CMSDeviceParameters();
     Exports().ConfigureCMSDevice(&p);
     const auto configured = host_.WaitFor(WM_CMSDeviceConfigured);
     EXPECT_TRUE(configured && configured->lParam == 1);
@@ -361,22 +379,67 @@ TEST_F(CMSEndToEnd, ANewConnectionEndsTheSession) {
   ASSERT_EQ(welcome->ResultCode, 0x02002A00);
 
   // Another client takes the channel over: the driver logs the session out for the host,
-  // and the newcomer cannot use the operator's session.
+  // whose logout reply is not the newcomer's to read, and the newcomer cannot use the
+  // operator's session.
   peers::CmsClient intruder;
   ASSERT_TRUE(intruder.ConnectTcp("127.0.0.1", port));
   EXPECT_TRUE(client_.WaitForClosed(kLimit));
   ASSERT_TRUE(host_.WaitFor(WM_CMSLogoutRequest));
+  ASSERT_TRUE(host_.LastLogout());
+  EXPECT_EQ(host_.LastLogout()->resultCode, E_PID002A_SESSION_TIMEOUT);
+  EXPECT_EQ(host_.LastLogout()->operatorID, kOperator);
+  EXPECT_EQ(host_.WaitForLogoutSent(), HVNET_E_FAIL);
   ASSERT_TRUE(intruder.Send(*Req<TNXPID002A_ConnectRequestMessage>()));
-  // The host's answer to the driver's logout may come first: it goes to whoever holds the
-  // channel now.
-  std::unique_ptr<TNXCustomMessage> answer;
-  for (int i = 0; i < 2; ++i) {
-    answer = intruder.Receive(kLimit);
-    ASSERT_NE(answer, nullptr);
-    if (answer->ClassName() == "TNXPID002A_ConnectRequestReplyMessage") break;
-  }
+  auto answer = intruder.Receive(kLimit);
+  ASSERT_NE(answer, nullptr);
   EXPECT_EQ(answer->ClassName(), "TNXPID002A_ConnectRequestReplyMessage");
   EXPECT_EQ(answer->ResultCode, E_PID002A_INVALID_SESSION);
+}
+
+TEST_F(CMSEndToEnd, RecreatingTheChannelEndsTheSessionAtOnce) {
+  const uint16_t port = StartCMSDevice();
+  ASSERT_NE(port, 0);
+  ASSERT_TRUE(client_.ConnectTcp("127.0.0.1", port));
+  auto welcome = LogIn("secret");
+  ASSERT_NE(welcome, nullptr);
+  ASSERT_EQ(welcome->ResultCode, 0x02002A00);
+
+  // The program takes new settings: it stops the driver's channels and configures the CMS
+  // device again; the channel's disconnect answer makes it start the device anew.
+  Exports().StopHVNET();
+  const TOutputDevice_Parameters p = CMSDeviceParameters();
+  Exports().ConfigureCMSDevice(&p);
+  EXPECT_TRUE(client_.WaitForClosed(kLimit));
+  const auto listening = host_.WaitFor(WM_OutputListening);
+  ASSERT_TRUE(listening && listening->lParam == 0);
+
+  // The session ended with its connection, before anyone connects again: the host hears
+  // of it as of a session the driver ended, and its logout reply goes nowhere.
+  ASSERT_TRUE(host_.WaitUntilReceived([](const std::vector<platform::ThreadMessage>& seen) {
+    return std::any_of(seen.begin(), seen.end(), [](const platform::ThreadMessage& m) {
+      return m.message == WM_CMSLogoutRequest;
+    });
+  }));
+  ASSERT_TRUE(host_.LastLogout());
+  EXPECT_EQ(host_.LastLogout()->resultCode, E_PID002A_SESSION_TIMEOUT);
+  EXPECT_EQ(host_.LastLogout()->operatorID, kOperator);
+  EXPECT_EQ(host_.WaitForLogoutSent(), HVNET_E_FAIL);
+
+  // The next client gets nothing of the old session: its first message is the answer to
+  // its own request, refused for want of a session.
+  peers::CmsClient next;
+  ASSERT_TRUE(next.ConnectTcp("127.0.0.1", static_cast<uint16_t>(listening->wParam)));
+  ASSERT_TRUE(next.Send(*Req<TNXPID002A_ConnectRequestMessage>()));
+  auto answer = next.Receive(kLimit);
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->ClassName(), "TNXPID002A_ConnectRequestReplyMessage");
+  EXPECT_EQ(answer->ResultCode, E_PID002A_INVALID_SESSION);
+  // Only the one logout reached the host.
+  const std::vector<platform::ThreadMessage> seen = host_.Received();
+  EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const platform::ThreadMessage& m) {
+              return m.message == WM_CMSLogoutRequest;
+            }),
+            1);
 }
 
 }  // namespace cms_e2e_test

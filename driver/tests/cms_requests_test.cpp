@@ -620,6 +620,13 @@ TEST_F(CMSRequests, AnIdleSessionIsLoggedOutByTheDriver) {
   ASSERT_EQ(driver_->fCMS.Get("CMSGetLogoutRequest", static_cast<uint32_t>(logout->wParam), &record), 0);
   EXPECT_EQ(+record.resultCode, E_PID002A_SESSION_TIMEOUT);
   EXPECT_EQ(+record.operatorID, kOperator);
+  // The connection is still there: the host's logout reply reaches the central station.
+  const TCMSLogoutRequestReplyRecord reply{record.resultCode, record.operatorID};
+  EXPECT_EQ(driver_->fCMS.Send("CMSSendLogoutRequestReply", &reply), 0);
+  const auto sent = Replies();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]->ClassName(), "TNXPID002A_LogoutRequestReplyMessage");
+  EXPECT_EQ(sent[0]->ResultCode, E_PID002A_SESSION_TIMEOUT);
   // The session is over: the operator's next request is refused.
   EXPECT_TRUE(Arrive(Request<TNXPID002A_ConnectRequestMessage>()).empty());
   EXPECT_EQ(Replies().at(0)->ResultCode, E_PID002A_INVALID_SESSION);
@@ -647,6 +654,10 @@ TEST_F(CMSRequests, AConnectionChangeEndsTheSession) {
   TCMSLogoutRequestRecord record{};
   ASSERT_EQ(driver_->fCMS.Get("CMSGetLogoutRequest", static_cast<uint32_t>(host[0].wParam), &record), 0);
   EXPECT_EQ(+record.resultCode, E_PID002A_SESSION_TIMEOUT);
+  // The host's logout reply belongs to the connection that went: it is not sent.
+  const TCMSLogoutRequestReplyRecord logoutReply{record.resultCode, record.operatorID};
+  EXPECT_EQ(driver_->fCMS.Send("CMSSendLogoutRequestReply", &logoutReply), HVNET_E_FAIL);
+  EXPECT_TRUE(Replies().empty());
 
   TCMSLoginRequestRecord login{};
   driver_->fCMS.Get("GetCMSLoginRequest", staleNumber, &login);
