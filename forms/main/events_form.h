@@ -1,0 +1,175 @@
+// TfrmEvents: the program's main window as a shell: header with the two logos, toolbar,
+// the events and accounts tabs, the internal-events pane and the status bar with its
+// channel indicators; the operator login that guards it at start, at Exit and after a
+// log-off; its life in the tray; the registered message of a second start; the inactivity
+// log-off. The event lists and the toolbar's commands enter through the hooks below.
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "forms/hint_balloon_form.h"  // login_form.h reads the balloon through a QPointer
+#include "forms/login_form.h"
+#include "forms/main/status_indicators.h"
+#include "receiver/datamodule/data_module.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+class QSystemTrayIcon;
+class QTabWidget;
+class QToolButton;
+
+namespace forms {
+
+class TfrmOverview;
+class TfrmImportProgress;
+
+class TfrmEvents : public QWidget {
+  Q_OBJECT
+ public:
+  // Creation steps 1 to 9 (the start-up login is StartUpLogin). Args: the program's
+  // parameters without the program name.
+  TfrmEvents(receiver::TDMHalvionReceiver& DM, std::vector<std::string> Args);
+  ~TfrmEvents() override;
+
+  // Creation step 10: the start-up login. On failure the program ends (OnTerminate) unless
+  // it was started with "NOLOGIN", which keeps it hidden in the tray.
+  void StartUpLogin();
+  // The end of the session (stop signal, the desktop's session end): closes without login.
+  void EndSession();
+  // The program is to end (the main block stops the receiver in order).
+  std::function<void()> OnTerminate;
+
+  // The operator login (steps 1 to 6); true when an operator logged in.
+  bool Login(TLoginScreenMode Mode);
+
+  // Tray and visibility.
+  void ShowFromTray();   // Show menu, tray click, the posted 0x2401
+  void HideToTray();     // Hide menu: every other window closes, this one goes to the tray
+  void LogOff();         // Log off button and the session time-out
+  void ExitProgram();    // Exit menu: confirmation, then the exit login
+  // The registered message "HalvionIPReceiverNotify" (main thread).
+  void NotifyMessage(uint32_t WParam);
+
+  void UpdateStatusBar();
+  void LoadCustomLogo();
+  // Language menu and captions.
+  void LoadLanguageAndRefresh();
+  void SelectLanguage(const std::string& LanguageName);
+  void FillCaptions();
+
+  // The channel indicators' state (as the tests and the screenshots read it).
+  static QColor PaneColour(const QLabel* Pane);
+  bool CanClose() const { return FCanClose; }
+  bool ShowLogin() const { return FShowLogin; }
+  bool WaitingForClosingConfirmation() const { return FWaitingForClosingConfirmation; }
+
+  // Hooks of the commands and lists that arrive with their own windows (empty: nothing).
+  std::function<void(TfrmEvents&)> OnSettingsClick;         // btnSettings and the logo click
+  std::function<void(TfrmEvents&, int PageIndex)> OnSettingsMenu;
+  std::function<void(TfrmEvents&, int Tag)> OnBackupMenu;
+  std::function<void(TfrmEvents&)> OnConnectPanelClick;
+  std::function<void(TfrmEvents&, receiver::THVXReceiverEvent*)> OnNewEventListed;
+  std::function<void(TfrmEvents&, receiver::THVXReceiverEvent*)> OnEventStatusListed;
+  std::function<void(TfrmEvents&, int32_t EventID)> OnMaxEventListed;
+  std::function<void(TfrmEvents&)> OnClearEventLists;
+  std::function<void(TfrmEvents&, receiver::THVXReceiverAccount*, bool Added)> OnAccountListed;
+  std::function<void(TfrmEvents&, int32_t Percent)> OnImportProgress;
+  std::function<void(TfrmEvents&, int32_t Count)> OnImportSuccessfull;
+  // The monitoring window's disconnect at a central-station logout (empty: the open
+  // monitoring windows registered with the data module are asked directly).
+  std::function<void(TfrmEvents&, int32_t OperatorID)> OnCMSDisconnect;
+
+  // Components.
+  QWidget* pnlHeader = nullptr;
+  QLabel* imgHalvionLogo = nullptr;
+  QLabel* imgCustomLogo = nullptr;
+  QToolButton* btnSettings = nullptr;
+  QToolButton* btnBakupRestore = nullptr;
+  QToolButton* btnTranslate = nullptr;
+  QToolButton* btnConnectPanel = nullptr;
+  QToolButton* btnLogOff = nullptr;
+  QToolButton* btnAbout = nullptr;
+  QMenu* PopupMenuSettings = nullptr;
+  QMenu* PopupMenuBackupRestore = nullptr;
+  QMenu* PopupMenuLanguages = nullptr;
+  QTabWidget* PageControl = nullptr;
+  QWidget* TabSheetEvents = nullptr;
+  QWidget* TabSheetAccounts = nullptr;
+  QWidget* pnlAccountsTop = nullptr;
+  QLabel* lblEventsCount = nullptr;
+  QLabel* lblAccountsCount = nullptr;
+  QSplitter* EventSplitter = nullptr;
+  QWidget* pnlBottom = nullptr;
+  QStatusBar* stbMain = nullptr;
+  QLabel* RzStatusPanelIP = nullptr;
+  QLabel* RzStatusPanelOutput = nullptr;
+  QLabel* RzStatusPanelSMS = nullptr;
+  QLabel* stbRxLed = nullptr;
+  QLabel* stbTxLed = nullptr;
+  QLabel* stbAccountCount = nullptr;
+  QLabel* stbEventCount = nullptr;
+  QLabel* stbClock = nullptr;
+  QLabel* stbOperatorLabel = nullptr;
+  QLabel* stbCMSClient = nullptr;
+  QLabel* imgOverview = nullptr;
+  QSystemTrayIcon* TrayIcon = nullptr;
+  QMenu* HintPopupMenu = nullptr;
+  QAction* menuShowHRVS7 = nullptr;
+  QAction* MenuHideHRVS7 = nullptr;
+  QAction* MenuExitHRVS7 = nullptr;
+  QTimer TimerTxEndPulse;
+  QTimer TimerRxEndPulse;
+  QTimer TimerAutoOpenSettings;
+  QTimer TimerClock;
+  TfrmOverview* FfrmOverview = nullptr;
+  TfrmImportProgress* FfrmImportProgress = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  void CreateComponents();
+  void SubscribeToDataModule();
+  void ReadCommandLine();
+  void ShowMainForm();
+  void HideMainForm();
+  void CloseOtherForms();
+  void PostShowAfterLogin();
+  void Terminate();
+  void SetIndicator(QLabel* Pane, const TIndicatorState& State);
+  void ResetPaneColour(QLabel* Pane);
+  void SignalStrength(int32_t Value);
+  void CMSLogin(int32_t OperatorID);
+  void CMSLogout(int32_t OperatorID);
+  void AccountChanged(receiver::THVXReceiverAccount* Account, bool Added);
+  void FillLanguageMenu();
+  void AboutClick();
+
+  receiver::TDMHalvionReceiver& FDM;
+  std::vector<std::string> FArgs;
+  bool FShowLogin = true;
+  bool FCanClose = false;
+  bool FWaitingForClosingConfirmation = false;
+  bool FTerminated = false;
+  // The login window open now (a second request activates it rather than cancel it).
+  QPointer<TfrmHRVS7Login> FOpenLogin;
+  int32_t FAccountEventsCount = 1;
+  int32_t FInternalEventsCount = 1;
+  bool FTrayAvailable = false;
+};
+
+// The main events windows of the application (UpdateEventsForm of the data module).
+void UpdateEventsForms();
+
+}  // namespace forms

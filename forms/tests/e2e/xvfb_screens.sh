@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# The program with windows under Xvfb (1600x1000), as an operator meets it: the splash and
+# the login with its balloon, the forced new credentials, the main window whose WAN, OUT and
+# SMS indicators turn green as the simulated peers connect and the modem answers, the
+# central station's login and logout, the about box, Log off with Cancel, a second start,
+# and the end by SIGTERM (status 0, the normal-exit flag). Screenshots NN-name.png go to the
+# screenshot folder for a person to look at.
+#
+#   xvfb_screens.sh HRVS7 CREATE_DATA_CFG INSTALL_SETTINGS AUTOMATION_SIM XVFB_PEERS SHOT_DIR
+#
+# Exit status 77 (skipped) when Xvfb, xdotool or ImageMagick's import is missing.
+set -uo pipefail
+
+hrvs7=$1 create_data_cfg=$2 install_settings=$3 automation_sim=$4 xvfb_peers=$5 shots=$6
+for tool in Xvfb xdotool import convert python3; do
+  command -v "$tool" >/dev/null || { echo "xvfb_screens: $tool missing, skipped"; exit 77; }
+done
+
+root=$(mktemp -d /tmp/hrvs_xvfb_screens.XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$root"
+}
+trap cleanup EXIT
+fail() {
+  echo "xvfb_screens: FAILED: $*"
+  echo "---- HRVS7 log"; tail -n 30 "$root/hrvs7.log" 2>/dev/null
+  exit 1
+}
+# Waits up to $1 seconds for the command that follows to succeed.
+wait_for() {
+  local seconds=$1; shift
+  local end=$((SECONDS + seconds))
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.2
+  done
+}
+visible() { xdotool search --onlyvisible --name "$1"; }
+gone() { ! xdotool search --onlyvisible --name "$1"; }
+shot() { import -window root "$shots/$1.png" || fail "screenshot $1"; echo "xvfb_screens: $shots/$1.png"; }
+free_port() {
+  python3 -c "import socket,sys; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM if sys.argv[1]=='udp' else socket.SOCK_STREAM); s.bind(('127.0.0.1',0)); print(s.getsockname()[1])" "$1"
+}
+# Whether the status-bar pane that begins near x (window coordinates) shows green (0x00FF00).
+pane_green() {
+  local x=$1 file=$root/pane.png
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  import -window root -crop "30x12+$((X + x))+$((Y + HEIGHT - 19))" +repage "$file" 2>/dev/null
+  [ "$(convert "$file" txt:- | grep -ci '#00FF00')" -gt 20 ]
+}
+type_into() {  # window name, then the keys: text or {Key}
+  local w
+  w=$(xdotool search --onlyvisible --name "$1" | head -1) || return 1
+  xdotool windowactivate --sync "$w" 2>/dev/null; xdotool windowfocus --sync "$w" 2>/dev/null
+  shift
+  for k in "$@"; do
+    if [[ $k == \{*\} ]]; then xdotool key "${k:1:-1}"; else xdotool type --delay 15 "$k"; fi
+  done
+}
+
+mkdir -p "$shots"
+rm -f "$shots"/[0-9][0-9]-*.png
+export HRVS_DATA_DIR=$root/share XDG_DATA_HOME=$root/data XDG_CONFIG_HOME=$root/config \
+  XDG_DOCUMENTS_DIR=$root/documents XDG_RUNTIME_DIR=$root/runtime HN_BIND_ADDRESS=127.0.0.1
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY HVNET_ACCOUNT_KEY_FILE
+
+# The installation, then its settings: WAN on a free UDP port, output over TCP, CMS over TCP,
+# the GSM modem on a pseudo-terminal as serial port 7.
+"$create_data_cfg" >/dev/null && "$install_settings" >/dev/null || fail "installer steps"
+settings=$(find "$HRVS_DATA_DIR" -name HVXReceiverSettings.ini | head -1)
+[ -n "$settings" ] || fail "no settings file"
+wan=$(free_port udp) out=$(free_port tcp) cms=$(free_port tcp)
+"$xvfb_peers" modem >"$root/modem.out" 2>&1 &
+pids+=($!)
+wait_for 10 test -s "$root/modem.out" || fail "modem simulator"
+export HN_SERIAL_PORT_7=$(head -1 "$root/modem.out")
+set_key() { sed -i "s|^$1=[^\r]*|$1=$2|" "$settings"; grep -q "^$1=$2" "$settings" || fail "setting $1"; }
+set_key AutoShowSettings 0
+set_key WANEnabled 1
+set_key SrvListeningAddress 127.0.0.1
+set_key IPPort "$wan"
+set_key OutputType 2
+set_key OutputIPAddress 127.0.0.1
+set_key OutputIPPort "$out"
+set_key CMSInputEnabled 1
+set_key CMSInputType 2
+set_key CMSInputIPPort "$cms"
+set_key GPRSEnabled 1
+set_key GPRSCOMPort 7
+set_key GPRSBaudRate 115200
+
+# The X server.
+for n in $(seq 90 140); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=$n; break; }
+done
+Xvfb ":$display" -screen 0 1600x1000x24 -nolisten tcp >"$root/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=":$display"
+wait_for 10 xdotool getmouselocation || fail "Xvfb did not start"
+
+# The start: splash, then the login with the reminder balloon.
+"$hrvs7" >"$root/hrvs7.log" 2>&1 &
+hrvs7_pid=$!
+pids+=($hrvs7_pid)
+wait_for 30 visible "HRVS-7 Login" || fail "no login window"
+sleep 0.5
+shot 01-login
+type_into "HRVS-7 Login" admin "{Tab}" 7731 "{Return}"
+wait_for 10 visible "Operator Credentials" || fail "no credentials window"
+sleep 0.3
+shot 02-credentials
+type_into "Operator Credentials" n3wAdmin "{Tab}" n3wAdmin "{Tab}" "{Tab}" Rex "{Tab}" admin@example.com "{Tab}" \
+  admin@example.com "{Return}"
+wait_for 10 visible "HRVS-7 V" || fail "no main window after the login"
+main=$(xdotool search --onlyvisible --name "HRVS-7 V" | head -1)
+wait_for 10 grep -q "HRVS7: running" "$root/hrvs7.log" || fail "HRVS7 is not running"
+
+# The peers: the automation software connects to the output; the modem has answered.
+"$automation_sim" --tcp "127.0.0.1:$out" >"$root/automation.out" 2>&1 &
+pids+=($!)
+wait_for 15 pane_green 8 || fail "WAN indicator not green"
+wait_for 15 pane_green 56 || fail "OUT indicator not green"
+wait_for 30 pane_green 120 || fail "SMS indicator not green"
+shot 03-main-window
+
+# The central station's operator logs in and out.
+"$xvfb_peers" cms "$cms" admin n3wAdmin >"$root/cms.out" 2>&1 &
+cms_pid=$!
+pids+=($cms_pid)
+wait_for 25 grep -q "^login" "$root/cms.out" || fail "no answer to the central station's login"
+sleep 0.5
+shot 04-cms-login
+# A result code below 0 refuses the login (0x02002A00 is "done").
+if [ "$(awk '/^login/ {print $2; exit}' "$root/cms.out")" -ge 0 ]; then
+  kill -USR1 "$cms_pid"
+  wait_for 10 grep -q "^logout" "$root/cms.out" || fail "no answer to the central station's logout"
+  sleep 0.5
+  shot 05-cms-logout
+else
+  echo "xvfb_screens: the central station's login was refused: $(cat "$root/cms.out")"
+fi
+
+# The about box.
+xdotool mousemove --window "$main" 389 76 click 1
+wait_for 10 visible "^About" || fail "no about box"
+sleep 0.3
+shot 06-about
+type_into "^About" "{Return}"
+wait_for 5 gone "^About" || fail "the about box stays"
+
+# Log off: the login at once; Cancel leaves the program running in the background.
+xdotool mousemove --window "$main" 340 76 click 1
+wait_for 10 visible "HRVS-7 Login" || fail "no login after Log off"
+shot 07-logoff-login
+type_into "HRVS-7 Login" "{Escape}"
+wait_for 5 gone "HRVS-7 Login" || fail "the login stays after Cancel"
+sleep 1
+kill -0 "$hrvs7_pid" 2>/dev/null || fail "Cancel after Log off ended the program"
+gone "HRVS-7 V" || fail "the main window shows without a login"
+
+# A second start brings the running copy's login and ends at once.
+"$hrvs7" >"$root/second.log" 2>&1
+[ $? -eq 0 ] || fail "the second start did not end with status 0"
+wait_for 10 visible "HRVS-7 Login" || fail "no login after the second start"
+shot 08-second-start-login
+type_into "HRVS-7 Login" admin "{Tab}" n3wAdmin "{Return}"
+wait_for 10 visible "HRVS-7 V" || fail "no main window after the second start's login"
+
+# SIGTERM: the orderly stop, status 0, the normal-exit flag.
+kill -TERM "$hrvs7_pid"
+wait "$hrvs7_pid"
+status=$?
+[ "$status" -eq 0 ] || fail "HRVS7 ended with status $status"
+flags=$(find "$HRVS_DATA_DIR" -name "HalvionReceiver.hvxrconfig" | head -1)
+grep -q "^NormalExit=1" "$flags" || fail "the normal-exit flag is not set"
+echo "xvfb_screens: 1 passed, 0 failed"
