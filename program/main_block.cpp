@@ -21,6 +21,7 @@
 #include "receiver/cms/requests/cms_request_handlers.h"
 #endif
 #include "receiver/datamodule/panel_event_slots.h"
+#include "receiver/datamodule/panel_event_saving.h"
 
 namespace program {
 
@@ -84,6 +85,7 @@ int RunMainBlock(int argc, char** argv) {
   receiver::ConnectCMSRequests(*dataModule);
 #endif
   receiver::ConnectPanelEventTables(*dataModule);
+  receiver::ConnectSaveEventThread(*dataModule);
   // With windows a failed start goes on to the main window, which the operator sees, once the
   // tables are open (its login reads them); an earlier failure stops as without windows.
   if (dataModule->DataModuleCreate() != 0 &&

@@ -171,12 +171,14 @@ void TDMHalvionReceiver::DataModuleDestroy() {
     TSMThread* host = FSMThread.get();
     FMainThread.ProcessUntil([host] { return host->Closed(); }, kHostDrainMs + 1000);
   }
+  //    The save-event thread saves the panel events it still holds (they reach the tables
+  //    through hand-overs) before anything it uses is freed.
+  RunStopSlot(Slots.StopSaveEventThread, "the save-event thread");
   // 3. From now on hand-overs are refused, so a worker that waits for one returns.
   FMainThread.RefuseHandOvers();
   if (FSMThread) FSMThread->Close();
   RunStopSlot(Slots.StopBackupManager, "the backup manager");
   RunStopSlot(Slots.StopFileLifeTimeThread, "the file-lifetime thread");
-  RunStopSlot(Slots.StopSaveEventThread, "the save-event thread");
   RunStopSlot(Slots.StopEmailManager, "the e-mail manager");
   RunStopSlot(Slots.StopLiveStreamingTask, "the live-streaming task");
   RunStopSlot(Slots.FreePanelEventTables, "the panel-event tables");

@@ -27,10 +27,16 @@
 #include "receiver/records/receiver_profiles.h"
 #include "receiver/records/receiver_settings.h"
 
+namespace comm {
+class TNXCustomEvent;
+}
+
 namespace receiver {
 
 class TMainThread;
 class TDMHalvionReceiver;
+class IPanelLabelSource;
+class TDMSaveEventThread;
 class TReceiverDatabase;
 class TOperatorTable;
 
@@ -88,7 +94,9 @@ struct TDataModuleEvents {
 
 // Where the workers of other units enter. Start slots run at their start step, Stop slots
 // at the stop (after the driver-host thread is joined and hand-overs are refused, before
-// the driver and the lists are freed); they must join what they started.
+// the driver and the lists are freed); they must join what they started. StopSaveEventThread
+// runs earlier, while the main thread still serves hand-overs, so that the deliveries its
+// thread holds are saved.
 struct TDataModuleSlots {
   using TStep = std::function<void(TDMHalvionReceiver& DM)>;
   using TStopStep = std::function<void()>;
@@ -130,6 +138,14 @@ class ISiteManager {
  public:
   // Removes the site of the account with that item number unless its panel is connected.
   virtual void DeletePanelFromSite(int32_t ItemNo) = 0;
+  // A live panel event got its row (EventID): raises the site manager's OnSaveEventToTable
+  // with the id and the event's buffered flag, unless the site manager is exiting.
+  virtual void NotifyNewEventSavedToDatabase(int64_t EventID, comm::TNXCustomEvent& Event) {
+    (void)EventID;
+    (void)Event;
+  }
+  // The labels and names the panel-event details read; null: numbered defaults.
+  virtual IPanelLabelSource* PanelLabels() { return nullptr; }
 
  protected:
   ~ISiteManager() = default;
@@ -272,6 +288,9 @@ class TDMHalvionReceiver {
   // The panel-event tables (ConnectPanelEventTables: from start step 10 to the stop; null
   // otherwise).
   TPanelEventTables* PanelEventTables = nullptr;
+  // The save-event thread of the panel events the site manager delivers
+  // (ConnectSaveEventThread: from start step 20 until its stop; null otherwise).
+  TDMSaveEventThread* SaveEventThread = nullptr;
   // Each write is one transaction; a database failure passes on (E_FAIL for no account).
   HRESULT SaveAccountsToDB();
   HRESULT SaveAccountToDB(THVXReceiverAccount* Account);
