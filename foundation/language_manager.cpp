@@ -24,29 +24,70 @@ std::string FormFontName;
 
 namespace {
 
-// Three-letter Windows language abbreviations, their locale ids and the POSIX locale
-// names they stand for. The first entry of a language is its default.
-struct LanguageRow {
-  const char* ext;
-  uint16_t lcid;
-  const char* posix;
-};
-constexpr LanguageRow kLanguages[] = {
-    {"ENU", 0x0409, "en_US"}, {"ENG", 0x0809, "en_GB"}, {"ENA", 0x0C09, "en_AU"}, {"ENC", 0x1009, "en_CA"},
-    {"ENZ", 0x1409, "en_NZ"}, {"ENI", 0x1809, "en_IE"}, {"DEU", 0x0407, "de_DE"}, {"DES", 0x0807, "de_CH"},
-    {"DEA", 0x0C07, "de_AT"}, {"FRA", 0x040C, "fr_FR"}, {"FRB", 0x080C, "fr_BE"}, {"FRC", 0x0C0C, "fr_CA"},
-    {"FRS", 0x100C, "fr_CH"}, {"ITA", 0x0410, "it_IT"}, {"ESN", 0x0C0A, "es_ES"}, {"ESP", 0x040A, "es_ES"},
-    {"ESM", 0x080A, "es_MX"}, {"NLD", 0x0413, "nl_NL"}, {"NLB", 0x0813, "nl_BE"}, {"PTB", 0x0416, "pt_BR"},
-    {"PTG", 0x0816, "pt_PT"}, {"CHS", 0x0804, "zh_CN"}, {"CHT", 0x0404, "zh_TW"}, {"ZHH", 0x0C04, "zh_HK"},
-    {"ZHI", 0x1004, "zh_SG"}, {"ZHM", 0x1404, "zh_MO"}, {"HEB", 0x040D, "he_IL"}, {"ARA", 0x0401, "ar_SA"},
-    {"ARE", 0x0C01, "ar_EG"}, {"RUS", 0x0419, "ru_RU"}, {"PLK", 0x0415, "pl_PL"}, {"CSY", 0x0405, "cs_CZ"},
-    {"SKY", 0x041B, "sk_SK"}, {"HUN", 0x040E, "hu_HU"}, {"ROM", 0x0418, "ro_RO"}, {"TRK", 0x041F, "tr_TR"},
-    {"ELL", 0x0408, "el_GR"}, {"SVE", 0x041D, "sv_SE"}, {"NOR", 0x0414, "nb_NO"}, {"DAN", 0x0406, "da_DK"},
-    {"FIN", 0x040B, "fi_FI"}, {"JPN", 0x0411, "ja_JP"}, {"KOR", 0x0412, "ko_KR"}, {"THA", 0x041E, "th_TH"},
-    {"VIT", 0x042A, "vi_VN"}, {"IND", 0x0421, "id_ID"}, {"UKR", 0x0422, "uk_UA"}, {"BGR", 0x0402, "bg_BG"},
-    {"HRV", 0x041A, "hr_HR"}, {"SLV", 0x0424, "sl_SI"}, {"ETI", 0x0425, "et_EE"}, {"LVI", 0x0426, "lv_LV"},
-    {"LTH", 0x0427, "lt_LT"}, {"FAR", 0x0429, "fa_IR"}, {"HIN", 0x0439, "hi_IN"}, {"MSL", 0x043E, "ms_MY"},
-    {"ISL", 0x040F, "is_IS"}, {"CAT", 0x0403, "ca_ES"}, {"EUQ", 0x042D, "eu_ES"}, {"SRL", 0x081A, "sr_RS"},
+// Three-letter Windows language abbreviations, their locale ids, the POSIX locale names they
+// stand for, their names and default ANSI code pages (0: none). The first entry of a language
+// is its default.
+constexpr TWindowsLanguageRow kLanguages[] = {
+    {"ENU", 0x0409, "en_US", "English (United States)", 1252},
+    {"ENG", 0x0809, "en_GB", "English (United Kingdom)", 1252},
+    {"ENA", 0x0C09, "en_AU", "English (Australia)", 1252},
+    {"ENC", 0x1009, "en_CA", "English (Canada)", 1252},
+    {"ENZ", 0x1409, "en_NZ", "English (New Zealand)", 1252},
+    {"ENI", 0x1809, "en_IE", "English (Ireland)", 1252},
+    {"DEU", 0x0407, "de_DE", "German (Germany)", 1252},
+    {"DES", 0x0807, "de_CH", "German (Switzerland)", 1252},
+    {"DEA", 0x0C07, "de_AT", "German (Austria)", 1252},
+    {"FRA", 0x040C, "fr_FR", "French (France)", 1252},
+    {"FRB", 0x080C, "fr_BE", "French (Belgium)", 1252},
+    {"FRC", 0x0C0C, "fr_CA", "French (Canada)", 1252},
+    {"FRS", 0x100C, "fr_CH", "French (Switzerland)", 1252},
+    {"ITA", 0x0410, "it_IT", "Italian (Italy)", 1252},
+    {"ESN", 0x0C0A, "es_ES", "Spanish (Spain, International Sort)", 1252},
+    {"ESP", 0x040A, "es_ES", "Spanish (Spain, Traditional Sort)", 1252},
+    {"ESM", 0x080A, "es_MX", "Spanish (Mexico)", 1252},
+    {"NLD", 0x0413, "nl_NL", "Dutch (Netherlands)", 1252},
+    {"NLB", 0x0813, "nl_BE", "Dutch (Belgium)", 1252},
+    {"PTB", 0x0416, "pt_BR", "Portuguese (Brazil)", 1252},
+    {"PTG", 0x0816, "pt_PT", "Portuguese (Portugal)", 1252},
+    {"CHS", 0x0804, "zh_CN", "Chinese (Simplified, PRC)", 936},
+    {"CHT", 0x0404, "zh_TW", "Chinese (Traditional, Taiwan)", 950},
+    {"ZHH", 0x0C04, "zh_HK", "Chinese (Traditional, Hong Kong SAR)", 950},
+    {"ZHI", 0x1004, "zh_SG", "Chinese (Simplified, Singapore)", 936},
+    {"ZHM", 0x1404, "zh_MO", "Chinese (Traditional, Macao SAR)", 950},
+    {"HEB", 0x040D, "he_IL", "Hebrew (Israel)", 1255},
+    {"ARA", 0x0401, "ar_SA", "Arabic (Saudi Arabia)", 1256},
+    {"ARE", 0x0C01, "ar_EG", "Arabic (Egypt)", 1256},
+    {"RUS", 0x0419, "ru_RU", "Russian (Russia)", 1251},
+    {"PLK", 0x0415, "pl_PL", "Polish (Poland)", 1250},
+    {"CSY", 0x0405, "cs_CZ", "Czech (Czech Republic)", 1250},
+    {"SKY", 0x041B, "sk_SK", "Slovak (Slovakia)", 1250},
+    {"HUN", 0x040E, "hu_HU", "Hungarian (Hungary)", 1250},
+    {"ROM", 0x0418, "ro_RO", "Romanian (Romania)", 1250},
+    {"TRK", 0x041F, "tr_TR", "Turkish (Turkey)", 1254},
+    {"ELL", 0x0408, "el_GR", "Greek (Greece)", 1253},
+    {"SVE", 0x041D, "sv_SE", "Swedish (Sweden)", 1252},
+    {"NOR", 0x0414, "nb_NO", "Norwegian, Bokmal (Norway)", 1252},
+    {"DAN", 0x0406, "da_DK", "Danish (Denmark)", 1252},
+    {"FIN", 0x040B, "fi_FI", "Finnish (Finland)", 1252},
+    {"JPN", 0x0411, "ja_JP", "Japanese (Japan)", 932},
+    {"KOR", 0x0412, "ko_KR", "Korean (Korea)", 949},
+    {"THA", 0x041E, "th_TH", "Thai (Thailand)", 874},
+    {"VIT", 0x042A, "vi_VN", "Vietnamese (Vietnam)", 1258},
+    {"IND", 0x0421, "id_ID", "Indonesian (Indonesia)", 1252},
+    {"UKR", 0x0422, "uk_UA", "Ukrainian (Ukraine)", 1251},
+    {"BGR", 0x0402, "bg_BG", "Bulgarian (Bulgaria)", 1251},
+    {"HRV", 0x041A, "hr_HR", "Croatian (Croatia)", 1250},
+    {"SLV", 0x0424, "sl_SI", "Slovenian (Slovenia)", 1250},
+    {"ETI", 0x0425, "et_EE", "Estonian (Estonia)", 1257},
+    {"LVI", 0x0426, "lv_LV", "Latvian (Latvia)", 1257},
+    {"LTH", 0x0427, "lt_LT", "Lithuanian (Lithuania)", 1257},
+    {"FAR", 0x0429, "fa_IR", "Persian (Iran)", 1256},
+    {"HIN", 0x0439, "hi_IN", "Hindi (India)", 0},
+    {"MSL", 0x043E, "ms_MY", "Malay (Malaysia)", 1252},
+    {"ISL", 0x040F, "is_IS", "Icelandic (Iceland)", 1252},
+    {"CAT", 0x0403, "ca_ES", "Catalan (Catalan)", 1252},
+    {"EUQ", 0x042D, "eu_ES", "Basque (Basque)", 1252},
+    {"SRL", 0x081A, "sr_RS", "Serbian (Latin, Serbia)", 1250},
 };
 
 std::string LocaleSetting() {
@@ -60,10 +101,10 @@ std::string LocaleSetting() {
 uint16_t LangIdOfLocale(std::string locale) {
   locale = locale.substr(0, locale.find_first_of(".@"));
   for (const auto& row : kLanguages)
-    if (locale == row.posix) return row.lcid;
+    if (locale == row.Posix) return row.LCID;
   std::string language = locale.substr(0, locale.find('_'));
   for (const auto& row : kLanguages)
-    if (language == std::string(row.posix).substr(0, 2) && !language.empty()) return row.lcid;
+    if (language == std::string(row.Posix).substr(0, 2) && !language.empty()) return row.LCID;
   return 0x0409;  // "C", "POSIX" and unknown locales read as English
 }
 
@@ -287,9 +328,11 @@ uint16_t GetSystemDefaultLangID() { return LangIdOfLocale(LocaleSetting()); }
 
 uint32_t ThreadLocaleID() { return LangIdOfLocale(LocaleSetting()); }
 
+std::span<const TWindowsLanguageRow> WindowsLanguageRows() { return kLanguages; }
+
 uint32_t LocaleOfLanguageExt(const std::string& LanguageExt) {
   for (const auto& row : kLanguages)
-    if (LanguageExt == row.ext) return row.lcid;
+    if (LanguageExt == row.Ext) return row.LCID;
   return ThreadLocaleID();
 }
 

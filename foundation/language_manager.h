@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,18 @@ extern std::string FormFontName;
 std::string TranslateConst(int32_t ConstNo, const std::string& DefaultText);
 // DefaultText when it is not empty; otherwise the translation stored under NameID.
 std::string TranslateNameID(const std::string& NameID, const std::string& DefaultText);
+
+// A Windows language: its three-letter abbreviation ("ENU"), locale id, POSIX locale name,
+// name and default ANSI code page (0: none).
+struct TWindowsLanguageRow {
+  const char* Ext;
+  uint16_t LCID;
+  const char* Posix;
+  const char* Name;
+  uint16_t AnsiCodePage;
+};
+// The languages the program knows, a language's default first.
+std::span<const TWindowsLanguageRow> WindowsLanguageRows();
 
 // The system language id, from the locale settings (LC_ALL, LC_MESSAGES, LANG).
 uint16_t GetSystemDefaultLangID();

@@ -148,38 +148,9 @@ std::vector<uint8_t> CharsetsOfFamily(const std::string& Family) {
 
 const std::vector<TWindowsLanguage>& WindowsLanguages() {
   static const std::vector<TWindowsLanguage> languages = [] {
-    std::vector<TWindowsLanguage> rows = {
-        {"ENU", "English (United States)", 1252}, {"ENG", "English (United Kingdom)", 1252},
-        {"ENA", "English (Australia)", 1252},     {"ENC", "English (Canada)", 1252},
-        {"ENZ", "English (New Zealand)", 1252},   {"ENI", "English (Ireland)", 1252},
-        {"DEU", "German (Germany)", 1252},        {"DES", "German (Switzerland)", 1252},
-        {"DEA", "German (Austria)", 1252},        {"FRA", "French (France)", 1252},
-        {"FRB", "French (Belgium)", 1252},        {"FRC", "French (Canada)", 1252},
-        {"FRS", "French (Switzerland)", 1252},    {"ITA", "Italian (Italy)", 1252},
-        {"ESN", "Spanish (Spain, International Sort)", 1252}, {"ESP", "Spanish (Spain, Traditional Sort)", 1252},
-        {"ESM", "Spanish (Mexico)", 1252},        {"NLD", "Dutch (Netherlands)", 1252},
-        {"NLB", "Dutch (Belgium)", 1252},         {"PTB", "Portuguese (Brazil)", 1252},
-        {"PTG", "Portuguese (Portugal)", 1252},   {"CHS", "Chinese (Simplified, PRC)", 936},
-        {"CHT", "Chinese (Traditional, Taiwan)", 950}, {"ZHH", "Chinese (Traditional, Hong Kong SAR)", 950},
-        {"ZHI", "Chinese (Simplified, Singapore)", 936}, {"ZHM", "Chinese (Traditional, Macao SAR)", 950},
-        {"HEB", "Hebrew (Israel)", 1255},         {"ARA", "Arabic (Saudi Arabia)", 1256},
-        {"ARE", "Arabic (Egypt)", 1256},          {"RUS", "Russian (Russia)", 1251},
-        {"PLK", "Polish (Poland)", 1250},         {"CSY", "Czech (Czech Republic)", 1250},
-        {"SKY", "Slovak (Slovakia)", 1250},       {"HUN", "Hungarian (Hungary)", 1250},
-        {"ROM", "Romanian (Romania)", 1250},      {"TRK", "Turkish (Turkey)", 1254},
-        {"ELL", "Greek (Greece)", 1253},          {"SVE", "Swedish (Sweden)", 1252},
-        {"NOR", "Norwegian, Bokmal (Norway)", 1252}, {"DAN", "Danish (Denmark)", 1252},
-        {"FIN", "Finnish (Finland)", 1252},       {"JPN", "Japanese (Japan)", 932},
-        {"KOR", "Korean (Korea)", 949},           {"THA", "Thai (Thailand)", 874},
-        {"VIT", "Vietnamese (Vietnam)", 1258},    {"IND", "Indonesian (Indonesia)", 1252},
-        {"UKR", "Ukrainian (Ukraine)", 1251},     {"BGR", "Bulgarian (Bulgaria)", 1251},
-        {"HRV", "Croatian (Croatia)", 1250},      {"SLV", "Slovenian (Slovenia)", 1250},
-        {"ETI", "Estonian (Estonia)", 1257},      {"LVI", "Latvian (Latvia)", 1257},
-        {"LTH", "Lithuanian (Lithuania)", 1257},  {"FAR", "Persian (Iran)", 1256},
-        {"HIN", "Hindi (India)", 0},              {"MSL", "Malay (Malaysia)", 1252},
-        {"ISL", "Icelandic (Iceland)", 1252},     {"CAT", "Catalan (Catalan)", 1252},
-        {"EUQ", "Basque (Basque)", 1252},         {"SRL", "Serbian (Latin, Serbia)", 1250},
-    };
+    std::vector<TWindowsLanguage> rows;
+    for (const foundation::TWindowsLanguageRow& row : foundation::WindowsLanguageRows())
+      rows.push_back({row.Ext, row.Name, row.AnsiCodePage});
     std::sort(rows.begin(), rows.end(),
               [](const TWindowsLanguage& a, const TWindowsLanguage& b) { return std::string(a.Name) < b.Name; });
     return rows;
