@@ -360,7 +360,7 @@ TAccountListKeys THVXReceiverAccountList::KeysOf(const THVXReceiverAccount& Acco
   if (keys.HasMAC) keys.MACKey = MACKeyOf(mac.Memory(), Account.AccountRegistrationType());
   // The first 4 characters of AccountNoStreamToStr (two bytes), made here without a copy of
   // the stream: a list files every account it is given.
-  static constexpr char kDigits[] = "0123456789012345";  // a nibble of 10 reads as 0
+  static constexpr char kDigits[] = "01234567890BCDEF";  // a nibble of 10 reads as 0
   const std::string_view number = Account.AccountNo().View();
   for (size_t i = 0; i < number.size() && i < 2; ++i) {
     const auto b = static_cast<uint8_t>(number[i]);

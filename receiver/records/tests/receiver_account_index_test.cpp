@@ -27,7 +27,8 @@ const std::string kShortMAC("\x00\x1B\x9D\x00\x00", 5);  // a damaged stream: on
 // written either way (a zero digit as 0 or as A), the last is a stream cut to one byte.
 const std::string kNumbers[] = {std::string("\x12\x34\x56\x78", 4), std::string("\x12\x34\x99\x99", 4),
                                 std::string("\x55\x66\x77\x88", 4), std::string("\x10\x23", 2),
-                                std::string("\x1A\x23", 2), std::string("\x10", 1)};
+                                std::string("\x1A\x23", 2), std::string("\x10", 1),
+                                std::string("\x1B\xC3", 2)};
 constexpr int kNumberCount = static_cast<int>(std::size(kNumbers));
 const TAccountRegistrationType kTypes[] = {tartUnknown, tartIP, tartSMS};
 constexpr int kIDs = 5;
@@ -102,7 +103,7 @@ void ExpectListAgrees(const THVXReceiverAccountList& list, const std::string& wh
       EXPECT_EQ(list.GetAccount(MACOf(mac), type), WalkByMAC(list, mac, type)) << "type " << int(type);
   for (int32_t id = 0; id <= kIDs + 2; ++id) EXPECT_EQ(list.GetAccount(id), WalkByID(list, id)) << "id " << id;
   const auto smsOnly = [](const THVXReceiverAccount& a) { return a.AccountRegistrationType() == tartSMS; };
-  for (const char* text : {"1234", "5566", "1023", "10", ""}) {
+  for (const char* text : {"1234", "5566", "1023", "10", "", "1BC3", "1123"}) {
     EXPECT_EQ(list.GetAccountByNumber(text), WalkByNumber(list, text, {})) << "number " << text;
     EXPECT_EQ(list.GetAccountByNumber(text, smsOnly), WalkByNumber(list, text, smsOnly)) << "number " << text;
   }
