@@ -16,6 +16,7 @@
 #include "program/program_windows.h"
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/driver_api.h"
+#include "receiver/datamodule/file_lifetime_thread.h"
 #include "receiver/datamodule/main_thread.h"
 #ifdef HRVS_HAVE_CMS_REQUESTS
 #include "receiver/cms/requests/cms_request_handlers.h"
@@ -80,6 +81,7 @@ int RunMainBlock(int argc, char** argv) {
   ConnectEventLogger(*dataModule);
   receiver::ConnectEmailManager(*dataModule);
   receiver::ConnectBackupManager(*dataModule);
+  receiver::ConnectFileLifeTimeThread(*dataModule);
   ConnectDatabase(*dataModule);
 #ifdef HRVS_HAVE_CMS_REQUESTS
   receiver::ConnectCMSRequests(*dataModule);

@@ -3,11 +3,17 @@
 // instance with the data module (TMonitoringWindows), which calls it for the central
 // station's panel requests and for an account's connected state. Without a registered
 // window an account is not connected.
+//
+// The program keeps one monitoring window and one video-player window; the windows register
+// factories that find (or, with AutoCreate, make) them. Without a factory there is no such
+// window: a receiver without windows answers every panel request "not connected".
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "platform/clock.h"
 
@@ -80,6 +86,25 @@ class IMonitoringWindow {
                                   const TCMSxml& Request) = 0;
 };
 
+// The video-player window; its operations are declared with the window.
+class IVideoPlayerWindow {
+ public:
+  virtual ~IVideoPlayerWindow() = default;
+};
+
+// Where a monitoring window's queued tasks send their answers to the central station (set by
+// the central station's request handlers; unset, an answer goes nowhere). Data may be null:
+// a connect reply then carries no document, a panel-info reply is not sent.
+struct TCMSPanelReplySenders {
+  std::function<void(int32_t OperatorID, uint32_t AccountNo, const TCMSxml* Data, int32_t ResultCode)>
+      CMSPanelConnectReply;
+  std::function<void(int32_t OperatorID, uint32_t AccountNo, uint32_t RecordType, const TCMSxml* Data)>
+      CMSReadPanelRecordTypeReply;
+  std::function<void(int32_t OperatorID, uint32_t AccountNo, uint8_t SubCommand, const TCMSxml* Data,
+                     int32_t ResultCode)>
+      CMSSendPanelUserCommandReply;
+};
+
 // The open monitoring windows, in the order they opened (main thread only).
 class TMonitoringWindows {
  public:
@@ -89,8 +114,26 @@ class TMonitoringWindows {
   void Unregister(IMonitoringWindow* Window) { std::erase(FWindows, Window); }
   const std::vector<IMonitoringWindow*>& Windows() const { return FWindows; }
 
+  // The program's single monitoring window: the existing one, or with AutoCreate one made
+  // when there is none. Null without a registered factory or window.
+  using TMonitoringFactory = std::function<IMonitoringWindow*(bool AutoCreate)>;
+  void SetMonitoringFactory(TMonitoringFactory Factory) { FMonitoringFactory = std::move(Factory); }
+  IMonitoringWindow* MonitoringInterface(bool AutoCreate) const {
+    return FMonitoringFactory ? FMonitoringFactory(AutoCreate) : nullptr;
+  }
+  // The single video-player window, made with Owner (a window of the caller's) as above.
+  using TVideoPlayerFactory = std::function<IVideoPlayerWindow*(void* Owner, bool AutoCreate)>;
+  void SetVideoPlayerFactory(TVideoPlayerFactory Factory) { FVideoPlayerFactory = std::move(Factory); }
+  IVideoPlayerWindow* VideoPlayerInterface(void* Owner, bool AutoCreate) const {
+    return FVideoPlayerFactory ? FVideoPlayerFactory(Owner, AutoCreate) : nullptr;
+  }
+
+  TCMSPanelReplySenders Replies;
+
  private:
   std::vector<IMonitoringWindow*> FWindows;
+  TMonitoringFactory FMonitoringFactory;
+  TVideoPlayerFactory FVideoPlayerFactory;
 };
 
 }  // namespace receiver

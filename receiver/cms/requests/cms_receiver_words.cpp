@@ -96,15 +96,22 @@ std::string TimeUnitToStr(int32_t Value) {
   return cms_word::kUNKNOWN;
 }
 
-platform::DateTime CMSStrToDateTime(const std::string& Text) {
+bool TryCMSStrToDateTime(const std::string& Text, platform::DateTime& Value) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, used = 0;
   const std::string trimmed(foundation::TrimBlanks(Text));
   platform::DateTime value = 0;
   if (std::sscanf(trimmed.c_str(), "%4d-%2d-%2d, %2d:%2d%n", &year, &month, &day, &hour, &minute, &used) == 5 &&
       static_cast<size_t>(used) == trimmed.size() &&
-      platform::TryEncodeDateTime(year, month, day, hour, minute, 0, 0, value))
-    return value;
-  return platform::Now();
+      platform::TryEncodeDateTime(year, month, day, hour, minute, 0, 0, value)) {
+    Value = value;
+    return true;
+  }
+  return false;
+}
+
+platform::DateTime CMSStrToDateTime(const std::string& Text) {
+  platform::DateTime value = 0;
+  return TryCMSStrToDateTime(Text, value) ? value : platform::Now();
 }
 
 }  // namespace receiver

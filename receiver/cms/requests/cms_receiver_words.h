@@ -26,10 +26,13 @@ inline constexpr int32_t kInvalidOperatorName = static_cast<int32_t>(0x82002A03u
 inline constexpr int32_t kInvalidOperatorPassword = static_cast<int32_t>(0x82002A05u);
 inline constexpr int32_t kInvalidOperatorRights = static_cast<int32_t>(0x82002A06u);
 inline constexpr int32_t kOperatorDisabled = static_cast<int32_t>(0x82002A07u);
+inline constexpr int32_t kAlreadyConnected = static_cast<int32_t>(0x82002A08u);
 inline constexpr int32_t kInvalidOperatorID = static_cast<int32_t>(0x82002A0Au);
 inline constexpr int32_t kInvalidAccountNo = static_cast<int32_t>(0x82002A0Cu);
+inline constexpr int32_t kNotConnected = static_cast<int32_t>(0x82002A0Eu);
 inline constexpr int32_t kNotSupported = static_cast<int32_t>(0x82002A0Fu);
 inline constexpr int32_t kSessionTimeout = static_cast<int32_t>(0x82002A10u);
+inline constexpr int32_t kInvalidDateTimeFormat = static_cast<int32_t>(0x82002A11u);
 inline constexpr int32_t kNoMoreOperators = static_cast<int32_t>(0x82002A21u);
 inline constexpr int32_t kNoMoreProfiles = static_cast<int32_t>(0x82002A22u);
 inline constexpr int32_t kInvalidProfileID = static_cast<int32_t>(0x82002A23u);
@@ -56,5 +59,8 @@ TTimeUnit StrToTimeUnit(const std::string& Text);                      // every 
 std::string TimeUnitToStr(int32_t Value);                              // unknown: "UNKNOWN"
 // "yyyy-MM-dd, HH:mm"; a text that does not parse gives the current local date and time.
 platform::DateTime CMSStrToDateTime(const std::string& Text);
+// "yyyy-MM-dd, HH:mm" (blanks around it allowed) into Value; false, Value untouched, for any
+// other text or a date or time that does not exist.
+bool TryCMSStrToDateTime(const std::string& Text, platform::DateTime& Value);
 
 }  // namespace receiver

@@ -12,6 +12,7 @@
 #include "receiver/cms/cms_names.h"
 #include "receiver/cms/cms_xml.h"
 #include "receiver/cms/requests/cms_receiver_words.h"
+#include "receiver/cms/requests/cms_video_files.h"
 #include "receiver/datamodule/data_module.h"
 
 namespace receiver {
@@ -43,6 +44,7 @@ const TCMSRequestCalls& LinkedCMSRequestCalls() {
     c.SendProfile = ::CMSSendReceiverProfileRequestReply;
     c.SendAccount = ::CMSSendReceiverAccountRequestReply;
     c.IsPasswordLoginRequestValid = ::CMSIsPasswordLoginRequestValid;
+    c.Panel = LinkedCMSPanelRequestCalls();
     return c;
   }();
   return calls;
@@ -59,7 +61,7 @@ void CMSItemFailed(TCMSElement Item, int32_t ErrorCode) {
 }
 
 TCMSRequestHandlers::TCMSRequestHandlers(TDMHalvionReceiver& DM, const TCMSRequestCalls& Calls)
-    : FDM(DM), FCalls(Calls) {
+    : FDM(DM), FCalls(Calls), FPanel(DM, Calls.Panel) {
   InitCMSXml();
 }
 
@@ -86,7 +88,7 @@ bool TCMSRequestHandlers::Handle(const TDMMessage& Msg) {
         Receiver<TCMSReceiverAccountRequest>(number, "account", cms_root::kReceiverAccount, FCalls.GetAccount,
                                              FCalls.SendAccount, CMSAccountBuilder);
         return true;
-      default: return false;
+      default: return FPanel.Handle(Msg.message, number);
     }
   } catch (const std::exception& e) {
     LogCMS("request " + std::to_string(Msg.message) + " not handled: " + e.what());
@@ -234,6 +236,8 @@ void TCMSRequestHandlers::Receiver(uint32_t MsgNumber, const char* Kind, const c
 void ConnectCMSRequests(TDMHalvionReceiver& DM) {
   auto handlers = std::make_shared<TCMSRequestHandlers>(DM);
   DM.Slots.CMSRequest = [handlers](TDMHalvionReceiver&, const TDMMessage& Msg) { handlers->Handle(Msg); };
+  // The video-files request, with the video FTP service, ahead of the handlers above.
+  ConnectCMSVideoFiles(DM);
 }
 
 }  // namespace receiver

@@ -1,8 +1,9 @@
 // The receiver's handlers of the central station's requests that it answers itself: login,
 // logout and the operator, settings, profile and account requests (the driver's thread
 // messages 1324, 1325 and 1338 to 1341). They run on the main thread, where the data module's
-// slot CMSRequest hands them the driver's messages; the panel and video requests are left to
-// the units that answer them.
+// slot CMSRequest hands them the driver's messages. The panel requests go on to
+// TCMSPanelRequests (cms_panel_requests.h); the video requests are left to the units that
+// answer them.
 //
 // The session: the driver holds the central station's session for one operator; the data
 // module records that operator when a login reply that is not negative went out and clears
@@ -29,6 +30,7 @@
 
 #include "platform/clock.h"
 #include "receiver/cms/cms_host_records.h"
+#include "receiver/cms/requests/cms_panel_requests.h"
 #include "receiver/cms/requests/cms_receiver_builders.h"
 #include "receiver/datamodule/sm_thread.h"
 
@@ -53,6 +55,7 @@ struct TCMSRequestCalls {
   TCMSSendFn<TCMSReceiverAccountRequestReplyRecord> SendAccount = nullptr;
   int32_t (*IsPasswordLoginRequestValid)(int32_t PasswordLength, const uint8_t* Password,
                                          const TCMSLoginRequestRecord* LoginRequest) = nullptr;
+  TCMSPanelRequestCalls Panel;
 };
 
 // The exports of the linked libHVNET.so.
@@ -93,6 +96,7 @@ class TCMSRequestHandlers {
   TDMHalvionReceiver& FDM;
   TCMSRequestCalls FCalls;
   std::map<std::string, TFailedLogins> FFailedLogins;  // by trimmed user name of a known operator
+  TCMSPanelRequests FPanel;
 };
 
 // Hands the data module's central-station requests (Slots.CMSRequest) to handlers of its own,

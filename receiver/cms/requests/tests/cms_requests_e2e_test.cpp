@@ -2,7 +2,7 @@
 // in over TCP as an operator stored in the receiver's database and sends every operator,
 // settings, profile and account sub-command; libHVNET.so queues them, the host thread hands
 // them to the main thread, the data module's handlers answer. A registered panel IP module
-// reports on the same receiver.
+// reports on the same receiver. The panel requests go through a fake monitoring window.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/records/text_routines.h"
 #include "driver/exports/host_messages.h"
 #include "driver/testing/driver_support.h"
 #include "foundation/application_environment.h"
@@ -27,6 +29,8 @@
 #include "receiver/cms/cms_xml.h"
 #include "receiver/cms/requests/cms_receiver_words.h"
 #include "receiver/cms/requests/cms_request_handlers.h"
+#include "receiver/cms/video/testing/curl_ftp.h"
+#include "receiver/cms/requests/tests/fake_monitoring_window.h"
 #include "receiver/database/receiver_database.h"
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
@@ -358,6 +362,185 @@ TEST_F(CMSRequestsEndToEnd, EveryReceiverRequestOverTheLinkWithSessionRightsAndS
   a = Operators(cmsItemRead, "<Operator ID=\"" + opsID + "\"/>");
   EXPECT_EQ(a.result, cms_result::kInvalidOperatorRights);
   EXPECT_FALSE(Holds(a.text, "<Operator ")) << a.text;
+}
+
+TEST_F(CMSRequestsEndToEnd, PanelRequestsThroughTheMonitoringWindowWithLateAnswers) {
+  using namespace netmsg;
+  auto module = RegisteredModule();
+  {
+    std::lock_guard lock(ReceiverListsLock);
+    dm_->GetPanelAccount(0x1234)->SetPanelControlEnabled(true);
+  }
+  ASSERT_EQ(Connect(), cms_result::kDone);
+  // One request and its reply (of the request's kind), the reply's payload text beside it.
+  std::string text;
+  const auto exchange = [&]<class Reply>(TNXPID002A_BaseMessage& request, Reply*) -> std::unique_ptr<Reply> {
+    request.OperatorID = opsID_;
+    request.AccountNo = 0x1234;
+    auto reply = WhilePumping([&] {
+      client_.Send(request);
+      return client_.ReceiveNext<Reply>(20s);
+    });
+    text = reply ? peers::CmsClient::PayloadText(reply->Data.Bytes()) : "<no reply>";
+    return reply;
+  };
+  const auto later = [&]<class Reply>(Reply*, std::chrono::milliseconds wait) -> std::unique_ptr<Reply> {
+    auto reply = WhilePumping([&] { return client_.ReceiveNext<Reply>(wait); });
+    text = reply ? peers::CmsClient::PayloadText(reply->Data.Bytes()) : "<no reply>";
+    return reply;
+  };
+  const auto code = [](const auto& reply) { return reply ? reply->ResultCode : 1; };
+  const auto framed = [](const std::string& t) {
+    std::vector<uint8_t> data(4 + t.size());
+    for (size_t i = 0; i < 4; ++i) data[i] = static_cast<uint8_t>(t.size() >> (8 * i));
+    std::copy(t.begin(), t.end(), data.begin() + 4);
+    return data;
+  };
+  TNXPID002A_ConnectRequestMessage connect;
+  TNXPID002A_DisconnectRequestMessage disconnect;
+  TNXPID002A_AreaCommandRequestMessage area;
+  area.AreaCommand = 1;
+  area.SetData({0x05});
+  TNXPID002A_ZoneCommandRequestMessage zone;
+  zone.ZoneCommand = 1;
+  zone.SetData({0x02});
+  TNXPID002A_PGMCommandRequestMessage pgm;
+  pgm.PGMCommand = 3;
+  pgm.SetData({0x01});
+  TNXPID002A_DoorCommandRequestMessage door;
+  door.DoorCommand = 3;
+  door.DoorTimer = 15;
+  door.SetData({0x01});
+  TNXPID002A_ReadPanelInfoCommandRequestMessage read;
+  TNXPID002A_WritePanelInfoCommandRequestMessage write;
+  write.RecordType = cmsPanelStatus;
+  write.SetData(framed("<PanelInfo><PanelStatus DateTime=\"2014-03-07, 16:05\"/></PanelInfo>"));
+  TNXPID002A_PanelUserRequestMessage user;
+  user.SubCommand = cmsItemRead;
+  user.SetData(framed("<PanelUser><User No=\"1\"/></PanelUser>"));
+  const auto askAll = [&] {
+    return std::vector<int32_t>{
+        code(exchange(disconnect, (TNXPID002A_DisconnectRequestReplyMessage*)nullptr)),
+        code(exchange(area, (TNXPID002A_AreaCommandRequestReplyMessage*)nullptr)),
+        code(exchange(zone, (TNXPID002A_ZoneCommandRequestReplyMessage*)nullptr)),
+        code(exchange(pgm, (TNXPID002A_PGMCommandRequestReplyMessage*)nullptr)),
+        code(exchange(door, (TNXPID002A_DoorCommandRequestReplyMessage*)nullptr)),
+        code(exchange(read, (TNXPID002A_ReadPanelInfoCommandRequestReplyMessage*)nullptr)),
+        code(exchange(write, (TNXPID002A_WritePanelInfoCommandRequestReplyMessage*)nullptr)),
+        code(exchange(user, (TNXPID002A_PanelUserRequestReplyMessage*)nullptr)),
+        code(exchange(connect, (TNXPID002A_ConnectRequestReplyMessage*)nullptr))};
+  };
+
+  // No window registered: every panel request is "not connected".
+  EXPECT_EQ(askAll(), std::vector<int32_t>(9, cms_result::kNotConnected));
+
+  // The window: connect, then the panel's definition follows.
+  fake_monitoring_window::TFakeMonitoringWindow window(*dm_);
+  EXPECT_EQ(code(exchange(connect, (TNXPID002A_ConnectRequestReplyMessage*)nullptr)), cms_result::kAccepted);
+  EXPECT_EQ(text, TCMSxml(cms_root::kPanelInfo).GetText());
+  window.CompleteTasks();
+  auto defined = later((TNXPID002A_ConnectRequestReplyMessage*)nullptr, 20s);
+  ASSERT_EQ(code(defined), cms_result::kDone);
+  TCMSxml doc("x");
+  doc.SetText(text);
+  EXPECT_EQ(doc.ReadString("PanelDefinition", "Identification", ""), "HX-64");
+  EXPECT_EQ(doc.ReadString("PanelDefinition", "SerialNo", ""), "00A1B2C3");
+  EXPECT_EQ(doc.ReadString("PanelDefinition", "Version", ""), "V2.0A");
+
+  // Each command kind.
+  window.Calls.clear();
+  auto armed = exchange(area, (TNXPID002A_AreaCommandRequestReplyMessage*)nullptr);
+  EXPECT_EQ(code(armed), cms_result::kDone);
+  EXPECT_EQ(armed->Data.Bytes(), std::vector<uint8_t>{0x05});
+  EXPECT_EQ(code(exchange(zone, (TNXPID002A_ZoneCommandRequestReplyMessage*)nullptr)), cms_result::kDone);
+  EXPECT_EQ(code(exchange(pgm, (TNXPID002A_PGMCommandRequestReplyMessage*)nullptr)), cms_result::kDone);
+  auto unlocked = exchange(door, (TNXPID002A_DoorCommandRequestReplyMessage*)nullptr);
+  EXPECT_EQ(code(unlocked), cms_result::kDone);
+  EXPECT_EQ(unlocked->DoorTimer, 15);
+  EXPECT_EQ(code(exchange(write, (TNXPID002A_WritePanelInfoCommandRequestReplyMessage*)nullptr)), cms_result::kDone);
+  ASSERT_EQ(window.CallNames(), (std::vector<std::string>{"ArmAreas", "BypassZones", "TurnOnPGM", "UnlockDoorTimed",
+                                                          "SetPanelDateTime"}));
+  EXPECT_EQ(window.Calls[0].Areas, 0x5u);
+  EXPECT_EQ(window.Calls[1].Items, std::vector<int32_t>{2});
+  EXPECT_FALSE(window.Calls[2].Override);
+
+  // Record type 1 at hand, record type 8 later.
+  window.AtHand = {"GetPanelDefinition"};
+  read.RecordType = cmsPanelDefinition;
+  EXPECT_EQ(code(exchange(read, (TNXPID002A_ReadPanelInfoCommandRequestReplyMessage*)nullptr)), cms_result::kDone);
+  EXPECT_TRUE(Holds(text, "00A1B2C3")) << text;
+  read.RecordType = cmsAreaStatus;
+  EXPECT_EQ(code(exchange(read, (TNXPID002A_ReadPanelInfoCommandRequestReplyMessage*)nullptr)), cms_result::kAccepted);
+  window.CompleteTasks();
+  auto status = later((TNXPID002A_ReadPanelInfoCommandRequestReplyMessage*)nullptr, 20s);
+  ASSERT_EQ(code(status), cms_result::kDone);
+  EXPECT_EQ(status->RecordType, static_cast<uint32_t>(cmsAreaStatus));
+  EXPECT_TRUE(Holds(text, "AreaStatus")) << text;
+
+  // A panel-user read that waits for the panel; the operator logs out before it completes.
+  EXPECT_EQ(code(exchange(user, (TNXPID002A_PanelUserRequestReplyMessage*)nullptr)), cms_result::kAccepted);
+  ASSERT_EQ(window.Tasks.size(), 1u);
+  TNXPID002A_LogoutRequestMessage logout;
+  logout.OperatorID = static_cast<uint32_t>(opsID_);
+  auto out = WhilePumping([&] {
+    client_.Send(logout);
+    return client_.ReceiveNext<TNXPID002A_LogoutRequestReplyMessage>(20s);
+  });
+  ASSERT_NE(out, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return dm_->CMSSessionOperatorID() < 0; }));
+  window.CompleteTasks();
+  EXPECT_EQ(later((TNXPID002A_PanelUserRequestReplyMessage*)nullptr, 1500ms), nullptr) << text;
+}
+
+// The video-files request on the whole road: a registered module's account, a stored
+// video-verification event of it, the client's request over TCP; the reply's "FTPClient"
+// credentials let libcurl's FTP client fetch the event's files.
+TEST_F(CMSRequestsEndToEnd, VideoFilesRequestGetsAnFTPSessionOfTheStoredEvent) {
+  auto module = RegisteredModule();
+  THVXReceiverSettings& settings = *dm_->HVXReceiverSettings();
+  settings.EnableFTPServer = true;
+  settings.FTPServerPort = hvnet_test::FreeTcpPort();
+  const fs::path folder = fs::path(settings.VideoDownloadLocation) / "1234_2";
+  fs::create_directories(folder);
+  const std::string clip(150000, '\x47');
+  std::ofstream(folder / "clip.ts", std::ios::binary) << clip;
+  const platform::DateTime reported = platform::EncodeDateTime(2026, 5, 4, 10, 0, 0);
+  {
+    std::lock_guard lock(ReceiverListsLock);
+    foundation::TMemoryStream mac(dm_->GetPanelAccount(0x1234)->AccountMACAddress().View());
+    auto event = std::make_unique<THVXReceiverEvent>();
+    event->EventId = 9001;
+    event->IsOQ50PEvent = true;
+    event->ReceivedFrom = MACAddressStreamToStr(&mac);
+    event->EventReportDateTime = reported;
+    event->HVXOQ50P().SetAccountNo("1234");
+    event->HVXOQ50P().SetZoneNo(2);
+    event->HVXOQ50P().SetRootDir(folder.string());
+    dm_->HVXReceiverEventList()->Add(std::move(event));
+  }
+  ASSERT_EQ(Connect(), cms_result::kDone);
+  netmsg::TNXPID002A_VideoFilesCommandRequestMessage request;
+  request.OperatorID = opsID_;
+  request.AccountNo = 0x1234;
+  request.ZoneNo = 2;
+  request.DateTime = reported + 30.0 / 86400;
+  auto reply = WhilePumping([&] {
+    client_.Send(request);
+    return client_.ReceiveNext<netmsg::TNXPID002A_VideoFilesCommandRequestReplyMessage>(20s);
+  });
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->ResultCode, cms_result::kDone);
+  TCMSxml doc(cms_root::kFTPSession);
+  doc.SetText(peers::CmsClient::PayloadText(reply->Data.Bytes()));
+  const std::string host = doc.ReadString(cms_section::kFTPClient, cms_key::kHost, "");
+  const int32_t port = doc.ReadInteger(cms_section::kFTPClient, cms_key::kPort, 0);
+  EXPECT_EQ(host, "127.0.0.1");
+  EXPECT_EQ(port, settings.FTPServerPort);
+  const curl_ftp::TResult file =
+      curl_ftp::Get(curl_ftp::Url(host, port, "clip.ts"), doc.ReadString(cms_section::kFTPClient, cms_key::kUsername, ""),
+                    doc.ReadString(cms_section::kFTPClient, cms_key::kPassword, ""));
+  EXPECT_EQ(file.code, CURLE_OK);
+  EXPECT_TRUE(file.body == clip);
 }
 
 }  // namespace cms_requests_e2e_test
