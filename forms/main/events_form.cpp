@@ -24,6 +24,8 @@
 #include "forms/import_progress_form.h"
 #include "forms/main/splash_form.h"
 #include "forms/overview_form.h"
+#include "forms/settings/settings_form.h"
+#include "forms/translation/translation_entry.h"
 #include "foundation/app_message.h"
 #include "foundation/language_fonts.h"
 #include "foundation/language_manager.h"
@@ -135,7 +137,8 @@ TfrmEvents::TfrmEvents(receiver::TDMHalvionReceiver& DM, std::vector<std::string
   // 9. The command line; the events tab.
   ReadCommandLine();
   PageControl->setCurrentWidget(TabSheetEvents);
-  // Operator activity restarts the inactivity count.
+  // Operator activity restarts the inactivity count; the logos' clicks come this way too (a
+  // filter of their own as well would run each click twice).
   qApp->installEventFilter(this);
   // A second start of the program asks this copy to show itself (on the listener's thread).
   if (foundation::SingleInstance)
@@ -182,8 +185,7 @@ void TfrmEvents::CreateComponents() {
   imgHalvionLogo->setPixmap(HalvionLogoPicture(220, 56));
   imgCustomLogo = new QLabel(pnlHeader);
   imgCustomLogo->setObjectName("imgCustomLogo");
-  imgCustomLogo->setCursor(Qt::PointingHandCursor);
-  imgCustomLogo->installEventFilter(this);
+  imgCustomLogo->setCursor(Qt::PointingHandCursor);  // its click: the application-wide filter
   auto* header = new QHBoxLayout(pnlHeader);
   header->setContentsMargins(4, 3, 4, 3);
   header->addWidget(imgHalvionLogo);
@@ -224,15 +226,13 @@ void TfrmEvents::CreateComponents() {
   btnLogOff = MakeToolButton(toolBar, "btnLogOff");
   btnAbout = MakeToolButton(toolBar, "btnAbout");
   layout->addWidget(toolBar);
-  connect(btnSettings, &QToolButton::clicked, this, [this] {
-    if (OnSettingsClick) OnSettingsClick(*this);
-  });
-  connect(PopupMenuSettings, &QMenu::triggered, this, [this](QAction* item) {
-    if (OnSettingsMenu) OnSettingsMenu(*this, item->data().toInt());
-  });
+  connect(btnSettings, &QToolButton::clicked, this, &TfrmEvents::SettingsClick);
+  connect(PopupMenuSettings, &QMenu::triggered, this,
+          [this](QAction* item) { SettingsMenuClick(item->data().toInt()); });
   connect(PopupMenuBackupRestore, &QMenu::triggered, this, [this](QAction* item) {
     if (OnBackupMenu) OnBackupMenu(*this, item->data().toInt());
   });
+  connect(btnTranslate, &QToolButton::clicked, this, &TfrmEvents::TranslateClick);
   connect(PopupMenuLanguages, &QMenu::triggered, this,
           [this](QAction* item) { SelectLanguage(item->data().toString().toStdString()); });
   connect(btnConnectPanel, &QToolButton::clicked, this, [this] {
@@ -301,8 +301,7 @@ void TfrmEvents::CreateComponents() {
   imgOverview = new QLabel(stbMain);
   imgOverview->setObjectName("imgOverview");
   imgOverview->setPixmap(TrayIconPicture(true).scaled(18, 18, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  imgOverview->setCursor(Qt::PointingHandCursor);
-  imgOverview->installEventFilter(this);
+  imgOverview->setCursor(Qt::PointingHandCursor);  // its click: the application-wide filter
   stbMain->addWidget(RzStatusPanelIP);
   stbMain->addWidget(RzStatusPanelOutput);
   stbMain->addWidget(new QLabel(stbMain));
@@ -594,7 +593,7 @@ void TfrmEvents::closeEvent(QCloseEvent* Event) {
 void TfrmEvents::showEvent(QShowEvent* Event) {
   QWidget::showEvent(Event);
   receiver::THVXReceiverSettings* settings = FDM.HVXReceiverSettings();
-  if (settings && settings->AutoShowSettings && OnSettingsClick) {
+  if (settings && settings->AutoShowSettings) {
     settings->WriteToInifile("");
     TimerAutoOpenSettings.start(kAutoOpenSettingsMs);
   }
@@ -608,13 +607,7 @@ bool TfrmEvents::eventFilter(QObject* Watched, QEvent* Event) {
       FfrmOverview->show();
       FfrmOverview->raise();
     } else if (Watched == imgCustomLogo) {
-      if (FDM.GetCurrentOperatorGroup() == receiver::ogAdmin) {
-        if (OnSettingsMenu) OnSettingsMenu(*this, 4);
-      } else {
-        foundation::AppMessageDlg(this, TranslateConst(129, "You do not have enough rights to access this menu"),
-                                  TranslateConst(113, "HRVS-7"), foundation::TMsgDlgType::mtWarning,
-                                  {foundation::TMsgDlgBtn::mbOK}, {TranslateConst(33, "Ok")});
-      }
+      CustomLogoClick();
     }
   }
   return QWidget::eventFilter(Watched, Event);
@@ -641,7 +634,7 @@ void TfrmEvents::SetIndicator(QLabel* Pane, const TIndicatorState& State) {
 
 void TfrmEvents::SignalStrength(int32_t Value) {
   SetIndicator(RzStatusPanelSMS, SignalStrengthIndicator(Value));
-  // The settings dialog's signal meter arrives with the settings dialog.
+  SettingsSignalStrength(Value);  // the open settings dialog's meter
 }
 
 void TfrmEvents::CMSLogin(int32_t OperatorID) {
@@ -736,6 +729,41 @@ void TfrmEvents::SelectLanguage(const std::string& LanguageName) {
   if (foundation::LanguageManager) {
     const std::string file = foundation::LanguageManager->SupportedLanguageList.GetLanguageFileName(LanguageName);
     if (!file.empty()) foundation::LanguageManager->LoadTranslatedLanguageFile(foundation::LanguageFolder + file);
+  }
+  FillLanguageMenu();
+  FillCaptions();
+  UpdateStatusBar();
+}
+
+void TfrmEvents::SettingsClick() { ExecuteReceiverSettings(this, FDM, TSettingsCaller::SettingsButton); }
+
+void TfrmEvents::SettingsMenuClick(int PageIndex) {
+  ExecuteReceiverSettings(this, FDM, TSettingsCaller::SettingsMenu, PageIndex);
+}
+
+void TfrmEvents::CustomLogoClick() { ExecuteReceiverSettings(this, FDM, TSettingsCaller::CustomLogo); }
+
+void TfrmEvents::TranslateClick() {
+  if (FDM.GetCurrentOperatorGroup() != receiver::ogAdmin) {
+    foundation::AppMessageDlg(this, TranslateConst(129, "You do not have enough rights to access this menu"),
+                              TranslateConst(113, "HRVS-7"), foundation::TMsgDlgType::mtInformation,
+                              {foundation::TMsgDlgBtn::mbOK}, {TranslateConst(33, "Ok")});
+    return;
+  }
+  std::string file;
+  if (foundation::LanguageManager && FDM.HVXReceiverSettings())
+    file = foundation::LanguageManager->SupportedLanguageList.GetLanguageFileName(
+        FDM.HVXReceiverSettings()->LanguageName);
+  // The editor is modal: this window outlives every save it reports.
+  translation::ShowLanguageTranslation(this, file, [this](const std::string& Name) { LanguageSaved(Name); });
+}
+
+void TfrmEvents::LanguageSaved(const std::string& LanguageName) {
+  if (!translation::ReloadSavedLanguage(LanguageName)) return;
+  receiver::THVXReceiverSettings* settings = FDM.HVXReceiverSettings();
+  if (settings && settings->LanguageName != LanguageName) {
+    settings->LanguageName = LanguageName;
+    settings->UpdateCurrentLanguageName();
   }
   FillLanguageMenu();
   FillCaptions();

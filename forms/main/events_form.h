@@ -2,7 +2,8 @@
 // the events and accounts tabs, the internal-events pane and the status bar with its
 // channel indicators; the operator login that guards it at start, at Exit and after a
 // log-off; its life in the tray; the registered message of a second start; the inactivity
-// log-off. The event lists and the toolbar's commands enter through the hooks below.
+// log-off. The settings dialog and the translation editor open from here; the event lists
+// and the other toolbar commands enter through the hooks below.
 #pragma once
 
 #include <QColor>
@@ -72,9 +73,16 @@ class TfrmEvents : public QWidget {
   bool ShowLogin() const { return FShowLogin; }
   bool WaitingForClosingConfirmation() const { return FWaitingForClosingConfirmation; }
 
+  // The settings and translation commands; each checks the operator's rights itself.
+  void SettingsClick();                    // btnSettings (and TimerAutoOpenSettings)
+  void SettingsMenuClick(int PageIndex);   // a PopupMenuSettings item (its tag)
+  void CustomLogoClick();                  // imgCustomLogo
+  void TranslateClick();                   // btnTranslate
+  // The translation editor saved a language: the language folder is read again and the
+  // saved language becomes the program's (written to the settings when it differs).
+  void LanguageSaved(const std::string& LanguageName);
+
   // Hooks of the commands and lists that arrive with their own windows (empty: nothing).
-  std::function<void(TfrmEvents&)> OnSettingsClick;         // btnSettings and the logo click
-  std::function<void(TfrmEvents&, int PageIndex)> OnSettingsMenu;
   std::function<void(TfrmEvents&, int Tag)> OnBackupMenu;
   std::function<void(TfrmEvents&)> OnConnectPanelClick;
   std::function<void(TfrmEvents&, receiver::THVXReceiverEvent*)> OnNewEventListed;
