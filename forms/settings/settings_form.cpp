@@ -24,6 +24,7 @@
 
 #include "common/records/text_routines.h"
 #include "forms/change_password_form.h"
+#include "forms/settings/settings_list_pages.h"
 #include "forms/settings/settings_rules.h"
 #include "forms/settings/signal_meter.h"
 #include "foundation/app_message.h"
@@ -49,7 +50,7 @@ TfrmSettings*& SettingsReference() {
 }
 
 TSettingsListHooks& HookStore() {
-  static TSettingsListHooks hooks;
+  static TSettingsListHooks hooks = SettingsListPagesHooks();
   return hooks;
 }
 

@@ -72,7 +72,8 @@ struct TSettingsListHooks {
   // Selects the account with that id on the Accounts page.
   std::function<void(TfrmSettings&, int32_t AccountID)> SelectAccount;
 };
-// The hooks every settings dialog made afterwards takes (the program sets them once).
+// The hooks every settings dialog made afterwards takes (SettingsListPagesHooks of
+// settings_list_pages until set otherwise).
 void SetSettingsListHooks(TSettingsListHooks Hooks);
 const TSettingsListHooks& SettingsListHooks();
 

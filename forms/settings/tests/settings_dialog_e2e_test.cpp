@@ -22,7 +22,9 @@
 #include <future>
 
 #include "forms/form_bases.h"
+#include "forms/logic/password_check.h"
 #include "forms/send_email_form.h"
+#include "forms/settings/settings_list_pages.h"
 #include "forms/settings/settings_form.h"
 #include "forms/settings/settings_rules.h"
 #include "forms/settings/signal_meter.h"
@@ -38,6 +40,7 @@
 #include "tools/peers/automation_sim.h"
 #include "tools/peers/cms_client.h"
 #include "tools/peers/gsm_modem_sim.h"
+#include "tools/peers/ip_module_reports.h"
 #include "tools/peers/ip_module_sim.h"
 #include "tools/peers/smtp_server_sim.h"
 
@@ -291,6 +294,128 @@ TEST_F(SettingsDialogEndToEnd, OkReconfiguresEveryLinkTheAdministratorChanged) {
   EXPECT_NE(boxes.Boxes.back().find("IP Port (WAN)"), std::string::npos);
   EXPECT_EQ(dm_->HVXReceiverSettings()->IPPort, wanPort_);
   EXPECT_EQ(writes_, 1);
+}
+
+// The list pages end to end: an operator login made reportable, a custom security profile,
+// a new operator and a deleted one, through OK to the database, the driver and the peers.
+TEST_F(SettingsDialogEndToEnd, ListPagesReachTheDatabaseTheDriverAndThePeers) {
+  BoxCloser boxes;
+  forms::SetSettingsListHooks(forms::SettingsListPagesHooks());
+  dm_->SetAdminDefaults("admin", "7731");
+  dm_->IsAdminDefaultPassword();  // the administrator's row, operator 0
+  receiver::THVXReceiverOperator* erin = dm_->AddOperator();
+  erin->SetUserName("erin");
+  erin->SetPassword("erin77");
+  ASSERT_EQ(dm_->SaveOperatorsToDB(), 0);
+  const int32_t erinID = erin->OperatorID;
+
+  // E-mail works already (OK stores the operators before the e-mail settings).
+  receiver::THVXReceiverSettings& s = *dm_->HVXReceiverSettings();
+  s.SMTPEnabled = true;
+  s.SMTPJHost = "127.0.0.1";
+  s.SMTPPort = smtp_.Port();
+  s.SMTPUseSSL = false;
+  s.SMTPEmailAddress = "station@example.com";
+
+  auto dialog = std::make_unique<forms::TfrmSettings>(nullptr, *dm_);
+  dialog->Init(forms::spEvents);
+  forms::TSettingsLists& lists = forms::TSettingsListPages::Of(*dialog).Lists;
+  lists.Confirm = [](const std::string&) { return true; };  // Yes to "Delete operator?"
+  dialog->rbIPOutput->click();
+  dialog->edtOutputIPPort->setText(QString::number(outputPort_));
+  dialog->cbxOutputFormat->setCurrentIndex(0);  // ADEMCO685
+  dialog->ApplyProtocolDefaults();
+  dialog->edtInputIPPort->setText(QString::number(wanPort_));
+  // Operator login reportable as "3a".
+  receiver::TReceiverEvent* login = lists.ReceiverEvents.GetReceiverEvent(4105);
+  ASSERT_NE(login, nullptr);
+  lists.SetEventReported(*login, true);
+  lists.SetEventCode(*login, "3a");
+  // A custom profile: polling 60 s, supervision 100 s, raised to 120 s with the warning.
+  receiver::THVXReceiverProfile* custom = lists.AddProfile();
+  ASSERT_NE(custom, nullptr);
+  ASSERT_EQ(custom->ProfileID(), 5);
+  lists.CommitProfileText(*custom, 2, "60");
+  lists.CommitProfileText(*custom, 5, "100");
+  EXPECT_EQ(custom->SupervisionTimeOut(), 120u);
+  EXPECT_TRUE(lists.SupervisionWarning);
+  // A new operator; erin deleted at once.
+  receiver::THVXReceiverOperator* dave = lists.AddOperator();
+  ASSERT_NE(dave, nullptr);
+  lists.CommitOperatorLoginName(*dave, "dave");
+  dave->SetPassword("dave42");
+  dave->SetEmailAddress("dave@example.com");
+  lists.CommitOperatorLevel(*dave, receiver::ogMedium, {});
+  ASSERT_TRUE(lists.DeleteOperator(erinID)) << erinID << (boxes.Boxes.empty() ? "" : boxes.Boxes.back());
+  EXPECT_EQ(dm_->HVXReceiverOperatorList()->GetOperator(erinID), nullptr);
+
+  ASSERT_TRUE(dialog->OKClick()) << (boxes.Boxes.empty() ? "" : boxes.Boxes.back());
+  EXPECT_EQ(dm_->HVXReceiverSettings()->ReceiverEventList().GetReceiverEvent(4105)->ReportCID(), "03A");
+  // The profile row as the next start reads it.
+  receiver::THVXReceiverProfileList stored;
+  db_.LoadProfilesFromDB(stored, [](const receiver::THVXReceiverProfile&) {});
+  bool found = false;
+  for (int i = 0; i < stored.Count(); ++i)
+    if (stored.GetItem(i)->ProfileID() == 5) {
+      found = true;
+      EXPECT_EQ(stored.GetItem(i)->PollingInterval(), 60u);
+      EXPECT_EQ(stored.GetItem(i)->SupervisionTimeOut(), 120u);
+    }
+  EXPECT_TRUE(found);
+  // The operators' table: dave is there and mailed, erin is gone.
+  dm_->FillOperatorList();
+  EXPECT_EQ(dm_->HVXReceiverOperatorList()->GetOperator(erinID), nullptr);
+  ASSERT_NE(dm_->GetOperator(std::string("dave")), nullptr);
+  EXPECT_TRUE(PumpUntil([&] {
+    for (const peers::SmtpMessage& m : smtp_.Messages())
+      for (const std::string& to : m.rcpt)
+        if (to.find("dave@example.com") != std::string::npos) return true;
+    return false;
+  }));
+
+  // The automation software connects to the output.
+  peers::AutomationSim automation(peers::AutomationSimOptions{0x0D});
+  bool connected = false;
+  for (int i = 0; i < 200 && !connected; ++i) {
+    connected = automation.ConnectTcp("127.0.0.1", outputPort_);
+    if (!connected) Pump(50);
+  }
+  ASSERT_TRUE(connected);
+  // A module on profile 5 is told the polling time in seconds.
+  peers::IpModuleSimOptions options;
+  options.password = kPassword;
+  options.profileId = 5;
+  peers::IpModuleSim module(options);
+  std::string error;
+  ASSERT_TRUE(module.Open("127.0.0.1", wanPort_, &error)) << error;
+  bool registered = false;
+  for (int i = 0; i < 40 && !registered; ++i) {
+    Pump(200);
+    registered = WhilePumping([&] { return module.Register(500ms, &error); });
+  }
+  ASSERT_TRUE(registered) << error;
+  const auto update = WhilePumping([&] { return peers::RequestUpdate(module, 2000ms, &error); });
+  ASSERT_TRUE(update.has_value()) << error;
+  const auto information = peers::ReadUpdateInformation(*update);
+  ASSERT_TRUE(information.has_value());
+  EXPECT_EQ(information->linkTime, 60u);
+
+  // dave logs in; his login reaches the automation software with code 03A (Contact ID's
+  // digit A is 0, which ADEMCO 685 prints as "0": E030 under the monitoring account 0000).
+  // The login window's check (a new operator then chooses a password of his own first).
+  const forms::TPasswordCheck check = forms::PasswordIsValid(*dm_, "dave", "dave42");
+  EXPECT_TRUE(check.Valid);
+  EXPECT_TRUE(check.MustChangePassword);
+  ASSERT_EQ(dm_->CurrentOperatorID(), dave->OperatorID);
+  const size_t before = automation.Messages().size();
+  dm_->Driver().InsertInternalEvent(4105, dm_->CurrentOperatorID(), nullptr);  // as the main window does
+  EXPECT_TRUE(PumpUntil([&] {
+    const auto messages = automation.Messages();
+    for (size_t i = before; i < messages.size(); ++i)
+      if (std::string(messages[i].begin(), messages[i].end()).find(" 0000 18 E030 ") != std::string::npos) return true;
+    return false;
+  }));
+  forms::SetSettingsListHooks({});
 }
 
 }  // namespace settings_dialog_e2e_test

@@ -22,6 +22,7 @@
 
 #include "forms/change_password_form.h"
 #include "forms/logic/tests/login_fixture.h"
+#include "forms/settings/settings_list_pages.h"
 #include "forms/settings/settings_rules.h"
 #include "forms/settings/signal_meter.h"
 #include "foundation/application_environment.h"
@@ -547,6 +548,7 @@ TEST_F(SettingsDialog, TheLogoIsCopiedAtOnceAndCancelLeavesTheSettingAlone) {
 // settings_page_<n>.png (save_pages.sh runs this under Xvfb).
 TEST_F(SettingsDialog, EveryPageDraws) {
   const char* folder = std::getenv("HRVS_SETTINGS_SHOTS");
+  forms::SetSettingsListHooks(forms::SettingsListPagesHooks());  // the list pages filled too
   auto dialog = Open();
   dialog->show();
   const std::vector<int> pages = dialog->SelectorPages();
