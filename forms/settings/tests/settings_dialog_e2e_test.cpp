@@ -373,7 +373,12 @@ TEST_F(SettingsDialogEndToEnd, ListPagesReachTheDatabaseTheDriverAndThePeers) {
     return false;
   }));
 
-  // The automation software connects to the output.
+  // The automation software connects to the output; the events wait until the driver has
+  // taken the connection (an event sent before would wait for the link's next return).
+  bool outputUp = false;
+  dm_->Events.OnOutputDeviceConnect = [&](receiver::TDMHalvionReceiver&, const receiver::TDMMessage&) {
+    outputUp = true;
+  };
   peers::AutomationSim automation(peers::AutomationSimOptions{0x0D});
   bool connected = false;
   for (int i = 0; i < 200 && !connected; ++i) {
@@ -381,6 +386,7 @@ TEST_F(SettingsDialogEndToEnd, ListPagesReachTheDatabaseTheDriverAndThePeers) {
     if (!connected) Pump(50);
   }
   ASSERT_TRUE(connected);
+  ASSERT_TRUE(PumpUntil([&] { return outputUp; }));
   // A module on profile 5 is told the polling time in seconds.
   peers::IpModuleSimOptions options;
   options.password = kPassword;
