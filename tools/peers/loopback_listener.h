@@ -9,8 +9,9 @@
 namespace peers {
 
 // Opens, binds and starts Acceptor; the port it listens on. Throws boost::system::system_error.
-inline uint16_t ListenOnLoopback(boost::asio::ip::tcp::acceptor& Acceptor) {
-  const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), 0);
+// Address: another loopback address (127.0.0.2) stands for a second host.
+inline uint16_t ListenOnLoopback(boost::asio::ip::tcp::acceptor& Acceptor, const char* Address = "127.0.0.1") {
+  const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address(Address), 0);
   Acceptor.open(endpoint.protocol());
   Acceptor.bind(endpoint);
   Acceptor.listen();

@@ -350,6 +350,16 @@ struct VideoDeviceSim::Impl {
       n.body = options.playlist;
       return n;
     }
+    if (r.path == options.variant_path && r.method != "POST") {
+      n.content_type = "application/vnd.apple.mpegurl";
+      n.body = options.variant_playlist;
+      return n;
+    }
+    if (const auto segment = options.segments.find(r.path); segment != options.segments.end() && r.method != "POST") {
+      n.content_type = "video/mp2t";
+      n.body = segment->second;
+      return n;
+    }
     n.status = 404;
     n.body = JsonText({{"ResultCode", -1}, {"ResultStr", "Not found"}});
     return n;
@@ -431,7 +441,20 @@ VideoDeviceSim::VideoDeviceSim(VideoDeviceOptions options) : impl_(std::make_uni
       d.tls->use_certificate_chain_file(d.options.certificate_file);
       d.tls->use_private_key_file(d.options.key_file, ssl::context::pem);
     }
-    d.port = ListenOnLoopback(d.acceptor);
+    if (d.options.segments.empty()) {
+      // Two segments of distinct bytes, large enough to pass a relay in several pieces.
+      const std::string folder = d.options.variant_path.substr(0, d.options.variant_path.rfind('/') + 1);
+      for (int s = 0; s < 2; ++s) {
+        std::string bytes(150000 + 7 * s, '\0');
+        uint32_t x = 0x9E3779B9u + static_cast<uint32_t>(s);
+        for (char& c : bytes) {
+          x = x * 1664525u + 1013904223u;
+          c = static_cast<char>(x >> 24);
+        }
+        d.options.segments[folder + "segment" + std::to_string(s) + ".ts"] = std::move(bytes);
+      }
+    }
+    d.port = ListenOnLoopback(d.acceptor, d.options.bind_address.c_str());
   } catch (const std::exception& e) {
     d.error = e.what();
     return;
@@ -450,7 +473,7 @@ std::string VideoDeviceSim::Error() const { return impl_->error; }
 uint16_t VideoDeviceSim::Port() const { return impl_->port; }
 
 std::string VideoDeviceSim::BaseUrl() const {
-  return std::string(impl_->options.https ? "https" : "http") + "://127.0.0.1:" + std::to_string(impl_->port);
+  return std::string(impl_->options.https ? "https" : "http") + "://" + impl_->options.bind_address + ":" + std::to_string(impl_->port);
 }
 
 void VideoDeviceSim::AddFile(const std::string& name, std::string bytes) {

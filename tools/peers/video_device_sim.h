@@ -51,6 +51,8 @@ struct VideoDeviceAnswer {
 };
 
 struct VideoDeviceOptions {
+  // The loopback address listened on: 127.0.0.2 stands for a second device.
+  std::string bind_address = "127.0.0.1";
   bool https = false;
   std::string certificate_file;  // PEM, for HTTPS
   std::string key_file;          // PEM, for HTTPS
@@ -73,6 +75,19 @@ struct VideoDeviceOptions {
       "360p_512/index.m3u8\n"
       "#EXT-X-STREAM-INF:PROGRAM-ID=1,BANDWIDTH=6000000\n"
       "720p/index.m3u8\n";
+  // A variant playlist of the live stream with its two segments, served by path without a
+  // session (as a player fetches them). The segments are filled when left empty.
+  std::string variant_path = "/hls/360p_256/index.m3u8";
+  std::string variant_playlist =
+      "#EXTM3U\n"
+      "#EXT-X-VERSION:3\n"
+      "#EXT-X-TARGETDURATION:2\n"
+      "#EXT-X-MEDIA-SEQUENCE:0\n"
+      "#EXTINF:2.0,\n"
+      "segment0.ts\n"
+      "#EXTINF:2.0,\n"
+      "segment1.ts\n";
+  std::map<std::string, std::string> segments;  // path ("/hls/360p_256/segment0.ts") and bytes
   // Enciphered stream requests: body and answer XOR-ed with this key.
   std::string stream_cipher_key = "k3y";
 };
@@ -88,7 +103,7 @@ class VideoDeviceSim {
   bool Listening() const;
   std::string Error() const;
   uint16_t Port() const;
-  // "http://127.0.0.1:<port>" or "https://...".
+  // "http://<bind address>:<port>" or "https://...".
   std::string BaseUrl() const;
 
   // A recorded file, served by its name on the device; the item list and the single

@@ -13,6 +13,7 @@
 #include "receiver/cms/cms_xml.h"
 #include "receiver/cms/requests/cms_receiver_words.h"
 #include "receiver/cms/requests/cms_video_files.h"
+#include "receiver/cms/video/video_proxy.h"
 #include "receiver/datamodule/data_module.h"
 
 namespace receiver {
@@ -238,6 +239,8 @@ void ConnectCMSRequests(TDMHalvionReceiver& DM) {
   DM.Slots.CMSRequest = [handlers](TDMHalvionReceiver&, const TDMMessage& Msg) { handlers->Handle(Msg); };
   // The video-files request, with the video FTP service, ahead of the handlers above.
   ConnectCMSVideoFiles(DM);
+  // The live-video proxy: (re)started by the driver configuration, stopped before the lists go.
+  ConnectVideoProxy(DM);
 }
 
 }  // namespace receiver

@@ -53,9 +53,16 @@ int OpenBelowRoot(const std::string& Root, const std::string& Path, TFTPOpenKind
     errno = ENOENT;
     return -1;
   }
+  const std::vector<std::string> parts = FTPPathComponents(Path);
+  // A name with a NUL in it would reach openat cut short ("..\0x" as ".."): no file has one.
+  for (const std::string& part : parts) {
+    if (part.find('\0') != std::string::npos) {
+      errno = ENOENT;
+      return -1;
+    }
+  }
   int fd = ::open(Root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -1;
-  const std::vector<std::string> parts = FTPPathComponents(Path);
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;

@@ -21,6 +21,7 @@
 #include <boost/asio.hpp>
 
 #include "foundation/helpers.h"
+#include "receiver/cms/video/ftp_command_line.h"
 #include "receiver/cms/video/ftp_paths.h"
 
 namespace receiver {
@@ -35,11 +36,6 @@ constexpr size_t kChunkBytes = 64 * 1024;
 constexpr std::chrono::seconds kDataConnectTimeout{30};
 
 void LogFTP(const std::string& Line) { foundation::DebugOutput("FTP: " + Line); }
-
-std::string UpperText(std::string Text) {
-  for (char& c : Text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return Text;
-}
 
 // Closes a descriptor when it goes.
 class TFd {
@@ -220,17 +216,12 @@ class TFTPConnection : public std::enable_shared_from_this<TFTPConnection> {
       return Send("500 Command line too long.", [self = shared_from_this()] { self->Close(); });
     }
     if (ec) return Close();
-    std::string line = FInput.substr(0, n);
+    const TFTPCommandLine command = SplitFTPCommandLine(FInput.substr(0, n));
     FInput.erase(0, n);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    Dispatch(line);
+    Dispatch(command.Verb, command.Argument);
   }
 
-  void Dispatch(const std::string& Line) {
-    const size_t space = Line.find(' ');
-    const std::string verb = UpperText(Line.substr(0, space));
-    const std::string arg = space == std::string::npos ? std::string() : Line.substr(space + 1);
-
+  void Dispatch(const std::string& verb, const std::string& arg) {
     if (verb == "USER") {
       FUser = arg;
       FLoggedIn = false;
@@ -254,7 +245,7 @@ class TFTPConnection : public std::enable_shared_from_this<TFTPConnection> {
           " REST STREAM\r\n UTF8\r\n211 End");
     if (verb == "SYST") return Reply("215 UNIX Type: L8");
     if (verb == "OPTS")
-      return Reply(UpperText(arg) == "UTF8 ON" ? "200 UTF8 set to on." : "501 Option not understood.");
+      return Reply(FTPUpperText(arg) == "UTF8 ON" ? "200 UTF8 set to on." : "501 Option not understood.");
     if (!FLoggedIn) return Reply("530 Not logged in.");
 
     // Every command of a logged-in user looks the session up (which keeps it alive).
@@ -276,12 +267,12 @@ class TFTPConnection : public std::enable_shared_from_this<TFTPConnection> {
       return Reply("250 Directory changed to " + FCurrent + ".");
     }
     if (verb == "TYPE") {
-      const std::string type = UpperText(arg);
+      const std::string type = FTPUpperText(arg);
       if (type == "I" || type == "L 8" || type == "A" || type == "A N") return Reply("200 Type set.");
       return Reply("504 Type not supported.");
     }
-    if (verb == "MODE") return Reply(UpperText(arg) == "S" ? "200 Mode set." : "504 Mode not supported.");
-    if (verb == "STRU") return Reply(UpperText(arg) == "F" ? "200 Structure set." : "504 Structure not supported.");
+    if (verb == "MODE") return Reply(FTPUpperText(arg) == "S" ? "200 Mode set." : "504 Mode not supported.");
+    if (verb == "STRU") return Reply(FTPUpperText(arg) == "F" ? "200 Structure set." : "504 Structure not supported.");
     if (verb == "REST") {
       char* end = nullptr;
       const unsigned long long offset = std::strtoull(arg.c_str(), &end, 10);
@@ -315,7 +306,7 @@ class TFTPConnection : public std::enable_shared_from_this<TFTPConnection> {
   // ---- Data connections -------------------------------------------------------------------
 
   void Passive(bool Extended, const std::string& Argument) {
-    if (Extended && UpperText(Argument) == "ALL") return Reply("200 EPSV ALL accepted.");
+    if (Extended && FTPUpperText(Argument) == "ALL") return Reply("200 EPSV ALL accepted.");
     error_code ec;
     if (FPassive) FPassive->close(ec);
     FActive.reset();
@@ -352,38 +343,18 @@ class TFTPConnection : public std::enable_shared_from_this<TFTPConnection> {
   }
 
   void Port(const std::string& Argument) {
-    unsigned v[6];
-    char tail;
-    if (std::sscanf(Argument.c_str(), "%u,%u,%u,%u,%u,%u%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &tail) != 6 ||
-        std::any_of(std::begin(v), std::end(v), [](unsigned x) { return x > 255; }))
-      return Reply("501 Bad PORT argument.");
-    const asio::ip::address_v4 address(asio::ip::address_v4::bytes_type{
-        static_cast<unsigned char>(v[0]), static_cast<unsigned char>(v[1]), static_cast<unsigned char>(v[2]),
-        static_cast<unsigned char>(v[3])});
-    if (!SetActive(address, v[4] * 256 + v[5])) return Reply("500 PORT refused: only to the client's own address.");
+    const std::optional<TFTPDataAddress> target = ParseFTPPortArgument(Argument);
+    if (!target) return Reply("501 Bad PORT argument.");
+    if (!SetActive(target->Address, target->Port)) return Reply("500 PORT refused: only to the client's own address.");
     return Reply("200 PORT command successful.");
   }
 
   void ExtendedPort(const std::string& Argument) {
-    // |proto|address|port| with any delimiter character.
-    if (Argument.size() < 7) return Reply("501 Bad EPRT argument.");
-    const char d = Argument[0];
-    std::vector<std::string> fields;
-    size_t start = 1;
-    for (size_t i = 1; i < Argument.size(); ++i) {
-      if (Argument[i] == d) {
-        fields.push_back(Argument.substr(start, i - start));
-        start = i + 1;
-      }
-    }
-    if (fields.size() != 3 || (fields[0] != "1" && fields[0] != "2")) return Reply("522 Protocol not supported, use (1,2)");
-    error_code ec;
-    const asio::ip::address address = asio::ip::make_address(fields[1], ec);
-    char* end = nullptr;
-    const unsigned long port = std::strtoul(fields[2].c_str(), &end, 10);
-    if (ec || fields[2].empty() || *end != '\0') return Reply("501 Bad EPRT argument.");
-    if (!SetActive(address, static_cast<unsigned>(std::min(port, 70000ul))))
-      return Reply("500 EPRT refused: only to the client's own address.");
+    TFTPExtendedPortError error = TFTPExtendedPortError::None;
+    const std::optional<TFTPDataAddress> target = ParseFTPExtendedPortArgument(Argument, &error);
+    if (error == TFTPExtendedPortError::Protocol) return Reply("522 Protocol not supported, use (1,2)");
+    if (!target) return Reply("501 Bad EPRT argument.");
+    if (!SetActive(target->Address, target->Port)) return Reply("500 EPRT refused: only to the client's own address.");
     return Reply("200 EPRT command successful.");
   }
 

@@ -250,10 +250,24 @@ TEST_F(VideoFTPServer, HostileCommandsAreRefusedAndTheTreeStaysAsItWas) {
       {"PORT 127,0,0,2,4,1", 500},
       {"EPRT |1|127.0.0.2|1025|", 500},
       {"EPRT |1|10.1.2.3|1025|", 500},
+      // Malformed data addresses, even ones naming the client itself.
+      {"PORT 127,0,0,1, 4,1", 501},
+      {"PORT 127,0,0,1,+4,1", 501},
+      {"PORT 127,0,0,1,4,1,", 501},
+      {"PORT 127,0,0,1,0,0", 501},
+      {"EPRT |2|127.0.0.1|1025|", 501},
+      {"EPRT |1|127.0.0.1|+1025|", 501},
+      {"EPRT |1|127.0.0.1| 1025|", 501},
+      {"EPRT |1|127.0.0.1|1025", 501},
+      {"EPRT |3|127.0.0.1|1025|", 522},
   };
   TControl c(port_);
   ASSERT_TRUE(c.LogIn(kUser, kPassword));
   for (const TCase& t : cases) EXPECT_EQ(c.Code(t.command), t.code) << t.command;
+  // A NUL inside a name must not cut it down to "..".
+  const std::string nul(1, '\0');
+  EXPECT_EQ(c.Code("SIZE .." + nul + "/.." + nul + "/secret.txt"), 550);
+  EXPECT_EQ(c.Code("CWD .." + nul), 550);
   // ".." at the root stays at the root.
   EXPECT_EQ(c.Code("CWD ../.."), 250);
   EXPECT_EQ(c.Command("PWD"), "257 \"/\" is the current directory.\r\n");
