@@ -34,9 +34,9 @@ void ConnectPanelEventTables(TDMHalvionReceiver& DM) {
           const THVXReceiverEventList* list = owner->HVXReceiverEventList();
           return list ? CopyCMSDownEvents(*list) : TReinsertionEvents();
         },
-        [owner](const TReportingEventWithStatus& Event) {
+        ReinsertIntoDriver([owner] { return owner->HVXReceiverEventList(); }, [owner](const TReportingEventWithStatus& Event) {
           if (owner->Driver().ReinsertEvent) owner->Driver().ReinsertEvent(&Event);
-        });
+        }));
   };
   DM.Slots.ResetEventCodePages = [parts](TDMHalvionReceiver&) {
     if (parts->Tables) parts->Tables->CodePages.Reset(0);

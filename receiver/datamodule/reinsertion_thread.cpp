@@ -1,5 +1,6 @@
 #include "receiver/datamodule/reinsertion_thread.h"
 
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -25,6 +26,21 @@ TReinsertionEvents CopyCMSDownEvents(const THVXReceiverEventList& List) {
     events.push_back(std::move(copy));
   }
   return events;
+}
+
+TEventReinsertionThread::TReinsert ReinsertIntoDriver(std::function<THVXReceiverEventList*()> List,
+                                                      TEventReinsertionThread::TReinsert DriverReinsert) {
+  return [List = std::move(List), DriverReinsert = std::move(DriverReinsert)](const TReportingEventWithStatus& Event) {
+    if (!DriverReinsert) return;
+    if (THVXReceiverEventList* list = List ? List() : nullptr) {
+      platform::Guid guid;
+      std::memcpy(static_cast<void*>(&guid), &Event.InternalEvent.EventGUID, sizeof guid);
+      std::lock_guard lock(ReceiverListsLock);
+      THVXReceiverEvent* listed = list->GetItemByGUID(guid);
+      if (listed != nullptr && listed->EventStatus == tesCMSDown) listed->EventStatus = tesQueued;
+    }
+    DriverReinsert(Event);
+  };
 }
 
 TEventReinsertionThread::TEventReinsertionThread(TCopyEvents CopyEvents, TReinsert Reinsert, uint32_t PauseMs)

@@ -62,4 +62,11 @@ class TEventReinsertionThread {
   int FRuns = 0;
 };
 
+// The hand-over to the driver's ReinsertEvent: the listed event (found by GUID under
+// ReceiverListsLock) leaves tesCMSDown for tesQueued first, as the driver's queue holds it
+// again; the driver's own status change follows later, and a pass asked for meanwhile does not
+// hand it over a second time.
+TEventReinsertionThread::TReinsert ReinsertIntoDriver(std::function<THVXReceiverEventList*()> List,
+                                                      TEventReinsertionThread::TReinsert DriverReinsert);
+
 }  // namespace receiver

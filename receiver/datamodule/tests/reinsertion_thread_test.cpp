@@ -120,6 +120,29 @@ TEST_F(ReinsertionThread, ACallDuringTheRunSendsWhatStartedWaitingMeanwhile) {
   EXPECT_EQ(thread->Runs(), 2);
 }
 
+// The real driver reports a reinserted event's new status later, through the main thread: a
+// pass asked for before that must not take the event again.
+TEST_F(ReinsertionThread, AnEventHandedOverIsNotTakenAgainBeforeTheDriverReportsItsStatus) {
+  for (int i = 0; i < 3; ++i) AddEvent(tesCMSDown);
+  TEventReinsertionThread thread(
+      [this] { return CopyCMSDownEvents(list_); },
+      ReinsertIntoDriver([this] { return &list_; },
+                         [this](const TReportingEventWithStatus& record) {
+                           std::lock_guard lock(mutex_);
+                           sent_.push_back(record.ReportingEvent.EventID);
+                         }),
+      20);
+  thread.ReinsertCMSDownEvents();
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(10ms);
+    thread.ReinsertCMSDownEvents();
+  }
+  ASSERT_TRUE(WaitIdle(thread));
+  EXPECT_EQ(Sent(), (std::vector<int32_t>{1, 2, 3}));
+  std::lock_guard lock(ReceiverListsLock);
+  for (int i = 0; i < list_.Count(); ++i) EXPECT_EQ(list_.Item(i)->EventStatus, tesQueued) << i;
+}
+
 TEST_F(ReinsertionThread, TheStopEndsThePauseAndJoins) {
   for (int i = 0; i < 3; ++i) AddEvent(tesCMSDown);
   auto thread = NewThread(60000);
