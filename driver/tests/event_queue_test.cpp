@@ -410,7 +410,8 @@ TEST_F(EventQueue, SupervisionMarksSilentAccountsLost) {
   ConfigureReceiverEvent(6, "350", false);
   ConfigureReceiverEvent(17, "350", false);
   const SupervisionCase cases[] = {
-      {"just inside", 90, 0, kMonitoringAlive, 104'999, false},
+      // The clock runs on between the set-up and the pass: the margin is two seconds.
+      {"just inside", 90, 0, kMonitoringAlive, 103'000, false},
       {"at the limit", 90, 0, kMonitoringAlive, 105'000, true},
       {"never polled", 90, 0, kMonitoringNotPolled, 200'000, true},
       {"already lost", 90, 0, kMonitoringLost, 200'000, false},
