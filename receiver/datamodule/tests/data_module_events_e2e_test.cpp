@@ -334,6 +334,12 @@ TEST_F(DataModuleEventsEndToEnd, AFullListLosesItsOldestFirstAndAnUnwrittenEvent
   WriteSettings(3);
   StartReceiver();
   auto module = RegisteredModule();
+  // The receiver's own events of the start and the registration come first: the steps count
+  // on a list that only the reports change.
+  for (size_t seen = announced_.size() + 1; seen != announced_.size();) {
+    seen = announced_.size();
+    Pump(1000);
+  }
   const struct {
     uint16_t sequence;
     bool refused;  // the row cannot be written
