@@ -60,6 +60,12 @@ VideoDeviceAnswer VideoDeviceAnswer::StallAfter(size_t bytes) {
   a.body_bytes_sent = bytes;
   return a;
 }
+VideoDeviceAnswer VideoDeviceAnswer::Delayed(std::chrono::milliseconds delay) {
+  VideoDeviceAnswer a;
+  a.delay = delay;
+  return a;
+}
+
 VideoDeviceAnswer VideoDeviceAnswer::Redirect(std::string location, int status) {
   VideoDeviceAnswer a;
   a.kind = Kind::Redirect;
@@ -115,6 +121,7 @@ const char* Reason(int status) {
 struct Reply {
   std::string bytes;
   enum class After { Close, Drop, Stall } after = After::Close;
+  std::chrono::milliseconds delay{0};
 };
 
 }  // namespace
@@ -168,6 +175,17 @@ struct VideoDeviceSim::Impl {
 
     void Answer() {
       reply_ = impl_.Handle(parser_->get());
+      if (reply_.delay.count() > 0) {
+        delay_.emplace(stream_.get_executor(), reply_.delay);
+        delay_->async_wait([self = this->shared_from_this()](const beast::error_code& ec) {
+          if (!ec) self->Write();
+        });
+        return;
+      }
+      Write();
+    }
+
+    void Write() {
       asio::async_write(stream_, asio::buffer(reply_.bytes),
                         [self = this->shared_from_this()](const beast::error_code& ec, size_t) {
                           if (ec) return;
@@ -207,6 +225,7 @@ struct VideoDeviceSim::Impl {
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     Reply reply_;
+    std::optional<asio::steady_timer> delay_;
     std::array<char, 256> probe_{};
   };
 
@@ -396,6 +415,7 @@ struct VideoDeviceSim::Impl {
     }
     const Normal normal = Route(r);
     Reply reply;
+    reply.delay = answer.delay;
     switch (answer.kind) {
       case VideoDeviceAnswer::Kind::Normal: {
         auto headers = normal.headers;

@@ -36,6 +36,7 @@ struct VideoDeviceAnswer {
   std::string location;
   size_t body_bytes_sent = 0;  // Drop and Stall: bytes of the normal body written first
   std::vector<std::pair<std::string, std::string>> headers;  // added to the answer
+  std::chrono::milliseconds delay{0};  // the answer waits this long before it is written
 
   // What the device would answer anyway (with `headers` added).
   static VideoDeviceAnswer Normal(std::vector<std::pair<std::string, std::string>> headers = {});
@@ -48,6 +49,8 @@ struct VideoDeviceAnswer {
   // The same, then nothing more until the client closes the connection.
   static VideoDeviceAnswer StallAfter(size_t bytes);
   static VideoDeviceAnswer Redirect(std::string location, int status = 302);
+  // The normal answer, written only after `delay` (a slow device).
+  static VideoDeviceAnswer Delayed(std::chrono::milliseconds delay);
 };
 
 struct VideoDeviceOptions {

@@ -11,6 +11,7 @@
 #include "foundation/helpers.h"
 #include "receiver/cms/cms_names.h"
 #include "receiver/cms/cms_xml.h"
+#include "receiver/cms/requests/cms_live_streaming.h"
 #include "receiver/cms/requests/cms_receiver_words.h"
 #include "receiver/cms/requests/cms_video_files.h"
 #include "receiver/cms/video/video_proxy.h"
@@ -240,7 +241,8 @@ void ConnectCMSRequests(TDMHalvionReceiver& DM) {
   // The video-files request, with the video FTP service, ahead of the handlers above.
   ConnectCMSVideoFiles(DM);
   // The live-video proxy: (re)started by the driver configuration, stopped before the lists go.
-  ConnectVideoProxy(DM);
+  // The live-streaming request names it in its replies; its fetches end before it stops.
+  ConnectCMSLiveStreaming(DM, ConnectVideoProxy(DM));
 }
 
 }  // namespace receiver

@@ -49,7 +49,7 @@ bool FolderInside(const std::string& Folder, const std::string& Base) {
 }
 
 int32_t FindVideoEvent(TDMHalvionReceiver& DM, uint32_t AccountNo, uint16_t ZoneNo, platform::DateTime DateTime,
-                       TFoundVideoEvent& Found) {
+                       TFoundVideoEvent& Found, bool ServesFolder) {
   Found = TFoundVideoEvent{};
   std::lock_guard lock(ReceiverListsLock);
   THVXReceiverEventList* events = DM.HVXReceiverEventList();
@@ -72,7 +72,7 @@ int32_t FindVideoEvent(TDMHalvionReceiver& DM, uint32_t AccountNo, uint16_t Zone
   if (best == nullptr) return cms_video_result::kVideoEventNotFound;
   const std::string& root = best->HVXOQ50P().RootDir();
   const THVXReceiverSettings* settings = DM.HVXReceiverSettings();
-  if (settings == nullptr || !FolderInside(root, settings->VideoDownloadLocation)) {
+  if (ServesFolder && (settings == nullptr || !FolderInside(root, settings->VideoDownloadLocation))) {
     foundation::DebugOutput("CMS: video event " + std::to_string(best->EventId) +
                             " refused: its folder is not inside the video download folder");
     return cms_video_result::kVideoEventNotFound;

@@ -35,9 +35,10 @@ struct TFoundVideoEvent {
 // 0 when found; kVideoEventNotFound when none, or when its RootDir does not resolve inside
 // the settings' VideoDownloadLocation (a restored event may carry any folder; logged);
 // kFail when no account of that number has the event's sender's MAC address. Takes
-// ReceiverListsLock.
+// ReceiverListsLock. ServesFolder false (live streaming, which reads nothing from the
+// folder): the folder is not checked.
 int32_t FindVideoEvent(TDMHalvionReceiver& DM, uint32_t AccountNo, uint16_t ZoneNo, platform::DateTime DateTime,
-                       TFoundVideoEvent& Found);
+                       TFoundVideoEvent& Found, bool ServesFolder = true);
 
 // The account number of a description's text (hexadecimal digits, blanks around allowed);
 // false for any other text.

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/records/account_text.h"
 #include "common/records/text_routines.h"
 #include "driver/exports/host_messages.h"
 #include "driver/testing/driver_support.h"
@@ -27,9 +28,11 @@
 #include "platform/main_loop.h"
 #include "receiver/cms/cms_names.h"
 #include "receiver/cms/cms_xml.h"
+#include "receiver/cms/requests/cms_live_streaming.h"
 #include "receiver/cms/requests/cms_receiver_words.h"
 #include "receiver/cms/requests/cms_request_handlers.h"
 #include "receiver/cms/video/testing/curl_ftp.h"
+#include "receiver/cms/video/testing/curl_http_proxy.h"
 #include "receiver/cms/requests/tests/fake_monitoring_window.h"
 #include "receiver/database/receiver_database.h"
 #include "receiver/datamodule/data_module.h"
@@ -39,6 +42,7 @@
 #include "tools/peers/cms_client.h"
 #include "tools/peers/ip_module_reports.h"
 #include "tools/peers/ip_module_sim.h"
+#include "tools/peers/video_device_sim.h"
 
 namespace cms_requests_e2e_test {
 
@@ -541,6 +545,153 @@ TEST_F(CMSRequestsEndToEnd, VideoFilesRequestGetsAnFTPSessionOfTheStoredEvent) {
                     doc.ReadString(cms_section::kFTPClient, cms_key::kPassword, ""));
   EXPECT_EQ(file.code, CURLE_OK);
   EXPECT_TRUE(file.body == clip);
+}
+
+// Live streaming on the whole road: the client asks for the live stream of a stored video
+// event of a registered module; the receiver fetches the device's playlist and answers twice
+// (accepted, then the filtered playlist and the proxy's URL). libcurl, with that URL as its
+// proxy, plays the stream from the device and nothing else.
+TEST_F(CMSRequestsEndToEnd, LiveStreamingGivesThePlaylistAndAProxyToTheEventsDeviceOnly) {
+  using curl_http_proxy::Fetch;
+  using curl_http_proxy::TFetch;
+  using curl_http_proxy::Url;
+  using TReply = netmsg::TNXPID002A_LiveStreamingCommandRequestReplyMessage;
+  const peers::VideoDeviceOptions defaults;
+  peers::VideoDeviceSim device;
+  peers::VideoDeviceSim other([] {
+    peers::VideoDeviceOptions o;
+    o.bind_address = "127.0.0.2";
+    return o;
+  }());
+  ASSERT_TRUE(device.Listening()) << device.Error();
+  ASSERT_TRUE(other.Listening()) << other.Error();
+  auto module = RegisteredModule();
+  THVXReceiverSettings& settings = *dm_->HVXReceiverSettings();
+  settings.EnableProxyServer = true;
+  settings.ProxyServerPort = hvnet_test::FreeTcpPort();
+  dm_->Slots.ConfigureProxyServer(*dm_);
+  const platform::DateTime reported = platform::EncodeDateTime(2026, 5, 4, 10, 0, 0);
+  const platform::DateTime later = reported + 1.0 / 24;
+  {
+    std::lock_guard lock(ReceiverListsLock);
+    THVXReceiverAccount* account = dm_->GetPanelAccount(0x1234);
+    ASSERT_EQ(IPBytesToStr(account->AccountLastIPAddress().Memory(), 3), "127.0.0.1");
+    foundation::TMemoryStream mac(account->AccountMACAddress().View());
+    for (int zone : {2, 3}) {
+      auto event = std::make_unique<THVXReceiverEvent>();
+      event->EventId = 9100 + zone;
+      event->IsOQ50PEvent = true;
+      event->ReceivedFrom = MACAddressStreamToStr(&mac);
+      event->EventReportDateTime = zone == 2 ? reported : later;
+      event->HVXOQ50P().SetAccountNo("1234");
+      event->HVXOQ50P().SetZoneNo(zone);
+      event->HVXOQ50P().SetWebPort(device.Port());
+      event->HVXOQ50P().SetLivestreamSessionKey(defaults.session_key);
+      dm_->HVXReceiverEventList()->Add(std::move(event));
+    }
+  }
+  ASSERT_EQ(Connect(), cms_result::kDone);
+  // A request and its first reply; a later reply.
+  const auto ask = [&](uint16_t zone, platform::DateTime when) {
+    netmsg::TNXPID002A_LiveStreamingCommandRequestMessage request;
+    request.OperatorID = opsID_;
+    request.AccountNo = 0x1234;
+    request.ZoneNo = zone;
+    request.DateTime = when;
+    auto first = WhilePumping([&] {
+      client_.Send(request);
+      return client_.ReceiveNext<TReply>(20s);
+    });
+    EXPECT_TRUE(first && first->ResultCode == cms_live_result::kAccepted && first->Data.Bytes().empty());
+  };
+  const auto second = [&] {
+    auto reply = WhilePumping([&] { return client_.ReceiveNext<TReply>(20s); });
+    EXPECT_TRUE(reply) << "no second reply";
+    return reply;
+  };
+  const auto document = [](const TReply& reply) {
+    auto doc = std::make_unique<TCMSxml>(cms_root::kLiveStreaming);
+    doc->SetText(peers::CmsClient::PayloadText(reply.Data.Bytes()));
+    return doc;
+  };
+
+  // The playlist of the device's 256 kbit/s variant and the proxy's URL.
+  ask(2, reported + 30.0 / 86400);
+  auto reply = second();
+  ASSERT_TRUE(reply);
+  ASSERT_EQ(reply->ResultCode, cms_live_result::kDone);
+  EXPECT_EQ(reply->ZoneNo, 2);
+  const std::string variant = Url("127.0.0.1", device.Port(), defaults.variant_path);
+  auto doc = document(*reply);
+  EXPECT_EQ(doc->ReadString(cms_section::kFile, cms_key::kM3u8, ""),
+            "#EXTM3U\r\n#EXT-X-STREAM-INF:PROGRAM-ID=1,BANDWIDTH=256000\r\n" + variant + "\r\n");
+  const std::string proxy = doc->ReadString(cms_section::kProxy, cms_key::kURL, "");
+  EXPECT_EQ(proxy, "HTTP://127.0.0.1:" + std::to_string(settings.ProxyServerPort));
+
+  // Through the proxy: the variant playlist and a segment, byte-identical.
+  const TFetch playlist = Fetch(proxy, variant);
+  EXPECT_EQ(playlist.code, CURLE_OK);
+  EXPECT_EQ(playlist.body, defaults.variant_playlist);
+  const std::string segment = Url("127.0.0.1", device.Port(), "/hls/360p_256/segment0.ts");
+  const TFetch viaProxy = Fetch(proxy, segment);
+  const TFetch direct = Fetch("", segment);
+  EXPECT_EQ(viaProxy.code, CURLE_OK);
+  ASSERT_FALSE(direct.body.empty());
+  EXPECT_TRUE(viaProxy.body == direct.body);
+
+  // Every other target is refused and sees no request.
+  struct TCase {
+    const char* what;
+    std::string url;
+    std::string method;
+    bool tunnel;
+    long status;
+  };
+  const TCase refused[] = {
+      {"the device on 127.0.0.2", Url("127.0.0.2", other.Port(), defaults.variant_path), "GET", false, 403},
+      {"a host name", Url("localhost", device.Port(), defaults.variant_path), "GET", false, 403},
+      {"a port that is not the device's", Url("127.0.0.1", cmsPort_, "/"), "GET", false, 403},
+      {"CONNECT to the device on 127.0.0.2", Url("127.0.0.2", other.Port(), defaults.variant_path), "GET", true, 403},
+      {"a POST", Url("127.0.0.1", device.Port(), defaults.variant_path), "POST", false, 405},
+  };
+  const size_t seen = device.Requests().size();
+  for (const TCase& c : refused) EXPECT_EQ(Fetch(proxy, c.url, c.method, c.tunnel).status, c.status) << c.what;
+  EXPECT_EQ(device.Requests().size(), seen);
+  EXPECT_TRUE(other.Requests().empty());
+
+  // The proxy off: "File" only.
+  settings.EnableProxyServer = false;
+  dm_->Slots.ConfigureProxyServer(*dm_);
+  ask(2, reported);
+  reply = second();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->ResultCode, cms_live_result::kDone);
+  doc = document(*reply);
+  EXPECT_FALSE(doc->ReadString(cms_section::kFile, cms_key::kM3u8, "").empty());
+  EXPECT_EQ(doc->ReadString(cms_section::kProxy, cms_key::kURL, "<none>"), "<none>");
+
+  // The device refuses (video on demand disabled, 0x80040003): 0x82002A20 without data.
+  device.Script(defaults.vod_paths[0], {peers::VideoDeviceAnswer::Body("{\"ResultCode\":-2147221501}")});
+  ask(2, reported);
+  reply = second();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(static_cast<uint32_t>(reply->ResultCode), 0x82002A20u);
+  EXPECT_TRUE(reply->Data.Bytes().empty());
+
+  // Two overlapping requests, the earlier one answered by the device last: each reply carries
+  // its own request's zone and time.
+  device.Script(defaults.vod_paths[0], {peers::VideoDeviceAnswer::Delayed(1500ms)});
+  ask(2, reported);
+  ask(3, later);
+  auto first = second();
+  auto last = second();
+  ASSERT_TRUE(first && last);
+  EXPECT_EQ(first->ResultCode, cms_live_result::kDone);
+  EXPECT_EQ(last->ResultCode, cms_live_result::kDone);
+  EXPECT_EQ(std::make_pair(first->ZoneNo, first->DateTime), std::make_pair(uint16_t{3}, later));
+  EXPECT_EQ(std::make_pair(last->ZoneNo, last->DateTime), std::make_pair(uint16_t{2}, reported));
+  EXPECT_EQ(last->OperatorID, opsID_);
+  EXPECT_EQ(last->AccountNo, 0x1234u);
 }
 
 }  // namespace cms_requests_e2e_test

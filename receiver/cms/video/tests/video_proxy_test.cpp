@@ -19,6 +19,7 @@
 #include "common/records/text_routines.h"
 #include "foundation/application_environment.h"
 #include "platform/main_loop.h"
+#include "receiver/cms/video/testing/curl_http_proxy.h"
 #include "receiver/cms/video/video_proxy.h"
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
@@ -31,44 +32,13 @@ namespace video_proxy_test {
 using namespace receiver;
 namespace fs = std::filesystem;
 
-size_t Collect(char* data, size_t size, size_t n, void* out) {
-  static_cast<std::string*>(out)->append(data, size * n);
-  return size * n;
-}
-
-struct TFetch {
-  CURLcode code = CURLE_OK;
-  long status = 0;
-  std::string body;
-};
+using curl_http_proxy::TFetch;
+using curl_http_proxy::Url;
 
 // Url through the proxy on 127.0.0.1:ProxyPort; Tunnel: by CONNECT.
 TFetch Fetch(uint16_t ProxyPort, const std::string& Url, const std::string& Method = "GET", bool Tunnel = false,
              const std::vector<std::string>& Headers = {}) {
-  TFetch r;
-  CURL* curl = curl_easy_init();
-  curl_slist* headers = nullptr;
-  for (const std::string& h : Headers) headers = curl_slist_append(headers, h.c_str());
-  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_URL, Url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROXY, ("http://127.0.0.1:" + std::to_string(ProxyPort)).c_str());
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r.body);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
-  if (Tunnel) curl_easy_setopt(curl, CURLOPT_HTTPPROXYTUNNEL, 1L);
-  if (Method == "HEAD") curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-  if (Method == "POST") curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "{}");
-  r.code = curl_easy_perform(curl);
-  curl_easy_getinfo(curl, Tunnel ? CURLINFO_HTTP_CONNECTCODE : CURLINFO_RESPONSE_CODE, &r.status);
-  if (Tunnel && r.code == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
-  curl_easy_cleanup(curl);
-  curl_slist_free_all(headers);
-  return r;
-}
-
-std::string Url(const std::string& Host, uint16_t Port, const std::string& Path) {
-  return "http://" + Host + ":" + std::to_string(Port) + Path;
+  return curl_http_proxy::Fetch("http://127.0.0.1:" + std::to_string(ProxyPort), Url, Method, Tunnel, Headers);
 }
 
 class VideoProxy : public ::testing::Test {
@@ -107,15 +77,9 @@ TEST_F(VideoProxy, AKnownDevicesPlaylistAndSegmentsArriveByteIdentical) {
     const auto requests = device_.RequestsTo(segment);
     ASSERT_FALSE(requests.empty());
     // What the device sent, byte for byte: the simulator's own answer to a direct request.
-    CURL* curl = curl_easy_init();
-    std::string direct;
-    curl_easy_setopt(curl, CURLOPT_URL, Url("127.0.0.1", device_.Port(), segment).c_str());
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &direct);
-    ASSERT_EQ(curl_easy_perform(curl), CURLE_OK);
-    curl_easy_cleanup(curl);
-    EXPECT_TRUE(ts.body == direct);
+    const TFetch direct = curl_http_proxy::Fetch("", Url("127.0.0.1", device_.Port(), segment));
+    ASSERT_EQ(direct.code, CURLE_OK);
+    EXPECT_TRUE(ts.body == direct.body);
   }
   // HEAD passes too; the device sees an origin-form target and none of the proxy's or the
   // hop's own headers.
