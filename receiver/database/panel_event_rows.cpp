@@ -109,6 +109,8 @@ TPanelEventRow ReadPanelEventRow(const TSQLiteStatement& s) {
   return row;
 }
 
+constexpr size_t kFirstBankParameter = 9;
+
 const char* PanelOrderColumn(TPanelEventOrder order) {
   switch (order) {
     case TPanelEventOrder::EventType: return "EventType";
@@ -120,6 +122,40 @@ const char* PanelOrderColumn(TPanelEventOrder order) {
     case TPanelEventOrder::EventID: break;
   }
   return "EventID";
+}
+
+// The conditions of a filter; their texts are fixed here, their values bound by BindFilter.
+std::string FilterWhere(const TPanelEventFilter& Filter) {
+  std::string where;
+  const auto add = [&where](const std::string& condition) {
+    where += (where.empty() ? " WHERE " : " AND ") + condition;
+  };
+  if (Filter.EventGroup) add("EventGroup = ?1");
+  if (Filter.EventFeature) add("EventFeature = ?2");
+  if (Filter.PanelTimeFrom) add("EventPanelTime >= ?3");
+  if (Filter.PanelTimeTo) add("EventPanelTime <= ?4");
+  if (Filter.EventBuffered) add("EventBuffered = ?5");
+  if (Filter.EventStatus) add("EventStatus = ?7");
+  if (Filter.BelowEventID) add("EventID < ?8");
+  if (!Filter.EventBanks.empty()) {
+    std::string banks;
+    for (size_t i = 0; i < Filter.EventBanks.size(); ++i)
+      banks += (i > 0 ? ", ?" : "?") + std::to_string(kFirstBankParameter + i);
+    add("EventBank IN (" + banks + ")");
+  }
+  return where;
+}
+
+void BindFilter(TSQLiteStatement& s, const TPanelEventFilter& Filter) {
+  if (Filter.EventGroup) s.Bind(1, static_cast<int64_t>(*Filter.EventGroup));
+  if (Filter.EventFeature) s.Bind(2, static_cast<int64_t>(*Filter.EventFeature));
+  if (Filter.PanelTimeFrom) s.Bind(3, *Filter.PanelTimeFrom);
+  if (Filter.PanelTimeTo) s.Bind(4, *Filter.PanelTimeTo);
+  if (Filter.EventBuffered) s.Bind(5, static_cast<int64_t>(*Filter.EventBuffered ? 1 : 0));
+  if (Filter.EventStatus) s.Bind(7, static_cast<int64_t>(*Filter.EventStatus));
+  if (Filter.BelowEventID) s.Bind(8, *Filter.BelowEventID);
+  for (size_t i = 0; i < Filter.EventBanks.size(); ++i)
+    s.Bind(static_cast<int>(kFirstBankParameter + i), static_cast<int64_t>(Filter.EventBanks[i]));
 }
 
 }  // namespace
@@ -211,26 +247,12 @@ std::optional<TPanelEventRow> TPanelEventRows::Read(int64_t EventID) const {
 }
 
 std::vector<TPanelEventRow> TPanelEventRows::Select(const TPanelEventFilter& Filter) const {
-  // The conditions' texts are fixed here; their values are bound.
-  std::string where;
-  const auto add = [&where](const char* condition) {
-    where += (where.empty() ? " WHERE " : " AND ") + std::string(condition);
-  };
-  if (Filter.EventGroup) add("EventGroup = ?1");
-  if (Filter.EventFeature) add("EventFeature = ?2");
-  if (Filter.PanelTimeFrom) add("EventPanelTime >= ?3");
-  if (Filter.PanelTimeTo) add("EventPanelTime <= ?4");
-  if (Filter.EventBuffered) add("EventBuffered = ?5");
   const char* direction = Filter.Descending ? " DESC" : " ASC";
   const std::string order = std::string(" ORDER BY ") + QuoteIdentifier(PanelOrderColumn(Filter.Order)) + direction +
                             ", EventID" + direction;
-  TSQLiteStatement s = FDb.Prepare("SELECT " + PanelColumnList(0) + " FROM " + QuoteIdentifier(FTableName) + where +
-                                   order + " LIMIT ?6");
-  if (Filter.EventGroup) s.Bind(1, static_cast<int64_t>(*Filter.EventGroup));
-  if (Filter.EventFeature) s.Bind(2, static_cast<int64_t>(*Filter.EventFeature));
-  if (Filter.PanelTimeFrom) s.Bind(3, *Filter.PanelTimeFrom);
-  if (Filter.PanelTimeTo) s.Bind(4, *Filter.PanelTimeTo);
-  if (Filter.EventBuffered) s.Bind(5, static_cast<int64_t>(*Filter.EventBuffered ? 1 : 0));
+  TSQLiteStatement s = FDb.Prepare("SELECT " + PanelColumnList(0) + " FROM " + QuoteIdentifier(FTableName) +
+                                   FilterWhere(Filter) + order + " LIMIT ?6");
+  BindFilter(s, Filter);
   s.Bind(6, Filter.Limit);
   std::vector<TPanelEventRow> rows;
   while (s.Step()) rows.push_back(ReadPanelEventRow(s));
@@ -240,6 +262,35 @@ std::vector<TPanelEventRow> TPanelEventRows::Select(const TPanelEventFilter& Fil
 int64_t TPanelEventRows::Count() const {
   TSQLiteStatement s = FDb.Prepare("SELECT count(*) FROM " + QuoteIdentifier(FTableName));
   return s.Step() ? s.Int(0) : 0;
+}
+
+int64_t TPanelEventRows::Count(const TPanelEventFilter& Filter) const {
+  TSQLiteStatement s = FDb.Prepare("SELECT count(*) FROM " + QuoteIdentifier(FTableName) + FilterWhere(Filter));
+  BindFilter(s, Filter);
+  return s.Step() ? s.Int(0) : 0;
+}
+
+int64_t TPanelEventRows::MarkDeleted(const std::vector<int64_t>& EventIDs) {
+  return ChangeRows("UPDATE " + QuoteIdentifier(FTableName) + " SET EventStatus = 1 WHERE EventID = ?1", EventIDs);
+}
+
+int64_t TPanelEventRows::DeleteRows(const std::vector<int64_t>& EventIDs) {
+  return ChangeRows("DELETE FROM " + QuoteIdentifier(FTableName) + " WHERE EventID = ?1", EventIDs);
+}
+
+int64_t TPanelEventRows::ChangeRows(const std::string& Sql, const std::vector<int64_t>& EventIDs) {
+  if (EventIDs.empty()) return 0;
+  TSQLiteTransaction transaction(FDb);
+  TSQLiteStatement s = FDb.Prepare(Sql);
+  int64_t changed = 0;
+  for (int64_t id : EventIDs) {
+    s.Reset();
+    s.Bind(1, id);
+    s.Run();
+    changed += FDb.Changes();
+  }
+  transaction.Commit();
+  return changed;
 }
 
 }  // namespace receiver

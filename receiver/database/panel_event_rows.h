@@ -75,9 +75,13 @@ struct TPanelEventFilter {
   std::optional<int32_t> EventGroup, EventFeature;
   std::optional<platform::DateTime> PanelTimeFrom, PanelTimeTo;  // inclusive
   std::optional<bool> EventBuffered;
+  std::vector<int32_t> EventBanks;      // any of these banks; empty: every bank
+  std::optional<int32_t> EventStatus;   // 0 shown, 1 deleted by the operator
+  std::optional<int64_t> BelowEventID;  // EventID less than this (the next page of a walk)
   TPanelEventOrder Order = TPanelEventOrder::EventID;
   bool Descending = true;
   int64_t Limit = -1;  // -1: all rows
+  bool operator==(const TPanelEventFilter&) const = default;
 };
 
 // The panel GUID of a GUID text with braces; nothing for any other text.
@@ -102,8 +106,17 @@ class TPanelEventRows {
   std::optional<TPanelEventRow> Read(int64_t EventID) const;
   std::vector<TPanelEventRow> Select(const TPanelEventFilter& Filter) const;
   int64_t Count() const;
+  // The rows the filter's conditions let through (its order and limit do not count).
+  int64_t Count(const TPanelEventFilter& Filter) const;
+  // EventStatus 1 on the rows with these ids, in one transaction; a failure rolls every row
+  // back and raises. The number of rows changed (an id without a row changes none).
+  int64_t MarkDeleted(const std::vector<int64_t>& EventIDs);
+  // Removes the rows with these ids in one transaction, as MarkDeleted.
+  int64_t DeleteRows(const std::vector<int64_t>& EventIDs);
 
  private:
+  int64_t ChangeRows(const std::string& Sql, const std::vector<int64_t>& EventIDs);
+
   TSQLiteConnection& FDb;
   platform::Guid FPanelGUID;
   std::string FTableName;

@@ -57,6 +57,7 @@ class TPanelInfo : public TObjectInfo {
  public:
   platform::Guid Guid;
   int32_t LanguageID = 0;
+  uint8_t COMProtocolVersion = 0;  // the version of the panel protocol the panel speaks
   TConnectionOptions ConnectionOptions = co_AutoShowOptionWindow | co_AutoReadProgramming | co_AutoReadEvents |
                                          co_AutoReadMonitoring;
   TConnectionType SelectedConnectionType = TConnectionType::ctNone;

@@ -1,0 +1,53 @@
+#include "forms/panel_history/batch_pacer.h"
+
+#include <QTimer>
+
+namespace forms {
+
+TBatchPacer::TBatchPacer(QObject* Owner, TBatchRoutine Batch)
+    : QObject(Owner), FBatch(std::move(Batch)), FTimer(new QTimer(this)) {
+  FTimer->setInterval(0);
+  FTimer->setSingleShot(true);
+  connect(FTimer, &QTimer::timeout, this, &TBatchPacer::RunBatch);
+}
+
+void TBatchPacer::Start() {
+  FRunning = true;
+  FPaused = false;
+  FTimer->start();
+}
+
+void TBatchPacer::Stop() {
+  FRunning = false;
+  FPaused = false;
+  FTimer->stop();
+}
+
+void TBatchPacer::Pause() {
+  if (!FRunning) return;
+  FPaused = true;
+  FTimer->stop();
+}
+
+void TBatchPacer::Resume() {
+  if (!FRunning || !FPaused) return;
+  FPaused = false;
+  FTimer->start();
+}
+
+void TBatchPacer::RunBatch() {
+  if (!FRunning || FPaused) return;
+  const TBatch batch = FBatch();
+  // The batch may have stopped or paused the run itself.
+  if (!FRunning) return;
+  if (OnBatch) OnBatch(batch.Done);
+  if (!FRunning) return;
+  if (!batch.More) {
+    FRunning = false;
+    if (OnEnd) OnEnd();
+    return;
+  }
+  if (!FPaused) FTimer->start();
+}
+
+}  // namespace forms
