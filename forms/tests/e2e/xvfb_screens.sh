@@ -3,10 +3,12 @@
 # the login with its balloon, the forced new credentials, the main window whose WAN, OUT and
 # SMS indicators turn green as the simulated peers connect and the modem answers, the
 # central station's login and logout, the about box, Log off with Cancel, a second start,
+# the accounts tab with three registered panel IP modules (two under one account number),
+# the backup window's Backup, Restore and Recycle Bin pages,
 # and the end by SIGTERM (status 0, the normal-exit flag). Screenshots NN-name.png go to the
 # screenshot folder for a person to look at.
 #
-#   xvfb_screens.sh HRVS7 CREATE_DATA_CFG INSTALL_SETTINGS AUTOMATION_SIM XVFB_PEERS SHOT_DIR
+#   xvfb_screens.sh HRVS7 CREATE_DATA_CFG INSTALL_SETTINGS AUTOMATION_SIM XVFB_PEERS SHOT_DIR [PLAYER_SCREEN]
 #
 # Exit status 77 (skipped) when Xvfb, xdotool or ImageMagick's import is missing.
 set -uo pipefail
@@ -127,6 +129,12 @@ wait_for 15 pane_green 56 || fail "OUT indicator not green"
 wait_for 30 pane_green 120 || fail "SMS indicator not green"
 shot 03-main-window
 
+# Three panel IP modules register; two share an account number.
+"$xvfb_peers" ipmodules "$wan" "$settings" >"$root/modules.out" 2>&1 &
+pids+=($!)
+wait_for 90 grep -q "^modules" "$root/modules.out" || fail "the IP modules did not finish"
+grep -q "^modules 3" "$root/modules.out" || fail "IP modules: $(cat "$root/modules.out")"
+
 # The central station's operator logs in and out.
 "$xvfb_peers" cms "$cms" admin n3wAdmin >"$root/cms.out" 2>&1 &
 cms_pid=$!
@@ -169,6 +177,50 @@ wait_for 10 visible "HRVS-7 Login" || fail "no login after the second start"
 shot 08-second-start-login
 type_into "HRVS-7 Login" admin "{Tab}" n3wAdmin "{Return}"
 wait_for 10 visible "HRVS-7 V" || fail "no main window after the second start's login"
+
+# The accounts tab: the modules' accounts, the two of one number under their group row.
+main=$(xdotool search --onlyvisible --name "HRVS-7 V" | head -1)
+xdotool mousemove --window "$main" 75 103 click 1
+sleep 1
+shot 09-accounts-tab
+
+# The backup window from the Backup/Restore menu: its three pages, then closed unchanged.
+xdotool mousemove --window "$main" 124 76 click 1
+sleep 0.5
+xdotool key Down Return
+wait_for 10 visible "^Backup/Restore$" || fail "no backup window"
+backup=$(xdotool search --onlyvisible --name "^Backup/Restore$" | head -1)
+sleep 0.5
+shot 12-backup-page
+xdotool mousemove --window "$backup" 60 20 click 1
+xdotool key Down
+sleep 0.5
+shot 13-restore-page
+xdotool key Down
+sleep 0.5
+shot 14-recycle-bin-page
+type_into "^Backup/Restore$" "{Escape}"
+wait_for 5 gone "^Backup/Restore$" || fail "the backup window stays"
+
+# The events tab: the receiver's own events of the registrations and logins in the internal
+# list below it.
+xdotool mousemove --window "$main" 25 103 click 1
+sleep 1
+shot 11-events-tab
+
+# The video player window with a clip made for it, paused after a moment (optional 7th
+# argument: the player's screen program).
+if [ -n "${7:-}" ]; then
+  mkdir -p "$root/player"
+  "$7" "$root/player" >"$root/player.log" 2>&1 &
+  player_pid=$!
+  pids+=($player_pid)
+  wait_for 20 visible "Halvion Video Player" || fail "no video player window"
+  sleep 3
+  shot 10-video-player
+  kill -TERM "$player_pid" 2>/dev/null
+  wait "$player_pid" 2>/dev/null
+fi
 
 # SIGTERM: the orderly stop, status 0, the normal-exit flag.
 kill -TERM "$hrvs7_pid"
