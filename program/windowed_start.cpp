@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/backup/backup_commands.h"
 #include "forms/main/events_form.h"
 #include "forms/main/qt_main_thread.h"
 #include "forms/main/splash_form.h"
@@ -111,6 +112,7 @@ int RunWithWindows(int argc, char** argv) {
   windows.CreateMainWindow = [&program](receiver::TDMHalvionReceiver& DM) {
     program.MainWindow = std::make_unique<forms::TfrmEvents>(DM, program.Args);
     program.MainWindow->OnTerminate = [&program] { program.End(); };
+    forms::ConnectBackupCommands(*program.MainWindow, DM);
     // The splash screen goes before the login.
     program.Splash.reset();
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();

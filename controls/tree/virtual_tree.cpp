@@ -511,6 +511,34 @@ TVirtualNode* TBaseVirtualTree::AddChild(TVirtualNode* Parent, bool StoreAbsolut
   return node;
 }
 
+TVirtualNode* TBaseVirtualTree::InsertChild(TVirtualNode* Parent, int Position) {
+  TVirtualNode* parent = Parent ? Parent : FRoot;
+  const int count = static_cast<int>(parent->Children.size());
+  if (Position < 0 || Position >= count) return AddChild(Parent);
+  FModel->BeginInsert(IndexOf(parent), Position);
+  TVirtualNode* node = MakeNode(FNodeDataSize);
+  node->CreationOrder = FNextCreationOrder++;
+  node->NodeHeight = static_cast<uint16_t>(FDefaultNodeHeight);
+  node->TotalHeight = node->NodeHeight;
+  node->States = {NodeS::vsInitialized, NodeS::vsVisible};
+  node->Parent = parent;
+  TVirtualNode* next = parent->Children[static_cast<size_t>(Position)];
+  node->NextSibling = next;
+  node->PrevSibling = next->PrevSibling;
+  if (next->PrevSibling)
+    next->PrevSibling->NextSibling = node;
+  else
+    parent->FirstChild = node;
+  next->PrevSibling = node;
+  parent->Children.insert(parent->Children.begin() + Position, node);
+  for (size_t i = static_cast<size_t>(Position); i < parent->Children.size(); ++i)
+    parent->Children[i]->Index = static_cast<uint32_t>(i);
+  ++parent->ChildCount;
+  for (TVirtualNode* p = parent; p; p = p->Parent) ++p->TotalCount;
+  FModel->EndInsert();
+  return node;
+}
+
 bool TBaseVirtualTree::IsInSubtree(const TVirtualNode* Node, const TVirtualNode* Root) const {
   for (; Node; Node = Node->Parent)
     if (Node == Root) return true;

@@ -281,6 +281,9 @@ class TBaseVirtualTree : public QTreeView {
   // Appends a node under Parent (nullptr: the root). With StoreAbsoluteIndex the node keeps
   // its position in tree order in AbsoluteIndex.
   TVirtualNode* AddChild(TVirtualNode* Parent, bool StoreAbsoluteIndex = false);
+  // Inserts a node under Parent (nullptr: the root) before its child at Position (past the
+  // last child: appended), renumbering the later siblings.
+  TVirtualNode* InsertChild(TVirtualNode* Parent, int Position);
   // Frees Node and its subtree (OnFreeNode for each), renumbering the later siblings.
   void DeleteNode(TVirtualNode* Node);
   void Clear();

@@ -1,6 +1,9 @@
 #include "forms/accounts/accounts_form.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -69,6 +72,41 @@ const QColor kStatusIconColors[] = {QColor(0x2E, 0xA0, 0x43), QColor(0xD0, 0x30,
                                     QColor(0xE0, 0x90, 0x20), QColor(0x90, 0x60, 0xC0)};
 constexpr QRgb kGroupRowColor = 0xDFE9F5;  // $F5E9DF as a Windows colour
 
+// The room before the status icon of an account row under a group, where its connector
+// lines run.
+constexpr int kGroupChildIndent = 20;
+// Column 0's header image: the caption starts after it.
+constexpr int kHeaderImageSize = 12;
+const QString kHeaderImageRoom = QStringLiteral("     ");
+
+// Entry 0 "+" (the rows are collapsed: a click expands them), entry 1 "-".
+QPixmap HeaderImage(int Index) {
+  QPixmap image(kHeaderImageSize, kHeaderImageSize);
+  image.fill(Qt::transparent);
+  QPainter canvas(&image);
+  canvas.setPen(QColor(0x40, 0x40, 0x40));
+  canvas.setBrush(Qt::white);
+  canvas.drawRect(0, 0, kHeaderImageSize - 1, kHeaderImageSize - 1);
+  const int mid = kHeaderImageSize / 2;
+  canvas.drawLine(3, mid, kHeaderImageSize - 4, mid);
+  if (Index == 0) canvas.drawLine(mid, 3, mid, kHeaderImageSize - 4);
+  return image;
+}
+
+// Dotted lines from the group down to the row and across to its icon; the last row of a
+// group ends its vertical line at the middle.
+void DrawConnectorLines(QPainter& Canvas, const QRect& Cell, bool LastChild) {
+  Canvas.save();
+  QPen dots(QColor(0x80, 0x80, 0x80));
+  dots.setStyle(Qt::DotLine);
+  Canvas.setPen(dots);
+  const int x = Cell.left() + kGroupChildIndent / 2;
+  const int y = Cell.center().y();
+  Canvas.drawLine(x, Cell.top(), x, LastChild ? y : Cell.bottom());
+  Canvas.drawLine(x, y, Cell.left() + kGroupChildIndent - 1, y);
+  Canvas.restore();
+}
+
 void DrawStatusIcon(QPainter& Canvas, const QRect& Cell, int Icon) {
   if (Icon < 0 || Icon >= int(std::size(kStatusIconColors))) return;
   const QRect r(Cell.left() + 2, Cell.center().y() - 7, 14, 14);
@@ -110,13 +148,18 @@ class TAccountCellPainter : public QStyledItemDelegate {
       FBase->paint(Canvas, Option, Index);
       return;
     }
-    // The tree indents account rows under a group itself; the icon stands before the text.
+    // An account under a group is indented with its connector lines; the icon stands before
+    // the text.
+    const bool underGroup = node->Parent && node->Parent != FForm.VstAccounts->RootNode();
+    const int indent = underGroup ? kGroupChildIndent : 0;
     QStyleOptionViewItem shifted(Option);
-    shifted.rect.adjust(18, 0, 0, 0);
-    Canvas->fillRect(QRect(Option.rect.left(), Option.rect.top(), 18, Option.rect.height()), FForm.VstAccounts->Color());
+    shifted.rect.adjust(indent + 18, 0, 0, 0);
+    Canvas->fillRect(QRect(Option.rect.left(), Option.rect.top(), indent + 18, Option.rect.height()),
+                     FForm.VstAccounts->Color());
     FBase->paint(Canvas, shifted, Index);
+    if (underGroup) DrawConnectorLines(*Canvas, Option.rect, node->NextSibling == nullptr);
     const auto* account = static_cast<const THVXReceiverAccount*>(node->ObjectDataEx);
-    DrawStatusIcon(*Canvas, Option.rect, AccountStatusLook(*account, FForm.LastItemID).Icon);
+    DrawStatusIcon(*Canvas, Option.rect.adjusted(indent, 0, 0, 0), AccountStatusLook(*account, FForm.LastItemID).Icon);
   }
   QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
     return FBase->sizeHint(Option, Index);
@@ -190,6 +233,10 @@ TfrmAccounts::TfrmAccounts(receiver::TDMHalvionReceiver& DM, QWidget* Parent) : 
 }
 
 TfrmAccounts::~TfrmAccounts() {
+  // The header and the scroll bar go later, with the widget's children: from now on they
+  // reach nothing of this window.
+  VstAccounts->header()->disconnect(this);
+  VstAccounts->horizontalScrollBar()->disconnect(this);
   // The rows only point at the data module's objects.
   VstAccounts->Clear();
 }
@@ -271,6 +318,55 @@ void TfrmAccounts::SetupTree() {
   connect(VstAccounts, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& P) { popupmenu_Accounts->popup(VstAccounts->viewport()->mapToGlobal(P)); });
   VstAccounts->installEventFilter(this);
+
+  QHeaderView* header = VstAccounts->header();
+  imgHeaderExpand = new QLabel(header);
+  imgHeaderExpand->setObjectName("imgHeaderExpand");
+  imgHeaderExpand->setFixedSize(kHeaderImageSize, kHeaderImageSize);
+  imgHeaderExpand->setCursor(Qt::PointingHandCursor);
+  imgHeaderExpand->hide();
+  imgHeaderExpand->installEventFilter(this);
+  connect(header, &QHeaderView::sectionResized, this, [this] { PlaceHeaderImage(); });
+  connect(header, &QHeaderView::sectionMoved, this, [this] { PlaceHeaderImage(); });
+  connect(header, &QHeaderView::geometriesChanged, this, [this] { PlaceHeaderImage(); });
+  connect(VstAccounts->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceHeaderImage(); });
+}
+
+QString TfrmAccounts::StatusCaption() const {
+  const QString caption = AccountsText(kAccountColumns[acStatus].TextID, kAccountColumns[acStatus].English);
+  return FHeaderImageIndex >= 0 ? kHeaderImageRoom + caption : caption;
+}
+
+void TfrmAccounts::ShowHeaderImage(int Index) {
+  FHeaderImageIndex = Index;
+  VstAccounts->Header()->Column(acStatus)->SetText(StatusCaption());
+  if (Index < 0) {
+    imgHeaderExpand->hide();
+    return;
+  }
+  imgHeaderExpand->setPixmap(HeaderImage(Index));
+  imgHeaderExpand->setToolTip(HeaderImageHint());
+  imgHeaderExpand->show();
+  PlaceHeaderImage();
+}
+
+void TfrmAccounts::PlaceHeaderImage() {
+  QHeaderView* header = VstAccounts->header();
+  imgHeaderExpand->move(header->sectionViewportPosition(acStatus) + 4, (header->height() - kHeaderImageSize) / 2);
+}
+
+QString TfrmAccounts::HeaderImageHint() const {
+  if (FHeaderImageIndex == 0) return AccountsText(1828, "Expand all accounts");
+  if (FHeaderImageIndex == 1) return AccountsText(1829, "Collapse all accounts");
+  return {};
+}
+
+void TfrmAccounts::HeaderImageClicked() {
+  if (!FGroupAccount || FHeaderImageIndex < 0) return;
+  const bool expand = FHeaderImageIndex == 0;
+  for (TVirtualNode* n = VstAccounts->RootNode()->FirstChild; n; n = n->NextSibling)
+    if (n->ChildCount > 0) VstAccounts->SetExpanded(n, expand);
+  ShowHeaderImage(expand ? 1 : 0);
 }
 
 receiver::TOperatorGroup TfrmAccounts::CurrentGroup() const {
@@ -368,9 +464,11 @@ void TfrmAccounts::FillCaptions() {
   for (int c = 0; c < acColumnCount; ++c) {
     const TAccountColumnCaption& k = kAccountColumns[c];
     VstAccounts->Header()->Column(c)->SetText(
-        k.TextID ? AccountsText(k.TextID, k.English)
-                 : QString::fromStdString(foundation::TranslateNameID("Log to File", k.English)));
+        c == acStatus ? StatusCaption()
+        : k.TextID    ? AccountsText(k.TextID, k.English)
+                      : QString::fromStdString(foundation::TranslateNameID("Log to File", k.English)));
   }
+  if (FHeaderImageIndex >= 0) imgHeaderExpand->setToolTip(HeaderImageHint());
 }
 
 THVXReceiverAccount* TfrmAccounts::AccountOf(const TVirtualNode* Node) const {
@@ -416,6 +514,7 @@ void TfrmAccounts::BuildTree() {
     if (parent && FAutoExpandAccountGroup) VstAccounts->SetExpanded(parent, true);
   }
   VstAccounts->EndUpdate();
+  ShowHeaderImage(FGroupAccount ? 1 : -1);
   VstAccounts->Header()->SetSortColumn(acAccountNo);
   VstAccounts->Header()->SetSortDirection(controls::TSortDirection::sdAscending);
   VstAccounts->SortTree(acAccountNo, controls::TSortDirection::sdAscending);
@@ -669,6 +768,16 @@ void TfrmAccounts::ShowHintAt(const QPoint& Pos) {
 }
 
 bool TfrmAccounts::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == imgHeaderExpand) {
+    // The image takes its presses itself: passed on, the header would sort column 0.
+    const QEvent::Type type = Event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) return true;
+    if (type == QEvent::MouseButtonRelease) {
+      if (static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) HeaderImageClicked();
+      return true;
+    }
+    return QWidget::eventFilter(Watched, Event);
+  }
   if (Watched == VstAccounts->viewport()) {
     if (Event->type() == QEvent::MouseMove) ShowHintAt(static_cast<QMouseEvent*>(Event)->pos());
     if (Event->type() == QEvent::Leave) HideHint();

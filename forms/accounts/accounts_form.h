@@ -14,6 +14,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QTimer;
 
@@ -83,6 +84,13 @@ class TfrmAccounts : public QWidget {
   // A click on column 0's header: sorts by the status number (first click ascending, each
   // further click reverses).
   void StatusHeaderClicked();
+  // Column 0's header image while grouping is on (-1 without grouping): 1 while the rows are
+  // expanded, 0 while collapsed. A click on it toggles it and collapses (0) or expands (1)
+  // every row instead of sorting; its hint names what the next click does.
+  QLabel* imgHeaderExpand = nullptr;
+  int HeaderImageIndex() const { return FHeaderImageIndex; }
+  void HeaderImageClicked();
+  QString HeaderImageHint() const;
   // Double click: asks to connect the first selected account (at once when a monitoring
   // window is connected to it) and fires OnConnectAccountClick.
   void AccountDoubleClicked();
@@ -117,6 +125,9 @@ class TfrmAccounts : public QWidget {
   void SetUpdateButtonState(controls::TVirtualNode* Node, int Value);
 
   void ShowHintAt(const QPoint& ViewportPos);
+  void ShowHeaderImage(int Index);
+  void PlaceHeaderImage();
+  QString StatusCaption() const;
   void HideHint();
 
   receiver::TDMHalvionReceiver& FDM;
@@ -128,6 +139,7 @@ class TfrmAccounts : public QWidget {
   QTimer* FHintTimer = nullptr;
   bool FGroupAccount = true;
   bool FAutoExpandAccountGroup = true;
+  int FHeaderImageIndex = -1;
 };
 
 }  // namespace forms

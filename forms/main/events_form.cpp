@@ -19,7 +19,10 @@
 #include <QVBoxLayout>
 #include <mutex>
 
+#include "forms/accounts/account_connect.h"
+#include "forms/accounts/accounts_form.h"
 #include "forms/app_security_form.h"
+#include "forms/event_lists/event_lists.h"
 #include "forms/form_bases.h"
 #include "forms/import_progress_form.h"
 #include "forms/main/splash_form.h"
@@ -125,6 +128,11 @@ TfrmEvents::TfrmEvents(receiver::TDMHalvionReceiver& DM, std::vector<std::string
   // 4. The overview and import progress windows.
   FfrmOverview = new TfrmOverview(this);
   FfrmImportProgress = new TfrmImportProgress(this, &FDM.Driver());
+  CreateAccountsWindow();
+  FEventLists = new TEventLists(FDM, TabSheetEvents, pnlBottom, PageControl);
+  FEventLists->OnConnectAccount = [this](receiver::THVXReceiverAccount* Account, bool Connect) {
+    ConnectAccount(Account, Connect);
+  };
   // 6. Counters; the connect command and the central-station pane start hidden.
   FAccountEventsCount = 1;
   FInternalEventsCount = 1;
@@ -156,7 +164,10 @@ TfrmEvents::~TfrmEvents() {
   // The data module outlives the window: nothing of it may reach the window any more.
   receiver::TDataModuleEvents& e = FDM.Events;
   e.OnAccountRegistration = e.OnAccountUpdate = e.OnAccountDelete = e.OnAccountPurge = nullptr;
+  e.OnAccountProfileUpdate = nullptr;
+  e.OnAccountStatusChanged = nullptr;
   e.OnNewEvent = e.OnEventStatusChanged = nullptr;
+  e.OnEventsRestored = nullptr;
   e.OnDeleteAccount = e.OnTransmit = e.OnReceive = e.OnClearVSTEvents = e.OnSessionTimeOut = nullptr;
   e.OnGPRSSignalStrengthUpdate = e.OnMaxEventCount = nullptr;
   e.OnGPRSModemConnect = e.OnCOMPortClose = e.OnGPRSModemConfigure = nullptr;
@@ -236,7 +247,10 @@ void TfrmEvents::CreateComponents() {
   connect(PopupMenuLanguages, &QMenu::triggered, this,
           [this](QAction* item) { SelectLanguage(item->data().toString().toStdString()); });
   connect(btnConnectPanel, &QToolButton::clicked, this, [this] {
-    if (OnConnectPanelClick) OnConnectPanelClick(*this);
+    if (OnConnectPanelClick)
+      OnConnectPanelClick(*this);
+    else
+      ConnectPanelClick();
   });
   connect(btnLogOff, &QToolButton::clicked, this, &TfrmEvents::LogOff);
   connect(btnAbout, &QToolButton::clicked, this, &TfrmEvents::AboutClick);
@@ -255,15 +269,29 @@ void TfrmEvents::CreateComponents() {
   lblEventsCount->setObjectName("lblEventsCount");
   auto* eventsLayout = new QVBoxLayout(TabSheetEvents);
   eventsLayout->addWidget(lblEventsCount);
-  eventsLayout->addStretch();
   TabSheetAccounts = new QWidget(PageControl);
   TabSheetAccounts->setObjectName("TabSheetAccounts");
   lblAccountsCount = new QLabel(TabSheetAccounts);
   lblAccountsCount->setObjectName("lblAccountsCount");
+  // The accounts tab: its count and commands above the accounts window.
+  auto* accountsBar = new QHBoxLayout;
+  accountsBar->addWidget(lblAccountsCount);
+  accountsBar->addStretch();
+  for (QToolButton** button : {&btnGroupAccountFilter, &btnRefreshAccountSort, &btnAutoScrollAccounts}) {
+    *button = new QToolButton(TabSheetAccounts);
+    accountsBar->addWidget(*button);
+  }
+  btnGroupAccountFilter->setObjectName("btnGroupAccountFilter");
+  btnGroupAccountFilter->setCheckable(true);
+  btnRefreshAccountSort->setObjectName("btnRefreshAccountSort");
+  btnRefreshAccountSort->setText(QStringLiteral("\u21BB"));
+  btnAutoScrollAccounts->setObjectName("btnAutoScrollAccounts");
+  btnAutoScrollAccounts->setCheckable(true);
+  btnAutoScrollAccounts->setText(QStringLiteral("\u21A7"));
   pnlAccountsTop = new QWidget(TabSheetAccounts);
   pnlAccountsTop->setObjectName("pnlAccountsTop");
   auto* accountsLayout = new QVBoxLayout(TabSheetAccounts);
-  accountsLayout->addWidget(lblAccountsCount);
+  accountsLayout->addLayout(accountsBar);
   accountsLayout->addWidget(pnlAccountsTop, 1);
   PageControl->addTab(TabSheetEvents, QString());
   PageControl->addTab(TabSheetAccounts, QString());
@@ -273,7 +301,6 @@ void TfrmEvents::CreateComponents() {
   pnlBottom->setMinimumHeight(110);
   auto* bottom = new QVBoxLayout(pnlBottom);
   bottom->setContentsMargins(0, 0, 0, 0);
-  bottom->addStretch();
   stbMain = new QStatusBar(pnlBottom);
   stbMain->setObjectName("stbMain");
   stbMain->setSizeGripEnabled(false);
@@ -369,17 +396,34 @@ void TfrmEvents::SubscribeToDataModule() {
     AccountChanged(Account, false);
   };
   e.OnNewEvent = [this](receiver::TDMHalvionReceiver&, receiver::THVXReceiverEvent* Event) {
+    FEventLists->NewEvent(Event);
     if (OnNewEventListed) OnNewEventListed(*this, Event);
     UpdateStatusBar();
   };
   e.OnEventStatusChanged = [this](receiver::TDMHalvionReceiver&, receiver::THVXReceiverEvent* Event) {
+    FEventLists->EventStatusChanged(Event);
     if (OnEventStatusListed) OnEventStatusListed(*this, Event);
   };
   e.OnAccountDelete = [this](receiver::TDMHalvionReceiver&, receiver::THVXReceiverAccount* Account) {
-    if (Account) UpdateStatusBar();
+    if (!Account) return;
+    FfrmAccounts->DeleteVstAccount(Account);
+    UpdateStatusBar();
   };
+  // The row goes before the data module frees the account.
   e.OnAccountPurge = [this](receiver::TDMHalvionReceiver&, receiver::THVXReceiverAccount* Account) {
-    if (Account) UpdateStatusBar();
+    if (!Account) return;
+    FfrmAccounts->PurgeAccount(Account);
+    UpdateStatusBar();
+  };
+  e.OnAccountProfileUpdate = [this](receiver::TDMHalvionReceiver&, receiver::THVXReceiverAccount* Account,
+                                    int32_t Result) {
+    if (Account)
+      FfrmAccounts->UpdateVstAccountStatus(Account, Result < 0 ? receiver::tasProfileError : receiver::tasUpdating);
+  };
+  e.OnAccountStatusChanged = [this](receiver::TDMHalvionReceiver&, int32_t, int32_t AccountID) {
+    if (!FfrmAccounts->isVisible()) return;
+    FfrmAccounts->UpdateAccout(AccountID);
+    FfrmAccounts->LastItemID = FDM.GetLastAccountItemID();
   };
   e.OnDeleteAccount = [this](receiver::TDMHalvionReceiver&) { UpdateStatusBar(); };
   e.OnTransmit = [this](receiver::TDMHalvionReceiver&) {
@@ -411,11 +455,16 @@ void TfrmEvents::SubscribeToDataModule() {
   e.OnSocketOpen = wan;
   e.OnSocketClose = wan;
   e.OnMaxEventCount = [this](receiver::TDMHalvionReceiver&, int32_t EventID) {
+    FEventLists->MaxEventCount(EventID);
     if (OnMaxEventListed) OnMaxEventListed(*this, EventID);
     UpdateStatusBar();
   };
   e.OnClearVSTEvents = [this](receiver::TDMHalvionReceiver&) {
+    FEventLists->ClearLists();
     if (OnClearEventLists) OnClearEventLists(*this);
+  };
+  e.OnEventsRestored = [this](receiver::TDMHalvionReceiver&, receiver::TBackupRestoreJob* Job) {
+    FEventLists->EventsRestored(Job);
   };
   e.OnSessionTimeOut = [this](receiver::TDMHalvionReceiver&) { LogOff(); };
   e.OnCMSLogin = [this](receiver::TDMHalvionReceiver&, int32_t OperatorID) { CMSLogin(OperatorID); };
@@ -431,8 +480,90 @@ void TfrmEvents::SubscribeToDataModule() {
 
 void TfrmEvents::AccountChanged(receiver::THVXReceiverAccount* Account, bool Added) {
   if (!Account || Account->AccountStatus == receiver::tasDeleted) return;
+  if (Added)
+    FfrmAccounts->AddVstAccount(Account);
+  else
+    FfrmAccounts->UpdateVstAccount(Account);
+  FfrmAccounts->SortVstAccount(Account);
+  FfrmAccounts->UpdateAccountTitle();
   if (OnAccountListed) OnAccountListed(*this, Account, Added);
   UpdateStatusBar();
+}
+
+void TfrmEvents::CreateAccountsWindow() {
+  FfrmAccounts = new TfrmAccounts(FDM, pnlAccountsTop);
+  auto* layout = new QVBoxLayout(pnlAccountsTop);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(FfrmAccounts);
+  SubscribeAccountsWindow();
+  btnGroupAccountFilter->setChecked(FfrmAccounts->GroupAccount());
+  FfrmAccounts->show();
+}
+
+void TfrmEvents::SubscribeAccountsWindow() {
+  FfrmAccounts->OnSelectAccount = [this](QObject*, receiver::THVXReceiverAccount* Account) {
+    bool connected = false;
+    btnConnectPanel->setEnabled(Account && FDM.CurrentOperatorCanConnectAccount(Account, connected));
+    btnAutoScrollAccounts->setChecked(FfrmAccounts->VstAccounts->FocusedNode() == nullptr);
+    SetAutoScrollAccountsHint();
+  };
+  FfrmAccounts->OnConnectAccountClick = [this](QObject*, receiver::THVXReceiverAccount* Account) {
+    ConnectAccount(Account, true);
+  };
+  FfrmAccounts->OnAdvancedSettingsClick = [this](QObject*, void* Object) { AccountAdvancedSettings(Object); };
+  connect(btnGroupAccountFilter, &QToolButton::toggled, this, [this](bool Down) { FfrmAccounts->SetGroupAccount(Down); });
+  connect(btnRefreshAccountSort, &QToolButton::clicked, this, [this] { FfrmAccounts->SortVstAccount(nullptr); });
+  // Pressed down by the operator: the tree lets go of its row, so that new rows scroll in.
+  connect(btnAutoScrollAccounts, &QToolButton::clicked, this, [this](bool Down) {
+    if (!Down) return;
+    FfrmAccounts->VstAccounts->SetFocusedNode(nullptr);
+    FfrmAccounts->VstAccounts->ClearSelection();
+  });
+  connect(btnAutoScrollAccounts, &QToolButton::toggled, this, [this] { SetAutoScrollAccountsHint(); });
+  connect(PageControl, &QTabWidget::currentChanged, this, [this](int Index) {
+    if (PageControl->widget(Index) == TabSheetAccounts) AccountsTabShown();
+  });
+}
+
+void TfrmEvents::SetAutoScrollAccountsHint() {
+  btnAutoScrollAccounts->setToolTip(QText(2161, "Auto-scroll accounts") + " " +
+                                    (btnAutoScrollAccounts->isChecked() ? QText(1337, "ON") : QText(1338, "OFF")));
+}
+
+void TfrmEvents::AccountsTabShown() {
+  FfrmAccounts->LastItemID = FDM.GetLastAccountItemID();
+  FDM.UpdateDBAccountAccess();
+}
+
+// The connect commands' refusals: one Ok button, caption "HRVS-7".
+static void ConnectRefusal(QWidget* Owner, int32_t TextID, const char* English) {
+  foundation::AppMessageDlg(Owner, TranslateConst(TextID, English), TranslateConst(113, "HRVS-7"),
+                            foundation::TMsgDlgType::mtInformation, {foundation::TMsgDlgBtn::mbOK},
+                            {TranslateConst(33, "Ok")});
+}
+
+void TfrmEvents::ConnectAccount(receiver::THVXReceiverAccount* Account, bool Connect) {
+  if (ConnectMonitoringAccount(FDM, Account, Connect) == TAccountConnectResult::NoRights)
+    ConnectRefusal(this, 1005, "You do not have enough rights to connect the selected account.");
+}
+
+void TfrmEvents::ConnectPanelClick() {
+  if (receiver::THVXReceiverAccount* account = FfrmAccounts->SelectedAccount())
+    ConnectAccount(account, true);
+  else
+    ConnectRefusal(this, 1004, "Please select the account you want to connect to");
+}
+
+void TfrmEvents::AccountAdvancedSettings(void* Object) {
+  // The settings list only accounts: a group row opens on its first account.
+  int32_t accountID = -1;
+  if (controls::TVirtualNode* node = FfrmAccounts->GetVstAccount(Object)) {
+    if (node->ObjectDataEx)
+      accountID = static_cast<receiver::THVXReceiverAccount*>(node->ObjectDataEx)->AccountID();
+    else if (node->FirstChild && node->FirstChild->ObjectDataEx)
+      accountID = static_cast<receiver::THVXReceiverAccount*>(node->FirstChild->ObjectDataEx)->AccountID();
+  }
+  ExecuteReceiverSettings(this, FDM, TSettingsCaller::AccountSettings, spAccounts, accountID);
 }
 
 void TfrmEvents::ReadCommandLine() {
@@ -703,6 +834,7 @@ void TfrmEvents::LoadLanguageAndRefresh() {
   FillLanguageMenu();
   FillCaptions();
   LoadCustomLogo();
+  FEventLists->Reload();
   if (OnClearEventLists) OnClearEventLists(*this);  // the lists reload with the event lists
   UpdateStatusBar();
 }
@@ -780,6 +912,12 @@ void TfrmEvents::FillCaptions() {
   btnConnectPanel->setText(QText(1006, "Connect"));
   btnAbout->setText(QText(35, "About"));
   btnLogOff->setText(QText(1007, "Log off"));
+  FEventLists->FillCaptions();
+  btnGroupAccountFilter->setText(QText(301, "Group"));
+  btnGroupAccountFilter->setToolTip(QText(1839, "Group by account #"));
+  btnRefreshAccountSort->setToolTip(QText(2159, "Refresh - sort accounts"));
+  SetAutoScrollAccountsHint();
+  FfrmAccounts->FillCaptions();
   struct TMenuCaption {
     QMenu* Menu;
     const char* Name;

@@ -32,6 +32,8 @@ namespace forms {
 
 class TfrmOverview;
 class TfrmImportProgress;
+class TfrmAccounts;
+class TEventLists;
 
 class TfrmEvents : public QWidget {
   Q_OBJECT
@@ -78,6 +80,11 @@ class TfrmEvents : public QWidget {
   void SettingsMenuClick(int PageIndex);   // a PopupMenuSettings item (its tag)
   void CustomLogoClick();                  // imgCustomLogo
   void TranslateClick();                   // btnTranslate
+  // The accounts tab's commands and the connect routine (a refusal shows text 1005).
+  void ConnectPanelClick();                // btnConnectPanel: the accounts window's selected account
+  void ConnectAccount(receiver::THVXReceiverAccount* Account, bool Connect);
+  void AccountsTabShown();                 // the page changed to the accounts tab
+  void AccountAdvancedSettings(void* Object);  // the accounts window's advanced settings
   // The translation editor saved a language: the language folder is read again and the
   // saved language becomes the program's (written to the settings when it differs).
   void LanguageSaved(const std::string& LanguageName);
@@ -115,6 +122,9 @@ class TfrmEvents : public QWidget {
   QWidget* pnlAccountsTop = nullptr;
   QLabel* lblEventsCount = nullptr;
   QLabel* lblAccountsCount = nullptr;
+  QToolButton* btnGroupAccountFilter = nullptr;
+  QToolButton* btnRefreshAccountSort = nullptr;
+  QToolButton* btnAutoScrollAccounts = nullptr;
   QSplitter* EventSplitter = nullptr;
   QWidget* pnlBottom = nullptr;
   QStatusBar* stbMain = nullptr;
@@ -140,6 +150,10 @@ class TfrmEvents : public QWidget {
   QTimer TimerClock;
   TfrmOverview* FfrmOverview = nullptr;
   TfrmImportProgress* FfrmImportProgress = nullptr;
+  TfrmAccounts* FfrmAccounts = nullptr;  // in pnlAccountsTop
+  // The account-events list (events tab), the internal-events list (bottom pane), the video
+  // panel and the restored-events tabs.
+  TEventLists* FEventLists = nullptr;
 
  protected:
   void showEvent(QShowEvent* Event) override;
@@ -161,6 +175,9 @@ class TfrmEvents : public QWidget {
   void CMSLogin(int32_t OperatorID);
   void CMSLogout(int32_t OperatorID);
   void AccountChanged(receiver::THVXReceiverAccount* Account, bool Added);
+  void CreateAccountsWindow();
+  void SubscribeAccountsWindow();
+  void SetAutoScrollAccountsHint();
   void FillLanguageMenu();
   void AboutClick();
 

@@ -25,7 +25,12 @@ QString SplashText(const std::string& Text) {
 
 }  // namespace
 
-std::string HalvionVersionText() { return foundation::TVersionInfo().GetHalvionVersionStr(); }
+std::string HalvionVersionText() {
+  // Read once: the version record is found by reading the whole program file, and the
+  // status bar asks for it with every received event and account change.
+  static const std::string text = foundation::TVersionInfo().GetHalvionVersionStr();
+  return text;
+}
 
 QPixmap HalvionLogoPicture(int Width, int Height) {
   QPixmap picture(Width, Height);

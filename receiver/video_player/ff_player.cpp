@@ -212,6 +212,9 @@ class TPlayback {
   }
 
   void OpenAudio() {
+    // Sound brings up SDL's event core, which would otherwise take SIGINT and SIGTERM over
+    // from the program (they would stop the receiver no more).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       Log(std::string("No sound: ") + SDL_GetError());
       return;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "forms/accounts/account_connect.h"
+#include "forms/accounts/tests/fake_monitoring.h"
 #include "forms/logic/tests/login_fixture.h"
 #include "receiver/records/receiver_accounts.h"
 
@@ -14,54 +15,7 @@ namespace account_connect_test {
 using receiver::THVXReceiverAccount;
 using receiver::TCMSxml;
 
-class FakeMonitoring : public receiver::IMonitoringWindow {
- public:
-  std::vector<std::string> Calls;
-  int32_t ConnectOperator = -1;
-  uint32_t ConnectNumber = 0;
-  THVXReceiverAccount* Shown = nullptr;
-
-  THVXReceiverAccount* Account() const override { return Shown; }
-  THVXReceiverAccount* GetPanelAccount(uint32_t) const override { return nullptr; }
-  bool GetAccountConnectedStatus() const override { return false; }
-  void Init(THVXReceiverAccount* A) override { Calls.push_back("Init"), Shown = A; }
-  int32_t ConnectAccount(int32_t OperatorID, uint32_t AccountNo, const std::string&) override {
-    Calls.push_back("ConnectAccount");
-    ConnectOperator = OperatorID;
-    ConnectNumber = AccountNo;
-    return 0;
-  }
-  int32_t DisconnectAccount(int32_t) override { return 0; }
-  int32_t ArmAreas(int32_t, uint32_t) override { return 0; }
-  int32_t ForceArmArea(int32_t, uint32_t) override { return 0; }
-  int32_t InstantArmArea(int32_t, uint32_t) override { return 0; }
-  int32_t StayArmArea(int32_t, uint32_t) override { return 0; }
-  int32_t SleepArmArea(int32_t, uint32_t) override { return 0; }
-  int32_t DisarmArea(int32_t, uint32_t) override { return 0; }
-  int32_t BypassZones(int32_t, const std::vector<int32_t>&) override { return 0; }
-  int32_t ClearBypassZones(int32_t, const std::vector<int32_t>&) override { return 0; }
-  int32_t TurnOnPGM(int32_t, const std::vector<int32_t>&, bool) override { return 0; }
-  int32_t TurnOffPGM(int32_t, const std::vector<int32_t>&, bool) override { return 0; }
-  int32_t LockDoor(int32_t, const std::vector<int32_t>&) override { return 0; }
-  int32_t UnlockDoorSteady(int32_t, const std::vector<int32_t>&) override { return 0; }
-  int32_t UnlockDoorTimed(int32_t, const std::vector<int32_t>&) override { return 0; }
-  int32_t DisableDoor(int32_t, const std::vector<int32_t>&) override { return 0; }
-  int32_t EnableDoor(int32_t, const std::vector<int32_t>&) override { return 0; }
-  int32_t GetPanelDefinition(int32_t, uint32_t, bool&, TCMSxml&) override { return 0; }
-  int32_t GetPanelLabel(int32_t, uint32_t, bool&, TCMSxml&) override { return 0; }
-  int32_t GetPanelUserLabel(int32_t, uint32_t, bool&, TCMSxml&) override { return 0; }
-  int32_t GetPanelDateTime(int32_t, uint32_t, bool&, TCMSxml&) override { return 0; }
-  int32_t GetAreaStatus(int32_t, uint32_t, bool&, TCMSxml&) override { return 0; }
-  int32_t GetZoneStatus(int32_t, uint32_t, bool&, TCMSxml&) override { return 0; }
-  int32_t GetPanelTroubles(int32_t, uint32_t, bool&, TCMSxml&) override { return 0; }
-  int32_t GetDoorStatus(int32_t, uint32_t, bool&, TCMSxml&) override { return 0; }
-  int32_t GetPGMStatus(int32_t, uint32_t, bool&, TCMSxml&) override { return 0; }
-  int32_t SetPanelDateTime(int32_t, uint32_t, platform::DateTime) override { return 0; }
-  int32_t AddPanelUser(int32_t, uint32_t, bool&, TCMSxml&, const TCMSxml&) override { return 0; }
-  int32_t GetPanelUser(int32_t, uint32_t, bool&, TCMSxml&, const TCMSxml&) override { return 0; }
-  int32_t ModifyPanelUser(int32_t, uint32_t, bool&, TCMSxml&, const TCMSxml&) override { return 0; }
-  int32_t DeletePanelUser(int32_t, uint32_t, bool&, TCMSxml&, const TCMSxml&) override { return 0; }
-};
+using fake_monitoring::FakeMonitoring;
 
 class AccountConnect : public login_fixture::LoginDatabase {};
 

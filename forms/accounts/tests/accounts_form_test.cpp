@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -374,6 +375,50 @@ TEST_F(AccountsWindow, LabelAndLogToFileAreSaved) {
   ASSERT_EQ(loaded.Count(), 1);
   EXPECT_EQ(loaded.GetItem(0)->AccountLabel(), "Warehouse");
   EXPECT_FALSE(loaded.GetItem(0)->LogToFile());
+}
+
+// With grouping, column 0's header image collapses and expands every group row and does not
+// sort; its hint names the next step. Without grouping there is no image. Numbers in the
+// sorted texts compare by value, also past five digits (99,999 before 123,456).
+TEST_F(AccountsWindow, HeaderImageTogglesEveryGroupRowAndNumbersSortByValue) {
+  Add(10, "\x12\x34\x00\x00");
+  Add(9, "\x12\x34\x00\x00");
+  Add(123456, "\x56\x78\x00\x00");
+  Add(99999, "\x56\x78\x00\x00");
+  TfrmAccounts w(*dm_);
+  w.resize(900, 300);
+  w.show();
+  auto* tree = w.VstAccounts;
+  ASSERT_EQ(tree->RootNodeCount(), 2);
+  const auto expandedGroups = [&] {
+    int n = 0;
+    for (controls::TVirtualNode* g = tree->RootNode()->FirstChild; g; g = g->NextSibling) n += tree->Expanded(g) ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_TRUE(w.imgHeaderExpand->isVisible());
+  EXPECT_EQ(w.HeaderImageIndex(), 1);
+  EXPECT_EQ(w.HeaderImageHint().toStdString(), "Collapse all accounts");
+  EXPECT_EQ(w.imgHeaderExpand->toolTip(), w.HeaderImageHint());
+  EXPECT_EQ(expandedGroups(), 2);
+  const int sortColumn = tree->Header()->SortColumn();
+  QTest::mouseClick(w.imgHeaderExpand, Qt::LeftButton);
+  EXPECT_EQ(w.HeaderImageIndex(), 0);
+  EXPECT_EQ(expandedGroups(), 0);
+  EXPECT_EQ(w.imgHeaderExpand->toolTip().toStdString(), "Expand all accounts");
+  EXPECT_EQ(tree->Header()->SortColumn(), sortColumn);
+  QTest::mouseClick(w.imgHeaderExpand, Qt::LeftButton);
+  EXPECT_EQ(w.HeaderImageIndex(), 1);
+  EXPECT_EQ(expandedGroups(), 2);
+
+  w.SetGroupAccount(false);
+  EXPECT_EQ(w.HeaderImageIndex(), -1);
+  EXPECT_FALSE(w.imgHeaderExpand->isVisible());
+  tree->SortTree(forms::acID, controls::TSortDirection::sdAscending);
+  std::string ids;
+  for (controls::TVirtualNode* n = tree->GetFirst(); n; n = tree->GetNext(n))
+    ids += tree->Text(n, forms::acID).toStdString() + " ";
+  EXPECT_EQ(ids, "9 10 99999 123456 ");
 }
 
 }  // namespace accounts_form_test

@@ -3,6 +3,10 @@
 //   xvfb_peers cms PORT USER PASSWORD     a central-station client: connects, logs in and
 //                                         prints "login <result> <operator id>"; SIGUSR1
 //                                         logs out ("logout <result>")
+//   xvfb_peers ipmodules PORT SETTINGS    three panel IP modules (two sharing one account
+//                                         number) register and link on the WAN port with
+//                                         the receiver password of that settings file;
+//                                         prints "modules <registered>"
 // Each runs until SIGTERM or SIGINT.
 #include <signal.h>
 
@@ -10,11 +14,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "netmsg/pid002a_messages.h"
 #include "tools/peers/cms_client.h"
+#include "receiver/records/receiver_settings.h"
 #include "tools/peers/gsm_modem_sim.h"
+#include "tools/peers/ip_module_sim.h"
 
 namespace xvfb_peers {
 
@@ -81,6 +90,37 @@ int RunCms(const sigset_t& set, uint16_t port, const std::string& user, const st
   return 0;
 }
 
+int RunIpModules(const sigset_t& set, uint16_t port, const std::string& settingsFile) {
+  receiver::THVXReceiverSettings settings;
+  settings.IniFileName = settingsFile;
+  if (settings.ReadFromIniFile("") != 0) return 1;
+  const std::pair<uint8_t, uint8_t> modules[] = {{0x30, 0x12}, {0x31, 0x12}, {0x32, 0x56}};  // MAC end, number
+  std::vector<std::unique_ptr<peers::IpModuleSim>> sims;
+  int registered = 0;
+  for (const auto& [mac, number] : modules) {
+    peers::IpModuleSimOptions options;
+    options.password = settings.IPRPassword();
+    options.mac[5] = mac;
+    options.accountNo = {number, 0x34, 0x56, 0x78};
+    auto sim = std::make_unique<peers::IpModuleSim>(options);
+    std::string error;
+    bool done = false;
+    if (sim->Open("127.0.0.1", port, &error))
+      for (int i = 0; i < 20 && !done; ++i) done = sim->Register(500ms, &error);
+    if (done) {
+      ++registered;
+      for (int i = 0; i < 5; ++i)
+        if (const auto reply = sim->Link(700ms); reply && reply->subCommand == 1) break;
+    }
+    sims.push_back(std::move(sim));
+  }
+  std::printf("modules %d\n", registered);
+  std::fflush(stdout);
+  while (WaitForSignal(set) == SIGUSR1) {
+  }
+  return 0;
+}
+
 }  // namespace xvfb_peers
 
 int main(int argc, char** argv) {
@@ -89,6 +129,8 @@ int main(int argc, char** argv) {
   if (what == "modem") return xvfb_peers::RunModem(set);
   if (what == "cms" && argc == 5)
     return xvfb_peers::RunCms(set, static_cast<uint16_t>(std::atoi(argv[2])), argv[3], argv[4]);
-  std::fprintf(stderr, "usage: xvfb_peers modem | cms PORT USER PASSWORD\n");
+  if (what == "ipmodules" && argc == 4)
+    return xvfb_peers::RunIpModules(set, static_cast<uint16_t>(std::atoi(argv[2])), argv[3]);
+  std::fprintf(stderr, "usage: xvfb_peers modem | cms PORT USER PASSWORD | ipmodules PORT SETTINGS\n");
   return 2;
 }

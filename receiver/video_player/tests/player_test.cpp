@@ -3,6 +3,8 @@
 // refused addresses, and stopping that leaves no thread behind.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -79,6 +81,10 @@ TEST_F(Player, PlaysPausesResumesSeeksAndEnds) {
     ASSERT_TRUE(r.openOk) << r.openError;
     EXPECT_NEAR(static_cast<double>(r.duration), 2000000.0, 100000.0);
     EXPECT_TRUE(player.AudioOpen());
+    // Sound leaves SIGTERM to the program, whose orderly stop hangs on it.
+    struct sigaction term {};
+    ::sigaction(SIGTERM, nullptr, &term);
+    EXPECT_EQ(term.sa_handler, SIG_DFL);
     ASSERT_TRUE(r.WaitFor([&] { return r.positions.size() >= 5; }));
     EXPECT_EQ(r.Count(TFFPlayerState::psPlay), 1u);
     r.Get([&] {
