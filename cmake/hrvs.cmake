@@ -49,6 +49,12 @@ function(hrvs_unity)
   endforeach()
 endfunction()
 
+# Each test case is a ctest entry of its own: a failure names its case, and a crash or hang
+# in one case cannot hide the others. Under the sanitizers every process start costs a few
+# tenths of a second; HRVS_TEST_PER_CASE=OFF makes each test executable one entry instead,
+# run whole with its cases in order.
+option(HRVS_TEST_PER_CASE "One ctest entry per test case (OFF: one per test executable)" ON)
+
 # Headers every test includes, compiled once per test executable.
 set(HRVS_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <chrono>
     <thread> <functional> <map> <filesystem>)
@@ -74,17 +80,26 @@ function(hrvs_module_tests module)
   # The code under test comes optimised from its libraries; the test code itself needs no
   # more than -O1, which compiles much faster.
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    TEST_PREFIX "${module}."
-    EXTRA_ARGS --gtest_color=no
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES
+  set(properties
       ENVIRONMENT "HRVS_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
       ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen"
       RESOURCE_LOCK ${target}
-      LABELS ${module}
-      TIMEOUT 300)
+      LABELS ${module})
+  if(HRVS_TEST_PER_CASE)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      TEST_PREFIX "${module}."
+      EXTRA_ARGS --gtest_color=no
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ${properties} TIMEOUT 300)
+  else()
+    add_test(NAME ${module} COMMAND ${target} --gtest_color=no
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    # A whole executable runs far longer than a fuzz target's fixed few seconds: start the
+    # executables first, so the fuzz targets fill the last minutes instead of the longest
+    # executable running alone at the end.
+    set_tests_properties(${module} PROPERTIES ${properties} TIMEOUT 1200 COST 100)
+  endif()
 endfunction()
 
 # hrvs_fuzz_target(<name> SOURCES <files...> LIBS <targets...> CORPUS <dir> [SECONDS <n>])

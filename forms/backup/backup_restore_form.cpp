@@ -540,11 +540,11 @@ bool TfrmBackupRestore::SaveSettings() {
   before.EventPrefix = s.EventBackupPrefix;
   before.EventDir = s.EventBackupDir;
   before.DeleteOldEvents = s.EventBackupDeleteOldEvents;
-  const std::string password = s.BackupFilePassword;
-  ApplyBackupPage(PageValues(), s);
-  if (s.WriteToInifile("") < 0) {
+  const receiver::THVXReceiverSettings::TStoredSecret password = s.StoredBackupFilePassword();
+  // A password that cannot be enciphered is not written as if it were taken.
+  if (!ApplyBackupPage(PageValues(), s) || s.WriteToInifile("") < 0) {
     ApplyBackupPage(before, s);
-    s.BackupFilePassword = password;
+    s.SetStoredBackupFilePassword(password);
     BackupHooks().MessageBox(this, "The settings file could not be written.", foundation::TMsgDlgType::mtError,
                              {foundation::TMsgDlgBtn::mbOK});
     return false;

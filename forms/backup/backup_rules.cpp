@@ -31,9 +31,10 @@ TPasswordDecision DecidePassword(const std::string& Typed, const std::string& Co
 uint16_t BackupPageChanges(const TBackupPageValues& Page, const receiver::THVXReceiverSettings& s) {
   uint16_t mask = 0;
   // Anything typed into the password edits counts unless it is the stored password twice.
-  if (!(Page.Password.empty() && Page.ConfirmPassword.empty()) &&
-      !(Page.Password == s.BackupFilePassword && Page.ConfirmPassword == s.BackupFilePassword))
-    mask |= bcPassword;
+  if (!(Page.Password.empty() && Page.ConfirmPassword.empty())) {
+    const std::string stored = s.BackupFilePassword();
+    if (!(Page.Password == stored && Page.ConfirmPassword == stored)) mask |= bcPassword;
+  }
   if (Page.AccountPrefix != s.AccountBackupPrefix) mask |= bcAccountPrefix;
   if (Page.AccountDir != s.AccountBackupDir) mask |= bcAccountDir;
   if (Page.IntervalIndex >= 0 && Page.IntervalIndex + 1 != s.EventBackupInterval) mask |= bcEventInterval;
@@ -44,9 +45,10 @@ uint16_t BackupPageChanges(const TBackupPageValues& Page, const receiver::THVXRe
   return mask;
 }
 
-void ApplyBackupPage(const TBackupPageValues& Page, receiver::THVXReceiverSettings& s) {
+bool ApplyBackupPage(const TBackupPageValues& Page, receiver::THVXReceiverSettings& s) {
+  bool stored = true;
   if (DecidePassword(Page.Password, Page.ConfirmPassword) == TPasswordDecision::Take)
-    s.BackupFilePassword = Page.Password;
+    stored = s.SetBackupFilePassword(Page.Password);
   s.AccountBackupPrefix = Page.AccountPrefix;
   s.AccountBackupDir = Page.AccountDir;
   if (Page.IntervalIndex >= 0) s.EventBackupInterval = Page.IntervalIndex + 1;
@@ -54,6 +56,7 @@ void ApplyBackupPage(const TBackupPageValues& Page, receiver::THVXReceiverSettin
   s.EventBackupPrefix = Page.EventPrefix;
   s.EventBackupDir = Page.EventDir;
   s.EventBackupDeleteOldEvents = Page.DeleteOldEvents;
+  return stored;
 }
 
 uint16_t ManualBackupChanges(const TManualBackupValues& d, const receiver::THVXReceiverSettings& s) {

@@ -45,8 +45,9 @@ struct TBackupPageValues {
 uint16_t BackupPageChanges(const TBackupPageValues& Page, const receiver::THVXReceiverSettings& Settings);
 // Takes the page's values into the eight automatic settings (a position of -1 keeps the
 // stored value; the password only when DecidePassword takes it). Call it only when
-// DecidePassword did not answer Mismatch.
-void ApplyBackupPage(const TBackupPageValues& Page, receiver::THVXReceiverSettings& Settings);
+// DecidePassword did not answer Mismatch. False when a new password could not be stored
+// (the installation key cannot be used); the other values are taken all the same.
+bool ApplyBackupPage(const TBackupPageValues& Page, receiver::THVXReceiverSettings& Settings);
 
 // What the manual dialog shows.
 struct TManualBackupValues {

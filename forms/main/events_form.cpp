@@ -29,6 +29,9 @@
 #include "forms/overview_form.h"
 #include "forms/settings/settings_form.h"
 #include "forms/translation/translation_entry.h"
+#include "forms/video_player/video_logger.h"
+#include "forms/video_player/video_player_actions.h"
+#include "forms/video_player/video_player_form.h"
 #include "foundation/app_message.h"
 #include "foundation/language_fonts.h"
 #include "foundation/language_manager.h"
@@ -107,6 +110,14 @@ bool IsActivityEvent(QEvent::Type Type) {
 
 }  // namespace
 
+void TfrmEvents::Attach(receiver::IPlayerLogObserver* Observer) { fNotifyLogObservers.Attach(Observer); }
+
+void TfrmEvents::Detach(receiver::IPlayerLogObserver* Observer) { fNotifyLogObservers.Detach(Observer); }
+
+void TfrmEvents::NotifyLogObservers(void* aObject, const std::string& aMsg) {
+  fNotifyLogObservers.NotifyLogObservers(aObject, aMsg);
+}
+
 void UpdateEventsForms() {
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (auto* form = qobject_cast<TfrmEvents*>(widget)) {
@@ -133,6 +144,18 @@ TfrmEvents::TfrmEvents(receiver::TDMHalvionReceiver& DM, std::vector<std::string
   FEventLists->OnConnectAccount = [this](receiver::THVXReceiverAccount* Account, bool Connect) {
     ConnectAccount(Account, Connect);
   };
+  // The video commands of the lists: the data module finds (or makes) the player window
+  // with this window as its owner, so the player observes this window's video log.
+  RegisterVideoPlayerWindow(FDM);
+  FEventLists->OnPlayVideo = [this](receiver::THVXReceiverEvent* Event) { PlayRecordedVideo(FDM, Event, this); };
+  FEventLists->OnStartLiveStreaming = [this](receiver::THVXReceiverEvent* Event) {
+    StartLiveStreaming(FDM, Event, this);
+  };
+  FEventLists->OnOpenFileLocation = [this](receiver::THVXReceiverEvent* Event) {
+    OpenVideoFileLocation(FDM, Event);
+  };
+  // The video library's log lines of this thread go to the player's log.
+  FFLoggerGlobal = std::make_unique<TVideoLogger>(static_cast<receiver::IPlayerLogNotifier&>(*this));
   // 6. Counters; the connect command and the central-station pane start hidden.
   FAccountEventsCount = 1;
   FInternalEventsCount = 1;
@@ -159,6 +182,10 @@ TfrmEvents::TfrmEvents(receiver::TDMHalvionReceiver& DM, std::vector<std::string
 }
 
 TfrmEvents::~TfrmEvents() {
+  // The logger and the player window go while the observer list they use still exists (the
+  // window's children are deleted only after its members).
+  FFLoggerGlobal.reset();
+  qDeleteAll(findChildren<TfrmVideoPlayer*>(QString(), Qt::FindDirectChildrenOnly));
   if (foundation::SingleInstance) foundation::SingleInstance->RegisterWindow(foundation::kEventsWindowClass, {});
   qApp->removeEventFilter(this);
   // The data module outlives the window: nothing of it may reach the window any more.

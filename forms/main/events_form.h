@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "forms/login_form.h"
 #include "forms/main/status_indicators.h"
 #include "receiver/datamodule/data_module.h"
+#include "receiver/video_player/player_log.h"
 
 class QAction;
 class QLabel;
@@ -34,8 +36,11 @@ class TfrmOverview;
 class TfrmImportProgress;
 class TfrmAccounts;
 class TEventLists;
+class TVideoLogger;
 
-class TfrmEvents : public QWidget {
+// The window offers its video log notifier: the player window it owns observes the lines
+// of the video library logged on this window's thread.
+class TfrmEvents : public QWidget, public receiver::IPlayerLogNotifier {
   Q_OBJECT
  public:
   // Creation steps 1 to 9 (the start-up login is StartUpLogin). Args: the program's
@@ -88,6 +93,12 @@ class TfrmEvents : public QWidget {
   // The translation editor saved a language: the language folder is read again and the
   // saved language becomes the program's (written to the settings when it differs).
   void LanguageSaved(const std::string& LanguageName);
+
+  // IPlayerLogNotifier, handed to the owned observer list.
+  void Attach(receiver::IPlayerLogObserver* Observer) override;
+  void Detach(receiver::IPlayerLogObserver* Observer) override;
+  void NotifyLogObservers(void* aObject, const std::string& aMsg) override;
+  size_t LogObserverCount() const { return fNotifyLogObservers.Count(); }
 
   // Hooks of the commands and lists that arrive with their own windows (empty: nothing).
   std::function<void(TfrmEvents&, int Tag)> OnBackupMenu;
@@ -192,6 +203,9 @@ class TfrmEvents : public QWidget {
   int32_t FAccountEventsCount = 1;
   int32_t FInternalEventsCount = 1;
   bool FTrayAvailable = false;
+  // The video player's log observers and the video library's logger feeding them.
+  receiver::TNotifyLogObservers fNotifyLogObservers;
+  std::unique_ptr<TVideoLogger> FFLoggerGlobal;
 };
 
 // The main events windows of the application (UpdateEventsForm of the data module).

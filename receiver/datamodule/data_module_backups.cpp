@@ -119,7 +119,7 @@ TBackupRestoreJobPtr TDMHalvionReceiver::NewBackupJob(TBackupRestoreJobTag Tag, 
   job->JobTag = Tag;
   job->BackupType = BackupType;
   job->ZipFileName = BuildBackupFileName(BackupType);
-  job->ZipFilePassword = FHVXReceiverSettings->BackupFilePassword;
+  job->ZipFilePassword = FHVXReceiverSettings->BackupFilePassword();
   return job;
 }
 
@@ -158,7 +158,7 @@ void TDMHalvionReceiver::InitEventsRestore(const std::string& FileName, const st
   auto job = std::make_shared<TBackupRestoreJob>();
   job->JobTag = brjtRestoreEvents;
   job->ZipFileName = FileName;
-  job->ZipFilePassword = Password.value_or(FHVXReceiverSettings->BackupFilePassword);
+  job->ZipFilePassword = Password.value_or(FHVXReceiverSettings->BackupFilePassword());
   FBackupMgrThread->JobList().Add(job);
   FBackupMgrThread->JobRequest.Set();
 }
@@ -168,7 +168,7 @@ void TDMHalvionReceiver::InitAccountsRestore(const std::string& FileName, const 
   auto job = std::make_shared<TBackupRestoreJob>();
   job->JobTag = brjtRestoreAccounts;
   job->ZipFileName = FileName;
-  job->ZipFilePassword = Password.value_or(FHVXReceiverSettings->BackupFilePassword);
+  job->ZipFilePassword = Password.value_or(FHVXReceiverSettings->BackupFilePassword());
   FBackupMgrThread->JobList().Add(job);
   FBackupMgrThread->JobRequest.Set();
 }

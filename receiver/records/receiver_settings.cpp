@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -91,6 +92,12 @@ bool RandomBytes(void* buffer, size_t n) {
     n -= static_cast<size_t>(got);
   }
   return true;
+}
+
+// Hexadecimal digits of whole cipher blocks: what the setters store.
+bool IsEncipheredForm(const std::string& s) {
+  std::string bytes;
+  return !s.empty() && s.size() % 32 == 0 && FromHex(s, bytes);
 }
 
 bool HoldsLineBreak(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
@@ -270,7 +277,7 @@ void THVXReceiverSettings::VisitKeys(V& v) {
   v.Int("BufferEventsMaxCount", BufferEventsMaxCount);
   v.Bool("ShowCustomLogo", ShowCustomLogo);
   v.Str("CustomLogoFileName", CustomLogoFileName);
-  v.Str("BackupFilePassword", BackupFilePassword);
+  v.Secret("BackupFilePassword", FBackupFilePassword);
   v.Str("AccountBackupPrefix", AccountBackupPrefix);
   v.Date("LastAccountBackup", LastAccountBackup);
   v.Str("AccountBackupDir", AccountBackupDir);
@@ -508,6 +515,14 @@ std::string THVXReceiverSettings::SMTPPassword() const { return Decipher(FSMTPPa
 bool THVXReceiverSettings::SetSMTPPassword(const std::string& Value) {
   return Encipher(Value, FSMTPPassword, "SMTP password");
 }
+std::string THVXReceiverSettings::BackupFilePassword() const {
+  return Decipher(FBackupFilePassword, "backup password");
+}
+bool THVXReceiverSettings::SetBackupFilePassword(const std::string& Value) {
+  if (!Encipher(Value, FBackupFilePassword, "backup password")) return false;
+  FBackupFilePassword.Length = -1;  // no length key in the file: the padding is removed instead
+  return true;
+}
 std::string THVXReceiverSettings::PanelIPPassword() const { return Decipher(FPanelIPPassword, "panel IP password"); }
 bool THVXReceiverSettings::SetPanelIPPassword(const std::string& Value) {
   return Encipher(Value, FPanelIPPassword, "panel IP password");
@@ -645,15 +660,22 @@ HRESULT THVXReceiverSettings::ReadFromIniFile(const std::string& FileName) {
   TReader reader(ini, FErrorLines);
   const bool hasPassword = reader.Present("IPRPassword");
   VisitKeys(reader);
+  // The key file lies beside the file read.
+  const std::string saved = IniFileName;
+  IniFileName = name;
   if (!hasPassword) {
     // A new installation: its own receiver password, never one built into the program.
-    // The key file lies beside the file read.
-    const std::string saved = IniFileName;
-    IniFileName = name;
     FIPRPassword.Length = 6;
     SetIPRPassword(NewReceiverPassword());
-    IniFileName = saved;
   }
+  FBackupFilePassword.Length = -1;
+  if (!Trimmed(FBackupFilePassword.Stored).empty() && !IsEncipheredForm(FBackupFilePassword.Stored)) {
+    // Kept in clear by an older version: still the archives' password, enciphered from now on.
+    std::string plain = FBackupFilePassword.Stored;
+    SetBackupFilePassword(plain);
+    std::fill(plain.begin(), plain.end(), '\0');
+  }
+  IniFileName = saved;
   return netmsg::S_OK;
 }
 

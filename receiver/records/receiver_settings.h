@@ -8,10 +8,11 @@
 // with a byte-order mark, with mode 0600. A file without a mark is still read in the ANSI
 // code page.
 //
-// Secrets (SIM card PIN, receiver password, SMTP password and the two factory passwords
-// of the panel IP modules) are held enciphered in memory and in the file: AES-128 ECB
+// Secrets (SIM card PIN, receiver password, SMTP password, the password of the backup
+// archives and the two factory passwords of the panel IP modules) are held enciphered in memory and in the file: AES-128 ECB
 // (cipher adapter type 5), padding byte 0xEE, upper-case hexadecimal, with the number of
-// UTF-8 bytes of the secret stored beside it. The key is 16 random bytes of this
+// UTF-8 bytes of the secret stored beside it (the backup password has no stored length: its
+// padding is removed, which is exact for UTF-8 text). The key is 16 random bytes of this
 // installation, kept as 32 hexadecimal digits in "HVXReceiverSettings.key" beside the
 // settings file (mode 0600, created once, never regenerated). No secret is ever written
 // to a log line or an error text.
@@ -72,7 +73,6 @@ class THVXReceiverSettings : public THVXReceiverObject {
   int32_t BufferEventsMaxCount = 50000;
   bool ShowCustomLogo = true;
   std::string CustomLogoFileName;
-  std::string BackupFilePassword;  // a plain key of the backup archives
   std::string AccountBackupPrefix;
   foundation::DateTime LastAccountBackup = 0;
   std::string AccountBackupDir;
@@ -161,6 +161,10 @@ class THVXReceiverSettings : public THVXReceiverObject {
   bool SetSMTPPassword(const std::string& Value);
   // The factory IP passwords of new accounts' panel modules: most modules, and the module
   // product ids 75, 120, 121 and 45397. Their defaults come from the installation step.
+  // The password of every backup archive. An older file kept it in clear: such a value
+  // (not a whole enciphered form) is taken as the password and enciphered when read.
+  std::string BackupFilePassword() const;
+  bool SetBackupFilePassword(const std::string& Value);
   std::string PanelIPPassword() const;
   bool SetPanelIPPassword(const std::string& Value);
   std::string PanelIPPassword2() const;
@@ -175,10 +179,12 @@ class THVXReceiverSettings : public THVXReceiverObject {
   const TStoredSecret& StoredSIMCardPin() const { return FSIMCardPin; }
   const TStoredSecret& StoredIPRPassword() const { return FIPRPassword; }
   const TStoredSecret& StoredSMTPPassword() const { return FSMTPPassword; }
+  const TStoredSecret& StoredBackupFilePassword() const { return FBackupFilePassword; }
   const TStoredSecret& StoredPanelIPPassword() const { return FPanelIPPassword; }
   const TStoredSecret& StoredPanelIPPassword2() const { return FPanelIPPassword2; }
   void SetStoredSIMCardPin(const TStoredSecret& Value) { FSIMCardPin = Value; }
   void SetStoredSMTPPassword(const TStoredSecret& Value) { FSMTPPassword = Value; }
+  void SetStoredBackupFilePassword(const TStoredSecret& Value) { FBackupFilePassword = Value; }
 
   // "HVXReceiverSettings.key" in the folder of IniFileName (empty without a file name).
   std::string KeyFileName() const;
@@ -231,6 +237,7 @@ class THVXReceiverSettings : public THVXReceiverObject {
   TStoredSecret FSIMCardPin{"", -1};
   TStoredSecret FIPRPassword{"", 6};
   TStoredSecret FSMTPPassword{"", -1};
+  TStoredSecret FBackupFilePassword{"", -1};
   TStoredSecret FPanelIPPassword{"", -1};
   TStoredSecret FPanelIPPassword2{"", -1};
   std::unique_ptr<TReceiverEventList> FReceiverEventList;

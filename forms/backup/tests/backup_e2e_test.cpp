@@ -159,7 +159,7 @@ TEST_F(BackupEndToEnd, BackupRestoreRecycleBinAndImportThroughTheWindow) {
     receiver::THVXReceiverSettings file;
     file.IniFileName = receiver::ReceiverSettingsFileName();
     ASSERT_EQ(file.ReadFromIniFile(""), 0);
-    EXPECT_EQ(file.BackupFilePassword, "first pass");
+    EXPECT_EQ(file.BackupFilePassword(), "first pass");
     EXPECT_EQ(file.EventBackupIntervalTimeUnit, 3);
     struct stat st {};
     ASSERT_EQ(::stat(receiver::ReceiverSettingsFileName().c_str(), &st), 0);

@@ -107,7 +107,7 @@ class BackupWindow : public ::testing::Test {
     ASSERT_TRUE(dm_);
     dm_->SetCurrentOperatorID(0);
     receiver::THVXReceiverSettings& s = *dm_->HVXReceiverSettings();
-    s.BackupFilePassword = "stored secret";
+    ASSERT_TRUE(s.SetBackupFilePassword("stored secret"));
     for (const char* f : {"auto accounts", "auto events", "manual accounts", "manual events"})
       fs::create_directories(root_ / f);
     s.AccountBackupDir = (root_ / "auto accounts").string();

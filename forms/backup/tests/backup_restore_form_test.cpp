@@ -4,6 +4,8 @@
 // the recycle bin's marks, restore, delete and Cancel, and the conflicts window.
 #include "forms/backup/backup_restore_form.h"
 
+#include <fstream>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +33,11 @@ using backup_fixture::MakeAccount;
 using forms::TfrmBackupRestore;
 namespace fs = std::filesystem;
 
+std::string KeyFileText(const std::string& Name) {
+  std::ifstream in(Name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // The settings file as it is on disk now.
 std::unique_ptr<receiver::THVXReceiverSettings> ReadSettingsFile() {
   auto s = std::make_unique<receiver::THVXReceiverSettings>();
@@ -54,7 +61,7 @@ TEST_F(BackupWindow, PasswordEditsStartEmptyAndSaveTakesOnlyAConfirmedPassword) 
       {"a confirmed password is stored", "fresh", "fresh", true, "fresh"},
   };
   for (const Case& c : cases) {
-    Settings().BackupFilePassword = "stored secret";
+    ASSERT_TRUE(Settings().SetBackupFilePassword("stored secret"));
     ASSERT_EQ(Settings().WriteToInifile(""), 0);
     boxes_.clear();
     TfrmBackupRestore window(nullptr, *dm_);
@@ -66,13 +73,33 @@ TEST_F(BackupWindow, PasswordEditsStartEmptyAndSaveTakesOnlyAConfirmedPassword) 
     window.edtCurrentPassword->setText(c.typed);
     window.edtConfirmPassword->setText(c.confirm);
     EXPECT_EQ(window.SaveClick(), c.closes) << c.what;
-    EXPECT_EQ(Settings().BackupFilePassword, c.stored) << c.what;
-    EXPECT_EQ(ReadSettingsFile()->BackupFilePassword, c.stored) << c.what;
+    EXPECT_EQ(Settings().BackupFilePassword(), c.stored) << c.what;
+    EXPECT_EQ(ReadSettingsFile()->BackupFilePassword(), c.stored) << c.what;
     if (!c.closes) {
       EXPECT_EQ(boxes_, std::vector<std::string>{"Password mismatch"}) << c.what;
       EXPECT_EQ(window.rzLblPasswordResult->text().toStdString(), "Password mismatch");
     }
   }
+
+  // A key file that cannot be used: a confirmed password is not saved as if it were taken,
+  // and the stored one stays as it was, in memory and in the file.
+  ASSERT_TRUE(Settings().SetBackupFilePassword("stored secret"));
+  ASSERT_EQ(Settings().WriteToInifile(""), 0);
+  const auto stored = Settings().StoredBackupFilePassword();
+  const std::string key = Settings().KeyFileName(), goodKey = KeyFileText(key);
+  {
+    std::ofstream(key, std::ios::trunc) << "not a key";
+    boxes_.clear();
+    TfrmBackupRestore window(nullptr, *dm_);
+    window.Init(forms::bpBackup);
+    window.edtCurrentPassword->setText("fresh");
+    window.edtConfirmPassword->setText("fresh");
+    EXPECT_FALSE(window.SaveClick());
+    EXPECT_EQ(boxes_, std::vector<std::string>{"The settings file could not be written."});
+    EXPECT_EQ(Settings().StoredBackupFilePassword(), stored);
+  }
+  std::ofstream(key, std::ios::trunc) << goodKey;
+  EXPECT_EQ(ReadSettingsFile()->BackupFilePassword(), "stored secret");
 }
 
 TEST_F(BackupWindow, LeavingAMistypedConfirmationEmptiesBothEditsAndNeverShowsTheStoredPassword) {
@@ -223,10 +250,10 @@ TEST_F(BackupWindow, RestoreUsesATypedPasswordAndQueuesNothingWithoutArchives) {
   // An archive made under an earlier password; the live account then gets another module.
   receiver::THVXReceiverAccount* live = Add(MakeAccount(3, 3, 0x13, receiver::tasActive));
   Settings().ManualAccountBackupDir = (root_ / "manual accounts").string();
-  Settings().BackupFilePassword = "old password";
+  ASSERT_TRUE(Settings().SetBackupFilePassword("old password"));
   dm_->PrepareAccountsForBackup(receiver::btManualAccount);
   ASSERT_TRUE(backup_fixture::WaitFor(main_, [&] { return FilesIn(root_ / "manual accounts").size() == 1; }));
-  Settings().BackupFilePassword = "new password";
+  ASSERT_TRUE(Settings().SetBackupFilePassword("new password"));
   const std::string archive = FilesIn(root_ / "manual accounts").front().string();
   const char otherMac[6] = {0x00, 0x1B, 0x2C, 0x3D, 0x4E, 0x33};
   foundation::TMemoryStream macStream(std::string(otherMac, 6));

@@ -15,8 +15,17 @@ namespace backup_rules_test {
 
 using namespace forms;
 
+// The settings' key file lies in a folder of this process.
+std::string SettingsFileName() {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("backup_rules_test." + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return (dir / receiver::kSettingsFileName).string();
+}
+
 void FillStoredSettings(receiver::THVXReceiverSettings& s) {
-  s.BackupFilePassword = "stored";
+  s.IniFileName = SettingsFileName();
+  ASSERT_TRUE(s.SetBackupFilePassword("stored"));
   s.AccountBackupPrefix = "A_";
   s.AccountBackupDir = "/b/accounts";
   s.EventBackupInterval = 12;
@@ -106,13 +115,13 @@ TEST(BackupRules, PasswordIsTakenOnlyWhenConfirmedAndEmptyKeepsTheStoredOne) {
   receiver::THVXReceiverSettings s;
   FillStoredSettings(s);
   TBackupPageValues v = UnchangedPage();
-  ApplyBackupPage(v, s);
-  EXPECT_EQ(s.BackupFilePassword, "stored");
+  EXPECT_TRUE(ApplyBackupPage(v, s));
+  EXPECT_EQ(s.BackupFilePassword(), "stored");
   v.Password = v.ConfirmPassword = "fresh";
   v.IntervalIndex = 4;
   v.UnitIndex = 1;
-  ApplyBackupPage(v, s);
-  EXPECT_EQ(s.BackupFilePassword, "fresh");
+  EXPECT_TRUE(ApplyBackupPage(v, s));
+  EXPECT_EQ(s.BackupFilePassword(), "fresh");
   EXPECT_EQ(s.EventBackupInterval, 5);
   EXPECT_EQ(s.EventBackupIntervalTimeUnit, kBackupUnitDays);
 }

@@ -119,7 +119,7 @@ class EventListsEndToEnd : public ::testing::Test {
     s.EventToFileEnabled = true;
     s.EventToFileFolder = (root_ / "Events").string();
     s.ManualEventBackupDir = (root_ / "Backups").string();
-    s.BackupFilePassword = "b4ckup";
+    ASSERT_TRUE(s.SetBackupFilePassword("b4ckup"));
     s.AutoShowSettings = false;
     ASSERT_EQ(s.WriteToInifile(""), 0);
     fs::create_directories(root_ / "Backups");

@@ -183,11 +183,7 @@ const std::vector<TSettingSection>& SettingSections() {
                      FolderKey(k::kLogFileDir, &S::LogFileDir)}});
     list.push_back(
         {cms_section::kBACKUP,
-         {{k::kBackupFilePassword, TKeyKind::Secret, [](const S& s) { return s.BackupFilePassword; },
-           [](S& s, const std::string& t, bool) {
-             s.BackupFilePassword = t;
-             return true;
-           }},
+         {SecretKey(k::kBackupFilePassword, &S::BackupFilePassword, &S::SetBackupFilePassword),
           PrefixKey(k::kAccountBackupPrefix, &S::AccountBackupPrefix), DateKey(k::kLastAccountBackup, &S::LastAccountBackup),
           FolderKey(k::kAccountBackupDir, &S::AccountBackupDir), PrefixKey(k::kEventBackupPrefix, &S::EventBackupPrefix),
           DateKey(k::kLastEventBackup, &S::LastEventBackup), FolderKey(k::kEventBackupDir, &S::EventBackupDir),

@@ -127,7 +127,7 @@ class DataModuleBackups : public ::testing::Test {
     gProfilesSent.clear();  // the fixed profiles of the start
     gProfileRowsAtSend.clear();
     THVXReceiverSettings& s = *dm_->HVXReceiverSettings();
-    s.BackupFilePassword = kPassword;
+    ASSERT_TRUE(s.SetBackupFilePassword(kPassword));
     s.ManualAccountBackupDir = (root_ / "manual accounts").string();
     s.ManualAccountBackupPrefix = "M_";
     s.ManualEventBackupDir = (root_ / "manual events").string();
@@ -343,7 +343,7 @@ TEST_F(DataModuleBackups, ManualBackupsAreEncryptedWithTheBackupPasswordAndResto
   EXPECT_EQ(dm_->BackupMgrThread()->JobList().GetJob(restoreJob), nullptr);
   restoredEvents = nullptr;
 
-  dm_->HVXReceiverSettings()->BackupFilePassword = "a later password";
+  ASSERT_TRUE(dm_->HVXReceiverSettings()->SetBackupFilePassword("a later password"));
   const std::string other = (root_ / "other.zip").string();
   std::vector<std::unique_ptr<THVXReceiverAccount>> archived;
   archived.push_back(Account(9, 0xC9, 0x99));

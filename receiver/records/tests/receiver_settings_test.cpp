@@ -114,7 +114,7 @@ void SetEveryKey(THVXReceiverSettings& s) {
   s.BufferEventsMaxCount = 1000;
   s.ShowCustomLogo = false;
   s.CustomLogoFileName = "/opt/logo.png";
-  s.BackupFilePassword = "zip-key";
+  ASSERT_TRUE(s.SetBackupFilePassword("zip-key"));
   s.AccountBackupPrefix = "acc";
   s.LastAccountBackup = 45000.5;
   s.AccountBackupDir = "/var/backup/Überwachung";
@@ -206,8 +206,8 @@ TEST_F(ReceiverSettingsTest, EveryKeyIsWrittenAndReadBack) {
     EXPECT_NE(value, plain[key]) << key;
   }
   EXPECT_EQ(written["IPRPasswordLength"], "16");
-  EXPECT_EQ(written["BackupFilePassword"], "zip-key") << "a plain key of the archives, as it always was";
-  for (const char* secret : {"Receiver-Pass-12", "mail-pw!", "factory1", "factory2"})
+  EXPECT_EQ(written.count("BackupFilePasswordLength"), 0u) << "the archives' password has no length key";
+  for (const char* secret : {"Receiver-Pass-12", "mail-pw!", "factory1", "factory2", "zip-key"})
     EXPECT_EQ(bytes.find(secret), std::string::npos) << "secrets are never in clear";
   // Four digits turn up by chance in a file of enciphered text: the PIN's own line is checked.
   EXPECT_EQ(written["SIMCardPin"].find("4711"), std::string::npos) << "secrets are never in clear";
@@ -224,6 +224,7 @@ TEST_F(ReceiverSettingsTest, EveryKeyIsWrittenAndReadBack) {
   EXPECT_EQ(back->SMTPPassword(), "mail-pw!");
   EXPECT_EQ(back->PanelIPPassword(), "factory1");
   EXPECT_EQ(back->PanelIPPassword2(), "factory2");
+  EXPECT_EQ(back->BackupFilePassword(), "zip-key");
   EXPECT_EQ(back->EventBackupDir, "/var/backup/監視");
   EXPECT_EQ(back->SiteName, "Zentrale Süd");
   EXPECT_DOUBLE_EQ(back->LastAccountBackup, 45000.5);
@@ -460,6 +461,58 @@ TEST_F(ReceiverSettingsTest, SecretsAreHeldEncipheredWithTheirByteLengths) {
   EXPECT_EQ(s->StoredSMTPPassword().Stored, "");
   EXPECT_EQ(s->StoredSMTPPassword().Length, 8);
   EXPECT_EQ(s->SMTPPassword(), "");
+}
+
+TEST_F(ReceiverSettingsTest, TheBackupPasswordIsNeverInClearAndReadsBackWithoutALength) {
+  const struct {
+    const char* what;
+    std::string password;
+  } cases[] = {
+      {"plain letters", "zip-key"},
+      {"UTF-8 text", "Überwachung 監視"},
+      {"exactly one block", "0123456789abcdef"},
+      {"one byte past a block", "0123456789abcdef0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = NewSettings();
+    ASSERT_TRUE(s->SetBackupFilePassword(c.password));
+    ASSERT_EQ(s->WriteToInifile(""), 0);
+    const std::string stored = Keys(ini_)["BackupFilePassword"];
+    EXPECT_FALSE(stored.empty());
+    EXPECT_EQ(ReadFile(ini_).find(c.password), std::string::npos) << "never in clear";
+    EXPECT_EQ(stored.size() % 32, 0u);
+    // A fresh object, and one that held a longer password before reading.
+    auto back = NewSettings();
+    ASSERT_TRUE(back->SetBackupFilePassword("a much longer password than any of the cases"));
+    ASSERT_EQ(back->ReadFromIniFile(""), 0);
+    EXPECT_EQ(back->BackupFilePassword(), c.password);
+    // Written again unchanged.
+    ASSERT_EQ(back->WriteToInifile(""), 0);
+    EXPECT_EQ(Keys(ini_)["BackupFilePassword"], stored);
+    EXPECT_TRUE(back->ErrorLines().empty());
+  }
+
+  // A file of an older version kept it in clear: still the archives' password, and the next
+  // write enciphers it.
+  {
+    auto s = NewSettings();
+    ASSERT_EQ(s->WriteToInifile(""), 0);
+  }
+  std::string file = ReadFile(ini_);
+  const std::string key = "\nBackupFilePassword=";
+  const size_t at = file.find(key);
+  ASSERT_NE(at, std::string::npos);
+  file.insert(at + key.size(), "old zip key");
+  WriteFile(ini_, file);
+  auto old = NewSettings();
+  ASSERT_EQ(old->ReadFromIniFile(""), 0);
+  EXPECT_EQ(old->BackupFilePassword(), "old zip key");
+  ASSERT_EQ(old->WriteToInifile(""), 0);
+  EXPECT_EQ(ReadFile(ini_).find("old zip key"), std::string::npos);
+  auto again = NewSettings();
+  ASSERT_EQ(again->ReadFromIniFile(""), 0);
+  EXPECT_EQ(again->BackupFilePassword(), "old zip key");
 }
 
 TEST_F(ReceiverSettingsTest, AKeyFileThatCannotBeUsedNeverGivesOrLosesASecret) {

@@ -331,7 +331,7 @@ TEST_F(CMSReceiverRequests, ReadsCarryNoSecretAndAWriteBackChangesNone) {
   ASSERT_TRUE(s.SetIPRPassword("r7x2q9"));
   ASSERT_TRUE(s.SetSIMCardPin("4711"));
   ASSERT_TRUE(s.SetSMTPPassword("smtp-pw"));
-  s.BackupFilePassword = "zip-pw";
+  ASSERT_TRUE(s.SetBackupFilePassword("zip-pw"));
   auto account = std::make_unique<THVXReceiverAccount>();
   foundation::TMemoryStream no(std::string("\x12\x34\x00\x00", 4));
   account->SetAccountNo(&no);
@@ -365,7 +365,7 @@ TEST_F(CMSReceiverRequests, ReadsCarryNoSecretAndAWriteBackChangesNone) {
   EXPECT_EQ(s.IPRPassword(), "r7x2q9");
   EXPECT_EQ(s.SIMCardPin(), "4711");
   EXPECT_EQ(s.SMTPPassword(), "smtp-pw");
-  EXPECT_EQ(s.BackupFilePassword, "zip-pw");
+  EXPECT_EQ(s.BackupFilePassword(), "zip-pw");
   // A write that names a secret still sets it.
   ASSERT_EQ(AskSettings(cmsSettingsWrite, "<General ReceiverPassword=\"n3wpw\"/>"), cms_result::kDone);
   EXPECT_EQ(s.IPRPassword(), "n3wpw");

@@ -46,7 +46,7 @@ class DataModuleBackupsWithDriver : public ::testing::Test {
     settings.SrvListeningAddress = "127.0.0.1";
     settings.IPPort = wanPort_;
     ASSERT_TRUE(settings.SetIPRPassword(kIPRPassword));
-    settings.BackupFilePassword = "archives 4 pass";
+    ASSERT_TRUE(settings.SetBackupFilePassword("archives 4 pass"));
     settings.ManualAccountBackupDir = (root_ / "accounts").string();
     settings.AccountBackupDir = (root_ / "auto").string();
     ASSERT_EQ(settings.WriteToInifile(""), 0);
