@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "forms/accounts/account_connect.h"
-#include "forms/accounts/tests/fake_monitoring.h"
 #include "forms/logic/tests/login_fixture.h"
+#include "receiver/datamodule/testing/fake_monitoring.h"
 #include "receiver/records/receiver_accounts.h"
 
 namespace account_connect_test {

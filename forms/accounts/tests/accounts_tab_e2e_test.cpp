@@ -18,12 +18,13 @@
 #include <string>
 
 #include "forms/accounts/accounts_form.h"
-#include "forms/accounts/tests/fake_monitoring.h"
 #include "forms/main/events_form.h"
 #include "forms/main/qt_main_thread.h"
 #include "receiver/database/receiver_database.h"
 #include "receiver/datamodule/data_module.h"
+#include "receiver/datamodule/testing/fake_monitoring.h"
 #include "receiver/datamodule/testing/ip_module_peers.h"
+#include "receiver/datamodule/testing/receiver_settings_file.h"
 #include "receiver/datamodule/testing/test_installation.h"
 #include "receiver/records/receiver_accounts.h"
 #include "tools/peers/ip_module_sim.h"
@@ -43,15 +44,10 @@ class AccountsTabEndToEnd : public ::testing::Test {
     root_ = test_installation::MakeTestInstallation("accounts_tab_e2e");
     setenv("HN_BIND_ADDRESS", "127.0.0.1", 1);
     wanPort_ = ip_module_peers::FreeUdpPort();
-    receiver::THVXReceiverSettings settings;
-    settings.IniFileName = receiver::ReceiverSettingsFileName();
-    ASSERT_EQ(settings.ReadFromIniFile(""), 0);
-    settings.WANEnabled = true;
-    settings.SrvListeningAddress = "127.0.0.1";
-    settings.IPPort = wanPort_;
-    ASSERT_TRUE(settings.SetIPRPassword(kPassword));
-    settings.AutoShowSettings = false;
-    ASSERT_EQ(settings.WriteToInifile(""), 0);
+    ASSERT_NO_FATAL_FAILURE(receiver_settings_file::WriteLoopbackReceiver(
+        wanPort_, kPassword, [&](receiver::THVXReceiverSettings& settings) {
+          settings.AutoShowSettings = false;
+        }));
     db_.OpenAllTables((root_ / "Data").string() + "/", (root_ / "DefData").string() + "/");
     Start();
   }

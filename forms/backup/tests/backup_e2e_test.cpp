@@ -28,6 +28,7 @@
 #include "forms/main/events_form.h"
 #include "platform/clock.h"
 #include "receiver/datamodule/testing/ip_module_peers.h"
+#include "receiver/datamodule/testing/receiver_settings_file.h"
 #include "tools/peers/ip_module_sim.h"
 
 namespace backup_e2e_test {
@@ -80,14 +81,7 @@ class BackupEndToEnd : public backup_fixture::BackupWindow {
   void StartDataModule() override {
     setenv("HN_BIND_ADDRESS", "127.0.0.1", 1);
     wanPort_ = ip_module_peers::FreeUdpPort();
-    receiver::THVXReceiverSettings s;
-    s.IniFileName = receiver::ReceiverSettingsFileName();
-    ASSERT_EQ(s.ReadFromIniFile(""), 0);
-    s.WANEnabled = true;
-    s.SrvListeningAddress = "127.0.0.1";
-    s.IPPort = wanPort_;
-    ASSERT_TRUE(s.SetIPRPassword(kReceiverPassword));
-    ASSERT_EQ(s.WriteToInifile(""), 0);
+    ASSERT_NO_FATAL_FAILURE(receiver_settings_file::WriteLoopbackReceiver(wanPort_, kReceiverPassword));
     dm_ = std::make_unique<receiver::TDMHalvionReceiver>(main_, receiver::HVNETDriver());
     dm_->SetReceiverDatabase(&db_);
     ip_module_peers::LoadFromDatabase(*dm_, db_);

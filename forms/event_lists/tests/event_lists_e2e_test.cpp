@@ -29,6 +29,7 @@
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/receiver_lists_lock.h"
 #include "receiver/datamodule/testing/ip_module_peers.h"
+#include "receiver/datamodule/testing/receiver_settings_file.h"
 #include "receiver/datamodule/testing/test_installation.h"
 #include "receiver/eventlog/event_logger.h"
 #include "tools/peers/automation_sim.h"
@@ -98,30 +99,19 @@ class EventListsEndToEnd : public ::testing::Test {
   }
 
   void Start(int32_t BufferEventsMaxCount) {
-    receiver::THVXReceiverSettings s;
-    s.IniFileName = receiver::ReceiverSettingsFileName();
-    ASSERT_EQ(s.ReadFromIniFile(""), 0);
-    s.WANEnabled = true;
-    s.SrvListeningAddress = "127.0.0.1";
-    s.IPPort = wanPort_;
-    ASSERT_TRUE(s.SetIPRPassword(kPassword));
-    s.OutputType = totIP;
-    s.OutputIPAddress = "127.0.0.1";
-    s.OutputIPPort = outputPort_;
-    s.OutputFormat = tdpSurGardMLR2DG;  // carries Contact ID and SIA
-    s.OutputTrailerID = kTrailer;
-    s.OutputAckNack = true;
-    s.WaitForACK = 5;
-    s.OutputTestMessage = false;
-    s.MonitoringAccountNo = "9876";
-    s.BufferEventsMaxCount = BufferEventsMaxCount;
-    s.VideoDownloadLocation = (root_ / "Video").string();
-    s.EventToFileEnabled = true;
-    s.EventToFileFolder = (root_ / "Events").string();
-    s.ManualEventBackupDir = (root_ / "Backups").string();
-    ASSERT_TRUE(s.SetBackupFilePassword("b4ckup"));
-    s.AutoShowSettings = false;
-    ASSERT_EQ(s.WriteToInifile(""), 0);
+    ASSERT_NO_FATAL_FAILURE(receiver_settings_file::WriteLoopbackReceiver(
+        wanPort_, kPassword, [&](receiver::THVXReceiverSettings& s) {
+          // Surgard MLR2-DG carries Contact ID and SIA.
+          receiver_settings_file::SetAutomationOutput(s, outputPort_, tdpSurGardMLR2DG, kTrailer);
+          s.MonitoringAccountNo = "9876";
+          s.BufferEventsMaxCount = BufferEventsMaxCount;
+          s.VideoDownloadLocation = (root_ / "Video").string();
+          s.EventToFileEnabled = true;
+          s.EventToFileFolder = (root_ / "Events").string();
+          s.ManualEventBackupDir = (root_ / "Backups").string();
+          ASSERT_TRUE(s.SetBackupFilePassword("b4ckup"));
+          s.AutoShowSettings = false;
+        }));
     fs::create_directories(root_ / "Backups");
     main_ = std::make_unique<forms::TQtMainThread>();
     dm_ = std::make_unique<receiver::TDMHalvionReceiver>(*main_, receiver::HVNETDriver());
@@ -161,17 +151,12 @@ class EventListsEndToEnd : public ::testing::Test {
   void Pump(uint32_t Ms) { main_->ProcessUntil([] { return false; }, Ms); }
   template <class F>
   auto WhilePumping(F f) {
-    auto result = std::async(std::launch::async, std::move(f));
-    main_->ProcessUntil([&] { return result.wait_for(0s) == std::future_status::ready; }, 60000);
-    return result.get();
+    return ip_module_peers::WhilePumping(*main_, std::move(f));
   }
   void ConnectAutomation() {
     automation_ = std::make_unique<peers::AutomationSim>(peers::AutomationSimOptions{kTrailer});
-    for (int i = 0; i < 200; ++i) {
-      if (automation_->ConnectTcp("127.0.0.1", outputPort_)) return;
-      Pump(50);
-    }
-    FAIL() << "the output port does not listen";
+    ASSERT_TRUE(ip_module_peers::ConnectAutomation(*main_, *automation_, outputPort_))
+        << "the output port does not listen";
   }
   std::unique_ptr<peers::IpModuleSim> RegisteredModule() {
     peers::IpModuleSimOptions options;

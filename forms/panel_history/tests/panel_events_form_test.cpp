@@ -43,6 +43,7 @@
 #include "receiver/datamodule/panel_event_tables.h"
 #include "receiver/datamodule/quiet_driver.h"
 #include "receiver/datamodule/site_manager_services.h"
+#include "receiver/datamodule/testing/fake_panel_model.h"
 #include "receiver/datamodule/testing/test_installation.h"
 
 namespace panel_events_form_test {
@@ -51,15 +52,7 @@ using controls::TVirtualNode;
 using receiver::TPanelEventRow;
 namespace fs = std::filesystem;
 
-class TFakePanelModel : public panel::IPanelCharset {
- public:
-  TFakePanelModel() { foundation::FillDefaultCharsetMap(FMap); }
-  const foundation::TCharsetMap& CharsetMap() const override { return FMap; }
-  uint16_t CodePage() const override { return 1252; }
-
- private:
-  foundation::TCharsetMap FMap{};
-};
+using fake_panel_model::TFakePanelModel;
 
 // The site manager: hears of saved live events from the data module and raises its own
 // event, as the real one does; a panel is selected and connected.

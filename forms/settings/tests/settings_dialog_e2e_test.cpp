@@ -37,6 +37,7 @@
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/receiver_lists_lock.h"
 #include "receiver/datamodule/testing/ip_module_peers.h"
+#include "receiver/datamodule/testing/receiver_settings_file.h"
 #include "tools/peers/automation_sim.h"
 #include "tools/peers/cms_client.h"
 #include "tools/peers/gsm_modem_sim.h"
@@ -100,22 +101,18 @@ class SettingsDialogEndToEnd : public ::testing::Test {
     db_.OpenAllTables((root_ / "Data").string() + "/", (root_ / "DefData").string() + "/");
     // The first start: IP reporting on another port, no output, no central station, no
     // e-mail; the modem on its pseudo-terminal; account registrations reported.
-    receiver::THVXReceiverSettings s;
-    s.IniFileName = receiver::ReceiverSettingsFileName();
-    ASSERT_EQ(s.ReadFromIniFile(""), 0);
-    s.WANEnabled = true;
-    s.SrvListeningAddress = "127.0.0.1";
-    s.IPPort = oldWanPort_;
-    ASSERT_TRUE(s.SetIPRPassword(kPassword));
-    s.OutputType = totSerial;
-    s.OutputCOMPort = 0;
-    s.GPRSEnabled = true;
-    s.GPRSCOMPort = kModemPort;
-    s.CMSInputEnabled = false;
-    for (int i = 0; i < s.ReceiverEventList().Count(); ++i)
-      if (receiver::TReceiverEvent* e = s.ReceiverEventList().GetItem(i); e && e->ID == 4097) e->SetReported(true);
-    s.VideoDownloadLocation = (root_ / "Video").string();
-    ASSERT_EQ(s.WriteToInifile(""), 0);
+    ASSERT_NO_FATAL_FAILURE(receiver_settings_file::WriteLoopbackReceiver(
+        oldWanPort_, kPassword, [&](receiver::THVXReceiverSettings& s) {
+          s.OutputType = totSerial;
+          s.OutputCOMPort = 0;
+          s.GPRSEnabled = true;
+          s.GPRSCOMPort = kModemPort;
+          s.CMSInputEnabled = false;
+          for (int i = 0; i < s.ReceiverEventList().Count(); ++i)
+            if (receiver::TReceiverEvent* e = s.ReceiverEventList().GetItem(i); e && e->ID == 4097)
+              e->SetReported(true);
+          s.VideoDownloadLocation = (root_ / "Video").string();
+        }));
     receiver::THVXReceiverSettings::SetFileWriterForTesting([this](const std::string& Name, std::string_view Bytes) {
       ++writes_;
       return foundation::ReplaceFileContents(Name, Bytes, 0600);
@@ -160,9 +157,7 @@ class SettingsDialogEndToEnd : public ::testing::Test {
   bool PumpUntil(const std::function<bool()>& done) { return main_->ProcessUntil(done, kWaitMs); }
   template <class F>
   auto WhilePumping(F f) {
-    auto result = std::async(std::launch::async, std::move(f));
-    main_->ProcessUntil([&] { return result.wait_for(0s) == std::future_status::ready; }, 60000);
-    return result.get();
+    return ip_module_peers::WhilePumping(*main_, std::move(f));
   }
   size_t Internal(int32_t id) const { return size_t(std::count(internal_.begin(), internal_.end(), id)); }
 

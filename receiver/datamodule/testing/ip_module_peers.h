@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <mutex>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/receiver_lists_lock.h"
+#include "tools/peers/automation_sim.h"
 #include "tools/peers/ip_module_sim.h"
 
 namespace ip_module_peers {
@@ -56,6 +58,25 @@ inline void LoadFromDatabase(receiver::TDMHalvionReceiver& DM, receiver::TReceiv
 }
 
 inline void Pump(receiver::TMainThread& Main, uint32_t Ms) { Main.ProcessUntil([] { return false; }, Ms); }
+
+// Runs a blocking exchange of a peer on a thread of its own while the main thread handles the
+// driver's messages (up to a minute), and gives back its result.
+template <class F>
+auto WhilePumping(receiver::TMainThread& Main, F f) {
+  auto result = std::async(std::launch::async, std::move(f));
+  Main.ProcessUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000);
+  return result.get();
+}
+
+// Connects the automation software to the output port on 127.0.0.1 once the driver listens
+// there (up to 10 s).
+inline bool ConnectAutomation(receiver::TMainThread& Main, peers::AutomationSim& Automation, uint16_t Port) {
+  for (int i = 0; i < 200; ++i) {
+    if (Automation.ConnectTcp("127.0.0.1", Port)) return true;
+    Pump(Main, 50);
+  }
+  return false;
+}
 
 // Registers the module while the main thread handles the driver's messages.
 inline bool RegisterModule(receiver::TMainThread& Main, peers::IpModuleSim& Module, uint16_t WanPort) {

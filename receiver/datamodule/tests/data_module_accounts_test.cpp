@@ -26,6 +26,7 @@
 #include "receiver/datamodule/quiet_driver.h"
 #include "receiver/datamodule/receiver_lists_lock.h"
 #include "receiver/datamodule/testing/ip_module_peers.h"
+#include "receiver/datamodule/testing/receiver_settings_file.h"
 #include "receiver/datamodule/testing/test_installation.h"
 #include "tools/peers/gsm_modem_sim.h"
 #include "tools/peers/ip_module_sim.h"
@@ -389,14 +390,7 @@ class DataModuleAccountsWithDriver : public DataModuleAccounts {
     MakeFolders();
     setenv("HN_BIND_ADDRESS", "127.0.0.1", 1);
     wanPort_ = ip_module_peers::FreeUdpPort();
-    receiver::THVXReceiverSettings settings;
-    settings.IniFileName = receiver::ReceiverSettingsFileName();
-    ASSERT_EQ(settings.ReadFromIniFile(""), 0);
-    settings.WANEnabled = true;
-    settings.SrvListeningAddress = "127.0.0.1";
-    settings.IPPort = wanPort_;
-    ASSERT_TRUE(settings.SetIPRPassword("r7x2q9"));
-    ASSERT_EQ(settings.WriteToInifile(""), 0);
+    ASSERT_NO_FATAL_FAILURE(receiver_settings_file::WriteLoopbackReceiver(wanPort_, "r7x2q9"));
     db_.OpenAllTables((root_ / "Data").string() + "/", (root_ / "DefData").string() + "/");
     StartReceiver();
   }

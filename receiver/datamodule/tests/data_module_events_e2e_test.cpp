@@ -31,6 +31,7 @@
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/receiver_lists_lock.h"
 #include "receiver/datamodule/testing/ip_module_peers.h"
+#include "receiver/datamodule/testing/receiver_settings_file.h"
 #include "receiver/datamodule/testing/test_installation.h"
 #include "tools/peers/automation_sim.h"
 #include "tools/peers/ip_module_reports.h"
@@ -94,25 +95,12 @@ class DataModuleEventsEndToEnd : public ::testing::Test {
   // The settings of the start: the WAN listener and the automation output (Ademco 685,
   // ACK/NAK, no link tests) on 127.0.0.1, the list's size and the video folder.
   void WriteSettings(int32_t bufferEventsMaxCount) {
-    receiver::THVXReceiverSettings s;
-    s.IniFileName = receiver::ReceiverSettingsFileName();
-    ASSERT_EQ(s.ReadFromIniFile(""), 0);
-    s.WANEnabled = true;
-    s.SrvListeningAddress = "127.0.0.1";
-    s.IPPort = wanPort_;
-    ASSERT_TRUE(s.SetIPRPassword(kPassword));
-    s.OutputType = totIP;
-    s.OutputIPAddress = "127.0.0.1";
-    s.OutputIPPort = outputPort_;
-    s.OutputFormat = tdpADEMCO685;
-    s.OutputTrailerID = kTrailer;
-    s.OutputAckNack = true;
-    s.WaitForACK = 5;
-    s.OutputTestMessage = false;
-    s.MonitoringAccountNo = "9876";
-    s.BufferEventsMaxCount = bufferEventsMaxCount;
-    s.VideoDownloadLocation = (root_ / "Video").string();
-    ASSERT_EQ(s.WriteToInifile(""), 0);
+    receiver_settings_file::WriteLoopbackReceiver(wanPort_, kPassword, [&](receiver::THVXReceiverSettings& s) {
+      receiver_settings_file::SetAutomationOutput(s, outputPort_, tdpADEMCO685, kTrailer);
+      s.MonitoringAccountNo = "9876";
+      s.BufferEventsMaxCount = bufferEventsMaxCount;
+      s.VideoDownloadLocation = (root_ / "Video").string();
+    });
   }
 
   void StopReceiver() {
@@ -162,19 +150,14 @@ class DataModuleEventsEndToEnd : public ::testing::Test {
   // Runs a blocking exchange of a peer while the main thread takes the driver's messages.
   template <class F>
   auto WhilePumping(F f) {
-    auto result = std::async(std::launch::async, std::move(f));
-    main_->ProcessUntil([&] { return result.wait_for(0s) == std::future_status::ready; }, 60000);
-    return result.get();
+    return ip_module_peers::WhilePumping(*main_, std::move(f));
   }
 
   // The automation software connects to the output port once the driver listens there.
   void ConnectAutomation() {
     automation_ = std::make_unique<peers::AutomationSim>(peers::AutomationSimOptions{kTrailer});
-    for (int i = 0; i < 200; ++i) {
-      if (automation_->ConnectTcp("127.0.0.1", outputPort_)) return;
-      Pump(50);
-    }
-    FAIL() << "the output port does not listen";
+    ASSERT_TRUE(ip_module_peers::ConnectAutomation(*main_, *automation_, outputPort_))
+        << "the output port does not listen";
   }
 
   // A module that registered, is listed and has linked (it took its profile first).

@@ -22,6 +22,7 @@
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/quiet_driver.h"
 #include "receiver/datamodule/send_email_manager.h"
+#include "receiver/datamodule/testing/fake_monitoring.h"
 #include "receiver/datamodule/testing/test_installation.h"
 #include "tools/peers/cms_client.h"
 #include "tools/peers/smtp_server_sim.h"
@@ -47,51 +48,7 @@ receiver::THVNETDriverApi OperatorsDriver() {
   return d;
 }
 
-// A monitoring window that shows one account and says whether it is connected.
-class TFakeMonitoringWindow : public receiver::IMonitoringWindow {
- public:
-  THVXReceiverAccount* Shown = nullptr;
-  bool Connected = false;
-  THVXReceiverAccount* Account() const override { return Shown; }
-  THVXReceiverAccount* GetPanelAccount(uint32_t) const override { return Shown; }
-  bool GetAccountConnectedStatus() const override { return Connected; }
-  void Init(THVXReceiverAccount* A) override { Shown = A; }
-  int32_t ConnectAccount(int32_t, uint32_t, const std::string&) override { return 0; }
-  int32_t DisconnectAccount(int32_t) override { return 0; }
-  int32_t ArmAreas(int32_t, uint32_t) override { return 0; }
-  int32_t ForceArmArea(int32_t, uint32_t) override { return 0; }
-  int32_t InstantArmArea(int32_t, uint32_t) override { return 0; }
-  int32_t StayArmArea(int32_t, uint32_t) override { return 0; }
-  int32_t SleepArmArea(int32_t, uint32_t) override { return 0; }
-  int32_t DisarmArea(int32_t, uint32_t) override { return 0; }
-  int32_t BypassZones(int32_t, const std::vector<int32_t>&) override { return 0; }
-  int32_t ClearBypassZones(int32_t, const std::vector<int32_t>&) override { return 0; }
-  int32_t TurnOnPGM(int32_t, const std::vector<int32_t>&, bool) override { return 0; }
-  int32_t TurnOffPGM(int32_t, const std::vector<int32_t>&, bool) override { return 0; }
-  int32_t LockDoor(int32_t, const std::vector<int32_t>&) override { return 0; }
-  int32_t UnlockDoorSteady(int32_t, const std::vector<int32_t>&) override { return 0; }
-  int32_t UnlockDoorTimed(int32_t, const std::vector<int32_t>&) override { return 0; }
-  int32_t DisableDoor(int32_t, const std::vector<int32_t>&) override { return 0; }
-  int32_t EnableDoor(int32_t, const std::vector<int32_t>&) override { return 0; }
-  int32_t GetPanelDefinition(int32_t, uint32_t, bool&, receiver::TCMSxml&) override { return 0; }
-  int32_t GetPanelLabel(int32_t, uint32_t, bool&, receiver::TCMSxml&) override { return 0; }
-  int32_t GetPanelUserLabel(int32_t, uint32_t, bool&, receiver::TCMSxml&) override { return 0; }
-  int32_t GetPanelDateTime(int32_t, uint32_t, bool&, receiver::TCMSxml&) override { return 0; }
-  int32_t GetAreaStatus(int32_t, uint32_t, bool&, receiver::TCMSxml&) override { return 0; }
-  int32_t GetZoneStatus(int32_t, uint32_t, bool&, receiver::TCMSxml&) override { return 0; }
-  int32_t GetPanelTroubles(int32_t, uint32_t, bool&, receiver::TCMSxml&) override { return 0; }
-  int32_t GetDoorStatus(int32_t, uint32_t, bool&, receiver::TCMSxml&) override { return 0; }
-  int32_t GetPGMStatus(int32_t, uint32_t, bool&, receiver::TCMSxml&) override { return 0; }
-  int32_t SetPanelDateTime(int32_t, uint32_t, platform::DateTime) override { return 0; }
-  int32_t AddPanelUser(int32_t, uint32_t, bool&, receiver::TCMSxml&, const receiver::TCMSxml&) override { return 0; }
-  int32_t GetPanelUser(int32_t, uint32_t, bool&, receiver::TCMSxml&, const receiver::TCMSxml&) override { return 0; }
-  int32_t ModifyPanelUser(int32_t, uint32_t, bool&, receiver::TCMSxml&, const receiver::TCMSxml&) override {
-    return 0;
-  }
-  int32_t DeletePanelUser(int32_t, uint32_t, bool&, receiver::TCMSxml&, const receiver::TCMSxml&) override {
-    return 0;
-  }
-};
+using fake_monitoring::FakeMonitoring;
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -235,7 +192,7 @@ TEST_F(DataModuleOperators, GroupsReachPanelSecurityLevelsOnlyWithPanelControl) 
 
   THVXReceiverAccount account;
   account.SetAccountID(77);
-  TFakeMonitoringWindow window;
+  FakeMonitoring window;
   window.Connected = true;
   struct Case {
     int32_t operatorID;

@@ -34,6 +34,7 @@
 #include "receiver/datamodule/panel_label_source.h"
 #include "receiver/datamodule/quiet_driver.h"
 #include "receiver/datamodule/site_manager_callbacks.h"
+#include "receiver/datamodule/testing/fake_panel_model.h"
 #include "receiver/datamodule/testing/test_installation.h"
 #include "receiver/eventtexts/panel_event_texts.h"
 
@@ -43,16 +44,7 @@ using namespace receiver;
 using foundation::AnsiString;
 namespace fs = std::filesystem;
 
-// A panel model: the default keypad map and code page 1252.
-class TFakePanelModel : public panel::IPanelCharset {
- public:
-  TFakePanelModel() { foundation::FillDefaultCharsetMap(FMap); }
-  const foundation::TCharsetMap& CharsetMap() const override { return FMap; }
-  uint16_t CodePage() const override { return 1252; }
-
- private:
-  foundation::TCharsetMap FMap{};
-};
+using fake_panel_model::TFakePanelModel;
 
 // The site manager: raises its events the way the real one does and hears of saved events.
 class TFakeSiteManager : public ISiteManager, public IPanelLabelSource {

@@ -30,6 +30,7 @@
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/quiet_driver.h"
 #include "receiver/datamodule/receiver_lists_lock.h"
+#include "receiver/datamodule/testing/ip_account.h"
 #include "receiver/datamodule/testing/test_installation.h"
 #include "tools/peers/video_device_sim.h"
 
@@ -117,16 +118,7 @@ class CMSLiveStreaming : public ::testing::Test {
     handler_ = std::make_unique<TCMSLiveStreamingHandler>(*dm_, proxy_,
                                                           TCMSLiveStreamingCalls{GetLiveStreaming, SendLiveStreaming});
     dm_->SetCMSSessionOperatorID(kOperator);
-    auto account = std::make_unique<THVXReceiverAccount>();
-    account->SetAccountID(1);
-    foundation::TMemoryStream mac(std::string(reinterpret_cast<const char*>(kMac), 6));
-    account->SetAccountMACAddress(&mac);
-    foundation::TMemoryStream number(std::string("\x01\x23\x00\x00", 4));
-    account->SetAccountNo(&number);
-    account->SetAccountRegistrationType(tartIP);
-    foundation::TMemoryStream ip(std::string("\x7F\x00\x00\x01", 4));
-    account->SetAccountLastIPAddress(&ip);
-    dm_->HVXReceiverAccountList()->Add(std::move(account));
+    dm_->HVXReceiverAccountList()->Add(ip_account::NewIPAccount(kMac));
   }
   void TearDown() override {
     handler_.reset();

@@ -38,6 +38,8 @@
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/receiver_lists_lock.h"
+#include "receiver/datamodule/testing/ip_module_peers.h"
+#include "receiver/datamodule/testing/receiver_settings_file.h"
 #include "receiver/datamodule/testing/test_installation.h"
 #include "tools/peers/cms_client.h"
 #include "tools/peers/ip_module_reports.h"
@@ -81,18 +83,13 @@ class CMSRequestsEndToEnd : public ::testing::Test {
     setenv("HN_BIND_ADDRESS", "127.0.0.1", 1);
     wanPort_ = FreeUdpPort();
     cmsPort_ = hvnet_test::FreeTcpPort();
-    THVXReceiverSettings s;
-    s.IniFileName = ReceiverSettingsFileName();
-    ASSERT_EQ(s.ReadFromIniFile(""), 0);
-    s.WANEnabled = true;
-    s.SrvListeningAddress = "127.0.0.1";
-    s.IPPort = wanPort_;
-    ASSERT_TRUE(s.SetIPRPassword(kReceiverPassword));
-    s.CMSInputEnabled = true;
-    s.CMSInputType = totIP;
-    s.CMSInputIPPort = cmsPort_;
-    s.VideoDownloadLocation = (root_ / "user" / "Video").string();
-    ASSERT_EQ(s.WriteToInifile(""), 0);
+    ASSERT_NO_FATAL_FAILURE(receiver_settings_file::WriteLoopbackReceiver(
+        wanPort_, kReceiverPassword, [&](receiver::THVXReceiverSettings& s) {
+          s.CMSInputEnabled = true;
+          s.CMSInputType = totIP;
+          s.CMSInputIPPort = cmsPort_;
+          s.VideoDownloadLocation = (root_ / "user" / "Video").string();
+        }));
     db_.OpenAllTables((root_ / "Data").string() + "/", (root_ / "DefData").string() + "/");
 
     dm_ = std::make_unique<TDMHalvionReceiver>(main_, HVNETDriver());
@@ -144,9 +141,7 @@ class CMSRequestsEndToEnd : public ::testing::Test {
   // A blocking exchange of a peer while the main thread takes the driver's messages.
   template <class F>
   auto WhilePumping(F f) {
-    auto result = std::async(std::launch::async, std::move(f));
-    main_.ProcessUntil([&] { return result.wait_for(0s) == std::future_status::ready; }, 60000);
-    return result.get();
+    return ip_module_peers::WhilePumping(main_, std::move(f));
   }
 
   // Connects and logs in; the login reply's code (1 for none). Again: a new connection, as

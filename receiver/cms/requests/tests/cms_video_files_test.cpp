@@ -30,6 +30,7 @@
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/quiet_driver.h"
+#include "receiver/datamodule/testing/ip_account.h"
 #include "receiver/datamodule/testing/test_installation.h"
 
 namespace cms_video_files_test {
@@ -110,14 +111,7 @@ class CMSVideoFiles : public ::testing::Test {
     return MACAddressStreamToStr(&mac);
   }
   void AddAccount() {
-    auto account = std::make_unique<THVXReceiverAccount>();
-    account->SetAccountID(1);
-    foundation::TMemoryStream mac(std::string(reinterpret_cast<const char*>(kMac), 6));
-    account->SetAccountMACAddress(&mac);
-    foundation::TMemoryStream number(std::string("\x01\x23\x00\x00", 4));
-    account->SetAccountNo(&number);
-    account->SetAccountRegistrationType(tartIP);
-    dm_->HVXReceiverAccountList()->Add(std::move(account));
+    dm_->HVXReceiverAccountList()->Add(ip_account::NewIPAccount(kMac, false));
   }
   // A stored video-verification event whose files lie in Folder (below Video unless given).
   fs::path AddEvent(int32_t id, const std::string& accountText, int zone, platform::DateTime reported,

@@ -24,6 +24,7 @@
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/quiet_driver.h"
+#include "receiver/datamodule/testing/ip_account.h"
 #include "receiver/datamodule/testing/test_installation.h"
 #include "tools/peers/video_device_sim.h"
 
@@ -214,15 +215,7 @@ class VideoProxyOfTheDataModule : public ::testing::Test {
     fs::create_directories(root_ / "inst" / "Logs");
     dm_ = std::make_unique<TDMHalvionReceiver>(main_, quiet_driver::QuietDriver());
     ASSERT_EQ(dm_->DataModuleCreate(), 0);
-    auto account = std::make_unique<THVXReceiverAccount>();
-    account->SetAccountID(1);
-    foundation::TMemoryStream mac(std::string(reinterpret_cast<const char*>(kMac), 6));
-    account->SetAccountMACAddress(&mac);
-    foundation::TMemoryStream number(std::string("\x01\x23\x00\x00", 4));
-    account->SetAccountNo(&number);
-    account->SetAccountRegistrationType(tartIP);
-    foundation::TMemoryStream ip(std::string("\x7F\x00\x00\x01", 4));
-    account->SetAccountLastIPAddress(&ip);
+    auto account = ip_account::NewIPAccount(kMac);
     account->AccountStatus = tasActive;
     account_ = account.get();
     dm_->HVXReceiverAccountList()->Add(std::move(account));

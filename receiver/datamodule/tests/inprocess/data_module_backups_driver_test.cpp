@@ -24,6 +24,7 @@
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/receiver_lists_lock.h"
 #include "receiver/datamodule/testing/ip_module_peers.h"
+#include "receiver/datamodule/testing/receiver_settings_file.h"
 #include "receiver/datamodule/testing/test_installation.h"
 #include "tools/peers/ip_module_sim.h"
 
@@ -39,17 +40,12 @@ class DataModuleBackupsWithDriver : public ::testing::Test {
     root_ = test_installation::MakeTestInstallation("dm_backups_driver");
     setenv("HN_BIND_ADDRESS", "127.0.0.1", 1);
     wanPort_ = ip_module_peers::FreeUdpPort();
-    THVXReceiverSettings settings;
-    settings.IniFileName = ReceiverSettingsFileName();
-    ASSERT_EQ(settings.ReadFromIniFile(""), 0);
-    settings.WANEnabled = true;
-    settings.SrvListeningAddress = "127.0.0.1";
-    settings.IPPort = wanPort_;
-    ASSERT_TRUE(settings.SetIPRPassword(kIPRPassword));
-    ASSERT_TRUE(settings.SetBackupFilePassword("archives 4 pass"));
-    settings.ManualAccountBackupDir = (root_ / "accounts").string();
-    settings.AccountBackupDir = (root_ / "auto").string();
-    ASSERT_EQ(settings.WriteToInifile(""), 0);
+    ASSERT_NO_FATAL_FAILURE(receiver_settings_file::WriteLoopbackReceiver(
+        wanPort_, kIPRPassword, [&](receiver::THVXReceiverSettings& settings) {
+          ASSERT_TRUE(settings.SetBackupFilePassword("archives 4 pass"));
+          settings.ManualAccountBackupDir = (root_ / "accounts").string();
+          settings.AccountBackupDir = (root_ / "auto").string();
+        }));
     db_.OpenAllTables((root_ / "Data").string() + "/", (root_ / "DefData").string() + "/");
 
     dm_ = std::make_unique<TDMHalvionReceiver>(main_, HVNETDriver());

@@ -1,7 +1,9 @@
-// A monitoring window for the accounts window's tests: it records Init and ConnectAccount
-// with the operator and account number they were given; every other command answers 0.
+// A monitoring window that shows one account (its panel account too) and says whether it is
+// connected; it records Init and ConnectAccount with the operator and account number they were
+// given; every other command answers 0.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,11 @@ class FakeMonitoring : public receiver::IMonitoringWindow {
   int32_t ConnectOperator = -1;
   uint32_t ConnectNumber = 0;
   THVXReceiverAccount* Shown = nullptr;
+  bool Connected = false;
 
   THVXReceiverAccount* Account() const override { return Shown; }
-  THVXReceiverAccount* GetPanelAccount(uint32_t) const override { return nullptr; }
-  bool GetAccountConnectedStatus() const override { return false; }
+  THVXReceiverAccount* GetPanelAccount(uint32_t) const override { return Shown; }
+  bool GetAccountConnectedStatus() const override { return Connected; }
   void Init(THVXReceiverAccount* A) override { Calls.push_back("Init"), Shown = A; }
   int32_t ConnectAccount(int32_t OperatorID, uint32_t AccountNo, const std::string&) override {
     Calls.push_back("ConnectAccount");
