@@ -617,6 +617,7 @@ void TNRX840::HandleChannelReply(TNXCustomMessage& msg, int32_t managerID) {
       device->Enabled = true;
       ClearOutputDeviceTrouble();
       PostHostMessage(WM_OutputConnected, device->Port, result);
+      if (device == fOutputDevice.get()) ResumeReporting();
     } else {
       RaiseOutputDeviceTrouble();
     }

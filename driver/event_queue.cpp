@@ -194,6 +194,14 @@ int32_t TNRX840::ReportNextEvent() {
   return HVNET_S_OK;
 }
 
+void TNRX840::ResumeReporting() {
+  std::lock_guard guard(CS);
+  // The restore event resumes reporting only when it is itself reported; held events must
+  // not wait for the next alarm when it is not.
+  if (fWaitingForACK || HeadOf(fEvents) == nullptr || !IsOutputDeviceReady()) return;
+  ReportHeadEvent(!fOutputDevice->OutputAckNack);
+}
+
 void TNRX840::SetQueuedEventsStatus(TEventStatus status, bool drop) {
   std::lock_guard guard(CS);
   if (fEvents.GetCount() < 2) return;
@@ -232,11 +240,19 @@ void TNRX840::ReportHeadEvent(bool removeAfterSending) {
     } else {
       head->fEventReportStatus = tesCMSDown;
     }
+  } else {
+    // Nothing the automation software could take (a video-verification event carries no
+    // raw event; its receiver event goes out on its own): passed over, so the events
+    // behind it are not held up waiting for an answer that never comes.
+    head->fEventReportStatus = tesNotReportable;
+    remove = true;
   }
   AddHostEventStatus(*head);
   if (remove) {
     RemoveEvent(fEvents, head);
-    if (!ackNack) ReportNextEvent();
+    // With nothing sent and waiting for its answer, the next event goes out now; in ACK/NAK
+    // mode no answer would ever come to move the queue on.
+    if (!fWaitingForACK) ReportNextEvent();
   }
 }
 
@@ -337,9 +353,10 @@ void TNRX840::HandleOutputAnswer() {
         head->fEventReportStatus = tesACKTimedOut;
         AddHostEventStatus(*head);
         RaiseOutputDeviceTrouble();
-        // The host inserts the others again when the link is back; the head stays and is
-        // sent again when reporting resumes.
-        SetQueuedEventsStatus(tesCMSDown, true);
+        // The others keep their places behind the head, which stays and is sent again when
+        // reporting resumes: the queue alone sends them, once each and in order, and the
+        // host inserts events again only when the program starts.
+        SetQueuedEventsStatus(tesCMSDown, false);
       }
       break;
   }

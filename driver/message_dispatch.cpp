@@ -165,4 +165,5 @@ void TNRX840::HandleConnectionState(const platform::ThreadMessage& msg) {
     else
       RaiseOutputDeviceTrouble();
   }
+  if (connected && device == fOutputDevice.get()) ResumeReporting();
 }

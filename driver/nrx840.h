@@ -316,6 +316,8 @@ class TNRX840 {
   int32_t QueueEventForOutput(TNXIPREvent* event, TAccountRegistrationType regType,
                               bool storeAsNew, bool store);
   int32_t ReportNextEvent();
+  // The output device has just connected: the events that waited for it go out now.
+  void ResumeReporting();
   void SetQueuedEventsStatus(TEventStatus status, bool drop);
   void ReportHeadEvent(bool removeAfterSending);
   int32_t SendEventToOutput(const TReportingEvent& record);

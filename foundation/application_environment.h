@@ -170,9 +170,9 @@ bool ReadAdminDefaults(const std::string& Folder, std::string& UserName, std::st
 // The environment start-up, in its order: paths (message 351 and stop when "Data.cfg" is
 // missing or unusable), folder tree (message 352 and stop), database settings, per-user
 // configuration file, then the single-running-copy claim (ClaimSingleInstanceOrHalt: a
-// second copy notifies the first and ends with exit status 0). The messages go through
-// AppMessageBox; stopping ends the process with exit status 1. An empty program file name
-// stands for the running program.
+// second copy notifies the first, says why on standard error and ends with exit status 1).
+// The messages go through AppMessageBox; stopping ends the process with exit status 1. An
+// empty program file name stands for the running program.
 void LoadApplicationPathsOrHalt(const std::string& ProgramFileName);
 void CreateApplicationStructureOrHalt();
 void InitApplicationEnvironment(const std::string& ProgramFileName);

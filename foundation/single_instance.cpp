@@ -351,7 +351,14 @@ void ClaimSingleInstanceOrHalt() {
   auto instance = std::make_unique<TSingleInstance>(runFolder, ApplicationEnvironment.GUID);
   if (!instance->Claim()) {
     NotifyFirstInstance(runFolder, ApplicationEnvironment.GUID, kEventsWindowClass);
-    std::exit(0);
+    // Without windows nothing else would tell the user why this copy did not start; as a
+    // start that failed, it ends with status 1.
+    const std::string installation =
+        ApplicationEnvironment.FolderDocuments.empty() ? InstallationFolder() : ApplicationEnvironment.FolderDocuments;
+    std::fprintf(stderr, "Another copy of the program is running for the installation in %s: this copy ends.\n",
+                 installation.c_str());
+    std::fflush(stderr);
+    std::exit(1);
   }
   SingleInstance = std::move(instance);
 }

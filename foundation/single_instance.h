@@ -104,7 +104,8 @@ TNotifyResult NotifyFirstInstance(const std::string& RunFolder, const std::strin
 
 // The claim at the end of the environment start-up (InitApplicationEnvironment makes it),
 // for ApplicationEnvironment.GUID under the installation's "Run" folder. A second copy
-// notifies the first and ends the process at once with exit status 0. Nothing when this
+// notifies the first, says on standard error that another copy runs for this installation
+// and ends the process at once with exit status 1. Nothing when this
 // process holds the claim already.
 extern std::unique_ptr<TSingleInstance> SingleInstance;
 void ClaimSingleInstanceOrHalt();

@@ -36,8 +36,12 @@ std::string GuidText(const platform::Guid& guid) {
 }  // namespace
 
 uint32_t NextMessageNumber() {
-  uint32_t n = messageCounter.fetch_add(1) + 1;
-  if (n == 0xFFFFFFFFu) n = messageCounter.fetch_add(1) + 1;
+  // All bits set is reserved, and 0 means "no message" to the links: a message numbered 0
+  // after the counter wraps would never complete. Both are stepped over.
+  uint32_t n = 0;
+  do {
+    n = messageCounter.fetch_add(1) + 1;
+  } while (n == 0 || n == 0xFFFFFFFFu);
   return n;
 }
 

@@ -405,7 +405,7 @@ TEST_F(AlarmRoadEndToEnd, NAKsAreRetriedUpToTheLimit) {
   for (const auto& m : messages) EXPECT_EQ(m, messages.front());
 }
 
-TEST_F(AlarmRoadEndToEnd, SilenceUntilTheRetryLimitParksTheHeadAndDropsTheRest) {
+TEST_F(AlarmRoadEndToEnd, SilenceUntilTheRetryLimitParksTheHeadAndKeepsTheRestInOrder) {
   peers::AutomationSim automation({kTrailer});
   automation.Script({peers::AutomationAnswer::Silent(), peers::AutomationAnswer::Silent(),
                      peers::AutomationAnswer::Silent()});
@@ -418,7 +418,7 @@ TEST_F(AlarmRoadEndToEnd, SilenceUntilTheRetryLimitParksTheHeadAndDropsTheRest) 
   const int32_t behind = PanelEventId(1);
 
   // Three sends a second apart, then the head times out and stays; the event behind it
-  // goes to the host as CMS down (the host inserts it again when the link is back).
+  // goes to the host as CMS down and keeps its place in the queue.
   WaitForStatuses(head, {tesReportedWaitingForACK, tesReportedWaitingForACK,
                          tesReportedWaitingForACK, tesACKTimedOut});
   WaitForStatuses(behind, {tesCMSDown});
@@ -426,15 +426,23 @@ TEST_F(AlarmRoadEndToEnd, SilenceUntilTheRetryLimitParksTheHeadAndDropsTheRest) 
   EXPECT_EQ(host_.PanelEvents()[1].postedStatus, tesWaitingForACK);
 
   // Reporting resumes with the next event: the parked head is sent first (keeping its
-  // timed-out status), ACKed, then the new event.
+  // timed-out status) and ACKed, then the event that waited behind it, then the new one,
+  // each once.
   Report(*panel, 3, peers::ContactIdRawEvent("357918113101018"));
   const int32_t next = PanelEventId(2);
   WaitForStatuses(head, {tesReportedWaitingForACK, tesReportedWaitingForACK,
                          tesReportedWaitingForACK, tesACKTimedOut, tesACKTimedOut, tesACKed});
-  // (It waited behind the head, and is handed on as the next head.)
+  WaitForStatuses(behind, {tesCMSDown, tesWaitingForACK, tesReportedWaitingForACK, tesACKed});
   WaitForStatuses(next, {tesWaitingForACK, tesReportedWaitingForACK, tesACKed});
-  ASSERT_TRUE(automation.WaitForMessages(5, kLimit));
-  EXPECT_EQ(automation.Messages()[3], automation.Messages()[0]);
+  ASSERT_TRUE(automation.WaitForMessages(6, kLimit));
+  const auto messages = automation.Messages();
+  ASSERT_EQ(messages.size(), 6u);
+  EXPECT_EQ(messages[3], messages[0]);
+  const auto carries = [](const std::vector<uint8_t>& m, const std::string& text) {
+    return std::string(m.begin(), m.end()).find(text) != std::string::npos;
+  };
+  EXPECT_TRUE(carries(messages[4], "017")) << "the event that waited goes before the new one";
+  EXPECT_TRUE(carries(messages[5], "018"));
   // The output trouble reached the host as a receiver event (not reportable here).
   bool trouble = false;
   for (const auto& e : host_.ReceiverEvents())

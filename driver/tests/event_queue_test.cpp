@@ -211,17 +211,39 @@ TEST_F(EventQueue, WithoutAckNackTheWholeQueueGoesInOnePass) {
   EXPECT_EQ(receiver_->GetEventWithStatus(&record), E_HVNET_EVENT_NOT_FOUND);
 }
 
-TEST_F(EventQueue, AnEventWithoutRawEventIsNotSentButTheHostHearsOfIt) {
-  AddOutputDevice(false);
-  std::lock_guard guard(receiver_->CS);
-  auto* event = new TNXIPREvent;
-  event->fEventID = receiver_->NextEventId();
-  receiver_->fEvents.Add(event);
-  receiver_->QueueEventForOutput(event, tartIP, false, false);
-  EXPECT_TRUE(TakeOutput().empty());
-  const auto changed = Only(HostMessages(), WM_EventStatusChanged);
-  ASSERT_EQ(changed.size(), 1u);
-  EXPECT_EQ(FetchAll(static_cast<int32_t>(changed[0].wParam)), std::vector<uint8_t>{tesQueued});
+TEST_F(EventQueue, AnEventWithoutRawEventIsPassedOverAndTheAlarmBehindItGoesOut) {
+  // A video-verification event carries no raw event: nothing goes to the automation
+  // software for it, the host hears that it is not reportable, and the queue goes on (in
+  // ACK/NAK mode no answer would ever come for it).
+  for (const bool ackNack : {false, true}) {
+    SCOPED_TRACE(ackNack ? "ACK/NAK" : "no ACK/NAK");
+    receiver_->fEvents.Clear();
+    receiver_->fHRVS7Events.Clear();
+    receiver_->fWaitingForACK = false;
+    HostMessages();
+    AddOutputDevice(ackNack);
+    int32_t video = 0;
+    {
+      std::lock_guard guard(receiver_->CS);
+      auto* event = new TNXIPREvent;
+      event->fEventID = video = receiver_->NextEventId();
+      event->fIsOQ50PMessage = true;
+      receiver_->fEvents.Add(event);
+      receiver_->QueueEventForOutput(event, tartIP, false, true);
+    }
+    EXPECT_TRUE(TakeOutput().empty());
+    ASSERT_TRUE(ReportEvent(static_cast<uint16_t>(ackNack ? 20 : 10)));
+    EXPECT_EQ(TakeOutput().size(), 1u) << "the alarm behind the video event is sent";
+    const std::vector<uint8_t> statuses = FetchAll(video);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), tesNotReportable);
+    // Only the alarm can still be in the queue, waiting for its answer.
+    EXPECT_EQ(receiver_->fEvents.GetCount(), ackNack ? 1 : 0);
+    if (ackNack) {
+      EXPECT_NE(receiver_->fEvents.GetItem(0)->fEventID, video);
+      EXPECT_EQ(receiver_->fEvents.GetItem(0)->fEventReportStatus, tesReportedWaitingForACK);
+    }
+  }
 }
 
 TEST_F(EventQueue, ReceiverEventsNeedAnOutputDeviceAndAConfiguredId) {

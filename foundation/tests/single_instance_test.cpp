@@ -290,7 +290,7 @@ TEST(SingleRunningCopy, SecondStartNotifiesTheFirstAndEnds) {
     Peer second(dataA, home);
     EXPECT_EQ(second.ReadLine(), "") << "the second copy ends before showing anything";
     second.CloseInput();  // a copy that wrongly runs on must not hang the test
-    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_EQ(second.Wait(), 1) << "a copy that did not start ends as a failed start";
     EXPECT_EQ(first.ReadLine(), "NOTIFY HalvionIPReceiverNotify 1 0");
 
     Peer otherInstallation(dataB, home);

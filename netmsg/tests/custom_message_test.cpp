@@ -104,7 +104,9 @@ TEST(CustomMessage, MessageNumbers) {
   EXPECT_EQ(NextMessageNumber(), 1u);
   detail::SetMessageNumberCounter(0xFFFFFFFD);
   EXPECT_EQ(NextMessageNumber(), 0xFFFFFFFEu);
-  EXPECT_EQ(NextMessageNumber(), 0u);  // never 0xFFFFFFFF
+  EXPECT_EQ(NextMessageNumber(), 1u);  // never 0xFFFFFFFF, nor 0 ("no message")
+  EXPECT_EQ(NextMessageNumber(), 2u);
+  detail::SetMessageNumberCounter(0xFFFFFFFE);
   EXPECT_EQ(NextMessageNumber(), 1u);
 }
 

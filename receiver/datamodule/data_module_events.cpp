@@ -152,12 +152,13 @@ void TDMHalvionReceiver::StoreNewEvent(int32_t DriverEventID, TAccountRegistrati
       }
     }
     if (!FHVXReceiverSettings->ReceiverEventList().GetReceiverEvent(trouble)) return;  // not defined: dropped
-    if (trouble == 3) {
+    // The driver keeps every event that waited for the automation software in its queue and
+    // sends it, in order, when the link is back: inserting them again here as well sent each
+    // one twice. Only the events of an earlier run are inserted again, at the start.
+    if (trouble == 3)
       AutomationSoftwareLost = true;
-    } else if (trouble == 4 && AutomationSoftwareLost) {
+    else if (trouble == 4)
       AutomationSoftwareLost = false;
-      if (Slots.ReinsertCMSDownEvents) Slots.ReinsertCMSDownEvents(*this);
-    }
     if (IsOperatorTrouble(trouble)) {
       const THVXReceiverOperator* op = GetOperator(event->OperatorID);
       event->OperatorName = op ? op->UserName() : std::string();
@@ -181,7 +182,18 @@ void TDMHalvionReceiver::StoreEvent(std::unique_ptr<THVXReceiverEvent> Event) {
     // The driver has handed the event over: it is shown and announced even unstored.
     LogEventError("driver event " + std::to_string(driverEventID) + " is not stored: " + e.what());
   }
-  if (stored && oldest) {
+  // The list stays at its maximum whether or not the row could be written: while the
+  // database is out, unstored events would otherwise pile up without bound. The failed
+  // insert took the oldest row's delete back with it; it goes on its own where it still can.
+  if (oldest && !stored && oldest->EventId != 0) {
+    try {
+      if (FReceiverDatabase && FReceiverDatabase->IsOpen())
+        TEventTable(FReceiverDatabase->Connection()).DeleteEvent(oldest->EventId);
+    } catch (const std::exception& e) {
+      LogEventError("the row of event " + std::to_string(oldest->EventId) + " stays: " + e.what());
+    }
+  }
+  if (oldest) {
     if (Events.OnMaxEventCount) Events.OnMaxEventCount(*this, oldest->EventId);
     // The handler may have changed the list; the oldest goes by its address.
     for (int i = 0; i < list.Count(); ++i)

@@ -32,7 +32,7 @@ void ConnectPanelEventTables(TDMHalvionReceiver& DM) {
     parts->Reinsertion = std::make_unique<TEventReinsertionThread>(
         [owner] {
           const THVXReceiverEventList* list = owner->HVXReceiverEventList();
-          return list ? CopyCMSDownEvents(*list) : TReinsertionEvents();
+          return list ? CopyUndeliveredEvents(*list) : TReinsertionEvents();
         },
         ReinsertIntoDriver([owner] { return owner->HVXReceiverEventList(); }, [owner](const TReportingEventWithStatus& Event) {
           if (owner->Driver().ReinsertEvent) owner->Driver().ReinsertEvent(&Event);

@@ -15,12 +15,24 @@ void LogReinsertion(const std::string& line) { foundation::DebugOutput("Reinsert
 
 }  // namespace
 
-TReinsertionEvents CopyCMSDownEvents(const THVXReceiverEventList& List) {
+bool AwaitsDelivery(TEventStatus Status) {
+  switch (Status) {
+    case tesCMSDown:
+    case tesWaitingForACK:
+    case tesReportedWaitingForACK:
+    case tesACKTimedOut:
+      return true;
+    default:
+      return false;
+  }
+}
+
+TReinsertionEvents CopyUndeliveredEvents(const THVXReceiverEventList& List) {
   TReinsertionEvents events;
   std::lock_guard lock(ReceiverListsLock);
   for (int i = 0; i < List.Count(); ++i) {
     const THVXReceiverEvent* event = List.Item(i);
-    if (event == nullptr || event->EventStatus != tesCMSDown) continue;
+    if (event == nullptr || !AwaitsDelivery(event->EventStatus)) continue;
     auto copy = std::make_unique<THVXReceiverEvent>();
     copy->Assign(*event);
     events.push_back(std::move(copy));
@@ -37,7 +49,7 @@ TEventReinsertionThread::TReinsert ReinsertIntoDriver(std::function<THVXReceiver
       std::memcpy(static_cast<void*>(&guid), &Event.InternalEvent.EventGUID, sizeof guid);
       std::lock_guard lock(ReceiverListsLock);
       THVXReceiverEvent* listed = list->GetItemByGUID(guid);
-      if (listed != nullptr && listed->EventStatus == tesCMSDown) listed->EventStatus = tesQueued;
+      if (listed != nullptr && AwaitsDelivery(listed->EventStatus)) listed->EventStatus = tesQueued;
     }
     DriverReinsert(Event);
   };

@@ -1,5 +1,7 @@
-// Reports again the received events whose report waited for the automation software (status
-// tesCMSDown): each goes back to the driver's reporting queue, marked reinserted, 50 ms apart.
+// Reports again, when the program starts, the received events of the earlier run that the
+// automation software never confirmed (see AwaitsDelivery): each goes back to the driver's
+// reporting queue, marked reinserted, 50 ms apart. While the program runs the driver's own
+// queue keeps and sends such events.
 // One thread at a time, owned by its creator and joined at its stop; a call while it runs
 // makes it run once more afterwards over the events then still waiting, so that no event
 // goes out twice from two overlapping runs.
@@ -19,8 +21,14 @@ namespace receiver {
 
 using TReinsertionEvents = std::vector<std::unique_ptr<THVXReceiverEvent>>;
 
-// Copies (Assign) every event of the list in status tesCMSDown, under ReceiverListsLock.
-TReinsertionEvents CopyCMSDownEvents(const THVXReceiverEventList& List);
+// Whether an event in this status still has to reach the automation software: it waited for
+// the link (tesCMSDown), or it waited for its acknowledgement in ACK/NAK mode, in the queue
+// or sent, when the earlier run ended. With ACK/NAK an unconfirmed event is sent again, as
+// the link itself would have done.
+bool AwaitsDelivery(TEventStatus Status);
+
+// Copies (Assign) every event of the list that awaits delivery, under ReceiverListsLock.
+TReinsertionEvents CopyUndeliveredEvents(const THVXReceiverEventList& List);
 
 class TEventReinsertionThread {
  public:

@@ -313,7 +313,7 @@ TEST_F(DataModuleEventsEndToEnd, AReportIsStoredWithItsAccountItsStatusFollowsTh
   EXPECT_NE(dm_->GetAccount(accountId), nullptr);
 }
 
-TEST_F(DataModuleEventsEndToEnd, AFullListLosesItsOldestFirstAndAnUnwrittenEventKeepsIt) {
+TEST_F(DataModuleEventsEndToEnd, AFullListLosesItsOldestFirstAlsoWhileRowsCannotBeWritten) {
   WriteSettings(3);
   StartReceiver();
   auto module = RegisteredModule();
@@ -332,9 +332,12 @@ TEST_F(DataModuleEventsEndToEnd, AFullListLosesItsOldestFirstAndAnUnwrittenEvent
       {2, false, {"s1", "s2"}},
       {3, false, {"s1", "s2", "s3"}},
       {4, false, {"s2", "s3", "s4"}},
-      {5, true, {"s2", "s3", "s4", "s5"}},  // the oldest stays; the new one is shown unstored
-      {6, false, {"s3", "s4", "s5", "s6"}},
-      {7, false, {"s4", "s5", "s6", "s7"}},  // one oldest goes per insert
+      // While rows cannot be written, new events are shown unstored and the list keeps its
+      // maximum: the oldest goes, and so does its row.
+      {5, true, {"s3", "s4", "s5"}},
+      {6, true, {"s4", "s5", "s6"}},
+      {7, false, {"s5", "s6", "s7"}},
+      {8, false, {"s6", "s7", "s8"}},  // one oldest goes per insert
   };
   for (const auto& k : steps) {
     SCOPED_TRACE(k.sequence);
@@ -353,7 +356,8 @@ TEST_F(DataModuleEventsEndToEnd, AFullListLosesItsOldestFirstAndAnUnwrittenEvent
     // A full list gave its oldest event, whose row went in the same transaction; the rows
     // are the stored events of the list.
     const bool full = static_cast<int>(before.size()) >= 3;
-    if (full && !k.refused) {
+    EXPECT_LE(ListedIds().size(), 3u);
+    if (full) {
       ASSERT_EQ(dropped_.size(), droppedBefore + 1);
       EXPECT_EQ(dropped_.back(), before.front());
     } else {
@@ -386,11 +390,13 @@ TEST_F(DataModuleEventsEndToEnd, ReceiverEventsAgainstTheAccountAndTheAutomation
     int reinsertions;
   } cases[] = {
       // The output device waited for the automation software since the start (3); it comes.
-      {"automation software connects", [&] { ConnectAutomation(); }, 4, "9876", "0", receiver::tasActive, 1},
+      // What waited for the automation software is sent by the driver's own queue when the
+      // link is back: nothing is inserted again while the program runs.
+      {"automation software connects", [&] { ConnectAutomation(); }, 4, "9876", "0", receiver::tasActive, 0},
       // The driver's supervision found the module silent.
-      {"module lost", [&] { insertForModule(6); }, 6, "1234", accountId, receiver::tasNotResponding, 1},
-      {"automation software drops", [&] { automation_->Close(); }, 3, "9876", "0", receiver::tasNotResponding, 1},
-      {"automation software back", [&] { ConnectAutomation(); }, 4, "9876", "0", receiver::tasNotResponding, 2},
+      {"module lost", [&] { insertForModule(6); }, 6, "1234", accountId, receiver::tasNotResponding, 0},
+      {"automation software drops", [&] { automation_->Close(); }, 3, "9876", "0", receiver::tasNotResponding, 0},
+      {"automation software back", [&] { ConnectAutomation(); }, 4, "9876", "0", receiver::tasNotResponding, 0},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);

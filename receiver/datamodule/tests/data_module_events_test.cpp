@@ -171,22 +171,25 @@ TEST_F(DataModuleEvents, AFullListDropsItsOldestEventAfterTheNewRowIsCommitted) 
   EXPECT_EQ(announced_, (std::vector<int32_t>{1, 2, 3, 4}));
 }
 
-TEST_F(DataModuleEvents, AnEventWhoseRowCannotBeWrittenIsStillListedAndAnnounced) {
+TEST_F(DataModuleEvents, AnEventWhoseRowCannotBeWrittenIsStillListedAndAnnouncedAndTheListKeepsItsMaximum) {
   dm_->HVXReceiverSettings()->BufferEventsMaxCount = 3;
   for (int32_t id = 101; id <= 103; ++id) Store(AccountRecord(id));
 
   c().Execute("CREATE TRIGGER refuse BEFORE INSERT ON events BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-  Store(AccountRecord(104));
-  // The oldest event keeps its row and its place; the new one is shown without a row.
-  EXPECT_TRUE(dropped_.empty());
-  EXPECT_EQ(ListedIds(), (std::vector<int32_t>{1, 2, 3, 0}));
-  EXPECT_EQ(Count(c(), "SELECT count(*) FROM events"), 3);
-  EXPECT_EQ(announced_, (std::vector<int32_t>{1, 2, 3, 0}));
+  // While no row can be written, each new event is shown without a row and the oldest goes
+  // as it would with a row: the list never grows past its maximum.
+  for (int32_t id = 104; id <= 107; ++id) Store(AccountRecord(id));
+  EXPECT_EQ(dropped_, (std::vector<int32_t>{1, 2, 3, 0}));
+  EXPECT_EQ(ListedIds(), (std::vector<int32_t>{0, 0, 0}));
+  EXPECT_EQ(announced_, (std::vector<int32_t>{1, 2, 3, 0, 0, 0, 0}));
+  // The rows of the events that left the list went with them.
+  EXPECT_EQ(Count(c(), "SELECT count(*) FROM events"), 0);
 
   c().Execute("DROP TRIGGER refuse");
-  Store(AccountRecord(105));
-  EXPECT_EQ(dropped_, (std::vector<int32_t>{1}));
-  EXPECT_EQ(ListedIds(), (std::vector<int32_t>{2, 3, 0, 4}));
+  Store(AccountRecord(108));
+  ASSERT_EQ(ListedIds().size(), 3u);
+  EXPECT_GT(ListedIds().back(), 0);
+  EXPECT_EQ(Count(c(), "SELECT count(*) FROM events"), 1);
 }
 
 TEST_F(DataModuleEvents, AnAccountEventTakesItsAccountByMACAddress) {
@@ -221,8 +224,8 @@ TEST_F(DataModuleEvents, InternalEventsAgainstTheirAccountsAndDefinitions) {
     const char* operatorName;
   } cases[] = {
       {3, 0, -1, true, "9999", receiver::tasActive, ""},      // the automation software is lost
-      {4, 0, -1, true, "9999", receiver::tasActive, ""},      // ... and back: re-insertion asked
-      {4, 0, -1, true, "9999", receiver::tasActive, ""},      // not again
+      {4, 0, -1, true, "9999", receiver::tasActive, ""},      // ... and back: the driver sends what waited
+      {4, 0, -1, true, "9999", receiver::tasActive, ""},
       {4097, 12, -1, true, "1234", receiver::tasActive, ""},  // account registered: its number
       {6, 12, -1, true, "1234", receiver::tasNotResponding, ""},
       {17, 99, -1, true, "9999", receiver::tasNotResponding, ""},  // unknown account: nothing changes
@@ -245,7 +248,7 @@ TEST_F(DataModuleEvents, InternalEventsAgainstTheirAccountsAndDefinitions) {
     EXPECT_EQ(e.OperatorName, k.operatorName);
     EXPECT_GT(e.EventId, 0);
   }
-  EXPECT_EQ(reinsertions, 1);
+  EXPECT_EQ(reinsertions, 0);  // only the start inserts events again
   EXPECT_EQ(Count(c(), "SELECT count(*) FROM events"), 8);
   EXPECT_EQ(c().QueryText("SELECT event_operator_name FROM events WHERE event_id = 7"), "carol");
 }

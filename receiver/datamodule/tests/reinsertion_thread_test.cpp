@@ -36,7 +36,7 @@ class ReinsertionThread : public ::testing::Test {
   }
   std::unique_ptr<TEventReinsertionThread> NewThread(uint32_t pauseMs) {
     return std::make_unique<TEventReinsertionThread>(
-        [this] { return CopyCMSDownEvents(list_); },
+        [this] { return CopyUndeliveredEvents(list_); },
         [this](const TReportingEventWithStatus& record) {
           const int now = ++inside_;
           maxInside_ = std::max(maxInside_.load(), now);
@@ -75,7 +75,10 @@ class ReinsertionThread : public ::testing::Test {
 };
 
 TEST_F(ReinsertionThread, EachWaitingEventGoesOnceAlsoWhenAskedAgainDuringTheRun) {
-  for (TEventStatus status : {tesCMSDown, tesReported, tesCMSDown, tesCMSDown, tesACKed, tesCMSDown})
+  // Waiting for the link or for an acknowledgement goes again; reported, acknowledged,
+  // refused or not reportable does not.
+  for (TEventStatus status : {tesCMSDown, tesReported, tesWaitingForACK, tesReportedWaitingForACK, tesACKed,
+                              tesACKTimedOut, tesNACKed, tesNotReportable, tesQueued, tesCMSDown})
     AddEvent(status);
   auto thread = NewThread(20);
   thread->ReinsertCMSDownEvents();
@@ -86,7 +89,7 @@ TEST_F(ReinsertionThread, EachWaitingEventGoesOnceAlsoWhenAskedAgainDuringTheRun
     thread->ReinsertCMSDownEvents();
   }
   ASSERT_TRUE(WaitIdle(*thread));
-  EXPECT_EQ(Sent(), (std::vector<int32_t>{1, 3, 4, 6}));
+  EXPECT_EQ(Sent(), (std::vector<int32_t>{1, 3, 4, 6, 10}));
   EXPECT_EQ(maxInside_.load(), 1);
   EXPECT_TRUE(marked_);
   EXPECT_EQ(thread->Runs(), 1);
@@ -103,7 +106,7 @@ TEST_F(ReinsertionThread, EachWaitingEventGoesOnceAlsoWhenAskedAgainDuringTheRun
   }
   thread->ReinsertCMSDownEvents();
   ASSERT_TRUE(WaitIdle(*thread));
-  EXPECT_EQ(Sent(), (std::vector<int32_t>{1, 3, 4, 6, 3}));
+  EXPECT_EQ(Sent(), (std::vector<int32_t>{1, 3, 4, 6, 10, 3}));
   EXPECT_EQ(thread->Runs(), 2);
 }
 
@@ -125,7 +128,7 @@ TEST_F(ReinsertionThread, ACallDuringTheRunSendsWhatStartedWaitingMeanwhile) {
 TEST_F(ReinsertionThread, AnEventHandedOverIsNotTakenAgainBeforeTheDriverReportsItsStatus) {
   for (int i = 0; i < 3; ++i) AddEvent(tesCMSDown);
   TEventReinsertionThread thread(
-      [this] { return CopyCMSDownEvents(list_); },
+      [this] { return CopyUndeliveredEvents(list_); },
       ReinsertIntoDriver([this] { return &list_; },
                          [this](const TReportingEventWithStatus& record) {
                            std::lock_guard lock(mutex_);
