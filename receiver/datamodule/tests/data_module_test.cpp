@@ -212,13 +212,17 @@ TEST_F(DataModule, DriverMessagesStartAndReconfigureTheRightChannels) {
     EXPECT_EQ(percent, expected) << done << " of " << total;
   }
 
-  // An import question answered by the windows.
-  dm_->Events.AskImportOverwrite = [](TDMHalvionReceiver&, const std::string& description) {
+  // An import question answered by the windows, asked once the message was handled.
+  bool asked = false;
+  dm_->Events.AskImportOverwrite = [&](TDMHalvionReceiver&, const std::string& description) {
     EXPECT_EQ(description, "Overwrite account [1234] ?");
+    asked = true;
     return receiver::TImportAnswer{receiver::kImportOverwrite, true};
   };
   TakeCalls();
   dm_->DispatchDriverMessage(TDMMessage{WM_ImportAccountExists, 7, 0});
+  EXPECT_FALSE(asked);
+  ASSERT_TRUE(RunUntil([&] { return asked; }));
   EXPECT_EQ(Names(TakeCalls()),
             (std::vector<std::string>{"GetRegisteredAccountFromID", "ImportNRX840AccountOverwrite(1)"}));
 }
