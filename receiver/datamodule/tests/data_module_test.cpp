@@ -225,6 +225,16 @@ TEST_F(DataModule, DriverMessagesStartAndReconfigureTheRightChannels) {
   ASSERT_TRUE(RunUntil([&] { return asked; }));
   EXPECT_EQ(Names(TakeCalls()),
             (std::vector<std::string>{"GetRegisteredAccountFromID", "ImportNRX840AccountOverwrite(1)"}));
+  // A window that ends without one of the three answers cancels: the driver's import waits
+  // for an answer.
+  asked = false;
+  dm_->Events.AskImportOverwrite = [&](TDMHalvionReceiver&, const std::string&) {
+    asked = true;
+    return receiver::TImportAnswer{0, false};
+  };
+  dm_->DispatchDriverMessage(TDMMessage{WM_ImportAccountExists, 7, 0});
+  ASSERT_TRUE(RunUntil([&] { return asked; }));
+  EXPECT_EQ(Names(TakeCalls()), (std::vector<std::string>{"GetRegisteredAccountFromID", "ImportNRX840AccountCancel"}));
 }
 
 TEST_F(DataModule, ConfigurationFollowsTheDriversOrderWithItsRecords) {
