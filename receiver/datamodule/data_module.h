@@ -67,7 +67,7 @@ struct TDataModuleEvents {
       OnRefreshEventGrid;
   TDMIntegerNotify OnCMSLogin, OnCMSLogout;   // OperatorID
   TDMIntegerNotify OnImportProgress;          // Percent
-  TDMIntegerNotify OnImportSuccessfull;       // Count
+  TDMIntegerNotify OnImportSuccessfull;       // Count; raised after the driver's message was handed over
   // One account's status changed, or every account's (then the last account's id).
   std::function<void(TDMHalvionReceiver& Sender, int32_t Result, int32_t AccountID)> OnAccountStatusChanged;
   // The main events windows' logo and status bar after a settings change (UpdateEventsForm).
