@@ -27,6 +27,7 @@
 #include "forms/backup/backup_commands.h"
 #include "forms/backup/backup_hooks.h"
 #include "forms/backup/restore_conflicts_form.h"
+#include "forms/backup/tests/backup_fixture.h"
 #include "forms/import_overwrite_form.h"
 #include "forms/main/events_form.h"
 #include "forms/main/qt_main_thread.h"
@@ -130,13 +131,7 @@ class ModalWindowsEndToEnd : public ::testing::Test {
   }
   receiver::THVXReceiverAccount* ByMac(uint8_t MacLast) {
     std::lock_guard lock(receiver::ReceiverListsLock);
-    receiver::THVXReceiverAccountList& list = *dm_->HVXReceiverAccountList();
-    for (int i = 0; i < list.Count(); ++i) {
-      receiver::THVXReceiverAccount* a = list.GetItem(i);
-      const std::string_view mac = a->AccountMACAddress().View();
-      if (mac.size() == 6 && static_cast<uint8_t>(mac[5]) == MacLast) return a;
-    }
-    return nullptr;
+    return backup_fixture::AccountByMac(*dm_, MacLast);
   }
   bool Forwarded(const std::string& Zone) const {
     for (const std::vector<uint8_t>& m : automation_->Messages())
