@@ -60,6 +60,18 @@ void TDMHalvionReceiver::SetCurrentOperatorID(int32_t Value) {
   if (FHVXReceiverSettings) FHVXReceiverSettings->CurrentUser = Value;
 }
 
+void TDMHalvionReceiver::AfterHandOver(std::function<void()> Task, std::function<void()> Dropped) {
+  std::weak_ptr<const bool> alive = FAlive;
+  FMainThread.Post([this, alive, task = std::move(Task), dropped = std::move(Dropped)] {
+    if (alive.expired()) return;
+    if (FDestroyed) {
+      if (dropped) dropped();
+      return;
+    }
+    task();
+  });
+}
+
 HRESULT TDMHalvionReceiver::DataModuleCreate() {
   if (FCreated) return 0;
   FCreated = true;

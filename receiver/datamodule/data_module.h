@@ -67,13 +67,14 @@ struct TDataModuleEvents {
       OnRefreshEventGrid;
   TDMIntegerNotify OnCMSLogin, OnCMSLogout;   // OperatorID
   TDMIntegerNotify OnImportProgress;          // Percent
-  TDMIntegerNotify OnImportSuccessfull;       // Count
+  TDMIntegerNotify OnImportSuccessfull;       // Count; raised after the driver's message was handed over
   // One account's status changed, or every account's (then the last account's id).
   std::function<void(TDMHalvionReceiver& Sender, int32_t Result, int32_t AccountID)> OnAccountStatusChanged;
   // The main events windows' logo and status bar after a settings change (UpdateEventsForm).
   TDMNotify UpdateEventsForm;
   // The import question of a duplicate account (the overwrite dialog of the windows);
-  // unassigned, the import is cancelled.
+  // unassigned, the import is cancelled. Asked in the main thread after the driver's message
+  // was handed over, holding no lock: the driver's messages go on while the operator answers.
   std::function<TImportAnswer(TDMHalvionReceiver& Sender, const std::string& Description)>
       AskImportOverwrite;
   // A received event is listed (its EventId 0 when its row could not be written).
@@ -86,7 +87,8 @@ struct TDataModuleEvents {
   // DeleteRestoredEventJob).
   std::function<void(TDMHalvionReceiver& Sender, TBackupRestoreJob* BackupRestoreJob)> OnEventsRestored;
   // An accounts restore was merged: the restored accounts whose number, and those whose MAC
-  // address, another account already has (the lists are freed after the call).
+  // address, another account already has (the lists are freed after the call). Raised in the
+  // main thread after the completion message was handed over, holding no lock.
   std::function<void(TDMHalvionReceiver& Sender, THVXReceiverAccountList& DuplicateAccountNoList,
                      THVXReceiverAccountList& DuplicateMACAddressList)>
       OnAccountsRestored;
@@ -196,6 +198,9 @@ class TDMHalvionReceiver {
 
   // Handles one driver message (the main thread's side of the host thread).
   void DispatchDriverMessage(const TDMMessage& Msg);
+  // Gives the driver the operator's answer to its import question, under ReceiverListsLock:
+  // overwrite or keep (with apply-to-all), anything else cancels the import.
+  void AnswerImportQuestion(const TImportAnswer& Answer);
 
   THVXReceiverSettings* HVXReceiverSettings() const { return FHVXReceiverSettings.get(); }
   THVXReceiverAccountList* HVXReceiverAccountList() const { return FHVXReceiverAccountList.get(); }
@@ -408,6 +413,13 @@ class TDMHalvionReceiver {
   void ImportProgress(const TDMMessage& Msg);
   void SocketClosed(const TDMMessage& Msg);
   void Raise(const TDataModuleEvents::TDMCOMStatusNotifyEvent& Event, const TDMMessage& Msg);
+  // Runs Task in the main thread once the running hand-over has returned: a window it opens
+  // then holds up no driver message. From the start of the stop Dropped runs instead; neither
+  // runs once the module is freed. A task that waited for a window looks at Serving again.
+  void AfterHandOver(std::function<void()> Task, std::function<void()> Dropped = {});
+  static bool Serving(const std::weak_ptr<const bool>& Alive, const TDMHalvionReceiver* Module) {
+    return !Alive.expired() && !Module->FDestroyed;
+  }
 
   TMainThread& FMainThread;
   const THVNETDriverApi FDriver;
@@ -437,6 +449,8 @@ class TDMHalvionReceiver {
   bool FDriverInitialised = false;
   bool FCreated = false;
   bool FDestroyed = false;
+  // Expires with the module: tasks posted to the main thread look at it before they touch it.
+  std::shared_ptr<const bool> FAlive = std::make_shared<const bool>(true);
   int FStep = 0;
   int FFailedStep = 0;
   std::string FFailedError;

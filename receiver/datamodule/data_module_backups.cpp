@@ -3,6 +3,7 @@
 // completion messages, and the merge of restored accounts into the account list.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -223,10 +224,17 @@ void TDMHalvionReceiver::HandleBackupMessage(const TDMMessage& Msg) {
 }
 
 void TDMHalvionReceiver::ShowRestoreFailure(int32_t ResultCode) {
-  foundation::AppMessageBox(foundation::FromAnsi(BackupErrorText(ResultCode)),
-                            foundation::TranslateConst(foundation::kTextProgramCaption, "HRVS-7"),
-                            foundation::TMsgDlgType::mtError, {foundation::TMsgDlgBtn::mbOK},
-                            {foundation::TranslateConst(foundation::kTextOk, "Ok")});
+  const std::string text = foundation::FromAnsi(BackupErrorText(ResultCode));
+  const std::string caption = foundation::TranslateConst(foundation::kTextProgramCaption, "HRVS-7");
+  const std::string ok = foundation::TranslateConst(foundation::kTextOk, "Ok");
+  // The box waits for the operator: it opens once this hand-over has returned, so that
+  // received events are stored and passed on while it is open.
+  AfterHandOver(
+      [text, caption, ok] {
+        foundation::AppMessageBox(text, caption, foundation::TMsgDlgType::mtError, {foundation::TMsgDlgBtn::mbOK},
+                                  {ok});
+      },
+      [text] { LogBackups("a restore failed: " + text); });
 }
 
 void TDMHalvionReceiver::EventsBackupEnded(const TBackupRestoreJobPtr& Job, int32_t ResultCode) {
@@ -275,7 +283,13 @@ void TDMHalvionReceiver::DeleteArchivedEvents(const TBackupRestoreJob& Job) {
 // ---- Merging restored accounts ---------------------------------------------------------------
 
 void TDMHalvionReceiver::MergeRestoredAccounts(TBackupRestoreJob& Job) {
-  THVXReceiverAccountList duplicateAccountNoList, duplicateMACAddressList;
+  // The two lists outlive the hand-over: the conflicts are shown after it.
+  struct TConflicts {
+    THVXReceiverAccountList SameNumber, MACInUse;
+  };
+  const auto conflicts = std::make_shared<TConflicts>();
+  THVXReceiverAccountList& duplicateAccountNoList = conflicts->SameNumber;
+  THVXReceiverAccountList& duplicateMACAddressList = conflicts->MACInUse;
   std::vector<THVXReceiverAccount*> added;
   int classified = 0;
   {
@@ -372,7 +386,11 @@ void TDMHalvionReceiver::MergeRestoredAccounts(TBackupRestoreJob& Job) {
     }
   }
   for (int i = 0; i < classified; ++i) InsertInternalEvent(kEventRestoredAccountMerged, CurrentOperatorID());
-  if (Events.OnAccountsRestored) Events.OnAccountsRestored(*this, duplicateAccountNoList, duplicateMACAddressList);
+  // The windows show the conflicts and wait for the operator: raised once this hand-over has
+  // returned, so that received events are stored and passed on meanwhile.
+  AfterHandOver([this, conflicts] {
+    if (Events.OnAccountsRestored) Events.OnAccountsRestored(*this, conflicts->SameNumber, conflicts->MACInUse);
+  });
 }
 
 // ---- Slots -----------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 // The main thread's side of the driver-host thread: one driver message at a time.
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -127,7 +128,11 @@ void TDMHalvionReceiver::AccountMessageUnderLock(const TDMMessage& Msg) {
       if (Events.OnAccountPurge) Events.OnAccountPurge(*this, FHVXReceiverAccountList->GetAccount(id));
       break;
     case WM_ImportDone:
-      if (Events.OnImportSuccessfull) Events.OnImportSuccessfull(*this, id);
+      // The windows tell the operator in a box that waits for him: raised once this hand-over
+      // has returned, so that received events go on meanwhile.
+      AfterHandOver([this, id] {
+        if (Events.OnImportSuccessfull) Events.OnImportSuccessfull(*this, id);
+      });
       break;
     case WM_AccountProfileUpdate:
       if (Events.OnAccountProfileUpdate)
@@ -139,24 +144,45 @@ void TDMHalvionReceiver::AccountMessageUnderLock(const TDMMessage& Msg) {
 }
 
 void TDMHalvionReceiver::ImportAccountExists(const TDMMessage& Msg) {
-  std::lock_guard lock(ReceiverListsLock);
   if (static_cast<int32_t>(Msg.lParam) < 0) return;
-  TRegisteredAccountInfo record{};
-  record.AccountID = static_cast<int32_t>(Msg.wParam);
-  FDriver.GetRegisteredAccountFromID(&record, static_cast<int32_t>(Msg.wParam));
-  THVXReceiverAccount account;
-  if (account.FillFromStructure(record) != 0) return;
-  const std::string number = account.AccountNoText().substr(0, 4);
-  const std::string description =
-      foundation::TranslateConst(kTextOverwriteAccount, "Overwrite account") + " [" + number + "] ?";
+  std::string description;
+  {
+    std::lock_guard lock(ReceiverListsLock);
+    TRegisteredAccountInfo record{};
+    record.AccountID = static_cast<int32_t>(Msg.wParam);
+    FDriver.GetRegisteredAccountFromID(&record, static_cast<int32_t>(Msg.wParam));
+    THVXReceiverAccount account;
+    if (account.FillFromStructure(record) != 0) return;
+    const std::string number = account.AccountNoText().substr(0, 4);
+    description = foundation::TranslateConst(kTextOverwriteAccount, "Overwrite account") + " [" + number + "] ?";
+  }
   // Without windows nobody answers the question: the import is cancelled.
-  TImportAnswer answer;
-  if (Events.AskImportOverwrite) answer = Events.AskImportOverwrite(*this, description);
-  switch (answer.ModalResult) {
-    case kImportOverwrite: FDriver.ImportNRX840AccountOverwrite(1, answer.ApplyToAll ? 1 : 0); break;
-    case kImportKeep: FDriver.ImportNRX840AccountOverwrite(0, answer.ApplyToAll ? 1 : 0); break;
-    case kImportCancel: FDriver.ImportNRX840AccountCancel(); break;
-    default: break;
+  if (!Events.AskImportOverwrite) {
+    AnswerImportQuestion(TImportAnswer{});
+    return;
+  }
+  // The operator may take his time: the question waits until this hand-over has returned,
+  // so that received events are stored and passed on while it is open. The driver's import
+  // waits for the answer on its own thread; a question the stop passes over cancels it (so
+  // does freeing the driver).
+  std::weak_ptr<const bool> alive = FAlive;
+  AfterHandOver(
+      [this, alive, description] {
+        TImportAnswer answer;
+        if (Events.AskImportOverwrite) answer = Events.AskImportOverwrite(*this, description);
+        if (Serving(alive, this)) AnswerImportQuestion(answer);
+      },
+      [this] {
+        if (FDriverInitialised) AnswerImportQuestion(TImportAnswer{});
+      });
+}
+
+void TDMHalvionReceiver::AnswerImportQuestion(const TImportAnswer& Answer) {
+  std::lock_guard lock(ReceiverListsLock);
+  switch (Answer.ModalResult) {
+    case kImportOverwrite: FDriver.ImportNRX840AccountOverwrite(1, Answer.ApplyToAll ? 1 : 0); break;
+    case kImportKeep: FDriver.ImportNRX840AccountOverwrite(0, Answer.ApplyToAll ? 1 : 0); break;
+    default: FDriver.ImportNRX840AccountCancel(); break;
   }
 }
 

@@ -101,15 +101,7 @@ class BackupEndToEnd : public backup_fixture::BackupWindow {
     options.accountNo = {NumberHigh, 0x34, 0x56, 0x78};
     return options;
   }
-  receiver::THVXReceiverAccount* ByMac(uint8_t MacLast) {
-    receiver::THVXReceiverAccountList& list = *dm_->HVXReceiverAccountList();
-    for (int i = 0; i < list.Count(); ++i) {
-      receiver::THVXReceiverAccount* a = list.GetItem(i);
-      const std::string_view mac = a->AccountMACAddress().View();
-      if (mac.size() == 6 && static_cast<uint8_t>(mac[5]) == MacLast) return a;
-    }
-    return nullptr;
-  }
+  receiver::THVXReceiverAccount* ByMac(uint8_t MacLast) { return backup_fixture::AccountByMac(*dm_, MacLast); }
   int64_t Rows(const std::string& Sql) {
     const auto text = db_.Connection().QueryText(Sql);
     return text && !text->empty() ? std::stoll(*text) : -1;

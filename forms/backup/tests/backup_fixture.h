@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "forms/backup/backup_hooks.h"
@@ -84,6 +85,17 @@ inline std::vector<fs::path> FilesIn(const fs::path& Folder) {
   for (const auto& e : fs::directory_iterator(Folder, ec))
     if (e.is_regular_file()) files.push_back(e.path());
   return files;
+}
+
+// The listed account whose MAC address ends in MacLast (null when none).
+inline receiver::THVXReceiverAccount* AccountByMac(receiver::TDMHalvionReceiver& DM, uint8_t MacLast) {
+  receiver::THVXReceiverAccountList& list = *DM.HVXReceiverAccountList();
+  for (int i = 0; i < list.Count(); ++i) {
+    receiver::THVXReceiverAccount* a = list.GetItem(i);
+    const std::string_view mac = a->AccountMACAddress().View();
+    if (mac.size() == 6 && static_cast<uint8_t>(mac[5]) == MacLast) return a;
+  }
+  return nullptr;
 }
 
 // Runs the application's and the data module's events until Done holds (or Ms pass).

@@ -49,6 +49,7 @@ std::vector<int32_t> gProfilesSent;
 std::vector<int64_t> gProfileRowsAtSend;
 std::vector<int32_t> gProfilesDeleted;
 std::vector<int64_t> gProfileRowsAtDelete;
+std::vector<std::string> gImportAnswers;  // the answers to the driver's import questions
 TSQLiteConnection* gDb = nullptr;
 
 int64_t Count(const std::string& sql) {
@@ -64,6 +65,14 @@ THVNETDriverApi BackupsDriver() {
     return 0;
   };
   d.InsertInternalEvent = [](int32_t EventId, int32_t, const uint8_t*) { gInternalEvents.push_back(EventId); };
+  d.ImportNRX840AccountOverwrite = [](uint32_t Overwrite, uint32_t ApplyToAll) {
+    gImportAnswers.push_back(std::string(Overwrite ? "overwrite" : "keep") + (ApplyToAll ? " all" : ""));
+    return 0;
+  };
+  d.ImportNRX840AccountCancel = [] {
+    gImportAnswers.push_back("cancel");
+    return 0;
+  };
   d.InsertAccount = [](const TRegisteredAccountEx* a) {
     gRegistered.push_back(a->RegisteredAccount.AccountID);
     gRowsAtRegistration.push_back(Count("SELECT count(*) FROM accounts"));
@@ -110,6 +119,7 @@ class DataModuleBackups : public ::testing::Test {
   void SetUp() override {
     gKnownIds.clear();
     gInternalEvents.clear();
+    gImportAnswers.clear();
     gRegistered.clear();
     gRowsAtRegistration.clear();
     gProfilesSent.clear();
@@ -301,6 +311,90 @@ TEST_F(DataModuleBackups, RestoredAccountsMergeByClass) {
   // One internal event 4102 per classified account (not for the one left out).
   EXPECT_EQ(InternalEvents(4102), std::size(cases) - 1);
   EXPECT_EQ(dm_->BackupMgrThread()->JobList().Count(), 0);
+}
+
+// A window that waits for the operator after a driver message (a restore's failure box, the
+// restore conflicts, the import question and the import's closing box) runs a loop of its own
+// in the main thread until he answers. Meanwhile the host thread hands over the next driver
+// message (a received event would be stored) and nobody holds the lists lock.
+TEST_F(DataModuleBackups, AWindowThatWaitsForTheOperatorHoldsUpNoDriverMessage) {
+  THVXReceiverAccount* listed = AddListed(Account(1, 0xA1, 0x11));
+  gKnownIds[7] = true;  // the account an import asks about
+  const platform::ThreadId host = dm_->HostThreadID();
+  int progress = 0;
+  dm_->Events.OnImportProgress = [&](TDMHalvionReceiver&, int32_t) { ++progress; };
+  struct TWindow {
+    bool Opened = false, NextMessageHandled = false, ListsFree = false;
+  };
+  TWindow window;
+  const auto waitForTheOperator = [&] {
+    window.Opened = true;
+    const int before = progress;
+    EXPECT_TRUE(platform::PostThreadMessage(host, WM_ImportProgress, 1, 2));
+    window.NextMessageHandled = main_.ProcessUntil([&] { return progress > before; }, 3000);
+    window.ListsFree = std::async(std::launch::async, [] {
+                         std::unique_lock lock(ReceiverListsLock, std::try_to_lock);
+                         return lock.owns_lock();
+                       }).get();
+  };
+  foundation::SetAppMessageHook([&](const std::string&, const std::string&, foundation::TMsgDlgType,
+                                    const std::vector<foundation::TMsgDlgBtn>&, const std::vector<std::string>&) {
+    waitForTheOperator();
+    return foundation::mrOk;
+  });
+  dm_->Events.OnAccountsRestored = [&](TDMHalvionReceiver&, THVXReceiverAccountList&, THVXReceiverAccountList&) {
+    waitForTheOperator();
+  };
+  dm_->Events.AskImportOverwrite = [&](TDMHalvionReceiver&, const std::string&) {
+    waitForTheOperator();
+    return TImportAnswer{kImportKeep, true};
+  };
+  dm_->Events.OnImportSuccessfull = [&](TDMHalvionReceiver&, int32_t) { waitForTheOperator(); };
+
+  // A restore job of the listed account's copy under another number: its MAC address is in use.
+  const auto restoreJob = [&] {
+    auto job = std::make_shared<TBackupRestoreJob>();
+    job->JobTag = brjtRestoreAccounts;
+    job->Accounts.Add(Account(1, 0xA1, 0x22));
+    return static_cast<uintptr_t>(dm_->BackupMgrThread()->JobList().Add(job));
+  };
+  const struct {
+    const char* window;
+    uint32_t message;
+    std::function<uintptr_t()> wParam;
+    std::function<intptr_t()> lParam;
+  } cases[] = {
+      {"the restore failure box", kMsgEventsRestoreEnded, [] { return static_cast<uintptr_t>(uint32_t{0x80004005u}); },
+       [] { return intptr_t{0}; }},
+      {"the restore conflicts window", kMsgAccountsRestoreEnded, [] { return uintptr_t{0}; },
+       [&] { return static_cast<intptr_t>(restoreJob()); }},
+      {"the import question", WM_ImportAccountExists, [] { return uintptr_t{7}; }, [] { return intptr_t{0}; }},
+      {"the import's closing box", WM_ImportDone, [] { return uintptr_t{1}; }, [] { return intptr_t{0}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window);
+    window = TWindow{};
+    ASSERT_TRUE(platform::PostThreadMessage(host, c.message, c.wParam(), c.lParam()));
+    ASSERT_TRUE(PumpUntil([&] { return window.Opened; }));
+    EXPECT_TRUE(window.NextMessageHandled);
+    EXPECT_TRUE(window.ListsFree);
+  }
+  // The answer reached the driver after the question's window closed; the merge was done.
+  EXPECT_EQ(gImportAnswers, std::vector<std::string>{"keep all"});
+  EXPECT_EQ(dm_->HVXReceiverAccountList()->Count(), 1);
+  EXPECT_EQ(dm_->HVXReceiverAccountList()->GetItem(0), listed);
+  EXPECT_EQ(dm_->BackupMgrThread()->JobList().Count(), 0);
+
+  // A question still waiting for its turn when the stop begins opens no window and the stop
+  // goes on: the import is cancelled then, or by freeing the driver when the question's turn
+  // comes only after the stop.
+  window = TWindow{};
+  gImportAnswers.clear();
+  dm_->DispatchDriverMessage(TDMMessage{WM_ImportAccountExists, 7, 0});
+  dm_->DataModuleDestroy();
+  main_.ProcessUntil([] { return false; }, 50);
+  EXPECT_FALSE(window.Opened);
+  EXPECT_TRUE(gImportAnswers.empty() || gImportAnswers == std::vector<std::string>{"cancel"});
 }
 
 TEST_F(DataModuleBackups, ManualBackupsAreEncryptedWithTheBackupPasswordAndRestoresTakeTheirOwn) {

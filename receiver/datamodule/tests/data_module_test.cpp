@@ -212,15 +212,29 @@ TEST_F(DataModule, DriverMessagesStartAndReconfigureTheRightChannels) {
     EXPECT_EQ(percent, expected) << done << " of " << total;
   }
 
-  // An import question answered by the windows.
-  dm_->Events.AskImportOverwrite = [](TDMHalvionReceiver&, const std::string& description) {
+  // An import question answered by the windows, asked once the message was handled.
+  bool asked = false;
+  dm_->Events.AskImportOverwrite = [&](TDMHalvionReceiver&, const std::string& description) {
     EXPECT_EQ(description, "Overwrite account [1234] ?");
+    asked = true;
     return receiver::TImportAnswer{receiver::kImportOverwrite, true};
   };
   TakeCalls();
   dm_->DispatchDriverMessage(TDMMessage{WM_ImportAccountExists, 7, 0});
+  EXPECT_FALSE(asked);
+  ASSERT_TRUE(RunUntil([&] { return asked; }));
   EXPECT_EQ(Names(TakeCalls()),
             (std::vector<std::string>{"GetRegisteredAccountFromID", "ImportNRX840AccountOverwrite(1)"}));
+  // A window that ends without one of the three answers cancels: the driver's import waits
+  // for an answer.
+  asked = false;
+  dm_->Events.AskImportOverwrite = [&](TDMHalvionReceiver&, const std::string&) {
+    asked = true;
+    return receiver::TImportAnswer{0, false};
+  };
+  dm_->DispatchDriverMessage(TDMMessage{WM_ImportAccountExists, 7, 0});
+  ASSERT_TRUE(RunUntil([&] { return asked; }));
+  EXPECT_EQ(Names(TakeCalls()), (std::vector<std::string>{"GetRegisteredAccountFromID", "ImportNRX840AccountCancel"}));
 }
 
 TEST_F(DataModule, ConfigurationFollowsTheDriversOrderWithItsRecords) {
