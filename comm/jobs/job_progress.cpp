@@ -10,8 +10,10 @@
 #include "netmsg/pid000d_messages.h"
 #include "netmsg/pid0025_messages.h"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace comm {
 
@@ -477,13 +479,19 @@ void TComJob::AddMessageProgress(TNXCustomMessage& msg, TComJobItem& item, found
   const auto& batch = static_cast<const TNXCustomBatchMessage&>(msg);
   p.GlobalTotalStep += batch.InMsgList.Count();
   const TNXCustomMessage* first = batch.InMsgList.First();
+  // An update replaces a record type's entries: they are emptied before its first message
+  // of this batch only, so that the batch's other messages of the type stay registered.
+  std::vector<const TComRecordType*> emptied;
   for (int i = 0; i < batch.InMsgList.Count(); ++i) {
     const TNXCustomMessage* m = batch.InMsgList.GetItems(i);
     if (!m) continue;
     if (IsRecordMsg(m)) {
       const auto* rm = static_cast<const TNXPID0007_Message*>(m);
       TComRecordType* rt = p.JobList.GetRecordType(rm->RecordType);
-      if (updateJobItem) rt->RecordNoList.Clear();
+      if (updateJobItem && std::find(emptied.begin(), emptied.end(), rt) == emptied.end()) {
+        rt->RecordNoList.Clear();
+        emptied.push_back(rt);
+      }
       TComMsgOperation op = TComMsgOperation::rmoRead;
       if (IsRecordWrite(m)) {
         op = TComMsgOperation::rmoWrite;
