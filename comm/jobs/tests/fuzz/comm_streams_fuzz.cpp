@@ -18,25 +18,31 @@
 namespace {
 
 // Loads the bytes (a read error keeps what was read), saves, reloads and saves again; the
-// two saves must be equal.
+// two saves must be equal. With `settles`, for objects holding messages, the second save
+// may differ from the first (a message value equal to 0 is left out and then reads back as
+// the constructor's default, the start time for one) but must read back to itself.
 template <class T>
 void RoundTrip(const std::string& bytes, const std::function<void(T&, foundation::TMemoryStream&)>& load,
-               const std::function<std::string(T&)>& save) {
+               const std::function<std::string(T&)>& save, bool settles = false) {
   T first;
   try {
     foundation::TMemoryStream input(bytes);
     load(first, input);
   } catch (const foundation::Exception&) {
   }
-  const std::string saved = save(first);
-  T second;
-  try {
-    foundation::TMemoryStream again(saved);
-    load(second, again);
-  } catch (const foundation::Exception&) {
-    std::abort();  // what this program writes, it must read
+  std::string saved = save(first);
+  for (int generation = 0; generation < (settles ? 2 : 1); ++generation) {
+    T next;
+    try {
+      foundation::TMemoryStream again(saved);
+      load(next, again);
+    } catch (const foundation::Exception&) {
+      std::abort();  // what this program writes, it must read
+    }
+    const std::string resaved = save(next);
+    if (resaved != saved && (!settles || generation > 0)) std::abort();
+    saved = resaved;
   }
-  if (save(second) != saved) std::abort();
 }
 
 template <class T>
@@ -61,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RoundTrip<comm::progress::TComTransferInfoList>(
       bytes, [](auto& list, auto& in) { list.LoadFromStream(in); }, SaveConst<comm::progress::TComTransferInfoList>);
   RoundTrip<comm::progress::THNPConnection>(
-      bytes, [](auto& c, auto& in) { c.LoadFromStream(in); }, SaveConst<comm::progress::THNPConnection>);
+      bytes, [](auto& c, auto& in) { c.LoadFromStream(in); }, SaveConst<comm::progress::THNPConnection>,
+      /*settles=*/true);
 
   // A notification: a loaded one is written as GetNotifyEvent writes it.
   std::unique_ptr<comm::TNXCustomNotifyMSg> msg;
