@@ -86,9 +86,14 @@ void TComWaitLoop::Run() {
     if (woken == 0) {
       thread_.CloseEvent.Reset();
       timer_.Cancel();
-      if (OnClose) Guarded("the close", OnClose);
-      thread_.ClosedEvent.Set();
-      return;
+      bool ends = true;
+      if (OnClose) Guarded("the close", [&] { ends = OnClose(); });
+      if (ends) {
+        thread_.ClosedEvent.Set();
+        return;
+      }
+      timer_.Set(kTimerDue);
+      continue;
     }
     if (woken > 0 && woken < timerIndex) {
       const Handle& h = Handles[woken - 1];

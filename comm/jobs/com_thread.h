@@ -69,7 +69,8 @@ class TComThread {
 
 // The wait loop of a communication thread, run from its Execute. Each wake handles one
 // thing, looked at in a fixed order: the close event, the thread's other events in the
-// order given, the timer, then the message queue. The close event ends the loop; another
+// order given, the timer, then the message queue. The close event ends the loop (unless
+// the thread's close duties say to go on); another
 // event runs its handler and is reset (also when the handler fails); the timer runs the
 // thread's periodic work and one message; a message wake takes one message. The queue's
 // wait is level-triggered, so messages left after one is taken wake the next pass at once:
@@ -90,7 +91,9 @@ class TComWaitLoop {
   std::vector<Handle> Handles;                                  // after the close event
   std::function<void(const platform::ThreadMessage&)> Dispatch;  // one posted message
   std::function<void()> OnTimer;                                // periodic work of the timer wake
-  std::function<void()> OnClose;  // the thread's own close duties, before ClosedEvent is set
+  // The thread's own close duties, before ClosedEvent is set. A thread that in some state
+  // only marks itself for ending returns false: the loop then goes on.
+  std::function<bool()> OnClose;
   // A message wake re-arms the timer as a timer wake does (the manager); the links leave it.
   bool RearmTimerOnMessage = false;
   // The wait; replaceable so that a test can make it fail.

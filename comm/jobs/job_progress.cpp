@@ -89,32 +89,27 @@ class ProgressUpdate {
 
   // A record message inside a batch.
   void RuleR(const TNXCustomMessage* m) {
-    TComRecordNo* rn = p_.JobList.GetRecordNo(m->MsgNumber);
-    if (!rn) return;
-    if (Failed(m)) {
-      rn->Status = TComMsgStatus::rmsFailed;
-      s = TComMsgStatus::rmsDoneWithError;
-    } else {
-      rn->Status = TComMsgStatus::rmsDone;
-    }
-    rn->MsgResult = m->ResultCode;
-    p_.CurrentRecordNo = rn->RecordNo;
-    Report(m, rn->Status);
+    if (TComRecordNo* rn = p_.JobList.GetRecordNo(m->MsgNumber)) MarkInBatch(*rn, m, p_.CurrentRecordNo, rn->RecordNo);
   }
 
   // A raw item inside a batch.
   void RuleD(const TNXCustomMessage* m) {
-    TComRawData* d = p_.RawDataBatchList.GetItemNo(m->MsgNumber);
-    if (!d) return;
+    if (TComRawData* d = p_.RawDataBatchList.GetItemNo(m->MsgNumber)) MarkInBatch(*d, m, p_.CurrentItemNo, d->ItemNo);
+  }
+
+  // The entry of a message of a processed batch: done or failed (which fails the walk),
+  // its result, the current entry, and the report.
+  template <class Entry>
+  void MarkInBatch(Entry& entry, const TNXCustomMessage* m, int32_t& current, int32_t id) {
     if (Failed(m)) {
-      d->Status = TComMsgStatus::rmsFailed;
+      entry.Status = TComMsgStatus::rmsFailed;
       s = TComMsgStatus::rmsDoneWithError;
     } else {
-      d->Status = TComMsgStatus::rmsDone;
+      entry.Status = TComMsgStatus::rmsDone;
     }
-    d->MsgResult = m->ResultCode;
-    p_.CurrentItemNo = d->ItemNo;
-    Report(m, d->Status);
+    entry.MsgResult = m->ResultCode;
+    current = id;
+    Report(m, entry.Status);
   }
 
   void FinishRecordType(TComRecordType& g) {

@@ -47,7 +47,10 @@ class RecordingThread : public TComThread {
       if (m.lParam == 10) LastTaken.Set();
       if (m.lParam == 3) throw std::runtime_error("a handler's fault");
     };
-    loop.OnClose = [this] { Record("close"); };
+    loop.OnClose = [this] {
+      Record("close");
+      return true;
+    };
     if (wait_) loop.Wait = wait_;
     loop.Run();
   }

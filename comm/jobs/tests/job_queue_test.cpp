@@ -161,4 +161,17 @@ TEST(JobQueue, InternalProcessListFindsAndFreesByMessageNumber) {
   EXPECT_EQ(list.Count(), 0);
 }
 
+TEST(JobQueue, AConnectionSequenceKeepsOneProcessedMessagePerNumber) {
+  progress::THNPConnection connection;
+  EXPECT_EQ(connection.MsgNumber, 0u);  // a container, not a message on the wire
+  auto first = Message();
+  const uint32_t number = first->MsgNumber;
+  EXPECT_EQ(connection.AddToOutList(std::move(first)), 0);
+  EXPECT_EQ(connection.AddToOutList(Message()), 1);
+  auto again = Message();
+  again->MsgNumber = number;
+  EXPECT_EQ(connection.AddToOutList(std::move(again)), 0);
+  EXPECT_EQ(connection.Batch.OutMsgList.Count(), 2);
+}
+
 }  // namespace comm::job_queue_test
