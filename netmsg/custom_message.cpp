@@ -86,9 +86,9 @@ void TNXCustomMessage::SetGUID(const platform::Guid& guid) {
 
 void TNXCustomMessage::SetGUIDStr(const std::string& text) {
   if (text == guidStr_) return;
-  guidStr_ = text;
   const std::optional<platform::Guid> parsed = platform::StringToGuid(text);
   if (!parsed) throw foundation::EConvertError("'" + text + "' is not a valid GUID value");
+  guidStr_ = text;
   guid_ = *parsed;
 }
 

@@ -1,6 +1,8 @@
 #include "comm/events/event_list.h"
 
+#include "comm/events/discard_list.h"
 #include "comm/events/event_stream_io.h"
+#include "comm/events/notify_messages.h"
 #include "foundation/errors.h"
 #include "foundation/file_replace.h"
 
@@ -23,9 +25,11 @@ void RegisterCommEventClasses() {
              &TNXParamDateTime::StaticClassInfo(), &TNXParamNumber::StaticClassInfo(),
              &TNXParamSerialNo::StaticClassInfo(), &TNXParamCardSerialNo::StaticClassInfo(),
              &TNXParamRawData::StaticClassInfo(),  &TNXParamBlockCounter::StaticClassInfo(),
-             &TNXParamString::StaticClassInfo(),
+             &TNXParamString::StaticClassInfo(),  &TSItemNo::StaticClassInfo(),
+             &TSCustomEventType::StaticClassInfo(), &TSEventType::StaticClassInfo(),
          })
       netmsg::RegisterClass(*info);
+    RegisterNotifyMessageClasses();
     EventListLock();  // made now, not on a first use from some thread
   });
 }
@@ -90,6 +94,16 @@ int TNXEventList::Remove(TNXCustomEvent* AProp) {
 TNXCustomEvent* TNXEventList::GetItems(int Index) const {
   ListGuard guard(EventListLock());
   return static_cast<TNXCustomEvent*>(GetItem(Index));
+}
+
+int TNXEventList::Count() const {
+  ListGuard guard(EventListLock());
+  return TPersistentObjectList::Count();
+}
+
+void TNXEventList::Clear() {
+  ListGuard guard(EventListLock());
+  TPersistentObjectList::Clear();
 }
 
 void TNXEventList::Assign(const netmsg::TPersistent& Source) {

@@ -2,7 +2,7 @@
 // handed from a site's decoder to the data module and back. Every event list of the
 // process shares one re-entrant lock (EventListLock); each operation below holds it for its
 // whole run, so lists filled on communication threads and read on the data module's threads
-// never overlap. Count and Clear are the base list's and take no lock.
+// never overlap; Count and Clear take it too, so a Clear cannot run into an Add.
 #pragma once
 
 #include "comm/events/custom_event.h"
@@ -17,7 +17,8 @@ namespace comm {
 // The lock every event list shares; a caller may hold it around several list operations.
 platform::CriticalSection& EventListLock();
 
-// Enters the event and parameter classes into the class registry (netmsg RegisterClass), by
+// Enters the event and parameter classes, the discard list's entries and the notification
+// classes into the class registry (netmsg RegisterClass), by
 // which streams and copies re-create them. The program's start and the tests call it once,
 // before any event stream is read; a second call changes nothing.
 void RegisterCommEventClasses();
@@ -41,6 +42,8 @@ class TNXEventList : public netmsg::TPersistentObjectList {
   void Delete(int Index);
   int Remove(TNXCustomEvent* AProp);
   TNXCustomEvent* GetItems(int Index) const;
+  int Count() const;
+  void Clear() override;
 
   // An event list source: a copy of every event, of its own class, added with Add.
   void Assign(const netmsg::TPersistent& Source) override;

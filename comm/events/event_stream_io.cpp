@@ -21,18 +21,26 @@ void ReadCountedStream(netmsg::TPSReader& reader, netmsg::TNXMemoryStream& strea
   stream.SetPosition(0);
 }
 
+bool IsTextValue(netmsg::TValueType value) {
+  using netmsg::TValueType;
+  return value == TValueType::vaString || value == TValueType::vaLString || value == TValueType::vaWString ||
+         value == TValueType::vaUTF8String;
+}
+
 void WriteObject(netmsg::TPSWriter& writer, const netmsg::TPSPersistent& object) {
   writer.WriteString(object.ClassName());
   object.Write_Data(writer);
 }
 
 void ReadObjects(netmsg::TPSReader& reader, const netmsg::TClassInfo& expected,
-                 const std::function<void(std::unique_ptr<netmsg::TPSPersistent>)>& take) {
+                 const std::function<void(std::unique_ptr<netmsg::TPSPersistent>)>& take,
+                 bool stopAtNonText) {
   const int32_t count = reader.ReadInteger();
   if (count < 0) throw netmsg::EReadError(netmsg::kInvalidPropertyValue);
   // Every object takes bytes of its own: a count beyond the bytes left cannot be right.
   reader.CheckLength(static_cast<uint64_t>(count));
   for (int32_t k = 0; k < count; ++k) {
+    if (stopAtNonText && !IsTextValue(reader.NextValue())) return;
     const std::string name = reader.ReadString();
     const netmsg::TClassInfo* info = netmsg::FindClass(name);
     if (!info || !info->InheritsFrom(expected)) throw netmsg::EReadError("Class " + name + " not found");

@@ -17,6 +17,9 @@ void WriteCountedStream(netmsg::TPSWriter& writer, const netmsg::TNXMemoryStream
 // one beyond the bytes left raises netmsg::EReadError before anything is allocated.
 void ReadCountedStream(netmsg::TPSReader& reader, netmsg::TNXMemoryStream& stream);
 
+// True for the tags of a string value.
+bool IsTextValue(netmsg::TValueType value);
+
 // The object's class name as a string value, then its Write_Data.
 void WriteObject(netmsg::TPSWriter& writer, const netmsg::TPSPersistent& object);
 // The count of the list's objects, then each as WriteObject writes it; empty slots are left
@@ -33,9 +36,11 @@ void WriteObjects(netmsg::TPSWriter& writer, const List& list) {
 // A count, then that many objects as WriteObject wrote them, each handed to `take` once
 // read. Only registered classes that derive from `expected` are made: any other name ends
 // the read with netmsg::EReadError naming the class, since the bytes that follow belong to
-// a class this reader does not know.
+// a class this reader does not know. With stopAtNonText the read ends quietly, before
+// the count is reached, at a value that is not a text (where the next class name belongs).
 void ReadObjects(netmsg::TPSReader& reader, const netmsg::TClassInfo& expected,
-                 const std::function<void(std::unique_ptr<netmsg::TPSPersistent>)>& take);
+                 const std::function<void(std::unique_ptr<netmsg::TPSPersistent>)>& take,
+                 bool stopAtNonText = false);
 
 // A new object of the source's own class, assigned from it.
 template <class T>

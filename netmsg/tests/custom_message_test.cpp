@@ -199,7 +199,10 @@ TEST(CustomMessage, AssignAndClone) {
   EXPECT_EQ(other.Port, 1);
   TNXCustomMessageList notAMessage;
   EXPECT_THROW(other.Assign(notAMessage), foundation::EConvertError);
+  const std::string before = other.GetGUIDStr();
   EXPECT_THROW(other.SetGUIDStr("not a guid"), foundation::EConvertError);
+  // A refused text is not kept: the message still saves a GUID it can read back.
+  EXPECT_EQ(other.GetGUIDStr(), before);
 }
 
 // The text a message keeps of its GUID is the registry form of the platform, digit for

@@ -322,6 +322,32 @@ TEST(EventList, AllListsShareOneReentrantLock) {
   EXPECT_EQ(other.Count(), 1);
 }
 
+TEST(EventList, CountAndClearWaitForTheSharedLock) {
+  TNXEventList list;
+  list.Add(PlainEvent());
+  std::future<int> counting;
+  std::future<void> clearing;
+  {
+    std::lock_guard<platform::CriticalSection> held(EventListLock());
+    counting = std::async(std::launch::async, [&] { return list.Count(); });
+    clearing = std::async(std::launch::async, [&] { list.Clear(); });
+    EXPECT_EQ(clearing.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout)
+        << "a list was cleared while another thread held the lock";
+    EXPECT_EQ(counting.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout)
+        << "a list was counted while another thread held the lock";
+  }
+  clearing.get();
+  counting.get();
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(EventList, JobIdsStepOverZeroWhenTheCounterWraps) {
+  detail::SetJobIDCounter(0xFFFFFFFEu);
+  EXPECT_EQ(NewJobID(), 0xFFFFFFFFu);
+  EXPECT_EQ(NewJobID(), 1u);  // 0 is the forced disconnection's
+  EXPECT_EQ(NewJobID(), 2u);
+}
+
 TEST(EventList, JobIdsAreUniqueAndConsecutiveAcrossThreads) {
   constexpr int kThreads = 4;
   constexpr int kEach = 2000;

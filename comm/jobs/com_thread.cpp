@@ -1,0 +1,121 @@
+#include "comm/jobs/com_thread.h"
+
+#include "foundation/helpers.h"
+
+#include <exception>
+#include <mutex>
+
+namespace comm {
+
+TComThread::TComThread(uint32_t aOwnerThreadID) : FOwnerThreadID(aOwnerThreadID) {}
+
+TComThread::~TComThread() { Close(); }
+
+std::string TComThread::GetName() const {
+  std::lock_guard guard(const_cast<platform::CriticalSection&>(CS));
+  return name_;
+}
+
+void TComThread::SetName(const std::string& Value) {
+  std::lock_guard guard(CS);
+  name_ = Value;
+}
+
+void TComThread::Log(const std::string& Text) const { foundation::DebugOutput(GetName() + ": " + Text); }
+
+void TComThread::Start() {
+  if (thread_.joinable()) return;
+  platform::Event started(true, false);
+  thread_ = std::thread([this, &started] {
+    threadId_.store(platform::CurrentThreadId());
+    platform::EnsureMessageQueue();
+    started.Set();
+    Run();
+  });
+  started.Wait();
+}
+
+void TComThread::Run() {
+  try {
+    Execute();
+  } catch (const std::exception& e) {
+    Log(std::string("the thread ends on an error: ") + e.what());
+  } catch (...) {
+    Log("the thread ends on an unknown error");
+  }
+  platform::CloseMessageQueue();
+  ClosedEvent.Set();
+}
+
+void TComThread::Close() {
+  CloseEvent.Set();
+  if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
+  thread_.join();
+}
+
+// ---------------------------------------------------------------------------------------
+
+void TComWaitLoop::Guarded(const char* what, const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    thread_.Log(std::string(what) + " raised: " + e.what());
+  } catch (...) {
+    thread_.Log(std::string(what) + " raised an unknown error");
+  }
+}
+
+void TComWaitLoop::TakeOneMessage() {
+  platform::ThreadMessage msg;
+  if (!platform::PeekMessage(msg, true)) return;
+  if (thread_.Terminated() || !Dispatch) return;
+  Guarded("a message", [&] { Dispatch(msg); });
+}
+
+void TComWaitLoop::Run() {
+  platform::EnsureMessageQueue();
+  std::vector<platform::Waitable*> waitables;
+  waitables.push_back(&thread_.CloseEvent);
+  for (const Handle& h : Handles) waitables.push_back(h.Event);
+  waitables.push_back(&timer_);
+  const uint32_t timerIndex = static_cast<uint32_t>(waitables.size() - 1);
+  const uint32_t queueIndex = static_cast<uint32_t>(waitables.size());
+  timer_.Set(kTimerDue);
+  while (!thread_.Terminated()) {
+    const uint32_t woken = Wait(waitables, platform::kInfinite, true);
+    if (woken == 0) {
+      thread_.CloseEvent.Reset();
+      timer_.Cancel();
+      bool ends = true;
+      if (OnClose) Guarded("the close", [&] { ends = OnClose(); });
+      if (ends) {
+        thread_.ClosedEvent.Set();
+        return;
+      }
+      timer_.Set(kTimerDue);
+      continue;
+    }
+    if (woken > 0 && woken < timerIndex) {
+      const Handle& h = Handles[woken - 1];
+      if (h.Handler) Guarded("an event", h.Handler);
+      h.Event->Reset();
+    } else if (woken == timerIndex) {
+      timer_.Cancel();
+      if (OnTimer) Guarded("the timer", OnTimer);
+      TakeOneMessage();
+      timer_.Set(kTimerDue);
+    } else if (woken == queueIndex) {
+      if (RearmTimerOnMessage) timer_.Cancel();
+      TakeOneMessage();
+      if (RearmTimerOnMessage) timer_.Set(kTimerDue);
+    } else {
+      thread_.Log("wait failed (" + std::to_string(woken) + "), the thread ends");
+      break;
+    }
+    std::this_thread::yield();
+  }
+  timer_.Cancel();
+  thread_.ClosedEvent.Set();
+}
+
+}  // namespace comm
