@@ -137,7 +137,9 @@
 #include "halvion_network/hn_manager.h"
 #include "halvion_network/message_codec.h"
 #include "halvion_network/modem_channel.h"
+#include "halvion_network/panel_channel.h"
 #include "halvion_network/settings.h"
+#include "halvion_network/transport_support.h"
 #include "netmsg/channel_messages.h"
 #include "netmsg/debug_messages.h"
 #include "netmsg/message_lists.h"
@@ -181,7 +183,7 @@ constexpr uint32_t kLimitedLinesPerWindow = 10;
 const char* const kArrivalDropped =
     "Arrive: dropped %N messages from %A in the last second (the owner holds its share of them)";
 
-enum class ChannelKind { kNone, kWan, kOutput, kCms, kModem };
+enum class ChannelKind { kNone, kWan, kOutput, kCms, kModem, kPanel };
 
 enum ClosedReason : int32_t { kClosedByPeer = 0, kReadError = 1, kTakenOver = 2 };
 
@@ -311,8 +313,6 @@ struct ChannelEngine::Impl {
   void LinkFailed(StreamLink* from, const boost::system::error_code& error);
   void DropLink(int32_t reason, HRESULT code);
   void ArriveConnectNotice(const std::string& address, uint32_t sender, HRESULT result);
-  // The address a listener binds to when its configuration names none of its own.
-  std::optional<asio::ip::address_v4> DefaultListenAddress();
   // Opens the UDP socket or TCP acceptor; the port bound in `bound`.
   boost::system::error_code OpenListener(bool udp, const asio::ip::address_v4& address,
                                          uint16_t port, uint16_t& bound);
@@ -389,6 +389,30 @@ struct ChannelEngine::Impl {
       modem = std::make_unique<ModemChannel>(io, std::move(callbacks));
     }
     return *modem;
+  }
+
+  // The panel link of a manager whose stack is a panel's; made by its first message.
+  std::unique_ptr<PanelChannel> panel;
+  PanelChannel& Panel() {
+    if (!panel) {
+      PanelChannel::Callbacks callbacks;
+      callbacks.complete = [this](std::unique_ptr<netmsg::TNXCustomMessage> m, int32_t result) {
+        Complete(std::move(m), result);
+      };
+      callbacks.arrive = [this](std::unique_ptr<netmsg::TNXCustomMessage> m, uint32_t sender) {
+        Arrived(std::move(m), sender);
+      };
+      callbacks.notify = [this](uint32_t message, intptr_t lParam) { Notify(message, lParam); };
+      callbacks.log = [this](uint32_t level, const std::string& text) { Log(level, text); };
+      callbacks.tally = [this](const std::string& format, uint32_t address) { Tally(format, address); };
+      callbacks.transfer = [this](bool transmit, const std::string& text, size_t bytes) {
+        if (transmit ? postTransmit : postReceive)
+          LimitedLine(transmit ? kTransmitLine : kReceiveLine, kLogInfo, text, bytes);
+      };
+      callbacks.listening = [this](uint16_t port) { localPort = port; };
+      panel = std::make_unique<PanelChannel>(io, std::move(callbacks));
+    }
+    return *panel;
   }
 
   std::thread thread;
@@ -550,7 +574,7 @@ void ChannelEngine::Impl::Handle(std::unique_ptr<netmsg::TNXCustomMessage> messa
       case TNXConfigSelectStackTypes::csConfigSelectStack_AutSoft: kind = ChannelKind::kOutput; break;
       case TNXConfigSelectStackTypes::csConfigSelectStack_CSMControl: kind = ChannelKind::kCms; break;
       case TNXConfigSelectStackTypes::csConfigSelectStack_SMS: kind = ChannelKind::kModem; break;
-      default: kind = ChannelKind::kNone; break;
+      default: kind = ChannelKind::kPanel; break;  // every panel's stack
     }
     return Complete(std::move(message), 0);
   }
@@ -573,7 +597,9 @@ void ChannelEngine::Impl::Handle(std::unique_ptr<netmsg::TNXCustomMessage> messa
     return Complete(std::move(message), 0);
   }
   if (As<TNXPID0011_ConfigureSMSProtocol>(m)) return Complete(std::move(message), 0);
+  if (As<TNXConfigMessage>(m)) return Complete(std::move(message), 0);
   if (kind == ChannelKind::kModem && ModemChannel::Carries(*m)) return Modem().Handle(std::move(message));
+  if (kind == ChannelKind::kPanel && PanelChannel::Takes(*m)) return Panel().Handle(std::move(message));
   if (As<TNXCancelAllMessage>(m)) return CancelAll(std::move(message));
   if (As<TNXCancelMsgMessage>(m)) return CancelOne(std::move(message));
   if (As<TNXChannel_DisconnectMessage>(m)) return Disconnect(std::move(message));
@@ -676,15 +702,6 @@ void ChannelEngine::Impl::Listen(std::unique_ptr<netmsg::TNXCustomMessage> messa
   if (kind == ChannelKind::kWan) Notify(WM_HN_MANAGER_STATE, 0);
   listen->Port = bound;
   Complete(std::move(message), 0);
-}
-
-std::optional<asio::ip::address_v4> ChannelEngine::Impl::DefaultListenAddress() {
-  const std::string text = ChannelSettings::Instance().BindAddress();
-  if (text.empty()) return asio::ip::address_v4::any();
-  boost::system::error_code error;
-  const auto address = asio::ip::make_address_v4(text, error);
-  if (error) return {};
-  return address;
 }
 
 boost::system::error_code ChannelEngine::Impl::OpenListener(bool udp,
@@ -845,18 +862,10 @@ void ChannelEngine::Impl::ConnectSerial(std::unique_ptr<netmsg::TNXCustomMessage
     return Complete(std::move(message), kConnectFailed);
   }
   CloseTransport(kDisconnecting);
-  const std::string path = ChannelSettings::Instance().SerialPortPath(connect->SerialPort);
-  boost::system::error_code error;
+  std::string path;
   asio::serial_port port(io);
-  if (path.empty()) error = asio::error::invalid_argument;
-  if (!error) port.open(path, error);
-  if (!error && connect->BaudRate > 0)
-    port.set_option(asio::serial_port::baud_rate(static_cast<unsigned>(connect->BaudRate)), error);
-  if (!error) port.set_option(asio::serial_port::character_size(8), error);
-  if (!error) port.set_option(asio::serial_port::parity(asio::serial_port::parity::none), error);
-  if (!error) port.set_option(asio::serial_port::stop_bits(asio::serial_port::stop_bits::one), error);
-  if (!error)
-    port.set_option(asio::serial_port::flow_control(asio::serial_port::flow_control::none), error);
+  const boost::system::error_code error =
+      OpenSerialLine(port, connect->SerialPort, connect->BaudRate, path);
   if (error) {
     Log(kLogError, "Connect: serial port " + std::to_string(connect->SerialPort) + " (" + path +
                        ") - " + error.message());
@@ -874,8 +883,9 @@ void ChannelEngine::Impl::ConnectSerial(std::unique_ptr<netmsg::TNXCustomMessage
 }
 
 void ChannelEngine::Impl::Disconnect(std::unique_ptr<netmsg::TNXCustomMessage> message) {
-  const bool wasOpen = udpSocket || acceptor || link || (modem && modem->IsOpen());
+  bool wasOpen = udpSocket || acceptor || link || (modem && modem->IsOpen());
   CloseTransport(kDisconnecting);
+  if (panel && panel->Close(kDisconnecting)) wasOpen = true;
   ++heartbeatGeneration;
   heartbeat.cancel();
   heartbeatMs = 0;
@@ -894,6 +904,7 @@ void ChannelEngine::Impl::CancelAll(std::unique_ptr<netmsg::TNXCustomMessage> me
   auto pending = queries;
   for (const auto& query : pending) query->Finish(kMsgCancelled, false, "cancelled");
   if (modem) modem->CancelAll(kMsgCancelled);
+  if (panel) panel->CancelAll(kMsgCancelled);
   Complete(std::move(message), 0);
 }
 
@@ -928,6 +939,7 @@ void ChannelEngine::Impl::CancelOne(std::unique_ptr<netmsg::TNXCustomMessage> me
     }
   }
   if (modem && modem->CancelOne(target, kMsgCancelled)) return Complete(std::move(message), 0);
+  if (panel && panel->CancelOne(target, kMsgCancelled)) return Complete(std::move(message), 0);
   Complete(std::move(message), kMessageNotFound);
 }
 
