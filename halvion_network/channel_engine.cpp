@@ -14,8 +14,9 @@
 //    the periodic tick 0x8123 of this manager; it stops at a TNXChannel_DisconnectMessage.
 //  - TNXConfigSelectStackMessage: the stack picks the kind of channel. HVNET: WAN
 //    listener; AutSoft: output device; CSMControl: central station's channel; SMS: GSM
-//    modem. TNXPID0011_ConfigureProtocol and TNXPID0011_ConfigureOutputProtocol also pick
-//    WAN and output device.
+//    modem; every other stack (HalvionNetwork, Detect, Quillor, QMC8, Unified_RT ...) a
+//    panel link. TNXPID0011_ConfigureProtocol and TNXPID0011_ConfigureOutputProtocol also
+//    pick WAN and output device. Other configuration messages complete with 0 too.
 //  - Debug messages: TNXDebugChannelMessage PostTransmit/PostReceive add one line per
 //    transfer to the library's debug log (HN_DEBUG_LOG); the others are taken as they
 //    are, the library keeping its one debug log.
@@ -97,8 +98,16 @@
 // modem channel, whose wire behaviour and result codes are described at the top of
 // modem_channel.cpp. Under another stack they are not carried.
 //
-// Not carried yet (they complete with E_HN_CHNL_CONNECT_FAILED or E_HN_INVALID_MESSAGE):
-// outgoing connections, and batches other than a modem's.
+// Panel link (a panel's stack): outgoing TCP or UDP, a serial port or one incoming TCP peer;
+// every message that is not the library's own goes out as a frame of the central station's
+// kind and is answered by the far end's frame of its class and number; batches one message
+// at a time. This wire is the library's own, not any real panel's: panels and IP modules
+// speak their own protocols, which this stand-in does not carry. Its frames travel in
+// clear, so it reaches loopback addresses only unless the panel-remote setting allows
+// more. The details are at the top of panel_channel.cpp.
+//
+// Not carried (they complete with E_HN_CHNL_CONNECT_FAILED or E_HN_INVALID_MESSAGE): a
+// panel's or a modem's messages without their stack, and batches on the other channels.
 //
 // Bounds: datagrams 2048 bytes, reads 512 bytes at a time, 1024 writes queued per
 // channel, and the manager keeps at most 1024 unsolicited messages not yet taken, shared

@@ -15,8 +15,9 @@
  *    A caller may ask for the size alone with data = NULL and capacity = 0.
  *
  * Each manager runs one channel, set up by the configuration and channel messages pushed
- * to it (a WAN listener on UDP, or the output device to the automation software over a
- * serial port, TCP or UDP), on a thread of its own. Every pushed message is read before
+ * to it (a WAN listener on UDP, the output device to the automation software over a
+ * serial port, TCP or UDP, the central station's channel, a GSM modem, or a link to a
+ * panel over TCP, UDP or a serial port), on a thread of its own. Every pushed message is read before
  * the call returns (a stream that is not one registered message gives E_HN_UNPACK_FAIL
  * and nothing is kept), is announced by WM_HN_MANAGER_MSG_STARTED and ends with exactly
  * one WM_HN_MANAGER_MSG_COMPLETED; both carry the message's own MsgNumber in lParam.
