@@ -1171,32 +1171,23 @@ void ChannelEngine::Impl::OnDatagram(const uint8_t* data, size_t size) {
 // ---- TCP peers and serial ports ----
 
 void ChannelEngine::Impl::Accept() {
-  acceptor->async_accept([this, generation = acceptGeneration](const boost::system::error_code& error,
-                                                               tcp::socket socket) {
-    if (generation != acceptGeneration || !acceptor) return;
-    if (error) {
-      if (error == asio::error::operation_aborted) return;
-      // Out of descriptors and the like: try again a little later rather than spin.
-      Log(kLogError, "Accept: " + error.message());
-      acceptRetry = std::make_unique<asio::steady_timer>(io, std::chrono::milliseconds(100));
-      acceptRetry->async_wait([this, generation](const boost::system::error_code& e) {
-        if (!e && generation == acceptGeneration && acceptor) Accept();
+  AcceptNext(
+      *acceptor, acceptRetry,
+      [this, generation = acceptGeneration] { return generation == acceptGeneration && acceptor; },
+      [this](const std::string& why) { Log(kLogError, "Accept: " + why); },
+      [this](tcp::socket socket) {
+        boost::system::error_code ignored;
+        const auto remote = socket.remote_endpoint(ignored);
+        if (!Serves(remote.address(), "Accept: refused %N connections")) {
+          socket.close(ignored);
+          return Accept();
+        }
+        socket.set_option(asio::socket_base::keep_alive(true), ignored);
+        if (link) DropLink(kTakenOver, kDisconnecting);
+        auto newLink = std::make_shared<StreamLinkT<tcp::socket>>(*this, std::move(socket), false);
+        AttachLink(newLink, remote.address());
+        Accept();
       });
-      return;
-    }
-    boost::system::error_code ignored;
-    const auto remote = socket.remote_endpoint(ignored);
-    if (!Serves(remote.address(), "Accept: refused %N connections")) {
-      socket.close(ignored);
-      Accept();
-      return;
-    }
-    socket.set_option(asio::socket_base::keep_alive(true), ignored);
-    if (link) DropLink(kTakenOver, kDisconnecting);
-    auto newLink = std::make_shared<StreamLinkT<tcp::socket>>(*this, std::move(socket), false);
-    AttachLink(newLink, remote.address());
-    Accept();
-  });
 }
 
 void ChannelEngine::Impl::AttachLink(std::shared_ptr<StreamLink> newLink,

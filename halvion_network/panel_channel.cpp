@@ -223,6 +223,7 @@ struct PanelChannel::Impl {
   std::vector<uint8_t> datagram = std::vector<uint8_t>(kMaxDatagramFrame + 1);
 
   std::unique_ptr<tcp::acceptor> acceptor;
+  std::unique_ptr<asio::steady_timer> acceptPause;
   uint64_t acceptGeneration = 0;
   uint16_t listenPort = 0;
 
@@ -230,7 +231,6 @@ struct PanelChannel::Impl {
   std::unique_ptr<TNXCustomMessage> connecting;
   std::unique_ptr<asio::steady_timer> connectTimer;
   uint64_t connectGeneration = 0;
-  bool attemptFailed = false;
 
   // ---- requests ----
   std::list<Waiting> queue;
@@ -300,40 +300,37 @@ struct PanelChannel::Impl {
   }
 
   void Accept() {
-    acceptor->async_accept([this, generation = acceptGeneration](const boost::system::error_code& error,
-                                                                 tcp::socket socket) {
-      if (generation != acceptGeneration || !acceptor) return;
-      if (error) {
-        if (error == asio::error::operation_aborted) return;
-        Log(kLogError, "Accept: " + error.message());
-        return Accept();
-      }
-      boost::system::error_code ignored;
-      const tcp::endpoint remote = socket.remote_endpoint(ignored);
-      const uint32_t key = remote.address().is_v4() ? remote.address().to_v4().to_uint() : 0;
-      if (!MayReach(remote.address())) {
-        cb.tally("Accept: refused %N connections from %A in the last second (not a loopback "
-                 "address: panel frames travel in clear; HN_PANEL_REMOTE=1 allows it)",
-                 key);
-        socket.close(ignored);
-      } else if (transport != Transport::kNone) {
-        cb.tally("Accept: refused %N connections from %A in the last second (a panel is "
-                 "connected from " + peerText + ")",
-                 key);
-        socket.close(ignored);
-      } else {
-        tcpSocket = std::make_unique<tcp::socket>(std::move(socket));
-        AttachLink(Transport::kTcp, remote.address());
-        auto notice = std::make_unique<netmsg::TNXChannel_AcceptIncomingSocketConnectionMessage>();
-        notice->MsgNumber = NextArrivalNumber();
-        notice->Address = peerText;
-        notice->Port = listenPort;
-        notice->ResultCode = 0;
-        cb.arrive(std::move(notice), peerKey);
-        Pump();
-      }
-      Accept();
-    });
+    AcceptNext(
+        *acceptor, acceptPause,
+        [this, generation = acceptGeneration] { return generation == acceptGeneration && acceptor; },
+        [this](const std::string& why) { Log(kLogError, "Accept: " + why); },
+        [this](tcp::socket socket) {
+          boost::system::error_code ignored;
+          const tcp::endpoint remote = socket.remote_endpoint(ignored);
+          const uint32_t key = remote.address().is_v4() ? remote.address().to_v4().to_uint() : 0;
+          if (!MayReach(remote.address())) {
+            cb.tally("Accept: refused %N connections from %A in the last second (not a loopback "
+                     "address: panel frames travel in clear; HN_PANEL_REMOTE=1 allows it)",
+                     key);
+            socket.close(ignored);
+          } else if (transport != Transport::kNone) {
+            cb.tally("Accept: refused %N connections from %A in the last second (a panel is "
+                     "connected from " + peerText + ")",
+                     key);
+            socket.close(ignored);
+          } else {
+            tcpSocket = std::make_unique<tcp::socket>(std::move(socket));
+            AttachLink(Transport::kTcp, remote.address());
+            auto notice = std::make_unique<netmsg::TNXChannel_AcceptIncomingSocketConnectionMessage>();
+            notice->MsgNumber = NextArrivalNumber();
+            notice->Address = peerText;
+            notice->Port = listenPort;
+            notice->ResultCode = 0;
+            cb.arrive(std::move(notice), peerKey);
+            Pump();
+          }
+          Accept();
+        });
   }
 
   void Connect(std::unique_ptr<TNXCustomMessage> message) {
@@ -374,19 +371,17 @@ struct PanelChannel::Impl {
     auto* connect = static_cast<netmsg::TNXChannel_ConnectSocketMessage*>(connecting.get());
     const tcp::endpoint to(asio::ip::make_address_v4(connect->Address), static_cast<uint16_t>(connect->Port));
     ++connectGeneration;
-    attemptFailed = false;
     tcpSocket = std::make_unique<tcp::socket>(io);
     connectTimer = std::make_unique<asio::steady_timer>(io, std::chrono::milliseconds(connect->TimeoutValue()));
     connectTimer->async_wait([this, generation = connectGeneration](const boost::system::error_code& error) {
       if (error || generation != connectGeneration || !connecting) return;
       ConnectAttemptOver();
     });
-    tcpSocket->async_connect(to, [this, generation = connectGeneration](const boost::system::error_code& error) {
+    tcpSocket->async_connect(to, [this, to, generation = connectGeneration](const boost::system::error_code& error) {
       if (generation != connectGeneration || !connecting) return;
       if (error) {
         if (error == asio::error::operation_aborted) return;
-        Log(kLogError, "Connect: " + error.message());
-        attemptFailed = true;
+        Log(kLogError, "Connect: TCP " + to.address().to_string() + " - " + error.message());
         // Without a retry left there is nothing to wait for.
         if (!connecting->CanRetry()) ConnectAttemptOver();
         return;
@@ -609,6 +604,7 @@ struct PanelChannel::Impl {
       boost::system::error_code ignored;
       acceptor->close(ignored);
       acceptor.reset();
+      acceptPause.reset();
       ++acceptGeneration;
       listenPort = 0;
       cb.listening(0);

@@ -39,4 +39,20 @@ std::optional<asio::ip::address_v4> DefaultListenAddress() {
   return address;
 }
 
+void AcceptNext(asio::ip::tcp::acceptor& acceptor, std::unique_ptr<asio::steady_timer>& pause,
+                std::function<bool()> live, std::function<void(const std::string&)> failed,
+                std::function<void(asio::ip::tcp::socket)> take) {
+  acceptor.async_accept([&acceptor, &pause, live, failed, take](const boost::system::error_code& error,
+                                                                asio::ip::tcp::socket socket) {
+    if (!live()) return;
+    if (!error) return take(std::move(socket));
+    if (error == asio::error::operation_aborted) return;
+    failed(error.message());
+    pause = std::make_unique<asio::steady_timer>(acceptor.get_executor(), std::chrono::milliseconds(100));
+    pause->async_wait([&acceptor, &pause, live, failed, take](const boost::system::error_code& e) {
+      if (!e && live()) AcceptNext(acceptor, pause, live, failed, take);
+    });
+  });
+}
+
 }  // namespace halvion_network

@@ -500,6 +500,33 @@ TEST_F(PanelLinkTcp, ARemotePeerIsRefusedUnlessAllowed) {
   EXPECT_EQ(hn_set_panel_remote_allowed(2), E_HN_INVALIDARG);
 }
 
+TEST_F(PanelLinkTcp, ARefusedConnectionFailsOnceItsRetriesAreUsed) {
+  uint16_t closedPort = 0;
+  {
+    PanelSim gone;
+    ASSERT_TRUE(gone.ListenTcp(&closedPort));
+  }  // nothing listens there any more
+  Link link;
+  TNXConfigSelectStackMessage stack;
+  ASSERT_EQ(link.Call(stack)->ResultCode, 0);
+  TNXChannel_ConnectSocketMessage connect;
+  connect.Address = "127.0.0.1";
+  connect.Port = closedPort;
+  connect.RetryTimeout = 20;
+  connect.RetryCountMax = 2;
+  auto failed = link.Call(connect);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->ResultCode, E_HN_CHNL_CONNECT_FAILED);
+  EXPECT_EQ(link.Count(WM_HN_MANAGER_MSG_RETRIED, connect.MsgNumber), 2u);
+  // Nothing to carry a request now.
+  TNXPID0000_IdentifyMessage identify;
+  EXPECT_EQ(link.Call(identify)->ResultCode, E_HN_CHNL_NOT_CONNECTED);
+  TNXChannel_ConnectSocketMessage named;
+  named.Address = "localhost";
+  named.Port = closedPort;
+  EXPECT_EQ(link.Call(named)->ResultCode, E_HN_CHNL_CONNECT_FAILED);  // numeric addresses only
+}
+
 TEST_F(PanelLinkTcp, ASecondIncomingPeerIsRefused) {
   Link link;
   TNXConfigSelectStackMessage stack;
