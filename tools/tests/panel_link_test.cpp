@@ -322,11 +322,14 @@ TEST_P(PanelLink, ResendsToASilentPanelUntilItsRetriesAreUsed) {
   Link link;
   ASSERT_NO_FATAL_FAILURE(Connect(link, sim, GetParam(), true));
   ASSERT_NO_FATAL_FAILURE(Login(link));
+  // A panel that stays silent is tried exactly as often whatever the time-out; those that
+  // answer get time enough to do so before the next try.
   struct Case {
     int silences;
+    uint32_t retryTimeout;
     HRESULT result;
     uint32_t retries;
-  } const cases[] = {{100, E_HN_MSG_TOO_MANY_RETRIES, 2}, {1, 0, 1}, {0, 0, 0}};
+  } const cases[] = {{100, 20, E_HN_MSG_TOO_MANY_RETRIES, 2}, {1, 500, 0, 1}, {0, 10000, 0, 0}};
   size_t sent = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.silences);
@@ -334,7 +337,7 @@ TEST_P(PanelLink, ResendsToASilentPanelUntilItsRetriesAreUsed) {
     silent.silences = c.silences;
     sim.Script("TNXPID000A_AcquireMessage", silent);
     TNXPID000A_AcquireMessage acquire;
-    acquire.RetryTimeout = 20;
+    acquire.RetryTimeout = c.retryTimeout;
     acquire.RetryIncremental = false;
     acquire.RetryCountMax = 2;
     auto answer = link.Call(acquire);
@@ -611,11 +614,12 @@ TEST_F(PanelLinkTcp, SendsByPriorityThenInOrder) {
   Link link;
   ASSERT_NO_FATAL_FAILURE(Connect(link, sim, Way::kTcpOut, true));
   ASSERT_NO_FATAL_FAILURE(Login(link));
-  // The first holds the link while the others queue.
-  PanelReply late;
-  late.delay = milliseconds(50);
-  sim.Script("TNXPID0000_PIDListMessage", late);
+  // The first holds the link while the others queue; cancelling it lets them go.
+  PanelReply silent;
+  silent.silences = 1;
+  sim.Script("TNXPID0000_PIDListMessage", silent);
   TNXPID0000_PIDListMessage first;
+  first.RetryTimeout = 60000;
   ASSERT_EQ(link.Push(first), HN_OK);
   ASSERT_TRUE(sim.WaitForFrames("TNXPID0000_PIDListMessage", 1, kLong));
   const uint8_t priorities[] = {2, 3, 0, 2, 0};
@@ -625,6 +629,10 @@ TEST_F(PanelLinkTcp, SendsByPriorityThenInOrder) {
     queued.back()->Priority = priority;
     ASSERT_EQ(link.Push(*queued.back()), HN_OK);
   }
+  TNXCancelMsgMessage cancel;
+  cancel.TargetGUID = first.GUID();
+  EXPECT_EQ(link.Call(cancel)->ResultCode, 0);
+  EXPECT_EQ(link.Answer<TNXPID0000_PIDListMessage>(first.MsgNumber)->ResultCode, E_HN_MSG_CANCELLED);
   for (const auto& m : queued) ASSERT_NE(link.Answer<TNXPID000A_AcquireMessage>(m->MsgNumber), nullptr);
   std::vector<uint32_t> order;
   for (const auto& frame : sim.Frames())
