@@ -205,6 +205,11 @@ void Login(Link& link, const PanelSimOptions& options = {}) {
   EXPECT_EQ(answer->SessionID, options.sessionId);
 }
 
+void ConnectAndLogin(Link& link, PanelSim& sim, Way way) {
+  ASSERT_NO_FATAL_FAILURE(Connect(link, sim, way, true));
+  ASSERT_NO_FATAL_FAILURE(Login(link));
+}
+
 // A request that a logged-in panel grants.
 std::unique_ptr<TNXCustomMessage> Request(int i) {
   if (i % 2 == 0) {
@@ -274,8 +279,7 @@ TEST_P(PanelLink, ConnectsWithAndWithoutTheIpModuleIdentifiesAndLogsIn) {
 TEST_P(PanelLink, RunsAFiveMessageBatchWithProgress) {
   PanelSim sim;
   Link link;
-  ASSERT_NO_FATAL_FAILURE(Connect(link, sim, GetParam(), true));
-  ASSERT_NO_FATAL_FAILURE(Login(link));
+  ASSERT_NO_FATAL_FAILURE(ConnectAndLogin(link, sim, GetParam()));
   // The fourth message fails at the panel: the batch goes on and reports it.
   PanelReply locked;
   locked.result = kDeviceLocked;
@@ -320,8 +324,7 @@ TEST_P(PanelLink, RunsAFiveMessageBatchWithProgress) {
 TEST_P(PanelLink, ResendsToASilentPanelUntilItsRetriesAreUsed) {
   PanelSim sim;
   Link link;
-  ASSERT_NO_FATAL_FAILURE(Connect(link, sim, GetParam(), true));
-  ASSERT_NO_FATAL_FAILURE(Login(link));
+  ASSERT_NO_FATAL_FAILURE(ConnectAndLogin(link, sim, GetParam()));
   // A panel that stays silent is tried exactly as often whatever the time-out; those that
   // answer get time enough to do so before the next try.
   struct Case {
@@ -354,8 +357,7 @@ TEST_P(PanelLink, ResendsToASilentPanelUntilItsRetriesAreUsed) {
 TEST_P(PanelLink, CancelAllEndsABatchMidway) {
   PanelSim sim;
   Link link;
-  ASSERT_NO_FATAL_FAILURE(Connect(link, sim, GetParam(), true));
-  ASSERT_NO_FATAL_FAILURE(Login(link));
+  ASSERT_NO_FATAL_FAILURE(ConnectAndLogin(link, sim, GetParam()));
   // The third message gets no answer while the test cancels.
   PanelReply silent;
   silent.silences = 100;
@@ -389,8 +391,7 @@ TEST_P(PanelLink, CancelAllEndsABatchMidway) {
 TEST_P(PanelLink, ReportsTheFarEndClosing) {
   PanelSim sim;
   Link link;
-  ASSERT_NO_FATAL_FAILURE(Connect(link, sim, GetParam(), true));
-  ASSERT_NO_FATAL_FAILURE(Login(link));
+  ASSERT_NO_FATAL_FAILURE(ConnectAndLogin(link, sim, GetParam()));
   PanelReply close;
   close.close = true;
   sim.Script("TNXPID000A_AcquireMessage", close);
@@ -564,8 +565,7 @@ TEST_F(PanelLinkTcp, ASecondIncomingPeerIsRefused) {
 TEST_F(PanelLinkTcp, OnlyTheFrameOfTheSameClassAndNumberAnswers) {
   PanelSim sim;
   Link link;
-  ASSERT_NO_FATAL_FAILURE(Connect(link, sim, Way::kTcpOut, true));
-  ASSERT_NO_FATAL_FAILURE(Login(link));
+  ASSERT_NO_FATAL_FAILURE(ConnectAndLogin(link, sim, Way::kTcpOut));
   auto event = std::make_shared<TNXPID0000_ErrorMessage>();
   event->ErrorCode = 9;
   struct Case {
@@ -612,8 +612,7 @@ TEST_F(PanelLinkTcp, OnlyTheFrameOfTheSameClassAndNumberAnswers) {
 TEST_F(PanelLinkTcp, SendsByPriorityThenInOrder) {
   PanelSim sim;
   Link link;
-  ASSERT_NO_FATAL_FAILURE(Connect(link, sim, Way::kTcpOut, true));
-  ASSERT_NO_FATAL_FAILURE(Login(link));
+  ASSERT_NO_FATAL_FAILURE(ConnectAndLogin(link, sim, Way::kTcpOut));
   // The first holds the link while the others queue; cancelling it lets them go.
   PanelReply silent;
   silent.silences = 1;
@@ -660,8 +659,7 @@ TEST_F(PanelLinkTcp, TicksForTheIpModulesDisconnectWhileItWaits) {
 TEST_F(PanelLinkTcp, ADatagramHoldsOneFrameAtMost) {
   PanelSim sim;
   Link link;
-  ASSERT_NO_FATAL_FAILURE(Connect(link, sim, Way::kUdp, true));
-  ASSERT_NO_FATAL_FAILURE(Login(link));
+  ASSERT_NO_FATAL_FAILURE(ConnectAndLogin(link, sim, Way::kUdp));
   TNXDetectHalvionDevice big;
   big.SetData(Bytes(70000, 0x55));
   EXPECT_EQ(link.Call(big)->ResultCode, E_HN_INVALID_MESSAGE);
