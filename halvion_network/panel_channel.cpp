@@ -736,18 +736,23 @@ struct PanelChannel::Impl {
     NextInner();
   }
 
-  // Ends every request waiting or on the wire with `result`.
-  void EndWaiting(HRESULT result) {
+  // Ends the request on the wire, if any, with `result`; a batch's message on the wire moves
+  // to its OutMsgList with it.
+  void EndCurrent(HRESULT result) {
     ++answerGeneration;
     answerTimer.cancel();
-    if (current) {
-      std::unique_ptr<Current> done = std::move(current);
-      if (done->batch != nullptr && done->inner) {
-        done->inner->ResultCode = result;
-        done->batch->OutMsgList.Add(std::move(done->inner));
-      }
-      Complete(std::move(done->top), result);
+    if (!current) return;
+    std::unique_ptr<Current> done = std::move(current);
+    if (done->batch != nullptr && done->inner) {
+      done->inner->ResultCode = result;
+      done->batch->OutMsgList.Add(std::move(done->inner));
     }
+    Complete(std::move(done->top), result);
+  }
+
+  // Ends every request waiting or on the wire with `result`.
+  void EndWaiting(HRESULT result) {
+    EndCurrent(result);
     std::list<Waiting> waiting;
     waiting.swap(queue);
     for (Waiting& w : waiting) Complete(std::move(w.message), result);
@@ -797,14 +802,7 @@ struct PanelChannel::Impl {
       }
     }
     if (current && current->top->GUID() == guid) {
-      ++answerGeneration;
-      answerTimer.cancel();
-      std::unique_ptr<Current> done = std::move(current);
-      if (done->batch != nullptr && done->inner) {
-        done->inner->ResultCode = result;
-        done->batch->OutMsgList.Add(std::move(done->inner));
-      }
-      Complete(std::move(done->top), result);
+      EndCurrent(result);
       UpdateDisconnectTicks();
       Pump();
       return true;
