@@ -14,8 +14,9 @@
 //    the periodic tick 0x8123 of this manager; it stops at a TNXChannel_DisconnectMessage.
 //  - TNXConfigSelectStackMessage: the stack picks the kind of channel. HVNET: WAN
 //    listener; AutSoft: output device; CSMControl: central station's channel; SMS: GSM
-//    modem. TNXPID0011_ConfigureProtocol and TNXPID0011_ConfigureOutputProtocol also pick
-//    WAN and output device.
+//    modem; every other stack (HalvionNetwork, Detect, Quillor, QMC8, Unified_RT ...) a
+//    panel link. TNXPID0011_ConfigureProtocol and TNXPID0011_ConfigureOutputProtocol also
+//    pick WAN and output device. Other configuration messages complete with 0 too.
 //  - Debug messages: TNXDebugChannelMessage PostTransmit/PostReceive add one line per
 //    transfer to the library's debug log (HN_DEBUG_LOG); the others are taken as they
 //    are, the library keeping its one debug log.
@@ -97,8 +98,16 @@
 // modem channel, whose wire behaviour and result codes are described at the top of
 // modem_channel.cpp. Under another stack they are not carried.
 //
-// Not carried yet (they complete with E_HN_CHNL_CONNECT_FAILED or E_HN_INVALID_MESSAGE):
-// outgoing connections, and batches other than a modem's.
+// Panel link (a panel's stack): outgoing TCP or UDP, a serial port or one incoming TCP peer;
+// every message that is not the library's own goes out as a frame of the central station's
+// kind and is answered by the far end's frame of its class and number; batches one message
+// at a time. This wire is the library's own, not any real panel's: panels and IP modules
+// speak their own protocols, which this stand-in does not carry. Its frames travel in
+// clear, so it reaches loopback addresses only unless the panel-remote setting allows
+// more. The details are at the top of panel_channel.cpp.
+//
+// Not carried (they complete with E_HN_CHNL_CONNECT_FAILED or E_HN_INVALID_MESSAGE): a
+// panel's or a modem's messages without their stack, and batches on the other channels.
 //
 // Bounds: datagrams 2048 bytes, reads 512 bytes at a time, 1024 writes queued per
 // channel, and the manager keeps at most 1024 unsolicited messages not yet taken, shared
@@ -137,7 +146,9 @@
 #include "halvion_network/hn_manager.h"
 #include "halvion_network/message_codec.h"
 #include "halvion_network/modem_channel.h"
+#include "halvion_network/panel_channel.h"
 #include "halvion_network/settings.h"
+#include "halvion_network/transport_support.h"
 #include "netmsg/channel_messages.h"
 #include "netmsg/debug_messages.h"
 #include "netmsg/message_lists.h"
@@ -181,7 +192,7 @@ constexpr uint32_t kLimitedLinesPerWindow = 10;
 const char* const kArrivalDropped =
     "Arrive: dropped %N messages from %A in the last second (the owner holds its share of them)";
 
-enum class ChannelKind { kNone, kWan, kOutput, kCms, kModem };
+enum class ChannelKind { kNone, kWan, kOutput, kCms, kModem, kPanel };
 
 enum ClosedReason : int32_t { kClosedByPeer = 0, kReadError = 1, kTakenOver = 2 };
 
@@ -311,8 +322,6 @@ struct ChannelEngine::Impl {
   void LinkFailed(StreamLink* from, const boost::system::error_code& error);
   void DropLink(int32_t reason, HRESULT code);
   void ArriveConnectNotice(const std::string& address, uint32_t sender, HRESULT result);
-  // The address a listener binds to when its configuration names none of its own.
-  std::optional<asio::ip::address_v4> DefaultListenAddress();
   // Opens the UDP socket or TCP acceptor; the port bound in `bound`.
   boost::system::error_code OpenListener(bool udp, const asio::ip::address_v4& address,
                                          uint16_t port, uint16_t& bound);
@@ -389,6 +398,30 @@ struct ChannelEngine::Impl {
       modem = std::make_unique<ModemChannel>(io, std::move(callbacks));
     }
     return *modem;
+  }
+
+  // The panel link of a manager whose stack is a panel's; made by its first message.
+  std::unique_ptr<PanelChannel> panel;
+  PanelChannel& Panel() {
+    if (!panel) {
+      PanelChannel::Callbacks callbacks;
+      callbacks.complete = [this](std::unique_ptr<netmsg::TNXCustomMessage> m, int32_t result) {
+        Complete(std::move(m), result);
+      };
+      callbacks.arrive = [this](std::unique_ptr<netmsg::TNXCustomMessage> m, uint32_t sender) {
+        Arrived(std::move(m), sender);
+      };
+      callbacks.notify = [this](uint32_t message, intptr_t lParam) { Notify(message, lParam); };
+      callbacks.log = [this](uint32_t level, const std::string& text) { Log(level, text); };
+      callbacks.tally = [this](const std::string& format, uint32_t address) { Tally(format, address); };
+      callbacks.transfer = [this](bool transmit, const std::string& text, size_t bytes) {
+        if (transmit ? postTransmit : postReceive)
+          LimitedLine(transmit ? kTransmitLine : kReceiveLine, kLogInfo, text, bytes);
+      };
+      callbacks.listening = [this](uint16_t port) { localPort = port; };
+      panel = std::make_unique<PanelChannel>(io, std::move(callbacks));
+    }
+    return *panel;
   }
 
   std::thread thread;
@@ -550,7 +583,7 @@ void ChannelEngine::Impl::Handle(std::unique_ptr<netmsg::TNXCustomMessage> messa
       case TNXConfigSelectStackTypes::csConfigSelectStack_AutSoft: kind = ChannelKind::kOutput; break;
       case TNXConfigSelectStackTypes::csConfigSelectStack_CSMControl: kind = ChannelKind::kCms; break;
       case TNXConfigSelectStackTypes::csConfigSelectStack_SMS: kind = ChannelKind::kModem; break;
-      default: kind = ChannelKind::kNone; break;
+      default: kind = ChannelKind::kPanel; break;  // every panel's stack
     }
     return Complete(std::move(message), 0);
   }
@@ -573,7 +606,9 @@ void ChannelEngine::Impl::Handle(std::unique_ptr<netmsg::TNXCustomMessage> messa
     return Complete(std::move(message), 0);
   }
   if (As<TNXPID0011_ConfigureSMSProtocol>(m)) return Complete(std::move(message), 0);
+  if (As<TNXConfigMessage>(m)) return Complete(std::move(message), 0);
   if (kind == ChannelKind::kModem && ModemChannel::Carries(*m)) return Modem().Handle(std::move(message));
+  if (kind == ChannelKind::kPanel && PanelChannel::Takes(*m)) return Panel().Handle(std::move(message));
   if (As<TNXCancelAllMessage>(m)) return CancelAll(std::move(message));
   if (As<TNXCancelMsgMessage>(m)) return CancelOne(std::move(message));
   if (As<TNXChannel_DisconnectMessage>(m)) return Disconnect(std::move(message));
@@ -676,15 +711,6 @@ void ChannelEngine::Impl::Listen(std::unique_ptr<netmsg::TNXCustomMessage> messa
   if (kind == ChannelKind::kWan) Notify(WM_HN_MANAGER_STATE, 0);
   listen->Port = bound;
   Complete(std::move(message), 0);
-}
-
-std::optional<asio::ip::address_v4> ChannelEngine::Impl::DefaultListenAddress() {
-  const std::string text = ChannelSettings::Instance().BindAddress();
-  if (text.empty()) return asio::ip::address_v4::any();
-  boost::system::error_code error;
-  const auto address = asio::ip::make_address_v4(text, error);
-  if (error) return {};
-  return address;
 }
 
 boost::system::error_code ChannelEngine::Impl::OpenListener(bool udp,
@@ -845,18 +871,10 @@ void ChannelEngine::Impl::ConnectSerial(std::unique_ptr<netmsg::TNXCustomMessage
     return Complete(std::move(message), kConnectFailed);
   }
   CloseTransport(kDisconnecting);
-  const std::string path = ChannelSettings::Instance().SerialPortPath(connect->SerialPort);
-  boost::system::error_code error;
+  std::string path;
   asio::serial_port port(io);
-  if (path.empty()) error = asio::error::invalid_argument;
-  if (!error) port.open(path, error);
-  if (!error && connect->BaudRate > 0)
-    port.set_option(asio::serial_port::baud_rate(static_cast<unsigned>(connect->BaudRate)), error);
-  if (!error) port.set_option(asio::serial_port::character_size(8), error);
-  if (!error) port.set_option(asio::serial_port::parity(asio::serial_port::parity::none), error);
-  if (!error) port.set_option(asio::serial_port::stop_bits(asio::serial_port::stop_bits::one), error);
-  if (!error)
-    port.set_option(asio::serial_port::flow_control(asio::serial_port::flow_control::none), error);
+  const boost::system::error_code error =
+      OpenSerialLine(port, connect->SerialPort, connect->BaudRate, path);
   if (error) {
     Log(kLogError, "Connect: serial port " + std::to_string(connect->SerialPort) + " (" + path +
                        ") - " + error.message());
@@ -874,8 +892,9 @@ void ChannelEngine::Impl::ConnectSerial(std::unique_ptr<netmsg::TNXCustomMessage
 }
 
 void ChannelEngine::Impl::Disconnect(std::unique_ptr<netmsg::TNXCustomMessage> message) {
-  const bool wasOpen = udpSocket || acceptor || link || (modem && modem->IsOpen());
+  bool wasOpen = udpSocket || acceptor || link || (modem && modem->IsOpen());
   CloseTransport(kDisconnecting);
+  if (panel && panel->Close(kDisconnecting)) wasOpen = true;
   ++heartbeatGeneration;
   heartbeat.cancel();
   heartbeatMs = 0;
@@ -894,6 +913,7 @@ void ChannelEngine::Impl::CancelAll(std::unique_ptr<netmsg::TNXCustomMessage> me
   auto pending = queries;
   for (const auto& query : pending) query->Finish(kMsgCancelled, false, "cancelled");
   if (modem) modem->CancelAll(kMsgCancelled);
+  if (panel) panel->CancelAll(kMsgCancelled);
   Complete(std::move(message), 0);
 }
 
@@ -928,6 +948,7 @@ void ChannelEngine::Impl::CancelOne(std::unique_ptr<netmsg::TNXCustomMessage> me
     }
   }
   if (modem && modem->CancelOne(target, kMsgCancelled)) return Complete(std::move(message), 0);
+  if (panel && panel->CancelOne(target, kMsgCancelled)) return Complete(std::move(message), 0);
   Complete(std::move(message), kMessageNotFound);
 }
 
@@ -1150,32 +1171,23 @@ void ChannelEngine::Impl::OnDatagram(const uint8_t* data, size_t size) {
 // ---- TCP peers and serial ports ----
 
 void ChannelEngine::Impl::Accept() {
-  acceptor->async_accept([this, generation = acceptGeneration](const boost::system::error_code& error,
-                                                               tcp::socket socket) {
-    if (generation != acceptGeneration || !acceptor) return;
-    if (error) {
-      if (error == asio::error::operation_aborted) return;
-      // Out of descriptors and the like: try again a little later rather than spin.
-      Log(kLogError, "Accept: " + error.message());
-      acceptRetry = std::make_unique<asio::steady_timer>(io, std::chrono::milliseconds(100));
-      acceptRetry->async_wait([this, generation](const boost::system::error_code& e) {
-        if (!e && generation == acceptGeneration && acceptor) Accept();
+  AcceptNext(
+      *acceptor, acceptRetry,
+      [this, generation = acceptGeneration] { return generation == acceptGeneration && acceptor; },
+      [this](const std::string& why) { Log(kLogError, "Accept: " + why); },
+      [this](tcp::socket socket) {
+        boost::system::error_code ignored;
+        const auto remote = socket.remote_endpoint(ignored);
+        if (!Serves(remote.address(), "Accept: refused %N connections")) {
+          socket.close(ignored);
+          return Accept();
+        }
+        socket.set_option(asio::socket_base::keep_alive(true), ignored);
+        if (link) DropLink(kTakenOver, kDisconnecting);
+        auto newLink = std::make_shared<StreamLinkT<tcp::socket>>(*this, std::move(socket), false);
+        AttachLink(newLink, remote.address());
+        Accept();
       });
-      return;
-    }
-    boost::system::error_code ignored;
-    const auto remote = socket.remote_endpoint(ignored);
-    if (!Serves(remote.address(), "Accept: refused %N connections")) {
-      socket.close(ignored);
-      Accept();
-      return;
-    }
-    socket.set_option(asio::socket_base::keep_alive(true), ignored);
-    if (link) DropLink(kTakenOver, kDisconnecting);
-    auto newLink = std::make_shared<StreamLinkT<tcp::socket>>(*this, std::move(socket), false);
-    AttachLink(newLink, remote.address());
-    Accept();
-  });
 }
 
 void ChannelEngine::Impl::AttachLink(std::shared_ptr<StreamLink> newLink,

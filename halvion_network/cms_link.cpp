@@ -47,6 +47,14 @@ std::vector<uint8_t> EncodeCmsFrame(netmsg::TNXCustomMessage& message) {
   return frame;
 }
 
+std::unique_ptr<netmsg::TNXCustomMessage> DecodeDatagramFrame(const uint8_t* data, size_t size) {
+  if (data == nullptr || size < 4 + kCmsMinFrame || size > kMaxDatagramFrame) return nullptr;
+  const uint32_t length = ReadLength(data);
+  if (!LengthInBounds(length) || static_cast<size_t>(length) != size - 4) return nullptr;
+  if (std::memcmp(data + 4, kSignature, sizeof kSignature) != 0) return nullptr;
+  return DecodeMessage(data + 4, length);
+}
+
 void CmsFrameReader::Reset() { buffer_.clear(); }
 
 void CmsFrameReader::Feed(const uint8_t* data, size_t size, const ArriveFn& arrive,
@@ -57,7 +65,7 @@ void CmsFrameReader::Feed(const uint8_t* data, size_t size, const ArriveFn& arri
   auto flushSkipped = [&] {
     if (skipped == 0) return;
     dropped_ += skipped;
-    if (log) log("CMS: " + std::to_string(skipped) + " bytes dropped to find the next frame");
+    if (log) log("Frame: " + std::to_string(skipped) + " bytes dropped to find the next frame");
     skipped = 0;
   };
   while (buffer_.size() - at >= 4) {
@@ -80,8 +88,8 @@ void CmsFrameReader::Feed(const uint8_t* data, size_t size, const ArriveFn& arri
     }
     flushSkipped();
     at += 4 + static_cast<size_t>(length);
-    if (!IsCmsMessage(*message)) {
-      if (log) log("CMS: " + message->ClassName() + " dropped: no central-station message");
+    if (!keep_(*message)) {
+      if (log) log("Frame: " + message->ClassName() + " dropped: not taken on this link");
       continue;
     }
     arrive(std::move(message));

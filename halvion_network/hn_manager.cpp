@@ -102,4 +102,12 @@ int32_t hn_set_locating_service(const char* host_port) {
   });
 }
 
+int32_t hn_set_panel_remote_allowed(int32_t allowed) {
+  return GuardedCall([&] {
+    if (allowed != 0 && allowed != 1) return E_HN_INVALIDARG;
+    ChannelSettings::Instance().SetPanelRemoteAllowed(allowed == 1);
+    return HN_OK;
+  });
+}
+
 }  // extern "C"

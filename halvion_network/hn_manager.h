@@ -15,8 +15,9 @@
  *    A caller may ask for the size alone with data = NULL and capacity = 0.
  *
  * Each manager runs one channel, set up by the configuration and channel messages pushed
- * to it (a WAN listener on UDP, or the output device to the automation software over a
- * serial port, TCP or UDP), on a thread of its own. Every pushed message is read before
+ * to it (a WAN listener on UDP, the output device to the automation software over a
+ * serial port, TCP or UDP, the central station's channel, a GSM modem, or a link to a
+ * panel over TCP, UDP or a serial port), on a thread of its own. Every pushed message is read before
  * the call returns (a stream that is not one registered message gives E_HN_UNPACK_FAIL
  * and nothing is kept), is announced by WM_HN_MANAGER_MSG_STARTED and ends with exactly
  * one WM_HN_MANAGER_MSG_COMPLETED; both carry the message's own MsgNumber in lParam.
@@ -33,6 +34,8 @@
  *                         4194304 (4 MiB), 0 keeps the system's default
  *   HN_SERIAL_PORT_<n>    device path of serial port n; default /dev/ttyS<n-1>
  *   HN_LOCATING_SERVICE   "a.b.c.d:port" of the locating service; default none
+ *   HN_PANEL_REMOTE       "1" lets panel links reach addresses beyond this host's loopback
+ *                         addresses; default off (their frames travel in clear)
  *
  * Every call returns a 32-bit status (HN_OK, or one of the negative codes below), may be
  * called from several threads at once without a lock of the caller's, and never lets an
@@ -96,6 +99,9 @@ typedef struct hn_stream {
 #define E_HN_CHNL_DISCONNECTING ((int32_t)0x85000002)
 #define E_HN_CHNL_WRITE_FAILED ((int32_t)0x85000004)
 #define E_HN_CHNL_READ_FAILED ((int32_t)0x85000005)
+/* A panel without an IP module answers the IP module's requests with this code; the link
+ * then speaks to the panel directly. */
+#define E_HN_QP903_UNSUPPORTED_REQUEST ((int32_t)0x81000044)
 /* Results of the GSM modem's messages, beside the ones above (E_HN_MSG_TOO_MANY_RETRIES:
  * the modem gave no final answer in time, on the first try and on every retry).
  * A configuration string or request asked the SIM's state and the SIM wants its PIN
@@ -154,6 +160,10 @@ HN_EXPORT int32_t hn_set_serial_port_path(int32_t number, const char* path);
 /* The locating service as "a.b.c.d:port" (numeric IPv4); NULL or "" for none
  * (registrations then fail). E_HN_INVALIDARG for anything else. */
 HN_EXPORT int32_t hn_set_locating_service(const char* host_port);
+/* Non-zero lets panel links connect to, and take connections from, addresses that are not
+ * loopback addresses (HN_PANEL_REMOTE=1 does the same); 0, the default, keeps them on this
+ * host, since their frames are not enciphered. E_HN_INVALIDARG for anything but 0 and 1. */
+HN_EXPORT int32_t hn_set_panel_remote_allowed(int32_t allowed);
 
 /* ---- For tests and simulated peers only ---------------------------------------------
  * These calls let a test play the far side of a manager without a channel, or look at

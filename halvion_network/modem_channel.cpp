@@ -78,7 +78,7 @@
 #include "halvion_network/hn_manager.h"
 #include "halvion_network/message_codec.h"
 #include "halvion_network/modem_reader.h"
-#include "halvion_network/settings.h"
+#include "halvion_network/transport_support.h"
 #include "netmsg/channel_messages.h"
 #include "netmsg/message_lists.h"
 #include "netmsg/reporting_messages.h"
@@ -184,20 +184,10 @@ struct ModemChannel::Impl {
   // ---- the port ----
 
   bool OpenPort(const netmsg::TNXChannel_ConnectSerialMessage& connect, std::string& why) {
-    const std::string path = ChannelSettings::Instance().SerialPortPath(connect.SerialPort);
-    boost::system::error_code error;
+    std::string path;
     auto newPort = std::make_unique<asio::serial_port>(io);
-    if (path.empty()) error = asio::error::invalid_argument;
-    if (!error) newPort->open(path, error);
-    if (!error && connect.BaudRate > 0)
-      newPort->set_option(asio::serial_port::baud_rate(static_cast<unsigned>(connect.BaudRate)), error);
-    if (!error) newPort->set_option(asio::serial_port::character_size(8), error);
-    if (!error) newPort->set_option(asio::serial_port::parity(asio::serial_port::parity::none), error);
-    if (!error)
-      newPort->set_option(asio::serial_port::stop_bits(asio::serial_port::stop_bits::one), error);
-    if (!error)
-      newPort->set_option(asio::serial_port::flow_control(asio::serial_port::flow_control::none),
-                          error);
+    const boost::system::error_code error =
+        OpenSerialLine(*newPort, connect.SerialPort, connect.BaudRate, path);
     why = "serial port " + std::to_string(connect.SerialPort) + " (" + path + ")";
     if (error) {
       why += " - " + error.message();

@@ -80,6 +80,7 @@ ChannelSettings::ChannelSettings() {
   if (buffer && *buffer <= kMaxReceiveBuffer) receiveBuffer_ = static_cast<int32_t>(*buffer);
   const std::string service = Environment("HN_LOCATING_SERVICE");
   if (IsLocatingService(service)) locatingService_ = service;
+  panelRemoteAllowed_ = Environment("HN_PANEL_REMOTE") == "1";
 }
 
 std::string ChannelSettings::BindAddress() {
@@ -139,6 +140,16 @@ bool ChannelSettings::SetLocatingService(const std::string& service) {
   std::lock_guard lock(mutex_);
   locatingService_ = service;
   return true;
+}
+
+bool ChannelSettings::PanelRemoteAllowed() {
+  std::lock_guard lock(mutex_);
+  return panelRemoteAllowed_;
+}
+
+void ChannelSettings::SetPanelRemoteAllowed(bool allowed) {
+  std::lock_guard lock(mutex_);
+  panelRemoteAllowed_ = allowed;
 }
 
 }  // namespace halvion_network

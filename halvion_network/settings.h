@@ -1,6 +1,7 @@
 // Process-wide settings of the library's channels: the local address listeners bind to,
 // the receive buffer asked for datagram sockets, the device path behind each numbered
-// serial port, and the locating service that WAN address registrations go to. Each is read from the
+// serial port, the locating service that WAN address registrations go to, and whether panel
+// links may reach peers beyond this host. Each is read from the
 // environment when first asked for and may be replaced by the hn_set_* calls of hn_manager.h.
 #pragma once
 
@@ -45,6 +46,12 @@ class ChannelSettings {
   // to 65535. A numeric address needs no name look-up, which could hold up a delete.
   bool SetLocatingService(const std::string& service);
 
+  // Whether a panel link may connect to, or take a connection from, an address that is not
+  // a loopback address. Its frames travel in clear (IP-module and login passwords among
+  // them), so it stays on this host unless HN_PANEL_REMOTE=1 or the call below allow more.
+  bool PanelRemoteAllowed();
+  void SetPanelRemoteAllowed(bool allowed);
+
  private:
   ChannelSettings();
 
@@ -53,6 +60,7 @@ class ChannelSettings {
   int32_t receiveBuffer_ = kDefaultReceiveBuffer;
   std::unordered_map<int32_t, std::string> serialPaths_;
   std::string locatingService_;
+  bool panelRemoteAllowed_ = false;
 };
 
 // Splits "host:port"; empty when the text is not of that form.

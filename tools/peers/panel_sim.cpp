@@ -1,0 +1,505 @@
+#include "tools/peers/panel_sim.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "netmsg/memory_stream.h"
+#include "netmsg/pid0000_messages.h"
+#include "netmsg/pid0001_messages.h"
+#include "tools/peers/peer_errors.h"
+
+namespace peers {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kMinStream = 8;
+constexpr uint32_t kMaxStream = 1u << 20;
+constexpr int32_t kUnsupportedByModule = static_cast<int32_t>(0x81000044);
+constexpr int32_t kInvalidSession = static_cast<int32_t>(0x82000101);
+constexpr int32_t kInvalidLogin = static_cast<int32_t>(0x82000103);
+constexpr int32_t kInvalidPassword = static_cast<int32_t>(0x82000104);
+
+uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+void PutLe32(Bytes& out, uint32_t n) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(n >> (8 * i)));
+}
+
+// The frame of a message: its stream's length, then the stream.
+Bytes FrameOf(netmsg::TNXCustomMessage& message) {
+  netmsg::TNXMemoryStream stream;
+  if (netmsg::MessageToStream(&message, &stream) != 0) return {};
+  const Bytes& bytes = stream.Bytes();
+  Bytes frame;
+  PutLe32(frame, static_cast<uint32_t>(bytes.size()));
+  frame.insert(frame.end(), bytes.begin(), bytes.end());
+  return frame;
+}
+
+std::unique_ptr<netmsg::TNXCustomMessage> MessageOf(const uint8_t* data, size_t size) {
+  try {
+    netmsg::TNXMemoryStream stream;
+    stream.WriteBuffer(data, static_cast<int64_t>(size));
+    stream.SetPosition(0);
+    std::unique_ptr<netmsg::TNXCustomMessage> message;
+    if (netmsg::StreamToMessage(message, &stream) != 0) return nullptr;
+    return message;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+bool HasPrefix(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+struct PanelSim::Impl {
+  enum class Kind { kNone, kTcpListen, kTcp, kUdp, kPty };
+
+  // Bytes to write (or the link to close) once due.
+  struct Action {
+    Bytes bytes;
+    bool close = false;
+  };
+
+  explicit Impl(PanelSimOptions o) : options(std::move(o)) {}
+
+  PanelSimOptions options;
+  Kind kind = Kind::kNone;
+  int listenFd = -1;
+  int linkFd = -1;  // the connection, the UDP socket or the terminal's master
+  int slaveFd = -1;
+  int wake[2] = {-1, -1};
+  std::string slavePath;
+  sockaddr_in udpPeer{};
+  bool udpPeerKnown = false;
+  Bytes input;
+  std::multimap<Clock::time_point, Action> outbox;  // the thread's; guarded by `mutex`
+  std::thread thread;
+
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;
+  bool stopping = false;
+  bool closeRequested = false;
+  bool peer = false;
+  bool peerGone = false;
+  bool loggedIn = false;
+  std::map<std::string, PanelReply> scripts;
+  std::vector<PanelFrame> frames;
+
+  bool Start(std::string* error) {
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+      SetError(error, std::strerror(errno));
+      return false;
+    }
+    thread = std::thread([this] { Run(); });
+    return true;
+  }
+
+  void Wake() {
+    const char b = 1;
+    (void)!::write(wake[1], &b, 1);
+  }
+
+  void Stop() {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    if (thread.joinable()) {
+      Wake();
+      thread.join();
+    }
+    for (int* fd : {&listenFd, &linkFd, &slaveFd, &wake[0], &wake[1]}) {
+      if (*fd >= 0) ::close(*fd);
+      *fd = -1;
+    }
+  }
+
+  // ---- the thread ----
+
+  void Run() {
+    for (;;) {
+      int timeout = -1;
+      {
+        std::lock_guard lock(mutex);
+        if (stopping) return;
+        if (closeRequested) {
+          closeRequested = false;
+          CloseLink();
+        }
+        const auto now = Clock::now();
+        while (!outbox.empty() && outbox.begin()->first <= now) {
+          Action action = std::move(outbox.begin()->second);
+          outbox.erase(outbox.begin());
+          if (action.close) {
+            CloseLink();
+          } else {
+            WriteBytes(action.bytes);
+          }
+        }
+        if (!outbox.empty()) {
+          const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(outbox.begin()->first - now);
+          timeout = static_cast<int>(std::max<int64_t>(1, wait.count() + 1));
+        }
+      }
+      pollfd fds[3] = {{wake[0], POLLIN, 0}, {listenFd, POLLIN, 0}, {linkFd, POLLIN, 0}};
+      if (::poll(fds, 3, timeout) < 0 && errno != EINTR) return;
+      if (fds[0].revents != 0) {
+        char drain[64];
+        while (::read(wake[0], drain, sizeof drain) > 0) {
+        }
+      }
+      if (listenFd >= 0 && (fds[1].revents & POLLIN) != 0) AcceptOne();
+      if (linkFd >= 0 && fds[2].revents != 0) ReadLink();
+    }
+  }
+
+  void AcceptOne() {
+    const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    std::lock_guard lock(mutex);
+    if (linkFd >= 0) ::close(linkFd);
+    linkFd = fd;
+    input.clear();
+    peer = true;
+    peerGone = false;
+    changed.notify_all();
+  }
+
+  void ReadLink() {
+    uint8_t buffer[70000];
+    if (kind == Kind::kUdp) {
+      sockaddr_in from{};
+      socklen_t length = sizeof from;
+      const ssize_t n = ::recvfrom(linkFd, buffer, sizeof buffer, MSG_DONTWAIT,
+                                   reinterpret_cast<sockaddr*>(&from), &length);
+      if (n <= 0) return;
+      {
+        std::lock_guard lock(mutex);
+        udpPeer = from;
+        udpPeerKnown = true;
+        peer = true;
+        changed.notify_all();
+      }
+      if (n >= 4 + kMinStream && Le32(buffer) == static_cast<uint32_t>(n) - 4) {
+        if (auto message = MessageOf(buffer + 4, static_cast<size_t>(n) - 4))
+          OnMessage(std::move(message), static_cast<size_t>(n));
+      }
+      return;
+    }
+    const ssize_t n = ::read(linkFd, buffer, sizeof buffer);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+      std::lock_guard lock(mutex);
+      ::close(linkFd);
+      linkFd = -1;
+      peer = false;
+      peerGone = true;
+      changed.notify_all();
+      return;
+    }
+    if (n < 0) return;
+    input.insert(input.end(), buffer, buffer + n);
+    size_t at = 0;
+    while (input.size() - at >= 4) {
+      const uint32_t length = Le32(&input[at]);
+      const bool signatureSeen = input.size() - at >= 8;
+      if (length < kMinStream || length > kMaxStream ||
+          (signatureSeen && std::memcmp(&input[at + 4], "TPF0", 4) != 0)) {
+        ++at;  // no frame starts here
+        continue;
+      }
+      if (input.size() - at - 4 < length) break;
+      auto message = MessageOf(&input[at + 4], length);
+      if (!message) {
+        ++at;
+        continue;
+      }
+      at += 4 + length;
+      OnMessage(std::move(message), 4 + static_cast<size_t>(length));
+    }
+    input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+
+  // Under `mutex`.
+  void WriteBytes(const Bytes& bytes) {
+    if (linkFd < 0 || bytes.empty()) return;
+    if (kind == Kind::kUdp) {
+      if (!udpPeerKnown) return;
+      (void)::sendto(linkFd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&udpPeer),
+                     sizeof udpPeer);
+      return;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(linkFd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) {
+        pollfd p{linkFd, POLLOUT, 0};
+        ::poll(&p, 1, 1000);
+        continue;
+      }
+      if (n <= 0) return;
+      done += static_cast<size_t>(n);
+    }
+  }
+
+  // Under `mutex`.
+  void CloseLink() {
+    if (linkFd >= 0) ::close(linkFd);
+    linkFd = -1;
+    if (kind == Kind::kTcpListen && listenFd >= 0) {
+      ::close(listenFd);
+      listenFd = -1;
+    }
+    outbox.clear();
+    peer = false;
+    loggedIn = false;
+    changed.notify_all();
+  }
+
+  // ---- answers ----
+
+  void OnMessage(std::unique_ptr<netmsg::TNXCustomMessage> message, size_t size) {
+    std::lock_guard lock(mutex);
+    PanelFrame frame;
+    frame.className = message->ClassName();
+    frame.msgNumber = message->MsgNumber;
+    frame.size = size;
+    frame.message = std::shared_ptr<netmsg::TNXCustomMessage>(message->Clone().release());
+    frames.push_back(frame);
+    changed.notify_all();
+
+    PanelReply reply;
+    auto script = scripts.find(frame.className);
+    if (script != scripts.end()) {
+      if (script->second.silences > 0) {
+        --script->second.silences;
+        return;
+      }
+      reply = script->second;
+    }
+    std::unique_ptr<netmsg::TNXCustomMessage> answer = Answer(*message);
+    if (reply.result) answer->ResultCode = *reply.result;
+    const auto due = Clock::now() + reply.delay;
+    auto later = [&](Bytes bytes, bool close = false) { outbox.emplace(due, Action{std::move(bytes), close}); };
+    for (const auto& extra : reply.unsolicited) later(FrameOf(*extra));
+    if (reply.garbage) later({0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0xFF, 'T', 'P', 0x13});
+    if (reply.oversized) {
+      Bytes header;
+      PutLe32(header, kMaxStream + 1);
+      header.insert(header.end(), {'T', 'P', 'F', '0'});
+      later(header);
+    }
+    if (reply.close) return later({}, true);
+    if (reply.wrongClass) {
+      netmsg::TNXPID0000_ErrorMessage other;
+      other.MsgNumber = answer->MsgNumber;
+      answer = other.Clone();
+    }
+    if (reply.wrongNumber) answer->MsgNumber += 1000;
+    const Bytes bytes = FrameOf(*answer);
+    later(bytes);
+    if (reply.twice) later(bytes);
+  }
+
+  // The panel's own answer to a request (under `mutex`).
+  std::unique_ptr<netmsg::TNXCustomMessage> Answer(const netmsg::TNXCustomMessage& request) {
+    std::unique_ptr<netmsg::TNXCustomMessage> answer = request.Clone();
+    answer->ResultCode = 0;
+    const std::string& name = request.ClassName();
+    if (HasPrefix(name, "TNXQP903_") || HasPrefix(name, "TNXMDX_")) {
+      answer->ResultCode = options.ipModule ? 0 : kUnsupportedByModule;
+    } else if (auto* identify = dynamic_cast<netmsg::TNXPID0000_IdentifyMessage*>(answer.get())) {
+      identify->Descriptor.FamilyID = options.familyId;
+      identify->Descriptor.ProductID = options.productId;
+      identify->Descriptor.SerialNo = options.serialNo;
+    } else if (auto* list = dynamic_cast<netmsg::TNXPID0000_PIDListMessage*>(answer.get())) {
+      Bytes pids;
+      for (uint16_t pid : options.pids) pids.insert(pids.end(), {static_cast<uint8_t>(pid), static_cast<uint8_t>(pid >> 8)});
+      list->PIDList.Assign(pids);
+    } else if (name == "TNXDetectHalvionDevice") {
+      // A panel is there: that is the whole answer.
+    } else if (auto* login = dynamic_cast<netmsg::TNXPID0001_LoginMessage*>(answer.get())) {
+      if (login->LoginName != options.loginName) {
+        login->ResultCode = kInvalidLogin;
+      } else if (login->Password != options.password) {
+        login->ResultCode = kInvalidPassword;
+      } else {
+        login->SessionID = options.sessionId;
+        loggedIn = true;
+      }
+      login->Password.clear();  // never sent back
+    } else if (dynamic_cast<netmsg::TNXPID0001_LogoutMessage*>(answer.get()) != nullptr) {
+      if (!loggedIn) answer->ResultCode = kInvalidSession;
+      loggedIn = false;
+    } else if (!loggedIn) {
+      answer->ResultCode = kInvalidSession;
+    }
+    return answer;
+  }
+};
+
+PanelSim::PanelSim(PanelSimOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+PanelSim::~PanelSim() { impl_->Stop(); }
+
+bool PanelSim::ListenTcp(uint16_t* port, const std::string& address, std::string* error) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  socklen_t length = sizeof at;
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (fd < 0 || ::inet_pton(AF_INET, address.c_str(), &at.sin_addr) != 1 ||
+      ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(fd, 4) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+    SetError(error, std::string("listen: ") + std::strerror(errno));
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  if (port != nullptr) *port = ntohs(at.sin_port);
+  impl_->listenFd = fd;
+  impl_->kind = Impl::Kind::kTcpListen;
+  return impl_->Start(error);
+}
+
+bool PanelSim::ConnectTcp(const std::string& address, uint16_t port, std::string* error) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  if (fd < 0 || ::inet_pton(AF_INET, address.c_str(), &to.sin_addr) != 1 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    SetError(error, std::string("connect: ") + std::strerror(errno));
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  impl_->linkFd = fd;
+  impl_->kind = Impl::Kind::kTcp;
+  impl_->peer = true;
+  return impl_->Start(error);
+}
+
+bool PanelSim::OpenUdp(uint16_t* port, std::string* error) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+    SetError(error, std::string("udp: ") + std::strerror(errno));
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  if (port != nullptr) *port = ntohs(at.sin_port);
+  impl_->linkFd = fd;
+  impl_->kind = Impl::Kind::kUdp;
+  return impl_->Start(error);
+}
+
+bool PanelSim::OpenPty(std::string* error) {
+  int master = -1;
+  int slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    SetError(error, std::string("openpty: ") + std::strerror(errno));
+    return false;
+  }
+  termios raw{};
+  ::tcgetattr(master, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(master, TCSANOW, &raw);
+  impl_->slavePath = ::ttyname(slave);
+  impl_->linkFd = master;
+  impl_->slaveFd = slave;  // held, so the master stays readable while the library reopens it
+  impl_->kind = Impl::Kind::kPty;
+  impl_->peer = true;
+  return impl_->Start(error);
+}
+
+std::string PanelSim::SlavePath() const { return impl_->slavePath; }
+
+void PanelSim::Close() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->closeRequested = true;
+  }
+  impl_->Wake();
+  std::unique_lock lock(impl_->mutex);
+  impl_->changed.wait_for(lock, std::chrono::seconds(60), [&] { return !impl_->closeRequested; });
+}
+
+void PanelSim::Script(const std::string& className, PanelReply reply) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->scripts[className] = std::move(reply);
+}
+
+bool PanelSim::SendUnsolicited(netmsg::TNXCustomMessage& message) {
+  Bytes frame = FrameOf(message);
+  if (frame.empty()) return false;
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->outbox.emplace(Clock::now(), Impl::Action{std::move(frame), false});
+  }
+  impl_->Wake();
+  return true;
+}
+
+std::vector<PanelFrame> PanelSim::Frames() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->frames;
+}
+
+size_t PanelSim::Count(const std::string& className) const {
+  std::lock_guard lock(impl_->mutex);
+  return static_cast<size_t>(std::count_if(impl_->frames.begin(), impl_->frames.end(),
+                                           [&](const PanelFrame& f) { return f.className == className; }));
+}
+
+bool PanelSim::WaitForFrames(const std::string& className, size_t count,
+                             std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->changed.wait_for(lock, timeout, [&] {
+    return static_cast<size_t>(std::count_if(impl_->frames.begin(), impl_->frames.end(), [&](const PanelFrame& f) {
+             return f.className == className;
+           })) >= count;
+  });
+}
+
+bool PanelSim::WaitForPeer(std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->changed.wait_for(lock, timeout, [&] { return impl_->peer; });
+}
+
+bool PanelSim::WaitForPeerGone(std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->changed.wait_for(lock, timeout, [&] { return impl_->peerGone; });
+}
+
+bool PanelSim::LoggedIn() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->loggedIn;
+}
+
+}  // namespace peers

@@ -1,0 +1,114 @@
+// A simulated panel (with or without the IP module in front of it) at the far end of the
+// network library's panel link. It speaks the library's panel frames: each message as a
+// 4-byte little-endian length and its message stream, one frame per datagram over UDP.
+// Frames are written and read here, not with the library's code.
+//
+// The panel answers every request with a frame of the same class and MsgNumber:
+//  - the IP module's requests (TNXQP903_*): granted (0) with a module in front, else
+//    0x81000044 (the module's "unsupported request": the link then speaks to the panel);
+//  - TNXPID0000_IdentifyMessage: the descriptor's FamilyID, ProductID and SerialNo (16
+//    hexadecimal digits); TNXPID0000_PIDListMessage: the protocol ids, 2 bytes each, low
+//    byte first; TNXDetectHalvionDevice: 0;
+//  - TNXPID0001_LoginMessage: with the options' name and password, SessionID and a session;
+//    else E_PID0001_INVALID_LOGIN or E_PID0001_INVALID_PASSWORD; TNXPID0001_LogoutMessage
+//    ends the session;
+//  - anything else: 0 within a session, E_PID0001_INVALID_SESSION outside one.
+// A script per class changes that (PanelReply): the result code, a number of silences, a
+// delay, closing the link, garbage or an oversized length before the answer, a wrong
+// number or class, a double answer, unsolicited frames first. Every frame received is
+// recorded.
+//
+// Transports: a TCP listener (the library connects to it), a TCP connection to the
+// library's listener, a UDP socket (the last sender is the peer), or a pseudo-terminal whose
+// slave the library opens as a serial port. The simulator runs one thread waiting in
+// `poll`; the header is plain C++.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "netmsg/custom_message.h"
+
+namespace peers {
+
+// How the panel answers the requests of one class.
+struct PanelReply {
+  std::optional<int32_t> result;  // the answer's ResultCode instead of the panel's own
+  int silences = 0;               // this many requests of the class go unanswered first
+  std::chrono::milliseconds delay{0};  // the answer is written this much later
+  bool close = false;        // the panel closes its link instead of answering
+  bool garbage = false;      // bytes that are no frame come first
+  bool oversized = false;    // a length beyond 1 MiB and "TPF0" come first
+  bool wrongNumber = false;  // the answer carries another MsgNumber
+  bool wrongClass = false;   // the answer is a TNXPID0000_ErrorMessage of the same number
+  bool twice = false;        // the answer is written twice
+  // Frames written on their own just before the answer.
+  std::vector<std::shared_ptr<netmsg::TNXCustomMessage>> unsolicited;
+};
+
+struct PanelSimOptions {
+  bool ipModule = true;
+  uint16_t familyId = 0x0021;
+  uint16_t productId = 0x0104;
+  std::string serialNo = "0A1B2C3D4E5F6789";
+  std::vector<uint16_t> pids = {0x0000, 0x0001, 0x0003, 0x0007, 0x000D};
+  std::string loginName = "installer";
+  std::string password = "4321";
+  uint32_t sessionId = 0x00C0FFEE;
+};
+
+// A frame as the panel received it.
+struct PanelFrame {
+  std::string className;
+  uint32_t msgNumber = 0;
+  size_t size = 0;  // length field and stream
+  std::shared_ptr<netmsg::TNXCustomMessage> message;
+};
+
+class PanelSim {
+ public:
+  explicit PanelSim(PanelSimOptions options = {});
+  ~PanelSim();  // closes everything and joins the thread
+  PanelSim(const PanelSim&) = delete;
+  PanelSim& operator=(const PanelSim&) = delete;
+
+  // One transport per simulator; false with the reason in *error.
+  // Listens on `address` (a free port, given in *port) and takes the library's connection.
+  bool ListenTcp(uint16_t* port, const std::string& address = "127.0.0.1", std::string* error = nullptr);
+  // Connects to the library's listener.
+  bool ConnectTcp(const std::string& address, uint16_t port, std::string* error = nullptr);
+  // A UDP socket on 127.0.0.1 (a free port, given in *port).
+  bool OpenUdp(uint16_t* port, std::string* error = nullptr);
+  // A pseudo-terminal in raw mode; the library opens SlavePath().
+  bool OpenPty(std::string* error = nullptr);
+  std::string SlavePath() const;
+
+  // The far end goes away: the connection, socket or terminal closes.
+  void Close();
+
+  // How requests of `className` are answered from now on (silences are used up).
+  void Script(const std::string& className, PanelReply reply);
+  // Writes a frame of the panel's own (an event, a notice).
+  bool SendUnsolicited(netmsg::TNXCustomMessage& message);
+
+  std::vector<PanelFrame> Frames() const;
+  // Frames of that class received so far.
+  size_t Count(const std::string& className) const;
+  // Waits until `count` frames of that class came; false on time-out.
+  bool WaitForFrames(const std::string& className, size_t count, std::chrono::milliseconds timeout) const;
+  // Waits until the library's end is connected (TCP, or a first datagram over UDP).
+  bool WaitForPeer(std::chrono::milliseconds timeout) const;
+  // Waits until the library closed its end of a TCP connection.
+  bool WaitForPeerGone(std::chrono::milliseconds timeout) const;
+  bool LoggedIn() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace peers
