@@ -294,6 +294,32 @@ TEST_F(Downloads, FreeingTheClientMidTransferStopsAndJoins) {
   EXPECT_TRUE(FilesBelow(dir.path()).empty());
 }
 
+// The threads of this process.
+size_t ProcessThreads() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+// A completion callback that frees the client runs on the client's own worker: the worker is
+// not left unowned but joined once it has returned.
+TEST_F(Downloads, AClientFreedByItsOwnCallbackHasItsWorkerJoined) {
+  sim->AddFile("s.jpg", Content("s", 3000));
+  SetFiles({{"JPG", "s.jpg", "s.JPG"}});
+  const size_t before = ProcessThreads();
+  std::promise<void> freed;
+  client->DownloadHTTPFiles(
+      "127.0.0.1", sim->Port(), false, kDownloadPath, &list, [](int32_t) {}, nullptr,
+      [](int32_t, int32_t, const std::string&) {},
+      [this, &freed] {
+        client.reset();  // on the worker
+        freed.set_value();
+      });
+  ASSERT_EQ(freed.get_future().wait_for(kWait), std::future_status::ready);
+  receiver::JoinReleasedOQ50PWorkers();
+  EXPECT_EQ(ProcessThreads(), before);
+}
+
 // A start while a transfer hangs returns at once: the hanging run is told to stop and ends
 // on its own worker, with its own callbacks; the new run's transfer follows it.
 TEST_F(Downloads, ASecondStartDoesNotWaitForAStalledTransfer) {
