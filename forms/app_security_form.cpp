@@ -14,29 +14,22 @@
 #include "foundation/language_manager.h"
 #include "foundation/widgets/halvion_dialogs.h"
 #include "receiver/datamodule/data_module.h"
+#include "foundation/widgets/translate_text.h"
 
 namespace forms {
-
-namespace {
-
-QString SecurityText(int32_t Id, const char* English) {
-  return QString::fromStdString(foundation::TranslateConst(Id, English));
-}
-
-}  // namespace
 
 TfrmAppSecurity::TfrmAppSecurity(QWidget* Owner, receiver::TDMHalvionReceiver& DM) : QDialog(Owner), FDM(DM) {
   setObjectName("frmAppSecurity");
   ApplyLanguageFontToForm(this);
-  setWindowTitle(SecurityText(964, "HRVS-7 is locked"));
-  lblDescription = new QLabel(SecurityText(990, "Please enter a valid key to unlock the application."), this);
+  setWindowTitle(foundation::TranslateQ(964, "HRVS-7 is locked"));
+  lblDescription = new QLabel(foundation::TranslateQ(990, "Please enter a valid key to unlock the application."), this);
   RzEditPassword = new QLineEdit(this);
   RzEditPassword->setEchoMode(QLineEdit::Password);
-  btnOK = new QPushButton("&" + SecurityText(33, "OK"), this);
-  btnCancel = new QPushButton("&" + SecurityText(1733, "Cancel"), this);
-  btnSendKey = new QPushButton(SecurityText(1462, "Send key by email"), this);
+  btnOK = new QPushButton("&" + foundation::TranslateQ(33, "OK"), this);
+  btnCancel = new QPushButton("&" + foundation::TranslateQ(1733, "Cancel"), this);
+  btnSendKey = new QPushButton(foundation::TranslateQ(1462, "Send key by email"), this);
   auto* fields = new QFormLayout;
-  fields->addRow(SecurityText(966, "Key") + ":", RzEditPassword);
+  fields->addRow(foundation::TranslateQ(966, "Key") + ":", RzEditPassword);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(btnSendKey);
   buttons->addStretch();

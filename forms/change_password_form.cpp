@@ -14,14 +14,11 @@
 #include "foundation/language_manager.h"
 #include "foundation/widgets/halvion_dialogs.h"
 #include "receiver/datamodule/data_module.h"
+#include "foundation/widgets/translate_text.h"
 
 namespace forms {
 
 namespace {
-
-QString CredentialText(int32_t Id, const char* English) {
-  return QString::fromStdString(foundation::TranslateConst(Id, English));
-}
 
 std::string CredentialTrimmed(const QString& Text) { return std::string(foundation::TrimBlanks(Text.toStdString())); }
 
@@ -49,15 +46,15 @@ const TSecretQuestion* SecretQuestions(int& Count) {
 
 void FillSecretQuestions(QComboBox* List) {
   List->clear();
-  for (const TSecretQuestion& q : kSecretQuestions) List->addItem(CredentialText(q.TextID, q.English), q.ID);
+  for (const TSecretQuestion& q : kSecretQuestions) List->addItem(foundation::TranslateQ(q.TextID, q.English), q.ID);
 }
 
 TfrmChangePassword::TfrmChangePassword(QWidget* Owner, receiver::TDMHalvionReceiver& DM) : QDialog(Owner), FDM(DM) {
   setObjectName("frmChangePassword");
   ApplyLanguageFontToForm(this);
-  setWindowTitle(CredentialText(977, "Operator Credentials"));
+  setWindowTitle(foundation::TranslateQ(977, "Operator Credentials"));
   lblTitle = new QLabel(this);
-  lblTitle->setText(CredentialText(978, "Please define %s's credentials").replace("%s", CredentialText(451, "user")));
+  lblTitle->setText(foundation::TranslateQ(978, "Please define %s's credentials").replace("%s", foundation::TranslateQ(451, "user")));
   edtCurrentPassword = new QLineEdit;
   edtNewPassword = new QLineEdit;
   edtConfirmPassword = new QLineEdit;
@@ -65,7 +62,7 @@ TfrmChangePassword::TfrmChangePassword(QWidget* Owner, receiver::TDMHalvionRecei
   edtSecretAnswer = new QLineEdit;
   edtEmailAddress = new QLineEdit;
   edtConfirmEmailAddress = new QLineEdit;
-  btnTestEmail = new QPushButton(CredentialText(981, "Test Email"));
+  btnTestEmail = new QPushButton(foundation::TranslateQ(981, "Test Email"));
   // No edit takes more than its column keeps, so a save is never refused or cut.
   for (QLineEdit* e : {edtCurrentPassword, edtNewPassword, edtConfirmPassword}) {
     e->setEchoMode(QLineEdit::Password);
@@ -74,17 +71,17 @@ TfrmChangePassword::TfrmChangePassword(QWidget* Owner, receiver::TDMHalvionRecei
   edtSecretAnswer->setMaxLength(kCredentialAnswerMax);
   edtEmailAddress->setMaxLength(kCredentialEmailMax);
   edtConfirmEmailAddress->setMaxLength(kCredentialEmailMax);
-  pnlCurrentPassword = CredentialPanel(this, {{CredentialText(119, "Current Password"), edtCurrentPassword}});
-  pnlNewPassword = CredentialPanel(this, {{CredentialText(120, "New Password"), edtNewPassword},
-                                          {CredentialText(88, "Confirm Password"), edtConfirmPassword}});
-  pnlSecretQuestion = CredentialPanel(this, {{CredentialText(121, "Secret Question"), cbxSecretQuestion},
-                                             {CredentialText(122, "Secret Answer"), edtSecretAnswer}});
-  pnlChageEmail = CredentialPanel(this, {{CredentialText(979, "Email Address"), edtEmailAddress},
-                                         {CredentialText(980, "Confirm Email"), edtConfirmEmailAddress},
+  pnlCurrentPassword = CredentialPanel(this, {{foundation::TranslateQ(119, "Current Password"), edtCurrentPassword}});
+  pnlNewPassword = CredentialPanel(this, {{foundation::TranslateQ(120, "New Password"), edtNewPassword},
+                                          {foundation::TranslateQ(88, "Confirm Password"), edtConfirmPassword}});
+  pnlSecretQuestion = CredentialPanel(this, {{foundation::TranslateQ(121, "Secret Question"), cbxSecretQuestion},
+                                             {foundation::TranslateQ(122, "Secret Answer"), edtSecretAnswer}});
+  pnlChageEmail = CredentialPanel(this, {{foundation::TranslateQ(979, "Email Address"), edtEmailAddress},
+                                         {foundation::TranslateQ(980, "Confirm Email"), edtConfirmEmailAddress},
                                          {QString(), btnTestEmail}});
   FillSecretQuestions(cbxSecretQuestion);
-  btnCancel = new QPushButton(CredentialText(1733, "&Cancel"), this);
-  btnOK = new QPushButton(CredentialText(33, "&OK"), this);
+  btnCancel = new QPushButton(foundation::TranslateQ(1733, "&Cancel"), this);
+  btnOK = new QPushButton(foundation::TranslateQ(33, "&OK"), this);
   btnOK->setDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -133,7 +130,7 @@ void TfrmChangePassword::Init(receiver::THVXReceiverOperator* Op, uint8_t ViewMo
   FCanCancel = CanCancel;
   btnCancel->setVisible(CanCancel);
   lblTitle->setText(
-      CredentialText(978, "Please define %s's credentials").replace("%s", QString::fromStdString(Op->UserName())));
+      foundation::TranslateQ(978, "Please define %s's credentials").replace("%s", QString::fromStdString(Op->UserName())));
   pnlNewPassword->setVisible(ViewMode & uc_ViewNewPassword);
   pnlSecretQuestion->setVisible(ViewMode & uc_ViewSecretQuestion);
   // An operator being created, or one without password, always defines an e-mail address.

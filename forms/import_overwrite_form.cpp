@@ -10,14 +10,11 @@
 #include "forms/form_bases.h"
 #include "foundation/language_manager.h"
 #include "receiver/datamodule/data_module.h"
+#include "foundation/widgets/translate_text.h"
 
 namespace forms {
 
 namespace {
-
-QString ImportText(int32_t Id, const char* English) {
-  return QString::fromStdString(foundation::TranslateConst(Id, English));
-}
 
 QPointer<TfrmImportOverwriteAccount> gImportOverwriteDialog;
 
@@ -26,13 +23,13 @@ QPointer<TfrmImportOverwriteAccount> gImportOverwriteDialog;
 TfrmImportOverwriteAccount::TfrmImportOverwriteAccount(QWidget* Owner) : QDialog(Owner) {
   setObjectName("frmImportOverwriteAccount");
   ApplyLanguageFontToForm(this);
-  setWindowTitle(ImportText(1231, "Account Already Exists"));
+  setWindowTitle(foundation::TranslateQ(1231, "Account Already Exists"));
   lblDescription = new QLabel(this);
   lblDescription->setWordWrap(true);
-  cbxApplyToAll = new QCheckBox(ImportText(2179, "Apply to all"), this);
-  btnOverwrite = new QPushButton(ImportText(2180, "Overwrite"), this);
-  btnKeep = new QPushButton(ImportText(2181, "Keep"), this);
-  btnCancel = new QPushButton(ImportText(1733, "Cancel"), this);
+  cbxApplyToAll = new QCheckBox(foundation::TranslateQ(2179, "Apply to all"), this);
+  btnOverwrite = new QPushButton(foundation::TranslateQ(2180, "Overwrite"), this);
+  btnKeep = new QPushButton(foundation::TranslateQ(2181, "Keep"), this);
+  btnCancel = new QPushButton(foundation::TranslateQ(1733, "Cancel"), this);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(cbxApplyToAll);
   buttons->addStretch();

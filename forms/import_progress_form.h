@@ -21,7 +21,8 @@ class TfrmImportProgress : public QDialog {
   void Init() { SetProgress(0); }
   int Progress() const;
   void SetProgress(int Percent);
-  // Asks the driver to cancel the running import. As in the Part, no control calls it.
+  // Asks the driver to cancel the running import. No control of the window calls it: an import
+  // runs to its end once started.
   void btnCancelClick();
 
   QProgressBar* rzImportProgress = nullptr;

@@ -9,16 +9,9 @@
 
 #include "forms/logic/load_events.h"
 #include "foundation/language_manager.h"
+#include "foundation/widgets/translate_text.h"
 
 namespace forms {
-
-namespace {
-
-QString LoadEventText(int32_t Id, const char* English) {
-  return QString::fromStdString(foundation::TranslateConst(Id, English));
-}
-
-}  // namespace
 
 TfrmLoadEvent::TfrmLoadEvent(QWidget* Owner) : TFormDesktop(Owner, true) {
   setObjectName("frmLoadEvent");
@@ -67,13 +60,13 @@ TfrmLoadEvent* TfrmLoadEvent::CreateUniqueInstance(QWidget* Form, bool& AlreadyE
 void TfrmLoadEvent::Init() {
   TFormDesktop::Init();
   FillCaptions();
-  setWindowTitle(LoadEventText(487, "Read Event Buffer"));
-  RzRadioGroup1->setTitle(LoadEventText(488, "Transfer"));
-  btnNewEvents->setText(LoadEventText(489, "New Events"));
-  btnLastEvents->setText(LoadEventText(490, "Last"));
-  btnAllEvents->setText(LoadEventText(491, "All the event buffer"));
-  btnCancel->setText(LoadEventText(1733, "Cancel"));
-  btnOK->setText(LoadEventText(33, "Ok"));
+  setWindowTitle(foundation::TranslateQ(487, "Read Event Buffer"));
+  RzRadioGroup1->setTitle(foundation::TranslateQ(488, "Transfer"));
+  btnNewEvents->setText(foundation::TranslateQ(489, "New Events"));
+  btnLastEvents->setText(foundation::TranslateQ(490, "Last"));
+  btnAllEvents->setText(foundation::TranslateQ(491, "All the event buffer"));
+  btnCancel->setText(foundation::TranslateQ(1733, "Cancel"));
+  btnOK->setText(foundation::TranslateQ(33, "Ok"));
   btnNewEvents->setChecked(true);
   cbxNumberOfEvents->setCurrentIndex(0);
   cbxNumberOfEvents->setEnabled(false);

@@ -19,15 +19,9 @@
 #include "foundation/language_manager.h"
 #include "foundation/widgets/halvion_dialogs.h"
 #include "receiver/datamodule/data_module.h"
+#include "foundation/widgets/translate_text.h"
 
 namespace forms {
-
-namespace {
-
-std::string LoginText(int32_t Id, const char* English) { return foundation::TranslateConst(Id, English); }
-QString LoginQText(int32_t Id, const char* English) { return QString::fromStdString(LoginText(Id, English)); }
-
-}  // namespace
 
 TfrmHRVS7Login::TfrmHRVS7Login(QWidget* Owner, receiver::TDMHalvionReceiver& DM) : QDialog(Owner), FDM(DM) {
   setObjectName("frmHRVS7Login");
@@ -40,15 +34,15 @@ TfrmHRVS7Login::TfrmHRVS7Login(QWidget* Owner, receiver::TDMHalvionReceiver& DM)
   edtPassword->setEchoMode(QLineEdit::Password);
   lblForgotPassword = new QLabel(this);
   lblForgotPassword->setText("<a href=\"#\" style=\"color:blue\">" +
-                             LoginQText(221, "Forgot password?").toHtmlEscaped() + "</a>");
+                             foundation::TranslateQ(221, "Forgot password?").toHtmlEscaped() + "</a>");
   lblForgotPassword->setCursor(Qt::PointingHandCursor);
-  cbRemember = new QCheckBox(LoginQText(220, "Remember me"), this);
+  cbRemember = new QCheckBox(foundation::TranslateQ(220, "Remember me"), this);
   cbRemember->hide();
-  btnOK = new QPushButton(LoginQText(33, "&OK"), this);
-  btnCancel = new QPushButton(LoginQText(1733, "&Cancel"), this);
+  btnOK = new QPushButton(foundation::TranslateQ(33, "&OK"), this);
+  btnCancel = new QPushButton(foundation::TranslateQ(1733, "&Cancel"), this);
   auto* fields = new QFormLayout;
-  fields->addRow(LoginQText(219, "User Name"), edtUserName);
-  fields->addRow(LoginQText(87, "Password:"), edtPassword);
+  fields->addRow(foundation::TranslateQ(219, "User Name"), edtUserName);
+  fields->addRow(foundation::TranslateQ(87, "Password:"), edtPassword);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(lblForgotPassword);
   buttons->addStretch();
@@ -84,12 +78,12 @@ TfrmHRVS7Login::~TfrmHRVS7Login() {
 void TfrmHRVS7Login::Init(TLoginScreenMode Mode) {
   // The failed-attempt counts are not the window's: they stay in the login policy.
   if (Mode == login_EnterApp) {
-    setWindowTitle(LoginQText(213, "HRVS-7 Login"));
+    setWindowTitle(foundation::TranslateQ(213, "HRVS-7 Login"));
     lblTitle->setText(
-        LoginQText(214, "Welcome to the HRVS-7 Receiver Software. Please enter a valid password to login."));
+        foundation::TranslateQ(214, "Welcome to the HRVS-7 Receiver Software. Please enter a valid password to login."));
   } else {
-    setWindowTitle(LoginQText(215, "HRVS-7 Log off"));
-    lblTitle->setText(LoginQText(355, "Please enter a valid password to exit the HRVS-7 Receiver Software."));
+    setWindowTitle(foundation::TranslateQ(215, "HRVS-7 Log off"));
+    lblTitle->setText(foundation::TranslateQ(355, "Please enter a valid password to exit the HRVS-7 Receiver Software."));
   }
 }
 
@@ -98,10 +92,10 @@ void TfrmHRVS7Login::ShowBalloon() {
     FfrmHintBalloon = new TfrmHintBalloon(this);
     FfrmHintBalloon->SetWinControlOwner(edtPassword);
     FfrmHintBalloon->OnFormclose = [this](TfrmHintBalloon&) { FfrmHintBalloon = nullptr; };
-    FfrmHintBalloon->SetBalloonTitle(LoginText(217, "Do not forget to change the password"));
+    FfrmHintBalloon->SetBalloonTitle(foundation::TranslateConst(217, "Do not forget to change the password"));
     // The administrator's name only; the password is never shown.
     const receiver::THVXReceiverOperator* admin = FDM.GetAdminOperator();
-    FfrmHintBalloon->SetBalloonMsg(LoginText(219, "User Name") + ": " + (admin ? admin->UserName() : std::string()));
+    FfrmHintBalloon->SetBalloonMsg(foundation::TranslateConst(219, "User Name") + ": " + (admin ? admin->UserName() : std::string()));
   }
   FfrmHintBalloon->SetPosition();
   FfrmHintBalloon->show();
@@ -145,8 +139,8 @@ void TfrmHRVS7Login::UserNameChanged() {
 }
 
 void TfrmHRVS7Login::ShowLoginError(const std::string& Text) {
-  foundation::AppMessageDlg(this, Text, LoginText(113, "HRVS-7"), foundation::TMsgDlgType::mtError,
-                            {foundation::TMsgDlgBtn::mbOK}, {LoginText(33, "Ok")});
+  foundation::AppMessageDlg(this, Text, foundation::TranslateConst(113, "HRVS-7"), foundation::TMsgDlgType::mtError,
+                            {foundation::TMsgDlgBtn::mbOK}, {foundation::TranslateConst(33, "Ok")});
 }
 
 bool TfrmHRVS7Login::LockAndAsk(bool AlreadyLocked) {
@@ -184,9 +178,9 @@ void TfrmHRVS7Login::btnOKClick() {
     return;
   }
   const TLoginFailureAction action = policy.LoginFailed(check.OperatorID);
-  ShowLoginError(check.Access ? LoginText(216, "Invalid user name/password. Please try again.")
-                              : LoginText(905, "Access denied") + "\r\r" +
-                                    LoginText(1009, "Please contact your administrator."));
+  ShowLoginError(check.Access ? foundation::TranslateConst(216, "Invalid user name/password. Please try again.")
+                              : foundation::TranslateConst(905, "Access denied") + "\r\r" +
+                                    foundation::TranslateConst(1009, "Please contact your administrator."));
   edtUserName->clear();
   edtPassword->clear();
   edtUserName->setFocus();

@@ -21,6 +21,7 @@
 #include "foundation/single_instance.h"
 #include "foundation/streams.h"
 #include "platform/folders.h"
+#include "platform/guid.h"
 
 namespace foundation {
 
@@ -279,8 +280,12 @@ bool CreateDataCfgIfMissing(const std::string& Folder) {
   return dataFile.Save();
 }
 
-bool WriteAdminDefaultsIfMissing(const std::string& Folder, const std::string& UserName,
-                                 const std::string& Password) {
+namespace {
+
+// Writes the administrator keys the file lacks; Drawn (when given) asks for a password drawn
+// here, which is then handed back.
+bool WriteAdminKeysIfMissing(const std::string& Folder, const std::string& UserName, const std::string& Password,
+                             std::string* Drawn) {
   const std::string fileName = WithDelimiter(Folder) + kDataFileName;
   try {
     IniFileOnDisk file(fileName);
@@ -290,26 +295,63 @@ bool WriteAdminDefaultsIfMissing(const std::string& Folder, const std::string& U
       changed = true;
     }
     if (file.ini->ReadString(kAdminSection, kAdminDefaultPasswordKey, "").empty()) {
-      file.ini->WriteString(kAdminSection, kAdminDefaultPasswordKey, Password);
+      if (Drawn) {
+        *Drawn = DrawAdminPassword();
+        file.ini->WriteString(kAdminSection, kAdminDefaultPasswordKey, *Drawn);
+        file.ini->WriteString(kAdminSection, kAdminPasswordDrawnKey, "1");
+      } else {
+        file.ini->WriteString(kAdminSection, kAdminDefaultPasswordKey, Password);
+      }
       changed = true;
     }
     if (!changed) return ::chmod(fileName.c_str(), 0600) == 0;
     file.ini->UpdateStream();
-    return ReplaceFileContents(fileName, file.stream.View(), 0600);
+    if (ReplaceFileContents(fileName, file.stream.View(), 0600)) return true;
   } catch (const std::exception&) {
-    return false;
   }
+  if (Drawn) Drawn->clear();
+  return false;
 }
 
-bool ReadAdminDefaults(const std::string& Folder, std::string& UserName, std::string& Password) {
+}  // namespace
+
+bool WriteAdminDefaultsIfMissing(const std::string& Folder, const std::string& UserName,
+                                 const std::string& Password) {
+  return WriteAdminKeysIfMissing(Folder, UserName, Password, nullptr);
+}
+
+bool WriteDrawnAdminDefaultsIfMissing(const std::string& Folder, const std::string& UserName, std::string& Drawn) {
+  Drawn.clear();
+  return WriteAdminKeysIfMissing(Folder, UserName, {}, &Drawn);
+}
+
+std::string DrawAdminPassword() {
+  // No 0/O, 1/l/I: the password is read off a terminal and typed in again.
+  static constexpr std::string_view kAlphabet = "23456789abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ";
+  std::string password;
+  while (password.size() < 10) {
+    uint8_t bytes[32];
+    platform::RandomBytes(bytes, sizeof bytes);
+    // Bytes beyond the largest multiple of the alphabet's size are dropped: no letter is likelier.
+    const unsigned limit = 256 - 256 % kAlphabet.size();
+    for (uint8_t b : bytes)
+      if (b < limit && password.size() < 10) password += kAlphabet[b % kAlphabet.size()];
+  }
+  return password;
+}
+
+bool ReadAdminDefaults(const std::string& Folder, std::string& UserName, std::string& Password, bool* PasswordDrawn) {
   UserName.clear();
   Password.clear();
+  if (PasswordDrawn) *PasswordDrawn = false;
   const std::string fileName = WithDelimiter(Folder) + kDataFileName;
   if (Folder.empty() || !platform::FileExists(fileName)) return false;
+  bool drawn = false;
   try {
     IniFileOnDisk file(fileName);
     UserName = file.ini->ReadString(kAdminSection, kAdminDefaultUserNameKey, "");
     Password = file.ini->ReadString(kAdminSection, kAdminDefaultPasswordKey, "");
+    drawn = file.ini->ReadString(kAdminSection, kAdminPasswordDrawnKey, "") == "1";
   } catch (const std::exception&) {
     UserName.clear();
     Password.clear();
@@ -320,6 +362,7 @@ bool ReadAdminDefaults(const std::string& Folder, std::string& UserName, std::st
     Password.clear();
     return false;
   }
+  if (PasswordDrawn) *PasswordDrawn = drawn;
   return true;
 }
 

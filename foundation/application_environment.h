@@ -35,6 +35,12 @@ inline constexpr const char* kDatabaseAliasName = "{775BE354-DC43-7DCA-EB29-8761
 inline constexpr const char* kAdminSection = "ADMIN";
 inline constexpr const char* kAdminDefaultUserNameKey = "DefaultUserName";
 inline constexpr const char* kAdminDefaultPasswordKey = "DefaultPassword";
+// Set to 1 beside a password drawn at random for this installation (`DrawAdminPassword`):
+// such a password is known to nobody else and may log in from the central station.
+inline constexpr const char* kAdminPasswordDrawnKey = "DefaultPasswordDrawn";
+// The administrator password older installers wrote: known to everybody, it never logs in
+// from the central station, whatever "Data.cfg" says of it.
+inline constexpr const char* kWellKnownAdminPassword = "7731";
 inline constexpr const char* kStartFlagsFile = "HalvionReceiver";
 inline constexpr const char* kConfigFileExtension = ".hvxrconfig";
 
@@ -165,7 +171,17 @@ bool WriteAdminDefaultsIfMissing(const std::string& Folder, const std::string& U
                                  const std::string& Password);
 // The administrator's defaults from the folder's "Data.cfg"; false (both empty) when the
 // file or either key is missing or empty.
-bool ReadAdminDefaults(const std::string& Folder, std::string& UserName, std::string& Password);
+// PasswordDrawn, when given, tells whether the password was drawn for this installation.
+bool ReadAdminDefaults(const std::string& Folder, std::string& UserName, std::string& Password,
+                       bool* PasswordDrawn = nullptr);
+// A new administrator password of 10 characters from a cryptographic source, of letters and
+// digits that cannot be mistaken for one another.
+std::string DrawAdminPassword();
+// What an installer does without a display: writes UserName and a password drawn for this
+// installation (marked as drawn) into "ADMIN" of the folder's "Data.cfg" when the file lacks
+// a password; Drawn is then that password, else empty (an existing password is kept). The
+// file is written with mode 0600. False when it cannot be read or written.
+bool WriteDrawnAdminDefaultsIfMissing(const std::string& Folder, const std::string& UserName, std::string& Drawn);
 
 // The environment start-up, in its order: paths (message 351 and stop when "Data.cfg" is
 // missing or unusable), folder tree (message 352 and stop), database settings, per-user

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/serial_ports.h"
+
 namespace halvion_network {
 
 namespace {
@@ -114,9 +116,7 @@ std::string ChannelSettings::SerialPortPath(int32_t number) {
     auto it = serialPaths_.find(number);
     if (it != serialPaths_.end()) return it->second;
   }
-  const std::string fromEnvironment = Environment(("HN_SERIAL_PORT_" + std::to_string(number)).c_str());
-  if (!fromEnvironment.empty()) return fromEnvironment;
-  return "/dev/ttyS" + std::to_string(number - 1);
+  return platform::SerialPortDevice(number);
 }
 
 bool ChannelSettings::SetSerialPortPath(int32_t number, const std::string& path) {

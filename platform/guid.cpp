@@ -45,6 +45,10 @@ Guid CreateGuid() {
   return guid;
 }
 
+void RandomBytes(uint8_t* Out, size_t Count) {
+  if (Count > 0 && RAND_bytes(Out, static_cast<int>(Count)) != 1) throw std::runtime_error("No random source");
+}
+
 std::string GuidToString(const Guid& guid) {
   char text[39];
   std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",

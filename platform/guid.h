@@ -1,6 +1,7 @@
 // 16-byte GUIDs in the usual layout, drawn from a cryptographic source.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ static_assert(sizeof(Guid) == 16);
 
 // A new random (version 4) GUID.
 Guid CreateGuid();
+// Count bytes from the cryptographic source (throws when it has none).
+void RandomBytes(uint8_t* Out, size_t Count);
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case hex.
 std::string GuidToString(const Guid& guid);
 // Reads the form above (braces required); nothing for any other text.

@@ -34,8 +34,9 @@ void ConnectDatabase(receiver::TDMHalvionReceiver& DM) {
   // "Data.cfg" (none without them). Then the profiles, each sent to the driver as it loads.
   DM.Slots.LoadOperatorsAndProfiles = [database](receiver::TDMHalvionReceiver& Module) {
     std::string adminName, adminPassword;
-    foundation::ReadAdminDefaults(foundation::ApplicationEnvironment.FolderDocuments, adminName, adminPassword);
-    Module.SetAdminDefaults(adminName, adminPassword);
+    bool drawn = false;
+    foundation::ReadAdminDefaults(foundation::ApplicationEnvironment.FolderDocuments, adminName, adminPassword, &drawn);
+    Module.SetAdminDefaults(adminName, adminPassword, drawn);
     Module.FillOperatorList();
     if (!Module.GetAdminOperator()) Module.IsAdminDefaultPassword();
     std::lock_guard lock(receiver::ReceiverListsLock);

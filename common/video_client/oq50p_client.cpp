@@ -1,6 +1,10 @@
 #include "common/video_client/oq50p_client.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "foundation/helpers.h"
 #include "platform/clock.h"
@@ -20,18 +24,72 @@ THVXOQ50P::THVXOQ50P(const std::string& jsonString) : THVXOQ50P() { LoadFromStri
 
 namespace {
 
-// Joins a worker, or lets it go when the caller is that worker itself (a callback that
-// starts the next download).
-void JoinOrRelease(std::thread& thread) {
-  if (!thread.joinable()) return;
-  if (thread.get_id() == std::this_thread::get_id()) {
-    thread.detach();
-  } else {
-    thread.join();
+// The workers whose client was freed on them: a thread of the reaper joins each once it
+// ends, and itself ends when none is left.
+class TWorkerReaper {
+ public:
+  static TWorkerReaper& Instance() {
+    static TWorkerReaper reaper;
+    return reaper;
   }
+  ~TWorkerReaper() { WaitUntilJoined(); }
+  void Adopt(std::thread worker) {
+    std::thread ended;
+    {
+      std::lock_guard lock(mutex_);
+      waiting_.push_back(std::move(worker));
+      if (!running_) {
+        ended = std::move(thread_);
+        running_ = true;
+        thread_ = std::thread([this] { Run(); });
+      }
+    }
+    if (ended.joinable()) ended.join();
+  }
+  void WaitUntilJoined() {
+    std::thread ended;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return !running_; });
+      ended = std::move(thread_);
+    }
+    if (ended.joinable()) ended.join();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    while (!waiting_.empty()) {
+      std::thread worker = std::move(waiting_.front());
+      waiting_.erase(waiting_.begin());
+      lock.unlock();
+      worker.join();
+      lock.lock();
+    }
+    running_ = false;
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::thread> waiting_;
+  bool running_ = false;
+  std::thread thread_;
+};
+
+// Joins a worker; when the caller is that worker itself (a callback that frees the client
+// or starts the next download), the reaper joins it once it has returned.
+void JoinOrHandOver(std::thread& thread) {
+  if (!thread.joinable()) return;
+  if (thread.get_id() == std::this_thread::get_id())
+    TWorkerReaper::Instance().Adopt(std::move(thread));
+  else
+    thread.join();
 }
 
 }  // namespace
+
+void JoinReleasedOQ50PWorkers() { TWorkerReaper::Instance().WaitUntilJoined(); }
 
 THVXOQ50P::~THVXOQ50P() {
   // First no callback may reach the main thread any more, then the transfers stop.
@@ -47,13 +105,13 @@ THVXOQ50P::~THVXOQ50P() {
     if (workers_->download_run) workers_->download_run->stop.store(true);
     download = std::move(workers_->download);
   }
-  JoinOrRelease(download);
+  JoinOrHandOver(download);
   std::vector<Workers::Streaming> streaming;
   {
     std::lock_guard lock(workers_->streaming_mutex);
     streaming.swap(workers_->streaming);
   }
-  for (auto& worker : streaming) JoinOrRelease(worker.thread);
+  for (auto& worker : streaming) JoinOrHandOver(worker.thread);
 }
 
 void THVXOQ50P::Assign(const THVXOQ50P* Source) {
@@ -156,7 +214,7 @@ void THVXOQ50P::StartStreamingWorker(std::function<void()> body) {
                     }),
                     done});
   }
-  for (auto& worker : finished) JoinOrRelease(worker.thread);
+  for (auto& worker : finished) JoinOrHandOver(worker.thread);
 }
 
 void THVXOQ50P::RunInMainThread(std::function<void()> task) {

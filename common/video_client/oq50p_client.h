@@ -238,4 +238,10 @@ class THVXOQ50P {
   std::unique_ptr<Workers> workers_;
 };
 
+// A client freed from one of its own workers (a callback that frees it) hands that worker
+// to a process-wide reaper, which joins it once it ends: no worker is ever left unowned.
+// Waits until every worker handed over so far has ended and been joined (the program's stop
+// calls it; the reaper also does at the process's exit).
+void JoinReleasedOQ50PWorkers();
+
 }  // namespace receiver

@@ -29,6 +29,7 @@
 #include "receiver/datamodule/data_module.h"
 #include "receiver/records/receiver_accounts.h"
 #include "receiver/records/receiver_profiles.h"
+#include "foundation/widgets/translate_text.h"
 
 namespace forms {
 
@@ -37,10 +38,6 @@ using receiver::THVXReceiverAccount;
 using receiver::THVXReceiverAccountGroup;
 
 namespace {
-
-QString AccountsText(int32_t Id, const char* English) {
-  return QString::fromStdString(foundation::TranslateConst(Id, English));
-}
 
 struct TAccountColumnCaption {
   int32_t TextID;
@@ -254,10 +251,10 @@ void TfrmAccounts::SetupTree() {
     Text.clear();
     if (THVXReceiverAccount* a = AccountOf(Node)) {
       Text = QString::fromStdString(AccountCellText(*a, Column));
-      if (Column == acProfileID && UpdateButtonState(Node) == 0) Text += " " + AccountsText(167, "Update");
+      if (Column == acProfileID && UpdateButtonState(Node) == 0) Text += " " + foundation::TranslateQ(167, "Update");
     } else if (Column == acStatus && Node && Node->ObjectData) {
       const auto* g = static_cast<const THVXReceiverAccountGroup*>(Node->ObjectData);
-      Text = AccountsText(43, "Account #") + QString(" [%1]").arg(QString::fromStdString(GroupNumberText(*g)));
+      Text = foundation::TranslateQ(43, "Account #") + QString(" [%1]").arg(QString::fromStdString(GroupNumberText(*g)));
     }
   };
   // Group rows in bold unless selected in the focused tree.
@@ -333,7 +330,7 @@ void TfrmAccounts::SetupTree() {
 }
 
 QString TfrmAccounts::StatusCaption() const {
-  const QString caption = AccountsText(kAccountColumns[acStatus].TextID, kAccountColumns[acStatus].English);
+  const QString caption = foundation::TranslateQ(kAccountColumns[acStatus].TextID, kAccountColumns[acStatus].English);
   return FHeaderImageIndex >= 0 ? kHeaderImageRoom + caption : caption;
 }
 
@@ -356,8 +353,8 @@ void TfrmAccounts::PlaceHeaderImage() {
 }
 
 QString TfrmAccounts::HeaderImageHint() const {
-  if (FHeaderImageIndex == 0) return AccountsText(1828, "Expand all accounts");
-  if (FHeaderImageIndex == 1) return AccountsText(1829, "Collapse all accounts");
+  if (FHeaderImageIndex == 0) return foundation::TranslateQ(1828, "Expand all accounts");
+  if (FHeaderImageIndex == 1) return foundation::TranslateQ(1829, "Collapse all accounts");
   return {};
 }
 
@@ -414,7 +411,7 @@ void TfrmAccounts::SetupEditors() {
     // The label editor starts from the label itself, not from "N/A".
     if (const THVXReceiverAccount* a = AccountOf(Node); a && Column == acLabel)
       Text = QString::fromStdString(a->AccountLabel());
-    if (Column == acProfileID && Ref == 1) Text = AccountsText(167, "Update");
+    if (Column == acProfileID && Ref == 1) Text = foundation::TranslateQ(167, "Update");
   };
   ed->OnExEditorPrepare = [this](QObject*, TVirtualNode* Node, int Column, QWidget* Editor, int, bool) {
     const THVXReceiverAccount* a = AccountOf(Node);
@@ -456,16 +453,16 @@ void TfrmAccounts::LogToFileChanged(TVirtualNode* Node, bool Value) {
 }
 
 void TfrmAccounts::FillCaptions() {
-  setWindowTitle(AccountsText(66, "Accounts"));
-  mnuConnectToPanel->setText(AccountsText(987, "Connect account"));
-  mnuAdvancedSettings->setText(AccountsText(988, "Advanced Settings"));
-  mnuDeleteAccounts->setText(AccountsText(64, "Delete selected account(s)"));
-  mnuSelectAllAccounts->setText(AccountsText(65, "Select all accounts"));
+  setWindowTitle(foundation::TranslateQ(66, "Accounts"));
+  mnuConnectToPanel->setText(foundation::TranslateQ(987, "Connect account"));
+  mnuAdvancedSettings->setText(foundation::TranslateQ(988, "Advanced Settings"));
+  mnuDeleteAccounts->setText(foundation::TranslateQ(64, "Delete selected account(s)"));
+  mnuSelectAllAccounts->setText(foundation::TranslateQ(65, "Select all accounts"));
   for (int c = 0; c < acColumnCount; ++c) {
     const TAccountColumnCaption& k = kAccountColumns[c];
     VstAccounts->Header()->Column(c)->SetText(
         c == acStatus ? StatusCaption()
-        : k.TextID    ? AccountsText(k.TextID, k.English)
+        : k.TextID    ? foundation::TranslateQ(k.TextID, k.English)
                       : QString::fromStdString(foundation::TranslateNameID("Log to File", k.English)));
   }
   if (FHeaderImageIndex >= 0) imgHeaderExpand->setToolTip(HeaderImageHint());
@@ -728,9 +725,9 @@ QString TfrmAccounts::HintText(TVirtualNode* Node, int Column) const {
   const std::string number = GroupNumberText(*g);
   const std::string serial =
       receiver::SerialNoStreamToStr(const_cast<foundation::TMemoryStream*>(&g->PanelSerialNo()));
-  return AccountsText(43, "Account #") + QString(": %1").arg(QString::fromStdString(number)) + QChar(13) +
-         AccountsText(1814, "Panel Serial #") + QString(": %1").arg(QString::fromStdString(serial)) + QChar(13) +
-         QString("%1 %2").arg(g->AccountList().size()).arg(AccountsText(1820, "device(s) registered"));
+  return foundation::TranslateQ(43, "Account #") + QString(": %1").arg(QString::fromStdString(number)) + QChar(13) +
+         foundation::TranslateQ(1814, "Panel Serial #") + QString(": %1").arg(QString::fromStdString(serial)) + QChar(13) +
+         QString("%1 %2").arg(g->AccountList().size()).arg(foundation::TranslateQ(1820, "device(s) registered"));
 }
 
 void TfrmAccounts::HideHint() {

@@ -9,16 +9,9 @@
 
 #include "forms/form_bases.h"
 #include "foundation/language_manager.h"
+#include "foundation/widgets/translate_text.h"
 
 namespace forms {
-
-namespace {
-
-QString ProgressText(int32_t Id, const char* English) {
-  return QString::fromStdString(foundation::TranslateConst(Id, English));
-}
-
-}  // namespace
 
 TfrmActionProgress::TfrmActionProgress(QWidget* Owner) : QDialog(Owner) {
   setObjectName("frmActionProgress");
@@ -26,16 +19,16 @@ TfrmActionProgress::TfrmActionProgress(QWidget* Owner) : QDialog(Owner) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowStaysOnTopHint);
   ApplyLanguageFontToForm(this);
-  setWindowTitle(ProgressText(68, "Progress"));
-  lblTaskDescription = new QLabel(ProgressText(69, "Please wait until operation is complete"), this);
+  setWindowTitle(foundation::TranslateQ(68, "Progress"));
+  lblTaskDescription = new QLabel(foundation::TranslateQ(69, "Please wait until operation is complete"), this);
   lblTaskDescription->setObjectName("lblTaskDescription");
-  rzgbProgress = new QGroupBox(ProgressText(70, "Category"), this);
+  rzgbProgress = new QGroupBox(foundation::TranslateQ(70, "Category"), this);
   rzgbProgress->setObjectName("rzgbProgress");
   rzTaskprogress = new QProgressBar(rzgbProgress);
   rzTaskprogress->setObjectName("rzTaskprogress");
-  lblStatus = new QLabel(ProgressText(71, "0 of 0"), rzgbProgress);
+  lblStatus = new QLabel(foundation::TranslateQ(71, "0 of 0"), rzgbProgress);
   lblStatus->setObjectName("lblStatus");
-  btnCancel = new QPushButton(ProgressText(1733, "&Cancel"), this);
+  btnCancel = new QPushButton(foundation::TranslateQ(1733, "&Cancel"), this);
   btnCancel->setObjectName("btnCancel");
   auto* group = new QVBoxLayout(rzgbProgress);
   group->addWidget(rzTaskprogress);
@@ -57,14 +50,14 @@ TfrmActionProgress::TfrmActionProgress(QWidget* Owner) : QDialog(Owner) {
 void TfrmActionProgress::Start(const QString& Caption, int Total) {
   setWindowTitle(Caption);
   FTotal = Total;
-  lblStatus->setText(ProgressText(73, "0 of %d").replace("%d", QString::number(Total)));
+  lblStatus->setText(foundation::TranslateQ(73, "0 of %d").replace("%d", QString::number(Total)));
   rzTaskprogress->setRange(0, Total > 0 ? Total : 1);
   rzTaskprogress->setValue(0);
 }
 
 void TfrmActionProgress::Step(int Done) {
   // Filled in order: the first "%d" the count, the second the total.
-  QString text = ProgressText(74, "%d of %d");
+  QString text = foundation::TranslateQ(74, "%d of %d");
   const int first = text.indexOf("%d");
   if (first >= 0) text.replace(first, 2, QString::number(Done));
   const int second = text.indexOf("%d");

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QProcess>
 
-#include "driver/exports/hvnet_exports.h"
 #include "forms/backup/backup_hooks.h"
 #include "forms/backup/backup_restore_form.h"
 #include "forms/backup/restore_conflicts_form.h"
@@ -38,7 +37,7 @@ void ImportAccountsClick(TfrmEvents& Form, const std::function<int32_t(const cha
   const QString file = BackupHooks().PickFile(&Form, QString(), "HRVS-7 ACC files (*.acc)", "ACC");
   if (file.isEmpty()) return;
   const std::u16string name = file.toStdU16String();
-  const int32_t result = Import ? Import(name.c_str()) : ::ImportNRX840Accounts(name.c_str());
+  const int32_t result = Import ? Import(name.c_str()) : Form.DataModule().ImportDriverAccounts(name.c_str());
   if (result < 0) {
     BackupHooks().MessageBox(&Form, foundation::TranslateConst(2140, "Unable to import the selected ACC file"),
                              foundation::TMsgDlgType::mtWarning, {foundation::TMsgDlgBtn::mbOK});

@@ -30,7 +30,7 @@ void ConnectBackupCommands(TfrmEvents& Form, receiver::TDMHalvionReceiver& DM);
 
 // The account import: a driver account file chosen in the open dialog, handed to the
 // driver's import as UTF-16; its progress window shown. Import is the driver's export
-// (ImportNRX840Accounts when empty).
+// (the data module's ImportDriverAccounts when empty).
 void ImportAccountsClick(TfrmEvents& Form, const std::function<int32_t(const char16_t*)>& Import = {});
 
 // Starts the converter from ProgramFolder (no shell, working folder ProgramFolder) when it

@@ -33,6 +33,7 @@
 #include "foundation/language_manager.h"
 #include "receiver/datamodule/data_module.h"
 #include "receiver/records/receiver_accounts.h"
+#include "foundation/widgets/translate_text.h"
 
 namespace forms {
 
@@ -40,10 +41,6 @@ namespace {
 
 using receiver::THVXReceiverAccount;
 using controls::TVirtualNode;
-
-QString BackupText(int32_t Id, const char* English) {
-  return QString::fromStdString(foundation::TranslateConst(Id, English));
-}
 
 std::string EditString(const QLineEdit* Edit) { return Edit->text().toStdString(); }
 
@@ -158,9 +155,18 @@ TfrmBackupRestore::TfrmBackupRestore(QWidget* Owner, receiver::TDMHalvionReceive
     FValidateChanges = false;
     reject();
   });
+  // A backup that wrote no archive is shown to the operator here, after the message that
+  // told of it is handled.
+  FDM.Events.OnBackupFailed = [this](receiver::TDMHalvionReceiver&, bool, int32_t ResultCode) {
+    QTimer::singleShot(0, this, [this, ResultCode] {
+      BackupHooks().MessageBox(this, foundation::FromAnsi(receiver::BackupErrorText(ResultCode)),
+                               foundation::TMsgDlgType::mtError, {foundation::TMsgDlgBtn::mbOK});
+    });
+  };
 }
 
 TfrmBackupRestore::~TfrmBackupRestore() {
+  FDM.Events.OnBackupFailed = nullptr;
   // The rows only point at the data module's accounts.
   vstRecyclebin->Clear();
   if (BackupRestoreReference() == this) BackupRestoreReference() = nullptr;
@@ -385,29 +391,29 @@ void TfrmBackupRestore::SetupRecycleBin() {
 
 void TfrmBackupRestore::FillCaptions() {
   ApplyLanguageFontToForm(this);
-  setWindowTitle(BackupText(75, "Backup/Restore"));
-  for (const TBackupCaption& c : kBackupCaptions) FLabels[c.Slot]->setText(BackupText(c.TextID, c.English));
-  lblBackupLegend->setText(BackupText(84, "Manage automatic backups and/or perform manual backup") + "\n" +
-                           BackupText(85, "Account backup includes HRVS-7 settings. Event backup includes activity "
+  setWindowTitle(foundation::TranslateQ(75, "Backup/Restore"));
+  for (const TBackupCaption& c : kBackupCaptions) FLabels[c.Slot]->setText(foundation::TranslateQ(c.TextID, c.English));
+  lblBackupLegend->setText(foundation::TranslateQ(84, "Manage automatic backups and/or perform manual backup") + "\n" +
+                           foundation::TranslateQ(85, "Account backup includes HRVS-7 settings. Event backup includes activity "
                                           "logs"));
-  rzLlblConfirmPassword->setText(BackupText(88, "Confirm Password"));
-  rzLblPasswordResult->setText(BackupText(88, "Confirm Password"));
+  rzLlblConfirmPassword->setText(foundation::TranslateQ(88, "Confirm Password"));
+  rzLblPasswordResult->setText(foundation::TranslateQ(88, "Confirm Password"));
   for (QPushButton* b : {btnSelectAccountBackupFolder, btnSelectEventBackupFolder, btnSelectAccountBackupFile,
                          btnSelectEventBackupFile})
-    b->setText(BackupText(96, "..."));
-  chkbDeleteEventAfterBackup->setText(BackupText(99, "Delete events after backup"));
-  btnManualBackup->setText(BackupText(100, "&Manual backup"));
-  btnSaveBackupSettings->setText(BackupText(101, "&Save"));
+    b->setText(foundation::TranslateQ(96, "..."));
+  chkbDeleteEventAfterBackup->setText(foundation::TranslateQ(99, "Delete events after backup"));
+  btnManualBackup->setText(foundation::TranslateQ(100, "&Manual backup"));
+  btnSaveBackupSettings->setText(foundation::TranslateQ(101, "&Save"));
   lblRestoreLegend->setText(
-      BackupText(103, "Restored account will be merged with existing accounts. Any conflicts will be identified") +
-      "\n" + BackupText(104, "Restored events will appear in a separate view, that won't affect the live events view"));
-  btnRestore->setText(BackupText(79, "Restore"));
-  btnDelete->setText(BackupText(80, "&Delete"));
-  btnCancel->setText(BackupText(1733, "&Cancel"));
+      foundation::TranslateQ(103, "Restored account will be merged with existing accounts. Any conflicts will be identified") +
+      "\n" + foundation::TranslateQ(104, "Restored events will appear in a separate view, that won't affect the live events view"));
+  btnRestore->setText(foundation::TranslateQ(79, "Restore"));
+  btnDelete->setText(foundation::TranslateQ(80, "&Delete"));
+  btnCancel->setText(foundation::TranslateQ(1733, "&Cancel"));
   for (int c = 0; c < rbColumnCount; ++c)
-    vstRecyclebin->Header()->Column(c)->SetText(BackupText(kBinColumns[c].TextID, kBinColumns[c].English));
+    vstRecyclebin->Header()->Column(c)->SetText(foundation::TranslateQ(kBinColumns[c].TextID, kBinColumns[c].English));
   VstSelector->clear();
-  for (const QString& row : {BackupText(76, "Backup"), BackupText(77, "Restore"), BackupText(78, "Recycle Bin")}) {
+  for (const QString& row : {foundation::TranslateQ(76, "Backup"), foundation::TranslateQ(77, "Restore"), foundation::TranslateQ(78, "Recycle Bin")}) {
     auto* item = new QListWidgetItem("   " + row, VstSelector);
     item->setSizeHint(QSize(0, 40));
   }
@@ -481,14 +487,14 @@ void TfrmBackupRestore::ConfirmLeft() {
   if (!FPasswordChanged) return;
   QPalette palette = rzLblPasswordResult->palette();
   if (edtConfirmPassword->text() == edtCurrentPassword->text()) {
-    rzLblPasswordResult->setText(BackupText(342, "Password OK"));
+    rzLblPasswordResult->setText(foundation::TranslateQ(342, "Password OK"));
     palette.setColor(QPalette::WindowText, QColor(0x69, 0x69, 0x69));
   } else {
     // Both edits start over; the stored password stays as it is.
     edtConfirmPassword->clear();
     edtCurrentPassword->clear();
     FPasswordChanged = false;
-    rzLblPasswordResult->setText(BackupText(343, "Password mismatch"));
+    rzLblPasswordResult->setText(foundation::TranslateQ(343, "Password mismatch"));
     palette.setColor(QPalette::WindowText, Qt::red);
   }
   rzLblPasswordResult->setPalette(palette);
@@ -500,7 +506,7 @@ bool TfrmBackupRestore::CheckPasswords() {
   rzLlblConfirmPassword->show();
   edtConfirmPassword->show();
   rzLblPasswordResult->show();
-  rzLblPasswordResult->setText(BackupText(343, "Password mismatch"));
+  rzLblPasswordResult->setText(foundation::TranslateQ(343, "Password mismatch"));
   QPalette palette = rzLblPasswordResult->palette();
   palette.setColor(QPalette::WindowText, Qt::red);
   rzLblPasswordResult->setPalette(palette);
@@ -662,7 +668,7 @@ void TfrmBackupRestore::FillRecycleBin() {
 
 void TfrmBackupRestore::UpdateAccountCount() {
   lblNoofAccounts->setText("(" + QString::number(vstRecyclebin->RootNodeCount()) + " " +
-                           BackupText(66, "Accounts") + ")");
+                           foundation::TranslateQ(66, "Accounts") + ")");
 }
 
 std::vector<THVXReceiverAccount*> TfrmBackupRestore::BinAccounts() const {
@@ -751,7 +757,7 @@ void TfrmBackupRestore::RecycleBinRestoreClick() {
     BackupInformation(this, 110, "Please select the account(s) you want to restore.");
     return;
   }
-  RunOnMarked(BackupText(72, "Restore Progress"),
+  RunOnMarked(foundation::TranslateQ(72, "Restore Progress"),
               [this](THVXReceiverAccount* Account) { FDM.RestoreAccountFromRecycleBin(Account); });
 }
 
@@ -769,14 +775,14 @@ void TfrmBackupRestore::RecycleBinDeleteClick() {
     return;
   }
   const QString question =
-      BackupText(112, "Are you sure you want to permanently delete %d accounts from recycle bin?")
+      foundation::TranslateQ(112, "Are you sure you want to permanently delete %d accounts from recycle bin?")
           .replace("%d", QString::number(count));
   if (BackupHooks().MessageBox(this, question.toStdString(), foundation::TMsgDlgType::mtConfirmation,
                                {foundation::TMsgDlgBtn::mbYes, foundation::TMsgDlgBtn::mbNo}) != foundation::mrYes)
     return;
   // The accounts go into an archive first (the job copies them now).
   FDM.PrepareAccountsForBackup(receiver::btAutoAccount);
-  RunOnMarked(BackupText(114, "Delete Progress"), [this](THVXReceiverAccount* Account) {
+  RunOnMarked(foundation::TranslateQ(114, "Delete Progress"), [this](THVXReceiverAccount* Account) {
     foundation::TMemoryStream mac(std::string(Account->AccountMACAddress().View()));
     FDM.PurgeAccountFromRecycleBin(&mac, Account->AccountRegistrationType());
   });

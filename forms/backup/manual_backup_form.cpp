@@ -12,14 +12,11 @@
 #include "forms/form_bases.h"
 #include "foundation/language_manager.h"
 #include "receiver/datamodule/data_module.h"
+#include "foundation/widgets/translate_text.h"
 
 namespace forms {
 
 namespace {
-
-QString ManualText(int32_t Id, const char* English) {
-  return QString::fromStdString(foundation::TranslateConst(Id, English));
-}
 
 std::string EditText(const QLineEdit* Edit) { return Edit->text().toStdString(); }
 
@@ -119,10 +116,10 @@ TfrmManualBackup::TfrmManualBackup(QWidget* Owner, receiver::TDMHalvionReceiver&
   connect(edtEventFileNamePrefix, &QLineEdit::editingFinished, this,
           [this, preview] { preview(edtEventFileNamePrefix, edtEventBackupFileName, TBackupKind::Events); });
   connect(btnSelectAccountBackupFolder, &QPushButton::clicked, this, [this] {
-    SelectBackupFolder(this, edtAccountBackupFolder, TBackupKind::Accounts, ManualText(349, "Accounts archive"));
+    SelectBackupFolder(this, edtAccountBackupFolder, TBackupKind::Accounts, foundation::TranslateQ(349, "Accounts archive"));
   });
   connect(btnSelectEventBackupFolder, &QPushButton::clicked, this, [this] {
-    SelectBackupFolder(this, edtEventBackupFolder, TBackupKind::Events, ManualText(350, "Events archive"));
+    SelectBackupFolder(this, edtEventBackupFolder, TBackupKind::Events, foundation::TranslateQ(350, "Events archive"));
   });
   connect(btnLaunch, &QPushButton::clicked, this, [this] { LaunchClick(); });
   connect(btnCancelBackup, &QPushButton::clicked, this, &QDialog::reject);
@@ -130,27 +127,27 @@ TfrmManualBackup::TfrmManualBackup(QWidget* Owner, receiver::TDMHalvionReceiver&
 
 void TfrmManualBackup::FillCaptions() {
   ApplyLanguageFontToForm(this);
-  setWindowTitle(ManualText(100, "Manual Backup"));
+  setWindowTitle(foundation::TranslateQ(100, "Manual Backup"));
   lblLegend->setText(
-      ManualText(222, "This will use the same password and path as the last saved Auto-backup settings.") + "\n" +
-      ManualText(223, "You can modify the settings which will apply to this backup only"));
-  chkbAccounts->setText(ManualText(66, "Accounts"));
-  chkbEvents->setText(ManualText(200, "Events"));
+      foundation::TranslateQ(222, "This will use the same password and path as the last saved Auto-backup settings.") + "\n" +
+      foundation::TranslateQ(223, "You can modify the settings which will apply to this backup only"));
+  chkbAccounts->setText(foundation::TranslateQ(66, "Accounts"));
+  chkbEvents->setText(foundation::TranslateQ(200, "Events"));
   for (int kind = 0; kind < 2; ++kind) {
     QLabel* const* l = &FCaptionLabels[kind * 6];
-    l[0]->setText(ManualText(90, "Auto-Backup"));
-    l[1]->setText(ManualText(91, "Every time an account is modified, added or deleted and/or when the HRVS-7 "
+    l[0]->setText(foundation::TranslateQ(90, "Auto-Backup"));
+    l[1]->setText(foundation::TranslateQ(91, "Every time an account is modified, added or deleted and/or when the HRVS-7 "
                                  "settings are changed"));
-    l[2]->setText(ManualText(92, "Filename prefix"));
-    l[3]->setText(ManualText(93, "(optional)"));
-    l[4]->setText(ManualText(94, "Backup filename"));
-    l[5]->setText(ManualText(95, "Destination path"));
+    l[2]->setText(foundation::TranslateQ(92, "Filename prefix"));
+    l[3]->setText(foundation::TranslateQ(93, "(optional)"));
+    l[4]->setText(foundation::TranslateQ(94, "Backup filename"));
+    l[5]->setText(foundation::TranslateQ(95, "Destination path"));
   }
-  btnSelectAccountBackupFolder->setText(ManualText(96, "..."));
-  btnSelectEventBackupFolder->setText(ManualText(96, "..."));
-  chkbDeleteEventAfterBackup->setText(ManualText(99, "Delete events after backup"));
-  btnLaunch->setText(ManualText(33, "&Ok"));
-  btnCancelBackup->setText(ManualText(1733, "&Cancel"));
+  btnSelectAccountBackupFolder->setText(foundation::TranslateQ(96, "..."));
+  btnSelectEventBackupFolder->setText(foundation::TranslateQ(96, "..."));
+  chkbDeleteEventAfterBackup->setText(foundation::TranslateQ(99, "Delete events after backup"));
+  btnLaunch->setText(foundation::TranslateQ(33, "&Ok"));
+  btnCancelBackup->setText(foundation::TranslateQ(1733, "&Cancel"));
 }
 
 void TfrmManualBackup::Init(const TManualBackupValues* OwnerValues) {

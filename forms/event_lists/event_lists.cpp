@@ -22,6 +22,7 @@
 #include "receiver/datamodule/receiver_lists_lock.h"
 #include "receiver/eventlog/event_logger.h"
 #include "receiver/records/receiver_event_objects.h"
+#include "foundation/widgets/translate_text.h"
 
 namespace forms {
 
@@ -36,8 +37,6 @@ constexpr int kHintMaxWidth = 255;
 constexpr int kHintOffset = 16;
 constexpr int kHintStayLeft = 50;
 constexpr int kHintTimerMs = 200;
-
-QString ListText(int Id, const char* Default) { return QString::fromStdString(TranslateConst(Id, Default)); }
 
 QToolButton* ListButton(QWidget* Owner, const char* Name, bool Checkable) {
   auto* button = new QToolButton(Owner);
@@ -194,17 +193,17 @@ void TEventLists::FillCaptions() {
   VSTEvents->FillCaptions();
   VSTAccountEvents->FillCaptions();
   pnlEventVideoDetails->FillCaptions();
-  mnuConnectToPanel->setText(ListText(987, "Connect account"));
-  mnuPlayRecordedVideo->setText(ListText(1841, "Play Recorded Video"));
-  mnuStartVideoLiveStreaming->setText(ListText(1855, "Start Live Streaming"));
-  mnuOpenVideoFileLocation->setText(ListText(1844, "Open File Location"));
-  btnRefreshEventSort->setToolTip(ListText(2158, "Refresh - sort events"));
+  mnuConnectToPanel->setText(foundation::TranslateQ(987, "Connect account"));
+  mnuPlayRecordedVideo->setText(foundation::TranslateQ(1841, "Play Recorded Video"));
+  mnuStartVideoLiveStreaming->setText(foundation::TranslateQ(1855, "Start Live Streaming"));
+  mnuOpenVideoFileLocation->setText(foundation::TranslateQ(1844, "Open File Location"));
+  btnRefreshEventSort->setToolTip(foundation::TranslateQ(2158, "Refresh - sort events"));
   UpdateAutoScrollHint();
 }
 
 void TEventLists::UpdateAutoScrollHint() {
-  btnAutoScrollEvents->setToolTip(ListText(2160, "Auto-scroll events") + " " +
-                                  (btnAutoScrollEvents->isChecked() ? ListText(1337, "ON") : ListText(1338, "OFF")));
+  btnAutoScrollEvents->setToolTip(foundation::TranslateQ(2160, "Auto-scroll events") + " " +
+                                  (btnAutoScrollEvents->isChecked() ? foundation::TranslateQ(1337, "ON") : foundation::TranslateQ(1338, "OFF")));
 }
 
 void TEventLists::AddVstEvent(TEventTree* Tree, THVXReceiverEvent* Event) {
@@ -331,7 +330,7 @@ void TEventLists::OpenRestoredEventsTab(int32_t JobId) {
   };
   layout->addWidget(restored);
   const foundation::TFormatSettings& fs = foundation::FormatSettings();
-  const QString caption = ListText(192, "Restored: ") +
+  const QString caption = foundation::TranslateQ(192, "Restored: ") +
                           QString::fromStdString(foundation::FormatDateTime(fs.ShortDateFormat, platform::Now()));
   FPageControl->addTab(sheet, caption);
   FPageControl->setCurrentWidget(sheet);

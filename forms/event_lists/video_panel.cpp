@@ -11,6 +11,7 @@
 #include "foundation/language_manager.h"
 #include "receiver/datamodule/data_module.h"
 #include "receiver/records/receiver_event_objects.h"
+#include "foundation/widgets/translate_text.h"
 
 namespace forms {
 
@@ -19,8 +20,6 @@ namespace {
 constexpr int kFirstThumbnailMs = 100;
 constexpr int kPreviewWidth = 240;
 constexpr int kPreviewHeight = 180;
-
-QString PanelText(int Id, const char* Default) { return QString::fromStdString(foundation::TranslateConst(Id, Default)); }
 
 QToolButton* PanelButton(QWidget* Owner, const char* Name) {
   auto* button = new QToolButton(Owner);
@@ -102,13 +101,13 @@ TVideoVerificationPanel::~TVideoVerificationPanel() {
 }
 
 void TVideoVerificationPanel::FillCaptions() {
-  btnPlayVideo->setText(PanelText(1841, "Play Recorded Video"));
-  btnPlayVideo->setToolTip(PanelText(1842, "Play recorded alarm video"));
-  btnStartVOD->setText(PanelText(1855, "Start Live Streaming"));
-  btnStartVOD->setToolTip(PanelText(1843, "Start live video streaming"));
-  btnVideoFileLocation->setText(PanelText(1844, "Open File Location"));
-  btnVideoFileLocation->setToolTip(PanelText(1845, "Open video file location"));
-  lblLoading->setText(PanelText(1835, "Loading..."));
+  btnPlayVideo->setText(foundation::TranslateQ(1841, "Play Recorded Video"));
+  btnPlayVideo->setToolTip(foundation::TranslateQ(1842, "Play recorded alarm video"));
+  btnStartVOD->setText(foundation::TranslateQ(1855, "Start Live Streaming"));
+  btnStartVOD->setToolTip(foundation::TranslateQ(1843, "Start live video streaming"));
+  btnVideoFileLocation->setText(foundation::TranslateQ(1844, "Open File Location"));
+  btnVideoFileLocation->setToolTip(foundation::TranslateQ(1845, "Open video file location"));
+  lblLoading->setText(foundation::TranslateQ(1835, "Loading..."));
 }
 
 size_t TVideoVerificationPanel::ThumbnailCount() const {

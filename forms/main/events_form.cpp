@@ -39,6 +39,7 @@
 #include "foundation/widgets/halvion_dialogs.h"
 #include "platform/folders.h"
 #include "receiver/datamodule/receiver_lists_lock.h"
+#include "foundation/widgets/translate_text.h"
 
 namespace forms {
 
@@ -54,8 +55,6 @@ constexpr int kAutoOpenSettingsMs = 250;
 // The property a window with a close question reads: set, it closes without asking and
 // drops its unsaved changes.
 constexpr const char* kCloseWithoutQuestion = "hrvsCloseWithoutQuestion";
-
-QString QText(int Id, const char* Default) { return QString::fromStdString(TranslateConst(Id, Default)); }
 
 QString WithValue(const std::string& Format, const std::string& Value) {
   std::string text = Format;
@@ -371,7 +370,7 @@ void TfrmEvents::CreateComponents() {
   stbMain->addWidget(imgOverview);
   for (QLabel* pane : {RzStatusPanelIP, RzStatusPanelOutput, RzStatusPanelSMS}) {
     ResetPaneColour(pane);
-    pane->setToolTip(QText(133, "Disconnected"));
+    pane->setToolTip(foundation::TranslateQ(133, "Disconnected"));
   }
   ResetPaneColour(stbRxLed);
   ResetPaneColour(stbTxLed);
@@ -553,8 +552,8 @@ void TfrmEvents::SubscribeAccountsWindow() {
 }
 
 void TfrmEvents::SetAutoScrollAccountsHint() {
-  btnAutoScrollAccounts->setToolTip(QText(2161, "Auto-scroll accounts") + " " +
-                                    (btnAutoScrollAccounts->isChecked() ? QText(1337, "ON") : QText(1338, "OFF")));
+  btnAutoScrollAccounts->setToolTip(foundation::TranslateQ(2161, "Auto-scroll accounts") + " " +
+                                    (btnAutoScrollAccounts->isChecked() ? foundation::TranslateQ(1337, "ON") : foundation::TranslateQ(1338, "OFF")));
 }
 
 void TfrmEvents::AccountsTabShown() {
@@ -653,9 +652,7 @@ bool TfrmEvents::Login(TLoginScreenMode Mode) {
   const int result = login.exec();
   FOpenLogin = nullptr;
   if (result != QDialog::Accepted || FTerminated) return failed();
-  if (FDM.Driver().InsertInternalEvent)
-    FDM.Driver().InsertInternalEvent(Mode == login_EnterApp ? kInternalEventLogin : kInternalEventLogout,
-                                     FDM.CurrentOperatorID(), nullptr);
+  FDM.InsertInternalEvent(Mode == login_EnterApp ? kInternalEventLogin : kInternalEventLogout, FDM.CurrentOperatorID());
   FDM.UseInactivityTimeOut = true;
   UpdateStatusBar();
   return true;
@@ -828,10 +825,10 @@ void TfrmEvents::UpdateStatusBar() {
     if (FDM.HVXReceiverAccountGroupList()) accounts = FDM.HVXReceiverAccountGroupList()->Count();
     if (FDM.HVXReceiverEventList()) events = FDM.HVXReceiverEventList()->Count();
   }
-  stbAccountCount->setText(QString::number(accounts) + " " + QText(66, "Account(s)"));
+  stbAccountCount->setText(QString::number(accounts) + " " + foundation::TranslateQ(66, "Account(s)"));
   stbEventCount->setText(QString::number(events) + " / " + QString::number(settings->BufferEventsMaxCount) + " " +
-                         QText(200, "Events"));
-  stbOperatorLabel->setText(QText(177, "Operator") + ": " + QString::fromStdString(FDM.GetCurrentOperatorUserName()));
+                         foundation::TranslateQ(200, "Events"));
+  stbOperatorLabel->setText(foundation::TranslateQ(177, "Operator") + ": " + QString::fromStdString(FDM.GetCurrentOperatorUserName()));
   lblEventsCount->setText(stbEventCount->text());
   lblAccountsCount->setText(stbAccountCount->text());
   btnConnectPanel->setVisible(FDM.GetCurrentOperatorGroup() != receiver::ogGuest);
@@ -931,18 +928,18 @@ void TfrmEvents::LanguageSaved(const std::string& LanguageName) {
 
 void TfrmEvents::FillCaptions() {
   ApplyLanguageFontToForm(this);
-  PageControl->setTabText(PageControl->indexOf(TabSheetEvents), QText(200, "Events"));
-  PageControl->setTabText(PageControl->indexOf(TabSheetAccounts), QText(66, "Accounts"));
-  btnSettings->setText(QText(195, "Settings"));
-  btnBakupRestore->setText(QText(75, "Backup/Restore"));
-  btnTranslate->setText(QText(196, "Translate"));
-  btnConnectPanel->setText(QText(1006, "Connect"));
-  btnAbout->setText(QText(35, "About"));
-  btnLogOff->setText(QText(1007, "Log off"));
+  PageControl->setTabText(PageControl->indexOf(TabSheetEvents), foundation::TranslateQ(200, "Events"));
+  PageControl->setTabText(PageControl->indexOf(TabSheetAccounts), foundation::TranslateQ(66, "Accounts"));
+  btnSettings->setText(foundation::TranslateQ(195, "Settings"));
+  btnBakupRestore->setText(foundation::TranslateQ(75, "Backup/Restore"));
+  btnTranslate->setText(foundation::TranslateQ(196, "Translate"));
+  btnConnectPanel->setText(foundation::TranslateQ(1006, "Connect"));
+  btnAbout->setText(foundation::TranslateQ(35, "About"));
+  btnLogOff->setText(foundation::TranslateQ(1007, "Log off"));
   FEventLists->FillCaptions();
-  btnGroupAccountFilter->setText(QText(301, "Group"));
-  btnGroupAccountFilter->setToolTip(QText(1839, "Group by account #"));
-  btnRefreshAccountSort->setToolTip(QText(2159, "Refresh - sort accounts"));
+  btnGroupAccountFilter->setText(foundation::TranslateQ(301, "Group"));
+  btnGroupAccountFilter->setToolTip(foundation::TranslateQ(1839, "Group by account #"));
+  btnRefreshAccountSort->setToolTip(foundation::TranslateQ(2159, "Refresh - sort accounts"));
   SetAutoScrollAccountsHint();
   FfrmAccounts->FillCaptions();
   struct TMenuCaption {
@@ -968,16 +965,16 @@ void TfrmEvents::FillCaptions() {
       {PopupMenuBackupRestore, "menuConvertNRX840DB", 2157, "Convert NRX840 SD Card"},
   };
   for (const TMenuCaption& item : items)
-    if (auto* action = item.Menu->findChild<QAction*>(item.Name)) action->setText(QText(item.Id, item.Text));
+    if (auto* action = item.Menu->findChild<QAction*>(item.Name)) action->setText(foundation::TranslateQ(item.Id, item.Text));
   if (auto* action = stbCMSClient->findChild<QAction*>("mnuDisconnectRemoteConnection"))
-    action->setText(QText(1485, "Disconnect Remote Connection"));
+    action->setText(foundation::TranslateQ(1485, "Disconnect Remote Connection"));
   // The status bar's indicator captions.
-  RzStatusPanelIP->setText(QText(1489, "WAN"));
-  RzStatusPanelOutput->setText(QText(1490, "OUT"));
-  RzStatusPanelSMS->setText(QText(1224, "SMS"));
-  stbRxLed->setText(QText(1456, "RX"));
-  stbTxLed->setText(QText(1456, "TX"));
-  imgOverview->setToolTip(QText(1840, "Open System Overview"));
+  RzStatusPanelIP->setText(foundation::TranslateQ(1489, "WAN"));
+  RzStatusPanelOutput->setText(foundation::TranslateQ(1490, "OUT"));
+  RzStatusPanelSMS->setText(foundation::TranslateQ(1224, "SMS"));
+  stbRxLed->setText(foundation::TranslateQ(1456, "RX"));
+  stbTxLed->setText(foundation::TranslateQ(1456, "TX"));
+  imgOverview->setToolTip(foundation::TranslateQ(1840, "Open System Overview"));
 }
 
 void TfrmEvents::AboutClick() {

@@ -166,6 +166,9 @@ class TfrmEvents : public QWidget, public receiver::IPlayerLogNotifier {
   // panel and the restored-events tabs.
   TEventLists* FEventLists = nullptr;
 
+  // The data module the window shows.
+  receiver::TDMHalvionReceiver& DataModule() const { return FDM; }
+
  protected:
   void showEvent(QShowEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;

@@ -104,6 +104,11 @@ bool TQtMainThread::Synchronize(std::function<void()> task) {
   return true;
 }
 
+size_t TQtMainThread::WaitingHandOvers() {
+  std::lock_guard<std::mutex> lock(FLock);
+  return FWaiting.size();
+}
+
 void TQtMainThread::RefuseHandOvers() {
   std::lock_guard<std::mutex> lock(FLock);
   FRefused = true;

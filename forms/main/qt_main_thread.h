@@ -33,6 +33,8 @@ class TQtMainThread : public receiver::TMainThread {
   void SetTimerHandler(receiver::TModuleTimer timer, std::function<void()> handler) override;
   void SetTimer(receiver::TModuleTimer timer, uint64_t intervalMs, bool enabled) override;
   bool TimerEnabled(receiver::TModuleTimer timer) const override;
+  // Workers waiting in Synchronize now (tests wait on it).
+  size_t WaitingHandOvers();
 
  private:
   struct THandOver {

@@ -19,14 +19,11 @@
 #include "foundation/language_manager.h"
 #include "receiver/datamodule/data_module.h"
 #include "receiver/records/receiver_accounts.h"
+#include "foundation/widgets/translate_text.h"
 
 namespace forms {
 
 namespace {
-
-QString ConnectionText(int32_t Id, const char* English) {
-  return QString::fromStdString(foundation::TranslateConst(Id, English));
-}
 
 struct TLabelLanguage {
   int32_t LanguageID;
@@ -78,13 +75,13 @@ TfrmConnectionSettings::TfrmConnectionSettings(QWidget* Owner, TSaveAccounts Sav
     : QDialog(Owner), FSaveAccounts(std::move(SaveAccounts)) {
   setObjectName("frmConnectionSettings");
   ApplyLanguageFontToForm(this);
-  setWindowTitle(ConnectionText(1011, "Connection Settings"));
+  setWindowTitle(foundation::TranslateQ(1011, "Connection Settings"));
 
   RzPageControlMain = new QTabWidget(this);
   tabGeneral = new QWidget;
   tabAlarmLabel = new QWidget;
-  RzPageControlMain->addTab(tabGeneral, ConnectionText(1516, "General"));
-  RzPageControlMain->addTab(tabAlarmLabel, ConnectionText(1517, "Alarm System Label"));
+  RzPageControlMain->addTab(tabGeneral, foundation::TranslateQ(1516, "General"));
+  RzPageControlMain->addTab(tabAlarmLabel, foundation::TranslateQ(1517, "Alarm System Label"));
 
   umIPEdit1 = new controls::TumIPEdit(tabGeneral);
   umIPEdit1->SetEnabled(false);
@@ -95,18 +92,18 @@ TfrmConnectionSettings::TfrmConnectionSettings(QWidget* Owner, TSaveAccounts Sav
   edtUserCode = new QLineEdit(tabGeneral);
   edtUserCode->setEchoMode(QLineEdit::Password);
   auto* general = new QFormLayout(tabGeneral);
-  general->addRow(ConnectionText(275, "IP Address"), umIPEdit1);
-  general->addRow(ConnectionText(263, "IP Port"), txtPort);
-  general->addRow(ConnectionText(1460, "IP Module Password"), txtIPPassword);
-  general->addRow(ConnectionText(1461, "Panel User Code"), edtUserCode);
+  general->addRow(foundation::TranslateQ(275, "IP Address"), umIPEdit1);
+  general->addRow(foundation::TranslateQ(263, "IP Port"), txtPort);
+  general->addRow(foundation::TranslateQ(1460, "IP Module Password"), txtIPPassword);
+  general->addRow(foundation::TranslateQ(1461, "Panel User Code"), edtUserCode);
 
   cbxAlarmSystemLabel = new QComboBox(tabAlarmLabel);
   auto* alarmLabel = new QFormLayout(tabAlarmLabel);
-  alarmLabel->addRow(ConnectionText(1518, "Language"), cbxAlarmSystemLabel);
+  alarmLabel->addRow(foundation::TranslateQ(1518, "Language"), cbxAlarmSystemLabel);
 
-  btnOK = new QPushButton(ConnectionText(33, "OK"), this);
+  btnOK = new QPushButton(foundation::TranslateQ(33, "OK"), this);
   btnOK->setEnabled(false);  // until an account is given: there is nothing to write into
-  btnCancel = new QPushButton(ConnectionText(1733, "Cancel"), this);
+  btnCancel = new QPushButton(foundation::TranslateQ(1733, "Cancel"), this);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(btnOK);
@@ -131,7 +128,7 @@ void TfrmConnectionSettings::FillLanguages() {
     int32_t LanguageID;
   };
   std::vector<Item> items;
-  for (const TLabelLanguage& l : kLabelLanguages) items.push_back({ConnectionText(l.TextID, l.English), l.LanguageID});
+  for (const TLabelLanguage& l : kLabelLanguages) items.push_back({foundation::TranslateQ(l.TextID, l.English), l.LanguageID});
   std::stable_sort(items.begin(), items.end(),
                    [](const Item& a, const Item& b) { return QString::localeAwareCompare(a.Text, b.Text) < 0; });
   cbxAlarmSystemLabel->clear();

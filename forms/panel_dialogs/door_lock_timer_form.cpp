@@ -9,16 +9,9 @@
 #include "forms/form_bases.h"
 #include "foundation/app_message.h"
 #include "foundation/language_manager.h"
+#include "foundation/widgets/translate_text.h"
 
 namespace forms {
-
-namespace {
-
-QString DoorTimerText(int32_t Id, const char* English) {
-  return QString::fromStdString(foundation::TranslateConst(Id, English));
-}
-
-}  // namespace
 
 TfrmDoorLockTimer::TfrmDoorLockTimer(QWidget* Owner) : QDialog(Owner) {
   setObjectName("frmDoorLockTimer");
@@ -55,10 +48,10 @@ TfrmDoorLockTimer::TfrmDoorLockTimer(QWidget* Owner) : QDialog(Owner) {
 }
 
 void TfrmDoorLockTimer::FillCaption() {
-  setWindowTitle(DoorTimerText(1549, "Unlock door (timer)"));
-  lblDuration->setText(DoorTimerText(1550, "Preset time:"));
-  lblMin->setText(DoorTimerText(1551, "hh:mm:ss"));
-  btnCancel->setText(DoorTimerText(1733, "Cancel"));
+  setWindowTitle(foundation::TranslateQ(1549, "Unlock door (timer)"));
+  lblDuration->setText(foundation::TranslateQ(1550, "Preset time:"));
+  lblMin->setText(foundation::TranslateQ(1551, "hh:mm:ss"));
+  btnCancel->setText(foundation::TranslateQ(1733, "Cancel"));
   btnUnlock->setText("Unlock");  // has no text of its own in the language files
 }
 

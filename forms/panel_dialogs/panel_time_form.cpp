@@ -15,14 +15,11 @@
 #include "foundation/app_message.h"
 #include "foundation/format_settings.h"
 #include "foundation/language_manager.h"
+#include "foundation/widgets/translate_text.h"
 
 namespace forms {
 
 namespace {
-
-QString PanelTimeText(int32_t Id, const char* English) {
-  return QString::fromStdString(foundation::TranslateConst(Id, English));
-}
 
 // The whole days of a date edit's day as a date-time value.
 platform::DateTime DayOf(const QDate& Date) { return platform::EncodeDateTime(Date.year(), Date.month(), Date.day()); }
@@ -108,20 +105,20 @@ void TfrmControlPanelTime::SetDisplayDate(bool Value) {
 
 void TfrmControlPanelTime::FillMode() {
   if (FDisplayDate) {
-    setWindowTitle(PanelTimeText(1420, "Control Panel Date + Time"));
+    setWindowTitle(foundation::TranslateQ(1420, "Control Panel Date + Time"));
     rdoSelectTime->setTitle(windowTitle());
-    lblSelectTime->setText(PanelTimeText(1421, "Select the date + time that will be programmed into the control panel."));
-    rdoPCDateTime->setText(PanelTimeText(1422, "Use local PC date + time"));
-    rdoManualDateTime->setText(PanelTimeText(1423, "Enter date + time manually"));
+    lblSelectTime->setText(foundation::TranslateQ(1421, "Select the date + time that will be programmed into the control panel."));
+    rdoPCDateTime->setText(foundation::TranslateQ(1422, "Use local PC date + time"));
+    rdoManualDateTime->setText(foundation::TranslateQ(1423, "Enter date + time manually"));
   } else {
-    setWindowTitle(PanelTimeText(1424, "Control Panel Time"));
+    setWindowTitle(foundation::TranslateQ(1424, "Control Panel Time"));
     rdoSelectTime->setTitle(windowTitle());
-    lblSelectTime->setText(PanelTimeText(1425, "Select the time that will be programmed into the control panel."));
-    rdoPCDateTime->setText(PanelTimeText(1426, "Use local PC time"));
-    rdoManualDateTime->setText(PanelTimeText(1427, "Enter time manually"));
+    lblSelectTime->setText(foundation::TranslateQ(1425, "Select the time that will be programmed into the control panel."));
+    rdoPCDateTime->setText(foundation::TranslateQ(1426, "Use local PC time"));
+    rdoManualDateTime->setText(foundation::TranslateQ(1427, "Enter time manually"));
   }
-  btnCancel->setText(PanelTimeText(1733, "Cancel"));
-  btnOK->setText(PanelTimeText(33, "OK"));
+  btnCancel->setText(foundation::TranslateQ(1733, "Cancel"));
+  btnOK->setText(foundation::TranslateQ(33, "OK"));
   const platform::DateTime now = platform::Now();
   lblPCDateTime->setText(QString::fromStdString(foundation::FormatDateTime("c", now)));
   RzTimeSpinEdit1->SetValue(now - std::trunc(now));

@@ -29,6 +29,7 @@
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/panel_event_tables.h"
 #include "receiver/datamodule/site_manager_services.h"
+#include "foundation/widgets/translate_text.h"
 
 namespace forms {
 
@@ -37,10 +38,6 @@ namespace {
 using controls::TSortDirection;
 using controls::TVirtualNode;
 using controls::TVTColumnOption;
-
-QString PanelEventsText(int32_t Id, const char* English) {
-  return QString::fromStdString(foundation::TranslateConst(Id, English));
-}
 
 struct TColumnSpec {
   int32_t TextID;
@@ -217,17 +214,17 @@ void TfrmPanelEvents::SetupMenus() {
 void TfrmPanelEvents::FillCaptions() {
   ApplyLanguageFontToForm(this);
   for (int c = 0; c < pecColumnCount; ++c) {
-    VSTEventTree->Header()->Column(c)->SetText(PanelEventsText(kColumns[c].TextID, kColumns[c].English));
-    ColumnEntries[c]->setText(kColumns[c].MenuTextID ? PanelEventsText(kColumns[c].MenuTextID, kColumns[c].MenuEnglish)
+    VSTEventTree->Header()->Column(c)->SetText(foundation::TranslateQ(kColumns[c].TextID, kColumns[c].English));
+    ColumnEntries[c]->setText(kColumns[c].MenuTextID ? foundation::TranslateQ(kColumns[c].MenuTextID, kColumns[c].MenuEnglish)
                                                      : QString(kColumns[c].MenuEnglish));
   }
   mnuRefresh->setText("Refresh");
-  mnuSelectAllEvents->setText(PanelEventsText(197, "Select All Events"));
-  Deleteselectedevents1->setText(PanelEventsText(356, "Delete selected events"));
-  ProgressForm->setWindowTitle(PanelEventsText(1400, "Printing Events"));
+  mnuSelectAllEvents->setText(foundation::TranslateQ(197, "Select All Events"));
+  Deleteselectedevents1->setText(foundation::TranslateQ(356, "Delete selected events"));
+  ProgressForm->setWindowTitle(foundation::TranslateQ(1400, "Printing Events"));
   FFilterModel->clear();
   for (const auto& item : kFilterItems) {
-    auto* entry = new QStandardItem(PanelEventsText(item.TextID, item.English));
+    auto* entry = new QStandardItem(foundation::TranslateQ(item.TextID, item.English));
     entry->setCheckable(true);
     entry->setCheckState(FFilterModel->rowCount() == 0 ? Qt::Checked : Qt::Unchecked);
     FFilterModel->appendRow(entry);
@@ -486,7 +483,7 @@ void TfrmPanelEvents::DeleteSelectedEvents() {
   const QPoint centre = mapToGlobal(QPoint(width() / 2 - ProgressForm->width() / 2, height() / 2 - ProgressForm->height() / 2));
   ProgressForm->move(centre);
   Deleteselectedevents1->setEnabled(false);
-  ProgressForm->setWindowTitle(PanelEventsText(985, "Deleting Events"));
+  ProgressForm->setWindowTitle(foundation::TranslateQ(985, "Deleting Events"));
   ProgressForm->ProgressBarEv->setRange(0, VSTEventTree->SelectedCount());
   ProgressForm->ProgressBarEv->setValue(0);
   // A deletion asked for again starts over with the current selection.

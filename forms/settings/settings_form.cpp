@@ -33,14 +33,11 @@
 #include "foundation/widgets/halvion_dialogs.h"
 #include "receiver/datamodule/data_module.h"
 #include "receiver/eventlog/event_logger.h"
+#include "foundation/widgets/translate_text.h"
 
 namespace forms {
 
 namespace {
-
-QString SettingsText(int32_t Id, const char* English) {
-  return QString::fromStdString(foundation::TranslateConst(Id, English));
-}
 
 std::string Std(const QString& Text) { return Text.toStdString(); }
 
@@ -113,13 +110,13 @@ void SelectValue(QComboBox* Combo, int Value) { Combo->setCurrentIndex(Combo->fi
 void FillBaudRateCombo(QComboBox* Combo, int32_t BaudRate) {
   Combo->clear();
   for (const int32_t rate : BaudRates())
-    Combo->addItem(QString::number(rate) + " " + SettingsText(1429, "bps"), rate);
+    Combo->addItem(QString::number(rate) + " " + foundation::TranslateQ(1429, "bps"), rate);
   SelectValue(Combo, BaudRate);
 }
 
 // "%d" of a text replaced by the number.
 QString WithNumber(int32_t Id, const char* English, int Number) {
-  return SettingsText(Id, English).replace("%d", QString::number(Number));
+  return foundation::TranslateQ(Id, English).replace("%d", QString::number(Number));
 }
 
 QSpinBox* Spin(QWidget* Owner, const char* Name, int Min, int Max) {
@@ -198,11 +195,11 @@ TfrmModemAdvanced::TfrmModemAdvanced(QWidget* Owner) : QDialog(Owner) {
 
 void TfrmModemAdvanced::Init(const std::string& Modem) {
   ApplyLanguageFontToForm(this);
-  setWindowTitle(SettingsText(357, "Advanced Modem Configuration"));
-  lblSuggestedConfigInfo->setText(SettingsText(344, "Configuration string for GSM/GPRS modem"));
-  btnResetModemString->setText(SettingsText(345, "&Reset"));
-  btnCancel->setText(SettingsText(1733, "&Cancel"));
-  btnOK->setText(SettingsText(33, "&Ok"));
+  setWindowTitle(foundation::TranslateQ(357, "Advanced Modem Configuration"));
+  lblSuggestedConfigInfo->setText(foundation::TranslateQ(344, "Configuration string for GSM/GPRS modem"));
+  btnResetModemString->setText(foundation::TranslateQ(345, "&Reset"));
+  btnCancel->setText(foundation::TranslateQ(1733, "&Cancel"));
+  btnOK->setText(foundation::TranslateQ(33, "&Ok"));
   ModemString = Modem;
   lbxModemData->clear();
   lbxModemData->setPlainText(QString::fromStdString(Modem));
@@ -215,7 +212,7 @@ TfrmSettings::TfrmSettings(QWidget* Owner, receiver::TDMHalvionReceiver& DM)
   setObjectName("frmSettings");
   SettingsReference() = this;
   ApplyLanguageFontToForm(this);
-  setWindowTitle(SettingsText(195, "Settings"));
+  setWindowTitle(foundation::TranslateQ(195, "Settings"));
   PickFolder = [](QWidget* Owner, const QString& Title, const QString& Start) {
     const QString folder = QFileDialog::getExistingDirectory(Owner, Title, Start);
     return folder.isEmpty() ? Start : folder;
@@ -238,7 +235,7 @@ TfrmSettings::TfrmSettings(QWidget* Owner, receiver::TDMHalvionReceiver& DM)
     clientNotebook->addWidget(FPages[i]);
   }
   lblDefaultSettingsWarning = Named(
-      new QLabel(SettingsText(346, "Please configure HRVS-7 parameters (passwords, ports)"), FPages[spInput]),
+      new QLabel(foundation::TranslateQ(346, "Please configure HRVS-7 parameters (passwords, ports)"), FPages[spInput]),
       "lblDefaultSettingsWarning");
   BuildInputPage(FPages[spInput]);
   BuildOutputPage(FPages[spOutput]);
@@ -247,8 +244,8 @@ TfrmSettings::TfrmSettings(QWidget* Owner, receiver::TDMHalvionReceiver& DM)
   BuildVideoPage(FPages[spVideo]);
   lblDefaultSettingsWarning->setVisible(Settings().AutoShowSettings);
 
-  btnOK = Named(new QPushButton(SettingsText(33, "&OK"), this), "btnOK");
-  btnCancel = Named(new QPushButton(SettingsText(1733, "&Cancel"), this), "btnCancel");
+  btnOK = Named(new QPushButton(foundation::TranslateQ(33, "&OK"), this), "btnOK");
+  btnCancel = Named(new QPushButton(foundation::TranslateQ(1733, "&Cancel"), this), "btnCancel");
   btnOK->setAutoDefault(false);
   btnCancel->setAutoDefault(false);
   auto* body = new QHBoxLayout;
@@ -284,13 +281,13 @@ void TfrmSettings::BuildInputPage(QWidget* Page) {
   edtIPRPass = MaskedEdit(Page, "edtIPRPass");
   edtIPRPass->setFont(QFont("Arial"));
   edtIPRPass->installEventFilter(numeric);
-  cbxWANEnabled = Named(new QCheckBox(SettingsText(178, "IP Reporting"), Page), "cbxWANEnabled");
+  cbxWANEnabled = Named(new QCheckBox(foundation::TranslateQ(178, "IP Reporting"), Page), "cbxWANEnabled");
   edtInputIPPort = Edit(Page, "edtInputIPPort", "10001");
   edtInputIPPort->installEventFilter(numeric);
   cbxIPSrvAddr = Named(new QComboBox(Page), "cbxIPSrvAddr");
   edtPanelIPPassword = MaskedEdit(Page, "edtPanelIPPassword");
   edtPanelIPPassword2 = MaskedEdit(Page, "edtPanelIPPassword2");
-  cbxGPRSEnabled = Named(new QCheckBox(SettingsText(179, "SMS Reporting"), Page), "cbxGPRSEnabled");
+  cbxGPRSEnabled = Named(new QCheckBox(foundation::TranslateQ(179, "SMS Reporting"), Page), "cbxGPRSEnabled");
   cbxModemCOMPort = Named(new QComboBox(Page), "cbxModemCOMPort");
   cbxModemBaudRate = Named(new QComboBox(Page), "cbxModemBaudRate");
   edtSIMPIN = MaskedEdit(Page, "edtSIMPIN");
@@ -299,43 +296,43 @@ void TfrmSettings::BuildInputPage(QWidget* Page) {
   edtSMSEventRetryTimeout->installEventFilter(numeric);
   meterSignalStrength = new TSignalStrengthMeter(Page);
   btnRefreshSignalStrength = Named(new QPushButton("↻", Page), "btnRefreshSignalStrength");
-  btnRefreshSignalStrength->setToolTip(SettingsText(231, "Refresh signal strength"));
-  btnModemAdvanced = Named(new QPushButton(SettingsText(271, "&Advanced"), Page), "btnModemAdvanced");
-  cbxEnableInput = Named(new QCheckBox(SettingsText(1467, "Remote Connection"), Page), "cbxEnableInput");
-  cbxInputSerial = Named(new QRadioButton(SettingsText(272, "Serial"), Page), "cbxInputSerial");
-  cbxCMSInputIP = Named(new QRadioButton(SettingsText(274, "IP"), Page), "cbxCMSInputIP");
+  btnRefreshSignalStrength->setToolTip(foundation::TranslateQ(231, "Refresh signal strength"));
+  btnModemAdvanced = Named(new QPushButton(foundation::TranslateQ(271, "&Advanced"), Page), "btnModemAdvanced");
+  cbxEnableInput = Named(new QCheckBox(foundation::TranslateQ(1467, "Remote Connection"), Page), "cbxEnableInput");
+  cbxInputSerial = Named(new QRadioButton(foundation::TranslateQ(272, "Serial"), Page), "cbxInputSerial");
+  cbxCMSInputIP = Named(new QRadioButton(foundation::TranslateQ(274, "IP"), Page), "cbxCMSInputIP");
   cbxInputCOMPort = Named(new QComboBox(Page), "cbxInputCOMPort");
   cbxInputBaudRate = Named(new QComboBox(Page), "cbxInputBaudRate");
   edtCMSInputIPPort = Edit(Page, "edtCMSInputIPPort", "15000");
   edtCMSInputIPPort->installEventFilter(numeric);
 
-  auto* password = new QGroupBox(SettingsText(87, "Password"), Page);
+  auto* password = new QGroupBox(foundation::TranslateQ(87, "Password"), Page);
   auto* passwordForm = new QFormLayout(password);
-  passwordForm->addRow(SettingsText(261, "Receiver Password"), edtIPRPass);
-  auto* ip = new QGroupBox(SettingsText(262, "IP Devices") + " (" + SettingsText(1489, "WAN") + ")", Page);
+  passwordForm->addRow(foundation::TranslateQ(261, "Receiver Password"), edtIPRPass);
+  auto* ip = new QGroupBox(foundation::TranslateQ(262, "IP Devices") + " (" + foundation::TranslateQ(1489, "WAN") + ")", Page);
   auto* ipForm = new QFormLayout(ip);
   ipForm->addRow(cbxWANEnabled);
-  ipForm->addRow(SettingsText(263, "IP Port"), edtInputIPPort);
+  ipForm->addRow(foundation::TranslateQ(263, "IP Port"), edtInputIPPort);
   ipForm->addRow("IP Server Address", cbxIPSrvAddr);
   ipForm->addRow("Panel IP Password", edtPanelIPPassword);
   ipForm->addRow("Panel IP Password (2)", edtPanelIPPassword2);
-  auto* gsm = new QGroupBox(SettingsText(264, "GSM/GPRS Modem"), Page);
+  auto* gsm = new QGroupBox(foundation::TranslateQ(264, "GSM/GPRS Modem"), Page);
   auto* gsmForm = new QFormLayout(gsm);
   gsmForm->addRow(cbxGPRSEnabled);
-  gsmForm->addRow(SettingsText(265, "SMS Modem COM Port"), cbxModemCOMPort);
-  gsmForm->addRow(SettingsText(266, "Baud Rate"), cbxModemBaudRate);
-  gsmForm->addRow(SettingsText(267, "SIM Card PIN"), edtSIMPIN);
-  gsmForm->addRow(SettingsText(268, "Polling"), cbxModemMonitoringFrequency);
-  gsmForm->addRow(SettingsText(238, "Event retry delay"), Row({edtSMSEventRetryTimeout, new QLabel("sec", Page)}));
-  gsmForm->addRow(SettingsText(269, "Signal Strength"), Row({meterSignalStrength, btnRefreshSignalStrength}));
-  gsmForm->addRow(SettingsText(270, "Modem Configuration"), btnModemAdvanced);
-  auto* cms = new QGroupBox(SettingsText(176, "Automation Software"), Page);
+  gsmForm->addRow(foundation::TranslateQ(265, "SMS Modem COM Port"), cbxModemCOMPort);
+  gsmForm->addRow(foundation::TranslateQ(266, "Baud Rate"), cbxModemBaudRate);
+  gsmForm->addRow(foundation::TranslateQ(267, "SIM Card PIN"), edtSIMPIN);
+  gsmForm->addRow(foundation::TranslateQ(268, "Polling"), cbxModemMonitoringFrequency);
+  gsmForm->addRow(foundation::TranslateQ(238, "Event retry delay"), Row({edtSMSEventRetryTimeout, new QLabel("sec", Page)}));
+  gsmForm->addRow(foundation::TranslateQ(269, "Signal Strength"), Row({meterSignalStrength, btnRefreshSignalStrength}));
+  gsmForm->addRow(foundation::TranslateQ(270, "Modem Configuration"), btnModemAdvanced);
+  auto* cms = new QGroupBox(foundation::TranslateQ(176, "Automation Software"), Page);
   auto* cmsForm = new QFormLayout(cms);
   cmsForm->addRow(cbxEnableInput);
   cmsForm->addRow(Row({cbxInputSerial, cbxCMSInputIP}));
-  cmsForm->addRow(SettingsText(1468, "Input COM Port"), cbxInputCOMPort);
-  cmsForm->addRow(SettingsText(266, "Baud Rate"), cbxInputBaudRate);
-  cmsForm->addRow(SettingsText(263, "IP Port"), edtCMSInputIPPort);
+  cmsForm->addRow(foundation::TranslateQ(1468, "Input COM Port"), cbxInputCOMPort);
+  cmsForm->addRow(foundation::TranslateQ(266, "Baud Rate"), cbxInputBaudRate);
+  cmsForm->addRow(foundation::TranslateQ(263, "IP Port"), edtCMSInputIPPort);
   auto* layout = new QVBoxLayout(Page);
   layout->addWidget(lblDefaultSettingsWarning);
   layout->addWidget(password);
@@ -362,8 +359,8 @@ void TfrmSettings::BuildInputPage(QWidget* Page) {
 
 void TfrmSettings::BuildOutputPage(QWidget* Page) {
   auto* numeric = new TNumericKeyFilter(this, false);
-  rbSerialOutput = Named(new QRadioButton(SettingsText(272, "Serial"), Page), "rbSerialOutput");
-  rbIPOutput = Named(new QRadioButton(SettingsText(274, "IP"), Page), "rbIPOutput");
+  rbSerialOutput = Named(new QRadioButton(foundation::TranslateQ(272, "Serial"), Page), "rbSerialOutput");
+  rbIPOutput = Named(new QRadioButton(foundation::TranslateQ(274, "IP"), Page), "rbIPOutput");
   rbSerialOutput->setAutoExclusive(false);
   rbIPOutput->setAutoExclusive(false);
   cbxOutputComPort = Named(new QComboBox(Page), "cbxOutputComPort");
@@ -372,7 +369,7 @@ void TfrmSettings::BuildOutputPage(QWidget* Page) {
   umOutputIPAddress->setVisible(false);
   edtOutputIPPort = Edit(Page, "edtOutputIPPort", "10000");
   edtOutputIPPort->installEventFilter(numeric);
-  cbUDP = Named(new QCheckBox(SettingsText(276, "UDP"), Page), "cbUDP");
+  cbUDP = Named(new QCheckBox(foundation::TranslateQ(276, "UDP"), Page), "cbUDP");
   cbUDP->setToolTip("Check for UDP socket otherwise TCP");
   cbxOutputFormat = Named(new QComboBox(Page), "cbxOutputFormat");
   edtReceiverID = Edit(Page, "edtReceiverID");
@@ -382,46 +379,46 @@ void TfrmSettings::BuildOutputPage(QWidget* Page) {
   edtHeader->setToolTip("Hex values (0x00..0xFF) are solely accepted");
   edtTrailer = Edit(Page, "edtTrailer");
   edtTrailer->setToolTip("Hex values (0x00..0xFF) are solely accepted");
-  cbACK = Named(new QCheckBox(SettingsText(282, "ACK/NACK"), Page), "cbACK");
+  cbACK = Named(new QCheckBox(foundation::TranslateQ(282, "ACK/NACK"), Page), "cbACK");
   edtWaitForACK = Edit(Page, "edtWaitForACK");
   edtWaitForACK->installEventFilter(numeric);
-  cbTestMessage = Named(new QCheckBox(SettingsText(285, "Test Message"), Page), "cbTestMessage");
+  cbTestMessage = Named(new QCheckBox(foundation::TranslateQ(285, "Test Message"), Page), "cbTestMessage");
   edtTestMsgSec = Edit(Page, "edtTestMsgSec");
   edtTestMsgSec->setMaxLength(3);
   edtTestMsgSec->installEventFilter(numeric);
-  cbForcePartition = Named(new QCheckBox(SettingsText(1851, "Force Partition"), Page), "cbForcePartition");
+  cbForcePartition = Named(new QCheckBox(foundation::TranslateQ(1851, "Force Partition"), Page), "cbForcePartition");
   edtPartitionNo = Edit(Page, "edtPartitionNo");
   edtPartitionNo->installEventFilter(numeric);
   edtPartitionNo->setEnabled(false);
-  cbUseMACAddress = Named(new QCheckBox(SettingsText(2163, "Append MAC Address"), Page), "cbUseMACAddress");
+  cbUseMACAddress = Named(new QCheckBox(foundation::TranslateQ(2163, "Append MAC Address"), Page), "cbUseMACAddress");
   for (const TProtocolDefaults& format : ProtocolDefaults()) cbxOutputFormat->addItem(format.Name, format.Format);
   cbxOutputFormat->setCurrentIndex(-1);
 
-  auto* link = new QGroupBox(SettingsText(176, "Automation Software"), Page);
+  auto* link = new QGroupBox(foundation::TranslateQ(176, "Automation Software"), Page);
   auto* linkGrid = new QGridLayout(link);
   linkGrid->addWidget(rbSerialOutput, 0, 0);
-  linkGrid->addWidget(new QLabel(SettingsText(273, "Output COM Port"), Page), 0, 1);
+  linkGrid->addWidget(new QLabel(foundation::TranslateQ(273, "Output COM Port"), Page), 0, 1);
   linkGrid->addWidget(cbxOutputComPort, 0, 2);
-  linkGrid->addWidget(new QLabel(SettingsText(266, "Baud Rate"), Page), 1, 1);
+  linkGrid->addWidget(new QLabel(foundation::TranslateQ(266, "Baud Rate"), Page), 1, 1);
   linkGrid->addWidget(cbxOutputBaudRate, 1, 2);
   linkGrid->addWidget(rbIPOutput, 2, 0);
-  linkGrid->addWidget(new QLabel(SettingsText(263, "IP Port"), Page), 2, 1);
+  linkGrid->addWidget(new QLabel(foundation::TranslateQ(263, "IP Port"), Page), 2, 1);
   linkGrid->addWidget(edtOutputIPPort, 2, 2);
   linkGrid->addWidget(cbUDP, 3, 2);
   linkGrid->addWidget(umOutputIPAddress, 4, 2);
-  auto* protocol = new QGroupBox(SettingsText(277, "Output protocol"), Page);
+  auto* protocol = new QGroupBox(foundation::TranslateQ(277, "Output protocol"), Page);
   auto* protocolForm = new QFormLayout(protocol);
-  protocolForm->addRow(SettingsText(278, "Output Format"), cbxOutputFormat);
-  protocolForm->addRow(SettingsText(279, "Receiver ID"), edtReceiverID);
-  protocolForm->addRow(SettingsText(359, "Group (line) #"), edtGroupLineNo);
-  protocolForm->addRow(SettingsText(280, "Header"), edtHeader);
-  protocolForm->addRow(SettingsText(281, "Trailer"), edtTrailer);
-  protocolForm->addRow(cbACK, Row({new QLabel(SettingsText(283, "Wait for ACK"), Page), edtWaitForACK,
-                                   new QLabel(SettingsText(284, "sec"), Page)}));
-  protocolForm->addRow(cbTestMessage, Row({new QLabel(SettingsText(98, "Every"), Page), edtTestMsgSec,
-                                           new QLabel(SettingsText(284, "sec"), Page)}));
+  protocolForm->addRow(foundation::TranslateQ(278, "Output Format"), cbxOutputFormat);
+  protocolForm->addRow(foundation::TranslateQ(279, "Receiver ID"), edtReceiverID);
+  protocolForm->addRow(foundation::TranslateQ(359, "Group (line) #"), edtGroupLineNo);
+  protocolForm->addRow(foundation::TranslateQ(280, "Header"), edtHeader);
+  protocolForm->addRow(foundation::TranslateQ(281, "Trailer"), edtTrailer);
+  protocolForm->addRow(cbACK, Row({new QLabel(foundation::TranslateQ(283, "Wait for ACK"), Page), edtWaitForACK,
+                                   new QLabel(foundation::TranslateQ(284, "sec"), Page)}));
+  protocolForm->addRow(cbTestMessage, Row({new QLabel(foundation::TranslateQ(98, "Every"), Page), edtTestMsgSec,
+                                           new QLabel(foundation::TranslateQ(284, "sec"), Page)}));
   protocolForm->addRow(cbForcePartition,
-                       Row({new QLabel(SettingsText(1852, "Partition #"), Page), edtPartitionNo}));
+                       Row({new QLabel(foundation::TranslateQ(1852, "Partition #"), Page), edtPartitionNo}));
   protocolForm->addRow(cbUseMACAddress);
   auto* layout = new QVBoxLayout(Page);
   layout->addWidget(link);
@@ -444,55 +441,55 @@ void TfrmSettings::BuildOutputPage(QWidget* Page) {
 }
 
 void TfrmSettings::BuildOtherPage(QWidget* Page) {
-  chbEnableMemoryLog = Named(new QCheckBox(SettingsText(297, "Enable memory log"), Page), "chbEnableMemoryLog");
-  chbEnableFileLog = Named(new QCheckBox(SettingsText(298, "Enable file log"), Page), "chbEnableFileLog");
+  chbEnableMemoryLog = Named(new QCheckBox(foundation::TranslateQ(297, "Enable memory log"), Page), "chbEnableMemoryLog");
+  chbEnableFileLog = Named(new QCheckBox(foundation::TranslateQ(298, "Enable file log"), Page), "chbEnableFileLog");
   cbxLogLevel = Named(new QComboBox(Page), "cbxLogLevel");
   spnMaxFileLogDiskSpace = Spin(Page, "spnMaxFileLogDiskSpace", 0, kMaxInt32);
   spnMaxFileLogLifeTime = Spin(Page, "spnMaxFileLogLifeTime", 0, kMaxInt32);
   spnFileLogInterval = Spin(Page, "spnFileLogInterval", 0, kMaxInt32);
   edtLogFolder = Edit(Page, "edtLogFolder");
-  btnSelectLogFolder = Named(new QPushButton(SettingsText(96, "..."), Page), "btnSelectLogFolder");
-  chbEnableEventLog = Named(new QCheckBox(SettingsText(2204, "Enable Event File Log"), Page), "chbEnableEventLog");
+  btnSelectLogFolder = Named(new QPushButton(foundation::TranslateQ(96, "..."), Page), "btnSelectLogFolder");
+  chbEnableEventLog = Named(new QCheckBox(foundation::TranslateQ(2204, "Enable Event File Log"), Page), "chbEnableEventLog");
   edtEventLogFolder = Edit(Page, "edtEventLogFolder");
   btnSelectEventLogFolder = Named(new QPushButton("...", Page), "btnSelectEventLogFolder");
   spnMaxFileEventLogSize = Spin(Page, "spnMaxFileEventLogSize", 0, kEventLogMaxKB);
   cbxEventFolderFrequency = Named(new QComboBox(Page), "cbxEventFolderFrequency");
   edtSiteName = Edit(Page, "edtSiteName");
   edtSessionTimeOut = Spin(Page, "edtSessionTimeOut", 0, 60);
-  cbxShowCustomLogo = Named(new QCheckBox(SettingsText(295, "Show custom logo"), Page), "cbxShowCustomLogo");
+  cbxShowCustomLogo = Named(new QCheckBox(foundation::TranslateQ(295, "Show custom logo"), Page), "cbxShowCustomLogo");
   edtCustomLogo = Edit(Page, "edtCustomLogo");
-  btnCustomLogo = Named(new QPushButton(SettingsText(96, "..."), Page), "btnCustomLogo");
+  btnCustomLogo = Named(new QPushButton(foundation::TranslateQ(96, "..."), Page), "btnCustomLogo");
   cbxBufferedEvent = Named(new QComboBox(Page), "cbxBufferedEvent");
 
-  auto* log = new QGroupBox("     " + SettingsText(296, "Log") + "     ", Page);
+  auto* log = new QGroupBox("     " + foundation::TranslateQ(296, "Log") + "     ", Page);
   auto* logForm = new QFormLayout(log);
   logForm->addRow(chbEnableMemoryLog);
   logForm->addRow(chbEnableFileLog);
-  logForm->addRow(SettingsText(299, "Log level"), cbxLogLevel);
-  logForm->addRow(new QLabel(SettingsText(300, "File log parameters"), Page));
-  logForm->addRow(SettingsText(365, "Max disk size (MB)"), spnMaxFileLogDiskSpace);
-  logForm->addRow(SettingsText(366, "Log file lifetime (days)"), spnMaxFileLogLifeTime);
-  logForm->addRow(SettingsText(367, "Log file interval (min)"), spnFileLogInterval);
-  logForm->addRow(SettingsText(260, "Log folder"), Row({edtLogFolder, btnSelectLogFolder}));
-  auto* eventLog = new QGroupBox("     " + SettingsText(2203, "Event Log to File") + "     ", Page);
+  logForm->addRow(foundation::TranslateQ(299, "Log level"), cbxLogLevel);
+  logForm->addRow(new QLabel(foundation::TranslateQ(300, "File log parameters"), Page));
+  logForm->addRow(foundation::TranslateQ(365, "Max disk size (MB)"), spnMaxFileLogDiskSpace);
+  logForm->addRow(foundation::TranslateQ(366, "Log file lifetime (days)"), spnMaxFileLogLifeTime);
+  logForm->addRow(foundation::TranslateQ(367, "Log file interval (min)"), spnFileLogInterval);
+  logForm->addRow(foundation::TranslateQ(260, "Log folder"), Row({edtLogFolder, btnSelectLogFolder}));
+  auto* eventLog = new QGroupBox("     " + foundation::TranslateQ(2203, "Event Log to File") + "     ", Page);
   auto* eventForm = new QFormLayout(eventLog);
   eventForm->addRow(chbEnableEventLog);
-  eventForm->addRow(SettingsText(2205, "Log folder"), Row({edtEventLogFolder, btnSelectEventLogFolder}));
-  eventForm->addRow(SettingsText(2206, "Max file size (in Kb)"), spnMaxFileEventLogSize);
-  eventForm->addRow(SettingsText(2207, "Frequency for folder creation"), cbxEventFolderFrequency);
+  eventForm->addRow(foundation::TranslateQ(2205, "Log folder"), Row({edtEventLogFolder, btnSelectEventLogFolder}));
+  eventForm->addRow(foundation::TranslateQ(2206, "Max file size (in Kb)"), spnMaxFileEventLogSize);
+  eventForm->addRow(foundation::TranslateQ(2207, "Frequency for folder creation"), cbxEventFolderFrequency);
   auto* site = new QFormLayout;
-  site->addRow(SettingsText(1193, "Site Name"), edtSiteName);
-  site->addRow(SettingsText(1194, "Session Expiry Timeout (0-60min)"), edtSessionTimeOut);
+  site->addRow(foundation::TranslateQ(1193, "Site Name"), edtSiteName);
+  site->addRow(foundation::TranslateQ(1194, "Session Expiry Timeout (0-60min)"), edtSessionTimeOut);
   site->addRow(cbxShowCustomLogo);
-  site->addRow(SettingsText(364, "Custom Logo (375x45)"), Row({edtCustomLogo, btnCustomLogo}));
-  site->addRow(SettingsText(294, "Buffered Events"), cbxBufferedEvent);
+  site->addRow(foundation::TranslateQ(364, "Custom Logo (375x45)"), Row({edtCustomLogo, btnCustomLogo}));
+  site->addRow(foundation::TranslateQ(294, "Buffered Events"), cbxBufferedEvent);
   auto* layout = new QVBoxLayout(Page);
   layout->addWidget(log);
   layout->addWidget(eventLog);
   layout->addLayout(site);
   layout->addStretch();
 
-  cbxLogLevel->addItems({SettingsText(1442, "ERROR"), SettingsText(1443, "ACTIVITY"), SettingsText(1444, "DEBUG")});
+  cbxLogLevel->addItems({foundation::TranslateQ(1442, "ERROR"), foundation::TranslateQ(1443, "ACTIVITY"), foundation::TranslateQ(1444, "DEBUG")});
   const char* periods[] = {"Daily", "Weekly", "Monthly", "Yearly"};
   for (int i = 0; i < 4; ++i) cbxEventFolderFrequency->addItem(periods[i], i);
   for (int count = 10000; count <= 50000; count += 10000) cbxBufferedEvent->addItem(ThousandsText(count), count);
@@ -503,56 +500,51 @@ void TfrmSettings::BuildOtherPage(QWidget* Page) {
   };
   connect(cbxShowCustomLogo, &QCheckBox::toggled, this, customLogo);
   connect(btnSelectLogFolder, &QPushButton::clicked, this, [this] {
-    edtLogFolder->setText(PickFolder(this, SettingsText(260, "Log folder"), edtLogFolder->text()));
+    edtLogFolder->setText(PickFolder(this, foundation::TranslateQ(260, "Log folder"), edtLogFolder->text()));
   });
   connect(btnSelectEventLogFolder, &QPushButton::clicked, this, [this] {
     QString start = edtEventLogFolder->text();
     if (start.isEmpty()) start = QString::fromStdString(foundation::ApplicationEnvironment.FolderDocGUID + "Events");
-    edtEventLogFolder->setText(PickFolder(this, SettingsText(2205, "Event log folder"), start));
+    edtEventLogFolder->setText(PickFolder(this, foundation::TranslateQ(2205, "Event log folder"), start));
   });
   connect(btnCustomLogo, &QPushButton::clicked, this, [this] {
     const QString chosen = PickLogo(this);
     if (chosen.isEmpty()) return;
     // The logo is copied at once (a later Cancel keeps the copy).
-    namespace fs = std::filesystem;
-    const fs::path source(Std(chosen));
-    const fs::path folder = fs::path(foundation::ApplicationEnvironment.FolderDocGUID) / "Images";
-    std::error_code error;
-    fs::create_directories(folder, error);
-    const fs::path target = folder / source.filename();
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
-    if (error) {
-      Message(Std(SettingsText(364, "Custom Logo (375x45)")) + ": " + error.message(),
+    std::string error;
+    const std::string target = receiver::TDMHalvionReceiver::CopyCustomLogo(Std(chosen), error);
+    if (target.empty()) {
+      Message(Std(foundation::TranslateQ(364, "Custom Logo (375x45)")) + ": " + error,
               static_cast<int>(foundation::TMsgDlgType::mtError));
       return;
     }
-    edtCustomLogo->setText(QString::fromStdString(target.string()));
+    edtCustomLogo->setText(QString::fromStdString(target));
   });
 }
 
 void TfrmSettings::BuildEmailPage(QWidget* Page) {
   auto* quiet = new TNumericKeyFilter(this, true);
-  cbxSMTPActive = Named(new QCheckBox(SettingsText(321, "Active"), Page), "cbxSMTPActive");
+  cbxSMTPActive = Named(new QCheckBox(foundation::TranslateQ(321, "Active"), Page), "cbxSMTPActive");
   edtSMTPHost = Edit(Page, "edtSMTPHost");
   edtSMTPUserName = Edit(Page, "edtSMTPUserName");
   edtSMTPPassword = MaskedEdit(Page, "edtSMTPPassword");
   edtSMTPPort = Edit(Page, "edtSMTPPort");
   edtSMTPPort->installEventFilter(quiet);
-  cbxSMTPUseSSL = Named(new QCheckBox(SettingsText(1436, "Use SSL"), Page), "cbxSMTPUseSSL");
+  cbxSMTPUseSSL = Named(new QCheckBox(foundation::TranslateQ(1436, "Use SSL"), Page), "cbxSMTPUseSSL");
   edtSMTPEmailAddress = Edit(Page, "edtSMTPEmailAddress");
-  btnTestEmail = Named(new QPushButton(SettingsText(981, "Test Email"), Page), "btnTestEmail");
-  auto* smtp = new QGroupBox(SettingsText(1433, "Outgoing Server (SMTP)"), Page);
+  btnTestEmail = Named(new QPushButton(foundation::TranslateQ(981, "Test Email"), Page), "btnTestEmail");
+  auto* smtp = new QGroupBox(foundation::TranslateQ(1433, "Outgoing Server (SMTP)"), Page);
   auto* form = new QFormLayout(smtp);
   form->addRow(cbxSMTPActive);
-  form->addRow(SettingsText(1434, "Host") + ":", edtSMTPHost);
-  form->addRow(SettingsText(219, "User Name") + ":", edtSMTPUserName);
-  form->addRow(SettingsText(87, "Password") + ":", edtSMTPPassword);
-  form->addRow(SettingsText(1435, "Port") + ":", edtSMTPPort);
+  form->addRow(foundation::TranslateQ(1434, "Host") + ":", edtSMTPHost);
+  form->addRow(foundation::TranslateQ(219, "User Name") + ":", edtSMTPUserName);
+  form->addRow(foundation::TranslateQ(87, "Password") + ":", edtSMTPPassword);
+  form->addRow(foundation::TranslateQ(1435, "Port") + ":", edtSMTPPort);
   form->addRow(cbxSMTPUseSSL);
-  form->addRow(SettingsText(979, "Email Address") + ":", edtSMTPEmailAddress);
+  form->addRow(foundation::TranslateQ(979, "Email Address") + ":", edtSMTPEmailAddress);
   form->addRow(btnTestEmail);
   auto* layout = new QVBoxLayout(Page);
-  layout->addWidget(new QLabel(SettingsText(1008, "Email Account"), Page));
+  layout->addWidget(new QLabel(foundation::TranslateQ(1008, "Email Account"), Page));
   layout->addWidget(smtp);
   layout->addStretch();
   connect(cbxSMTPActive, &QCheckBox::toggled, btnTestEmail, &QWidget::setEnabled);
@@ -562,34 +554,34 @@ void TfrmSettings::BuildEmailPage(QWidget* Page) {
 void TfrmSettings::BuildVideoPage(QWidget* Page) {
   auto* numeric = new TNumericKeyFilter(this, false);
   chkDisplayVideoThumbnail =
-      Named(new QCheckBox(SettingsText(2165, "Display Video Thumbnail"), Page), "chkDisplayVideoThumbnail");
+      Named(new QCheckBox(foundation::TranslateQ(2165, "Display Video Thumbnail"), Page), "chkDisplayVideoThumbnail");
   spinThumbnailSpeed = Spin(Page, "spinThumbnailSpeed", 0, 60);
   edtVideoDownloadLocation = Edit(Page, "edtVideoDownloadLocation");
   btnSelectVideoLocation = Named(new QPushButton("...", Page), "btnSelectVideoLocation");
   spinVideoFileLifetime = Spin(Page, "spinVideoFileLifetime", 0, kMaxInt32);
-  btnCleanUpfileNow = Named(new QPushButton(SettingsText(2169, "Clean Now"), Page), "btnCleanUpfileNow");
+  btnCleanUpfileNow = Named(new QPushButton(foundation::TranslateQ(2169, "Clean Now"), Page), "btnCleanUpfileNow");
   cbxEnableProxyServer =
-      Named(new QCheckBox(SettingsText(2171, "Enable Proxy Server"), Page), "cbxEnableProxyServer");
+      Named(new QCheckBox(foundation::TranslateQ(2171, "Enable Proxy Server"), Page), "cbxEnableProxyServer");
   edtProxyServerPort = Edit(Page, "edtProxyServerPort", "8080");
   edtProxyServerPort->installEventFilter(numeric);
   edtProxyServerPort->setEnabled(false);
-  cbxEnableFTPServer = Named(new QCheckBox(SettingsText(2174, "Enable FTP Server"), Page), "cbxEnableFTPServer");
+  cbxEnableFTPServer = Named(new QCheckBox(foundation::TranslateQ(2174, "Enable FTP Server"), Page), "cbxEnableFTPServer");
   edtFTPServerPort = Edit(Page, "edtFTPServerPort", "25");
   edtFTPServerPort->installEventFilter(numeric);
   edtFTPServerPort->setEnabled(false);
   auto* form = new QFormLayout;
   form->addRow(chkDisplayVideoThumbnail);
-  form->addRow(SettingsText(2166, "Video Thumbnail Speed (secs)"), spinThumbnailSpeed);
-  form->addRow(SettingsText(2167, "Video File Location"), Row({edtVideoDownloadLocation, btnSelectVideoLocation}));
-  form->addRow(SettingsText(2168, "Video file lifetime (days)"), Row({spinVideoFileLifetime, btnCleanUpfileNow}));
-  form->addRow(new QLabel(SettingsText(2170, "Live Streaming Parameters"), Page));
+  form->addRow(foundation::TranslateQ(2166, "Video Thumbnail Speed (secs)"), spinThumbnailSpeed);
+  form->addRow(foundation::TranslateQ(2167, "Video File Location"), Row({edtVideoDownloadLocation, btnSelectVideoLocation}));
+  form->addRow(foundation::TranslateQ(2168, "Video file lifetime (days)"), Row({spinVideoFileLifetime, btnCleanUpfileNow}));
+  form->addRow(new QLabel(foundation::TranslateQ(2170, "Live Streaming Parameters"), Page));
   form->addRow(cbxEnableProxyServer);
-  form->addRow(SettingsText(2172, "Proxy Server Port"), edtProxyServerPort);
-  form->addRow(new QLabel(SettingsText(2173, "File Transfer Paramaters"), Page));
+  form->addRow(foundation::TranslateQ(2172, "Proxy Server Port"), edtProxyServerPort);
+  form->addRow(new QLabel(foundation::TranslateQ(2173, "File Transfer Paramaters"), Page));
   form->addRow(cbxEnableFTPServer);
-  form->addRow(SettingsText(2175, "FTP Server Port"), edtFTPServerPort);
+  form->addRow(foundation::TranslateQ(2175, "FTP Server Port"), edtFTPServerPort);
   auto* layout = new QVBoxLayout(Page);
-  layout->addWidget(new QLabel(SettingsText(2164, "Video Parameters"), Page));
+  layout->addWidget(new QLabel(foundation::TranslateQ(2164, "Video Parameters"), Page));
   layout->addLayout(form);
   layout->addStretch();
   connect(chkDisplayVideoThumbnail, &QCheckBox::toggled, spinThumbnailSpeed, &QWidget::setEnabled);
@@ -598,7 +590,7 @@ void TfrmSettings::BuildVideoPage(QWidget* Page) {
   connect(edtVideoDownloadLocation, &QLineEdit::textChanged, edtVideoDownloadLocation, &QWidget::setToolTip);
   connect(btnSelectVideoLocation, &QPushButton::clicked, this, [this] {
     edtVideoDownloadLocation->setText(
-        PickFolder(this, SettingsText(260, "Video File Location"), edtVideoDownloadLocation->text()));
+        PickFolder(this, foundation::TranslateQ(260, "Video File Location"), edtVideoDownloadLocation->text()));
   });
   connect(btnCleanUpfileNow, &QPushButton::clicked, this, [this] {
     FDM.CleanUpVideoFiles();
@@ -647,7 +639,7 @@ void TfrmSettings::FillFields() {
   SelectValue(cbxOutputFormat, s.OutputFormat);
   if (cbxOutputFormat->currentIndex() >= 0) ApplyProtocolDefaults();
   cbxModemMonitoringFrequency->clear();
-  cbxModemMonitoringFrequency->addItem(SettingsText(458, "None"), 0);
+  cbxModemMonitoringFrequency->addItem(foundation::TranslateQ(458, "None"), 0);
   cbxModemMonitoringFrequency->addItem(WithNumber(1430, "%d seconds", 15), 15);
   cbxModemMonitoringFrequency->addItem(WithNumber(1430, "%d seconds", 30), 30);
   cbxModemMonitoringFrequency->addItem(WithNumber(1431, "%d minute", 1), 60);
@@ -764,7 +756,7 @@ void TfrmSettings::BuildSelector(int PageIndex) {
   VstSelector->blockSignals(true);
   VstSelector->clear();
   for (const TRow& row : rows) {
-    auto* item = new QListWidgetItem(SettingsText(row.Text, row.English), VstSelector);
+    auto* item = new QListWidgetItem(foundation::TranslateQ(row.Text, row.English), VstSelector);
     item->setData(Qt::UserRole, row.Page);
     item->setSizeHint(QSize(0, 40));
   }
@@ -863,7 +855,7 @@ void TfrmSettings::ApplySMTPSettings() {
 
 void TfrmSettings::btnTestEmailClick() {
   if (!ReadWholeNumber(Std(edtSMTPPort->text()), kPortMin, kPortMax)) {
-    Message(Std(SettingsText(1435, "Port")) + " (SMTP): please enter a whole number from 1 to 65535.",
+    Message(Std(foundation::TranslateQ(1435, "Port")) + " (SMTP): please enter a whole number from 1 to 65535.",
             static_cast<int>(foundation::TMsgDlgType::mtWarning));
     edtSMTPPort->setFocus();
     return;
@@ -972,16 +964,16 @@ bool TfrmSettings::SettingsChanged() const {
 
 bool TfrmSettings::CheckNumericFields() {
   const std::vector<std::pair<int, TNumericField>> fields = {
-      {spInput, {edtInputIPPort, SettingsText(263, "IP Port") + " (" + SettingsText(1489, "WAN") + ")", kPortMin, kPortMax, false}},
-      {spInput, {edtSMSEventRetryTimeout, SettingsText(238, "Event retry delay"), kSMSEventRetryMin, kSMSEventRetryMax, false}},
-      {spInput, {edtCMSInputIPPort, SettingsText(263, "IP Port") + " (" + SettingsText(176, "Automation Software") + ")", kPortMin, kPortMax, false}},
-      {spOutput, {edtOutputIPPort, SettingsText(263, "IP Port") + " (" + SettingsText(199, "Output") + ")", kPortMin, kPortMax, false}},
-      {spOutput, {edtWaitForACK, SettingsText(283, "Wait for ACK"), 0, kMaxInt32, true}},
-      {spOutput, {edtTestMsgSec, SettingsText(285, "Test Message"), 0, kTestMessageMax, false}},
-      {spOutput, {edtPartitionNo, SettingsText(1852, "Partition #"), 0, kPartitionMax, false}},
-      {spEmailAccount, {edtSMTPPort, SettingsText(1435, "Port") + " (SMTP)", kPortMin, kPortMax, false}},
-      {spVideo, {edtProxyServerPort, SettingsText(2172, "Proxy Server Port"), kPortMin, kPortMax, false}},
-      {spVideo, {edtFTPServerPort, SettingsText(2175, "FTP Server Port"), kPortMin, kPortMax, false}},
+      {spInput, {edtInputIPPort, foundation::TranslateQ(263, "IP Port") + " (" + foundation::TranslateQ(1489, "WAN") + ")", kPortMin, kPortMax, false}},
+      {spInput, {edtSMSEventRetryTimeout, foundation::TranslateQ(238, "Event retry delay"), kSMSEventRetryMin, kSMSEventRetryMax, false}},
+      {spInput, {edtCMSInputIPPort, foundation::TranslateQ(263, "IP Port") + " (" + foundation::TranslateQ(176, "Automation Software") + ")", kPortMin, kPortMax, false}},
+      {spOutput, {edtOutputIPPort, foundation::TranslateQ(263, "IP Port") + " (" + foundation::TranslateQ(199, "Output") + ")", kPortMin, kPortMax, false}},
+      {spOutput, {edtWaitForACK, foundation::TranslateQ(283, "Wait for ACK"), 0, kMaxInt32, true}},
+      {spOutput, {edtTestMsgSec, foundation::TranslateQ(285, "Test Message"), 0, kTestMessageMax, false}},
+      {spOutput, {edtPartitionNo, foundation::TranslateQ(1852, "Partition #"), 0, kPartitionMax, false}},
+      {spEmailAccount, {edtSMTPPort, foundation::TranslateQ(1435, "Port") + " (SMTP)", kPortMin, kPortMax, false}},
+      {spVideo, {edtProxyServerPort, foundation::TranslateQ(2172, "Proxy Server Port"), kPortMin, kPortMax, false}},
+      {spVideo, {edtFTPServerPort, foundation::TranslateQ(2175, "FTP Server Port"), kPortMin, kPortMax, false}},
   };
   for (const auto& [page, field] : fields) {
     // A field still showing what Init put there stores its stored value again.
@@ -1068,8 +1060,7 @@ bool TfrmSettings::ApplyStep(bool Done, const std::string& Failure) {
 }
 
 void TfrmSettings::InsertSettingsChangedEvent() {
-  if (FDM.Driver().InsertInternalEvent)
-    FDM.Driver().InsertInternalEvent(kSettingsChangedEvent, FDM.GetCurrentOperatorID(), nullptr);
+  FDM.InsertInternalEvent(kSettingsChangedEvent, FDM.GetCurrentOperatorID());
 }
 
 bool TfrmSettings::ApplySettings() {

@@ -22,6 +22,7 @@
 #include "foundation/widgets/halvion_dialogs.h"
 #include "receiver/datamodule/data_module.h"
 #include "receiver/records/receiver_settings.h"
+#include "foundation/widgets/translate_text.h"
 
 namespace forms {
 
@@ -35,7 +36,6 @@ using receiver::TReceiverEvent;
 
 namespace {
 
-QString PageText(int32_t Id, const char* English) { return QString::fromStdString(foundation::TranslateConst(Id, English)); }
 std::string PageStd(const QString& Text) { return Text.toStdString(); }
 
 struct TEventName {
@@ -111,10 +111,10 @@ constexpr TEventName kEventNames[] = {
 };
 
 QString ReceiverEventName(int32_t ID) {
-  if (ID == 4119) return PageText(1469, "Remote") + " " + PageText(387, "Operator login");
-  if (ID == 4120) return PageText(1469, "Remote") + " " + PageText(388, "Operator logout");
+  if (ID == 4119) return foundation::TranslateQ(1469, "Remote") + " " + foundation::TranslateQ(387, "Operator login");
+  if (ID == 4120) return foundation::TranslateQ(1469, "Remote") + " " + foundation::TranslateQ(388, "Operator logout");
   for (const TEventName& n : kEventNames)
-    if (n.ID == ID) return PageText(n.TextID, n.English);
+    if (n.ID == ID) return foundation::TranslateQ(n.TextID, n.English);
   return {};
 }
 
@@ -128,17 +128,17 @@ QString GroupName(receiver::TOperatorGroup Group) { return QString::fromStdStrin
 
 QString PanelLevelName(int Level) {
   switch (Level) {
-    case receiver::pgLowSecurity: return PageText(1187, "Low Security");
-    case receiver::pgMediumSecurity: return PageText(1188, "Medium Security");
-    case receiver::pgHighSecurity: return PageText(1189, "High Security");
-    default: return PageText(458, "None");
+    case receiver::pgLowSecurity: return foundation::TranslateQ(1187, "Low Security");
+    case receiver::pgMediumSecurity: return foundation::TranslateQ(1188, "Medium Security");
+    case receiver::pgHighSecurity: return foundation::TranslateQ(1189, "High Security");
+    default: return foundation::TranslateQ(458, "None");
   }
 }
 
 QString LanguageName(int32_t LanguageID) {
   for (const TPanelLanguage& l : PanelLanguages())
-    if (l.LanguageID == LanguageID) return PageText(l.TextID, l.English);
-  return PageText(458, "None");
+    if (l.LanguageID == LanguageID) return foundation::TranslateQ(l.TextID, l.English);
+  return foundation::TranslateQ(458, "None");
 }
 
 template <class T>
@@ -267,7 +267,7 @@ void TSettingsListPages::SetupEventTree(TVirtualStringTree* Tree) {
 void TSettingsListPages::BuildEventsPage(QWidget* Page) {
   auto* layout = new QVBoxLayout(Page);
   auto* account = new QHBoxLayout;
-  account->addWidget(new QLabel(PageText(48, "Account #:"), Page));
+  account->addWidget(new QLabel(foundation::TranslateQ(48, "Account #:"), Page));
   edtAccountNo = new QLineEdit(Page);
   edtAccountNo->setObjectName("edtAccountNo");
   edtAccountNo->setMaxLength(4);
@@ -282,12 +282,12 @@ void TSettingsListPages::BuildEventsPage(QWidget* Page) {
   account->addStretch();
   layout->addLayout(account);
   const std::vector<std::pair<QString, int>> columns = {
-      {PageText(302, "Event"), 320}, {PageText(303, "Reportable"), 90}, {"Event Code", 90}};
-  layout->addWidget(new QLabel(PageText(287, "Receiver Events"), Page));
+      {foundation::TranslateQ(302, "Event"), 320}, {foundation::TranslateQ(303, "Reportable"), 90}, {"Event Code", 90}};
+  layout->addWidget(new QLabel(foundation::TranslateQ(287, "Receiver Events"), Page));
   VSTEvents = MakeTree(Page, columns, 21);
   VSTEvents->setObjectName("VSTEvents");
   layout->addWidget(VSTEvents, 3);
-  layout->addWidget(new QLabel(PageText(286, "Account Events"), Page));
+  layout->addWidget(new QLabel(foundation::TranslateQ(286, "Account Events"), Page));
   VSTAccountEvents = MakeTree(Page, columns, 21);
   VSTAccountEvents->setObjectName("VSTAccountEvents");
   layout->addWidget(VSTAccountEvents, 2);
@@ -299,39 +299,39 @@ void TSettingsListPages::BuildEventsPage(QWidget* Page) {
 
 void TSettingsListPages::BuildProfilesPage(QWidget* Page) {
   auto* layout = new QVBoxLayout(Page);
-  layout->addWidget(new QLabel(PageText(201, "Security Profiles"), Page));
-  layout->addWidget(new QLabel(PageText(360, "Polling Time + (3 x 20 sec) < Supervision Time"), Page));
+  layout->addWidget(new QLabel(foundation::TranslateQ(201, "Security Profiles"), Page));
+  layout->addWidget(new QLabel(foundation::TranslateQ(360, "Polling Time + (3 x 20 sec) < Supervision Time"), Page));
   VSTSecurityProfiles = MakeTree(Page,
-                                 {{PageText(51, "ID"), 40},
-                                  {PageText(233, "Name"), 150},
-                                  {PageText(234, "Module Polling Time"), 170},
-                                  {PageText(235, "Polling Retries"), 100},
-                                  {PageText(236, "Polling Retry Delay"), 170},
-                                  {PageText(237, "Supervision Time"), 170},
-                                  {PageText(238, "Event Retry Delay"), 170},
-                                  {PageText(239, "Event Retries"), 100},
-                                  {PageText(240, "Accounts with this profile"), 160}},
+                                 {{foundation::TranslateQ(51, "ID"), 40},
+                                  {foundation::TranslateQ(233, "Name"), 150},
+                                  {foundation::TranslateQ(234, "Module Polling Time"), 170},
+                                  {foundation::TranslateQ(235, "Polling Retries"), 100},
+                                  {foundation::TranslateQ(236, "Polling Retry Delay"), 170},
+                                  {foundation::TranslateQ(237, "Supervision Time"), 170},
+                                  {foundation::TranslateQ(238, "Event Retry Delay"), 170},
+                                  {foundation::TranslateQ(239, "Event Retries"), 100},
+                                  {foundation::TranslateQ(240, "Accounts with this profile"), 160}},
                                  21);
   VSTSecurityProfiles->setObjectName("VSTSecurityProfiles");
   layout->addWidget(VSTSecurityProfiles, 1);
-  lWarning = new QLabel(PageText(292, "Warning"), Page);
+  lWarning = new QLabel(foundation::TranslateQ(292, "Warning"), Page);
   lWarning->setObjectName("lWarning");
   lWarning->setStyleSheet("color: red");
   lWarning->hide();
   layout->addWidget(lWarning);
-  layout->addWidget(new QLabel(PageText(234, "Module Polling Time"), Page));
+  layout->addWidget(new QLabel(foundation::TranslateQ(234, "Module Polling Time"), Page));
   layout->addWidget(new QLabel(
-      PageText(361, "The reporting device polls the receiver (HRVS-7) at intervals defined by the Module Polling Time.") +
+      foundation::TranslateQ(361, "The reporting device polls the receiver (HRVS-7) at intervals defined by the Module Polling Time.") +
           "\n" +
-          PageText(362, "If the receiver does not acknowledge, the reporting device will attempt to retry (3 times at "
+          foundation::TranslateQ(362, "If the receiver does not acknowledge, the reporting device will attempt to retry (3 times at "
                         "intervals of 20 seconds).") +
-          "\n" + PageText(288, "In advanced mode, the number of retries and retry delay can be modified."),
+          "\n" + foundation::TranslateQ(288, "In advanced mode, the number of retries and retry delay can be modified."),
       Page));
-  layout->addWidget(new QLabel(PageText(289, "Receiver Supervision Time"), Page));
-  layout->addWidget(new QLabel(PageText(290, "If the receiver does not receive any polling within the Receiver "
+  layout->addWidget(new QLabel(foundation::TranslateQ(289, "Receiver Supervision Time"), Page));
+  layout->addWidget(new QLabel(foundation::TranslateQ(290, "If the receiver does not receive any polling within the Receiver "
                                              "Supervision Time, the receiver can report a supervision loss."),
                                Page));
-  lblShowAdvanced = new QPushButton(PageText(291, "Show Advanced"), Page);
+  lblShowAdvanced = new QPushButton(foundation::TranslateQ(291, "Show Advanced"), Page);
   lblShowAdvanced->setObjectName("lblShowAdvanced");
   lblShowAdvanced->setFlat(true);
   connect(lblShowAdvanced, &QPushButton::clicked, this, [this] {
@@ -394,10 +394,10 @@ void TSettingsListPages::BuildProfilesPage(QWidget* Page) {
     tree->SetFocusedNode(Hit.HitNode);
     popupMenuVSTSecurityProfile->clear();
     TVirtualNode* node = Hit.HitNode;
-    QAction* reset = popupMenuVSTSecurityProfile->addAction(PageText(293, "Reset to Default"), this,
+    QAction* reset = popupMenuVSTSecurityProfile->addAction(foundation::TranslateQ(293, "Reset to Default"), this,
                                                             [this, node] { ResetProfileRow(node); });
     reset->setEnabled(p->ProfileID() <= receiver::kLastBuiltInProfile);
-    QAction* remove = popupMenuVSTSecurityProfile->addAction(PageText(1465, "Delete Security Profile"), this,
+    QAction* remove = popupMenuVSTSecurityProfile->addAction(foundation::TranslateQ(1465, "Delete Security Profile"), this,
                                                              [this, node] { DeleteProfileRow(node); });
     remove->setEnabled(p->ProfileID() > receiver::kLastBuiltInProfile);
     popupMenuVSTSecurityProfile->popup(tree->viewport()->mapToGlobal(QPoint(X, Y)));
@@ -458,13 +458,13 @@ void TSettingsListPages::BuildProfilesPage(QWidget* Page) {
 }
 
 void TSettingsListPages::ShowSupervisionWarning() {
-  lWarning->setText(PageText(1437, "* Auto-adjusted Supervision Time to its minimum required value."));
+  lWarning->setText(foundation::TranslateQ(1437, "* Auto-adjusted Supervision Time to its minimum required value."));
   lWarning->setVisible(Lists.SupervisionWarning);
 }
 
 void TSettingsListPages::SetAdvanced(bool Value) {
   FAdvanced = Value;
-  lblShowAdvanced->setText(Value ? PageText(378, "Hide Advanced") : PageText(291, "Show Advanced"));
+  lblShowAdvanced->setText(Value ? foundation::TranslateQ(378, "Hide Advanced") : foundation::TranslateQ(291, "Show Advanced"));
   for (int c : {3, 4, 6, 7}) {
     auto* column = VSTSecurityProfiles->Header()->Column(c);
     auto options = column->Options();
@@ -507,12 +507,12 @@ void TSettingsListPages::DeleteProfileRow(TVirtualNode* Node) {
 void TSettingsListPages::BuildOperatorsPage(QWidget* Page) {
   auto* layout = new QVBoxLayout(Page);
   VSTOperators = MakeTree(Page,
-                          {{PageText(190, "Enabled"), 70},
-                           {PageText(219, "User Name"), 170},
-                           {PageText(1195, "Login Name"), 140},
-                           {PageText(1196, "Login Password"), 110},
-                           {PageText(1190, "Security Level"), 140},
-                           {PageText(979, "Email Address"), 200},
+                          {{foundation::TranslateQ(190, "Enabled"), 70},
+                           {foundation::TranslateQ(219, "User Name"), 170},
+                           {foundation::TranslateQ(1195, "Login Name"), 140},
+                           {foundation::TranslateQ(1196, "Login Password"), 110},
+                           {foundation::TranslateQ(1190, "Security Level"), 140},
+                           {foundation::TranslateQ(979, "Email Address"), 200},
                            {"#", 40}},
                           21);
   VSTOperators->setObjectName("VSTOperators");
@@ -527,7 +527,7 @@ void TSettingsListPages::BuildOperatorsPage(QWidget* Page) {
     switch (Column) {
       case 1: Text = QString::fromStdString(op->FullName()); break;
       case 2: Text = QString::fromStdString(op->UserName()); break;
-      case 3: Text = PageText(253, "Change..."); break;
+      case 3: Text = foundation::TranslateQ(253, "Change..."); break;
       case 4: Text = GroupName(op->OperatorID == 0 ? receiver::ogAdmin : op->Group()); break;
       case 5: Text = QString::fromStdString(op->EmailAddress()); break;
       case 6: Text = QString::number(op->OperatorID + 1); break;
@@ -555,9 +555,9 @@ void TSettingsListPages::BuildOperatorsPage(QWidget* Page) {
     tree->SetFocusedNode(Hit.HitNode);
     pmVSTOperators->clear();
     TVirtualNode* node = Hit.HitNode;
-    pmVSTOperators->addAction(PageText(1463, "Delete operator"), this, [this, node] { DeleteOperatorRow(node); })
+    pmVSTOperators->addAction(foundation::TranslateQ(1463, "Delete operator"), this, [this, node] { DeleteOperatorRow(node); })
         ->setEnabled(op->OperatorID != 0);
-    pmVSTOperators->addAction(PageText(1464, "Change password"), this, [this, node] {
+    pmVSTOperators->addAction(foundation::TranslateQ(1464, "Change password"), this, [this, node] {
       ShowOperatorCredentials(node, uc_ViewCurrentPassword | uc_ViewNewPassword);
     });
     pmVSTOperators->popup(tree->viewport()->mapToGlobal(QPoint(X, Y)));
@@ -645,16 +645,16 @@ void TSettingsListPages::BuildAccountsPage(QWidget* Page) {
   auto* layout = new QVBoxLayout(Page);
   VstAccounts = MakeTree(Page,
                          {{"#", 50},
-                          {PageText(43, "Account #"), 80},
-                          {PageText(992, "Connect to Panel"), 110},
-                          {PageText(1190, "Security Level"), 120},
-                          {PageText(263, "IP Port"), 70},
-                          {PageText(1495, "IP/MDX Password"), 110},
-                          {PageText(1192, "User Code"), 90},
-                          {PageText(1477, "SMS Callback"), 90},
-                          {PageText(1478, "Phone #"), 110},
-                          {PageText(1517, "Alarm System Label"), 120},
-                          {PageText(1401, "Label"), 150}},
+                          {foundation::TranslateQ(43, "Account #"), 80},
+                          {foundation::TranslateQ(992, "Connect to Panel"), 110},
+                          {foundation::TranslateQ(1190, "Security Level"), 120},
+                          {foundation::TranslateQ(263, "IP Port"), 70},
+                          {foundation::TranslateQ(1495, "IP/MDX Password"), 110},
+                          {foundation::TranslateQ(1192, "User Code"), 90},
+                          {foundation::TranslateQ(1477, "SMS Callback"), 90},
+                          {foundation::TranslateQ(1478, "Phone #"), 110},
+                          {foundation::TranslateQ(1517, "Alarm System Label"), 120},
+                          {foundation::TranslateQ(1401, "Label"), 150}},
                          23);
   VstAccounts->setObjectName("VstAccounts");
   layout->addWidget(VstAccounts);
@@ -736,7 +736,7 @@ void TSettingsListPages::BuildAccountsPage(QWidget* Page) {
         controls::ComboAddItem(combo, PanelLevelName(level), level == a->PanelSecurityLevel());
     if (Column == 9)
       for (const TPanelLanguage& l : PanelLanguages())
-        controls::ComboAddItem(combo, PageText(l.TextID, l.English), l.LanguageID == a->LanguageID());
+        controls::ComboAddItem(combo, foundation::TranslateQ(l.TextID, l.English), l.LanguageID == a->LanguageID());
   };
   ed->OnExEditorNewText = [this](QObject*, TVirtualNode* Node, int Column, QWidget* Editor, int, const QString& Text) {
     THVXReceiverAccount* a = RowObject<THVXReceiverAccount>(Node);
@@ -753,7 +753,7 @@ void TSettingsListPages::BuildAccountsPage(QWidget* Page) {
       case 4: Lists.CommitAccountPort(*a, PageStd(Text)); break;
       case 9:
         for (const TPanelLanguage& l : PanelLanguages())
-          if (PageText(l.TextID, l.English) == Text) Lists.CommitAccountLanguage(*a, l.LanguageID);
+          if (foundation::TranslateQ(l.TextID, l.English) == Text) Lists.CommitAccountLanguage(*a, l.LanguageID);
         break;
       default: Lists.CommitAccountText(*a, Column, PageStd(Text)); break;
     }
@@ -764,9 +764,9 @@ void TSettingsListPages::BuildAccountsPage(QWidget* Page) {
 // ---- Fill, checks, captions ------------------------------------------------------------------
 
 void TSettingsListPages::UpdateCaptions() {
-  VSTSecurityProfiles->ScrollingPanel()->SetPanelCaption(PageText(254, "Add item") + " (" +
+  VSTSecurityProfiles->ScrollingPanel()->SetPanelCaption(foundation::TranslateQ(254, "Add item") + " (" +
                                                          QString::number(VSTSecurityProfiles->RootNodeCount()) + "/32)...");
-  VSTOperators->ScrollingPanel()->SetPanelCaption(PageText(1418, "Add operator") + " (" +
+  VSTOperators->ScrollingPanel()->SetPanelCaption(foundation::TranslateQ(1418, "Add operator") + " (" +
                                                   QString::number(VSTOperators->RootNodeCount()) + "/256)...");
 }
 

@@ -13,7 +13,6 @@
 #include "foundation/app_message.h"
 #include "foundation/language_manager.h"
 #include "receiver/datamodule/data_module.h"
-#include "receiver/datamodule/receiver_lists_lock.h"
 #include "receiver/records/receiver_settings.h"
 
 namespace forms {
@@ -28,8 +27,6 @@ constexpr int kListInformation = static_cast<int>(foundation::TMsgDlgType::mtInf
 constexpr int kListWarning = static_cast<int>(foundation::TMsgDlgType::mtWarning);
 constexpr int kListError = static_cast<int>(foundation::TMsgDlgType::mtError);
 constexpr int32_t kDriverOnlyProfile = 255;
-
-std::string ListText(int32_t Id, const char* English) { return foundation::TranslateConst(Id, English); }
 
 bool AllDigits(const std::string& Text) {
   return !Text.empty() && std::all_of(Text.begin(), Text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
@@ -160,15 +157,12 @@ void TSettingsLists::Fill() {
     if (e->ID == 16 || e->ID == 17) e->Visible = true;
   }
   MonitoringAccountNo = s.MonitoringAccountNo;
-  std::lock_guard lock(receiver::ReceiverListsLock);
-  Profiles.CopyFrom(FDM.HVXReceiverProfileList());
+  FDM.CopyLists(Profiles, Operators, Accounts);
   for (int i = 0; i < Profiles.Count(); ++i) {
     Profiles.GetItem(i)->SetChanged(false);
     Profiles.GetItem(i)->Highlighted = false;
   }
-  Operators.CopyFrom(FDM.HVXReceiverOperatorList());
   for (int i = 0; i < Operators.Count(); ++i) Operators.GetItem(i)->SetChanged(false);
-  Accounts.CopyFrom(FDM.HVXReceiverAccountList());
   for (int i = 0; i < Accounts.Count(); ++i) Accounts.GetItem(i)->SetChanged(false);
   FAddedOperators.clear();
   FAddedProfiles.clear();
@@ -210,8 +204,8 @@ void TSettingsLists::CommitProfileText(THVXReceiverProfile& Profile, int Column,
       const receiver::HRESULT valid = polling ? Profile.ValidatePollingTime(Profile.PollingInterval())
                                     : Profile.ValidatePollingRetryTimeOut(Profile.PollingRetryTimeOut());
       if (valid != 0) {
-        Say(polling ? ListText(241, "Module polling time must be at least 20s and at max 24h.")
-                    : ListText(2177, "Polling retry delay must be at least 20s and at max 24h."),
+        Say(polling ? foundation::TranslateConst(241, "Module polling time must be at least 20s and at max 24h.")
+                    : foundation::TranslateConst(2177, "Polling retry delay must be at least 20s and at max 24h."),
             kListInformation);
         return;
       }
@@ -222,7 +216,7 @@ void TSettingsLists::CommitProfileText(THVXReceiverProfile& Profile, int Column,
       if (!number || *number == Profile.EventTimeOut()) return;
       // One byte in the driver: a delay the check refuses is never stored.
       if (Profile.ValidateEventTimeOut(*number) != 0) {
-        Say(ListText(2250, "Event retry delay must be at least 5s and at max 24h."), kListInformation);
+        Say(foundation::TranslateConst(2250, "Event retry delay must be at least 5s and at max 24h."), kListInformation);
         return;
       }
       Profile.SetEventTimeOut(static_cast<uint8_t>(*number));
@@ -231,8 +225,8 @@ void TSettingsLists::CommitProfileText(THVXReceiverProfile& Profile, int Column,
     case 7: {
       const int64_t value = number ? static_cast<int64_t>(*number) : -1;
       if (THVXReceiverProfile::ValidateRetryValue(value) != 0) {
-        Say(Column == 3 ? ListText(242, "Module polling retries value must be between 1 and 255.")
-                        : ListText(245, "Module event retries value must be between 1 and 255."),
+        Say(Column == 3 ? foundation::TranslateConst(242, "Module polling retries value must be between 1 and 255.")
+                        : foundation::TranslateConst(245, "Module event retries value must be between 1 and 255."),
             kListInformation);
         return;
       }
@@ -254,7 +248,7 @@ void TSettingsLists::CommitProfileUnit(THVXReceiverProfile& Profile, int Column,
       if (Unit == Profile.PollingTimeUnit()) return;
       Profile.SetPollingTimeUnit(Unit);
       if (Profile.ValidatePollingTime(Profile.PollingInterval()) != 0) {
-        Say(ListText(241, "Module polling time must be at least 20s and at max 24h."), kListInformation);
+        Say(foundation::TranslateConst(241, "Module polling time must be at least 20s and at max 24h."), kListInformation);
         return;
       }
       break;
@@ -262,7 +256,7 @@ void TSettingsLists::CommitProfileUnit(THVXReceiverProfile& Profile, int Column,
       if (Unit == Profile.PollingRetryTimeUnit()) return;
       Profile.SetPollingRetryTimeUnit(Unit);
       if (Profile.ValidatePollingRetryTimeOut(Profile.PollingRetryTimeOut()) != 0) {
-        Say(ListText(2177, "Polling retry delay must be at least 20s and at max 24h."), kListInformation);
+        Say(foundation::TranslateConst(2177, "Polling retry delay must be at least 20s and at max 24h."), kListInformation);
         return;
       }
       break;
@@ -276,14 +270,14 @@ void TSettingsLists::CommitProfileUnit(THVXReceiverProfile& Profile, int Column,
         const int64_t seconds =
             THVXReceiverProfile::ConvertTimeUnitToSeconds(Profile.EventTimeOut(), Profile.EventTimeoutUnit());
         if (seconds > receiver::kMaxEventTimeOutSeconds) {
-          Say(ListText(2250, "Event retry delay must be at least 5s and at max 24h."), kListInformation);
+          Say(foundation::TranslateConst(2250, "Event retry delay must be at least 5s and at max 24h."), kListInformation);
           return;
         }
         Profile.SetEventTimeOut(static_cast<uint8_t>(seconds));
       }
       Profile.SetEventTimeoutUnit(Unit);
       if (Profile.ValidateEventTimeOut(Profile.EventTimeOut()) != 0) {
-        Say(ListText(2250, "Event retry delay must be at least 5s and at max 24h."), kListInformation);
+        Say(foundation::TranslateConst(2250, "Event retry delay must be at least 5s and at max 24h."), kListInformation);
         return;
       }
       break;
@@ -296,14 +290,14 @@ void TSettingsLists::CommitProfileUnit(THVXReceiverProfile& Profile, int Column,
 THVXReceiverProfile* TSettingsLists::AddProfile() {
   const int id = Profiles.GetNextAvailableProfileID();
   if (id < 0) {
-    Say(ListText(246, "You have reach the maximum number of security profiles that can be created."),
+    Say(foundation::TranslateConst(246, "You have reach the maximum number of security profiles that can be created."),
         kListInformation);
     return nullptr;
   }
   auto profile = std::make_unique<THVXReceiverProfile>();
   profile->SetProfileID(static_cast<uint8_t>(id));
   profile->ProfileType = receiver::spCustom;
-  profile->SetProfileName(ListText(1440, "Custom"));
+  profile->SetProfileName(foundation::TranslateConst(1440, "Custom"));
   profile->SetPollingInterval(20);
   profile->SetPollingRetries(3);
   profile->SetPollingRetryTimeOut(20);
@@ -318,7 +312,7 @@ THVXReceiverProfile* TSettingsLists::AddProfile() {
 
 void TSettingsLists::ResetProfile(THVXReceiverProfile& Profile) {
   if (Profile.AccountsCount > 0 &&
-      !Ask(ListText(247, "Reset to default a security profile that applies to registered accounts?")))
+      !Ask(foundation::TranslateConst(247, "Reset to default a security profile that applies to registered accounts?")))
     return;
   Profile.ResetToDefault();
 }
@@ -329,14 +323,14 @@ bool TSettingsLists::DeleteProfile(int32_t ProfileID) {
     if (Profiles.GetItem(i)->ProfileID() == ProfileID) profile = Profiles.GetItem(i);
   if (!profile) return false;
   if (ProfileID <= receiver::kLastBuiltInProfile) {
-    Say(ListText(248, "Cannot delete a default security profile"), kListInformation);
+    Say(foundation::TranslateConst(248, "Cannot delete a default security profile"), kListInformation);
     return false;
   }
   if (profile->AccountsCount > 0) {
-    Say(ListText(249, "Cannot delete a security profile that has registered accounts"), kListInformation);
+    Say(foundation::TranslateConst(249, "Cannot delete a security profile that has registered accounts"), kListInformation);
     return false;
   }
-  if (!Ask(ListText(250, "Delete security profile?"))) return false;
+  if (!Ask(foundation::TranslateConst(250, "Delete security profile?"))) return false;
   if (Profiles.DeleteItem(ProfileID) < 0) return false;
   // A profile added in this dialog exists nowhere else yet.
   if (FAddedProfiles.erase(ProfileID) == 0) FDM.DeleteSecurityProfile(ProfileID);
@@ -374,7 +368,7 @@ void TSettingsLists::CommitOperatorLoginName(THVXReceiverOperator& Operator, con
   Operator.SetUserName("");
   const std::string name = Operators.ValidateUniqueName(FirstCharacters(Text, receiver::kOperatorUserNameMax));
   if (name.empty()) {
-    Say(ListText(1419, "Operator already exists"), kListInformation);
+    Say(foundation::TranslateConst(1419, "Operator already exists"), kListInformation);
     return;
   }
   Operator.SetUserName(name);
@@ -395,7 +389,7 @@ void TSettingsLists::CommitOperatorLevel(THVXReceiverOperator& Operator, receive
 THVXReceiverOperator* TSettingsLists::AddOperator() {
   const int id = Operators.GetNextOperatorID();
   if (id < 0) {
-    Say(ListText(255, "You have reach the maximum number of operators that can be created."), kListInformation);
+    Say(foundation::TranslateConst(255, "You have reach the maximum number of operators that can be created."), kListInformation);
     return nullptr;
   }
   auto op = std::make_unique<THVXReceiverOperator>();
@@ -410,14 +404,14 @@ THVXReceiverOperator* TSettingsLists::AddOperator() {
 
 bool TSettingsLists::DeleteOperator(int32_t OperatorID) {
   if (OperatorID <= 0) {
-    Say(ListText(256, "Cannot delete a default operator"), kListInformation);
+    Say(foundation::TranslateConst(256, "Cannot delete a default operator"), kListInformation);
     return false;
   }
   if (OperatorID == FDM.CurrentOperatorID()) {
-    Say(ListText(257, "Cannot delete currently logged in operator"), kListInformation);
+    Say(foundation::TranslateConst(257, "Cannot delete currently logged in operator"), kListInformation);
     return false;
   }
-  if (!Ask(ListText(258, "Delete operator?"))) return false;
+  if (!Ask(foundation::TranslateConst(258, "Delete operator?"))) return false;
   if (Operators.DeleteItem(OperatorID) < 0) return false;
   if (FAddedOperators.erase(OperatorID) == 0) FDM.DeleteOperator(OperatorID);
   return true;
@@ -431,13 +425,13 @@ std::string TSettingsLists::ValidateOperators() const {
     if (op.OperatorID == 0) continue;
     std::string message;
     if (op.UserName().empty())
-      message = ListText(1935, "Please enter a valid login name");
+      message = foundation::TranslateConst(1935, "Please enter a valid login name");
     else if (op.Password().empty())
-      message = ListText(1936, "Please enter a valid password");
+      message = foundation::TranslateConst(1936, "Please enter a valid password");
     else
       continue;
     const_cast<TSettingsLists*>(this)->InvalidOperatorID = op.OperatorID;
-    return message + " [" + ListText(1937, "Operator #") + std::to_string(op.OperatorID + 1) + "]";
+    return message + " [" + foundation::TranslateConst(1937, "Operator #") + std::to_string(op.OperatorID + 1) + "]";
   }
   return {};
 }
@@ -467,8 +461,8 @@ void TSettingsLists::CommitAccountPort(THVXReceiverAccount& Account, const std::
   const std::optional<int64_t> reporting =
       InputIPPortText ? ReadWholeNumber(InputIPPortText(), kPortMin, kPortMax) : std::nullopt;
   if (reporting && *reporting == *port) {
-    Say(ListText(1476, "IP Port") + " (" + std::to_string(*port) + ") " +
-            ListText(1474, "is already used for IP reporting.") + "\r" + ListText(1475, "Please select another IP Port."),
+    Say(foundation::TranslateConst(1476, "IP Port") + " (" + std::to_string(*port) + ") " +
+            foundation::TranslateConst(1474, "is already used for IP reporting.") + "\r" + foundation::TranslateConst(1475, "Please select another IP Port."),
         kListError);
     return;
   }
@@ -481,9 +475,9 @@ void TSettingsLists::CommitAccountCallBack(THVXReceiverAccount& Account, bool Us
   Account.SetUseCallBack(Use);
   if (Account.Changed()) FEditedAccounts.insert(Account.AccountID());
   if (Account.UseCallBack() && SMSReportingEnabled && !SMSReportingEnabled())
-    Say(ListText(1470, "The SMS callback feature requires to have a GSM/GPRS modem connected to your computer.") +
+    Say(foundation::TranslateConst(1470, "The SMS callback feature requires to have a GSM/GPRS modem connected to your computer.") +
             "\r" +
-            ListText(1471,
+            foundation::TranslateConst(1471,
                      "Please go to /Settings/Input and then configure and enable the GSM/GPRS SMS reporting feature."),
         kListWarning);
 }
@@ -514,28 +508,12 @@ bool TSettingsLists::ApplyLists() {
   bool ok = true;
   try {
     // Profiles: the edited and the added ones; the accounts count stays the data module's.
-    receiver::THVXReceiverProfileList& profiles = *FDM.HVXReceiverProfileList();
-    bool anyProfile = false;
-    std::unique_lock lock(receiver::ReceiverListsLock);
+    std::vector<const THVXReceiverProfile*> profiles;
     for (int i = 0; i < Profiles.Count(); ++i) {
-      const THVXReceiverProfile& copy = *Profiles.GetItem(i);
-      if (!copy.Changed() && FAddedProfiles.count(copy.ProfileID()) == 0) continue;
-      anyProfile = true;
-      if (THVXReceiverProfile* own = FDM.GetSecurityProfile(copy.ProfileID())) {
-        const int32_t accounts = own->AccountsCount;
-        own->Assign(copy);
-        own->AccountsCount = accounts;
-        own->SetChanged(true);
-      } else {
-        auto added = std::make_unique<THVXReceiverProfile>();
-        added->Assign(copy);
-        added->AccountsCount = 0;
-        added->SetChanged(true);
-        profiles.Add(std::move(added));
-      }
+      const THVXReceiverProfile* copy = Profiles.GetItem(i);
+      if (copy->Changed() || FAddedProfiles.count(copy->ProfileID()) != 0) profiles.push_back(copy);
     }
-    lock.unlock();
-    if (anyProfile) ok = FDM.SaveProfilesToDB() == 0 && ok;
+    if (!profiles.empty()) ok = FDM.ApplyEditedProfiles(profiles) == 0 && ok;
   } catch (const std::exception&) {
     ok = false;
   }
@@ -560,31 +538,11 @@ bool TSettingsLists::ApplyLists() {
   } catch (const std::exception&) {
     ok = false;
   }
-  try {
-    std::lock_guard lock(receiver::ReceiverListsLock);
-    receiver::THVXReceiverAccountList& accounts = *FDM.HVXReceiverAccountList();
-    // Only the nine panel settings of the edited accounts; status, last poll and address
-    // stay what the driver made them. Only those rows are written.
-    for (int32_t id : FEditedAccounts) {
-      const THVXReceiverAccount* edited = Accounts.GetAccount(id);
-      if (!edited || !edited->Changed()) continue;
-      const THVXReceiverAccount& copy = *edited;
-      THVXReceiverAccount* own = accounts.GetAccount(copy.AccountID());
-      if (!own) continue;
-      own->SetPanelControlEnabled(copy.PanelControlEnabled());
-      own->SetPanelSecurityLevel(copy.PanelSecurityLevel());
-      own->SetPanelIPPort(copy.PanelIPPort());
-      own->SetPanelIPPassword(copy.PanelIPPassword());
-      own->SetPanelUserCode(copy.PanelUserCode());
-      own->SetUseCallBack(copy.UseCallBack());
-      own->SetAccountLastPhoneNumber(copy.AccountLastPhoneNumber());
-      own->SetLanguageID(copy.LanguageID());
-      own->SetAccountLabel(copy.AccountLabel());
-      ok = FDM.SaveAccountToDB(own) == 0 && ok;
-    }
-  } catch (const std::exception&) {
-    ok = false;
-  }
+  // Only the panel settings of the edited accounts, all in one transaction.
+  std::vector<const THVXReceiverAccount*> edited;
+  for (int32_t id : FEditedAccounts)
+    if (const THVXReceiverAccount* copy = Accounts.GetAccount(id); copy && copy->Changed()) edited.push_back(copy);
+  if (!edited.empty()) ok = FDM.ApplyAccountPanelSettings(edited) == 0 && ok;
   if (ok) {
     for (int i = 0; i < Profiles.Count(); ++i) Profiles.GetItem(i)->SetChanged(false);
     for (int i = 0; i < Operators.Count(); ++i) Operators.GetItem(i)->SetChanged(false);

@@ -4,14 +4,13 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+
+#include "platform/serial_ports.h"
 
 namespace forms {
 
@@ -20,30 +19,6 @@ namespace {
 std::function<std::vector<std::string>()>& LocalAddressSource() {
   static std::function<std::vector<std::string>()> source;
   return source;
-}
-
-// Unix98 pseudo-terminal slaves (/dev/pts/N) have these majors and no entry in sysfs.
-constexpr unsigned kPtySlaveMajorFirst = 136;
-constexpr unsigned kPtySlaveMajorLast = 143;
-
-// Whether the device is a terminal, found without opening it (opening a serial port can
-// toggle its modem lines): a pseudo-terminal slave, or a tty the kernel lists; a ttyS only
-// when the kernel reports a UART behind it (type 0 means none).
-bool IsTerminalDevice(const std::string& Device) {
-  struct stat info {};
-  if (::stat(Device.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return false;
-  const unsigned deviceMajor = major(info.st_rdev);
-  if (deviceMajor >= kPtySlaveMajorFirst && deviceMajor <= kPtySlaveMajorLast) return true;
-  std::error_code error;
-  const std::filesystem::path real = std::filesystem::canonical(Device, error);
-  if (error) return false;
-  const std::string name = real.filename().string();
-  const std::filesystem::path entry = std::filesystem::path("/sys/class/tty") / name;
-  if (!std::filesystem::exists(entry, error)) return false;
-  if (name.rfind("ttyS", 0) != 0) return true;
-  std::ifstream type(entry / "type");
-  int value = 0;
-  return static_cast<bool>(type >> value) && value != 0;
 }
 
 }  // namespace
@@ -77,19 +52,13 @@ std::optional<int64_t> ReadWholeNumber(const std::string& Text, int64_t Min, int
   return value;
 }
 
-std::string SerialPortDevice(int Number) {
-  if (Number < 1) return {};
-  const std::string variable = "HN_SERIAL_PORT_" + std::to_string(Number);
-  const char* fromEnvironment = std::getenv(variable.c_str());
-  if (fromEnvironment != nullptr && *fromEnvironment != '\0') return fromEnvironment;
-  return "/dev/ttyS" + std::to_string(Number - 1);
-}
+std::string SerialPortDevice(int Number) { return platform::SerialPortDevice(Number); }
 
 std::vector<TSerialPort> EnumerateSerialPorts() {
   std::vector<TSerialPort> ports;
   for (int number = 1; number <= kSerialPortCount; ++number) {
     const std::string device = SerialPortDevice(number);
-    if (IsTerminalDevice(device)) ports.push_back({number, device + " (COM" + std::to_string(number) + ")"});
+    if (platform::IsTerminalDevice(device)) ports.push_back({number, device + " (COM" + std::to_string(number) + ")"});
   }
   return ports;
 }

@@ -274,19 +274,39 @@ TEST_F(LoginForm, PasswordRecoveryByAnswerAndByMail) {
     EXPECT_EQ(responder.Credentials, 1);
   }
 
-  // By mail: a fresh password, stored once the mail went out; it logs in once and forces a
-  // change.
-  {
+  // By mail: a fresh password, valid once the mail went out; the old one stays valid until
+  // the mailed one is used, which logs in once and forces a change. Anyone who knows the name
+  // and address may ask: at most three mails an hour go out for one operator.
+  const auto askByMail = [&] {
     forms::TfrmSecretQuestion recovery(nullptr, *dm_);
     recovery.Init("carol");
     recovery.show();
     recovery.edtEmailAddress->setText(" carol@example.com");
     QTest::mouseClick(recovery.btnSendPassword, Qt::LeftButton);
-    EXPECT_TRUE(main_.ProcessUntil([&] { return recovery.result() == QDialog::Accepted; }, 20000));
+    return main_.ProcessUntil([&] { return recovery.result() == QDialog::Accepted; }, 20000);
+  };
+  std::string mailed;
+  for (int i = 0; i < 3; ++i) {
+    const size_t before = MailsTo(server_.Messages(), "carol@example.com", "Your password is: ");
+    EXPECT_TRUE(askByMail()) << i;
+    ASSERT_TRUE(main_.ProcessUntil(
+        [&] { return MailsTo(server_.Messages(), "carol@example.com", "Your password is: ") == before + 1; }, 20000));
+    mailed = MailedAfter(server_.Messages(), "carol@example.com", "Your password is: ", 10);
+    ASSERT_EQ(mailed.size(), 10u);
+    EXPECT_NE(mailed, "carol9");
+    EXPECT_TRUE(forms::PasswordIsValid(*dm_, "carol", "carol9").Valid) << "the old password still logs in";
   }
-  const std::string mailed = MailedAfter(server_.Messages(), "carol@example.com", "Your password is: ", 10);
-  ASSERT_EQ(mailed.size(), 10u);
-  EXPECT_NE(mailed, "carol9");
+  responder.Boxes.clear();
+  {
+    forms::TfrmSecretQuestion recovery(nullptr, *dm_);
+    recovery.Init("carol");
+    recovery.show();
+    recovery.edtEmailAddress->setText("carol@example.com");
+    QTest::mouseClick(recovery.btnSendPassword, Qt::LeftButton);
+    EXPECT_NE(recovery.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(responder.Boxes,
+            std::vector<std::string>{"Too many password recovery requests for this operator. Please try again later."});
   responder.OnCredentials = [](forms::TfrmChangePassword& d) { FillCredentials(d, "carol7"); };
   {
     TfrmHRVS7Login login(nullptr, *dm_);

@@ -25,8 +25,6 @@ namespace forms {
 
 namespace {
 
-std::string PlayerText(int32_t Id, const char* English) { return foundation::TranslateConst(Id, English); }
-
 // A log row sorted by its entry's time.
 class TVideoLogRow : public QTreeWidgetItem {
  public:
@@ -169,7 +167,7 @@ TfrmVideoPlayer::TfrmVideoPlayer(QWidget* AOwner)
     fplyr1->SetMute(!Down);
     TrackBarVolume->setEnabled(Down);
     btnVolume->setIcon(style()->standardIcon(Down ? QStyle::SP_MediaVolume : QStyle::SP_MediaVolumeMuted));
-    AddLog(Down ? PlayerText(1858, "Unmute audio") : PlayerText(1857, "Mute audio"));
+    AddLog(Down ? foundation::TranslateConst(1858, "Unmute audio") : foundation::TranslateConst(1857, "Mute audio"));
   });
 
   ConnectPlayer();
@@ -249,8 +247,8 @@ void TfrmVideoPlayer::ConnectPlayer() {
 void TfrmVideoPlayer::Init(const std::string& AccountNo, int32_t EventID, const receiver::THVXOQ50P* hvxOQ50P,
                            const std::string& IPAddress, const std::string& FileName,
                            receiver::TVideoPlayerMode PlayMode) {
-  setWindowTitle(QString::asprintf("Halvion Video Player - [%s: #%s, %s: #%d]", PlayerText(181, "Account").c_str(),
-                                   AccountNo.c_str(), PlayerText(302, "Event").c_str(), EventID));
+  setWindowTitle(QString::asprintf("Halvion Video Player - [%s: #%s, %s: #%d]", foundation::TranslateConst(181, "Account").c_str(),
+                                   AccountNo.c_str(), foundation::TranslateConst(302, "Event").c_str(), EventID));
   ResetPlayer();
   FFileName = FileName;
   FPlayMode = PlayMode;
@@ -294,13 +292,13 @@ void TfrmVideoPlayer::Play() {
 }
 
 void TfrmVideoPlayer::ShowError(const std::string& Text) {
-  foundation::AppMessageBox(Text, PlayerText(113, "HRVS-7"), foundation::TMsgDlgType::mtError,
-                            {foundation::TMsgDlgBtn::mbOK}, {PlayerText(33, "Ok")});
+  foundation::AppMessageBox(Text, foundation::TranslateConst(113, "HRVS-7"), foundation::TMsgDlgType::mtError,
+                            {foundation::TMsgDlgBtn::mbOK}, {foundation::TranslateConst(33, "Ok")});
 }
 
 void TfrmVideoPlayer::PlayVideoFile() {
-  AddLog(PlayerText(1831, "Load video file"));
-  ShowLoading(true, PlayerText(1832, "Loading video file..."));
+  AddLog(foundation::TranslateConst(1831, "Load video file"));
+  ShowLoading(true, foundation::TranslateConst(1832, "Loading video file..."));
   if (!platform::FileExists(FFileName)) {
     ShowLoading(false);
     throw foundation::Exception("Video file does not exist");
@@ -317,8 +315,8 @@ void TfrmVideoPlayer::PlayVideoFile() {
 }
 
 void TfrmVideoPlayer::LiveStreaming() {
-  AddLog(PlayerText(1833, "Start live streaming"));
-  ShowLoading(true, PlayerText(1834, "Starting live streaming..."));
+  AddLog(foundation::TranslateConst(1833, "Start live streaming"));
+  ShowLoading(true, foundation::TranslateConst(1834, "Starting live streaming..."));
   fplyr1->Stop(true);
   ++FGeneration;
   FStreamer->initStreaming();
@@ -346,12 +344,12 @@ void TfrmVideoPlayer::LiveStreaming() {
 
 void TfrmVideoPlayer::LiveStreamingError(int32_t Code, const std::string& Text) {
   Stop();
-  AddLog(PlayerText(1836, "Stop live streaming"));
+  AddLog(foundation::TranslateConst(1836, "Stop live streaming"));
   ShowLoading(false);
   foundation::AppMessageBox(
-      PlayerText(1837, "Unable to start live streaming.") + "\n\n" + receiver::LiveStreamingErrorText(Code, Text),
-      PlayerText(113, "HRVS-7"), foundation::TMsgDlgType::mtError, {foundation::TMsgDlgBtn::mbOK},
-      {PlayerText(33, "Ok")});
+      foundation::TranslateConst(1837, "Unable to start live streaming.") + "\n\n" + receiver::LiveStreamingErrorText(Code, Text),
+      foundation::TranslateConst(113, "HRVS-7"), foundation::TMsgDlgType::mtError, {foundation::TMsgDlgBtn::mbOK},
+      {foundation::TranslateConst(33, "Ok")});
 }
 
 void TfrmVideoPlayer::Stop() {
@@ -438,7 +436,7 @@ void TfrmVideoPlayer::ShowLoading(bool On, const std::string& Text) {
     pnlLoading->hide();
     return;
   }
-  lblLoading->setText(QString::fromStdString(Text.empty() ? PlayerText(1835, "Loading...") : Text));
+  lblLoading->setText(QString::fromStdString(Text.empty() ? foundation::TranslateConst(1835, "Loading...") : Text));
   pnlLoading->adjustSize();
   pnlLoading->move((pnlPlayVideo->width() - pnlLoading->width()) / 2,
                    pnlPlayVideo->height() - pnlLoading->height() - 10);

@@ -231,52 +231,66 @@ TEST_F(EnvironmentTest, DataFileIsCreatedOnlyWhenMissing) {
   ASSERT_TRUE(CreateDataCfgIfMissing((docs_ / "new" / "folder").string()));
   EXPECT_EQ(ReadFile(docs_ / "new" / "folder" / "Data.cfg"), before);
 
-  // The installer's program, run as scripts/run runs it.
-  std::string tool = HRVS_CREATE_DATA_CFG;
-  std::string target = (docs_ / "by_tool").string();
-  char* argv[] = {tool.data(), target.data(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(::posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv, environ), 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  TDataFile byTool(target);
+  // The installer's program, run as scripts/run runs it; what it prints on the terminal.
+  const std::string tool = HRVS_CREATE_DATA_CFG;
+  const auto runTool = [&](const fs::path& folder) {
+    std::string printed;
+    FILE* out = ::popen(("'" + tool + "' '" + folder.string() + "'").c_str(), "r");
+    EXPECT_NE(out, nullptr);
+    if (!out) return printed;
+    char buffer[256];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) printed.append(buffer, n);
+    EXPECT_EQ(::pclose(out), 0) << printed;
+    return printed;
+  };
+  const fs::path target = docs_ / "by_tool";
+  const std::string firstRun = runTool(target);
+  TDataFile byTool(target.string());
   EXPECT_TRUE(byTool.Load());
 
   // The administrator's first name and password go in as an installer writes them, also into
   // a "Data.cfg" that lacks them; the file holds a password and is readable by its owner only.
+  // The password is drawn for each installation and printed once, with where it is kept.
   const fs::path older = docs_ / "older";
   fs::create_directories(older);
   WriteFile(older / "Data.cfg", "[DIRECTORY]\r\nGUID=" + byTool.GUIDStr() + "\r\n[DATABASE]\r\nSessionPassword=s\r\n");
   fs::permissions(older / "Data.cfg", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                           fs::perms::others_read);
-  const auto runTool = [&](const fs::path& folder) {
-    std::string where = folder.string();
-    char* args[] = {tool.data(), where.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(::posix_spawn(&child, tool.c_str(), nullptr, nullptr, args, environ), 0);
-    int code = 0;
-    ASSERT_EQ(::waitpid(child, &code, 0), child);
-    EXPECT_TRUE(WIFEXITED(code) && WEXITSTATUS(code) == 0);
-  };
-  runTool(older);
-  for (const fs::path& folder : {fs::path(target), older}) {
+  const std::string olderRun = runTool(older);
+  std::string passwords[2];
+  int i = 0;
+  for (const auto& [folder, printed] : {std::pair{target, firstRun}, std::pair{older, olderRun}}) {
     std::string name, password;
-    EXPECT_TRUE(ReadAdminDefaults(folder.string(), name, password)) << folder;
+    bool drawn = false;
+    EXPECT_TRUE(ReadAdminDefaults(folder.string(), name, password, &drawn)) << folder;
     EXPECT_EQ(name, "admin");
-    EXPECT_EQ(password, "7731");
+    EXPECT_EQ(password.size(), 10u);
+    EXPECT_NE(password, kWellKnownAdminPassword);
+    EXPECT_TRUE(drawn);
+    EXPECT_NE(printed.find("password " + password + "\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find((folder / "Data.cfg").string()), std::string::npos) << printed;
     EXPECT_EQ(fs::status(folder / "Data.cfg").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write)
         << folder;
+    passwords[i++] = password;
   }
+  EXPECT_NE(passwords[0], passwords[1]) << "each installation draws its own";
+  EXPECT_EQ(runTool(target), "") << "the password is printed once";
   TDataFile olderFile(older.string());
   ASSERT_TRUE(olderFile.Load());
   EXPECT_EQ(olderFile.GUIDStr(), byTool.GUIDStr()) << "the other keys are kept";
-  // Keys the installer already set are never replaced.
+  // Keys the installer already set are never replaced; a password written by hand is not a drawn one.
   ASSERT_TRUE(WriteAdminDefaultsIfMissing(older.string(), "root", "0000"));
   std::string name, password;
   ASSERT_TRUE(ReadAdminDefaults(older.string(), name, password));
   EXPECT_EQ(name, "admin");
+  EXPECT_EQ(password, passwords[1]);
+  const fs::path byHand = docs_ / "by_hand";
+  ASSERT_TRUE(CreateDataCfgIfMissing(byHand.string()));
+  ASSERT_TRUE(WriteAdminDefaultsIfMissing(byHand.string(), "root", "0000"));
+  bool drawn = true;
+  ASSERT_TRUE(ReadAdminDefaults(byHand.string(), name, password, &drawn));
+  EXPECT_FALSE(drawn);
   // Without the keys there is no administrator default.
   EXPECT_FALSE(ReadAdminDefaults((docs_ / "new" / "folder").string(), name, password));
   EXPECT_EQ(password, "");

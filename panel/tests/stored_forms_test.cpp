@@ -324,7 +324,7 @@ TEST(StoredForms, ItemTypeToSaveChoosesTheStoredItems) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Reading what the Part leaves as it is
+// Reading the stored forms this model keeps as they are
 
 std::string Header(const std::string& cls, const std::string& props = {}) {
   return Bytes().text(cls).u8({1}).raw(props).u8({0}).str();

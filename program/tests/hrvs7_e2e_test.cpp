@@ -25,6 +25,7 @@
 #include "driver/testing/driver_support.h"
 #include "foundation/application_environment.h"
 #include "netmsg/crypto_adapters.h"
+#include "netmsg/pid002a_messages.h"
 #include "receiver/database/database_rows.h"
 #include "receiver/database/database_schema.h"
 #include "receiver/database/operator_rows.h"
@@ -64,7 +65,17 @@ class HRVS7EndToEnd : public ::testing::Test {
     unsetenv("HVNET_ACCOUNT_KEY_FILE");
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    ASSERT_EQ(std::system(HRVS_CREATE_DATA_CFG), 0);
+    // The installer prints the administrator's password drawn for this installation, once.
+    FILE* installer = ::popen(HRVS_CREATE_DATA_CFG, "r");
+    ASSERT_NE(installer, nullptr);
+    char line[512];
+    while (std::fgets(line, sizeof line, installer)) {
+      const std::string text = line;
+      const std::string::size_type at = text.find("with the password ");
+      if (at != std::string::npos) adminPassword_ = text.substr(at + 18, text.find('\n', at) - at - 18);
+    }
+    ASSERT_EQ(::pclose(installer), 0);
+    ASSERT_FALSE(adminPassword_.empty());
     ASSERT_EQ(std::system(HRVS_INSTALL_RECEIVER_SETTINGS), 0);
     ASSERT_TRUE(foundation::InitApplicationPaths(HRVS7_PROGRAM));
     settingsFile_ = foundation::ApplicationEnvironment.FolderDocGUIDIni + receiver::kSettingsFileName;
@@ -84,6 +95,10 @@ class HRVS7EndToEnd : public ::testing::Test {
     const std::string log = (root_ / "hrvs7.log").string();
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    // Started from a folder of its own, which must stay empty: nothing is written relative to
+    // the working folder.
+    std::filesystem::create_directories(root_ / "working folder");
+    posix_spawn_file_actions_addchdir_np(&actions, (root_ / "working folder").c_str());
     char* argv[] = {const_cast<char*>(HRVS7_PROGRAM), nullptr};
     ASSERT_EQ(posix_spawn(&pid_, HRVS7_PROGRAM, &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
@@ -146,6 +161,7 @@ class HRVS7EndToEnd : public ::testing::Test {
 
   std::filesystem::path root_;
   std::string settingsFile_;
+  std::string adminPassword_;
   pid_t pid_ = -1;
 };
 
@@ -201,15 +217,48 @@ TEST_F(HRVS7EndToEnd, RunsTheReceiverAndStopsOnSigterm) {
     cmsConnected = cms.ConnectTcp("127.0.0.1", cmsPort, &error);
   ASSERT_TRUE(cmsConnected) << error;
   EXPECT_FALSE(cms.WaitForClosed(500ms));
+  // A headless installation: the administrator logs in there with the password its
+  // installer printed.
+  netmsg::TNXPID002A_LoginRequestMessage login;
+  login.OperatorLoginName = "admin";
+  login.SetData(peers::CmsClient::LoginProof(adminPassword_));
+  ASSERT_TRUE(cms.Send(login));
+  const auto loggedIn = cms.ReceiveNext<netmsg::TNXPID002A_LoginRequestReplyMessage>(10s);
+  ASSERT_TRUE(loggedIn) << Log();
+  EXPECT_GE(loggedIn->ResultCode, 0) << Log();  // a code below 0 refuses the login
 
   // SIGTERM: status 0 within 5 s, the normal-exit flag set.
   ASSERT_EQ(::kill(pid_, SIGTERM), 0);
   EXPECT_EQ(WaitForExit(5s), 0) << Log();
   EXPECT_TRUE(foundation::ReadNormalExitFlag());
-  // Nothing of this installation lies in the user's data folder.
+  // Nothing of this installation lies in the user's data folder, nor in the working folder.
   EXPECT_FALSE(std::filesystem::exists(root_ / "data" / "hvnet"));
+  EXPECT_TRUE(std::filesystem::is_empty(root_ / "working folder"));
+  // The automatic accounts backup of the registration went to the installation's backup
+  // folder, readable by the owner only.
+  int archives = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root_))
+    if (entry.is_regular_file() && entry.path().filename().string().find("HRVS7_Backup_Accounts_") != std::string::npos) {
+      ++archives;
+      EXPECT_NE(entry.path().string().find("/Backup/HRVS-7/Accounts/"), std::string::npos) << entry.path();
+      EXPECT_EQ(entry.status().permissions() & std::filesystem::perms::all,
+                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+          << entry.path();
+    }
+  EXPECT_GE(archives, 1);
+  // The registered account's panel IP password is enciphered in the database file.
+  {
+    receiver::TReceiverDatabase database;
+    database.OpenAllTables(foundation::ApplicationEnvironment.FolderDocGUIDData,
+                           foundation::ApplicationEnvironment.FolderDocGUIDDefData);
+    EXPECT_EQ(database.Connection().QueryText("SELECT count(*) FROM accounts"), "1");
+    EXPECT_EQ(database.Connection().QueryText(
+                  "SELECT count(*) FROM accounts WHERE typeof(account_panelippassword) <> 'blob'"),
+              "0");
+  }
   // No secret in the log lines.
   EXPECT_EQ(Log().find(password), std::string::npos);
+  EXPECT_EQ(Log().find(adminPassword_), std::string::npos);
 }
 
 TEST_F(HRVS7EndToEnd, AStartThatFailsEndsWithStatusOne) {
@@ -307,7 +356,7 @@ TEST_F(HRVS7EndToEnd, CreatesItsDatabaseOnAnEmptyDataFolderAndOpensItAfterAResta
   const std::optional<receiver::TOperatorRow> admin = operators.FindRow(0);
   ASSERT_TRUE(admin);
   EXPECT_EQ(admin->UserName, "admin");
-  EXPECT_EQ(admin->Password, "7731");
+  EXPECT_EQ(admin->Password, adminPassword_);
   EXPECT_EQ(admin->Group, receiver::ogAdmin);
 }
 

@@ -93,18 +93,18 @@ TEST(HRVS7Reinsertion, EventsThatWaitedForTheAutomationSoftwareReachItOnceAfterT
   };
   for (auto end = std::chrono::steady_clock::now() + 40s; reported() < 3 && std::chrono::steady_clock::now() < end;)
     std::this_thread::sleep_for(20ms);
-  // Time for a second report of any of them to arrive.
-  std::this_thread::sleep_for(1500ms);
+  // Everything the program ever sends has arrived once it has stopped and the line is
+  // closed: a second report of any of them would be there.
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  EXPECT_EQ(program.WaitForExit(20s), 0) << program.Log();
+  ::close(slave);
+  EXPECT_TRUE(automation.WaitForClosed(20s));
   const auto messages = automation.Messages();
   for (const char* zone : {"011", "012", "013"})
     EXPECT_EQ(Carrying(messages, zone), 1u) << zone << "\n" << program.Log();
   EXPECT_EQ(Carrying(messages, "014"), 0u);
-
-  ASSERT_TRUE(program.Signal(SIGTERM));
-  EXPECT_EQ(program.WaitForExit(20s), 0) << program.Log();
   automation.Close();
   unsetenv(("HN_SERIAL_PORT_" + std::to_string(kComPort)).c_str());
-  ::close(slave);
   ::close(master);
 }
 

@@ -7,12 +7,6 @@ namespace receiver {
 
 namespace {
 
-const TTableDef& AccountsTableDef() {
-  for (const TTableDef& table : ReceiverTables())
-    if (std::string_view(table.Name) == "accounts") return table;
-  throw std::logic_error("no accounts table");
-}
-
 // The bin keeps its deletion date; every other save clears it.
 platform::DateTime StoredDeletionDate(const THVXReceiverAccount& account) {
   return account.AccountStatus == tasDeleted ? account.AccountDeletionDate : 0.0;
@@ -31,14 +25,22 @@ int64_t TAccountTable::FindRow(const THVXReceiverAccount& Account) {
   return s.Step() ? s.Int(0) : 0;
 }
 
-void TAccountTable::SaveAccount(THVXReceiverAccount& Account) {
+void TAccountTable::SaveAccount(THVXReceiverAccount& Account) { SaveAccounts({&Account}); }
+
+void TAccountTable::SaveAccounts(const std::vector<THVXReceiverAccount*>& Accounts) {
+  std::vector<int64_t> itemIds;
+  itemIds.reserve(Accounts.size());
   TSQLiteTransaction transaction(FDb);
-  const int64_t row = FindRow(Account);
-  if (row == 0) ResetAutoIncrementWhenEmpty(FDb, AccountsTableDef());
-  const int64_t itemId = WriteAccountRow(FDb, Account, row, StoredDeletionDate(Account));
+  for (THVXReceiverAccount* account : Accounts) {
+    const int64_t row = FindRow(*account);
+    if (row == 0) ResetAutoIncrementWhenEmpty(FDb, ReceiverTable("accounts"));
+    itemIds.push_back(WriteAccountRow(FDb, *account, row, StoredDeletionDate(*account)));
+  }
   transaction.Commit();
-  Account.ItemID = static_cast<int32_t>(itemId);
-  Account.SetChanged(false);
+  for (size_t i = 0; i < Accounts.size(); ++i) {
+    Accounts[i]->ItemID = static_cast<int32_t>(itemIds[i]);
+    Accounts[i]->SetChanged(false);
+  }
 }
 
 bool TAccountTable::UpdateAccountID(const THVXReceiverAccount& Account, int32_t NewID) {
@@ -57,7 +59,7 @@ void TAccountTable::UpdateAccountStatus(THVXReceiverAccount& Account) {
   const int64_t row = FindRow(Account);
   if (row == 0) {
     // A row that could not be written at registration is written now.
-    ResetAutoIncrementWhenEmpty(FDb, AccountsTableDef());
+    ResetAutoIncrementWhenEmpty(FDb, ReceiverTable("accounts"));
     Account.ItemID = static_cast<int32_t>(WriteAccountRow(FDb, Account, 0, StoredDeletionDate(Account)));
   } else {
     const bool ip = Account.AccountRegistrationType() == tartIP;

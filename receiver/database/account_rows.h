@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/guid.h"
 #include "receiver/database/sqlite_connection.h"
@@ -22,6 +23,9 @@ class TAccountTable {
   // account takes the row's ItemId and is no longer changed. The deletion date is cleared
   // unless the account is in the recycle bin. A failure rolls back and passes on.
   void SaveAccount(THVXReceiverAccount& Account);
+  // SaveAccount for each, all in one transaction: every row is written or none (a failure
+  // rolls back, leaves the accounts' item ids and changed flags as they were and passes on).
+  void SaveAccounts(const std::vector<THVXReceiverAccount*>& Accounts);
   // account_ID of the account's row := NewID; false when it has no row.
   bool UpdateAccountID(const THVXReceiverAccount& Account, int32_t NewID);
   // The status fields of the account's row; an account without a row gets its whole row.

@@ -1,9 +1,13 @@
 #include "receiver/database/database_rows.h"
 
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 #include "foundation/streams.h"
+#include "receiver/database/operator_secrets.h"
 #include "platform/guid.h"
 
 namespace receiver {
@@ -105,7 +109,7 @@ int64_t WriteAccountRow(TSQLiteConnection& Db, const THVXReceiverAccount& Accoun
       .Bind(20, Int(Account.PanelSecurityLevel()))
       .BindText(21, Account.PanelUserCode())
       .Bind(22, Int(Account.PanelIPPort()))
-      .BindText(23, Account.PanelIPPassword())
+      .BindBlob(23, SealPanelIPPassword(Db, Account.PanelIPPassword()))
       .Bind(24, Int(Account.UseCallBack()))
       .Bind(25, Int(Account.LanguageID()))
       .BindText(26, Account.AccountLabel());
@@ -157,6 +161,50 @@ int64_t InsertEventRow(TSQLiteConnection& Db, const THVXReceiverEvent& Event) {
       .Bind(17, Event.EventReportDateTime);
   s.Run();
   return Db.LastInsertRowId();
+}
+
+std::string SealPanelIPPassword(const TSQLiteConnection& Db, const std::string& Plain) {
+  if (Plain.empty()) return {};
+  std::string stored;
+  if (!TOperatorSecretCipher(Db.SecretsKeyFile()).Seal(0, kPanelIPPasswordColumn, Plain, stored))
+    throw std::runtime_error("the installation key file cannot be used; the panel IP password is not stored");
+  return stored;
+}
+
+std::string OpenPanelIPPassword(const TSQLiteConnection& Db, const TSQLiteStatement& Row, int Column, bool& Clear,
+                                bool& Opened) {
+  Clear = false;
+  Opened = true;
+  if (Row.IsNull(Column)) return {};
+  if (!Row.IsBlob(Column)) {
+    std::string text = Row.Text(Column);
+    Clear = !text.empty();
+    return text;
+  }
+  if (Row.Blob(Column).empty()) return {};
+  std::string plain;
+  Opened = TOperatorSecretCipher(Db.SecretsKeyFile()).Open(0, kPanelIPPasswordColumn, Row.Blob(Column), plain);
+  return plain;
+}
+
+int SealClearPanelIPPasswords(TSQLiteConnection& Db) {
+  std::vector<std::pair<int64_t, std::string>> clear;
+  {
+    TSQLiteStatement row = Db.Prepare(
+        "SELECT ItemId, account_panelippassword FROM accounts WHERE typeof(account_panelippassword) = 'text' AND "
+        "account_panelippassword <> ''");
+    while (row.Step()) clear.emplace_back(row.Int(0), row.Text(1));
+  }
+  if (clear.empty()) return 0;
+  TSQLiteTransaction transaction(Db);
+  TSQLiteStatement update = Db.Prepare("UPDATE accounts SET account_panelippassword = ?1 WHERE ItemId = ?2");
+  for (const auto& [itemId, plain] : clear) {
+    update.Reset();
+    update.BindBlob(1, SealPanelIPPassword(Db, plain)).Bind(2, itemId);
+    update.Run();
+  }
+  transaction.Commit();
+  return static_cast<int>(clear.size());
 }
 
 }  // namespace receiver

@@ -29,4 +29,19 @@ int64_t WriteAccountRow(TSQLiteConnection& Db, const THVXReceiverAccount& Accoun
                         platform::DateTime DeletionDate);
 int64_t InsertEventRow(TSQLiteConnection& Db, const THVXReceiverEvent& Event);
 
+// account_panelippassword at rest: sealed like the operators' passwords (operator_secrets.h)
+// with the database's installation key (TSQLiteConnection::SecretsKeyFile), the same for
+// every row (an account's id may change under its row). An empty password stays empty text.
+inline constexpr const char* kPanelIPPasswordColumn = "account_panelippassword";
+// The stored form of Plain; throws when the key file cannot be used (nothing is stored in clear).
+std::string SealPanelIPPassword(const TSQLiteConnection& Db, const std::string& Plain);
+// The password of the row's column. A clear value (an older file) is taken as it is and
+// Clear set; a value that cannot be opened (key file missing or damaged) gives an empty
+// password and Opened false.
+std::string OpenPanelIPPassword(const TSQLiteConnection& Db, const TSQLiteStatement& Row, int Column, bool& Clear,
+                                bool& Opened);
+// Seals the clear panel IP passwords an older file holds, in one transaction; the number of
+// rows sealed. Throws (and rolls back) when one cannot be sealed.
+int SealClearPanelIPPasswords(TSQLiteConnection& Db);
+
 }  // namespace receiver

@@ -1,6 +1,8 @@
 #include "receiver/database/database_schema.h"
 
 #include <array>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -235,6 +237,12 @@ void GiveEveryEventAGUID(TSQLiteConnection& db) {
 }
 
 }  // namespace
+
+const TTableDef& ReceiverTable(std::string_view Name) {
+  for (const TTableDef& table : ReceiverTables())
+    if (std::string_view(table.Name) == Name) return table;
+  throw std::logic_error("no receiver table " + std::string(Name));
+}
 
 std::span<const TTableDef> ReceiverTables() { return kTables; }
 const TTableDef& PanelEventTableDef() { return kPanelEventTable; }

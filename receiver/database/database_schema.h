@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <string>
 
 #include "platform/guid.h"
@@ -32,6 +33,8 @@ struct TTableDef {
 
 // users, accounts, events, profiles, PanelRecord, in the order they are opened.
 std::span<const TTableDef> ReceiverTables();
+// The receiver table of that name (throws std::logic_error for another name).
+const TTableDef& ReceiverTable(std::string_view Name);
 const TTableDef& PanelEventTableDef();  // the columns of every panel's event table
 
 // The version stored in the file; 0 when it has no version table (new or oldest tables).

@@ -7,12 +7,6 @@ namespace receiver {
 
 namespace {
 
-const TTableDef& EventsTableDef() {
-  for (const TTableDef& table : ReceiverTables())
-    if (std::string_view(table.Name) == "events") return table;
-  throw std::logic_error("no events table");
-}
-
 bool DeleteEventRow(TSQLiteConnection& db, int32_t eventId) {
   TSQLiteStatement s = db.Prepare("DELETE FROM events WHERE event_id = ?1");
   s.Bind(1, static_cast<int64_t>(eventId));
@@ -25,7 +19,7 @@ bool DeleteEventRow(TSQLiteConnection& db, int32_t eventId) {
 void TEventTable::InsertEvent(THVXReceiverEvent& Event, const THVXReceiverEvent* Oldest) {
   TSQLiteTransaction transaction(FDb);
   // Checked before the oldest row goes, so a counter is never reset under a listed event.
-  ResetAutoIncrementWhenEmpty(FDb, EventsTableDef());
+  ResetAutoIncrementWhenEmpty(FDb, ReceiverTable("events"));
   if (Oldest) DeleteEventRow(FDb, Oldest->EventId);
   const int32_t previousId = Event.EventId;
   Event.EventId = 0;

@@ -31,12 +31,6 @@ constexpr const char* kSelectOperators =
 constexpr const char* kPasswordColumn = "user_password";
 constexpr const char* kAnswerColumn = "user_secretanswer";
 
-const TTableDef& UsersTable() {
-  for (const TTableDef& table : ReceiverTables())
-    if (std::string_view(table.Name) == "users") return table;
-  throw std::logic_error("the users table is not in the schema");
-}
-
 std::string TrimmedName(std::string_view Name) { return std::string(foundation::TrimBlanks(Name)); }
 
 int64_t IntOr(const TSQLiteStatement& Row, int Column, int64_t Default) {
@@ -191,6 +185,12 @@ TDatabaseLoadResult TOperatorTable::FillOperatorList(THVXReceiverOperatorList& O
   return result;
 }
 
+bool TOperatorTable::LoginRowEnabled(int64_t UserID) {
+  TSQLiteStatement query = FDb.Prepare("SELECT user_enabled FROM users WHERE user_id = ?1");
+  query.Bind(1, UserID);
+  return query.Step() && !query.IsNull(0) && query.Int(0) != 0;
+}
+
 std::optional<TOperatorRow> TOperatorTable::FindRow(int32_t OperatorID) {
   TSQLiteStatement row = FDb.Prepare(std::string(kSelectOperators) + " WHERE operator_id = ?1 ORDER BY user_id");
   row.Bind(1, static_cast<int64_t>(OperatorID));
@@ -280,7 +280,7 @@ std::optional<TOperatorSaved> TOperatorTable::SaveOperator(const THVXReceiverOpe
     rowEnabled = row->Enabled;
   } else {
     if (!InsertMissing) return std::nullopt;
-    ResetAutoIncrementWhenEmpty(FDb, UsersTable());
+    ResetAutoIncrementWhenEmpty(FDb, ReceiverTable("users"));
     // A new row starts unlocked and, as the column's default, enabled.
     TSQLiteStatement insert = FDb.Prepare(
         "INSERT INTO users (operator_id, user_name, user_password, user_group, user_lockstatus, user_enabled) "

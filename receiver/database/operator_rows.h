@@ -66,6 +66,9 @@ class TOperatorTable {
 
   // The row of the operator; nothing when there is none (or it cannot be read).
   std::optional<TOperatorRow> FindRow(int32_t OperatorID);
+  // user_enabled as the login reads it: an empty (NULL) value counts as not enabled, where
+  // the operator list takes it for enabled. False without the row.
+  bool LoginRowEnabled(int64_t UserID);
   // The first row whose trimmed user_name equals the trimmed name.
   std::optional<TOperatorRow> FindRowByUserName(const std::string& UserName);
 

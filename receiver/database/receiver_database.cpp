@@ -20,7 +20,9 @@
 #include "foundation/streams.h"
 #include "platform/clock.h"
 #include "platform/guid.h"
+#include "receiver/database/database_rows.h"
 #include "receiver/database/database_schema.h"
+#include "receiver/records/receiver_settings.h"
 
 namespace receiver {
 
@@ -81,7 +83,7 @@ void SetStream(THVXReceiverAccount& account, void (THVXReceiverAccount::*setter)
 }
 
 // The account of one row; its panel GUID is null when the row has none.
-std::unique_ptr<THVXReceiverAccount> ReadAccountRow(const TSQLiteStatement& row) {
+std::unique_ptr<THVXReceiverAccount> ReadAccountRow(const TSQLiteConnection& Db, const TSQLiteStatement& row) {
   // Every column that can fail is read before the account is touched.
   const std::string mac = FixedColumn(row, acMAC, 6, true);
   const std::string panelSerial = FixedColumn(row, acPanelSerial, 8, false);
@@ -133,7 +135,12 @@ std::unique_ptr<THVXReceiverAccount> ReadAccountRow(const TSQLiteStatement& row)
   account->SetPanelSecurityLevel(static_cast<TPanelSecurityGroup>(row.Int(acSecurityLevel)));
   account->SetPanelUserCode(row.Text(acUserCode));
   account->SetPanelIPPort(static_cast<uint16_t>(row.Int(acIPPort)));
-  account->SetPanelIPPassword(row.Text(acIPPassword));
+  bool clear = false, opened = true;
+  account->SetPanelIPPassword(OpenPanelIPPassword(Db, row, acIPPassword, clear, opened));
+  if (!opened)
+    LogDatabase("account " + std::to_string(account->AccountID()) +
+                ": the panel IP password cannot be deciphered (the installation key file is missing or damaged); "
+                "it is empty until a new one is saved");
   account->SetUseCallBack(row.Int(acUseCallBack) != 0);
   account->SetLanguageID(static_cast<int32_t>(row.Int(acLanguageId)));
   account->SetAccountLabel(row.Text(acLabel));
@@ -255,6 +262,10 @@ void TReceiverDatabase::Open(const std::string& DataFolder, const std::string& D
   }
 
   FDb.Open(FFileName);
+  // The installation's key seals the secret columns: the one in the installation's Ini folder,
+  // else (a database opened outside an installation) one beside the file.
+  const std::string& ini = foundation::ApplicationEnvironment.FolderDocGUIDIni;
+  FDb.SetSecretsKeyFile((ini.empty() ? DataFolder : ini) + kSettingsKeyFileName);
   // Nothing is written before the file has shown itself to be a sound database of a version
   // this program knows; not even the log another program left, when this one closes it.
   FDb.SetCheckpointOnClose(false);
@@ -274,11 +285,20 @@ void TReceiverDatabase::Open(const std::string& DataFolder, const std::string& D
   if (!journal || *journal != "wal") throw std::runtime_error("the file cannot use a write-ahead log");
   // An acknowledged alarm is on disk when its transaction returns, also after a power cut.
   FDb.Execute("PRAGMA synchronous = FULL");
+  // Deleted and rewritten values (enciphered secrets replacing clear ones) leave no bytes behind.
+  FDb.Execute("PRAGMA secure_delete = ON");
   if (!SchemaIsCurrent(FDb)) {
     TSQLiteTransaction transaction(FDb);
     CreateOrUpgradeTables(FDb);
     transaction.Commit();
     LogDatabase(version == 0 ? "tables made or brought up to date" : "tables brought up to date");
+  }
+  // Panel IP passwords an older build stored in clear.
+  try {
+    if (const int sealed = SealClearPanelIPPasswords(FDb); sealed > 0)
+      LogDatabase(std::to_string(sealed) + " clear panel IP passwords enciphered");
+  } catch (const std::exception& e) {
+    LogDatabase(std::string("clear panel IP passwords are not enciphered: ") + e.what());
   }
   std::filesystem::remove(DefDataFolder + kInstallFileName, error);
 }
@@ -338,7 +358,7 @@ TDatabaseLoadResult TReceiverDatabase::LoadAccountsFromDB(
     while (row.Step()) {
       std::unique_ptr<THVXReceiverAccount> account;
       try {
-        account = ReadAccountRow(row);
+        account = ReadAccountRow(FDb, row);
       } catch (const TRowError& error) {
         LogLeftOut("accounts", row.Int(acItemId), error);
         ++result.Skipped;

@@ -93,7 +93,13 @@ class TSQLiteConnection {
 
   sqlite3* Handle() const { return FDb; }
 
+  // The installation key file that seals this database's secret columns (the panel IP
+  // passwords of the accounts); set by whoever opens the file.
+  void SetSecretsKeyFile(std::string KeyFileName) { FSecretsKeyFile = std::move(KeyFileName); }
+  const std::string& SecretsKeyFile() const { return FSecretsKeyFile; }
+
  private:
+  std::string FSecretsKeyFile;
   sqlite3* FDb = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "receiver/datamodule/data_module.h"
 
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
 
 #include "common/video_client/client_settings.h"
@@ -107,12 +108,9 @@ void TDMHalvionReceiver::RunStartSteps() {
   FHVXReceiverSettings = std::make_unique<THVXReceiverSettings>();
 
   FStep = 7;
-  const foundation::TNewStructure& env = foundation::ApplicationEnvironment;
   FHVXReceiverSettings->IniFileName = ReceiverSettingsFileName();
-  const std::string backups =
-      WithDelimiter(WithDelimiter(env.FolderDocuments) + "Halvion Security Systems") + "Backup/HRVS-7/";
-  FHVXReceiverSettings->AccountBackupDir = backups + "Accounts";
-  FHVXReceiverSettings->EventBackupDir = backups + "Events";
+  FHVXReceiverSettings->AccountBackupDir = InstallationBackupFolder(true);
+  FHVXReceiverSettings->EventBackupDir = InstallationBackupFolder(false);
 
   FStep = 8;
   Events.OnSessionTimeOut = nullptr;
@@ -214,6 +212,32 @@ void TDMHalvionReceiver::DataModuleDestroy() {
   }
   FSMThread.reset();
   RunStopSlot(Slots.CloseAllTables, "the tables");
+}
+
+int32_t TDMHalvionReceiver::ImportDriverAccounts(const char16_t* FileName) {
+  if (!FDriver.ImportNRX840Accounts || !FileName) return static_cast<int32_t>(0x80004005u);  // E_FAIL
+  return FDriver.ImportNRX840Accounts(FileName);
+}
+
+std::string TDMHalvionReceiver::CopyCustomLogo(const std::string& Source, std::string& Error) {
+  namespace fs = std::filesystem;
+  Error.clear();
+  const fs::path source(Source);
+  const std::string& installation = foundation::ApplicationEnvironment.FolderDocGUID;
+  std::error_code error;
+  if (installation.empty() || source.filename().empty()) {
+    Error = "no file or no Images folder";
+    return {};
+  }
+  const fs::path folder = fs::path(installation) / "Images";
+  fs::create_directories(folder, error);
+  const fs::path target = folder / source.filename();
+  if (!error) fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
+  if (error) {
+    Error = error.message();
+    return {};
+  }
+  return target.string();
 }
 
 }  // namespace receiver

@@ -10,9 +10,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "driver/exports/hvnet_exports.h"
 #include "platform/clock.h"
@@ -50,6 +52,19 @@ struct TImportAnswer {
 };
 
 // The data module's events (each called only when assigned; Sender is the data module).
+// The windows' login check of a user name and password.
+struct TLoginCheck {
+  bool Valid = false;
+  int32_t OperatorID = -1;  // the named operator, -1 for an unknown user name
+  // False shows "Access denied" rather than "Invalid user name/password": the row's
+  // user_enabled (and, for operators other than the administrator, no lock on the row).
+  // An unknown user name counts as access.
+  bool Access = false;
+  // The row demands a new password before the login completes (user_defaultpassword, or the
+  // administrator still on the installer's default password).
+  bool MustChangePassword = false;
+};
+
 struct TDataModuleEvents {
   using TDMCOMStatusNotifyEvent = std::function<void(TDMHalvionReceiver& Sender, const TDMMessage& Msg)>;
   using TDMNotify = std::function<void(TDMHalvionReceiver& Sender)>;
@@ -86,6 +101,8 @@ struct TDataModuleEvents {
   // An events restore ended well: the job holds the restored events (it stays listed until
   // DeleteRestoredEventJob).
   std::function<void(TDMHalvionReceiver& Sender, TBackupRestoreJob* BackupRestoreJob)> OnEventsRestored;
+  // A backup (Accounts: of the accounts, else of the events) wrote no archive: its result code.
+  std::function<void(TDMHalvionReceiver& Sender, bool Accounts, int32_t ResultCode)> OnBackupFailed;
   // An accounts restore was merged: the restored accounts whose number, and those whose MAC
   // address, another account already has (the lists are freed after the call). Raised in the
   // main thread after the completion message was handed over, holding no lock.
@@ -191,6 +208,15 @@ class TDMHalvionReceiver {
   void PrepareOQ50PProfileChangedNotification();
   void CleanUpVideoFiles();
 
+  // One of the receiver's own events (an internal event) through the driver.
+  void InsertInternalEvent(int32_t EventID, int32_t OperatorID);
+  // The driver's import of an account file (its export ImportNRX840Accounts): its result,
+  // E_FAIL without the export. Progress and the end come as driver messages.
+  int32_t ImportDriverAccounts(const char16_t* FileName);
+  // The custom logo the operator chose, copied into the installation's Images folder (made
+  // when missing; a file of that name is replaced): the copy's name, or empty with Error.
+  static std::string CopyCustomLogo(const std::string& Source, std::string& Error);
+
   // Lets the main events windows show the changed settings (nothing without windows).
   void UpdateEventsForm() {
     if (Events.UpdateEventsForm) Events.UpdateEventsForm(*this);
@@ -237,8 +263,9 @@ class TDMHalvionReceiver {
   void SetReceiverDatabase(TReceiverDatabase* Database);
   TReceiverDatabase* ReceiverDatabase() const { return FReceiverDatabase; }
   // The administrator's first user name and password (the installer's keys of "Data.cfg");
-  // empty: no administrator row is made.
-  void SetAdminDefaults(const std::string& UserName, const std::string& Password);
+  // empty: no administrator row is made. PasswordDrawn: the password was drawn at random for
+  // this installation (see OperatorHasDefaultPassword).
+  void SetAdminDefaults(const std::string& UserName, const std::string& Password, bool PasswordDrawn = false);
   // The local clock of the lock and of the administrator's first access (a test sets another).
   std::function<platform::DateTime()> OperatorClock = platform::Now;
   // The open monitoring windows (registered by the windows).
@@ -275,9 +302,31 @@ class TDMHalvionReceiver {
   static constexpr int kAppLockSeconds = 900;
   // Whether the operator still has a password nobody chose: the administrator's first
   // password (the installer's) or one marked user_defaultpassword. False without a row.
+  // The administrator's first password counts only when others may know it: one drawn for
+  // this installation (and printed once to its installer) does not, unless it is the
+  // well-known one.
   bool OperatorHasDefaultPassword(int32_t OperatorID);
   // SaveOperatorToDB for an operator that has no row yet: the row is inserted.
   HRESULT InsertOperatorToDB(THVXReceiverOperator* Operator);
+
+  // ---- The windows' login and the password recovery by e-mail ----
+  // Creates the administrator row when missing, then finds the row whose user name equals
+  // UserName exactly (untrimmed, case-sensitive). The administrator's row is not barred by
+  // user_enabled or user_lockstatus (its lock columns are the application lock): its right
+  // password clears the lock. On success the row's operator becomes the current one.
+  // A password mailed by the recovery (SetRecoveryPassword) logs in too, once: it becomes the
+  // operator's password, to be changed at this login; the password it was mailed for stays
+  // valid until then.
+  TLoginCheck CheckLoginPassword(const std::string& UserName, const std::string& Password);
+  // The unlock key of the current lock (as typed, without braces) and the administrator's
+  // address; false when the administrator row is missing.
+  bool ReadAdminUnlockKey(std::string& Key, std::string& EmailAddress);
+  // At most this many recovery mails per operator within an hour.
+  static constexpr int kRecoveryMailsPerHour = 3;
+  // Whether a recovery mail may go to the operator now; an allowed one is counted.
+  bool RecoveryMailAllowed(int32_t OperatorID);
+  // The password a recovery mail carried, pending until it is used at a login.
+  void SetRecoveryPassword(int32_t OperatorID, const std::string& Password);
 
   // ---- The central station's session (the CMS request handlers) ----
   // The operator the driver holds the central station's session for: set when a login reply
@@ -297,7 +346,17 @@ class TDMHalvionReceiver {
   // (ConnectSaveEventThread: from start step 20 until its stop; null otherwise).
   TDMSaveEventThread* SaveEventThread = nullptr;
   // Each write is one transaction; a database failure passes on (E_FAIL for no account).
+  // SaveAccountsToDB writes every listed account in one transaction.
   HRESULT SaveAccountsToDB();
+  // The settings dialog's panel settings of accounts (the nine fields the dialog edits: panel
+  // control, security level, IP port and password, user code, call-back, last phone number,
+  // language, label) onto the listed accounts of the same ids, written in one transaction:
+  // on a failure no row and no listed account changes (E_FAIL). Under the lists' lock.
+  HRESULT ApplyAccountPanelSettings(const std::vector<const THVXReceiverAccount*>& Edited);
+  // After a settings change: the accounts that still use a default panel IP password (the
+  // one their module takes) get the changed default, in one transaction, and new accounts
+  // take it from now on. The number of accounts changed.
+  int ApplyDefaultPanelIPPasswords();
   HRESULT SaveAccountToDB(THVXReceiverAccount* Account);
   HRESULT UpdateAccountIDToDB(THVXReceiverAccount* Account, int32_t NewID);
   HRESULT UpdateAccountStatusToDB(THVXReceiverAccount* Account);
@@ -334,6 +393,13 @@ class TDMHalvionReceiver {
   // Every profile's row in one transaction (E_FAIL without a list; a database failure rolls
   // back and passes on); after the commit the changed profiles go to the driver.
   HRESULT SaveProfilesToDB();
+  // The settings dialog's edited and added profiles (its copies) onto the listed ones (a new
+  // id is added; the accounts count stays the module's), then SaveProfilesToDB.
+  HRESULT ApplyEditedProfiles(const std::vector<const THVXReceiverProfile*>& Edited);
+  // Copies of the profile, operator and account lists, taken together under the lists' lock
+  // (the settings dialog edits them).
+  void CopyLists(THVXReceiverProfileList& Profiles, THVXReceiverOperatorList& Operators,
+                 THVXReceiverAccountList& Accounts);
   // A new profile with the next free id, listed (saved with SaveProfilesToDB); null when
   // the list is full.
   THVXReceiverProfile* AddSecurityProfile();
@@ -347,8 +413,13 @@ class TDMHalvionReceiver {
   TBackupMgrThread* BackupMgrThread() const { return FBackupMgrThread.get(); }
   void SetBackupMgrThread(std::unique_ptr<TBackupMgrThread> Thread);
   // The archive name of a backup type: folder, prefix, fixed word, time without leading
-  // zeros; empty for another type.
+  // zeros; empty for another type. An empty or relative folder is taken inside the
+  // installation's backup folder of its kind (made, owner only, when missing): an archive
+  // never lands in the working folder.
   std::string BuildBackupFileName(TBackupType BackupType) const;
+  // The installation's own backup folder of accounts or events archives (no trailing
+  // delimiter), the default of the backup folder settings.
+  static std::string InstallationBackupFolder(bool Accounts);
   // The automatic events backup on the main thread's timer: hours (unit 2) or days (3),
   // counted in 64 bits; any other unit leaves it off.
   void SetUpEventBackupTime();
@@ -434,17 +505,22 @@ class TDMHalvionReceiver {
   std::unique_ptr<TBackupMgrThread> FBackupMgrThread;
   TBackupRestoreJobPtr NewBackupJob(TBackupRestoreJobTag Tag, TBackupType BackupType);
   void EventsBackupEnded(const TBackupRestoreJobPtr& Job, int32_t ResultCode);
+  // A backup job's end: its internal event when the archive was written; else the failure
+  // is logged and reported (OnBackupFailed).
+  void BackupEnded(bool Accounts, int32_t ResultCode);
   void DeleteArchivedEvents(const TBackupRestoreJob& Job);
   void MergeRestoredAccounts(TBackupRestoreJob& Job);
   void ShowRestoreFailure(int32_t ResultCode);
   TOperatorTable& OperatorTable();
-  void InsertInternalEvent(int32_t EventID, int32_t OperatorID);
   TReceiverDatabase* FReceiverDatabase = nullptr;
   int32_t FCMSSessionOperatorID = -1;
   // Whether the WAN and the modem were enabled when the driver last brought them up.
   bool FWANStartedEnabled = false, FSMSModemStartedEnabled = false;
   std::unique_ptr<TOperatorTable> FOperatorTable;
   std::string FAdminDefaultUserName;
+  std::map<int32_t, std::string> FRecoveryPasswords;               // by operator id
+  std::map<int32_t, std::vector<platform::DateTime>> FRecoveryMails;  // the last hour's, by operator id
+  bool FAdminPasswordDrawn = false;
   std::string FAdminDefaultPassword;
   bool FDriverInitialised = false;
   bool FCreated = false;

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/records/text_routines.h"
 #include "driver/exports/host_messages.h"
@@ -86,8 +88,97 @@ void TDMHalvionReceiver::InsertAccountEvent(int32_t EventID, int32_t OperatorID,
 
 HRESULT TDMHalvionReceiver::SaveAccountsToDB() {
   if (!FHVXReceiverAccountList) return kAccountsFailed;
-  for (int i = 0; i < FHVXReceiverAccountList->Count(); ++i) SaveAccountToDB(FHVXReceiverAccountList->GetItem(i));
+  std::vector<THVXReceiverAccount*> all;
+  for (int i = 0; i < FHVXReceiverAccountList->Count(); ++i) all.push_back(FHVXReceiverAccountList->GetItem(i));
+  AccountTable().SaveAccounts(all);
   return 0;
+}
+
+namespace {
+
+// The fields the settings dialog edits on an account, to be put back when its save fails.
+struct TAccountPanelFields {
+  bool PanelControlEnabled = false;
+  TPanelSecurityGroup SecurityLevel{};
+  uint16_t IPPort = 0;
+  std::string IPPassword, UserCode, PhoneNumber, Label;
+  bool UseCallBack = false;
+  int32_t LanguageID = 0;
+  bool Changed = false;
+
+  static TAccountPanelFields Of(const THVXReceiverAccount& a) {
+    return {a.PanelControlEnabled(), a.PanelSecurityLevel(), a.PanelIPPort(), a.PanelIPPassword(),
+            a.PanelUserCode(), a.AccountLastPhoneNumber(), a.AccountLabel(), a.UseCallBack(),
+            a.LanguageID(), a.Changed()};
+  }
+  void To(THVXReceiverAccount& a) const {
+    a.SetPanelControlEnabled(PanelControlEnabled);
+    a.SetPanelSecurityLevel(SecurityLevel);
+    a.SetPanelIPPort(IPPort);
+    a.SetPanelIPPassword(IPPassword);
+    a.SetPanelUserCode(UserCode);
+    a.SetUseCallBack(UseCallBack);
+    a.SetAccountLastPhoneNumber(PhoneNumber);
+    a.SetLanguageID(LanguageID);
+    a.SetAccountLabel(Label);
+  }
+};
+
+}  // namespace
+
+HRESULT TDMHalvionReceiver::ApplyAccountPanelSettings(const std::vector<const THVXReceiverAccount*>& Edited) {
+  if (!FHVXReceiverAccountList) return kAccountsFailed;
+  std::lock_guard lock(ReceiverListsLock);
+  std::vector<THVXReceiverAccount*> own;
+  std::vector<TAccountPanelFields> before;
+  for (const THVXReceiverAccount* edited : Edited) {
+    THVXReceiverAccount* listed = edited ? FHVXReceiverAccountList->GetAccount(edited->AccountID()) : nullptr;
+    if (!listed) continue;
+    own.push_back(listed);
+    before.push_back(TAccountPanelFields::Of(*listed));
+    // Only the panel settings: status, last poll and address stay what the driver made them.
+    TAccountPanelFields::Of(*edited).To(*listed);
+  }
+  try {
+    AccountTable().SaveAccounts(own);
+    return 0;
+  } catch (const std::exception& e) {
+    for (size_t i = 0; i < own.size(); ++i) {
+      before[i].To(*own[i]);
+      own[i]->SetChanged(before[i].Changed);
+    }
+    LogAccountError(std::string("the accounts' panel settings are not saved: ") + e.what());
+    return kAccountsFailed;
+  }
+}
+
+int TDMHalvionReceiver::ApplyDefaultPanelIPPasswords() {
+  const THVXReceiverSettings& s = *FHVXReceiverSettings;
+  const std::string first = s.PanelIPPassword(), second = s.PanelIPPassword2();
+  std::lock_guard lock(ReceiverListsLock);
+  std::vector<std::pair<THVXReceiverAccount*, std::string>> users;
+  if (FHVXReceiverAccountList)
+    for (int i = 0; i < FHVXReceiverAccountList->Count(); ++i) {
+      THVXReceiverAccount* account = FHVXReceiverAccountList->GetItem(i);
+      const std::string old = DefaultPanelIPPasswordForModule(ModuleProductID(*account));
+      if (account->PanelIPPassword() == old) users.emplace_back(account, old);
+    }
+  SetDefaultPanelIPPasswords(first, second);
+  std::vector<THVXReceiverAccount*> changed;
+  for (const auto& [account, old] : users) {
+    const std::string now = DefaultPanelIPPasswordForModule(ModuleProductID(*account));
+    if (now == old) continue;
+    account->SetPanelIPPassword(now);
+    changed.push_back(account);
+  }
+  if (changed.empty()) return 0;
+  try {
+    AccountTable().SaveAccounts(changed);
+  } catch (const std::exception& e) {
+    // Listed with the new default all the same; the rows follow at the accounts' next save.
+    LogAccountError(std::string("the changed default panel IP password is not saved: ") + e.what());
+  }
+  return static_cast<int>(changed.size());
 }
 
 HRESULT TDMHalvionReceiver::SaveAccountToDB(THVXReceiverAccount* Account) {

@@ -1,6 +1,8 @@
 // The data module's backups: the jobs it prepares for the backup manager (accounts and events,
 // by hand, on the automatic events timer and after registrations), the archive names, the
 // completion messages, and the merge of restored accounts into the account list.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "foundation/application_environment.h"
 #include "foundation/helpers.h"
 #include "foundation/language_manager.h"
+#include "platform/folders.h"
 #include "receiver/database/database_rows.h"
 #include "receiver/database/database_schema.h"
 #include "receiver/database/receiver_database.h"
@@ -46,6 +49,12 @@ std::string FolderWithDelimiter(std::string folder) {
   return folder;
 }
 
+std::string ResultCodeText(int32_t ResultCode) {
+  char code[16];
+  std::snprintf(code, sizeof code, "%08X", static_cast<uint32_t>(ResultCode));
+  return code;
+}
+
 // The restored accounts' classes against the account list.
 enum class TMergeClass { SameAccount = 1, Added = 2, AddedNumberTaken = 3, MACTaken = 4 };
 
@@ -56,16 +65,16 @@ std::string ArchivedEventKey(const THVXReceiverEvent& Event) {
   return key;
 }
 
-const TTableDef& AccountsTable() {
-  for (const TTableDef& table : ReceiverTables())
-    if (std::string_view(table.Name) == "accounts") return table;
-  throw std::logic_error("no accounts table");
-}
-
 }  // namespace
 
 void TDMHalvionReceiver::SetBackupMgrThread(std::unique_ptr<TBackupMgrThread> Thread) {
   FBackupMgrThread = std::move(Thread);
+}
+
+std::string TDMHalvionReceiver::InstallationBackupFolder(bool Accounts) {
+  const foundation::TNewStructure& env = foundation::ApplicationEnvironment;
+  return FolderWithDelimiter(FolderWithDelimiter(env.FolderDocuments) + "Halvion Security Systems") + "Backup/HRVS-7/" +
+         (Accounts ? "Accounts" : "Events");
 }
 
 std::string TDMHalvionReceiver::BuildBackupFileName(TBackupType BackupType) const {
@@ -90,7 +99,18 @@ std::string TDMHalvionReceiver::BuildBackupFileName(TBackupType BackupType) cons
   char suffix[96];
   std::snprintf(suffix, sizeof suffix, "%d_%d_%d_%d_%d_%d", now.day, now.month, now.year, now.hour, now.minute,
                 now.second);
-  return FolderWithDelimiter(*folder) + *prefix + word + suffix;
+  // The archives hold the accounts with their keys: an unset (or relative) folder is the
+  // installation's own, never the working folder of whoever started the program. The
+  // installation's own folder is made (owner only) when missing; a folder of the operator's
+  // choice must exist.
+  const std::string own = InstallationBackupFolder(BackupType == btAutoAccount || BackupType == btManualAccount);
+  std::string where = *folder;
+  const bool inOwn = where.empty() || where.front() != '/' || FolderWithDelimiter(where) == FolderWithDelimiter(own);
+  if (where.empty() || where.front() != '/') where = where.empty() ? own : FolderWithDelimiter(own) + where;
+  if (inOwn)
+    for (const std::string& made : {own, where})
+      if (!platform::FolderExists(made) && platform::ForceFolders(made)) ::chmod(made.c_str(), 0700);
+  return FolderWithDelimiter(where) + *prefix + word + suffix;
 }
 
 // ---- Preparing jobs --------------------------------------------------------------------------
@@ -176,6 +196,16 @@ void TDMHalvionReceiver::InitAccountsRestore(const std::string& FileName, const 
 
 // ---- Completion messages ---------------------------------------------------------------------
 
+void TDMHalvionReceiver::BackupEnded(bool Accounts, int32_t ResultCode) {
+  if (ResultCode >= 0) {
+    InsertInternalEvent(Accounts ? kEventAccountsBackupMade : kEventEventsBackupMade, CurrentOperatorID());
+    return;
+  }
+  LogBackups(std::string("the ") + (Accounts ? "accounts" : "events") + " backup failed (" +
+             ResultCodeText(ResultCode) + "): no archive was written");
+  if (Events.OnBackupFailed) Events.OnBackupFailed(*this, Accounts, ResultCode);
+}
+
 void TDMHalvionReceiver::HandleBackupMessage(const TDMMessage& Msg) {
   if (Msg.message == WM_AccountsLoaded) {
     std::lock_guard lock(ReceiverListsLock);
@@ -193,14 +223,14 @@ void TDMHalvionReceiver::HandleBackupMessage(const TDMMessage& Msg) {
   switch (Msg.message) {
     case kMsgAccountsBackupEnded:
       if (listed(brjtBackupAccounts)) jobs->Remove(id);
-      InsertInternalEvent(kEventAccountsBackupMade, CurrentOperatorID());
+      BackupEnded(true, code);
       break;
     case kMsgEventsBackupEnded:
       if (TBackupRestoreJobPtr job = listed(brjtBackupEvents)) {
         EventsBackupEnded(job, code);
         jobs->Remove(id);
       }
-      InsertInternalEvent(kEventEventsBackupMade, CurrentOperatorID());
+      BackupEnded(false, code);
       break;
     case kMsgEventsRestoreEnded:
       if (code < 0) {
@@ -244,9 +274,7 @@ void TDMHalvionReceiver::EventsBackupEnded(const TBackupRestoreJobPtr& Job, int3
   // Only a complete archive lets events go, and only those it holds.
   if (!deleteOld) return;
   if (ResultCode < 0) {
-    char code[16];
-    std::snprintf(code, sizeof code, "%08X", static_cast<uint32_t>(ResultCode));
-    LogBackups(std::string("the events backup failed (") + code + "): no event is deleted");
+    LogBackups("the events backup failed (" + ResultCodeText(ResultCode) + "): no event is deleted");
     return;
   }
   try {
@@ -352,7 +380,7 @@ void TDMHalvionReceiver::MergeRestoredAccounts(TBackupRestoreJob& Job) {
               duplicateAccountNoList.Add(std::move(duplicate));
             }
             if (writing) {
-              ResetAutoIncrementWhenEmpty(FReceiverDatabase->Connection(), AccountsTable());
+              ResetAutoIncrementWhenEmpty(FReceiverDatabase->Connection(), ReceiverTable("accounts"));
               const platform::DateTime deleted = copy->AccountStatus == tasDeleted ? copy->AccountDeletionDate : 0.0;
               rows.emplace_back(copy.get(), WriteAccountRow(FReceiverDatabase->Connection(), *copy, 0, deleted));
             }

@@ -1,6 +1,7 @@
 // The data module's operators: the administrator and its defaults, login look-ups, rights
 // to reach a panel, blocking with its e-mail notices, the application lock with its e-mailed
 // unlock key, and the operator list's load and save (table users).
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,9 +37,11 @@ void TDMHalvionReceiver::SetReceiverDatabase(TReceiverDatabase* Database) {
   FReceiverDatabase = Database;
 }
 
-void TDMHalvionReceiver::SetAdminDefaults(const std::string& UserName, const std::string& Password) {
+void TDMHalvionReceiver::SetAdminDefaults(const std::string& UserName, const std::string& Password,
+                                          bool PasswordDrawn) {
   FAdminDefaultUserName = UserName;
   FAdminDefaultPassword = Password;
+  FAdminPasswordDrawn = PasswordDrawn;
 }
 
 TOperatorTable& TDMHalvionReceiver::OperatorTable() {
@@ -89,6 +92,75 @@ bool TDMHalvionReceiver::IsValidSecretAnswer(const std::string& UserName, int32_
     return false;
   Password = row->Password;
   return true;
+}
+
+TLoginCheck TDMHalvionReceiver::CheckLoginPassword(const std::string& UserName, const std::string& Password) {
+  TLoginCheck result;
+  IsAdminDefaultPassword();  // makes the administrator row when it is missing
+  TOperatorTable& table = OperatorTable();
+  // The table finds the trimmed name; the login wants the name exactly as typed.
+  const std::optional<TOperatorRow> row = table.FindRowByUserName(UserName);
+  if (!row || row->UserName != UserName) {
+    result.Access = true;
+    return result;
+  }
+  result.OperatorID = row->OperatorID;
+  const bool enabled = table.LoginRowEnabled(row->UserID);
+  // A password that could not be deciphered holds a stand-in that matches nothing.
+  const bool current = row->PasswordOpened && row->Password == Password;
+  const auto pending = FRecoveryPasswords.find(row->OperatorID);
+  const bool mailed = !current && pending != FRecoveryPasswords.end() && !Password.empty() && pending->second == Password;
+  const bool matches = current || mailed;
+  if (row->OperatorID == 0) {
+    result.Access = enabled;
+    result.Valid = matches;
+  } else {
+    result.Access = enabled && row->LockStatus == 0;
+    result.Valid = matches && result.Access;
+  }
+  if (!result.Valid) return result;
+  if (row->OperatorID == 0 && row->LockStatus > 0) LockApp(0);
+  if (mailed) {
+    std::fill(pending->second.begin(), pending->second.end(), '\0');
+    FRecoveryPasswords.erase(pending);
+    // The mailed password is the operator's from now on, and is changed at this login.
+    THVXReceiverOperator* op = GetOperator(row->OperatorID);
+    if (!op) return TLoginCheck{false, row->OperatorID, true, false};
+    op->SetPassword(Password);
+    if (SaveOperatorToDB(op) < 0 || !SetUserDefaultPassword(row->OperatorID)) {
+      LogOperatorError("operator " + std::to_string(row->OperatorID) + ": the mailed password is not stored");
+      return TLoginCheck{false, row->OperatorID, true, false};
+    }
+  }
+  SetCurrentOperatorID(row->OperatorID);
+  result.MustChangePassword = mailed || row->DefaultPassword || (row->OperatorID == 0 && IsAdminDefaultPassword());
+  return result;
+}
+
+bool TDMHalvionReceiver::ReadAdminUnlockKey(std::string& Key, std::string& EmailAddress) {
+  const std::optional<TOperatorRow> admin = OperatorTable().FindRow(0);
+  if (!admin) return false;
+  Key = FormatKey(admin->LockKey);
+  EmailAddress = admin->EmailAddress;
+  return true;
+}
+
+bool TDMHalvionReceiver::RecoveryMailAllowed(int32_t OperatorID) {
+  constexpr platform::DateTime kHour = 1.0 / 24.0;
+  const platform::DateTime now = OperatorClock();
+  std::vector<platform::DateTime>& sent = FRecoveryMails[OperatorID];
+  std::erase_if(sent, [&](platform::DateTime at) { return now - at >= kHour || at > now; });
+  if (static_cast<int>(sent.size()) >= kRecoveryMailsPerHour) {
+    LogOperatorError("operator " + std::to_string(OperatorID) + ": a password recovery mail is refused (" +
+                     std::to_string(kRecoveryMailsPerHour) + " within the last hour)");
+    return false;
+  }
+  sent.push_back(now);
+  return true;
+}
+
+void TDMHalvionReceiver::SetRecoveryPassword(int32_t OperatorID, const std::string& Password) {
+  FRecoveryPasswords[OperatorID] = Password;
 }
 
 bool TDMHalvionReceiver::SetUserDefaultPassword(int32_t OperatorID) {
@@ -296,9 +368,13 @@ HRESULT TDMHalvionReceiver::SaveOperatorsToDB() {
 bool TDMHalvionReceiver::OperatorHasDefaultPassword(int32_t OperatorID) {
   const std::optional<TOperatorRow> row = OperatorTable().FindRow(OperatorID);
   if (!row) return false;
-  if (row->DefaultPassword) return true;
-  return OperatorID == 0 && row->PasswordOpened && !FAdminDefaultPassword.empty() &&
-         row->Password == FAdminDefaultPassword;
+  if (OperatorID == 0 && row->PasswordOpened) {
+    if (row->Password == foundation::kWellKnownAdminPassword) return true;
+    // Still the installer's password (its row is marked so): nobody else knows one drawn for
+    // this installation.
+    if (!FAdminDefaultPassword.empty() && row->Password == FAdminDefaultPassword) return !FAdminPasswordDrawn;
+  }
+  return row->DefaultPassword;
 }
 
 HRESULT TDMHalvionReceiver::InsertOperatorToDB(THVXReceiverOperator* Operator) {

@@ -5,8 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "receiver/database/database_rows.h"
-#include "receiver/database/database_schema.h"
+#include "receiver/database/profile_rows.h"
 #include "receiver/database/receiver_database.h"
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/receiver_lists_lock.h"
@@ -17,19 +16,6 @@ namespace {
 
 constexpr HRESULT kProfilesFailed = static_cast<HRESULT>(0x80004005u);  // E_FAIL
 
-const TTableDef& ProfilesTable() {
-  for (const TTableDef& table : ReceiverTables())
-    if (std::string_view(table.Name) == "profiles") return table;
-  throw std::logic_error("no profiles table");
-}
-
-// The first row of a profile id; 0 when none.
-int64_t ProfileRow(TSQLiteConnection& db, int32_t profileId) {
-  TSQLiteStatement s = db.Prepare("SELECT ItemId FROM profiles WHERE ProfileId = ?1 ORDER BY ItemId LIMIT 1");
-  s.Bind(1, static_cast<int64_t>(profileId));
-  return s.Step() ? s.Int(0) : 0;
-}
-
 }  // namespace
 
 HRESULT TDMHalvionReceiver::SaveProfilesToDB() {
@@ -37,18 +23,7 @@ HRESULT TDMHalvionReceiver::SaveProfilesToDB() {
   if (!FReceiverDatabase || !FReceiverDatabase->IsOpen()) throw std::runtime_error("the receiver database is not open");
   std::lock_guard lock(ReceiverListsLock);
   THVXReceiverProfileList& list = *FHVXReceiverProfileList;
-  TSQLiteConnection& db = FReceiverDatabase->Connection();
-  std::vector<int64_t> rows;
-  {
-    TSQLiteTransaction transaction(db);
-    for (int i = 0; i < list.Count(); ++i) {
-      const THVXReceiverProfile& profile = *list.GetItem(i);
-      const int64_t row = ProfileRow(db, profile.ProfileID());
-      if (row == 0) ResetAutoIncrementWhenEmpty(db, ProfilesTable());
-      rows.push_back(WriteProfileRow(db, profile, row));
-    }
-    transaction.Commit();
-  }
+  const std::vector<int64_t> rows = TProfileTable(FReceiverDatabase->Connection()).SaveProfiles(list);
   // Stored: the driver gets what changed.
   for (int i = 0; i < list.Count(); ++i) {
     THVXReceiverProfile& profile = *list.GetItem(i);
@@ -57,6 +32,38 @@ HRESULT TDMHalvionReceiver::SaveProfilesToDB() {
     profile.SetChanged(false);
   }
   return 0;
+}
+
+HRESULT TDMHalvionReceiver::ApplyEditedProfiles(const std::vector<const THVXReceiverProfile*>& Edited) {
+  if (!FHVXReceiverProfileList) return kProfilesFailed;
+  if (Edited.empty()) return 0;
+  {
+    std::lock_guard lock(ReceiverListsLock);
+    for (const THVXReceiverProfile* copy : Edited) {
+      if (!copy) continue;
+      if (THVXReceiverProfile* own = GetSecurityProfile(copy->ProfileID())) {
+        const int32_t accounts = own->AccountsCount;
+        own->Assign(*copy);
+        own->AccountsCount = accounts;
+        own->SetChanged(true);
+      } else {
+        auto added = std::make_unique<THVXReceiverProfile>();
+        added->Assign(*copy);
+        added->AccountsCount = 0;
+        added->SetChanged(true);
+        FHVXReceiverProfileList->Add(std::move(added));
+      }
+    }
+  }
+  return SaveProfilesToDB();
+}
+
+void TDMHalvionReceiver::CopyLists(THVXReceiverProfileList& Profiles, THVXReceiverOperatorList& Operators,
+                                   THVXReceiverAccountList& Accounts) {
+  std::lock_guard lock(ReceiverListsLock);
+  Profiles.CopyFrom(FHVXReceiverProfileList.get());
+  Operators.CopyFrom(FHVXReceiverOperatorList.get());
+  Accounts.CopyFrom(FHVXReceiverAccountList.get());
 }
 
 THVXReceiverProfile* TDMHalvionReceiver::AddSecurityProfile() {
@@ -81,12 +88,11 @@ HRESULT TDMHalvionReceiver::DeleteSecurityProfile(int32_t ProfileID) {
   try {
     std::lock_guard lock(ReceiverListsLock);
     // Built-in profiles and those in use stay.
-    if (FHVXReceiverProfileList->DeleteItem(ProfileID) < 0) return 0;
+    if (FHVXReceiverProfileList->DeletableIndex(ProfileID) < 0) return 0;
     if (!FReceiverDatabase || !FReceiverDatabase->IsOpen()) throw std::runtime_error("the receiver database is not open");
-    TSQLiteConnection& db = FReceiverDatabase->Connection();
-    TSQLiteStatement s = db.Prepare("DELETE FROM profiles WHERE ItemId = ?1");
-    s.Bind(1, ProfileRow(db, ProfileID));
-    s.Run();
+    // The row first: a row that cannot be deleted leaves the profile listed, as it is stored.
+    TProfileTable(FReceiverDatabase->Connection()).DeleteProfile(ProfileID);
+    FHVXReceiverProfileList->DeleteItem(ProfileID);
     // The driver forgets it only once its row is gone.
     if (FDriver.DeleteSecurityProfileEx) FDriver.DeleteSecurityProfileEx(ProfileID);
     return 0;

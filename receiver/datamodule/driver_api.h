@@ -14,7 +14,7 @@ namespace receiver {
   X(ConfigureReceiverEvent) X(ConfigureSecurityProfileEx) X(DeleteSecurityProfileEx) X(ConfigureOutputDevice) \
   X(ConfigureCMSDevice) X(ConfigureWAN) X(ConfigureGPRSModem) X(ConfigureGPRSModemInitStrings) \
   X(StartOutput) X(StopOutput) X(StartCMS) X(StopCMS) X(StartWAN) X(StartSMSModem)          \
-  X(GetRegisteredAccountFromID) X(ImportNRX840AccountCancel) X(ImportNRX840AccountOverwrite) \
+  X(GetRegisteredAccountFromID) X(ImportNRX840Accounts) X(ImportNRX840AccountCancel) X(ImportNRX840AccountOverwrite) \
   X(InsertInternalEvent) X(InsertAccount) X(InsertSMSAccount) X(DeleteAccount) X(DeleteSMSAccount)  \
   X(InitAccountUpdate) X(GetGPRSSignalStrength) X(SendSMSString)                   \
   X(GetEventWaitForStatus) X(UpdateEventStatusEx) X(GetFileManagerEventGUID) X(RemoveFileManager) \

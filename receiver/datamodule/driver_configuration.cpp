@@ -38,6 +38,7 @@ void TDMHalvionReceiver::UpdateHVNETDriver() {
   FDriver.InitHVNETDriverEx(HostThreadID(), 0, 0);
   FDriverInitialised = true;
   ConfigureHVNET();
+  ApplyDefaultPanelIPPasswords();
   if (Slots.ConfigureProxyServer) Slots.ConfigureProxyServer(*this);
   if (Slots.ConfigureFTPServer) Slots.ConfigureFTPServer(*this);
 }

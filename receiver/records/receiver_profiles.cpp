@@ -193,15 +193,20 @@ HRESULT THVXReceiverProfile::AdjustSupervisionValue() {
 
 // ---- THVXReceiverProfileList ----------------------------------------------------------------
 
-int THVXReceiverProfileList::DeleteItem(int32_t ProfileID) {
+int THVXReceiverProfileList::DeletableIndex(int32_t ProfileID) const {
   if (ProfileID <= kLastBuiltInProfile || Count() <= 4) return -1;
   for (int i = 4; i < Count(); ++i) {
     if (GetItem(i)->ProfileID() != ProfileID) continue;
     if (GetItem(i)->AccountsCount != 0) return -2;
-    Delete(i);
     return i;
   }
   return -1;
+}
+
+int THVXReceiverProfileList::DeleteItem(int32_t ProfileID) {
+  const int index = DeletableIndex(ProfileID);
+  if (index >= 0) Delete(index);
+  return index;
 }
 
 int THVXReceiverProfileList::GetNextAvailableProfileID() {

@@ -106,6 +106,8 @@ class THVXReceiverProfileList : public THVXReceiverObjectList<THVXReceiverProfil
   // -1 for ids 0 to 4, for a list of 4 profiles or fewer and for an unknown id; -2 when
   // accounts still use it; else deletes it and returns its former index.
   int DeleteItem(int32_t ProfileID);
+  // What DeleteItem would answer, without deleting.
+  int DeletableIndex(int32_t ProfileID) const;
   // -1 for a full list; else sorts the list by id and returns the smallest free id.
   int GetNextAvailableProfileID();
   // Operation 0 adds an account to the first profile with that id, 1 removes one.

@@ -54,6 +54,7 @@ struct TFFPlayer::Impl {
   std::thread thread;
   bool stop = false;
   bool paused = false;
+  bool waits_paused = false;  // the thread waits, paused, showing nothing
   bool seek_pending = false;
   int64_t seek_target = 0;
   Clock::time_point base_time{};
@@ -265,7 +266,11 @@ class TPlayback {
     for (;;) {
       {
         std::unique_lock lock(d_.m);
-        d_.cv.wait(lock, [&] { return d_.stop || d_.seek_pending || (!d_.paused && !ended); });
+        while (!(d_.stop || d_.seek_pending || (!d_.paused && !ended))) {
+          d_.waits_paused = d_.paused;
+          d_.cv.wait(lock);
+        }
+        d_.waits_paused = false;
         if (d_.stop) break;
         if (d_.seek_pending) {
           const int64_t target = d_.seek_target;
@@ -348,7 +353,9 @@ class TPlayback {
     for (;;) {
       if (d_.stop || d_.seek_pending) return false;
       if (d_.paused) {
+        d_.waits_paused = true;
         d_.cv.wait(lock);
+        d_.waits_paused = false;
         continue;
       }
       const auto now = Clock::now();
@@ -537,6 +544,11 @@ void TFFPlayer::Seek(int64_t TimeUs) {
     d.seek_pending = true;
   }
   d.cv.notify_all();
+}
+
+bool TFFPlayer::WaitsPaused() const {
+  std::lock_guard lock(impl_->m);
+  return impl_->waits_paused;
 }
 
 bool TFFPlayer::Paused() const {

@@ -78,6 +78,8 @@ class TFFPlayer {
   // Seeks to that time (microseconds from the start); also after the end was reached.
   void Seek(int64_t TimeUs);
   bool Paused() const;
+  // True while the thread holds still in a pause: nothing more is shown until Resume.
+  bool WaitsPaused() const;
   // True from Open until the thread has ended.
   bool Running() const;
   // Opens so far (a resume is not an open).

@@ -1,6 +1,7 @@
 // Downloads of an item's files from the simulated device into the event's folder.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -292,6 +293,37 @@ TEST_F(Downloads, FreeingTheClientMidTransferStopsAndJoins) {
   EXPECT_TRUE(sim->WaitForStalledClosed(1, kWait));  // the connection was closed
   EXPECT_EQ(sim->RequestsTo(kDownloadPath).size(), 1u);
   EXPECT_TRUE(FilesBelow(dir.path()).empty());
+}
+
+// Marks the end of the thread that touched it (thread-local objects go last).
+std::atomic<bool> gWorkerEnded{false};
+struct TThreadEndMark {
+  ~TThreadEndMark() { gWorkerEnded.store(true); }
+};
+
+// A completion callback that frees the client runs on the client's own worker: the worker is
+// not left unowned but joined once it has returned.
+TEST_F(Downloads, AClientFreedByItsOwnCallbackHasItsWorkerJoined) {
+  sim->AddFile("s.jpg", Content("s", 3000));
+  SetFiles({{"JPG", "s.jpg", "s.JPG"}});
+  gWorkerEnded.store(false);
+  std::promise<void> freed;
+  client->DownloadHTTPFiles(
+      "127.0.0.1", sim->Port(), false, kDownloadPath, &list, [](int32_t) {}, nullptr,
+      [](int32_t, int32_t, const std::string&) {},
+      [this, &freed] {
+        thread_local TThreadEndMark mark;
+        (void)mark;
+        client.reset();  // on the worker
+        freed.set_value();
+        // The worker still has work left after its client is gone.
+        std::atomic<int> left{20'000'000};
+        while (left.fetch_sub(1, std::memory_order_relaxed) > 0) {
+        }
+      });
+  ASSERT_EQ(freed.get_future().wait_for(kWait), std::future_status::ready);
+  receiver::JoinReleasedOQ50PWorkers();
+  EXPECT_TRUE(gWorkerEnded.load()) << "the worker was not joined";
 }
 
 // A start while a transfer hangs returns at once: the hanging run is told to stop and ends

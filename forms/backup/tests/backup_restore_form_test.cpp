@@ -240,6 +240,22 @@ TEST_F(BackupWindow, ManualBackupChecksTheAccountFolderFirstAndMakesTheCheckedAr
   EXPECT_EQ(ReadSettingsFile()->ManualAccountBackupDir, (root_ / "manual accounts").string());
 }
 
+// A backup that wrote no archive is shown to the operator who has the window open.
+TEST_F(BackupWindow, AFailedBackupIsShownWhileTheWindowIsOpen) {
+  std::ofstream(root_ / "a file") << "x";
+  Settings().AccountBackupDir = (root_ / "a file" / "accounts").string();
+  Add(MakeAccount(3, 3, 0x13, receiver::tasActive));
+  {
+    TfrmBackupRestore window(nullptr, *dm_);
+    window.Init(forms::bpBackup);
+    dm_->PrepareAccountsForBackup(receiver::btAutoAccount);
+    ASSERT_TRUE(backup_fixture::WaitFor(main_, [&] { return !boxes_.empty(); }));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].rfind("Unknown error", 0), 0u) << boxes_[0];
+  }
+  EXPECT_FALSE(dm_->Events.OnBackupFailed) << "let go with the window";
+}
+
 TEST_F(BackupWindow, RestoreUsesATypedPasswordAndQueuesNothingWithoutArchives) {
   {
     TfrmBackupRestore window(nullptr, *dm_);

@@ -40,11 +40,12 @@ TEST(QtMainThread, HandOversRunOnTheLoopThreadAndAreRefusedAtTheStop) {
   std::atomic<bool> ran{false};
   std::atomic<int> late{-1};
   std::thread waiting([&] { late = main.Synchronize([&] { ran = true; }); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  while (main.WaitingHandOvers() == 0) std::this_thread::yield();  // the worker waits now
   main.RefuseHandOvers();
   waiting.join();
   EXPECT_EQ(late, 0);
-  main.ProcessUntil([] { return false; }, 100);
+  // Its posted task reaches the loop, and does not run.
+  QCoreApplication::sendPostedEvents();
   EXPECT_FALSE(ran);
 }
 

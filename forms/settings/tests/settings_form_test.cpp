@@ -545,7 +545,7 @@ TEST_F(SettingsDialog, TheLogoIsCopiedAtOnceAndCancelLeavesTheSettingAlone) {
 }
 
 // Each page drawn whole; with HRVS_SETTINGS_SHOTS naming a folder, saved there as
-// settings_page_<n>.png (save_pages.sh runs this under Xvfb).
+// settings_page_<n>.png (the screenshots under Xvfb, forms/tests/e2e/xvfb_screens.sh, run this).
 TEST_F(SettingsDialog, EveryPageDraws) {
   const char* folder = std::getenv("HRVS_SETTINGS_SHOTS");
   forms::SetSettingsListHooks(forms::SettingsListPagesHooks());  // the list pages filled too

@@ -4,8 +4,8 @@
 # SMS indicators turn green as the simulated peers connect and the modem answers, the
 # central station's login and logout, the about box, Log off with Cancel, a second start,
 # the accounts tab with three registered panel IP modules (two under one account number),
-# the backup window's Backup, Restore and Recycle Bin pages,
-# and the end by SIGTERM (status 0, the normal-exit flag). Screenshots NN-name.png go to the
+# the backup window's Backup, Restore and Recycle Bin pages, every page of the settings
+# dialog and the translation editor, and the end by SIGTERM (status 0, the normal-exit flag). Screenshots NN-name.png go to the
 # screenshot folder for a person to look at.
 #
 #   xvfb_screens.sh HRVS7 CREATE_DATA_CFG INSTALL_SETTINGS AUTOMATION_SIM XVFB_PEERS SHOT_DIR [PLAYER_SCREEN]
@@ -72,7 +72,10 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY HVNET_ACCOUNT_KEY_FILE
 
 # The installation, then its settings: WAN on a free UDP port, output over TCP, CMS over TCP,
 # the GSM modem on a pseudo-terminal as serial port 7.
-"$create_data_cfg" >/dev/null && "$install_settings" >/dev/null || fail "installer steps"
+"$create_data_cfg" >"$root/installer.out" && "$install_settings" >/dev/null || fail "installer steps"
+# The administrator's password drawn for this installation, printed once by the installer.
+admin_password=$(sed -n 's/.* logs in with the password \([^ ]*\)$/\1/p' "$root/installer.out" | head -1)
+[ -n "$admin_password" ] || fail "the installer printed no administrator password"
 settings=$(find "$HRVS_DATA_DIR" -name HVXReceiverSettings.ini | head -1)
 [ -n "$settings" ] || fail "no settings file"
 wan=$(free_port udp) out=$(free_port tcp) cms=$(free_port tcp)
@@ -111,7 +114,7 @@ pids+=($hrvs7_pid)
 wait_for 30 visible "HRVS-7 Login" || fail "no login window"
 sleep 0.5
 shot 01-login
-type_into "HRVS-7 Login" admin "{Tab}" 7731 "{Return}"
+type_into "HRVS-7 Login" admin "{Tab}" "$admin_password" "{Return}"
 wait_for 10 visible "Operator Credentials" || fail "no credentials window"
 sleep 0.3
 shot 02-credentials
@@ -220,6 +223,31 @@ if [ -n "${7:-}" ]; then
   shot 10-video-player
   kill -TERM "$player_pid" 2>/dev/null
   wait "$player_pid" 2>/dev/null
+fi
+
+# Every page of the settings dialog and the translation editor, drawn on this X server by
+# their own tests (the programs' paths and test data come from the environment).
+draw_with() {  # tests program, its test data, shot variable, filter
+  HRVS_TEST_DATA=$2 env "$3=$root/drawn" QT_QPA_PLATFORM=xcb "$1" --gtest_filter="$4" >"$root/drawn.log" 2>&1 ||
+    fail "$4: $(tail -n 20 "$root/drawn.log")"
+}
+mkdir -p "$root/drawn"
+if [ -n "${HRVS_SETTINGS_TESTS:-}" ]; then
+  draw_with "$HRVS_SETTINGS_TESTS" "${HRVS_SETTINGS_TEST_DATA:-}" HRVS_SETTINGS_SHOTS 'SettingsDialog.EveryPageDraws'
+  pages=0
+  for page in "$root"/drawn/settings_page_*.png; do
+    [ -e "$page" ] || continue
+    name=$(basename "$page" .png)
+    cp "$page" "$shots/15-settings-page-${name#settings_page_}.png" && pages=$((pages + 1))
+    echo "xvfb_screens: $shots/15-settings-page-${name#settings_page_}.png"
+  done
+  [ "$pages" -eq 9 ] || fail "the settings dialog drew $pages pages, not 9"
+fi
+if [ -n "${HRVS_TRANSLATION_TESTS:-}" ]; then
+  draw_with "$HRVS_TRANSLATION_TESTS" "${HRVS_TRANSLATION_TEST_DATA:-}" HRVS_TRANSLATION_SHOTS \
+    'TranslationEditorTest.TheEditorDraws'
+  cp "$root/drawn/translation_editor.png" "$shots/16-translation-editor.png" || fail "no translation editor drawn"
+  echo "xvfb_screens: $shots/16-translation-editor.png"
 fi
 
 # SIGTERM: the orderly stop, status 0, the normal-exit flag.

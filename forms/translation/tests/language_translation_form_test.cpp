@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -330,6 +331,21 @@ TEST_F(TranslationEditorTest, AWindowClosedMaximisedReopensMaximised) {
   auto f = OpenEditor();
   EXPECT_FALSE(f->windowState() & Qt::WindowMaximized);
   EXPECT_EQ(f->geometry().size(), QSize(1400, 700));
+}
+
+// The editor drawn on a French file; saved as PNG into HRVS_TRANSLATION_SHOTS when it is set
+// (the screenshots under Xvfb).
+TEST_F(TranslationEditorTest, TheEditorDraws) {
+  auto f = OpenEditor();
+  f->setGeometry(40, 50, 1200, 700);
+  f->show();
+  QApplication::processEvents();
+  const QImage shot = f->grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_EQ(shot.size(), f->size() * f->devicePixelRatio());
+  if (const char* folder = std::getenv("HRVS_TRANSLATION_SHOTS")) {
+    EXPECT_TRUE(shot.save(QString("%1/translation_editor.png").arg(folder)));
+  }
 }
 
 TEST_F(TranslationEditorTest, HostOperationsAddLocateAndListRedundantTexts) {

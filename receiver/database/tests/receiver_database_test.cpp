@@ -362,6 +362,47 @@ TEST_F(ReceiverDatabaseTest, AccountsLoadIntoTheListAndTheDriverPastRowsThatCann
             damagedRows);
 }
 
+// Panel IP passwords lie enciphered in the file; clear ones an older build wrote are
+// enciphered when the file is opened, and nothing of them is left in its bytes.
+TEST_F(ReceiverDatabaseTest, PanelIPPasswordsAreEncipheredAtRestAndOlderClearOnesAtOpening) {
+  auto sealed = SampleAccount(1, tartIP, tasActive);
+  sealed->SetPanelIPPassword("pan3l-pw");
+  auto older = SampleAccount(2, tartIP, tasActive);
+  auto none = SampleAccount(3, tartIP, tasActive);
+  MakeFileWithAccounts({sealed.get(), older.get(), none.get()});
+  EXPECT_EQ(ReadFileBytes(file_).find("pan3l-pw"), std::string::npos);
+  RunSql(file_, "UPDATE accounts SET account_panelippassword = 'older-pw' WHERE account_ID = 2;");
+  ASSERT_NE(ReadFileBytes(file_).find("older-pw"), std::string::npos);
+  {
+    TReceiverDatabase db;
+    Open(db);
+    EXPECT_EQ(db.Connection().QueryText("SELECT group_concat(typeof(account_panelippassword), ',') FROM accounts "
+                                        "ORDER BY account_ID"),
+              "blob,blob,blob");
+    THVXReceiverProfileList profiles;
+    db.LoadProfilesFromDB(profiles, {});
+    THVXReceiverAccountList accounts;
+    db.LoadAccountsFromDB(accounts, profiles, {});
+    ASSERT_EQ(accounts.Count(), 3);
+    EXPECT_EQ(accounts.GetAccount(1)->PanelIPPassword(), "pan3l-pw");
+    EXPECT_EQ(accounts.GetAccount(2)->PanelIPPassword(), "older-pw");
+    EXPECT_EQ(accounts.GetAccount(3)->PanelIPPassword(), "");
+  }
+  const std::string bytes = ReadFileBytes(file_);
+  EXPECT_EQ(bytes.find("pan3l-pw"), std::string::npos);
+  EXPECT_EQ(bytes.find("older-pw"), std::string::npos);
+  // Without the installation key the passwords are lost, never shown in another form.
+  fs::remove(root_ / "Data" / "HVXReceiverSettings.key");
+  TReceiverDatabase db;
+  Open(db);
+  THVXReceiverProfileList profiles;
+  db.LoadProfilesFromDB(profiles, {});
+  THVXReceiverAccountList accounts;
+  db.LoadAccountsFromDB(accounts, profiles, {});
+  ASSERT_EQ(accounts.Count(), 3);
+  EXPECT_EQ(accounts.GetAccount(1)->PanelIPPassword(), "");
+}
+
 TEST_F(ReceiverDatabaseTest, TheNewestEventsLoadOldestFirstUpToTheBufferedMaximum) {
   {
     TReceiverDatabase db;

@@ -206,6 +206,55 @@ TEST_F(DataModuleAccounts, ANewAccountTakesThePanelIPPasswordOfItsModuleKind) {
   receiver::SetDefaultPanelIPPasswords("", "");
 }
 
+// A changed default reaches the accounts that still use it (by their module's kind), in the
+// list and in their rows, without a restart; an account's own password stays.
+TEST_F(DataModuleAccounts, AChangedDefaultPanelIPPasswordReachesTheAccountsThatUseIt) {
+  receiver::THVXReceiverSettings& s = *dm_->HVXReceiverSettings();
+  ASSERT_TRUE(s.SetPanelIPPassword("first-pw"));
+  ASSERT_TRUE(s.SetPanelIPPassword2("second-pw"));
+  receiver::SetDefaultPanelIPPasswords("first-pw", "second-pw");
+  THVXReceiverAccount* first = Register(1, 1, "QP903");
+  THVXReceiverAccount* second = Register(2, 2, "MDX938");
+  THVXReceiverAccount* own = Register(3, 3, "QP903");
+  own->SetPanelIPPassword("own-pw");
+  ASSERT_EQ(dm_->SaveAccountToDB(own), 0);
+  ASSERT_TRUE(s.SetPanelIPPassword("new-first"));
+  dm_->UpdateHVNETDriver();  // as every settings change does
+  EXPECT_EQ(first->PanelIPPassword(), "new-first");
+  EXPECT_EQ(second->PanelIPPassword(), "second-pw");
+  EXPECT_EQ(own->PanelIPPassword(), "own-pw");
+  EXPECT_EQ(Register(4, 4, "QP903")->PanelIPPassword(), "new-first");
+  receiver::THVXReceiverAccountList stored;
+  receiver::THVXReceiverProfileList profiles;
+  db_.LoadAccountsFromDB(stored, profiles, {});
+  ASSERT_NE(stored.GetAccount(1), nullptr);
+  EXPECT_EQ(stored.GetAccount(1)->PanelIPPassword(), "new-first");
+  EXPECT_EQ(stored.GetAccount(3)->PanelIPPassword(), "own-pw");
+  receiver::SetDefaultPanelIPPasswords("", "");
+}
+
+// The settings dialog's account changes are saved all or none: a row that cannot be written
+// leaves every row and every listed account as it was.
+TEST_F(DataModuleAccounts, TheSettingsDialogsAccountChangesAreSavedAllOrNone) {
+  Register(1, 1);
+  Register(2, 2);
+  receiver::THVXReceiverAccountList copies;
+  copies.CopyFrom(dm_->HVXReceiverAccountList());
+  for (int i = 0; i < copies.Count(); ++i) copies.GetItem(i)->SetAccountLabel("edited");
+  const std::vector<const THVXReceiverAccount*> edited = {copies.GetAccount(1), copies.GetAccount(2)};
+  db_.Connection().Execute(
+      "CREATE TRIGGER refuse BEFORE UPDATE ON accounts WHEN NEW.account_ID = 2 BEGIN SELECT RAISE(ABORT, 'refused'); "
+      "END");
+  EXPECT_NE(dm_->ApplyAccountPanelSettings(edited), 0);
+  EXPECT_EQ(Count("SELECT count(*) FROM accounts WHERE account_label = 'edited'"), 0);
+  EXPECT_NE(dm_->GetAccount(1)->AccountLabel(), "edited");
+  EXPECT_NE(dm_->GetAccount(2)->AccountLabel(), "edited");
+  db_.Connection().Execute("DROP TRIGGER refuse");
+  EXPECT_EQ(dm_->ApplyAccountPanelSettings(edited), 0);
+  EXPECT_EQ(Count("SELECT count(*) FROM accounts WHERE account_label = 'edited'"), 2);
+  EXPECT_EQ(dm_->GetAccount(2)->AccountLabel(), "edited");
+}
+
 TEST_F(DataModuleAccounts, AnIdHandedOutAgainLeavesTheRecycledAccountsRowIntact) {
   THVXReceiverAccount* recycled = Register(6, 0x06);
   ASSERT_NE(recycled, nullptr);

@@ -481,18 +481,68 @@ TEST_F(DataModuleBackups, ACompleteEventsBackupDeletesExactlyTheArchivedEvents) 
   EXPECT_EQ(Archives("auto events").size(), 1u);
 }
 
-TEST_F(DataModuleBackups, AFailedEventsBackupDeletesNothing) {
+// A backup that wrote no archive raises no "backup made" event: the failure is reported (the
+// backup window shows it), and an events backup deletes nothing.
+TEST_F(DataModuleBackups, AFailedBackupIsReportedAndDeletesNothing) {
   THVXReceiverSettings& s = *dm_->HVXReceiverSettings();
   s.ManualEventBackupDeleteOldEvents = true;
-  // The archive's folder cannot be made below a file.
+  // The archives' folders cannot be made below a file.
   std::ofstream(root_ / "a file") << "x";
   s.ManualEventBackupDir = (root_ / "a file" / "events").string();
+  s.ManualAccountBackupDir = (root_ / "a file" / "accounts").string();
+  std::vector<std::pair<bool, int32_t>> failed;
+  dm_->Events.OnBackupFailed = [&](TDMHalvionReceiver&, bool Accounts, int32_t Code) {
+    failed.emplace_back(Accounts, Code);
+  };
+  AddListed(Account(1, 0xA1, 0x11));
   Store(1);
   Store(2);
-  EXPECT_EQ(dm_->BackupAccounts(false, true), 0);
-  ASSERT_TRUE(PumpUntil([&] { return InternalEvents(4103) == 1; }));
+  EXPECT_EQ(dm_->BackupAccounts(true, true), 0);
+  ASSERT_TRUE(PumpUntil([&] { return failed.size() == 2; }));
+  std::sort(failed.begin(), failed.end());
+  EXPECT_FALSE(failed[0].first);
+  EXPECT_TRUE(failed[1].first);
+  for (const auto& [accounts, code] : failed) EXPECT_LT(code, 0) << accounts;
+  EXPECT_EQ(InternalEvents(4101), 0u);
+  EXPECT_EQ(InternalEvents(4103), 0u);
   EXPECT_EQ(ListedEvents(), (std::vector<std::string>{"event 1", "event 2"}));
   EXPECT_EQ(Count("SELECT count(*) FROM events"), 2);
+  EXPECT_EQ(dm_->BackupMgrThread()->JobList().Count(), 0);
+}
+
+// A new installation's settings name no backup folder: the archives (accounts with their
+// keys) go to the installation's own backup folder, readable by the owner only; nothing is
+// written to the working folder.
+TEST_F(DataModuleBackups, UnsetBackupFoldersAreTheInstallationsOwn) {
+  THVXReceiverSettings& s = *dm_->HVXReceiverSettings();
+  s.ManualAccountBackupDir.clear();
+  s.ManualEventBackupDir.clear();
+  s.AccountBackupDir.clear();
+  s.EventBackupDir = "relative events";
+  const fs::path work = root_ / "working folder";
+  fs::create_directories(work);
+  const fs::path before = fs::current_path();
+  fs::current_path(work);
+  AddListed(Account(1, 0xA1, 0x11));
+  Store(1);
+  EXPECT_EQ(dm_->BackupAccounts(true, true), 0);
+  dm_->PrepareAccountsForBackup(btAutoAccount);
+  ASSERT_TRUE(PumpUntil([&] { return InternalEvents(4101) == 2 && InternalEvents(4103) == 1; }));
+  dm_->PrepareEventsForBackup(btAutoEvent);
+  ASSERT_TRUE(PumpUntil([&] { return InternalEvents(4103) == 2; }));
+  fs::current_path(before);
+  EXPECT_TRUE(fs::is_empty(work));
+  const fs::path own = root_ / "docs" / "Halvion Security Systems" / "Backup" / "HRVS-7";
+  EXPECT_EQ(fs::path(TDMHalvionReceiver::InstallationBackupFolder(true)), own / "Accounts");
+  std::vector<fs::path> archives;
+  for (const fs::path& folder : {own / "Accounts", own / "Events", own / "Events" / "relative events"})
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.is_regular_file()) archives.push_back(entry.path());
+  ASSERT_EQ(archives.size(), 4u);
+  for (const fs::path& archive : archives)
+    EXPECT_EQ(fs::status(archive).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        << archive;
+  EXPECT_EQ(fs::status(own / "Accounts").permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST_F(DataModuleBackups, TheAutomaticEventsBackupIntervalIn64Bits) {
@@ -578,6 +628,12 @@ TEST_F(DataModuleBackups, ProfilesAreStoredInOneTransactionAndReachTheDriverAfte
   five->AccountsCount = 1;
   EXPECT_EQ(dm_->DeleteSecurityProfile(2), 0);
   EXPECT_EQ(dm_->DeleteSecurityProfile(5), 0);
+  // A row that cannot be deleted keeps the profile listed, as stored, and in the driver.
+  db_.Connection().Execute("CREATE TRIGGER keep BEFORE DELETE ON profiles BEGIN SELECT RAISE(ABORT, 'kept'); END");
+  EXPECT_EQ(dm_->DeleteSecurityProfile(6), kEFail);
+  EXPECT_NE(dm_->GetSecurityProfile(6), nullptr);
+  EXPECT_TRUE(gProfilesDeleted.empty());
+  db_.Connection().Execute("DROP TRIGGER keep");
   EXPECT_EQ(dm_->DeleteSecurityProfile(6), 0);
   EXPECT_EQ(dm_->GetSecurityProfile(6), nullptr);
   EXPECT_NE(dm_->GetSecurityProfile(5), nullptr);

@@ -136,6 +136,34 @@ class DataModuleOperators : public ::testing::Test {
   platform::DateTime now_ = 46000.5;
 };
 
+// Whoever knows an operator's name and address may ask for a recovery mail: a few an hour go
+// out, and the operator's password stays valid until the mailed one is used.
+TEST_F(DataModuleOperators, RecoveryMailsAreLimitedAndTheOldPasswordStaysUntilTheMailedOneIsUsed) {
+  Start(false);
+  AddOperators();
+  const int32_t carol = dm_->GetOperator(std::string("carol"))->OperatorID;
+  const int32_t dave = dm_->GetOperator(std::string("dave"))->OperatorID;
+  for (int i = 0; i < TDMHalvionReceiver::kRecoveryMailsPerHour; ++i) {
+    EXPECT_TRUE(dm_->RecoveryMailAllowed(carol)) << i;
+    now_ += 1.0 / 24 / 60;  // a minute
+  }
+  EXPECT_FALSE(dm_->RecoveryMailAllowed(carol));
+  EXPECT_TRUE(dm_->RecoveryMailAllowed(dave)) << "counted per operator";
+  now_ += 1.0 / 24 - 2.5 / 24 / 60;  // half a minute past an hour after the first
+  EXPECT_TRUE(dm_->RecoveryMailAllowed(carol));
+  EXPECT_FALSE(dm_->RecoveryMailAllowed(carol));
+
+  dm_->SetRecoveryPassword(carol, "Mailed1234");
+  EXPECT_TRUE(dm_->CheckLoginPassword("carol", "carol1").Valid);
+  EXPECT_FALSE(dm_->CheckLoginPassword("dave", "Mailed1234").Valid) << "only the operator it was mailed for";
+  const receiver::TLoginCheck mailed = dm_->CheckLoginPassword("carol", "Mailed1234");
+  EXPECT_TRUE(mailed.Valid);
+  EXPECT_TRUE(mailed.MustChangePassword);
+  EXPECT_FALSE(dm_->CheckLoginPassword("carol", "carol1").Valid) << "replaced once the mailed one was used";
+  EXPECT_TRUE(dm_->CheckLoginPassword("carol", "Mailed1234").Valid);
+  EXPECT_TRUE(dm_->OperatorHasDefaultPassword(carol));
+}
+
 TEST_F(DataModuleOperators, TheFirstStartMakesTheAdministratorFromDataCfg) {
   // The installer's keys, written into an existing "Data.cfg", which becomes 0600.
   const std::string docs = foundation::ApplicationEnvironment.FolderDocuments;

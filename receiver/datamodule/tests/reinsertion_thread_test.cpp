@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -38,6 +39,7 @@ class ReinsertionThread : public ::testing::Test {
     return std::make_unique<TEventReinsertionThread>(
         [this] { return CopyUndeliveredEvents(list_); },
         [this](const TReportingEventWithStatus& record) {
+          HoldFirstSend();
           const int now = ++inside_;
           maxInside_ = std::max(maxInside_.load(), now);
           {
@@ -56,6 +58,27 @@ class ReinsertionThread : public ::testing::Test {
         },
         pauseMs);
   }
+  // The run's first send holds its thread until the test lets it go: what the test does
+  // meanwhile happens during the run.
+  void HoldFirstSend() {
+    {
+      std::unique_lock lock(gateMutex_);
+      if (sends_++ != 0) return;
+      held_ = true;
+      gateChanged_.notify_all();
+      gateChanged_.wait(lock, [this] { return released_; });
+    }
+  }
+  void WaitUntilHeld() {
+    std::unique_lock lock(gateMutex_);
+    ASSERT_TRUE(gateChanged_.wait_for(lock, 10s, [this] { return held_; }));
+  }
+  void Release() {
+    std::lock_guard lock(gateMutex_);
+    released_ = true;
+    gateChanged_.notify_all();
+  }
+  void TearDown() override { Release(); }
   std::vector<int32_t> Sent() {
     std::lock_guard lock(mutex_);
     return sent_;
@@ -72,6 +95,10 @@ class ReinsertionThread : public ::testing::Test {
   std::vector<int32_t> sent_;
   bool marked_ = true;
   std::atomic<int> inside_{0}, maxInside_{0};
+  std::mutex gateMutex_;
+  std::condition_variable gateChanged_;
+  int sends_ = 0;
+  bool held_ = false, released_ = false;
 };
 
 TEST_F(ReinsertionThread, EachWaitingEventGoesOnceAlsoWhenAskedAgainDuringTheRun) {
@@ -82,12 +109,11 @@ TEST_F(ReinsertionThread, EachWaitingEventGoesOnceAlsoWhenAskedAgainDuringTheRun
     AddEvent(status);
   auto thread = NewThread(20);
   thread->ReinsertCMSDownEvents();
-  // Automation restored again while the first run is in its pauses: the events it has not
-  // yet sent must not go twice.
-  for (int i = 0; i < 3; ++i) {
-    std::this_thread::sleep_for(5ms);
-    thread->ReinsertCMSDownEvents();
-  }
+  // Automation restored again while the first run is sending: the events it has not yet
+  // sent must not go twice.
+  WaitUntilHeld();
+  for (int i = 0; i < 3; ++i) thread->ReinsertCMSDownEvents();
+  Release();
   ASSERT_TRUE(WaitIdle(*thread));
   EXPECT_EQ(Sent(), (std::vector<int32_t>{1, 3, 4, 6, 10}));
   EXPECT_EQ(maxInside_.load(), 1);
@@ -115,9 +141,10 @@ TEST_F(ReinsertionThread, ACallDuringTheRunSendsWhatStartedWaitingMeanwhile) {
   AddEvent(tesCMSDown);
   auto thread = NewThread(30);
   thread->ReinsertCMSDownEvents();
-  std::this_thread::sleep_for(10ms);
+  WaitUntilHeld();
   AddEvent(tesCMSDown);  // stored while the automation software was away again
   thread->ReinsertCMSDownEvents();
+  Release();
   ASSERT_TRUE(WaitIdle(*thread));
   EXPECT_EQ(Sent(), (std::vector<int32_t>{1, 2, 3}));
   EXPECT_EQ(thread->Runs(), 2);
@@ -131,15 +158,15 @@ TEST_F(ReinsertionThread, AnEventHandedOverIsNotTakenAgainBeforeTheDriverReports
       [this] { return CopyUndeliveredEvents(list_); },
       ReinsertIntoDriver([this] { return &list_; },
                          [this](const TReportingEventWithStatus& record) {
+                           HoldFirstSend();
                            std::lock_guard lock(mutex_);
                            sent_.push_back(record.ReportingEvent.EventID);
                          }),
       20);
   thread.ReinsertCMSDownEvents();
-  for (int i = 0; i < 3; ++i) {
-    std::this_thread::sleep_for(10ms);
-    thread.ReinsertCMSDownEvents();
-  }
+  WaitUntilHeld();
+  for (int i = 0; i < 3; ++i) thread.ReinsertCMSDownEvents();
+  Release();
   ASSERT_TRUE(WaitIdle(thread));
   EXPECT_EQ(Sent(), (std::vector<int32_t>{1, 2, 3}));
   std::lock_guard lock(ReceiverListsLock);
@@ -150,8 +177,10 @@ TEST_F(ReinsertionThread, TheStopEndsThePauseAndJoins) {
   for (int i = 0; i < 3; ++i) AddEvent(tesCMSDown);
   auto thread = NewThread(60000);
   thread->ReinsertCMSDownEvents();
+  WaitUntilHeld();
+  Release();
   for (auto end = std::chrono::steady_clock::now() + 10s; Sent().empty() && std::chrono::steady_clock::now() < end;)
-    std::this_thread::sleep_for(1ms);
+    std::this_thread::yield();
   const auto start = std::chrono::steady_clock::now();
   thread->Stop();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);

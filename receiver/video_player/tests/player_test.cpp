@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -56,6 +57,16 @@ struct Reports : video_player_testing::TReportLock {
 
 using video_player_testing::ThreadCount;
 
+// Waits for a state of the player's thread that no callback reports (at most ten seconds).
+bool WaitUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
 class Player : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -96,9 +107,12 @@ TEST_F(Player, PlaysPausesResumesSeeksAndEnds) {
     player.Pause();
     EXPECT_TRUE(player.Paused());
     EXPECT_EQ(r.Count(TFFPlayerState::psPause), 1u);
+    // The thread comes to rest (at most the picture it was showing follows), and then shows
+    // nothing new.
     const size_t shown = r.PositionCount();
-    std::this_thread::sleep_for(300ms);  // a paused player shows nothing new
+    ASSERT_TRUE(WaitUntil([&] { return player.WaitsPaused(); }));
     EXPECT_LE(r.PositionCount(), shown + 1);
+    EXPECT_TRUE(player.WaitsPaused());
 
     player.Resume();
     EXPECT_EQ(r.Count(TFFPlayerState::psResume), 1u);
@@ -136,8 +150,7 @@ TEST_F(Player, StopWithoutWaitingEndsTheThreadAndTheNextOpenJoinsIt) {
   ASSERT_TRUE(r.WaitFor([&] { return r.positions.size() >= 2; }));
   player.Stop(false);
   ASSERT_TRUE(r.WaitFor([&] { return std::count(r.states.begin(), r.states.end(), TFFPlayerState::psStop) == 1; }));
-  for (int i = 0; i < 100 && (player.Running() || ThreadCount() != threadsBefore); ++i)
-    std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(WaitUntil([&] { return !player.Running() && ThreadCount() == threadsBefore; }));
   EXPECT_FALSE(player.Running());
   EXPECT_EQ(ThreadCount(), threadsBefore);
 
@@ -189,7 +202,7 @@ TEST_F(Player, OpenedPausedShowsNothingUntilResumed) {
   player.SetMute(true);
   ASSERT_TRUE(player.Open(clip, options));
   ASSERT_TRUE(r.WaitFor([&] { return r.opened; }));
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(WaitUntil([&] { return player.WaitsPaused(); }));
   EXPECT_EQ(r.PositionCount(), 0u);
   EXPECT_EQ(r.Count(TFFPlayerState::psPlay), 0u);
   player.Resume();

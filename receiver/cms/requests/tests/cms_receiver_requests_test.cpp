@@ -325,6 +325,40 @@ TEST_F(CMSReceiverRequests, LoginsOnADefaultPasswordAndRepeatedGuessesAreRefused
   EXPECT_EQ(LogIn("boss", "b0ss"), cms_result::kDone);
 }
 
+TEST_F(CMSReceiverRequests, TheAdministratorsFirstPasswordLogsInOnlyWhenDrawnForThisInstallation) {
+  // An installation without a display keeps the password drawn (and printed) by its
+  // installer: the central station is its only way in. A well-known password never is one.
+  struct Case {
+    const char* what;
+    std::string password;
+    bool drawn;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"drawn for this installation", "Qm7xK2pR9s", true, cms_result::kDone},
+      {"written by hand, not drawn", "Qm7xK2pR9s", false, cms_result::kInvalidOperatorPassword},
+      {"the well-known one, even marked as drawn", foundation::kWellKnownAdminPassword, true,
+       cms_result::kInvalidOperatorPassword},
+      {"the well-known one", foundation::kWellKnownAdminPassword, false, cms_result::kInvalidOperatorPassword},
+  };
+  for (const Case& c : cases) {
+    // A first start of this installation: the administrator's row made from "Data.cfg".
+    db_.Connection().Execute("DELETE FROM users WHERE operator_id = 0");
+    dm_->SetAdminDefaults("admin", c.password, c.drawn);
+    ASSERT_TRUE(dm_->IsAdminDefaultPassword()) << c.what;
+    EXPECT_EQ(LogIn("admin", c.password), c.expected) << c.what;
+  }
+  // Once changed at a window the password is the operator's own, drawn or not.
+  THVXReceiverOperator* admin = dm_->GetOperator(0);
+  ASSERT_NE(admin, nullptr);
+  admin->SetPassword("chosen1");
+  ASSERT_EQ(dm_->SaveOperatorToDB(admin), 0);
+  EXPECT_EQ(LogIn("admin", "chosen1"), cms_result::kDone);
+  // An administrator whose password was reset to a default is refused too.
+  ASSERT_TRUE(dm_->SetUserDefaultPassword(0));
+  EXPECT_EQ(LogIn("admin", "chosen1"), cms_result::kInvalidOperatorPassword);
+}
+
 TEST_F(CMSReceiverRequests, ReadsCarryNoSecretAndAWriteBackChangesNone) {
   ASSERT_EQ(LogIn("boss", "b0ss"), cms_result::kDone);
   THVXReceiverSettings& s = *dm_->HVXReceiverSettings();
