@@ -254,6 +254,15 @@ void TCMSIPOutputDevice::ConfigureStack(netmsg::TNXConfigSelectStackMessage& msg
   msg.StackType = TNXConfigSelectStackTypes::csConfigSelectStack_CSMControl;
 }
 
+void TCMSIPOutputDevice::ConfigureListenAddress(netmsg::TNXPID0011_ConfigureProtocol& msg) const {
+  uint8_t bytes[4] = {0, 0, 0, 0};
+  if (!IPAddress.empty()) AddressTextToBytes(IPAddress, bytes);
+  msg.IPAddress.Clear();
+  msg.IPAddress.Write(bytes, 4);
+  msg.IPAddress.SetPosition(0);
+  msg.IPPort = Port;
+}
+
 // ---------------------------------------------------------------------------------------
 // Lists
 

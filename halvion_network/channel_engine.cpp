@@ -21,11 +21,12 @@
 //    are, the library keeping its one debug log.
 //
 // Listening addresses: a WAN listens on the IPAddress of its TNXPID0011_ConfigureProtocol
-// (the receiver's own address). The output device's TNXPID0011_ConfigureOutputProtocol
-// names the automation software in SenderIPAddress; its listener binds to that address when
-// it is one of this host's (the automation software runs here), else like a channel whose
-// configuration names no address. Those (0.0.0.0, no address, the central station's
-// channel) bind to the bind address setting, which is all addresses unless HN_BIND_ADDRESS
+// (the receiver's own address); so does the central station's channel when it is sent one
+// (there it only names the address: the stack stays CSMControl). The output device's
+// TNXPID0011_ConfigureOutputProtocol names the automation software in SenderIPAddress; its
+// listener binds to that address when it is one of this host's (the automation software runs
+// here), else like a channel whose configuration names no address. Those (0.0.0.0, no
+// address) bind to the bind address setting, which is all addresses unless HN_BIND_ADDRESS
 // or hn_set_bind_address names one. An address that is not this host's fails the listen.
 //
 // WAN listener (TNXChannel_ListenSocketMessage with UDP on a WAN): one UDP socket bound to
@@ -332,8 +333,9 @@ struct ChannelEngine::Impl {
   bool postReceive = false;
   std::atomic<uint16_t> localPort{0};
 
-  // From the configuration: the WAN's own address (TNXPID0011_ConfigureProtocol) and the
-  // automation software's address (TNXPID0011_ConfigureOutputProtocol); none for 0.0.0.0.
+  // From the configuration: the WAN's or the central station's own address
+  // (TNXPID0011_ConfigureProtocol) and the automation software's address
+  // (TNXPID0011_ConfigureOutputProtocol); none for 0.0.0.0.
   std::optional<asio::ip::address_v4> wanAddress;
   std::optional<asio::ip::address_v4> automationAddress;
 
@@ -561,7 +563,8 @@ void ChannelEngine::Impl::Handle(std::unique_ptr<netmsg::TNXCustomMessage> messa
   }
   if (As<TNXDebugMessage>(m)) return Complete(std::move(message), 0);
   if (auto* protocol = As<TNXPID0011_ConfigureProtocol>(m)) {
-    kind = ChannelKind::kWan;
+    // On the central station's channel it names the listening address alone.
+    if (kind != ChannelKind::kCms) kind = ChannelKind::kWan;
     wanAddress = AddressOf(protocol->IPAddress);
     if (wanAddress && wanAddress->is_unspecified()) wanAddress.reset();
     return Complete(std::move(message), 0);
@@ -645,7 +648,7 @@ void ChannelEngine::Impl::Listen(std::unique_ptr<netmsg::TNXCustomMessage> messa
   const auto port = static_cast<uint16_t>(listen->Port);
   const std::optional<asio::ip::address_v4> fallback = DefaultListenAddress();
   std::optional<asio::ip::address_v4> address = fallback;
-  if (kind == ChannelKind::kWan && wanAddress) address = *wanAddress;
+  if ((kind == ChannelKind::kWan || kind == ChannelKind::kCms) && wanAddress) address = *wanAddress;
   // The automation software's own address, when it runs on this host.
   if (kind == ChannelKind::kOutput && automationAddress) address = *automationAddress;
   if (!address) {
