@@ -34,6 +34,15 @@ uint16_t ChecksumBytes(std::span<const uint8_t> bytes) {
   return sum;
 }
 
+uint64_t FrameDigest(std::span<const uint8_t> frame) {
+  uint64_t digest = 0xCBF29CE484222325ULL;
+  for (uint8_t b : frame) {
+    digest ^= b;
+    digest *= 0x100000001B3ULL;
+  }
+  return digest;
+}
+
 uint16_t ChecksumStream(netmsg::TNXMemoryStream& stream) {
   const uint16_t sum = ChecksumBytes(stream.Bytes());
   stream.SetPosition(0);
