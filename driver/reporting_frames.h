@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "netmsg/memory_stream.h"
+#include "netmsg/reporting_frame.h"
 
 namespace ipr {
 
-constexpr uint8_t kFrameStart = 0xA5;
-constexpr int32_t kOuterHeaderSize = 14;
+constexpr uint8_t kFrameStart = netmsg::kReportingFrameStart;
+constexpr int32_t kOuterHeaderSize = static_cast<int32_t>(netmsg::kReportingOuterHeaderSize);
 constexpr int32_t kInnerHeaderSize = 12;
 
 // Commands (outer header byte 2); replies carry the request's command.

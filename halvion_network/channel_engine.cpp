@@ -36,8 +36,10 @@
 // unsolicited TNXPID0011_Message: Data the whole datagram, SenderMAC its bytes 6 to 11 (empty when
 // the datagram is shorter than 12 bytes), SenderIPAddress the 4 bytes of the sender's
 // IPv4 address, SenderPort its port. Empty datagrams and datagrams over 2048 bytes are
-// dropped. A pushed TNXPID0011_Message goes out as one datagram holding Data, to
-// SenderIPAddress and SenderPort.
+// dropped, and so is a datagram that cannot be a reporting frame (netmsg/reporting_frame.h:
+// start byte, outer header, stated length, CRC), before anything is built for it. A pushed
+// TNXPID0011_Message goes out as one datagram holding Data, to SenderIPAddress and
+// SenderPort.
 //
 // Output device (stack AutSoft): a serial port (TNXChannel_ConnectSerialMessage), a TCP
 // listener or a UDP socket (TNXChannel_ListenSocketMessage, UDP false or true). When the
@@ -143,6 +145,7 @@
 #include "netmsg/debug_messages.h"
 #include "netmsg/message_lists.h"
 #include "netmsg/pid002a_messages.h"
+#include "netmsg/reporting_frame.h"
 #include "netmsg/reporting_messages.h"
 #include "netmsg/service_messages.h"
 
@@ -179,6 +182,7 @@ constexpr size_t kMaxServiceLine = 256;
 constexpr auto kLogWindow = std::chrono::seconds(1);
 constexpr size_t kMaxTalliedAddresses = 64;  // per log window
 constexpr uint32_t kLimitedLinesPerWindow = 10;
+std::atomic<bool> gFrameCheck{true};
 const char* const kArrivalDropped =
     "Arrive: dropped %N messages from %A in the last second (the owner holds its share of them)";
 
@@ -1131,7 +1135,18 @@ void ChannelEngine::Impl::OnDatagram(const uint8_t* data, size_t size) {
     }
     return;
   }
-  // A WAN. Under a flood most datagrams find the manager holding its share of the sender's
+  // A WAN. What cannot be a reporting frame costs the owner nothing: dropped here, counted
+  // once a second per sender.
+  if (gFrameCheck) {
+    const netmsg::TReportingFrameCheck check = netmsg::CheckReportingFrame({data, size});
+    if (check != netmsg::TReportingFrameCheck::kFrame) {
+      Tally(std::string("Receive: dropped %N datagrams from %A in the last second (") +
+                netmsg::ReportingFrameCheckText(check) + ")",
+            sender);
+      return;
+    }
+  }
+  // Under a flood most datagrams find the manager holding its share of the sender's
   // messages: they are dropped before anything is built for them, and not counted as read.
   if (!sink.WouldKeep(sender)) {
     Tally(kArrivalDropped, sender);
@@ -1325,5 +1340,7 @@ void ChannelEngine::Stop() {
 }
 
 uint16_t ChannelEngine::LocalPort() const { return impl_->localPort; }
+
+void ChannelEngine::SetFrameCheck(bool on) { gFrameCheck = on; }
 
 }  // namespace halvion_network
