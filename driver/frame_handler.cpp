@@ -178,10 +178,13 @@ int32_t RouteFrame(TNRX840& r, uint8_t command, TFrameContext& ctx,
   // recorded on the way and sent again is authentic too: the address moves only for a new
   // frame within the window that echoes no older stamp than the account gave before. Any
   // other frame is answered where it came from, and the account's address stays.
+  // Registration frames are keyed with the receiver password, which every panel of the
+  // installation knows: they move nothing of an account that exists (its address moves with
+  // its first frame keyed with the new account key).
   const std::vector<uint8_t>& plain = body.Bytes();
   std::optional<TLastContact> kept;
   if (account != nullptr) {
-    NoteEcho(r, *account, plain, ctx);
+    if (command != kCommandRegistration) NoteEcho(r, *account, plain, ctx);
     if (!ctx.NewFrame) kept = TLastContact{account->fLastIPAddress, account->fLastIPPort};
     StoreLastContact(ctx, *account);
   }
