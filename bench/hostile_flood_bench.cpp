@@ -1,10 +1,12 @@
 // Legitimate registrations under a UDP flood: while hostile senders on 127.0.0.10 to
-// 127.0.0.17 flood the driver's WAN port with garbage datagrams at a set rate, simulated
-// panel IP modules on 127.0.0.1 register one after another (three request/answer
-// exchanges each, one try, 1 s per answer). Printed per rate: the share of exchanges
-// answered and of registrations completed, with the network library as it is (held
-// messages shared between sender addresses, 4 MiB socket receive buffer) and with both
-// turned off (no sharing, the system's default buffer), measured in the same run.
+// 127.0.0.17 (and, in the last row, on 100 addresses from 127.0.0.10) flood the driver's WAN
+// port with garbage datagrams at a set rate, simulated panel IP modules on 127.0.0.1
+// register one after another (three request/answer exchanges each, one try, 1 s per
+// answer). Printed per rate: the share of exchanges answered and of registrations
+// completed, with the network library as it is (what cannot be a reporting frame dropped
+// before it reaches the driver, held messages shared between sender addresses, 4 MiB
+// socket receive buffer) and with all three turned off (every datagram handed on, no
+// sharing, the system's default buffer), measured in the same run.
 //
 // Hostile traffic goes to 127.0.0.1 only, at most kFloodSeconds long.
 #include <arpa/inet.h>
@@ -38,13 +40,14 @@ constexpr auto kAnswerWait = 1000ms;
 constexpr auto kFloodSeconds = 40s;  // a bound: the flood stops when the panels are done
 constexpr size_t kGarbageSize = 40;
 constexpr int kHostileAddresses = 8;  // 127.0.0.10 ...
+constexpr int kManyHostileAddresses = 100;
 
-// Sends garbage to 127.0.0.1:port at `rate` datagrams per second from kHostileAddresses
-// source addresses in turn, until told to stop or kFloodSeconds pass.
+// Sends garbage to 127.0.0.1:port at `rate` datagrams per second from `addresses` source
+// addresses in turn, until told to stop or kFloodSeconds pass.
 class Flood {
  public:
-  Flood(uint16_t port, int rate) {
-    for (int i = 0; i < kHostileAddresses; ++i) {
+  Flood(uint16_t port, int rate, int addresses) {
+    for (int i = 0; i < addresses; ++i) {
       const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
       sockaddr_in local{};
       local.sin_family = AF_INET;
@@ -108,7 +111,8 @@ struct Outcome {
   double floodRate = 0;
 };
 
-Outcome RunScenario(int rate, bool hardened) {
+Outcome RunScenario(int rate, bool hardened, int addresses) {
+  hn_test_set_frame_check(hardened ? 1 : 0);
   hn_test_set_arrival_sharing(hardened ? 1 : 0);
   hn_set_receive_buffer(hardened ? 4 << 20 : 0);
   Outcome outcome;
@@ -130,7 +134,7 @@ Outcome RunScenario(int rate, bool hardened) {
     return outcome;
   }
   {
-    Flood flood(port, rate);
+    Flood flood(port, rate, addresses);
     std::this_thread::sleep_for(300ms);  // the flood under way
     const auto start = Clock::now();
     const uint64_t sentBefore = flood.Sent();
@@ -138,7 +142,8 @@ Outcome RunScenario(int rate, bool hardened) {
       peers::IpModuleSimOptions options;
       options.password = "bench-pass";
       options.mac = {
-          0x02, 0xBE, 0x00, 0x00, static_cast<uint8_t>(rate >> 10), static_cast<uint8_t>(i)};
+          0x02, 0xBE, 0x00, static_cast<uint8_t>(addresses), static_cast<uint8_t>(rate >> 10),
+          static_cast<uint8_t>(i)};
       options.accountNo = {0x00, 0x00, static_cast<uint8_t>(hardened ? 1 : 2),
                            static_cast<uint8_t>(i + 1)};
       peers::IpModuleSim panel(options);
@@ -173,29 +178,43 @@ std::string ReadSetting(const char* path) {
 
 int main() {
   std::printf(
-      "hostile UDP flood on the WAN port (%zu-byte garbage from %d addresses) while %d panels "
-      "register (3 exchanges each, one try, %lld ms per answer)\n",
-      kGarbageSize, kHostileAddresses, kRegistrations, static_cast<long long>(kAnswerWait.count()));
+      "hostile UDP flood on the WAN port (%zu-byte garbage from %d or %d addresses) while %d "
+      "panels register (3 exchanges each, one try, %lld ms per answer)\n",
+      kGarbageSize, kHostileAddresses, kManyHostileAddresses, kRegistrations,
+      static_cast<long long>(kAnswerWait.count()));
   std::printf("system: net.core.rmem_default %s, net.core.rmem_max %s, running as %s\n",
               ReadSetting("/proc/sys/net/core/rmem_default").c_str(),
               ReadSetting("/proc/sys/net/core/rmem_max").c_str(),
               ::geteuid() == 0 ? "root (the buffer may pass rmem_max)" : "a user");
-  std::printf("%10s  %-44s  %-44s\n", "hostile/s", "before: no sharing, system's buffer",
-              "after: sharing, 4 MiB buffer");
-  for (int rate : {5'000, 20'000, 50'000, 100'000}) {
-    const Outcome before = RunScenario(rate, false);
-    const Outcome after = RunScenario(rate, true);
-    auto cell = [](const Outcome& o) {
-      char text[96];
-      std::snprintf(text, sizeof text, "%3d/%-3d answered (%5.1f%%), %2d/%d registered", o.answered,
-                    o.exchanges, o.exchanges ? 100.0 * o.answered / o.exchanges : 0.0, o.registered,
-                    kRegistrations);
-      return std::string(text);
-    };
-    std::printf("%10d  %-44s  %-44s   (flood sent %.0f/s, %.0f/s)\n", rate, cell(before).c_str(),
+  std::printf("%18s  %-44s  %-44s\n", "hostile/s from",
+              "before: all handed on, no sharing, system's buffer",
+              "after: frames only, sharing, 4 MiB buffer");
+  auto cell = [](const Outcome& o) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%3d/%-3d answered (%5.1f%%), %2d/%d registered", o.answered,
+                  o.exchanges, o.exchanges ? 100.0 * o.answered / o.exchanges : 0.0, o.registered,
+                  kRegistrations);
+    return std::string(text);
+  };
+  struct Row {
+    int rate;
+    int addresses;
+  };
+  const Row rows[] = {{5'000, kHostileAddresses},
+                      {20'000, kHostileAddresses},
+                      {50'000, kHostileAddresses},
+                      {100'000, kHostileAddresses},
+                      {50'000, kManyHostileAddresses}};
+  for (const Row& row : rows) {
+    const Outcome before = RunScenario(row.rate, false, row.addresses);
+    const Outcome after = RunScenario(row.rate, true, row.addresses);
+    char label[32];
+    std::snprintf(label, sizeof label, "%d from %d", row.rate, row.addresses);
+    std::printf("%18s  %-44s  %-44s   (flood sent %.0f/s, %.0f/s)\n", label, cell(before).c_str(),
                 cell(after).c_str(), before.floodRate, after.floodRate);
     std::fflush(stdout);
   }
+  hn_test_set_frame_check(1);
   hn_test_set_arrival_sharing(1);
   hn_set_receive_buffer(4 << 20);
   return 0;

@@ -12,6 +12,7 @@
 // never reordered (Exchange, Move and Sort are not offered).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -85,12 +86,13 @@ class TNXIPRAccount {
   uint16_t fLastEventNo = 0;
   uint8_t fHVNETVersion = 0;
 
-  // The report frames taken from this panel lately, oldest first, each with the moment it
-  // was taken on the monotonic clock: a frame recorded on the way and sent again is known
-  // by them (event_reporting.cpp keeps the list short). Not copied by Assign.
+  // The report frames taken from this panel lately, oldest first, each by a 64-bit digest
+  // of its bytes and the time stamp it echoed: a frame recorded on the way and sent again is
+  // known by them (event_reporting.cpp keeps at most kReportMemorySize, 16 bytes each).
+  // Not copied by Assign.
   struct TTakenReport {
-    uint64_t Tick = 0;
-    std::vector<uint8_t> Frame;
+    uint64_t Digest = 0;
+    int32_t Echo = 0;
   };
   // A short queue that takes no memory before the first report (a million accounts that
   // have not reported yet cost nothing here).
@@ -100,7 +102,14 @@ class TNXIPRAccount {
     size_t size() const { return items_.size(); }
     const TTakenReport& front() const { return items_.front(); }
     void pop_front() { items_.erase(items_.begin()); }
-    void push_back(TTakenReport report) { items_.push_back(std::move(report)); }
+    template <class Pred>
+    bool erase_first_if(Pred pred) {
+      const auto it = std::find_if(items_.begin(), items_.end(), pred);
+      if (it == items_.end()) return false;
+      items_.erase(it);
+      return true;
+    }
+    void push_back(TTakenReport report) { items_.push_back(report); }
     std::vector<TTakenReport>::const_iterator begin() const { return items_.begin(); }
     std::vector<TTakenReport>::const_iterator end() const { return items_.end(); }
 
@@ -108,6 +117,20 @@ class TNXIPRAccount {
     std::vector<TTakenReport> items_;
   };
   TTakenReports fTakenReports;
+  // The newest time stamp this panel echoed in an authentic frame while that stamp was
+  // within the window (none yet: kNoEcho). A panel echoes the last stamp it was given, so
+  // its own frames never echo an older one: a frame that does is a recording sent back.
+  // Not copied by Assign.
+  static constexpr int64_t kNoEcho = INT64_MIN;
+  int64_t fNewestEcho = kNoEcho;
+  // Digests of the frames seen echoing fNewestEcho (at most kNewestEchoFrames): a frame
+  // that echoes it too but is none of them is the panel's own.
+  static constexpr size_t kNewestEchoFrames = 8;
+  std::vector<uint64_t> fNewestEchoFrames;
+  // The registration under way: the time stamp the receiver gave in its answer to the last
+  // step (0x21 after 0x20, 0x23 after 0x22), which the next step must echo. Step 0: none.
+  uint8_t fRegistrationStep = 0;
+  int32_t fRegistrationStamp = 0;
 
   // The account's place in its list's indexes (kept by the list).
   TAccountIndexEntry fIndexEntry;

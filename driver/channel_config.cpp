@@ -177,6 +177,7 @@ void TNRX840::ConfigureCMSDevice(const TOutputDevice_Parameters* pOutputDevice_P
   }
   TOutputDevice& device = *fCMSDevice;
   device.Enabled = params.Enabled != 0;
+  fCMSInputEnabled = device.Enabled;
   if (device.ManagerID != 0) {
     PostHostMessage(WM_CMSDeviceConfigured, static_cast<uintptr_t>(device.ManagerID), 2);
   } else {
@@ -255,7 +256,15 @@ int32_t TNRX840::ConfigureFileLog(int32_t ChannelManagerId) {
 // The configuration chain
 
 void TNRX840::StartOutput() { ConfigureOutputDeviceHeartBeat(); }
-void TNRX840::StartCMS() { ConfigureCMSDeviceHeartBeat(); }
+// Like a WAN, the central-station input opens nothing while it is switched off: its port
+// would otherwise take logins the settings refuse.
+void TNRX840::StartCMS() {
+  if (std::lock_guard guard(CS); !fCMSInputEnabled) {
+    DriverLog(kLogLevelInfo, "StartCMS - the central-station input is switched off");
+    return;
+  }
+  ConfigureCMSDeviceHeartBeat();
+}
 // Without a receiver password any panel may register: say so at every start of a channel
 // that panels reach.
 template <typename Channels>
@@ -342,7 +351,12 @@ void TNRX840::ConfigureHNProtocol(THVNETChannel* channel) {
   if (channel == nullptr) return;
   // CMS classes derive from the output classes: they are asked for first.
   if (auto* device = dynamic_cast<TOutputDevice*>(channel)) {
-    if (device->CMSDevice) {
+    if (auto* cmsIP = dynamic_cast<TCMSIPOutputDevice*>(device)) {
+      // The listening address first, as for a WAN; its answer brings the listen.
+      TNXPID0011_ConfigureProtocol msg;
+      cmsIP->ConfigureListenAddress(msg);
+      SendChannelStep(cmsIP, msg, TChannelStep::kStart);
+    } else if (device->CMSDevice) {
       ConnectCMSChannel(device);
     } else {
       TNXPID0011_ConfigureOutputProtocol msg;
@@ -509,7 +523,10 @@ void TNRX840::HandleManagerAnswer(TNXCustomMessage& msg, int32_t managerID) {
   } else if (dynamic_cast<TNXDebugChannelMessage*>(&msg) != nullptr) {
     ConfigureHNProtocol(channel);
   } else if (dynamic_cast<TNXPID0011_ConfigureProtocol*>(&msg) != nullptr) {
-    ListenWAN(wan);
+    if (wan != nullptr)
+      ListenWAN(wan);
+    else if (device != nullptr && device->CMSDevice)
+      ConnectCMSChannel(device);
   } else if (dynamic_cast<TNXPID0011_ConfigureSMSProtocol*>(&msg) != nullptr) {
     ConnectGPRSModem(modem);
   } else if (dynamic_cast<TNXPID0011_ConfigureOutputProtocol*>(&msg) != nullptr) {
@@ -632,7 +649,10 @@ int32_t TNRX840::HandleSocketClosed(TNXCustomMessage& msg, int32_t managerID) {
   if (auto* ip = dynamic_cast<TIPOutputDevice*>(channel)) {
     // The CMS IP device is an IP output device too; the trouble is the output device's.
     if (fOutputDevice) RaiseOutputDeviceTrouble();
-    PostHostMessage(WM_OutputSocketClosed, ip->Port, msg.ResultCode);
+    // The central station's listener stays open when a session's connection closes (the
+    // library serves the next connection at accept, by the one-session rule): a restart
+    // would turn away a client that connects meanwhile.
+    if (!ip->CMSDevice) PostHostMessage(WM_OutputSocketClosed, ip->Port, msg.ResultCode);
   } else if (dynamic_cast<TSerialOutputDevice*>(channel) != nullptr) {
     if (fOutputDevice) RaiseOutputDeviceTrouble();
   }

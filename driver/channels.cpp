@@ -226,14 +226,19 @@ void TIPOutputDevice::Assign(const THVNETChannel& source) {
   }
 }
 
+// The device's address as 4 bytes (0.0.0.0 when it has none).
+static void WriteDeviceAddress(const std::string& address, netmsg::TNXMemoryStream& to) {
+  uint8_t bytes[4] = {0, 0, 0, 0};
+  if (!address.empty()) AddressTextToBytes(address, bytes);
+  to.Clear();
+  to.Write(bytes, 4);
+  to.SetPosition(0);
+}
+
 void TIPOutputDevice::ConfigureHNProtocol(netmsg::TNXPID0011_ConfigureOutputProtocol& msg) const {
   // Without it, any host that reaches the port could take the link over from the
   // automation software and receive the receiver's events.
-  uint8_t bytes[4] = {0, 0, 0, 0};
-  if (!IPAddress.empty()) AddressTextToBytes(IPAddress, bytes);
-  msg.SenderIPAddress.Clear();
-  msg.SenderIPAddress.Write(bytes, 4);
-  msg.SenderIPAddress.SetPosition(0);
+  WriteDeviceAddress(IPAddress, msg.SenderIPAddress);
 }
 
 std::unique_ptr<netmsg::TNXChannel_ConnectMessage> TIPOutputDevice::ConnectOutputDevice() const {
@@ -252,6 +257,11 @@ void TCMSSerialOutputDevice::ConfigureStack(netmsg::TNXConfigSelectStackMessage&
 void TCMSIPOutputDevice::ConfigureStack(netmsg::TNXConfigSelectStackMessage& msg) const {
   msg.StackOverQP903 = false;
   msg.StackType = TNXConfigSelectStackTypes::csConfigSelectStack_CSMControl;
+}
+
+void TCMSIPOutputDevice::ConfigureListenAddress(netmsg::TNXPID0011_ConfigureProtocol& msg) const {
+  WriteDeviceAddress(IPAddress, msg.IPAddress);
+  msg.IPPort = Port;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -208,6 +208,8 @@ class TCMSSerialOutputDevice : public TSerialOutputDevice {
   void ConfigureStack(netmsg::TNXConfigSelectStackMessage& msg) const override;
 };
 
+// IPAddress is the receiver's own address the central station reaches it on; "0.0.0.0" or
+// empty: the library's bind address setting.
 class TCMSIPOutputDevice : public TIPOutputDevice {
  public:
   TCMSIPOutputDevice() {
@@ -215,6 +217,8 @@ class TCMSIPOutputDevice : public TIPOutputDevice {
     Port = 10000;
   }
   void ConfigureStack(netmsg::TNXConfigSelectStackMessage& msg) const override;
+  // Names the listening address (IPAddress, 4 bytes) and port, as a WAN does.
+  void ConfigureListenAddress(netmsg::TNXPID0011_ConfigureProtocol& msg) const;
 };
 
 // Owning list of channels with the lookups the driver needs. Guarded by the driver lock.

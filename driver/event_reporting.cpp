@@ -1,9 +1,9 @@
 #include "driver/event_reporting.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "driver/account_registry.h"
 #include "driver/driver_log.h"
@@ -13,7 +13,6 @@
 #include "driver/reporting_frames.h"
 #include "driver/security_profiles.h"
 #include "netmsg/le_bytes.h"
-#include "platform/clock.h"
 
 namespace ipr {
 
@@ -24,11 +23,12 @@ void StoreFrameFields(TNXIPRAccount& account, int32_t echo, uint8_t destination)
   account.fDestination = destination;
 }
 
-std::atomic<int64_t> gReportMemoryClockShift{0};
-
-void ForgetOldReports(TNXIPRAccount& account, uint64_t now) {
-  auto& taken = account.fTakenReports;
-  while (!taken.empty() && now - taken.front().Tick >= kReportMemoryMs) taken.pop_front();
+std::string AccountNumberText(const TNXIPRAccount& account) {
+  char number[16] = "-";
+  if (account.fAccountNo.size() >= 4)
+    std::snprintf(number, sizeof number, "%02X%02X%02X%02X", account.fAccountNo[0],
+                  account.fAccountNo[1], account.fAccountNo[2], account.fAccountNo[3]);
+  return number;
 }
 
 }  // namespace
@@ -36,36 +36,43 @@ void ForgetOldReports(TNXIPRAccount& account, uint64_t now) {
 // ---------------------------------------------------------------------------------------
 // Reports taken lately
 
-uint64_t ReportMemoryClock() {
-  return platform::MonotonicMilliseconds() + static_cast<uint64_t>(gReportMemoryClockShift.load());
-}
-
-void ShiftReportMemoryClock(int64_t milliseconds) { gReportMemoryClockShift += milliseconds; }
-
-bool ReportRecentlyTaken(TNXIPRAccount& account, const std::vector<uint8_t>& frame) {
-  ForgetOldReports(account, ReportMemoryClock());
+bool ReportRecentlyTaken(const TNXIPRAccount& account, const std::vector<uint8_t>& frame) {
   if (frame.empty()) return false;
+  const uint64_t digest = FrameDigest(frame);
   return std::any_of(account.fTakenReports.begin(), account.fTakenReports.end(),
-                     [&](const TNXIPRAccount::TTakenReport& r) { return r.Frame == frame; });
+                     [&](const TNXIPRAccount::TTakenReport& r) { return r.Digest == digest; });
 }
 
-void RememberTakenReport(TNXIPRAccount& account, const std::vector<uint8_t>& frame) {
-  const uint64_t now = ReportMemoryClock();
-  ForgetOldReports(account, now);
+void RememberTakenReport(TNXIPRAccount& account, const std::vector<uint8_t>& frame, int32_t echo) {
   if (frame.empty()) return;
-  while (account.fTakenReports.size() >= kReportMemorySize) account.fTakenReports.pop_front();
-  account.fTakenReports.push_back({now, frame});
+  auto& taken = account.fTakenReports;
+  while (taken.size() >= kReportMemorySize) {
+    const int64_t newest = account.fNewestEcho;
+    if (!taken.erase_first_if([newest](const TNXIPRAccount::TTakenReport& t) { return t.Echo < newest; }))
+      taken.pop_front();
+  }
+  taken.push_back({FrameDigest(frame), echo});
+}
+
+bool ReportIsNew(TNRX840& r, const TFrameContext& ctx, const TNXIPRAccount& account,
+                 uint16_t sequence) {
+  if (account.fLastSequenceNo == sequence || ReportRecentlyTaken(account, ctx.Frame)) return false;
+  if (!ctx.EchoOlder) return true;
+  DriverLogFormat(kLogLevelError,
+                  "ACCOUNT: %d (account number %s): event report echoing an older time stamp "
+                  "than the account already did, a recording sent back: not taken: "
+                  "ACCOUNT_TIME_STAMP = %d, PANEL_TIME_STAMP = %d",
+                  account.fAccountId, AccountNumberText(account).c_str(), GetLatestTimeStamp(r),
+                  ctx.Echo);
+  return false;
 }
 
 void LogReportOutsideWindow(TNRX840& r, const TNXIPRAccount& account, int32_t echo) {
-  char number[16] = "-";
-  if (account.fAccountNo.size() >= 4)
-    std::snprintf(number, sizeof number, "%02X%02X%02X%02X", account.fAccountNo[0],
-                  account.fAccountNo[1], account.fAccountNo[2], account.fAccountNo[3]);
   DriverLogFormat(kLogLevelError,
                   "ACCOUNT: %d (account number %s): event report outside the time-stamp window, "
                   "possible replay: ACCOUNT_TIME_STAMP = %d, PANEL_TIME_STAMP = %d",
-                  account.fAccountId, number, GetLatestTimeStamp(r), echo);
+                  account.fAccountId, AccountNumberText(account).c_str(), GetLatestTimeStamp(r),
+                  echo);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -147,14 +154,14 @@ int32_t HandleEventReporting(TNRX840& r, const TFrameContext& ctx, uint8_t desti
                                 ctx.Version, account, ctx.ManagerID);
     if (!TimeStampAccepted(r, *account)) LogReportOutsideWindow(r, *account, echo);
 
-    // A repetition (the sequence number just taken, or a frame taken lately): answered so
-    // that the panel stops repeating, taken only once.
-    if (account->fLastSequenceNo == sequence || ReportRecentlyTaken(*account, ctx.Frame)) {
+    // A repetition (the sequence number just taken, a frame taken lately, or a recording
+    // sent back): answered so that the panel stops repeating, taken only once.
+    if (!ReportIsNew(r, ctx, *account, sequence)) {
       r.fEvents.Remove(event);
     } else {
       r.QueueEventForOutput(event, account->fRegistrationType, true, true);
       account->fLastSequenceNo = sequence;
-      RememberTakenReport(*account, ctx.Frame);
+      RememberTakenReport(*account, ctx.Frame, echo);
     }
   }
   DriverLogFormat(kLogLevelInfo, "HandleEventReporting: END - EventID = %d", eventId);

@@ -37,22 +37,28 @@ int32_t HandleUpdateRequest(TNRX840& r, const TFrameContext& ctx, uint8_t destin
 int32_t HandleUpdateComplete(TNRX840& r, const TFrameContext& ctx, uint8_t destination,
                              const std::vector<uint8_t>& body);
 
-// The memory of report frames taken from each account. A frame that is byte for byte one
-// taken from the same account within kReportMemoryMs is a repetition, whatever its
-// sequence number: answered, never taken again. So a recorded report sent back later
-// raises no new alarm, while a report that merely comes late (a panel that kept it over a
-// receiver restart) is still taken. At most kReportMemorySize frames per account.
-constexpr size_t kReportMemorySize = 32;
-constexpr uint64_t kReportMemoryMs = 10 * 60 * 1000;
+// The memory of report frames taken from each account: a frame that is byte for byte one
+// the memory holds is a repetition, whatever its sequence number or its age: answered,
+// never taken again (frames are known by a 64-bit digest). A report whose echo is older
+// than one the account already echoed (TFrameContext::EchoOlder) is a recording sent back
+// too, however many reports came since, so the memory needs to hold only the frames that
+// echo the account's newest stamp, however many came within that second: when full, it
+// forgets a frame echoing an older stamp first, and only then its oldest. At most
+// kReportMemorySize frames (16 bytes each). A report that merely comes late (a panel that
+// kept it over a receiver restart, its echo outside the window but not older) is taken.
+constexpr size_t kReportMemorySize = 48;
 
-// True when `frame` is one the account's memory holds (forgotten ones are dropped first).
-bool ReportRecentlyTaken(TNXIPRAccount& account, const std::vector<uint8_t>& frame);
-// Adds `frame` to the account's memory, forgetting the oldest beyond the limit.
-void RememberTakenReport(TNXIPRAccount& account, const std::vector<uint8_t>& frame);
-// The clock of that memory: the monotonic clock in milliseconds, plus the shift that tests
-// move it on by.
-uint64_t ReportMemoryClock();
-void ShiftReportMemoryClock(int64_t milliseconds);
+// True when `frame` is one the account's memory holds.
+bool ReportRecentlyTaken(const TNXIPRAccount& account, const std::vector<uint8_t>& frame);
+// Adds `frame`, which echoed `echo`, to the account's memory, forgetting one as above
+// when it is full.
+void RememberTakenReport(TNXIPRAccount& account, const std::vector<uint8_t>& frame, int32_t echo);
+
+// Whether an authentic report is one to take: not the sequence number just taken, not a
+// frame the memory holds, not echoing an older stamp than the account already echoed.
+// Writes the error line of a recording sent back.
+bool ReportIsNew(TNRX840& r, const TFrameContext& ctx, const TNXIPRAccount& account,
+                 uint16_t sequence);
 
 // The error line of a report outside the time-stamp window (it is still taken, unless it
 // is a repetition): a recorded report sent back would look like this.

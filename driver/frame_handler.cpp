@@ -1,7 +1,10 @@
 #include "driver/frame_handler.h"
 
+#include <algorithm>
 #include <exception>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include "driver/account_registry.h"
 #include "driver/channels.h"
@@ -10,6 +13,7 @@
 #include "driver/event_reporting.h"
 #include "driver/registration.h"
 #include "netmsg/crypto_adapters.h"
+#include "netmsg/le_bytes.h"
 #include "netmsg/reporting_messages.h"
 #include "platform/clock.h"
 
@@ -125,6 +129,42 @@ int32_t OpenInnerFrame(TNRX840& r, uint8_t command, TFrameContext& ctx,
   return 0;
 }
 
+struct TLastContact {
+  std::vector<uint8_t> Address;
+  uint16_t Port = 0;
+};
+
+// Reads the echo of an authentic frame of `account` into `ctx` and keeps the newest echo
+// within the window with the frames seen echoing it. Over IP only: SMS frames may arrive
+// out of order, and a modem's number moves as it did.
+void NoteEcho(const TNRX840& r, TNXIPRAccount& account, const std::vector<uint8_t>& plain,
+              TFrameContext& ctx) {
+  if (ctx.RegType != tartIP || account.fRegistrationType != tartIP) {
+    ctx.NewFrame = true;
+    return;
+  }
+  if (plain.size() < 4) return;
+  ctx.Echo = static_cast<int32_t>(netmsg::DWordLEAt(plain, 0));
+  ctx.EchoOlder = ctx.Echo < account.fNewestEcho;
+  if (!TimeStampAccepted(r, account, ctx.Echo) || ctx.EchoOlder) return;
+  const uint64_t digest = FrameDigest(ctx.Frame);
+  auto& seen = account.fNewestEchoFrames;
+  if (ctx.Echo > account.fNewestEcho) {
+    account.fNewestEcho = ctx.Echo;
+    seen.assign(1, digest);
+    ctx.NewFrame = true;
+  } else if (std::find(seen.begin(), seen.end(), digest) == seen.end() &&
+             seen.size() < TNXIPRAccount::kNewestEchoFrames) {
+    // Once that many frames echoed the same stamp, the next ones move nothing: a frame
+    // forgotten could come back.
+    seen.push_back(digest);
+    ctx.NewFrame = true;
+  }
+}
+
+int32_t HandleCommand(TNRX840& r, uint8_t command, TFrameContext& ctx, const TInnerHeader& inner,
+                      const std::vector<uint8_t>& plain);
+
 int32_t RouteFrame(TNRX840& r, uint8_t command, TFrameContext& ctx,
                    netmsg::TNXMemoryStream& payload) {
   TInnerHeader inner;
@@ -134,10 +174,30 @@ int32_t RouteFrame(TNRX840& r, uint8_t command, TFrameContext& ctx,
   if (opened < 0) return opened;
 
   // The frame is authentic: only now may it move its account's last address, so that the
-  // reply follows a panel whose NAT port changed but a forged frame moves nothing.
-  if (account != nullptr) StoreLastContact(ctx, *account);
-
+  // reply follows a panel whose NAT port changed but a forged frame moves nothing. A frame
+  // recorded on the way and sent again is authentic too: the address moves only for a new
+  // frame within the window that echoes no older stamp than the account gave before. Any
+  // other frame is answered where it came from, and the account's address stays.
+  // Registration frames are keyed with the receiver password, which every panel of the
+  // installation knows: they move nothing of an account that exists (its address moves with
+  // its first frame keyed with the new account key).
   const std::vector<uint8_t>& plain = body.Bytes();
+  std::optional<TLastContact> kept;
+  if (account != nullptr) {
+    if (command != kCommandRegistration) NoteEcho(r, *account, plain, ctx);
+    if (!ctx.NewFrame) kept = TLastContact{account->fLastIPAddress, account->fLastIPPort};
+    StoreLastContact(ctx, *account);
+  }
+  const int32_t result = HandleCommand(r, command, ctx, inner, plain);
+  if (kept && r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType) == account) {
+    account->fLastIPAddress = std::move(kept->Address);
+    account->fLastIPPort = kept->Port;
+  }
+  return result;
+}
+
+int32_t HandleCommand(TNRX840& r, uint8_t command, TFrameContext& ctx, const TInnerHeader& inner,
+                      const std::vector<uint8_t>& plain) {
   switch (command) {
     case kCommandLink:
       return HandleLinkRequest(r, ctx, inner.Destination, plain);

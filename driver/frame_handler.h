@@ -43,6 +43,14 @@ struct TFrameContext {
   std::string SenderPhone;     // modem
   std::vector<uint8_t> Key;    // the key that deciphered the frame
   std::vector<uint8_t> Frame;  // the frame as received: outer header and payload
+  // The time stamp the frame echoes (plain body bytes 0..3) against the account's, for an
+  // authentic frame of a known account reporting over IP. NewFrame: within the window,
+  // and newer than any the account echoed before, or as new but a frame not seen yet (only
+  // such a frame moves the account's address). EchoOlder: older than one the account
+  // already echoed (a recording sent back).
+  int32_t Echo = 0;
+  bool NewFrame = false;
+  bool EchoOlder = false;
 };
 
 // A reply body with what its builder decided.

@@ -127,6 +127,9 @@ class TNRX840 {
   TGPRSModemList fGPRSModems;
   std::unique_ptr<TOutputDevice> fOutputDevice;
   std::unique_ptr<TOutputDevice> fCMSDevice;
+  // The central-station input as the host configured it: switched off, StartCMS opens
+  // nothing (the device's Enabled also follows the result of its listen or connect).
+  bool fCMSInputEnabled = false;
   TWANList fWANs;
 
   // The threads; created last in the constructor, stopped and joined first in the

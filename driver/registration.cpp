@@ -59,6 +59,28 @@ uint32_t LinkMessage(TAccountRegistrationType type) {
 
 using hvnet::WipeText;
 
+// A registration is one exchange: each step after the first must echo the time stamp the
+// receiver gave in its answer to the step before, within the time-stamp window. So the
+// frames of an exchange recorded on the way and sent again later (from anywhere) cannot
+// complete it: the first is answered with a new time stamp, which the recorded second
+// does not echo, and the account keeps its key.
+void ExpectNextStep(TNXIPRAccount& account, uint8_t step, const TReply& reply) {
+  account.fRegistrationStep = step;
+  account.fRegistrationStamp = static_cast<int32_t>(netmsg::DWordLEAt(reply.Body, 0));
+}
+
+bool AnswersLastStep(TNRX840& r, const TNXIPRAccount& account, uint8_t step, int32_t echo,
+                     const char* handler) {
+  if (account.fRegistrationStep == step && echo == account.fRegistrationStamp &&
+      TimeStampAccepted(r, account, echo))
+    return true;
+  DriverLogFormat(kLogLevelError,
+                  "%s - ACCOUNT: %d: the frame does not answer this receiver's last registration "
+                  "answer (a recorded registration sent again?): refused",
+                  handler, account.fAccountId);
+  return false;
+}
+
 }  // namespace
 
 bool WarnWhenRegistrationIsOpen(TNRX840& r) {
@@ -176,10 +198,11 @@ int32_t HandleRegistrationRequest(TNRX840& r, const TFrameContext& ctx, uint8_t 
   account->fLastTimeStamp = echo;
   account->fDestination = destination;
 
-  const int32_t result = PrepareIPRResponse(r, kCommandRegistration,
-                                            PrepareGenerateTransactionID(r, *account), ctx.Version,
-                                            account, ctx.ManagerID);
+  const TReply reply = PrepareGenerateTransactionID(r, *account);
+  const int32_t result =
+      PrepareIPRResponse(r, kCommandRegistration, reply, ctx.Version, account, ctx.ManagerID);
   if (existed) account->fAccountKey = std::move(remembered);
+  ExpectNextStep(*account, 1, reply);
   return result;
 }
 
@@ -201,6 +224,7 @@ int32_t HandleRegistrationInfo(TNRX840& r, const TFrameContext& ctx, uint8_t des
 
   TNXIPRAccount* account = r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType);
   if (account == nullptr) return E_HVNET_REGISTRATION_NO_ACCOUNT;
+  if (!AnswersLastStep(r, *account, 1, echo, "HandleRegistrationInfo")) return kRegistrationNotBound;
 
   account->SetAccountNo(accountNo);
   account->fLastTimeStamp = echo;
@@ -255,10 +279,12 @@ int32_t HandleRegistrationInfo(TNRX840& r, const TFrameContext& ctx, uint8_t des
     return HVNET_E_FAIL;
   }
   if (storeKey) account->fAccountKey.assign(key.begin(), key.end());
+  TReply reply = PrepareConfirmRegistrationInfo(r, *account, key, status);
   const int32_t result =
-      PrepareIPRResponse(r, kCommandRegistration, PrepareConfirmRegistrationInfo(r, *account, key, status),
-                         ctx.Version, account, ctx.ManagerID);
+      PrepareIPRResponse(r, kCommandRegistration, reply, ctx.Version, account, ctx.ManagerID);
   WipeText(key);
+  ExpectNextStep(*account, 2, reply);
+  std::fill(reply.Body.begin(), reply.Body.end(), 0);
   return result;
 }
 
@@ -271,6 +297,9 @@ int32_t HandleRegistrationComplete(TNRX840& r, const TFrameContext& ctx, uint8_t
     r.PostHostMessage(RegistrationMessage(ctx.RegType), 0, E_HVNET_REGISTRATION_NO_ACCOUNT);
     return E_HVNET_REGISTRATION_NO_ACCOUNT;
   }
+  if (!AnswersLastStep(r, *account, 2, echo, "HandleRegistrationComplete"))
+    return kRegistrationNotBound;
+  account->fRegistrationStep = 0;
   account->fLastTimeStamp = echo;
   account->fDestination = destination;
   account->fClientVersion = account->fClientRevision = 0;

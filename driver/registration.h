@@ -28,6 +28,10 @@ constexpr uint16_t kRegistrationDuplicate = 5;
 constexpr uint16_t kRegistrationBadVersion = 9;
 constexpr uint16_t kRegistrationBadAccountId = 10;
 
+// A registration step (0x22, 0x24) that does not echo the time stamp of the receiver's
+// answer to the step before, within the window: refused unanswered, the account unchanged.
+constexpr int32_t kRegistrationNotBound = kFrameCheckFailed;
+
 // Receiver events of a restored account.
 constexpr int32_t kReceiverEventAccountNumberRestored = 5;
 constexpr int32_t kReceiverEventAccountRestored = 16;

@@ -34,6 +34,15 @@ uint16_t ChecksumBytes(std::span<const uint8_t> bytes) {
   return sum;
 }
 
+uint64_t FrameDigest(std::span<const uint8_t> frame) {
+  uint64_t digest = 0xCBF29CE484222325ULL;
+  for (uint8_t b : frame) {
+    digest ^= b;
+    digest *= 0x100000001B3ULL;
+  }
+  return digest;
+}
+
 uint16_t ChecksumStream(netmsg::TNXMemoryStream& stream) {
   const uint16_t sum = ChecksumBytes(stream.Bytes());
   stream.SetPosition(0);
@@ -174,17 +183,18 @@ uint8_t ReplyMarker(uint8_t command) {
 }
 
 int32_t ReadOuterHeader(std::span<const uint8_t> data, TOuterHeader& header) {
-  if (data.size() < static_cast<size_t>(kOuterHeaderSize)) return kFrameTooShort;
-  if (data[0] != kFrameStart) return kFrameMalformed;
+  switch (netmsg::CheckReportingFrame(data)) {
+    case netmsg::TReportingFrameCheck::kFrame: break;
+    case netmsg::TReportingFrameCheck::kTooShort: return kFrameTooShort;
+    case netmsg::TReportingFrameCheck::kNoStart: return kFrameMalformed;
+    case netmsg::TReportingFrameCheck::kLengthBeyond:
+    case netmsg::TReportingFrameCheck::kCrcMismatch: return kFrameCheckFailed;
+  }
   header.Version = data[1];
   header.Command = data[2];
   header.Length = netmsg::WordLEAt(data, 4);
   std::copy_n(data.begin() + 6, 6, header.MAC.begin());
   header.CRC = netmsg::WordLEAt(data, 12);
-  // A length beyond the bytes received is refused before anything is read past them.
-  if (static_cast<size_t>(header.Length) > data.size() - kOuterHeaderSize) return kFrameCheckFailed;
-  const uint16_t crc = CalculateCRC16(data, kOuterHeaderSize, 0xFFFF, header.Length);
-  if (crc != header.CRC) return kFrameCheckFailed;
   return 0;
 }
 

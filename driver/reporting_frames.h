@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "netmsg/memory_stream.h"
+#include "netmsg/reporting_frame.h"
 
 namespace ipr {
 
-constexpr uint8_t kFrameStart = 0xA5;
-constexpr int32_t kOuterHeaderSize = 14;
+constexpr uint8_t kFrameStart = netmsg::kReportingFrameStart;
+constexpr int32_t kOuterHeaderSize = static_cast<int32_t>(netmsg::kReportingOuterHeaderSize);
 constexpr int32_t kInnerHeaderSize = 12;
 
 // Commands (outer header byte 2); replies carry the request's command.
@@ -90,6 +91,10 @@ uint16_t CalculateCRC16(std::span<const uint8_t> bytes, int32_t first, uint16_t 
                         int32_t count);
 // The 16-bit sum of the bytes (each added, modulo 65536).
 uint16_t ChecksumBytes(std::span<const uint8_t> bytes);
+// A 64-bit digest (FNV-1a) of a whole frame, by which frames taken or seen are known again:
+// frames of one account differ in their echo, sequence number or content already, so an
+// accidental match comes about once in 2^64 pairs (a peer cannot make authentic frames).
+uint64_t FrameDigest(std::span<const uint8_t> frame);
 // The same over a whole stream; the stream is rewound.
 uint16_t ChecksumStream(netmsg::TNXMemoryStream& stream);
 

@@ -48,9 +48,9 @@ int32_t HandleEventReportingOQ50P(TNRX840& r, const TFrameContext& ctx, uint8_t 
   if (account == nullptr) return E_REPORT_NO_ACCOUNT;
 
   if (!TimeStampAccepted(r, *account, echo)) LogReportOutsideWindow(r, *account, echo);
-  if (account->fLastSequenceNo == sequence || ReportRecentlyTaken(*account, ctx.Frame)) {
-    // A repetition (the sequence number just taken, or a frame taken lately): answered
-    // without an event so that the panel stops repeating.
+  if (!ReportIsNew(r, ctx, *account, sequence)) {
+    // A repetition (the sequence number just taken, a frame taken lately, or a recording
+    // sent back): answered without an event so that the panel stops repeating.
     const int32_t result = PrepareIPRResponse(r, kCommandReport,
                                               PrepareConfirmEventReport(r, *account, nullptr),
                                               ctx.Version, account, ctx.ManagerID);
@@ -100,7 +100,7 @@ int32_t HandleEventReportingOQ50P(TNRX840& r, const TFrameContext& ctx, uint8_t 
   // The queue may report and drop the event at once: it is not touched afterwards.
   if (r.QueueEventForOutput(event, account->fRegistrationType, true, true) == HVNET_S_OK) {
     account->fLastSequenceNo = sequence;
-    RememberTakenReport(*account, ctx.Frame);
+    RememberTakenReport(*account, ctx.Frame, echo);
     r.InsertAccountOQ50PEvent(account->fAccountId, account->fAccountNo, video.ZoneNo(),
                               kReceiverEventVideoVerification);
   }

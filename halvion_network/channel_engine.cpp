@@ -22,11 +22,12 @@
 //    are, the library keeping its one debug log.
 //
 // Listening addresses: a WAN listens on the IPAddress of its TNXPID0011_ConfigureProtocol
-// (the receiver's own address). The output device's TNXPID0011_ConfigureOutputProtocol
-// names the automation software in SenderIPAddress; its listener binds to that address when
-// it is one of this host's (the automation software runs here), else like a channel whose
-// configuration names no address. Those (0.0.0.0, no address, the central station's
-// channel) bind to the bind address setting, which is all addresses unless HN_BIND_ADDRESS
+// (the receiver's own address); so does the central station's channel when it is sent one
+// (there it only names the address: the stack stays CSMControl). The output device's
+// TNXPID0011_ConfigureOutputProtocol names the automation software in SenderIPAddress; its
+// listener binds to that address when it is one of this host's (the automation software runs
+// here), else like a channel whose configuration names no address. Those (0.0.0.0, no
+// address) bind to the bind address setting, which is all addresses unless HN_BIND_ADDRESS
 // or hn_set_bind_address names one. An address that is not this host's fails the listen.
 //
 // WAN listener (TNXChannel_ListenSocketMessage with UDP on a WAN): one UDP socket bound to
@@ -36,8 +37,10 @@
 // unsolicited TNXPID0011_Message: Data the whole datagram, SenderMAC its bytes 6 to 11 (empty when
 // the datagram is shorter than 12 bytes), SenderIPAddress the 4 bytes of the sender's
 // IPv4 address, SenderPort its port. Empty datagrams and datagrams over 2048 bytes are
-// dropped. A pushed TNXPID0011_Message goes out as one datagram holding Data, to
-// SenderIPAddress and SenderPort.
+// dropped, and so is a datagram that cannot be a reporting frame (netmsg/reporting_frame.h:
+// start byte, outer header, stated length, CRC), before anything is built for it. A pushed
+// TNXPID0011_Message goes out as one datagram holding Data, to SenderIPAddress and
+// SenderPort.
 //
 // Output device (stack AutSoft): a serial port (TNXChannel_ConnectSerialMessage), a TCP
 // listener or a UDP socket (TNXChannel_ListenSocketMessage, UDP false or true). When the
@@ -153,6 +156,7 @@
 #include "netmsg/debug_messages.h"
 #include "netmsg/message_lists.h"
 #include "netmsg/pid002a_messages.h"
+#include "netmsg/reporting_frame.h"
 #include "netmsg/reporting_messages.h"
 #include "netmsg/service_messages.h"
 
@@ -189,6 +193,7 @@ constexpr size_t kMaxServiceLine = 256;
 constexpr auto kLogWindow = std::chrono::seconds(1);
 constexpr size_t kMaxTalliedAddresses = 64;  // per log window
 constexpr uint32_t kLimitedLinesPerWindow = 10;
+std::atomic<bool> gFrameCheck{true};
 const char* const kArrivalDropped =
     "Arrive: dropped %N messages from %A in the last second (the owner holds its share of them)";
 
@@ -341,8 +346,9 @@ struct ChannelEngine::Impl {
   bool postReceive = false;
   std::atomic<uint16_t> localPort{0};
 
-  // From the configuration: the WAN's own address (TNXPID0011_ConfigureProtocol) and the
-  // automation software's address (TNXPID0011_ConfigureOutputProtocol); none for 0.0.0.0.
+  // From the configuration: the WAN's or the central station's own address
+  // (TNXPID0011_ConfigureProtocol) and the automation software's address
+  // (TNXPID0011_ConfigureOutputProtocol); none for 0.0.0.0.
   std::optional<asio::ip::address_v4> wanAddress;
   std::optional<asio::ip::address_v4> automationAddress;
 
@@ -594,7 +600,8 @@ void ChannelEngine::Impl::Handle(std::unique_ptr<netmsg::TNXCustomMessage> messa
   }
   if (As<TNXDebugMessage>(m)) return Complete(std::move(message), 0);
   if (auto* protocol = As<TNXPID0011_ConfigureProtocol>(m)) {
-    kind = ChannelKind::kWan;
+    // On the central station's channel it names the listening address alone.
+    if (kind != ChannelKind::kCms) kind = ChannelKind::kWan;
     wanAddress = AddressOf(protocol->IPAddress);
     if (wanAddress && wanAddress->is_unspecified()) wanAddress.reset();
     return Complete(std::move(message), 0);
@@ -680,7 +687,7 @@ void ChannelEngine::Impl::Listen(std::unique_ptr<netmsg::TNXCustomMessage> messa
   const auto port = static_cast<uint16_t>(listen->Port);
   const std::optional<asio::ip::address_v4> fallback = DefaultListenAddress();
   std::optional<asio::ip::address_v4> address = fallback;
-  if (kind == ChannelKind::kWan && wanAddress) address = *wanAddress;
+  if ((kind == ChannelKind::kWan || kind == ChannelKind::kCms) && wanAddress) address = *wanAddress;
   // The automation software's own address, when it runs on this host.
   if (kind == ChannelKind::kOutput && automationAddress) address = *automationAddress;
   if (!address) {
@@ -1149,7 +1156,18 @@ void ChannelEngine::Impl::OnDatagram(const uint8_t* data, size_t size) {
     }
     return;
   }
-  // A WAN. Under a flood most datagrams find the manager holding its share of the sender's
+  // A WAN. What cannot be a reporting frame costs the owner nothing: dropped here, counted
+  // once a second per sender.
+  if (gFrameCheck) {
+    const netmsg::TReportingFrameCheck check = netmsg::CheckReportingFrame({data, size});
+    if (check != netmsg::TReportingFrameCheck::kFrame) {
+      Tally(std::string("Receive: dropped %N datagrams from %A in the last second (") +
+                netmsg::ReportingFrameCheckText(check) + ")",
+            sender);
+      return;
+    }
+  }
+  // Under a flood most datagrams find the manager holding its share of the sender's
   // messages: they are dropped before anything is built for them, and not counted as read.
   if (!sink.WouldKeep(sender)) {
     Tally(kArrivalDropped, sender);
@@ -1334,5 +1352,7 @@ void ChannelEngine::Stop() {
 }
 
 uint16_t ChannelEngine::LocalPort() const { return impl_->localPort; }
+
+void ChannelEngine::SetFrameCheck(bool on) { gFrameCheck = on; }
 
 }  // namespace halvion_network

@@ -51,6 +51,10 @@ class ChannelEngine {
   void Stop();
   // The local port of the open listener, 0 when none.
   uint16_t LocalPort() const;
+  // On (the default): a WAN drops a datagram that cannot be a reporting frame (start byte,
+  // outer header, stated length, CRC) before anything is built for it. Off: every datagram
+  // is handed on (for tests of the channel's plumbing and measurements of the difference).
+  static void SetFrameCheck(bool on);
 
   struct Impl;  // defined in channel_engine.cpp
 

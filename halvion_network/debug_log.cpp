@@ -14,6 +14,9 @@
 namespace halvion_network {
 namespace {
 
+// The log shows what peers sent and the channels' addresses: for the owner alone.
+constexpr mode_t kLogFileMode = 0600;
+
 std::string TimeStamp() {
   const platform::DateTimeParts t = platform::DecodeDateTime(platform::Now());
   char buffer[32];
@@ -95,7 +98,7 @@ bool DebugLog::SetMaxSize(uint64_t bytes) {
 void DebugLog::Rotate() {
   const std::string older = path_ + ".1";
   if (::rename(path_.c_str(), older.c_str()) == 0) {
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_TRUNC | O_CLOEXEC, kLogFileMode);
     if (fd >= 0) {
       ::close(fd_);
       fd_ = fd;
@@ -119,10 +122,14 @@ bool DebugLog::SetTarget(const char* target) {
     fd_ = STDERR_FILENO;
     return true;
   }
-  const int fd = ::open(target, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int fd = ::open(target, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kLogFileMode);
   if (fd < 0) return false;
   struct stat info {};
-  const uint64_t size = ::fstat(fd, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+  const bool known = ::fstat(fd, &info) == 0;
+  const uint64_t size = known ? static_cast<uint64_t>(info.st_size) : 0;
+  // A log file this process owns, kept from before, is closed to others too.
+  if (known && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+    ::fchmod(fd, kLogFileMode);
   std::lock_guard lock(mutex_);
   CloseTarget();
   fd_ = fd;

@@ -206,6 +206,11 @@ HN_EXPORT int32_t hn_test_set_debug_log_max_size(uint64_t bytes);
  * the newest message of the address holding most. Zero: messages past the limit are
  * dropped, whoever sent them (for measurements of the difference). */
 HN_EXPORT int32_t hn_test_set_arrival_sharing(int32_t on);
+/* Non-zero (the default): a WAN drops a datagram that cannot be a reporting frame (start
+ * byte, outer header, stated length, CRC) before anything is built for it, counting it in
+ * the debug log once a second per sender. Zero: every datagram is handed on (for tests of
+ * the channel's plumbing and measurements of the difference). */
+HN_EXPORT int32_t hn_test_set_frame_check(int32_t on);
 
 #ifdef __cplusplus
 }

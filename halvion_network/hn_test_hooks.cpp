@@ -1,11 +1,13 @@
 // The hn_test_* calls of hn_manager.h: the far side of a manager without a channel, and a
 // look at a channel, for tests and simulated peers.
+#include "halvion_network/channel_engine.h"
 #include "halvion_network/debug_log.h"
 #include "halvion_network/hn_manager.h"
 #include "halvion_network/manager.h"
 #include "halvion_network/manager_registry.h"
 #include "halvion_network/surface_guard.h"
 
+using halvion_network::ChannelEngine;
 using halvion_network::DebugLog;
 using halvion_network::GuardedCall;
 using halvion_network::IsUsableStream;
@@ -80,6 +82,13 @@ int32_t hn_test_set_debug_log_max_size(uint64_t bytes) {
 int32_t hn_test_set_arrival_sharing(int32_t on) {
   return GuardedCall([&] {
     Manager::SetArrivalSharing(on != 0);
+    return HN_OK;
+  });
+}
+
+int32_t hn_test_set_frame_check(int32_t on) {
+  return GuardedCall([&] {
+    ChannelEngine::SetFrameCheck(on != 0);
     return HN_OK;
   });
 }

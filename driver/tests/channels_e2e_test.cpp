@@ -32,6 +32,8 @@
 #include "halvion_network/hn_manager.h"
 #include "platform/thread_messages.h"
 #include "tools/peers/automation_sim.h"
+#include "tools/peers/ip_module_reports.h"
+#include "tools/peers/ip_module_sim.h"
 
 namespace channels_e2e_test {
 
@@ -133,18 +135,27 @@ class ChannelsEndToEnd : public ::testing::Test {
     Exports().ConfigureMemoryLog(&off);
   }
 
-  // Waits until the driver wrote a line starting with `prefix`.
-  bool WaitForLine(const std::string& prefix) {
+  // Waits until the driver (or the library) wrote a line starting with `prefix` (and for
+  // which `also` holds, when given).
+  bool WaitForLine(const std::string& prefix,
+                   const std::function<bool(const std::string&)>& also = nullptr) {
     const auto end = std::chrono::steady_clock::now() + kLimit;
     while (std::chrono::steady_clock::now() < end) {
       for (const auto& line : log_.Take()) {
         lines_.push_back(line.text);
       }
       for (const auto& line : lines_)
-        if (line.rfind(prefix, 0) == 0) return true;
+        if (line.rfind(prefix, 0) == 0 && (!also || also(line))) return true;
       std::this_thread::sleep_for(5ms);
     }
     return false;
+  }
+
+  // An event report as a module the receiver does not know sends it.
+  static std::vector<uint8_t> UnknownModulesReport() {
+    peers::IpModuleSim module;
+    return module.BuildFrame(1, 0, peers::EventReportBody(0, 1, 0, {0x35, 0x79}), 2,
+                             std::vector<uint8_t>(32, '0'));
   }
 
   hvnet_test::LogCapture log_;
@@ -165,11 +176,13 @@ TEST_F(ChannelsEndToEnd, WANReceivesDatagramsAndTheOutputDeviceServesTheAutomati
   const auto wanPort = static_cast<uint16_t>(listening->wParam);
   ASSERT_NE(wanPort, 0);
 
-  // A panel's datagram reaches the reporting handler.
-  std::vector<uint8_t> frame(40, 0x5A);
-  SendDatagram(wanPort, frame);
-  // (The frame is no valid report: the handler logs why it drops it.)
-  EXPECT_TRUE(WaitForLine("HandlePID0011Message"));
+  // A panel's datagram reaches the reporting handler: a report of a module the receiver
+  // does not know (the handler logs why it drops it). Bytes that cannot be a frame never
+  // reach it: the library drops them.
+  SendDatagram(wanPort, std::vector<uint8_t>(40, 0x5A));
+  SendDatagram(wanPort, UnknownModulesReport());
+  EXPECT_TRUE(WaitForLine("HandlePID0011ReportMessage -Account not found"));
+  for (const auto& line : lines_) EXPECT_NE(line.rfind("HandlePID0011Message", 0), 0u) << line;
 
   // The output device listens for the automation software.
   const uint16_t outputPort = hvnet_test::FreeTcpPort();
@@ -221,8 +234,56 @@ TEST_F(ChannelsEndToEnd, WANReceivesDatagramsAndTheOutputDeviceServesTheAutomati
   // Frames still arrive on the WAN meanwhile.
   lines_.clear();
   log_.Take();
-  SendDatagram(wanPort, std::vector<uint8_t>(13, 0x01));
-  EXPECT_TRUE(WaitForLine("HandlePID0011Message"));
+  SendDatagram(wanPort, UnknownModulesReport());
+  EXPECT_TRUE(WaitForLine("HandlePID0011ReportMessage -Account not found"));
+}
+
+// Garbage from several hosts at once: the debug log gets one line a second per sender, not
+// the driver's lines for each datagram.
+TEST_F(ChannelsEndToEnd, AFloodOfGarbageWritesOneLineASecondPerSender) {
+  TWAN_Parameters wan = hvnet_test::LoopbackWAN();
+  Exports().ConfigureWAN(&wan);
+  const auto listening = host_.WaitFor(WM_WANListening);
+  ASSERT_TRUE(listening);
+  ASSERT_EQ(listening->lParam, 0);
+  const auto wanPort = static_cast<uint16_t>(listening->wParam);
+  log_.Take();
+
+  const char* const senders[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+  constexpr int kEach = 1000;
+  std::vector<int> sockets;
+  for (const char* sender : senders) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, sender, &local.sin_addr);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    sockets.push_back(fd);
+  }
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(wanPort);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::vector<uint8_t> garbage(40);
+  for (int i = 0; i < kEach; ++i) {
+    for (int fd : sockets) {
+      for (size_t b = 0; b < garbage.size(); ++b) garbage[b] = static_cast<uint8_t>(i * 7 + b);
+      ::sendto(fd, garbage.data(), garbage.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+  }
+  for (int fd : sockets) ::close(fd);
+  // A frame after them: when the driver has handled it, it has seen whatever it was given.
+  SendDatagram(wanPort, UnknownModulesReport());
+  ASSERT_TRUE(WaitForLine("HandlePID0011ReportMessage -Account not found"));
+  // Each sender's count comes when its second is over.
+  for (const char* sender : senders) {
+    SCOPED_TRACE(sender);
+    const std::string summary = std::string(" datagrams from ") + sender + " in the last second (";
+    ASSERT_TRUE(WaitForLine("Receive: dropped ", [&](const std::string& line) {
+      return line.find(summary) != std::string::npos;
+    }));
+  }
+  EXPECT_LT(lines_.size(), 60u);
 }
 
 TEST_F(ChannelsEndToEnd, OutputDeviceOnASerialLine) {

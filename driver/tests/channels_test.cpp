@@ -115,13 +115,13 @@ TEST_F(DriverChannels, ConfigurationChainOfEachKind) {
         "TNXPID0011_ConfigureOutputProtocol", "TNXChannel_ConnectSerialMessage",
         "TNXPID0011_RawMessage"},
        {WM_OutputConnected, 3, 0}},
-      {"CMS IP device: no protocol message",
+      {"CMS IP device: its listening address, then the listen",
        [](DriverChannels& t) {
          t.ConfigureCMS(OutputParams(totIP));
          t.driver_->StartCMS();
        },
        {"TNXConfigPanelMessage", "TNXConfigSelectStackMessage", "TNXDebugChannelMessage",
-        "TNXChannel_ListenSocketMessage"},
+        "TNXPID0011_ConfigureProtocol", "TNXChannel_ListenSocketMessage"},
        {WM_OutputListening, 7001, 0}},
       {"CMS serial device",
        [](DriverChannels& t) {
@@ -138,6 +138,44 @@ TEST_F(DriverChannels, ConfigurationChainOfEachKind) {
     EXPECT_EQ(RunChainNames(), c.chain) << c.name;
     EXPECT_THAT(Host(), ElementsAre(c.last)) << c.name;
     EXPECT_EQ(driver_->fStatus.load(), 1) << c.name;
+  }
+}
+
+// The central station's channel follows its configured switch: off, a start opens nothing,
+// whether its device listens or connects; on, the IP device's chain names its address.
+TEST_F(DriverChannels, TheCentralStationInputStartsOnlyWhenSwitchedOn) {
+  struct Case {
+    const char* name;
+    uint8_t type;
+    bool enabled;
+    size_t steps;
+  };
+  const Case cases[] = {
+      {"IP, switched off", totIP, false, 0},
+      {"serial, switched off", totSerial, false, 0},
+      {"IP, switched on", totIP, true, 5},
+      {"serial, switched on", totSerial, true, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewDriver();
+    ConfigureCMS(OutputParams(c.type, c.enabled));
+    driver_->StartCMS();
+    const auto all = RunChain();
+    EXPECT_EQ(all.size(), c.steps);
+    for (const auto& p : all) {
+      if (auto* address = dynamic_cast<TNXPID0011_ConfigureProtocol*>(p.msg.get())) {
+        EXPECT_EQ(address->IPAddress.Bytes(), (std::vector<uint8_t>{10, 1, 2, 3}));
+        EXPECT_EQ(address->IPPort, 7001);
+      }
+    }
+    // A socket of the central station's listener closing asks the host for no restart:
+    // the listener stays open for the next client.
+    TNXChannel_SocketClosedMessage closed;
+    closed.ResultCode = HVNET_E_FAIL;
+    Host();
+    driver_->HandleSocketClosed(closed, driver_->fCMSDevice->ManagerID);
+    EXPECT_THAT(Host(), IsEmpty());
   }
 }
 
@@ -254,6 +292,8 @@ TEST_F(DriverChannels, AStepTheLibraryDoesNotTakeEndsTheChainAndTellsTheHost) {
       {"serial output connect", serialOutput, nullptr, "TNXChannel_ConnectSerialMessage",
        {WM_OutputConnected, 3, HVNET_E_FAIL}},
       {"CMS IP channel debug", ipCMS, nullptr, "TNXDebugChannelMessage",
+       {WM_OutputListening, 7001, HVNET_E_FAIL}},
+      {"CMS IP listening address", ipCMS, nullptr, "TNXPID0011_ConfigureProtocol",
        {WM_OutputListening, 7001, HVNET_E_FAIL}},
       {"CMS serial heart beat", serialCMS, nullptr, "TNXConfigPanelMessage",
        {WM_CMSConnected, 3, HVNET_E_FAIL}},

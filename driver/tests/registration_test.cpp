@@ -341,7 +341,10 @@ TEST_F(Registration, FramesThatFailTheirChecksChangeNothing) {
   EXPECT_EQ(receiver_->fEncryptionType, typeBefore);
 
   // An authentic frame from a new port moves the account's address first, so the reply
-  // follows the module behind its changed NAT mapping.
+  // follows the module behind its changed NAT mapping: a new frame, echoing the time stamp
+  // of the last answer (a second on from the one before).
+  receiver_->fTimeStampShift += 1;
+  ASSERT_TRUE(Link(sim));
   ASSERT_TRUE(Link(sim, nullptr, 50001));
   EXPECT_EQ(account->fLastIPPort, 50001);
 }

@@ -7,16 +7,21 @@
 // late one included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "driver/exports/host_messages.h"
 #include "driver/frame_handler.h"
 #include "driver/nrx840.h"
+#include "driver/account_registry.h"
 #include "driver/reporting_frames.h"
 #include "driver/testing/driver_support.h"
 #include "driver/tests/reporting_fixture.h"
@@ -180,6 +185,180 @@ TEST_F(ReportReplayEndToEnd, RecordedReportsSentBackRaiseNoAlarm) {
   ASSERT_EQ(messages.size(), 4u);
   EXPECT_NE(messages[2], messages[0]);
   EXPECT_NE(messages[3], messages[1]);
+}
+
+// ---------------------------------------------------------------------------------------
+// Recordings sent back later and from elsewhere: someone on the way recorded the module's
+// frames and sends them again from 127.0.0.2 (a host of its own), or from the module's own
+// address, after the module went on.
+
+class RecordedFrames : public ReportReplayEndToEnd {
+ protected:
+  void SetUp() override {
+    ReportReplayEndToEnd::SetUp();
+    if (HasFatalFailure()) return;
+    peers::IpModuleSimOptions options = panel_->Options();
+    options.localAddress = "127.0.0.2";
+    intruder_ = std::make_unique<peers::IpModuleSim>(options);
+    std::string error;
+    ASSERT_TRUE(intruder_->Open("127.0.0.1", wanPort_, &error)) << error;
+  }
+
+  // The module's last frame as someone on the way recorded it.
+  std::vector<uint8_t> LastSent() const { return panel_->SentDatagrams().back(); }
+
+  // Sends `frame` again from the intruder's host or from the module's own socket; the
+  // answer read with the key given (nothing when none came).
+  std::optional<peers::IpModuleReply> SendAgain(const std::vector<uint8_t>& frame, bool elsewhere,
+                                                const std::vector<uint8_t>& key) {
+    std::string error;
+    peers::IpModuleSim& from = elsewhere ? *intruder_ : *panel_;
+    auto reply = from.SendAndOpen(frame, key, 5s, &error);
+    EXPECT_TRUE(reply) << error;
+    return reply;
+  }
+  std::vector<uint8_t> AccountKey() const {
+    const std::string key = panel_->AccountKey();
+    return {key.begin(), key.end()};
+  }
+
+  // The account's last address, as the video proxy and later replies use it.
+  std::vector<uint8_t> LastAddress() {
+    std::lock_guard guard(receiver_->CS);
+    const auto& mac = panel_->Options().mac;
+    ipr::TMACAddress address{};
+    std::copy(mac.begin(), mac.end(), address.begin());
+    TNXIPRAccount* account = receiver_->fAccounts.GetTNXIPRAccount(address, tartIP);
+    return account != nullptr ? account->fLastIPAddress : std::vector<uint8_t>{};
+  }
+
+  std::unique_ptr<peers::IpModuleSim> intruder_;
+};
+
+TEST_F(RecordedFrames, ARecordedReportSentBackLaterIsAnsweredAndNoAlarm) {
+  struct Case {
+    const char* what;
+    int newerReports;    // the module's own reports between the recording and its replay
+    int32_t laterBy;     // seconds the receiver's clock moves on meanwhile
+    bool elsewhere;      // sent from 127.0.0.2
+  };
+  const Case cases[] = {
+      {"after 40 newer reports", 40, 0, false},
+      {"eleven minutes later", 0, 11 * 60, false},
+      {"from another address", 0, 0, true},
+      {"from another address, after 40 newer reports and eleven minutes", 40, 11 * 60, true},
+  };
+  uint16_t sequence = 0;
+  std::vector<uint16_t> taken;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint16_t recorded = ++sequence;
+    Report(recorded, peers::ContactIdRawEvent("357918113101016"));
+    taken.push_back(recorded);
+    const auto frame = LastSent();
+    for (int i = 0; i < c.newerReports; ++i) {
+      Report(++sequence, peers::ContactIdRawEvent("357918113101017"));
+      taken.push_back(sequence);
+    }
+    receiver_->fTimeStampShift += c.laterBy;
+    // Answered (as late, when it is), never taken.
+    const auto reply = SendAgain(frame, c.elsewhere, AccountKey());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->command, ipr::kCommandReport);
+    EXPECT_EQ(reply->subCommand, c.laterBy > ipr::kTimeStampWindow ? ipr::kSubNak : ipr::kSubAck);
+    // The module's own next report is taken; being late, it is NAKed and taken once.
+    Report(++sequence, peers::ContactIdRawEvent("357918113101018"),
+           c.laterBy > ipr::kTimeStampWindow ? ipr::kSubNak : ipr::kSubAck);
+    taken.push_back(sequence);
+    // Reporting is in order: a replay taken would have reached both ends before it.
+    ASSERT_NO_FATAL_FAILURE(WaitForTaken(taken.size()));
+    EXPECT_EQ(host_.PanelEvents(), taken);
+    EXPECT_EQ(automation_.Messages().size(), taken.size());
+    EXPECT_EQ(LastAddress(), (std::vector<uint8_t>{127, 0, 0, 1}));
+    // The module's late report sent again is not taken twice.
+    if (c.laterBy > 0) {
+      SendAgain(LastSent(), false, AccountKey());
+      Report(++sequence, peers::ContactIdRawEvent("357918113101019"));
+      taken.push_back(sequence);
+      ASSERT_NO_FATAL_FAILURE(WaitForTaken(taken.size()));
+      EXPECT_EQ(host_.PanelEvents(), taken);
+    }
+  }
+}
+
+TEST_F(RecordedFrames, ARecordedLinkTestSentFromElsewhereLeavesTheAddress) {
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;
+  };
+  const Case cases[] = {
+      {"at once", [] {}},
+      {"after the module's next link test",
+       [this] {
+         receiver_->fTimeStampShift += 1;
+         ASSERT_TRUE(panel_->Link(5s));
+       }},
+      {"eleven minutes later", [this] { receiver_->fTimeStampShift += 11 * 60; }},
+  };
+  const std::vector<uint8_t> home = {127, 0, 0, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    ASSERT_TRUE(panel_->Link(5s, &error)) << error;
+    const auto frame = LastSent();
+    ASSERT_NO_FATAL_FAILURE(c.meanwhile());
+    const auto reply = SendAgain(frame, true, AccountKey());  // answered where it came from
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->command, ipr::kCommandLink);
+    EXPECT_EQ(LastAddress(), home);
+    // The module's next link test is answered at its own address.
+    ASSERT_TRUE(panel_->Link(5s, &error)) << error;
+    EXPECT_EQ(LastAddress(), home);
+  }
+  // The module itself moving to 127.0.0.2 moves the address: its frame is a new one.
+  receiver_->fTimeStampShift += 1;
+  ASSERT_TRUE(panel_->Link(5s));
+  ASSERT_TRUE(panel_->MoveTo("127.0.0.2"));
+  ASSERT_TRUE(panel_->Link(5s));
+  EXPECT_EQ(LastAddress(), (std::vector<uint8_t>{127, 0, 0, 2}));
+}
+
+TEST_F(RecordedFrames, ARecordedRegistrationSentBackLaterGivesNoNewKey) {
+  // The three registration frames of SetUp, as recorded on the way.
+  const auto sent = panel_->SentDatagrams();
+  ASSERT_GE(sent.size(), 3u);
+  const std::array<std::vector<uint8_t>, 3> registration = {sent[0], sent[1], sent[2]};
+  const std::vector<uint8_t> passwordKey = panel_->PasswordKey(panel_->Options().selector);
+  struct Case {
+    const char* what;
+    bool elsewhere;
+  };
+  const Case cases[] = {{"150 s later from another address", true},
+                        {"150 s later from the module's address", false}};
+  uint16_t sequence = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    receiver_->fTimeStampShift += 150;
+    std::string error;
+    ASSERT_TRUE(panel_->Link(5s, &error)) << error;  // the module lives on meanwhile
+    // The first step is answered (with a time stamp of now); the recorded second and third
+    // do not echo it and are refused unanswered: the next answer is that of the first step
+    // sent once more.
+    peers::IpModuleSim& from = c.elsewhere ? *intruder_ : *panel_;
+    auto first = from.SendAndOpen(registration[0], passwordKey, 5s, &error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_EQ(first->subCommand, 0x21);
+    ASSERT_TRUE(from.SendDatagram(registration[1]));
+    ASSERT_TRUE(from.SendDatagram(registration[2]));
+    auto next = from.SendAndOpen(registration[0], passwordKey, 5s, &error);
+    ASSERT_TRUE(next) << error;
+    EXPECT_EQ(next->subCommand, 0x21);
+    // The module keeps its key: its link test and its report are answered and taken.
+    ASSERT_TRUE(panel_->Link(5s, &error)) << error;
+    Report(++sequence, peers::ContactIdRawEvent("357918113101016"));
+    ASSERT_NO_FATAL_FAILURE(WaitForTaken(sequence));
+    EXPECT_EQ(LastAddress(), (std::vector<uint8_t>{127, 0, 0, 1}));
+  }
 }
 
 }  // namespace report_replay_e2e_test

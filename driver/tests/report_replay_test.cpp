@@ -1,13 +1,16 @@
 // Recorded reports sent back: event reports (command 1) and video-verification reports
 // (command 7) whose frames are byte for byte ones the driver took from the same account
 // lately are answered as repetitions and never taken again, whatever their sequence
-// numbers; the memory of taken frames is bounded in number and in time; a report outside
-// the time-stamp window is still taken (a late alarm is not lost) and writes an error line.
+// numbers and however late; the memory of taken frames is bounded in number (a frame older
+// than it is still known when its echo is older than the account's newest, which the
+// end-to-end tests show); a report outside the time-stamp window is still taken (a late
+// alarm is not lost) and writes an error line.
 // Frames of the simulated panel IP module are handed to the frame handler directly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,23 +54,19 @@ class ReportReplay : public ReportingFixture {
     HostMessages();
   }
   void TearDown() override {
-    ipr::ShiftReportMemoryClock(-clockShift_);
     SetVideoDownloadStartFunction(nullptr);
     hvnet::ResetLibrarySettings();
     ReportingFixture::TearDown();
   }
 
-  void MoveMemoryClock(int64_t ms) {
-    ipr::ShiftReportMemoryClock(ms);
-    clockShift_ += ms;
-  }
-
   std::vector<uint8_t> Key() const { return {kAccountKey.begin(), kAccountKey.end()}; }
 
-  // An event report as the module sends it, echoing the receiver's current time stamp.
-  std::vector<uint8_t> Report(uint16_t sequence, const std::vector<uint8_t>& raw) {
-    const int32_t echo = ipr::GetLatestTimeStamp(*receiver_);
-    return sim_.BuildFrame(1, 0, peers::EventReportBody(echo, sequence, 0, raw), 2, Key());
+  // An event report as the module sends it, echoing the receiver's current time stamp (or
+  // `echo`).
+  std::vector<uint8_t> Report(uint16_t sequence, const std::vector<uint8_t>& raw,
+                              std::optional<int32_t> echo = std::nullopt) {
+    const int32_t stamp = echo ? *echo : ipr::GetLatestTimeStamp(*receiver_);
+    return sim_.BuildFrame(1, 0, peers::EventReportBody(stamp, sequence, 0, raw), 2, Key());
   }
 
   // Hands the frame over; expects an answer (ACK or NAK as `sub`) that echoes `sequence`.
@@ -93,7 +92,6 @@ class ReportReplay : public ReportingFixture {
 
   peers::IpModuleSim sim_{peers::IpModuleSimOptions{}};
   TNXIPRAccount* account_ = nullptr;
-  int64_t clockShift_ = 0;
 };
 
 TEST_F(ReportReplay, RecordedReportsSentBackAlternatelyRaiseNothingNew) {
@@ -112,20 +110,20 @@ TEST_F(ReportReplay, RecordedReportsSentBackAlternatelyRaiseNothingNew) {
   Send(Report(3, kBurglary), 3);
   EXPECT_EQ(NewEvents(), 1u);
 
-  // The memory is bounded in time: ten minutes on, the old frame is a report like any other
-  // (a late one, and late reports are taken).
-  MoveMemoryClock(static_cast<int64_t>(ipr::kReportMemoryMs) - 1000);
-  Send(burglary, 1);
+  // However late a recorded frame comes back (eleven minutes on, its echo far outside the
+  // time-stamp window), it stays a repetition: answered as late, never taken.
+  receiver_->fTimeStampShift += 11 * 60;
+  Send(burglary, 1, ipr::kSubNak);
+  Send(fire, 2, ipr::kSubNak);
   EXPECT_EQ(NewEvents(), 0u);
-  MoveMemoryClock(1000);
-  Send(burglary, 1);
-  EXPECT_EQ(NewEvents(), 1u);
 }
 
 TEST_F(ReportReplay, TheMemoryKeepsTheLatestFramesOnly) {
+  // Reports of a panel that got none of the answers: all echo the same time stamp.
+  const int32_t echo = ipr::GetLatestTimeStamp(*receiver_);
   std::vector<std::vector<uint8_t>> frames;
   for (uint16_t sequence = 1; sequence <= ipr::kReportMemorySize + 1; ++sequence) {
-    frames.push_back(Report(sequence, kBurglary));
+    frames.push_back(Report(sequence, kBurglary, echo));
     Send(frames.back(), sequence);
   }
   EXPECT_EQ(NewEvents(), ipr::kReportMemorySize + 1);
@@ -147,13 +145,9 @@ TEST_F(ReportReplay, AReportOutsideTheWindowIsTakenAndWritesAnErrorLine) {
     return errors;
   };
 
-  const auto inWindow = Report(1, kBurglary);
-  Send(inWindow, 1);
-  EXPECT_EQ(NewEvents(), 1u);
-  EXPECT_TRUE(errorLines().empty());
-
-  // A report the panel kept while the receiver restarted: NAKed, taken, and the error line
-  // names the account.
+  // A report the panel kept while the receiver restarted (its echo from the receiver's
+  // earlier run, the first the account gives): NAKed, taken, and the error line names the
+  // account.
   const auto late = sim_.BuildFrame(1, 0, peers::EventReportBody(-5000, 2, 0, kFire), 2, Key());
   Send(late, 2, ipr::kSubNak);
   EXPECT_EQ(NewEvents(), 1u);
@@ -165,6 +159,11 @@ TEST_F(ReportReplay, AReportOutsideTheWindowIsTakenAndWritesAnErrorLine) {
   Send(late, 2, ipr::kSubNak);
   EXPECT_EQ(NewEvents(), 0u);
   EXPECT_EQ(errorLines().size(), 1u);
+
+  // The panel's next report echoes the time stamp it was given: taken, no error line.
+  Send(Report(3, kBurglary), 3);
+  EXPECT_EQ(NewEvents(), 1u);
+  EXPECT_TRUE(errorLines().empty());
 }
 
 TEST_F(ReportReplay, RecordedVideoReportsSentBackStartNoDownload) {

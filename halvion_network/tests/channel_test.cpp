@@ -33,6 +33,7 @@ using namespace netmsg;
 
 using hn_test::ReadExactly;
 using hn_test::Readable;
+using hn_test::ReportingFrame;
 
 sockaddr_in Loopback(uint16_t port) {
   sockaddr_in address{};
@@ -190,32 +191,51 @@ TEST_F(ChannelTest, WanTakesFramesAndSendsReplies) {
   const uint16_t port = StartWan(wan);
   UdpPeer panel;
 
-  // Frames of several sizes; the MAC address is bytes 6 to 11 when the frame has them.
+  // Frames of several sizes arrive whole, with the MAC address of bytes 6 to 11; what cannot
+  // be a reporting frame is dropped before it costs the owner anything (the next frame is
+  // the next to arrive).
+  const Bytes full = ReportingFrame(64);
+  auto noStart = full;
+  noStart[0] = 0xA4;
+  auto badCrc = full;
+  badCrc[20] ^= 0xFF;
+  auto longer = full;
+  longer[4] = 51;  // one byte more than the datagram holds
   struct Case {
     const char* what;
-    size_t size;
+    Bytes datagram;
+    bool arrives;
   };
-  const Case cases[] = {{"full frame", 64}, {"exactly 12", 12}, {"short", 5}, {"largest", 2048}};
+  const Case cases[] = {
+      {"full frame", full, true},
+      {"header only", ReportingFrame(14), true},
+      {"largest", ReportingFrame(2048, 7), true},
+      {"bytes after the stated length", [&] {
+         auto f = full;
+         f.push_back(0xEE);
+         return f;
+       }(), true},
+      {"shorter than a header", Bytes(full.begin(), full.begin() + 13), false},
+      {"short", Bytes(5, 1), false},
+      {"no start byte", noStart, false},
+      {"CRC mismatch", badCrc, false},
+      {"length beyond the datagram", longer, false},
+      {"over the bound", Bytes(2049, 0xA5), false},
+  };
   for (const Case& c : cases) {
-    Bytes frame(c.size);
-    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 3 + 1);
-    panel.SendTo(port, frame);
+    SCOPED_TRACE(c.what);
+    panel.SendTo(port, c.datagram);
+    const Bytes marker = ReportingFrame(20, 0x42);
+    if (!c.arrives) panel.SendTo(port, marker);
     auto arrived = wan.NextArrivalAs<TNXPID0011_Message>();
-    ASSERT_NE(arrived, nullptr) << c.what;
-    EXPECT_EQ(DataOf(*arrived), frame) << c.what;
-    const Bytes mac = c.size >= 12 ? Bytes(frame.begin() + 6, frame.begin() + 12) : Bytes();
-    EXPECT_EQ(arrived->SenderMAC.Bytes(), mac) << c.what;
-    EXPECT_EQ(arrived->SenderIPAddress.Bytes(), Bytes({127, 0, 0, 1})) << c.what;
-    EXPECT_EQ(arrived->SenderPort, panel.port()) << c.what;
-    EXPECT_TRUE(wan.WaitNotification(WM_HN_MANAGER_RX, static_cast<intptr_t>(c.size))) << c.what;
+    ASSERT_NE(arrived, nullptr);
+    const Bytes& expected = c.arrives ? c.datagram : marker;
+    EXPECT_EQ(DataOf(*arrived), expected);
+    EXPECT_EQ(arrived->SenderMAC.Bytes(), Bytes(expected.begin() + 6, expected.begin() + 12));
+    EXPECT_EQ(arrived->SenderIPAddress.Bytes(), Bytes({127, 0, 0, 1}));
+    EXPECT_EQ(arrived->SenderPort, panel.port());
+    EXPECT_TRUE(wan.WaitNotification(WM_HN_MANAGER_RX, static_cast<intptr_t>(expected.size())));
   }
-
-  // A datagram over the bound is dropped; the next one still arrives.
-  panel.SendTo(port, Bytes(2049, 0xAB));
-  panel.SendTo(port, Bytes(16, 0x01));
-  auto after = wan.NextArrivalAs<TNXPID0011_Message>();
-  ASSERT_NE(after, nullptr);
-  EXPECT_EQ(DataOf(*after), Bytes(16, 0x01));
 
   // A reply goes out as one datagram to the address and port it names.
   TNXPID0011_Message reply;
@@ -588,7 +608,7 @@ TEST_F(ChannelTest, DeleteClosesTheChannelAndStopsItsNotifications) {
   std::atomic<bool> stop{false};
   std::thread flood([&] {
     UdpPeer panel;
-    while (!stop) panel.SendTo(wanPort, Bytes(20, 7));
+    while (!stop) panel.SendTo(wanPort, ReportingFrame(20, 7));
   });
   const uint32_t wanId = wan->id(), outputId = output->id();
   wan->Delete();
@@ -606,7 +626,7 @@ TEST_F(ChannelTest, DeleteClosesTheChannelAndStopsItsNotifications) {
   };
   const long first = marker(0xFFFF0001u);
   UdpPeer panel;
-  panel.SendTo(wanPort, Bytes(20, 7));
+  panel.SendTo(wanPort, ReportingFrame(20, 7));
   automation.Write({0x06});
   TcpPeer refused(outputPort);  // the listener is closed
   EXPECT_FALSE(refused.connected());

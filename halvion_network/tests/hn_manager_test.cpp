@@ -2,6 +2,7 @@
 #include "halvion_network/hn_manager.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -311,6 +313,48 @@ TEST_F(DebugLogTest, WritesExactlyTheGivenBytesOneLinePerCall) {
   // A file that cannot be opened fails and leaves the log as it was (off).
   EXPECT_EQ(hn_test_set_debug_log((dir_ / "missing" / "x.log").c_str()), E_HN_FAIL);
   EXPECT_EQ(hn_manager_delete(id), HN_OK);
+}
+
+// The log holds what peers sent and the channels' addresses: whatever the process's umask,
+// the file, the one set aside at its size and one left from before are the owner's alone.
+TEST_F(DebugLogTest, TheLogFilesAreTheOwnersAlone) {
+  const mode_t umaskBefore = ::umask(0);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> prepare;
+    bool rotate;
+  };
+  const Case cases[] = {
+      {"a new file", [](const std::string&) {}, false},
+      {"a file kept from before, readable by all",
+       [](const std::string& path) {
+         std::ofstream(path) << "old line\n";
+         ::chmod(path.c_str(), 0644);
+       },
+       false},
+      {"the file begun anew at its size", [](const std::string&) {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path_);
+    std::filesystem::remove(path_ + ".1");
+    c.prepare(path_);
+    ASSERT_EQ(hn_test_set_debug_log_max_size(c.rotate ? 1024 : uint64_t{100} << 20), HN_OK);
+    ASSERT_EQ(hn_test_set_debug_log(path_.c_str()), HN_OK);
+    const std::string text(300, 'x');
+    for (int i = 0; i < (c.rotate ? 8 : 1); ++i)
+      ASSERT_EQ(hn_manager_debug(0, 1, text.c_str(), static_cast<int32_t>(text.size())), HN_OK);
+    ASSERT_EQ(hn_test_set_debug_log(nullptr), HN_OK);
+    std::vector<std::string> files = {path_};
+    if (c.rotate) files.push_back(path_ + ".1");
+    for (const std::string& file : files) {
+      struct stat info {};
+      ASSERT_EQ(::stat(file.c_str(), &info), 0) << file;
+      EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
+    }
+  }
+  hn_test_set_debug_log_max_size(uint64_t{100} << 20);
+  ::umask(umaskBefore);
 }
 
 TEST(HnManager, ConcurrentCallsFromSeveralThreads) {

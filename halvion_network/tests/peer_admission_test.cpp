@@ -204,10 +204,14 @@ TEST_F(PeerAdmission, EachListenerBindsToTheAddressItsConfigurationNames) {
     }
     // Datagrams: one to each address from the address the configuration names (or this
     // host's), then a marker to a reachable one; what arrives before the marker was reachable.
+    // (A WAN takes reporting frames only: the tag is the payload of one.)
     const char* from = c.kind == Kind::kOutputUdp ? c.configured : "127.0.0.1";
-    SendDatagram(from, "127.0.0.1", port, {1});
-    SendDatagram(from, "127.0.0.2", port, {2});
-    SendDatagram(from, c.on1 ? "127.0.0.1" : "127.0.0.2", port, {9});
+    const auto tagged = [&](uint8_t tag) {
+      return c.kind == Kind::kWan ? hn_test::ReportingFrame(15, tag) : Bytes{tag};
+    };
+    SendDatagram(from, "127.0.0.1", port, tagged(1));
+    SendDatagram(from, "127.0.0.2", port, tagged(2));
+    SendDatagram(from, c.on1 ? "127.0.0.1" : "127.0.0.2", port, tagged(9));
     std::set<uint8_t> reached;
     for (;;) {
       auto arrival = manager.NextArrival();
@@ -215,9 +219,9 @@ TEST_F(PeerAdmission, EachListenerBindsToTheAddressItsConfigurationNames) {
       auto* stream = dynamic_cast<TNXStreamMessage*>(arrival.get());
       if (stream == nullptr) continue;  // the output device's connection notice
       const Bytes data = stream->Data.Bytes();
-      ASSERT_EQ(data.size(), 1u);
-      if (data[0] == 9) break;
-      reached.insert(data[0]);
+      ASSERT_EQ(data.size(), tagged(0).size());
+      if (data.back() == 9) break;
+      reached.insert(data.back());
     }
     EXPECT_EQ(reached.count(1) == 1, c.on1);
     EXPECT_EQ(reached.count(2) == 1, c.on2);

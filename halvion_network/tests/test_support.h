@@ -45,6 +45,30 @@ inline Bytes Frame(netmsg::TNXCustomMessage& message) {
   return frame;
 }
 
+// A reporting frame of `size` bytes (at least 14) as the layout gives it: A5, version 2,
+// command 1, 0, the payload's length (LE), bytes 6 to 11 the MAC address, the payload's
+// CRC-16 (reflected 0xA001 from 0xFFFF, LE), then a payload of `fill`, `fill` + 1, ...
+// (what the payload holds is the driver's business, not the channel's).
+inline Bytes ReportingFrame(size_t size, uint8_t fill = 1) {
+  Bytes frame(size < 14 ? 14 : size);
+  const size_t length = frame.size() - 14;
+  frame[0] = 0xA5;
+  frame[1] = 2;
+  frame[2] = 1;
+  frame[4] = static_cast<uint8_t>(length);
+  frame[5] = static_cast<uint8_t>(length >> 8);
+  for (size_t i = 6; i < 12; ++i) frame[i] = static_cast<uint8_t>(0x10 + i);
+  uint16_t crc = 0xFFFF;
+  for (size_t i = 14; i < frame.size(); ++i) {
+    frame[i] = static_cast<uint8_t>(fill + i - 14);
+    crc ^= frame[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+  }
+  frame[12] = static_cast<uint8_t>(crc);
+  frame[13] = static_cast<uint8_t>(crc >> 8);
+  return frame;
+}
+
 // Waits until `fd` is readable; a guard against a hang only.
 inline bool Readable(int fd) {
   pollfd p{fd, POLLIN, 0};

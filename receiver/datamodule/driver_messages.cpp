@@ -35,7 +35,9 @@ void TDMHalvionReceiver::Raise(const TDataModuleEvents::TDMCOMStatusNotifyEvent&
 
 void TDMHalvionReceiver::DispatchDriverMessage(const TDMMessage& Msg) {
   if (!FHVXReceiverSettings) return;  // the module is being freed
-  const THVNETDriverApi& d = FDriver;
+  // Once the stop has begun, the channels' disconnect answers open no listener again.
+  THVNETDriverApi d = FDriver;
+  if (FDestroyed) d.StartOutput = d.StartCMS = d.StartWAN = d.StartSMSModem = [] {};
   switch (Msg.message) {
     case WM_WANListening: Raise(Events.OnSocketOpen, Msg); break;
     case WM_WANDisconnected:

@@ -773,6 +773,9 @@ HRESULT THVXReceiverSettings::CMSParamsToStruct(TOutputDevice_Parameters& Params
   Params.SerialParams.BaudRate = CMSInputBaudRate;
   Params.IPParams.UDP = 0;
   Params.IPParams.IPPort = static_cast<uint16_t>(CMSInputIPPort);
+  // The central station's port listens on the receiver's own address, as the WAN, the video
+  // proxy and the FTP server do, not on every address of the host.
+  StrToIPBytes(SrvListeningAddress, Params.IPParams.IPAddress, 3);
   return netmsg::S_OK;
 }
 

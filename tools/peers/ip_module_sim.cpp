@@ -84,14 +84,15 @@ struct IpModuleSim::Impl {
                                });
   }
 
-  // Runs on the I/O thread: a fresh socket on an ephemeral port of 127.0.0.1.
+  // Runs on the I/O thread: a fresh socket on an ephemeral port of the local address.
   std::string OpenSocket() {
     boost::system::error_code ec;
     if (socket) socket->close(ec);
     ++generation;
     socket = std::make_unique<udp::socket>(io);
-    socket->open(udp::v4(), ec);
-    if (!ec) socket->bind(udp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0), ec);
+    const auto local = asio::ip::make_address_v4(options.localAddress, ec);
+    if (!ec) socket->open(udp::v4(), ec);
+    if (!ec) socket->bind(udp::endpoint(local, 0), ec);
     if (ec) {
       socket.reset();
       return ec.message();
@@ -146,6 +147,15 @@ bool IpModuleSim::Open(const std::string& host, uint16_t port, std::string* erro
 
 bool IpModuleSim::Reopen(std::string* error) {
   const std::string failure = impl_->OnThread([&] { return impl_->OpenSocket(); });
+  SetError(error, failure);
+  return failure.empty();
+}
+
+bool IpModuleSim::MoveTo(const std::string& localAddress, std::string* error) {
+  const std::string failure = impl_->OnThread([&] {
+    impl_->options.localAddress = localAddress;
+    return impl_->OpenSocket();
+  });
   SetError(error, failure);
   return failure.empty();
 }

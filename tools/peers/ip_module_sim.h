@@ -35,6 +35,8 @@ struct IpModuleSimOptions {
   uint8_t moduleProperty = 0;
   // Link request bytes 4..7.
   uint8_t moduleVersion = 1, moduleRevision = 2, panelVersion = 3, panelRevision = 4;
+  // The address its socket is bound to (any of this host's; 127.0.0.2 is one too).
+  std::string localAddress = "127.0.0.1";
 };
 
 // One reply of the receiver, opened.
@@ -61,12 +63,15 @@ class IpModuleSim {
   IpModuleSim(const IpModuleSim&) = delete;
   IpModuleSim& operator=(const IpModuleSim&) = delete;
 
-  // Opens a UDP socket on 127.0.0.1 (ephemeral port) towards the receiver's WAN address.
+  // Opens a UDP socket on the local address (ephemeral port) towards the receiver's WAN
+  // address.
   bool Open(const std::string& host, uint16_t port, std::string* error = nullptr);
   uint16_t LocalPort() const;
   // Closes the socket and opens a new one on another port: a panel behind a NAT whose
   // mapping changed.
   bool Reopen(std::string* error = nullptr);
+  // The same on another local address: a panel that moved.
+  bool MoveTo(const std::string& localAddress, std::string* error = nullptr);
 
   // The exchanges. Each returns the opened reply, or nothing on time-out or when the reply
   // fails its checks (*error says which).

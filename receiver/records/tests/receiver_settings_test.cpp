@@ -613,7 +613,9 @@ TEST_F(ReceiverSettingsTest, ChannelRecords) {
   EXPECT_EQ(+cms.Enabled, 1);
   EXPECT_EQ(+cms.OutputType, totIP);
   EXPECT_EQ(+cms.IPParams.IPPort, 15000);
-  EXPECT_EQ(+cms.IPParams.IPAddress[0], 0);
+  // It listens on the receiver's own address.
+  EXPECT_EQ(std::vector<uint8_t>(cms.IPParams.IPAddress, cms.IPParams.IPAddress + 4),
+            (std::vector<uint8_t>{192, 168, 1, 20}));
   EXPECT_EQ(+cms.AutomationParams.ReceiverNo, 0);
 }
 
