@@ -173,9 +173,13 @@ sleep 1
 kill -0 "$hrvs7_pid" 2>/dev/null || fail "Cancel after Log off ended the program"
 gone "HRVS-7 V" || fail "the main window shows without a login"
 
-# A second start brings the running copy's login and ends at once.
-"$hrvs7" >"$root/second.log" 2>&1
-[ $? -eq 0 ] || fail "the second start did not end with status 0"
+# A second start brings the running copy's login, says why it ends, and ends at once as a
+# start that failed.
+second_status=0
+"$hrvs7" >"$root/second.log" 2>&1 || second_status=$?
+[ "$second_status" -eq 1 ] || fail "the second start did not end with status 1"
+grep -q "Another copy of the program is running for the installation in " "$root/second.log" ||
+  fail "the second start did not say that another copy runs"
 wait_for 10 visible "HRVS-7 Login" || fail "no login after the second start"
 shot 08-second-start-login
 type_into "HRVS-7 Login" admin "{Tab}" n3wAdmin "{Return}"
