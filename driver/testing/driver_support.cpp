@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "netmsg/memory_stream.h"
@@ -189,6 +191,28 @@ uint16_t FreeTcpPort() {
   const int fd = BindLoopback(SOCK_STREAM, address);
   ::close(fd);
   return ntohs(address.sin_port);
+}
+
+// The local address of this process's socket listening on `port` (TCP) or bound to it
+// (UDP), as the system lists it; empty when there is none.
+std::optional<std::string> ListeningAddress(const char* protocol, uint16_t port) {
+  std::ifstream table(std::string("/proc/net/") + protocol);
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    const size_t colon = local.find(':');
+    if (colon == std::string::npos) continue;
+    if (std::stoul(local.substr(colon + 1), nullptr, 16) != port) continue;
+    if (std::string(protocol) == "tcp" && state != "0A") continue;  // listening
+    in_addr address{};
+    address.s_addr = static_cast<in_addr_t>(std::stoul(local.substr(0, colon), nullptr, 16));
+    char text[INET_ADDRSTRLEN];
+    return std::string(::inet_ntop(AF_INET, &address, text, sizeof text));
+  }
+  return std::nullopt;
 }
 
 TWAN_Parameters LoopbackWAN() {

@@ -157,6 +157,10 @@ int BindLoopback(int type, sockaddr_in& address);
 // A free TCP port of this machine (bound and released: the listener takes it next).
 uint16_t FreeTcpPort();
 
+// The local address of this process's socket listening on `port` ("tcp") or bound to it
+// ("udp"), as the system lists it (what `ss -ltn` shows); none when there is none.
+std::optional<std::string> ListeningAddress(const char* protocol, uint16_t port);
+
 // An enabled WAN (ID 1) on 127.0.0.1, on a port of the library's choice.
 TWAN_Parameters LoopbackWAN();
 

@@ -26,27 +26,6 @@
 
 namespace listen_address_test {
 
-// The local address of this process's socket listening on `port` (TCP) or bound to it
-// (UDP), as the system lists it; empty when there is none.
-std::optional<std::string> ListeningAddress(const char* protocol, uint16_t port) {
-  std::ifstream table(std::string("/proc/net/") + protocol);
-  std::string line;
-  std::getline(table, line);  // the heading
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string slot, local, remote, state;
-    fields >> slot >> local >> remote >> state;
-    const size_t colon = local.find(':');
-    if (colon == std::string::npos) continue;
-    if (std::stoul(local.substr(colon + 1), nullptr, 16) != port) continue;
-    if (std::string(protocol) == "tcp" && state != "0A") continue;  // listening
-    in_addr address{};
-    address.s_addr = static_cast<in_addr_t>(std::stoul(local.substr(0, colon), nullptr, 16));
-    char text[INET_ADDRSTRLEN];
-    return std::string(::inet_ntop(AF_INET, &address, text, sizeof text));
-  }
-  return std::nullopt;
-}
 
 void AddressBytes(const char* text, uint8_t bytes[4]) {
   in_addr address{};
@@ -122,7 +101,7 @@ TEST_F(ListenAddresses, EachChannelListensWhereItsSettingsSay) {
       const auto listening = WaitFor(WM_WANListening);
       ASSERT_TRUE(listening);
       ASSERT_EQ(listening->lParam, 0);
-      EXPECT_EQ(ListeningAddress("udp", static_cast<uint16_t>(listening->wParam)), c.listening);
+      EXPECT_EQ(hvnet_test::ListeningAddress("udp", static_cast<uint16_t>(listening->wParam)), c.listening);
     } else {
       const uint16_t port = hvnet_test::FreeTcpPort();
       const TOutputDevice_Parameters params = IPOutput(port, c.configured);
@@ -131,7 +110,7 @@ TEST_F(ListenAddresses, EachChannelListensWhereItsSettingsSay) {
       const auto listening = WaitFor(WM_OutputListening);
       ASSERT_TRUE(listening);
       ASSERT_EQ(listening->lParam, 0);
-      EXPECT_EQ(ListeningAddress("tcp", port), c.listening);
+      EXPECT_EQ(hvnet_test::ListeningAddress("tcp", port), c.listening);
     }
   }
 }

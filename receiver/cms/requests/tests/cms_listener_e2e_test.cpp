@@ -39,26 +39,6 @@ using namespace std::chrono_literals;
 using namespace receiver;
 namespace fs = std::filesystem;
 
-// The local address of this process's TCP socket listening on `port`, as the system lists it
-// (what `ss -ltn` shows); none when nothing listens there.
-std::optional<std::string> ListeningAddress(uint16_t port) {
-  std::ifstream table("/proc/net/tcp");
-  std::string line;
-  std::getline(table, line);  // the heading
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string slot, local, remote, state;
-    fields >> slot >> local >> remote >> state;
-    const size_t colon = local.find(':');
-    if (colon == std::string::npos || state != "0A") continue;  // listening only
-    if (std::stoul(local.substr(colon + 1), nullptr, 16) != port) continue;
-    in_addr address{};
-    address.s_addr = static_cast<in_addr_t>(std::stoul(local.substr(0, colon), nullptr, 16));
-    char text[INET_ADDRSTRLEN];
-    return std::string(::inet_ntop(AF_INET, &address, text, sizeof text));
-  }
-  return std::nullopt;
-}
 
 // Whether anything of this process listens on the TCP `port` (the central station's) or is
 // bound to the UDP `wan` port.
@@ -230,7 +210,7 @@ TEST_F(CMSListener, ListensOnlyWhenSwitchedOnAndOnlyOnTheReceiversAddress) {
     client_.Close();
     dm_.reset();
     ASSERT_NO_FATAL_FAILURE(StartReceiver(c.enabled, c.address));
-    EXPECT_EQ(ListeningAddress(cmsPort_), c.listening);
+    EXPECT_EQ(hvnet_test::ListeningAddress("tcp", cmsPort_), c.listening);
     // Whatever else the host's addresses are, a login gets through only where it listens.
     EXPECT_EQ(LoggedIn(c.address), c.enabled);
     if (c.enabled) {
