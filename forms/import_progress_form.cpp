@@ -3,13 +3,14 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "forms/form_bases.h"
-#include "receiver/datamodule/driver_api.h"
 
 namespace forms {
 
-TfrmImportProgress::TfrmImportProgress(QWidget* Owner, const receiver::THVNETDriverApi* Driver)
-    : QDialog(Owner), FDriver(Driver) {
+TfrmImportProgress::TfrmImportProgress(QWidget* Owner, std::function<void()> CancelImport)
+    : QDialog(Owner), FCancelImport(std::move(CancelImport)) {
   setObjectName("frmImportProgress");
   // A dialog border with the system menu only, the hourglass cursor.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -29,7 +30,7 @@ int TfrmImportProgress::Progress() const { return rzImportProgress->value(); }
 void TfrmImportProgress::SetProgress(int Percent) { rzImportProgress->setValue(Percent); }
 
 void TfrmImportProgress::btnCancelClick() {
-  if (FDriver && FDriver->ImportNRX840AccountCancel) FDriver->ImportNRX840AccountCancel();
+  if (FCancelImport) FCancelImport();
 }
 
 }  // namespace forms

@@ -4,19 +4,18 @@
 
 #include <QDialog>
 
-class QProgressBar;
+#include <functional>
 
-namespace receiver {
-struct THVNETDriverApi;
-}
+class QProgressBar;
 
 namespace forms {
 
 class TfrmImportProgress : public QDialog {
   Q_OBJECT
  public:
-  // Driver: the exports btnCancelClick asks to cancel the import (none: nothing to ask).
-  TfrmImportProgress(QWidget* Owner, const receiver::THVNETDriverApi* Driver);
+  // CancelImport: what btnCancelClick asks to cancel the import (the data module's call; none:
+  // nothing to ask).
+  TfrmImportProgress(QWidget* Owner, std::function<void()> CancelImport);
 
   void Init() { SetProgress(0); }
   int Progress() const;
@@ -28,7 +27,7 @@ class TfrmImportProgress : public QDialog {
   QProgressBar* rzImportProgress = nullptr;
 
  private:
-  const receiver::THVNETDriverApi* FDriver;
+  std::function<void()> FCancelImport;
 };
 
 }  // namespace forms

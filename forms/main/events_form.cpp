@@ -137,7 +137,7 @@ TfrmEvents::TfrmEvents(receiver::TDMHalvionReceiver& DM, std::vector<std::string
   CreateComponents();
   // 4. The overview and import progress windows.
   FfrmOverview = new TfrmOverview(this);
-  FfrmImportProgress = new TfrmImportProgress(this, &FDM.Driver());
+  FfrmImportProgress = new TfrmImportProgress(this, [this] { FDM.CancelAccountImport(); });
   CreateAccountsWindow();
   FEventLists = new TEventLists(FDM, TabSheetEvents, pnlBottom, PageControl);
   FEventLists->OnConnectAccount = [this](receiver::THVXReceiverAccount* Account, bool Connect) {

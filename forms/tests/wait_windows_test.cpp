@@ -151,10 +151,8 @@ TEST(WaitWindows, ProgressOverviewAndImportWindows) {
     EXPECT_TRUE(overview.isVisible());
   }
   {
-    receiver::THVNETDriverApi driver;
-    driver.ImportNRX840AccountCancel = &CountCancel;
     gCancelCalls = 0;
-    forms::TfrmImportProgress import(nullptr, &driver);
+    forms::TfrmImportProgress import(nullptr, [] { CountCancel(); });
     EXPECT_EQ(import.windowTitle(), "HRVS7 - Import Accounts");
     EXPECT_EQ(import.cursor().shape(), Qt::WaitCursor);
     import.SetProgress(40);
@@ -164,7 +162,7 @@ TEST(WaitWindows, ProgressOverviewAndImportWindows) {
     import.btnCancelClick();
     EXPECT_EQ(gCancelCalls, 1);
     forms::TfrmImportProgress without(nullptr, nullptr);
-    without.btnCancelClick();  // no driver: nothing to ask
+    without.btnCancelClick();  // nothing to ask
     EXPECT_EQ(gCancelCalls, 1);
   }
 }

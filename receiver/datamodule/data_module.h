@@ -227,6 +227,8 @@ class TDMHalvionReceiver {
   // Gives the driver the operator's answer to its import question, under ReceiverListsLock:
   // overwrite or keep (with apply-to-all), anything else cancels the import.
   void AnswerImportQuestion(const TImportAnswer& Answer);
+  // Asks the driver to cancel the running account import.
+  void CancelAccountImport() { AnswerImportQuestion(TImportAnswer{}); }
 
   THVXReceiverSettings* HVXReceiverSettings() const { return FHVXReceiverSettings.get(); }
   THVXReceiverAccountList* HVXReceiverAccountList() const { return FHVXReceiverAccountList.get(); }
