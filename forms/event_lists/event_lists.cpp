@@ -19,7 +19,6 @@
 #include "foundation/language_manager.h"
 #include "foundation/widgets/halvion_dialogs.h"
 #include "receiver/datamodule/data_module.h"
-#include "receiver/datamodule/receiver_lists_lock.h"
 #include "receiver/eventlog/event_logger.h"
 #include "receiver/records/receiver_event_objects.h"
 #include "foundation/widgets/translate_text.h"
@@ -252,12 +251,7 @@ void TEventLists::MaxEventCount(int32_t EventID) {
   // The event about to be freed is the data module's oldest. Its row is found by the object
   // itself: events whose row could not be stored all carry id 0, and a search by id alone
   // could take another event's row and leave this one pointing at a freed event.
-  const THVXReceiverEvent* oldest = nullptr;
-  {
-    std::lock_guard<platform::CriticalSection> lock(receiver::ReceiverListsLock);
-    receiver::THVXReceiverEventList* list = FDM.HVXReceiverEventList();
-    if (list && list->Count() > 0 && list->Item(0)->EventId == EventID) oldest = list->Item(0);
-  }
+  const THVXReceiverEvent* oldest = FDM.OldestEventWithId(EventID);
   // The list of the event's kind first (a full scan of the other list is avoided).
   const bool internalFirst = oldest && oldest->EventType == receiver::etInternalEvent;
   for (TEventTree* tree : {internalFirst ? VSTAccountEvents : VSTEvents, internalFirst ? VSTEvents : VSTAccountEvents}) {
@@ -282,20 +276,15 @@ void TEventLists::Reload() {
   FInternalEventsCount = 1;
   VSTEvents->BeginUpdate();
   VSTAccountEvents->BeginUpdate();
-  {
-    std::lock_guard<platform::CriticalSection> lock(receiver::ReceiverListsLock);
-    if (receiver::THVXReceiverEventList* list = FDM.HVXReceiverEventList())
-      for (int i = 0; i < list->Count(); ++i) {
-        THVXReceiverEvent* event = list->Item(i);
-        if (event->EventType == receiver::etAccountEvent) {
-          event->EventVisualId = FAccountEventsCount++;
-          VSTEvents->AppendEvent(event);
-        } else if (event->EventType == receiver::etInternalEvent) {
-          event->EventVisualId = FInternalEventsCount++;
-          VSTAccountEvents->AppendEvent(event);
-        }
-      }
-  }
+  FDM.ForEachListedEvent([this](THVXReceiverEvent& event) {
+    if (event.EventType == receiver::etAccountEvent) {
+      event.EventVisualId = FAccountEventsCount++;
+      VSTEvents->AppendEvent(&event);
+    } else if (event.EventType == receiver::etInternalEvent) {
+      event.EventVisualId = FInternalEventsCount++;
+      VSTAccountEvents->AppendEvent(&event);
+    }
+  });
   VSTEvents->SortTree(ecID, controls::TSortDirection::sdDescending);
   VSTAccountEvents->SortTree(icID, controls::TSortDirection::sdDescending);
   VSTEvents->EndUpdate();

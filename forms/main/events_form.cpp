@@ -38,7 +38,6 @@
 #include "foundation/single_instance.h"
 #include "foundation/widgets/halvion_dialogs.h"
 #include "platform/folders.h"
-#include "receiver/datamodule/receiver_lists_lock.h"
 #include "foundation/widgets/translate_text.h"
 
 namespace forms {
@@ -820,11 +819,7 @@ void TfrmEvents::UpdateStatusBar() {
   if (!settings) return;
   setWindowTitle(WithValue(WithValue("HRVS-7 %s [%s]", HalvionVersionText()).toStdString(), settings->SiteName));
   int accounts = 0, events = 0;
-  {
-    std::lock_guard<platform::CriticalSection> lock(receiver::ReceiverListsLock);
-    if (FDM.HVXReceiverAccountGroupList()) accounts = FDM.HVXReceiverAccountGroupList()->Count();
-    if (FDM.HVXReceiverEventList()) events = FDM.HVXReceiverEventList()->Count();
-  }
+  FDM.ListCounts(accounts, events);
   stbAccountCount->setText(QString::number(accounts) + " " + foundation::TranslateQ(66, "Account(s)"));
   stbEventCount->setText(QString::number(events) + " / " + QString::number(settings->BufferEventsMaxCount) + " " +
                          foundation::TranslateQ(200, "Events"));

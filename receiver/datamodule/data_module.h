@@ -236,6 +236,12 @@ class TDMHalvionReceiver {
     return FHVXReceiverAccountGroupList.get();
   }
   THVXReceiverEventList* HVXReceiverEventList() const { return FHVXReceiverEventList.get(); }
+  // Reads of the lists for the windows, each under ReceiverListsLock for its own length:
+  // every listed event in list order; the oldest event when its id is EventID (else null);
+  // the number of account groups and of listed events.
+  void ForEachListedEvent(const std::function<void(THVXReceiverEvent&)>& Visit) const;
+  const THVXReceiverEvent* OldestEventWithId(int32_t EventID) const;
+  void ListCounts(int& AccountGroups, int& Events) const;
   THVXReceiverProfileList* HVXReceiverProfileList() const { return FHVXReceiverProfileList.get(); }
   THVXReceiverOperatorList* HVXReceiverOperatorList() const { return FHVXReceiverOperatorList.get(); }
   TMainThread& MainThread() const { return FMainThread; }

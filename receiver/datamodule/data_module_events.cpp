@@ -56,6 +56,25 @@ std::string SerialText(const foundation::TMemoryStream& stream) {
 
 }  // namespace
 
+void TDMHalvionReceiver::ForEachListedEvent(const std::function<void(THVXReceiverEvent&)>& Visit) const {
+  std::lock_guard lock(ReceiverListsLock);
+  if (!FHVXReceiverEventList) return;
+  for (int i = 0; i < FHVXReceiverEventList->Count(); ++i) Visit(*FHVXReceiverEventList->Item(i));
+}
+
+const THVXReceiverEvent* TDMHalvionReceiver::OldestEventWithId(int32_t EventID) const {
+  std::lock_guard lock(ReceiverListsLock);
+  if (!FHVXReceiverEventList || FHVXReceiverEventList->Count() == 0) return nullptr;
+  const THVXReceiverEvent* oldest = FHVXReceiverEventList->Item(0);
+  return oldest->EventId == EventID ? oldest : nullptr;
+}
+
+void TDMHalvionReceiver::ListCounts(int& AccountGroups, int& Events) const {
+  std::lock_guard lock(ReceiverListsLock);
+  AccountGroups = FHVXReceiverAccountGroupList ? FHVXReceiverAccountGroupList->Count() : 0;
+  Events = FHVXReceiverEventList ? FHVXReceiverEventList->Count() : 0;
+}
+
 void TDMHalvionReceiver::GetAccountInfo(int32_t AccountID, std::string& Text) const {
   Text = "Account not found";
   if (AccountID == 0) {
