@@ -2,6 +2,7 @@
 
 #include "panel/module_factory.h"
 #include "panel/modules/wq_modules.h"
+#include "panel/modules/wq_rt_keypads.h"
 #include "panel/modules/ybus_modules.h"
 
 namespace panel {
@@ -23,6 +24,7 @@ void RegisterModuleHolders() {
   TModuleFactories& factories = ModuleFactories();
   factories.CreateYBusModule = &CreateYBus;
   factories.CreateMGModule = &CreateWQ;
+  factories.CreateWQRTKeypad = &TWQ_RT_Keypad::CreateKeypad;
   // The wireless classes a stored list names, in their unit's order (the wireless base is
   // never stored by itself).
   for (const netmsg::TClassInfo* info :
