@@ -3,6 +3,7 @@
 #include "panel/module_factory.h"
 #include "panel/modules/wq_modules.h"
 #include "panel/modules/wq_rt_keypads.h"
+#include "panel/modules/wq_rt_zone_expanders.h"
 #include "panel/modules/ybus_modules.h"
 
 namespace panel {
@@ -25,6 +26,7 @@ void RegisterModuleHolders() {
   factories.CreateYBusModule = &CreateYBus;
   factories.CreateMGModule = &CreateWQ;
   factories.CreateWQRTKeypad = &TWQ_RT_Keypad::CreateKeypad;
+  factories.CreateWQRTZoneExpander = &TWQ_RT_ZoneExpander::CreateZoneExpander;
   // The wireless classes a stored list names, in their unit's order (the wireless base is
   // never stored by itself).
   for (const netmsg::TClassInfo* info :
