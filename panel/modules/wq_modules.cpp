@@ -96,20 +96,28 @@ HRVS_DEFINE_OWN_BLOCK(TWQWirelessModule)
 
 // ---- TWQWirelessRepeater -----------------------------------------------------------------------
 
-TWQWirelessRepeater::TWQWirelessRepeater(uint32_t Zones, uint32_t Keypads, uint32_t PGMs)
-    : FZoneMessages(Zones, 0), FKeypadMessages(Keypads, 0), FPGMMessages(PGMs, 0) {}
-
-uint8_t TWQWirelessRepeater::At(const std::vector<uint8_t>& Flags, int64_t Index) {
-  return Index >= 0 && Index < static_cast<int64_t>(Flags.size()) ? Flags[static_cast<size_t>(Index)] : 0;
+TWQWirelessRepeater::TWQWirelessRepeater(uint32_t Zones, uint32_t Keypads, uint32_t PGMs) {
+  FZoneMessages.Count = Zones;
+  FKeypadMessages.Count = Keypads;
+  FPGMMessages.Count = PGMs;
 }
 
-void TWQWirelessRepeater::StoreAt(std::vector<uint8_t>& Flags, int64_t Index, uint8_t Value) {
-  if (Index < 0 || Index >= static_cast<int64_t>(Flags.size())) return;
-  StoreAndMark(*this, Flags[static_cast<size_t>(Index)], Value);
+uint8_t TWQWirelessRepeater::TMessageFlags::Get(int64_t Index) const {
+  return Index >= 0 && Index < static_cast<int64_t>(Bytes.size()) && Index < Count ? Bytes[static_cast<size_t>(Index)]
+                                                                                   : 0;
 }
 
-void TWQWirelessRepeater::Resize(std::vector<uint8_t>& Flags, uint32_t Count) {
-  if (Count != Flags.size()) Flags.assign(Count, 0);
+void TWQWirelessRepeater::TMessageFlags::SetCount(uint32_t Value) {
+  if (Value == Count) return;
+  Count = Value;
+  Bytes.clear();
+}
+
+void TWQWirelessRepeater::StoreAt(TMessageFlags& Flags, int64_t Index, uint8_t Value) {
+  if (Index < 0 || Index >= Flags.Count || Flags.Get(Index) == Value) return;
+  if (Index >= static_cast<int64_t>(Flags.Bytes.size())) Flags.Bytes.resize(static_cast<size_t>(Index) + 1, 0);
+  Flags.Bytes[static_cast<size_t>(Index)] = Value;
+  SetChanged(true);
 }
 
 bool TWQWirelessRepeater::IsModuleUsed() const { return !platform::IsNullGuid(ModuleGUID()); }

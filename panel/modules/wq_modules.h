@@ -87,23 +87,23 @@ class TWQWirelessRepeater : public TWQWirelessModule {
   TWQWirelessRepeater() : TWQWirelessRepeater(32, 8, 16) {}
 
   // A different count is stored and its flags start again at 0, without a change mark.
-  uint32_t NbrZones() const { return static_cast<uint32_t>(FZoneMessages.size()); }
-  void SetNbrZones(uint32_t Value) { Resize(FZoneMessages, Value); }
-  uint32_t NbrKeypad() const { return static_cast<uint32_t>(FKeypadMessages.size()); }
-  void SetNbrKeypad(uint32_t Value) { Resize(FKeypadMessages, Value); }
-  uint32_t NbrPGM() const { return static_cast<uint32_t>(FPGMMessages.size()); }
-  void SetNbrPGM(uint32_t Value) { Resize(FPGMMessages, Value); }
+  uint32_t NbrZones() const { return FZoneMessages.Count; }
+  void SetNbrZones(uint32_t Value) { FZoneMessages.SetCount(Value); }
+  uint32_t NbrKeypad() const { return FKeypadMessages.Count; }
+  void SetNbrKeypad(uint32_t Value) { FKeypadMessages.SetCount(Value); }
+  uint32_t NbrPGM() const { return FPGMMessages.Count; }
+  void SetNbrPGM(uint32_t Value) { FPGMMessages.SetCount(Value); }
   // The module label under the repeater's name.
   const std::u16string& RepeaterLabel() const { return ModuleLabel(); }
   void SetRepeaterLabel(const std::u16string& Value) { SetModuleLabel(Value); }
   bool RepeaterSupervision() const { return FRepeaterSupervision; }
   void SetRepeaterSupervision(bool Value) { StoreAndMark(*this, FRepeaterSupervision, Value); }
 
-  uint8_t GetWirelessZoneMessage(int64_t Index) const { return At(FZoneMessages, Index); }
+  uint8_t GetWirelessZoneMessage(int64_t Index) const { return FZoneMessages.Get(Index); }
   void SetWirelessZoneMessage(int64_t Index, uint8_t Value) { StoreAt(FZoneMessages, Index, Value); }
-  uint8_t GetWirelessKeypadMessage(int64_t Index) const { return At(FKeypadMessages, Index); }
+  uint8_t GetWirelessKeypadMessage(int64_t Index) const { return FKeypadMessages.Get(Index); }
   void SetWirelessKeypadMessage(int64_t Index, uint8_t Value) { StoreAt(FKeypadMessages, Index, Value); }
-  uint8_t GetWirelessPGMMessage(int64_t Index) const { return At(FPGMMessages, Index); }
+  uint8_t GetWirelessPGMMessage(int64_t Index) const { return FPGMMessages.Get(Index); }
   void SetWirelessPGMMessage(int64_t Index, uint8_t Value) { StoreAt(FPGMMessages, Index, Value); }
 
   bool IsModuleUsed() const override;
@@ -115,13 +115,19 @@ class TWQWirelessRepeater : public TWQWirelessModule {
   TWQWirelessRepeater(uint32_t Zones, uint32_t Keypads, uint32_t PGMs);
 
  private:
-  static uint8_t At(const std::vector<uint8_t>& Flags, int64_t Index);
-  void StoreAt(std::vector<uint8_t>& Flags, int64_t Index, uint8_t Value);
-  static void Resize(std::vector<uint8_t>& Flags, uint32_t Count);
+  // Count flags, 0 unless set. A count comes from stored lists too, so the bytes are held
+  // only up to the highest flag set: a count alone allocates nothing.
+  struct TMessageFlags {
+    uint32_t Count = 0;
+    std::vector<uint8_t> Bytes;
+    uint8_t Get(int64_t Index) const;
+    void SetCount(uint32_t Value);
+  };
+  void StoreAt(TMessageFlags& Flags, int64_t Index, uint8_t Value);
 
-  std::vector<uint8_t> FZoneMessages;
-  std::vector<uint8_t> FKeypadMessages;
-  std::vector<uint8_t> FPGMMessages;
+  TMessageFlags FZoneMessages;
+  TMessageFlags FKeypadMessages;
+  TMessageFlags FPGMMessages;
   bool FRepeaterSupervision = true;
 };
 

@@ -272,6 +272,24 @@ TEST(WQModules, SavedListMatchesTheGoldenAndLoadsBack) {
   EXPECT_EQ(dynamic_cast<TWQWirelessRepeater*>(wq1550.GetItem(0))->NbrZones(), 64u);
 }
 
+// A stored count makes no flags: only the flags set are held.
+TEST(WQModules, StoredFlagCountsAllocateNothingAhead) {
+  const std::string stored = Fixture("repeater_huge_counts.bin");
+  TWQWirelessModuleList list;
+  LoadBytes(list, stored);
+  ASSERT_EQ(list.Count(), 1);
+  auto* repeater = dynamic_cast<TWQWirelessRepeater*>(list.GetItem(0));
+  ASSERT_NE(repeater, nullptr);
+  EXPECT_EQ(repeater->NbrZones(), 4294967295u);
+  EXPECT_EQ(repeater->NbrKeypad(), 0x7FFFFFFFu);
+  EXPECT_EQ(repeater->NbrPGM(), 100000u);
+  EXPECT_EQ(repeater->GetWirelessZoneMessage(4294967294LL), 0);
+  repeater->SetWirelessPGMMessage(99999, 6);
+  EXPECT_EQ(repeater->GetWirelessPGMMessage(99999), 6);
+  EXPECT_EQ(repeater->GetWirelessPGMMessage(100000), 0);
+  EXPECT_EQ(Saved(list), stored);
+}
+
 // Only wireless module classes are made: any other name ends the load with the reader's
 // error naming it, and the items read before stay.
 TEST(WQModules, StoredListNamingAnotherClassStopsWithTheReadersError) {

@@ -113,6 +113,9 @@ FIXTURES = {
     ]),
     # A WQ1550 repeater with its own counts.
     "wq1550_repeater.bin": wireless_list([repeater(1, "", True, (64, 4, 8), "TWQ1550WirelessRepeater")]),
+    # Flag counts far beyond any repeater (the largest count reads back as 4294967295): the
+    # counts load without the flags being made.
+    "repeater_huge_counts.bin": wireless_list([repeater(1, "", True, (-1, 0x7FFFFFFF, 100000))]),
     # A registered class that is no wireless module stops the load after the keypad.
     "wireless_list_foreign.bin": wireless_list([
         keypad(1, "Hall", True, 7, KEYPAD_GUID),
