@@ -88,8 +88,6 @@ void TWQWirelessModule::SetModuleGUID(const platform::Guid& Value) {
   FModuleStrGUID = platform::GuidToString(Value);
 }
 
-bool TWQWirelessModule::IsModuleUsed() const { return TWQModule::IsModuleUsed(); }
-
 void TWQWirelessModule::Assign(const netmsg::TPersistent& Source) { CopyWQModuleID(Source); }
 
 HRVS_DEFINE_OWN_BLOCK(TWQWirelessModule)

@@ -68,7 +68,6 @@ class TWQWirelessModule : public TWQModule {
   // A different GUID is stored with its text form, without a change mark; Used stays.
   void SetModuleGUID(const platform::Guid& Value) override;
 
-  bool IsModuleUsed() const override;
   // WQModuleID from another TWQModule, nothing else.
   void Assign(const netmsg::TPersistent& Source) override;
   // The object record twice.

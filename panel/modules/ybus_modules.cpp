@@ -1,13 +1,11 @@
 #include "panel/modules/ybus_modules.h"
 
-#include "foundation/language_manager.h"
 #include "panel/items/doors.h"
 #include "panel/modules/holder_lists.h"
+#include "panel/options/lp896_settings.h"
 #include "panel/options/option_group.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 
 namespace panel {
 
@@ -60,21 +58,6 @@ void CopyCommonFlags(std::vector<bool>& Target, const std::vector<bool>& Source,
                                        static_cast<int64_t>(Source.size())});
   for (int64_t k = 0; k < n; ++k) Target[static_cast<size_t>(k)] = Source[static_cast<size_t>(k)];
 }
-
-struct TLanguageName {
-  int32_t TextId;
-  const char* English;
-};
-
-constexpr std::array<TLanguageName, 31> kSMSLanguages{{
-    {418, "English"},   {419, "French"},    {420, "Spanish"},    {421, "Italian"},    {422, "Swedish"},
-    {423, "Polish"},    {424, "Portuguese"}, {425, "German"},    {426, "Turkish"},    {427, "Hungarian"},
-    {428, "Czech"},     {429, "Dutch"},     {430, "Croatian"},   {431, "Greek"},      {432, "Hebrew"},
-    {433, "Russian"},   {434, "Bulgarian"}, {435, "Romanian"},   {436, "Slovak"},     {437, "Chinese"},
-    {438, "Serbian"},   {1519, "Malay"},    {1520, "Slovenian"}, {1521, "Lithuanian"}, {1522, "Finnish"},
-    {1523, "Estonian"}, {2237, "French Canadian"}, {1524, "Belgian"}, {1525, "Latvian"}, {2238, "Albanian"},
-    {2239, "Macedonian"},
-}};
 
 template <class T>
 std::unique_ptr<TSMSProgrammingItem> MakeSMSItem() {
@@ -226,18 +209,13 @@ TGSM_903::TGSM_903(uint32_t Count, std::unique_ptr<TSMSProgrammingItem> (*MakeIt
   FSMSProgrammingList->OnObjectChangedInList = [this](netmsg::TPersistent* Sender) { HandleChildChanged(Sender); };
   if (MakeItem)
     for (uint32_t k = 0; k < Count; ++k) FSMSProgrammingList->Add(MakeItem());
-  FLanguageList.reserve(kSMSLanguages.size());
-  for (size_t n = 0; n < kSMSLanguages.size(); ++n) {
-    char prefix[8];
-    std::snprintf(prefix, sizeof prefix, "%02zu - ", n);
-    FLanguageList.push_back(prefix + foundation::TranslateConst(kSMSLanguages[n].TextId, kSMSLanguages[n].English));
-  }
+  FLanguageList = SMSLanguageNames();
 }
 
 TGSM_903::~TGSM_903() = default;
 
-void TGSM_903::StoreText(std::string& Field, const std::string& Value) {
-  if (StoreTrimmedText(Field, CutShortText(Value))) SetChanged(true);
+void TGSM_903::StoreText(std::string& Field, const std::string& Value, bool Short) {
+  if (StoreTrimmedText(Field, Short ? CutShortText(Value) : Value)) SetChanged(true);
 }
 
 void TGSM_903::Assign(const netmsg::TPersistent& Source) {

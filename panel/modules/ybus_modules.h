@@ -273,7 +273,7 @@ class TGSM_903 : public TYBusModule {
   uint8_t Language() const { return FLanguage; }
   void SetLanguage(uint8_t Value) { StoreAndMark(*this, FLanguage, Value); }
   const std::string& SiteName() const { return FSiteName; }
-  void SetSiteName(const std::string& Value) { StoreText(FSiteName, Value); }
+  void SetSiteName(const std::string& Value) { StoreText(FSiteName, Value, false); }
   const std::string& AccessPointName() const { return FAccessPointName; }
   void SetAccessPointName(const std::string& Value) { StoreText(FAccessPointName, Value); }
   const std::string& UserName() const { return FUserName; }
@@ -296,8 +296,8 @@ class TGSM_903 : public TYBusModule {
  protected:
   // Destinations made with MakeItem, Count of them.
   TGSM_903(uint32_t Count, std::unique_ptr<TSMSProgrammingItem> (*MakeItem)());
-  // The trimmed-text setter rule.
-  void StoreText(std::string& Field, const std::string& Value);
+  // The trimmed-text setter rule; a short text (Short) holds at most 255 characters.
+  void StoreText(std::string& Field, const std::string& Value, bool Short = true);
 
  private:
   uint32_t FNbrSMSProgramming = 0;

@@ -4,6 +4,7 @@
 #include "panel/module_factory.h"
 #include "panel/modules/wq_modules.h"
 #include "panel/modules/wq_rt_zone_expanders.h"
+#include "panel/modules/tests/holder_test_support.h"
 #include "panel/modules/ybus_modules.h"
 
 #include <gtest/gtest.h>
@@ -52,11 +53,7 @@ TEST(ModuleHolders, FactoriesGiveTheHolderClasses) {
     }
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->ClassName(), c.ClassName);
-    if (const auto* repeater = dynamic_cast<const TWQWirelessRepeater*>(module.get())) {
-      EXPECT_EQ(repeater->NbrZones(), c.Zones);
-      EXPECT_EQ(repeater->NbrKeypad(), c.Keypads);
-      EXPECT_EQ(repeater->NbrPGM(), c.PGMs);
-    }
+    holder_test_support::ExpectRepeaterCounts(*module, c.Zones, c.Keypads, c.PGMs);
   }
 }
 

@@ -3,7 +3,7 @@
 #include "foundation/errors.h"
 #include "foundation/streams.h"
 #include "netmsg/stream_errors.h"
-#include "panel/module_factory.h"
+#include "panel/modules/tests/holder_test_support.h"
 #include "panel/modules/wq_modules.h"
 
 #include <gtest/gtest.h>
@@ -71,12 +71,7 @@ TEST(WQModules, FactoryPicksByProductAndPanel) {
     }
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->ClassName(), c.ClassName);
-    if (const auto* repeater = dynamic_cast<const TWQWirelessRepeater*>(module.get())) {
-      EXPECT_EQ(repeater->NbrZones(), c.Zones);
-      EXPECT_EQ(repeater->NbrKeypad(), c.Keypads);
-      EXPECT_EQ(repeater->NbrPGM(), c.PGMs);
-      EXPECT_TRUE(repeater->RepeaterSupervision());
-    }
+    holder_test_support::ExpectRepeaterCounts(*module, c.Zones, c.Keypads, c.PGMs);
   }
 }
 
@@ -103,6 +98,8 @@ TEST(WQModules, CountsAndTheGuidTextFollowTheirRules) {
   for (int n = 1; n <= 4; ++n) EXPECT_EQ(keypad->GetHoldQZones(n), 10 + n);
 
   auto repeater = CreatePanelModule<TWQWirelessRepeater>();
+  EXPECT_TRUE(repeater->RepeaterSupervision());
+  EXPECT_TRUE(CreatePanelModule<TWQWirelessSiren>()->SirenSupervision());
   repeater->SetWirelessZoneMessage(3, 9);
   repeater->SetChanged(false);
   repeater->SetNbrZones(32);
@@ -315,24 +312,6 @@ TEST(WQModules, StoredListNamingAnotherClassStopsWithTheReadersError) {
   AddItem<TWQWirelessSiren>(wrong);
   LoadBytes(wrong, Fixture("wireless_list_wrong_list.bin"));
   EXPECT_EQ(wrong.Count(), 0);
-}
-
-TEST(WQModules, ModuleFactoryMakesWirelessModulesForGroupA5) {
-  TModulePtr keypad = CreateModule("A519", nullptr, nullptr, 0, 0, 42276, nullptr, 0, 0);
-  ASSERT_NE(keypad, nullptr);
-  EXPECT_EQ(keypad->ClassName(), "TWQWirelessKeypad");
-  TModulePtr repeater = CreateModule("A51A", nullptr, nullptr, 0, 0, 42276, nullptr, 0, 0);
-  ASSERT_NE(repeater, nullptr);
-  EXPECT_EQ(repeater->ClassName(), "TWQWirelessRepeater");
-  EXPECT_EQ(static_cast<TWQWirelessRepeater&>(*repeater).NbrZones(), 32u);
-  EXPECT_EQ(static_cast<TWQWirelessRepeater&>(*repeater).NbrKeypad(), 8u);
-  EXPECT_EQ(static_cast<TWQWirelessRepeater&>(*repeater).NbrPGM(), 16u);
-  TModulePtr wq1550 = CreateModule("A51A", nullptr, nullptr, 0, 0, 45412, nullptr, 0, 0);
-  ASSERT_NE(wq1550, nullptr);
-  EXPECT_EQ(wq1550->ClassName(), "TWQ1550WirelessRepeater");
-  EXPECT_EQ(static_cast<TWQWirelessRepeater&>(*wq1550).NbrZones(), 64u);
-  EXPECT_EQ(static_cast<TWQWirelessRepeater&>(*wq1550).NbrKeypad(), 4u);
-  EXPECT_EQ(static_cast<TWQWirelessRepeater&>(*wq1550).NbrPGM(), 8u);
 }
 
 }  // namespace panel::wq_modules_test
