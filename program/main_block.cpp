@@ -10,6 +10,7 @@
 #include "foundation/helpers.h"
 #include "foundation/language_manager.h"
 #include "panel/items/panel_model_classes.h"
+#include "panel/modules/module_holders.h"
 #include "platform/main_loop.h"
 #include "program/database_slot.h"
 #include "program/event_logger_slot.h"
@@ -60,6 +61,8 @@ int RunMainBlock(int argc, char** argv) {
   foundation::InitApplicationEnvironment("");
   // Before any stream is read: the panel model's classes, re-created by name from streams.
   panel::RegisterPanelModelClasses();
+  // Then the module holders: their factories and the wireless classes streams name.
+  panel::RegisterModuleHolders();
   // One installation keeps its keys together: the driver's account key beside the
   // settings and their key, unless the environment names another file.
   if (std::getenv(kAccountKeyFileVariable) == nullptr) {

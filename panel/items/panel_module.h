@@ -194,6 +194,8 @@ class TPanelModule : public foundation::THalvionObject {
 
  protected:
   std::u16string FDefaultFileName;
+  // Stores the GUID without a change mark (for classes whose GUID setter does not mark).
+  void StoreModuleGUID(const platform::Guid& Value) { FModuleGUID = Value; }
 
  private:
   std::string FBusAddr;

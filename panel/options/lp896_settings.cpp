@@ -41,12 +41,17 @@ void AppendItems(foundation::THalvionObjectList& list, uint32_t count) {
 HRVS_OPTION_TABLE(TLP896PanelSetting, HRVS_LP896_PANEL_SETTING)
 HRVS_OPTION_FIELD_OPS(TLP896PanelSetting, HRVS_LP896_PANEL_SETTING)
 
-TLP896PanelSetting::TLP896PanelSetting() {
-  FSMSLanguageList.reserve(std::size(kSMSLanguages));
+std::vector<std::string> SMSLanguageNames() {
+  std::vector<std::string> names;
+  names.reserve(std::size(kSMSLanguages));
   int index = 0;
   for (const LanguageEntry& entry : kSMSLanguages)
-    FSMSLanguageList.push_back(foundation::IntToStrZeroPadded(index++, 2) + " - " +
-                               foundation::TranslateConst(entry.textId, entry.english));
+    names.push_back(foundation::IntToStrZeroPadded(index++, 2) + " - " +
+                    foundation::TranslateConst(entry.textId, entry.english));
+  return names;
+}
+
+TLP896PanelSetting::TLP896PanelSetting() : FSMSLanguageList(SMSLanguageNames()) {
   HookList(FSIMCardList, *this);
   HookList(FReportingSequenceList, *this);
   HookList(FSMSPhoneList, *this);

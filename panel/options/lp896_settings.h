@@ -93,6 +93,10 @@ namespace panel {
   void Set##N##Values(int Index, uint8_t Value);
 #define HRVS_LP896_ADDRESS_BYTES_(N) uint8_t F##N##Bytes[4] = {0, 0, 0, 0};
 
+// The SMS languages of the panels' GSM communicators: "00 - English" to "30 - Macedonian",
+// in the program's language.
+std::vector<std::string> SMSLanguageNames();
+
 // IsDifferent leaves out IPWebPageLanguage, the counts other than NbrSIMCards, the Ethernet
 // status addresses and the address bytes.
 class TLP896PanelSetting : public foundation::THalvionObject {
