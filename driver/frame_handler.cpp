@@ -146,6 +146,11 @@ void NoteEcho(const TNRX840& r, TNXIPRAccount& account, const std::vector<uint8_
   if (plain.size() < 4) return;
   ctx.Echo = static_cast<int32_t>(netmsg::DWordLEAt(plain, 0));
   ctx.EchoOlder = ctx.Echo < account.fNewestEcho;
+  // The stamps count from the driver's start. A stamp this run has not issued yet is the
+  // module's from before the receiver restarted: it proves nothing fresh, and taken as the
+  // newest it would make the module's next frames, echoing this run's smaller stamps, look
+  // recorded and their alarms be dropped.
+  if (ctx.Echo > GetLatestTimeStamp(r)) return;
   if (!TimeStampAccepted(r, account, ctx.Echo) || ctx.EchoOlder) return;
   const uint64_t digest = FrameDigest(ctx.Frame);
   auto& seen = account.fNewestEchoFrames;

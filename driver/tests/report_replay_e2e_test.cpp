@@ -187,6 +187,20 @@ TEST_F(ReportReplayEndToEnd, RecordedReportsSentBackRaiseNoAlarm) {
   EXPECT_NE(messages[3], messages[1]);
 }
 
+TEST_F(ReportReplayEndToEnd, AfterTheReceiverRestartedTheModulesReportsAreTaken) {
+  // The time stamps count from the driver's start: a receiver started again soon after its
+  // earlier start issues smaller stamps than the module last echoed (still within the
+  // window). The module's first report echoes the earlier run's stamp, the next ones this
+  // run's: each is the module's own and is taken.
+  panel_->SetEcho(ipr::GetLatestTimeStamp(*receiver_) + 60);
+  Report(1, peers::ContactIdRawEvent("357918113101016"));
+  Report(2, peers::ContactIdRawEvent("357918113101017"));
+  Report(3, peers::ContactIdRawEvent("357918113101018"));
+  WaitForTaken(3);
+  EXPECT_EQ(host_.PanelEvents(), (std::vector<uint16_t>{1, 2, 3}));
+  EXPECT_EQ(automation_.Messages().size(), 3u);
+}
+
 // ---------------------------------------------------------------------------------------
 // Recordings sent back later and from elsewhere: someone on the way recorded the module's
 // frames and sends them again from 127.0.0.2 (a host of its own), or from the module's own

@@ -133,8 +133,35 @@ class HRVS7HeldAlarms : public ::testing::Test {
 
   // Connects as the automation software; the output listener may still be starting.
   void ConnectAutomation() {
+    earlier_.clear();
     automation_ = std::make_unique<peers::AutomationSim>();
     ASSERT_TRUE(WaitUntil([&] { return automation_->ConnectTcp("127.0.0.1", outputPort_); })) << program_.Log();
+  }
+  // The receiver restarts its output listener when a link drops, which may close a
+  // connection made in that moment: the automation software then connects again, as a real
+  // one does, keeping what it already received.
+  void KeepAutomationLinked() {
+    if (!automation_ || automation_->Connected()) return;
+    const auto received = automation_->Messages();
+    earlier_.insert(earlier_.end(), received.begin(), received.end());
+    automation_ = std::make_unique<peers::AutomationSim>();
+    automation_->ConnectTcp("127.0.0.1", outputPort_);
+  }
+  // Every message the automation software received, over each of its links.
+  std::vector<std::vector<uint8_t>> Received() const {
+    std::vector<std::vector<uint8_t>> all = earlier_;
+    if (automation_) {
+      const auto now = automation_->Messages();
+      all.insert(all.end(), now.begin(), now.end());
+    }
+    return all;
+  }
+  // Waits for what the automation software must have received and acknowledged.
+  bool Delivered(const std::function<bool()>& done) {
+    return WaitUntil([&] {
+      KeepAutomationLinked();
+      return done();
+    });
   }
 
   // The statuses of the rows of the panel's reports, by sequence number; empty when the
@@ -159,6 +186,7 @@ class HRVS7HeldAlarms : public ::testing::Test {
   peers::IpModuleSimOptions options_;
   std::unique_ptr<peers::IpModuleSim> panel_;
   std::unique_ptr<peers::AutomationSim> automation_;
+  std::vector<std::vector<uint8_t>> earlier_;
 };
 
 TEST_F(HRVS7HeldAlarms, AlarmsHeldWhileTheAutomationSoftwareIsAwayReachItOnceInOrder) {
@@ -180,16 +208,16 @@ TEST_F(HRVS7HeldAlarms, AlarmsHeldWhileTheAutomationSoftwareIsAwayReachItOnceInO
     ConnectAutomation();
     std::string acked;
     for (uint16_t i = 0; i < 5; ++i) acked += (i ? "," : "") + std::to_string(first + i) + ":4";
-    EXPECT_TRUE(WaitUntil([&] { return Statuses().ends_with(acked); })) << Statuses() << "\n" << program_.Log();
+    EXPECT_TRUE(Delivered([&] { return Statuses().ends_with(acked); })) << Statuses() << "\n" << program_.Log();
     // One more alarm behind them: by its acknowledgement anything sent again is in too.
     Report(static_cast<uint16_t>(first + 5), zoneBase + 9);
-    EXPECT_TRUE(WaitUntil([&] { return Carrying(automation_->Messages(), zoneBase + 9) == 1; }));
-    EXPECT_TRUE(WaitUntil([&] { return Statuses().ends_with("," + std::to_string(first + 5) + ":4"); }))
+    EXPECT_TRUE(Delivered([&] { return Carrying(Received(), zoneBase + 9) == 1; }));
+    EXPECT_TRUE(Delivered([&] { return Statuses().ends_with("," + std::to_string(first + 5) + ":4"); }))
         << Statuses();
     std::vector<int> expected;
     for (int i = 1; i <= 5; ++i) expected.push_back(zoneBase + i);
     expected.push_back(zoneBase + 9);
-    EXPECT_EQ(AlarmZones(automation_->Messages()), expected) << program_.Log();
+    EXPECT_EQ(AlarmZones(Received()), expected) << program_.Log();
     Stop();
     automation_.reset();
   }
@@ -204,8 +232,8 @@ TEST_F(HRVS7HeldAlarms, InAckNakModeAVideoEventDoesNotHoldUpTheAlarmBehindIt) {
   const auto reply = peers::ReportVideoEvent(*panel_, 1, description, 5s, &error);
   ASSERT_TRUE(reply && reply->subCommand == 1) << error;
   Report(2, 7);
-  EXPECT_TRUE(WaitUntil([&] { return Carrying(automation_->Messages(), 7) == 1; })) << program_.Log();
-  EXPECT_TRUE(WaitUntil([&] { return Statuses().ends_with("2:" + std::to_string(tesACKed)); }))
+  EXPECT_TRUE(Delivered([&] { return Carrying(Received(), 7) == 1; })) << program_.Log();
+  EXPECT_TRUE(Delivered([&] { return Statuses().ends_with("2:" + std::to_string(tesACKed)); }))
       << Statuses() << "\n" << program_.Log();
   // The video event's own row says it was not for the automation software.
   EXPECT_TRUE(Statuses().starts_with("1:" + std::to_string(tesNotReportable))) << Statuses();
@@ -215,8 +243,8 @@ TEST_F(HRVS7HeldAlarms, InAckNakModeAVideoEventDoesNotHoldUpTheAlarmBehindIt) {
   Start();
   ConnectAutomation();
   Report(3, 8);
-  EXPECT_TRUE(WaitUntil([&] { return Statuses().ends_with("3:" + std::to_string(tesACKed)); })) << Statuses();
-  EXPECT_EQ(Carrying(automation_->Messages(), 7), 0u) << "the acknowledged alarm is not sent again";
+  EXPECT_TRUE(Delivered([&] { return Statuses().ends_with("3:" + std::to_string(tesACKed)); })) << Statuses() << "\n" << program_.Log();
+  EXPECT_EQ(Carrying(Received(), 7), 0u) << "the acknowledged alarm is not sent again";
   Stop();
 }
 
@@ -244,8 +272,8 @@ TEST_F(HRVS7HeldAlarms, ASecondCopySaysWhyAndFailsWhileTheFirstKeepsReceiving) {
 
   ConnectAutomation();
   Report(1, 3);
-  EXPECT_TRUE(WaitUntil([&] { return Statuses() == "1:" + std::to_string(tesACKed); })) << Statuses();
-  EXPECT_EQ(Carrying(automation_->Messages(), 3), 1u);
+  EXPECT_TRUE(Delivered([&] { return Statuses() == "1:" + std::to_string(tesACKed); })) << Statuses();
+  EXPECT_EQ(Carrying(Received(), 3), 1u);
   Stop();
 }
 
