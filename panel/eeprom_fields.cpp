@@ -1,5 +1,8 @@
 #include "panel/eeprom_fields.h"
 
+#include "foundation/ansi_text.h"
+#include "foundation/rtl_labels.h"
+
 #include <algorithm>
 
 namespace panel {
@@ -86,6 +89,35 @@ void HexToSerialBytes(std::string_view Text, std::span<uint8_t> Bytes) {
   for (size_t i = 0; i < 4 && i < Bytes.size(); ++i) {
     Bytes[i] = static_cast<uint8_t>((nibble(padded[2 * i]) << 4) | nibble(padded[2 * i + 1]));
   }
+}
+
+namespace {
+
+bool ArabicPath(const TLabelCodec& Codec) { return Codec.Arabic && Codec.CodePage == 1256; }
+
+const foundation::TCharsetMap& CodecMap(const TLabelCodec& Codec, foundation::TCharsetMap& Fallback) {
+  if (Codec.Map != nullptr) return *Codec.Map;
+  foundation::FillDefaultCharsetMap(Fallback);
+  return Fallback;
+}
+
+}  // namespace
+
+std::string DecodeLabel(std::span<const uint8_t> Bytes, const TLabelCodec& Codec, bool Keep255, TValuesArray* RawLcd) {
+  TValuesArray lcd(Bytes.begin(), Bytes.end());
+  for (uint8_t& b : lcd)
+    if (b <= 32 || (b == 255 && !Keep255)) b = 32;
+  if (RawLcd != nullptr) *RawLcd = lcd;
+  if (ArabicPath(Codec)) return foundation::ArabicLcdBytesToText(lcd);
+  foundation::TCharsetMap fallback{};
+  const foundation::AnsiString bytes(reinterpret_cast<const char*>(lcd.data()), lcd.size());
+  return foundation::LcdBytesToText(bytes, CodecMap(Codec, fallback), Codec.CodePage, Codec.UseMap);
+}
+
+void EncodeLabel(const std::string& Text, std::span<uint8_t> Field, const TLabelCodec& Codec) {
+  if (ArabicPath(Codec) && foundation::ArabicTextToLcdBytes(Text, Field) == 0) return;
+  foundation::TCharsetMap fallback{};
+  foundation::TextToLcdBytes(Text, Field, Codec.UseMap, Codec.CodePage, CodecMap(Codec, fallback));
 }
 
 THourMinute DecodeHourMinute(uint8_t Hour, uint8_t Minute) {

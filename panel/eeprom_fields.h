@@ -3,6 +3,7 @@
 // the EEPROM-mapped panels, keypads and extension modules share.
 #pragma once
 
+#include "foundation/keypad_charsets.h"
 #include "panel/eeprom_map.h"
 
 #include <cstddef>
@@ -62,6 +63,23 @@ std::string SerialBytesToHex(std::span<const uint8_t> Bytes);
 // a shorter text is left-padded with "0", a longer one takes its first 8 characters, and
 // a character that is no hexadecimal digit counts as 0.
 void HexToSerialBytes(std::string_view Text, std::span<uint8_t> Bytes);
+
+// How a device's LCD labels turn into text and back: each byte through the character map
+// when UseMap, the text in CodePage; with Arabic on code page 1256 the keypad's Arabic
+// glyphs (visual order, letter forms by their place in the word).
+struct TLabelCodec {
+  const foundation::TCharsetMap* Map = nullptr;  // required when UseMap
+  uint16_t CodePage = 1252;
+  bool UseMap = false;
+  bool Arabic = false;
+};
+
+// A label field read back: bytes of 32 or less become blanks, and so does 255 unless
+// Keep255. RawLcd, when given, receives the bytes after that step (what the LCD shows).
+std::string DecodeLabel(std::span<const uint8_t> Bytes, const TLabelCodec& Codec, bool Keep255 = false,
+                        TValuesArray* RawLcd = nullptr);
+// A label into a field of Field.size() bytes: cut to the field or padded with blanks.
+void EncodeLabel(const std::string& Text, std::span<uint8_t> Field, const TLabelCodec& Codec);
 
 // An hour and minute pair: Valid when the hour is at most 23 and the minute at most 59.
 struct THourMinute {

@@ -92,6 +92,47 @@ TEST(SerialCodec, EightHexDigitsUpperCaseReadAnyCaseWrittenLeftPadded) {
   }
 }
 
+TEST(LabelCodec, ControlBytesAndOptionally255BecomeBlanksAndWritesCutOrPad) {
+  const TLabelCodec latin;
+  const uint8_t bytes[] = {'A', 0, 31, 32, 255, 'b'};
+  TValuesArray raw;
+  EXPECT_EQ(DecodeLabel(bytes, latin, false, &raw), "A    b");
+  EXPECT_EQ(raw, (TValuesArray{'A', 32, 32, 32, 32, 'b'}));
+  EXPECT_EQ(DecodeLabel(bytes, latin, true, &raw), "A   \xC3\xBF" "b");  // 255 is y-diaeresis in 1252
+  EXPECT_EQ(raw[4], 255);
+
+  struct Case {
+    const char* text;
+    size_t size;
+    const char* field;
+  };
+  const Case cases[] = {{"Hi", 5, "Hi   "}, {"Too long", 3, "Too"}, {"", 2, "  "}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> field(c.size, 0);
+    EncodeLabel(c.text, field, latin);
+    EXPECT_EQ(std::string(field.begin(), field.end()), c.field) << c.text;
+  }
+}
+
+TEST(LabelCodec, ArabicTakesTheKeypadGlyphsOnCodePage1256Only) {
+  const std::string word = "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85";  // four Arabic letters
+  TLabelCodec arabic;
+  arabic.CodePage = 1256;
+  arabic.Arabic = true;
+  std::vector<uint8_t> field(6, 0);
+  EncodeLabel(word, field, arabic);
+  EXPECT_EQ(field[4], 32);
+  EXPECT_EQ(field[5], 32);
+  const std::string back = DecodeLabel(field, arabic);
+  EXPECT_NE(back.find(word), std::string::npos) << back;
+
+  TLabelCodec notArabicPage = arabic;
+  notArabicPage.CodePage = 1252;
+  std::vector<uint8_t> other(6, 0);
+  EncodeLabel(word, other, notArabicPage);
+  EXPECT_NE(other, field);
+}
+
 TEST(HourMinute, ValidOnlyWithinTheDay) {
   struct Case {
     uint8_t h, m;
