@@ -555,8 +555,11 @@ bool RetrieveRecordGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_
                          bool IsDefaultValue) {
   DefaultRecordFound = false;
   if (!DSMan) return false;
+  // The OLA panels keep their whole image as one record; their lengths and default data
+  // types come from the OLA tables, every other product's from the YClass ones.
+  const bool ola = RecordFamilyOf(DSMan->ProductId) == TRecordFamily::OLA;
   if (RecordType < kPanelIdLimit && GroupID < kPanelIdLimit) {
-    const uint32_t length = GetYClassGroupIDLength(RecordType, GroupID);
+    const uint32_t length = ola ? GetOLAGroupIDLength(RecordType) : GetYClassGroupIDLength(RecordType, GroupID);
     if (length < DALength) return false;
     DALength = length;
   }
@@ -573,7 +576,8 @@ bool RetrieveRecordGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_
                DefaultByteValue == 0) {
       if (DSMan->GetRecordDefault(RecordType, RecordNo, GroupID, DA, DALength) >= 0) {
         TDataType dataType = TDataType::dtFile;
-        if (GetYClassDefaultDataType(RecordType, RecordNo, dataType))
+        if (ola ? GetOLADefaultDataType(RecordType, RecordNo, dataType)
+                : GetYClassDefaultDataType(RecordType, RecordNo, dataType))
           DSMan->SetRecord(RecordType, RecordNo, GroupID, DA, dataType);
         DefaultRecordFound = true;
       }

@@ -144,7 +144,8 @@ TDataStream* FindOrCreateGroup(TDataStreamList& record, uint32_t GroupID);
 bool IsSerialNoSet(const std::string& Serial);
 
 // Reads one group of a record of the record-based panels. Where record type and group id
-// are panel ones, the group's length comes from the tables and a larger DALength gives
+// are panel ones, the group's length comes from the tables of the manager's product (the
+// OLA tables for an OLA product, the YClass tables otherwise) and a larger DALength gives
 // false. IsDefaultValue reads from the default image (after storing DefaultByteValue as
 // the group's first byte there when it is not 0). Otherwise the current image is read
 // with the manager's InternalDataType; when the group was missing and DefaultByteValue is

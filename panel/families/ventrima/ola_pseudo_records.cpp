@@ -1,0 +1,94 @@
+#include "panel/families/ventrima/ola_pseudo_records.h"
+
+#include "foundation/helpers.h"
+
+#include <string>
+
+namespace panel::ventrima {
+
+namespace {
+
+constexpr int64_t kLowRegionEnd = 40704;     // the block counters start here
+constexpr int64_t kHighRegionStart = 86416;
+constexpr int64_t kHighRegionEnd = 98304;
+constexpr uint32_t kHighRegionFirstBlock = 161;
+
+// A group of record RecordNo placed at Start, Count bytes under Mask, unless the record has
+// one with that id already. Returns the new group or nullptr.
+TDataStream* AddPseudoGroup(TRecordTypeList& RecordTypeList, uint32_t RecordNo, uint32_t GroupID, int64_t Start,
+                            int64_t Count, uint8_t Mask) {
+  bool isNew = false;
+  TDataStreamList* record = RecordTypeList.GetDataStreamList(static_cast<int32_t>(RecordNo), isNew);
+  if (record->GetDataStream(static_cast<int32_t>(GroupID)) != nullptr) return nullptr;
+  TDataStream* group = FindOrCreateGroup(*record, GroupID);
+  TAddressRange* range = group->AddressRange();
+  range->RangeStart = static_cast<uint32_t>(Start);
+  range->RangeEnd = static_cast<uint32_t>(Start + Count - 1);
+  range->BitsUsed = Mask;
+  if (Start >= kHighRegionStart && Start < kHighRegionEnd) {
+    // Blocks of the upper region are counted by the group's first byte only.
+    range->LoBlockCounterId = GetOLABlockNumber(Start);
+    range->HiBlockCounterId = range->LoBlockCounterId;
+  } else if (Start >= 0 && Start < kLowRegionEnd) {
+    range->LoBlockCounterId = static_cast<uint32_t>(Start / 256 + 1);
+    range->HiBlockCounterId = static_cast<uint32_t>((Start + Count - 1) / 256 + 1);
+  }
+  return group;
+}
+
+void CompareGroup(TDataStreamManager* DSMan, TDataStream* Group) {
+  if (DSMan != nullptr && Group != nullptr)
+    DSMan->IsPseudoRecordDS_EepromAreDifferent(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, Group);
+}
+
+}  // namespace
+
+uint32_t GetOLABlockNumber(int64_t Address) {
+  if (Address >= 0 && Address < kLowRegionEnd) return static_cast<uint32_t>(Address / 256 + 1);
+  if (Address >= kHighRegionStart && Address < kHighRegionEnd)
+    return static_cast<uint32_t>((Address - kHighRegionStart) / 256 + kHighRegionFirstBlock);
+  return 0;
+}
+
+void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Table, TDataStreamManager* DSMan) {
+  List.Clear();
+  for (const TMapEntry& row : Table.Rows()) {
+    foundation::TPseudoRecordLine line;
+    if (foundation::ParsePseudoRecordLine(std::string(row.Name) + "=" + row.Text, line) != foundation::S_OK) continue;
+    bool isNew = false;
+    TRecordTypeList* recordType = List.GetRecordTypeList(line.RecordType, isNew);
+    for (int64_t k = 1; k <= static_cast<int64_t>(line.LastIndex) - line.FirstIndex + 1; ++k) {
+      const int64_t start = line.StartAddress + (k - 1) * line.Stride;
+      CompareGroup(DSMan, AddPseudoGroup(*recordType, static_cast<uint32_t>(line.FirstIndex + k - 1), line.GroupId,
+                                         start, line.ByteCount, line.BitsUsed));
+    }
+  }
+  bool isNew = false;
+  TRecordTypeList* patterns = List.GetRecordTypeList(kRemotePatternRecordType, isNew);
+  CompareGroup(DSMan, AddPseudoGroup(*patterns, kRemotePattern16RecordNo, kRemotePattern16GroupID,
+                                     kRemotePattern16Start, 4, 255));
+}
+
+TDataStream* FindPseudoRecordGroup(TRecordTypeGroupList& List, uint32_t RecordType, uint32_t RecordNo,
+                                   uint32_t GroupID) {
+  for (const auto& recordType : List.List()) {
+    if (recordType->RecordType != static_cast<int32_t>(RecordType)) continue;
+    for (const auto& record : recordType->List())
+      if (record->RecordNo == static_cast<int32_t>(RecordNo)) return record->GetDataStream(static_cast<int32_t>(GroupID));
+  }
+  return nullptr;
+}
+
+void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DSMan, uint32_t RecordType,
+                              uint32_t RecordNo, uint32_t GroupID, const TValuesArray& DA) {
+  bool isNew = false;
+  TRecordTypeList* recordType = List.GetRecordTypeList(static_cast<int32_t>(RecordType), isNew);
+  TDataStreamList* record = recordType->GetDataStreamList(static_cast<int32_t>(RecordNo), isNew);
+  TDataStream* group = record->GetDataStream(static_cast<int32_t>(GroupID));
+  if (group == nullptr || DA.empty() || DSMan == nullptr) return;
+  TDynArray bytes(DA.begin(), DA.end());
+  DSMan->SetRecordDataBlockFromPseudoRecord(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, group, bytes,
+                                            TDataType::dtFile);
+}
+
+}  // namespace panel::ventrima

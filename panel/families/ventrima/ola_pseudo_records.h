@@ -1,0 +1,61 @@
+// The record view of the OLA image: every field item that the OLA map table places in a
+// record (record type, record number, group) becomes a group whose address range says
+// where its bytes lie, under which mask, and in which 256-byte blocks. Writers mirror the
+// bytes they have just written into the whole-image record of the panel's data stream
+// through this view, so that the stream's Different flags follow every change; the
+// communication engine finds the fields of a changed block through it.
+//
+// Free functions over a record list the panel owns and the panel's data stream manager,
+// used on the thread that works on the panel model.
+#pragma once
+
+#include "panel/data_stream_manager.h"
+#include "panel/eeprom_fields.h"
+
+#include <cstdint>
+
+namespace panel::ventrima {
+
+// The whole OLA image as one record of the data stream: record type 4352, record 0, group 0.
+inline constexpr uint32_t kOLAImageRecordType = 4352;
+inline constexpr uint32_t kOLAImageRecordNo = 0;
+inline constexpr uint32_t kOLAImageGroupID = 0;
+
+// Remote pattern 16 (bytes 14564 to 14567) has no row of its own: the row of record 16 of
+// the pattern records is the one-byte default pattern at 14759. Its four bytes get a group
+// of their own so that a mirror never lands on the default-pattern byte.
+inline constexpr uint32_t kRemotePatternRecordType = 45;
+inline constexpr uint32_t kRemotePattern16RecordNo = 16;
+inline constexpr uint32_t kRemotePattern16GroupID = 1;
+inline constexpr int32_t kRemotePattern16Start = 14564;
+
+// The 256-byte block an image address lies in: addresses 0 to 40703 in blocks 1 to 159,
+// 86416 to 98303 in blocks 161 to 207; 0 for every other address.
+uint32_t GetOLABlockNumber(int64_t Address);
+
+// Rebuilds List from the rows of Table that carry a record tail, in table order (a group
+// already there is left as it is), adds remote pattern 16's group, and has DSMan compare
+// the file and device versions of the whole-image record over each new group (which sets
+// the Different flags). DSMan may be null: the structure is built without comparing.
+void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Table, TDataStreamManager* DSMan);
+
+// Mirrors one written field item into the file version of the whole-image record, merged
+// under the group's mask. A missing record type or record is created empty and nothing is
+// written; a missing group, an empty DA or a null DSMan writes nothing.
+void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DSMan, uint32_t RecordType,
+                              uint32_t RecordNo, uint32_t GroupID, const TValuesArray& DA);
+
+// The group of record RecordNo of RecordType in List, or nullptr; creates nothing.
+TDataStream* FindPseudoRecordGroup(TRecordTypeGroupList& List, uint32_t RecordType, uint32_t RecordNo,
+                                   uint32_t GroupID);
+
+// Fetches a record of the OLA panels from the data stream, falling back to the default
+// programming: RetrieveRecordGroup on a manager whose product is an OLA one.
+inline bool RetrieveRecordOLAEx(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                                uint32_t DALength, TDynArray& DA, bool& DefaultRecordFound, uint8_t DefaultByteValue,
+                                bool IsDefaultValue) {
+  return RetrieveRecordGroup(DSMan, RecordType, RecordNo, GroupID, DALength, DA, DefaultRecordFound,
+                             DefaultByteValue, IsDefaultValue);
+}
+
+}  // namespace panel::ventrima

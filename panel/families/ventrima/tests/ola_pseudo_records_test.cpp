@@ -1,0 +1,234 @@
+// The record view of the OLA image on a data stream manager whose whole-image record comes
+// from a default programming file in a temporary folder: the groups and their blocks, the
+// mirror of a write, remote pattern 16, and the fetch of the whole-image record.
+#include "panel/families/ventrima/ola_pseudo_records.h"
+
+#include "panel/default_file.h"
+#include "panel/families/ventrima/ventrima_maps.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace panel::ventrima {
+namespace ola_pseudo_records_test {
+
+constexpr int32_t kOLA889 = 41251;
+
+// Byte p of the default image.
+uint8_t DefaultByte(int64_t p) { return static_cast<uint8_t>((p * 7 + 3) & 0xFF); }
+
+class Folder {
+ public:
+  Folder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "hrvs_ola_XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~Folder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// A manager of an OLA889 panel without stored records, whose default image is the whole
+// OLA image in a default file; the whole-image record fetched into both versions.
+class OlaRecordView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TRecordTypeGroupList defaults;
+    bool isNew = false;
+    TDataStreamList* record =
+        defaults.GetRecordTypeList(kOLAImageRecordType, isNew)->GetDataStreamList(kOLAImageRecordNo, isNew);
+    image_.resize(kOLAImageSize);
+    for (int64_t p = 0; p < kOLAImageSize; ++p) image_[static_cast<size_t>(p)] = DefaultByte(p);
+    TEepromData* e = FindOrCreateGroup(*record, kOLAImageGroupID)->EepromData();
+    e->SetFileEeprom(image_);
+    e->SetDeviceEeprom(image_);
+    TDefaultFileWrapper wrapper;
+    wrapper.ProductID = std::to_string(kOLA889);
+    defaults.SaveToStream(wrapper.Data());
+    defaultFile_ = folder_.File("OLA889.dft");
+    wrapper.SaveToFile(defaultFile_);
+
+    dsm_.ProductId = kOLA889;
+    dsm_.OnGetRecordsDefault = [this](void*, TDSMemoryStream& ms, bool& ok) {
+      TDefaultFileWrapper file;
+      int32_t code = -1;
+      if (!file.LoadFromFile(defaultFile_) || !file.IsValidDefaultFile(std::to_string(kOLA889), code)) return;
+      ms.CopyContent(file.Data());
+      ok = true;
+    };
+    dsm_.OnDataDifferent = [this](void*) { ++different_; };
+
+    bool found = false;
+    TDynArray fetched;
+    ASSERT_TRUE(RetrieveRecordOLAEx(&dsm_, kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, kOLAImageSize,
+                                    fetched, found, 0, false));
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(fetched == image_);
+    manager_.EEpromFile().SetBytes(fetched);
+  }
+
+  TDynArray Version(TDataType type) {
+    TDynArray bytes;
+    dsm_.GetRecord(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, bytes, kOLAImageSize, 0, type);
+    return bytes;
+  }
+
+  // Writes item Item of the field through its map, then mirrors it.
+  void WriteAndMirror(const char* name, int32_t item, const TValuesArray& values, uint32_t recordType,
+                      uint32_t recordNo, uint32_t groupID) {
+    WriteMapItem(manager_, OLAMapTable(), name, values, item);
+    SetPseudoRecordDataBlock(list_, &dsm_, recordType, recordNo, groupID, values);
+  }
+
+  Folder folder_;
+  std::string defaultFile_;
+  TDynArray image_;
+  TDataStreamManager dsm_{nullptr};
+  TEEpromManager manager_{kOLAImageSize};
+  TRecordTypeGroupList list_;
+  int different_ = 0;
+};
+
+int CountGroups(const TRecordTypeGroupList& list) {
+  int groups = 0;
+  for (const auto& type : list.List())
+    for (const auto& record : type->List()) groups += record->Count();
+  return groups;
+}
+
+TEST_F(OlaRecordView, EveryTailedRowGivesItsGroupsWithTheirBlocks) {
+  FillPseudoRecordStructure(list_, OLAMapTable(), &dsm_);
+  // 17334 groups of the 217 rows with a record tail, and remote pattern 16's.
+  EXPECT_EQ(CountGroups(list_), 17335);
+  struct Case {
+    uint32_t type, record, group;
+    uint32_t start, end;
+    uint8_t mask;
+    uint32_t lo, hi;
+  };
+  const Case cases[] = {
+      {30, 1, 0, 16, 19, 255, 1, 1},                 // zone 1's serial number
+      {31, 97, 0, 25335, 25350, 255, 99, 100},       // zone 97's label
+      {37, 28, 0, 3326, 3328, 255, 13, 14},          // ends on the first byte of block 14
+      {60, 169, 1, 31997, 32000, 255, 125, 126},     // module 169's serial number
+      {59, 257, 0, 86416, 86431, 255, 161, 161},     // user 257's label
+      {59, 999, 0, 98288, 98303, 255, 207, 207},     // user 999's label
+      {29, 1, 0, 40704, 40704, 255, 0, 0},           // the block counters lie in no block
+      {47, 1, 19, 28551, 28551, 255, 112, 112},      // the transformer size
+      {47, 8, 13, 15769, 15778, 255, 62, 62},        // partition 8's no-movement schedule
+      {53, 1, 0, 15811, 15811, 255, 62, 62},         // the special report codes hold the cold start
+      {30, 5, 2, 504, 504, 240, 2, 2},               // zone 5's definition
+      {45, 16, 0, 14759, 14759, 255, 58, 58},        // the default pattern
+      {45, 16, 1, 14564, 14567, 255, 57, 57},        // remote pattern 16
+  };
+  for (const Case& c : cases) {
+    TDataStream* group = FindPseudoRecordGroup(list_, c.type, c.record, c.group);
+    ASSERT_NE(group, nullptr) << c.type << "/" << c.record << "/" << c.group;
+    const TAddressRange* r = group->AddressRange();
+    EXPECT_EQ(r->RangeStart, c.start) << c.type << "/" << c.record;
+    EXPECT_EQ(r->RangeEnd, c.end) << c.type << "/" << c.record;
+    EXPECT_EQ(r->BitsUsed, c.mask) << c.type << "/" << c.record;
+    EXPECT_EQ(r->LoBlockCounterId, c.lo) << c.type << "/" << c.record;
+    EXPECT_EQ(r->HiBlockCounterId, c.hi) << c.type << "/" << c.record;
+  }
+  EXPECT_EQ(FindPseudoRecordGroup(list_, 47, 2, 19), nullptr);  // system options: record 1 only
+  // File and device agree: nothing differs yet.
+  EXPECT_EQ(different_, 0);
+  // A second build starts from scratch.
+  FillPseudoRecordStructure(list_, OLAMapTable(), &dsm_);
+  EXPECT_EQ(CountGroups(list_), 17335);
+}
+
+TEST(OlaBlocks, TwoRegionsOfBlocks) {
+  struct Case {
+    int64_t address;
+    uint32_t block;
+  };
+  const Case cases[] = {{0, 1},     {255, 1},     {256, 2},      {40703, 159}, {40704, 0}, {86415, 0},
+                        {86416, 161}, {86671, 161}, {86672, 162}, {98303, 207}, {98304, 0}, {-1, 0}};
+  for (const Case& c : cases) EXPECT_EQ(GetOLABlockNumber(c.address), c.block) << c.address;
+}
+
+TEST_F(OlaRecordView, AMirroredWriteLeavesTheFileVersionEqualToTheImageUnderItsMask) {
+  FillPseudoRecordStructure(list_, OLAMapTable(), &dsm_);
+  const TValuesArray serial{0xDE, 0xAD, 0xBE, 0xEF};
+  WriteAndMirror("Map_KRN_OLA_Zone_SerialNo", 3, serial, 30, 3, 0);
+  const TValuesArray definition{0x90};
+  WriteAndMirror("Map_KRN_OLA_Zone_Definitions", 5, definition, 30, 5, 2);
+  const TValuesArray label(16, 'L');
+  WriteAndMirror("Map_KRN_OLA_UsersCodes_Labels_Block2", 3, label, 59, 259, 0);
+
+  const TDynArray file = Version(TDataType::dtFile);
+  EXPECT_TRUE(file == manager_.EEpromFile().Bytes());
+  EXPECT_EQ(file[504], 0x90 | (DefaultByte(504) & 0x0F));  // the assignment nibble stays
+  EXPECT_EQ(file[86448], 'L');
+  EXPECT_TRUE(Version(TDataType::dtDevice) == image_);
+
+  TDataStream* group = FindPseudoRecordGroup(list_, 30, 5, 2);
+  ASSERT_NE(group, nullptr);
+  EXPECT_TRUE(group->EepromData()->EepromAreDifferent);
+  bool isNew = false;
+  EXPECT_TRUE(dsm_.RTGList().GetRecordTypeList(kOLAImageRecordType, isNew)->Different);
+  EXPECT_GT(different_, 0);
+}
+
+TEST_F(OlaRecordView, RemotePattern16IsMirroredOntoItsOwnBytes) {
+  FillPseudoRecordStructure(list_, OLAMapTable(), &dsm_);
+  const TValuesArray pattern{0x11, 0x22, 0x33, 0x44};
+  WriteAndMirror("Map_KRN_OLA_Remote_Control_Pattern", 16, pattern, kRemotePatternRecordType,
+                 kRemotePattern16RecordNo, kRemotePattern16GroupID);
+  const TDynArray file = Version(TDataType::dtFile);
+  for (int64_t p = 0; p < 4; ++p) EXPECT_EQ(file[static_cast<size_t>(14564 + p)], pattern[static_cast<size_t>(p)]);
+  for (int64_t p = 14759; p <= 14762; ++p) EXPECT_EQ(file[static_cast<size_t>(p)], DefaultByte(p)) << p;
+  EXPECT_TRUE(file == manager_.EEpromFile().Bytes());
+}
+
+TEST_F(OlaRecordView, AMirrorWithoutItsGroupWritesNothing) {
+  FillPseudoRecordStructure(list_, OLAMapTable(), &dsm_);
+  SetPseudoRecordDataBlock(list_, &dsm_, 99, 7, 0, TValuesArray{1, 2});  // no such record type
+  SetPseudoRecordDataBlock(list_, &dsm_, 30, 1, 99, TValuesArray{1});   // no such group
+  SetPseudoRecordDataBlock(list_, &dsm_, 30, 1, 0, TValuesArray{});     // nothing to write
+  bool isNew = false;
+  TRecordTypeList* created = list_.GetRecordTypeList(99, isNew);
+  EXPECT_FALSE(isNew);
+  ASSERT_EQ(created->Count(), 1);
+  EXPECT_EQ(created->Items(0)->RecordNo, 7);
+  EXPECT_EQ(created->Items(0)->Count(), 0);
+  EXPECT_TRUE(Version(TDataType::dtFile) == image_);
+  EXPECT_EQ(different_, 0);
+}
+
+TEST_F(OlaRecordView, FetchingRecordsTakesTheOlaLengths) {
+  struct Case {
+    uint32_t type;
+    uint32_t length;
+    bool result;
+  };
+  const Case cases[] = {{kOLAImageRecordType, kOLAImageSize, true},
+                        {kOLAImageRecordType, kOLAImageSize + 1, false},
+                        {30, 1, false}};
+  for (const Case& c : cases) {
+    TDynArray da{5};
+    bool found = true;
+    EXPECT_EQ(RetrieveRecordOLAEx(&dsm_, c.type, 0, 0, c.length, da, found, 0, false), c.result) << c.length;
+    if (c.result) {
+      EXPECT_TRUE(da == image_);
+    } else if (c.type == kOLAImageRecordType) {
+      EXPECT_EQ(da, TDynArray{5});
+      EXPECT_FALSE(found);
+    }
+  }
+}
+
+}  // namespace ola_pseudo_records_test
+}  // namespace panel::ventrima
