@@ -220,13 +220,20 @@ TEST_F(SettingsDialogEndToEnd, OkReconfiguresEveryLinkTheAdministratorChanged) {
   EXPECT_TRUE(PumpUntil([&] { return Internal(4115) == 1; }));
 
   // The automation software connects to the new output port.
-  peers::AutomationSim automation(peers::AutomationSimOptions{0x0D});
+  auto link = std::make_unique<peers::AutomationSim>(peers::AutomationSimOptions{0x0D});
   bool connected = false;
   for (int i = 0; i < 200 && !connected; ++i) {
-    connected = automation.ConnectTcp("127.0.0.1", outputPort_);
+    connected = link->ConnectTcp("127.0.0.1", outputPort_);
     if (!connected) Pump(50);
   }
   ASSERT_TRUE(connected);
+  // A connection made while the receiver restarts its output listener may be closed: the
+  // automation software connects again, as a real one does (what waited is sent then).
+  const auto keepLinked = [&] {
+    if (link->Connected()) return;
+    link = std::make_unique<peers::AutomationSim>(peers::AutomationSimOptions{0x0D});
+    link->ConnectTcp("127.0.0.1", outputPort_);
+  };
 
   // The panel IP module registers on the new port.
   peers::IpModuleSimOptions options;
@@ -243,9 +250,12 @@ TEST_F(SettingsDialogEndToEnd, OkReconfiguresEveryLinkTheAdministratorChanged) {
   EXPECT_TRUE(registered) << error;
   // Its registration is reported to the automation software in ADEMCO 685 with the
   // format's defaults: header 0A, receiver 1, line 35 (Z), Contact ID marker 18, trailer 0D.
-  EXPECT_TRUE(PumpUntil([&] { return !automation.Messages().empty(); }));
-  if (!automation.Messages().empty()) {
-    const std::vector<uint8_t> message = automation.Messages()[0];
+  EXPECT_TRUE(PumpUntil([&] {
+    keepLinked();
+    return !link->Messages().empty();
+  }));
+  if (!link->Messages().empty()) {
+    const std::vector<uint8_t> message = link->Messages()[0];
     const std::string text(message.begin(), message.end());
     EXPECT_EQ(message.back(), 0x0D) << text;
     EXPECT_EQ(message.front(), 0x0A) << text;
