@@ -1,0 +1,43 @@
+#include "monitoring/model/module_status.h"
+
+#include "monitoring/model/monitoring.h"
+
+namespace monitoring {
+
+NX_DEFINE_CLASS(TModuleStatus, NX_PROP(ProtocolVersion), NX_PROP(ProtocolRevision), NX_PROP(ProductID),
+                NX_PROP(ModuleID), NX_PROP(ModelID), NX_PROP(BusAddress), NX_PROP(SerialNo),
+                NX_PROP(ModuleVoltage), NX_PROP(MacAddress))
+
+void TModuleStatus::Report() {
+  if (Owner()) Owner()->DoModuleStatusChanged(*this);
+}
+
+void TModuleStatus::SetStatus(const panel::TModulesStatus& value) {
+  if (value == status_) return;
+  status_ = value;
+  ModuleVoltage = status_.Contains(panel::TModule_Status::msACTrouble) ? 2.0 : 0.0;
+  if (!status_.Contains(panel::TModule_Status::msToDelete)) Report();
+}
+
+void TModuleStatus::SetTroublesModule(const panel::TTroublesModule& value) {
+  if (value == troubles_) return;
+  troubles_ = value;
+  if (status_.Contains(panel::TModule_Status::msToDelete)) return;
+  SetStatus(troubles_.Contains(panel::TTroubleModule::trblBusFault)
+                ? panel::TModulesStatus{panel::TModule_Status::msMissing}
+                : panel::TModulesStatus{panel::TModule_Status::msOK});
+  Report();
+}
+
+TModuleStatus* TModuleStatusList::GetModule(int32_t aBusAddress) const {
+  TModuleStatus* last = nullptr;
+  for (int i = 0; i < Count(); ++i) {
+    TModuleStatus* m = Items(i);
+    if (m->BusAddress < 0 || m->BusAddress != aBusAddress) continue;
+    if (m->Status().Contains(panel::TModule_Status::msOK)) return m;
+    last = m;
+  }
+  return last;
+}
+
+}  // namespace monitoring

@@ -1,0 +1,44 @@
+// The live record of one bus module of the connected panel and the list that holds them.
+#pragma once
+
+#include "monitoring/model/status_items.h"
+
+#include <string>
+
+namespace monitoring {
+
+class TModuleStatus : public TMStatusItem {
+  NX_CLASS(TModuleStatus, netmsg::TPSPersistent)
+ public:
+  TModuleStatus() { status_.Include(panel::TModule_Status::msNotAssigned); }
+  uint32_t ProtocolVersion = 0, ProtocolRevision = 0, ProductID = 0;
+  int32_t ModuleID = -1;
+  int32_t ModelID = 0;
+  int32_t BusAddress = -1;
+  std::string SerialNo;
+  double ModuleVoltage = 0.0;
+  std::string MacAddress = "00-00-00-00-00-00";
+
+  const panel::TModulesStatus& Status() const { return status_; }
+  // When different: stores, sets ModuleVoltage from msACTrouble and, unless the module is
+  // being deleted, reports.
+  void SetStatus(const panel::TModulesStatus& value);
+  const panel::TTroublesModule& TroublesModule() const { return troubles_; }
+  // When different: stores and, unless the module is being deleted, moves Status to
+  // {msMissing} on a bus fault or {msOK} otherwise and reports.
+  void SetTroublesModule(const panel::TTroublesModule& value);
+
+ private:
+  void Report();
+  panel::TModulesStatus status_;
+  panel::TTroublesModule troubles_;
+};
+
+class TModuleStatusList : public TMStatusList<TModuleStatus> {
+ public:
+  using TMStatusList::TMStatusList;
+  // Among the modules at that bus address the first with msOK, else the last of them.
+  TModuleStatus* GetModule(int32_t aBusAddress) const;
+};
+
+}  // namespace monitoring
