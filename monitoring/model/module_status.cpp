@@ -9,12 +9,13 @@ NX_DEFINE_CLASS(TModuleStatus, NX_PROP(ProtocolVersion), NX_PROP(ProtocolRevisio
                 NX_PROP(ModuleVoltage), NX_PROP(MacAddress))
 
 void TModuleStatus::Report() {
-  if (Owner()) Owner()->DoModuleStatusChanged(*this);
+  if (Owner() && !streaming_) Owner()->DoModuleStatusChanged(*this);
 }
 
 void TModuleStatus::SetStatus(const panel::TModulesStatus& value) {
   if (value == status_) return;
   status_ = value;
+  RebuildMirror(statusMirror_, status_, panel::kModule_StatusCount);
   ModuleVoltage = status_.Contains(panel::TModule_Status::msACTrouble) ? 2.0 : 0.0;
   if (!status_.Contains(panel::TModule_Status::msToDelete)) Report();
 }
@@ -22,11 +23,42 @@ void TModuleStatus::SetStatus(const panel::TModulesStatus& value) {
 void TModuleStatus::SetTroublesModule(const panel::TTroublesModule& value) {
   if (value == troubles_) return;
   troubles_ = value;
+  RebuildMirror(troublesMirror_, troubles_, panel::kTroubleModuleCount);
   if (status_.Contains(panel::TModule_Status::msToDelete)) return;
   SetStatus(troubles_.Contains(panel::TTroubleModule::trblBusFault)
                 ? panel::TModulesStatus{panel::TModule_Status::msMissing}
                 : panel::TModulesStatus{panel::TModule_Status::msOK});
   Report();
+}
+
+namespace {
+
+struct TStreamingFlag {
+  explicit TStreamingFlag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~TStreamingFlag() { flag_ = false; }
+  bool& flag_;
+};
+
+}  // namespace
+
+void TModuleStatus::Write_Data(netmsg::TPSWriter& writer) const {
+  TStreamingFlag streaming(const_cast<bool&>(streaming_));
+  inherited::Write_Data(writer);
+  netmsg::WriteClassName(writer, *this);
+  WriteMirror(writer, troublesMirror_);
+  WriteMirror(writer, statusMirror_);
+}
+
+void TModuleStatus::Read_Data(netmsg::TPSReader& reader) {
+  TStreamingFlag streaming(streaming_);
+  inherited::Read_Data(reader);
+  if (!netmsg::CheckClassName(reader, *this)) return;
+  troublesMirror_ = ReadMirror(reader);
+  troubles_ = {};
+  AddMirrorMembers(troubles_, troublesMirror_, panel::kTroubleModuleCount);
+  statusMirror_ = ReadMirror(reader);
+  status_ = {};
+  AddMirrorMembers(status_, statusMirror_, panel::kModule_StatusCount);
 }
 
 TModuleStatus* TModuleStatusList::GetModule(int32_t aBusAddress) const {

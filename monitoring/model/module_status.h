@@ -27,16 +27,25 @@ class TModuleStatus : public TMStatusItem {
   // When different: stores and, unless the module is being deleted, moves Status to
   // {msMissing} on a bus fault or {msOK} otherwise and reports.
   void SetTroublesModule(const panel::TTroublesModule& value);
+  // Class name, properties, class name again, the trouble mirror, the status mirror; read
+  // and written with the streaming flag set, so nothing is reported meanwhile.
+  void Read_Data(netmsg::TPSReader& reader) override;
+  void Write_Data(netmsg::TPSWriter& writer) const override;
+  const TBitMirror& StatusMirror() const { return statusMirror_; }
+  const TBitMirror& TroublesMirror() const { return troublesMirror_; }
 
  private:
   void Report();
+  bool streaming_ = false;
+  TBitMirror statusMirror_ = TBitMirror(65);
+  TBitMirror troublesMirror_ = TBitMirror(33);
   panel::TModulesStatus status_;
   panel::TTroublesModule troubles_;
 };
 
 class TModuleStatusList : public TMStatusList<TModuleStatus> {
  public:
-  using TMStatusList::TMStatusList;
+  explicit TModuleStatusList(TMonitoring* owner = nullptr) : TMStatusList(owner, "TModuleStatusList") {}
   // Among the modules at that bus address the first with msOK, else the last of them.
   TModuleStatus* GetModule(int32_t aBusAddress) const;
 };

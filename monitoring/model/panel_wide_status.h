@@ -14,6 +14,10 @@ class TPanelWriteProgressionStatus : public TMStatusItem {
   int32_t BytesSent = 0;
   int32_t TobalBytesToSend = 0;
   void NotifyPanelProgressChanged();
+  void Read_Data(netmsg::TPSReader& reader) override;
+  void Write_Data(netmsg::TPSWriter& writer) const override;
+ private:
+  mutable bool streaming_ = false;
 };
 
 class TMGlobalSystemStatus : public TMStatusItem {
@@ -35,8 +39,14 @@ class TMGlobalSystemStatus : public TMStatusItem {
   void SetTroublesGSM(panel::TTroublesGSM v);
   panel::TTroublesIP TroublesIP() const { return ip_; }
   void SetTroublesIP(panel::TTroublesIP v);
+  // The mirrors in stream order: Group, System, Dialer, Module, Bus, GSM, IP.
+  const TBitMirror& Mirror(int i) const { return mirrors_[i]; }
 
+  void Read_Data(netmsg::TPSReader& reader) override;
+  void Write_Data(netmsg::TPSWriter& writer) const override;
  private:
+  TBitMirror mirrors_[7] = {TBitMirror(11), TBitMirror(18), TBitMirror(11), TBitMirror(33),
+                            TBitMirror(9), TBitMirror(8), TBitMirror(6)};
   panel::TTroublesGroup group_;
   panel::TTroublesSystem system_;
   panel::TTroublesDialer dialer_;
@@ -56,8 +66,11 @@ class TMMonitoringPanelStatus : public TMStatusItem {
   void SetStatus(const panel::TPanelStatus& value);
   bool Changed = false;
   void Update();
+  void Read_Data(netmsg::TPSReader& reader) override;
+  void Write_Data(netmsg::TPSWriter& writer) const override;
 
  private:
+  TBitMirror mirror_ = TBitMirror(71);
   panel::TPanelStatus status_;
 };
 

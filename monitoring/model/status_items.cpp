@@ -2,6 +2,11 @@
 
 #include "monitoring/model/monitoring.h"
 
+#include "comm/events/event_stream_io.h"
+
+#include <algorithm>
+#include <cstring>
+
 namespace monitoring {
 
 NX_DEFINE_CLASS(TMZoneStatus, NX_PROP(ZoneNo), NX_PROP(RamStatus), NX_PROP(SignalStrength))
@@ -39,6 +44,7 @@ NX_DEFINE_CLASS(TMSirenStatus, NX_PROP_AS("SirenNo", Number), NX_PROP(RamStatus)
 void TMZoneStatus::SetZoneStatus(const panel::TZonesStatus& value) {
   if (value == zoneStatus_) return;
   zoneStatus_ = value;
+  RebuildMirror(mirror_, zoneStatus_, 256);
   if (Owner()) Owner()->DoZoneStatusChanged(ZoneNo, zoneStatus_);
 }
 
@@ -89,6 +95,7 @@ void TMIPStatus::SetStatus(panel::TIPsStatus value) {
 void TMDoorStatus::SetDoorStatus(panel::TDoorsStatus value) {
   if (value == doorStatus_) return;
   doorStatus_ = value;
+  RebuildMirror(mirror_, doorStatus_, panel::kDoorStatusCount);
   if (Owner()) Owner()->DoDoorStatusChanged(DoorNo, doorStatus_);
 }
 
@@ -97,11 +104,16 @@ void TMDoorStatus::AssignData(const netmsg::TPersistent& source) {
   if (!source.Is<TMDoorStatus>()) return;
   const auto& door = static_cast<const TMDoorStatus&>(source);
   SetDoorStatus(door.DoorStatus());
+  DoorNo = door.DoorNo;
+  ContactStatus = door.ContactStatus;
+  REXStatus = door.REXStatus;
+  UnlockTimer = door.UnlockTimer;
 }
 
 void TMAreaStatus::SetPartitionStatus(const panel::TPartitionsStatus& value) {
   if (value == partitionStatus_) return;
   partitionStatus_ = value;
+  RebuildMirror(mirror_, partitionStatus_, panel::kPartitionStatusCount);
   if (Owner()) Owner()->DoAreaStatusChanged(PartitionNo, partitionStatus_);
 }
 void TMAreaStatus::SetExitDelay(int32_t value) {
@@ -132,6 +144,7 @@ void TMSupplyStatus::SetSupplyValue(float value) {
 void TMDoorbellStatus::SetDoorbellStatus(panel::TDoorbellsStatus value) {
   if (value == status_) return;
   status_ = value;
+  RebuildMirror(mirror_, status_, panel::kDoorbellStatusCount);
   if (Owner()) Owner()->DoDoorbellStatusChanged(DoorbellNo, status_);
 }
 
@@ -139,15 +152,169 @@ template <TKRSKind Kind>
 void TMKRSStatusBase<Kind>::SetStatus(panel::TKeypadRepeaterSirensStatus value) {
   if (value == status_) return;
   status_ = value;
+  RebuildMirror(mirror_, status_, panel::kKeypadRepeaterSirenStatusCount);
   TMonitoring* owner = this->Owner();
   if (!owner) return;
   if constexpr (Kind == TKRSKind::Keypad) owner->DoKeypadStatusChanged(Number, status_);
   else if constexpr (Kind == TKRSKind::Repeater) owner->DoRepeaterStatusChanged(Number, status_);
   else owner->DoSirenStatusChanged(Number, status_);
 }
+template <TKRSKind Kind>
+void TMKRSStatusBase<Kind>::Write_Data(netmsg::TPSWriter& writer) const {
+  netmsg::TPSPersistent::Write_Data(writer);
+  netmsg::WriteClassName(writer, *this);
+  WriteMirror(writer, mirror_);
+}
+template <TKRSKind Kind>
+void TMKRSStatusBase<Kind>::Read_Data(netmsg::TPSReader& reader) {
+  netmsg::TPSPersistent::Read_Data(reader);
+  if (!netmsg::CheckClassName(reader, *this)) return;
+  mirror_ = ReadMirror(reader);
+  status_ = {};
+  AddMirrorMembers(status_, mirror_, panel::kKeypadRepeaterSirenStatusCount);
+}
 template class TMKRSStatusBase<TKRSKind::Keypad>;
 template class TMKRSStatusBase<TKRSKind::Repeater>;
 template class TMKRSStatusBase<TKRSKind::Siren>;
+
+// ---- streams of the mirrored kinds: after the properties the class name again and the mirror ----
+
+#define HRVS_MIRRORED_ITEM(Class, SetField, Members, EmptyFirst)         \
+  void Class::Write_Data(netmsg::TPSWriter& writer) const {               \
+    inherited::Write_Data(writer);                                        \
+    netmsg::WriteClassName(writer, *this);                                \
+    WriteMirror(writer, mirror_);                                         \
+  }                                                                       \
+  void Class::Read_Data(netmsg::TPSReader& reader) {                      \
+    inherited::Read_Data(reader);                                         \
+    if (!netmsg::CheckClassName(reader, *this)) return;                   \
+    mirror_ = ReadMirror(reader);                                         \
+    if (EmptyFirst) SetField = {};                                        \
+    AddMirrorMembers(SetField, mirror_, Members);                         \
+  }
+HRVS_MIRRORED_ITEM(TMZoneStatus, zoneStatus_, 256, true)
+HRVS_MIRRORED_ITEM(TMDoorStatus, doorStatus_, panel::kDoorStatusCount, true)
+// An area adds to the set it holds, so one read into a new item also holds ptNone.
+HRVS_MIRRORED_ITEM(TMAreaStatus, partitionStatus_, panel::kPartitionStatusCount, false)
+HRVS_MIRRORED_ITEM(TMDoorbellStatus, status_, panel::kDoorbellStatusCount, true)
+#undef HRVS_MIRRORED_ITEM
+
+// ---- output and macro records ----
+
+namespace {
+
+// Where a record starts and how many of its bytes there are: at most Count, at most what
+// the stream holds from its position.
+struct TRecordView {
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+};
+
+TRecordView RecordAt(const netmsg::TNXMemoryStream& ms, uint32_t count) {
+  const int64_t left = std::max<int64_t>(0, ms.Size() - ms.Position());
+  TRecordView view;
+  view.size = static_cast<size_t>(std::min<int64_t>(count, left));
+  view.bytes = ms.Memory() + (left > 0 ? ms.Position() : 0);
+  return view;
+}
+
+// False when Data already starts with the record.
+bool TakeRecord(netmsg::TNXMemoryStream& data, const TRecordView& record) {
+  if (static_cast<size_t>(data.Size()) >= record.size &&
+      (record.size == 0 || std::memcmp(data.Memory(), record.bytes, record.size) == 0))
+    return false;
+  data.Clear();
+  data.SetSize(static_cast<int64_t>(record.size));
+  if (record.size) std::memcpy(data.Memory(), record.bytes, record.size);
+  return true;
+}
+
+void DecodeHeldTime(platform::DateTime time, uint16_t& day, uint16_t& hour, uint16_t& minute, uint16_t& second) {
+  const platform::DateTimeParts parts = platform::DecodeDateTime(time);
+  day = static_cast<uint16_t>(parts.day);
+  hour = static_cast<uint16_t>(parts.hour);
+  minute = static_cast<uint16_t>(parts.minute);
+  second = static_cast<uint16_t>(parts.second);
+}
+
+}  // namespace
+
+void TMOutputStatus::SetData(const netmsg::TNXMemoryStream* MS, uint32_t Count, uint32_t OutputType,
+                             platform::DateTime PanelTime) {
+  panelTime_ = PanelTime;
+  if (!MS) return;
+  const TRecordView record = RecordAt(*MS, Count);
+  if (!TakeRecord(data_, record)) return;
+  if (OutputType == 90 || OutputType == 91) {
+    const uint8_t* b = data_.Memory();
+    const size_t n = record.size;
+    DecodeHeldTime(panelTime_, Day, Hour, Minute, Second);
+    TimeDiff = 0;
+    if (n > 5) {
+      const unsigned mode = b[5] >> 5;
+      Manual = mode == 1;
+      ManualInMacro = mode == 2;
+      FullOverride = mode == 3;
+      ControlledBy = b[5] & 0x1F;
+    }
+    if (n > 6) {
+      DimmingValue = b[6] >> 3;
+      Enable = (b[6] & 1) != 0;
+      Status = DimmingValue > 0;
+    }
+    const size_t timer = OutputType == 90 ? 7 : 11;
+    if (n > timer + 1) DelayTimer = static_cast<uint16_t>(b[timer] | (b[timer + 1] << 8));
+    const size_t off = OutputType == 90 ? 9 : 13;
+    if (n > off) OffDelay = (b[off] & 7) == 4;
+  }
+  data_.SetPosition(0);
+  if (Owner()) Owner()->DoOutputStatusChanged(Index);
+}
+
+void TMMacroStatus::SetData(const netmsg::TNXMemoryStream* MS, uint32_t Count) {
+  if (!MS) return;
+  const TRecordView record = RecordAt(*MS, Count);
+  if (!TakeRecord(data_, record)) return;
+  const uint8_t* b = data_.Memory();
+  const size_t n = record.size;
+  DecodeHeldTime(panelTime_, Day, Hour, Minute, Second);
+  TimeDiff = 0;
+  if (n > 8 && b[7] != 0x7D) Manual = (b[8] & 0x80) != 0 && b[7] == 0;
+  if (n > 8) {
+    FullOverride = (b[8] & 0x20) != 0;
+    Enable = (b[8] & 0x10) != 0;
+    AutoMode = (b[8] & 0x08) != 0;
+  }
+  if (n > 11) DimmingValue = b[11] & 0x1F;
+  DelayTimer = 0;
+  if (n > 6) Status = (b[6] & 0x80) != 0;
+  data_.SetPosition(0);
+  if (Owner()) Owner()->DoMacroStatusChanged(Index);
+}
+
+#define HRVS_RECORD_ITEM(Class)                                             \
+  void Class::Write_Data(netmsg::TPSWriter& writer) const {                 \
+    inherited::Write_Data(writer);                                          \
+    netmsg::WriteClassName(writer, *this);                                  \
+    comm::WriteCountedStream(writer, data_);                                \
+  }                                                                         \
+  void Class::Read_Data(netmsg::TPSReader& reader) {                        \
+    inherited::Read_Data(reader);                                           \
+    if (!netmsg::CheckClassName(reader, *this)) return;                     \
+    comm::ReadCountedStream(reader, data_);                                 \
+  }                                                                         \
+  void Class::AssignData(const netmsg::TPersistent& source) {               \
+    inherited::AssignData(source);                                          \
+    if (!source.Is<Class>()) return;                                        \
+    const auto& other = static_cast<const Class&>(source);                  \
+    panelTime_ = other.panelTime_;                                          \
+    data_.Clear();                                                          \
+    data_.CopyBytesFrom(other.data_);                                       \
+    data_.SetPosition(0);                                                   \
+  }
+HRVS_RECORD_ITEM(TMOutputStatus)
+HRVS_RECORD_ITEM(TMMacroStatus)
+#undef HRVS_RECORD_ITEM
 
 int TRFDeviceList::Add(std::unique_ptr<TMRFDeviceStatus> item) {
   TMRFDeviceStatus* raw = item.get();

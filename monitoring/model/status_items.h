@@ -8,7 +8,11 @@
 #include "netmsg/persistent_list.h"
 #include "netmsg/persistent_stream.h"
 #include "netmsg/published_properties.h"
+#include "comm/events/event_stream_io.h"
+#include "monitoring/model/status_mirror.h"
+#include "netmsg/memory_stream.h"
 #include "panel/items/status_sets.h"
+#include "platform/clock.h"
 
 #include <cstdint>
 #include <memory>
@@ -44,7 +48,11 @@ class TMZoneStatus : public TMStatusItem {
   const panel::TZonesStatus& ZoneStatus() const { return zoneStatus_; }
   void SetZoneStatus(const panel::TZonesStatus& value);
 
+  void Read_Data(netmsg::TPSReader& reader) override;
+  void Write_Data(netmsg::TPSWriter& writer) const override;
+  const TBitMirror& Mirror() const { return mirror_; }
  private:
+  TBitMirror mirror_ = TBitMirror(255);
   panel::TZonesStatus zoneStatus_;
 };
 
@@ -95,6 +103,26 @@ class TMOutputStatus : public TMIndexedItem {
   bool OffDelay = false;
   void StatusChanged();
   void NotifyStatusChanged();
+  // Stores the panel time; a record that differs from Data replaces it (at most the bytes
+  // the stream holds from its position), is decoded by OutputType (90: 10 bytes, 91: 14
+  // bytes; of a shorter record only the fields it holds whole) and raises.
+  void SetData(const netmsg::TNXMemoryStream* MS, uint32_t Count, uint32_t OutputType, platform::DateTime PanelTime);
+  // The raw status record last received (read-only to others).
+  const netmsg::TNXMemoryStream& Data() const { return data_; }
+  platform::DateTime PanelTime() const { return panelTime_; }
+  // Copies everything but Index and the owner; raises nothing.
+  void Assign(const netmsg::TPersistent& source) override {
+    const int32_t keep = Index;
+    TMIndexedItem::Assign(source);
+    Index = keep;
+  }
+  void AssignData(const netmsg::TPersistent& source) override;
+  void Read_Data(netmsg::TPSReader& reader) override;
+  void Write_Data(netmsg::TPSWriter& writer) const override;
+
+ private:
+  netmsg::TNXMemoryStream data_;
+  platform::DateTime panelTime_ = 0;
 };
 
 class TMMacroStatus : public TMIndexedItem {
@@ -109,6 +137,24 @@ class TMMacroStatus : public TMIndexedItem {
   uint16_t DelayTimer = 0;
   uint8_t ControlledBy = 0;
   void StatusChanged();
+  // A 12-byte record: as for outputs, without a panel time.
+  void SetData(const netmsg::TNXMemoryStream* MS, uint32_t Count);
+  // The raw status record last received (read-only to others).
+  const netmsg::TNXMemoryStream& Data() const { return data_; }
+  platform::DateTime PanelTime() const { return panelTime_; }
+  // Copies everything but Index and the owner; raises nothing.
+  void Assign(const netmsg::TPersistent& source) override {
+    const int32_t keep = Index;
+    TMIndexedItem::Assign(source);
+    Index = keep;
+  }
+  void AssignData(const netmsg::TPersistent& source) override;
+  void Read_Data(netmsg::TPSReader& reader) override;
+  void Write_Data(netmsg::TPSWriter& writer) const override;
+
+ private:
+  netmsg::TNXMemoryStream data_;
+  platform::DateTime panelTime_ = 0;
 };
 
 class TMAUXStatus : public TMIndexedItem {
@@ -154,7 +200,11 @@ class TMDoorStatus : public TMStatusItem {
   // From another door: the status through its setter (a change raises), then the fields.
   void AssignData(const netmsg::TPersistent& source) override;
 
+  void Read_Data(netmsg::TPSReader& reader) override;
+  void Write_Data(netmsg::TPSWriter& writer) const override;
+  const TBitMirror& Mirror() const { return mirror_; }
  private:
+  TBitMirror mirror_ = TBitMirror(255);
   panel::TDoorsStatus doorStatus_{panel::TDoorStatus::dsDisabled};
 };
 
@@ -179,7 +229,11 @@ class TMAreaStatus : public TMStatusItem {
   const panel::TPartitionsStatus& PartitionStatus() const { return partitionStatus_; }
   void SetPartitionStatus(const panel::TPartitionsStatus& value);
 
+  void Read_Data(netmsg::TPSReader& reader) override;
+  void Write_Data(netmsg::TPSWriter& writer) const override;
+  const TBitMirror& Mirror() const { return mirror_; }
  private:
+  TBitMirror mirror_ = TBitMirror(64);
   int32_t exitDelay_ = 0, entryDelay_ = 0, fireDelay_ = 0, remaining_ = 0;
   panel::TPartitionsStatus partitionStatus_{panel::TPartitionStatus::ptNone};
 };
@@ -215,7 +269,11 @@ class TMDoorbellStatus : public TMStatusItem {
   panel::TDoorbellsStatus DoorbellStatus() const { return status_; }
   void SetDoorbellStatus(panel::TDoorbellsStatus value);
 
+  void Read_Data(netmsg::TPSReader& reader) override;
+  void Write_Data(netmsg::TPSWriter& writer) const override;
+  const TBitMirror& Mirror() const { return mirror_; }
  private:
+  TBitMirror mirror_ = TBitMirror(17);
   panel::TDoorbellsStatus status_;
 };
 
@@ -231,7 +289,11 @@ class TMKRSStatusBase : public TMStatusItem {
   panel::TKeypadRepeaterSirensStatus Status() const { return status_; }
   void SetStatus(panel::TKeypadRepeaterSirensStatus value);
 
+  void Read_Data(netmsg::TPSReader& reader) override;
+  void Write_Data(netmsg::TPSWriter& writer) const override;
+  const TBitMirror& Mirror() const { return mirror_; }
  private:
+  TBitMirror mirror_ = TBitMirror(4);
   panel::TKeypadRepeaterSirensStatus status_;
 };
 class TMKeypadStatus : public TMKRSStatusBase<TKRSKind::Keypad> {
@@ -249,8 +311,12 @@ class TMSirenStatus : public TMKRSStatusBase<TKRSKind::Siren> {
 template <class T>
 class TMStatusList {
  public:
-  explicit TMStatusList(TMonitoring* owner) : owner_(owner) {}
-  int Add(std::unique_ptr<T> item) {
+  TMStatusList(TMonitoring* owner, const char* className) : owner_(owner), className_(className) {}
+  virtual ~TMStatusList() = default;
+  TMStatusList(const TMStatusList&) = delete;
+  TMStatusList& operator=(const TMStatusList&) = delete;
+  const char* ClassName() const { return className_; }
+  virtual int Add(std::unique_ptr<T> item) {
     T* raw = item.get();
     raw->SetOwner(owner_);
     const int at = list_.Add(std::move(item));
@@ -272,38 +338,69 @@ class TMStatusList {
   int Remove(T* item) { return list_.Remove(item); }
   int IndexOf(const T* item) const { return list_.IndexOf(item); }
   T* Items(int i) const { return static_cast<T*>(list_.GetItem(i)); }
+  T* GetItems(int i) const { return Items(i); }
   T* First() const { return Items(0); }
   T* Last() const { return Items(Count() - 1); }
   int Count() const { return list_.Count(); }
   void Clear() { list_.Clear(); }
 
+  // The signature, the list's class name, the item count, then per item its class name
+  // and its own layout.
+  void SaveToStream(foundation::TStream& stream) const {
+    netmsg::TPSWriter writer(stream);
+    writer.WriteSignature();
+    writer.WriteString(className_);
+    comm::WriteObjects(writer, *this);
+  }
+  // From position 0. Another list's class name leaves the list as it is. The count is
+  // checked against the bytes left and items are made as they are read, each added (so
+  // it takes its owner and position); an unknown item class ends the load with the
+  // reader's error, the items read before it staying.
+  void LoadFromStream(foundation::TStream& stream) {
+    stream.SetPosition(0);
+    netmsg::TPSReader reader(stream);
+    reader.ReadSignature();
+    if (reader.ReadString() != className_) return;
+    Clear();
+    comm::ReadObjects(reader, T::StaticClassInfo(), [this](std::unique_ptr<netmsg::TPSPersistent> object) {
+      Add(comm::TakeAs<T>(std::move(object)));
+    });
+  }
+
  private:
   TMonitoring* owner_;
+  const char* className_;
   netmsg::TPersistentObjectList list_{true};
 };
 
-using TZoneStatusList = TMStatusList<TMZoneStatus>;
-using TVirtualInputStatusList = TMStatusList<TMVirtualInputStatus>;
-using TPGMStatusList = TMStatusList<TMPGMStatus>;
-using TOutputStatusList = TMStatusList<TMOutputStatus>;
-using TMacroStatusList = TMStatusList<TMMacroStatus>;
-using TAUXStatusList = TMStatusList<TMAUXStatus>;
-using TIPStatusList = TMStatusList<TMIPStatus>;
-using TIPReceiverList = TMStatusList<TMIPReceiverStatus>;
-using TDoorStatusList = TMStatusList<TMDoorStatus>;
-using TAreaStatusList = TMStatusList<TMAreaStatus>;
-using TSupplyStatusList = TMStatusList<TMSupplyStatus>;
-using TDoorbellStatusList = TMStatusList<TMDoorbellStatus>;
-using TKeypadStatusList = TMStatusList<TMKeypadStatus>;
-using TRepeaterStatusList = TMStatusList<TMRepeaterStatus>;
-using TSirenStatusList = TMStatusList<TMSirenStatus>;
+#define HRVS_STATUS_LIST(Name, Item)                                    \
+  class Name : public TMStatusList<Item> {                              \
+   public:                                                              \
+    explicit Name(TMonitoring* owner = nullptr) : TMStatusList(owner, #Name) {} \
+  };
+HRVS_STATUS_LIST(TZoneStatusList, TMZoneStatus)
+HRVS_STATUS_LIST(TVirtualInputStatusList, TMVirtualInputStatus)
+HRVS_STATUS_LIST(TPGMStatusList, TMPGMStatus)
+HRVS_STATUS_LIST(TOutputStatusList, TMOutputStatus)
+HRVS_STATUS_LIST(TMacroStatusList, TMMacroStatus)
+HRVS_STATUS_LIST(TAUXStatusList, TMAUXStatus)
+HRVS_STATUS_LIST(TIPStatusList, TMIPStatus)
+HRVS_STATUS_LIST(TIPReceiverList, TMIPReceiverStatus)
+HRVS_STATUS_LIST(TDoorStatusList, TMDoorStatus)
+HRVS_STATUS_LIST(TAreaStatusList, TMAreaStatus)
+HRVS_STATUS_LIST(TSupplyStatusList, TMSupplyStatus)
+HRVS_STATUS_LIST(TDoorbellStatusList, TMDoorbellStatus)
+HRVS_STATUS_LIST(TKeypadStatusList, TMKeypadStatus)
+HRVS_STATUS_LIST(TRepeaterStatusList, TMRepeaterStatus)
+HRVS_STATUS_LIST(TSirenStatusList, TMSirenStatus)
+#undef HRVS_STATUS_LIST
 
 // RF devices are typed by their position when added: 0..7 keypads, 8..9 repeaters,
 // 10..13 sirens; other positions keep their type.
 class TRFDeviceList : public TMStatusList<TMRFDeviceStatus> {
  public:
-  using TMStatusList::TMStatusList;
-  int Add(std::unique_ptr<TMRFDeviceStatus> item);
+  explicit TRFDeviceList(TMonitoring* owner = nullptr) : TMStatusList(owner, "TRFDeviceList") {}
+  int Add(std::unique_ptr<TMRFDeviceStatus> item) override;
 };
 
 }  // namespace monitoring

@@ -19,6 +19,7 @@ namespace panel {
 // member n); members outside the range are never present.
 template <class E, size_t Bits>
 struct TBitFieldSet {
+  using Element = E;
   static constexpr size_t kBytes = (Bits + 7) / 8;
   std::array<uint8_t, kBytes> Bytes{};
 
