@@ -6,7 +6,29 @@ namespace monitoring {
 
 NX_DEFINE_CLASS(TModuleStatus, NX_PROP(ProtocolVersion), NX_PROP(ProtocolRevision), NX_PROP(ProductID),
                 NX_PROP(ModuleID), NX_PROP(ModelID), NX_PROP(BusAddress), NX_PROP(SerialNo),
-                NX_PROP(ModuleVoltage), NX_PROP(MacAddress))
+                NX_PROP(HardwareVersion), NX_PROP(HardwareRevision), NX_PROP(ModuleVersion),
+                NX_PROP(ModuleRevision), NX_PROP(ModuleBuild), NX_PROP(BootVersion), NX_PROP(BootRevision),
+                NX_PROP(BootBuild), NX_PROP(Processor2Version), NX_PROP(Processor2Revision),
+                NX_PROP(Processor2SubRevision),
+                NX_PROP_RW(ModuleVoltageStatus, ModuleVoltageStatus, SetModuleVoltageStatus),
+                NX_PROP(ModuleVoltage), NX_PROP(ModuleName), NX_PROP(ModuleLabel), NX_PROP(ModuleLocation),
+                NX_PROP(Programmed), NX_PROP(ProgrammingChanged), NX_PROP(FileStatusUploaded),
+                NX_PROP(PanelIsSendingDataToModule), NX_PROP(BytesSent), NX_PROP(TobalBytesToSend),
+                NX_PROP(ProgressionFailed), NX_PROP(VersionAcquired), NX_PROP(NeedToRecreatePanelModule),
+                NX_PROP_RW(FirmwareUpdateProgress, FirmwareUpdateProgress, SetFirmwareUpdateProgress),
+                NX_PROP(FirmwareFamilyID), NX_PROP(FirmwareProductID), NX_PROP(MacAddress))
+
+void TModuleStatus::SetModuleVoltageStatus(int32_t value) {
+  if (value == voltageStatus_) return;
+  voltageStatus_ = value;
+  Report();
+}
+
+void TModuleStatus::SetFirmwareUpdateProgress(uint32_t value) {
+  if (value == firmwareProgress_) return;
+  firmwareProgress_ = value;
+  Report();
+}
 
 void TModuleStatus::Report() {
   if (Owner() && !streaming_) Owner()->DoModuleStatusChanged(*this);

@@ -16,7 +16,21 @@ class TModuleStatus : public TMStatusItem {
   int32_t ModelID = 0;
   int32_t BusAddress = -1;
   std::string SerialNo;
+  uint32_t HardwareVersion = 0, HardwareRevision = 0;
+  uint32_t ModuleVersion = 0, ModuleRevision = 0, ModuleBuild = 0;
+  uint32_t BootVersion = 0, BootRevision = 0, BootBuild = 0;
+  uint32_t Processor2Version = 0, Processor2Revision = 0, Processor2SubRevision = 0;
+  int32_t ModuleVoltageStatus() const { return voltageStatus_; }
+  void SetModuleVoltageStatus(int32_t value);
   double ModuleVoltage = 0.0;
+  std::string ModuleName, ModuleLabel, ModuleLocation;
+  bool Programmed = false, ProgrammingChanged = false, FileStatusUploaded = false;
+  bool PanelIsSendingDataToModule = false;
+  int32_t BytesSent = 0, TobalBytesToSend = 0;
+  bool ProgressionFailed = false, VersionAcquired = false, NeedToRecreatePanelModule = false;
+  uint32_t FirmwareUpdateProgress() const { return firmwareProgress_; }
+  void SetFirmwareUpdateProgress(uint32_t value);
+  uint8_t FirmwareFamilyID = 0, FirmwareProductID = 0;
   std::string MacAddress = "00-00-00-00-00-00";
 
   const panel::TModulesStatus& Status() const { return status_; }
@@ -37,6 +51,8 @@ class TModuleStatus : public TMStatusItem {
  private:
   void Report();
   bool streaming_ = false;
+  int32_t voltageStatus_ = -1;
+  uint32_t firmwareProgress_ = 0;
   TBitMirror statusMirror_ = TBitMirror(65);
   TBitMirror troublesMirror_ = TBitMirror(33);
   panel::TModulesStatus status_;
