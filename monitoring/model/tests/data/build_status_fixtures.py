@@ -143,17 +143,18 @@ def panel_event_status():
     return pulled(cls, props(cls, [("EventPointer", int64(1234)), ("EventBufferCycleCounter", int64(1 << 33))]))
 
 
-# The fuzz target's first byte picks the class; the same numbering is in the fuzz target.
+# The fuzz target's first byte picks the class (the same numbering is in the fuzz target):
+# 19 the output list's own form, 255 the by-name rebuild of a pulled object.
 FIXTURES = [
-    ("zone_item", 0, zone()),
-    ("door_item", 8, door()),
-    ("area_item_armed", 9, area_armed()),
+    ("zone_item", 255, zone()),
+    ("door_item", 255, door()),
+    ("area_item_armed", 255, area_armed()),
     ("output_list", 19, output_list()),
-    ("module_status", 16, module()),
-    ("write_progression", 32, progression()),
-    ("global_troubles", 33, global_troubles()),
-    ("panel_status", 34, panel_status()),
-    ("panel_event_status", 35, panel_event_status()),
+    ("module_status", 255, module()),
+    ("write_progression", 255, progression()),
+    ("global_troubles", 255, global_troubles()),
+    ("panel_status", 255, panel_status()),
+    ("panel_event_status", 255, panel_event_status()),
 ]
 
 if __name__ == "__main__":
