@@ -30,6 +30,16 @@ void TModuleStatus::SetFirmwareUpdateProgress(uint32_t value) {
   Report();
 }
 
+namespace {
+
+struct TStreamingFlag {
+  explicit TStreamingFlag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~TStreamingFlag() { flag_ = false; }
+  bool& flag_;
+};
+
+}  // namespace
+
 void TModuleStatus::Report() {
   if (Owner() && !streaming_) Owner()->DoModuleStatusChanged(*this);
 }
@@ -53,15 +63,6 @@ void TModuleStatus::SetTroublesModule(const panel::TTroublesModule& value) {
   Report();
 }
 
-namespace {
-
-struct TStreamingFlag {
-  explicit TStreamingFlag(bool& flag) : flag_(flag) { flag_ = true; }
-  ~TStreamingFlag() { flag_ = false; }
-  bool& flag_;
-};
-
-}  // namespace
 
 void TModuleStatus::Write_Data(netmsg::TPSWriter& writer) const {
   TStreamingFlag streaming(const_cast<bool&>(streaming_));
@@ -81,6 +82,59 @@ void TModuleStatus::Read_Data(netmsg::TPSReader& reader) {
   statusMirror_ = ReadMirror(reader);
   status_ = {};
   AddMirrorMembers(status_, statusMirror_, panel::kModule_StatusCount);
+}
+
+void TModuleStatus::NotifyModuleProgressChanged() {
+  if (Owner() && !streaming_) Owner()->DoModuleProgressChanged(*this);
+}
+
+bool TModuleStatus::ReadyToUpgrade() const {
+  using panel::TModule_Status;
+  if (!status_.Contains(TModule_Status::msOK)) return false;
+  for (TModule_Status running : {TModule_Status::msModuleUpgradeStarting, TModule_Status::msModuleUpgradeDownloading,
+                                 TModule_Status::msModuleUpgradeChecking, TModule_Status::msModuleUpgradeDecrypting,
+                                 TModule_Status::msModuleUpgradeDecompressing, TModule_Status::msModuleUpgradeUpgrading})
+    if (status_.Contains(running)) return false;
+  return true;
+}
+
+void TModuleStatus::Assign(const netmsg::TPersistent& source) {
+  TStreamingFlag quiet(streaming_);
+  inherited::Assign(source);
+}
+
+void TModuleStatus::AssignData(const netmsg::TPersistent& source) {
+  inherited::AssignData(source);
+  if (!source.Is<TModuleStatus>()) return;
+  const auto& other = static_cast<const TModuleStatus&>(source);
+  status_ = other.status_;
+  statusMirror_ = other.statusMirror_;
+  troubles_ = other.troubles_;
+  troublesMirror_ = other.troublesMirror_;
+  ProgrammingStatus = other.ProgrammingStatus;
+}
+
+TModuleStatus* TModuleStatusList::GetModuleByID(int32_t ModuleID) const {
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->ModuleID >= 0 && Items(i)->ModuleID == ModuleID) return Items(i);
+  return nullptr;
+}
+
+TModuleStatus* TModuleStatusList::GetModule(const std::string& SerialNo) const {
+  if (SerialNo.empty()) return nullptr;
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->SerialNo == SerialNo) return Items(i);
+  return nullptr;
+}
+
+TModuleStatus* TModuleStatusList::GetModuleEx(const std::string& SerialNo) const {
+  if (SerialNo.empty()) return nullptr;
+  for (int i = 0; i < Count(); ++i) {
+    TModuleStatus* m = Items(i);
+    if (m->SerialNo == SerialNo && m->BusAddress != 0 && !m->Status().Contains(panel::TModule_Status::msNotAssigned))
+      return m;
+  }
+  return nullptr;
 }
 
 TModuleStatus* TModuleStatusList::GetModule(int32_t aBusAddress) const {

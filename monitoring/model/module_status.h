@@ -7,6 +7,11 @@
 
 namespace monitoring {
 
+enum class TModuleProgrammmingStatus : uint8_t {
+  mpsNone, mpsFileAlreadyOpen, mpsBeginStarting, mpsBeginStarted, mpsBeginStartFailed, mpsEndFinishing,
+  mpsEndFinished, mpsEndFinishFailed,
+};
+
 class TModuleStatus : public TMStatusItem {
   NX_CLASS(TModuleStatus, netmsg::TPSPersistent)
  public:
@@ -41,6 +46,14 @@ class TModuleStatus : public TMStatusItem {
   // When different: stores and, unless the module is being deleted, moves Status to
   // {msMissing} on a bus fault or {msOK} otherwise and reports.
   void SetTroublesModule(const panel::TTroublesModule& value);
+  TModuleProgrammmingStatus ProgrammingStatus = TModuleProgrammmingStatus::mpsNone;
+  void NotifyVersionAcquired() { Report(); }
+  void NotifyModuleProgressChanged();
+  // msOK and no upgrade running.
+  bool ReadyToUpgrade() const;
+  // From another module: every field, both sets with their mirrors; nothing is reported.
+  void Assign(const netmsg::TPersistent& source) override;
+  void AssignData(const netmsg::TPersistent& source) override;
   // Class name, properties, class name again, the trouble mirror, the status mirror; read
   // and written with the streaming flag set, so nothing is reported meanwhile.
   void Read_Data(netmsg::TPSReader& reader) override;
@@ -64,6 +77,10 @@ class TModuleStatusList : public TMStatusList<TModuleStatus> {
   explicit TModuleStatusList(TMonitoring* owner = nullptr) : TMStatusList(owner, "TModuleStatusList") {}
   // Among the modules at that bus address the first with msOK, else the last of them.
   TModuleStatus* GetModule(int32_t aBusAddress) const;
+  TModuleStatus* GetModuleByID(int32_t ModuleID) const;
+  TModuleStatus* GetModule(const std::string& SerialNo) const;
+  // As by serial number, skipping modules at bus address 0 and those still msNotAssigned.
+  TModuleStatus* GetModuleEx(const std::string& SerialNo) const;
 };
 
 }  // namespace monitoring

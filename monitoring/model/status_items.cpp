@@ -3,8 +3,10 @@
 #include "monitoring/model/monitoring.h"
 
 #include "comm/events/event_stream_io.h"
+#include "foundation/format_settings.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace monitoring {
@@ -139,6 +141,16 @@ void TMAreaStatus::SetRemainingTimeBeforeDisarm(int32_t value) {
 void TMSupplyStatus::SetSupplyValue(float value) {
   value_ = value;
   if (Owner()) Owner()->DoSupplyStatusChanged(SupplyType);
+}
+
+std::string TMSupplyStatus::SupplyVoltageStr() const {
+  char text[64];
+  std::snprintf(text, sizeof text, SupplyType == panel::TSupplyType::ssAux ? "%.2f" : "%.1f",
+                static_cast<double>(value_));
+  std::string out(text);
+  for (char& c : out)
+    if (c == '.') c = foundation::FormatSettings().DecimalSeparator;
+  return out;
 }
 
 void TMDoorbellStatus::SetDoorbellStatus(panel::TDoorbellsStatus value) {

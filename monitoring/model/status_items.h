@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace monitoring {
 
@@ -246,6 +247,9 @@ class TMSupplyStatus : public TMStatusItem {
   float SupplyValue() const { return value_; }
   // Stores, then raises in every case.
   void SetSupplyValue(float value);
+  // The value with two decimals for the AUX supply, one for the others, in the regional
+  // number format.
+  std::string SupplyVoltageStr() const;
 
  private:
   float value_ = 0;
@@ -339,6 +343,13 @@ class TMStatusList {
   int IndexOf(const T* item) const { return list_.IndexOf(item); }
   T* Items(int i) const { return static_cast<T*>(list_.GetItem(i)); }
   T* GetItems(int i) const { return Items(i); }
+  // The first item from the front that the predicate accepts, or none.
+  template <class Pred>
+  T* Find(Pred&& accept) const {
+    for (int i = 0; i < Count(); ++i)
+      if (accept(*Items(i))) return Items(i);
+    return nullptr;
+  }
   T* First() const { return Items(0); }
   T* Last() const { return Items(Count() - 1); }
   int Count() const { return list_.Count(); }

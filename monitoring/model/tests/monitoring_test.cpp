@@ -264,4 +264,68 @@ TEST(Monitoring, SettersRaiseByTheirRules) {
   EXPECT_EQ(out->Owner(), nullptr);
 }
 
+TEST(Monitoring, ModuleLookupsAndUpgradeReadiness) {
+  using S = panel::TModulesStatus;
+  struct Ready {
+    S status;
+    bool ready;
+  } ready[] = {
+      {{TModule_Status::msOK, TModule_Status::msModuleUpgradeDownloading}, false},
+      {{TModule_Status::msOK, TModule_Status::msModuleUpgradeIdle}, true},
+      {{TModule_Status::msOK, TModule_Status::msModuleUpgradeSuccessfull}, true},
+      {{TModule_Status::msMissing}, false},
+  };
+  for (const Ready& r : ready) {
+    TModuleStatus m;
+    m.SetStatus(r.status);
+    EXPECT_EQ(m.ReadyToUpgrade(), r.ready);
+  }
+
+  TModuleStatusList list;
+  auto add = [&](int32_t bus, S status, const char* serial) {
+    auto m = std::make_unique<TModuleStatus>();
+    m->BusAddress = bus;
+    m->SetStatus(status);
+    m->SerialNo = serial;
+    TModuleStatus* raw = m.get();
+    list.Add(std::move(m));
+    return raw;
+  };
+  add(3, {TModule_Status::msMissing}, "A");
+  TModuleStatus* ok = add(3, {TModule_Status::msOK}, "B");
+  TModuleStatus* laterMissing = add(4, {TModule_Status::msMissing}, "C");
+  add(4, {TModule_Status::msMissing}, "C");
+  TModuleStatus* fourth = list.Last();
+  add(0, {TModule_Status::msOK}, "D");
+  TModuleStatus* unassigned = add(5, {TModule_Status::msNotAssigned}, "E");
+  EXPECT_EQ(list.GetModule(3), ok);
+  EXPECT_EQ(list.GetModule(4), fourth) << "none with msOK: the last at that address";
+  EXPECT_NE(list.GetModule(4), laterMissing);
+  EXPECT_EQ(list.GetModule(9), nullptr);
+  EXPECT_EQ(list.GetModuleEx("D"), nullptr) << "bus address 0";
+  EXPECT_EQ(list.GetModuleEx("E"), nullptr) << "msNotAssigned";
+  EXPECT_EQ(list.GetModule(std::string("E")), unassigned);
+  EXPECT_EQ(list.GetModule(std::string()), nullptr);
+
+  // A copy takes both sets and reports nothing.
+  TMonitoring model;
+  model.SetModuleCount(1);
+  int raised = 0;
+  model.OnModuleStatusChanged = [&](TMonitoring&, TModuleStatus&) { ++raised; };
+  model.Modules.First()->Assign(*ok);
+  EXPECT_EQ(raised, 0);
+  EXPECT_EQ(model.Modules.First()->Status(), S{TModule_Status::msOK});
+  model.Modules.First()->SetStatus({TModule_Status::msOK, TModule_Status::msACTrouble});
+  EXPECT_EQ(model.Modules.First()->ModuleVoltage, 2.0);
+}
+
+TEST(Monitoring, SupplyVoltageText) {
+  TMSupplyStatus aux, ac;
+  aux.SupplyType = panel::TSupplyType::ssAux;
+  aux.SetSupplyValue(13.8f);
+  ac.SetSupplyValue(13.8f);
+  EXPECT_EQ(aux.SupplyVoltageStr(), "13.80");
+  EXPECT_EQ(ac.SupplyVoltageStr(), "13.8");
+}
+
 }  // namespace monitoring_test
