@@ -1,0 +1,40 @@
+// The bit mirror of a status set: a growable array of Booleans, one per member number,
+// which is what the items write to a stream in place of the set itself.
+#pragma once
+
+#include "netmsg/persistent_stream.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace monitoring {
+
+using TBitMirror = std::vector<bool>;
+
+// All bits cleared, then one set per member present; a member past the end grows the mirror.
+template <class Set>
+void RebuildMirror(TBitMirror& mirror, const Set& set, size_t members) {
+  std::fill(mirror.begin(), mirror.end(), false);
+  for (size_t n = 0; n < members; ++n) {
+    if (!set.Contains(static_cast<typename Set::Element>(n))) continue;
+    if (n >= mirror.size()) mirror.resize(n + 1);
+    mirror[n] = true;
+  }
+}
+
+// Adds member i for every true bit i; bits past the set's last member are ignored.
+template <class Set>
+void AddMirrorMembers(Set& set, const TBitMirror& mirror, size_t members) {
+  const size_t n = std::min(mirror.size(), members);
+  for (size_t i = 0; i < n; ++i)
+    if (mirror[i]) set.Include(static_cast<typename Set::Element>(i));
+}
+
+// The length as an integer value, then the Booleans, bit 0 first.
+void WriteMirror(netmsg::TPSWriter& writer, const TBitMirror& mirror);
+// A length is taken only when that many Booleans fit in the bytes left (each is one byte);
+// otherwise the reader's error is raised before anything is allocated.
+TBitMirror ReadMirror(netmsg::TPSReader& reader);
+
+}  // namespace monitoring
