@@ -38,6 +38,24 @@ class TMIndexedItem : public TMStatusItem {
   int32_t Index = -1;
 };
 
+// An indexed item that keeps the raw status record it was last given (outputs, macros).
+class TMRecordStatusItem : public TMIndexedItem {
+ public:
+  // The raw status record last received (read-only to others).
+  const netmsg::TNXMemoryStream& Data() const { return data_; }
+  platform::DateTime PanelTime() const { return panelTime_; }
+  // Copies everything but Index and the owner; raises nothing.
+  void Assign(const netmsg::TPersistent& source) override {
+    const int32_t keep = Index;
+    TMIndexedItem::Assign(source);
+    Index = keep;
+  }
+
+ protected:
+  netmsg::TNXMemoryStream data_;
+  platform::DateTime panelTime_ = 0;
+};
+
 class TMZoneStatus : public TMStatusItem {
   NX_CLASS(TMZoneStatus, netmsg::TPSPersistent)
  public:
@@ -90,7 +108,7 @@ class TMPGMStatus : public TMIndexedItem {
   panel::TPGMsOptions options_;
 };
 
-class TMOutputStatus : public TMIndexedItem {
+class TMOutputStatus : public TMRecordStatusItem {
   NX_CLASS(TMOutputStatus, netmsg::TPSPersistent)
  public:
   int32_t ModuleID = 0;
@@ -108,25 +126,12 @@ class TMOutputStatus : public TMIndexedItem {
   // the stream holds from its position), is decoded by OutputType (90: 10 bytes, 91: 14
   // bytes; of a shorter record only the fields it holds whole) and raises.
   void SetData(const netmsg::TNXMemoryStream* MS, uint32_t Count, uint32_t OutputType, platform::DateTime PanelTime);
-  // The raw status record last received (read-only to others).
-  const netmsg::TNXMemoryStream& Data() const { return data_; }
-  platform::DateTime PanelTime() const { return panelTime_; }
-  // Copies everything but Index and the owner; raises nothing.
-  void Assign(const netmsg::TPersistent& source) override {
-    const int32_t keep = Index;
-    TMIndexedItem::Assign(source);
-    Index = keep;
-  }
   void AssignData(const netmsg::TPersistent& source) override;
   void Read_Data(netmsg::TPSReader& reader) override;
   void Write_Data(netmsg::TPSWriter& writer) const override;
-
- private:
-  netmsg::TNXMemoryStream data_;
-  platform::DateTime panelTime_ = 0;
 };
 
-class TMMacroStatus : public TMIndexedItem {
+class TMMacroStatus : public TMRecordStatusItem {
   NX_CLASS(TMMacroStatus, netmsg::TPSPersistent)
  public:
   int32_t ModuleID = 0;
@@ -140,22 +145,9 @@ class TMMacroStatus : public TMIndexedItem {
   void StatusChanged();
   // A 12-byte record: as for outputs, without a panel time.
   void SetData(const netmsg::TNXMemoryStream* MS, uint32_t Count);
-  // The raw status record last received (read-only to others).
-  const netmsg::TNXMemoryStream& Data() const { return data_; }
-  platform::DateTime PanelTime() const { return panelTime_; }
-  // Copies everything but Index and the owner; raises nothing.
-  void Assign(const netmsg::TPersistent& source) override {
-    const int32_t keep = Index;
-    TMIndexedItem::Assign(source);
-    Index = keep;
-  }
   void AssignData(const netmsg::TPersistent& source) override;
   void Read_Data(netmsg::TPSReader& reader) override;
   void Write_Data(netmsg::TPSWriter& writer) const override;
-
- private:
-  netmsg::TNXMemoryStream data_;
-  platform::DateTime panelTime_ = 0;
 };
 
 class TMAUXStatus : public TMIndexedItem {
