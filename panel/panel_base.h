@@ -106,8 +106,11 @@ class THalvion_Panel : public foundation::THalvionObject, public IPanelCharset {
   THalvion_Panel(const THalvion_Panel&) = delete;
   THalvion_Panel& operator=(const THalvion_Panel&) = delete;
 
-  // Runs CreateModelObjects; called once by CreatePanelObject.
-  void RunCreationHooks() { CreateModelObjects(); }
+  // Runs CreateModelObjects, then AfterCreateModelObjects; called once by CreatePanelObject.
+  void RunCreationHooks() {
+    CreateModelObjects();
+    AfterCreateModelObjects();
+  }
   // Destruction steps before the C++ destructor: OnBeforeDestroyPanel, the base lists in
   // their order, then FreeModelObjects. Called once by TPanelDeleter; later calls do nothing.
   void DestroyPanel();
@@ -221,6 +224,9 @@ class THalvion_Panel : public foundation::THalvionObject, public IPanelCharset {
   // ======== Virtual operations, protected hooks first (see the families for overrides).
  protected:
   virtual void CreateModelObjects() {}
+  // The making steps that need the model objects of every class in the chain: runs after
+  // CreateModelObjects. An override calls its parent's first.
+  virtual void AfterCreateModelObjects() {}
   virtual void FreeModelObjects() {}
  public:
   virtual void SyncObjectList(foundation::THalvionObjectList* Source, foundation::THalvionObjectList* Target);

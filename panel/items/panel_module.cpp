@@ -45,6 +45,7 @@ TPanelModule::~TPanelModule() {
 void TPanelModule::RunCreationHooks() {
   InitEEpromSize();
   InitModuleInputs();
+  AfterCreation();
 }
 
 void TPanelModule::SetModuleLabel(const std::u16string& Value) {

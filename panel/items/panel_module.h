@@ -60,7 +60,8 @@ class TPanelModule : public foundation::THalvionObject {
   explicit TPanelModule(foundation::IHvxIntfBase* OwnerObject) : TPanelModule() { SetOwner(OwnerObject); }
   ~TPanelModule() override;
 
-  // Runs the initialisation hooks in order: InitEEpromSize, then InitModuleInputs.
+  // Runs the initialisation hooks in order: InitEEpromSize, InitModuleInputs, then
+  // AfterCreation.
   void RunCreationHooks();
 
   // ---- Published properties (a different value is stored and marks the module changed,
@@ -145,6 +146,9 @@ class TPanelModule : public foundation::THalvionObject {
   virtual void InitEEpromSize() {}
   // Loads the default LCD character map, then adds ModuleInputCount inputs of TBaseInput.
   virtual void InitModuleInputs();
+  // The making steps that call the class's own virtual operations; nothing in the base. An
+  // override calls its parent's first.
+  virtual void AfterCreation() {}
   // Raises OnModuleFilled.
   virtual void FillModule();
   // Raises OnUpdateModule.
