@@ -130,13 +130,17 @@ int64_t WriteAccountRow(TSQLiteConnection& Db, const THVXReceiverAccount& Accoun
 }
 
 int64_t InsertEventRow(TSQLiteConnection& Db, const THVXReceiverEvent& Event) {
-  TSQLiteStatement s = Db.Prepare(
+  return InsertEventRow(Db, Event, Event.EventId);
+}
+
+int64_t InsertEventRow(TSQLiteConnection& Db, const THVXReceiverEvent& Event, int64_t EventId) {
+  TSQLiteStatement& s = Db.PrepareCached(
       "INSERT INTO events (event_id, event_account_id, event_format_id, event_datetime, event_raw_data, "
       "event_status, event_receivedfrom, event_kissoff_datetime, event_eventtype, event_trouble_id, "
       "event_operator_name, event_GUID, event_eventsequence, event_thvxoq50p, event_isoq50pevent, "
       "event_eventaccountno, event_reported_datetime) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
       "?13, ?14, ?15, ?16, ?17)");
-  s.Bind(1, Int(Event.EventId))
+  s.Bind(1, EventId)
       .Bind(2, Int(Event.EventAccountId))
       .Bind(3, Int(Event.EventFormatID))
       .Bind(4, Event.EventDateTime);

@@ -28,6 +28,8 @@ int64_t InsertAccountRow(TSQLiteConnection& Db, const THVXReceiverAccount& Accou
 int64_t WriteAccountRow(TSQLiteConnection& Db, const THVXReceiverAccount& Account, int64_t ItemId,
                         platform::DateTime DeletionDate);
 int64_t InsertEventRow(TSQLiteConnection& Db, const THVXReceiverEvent& Event);
+// The same with EventId in column event_id instead of the event's own.
+int64_t InsertEventRow(TSQLiteConnection& Db, const THVXReceiverEvent& Event, int64_t EventId);
 
 // account_panelippassword at rest: sealed like the operators' passwords (operator_secrets.h)
 // with the database's installation key (TSQLiteConnection::SecretsKeyFile), the same for

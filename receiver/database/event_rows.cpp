@@ -7,53 +7,66 @@ namespace receiver {
 
 namespace {
 
-bool DeleteEventRow(TSQLiteConnection& db, int32_t eventId) {
-  TSQLiteStatement s = db.Prepare("DELETE FROM events WHERE event_id = ?1");
-  s.Bind(1, static_cast<int64_t>(eventId));
-  s.Run();
-  return db.Changes() > 0;
+// "An emptied table counts from 1 again": the counter goes when the table holds no row.
+void ResetEventCounterWhenEmpty(TSQLiteConnection& db) {
+  TSQLiteStatement& any = db.PrepareCached("SELECT 1 FROM events LIMIT 1");
+  const bool rows = any.Step();
+  any.Reset();  // a statement left on its row would hold the connection's read snapshot
+  if (rows) return;
+  ResetAutoIncrementWhenEmpty(db, ReceiverTable("events"));
 }
 
 }  // namespace
 
-void TEventTable::InsertEvent(THVXReceiverEvent& Event, const THVXReceiverEvent* Oldest) {
-  TSQLiteTransaction transaction(FDb);
+bool TEventTable::DeleteEventRow(int32_t EventId) {
+  TSQLiteStatement& s = FDb.PrepareCached("DELETE FROM events WHERE event_id = ?1");
+  s.Bind(1, static_cast<int64_t>(EventId));
+  s.Run();
+  return FDb.Changes() > 0;
+}
+
+int64_t TEventTable::InsertEventRows(const THVXReceiverEvent& Event, int32_t OldestEventId) {
   // Checked before the oldest row goes, so a counter is never reset under a listed event.
-  ResetAutoIncrementWhenEmpty(FDb, ReceiverTable("events"));
-  if (Oldest) DeleteEventRow(FDb, Oldest->EventId);
-  const int32_t previousId = Event.EventId;
-  Event.EventId = 0;
-  int64_t itemId = 0;
-  try {
-    itemId = InsertEventRow(FDb, Event);
-  } catch (...) {
-    Event.EventId = previousId;
-    throw;
-  }
-  Event.EventId = previousId;
-  TSQLiteStatement s = FDb.Prepare("UPDATE events SET event_id = ?1 WHERE ItemId = ?1");
+  ResetEventCounterWhenEmpty(FDb);
+  if (OldestEventId != 0) DeleteEventRow(OldestEventId);
+  const int64_t itemId = InsertEventRow(FDb, Event, 0);
+  TSQLiteStatement& s = FDb.PrepareCached("UPDATE events SET event_id = ?1 WHERE ItemId = ?1");
   s.Bind(1, itemId);
   s.Run();
+  return itemId;
+}
+
+bool TEventTable::UpdateEventStatusRow(int32_t EventId, uint8_t Status, double ReportedDateTime,
+                                       const std::string& RawData) {
+  TSQLiteStatement& s = FDb.PrepareCached(
+      "UPDATE events SET event_status = ?1, event_reported_datetime = ?2, event_raw_data = ?3 WHERE event_id = ?4");
+  s.Bind(1, static_cast<int64_t>(Status)).Bind(2, ReportedDateTime);
+  std::string raw = RawData.substr(0, 32);
+  raw.resize(32, '\0');
+  s.BindBlob(3, raw);
+  s.Bind(4, static_cast<int64_t>(EventId));
+  s.Run();
+  return FDb.Changes() > 0;
+}
+
+void TEventTable::InsertEvent(THVXReceiverEvent& Event, const THVXReceiverEvent* Oldest) {
+  TSQLiteTransaction transaction(FDb);
+  const int64_t itemId = InsertEventRows(Event, Oldest ? Oldest->EventId : 0);
   transaction.Commit();
   Event.EventId = static_cast<int32_t>(itemId);
 }
 
 bool TEventTable::UpdateEventStatus(const THVXReceiverEvent& Event) {
   TSQLiteTransaction transaction(FDb);
-  TSQLiteStatement s = FDb.Prepare(
-      "UPDATE events SET event_status = ?1, event_reported_datetime = ?2, event_raw_data = ?3 WHERE event_id = ?4");
-  s.Bind(1, static_cast<int64_t>(Event.EventStatus)).Bind(2, Event.EventReportDateTime);
-  BindFixed(s, 3, Event.EventRawData(), 32, true);
-  s.Bind(4, static_cast<int64_t>(Event.EventId));
-  s.Run();
-  const bool found = FDb.Changes() > 0;
+  const bool found = UpdateEventStatusRow(Event.EventId, static_cast<uint8_t>(Event.EventStatus),
+                                          Event.EventReportDateTime, std::string(Event.EventRawData().View()));
   transaction.Commit();
   return found;
 }
 
 bool TEventTable::DeleteEvent(int32_t EventId) {
   TSQLiteTransaction transaction(FDb);
-  const bool found = DeleteEventRow(FDb, EventId);
+  const bool found = DeleteEventRow(EventId);
   transaction.Commit();
   return found;
 }

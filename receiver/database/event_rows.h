@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "receiver/database/sqlite_connection.h"
 #include "receiver/records/receiver_event_objects.h"
@@ -24,6 +25,14 @@ class TEventTable {
   bool UpdateEventStatus(const THVXReceiverEvent& Event);
   // Deletes the row with that event id; false when there was none.
   bool DeleteEvent(int32_t EventId);
+
+  // The same writes inside a transaction the caller holds (the group commits of the
+  // database writer), through statements kept prepared on the connection. InsertEventRows
+  // deletes the row of OldestEventId (none for 0), inserts the event's row and answers its
+  // ItemId, which is also its event_id; the event itself is not changed.
+  int64_t InsertEventRows(const THVXReceiverEvent& Event, int32_t OldestEventId);
+  bool UpdateEventStatusRow(int32_t EventId, uint8_t Status, double ReportedDateTime, const std::string& RawData);
+  bool DeleteEventRow(int32_t EventId);
 
  private:
   TSQLiteConnection& FDb;

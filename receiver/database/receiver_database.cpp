@@ -287,6 +287,9 @@ void TReceiverDatabase::Open(const std::string& DataFolder, const std::string& D
   FDb.Execute("PRAGMA synchronous = FULL");
   // Deleted and rewritten values (enciphered secrets replacing clear ones) leave no bytes behind.
   FDb.Execute("PRAGMA secure_delete = ON");
+  // The received events have a writer connection of their own: a save here waits for its
+  // group commit rather than failing busy.
+  FDb.SetBusyTimeout(10'000);
   if (!SchemaIsCurrent(FDb)) {
     TSQLiteTransaction transaction(FDb);
     CreateOrUpgradeTables(FDb);

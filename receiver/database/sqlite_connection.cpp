@@ -119,6 +119,7 @@ void TSQLiteConnection::Open(const std::string& FileName) {
 }
 
 void TSQLiteConnection::Close() {
+  FCached.clear();
   if (FDb == nullptr) return;
   sqlite3_close_v2(FDb);
   FDb = nullptr;
@@ -136,6 +137,19 @@ void TSQLiteConnection::Execute(std::string_view Sql) {
 }
 
 TSQLiteStatement TSQLiteConnection::Prepare(std::string_view Sql) { return TSQLiteStatement(FDb, Sql); }
+
+TSQLiteStatement& TSQLiteConnection::PrepareCached(std::string_view Sql) {
+  auto found = FCached.find(Sql);
+  if (found == FCached.end())
+    found = FCached.emplace(std::string(Sql), std::make_unique<TSQLiteStatement>(FDb, Sql)).first;
+  found->second->Reset();
+  return *found->second;
+}
+
+void TSQLiteConnection::SetBusyTimeout(int Milliseconds) {
+  const int result = sqlite3_busy_timeout(FDb, Milliseconds);
+  if (result != SQLITE_OK) RaiseSQLite(FDb, result);
+}
 
 std::optional<std::string> TSQLiteConnection::QueryText(std::string_view Sql) {
   TSQLiteStatement statement(FDb, Sql);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -78,6 +80,12 @@ class TSQLiteConnection {
   // Statements without parameters (schema texts, pragmas, transaction control).
   void Execute(std::string_view Sql);
   TSQLiteStatement Prepare(std::string_view Sql);
+  // A statement kept prepared for the life of the connection, reset and without bindings
+  // (for statements run again and again, as the event writes are). A query must be Reset
+  // once read: a statement left on a row keeps the connection's read snapshot open.
+  TSQLiteStatement& PrepareCached(std::string_view Sql);
+  // How long a statement waits for another connection's write lock before it fails busy.
+  void SetBusyTimeout(int Milliseconds);
   // The first column of the first row of a statement without parameters; nothing when no row.
   std::optional<std::string> QueryText(std::string_view Sql);
   int64_t LastInsertRowId() const;
@@ -101,6 +109,7 @@ class TSQLiteConnection {
  private:
   std::string FSecretsKeyFile;
   sqlite3* FDb = nullptr;
+  std::map<std::string, std::unique_ptr<TSQLiteStatement>, std::less<>> FCached;
 };
 
 // A transaction that rolls back unless committed.

@@ -7,6 +7,7 @@
 #include "common/video_client/client_settings.h"
 #include "foundation/application_environment.h"
 #include "foundation/helpers.h"
+#include "receiver/database/database_writer.h"
 #include "receiver/database/operator_rows.h"
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/receiver_lists_lock.h"
@@ -187,6 +188,9 @@ void TDMHalvionReceiver::DataModuleDestroy() {
   // 3. From now on hand-overs are refused, so a worker that waits for one returns.
   FMainThread.RefuseHandOvers();
   if (FSMThread) FSMThread->Close();
+  // 4. Nothing brings events any more: the writer commits every row still queued and the
+  //    main thread lists and announces them (the CSV log and e-mail still take them).
+  StopEventWriter();
   RunStopSlot(Slots.StopBackupManager, "the backup manager");
   RunStopSlot(Slots.StopFileLifeTimeThread, "the file-lifetime thread");
   RunStopSlot(Slots.StopEmailManager, "the e-mail manager");
@@ -197,7 +201,7 @@ void TDMHalvionReceiver::DataModuleDestroy() {
   for (TModuleTimer timer : {TModuleTimer::AutomaticEventsBackup, TModuleTimer::SessionTimeOut,
                              TModuleTimer::FTPSessionExpired})
     FMainThread.SetTimer(timer, 0, false);
-  // 4. The driver, then what the threads used.
+  // 5. The driver, then what the threads used.
   if (FDriverInitialised && FDriver.FreeHVNETDriver) FDriver.FreeHVNETDriver();
   FDriverInitialised = false;
   if (FSMThread) SetOQ50PMainThreadExecutor(nullptr);

@@ -40,7 +40,9 @@ class TDMHalvionReceiver;
 class IPanelLabelSource;
 class TDMSaveEventThread;
 class TReceiverDatabase;
+class TDatabaseWriter;
 class TOperatorTable;
+struct TStoringEvents;
 
 // Modal results of the import question (the overwrite dialog).
 inline constexpr int kImportCancel = 2;
@@ -451,12 +453,27 @@ class TDMHalvionReceiver {
   void HandleEventMessage(const TDMMessage& Msg);
   // Fetches the driver's event, matches its account and stores it (under ReceiverListsLock).
   void StoreNewEvent(int32_t DriverEventID, TAccountRegistrationType RegistrationType);
-  // In one transaction the oldest event's row goes (the list is full) and the event's row
-  // is written; after the commit OnMaxEventCount and the oldest event leave the list. The
-  // event is listed and announced with OnNewEvent in any case: with event id 0 and an
-  // error line when its row could not be written. The caller holds ReceiverListsLock.
+  // Queues the event's row for the database writer: in one transaction the oldest event's
+  // row goes (the list is full, counting the events still queued) and the event's row is
+  // written, together with whatever else arrived meanwhile. Only after that commit, in the
+  // main thread, OnMaxEventCount and the oldest event leave the list and the event is
+  // listed and announced with OnNewEvent, in arrival order. An event whose row could not be
+  // written is listed and announced all the same, with event id 0 and an error line (at
+  // once while the database is not open). The caller holds ReceiverListsLock.
   void StoreEvent(std::unique_ptr<THVXReceiverEvent> Event);
+  // A reporting-status change: the listed event (or the one still queued) takes it at once;
+  // its row follows through the writer.
   void HandleEventStatusChange(int32_t DriverEventID);
+  // The writer of the received events' rows: its own connection to the open database,
+  // opened on first use; null while the database is not open or the connection cannot be
+  // made.
+  TDatabaseWriter* EventWriter();
+  // In the main thread: runs the main thread's tasks until every queued event write has
+  // committed and its outcome is applied (listed, announced), or the time-out passes; true
+  // when done.
+  bool WaitForStoredEvents(uint32_t TimeoutMs = 60'000);
+  // Events queued for their rows and not yet listed.
+  int QueuedEvents() const;
   // The download state of a video-verification event (1179 to 1181; wParam: the driver's
   // download manager).
   void HandleVideoDownload(const TDMMessage& Msg);
@@ -477,6 +494,9 @@ class TDMHalvionReceiver {
 
   // How long the stop lets the host thread hand over what the driver had queued.
   static constexpr uint32_t kHostDrainMs = 5000;
+  // How long the stop keeps the main thread applying the writer's outcomes once the host
+  // thread is closed (the writer itself commits everything queued, however long it takes).
+  static constexpr uint32_t kWriterDrainMs = 60'000;
 
  private:
   void RunStartSteps();
@@ -521,6 +541,11 @@ class TDMHalvionReceiver {
   void ShowRestoreFailure(int32_t ResultCode);
   TOperatorTable& OperatorTable();
   TReceiverDatabase* FReceiverDatabase = nullptr;
+  // The received events' writer and the events it holds (data_module_events.cpp).
+  std::unique_ptr<TDatabaseWriter> FEventWriter;
+  std::shared_ptr<TStoringEvents> FStoring;
+  void StopEventWriter();
+  void ListEvent(std::unique_ptr<THVXReceiverEvent> Event, const THVXReceiverEvent* Oldest);
   int32_t FCMSSessionOperatorID = -1;
   // Whether the WAN and the modem were enabled when the driver last brought them up.
   bool FWANStartedEnabled = false, FSMSModemStartedEnabled = false;

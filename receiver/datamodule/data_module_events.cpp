@@ -1,15 +1,19 @@
 // Received events: the driver's new events stored in table events and listed, their
 // reporting-status changes, and the download state of video-verification events.
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
+#include <unordered_map>
 
 #include "common/records/text_routines.h"
 #include "driver/exports/host_messages.h"
 #include "foundation/ansi_text.h"
 #include "foundation/helpers.h"
 #include "foundation/language_manager.h"
+#include "receiver/database/database_writer.h"
 #include "receiver/database/event_rows.h"
 #include "receiver/database/receiver_database.h"
 #include "receiver/datamodule/data_module.h"
@@ -186,45 +190,204 @@ void TDMHalvionReceiver::StoreNewEvent(int32_t DriverEventID, TAccountRegistrati
   StoreEvent(std::move(event));
 }
 
-void TDMHalvionReceiver::StoreEvent(std::unique_ptr<THVXReceiverEvent> Event) {
-  THVXReceiverEventList& list = *FHVXReceiverEventList;
-  THVXReceiverEvent* oldest = list.Count() > 0 && list.Count() >= FHVXReceiverSettings->BufferEventsMaxCount
-                                  ? list.Item(0)
-                                  : nullptr;
-  const int32_t driverEventID = Event->EventId;
-  bool stored = false;
-  try {
-    if (!FReceiverDatabase || !FReceiverDatabase->IsOpen()) throw std::runtime_error("the database is not open");
-    TEventTable(FReceiverDatabase->Connection()).InsertEvent(*Event, oldest);
-    stored = true;
-  } catch (const std::exception& e) {
-    // The driver has handed the event over: it is shown and announced even unstored.
-    LogEventError("driver event " + std::to_string(driverEventID) + " is not stored: " + e.what());
-  }
-  // The list stays at its maximum whether or not the row could be written: while the
-  // database is out, unstored events would otherwise pile up without bound. The failed
-  // insert took the oldest row's delete back with it; it goes on its own where it still can.
-  if (oldest && !stored && oldest->EventId != 0) {
-    try {
-      if (FReceiverDatabase && FReceiverDatabase->IsOpen())
-        TEventTable(FReceiverDatabase->Connection()).DeleteEvent(oldest->EventId);
-    } catch (const std::exception& e) {
-      LogEventError("the row of event " + std::to_string(oldest->EventId) + " stays: " + e.what());
+// ---- the writer's side ----------------------------------------------------------------
+
+// An event whose row is queued: the writer reads Event until the outcome, the main thread
+// keeps to the other fields.
+struct TPendingEvent {
+  std::unique_ptr<THVXReceiverEvent> Event;
+  platform::Guid Guid{};
+  std::string RawData;  // the raw bytes, for status rows written before the outcome
+  int64_t RowId = 0;    // written and read in the writer thread only, until the outcome
+  // The row that goes with this insert (the list is full): a listed event's, or that of an
+  // event queued before this one.
+  bool Trims = false;
+  int32_t OldestEventId = 0;
+  platform::Guid OldestGuid{};
+  std::shared_ptr<TPendingEvent> OldestPending;
+  // A status change that came before the outcome (main thread).
+  bool StatusChanged = false;
+  TEventStatus Status = tesUnknown;
+  double Reported = 0;
+};
+
+struct TStoringEvents {
+  struct TGuidHash {
+    size_t operator()(const platform::Guid& G) const {
+      uint64_t halves[2];
+      std::memcpy(halves, &G, sizeof halves);
+      return std::hash<uint64_t>()(halves[0] ^ (halves[1] * 0x9E3779B97F4A7C15ull));
     }
+  };
+  std::deque<std::shared_ptr<TPendingEvent>> Queue;  // arrival order
+  std::unordered_map<platform::Guid, std::shared_ptr<TPendingEvent>, TGuidHash> ByGuid;  // the last of a GUID
+  int Trims = 0;  // queued events that take a row out
+};
+
+namespace {
+
+// Where a listed event sits, by its GUID (the oldest first: that is where trims find it).
+int ListedIndexOf(const THVXReceiverEventList& list, const platform::Guid& guid) {
+  if (list.Count() > 0 && list.Item(0)->EventGUID == guid) return 0;
+  const THVXReceiverEvent* event = list.GetItemByGUID(guid);
+  if (!event) return -1;
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.Item(i) == event) return i;
+  return -1;
+}
+
+}  // namespace
+
+TDatabaseWriter* TDMHalvionReceiver::EventWriter() {
+  if (!FReceiverDatabase || !FReceiverDatabase->IsOpen()) return nullptr;
+  if (FEventWriter && FEventWriter->FileName() != FReceiverDatabase->FileName()) StopEventWriter();
+  if (!FEventWriter && !FDestroyed) {
+    auto writer = std::make_unique<TDatabaseWriter>([this](std::function<void()> Task) {
+      FMainThread.Post(std::move(Task));
+    });
+    try {
+      writer->Open(FReceiverDatabase->FileName(), FReceiverDatabase->Connection().SecretsKeyFile());
+    } catch (const std::exception& e) {
+      LogEventError(std::string("the database writer cannot start: ") + e.what());
+      return nullptr;
+    }
+    FEventWriter = std::move(writer);
   }
-  if (oldest) {
-    if (Events.OnMaxEventCount) Events.OnMaxEventCount(*this, oldest->EventId);
+  return FEventWriter.get();
+}
+
+void TDMHalvionReceiver::StopEventWriter() {
+  if (!FEventWriter) return;
+  // Everything queued is committed; the main thread applies the outcomes meanwhile.
+  TDatabaseWriter* writer = FEventWriter.get();
+  writer->Stop();
+  if (!FMainThread.ProcessUntil([writer] { return writer->Stopped() && writer->Outstanding() == 0; },
+                                kWriterDrainMs))
+    LogEventError(std::to_string(writer->Outstanding()) + " stored events were not listed before the stop");
+  FEventWriter->Close();
+  FEventWriter.reset();
+}
+
+bool TDMHalvionReceiver::WaitForStoredEvents(uint32_t TimeoutMs) {
+  TDatabaseWriter* writer = FEventWriter.get();
+  if (!writer) return true;
+  return FMainThread.ProcessUntil([writer] { return writer->Outstanding() == 0; }, TimeoutMs);
+}
+
+int TDMHalvionReceiver::QueuedEvents() const {
+  std::lock_guard lock(ReceiverListsLock);
+  return FStoring ? static_cast<int>(FStoring->Queue.size()) : 0;
+}
+
+void TDMHalvionReceiver::ListEvent(std::unique_ptr<THVXReceiverEvent> Event, const THVXReceiverEvent* Oldest) {
+  THVXReceiverEventList& list = *FHVXReceiverEventList;
+  if (Oldest) {
+    if (Events.OnMaxEventCount) Events.OnMaxEventCount(*this, Oldest->EventId);
     // The handler may have changed the list; the oldest goes by its address.
     for (int i = 0; i < list.Count(); ++i)
-      if (list.Item(i) == oldest) {
+      if (list.Item(i) == Oldest) {
         list.Delete(i);
         break;
       }
   }
-  if (!stored) Event->EventId = 0;
   THVXReceiverEvent* added = Event.get();
   list.Add(std::move(Event));
   if (Events.OnNewEvent) Events.OnNewEvent(*this, added);
+}
+
+void TDMHalvionReceiver::StoreEvent(std::unique_ptr<THVXReceiverEvent> Event) {
+  THVXReceiverEventList& list = *FHVXReceiverEventList;
+  TDatabaseWriter* writer = EventWriter();
+  if (!writer) {
+    // The driver has handed the event over: it is shown and announced even unstored, and
+    // the list stays at its maximum (unstored events would otherwise pile up without bound).
+    LogEventError("driver event " + std::to_string(Event->EventId) + " is not stored: the database is not open");
+    THVXReceiverEvent* oldest = list.Count() > 0 && list.Count() >= FHVXReceiverSettings->BufferEventsMaxCount
+                                    ? list.Item(0)
+                                    : nullptr;
+    Event->EventId = 0;
+    ListEvent(std::move(Event), oldest);
+    return;
+  }
+  if (!FStoring) FStoring = std::make_shared<TStoringEvents>();
+  TStoringEvents& storing = *FStoring;
+  auto pending = std::make_shared<TPendingEvent>();
+  pending->Guid = Event->EventGUID;
+  pending->RawData = std::string(Event->EventRawData().View());
+  const int32_t driverEventID = Event->EventId;
+  pending->Event = std::move(Event);
+  // The list's length once everything queued is listed; the events before `index` in the
+  // list followed by the queue are the rows earlier inserts take out.
+  const int listed = list.Count();
+  const int after = listed + static_cast<int>(storing.Queue.size()) - storing.Trims;
+  if (after > 0 && after >= FHVXReceiverSettings->BufferEventsMaxCount) {
+    const int index = storing.Trims;
+    pending->Trims = true;
+    if (index < listed) {
+      pending->OldestEventId = list.Item(index)->EventId;
+      pending->OldestGuid = list.Item(index)->EventGUID;
+    } else {
+      pending->OldestPending = storing.Queue[static_cast<size_t>(index - listed)];
+      pending->OldestGuid = pending->OldestPending->Guid;
+    }
+  }
+  const auto oldestRow = [](const TPendingEvent& p) {
+    return p.OldestPending ? static_cast<int32_t>(p.OldestPending->RowId) : p.OldestEventId;
+  };
+  TDatabaseWrite write;
+  write.Write = [pending, oldestRow](TSQLiteConnection& Db) {
+    pending->RowId = 0;
+    pending->RowId = TEventTable(Db).InsertEventRows(*pending->Event, oldestRow(*pending));
+  };
+  // The failed insert took the oldest row's delete back with it; it goes on its own.
+  write.AfterFailure = [pending, oldestRow](TSQLiteConnection& Db) {
+    pending->RowId = 0;
+    if (const int32_t oldest = oldestRow(*pending); oldest != 0) TEventTable(Db).DeleteEventRow(oldest);
+  };
+  std::weak_ptr<const bool> alive = FAlive;
+  write.Done = [this, alive, pending, driverEventID](bool Committed, const std::string& Error) {
+    if (alive.expired()) return;
+    std::lock_guard lock(ReceiverListsLock);
+    if (!FStoring) return;
+    TStoringEvents& storing = *FStoring;
+    if (!storing.Queue.empty() && storing.Queue.front() == pending)
+      storing.Queue.pop_front();
+    else
+      std::erase(storing.Queue, pending);
+    if (auto found = storing.ByGuid.find(pending->Guid); found != storing.ByGuid.end() && found->second == pending)
+      storing.ByGuid.erase(found);
+    if (pending->Trims) --storing.Trims;
+    if (!FHVXReceiverEventList) return;  // the lists are gone: the row is all that is left
+    std::unique_ptr<THVXReceiverEvent> event = std::move(pending->Event);
+    if (Committed) {
+      event->EventId = static_cast<int32_t>(pending->RowId);
+    } else {
+      LogEventError("driver event " + std::to_string(driverEventID) + " is not stored: " + Error);
+      event->EventId = 0;
+    }
+    if (pending->StatusChanged) {
+      event->EventStatus = pending->Status;
+      event->EventReportDateTime = pending->Reported;
+    }
+    THVXReceiverEventList& list = *FHVXReceiverEventList;
+    const int oldest = pending->Trims ? ListedIndexOf(list, pending->OldestGuid) : -1;
+    THVXReceiverEvent* added = event.get();
+    ListEvent(std::move(event), oldest >= 0 ? list.Item(oldest) : nullptr);
+    pending->OldestPending.reset();
+    if (pending->StatusChanged && Events.OnEventStatusChanged) Events.OnEventStatusChanged(*this, added);
+  };
+  storing.Queue.push_back(pending);
+  storing.ByGuid[pending->Guid] = pending;
+  if (pending->Trims) ++storing.Trims;
+  if (!writer->Add(std::move(write))) {
+    // The stop has begun: nothing takes writes any more.
+    storing.Queue.pop_back();
+    storing.ByGuid.erase(pending->Guid);
+    if (pending->Trims) --storing.Trims;
+    LogEventError("driver event " + std::to_string(driverEventID) + " is not stored: the database writer has stopped");
+    pending->Event->EventId = 0;
+    ListEvent(std::move(pending->Event), nullptr);
+  }
 }
 
 void TDMHalvionReceiver::HandleEventStatusChange(int32_t DriverEventID) {
@@ -235,13 +398,38 @@ void TDMHalvionReceiver::HandleEventStatusChange(int32_t DriverEventID) {
   uint8_t status = 0;
   double reported = 0;
   if (FDriver.UpdateEventStatusEx(DriverEventID, &guid, &status, &reported) < 0) return;
-  THVXReceiverEvent* event = FHVXReceiverEventList->GetItemByGUID(ToGuid(guid));
-  if (!event) return;
-  event->EventStatus = static_cast<TEventStatus>(status);
-  event->EventReportDateTime = reported;
-  if (Events.OnEventStatusChanged) Events.OnEventStatusChanged(*this, event);
-  if (event->EventId == 0 || !FReceiverDatabase || !FReceiverDatabase->IsOpen()) return;
-  TEventTable(FReceiverDatabase->Connection()).UpdateEventStatus(*event);
+  const platform::Guid eventGuid = ToGuid(guid);
+  TDatabaseWrite write;
+  write.Done = [](bool Committed, const std::string& Error) {
+    if (!Committed) LogEventError("a status change is not stored: " + Error);
+  };
+  if (THVXReceiverEvent* event = FHVXReceiverEventList->GetItemByGUID(eventGuid)) {
+    event->EventStatus = static_cast<TEventStatus>(status);
+    event->EventReportDateTime = reported;
+    if (Events.OnEventStatusChanged) Events.OnEventStatusChanged(*this, event);
+    if (event->EventId == 0) return;
+    TDatabaseWriter* writer = EventWriter();
+    if (!writer) return;
+    write.Write = [id = event->EventId, status, reported,
+                   raw = std::string(event->EventRawData().View())](TSQLiteConnection& Db) {
+      TEventTable(Db).UpdateEventStatusRow(id, status, reported, raw);
+    };
+    writer->Add(std::move(write));
+    return;
+  }
+  // The event's own row is still queued: the status follows it into the list and the row.
+  if (!FStoring) return;
+  const auto found = FStoring->ByGuid.find(eventGuid);
+  if (found == FStoring->ByGuid.end() || !FEventWriter) return;
+  const std::shared_ptr<TPendingEvent> pending = found->second;
+  pending->StatusChanged = true;
+  pending->Status = static_cast<TEventStatus>(status);
+  pending->Reported = reported;
+  write.Write = [pending, status, reported, raw = pending->RawData](TSQLiteConnection& Db) {
+    if (pending->RowId > 0)
+      TEventTable(Db).UpdateEventStatusRow(static_cast<int32_t>(pending->RowId), status, reported, raw);
+  };
+  FEventWriter->Add(std::move(write));
 }
 
 }  // namespace receiver

@@ -167,8 +167,12 @@ class EventLists : public login_fixture::LoginDatabase {
   // Through the data module's own store, as a driver event arrives.
   THVXReceiverEvent* Store(std::unique_ptr<THVXReceiverEvent> Event) {
     THVXReceiverEvent* e = Event.get();
-    std::lock_guard<platform::CriticalSection> lock(receiver::ReceiverListsLock);
-    dm_->StoreEvent(std::move(Event));
+    {
+      std::lock_guard<platform::CriticalSection> lock(receiver::ReceiverListsLock);
+      dm_->StoreEvent(std::move(Event));
+    }
+    // Listed once its row is committed.
+    EXPECT_TRUE(dm_->WaitForStoredEvents());
     return e;
   }
   static std::vector<THVXReceiverEvent*> Rows(const TEventTree& Tree) {

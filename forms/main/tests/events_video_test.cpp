@@ -70,6 +70,7 @@ TEST_F(EventsVideo, PlayOfAStoredVideoEventOpensThePlayerThatObservesTheWindowsV
     std::lock_guard<platform::CriticalSection> lock(receiver::ReceiverListsLock);
     dm_->StoreEvent(std::move(event));
   }
+  ASSERT_TRUE(dm_->WaitForStoredEvents());
   forms::TEventLists& lists = *w.FEventLists;
   controls::TVirtualNode* node = lists.VSTEvents->FindEventObject(stored);
   ASSERT_NE(node, nullptr);

@@ -177,10 +177,14 @@ class DataModuleBackups : public ::testing::Test {
     return raw;
   }
   THVXReceiverEvent* Store(uint8_t tag) {
-    std::lock_guard lock(ReceiverListsLock);
     auto event = Event(tag);
     THVXReceiverEvent* raw = event.get();
-    dm_->StoreEvent(std::move(event));
+    {
+      std::lock_guard lock(ReceiverListsLock);
+      dm_->StoreEvent(std::move(event));
+    }
+    // Listed once its row is committed.
+    EXPECT_TRUE(dm_->WaitForStoredEvents());
     return raw;
   }
   std::vector<std::string> ListedEvents() const {

@@ -285,6 +285,7 @@ TEST_F(DataModuleEventsEndToEnd, AReportIsStoredWithItsAccountItsStatusFollowsTh
   // The automation software has the message and ACKs it: status and report time change
   // in the list and in the row.
   ASSERT_TRUE(PumpUntil([&] { return e->EventStatus == tesACKed; }));
+  ASSERT_TRUE(dm_->WaitForStoredEvents());  // the row follows through the writer
   bool delivered = false;
   for (const std::vector<uint8_t>& m : automation_->Messages())
     delivered |= std::string(m.begin(), m.end()).find("3579 18 E130 01 C016") != std::string::npos;

@@ -15,10 +15,12 @@
 #include "foundation/application_environment.h"
 #include "platform/guid.h"
 #include "platform/main_loop.h"
+#include "receiver/database/database_writer.h"
 #include "receiver/database/receiver_database.h"
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/quiet_driver.h"
+#include "receiver/datamodule/receiver_lists_lock.h"
 #include "receiver/datamodule/testing/test_installation.h"
 #include "receiver/records/receiver_operators.h"
 
@@ -124,7 +126,13 @@ class DataModuleEvents : public ::testing::Test {
   }
   receiver::TSQLiteConnection& c() { return db_.Connection(); }
   void Store(const TReportingEventWithStatus& record) {
+    Queue(record);
+    ASSERT_TRUE(dm_->WaitForStoredEvents());
+  }
+  // Hands the event over without waiting for its row.
+  void Queue(const TReportingEventWithStatus& record) {
     gQueued[record.ReportingEvent.EventID] = record;
+    std::lock_guard lock(receiver::ReceiverListsLock);
     dm_->StoreNewEvent(record.ReportingEvent.EventID, tartIP);
   }
   std::vector<int32_t> ListedIds() const {
@@ -190,6 +198,108 @@ TEST_F(DataModuleEvents, AnEventWhoseRowCannotBeWrittenIsStillListedAndAnnounced
   ASSERT_EQ(ListedIds().size(), 3u);
   EXPECT_GT(ListedIds().back(), 0);
   EXPECT_EQ(Count(c(), "SELECT count(*) FROM events"), 1);
+}
+
+// Events handed over while earlier ones are being written share one transaction; each is
+// listed and announced only once its row is committed (visible to another connection),
+// in arrival order, the full list trimmed by the events still queued as well.
+TEST_F(DataModuleEvents, EventsQueuedTogetherAreCommittedInOneGroupAndAnnouncedAfterTheCommitInOrder) {
+  dm_->HVXReceiverSettings()->BufferEventsMaxCount = 3;
+  for (int32_t id = 101; id <= 103; ++id) Store(AccountRecord(id));
+  std::vector<int64_t> rowsAtAnnouncement;
+  dm_->Events.OnNewEvent = [&](TDMHalvionReceiver&, THVXReceiverEvent* e) {
+    announced_.push_back(e->EventId);
+    rowsAtAnnouncement.push_back(Count(c(), "SELECT count(*) FROM events WHERE event_id = " + std::to_string(e->EventId)));
+  };
+  receiver::TDatabaseWriter* writer = dm_->EventWriter();
+  ASSERT_NE(writer, nullptr);
+  const uint64_t groups = writer->Groups();
+  {
+    // The main connection holds the write lock: the writer waits and the queue fills.
+    receiver::TSQLiteTransaction hold(c());
+    for (int32_t id = 104; id <= 108; ++id) Queue(AccountRecord(id));
+    EXPECT_EQ(dm_->QueuedEvents(), 5);
+    hold.Commit();
+  }
+  // Nothing is announced before its commit: the outcomes come as main-thread tasks.
+  EXPECT_EQ(announced_, (std::vector<int32_t>{1, 2, 3}));
+  ASSERT_TRUE(dm_->WaitForStoredEvents());
+  EXPECT_LE(writer->Groups() - groups, 2u);  // the first may have been taken before the rest came
+  EXPECT_EQ(announced_, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  // The rows of 4 and 5 went in the same group, with 7 and 8; the others were there.
+  ASSERT_EQ(rowsAtAnnouncement.size(), 5u);
+  EXPECT_EQ(std::vector<int64_t>(rowsAtAnnouncement.begin() + 2, rowsAtAnnouncement.end()),
+            (std::vector<int64_t>{1, 1, 1}));
+  EXPECT_EQ(dropped_, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(droppedRowLeft_, 0);
+  EXPECT_EQ(ListedIds(), (std::vector<int32_t>{6, 7, 8}));
+  EXPECT_EQ(Count(c(), "SELECT group_concat(event_id, '') FROM (SELECT event_id FROM events ORDER BY ItemId)"), 678);
+  EXPECT_EQ(dm_->QueuedEvents(), 0);
+}
+
+// One event of a group whose row cannot be written loses its row alone: the others of
+// the group are stored, and the oldest row it was to take out still goes.
+TEST_F(DataModuleEvents, AFailedRowInAGroupIsListedUnstoredAndTheOthersAreStored) {
+  dm_->HVXReceiverSettings()->BufferEventsMaxCount = 4;
+  for (int32_t id = 101; id <= 104; ++id) Store(AccountRecord(id));
+  c().Execute(
+      "CREATE TRIGGER refuse BEFORE INSERT ON events WHEN hex(NEW.event_raw_data) LIKE '6A%' "
+      "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  {
+    receiver::TSQLiteTransaction hold(c());
+    for (int32_t id = 105; id <= 107; ++id) Queue(AccountRecord(id));  // 106 = 0x6A is refused
+    hold.Commit();
+  }
+  ASSERT_TRUE(dm_->WaitForStoredEvents());
+  EXPECT_EQ(announced_, (std::vector<int32_t>{1, 2, 3, 4, 5, 0, 6}));
+  EXPECT_EQ(dropped_, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(ListedIds(), (std::vector<int32_t>{4, 5, 0, 6}));
+  EXPECT_EQ(Count(c(), "SELECT group_concat(event_id, '') FROM (SELECT event_id FROM events ORDER BY ItemId)"), 456);
+}
+
+// A status change that comes while the event's row is still queued follows it: the event
+// is listed with it, announced as changed after it is announced as new, and its row has it.
+TEST_F(DataModuleEvents, AStatusChangeOfAQueuedEventFollowsItIntoTheListAndItsRow) {
+  const TReportingEventWithStatus record = AccountRecord(101);
+  std::vector<std::string> order;
+  dm_->Events.OnNewEvent = [&](TDMHalvionReceiver&, THVXReceiverEvent* e) {
+    order.push_back("new " + std::to_string(static_cast<int>(e->EventStatus)));
+  };
+  dm_->Events.OnEventStatusChanged = [&](TDMHalvionReceiver&, THVXReceiverEvent* e) {
+    order.push_back("changed " + std::to_string(static_cast<int>(e->EventStatus)));
+  };
+  gStatusChanges[101] = {record.InternalEvent.EventGUID, tesACKed, 46010.5};
+  Queue(record);
+  dm_->HandleEventStatusChange(101);
+  ASSERT_TRUE(dm_->WaitForStoredEvents());
+  const std::string acked = std::to_string(static_cast<int>(tesACKed));
+  EXPECT_EQ(order, (std::vector<std::string>{"new " + acked, "changed " + acked}));
+  ASSERT_EQ(ListedIds(), (std::vector<int32_t>{1}));
+  EXPECT_EQ(Count(c(), "SELECT event_status FROM events WHERE event_id = 1"), static_cast<int64_t>(tesACKed));
+  EXPECT_EQ(c().QueryText("SELECT event_reported_datetime FROM events WHERE event_id = 1"), "46010.5");
+}
+
+// The stop comes while events are queued and not committed: the stop commits every one of
+// them, each is announced once, and a restart lists each once.
+TEST_F(DataModuleEvents, TheStopCommitsEveryQueuedEventAndARestartListsEachOnce) {
+  dm_->HVXReceiverSettings()->BufferEventsMaxCount = 1000;
+  {
+    receiver::TSQLiteTransaction hold(c());
+    for (int32_t id = 101; id <= 300; ++id) Queue(AccountRecord(id));
+    hold.Commit();
+  }
+  EXPECT_EQ(dm_->QueuedEvents(), 200);
+  dm_->DataModuleDestroy();
+  ASSERT_EQ(announced_.size(), 200u);
+  for (size_t i = 0; i < announced_.size(); ++i) EXPECT_EQ(announced_[i], static_cast<int32_t>(i + 1));
+  EXPECT_EQ(Count(c(), "SELECT count(DISTINCT event_GUID) FROM events"), 200);
+  EXPECT_EQ(Count(c(), "SELECT count(*) FROM events"), 200);
+
+  receiver::THVXReceiverEventList restarted;
+  db_.CloseAllTables();
+  db_.OpenAllTables((root_ / "Data").string() + "/", (root_ / "DefData").string() + "/");
+  EXPECT_EQ(db_.LoadEventsFromDB(restarted, 1000).Loaded, 200);
+  for (int i = 0; i < restarted.Count(); ++i) EXPECT_EQ(restarted.Item(i)->EventId, i + 1);
 }
 
 TEST_F(DataModuleEvents, AnAccountEventTakesItsAccountByMACAddress) {
@@ -263,6 +373,7 @@ TEST_F(DataModuleEvents, AStatusChangeFindsItsEventByGUIDAndWritesItsRow) {
   dm_->Events.OnEventStatusChanged = [&](TDMHalvionReceiver&, THVXReceiverEvent*) { ++changed; };
   dm_->HandleEventStatusChange(102);
   dm_->HandleEventStatusChange(103);
+  ASSERT_TRUE(dm_->WaitForStoredEvents());
   EXPECT_EQ(changed, 1);
   EXPECT_EQ(dm_->HVXReceiverEventList()->Item(1)->EventStatus, tesACKed);
   EXPECT_EQ(Count(c(), "SELECT event_status FROM events WHERE event_id = 2"), static_cast<int64_t>(tesACKed));
