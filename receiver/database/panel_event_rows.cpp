@@ -199,7 +199,7 @@ int64_t TPanelEventRows::Insert(TPanelEventRow& Row) {
   std::string sql = "INSERT INTO " + QuoteIdentifier(FTableName) + " (" + PanelColumnList(1) + ") VALUES (";
   for (int i = 1; i < kColumnCount; ++i) sql += (i > 1 ? ", ?" : "?") + std::to_string(i);
   sql += ")";
-  TSQLiteStatement s = FDb.Prepare(sql);
+  TSQLiteStatement& s = FDb.PrepareCached(sql);
   int p = 1;
   s.Bind(p++, static_cast<int64_t>(Row.FK_PanelItemNo));
   s.Bind(p++, static_cast<int64_t>(Row.AccountNo));

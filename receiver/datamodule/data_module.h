@@ -247,6 +247,8 @@ class TDMHalvionReceiver {
   THVXReceiverProfileList* HVXReceiverProfileList() const { return FHVXReceiverProfileList.get(); }
   THVXReceiverOperatorList* HVXReceiverOperatorList() const { return FHVXReceiverOperatorList.get(); }
   TMainThread& MainThread() const { return FMainThread; }
+  // Expires with the module: tasks that outlive a stop look at it before they touch it.
+  std::weak_ptr<const bool> AliveToken() const { return FAlive; }
   const THVNETDriverApi& Driver() const { return FDriver; }
   TSMThread* SMThread() const { return FSMThread.get(); }
   // The host thread's id (0 before it runs).
@@ -544,6 +546,7 @@ class TDMHalvionReceiver {
   // The received events' writer and the events it holds (data_module_events.cpp).
   std::unique_ptr<TDatabaseWriter> FEventWriter;
   std::shared_ptr<TStoringEvents> FStoring;
+  bool FEventWriterStopped = false;
   void StopEventWriter();
   void ListEvent(std::unique_ptr<THVXReceiverEvent> Event, const THVXReceiverEvent* Oldest);
   int32_t FCMSSessionOperatorID = -1;

@@ -240,8 +240,14 @@ int ListedIndexOf(const THVXReceiverEventList& list, const platform::Guid& guid)
 
 TDatabaseWriter* TDMHalvionReceiver::EventWriter() {
   if (!FReceiverDatabase || !FReceiverDatabase->IsOpen()) return nullptr;
-  if (FEventWriter && FEventWriter->FileName() != FReceiverDatabase->FileName()) StopEventWriter();
-  if (!FEventWriter && !FDestroyed) {
+  if (FEventWriter && FEventWriter->FileName() != FReceiverDatabase->FileName()) {
+    // Another file: what was queued for the old one is committed there first.
+    const bool stopped = FEventWriterStopped;
+    StopEventWriter();
+    FEventWriterStopped = stopped;
+  }
+  // Until the stop has drained the writer: the save-event thread's last rows come during the stop.
+  if (!FEventWriter && !FEventWriterStopped) {
     auto writer = std::make_unique<TDatabaseWriter>([this](std::function<void()> Task) {
       FMainThread.Post(std::move(Task));
     });
@@ -257,6 +263,7 @@ TDatabaseWriter* TDMHalvionReceiver::EventWriter() {
 }
 
 void TDMHalvionReceiver::StopEventWriter() {
+  FEventWriterStopped = true;
   if (!FEventWriter) return;
   // Everything queued is committed; the main thread applies the outcomes meanwhile.
   TDatabaseWriter* writer = FEventWriter.get();

@@ -11,6 +11,9 @@
 #include "foundation/keypad_charsets.h"
 #include "platform/clock.h"
 #include "platform/text_utf16.h"
+#include "foundation/helpers.h"
+#include "receiver/database/database_writer.h"
+#include "receiver/database/panel_event_rows.h"
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/panel_event_details.h"
@@ -109,7 +112,8 @@ struct TSaveEventParts {
 
 }  // namespace
 
-void SavePanelEvent(TDMHalvionReceiver& DM, TPanelFamily Family, comm::TNXCustomEvent& Event, bool& Saved) {
+void SavePanelEvent(TDMHalvionReceiver& DM, TPanelFamily Family, comm::TNXCustomEvent& Event, bool& Saved,
+                    std::shared_ptr<void> KeepAlive, std::function<void()> OnFailed) {
   Saved = false;
   const auto* info = static_cast<const TPanelInfo*>(Event.PanelInfoRef);
   TPanelEventTables* tables = DM.PanelEventTables;
@@ -167,18 +171,31 @@ void SavePanelEvent(TDMHalvionReceiver& DM, TPanelFamily Family, comm::TNXCustom
   row.EventNameID = static_cast<int32_t>(Event.EventID);
   pages.ToExtraData();
   row.EventExtra = pages.ExtraData;
-  const int64_t eventID = table->Insert(row);
-
-  if (!Event.Buffered) {
-    if (siteManager) siteManager->NotifyNewEventSavedToDatabase(eventID, Event);
-  } else {
-    ++DM.BufferedCount;
-    if (DM.BufferedCount + DM.IgnoredEventCount == DM.TotalBufferedCount) {
-      if (DM.Events.OnRefreshEventGrid) DM.Events.OnRefreshEventGrid(DM);
-      DM.IgnoredEventCount = 0;
+  TDatabaseWriter* writer = DM.EventWriter();
+  if (writer == nullptr) throw std::runtime_error("the database writer is not there");
+  auto queued = std::make_shared<TPanelEventRow>(std::move(row));
+  TDatabaseWrite write;
+  write.Write = [queued, guid = info->Guid](TSQLiteConnection& Db) { TPanelEventRows(Db, guid).Insert(*queued); };
+  write.Done = [module = &DM, alive = DM.AliveToken(), queued, event = &Event, keep = std::move(KeepAlive),
+                failed = std::move(OnFailed)](bool Committed, const std::string& Error) {
+    if (alive.expired()) return;
+    if (!Committed) {
+      foundation::DebugOutput("Save-event thread: a panel event could not be saved: " + Error);
+      if (failed) failed();
+      return;
     }
-  }
-  Saved = true;
+    TDMHalvionReceiver& dm = *module;
+    if (!event->Buffered) {
+      if (dm.SiteManager) dm.SiteManager->NotifyNewEventSavedToDatabase(queued->EventID, *event);
+    } else {
+      ++dm.BufferedCount;
+      if (dm.BufferedCount + dm.IgnoredEventCount == dm.TotalBufferedCount) {
+        if (dm.Events.OnRefreshEventGrid) dm.Events.OnRefreshEventGrid(dm);
+        dm.IgnoredEventCount = 0;
+      }
+    }
+  };
+  Saved = writer->Add(std::move(write));
 }
 
 void ConnectSaveEventThread(TDMHalvionReceiver& DM, uint32_t StopMs) {
@@ -190,8 +207,8 @@ void ConnectSaveEventThread(TDMHalvionReceiver& DM, uint32_t StopMs) {
     TDMHalvionReceiver* owner = &Module;
     parts->Thread = std::make_unique<TDMSaveEventThread>(Module.MainThread());
     const auto routine = [owner](TPanelFamily Family) {
-      return [owner, Family](TDMSaveEventThread&, comm::TNXCustomEvent& Event, bool& Saved) {
-        SavePanelEvent(*owner, Family, Event, Saved);
+      return [owner, Family](TDMSaveEventThread& Sender, comm::TNXCustomEvent& Event, bool& Saved) {
+        SavePanelEvent(*owner, Family, Event, Saved, Sender.CurrentDelivery(), Sender.FailureCounter());
       };
     };
     parts->Thread->OnSaveEventY43 = routine(TPanelFamily::Y43);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "receiver/datamodule/save_event_thread.h"
 
@@ -16,10 +18,15 @@ namespace receiver {
 
 class TDMHalvionReceiver;
 
-// SaveY43PanelEvent, SaveWQ1550PanelEvent and SaveOLAPanelEvent in one: Saved is true when
-// the row was written. No table for the panel (no database, a failing create): nothing is
-// written and Saved stays false. A failing insert raises; the row is not written.
-void SavePanelEvent(TDMHalvionReceiver& DM, TPanelFamily Family, comm::TNXCustomEvent& Event, bool& Saved);
+// SaveY43PanelEvent, SaveWQ1550PanelEvent and SaveOLAPanelEvent in one: the row is built
+// here and queued for the database writer, and Saved is true when it is queued. No table
+// for the panel (no database, a failing create): nothing is written and Saved stays false.
+// After the row's commit, in the main thread, the site manager hears of a live event and
+// the buffered count goes on; a row whose commit failed is logged and OnFailed runs.
+// KeepAlive is held until then (the event must live that long: the caller's own, or the
+// delivery that holds it).
+void SavePanelEvent(TDMHalvionReceiver& DM, TPanelFamily Family, comm::TNXCustomEvent& Event, bool& Saved,
+                    std::shared_ptr<void> KeepAlive = {}, std::function<void()> OnFailed = {});
 
 // How long the stop lets the thread save what it holds.
 inline constexpr uint32_t kSaveEventStopMs = 60000;

@@ -163,7 +163,13 @@ void TDMSaveEventThread::ProcessStep() {
 }
 
 void TDMSaveEventThread::SaveItem(TDMEvent& Item) {
-  comm::TNXEventList list;
+  auto delivery = std::make_shared<comm::TNXEventList>();
+  comm::TNXEventList& list = *delivery;
+  FCurrentDelivery = delivery;
+  struct Forget {
+    std::shared_ptr<comm::TNXEventList>& Current;
+    ~Forget() { Current.reset(); }
+  } forget{FCurrentDelivery};
   try {
     list.LoadFromStream(Item.MS);
   } catch (const std::exception&) {
@@ -197,10 +203,10 @@ bool TDMSaveEventThread::HandOver(comm::TNXCustomEvent& Event) {
     return false;
   } catch (const std::exception& e) {
     // The row was not written; the delivery goes on with its next event.
-    ++FFailedEvents;
+    ++*FFailedEvents;
     LogSaveThread(std::string("a panel event could not be saved: ") + e.what());
   } catch (...) {
-    ++FFailedEvents;
+    ++*FFailedEvents;
     LogSaveThread("a panel event could not be saved");
   }
   return true;

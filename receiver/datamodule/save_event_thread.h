@@ -11,7 +11,8 @@
 // two hand-overs.
 //
 // An event whose save raises loses its row only: the failure is logged and the delivery
-// goes on. A stream that breaks off part-way gives the events read before the break.
+// goes on. The save routines queue the rows for the database writer, which commits them
+// after the hand-over; a delivery's events stay alive until the last of their outcomes. A stream that breaks off part-way gives the events read before the break.
 //
 // The owner stops the thread with Stop while the main thread still serves hand-overs: the
 // thread saves what it holds until the time given passes, then leaves, counting in a log
@@ -94,8 +95,16 @@ class TDMSaveEventThread {
 
   // Deliveries waiting in the two queues.
   int Pending() const { return FLiveEventList.Count() + FBufferEventList.Count(); }
-  // Events handed over whose save raised (their rows are not written).
-  uint32_t FailedEvents() const { return FFailedEvents.load(); }
+  // Events handed over whose save raised or whose row's commit failed (their rows are not
+  // written).
+  uint32_t FailedEvents() const { return FFailedEvents->load(); }
+  // For a save routine during its hand-over: the delivery being saved (its events live as
+  // long as this is held: a row's outcome after the commit may still name its event), and
+  // what counts a row that failed after the hand-over (usable after the thread is gone).
+  std::shared_ptr<void> CurrentDelivery() const { return FCurrentDelivery; }
+  std::function<void()> FailureCounter() const {
+    return [failed = FFailedEvents] { ++*failed; };
+  }
   // Events left unsaved when the thread ended (the stop's time passed or hand-overs were
   // refused).
   uint32_t UnsavedEvents() const { return FUnsavedEvents.load(); }
@@ -120,7 +129,8 @@ class TDMSaveEventThread {
   std::atomic<bool> FAbort{false};
   std::atomic<bool> FStopping{false};
   std::atomic<int64_t> FStopDeadline{0};  // steady-clock ticks, once stopping
-  std::atomic<uint32_t> FFailedEvents{0};
+  std::shared_ptr<std::atomic<uint32_t>> FFailedEvents = std::make_shared<std::atomic<uint32_t>>(0);
+  std::shared_ptr<comm::TNXEventList> FCurrentDelivery;
   std::atomic<uint32_t> FUnsavedEvents{0};
   std::thread FThread;
 };
