@@ -1,29 +1,33 @@
 // Storing received events: the data module's path from the driver's event to its row in
 // table events (a real database file in the temporary folder, write-ahead log, synchronous
-// FULL) and to OnNewEvent.
+// FULL), stored by the database writer's group commit and announced after the commit.
+// Every figure stands beside its ceiling, measured in rounds taking turns in the same run
+// (medians of the rounds), so the machine's other work falls on both alike.
 //
-// 1. Storing: StoreNewEvent with a stand-in of the driver's fetch, BufferEventsMaxCount
-//    50,000 and a full list (the oldest row deleted and the new one inserted in one
-//    transaction each time), 10,000 accounts to match by MAC address; beside it the
-//    transaction alone (TEventTable::InsertEvent) and, on a second file with the same
-//    pragmas, prepared INSERTs of the same rows: one per transaction, and 1,000 per
-//    transaction for reference.
-// 2. End to end: the data module on the real driver (libHVNET.so); simulated panel IP
-//    modules (IpModuleFleet: 1, 100, 10,000 accounts) report Contact ID events over UDP
-//    while the simulated automation software ACKs them over TCP, at most 64 events in
-//    flight (an event leaves the window once OnNewEvent announced it). Stored events per
-//    second, and the latency from frame sent to OnNewEvent after the commit (median, 99th
-//    percentile) beside the latency to the driver's message 1129 reaching the data
-//    module's main thread; the main thread's time per event in the 1129 handling and in
-//    the status changes (1177).
+// 1. Storage: 5,000 events queued at once, with BufferEventsMaxCount 50,000 and a full
+//    table (each row takes out the oldest): the database writer alone (raw storage), and
+//    StoreNewEvent with a stand-in of the driver's fetch and 10,000 accounts to match by
+//    MAC address (the data module's storing path); beside them, on a second file with the
+//    same pragmas, prepared INSERTs of the same rows in transactions of the same size as
+//    the writer's groups.
+// 2. End to end: the data module on the real driver (libHVNET.so); 100 simulated panel IP
+//    modules (IpModuleFleet) report Contact ID events over UDP while the simulated
+//    automation software ACKs them over TCP, at most 64 events in flight (an event leaves
+//    the window once OnNewEvent announced it). Stored events per second and rows that
+//    reached status ACKed per second, beside the same road with the writer's SQL switched
+//    off; the main thread's longest stall (a 5 ms timer on it, longest gap) while 10,000
+//    alarms are stored, beside the same with the SQL off; the latency from frame sent to
+//    OnNewEvent after the commit.
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -38,6 +42,7 @@
 #include "platform/guid.h"
 #include "platform/main_loop.h"
 #include "receiver/database/database_rows.h"
+#include "receiver/database/database_writer.h"
 #include "receiver/database/event_rows.h"
 #include "receiver/database/receiver_database.h"
 #include "receiver/datamodule/data_module.h"
@@ -61,8 +66,7 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kBufferedEvents = 50'000;
 constexpr size_t kStoreAccounts = 10'000;
-constexpr double kStoreSeconds = 16;  // the storing part in all
-constexpr auto kLoadTime = 5s;        // sending time of each end-to-end scenario
+constexpr std::chrono::duration<double> kLoadTime = 3s;  // sending time of each end-to-end round
 constexpr size_t kMaxEvents = 20'000;  // or fewer, whichever comes first
 constexpr char kPassword[] = "bench-pass";
 
@@ -118,31 +122,16 @@ receiver::THVNETDriverApi StandInDriver() {
   return d;
 }
 
-// The calls of one measurement, gathered over the rounds (the rounds take turns, so that
-// the disk's other work falls on every measurement alike).
-struct TSamples {
-  std::vector<double> us;  // per call, or per row of a batch
-  size_t rows = 0;
-  double seconds = 0;
-};
-
-// Runs `one` (which returns the rows it wrote) for `seconds` more.
-template <class F>
-void Measure(TSamples& samples, double seconds, F one) {
-  const auto start = Clock::now();
-  while (Seconds(Clock::now() - start) < seconds) {
-    const auto t = Clock::now();
-    const size_t rows = one(samples.rows);
-    samples.us.push_back(Ms(Clock::now() - t) * 1000 / static_cast<double>(rows));
-    samples.rows += rows;
-  }
-  samples.seconds += Seconds(Clock::now() - start);
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
-void PrintRate(const char* what, const TSamples& samples) {
-  const Percentiles p = Of(samples.us);
-  std::printf("  %-60s %8.0f rows/s   median %7.1f us   p99 %7.1f us\n", what,
-              static_cast<double>(samples.rows) / samples.seconds, p.median, p.p99);
+// "figure beside ceiling: ratio (target)".
+void PrintBeside(const char* what, double figure, double ceiling, const char* unit, const char* target) {
+  std::printf("  %-58s %9.0f %s   ceiling %9.0f %s   %5.1f%%  (target %s)\n", what, figure, unit, ceiling, unit,
+              ceiling > 0 ? 100.0 * figure / ceiling : 0.0, target);
 }
 
 // The full table: kBufferedEvents rows written in one transaction, ids as the storing path
@@ -199,22 +188,42 @@ class TPreparedInserts {
   size_t FRows = 0;
 };
 
-void StoringPath() {
-  std::printf("1. storing path (database in %s, WAL, synchronous FULL; 4 rounds taking turns)\n",
-              fs::temp_directory_path().c_str());
-  TInstallation installation("store");
-  receiver::TReceiverDatabase db;
-  db.OpenAllTables(installation.Data(), installation.DefData());
-  FillEvents(db.Connection());
+constexpr size_t kQueued = 5'000;  // events queued at once in each storage round
+constexpr int kRounds = 3;
 
+// A file of the run's own, full: kBufferedEvents rows.
+struct TFullDatabase {
+  TInstallation installation;
+  receiver::TReceiverDatabase db;
+  explicit TFullDatabase(const std::string& tag) : installation(tag) {
+    db.OpenAllTables(installation.Data(), installation.DefData());
+    FillEvents(db.Connection());
+  }
+  ~TFullDatabase() { db.CloseAllTables(); }
+};
+
+void StoringPath() {
+  std::printf("1. storage (database in %s, WAL, synchronous FULL; %zu events queued at once, full table; %d rounds "
+              "taking turns, medians)\n",
+              fs::temp_directory_path().c_str(), kQueued, kRounds);
   platform::MainLoop loop;
   receiver::TLoopMainThread mainThread(loop);
+
+  // The writer alone on a file of its own, taking out the oldest row with each new one.
+  TFullDatabase raw("raw");
+  receiver::TDatabaseWriter writer([&loop](std::function<void()> Task) { loop.Post(std::move(Task)); });
+  writer.Open(raw.db.FileName(), raw.db.Connection().SecretsKeyFile());
+  int32_t oldestRow = 1;
+  size_t rawRows = 0;
+
+  // The data module's storing path on another.
+  TFullDatabase path("path");
   TDMHalvionReceiver dm(mainThread, StandInDriver());
   if (dm.DataModuleCreate() != 0) {
     std::printf("  the data module does not start\n");
     return;
   }
-  dm.SetReceiverDatabase(&db);
+  dm.SetReceiverDatabase(&path.db);
   dm.HVXReceiverSettings()->BufferEventsMaxCount = kBufferedEvents;
   for (size_t i = 0; i < kStoreAccounts; ++i) {
     auto account = std::make_unique<receiver::THVXReceiverAccount>();
@@ -225,49 +234,70 @@ void StoringPath() {
     account->SetAccountRegistrationType(tartIP);
     dm.HVXReceiverAccountList()->Add(std::move(account));
   }
-  db.LoadEventsFromDB(*dm.HVXReceiverEventList(), kBufferedEvents);
-  size_t dropped = 0;
+  path.db.LoadEventsFromDB(*dm.HVXReceiverEventList(), kBufferedEvents);
+  size_t dropped = 0, pathRows = 0;
   dm.Events.OnMaxEventCount = [&](TDMHalvionReceiver&, int32_t) { ++dropped; };
 
+  // The ceiling on a third.
   TInstallation ceilingInstallation("ceiling");
   receiver::TReceiverDatabase ceiling;
   ceiling.OpenAllTables(ceilingInstallation.Data(), ceilingInstallation.DefData());
   TPreparedInserts prepared(ceiling.Connection());
+  const auto ceilingRate = [&](size_t groupSize) {
+    const auto t = Clock::now();
+    for (size_t rows = 0; rows < kQueued;) rows += prepared.Transaction(std::min(groupSize, kQueued - rows));
+    return static_cast<double>(kQueued) / Seconds(Clock::now() - t);
+  };
 
-  TSamples store, transaction, one, thousand, prepare;
-  THVXReceiverEvent previous;  // the transaction alone takes out the row it wrote before
-  for (int round = 0; round < 4; ++round) {
-    Measure(store, kStoreSeconds / 8, [&](size_t i) {
-      gNext = PanelRecord(i % kStoreAccounts, static_cast<uint16_t>(i));
-      std::lock_guard lock(receiver::ReceiverListsLock);
-      dm.StoreNewEvent(gNext.ReportingEvent.EventID, tartIP);
-      return size_t{1};
-    });
-    Measure(transaction, kStoreSeconds / 16, [&](size_t i) {
-      THVXReceiverEvent e;
-      e.FillFromStructureWithStatus(PanelRecord(i % kStoreAccounts, static_cast<uint16_t>(i)));
-      receiver::TEventTable(db.Connection()).InsertEvent(e, previous.EventId > 0 ? &previous : nullptr);
-      previous.EventId = e.EventId;
-      return size_t{1};
-    });
-    Measure(one, kStoreSeconds / 16, [&](size_t) { return prepared.Transaction(1); });
-    Measure(thousand, kStoreSeconds / 32, [&](size_t) { return prepared.Transaction(1000); });
-    // What the storing transaction spends on preparing its statements, each time.
-    Measure(prepare, kStoreSeconds / 64, [&](size_t) {
-      for (const char* sql : {"SELECT 1 FROM events LIMIT 1", "DELETE FROM events WHERE event_id = ?1", kInsertSql,
-                              "UPDATE events SET event_id = ?1 WHERE ItemId = ?1"})
-        db.Connection().Prepare(sql);
-      return size_t{1};
-    });
+  std::vector<double> rawRate, rawCeiling, rawGroups, pathRate, pathCeiling, pathGroups, pathMainUs;
+  for (int round = 0; round < kRounds; ++round) {
+    {
+      std::vector<THVXReceiverEvent> events(kQueued);
+      for (size_t i = 0; i < kQueued; ++i, ++rawRows)
+        events[i].FillFromStructureWithStatus(PanelRecord(rawRows % kStoreAccounts, static_cast<uint16_t>(rawRows)));
+      const uint64_t groups = writer.Groups(), writes = writer.Writes();
+      const auto t = Clock::now();
+      for (THVXReceiverEvent& e : events) {
+        receiver::TDatabaseWrite write;
+        write.Write = [&e, oldest = oldestRow++](receiver::TSQLiteConnection& Db) {
+          receiver::TEventTable(Db).InsertEventRows(e, oldest);
+        };
+        writer.Add(std::move(write));
+      }
+      loop.RunUntil([&] { return writer.Outstanding() == 0; }, 600'000);
+      rawRate.push_back(static_cast<double>(kQueued) / Seconds(Clock::now() - t));
+      rawGroups.push_back(static_cast<double>(writer.Writes() - writes) / static_cast<double>(writer.Groups() - groups));
+    }
+    rawCeiling.push_back(ceilingRate(static_cast<size_t>(rawGroups.back())));
+    {
+      receiver::TDatabaseWriter* pathWriter = dm.EventWriter();
+      const uint64_t groups = pathWriter->Groups(), writes = pathWriter->Writes();
+      const auto t = Clock::now();
+      Clock::duration inMain{};
+      for (size_t i = 0; i < kQueued; ++i, ++pathRows) {
+        gNext = PanelRecord(pathRows % kStoreAccounts, static_cast<uint16_t>(pathRows));
+        const auto m = Clock::now();
+        std::lock_guard lock(receiver::ReceiverListsLock);
+        dm.StoreNewEvent(gNext.ReportingEvent.EventID, tartIP);
+        inMain += Clock::now() - m;
+      }
+      dm.WaitForStoredEvents(600'000);
+      pathRate.push_back(static_cast<double>(kQueued) / Seconds(Clock::now() - t));
+      pathGroups.push_back(static_cast<double>(pathWriter->Writes() - writes) /
+                           static_cast<double>(pathWriter->Groups() - groups));
+      pathMainUs.push_back(Ms(inMain) * 1000 / static_cast<double>(kQueued));
+    }
+    pathCeiling.push_back(ceilingRate(static_cast<size_t>(pathGroups.back())));
   }
-  PrintRate("StoreNewEvent (fetch, account by MAC, trim + insert, list)", store);
-  std::printf("  %-60s %8d listed, %zu oldest dropped\n", "", dm.HVXReceiverEventList()->Count(), dropped);
-  PrintRate("TEventTable::InsertEvent alone (trim + insert)", transaction);
-  PrintRate("ceiling: prepared INSERT, one per transaction", one);
-  PrintRate("ceiling: prepared INSERT, 1,000 per transaction (per row)", thousand);
-  PrintRate("of the storing transaction: preparing its four statements", prepare);
+  char what[120];
+  std::snprintf(what, sizeof what, "raw storage: the writer, trim + insert (groups of %.0f)", Median(rawGroups));
+  PrintBeside(what, Median(rawRate), Median(rawCeiling), "rows/s", ">= 50%");
+  std::snprintf(what, sizeof what, "StoreNewEvent to OnNewEvent after the commit (groups of %.0f)", Median(pathGroups));
+  PrintBeside(what, Median(pathRate), Median(pathCeiling), "rows/s", "-");
+  std::printf("  %-58s %9.1f us per event in StoreNewEvent (fetch, account, queue); %d listed, %zu dropped\n",
+              "main thread:", Median(pathMainUs), dm.HVXReceiverEventList()->Count(), dropped);
+  writer.Close();
   dm.DataModuleDestroy();
-  db.CloseAllTables();
   ceiling.CloseAllTables();
 }
 
@@ -290,194 +320,246 @@ int64_t PanelOf(const std::string& mac) {
 }
 
 struct TTiming {
-  Clock::time_point sent{}, host{}, stored{};
+  Clock::time_point sent{}, stored{};
 };
 
-void RunScenario(size_t panels) {
-  TInstallation installation("road");
-  setenv("HN_BIND_ADDRESS", "127.0.0.1", 1);
-  const uint16_t wanPort = FreeUdpPort();
-  const uint16_t outputPort = hvnet_test::FreeTcpPort();
-  receiver::TReceiverDatabase db;
-  db.OpenAllTables(installation.Data(), installation.DefData());
-  // The load is not about supervision: the fleet does not poll.
-  db.Connection().Execute("UPDATE profiles SET SupervisionTime = 0");
-  {
-    receiver::THVXReceiverSettings s;
-    s.IniFileName = receiver::ReceiverSettingsFileName();
-    s.ReadFromIniFile("");
-    s.WANEnabled = true;
-    s.SrvListeningAddress = "127.0.0.1";
-    s.IPPort = wanPort;
-    s.SetIPRPassword(kPassword);
-    s.OutputType = totIP;
-    s.OutputIPAddress = "127.0.0.1";
-    s.OutputIPPort = outputPort;
-    s.OutputFormat = tdpADEMCO685;
-    s.OutputTrailerID = bench::kTrailer;
-    s.OutputAckNack = true;
-    s.WaitForACK = 5;
-    s.OutputTestMessage = false;
-    s.BufferEventsMaxCount = kBufferedEvents;
-    s.WriteToInifile("");
+// What one round of the road gives.
+struct TRoundFigures {
+  size_t sent = 0, stored = 0;
+  double storedPerSecond = 0, ackedPerSecond = 0, longestStallMs = 0;
+  Percentiles latency;  // frame sent to OnNewEvent, ms
+};
+
+// The receiver with `panels` registered accounts, the fleet and the automation software;
+// rounds of load follow one another on it.
+class TRoad {
+ public:
+  explicit TRoad(size_t panels) : FPanels(panels), FInstallation("road"), FMainThread(FLoop) {}
+  ~TRoad() {
+    if (FDM) FDM->DataModuleDestroy();
+    FDM.reset();
+    FDb.CloseAllTables();
   }
 
-  // Shared by the sending thread and the main thread.
-  std::mutex mutex;
-  std::condition_variable freed;
-  std::map<std::pair<int64_t, uint16_t>, TTiming> timings;
-  size_t inFlight = 0, completed = 0;
-  bool loading = false;
-
-  platform::MainLoop loop;
-  receiver::TLoopMainThread mainThread(loop);
-  auto dm = std::make_unique<TDMHalvionReceiver>(mainThread, receiver::HVNETDriver());
-  dm->SetReceiverDatabase(&db);
-  dm->Slots.LoadOperatorsAndProfiles = [&db](TDMHalvionReceiver& DM) {
-    std::lock_guard lock(receiver::ReceiverListsLock);
-    db.LoadProfilesFromDB(*DM.HVXReceiverProfileList(),
-                          [&DM](const receiver::THVXReceiverProfile& P) { DM.SendProfileToDriver(P); });
-  };
-  // The main thread's time in the event messages, and when the last 1129 reached it.
-  Clock::time_point arrived{};
-  Clock::duration inNewEvent{}, inStatusChange{};
-  size_t newEvents = 0, statusChanges = 0;
-  dm->Slots.EventMessage = [&](TDMHalvionReceiver& DM, const receiver::TDMMessage& Msg) {
-    const auto t = Clock::now();
-    if (Msg.message == WM_NewEvent) arrived = t;
-    DM.HandleEventMessage(Msg);
-    if (!loading) return;
-    if (Msg.message == WM_NewEvent) {
-      inNewEvent += Clock::now() - t;
-      ++newEvents;
-    } else if (Msg.message == WM_EventStatusChanged) {
-      inStatusChange += Clock::now() - t;
-      ++statusChanges;
+  bool Start() {
+    setenv("HN_BIND_ADDRESS", "127.0.0.1", 1);
+    const uint16_t wanPort = FreeUdpPort();
+    const uint16_t outputPort = hvnet_test::FreeTcpPort();
+    FDb.OpenAllTables(FInstallation.Data(), FInstallation.DefData());
+    // The load is not about supervision: the fleet does not poll.
+    FDb.Connection().Execute("UPDATE profiles SET SupervisionTime = 0");
+    {
+      receiver::THVXReceiverSettings s;
+      s.IniFileName = receiver::ReceiverSettingsFileName();
+      s.ReadFromIniFile("");
+      s.WANEnabled = true;
+      s.SrvListeningAddress = "127.0.0.1";
+      s.IPPort = wanPort;
+      s.SetIPRPassword(kPassword);
+      s.OutputType = totIP;
+      s.OutputIPAddress = "127.0.0.1";
+      s.OutputIPPort = outputPort;
+      s.OutputFormat = tdpADEMCO685;
+      s.OutputTrailerID = bench::kTrailer;
+      s.OutputAckNack = true;
+      s.WaitForACK = 5;
+      s.OutputTestMessage = false;
+      s.BufferEventsMaxCount = kBufferedEvents;
+      s.WriteToInifile("");
     }
-  };
-  dm->Events.OnNewEvent = [&](TDMHalvionReceiver&, THVXReceiverEvent* e) {
-    const auto now = Clock::now();
-    if (e->EventType != receiver::etAccountEvent) return;
-    const int64_t panel = PanelOf(e->ReceivedFrom);
-    std::lock_guard lock(mutex);
-    auto it = timings.find({panel, e->EventSequence});
-    if (it == timings.end() || it->second.stored != Clock::time_point{}) return;
-    it->second.host = arrived;
-    it->second.stored = now;
-    --inFlight;
-    ++completed;
-    freed.notify_all();
-  };
-  if (dm->DataModuleCreate() != 0) {
-    std::printf("  the data module does not start\n");
-    return;
+    FDM = std::make_unique<TDMHalvionReceiver>(FMainThread, receiver::HVNETDriver());
+    FDM->SetReceiverDatabase(&FDb);
+    FDM->Slots.LoadOperatorsAndProfiles = [this](TDMHalvionReceiver& DM) {
+      std::lock_guard lock(receiver::ReceiverListsLock);
+      FDb.LoadProfilesFromDB(*DM.HVXReceiverProfileList(),
+                             [&DM](const receiver::THVXReceiverProfile& P) { DM.SendProfileToDriver(P); });
+    };
+    FDM->Events.OnNewEvent = [this](TDMHalvionReceiver&, THVXReceiverEvent* e) {
+      const auto now = Clock::now();
+      if (e->EventType != receiver::etAccountEvent) return;
+      const int64_t panel = PanelOf(e->ReceivedFrom);
+      std::lock_guard lock(FMutex);
+      auto it = FTimings.find({panel, e->EventSequence});
+      if (it == FTimings.end() || it->second.stored != Clock::time_point{}) return;
+      it->second.stored = now;
+      --FInFlight;
+      ++FCompleted;
+      FFreed.notify_all();
+    };
+    // An event ACKed while its row was queued is announced as changed right after it is listed.
+    FDM->Events.OnEventStatusChanged = [this](TDMHalvionReceiver&, THVXReceiverEvent* e) {
+      if (e->EventType == receiver::etAccountEvent && e->EventStatus == tesACKed) ++FAcked;
+    };
+    if (FDM->DataModuleCreate() != 0) {
+      std::printf("  the data module does not start\n");
+      return false;
+    }
+    FStallTimer = FLoop.AddTimer([this] {
+      const auto now = Clock::now();
+      FLongestStall = std::max(FLongestStall, now - FLastTick);
+      FLastTick = now;
+    });
+    FAutomation = std::make_unique<peers::AutomationSim>(peers::AutomationSimOptions{bench::kTrailer});
+    bool connected = false;
+    for (int i = 0; i < 200 && !connected; ++i) {
+      connected = FAutomation->ConnectTcp("127.0.0.1", outputPort);
+      if (!connected) Pump([] { return false; }, 50);
+    }
+    if (!connected) {
+      std::printf("  the automation software cannot connect\n");
+      return false;
+    }
+    // Registration: the driver answers the fleet; the data module stores each account and
+    // its receiver events. The load starts once it has caught up.
+    FFleet = std::make_unique<peers::IpModuleFleet>(peers::IpModuleFleetOptions{FPanels, kPassword});
+    std::string error;
+    FFleet->Open("127.0.0.1", wanPort, &error);
+    std::atomic<size_t> registered{0};
+    std::atomic<bool> registering{true};
+    std::thread registration([&] {
+      registered = FFleet->RegisterAll(300s, 64);
+      registering = false;
+      FMainThread.Wake();
+    });
+    Pump([&] { return !registering && FDM->HVXReceiverAccountList()->Count() >= static_cast<int>(registered); },
+         600'000);
+    registration.join();
+    for (size_t last = SIZE_MAX, now = 0; last != now;) {
+      last = now;
+      Pump([] { return false; }, 500);
+      now = FAutomation->AnswersWritten() + static_cast<size_t>(FDM->HVXReceiverEventList()->Count());
+    }
+    FDM->WaitForStoredEvents();
+    FSequences.assign(FPanels, 0);
+    std::printf("  %zu accounts registered\n", static_cast<size_t>(registered));
+    return registered == FPanels;
   }
-  const auto pumpUntil = [&](const std::function<bool()>& done, uint32_t ms) {
-    return mainThread.ProcessUntil(done, ms);
-  };
 
-  peers::AutomationSim automation(peers::AutomationSimOptions{bench::kTrailer});
-  bool connected = false;
-  for (int i = 0; i < 200 && !connected; ++i) {
-    connected = automation.ConnectTcp("127.0.0.1", outputPort);
-    if (!connected) pumpUntil([] { return false; }, 50);
-  }
-  if (!connected) {
-    std::printf("  the automation software cannot connect\n");
-    return;
-  }
-
-  // Registration: the driver answers the fleet; the data module stores each account and
-  // its receiver events. The load starts once it has caught up.
-  peers::IpModuleFleet fleet({panels, kPassword});
-  std::string error;
-  fleet.Open("127.0.0.1", wanPort, &error);
-  const auto registrationStart = Clock::now();
-  std::atomic<size_t> registered{0};
-  std::atomic<bool> registering{true};
-  std::thread registration([&] {
-    registered = fleet.RegisterAll(300s, 64);
-    registering = false;
-    mainThread.Wake();
-  });
-  pumpUntil([&] { return !registering && dm->HVXReceiverAccountList()->Count() >= static_cast<int>(registered); },
-            600'000);
-  registration.join();
-  // Until the receiver events of the registrations are stored and reported.
-  for (size_t last = SIZE_MAX, now = 0; last != now;) {
-    last = now;
-    pumpUntil([] { return false; }, 500);
-    now = automation.AnswersWritten() + static_cast<size_t>(dm->HVXReceiverEventList()->Count());
-  }
-  const double registrationSeconds = Seconds(Clock::now() - registrationStart);
-
-  const size_t window = std::min<size_t>(panels, 64);
-  loading = true;
-  std::atomic<bool> sending{true};
-  size_t sent = 0;
-  std::thread sender([&] {
-    std::vector<uint16_t> sequences(panels, 0);
-    size_t next = 0;
+  // Sends for `seconds` or `maxEvents`, whichever comes first, with at most 64 in flight;
+  // the writer's SQL on or off.
+  TRoundFigures Round(bool sql, double seconds, size_t maxEvents) {
+    FDM->EventWriter()->SetWritesOff(!sql);
+    {
+      std::lock_guard lock(FMutex);
+      FTimings.clear();
+      FInFlight = FCompleted = 0;
+    }
+    FAcked = 0;
+    const size_t window = std::min<size_t>(FPanels, 64);
+    std::atomic<bool> sending{true};
+    size_t sent = 0;
+    FLongestStall = {};
+    FLastTick = Clock::now();
+    FLoop.SetTimer(FStallTimer, 5, true);
     const auto start = Clock::now();
-    std::unique_lock lock(mutex);
-    while (Clock::now() - start < kLoadTime && sent < kMaxEvents) {
-      if (!freed.wait_for(lock, 5s, [&] { return inFlight < window; })) break;  // stalled
-      const size_t panel = next++ % panels;
-      const uint16_t sequence = ++sequences[panel];
-      timings[{static_cast<int64_t>(panel), sequence}].sent = Clock::now();
-      ++inFlight;
-      ++sent;
-      lock.unlock();
-      fleet.SendEventReport(panel, sequence, bench::RawEvent(panel, sequence));
-      lock.lock();
+    std::thread sender([&] {
+      size_t next = 0;
+      std::unique_lock lock(FMutex);
+      while (Seconds(Clock::now() - start) < seconds && sent < maxEvents) {
+        if (!FFreed.wait_for(lock, 5s, [&] { return FInFlight < window; })) break;  // stalled
+        const size_t panel = next++ % FPanels;
+        const uint16_t sequence = ++FSequences[panel];
+        FTimings[{static_cast<int64_t>(panel), sequence}].sent = Clock::now();
+        ++FInFlight;
+        ++sent;
+        lock.unlock();
+        FFleet->SendEventReport(panel, sequence, bench::RawEvent(panel, sequence));
+        lock.lock();
+      }
+      FFreed.wait_for(lock, 10s, [&] { return FInFlight == 0; });
+      sending = false;
+      FMainThread.Wake();
+    });
+    Pump([&] { return !sending; }, 120'000);
+    sender.join();
+    const auto stored = Clock::now();
+    TRoundFigures f;
+    f.longestStallMs = Ms(FLongestStall);
+    // Until every stored row has reached status ACKed (its UPDATE committed).
+    Pump([&] { return FAcked >= FCompleted; }, 30'000);
+    FDM->WaitForStoredEvents();
+    FLoop.SetTimer(FStallTimer, 0, false);
+    const auto acked = Clock::now();
+    std::vector<double> latency;
+    {
+      std::lock_guard lock(FMutex);
+      for (const auto& [key, t] : FTimings)
+        if (t.stored != Clock::time_point{}) latency.push_back(Ms(t.stored - t.sent));
+      f.sent = sent;
+      f.stored = FCompleted;
     }
-    freed.wait_for(lock, 10s, [&] { return inFlight == 0; });
-    sending = false;
-    mainThread.Wake();
-  });
-  const auto start = Clock::now();
-  pumpUntil([&] { return !sending; }, 120'000);
-  sender.join();
-  const double seconds = Seconds(Clock::now() - start);
-  loading = false;
-
-  std::vector<double> toHost, toStored;
-  {
-    std::lock_guard lock(mutex);
-    for (const auto& [key, t] : timings) {
-      if (t.stored == Clock::time_point{}) continue;
-      toHost.push_back(Ms(t.host - t.sent));
-      toStored.push_back(Ms(t.stored - t.sent));
-    }
+    f.storedPerSecond = static_cast<double>(f.stored) / Seconds(stored - start);
+    f.ackedPerSecond = static_cast<double>(std::min(FAcked, f.stored)) / Seconds(acked - start);
+    f.latency = Of(latency);
+    return f;
   }
-  const Percentiles h = Of(toHost), s = Of(toStored);
-  std::printf("%6zu accounts (%zu registered and stored in %.1f s), window %zu: %zu of %zu events stored in "
-              "%.2f s = %.0f stored events/s\n",
-              panels, static_cast<size_t>(registered), registrationSeconds, window, completed, sent, seconds,
-              static_cast<double>(completed) / seconds);
-  std::printf("        latency ms (median / p99): 1129 at the main thread %.3f / %.3f   OnNewEvent after commit "
-              "%.3f / %.3f\n",
-              h.median, h.p99, s.median, s.p99);
-  std::printf("        main thread per event: 1129 handling %.3f ms (%zu), status changes %.3f ms (%zu, %.1f per "
-              "event)\n",
-              newEvents ? Ms(inNewEvent) / static_cast<double>(newEvents) : 0.0, newEvents,
-              newEvents ? Ms(inStatusChange) / static_cast<double>(newEvents) : 0.0, statusChanges,
-              newEvents ? static_cast<double>(statusChanges) / static_cast<double>(newEvents) : 0.0);
-  dm.reset();
-  db.CloseAllTables();
+
+ private:
+  bool Pump(const std::function<bool()>& done, uint32_t ms) { return FMainThread.ProcessUntil(done, ms); }
+
+  size_t FPanels;
+  TInstallation FInstallation;
+  receiver::TReceiverDatabase FDb;
+  platform::MainLoop FLoop;
+  receiver::TLoopMainThread FMainThread;
+  std::unique_ptr<TDMHalvionReceiver> FDM;
+  std::unique_ptr<peers::AutomationSim> FAutomation;
+  std::unique_ptr<peers::IpModuleFleet> FFleet;
+  std::vector<uint16_t> FSequences;
+  // Shared by the sending thread and the main thread.
+  std::mutex FMutex;
+  std::condition_variable FFreed;
+  std::map<std::pair<int64_t, uint16_t>, TTiming> FTimings;
+  size_t FInFlight = 0, FCompleted = 0;
+  size_t FAcked = 0;  // main thread
+  int FStallTimer = -1;
+  Clock::time_point FLastTick{};
+  Clock::duration FLongestStall{};
+};
+
+void EndToEnd(size_t panels) {
+  std::printf("2. end to end: panels -> UDP -> driver -> data module -> SQLite; automation software ACKs over TCP; "
+              "%zu accounts, 64 in flight; %d rounds taking turns with the SQL off, medians\n",
+              panels, kRounds);
+  TRoad road(panels);
+  if (!road.Start()) return;
+  std::vector<double> stored[2], acked[2], stall[2], median, p99;
+  size_t storedEvents[2] = {0, 0};
+  for (int round = 0; round < kRounds; ++round)
+    for (const bool sql : {true, false}) {
+      const TRoundFigures f = road.Round(sql, kLoadTime.count(), kMaxEvents);
+      stored[sql].push_back(f.storedPerSecond);
+      acked[sql].push_back(f.ackedPerSecond);
+      storedEvents[sql] += f.stored;
+      if (sql) {
+        median.push_back(f.latency.median);
+        p99.push_back(f.latency.p99);
+      }
+    }
+  // The window thread while 10,000 alarms are stored.
+  for (int round = 0; round < kRounds; ++round)
+    for (const bool sql : {true, false}) stall[sql].push_back(road.Round(sql, 120, 10'000).longestStallMs);
+  PrintBeside("stored events/s (ceiling: the same road, SQL off)", Median(stored[1]), Median(stored[0]), "ev/s",
+              ">= 80%");
+  PrintBeside("rows at status ACKed/s (ceiling: the same road, SQL off)", Median(acked[1]), Median(acked[0]), "ev/s",
+              ">= 80%");
+  std::printf("  %-58s %9.1f ms   with the SQL off %9.1f ms   (target <= 50 ms)\n",
+              "main thread's longest stall while 10,000 alarms are stored", Median(stall[1]), Median(stall[0]));
+  std::printf("  %-58s %9.2f / %.2f ms  (%zu events stored with SQL, %zu without)\n",
+              "latency frame sent -> OnNewEvent after the commit (median / p99)", Median(median), Median(p99),
+              storedEvents[1], storedEvents[0]);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --road N: the end-to-end scenario with N accounts alone; --store: the storing path alone.
+  // --road N: the end-to-end part with N accounts alone; --store: the storage part alone.
   if (argc == 3 && std::strcmp(argv[1], "--road") == 0) {
-    RunScenario(std::strtoul(argv[2], nullptr, 10));
+    EndToEnd(std::strtoul(argv[2], nullptr, 10));
     return 0;
   }
   StoringPath();
   if (argc == 2 && std::strcmp(argv[1], "--store") == 0) return 0;
-  std::printf("2. end to end: panels -> UDP -> driver -> data module -> SQLite; automation software ACKs over TCP\n");
-  for (size_t panels : {size_t{1}, size_t{100}, size_t{10'000}}) RunScenario(panels);
+  EndToEnd(100);
   return 0;
 }

@@ -4,7 +4,8 @@
 // panel's table of a real SQLite file (write-ahead log, synchronous FULL).
 //
 // 1. Deliveries of 1, 100 and 10,000 events of a Y43, a WQ1550 and an OLA panel: rows per
-//    second and the time from Add to the last row stored. Beside them, in the same run:
+//    second and the time from Add to the last row committed (the rows go through the
+//    database writer's group commit), in three rounds taking turns with the ceilings. Beside them, in the same run:
 //    the save routine called directly in the main thread (no thread, no hand-over), the
 //    table's own Insert alone, and prepared INSERTs of the same rows into a second file
 //    with the same pragmas, one transaction per row and all rows in one transaction.
@@ -13,6 +14,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -177,8 +179,10 @@ TPreparedCeiling PreparedCeiling(TSQLiteConnection& source, const std::string& s
 
 void SavePath() {
   std::printf("1. Deliveries through Add, the save-event thread, the hand-over, decoder, details and insert\n");
-  std::printf("   %-7s %7s | %12s %14s | %12s %12s | %12s %12s\n", "family", "events", "path rows/s",
-              "Add->last ms", "direct rows/s", "Insert rows/s", "prep 1tx/row", "prep 1 tx");
+  std::printf("   (medians of 3 rounds taking turns; the last column: the path against one transaction, target for\n"
+              "   10,000 events >= 50%%)\n");
+  std::printf("   %-7s %7s | %12s %14s | %12s %12s | %12s %12s | %6s\n", "family", "events", "path rows/s",
+              "Add->last ms", "direct rows/s", "Insert rows/s", "prep 1tx/row", "prep 1 tx", "path");
   const fs::path root = MakeInstallation("path");
   const fs::path ceilingRoot = root / "ceiling";
   TReceiverDatabase db;
@@ -203,59 +207,73 @@ void SavePath() {
   callbacks.Connect(sites.Events);
 
   uint32_t nextID = 1;
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
   for (const TFamilyPanel& family : kPanels) {
     for (size_t size : kSizes) {
-      // The save path, on a panel of its own.
-      TPanelInfo info;
-      info.ItemNo = static_cast<int32_t>(nextID);
-      info.ProductID = family.productID;
-      info.Name = family.name;
-      info.Guid = platform::CreateGuid();
-      info.LinkedObject = &model;
-      TAccount account;
-      account.ItemNo = 1;
-      account.PanelInfo = &info;
-      foundation::TMemoryStream stream = Delivery(size, nextID);
-      const uint32_t lastID = nextID + static_cast<uint32_t>(size) - 1;
-      nextID += static_cast<uint32_t>(size);
-      bool result = false;
-      const int64_t savedBefore = sites.Saved;
-      const auto start = Clock::now();
-      sites.Events.OnNewEvents(&sites, &account, stream, false, result);
-      loop.RunUntil([&] { return sites.LastEventID == lastID; }, 600'000);
-      const auto took = Clock::now() - start;
-      const double pathRate = static_cast<double>(sites.Saved - savedBefore) / SecondsOf(took);
+      // Three rounds taking turns: the path, then its ceilings on the rows it wrote.
+      std::vector<double> pathRates, tookMs, directRates, insertRates, perRowRates, oneTxRates;
+      for (int round = 0; round < 3; ++round) {
+        // The save path, on a panel of its own.
+        TPanelInfo info;
+        info.ItemNo = static_cast<int32_t>(nextID);
+        info.ProductID = family.productID;
+        info.Name = family.name;
+        info.Guid = platform::CreateGuid();
+        info.LinkedObject = &model;
+        TAccount account;
+        account.ItemNo = 1;
+        account.PanelInfo = &info;
+        foundation::TMemoryStream stream = Delivery(size, nextID);
+        const uint32_t lastID = nextID + static_cast<uint32_t>(size) - 1;
+        nextID += static_cast<uint32_t>(size);
+        bool result = false;
+        const int64_t savedBefore = sites.Saved;
+        const auto start = Clock::now();
+        sites.Events.OnNewEvents(&sites, &account, stream, false, result);
+        // The site manager hears of the last row after its commit.
+        loop.RunUntil([&] { return sites.LastEventID == lastID; }, 600'000);
+        const auto took = Clock::now() - start;
+        pathRates.push_back(static_cast<double>(sites.Saved - savedBefore) / SecondsOf(took));
+        tookMs.push_back(MsOf(took));
 
-      // The save routine alone, in the main thread.
-      TPanelInfo direct = info;
-      direct.Guid = platform::CreateGuid();
-      comm::TNXEventList events;
-      stream.SetPosition(0);
-      events.LoadFromStream(stream);
-      dm.PanelEventTables->GetPanelEventTable(direct.Guid);
-      const auto directStart = Clock::now();
-      for (int i = 0; i < events.Count(); ++i) {
-        comm::TNXCustomEvent* event = events.GetItems(i);
-        event->PanelInfoRef = &direct;
-        bool saved = false;
-        SavePanelEvent(dm, family.family, *event, saved);
+        // The save routine alone, in the main thread, to the last commit.
+        TPanelInfo direct = info;
+        direct.Guid = platform::CreateGuid();
+        comm::TNXEventList events;
+        stream.SetPosition(0);
+        events.LoadFromStream(stream);
+        dm.PanelEventTables->GetPanelEventTable(direct.Guid);
+        const auto directStart = Clock::now();
+        for (int i = 0; i < events.Count(); ++i) {
+          comm::TNXCustomEvent* event = events.GetItems(i);
+          event->PanelInfoRef = &direct;
+          bool saved = false;
+          SavePanelEvent(dm, family.family, *event, saved);
+        }
+        dm.WaitForStoredEvents(600'000);
+        directRates.push_back(static_cast<double>(events.Count()) / SecondsOf(Clock::now() - directStart));
+
+        // The table's Insert alone (one transaction each), with the rows the path wrote.
+        TPanelEventRows written(db.Connection(), info.Guid);
+        TPanelEventFilter all;
+        all.Descending = false;
+        std::vector<TPanelEventRow> rows = written.Select(all);
+        TPanelEventRows again(db.Connection(), platform::CreateGuid());
+        again.Create();
+        const auto insertStart = Clock::now();
+        for (TPanelEventRow& row : rows) again.Insert(row);
+        insertRates.push_back(static_cast<double>(rows.size()) / SecondsOf(Clock::now() - insertStart));
+
+        const TPreparedCeiling prepared = PreparedCeiling(db.Connection(), written.TableName(), ceiling);
+        perRowRates.push_back(prepared.perRowTxRowsPerSecond);
+        oneTxRates.push_back(prepared.oneTxRowsPerSecond);
       }
-      const double directRate = static_cast<double>(events.Count()) / SecondsOf(Clock::now() - directStart);
-
-      // The table's Insert alone, with the rows the path wrote.
-      TPanelEventRows written(db.Connection(), info.Guid);
-      TPanelEventFilter all;
-      all.Descending = false;
-      std::vector<TPanelEventRow> rows = written.Select(all);
-      TPanelEventRows again(db.Connection(), platform::CreateGuid());
-      again.Create();
-      const auto insertStart = Clock::now();
-      for (TPanelEventRow& row : rows) again.Insert(row);
-      const double insertRate = static_cast<double>(rows.size()) / SecondsOf(Clock::now() - insertStart);
-
-      const TPreparedCeiling prepared = PreparedCeiling(db.Connection(), written.TableName(), ceiling);
-      std::printf("   %-7s %7zu | %12.0f %14.1f | %12.0f %12.0f | %12.0f %12.0f\n", family.name, size, pathRate,
-                  MsOf(took), directRate, insertRate, prepared.perRowTxRowsPerSecond, prepared.oneTxRowsPerSecond);
+      std::printf("   %-7s %7zu | %12.0f %14.1f | %12.0f %12.0f | %12.0f %12.0f | %5.1f%%\n", family.name, size,
+                  median(pathRates), median(tookMs), median(directRates), median(insertRates), median(perRowRates),
+                  median(oneTxRates), 100.0 * median(pathRates) / median(oneTxRates));
       std::fflush(stdout);
     }
   }

@@ -7,6 +7,7 @@
 //   receiver_load_bench [accounts] [events]
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -162,21 +163,26 @@ int main(int argc, char** argv) {
   Clock::duration inDriver{};
   size_t inserted = 0;
   start = Clock::now();
+  // As the program's start does: the records gathered, then one InsertAccounts.
+  std::vector<TRegisteredAccountEx> records;
   const TDatabaseLoadResult loaded = db.LoadAccountsFromDB(list, profiles, [&](const THVXReceiverAccount& a) {
     RegisterAccountInDriver(
         a,
         [&](const TRegisteredAccountEx* r) {
-          const auto t = Clock::now();
-          const int32_t result = driver->InsertAccount(r, tartIP);
-          inDriver += Clock::now() - t;
-          inserted += result == 0;
-          return result;
+          records.push_back(*r);
+          return 0;
         },
         {});
   });
+  {
+    const auto t = Clock::now();
+    if (driver->InsertAccounts(records.data(), static_cast<int32_t>(records.size()), tartIP) == 0)
+      inserted = records.size();
+    inDriver += Clock::now() - t;
+  }
   const double accountSeconds = Seconds(Clock::now() - start);
-  Print("LoadAccountsFromDB + InsertAccount", accountSeconds, PeakMB(), base, loaded.Loaded);
-  std::printf("  of which InsertAccount in the driver          %8.3f s (%zu accounts inserted)\n", Seconds(inDriver),
+  Print("LoadAccountsFromDB + InsertAccounts", accountSeconds, PeakMB(), base, loaded.Loaded);
+  std::printf("  of which InsertAccounts in the driver         %8.3f s (%zu accounts inserted)\n", Seconds(inDriver),
               inserted);
   std::printf("  of which the database and the list            %8.3f s\n", accountSeconds - Seconds(inDriver));
 
@@ -231,6 +237,50 @@ int main(int argc, char** argv) {
     }
   }
   Print("ceiling: plain SELECT of the events", Seconds(Clock::now() - start), PeakMB(), base, plainEvents.size());
+
+  // The start's account load beside its ceiling, in rounds taking turns (medians), so the
+  // machine's other work falls on both alike.
+  std::vector<double> loads, selects;
+  for (int round = 0; round < 3; ++round) {
+    driver->ClearAccountList();
+    {
+      THVXReceiverAccountList again;
+      std::vector<TRegisteredAccountEx> gathered;
+      const auto t = Clock::now();
+      db.LoadAccountsFromDB(again, profiles, [&](const THVXReceiverAccount& a) {
+        RegisterAccountInDriver(
+            a,
+            [&](const TRegisteredAccountEx* r) {
+              gathered.push_back(*r);
+              return 0;
+            },
+            {});
+      });
+      driver->InsertAccounts(gathered.data(), static_cast<int32_t>(gathered.size()), tartIP);
+      loads.push_back(Seconds(Clock::now() - t));
+    }
+    const auto t = Clock::now();
+    std::vector<PlainAccount> plain;
+    TSQLiteStatement row = db.Connection().Prepare(
+        "SELECT ItemId, account_ID, account_no, account_macaddress, account_key, account_profile, account_status, "
+        "account_regtype, account_label, account_panelGUID FROM accounts ORDER BY ItemId");
+    while (row.Step()) {
+      PlainAccount& a = plain.emplace_back();
+      a.itemId = row.Int(0);
+      a.id = row.Int(1);
+      Copy(a.number, row.Blob(2), 4);
+      Copy(a.mac, row.Blob(3), 6);
+      Copy(a.key, row.Blob(4), 32);
+      a.label = row.Text(8);
+      a.guid = row.Text(9);
+    }
+    selects.push_back(Seconds(Clock::now() - t));
+  }
+  std::sort(loads.begin(), loads.end());
+  std::sort(selects.begin(), selects.end());
+  std::printf("%zu accounts at start (LoadAccountsFromDB + InsertAccounts), 3 rounds taking turns, medians:\n"
+              "  %.3f s   ceiling (plain SELECT) %.3f s   %.1f times the ceiling   (target < 2 s)\n",
+              accounts, loads[1], selects[1], loads[1] / selects[1]);
 
   FreeHVNET();
   return 0;

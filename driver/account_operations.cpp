@@ -67,20 +67,11 @@ void FillRegisteredAccount(const TNRX840& r, const TNXIPRAccount& account, TRegi
 
 }  // namespace
 
-int32_t TNRX840::InsertAccount(const TRegisteredAccountEx* Account, TAccountRegistrationType regType) {
-  if (Account == nullptr) {
-    DriverLogFormat(kLogLevelError, "InsertAccount %08X",
-                    static_cast<uint32_t>(E_HVNET_NULL_ACCOUNT_RECORD));
-    return E_HVNET_NULL_ACCOUNT_RECORD;
-  }
-  std::lock_guard guard(CS);
-  // The record's key is enciphered with the installation's account key; without that key
-  // it cannot be read, and an account with a wrong key would fail every frame silently.
-  if (!UseAccountKeyCipher(*this, hvnet::TAccountKeyUse::kDecipher)) {
-    DriverLogFormat(kLogLevelError, "InsertAccount %08X", static_cast<uint32_t>(HVNET_E_FAIL));
-    return HVNET_E_FAIL;
-  }
-  const TRegisteredAccount& record = Account->RegisteredAccount;
+namespace {
+
+// One record into the list; the caller holds CS and has set the account-key cipher.
+void AddRegisteredAccount(TNRX840& r, const TRegisteredAccountEx& Account, TAccountRegistrationType regType) {
+  const TRegisteredAccount& record = Account.RegisteredAccount;
   auto account = std::make_unique<TNXIPRAccount>();
   account->fAccountId = record.AccountID;
   account->fMACAddress.assign(record.MACAddress, record.MACAddress + 6);
@@ -93,18 +84,45 @@ int32_t TNRX840::InsertAccount(const TRegisteredAccountEx* Account, TAccountRegi
   account->fModuleInfo.assign(record.IPDevice, record.IPDevice + 16);
   account->fPanelInfo.assign(record.ControlPanel, record.ControlPanel + 16);
   account->fRegistrationType = regType;
-  if (TNXIPRProfile* profile = fProfiles.GetTNXIPRProfile(record.ProfileID))
+  if (TNXIPRProfile* profile = r.fProfiles.GetTNXIPRProfile(record.ProfileID))
     account->TakeProfileTimings(*profile, true);
 
   netmsg::TNXMemoryStream key;
-  key.Assign(std::vector<uint8_t>(Account->AccountKey, Account->AccountKey + 32));
-  if (fCryptoAdapter->Decrypt(&key) >= 0 && key.Size() >= 32)
+  key.Assign(std::vector<uint8_t>(Account.AccountKey, Account.AccountKey + 32));
+  if (r.fCryptoAdapter->Decrypt(&key) >= 0 && key.Size() >= 32)
     account->fAccountKey.assign(key.Memory(), key.Memory() + 32);
   key.Initialize(0);
 
   const int32_t id = account->fAccountId;
-  fAccounts.Add(account.release());
-  fMaxAccountID = std::max(fMaxAccountID, id);
+  r.fAccounts.Add(account.release());
+  r.fMaxAccountID = std::max(r.fMaxAccountID, id);
+}
+
+}  // namespace
+
+int32_t TNRX840::InsertAccount(const TRegisteredAccountEx* Account, TAccountRegistrationType regType) {
+  if (Account == nullptr) {
+    DriverLogFormat(kLogLevelError, "InsertAccount %08X",
+                    static_cast<uint32_t>(E_HVNET_NULL_ACCOUNT_RECORD));
+    return E_HVNET_NULL_ACCOUNT_RECORD;
+  }
+  return InsertAccounts(Account, 1, regType);
+}
+
+int32_t TNRX840::InsertAccounts(const TRegisteredAccountEx* Accounts, int32_t Count, TAccountRegistrationType regType) {
+  if (Accounts == nullptr || Count < 0) {
+    DriverLogFormat(kLogLevelError, "InsertAccounts %08X",
+                    static_cast<uint32_t>(E_HVNET_NULL_ACCOUNT_RECORD));
+    return E_HVNET_NULL_ACCOUNT_RECORD;
+  }
+  std::lock_guard guard(CS);
+  // The record's key is enciphered with the installation's account key; without that key
+  // it cannot be read, and an account with a wrong key would fail every frame silently.
+  if (!UseAccountKeyCipher(*this, hvnet::TAccountKeyUse::kDecipher)) {
+    DriverLogFormat(kLogLevelError, "InsertAccount %08X", static_cast<uint32_t>(HVNET_E_FAIL));
+    return HVNET_E_FAIL;
+  }
+  for (int32_t i = 0; i < Count; ++i) AddRegisteredAccount(*this, Accounts[i], regType);
   return HVNET_S_OK;
 }
 

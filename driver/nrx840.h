@@ -268,6 +268,8 @@ class TNRX840 {
 
   // Accounts ----------------------------------------------------------------------------------
   int32_t InsertAccount(const TRegisteredAccountEx* Account, TAccountRegistrationType regType);
+  // Count records in one call (the host's start): the account key is read once for all.
+  int32_t InsertAccounts(const TRegisteredAccountEx* Accounts, int32_t Count, TAccountRegistrationType regType);
   int32_t DeleteAccount(const TRegisteredAccountEx* Account, TAccountRegistrationType regType);
   int32_t ClearAccountList();
   void UnregisterAccount(const TRegisteredAccount* Account);

@@ -3,9 +3,11 @@
 #include "receiver/datamodule/data_module.h"
 
 #ifdef HRVS_HAVE_DATABASE
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "driver/exports/hvnet_exports.h"
 #include "foundation/application_environment.h"
@@ -47,11 +49,24 @@ void ConnectDatabase(receiver::TDMHalvionReceiver& DM) {
   };
   DM.Slots.LoadAccountsAndEvents = [database](receiver::TDMHalvionReceiver& Module) {
     std::lock_guard lock(receiver::ReceiverListsLock);
-    // The exports of the linked driver, which the start has initialised.
+    // The exports of the linked driver, which the start has initialised: the accounts go
+    // over in one call of each kind (the driver reads its account key once).
+    std::vector<TRegisteredAccountEx> ip, sms;
+    const auto keep = [](std::vector<TRegisteredAccountEx>& Records) {
+      return [&Records](const TRegisteredAccountEx* Record) {
+        Records.push_back(*Record);
+        return 0;
+      };
+    };
     database->LoadAccountsFromDB(*Module.HVXReceiverAccountList(), *Module.HVXReceiverProfileList(),
-                                 [](const receiver::THVXReceiverAccount& Account) {
-                                   receiver::RegisterAccountInDriver(Account, ::InsertAccount, ::InsertSMSAccount);
+                                 [&](const receiver::THVXReceiverAccount& Account) {
+                                   receiver::RegisterAccountInDriver(Account, keep(ip), keep(sms));
                                  });
+    if (!ip.empty()) ::InsertAccounts(ip.data(), static_cast<int32_t>(ip.size()));
+    if (!sms.empty()) ::InsertSMSAccounts(sms.data(), static_cast<int32_t>(sms.size()));
+    // The enciphered keys leave no copy behind.
+    for (std::vector<TRegisteredAccountEx>* records : {&ip, &sms})
+      for (TRegisteredAccountEx& record : *records) std::memset(record.AccountKey, 0, sizeof record.AccountKey);
     database->LoadEventsFromDB(*Module.HVXReceiverEventList(), Module.HVXReceiverSettings()->BufferEventsMaxCount);
   };
   DM.Slots.CloseAllTables = [database] { database->CloseAllTables(); };

@@ -221,6 +221,14 @@ HVNET_API int32_t InsertSMSAccount(const TRegisteredAccountEx* Account) {
                      [&](TNRX840& r) { return r.InsertAccount(Account, tartSMS); });
 }
 
+HVNET_API int32_t InsertAccounts(const TRegisteredAccountEx* Accounts, int32_t Count) {
+  return FrameSilent("InsertAccounts", [&](TNRX840& r) { return r.InsertAccounts(Accounts, Count, tartIP); });
+}
+
+HVNET_API int32_t InsertSMSAccounts(const TRegisteredAccountEx* Accounts, int32_t Count) {
+  return FrameSilent("InsertSMSAccounts", [&](TNRX840& r) { return r.InsertAccounts(Accounts, Count, tartSMS); });
+}
+
 HVNET_API int32_t DeleteAccount(const TRegisteredAccountEx* Account) {
   return FrameSilent("DeleteAccount", [&](TNRX840& r) { return r.DeleteAccount(Account, tartIP); });
 }

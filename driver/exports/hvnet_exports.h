@@ -53,6 +53,9 @@ HVNET_API int32_t SendSMSString(const TSMSStringRecord* SMSRecord);
 // Accounts
 HVNET_API int32_t InsertAccount(const TRegisteredAccountEx* Account);
 HVNET_API int32_t InsertSMSAccount(const TRegisteredAccountEx* Account);
+// Count records at once, as InsertAccount and InsertSMSAccount each (the host's start).
+HVNET_API int32_t InsertAccounts(const TRegisteredAccountEx* Accounts, int32_t Count);
+HVNET_API int32_t InsertSMSAccounts(const TRegisteredAccountEx* Accounts, int32_t Count);
 HVNET_API int32_t DeleteAccount(const TRegisteredAccountEx* Account);
 HVNET_API int32_t DeleteSMSAccount(const TRegisteredAccountEx* Account);
 HVNET_API int32_t ClearAccountList(void);

@@ -17,7 +17,8 @@
   X(ConfigureReceiverEvent) X(ConfigureWAN) X(ConfigureGPRSModem) \
   X(ConfigureGPRSModemInitStrings) X(ConfigureOutputDevice) X(ConfigureCMSDevice) X(StartOutput) \
   X(StopOutput) X(StartCMS) X(StopCMS) X(StartWAN) X(StartSMSModem) X(GetGPRSSignalStrength) \
-  X(SendSMSString) X(InsertAccount) X(InsertSMSAccount) X(DeleteAccount) X(DeleteSMSAccount) \
+  X(SendSMSString) X(InsertAccount) X(InsertSMSAccount) X(InsertAccounts) X(InsertSMSAccounts) X(DeleteAccount) \
+  X(DeleteSMSAccount) \
   X(ClearAccountList) X(UnregisterAccount) X(InitAccountUpdate) X(GetRegisteredAccount) \
   X(GetRegisteredAccountCount) X(GetRegisteredAccountEx) X(GetRegisteredAccountFromID) \
   X(BackupAccounts) X(RestoreAccounts) X(ImportNRX840Accounts) X(ImportNRX840AccountOverwrite) \

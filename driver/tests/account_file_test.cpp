@@ -621,6 +621,27 @@ TEST_F(AccountFileHost, AccountsOutliveTheDriverInTheirFile) {
             Encipher(std::string(key.begin(), key.end())));
 }
 
+// The host's start hands every stored account over in one call: each record is taken as
+// InsertAccount takes it (the key deciphered), IP and SMS alike.
+TEST_F(AccountFileHost, AccountsInsertedTogetherAreTakenAsOneByOne) {
+  api_.InitHVNETDriverEx(host_, 1, 0);
+  const TRegisteredAccountEx records[] = {Record(31, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4}, 0x10),
+                                          Record(32, {6, 5, 4, 3, 2, 1}, {5, 6, 7, 8}, 0x20)};
+  ASSERT_EQ(api_.InsertAccounts(records, 2), 0);
+  const TRegisteredAccountEx sms[] = {Record(33, {7, 7, 7, 7, 7, 7}, {9, 9, 9, 9}, 0x30)};
+  ASSERT_EQ(api_.InsertSMSAccounts(sms, 1), 0);
+  EXPECT_EQ(api_.InsertAccounts(nullptr, 1), E_HVNET_NULL_ACCOUNT_RECORD);
+  EXPECT_EQ(api_.GetRegisteredAccountCount(), 3);
+  TRegisteredAccountInfo info{};
+  ASSERT_EQ(api_.GetRegisteredAccountFromID(&info, 32), 0);
+  EXPECT_THAT(info.MACAddress, ElementsAre(6, 5, 4, 3, 2, 1));
+  const std::vector<uint8_t> key = KeyBytes(0x20);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.AccountKey), 32),
+            Encipher(std::string(key.begin(), key.end())));
+  ASSERT_EQ(api_.GetRegisteredAccountFromID(&info, 33), 0);
+  EXPECT_THAT(info.AccountNo, ElementsAre(9, 9, 9, 9));
+}
+
 TEST_F(AccountFileHost, ImportAsksAboutDuplicatesAndFollowsTheAnswers) {
   api_.InitHVNETDriverEx(host_, 1, 0);
   Insert(1, {0xA1, 0, 0, 0, 0, 1}, {0x12, 0x34, 0, 0}, 0x10);  // A

@@ -83,7 +83,7 @@ class HvnetExports : public ::testing::Test {
 };
 
 TEST_F(HvnetExports, EveryExportIsThereByItsPlainName) {
-  EXPECT_EQ(Hvnet::ExportNames().size(), 88u);
+  EXPECT_EQ(Hvnet::ExportNames().size(), 90u);
   EXPECT_THAT(Exports().Missing(), ::testing::IsEmpty());
 }
 

@@ -133,13 +133,18 @@ int64_t InsertEventRow(TSQLiteConnection& Db, const THVXReceiverEvent& Event) {
   return InsertEventRow(Db, Event, Event.EventId);
 }
 
-int64_t InsertEventRow(TSQLiteConnection& Db, const THVXReceiverEvent& Event, int64_t EventId) {
+int64_t InsertEventRow(TSQLiteConnection& Db, const THVXReceiverEvent& Event, int64_t EventId, int64_t ItemId) {
+  // A NULL ItemId takes the table's next one.
   TSQLiteStatement& s = Db.PrepareCached(
       "INSERT INTO events (event_id, event_account_id, event_format_id, event_datetime, event_raw_data, "
       "event_status, event_receivedfrom, event_kissoff_datetime, event_eventtype, event_trouble_id, "
       "event_operator_name, event_GUID, event_eventsequence, event_thvxoq50p, event_isoq50pevent, "
-      "event_eventaccountno, event_reported_datetime) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
-      "?13, ?14, ?15, ?16, ?17)");
+      "event_eventaccountno, event_reported_datetime, ItemId) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+      "?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)");
+  if (ItemId > 0)
+    s.Bind(18, ItemId);
+  else
+    s.BindNull(18);
   s.Bind(1, EventId)
       .Bind(2, Int(Event.EventAccountId))
       .Bind(3, Int(Event.EventFormatID))
@@ -177,6 +182,11 @@ std::string SealPanelIPPassword(const TSQLiteConnection& Db, const std::string& 
 
 std::string OpenPanelIPPassword(const TSQLiteConnection& Db, const TSQLiteStatement& Row, int Column, bool& Clear,
                                 bool& Opened) {
+  return OpenPanelIPPassword(TOperatorSecretCipher(Db.SecretsKeyFile()), Row, Column, Clear, Opened);
+}
+
+std::string OpenPanelIPPassword(const TOperatorSecretCipher& Cipher, const TSQLiteStatement& Row, int Column,
+                                bool& Clear, bool& Opened) {
   Clear = false;
   Opened = true;
   if (Row.IsNull(Column)) return {};
@@ -187,7 +197,7 @@ std::string OpenPanelIPPassword(const TSQLiteConnection& Db, const TSQLiteStatem
   }
   if (Row.Blob(Column).empty()) return {};
   std::string plain;
-  Opened = TOperatorSecretCipher(Db.SecretsKeyFile()).Open(0, kPanelIPPasswordColumn, Row.Blob(Column), plain);
+  Opened = Cipher.Open(0, kPanelIPPasswordColumn, Row.Blob(Column), plain);
   return plain;
 }
 

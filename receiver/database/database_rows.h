@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "receiver/database/operator_secrets.h"
 #include "receiver/database/sqlite_connection.h"
 #include "receiver/records/receiver_accounts.h"
 #include "receiver/records/receiver_event_objects.h"
@@ -28,8 +29,9 @@ int64_t InsertAccountRow(TSQLiteConnection& Db, const THVXReceiverAccount& Accou
 int64_t WriteAccountRow(TSQLiteConnection& Db, const THVXReceiverAccount& Account, int64_t ItemId,
                         platform::DateTime DeletionDate);
 int64_t InsertEventRow(TSQLiteConnection& Db, const THVXReceiverEvent& Event);
-// The same with EventId in column event_id instead of the event's own.
-int64_t InsertEventRow(TSQLiteConnection& Db, const THVXReceiverEvent& Event, int64_t EventId);
+// The same with EventId in column event_id instead of the event's own, and the row's ItemId
+// when one above 0 is given.
+int64_t InsertEventRow(TSQLiteConnection& Db, const THVXReceiverEvent& Event, int64_t EventId, int64_t ItemId = 0);
 
 // account_panelippassword at rest: sealed like the operators' passwords (operator_secrets.h)
 // with the database's installation key (TSQLiteConnection::SecretsKeyFile), the same for
@@ -42,6 +44,9 @@ std::string SealPanelIPPassword(const TSQLiteConnection& Db, const std::string& 
 // password and Opened false.
 std::string OpenPanelIPPassword(const TSQLiteConnection& Db, const TSQLiteStatement& Row, int Column, bool& Clear,
                                 bool& Opened);
+// The same with a cipher of the caller's (one that keeps its derived key, for every row).
+std::string OpenPanelIPPassword(const TOperatorSecretCipher& Cipher, const TSQLiteStatement& Row, int Column,
+                                bool& Clear, bool& Opened);
 // Seals the clear panel IP passwords an older file holds, in one transaction; the number of
 // rows sealed. Throws (and rolls back) when one cannot be sealed.
 int SealClearPanelIPPasswords(TSQLiteConnection& Db);

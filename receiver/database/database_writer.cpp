@@ -58,7 +58,9 @@ void TDatabaseWriter::Open(const std::string& FileName, const std::string& Secre
     if (!journal || *journal != "wal") throw std::runtime_error("the file does not use a write-ahead log");
     // As the main connection: a committed row survives a power cut.
     FDb.Execute("PRAGMA synchronous = FULL");
-    FDb.Execute("PRAGMA secure_delete = ON");
+    // The writer's tables (events, panel events) hold no secrets: the rows it takes out
+    // need no overwriting (the main connection keeps it on for the secret columns).
+    FDb.Execute("PRAGMA secure_delete = OFF");
     FDb.SetBusyTimeout(kWriterBusyTimeoutMs);
     FThread = std::thread([this] { Execute(); });
   } catch (...) {

@@ -9,7 +9,8 @@
 // write) and its AfterFailure runs in its place; when the commit itself fails, every write
 // of the group failed and the AfterFailure writes run in a transaction of their own. The
 // connection is the writer's own (write-ahead log, synchronous FULL as the main connection,
-// so an acknowledged alarm is on disk when its Done runs).
+// so an acknowledged alarm is on disk when its Done runs; secure_delete off: its tables hold
+// no secrets).
 //
 // The stop: Stop lets the thread commit everything queued, post the outcomes and leave;
 // Close joins it. Nothing queued is ever dropped while the thread runs.

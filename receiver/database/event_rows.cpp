@@ -28,11 +28,30 @@ bool TEventTable::DeleteEventRow(int32_t EventId) {
 int64_t TEventTable::InsertEventRows(const THVXReceiverEvent& Event, int32_t OldestEventId) {
   // Checked before the oldest row goes, so a counter is never reset under a listed event.
   ResetEventCounterWhenEmpty(FDb);
+  // The row's ItemId is the one AUTOINCREMENT would give (above every id the table ever
+  // had), known before the insert: event_id goes in with it, not by an update of the
+  // indexed column afterwards. Counted before the oldest row goes, as the counter is.
+  TSQLiteStatement& counters =
+      FDb.PrepareCached("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'");
+  const bool counted = counters.Step();
+  counters.Reset();
+  if (!counted) {
+    // A file whose tables have no counter at all: the row takes its id, then event_id follows.
+    if (OldestEventId != 0) DeleteEventRow(OldestEventId);
+    const int64_t itemId = InsertEventRow(FDb, Event, 0);
+    TSQLiteStatement& s = FDb.PrepareCached("UPDATE events SET event_id = ?1 WHERE ItemId = ?1");
+    s.Bind(1, itemId);
+    s.Run();
+    return itemId;
+  }
+  TSQLiteStatement& next = FDb.PrepareCached(
+      "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'events'), 0), "
+      "coalesce((SELECT max(ItemId) FROM events), 0)) + 1");
+  next.Step();
+  const int64_t itemId = next.Int(0);
+  next.Reset();
   if (OldestEventId != 0) DeleteEventRow(OldestEventId);
-  const int64_t itemId = InsertEventRow(FDb, Event, 0);
-  TSQLiteStatement& s = FDb.PrepareCached("UPDATE events SET event_id = ?1 WHERE ItemId = ?1");
-  s.Bind(1, itemId);
-  s.Run();
+  InsertEventRow(FDb, Event, itemId, itemId);
   return itemId;
 }
 

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 #include <algorithm>
@@ -36,7 +37,13 @@ const unsigned char* SecretBytes(std::string_view Text) { return reinterpret_cas
 
 }  // namespace
 
+TOperatorSecretCipher::~TOperatorSecretCipher() { OPENSSL_cleanse(FKey, sizeof FKey); }
+
 bool TOperatorSecretCipher::DeriveKey(bool Create, unsigned char (&Key)[32]) const {
+  if (FHaveKey) {
+    std::memcpy(Key, FKey, sizeof Key);
+    return true;
+  }
   std::string installationKey;
   if (!LoadSettingsKey(FKeyFileName, Create, installationKey)) return false;
   EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr);
@@ -50,6 +57,10 @@ bool TOperatorSecretCipher::DeriveKey(bool Create, unsigned char (&Key)[32]) con
                   EVP_PKEY_derive(context, Key, &size) > 0 && size == sizeof Key;
   EVP_PKEY_CTX_free(context);
   std::fill(installationKey.begin(), installationKey.end(), '\0');
+  if (ok && FKeep) {
+    std::memcpy(FKey, Key, sizeof FKey);
+    FHaveKey = true;
+  }
   return ok;
 }
 

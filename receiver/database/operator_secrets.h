@@ -20,6 +20,13 @@ class TOperatorSecretCipher {
  public:
   // KeyFileName: the installation key file (THVXReceiverSettings::KeyFileName).
   explicit TOperatorSecretCipher(std::string KeyFileName) : FKeyFileName(std::move(KeyFileName)) {}
+  ~TOperatorSecretCipher();
+  TOperatorSecretCipher(const TOperatorSecretCipher& Other) : FKeyFileName(Other.FKeyFileName) {}
+  TOperatorSecretCipher& operator=(const TOperatorSecretCipher&) = delete;
+
+  // From now on the key is read and derived once and kept (wiped at the end of the
+  // cipher's life): for a loader that opens a value in every row.
+  void KeepDerivedKey() { FKeep = true; }
 
   // The stored form of Plain; false when the key file cannot be used (a missing one is
   // created once, mode 0600; an existing one is never replaced).
@@ -33,6 +40,9 @@ class TOperatorSecretCipher {
  private:
   bool DeriveKey(bool Create, unsigned char (&Key)[32]) const;
   std::string FKeyFileName;
+  bool FKeep = false;
+  mutable bool FHaveKey = false;
+  mutable unsigned char FKey[32] = {};
 };
 
 }  // namespace receiver

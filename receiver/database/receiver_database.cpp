@@ -22,6 +22,7 @@
 #include "platform/guid.h"
 #include "receiver/database/database_rows.h"
 #include "receiver/database/database_schema.h"
+#include "receiver/database/operator_secrets.h"
 #include "receiver/records/receiver_settings.h"
 
 namespace receiver {
@@ -83,7 +84,7 @@ void SetStream(THVXReceiverAccount& account, void (THVXReceiverAccount::*setter)
 }
 
 // The account of one row; its panel GUID is null when the row has none.
-std::unique_ptr<THVXReceiverAccount> ReadAccountRow(const TSQLiteConnection& Db, const TSQLiteStatement& row) {
+std::unique_ptr<THVXReceiverAccount> ReadAccountRow(const TOperatorSecretCipher& Cipher, const TSQLiteStatement& row) {
   // Every column that can fail is read before the account is touched.
   const std::string mac = FixedColumn(row, acMAC, 6, true);
   const std::string panelSerial = FixedColumn(row, acPanelSerial, 8, false);
@@ -136,7 +137,7 @@ std::unique_ptr<THVXReceiverAccount> ReadAccountRow(const TSQLiteConnection& Db,
   account->SetPanelUserCode(row.Text(acUserCode));
   account->SetPanelIPPort(static_cast<uint16_t>(row.Int(acIPPort)));
   bool clear = false, opened = true;
-  account->SetPanelIPPassword(OpenPanelIPPassword(Db, row, acIPPassword, clear, opened));
+  account->SetPanelIPPassword(OpenPanelIPPassword(Cipher, row, acIPPassword, clear, opened));
   if (!opened)
     LogDatabase("account " + std::to_string(account->AccountID()) +
                 ": the panel IP password cannot be deciphered (the installation key file is missing or damaged); "
@@ -357,11 +358,14 @@ TDatabaseLoadResult TReceiverDatabase::LoadAccountsFromDB(
   TDatabaseLoadResult result;
   std::vector<std::pair<int64_t, platform::Guid>> newGUIDs;
   {
+    // Every row's panel IP password opens with the same key: read and derived once.
+    TOperatorSecretCipher cipher(FDb.SecretsKeyFile());
+    cipher.KeepDerivedKey();
     TSQLiteStatement row = FDb.Prepare(kSelectAccounts);
     while (row.Step()) {
       std::unique_ptr<THVXReceiverAccount> account;
       try {
-        account = ReadAccountRow(FDb, row);
+        account = ReadAccountRow(cipher, row);
       } catch (const TRowError& error) {
         LogLeftOut("accounts", row.Int(acItemId), error);
         ++result.Skipped;

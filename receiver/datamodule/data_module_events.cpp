@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "common/records/text_routines.h"
 #include "driver/exports/host_messages.h"
@@ -59,6 +60,43 @@ std::string SerialText(const foundation::TMemoryStream& stream) {
 }
 
 }  // namespace
+
+// ---- the writer's side ----------------------------------------------------------------
+
+// An event whose row is queued: the writer reads Event until the outcome, the main thread
+// keeps to the other fields.
+struct TPendingEvent {
+  std::unique_ptr<THVXReceiverEvent> Event;
+  platform::Guid Guid{};
+  std::string RawData;  // the raw bytes, for status rows written before the outcome
+  int64_t RowId = 0;    // written and read in the writer thread only, until the outcome
+  // The row that goes with this insert (the list is full): a listed event's, or that of an
+  // event queued before this one.
+  bool Trims = false;
+  int32_t OldestEventId = 0;
+  platform::Guid OldestGuid{};
+  std::shared_ptr<TPendingEvent> OldestPending;
+  // A status change that came before the outcome (main thread).
+  bool StatusChanged = false;
+  TEventStatus Status = tesUnknown;
+  double Reported = 0;
+  bool HasStatus = false;
+  // Other changes that came before it (the download state of a video event), in order.
+  std::vector<std::function<void(THVXReceiverEvent&)>> Changes;
+};
+
+struct TStoringEvents {
+  struct TGuidHash {
+    size_t operator()(const platform::Guid& G) const {
+      uint64_t halves[2];
+      std::memcpy(halves, &G, sizeof halves);
+      return std::hash<uint64_t>()(halves[0] ^ (halves[1] * 0x9E3779B97F4A7C15ull));
+    }
+  };
+  std::deque<std::shared_ptr<TPendingEvent>> Queue;  // arrival order
+  std::unordered_map<platform::Guid, std::shared_ptr<TPendingEvent>, TGuidHash> ByGuid;  // the last of a GUID
+  int Trims = 0;  // queued events that take a row out
+};
 
 void TDMHalvionReceiver::ForEachListedEvent(const std::function<void(THVXReceiverEvent&)>& Visit) const {
   std::lock_guard lock(ReceiverListsLock);
@@ -118,26 +156,35 @@ void TDMHalvionReceiver::HandleVideoDownload(const TDMMessage& Msg) {
   TGUID guid{};
   if (FDriver.GetFileManagerEventGUID(manager, &guid) < 0) return;
   {
+    const auto apply = [message = Msg.message, param](THVXReceiverEvent& event) {
+      switch (message) {
+        case WM_VideoDownloadProgress:
+          event.DownloadStatus = dst_downloadinprogress;
+          event.DownloadError = 0;
+          event.DownloadProgress = param;
+          break;
+        case WM_VideoDownloadDone:
+          event.DownloadStatus = dst_downloadcompleted;
+          event.DownloadError = 0;
+          event.DownloadProgress = 100;
+          break;
+        default:
+          event.DownloadStatus = dst_downloadcompleted;
+          event.DownloadError = param;
+          break;
+      }
+    };
     // The re-insertion and the backups copy the list under the same lock.
     std::lock_guard lock(ReceiverListsLock);
     if (THVXReceiverEvent* event = FHVXReceiverEventList->GetItemByGUID(ToGuid(guid))) {
-      switch (Msg.message) {
-        case WM_VideoDownloadProgress:
-          event->DownloadStatus = dst_downloadinprogress;
-          event->DownloadError = 0;
-          event->DownloadProgress = param;
-          break;
-        case WM_VideoDownloadDone:
-          event->DownloadStatus = dst_downloadcompleted;
-          event->DownloadError = 0;
-          event->DownloadProgress = 100;
-          break;
-        default:
-          event->DownloadStatus = dst_downloadcompleted;
-          event->DownloadError = param;
-          break;
-      }
+      apply(*event);
       if (Events.OnEventStatusChanged) Events.OnEventStatusChanged(*this, event);
+    } else if (FStoring) {
+      // The event's row is still queued: the state follows it into the list.
+      if (const auto found = FStoring->ByGuid.find(ToGuid(guid)); found != FStoring->ByGuid.end()) {
+        found->second->Changes.push_back(apply);
+        found->second->StatusChanged = true;
+      }
     }
   }
   // The driver's download manager is freed even when its event is no longer listed.
@@ -189,40 +236,6 @@ void TDMHalvionReceiver::StoreNewEvent(int32_t DriverEventID, TAccountRegistrati
   }
   StoreEvent(std::move(event));
 }
-
-// ---- the writer's side ----------------------------------------------------------------
-
-// An event whose row is queued: the writer reads Event until the outcome, the main thread
-// keeps to the other fields.
-struct TPendingEvent {
-  std::unique_ptr<THVXReceiverEvent> Event;
-  platform::Guid Guid{};
-  std::string RawData;  // the raw bytes, for status rows written before the outcome
-  int64_t RowId = 0;    // written and read in the writer thread only, until the outcome
-  // The row that goes with this insert (the list is full): a listed event's, or that of an
-  // event queued before this one.
-  bool Trims = false;
-  int32_t OldestEventId = 0;
-  platform::Guid OldestGuid{};
-  std::shared_ptr<TPendingEvent> OldestPending;
-  // A status change that came before the outcome (main thread).
-  bool StatusChanged = false;
-  TEventStatus Status = tesUnknown;
-  double Reported = 0;
-};
-
-struct TStoringEvents {
-  struct TGuidHash {
-    size_t operator()(const platform::Guid& G) const {
-      uint64_t halves[2];
-      std::memcpy(halves, &G, sizeof halves);
-      return std::hash<uint64_t>()(halves[0] ^ (halves[1] * 0x9E3779B97F4A7C15ull));
-    }
-  };
-  std::deque<std::shared_ptr<TPendingEvent>> Queue;  // arrival order
-  std::unordered_map<platform::Guid, std::shared_ptr<TPendingEvent>, TGuidHash> ByGuid;  // the last of a GUID
-  int Trims = 0;  // queued events that take a row out
-};
 
 namespace {
 
@@ -372,10 +385,11 @@ void TDMHalvionReceiver::StoreEvent(std::unique_ptr<THVXReceiverEvent> Event) {
       LogEventError("driver event " + std::to_string(driverEventID) + " is not stored: " + Error);
       event->EventId = 0;
     }
-    if (pending->StatusChanged) {
+    if (pending->HasStatus) {
       event->EventStatus = pending->Status;
       event->EventReportDateTime = pending->Reported;
     }
+    for (const auto& change : pending->Changes) change(*event);
     THVXReceiverEventList& list = *FHVXReceiverEventList;
     const int oldest = pending->Trims ? ListedIndexOf(list, pending->OldestGuid) : -1;
     THVXReceiverEvent* added = event.get();
@@ -429,7 +443,7 @@ void TDMHalvionReceiver::HandleEventStatusChange(int32_t DriverEventID) {
   const auto found = FStoring->ByGuid.find(eventGuid);
   if (found == FStoring->ByGuid.end() || !FEventWriter) return;
   const std::shared_ptr<TPendingEvent> pending = found->second;
-  pending->StatusChanged = true;
+  pending->StatusChanged = pending->HasStatus = true;
   pending->Status = static_cast<TEventStatus>(status);
   pending->Reported = reported;
   write.Write = [pending, status, reported, raw = pending->RawData](TSQLiteConnection& Db) {

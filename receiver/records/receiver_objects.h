@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -213,7 +214,9 @@ class THVXReceiverObjectList {
       throw foundation::EListError("List index out of bounds (" + std::to_string(Index) + ")");
     return static_cast<size_t>(Index);
   }
-  std::vector<std::unique_ptr<T>> FItems;
+  // A deque: the event list drops its oldest item for every new one at its maximum, which a
+  // vector of 50,000 would pay for with a move of every item.
+  std::deque<std::unique_ptr<T>> FItems;
 };
 
 }  // namespace receiver

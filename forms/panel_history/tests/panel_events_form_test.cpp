@@ -313,6 +313,7 @@ TEST_F(PanelEventHistory, SmallTableLiveEventAndLabelSort) {
   bool saved = false;
   receiver::SavePanelEvent(*dm_, receiver::TPanelFamily::Y43, event, saved);
   ASSERT_TRUE(saved);
+  ASSERT_TRUE(dm_->WaitForStoredEvents());  // the window hears of the row after its commit
   EXPECT_EQ(Tree().RootNodeCount(), 151);
   EXPECT_EQ(History().EventCount(), 151);
   EXPECT_EQ(host_->Counts.back(), 151);
@@ -443,6 +444,7 @@ TEST_F(PanelEventHistory, ClosingTheHostDuringALoadLeavesNothingRunning) {
   bool saved = false;
   receiver::SavePanelEvent(*dm_, receiver::TPanelFamily::Y43, event, saved);
   EXPECT_TRUE(saved);
+  EXPECT_TRUE(dm_->WaitForStoredEvents());
 }
 
 // The column menu: a hidden column whose entry is marked stays hidden on the first click

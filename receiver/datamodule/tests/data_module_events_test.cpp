@@ -257,8 +257,9 @@ TEST_F(DataModuleEvents, AFailedRowInAGroupIsListedUnstoredAndTheOthersAreStored
   EXPECT_EQ(Count(c(), "SELECT group_concat(event_id, '') FROM (SELECT event_id FROM events ORDER BY ItemId)"), 456);
 }
 
-// A status change that comes while the event's row is still queued follows it: the event
-// is listed with it, announced as changed after it is announced as new, and its row has it.
+// A status change (and a video download's state) that comes while the event's row is still
+// queued follows it: the event is listed with it, announced as changed after it is
+// announced as new, and its row has the status.
 TEST_F(DataModuleEvents, AStatusChangeOfAQueuedEventFollowsItIntoTheListAndItsRow) {
   const TReportingEventWithStatus record = AccountRecord(101);
   std::vector<std::string> order;
@@ -269,12 +270,20 @@ TEST_F(DataModuleEvents, AStatusChangeOfAQueuedEventFollowsItIntoTheListAndItsRo
     order.push_back("changed " + std::to_string(static_cast<int>(e->EventStatus)));
   };
   gStatusChanges[101] = {record.InternalEvent.EventGUID, tesACKed, 46010.5};
+  gManagers[7] = record.InternalEvent.EventGUID;  // its video is downloading meanwhile
   Queue(record);
   dm_->HandleEventStatusChange(101);
+  receiver::TDMMessage progress{};
+  progress.message = WM_VideoDownloadProgress;
+  progress.wParam = 7;
+  progress.lParam = 40;
+  dm_->DispatchDriverMessage(progress);
   ASSERT_TRUE(dm_->WaitForStoredEvents());
   const std::string acked = std::to_string(static_cast<int>(tesACKed));
   EXPECT_EQ(order, (std::vector<std::string>{"new " + acked, "changed " + acked}));
   ASSERT_EQ(ListedIds(), (std::vector<int32_t>{1}));
+  EXPECT_EQ(dm_->HVXReceiverEventList()->Item(0)->DownloadStatus, receiver::dst_downloadinprogress);
+  EXPECT_EQ(dm_->HVXReceiverEventList()->Item(0)->DownloadProgress, 40);
   EXPECT_EQ(Count(c(), "SELECT event_status FROM events WHERE event_id = 1"), static_cast<int64_t>(tesACKed));
   EXPECT_EQ(c().QueryText("SELECT event_reported_datetime FROM events WHERE event_id = 1"), "46010.5");
 }
