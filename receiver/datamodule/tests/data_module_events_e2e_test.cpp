@@ -296,7 +296,10 @@ TEST_F(DataModuleEventsEndToEnd, AReportIsStoredWithItsAccountItsStatusFollowsTh
   char reported[40];
   std::snprintf(reported, sizeof reported, "%.9f", e->EventReportDateTime);
   EXPECT_EQ(Row("printf('%.9f', event_reported_datetime)", id), reported);
-  EXPECT_NE(Row("event_status || ' ' || event_reported_datetime", id), firstRow_[id]);
+  // The row as it was when the event was announced: its ACK may have shared the insert's
+  // group commit; otherwise the row changed since.
+  if (!firstRow_[id].starts_with(std::to_string(tesACKed) + " "))
+    EXPECT_NE(Row("event_status || ' ' || event_reported_datetime", id), firstRow_[id]);
 
   // After a restart the event is listed again as it was stored, and the module's account
   // with it.
