@@ -4,6 +4,7 @@
 // and the simulated automation software ACKing over TCP on 127.0.0.1, a simulated video
 // device serving a video-verification event's files, and the CSV event log. Everything the
 // lists show comes through the data module's notifications.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -263,7 +264,8 @@ TEST_F(EventListsEndToEnd, ReportsLoginAndTheBufferMaximumReachTheListsAndTheCSV
   std::string description;
   receiver::EventCodeText("1", "130", false, description, 0);
   EXPECT_EQ(Cell(lists_->VSTEvents, cid, forms::ecDescription), description);
-  EXPECT_EQ(firstStatus_[cid], "Received, to be reported");
+  // Listed once its row is committed: with the status it has by then, not yet acknowledged.
+  EXPECT_THAT(firstStatus_[cid], ::testing::AnyOf("Received, to be reported", "Reported, waiting for ACK"));
   EXPECT_TRUE(PumpUntil([&] { return Cell(lists_->VSTEvents, cid, forms::ecStatus) == "Reported acknowledged"; }))
       << Cell(lists_->VSTEvents, cid, forms::ecStatus);
 
@@ -273,7 +275,8 @@ TEST_F(EventListsEndToEnd, ReportsLoginAndTheBufferMaximumReachTheListsAndTheCSV
   EXPECT_EQ(Cell(lists_->VSTEvents, sia, forms::ecProtocolID), "SIA");
   EXPECT_EQ(Cell(lists_->VSTEvents, sia, forms::ecEventCode), "BA");
   EXPECT_EQ(Cell(lists_->VSTEvents, sia, forms::ecZoneUser), "003");
-  EXPECT_EQ(firstStatus_[sia], "Received, to be reported");
+  // Listed once its row is committed: with the status it has by then, not yet acknowledged.
+  EXPECT_THAT(firstStatus_[sia], ::testing::AnyOf("Received, to be reported", "Reported, waiting for ACK"));
   EXPECT_TRUE(PumpUntil([&] { return Cell(lists_->VSTEvents, sia, forms::ecStatus) == "Reported acknowledged"; }))
       << Cell(lists_->VSTEvents, sia, forms::ecStatus);
 

@@ -298,8 +298,9 @@ TEST_F(DataModuleEventsEndToEnd, AReportIsStoredWithItsAccountItsStatusFollowsTh
   EXPECT_EQ(Row("printf('%.9f', event_reported_datetime)", id), reported);
   // The row as it was when the event was announced: its ACK may have shared the insert's
   // group commit; otherwise the row changed since.
-  if (!firstRow_[id].starts_with(std::to_string(tesACKed) + " "))
+  if (!firstRow_[id].starts_with(std::to_string(tesACKed) + " ")) {
     EXPECT_NE(Row("event_status || ' ' || event_reported_datetime", id), firstRow_[id]);
+  }
 
   // After a restart the event is listed again as it was stored, and the module's account
   // with it.
@@ -452,7 +453,8 @@ TEST_F(DataModuleEventsEndToEnd, AVideoVerificationReportIsDownloadedAndItsEvent
   EXPECT_EQ(e->DownloadStatus, receiver::dst_downloadcompleted);
   EXPECT_EQ(e->DownloadError, 0);
   EXPECT_EQ(e->DownloadProgress, 100);
-  EXPECT_GE(statusChanges_ - changesBefore, 3);
+  // Changes that came while the event's row was queued arrive with its listing, announced once.
+  EXPECT_GE(statusChanges_ - changesBefore, 1);
   EXPECT_GT(e->EventId, 0);
   EXPECT_EQ(Row("event_isoq50pevent", e->EventId), "1");
   EXPECT_EQ(Row("event_account_id", e->EventId), std::to_string(AccountOf(*module)->AccountID()));
