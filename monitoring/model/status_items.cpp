@@ -122,9 +122,8 @@ void TMDoorStatus::SetDoorStatus(panel::TDoorsStatus value) {
   if (Owner()) Owner()->DoDoorStatusChanged(DoorNo, doorStatus_);
 }
 
-void TMDoorStatus::AssignData(const netmsg::TPersistent& source) {
-  inherited::AssignData(source);
-  if (!source.Is<TMDoorStatus>()) return;
+void TMDoorStatus::Assign(const netmsg::TPersistent& source) {
+  if (&source == this || !source.Is<TMDoorStatus>()) return;
   const auto& door = static_cast<const TMDoorStatus&>(source);
   SetDoorStatus(door.DoorStatus());
   DoorNo = door.DoorNo;

@@ -191,8 +191,10 @@ class TMDoorStatus : public TMStatusItem {
   int32_t UnlockTimer = 0;
   panel::TDoorsStatus DoorStatus() const { return doorStatus_; }
   void SetDoorStatus(panel::TDoorsStatus value);
-  // From another door: the status through its setter (a change raises), then the fields.
-  void AssignData(const netmsg::TPersistent& source) override;
+  // From another door: the status through its setter (a change raises, with this door's
+  // own number), then DoorNo, ContactStatus, REXStatus and UnlockTimer. A source of any
+  // other class is ignored.
+  void Assign(const netmsg::TPersistent& source) override;
 
   void Read_Data(netmsg::TPSReader& reader) override;
   void Write_Data(netmsg::TPSWriter& writer) const override;

@@ -132,6 +132,38 @@ TEST(Monitoring, PullsOutOfRangeFailAndLeaveTheStream) {
   EXPECT_EQ(static_cast<TMPGMStatus&>(*back).No, 1u);
 }
 
+// A door rebuilt from the site manager's stream gives the model's door its values; the
+// stream of another item class changes nothing.
+TEST(Monitoring, SetDoorStatusTakesOnlyADoor) {
+  auto model = MakeDecoder();
+  std::vector<uint32_t> raised;
+  model->OnDoorStatusChanged = [&](TMonitoring&, uint32_t no, panel::TDoorsStatus) { raised.push_back(no); };
+  TMDoorStatus source;
+  source.DoorNo = 7;
+  source.UnlockTimer = 5;
+  source.ContactStatus = panel::TDoorContactStatus::dcsOpen;
+  source.SetDoorStatus({panel::TDoorStatus::dsDoorOpen});
+  netmsg::TNXMemoryStream ms;
+  ASSERT_EQ(netmsg::PersistentToStream(&source, &ms), foundation::S_OK);
+  EXPECT_EQ(model->SetDoorStatus(&ms, 2), foundation::S_OK);
+  const TMDoorStatus& door = *model->Doors.Items(1);
+  EXPECT_EQ(door.DoorStatus(), panel::TDoorsStatus{panel::TDoorStatus::dsDoorOpen});
+  EXPECT_EQ(door.DoorNo, 7u);
+  EXPECT_EQ(door.UnlockTimer, 5);
+  EXPECT_EQ(door.ContactStatus, panel::TDoorContactStatus::dcsOpen);
+  EXPECT_EQ(raised, std::vector<uint32_t>{2}) << "raised before the number is copied";
+  EXPECT_EQ(door.Mirror()[2], true);
+
+  raised.clear();
+  TMZoneStatus zone;
+  zone.ZoneNo = 9;
+  ASSERT_EQ(netmsg::PersistentToStream(&zone, &ms), foundation::S_OK);
+  EXPECT_EQ(model->SetDoorStatus(&ms, 1), foundation::S_OK);
+  EXPECT_EQ(model->Doors.Items(0)->DoorStatus(), panel::TDoorsStatus{panel::TDoorStatus::dsDisabled});
+  EXPECT_EQ(model->Doors.Items(0)->DoorNo, 1u);
+  EXPECT_TRUE(raised.empty());
+}
+
 TEST(Monitoring, LiveEventsDrainInOrderWhileMoreArrive) {
   auto model = MakeDecoder();
   constexpr uint32_t kEvents = 2000;
