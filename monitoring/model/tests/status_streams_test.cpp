@@ -325,17 +325,25 @@ TEST(StatusStreams, ClaimedLengthsBeyondTheBytesLeftFail) {
   EXPECT_EQ(ms.Position(), static_cast<int64_t>(listCount + 5));
 }
 
+// A model with one output and one macro, counting the changes they raise.
+struct TRecordItems {
+  TRecordItems() {
+    model.Outputs.Add(std::make_unique<TMOutputStatus>());
+    model.Macros.Add(std::make_unique<TMMacroStatus>());
+    model.OnOutputStatusChanged = [this](TMonitoring&, int32_t) { ++raised; };
+    model.OnMacroStatusChanged = [this](TMonitoring&, int32_t) { ++raised; };
+  }
+  TMonitoring model;
+  int raised = 0;
+};
+
 // A record shorter than its layout, or than the count given, is stored as far as the
 // stream holds it and raises; a field it does not hold whole keeps its value.
 TEST(StatusStreams, ShortRecordsAreStoredAndDecodeOnlyWholeFields) {
-  TMonitoring model;
-  model.Outputs.Add(std::make_unique<TMOutputStatus>());
-  model.Macros.Add(std::make_unique<TMMacroStatus>());
-  int raised = 0;
-  model.OnOutputStatusChanged = [&](TMonitoring&, int32_t) { ++raised; };
-  model.OnMacroStatusChanged = [&](TMonitoring&, int32_t) { ++raised; };
-  TMOutputStatus& out = *model.Outputs.First();
-  TMMacroStatus& macro = *model.Macros.First();
+  TRecordItems items;
+  int& raised = items.raised;
+  TMOutputStatus& out = *items.model.Outputs.First();
+  TMMacroStatus& macro = *items.model.Macros.First();
   // Values no decode of a zero byte gives, so a field read past the record shows.
   auto mark = [&] {
     out.DimmingValue = macro.DimmingValue = 17;
@@ -406,14 +414,10 @@ TEST(StatusStreams, ShortRecordsAreStoredAndDecodeOnlyWholeFields) {
 }
 
 TEST(StatusStreams, OutputAndMacroRecords) {
-  TMonitoring model;
-  model.Outputs.Add(std::make_unique<TMOutputStatus>());
-  model.Macros.Add(std::make_unique<TMMacroStatus>());
-  int raised = 0;
-  model.OnOutputStatusChanged = [&](TMonitoring&, int32_t) { ++raised; };
-  model.OnMacroStatusChanged = [&](TMonitoring&, int32_t) { ++raised; };
-  TMOutputStatus& out = *model.Outputs.First();
-  TMMacroStatus& macro = *model.Macros.First();
+  TRecordItems items;
+  int& raised = items.raised;
+  TMOutputStatus& out = *items.model.Outputs.First();
+  TMMacroStatus& macro = *items.model.Macros.First();
   netmsg::TNXMemoryStream ms;
   struct Row {
     const char* what;
