@@ -6,7 +6,7 @@ image with record type 4096, record 0, group 0), and the golden image the tests 
 their edits. Independent of the program: the stored layouts come from panel/tests/data's
 writers.
 
-    python3 build_wqrt_fixtures.py      # rewrites wqrt/*.dft and wqrt/*.bin
+    python3 build_wqrt_fixtures.py      # rewrites wqrt/*.dft, wqrt/*.bin and wqrt_image_fuzz/*.bin
 
 What the image holds (the tests expect exactly this):
   hardware set-up 0x80 (FB35 supported)
@@ -166,6 +166,12 @@ def main():
     }
     for name, content in files.items():
         with open(os.path.join(folder, name), 'wb') as f:
+            f.write(content)
+    # The raw images seed the image fuzz target.
+    seeds = os.path.join(HERE, 'wqrt_image_fuzz')
+    os.makedirs(seeds, exist_ok=True)
+    for name, content in (('fixture.bin', bytes(image)), ('after_edits.bin', files['wqrt_after_edits.bin'])):
+        with open(os.path.join(seeds, name), 'wb') as f:
             f.write(content)
 
 
