@@ -49,6 +49,20 @@ class TRemoteControlList;
 class TExtraRemoteData;
 class TMGSystemOptions;
 class TMGGeneralSystemOptions;
+class TMGGeneralCodeOptions;
+class TMGPanicOptions;
+class TMGDialerOptions;
+class TMGQuillorOptions;
+class TMGArmingDisarmingOptions1;
+class TMGArmingDisarmingOptions2;
+class TMGGeneralZoneOptions1;
+class TMGGeneralZoneOptions2;
+class TMGDaylightOptions;
+class TMGEventCallDirection1;
+class TMGEventCallDirection2;
+class TMGEventCallDirection3;
+class TFB35_Options;
+class TEN50131Options;
 class TMGPanelTiming;
 class TMGCommunicationSetting;
 class TCommReportingAccountList;
@@ -106,6 +120,14 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   X(SupportZoneDefKeyswitchMaintain) X(SupportZoneDefKeyswitchMomentary) X(SupportZoneDef24HourPanic) \
   X(SupportZoneDefInstantNoPreAlarm) X(SupportZoneDefFollowNoPreAlarm)                            \
   X(SupportPGMFlexibleDeactivationOption)
+#define HRVS_WQRT_SETTABLE_FLAGS(X)                                                                 \
+  X(SupportCustomZone) X(Support2WireSmokeInput) X(SupportBatteryCharging) X(SupportFailToCommDelay) \
+  X(SupportDaylightSaving) X(SupportReportingFormatSIA) X(SupportBellSquackAlarmReport)            \
+  X(SupportBellSquackArmReport) X(SupportKeypadBeepArmReport) X(SupportPGMVoltageOutput)          \
+  X(SupportWirelessSiren) X(SupportKeypadJ51LX) X(SupportBDMQ4)                                   \
+  X(SupportPGMEventSoftwareAccess) X(SupportQP903) X(SupportEN50131)                               \
+  X(SupportDisplayEntrydelayonKeypads) X(SupportDisplayExitDelayonKeypads)                        \
+  X(SupportKeypadLiveDisplayMode) X(SupportRemotePanicDisarmLockDelay)
 #define HRVS_WQRT_FLAG_ACCESS(Name) \
   bool Name() const { return F##Name; }
   HRVS_WQRT_SUPPORT_FLAGS(HRVS_WQRT_FLAG_ACCESS)
@@ -190,6 +212,23 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   virtual void FillHardwareInputList(THardwareInputList* List, TEEpromFileType DataType, bool InitializeObject) {}
   virtual void FillRemoteControlList(TRemoteControlList* List, TEEpromFileType DataType, bool InitializeObject) {}
   virtual void FillPGMList(TPGMList* List, TEEpromFileType DataType, bool InitializeObject) {}
+  virtual void FillArmDisarmReportCodeList(TUserReportCodeslist* List, TEEpromFileType DataType,
+                                          bool InitializeObject) {}
+#define HRVS_WQRT_SPECIAL_LIST_FILL(Name) \
+  virtual void Name(TSpecialReportCodesList* List, TEEpromFileType DataType, bool InitializeObject) {}
+  HRVS_WQRT_SPECIAL_LIST_FILL(FillSpecialSystemReportCodeList)
+  HRVS_WQRT_SPECIAL_LIST_FILL(FillSpecialArmingReportCodeList)
+  HRVS_WQRT_SPECIAL_LIST_FILL(FillSpecialDisarmingReportCodeList)
+  HRVS_WQRT_SPECIAL_LIST_FILL(FillSpecialAlarmReportCodeList)
+  HRVS_WQRT_SPECIAL_LIST_FILL(FillSpecialCommunicationReportCodeList)
+  HRVS_WQRT_SPECIAL_LIST_FILL(FillSpecialCommunicationRestoreReportCodeList)
+  HRVS_WQRT_SPECIAL_LIST_FILL(FillTroubleReportCodeList)
+  HRVS_WQRT_SPECIAL_LIST_FILL(FillTroubleRestoreReportCodeList)
+#undef HRVS_WQRT_SPECIAL_LIST_FILL
+  virtual void FillPanelSettings(TEEpromFileType DataType) {}
+  virtual void FillIPReportingList(TEEpromFileType DataType) {}
+  virtual void FillGSM903MGProgramming(TEEpromFileType DataType) {}
+  virtual TMGSystemOptions* GetSystemOptions() const { return FSysOptions; }
 
   // The first zone (user) with that number: its label into the out text, which is left as
   // it was when none has it.
@@ -353,9 +392,72 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   // groups, IP and GSM): nothing until they are built.
   virtual void FillIPReportingGroup() {}
   virtual void FillGSMGroup() {}
-  virtual void SetGeneralSystemOptions(const TMGGeneralSystemOptions* Group) {}
+  virtual void SetGSMGroup() {}
   virtual void SetPanelTiming(TMGPanelTiming* Value) {}
   virtual void SetInstaller(TPanelInstaller* Value) {}
+  virtual void SetSystemLanguage(uint8_t Value) {}
+  virtual void SetTestReportTimeOfDay(platform::DateTime Value) {}
+  // Panel timings, one byte each.
+#define HRVS_WQRT_TIMING_SLOTS(X)                                                                  \
+  X(SetEntryDelay1) X(SetEntryDelay2) X(SetZoneShutdownCounter) X(SetDuozoneDelay) X(SetRecycleAlarmDelay) \
+  X(SetRecycleAlarmCounter) X(SetKeypadLockoutDelay) X(SetKeypadLockoutCounter)                    \
+  X(SetRemotePanicDisarmLockDelay) X(SetClosingDelinquencyDelay) X(SetSleepArmAlarmDelay)         \
+  X(SetHoldQReArmDelay) X(SetAutoTroubleShutdownCounter) X(SetFailToComDelay) X(SetMaxDialingAttempts) \
+  X(SetMaxVoiceDialingAttempts) X(SetDelayBetweenDialingAttempts) X(SetDelayAlarmTransmission)    \
+  X(SetPagerDelayBeforeDataTransmit) X(SetPagerReportingMessageRepeat) X(SetPersonalReportingDelay) \
+  X(SetPersonalReportingMessageRepeat) X(SetRecentClosingDelay) X(SetDelayPowerFailureReport)     \
+  X(SetAutoTestReport) X(SetArmReportDelay) X(SetDisarmReportDelay) X(SetAnswerMachineOverride)   \
+  X(SetRingCounter) X(SetReportingFormat1) X(SetReportingFormat2) X(SetDaylightSavingCountry)     \
+  X(SetDaylightSavingStartMonth) X(SetDaylightSavingStartDay) X(SetDaylightSavingStartWeekDay)    \
+  X(SetDaylightSavingStartHour) X(SetDaylightSavingStartMinute) X(SetDaylightSavingStopMonth)     \
+  X(SetDaylightSavingStopDay) X(SetDaylightSavingStopWeekDay) X(SetDaylightSavingStopHour)        \
+  X(SetDaylightSavingStopMinute)
+#define HRVS_WQRT_BYTE_SLOT(Name) \
+  virtual void Name(uint8_t Value) {}
+  HRVS_WQRT_TIMING_SLOTS(HRVS_WQRT_BYTE_SLOT)
+#undef HRVS_WQRT_BYTE_SLOT
+  // Reporting texts (telephone numbers, accounts).
+#define HRVS_WQRT_TEXT_SLOTS(X)                                                                    \
+  X(SetCentralStationPhone1) X(SetCentralStationPhone2) X(SetBackupPhone) X(SetPagerPhone)         \
+  X(SetPagerNumericMessage) X(SetPersonalPhone1) X(SetPersonalPhone2) X(SetPersonalPhone3)         \
+  X(SetPersonalPhone4) X(SetPersonalPhone5) X(SetPartition1AccountNumber) X(SetPartition2AccountNumber)
+#define HRVS_WQRT_TEXT_SLOT(Name) \
+  virtual void Name(const std::string& Value) {}
+  HRVS_WQRT_TEXT_SLOTS(HRVS_WQRT_TEXT_SLOT)
+#undef HRVS_WQRT_TEXT_SLOT
+  // IP receivers and reporting accounts, by number (from 1).
+  virtual void SetIPReportingAccountNumber(int32_t Index, const std::string& Value) {}
+  virtual void SetIPReceiverAddressWAN1(int32_t Index, const std::string& Value) {}
+  virtual void SetIPReceiverAddressWAN2(int32_t Index, const std::string& Value) {}
+  virtual void SetIPReceiverPortWAN1(int32_t Index, uint16_t Value) {}
+  virtual void SetIPReceiverPortWAN2(int32_t Index, uint16_t Value) {}
+  virtual void SetIPReceiverPassword(int32_t Index, const std::string& Value) {}
+  virtual void SetIPReceiverProfile(int32_t Index, uint8_t Value) {}
+  virtual void SetIPReportingOptions(TPanel_IPReportingOptions* Value) {}
+  // Option groups: a writer and a reader per group.
+#define HRVS_WQRT_GROUP_SLOTS(X)                                                                   \
+  X(TMGGeneralSystemOptions, GeneralSystemOptions) X(TMGGeneralCodeOptions, GeneralCodeOptions)    \
+  X(TMGPanicOptions, PanicOptions) X(TMGDialerOptions, DialerOptions) X(TMGQuillorOptions, QuillorOptions) \
+  X(TMGArmingDisarmingOptions1, ArmingDisarmingOptions1) X(TMGArmingDisarmingOptions2, ArmingDisarmingOptions2) \
+  X(TMGGeneralZoneOptions1, GeneralZoneOptions1) X(TMGGeneralZoneOptions2, GeneralZoneOptions2)    \
+  X(TMGDaylightOptions, DaylightOptions) X(TMGEventCallDirection1, EventCallDirection1)            \
+  X(TMGEventCallDirection2, EventCallDirection2) X(TMGEventCallDirection3, EventCallDirection3)    \
+  X(TFB35_Options, CP01Options) X(TEN50131Options, EN50131Options)
+#define HRVS_WQRT_GROUP_SLOT(Type, Name)           \
+  virtual void Set##Name(const Type* Value) {}     \
+  virtual void Fill##Name() {}
+  HRVS_WQRT_GROUP_SLOTS(HRVS_WQRT_GROUP_SLOT)
+#undef HRVS_WQRT_GROUP_SLOT
+  virtual void SetCP01DisableCallWaiting(const std::string& Value) {}
+  virtual void FillCP01DisableCallWaiting() {}
+  virtual void FillUserCodeOptions() {}
+  virtual void MarkAllUsersUsed() {}
+  virtual void SetDefaultUserLabels() {}
+  // The support flags' writers (SupportFB35 is read from the image only).
+#define HRVS_WQRT_FLAG_SETTER(Name) \
+  virtual void Set##Name(bool Value) { F##Name = Value; }
+  HRVS_WQRT_SETTABLE_FLAGS(HRVS_WQRT_FLAG_SETTER)
+#undef HRVS_WQRT_FLAG_SETTER
 
   // ---- Objects (see the field table of the family).
   bool FFileOnly = false;
