@@ -502,6 +502,15 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   TBasePanelPartition* PartitionAt(int32_t Index) const;
   TPanel_PGM* PGMAt(int32_t Index) const;
 
+  // Serial numbers: six decimal digits, three a byte (kept to 8 bits), B then A when
+  // Reversed; any other length is six zero digits. A group that is not a number raises
+  // foundation::EConvertError.
+  static TValuesArray SerialNoBytes(const std::string& Serial, bool Reversed);
+  // Two image bytes as the six-digit text, First's digits first.
+  static std::string SerialNoText(uint8_t First, uint8_t Second);
+  // An output event's three bytes read into Event (each field cleared first).
+  static void ReadPGMEvent(TWQ_PGMEvent& Event, const TValuesArray& Bytes);
+
   // The label codec of the panel's code page and character map.
   TLabelCodec LabelCodec() const;
   // 16 label bytes read back: the LCD text (bytes <= 32 and 255 as blanks, trailing

@@ -23,22 +23,6 @@ T* ItemAt(const L& list, int32_t Index) {
   return dynamic_cast<T*>(list->GetItem(Index - 1));
 }
 
-// Three decimal digits as one byte (kept to 8 bits); raises EConvertError for a text that
-// is not a number.
-uint8_t SerialGroupByte(const std::string& Digits) {
-  const std::optional<int32_t> value = foundation::TryStrToInt(Digits);
-  if (!value) throw foundation::EConvertError("'" + Digits + "' is not a valid integer value");
-  return static_cast<uint8_t>(*value & 0xFF);
-}
-
-// The two image bytes of a six-digit serial (six zero digits for any other length).
-TValuesArray SerialBytes(const std::string& Serial, bool Reversed) {
-  const std::string digits = Serial.size() == 6 ? Serial : std::string("000000");
-  const uint8_t a = SerialGroupByte(digits.substr(0, 3));
-  const uint8_t b = SerialGroupByte(digits.substr(3, 3));
-  return Reversed ? TValuesArray{b, a} : TValuesArray{a, b};
-}
-
 uint8_t ZoneOptionByte(const TWQZoneOptions& o) {
   uint8_t b = 0;
   if (o.AutoShutdown()) b |= 1;
@@ -93,7 +77,33 @@ TValuesArray UserCodeBytes(std::string Code) {
   return bytes;
 }
 
+uint8_t SerialGroupByte(const std::string& Digits) {
+  const std::optional<int32_t> value = foundation::TryStrToInt(Digits);
+  if (!value) throw foundation::EConvertError("'" + Digits + "' is not a valid integer value");
+  return static_cast<uint8_t>(*value & 0xFF);
+}
+
 }  // namespace
+
+TValuesArray TWQ_RT_BasePanel::SerialNoBytes(const std::string& Serial, bool Reversed) {
+  const std::string digits = Serial.size() == 6 ? Serial : std::string("000000");
+  const uint8_t a = SerialGroupByte(digits.substr(0, 3));
+  const uint8_t b = SerialGroupByte(digits.substr(3, 3));
+  return Reversed ? TValuesArray{b, a} : TValuesArray{a, b};
+}
+
+std::string TWQ_RT_BasePanel::SerialNoText(uint8_t First, uint8_t Second) {
+  return foundation::IntToStrZeroPadded(First, 3) + foundation::IntToStrZeroPadded(Second, 3);
+}
+
+void TWQ_RT_BasePanel::ReadPGMEvent(TWQ_PGMEvent& Event, const TValuesArray& Bytes) {
+  Event.SetEventVal(0);
+  Event.SetSubEventVal(0);
+  Event.SetEventPartition(0);
+  Event.SetEventVal(Bytes[0]);
+  Event.SetSubEventVal(Bytes[1]);
+  Event.SetEventPartition(Bytes[2]);
+}
 
 // ---- Items by number -------------------------------------------------------------------------------
 
@@ -163,7 +173,7 @@ void TWQ_RT_BasePanel::SetZoneSerialNo(int32_t Index, const std::string& Serial,
   const std::string serial = Serial.empty() ? std::string("00000000") : Serial;
   if (zone->ZoneSerialNo() == serial) return;
   zone->SetZoneSerialNo(serial);
-  WriteMapBytes("Map_WQ1430_ZoneSerialNumber", SerialBytes(serial, Reversed), Index);
+  WriteMapBytes("Map_WQ1430_ZoneSerialNumber", SerialNoBytes(serial, Reversed), Index);
 }
 
 void TWQ_RT_BasePanel::SetMGZoneDefinition(int32_t Index, uint8_t Value) {
@@ -254,7 +264,7 @@ void TWQ_RT_BasePanel::SetPGMSerialNo(int32_t Index, const std::string& Serial, 
   pgm->SetModuleSerialNo(Serial);
   TValuesArray bytes;
   try {
-    bytes = SerialBytes(Serial, Reversed);
+    bytes = SerialNoBytes(Serial, Reversed);
   } catch (const foundation::EConvertError&) {
     throw EPanelError("Invalid PGMSerialNumber value..");
   }
@@ -438,14 +448,7 @@ void TWQ_RT_BasePanel::FillPGMActivationEvents() {
   for (int32_t n = 1; n <= PGMCount(); ++n) {
     TWQ_PGM* pgm = WQPGM(n);
     if (!pgm) continue;
-    const TValuesArray b = ReadMapBytes("Map_WQ1430_PGMActivationEvent", 3, n);
-    TWQ_PGMEvent& event = pgm->PGM_EventActivation();
-    event.SetEventVal(0);
-    event.SetSubEventVal(0);
-    event.SetEventPartition(0);
-    event.SetEventVal(b[0]);
-    event.SetSubEventVal(b[1]);
-    event.SetEventPartition(b[2]);
+    ReadPGMEvent(pgm->PGM_EventActivation(), ReadMapBytes("Map_WQ1430_PGMActivationEvent", 3, n));
   }
 }
 

@@ -13,11 +13,6 @@ namespace panel {
 
 namespace {
 
-// Two image bytes as six decimal digits, three a byte.
-std::string SerialText(uint8_t First, uint8_t Second) {
-  return foundation::IntToStrZeroPadded(First, 3) + foundation::IntToStrZeroPadded(Second, 3);
-}
-
 bool BitOf(uint8_t Byte, int Bit) { return ((Byte >> Bit) & 1) != 0; }
 
 }  // namespace
@@ -59,7 +54,7 @@ void TWQ_RT_BasePanel::FillZoneSerialNos() {
     TPanelZone* zone = ZoneAt(n);
     if (!zone) continue;
     const TValuesArray b = ReadMapBytes("Map_WQ1430_ZoneSerialNumber", 2, n);
-    zone->SetZoneSerialNo(SerialText(b[1], b[0]));
+    zone->SetZoneSerialNo(SerialNoText(b[1], b[0]));
   }
 }
 
@@ -224,14 +219,7 @@ void TWQ_RT_BasePanel::FillPGMDeactivationEvents() {
   for (int32_t n = 1; n <= PGMCount(); ++n) {
     TWQ_PGM* pgm = WQPGM(n);
     if (!pgm) continue;
-    const TValuesArray b = ReadMapBytes("Map_WQ1430_PGMDeActivationEvent", 3, n);
-    TWQ_PGMEvent& event = pgm->PGM_EventDeActivation();
-    event.SetEventVal(0);
-    event.SetSubEventVal(0);
-    event.SetEventPartition(0);
-    event.SetEventVal(b[0]);
-    event.SetSubEventVal(b[1]);
-    event.SetEventPartition(b[2]);
+    ReadPGMEvent(pgm->PGM_EventDeActivation(), ReadMapBytes("Map_WQ1430_PGMDeActivationEvent", 3, n));
   }
 }
 
@@ -249,7 +237,7 @@ void TWQ_RT_BasePanel::FillPGMSerialNos() {
     TWQ_PGM* pgm = WQPGM(n);
     if (!pgm) continue;
     const TValuesArray b = ReadMapBytes("Map_WQ1430_PGMSerialNumber", 2, n);
-    pgm->SetModuleSerialNo(SerialText(b[1], b[0]));
+    pgm->SetModuleSerialNo(SerialNoText(b[1], b[0]));
   }
 }
 

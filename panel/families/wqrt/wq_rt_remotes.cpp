@@ -3,9 +3,6 @@
 // hold: kept as a small data-stream record of its own, or derived from the buttons.
 #include "panel/families/wqrt/wq_rt_base_panel.h"
 
-#include "foundation/format_settings.h"
-#include "foundation/errors.h"
-#include "foundation/helpers.h"
 #include "panel/items/remote_controls.h"
 
 namespace panel {
@@ -55,12 +52,6 @@ void CopyButtons(TWQRemoteControl& Target, const TWQRemoteControl& Source) {
   Target.SetButtonF(Source.ButtonF());
   Target.SetButtonCD(Source.ButtonCD());
   Target.SetButtonEF(Source.ButtonEF());
-}
-
-uint8_t RemoteSerialGroup(const std::string& Digits) {
-  const std::optional<int32_t> value = foundation::TryStrToInt(Digits);
-  if (!value) throw foundation::EConvertError("'" + Digits + "' is not a valid integer value");
-  return static_cast<uint8_t>(*value & 0xFF);
 }
 
 // The option byte of remote Index holds two remotes: odd ones in bits 0-1, even in 4-5.
@@ -126,7 +117,7 @@ void TWQ_RT_BasePanel::FillRemoteControlSerialNos() {
     const TValuesArray b = ReadMapBytes("Map_WQ1430_RemoteControlSerialNumber", 2, r);
     const uint8_t first = FIsReversed ? b[1] : b[0];
     const uint8_t second = FIsReversed ? b[0] : b[1];
-    remote->SetSerialNo(foundation::IntToStrZeroPadded(first, 3) + foundation::IntToStrZeroPadded(second, 3));
+    remote->SetSerialNo(SerialNoText(first, second));
   }
 }
 
@@ -134,10 +125,7 @@ void TWQ_RT_BasePanel::SetRemoteControlSerialNo(int32_t Index, const std::string
   TWQRemoteControl* remote = GetRemoteControl(Index);
   if (!remote) return;
   remote->SetSerialNo(Serial);
-  const std::string digits = Serial.size() == 6 ? Serial : std::string("000000");
-  const uint8_t a = RemoteSerialGroup(digits.substr(0, 3));
-  const uint8_t b = RemoteSerialGroup(digits.substr(3, 3));
-  WriteMapBytes("Map_WQ1430_RemoteControlSerialNumber", Reversed ? TValuesArray{b, a} : TValuesArray{a, b}, Index);
+  WriteMapBytes("Map_WQ1430_RemoteControlSerialNumber", SerialNoBytes(Serial, Reversed), Index);
 }
 
 void TWQ_RT_BasePanel::FillRemoteButtons() {
