@@ -173,6 +173,19 @@ TEST(WQRTBasePanel, ARemoteKeepsItsStoredModelAndTheOthersTakeTheirsFromTheirBut
   EXPECT_EQ(panel->GetRemoteControl(5)->ButtonB(), A::baPGMGroup8);
 }
 
+TEST(WQRTBasePanel, AModelRecordThatDoesNotReadCountsAsNone) {
+  auto panel = MakeFixturePanel();
+  TDSMemoryStream junk;
+  const std::string bytes = "not a stored model";
+  junk.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+  ASSERT_GE(panel->DSMan()->SetRecord(kWQRTRemoteModelRecord, 1, kWQRTRemoteModelRecord, &junk), 0);
+  TExtraRemoteData probe;
+  ASSERT_ANY_THROW(panel->LoadObjectFromRecord(kWQRTRemoteModelRecord, 1, probe, kWQRTRemoteModelRecord));
+  EXPECT_NO_THROW(panel->FillThePanel());
+  EXPECT_EQ(panel->GetRemoteControl(2)->RemType(), TRemType::rtKLQ4);  // from its buttons
+  EXPECT_EQ(panel->GetRemoteControl(3)->RemType(), TRemType::rtKLQ987);
+}
+
 TEST(WQRTBasePanel, EditsThroughTheListWritersReachTheStoredRecord) {
   auto panel = FilledPanel();
   int updates = 0;
