@@ -7,6 +7,7 @@
 #include "foundation/errors.h"
 #include "netmsg/persistent_stream.h"
 #include "panel/items/pgms.h"
+#include "panel/options/system_options_containers.h"
 
 #include <gtest/gtest.h>
 
@@ -371,6 +372,17 @@ TEST(WQRTBasePanel, WritersCodeTheirItemsAsThePanelStoresThem) {
   options.SetKLQ4OneTouchOutputButton(true);
   panel->SetRemoteKLQ4Options(4, &options);
   EXPECT_EQ(Byte(*panel, 3857), 0x33);
+}
+
+TEST(WQRTBasePanel, DoubledZonesMakeTheSecondHalfOfTheInputsATZInputs) {
+  auto panel = FilledPanel();
+  panel->SysOptions()->GeneralZoneOptions1()->SetMG_ATZDoublingZone(true);
+  panel->FillHardwareInputGroup();
+  for (int i = 0; i < 8; ++i) {
+    const THardwareInput* input = panel->GetHardwareInputList()->GetItem(i);
+    EXPECT_EQ(input->InputATZ(), i >= 4) << i;
+    EXPECT_TRUE(input->Used()) << i;
+  }
 }
 
 TEST(WQRTBasePanel, AZoneOfATemplateDefinitionFollowsThatTemplate) {

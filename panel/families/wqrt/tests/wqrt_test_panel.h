@@ -53,6 +53,7 @@ class TWQRTTestPanel : public TWQ_RT_BasePanel {
   TMGUser* User(int32_t Position) const { return dynamic_cast<TMGUser*>(UserAt(Position)); }
 
   using TWQ_RT_BasePanel::ApplyCustomZoneTemplates;
+  using TWQ_RT_BasePanel::FillHardwareInputGroup;
   using TWQ_RT_BasePanel::FillPartitionOptions;
   using TWQ_RT_BasePanel::FillPGMGroup;
   using TWQ_RT_BasePanel::FillRemoteControlGroup;
