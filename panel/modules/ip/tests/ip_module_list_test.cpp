@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "foundation/streams.h"
-#include "netmsg/local_adapters.h"
 #include "netmsg/persistent_stream.h"
 #include "netmsg/stream_errors.h"
 #include "panel/modules/ip/usock.h"
@@ -86,10 +85,19 @@ TEST(IPModuleList, SavesToAFileAndLoadsIt) {
   EXPECT_THROW(loaded.LoadFromFile(file), foundation::EStreamError);
 }
 
+// A registered persistent class that is no IP module.
+class TOtherPersistent : public netmsg::TPSPersistent {
+  NX_CLASS(TOtherPersistent, netmsg::TPSPersistent)
+ public:
+  std::string MacString;
+};
+NX_DEFINE_CLASS(TOtherPersistent, NX_PROP(MacString))
+
 // A stream of one module followed by an entry of another class: the load ends with the
 // reader's error naming the class, and the module read before stays.
 TEST(IPModuleList, AForeignClassEndsTheLoadKeepingTheItemsBefore) {
-  for (const std::string foreign : {"TNXNetworkAdapter", "TNoSuchClass"}) {
+  netmsg::RegisterClass(TOtherPersistent::StaticClassInfo());
+  for (const std::string foreign : {"TOtherPersistent", "TNoSuchClass"}) {
     SCOPED_TRACE(foreign);
     foundation::TMemoryStream stream;
     netmsg::TPSWriter writer(stream);
@@ -99,9 +107,10 @@ TEST(IPModuleList, AForeignClassEndsTheLoadKeepingTheItemsBefore) {
     first.MacString = "00-11";
     writer.WriteString("TIPModule");
     first.Write_Data(writer);
-    netmsg::TNXNetworkAdapter adapter;
+    TOtherPersistent other;
+    other.MacString = "00-22";
     writer.WriteString(foreign);
-    netmsg::WriteObjectProperties(writer, adapter);
+    other.Write_Data(writer);
 
     TIPModuleList list;
     try {

@@ -222,7 +222,9 @@ TEST_F(Discovery, AKeyWithoutValueStillReportsItsModule) {
   discovery->RequestAddress = "127.0.0.1";
   discovery->BroadcastPort = sim.Port();
   discovery->ListeningPort = FreePort();
+  // No repetition: the one reply must do.
   discovery->ListeningTime = 60000;
+  discovery->BroadcastEveryAmoutOfTime = 60000;
   ASSERT_EQ(discovery->StartListening(), 0);
   ASSERT_TRUE(RunUntil([&] { return !detected_.empty(); }));
   discovery->StopListening();
