@@ -44,6 +44,15 @@ IModuleMainThread* ModuleMainThread();
 // Registers the main thread (nullptr: none). The caller keeps it alive while registered.
 void SetModuleMainThread(IModuleMainThread* mainThread);
 
+// Registers a main thread for the life of this object (the program's main block, a test).
+class TModuleMainThreadRegistration {
+ public:
+  explicit TModuleMainThreadRegistration(IModuleMainThread& mainThread) { SetModuleMainThread(&mainThread); }
+  ~TModuleMainThreadRegistration() { SetModuleMainThread(nullptr); }
+  TModuleMainThreadRegistration(const TModuleMainThreadRegistration&) = delete;
+  TModuleMainThreadRegistration& operator=(const TModuleMainThreadRegistration&) = delete;
+};
+
 // A timer of the main thread owned by an object: added on construction, removed with it.
 class TModuleTimer {
  public:
