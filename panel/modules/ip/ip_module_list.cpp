@@ -356,32 +356,23 @@ void TIPModuleList::Parse(const std::string& text, bool ClearModuleList) {
     } else if (current && tokens.size() > 1 && ReplyKey(token, key)) {
       // A key that ends the line has no value: it is ignored.
       const std::string& value = tokens[1];
+      // A known MAC, or an empty address or site name, drops the module with the rest of its
+      // pairs (tokens are never empty, so only the MAC rule can apply).
+      const bool drop = key == TReplyKey::Mac ? IsMacListed(value)
+                        : (key == TReplyKey::IP || key == TReplyKey::SiteName) && value.empty();
+      if (drop) {
+        TPersistentObjectList::Remove(current);
+        current = nullptr;
+        tokens.pop_front();
+        continue;
+      }
       switch (key) {
-        case TReplyKey::Mac:
-          if (IsMacListed(value)) {
-            TPersistentObjectList::Remove(current);
-            current = nullptr;
-          } else {
-            current->MacString = value;
-          }
-          break;
+        case TReplyKey::Mac: current->MacString = value; break;
         case TReplyKey::IP:
-          if (value.empty()) {
-            TPersistentObjectList::Remove(current);
-            current = nullptr;
-          } else {
-            current->IPString = value;
-            current->LAN_IPString = value;
-          }
+          current->IPString = value;
+          current->LAN_IPString = value;
           break;
-        case TReplyKey::SiteName:
-          if (value.empty()) {
-            TPersistentObjectList::Remove(current);
-            current = nullptr;
-          } else {
-            current->SiteNameString = value;
-          }
-          break;
+        case TReplyKey::SiteName: current->SiteNameString = value; break;
         case TReplyKey::NetMask: current->NetMaskString = value; break;
         case TReplyKey::DHCP: current->DHCPString = value; break;
         case TReplyKey::Type: current->TypeString = value; break;

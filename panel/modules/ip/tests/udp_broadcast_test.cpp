@@ -75,6 +75,17 @@ class Discovery : public testing::Test {
     return discovery;
   }
 
+  // Directed at the simulator on 127.0.0.1; one request, no repetition, unless changed.
+  std::unique_ptr<TUDPBroadcast> DirectedAt(const peers::IpDiscoverySim& sim) {
+    auto discovery = MakeDiscovery();
+    discovery->RequestAddress = "127.0.0.1";
+    discovery->BroadcastPort = sim.Port();
+    discovery->ListeningPort = FreePort();
+    discovery->ListeningTime = 60000;
+    discovery->BroadcastEveryAmoutOfTime = 60000;
+    return discovery;
+  }
+
   bool RunUntil(const std::function<bool()>& done) { return mainThread_.RunUntil(done, kWaitMs); }
 
   const TIPModule* DetectedMac(const std::string& mac) const {
@@ -95,10 +106,7 @@ TEST_F(Discovery, FindsEachModuleOnceAndRepeatsTheRequestFromEveryListedAddress)
   peers::IpDiscoverySim sim({.replies = {peers::DiscoveryReply(Module("00-1A-2B-3C-4D-5E", "192.168.1.50", "ab12")),
                                          peers::DiscoveryReply(Module("00-1A-2B-3C-4D-5F", "192.168.1.51", "cd34"))}});
   ASSERT_TRUE(sim.Listening()) << sim.Error();
-  auto discovery = MakeDiscovery();
-  discovery->RequestAddress = "127.0.0.1";
-  discovery->BroadcastPort = sim.Port();
-  discovery->ListeningPort = FreePort();
+  auto discovery = DirectedAt(sim);
   discovery->ListeningTime = 3000;
   discovery->BroadcastEveryAmoutOfTime = 1000;
   discovery->SetBroadcastIPAddressList({"127.0.0.1", "127.0.0.2"});
@@ -161,13 +169,7 @@ TEST_F(Discovery, FaultyRepliesAndAFloodLeaveAtMostTheLimit) {
   for (std::string& flood : peers::FloodReplies(5000, 1000, true)) replies.push_back(std::move(flood));
   peers::IpDiscoverySim sim({.replies = replies});
   ASSERT_TRUE(sim.Listening()) << sim.Error();
-  auto discovery = MakeDiscovery();
-  discovery->RequestAddress = "127.0.0.1";
-  discovery->BroadcastPort = sim.Port();
-  discovery->ListeningPort = FreePort();
-  discovery->ListeningTime = 60000;
-  discovery->BroadcastEveryAmoutOfTime = 60000;
-
+  auto discovery = DirectedAt(sim);
   ASSERT_EQ(discovery->StartListening(), 0);
   ASSERT_TRUE(RunUntil([&] { return discovery->IPModuleList().Count() >= TUDPBroadcast::kMaxModulesPerRun; }));
   ASSERT_TRUE(sim.WaitForRepliesSent(replies.size(), std::chrono::milliseconds(kWaitMs)));
@@ -197,11 +199,7 @@ TEST_F(Discovery, ADelayedReplyIsReportedAndARunRestartsEmpty) {
   peers::IpDiscoverySim sim({.replies = {peers::DiscoveryReply(Module("0A-00-00-00-00-01", "10.0.0.1", "d1"))},
                              .delay = std::chrono::milliseconds(100)});
   ASSERT_TRUE(sim.Listening()) << sim.Error();
-  auto discovery = MakeDiscovery();
-  discovery->RequestAddress = "127.0.0.1";
-  discovery->BroadcastPort = sim.Port();
-  discovery->ListeningPort = FreePort();
-  discovery->ListeningTime = 60000;
+  auto discovery = DirectedAt(sim);
   for (int run = 1; run <= 2; ++run) {
     ASSERT_EQ(discovery->StartListening(), 0);
     EXPECT_EQ(discovery->IPModuleList().Count(), 0);
@@ -218,13 +216,8 @@ TEST_F(Discovery, AKeyWithoutValueStillReportsItsModule) {
   peers::IpDiscoverySim sim(
       {.replies = {peers::ReplyWithKeyWithoutValue(Module("0B-00-00-00-00-01", "10.0.0.1", "kv"), "ip")}});
   ASSERT_TRUE(sim.Listening()) << sim.Error();
-  auto discovery = MakeDiscovery();
-  discovery->RequestAddress = "127.0.0.1";
-  discovery->BroadcastPort = sim.Port();
-  discovery->ListeningPort = FreePort();
   // No repetition: the one reply must do.
-  discovery->ListeningTime = 60000;
-  discovery->BroadcastEveryAmoutOfTime = 60000;
+  auto discovery = DirectedAt(sim);
   ASSERT_EQ(discovery->StartListening(), 0);
   ASSERT_TRUE(RunUntil([&] { return !detected_.empty(); }));
   discovery->StopListening();
