@@ -140,7 +140,8 @@ void TUDPBroadcast::HandleDatagram(const TUDPDatagram& Datagram) {
     std::unordered_set<std::string> reported;
     for (int i = 0; i < FIPModuleList.Count(); ++i)
       if (const TIPModule* module = FIPModuleList.GetItems(i)) reported.insert(MacKey(module->MacString));
-    for (int i = 0; i < FFoundModules.Count(); ++i) {
+    // A handler that ends the run ends the reports too.
+    for (int i = 0; FListening && i < FFoundModules.Count(); ++i) {
       TIPModule* found = FFoundModules.GetItems(i);
       if (!found || !reported.insert(MacKey(found->MacString)).second) continue;
       if (FIPModuleList.Count() >= kMaxModulesPerRun) break;
