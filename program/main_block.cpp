@@ -11,6 +11,7 @@
 #include "foundation/language_manager.h"
 #include "panel/items/panel_model_classes.h"
 #include "panel/modules/module_holders.h"
+#include "panel/modules/module_main_thread.h"
 #include "platform/main_loop.h"
 #include "program/database_slot.h"
 #include "program/event_logger_slot.h"
@@ -80,6 +81,11 @@ int RunMainBlock(int argc, char** argv) {
   // 5. The data module: the receiver's start.
   std::unique_ptr<receiver::TMainThread> mainThread =
       windows.CreateMainThread ? windows.CreateMainThread() : std::make_unique<receiver::TLoopMainThread>(loop);
+  // The modules' main thread (LAN discovery, camera workers) is the same thread.
+  std::unique_ptr<panel::IModuleMainThread> moduleMainThread =
+      windows.CreateModuleMainThread ? windows.CreateModuleMainThread(*mainThread)
+                                     : std::make_unique<panel::TLoopModuleMainThread>(loop);
+  panel::TModuleMainThreadRegistration moduleMainThreadRegistration(*moduleMainThread);
   auto dataModule = std::make_unique<receiver::TDMHalvionReceiver>(*mainThread, receiver::HVNETDriver());
   ConnectEventLogger(*dataModule);
   receiver::ConnectEmailManager(*dataModule);
