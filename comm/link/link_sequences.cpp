@@ -312,6 +312,21 @@ HRESULT THNPComLink::EvaluateLastConnectionReply() {
   return result;
 }
 
+void THNPComLink::ProcessRetried(uint32_t MsgNumber) {
+  // A retried message of a job with a progress window is reported by the job handling;
+  // the others are told to the owner here: a connection step by its retried code.
+  std::lock_guard guard(CS);
+  TNXCustomMessageList& steps = FConnectionSeq.Batch.InMsgList;
+  for (int i = 0; i < steps.Count(); ++i) {
+    if (const TNXCustomMessage* step = steps.GetItems(i); step && step->MsgNumber == MsgNumber) {
+      const StepCodes* codes = CodesOf(*step);
+      if (codes) Step(codes->retried);
+      return;
+    }
+  }
+  NotifyOwner(em::kLinkMsgRetried, static_cast<intptr_t>(MsgNumber));
+}
+
 HRESULT THNPComLink::ContinueConnectionLogin() {
   ProcessConnectMessages(true);
   return 0;
