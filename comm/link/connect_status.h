@@ -43,6 +43,12 @@ class THNPConnectStatusSet {
   uint64_t bits_ = 0;  // bits 0..39
 };
 
+// The two summary codes of a connection state. Status: 0 disconnected (or nothing), 2
+// logged in, 3 disconnecting, else 1 (tested in that order). Detail: 0 disconnected, 2
+// disconnecting, 10 loading modules, 3 connecting, 9 logged in, else 0.
+int ConnectionStatusCode(THNPConnectStatusSet Status);
+int ConnectionStatusDetailCode(THNPConnectStatusSet Status);
+
 enum class TConnectionType : uint8_t {
   ctNone, ctSerial, ctIPSocket, ctDNS, ctModem, ctGPRSStatic, ctGPRSPrivate, ctAutomaticGPRSCallBack,
 };

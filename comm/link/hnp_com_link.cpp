@@ -322,16 +322,16 @@ void THNPComLink::ProcessArrived(uint32_t MsgNumber) {
 // ---------------------------------------------------------------------------------------
 // Status and settings
 
-int THNPComLink::GetConnectionStatus() const {
-  const THNPConnectStatusSet s = ConnectionStatus();
+int ConnectionStatusCode(THNPConnectStatusSet s) {
+  using Status = THNPConnectStatus;
   if (s.Empty() || s.Contains(Status::cs_Disconnected)) return 0;
   if (s.Contains(Status::cs_Login)) return 2;
   if (s.Contains(Status::cs_Disconnecting)) return 3;
   return 1;
 }
 
-int THNPComLink::GetConnectionStatusDetail() const {
-  const THNPConnectStatusSet s = ConnectionStatus();
+int ConnectionStatusDetailCode(THNPConnectStatusSet s) {
+  using Status = THNPConnectStatus;
   if (s.Contains(Status::cs_Disconnected)) return 0;
   if (s.Contains(Status::cs_Disconnecting)) return 2;
   if (s.Contains(Status::cs_LoadingModules)) return 10;
@@ -339,6 +339,10 @@ int THNPComLink::GetConnectionStatusDetail() const {
   if (s.Contains(Status::cs_Login)) return 9;
   return 0;
 }
+
+int THNPComLink::GetConnectionStatus() const { return ConnectionStatusCode(ConnectionStatus()); }
+
+int THNPComLink::GetConnectionStatusDetail() const { return ConnectionStatusDetailCode(ConnectionStatus()); }
 
 THNPConnectStatusSet THNPComLink::ConnectionStatus() const {
   std::lock_guard guard(const_cast<platform::CriticalSection&>(CS));
