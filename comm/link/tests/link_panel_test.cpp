@@ -237,6 +237,14 @@ TEST_F(LinkAgainstPanel, DisconnectsInOrderAndACloseDuringItWaitsForTheChannelSt
     EXPECT_EQ(h.StepsFrom(before), (Codes{29, 28, 33, 32, 41, 40, 37, 36}));
     EXPECT_EQ(h.link().ConnectionStatus(), (THNPConnectStatusSet{Status::cs_Disconnected}));
     EXPECT_FALSE(sim.LoggedIn());
+    // The owner reads the disconnection's replies; the ended connection is then cleared.
+    TNXMemoryStream saved;
+    int32_t in = 0, out = 0;
+    ASSERT_EQ(h.link().GetConnectionMessages(saved, in, out), 0);
+    EXPECT_EQ(in, 4);
+    EXPECT_EQ(out, 4);
+    EXPECT_GT(saved.Size(), 0);
+    EXPECT_TRUE(h.link().ConnectionStatus().Empty());
   }
 }
 

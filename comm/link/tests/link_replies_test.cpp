@@ -389,3 +389,80 @@ TEST(LinkClose, ACloseDuringADisconnectionThatFailsStillEndsTheThread) {
 }
 
 }  // namespace comm::link_replies_test
+
+namespace comm::link_replies_test {
+
+TEST(LinkContinue, SwitchingTheBaudRateKeepsOnlyTheDetectStepAfterTheNewRate) {
+  LinkHarness h(true);
+  Steps steps;
+  steps.push_back(std::make_unique<TNXChannel_ConnectSerialMessage>());
+  steps.push_back(std::make_unique<TNXDetectHalvionDevice>());
+  steps.push_back(std::make_unique<TNXPID0001_LoginMessage>());
+  auto serial = steps[0]->Clone();
+  auto detect = steps[1]->Clone();
+  ASSERT_EQ(h.Connect(std::move(steps)), 0);
+  h.Barrier();
+  h.Complete(*serial);
+  ASSERT_TRUE(h.WaitForStep(sc::kDetectPushed));
+  detect->ResultCode = kTooManyRetries;
+  h.Complete(*detect);
+  ASSERT_TRUE(h.WaitForStep(sc::kDetectNoAnswer));
+  while (h.TakePushed()) {
+  }
+
+  ASSERT_EQ(h.link().ContinueConnectionSwitchBaudRate(9600), 0);
+  auto rate = h.TakePushed();
+  ASSERT_NE(rate, nullptr);
+  ASSERT_EQ(rate->ClassName(), std::string("TNXChannel_SerialBaudrateSelectMessage"));
+  EXPECT_EQ(dynamic_cast<TNXChannel_SerialBaudrateSelectMessage&>(*rate).BaudRate, 9600u);
+  h.Complete(*rate);
+  ASSERT_TRUE(h.WaitForStep(sc::kDetectPushed, 2));  // the detect step is sent again
+  h.Barrier();
+  TNXMemoryStream saved;
+  int32_t in = 0, out = 0;
+  ASSERT_EQ(h.link().GetConnectionMessages(saved, in, out), 0);
+  EXPECT_EQ(in, 2);
+  EXPECT_EQ(out, 1);
+  EXPECT_EQ(h.Steps(), (Codes{17, 16, 3001, 3003, 3001}));
+
+  // Without a detect step the list is emptied and the switch refused.
+  LinkHarness other(true);
+  Steps plain;
+  plain.push_back(std::make_unique<TNXPID0000_IdentifyMessage>());
+  plain.push_back(std::make_unique<TNXPID0001_LoginMessage>());
+  ASSERT_EQ(other.Connect(std::move(plain)), 0);
+  other.Barrier();
+  EXPECT_EQ(other.link().ContinueConnectionSwitchBaudRate(9600), foundation::E_FAIL);
+  ASSERT_EQ(other.link().GetConnectionMessages(saved, in, out), 0);
+  EXPECT_EQ(in, 0);
+}
+
+TEST(LinkContinue, NewConnectionParamsGoToTheFirstSocketStepAndModulesNeedALogin) {
+  LinkHarness h(true);
+  Steps steps;
+  steps.push_back(std::make_unique<TNXConfigPanelMessage>());
+  auto socket = std::make_unique<TNXChannel_ConnectSocketMessage>();
+  socket->Address = "127.0.0.9";
+  socket->Port = 1;
+  steps.push_back(std::move(socket));
+  auto config = steps[0]->Clone();
+  ASSERT_EQ(h.Connect(std::move(steps)), 0);
+  h.Barrier();
+  h.link().SetConnectionParams("127.0.0.1", 4321);
+  while (h.TakePushed()) {
+  }
+  h.Complete(*config);
+  ASSERT_TRUE(h.WaitForStep(sc::kSocketPushed));
+  auto pushed = h.TakePushed();
+  ASSERT_NE(pushed, nullptr);
+  auto& connect = dynamic_cast<TNXChannel_ConnectSocketMessage&>(*pushed);
+  EXPECT_EQ(connect.Address, "127.0.0.1");
+  EXPECT_EQ(connect.Port, 4321);
+
+  EXPECT_EQ(h.link().ContinueConnectionLoadModules(true), foundation::E_FAIL);
+  EXPECT_EQ(h.link().ContinueConnectionLoadBlockCounter(), foundation::E_FAIL);
+  EXPECT_EQ(h.link().ContinueConnectionLoadRAM(), foundation::E_FAIL);
+  EXPECT_EQ(h.link().ContinueConnectionAtomicLogin(), 0);
+}
+
+}  // namespace comm::link_replies_test

@@ -126,6 +126,18 @@ class LinkHarness {
     const std::vector<uint8_t> bytes = BytesOf(reply);
     ASSERT_EQ(hn_test_complete(manager(), reply.MsgNumber, bytes.data(), static_cast<uint32_t>(bytes.size())), HN_OK);
   }
+  // The oldest held pushed message, or null when none waits.
+  std::unique_ptr<netmsg::TNXCustomMessage> TakePushed() {
+    std::vector<uint8_t> buffer(1 << 16);
+    hn_stream stream{buffer.data(), static_cast<uint32_t>(buffer.size()), 0};
+    if (hn_test_take_pushed(manager(), &stream) != HN_OK) return nullptr;
+    netmsg::TNXMemoryStream ms;
+    ms.WriteBuffer(buffer.data(), stream.size);
+    ms.SetPosition(0);
+    std::unique_ptr<netmsg::TNXCustomMessage> message;
+    EXPECT_EQ(netmsg::StreamToMessage(message, &ms), 0);
+    return message;
+  }
   void Inject(netmsg::TNXCustomMessage& arrival) {
     const std::vector<uint8_t> bytes = BytesOf(arrival);
     ASSERT_EQ(hn_test_inject_event(manager(), arrival.MsgNumber, bytes.data(), static_cast<uint32_t>(bytes.size())),
