@@ -166,6 +166,9 @@ class THNPComLink : public TComLink {
   // number is stored already (a second answer, or one that came after the link went on
   // without it).
   bool StoreReply(progress::THNPConnection& Seq, const netmsg::TNXCustomMessage& Reply);
+  // Stores a connection reply; a failed one clears the status and posts FailedStep. True
+  // when the handler goes on with a stored reply that succeeded.
+  bool TakeConnectionReply(const netmsg::TNXCustomMessage& Reply, int32_t FailedStep);
   void SignalConnection() { InternalSetEvent(ConnectionEvent); }
   void SignalDisconnection() { InternalSetEvent(DisconnectionEvent); }
 

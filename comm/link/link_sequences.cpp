@@ -650,6 +650,16 @@ HRESULT THNPComLink::CancelAllMessages() {
 // ---------------------------------------------------------------------------------------
 // Reply handlers
 
+bool THNPComLink::TakeConnectionReply(const TNXCustomMessage& Reply, int32_t FailedStep) {
+  if (!StoreReply(FConnectionSeq, Reply)) return false;
+  if (Reply.ResultCode < 0) {
+    ClearStatus();
+    Step(FailedStep);
+    return false;
+  }
+  return true;
+}
+
 bool THNPComLink::HandleConnectionReply(std::unique_ptr<TNXCustomMessage>& Reply) {
   TNXCustomMessage& r = *Reply;
   const HRESULT result = r.ResultCode;
@@ -683,27 +693,19 @@ bool THNPComLink::HandleConnectionReply(std::unique_ptr<TNXCustomMessage>& Reply
   }
   if (IsA<TNXChannel_AcceptIncomingSocketConnectionMessage>(r)) return false;
   if (auto* socket = dynamic_cast<TNXChannel_ConnectSocketMessage*>(&r)) {
-    if (!StoreReply(seq, r)) return true;
-    if (failed) {
-      ClearStatus();
-      Step(sc::kSocketFailed);
-      return true;
+    if (TakeConnectionReply(r, sc::kSocketFailed)) {
+      FUseUDP = socket->UDP;
+      FConnectionStatus.Include(Status::cs_SocketConnected);
+      SignalConnection();
     }
-    FUseUDP = socket->UDP;
-    FConnectionStatus.Include(Status::cs_SocketConnected);
-    SignalConnection();
     return true;
   }
   if (auto* listen = dynamic_cast<TNXChannel_ListenSocketMessage*>(&r)) {
-    if (!StoreReply(seq, r)) return true;
-    if (failed) {
-      ClearStatus();
-      Step(sc::kListenFailed);
-      return true;
+    if (TakeConnectionReply(r, sc::kListenFailed)) {
+      FUseUDP = listen->UDP;
+      FConnectionStatus.Include(Status::cs_SocketListening);
+      SignalConnection();
     }
-    FUseUDP = listen->UDP;
-    FConnectionStatus.Include(Status::cs_SocketListening);
-    SignalConnection();
     return true;
   }
   if (IsIPModuleConnect(r)) {
@@ -770,14 +772,10 @@ bool THNPComLink::HandleConnectionReply(std::unique_ptr<TNXCustomMessage>& Reply
     return true;
   }
   if (IsA<TNXChannel_ConnectSerialMessage>(r)) {
-    if (!StoreReply(seq, r)) return true;
-    if (failed) {
-      ClearStatus();
-      Step(sc::kSerialFailed);
-      return true;
+    if (TakeConnectionReply(r, sc::kSerialFailed)) {
+      FConnectionStatus.Include(Status::cs_SerialConnected);
+      SignalConnection();
     }
-    FConnectionStatus.Include(Status::cs_SerialConnected);
-    SignalConnection();
     return true;
   }
   if (auto* detect = dynamic_cast<TNXDetectHalvionDevice*>(&r)) {
@@ -808,12 +806,7 @@ bool THNPComLink::HandleConnectionReply(std::unique_ptr<TNXCustomMessage>& Reply
     return true;
   }
   if (auto* identify = dynamic_cast<TNXPID0000_IdentifyMessage*>(&r)) {
-    if (!StoreReply(seq, r)) return true;
-    if (failed) {
-      ClearStatus();
-      Step(sc::kIdentifyFailed);
-      return true;
-    }
+    if (!TakeConnectionReply(r, sc::kIdentifyFailed)) return true;
     FConnectionStatus.Include(Status::cs_IdentifyModulePassed);
     FPanelSerialNo = PanelSerialFrom(identify->Descriptor.SerialNo);
     SignalConnection();
@@ -824,12 +817,7 @@ bool THNPComLink::HandleConnectionReply(std::unique_ptr<TNXCustomMessage>& Reply
     return true;
   }
   if (IsA<TNXPID0000_PIDListMessage>(r)) {
-    if (!StoreReply(seq, r)) return true;
-    if (failed) {
-      ClearStatus();
-      Step(sc::kPIDListFailed);
-      return true;
-    }
+    if (!TakeConnectionReply(r, sc::kPIDListFailed)) return true;
     FConnectionStatus.Exclude(Status::cs_DetectingPIDList);
     FConnectionStatus.Include(Status::cs_PIDListDetected);
     SignalConnection();
@@ -852,33 +840,18 @@ bool THNPComLink::HandleConnectionReply(std::unique_ptr<TNXCustomMessage>& Reply
     return true;
   }
   if (IsA<TNXPID0004_PanelIdentifyMessage>(r)) {
-    if (!StoreReply(seq, r)) return true;
-    if (failed) {
-      ClearStatus();
-      Step(sc::kIdentifyFailed);
-      return true;
+    if (TakeConnectionReply(r, sc::kIdentifyFailed)) {
+      FConnectionStatus.Include(Status::cs_IdentifyModulePassed);
+      SignalConnection();
     }
-    FConnectionStatus.Include(Status::cs_IdentifyModulePassed);
-    SignalConnection();
     return true;
   }
   if (IsA<TNXPID0004_InitiateConnectionMessage>(r)) {
-    if (!StoreReply(seq, r)) return true;
-    if (failed) {
-      ClearStatus();
-      Step(sc::kInitiateFailed);
-      return true;
-    }
-    SignalConnection();
+    if (TakeConnectionReply(r, sc::kInitiateFailed)) SignalConnection();
     return true;
   }
   if (IsA<TNXPID0004_InstallerLoginMessage>(r) || IsA<TNXPID0004_EndUserLoginMessage>(r)) {
-    if (!StoreReply(seq, r)) return true;
-    if (failed) {
-      ClearStatus();
-      Step(sc::kPanelLoginFailed);
-      return true;
-    }
+    if (!TakeConnectionReply(r, sc::kPanelLoginFailed)) return true;
     FConnectionStatus.Include(Status::cs_Login);
     FConnectionStatus.Exclude(Status::cs_Connecting);
     if (result != kPanelAnswerPending) FConnectionStatus.Exclude(Status::cs_WaitingForPanelToAnswer);
