@@ -291,14 +291,22 @@ TEST_F(LinkAgainstPanel, ASilentLibraryIsReportedOnce) {
   PanelSim sim;
   LinkHarness h;
   ASSERT_NO_FATAL_FAILURE(ConnectAndLogIn(h, sim));
-  h.Advance(seconds(31));
+  auto reported = [&] {
+    const Codes codes = h.Steps();
+    return std::count(codes.begin(), codes.end(), sc::kLibraryNotResponding);
+  };
+  // A transfer notice of the login that comes late restarts the count on the test's clock:
+  // the gap is then made again.
+  for (int gap = 0; gap < 5 && reported() == 0; ++gap) {
+    h.Advance(seconds(31));
+    h.WaitForIdleChecks(2);
+  }
   ASSERT_TRUE(h.WaitForStep(sc::kLibraryNotResponding));
   h.Advance(seconds(31));
   h.WaitForIdleChecks(2);
   h.Advance(seconds(31));
   h.WaitForIdleChecks(2);
-  const Codes codes = h.Steps();
-  EXPECT_EQ(std::count(codes.begin(), codes.end(), sc::kLibraryNotResponding), 1);
+  EXPECT_EQ(reported(), 1);
   EXPECT_TRUE(h.link().ConnectionStatus().Contains(Status::cs_HalvionNetworkDLLNotResponding));
 }
 
