@@ -40,6 +40,12 @@ void TKeypadModule::Assign(const netmsg::TPersistent& Source) {
 
 const TMapTable& TKeypadModule::MapList() const { return KeypadModuleMapList(); }
 
+void TKeypadModule::TakeSchedule(TTimeSchedule& Own, const TTimeSchedule* Value) {
+  if (!Value || Value == &Own) return;
+  Own.Assign(*Value);
+  PropertyChanged();
+}
+
 int32_t TKeypadModule::ReadField(std::string_view Key, TValuesArray& Values, int32_t Index) {
   return ReadMapItem(EepromManager(), MapList(), Key, Values, Index);
 }

@@ -83,6 +83,15 @@ class TKeypadModule : public TPanelModule {
   static TModulePtr CreateKeypad(uint8_t AFamily, uint8_t Version, uint8_t Revision, uint32_t PanelId);
 
  protected:
+  // The setter rule of the models' options: a different value is stored and marks the
+  // keypad changed.
+  template <class T>
+  void StoreOption(T& Field, T Value) {
+    StoreAndMark(*this, Field, Value);
+  }
+  // A schedule setter: Own takes another schedule's times (its own object given back
+  // changes nothing), then the keypad is marked changed.
+  void TakeSchedule(TTimeSchedule& Own, const TTimeSchedule* Value);
   // The map list the keypad's keys are looked up in.
   virtual const TMapTable& MapList() const;
   // Whether message texts are right to left (Hebrew 177, Arabic 178).

@@ -13,12 +13,6 @@ NX_DEFINE_CLASS(TKRN1390_EventList)
 
 TKRN6::TKRN6() : FEnableChime(std::make_unique<TTimeSchedule>(this)) {}
 
-void TKRN6::TakeEnableChime(const TTimeSchedule* Value) {
-  if (!Value || Value == FEnableChime.get()) return;
-  FEnableChime->Assign(*Value);
-  PropertyChanged();
-}
-
 void TKRN6::Assign(const netmsg::TPersistent& Source) {
   TKeypadModule::Assign(Source);
   const auto* source = dynamic_cast<const TKRN6*>(&Source);

@@ -56,14 +56,6 @@ class TKRN6 : public TKeypadModule {
   void Assign(const netmsg::TPersistent& Source) override;
 
  protected:
-  // The setter rule for the models' setters.
-  template <class T>
-  void StoreOption(T& Field, T Value) {
-    StoreAndMark(*this, Field, Value);
-  }
-  // SetEnableChime of the models: the own schedule takes another schedule's times.
-  void TakeEnableChime(const TTimeSchedule* Value);
-
   std::vector<bool> FZoneChime;
   std::unique_ptr<TTimeSchedule> FEnableChime;
   bool FMuting = false;
@@ -176,7 +168,7 @@ class TKRN1310 : public TKRN847X {
   void WriteConfidentialModeTimer() override {
     WriteByte("Map_KRN1310_ConfidentialModeTimer", FConfidentialModeTimer);
   }
-  void SetEnableChime(const TTimeSchedule* Value) override { TakeEnableChime(Value); }
+  void SetEnableChime(const TTimeSchedule* Value) override { TakeSchedule(*FEnableChime, Value); }
   void ReadEnableChime() override {
     ReadTimes("Map_KRN1310_ChimeStartTime", "Map_KRN1310_ChimeStopTime", *FEnableChime, false);
   }
@@ -250,7 +242,7 @@ class TKRN1390 : public TKRN847X {
   void WriteConfidentialModeTimer() override {
     WriteByte("Map_KRN1390_ConfidentialModeTimer", FConfidentialModeTimer);
   }
-  void SetEnableChime(const TTimeSchedule* Value) override { TakeEnableChime(Value); }
+  void SetEnableChime(const TTimeSchedule* Value) override { TakeSchedule(*FEnableChime, Value); }
   void ReadEnableChime() override {
     ReadTimes("Map_KRN1390_ChimeStartTime", "Map_KRN1390_ChimeStopTime", *FEnableChime, true);
   }

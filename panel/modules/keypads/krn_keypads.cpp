@@ -24,12 +24,6 @@ void TKRN::SizeZones(int32_t Zones) {
   FZoneChime.resize(static_cast<size_t>(Zones), false);
 }
 
-void TKRN::TakeEnableChime(const TTimeSchedule* Value) {
-  if (!Value || Value == FEnableChime.get()) return;
-  FEnableChime->Assign(*Value);
-  PropertyChanged();
-}
-
 void TKRN::Assign(const netmsg::TPersistent& Source) {
   TKeypadModule::Assign(Source);
   const auto* source = dynamic_cast<const TKRN*>(&Source);

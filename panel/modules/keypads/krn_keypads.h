@@ -62,11 +62,6 @@ class TKRN : public TKeypadModule {
   void Assign(const netmsg::TPersistent& Source) override;
 
  protected:
-  template <class T>
-  void StoreOption(T& Field, T Value) {
-    StoreAndMark(*this, Field, Value);
-  }
-  void TakeEnableChime(const TTimeSchedule* Value);
   void SizeZones(int32_t Zones);
 
   std::vector<bool> FPartition_Enabled;
@@ -111,7 +106,7 @@ class TKRN7XX : public TKRN {
   void SetZoneChime(int64_t Index, bool Value) override { SetElementAt(*this, FZoneChime, Index, Value); }
   void ReadZoneChime() override { ReadBitmap("Map_KRN7XX_ZoneChime", FZoneChime); }
   void WriteZoneChime() override { WriteBitmap("Map_KRN7XX_ZoneChime", FZoneChime); }
-  void SetEnableChime(const TTimeSchedule* Value) override { TakeEnableChime(Value); }
+  void SetEnableChime(const TTimeSchedule* Value) override { TakeSchedule(*FEnableChime, Value); }
   void ReadEnableChime() override {
     ReadTimes("Map_KRN7XX_ChimeStartTime", "Map_KRN7XX_ChimeStopTime", *FEnableChime, true);
   }
@@ -309,7 +304,7 @@ class TKRN833_V1_00 : public TKRN833 {
   void FillModule() override;
   void UpdateModule() override;
 
-  void SetEnableChime(const TTimeSchedule* Value) override { TakeEnableChime(Value); }
+  void SetEnableChime(const TTimeSchedule* Value) override { TakeSchedule(*FEnableChime, Value); }
   void ReadEnableChime() override {
     ReadTimes("Map_KRN833_V1_00_ChimeStartTime", "Map_KRN833_V1_00_ChimeStopTime", *FEnableChime, false);
   }
@@ -344,7 +339,7 @@ class TKRN833_V1_30 : public TKRN833 {
   void FillModule() override;
   void UpdateModule() override;
 
-  void SetEnableChime(const TTimeSchedule* Value) override { TakeEnableChime(Value); }
+  void SetEnableChime(const TTimeSchedule* Value) override { TakeSchedule(*FEnableChime, Value); }
   void ReadEnableChime() override {
     ReadTimes("Map_KRN833_V1_30_ChimeStartTime", "Map_KRN833_V1_30_ChimeStopTime", *FEnableChime, false);
   }

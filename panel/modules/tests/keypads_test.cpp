@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -175,6 +176,30 @@ struct TGoldenModel {
   std::function<void(TPanelModule&)> Check;
 };
 
+// The LED keypads' edits: partition 3 on, zone 2 off and the last zone on, backlight, the
+// chime's end, Beep off, no display in normal mode.
+void EditLEDKeypad(TKRN7XX& k, int LastZone) {
+  k.SetPartition_Enabled(3, true);
+  k.SetZoneChime(2, false);
+  k.SetZoneChime(LastZone, true);
+  k.SetBackLightSetting(200);
+  TTimeSchedule chime;
+  SetTimes(chime, k.EnableChime().Schedule_StartTime(), At(23, 59));
+  k.SetEnableChime(&chime);
+  k.SetBeep(false);
+  k.SetNo_Display_Normal_Mode(true);
+}
+
+void CheckLEDKeypad(TKRN7XX& k, int LastZone) {
+  EXPECT_TRUE(k.GetPartition_Enabled(3));
+  EXPECT_FALSE(k.GetZoneChime(2));
+  EXPECT_TRUE(k.GetZoneChime(LastZone));
+  EXPECT_EQ(k.BackLightSetting(), 200);
+  ExpectTimes(k.EnableChime(), 4, 40, 23, 59);
+  EXPECT_FALSE(k.Beep());
+  EXPECT_TRUE(k.No_Display_Normal_Mode());
+}
+
 const TGoldenModel kGoldenModels[] = {
     {"TKRN1310", 28, 1, 0,
      [](TPanelModule& m) {
@@ -243,53 +268,16 @@ const TGoldenModel kGoldenModels[] = {
        EXPECT_EQ(pgm.PGMBaseTime(), TBaseTime::tbtMinute);
        EXPECT_TRUE(pgm.PGM_Normally_closed());
      }},
-    {"TKRN875", 18, 1, 0,
-     [](TPanelModule& m) {
-       auto& k = dynamic_cast<TKRN875&>(m);
-       k.SetPartition_Enabled(3, true);
-       k.SetZoneChime(2, false);
-       k.SetZoneChime(10, true);
-       k.SetBackLightSetting(200);
-       TTimeSchedule chime;
-       SetTimes(chime, k.EnableChime().Schedule_StartTime(), At(23, 59));
-       k.SetEnableChime(&chime);
-       k.SetBeep(false);
-       k.SetNo_Display_Normal_Mode(true);
-     },
-     [](TPanelModule& m) {
-       auto& k = dynamic_cast<TKRN875&>(m);
-       EXPECT_TRUE(k.GetPartition_Enabled(3));
-       EXPECT_FALSE(k.GetZoneChime(2));
-       EXPECT_TRUE(k.GetZoneChime(10));
-       EXPECT_EQ(k.BackLightSetting(), 200);
-       ExpectTimes(k.EnableChime(), 4, 40, 23, 59);
-       EXPECT_FALSE(k.Beep());
-       EXPECT_TRUE(k.No_Display_Normal_Mode());
-     }},
+    {"TKRN875", 18, 1, 0, [](TPanelModule& m) { EditLEDKeypad(dynamic_cast<TKRN7XX&>(m), 10); },
+     [](TPanelModule& m) { CheckLEDKeypad(dynamic_cast<TKRN7XX&>(m), 10); }},
     {"TKRN882", 19, 1, 0,
      [](TPanelModule& m) {
-       auto& k = dynamic_cast<TKRN882&>(m);
-       k.SetPartition_Enabled(3, true);
-       k.SetZoneChime(2, false);
-       k.SetZoneChime(20, true);
-       k.SetBackLightSetting(200);
-       TTimeSchedule chime;
-       SetTimes(chime, k.EnableChime().Schedule_StartTime(), At(23, 59));
-       k.SetEnableChime(&chime);
-       k.SetBeep(false);
-       k.SetNo_Display_Normal_Mode(true);
-       k.SetZonesFollow(TZonesFollow::zf_21to40);
+       EditLEDKeypad(dynamic_cast<TKRN7XX&>(m), 20);
+       dynamic_cast<TKRN882&>(m).SetZonesFollow(TZonesFollow::zf_21to40);
      },
      [](TPanelModule& m) {
-       auto& k = dynamic_cast<TKRN882&>(m);
-       EXPECT_TRUE(k.GetPartition_Enabled(3));
-       EXPECT_FALSE(k.GetZoneChime(2));
-       EXPECT_TRUE(k.GetZoneChime(20));
-       EXPECT_EQ(k.BackLightSetting(), 200);
-       ExpectTimes(k.EnableChime(), 4, 40, 23, 59);
-       EXPECT_FALSE(k.Beep());
-       EXPECT_TRUE(k.No_Display_Normal_Mode());
-       EXPECT_EQ(k.ZonesFollow(), TZonesFollow::zf_21to40);
+       CheckLEDKeypad(dynamic_cast<TKRN7XX&>(m), 20);
+       EXPECT_EQ(dynamic_cast<TKRN882&>(m).ZonesFollow(), TZonesFollow::zf_21to40);
      }},
     {"TKRN833_V1_00", 23, 1, 0x29,
      [](TPanelModule& m) {
