@@ -5,6 +5,7 @@
 #include "foundation/keypad_charsets.h"
 #include "netmsg/persistent_stream.h"
 #include "panel/default_file.h"
+#include "panel/modules/mapped_modules.h"
 #include "panel/modules/keypads/keypad_map_list.h"
 #include "panel/modules/keypads/krn6_keypads.h"
 #include "panel/modules/keypads/krn_keypads.h"
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <set>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -142,6 +144,32 @@ TEST(KeypadFactory, PicksByVersionWordAndRefusesOtherFamilies) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(TKeypadModule::CreateKeypad(16, 1, 35, 2), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("TKVUJ49_V1_30"), std::string::npos);
+}
+
+// Models whose making raises, entered under the names of the real ones.
+class TRaisingKRN875 : public TKRN875 {
+ public:
+  void AfterCreation() override { throw std::runtime_error("no keypad"); }
+};
+class TRaisingKRN833 : public TKRN833_V1_30 {
+ public:
+  void AfterCreation() override { throw std::runtime_error("no keypad"); }
+};
+
+TEST(KeypadFactory, GuardedPickersTurnAFailedMakingIntoNil) {
+  static const netmsg::TClassInfo raising875("TKRN875", &TKRN875::StaticClassInfo(),
+                                             &CreateModelItemInstance<TRaisingKRN875>, {});
+  static const netmsg::TClassInfo raising833("TKRN833_V1_30", &TKRN833_V1_30::StaticClassInfo(),
+                                             &CreateModelItemInstance<TRaisingKRN833>, {});
+  netmsg::RegisterClass(raising875);
+  netmsg::RegisterClass(raising833);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(TKeypadModule::CreateKeypad(18, 1, 0, 2), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("TKRN875"), std::string::npos);
+  // The KRN-833's picker lets the failure pass.
+  EXPECT_THROW(TKeypadModule::CreateKeypad(23, 1, 0x30, 2), std::runtime_error);
+  RegisterMappedModules();
+  EXPECT_NE(TKeypadModule::CreateKeypad(18, 1, 0, 2), nullptr);
 }
 
 TEST(KeypadFactory, KeypadOfAPanelThatDoesNotMapItsModulesOnlyRaisesTheOwnerEvents) {
