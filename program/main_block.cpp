@@ -10,6 +10,7 @@
 #include "foundation/helpers.h"
 #include "foundation/language_manager.h"
 #include "panel/items/panel_model_classes.h"
+#include "panel/modules/mapped_modules.h"
 #include "panel/modules/module_holders.h"
 #include "panel/modules/module_main_thread.h"
 #include "platform/main_loop.h"
@@ -64,6 +65,8 @@ int RunMainBlock(int argc, char** argv) {
   panel::RegisterPanelModelClasses();
   // Then the module holders: their factories and the wireless classes streams name.
   panel::RegisterModuleHolders();
+  // Then the mapped modules: the keypad factory and the keypad classes.
+  panel::RegisterMappedModules();
   // One installation keeps its keys together: the driver's account key beside the
   // settings and their key, unless the environment names another file.
   if (std::getenv(kAccountKeyFileVariable) == nullptr) {
