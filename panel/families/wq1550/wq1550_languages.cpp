@@ -117,13 +117,17 @@ void TWQ1550Panel::UpdateCharsetMap(uint8_t LCDCharset, uint8_t LanguageID) {
 }
 
 void TWQ1550Panel::FillLanguageInfo() {
-  TDynArray DA;
-  if (RetrieveRecord(kWQ1550LanguageRecordType, 1, kWQ1550LanguageGroup, 1, DA, FDefaultRecordFound, 0, false))
-    SetLanguageID(DA[0]);
-  if (RetrieveRecord(kWQ1550LanguageRecordType, 1, kWQ1550AudioGroup, 1, DA, FDefaultRecordFound, 0, false))
-    SetAudioID(DA[0]);
-  if (RetrieveRecord(kWQ1550RFTypeRecordType, 1, kWQ1550RFTypeGroup, 1, DA, FDefaultRecordFound, 0, false))
-    SetRFType(static_cast<TWQ1550RFType>(DA[0]));
+  // One byte each; a fresh array per read, so a missing group reads 0.
+  auto readByte = [this](uint32_t RecordType, uint32_t GroupID, uint8_t& Value) {
+    TDynArray DA;
+    if (!RetrieveRecord(RecordType, 1, GroupID, 1, DA, FDefaultRecordFound, 0, false)) return false;
+    Value = DA[0];
+    return true;
+  };
+  uint8_t value = 0;
+  if (readByte(kWQ1550LanguageRecordType, kWQ1550LanguageGroup, value)) SetLanguageID(value);
+  if (readByte(kWQ1550LanguageRecordType, kWQ1550AudioGroup, value)) SetAudioID(value);
+  if (readByte(kWQ1550RFTypeRecordType, kWQ1550RFTypeGroup, value)) SetRFType(static_cast<TWQ1550RFType>(value));
 }
 
 std::string TWQ1550Panel::GetLanguageNameLabel(uint8_t) const { return LanguageLabelLookup(LanguageID()); }
@@ -174,12 +178,12 @@ template <class List, class Labeller>
 void TWQ1550Panel::LoadDefaultListLabels(List* Items, uint32_t RecordType, uint32_t GroupID, TDataType DataType,
                                          Labeller Label) {
   if (!Items) return;
-  TDynArray DA;
   for (int i = 0; i < Items->Count(); ++i) {
     auto* item = Items->GetItem(i);
     if (!item) continue;
     const uint32_t n = static_cast<uint32_t>(i) + 1;
     // The read only checks that the item's record exists.
+    TDynArray DA;
     if (!ReadGroup(RecordType, item->No, GroupID, DA)) continue;
     std::u16string text;
     if (!Label(*item, n, text)) continue;

@@ -602,7 +602,6 @@ void TWQ1550Panel::SetHardwareInputList(THardwareInputList* Value) {
   for (int i = 0; i < common; ++i) {
     THardwareInput* source = Value->GetItem(i);
     THardwareInput* target = own->GetItem(i);
-    if (!source || !target) continue;
     SetInputSpeed(i + 1, source->InputSpeed());
     target->SetInputName(source->InputName());
     target->SetInputATZ(source->InputATZ());
