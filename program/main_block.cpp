@@ -10,6 +10,7 @@
 #include "foundation/helpers.h"
 #include "foundation/language_manager.h"
 #include "panel/items/panel_model_classes.h"
+#include "panel/modules/extra/extension_modules.h"
 #include "panel/modules/module_holders.h"
 #include "platform/main_loop.h"
 #include "program/database_slot.h"
@@ -63,6 +64,8 @@ int RunMainBlock(int argc, char** argv) {
   panel::RegisterPanelModelClasses();
   // Then the module holders: their factories and the wireless classes streams name.
   panel::RegisterModuleHolders();
+  // The extension modules' factory and classes.
+  panel::RegisterExtensionModules();
   // One installation keeps its keys together: the driver's account key beside the
   // settings and their key, unless the environment names another file.
   if (std::getenv(kAccountKeyFileVariable) == nullptr) {

@@ -1,6 +1,7 @@
 // Before any test makes a module or reads a stream, the classes and the module holders are
 // registered, as the program's start does.
 #include "panel/items/panel_model_classes.h"
+#include "panel/modules/extra/extension_modules.h"
 #include "panel/modules/module_holders.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ class RegisteredHolders : public ::testing::Environment {
   void SetUp() override {
     RegisterPanelModelClasses();
     RegisterModuleHolders();
+    RegisterExtensionModules();
   }
 };
 
