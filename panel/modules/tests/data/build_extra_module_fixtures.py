@@ -14,11 +14,16 @@ Files (in extra_modules/):
                       entries (30 x 8 from 24880), report options and entry messages
                       (25130 to 25132), virtual inputs (16 x 7 from 25180)
 
+The same images, each behind the byte that picks its module (0 DVACS, 1 MD-VB53,
+2 KRN6-VB42, 3 NOD3D, 4 the C-Bus region), seed tests/fuzz/extra_modules_fuzz.cpp
+(extra_modules_fuzz/).
+
 Run from this folder: python3 build_extra_module_fixtures.py
 """
 import os
 
 OUT = "extra_modules"
+FUZZ = "extra_modules_fuzz"
 
 
 def put(image, offset, value, mask=0xFF):
@@ -133,6 +138,11 @@ def main():
                         ("obl4pqn4_cbus.bin", obl4pqn4_cbus())):
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(image)
+    os.makedirs(FUZZ, exist_ok=True)
+    for pick, (name, image) in enumerate((("dvacs", dvacs()), ("vb53", vb53()), ("vb42", vb42()), ("nod3d", nod3d()),
+                                          ("obl4pqn4_cbus", obl4pqn4_cbus()))):
+        with open(os.path.join(FUZZ, name + ".seed"), "wb") as f:
+            f.write(bytes([pick]) + image)
 
 
 if __name__ == "__main__":
