@@ -121,6 +121,20 @@ TModulePtr TExtraModule::CreateExtraModule(uint8_t AFamily, uint8_t /*Version*/,
   }
 }
 
+bool TExtraModule::BeginMappedFill() {
+  if (!UseInternalMapping) {
+    if (OnFillModule) OnFillModule(this);
+    return false;
+  }
+  TPanelModule::FillModule();
+  return true;
+}
+
+bool TExtraModule::BeginMappedUpdate() {
+  TPanelModule::UpdateModule();
+  return UseInternalMapping;
+}
+
 // ---- DVACS lists ---------------------------------------------------------------------------------------
 
 TDVAC_ReportCodeList::TDVAC_ReportCodeList() { SetClassRef(&TReportCodeObject::StaticClassInfo()); }
@@ -189,11 +203,7 @@ void TKRN6DVACS::SetPartition_Enabled(int32_t PartitionNo, bool Value) {
 void TKRN6DVACS::InitEEpromSize() { EepromManager().SetEEpromSize(1024); }
 
 void TKRN6DVACS::FillModule() {
-  if (!UseInternalMapping) {
-    if (OnFillModule) OnFillModule(this);
-    return;
-  }
-  TPanelModule::FillModule();
+  if (!BeginMappedFill()) return;
   TEEpromManager& manager = EepromManager();
   for (int32_t n = 1; n <= kNbrPartitions; ++n) {
     uint8_t b = 0;
@@ -218,8 +228,7 @@ void TKRN6DVACS::FillModule() {
 }
 
 void TKRN6DVACS::UpdateModule() {
-  TPanelModule::UpdateModule();
-  if (!UseInternalMapping) return;
+  if (!BeginMappedUpdate()) return;
   TEEpromManager& manager = EepromManager();
   for (int32_t n = 1; n <= kNbrPartitions; ++n)
     WriteExtraBit(manager, PartitionRow(n), 1, static_cast<int>(n - 1), FPartitions[n - 1]);
@@ -267,11 +276,7 @@ TMDVB53::~TMDVB53() = default;
 void TMDVB53::InitEEpromSize() { EepromManager().SetEEpromSize(256); }
 
 void TMDVB53::FillModule() {
-  if (!UseInternalMapping) {
-    if (OnFillModule) OnFillModule(this);
-    return;
-  }
-  TPanelModule::FillModule();
+  if (!BeginMappedFill()) return;
   TEEpromManager& manager = EepromManager();
   if (bool set = false; ReadExtraBit(manager, "Map_VB53_BatteryCharging", 1, 1, set))
     FBatteryCharging = set ? TBatteryCharging::bc850mA : TBatteryCharging::bc350mA;
@@ -281,8 +286,7 @@ void TMDVB53::FillModule() {
 }
 
 void TMDVB53::UpdateModule() {
-  TPanelModule::UpdateModule();
-  if (!UseInternalMapping) return;
+  if (!BeginMappedUpdate()) return;
   TEEpromManager& manager = EepromManager();
   WriteExtraBit(manager, "Map_VB53_BatteryCharging", 1, 1, FBatteryCharging == TBatteryCharging::bc850mA);
   WriteExtraByte(manager, "Map_VB53_AC_Failure_Report_Delay", 1, FACFailureDelay);

@@ -39,6 +39,14 @@ class TExtraModule : public TPanelModule {
   // nil for any other family (25 and 129 included; the listen-in and printer families are
   // not made yet).
   static TModulePtr CreateExtraModule(uint8_t AFamily, uint8_t Version, uint8_t Revision, uint32_t PanelID);
+
+ protected:
+  // The start of a fill that follows UseInternalMapping: with it, the inherited fill
+  // (OnModuleFilled) and true, the class then reads its image; without it only
+  // OnFillModule and false.
+  bool BeginMappedFill();
+  // The inherited update (OnUpdateModule); true when the class then writes its image.
+  bool BeginMappedUpdate();
 };
 
 // ---- DVACS reporting module ----------------------------------------------------------------------
