@@ -11,6 +11,7 @@
 #include "foundation/language_manager.h"
 #include "panel/items/panel_model_classes.h"
 #include "panel/modules/mapped_modules.h"
+#include "panel/modules/extra/extension_modules.h"
 #include "panel/modules/module_holders.h"
 #include "panel/modules/module_main_thread.h"
 #include "platform/main_loop.h"
@@ -67,6 +68,8 @@ int RunMainBlock(int argc, char** argv) {
   panel::RegisterModuleHolders();
   // Then the mapped modules: the keypad factory and the keypad classes.
   panel::RegisterMappedModules();
+  // The extension modules' factory and classes.
+  panel::RegisterExtensionModules();
   // One installation keeps its keys together: the driver's account key beside the
   // settings and their key, unless the environment names another file.
   if (std::getenv(kAccountKeyFileVariable) == nullptr) {

@@ -2,6 +2,7 @@
 // mapped modules are registered, as the program's start does.
 #include "panel/items/panel_model_classes.h"
 #include "panel/modules/mapped_modules.h"
+#include "panel/modules/extra/extension_modules.h"
 #include "panel/modules/module_holders.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ class RegisteredHolders : public ::testing::Environment {
     RegisterPanelModelClasses();
     RegisterModuleHolders();
     RegisterMappedModules();
+    RegisterExtensionModules();
   }
 };
 
