@@ -55,28 +55,100 @@ endfunction()
 # run whole with its cases in order.
 option(HRVS_TEST_PER_CASE "One ctest entry per test case (OFF: one per test executable)" ON)
 
-# Headers every test includes, compiled once per test executable.
+# Headers most tests include, compiled once per build into a precompiled header that every
+# test executable reuses (hrvs_add_test_pch). One per test executable cost about as much as
+# compiling the tests themselves.
 set(HRVS_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <chrono>
-    <thread> <functional> <map> <filesystem>)
+    <thread> <functional> <map> <filesystem> <fstream> <cstdint> <cstring> <algorithm> <mutex>
+    <optional> <set> <sstream> <atomic> <future>)
+# The windows' tests add the widgets they all meet. Qt's test headers stay out: their
+# macros (QT_TESTCASE_BUILDDIR) differ from one test executable to the next.
+set(HRVS_GUI_TEST_PCH ${HRVS_TEST_PCH} <QApplication> <QWidget> <QLabel> <QLineEdit>
+    <QPushButton> <QComboBox> <QCheckBox> <QTimer> <QPointer> <QPainter> <QAction> <QImage>)
 
-# hrvs_module_tests(<module> [UNITY] SOURCES <files...> LIBS <targets...>)
+# hrvs_add_test_pch()
+# The owners of the shared precompiled headers: hrvs_test_pch for the tests without Qt,
+# hrvs_gui_test_pch (made on first use) for those that link Qt. Each is a small executable
+# compiled with the tests' options, so that its header is valid in every test executable
+# (a header built for an executable, -fPIE, is refused by a -fPIC compile and the reverse;
+# Qt asks for -fPIC). Called once by the top CMakeLists.txt after GoogleTest is found.
+function(hrvs_add_test_pch)
+  if(NOT HRVS_TESTS)
+    return()
+  endif()
+  add_executable(hrvs_test_pch ${PROJECT_SOURCE_DIR}/cmake/pch_owner.cpp)
+  target_link_libraries(hrvs_test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(hrvs_test_pch PRIVATE ${HRVS_TEST_PCH})
+  target_compile_options(hrvs_test_pch PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+endfunction()
+
+# True in <out> when <target> links Qt, directly or through the libraries it links.
+function(hrvs_links_qt out)
+  set(queue ${ARGN})
+  set(seen)
+  while(queue)
+    list(POP_FRONT queue item)
+    if(item MATCHES "^Qt6?::")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT TARGET ${item} OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(links ${item} INTERFACE_LINK_LIBRARIES)
+    if(links)
+      # A static library's private links come as $<LINK_ONLY:...>: they give no compile
+      # options, so they do not count.
+      list(FILTER links EXCLUDE REGEX "^\\$<")
+      list(APPEND queue ${links})
+    endif()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# hrvs_test_pch(<target> <libs...>): <target> reuses the shared precompiled header that fits it.
+function(hrvs_test_pch target)
+  hrvs_links_qt(qt ${ARGN})
+  if(qt)
+    if(NOT TARGET hrvs_gui_test_pch)
+      # Made in the first folder whose tests link Qt, where Qt's targets are known.
+      add_executable(hrvs_gui_test_pch ${PROJECT_SOURCE_DIR}/cmake/pch_owner.cpp)
+      target_link_libraries(hrvs_gui_test_pch PRIVATE GTest::gtest GTest::gmock Qt6::Widgets)
+      target_precompile_headers(hrvs_gui_test_pch PRIVATE ${HRVS_GUI_TEST_PCH})
+      target_compile_options(hrvs_gui_test_pch PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM hrvs_gui_test_pch)
+  else()
+    target_precompile_headers(${target} REUSE_FROM hrvs_test_pch)
+  endif()
+endfunction()
+
+# hrvs_module_tests(<module> [UNITY] [NO_SANITIZE] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable per module, named hrvs_<module>_tests; each test case is a ctest
 # entry of its own, named <module>.<Suite>.<Case>. UNITY compiles it as a unity build
 # (hrvs_unity); each test file of such a module then keeps its helpers in a namespace named
 # after the file, so that files compiled in one batch do not clash. The cases of one module never run at the
 # same time (they share ports, files and process-wide singletons); modules run side by side.
+# NO_SANITIZE leaves the executable out of the sanitizer build (HRVS_SANITIZE): only for code
+# that neither reads outside input nor shares state between threads, or whose readers of
+# outside input have fuzz targets there (README, "Where the tests run"). Follow-up steps on
+# the executable go under if(TARGET hrvs_<module>_tests).
 function(hrvs_module_tests module)
   if(NOT HRVS_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "UNITY" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY;NO_SANITIZE" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_NO_SANITIZE AND HRVS_SANITIZE)
+    return()
+  endif()
   set(target hrvs_${module}_tests)
   add_executable(${target} ${ARG_SOURCES})
   if(ARG_UNITY)
     hrvs_unity(${target})
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_precompile_headers(${target} PRIVATE ${HRVS_TEST_PCH})
+  hrvs_test_pch(${target} ${ARG_LIBS})
   # The code under test comes optimised from its libraries; the test code itself needs no
   # more than -O1, which compiles much faster.
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
@@ -126,7 +198,11 @@ function(hrvs_fuzz_target name)
               -timeout=10 -print_final_stats=1 ${work} ${ARG_CORPUS})
     file(MAKE_DIRECTORY ${work})
   else()
-    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+    if(NOT TARGET hrvs_fuzz_replay_main)
+      # Compiled once, linked into every fuzz target of the build.
+      add_library(hrvs_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+    endif()
+    add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:hrvs_fuzz_replay_main>)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name} ${ARG_CORPUS})
   endif()

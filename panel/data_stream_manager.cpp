@@ -553,13 +553,27 @@ bool IsSerialNoSet(const std::string& Serial) {
 bool RetrieveRecordGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
                          uint32_t DALength, TDynArray& DA, bool& DefaultRecordFound, uint8_t DefaultByteValue,
                          bool IsDefaultValue) {
-  DefaultRecordFound = false;
-  if (!DSMan) return false;
   // The OLA panels keep their whole image as one record; their lengths and default data
   // types come from the OLA tables, every other product's from the YClass ones.
+  static constexpr TRecordGroupRules kOLA{[](uint32_t RecordType, uint32_t) { return GetOLAGroupIDLength(RecordType); },
+                                          &GetOLADefaultDataType};
+  static constexpr TRecordGroupRules kYClass{&GetYClassGroupIDLength, &GetYClassDefaultDataType};
+  if (!DSMan) {
+    DefaultRecordFound = false;
+    return false;
+  }
   const bool ola = RecordFamilyOf(DSMan->ProductId) == TRecordFamily::OLA;
+  return RetrieveRecordGroup(ola ? kOLA : kYClass, DSMan, RecordType, RecordNo, GroupID, DALength, DA,
+                             DefaultRecordFound, DefaultByteValue, IsDefaultValue, DSMan->InternalDataType);
+}
+
+bool RetrieveRecordGroup(const TRecordGroupRules& Rules, TDataStreamManager* DSMan, uint32_t RecordType,
+                         uint32_t RecordNo, uint32_t GroupID, uint32_t DALength, TDynArray& DA,
+                         bool& DefaultRecordFound, uint8_t DefaultByteValue, bool IsDefaultValue, TDataType DataType) {
+  DefaultRecordFound = false;
+  if (!DSMan) return false;
   if (RecordType < kPanelIdLimit && GroupID < kPanelIdLimit) {
-    const uint32_t length = ola ? GetOLAGroupIDLength(RecordType) : GetYClassGroupIDLength(RecordType, GroupID);
+    const uint32_t length = Rules.GroupLength(RecordType, GroupID);
     if (length < DALength) return false;
     DALength = length;
   }
@@ -571,18 +585,16 @@ bool RetrieveRecordGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_
         DSMan->SetRecordDefault(RecordType, RecordNo, GroupID, DA);
       }
       if (DSMan->GetRecordDefault(RecordType, RecordNo, GroupID, DA, DALength) >= 0) DefaultRecordFound = true;
-    } else if (DSMan->GetRecord(RecordType, RecordNo, GroupID, DA, DALength, DefaultByteValue,
-                                DSMan->InternalDataType) < 0 &&
+    } else if (DSMan->GetRecord(RecordType, RecordNo, GroupID, DA, DALength, DefaultByteValue, DataType) < 0 &&
                DefaultByteValue == 0) {
       if (DSMan->GetRecordDefault(RecordType, RecordNo, GroupID, DA, DALength) >= 0) {
         TDataType dataType = TDataType::dtFile;
-        if (ola ? GetOLADefaultDataType(RecordType, RecordNo, dataType)
-                : GetYClassDefaultDataType(RecordType, RecordNo, dataType))
+        if (Rules.DefaultDataType(RecordType, RecordNo, dataType))
           DSMan->SetRecord(RecordType, RecordNo, GroupID, DA, dataType);
         DefaultRecordFound = true;
       }
     }
-  } catch (const std::exception&) {
+  } catch (...) {
     return false;
   }
   return !DA.empty();

@@ -155,6 +155,18 @@ bool RetrieveRecordGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_
                          uint32_t DALength, TDynArray& DA, bool& DefaultRecordFound, uint8_t DefaultByteValue,
                          bool IsDefaultValue);
 
+// A family's rules for that read: the table length of a panel group (0 for one the table
+// does not know), and the data type with which bytes read from the default image are stored
+// back into the current image (false: not stored).
+struct TRecordGroupRules {
+  uint32_t (*GroupLength)(uint32_t RecordType, uint32_t GroupID);
+  bool (*DefaultDataType)(uint32_t RecordType, uint32_t RecordNo, TDataType& DataType);
+};
+// The same read with a family's rules, the current image read with DataType.
+bool RetrieveRecordGroup(const TRecordGroupRules& Rules, TDataStreamManager* DSMan, uint32_t RecordType,
+                         uint32_t RecordNo, uint32_t GroupID, uint32_t DALength, TDynArray& DA,
+                         bool& DefaultRecordFound, uint8_t DefaultByteValue, bool IsDefaultValue, TDataType DataType);
+
 // Walks the record types of an image and hands each to its owner for saving. Each call
 // runs on the main thread through the executor given at creation (which queues a task to
 // the main thread's loop); the worker waits for it. The creator owns the worker: Stop()

@@ -101,6 +101,10 @@ void THalvion_Panel::SetUserCodeLength(TUserCodeLength Value) {
 
 void THalvion_Panel::UpdateCharsetMap(uint8_t LCDCharset, uint8_t LanguageID) {
   FLanguageID = LanguageID;
+  LoadPanelCharsetMap(LCDCharset, LanguageID);
+}
+
+void THalvion_Panel::LoadPanelCharsetMap(uint8_t LCDCharset, uint8_t LanguageID) {
   foundation::LoadCharsetMap(LCDCharset, FCharsetMap, static_cast<uint16_t>(GetProductID()), FCodePage, LanguageID);
 }
 

@@ -451,6 +451,12 @@ class THalvion_Panel : public foundation::THalvionObject, public IPanelCharset {
  protected:
   // For the families: the number of the panel's own inputs.
   void SetNbPanelInput(uint32_t Value) { FNbPanelInput = Value; }
+  // For the families that keep their language state themselves: the language alone, the
+  // code page alone, and the LCD map and code page of a charset for the panel's product and
+  // a language (nothing stored besides them; both unchanged without the map file).
+  void StoreLanguageID(uint8_t Value) { FLanguageID = Value; }
+  void SetCodePage(uint16_t Value) { FCodePage = Value; }
+  void LoadPanelCharsetMap(uint8_t LCDCharset, uint8_t LanguageID);
 
   // The owned base lists, reached directly by the family code (null after DestroyPanel).
   std::unique_ptr<TUserlist> FUserList;

@@ -10,7 +10,10 @@
 #include "foundation/helpers.h"
 #include "foundation/language_manager.h"
 #include "panel/items/panel_model_classes.h"
+#include "panel/modules/mapped_modules.h"
+#include "panel/modules/extra/extension_modules.h"
 #include "panel/modules/module_holders.h"
+#include "panel/modules/module_main_thread.h"
 #include "platform/main_loop.h"
 #include "program/database_slot.h"
 #include "program/event_logger_slot.h"
@@ -63,6 +66,10 @@ int RunMainBlock(int argc, char** argv) {
   panel::RegisterPanelModelClasses();
   // Then the module holders: their factories and the wireless classes streams name.
   panel::RegisterModuleHolders();
+  // Then the mapped modules: the keypad factory and the keypad classes.
+  panel::RegisterMappedModules();
+  // The extension modules' factory and classes.
+  panel::RegisterExtensionModules();
   // One installation keeps its keys together: the driver's account key beside the
   // settings and their key, unless the environment names another file.
   if (std::getenv(kAccountKeyFileVariable) == nullptr) {
@@ -80,6 +87,11 @@ int RunMainBlock(int argc, char** argv) {
   // 5. The data module: the receiver's start.
   std::unique_ptr<receiver::TMainThread> mainThread =
       windows.CreateMainThread ? windows.CreateMainThread() : std::make_unique<receiver::TLoopMainThread>(loop);
+  // The modules' main thread (LAN discovery, camera workers) is the same thread.
+  std::unique_ptr<panel::IModuleMainThread> moduleMainThread =
+      windows.CreateModuleMainThread ? windows.CreateModuleMainThread(*mainThread)
+                                     : std::make_unique<panel::TLoopModuleMainThread>(loop);
+  panel::TModuleMainThreadRegistration moduleMainThreadRegistration(*moduleMainThread);
   auto dataModule = std::make_unique<receiver::TDMHalvionReceiver>(*mainThread, receiver::HVNETDriver());
   ConnectEventLogger(*dataModule);
   receiver::ConnectEmailManager(*dataModule);

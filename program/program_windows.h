@@ -11,6 +11,10 @@ class TDMHalvionReceiver;
 class TMainThread;
 }
 
+namespace panel {
+class IModuleMainThread;
+}
+
 namespace program {
 
 struct TProgramWindows {
@@ -20,6 +24,8 @@ struct TProgramWindows {
   std::function<void()> FreeSplashScreen;
   // The data module's main thread (empty: the platform's main loop of RunMainBlock).
   std::function<std::unique_ptr<receiver::TMainThread>()> CreateMainThread;
+  // The modules' main thread over the data module's (empty: the platform's main loop).
+  std::function<std::unique_ptr<panel::IModuleMainThread>(receiver::TMainThread& Tasks)> CreateModuleMainThread;
   // Runs the windows' event loop until the program ends; answers the stop signal's number,
   // or 0 (empty: the platform's main loop runs until SIGINT or SIGTERM).
   std::function<int()> RunMessageLoop;

@@ -23,6 +23,7 @@
 #include "platform/main_loop.h"
 #include "program/main_block.h"
 #include "program/program_windows.h"
+#include "program/qt_module_main_thread.h"
 
 namespace program {
 
@@ -109,6 +110,9 @@ int RunWithWindows(int argc, char** argv) {
     if (program.Splash) program.Splash->SetSplashText(Text);
   };
   windows.CreateMainThread = [] { return std::make_unique<forms::TQtMainThread>(); };
+  windows.CreateModuleMainThread = [](receiver::TMainThread& Tasks) -> std::unique_ptr<panel::IModuleMainThread> {
+    return std::make_unique<TQtModuleMainThread>(Tasks);
+  };
   windows.CreateMainWindow = [&program](receiver::TDMHalvionReceiver& DM) {
     program.MainWindow = std::make_unique<forms::TfrmEvents>(DM, program.Args);
     program.MainWindow->OnTerminate = [&program] { program.End(); };

@@ -29,6 +29,13 @@ void TComThread::Start() {
   thread_ = std::thread([this, &started] {
     threadId_.store(platform::CurrentThreadId());
     platform::EnsureMessageQueue();
+    try {
+      Starting();
+    } catch (const std::exception& e) {
+      Log(std::string("the thread's start raised: ") + e.what());
+    } catch (...) {
+      Log("the thread's start raised an unknown error");
+    }
     started.Set();
     Run();
   });
@@ -67,7 +74,10 @@ void TComWaitLoop::Guarded(const char* what, const std::function<void()>& work) 
 
 void TComWaitLoop::TakeOneMessage() {
   platform::ThreadMessage msg;
-  if (!platform::PeekMessage(msg, true)) return;
+  if (!platform::PeekMessage(msg, true)) {
+    if (OnNoMessage) Guarded("the idle check", OnNoMessage);
+    return;
+  }
   if (thread_.Terminated() || !Dispatch) return;
   Guarded("a message", [&] { Dispatch(msg); });
 }
@@ -76,7 +86,13 @@ void TComWaitLoop::Run() {
   platform::EnsureMessageQueue();
   std::vector<platform::Waitable*> waitables;
   waitables.push_back(&thread_.CloseEvent);
-  for (const Handle& h : Handles) waitables.push_back(h.Event);
+  for (const Handle& h : Handles) {
+    if (h.Timer) {
+      waitables.push_back(h.Timer);
+    } else {
+      waitables.push_back(h.Event);
+    }
+  }
   waitables.push_back(&timer_);
   const uint32_t timerIndex = static_cast<uint32_t>(waitables.size() - 1);
   const uint32_t queueIndex = static_cast<uint32_t>(waitables.size());
@@ -97,12 +113,17 @@ void TComWaitLoop::Run() {
     }
     if (woken > 0 && woken < timerIndex) {
       const Handle& h = Handles[woken - 1];
+      if (h.Event && ResetEventBeforeHandler) h.Event->Reset();
       if (h.Handler) Guarded("an event", h.Handler);
-      h.Event->Reset();
+      if (h.Event && !ResetEventBeforeHandler) h.Event->Reset();
     } else if (woken == timerIndex) {
       timer_.Cancel();
-      if (OnTimer) Guarded("the timer", OnTimer);
-      TakeOneMessage();
+      bool skip = false;
+      if (SkipTimerWork) Guarded("the timer", [&] { skip = SkipTimerWork(); });
+      if (!skip) {
+        if (OnTimer) Guarded("the timer", OnTimer);
+        TakeOneMessage();
+      }
       timer_.Set(kTimerDue);
     } else if (woken == queueIndex) {
       if (RearmTimerOnMessage) timer_.Cancel();

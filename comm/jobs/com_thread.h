@@ -56,6 +56,10 @@ class TComThread {
 
  protected:
   virtual void Execute() = 0;
+  // Runs on the new thread once its message queue exists, before Start returns (a thread
+  // that must own something made on itself, such as a network-library manager, makes it
+  // here).
+  virtual void Starting() {}
 
   const uint32_t FOwnerThreadID;
 
@@ -84,6 +88,8 @@ class TComWaitLoop {
   struct Handle {
     platform::Event* Event = nullptr;  // manual-reset; the loop resets it after its handler
     std::function<void()> Handler;
+    // In place of Event: an auto-reset timer, consumed by the wake it releases.
+    platform::WaitableTimer* Timer = nullptr;
   };
 
   explicit TComWaitLoop(TComThread& Thread) : thread_(Thread) {}
@@ -96,6 +102,13 @@ class TComWaitLoop {
   std::function<bool()> OnClose;
   // A message wake re-arms the timer as a timer wake does (the manager); the links leave it.
   bool RearmTimerOnMessage = false;
+  // An event is reset before its handler runs, so that a signal the handler raises itself
+  // is handled in a later pass (the site links).
+  bool ResetEventBeforeHandler = false;
+  // Answers true when a timer wake is to skip its periodic work and its message.
+  std::function<bool()> SkipTimerWork;
+  // A pass that finds no message to take (a timer wake with an empty queue).
+  std::function<void()> OnNoMessage;
   // The wait; replaceable so that a test can make it fail.
   WaitFunction Wait = &platform::MsgWaitForMultipleObjects;
 

@@ -17,6 +17,7 @@ NX_DEFINE_CLASS(TModuleStatus, NX_PROP(ProtocolVersion), NX_PROP(ProtocolRevisio
                 NX_PROP(ProgressionFailed), NX_PROP(VersionAcquired), NX_PROP(NeedToRecreatePanelModule),
                 NX_PROP_RW(FirmwareUpdateProgress, FirmwareUpdateProgress, SetFirmwareUpdateProgress),
                 NX_PROP(FirmwareFamilyID), NX_PROP(FirmwareProductID), NX_PROP(MacAddress))
+NX_DEFINE_CLASS(TModuleStatusList)
 
 void TModuleStatus::SetModuleVoltageStatus(int32_t value) {
   if (value == voltageStatus_) return;

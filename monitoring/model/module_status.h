@@ -72,9 +72,10 @@ class TModuleStatus : public TMStatusItem {
   panel::TTroublesModule troubles_;
 };
 
-class TModuleStatusList : public TMStatusList<TModuleStatus> {
+class TModuleStatusList : public TMStatusList<TModuleStatus, TListCopy::Copies> {
+  NX_CLASS(TModuleStatusList, netmsg::TPSPersistent)
  public:
-  explicit TModuleStatusList(TMonitoring* owner = nullptr) : TMStatusList(owner, "TModuleStatusList") {}
+  using TMStatusList::TMStatusList;
   // Among the modules at that bus address the first with msOK, else the last of them.
   TModuleStatus* GetModule(int32_t aBusAddress) const;
   TModuleStatus* GetModuleByID(int32_t ModuleID) const;

@@ -347,6 +347,15 @@ void RegisterMonitoringClasses() {
              &TMSirenStatus::StaticClassInfo(), &TModuleStatus::StaticClassInfo(),
              &TPanelWriteProgressionStatus::StaticClassInfo(), &TMGlobalSystemStatus::StaticClassInfo(),
              &TMMonitoringPanelStatus::StaticClassInfo(), &TMMonitoringPanelEventStatus::StaticClassInfo(),
+             &TZoneStatusList::StaticClassInfo(), &TVirtualInputStatusList::StaticClassInfo(),
+             &TPGMStatusList::StaticClassInfo(), &TOutputStatusList::StaticClassInfo(),
+             &TMacroStatusList::StaticClassInfo(), &TAUXStatusList::StaticClassInfo(),
+             &TIPStatusList::StaticClassInfo(), &TIPReceiverList::StaticClassInfo(),
+             &TDoorStatusList::StaticClassInfo(), &TAreaStatusList::StaticClassInfo(),
+             &TSupplyStatusList::StaticClassInfo(), &TRFDeviceList::StaticClassInfo(),
+             &TDoorbellStatusList::StaticClassInfo(), &TKeypadStatusList::StaticClassInfo(),
+             &TRepeaterStatusList::StaticClassInfo(), &TSirenStatusList::StaticClassInfo(),
+             &TModuleStatusList::StaticClassInfo(),
          })
       netmsg::RegisterClass(*info);
   });

@@ -3,6 +3,7 @@
 #include "monitoring/model/monitoring.h"
 
 #include "comm/events/event_stream_io.h"
+#include "foundation/errors.h"
 #include "foundation/format_settings.h"
 
 #include <algorithm>
@@ -42,6 +43,26 @@ NX_DEFINE_CLASS(TMDoorbellStatus, NX_PROP(DoorbellNo), NX_PROP(RamStatus), NX_PR
 NX_DEFINE_CLASS(TMKeypadStatus, NX_PROP_AS("KeypadNo", Number), NX_PROP(RamStatus), NX_PROP(SignalStrength))
 NX_DEFINE_CLASS(TMRepeaterStatus, NX_PROP_AS("RepeaterNo", Number), NX_PROP(RamStatus), NX_PROP(SignalStrength))
 NX_DEFINE_CLASS(TMSirenStatus, NX_PROP_AS("SirenNo", Number), NX_PROP(RamStatus), NX_PROP(SignalStrength))
+NX_DEFINE_CLASS(TZoneStatusList)
+NX_DEFINE_CLASS(TVirtualInputStatusList)
+NX_DEFINE_CLASS(TPGMStatusList)
+NX_DEFINE_CLASS(TOutputStatusList)
+NX_DEFINE_CLASS(TMacroStatusList)
+NX_DEFINE_CLASS(TAUXStatusList)
+NX_DEFINE_CLASS(TIPStatusList)
+NX_DEFINE_CLASS(TIPReceiverList)
+NX_DEFINE_CLASS(TDoorStatusList)
+NX_DEFINE_CLASS(TAreaStatusList)
+NX_DEFINE_CLASS(TSupplyStatusList)
+NX_DEFINE_CLASS(TRFDeviceList)
+NX_DEFINE_CLASS(TDoorbellStatusList)
+NX_DEFINE_CLASS(TKeypadStatusList)
+NX_DEFINE_CLASS(TRepeaterStatusList)
+NX_DEFINE_CLASS(TSirenStatusList)
+
+void RaiseCannotAssign(const netmsg::TPersistent& source, const netmsg::TPersistent& target) {
+  throw foundation::EAssignError("Cannot assign a " + source.ClassName() + " to a " + target.ClassName());
+}
 
 void TMZoneStatus::SetZoneStatus(const panel::TZonesStatus& value) {
   if (value == zoneStatus_) return;
@@ -101,9 +122,8 @@ void TMDoorStatus::SetDoorStatus(panel::TDoorsStatus value) {
   if (Owner()) Owner()->DoDoorStatusChanged(DoorNo, doorStatus_);
 }
 
-void TMDoorStatus::AssignData(const netmsg::TPersistent& source) {
-  inherited::AssignData(source);
-  if (!source.Is<TMDoorStatus>()) return;
+void TMDoorStatus::Assign(const netmsg::TPersistent& source) {
+  if (&source == this || !source.Is<TMDoorStatus>()) return;
   const auto& door = static_cast<const TMDoorStatus&>(source);
   SetDoorStatus(door.DoorStatus());
   DoorNo = door.DoorNo;
@@ -335,6 +355,54 @@ int TRFDeviceList::Add(std::unique_ptr<TMRFDeviceStatus> item) {
   else if (at <= 9) raw->RFDeviceType = panel::TMonitoringRFDevice::rfWR;
   else if (at <= 13) raw->RFDeviceType = panel::TMonitoringRFDevice::rfWS;
   return at;
+}
+
+// ---- look-ups ----
+
+TMZoneStatus* TZoneStatusList::GetZone(uint32_t ZoneNo) const {
+  return Find([&](const TMZoneStatus& i) { return i.ZoneNo == ZoneNo; });
+}
+TMVirtualInputStatus* TVirtualInputStatusList::GetVirtualInput(uint32_t VirtualInputNo) const {
+  return Find([&](const TMVirtualInputStatus& i) { return i.VirtualInputNo == VirtualInputNo; });
+}
+TMPGMStatus* TPGMStatusList::GetPGM(uint32_t aBusAddress, uint32_t aPGMNo) const {
+  return Find([&](const TMPGMStatus& i) { return i.BusAddress == aBusAddress && i.No == aPGMNo; });
+}
+TMOutputStatus* TOutputStatusList::GetOutput(int32_t ModuleID, int32_t RelayNo) const {
+  return Find([&](const TMOutputStatus& i) { return i.ModuleID == ModuleID && i.RelayNo == RelayNo; });
+}
+TMMacroStatus* TMacroStatusList::GetMacro(int32_t ModuleID, int32_t SystemUID) const {
+  return Find([&](const TMMacroStatus& i) { return i.ModuleID == ModuleID && i.SystemUID == SystemUID; });
+}
+TMMacroStatus* TMacroStatusList::GetMacroByUID(int32_t SystemUID) const {
+  return Find([&](const TMMacroStatus& i) { return i.SystemUID == SystemUID; });
+}
+TMAUXStatus* TAUXStatusList::GetAUX(uint32_t aBusAddress, uint32_t aAUXNo) const {
+  return Find([&](const TMAUXStatus& i) { return i.BusAddress == aBusAddress && i.No == aAUXNo; });
+}
+TMIPStatus* TIPStatusList::GetIP(uint32_t aIPReceiverNo) const {
+  return Find([&](const TMIPStatus& i) { return i.IPReceiverNo == aIPReceiverNo; });
+}
+TMDoorStatus* TDoorStatusList::GetDoor(uint32_t DoorNo) const {
+  return Find([&](const TMDoorStatus& i) { return i.DoorNo == DoorNo; });
+}
+TMAreaStatus* TAreaStatusList::GetArea(uint32_t AreaNo) const {
+  return Find([&](const TMAreaStatus& i) { return i.PartitionNo == AreaNo; });
+}
+TMSupplyStatus* TSupplyStatusList::GetSupply(panel::TSupplyType SupplyType) const {
+  return Find([&](const TMSupplyStatus& i) { return i.SupplyType == SupplyType; });
+}
+TMDoorbellStatus* TDoorbellStatusList::GetDoorbell(uint32_t DoorbellNo) const {
+  return Find([&](const TMDoorbellStatus& i) { return i.DoorbellNo == DoorbellNo; });
+}
+TMKeypadStatus* TKeypadStatusList::GetKeypad(uint32_t KeypadNo) const {
+  return Find([&](const TMKeypadStatus& i) { return i.Number == KeypadNo; });
+}
+TMRepeaterStatus* TRepeaterStatusList::GetRepeater(uint32_t RepeaterNo) const {
+  return Find([&](const TMRepeaterStatus& i) { return i.Number == RepeaterNo; });
+}
+TMSirenStatus* TSirenStatusList::GetSiren(uint32_t SirenNo) const {
+  return Find([&](const TMSirenStatus& i) { return i.Number == SirenNo; });
 }
 
 }  // namespace monitoring

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace monitoring {
 
@@ -190,8 +191,10 @@ class TMDoorStatus : public TMStatusItem {
   int32_t UnlockTimer = 0;
   panel::TDoorsStatus DoorStatus() const { return doorStatus_; }
   void SetDoorStatus(panel::TDoorsStatus value);
-  // From another door: the status through its setter (a change raises), then the fields.
-  void AssignData(const netmsg::TPersistent& source) override;
+  // From another door: the status through its setter (a change raises, with this door's
+  // own number), then DoorNo, ContactStatus, REXStatus and UnlockTimer. A source of any
+  // other class is ignored.
+  void Assign(const netmsg::TPersistent& source) override;
 
   void Read_Data(netmsg::TPSReader& reader) override;
   void Write_Data(netmsg::TPSWriter& writer) const override;
@@ -302,16 +305,24 @@ class TMSirenStatus : public TMKRSStatusBase<TKRSKind::Siren> {
   NX_CLASS(TMSirenStatus, netmsg::TPSPersistent)
 };
 
+// The assignment error ("Cannot assign a %s to a %s") of a list that does not copy from
+// `source`.
+[[noreturn]] void RaiseCannotAssign(const netmsg::TPersistent& source, const netmsg::TPersistent& target);
+
+// Whether a list's Assign copies: only the kinds whose items have a copy of their own
+// (outputs, macros, doors, modules) do; the others refuse with the assignment error.
+enum class TListCopy : bool { Refuses, Copies };
+
 // A typed owning list that hands its model to every item it takes and, for the kinds with
-// Index, the item's position.
-template <class T>
-class TMStatusList {
+// Index, the item's position. Each list is a registered class of its own, streamed in the
+// same form by SaveToStream and by a pull (PersistentToStream): the signature, the list's
+// class name, the item count, then per item its class name and its own layout; so
+// StreamToPersistent rebuilds a list by its name as it rebuilds an item.
+template <class T, TListCopy Copy = TListCopy::Refuses>
+class TMStatusList : public netmsg::TPSPersistent {
  public:
-  TMStatusList(TMonitoring* owner, const char* className) : owner_(owner), className_(className) {}
-  virtual ~TMStatusList() = default;
-  TMStatusList(const TMStatusList&) = delete;
-  TMStatusList& operator=(const TMStatusList&) = delete;
-  const char* ClassName() const { return className_; }
+  explicit TMStatusList(TMonitoring* owner = nullptr) : owner_(owner) {}
+  TMonitoring* Owner() const { return owner_; }
   virtual int Add(std::unique_ptr<T> item) {
     T* raw = item.get();
     raw->SetOwner(owner_);
@@ -333,6 +344,7 @@ class TMStatusList {
   }
   int Remove(T* item) { return list_.Remove(item); }
   int IndexOf(const T* item) const { return list_.IndexOf(item); }
+  // None outside the list.
   T* Items(int i) const { return static_cast<T*>(list_.GetItem(i)); }
   T* GetItems(int i) const { return Items(i); }
   // The first item from the front that the predicate accepts, or none.
@@ -347,62 +359,166 @@ class TMStatusList {
   int Count() const { return list_.Count(); }
   void Clear() { list_.Clear(); }
 
-  // The signature, the list's class name, the item count, then per item its class name
-  // and its own layout.
-  void SaveToStream(foundation::TStream& stream) const {
-    netmsg::TPSWriter writer(stream);
-    writer.WriteSignature();
-    writer.WriteString(className_);
-    comm::WriteObjects(writer, *this);
+  // From a list of the same class, on the kinds that copy: this list emptied, then per
+  // source item a new item of that item's registered class (an unregistered one is
+  // skipped), copied by the item's own Assign and added. Anything else, and every source
+  // on the kinds that refuse, raises the assignment error. Itself: nothing.
+  void Assign(const netmsg::TPersistent& source) override {
+    if (&source == this) return;
+    if constexpr (Copy == TListCopy::Refuses) {
+      RaiseCannotAssign(source, *this);
+    } else {
+      if (&source.ClassInfo() != &this->ClassInfo()) RaiseCannotAssign(source, *this);
+      const auto& from = static_cast<const TMStatusList&>(source);
+      Clear();
+      for (int i = 0; i < from.Count(); ++i) {
+        const netmsg::TClassInfo* info = netmsg::FindClass(from.Items(i)->ClassName());
+        if (!info || !info->InheritsFrom(T::StaticClassInfo())) continue;
+        std::unique_ptr<netmsg::TPersistent> copy = info->CreateInstance();
+        copy->Assign(*from.Items(i));
+        Add(std::unique_ptr<T>(static_cast<T*>(copy.release())));
+      }
+    }
   }
-  // From position 0. Another list's class name leaves the list as it is. The count is
-  // checked against the bytes left and items are made as they are read, each added (so
-  // it takes its owner and position); an unknown item class ends the load with the
-  // reader's error, the items read before it staying.
-  void LoadFromStream(foundation::TStream& stream) {
-    stream.SetPosition(0);
-    netmsg::TPSReader reader(stream);
-    reader.ReadSignature();
-    if (reader.ReadString() != className_) return;
+
+  // The item count, then per item its class name and its own layout.
+  void Write_Data(netmsg::TPSWriter& writer) const override { comm::WriteObjects(writer, *this); }
+  // Empties the list, then checks the count against the bytes left and makes the items as
+  // they are read, each added (so it takes its owner and position); a class name that is
+  // no registered item of this kind ends the read with the reader's error, the items read
+  // before it staying.
+  void Read_Data(netmsg::TPSReader& reader) override {
     Clear();
     comm::ReadObjects(reader, T::StaticClassInfo(), [this](std::unique_ptr<netmsg::TPSPersistent> object) {
       Add(comm::TakeAs<T>(std::move(object)));
     });
   }
+  // The signature, the list's class name, then Write_Data.
+  void SaveToStream(foundation::TStream& stream) const override {
+    netmsg::TPSWriter writer(stream);
+    writer.WriteSignature();
+    netmsg::WriteClassName(writer, *this);
+    Write_Data(writer);
+  }
+  // From position 0; another list's class name leaves the list as it is.
+  void LoadFromStream(foundation::TStream& stream) override {
+    stream.SetPosition(0);
+    netmsg::TPSReader reader(stream);
+    reader.ReadSignature();
+    if (!netmsg::CheckClassName(reader, *this)) return;
+    Read_Data(reader);
+  }
 
  private:
   TMonitoring* owner_;
-  const char* className_;
   netmsg::TPersistentObjectList list_{true};
 };
 
-#define HRVS_STATUS_LIST(Name, Item)                                    \
-  class Name : public TMStatusList<Item> {                              \
-   public:                                                              \
-    explicit Name(TMonitoring* owner = nullptr) : TMStatusList(owner, #Name) {} \
-  };
-HRVS_STATUS_LIST(TZoneStatusList, TMZoneStatus)
-HRVS_STATUS_LIST(TVirtualInputStatusList, TMVirtualInputStatus)
-HRVS_STATUS_LIST(TPGMStatusList, TMPGMStatus)
-HRVS_STATUS_LIST(TOutputStatusList, TMOutputStatus)
-HRVS_STATUS_LIST(TMacroStatusList, TMMacroStatus)
-HRVS_STATUS_LIST(TAUXStatusList, TMAUXStatus)
-HRVS_STATUS_LIST(TIPStatusList, TMIPStatus)
-HRVS_STATUS_LIST(TIPReceiverList, TMIPReceiverStatus)
-HRVS_STATUS_LIST(TDoorStatusList, TMDoorStatus)
-HRVS_STATUS_LIST(TAreaStatusList, TMAreaStatus)
-HRVS_STATUS_LIST(TSupplyStatusList, TMSupplyStatus)
-HRVS_STATUS_LIST(TDoorbellStatusList, TMDoorbellStatus)
-HRVS_STATUS_LIST(TKeypadStatusList, TMKeypadStatus)
-HRVS_STATUS_LIST(TRepeaterStatusList, TMRepeaterStatus)
-HRVS_STATUS_LIST(TSirenStatusList, TMSirenStatus)
-#undef HRVS_STATUS_LIST
+// The lists, each with the look-ups of its kind; a look-up walks the list from the front
+// and gives the first match, or none.
+class TZoneStatusList : public TMStatusList<TMZoneStatus> {
+  NX_CLASS(TZoneStatusList, netmsg::TPSPersistent)
+ public:
+  using TMStatusList::TMStatusList;
+  TMZoneStatus* GetZone(uint32_t ZoneNo) const;
+};
+class TVirtualInputStatusList : public TMStatusList<TMVirtualInputStatus> {
+  NX_CLASS(TVirtualInputStatusList, netmsg::TPSPersistent)
+ public:
+  using TMStatusList::TMStatusList;
+  TMVirtualInputStatus* GetVirtualInput(uint32_t VirtualInputNo) const;
+};
+class TPGMStatusList : public TMStatusList<TMPGMStatus> {
+  NX_CLASS(TPGMStatusList, netmsg::TPSPersistent)
+ public:
+  using TMStatusList::TMStatusList;
+  TMPGMStatus* GetPGM(uint32_t aBusAddress, uint32_t aPGMNo) const;
+};
+class TOutputStatusList : public TMStatusList<TMOutputStatus, TListCopy::Copies> {
+  NX_CLASS(TOutputStatusList, netmsg::TPSPersistent)
+ public:
+  using TMStatusList::TMStatusList;
+  TMOutputStatus* GetOutput(int32_t ModuleID, int32_t RelayNo) const;
+  // By position; none outside the list.
+  TMOutputStatus* GetOutput(int index) const { return Items(index); }
+};
+class TMacroStatusList : public TMStatusList<TMMacroStatus, TListCopy::Copies> {
+  NX_CLASS(TMacroStatusList, netmsg::TPSPersistent)
+ public:
+  using TMStatusList::TMStatusList;
+  TMMacroStatus* GetMacro(int32_t ModuleID, int32_t SystemUID) const;
+  // By position; none outside the list.
+  TMMacroStatus* GetMacro(int index) const { return Items(index); }
+  TMMacroStatus* GetMacroByUID(int32_t SystemUID) const;
+};
+class TAUXStatusList : public TMStatusList<TMAUXStatus> {
+  NX_CLASS(TAUXStatusList, netmsg::TPSPersistent)
+ public:
+  using TMStatusList::TMStatusList;
+  TMAUXStatus* GetAUX(uint32_t aBusAddress, uint32_t aAUXNo) const;
+};
+class TIPStatusList : public TMStatusList<TMIPStatus> {
+  NX_CLASS(TIPStatusList, netmsg::TPSPersistent)
+ public:
+  using TMStatusList::TMStatusList;
+  TMIPStatus* GetIP(uint32_t aIPReceiverNo) const;
+};
+// Addressed by position: receiver n is position n - 1.
+class TIPReceiverList : public TMStatusList<TMIPReceiverStatus> {
+  NX_CLASS(TIPReceiverList, netmsg::TPSPersistent)
+ public:
+  using TMStatusList::TMStatusList;
+};
+class TDoorStatusList : public TMStatusList<TMDoorStatus, TListCopy::Copies> {
+  NX_CLASS(TDoorStatusList, netmsg::TPSPersistent)
+ public:
+  using TMStatusList::TMStatusList;
+  TMDoorStatus* GetDoor(uint32_t DoorNo) const;
+};
+class TAreaStatusList : public TMStatusList<TMAreaStatus> {
+  NX_CLASS(TAreaStatusList, netmsg::TPSPersistent)
+ public:
+  using TMStatusList::TMStatusList;
+  // Matches PartitionNo.
+  TMAreaStatus* GetArea(uint32_t AreaNo) const;
+};
+class TSupplyStatusList : public TMStatusList<TMSupplyStatus> {
+  NX_CLASS(TSupplyStatusList, netmsg::TPSPersistent)
+ public:
+  using TMStatusList::TMStatusList;
+  TMSupplyStatus* GetSupply(panel::TSupplyType SupplyType) const;
+};
+class TDoorbellStatusList : public TMStatusList<TMDoorbellStatus> {
+  NX_CLASS(TDoorbellStatusList, netmsg::TPSPersistent)
+ public:
+  using TMStatusList::TMStatusList;
+  TMDoorbellStatus* GetDoorbell(uint32_t DoorbellNo) const;
+};
+class TKeypadStatusList : public TMStatusList<TMKeypadStatus> {
+  NX_CLASS(TKeypadStatusList, netmsg::TPSPersistent)
+ public:
+  using TMStatusList::TMStatusList;
+  TMKeypadStatus* GetKeypad(uint32_t KeypadNo) const;
+};
+class TRepeaterStatusList : public TMStatusList<TMRepeaterStatus> {
+  NX_CLASS(TRepeaterStatusList, netmsg::TPSPersistent)
+ public:
+  using TMStatusList::TMStatusList;
+  TMRepeaterStatus* GetRepeater(uint32_t RepeaterNo) const;
+};
+class TSirenStatusList : public TMStatusList<TMSirenStatus> {
+  NX_CLASS(TSirenStatusList, netmsg::TPSPersistent)
+ public:
+  using TMStatusList::TMStatusList;
+  TMSirenStatus* GetSiren(uint32_t SirenNo) const;
+};
 
 // RF devices are typed by their position when added: 0..7 keypads, 8..9 repeaters,
-// 10..13 sirens; other positions keep their type.
+// 10..13 sirens; other positions keep their type. Addressed by position.
 class TRFDeviceList : public TMStatusList<TMRFDeviceStatus> {
+  NX_CLASS(TRFDeviceList, netmsg::TPSPersistent)
  public:
-  explicit TRFDeviceList(TMonitoring* owner = nullptr) : TMStatusList(owner, "TRFDeviceList") {}
+  using TMStatusList::TMStatusList;
   int Add(std::unique_ptr<TMRFDeviceStatus> item) override;
 };
 

@@ -27,7 +27,16 @@ TModuleMessage::TModuleMessage() {
 
 void TModuleMessage::SetText(const std::string& Value) {
   StoreAndMark(*this, FText, Value);
-  if (FText.size() > FMaxLength) FText.resize(FMaxLength);
+  // MaxLength characters of the UTF-8 text: a character of several bytes stays whole.
+  size_t characters = 0;
+  for (size_t at = 0; at < FText.size(); ++at) {
+    if ((static_cast<unsigned char>(FText[at]) & 0xC0) == 0x80) continue;
+    if (characters == FMaxLength) {
+      FText.resize(at);
+      break;
+    }
+    ++characters;
+  }
 }
 
 void TModuleMessage::Assign(const netmsg::TPersistent& Source) {

@@ -132,6 +132,38 @@ TEST(Monitoring, PullsOutOfRangeFailAndLeaveTheStream) {
   EXPECT_EQ(static_cast<TMPGMStatus&>(*back).No, 1u);
 }
 
+// A door rebuilt from the site manager's stream gives the model's door its values; the
+// stream of another item class changes nothing.
+TEST(Monitoring, SetDoorStatusTakesOnlyADoor) {
+  auto model = MakeDecoder();
+  std::vector<uint32_t> raised;
+  model->OnDoorStatusChanged = [&](TMonitoring&, uint32_t no, panel::TDoorsStatus) { raised.push_back(no); };
+  TMDoorStatus source;
+  source.DoorNo = 7;
+  source.UnlockTimer = 5;
+  source.ContactStatus = panel::TDoorContactStatus::dcsOpen;
+  source.SetDoorStatus({panel::TDoorStatus::dsDoorOpen});
+  netmsg::TNXMemoryStream ms;
+  ASSERT_EQ(netmsg::PersistentToStream(&source, &ms), foundation::S_OK);
+  EXPECT_EQ(model->SetDoorStatus(&ms, 2), foundation::S_OK);
+  const TMDoorStatus& door = *model->Doors.Items(1);
+  EXPECT_EQ(door.DoorStatus(), panel::TDoorsStatus{panel::TDoorStatus::dsDoorOpen});
+  EXPECT_EQ(door.DoorNo, 7u);
+  EXPECT_EQ(door.UnlockTimer, 5);
+  EXPECT_EQ(door.ContactStatus, panel::TDoorContactStatus::dcsOpen);
+  EXPECT_EQ(raised, std::vector<uint32_t>{2}) << "raised before the number is copied";
+  EXPECT_EQ(door.Mirror()[2], true);
+
+  raised.clear();
+  TMZoneStatus zone;
+  zone.ZoneNo = 9;
+  ASSERT_EQ(netmsg::PersistentToStream(&zone, &ms), foundation::S_OK);
+  EXPECT_EQ(model->SetDoorStatus(&ms, 1), foundation::S_OK);
+  EXPECT_EQ(model->Doors.Items(0)->DoorStatus(), panel::TDoorsStatus{panel::TDoorStatus::dsDisabled});
+  EXPECT_EQ(model->Doors.Items(0)->DoorNo, 1u);
+  EXPECT_TRUE(raised.empty());
+}
+
 TEST(Monitoring, LiveEventsDrainInOrderWhileMoreArrive) {
   auto model = MakeDecoder();
   constexpr uint32_t kEvents = 2000;
@@ -317,6 +349,93 @@ TEST(Monitoring, ModuleLookupsAndUpgradeReadiness) {
   EXPECT_EQ(model.Modules.First()->Status(), S{TModule_Status::msOK});
   model.Modules.First()->SetStatus({TModule_Status::msOK, TModule_Status::msACTrouble});
   EXPECT_EQ(model.Modules.First()->ModuleVoltage, 2.0);
+}
+
+// Each look-up walks its list from the front: the first item with the key, or none.
+TEST(Monitoring, LookupsFindTheFirstItemWithTheirKey) {
+  TMonitoring m;
+  m.SetZoneCount(3);
+  m.SetVirtualInputCount(2);
+  m.SetDoorCount(2);
+  m.SetAreaCount(2);
+  m.SetDoorBellCount(2);
+  m.SetKeypadCount(2);
+  m.SetRepeaterCount(2);
+  m.SetSirenCount(2);
+  m.SetPGMCount(2);
+  m.SetAUXCount(2);
+  m.SetSupplyCount(3);
+  m.Zones.Items(2)->ZoneNo = 2;  // a second zone 2, after the first
+  m.PGMs.Items(0)->BusAddress = 4;
+  m.PGMs.Items(1)->BusAddress = 4;
+  m.AUXs.Items(1)->BusAddress = 6;
+  m.Supplies.Items(1)->SupplyType = panel::TSupplyType::ssAux;
+  m.Supplies.Items(2)->SupplyType = panel::TSupplyType::ssAux;
+  auto output = [&](int32_t module, int32_t relay) {
+    auto o = std::make_unique<TMOutputStatus>();
+    o->ModuleID = module;
+    o->RelayNo = relay;
+    m.Outputs.Add(std::move(o));
+  };
+  output(1, 1);
+  output(1, 2);
+  output(2, 1);
+  auto macro = [&](int32_t module, int32_t uid) {
+    auto o = std::make_unique<TMMacroStatus>();
+    o->ModuleID = module;
+    o->SystemUID = uid;
+    m.Macros.Add(std::move(o));
+  };
+  macro(1, 10);
+  macro(2, 20);
+  macro(3, 20);
+  for (uint32_t no : {5u, 9u}) {
+    auto ip = std::make_unique<TMIPStatus>();
+    ip->IPReceiverNo = no;
+    m.IPs.Add(std::move(ip));
+  }
+  struct Case {
+    const char* what;
+    const netmsg::TPersistent* found;
+    const netmsg::TPersistent* want;
+  } cases[] = {
+      {"zone 2: the first of two", m.Zones.GetZone(2), m.Zones.Items(1)},
+      {"zone 4", m.Zones.GetZone(4), nullptr},
+      {"virtual input 2", m.VirtualInputs.GetVirtualInput(2), m.VirtualInputs.Items(1)},
+      {"virtual input 0", m.VirtualInputs.GetVirtualInput(0), nullptr},
+      {"PGM 2 at bus 4", m.PGMs.GetPGM(4, 2), m.PGMs.Items(1)},
+      {"PGM 2 at bus 0", m.PGMs.GetPGM(0, 2), nullptr},
+      {"output 2.1", m.Outputs.GetOutput(2, 1), m.Outputs.Items(2)},
+      {"output 1.2", m.Outputs.GetOutput(1, 2), m.Outputs.Items(1)},
+      {"output 2.2", m.Outputs.GetOutput(2, 2), nullptr},
+      {"output at 0", m.Outputs.GetOutput(0), m.Outputs.Items(0)},
+      {"output at 3", m.Outputs.GetOutput(3), nullptr},
+      {"output at -1", m.Outputs.GetOutput(-1), nullptr},
+      {"macro 3.20", m.Macros.GetMacro(3, 20), m.Macros.Items(2)},
+      {"macro 1.20", m.Macros.GetMacro(1, 20), nullptr},
+      {"macro at 1", m.Macros.GetMacro(1), m.Macros.Items(1)},
+      {"macro at 3", m.Macros.GetMacro(3), nullptr},
+      {"macro UID 20: the first", m.Macros.GetMacroByUID(20), m.Macros.Items(1)},
+      {"macro UID 30", m.Macros.GetMacroByUID(30), nullptr},
+      {"AUX 2 at bus 6", m.AUXs.GetAUX(6, 2), m.AUXs.Items(1)},
+      {"AUX 1 at bus 6", m.AUXs.GetAUX(6, 1), nullptr},
+      {"IP receiver 9", m.IPs.GetIP(9), m.IPs.Items(1)},
+      {"IP receiver 1", m.IPs.GetIP(1), nullptr},
+      {"door 2", m.Doors.GetDoor(2), m.Doors.Items(1)},
+      {"door 3", m.Doors.GetDoor(3), nullptr},
+      {"area 1", m.Areas.GetArea(1), m.Areas.Items(0)},
+      {"area 0", m.Areas.GetArea(0), nullptr},
+      {"AUX supply: the first", m.Supplies.GetSupply(panel::TSupplyType::ssAux), m.Supplies.Items(1)},
+      {"AC supply", m.Supplies.GetSupply(panel::TSupplyType::ssAC), m.Supplies.Items(0)},
+      {"battery supply", m.Supplies.GetSupply(panel::TSupplyType::ssBattery), nullptr},
+      {"doorbell 1", m.DoorBells.GetDoorbell(1), m.DoorBells.Items(1)},
+      {"doorbell 2", m.DoorBells.GetDoorbell(2), nullptr},
+      {"keypad 0", m.Keypads.GetKeypad(0), m.Keypads.Items(0)},
+      {"repeater 1", m.Repeaters.GetRepeater(1), m.Repeaters.Items(1)},
+      {"siren 1", m.Sirens.GetSiren(1), m.Sirens.Items(1)},
+      {"siren 2", m.Sirens.GetSiren(2), nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.found, c.want) << c.what;
 }
 
 TEST(Monitoring, SupplyVoltageText) {

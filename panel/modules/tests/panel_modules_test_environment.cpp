@@ -1,6 +1,8 @@
-// Before any test makes a module or reads a stream, the classes and the module holders are
-// registered, as the program's start does.
+// Before any test makes a module or reads a stream, the classes, the module holders and the
+// mapped modules are registered, as the program's start does.
 #include "panel/items/panel_model_classes.h"
+#include "panel/modules/mapped_modules.h"
+#include "panel/modules/extra/extension_modules.h"
 #include "panel/modules/module_holders.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@ class RegisteredHolders : public ::testing::Environment {
   void SetUp() override {
     RegisterPanelModelClasses();
     RegisterModuleHolders();
+    RegisterMappedModules();
+    RegisterExtensionModules();
   }
 };
 

@@ -2,11 +2,13 @@
 """Assembles the status-model fixtures byte by byte from the persistent stream layouts.
 
 Golden streams for tests/status_streams_test.cpp and the seed corpus of
-tests/fuzz/status_streams_fuzz.cpp (there each file is preceded by the byte that picks the
-class). Single objects are in the form of a pull: the signature, the class name, then the
-object's own layout (class name, property list, and for the mirrored kinds the class name
+tests/fuzz/status_streams_fuzz.cpp, where each golden is a seed twice: after the byte that
+rebuilds it by its class name, and in its own form after the byte that picks its class.
+Single objects are in the form of a pull: the signature, the class name, then the object's
+own layout (class name, property list, and for the mirrored kinds the class name
 again with the bit mirrors: a length, then one Boolean per bit). The output list is in the
-list form: signature, list class name, item count, then per item its class name and layout.
+list form, the same for a pull and for its own save: signature, list class name, item count,
+then per item its class name and layout.
 Run from this folder: python3 build_status_fixtures.py
 """
 import os
@@ -59,6 +61,10 @@ def pulled(cls, layout):  # what a pull writes: signature, class name, the layou
     return SIGNATURE + text(cls) + layout
 
 
+def own(layout):  # what an object's own SaveToStream writes: signature, the layout
+    return SIGNATURE + layout
+
+
 def zone():
     cls = "TMZoneStatus"
     return pulled(cls, props(cls, [("ZoneNo", integer(4)), ("RamStatus", boolean(True)),
@@ -94,10 +100,10 @@ def output(index, relay, record):
     return text(cls) + body + text(cls) + integer(len(record)) + record
 
 
-def output_list():
+def output_list():  # a list's own form is its pulled form: after its class name, the count and the items
     rec1 = bytes([1, 0, 0, 0, 0, 0x43, 0x51, 0x02, 0x01, 0x00])
     rec2 = bytes([2, 0, 0, 0, 0, 0x43, 0x51, 0, 0, 0, 0, 0x02, 0x01, 0x00])
-    return SIGNATURE + text("TOutputStatusList") + integer(2) + output(0, 1, rec1) + output(1, 2, rec2)
+    return pulled("TOutputStatusList", integer(2) + output(0, 1, rec1) + output(1, 2, rec2))
 
 
 def module():
@@ -143,24 +149,50 @@ def panel_event_status():
     return pulled(cls, props(cls, [("EventPointer", int64(1234)), ("EventBufferCycleCounter", int64(1 << 33))]))
 
 
-# The fuzz target's first byte picks the class (the same numbering is in the fuzz target):
-# 19 the output list's own form, 255 the by-name rebuild of a pulled object.
-FIXTURES = [
-    ("zone_item", 255, zone()),
-    ("door_item", 255, door()),
-    ("area_item_armed", 255, area_armed()),
-    ("output_list", 19, output_list()),
-    ("module_status", 255, module()),
-    ("write_progression", 255, progression()),
-    ("global_troubles", 255, global_troubles()),
-    ("panel_status", 255, panel_status()),
-    ("panel_event_status", 255, panel_event_status()),
+# The fuzz target's first byte picks the class, in this order (the same table is in the fuzz
+# target); any other value rebuilds a pulled object by the class name it holds.
+SELECTORS = [
+    "TMZoneStatus", "TMVirtualInputStatus", "TMPGMStatus", "TMOutputStatus", "TMMacroStatus", "TMAUXStatus",
+    "TMIPStatus", "TMIPReceiverStatus", "TMDoorStatus", "TMAreaStatus", "TMSupplyStatus", "TMRFDeviceStatus",
+    "TMDoorbellStatus", "TMKeypadStatus", "TMRepeaterStatus", "TMSirenStatus", "TModuleStatus",
+    "TZoneStatusList", "TVirtualInputStatusList", "TPGMStatusList", "TOutputStatusList", "TMacroStatusList",
+    "TAUXStatusList", "TIPStatusList", "TIPReceiverList", "TDoorStatusList", "TAreaStatusList",
+    "TSupplyStatusList", "TRFDeviceList", "TDoorbellStatusList", "TKeypadStatusList", "TRepeaterStatusList",
+    "TSirenStatusList", "TModuleStatusList",
+    "TPanelWriteProgressionStatus", "TMGlobalSystemStatus", "TMMonitoringPanelStatus",
+    "TMMonitoringPanelEventStatus",
 ]
+BY_NAME = 255
+
+FIXTURES = [
+    ("zone_item", zone()),
+    ("door_item", door()),
+    ("area_item_armed", area_armed()),
+    ("output_list", output_list()),
+    ("module_status", module()),
+    ("write_progression", progression()),
+    ("global_troubles", global_troubles()),
+    ("panel_status", panel_status()),
+    ("panel_event_status", panel_event_status()),
+]
+
+
+def class_of(data):  # the class name after the signature of a pulled stream
+    return data[6:6 + data[5]].decode("ascii")
+
+
+def own_form(data):  # a list is written the same both ways; an object's own form has no leading class name
+    cls = class_of(data)
+    return data if cls.endswith("List") else own(data[6 + len(cls):])
+
 
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
-    for stem, selector, data in FIXTURES:
+    seeds = os.path.join(here, "status_streams_fuzz")
+    for stem, data in FIXTURES:
         with open(os.path.join(here, stem + ".bin"), "wb") as f:
             f.write(data)
-        with open(os.path.join(here, "status_streams_fuzz", stem), "wb") as f:
-            f.write(bytes([selector]) + data)
+        with open(os.path.join(seeds, stem), "wb") as f:
+            f.write(bytes([BY_NAME]) + data)
+        with open(os.path.join(seeds, stem + "_own"), "wb") as f:
+            f.write(bytes([SELECTORS.index(class_of(data))]) + own_form(data))

@@ -1,6 +1,7 @@
 // Status items, lists and panel-wide objects come back from the engine's streams: any bytes
 // must load (wholly or up to a read error) without crashing, hanging or leaking. The first
-// byte picks the class; what loaded must save, load again and save to the same bytes.
+// byte picks the class, or the rebuild by the class name the stream holds; what loaded
+// must save, load again and save to the same bytes.
 #include "monitoring/model/monitoring.h"
 
 #include "foundation/errors.h"
@@ -8,7 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -19,6 +20,26 @@ std::string Bytes(const netmsg::TNXMemoryStream& s) {
   return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
 }
 
+// What this program writes, it must read; and a write of what it read back must give the
+// same bytes again. That is checked from the second write on: an empty published text is
+// not written, so a text with a default of its own (a module's MacAddress) read as empty
+// comes back as its default once.
+template <class T>
+std::string SaveReloaded(const std::string& saved) {
+  netmsg::TNXMemoryStream in;
+  in.Write(saved.data(), static_cast<int64_t>(saved.size()));
+  T again;
+  try {
+    again.LoadFromStream(in);
+  } catch (const foundation::Exception&) {
+    std::abort();
+  }
+  netmsg::TNXMemoryStream out;
+  again.SaveToStream(out);
+  return Bytes(out);
+}
+
+// Items, module statuses, lists and panel-wide objects alike, in their own stream form.
 template <class T>
 void RoundTripObject(netmsg::TNXMemoryStream& input) {
   T loaded;
@@ -28,37 +49,26 @@ void RoundTripObject(netmsg::TNXMemoryStream& input) {
   }
   netmsg::TNXMemoryStream first;
   loaded.SaveToStream(first);
-  T again;
-  try {
-    again.LoadFromStream(first);
-  } catch (const foundation::Exception&) {
-    std::abort();  // what this program writes, it must read
-  }
-  netmsg::TNXMemoryStream second;
-  again.SaveToStream(second);
-  if (Bytes(first) != Bytes(second)) std::abort();
+  const std::string second = SaveReloaded<T>(Bytes(first));
+  if (SaveReloaded<T>(second) != second) std::abort();
 }
 
-template <class List>
-void RoundTripList(netmsg::TNXMemoryStream& input) {
-  List loaded;
+std::string PullRebuilt(const std::string& pulled) {
+  netmsg::TNXMemoryStream in;
+  in.Write(pulled.data(), static_cast<int64_t>(pulled.size()));
+  std::unique_ptr<netmsg::TPSPersistent> again;
   try {
-    loaded.LoadFromStream(input);
-  } catch (const foundation::Exception&) {
-  }
-  netmsg::TNXMemoryStream first;
-  loaded.SaveToStream(first);
-  List again;
-  try {
-    again.LoadFromStream(first);
+    if (netmsg::StreamToPersistent(again, &in) != foundation::S_OK) std::abort();
   } catch (const foundation::Exception&) {
     std::abort();
   }
-  netmsg::TNXMemoryStream second;
-  again.SaveToStream(second);
-  if (again.Count() != loaded.Count() || Bytes(first) != Bytes(second)) std::abort();
+  netmsg::TNXMemoryStream out;
+  if (netmsg::PersistentToStream(again.get(), &out) != foundation::S_OK) std::abort();
+  return Bytes(out);
 }
 
+// The pulled form, rebuilt by class name through StreamToPersistent: any registered item,
+// list or panel-wide object.
 void RoundTripPersistent(netmsg::TNXMemoryStream& input) {
   std::unique_ptr<netmsg::TPSPersistent> loaded;
   try {
@@ -69,36 +79,30 @@ void RoundTripPersistent(netmsg::TNXMemoryStream& input) {
   if (!loaded || loaded->Is<TMonitoring>()) return;
   netmsg::TNXMemoryStream first;
   if (netmsg::PersistentToStream(loaded.get(), &first) != foundation::S_OK) std::abort();
-  std::unique_ptr<netmsg::TPSPersistent> again;
-  try {
-    if (netmsg::StreamToPersistent(again, &first) != foundation::S_OK) std::abort();
-  } catch (const foundation::Exception&) {
-    std::abort();
-  }
-  netmsg::TNXMemoryStream second;
-  netmsg::PersistentToStream(again.get(), &second);
-  // An area adds what it reads to ptNone, so its second save may hold one bit more.
-  if (!loaded->Is<TMAreaStatus>() && Bytes(first) != Bytes(second)) std::abort();
+  const std::string second = PullRebuilt(Bytes(first));
+  if (PullRebuilt(second) != second) std::abort();
 }
 
 using TRoundTrip = void (*)(netmsg::TNXMemoryStream&);
-// Items 0..15, module 16, lists 17..31, panel-wide objects 32..35, anything else the
-// by-name rebuild (the numbers match build_status_fixtures.py).
+// Items 0..15, the module status 16, lists 17..33, panel-wide objects 34..37, anything
+// else the by-name rebuild (the numbers match build_status_fixtures.py).
 const TRoundTrip kRoundTrips[] = {
     RoundTripObject<TMZoneStatus>, RoundTripObject<TMVirtualInputStatus>, RoundTripObject<TMPGMStatus>,
     RoundTripObject<TMOutputStatus>, RoundTripObject<TMMacroStatus>, RoundTripObject<TMAUXStatus>,
     RoundTripObject<TMIPStatus>, RoundTripObject<TMIPReceiverStatus>, RoundTripObject<TMDoorStatus>,
-    RoundTripPersistent /* areas grow ptNone */, RoundTripObject<TMSupplyStatus>,
-    RoundTripObject<TMRFDeviceStatus>, RoundTripObject<TMDoorbellStatus>, RoundTripObject<TMKeypadStatus>,
-    RoundTripObject<TMRepeaterStatus>, RoundTripObject<TMSirenStatus>, RoundTripObject<TModuleStatus>,
-    RoundTripList<TZoneStatusList>, RoundTripList<TVirtualInputStatusList>, RoundTripList<TOutputStatusList>,
-    RoundTripList<TPGMStatusList>, RoundTripList<TMacroStatusList>, RoundTripList<TAUXStatusList>,
-    RoundTripList<TIPStatusList>, RoundTripList<TIPReceiverList>, RoundTripList<TDoorStatusList>,
-    RoundTripList<TSupplyStatusList>, RoundTripList<TRFDeviceList>, RoundTripList<TDoorbellStatusList>,
-    RoundTripList<TKeypadStatusList>, RoundTripList<TRepeaterStatusList>, RoundTripList<TModuleStatusList>,
+    RoundTripObject<TMAreaStatus>, RoundTripObject<TMSupplyStatus>, RoundTripObject<TMRFDeviceStatus>,
+    RoundTripObject<TMDoorbellStatus>, RoundTripObject<TMKeypadStatus>, RoundTripObject<TMRepeaterStatus>,
+    RoundTripObject<TMSirenStatus>, RoundTripObject<TModuleStatus>,
+    RoundTripObject<TZoneStatusList>, RoundTripObject<TVirtualInputStatusList>, RoundTripObject<TPGMStatusList>,
+    RoundTripObject<TOutputStatusList>, RoundTripObject<TMacroStatusList>, RoundTripObject<TAUXStatusList>,
+    RoundTripObject<TIPStatusList>, RoundTripObject<TIPReceiverList>, RoundTripObject<TDoorStatusList>,
+    RoundTripObject<TAreaStatusList>, RoundTripObject<TSupplyStatusList>, RoundTripObject<TRFDeviceList>,
+    RoundTripObject<TDoorbellStatusList>, RoundTripObject<TKeypadStatusList>, RoundTripObject<TRepeaterStatusList>,
+    RoundTripObject<TSirenStatusList>, RoundTripObject<TModuleStatusList>,
     RoundTripObject<TPanelWriteProgressionStatus>, RoundTripObject<TMGlobalSystemStatus>,
     RoundTripObject<TMMonitoringPanelStatus>, RoundTripObject<TMMonitoringPanelEventStatus>,
 };
+static_assert(std::size(kRoundTrips) == 38);
 
 }  // namespace
 

@@ -1,0 +1,218 @@
+// THNPComLink: the thread that carries one open site (a panel with its modules) over the
+// network library. It owns its manager in the library (made on its own thread once the
+// thread's queue exists, deleted before the thread ends), the connection and disconnection
+// sequences, the connection state, the heartbeat and the checks that report a lost or
+// silent library, and reports every step to its owner (the communication manager) by
+// posted thread messages (engine_messages.h).
+//
+// Threads: the public operations are called on the owner's thread; they take the link's
+// lock (CS) and hand work to the link thread by setting one of its events through
+// InternalSetEvent. The steps, the reply handlers and the library's notifications run on
+// the link thread under the same lock. The link's creator starts it, and closes and joins
+// it (Close); a close during a disconnection waits for the disconnection's channel step.
+#pragma once
+
+#include "comm/jobs/com_progress.h"
+#include "comm/link/com_link.h"
+#include "comm/link/connect_status.h"
+#include "comm/link/time_counter.h"
+#include "comm/window_target/window_target.h"
+#include "netmsg/memory_stream.h"
+#include "platform/guid.h"
+#include "platform/waitable.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace netmsg {
+class TNXCustomMessage;
+class TNXBatchMessage;
+}  // namespace netmsg
+
+namespace comm {
+
+class THNPComLink : public TComLink {
+ public:
+  explicit THNPComLink(uint32_t aOwnerThreadID);
+  // Closes and joins the thread, then deletes what is left.
+  ~THNPComLink() override;
+
+  // The clock of the time counters (platform::MonotonicNanoseconds unless given); set
+  // before Start.
+  void SetClock(TClockNanoseconds Clock);
+  // Called after every check for a silent library (tests wait on it); set before Start.
+  std::function<void()> OnIdleCheck;
+
+  // The link's manager in the library; 0 until Start made it (or when that failed).
+  uint32_t ManagerID() const { return FManagerID.load(); }
+
+  // 0 disconnected (or nothing), 2 logged in, 3 disconnecting, else 1.
+  int GetConnectionStatus() const;
+  // 0 disconnected, 2 disconnecting, 10 loading modules, 3 connecting, 9 logged in, else 0.
+  int GetConnectionStatusDetail() const;
+  THNPConnectStatusSet ConnectionStatus() const;
+  // Clears the connection state; 0.
+  HRESULT ResetConnectionStatus();
+  HRESULT SetProgressElapsedTime(uint32_t Value);
+  HRESULT SetTxRxElapsedTime(uint32_t Value);
+  // Toggles the full debug switch and tells the user on the main thread (without windows,
+  // a log line); the argument is not used.
+  void VerifyAndLogAllReceivedMsg(bool Enabled);
+  bool FullDebug() const { return FVerifyAndLogAllReceivedMsg.load(); }
+  HRESULT ShowRamEventData();
+  // 2 when the IP module was bypassed at connection, else 1.
+  int GetProtocolVersionFromBypassIPLayer() const;
+  std::string PanelSerialNo() const;
+  uint32_t SessionID() const;
+
+  // Makes the site's status decoder from its registered class; E_FAIL when that fails.
+  HRESULT CreateMonitoring(const std::string& MonitoringClass, uint16_t PanelFamily, uint8_t ComProtocol,
+                           uint8_t Version, uint8_t Revision, uint8_t Build,
+                           const foundation::TIntegerList* LastEventID);
+
+  // Sets the event on the link thread: at once there, else by a posted wake request (up to
+  // three attempts). False while the thread is terminating, and from another thread.
+  bool InternalSetEvent(platform::Event& Event);
+
+  // ---- Connection and disconnection (owner's thread).
+  // Loads a connection sequence (a THNPConnection stream) and starts it; E_FAIL when it
+  // has no steps or cannot be read.
+  HRESULT Connect(foundation::TStream& MS, uint32_t JobID);
+  // Loads a disconnection sequence (a batch message stream) and starts it; a link without
+  // a connection posts 36 at once.
+  HRESULT Disconnect(foundation::TStream& MS, uint32_t JobID, uint32_t DataType = 0);
+  HRESULT GetConnectionMessages(netmsg::TNXMemoryStream& MS, int32_t& InCount, int32_t& OutCount);
+  void SetConnectionParams(const std::string& IPAddress, int32_t IPPort);
+  HRESULT ContinueConnectionLogin();
+  HRESULT ContinueConnectionLoadModules(bool PushJob);
+  HRESULT ContinueConnectionLoadBlockCounter();
+  HRESULT ContinueConnectionAtomicLogin();
+  HRESULT ContinueConnectionLoadRAM();
+  HRESULT ContinueAutoDetectOverIP();
+  HRESULT ContinueConnectionSwitchBaudRate(int32_t NextBaudRate);
+  HRESULT ContinueConnectionPanelIdentificationAndSwitchBaudRate(int32_t NextBaudRate);
+  // Serializes the batch and pushes it; E_FAIL for a batch without messages.
+  HRESULT PushConnectionBatch(netmsg::TNXBatchMessage& Batch);
+
+  // ---- Jobs the link keeps for itself.
+  // The heartbeat: MS is entered as a job item of data type 7 and kept, to be pushed on
+  // heartbeat ticks while logged in.
+  HRESULT HeartBeatMessage(foundation::TStream& MS, uint32_t JobID, const platform::Guid& HBMsgGuid);
+  // Cancels every cancellable message in the library (connecting: a forced disconnection).
+  HRESULT CancelAllMessages();
+  // The progress window that gets the transmit and receive indications.
+  HRESULT RegisterWindow(TWindowHandle WindowHandle, uint32_t JobID);
+  HRESULT UnregisterWindow(TWindowHandle WindowHandle, uint32_t JobID);
+
+  // Manual reset, unsignalled at creation; set only on the link thread.
+  platform::Event ConnectionEvent{true, false};
+  platform::Event DisconnectionEvent{true, false};
+  platform::Event LiveEvent{true, false};
+  platform::Event ScheduleEvent{true, false};
+  platform::Event InputBufferReadyEvent{true, false};
+  platform::Event InputPassThroughBufferReadyEvent{true, false};
+  platform::Event DeleteBufferEvent{true, false};
+
+ protected:
+  void Starting() override;
+  void Execute() override;
+
+ private:
+  using Status = THNPConnectStatus;
+
+  // One posted message (ProcessMessages), and the idle check when there is none.
+  void Dispatch(const platform::ThreadMessage& Msg);
+  void ProcessHalvionNetworkDLLNotResponding();
+  void ProcessManagerConnectionLost();
+  void ProcessHeartBeat();
+  void ProcessIndicator(bool Transmit, uintptr_t WParam, intptr_t Count);
+  void ProcessRetried(uint32_t MsgNumber);
+  void ProcessCompleted(uint32_t MsgNumber);
+  void ProcessArrived(uint32_t MsgNumber);
+  void ProcessIPModuleTick();
+  bool OnCloseRequest();
+  // After a change of state: a close that waited for the disconnection goes ahead once the
+  // link no longer disconnects.
+  void CheckPendingClose();
+
+  // Pushes into the library; a failure posts 0xA200/2.
+  HRESULT PushStream(const foundation::TStream& MS);
+  HRESULT PushMessage(netmsg::TNXCustomMessage& Msg);
+  // Takes a completed (pop) or arrived (event) message out of the library.
+  std::unique_ptr<netmsg::TNXCustomMessage> Take(bool Popped, uint32_t MsgNumber);
+
+  // ---- Sequences (link thread, under CS).
+  void ClearConnectionState();
+  void ClearStatus() { FConnectionStatus.Clear(); }
+  void SetSessionID(uint32_t Value);
+  void Step(int32_t Code);  // posts kLinkStep with the code
+  void ProcessConnectMessages(bool Continue);
+  HRESULT EvaluateLastConnectionReply();
+  void ProcessDisconnectMessages();
+  HRESULT EvaluateLastDisconnectionReply();
+  void ForceDisconnection();
+  HRESULT DisconnectLocked(foundation::TStream& MS, uint32_t JobID);
+  HRESULT PushStep(netmsg::TNXCustomMessage& StepMsg);
+  void PostDelayedStep();
+  // The reply handlers; true when the message was one of theirs.
+  bool HandleConnectionReply(std::unique_ptr<netmsg::TNXCustomMessage>& Reply);
+  bool HandleDisconnectionReply(std::unique_ptr<netmsg::TNXCustomMessage>& Reply);
+  bool HandleConnectionArrival(std::unique_ptr<netmsg::TNXCustomMessage>& Msg);
+  // Stores a copy of the reply as the sequence's next reply; false when a reply of that
+  // number is stored already (a second answer, or one that came after the link went on
+  // without it).
+  bool StoreReply(progress::THNPConnection& Seq, const netmsg::TNXCustomMessage& Reply);
+  // Stores a connection reply; a failed one clears the status and posts FailedStep. True
+  // when the handler goes on with a stored reply that succeeded.
+  bool TakeConnectionReply(const netmsg::TNXCustomMessage& Reply, int32_t FailedStep);
+  void SignalConnection() { InternalSetEvent(ConnectionEvent); }
+  void SignalDisconnection() { InternalSetEvent(DisconnectionEvent); }
+
+  std::atomic<uint32_t> FManagerID{0};
+  uint32_t FSessionID = 0;
+  uint16_t FPanelFamily = 0;
+  uint32_t FDisconnnectJobID = 0;
+  uint32_t FCurrentProgressJobID = 0;
+  std::atomic<bool> FVerifyAndLogAllReceivedMsg{false};
+  netmsg::TNXMemoryStream FHeartBeatMessage;
+  progress::THNPConnection FConnectionSeq;
+  progress::THNPConnection FDisconnectionSeq;
+  THNPConnectStatusSet FConnectionStatus;
+
+  TClockNanoseconds FClock;
+  TTimeCounter FReadyToSendHeartBeatMSg, FNotRespondingTimeCounter, FProgressTimeCounter, FNotReadyTimeCounter,
+      FTxTimeCounter, FRxTimeCounter;
+  uint32_t FNotRespondingElapsedTimeMs = 30000;
+  uint32_t FReadyToSendHeartBeatMSgElapsedTimeMs = 4000;
+  uint32_t FProgressElapsedTimeMs = 100;
+  uint32_t FTxRxElapsedTimeMs = 10;
+  uint32_t FNotReadyElapsedTimeMs = 3000;
+
+  std::string FPanelSerialNo;
+  std::string FCurrentModuleSerialNo;
+  bool FKillThread = false;
+  uint32_t FRX_TotalBytes = 0, FTX_TotalBytes = 0;
+  double FRX_ByteCountPerSecond = 0, FTX_ByteCountPerSecond = 0;
+  bool FUseUDP = false;
+  bool FBypassIPLayer = false;
+  bool fWaitingForPanelToAnswer = false, fWaitForCallConnection = false, fATADialStep1 = false;
+  uint32_t fAutomaticOpJobID = 0;
+  bool fAutomaticMode = false;
+  TProgressWindowDataType fProgressWindowDataType = TProgressWindowDataType::pwdt_NXDataType;
+  TConnectionType FConnectionType = TConnectionType::ctNone;
+  platform::Guid FHeartBeatMessageMsgGUID{};
+  std::atomic<TWindowHandle> FWindowHandle{0};
+
+  // The login step's pause: its code goes out 500 ms after the reply, when this one-shot
+  // timer fires, instead of holding the thread.
+  platform::WaitableTimer FDelayedStepTimer{false};
+  int32_t FDelayedStep = -1;
+
+  std::atomic<bool> managerMade_{false};
+};
+
+}  // namespace comm

@@ -1,0 +1,26 @@
+// Before any test reads a stream, the message, event, progress and status classes are
+// registered by name, as the program's start does.
+#include "comm/events/event_list.h"
+#include "comm/jobs/com_progress.h"
+#include "monitoring/model/monitoring.h"
+#include "netmsg/message_units.h"
+
+#include <gtest/gtest.h>
+
+namespace comm::comm_link_test_environment {
+
+class RegisteredClasses : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    netmsg::RegisterNetmsgUnits();
+    RegisterCommEventClasses();
+    progress::RegisterComProgressClasses();
+    monitoring::RegisterMonitoringClasses();
+  }
+};
+
+// gtest owns the environment.
+const ::testing::Environment* const gRegisteredClasses =
+    ::testing::AddGlobalTestEnvironment(new RegisteredClasses);
+
+}  // namespace comm::comm_link_test_environment

@@ -1,0 +1,443 @@
+// TWQ1550Panel: the record-based wireless panel (products 45397, 45412 and 45413). Its
+// programming lives only as records of the panel's record store: every attribute of every
+// object is bound to a record type, a record number, a group and, for part of a group, a
+// sub-group (TSubGIDInfo: low byte the offset, high byte the count). The model objects are
+// filled from the records (FillThePanel, the group fillers) and every change made through
+// the panel's writers goes back into the file image, from which the protocol sends it.
+//
+// Making and freeing. The constructor prepares the language state, the two report-code
+// lists, the empty transfer pages and the output group lists; CreateModelObjects makes the
+// model objects; AfterCreateModelObjects loads the LCD character map, sets the serial-number
+// byte order and builds the ten transfer pages. FreeModelObjects frees only the panel's own
+// objects (the zone, user, output and area lists are the base's).
+//
+// Model fields. Each object a group filler can stand in for is reached through a pointer
+// that names the panel's own object; a group filler points it at the caller's object for
+// the length of one reading and a guard puts it back, with the EEPROM manager's file type
+// and the image that record reads address, on every exit. Nothing owns the caller's object.
+//
+// Main thread only, no locks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "panel/changed_records/changed_records.h"
+#include "panel/panel_base.h"
+
+namespace panel {
+
+class TWQ_PGMEventList;
+class TWQ1550_PGMGroupList;
+class TWQ1550ZoneDefinitionTemplateList;
+class TWQ1550DoorBellList;
+class TWQWirelessModuleList;
+class TRemoteControlList;
+class TWQ1550PanelTiming;
+class TWQ1550SystemOptions;
+class TWQ1550HoldQPath;
+class TWQ1550SiteName;
+class TWQ1550PersonalReportingList;
+class TWQ1550CentralStationReceiversSetting;
+class TWQ1550UserReportCodeslist;
+class TWQ1550ZoneReportCodeslist;
+
+enum class TWQ1550_GSM_SignalStrength : uint8_t { gssNoSignal, gssWeakSignal, gssGoodSignal, gssExcellentSignal };
+enum class TWQ1550RAMPanelStatus : uint8_t { rpsPanelTroubleStatus, rpsPanelTime, rpsSupply, rpsGSMSignalStrength };
+// Bit n: TWQ1550RAMPanelStatus n is polled.
+using TWQ1550PollingRAMPanelStatus = uint8_t;
+enum class TWQ1550RFType : uint8_t { rftUnknown, rft433MHz, rft868MHz };
+// Asks the owner to have live values read; only the sign of the answer counts.
+using TWQ1550ReadStatusEvent = std::function<int32_t(THalvion_Panel* Sender)>;
+// A run of bytes inside a group: low byte the offset, high byte the count.
+using TSubGIDInfo = uint16_t;
+
+// The program's own records of the panel's language and radio band (record number 1).
+inline constexpr uint32_t kWQ1550LanguageRecordType = 0x12100;
+inline constexpr uint32_t kWQ1550LanguageGroup = 0x12100;
+inline constexpr uint32_t kWQ1550AudioGroup = 0x12101;
+inline constexpr uint32_t kWQ1550RFTypeRecordType = 0x12200;
+inline constexpr uint32_t kWQ1550RFTypeGroup = 0x12200;
+// The language whose labels are GB2312 pairs.
+inline constexpr uint8_t kWQ1550ChineseLanguage = 19;
+
+// The group read of the family. Where record type and group are the panel's own (below
+// 65536) the group's table length is used, and a DALength above it gives false with DA
+// untouched; pseudo records keep the caller's length. IsDefaultValue reads the default image
+// (after storing DefaultByteValue there as the first byte when it is not 0). Otherwise the
+// image DataType is read; a group it lacks, with DefaultByteValue 0, is read from the default
+// image and those bytes are stored back with dtFileAndDevice. True when DA holds a byte; any
+// exception gives false.
+bool RetrieveWQ1550RecordGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                               uint32_t DALength, TDynArray& DA, bool& DefaultRecordFound, uint8_t DefaultByteValue,
+                               bool IsDefaultValue, TDataType DataType);
+
+// The name of a language id (the default-label file's section): "English" above 28.
+std::string GetLanguageName(uint32_t LanguageID);
+
+class TWQ1550Panel : public THalvion_Panel {
+  NX_CLASS(TWQ1550Panel, THalvion_Panel)
+
+ public:
+  // Use CreatePanelObject or the factory: the constructor alone does not make the model.
+  TWQ1550Panel();
+  ~TWQ1550Panel() override;
+
+  // ---- Record access (see the head of the file).
+  // One whole group from the image FDSMDataType names.
+  bool RetrieveRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t DALength, TDynArray& DA,
+                      bool& DefaultRecordFound, uint8_t DefaultByteValue, bool IsDefaultValue) override;
+  // The group, and the sub-group's bytes in DAValues (count bytes; a byte the group does not
+  // hold reads 0). The result is the group read's.
+  bool RetrieveRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, TSubGIDInfo SubGroupID,
+                      uint32_t DALength, TDynArray& DA, TDynArray& DAValues, bool& DefaultRecordFound,
+                      uint8_t DefaultByteValue, bool IsDefaultValue);
+  // DAValues into DA at the sub-group's place (only bytes both hold), then DA into the file
+  // image.
+  void SetRecordEx(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, TSubGIDInfo SubGroupID, TDynArray& DA,
+                   TDynArray& DAValues);
+  // The readers' and writers' forms: the table length, FDefaultRecordFound, fill byte 0.
+  bool ReadGroup(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, TDynArray& DA);
+  bool ReadSubGroup(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, TSubGIDInfo SubGroupID, TDynArray& DA,
+                    TDynArray& DAValues);
+  // A whole group into the file image.
+  void WriteGroup(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA);
+
+  // True when the radical id is the panel's and its compatibility id at least CompatibilityID.
+  bool IsPanelCompatibilityGreaterOrEqual(uint16_t RadicalCompatibilityID, uint16_t CompatibilityID) const;
+  // 1 zones, 3 door bells, 7 users, 26 areas; null for any other record type.
+  foundation::THalvionObjectList* GetPanelUsedRecNoList(uint32_t RecordType) override;
+  // This family has no serial numbers behind event group ids: always empty.
+  std::string GetSerialNoFromGroupId(uint32_t EventId, uint32_t GroupID, uint32_t SubGroupId) override;
+
+  // ---- Filling.
+  void FillThePanel() override;
+  // The group fillers: fill the caller's object or list from the image DataType, starting
+  // from a copy of the panel's own when InitializeObject. Nothing for a null object.
+  void FillSystemOptions(TWQ1550SystemOptions* Value, TEEpromFileType DataType, bool InitializeObject);
+  void FillPartitionList(TPartitionList* Value, TEEpromFileType DataType, bool InitializeObject);
+  void FillCustomZoneList(TWQ1550ZoneDefinitionTemplateList* Value, TEEpromFileType DataType, bool InitializeObject);
+  // The template list is not used.
+  void FillZoneList(TZoneList* Value, TWQ1550ZoneDefinitionTemplateList* TemplateList, TEEpromFileType DataType,
+                    bool InitializeObject);
+  void FillZoneReportCodeList(TWQ1550ZoneReportCodeslist* Value, TEEpromFileType DataType, bool InitializeObject);
+  void FillDoorBellList(TWQ1550DoorBellList* Value, TEEpromFileType DataType, bool InitializeObject);
+  void FillHoldQPath(TWQ1550HoldQPath* Value, TEEpromFileType DataType, bool InitializeObject);
+  void FillRemoteControlList(TRemoteControlList* Value, TEEpromFileType DataType, bool InitializeObject);
+  void FillUserList(TUserlist* Value, TEEpromFileType DataType, bool InitializeObject);
+  void FillArmDisarmReportCodeList(TWQ1550UserReportCodeslist* Value, TEEpromFileType DataType,
+                                   bool InitializeObject);
+  void FillPGMList(TPGMList* Value, TEEpromFileType DataType, bool InitializeObject);
+  void FillWirelessRepeaterList(TWQWirelessModuleList* Value, TEEpromFileType DataType, bool InitializeObject);
+  void FillWirelessKeypadList(TWQWirelessModuleList* Value, TEEpromFileType DataType, bool InitializeObject);
+  void FillWirelessSirenList(TWQWirelessModuleList* Value, TEEpromFileType DataType, bool InitializeObject);
+  void FillWQ1550PanelTiming(TWQ1550PanelTiming* Value, TEEpromFileType DataType, bool InitializeObject);
+  void FillSiteName(TWQ1550SiteName* Value, TEEpromFileType DataType, bool InitializeObject);
+  void FillPersonalReportingList(TWQ1550PersonalReportingList* Value, TEEpromFileType DataType,
+                                 bool InitializeObject);
+  void FillCentralStationReceiversSetting(TWQ1550CentralStationReceiversSetting* Value, TEEpromFileType DataType,
+                                          bool InitializeObject);
+  void FillDaylightSavingsCountry(TWQ1550SystemOptions* Value, TEEpromFileType DataType, bool InitializeObject);
+  void FillSpecialAlarmReportCodeList(TSpecialReportCodesList* Value, TEEpromFileType DataType, bool InitializeObject);
+  void FillSpecialArmingReportCodeList(TSpecialReportCodesList* Value, TEEpromFileType DataType,
+                                       bool InitializeObject);
+  void FillSpecialDisarmingReportCodeList(TSpecialReportCodesList* Value, TEEpromFileType DataType,
+                                          bool InitializeObject);
+  void FillSpecialSystemReportCodeList(TSpecialReportCodesList* Value, TEEpromFileType DataType,
+                                       bool InitializeObject);
+  void FillTroubleReportCodeList(TSpecialReportCodesList* Value, TEEpromFileType DataType, bool InitializeObject);
+  void FillTroubleRestoreReportCodeList(TSpecialReportCodesList* Value, TEEpromFileType DataType,
+                                        bool InitializeObject);
+  void FillWirelessKeypadTroubleRestoreReportCodeList(TSpecialReportCodesList* Value, TEEpromFileType DataType,
+                                                      bool InitializeObject);
+  void FillWirelessOutputTroubleRestoreReportCodeList(TSpecialReportCodesList* Value, TEEpromFileType DataType,
+                                                      bool InitializeObject);
+  void FillWirelessRepeaterTroubleRestoreReportCodeList(TSpecialReportCodesList* Value, TEEpromFileType DataType,
+                                                        bool InitializeObject);
+  void FillWirelessSirenTroubleRestoreReportCodeList(TSpecialReportCodesList* Value, TEEpromFileType DataType,
+                                                     bool InitializeObject);
+  void FillZoneTroubleRestoreReportCodeList(TSpecialReportCodesList* Value, TEEpromFileType DataType,
+                                            bool InitializeObject);
+
+  // ---- Small overrides of the base.
+  // The base routing, then types 11 to 16 to the family's own lists.
+  void UpdateSpecialReportingCodeList(TSpecialReportCodesList* SourceList) override;
+  THardwareInputList* GetHardwareInputList() const override;
+  // From a list marked changed: for every index both lists have, the input speed through
+  // SetInputSpeed, then name, ATZ flag and input number. Nothing from an unchanged list.
+  void SetHardwareInputList(THardwareInputList* Value) override;
+  // Only area 2 may be deleted.
+  bool CanDeletePartition(TBasePanelPartition* Partition) override;
+  bool PanelSupportsDoorbells() override { return true; }
+
+  // ---- Languages, code pages and labels.
+  void SetLanguageID(uint8_t Value);
+  uint8_t AudioID() const { return FAudioID; }
+  void SetAudioID(uint8_t Value);
+  TWQ1550RFType RFType() const { return FRFType; }
+  void SetRFType(TWQ1550RFType Value);
+  uint8_t LCDCharSet() const { return FLCDCharSet; }
+  void SetLCDCharSet(uint8_t Value);
+  uint16_t LanguageCodePage() const { return CodePage(); }
+  const std::string& LanguageName() const { return FLanguageName; }
+  const std::string& LanguageNameLabel() const { return FLanguageNameLabel; }
+  // Also reloads the charset map for the new product.
+  void SetProductID(uint32_t Value) override;
+  // The map and code page of that charset and language for the panel's product; neither
+  // the charset nor the language is stored.
+  void UpdateCharsetMap(uint8_t LCDCharset, uint8_t LanguageID) override;
+  // The language, voice language and radio band from their records.
+  void FillLanguageInfo();
+  // Default labels of the panel's language from the default-label file into the model and
+  // the records (dtFile with FileOnly, else dtFileAndDevice; Chinese always dtFile).
+  void LoadDefaultLabels(bool FileOnly);
+  // The label of the panel's language: the lookup has no labels, so always empty.
+  std::string GetLanguageNameLabel(uint8_t SoftwareCharset) const;
+
+  // The label codec of every reader and writer of a label. Encoding fills all of Bytes
+  // (16 bytes, 32 for the site name); false, nothing to write, when the GB2312 conversion
+  // fails.
+  bool EncodeLabel(const std::u16string& Label, std::span<uint8_t> Bytes) const;
+  // Decoding: with EmptyFirst the label is cleared first; the label is taken from the bytes
+  // in the Chinese language and on products 45397 and 45412 (then true), else it keeps what
+  // it held. Outside the Chinese language LCDLabel (when given) receives the 8-bit text.
+  bool DecodeLabel(std::span<const uint8_t> Bytes, std::u16string& Label, bool EmptyFirst,
+                   std::string* LCDLabel = nullptr) const;
+
+  // ---- Model objects.
+  TZoneList* GetZoneList() const override { return FZones; }
+  TUserlist* GetUserList() const override { return FUsers; }
+  TPGMList* GetPGMList() const override { return FPGMs; }
+  TPartitionList* GetPartitionList() const override { return FPartitions; }
+  TSpecialReportCodesList* GetSpecialSystemReportCodeslist() const override { return FSpecialSystemReportCodeslist; }
+  TSpecialReportCodesList* GetSpecialArmingReportCodeslist() const override { return FSpecialArmingReportCodeslist; }
+  TSpecialReportCodesList* GetSpecialDisarmingReportCodeslist() const override {
+    return FSpecialDisarmingReportCodeslist;
+  }
+  TSpecialReportCodesList* GetSpecialAlarmReportCodeslist() const override { return FSpecialAlarmReportCodeslist; }
+  TSpecialReportCodesList* GetTroubleReportCodeslist() const override { return FTroubleReportCodeslist; }
+  TSpecialReportCodesList* GetTroubleRestoreReportCodeslist() const override {
+    return FTroubleRestoreReportCodeslist;
+  }
+  TWQ_PGMEventList* PGMEventList() const { return FPGMEventList.get(); }
+  TWQ1550_PGMGroupList* PGMActivationGroupList() const { return FPGMActivationGroupList.get(); }
+  TWQ1550_PGMGroupList* PGMDeactivationGroupList() const { return FPGMDeactivationGroupList.get(); }
+  TWQ1550ZoneDefinitionTemplateList* ZoneDefinitionTemplateList() const { return FZoneDefinitionTemplateList; }
+  TWQ1550DoorBellList* DoorBellList() const { return FDoorBellList; }
+  TWQWirelessModuleList* WirelessSirenList() const { return FWirelessSirenList; }
+  TWQWirelessModuleList* WirelessRepeaterList() const { return FWirelessRepeaterList; }
+  TWQWirelessModuleList* WirelessKeypadList() const { return FWirelessKeypadList; }
+  TRemoteControlList* RemoteControlList() const { return FRemoteControlList; }
+  TWQ1550PanelTiming* PanelTiming() const { return FPanelTiming; }
+  TWQ1550SystemOptions* SysOptions() const { return FSysOptions; }
+  TWQ1550HoldQPath* HoldQPath() const { return FHoldQPath; }
+  TWQ1550SiteName* SiteName() const { return FSiteName; }
+  TWQ1550PersonalReportingList* PersonalReportingList() const { return FPersonalReportingList; }
+  TWQ1550CentralStationReceiversSetting* CentralStationReceiversSetting() const {
+    return FCentralStationReceiversSetting;
+  }
+  TWQ1550UserReportCodeslist* UserReportCodeslist() const { return FUserReportCodeslist; }
+  TWQ1550ZoneReportCodeslist* ZoneReportCodeslist() const { return FZoneReportCodeslist; }
+  // Never made: always null.
+  TSpecialReportCodesList* RemoteReportCodeslist() const { return FRemoteReportCodesList; }
+  TSpecialReportCodesList* ZoneTroubleRestoreReportCodesList() const { return FZoneTroubleRestoreReportCodesList; }
+  TSpecialReportCodesList* WirelessOutputTroubleRestoreReportCodesList() const {
+    return FWirelessOutputTroubleRestoreReportCodesList;
+  }
+  TSpecialReportCodesList* WirelessKeypadTroubleRestoreReportCodesList() const {
+    return FWirelessKeypadTroubleRestoreReportCodesList;
+  }
+  TSpecialReportCodesList* WirelessRepeaterTroubleRestoreReportCodesList() const {
+    return FWirelessRepeaterTroubleRestoreReportCodesList;
+  }
+  TSpecialReportCodesList* WirelessSirenTroubleRestoreReportCodesList() const {
+    return FWirelessSirenTroubleRestoreReportCodesList;
+  }
+  TSRecordTypeListGroup* TransferRTGList() const { return FTransferRTGList.get(); }
+  TDataType DSMDataType() const { return FDSMDataType; }
+  bool IsReversed() const { return FIsReversed; }
+  int32_t NbrHoldQ() const { return FNbrHoldQ; }
+  bool AutoDetected = false;
+
+  // ---- GSM and polling state.
+  TWQ1550_GSM_SignalStrength GSM_SignalStrength() const { return FGSM_SignalStrength; }
+  bool GSM_MissingModule() const { return FGSM_MissingModule; }
+  bool GSM_ModulePresence() const { return FGSM_ModulePresence; }
+  bool GSM_SimCard1Presence() const { return FGSM_SimCard1Presence; }
+  bool GSM_SimCard2Presence() const { return FGSM_SimCard2Presence; }
+  bool GSM_MissingSimCard1() const { return FGSM_MissingSimCard1; }
+  bool GSM_MissingSimCard2() const { return FGSM_MissingSimCard2; }
+  TWQ1550PollingRAMPanelStatus PollingRAMPanelStatus = 0;
+
+  // ---- Events (each raised with the panel, only when assigned).
+  TPanelNotifyEvent OnGSM_Status;
+  TPanelNotifyEvent OnPGM_Status;
+  TPanelNotifyEvent OnZoneSignalStrengthChange;
+  TPanelNotifyEvent OnDoorBellSignalStrengthChange;
+  TPanelNotifyEvent OnWirelessModuleSignalStrengthChange;
+  TWQ1550ReadStatusEvent OnReadIPRegistrationStatus;
+  TWQ1550ReadStatusEvent OnReadAllPGMStatus;
+  TWQ1550ReadStatusEvent OnReadAllZoneSignalStrength;
+  TWQ1550ReadStatusEvent OnReadAllDoorBellSignalStrength;
+  TWQ1550ReadStatusEvent OnReadAllWirelessModuleSignalStrength;
+  void GSM_StatusChange();
+  void PGM_StatusChange();
+  void ZonesSignalStrengthChange();
+  void DoorBellsSignalStrengthChange();
+  void WirelessModulesSignalStrengthChange();
+  // False without a hook, else whether the hook's answer is not negative.
+  bool ReadIPRegistrationStatus();
+  bool ReadAllPGMStatus();
+  bool ReadAllZoneSignalStrength();
+  bool ReadAllDoorBellSignalStrength();
+  bool ReadAllWirelessModuleSignalStrength();
+
+ protected:
+  void CreateModelObjects() override;
+  void AfterCreateModelObjects() override;
+  void FreeModelObjects() override;
+
+  // ---- The readings FillThePanel runs and the group fillers stand in for (the item readers
+  // of the panel's programming override these empty bodies).
+  void FillFamilyGroups() override {}
+  void FillPartitionGroup() override {}
+  virtual void FillZoneDefinitionTemplateGroup() {}
+  void FillZoneProgrammingGroup() override {}
+  void FillZoneReportCodes() override {}
+  virtual void FillDoorBellGroup() {}
+  virtual void FillHoldQPathZones() {}
+  virtual void FillRemoteControlGroup() {}
+  void FillUserGroup() override {}
+  void FillUserReportCodes() override {}
+  void FillSpecialReportCodes() override {}
+  void FillPGMGroup() override {}
+  virtual void FillWirelessRepeaters() {}
+  virtual void FillWirelessKeypads() {}
+  virtual void FillWirelessSirens() {}
+  virtual void UpdateModuleInfoLabels() {}
+  virtual void FillTimings() {}
+  virtual void FillSiteNameGroup() {}
+  virtual void FillPersonalReportingGroup() {}
+  // The receiver readings, then the setting's changed flag cleared.
+  virtual void FillCentralStationReceivers();
+  virtual void FillCentralStationReceiverGroups() {}
+  virtual void SyncOnBoardZones(TZoneList* List) {}
+  virtual void FillDaylightSavingsCountryOption() {}
+  virtual void FillZoneTroubleRestoreReportCodes() {}
+  virtual void FillWirelessOutputTroubleRestoreReportCodes() {}
+  virtual void FillWirelessKeypadTroubleRestoreReportCodes() {}
+  virtual void FillWirelessRepeaterTroubleRestoreReportCodes() {}
+  virtual void FillWirelessSirenTroubleRestoreReportCodes() {}
+  // The handler of the general options' OnPartitioning.
+  virtual void SetAreasUsed(bool Value) {}
+  // The users' default labels and the report codes' name lookups.
+  virtual void SetDefaultUserLabels() {}
+  void GetZoneNameForReportCode(uint32_t ZoneNo, std::string& Name) {}
+  void GetUserNameForReportCode(uint32_t UserNo, std::string& Name) {}
+  // The setters of the family's own report-code lists.
+  virtual void SetZoneTroubleRestoreReportCodesList(TSpecialReportCodesList* Value) {}
+  virtual void SetWirelessOutputTroubleRestoreReportCodesList(TSpecialReportCodesList* Value) {}
+  virtual void SetWirelessKeypadTroubleRestoreReportCodesList(TSpecialReportCodesList* Value) {}
+  virtual void SetWirelessRepeaterTroubleRestoreReportCodesList(TSpecialReportCodesList* Value) {}
+  virtual void SetWirelessSirenTroubleRestoreReportCodesList(TSpecialReportCodesList* Value) {}
+  virtual void SetRemoteReportCodesList(TSpecialReportCodesList* Value) {}
+
+  // Receives, on every record read of the model, whether the bytes came from the default
+  // image; nothing reads it back.
+  bool FDefaultRecordFound = false;
+
+ private:
+  using TReading = void (TWQ1550Panel::*)();
+  template <class T>
+  void FillFromImage(T*& Field, T* Value, bool InitializeObject, TReading Reading, TEEpromFileType DataType);
+  void BuildTransferPages();
+  void AddRecordTypeToPage(uint32_t PageID, uint32_t RecordType, const foundation::TIntegerList& GroupIDs);
+  // Writes a label group with the data type of a default-label load.
+  void WriteDefaultLabel(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const std::u16string& Label,
+                         TDataType DataType);
+  // For every item of the list (record n = position + 1) whose label group reads: Label
+  // (item, n, text) makes the text and gives it to the item (false: the item is passed
+  // over), then the group n is written.
+  template <class List, class Labeller>
+  void LoadDefaultListLabels(List* Items, uint32_t RecordType, uint32_t GroupID, TDataType DataType, Labeller Label);
+
+  // Made by the constructor.
+  std::unique_ptr<TWQ1550UserReportCodeslist> FOwnUserReportCodeslist;
+  std::unique_ptr<TWQ1550ZoneReportCodeslist> FOwnZoneReportCodeslist;
+  std::unique_ptr<TSRecordTypeListGroup> FTransferRTGList;
+  std::unique_ptr<TWQ1550_PGMGroupList> FPGMActivationGroupList;
+  std::unique_ptr<TWQ1550_PGMGroupList> FPGMDeactivationGroupList;
+  // Made by CreateModelObjects.
+  std::unique_ptr<TWQ_PGMEventList> FPGMEventList;
+  std::unique_ptr<TWQ1550ZoneDefinitionTemplateList> FOwnZoneDefinitionTemplateList;
+  std::unique_ptr<TWQ1550DoorBellList> FOwnDoorBellList;
+  std::unique_ptr<TWQWirelessModuleList> FOwnWirelessSirenList;
+  std::unique_ptr<TWQWirelessModuleList> FOwnWirelessRepeaterList;
+  std::unique_ptr<TWQWirelessModuleList> FOwnWirelessKeypadList;
+  std::unique_ptr<TRemoteControlList> FOwnRemoteControlList;
+  std::unique_ptr<TWQ1550PanelTiming> FOwnPanelTiming;
+  std::unique_ptr<TWQ1550SystemOptions> FOwnSysOptions;
+  std::unique_ptr<TWQ1550HoldQPath> FOwnHoldQPath;
+  std::unique_ptr<TWQ1550SiteName> FOwnSiteName;
+  std::unique_ptr<TWQ1550PersonalReportingList> FOwnPersonalReportingList;
+  std::unique_ptr<TWQ1550CentralStationReceiversSetting> FOwnCentralStationReceiversSetting;
+  std::unique_ptr<TSpecialReportCodesList> FOwnZoneTroubleRestoreReportCodesList;
+  std::unique_ptr<TSpecialReportCodesList> FOwnWirelessOutputTroubleRestoreReportCodesList;
+  std::unique_ptr<TSpecialReportCodesList> FOwnWirelessKeypadTroubleRestoreReportCodesList;
+  std::unique_ptr<TSpecialReportCodesList> FOwnWirelessRepeaterTroubleRestoreReportCodesList;
+  std::unique_ptr<TSpecialReportCodesList> FOwnWirelessSirenTroubleRestoreReportCodesList;
+
+ protected:
+  // The model fields: each names the panel's own object (or, during a group filler, the
+  // caller's). The base lists are named here too.
+  TZoneList* FZones = nullptr;
+  TUserlist* FUsers = nullptr;
+  TPGMList* FPGMs = nullptr;
+  TPartitionList* FPartitions = nullptr;
+  TWQ1550UserReportCodeslist* FUserReportCodeslist = nullptr;
+  TWQ1550ZoneReportCodeslist* FZoneReportCodeslist = nullptr;
+  TWQ1550ZoneDefinitionTemplateList* FZoneDefinitionTemplateList = nullptr;
+  TWQ1550DoorBellList* FDoorBellList = nullptr;
+  TWQWirelessModuleList* FWirelessSirenList = nullptr;
+  TWQWirelessModuleList* FWirelessRepeaterList = nullptr;
+  TWQWirelessModuleList* FWirelessKeypadList = nullptr;
+  TRemoteControlList* FRemoteControlList = nullptr;
+  TWQ1550PanelTiming* FPanelTiming = nullptr;
+  TWQ1550SystemOptions* FSysOptions = nullptr;
+  TWQ1550HoldQPath* FHoldQPath = nullptr;
+  TWQ1550SiteName* FSiteName = nullptr;
+  TWQ1550PersonalReportingList* FPersonalReportingList = nullptr;
+  TWQ1550CentralStationReceiversSetting* FCentralStationReceiversSetting = nullptr;
+  TSpecialReportCodesList* FZoneTroubleRestoreReportCodesList = nullptr;
+  TSpecialReportCodesList* FWirelessOutputTroubleRestoreReportCodesList = nullptr;
+  TSpecialReportCodesList* FWirelessKeypadTroubleRestoreReportCodesList = nullptr;
+  TSpecialReportCodesList* FWirelessRepeaterTroubleRestoreReportCodesList = nullptr;
+  TSpecialReportCodesList* FWirelessSirenTroubleRestoreReportCodesList = nullptr;
+  TSpecialReportCodesList* FRemoteReportCodesList = nullptr;
+
+  bool FIsReversed = false;
+  int32_t FNbrHoldQ = 0;
+  uint8_t FLCDCharSet = 0;
+  uint8_t FAudioID = 0;
+  TWQ1550RFType FRFType = TWQ1550RFType::rftUnknown;
+  std::string FLanguageName;
+  std::string FLanguageNameLabel;
+  // The image record reads address: dtFile, dtDevice while a copy of the device image fills.
+  TDataType FDSMDataType = TDataType::dtFile;
+  TWQ1550_GSM_SignalStrength FGSM_SignalStrength = TWQ1550_GSM_SignalStrength::gssNoSignal;
+  bool FGSM_MissingModule = false;
+  bool FGSM_ModulePresence = false;
+  bool FGSM_SimCard1Presence = false;
+  bool FGSM_SimCard2Presence = false;
+  bool FGSM_MissingSimCard1 = false;
+  bool FGSM_MissingSimCard2 = false;
+};
+
+// Enters TWQ1550Panel into the class registry, so that the panel factory makes it for the
+// products 45397, 45412 and 45413. A second call changes nothing.
+void RegisterWQ1550Panel();
+
+}  // namespace panel

@@ -1,0 +1,47 @@
+// A WQ/RT/Y panel's image comes from the panel: any bytes (cut or zero-padded to the image
+// size) must fill the test panel and go back through the list writers into the stored
+// record without crashing, hanging or leaking, and a second fill must read what was written.
+#include "../wqrt_test_panel.h"
+
+#include "foundation/errors.h"
+#include "panel/items/panel_model_classes.h"
+#include "panel/modules/module_holders.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void WriteBack(panel::wqrt_testing::TWQRTTestPanel& Panel) {
+  panel::TZoneList zones;
+  zones.CopyList(Panel.GetZoneList());
+  Panel.SetZoneList(&zones);
+  panel::TPartitionList areas;
+  areas.CopyList(Panel.GetPartitionList());
+  Panel.SetPartitionList(&areas);
+  panel::TPGMList pgms;
+  pgms.CopyList(Panel.GetPGMList());
+  Panel.SetPGMList(&pgms);
+  panel::TRemoteControlList remotes;
+  remotes.CopyList(Panel.GetRemoteControlList());
+  Panel.SetRemoteControlList(&remotes);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool registered = (panel::RegisterPanelModelClasses(), panel::RegisterModuleHolders(), true);
+  (void)registered;
+  auto panel = panel::CreatePanelObject<panel::wqrt_testing::TWQRTTestPanel>();
+  panel::TDynArray image(data, data + std::min<size_t>(size, panel::kWQRTImageSize));
+  image.resize(panel::kWQRTImageSize, 0);
+  panel->EEpromManager()->EEpromFile().SetBytes(image);
+  panel->FillThePanel();
+  WriteBack(*panel);
+  const panel::TDynArray written = panel->EEpromManager()->EEpromFile().Bytes();
+  panel->FillThePanel();
+  WriteBack(*panel);
+  // What the writers wrote reads back as the same objects, which write the same bytes.
+  if (panel->EEpromManager()->EEpromFile().Bytes() != written) abort();
+  return 0;
+}

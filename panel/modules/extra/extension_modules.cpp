@@ -1,0 +1,28 @@
+#include "panel/modules/extra/extension_modules.h"
+
+#include "panel/module_factory.h"
+#include "panel/modules/extra/extra_map_table.h"
+#include "panel/modules/extra/extra_modules.h"
+#include "panel/modules/extra/printer_options.h"
+
+namespace panel {
+
+void RegisterExtensionModules() {
+  ModuleFactories().CreateExtraModule = &TExtraModule::CreateExtraModule;
+  for (const netmsg::TClassInfo* info :
+       {&TKRN6DVACS::StaticClassInfo(), &TMDVB53::StaticClassInfo(), &TKRN6VB42::StaticClassInfo(),
+        &TNOD3D::StaticClassInfo(), &TVB53_PGM::StaticClassInfo(), &TKRN6VB42_PGM::StaticClassInfo(),
+        &TVB53_EventList::StaticClassInfo(), &TKRN6VB42_EventList::StaticClassInfo(),
+        &TReportCodeObject::StaticClassInfo(), &TDVAC_ReportCodeList::StaticClassInfo(),
+        &TDVAC_MapReportCode::StaticClassInfo(), &TDVAC_MapReportCodeList::StaticClassInfo(),
+        &TCBUS_Entry::StaticClassInfo(), &TVirtualInputs::StaticClassInfo(),
+        &TVirtualInputs_V1_00::StaticClassInfo(), &TVirtualInputs_V1_10::StaticClassInfo(),
+        &TReportOptions1::StaticClassInfo(), &TReportOptions2::StaticClassInfo(),
+        &TCBUS_EntryMessages::StaticClassInfo(), &TCBUSList::StaticClassInfo(),
+        &TVirtualInputList::StaticClassInfo()})
+    netmsg::RegisterClass(*info);
+  // The table is built here, before any module reads it.
+  ExtraModuleMapTable();
+}
+
+}  // namespace panel

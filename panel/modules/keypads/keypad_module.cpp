@@ -1,0 +1,342 @@
+#include "panel/modules/keypads/keypad_module.h"
+
+#include "foundation/helpers.h"
+#include "foundation/rtl_labels.h"
+#include "panel/items/pgm_event_catalogues.h"
+#include "panel/modules/keypads/keypad_map_list.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace panel {
+
+HRVS_DEFINE_CREATED_CLASS(TKeypadModule)
+
+platform::DateTime EncodeKeypadTime(uint32_t Hour, uint32_t Minute) {
+  if (Hour > 23 || Minute > 59) return 0;
+  return static_cast<platform::DateTime>(Hour * 60 + Minute) / 1440.0;
+}
+
+platform::DateTime EncodeKeypadDate(uint32_t Year, uint32_t Month, uint32_t Day) {
+  platform::DateTime value = 0;
+  if (Year <= 9999 && Month <= 12 && Day <= 31 &&
+      platform::TryEncodeDateTime(static_cast<int>(Year), static_cast<int>(Month), static_cast<int>(Day), 0, 0, 0, 0,
+                                  value))
+    return value;
+  return platform::EncodeDateTime(2000, 1, 1);
+}
+
+// ---- TKeypadModule ---------------------------------------------------------------------------------
+
+void TKeypadModule::InitKeypadSizes() { throw EAbstractError(); }
+
+void TKeypadModule::Assign(const netmsg::TPersistent& Source) {
+  TPanelModule::Assign(Source);
+  const auto* source = dynamic_cast<const TKeypadModule*>(&Source);
+  if (!source || source == this) return;
+  fNbrPartitions = source->fNbrPartitions;
+  fNbrZones = source->fNbrZones;
+}
+
+const TMapTable& TKeypadModule::MapList() const { return KeypadModuleMapList(); }
+
+void TKeypadModule::TakeSchedule(TTimeSchedule& Own, const TTimeSchedule* Value) {
+  if (!Value || Value == &Own) return;
+  Own.Assign(*Value);
+  PropertyChanged();
+}
+
+int32_t TKeypadModule::ReadField(std::string_view Key, TValuesArray& Values, int32_t Index) {
+  return ReadMapItem(EepromManager(), MapList(), Key, Values, Index);
+}
+
+void TKeypadModule::WriteField(std::string_view Key, const TValuesArray& Values, int32_t Index) {
+  WriteMapItem(EepromManager(), MapList(), Key, Values, Index, true);
+}
+
+bool TKeypadModule::ReadFlagValue(std::string_view Key, bool& Value) {
+  TValuesArray values;
+  if (ReadField(Key, values) == 0 || values.empty()) return false;
+  // The byte comes masked: only the flag's bit can be set.
+  Value = values[0] != 0;
+  return true;
+}
+
+void TKeypadModule::ReadFlag(std::string_view Key, bool& Field) { ReadFlagValue(Key, Field); }
+
+// The mask of the map string keeps every bit but the flag's as it stands.
+void TKeypadModule::WriteFlag(std::string_view Key, bool Value) {
+  WriteField(Key, TValuesArray{static_cast<uint8_t>(Value ? 0xFF : 0)});
+}
+
+bool TKeypadModule::ReadByteValue(std::string_view Key, uint8_t& Value) {
+  TValuesArray values;
+  if (ReadField(Key, values) == 0 || values.empty()) return false;
+  Value = values[0];
+  return true;
+}
+
+void TKeypadModule::WriteByte(std::string_view Key, uint8_t Value) { WriteField(Key, TValuesArray{Value}); }
+
+void TKeypadModule::ReadByteArray(std::string_view Key, std::vector<uint8_t>& Field) {
+  TValuesArray values;
+  for (size_t n = 0; n < Field.size(); ++n) {
+    if (ReadField(Key, values, static_cast<int32_t>(n + 1)) == 0 || values.empty()) return;
+    Field[n] = values[0];
+  }
+}
+
+void TKeypadModule::WriteByteArray(std::string_view Key, const std::vector<uint8_t>& Field) {
+  for (size_t n = 0; n < Field.size(); ++n) WriteField(Key, TValuesArray{Field[n]}, static_cast<int32_t>(n + 1));
+}
+
+namespace {
+std::string NumberedKey(std::string_view Prefix, size_t N, std::string_view Suffix) {
+  return std::string(Prefix) + std::to_string(N) + std::string(Suffix);
+}
+}  // namespace
+
+void TKeypadModule::ReadFlagsByNumber(std::string_view Prefix, std::string_view Suffix, std::vector<bool>& Field) {
+  for (size_t n = 1; n <= Field.size(); ++n) {
+    bool value = false;
+    if (!ReadFlagValue(NumberedKey(Prefix, n, Suffix), value)) return;
+    Field[n - 1] = value;
+  }
+}
+
+void TKeypadModule::WriteFlagsByNumber(std::string_view Prefix, std::string_view Suffix,
+                                       const std::vector<bool>& Field) {
+  for (size_t n = 1; n <= Field.size(); ++n) WriteFlag(NumberedKey(Prefix, n, Suffix), Field[n - 1]);
+}
+
+void TKeypadModule::ReadBitmap(std::string_view Key, std::vector<bool>& Field) {
+  TValuesArray values;
+  for (size_t z = 0; z < Field.size(); ++z) {
+    if (ReadField(Key, values, static_cast<int32_t>(z / 8 + 1)) == 0 || values.empty()) return;
+    Field[z] = ((values[0] >> (z % 8)) & 1) != 0;
+  }
+}
+
+void TKeypadModule::WriteBitmap(std::string_view Key, const std::vector<bool>& Field) {
+  TValuesArray values;
+  for (size_t z = 0; z < Field.size(); ++z) {
+    const auto index = static_cast<int32_t>(z / 8 + 1);
+    if (ReadField(Key, values, index) == 0 || values.empty()) return;
+    const auto bit = static_cast<uint8_t>(1u << (z % 8));
+    values[0] = Field[z] ? static_cast<uint8_t>(values[0] | bit) : static_cast<uint8_t>(values[0] & ~bit);
+    WriteField(Key, values, index);
+  }
+}
+
+namespace {
+platform::DateTime KeypadTimeOf(const TValuesArray& Values, bool Clamp) {
+  uint32_t hour = Values.size() > 0 ? Values[0] : 0;
+  uint32_t minute = Values.size() > 1 ? Values[1] : 0;
+  if (Clamp) {
+    hour = std::min<uint32_t>(hour, 23);
+    minute = std::min<uint32_t>(minute, 59);
+  }
+  return EncodeKeypadTime(hour, minute);
+}
+}  // namespace
+
+void TKeypadModule::ReadTimes(std::string_view StartKey, std::string_view StopKey, TTimeSchedule& Schedule,
+                              bool Clamp) {
+  TValuesArray values;
+  if (ReadField(StartKey, values) == 0) return;
+  Schedule.SetSchedule_StartTime(KeypadTimeOf(values, Clamp));
+  if (ReadField(StopKey, values) == 0) return;
+  Schedule.SetSchedule_EndTime(KeypadTimeOf(values, Clamp));
+}
+
+void TKeypadModule::WriteTimes(std::string_view StartKey, std::string_view StopKey, const TTimeSchedule& Schedule) {
+  WriteField(StartKey, TValuesArray{GetHourOfTime(Schedule.Schedule_StartTime()),
+                                    GetMinuteOfTime(Schedule.Schedule_StartTime())});
+  WriteField(StopKey,
+             TValuesArray{GetHourOfTime(Schedule.Schedule_EndTime()), GetMinuteOfTime(Schedule.Schedule_EndTime())});
+}
+
+// ---- Messages --------------------------------------------------------------------------------------
+//
+// A message field holds the LCD codes of the text's bytes in the module's code page.
+// Right-to-left texts are held in the field in display order: they are reversed for the
+// LCD (runs of digits and Latin letters kept in reading order) before writing and their
+// Hebrew runs turned back after reading, and nothing else reorders them, so that a label
+// written and read again is the label given.
+
+void TKeypadModule::ReadMessages(TModuleMessageList& List, const std::string& MapString, int32_t Length,
+                                 int32_t First, int64_t Count, bool SetMaxLength) {
+  if (Length <= 0 || First < 0) return;
+  const size_t size = static_cast<size_t>(std::max<int32_t>(Length, MapByteCount(MapString)));
+  TValuesArray values;
+  for (int64_t k = 0; k < Count; ++k) {
+    const int64_t item = First + k;
+    if (item >= List.Count()) return;
+    values.assign(size, 0);
+    if (MapString.empty() || EepromManager().GetEEpromMapByte(MapString, values, static_cast<int32_t>(k + 1), false) == 0)
+      return;
+    foundation::AnsiString text;
+    for (int32_t i = 0; i < Length && i < 255; ++i)
+      text.push_back(static_cast<char>(foundation::FindCharInCharsetMap(values[static_cast<size_t>(i)], CharsetMap())));
+    TModuleMessage* message = List.GetItem(static_cast<int>(item));
+    if (!message) continue;
+    if (SetMaxLength && message->MaxLength() != static_cast<uint32_t>(Length))
+      message->SetMaxLength(static_cast<uint32_t>(Length));
+    if (IsRightToLeft()) text = foundation::ReverseHebrewRuns(text);
+    message->SetText(foundation::AnsiToUnicodeCP(text, CodePage));
+  }
+}
+
+void TKeypadModule::WriteMessages(TModuleMessageList& List, const std::string& MapString, int32_t Length,
+                                  int32_t First, int64_t Count) {
+  if (Length <= 0 || First < 0 || MapString.empty()) return;
+  const size_t size = static_cast<size_t>(std::max<int32_t>(Length, MapByteCount(MapString)));
+  TValuesArray values(size, 32);
+  for (int64_t k = 0; k < Count; ++k) {
+    const int64_t item = First + k;
+    if (item >= List.Count()) return;
+    const TModuleMessage* message = List.GetItem(static_cast<int>(item));
+    if (!message) continue;
+    foundation::AnsiString text = foundation::UnicodeToAnsiCP(message->Text(), CodePage);
+    if (IsRightToLeft()) text = foundation::ReverseRightToLeftLabel(text);
+    for (size_t i = 0; i < size; ++i) {
+      uint8_t code = 32;
+      if (i < static_cast<size_t>(Length) && i < text.size()) code = CharsetMap()[static_cast<uint8_t>(text[i])];
+      values[i] = code == 0 ? 32 : code;
+    }
+    EepromManager().SetEEpromMapByte(MapString, values, static_cast<int32_t>(k + 1));
+  }
+}
+
+namespace {
+// The number of messages a list routine handles: Count, or the rest of the list for -1.
+int64_t MessageCount(const TModuleMessageList& List, int32_t Count, int32_t Offset) {
+  if (Count == -1) return static_cast<int64_t>(List.Count()) - Offset;
+  return Count;
+}
+}  // namespace
+
+void TKeypadModule::ReadMessageList(TModuleMessageList& List, const std::string& MapString, int32_t Length,
+                                    int32_t Count, int32_t Offset) {
+  ReadMessages(List, MapString, Length, Offset, MessageCount(List, Count, Offset), true);
+}
+
+void TKeypadModule::WriteMessageList(TModuleMessageList& List, const std::string& MapString, int32_t Length,
+                                     int32_t Count, int32_t Offset) {
+  WriteMessages(List, MapString, Length, Offset, MessageCount(List, Count, Offset));
+}
+
+void TKeypadModule::ReadMessageBlock(TModuleMessageList& List, const std::string& MapString, int32_t First,
+                                     int32_t Last, int32_t Length) {
+  ReadMessages(List, MapString, Length, First, static_cast<int64_t>(Last) - First, false);
+}
+
+void TKeypadModule::WriteMessageBlock(TModuleMessageList& List, const std::string& MapString, int32_t First,
+                                      int32_t Last, int32_t Length) {
+  WriteMessages(List, MapString, Length, First, static_cast<int64_t>(Last) - First);
+}
+
+void TKeypadModule::ReadLCDMessages(TModuleMessageList& List, const std::string& MapString) {
+  ReadMessages(List, MapString, 16, 0, List.Count(), false);
+}
+
+void TKeypadModule::WriteLCDMessages(TModuleMessageList& List, const std::string& MapString) {
+  WriteMessages(List, MapString, 16, 0, List.Count());
+}
+
+// ---- The keypad factory ----------------------------------------------------------------------------
+
+namespace {
+
+// One band of a family's picker: the class for version words First to Last (Version × 256
+// + Revision, raw bytes); a null class makes nothing. First match wins.
+struct TKeypadBand {
+  uint8_t Family;
+  uint16_t First, Last;
+  const char* ClassName;
+};
+
+constexpr uint16_t kAnyLast = 0xFFFF;
+
+constexpr TKeypadBand kKeypadBands[] = {
+    // KVUJ49: the revision byte compared as a decimal number under versions 1 and 2.
+    {16, 0x100, 0x100 + 29, "TKVUJ49"},
+    {16, 0x100 + 30, 0x100 + 39, "TKVUJ49_V1_30"},
+    {16, 0x100 + 40, 0x100 + 99, "TKVUJ49_V1_40"},
+    {16, 0x100 + 100, 0x1FF, nullptr},
+    {16, 0x200, 0x200 + 19, "TKVUJ49_V1_40"},
+    {16, 0x200 + 20, 0x200 + 99, "TKVUJ49_V2_20"},
+    {16, 0x200 + 100, 0x2FF, nullptr},
+    {16, 0, kAnyLast, "TKVUJ49_V2_20"},
+    {17, 0, kAnyLast, "TJ833LX"},
+    {30, 0x100, 0x107, "TOLA833"},
+    {30, 0x108, 0x152, "TOLA833_V1_08"},
+    {30, 0x153, 0x229, "TJ833_V2_10"},
+    {30, 0, kAnyLast, "TJ833_V2_30"},
+    {214, 0, kAnyLast, "TJ833Pus_V1_00"},
+    {18, 0, kAnyLast, "TKRN875"},
+    {19, 0, kAnyLast, "TKRN882"},
+    {20, 0, kAnyLast, "TJ49C"},
+    {23, 0x100, 0x129, "TKRN833_V1_00"},
+    {23, 0, kAnyLast, "TKRN833_V1_30"},
+    {26, 0x100, 0x119, "TKRN1350AC_V1_00"},
+    {26, 0x120, 0x199, "TKRN1350AC_V1_20"},
+    {26, 0x200, 0x201, "TKRN1350AC_V2_00"},
+    {26, 0x202, 0x202, "TKRN1350AC_V2_02"},
+    {26, 0x203, 0x205, "TKRN1350AC_V2_03"},
+    {26, 0, kAnyLast, "TKRN1350AC_V2_06"},
+    {27, 0x100, 0x119, "TKRN1350_V1_00"},
+    {27, 0x120, 0x199, "TKRN1350_V1_20"},
+    {27, 0x200, 0x201, "TKRN1350_V2_00"},
+    {27, 0x202, 0x202, "TKRN1350_V2_02"},
+    {27, 0x203, 0x205, "TKRN1350_V2_03"},
+    {27, 0, kAnyLast, "TKRN1350_V2_06"},
+    {28, 0, kAnyLast, "TKRN1310"},
+    {29, 0, kAnyLast, "TKRN1390"},
+    {31, 0x100, 0x107, "TOLA833R"},
+    {31, 0x108, 0x152, "TOLA833R_V1_08"},
+    {31, 0, kAnyLast, "TJ833R_V1_60"},
+    {176, 0, kAnyLast, "TKRN6FRC"},
+    {208, 0, kAnyLast, "TJ924"},
+    {210, 0x100, 0x159, "TJ931"},
+    {210, 0, kAnyLast, "TJ931_V1_60"},
+};
+
+// The families whose pickers turn a failure to make the keypad into nil.
+constexpr uint8_t kGuardedFamilies[] = {18, 19, 28, 29, 176};
+
+TModulePtr MakeKeypadOfClass(const char* ClassName) {
+  const netmsg::TClassInfo* info = netmsg::FindClass(ClassName);
+  if (!info || info->Name() != ClassName || !info->InheritsFrom(TKeypadModule::StaticClassInfo())) {
+    foundation::DebugOutput(std::string("TKeypadModule.CreateKeypad: no class ") + ClassName);
+    return nullptr;
+  }
+  std::unique_ptr<netmsg::TPersistent> object = info->CreateInstance();
+  auto* module = dynamic_cast<TPanelModule*>(object.get());
+  if (!module) return nullptr;
+  object.release();
+  return TModulePtr(module);
+}
+
+}  // namespace
+
+TModulePtr TKeypadModule::CreateKeypad(uint8_t AFamily, uint8_t Version, uint8_t Revision, uint32_t /*PanelId*/) {
+  const auto word = static_cast<uint16_t>(Version * 256 + Revision);
+  const TKeypadBand* band = nullptr;
+  for (const TKeypadBand& candidate : kKeypadBands)
+    if (candidate.Family == AFamily && word >= candidate.First && word <= candidate.Last) {
+      band = &candidate;
+      break;
+    }
+  if (!band || !band->ClassName) return nullptr;
+  if (std::find(std::begin(kGuardedFamilies), std::end(kGuardedFamilies), AFamily) == std::end(kGuardedFamilies))
+    return MakeKeypadOfClass(band->ClassName);
+  try {
+    return MakeKeypadOfClass(band->ClassName);
+  } catch (const std::exception& e) {
+    foundation::DebugOutput(std::string("TKeypadModule.CreateKeypad: ") + band->ClassName + ": " + e.what());
+    return nullptr;
+  }
+}
+
+}  // namespace panel

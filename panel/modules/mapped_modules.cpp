@@ -1,0 +1,20 @@
+#include "panel/modules/mapped_modules.h"
+
+#include "panel/module_factory.h"
+#include "panel/modules/keypads/krn6_keypads.h"
+#include "panel/modules/keypads/krn_keypads.h"
+
+namespace panel {
+
+void RegisterMappedModules() {
+  ModuleFactories().CreateKeypad = &TKeypadModule::CreateKeypad;
+  for (const netmsg::TClassInfo* info :
+       {&TKeypadModule::StaticClassInfo(), &TKRN6::StaticClassInfo(), &TKRN847X::StaticClassInfo(),
+        &TKRN1310::StaticClassInfo(), &TKRN1390::StaticClassInfo(), &TKRN1390_PGM::StaticClassInfo(),
+        &TKRN1390_EventList::StaticClassInfo(), &TKRN::StaticClassInfo(), &TKRN7XX::StaticClassInfo(),
+        &TKRN875::StaticClassInfo(), &TKRN882::StaticClassInfo(), &TKRN833::StaticClassInfo(),
+        &TKRN833_V1_00::StaticClassInfo(), &TKRN833_V1_30::StaticClassInfo()})
+    netmsg::RegisterClass(*info);
+}
+
+}  // namespace panel

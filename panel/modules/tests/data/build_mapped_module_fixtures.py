@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""Builds the fixtures of the modules that program their own image through map strings,
+from the field layouts (not from the program's writer):
+
+  mapped_modules/<Class>.dft      the model's default file (TKDF, panel/tests/data's
+                                  default_file), holding a seeded image
+  mapped_modules/<Class>.golden   that image after the model's edits, each placed by the
+                                  map-string writer below, in the order the model writes its
+                                  fields (a later write over the same bytes wins)
+  mapped_modules_fuzz/<k>_<Class>.bin
+                                  byte k (the class's place in FUZZ_CLASSES, which the fuzz
+                                  target shares) and the golden image: the fuzz seeds
+
+    python3 build_mapped_module_fixtures.py
+
+The tests make each edit through the model's setters, update the keypad and compare its
+file image with the golden byte for byte. Seeds keep every field the model reads and
+writes back as it was (message slots hold printable text, times are valid, bit pairs that
+read as one value are written back the same).
+"""
+import importlib.util
+import os
+import random
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+_spec = importlib.util.spec_from_file_location(
+    'default_files', os.path.join(HERE, '..', '..', '..', 'tests', 'data', 'build_default_file_fixtures.py'))
+default_files = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(default_files)
+
+# The class list of the fuzz target (tests/fuzz/mapped_modules_fuzz.cpp): byte 0 of an input
+# picks class byte0 % len(FUZZ_CLASSES).
+FUZZ_CLASSES = ['TKRN1310', 'TKRN1390', 'TKRN875', 'TKRN882', 'TKRN833_V1_00', 'TKRN833_V1_30']
+
+# The map strings the edits go through: byte count, stride, address, mask.
+MAPS = {
+    'Map_KRN847X_Partitions_Displayed': '001 001 0016 255',
+    'Map_KRN847X_Muting': '001 001 0024 004',
+    'Map_KRN847X_Beep': '001 001 0024 008',
+    'Map_KRN847X_SystemTroubleWarning': '001 001 0025 001',
+    'Map_KRN847X_Tamper': '001 001 0026 016',
+    'Map_KRN1310_TimeFormat': '001 001 0024 032',
+    'Map_KRN1310_ConfidentialModeTimer': '001 001 0027 255',
+    'Map_KRN1310_ZoneChime': '001 001 0048 255',
+    'Map_KRN1310_BackLightSetting': '001 001 0065 255',
+    'Map_KRN1310_ChimeStartTime': '002 001 0060 255',
+    'Map_KRN1310_ChimeStopTime': '002 001 0062 255',
+    'Map_KRN1390_PGM_Normally_closed': '001 001 0026 001',
+    'Map_KRN1390_PGM_Time_Units': '001 001 0026 004',
+    'Map_KRN1390_ZoneNumbering': '001 001 0027 255',
+    'Map_KRN1390_ConfidentialModeTimer': '001 001 0123 255',
+    'Map_KRN1390_ChimeStopTime': '002 001 0141 255',
+    'Map_KRN1390_PGM_Delay': '001 001 0124 255',
+    'Map_KRN1390_PGM_Activation_Event': '001 001 0125 255',
+    'Map_KRN1390_PGM_Deactivation_Feature': '001 001 0130 255',
+    'Map_KRN1390_ZoneChime': '001 012 0133 255',
+    'Map_KRN1390_ChimeStartTime': '002 001 0139 255',
+    'Map_KRN7XX_Partition3_Enabled': '001 001 0016 004',
+    'Map_KRN7XX_NoDisplayNormalMode': '001 001 0017 008',
+    'Map_KRN7XX_Beep': '001 001 0018 002',
+    'Map_KRN7XX_ZoneChime': '001 001 0026 255',
+    'Map_KRN7XX_ChimeStopTime': '002 001 0034 255',
+    'Map_KRN7XX_BackLightSetting': '001 001 0036 255',
+    'Map_KRN7XX_BlockSelection': '001 001 0037 255',
+    'Map_KRN833_ZoneChime': '001 001 0016 255',
+    'Map_KRN833_ContrastSetting': '001 001 0022 255',
+    'Map_KRN833_Partition4_Enabled': '001 001 0024 008',
+    'Map_KRN833_ConfidentialMode': '001 001 0025 016',
+    'Map_KRN833_ZoneMessages': '016 016 00048 255',
+    'Map_KRN833_UserMessages': '016 016 00816 255',
+    'Map_KRN833_V1_00_ChimeStartTime': '002 001 0034 255',
+    'Map_KRN833_V1_00_Priority': '001 001 0047 255',
+    'Map_KRN833_V1_30_AudibleAccessFeedback': '001 001 0027 128',
+    'Map_KRN833_V1_30_ConfidentialModeTimer': '001 001 0029 255',
+    'Map_KRN833_V1_30_ChimeStopTime': '002 001 0037 255',
+    'Map_KRN833_100_ExtraProgrammingMessages_Block1': '016 016 2304 255',
+    'Map_KRN833_100_ExtraTroubleMessages_Block4': '016 016 3680 255',
+    'Map_KRN833_100_ExtraEventMessages_Block7': '016 016 15024 255',
+    'Map_KRN833_100_ExtraEventMessages_Block13': '016 016 16028 255',
+    'Map_KRN833_130_ExtraProgrammingMessages_Block1': '016 016 2816 255',
+    'Map_KRN833_130_ExtraTroubleMessages_Block1': '016 016 3072 255',
+    'Map_KRN833_130_ExtraTroubleMessages_Block2': '016 016 3584 255',
+    'Map_KRN833_130_ExtraMiscMessages_Block1': '016 016 2352 255',
+    'Map_KRN833_130_ExtraMiscMessages_Block4': '016 016 7168 255',
+    'Map_KRN833_130_ExtraEventMessages_Block1': '016 016 13136 255',
+}
+
+
+def place(image, key, index, values):
+    """Writes item index (from 1) of the field: byte i at (index - 1) * stride + address + i
+    takes the bits of values[i] that the mask selects; bytes past the image are not written."""
+    count, stride, address, mask = (int(t) for t in MAPS[key].split(' '))
+    assert len(values) == count, key
+    for i in range(count):
+        at = (index - 1) * stride + address + i
+        if at >= len(image):
+            return
+        image[at] = (image[at] & ~mask & 0xFF) | (values[i] & mask)
+
+
+def flag(value):
+    return [0xFF if value else 0]
+
+
+def text(s):
+    return list(s.ljust(16).encode('ascii'))
+
+
+def seeded(size, seed, overrides, printable_from=None):
+    rng = random.Random(seed)
+    image = bytearray(rng.randrange(256) for _ in range(size))
+    if printable_from is not None:
+        # Message slots: letters, digits and blanks, which the default character map keeps.
+        alphabet = b'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 '
+        for at in range(printable_from, size):
+            image[at] = alphabet[rng.randrange(len(alphabet))]
+    for at, value in overrides.items():
+        image[at] = value
+    return image
+
+
+# Per model: image size, seed overrides, and the edits in write order. A bit edit ('bit',
+# b, value) sets or clears bit b of the byte as it stands, as the zone-chime writers do.
+MODELS = {
+    'TKRN1310': (96, {24: 0x00, 25: 0x00, 26: 0x10, 48: 0x01, 49: 0x00, 60: 8, 61: 0, 62: 17, 63: 45}, [
+        ('Map_KRN847X_Partitions_Displayed', 6, [2]),
+        ('Map_KRN847X_SystemTroubleWarning', 1, flag(True)),
+        ('Map_KRN847X_Tamper', 1, flag(False)),
+        ('Map_KRN847X_Muting', 1, flag(True)),
+        ('Map_KRN1310_TimeFormat', 1, flag(True)),
+        ('Map_KRN1310_ConfidentialModeTimer', 1, [5]),
+        ('Map_KRN1310_BackLightSetting', 1, [200]),
+        ('Map_KRN1310_ChimeStartTime', 1, [7, 30]),
+        ('Map_KRN1310_ChimeStopTime', 1, [22, 5]),
+        ('Map_KRN1310_ZoneChime', 1, ('bit', 0, False)),
+        ('Map_KRN1310_ZoneChime', 2, ('bit', 1, True)),
+    ]),
+    'TKRN1390': (144, {24: 0x00, 26: 0x00, 133: 0x00, 139: 9, 140: 0, 141: 20, 142: 0}, [
+        ('Map_KRN847X_Partitions_Displayed', 8, [4]),
+        ('Map_KRN847X_Beep', 1, flag(True)),
+        ('Map_KRN1390_ConfidentialModeTimer', 1, [12]),
+        ('Map_KRN1390_ChimeStartTime', 1, [6, 15]),
+        ('Map_KRN1390_ChimeStopTime', 1, [18, 45]),
+        ('Map_KRN1390_ZoneChime', 1, ('bit', 2, True)),
+        ('Map_KRN1390_ZoneNumbering', 1, [200]),
+        ('Map_KRN1390_ZoneNumbering', 96, [77]),
+        ('Map_KRN1390_PGM_Activation_Event', 1, [5]),
+        ('Map_KRN1390_PGM_Deactivation_Feature', 1, [0x12]),
+        ('Map_KRN1390_PGM_Delay', 1, [30]),
+        ('Map_KRN1390_PGM_Time_Units', 1, flag(True)),
+        ('Map_KRN1390_PGM_Normally_closed', 1, flag(True)),
+    ]),
+    'TKRN875': (48, {16: 0x00, 17: 0x00, 18: 0xFF, 26: 0xFF, 27: 0x00, 32: 4, 33: 40, 34: 5, 35: 50}, [
+        ('Map_KRN7XX_Partition3_Enabled', 1, flag(True)),
+        ('Map_KRN7XX_ZoneChime', 1, ('bit', 1, False)),
+        ('Map_KRN7XX_ZoneChime', 2, ('bit', 1, True)),
+        ('Map_KRN7XX_BackLightSetting', 1, [200]),
+        ('Map_KRN7XX_ChimeStopTime', 1, [23, 59]),
+        ('Map_KRN7XX_Beep', 1, flag(False)),
+        ('Map_KRN7XX_NoDisplayNormalMode', 1, flag(True)),
+    ]),
+    'TKRN882': (48, {16: 0x00, 17: 0x00, 18: 0xFF, 26: 0xFF, 28: 0x00, 32: 4, 33: 40, 34: 5, 35: 50, 37: 0}, [
+        ('Map_KRN7XX_Partition3_Enabled', 1, flag(True)),
+        ('Map_KRN7XX_ZoneChime', 1, ('bit', 1, False)),
+        ('Map_KRN7XX_ZoneChime', 3, ('bit', 3, True)),
+        ('Map_KRN7XX_BackLightSetting', 1, [200]),
+        ('Map_KRN7XX_ChimeStopTime', 1, [23, 59]),
+        ('Map_KRN7XX_Beep', 1, flag(False)),
+        ('Map_KRN7XX_NoDisplayNormalMode', 1, flag(True)),
+        ('Map_KRN7XX_BlockSelection', 1, [1]),
+    ]),
+    'TKRN833_V1_00': (16384, {21: 0x00, 25: 0x00, 34: 10, 35: 11, 36: 12, 37: 13, 38: 14, 47: 0x21}, [
+        ('Map_KRN833_ZoneChime', 6, ('bit', 7, True)),
+        ('Map_KRN833_ConfidentialMode', 1, flag(True)),
+        ('Map_KRN833_ContrastSetting', 1, [77]),
+        ('Map_KRN833_ZoneMessages', 1, text('FRONT DOOR')),
+        ('Map_KRN833_UserMessages', 1, text('MASTER')),
+        ('Map_KRN833_UserMessages', 95, text('JOHN SMITH')),
+        # Programming block 1 covers users 94 to 96: message 1 is user 95's slot.
+        ('Map_KRN833_100_ExtraProgrammingMessages_Block1', 2, text('PROG ONE')),
+        ('Map_KRN833_100_ExtraTroubleMessages_Block4', 2, text('AC FAIL')),
+        ('Map_KRN833_100_ExtraEventMessages_Block7', 1, text('ARMED')),
+        ('Map_KRN833_100_ExtraEventMessages_Block13', 1, text('LAST EVENT')),
+        ('Map_KRN833_V1_00_Priority', 1, [0x25]),
+        ('Map_KRN833_V1_00_ChimeStartTime', 1, [6, 7]),
+    ]),
+    'TKRN833_V1_30': (16384, {24: 0x0F, 27: 0x00, 34: 10, 35: 11, 36: 12, 37: 13, 38: 14}, [
+        ('Map_KRN833_Partition4_Enabled', 1, flag(False)),
+        ('Map_KRN833_UserMessages', 96, text('USER 96')),
+        ('Map_KRN833_130_ExtraProgrammingMessages_Block1', 19, text('PROG 18')),
+        # Trouble block 1 lies in programming block 1: message 2 is programming message 18.
+        ('Map_KRN833_130_ExtraTroubleMessages_Block1', 3, text('TROUBLE 2')),
+        ('Map_KRN833_130_ExtraTroubleMessages_Block2', 7, text('LOW BATTERY')),
+        ('Map_KRN833_130_ExtraMiscMessages_Block1', 1, text('MISC 0')),
+        ('Map_KRN833_130_ExtraMiscMessages_Block4', 6, text('MISC 130')),
+        ('Map_KRN833_130_ExtraEventMessages_Block1', 194, text('EVENT 193')),
+        ('Map_KRN833_V1_30_AudibleAccessFeedback', 1, flag(True)),
+        ('Map_KRN833_V1_30_ChimeStopTime', 1, [21, 30]),
+        ('Map_KRN833_V1_30_ConfidentialModeTimer', 1, [5]),
+    ]),
+}
+
+
+def golden_of(image, edits):
+    image = bytearray(image)
+    for key, index, values in edits:
+        if isinstance(values, tuple):
+            _, bit, on = values
+            count, stride, address, _ = (int(t) for t in MAPS[key].split(' '))
+            at = (index - 1) * stride + address
+            if at >= len(image):
+                continue
+            current = image[at]
+            values = [current | (1 << bit) if on else current & ~(1 << bit) & 0xFF]
+        place(image, key, index, values)
+    return image
+
+
+def main():
+    out = os.path.join(HERE, 'mapped_modules')
+    fuzz = os.path.join(HERE, 'mapped_modules_fuzz')
+    os.makedirs(out, exist_ok=True)
+    os.makedirs(fuzz, exist_ok=True)
+    for seed, (name, (size, overrides, edits)) in enumerate(MODELS.items()):
+        printable = 48 if name.startswith('TKRN833') else None
+        image = seeded(size, seed + 1, overrides, printable)
+        golden = golden_of(image, edits)
+        with open(os.path.join(out, name + '.dft'), 'wb') as f:
+            f.write(default_files.default_file(b'', bytes(image)))
+        with open(os.path.join(out, name + '.golden'), 'wb') as f:
+            f.write(bytes(golden))
+        k = FUZZ_CLASSES.index(name)
+        with open(os.path.join(fuzz, '%d_%s.bin' % (k, name)), 'wb') as f:
+            f.write(bytes([k]) + bytes(golden))
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,56 @@
+// Images of the modules that program themselves come from the modules and from stored
+// files: any bytes must fill a module and be written back without crashing, hanging or
+// leaking. Byte 0 picks the class, the rest is its image; a second fill and update of what
+// was written keeps it as it is.
+#include "foundation/errors.h"
+#include "panel/items/panel_model_classes.h"
+#include "panel/module_factory.h"
+#include "panel/modules/mapped_modules.h"
+#include "panel/modules/module_holders.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The classes of tests/data/build_mapped_module_fixtures.py's FUZZ_CLASSES, in its order.
+constexpr const char* kClasses[] = {"TKRN1310", "TKRN1390", "TKRN875", "TKRN882", "TKRN833_V1_00", "TKRN833_V1_30"};
+
+panel::TModulePtr Make(const char* ClassName) {
+  const netmsg::TClassInfo* info = netmsg::FindClass(ClassName);
+  if (!info) std::abort();
+  std::unique_ptr<netmsg::TPersistent> object = info->CreateInstance();
+  auto* module = dynamic_cast<panel::TPanelModule*>(object.get());
+  if (!module) std::abort();
+  object.release();
+  return panel::TModulePtr(module);
+}
+
+std::string FilledAndUpdated(const char* ClassName, const uint8_t* Data, size_t Size) {
+  panel::TModulePtr module = Make(ClassName);
+  panel::TDSMemoryStream image;
+  image.SetBytes(Data, Size);
+  module->CopyEEPromData(&image, &image);
+  module->FillModule();
+  module->UpdateModule();
+  const panel::TDSMemoryStream& file = module->EepromManager().EEpromFile();
+  return std::string(reinterpret_cast<const char*>(file.Memory()), static_cast<size_t>(file.Size()));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool registered =
+      (panel::RegisterPanelModelClasses(), panel::RegisterModuleHolders(), panel::RegisterMappedModules(), true);
+  (void)registered;
+  if (size == 0) return 0;
+  const char* className = kClasses[data[0] % std::size(kClasses)];
+  const std::string first = FilledAndUpdated(className, data + 1, size - 1);
+  const std::string second =
+      FilledAndUpdated(className, reinterpret_cast<const uint8_t*>(first.data()), first.size());
+  if (second != first) std::abort();
+  return 0;
+}

@@ -1,0 +1,691 @@
+// The KRN6 and KRN keypads: the map list, the factory, images programmed through the
+// setters against goldens built from the field layouts, the LCD message routines with
+// right-to-left texts, and the models' own rules.
+#include "foundation/helpers.h"
+#include "foundation/keypad_charsets.h"
+#include "netmsg/persistent_stream.h"
+#include "panel/default_file.h"
+#include "panel/modules/mapped_modules.h"
+#include "panel/modules/keypads/keypad_map_list.h"
+#include "panel/modules/keypads/krn6_keypads.h"
+#include "panel/modules/keypads/krn_keypads.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace panel::keypads_test {
+
+std::string DataFile(const std::string& Name) {
+  const char* dir = std::getenv("HRVS_TEST_DATA");
+  return std::string(dir ? dir : ".") + "/mapped_modules/" + Name;
+}
+
+std::string FileBytes(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << Path;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "hrvs_keypads_XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  std::string File(const std::string& Name) const { return path_ + "/" + Name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ImageOf(const TPanelModule& Module) {
+  const TDSMemoryStream& image = Module.EepromManager().EEpromFile();
+  return std::string(reinterpret_cast<const char*>(image.Memory()), static_cast<size_t>(image.Size()));
+}
+
+void LoadImage(TPanelModule& Module, const std::string& Bytes) {
+  TDSMemoryStream image;
+  image.SetBytes(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size());
+  ASSERT_TRUE(Module.CopyEEPromData(&image, &image));
+}
+
+// On panel 173 (the Solvanta panel maps its modules) unless said otherwise; the KRN-875's
+// family is an access module there, so it comes on panel 2.
+TModulePtr MakeKeypad(uint8_t Family, uint8_t Version, uint8_t Revision, uint32_t Panel = 0) {
+  if (Panel == 0) Panel = Family == 18 ? 2 : 173;
+  char code[8];
+  std::snprintf(code, sizeof code, "00%02X", Family);
+  return CreateModule(code, nullptr, nullptr, Version, Revision, Panel, nullptr, 0, 0);
+}
+
+template <class T>
+T& As(TModulePtr& Module) {
+  auto* typed = dynamic_cast<T*>(Module.get());
+  EXPECT_NE(typed, nullptr);
+  return *typed;
+}
+
+platform::DateTime At(int Hour, int Minute) { return (Hour * 60 + Minute) / 1440.0; }
+
+void SetTimes(TTimeSchedule& Schedule, platform::DateTime Start, platform::DateTime End) {
+  Schedule.SetSchedule_StartTime(Start);
+  Schedule.SetSchedule_EndTime(End);
+}
+
+void ExpectTimes(const TTimeSchedule& Schedule, int StartHour, int StartMinute, int EndHour, int EndMinute) {
+  EXPECT_EQ(GetHourOfTime(Schedule.Schedule_StartTime()), StartHour);
+  EXPECT_EQ(GetMinuteOfTime(Schedule.Schedule_StartTime()), StartMinute);
+  EXPECT_EQ(GetHourOfTime(Schedule.Schedule_EndTime()), EndHour);
+  EXPECT_EQ(GetMinuteOfTime(Schedule.Schedule_EndTime()), EndMinute);
+}
+
+std::string Padded(const std::string& Text) { return Text + std::string(16 - Text.size(), ' '); }
+
+// ---- The map list --------------------------------------------------------------------------------
+
+TEST(KeypadMapList, HoldsTheLinesOfTheBuiltModelsOnceEach) {
+  const TMapTable& list = KeypadModuleMapList();
+  const std::pair<const char*, size_t> groups[] = {
+      {"Map_KRN833_", 64}, {"Map_KRN847X_", 10}, {"Map_KRN1310_", 9}, {"Map_KRN1390_", 17}, {"Map_KRN7XX_", 19}};
+  std::set<std::string> names;
+  for (const TMapEntry& row : list.Rows()) names.insert(row.Name);
+  EXPECT_EQ(names.size(), list.Count());
+  size_t total = 0;
+  for (const auto& [prefix, lines] : groups) {
+    size_t count = 0;
+    for (const std::string& name : names) count += name.rfind(prefix, 0) == 0 ? 1 : 0;
+    EXPECT_EQ(count, lines) << prefix;
+    total += lines;
+  }
+  EXPECT_EQ(list.Count(), total);
+  EXPECT_EQ(list.Lookup("map_krn847x_TAMPER"), "001 001 0026 016");
+  EXPECT_EQ(list.Lookup("Map_KRN847X_Nothing"), "");
+}
+
+// ---- The factory ---------------------------------------------------------------------------------
+
+TEST(KeypadFactory, PicksByVersionWordAndRefusesOtherFamilies) {
+  struct Row {
+    uint8_t Family, Version, Revision;
+    const char* ClassName;
+  };
+  const Row rows[] = {
+      {23, 1, 0x29, "TKRN833_V1_00"}, {23, 1, 0x2A, "TKRN833_V1_30"}, {23, 0, 0xFF, "TKRN833_V1_30"},
+      {18, 9, 9, "TKRN875"},          {19, 0, 0, "TKRN882"},          {28, 1, 0, "TKRN1310"},
+      {29, 1, 0, "TKRN1390"},         {21, 1, 0, nullptr},            {24, 1, 0, nullptr},
+      {16, 1, 100, nullptr},          {16, 2, 255, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.Family) + " " + std::to_string(row.Version) + "." + std::to_string(row.Revision));
+    TModulePtr keypad = TKeypadModule::CreateKeypad(row.Family, row.Version, row.Revision, 2);
+    if (!row.ClassName) {
+      EXPECT_EQ(keypad, nullptr);
+      continue;
+    }
+    ASSERT_NE(keypad, nullptr);
+    EXPECT_EQ(keypad->ClassName(), row.ClassName);
+  }
+  // A class the chain names but no model has entered yet: nil and a line naming it.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(TKeypadModule::CreateKeypad(16, 1, 35, 2), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("TKVUJ49_V1_30"), std::string::npos);
+}
+
+// Models whose making raises, entered under the names of the real ones.
+class TRaisingKRN875 : public TKRN875 {
+ public:
+  void AfterCreation() override { throw std::runtime_error("no keypad"); }
+};
+class TRaisingKRN833 : public TKRN833_V1_30 {
+ public:
+  void AfterCreation() override { throw std::runtime_error("no keypad"); }
+};
+
+TEST(KeypadFactory, GuardedPickersTurnAFailedMakingIntoNil) {
+  static const netmsg::TClassInfo raising875("TKRN875", &TKRN875::StaticClassInfo(),
+                                             &CreateModelItemInstance<TRaisingKRN875>, {});
+  static const netmsg::TClassInfo raising833("TKRN833_V1_30", &TKRN833_V1_30::StaticClassInfo(),
+                                             &CreateModelItemInstance<TRaisingKRN833>, {});
+  netmsg::RegisterClass(raising875);
+  netmsg::RegisterClass(raising833);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(TKeypadModule::CreateKeypad(18, 1, 0, 2), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("TKRN875"), std::string::npos);
+  // The KRN-833's picker lets the failure pass.
+  EXPECT_THROW(TKeypadModule::CreateKeypad(23, 1, 0x30, 2), std::runtime_error);
+  RegisterMappedModules();
+  EXPECT_NE(TKeypadModule::CreateKeypad(18, 1, 0, 2), nullptr);
+}
+
+TEST(KeypadFactory, KeypadOfAPanelThatDoesNotMapItsModulesOnlyRaisesTheOwnerEvents) {
+  TModulePtr module = MakeKeypad(23, 1, 0x30, 42014);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->ClassName(), "TKRN833_V1_30");
+  EXPECT_FALSE(module->UseInternalMapping);
+  EXPECT_EQ(module->EepromManager().EEpromSize(), 0);
+  EXPECT_EQ(module->EepromManager().EEpromFile().Size(), 0);
+  std::vector<std::string> events;
+  module->OnFillModule = [&](TPanelModule*) { events.push_back("fill"); };
+  module->OnModuleFilled = [&](TPanelModule*) { events.push_back("filled"); };
+  module->OnUpdateModule = [&](TPanelModule*) { events.push_back("update"); };
+  auto& keypad = As<TKRN833_V1_30>(module);
+  keypad.SetContrastSetting(9);
+  module->FillModule();
+  EXPECT_EQ(events, (std::vector<std::string>{"fill"}));
+  module->UpdateModule();
+  EXPECT_EQ(events, (std::vector<std::string>{"fill", "update"}));
+  EXPECT_EQ(keypad.ContrastSetting(), 9);
+  EXPECT_EQ(module->EepromManager().EEpromFile().Size(), 0);
+}
+
+// ---- Images against the goldens ------------------------------------------------------------------
+
+struct TGoldenModel {
+  const char* ClassName;
+  uint8_t Family, Version, Revision;
+  // The edits, through the setters.
+  std::function<void(TPanelModule&)> Edit;
+  // What a keypad filled from the golden reads.
+  std::function<void(TPanelModule&)> Check;
+};
+
+// The LED keypads' edits: partition 3 on, zone 2 off and the last zone on, backlight, the
+// chime's end, Beep off, no display in normal mode.
+void EditLEDKeypad(TKRN7XX& k, int LastZone) {
+  k.SetPartition_Enabled(3, true);
+  k.SetZoneChime(2, false);
+  k.SetZoneChime(LastZone, true);
+  k.SetBackLightSetting(200);
+  TTimeSchedule chime;
+  SetTimes(chime, k.EnableChime().Schedule_StartTime(), At(23, 59));
+  k.SetEnableChime(&chime);
+  k.SetBeep(false);
+  k.SetNo_Display_Normal_Mode(true);
+}
+
+void CheckLEDKeypad(TKRN7XX& k, int LastZone) {
+  EXPECT_TRUE(k.GetPartition_Enabled(3));
+  EXPECT_FALSE(k.GetZoneChime(2));
+  EXPECT_TRUE(k.GetZoneChime(LastZone));
+  EXPECT_EQ(k.BackLightSetting(), 200);
+  ExpectTimes(k.EnableChime(), 4, 40, 23, 59);
+  EXPECT_FALSE(k.Beep());
+  EXPECT_TRUE(k.No_Display_Normal_Mode());
+}
+
+const TGoldenModel kGoldenModels[] = {
+    {"TKRN1310", 28, 1, 0,
+     [](TPanelModule& m) {
+       auto& k = dynamic_cast<TKRN1310&>(m);
+       k.SetPartitions_Displayed(6, TPartition_Displayed_of4::Partition2);
+       k.SetSystemTroubleWarning(true);
+       k.SetTamper(false);
+       k.SetMuting(true);
+       k.SetTimeFormat(TTimeFormat::tf_AMPM);
+       k.SetConfidentialModeTimer(3);
+       k.SetBackLightSetting(200);
+       TTimeSchedule chime;
+       SetTimes(chime, At(7, 30), At(22, 5));
+       k.SetEnableChime(&chime);
+       k.SetZoneChime(1, false);
+       k.SetZoneChime(10, true);
+     },
+     [](TPanelModule& m) {
+       auto& k = dynamic_cast<TKRN1310&>(m);
+       EXPECT_EQ(k.GetPartitions_Displayed(6), TPartition_Displayed_of4::Partition2);
+       EXPECT_TRUE(k.SystemTroubleWarning());
+       EXPECT_FALSE(k.Tamper());
+       EXPECT_TRUE(k.Muting());
+       EXPECT_EQ(k.TimeFormat(), TTimeFormat::tf_AMPM);
+       EXPECT_EQ(k.ConfidentialModeTimer(), 5);
+       EXPECT_EQ(k.BackLightSetting(), 200);
+       ExpectTimes(k.EnableChime(), 7, 30, 22, 5);
+       EXPECT_FALSE(k.GetZoneChime(1));
+       EXPECT_TRUE(k.GetZoneChime(10));
+     }},
+    {"TKRN1390", 29, 1, 0,
+     [](TPanelModule& m) {
+       auto& k = dynamic_cast<TKRN1390&>(m);
+       k.SetPartitions_Displayed(8, TPartition_Displayed_of4::Partition4);
+       k.SetBeep(true);
+       k.SetConfidentialModeTimer(12);
+       TTimeSchedule chime;
+       SetTimes(chime, At(6, 15), At(18, 45));
+       k.SetEnableChime(&chime);
+       k.SetZoneChime(3, true);
+       // Only zones 1 to 8 have a byte in this image.
+       k.SetZoneChime(9, true);
+       k.SetZoneNumbering(1, 200);
+       k.SetZoneNumbering(96, 77);
+       auto& pgm = dynamic_cast<TTimed_PGM&>(*k.PGMList().GetItem(0));
+       pgm.PGM_EventActivation().SetEventVal(5);
+       pgm.PGM_EventDeActivation().SetEventFeatureVal(0x12);
+       pgm.SetPGM_Timer(30);
+       pgm.SetPGMBaseTime(TBaseTime::tbtMinute);
+       pgm.SetPGM_Normally_closed(true);
+     },
+     [](TPanelModule& m) {
+       auto& k = dynamic_cast<TKRN1390&>(m);
+       EXPECT_EQ(k.GetPartitions_Displayed(8), TPartition_Displayed_of4::Partition4);
+       EXPECT_TRUE(k.Beep());
+       EXPECT_EQ(k.ConfidentialModeTimer(), 12);
+       ExpectTimes(k.EnableChime(), 6, 15, 18, 45);
+       EXPECT_TRUE(k.GetZoneChime(3));
+       EXPECT_FALSE(k.GetZoneChime(9));
+       EXPECT_EQ(k.GetZoneNumbering(1), 200);
+       EXPECT_EQ(k.GetZoneNumbering(96), 77);
+       const auto& pgm = dynamic_cast<const TTimed_PGM&>(*k.PGMList().GetItem(0));
+       EXPECT_EQ(pgm.PGM_EventActivation().EventVal(), 5);
+       EXPECT_EQ(pgm.PGM_EventDeActivation().EventFeatureVal(), 0x12);
+       EXPECT_EQ(pgm.PGM_Timer(), 30);
+       EXPECT_EQ(pgm.PGMBaseTime(), TBaseTime::tbtMinute);
+       EXPECT_TRUE(pgm.PGM_Normally_closed());
+     }},
+    {"TKRN875", 18, 1, 0, [](TPanelModule& m) { EditLEDKeypad(dynamic_cast<TKRN7XX&>(m), 10); },
+     [](TPanelModule& m) { CheckLEDKeypad(dynamic_cast<TKRN7XX&>(m), 10); }},
+    {"TKRN882", 19, 1, 0,
+     [](TPanelModule& m) {
+       EditLEDKeypad(dynamic_cast<TKRN7XX&>(m), 20);
+       dynamic_cast<TKRN882&>(m).SetZonesFollow(TZonesFollow::zf_21to40);
+     },
+     [](TPanelModule& m) {
+       CheckLEDKeypad(dynamic_cast<TKRN7XX&>(m), 20);
+       EXPECT_EQ(dynamic_cast<TKRN882&>(m).ZonesFollow(), TZonesFollow::zf_21to40);
+     }},
+    {"TKRN833_V1_00", 23, 1, 0x29,
+     [](TPanelModule& m) {
+       auto& k = dynamic_cast<TKRN833_V1_00&>(m);
+       k.SetZoneChime(48, true);
+       k.SetConfidentialMode(true);
+       k.SetContrastSetting(77);
+       k.ZoneMessages().GetItem(0)->SetText("FRONT DOOR");
+       k.UserMessages().GetItem(0)->SetText("MASTER");
+       k.UserMessages().GetItem(94)->SetText("JOHN SMITH");
+       // User 95's slot is programming message 1's, which is written later.
+       k.ExtraProgrammingMessages().GetItem(1)->SetText("PROG ONE");
+       k.ExtraTroubleMessages().GetItem(31)->SetText("AC FAIL");
+       k.ExtraEventMessages().GetItem(96)->SetText("ARMED");
+       k.ExtraEventMessages().GetItem(135)->SetText("LAST EVENT");
+       // The miscellaneous messages have no room of their own: they stay unwritten (their
+       // rows would put this one over trouble message 0).
+       k.ExtraMiscMessages().GetItem(0)->SetText("MISC");
+       k.SetPartition_LCD_Priority(3, TPartition_LCD_Priority::pp_Low);
+       TTimeSchedule chime;
+       SetTimes(chime, At(6, 7), k.EnableChime().Schedule_EndTime());
+       k.SetEnableChime(&chime);
+     },
+     [](TPanelModule& m) {
+       auto& k = dynamic_cast<TKRN833_V1_00&>(m);
+       EXPECT_TRUE(k.GetZoneChime(48));
+       EXPECT_TRUE(k.ConfidentialMode());
+       EXPECT_EQ(k.ContrastSetting(), 77);
+       EXPECT_EQ(k.ZoneMessages().GetItem(0)->Text(), Padded("FRONT DOOR"));
+       EXPECT_EQ(k.UserMessages().GetItem(0)->Text(), Padded("MASTER"));
+       EXPECT_EQ(k.UserMessages().GetItem(94)->Text(), Padded("PROG ONE"));
+       EXPECT_EQ(k.ExtraProgrammingMessages().GetItem(1)->Text(), Padded("PROG ONE"));
+       EXPECT_EQ(k.ExtraTroubleMessages().GetItem(31)->Text(), Padded("AC FAIL"));
+       EXPECT_EQ(k.ExtraEventMessages().GetItem(96)->Text(), Padded("ARMED"));
+       EXPECT_EQ(k.ExtraEventMessages().GetItem(135)->Text(), Padded("LAST EVENT"));
+       EXPECT_EQ(k.ExtraMiscMessages().GetItem(0)->Text(), "");
+       EXPECT_EQ(k.GetPartition_LCD_Priority(1), TPartition_LCD_Priority::pp_Low);
+       EXPECT_EQ(k.GetPartition_LCD_Priority(2), TPartition_LCD_Priority::pp_High);
+       EXPECT_EQ(k.GetPartition_LCD_Priority(3), TPartition_LCD_Priority::pp_Low);
+       EXPECT_EQ(k.GetPartition_LCD_Priority(4), TPartition_LCD_Priority::pp_No);
+       ExpectTimes(k.EnableChime(), 6, 7, 12, 13);
+     }},
+    {"TKRN833_V1_30", 23, 1, 0x30,
+     [](TPanelModule& m) {
+       auto& k = dynamic_cast<TKRN833_V1_30&>(m);
+       k.SetPartition_Enabled(4, false);
+       k.UserMessages().GetItem(95)->SetText("USER 96");
+       k.ExtraProgrammingMessages().GetItem(18)->SetText("PROG 18");
+       // Trouble block 1 lies in programming block 1 and is written after it.
+       k.ExtraTroubleMessages().GetItem(2)->SetText("TROUBLE 2");
+       k.ExtraTroubleMessages().GetItem(20)->SetText("LOW BATTERY");
+       k.ExtraMiscMessages().GetItem(0)->SetText("MISC 0");
+       k.ExtraMiscMessages().GetItem(130)->SetText("MISC 130");
+       k.ExtraEventMessages().GetItem(193)->SetText("EVENT 193");
+       k.SetAudibleAccessFeedback(true);
+       TTimeSchedule chime;
+       SetTimes(chime, k.EnableChime().Schedule_StartTime(), At(21, 30));
+       k.SetEnableChime(&chime);
+       k.SetConfidentialModeTimer(0);
+     },
+     [](TPanelModule& m) {
+       auto& k = dynamic_cast<TKRN833_V1_30&>(m);
+       EXPECT_FALSE(k.GetPartition_Enabled(4));
+       EXPECT_TRUE(k.GetPartition_Enabled(3));
+       EXPECT_EQ(k.UserMessages().GetItem(95)->Text(), Padded("USER 96"));
+       EXPECT_EQ(k.ExtraProgrammingMessages().GetItem(18)->Text(), Padded("TROUBLE 2"));
+       EXPECT_EQ(k.ExtraTroubleMessages().GetItem(2)->Text(), Padded("TROUBLE 2"));
+       EXPECT_EQ(k.ExtraTroubleMessages().GetItem(20)->Text(), Padded("LOW BATTERY"));
+       EXPECT_EQ(k.ExtraMiscMessages().GetItem(0)->Text(), Padded("MISC 0"));
+       EXPECT_EQ(k.ExtraMiscMessages().GetItem(130)->Text(), Padded("MISC 130"));
+       EXPECT_EQ(k.ExtraEventMessages().GetItem(193)->Text(), Padded("EVENT 193"));
+       EXPECT_TRUE(k.AudibleAccessFeedback());
+       ExpectTimes(k.EnableChime(), 11, 12, 21, 30);
+       EXPECT_EQ(k.ConfidentialModeTimer(), 5);
+     }},
+};
+
+TEST(KeypadImages, DefaultImageEditedThroughTheSettersIsTheGolden) {
+  for (const TGoldenModel& model : kGoldenModels) {
+    SCOPED_TRACE(model.ClassName);
+    TempFolder folder;
+    TModulePtr keypad = MakeKeypad(model.Family, model.Version, model.Revision);
+    ASSERT_NE(keypad, nullptr);
+    ASSERT_EQ(keypad->ClassName(), model.ClassName);
+    ASSERT_TRUE(keypad->UseInternalMapping);
+    // The default file, under the model's own name, through the owner's event.
+    const std::string defaultFile = folder.File(netmsg::WideToUtf8(keypad->DefaultFileName()));
+    std::filesystem::copy_file(DataFile(std::string(model.ClassName) + ".dft"), defaultFile);
+    keypad->OnGetDefaultEEprom = [&](TPanelModule* Sender, TDSMemoryStream& Image) {
+      TDefaultFileWrapper wrapper;
+      ASSERT_TRUE(wrapper.LoadFromFile(folder.File(netmsg::WideToUtf8(Sender->DefaultFileName()))));
+      Image.CopyContent(wrapper.Data());
+    };
+    TDSMemoryStream defaults;
+    keypad->GetDefaultEeprom(defaults);
+    ASSERT_EQ(defaults.Size(), keypad->EepromManager().EEpromSize());
+    ASSERT_TRUE(keypad->CopyEEPromData(&defaults, &defaults));
+    keypad->FillModule();
+    model.Edit(*keypad);
+    keypad->UpdateModule();
+    const std::string golden = FileBytes(DataFile(std::string(model.ClassName) + ".golden"));
+    const std::string image = ImageOf(*keypad);
+    ASSERT_EQ(image.size(), golden.size());
+    for (size_t at = 0; at < golden.size(); ++at)
+      ASSERT_EQ(static_cast<uint8_t>(image[at]), static_cast<uint8_t>(golden[at])) << "byte " << at;
+
+    TModulePtr again = MakeKeypad(model.Family, model.Version, model.Revision);
+    LoadImage(*again, golden);
+    again->FillModule();
+    model.Check(*again);
+  }
+}
+
+// ---- The models' rules ---------------------------------------------------------------------------
+
+TEST(KRN6Keypads, FlagsOfOneByteReadAndWriteOnlyTheirBits) {
+  TModulePtr module = MakeKeypad(28, 1, 0);
+  auto& k = As<TKRN1310>(module);
+  LoadImage(k, std::string(24, '\0') + "\x24" + std::string(71, '\0'));
+  k.FillModule();
+  EXPECT_TRUE(k.Muting());
+  EXPECT_EQ(k.TimeFormat(), TTimeFormat::tf_AMPM);
+  EXPECT_EQ(k.ConfidentialModeExit(), TConfidentialModeExit::cme_AccessCode);
+  EXPECT_FALSE(k.ConfidentialMode());
+  EXPECT_FALSE(k.Beep());
+  EXPECT_FALSE(k.Chime());
+  k.UpdateModule();
+  EXPECT_EQ(ImageOf(k)[24], '\x24');
+
+  // The timer takes 5 at least; the same value again marks nothing.
+  k.SetChanged(false);
+  k.SetConfidentialModeTimer(3);
+  EXPECT_EQ(k.ConfidentialModeTimer(), 5);
+  EXPECT_TRUE(k.Changed());
+  k.SetChanged(false);
+  k.SetConfidentialModeTimer(5);
+  EXPECT_FALSE(k.Changed());
+
+  // Zones outside 1 to 96 read false and take nothing.
+  for (int64_t zone : {0, 97, -1}) {
+    k.SetZoneChime(zone, true);
+    EXPECT_FALSE(k.GetZoneChime(zone)) << zone;
+  }
+  k.SetPartitions_Displayed(9, TPartition_Displayed_of4::Partition1);
+  EXPECT_EQ(k.GetPartitions_Displayed(9), TPartition_Displayed_of4::NotDisplayed);
+  EXPECT_FALSE(k.Changed());
+}
+
+TEST(KRN6Keypads, NewKRN1390ShowsFourPartitionsAndCopiesWhole) {
+  TModulePtr module = MakeKeypad(29, 1, 0);
+  auto& k = As<TKRN1390>(module);
+  for (int p = 1; p <= 8; ++p)
+    EXPECT_EQ(k.GetPartitions_Displayed(p),
+              p <= 4 ? static_cast<TPartition_Displayed_of4>(p) : TPartition_Displayed_of4::NotDisplayed);
+  EXPECT_FALSE(k.Tamper());
+  ASSERT_EQ(k.PGMList().Count(), 1);
+  EXPECT_EQ(k.PGMList().GetItem(0)->ClassName(), "TKRN1390_PGM");
+  EXPECT_EQ(k.NbrZones(), 96);
+  EXPECT_EQ(k.EepromManager().EEpromSize(), 144);
+
+  // A change of the output marks the keypad.
+  k.SetChanged(false);
+  k.PGMList().GetItem(0)->SetPGM_Timer(9);
+  EXPECT_TRUE(k.Changed());
+
+  for (int z = 1; z <= 96; ++z) k.SetZoneNumbering(z, static_cast<uint8_t>(z + 100));
+  TTimeSchedule chime;
+  SetTimes(chime, At(1, 2), At(3, 4));
+  k.SetEnableChime(&chime);
+  k.EventList().AddEvent(7, "Arm", 0, "", 1, 8, 1, 8, 0, -1, -1);
+  TModulePtr copyModule = MakeKeypad(29, 1, 0);
+  auto& copy = As<TKRN1390>(copyModule);
+  const TTimeSchedule* ownSchedule = &copy.EnableChime();
+  copy.Assign(k);
+  for (int z = 1; z <= 96; ++z) EXPECT_EQ(copy.GetZoneNumbering(z), z + 100);
+  EXPECT_EQ(&copy.EnableChime(), ownSchedule);
+  ExpectTimes(copy.EnableChime(), 1, 2, 3, 4);
+  ASSERT_EQ(copy.EventList().Count(), 1);
+  EXPECT_EQ(copy.EventList().GetItem(0)->EventVal(), 7);
+}
+
+TEST(KRN6Keypads, EventListSyncTakesTheCommonPartThenRaises) {
+  TKRN1390_EventList target;
+  TKRN1390_EventList source;
+  for (uint8_t value : {1, 2}) target.AddEvent(value, "", 0, "", 0, 0, 0, 0, 0, -1, -1);
+  source.AddEvent(9, "", 0, "", 0, 0, 0, 0, 0, -1, -1);
+  source.GetItem(0)->SetChanged(true);
+  EXPECT_THROW(target.SyncList(&source), foundation::Exception);
+  EXPECT_EQ(target.GetItem(0)->EventVal(), 9);
+  EXPECT_EQ(target.GetItem(1)->EventVal(), 2);
+  EXPECT_FALSE(source.GetItem(0)->Changed());
+}
+
+TEST(KRN6Keypads, ChimeTimesOutOfRangeClampOrReadMidnight) {
+  // Hour byte 25, minute 70: the KRN6-840 clamps to 23:59, the KRN6-826 reads 0:00.
+  TModulePtr clampModule = MakeKeypad(29, 1, 0);
+  auto& clamped = As<TKRN1390>(clampModule);
+  std::string image(144, '\0');
+  image[139] = 25;
+  image[140] = 70;
+  LoadImage(clamped, image);
+  clamped.FillModule();
+  EXPECT_EQ(GetHourOfTime(clamped.EnableChime().Schedule_StartTime()), 23);
+  EXPECT_EQ(GetMinuteOfTime(clamped.EnableChime().Schedule_StartTime()), 59);
+
+  TModulePtr plainModule = MakeKeypad(28, 1, 0);
+  auto& plain = As<TKRN1310>(plainModule);
+  std::string plainImage(96, '\0');
+  plainImage[60] = 25;
+  plainImage[61] = 70;
+  LoadImage(plain, plainImage);
+  plain.FillModule();
+  EXPECT_EQ(plain.EnableChime().Schedule_StartTime(), 0);
+  EXPECT_EQ(EncodeKeypadTime(24, 0), 0);
+  EXPECT_EQ(EncodeKeypadDate(2021, 2, 30), platform::EncodeDateTime(2000, 1, 1));
+  EXPECT_EQ(EncodeKeypadDate(2021, 2, 28), platform::EncodeDateTime(2021, 2, 28));
+}
+
+TEST(KRNKeypads, OptionsOfTheKRN833AndItsPriorities) {
+  TModulePtr module = MakeKeypad(23, 1, 0x29);
+  auto& k = As<TKRN833_V1_00>(module);
+  EXPECT_EQ(k.NbrPartitions(), 4);
+  EXPECT_EQ(k.NbrZones(), 48);
+  EXPECT_EQ(k.ModuleName(), u"KRN-833 1.0");
+  std::string image(16384, ' ');
+  image[25] = 0x30;
+  image[47] = 0x11;
+  LoadImage(k, image);
+  k.FillModule();
+  EXPECT_TRUE(k.ConfidentialMode());
+  EXPECT_TRUE(k.PressBtnForNormalMode());
+  EXPECT_FALSE(k.DisplayCodeEntry());
+  EXPECT_FALSE(k.DisplayExitDelay());
+  EXPECT_FALSE(k.DisplayEntryDelay());
+  // Both bits of partition 1: no priority.
+  EXPECT_EQ(k.GetPartition_LCD_Priority(1), TPartition_LCD_Priority::pp_No);
+  EXPECT_EQ(k.GetPartition_LCD_Priority(5), TPartition_LCD_Priority::pp_No);
+
+  TModulePtr other = MakeKeypad(23, 1, 0x30);
+  auto& v130 = As<TKRN833_V1_30>(other);
+  v130.SetConfidentialModeTimer(0);
+  EXPECT_EQ(v130.ConfidentialModeTimer(), 5);
+  // A message text is cut to the message's 16 characters.
+  v130.ZoneMessages().GetItem(0)->SetText("ABCDEFGHIJKLMNOPQRST");
+  EXPECT_EQ(v130.ZoneMessages().GetItem(0)->Text(), "ABCDEFGHIJKLMNOP");
+}
+
+TEST(KRNKeypads, AssignOfTheLEDKeypadsCopiesFlagsAndTimes) {
+  TModulePtr sourceModule = MakeKeypad(18, 1, 0);
+  auto& source = As<TKRN875>(sourceModule);
+  for (int p = 1; p <= 4; ++p) source.SetPartition_Enabled(p, p % 2 == 1);
+  for (int z = 1; z <= 10; ++z) source.SetZoneChime(z, z % 3 == 0);
+  TTimeSchedule chime;
+  SetTimes(chime, At(5, 6), At(7, 8));
+  source.SetEnableChime(&chime);
+  TModulePtr targetModule = MakeKeypad(18, 1, 0);
+  auto& target = As<TKRN875>(targetModule);
+  const TTimeSchedule* own = &target.EnableChime();
+  target.Assign(source);
+  for (int p = 1; p <= 4; ++p) EXPECT_EQ(target.GetPartition_Enabled(p), p % 2 == 1) << p;
+  for (int z = 1; z <= 10; ++z) EXPECT_EQ(target.GetZoneChime(z), z % 3 == 0) << z;
+  EXPECT_EQ(&target.EnableChime(), own);
+  ExpectTimes(target.EnableChime(), 5, 6, 7, 8);
+  // Its own schedule given back changes nothing.
+  target.SetChanged(false);
+  target.SetEnableChime(&target.EnableChime());
+  EXPECT_FALSE(target.Changed());
+}
+
+// ---- LCD messages --------------------------------------------------------------------------------
+
+TEST(KeypadMessages, HebrewLabelRoundTripsThroughTheDisplayOrder) {
+  const std::string label = "\xD7\x90\xD7\x91\xD7\x92 \xD7\x93\xD7\x94\xD7\x95";  // alef bet gimel, dalet he vav
+  TModulePtr module = MakeKeypad(23, 1, 0x30);
+  auto& k = As<TKRN833_V1_30>(module);
+  k.SetLCDCharSet(177);
+  k.CodePage = 1255;
+  k.FillModule();
+  k.ZoneMessages().GetItem(0)->SetText(label);
+  k.UpdateModule();
+  // On the LCD the label stands reversed, each letter through the character map.
+  const std::string image = ImageOf(k);
+  const uint8_t shown[] = {154, 158, 205, 32, 155, 157, 156};
+  for (size_t i = 0; i < 16; ++i)
+    EXPECT_EQ(static_cast<uint8_t>(image[48 + i]), i < sizeof shown ? shown[i] : 32) << i;
+
+  TModulePtr readerModule = MakeKeypad(23, 1, 0x30);
+  auto& reader = As<TKRN833_V1_30>(readerModule);
+  reader.SetLCDCharSet(177);
+  reader.CodePage = 1255;
+  LoadImage(reader, image);
+  reader.FillModule();
+  EXPECT_EQ(reader.ZoneMessages().GetItem(0)->Text(), label);
+}
+
+TEST(KeypadMessages, MessageOfSixteenHebrewLettersIsReadAndWrittenWhole) {
+  // Sixteen letters alef to samekh (code page 1255: 224 to 240, none of the letters the
+  // default map has no code for), two bytes each in UTF-8.
+  const uint8_t letters[16] = {224, 225, 226, 227, 228, 229, 231, 232, 233, 234, 235, 241, 242, 243, 244, 245};
+  foundation::TCharsetMap map;
+  foundation::FillDefaultCharsetMap(map);
+  std::string image(16384, ' ');
+  for (size_t i = 0; i < 16; ++i) image[48 + i] = static_cast<char>(map[letters[i]]);
+  TModulePtr module = MakeKeypad(23, 1, 0x30);
+  auto& k = As<TKRN833_V1_30>(module);
+  k.CodePage = 1255;
+  LoadImage(k, image);
+  k.FillModule();
+  const std::string text = k.ZoneMessages().GetItem(0)->Text();
+  EXPECT_EQ(text.size(), 32u);
+  EXPECT_EQ(text, foundation::AnsiToUnicodeCP(foundation::AnsiString(std::string(letters, letters + 16)), 1255));
+  k.UpdateModule();
+  EXPECT_EQ(ImageOf(k).substr(48, 16), image.substr(48, 16));
+}
+
+// A keypad whose list lacks every key: nothing is read or written, nothing raises.
+class TKRN875WithoutMaps : public TKRN875 {
+ protected:
+  const TMapTable& MapList() const override {
+    static const TMapTable empty{std::span<const TMapEntry>()};
+    return empty;
+  }
+};
+
+TEST(KeypadMessages, KeysTheListLacksReadAndWriteNothing) {
+  auto keypad = CreatePanelModule<TKRN875WithoutMaps>();
+  const std::string image(48, '\x5A');
+  LoadImage(*keypad, image);
+  keypad->SetBackLightSetting(3);
+  keypad->SetZoneChime(2, true);
+  keypad->FillModule();
+  EXPECT_EQ(keypad->BackLightSetting(), 3);
+  EXPECT_TRUE(keypad->GetZoneChime(2));
+  keypad->UpdateModule();
+  EXPECT_EQ(ImageOf(*keypad), image);
+}
+
+TEST(KeypadMessages, ListRoutinesStopAtTheListEnd) {
+  TModulePtr module = MakeKeypad(23, 1, 0x30);
+  auto& k = As<TKRN833_V1_30>(module);
+  std::string image(16384, 'x');
+  LoadImage(k, image);
+  const std::string map = "016 016 00048 255";
+  TModuleZoneMessageList list;
+  list.AddMessages(48);
+  for (int n = 0; n < 48; ++n) list.GetItem(n)->SetText("M" + std::to_string(n));
+
+  // Count -1 from 40: the eight messages the list has, at occurrences 1 to 8.
+  k.WriteMessageList(list, map, 16, -1, 40);
+  std::string written = ImageOf(k);
+  EXPECT_EQ(written.substr(48, 16), Padded("M40"));
+  EXPECT_EQ(written.substr(48 + 7 * 16, 16), Padded("M47"));
+  EXPECT_EQ(written.substr(48 + 8 * 16, 16), std::string(16, 'x'));
+  // More than the list holds, or nothing at all: the list's end, and Count 0 does nothing.
+  k.WriteMessageList(list, map, 16, 100, 46);
+  k.WriteMessageList(list, map, 16, 0, 0);
+  k.WriteMessageList(list, "", 16, 5, 0);
+  written = ImageOf(k);
+  EXPECT_EQ(written.substr(48, 16), Padded("M46"));
+  EXPECT_EQ(written.substr(48 + 16, 16), Padded("M47"));
+  EXPECT_EQ(written.substr(48 + 2 * 16, 16), Padded("M42"));
+
+  // Count -1 reads the whole list and gives each message the length read.
+  TModuleZoneMessageList read;
+  read.AddMessages(48);
+  k.ReadMessageList(read, "032 032 00048 255", 32, -1, 0);
+  EXPECT_EQ(read.GetItem(0)->MaxLength(), 32u);
+  EXPECT_EQ(read.GetItem(0)->Text(), Padded("M46") + Padded("M47"));
+  EXPECT_EQ(read.GetItem(47)->MaxLength(), 32u);
+  k.ReadMessageList(read, map, 16, 10, 44);
+  EXPECT_EQ(read.GetItem(44)->Text(), Padded("M46"));
+  EXPECT_EQ(read.GetItem(47)->Text(), Padded("M43"));
+  // A block reads its items from the block's address on and leaves MaxLength alone.
+  TModuleZoneMessageList block;
+  block.AddMessages(4);
+  block.GetItem(3)->SetMaxLength(20);
+  k.ReadMessageBlock(block, "016 016 00064 255", 2, 6, 16);
+  EXPECT_EQ(block.GetItem(2)->Text(), Padded("M47"));
+  EXPECT_EQ(block.GetItem(3)->Text(), Padded("M42"));
+  EXPECT_EQ(block.GetItem(3)->MaxLength(), 20u);
+}
+
+}  // namespace panel::keypads_test
