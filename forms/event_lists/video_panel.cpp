@@ -120,6 +120,16 @@ void TVideoVerificationPanel::HideProgress() {
   progressVideoFiles->hide();
 }
 
+void TVideoVerificationPanel::ShowDownloadProgress(const receiver::THVXReceiverEvent& Event) {
+  if (Event.DownloadStatus == receiver::dst_downloadinprogress && Event.DownloadProgress >= 0 &&
+      Event.DownloadProgress <= 99) {
+    progressVideoFiles->setValue(Event.DownloadProgress);
+    progressVideoFiles->show();
+  } else {
+    HideProgress();
+  }
+}
+
 void TVideoVerificationPanel::ShowLoading(bool Visible) {
   if (Visible) {
     pnlLoading->setGeometry(imgVideoPreview->geometry());
@@ -152,7 +162,9 @@ void TVideoVerificationPanel::ShowEvent(receiver::THVXReceiverEvent* Event) {
     hide();
     return;
   }
-  HideProgress();
+  // An event selected while its files are still coming shows how far they are at once: its
+  // earlier progress changes reached the lists while another event (or none) was shown.
+  ShowDownloadProgress(*Event);
   imgVideoPreview->clear();
   FVideoThumbnailIndex = 0;
   {
@@ -199,12 +211,7 @@ void TVideoVerificationPanel::TimerThumbnailTick() {
 void TVideoVerificationPanel::EventStatusChanged(receiver::THVXReceiverEvent* Event) {
   if (!Event || !FEvent || Event->EventId != FEvent->EventId) return;
   if (Event->DownloadStatus == receiver::dst_downloadinprogress) {
-    if (Event->DownloadProgress >= 0 && Event->DownloadProgress <= 99) {
-      progressVideoFiles->setValue(Event->DownloadProgress);
-      progressVideoFiles->show();
-    } else {
-      HideProgress();
-    }
+    ShowDownloadProgress(*Event);
   } else if (Event->DownloadStatus == receiver::dst_downloadcompleted) {
     HideProgress();
     LoadThumbnails();

@@ -68,6 +68,7 @@ class TVideoVerificationPanel : public QWidget {
   void LoadThumbnails();
   void ShowLoading(bool Visible);
   void HideProgress();
+  void ShowDownloadProgress(const receiver::THVXReceiverEvent& Event);
 
   receiver::TDMHalvionReceiver& FDM;
   receiver::THVXReceiverEvent* FEvent = nullptr;

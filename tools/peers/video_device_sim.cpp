@@ -60,6 +60,14 @@ VideoDeviceAnswer VideoDeviceAnswer::StallAfter(size_t bytes) {
   a.body_bytes_sent = bytes;
   return a;
 }
+VideoDeviceAnswer VideoDeviceAnswer::PauseAfter(size_t bytes, std::chrono::milliseconds pause) {
+  VideoDeviceAnswer a;
+  a.kind = Kind::Pause;
+  a.body_bytes_sent = bytes;
+  a.delay = pause;
+  return a;
+}
+
 VideoDeviceAnswer VideoDeviceAnswer::Delayed(std::chrono::milliseconds delay) {
   VideoDeviceAnswer a;
   a.delay = delay;
@@ -122,6 +130,9 @@ struct Reply {
   std::string bytes;
   enum class After { Close, Drop, Stall } after = After::Close;
   std::chrono::milliseconds delay{0};
+  // A paused answer: these bytes follow `pause` after the first ones.
+  std::string rest;
+  std::chrono::milliseconds pause{0};
 };
 
 }  // namespace
@@ -189,12 +200,24 @@ struct VideoDeviceSim::Impl {
       asio::async_write(stream_, asio::buffer(reply_.bytes),
                         [self = this->shared_from_this()](const beast::error_code& ec, size_t) {
                           if (ec) return;
-                          if (self->reply_.after == Reply::After::Stall) {
+                          if (!self->reply_.rest.empty()) {
+                            self->WriteRestLater();
+                          } else if (self->reply_.after == Reply::After::Stall) {
                             self->WaitForClient();
                           } else {
                             self->Close();
                           }
                         });
+    }
+
+    void WriteRestLater() {
+      delay_.emplace(stream_.get_executor(), reply_.pause);
+      delay_->async_wait([self = this->shared_from_this()](const beast::error_code& ec) {
+        if (ec) return;
+        self->reply_.bytes = std::move(self->reply_.rest);
+        self->reply_.rest.clear();
+        self->Write();
+      });
     }
 
     // A stalled answer: read until the client closes the connection.
@@ -415,7 +438,7 @@ struct VideoDeviceSim::Impl {
     }
     const Normal normal = Route(r);
     Reply reply;
-    reply.delay = answer.delay;
+    if (answer.kind != VideoDeviceAnswer::Kind::Pause) reply.delay = answer.delay;
     switch (answer.kind) {
       case VideoDeviceAnswer::Kind::Normal: {
         auto headers = normal.headers;
@@ -440,6 +463,13 @@ struct VideoDeviceSim::Impl {
           ++stalled;
         }
         break;
+      case VideoDeviceAnswer::Kind::Pause: {
+        const size_t first = std::min(answer.body_bytes_sent, normal.body.size());
+        reply.bytes = Build(normal.status, normal.content_type, normal.body, normal.headers, first);
+        reply.rest = normal.body.substr(first);
+        reply.pause = answer.delay;
+        break;
+      }
       case VideoDeviceAnswer::Kind::Redirect: {
         auto headers = answer.headers;
         headers.emplace_back("Location", answer.location);

@@ -29,14 +29,14 @@ struct VideoDeviceRequest {
 
 // The answer to one request.
 struct VideoDeviceAnswer {
-  enum class Kind { Normal, Status, Body, Drop, Stall, Redirect };
+  enum class Kind { Normal, Status, Body, Drop, Stall, Pause, Redirect };
   Kind kind = Kind::Normal;
   int status = 200;
   std::string body;
   std::string location;
-  size_t body_bytes_sent = 0;  // Drop and Stall: bytes of the normal body written first
+  size_t body_bytes_sent = 0;  // Drop, Stall and Pause: bytes of the normal body written first
   std::vector<std::pair<std::string, std::string>> headers;  // added to the answer
-  std::chrono::milliseconds delay{0};  // the answer waits this long before it is written
+  std::chrono::milliseconds delay{0};  // the answer waits this long before it is written (Pause: its rest)
 
   // What the device would answer anyway (with `headers` added).
   static VideoDeviceAnswer Normal(std::vector<std::pair<std::string, std::string>> headers = {});
@@ -48,6 +48,8 @@ struct VideoDeviceAnswer {
   static VideoDeviceAnswer DropAfter(size_t bytes);
   // The same, then nothing more until the client closes the connection.
   static VideoDeviceAnswer StallAfter(size_t bytes);
+  // The same, then the rest of the body after `pause` (a transfer that halts part-way).
+  static VideoDeviceAnswer PauseAfter(size_t bytes, std::chrono::milliseconds pause);
   static VideoDeviceAnswer Redirect(std::string location, int status = 302);
   // The normal answer, written only after `delay` (a slow device).
   static VideoDeviceAnswer Delayed(std::chrono::milliseconds delay);

@@ -142,10 +142,6 @@ class EventListsEndToEnd : public ::testing::Test {
       if (Event->EventType != receiver::etAccountEvent) return;
       firstStatus_[Event] = lists_->VSTEvents->Text(lists_->VSTEvents->GetFirst(), forms::ecStatus).toStdString();
     };
-    window_->OnEventStatusListed = [this](forms::TfrmEvents&, THVXReceiverEvent*) {
-      if (lists_->pnlEventVideoDetails->progressVideoFiles->isVisibleTo(lists_->pnlEventVideoDetails))
-        progressShown_.push_back(lists_->pnlEventVideoDetails->progressVideoFiles->value());
-    };
   }
 
   bool PumpUntil(const std::function<bool()>& Done, uint32_t Ms = kWaitMs) { return main_->ProcessUntil(Done, Ms); }
@@ -225,7 +221,6 @@ class EventListsEndToEnd : public ::testing::Test {
   std::unique_ptr<peers::AutomationSim> automation_;
   forms::TEventLists* lists_ = nullptr;
   std::map<THVXReceiverEvent*, std::string> firstStatus_;
-  std::vector<int> progressShown_;
 };
 
 TEST_F(EventListsEndToEnd, ReportsLoginAndTheBufferMaximumReachTheListsAndTheCSVLog) {
@@ -308,6 +303,10 @@ TEST_F(EventListsEndToEnd, AVideoReportShowsItsPanelAndThumbnailsAndARestoredArc
       {{"360pMP4", "clip.mp4", 60000, ""},
        {"JPG", "snap1.jpg", static_cast<int32_t>(JpegBytes(Qt::red).size()), ""},
        {"JPG", "snap2.jpg", static_cast<int32_t>(JpegBytes(Qt::green).size()), ""}});
+  // The snapshots come first, then the clip halts half-way: the download is in progress when
+  // the operator selects the event.
+  device.Script("/recording/download", {peers::VideoDeviceAnswer::Normal(), peers::VideoDeviceAnswer::Normal(),
+                                        peers::VideoDeviceAnswer::PauseAfter(30000, 3s)});
   Start(50);
   auto module = RegisteredModule();
   std::string error;
@@ -316,15 +315,19 @@ TEST_F(EventListsEndToEnd, AVideoReportShowsItsPanelAndThumbnailsAndARestoredArc
   THVXReceiverEvent* video = nullptr;
   ASSERT_TRUE(PumpUntil([&] {
     video = TEventTree::EventOf(lists_->VSTEvents->GetFirst());
-    return video && video->IsOQ50PEvent;
+    return video && video->IsOQ50PEvent && video->DownloadStatus == receiver::dst_downloadinprogress &&
+           video->DownloadProgress > 0 && video->DownloadProgress < 100;
   }));
-  // The operator selects it: the panel shows, the download's progress, then the snapshots.
+  // The operator selects it: the panel shows with the progress so far, then the snapshots.
+  const int progressSoFar = video->DownloadProgress;
   lists_->VSTEvents->SetFocusedNode(lists_->VSTEvents->FindEventObject(video));
   forms::TVideoVerificationPanel* panel = lists_->pnlEventVideoDetails;
   EXPECT_TRUE(panel->isVisible());
   EXPECT_EQ(panel->CurrentEvent(), video);
+  EXPECT_TRUE(panel->progressVideoFiles->isVisibleTo(panel));
+  EXPECT_EQ(panel->progressVideoFiles->value(), progressSoFar);
   ASSERT_TRUE(PumpUntil([&] { return video->DownloadStatus == receiver::dst_downloadcompleted; }));
-  EXPECT_FALSE(progressShown_.empty());
+  EXPECT_FALSE(panel->progressVideoFiles->isVisibleTo(panel));
   ASSERT_TRUE(PumpUntil([&] { return panel->ThumbnailCount() == 2; }));
   QImage first, second;
   ASSERT_TRUE(PumpUntil([&] {
