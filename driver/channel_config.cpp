@@ -3,7 +3,9 @@
 // previous message, whatever its result), stop, reconnect, troubles and the thread
 // messages to the host.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <typeinfo>
 
 #include "driver/driver_log.h"
@@ -281,12 +283,44 @@ void TNRX840::StartSMSModem() {
 }
 void TNRX840::StopOutput() { CancelPendingMessagesOutputDevice(); }
 void TNRX840::StopCMS() { CancelPendingMessagesCMSDevice(); }
-void TNRX840::StopHVNET() { CancelPendingMessages(); }
+void TNRX840::StopHVNET() {
+  CancelPendingMessagesCMSDevice();
+  CancelPendingMessagesWANs();
+  CancelPendingMessagesGPRSModems();
+  FinishOutputExchange();
+  CancelPendingMessagesOutputDevice();
+}
+
+// An ACK lost to the stop would send its alarm to the automation software a second time
+// after the restart: the event it holds gets its answer (or its ACK wait ends) first, and
+// nothing goes out after it. The state-machine thread takes the answer meanwhile.
+void TNRX840::FinishOutputExchange() {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point deadline;
+  {
+    std::lock_guard guard(CS);
+    fOutputStopping = true;
+    if (!fWaitingForACK || !fOutputDevice) return;
+    deadline = Clock::now() + std::chrono::seconds(std::max(fOutputDevice->WaitForACK, 0) + 1);
+  }
+  for (;;) {
+    {
+      std::lock_guard guard(CS);
+      if (!fWaitingForACK) return;
+    }
+    if (Clock::now() >= deadline) {
+      DriverLog(kLogLevelError, "StopHVNET - the automation software did not answer its last event");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 int32_t TNRX840::ConfigureOutputDeviceHeartBeat() {
   LogScope scope("ConfigureOutputDeviceHeartBeat");
   std::lock_guard guard(CS);
   if (!fOutputDevice) return HVNET_E_FAIL;
+  fOutputStopping = false;
   TNXConfigPanelMessage msg;
   fOutputDevice->ConfigureHeartBeat(msg);
   const int32_t result = SendChannelStep(fOutputDevice.get(), msg, TChannelStep::kStart);

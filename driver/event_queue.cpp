@@ -216,7 +216,7 @@ void TNRX840::SetQueuedEventsStatus(TEventStatus status, bool drop) {
 
 void TNRX840::ReportHeadEvent(bool removeAfterSending) {
   std::lock_guard guard(CS);
-  if (!fOutputDevice || fWaitingForACK) return;
+  if (!fOutputDevice || fWaitingForACK || fOutputStopping) return;
   TNXIPREvent* head = HeadOf(fEvents);
   if (head == nullptr) return;
   const bool ackNack = fOutputDevice->OutputAckNack;

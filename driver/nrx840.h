@@ -72,6 +72,9 @@ class TNRX840 {
   // came and the ACK handling has not taken it yet. Nothing else goes to the automation
   // software meanwhile.
   bool fWaitingForACK = false;
+  // An orderly stop has begun: no further event goes to the automation software (the one
+  // it holds still gets its answer); starting the output again clears it.
+  bool fOutputStopping = false;
   // What went to the automation software last. An ACK or NAK answers that message and
   // only that one: in ACK mode the automation software cannot tell two outstanding
   // messages apart, so the answer to a link test never acknowledges an event.
@@ -192,6 +195,7 @@ class TNRX840 {
   void CancelPendingMessagesWANs();
   void CancelPendingMessagesGPRSModems();
   void CancelPendingMessages();
+  void FinishOutputExchange();
   void DisconnectWAN(TWAN* wan);
   void DisconnectGPRSModems(TGPRSModem* modem);
   void DisconnectOutputDevice();
@@ -240,6 +244,8 @@ class TNRX840 {
   void ForwardActivityNotification(const platform::ThreadMessage& msg);
 
   // Service -------------------------------------------------------------------------------
+  // Stops taking reports and lets the automation software answer the event it holds
+  // (up to the output's ACK wait and a second), then cancels what the output has pending.
   void StopHVNET();
 
   // Receiver configuration -----------------------------------------------------------------

@@ -1,6 +1,6 @@
 // HRVS7 stopped by SIGTERM in the middle of a burst of alarms, then started again: every
 // alarm the panel got an ACK for is in the database exactly once, and every one reaches the
-// automation software, none twice but the one it may have held unacknowledged at the stop. A simulated panel IP module reports 5,000 alarms over UDP on
+// automation software once. A simulated panel IP module reports 5,000 alarms over UDP on
 // 127.0.0.1 as fast as the receiver ACKs them, the simulated automation software ACKs the
 // output over TCP, and the SQLite file is read as it is on disk.
 #include <netinet/in.h>
@@ -223,15 +223,8 @@ TEST_F(HRVS7Stop, SIGTERMDuringABurstLosesNoAcknowledgedAlarmAndARestartDelivers
     return notAcked == 0;
   })) << notAcked << " rows not ACKed\n" << program_.Log();
   const std::map<int, int> carried = AlarmsCarried(Received());
-  // The one alarm the automation software may have had in its hands when the stop came (sent,
-  // its ACK not yet taken) is sent again after the restart, as the driver does with every
-  // unacknowledged event; nothing else goes twice.
-  std::vector<int> twice;
-  for (const auto& [n, count] : carried) {
-    EXPECT_LE(count, 2) << "alarm " << n;
-    if (count > 1) twice.push_back(n);
-  }
-  EXPECT_LE(twice.size(), 1u) << "alarms that reached the automation software twice";
+  // The stop let the automation software answer the alarm it had in its hands: none goes twice.
+  for (const auto& [n, count] : carried) EXPECT_EQ(count, 1) << "alarm " << n << " reached it twice";
   for (const auto& [n, count] : rows) EXPECT_EQ(carried.count(n), 1u) << "alarm " << n << " never reached it";
   for (const auto& [n, count] : rows) EXPECT_EQ(count, 1) << "alarm " << n;
 
