@@ -316,6 +316,7 @@ void THNPComLink::ProcessRetried(uint32_t MsgNumber) {
   // A retried message of a job with a progress window is reported by the job handling;
   // the others are told to the owner here: a connection step by its retried code.
   std::lock_guard guard(CS);
+  if (ProcessJobRetried(MsgNumber)) return;
   TNXCustomMessageList& steps = FConnectionSeq.Batch.InMsgList;
   for (int i = 0; i < steps.Count(); ++i) {
     if (const TNXCustomMessage* step = steps.GetItems(i); step && step->MsgNumber == MsgNumber) {
@@ -644,6 +645,7 @@ HRESULT THNPComLink::CancelAllMessages() {
     }
   }
   for (uint32_t number : cancelled) JobList.RemoveMsg(number);
+  if (FConnectionStatus.Contains(Status::cs_TokenAcquired)) FinishTokenUse();
   return result;
 }
 
