@@ -60,13 +60,20 @@ uint32_t TaskEntryNumber(const std::vector<uint8_t>& bytes, size_t at) {
 
 namespace {
 
-// The job data type of a message held in the job list (own or inner); false when none.
+// The job data type of a message held in the job list (own or inner; an own message's Tag
+// when it has one), in one pass over the jobs; false when none holds it.
 bool JobDataTypeOf(const TComJobList& List, uint32_t MsgNumber, uint32_t& DataType) {
-  TNXCustomMessage* msg = nullptr;
-  if (List.GetItemFromMsgNumber(MsgNumber, msg, DataType)) return true;
-  if (!List.GetSubItemFromMsgNumber(MsgNumber, msg)) return false;
-  DataType = List.GetSubItemDataType(MsgNumber);
-  return true;
+  for (int j = 0; j < List.Count(); ++j) {
+    const TComJob* job = List.GetItems(j);
+    if (!job) continue;
+    TNXCustomMessage* msg = nullptr;
+    int index = 0, count = 0;
+    const TComJobItem* item = job->GetMsgFromNumber(msg, MsgNumber, index, count);
+    if (!item) continue;
+    DataType = msg == item->Msg.get() && msg->Tag != 0 ? static_cast<uint32_t>(msg->Tag) : item->DataType;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace

@@ -107,6 +107,7 @@ struct PanelSim::Impl {
     Bytes bytes;
     bool close = false;
     int64_t liveIndex = -1;  // a live report: its place in liveTimes
+    uint32_t answerOf = 0;   // an answer: the number of the request
   };
   using RecordKey = std::tuple<uint16_t, uint16_t, uint16_t>;
 
@@ -144,6 +145,7 @@ struct PanelSim::Impl {
   std::map<std::string, bool> moduleSession;
   std::map<std::string, Bytes> moduleMemory;
   std::vector<Clock::time_point> liveTimes;
+  std::map<uint32_t, Clock::time_point> answeredAt;
 
   bool Start(std::string* error) {
     if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -196,6 +198,7 @@ struct PanelSim::Impl {
             WriteBytes(action.bytes);
             if (action.liveIndex >= 0 && static_cast<size_t>(action.liveIndex) < liveTimes.size())
               liveTimes[static_cast<size_t>(action.liveIndex)] = Clock::now();
+            if (action.answerOf != 0) answeredAt[action.answerOf] = Clock::now();
           }
         }
         if (!outbox.empty()) {
@@ -364,7 +367,7 @@ struct PanelSim::Impl {
     }
     if (reply.wrongNumber) answer->MsgNumber += 1000;
     const Bytes bytes = FrameOf(*answer);
-    later(bytes);
+    outbox.emplace(due, Action{bytes, false, -1, answer->MsgNumber});
     if (reply.twice) later(bytes);
   }
 
@@ -740,6 +743,13 @@ bool PanelSim::SendLiveReports(size_t count, double perSecond, uint32_t firstId)
 std::vector<std::chrono::steady_clock::time_point> PanelSim::LiveReportTimes() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->liveTimes;
+}
+
+std::optional<std::chrono::steady_clock::time_point> PanelSim::AnswerTime(uint32_t msgNumber) const {
+  std::lock_guard lock(impl_->mutex);
+  auto found = impl_->answeredAt.find(msgNumber);
+  if (found == impl_->answeredAt.end()) return std::nullopt;
+  return found->second;
 }
 
 void PanelSim::SetKeepFrames(bool keep) {

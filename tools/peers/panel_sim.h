@@ -145,6 +145,8 @@ class PanelSim {
   bool SendLiveReports(size_t count, double perSecond = 0, uint32_t firstId = 1);
   // When each report was written (steady clock), by event id from the first of the run.
   std::vector<std::chrono::steady_clock::time_point> LiveReportTimes() const;
+  // When the answer to request msgNumber was written (steady clock); none before.
+  std::optional<std::chrono::steady_clock::time_point> AnswerTime(uint32_t msgNumber) const;
   // Keeps frames received from now on out of Frames() (long runs); counts go on.
   void SetKeepFrames(bool keep);
 
