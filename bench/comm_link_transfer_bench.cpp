@@ -178,28 +178,6 @@ void FillPanel(peers::PanelSim& sim, uint32_t records) {
   }
 }
 
-std::vector<std::unique_ptr<TNXCustomMessage>> LoginSteps(uint16_t port) {
-  std::vector<std::unique_ptr<TNXCustomMessage>> steps;
-  auto config = std::make_unique<TNXConfigPanelMessage>();
-  config->HeartBeatTimeout = 0;
-  steps.push_back(std::move(config));
-  auto stack = std::make_unique<TNXConfigSelectStackMessage>();
-  stack->StackType = TNXConfigSelectStackTypes::csConfigSelectStack_HalvionNetwork;
-  stack->StackOverQP903 = false;
-  steps.push_back(std::move(stack));
-  auto socket = std::make_unique<TNXChannel_ConnectSocketMessage>();
-  socket->Address = "127.0.0.1";
-  socket->Port = port;
-  steps.push_back(std::move(socket));
-  steps.push_back(std::make_unique<TNXPID0000_IdentifyMessage>());
-  auto login = std::make_unique<TNXPID0001_LoginMessage>();
-  const peers::PanelSimOptions defaults;
-  login->LoginName = defaults.loginName;
-  login->Password = defaults.password;
-  steps.push_back(std::move(login));
-  return steps;
-}
-
 struct Figures {
   double recordsPerSecond = 0;
   double cpuMicrosPerMessage = -1;  // -1: not measured
@@ -232,7 +210,7 @@ class LinkRoad {
 
   bool Open(uint16_t port) {
     comm::progress::THNPConnection sequence;
-    for (auto& step : LoginSteps(port)) sequence.Batch.InMsgList.Add(std::move(step));
+    for (auto& step : peers::TcpLoginSteps(port)) sequence.Batch.InMsgList.Add(std::move(step));
     TNXMemoryStream stream;
     sequence.SaveToStream(stream);
     if (link_->Connect(stream, 1) != 0) return false;
@@ -371,7 +349,7 @@ class LibraryRoad {
   }
 
   bool Open(uint16_t port) {
-    for (auto& step : LoginSteps(port))
+    for (auto& step : peers::TcpLoginSteps(port))
       if (!Exchange(*step)) return false;
     return true;
   }

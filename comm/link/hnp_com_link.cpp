@@ -447,13 +447,7 @@ HRESULT THNPComLink::HeartBeatMessage(foundation::TStream& MS, uint32_t JobID, c
   if (MS.Size() == 0) return E_FAIL;
   std::lock_guard guard(CS);
   FHeartBeatMessageMsgGUID = HBMsgGuid;
-  TComJob* job = nullptr;
-  if (!JobList.GetItemFromJobID(JobID, job)) {
-    auto made = std::make_unique<TComJob>();
-    made->JobID = JobID;
-    job = made.get();
-    JobList.Add(std::move(made));
-  }
+  TComJob* job = &JobOf(JobList, JobID);
   bool isBatch = false;
   MS.SetPosition(0);
   if (!job->AddMsg(MS, nullptr, 7, false, isBatch, false)) return E_FAIL;

@@ -248,6 +248,8 @@ class THNPComLink : public TComLink {
   // A retried message of a job: its progress; false when no job holds it.
   bool ProcessJobRetried(uint32_t MsgNumber);
   TComJob* JobCopyOf(TComJob& Job, bool Announce);
+  // The job of that id in the list, added empty when missing.
+  static TComJob& JobOf(TComJobList& List, uint32_t JobID);
   HRESULT PushJobItem(TComJobItem& Item);
   HRESULT PushFirstItem(TComJob& Job);
   // Pushes items from the front while they push; the last result.

@@ -56,7 +56,8 @@ uint32_t TaskEntryNumber(const std::vector<uint8_t>& bytes, size_t at) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
-// Progress notices
+// Progress notices: a job's activity postpones the heartbeat; the heartbeat's own notices
+// (data type 7, without progress) do not.
 
 namespace {
 
@@ -80,9 +81,9 @@ bool JobDataTypeOf(const TComJobList& List, uint32_t MsgNumber, uint32_t& DataTy
 
 void THNPComLink::ProcessStarted(uint32_t MsgNumber) {
   std::lock_guard guard(CS);
-  FReadyToSendHeartBeatMSg.Lap();
   uint32_t dataType = 0;
   if (!JobDataTypeOf(JobList, MsgNumber, dataType) || !DispatchHasProgress(dataType)) return;
+  FReadyToSendHeartBeatMSg.Lap();
   bool isBatch = false, flush = false;
   TComJob* job = JobList.UpdateProgress(MsgNumber, TComMsgStatus::rmsStarted, isBatch, flush, nullptr, -1);
   if (isBatch) ReportProgress(job);
@@ -90,9 +91,9 @@ void THNPComLink::ProcessStarted(uint32_t MsgNumber) {
 
 void THNPComLink::ProcessProgressNotice(uint32_t MsgNumber) {
   std::lock_guard guard(CS);
-  FReadyToSendHeartBeatMSg.Lap();
   uint32_t dataType = 0;
   if (!JobDataTypeOf(JobList, MsgNumber, dataType) || !DispatchHasProgress(dataType)) return;
+  FReadyToSendHeartBeatMSg.Lap();
   bool isBatch = false, flush = false;
   if (TComJob* job = JobList.UpdateProgress(MsgNumber, TComMsgStatus::rmsProgress, isBatch, flush, nullptr, -1))
     ReportProgress(job);
@@ -100,9 +101,9 @@ void THNPComLink::ProcessProgressNotice(uint32_t MsgNumber) {
 
 void THNPComLink::ProcessFailed(uint32_t MsgNumber) {
   std::lock_guard guard(CS);
-  FReadyToSendHeartBeatMSg.Lap();
   uint32_t dataType = 0;
   if (!JobDataTypeOf(JobList, MsgNumber, dataType) || !DispatchHasProgress(dataType)) return;
+  FReadyToSendHeartBeatMSg.Lap();
   bool isBatch = false, flush = false;
   TComJob* job = JobList.UpdateProgress(MsgNumber, TComMsgStatus::rmsFailed, isBatch, flush, nullptr, -1);
   ReportProgress(job);
@@ -349,13 +350,7 @@ bool THNPComLink::DispatchBatch(TNXCustomMessage& Reply) {
       list.SerialNo = FPanelSerialNo;
       TNXMemoryStream stream;
       if (MessageToStream(&list, &stream) == 0) {
-        TComJob* job = nullptr;
-        if (!JobList.GetItemFromJobID(1, job)) {
-          auto made = std::make_unique<TComJob>();
-          made->JobID = 1;
-          job = made.get();
-          JobList.Add(std::move(made));
-        }
+        TComJob* job = &JobOf(JobList, 1);
         bool isBatch = false;
         if (TComJobItem* added = job->AddMsg(stream, nullptr, 2, false, isBatch, false)) PushJobItem(*added);
       }

@@ -52,13 +52,7 @@ HRESULT THNPComLink::WriteData(foundation::TStream& MS, uint32_t JobID, bool Not
   if (JobID == 0) return E_FAIL;
   std::lock_guard guard(CS);
   TComJobList& list = PassThrough ? InPassThroughJobList : InJobList;
-  TComJob* job = nullptr;
-  if (!list.GetItemFromJobID(JobID, job)) {
-    auto made = std::make_unique<TComJob>();
-    made->JobID = JobID;
-    job = made.get();
-    list.Add(std::move(made));
-  }
+  TComJob* job = &JobOf(list, JobID);
   job->NotifyOnEndOfJob = NotifyOnEndOfJob;
   bool isBatch = false;
   const bool notify = WaitsForEachAnswer(DataType);
@@ -133,13 +127,7 @@ HRESULT THNPComLink::EnableLogSocket(foundation::TStream& MS, uint32_t JobID) { 
 HRESULT THNPComLink::Channel(foundation::TStream& MS, uint32_t JobID) {
   if (JobID == 0) return E_FAIL;
   std::lock_guard guard(CS);
-  TComJob* job = nullptr;
-  if (!JobList.GetItemFromJobID(JobID, job)) {
-    auto made = std::make_unique<TComJob>();
-    made->JobID = JobID;
-    job = made.get();
-    JobList.Add(std::move(made));
-  }
+  TComJob* job = &JobOf(JobList, JobID);
   bool isBatch = false;
   MS.SetPosition(0);
   job->AddMsg(MS, nullptr, 0, false, isBatch, false);
@@ -176,6 +164,17 @@ HRESULT THNPComLink::CancelByGUID(const platform::Guid& Target) {
   TNXCancelMsgMessage cancel;
   cancel.TargetGUID = Target;
   return PushMessage(cancel);
+}
+
+TComJob& THNPComLink::JobOf(TComJobList& List, uint32_t JobID) {
+  TComJob* job = nullptr;
+  if (!List.GetItemFromJobID(JobID, job)) {
+    auto made = std::make_unique<TComJob>();
+    made->JobID = JobID;
+    job = made.get();
+    List.Add(std::move(made));
+  }
+  return *job;
 }
 
 TComJob* THNPComLink::JobCopyOf(TComJob& Job, bool Announce) {

@@ -352,13 +352,7 @@ HRESULT THNPComLink::ContinueConnectionLoadModules(bool PushJob) {
   const bool statusList = FConnectionStatus.Contains(Status::cs_WaitingForModuleStatusList);
   TNXMemoryStream stream;
   if (MessageToStream(&FConnectionSeq.ModuleBatch, &stream) == 0) {
-    TComJob* job = nullptr;
-    if (!JobList.GetItemFromJobID(FConnectionSeq.JobID, job)) {
-      auto made = std::make_unique<TComJob>();
-      made->JobID = FConnectionSeq.JobID;
-      job = made.get();
-      JobList.Add(std::move(made));
-    }
+    TComJob* job = &JobOf(JobList, FConnectionSeq.JobID);
     job->NotifyOnEndOfJob = true;
     bool isBatch = false;
     job->AddMsg(stream, nullptr, statusList ? 288 : 2, false, isBatch, false);
@@ -374,13 +368,7 @@ HRESULT THNPComLink::ContinueConnectionLoadBlockCounter() {
   FConnectionStatus.Include(Status::cs_LoadingBlockCounter);
   TNXMemoryStream stream;
   if (MessageToStream(&FConnectionSeq.BlockCounterBatch, &stream) == 0) {
-    TComJob* job = nullptr;
-    if (!JobList.GetItemFromJobID(FConnectionSeq.JobID, job)) {
-      auto made = std::make_unique<TComJob>();
-      made->JobID = FConnectionSeq.JobID;
-      job = made.get();
-      JobList.Add(std::move(made));
-    }
+    TComJob* job = &JobOf(JobList, FConnectionSeq.JobID);
     bool isBatch = false;
     job->AddMsg(stream, nullptr, 3, false, isBatch, false);
   }

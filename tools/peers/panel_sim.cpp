@@ -20,6 +20,7 @@
 #include <mutex>
 #include <thread>
 
+#include "netmsg/channel_messages.h"
 #include "netmsg/memory_stream.h"
 #include "netmsg/pid0000_messages.h"
 #include "netmsg/pid0001_messages.h"
@@ -528,6 +529,27 @@ struct PanelSim::Impl {
     outbox.emplace(due, Action{FrameOf(report), false, liveIndex});
   }
 };
+
+std::vector<std::unique_ptr<netmsg::TNXCustomMessage>> TcpLoginSteps(uint16_t port, const PanelSimOptions& options) {
+  std::vector<std::unique_ptr<netmsg::TNXCustomMessage>> steps;
+  auto config = std::make_unique<netmsg::TNXConfigPanelMessage>();
+  config->HeartBeatTimeout = 0;
+  steps.push_back(std::move(config));
+  auto stack = std::make_unique<netmsg::TNXConfigSelectStackMessage>();
+  stack->StackType = netmsg::TNXConfigSelectStackTypes::csConfigSelectStack_HalvionNetwork;
+  stack->StackOverQP903 = false;
+  steps.push_back(std::move(stack));
+  auto socket = std::make_unique<netmsg::TNXChannel_ConnectSocketMessage>();
+  socket->Address = "127.0.0.1";
+  socket->Port = port;
+  steps.push_back(std::move(socket));
+  steps.push_back(std::make_unique<netmsg::TNXPID0000_IdentifyMessage>());
+  auto login = std::make_unique<netmsg::TNXPID0001_LoginMessage>();
+  login->LoginName = options.loginName;
+  login->Password = options.password;
+  steps.push_back(std::move(login));
+  return steps;
+}
 
 PanelSim::PanelSim(PanelSimOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 

@@ -101,6 +101,12 @@ struct PanelFrame {
   std::shared_ptr<netmsg::TNXCustomMessage> message;
 };
 
+// The steps of a connection sequence that reaches this panel over TCP at 127.0.0.1:port
+// without an IP module in front of it and logs in with the options' name and password
+// (configuration without heartbeat, stack, socket, identify, login).
+std::vector<std::unique_ptr<netmsg::TNXCustomMessage>> TcpLoginSteps(uint16_t port,
+                                                                     const PanelSimOptions& options = {});
+
 class PanelSim {
  public:
   explicit PanelSim(PanelSimOptions options = {});

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -235,7 +236,10 @@ TEST_F(LinkJobs, AWriteWithTheTokenRunsItsBatchAndTheBlockCounterReadAndReleases
 
 TEST_F(LinkJobs, AReadReportsStartAndProgressToItsWindowAndReadDataGivesEachReply) {
   PanelSim sim;
-  for (uint16_t record = 1; record <= 8; ++record) sim.SetRecord(0, record, 2, {uint8_t(record), 0x55});
+  const char* folder = std::getenv("HRVS_TEST_DATA");
+  std::string error;
+  ASSERT_TRUE(sim.LoadRecords(std::string(folder ? folder : "comm/link/tests/data") + "/panel_records.txt", &error))
+      << error;
   LinkHarness h;
   ASSERT_NO_FATAL_FAILURE(Open(h, sim));
   Window window;
@@ -324,6 +328,8 @@ TEST_F(LinkJobs, ModuleProgrammingBeginsWritesAndEndsAndAnOpenFileFailsTheItem) 
     LinkHarness h;
     ASSERT_NO_FATAL_FAILURE(Open(h, sim));
     ASSERT_NO_FATAL_FAILURE(LoadModules(h));
+    // The module list is parsed with the module hooks silent.
+    EXPECT_TRUE(Notices(h, {em::kLinkNewModule, em::kLinkModuleStatus}).empty());
     const uint32_t batch = WriteModuleJob(h, 13);
     if (!fileOpen) {
       ASSERT_TRUE(sim.WaitForFrames("TNXPID000D_EndMessage", 1, std::chrono::seconds(60)));
@@ -420,6 +426,32 @@ TEST_F(LinkJobs, WebPageNoticesAreTakenByTheirTicketsInTheOrderTheyCame) {
   ASSERT_EQ(StreamToMessage(m, &taken), 0);
   EXPECT_EQ(m->ClassName(), "TNXQP903_WebPageDisconnectMessage");
   EXPECT_EQ(h.link().GetItemFromReceivedMsgQueue(static_cast<uint32_t>(second.lParam), &taken), foundation::E_FAIL);
+}
+
+TEST_F(LinkJobs, AtMost256WebPageNoticesWaitTheOldestGoesFirst) {
+  PanelSim sim;
+  LinkHarness h;
+  ASSERT_NO_FATAL_FAILURE(Open(h, sim));
+  const size_t notices = comm::THNPComLink::kReceivedMsgQueueLimit + 1;
+  for (size_t i = 0; i < notices; ++i) {
+    TNXQP903_WebPageConnectMessage connect;
+    connect.MsgNumber = 0x40000300 + static_cast<uint32_t>(i);
+    h.Inject(connect);
+  }
+  std::vector<intptr_t> tickets;
+  size_t from = 0;
+  while (tickets.size() < notices) {
+    const long at = h.owner().WaitForMatch(from, [](const platform::ThreadMessage& m) {
+      return m.message == em::kLinkWebPageConnect;
+    });
+    ASSERT_GE(at, 0);
+    tickets.push_back(h.owner().Received()[static_cast<size_t>(at)].lParam);
+    from = static_cast<size_t>(at) + 1;
+  }
+  TNXMemoryStream taken;
+  EXPECT_EQ(h.link().GetItemFromReceivedMsgQueue(static_cast<uint32_t>(tickets.front()), &taken), foundation::E_FAIL);
+  EXPECT_EQ(h.link().GetItemFromReceivedMsgQueue(static_cast<uint32_t>(tickets[1]), &taken), 0);
+  EXPECT_EQ(h.link().GetItemFromReceivedMsgQueue(static_cast<uint32_t>(tickets.back()), &taken), 0);
 }
 
 TEST_F(LinkJobs, ADiscardListThatDoesNotLoadLeavesTheOldOneInPlace) {
