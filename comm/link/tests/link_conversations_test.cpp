@@ -129,7 +129,8 @@ const std::vector<uint32_t> kWatched = {em::kLinkTokenAcquirePushed, em::kLinkTo
                                         em::kLinkPID0007WriteStored, em::kLinkPID0009ReadStored,
                                         em::kLinkRegisterStored,     em::kLinkUnregisterStored,
                                         em::kLinkPanelCommandStored, em::kLinkStatusBatchParsed,
-                                        em::kLinkFirmwareStartStored, 0xA30D};
+                                        em::kLinkFirmwareStartStored, em::kLinkModulesLoaded,
+                                        0xA30D};
 
 void Converse(const Conversation& c) {
   SCOPED_TRACE(c.name);
@@ -239,6 +240,9 @@ TEST(LinkConversations, TheInputStepByDataTypeWithTheTokenAndModuleProgramming) 
        {Write(4, 37, One<TNXPID0025_CreateUniqueMacroIDMessage>()), Expect("TNXPID0025_CreateUniqueMacroIDMessage"),
         Write(5, 35, RecordReads()), NothingPushed(), EndJob(5), Expect("TNXBatchMessage")},
        {{em::kLinkJobResult, kBatchNumber}}},
+      {"2: the module list follows as job 1",
+       {Write(9, 2, RecordReads()), Expect("TNXBatchMessage"), Expect("TNXPID000D_GetListMessage")},
+       {{em::kLinkModulesLoaded, 0}}},
       {"15: a read needs no token",
        {Write(6, 15, RecordReads()), Expect("TNXBatchMessage")},
        {{em::kLinkJobResult, kBatchNumber}}},
