@@ -24,6 +24,7 @@ THNPComLink::THNPComLink(uint32_t aOwnerThreadID) : TComLink(aOwnerThreadID) {
   FNotRespondingTimeCounter.Start(&FClock);
   FReadyToSendHeartBeatMSg.Start(&FClock);
   FNotReadyTimeCounter.Start(&FClock);
+  FDroppedEventsCounter.Start(&FClock);
 }
 
 THNPComLink::~THNPComLink() {
@@ -43,6 +44,7 @@ void THNPComLink::SetClock(TClockNanoseconds Clock) {
   FNotRespondingTimeCounter.Start(&FClock);
   FReadyToSendHeartBeatMSg.Start(&FClock);
   FNotReadyTimeCounter.Start(&FClock);
+  FDroppedEventsCounter.Start(&FClock);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -67,14 +69,14 @@ void THNPComLink::Execute() {
   loop.Handles = {
       {&ConnectionEvent, [this] { ProcessConnectMessages(false); }},
       {&DisconnectionEvent, [this] { ProcessDisconnectMessages(); }},
-      {&LiveEvent, [] {}},
+      {&LiveEvent, [this] { ProcessLiveStep(); }},
       {&ScheduleEvent, [this] { std::lock_guard guard(CS); }},
-      {&InputBufferReadyEvent, [] {}},
-      {&InputPassThroughBufferReadyEvent, [] {}},
-      {&DeleteBufferEvent, [] {}},
+      {&InputBufferReadyEvent, [this] { ProcessInputStep(); }},
+      {&InputPassThroughBufferReadyEvent, [this] { ProcessPassThroughStep(); }},
+      {&DeleteBufferEvent, [this] { ProcessDeleteStep(); }},
       {nullptr, [this] { PostDelayedStep(); }, &FDelayedStepTimer},
   };
-  loop.SkipTimerWork = [this] { return FPostThreadMessageSent.load(); };
+  loop.SkipTimerWork = [this] { return FPostThreadMessageSent.load() || FTimerWorkHeld.load(); };
   loop.OnTimer = [this] {
     InternalSetEvent(ScheduleEvent);
     InternalSetEvent(LiveEvent);
@@ -128,6 +130,15 @@ bool THNPComLink::InternalSetEvent(platform::Event& Event) {
 void THNPComLink::Dispatch(const platform::ThreadMessage& Msg) {
   const auto number = static_cast<uint32_t>(Msg.lParam);
   switch (Msg.message) {
+    case em::kLibMsgStarted:
+      ProcessStarted(number);
+      break;
+    case em::kLibMsgProgress:
+      ProcessProgressNotice(number);
+      break;
+    case em::kLibMsgFailed:
+      ProcessFailed(number);
+      break;
     case em::kLibMsgRetried:
       ProcessRetried(number);
       break;
@@ -165,8 +176,7 @@ void THNPComLink::Dispatch(const platform::ThreadMessage& Msg) {
       break;
     }
     default:
-      // Started, progress and failed notices move job progress, which the link's job
-      // handling keeps; the library's other notices carry nothing for the link.
+      // The library's other notices carry nothing for the link.
       break;
   }
   std::lock_guard guard(CS);
@@ -304,21 +314,6 @@ std::unique_ptr<netmsg::TNXCustomMessage> THNPComLink::Take(bool Popped, uint32_
   return msg;
 }
 
-void THNPComLink::ProcessCompleted(uint32_t MsgNumber) {
-  std::unique_ptr<netmsg::TNXCustomMessage> reply = Take(true, MsgNumber);
-  if (!reply) return;
-  std::lock_guard guard(CS);
-  if (HandleConnectionReply(reply)) return;
-  HandleDisconnectionReply(reply);
-}
-
-void THNPComLink::ProcessArrived(uint32_t MsgNumber) {
-  std::unique_ptr<netmsg::TNXCustomMessage> msg = Take(false, MsgNumber);
-  if (!msg) return;
-  std::lock_guard guard(CS);
-  HandleConnectionArrival(msg);
-}
-
 // ---------------------------------------------------------------------------------------
 // Status and settings
 
@@ -428,6 +423,7 @@ HRESULT THNPComLink::CreateMonitoring(const std::string& MonitoringClass, uint16
   std::lock_guard guard(CS);
   FPanelFamily = PanelFamily;
   model->SessionID = FSessionID;
+  ConnectStatusHooks(*model);
   SetMonitoring(std::move(model));
   return 0;
 }
@@ -451,13 +447,7 @@ HRESULT THNPComLink::HeartBeatMessage(foundation::TStream& MS, uint32_t JobID, c
   if (MS.Size() == 0) return E_FAIL;
   std::lock_guard guard(CS);
   FHeartBeatMessageMsgGUID = HBMsgGuid;
-  TComJob* job = nullptr;
-  if (!JobList.GetItemFromJobID(JobID, job)) {
-    auto made = std::make_unique<TComJob>();
-    made->JobID = JobID;
-    job = made.get();
-    JobList.Add(std::move(made));
-  }
+  TComJob* job = &JobOf(JobList, JobID);
   bool isBatch = false;
   MS.SetPosition(0);
   if (!job->AddMsg(MS, nullptr, 7, false, isBatch, false)) return E_FAIL;

@@ -23,7 +23,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +33,7 @@
 namespace netmsg {
 class TNXCustomMessage;
 class TNXBatchMessage;
+class TNXCustomProgress;
 }  // namespace netmsg
 
 namespace comm {
@@ -108,6 +111,68 @@ class THNPComLink : public TComLink {
   HRESULT RegisterWindow(TWindowHandle WindowHandle, uint32_t JobID);
   HRESULT UnregisterWindow(TWindowHandle WindowHandle, uint32_t JobID);
 
+  // ---- Jobs (owner's thread; link_jobs.cpp).
+  // Adds the message to job JobID of the pass-through or the normal input list (made when
+  // missing); LastMsg makes the job ready and wakes its step. E_FAIL for job id 0 or a
+  // stream that is no message.
+  HRESULT WriteData(foundation::TStream& MS, uint32_t JobID, bool NotifyOnEndOfJob, uint32_t DataType, bool LastMsg,
+                    foundation::TStream* TransferInfoStream, bool PassThrough, bool UpdateJobItem);
+  // A job waiting (not ready) in the input list becomes ready; E_FAIL when there is none.
+  HRESULT EndOfJob(uint32_t JobID);
+  // The stored reply of message msgNumber with its job id and data type; ProcessingDone
+  // queues the message for deletion. ProgressMS, when given, gets the job's progress for a
+  // message inside a batch.
+  HRESULT ReadData(foundation::TStream& MS, foundation::TStream* ProgressMS, uint32_t msgNumber, uint32_t& JobID,
+                   bool& EndOfJob, uint32_t& DataType, bool ProcessingDone);
+  HRESULT GetProgress(uint32_t JobID, foundation::TStream& MS, TWindowHandle WindowHandle);
+  // Cancels the first message of every job JobID in the library.
+  HRESULT CancelMessages(uint32_t JobID);
+  // MS as a job item of data type 0, pushed at once.
+  HRESULT EnableLogSocket(foundation::TStream& MS, uint32_t JobID);
+  HRESULT Channel(foundation::TStream& MS, uint32_t JobID);
+  // Forgets a refused or pending token request; 0.
+  HRESULT ReleaseToken();
+
+  // ---- The status decoder (owner's thread, under the link's lock).
+  HRESULT SetMonitoringLastEventID(const foundation::TIntegerList& LastEventID);
+  HRESULT GetLiveEvents(foundation::TStream& MS, uint32_t NumberOfEvents, uint32_t& TotalEvents);
+  HRESULT GetBufferedEvents(foundation::TStream& MS, uint32_t& NumberOfEvents, uint32_t& TotalEvents);
+  HRESULT GetNotifyEvent(foundation::TStream& MS, uint32_t UniqueId);
+  HRESULT GetModuleList(foundation::TStream& MS);
+  HRESULT GetPanelWriteProgressionStatus(foundation::TStream& MS);
+  HRESULT GetGlobalSystemStatusTrouble(foundation::TStream& MS);
+  HRESULT GetGlobalSystemPanelStatusTrouble(foundation::TStream& MS);
+  HRESULT GetAreaList(foundation::TStream& MS);
+  HRESULT GetZoneList(foundation::TStream& MS);
+  HRESULT GetOutputList(foundation::TStream& MS);
+  HRESULT GetMacroList(foundation::TStream& MS);
+  HRESULT GetDoorList(foundation::TStream& MS);
+  HRESULT GetPGMList(foundation::TStream& MS);
+  HRESULT GetAuxList(foundation::TStream& MS);
+  HRESULT GetIPList(foundation::TStream& MS);
+  HRESULT GetVirtualInputList(foundation::TStream& MS);
+  HRESULT GetSupplyList(foundation::TStream& MS);
+  // The module at that bus address; E_FAIL when there is none.
+  HRESULT GetModule(foundation::TStream& MS, int32_t BusAddress);
+  HRESULT GetModuleListItem(foundation::TStream& MS, int32_t BusAddress) { return GetModule(MS, BusAddress); }
+  // Loads a new discard list and swaps it in; a list that does not load leaves the old one
+  // in place and answers E_FAIL.
+  HRESULT SetEventDiscardedList(foundation::TStream& MS);
+  // The web-page notice of that ticket (lParam of 0xA106/0xA107), taken out of the queue.
+  HRESULT GetItemFromReceivedMsgQueue(uint32_t Ticket, netmsg::TNXMemoryStream* MS);
+  // A copy of the kept progress message of that number (null when none).
+  HRESULT GetProcessProgressItem(uint32_t msgNumber, std::unique_ptr<netmsg::TNXCustomMessage>& Msg);
+  HRESULT RemoveProgressItem(uint32_t msgNumber);
+
+  // Test seam: while held, the 1 s timer wakes the link without its periodic work, so a
+  // test sees only what the link's own signals do.
+  void HoldTimerWork(bool Held) { FTimerWorkHeld.store(Held); }
+
+  // Bounds of the queues the panel or the library can fill.
+  static constexpr int kEventListLimit = 10000;
+  static constexpr size_t kReceivedMsgQueueLimit = 256;
+  static constexpr int kInternalProcessListLimit = 1024;
+
   // Manual reset, unsignalled at creation; set only on the link thread.
   platform::Event ConnectionEvent{true, false};
   platform::Event DisconnectionEvent{true, false};
@@ -171,6 +236,73 @@ class THNPComLink : public TComLink {
   bool TakeConnectionReply(const netmsg::TNXCustomMessage& Reply, int32_t FailedStep);
   void SignalConnection() { InternalSetEvent(ConnectionEvent); }
   void SignalDisconnection() { InternalSetEvent(DisconnectionEvent); }
+
+  // ---- Job steps (link thread, under CS; link_jobs.cpp).
+  void ProcessInputStep();
+  void ProcessPassThroughStep();
+  void ProcessDeleteStep();
+  void ProcessLiveStep();
+  void ProcessStarted(uint32_t MsgNumber);
+  void ProcessProgressNotice(uint32_t MsgNumber);
+  void ProcessFailed(uint32_t MsgNumber);
+  // A retried message of a job: its progress; false when no job holds it.
+  bool ProcessJobRetried(uint32_t MsgNumber);
+  TComJob* JobCopyOf(TComJob& Job, bool Announce);
+  // The job of that id in the list, added empty when missing.
+  static TComJob& JobOf(TComJobList& List, uint32_t JobID);
+  HRESULT PushJobItem(TComJobItem& Item);
+  HRESULT PushFirstItem(TComJob& Job);
+  // Pushes items from the front while they push; the last result.
+  HRESULT PushAllItems(TComJob& Job);
+  HRESULT CancelByGUID(const platform::Guid& Target);
+  // The job's progress to its window, or to the owner in automatic mode; true when told.
+  bool ReportProgress(TComJob* Job);
+  void PostWindow(uint32_t Msg, uintptr_t WParam, intptr_t LParam);
+  void ConnectStatusHooks(monitoring::TMonitoring& M);
+  // Parses into the decoder; 1 without one.
+  HRESULT ParseInto(const netmsg::TNXCustomMessage& Msg, uint32_t DataType);
+  template <class Write>
+  HRESULT Snapshot(foundation::TStream& MS, Write&& write);
+  void KeepProcessCopy(std::unique_ptr<netmsg::TNXCustomMessage> Copy);
+  void QueueEventReport(std::unique_ptr<netmsg::TNXCustomMessage> Msg);
+  void ReportDroppedEvents();
+
+  // ---- Reply dispatch (link thread, under CS; link_dispatch.cpp).
+  // Returns whether the job item wants the input step woken.
+  bool DispatchCompleted(std::unique_ptr<netmsg::TNXCustomMessage>& Reply);
+  bool DispatchBatch(netmsg::TNXCustomMessage& Reply);
+  void DispatchArrival(std::unique_ptr<netmsg::TNXCustomMessage>& Msg);
+  // Copies the reply into the job item of its number when the item's message is a T;
+  // the item, or null.
+  template <class T>
+  TComJobItem* CopyReply(const netmsg::TNXCustomMessage& Reply);
+
+  // ---- Token and module programming (link thread, under CS; link_token.cpp).
+  HRESULT AcquireToken();
+  HRESULT ReleaseTokenNow();
+  HRESULT FinishTokenUse();
+  HRESULT BeginModuleProgramming(TComJob& Job, TComJobItem* Item);
+  HRESULT EndModuleProgramming(const std::string& SerialNo, bool Send);
+  HRESULT SyncModule(const std::string& SerialNo);
+  void HandleAcquireReply(const netmsg::TNXCustomMessage& Reply);
+  void HandleReleaseReply(const netmsg::TNXCustomMessage& Reply);
+  void HandleBeginReply(const netmsg::TNXCustomMessage& Reply);
+  void HandleEndReply(const netmsg::TNXCustomMessage& Reply);
+  void HandleTokenReleasedByPanel();
+  // Fails the item when its module's programming failed or is held elsewhere; true then.
+  bool FailItemOfModule(TComJob& Job, TComJobItem& Item);
+  monitoring::TModuleStatus* ModuleOf(const std::string& SerialNo);
+  // The input step's rules for data types 1, 21, 24 and 25.
+  void InputStepTokenRules(TComJob& Job, TComJobItem& First);
+  void FinishJobIfEmpty(TComJob& Job);
+
+  std::vector<uint32_t> FMsgToDeleteList;
+  // Web-page notices by ticket, oldest first.
+  std::map<uint32_t, std::vector<uint8_t>> FReceivedMsgQueue;
+  uint32_t FNextReceivedTicket = 0;
+  int64_t FDroppedEvents = 0;
+  TTimeCounter FDroppedEventsCounter;
+  std::atomic<bool> FTimerWorkHeld{false};
 
   std::atomic<uint32_t> FManagerID{0};
   uint32_t FSessionID = 0;

@@ -316,6 +316,7 @@ void THNPComLink::ProcessRetried(uint32_t MsgNumber) {
   // A retried message of a job with a progress window is reported by the job handling;
   // the others are told to the owner here: a connection step by its retried code.
   std::lock_guard guard(CS);
+  if (ProcessJobRetried(MsgNumber)) return;
   TNXCustomMessageList& steps = FConnectionSeq.Batch.InMsgList;
   for (int i = 0; i < steps.Count(); ++i) {
     if (const TNXCustomMessage* step = steps.GetItems(i); step && step->MsgNumber == MsgNumber) {
@@ -351,13 +352,7 @@ HRESULT THNPComLink::ContinueConnectionLoadModules(bool PushJob) {
   const bool statusList = FConnectionStatus.Contains(Status::cs_WaitingForModuleStatusList);
   TNXMemoryStream stream;
   if (MessageToStream(&FConnectionSeq.ModuleBatch, &stream) == 0) {
-    TComJob* job = nullptr;
-    if (!JobList.GetItemFromJobID(FConnectionSeq.JobID, job)) {
-      auto made = std::make_unique<TComJob>();
-      made->JobID = FConnectionSeq.JobID;
-      job = made.get();
-      JobList.Add(std::move(made));
-    }
+    TComJob* job = &JobOf(JobList, FConnectionSeq.JobID);
     job->NotifyOnEndOfJob = true;
     bool isBatch = false;
     job->AddMsg(stream, nullptr, statusList ? 288 : 2, false, isBatch, false);
@@ -373,13 +368,7 @@ HRESULT THNPComLink::ContinueConnectionLoadBlockCounter() {
   FConnectionStatus.Include(Status::cs_LoadingBlockCounter);
   TNXMemoryStream stream;
   if (MessageToStream(&FConnectionSeq.BlockCounterBatch, &stream) == 0) {
-    TComJob* job = nullptr;
-    if (!JobList.GetItemFromJobID(FConnectionSeq.JobID, job)) {
-      auto made = std::make_unique<TComJob>();
-      made->JobID = FConnectionSeq.JobID;
-      job = made.get();
-      JobList.Add(std::move(made));
-    }
+    TComJob* job = &JobOf(JobList, FConnectionSeq.JobID);
     bool isBatch = false;
     job->AddMsg(stream, nullptr, 3, false, isBatch, false);
   }
@@ -644,6 +633,7 @@ HRESULT THNPComLink::CancelAllMessages() {
     }
   }
   for (uint32_t number : cancelled) JobList.RemoveMsg(number);
+  if (FConnectionStatus.Contains(Status::cs_TokenAcquired)) FinishTokenUse();
   return result;
 }
 

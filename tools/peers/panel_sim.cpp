@@ -13,13 +13,20 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
+#include <tuple>
 #include <mutex>
 #include <thread>
 
+#include "netmsg/channel_messages.h"
 #include "netmsg/memory_stream.h"
 #include "netmsg/pid0000_messages.h"
 #include "netmsg/pid0001_messages.h"
+#include "netmsg/pid0003_messages.h"
+#include "netmsg/pid0007_messages.h"
+#include "netmsg/pid000d_messages.h"
 #include "tools/peers/peer_errors.h"
 
 namespace peers {
@@ -71,6 +78,26 @@ std::unique_ptr<netmsg::TNXCustomMessage> MessageOf(const uint8_t* data, size_t 
 
 bool HasPrefix(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
+void PutLe16(Bytes& out, uint16_t n) {
+  out.push_back(static_cast<uint8_t>(n));
+  out.push_back(static_cast<uint8_t>(n >> 8));
+}
+
+// The first counter group of a record type's section (record type 23, record 0); -1 when
+// the record type has none.
+int FirstCounterGroup(uint16_t recordType) {
+  static const std::map<uint16_t, int> kFirst = {
+      {0, 1},    {1, 9},    {2, 11},   {3, 12},   {4, 75},   {5, 79},   {6, 83},   {7, 84},
+      {8, 88},   {9, 89},   {10, 93},  {11, 94},  {12, 96},  {13, 97},  {18, 98},  {19, 100},
+      {20, 104}, {21, 108}, {22, 141}, {25, 145}, {26, 146}, {27, 147}, {28, 148}, {29, 149},
+      {30, 150}, {31, 151}, {32, 152}, {33, 247}, {34, 251}};
+  auto found = kFirst.find(recordType);
+  return found == kFirst.end() ? -1 : found->second;
+}
+
+constexpr uint16_t kBlockCounterType = 23;
+constexpr uint16_t kTokenNoticeGroup = 0xFFFF;
+
 }  // namespace
 
 struct PanelSim::Impl {
@@ -80,7 +107,10 @@ struct PanelSim::Impl {
   struct Action {
     Bytes bytes;
     bool close = false;
+    int64_t liveIndex = -1;  // a live report: its place in liveTimes
+    uint32_t answerOf = 0;   // an answer: the number of the request
   };
+  using RecordKey = std::tuple<uint16_t, uint16_t, uint16_t>;
 
   explicit Impl(PanelSimOptions o) : options(std::move(o)) {}
 
@@ -106,6 +136,17 @@ struct PanelSim::Impl {
   bool loggedIn = false;
   std::map<std::string, PanelReply> scripts;
   std::vector<PanelFrame> frames;
+  std::map<std::string, size_t> counts;
+  bool keepFrames = true;
+  std::map<RecordKey, Bytes> records;
+  bool tokenHeld = false;
+  bool tokenBusy = false;
+  bool liveRegistered = false;
+  std::map<std::string, bool> fileOpen;
+  std::map<std::string, bool> moduleSession;
+  std::map<std::string, Bytes> moduleMemory;
+  std::vector<Clock::time_point> liveTimes;
+  std::map<uint32_t, Clock::time_point> answeredAt;
 
   bool Start(std::string* error) {
     if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -156,6 +197,9 @@ struct PanelSim::Impl {
             CloseLink();
           } else {
             WriteBytes(action.bytes);
+            if (action.liveIndex >= 0 && static_cast<size_t>(action.liveIndex) < liveTimes.size())
+              liveTimes[static_cast<size_t>(action.liveIndex)] = Clock::now();
+            if (action.answerOf != 0) answeredAt[action.answerOf] = Clock::now();
           }
         }
         if (!outbox.empty()) {
@@ -275,6 +319,8 @@ struct PanelSim::Impl {
     outbox.clear();
     peer = false;
     loggedIn = false;
+    liveRegistered = false;
+    tokenHeld = false;
     changed.notify_all();
   }
 
@@ -286,8 +332,11 @@ struct PanelSim::Impl {
     frame.className = message->ClassName();
     frame.msgNumber = message->MsgNumber;
     frame.size = size;
-    frame.message = std::shared_ptr<netmsg::TNXCustomMessage>(message->Clone().release());
-    frames.push_back(frame);
+    ++counts[frame.className];
+    if (keepFrames) {
+      frame.message = std::shared_ptr<netmsg::TNXCustomMessage>(message->Clone().release());
+      frames.push_back(frame);
+    }
     changed.notify_all();
 
     PanelReply reply;
@@ -319,7 +368,7 @@ struct PanelSim::Impl {
     }
     if (reply.wrongNumber) answer->MsgNumber += 1000;
     const Bytes bytes = FrameOf(*answer);
-    later(bytes);
+    outbox.emplace(due, Action{bytes, false, -1, answer->MsgNumber});
     if (reply.twice) later(bytes);
   }
 
@@ -355,10 +404,152 @@ struct PanelSim::Impl {
       loggedIn = false;
     } else if (!loggedIn) {
       answer->ResultCode = kInvalidSession;
+    } else {
+      AnswerInSession(*answer);
     }
     return answer;
   }
+
+  // ---- the panel's store, token and modules (under `mutex`) ----
+
+  void AnswerInSession(netmsg::TNXCustomMessage& answer) {
+    if (auto* read = dynamic_cast<netmsg::TNXPID0007_ReadMessage*>(&answer)) {
+      Bytes ids;
+      read->GetData(ids);
+      Bytes body;
+      for (size_t at = 0; at + 2 <= ids.size(); at += 2) {
+        const auto group = static_cast<uint16_t>(ids[at] | (ids[at + 1] << 8));
+        auto found = records.find({read->RecordType, read->RecordNoStart, group});
+        if (found == records.end()) continue;
+        const size_t n = std::min<size_t>(found->second.size(), 255);
+        PutLe16(body, group);
+        body.push_back(static_cast<uint8_t>(n));
+        body.insert(body.end(), found->second.begin(), found->second.begin() + static_cast<std::ptrdiff_t>(n));
+      }
+      read->SetData(body);
+    } else if (auto* write = dynamic_cast<netmsg::TNXPID0007_WriteMessage*>(&answer)) {
+      if (!tokenHeld) {
+        answer.ResultCode = kTokenNotHeld;
+        return;
+      }
+      Bytes body;
+      write->GetData(body);
+      for (size_t at = 0; at + 3 <= body.size();) {
+        const auto group = static_cast<uint16_t>(body[at] | (body[at + 1] << 8));
+        const size_t n = body[at + 2];
+        if (at + 3 + n > body.size()) break;
+        records[{write->RecordType, write->RecordNoStart, group}] =
+            Bytes(body.begin() + static_cast<std::ptrdiff_t>(at + 3), body.begin() + static_cast<std::ptrdiff_t>(at + 3 + n));
+        at += 3 + n;
+      }
+      BumpBlockCounters(write->RecordType, write->RecordNoStart);
+      write->SetData({});
+    } else if (answer.Is<netmsg::TNXPID000A_AcquireMessage>()) {
+      if (tokenBusy) {
+        answer.ResultCode = kTokenBusy;
+      } else {
+        tokenHeld = true;
+      }
+    } else if (answer.Is<netmsg::TNXPID000A_ReleaseMessage>()) {
+      tokenHeld = false;
+    } else if (answer.Is<netmsg::TNXPID0003_RegisterLiveMessage>()) {
+      liveRegistered = true;
+    } else if (auto* list = dynamic_cast<netmsg::TNXPID000D_GetListMessage*>(&answer)) {
+      Bytes body;
+      for (const PanelSimModule& module : options.modules) {
+        PutLe16(body, module.busAddress);
+        std::string serial = module.serialNo;
+        serial.resize(16, '0');
+        body.insert(body.end(), serial.begin(), serial.end());
+      }
+      list->SetData(body);
+    } else if (auto* begin = dynamic_cast<netmsg::TNXPID000D_BeginMessage*>(&answer)) {
+      if (fileOpen[begin->SerialNo]) {
+        answer.ResultCode = kModuleFileAlreadyOpen;
+      } else {
+        moduleSession[begin->SerialNo] = true;
+      }
+    } else if (auto* end = dynamic_cast<netmsg::TNXPID000D_EndMessage*>(&answer)) {
+      moduleSession[end->SerialNo] = false;
+    } else if (auto* readPhysical = dynamic_cast<netmsg::TNXPID000D_ReadPhysicalMessage*>(&answer)) {
+      const Bytes& memory = moduleMemory[readPhysical->SerialNo];
+      Bytes out(readPhysical->Length, 0xFF);
+      for (size_t i = 0; i < out.size() && readPhysical->Address + i < memory.size(); ++i)
+        out[i] = memory[readPhysical->Address + i];
+      readPhysical->SetData(out);
+    } else if (auto* writePhysical = dynamic_cast<netmsg::TNXPID000D_WritePhysicalMessage*>(&answer)) {
+      if (!moduleSession[writePhysical->SerialNo]) {
+        answer.ResultCode = kModuleNotOpen;
+        return;
+      }
+      Bytes data;
+      writePhysical->GetData(data);
+      Bytes& memory = moduleMemory[writePhysical->SerialNo];
+      if (memory.size() < writePhysical->Address + data.size()) memory.resize(writePhysical->Address + data.size(), 0xFF);
+      std::copy(data.begin(), data.end(), memory.begin() + writePhysical->Address);
+      writePhysical->SetData({});
+    }
+  }
+
+  // Under `mutex`.
+  void BumpCounterByte(uint16_t group, size_t index) {
+    Bytes& bytes = records[{kBlockCounterType, 0, group}];
+    if (bytes.size() <= index) bytes.resize(std::max<size_t>(index + 1, group == 0 ? 64 : 32), 0);
+    ++bytes[index];
+  }
+
+  void BumpBlockCounters(uint16_t recordType, uint16_t recordNo) {
+    BumpCounterByte(0, recordType < 64 ? recordType : 63);
+    const int first = FirstCounterGroup(recordType);
+    if (first < 0) return;
+    const uint32_t n = recordNo;
+    uint32_t group = static_cast<uint32_t>(first) + n / 64;
+    uint32_t index = (n % 64) / 2;
+    if (recordType == 21) {
+      group = static_cast<uint32_t>(first) + n / 1024;
+      index = (n % 1024) / 32;
+    } else if (recordType == 33) {
+      group = static_cast<uint32_t>(first) + n / 512;
+      index = (n % 512) / 16;
+    } else if (recordType == 34) {
+      group = static_cast<uint32_t>(first) + n / 32;
+      index = (n % 32) / 16;
+    }
+    BumpCounterByte(static_cast<uint16_t>(group), index);
+  }
+
+  // A report of the panel's own, written at `due` (under `mutex`).
+  void QueueReport(Clock::time_point due, uint32_t eventId, uint16_t group, uint16_t item, int64_t liveIndex) {
+    netmsg::TNXPID0003_LiveEventMessage report;
+    Bytes body;
+    for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(eventId >> (8 * i)));
+    PutLe16(body, group);
+    PutLe16(body, item);
+    report.SetData(body);
+    outbox.emplace(due, Action{FrameOf(report), false, liveIndex});
+  }
 };
+
+std::vector<std::unique_ptr<netmsg::TNXCustomMessage>> TcpLoginSteps(uint16_t port, const PanelSimOptions& options) {
+  std::vector<std::unique_ptr<netmsg::TNXCustomMessage>> steps;
+  auto config = std::make_unique<netmsg::TNXConfigPanelMessage>();
+  config->HeartBeatTimeout = 0;
+  steps.push_back(std::move(config));
+  auto stack = std::make_unique<netmsg::TNXConfigSelectStackMessage>();
+  stack->StackType = netmsg::TNXConfigSelectStackTypes::csConfigSelectStack_HalvionNetwork;
+  stack->StackOverQP903 = false;
+  steps.push_back(std::move(stack));
+  auto socket = std::make_unique<netmsg::TNXChannel_ConnectSocketMessage>();
+  socket->Address = "127.0.0.1";
+  socket->Port = port;
+  steps.push_back(std::move(socket));
+  steps.push_back(std::make_unique<netmsg::TNXPID0000_IdentifyMessage>());
+  auto login = std::make_unique<netmsg::TNXPID0001_LoginMessage>();
+  login->LoginName = options.loginName;
+  login->Password = options.password;
+  steps.push_back(std::move(login));
+  return steps;
+}
 
 PanelSim::PanelSim(PanelSimOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
@@ -473,18 +664,119 @@ std::vector<PanelFrame> PanelSim::Frames() const {
 
 size_t PanelSim::Count(const std::string& className) const {
   std::lock_guard lock(impl_->mutex);
-  return static_cast<size_t>(std::count_if(impl_->frames.begin(), impl_->frames.end(),
-                                           [&](const PanelFrame& f) { return f.className == className; }));
+  auto found = impl_->counts.find(className);
+  return found == impl_->counts.end() ? 0 : found->second;
 }
 
 bool PanelSim::WaitForFrames(const std::string& className, size_t count,
                              std::chrono::milliseconds timeout) const {
   std::unique_lock lock(impl_->mutex);
   return impl_->changed.wait_for(lock, timeout, [&] {
-    return static_cast<size_t>(std::count_if(impl_->frames.begin(), impl_->frames.end(), [&](const PanelFrame& f) {
-             return f.className == className;
-           })) >= count;
+    auto found = impl_->counts.find(className);
+    return found != impl_->counts.end() && found->second >= count;
   });
+}
+
+void PanelSim::SetRecord(uint16_t recordType, uint16_t recordNo, uint16_t group, std::vector<uint8_t> bytes) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->records[{recordType, recordNo, group}] = std::move(bytes);
+}
+
+std::vector<uint8_t> PanelSim::Record(uint16_t recordType, uint16_t recordNo, uint16_t group) const {
+  std::lock_guard lock(impl_->mutex);
+  auto found = impl_->records.find({recordType, recordNo, group});
+  return found == impl_->records.end() ? std::vector<uint8_t>{} : found->second;
+}
+
+bool PanelSim::LoadRecords(const std::string& path, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    SetError(error, "cannot open " + path);
+    return false;
+  }
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    unsigned type = 0, record = 0, group = 0;
+    std::string hex;
+    if (!(fields >> type >> record >> group >> hex) || hex.size() % 2 != 0 || type > 0xFFFF || record > 0xFFFF ||
+        group > 0xFFFF) {
+      SetError(error, path + ":" + std::to_string(lineNo) + ": not a record line");
+      return false;
+    }
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    SetRecord(static_cast<uint16_t>(type), static_cast<uint16_t>(record), static_cast<uint16_t>(group), std::move(bytes));
+  }
+  return true;
+}
+
+void PanelSim::SetTokenBusy(bool busy) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->tokenBusy = busy;
+}
+
+bool PanelSim::TokenHeld() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->tokenHeld;
+}
+
+void PanelSim::ReleaseTokenByPanel() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->tokenHeld = false;
+    impl_->QueueReport(Clock::now(), 0, kTokenNoticeGroup, 0, -1);
+  }
+  impl_->Wake();
+}
+
+void PanelSim::SetModuleFileOpen(const std::string& serialNo, bool open) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->fileOpen[serialNo] = open;
+}
+
+std::vector<uint8_t> PanelSim::ModuleMemory(const std::string& serialNo) const {
+  std::lock_guard lock(impl_->mutex);
+  auto found = impl_->moduleMemory.find(serialNo);
+  return found == impl_->moduleMemory.end() ? std::vector<uint8_t>{} : found->second;
+}
+
+bool PanelSim::SendLiveReports(size_t count, double perSecond, uint32_t firstId) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->liveRegistered) return false;
+    impl_->liveTimes.assign(count, Clock::time_point{});
+    const auto start = Clock::now();
+    for (size_t i = 0; i < count; ++i) {
+      const auto offset = perSecond > 0 ? std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(static_cast<double>(i) / perSecond))
+                                        : Clock::duration::zero();
+      impl_->QueueReport(start + offset, firstId + static_cast<uint32_t>(i), 1, static_cast<uint16_t>(i % 384 + 1),
+                         static_cast<int64_t>(i));
+    }
+  }
+  impl_->Wake();
+  return true;
+}
+
+std::vector<std::chrono::steady_clock::time_point> PanelSim::LiveReportTimes() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->liveTimes;
+}
+
+std::optional<std::chrono::steady_clock::time_point> PanelSim::AnswerTime(uint32_t msgNumber) const {
+  std::lock_guard lock(impl_->mutex);
+  auto found = impl_->answeredAt.find(msgNumber);
+  if (found == impl_->answeredAt.end()) return std::nullopt;
+  return found->second;
+}
+
+void PanelSim::SetKeepFrames(bool keep) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->keepFrames = keep;
 }
 
 bool PanelSim::WaitForPeer(std::chrono::milliseconds timeout) const {

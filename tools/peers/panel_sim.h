@@ -12,7 +12,26 @@
 //  - TNXPID0001_LoginMessage: with the options' name and password, SessionID and a session;
 //    else E_PID0001_INVALID_LOGIN or E_PID0001_INVALID_PASSWORD; TNXPID0001_LogoutMessage
 //    ends the session;
-//  - anything else: 0 within a session, E_PID0001_INVALID_SESSION outside one.
+//  - within a session (each outside one: E_PID0001_INVALID_SESSION):
+//    - TNXPID0007_ReadMessage: Data of the request lists 16-bit group ids; the answer's Data
+//      holds, for each listed group the record store has (record type, RecordNoStart), the
+//      group id (16-bit), its length (8-bit) and its bytes; all little-endian;
+//    - TNXPID0007_WriteMessage: Data holds such entries, stored; needs the token (else
+//      kTokenNotHeld). Each write bumps the panel's block counters (record type 23, record
+//      0): byte [record type] of group 0 and the record's byte in its section's counter
+//      group (the first group of the section + n / 64, byte (n mod 64) / 2; record type 21
+//      by 1024 records and 32 per byte, 33 by 512 and 16, 34 by 32 and 16);
+//    - the token (TNXPID000A_AcquireMessage, TNXPID000A_ReleaseMessage): granted when free,
+//      kTokenBusy while SetTokenBusy holds it elsewhere; ReleaseTokenByPanel gives it back
+//      with a notice (an event report whose one entry has group id 0xFFFF);
+//    - TNXPID0003_RegisterLiveMessage: 0, and SendLiveReports may then send event reports
+//      (TNXPID0003_LiveEventMessage, one 8-byte entry each: event id, group id, item);
+//    - the module list (TNXPID000D_GetListMessage: Data of 18-byte entries, the bus address
+//      (16-bit) and the 16-character serial number of each module), TNXPID000D_BeginMessage
+//      (0, or kModuleFileAlreadyOpen for a module SetModuleFileOpen named),
+//      TNXPID000D_EndMessage (0x02000D05 on demand too, through Script), physical reads and
+//      writes of each module's memory (a write needs the module's programming begun);
+//    - anything else (TNXPID0008 commands among them): 0.
 // A script per class changes that (PanelReply): the result code, a number of silences, a
 // delay, closing the link, garbage or an oversized length before the answer, a wrong
 // number or class, a double answer, unsolicited frames first. Every frame received is
@@ -50,6 +69,12 @@ struct PanelReply {
   std::vector<std::shared_ptr<netmsg::TNXCustomMessage>> unsolicited;
 };
 
+// One module on the panel's bus.
+struct PanelSimModule {
+  uint16_t busAddress = 0;
+  std::string serialNo;  // 16 characters
+};
+
 struct PanelSimOptions {
   bool ipModule = true;
   uint16_t familyId = 0x0021;
@@ -59,7 +84,14 @@ struct PanelSimOptions {
   std::string loginName = "installer";
   std::string password = "4321";
   uint32_t sessionId = 0x00C0FFEE;
+  std::vector<PanelSimModule> modules;
 };
+
+// Results of the panel's own refusals.
+inline constexpr int32_t kTokenBusy = static_cast<int32_t>(0x820A0001);
+inline constexpr int32_t kTokenNotHeld = static_cast<int32_t>(0x820A0002);
+inline constexpr int32_t kModuleFileAlreadyOpen = 0x02000D05;
+inline constexpr int32_t kModuleNotOpen = static_cast<int32_t>(0x820D0003);
 
 // A frame as the panel received it.
 struct PanelFrame {
@@ -68,6 +100,12 @@ struct PanelFrame {
   size_t size = 0;  // length field and stream
   std::shared_ptr<netmsg::TNXCustomMessage> message;
 };
+
+// The steps of a connection sequence that reaches this panel over TCP at 127.0.0.1:port
+// without an IP module in front of it and logs in with the options' name and password
+// (configuration without heartbeat, stack, socket, identify, login).
+std::vector<std::unique_ptr<netmsg::TNXCustomMessage>> TcpLoginSteps(uint16_t port,
+                                                                     const PanelSimOptions& options = {});
 
 class PanelSim {
  public:
@@ -94,6 +132,29 @@ class PanelSim {
   void Script(const std::string& className, PanelReply reply);
   // Writes a frame of the panel's own (an event, a notice).
   bool SendUnsolicited(netmsg::TNXCustomMessage& message);
+
+  // The record store: one group's bytes of a record.
+  void SetRecord(uint16_t recordType, uint16_t recordNo, uint16_t group, std::vector<uint8_t> bytes);
+  std::vector<uint8_t> Record(uint16_t recordType, uint16_t recordNo, uint16_t group) const;
+  // Loads a fixture file: one group a line, "record-type record group hex-bytes" (blank
+  // lines and lines starting with # are skipped); false with the reason in *error.
+  bool LoadRecords(const std::string& path, std::string* error = nullptr);
+  // The token: held by someone else (acquires are refused busy), or given back by the panel.
+  void SetTokenBusy(bool busy);
+  bool TokenHeld() const;
+  void ReleaseTokenByPanel();
+  // The module's programming cannot begin: its file is already open.
+  void SetModuleFileOpen(const std::string& serialNo, bool open);
+  std::vector<uint8_t> ModuleMemory(const std::string& serialNo) const;
+  // Once live events are registered: `count` event reports, `perSecond` apart (0: at once),
+  // with event ids from `firstId`. False before the registration.
+  bool SendLiveReports(size_t count, double perSecond = 0, uint32_t firstId = 1);
+  // When each report was written (steady clock), by event id from the first of the run.
+  std::vector<std::chrono::steady_clock::time_point> LiveReportTimes() const;
+  // When the answer to request msgNumber was written (steady clock); none before.
+  std::optional<std::chrono::steady_clock::time_point> AnswerTime(uint32_t msgNumber) const;
+  // Keeps frames received from now on out of Frames() (long runs); counts go on.
+  void SetKeepFrames(bool keep);
 
   std::vector<PanelFrame> Frames() const;
   // Frames of that class received so far.

@@ -3,6 +3,7 @@
 #include "comm/events/event_list.h"
 #include "comm/jobs/com_progress.h"
 #include "monitoring/model/monitoring.h"
+#include "monitoring/model/testing/test_decoder.h"
 #include "netmsg/message_units.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ class RegisteredClasses : public ::testing::Environment {
     RegisterCommEventClasses();
     progress::RegisterComProgressClasses();
     monitoring::RegisterMonitoringClasses();
+    monitoring::RegisterTestDecoder();
   }
 };
 

@@ -20,6 +20,7 @@
 #include "netmsg/custom_message.h"
 #include "netmsg/message_lists.h"
 #include "platform/testing/owner_thread.h"
+#include "tools/peers/panel_sim.h"
 
 namespace comm::link_test_support {
 
@@ -153,6 +154,10 @@ class LinkHarness {
   int idleChecks_ = 0;
   int barriers_ = 0;
 };
+
+// Connects the link over TCP to the simulated panel (no IP module in front of it) and logs
+// in: the steps a site's connection sequence takes on a LAN.
+void ConnectOverTcpAndLogIn(LinkHarness& h, peers::PanelSim& sim);
 
 template <class T>
 std::unique_ptr<netmsg::TNXCustomMessage> Make() {
