@@ -85,7 +85,22 @@ class TVentrimaPanel_VU : public TAccessPanel {
   uint32_t KeyswitchReportCodesCount() const;
 
   // ---- Operations of the panel base and the access panel with a body here.
+  // The readers of the panel's own lists and objects.
   TPanelSetting* GetPanelSetting() const override;
+  TUserlist* GetUserList() const override { return FUserList.get(); }
+  TZoneList* GetZoneList() const override { return FZoneList.get(); }
+  TPartitionList* GetPartitionList() const override { return FPartitionList.get(); }
+  TAlarmPermissionList* GetAlarmPermissionList() const override { return FAlarmPermissionList.get(); }
+  THardwareInputList* GetHardwareInputList() const override { return FHardwareInputList.get(); }
+  TPGMList* GetPGMList() const override { return FPGMList.get(); }
+  TSpecialReportCodesList* GetSpecialSystemReportCodeslist() const override { return FSpecialSystemReportCodeslist; }
+  TSpecialReportCodesList* GetSpecialArmingReportCodeslist() const override { return FSpecialArmingReportCodeslist; }
+  TSpecialReportCodesList* GetSpecialDisarmingReportCodeslist() const override {
+    return FSpecialDisarmingReportCodeslist;
+  }
+  TSpecialReportCodesList* GetSpecialAlarmReportCodeslist() const override { return FSpecialAlarmReportCodeslist; }
+  TSpecialReportCodesList* GetTroubleReportCodeslist() const override { return FTroubleReportCodeslist; }
+  TSpecialReportCodesList* GetTroubleRestoreReportCodeslist() const override { return FTroubleRestoreReportCodeslist; }
   void FillFamilyGroups() override;
   void FillDoorGroup() override;
   void FillKeySwitchGroup() override {}
