@@ -9,6 +9,7 @@
 #include "foundation/application_environment.h"
 #include "foundation/helpers.h"
 #include "foundation/language_manager.h"
+#include "panel/families/ventrima/ventrima_classes.h"
 #include "panel/items/panel_model_classes.h"
 #include "panel/modules/mapped_modules.h"
 #include "panel/modules/extra/extension_modules.h"
@@ -64,6 +65,8 @@ int RunMainBlock(int argc, char** argv) {
   foundation::InitApplicationEnvironment("");
   // Before any stream is read: the panel model's classes, re-created by name from streams.
   panel::RegisterPanelModelClasses();
+  // The Ventrima family's panel and catalogue classes, made by name by the panel factory.
+  panel::RegisterVentrimaPanelClasses();
   // Then the module holders: their factories and the wireless classes streams name.
   panel::RegisterModuleHolders();
   // Then the mapped modules: the keypad factory and the keypad classes.

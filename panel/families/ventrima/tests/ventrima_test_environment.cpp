@@ -1,5 +1,6 @@
-// Before any test reads a stream, the panel model's classes are registered by name, as the
-// program's start does.
+// Before any test reads a stream or makes a panel, the classes are registered by name, as the
+// program's start does: the panel model's, then the Ventrima family's.
+#include "panel/families/ventrima/ventrima_classes.h"
 #include "panel/items/panel_model_classes.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,10 @@ namespace panel::ventrima::ventrima_test_environment {
 
 class RegisteredClasses : public ::testing::Environment {
  public:
-  void SetUp() override { RegisterPanelModelClasses(); }
+  void SetUp() override {
+    RegisterPanelModelClasses();
+    RegisterVentrimaPanelClasses();
+  }
 };
 
 // gtest owns the environment.

@@ -1,0 +1,12 @@
+#include "panel/families/ventrima/pgm_event_lists.h"
+
+#include "netmsg/published_properties.h"
+
+namespace panel {
+
+NX_DEFINE_CLASS(TVentrimaPanel_VU_EventList)
+NX_DEFINE_CLASS(TVentrimaPanel_OLA46_EventList)
+NX_DEFINE_CLASS(TVentrimaPanel_OLA889_45_EventList)
+NX_DEFINE_CLASS(TVentrimaPanel_OLAQD_EventList)
+
+}  // namespace panel

@@ -1,0 +1,35 @@
+// The PGM event catalogues of the Ventrima panels: one per panel, made by the panel's set-up.
+// They hold no event group: the VU catalogue's FillList adds nothing and the OLA catalogues'
+// FillList empties the list. Each runs its own FillList when made, as the KRN catalogue does.
+#pragma once
+
+#include "panel/items/pgm_event_catalogues.h"
+
+namespace panel {
+
+class TVentrimaPanel_VU_EventList : public TKRN_PGMEventList {
+  NX_CLASS(TVentrimaPanel_VU_EventList, TKRN_PGMEventList)
+ public:
+  TVentrimaPanel_VU_EventList() { FillList(); }
+  explicit TVentrimaPanel_VU_EventList(foundation::IHvxIntfBase* OwnerObject) : TVentrimaPanel_VU_EventList() {
+    SetOwner(OwnerObject);
+  }
+  void FillList() override {}
+};
+
+#define HRVS_VENTRIMA_OLA_EVENT_LIST(Class)                                                 \
+  class Class : public TKRN_PGMEventList {                                                  \
+    NX_CLASS(Class, TKRN_PGMEventList)                                                      \
+   public:                                                                                  \
+    Class() { FillList(); }                                                                 \
+    explicit Class(foundation::IHvxIntfBase* OwnerObject) : Class() { SetOwner(OwnerObject); } \
+    void FillList() override { Clear(); }                                                   \
+  };
+
+HRVS_VENTRIMA_OLA_EVENT_LIST(TVentrimaPanel_OLA46_EventList)
+HRVS_VENTRIMA_OLA_EVENT_LIST(TVentrimaPanel_OLA889_45_EventList)
+HRVS_VENTRIMA_OLA_EVENT_LIST(TVentrimaPanel_OLAQD_EventList)
+
+#undef HRVS_VENTRIMA_OLA_EVENT_LIST
+
+}  // namespace panel

@@ -1,0 +1,383 @@
+// TVentrimaPanel_VU: the VU access-control panel (product 2, "VU46"). Its whole programming is
+// a 32472-byte EEPROM image held by the panel's EEPROM manager, read into the panel's objects by
+// the Fill operations and written from them by the Set operations, through the VU map table.
+// The class is the base of the OLA panels and of the record-based access panels.
+//
+// Making. CreateModelObjects sets the identity and sizes and fills every list with its default
+// items. AfterCreateModelObjects then runs the making steps that need the whole chain's model
+// objects, also when a descendant's CreateModelObjects makes none: SysOptions is created and
+// its partition switches bound to SetPartitionEnabled, every door asks the panel for its module,
+// and the eight reporting formats are added.
+//
+// Freeing. FreeModelObjects frees the six special report-code lists and PanelSetting; the C++
+// destructor then frees SysOptions and EventList before the access panel's lists.
+//
+// Door groups. The 15 door groups are numbered 1 to 15 at positions 1 to 15, so that an access
+// level k addresses the k-th group and the group whose DoorGroupID is k alike.
+//
+// Used flags that the image does not hold are kept as one-byte records of the panel's data
+// stream (group 65536 of the record type of the item's kind, record = item number).
+//
+// Main thread only, no locks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "panel/families/ventrima/access_panel.h"
+#include "panel/items/access_permissions.h"
+#include "panel/items/alarm_permissions.h"
+#include "panel/items/doors.h"
+#include "panel/items/family_areas.h"
+#include "panel/items/key_switches.h"
+#include "panel/items/panel_users.h"
+#include "panel/items/pgms.h"
+#include "panel/items/schedules.h"
+#include "panel/items/zones.h"
+#include "panel/options/option_types.h"
+#include "platform/clock.h"
+
+namespace panel {
+
+class TVentrimaPanel_VU_EventList;
+class TKRNPanelSetting;
+class TKRNSystemOptions1;
+class TKRNPartitionOptions1;
+class TKRNPartitionOptions2;
+class TKRNSystemOptions2;
+class TKRNSystemOptions3;
+class TKRNRestrictOptions;
+class TKRNDialerOptions1;
+class TKRNDialerOptions2;
+class TKRNAccessOptions;
+class TKRNCodeOptions;
+class TPanelAccessSchedule;
+class TPanelDoorGroup;
+class TPanelHoliday;
+
+// The record types of the in-use markers kept in the data stream (group kVUUsedFlagGroup).
+inline constexpr uint32_t kVUZoneUsedRecordType = 0;
+inline constexpr uint32_t kVUAccessScheduleUsedRecordType = 7;
+inline constexpr uint32_t kVUUsedFlagGroup = 65536;
+
+class TVentrimaPanel_VU : public TAccessPanel {
+  NX_CLASS(TVentrimaPanel_VU, TAccessPanel)
+
+ public:
+  // Use CreatePanelObject (see panel_base.h).
+  TVentrimaPanel_VU();
+  ~TVentrimaPanel_VU() override;
+
+  // ---- Properties.
+  bool FileOnly() const { return FFileOnly; }
+  void SetFileOnly(bool Value) { FFileOnly = Value; }
+  bool DefaultLoaded() const { return FDefaultLoaded; }
+  void SetDefaultLoaded(bool Value) { FDefaultLoaded = Value; }
+  TVentrimaPanel_VU_EventList* EventList() const { return FEventList.get(); }
+  // Item counts of the lists, 0 when a list does not exist.
+  uint32_t DoorCount() const;
+  uint32_t DoorGroupCount() const;
+  uint32_t AccessPermissionCount() const;
+  uint32_t HolidayCount() const;
+  uint32_t AccessScheduleCount() const;
+  uint32_t PartitionDisarmScheduleCount() const;
+  uint32_t KeyswitchReportCodesCount() const;
+
+  // ---- Operations of the panel base and the access panel with a body here.
+  // The readers of the panel's own lists and objects.
+  TPanelSetting* GetPanelSetting() const override;
+  TUserlist* GetUserList() const override { return FUserList.get(); }
+  TZoneList* GetZoneList() const override { return FZoneList.get(); }
+  TPartitionList* GetPartitionList() const override { return FPartitionList.get(); }
+  TAlarmPermissionList* GetAlarmPermissionList() const override { return FAlarmPermissionList.get(); }
+  THardwareInputList* GetHardwareInputList() const override { return FHardwareInputList.get(); }
+  TPGMList* GetPGMList() const override { return FPGMList.get(); }
+  TSpecialReportCodesList* GetSpecialSystemReportCodeslist() const override { return FSpecialSystemReportCodeslist; }
+  TSpecialReportCodesList* GetSpecialArmingReportCodeslist() const override { return FSpecialArmingReportCodeslist; }
+  TSpecialReportCodesList* GetSpecialDisarmingReportCodeslist() const override {
+    return FSpecialDisarmingReportCodeslist;
+  }
+  TSpecialReportCodesList* GetSpecialAlarmReportCodeslist() const override { return FSpecialAlarmReportCodeslist; }
+  TSpecialReportCodesList* GetTroubleReportCodeslist() const override { return FTroubleReportCodeslist; }
+  TSpecialReportCodesList* GetTroubleRestoreReportCodeslist() const override { return FTroubleRestoreReportCodeslist; }
+  void FillFamilyGroups() override;
+  void FillDoorGroup() override;
+  void FillKeySwitchGroup() override {}
+  void FillThePanel() override {}
+  bool IsOnBoardInput(int32_t InputNo) override { return true; }
+  // True for PGM numbers 0 to 5.
+  bool IsOnBoardPGM(TPanel_PGM* PGM) override;
+  // False only for a module serial of eight or of six zero digits.
+  bool ShowPGM(TPanel_PGM* PGM) override;
+  bool IsStandAlonePGM(TPanel_PGM* PGM) override { return false; }
+  std::string GetModuleName(const std::string& SN, uint32_t Version, uint32_t Revision) override { return {}; }
+
+  // ---- The VU panel's own operations, in their order. Those without a body here are
+  // filled in by the units of their group; until then they do nothing.
+  // Hands the schedule's two intervals to the six access-schedule writers.
+  virtual void SetAccessSchedule(uint32_t Index, TPanelAccessSchedule* Schedule);
+  // Schedule RecordNo (1 to the count) gets Used, kept in the data stream (record type 7).
+  virtual void SetAccessScheduleUsed(uint32_t RecordNo, bool Used);
+  // Copies the door group with that DoorGroupID into Target (nothing for an ID above the count
+  // or one no group has).
+  virtual void GetDoorGroupByID(uint32_t ID, TPanelDoorGroup* Target);
+  // Every partition numbered PartitionNo gets Used; bound to the partition switches.
+  virtual void SetPartitionEnabled(int32_t PartitionNo, bool Used);
+
+  virtual void SetAccessCardCodeEntryToleranceWindow(uint8_t Value) {}
+  virtual void SetAutoTestReport(uint8_t Value) {}
+  virtual void SetTestReportTimeOfDay(platform::DateTime Value) {}
+  virtual void SetArmedReportDelay(uint8_t Value) {}
+  virtual void SetDisarmedReportDelay(uint8_t Value) {}
+  virtual void SetClockCompensation(uint8_t Value) {}
+  virtual void SetRingCounter(uint8_t Value) {}
+  virtual void SetAnswerMachineOverride(uint8_t Value) {}
+  virtual void SetDelayAlarmTransmission(uint8_t Value) {}
+  virtual void SetMaxDialingAttempts(uint8_t Value) {}
+  virtual void SetDelayBetweenDialingAttempts(uint8_t Value) {}
+  virtual void SetPagerDelayBeforeDataTransmit(uint8_t Value) {}
+  virtual void SetDelayPowerFailureReport(uint8_t Value) {}
+  virtual void SetDelayPowerFailureRestoreReport(uint8_t Value) {}
+  virtual void SetReportingAccountNumber(uint32_t AccountNo, const std::string& Value) {}
+  virtual void SetPhoneNumberReportingFormat(uint32_t PhoneNo, TReportingFormatType Value) {}
+  virtual void SetCentralPhoneNumber(uint32_t PhoneNo, const std::string& Value) {}
+  virtual void SetPanelPartition(uint8_t Value) {}
+  virtual void SetTroubleShutdown(uint8_t Value) {}
+  virtual void SetPanicShutdown(uint8_t Value) {}
+
+  // Zone RecordNo (1 to the count) gets Used, kept in the data stream (record type 0).
+  virtual void SetZoneUsed(uint32_t RecordNo, bool Used);
+  // The label of the first zone numbered ZoneNo; Name stays when there is none.
+  virtual void GetZoneName(uint32_t ZoneNo, std::string& Name);
+
+  virtual void SetZoneSerialNo(uint32_t ZoneNo, const std::string& Value) {}
+  virtual void SetZoneInputNo(uint32_t ZoneNo, int32_t Value) {}
+  virtual void SetZoneDefinition(uint32_t ZoneNo, TKRNZoneDefinition Value) {}
+  virtual void SetZoneAssignment(uint32_t ZoneNo, TKRNZonePartitions Value) {}
+  virtual void SetZoneOptions(uint32_t ZoneNo, TKRNZoneOptions* Value) {}
+  virtual void SetZoneAlarmType(uint32_t ZoneNo, TZoneAlarmType Value) {}
+
+  virtual void SetVirtualInputUsed(uint32_t No, bool Used) {}
+  virtual void SetKeySwitchSerialNo(uint32_t No, const std::string& Value) {}
+  virtual void SetKeySwitchInputNo(uint32_t No, int32_t Value) {}
+  virtual void SetKeySwitchAssignment(uint32_t No, TKRNZonePartitions Value) {}
+  virtual void SetKeySwitchOptions(uint32_t No, TKeySwitchOptions* Value) {}
+  virtual void SetKeySwitchArmingType(uint32_t No, TKeySwitchArmingOptions Value) {}
+  virtual void SetKeySwitchArmingReportCode(uint32_t No, uint8_t Code) {}
+  virtual void SetKeySwitchDisarmingReportCode(uint32_t No, uint8_t Code) {}
+
+  virtual void SetPGMUsed(uint32_t RecordNo, bool Used) {}
+  virtual void SetPGMActivationEvent(uint32_t Index, int32_t Value) {}
+  virtual void SetPGMActivationOffset(uint32_t Index, int32_t Value) {}
+  virtual void SetPGMActivationStart(uint32_t Index, int32_t Value) {}
+  virtual void SetPGMActivationEnd(uint32_t Index, int32_t Value) {}
+  virtual void SetPGMDeactivationEvent(uint32_t Index, int32_t Value) {}
+  virtual void SetPGMDeactivationOffset(uint32_t Index, int32_t Value) {}
+  virtual void SetPGMDeactivationStart(uint32_t Index, int32_t Value) {}
+  virtual void SetPGMDeactivationEnd(uint32_t Index, int32_t Value) {}
+  virtual void SetPGMInitialState(uint32_t Index, bool Value) {}
+  virtual void SetPGMDeactivationAfter(uint32_t Index, bool Value) {}
+  virtual void SetPGMFlexibleDeactivation(uint32_t Index, TFlexiblePGMDeactivation Value) {}
+  virtual void SetPGMBaseTime(uint32_t Index, TBaseTime Value) {}
+
+  virtual void SetDoorUsed(uint32_t DoorNo, bool Used) {}
+  virtual void SetDoorSerialNo(uint32_t DoorNo, const std::string& Value) {}
+  virtual void SetDoorAccessModes(uint32_t DoorNo, TAccessModes Value) {}
+  virtual void SetDoorGroupDoors(TPanelDoorGroup* Value) {}
+  virtual void SetDoorModuleMissing(uint32_t DoorNo, bool Missing) {}
+
+  virtual void SetAccessHoliday(uint32_t Day, uint32_t Month, bool Value) {}
+  virtual bool IsAccessHoliday(uint32_t Day, uint32_t Month) { return false; }
+  virtual void SetAccessScheduleStartA(uint32_t ScheduleNo, platform::DateTime Value) {}
+  virtual void SetAccessScheduleEndA(uint32_t ScheduleNo, platform::DateTime Value) {}
+  virtual void SetAccessScheduleStartB(uint32_t ScheduleNo, platform::DateTime Value) {}
+  virtual void SetAccessScheduleEndB(uint32_t ScheduleNo, platform::DateTime Value) {}
+  virtual void SetAccessScheduleDaysA(uint32_t ScheduleNo, TDaysSchedules Value) {}
+  virtual void SetAccessScheduleDaysB(uint32_t ScheduleNo, TDaysSchedules Value) {}
+  virtual void SetAccessScheduleBackup(uint32_t ScheduleNo, uint32_t Value) {}
+
+  virtual void GetUserLabel(uint32_t UserNo, std::string& Label) {}
+  virtual void SetUserSection(uint32_t UserNo, const std::string& Section) {}
+  virtual void SetUserAssignment(uint32_t UserNo, TUserPartitions Partitions) {}
+  virtual void SetUserOptions(uint32_t UserNo, TKRNCodeOptions* Options) {}
+  virtual void SetUserUsed(uint32_t UserNo, bool Used) {}
+  virtual void SetUserCardSerialFamily(uint32_t UserNo, const std::string& Family) {}
+  virtual void SetUserCardSerialNumber(uint32_t UserNo, const std::string& Number) {}
+  virtual void SetUserAccessLevel(uint32_t UserNo, uint32_t Level) {}
+  virtual void SetUserAccessSchedule(uint32_t UserNo, uint32_t ScheduleID) {}
+  virtual void SetUserCardOptions(uint32_t UserNo, TAccessControlOptions* Options) {}
+  virtual void SetUserCardArmType(uint32_t UserNo, TArmType ArmType) {}
+  virtual void UpdateUsersOfAccessPermission(TPanelAccessPermission* Permission) {}
+  virtual void UpdateUserAccessPermission(uint32_t UserNo, TPanelAccessPermission* Permission) {}
+  virtual void SetSystemMasterCode(const std::string& Code) {}
+  virtual void SetSystemMasterLabel(const std::string& Label) {}
+  virtual void SetSystemMasterCardOptions(TAccessControlOptions* Options) {}
+  virtual void SetSystemMasterCardSerialFamily(const std::string& Family) {}
+  virtual void SetSystemMasterCardSerialNumber(const std::string& Number) {}
+  virtual void SetPartitionUsed(uint32_t PartitionNo, bool Used) {}
+
+  virtual void SetPartitionAutoArmTime(uint32_t PartitionNo, platform::DateTime Value) {}
+  virtual void SetPartitionAutoArmStartA(uint32_t PartitionNo, platform::DateTime Value) {}
+  virtual void SetPartitionAutoArmEndA(uint32_t PartitionNo, platform::DateTime Value) {}
+  virtual void SetPartitionAutoArmStartB(uint32_t PartitionNo, platform::DateTime Value) {}
+  virtual void SetPartitionAutoArmEndB(uint32_t PartitionNo, platform::DateTime Value) {}
+  virtual void SetPartitionAutoArmDaysA(uint32_t PartitionNo, TDaysSchedules Value) {}
+  virtual void SetPartitionAutoArmDaysB(uint32_t PartitionNo, TDaysSchedules Value) {}
+  virtual void SetPartitionAutoDisarmStartA(uint32_t PartitionNo, platform::DateTime Value) {}
+  virtual void SetPartitionAutoDisarmEndA(uint32_t PartitionNo, platform::DateTime Value) {}
+  virtual void SetPartitionAutoDisarmStartB(uint32_t PartitionNo, platform::DateTime Value) {}
+  virtual void SetPartitionAutoDisarmEndB(uint32_t PartitionNo, platform::DateTime Value) {}
+  virtual void SetPartitionAutoDisarmDaysA(uint32_t PartitionNo, TDaysSchedules Value) {}
+  virtual void SetPartitionAutoDisarmDaysB(uint32_t PartitionNo, TDaysSchedules Value) {}
+
+  virtual void SetPartitionScheduleTolerance(uint32_t Index, uint8_t Value) {}
+  virtual void SetPartitionInvalidCodesBeforeLockout(uint32_t Index, uint8_t Value) {}
+  virtual void SetPartitionKeypadLockoutDuration(uint32_t Index, uint8_t Value) {}
+  virtual void SetPartitionNoMovementTimer(uint32_t Index, uint8_t Value) {}
+  virtual void SetPartitionRecentClosingDelay(uint32_t Index, uint8_t Value) {}
+  virtual void SetPartitionDuozoneDelay(uint32_t Index, uint8_t Value) {}
+  virtual void SetPartitionEntryDelay1(uint32_t Index, uint8_t Value) {}
+  virtual void SetPartitionEntryDelay2(uint32_t Index, uint8_t Value) {}
+  virtual void SetPartitionAutoZoneShutdown(uint32_t Index, uint8_t Value) {}
+  virtual void SetPartitionMaxBypassableZone(uint32_t Index, uint8_t Value) {}
+  virtual void SetPartitionRecycleAlarmDelay(uint32_t Index, uint8_t Value) {}
+  virtual void SetPartitionAlarmRecycleCounter(uint32_t Index, uint8_t Value) {}
+  virtual void SetPartitionPoliceCodeTimer(uint32_t Index, uint8_t Value) {}
+  virtual void SetPartitionClosingDelinquencyTimer(uint32_t Index, uint8_t Value) {}
+  virtual void SetPartitionOptions(uint32_t Index, const TKRNPartitionOptions& Value) {}
+  virtual void SetPartitionArmingDisarmingOptions(uint32_t Index, TKRNArmingDisarmingOptions* Value) {}
+  virtual void SetPartitionPanicOptions(uint32_t Index, TKRNPanicOptions* Value) {}
+  virtual void SetPartitionOneTouchFunctions(uint32_t Index, TKRNOneTouchOptions* Value) {}
+  virtual void SetPartitionArmDisarmEventCallOptions(uint32_t Index, TPartitionArmDisarmEventCallDirection* Value) {}
+  virtual void SetPartitionAlarmRestoreEventCallOptions(uint32_t Index,
+                                                        TPartitionAlarmRestoreEventCallDirection* Value) {}
+  virtual void SetPartitionTamperRestoreEventCallOptions(uint32_t Index,
+                                                         TPartitionTamperRestoreEventCallDirection* Value) {}
+
+  virtual void SetSystemOptions1(TKRNSystemOptions1* Value) {}
+  virtual void SetPartitionsEnabled(TKRNPartitionOptions1* Value) {}
+  virtual void SetPartitionBells(TKRNPartitionOptions2* Value) {}
+  virtual void SetSystemOptions2(TKRNSystemOptions2* Value) {}
+  virtual void SetSystemOptions3(TKRNSystemOptions3* Value) {}
+  virtual void SetRestrictOptions(TKRNRestrictOptions* Value) {}
+  virtual void SetDialerOptions1(TKRNDialerOptions1* Value) {}
+  virtual void SetDialerOptions2(TKRNDialerOptions2* Value) {}
+  virtual void SetAccessOptions(TKRNAccessOptions* Value) {}
+
+  virtual void InitZonesUsed() {}
+  virtual void FillZoneInputNos() {}
+  virtual void FillKeySwitchSerialNos() {}
+  virtual void FillKeySwitchInputNos() {}
+  virtual void FillKeySwitchDefinitions() {}
+  virtual void FillKeySwitchAssignments() {}
+  virtual void FillKeySwitchOptions() {}
+  virtual void FillKeySwitchArmingTypes() {}
+  virtual void FillKeySwitchReportCodes() {}
+  virtual void FillKeySwitchArmingReportCodes() {}
+  virtual void FillKeySwitchDisarmingReportCodes() {}
+
+  virtual void InitPGMsUsed() {}
+  virtual void FillPGMActivationOffsets() {}
+  virtual void FillPGMActivationStarts() {}
+  virtual void FillPGMActivationEnds() {}
+  virtual void FillPGMDeactivationOffsets() {}
+  virtual void FillPGMDeactivationStarts() {}
+  virtual void FillPGMDeactivationEnds() {}
+  virtual void FillPGMInitialStates() {}
+  virtual void FillPGMDeactivationAfters() {}
+  virtual void FillPGMFlexibleDeactivations() {}
+  virtual void FillPGMBaseTimes() {}
+
+  virtual void InitDoorsUsed() {}
+  virtual void FillDoorLabels() {}
+  virtual void FillDoorSerialNos() {}
+  virtual void FillDoorAccessModes() {}
+  virtual void FillAccessLevels() {}
+  virtual void FillAccessLevel(uint32_t Level, TPanelDoorGroup* Group) {}
+  virtual void InitDoorGroupsUsed() {}
+  virtual void SetDoorGroupUsed(uint32_t GroupNo, bool Used) {}
+
+  virtual void FillAccessScheduleGroup() {}
+  virtual void InitAccessSchedulesUsed() {}
+  virtual void FillAccessSchedules() {}
+  virtual void FillAccessScheduleLinks() {}
+  virtual void FillAccessSchedule(uint32_t ScheduleNo, TPanelAccessSchedule* Schedule) {}
+  virtual void FillHolidays() {}
+
+  virtual void SetPhoneNumberUsed(uint32_t RecordNo, bool Used) {}
+  virtual void SetAllPhoneNumbersUsed() {}
+  virtual void SetReportingAccountUsed(uint32_t RecordNo, bool Used) {}
+  virtual void SetAllReportingAccountsUsed() {}
+
+  virtual void FillAccessPermissionList() {}
+  virtual void FillUserCardSerialFamilies() {}
+  virtual void FillUserCardSerialNumbers() {}
+  virtual void FillSystemMasterCardOptions() {}
+  virtual void FillUserAccess() {}
+
+  virtual void AssignUserAccessPermission(TPanelAccessPermission* UserPermission) {}
+  virtual bool SameAccessPermissionOptions(const TPanelAccessPermission* A, const TPanelAccessPermission* B) {
+    return false;
+  }
+  virtual void AssignAccessSchedule(TPanelAccessSchedule* Schedule) {}
+  virtual bool SameAccessSchedule(const TPanelAccessSchedule* A, const TPanelAccessSchedule* B) { return false; }
+  virtual void AddAccessPermissionFromUser(TPanelAccessPermission* UserPermission) {}
+  virtual int32_t CountUsersWithAccessPermission(const platform::Guid& PermissionGUID) { return 0; }
+  virtual int32_t CountPermissionsWithSchedule(uint32_t ScheduleID) { return 0; }
+  virtual uint32_t FindFreeAccessSchedule() { return 0; }
+  virtual void AssignDoorGroup(TPanelDoorGroup* DoorGroup) {}
+  virtual bool SameDoorGroup(const TPanelDoorGroup* A, const TPanelDoorGroup* B) { return false; }
+  virtual int32_t CountDoorGroupsWithID(uint32_t ID) { return 0; }
+
+  virtual void FillUserUsed() {}
+  virtual void FillPartitionUsed() {}
+  virtual void FillPartitionAutoArmSchedules() {}
+  virtual void FillPartitionAutoDisarmSchedules() {}
+  virtual void FillPartitionArmingDisarmingOptions() {}
+  virtual void FillPartitionPanicOptions() {}
+  virtual void FillPartitionBellSquawkOptions() {}
+  virtual void FillPartitionOneTouchFunctions() {}
+  virtual void FillPartitionArmDisarmEventCallOptions() {}
+  virtual void FillPartitionAlarmRestoreEventCallOptions() {}
+  virtual void FillPartitionTamperRestoreEventCallOptions() {}
+
+  virtual void FillSystemOptions1() {}
+  virtual void FillPartitionsEnabled() {}
+  virtual void FillPartitionBells() {}
+  virtual void FillSystemOptions2() {}
+  virtual void FillSystemOptions3() {}
+  virtual void FillRestrictOptions() {}
+  virtual void FillDialerOptions1() {}
+  virtual void FillDialerOptions2() {}
+  virtual void FillAccessOptions() {}
+
+  virtual void SetZoneModule(uint32_t ZoneNo, TPanelModule* Value) {}
+  virtual TPanelModule* GetZoneModule(uint32_t ZoneNo) { return nullptr; }
+  virtual TPanelUser* GetUserAssignedToCard(const std::string& UserCardAccessSerialNOFamilly,
+                                            const std::string& UserCardAccessSerialNO) {
+    return nullptr;
+  }
+
+  // Not implemented by the VU panel: raise EAbstractError ("Abstract Error").
+  virtual void SetDoor(TPanelDoor* tmpDoor, bool IsDefault);
+  virtual void SetDoorGroup(TPanelDoorGroup* tmpDoorGroup, bool IsDefault);
+  virtual void SetHoliday(TPanelHoliday* tmpHoliday);
+  virtual void SetDoorLabel(uint32_t DoorNo, const std::string& Value) {}
+
+ protected:
+  void CreateModelObjects() override;
+  void AfterCreateModelObjects() override;
+  void FreeModelObjects() override;
+
+  std::unique_ptr<TVentrimaPanel_VU_EventList> FEventList;
+  std::unique_ptr<TKRNPanelSetting> FPanelSetting;
+
+ private:
+  void FreeSpecialLists();
+
+  bool FFileOnly = false;
+  bool FDefaultLoaded = false;
+};
+
+}  // namespace panel
