@@ -62,6 +62,18 @@ uint8_t InstallerCodeDigitsToByte(char First, char Second) {
 // The time of day hour:minute.
 platform::DateTime AreaTimeOfDay(uint8_t Hour, uint8_t Minute) { return (Hour * 60.0 + Minute) / 1440.0; }
 
+// A timer byte of every area from its sub-group of group 1.
+template <class Setter>
+void ReadAreaTimers(TWQ1550Panel& Panel, TPartitionList* Areas, Setter Set, TSubGIDInfo SubGroup) {
+  if (!Areas) return;
+  for (int i = 0; i < Areas->Count(); ++i) {
+    auto* area = dynamic_cast<TWQBasePartition*>(Areas->GetItem(i));
+    TDynArray DA, values;
+    if (area && Panel.ReadSubGroup(kAreaRecordType, area->PartitionNo(), kAreaTimersGroup, SubGroup, DA, values))
+      (area->*Set)(values[0]);
+  }
+}
+
 }  // namespace
 
 TBasePanelPartition* TWQ1550Panel::AreaAt(int32_t PartitionNo) const {
@@ -115,33 +127,15 @@ void TWQ1550Panel::FillPartitionAutoArmTimes() {
 }
 
 void TWQ1550Panel::FillAreaExitDelays() {
-  if (!FPartitions) return;
-  for (int i = 0; i < FPartitions->Count(); ++i) {
-    auto* area = dynamic_cast<TWQBasePartition*>(FPartitions->GetItem(i));
-    TDynArray DA, values;
-    if (area && ReadSubGroup(kAreaRecordType, area->PartitionNo(), kAreaTimersGroup, kAreaExitDelay, DA, values))
-      area->SetPartitionExitDelay(values[0]);
-  }
+  ReadAreaTimers(*this, FPartitions, &TWQBasePartition::SetPartitionExitDelay, kAreaExitDelay);
 }
 
 void TWQ1550Panel::FillAreaBellCutOffTimers() {
-  if (!FPartitions) return;
-  for (int i = 0; i < FPartitions->Count(); ++i) {
-    auto* area = dynamic_cast<TWQBasePartition*>(FPartitions->GetItem(i));
-    TDynArray DA, values;
-    if (area && ReadSubGroup(kAreaRecordType, area->PartitionNo(), kAreaTimersGroup, kAreaBellCutOff, DA, values))
-      area->SetBellCutOffTimer(values[0]);
-  }
+  ReadAreaTimers(*this, FPartitions, &TWQBasePartition::SetBellCutOffTimer, kAreaBellCutOff);
 }
 
 void TWQ1550Panel::FillAreaNoMovementTimers() {
-  if (!FPartitions) return;
-  for (int i = 0; i < FPartitions->Count(); ++i) {
-    auto* area = dynamic_cast<TWQBasePartition*>(FPartitions->GetItem(i));
-    TDynArray DA, values;
-    if (area && ReadSubGroup(kAreaRecordType, area->PartitionNo(), kAreaTimersGroup, kAreaNoMovement, DA, values))
-      area->SetNoMovementTimer(values[0]);
-  }
+  ReadAreaTimers(*this, FPartitions, &TWQBasePartition::SetNoMovementTimer, kAreaNoMovement);
 }
 
 void TWQ1550Panel::FillPartitionOptions() {

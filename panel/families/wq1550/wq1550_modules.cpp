@@ -66,6 +66,23 @@ bool IsModuleBoundPGM(const TPanel_PGM& PGM) { return PGM.ModuleSerialNo() != kF
 // A signal strength from the protocol differs from the stored one; a negative value always does.
 bool SignalDiffers(int32_t Value, uint32_t Stored) { return Value < 0 || static_cast<uint32_t>(Value) != Stored; }
 
+// The items of a list whose signal strength differs from its value, in item order. Only the
+// items both the values and the list have: a short list leaves the last items as they are.
+template <class Item, class List, class Stored, class Store>
+bool UpdateItemSignals(const foundation::TIntegerList& Values, List* Items, Stored StoredValue, Store StoreValue) {
+  if (!Items) return false;
+  bool changed = false;
+  const int common = std::min(Values.Count(), Items->Count());
+  for (int i = 0; i < common; ++i) {
+    auto* item = dynamic_cast<Item*>(Items->GetItem(i));
+    const int32_t value = Values.GetItem(i);
+    if (!item || !SignalDiffers(value, StoredValue(*item))) continue;
+    StoreValue(*item, value);
+    changed = true;
+  }
+  return changed;
+}
+
 }  // namespace
 
 // ---- Slots --------------------------------------------------------------------------------------
@@ -252,45 +269,28 @@ void TWQ1550Panel::SyncOnBoardZones(TZoneList* List) {
 void TWQ1550Panel::UpdateSignalStrengthList(foundation::TIntegerList* SignalStrengthList, TRFType RFType) {
   THalvion_Panel::UpdateSignalStrengthList(SignalStrengthList, RFType);
   if (!SignalStrengthList) return;
-  // Only the items both lists have: a short list leaves the panel's last items as they are.
-  auto common = [SignalStrengthList](const foundation::THalvionObjectList* Items) {
-    return Items ? std::min(SignalStrengthList->Count(), Items->Count()) : 0;
-  };
+  const foundation::TIntegerList& values = *SignalStrengthList;
   bool changed = false;
   switch (RFType) {
     case rf_Zone:
-      for (int i = 0; i < common(FZones); ++i) {
-        auto* zone = dynamic_cast<TWQ1550Zone*>(FZones->GetItem(i));
-        const int32_t value = SignalStrengthList->GetItem(i);
-        if (!zone || !SignalDiffers(value, zone->ZoneRSSI())) continue;
-        zone->SetZoneRSSI(static_cast<uint32_t>(value));
-        changed = true;
-      }
+      changed = UpdateItemSignals<TWQ1550Zone>(
+          values, FZones, [](const TWQ1550Zone& Zone) { return Zone.ZoneRSSI(); },
+          [](TWQ1550Zone& Zone, int32_t Value) { Zone.SetZoneRSSI(static_cast<uint32_t>(Value)); });
       break;
     case rf_PGM:
-      for (int i = 0; i < common(FPGMs); ++i) {
-        auto* pgm = dynamic_cast<TWQ1550_PGM*>(FPGMs->GetItem(i));
-        const int32_t value = SignalStrengthList->GetItem(i);
-        if (!pgm || !SignalDiffers(value, pgm->PGM_SignalStrength())) continue;
-        pgm->SetPGM_SignalStrength(static_cast<uint8_t>(value));
-        changed = true;
-      }
+      changed = UpdateItemSignals<TWQ1550_PGM>(
+          values, FPGMs, [](const TWQ1550_PGM& PGM) { return uint32_t{PGM.PGM_SignalStrength()}; },
+          [](TWQ1550_PGM& PGM, int32_t Value) { PGM.SetPGM_SignalStrength(static_cast<uint8_t>(Value)); });
       break;
     case rf_Repeater:
     case rf_Keypad:
-    case rf_Siren: {
-      TWQWirelessModuleList* modules = RFType == rf_Repeater ? FWirelessRepeaterList
-                                       : RFType == rf_Keypad ? FWirelessKeypadList
-                                                             : FWirelessSirenList;
-      for (int i = 0; i < common(modules); ++i) {
-        TWQWirelessModule* module = modules->GetItem(i);
-        const int32_t value = SignalStrengthList->GetItem(i);
-        if (!module || !SignalDiffers(value, module->WirelessSignalStrength())) continue;
-        module->SetWirelessSignalStrength(static_cast<uint32_t>(value));
-        changed = true;
-      }
+    case rf_Siren:
+      changed = UpdateItemSignals<TWQWirelessModule>(
+          values,
+          RFType == rf_Repeater ? FWirelessRepeaterList : RFType == rf_Keypad ? FWirelessKeypadList : FWirelessSirenList,
+          [](const TWQWirelessModule& Module) { return Module.WirelessSignalStrength(); },
+          [](TWQWirelessModule& Module, int32_t Value) { Module.SetWirelessSignalStrength(static_cast<uint32_t>(Value)); });
       break;
-    }
   }
   if (changed && OnUpdateSignalStrength) OnUpdateSignalStrength(this, RFType);
 }
