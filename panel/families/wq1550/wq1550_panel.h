@@ -27,6 +27,7 @@
 
 #include "panel/changed_records/changed_records.h"
 #include "panel/panel_base.h"
+#include "platform/clock.h"
 
 namespace panel {
 
@@ -44,6 +45,50 @@ class TWQ1550PersonalReportingList;
 class TWQ1550CentralStationReceiversSetting;
 class TWQ1550UserReportCodeslist;
 class TWQ1550ZoneReportCodeslist;
+class TWQ1550PartitionOptions;
+class TWQ1550GeneralOptionsA;
+class TMGPanicOptions;
+class TWQ1550GeneralOptionsC;
+class TWQ1550GeneralOptionsD;
+class TWQ1550ArmingDisarmingOptions;
+class TWQ1550ZoneOptionsA;
+class TWQ1550ZoneOptionsB;
+class TWQ1550DialerOptionsA;
+class TWQ1550DialerOptionsB;
+class TWQ1550DialerOptionsC;
+class TWQWirelessKeypad;
+class TWQWirelessRepeater;
+class TWQWirelessSiren;
+enum class TWQZonePartition : uint8_t;
+
+// The byte options of the system options with their group and offset in record 23.
+#define HRVS_WQ1550_OPTION_BYTES(X)   \
+  X(EN50131FTCTimer, 8, 0)            \
+  X(KeypadLockoutDuration, 8, 2)      \
+  X(KeypadLockoutNbOfAttempts, 8, 1)  \
+  X(TroubleShutdown, 8, 3)            \
+  X(PanicShutdown, 8, 4)
+
+// The plain byte timings with their group and offset in record 23, in writing order.
+#define HRVS_WQ1550_TIMING_BYTES(X)                \
+  X(EntryDelay1, 2, 0)                             \
+  X(EntryDelay2, 2, 1)                             \
+  X(ZoneShutdownCounter, 2, 4)                     \
+  X(DuozoneDelay, 2, 2)                            \
+  X(ClosingDelinquencyDelay, 2, 6)                 \
+  X(AutoTestReport, 4, 6)                          \
+  X(RingCounter, 4, 0)                             \
+  X(RecentClosingDelay, 2, 3)                      \
+  X(RemoteLockDelay, 2, 5)                         \
+  X(PowerFailureReportDelay, 2, 7)                 \
+  X(FlexInstantDelayHoldQ, 2, 8)                   \
+  X(ReArmDelayHoldQ, 2, 9)                         \
+  X(EntryDelaySong, 3, 0)                          \
+  X(ExitDelaySong, 3, 1)                           \
+  X(AnsweringMachineOverrideDelay, 4, 1)           \
+  X(TLMFailureDelay, 4, 2)                         \
+  X(DelayBeforeAlarmTransmission, 4, 3)            \
+  X(DelayBetweenLandlineDiallingAttempts, 4, 4)
 
 enum class TWQ1550_GSM_SignalStrength : uint8_t { gssNoSignal, gssWeakSignal, gssGoodSignal, gssExcellentSignal };
 enum class TWQ1550RAMPanelStatus : uint8_t { rpsPanelTroubleStatus, rpsPanelTime, rpsSupply, rpsGSMSignalStrength };
@@ -74,6 +119,11 @@ inline constexpr uint8_t kWQ1550ChineseLanguage = 19;
 bool RetrieveWQ1550RecordGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
                                uint32_t DALength, TDynArray& DA, bool& DefaultRecordFound, uint8_t DefaultByteValue,
                                bool IsDefaultValue, TDataType DataType);
+
+// Two-bit enumerations are stored with the bits of their ordinal crossed over the pair: the
+// lower bit holds ordinal div 2, the higher ordinal mod 2. The swap is its own inverse: it
+// encodes an ordinal (0 to 3) and decodes a stored pair.
+uint8_t CrossWQ1550BitPair(uint8_t Bits);
 
 // The name of a language id (the default-label file's section): "English" above 28.
 std::string GetLanguageName(uint32_t LanguageID);
@@ -262,6 +312,142 @@ class TWQ1550Panel : public THalvion_Panel {
   int32_t NbrHoldQ() const { return FNbrHoldQ; }
   bool AutoDetected = false;
 
+  // ---- Wireless module slots (four keypads, repeaters and sirens, each slot 1 to 4).
+  // Free slots of the list of a module product id (0xA519 keypads, 0xA51A repeaters,
+  // 0xA549 sirens); -1 for any other id.
+  int32_t GetAvailableModuleCount(uint16_t ModuleID) override;
+  // Books the module into the first free slot of its list; false for another product id or
+  // a full list (nothing changes).
+  bool AddOfflineModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID,
+                        uint16_t ProductID) override;
+  // Releases the first slot holding the GUID (keypads, repeaters, then sirens); the serial
+  // number is not used. True when a slot was released.
+  bool DeleteModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID);
+  // A keypad, repeater or siren object takes the slot with its serial number and GUID, or is
+  // booked into a free slot; other objects are ignored.
+  void FillPanelModule(TPanelModule* Sender) override;
+  // The slot with the object's GUID takes the object through the setter of its kind; then
+  // the whole list is stored in its pseudo-record group.
+  void UpdatePanelModule(TPanelModule* Sender) override;
+  // The lists as streamed lists in record 0x11000 (one group each); true when stored.
+  bool SaveKeypadList();
+  bool SaveRepeaterList();
+  bool SaveSirenList();
+  // Each slot takes back only ModuleStrGUID from its stored list (by WQModuleID); nothing
+  // changes when the group cannot be loaded.
+  void LoadKeypadGUIDs();
+  void LoadRepeaterGUIDs();
+  void LoadSirenGUIDs();
+  // The module information of the account takes the module's label (only a different one,
+  // then OnUpdateModuleInfo).
+  void UpdateModuleInfoLabel(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID,
+                             const std::u16string& Label);
+
+  // ---- On-board terminals (PGMs 1 and 2, zone inputs 1 and 2) and signal strengths.
+  bool IsOnBoardPGM(TPanel_PGM* PGM) override;
+  bool ShowPGM(TPanel_PGM* PGM) override;
+  bool IsStandAlonePGM(TPanel_PGM* PGM) override;
+  bool IsOnBoardInput(int32_t InputNo) override;
+  // Zones 1 and 2 follow the terminals' use (the given list, or the panel's own for null);
+  // OnUpdateZoneList once when either changed.
+  virtual void SyncOnBoardZones(TZoneList* List);
+  // One value per item in item order; only the items both the list and the panel's list
+  // have are visited. OnUpdateSignalStrength with RFType when any item changed.
+  void UpdateSignalStrengthList(foundation::TIntegerList* SignalStrengthList, TRFType RFType) override;
+
+  // ---- GSM status (the protocol's live values and the programmed presence).
+  void Update_GSM_SignalStrength(uint8_t Value);
+  // Each missing flag counts only where the matching part is programmed present.
+  void Update_GSM_and_SIM_Card_Status(bool GSMMissingModule, bool GSMMissingSimCard1, bool GSMMissingSimCard2);
+  void ConnectionStatusChanged() override;
+  // The presence flags from record 22 group 14 byte 0 (bits 0 to 2); unchanged on a failed read.
+  void FillGSMModulePresence();
+
+  // ---- Areas, zone areas, installer lock and code.
+  // Writers take the area number (1 or 2); nothing for 0, a number beyond the list or an
+  // unchanged value.
+  void SetPartitionExitDelay(int32_t PartitionNo, uint32_t Value) override;
+  void SetPartitionBellCutOffTime(int32_t PartitionNo, uint32_t Value) override;
+  void SetAreaNoMovementTimer(int32_t PartitionNo, uint8_t Value);
+  // Hour and minute are stored (seconds dropped).
+  void SetAreaAutoArmingTime(int32_t PartitionNo, platform::DateTime Value);
+  // Only from options marked changed.
+  void SetAreaOptions(int32_t PartitionNo, const TWQ1550PartitionOptions* Value);
+  // The label (UTF-8) in a fresh 16-byte group through the label codec.
+  void SetPartitionLabel(int32_t PartitionNo, const std::string& Value) override;
+  void SetAreaLabel(int32_t PartitionNo, const std::u16string& Value);
+  // The stored area of a zone (the stored byte - 1), 0 when the read fails.
+  TWQZonePartition GetZonePartition(int32_t ZoneNo);
+  // Stores the zone's area, then area 2 is active exactly while some zone is in it.
+  void SetZonePartition(int32_t ZoneNo, TWQZonePartition Value);
+  void SetInstallerLock(uint8_t Value) override;
+  // The installer's code: up to six digits, two per byte, a 0 digit as nibble 0xA and no
+  // digit as nibble 0. The code is a secret: it never reaches a log or an error text.
+  void SetInstallerCode(const std::string& Code) override;
+
+  // ---- Partitions and the HoldQ path.
+  // Each position both lists have: a changed item through SetPartition. Then the panel's
+  // list is unmarked.
+  void SetPartitionList(TPartitionList* Value) override;
+  // One edited area (a TWQ1550Partition marked changed); area 2's Used flag drives
+  // AreaEnabled. IsDefault has no effect.
+  void SetPartition(TBasePanelPartition* tmpPartition, bool IsDefault) override;
+  // Each changed zone of the path into its byte of record 24 group 0 (only indexes both
+  // paths and the 4-byte group have).
+  virtual void SetHoldQPath(TWQ1550HoldQPath* Value);
+
+  // ---- System options (record 23, record 1: groups 1, 6, 8 and 9).
+  // Nothing for an object not marked changed; else every group writer and byte writer.
+  void SetSystemOptionsGroup(TWQ1550SystemOptions* Value);
+  TWQ1550SystemOptions* GetSystemOptions() const { return FSysOptions; }
+  // Group writers take an edited group (nothing unless marked changed); readers fill the
+  // panel's own object (or the caller's, through FillSystemOptions).
+  virtual void SetGeneralOptionsA(const TWQ1550GeneralOptionsA* Value);
+  virtual void FillGeneralOptionsA();
+  virtual void SetAutoTimeSetGSM(bool Value);
+  // Bit 7 of the byte comes from the panel's own AutoTimeSetGSM.
+  virtual void SetGeneralOptionsB(const TMGPanicOptions* Value);
+  virtual void FillGeneralOptionsB();
+  virtual void SetGeneralOptionsC(const TWQ1550GeneralOptionsC* Value);
+  virtual void FillGeneralOptionsC();
+  virtual void FillGeneralOptionsD();
+  virtual void SetGeneralOptionsD(const TWQ1550GeneralOptionsD* Value);
+  virtual void SetArmingDisarmingOptions(const TWQ1550ArmingDisarmingOptions* Value);
+  virtual void FillArmingDisarmingOptions();
+  virtual void SetZoneOptionsA(const TWQ1550ZoneOptionsA* Value);
+  virtual void FillZoneOptionsA();
+  // A terminal that changes use raises its events first and lets zones 1 and 2 follow after.
+  virtual void SetZoneOptionsB(const TWQ1550ZoneOptionsB* Value);
+  virtual void FillZoneOptionsB();
+  virtual void SetDialerOptionsA(const TWQ1550DialerOptionsA* Value);
+  virtual void FillDialerOptionsA();
+  virtual void SetDialerOptionsB(const TWQ1550DialerOptionsB* Value);
+  virtual void FillDialerOptionsB();
+  virtual void SetDialerOptionsC(const TWQ1550DialerOptionsC* Value);
+  virtual void FillDialerOptionsC();
+#define HRVS_WQ1550_OPTION_BYTE_MEMBERS_(Name, Group, Offset) \
+  virtual void Set##Name(uint8_t Value);                      \
+  virtual void Fill##Name();
+  HRVS_WQ1550_OPTION_BYTES(HRVS_WQ1550_OPTION_BYTE_MEMBERS_)
+#undef HRVS_WQ1550_OPTION_BYTE_MEMBERS_
+  void SetDaylightSavingsCountryOption(uint8_t Value);
+
+  // ---- Timing (record 23, record 1: groups 2, 3 and 4).
+  // Nothing for an object not marked changed; else every timing writer.
+  void SetWQ1550PanelTiming(TWQ1550PanelTiming* Value);
+#define HRVS_WQ1550_TIMING_MEMBERS_(Name, Group, Offset) \
+  virtual void SetTiming##Name(uint8_t Value);           \
+  virtual void FillTiming##Name();
+  HRVS_WQ1550_TIMING_BYTES(HRVS_WQ1550_TIMING_MEMBERS_)
+#undef HRVS_WQ1550_TIMING_MEMBERS_
+  // 0 is stored as 1 and anything above 2 as 2 (object and record); read as stored.
+  virtual void SetTimingLowestRate(uint8_t Value);
+  virtual void FillTimingLowestRate();
+  // Hour and minute in bytes 7 and 8 of group 4; a stored time that does not exist gives
+  // the object's date at midnight.
+  virtual void SetTimingTestReportTimeOfDay(platform::DateTime Value);
+  virtual void FillTimingTestReportTimeOfDay();
+
   // ---- GSM and polling state.
   TWQ1550_GSM_SignalStrength GSM_SignalStrength() const { return FGSM_SignalStrength; }
   bool GSM_MissingModule() const { return FGSM_MissingModule; }
@@ -302,13 +488,24 @@ class TWQ1550Panel : public THalvion_Panel {
 
   // ---- The readings FillThePanel runs and the group fillers stand in for (the item readers
   // of the panel's programming override these empty bodies).
-  void FillFamilyGroups() override {}
-  void FillPartitionGroup() override {}
+  // The system options, then the object unmarked.
+  void FillFamilyGroups() override;
+  // Usage, labels, auto-arm times, the three timers and the options of both areas.
+  void FillPartitionGroup() override;
+  void FillAreaUsage();
+  void FillAreaLabels();
+  void FillPartitionAutoArmTimes() override;
+  void FillAreaExitDelays();
+  void FillAreaBellCutOffTimers();
+  void FillAreaNoMovementTimers();
+  void FillPartitionOptions() override;
+  // Every zone's area: the stored byte - 1.
+  void FillZoneAssignments() override;
   virtual void FillZoneDefinitionTemplateGroup() {}
   void FillZoneProgrammingGroup() override {}
   void FillZoneReportCodes() override {}
   virtual void FillDoorBellGroup() {}
-  virtual void FillHoldQPathZones() {}
+  virtual void FillHoldQPathZones();
   virtual void FillRemoteControlGroup() {}
   void FillUserGroup() override {}
   void FillUserReportCodes() override {}
@@ -317,22 +514,23 @@ class TWQ1550Panel : public THalvion_Panel {
   virtual void FillWirelessRepeaters() {}
   virtual void FillWirelessKeypads() {}
   virtual void FillWirelessSirens() {}
-  virtual void UpdateModuleInfoLabels() {}
-  virtual void FillTimings() {}
+  // Every wireless module's label into the account's module information.
+  virtual void UpdateModuleInfoLabels();
+  // Every timing reader, then the object unmarked.
+  virtual void FillTimings();
   virtual void FillSiteNameGroup() {}
   virtual void FillPersonalReportingGroup() {}
   // The receiver readings, then the setting's changed flag cleared.
   virtual void FillCentralStationReceivers();
   virtual void FillCentralStationReceiverGroups() {}
-  virtual void SyncOnBoardZones(TZoneList* List) {}
-  virtual void FillDaylightSavingsCountryOption() {}
+  void FillDaylightSavingsCountryOption();
   virtual void FillZoneTroubleRestoreReportCodes() {}
   virtual void FillWirelessOutputTroubleRestoreReportCodes() {}
   virtual void FillWirelessKeypadTroubleRestoreReportCodes() {}
   virtual void FillWirelessRepeaterTroubleRestoreReportCodes() {}
   virtual void FillWirelessSirenTroubleRestoreReportCodes() {}
   // The handler of the general options' OnPartitioning.
-  virtual void SetAreasUsed(bool Value) {}
+  virtual void SetAreasUsed(bool Value);
   // The users' default labels and the report codes' name lookups.
   virtual void SetDefaultUserLabels() {}
   void GetZoneNameForReportCode(uint32_t ZoneNo, std::string& Name) {}
@@ -344,6 +542,12 @@ class TWQ1550Panel : public THalvion_Panel {
   virtual void SetWirelessRepeaterTroubleRestoreReportCodesList(TSpecialReportCodesList* Value) {}
   virtual void SetWirelessSirenTroubleRestoreReportCodesList(TSpecialReportCodesList* Value) {}
   virtual void SetRemoteReportCodesList(TSpecialReportCodesList* Value) {}
+  // The setters of one wireless device from an edited object.
+  virtual void SetWirelessKeypad(TWQWirelessKeypad* Value) {}
+  virtual void SetWirelessRepeater(TWQWirelessRepeater* Value) {}
+  virtual void SetWirelessSiren(TWQWirelessSiren* Value) {}
+  // The module-object form of the base's operation stays reachable beside the slot form.
+  using THalvion_Panel::DeleteModule;
 
   // Receives, on every record read of the model, whether the bytes came from the default
   // image; nothing reads it back.
@@ -355,6 +559,14 @@ class TWQ1550Panel : public THalvion_Panel {
   void FillFromImage(T*& Field, T* Value, bool InitializeObject, TReading Reading, TEEpromFileType DataType);
   void BuildTransferPages();
   void AddRecordTypeToPage(uint32_t PageID, uint32_t RecordType, const foundation::TIntegerList& GroupIDs);
+  // The list of a module object's kind (by class), null for other objects.
+  TWQWirelessModuleList* ModuleListOf(const TPanelModule* Module) const;
+  bool SaveModuleList(TWQWirelessModuleList* List, uint32_t GroupID);
+  void LoadModuleGUIDs(TWQWirelessModuleList* List, uint32_t GroupID, const netmsg::TClassInfo& ItemClass);
+  // The use of on-board terminal 1 or 2.
+  bool TerminalIsZone(int32_t Terminal) const;
+  // Area n (1-based) of the panel's list, null outside it.
+  TBasePanelPartition* AreaAt(int32_t PartitionNo) const;
   // Writes a label group with the data type of a default-label load.
   void WriteDefaultLabel(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const std::u16string& Label,
                          TDataType DataType);

@@ -1,0 +1,31 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the record fuzz target (tests/fuzz/wq1550_records_fuzz.cpp) from the
+record layouts: entries of record-type selector (0 zone, 1 misc GPRS, 2 panel status, 3 HoldQ
+path, 4 installer, 5 area, 6 module lists), record number, group id, length and the bytes."""
+import os
+
+here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "wq1550_records_fuzz")
+os.makedirs(here, exist_ok=True)
+
+
+def entry(selector, record, group, data):
+    return bytes([selector, record, group, len(data)]) + bytes(data)
+
+
+seeds = {
+    # Option groups (group 1, nine bytes), general options D (group 9), byte options.
+    "system_options": entry(2, 1, 1, [0x41, 0xA1, 0xAA, 0xBF, 0x3A, 0x49, 0xEB, 0xBD, 0xA6])
+    + entry(2, 1, 9, [0x41]) + entry(2, 1, 8, [10, 5, 30, 4, 2]) + entry(2, 1, 6, [3] + [0] * 10),
+    # Timings (groups 2 to 4), an hour that does not exist.
+    "timings": entry(2, 1, 2, list(range(11, 21))) + entry(2, 1, 3, [21, 22])
+    + entry(2, 1, 4, [23, 24, 25, 26, 27, 7, 28, 25, 61]),
+    # Area options 0x95, timers, a label; zone areas 0 and 3; HoldQ path; installer; GSM.
+    "areas": entry(5, 1, 0, [0x95]) + entry(5, 2, 1, [5, 10, 15, 25, 30]) + entry(5, 1, 2, list(b"Area One"))
+    + entry(0, 1, 0, [0, 0, 0, 0, 0, 0]) + entry(0, 2, 0, [0, 0, 0, 3, 0, 0]) + entry(3, 1, 0, [1, 2, 3, 4])
+    + entry(4, 1, 0, [7]) + entry(4, 1, 1, [0x12, 0xA4, 0, 0]) + entry(1, 1, 14, [7, 0]),
+    # Short groups and a module list that is not a stream.
+    "short_groups": entry(2, 1, 1, [0xFF]) + entry(3, 1, 0, [9]) + entry(6, 1, 0, [0x54, 0x50, 0x46]),
+}
+for name, data in seeds.items():
+    with open(os.path.join(here, name), "wb") as f:
+        f.write(data)

@@ -1,0 +1,55 @@
+// Record groups come from the panel: any bytes stored in the groups the option, timing,
+// area, installer, HoldQ, zone-area and GSM readers decode must fill the model and write
+// back through the writers without crashing, hanging or leaking; so must any stored module
+// list of the program's own record 0x11000.
+// The input is a run of entries: record-type selector, record number, group id, length, then
+// that many bytes (cut at the end of the input).
+#include "panel/families/wq1550/wq1550_panel.h"
+#include "panel/items/areas.h"
+#include "panel/items/panel_model_classes.h"
+#include "panel/modules/module_holders.h"
+#include "panel/options/panel_timings.h"
+#include "panel/options/system_options_wq1550.h"
+#include "panel/options/wq1550_reporting.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// Record types of the readers, then the module lists' pseudo record (group 0x11000 + id).
+constexpr uint32_t kRecordTypes[] = {1, 22, 23, 24, 25, 26, 0x11000};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool registered =
+      (panel::RegisterPanelModelClasses(), panel::RegisterModuleHolders(), panel::RegisterWQ1550Panel(), true);
+  (void)registered;
+  auto panel = panel::CreatePanelObject<panel::TWQ1550Panel>();
+  size_t at = 0;
+  while (at + 4 <= size) {
+    const uint32_t type = kRecordTypes[data[at] % std::size(kRecordTypes)];
+    const uint32_t record = data[at + 1];
+    const uint32_t group = type == 0x11000 ? 0x11000 + data[at + 2] % 3 : data[at + 2] % 16;
+    const size_t length = std::min<size_t>(data[at + 3], size - at - 4);
+    const panel::TDynArray bytes(data + at + 4, data + at + 4 + length);
+    panel->DSMan()->SetRecord(type, record, group, bytes, panel::TDataType::dtFile);
+    at += 4 + length;
+  }
+  panel->FillThePanel();
+  panel->FillGSMModulePresence();
+  panel->LoadKeypadGUIDs();
+  panel->LoadRepeaterGUIDs();
+  panel->LoadSirenGUIDs();
+  // What was read goes back through the writers.
+  panel->SysOptions()->SetChanged(true);
+  panel->SetSystemOptionsGroup(panel->SysOptions());
+  panel->PanelTiming()->SetChanged(true);
+  panel->SetWQ1550PanelTiming(panel->PanelTiming());
+  for (int i = 0; i < panel->GetPartitionList()->Count(); ++i) panel->GetPartitionList()->GetItem(i)->SetChanged(true);
+  panel->SetPartitionList(panel->GetPartitionList());
+  panel->SetHoldQPath(panel->HoldQPath());
+  for (int32_t zone = 1; zone <= 3; ++zone) panel->SetZonePartition(zone, panel->GetZonePartition(zone));
+  return 0;
+}
