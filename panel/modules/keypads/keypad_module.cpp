@@ -140,13 +140,14 @@ platform::DateTime KeypadTimeOf(const TValuesArray& Values, bool Clamp) {
 }
 }  // namespace
 
-void TKeypadModule::ReadTimes(std::string_view StartKey, std::string_view StopKey, TTimeSchedule& Schedule,
+bool TKeypadModule::ReadTimes(std::string_view StartKey, std::string_view StopKey, TTimeSchedule& Schedule,
                               bool Clamp) {
   TValuesArray values;
-  if (ReadField(StartKey, values) == 0) return;
+  if (ReadField(StartKey, values) == 0) return false;
   Schedule.SetSchedule_StartTime(KeypadTimeOf(values, Clamp));
-  if (ReadField(StopKey, values) == 0) return;
+  if (ReadField(StopKey, values) == 0) return false;
   Schedule.SetSchedule_EndTime(KeypadTimeOf(values, Clamp));
+  return true;
 }
 
 void TKeypadModule::WriteTimes(std::string_view StartKey, std::string_view StopKey, const TTimeSchedule& Schedule) {
