@@ -78,11 +78,7 @@ void TKRN6FRC::Assign(const netmsg::TPersistent& Source) {
 }
 
 void TKRN6FRC::FillModule() {
-  if (!UseInternalMapping) {
-    if (OnFillModule) OnFillModule(this);
-    return;
-  }
-  TPanelModule::FillModule();
+  if (!StartFill()) return;
   ReadPartition_Enabled();
   ReadPiezo_Buzzer();
   ReadSystemTroubleWarning();
@@ -93,11 +89,7 @@ void TKRN6FRC::FillModule() {
 }
 
 void TKRN6FRC::UpdateModule() {
-  if (!UseInternalMapping) {
-    if (OnUpdateModule) OnUpdateModule(this);
-    return;
-  }
-  TPanelModule::UpdateModule();
+  if (!StartUpdate()) return;
   WritePartition_Enabled();
   WritePiezo_Buzzer();
   WriteSystemTroubleWarning();

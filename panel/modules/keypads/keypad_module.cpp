@@ -40,6 +40,24 @@ void TKeypadModule::Assign(const netmsg::TPersistent& Source) {
 
 const TMapTable& TKeypadModule::MapList() const { return KeypadModuleMapList(); }
 
+bool TKeypadModule::StartFill() {
+  if (!UseInternalMapping) {
+    if (OnFillModule) OnFillModule(this);
+    return false;
+  }
+  TPanelModule::FillModule();
+  return true;
+}
+
+bool TKeypadModule::StartUpdate() {
+  if (!UseInternalMapping) {
+    if (OnUpdateModule) OnUpdateModule(this);
+    return false;
+  }
+  TPanelModule::UpdateModule();
+  return true;
+}
+
 void TKeypadModule::TakeSchedule(TTimeSchedule& Own, const TTimeSchedule* Value) {
   if (!Value || Value == &Own) return;
   Own.Assign(*Value);

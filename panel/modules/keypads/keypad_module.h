@@ -117,6 +117,12 @@ class TKeypadModule : public TPanelModule {
   // A schedule setter: Own takes another schedule's times (its own object given back
   // changes nothing), then the keypad is marked changed.
   void TakeSchedule(TTimeSchedule& Own, const TTimeSchedule* Value);
+  // The start of a model's FillModule (UpdateModule): without internal mapping only the
+  // owner's OnFillModule (OnUpdateModule) is raised and false comes back; with it the
+  // module's own step runs (raising OnModuleFilled, OnUpdateModule) and the model's readers
+  // (writers) follow.
+  bool StartFill();
+  bool StartUpdate();
   // The map list the keypad's keys are looked up in.
   virtual const TMapTable& MapList() const;
   // Whether message texts are right to left (Hebrew 177, Arabic 178).

@@ -88,11 +88,7 @@ void TKRN1350::Assign(const netmsg::TPersistent& Source) {
 }
 
 void TKRN1350::FillModule() {
-  if (!UseInternalMapping) {
-    if (OnFillModule) OnFillModule(this);
-    return;
-  }
-  TPanelModule::FillModule();
+  if (!StartFill()) return;
   ReadPartition_Enabled();
   ReadZoneChime();
   ReadMuting();
@@ -120,11 +116,7 @@ void TKRN1350::FillModule() {
 }
 
 void TKRN1350::UpdateModule() {
-  if (!UseInternalMapping) {
-    if (OnUpdateModule) OnUpdateModule(this);
-    return;
-  }
-  TPanelModule::UpdateModule();
+  if (!StartUpdate()) return;
   WritePartition_Enabled();
   WriteZoneChime();
   WriteMuting();
