@@ -1,6 +1,8 @@
 #include "panel/modules/mapped_modules.h"
 
 #include "panel/module_factory.h"
+#include "panel/modules/keypads/frc2_module.h"
+#include "panel/modules/keypads/krn1350_keypads.h"
 #include "panel/modules/keypads/krn6_keypads.h"
 #include "panel/modules/keypads/krn_keypads.h"
 
@@ -13,7 +15,12 @@ void RegisterMappedModules() {
         &TKRN1310::StaticClassInfo(), &TKRN1390::StaticClassInfo(), &TKRN1390_PGM::StaticClassInfo(),
         &TKRN1390_EventList::StaticClassInfo(), &TKRN::StaticClassInfo(), &TKRN7XX::StaticClassInfo(),
         &TKRN875::StaticClassInfo(), &TKRN882::StaticClassInfo(), &TKRN833::StaticClassInfo(),
-        &TKRN833_V1_00::StaticClassInfo(), &TKRN833_V1_30::StaticClassInfo()})
+        &TKRN833_V1_00::StaticClassInfo(), &TKRN833_V1_30::StaticClassInfo(), &TKRN1350::StaticClassInfo(),
+        &TKRN1350_V1_00::StaticClassInfo(), &TKRN1350_V1_20::StaticClassInfo(), &TKRN1350_V2_00::StaticClassInfo(),
+        &TKRN1350_V2_02::StaticClassInfo(), &TKRN1350_V2_03::StaticClassInfo(), &TKRN1350_V2_06::StaticClassInfo(),
+        &TKRN1350AC::StaticClassInfo(), &TKRN1350AC_V1_00::StaticClassInfo(), &TKRN1350AC_V1_20::StaticClassInfo(),
+        &TKRN1350AC_V2_00::StaticClassInfo(), &TKRN1350AC_V2_02::StaticClassInfo(),
+        &TKRN1350AC_V2_03::StaticClassInfo(), &TKRN1350AC_V2_06::StaticClassInfo(), &TKRN6FRC::StaticClassInfo()})
     netmsg::RegisterClass(*info);
 }
 

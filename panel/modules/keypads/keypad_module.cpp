@@ -40,6 +40,24 @@ void TKeypadModule::Assign(const netmsg::TPersistent& Source) {
 
 const TMapTable& TKeypadModule::MapList() const { return KeypadModuleMapList(); }
 
+bool TKeypadModule::StartFill() {
+  if (!UseInternalMapping) {
+    if (OnFillModule) OnFillModule(this);
+    return false;
+  }
+  TPanelModule::FillModule();
+  return true;
+}
+
+bool TKeypadModule::StartUpdate() {
+  if (!UseInternalMapping) {
+    if (OnUpdateModule) OnUpdateModule(this);
+    return false;
+  }
+  TPanelModule::UpdateModule();
+  return true;
+}
+
 void TKeypadModule::TakeSchedule(TTimeSchedule& Own, const TTimeSchedule* Value) {
   if (!Value || Value == &Own) return;
   Own.Assign(*Value);
@@ -140,13 +158,14 @@ platform::DateTime KeypadTimeOf(const TValuesArray& Values, bool Clamp) {
 }
 }  // namespace
 
-void TKeypadModule::ReadTimes(std::string_view StartKey, std::string_view StopKey, TTimeSchedule& Schedule,
+bool TKeypadModule::ReadTimes(std::string_view StartKey, std::string_view StopKey, TTimeSchedule& Schedule,
                               bool Clamp) {
   TValuesArray values;
-  if (ReadField(StartKey, values) == 0) return;
+  if (ReadField(StartKey, values) == 0) return false;
   Schedule.SetSchedule_StartTime(KeypadTimeOf(values, Clamp));
-  if (ReadField(StopKey, values) == 0) return;
+  if (ReadField(StopKey, values) == 0) return false;
   Schedule.SetSchedule_EndTime(KeypadTimeOf(values, Clamp));
+  return true;
 }
 
 void TKeypadModule::WriteTimes(std::string_view StartKey, std::string_view StopKey, const TTimeSchedule& Schedule) {

@@ -41,6 +41,31 @@ platform::DateTime EncodeKeypadDate(uint32_t Year, uint32_t Month, uint32_t Day)
   virtual void Read##Name() { throw EAbstractError(); }           \
   virtual void Write##Name() { throw EAbstractError(); }
 
+// A model's flag option declared above as HRVS_KEYPAD_OPTION_OPS, over its key.
+#define HRVS_KRN_FLAG_GROUP(Name, Key)                                     \
+  void Set##Name(bool Value) override { StoreOption(F##Name, Value); }     \
+  void Read##Name() override { ReadFlag(Key, F##Name); }                  \
+  void Write##Name() override { WriteFlag(Key, F##Name); }
+
+// A model's own option over its key: the getter, the setter (the setter rule), the reader
+// and the writer of the field F<Name>, which the class declares. A flag, a two-valued
+// enumeration in one bit, a whole byte.
+#define HRVS_KEYPAD_FLAG(Name, Key)                                 \
+  bool Name() const { return F##Name; }                             \
+  void Set##Name(bool Value) { StoreOption(F##Name, Value); }       \
+  void Read##Name() { ReadFlag(Key, F##Name); }                     \
+  void Write##Name() { WriteFlag(Key, F##Name); }
+#define HRVS_KEYPAD_ENUM_BIT(Type, Name, Key)                       \
+  Type Name() const { return F##Name; }                             \
+  void Set##Name(Type Value) { StoreOption(F##Name, Value); }       \
+  void Read##Name() { ReadEnumBit(Key, F##Name); }                  \
+  void Write##Name() { WriteEnumBit(Key, F##Name); }
+#define HRVS_KEYPAD_BYTE(Name, Key)                                 \
+  uint8_t Name() const { return F##Name; }                          \
+  void Set##Name(uint8_t Value) { StoreOption(F##Name, Value); }    \
+  void Read##Name() { ReadByte(Key, F##Name); }                     \
+  void Write##Name() { WriteByte(Key, F##Name); }
+
 class TKeypadModule : public TPanelModule {
   NX_CLASS(TKeypadModule, TPanelModule)
  public:
@@ -92,6 +117,12 @@ class TKeypadModule : public TPanelModule {
   // A schedule setter: Own takes another schedule's times (its own object given back
   // changes nothing), then the keypad is marked changed.
   void TakeSchedule(TTimeSchedule& Own, const TTimeSchedule* Value);
+  // The start of a model's FillModule (UpdateModule): without internal mapping only the
+  // owner's OnFillModule (OnUpdateModule) is raised and false comes back; with it the
+  // module's own step runs (raising OnModuleFilled, OnUpdateModule) and the model's readers
+  // (writers) follow.
+  bool StartFill();
+  bool StartUpdate();
   // The map list the keypad's keys are looked up in.
   virtual const TMapTable& MapList() const;
   // Whether message texts are right to left (Hebrew 177, Arabic 178).
@@ -141,8 +172,8 @@ class TKeypadModule : public TPanelModule {
   void WriteBitmap(std::string_view Key, const std::vector<bool>& Field);
   // A schedule's start and end time, hour then minute each; the end only after the start was
   // read. With Clamp an hour above 23 reads 23 and a minute above 59 reads 59; without, an
-  // invalid pair reads 0:00.
-  void ReadTimes(std::string_view StartKey, std::string_view StopKey, TTimeSchedule& Schedule, bool Clamp);
+  // invalid pair reads 0:00. True when both were read.
+  bool ReadTimes(std::string_view StartKey, std::string_view StopKey, TTimeSchedule& Schedule, bool Clamp);
   void WriteTimes(std::string_view StartKey, std::string_view StopKey, const TTimeSchedule& Schedule);
   // The KRN833 line's message lists: every message of the list at occurrences 1, 2, ...,
   // 16 bytes each, MaxLength untouched.

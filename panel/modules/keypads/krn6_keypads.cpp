@@ -69,11 +69,7 @@ void TKRN847X::WritePartitions_Displayed() {
 }
 
 void TKRN847X::FillModule() {
-  if (!UseInternalMapping) {
-    if (OnFillModule) OnFillModule(this);
-    return;
-  }
-  TPanelModule::FillModule();
+  if (!StartFill()) return;
   ReadPartitions_Displayed();
   ReadSystemTroubleWarning();
   ReadCommunicatorTroubleWarning();
@@ -87,11 +83,7 @@ void TKRN847X::FillModule() {
 }
 
 void TKRN847X::UpdateModule() {
-  if (!UseInternalMapping) {
-    if (OnUpdateModule) OnUpdateModule(this);
-    return;
-  }
-  TPanelModule::UpdateModule();
+  if (!StartUpdate()) return;
   WritePartitions_Displayed();
   WriteSystemTroubleWarning();
   WriteCommunicatorTroubleWarning();

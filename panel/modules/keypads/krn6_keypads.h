@@ -56,6 +56,11 @@ class TKRN6 : public TKeypadModule {
   void Assign(const netmsg::TPersistent& Source) override;
 
  protected:
+  // The zone-chime and timer setters of the models.
+  void SetZoneChimeFlag(int64_t Index, bool Value) { SetElementAt(*this, FZoneChime, Index, Value); }
+  // Raises a value below 5 to 5.
+  void SetTimer(uint8_t Value) { StoreOption(FConfidentialModeTimer, Value < 5 ? uint8_t{5} : Value); }
+
   std::vector<bool> FZoneChime;
   std::unique_ptr<TTimeSchedule> FEnableChime;
   bool FMuting = false;
@@ -127,11 +132,6 @@ class TKRN847X : public TKRN6 {
   void WriteTamper() { WriteFlag("Map_KRN847X_Tamper", FTamper); }
 
  protected:
-  // The zone-chime, timer and chime-time groups over one model's keys.
-  void SetZoneChimeFlag(int64_t Index, bool Value) { SetElementAt(*this, FZoneChime, Index, Value); }
-  // Raises a value below 5 to 5.
-  void SetTimer(uint8_t Value) { StoreOption(FConfidentialModeTimer, Value < 5 ? uint8_t{5} : Value); }
-
   std::vector<TPartition_Displayed_of4> FPartitions_Displayed;
   bool FTamper = false;
 };

@@ -53,11 +53,7 @@ void TKRN7XX::Assign(const netmsg::TPersistent& Source) {
 }
 
 void TKRN7XX::FillModule() {
-  if (!UseInternalMapping) {
-    if (OnFillModule) OnFillModule(this);
-    return;
-  }
-  TPanelModule::FillModule();
+  if (!StartFill()) return;
   ReadPartition_Enabled();
   ReadZoneChime();
   ReadBackLightSetting();
@@ -75,11 +71,7 @@ void TKRN7XX::FillModule() {
 }
 
 void TKRN7XX::UpdateModule() {
-  if (!UseInternalMapping) {
-    if (OnUpdateModule) OnUpdateModule(this);
-    return;
-  }
-  TPanelModule::UpdateModule();
+  if (!StartUpdate()) return;
   WritePartition_Enabled();
   WriteZoneChime();
   WriteBackLightSetting();
@@ -223,11 +215,7 @@ void TKRN833::WriteBlocks(TModuleMessageList& List, std::span<const TMessageBloc
 }
 
 void TKRN833::FillModule() {
-  if (!UseInternalMapping) {
-    if (OnFillModule) OnFillModule(this);
-    return;
-  }
-  TPanelModule::FillModule();
+  if (!StartFill()) return;
   ReadPartition_Enabled();
   ReadZoneChime();
   ReadConfidentialMode();
@@ -252,11 +240,7 @@ void TKRN833::FillModule() {
 }
 
 void TKRN833::UpdateModule() {
-  if (!UseInternalMapping) {
-    if (OnUpdateModule) OnUpdateModule(this);
-    return;
-  }
-  TPanelModule::UpdateModule();
+  if (!StartUpdate()) return;
   WritePartition_Enabled();
   WriteZoneChime();
   WriteConfidentialMode();

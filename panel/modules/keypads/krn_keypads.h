@@ -78,12 +78,6 @@ class TKRN : public TKeypadModule {
   bool FTamper = false;
 };
 
-// The options of one KRN model over its keys (KRN7XX or KRN833).
-#define HRVS_KRN_FLAG_GROUP(Name, Key)                                     \
-  void Set##Name(bool Value) override { StoreOption(F##Name, Value); }     \
-  void Read##Name() override { ReadFlag(Key, F##Name); }                  \
-  void Write##Name() override { WriteFlag(Key, F##Name); }
-
 class TKRN7XX : public TKRN {
   NX_CLASS(TKRN7XX, TKRN)
  public:

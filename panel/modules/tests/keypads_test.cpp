@@ -6,7 +6,9 @@
 #include "netmsg/persistent_stream.h"
 #include "panel/default_file.h"
 #include "panel/modules/mapped_modules.h"
+#include "panel/modules/keypads/frc2_module.h"
 #include "panel/modules/keypads/keypad_map_list.h"
+#include "panel/modules/keypads/krn1350_keypads.h"
 #include "panel/modules/keypads/krn6_keypads.h"
 #include "panel/modules/keypads/krn_keypads.h"
 
@@ -65,9 +67,11 @@ void LoadImage(TPanelModule& Module, const std::string& Bytes) {
 }
 
 // On panel 173 (the Solvanta panel maps its modules) unless said otherwise; the KRN-875's
-// family is an access module there, so it comes on panel 2.
+// family is an access module there, so it comes on panel 2. The KRN6-833 (family 27) never
+// comes through the chain: it is made by the keypad factory itself.
 TModulePtr MakeKeypad(uint8_t Family, uint8_t Version, uint8_t Revision, uint32_t Panel = 0) {
   if (Panel == 0) Panel = Family == 18 ? 2 : 173;
+  if (Family == 27) return TKeypadModule::CreateKeypad(Family, Version, Revision, Panel);
   char code[8];
   std::snprintf(code, sizeof code, "00%02X", Family);
   return CreateModule(code, nullptr, nullptr, Version, Revision, Panel, nullptr, 0, 0);
@@ -101,7 +105,8 @@ std::string Padded(const std::string& Text) { return Text + std::string(16 - Tex
 TEST(KeypadMapList, HoldsTheLinesOfTheBuiltModelsOnceEach) {
   const TMapTable& list = KeypadModuleMapList();
   const std::pair<const char*, size_t> groups[] = {
-      {"Map_KRN833_", 64}, {"Map_KRN847X_", 10}, {"Map_KRN1310_", 9}, {"Map_KRN1390_", 17}, {"Map_KRN7XX_", 19}};
+      {"Map_KRN1350_", 34}, {"Map_KRN1350AC_", 39}, {"Map_KRN833_", 64}, {"Map_KRN847X_", 10},
+      {"Map_KRN1310_", 9},  {"Map_KRN1390_", 17},   {"Map_KRN7XX_", 19}};
   std::set<std::string> names;
   for (const TMapEntry& row : list.Rows()) names.insert(row.Name);
   EXPECT_EQ(names.size(), list.Count());
@@ -115,6 +120,10 @@ TEST(KeypadMapList, HoldsTheLinesOfTheBuiltModelsOnceEach) {
   EXPECT_EQ(list.Count(), total);
   EXPECT_EQ(list.Lookup("map_krn847x_TAMPER"), "001 001 0026 016");
   EXPECT_EQ(list.Lookup("Map_KRN847X_Nothing"), "");
+  // The FRC2 has a list of its own.
+  EXPECT_EQ(FRC2ModuleMapList().Count(), 14u);
+  EXPECT_EQ(FRC2ModuleMapList().Lookup("MAP_KRN6FRC_MODULEFOLLOWS"), "001 001 0018 255");
+  EXPECT_EQ(list.Lookup("Map_KRN6FRC_ModuleFollows"), "");
 }
 
 // ---- The factory ---------------------------------------------------------------------------------
@@ -226,6 +235,104 @@ void CheckLEDKeypad(TKRN7XX& k, int LastZone) {
   ExpectTimes(k.EnableChime(), 4, 40, 23, 59);
   EXPECT_FALSE(k.Beep());
   EXPECT_TRUE(k.No_Display_Normal_Mode());
+}
+
+// The KRN1350 line's edits: partitions 2 on and 8 off, zone chimes 9 on and 96 off, the
+// chime schedule, options in bytes 36 to 39, the timer (3 is stored as 5), whole bytes and
+// a zone, a user and an extra label.
+void EditKRN1350(TKRN1350& k) {
+  k.SetPartition_Enabled(2, true);
+  k.SetPartition_Enabled(8, false);
+  k.SetZoneChime(9, true);
+  k.SetZoneChime(96, false);
+  k.SetBeep(true);
+  TTimeSchedule chime;
+  SetTimes(chime, At(7, 30), At(22, 5));
+  k.SetEnableChime(&chime);
+  k.SetConfidentialModeTimer(3);
+  k.SetDateDisplayOption(TDateDisplayOption::tdo_ddmmyy);
+  k.SetDisplayExitDelay(true);
+  k.SetKeypadTamper(true);
+  k.SetZoneTroubleWarning(true);
+  k.SetBackLightSetting(200);
+  k.SetContrastSetting(40);
+  k.SetScrollingDelay(9);
+  k.ZoneMessages().GetItem(0)->SetText("FRONT DOOR");
+  k.UserMessages().GetItem(998)->SetText("LAST USER");
+  k.ExtraMessages().GetItem(531)->SetText("EXTRA 532");
+}
+
+void CheckKRN1350(const TKRN1350& k, bool Tamper) {
+  EXPECT_TRUE(k.GetPartition_Enabled(1));
+  EXPECT_TRUE(k.GetPartition_Enabled(2));
+  EXPECT_FALSE(k.GetPartition_Enabled(8));
+  EXPECT_TRUE(k.GetZoneChime(9));
+  EXPECT_FALSE(k.GetZoneChime(96));
+  EXPECT_TRUE(k.Beep());
+  EXPECT_FALSE(k.Muting());
+  ExpectTimes(k.EnableChime(), 7, 30, 22, 5);
+  EXPECT_EQ(k.ConfidentialModeTimer(), 5);
+  EXPECT_EQ(k.DateDisplayOption(), TDateDisplayOption::tdo_ddmmyy);
+  EXPECT_TRUE(k.DisplayExitDelay());
+  EXPECT_FALSE(k.DisplayCodeEntry());
+  EXPECT_EQ(k.KeypadTamper(), Tamper);
+  EXPECT_TRUE(k.ZoneTroubleWarning());
+  EXPECT_EQ(k.BackLightSetting(), 200);
+  EXPECT_EQ(k.ContrastSetting(), 40);
+  EXPECT_EQ(k.ScrollingDelay(), 9);
+  EXPECT_EQ(k.ZoneMessages().GetItem(0)->Text(), Padded("FRONT DOOR"));
+  EXPECT_EQ(k.UserMessages().GetItem(998)->Text(), Padded("LAST USER"));
+  EXPECT_EQ(k.ExtraMessages().GetItem(531)->Text(), Padded("EXTRA 532"));
+}
+
+// The door: partitions 1 and 5, five options in bytes 37 and 39, both unlock schedules with
+// their days, the six timers (0 is stored as 1).
+void EditKRN1350AC(TKRN1350AC& k) {
+  EditKRN1350(k);
+  k.SetDoorPartition(1, true);
+  k.SetDoorPartition(5, true);
+  k.SetDoor_Forced_Alarm_Follow(true);
+  k.SetDoor_Left_Open_Alarm(true);
+  k.SetCard_Act_Door_Unlocked(false);
+  k.SetDoor_Left_Open(true);
+  k.SetUnlock_On_Rex(true);
+  TIntervalSchedule unlock;
+  SetTimes(unlock, At(8, 0), At(17, 30));
+  unlock.SetDaysSchedules(ByteToBitSet(0x3E));
+  k.SetEnableChime1(&unlock);
+  SetTimes(unlock, At(22, 15), At(23, 45));
+  unlock.SetDaysSchedules(ByteToBitSet(0x41));
+  k.SetEnableChime2(&unlock);
+  k.SetBeepTimerForDoorForcedOpen(60);
+  k.SetBeepTimerForDoorLeftOpen(50);
+  k.SetDoorLeftOpenInterval(40);
+  k.SetDoorLeftOpenPreAlarmTimer(30);
+  k.SetDoorUnlockedPeriod(0);
+  k.SetDoorUnlockedPeriodExtension(20);
+}
+
+void CheckKRN1350AC(const TKRN1350AC& k, bool Tamper) {
+  CheckKRN1350(k, Tamper);
+  EXPECT_TRUE(k.IsReader());
+  EXPECT_TRUE(k.GetDoorPartition(1));
+  EXPECT_FALSE(k.GetDoorPartition(2));
+  EXPECT_TRUE(k.GetDoorPartition(5));
+  EXPECT_TRUE(k.Door_Forced_Alarm_Follow());
+  EXPECT_TRUE(k.Door_Left_Open_Alarm());
+  EXPECT_FALSE(k.Door_Left_Open_PreAlarm());
+  EXPECT_FALSE(k.Card_Act_Door_Unlocked());
+  EXPECT_TRUE(k.Door_Left_Open());
+  EXPECT_TRUE(k.Unlock_On_Rex());
+  ExpectTimes(k.EnableChime1(), 8, 0, 17, 30);
+  EXPECT_EQ(BitSetToByte(k.EnableChime1().DaysSchedules()), 0x3E);
+  ExpectTimes(k.EnableChime2(), 22, 15, 23, 45);
+  EXPECT_EQ(BitSetToByte(k.EnableChime2().DaysSchedules()), 0x41);
+  EXPECT_EQ(k.BeepTimerForDoorForcedOpen(), 60);
+  EXPECT_EQ(k.BeepTimerForDoorLeftOpen(), 50);
+  EXPECT_EQ(k.DoorLeftOpenInterval(), 40);
+  EXPECT_EQ(k.DoorLeftOpenPreAlarmTimer(), 30);
+  EXPECT_EQ(k.DoorUnlockedPeriod(), 1);
+  EXPECT_EQ(k.DoorUnlockedPeriodExtension(), 20);
 }
 
 const TGoldenModel kGoldenModels[] = {
@@ -380,6 +487,107 @@ const TGoldenModel kGoldenModels[] = {
        EXPECT_TRUE(k.AudibleAccessFeedback());
        ExpectTimes(k.EnableChime(), 11, 12, 21, 30);
        EXPECT_EQ(k.ConfidentialModeTimer(), 5);
+     }},
+    // Byte 38 carries both options of the first firmware.
+    {"TKRN1350_V1_20", 27, 1, 0x20,
+     [](TPanelModule& m) {
+       auto& k = dynamic_cast<TKRN1350_V1_20&>(m);
+       EditKRN1350(k);
+       k.SetAudibleAccessFeedback(true);
+       k.SetTimeFormat(TTimeFormat::tf_AMPM);
+     },
+     [](TPanelModule& m) {
+       auto& k = dynamic_cast<TKRN1350_V1_20&>(m);
+       CheckKRN1350(k, true);
+       EXPECT_TRUE(k.AudibleAccessFeedback());
+       EXPECT_EQ(k.TimeFormat(), TTimeFormat::tf_AMPM);
+     }},
+    {"TKRN1350_V2_06", 27, 2, 0x06,
+     [](TPanelModule& m) {
+       auto& k = dynamic_cast<TKRN1350_V2_06&>(m);
+       EditKRN1350(k);
+       k.SetTimeFormat(TTimeFormat::tf_AMPM);
+     },
+     [](TPanelModule& m) {
+       auto& k = dynamic_cast<TKRN1350_V2_06&>(m);
+       CheckKRN1350(k, true);
+       EXPECT_EQ(k.TimeFormat(), TTimeFormat::tf_AMPM);
+     }},
+    // Bits 5 and 6 of byte 25 are the chimes of zones 78 and 79 and the reader's two follow
+    // options, which are written later: options off and zones on leave both bits clear.
+    {"TKRN1350AC_V1_00", 26, 1, 0x00,
+     [](TPanelModule& m) {
+       auto& k = dynamic_cast<TKRN1350AC_V1_00&>(m);
+       EXPECT_TRUE(k.GetZoneChime(78));
+       EXPECT_TRUE(k.GetZoneChime(79));
+       EXPECT_TRUE(k.Reader_Led_Follows_Part_Status());
+       EXPECT_TRUE(k.Reader_Beep_Follows_Part_Status());
+       k.SetReader_Led_Follows_Part_Status(false);
+       k.SetReader_Beep_Follows_Part_Status(false);
+       k.SetZoneChime(78, true);
+       k.SetZoneChime(79, true);
+     },
+     [](TPanelModule& m) {
+       auto& k = dynamic_cast<TKRN1350AC_V1_00&>(m);
+       EXPECT_FALSE(k.GetZoneChime(78));
+       EXPECT_FALSE(k.GetZoneChime(79));
+       EXPECT_FALSE(k.Reader_Led_Follows_Part_Status());
+       EXPECT_FALSE(k.Reader_Beep_Follows_Part_Status());
+     }},
+    {"TKRN1350AC_V1_20", 26, 1, 0x20,
+     [](TPanelModule& m) {
+       auto& k = dynamic_cast<TKRN1350AC_V1_20&>(m);
+       EditKRN1350AC(k);
+       k.SetBeep_Part_Status(true);
+       k.SetRed_Led_Part_Status(true);
+       k.SetReader_GreenLED_Access_Granted(true);
+       k.SetTimeFormat(TTimeFormat::tf_AMPM);
+     },
+     [](TPanelModule& m) {
+       auto& k = dynamic_cast<TKRN1350AC_V1_20&>(m);
+       CheckKRN1350AC(k, true);
+       EXPECT_TRUE(k.Beep_Part_Status());
+       EXPECT_TRUE(k.Red_Led_Part_Status());
+       EXPECT_TRUE(k.Reader_GreenLED_Access_Granted());
+       EXPECT_EQ(k.TimeFormat(), TTimeFormat::tf_AMPM);
+     }},
+    // Its own KeypadTamper lives beside the inherited one and is written last, on the same
+    // bit: the inherited one on and its own off leave the bit clear.
+    {"TKRN1350AC_V2_00", 26, 2, 0x00,
+     [](TPanelModule& m) {
+       auto& k = dynamic_cast<TKRN1350AC_V2_00&>(m);
+       EditKRN1350AC(k);
+       k.SetTimeFormat(TTimeFormat::tf_AMPM);
+       k.SetKeypadTamper(false);
+       EXPECT_TRUE(static_cast<TKRN1350&>(k).KeypadTamper());
+     },
+     [](TPanelModule& m) {
+       auto& k = dynamic_cast<TKRN1350AC_V2_00&>(m);
+       CheckKRN1350AC(k, false);
+       EXPECT_FALSE(k.KeypadTamper());
+       EXPECT_EQ(k.TimeFormat(), TTimeFormat::tf_AMPM);
+     }},
+    // Bits 5 to 7 of byte 17 belong to no option and stay; ModuleFollows is not held to the
+    // six choices.
+    {"TKRN6FRC", 176, 1, 0,
+     [](TPanelModule& m) {
+       auto& k = dynamic_cast<TKRN6FRC&>(m);
+       EXPECT_TRUE(k.GetPartition_Enabled(1));
+       EXPECT_FALSE(k.GetPartition_Enabled(2));
+       EXPECT_TRUE(k.GetPartition_Enabled(3));
+       EXPECT_TRUE(k.ZoneTroubleWarning());
+       k.SetPartition_Enabled(2, true);
+       k.SetPiezo_Buzzer(true);
+       k.SetZoneTroubleWarning(false);
+       k.SetModuleFollows(5);
+     },
+     [](TPanelModule& m) {
+       auto& k = dynamic_cast<TKRN6FRC&>(m);
+       for (int p = 1; p <= 8; ++p) EXPECT_EQ(k.GetPartition_Enabled(p), p <= 3) << p;
+       EXPECT_TRUE(k.Piezo_Buzzer());
+       EXPECT_FALSE(k.SystemTroubleWarning());
+       EXPECT_FALSE(k.ZoneTroubleWarning());
+       EXPECT_EQ(k.ModuleFollows(), 5);
      }},
 };
 
@@ -575,6 +783,192 @@ TEST(KRNKeypads, AssignOfTheLEDKeypadsCopiesFlagsAndTimes) {
   EXPECT_FALSE(target.Changed());
 }
 
+TEST(KRN1350Keypads, EachFirmwareHasItsNameFileAndSizes) {
+  struct Row {
+    uint8_t Family;
+    uint16_t Word;
+    const char* ClassName;
+    const char16_t* ModuleName;
+    const char16_t* DefaultFile;
+  };
+  const Row rows[] = {
+      {27, 0x100, "TKRN1350_V1_00", u"KRN6-833", u"KRN6-833_50_1B_1_00_English_000_Default.dft"},
+      {27, 0x199, "TKRN1350_V1_20", u"KRN6-833", u"KRN6-833_50_1B_1_00_English_000_Default.dft"},
+      {27, 0x201, "TKRN1350_V2_00", u"", u"KRN6-833_50_1B_1_00_English_000_Default.dft"},
+      {27, 0x202, "TKRN1350_V2_02", u"", u"KRN6-833_50_1B_2_02_English_000_Default.dft"},
+      {27, 0x203, "TKRN1350_V2_03", u"", u"KRN6-833_50_1B_2_03_English_000_Default.dft"},
+      {27, 0x206, "TKRN1350_V2_06", u"", u"KRN6-833_50_1B_2_06_English_000_Default.dft"},
+      {26, 0x100, "TKRN1350AC_V1_00", u"KRN6-833AC", u"KRN6-833AC_49_1A_1_00_English_000_Default.dft"},
+      {26, 0x130, "TKRN1350AC_V1_20", u"KRN6-833AC", u"KRN6-833AC_49_1A_1_00_English_000_Default.dft"},
+      {26, 0x200, "TKRN1350AC_V2_00", u"KRN6-833AC", u"KRN6-833AC_49_1A_2_00_English_000_Default.dft"},
+      {26, 0x202, "TKRN1350AC_V2_02", u"KRN6-833AC", u"KRN6-833AC_49_1A_2_02_English_000_Default.dft"},
+      {26, 0x204, "TKRN1350AC_V2_03", u"KRN6-833AC", u"KRN6-833AC_49_1A_2_03_English_000_Default.dft"},
+      {26, 0x11A, "TKRN1350AC_V2_06", u"KRN6-833AC", u"KRN6-833AC_49_1A_2_06_English_000_Default.dft"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.ClassName);
+    TModulePtr module = MakeKeypad(row.Family, static_cast<uint8_t>(row.Word >> 8), static_cast<uint8_t>(row.Word));
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->ClassName(), row.ClassName);
+    auto& k = As<TKRN1350>(module);
+    EXPECT_EQ(k.ModuleName(), row.ModuleName);
+    EXPECT_EQ(k.DefaultFileName(), row.DefaultFile);
+    EXPECT_EQ(k.IsReader(), row.Family == 26);
+    EXPECT_EQ(k.NbrPartitions(), 8);
+    EXPECT_EQ(k.NbrZones(), 96);
+    EXPECT_EQ(k.EepromManager().EEpromSize(), 32768);
+    EXPECT_EQ(k.ModuleInputs().Count(), 1);
+    EXPECT_EQ(k.ZoneMessages().Count(), 96);
+    EXPECT_EQ(k.UserMessages().Count(), 999);
+    EXPECT_EQ(k.ExtraMessages().Count(), 532);
+  }
+  TModulePtr frc2 = MakeKeypad(176, 1, 0);
+  auto& annunciator = As<TKRN6FRC>(frc2);
+  EXPECT_EQ(annunciator.ModuleName(), u"KRN6-FRC");
+  EXPECT_EQ(annunciator.DefaultFileName(), u"QFRCV1R1.dft");
+  EXPECT_EQ(annunciator.NbrPartitions(), 8);
+  EXPECT_EQ(annunciator.NbrZones(), 0);
+  EXPECT_EQ(annunciator.EepromManager().EEpromSize(), 32);
+  // The interval ends one byte past the image, as the layout gives it.
+  ASSERT_EQ(annunciator.AddressList().Count(), 1);
+  EXPECT_EQ(annunciator.AddressList().GetItem(0)->StartAddress, 16);
+  EXPECT_EQ(annunciator.AddressList().GetItem(0)->EndAddress, 32);
+  EXPECT_TRUE(annunciator.AddressList().GetItem(0)->ToBroadcast);
+}
+
+TEST(KRN1350Keypads, SettersWithTheirBoundsAndMarks) {
+  TModulePtr module = MakeKeypad(26, 2, 0);
+  auto& k = As<TKRN1350AC_V2_00>(module);
+  struct Case {
+    const char* Name;
+    std::function<void()> Set;
+    std::function<int()> Get;
+    int Stored;
+    bool Marks;
+  };
+  TTimeSchedule sameChime;
+  sameChime.Assign(k.EnableChime());
+  const Case cases[] = {
+      {"timer 0", [&] { k.SetConfidentialModeTimer(0); }, [&] { return k.ConfidentialModeTimer(); }, 5, true},
+      {"timer 5 again", [&] { k.SetConfidentialModeTimer(5); }, [&] { return k.ConfidentialModeTimer(); }, 5, false},
+      {"timer 255", [&] { k.SetConfidentialModeTimer(255); }, [&] { return k.ConfidentialModeTimer(); }, 255, true},
+      {"unlocked period 0", [&] { k.SetDoorUnlockedPeriod(0); }, [&] { return k.DoorUnlockedPeriod(); }, 1, true},
+      {"unlocked period 1", [&] { k.SetDoorUnlockedPeriod(1); }, [&] { return k.DoorUnlockedPeriod(); }, 1, false},
+      {"extension 0", [&] { k.SetDoorUnlockedPeriodExtension(0); }, [&] { return k.DoorUnlockedPeriodExtension(); }, 1, true},
+      {"left open interval 0", [&] { k.SetDoorLeftOpenInterval(0); }, [&] { return k.DoorLeftOpenInterval(); }, 1, true},
+      {"pre-alarm 0", [&] { k.SetDoorLeftOpenPreAlarmTimer(0); }, [&] { return k.DoorLeftOpenPreAlarmTimer(); }, 1, true},
+      {"beep left open 0", [&] { k.SetBeepTimerForDoorLeftOpen(0); }, [&] { return k.BeepTimerForDoorLeftOpen(); }, 1, true},
+      {"beep forced 0", [&] { k.SetBeepTimerForDoorForcedOpen(0); }, [&] { return k.BeepTimerForDoorForcedOpen(); }, 1, true},
+      {"beep forced 200", [&] { k.SetBeepTimerForDoorForcedOpen(200); }, [&] { return k.BeepTimerForDoorForcedOpen(); }, 200, true},
+      // Another schedule marks the keypad even when it holds the same times; its own given
+      // back marks nothing.
+      {"equal chime", [&] { k.SetEnableChime(&sameChime); }, [] { return 0; }, 0, true},
+      {"own chime", [&] { k.SetEnableChime(&k.EnableChime()); }, [] { return 0; }, 0, false},
+      {"own unlock", [&] { k.SetEnableChime1(&k.EnableChime1()); }, [] { return 0; }, 0, false},
+      // The character set is stored and marked; the map and code page stay.
+      {"charset 177", [&] { k.SetLCDCharSet(177); }, [&] { return k.LCDCharSet(); }, 177, true},
+      {"partition 9", [&] { k.SetPartition_Enabled(9, true); }, [&] { return k.GetPartition_Enabled(9); }, 0, false},
+      {"door partition 0", [&] { k.SetDoorPartition(0, true); }, [&] { return k.GetDoorPartition(0); }, 0, false},
+  };
+  const foundation::TCharsetMap map = k.CharsetMap();
+  const uint16_t codePage = k.CodePage;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    k.SetChanged(false);
+    c.Set();
+    EXPECT_EQ(c.Get(), c.Stored);
+    EXPECT_EQ(k.Changed(), c.Marks);
+  }
+  EXPECT_EQ(k.CharsetMap(), map);
+  EXPECT_EQ(k.CodePage, codePage);
+
+  // The readers take the timer bytes as they are.
+  LoadImage(k, std::string(32768, '\0'));
+  k.FillModule();
+  EXPECT_EQ(k.DoorLeftOpenInterval(), 0);
+  EXPECT_EQ(k.BeepTimerForDoorForcedOpen(), 0);
+  EXPECT_EQ(k.ConfidentialModeTimer(), 0);
+}
+
+TEST(KRN1350Keypads, AssignCopiesMessageListsOnlyOfTheSameCount) {
+  TModulePtr sourceModule = MakeKeypad(26, 2, 0);
+  auto& source = As<TKRN1350AC_V2_00>(sourceModule);
+  EditKRN1350AC(source);
+  source.SetKeypadTamper(false);
+  source.SetTimeFormat(TTimeFormat::tf_AMPM);
+  source.SetLCDCharSet(178);
+  // One zone message more than a keypad has: that list is not copied.
+  source.ZoneMessages().AddMessages(1);
+  TModulePtr targetModule = MakeKeypad(26, 2, 0);
+  auto& target = As<TKRN1350AC_V2_00>(targetModule);
+  const TIntervalSchedule* own = &target.EnableChime1();
+  target.Assign(source);
+  EXPECT_EQ(target.ZoneMessages().GetItem(0)->Text(), "");
+  EXPECT_EQ(target.UserMessages().GetItem(998)->Text(), "LAST USER");
+  EXPECT_EQ(target.ExtraMessages().GetItem(531)->Text(), "EXTRA 532");
+  EXPECT_EQ(&target.EnableChime1(), own);
+  ExpectTimes(target.EnableChime1(), 8, 0, 17, 30);
+  EXPECT_EQ(BitSetToByte(target.EnableChime2().DaysSchedules()), 0x41);
+  EXPECT_TRUE(target.GetPartition_Enabled(2));
+  EXPECT_TRUE(target.GetDoorPartition(5));
+  EXPECT_TRUE(target.GetZoneChime(9));
+  EXPECT_TRUE(target.Unlock_On_Rex());
+  EXPECT_EQ(target.DoorUnlockedPeriod(), 1);
+  EXPECT_EQ(target.ScrollingDelay(), 9);
+  EXPECT_EQ(target.LCDCharSet(), 178);
+  EXPECT_TRUE(static_cast<TKRN1350&>(target).KeypadTamper());
+  EXPECT_FALSE(target.KeypadTamper());
+  EXPECT_EQ(target.TimeFormat(), TTimeFormat::tf_AMPM);
+}
+
+TEST(KRN1350Keypads, WithoutInternalMappingEachFirmwareOnlyRaisesTheOwnerEventsOnce) {
+  TModulePtr modules[] = {MakeKeypad(26, 1, 0x20, 42014), MakeKeypad(26, 2, 0x03, 42014),
+                          MakeKeypad(176, 1, 0, 42014), MakeKeypad(27, 1, 0x20)};
+  modules[3]->UseInternalMapping = false;
+  for (TModulePtr& module : modules) {
+    ASSERT_NE(module, nullptr);
+    SCOPED_TRACE(module->ClassName());
+    EXPECT_FALSE(module->UseInternalMapping);
+    std::vector<std::string> events;
+    module->OnFillModule = [&](TPanelModule*) { events.push_back("fill"); };
+    module->OnModuleFilled = [&](TPanelModule*) { events.push_back("filled"); };
+    module->OnUpdateModule = [&](TPanelModule*) { events.push_back("update"); };
+    module->FillModule();
+    module->UpdateModule();
+    EXPECT_EQ(events, (std::vector<std::string>{"fill", "update"}));
+  }
+}
+
+TEST(FRC2Module, ModuleFollowsListIsInTheOwnersLanguage) {
+  TModulePtr module = MakeKeypad(176, 1, 0, 2);
+  auto& k = As<TKRN6FRC>(module);
+  EXPECT_TRUE(k.UseInternalMapping);
+  const std::vector<std::u16string> defaults = {u"Partitions Status", u"Future Use",    u"Future Use",
+                                                u"Future Use",        u"Zones 1 To 48", u"Zones 49 To 96"};
+  EXPECT_EQ(k.ModuleFollowsList(), defaults);
+
+  // Refilled through a translation handler: the six texts are replaced, not added to.
+  k.OnTextLanguage = [](TPanelModule*, const std::u16string& Key, std::u16string& Text) { Text = u"[" + Key + u"]"; };
+  k.FillModuleFollowsList();
+  EXPECT_EQ(k.ModuleFollowsList(),
+            (std::vector<std::u16string>{u"[C_Partition_Status]", u"[C_Future_Use]", u"[C_Future_Use]",
+                                         u"[C_Future_Use]", u"[C_Zone_1_To_48]", u"[C_Zones_49_To_96]"}));
+  k.OnTextLanguage = [](TPanelModule*, const std::u16string&, std::u16string& Text) { Text = u"  "; };
+  k.FillModuleFollowsList();
+  EXPECT_EQ(k.ModuleFollowsList(), defaults);
+
+  // ModuleFollows round-trips through byte 18 whatever the list holds.
+  LoadImage(k, std::string(32, '\0'));
+  k.SetModuleFollows(5);
+  k.UpdateModule();
+  EXPECT_EQ(ImageOf(k)[18], 5);
+  TModulePtr copyModule = MakeKeypad(176, 1, 0, 2);
+  auto& copy = As<TKRN6FRC>(copyModule);
+  LoadImage(copy, ImageOf(k));
+  copy.FillModule();
+  EXPECT_EQ(copy.ModuleFollows(), 5);
+}
+
 // ---- LCD messages --------------------------------------------------------------------------------
 
 TEST(KeypadMessages, HebrewLabelRoundTripsThroughTheDisplayOrder) {
@@ -616,7 +1010,8 @@ TEST(KeypadMessages, MessageOfSixteenHebrewLettersIsReadAndWrittenWhole) {
   k.FillModule();
   const std::string text = k.ZoneMessages().GetItem(0)->Text();
   EXPECT_EQ(text.size(), 32u);
-  EXPECT_EQ(text, foundation::AnsiToUnicodeCP(foundation::AnsiString(std::string(letters, letters + 16)), 1255));
+  const std::string raw(letters, letters + 16);
+  EXPECT_EQ(text, foundation::AnsiToUnicodeCP(foundation::AnsiString(raw), 1255));
   k.UpdateModule();
   EXPECT_EQ(ImageOf(k).substr(48, 16), image.substr(48, 16));
 }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace panel::module_chain_test {
 
@@ -19,7 +20,7 @@ struct TChainRow {
   const char* ClassName;  // nullptr: no module
 };
 
-// Panels: 2 the VU46, 173 the Solvanta, 41250 an OLA panel, 42014 a WQ/RT panel.
+// Panels: 2 the VU46, 173 the Solvanta, 41250 and 41251 OLA panels, 42014 a WQ/RT panel.
 constexpr TChainRow kChain[] = {
     // KRN-875 (family 18): every panel but the Solvanta's access module and the WQ/RT keypad.
     {18, 1, 0, 2, "TKRN875"},
@@ -51,6 +52,23 @@ constexpr TChainRow kChain[] = {
     {29, 1, 0, 173, "TKRN1390"},
     {29, 1, 0, 41250, "TKRN1390"},
     {29, 1, 0, 42014, "TJ51LPlus"},
+    // KRN6-833AC (family 26): every panel; the version word picks the firmware.
+    {26, 1, 0x00, 2, "TKRN1350AC_V1_00"},
+    {26, 1, 0x19, 173, "TKRN1350AC_V1_00"},
+    {26, 1, 0x30, 41251, "TKRN1350AC_V1_20"},
+    {26, 1, 0x1A, 2, "TKRN1350AC_V2_06"},
+    {26, 2, 0x01, 173, "TKRN1350AC_V2_00"},
+    {26, 2, 0x02, 41251, "TKRN1350AC_V2_02"},
+    {26, 2, 0x05, 2, "TKRN1350AC_V2_03"},
+    {26, 2, 0x06, 173, "TKRN1350AC_V2_06"},
+    // KRN6-FRC (family 176): every panel, whatever the version.
+    {176, 1, 0, 2, "TKRN6FRC"},
+    {176, 0, 0, 173, "TKRN6FRC"},
+    {176, 9, 0x99, 41251, "TKRN6FRC"},
+    // KRN6-833 (family 27): never through the chain; the WQ/RT panels make their own keypad.
+    {27, 1, 0x20, 2, nullptr},
+    {27, 1, 0x20, 173, nullptr},
+    {27, 1, 0x20, 41251, nullptr},
 };
 
 TEST(ModuleChain, ProductCodeVersionAndPanelPickTheClass) {
@@ -67,6 +85,24 @@ TEST(ModuleChain, ProductCodeVersionAndPanelPickTheClass) {
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->ClassName(), row.ClassName);
     EXPECT_EQ(module->PanelID(), row.Panel);
+  }
+}
+
+// The KRN6-833's firmware classes come only from the keypad factory itself: version word
+// (Version x 256 + Revision, raw bytes) to class.
+TEST(ModuleChain, KRN1350KeypadsComeFromTheKeypadFactoryByVersionWord) {
+  const std::pair<uint16_t, const char*> rows[] = {
+      {0x0FF, "TKRN1350_V2_06"}, {0x119, "TKRN1350_V1_00"}, {0x11A, "TKRN1350_V2_06"}, {0x120, "TKRN1350_V1_20"},
+      {0x1FF, "TKRN1350_V2_06"}, {0x200, "TKRN1350_V2_00"}, {0x202, "TKRN1350_V2_02"}, {0x205, "TKRN1350_V2_03"},
+      {0x206, "TKRN1350_V2_06"}, {0x300, "TKRN1350_V2_06"},
+  };
+  ASSERT_NE(ModuleFactories().CreateKeypad, nullptr);
+  for (const auto& [word, className] : rows) {
+    SCOPED_TRACE(word);
+    TModulePtr keypad = ModuleFactories().CreateKeypad(27, static_cast<uint8_t>(word >> 8),
+                                                       static_cast<uint8_t>(word & 0xFF), 2);
+    ASSERT_NE(keypad, nullptr);
+    EXPECT_EQ(keypad->ClassName(), className);
   }
 }
 

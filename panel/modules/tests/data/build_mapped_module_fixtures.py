@@ -30,7 +30,9 @@ _spec.loader.exec_module(default_files)
 
 # The class list of the fuzz target (tests/fuzz/mapped_modules_fuzz.cpp): byte 0 of an input
 # picks class byte0 % len(FUZZ_CLASSES).
-FUZZ_CLASSES = ['TKRN1310', 'TKRN1390', 'TKRN875', 'TKRN882', 'TKRN833_V1_00', 'TKRN833_V1_30']
+FUZZ_CLASSES = ['TKRN1310', 'TKRN1390', 'TKRN875', 'TKRN882', 'TKRN833_V1_00', 'TKRN833_V1_30',
+                'TKRN1350_V1_20', 'TKRN1350_V2_06', 'TKRN1350AC_V1_00', 'TKRN1350AC_V1_20', 'TKRN1350AC_V2_00',
+                'TKRN6FRC']
 
 # The map strings the edits go through: byte count, stride, address, mask.
 MAPS = {
@@ -83,6 +85,56 @@ MAPS = {
     'Map_KRN833_130_ExtraMiscMessages_Block1': '016 016 2352 255',
     'Map_KRN833_130_ExtraMiscMessages_Block4': '016 016 7168 255',
     'Map_KRN833_130_ExtraEventMessages_Block1': '016 016 13136 255',
+    'Map_KRN1350_ZoneChime': '001 001 00016 255',
+    'Map_KRN1350_ChimeStartTime': '002 001 00028 255',
+    'Map_KRN1350_ChimeStopTime': '002 001 00030 255',
+    'Map_KRN1350_ContrastSetting': '001 001 00032 255',
+    'Map_KRN1350_BackLightSetting': '001 001 00033 255',
+    'Map_KRN1350_Partition2_Enabled': '001 001 00034 002',
+    'Map_KRN1350_Partition8_Enabled': '001 001 00034 128',
+    'Map_KRN1350_DisplayExitDelay': '001 001 00036 002',
+    'Map_KRN1350_DateDisplayOption': '001 001 00036 128',
+    'Map_KRN1350_Beep': '001 001 00037 002',
+    'Map_KRN1350_ZoneTroubleWarning': '001 001 00038 008',
+    'Map_KRN1350_KeypadTamper': '001 001 00039 016',
+    'Map_KRN1350_ConfidentialModeTimer': '001 001 00040 255',
+    'Map_KRN1350_ScrollingDelay': '001 001 00061 255',
+    'Map_KRN1350_ZoneMessages': '016 016 00064 255',
+    'Map_KRN1350_UserMessages': '016 016 01600 255',
+    'Map_KRN1350_ExtraMessages': '016 016 17584 255',
+    'Map_KRN1350_V1_00_AudibleAccessFeedback': '001 001 0038 128',
+    'Map_KRN1350_V1_20_TimeFormat': '001 001 0038 064',
+    'Map_KRN1350AC_DoorPartition1_Enabled': '001 001 0035 001',
+    'Map_KRN1350AC_DoorPartition5_Enabled': '001 001 0035 016',
+    'Map_KRN1350AC_DoorLeftOpenAlarm': '001 001 0037 016',
+    'Map_KRN1350AC_DoorForcedAlarmFollows': '001 001 0037 128',
+    'Map_KRN1350AC_Card_Act_Door_Unlocked': '001 001 0039 001',
+    'Map_KRN1350AC_Door_Left_Open': '001 001 0039 002',
+    'Map_KRN1350AC_Unlock_On_Rex': '001 001 0039 128',
+    'Map_KRN1350AC_DoorUnlockedPeriod': '001 001 0041 255',
+    'Map_KRN1350AC_DoorUnlockedPeriodExtension': '001 001 0042 255',
+    'Map_KRN1350AC_DoorLeftOpenInterval': '001 001 0043 255',
+    'Map_KRN1350AC_DoorLeftOpenPreAlarmTimer': '001 001 0044 255',
+    'Map_KRN1350AC_BeepTimerForDoorLeftOpen': '001 001 0045 255',
+    'Map_KRN1350AC_BeepTimerForDoorForcedOpen': '001 001 0046 255',
+    'Map_KRN1350AC_UnlockedStartTime1': '002 001 0050 255',
+    'Map_KRN1350AC_UnlockedStopTime1': '002 001 0052 255',
+    'Map_KRN1350AC_UnlockedDays1': '001 001 0054 255',
+    'Map_KRN1350AC_UnlockedStartTime2': '002 001 0055 255',
+    'Map_KRN1350AC_UnlockedStopTime2': '002 001 0057 255',
+    'Map_KRN1350AC_UnlockedDays2': '001 001 0059 255',
+    'Map_KRN1350AC_V1_00_ReaderLEDFollowPartStat': '001 001 0025 032',
+    'Map_KRN1350AC_V1_00_ReaderBeepFollowPartStat': '001 001 0025 064',
+    'Map_KRN1350AC_V1_00_Red_Led_Part_Status': '001 001 0036 032',
+    'Map_KRN1350AC_V1_00_Beep_Part_Status': '001 001 0036 064',
+    'Map_KRN1350AC_V1_00_Reader_GreenLED_Access_Granted': '001 001 0039 064',
+    'Map_KRN1350AC_V1_20_TimeFormat': '001 001 0038 064',
+    'Map_KRN1350AC_V2_00_TimeFormat': '001 001 0038 064',
+    'Map_KRN1350AC_V2_00_KeypadTamper': '001 001 0039 016',
+    'Map_KRN6FRC_Partition2_Enabled': '001 001 0016 002',
+    'Map_KRN6FRC_Piezo_Buzzer': '001 001 0017 001',
+    'Map_KRN6FRC_ZoneTroubleWarning': '001 001 0017 016',
+    'Map_KRN6FRC_ModuleFollows': '001 001 0018 255',
 }
 
 
@@ -118,6 +170,59 @@ def seeded(size, seed, overrides, printable_from=None):
         image[at] = value
     return image
 
+
+# The KRN1350 line: what every model edits, in the order TKRN1350 writes (partitions 2 on
+# and 8 off, zone chimes 9 on and 96 off, the chime times, options in bytes 36 to 39, the
+# timer raised to 5, whole bytes, zone 1, user 999 and extra message 532), and the
+# seed bytes that make each edit a change (valid times where times are read back).
+KRN1350_SEED = {17: 0x00, 27: 0x80, 28: 8, 29: 0, 30: 17, 31: 45, 34: 0x81, 36: 0x00, 37: 0x00, 38: 0x00,
+                39: 0x00, 40: 20}
+KRN1350_EDITS = [
+    ('Map_KRN1350_Partition2_Enabled', 1, flag(True)),
+    ('Map_KRN1350_Partition8_Enabled', 1, flag(False)),
+    ('Map_KRN1350_ZoneChime', 2, ('bit', 0, True)),
+    ('Map_KRN1350_ZoneChime', 12, ('bit', 7, False)),
+    ('Map_KRN1350_Beep', 1, flag(True)),
+    ('Map_KRN1350_ChimeStartTime', 1, [7, 30]),
+    ('Map_KRN1350_ChimeStopTime', 1, [22, 5]),
+    ('Map_KRN1350_ConfidentialModeTimer', 1, [5]),
+    ('Map_KRN1350_DateDisplayOption', 1, flag(True)),
+    ('Map_KRN1350_DisplayExitDelay', 1, flag(True)),
+    ('Map_KRN1350_KeypadTamper', 1, flag(True)),
+    ('Map_KRN1350_ZoneTroubleWarning', 1, flag(True)),
+    ('Map_KRN1350_BackLightSetting', 1, [200]),
+    ('Map_KRN1350_ContrastSetting', 1, [40]),
+    ('Map_KRN1350_ScrollingDelay', 1, [9]),
+    ('Map_KRN1350_ZoneMessages', 1, text('FRONT DOOR')),
+    ('Map_KRN1350_UserMessages', 999, text('LAST USER')),
+    ('Map_KRN1350_ExtraMessages', 532, text('EXTRA 532')),
+]
+# The KRN1350AC's door, written after the KRN1350 part: door partitions 1 and 5, five door
+# options in bytes 37 and 39, both unlock schedules with their days, the six timers (the
+# unlocked period set to 0, which its setter stores as 1).
+KRN1350AC_SEED = {**KRN1350_SEED, 35: 0x00, 39: 0x01, 41: 7, 50: 9, 51: 0, 52: 18, 53: 0, 54: 0x00,
+                  55: 1, 56: 2, 57: 3, 58: 4, 59: 0x00}
+KRN1350AC_EDITS = KRN1350_EDITS + [
+    ('Map_KRN1350AC_DoorPartition1_Enabled', 1, flag(True)),
+    ('Map_KRN1350AC_DoorPartition5_Enabled', 1, flag(True)),
+    ('Map_KRN1350AC_DoorForcedAlarmFollows', 1, flag(True)),
+    ('Map_KRN1350AC_DoorLeftOpenAlarm', 1, flag(True)),
+    ('Map_KRN1350AC_Card_Act_Door_Unlocked', 1, flag(False)),
+    ('Map_KRN1350AC_Door_Left_Open', 1, flag(True)),
+    ('Map_KRN1350AC_Unlock_On_Rex', 1, flag(True)),
+    ('Map_KRN1350AC_UnlockedStartTime1', 1, [8, 0]),
+    ('Map_KRN1350AC_UnlockedStopTime1', 1, [17, 30]),
+    ('Map_KRN1350AC_UnlockedDays1', 1, [0x3E]),
+    ('Map_KRN1350AC_UnlockedStartTime2', 1, [22, 15]),
+    ('Map_KRN1350AC_UnlockedStopTime2', 1, [23, 45]),
+    ('Map_KRN1350AC_UnlockedDays2', 1, [0x41]),
+    ('Map_KRN1350AC_BeepTimerForDoorForcedOpen', 1, [60]),
+    ('Map_KRN1350AC_BeepTimerForDoorLeftOpen', 1, [50]),
+    ('Map_KRN1350AC_DoorLeftOpenInterval', 1, [40]),
+    ('Map_KRN1350AC_DoorLeftOpenPreAlarmTimer', 1, [30]),
+    ('Map_KRN1350AC_DoorUnlockedPeriod', 1, [1]),
+    ('Map_KRN1350AC_DoorUnlockedPeriodExtension', 1, [20]),
+]
 
 # Per model: image size, seed overrides, and the edits in write order. A bit edit ('bit',
 # b, value) sets or clears bit b of the byte as it stands, as the zone-chime writers do.
@@ -198,7 +303,45 @@ MODELS = {
         ('Map_KRN833_V1_30_ChimeStopTime', 1, [21, 30]),
         ('Map_KRN833_V1_30_ConfidentialModeTimer', 1, [5]),
     ]),
+    # Byte 38 carries both options of the first firmware.
+    'TKRN1350_V1_20': (32768, KRN1350_SEED, KRN1350_EDITS + [
+        ('Map_KRN1350_V1_00_AudibleAccessFeedback', 1, flag(True)),
+        ('Map_KRN1350_V1_20_TimeFormat', 1, flag(True)),
+    ]),
+    'TKRN1350_V2_06': (32768, KRN1350_SEED, KRN1350_EDITS + [
+        ('Map_KRN1350_V1_20_TimeFormat', 1, flag(True)),
+    ]),
+    # Bits 5 and 6 of byte 25 are zones 78 and 79 and the reader's two follow options: the
+    # zones written on, then the options off, which come later.
+    'TKRN1350AC_V1_00': (32768, {**KRN1350AC_SEED, 25: 0x60}, [
+        ('Map_KRN1350_ZoneChime', 10, ('bit', 5, True)),
+        ('Map_KRN1350_ZoneChime', 10, ('bit', 6, True)),
+        ('Map_KRN1350AC_V1_00_ReaderLEDFollowPartStat', 1, flag(False)),
+        ('Map_KRN1350AC_V1_00_ReaderBeepFollowPartStat', 1, flag(False)),
+    ]),
+    'TKRN1350AC_V1_20': (32768, KRN1350AC_SEED, KRN1350AC_EDITS + [
+        ('Map_KRN1350AC_V1_00_Beep_Part_Status', 1, flag(True)),
+        ('Map_KRN1350AC_V1_00_Red_Led_Part_Status', 1, flag(True)),
+        ('Map_KRN1350AC_V1_00_Reader_GreenLED_Access_Granted', 1, flag(True)),
+        ('Map_KRN1350AC_V1_20_TimeFormat', 1, flag(True)),
+    ]),
+    # Its own KeypadTamper is written after the inherited one, on the same bit.
+    'TKRN1350AC_V2_00': (32768, KRN1350AC_SEED, KRN1350AC_EDITS + [
+        ('Map_KRN1350AC_V2_00_TimeFormat', 1, flag(True)),
+        ('Map_KRN1350AC_V2_00_KeypadTamper', 1, flag(False)),
+    ]),
+    # Bits 5 to 7 of byte 17 are no option's and stay.
+    'TKRN6FRC': (32, {16: 0x05, 17: 0xF0, 18: 0}, [
+        ('Map_KRN6FRC_Partition2_Enabled', 1, flag(True)),
+        ('Map_KRN6FRC_Piezo_Buzzer', 1, flag(True)),
+        ('Map_KRN6FRC_ZoneTroubleWarning', 1, flag(False)),
+        ('Map_KRN6FRC_ModuleFollows', 1, [5]),
+    ]),
 }
+
+
+# Where each LCD line's message slots begin: the seed holds printable text from there on.
+MESSAGES_FROM = {'TKRN833': 48, 'TKRN1350': 64}
 
 
 def golden_of(image, edits):
@@ -222,7 +365,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     os.makedirs(fuzz, exist_ok=True)
     for seed, (name, (size, overrides, edits)) in enumerate(MODELS.items()):
-        printable = 48 if name.startswith('TKRN833') else None
+        printable = next((at for prefix, at in MESSAGES_FROM.items() if name.startswith(prefix)), None)
         image = seeded(size, seed + 1, overrides, printable)
         golden = golden_of(image, edits)
         with open(os.path.join(out, name + '.dft'), 'wb') as f:
