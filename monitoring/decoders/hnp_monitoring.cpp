@@ -15,17 +15,27 @@ void THNPMonitoring::ParseModuleLabel(TModuleStatus&, TItemData) { throw panel::
 void THNPMonitoring::ParseModuleLocation(TModuleStatus&, TItemData) { throw panel::EAbstractError(); }
 void THNPMonitoring::ParseModuleState(TModuleStatus&, TItemData) { throw panel::EAbstractError(); }
 HRESULT THNPMonitoring::ParseModuleAUX(TModuleStatus&, TItemData) { throw panel::EAbstractError(); }
-void THNPMonitoring::ParseModuleRecord(TModuleStatus&, const netmsg::TNXPID0007_Message&) { throw panel::EAbstractError(); }
-HRESULT THNPMonitoring::ChangeZoneStatus(const panel::TZonesStatus&, uint32_t, bool, bool) { throw panel::EAbstractError(); }
+void THNPMonitoring::ParseModuleRecord(TModuleStatus&, const netmsg::TNXPID0007_Message&) {
+  throw panel::EAbstractError();
+}
+HRESULT THNPMonitoring::ChangeZoneStatus(const panel::TZonesStatus&, uint32_t, bool, bool) {
+  throw panel::EAbstractError();
+}
 HRESULT THNPMonitoring::SetZoneAreaNo(uint32_t, uint32_t) { throw panel::EAbstractError(); }
-HRESULT THNPMonitoring::ChangeVirtualInputStatus(panel::TVirtualInputsStatus, uint32_t, bool) { throw panel::EAbstractError(); }
+HRESULT THNPMonitoring::ChangeVirtualInputStatus(panel::TVirtualInputsStatus, uint32_t, bool) {
+  throw panel::EAbstractError();
+}
 HRESULT THNPMonitoring::ChangePGMStatus(panel::TPGMsStatus, uint32_t, uint32_t, bool) { throw panel::EAbstractError(); }
 HRESULT THNPMonitoring::ParseOutputData(comm::TNXCustomEvent&, TItemData, bool, bool) { throw panel::EAbstractError(); }
-HRESULT THNPMonitoring::ParseOutputExData(comm::TNXCustomEvent&, TItemData, bool, bool) { throw panel::EAbstractError(); }
+HRESULT THNPMonitoring::ParseOutputExData(comm::TNXCustomEvent&, TItemData, bool, bool) {
+  throw panel::EAbstractError();
+}
 HRESULT THNPMonitoring::ParseMacroData(comm::TNXCustomEvent&, TItemData, bool, bool) { throw panel::EAbstractError(); }
 HRESULT THNPMonitoring::ChangeAUXStatus(panel::TAUXsStatus, uint32_t, uint32_t, bool) { throw panel::EAbstractError(); }
 HRESULT THNPMonitoring::ChangeDoorStatus(panel::TDoorsStatus, uint32_t, bool) { throw panel::EAbstractError(); }
-HRESULT THNPMonitoring::ChangeAreaStatus(const panel::TPartitionsStatus&, uint32_t, bool) { throw panel::EAbstractError(); }
+HRESULT THNPMonitoring::ChangeAreaStatus(const panel::TPartitionsStatus&, uint32_t, bool) {
+  throw panel::EAbstractError();
+}
 HRESULT THNPMonitoring::HandleAreaSpecialArming(uint16_t, uint32_t) { throw panel::EAbstractError(); }
 HRESULT THNPMonitoring::HandleAreaArming(uint16_t, uint32_t) { throw panel::EAbstractError(); }
 HRESULT THNPMonitoring::HandleAreaDisarming(uint16_t, uint32_t) { throw panel::EAbstractError(); }
@@ -37,8 +47,12 @@ HRESULT THNPMonitoring::ClearAreaZoneBypass(uint32_t) { throw panel::EAbstractEr
 HRESULT THNPMonitoring::SetSupplyVoltage(panel::TSupplyType, uint8_t, uint8_t) { throw panel::EAbstractError(); }
 HRESULT THNPMonitoring::ParseModuleList(const netmsg::TPersistent&) { throw panel::EAbstractError(); }
 HRESULT THNPMonitoring::ParseProgrammedModules(const netmsg::TPersistent&) { throw panel::EAbstractError(); }
-void THNPMonitoring::GetModuleStatus(TModuleStatus*&, int32_t, const netmsg::TPersistent*) { throw panel::EAbstractError(); }
-void THNPMonitoring::ChangeModuleTroubles(TModuleStatus&, const panel::TTroublesModule&, bool) { throw panel::EAbstractError(); }
+void THNPMonitoring::GetModuleStatus(TModuleStatus*&, int32_t, const netmsg::TPersistent*) {
+  throw panel::EAbstractError();
+}
+void THNPMonitoring::ChangeModuleTroubles(TModuleStatus&, const panel::TTroublesModule&, bool) {
+  throw panel::EAbstractError();
+}
 HRESULT THNPMonitoring::AddModuleTrouble(uint32_t, uint32_t) { throw panel::EAbstractError(); }
 HRESULT THNPMonitoring::RemoveModuleTrouble(uint32_t, uint32_t) { throw panel::EAbstractError(); }
 HRESULT THNPMonitoring::HandleModuleDetected(uint32_t, int32_t, const std::string&) { throw panel::EAbstractError(); }
@@ -51,7 +65,9 @@ HRESULT THNPMonitoring::ParseDoorRecord(const netmsg::TNXPID0007_Message&) { thr
 HRESULT THNPMonitoring::ParseAreaRecord(const netmsg::TNXPID0007_Message&) { throw panel::EAbstractError(); }
 HRESULT THNPMonitoring::ParseModulesRecord(const netmsg::TNXPID0007_Message&) { throw panel::EAbstractError(); }
 HRESULT THNPMonitoring::ParseSystemOptionsRecord(const netmsg::TNXPID0007_Message&) { throw panel::EAbstractError(); }
-HRESULT THNPMonitoring::ParseHardwareSettingsRecord(const netmsg::TNXPID0007_Message&) { throw panel::EAbstractError(); }
+HRESULT THNPMonitoring::ParseHardwareSettingsRecord(const netmsg::TNXPID0007_Message&) {
+  throw panel::EAbstractError();
+}
 HRESULT THNPMonitoring::ParseFastRefreshRecord(const netmsg::TNXPID0007_Message&) { throw panel::EAbstractError(); }
 HRESULT THNPMonitoring::HandleZoneEvent(comm::TNXCustomEvent&) { throw panel::EAbstractError(); }
 HRESULT THNPMonitoring::HandlePGMEvent(comm::TNXCustomEvent&) { throw panel::EAbstractError(); }
@@ -69,11 +85,15 @@ HRESULT THNPMonitoring::SpareOperationB() { throw panel::EAbstractError(); }
 HRESULT THNPMonitoring::DispatchEvent(comm::TNXCustomEvent&) { throw panel::EAbstractError(); }
 HRESULT THNPMonitoring::HandleIPEvent(comm::TNXCustomEvent&) { throw panel::EAbstractError(); }
 HRESULT THNPMonitoring::ParseEventRecords(const netmsg::TNXCustomMessage&) { throw panel::EAbstractError(); }
-bool THNPMonitoring::CreateEventParam(uint16_t, TItemData, std::unique_ptr<comm::TNXCustomParam>&, uint32_t) { throw panel::EAbstractError(); }
+bool THNPMonitoring::CreateEventParam(uint16_t, TItemData, std::unique_ptr<comm::TNXCustomParam>&, uint32_t) {
+  throw panel::EAbstractError();
+}
 bool THNPMonitoring::IsEventDiscarded(comm::TNXCustomEvent&) { throw panel::EAbstractError(); }
 bool THNPMonitoring::IsDuplicateEvent(comm::TNXCustomEvent&) { throw panel::EAbstractError(); }
 void THNPMonitoring::HandleParseError(const netmsg::TPersistent*, HRESULT) { throw panel::EAbstractError(); }
-void THNPMonitoring::CopyEventHeader(comm::TNXCustomNotifyMSg&, const comm::TNXCustomEvent&) { throw panel::EAbstractError(); }
+void THNPMonitoring::CopyEventHeader(comm::TNXCustomNotifyMSg&, const comm::TNXCustomEvent&) {
+  throw panel::EAbstractError();
+}
 HRESULT THNPMonitoring::SetModuleWriteProgress(comm::TNXCustomEvent&) { throw panel::EAbstractError(); }
 HRESULT THNPMonitoring::SetModuleWriteProgressOK(comm::TNXCustomEvent&) { throw panel::EAbstractError(); }
 HRESULT THNPMonitoring::SetModuleWriteProgressFailed(comm::TNXCustomEvent&) { throw panel::EAbstractError(); }

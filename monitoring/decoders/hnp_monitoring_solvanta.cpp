@@ -131,6 +131,12 @@ netmsg::TNXSet<E, S> Merged(netmsg::TNXSet<E, S> current, netmsg::TNXSet<E, S> m
   return current;
 }
 
+// Item No (1-based) of a numbered list; none outside 1..Count.
+template <class List>
+auto NumberedItem(const List& list, uint32_t No) -> decltype(list.Items(0)) {
+  return No >= 1 && No <= static_cast<uint32_t>(list.Count()) ? list.Items(static_cast<int>(No) - 1) : nullptr;
+}
+
 // Bytes 0 to 3 as eight upper-case hexadecimal digits, byte 0 first.
 std::string SerialText(TItemData Data) {
   char text[9];
@@ -265,94 +271,89 @@ void THNPMonitoringSolvanta::HandleParseError(const netmsg::TPersistent*, HRESUL
 
 HRESULT THNPMonitoringSolvanta::ChangeZoneStatus(const panel::TZonesStatus& Members, uint32_t ZoneNo, bool RamStatus,
                                                  bool Remove) {
-  if (ZoneNo < 1 || ZoneNo > static_cast<uint32_t>(ZoneCount())) return E_ZONE_RANGE;
-  TMZoneStatus* zone = Zones.Items(static_cast<int>(ZoneNo) - 1);
+  TMZoneStatus* zone = NumberedItem(Zones, ZoneNo);
+  if (!zone) return E_ZONE_RANGE;
   zone->SetZoneStatus(Merged(zone->ZoneStatus(), Members, Remove));
   zone->RamStatus = RamStatus;
   return S_OK;
 }
 
 HRESULT THNPMonitoringSolvanta::SetZoneAreaNo(uint32_t AreaNo, uint32_t ZoneNo) {
-  if (ZoneNo < 1 || ZoneNo > static_cast<uint32_t>(ZoneCount())) return E_ZONE_RANGE;
-  Zones.Items(static_cast<int>(ZoneNo) - 1)->AreaNo = AreaNo;
+  TMZoneStatus* zone = NumberedItem(Zones, ZoneNo);
+  if (!zone) return E_ZONE_RANGE;
+  zone->AreaNo = AreaNo;
   return S_OK;
 }
 
 HRESULT THNPMonitoringSolvanta::ChangeVirtualInputStatus(panel::TVirtualInputsStatus Members, uint32_t VirtualInputNo,
                                                          bool Remove) {
-  if (VirtualInputNo < 1 || VirtualInputNo > static_cast<uint32_t>(VirtualInputCount())) return E_VIRTUAL_INPUT_RANGE;
-  TMVirtualInputStatus* input = VirtualInputs.Items(static_cast<int>(VirtualInputNo) - 1);
+  TMVirtualInputStatus* input = NumberedItem(VirtualInputs, VirtualInputNo);
+  if (!input) return E_VIRTUAL_INPUT_RANGE;
   input->SetVirtualInputStatus(Merged(input->VirtualInputStatus(), Members, Remove));
+  return S_OK;
+}
+
+// A PGM or AUX item by bus address and number, made when missing, changed by the members.
+template <class Item, class List, class Set>
+HRESULT THNPMonitoringSolvanta::ChangeItemOnBus(List& Items, Item* Found, uint32_t No, uint32_t BusAddress,
+                                                Set Members, bool Remove, const char* What) {
+  if (BusAddress > kHighestBusAddress) return E_BUS_ADDRESS_RANGE;
+  Item* item = Found;
+  if (!item) {
+    auto made = std::make_unique<Item>();
+    made->No = No;
+    made->BusAddress = BusAddress;
+    item = AddItemMadeOnDemand(Items, std::move(made), What);
+    if (!item) return E_FAIL;
+  }
+  item->SetStatus(Merged(item->Status(), Members, Remove));
   return S_OK;
 }
 
 HRESULT THNPMonitoringSolvanta::ChangePGMStatus(panel::TPGMsStatus Members, uint32_t PGMNo, uint32_t BusAddress,
                                                 bool Remove) {
-  if (BusAddress > kHighestBusAddress) return E_BUS_ADDRESS_RANGE;
-  TMPGMStatus* pgm = PGMs.GetPGM(BusAddress, PGMNo);
-  if (!pgm) {
-    auto made = std::make_unique<TMPGMStatus>();
-    made->No = PGMNo;
-    made->BusAddress = BusAddress;
-    pgm = AddItemMadeOnDemand(PGMs, std::move(made), "PGMs");
-    if (!pgm) return E_FAIL;
-  }
-  pgm->SetStatus(Merged(pgm->Status(), Members, Remove));
-  return S_OK;
+  return ChangeItemOnBus(PGMs, PGMs.GetPGM(BusAddress, PGMNo), PGMNo, BusAddress, Members, Remove, "PGMs");
 }
 
 HRESULT THNPMonitoringSolvanta::ChangeAUXStatus(panel::TAUXsStatus Members, uint32_t AUXNo, uint32_t BusAddress,
                                                 bool Remove) {
-  if (BusAddress > kHighestBusAddress) return E_BUS_ADDRESS_RANGE;
-  TMAUXStatus* aux = AUXs.GetAUX(BusAddress, AUXNo);
-  if (!aux) {
-    auto made = std::make_unique<TMAUXStatus>();
-    made->No = AUXNo;
-    made->BusAddress = BusAddress;
-    aux = AddItemMadeOnDemand(AUXs, std::move(made), "AUX outputs");
-    if (!aux) return E_FAIL;
-  }
-  aux->SetStatus(Merged(aux->Status(), Members, Remove));
-  return S_OK;
+  return ChangeItemOnBus(AUXs, AUXs.GetAUX(BusAddress, AUXNo), AUXNo, BusAddress, Members, Remove, "AUX outputs");
 }
 
 HRESULT THNPMonitoringSolvanta::ChangeDoorStatus(panel::TDoorsStatus Members, uint32_t DoorNo, bool Remove) {
-  if (DoorNo < 1 || DoorNo > static_cast<uint32_t>(DoorCount())) return E_DOOR_RANGE;
-  TMDoorStatus* door = Doors.Items(static_cast<int>(DoorNo) - 1);
+  TMDoorStatus* door = NumberedItem(Doors, DoorNo);
+  if (!door) return E_DOOR_RANGE;
   door->SetDoorStatus(Merged(door->DoorStatus(), Members, Remove));
   return S_OK;
 }
 
 HRESULT THNPMonitoringSolvanta::ChangeAreaStatus(const panel::TPartitionsStatus& Members, uint32_t AreaNo,
                                                  bool Remove) {
-  if (AreaNo < 1 || AreaNo > static_cast<uint32_t>(AreaCount())) return E_AREA_RANGE;
-  TMAreaStatus* area = Areas.Items(static_cast<int>(AreaNo) - 1);
+  TMAreaStatus* area = NumberedItem(Areas, AreaNo);
+  if (!area) return E_AREA_RANGE;
   area->SetPartitionStatus(Merged(area->PartitionStatus(), Members, Remove));
   return S_OK;
 }
 
-HRESULT THNPMonitoringSolvanta::StartExitDelay(uint32_t AreaNo, int32_t Seconds) {
-  if (AreaNo < 1 || AreaNo > static_cast<uint32_t>(AreaCount())) return E_AREA_RANGE;
-  TMAreaStatus* area = Areas.Items(static_cast<int>(AreaNo) - 1);
-  area->ExitDelayStatus = panel::TDelayStatus::eds_Begin;
-  area->SetExitDelay(Seconds);
+HRESULT THNPMonitoringSolvanta::StartDelay(uint32_t AreaNo, int32_t Seconds, panel::TDelayStatus TMAreaStatus::*Status,
+                                           void (TMAreaStatus::*SetDelay)(int32_t)) {
+  TMAreaStatus* area = NumberedItem(Areas, AreaNo);
+  if (!area) return E_AREA_RANGE;
+  area->*Status = panel::TDelayStatus::eds_Begin;
+  (area->*SetDelay)(Seconds);
   return S_OK;
+}
+
+HRESULT THNPMonitoringSolvanta::StartExitDelay(uint32_t AreaNo, int32_t Seconds) {
+  return StartDelay(AreaNo, Seconds, &TMAreaStatus::ExitDelayStatus, &TMAreaStatus::SetExitDelay);
 }
 
 HRESULT THNPMonitoringSolvanta::StartEntryDelay(uint32_t AreaNo, int32_t Seconds) {
-  if (AreaNo < 1 || AreaNo > static_cast<uint32_t>(AreaCount())) return E_AREA_RANGE;
-  TMAreaStatus* area = Areas.Items(static_cast<int>(AreaNo) - 1);
-  area->EntryDelayStatus = panel::TDelayStatus::eds_Begin;
-  area->SetEntryDelay(Seconds);
-  return S_OK;
+  return StartDelay(AreaNo, Seconds, &TMAreaStatus::EntryDelayStatus, &TMAreaStatus::SetEntryDelay);
 }
 
 HRESULT THNPMonitoringSolvanta::StartFireDelay(uint32_t AreaNo, int32_t Seconds) {
-  if (AreaNo < 1 || AreaNo > static_cast<uint32_t>(AreaCount())) return E_AREA_RANGE;
-  TMAreaStatus* area = Areas.Items(static_cast<int>(AreaNo) - 1);
-  area->FireDelayStatus = panel::TDelayStatus::eds_Begin;
-  area->SetFireDelay(Seconds);
-  return S_OK;
+  return StartDelay(AreaNo, Seconds, &TMAreaStatus::FireDelayStatus, &TMAreaStatus::SetFireDelay);
 }
 
 HRESULT THNPMonitoringSolvanta::ClearAreaZoneBypass(uint32_t AreaNo) {
@@ -395,7 +396,8 @@ void THNPMonitoringSolvanta::ChangeModuleTroubles(TModuleStatus& Module, const p
   Module.SetTroublesModule(Merged(Module.TroublesModule(), Members, Remove));
 }
 
-void THNPMonitoringSolvanta::GetModuleStatus(TModuleStatus*& Module, int32_t BusAddress, const netmsg::TPersistent* Msg) {
+void THNPMonitoringSolvanta::GetModuleStatus(TModuleStatus*& Module, int32_t BusAddress,
+                                             const netmsg::TPersistent* Msg) {
   Module = nullptr;
   if (BusAddress < 0 || BusAddress > kHighestBusAddress) return;
   Module = Modules.GetModule(BusAddress);
@@ -676,9 +678,8 @@ HRESULT THNPMonitoringSolvanta::ParsePGMRecord(const netmsg::TNXPID0007_Message&
 }
 
 HRESULT THNPMonitoringSolvanta::ParseDoorRecord(const netmsg::TNXPID0007_Message& Msg) {
-  const uint32_t doorNo = Msg.RecordNoStart;
-  if (doorNo < 1 || doorNo > static_cast<uint32_t>(DoorCount())) return S_OK;
-  TMDoorStatus* door = Doors.Items(static_cast<int>(doorNo) - 1);
+  TMDoorStatus* door = NumberedItem(Doors, Msg.RecordNoStart);
+  if (!door) return S_OK;
   ForEachRecordItem(BytesOf(Msg.ResultSuccess), [&](uint16_t id, TItemData data) {
     if (id != 33 || data.size() < 2) return;
     panel::TDoorsStatus status;

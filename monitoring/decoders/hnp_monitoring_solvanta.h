@@ -66,6 +66,11 @@ class THNPMonitoringSolvanta : public THNPMonitoring {
   virtual void ParseModuleID(TModuleStatus& Module, TItemData Data);
 
  private:
+  template <class Item, class List, class Set>
+  HRESULT ChangeItemOnBus(List& Items, Item* Found, uint32_t No, uint32_t BusAddress, Set Members, bool Remove,
+                          const char* What);
+  HRESULT StartDelay(uint32_t AreaNo, int32_t Seconds, panel::TDelayStatus TMAreaStatus::*Status,
+                     void (TMAreaStatus::*SetDelay)(int32_t));
   HRESULT ParseRegisteredModules(const netmsg::TPersistent& Msg);
   void ParseOutputRefresh(const netmsg::TNXPID0025_OutputStatusRefreshAllResults& Results);
   void ParseMacroRefresh(const netmsg::TNXPID0025_MacroStatusRefreshAllResults& Results);

@@ -132,14 +132,18 @@ struct THookLog {
     if (lines.empty() || lines.back() != line) lines.push_back(line);
   }
   void Attach(TMonitoring& m) {
-    m.OnZoneStatusChanged = [this](TMonitoring&, uint32_t no, const panel::TZonesStatus&) { Add("zone " + std::to_string(no)); };
+    m.OnZoneStatusChanged = [this](TMonitoring&, uint32_t no, const panel::TZonesStatus&) {
+      Add("zone " + std::to_string(no));
+    };
     m.OnVirtualInputStatusChanged = [this](TMonitoring&, uint32_t no, panel::TVirtualInputsStatus) {
       Add("virtual input " + std::to_string(no));
     };
     m.OnPGMStatusChanged = [this](TMonitoring& mm, int32_t index, panel::TPGMsStatus) {
       Add("PGM " + std::to_string(mm.PGMs.Items(index)->No));
     };
-    m.OnDoorStatusChanged = [this](TMonitoring&, uint32_t no, panel::TDoorsStatus) { Add("door " + std::to_string(no)); };
+    m.OnDoorStatusChanged = [this](TMonitoring&, uint32_t no, panel::TDoorsStatus) {
+      Add("door " + std::to_string(no));
+    };
     m.OnAreaStatusChanged = [this](TMonitoring&, uint32_t no, const panel::TPartitionsStatus&) {
       Add("area " + std::to_string(no));
     };
@@ -393,13 +397,22 @@ TEST(SolvantaDecoder, SystemFlagsMapToTroubles) {
     unsigned bit;
     std::function<bool(const TMGlobalSystemStatus&)> has;
   };
-  const auto group = [](G m) { return [m](const TMGlobalSystemStatus& g) { return g.TroublesGroup() == panel::TTroublesGroup{m}; }; };
-  const auto system = [](S m) { return [m](const TMGlobalSystemStatus& g) { return g.TroublesSystem() == panel::TTroublesSystem{m}; }; };
-  const auto dialer = [](D m) { return [m](const TMGlobalSystemStatus& g) { return g.TroublesDialer() == panel::TTroublesDialer{m}; }; };
+  // Exactly that member in its set.
+  const auto group = [](G m) {
+    return [m](const TMGlobalSystemStatus& g) { return g.TroublesGroup() == panel::TTroublesGroup{m}; };
+  };
+  const auto system = [](S m) {
+    return [m](const TMGlobalSystemStatus& g) { return g.TroublesSystem() == panel::TTroublesSystem{m}; };
+  };
+  const auto dialer = [](D m) {
+    return [m](const TMGlobalSystemStatus& g) { return g.TroublesDialer() == panel::TTroublesDialer{m}; };
+  };
   const auto module = [](TTroubleModule m) {
     return [m](const TMGlobalSystemStatus& g) { return g.TroublesModule() == panel::TTroublesModule{m}; };
   };
-  const auto bus = [](B m) { return [m](const TMGlobalSystemStatus& g) { return g.TroublesBus() == panel::TTroublesBus{m}; }; };
+  const auto bus = [](B m) {
+    return [m](const TMGlobalSystemStatus& g) { return g.TroublesBus() == panel::TTroublesBus{m}; };
+  };
   const Flag flags[] = {
       {0, 0, group(G::trblSystem)}, {0, 1, group(G::trblDialer)}, {0, 2, group(G::trblModule)},
       {0, 3, group(G::trblBus)}, {0, 4, group(G::trblZoneTamper)}, {0, 5, group(G::trblZoneLowBattery)},
@@ -600,7 +613,8 @@ TEST(SolvantaDecoder, SupplyGrades) {
       {TSupplyType::ssAC, 13, 0, TSupplyStatus::ssWarning},       {TSupplyType::ssAC, 13, 1, TSupplyStatus::ssOK},
       {TSupplyType::ssDC, 14, 99, TSupplyStatus::ssCritical},     {TSupplyType::ssDC, 15, 0, TSupplyStatus::ssWarning},
       {TSupplyType::ssDC, 15, 50, TSupplyStatus::ssWarning},      {TSupplyType::ssDC, 15, 51, TSupplyStatus::ssOK},
-      {TSupplyType::ssBattery, 10, 79, TSupplyStatus::ssCritical}, {TSupplyType::ssBattery, 10, 80, TSupplyStatus::ssWarning},
+      {TSupplyType::ssBattery, 10, 79, TSupplyStatus::ssCritical},
+      {TSupplyType::ssBattery, 10, 80, TSupplyStatus::ssWarning},
       {TSupplyType::ssBattery, 12, 0, TSupplyStatus::ssWarning},  {TSupplyType::ssBattery, 12, 1, TSupplyStatus::ssOK},
   };
   auto model = MakeDecoder();
@@ -825,7 +839,8 @@ TEST(SolvantaDecoder, StatusChangesAddressAndRange) {
   };
   model->Areas.Items(1)->ExitDelayStatus = panel::TDelayStatus::eds_End;
   EXPECT_EQ(model->StartExitDelay(2, 45), 0);
-  EXPECT_EQ(exits, (std::vector<std::tuple<uint32_t, panel::TDelayStatus, int32_t>>{{2, panel::TDelayStatus::eds_Begin, 45}}));
+  using Delay = std::tuple<uint32_t, panel::TDelayStatus, int32_t>;
+  EXPECT_EQ(exits, std::vector<Delay>{Delay(2, panel::TDelayStatus::eds_Begin, 45)});
   EXPECT_EQ(model->StartEntryDelay(2, 30), 0);
   EXPECT_EQ(model->StartFireDelay(2, 20), 0);
   EXPECT_EQ(model->Areas.Items(1)->EntryDelay(), 30);
