@@ -765,26 +765,36 @@ int32_t THNPMonitoringSolvanta::TimeDiff(uint16_t Day, uint16_t Hour, uint16_t M
   return static_cast<int32_t>(ms / 1000);
 }
 
+// The output or macro item of a module, made when missing and filled from a whole block;
+// none when it cannot be made or the block is short.
+template <class Item, class List>
+Item* THNPMonitoringSolvanta::RefreshItem(List& Items, Item* Found, int32_t ModuleID, int32_t Item::*KeyField,
+                                          int32_t Key, const netmsg::TNXMemoryStream& Block, const char* What) {
+  Item* item = Found;
+  if (!item) {
+    auto made = std::make_unique<Item>();
+    made->ModuleID = ModuleID;
+    (*made).*KeyField = Key;
+    item = AddItemMadeOnDemand(Items, std::move(made), What);
+    if (!item) return nullptr;
+  }
+  const TItemData block = BytesOf(Block);
+  if (block.size() < kRefreshBlockSize) return nullptr;
+  const TRefreshBlock r = DecodeRefreshBlock(block);
+  FillFromRefreshBlock(*item, r, TimeDiff(r.Day, r.Hour, r.Minute, r.Second));
+  return item;
+}
+
 void THNPMonitoringSolvanta::ParseOutputRefresh(const netmsg::TNXPID0025_OutputStatusRefreshAllResults& Results) {
   for (const auto& message : Results.List) {
-    if (!message) continue;
-    const TModuleStatus* module = Modules.GetModule(message->SerialNo);
+    const TModuleStatus* module = message ? Modules.GetModule(message->SerialNo) : nullptr;
     if (!module) continue;
     for (const auto& output : message->List) {
       if (!output) continue;
-      TMOutputStatus* item = Outputs.GetOutput(module->ModuleID, output->OutputNo);
-      if (!item) {
-        auto made = std::make_unique<TMOutputStatus>();
-        made->ModuleID = module->ModuleID;
-        made->RelayNo = output->OutputNo;
-        item = AddItemMadeOnDemand(Outputs, std::move(made), "outputs");
-        if (!item) continue;
-      }
-      const TItemData block = BytesOf(output->OutputData);
-      if (block.size() < kRefreshBlockSize) continue;
-      const TRefreshBlock r = DecodeRefreshBlock(block);
-      FillFromRefreshBlock(*item, r, TimeDiff(r.Day, r.Hour, r.Minute, r.Second));
-      item->NotifyStatusChanged();
+      TMOutputStatus* item = RefreshItem(Outputs, Outputs.GetOutput(module->ModuleID, output->OutputNo),
+                                         module->ModuleID, &TMOutputStatus::RelayNo, output->OutputNo,
+                                         output->OutputData, "outputs");
+      if (item) item->NotifyStatusChanged();
     }
   }
 }
@@ -794,22 +804,11 @@ void THNPMonitoringSolvanta::ParseMacroRefresh(const netmsg::TNXPID0025_MacroSta
     if (!message) continue;
     for (int i = 0; i < message->MacroSerials.Count(); ++i) {
       const netmsg::TNXPID0025_MacroStatusSerialItem* serial = message->MacroSerials.Items(i);
-      if (!serial) continue;
-      const TModuleStatus* module = Modules.GetModule(serial->SerialNo);
+      const TModuleStatus* module = serial ? Modules.GetModule(serial->SerialNo) : nullptr;
       if (!module) continue;
-      TMMacroStatus* item = Macros.GetMacro(module->ModuleID, message->MacroUID);
-      if (!item) {
-        auto made = std::make_unique<TMMacroStatus>();
-        made->ModuleID = module->ModuleID;
-        made->SystemUID = message->MacroUID;
-        item = AddItemMadeOnDemand(Macros, std::move(made), "macros");
-        if (!item) continue;
-      }
-      const TItemData block = BytesOf(serial->Data);
-      if (block.size() < kRefreshBlockSize) continue;
-      const TRefreshBlock r = DecodeRefreshBlock(block);
-      FillFromRefreshBlock(*item, r, TimeDiff(r.Day, r.Hour, r.Minute, r.Second));
-      item->StatusChanged();
+      TMMacroStatus* item = RefreshItem(Macros, Macros.GetMacro(module->ModuleID, message->MacroUID), module->ModuleID,
+                                        &TMMacroStatus::SystemUID, message->MacroUID, serial->Data, "macros");
+      if (item) item->StatusChanged();
     }
   }
 }

@@ -71,6 +71,9 @@ class THNPMonitoringSolvanta : public THNPMonitoring {
                           const char* What);
   HRESULT StartDelay(uint32_t AreaNo, int32_t Seconds, panel::TDelayStatus TMAreaStatus::*Status,
                      void (TMAreaStatus::*SetDelay)(int32_t));
+  template <class Item, class List>
+  Item* RefreshItem(List& Items, Item* Found, int32_t ModuleID, int32_t Item::*KeyField, int32_t Key,
+                    const netmsg::TNXMemoryStream& Block, const char* What);
   HRESULT ParseRegisteredModules(const netmsg::TPersistent& Msg);
   void ParseOutputRefresh(const netmsg::TNXPID0025_OutputStatusRefreshAllResults& Results);
   void ParseMacroRefresh(const netmsg::TNXPID0025_MacroStatusRefreshAllResults& Results);
