@@ -9,6 +9,7 @@
 #include "foundation/application_environment.h"
 #include "foundation/helpers.h"
 #include "foundation/language_manager.h"
+#include "monitoring/decoders/status_decoders.h"
 #include "panel/families/ventrima/ventrima_classes.h"
 #include "panel/items/panel_model_classes.h"
 #include "panel/modules/mapped_modules.h"
@@ -73,6 +74,8 @@ int RunMainBlock(int argc, char** argv) {
   panel::RegisterMappedModules();
   // The extension modules' factory and classes.
   panel::RegisterExtensionModules();
+  // The status model's classes and the decoders a site's link makes by class name.
+  monitoring::RegisterStatusDecoders();
   // One installation keeps its keys together: the driver's account key beside the
   // settings and their key, unless the environment names another file.
   if (std::getenv(kAccountKeyFileVariable) == nullptr) {
