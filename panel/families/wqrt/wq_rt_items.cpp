@@ -64,9 +64,15 @@ uint8_t UserOptionByte(const TWQCodeOptions& o) {
   return b;
 }
 
-// The three code bytes: every "0" becomes "A" (nibble 10), the code is padded with "0"
-// (nibble 0) to six characters, two characters a byte, the first in the high nibble.
-TValuesArray UserCodeBytes(std::string Code) {
+uint8_t SerialGroupByte(const std::string& Digits) {
+  const std::optional<int32_t> value = foundation::TryStrToInt(Digits);
+  if (!value) throw foundation::EConvertError("'" + Digits + "' is not a valid integer value");
+  return static_cast<uint8_t>(*value & 0xFF);
+}
+
+}  // namespace
+
+TValuesArray TWQ_RT_BasePanel::UserCodeBytes(std::string Code) {
   while (!Code.empty() && static_cast<unsigned char>(Code.back()) <= 32) Code.pop_back();
   for (char& c : Code)
     if (c == '0') c = 'A';
@@ -76,14 +82,6 @@ TValuesArray UserCodeBytes(std::string Code) {
     bytes[i] = foundation::HexToByte(foundation::AnsiString(Code.substr(2 * i, 2)), 0);
   return bytes;
 }
-
-uint8_t SerialGroupByte(const std::string& Digits) {
-  const std::optional<int32_t> value = foundation::TryStrToInt(Digits);
-  if (!value) throw foundation::EConvertError("'" + Digits + "' is not a valid integer value");
-  return static_cast<uint8_t>(*value & 0xFF);
-}
-
-}  // namespace
 
 TValuesArray TWQ_RT_BasePanel::SerialNoBytes(const std::string& Serial, bool Reversed) {
   const std::string digits = Serial.size() == 6 ? Serial : std::string("000000");
@@ -314,24 +312,25 @@ void TWQ_RT_BasePanel::SetUserOptions(int32_t Index, const TWQCodeOptions* Optio
   WriteMapBytes("Map_WQ1430_UserOptions", TValuesArray{UserOptionByte(*Options)}, Index);
 }
 
-void TWQ_RT_BasePanel::SetUser(TPanelUser* tmpUser, bool IsDefault) {
-  if (tmpUser) {
-    const auto index = static_cast<int32_t>(tmpUser->ItemIndex);
-    if (auto* installer = dynamic_cast<TMGInstaller*>(tmpUser)) {
-      SetInstallerCode(installer->UserCode());
-      SetInstallerLock(installer->InstallerLock());
-    } else if (auto* user = dynamic_cast<TMGUser*>(tmpUser)) {
-      SetUserLabel(index, netmsg::WideToUtf8(user->UserLabel()));
-      SetUserCode(index, user->UserCode());
-      SetUserOptions(index, &user->WQCodeOptions());
-    } else if (auto* master = dynamic_cast<TWQSystemMaster*>(tmpUser)) {
-      SetUserLabel(index, netmsg::WideToUtf8(master->UserLabel()));
-      SetUserCode(index, master->UserCode());
-      SetUserOptions(index, &master->WQCodeOptions());
-    } else if (tmpUser->UserType() == TUserType::uMaintenance) {
-      SetUserCode(index, tmpUser->UserCode());
-    }
+void TWQ_RT_BasePanel::WriteUser(TPanelUser* Source, int32_t Index) {
+  if (auto* installer = dynamic_cast<TMGInstaller*>(Source)) {
+    SetInstallerCode(installer->UserCode());
+    SetInstallerLock(installer->InstallerLock());
+  } else if (auto* user = dynamic_cast<TMGUser*>(Source)) {
+    SetUserLabel(Index, netmsg::WideToUtf8(user->UserLabel()));
+    SetUserCode(Index, user->UserCode());
+    SetUserOptions(Index, &user->WQCodeOptions());
+  } else if (auto* master = dynamic_cast<TWQSystemMaster*>(Source)) {
+    SetUserLabel(Index, netmsg::WideToUtf8(master->UserLabel()));
+    SetUserCode(Index, master->UserCode());
+    SetUserOptions(Index, &master->WQCodeOptions());
+  } else if (Source && Source->UserType() == TUserType::uMaintenance) {
+    SetUserCode(Index, Source->UserCode());
   }
+}
+
+void TWQ_RT_BasePanel::SetUser(TPanelUser* tmpUser, bool IsDefault) {
+  if (tmpUser) WriteUser(tmpUser, static_cast<int32_t>(tmpUser->ItemIndex));
   StoreFileImageRecord();
 }
 
