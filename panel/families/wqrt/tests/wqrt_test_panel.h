@@ -99,6 +99,9 @@ class TWQRTTestPanel : public TWQ_RT_BasePanel {
   using TWQ_RT_BasePanel::SetDaylightSavingStartWeekDay;
   using TWQ_RT_BasePanel::SetDialerOptions;
   using TWQ_RT_BasePanel::SetEN50131Options;
+  using TWQ_RT_BasePanel::FillSpecialReportCodes;
+  using TWQ_RT_BasePanel::SetAutoTroubleShutdownCounter;
+  using TWQ_RT_BasePanel::SetGeneralCodeOptions;
   using TWQ_RT_BasePanel::SetGeneralZoneOptions1;
   using TWQ_RT_BasePanel::SetInstallerCode;
   using TWQ_RT_BasePanel::SetIPReceiverPassword;
