@@ -441,8 +441,11 @@ TEST(WQRTSettings, ErasedAndEmptyImagesFill) {
     panel->SetDefaultLoaded(true);
     EXPECT_NO_THROW(panel->FillThePanel()) << int(fill);
   }
-  auto erased = PanelWithBytes({}, 0xFF);
-  EXPECT_EQ(erased->User(5)->UserCode(), "151515");  // nibbles 15, cut to six characters
+  // Six-digit codes on an erased image: nibbles 15 give twelve digits, cut to six.
+  auto erased = PanelWithBytes({{2197, {0xFE}}}, 0xFF);
+  ASSERT_EQ(erased->SysOptions()->GeneralCodeOptions()->UserCodeLength(), ucl6Digits);
+  EXPECT_EQ(erased->User(5)->UserCode(), "151515");
+  EXPECT_EQ(erased->GetUserList()->GetInstaller()->UserCode(), "151515");
 }
 
 }  // namespace wq_rt_settings_test
