@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -268,6 +269,10 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   // then the image is stored.
   virtual void SetZoneDefinitionTemplateList(TWQRTZoneDefinitionTemplateList* Value);
   int32_t GetRemoteControlCount() const;
+
+  // Bit Bit of Byte; the byte whose bits 0, 1, ... are Bits in order.
+  static bool OptionBit(uint8_t Byte, int Bit) { return ((Byte >> Bit) & 1) != 0; }
+  static uint8_t OptionByte(std::span<const bool> Bits);
 
   // ---- The two map primitives every reader and writer uses.
   // Item Index of the field Key, masked: as many bytes as the map gives, at least Bytes

@@ -58,10 +58,7 @@ uint8_t PartitionOptionByte(const TWQPartitionOptions& o) {
 uint8_t UserOptionByte(const TWQCodeOptions& o) {
   const bool bits[8] = {o.Partition1Access(), o.Partition2Access(), o.BypassProgramming(), o.StaySleepArming(),
                         o.ForceArming(),      o.ArmOnly(),          o.PGMActivationOnly(), o.Duress()};
-  uint8_t b = 0;
-  for (int i = 0; i < 8; ++i)
-    if (bits[i]) b = static_cast<uint8_t>(b | (1u << i));
-  return b;
+  return TWQ_RT_BasePanel::OptionByte(bits);
 }
 
 uint8_t SerialGroupByte(const std::string& Digits) {

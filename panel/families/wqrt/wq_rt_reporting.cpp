@@ -19,17 +19,6 @@ namespace {
 constexpr char kWqrtDialingChars[16] = {' ', '1', '2', '3', '4', '5', '6', '7',
                                         '8', '9', '0', '*', '#', 'T', 'P', 'F'};
 
-bool WqrtBit(uint8_t Byte, int Bit) { return ((Byte >> Bit) & 1) != 0; }
-
-// Bits 0..n-1 of a byte built from 0.
-template <size_t N>
-uint8_t WqrtBits(const bool (&Bits)[N]) {
-  uint8_t b = 0;
-  for (size_t i = 0; i < N; ++i)
-    if (Bits[i]) b = static_cast<uint8_t>(b | (1u << i));
-  return b;
-}
-
 // An account text as two bytes: filled with "0" on the left to 4 characters, hex pairs,
 // characters after the fourth ignored.
 TValuesArray WqrtAccountBytes(const std::string& Text) {
@@ -195,7 +184,7 @@ void TWQ_RT_BasePanel::SetCommunicationSetting(TMGCommunicationSetting* Value) {
 // ---- Dialer, event call direction and CP-01 bytes ----------------------------------------------------
 
 void TWQ_RT_BasePanel::ReadHardwareSetup() {
-  FSupportFB35 = WqrtBit(ReadMapBytes("Map_WQ1430_HardwareSetup", 1, 1)[0], 7);
+  FSupportFB35 = OptionBit(ReadMapBytes("Map_WQ1430_HardwareSetup", 1, 1)[0], 7);
 }
 
 void TWQ_RT_BasePanel::FillDialerOptions() {
@@ -203,12 +192,12 @@ void TWQ_RT_BasePanel::FillDialerOptions() {
   const uint8_t b = ReadMapBytes("Map_WQ1430_DialerOptions1", 1, 1)[0];
   TMGDialerOptions* o = FSysOptions->DialerOptions();
   o->SetMGTLMOptions(static_cast<TMGTLMOptions>(b & 3));
-  o->SetSwitchToPulse(WqrtBit(b, 2));
-  o->SetAlternate(WqrtBit(b, 3));
-  o->SetForce(WqrtBit(b, 4));
-  o->SetDTMF(WqrtBit(b, 5));
-  o->SetPulse(WqrtBit(b, 6));
-  o->SetReportingDialer(WqrtBit(b, 7));
+  o->SetSwitchToPulse(OptionBit(b, 2));
+  o->SetAlternate(OptionBit(b, 3));
+  o->SetForce(OptionBit(b, 4));
+  o->SetDTMF(OptionBit(b, 5));
+  o->SetPulse(OptionBit(b, 6));
+  o->SetReportingDialer(OptionBit(b, 7));
 }
 
 void TWQ_RT_BasePanel::SetDialerOptions(const TMGDialerOptions* Value) {
@@ -216,7 +205,7 @@ void TWQ_RT_BasePanel::SetDialerOptions(const TMGDialerOptions* Value) {
   FSysOptions->SetDialerOptions(Value);
   const bool bits[8] = {false,          false,         Value->SwitchToPulse(), Value->Alternate(),
                         Value->Force(), Value->DTMF(), Value->Pulse(),         Value->ReportingDialer()};
-  const uint8_t b = static_cast<uint8_t>(WqrtBits(bits) | (Value->MGTLMOptions() & 3));
+  const uint8_t b = static_cast<uint8_t>(OptionByte(bits) | (Value->MGTLMOptions() & 3));
   WriteMapBytes("Map_WQ1430_DialerOptions1", TValuesArray{b}, 1);
 }
 
@@ -224,12 +213,12 @@ void TWQ_RT_BasePanel::FillEventCallDirection1() {
   if (!FSysOptions) return;
   const uint8_t b = ReadMapBytes("Map_WQ1430_EventOptions1", 1, 1)[0];
   TMGEventCallDirection1* o = FSysOptions->EventCallDirection1();
-  o->SetCallTel1ForArmDisarm(WqrtBit(b, 0));
-  o->SetCallTel2ForArmDisarm(WqrtBit(b, 1));
-  o->SetCallPagerForArmDisarm(WqrtBit(b, 2));
-  o->SetCallTel1ForAlarmRestore(WqrtBit(b, 4));
-  o->SetCallTel2ForAlarmRestore(WqrtBit(b, 5));
-  o->SetCallPagerForAlarmRestore(WqrtBit(b, 6));
+  o->SetCallTel1ForArmDisarm(OptionBit(b, 0));
+  o->SetCallTel2ForArmDisarm(OptionBit(b, 1));
+  o->SetCallPagerForArmDisarm(OptionBit(b, 2));
+  o->SetCallTel1ForAlarmRestore(OptionBit(b, 4));
+  o->SetCallTel2ForAlarmRestore(OptionBit(b, 5));
+  o->SetCallPagerForAlarmRestore(OptionBit(b, 6));
 }
 
 void TWQ_RT_BasePanel::SetEventCallDirection1(const TMGEventCallDirection1* Value) {
@@ -239,19 +228,19 @@ void TWQ_RT_BasePanel::SetEventCallDirection1(const TMGEventCallDirection1* Valu
                         Value->CallPagerForArmDisarm(),   false,
                         Value->CallTel1ForAlarmRestore(), Value->CallTel2ForAlarmRestore(),
                         Value->CallPagerForAlarmRestore(), false};
-  WriteMapBytes("Map_WQ1430_EventOptions1", TValuesArray{WqrtBits(bits)}, 1);
+  WriteMapBytes("Map_WQ1430_EventOptions1", TValuesArray{OptionByte(bits)}, 1);
 }
 
 void TWQ_RT_BasePanel::FillEventCallDirection2() {
   if (!FSysOptions) return;
   const uint8_t b = ReadMapBytes("Map_WQ1430_EventOptions2", 1, 1)[0];
   TMGEventCallDirection2* o = FSysOptions->EventCallDirection2();
-  o->SetCallTel1ForTamperRestore(WqrtBit(b, 0));
-  o->SetCallTel2ForTamperRestore(WqrtBit(b, 1));
-  o->SetCallPagerForTamperRestore(WqrtBit(b, 2));
-  o->SetCallTel1ForTroubleRestore(WqrtBit(b, 4));
-  o->SetCallTel2ForTroubleRestore(WqrtBit(b, 5));
-  o->SetCallPagerForTroubleRestore(WqrtBit(b, 6));
+  o->SetCallTel1ForTamperRestore(OptionBit(b, 0));
+  o->SetCallTel2ForTamperRestore(OptionBit(b, 1));
+  o->SetCallPagerForTamperRestore(OptionBit(b, 2));
+  o->SetCallTel1ForTroubleRestore(OptionBit(b, 4));
+  o->SetCallTel2ForTroubleRestore(OptionBit(b, 5));
+  o->SetCallPagerForTroubleRestore(OptionBit(b, 6));
 }
 
 void TWQ_RT_BasePanel::SetEventCallDirection2(const TMGEventCallDirection2* Value) {
@@ -261,20 +250,20 @@ void TWQ_RT_BasePanel::SetEventCallDirection2(const TMGEventCallDirection2* Valu
                         Value->CallPagerForTamperRestore(), false,
                         Value->CallTel1ForTroubleRestore(), Value->CallTel2ForTroubleRestore(),
                         Value->CallPagerForTroubleRestore(), false};
-  WriteMapBytes("Map_WQ1430_EventOptions2", TValuesArray{WqrtBits(bits)}, 1);
+  WriteMapBytes("Map_WQ1430_EventOptions2", TValuesArray{OptionByte(bits)}, 1);
 }
 
 void TWQ_RT_BasePanel::FillEventCallDirection3() {
   if (!FSysOptions) return;
   const uint8_t b = ReadMapBytes("Map_WQ1430_EventOptions3", 1, 1)[0];
   TMGEventCallDirection3* o = FSysOptions->EventCallDirection3();
-  o->SetCallTel1ForSpecialReporting(WqrtBit(b, 0));
-  o->SetCallTel2ForSpecialReporting(WqrtBit(b, 1));
-  o->SetCallPagerForSpecialReporting(WqrtBit(b, 2));
-  o->SetCallVoiceOnZoneAlarm(WqrtBit(b, 4));
-  o->SetCallVoiceOnPanicAlarm(WqrtBit(b, 5));
-  o->SetCallVoiceOnParamedicAlarm(WqrtBit(b, 6));
-  o->SetCallVoiceOnPanelPowerTrouble(WqrtBit(b, 7));
+  o->SetCallTel1ForSpecialReporting(OptionBit(b, 0));
+  o->SetCallTel2ForSpecialReporting(OptionBit(b, 1));
+  o->SetCallPagerForSpecialReporting(OptionBit(b, 2));
+  o->SetCallVoiceOnZoneAlarm(OptionBit(b, 4));
+  o->SetCallVoiceOnPanicAlarm(OptionBit(b, 5));
+  o->SetCallVoiceOnParamedicAlarm(OptionBit(b, 6));
+  o->SetCallVoiceOnPanelPowerTrouble(OptionBit(b, 7));
 }
 
 void TWQ_RT_BasePanel::SetEventCallDirection3(const TMGEventCallDirection3* Value) {
@@ -284,18 +273,18 @@ void TWQ_RT_BasePanel::SetEventCallDirection3(const TMGEventCallDirection3* Valu
                         Value->CallPagerForSpecialReporting(), false,
                         Value->CallVoiceOnZoneAlarm(),         Value->CallVoiceOnPanicAlarm(),
                         Value->CallVoiceOnParamedicAlarm(),    Value->CallVoiceOnPanelPowerTrouble()};
-  WriteMapBytes("Map_WQ1430_EventOptions3", TValuesArray{WqrtBits(bits)}, 1);
+  WriteMapBytes("Map_WQ1430_EventOptions3", TValuesArray{OptionByte(bits)}, 1);
 }
 
 void TWQ_RT_BasePanel::FillCP01Options() {
   if (!FSysOptions) return;
   const uint8_t b = ReadMapBytes("Map_WQ1430_CP_01_Options", 1, 1)[0];
   TFB35_Options* o = FSysOptions->FB35_Options();
-  o->SetExitDelayRestart(WqrtBit(b, 1));
-  o->SetAnnunciateNoAlarm(WqrtBit(b, 2));
-  o->SetAnnunciateCancelAlarm(WqrtBit(b, 3));
-  o->SetCrossZoning2Zones(WqrtBit(b, 4));
-  o->SetSendCallWaitingCancel(WqrtBit(b, 5));
+  o->SetExitDelayRestart(OptionBit(b, 1));
+  o->SetAnnunciateNoAlarm(OptionBit(b, 2));
+  o->SetAnnunciateCancelAlarm(OptionBit(b, 3));
+  o->SetCrossZoning2Zones(OptionBit(b, 4));
+  o->SetSendCallWaitingCancel(OptionBit(b, 5));
 }
 
 void TWQ_RT_BasePanel::SetCP01Options(const TFB35_Options* Value) {
@@ -305,7 +294,7 @@ void TWQ_RT_BasePanel::SetCP01Options(const TFB35_Options* Value) {
   uint8_t b = static_cast<uint8_t>(ReadMapBytes("Map_WQ1430_CP_01_Options", 1, 1)[0] & ~0x3E);
   const bool bits[5] = {Value->ExitDelayRestart(), Value->AnnunciateNoAlarm(), Value->AnnunciateCancelAlarm(),
                         Value->CrossZoning2Zones(), Value->SendCallWaitingCancel()};
-  b = static_cast<uint8_t>(b | (WqrtBits(bits) << 1));
+  b = static_cast<uint8_t>(b | (OptionByte(bits) << 1));
   WriteMapBytes("Map_WQ1430_CP_01_Options", TValuesArray{b}, 1);
 }
 
