@@ -6,10 +6,12 @@
 #include "wqrt_test_panel.h"
 
 #include "foundation/errors.h"
+#include "netmsg/persistent_stream.h"
 #include "panel/options/system_options_containers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -432,6 +434,75 @@ TEST(WQRTSettings, AnIPPasswordOfMoreThan32HexDigitsChangesNothing) {
   EXPECT_EQ(panel->GetIPReceiverList()->GetItem(0)->Password(), "1234");
   panel->SetIPReceiverPassword(1, std::string(32, 'F'));
   EXPECT_EQ(Bytes(*panel, 4240, 16), std::vector<uint8_t>(16, 0xFF));
+}
+
+TEST(WQRTSettings, UsersReadTheirLabelsAndCodeOptions) {
+  TDynArray label(16, ' ');
+  const std::string text = "Alice";
+  std::copy(text.begin(), text.end(), label.begin());
+  auto panel = PanelWithBytes({{816 + 16 * 5, std::vector<uint8_t>(label.begin(), label.end())},
+                               {3176, {0x80}},
+                               {3177, {0x82}},
+                               {3177 + 4, {0x15}}});
+  EXPECT_EQ(netmsg::WideToUtf8(panel->User(5)->UserLabel()), "Alice");
+  EXPECT_EQ(netmsg::WideToUtf8(panel->GetUserList()->GetItem(0)->UserLabel()), "System Master");
+  EXPECT_EQ(netmsg::WideToUtf8(panel->GetUserList()->GetInstaller()->UserLabel()), "Installer");
+  const auto* master = dynamic_cast<TWQSystemMaster*>(panel->GetUserList()->GetItem(0));
+  EXPECT_TRUE(master->WQCodeOptions().Partition1Access());
+  EXPECT_TRUE(master->WQCodeOptions().Partition2Access());
+  EXPECT_TRUE(master->WQCodeOptions().Duress());
+  // The area 1 master reads record 1 and keeps area 1 only.
+  const TWQCodeOptions& area1 = panel->User(1)->WQCodeOptions();
+  EXPECT_TRUE(area1.Partition1Access());
+  EXPECT_FALSE(area1.Partition2Access());
+  EXPECT_TRUE(area1.Duress());
+  const TWQCodeOptions& user5 = panel->User(5)->WQCodeOptions();
+  EXPECT_TRUE(user5.Partition1Access());
+  EXPECT_FALSE(user5.Partition2Access());
+  EXPECT_TRUE(user5.BypassProgramming());
+  EXPECT_TRUE(user5.ForceArming());
+  EXPECT_FALSE(panel->GetUserList()->Changed());
+}
+
+TEST(WQRTSettings, IPReportingOptionsAndReceivers) {
+  struct Case {
+    TIPLineMonitoringOptions monitoring;
+    TUseLandlineDialerReporting landline;
+    TEnableIPReporting enabled;
+    uint8_t byte;
+  };
+  const Case cases[] = {
+      {loWhenDisarmTroubleOnlyWhenArmAudibleAlarm, lrAsbackupToIPReporting, erDisabled, 0x20},
+      {loWhenDisarmTroubleOnlyWhenArmTroubleOnly, lrInAdditionToIPReporting, erDisabled, 0x50},
+      {loSilentAlarmBecomesAudibleAlarm, lrAsbackupToIPReporting, erEnabled, 0xB0},
+  };
+  for (const Case& c : cases) {
+    auto panel = PanelWithBytes({{2219, {0x0F}}});
+    TPanel_IPReportingOptions options;
+    options.SetIPLineMonitoringOptions(c.monitoring);
+    options.SetUseLandlineDialerReporting(c.landline);
+    options.SetEnableIPReporting(c.enabled);
+    options.SetChanged(true);
+    panel->SetIPReportOptions(&options);
+    EXPECT_EQ(Bytes(*panel, 2219, 1)[0], c.byte);
+  }
+
+  auto panel = FilledPanel();
+  TPanel_IPReceiverList receivers;
+  receivers.CopyList(panel->GetIPReceiverList());
+  receivers.ResetChanged();
+  TPanel_IPReceiver* second = receivers.GetItem(1);
+  second->SetWan1(1, 192);
+  second->SetWan1(4, 7);
+  second->SetIPPortWan2(3061);
+  second->SetProfile(3);
+  panel->SetIPReceiverList(&receivers);
+  EXPECT_EQ(Bytes(*panel, 3504 + 4, 4), (std::vector<uint8_t>{192, 0, 0, 7}));
+  EXPECT_EQ(Bytes(*panel, 3494 + 2, 2), (std::vector<uint8_t>{0x0B, 0xF5}));
+  EXPECT_EQ(Bytes(*panel, 2356 + 1, 1)[0], 3);
+  EXPECT_EQ(Bytes(*panel, 3504, 4), (std::vector<uint8_t>{0, 0, 0, 0}));  // receiver 1 not marked
+  EXPECT_EQ(panel->GetIPReceiverList()->GetItem(1)->GetWan1(1), 192);
+  EXPECT_TRUE(StoredRecord(*panel) == FileImage(*panel));
 }
 
 TEST(WQRTSettings, ErasedAndEmptyImagesFill) {
