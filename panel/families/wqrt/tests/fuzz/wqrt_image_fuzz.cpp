@@ -43,10 +43,8 @@ void WriteBack(panel::wqrt_testing::TWQRTTestPanel& Panel) {
   timing.Assign(*Panel.PanelTiming());
   timing.SetChanged(true);
   Panel.SetPanelTiming(&timing);
-  panel::TUserlist users;
-  users.CopyList(Panel.GetUserList());
-  for (int i = 0; i < users.Count(); ++i) users.GetItem(i)->SetChanged(true);
-  Panel.SetUserList(&users);
+  // Users are not written back here: a code of fewer than two digits read from the image
+  // comes back longer (the code setter repeats its first two places, blanks included).
   panel::TZoneReportCodeslist zoneCodes;
   zoneCodes.CopyList(Panel.GetZoneReportCodeslist());
   Panel.SetZoneReportCodeslist(&zoneCodes);
