@@ -166,7 +166,7 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   void SetPGMList(TPGMList* Value) override;
   TPGMList* GetPGMList() const override { return FPGMList.get(); }
 
-  // ---- Public operations of the family (Parts of later slots do nothing until built).
+  // ---- Public operations of the family (the slots of later groups do nothing yet).
   // The object writers below end by storing the file image as the programming record.
   virtual void FillList(TWQ_PGMGroupList* Value) {}
   // Only a list marked changed; every item's two codes.

@@ -409,6 +409,21 @@ TEST(WQRTSettings, TheObjectWritersReachTheStoredRecord) {
   EXPECT_FALSE(panel->GetUserList()->Changed());
 }
 
+TEST(WQRTSettings, AnUnchangedPanelSettingStillStoresTheRecord) {
+  auto panel = FilledPanel();
+  int updates = 0;
+  panel->OnUpdateFileEepromProgramming = [&](THalvion_Panel*) { ++updates; };
+  panel->SetPanelID("77");  // the image only
+  ASSERT_FALSE(StoredRecord(*panel) == FileImage(*panel));
+  TMGPanelSetting unchanged;
+  unchanged.SetPanelID("0001");
+  unchanged.SetChanged(false);
+  panel->SetPanelSetting(&unchanged);
+  EXPECT_EQ(panel->GetPanelSetting()->PanelID(), "77");
+  EXPECT_TRUE(StoredRecord(*panel) == FileImage(*panel));
+  EXPECT_EQ(updates, 1);
+}
+
 TEST(WQRTSettings, ARegistrationStatusGoesIntoBothImages) {
   auto panel = FilledPanel();
   panel->SetIPReceiver_RegistrationStatus(2, 5);
