@@ -177,7 +177,7 @@ void TWQ_RT_BasePanel::FillThePanel() {
   }
   FFileOnly = false;
 
-  FSupportFB35 = (ReadMapBytes("Map_WQ1430_HardwareSetup", 1, 1)[0] >> 7) & 1;
+  ReadHardwareSetup();
   FillFamilyGroups();
   FillHardwareInputGroup();
   FillZoneProgrammingGroup();

@@ -34,7 +34,9 @@
 #include "platform/clock.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -67,6 +69,7 @@ class TMGPanelTiming;
 class TMGCommunicationSetting;
 class TCommReportingAccountList;
 class TPanel_IPReceiverList;
+class TPanel_IPReceiver;
 class TPanel_IPReportingOptions;
 class TGSM_903_WQ;
 class TY43_BDMQ4;
@@ -163,17 +166,21 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   void SetPGMList(TPGMList* Value) override;
   TPGMList* GetPGMList() const override { return FPGMList.get(); }
 
-  // ---- Public operations of the family (Parts of later slots do nothing until built).
+  // ---- Public operations of the family (the slots of later groups do nothing yet).
+  // The object writers below end by storing the file image as the programming record.
   virtual void FillList(TWQ_PGMGroupList* Value) {}
-  virtual void SetUserReportCodeslist(TUserReportCodeslist* Value) {}
+  // Only a list marked changed; every item's two codes.
+  virtual void SetUserReportCodeslist(TUserReportCodeslist* Value);
   virtual TUserReportCodeslist* GetUserReportCodeslist() const { return FUserReportCodeslist.get(); }
-  virtual void SetZoneReportCodeslist(TZoneReportCodeslist* Value) {}
+  // Every item's four codes, whatever the changed marks say.
+  virtual void SetZoneReportCodeslist(TZoneReportCodeslist* Value);
   virtual TZoneReportCodeslist* GetZoneReportCodeslist() const { return FZoneReportCodeslist.get(); }
   // Every remote marked changed goes to its writers; then the image is stored.
   virtual void SetRemoteControlList(TRemoteControlList* List);
   virtual TRemoteControlList* GetRemoteControlList() const { return FRemoteControlList; }
-  virtual void SetSystemOptionsGroup(TMGSystemOptions* Value) {}
-  virtual void SetCommunicationSetting(TMGCommunicationSetting* Value) {}
+  // Only options marked changed; each group writer then checks its own group's mark.
+  virtual void SetSystemOptionsGroup(TMGSystemOptions* Value);
+  virtual void SetCommunicationSetting(TMGCommunicationSetting* Value);
   virtual TMGCommunicationSetting* GetCommunicationSetting() const { return FCommunicationSetting; }
   // The custom-panel branch keeps wireless lists; nothing here.
   virtual void SetWirelessRepeaterList(TWQWirelessModuleList* Value) {}
@@ -185,19 +192,43 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   virtual bool AddOfflineWirelessKeypad(const std::string& SerialNo, const platform::Guid& ModuleGUID) {
     return false;
   }
-  virtual void SetIPreportingAccountList(TCommReportingAccountList* Value) {}
+  virtual void SetIPreportingAccountList(TCommReportingAccountList* Value);
   virtual TCommReportingAccountList* GetIPreportingAccountList() const { return FIPReportingAccountList.get(); }
-  virtual void SetIPreportingAccount(int32_t Index, const std::string& Account) {}
-  virtual void SetIPReceiverList(TPanel_IPReceiverList* Value) {}
+  virtual void SetIPreportingAccount(int32_t Index, const std::string& Account);
+  // Each receiver marked changed (Index its position from 1); the record is stored unless
+  // the list says only registration statuses changed.
+  virtual void SetIPReceiverList(TPanel_IPReceiverList* Value);
   virtual TPanel_IPReceiverList* GetIPReceiverList() const { return FIPReceiverList.get(); }
-  virtual void SetIPReceiver(int32_t Index) {}
-  virtual void SetIPReceiver_RegistrationStatus(int32_t Index, uint8_t Status) {}
+  virtual void SetIPReceiver(int32_t Index, const TPanel_IPReceiver* Value);
+  // Into the file and the device image alike, both stored: never a difference to send.
+  virtual void SetIPReceiver_RegistrationStatus(int32_t Index, uint8_t Status);
   virtual TPanel_IPReportingOptions* GetIPReportOptions() const { return FIPReportingOptions.get(); }
-  virtual void SetIPReportOptions(TPanel_IPReportingOptions* Value) {}
+  virtual void SetIPReportOptions(TPanel_IPReportingOptions* Value);
   virtual TGSM_903_WQ* GetGSM_903_MG() const { return FGSM_903_MG.get(); }
-  virtual void SetGSM_903_MG_Group(TGSM_903_WQ* Value) {}
+  // Nothing for nil.
+  virtual void SetGSM_903_MG_Group(TGSM_903_WQ* Value);
   virtual TY43_BDMQ4* GetBDMQ4() const { return FBDMQ4.get(); }
-  virtual void SetBDMQ4(TY43_BDMQ4* Value) {}
+  virtual void SetBDMQ4(TY43_BDMQ4* Value);
+  // Only a timing marked changed: every timing writer but SetSystemLanguage.
+  virtual void SetPanelTiming(TMGPanelTiming* Value);
+  // Nothing for nil: the installer code and lock.
+  virtual void SetInstaller(TPanelInstaller* Value);
+  // A setting marked changed: PC number, panel ID, PC password and, for a TMGPanelSetting,
+  // the daylight rule. The record is stored in every case.
+  void SetPanelSetting(TPanelSetting* Value) override;
+  TPanelSetting* GetPanelSetting() const override { return FPanelSetting; }
+  // Every user of Value marked changed, by list position; then the panel's marks cleared.
+  void SetUserList(TUserlist* Value) override;
+  // Hex pairs, byte 0 first; no filling on the left, a missing pair writes 0.
+  void SetPanelID(const std::string& Value) override;
+  void SetPCPassword(const std::string& Value) override;
+  // The eight special lists: every item's code to its writer, marks not consulted.
+#define HRVS_WQRT_SPECIAL_LISTS(X)                                                                   X(SpecialSystemReportCodeslist) X(SpecialArmingReportCodeslist) X(SpecialDisarmingReportCodeslist)   X(SpecialAlarmReportCodeslist) X(TroubleReportCodeslist) X(TroubleRestoreReportCodeslist)          X(CommunicationReportCodeslist) X(CommunicationRestoreReportCodeslist)
+#define HRVS_WQRT_SPECIAL_LIST_ACCESS(Name)                                          \
+  void Set##Name(TSpecialReportCodesList* Value) override;                           \
+  TSpecialReportCodesList* Get##Name() const override { return F##Name; }
+  HRVS_WQRT_SPECIAL_LISTS(HRVS_WQRT_SPECIAL_LIST_ACCESS)
+#undef HRVS_WQRT_SPECIAL_LIST_ACCESS
   virtual void UpdateBusModuleList() {}
   // Public list fills (the current image chosen by DataType for the call).
   virtual void FillPartitionList(TPartitionList* List, TEEpromFileType DataType, bool InitializeObject) {}
@@ -238,6 +269,10 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   // then the image is stored.
   virtual void SetZoneDefinitionTemplateList(TWQRTZoneDefinitionTemplateList* Value);
   int32_t GetRemoteControlCount() const;
+
+  // Bit Bit of Byte; the byte whose bits 0, 1, ... are Bits in order.
+  static bool OptionBit(uint8_t Byte, int Bit) { return ((Byte >> Bit) & 1) != 0; }
+  static uint8_t OptionByte(std::span<const bool> Bits);
 
   // ---- The two map primitives every reader and writer uses.
   // Item Index of the field Key, masked: as many bytes as the map gives, at least Bytes
@@ -280,6 +315,8 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   void SetUserCode(int32_t Index, const std::string& Code) override;
   // Index is the list position; compared by the given options' Changed flag.
   virtual void SetUserOptions(int32_t Index, const TWQCodeOptions* Options);
+  // The writers of one user (its class decides which) at list position Index.
+  void WriteUser(TPanelUser* Source, int32_t Index);
   virtual void SetCustomZoneTemplate(const TWQRTZoneDefinitionTemplate* Template);
   virtual void SetCustomZoneTemplateDisarmed(int32_t Index, uint8_t Value);
   virtual void SetCustomZoneTemplateStay(int32_t Index, uint8_t Value);
@@ -388,17 +425,20 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   // Each remote's model: the stored one, else derived from its buttons.
   void DeriveRemoteTypes();
 
-  // ---- Slots of the groups built later (timings, identity, reporting, report codes, option
-  // groups, IP and GSM): nothing until they are built.
+  // ---- Groups of the later model code (IP reporting and GSM readers): nothing here.
   virtual void FillIPReportingGroup() {}
   virtual void FillGSMGroup() {}
-  virtual void SetGSMGroup() {}
-  virtual void SetPanelTiming(TMGPanelTiming* Value) {}
-  virtual void SetInstaller(TPanelInstaller* Value) {}
-  virtual void SetSystemLanguage(uint8_t Value) {}
-  virtual void SetTestReportTimeOfDay(platform::DateTime Value) {}
-  // Panel timings, one byte each.
-#define HRVS_WQRT_TIMING_SLOTS(X)                                                                  \
+  // The GSM communicator's writers; nothing here.
+  virtual void SetGSMGroup(TGSM_903_WQ* Value) {}
+  // The voice module keeps its settings in the panel's object only: nothing to write.
+  virtual void SetBDMQ4Group(TY43_BDMQ4* Value) {}
+
+  // ---- Panel timings, one byte each: nothing for the value held, else the object and the
+  // byte (SetAutoTroubleShutdownCounter writes the image only with SupportEN50131).
+  virtual void SetSystemLanguage(uint8_t Value);
+  // Hour and minute bytes; compared as numbers.
+  virtual void SetTestReportTimeOfDay(platform::DateTime Value);
+#define HRVS_WQRT_TIMING_WRITERS(X)                                                                \
   X(SetEntryDelay1) X(SetEntryDelay2) X(SetZoneShutdownCounter) X(SetDuozoneDelay) X(SetRecycleAlarmDelay) \
   X(SetRecycleAlarmCounter) X(SetKeypadLockoutDelay) X(SetKeypadLockoutCounter)                    \
   X(SetRemotePanicDisarmLockDelay) X(SetClosingDelinquencyDelay) X(SetSleepArmAlarmDelay)         \
@@ -406,35 +446,50 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   X(SetMaxVoiceDialingAttempts) X(SetDelayBetweenDialingAttempts) X(SetDelayAlarmTransmission)    \
   X(SetPagerDelayBeforeDataTransmit) X(SetPagerReportingMessageRepeat) X(SetPersonalReportingDelay) \
   X(SetPersonalReportingMessageRepeat) X(SetRecentClosingDelay) X(SetDelayPowerFailureReport)     \
-  X(SetAutoTestReport) X(SetArmReportDelay) X(SetDisarmReportDelay) X(SetAnswerMachineOverride)   \
-  X(SetRingCounter) X(SetReportingFormat1) X(SetReportingFormat2) X(SetDaylightSavingCountry)     \
-  X(SetDaylightSavingStartMonth) X(SetDaylightSavingStartDay) X(SetDaylightSavingStartWeekDay)    \
-  X(SetDaylightSavingStartHour) X(SetDaylightSavingStartMinute) X(SetDaylightSavingStopMonth)     \
-  X(SetDaylightSavingStopDay) X(SetDaylightSavingStopWeekDay) X(SetDaylightSavingStopHour)        \
-  X(SetDaylightSavingStopMinute)
-#define HRVS_WQRT_BYTE_SLOT(Name) \
-  virtual void Name(uint8_t Value) {}
-  HRVS_WQRT_TIMING_SLOTS(HRVS_WQRT_BYTE_SLOT)
-#undef HRVS_WQRT_BYTE_SLOT
-  // Reporting texts (telephone numbers, accounts).
-#define HRVS_WQRT_TEXT_SLOTS(X)                                                                    \
+  X(SetAutoTestReport) X(SetAnswerMachineOverride) X(SetRingCounter)
+#define HRVS_WQRT_BYTE_WRITER(Name) virtual void Name(uint8_t Value);
+  HRVS_WQRT_TIMING_WRITERS(HRVS_WQRT_BYTE_WRITER)
+  void SetTLMFailTimer(uint8_t Value) override;
+  void SetArmReportDelay(uint8_t Value);
+  void SetDisarmReportDelay(uint8_t Value);
+  void FillPanelTiming() override;
+
+  // ---- Telephone reporting (accounts, formats, numbers) and the dialer option groups.
+  void FillReportingAccounts() override;
+  // Format nibbles: nothing for the value held, else only its nibble of the byte.
+  virtual void SetReportingFormat1(uint8_t Value);
+  virtual void SetReportingFormat2(uint8_t Value);
+  // Account texts: stored as given, written as 4 hex digits filled with "0" on the left.
+  virtual void SetPartition1AccountNumber(const std::string& Value);
+  virtual void SetPartition2AccountNumber(const std::string& Value);
+  // Telephone texts of at most 32 characters: a longer one raises foundation::EConvertError
+  // naming the field before anything changes; a character without a dialing digit raises
+  // foundation::Exception ("ConvertSpecialphoneNumberKeyToByte") after the object took it.
+#define HRVS_WQRT_PHONE_WRITERS(X)                                                                 \
   X(SetCentralStationPhone1) X(SetCentralStationPhone2) X(SetBackupPhone) X(SetPagerPhone)         \
   X(SetPagerNumericMessage) X(SetPersonalPhone1) X(SetPersonalPhone2) X(SetPersonalPhone3)         \
-  X(SetPersonalPhone4) X(SetPersonalPhone5) X(SetPartition1AccountNumber) X(SetPartition2AccountNumber)
-#define HRVS_WQRT_TEXT_SLOT(Name) \
-  virtual void Name(const std::string& Value) {}
-  HRVS_WQRT_TEXT_SLOTS(HRVS_WQRT_TEXT_SLOT)
-#undef HRVS_WQRT_TEXT_SLOT
-  // IP receivers and reporting accounts, by number (from 1).
-  virtual void SetIPReportingAccountNumber(int32_t Index, const std::string& Value) {}
-  virtual void SetIPReceiverAddressWAN1(int32_t Index, const std::string& Value) {}
-  virtual void SetIPReceiverAddressWAN2(int32_t Index, const std::string& Value) {}
-  virtual void SetIPReceiverPortWAN1(int32_t Index, uint16_t Value) {}
-  virtual void SetIPReceiverPortWAN2(int32_t Index, uint16_t Value) {}
-  virtual void SetIPReceiverPassword(int32_t Index, const std::string& Value) {}
-  virtual void SetIPReceiverProfile(int32_t Index, uint8_t Value) {}
-  virtual void SetIPReportingOptions(TPanel_IPReportingOptions* Value) {}
-  // Option groups: a writer and a reader per group.
+  X(SetPersonalPhone4) X(SetPersonalPhone5)
+#define HRVS_WQRT_TEXT_WRITER(Name) virtual void Name(const std::string& Value);
+  HRVS_WQRT_PHONE_WRITERS(HRVS_WQRT_TEXT_WRITER)
+#undef HRVS_WQRT_TEXT_WRITER
+  // Sets SupportFB35 from bit 7 of the hardware set-up byte.
+  virtual void ReadHardwareSetup();
+
+  // ---- IP receivers and reporting accounts, by number (from 1; nothing outside the list).
+  virtual void SetIPReportingAccountNumber(int32_t Index, const std::string& Value);
+  // Octet 1 to 4 of the receiver's address.
+  virtual void SetIPReceiverAddressWAN1(int32_t Index, int32_t Octet, uint8_t Value);
+  virtual void SetIPReceiverAddressWAN2(int32_t Index, int32_t Octet, uint8_t Value);
+  virtual void SetIPReceiverPortWAN1(int32_t Index, uint16_t Value);
+  virtual void SetIPReceiverPortWAN2(int32_t Index, uint16_t Value);
+  // At most 32 hex digits: a longer password raises foundation::EConvertError (without the
+  // password) before anything changes.
+  virtual void SetIPReceiverPassword(int32_t Index, const std::string& Value);
+  virtual void SetIPReceiverProfile(int32_t Index, uint8_t Value);
+  // Only for options marked changed.
+  virtual void SetIPReportingOptions(const TPanel_IPReportingOptions* Value);
+
+  // ---- Option groups: a writer (only for a group marked changed) and a reader per group.
 #define HRVS_WQRT_GROUP_SLOTS(X)                                                                   \
   X(TMGGeneralSystemOptions, GeneralSystemOptions) X(TMGGeneralCodeOptions, GeneralCodeOptions)    \
   X(TMGPanicOptions, PanicOptions) X(TMGDialerOptions, DialerOptions) X(TMGQuillorOptions, QuillorOptions) \
@@ -443,16 +498,80 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   X(TMGDaylightOptions, DaylightOptions) X(TMGEventCallDirection1, EventCallDirection1)            \
   X(TMGEventCallDirection2, EventCallDirection2) X(TMGEventCallDirection3, EventCallDirection3)    \
   X(TFB35_Options, CP01Options) X(TEN50131Options, EN50131Options)
-#define HRVS_WQRT_GROUP_SLOT(Type, Name)           \
-  virtual void Set##Name(const Type* Value) {}     \
-  virtual void Fill##Name() {}
+#define HRVS_WQRT_GROUP_SLOT(Type, Name)    \
+  virtual void Set##Name(const Type* Value); \
+  virtual void Fill##Name();
   HRVS_WQRT_GROUP_SLOTS(HRVS_WQRT_GROUP_SLOT)
 #undef HRVS_WQRT_GROUP_SLOT
-  virtual void SetCP01DisableCallWaiting(const std::string& Value) {}
-  virtual void FillCP01DisableCallWaiting() {}
-  virtual void FillUserCodeOptions() {}
-  virtual void MarkAllUsersUsed() {}
-  virtual void SetDefaultUserLabels() {}
+  void FillFamilyGroups() override;
+  // At most 8 characters (foundation::EConvertError naming the field before anything
+  // changes); the image only with SupportFB35, the object in every case.
+  virtual void SetCP01DisableCallWaiting(const std::string& Value);
+  virtual void FillCP01DisableCallWaiting();
+
+  // ---- Panel identity, daylight saving, installer and users.
+  void FillSystemGroup() override;
+  void FillPanelSetting() override;
+  // At most 32 characters, as the reporting telephone numbers.
+  void SetPCPhoneNumber(const std::string& Number) override;
+  // Bounded (region 99, month 12, day 31, week day 7, hour 23); a minute of 60 or more
+  // stores minute 0 and adds 1 to the hour byte of the image.
+#define HRVS_WQRT_DAYLIGHT_WRITERS(X)                                                              \
+  X(SetDaylightSavingCountry) X(SetDaylightSavingStartMonth) X(SetDaylightSavingStartDay)         \
+  X(SetDaylightSavingStartWeekDay) X(SetDaylightSavingStartHour) X(SetDaylightSavingStartMinute)  \
+  X(SetDaylightSavingStopMonth) X(SetDaylightSavingStopDay) X(SetDaylightSavingStopWeekDay)       \
+  X(SetDaylightSavingStopHour) X(SetDaylightSavingStopMinute)
+  HRVS_WQRT_DAYLIGHT_WRITERS(HRVS_WQRT_BYTE_WRITER)
+#undef HRVS_WQRT_BYTE_WRITER
+  void SetInstallerLock(uint8_t Value) override;
+  // A code shorter than six characters repeats its first two (as many as it has); missing
+  // nibbles are 0. The installer's code setter refuses more than six characters.
+  void SetInstallerCode(const std::string& Code) override;
+  void FillInstallerLock() override;
+  void FillUserGroup() override;
+  void FillUserLabels() override;
+  // Six nibbles a code (11 to 15 read as two digits), cut to six characters, four with the
+  // 4-digit code length.
+  void FillUserCodes() override;
+  virtual void FillUserCodeOptions();
+  virtual void MarkAllUsersUsed();
+  virtual void SetDefaultUserLabels();
+
+  // ---- Report codes (texts of one or two hex digits).
+  void SetZoneAlarmReportCode(int32_t Index, const std::string& Code) override;
+  void SetZoneAlarmRestoreReportCode(int32_t Index, const std::string& Code) override;
+  void SetZoneTamperReportCode(int32_t Index, const std::string& Code) override;
+  void SetZoneTamperRestoreReportCode(int32_t Index, const std::string& Code) override;
+  void SetUserArmingReportCode(int32_t Index, const std::string& Code) override;
+  void SetUserDisarmingReportCode(int32_t Index, const std::string& Code) override;
+  // Item Index (from 1) of the list, written also when unchanged. The communication item of
+  // section "884" lies in record Index - 8 of its own field: below record 1 it reads 0 and
+  // writes nothing.
+  void SetSpecialSystemReportCode(int32_t Index, const std::string& Code) override;
+  void SetSpecialArmingReportCode(int32_t Index, const std::string& Code) override;
+  void SetSpecialDisarmingReportCode(int32_t Index, const std::string& Code) override;
+  void SetSpecialAlarmReportCode(int32_t Index, const std::string& Code) override;
+  void SetTroubleReportCode(int32_t Index, const std::string& Code) override;
+  void SetTroubleRestoreReportCode(int32_t Index, const std::string& Code) override;
+  void SetCommunicationReportCode(int32_t Index, const std::string& Code) override;
+  void SetCommunicationRestoreReportCode(int32_t Index, const std::string& Code) override;
+  void FillZoneReportCodes() override;
+  void FillZoneAlarmReportCodes() override;
+  void FillZoneAlarmRestoreReportCodes() override;
+  void FillZoneTamperReportCodes() override;
+  void FillZoneTamperRestoreReportCodes() override;
+  void FillUserReportCodes() override;
+  void FillUserArmingReportCodes() override;
+  void FillUserDisarmingReportCodes() override;
+  void FillSpecialReportCodes() override;
+  void FillSpecialSystemReportCodes() override;
+  void FillSpecialArmingReportCodes() override;
+  void FillSpecialDisarmingReportCodes() override;
+  void FillSpecialAlarmReportCodes() override;
+  void FillTroubleReportCodes() override;
+  void FillTroubleRestoreReportCodes() override;
+  void FillCommunicationReportCodes() override;
+  void FillCommunicationRestoreReportCodes() override;
   // The support flags' writers (SupportFB35 is read from the image only).
 #define HRVS_WQRT_FLAG_SETTER(Name) \
   virtual void Set##Name(bool Value) { F##Name = Value; }
@@ -487,6 +606,7 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   TWQWirelessModuleList* FWirelessSirenList = nullptr;
   TMGPanelTiming* FPanelTiming = nullptr;
   TMGCommunicationSetting* FCommunicationSetting = nullptr;
+  TPanelSetting* FPanelSetting = nullptr;
   TRemoteControlList* FRemoteControlList = nullptr;
   TWQRTZoneDefinitionTemplateList* FZoneDefinitionTemplateList = nullptr;
 
@@ -510,6 +630,36 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   static std::string SerialNoText(uint8_t First, uint8_t Second);
   // An output event's three bytes read into Event (each field cleared first).
   static void ReadPGMEvent(TWQ_PGMEvent& Event, const TValuesArray& Bytes);
+
+  // The dialing-digit code: two characters a byte, the first in the high nibble (0 blank,
+  // 10 "0", 11 "*", 12 "#", 13 "T", 14 "P", 15 "F"), trailing blanks cut.
+  static std::string DialingDigitsText(const TValuesArray& Bytes);
+  // Text into Bytes zero bytes. A text longer than two characters a byte raises
+  // foundation::EConvertError naming Field; a character without a code raises
+  // foundation::Exception ("ConvertSpecialphoneNumberKeyToByte").
+  static TValuesArray DialingDigitsBytes(const std::string& Text, size_t Bytes, std::string_view Field);
+  // Each byte as two upper-case hex digits.
+  static std::string HexBytesText(const TValuesArray& Bytes);
+  // Two bytes from hex pairs (characters 1-2, 3-4; a single last character is the low
+  // nibble, a missing pair 0, a character that is no hex digit 0).
+  static TValuesArray HexPairBytes(const std::string& Text);
+  // The three code bytes: every "0" becomes "A" (nibble 10), the code is padded with "0"
+  // (nibble 0) to six characters, two characters a byte, the first in the high nibble.
+  static TValuesArray UserCodeBytes(std::string Code);
+  // A dialing-digit text of Bytes bytes at record 1 of Key: nothing when Value is Current;
+  // a text too long for the field is refused (foundation::EConvertError naming Field) before
+  // anything changes; else Store takes it, then it is coded and written (when WriteImage).
+  void WriteDialingText(std::string_view Key, std::string_view Field, size_t Bytes, const std::string& Current,
+                        const std::string& Value, const std::function<void(const std::string&)>& Store,
+                        bool WriteImage = true);
+  // Writes one timing byte when the object holds another value.
+  void WriteTimingByte(std::string_view Key, uint8_t Value, const uint8_t& (TMGPanelTiming::*Get)() const,
+                       void (TMGPanelTiming::*Set)(const uint8_t&), bool WriteImage = true);
+  // Item Index (from 1) of a special list: its code, as text, into the item and its record.
+  void WriteSpecialCode(TSpecialReportCodesList* List, std::string_view Key, int32_t Index, const std::string& Code);
+  void FillSpecialCodes(TSpecialReportCodesList* List, std::string_view Key);
+  // The record of item Index of a special list (-1 for none) and the field it lies in.
+  static int32_t SpecialCodeRecord(const TSpecialReportCodesList* List, int32_t Index, std::string_view& Key);
 
   // The label codec of the panel's code page and character map.
   TLabelCodec LabelCodec() const;

@@ -58,23 +58,7 @@ uint8_t PartitionOptionByte(const TWQPartitionOptions& o) {
 uint8_t UserOptionByte(const TWQCodeOptions& o) {
   const bool bits[8] = {o.Partition1Access(), o.Partition2Access(), o.BypassProgramming(), o.StaySleepArming(),
                         o.ForceArming(),      o.ArmOnly(),          o.PGMActivationOnly(), o.Duress()};
-  uint8_t b = 0;
-  for (int i = 0; i < 8; ++i)
-    if (bits[i]) b = static_cast<uint8_t>(b | (1u << i));
-  return b;
-}
-
-// The three code bytes: every "0" becomes "A" (nibble 10), the code is padded with "0"
-// (nibble 0) to six characters, two characters a byte, the first in the high nibble.
-TValuesArray UserCodeBytes(std::string Code) {
-  while (!Code.empty() && static_cast<unsigned char>(Code.back()) <= 32) Code.pop_back();
-  for (char& c : Code)
-    if (c == '0') c = 'A';
-  if (Code.size() < kUserCodeWidth) Code.append(kUserCodeWidth - Code.size(), '0');
-  TValuesArray bytes(3, 0);
-  for (size_t i = 0; i < 3; ++i)
-    bytes[i] = foundation::HexToByte(foundation::AnsiString(Code.substr(2 * i, 2)), 0);
-  return bytes;
+  return TWQ_RT_BasePanel::OptionByte(bits);
 }
 
 uint8_t SerialGroupByte(const std::string& Digits) {
@@ -84,6 +68,17 @@ uint8_t SerialGroupByte(const std::string& Digits) {
 }
 
 }  // namespace
+
+TValuesArray TWQ_RT_BasePanel::UserCodeBytes(std::string Code) {
+  while (!Code.empty() && static_cast<unsigned char>(Code.back()) <= 32) Code.pop_back();
+  for (char& c : Code)
+    if (c == '0') c = 'A';
+  if (Code.size() < kUserCodeWidth) Code.append(kUserCodeWidth - Code.size(), '0');
+  TValuesArray bytes(3, 0);
+  for (size_t i = 0; i < 3; ++i)
+    bytes[i] = foundation::HexToByte(foundation::AnsiString(Code.substr(2 * i, 2)), 0);
+  return bytes;
+}
 
 TValuesArray TWQ_RT_BasePanel::SerialNoBytes(const std::string& Serial, bool Reversed) {
   const std::string digits = Serial.size() == 6 ? Serial : std::string("000000");
@@ -314,24 +309,25 @@ void TWQ_RT_BasePanel::SetUserOptions(int32_t Index, const TWQCodeOptions* Optio
   WriteMapBytes("Map_WQ1430_UserOptions", TValuesArray{UserOptionByte(*Options)}, Index);
 }
 
-void TWQ_RT_BasePanel::SetUser(TPanelUser* tmpUser, bool IsDefault) {
-  if (tmpUser) {
-    const auto index = static_cast<int32_t>(tmpUser->ItemIndex);
-    if (auto* installer = dynamic_cast<TMGInstaller*>(tmpUser)) {
-      SetInstallerCode(installer->UserCode());
-      SetInstallerLock(installer->InstallerLock());
-    } else if (auto* user = dynamic_cast<TMGUser*>(tmpUser)) {
-      SetUserLabel(index, netmsg::WideToUtf8(user->UserLabel()));
-      SetUserCode(index, user->UserCode());
-      SetUserOptions(index, &user->WQCodeOptions());
-    } else if (auto* master = dynamic_cast<TWQSystemMaster*>(tmpUser)) {
-      SetUserLabel(index, netmsg::WideToUtf8(master->UserLabel()));
-      SetUserCode(index, master->UserCode());
-      SetUserOptions(index, &master->WQCodeOptions());
-    } else if (tmpUser->UserType() == TUserType::uMaintenance) {
-      SetUserCode(index, tmpUser->UserCode());
-    }
+void TWQ_RT_BasePanel::WriteUser(TPanelUser* Source, int32_t Index) {
+  if (auto* installer = dynamic_cast<TMGInstaller*>(Source)) {
+    SetInstallerCode(installer->UserCode());
+    SetInstallerLock(installer->InstallerLock());
+  } else if (auto* user = dynamic_cast<TMGUser*>(Source)) {
+    SetUserLabel(Index, netmsg::WideToUtf8(user->UserLabel()));
+    SetUserCode(Index, user->UserCode());
+    SetUserOptions(Index, &user->WQCodeOptions());
+  } else if (auto* master = dynamic_cast<TWQSystemMaster*>(Source)) {
+    SetUserLabel(Index, netmsg::WideToUtf8(master->UserLabel()));
+    SetUserCode(Index, master->UserCode());
+    SetUserOptions(Index, &master->WQCodeOptions());
+  } else if (Source && Source->UserType() == TUserType::uMaintenance) {
+    SetUserCode(Index, Source->UserCode());
   }
+}
+
+void TWQ_RT_BasePanel::SetUser(TPanelUser* tmpUser, bool IsDefault) {
+  if (tmpUser) WriteUser(tmpUser, static_cast<int32_t>(tmpUser->ItemIndex));
   StoreFileImageRecord();
 }
 

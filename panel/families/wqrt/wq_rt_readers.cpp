@@ -11,12 +11,6 @@
 
 namespace panel {
 
-namespace {
-
-bool BitOf(uint8_t Byte, int Bit) { return ((Byte >> Bit) & 1) != 0; }
-
-}  // namespace
-
 // ---- Zones ------------------------------------------------------------------------------------------
 
 void TWQ_RT_BasePanel::FillZoneProgrammingGroup() {
@@ -86,15 +80,15 @@ void TWQ_RT_BasePanel::FillZoneOptions() {
     if (!zone) continue;
     const uint8_t b = ReadMapBytes("Map_WQ1430_ZoneOptions", 1, n)[0];
     TWQZoneOptions& o = zone->ZoneOptions();
-    o.SetAutoShutdown(BitOf(b, 0));
-    o.SetBypass(BitOf(b, 1));
-    o.SetWQRFSupervision(BitOf(b, 2));
+    o.SetAutoShutdown(OptionBit(b, 0));
+    o.SetBypass(OptionBit(b, 1));
+    o.SetWQRFSupervision(OptionBit(b, 2));
     static constexpr TZoneAlarmType kTypes[4] = {TZoneAlarmType::znSteadyAlarm, TZoneAlarmType::znSilentAlarm,
                                                  TZoneAlarmType::znPulsedAlarm, TZoneAlarmType::znReportOnly};
     o.SetZoneAlarmType(kTypes[(b >> 3) & 3]);
-    o.SetDuozone(BitOf(b, 5));
-    o.SetDelayBeforeTransmission(BitOf(b, 6));
-    o.SetForce(BitOf(b, 7));
+    o.SetDuozone(OptionBit(b, 5));
+    o.SetDelayBeforeTransmission(OptionBit(b, 6));
+    o.SetForce(OptionBit(b, 7));
   }
 }
 
@@ -185,14 +179,14 @@ void TWQ_RT_BasePanel::FillPartitionOptions() {
     o.SetSwitchToStayOnNoEntryDelayOpened(false);
     o.SetFollowZoneToEntryDelay2OnDelayZoneBypassed(false);
     const uint8_t b = ReadMapBytes("Map_WQ1430_PartitionOptions", 1, n)[0];
-    o.SetAutoArmOnTime(BitOf(b, 0));
-    o.SetAutoArmOnNoMove(BitOf(b, 1));
+    o.SetAutoArmOnTime(OptionBit(b, 0));
+    o.SetAutoArmOnNoMove(OptionBit(b, 1));
     static constexpr TWQAutoArmArmingMode kModes[4] = {
         TWQAutoArmArmingMode::pAutoArmRegular, TWQAutoArmArmingMode::pAutoArmStay,
         TWQAutoArmArmingMode::pAutoArmSleep, TWQAutoArmArmingMode::pAutoArmNU};
     o.SetAutoArmArmingMode(kModes[(b >> 2) & 3]);
-    o.SetSwitchToStayOnNoEntryDelayOpened(BitOf(b, 4));
-    o.SetFollowZoneToEntryDelay2OnDelayZoneBypassed(BitOf(b, 5));
+    o.SetSwitchToStayOnNoEntryDelayOpened(OptionBit(b, 4));
+    o.SetFollowZoneToEntryDelay2OnDelayZoneBypassed(OptionBit(b, 5));
   }
 }
 
@@ -260,7 +254,7 @@ uint8_t TWQ_RT_BasePanel::GetPGMItemSignalStrength(int32_t Index) const {
   void TWQ_RT_BasePanel::Reader() {                                                 \
     for (int32_t n = 1; n <= PGMCount(); ++n)                                       \
       if (TWQ_PGM* pgm = WQPGM(n))                                                  \
-        pgm->Set##Property(BitOf(ReadMapBytes("Map_WQ1430_PGMOptions", 1, n)[0], Bit)); \
+        pgm->Set##Property(OptionBit(ReadMapBytes("Map_WQ1430_PGMOptions", 1, n)[0], Bit)); \
   }                                                                                 \
   void TWQ_RT_BasePanel::Writer(int32_t Index, bool Value) {                        \
     TWQ_PGM* pgm = WQPGM(Index);                                                    \
@@ -285,7 +279,7 @@ void TWQ_RT_BasePanel::FillPGMBaseTimes() {
     TWQ_PGM* pgm = WQPGM(n);
     if (!pgm) continue;
     pgm->SetPGMBaseTime(TBaseTime::tbtSecond);
-    if (BitOf(ReadMapBytes("Map_WQ1430_PGMOptions", 1, n)[0], 0)) pgm->SetPGMBaseTime(TBaseTime::tbtMinute);
+    if (OptionBit(ReadMapBytes("Map_WQ1430_PGMOptions", 1, n)[0], 0)) pgm->SetPGMBaseTime(TBaseTime::tbtMinute);
   }
 }
 

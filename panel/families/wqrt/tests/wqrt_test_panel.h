@@ -1,7 +1,9 @@
 // A panel of the family for the tests: the lists of the Y43 model (32 zones, 16 outputs, 33
-// remote controls, 34 users, 2 areas, 8 inputs, 4 zone templates, reversed serial bytes),
-// its data stream manager given its default image by a default file, and the protected
-// readers and writers opened for the tests.
+// remote controls, 34 users, 2 areas, 8 inputs, 4 zone templates, reversed serial bytes,
+// 32 zone and 32 user report codes, 2 IP receivers and 2 IP accounts), the eight special
+// report-code lists filled from the rows of TestSpecialRows, its data stream manager given
+// its default image by a default file, and the protected readers and writers opened for the
+// tests.
 #pragma once
 
 #include "panel/default_file.h"
@@ -10,21 +12,54 @@
 #include "panel/items/module_inputs.h"
 #include "panel/items/panel_users.h"
 #include "panel/items/remote_controls.h"
+#include "panel/items/report_codes.h"
+#include "panel/items/special_report_codes.h"
 #include "panel/options/comm_settings.h"
+#include "panel/options/panel_settings.h"
+#include "panel/options/reporting_objects.h"
 #include "panel/options/panel_timings.h"
 #include "panel/options/system_options_rt.h"
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace panel::wqrt_testing {
 
 inline std::string DataFile(const std::string& Name) {
   const char* folder = std::getenv("HRVS_TEST_DATA");
   return std::string(folder ? folder : ".") + "/wqrt/" + Name;
+}
+
+// Special report-code rows of the tests (the family's own table holds none yet): two codes
+// of each kind, five system codes with section "878" in place 2, nine communication codes
+// with section "884" in place 9.
+inline const TSpecialReportCodesMap& TestSpecialRows() {
+  static const TSpecialReportCodesMap rows = [] {
+    TSpecialReportCodesMap r;
+    const auto add = [&r](uint32_t Type, const std::string& Section) {
+      TSpecialReportCodeRec rec;
+      rec.SpecialReportCodeType = Type;
+      rec.PanelFamilly = TPanelFamilly::pfWQ1430;
+      rec.SectionNo = Section;
+      rec.TL = 1;
+      rec.RepDescription = "Code " + Section;
+      r.push_back(rec);
+    };
+    for (const char* s : {"870", "878", "872", "873", "874"}) add(1, s);
+    for (uint32_t type : {2u, 3u, 4u, 5u, 6u, 18u}) {
+      add(type, std::to_string(900 + type * 10));
+      add(type, std::to_string(901 + type * 10));
+    }
+    for (int n = 1; n <= 8; ++n) add(17, std::to_string(875 + n));
+    add(17, "884");
+    return r;
+  }();
+  return rows;
 }
 
 inline TDynArray ReadDataFile(const std::string& Name) {
@@ -53,6 +88,29 @@ class TWQRTTestPanel : public TWQ_RT_BasePanel {
   TMGUser* User(int32_t Position) const { return dynamic_cast<TMGUser*>(UserAt(Position)); }
 
   using TWQ_RT_BasePanel::ApplyCustomZoneTemplates;
+  using TWQ_RT_BasePanel::FillPanelTiming;
+  using TWQ_RT_BasePanel::FillUserCodes;
+  using TWQ_RT_BasePanel::SetCentralStationPhone1;
+  using TWQ_RT_BasePanel::SetCommunicationReportCode;
+  using TWQ_RT_BasePanel::SetCP01DisableCallWaiting;
+  using TWQ_RT_BasePanel::SetCP01Options;
+  using TWQ_RT_BasePanel::SetDaylightSavingCountry;
+  using TWQ_RT_BasePanel::SetDaylightSavingStartMinute;
+  using TWQ_RT_BasePanel::SetDaylightSavingStartWeekDay;
+  using TWQ_RT_BasePanel::SetDialerOptions;
+  using TWQ_RT_BasePanel::SetEN50131Options;
+  using TWQ_RT_BasePanel::FillSpecialReportCodes;
+  using TWQ_RT_BasePanel::SetAutoTroubleShutdownCounter;
+  using TWQ_RT_BasePanel::SetGeneralCodeOptions;
+  using TWQ_RT_BasePanel::SetGeneralZoneOptions1;
+  using TWQ_RT_BasePanel::SetInstallerCode;
+  using TWQ_RT_BasePanel::SetIPReceiverPassword;
+  using TWQ_RT_BasePanel::SetIPReceiverPortWAN1;
+  using TWQ_RT_BasePanel::SetIPReportingAccountNumber;
+  using TWQ_RT_BasePanel::SetPartition1AccountNumber;
+  using TWQ_RT_BasePanel::SetPCPhoneNumber;
+  using TWQ_RT_BasePanel::SetSupportEN50131;
+  using TWQ_RT_BasePanel::SetZoneTamperReportCode;
   using TWQ_RT_BasePanel::FillHardwareInputGroup;
   using TWQ_RT_BasePanel::FillPartitionOptions;
   using TWQ_RT_BasePanel::FillPGMGroup;
@@ -89,6 +147,16 @@ class TWQRTTestPanel : public TWQ_RT_BasePanel {
     FRemoteControlList = FOwnRemotes.get();
     FOwnTemplates = std::make_unique<TWQRTZoneDefinitionTemplateList>();
     FZoneDefinitionTemplateList = FOwnTemplates.get();
+    FOwnPanelSetting = std::make_unique<TMGPanelSetting>();
+    FPanelSetting = FOwnPanelSetting.get();
+    for (int i = 0; i < 32; ++i) FZoneReportCodeslist->AddNewItem();
+    FUserReportCodeslist->SetStartSectionNo(471);
+    for (int i = 0; i < 32; ++i) FUserReportCodeslist->AddNewItem();
+    for (int i = 0; i < 2; ++i) {
+      FIPReceiverList->AddNewItem();
+      FIPReportingAccountList->AddNewItem();
+    }
+    CreateSpecialReportCodeLists();
 
     for (int i = 0; i < 32; ++i) FZoneList->Add(std::make_unique<TY43Zone>());
     for (int i = 0; i < 16; ++i) FPGMList->Add(std::make_unique<TWQ_PGM>());
@@ -115,6 +183,10 @@ class TWQRTTestPanel : public TWQ_RT_BasePanel {
     FCommunicationSetting = nullptr;
     FRemoteControlList = nullptr;
     FZoneDefinitionTemplateList = nullptr;
+    FPanelSetting = nullptr;
+    for (TSpecialReportCodesList** list : SpecialLists()) *list = nullptr;
+    FOwnSpecialLists.clear();
+    FOwnPanelSetting.reset();
     FOwnSysOptions.reset();
     FOwnTiming.reset();
     FOwnCommunication.reset();
@@ -123,7 +195,35 @@ class TWQRTTestPanel : public TWQ_RT_BasePanel {
     TWQ_RT_BasePanel::FreeModelObjects();
   }
 
+  void CreateSpecialReportCodeLists() override {
+    using Fill = void (TSpecialReportCodesList::*)();
+    const Fill fills[8] = {&TSpecialReportCodesList::FillSpecialSystemReportCodeList,
+                           &TSpecialReportCodesList::FillSpecialArmingReportCodeslist,
+                           &TSpecialReportCodesList::FillSpecialDisarmingReportCodeslist,
+                           &TSpecialReportCodesList::FillSpecialAlarmReportCodeslist,
+                           &TSpecialReportCodesList::FillTroubleReportCodeslist,
+                           &TSpecialReportCodesList::FillTroubleRestoreReportCodeslist,
+                           &TSpecialReportCodesList::FillCommunicationReportCodeslist,
+                           &TSpecialReportCodesList::FillCommunicationRestoreReportCodeslist};
+    const uint32_t types[8] = {1, 2, 3, 4, 5, 6, 17, 18};
+    const auto lists = SpecialLists();
+    for (size_t i = 0; i < 8; ++i) {
+      auto list = std::make_unique<TWQSpecialReportCodesList>();
+      list->SetSpecialReportCodeType(types[i]);
+      list->MapSource = [](TSpecialReportCodesMapKind) -> const TSpecialReportCodesMap& { return TestSpecialRows(); };
+      ((*list).*fills[i])();
+      *lists[i] = list.get();
+      FOwnSpecialLists.push_back(std::move(list));
+    }
+  }
+
  private:
+  std::array<TSpecialReportCodesList**, 8> SpecialLists() {
+    return {&FSpecialSystemReportCodeslist, &FSpecialArmingReportCodeslist, &FSpecialDisarmingReportCodeslist,
+            &FSpecialAlarmReportCodeslist,  &FTroubleReportCodeslist,       &FTroubleRestoreReportCodeslist,
+            &FCommunicationReportCodeslist, &FCommunicationRestoreReportCodeslist};
+  }
+
   void AddUser(std::unique_ptr<TPanelUser> User, TUserType Type) {
     User->SetUserType(Type);
     FUserList->Add(std::move(User));
@@ -134,6 +234,8 @@ class TWQRTTestPanel : public TWQ_RT_BasePanel {
   std::unique_ptr<TMGCommunicationSetting> FOwnCommunication;
   std::unique_ptr<TRemoteControlList> FOwnRemotes;
   std::unique_ptr<TWQRTZoneDefinitionTemplateList> FOwnTemplates;
+  std::unique_ptr<TMGPanelSetting> FOwnPanelSetting;
+  std::vector<std::unique_ptr<TSpecialReportCodesList>> FOwnSpecialLists;
 };
 
 // A test panel made whole, its default image from the fixture's default file.

@@ -22,11 +22,28 @@ What the image holds (the tests expect exactly this):
   buttons 12 34 00 00; remote 2 buttons 11 10 50 00; remote 3 buttons 00 05 00 00;
   remote 4 buttons 12 34 00 00; KLQ4 options byte 0x10 (remote 2's one-touch output)
   master code 12 34 00
+  options: code options 0x21 (4-digit codes), zone options 1 0x2C, dialer options 0x21, event
+  options 0x11 0x22 0x84, CP-01 options 0xC1, EN 50131 options 0xC3, daylight option 1;
+  call-waiting code "*70" (B7 A0 00 00)
+  reporting: format 0x45, accounts 12 34 and 0A BC, central station 1 "5551234"
+  identity: panel ID 12 AB, PC password 00 05, PC number "5550"; daylight start 3 10 1 2 0,
+  stop 11 3 1 2 0, region 18; installer code 12 34 12, maintenance code 56 78 56
+  timings: entry delay 1 30, test report at 13:45, TLM fail 16, auto trouble shutdown 7
+  report codes: zone 1 alarm 0x31, zone 3 tamper 0x44, user 1 arming 0x51, special system
+  record 1 0x61 and record 6 (the "878" item in place 2) 0x62, communication Ex 0x77
 
 The edits (wqrt_after_edits.bin): zone 1 "Back Door", both areas, options 0x9A; area 1
 options 0x07; PGM 1 activation group 9, serial "056078" (reversed: 78 56); remote 2 button F
 panic 1 (buttons 11 10 58 00) and its one-touch disarm (KLQ4 byte 0x30); user 3 code "1203"
 (12 A3 00).
+
+The settings edits (wqrt_after_settings.bin, from the fixture): account 1 "12" (00 12), format 2
+1 (0x41), central station 2 "55P12" (55 E1 20); panel ID "5A" (5A 00), start minute 75 after
+hour 2 (hour 3, minute 0), stop week day 9 (7), region 150 (99); installer "1034" (1A 34 1A),
+lock 2; zone options 1 tamper recognition 1 (0x28), dialer TLM 2 alone (0x02), CP-01 exit delay
+restart (0xC3; FB35 supported), EN 50131 options unchanged (not supported); entry delay 1 45,
+test report at 06:30; user 4 code "102030" (1A 2A 3A); zone 3 tamper 0x45; user 2 arming 0x52;
+the "878" system item 0x63; the "884" communication item 0x78.
 """
 import os
 import sys
@@ -64,6 +81,39 @@ MAP = {
     'NoMovement': (1, 1, [(2282, 255)]),
     'PartitionAutoArmTime': (2, 2, [(2324, 255)]),
     'MasterCode': (3, 3, [(2984, 255)]),
+    'CodeOptions': (1, 1, [(2197, 255)]),
+    'ZoneOptions1': (1, 1, [(2201, 255)]),
+    'CP_01_Options': (1, 1, [(2203, 255)]),
+    'EN50131Options': (1, 1, [(2204, 255)]),
+    'DayLightOptions': (1, 1, [(2205, 255)]),
+    'DialerOptions1': (1, 1, [(2213, 255)]),
+    'EventOptions1': (1, 1, [(2215, 255)]),
+    'EventOptions2': (1, 1, [(2216, 255)]),
+    'EventOptions3': (1, 1, [(2217, 255)]),
+    'DisableCallWaiting': (4, 1, [(2375, 255)]),
+    'ReportingFormat': (1, 1, [(2366, 255)]),
+    'ReportingAccPart1': (2, 2, [(2367, 255)]),
+    'ReportingAccPart2': (2, 2, [(2369, 255)]),
+    'CentralPhone1': (16, 16, [(2384, 255)]),
+    'CentralPhone2': (16, 16, [(2400, 255)]),
+    'PanelID': (2, 2, [(2560, 255)]),
+    'PCPswd': (2, 2, [(2562, 255)]),
+    'PCPhoneNo': (16, 16, [(2576, 255)]),
+    'StartDaylightSaving': (5, 5, [(2346, 255)]),
+    'StopDaylightSaving': (5, 5, [(2351, 255)]),
+    'DayLightCountryCode': (1, 1, [(2277, 255)]),
+    'InstallerCodeLock': (1, 1, [(2976, 255)]),
+    'InstallerCode': (3, 3, [(2978, 255)]),
+    'MaintenanceCode': (3, 3, [(2981, 255)]),
+    'EntryDelay1': (1, 1, [(2256, 255)]),
+    'AutoTestReportTime': (2, 2, [(2336, 255)]),
+    'TLMFail': (1, 1, [(2294, 255)]),
+    'AutoTroubleShutdownCounter': (1, 1, [(2268, 255)]),
+    'ZoneAlarmCode': (1, 4, [(2624, 255)]),
+    'ZoneTamperCode': (1, 4, [(2626, 255)]),
+    'UserArmingCode': (1, 2, [(2752, 255)]),
+    'SpecialReportingCode': (1, 1, [(2940, 255)]),
+    'SpecialCommunicationCodeEx': (1, 1, [(2380, 255)]),
     'UserCode': (3, 3, [(2987, 255)]),
     'ZoneSerialNumber': (2, 2, [(3240, 255)]),
     'PGMSerialNumber': (2, 2, [(3304, 255)]),
@@ -84,6 +134,19 @@ def put(image, name, index, values):
         address, mask = pairs[i] if i < len(pairs) else (pairs[0][0] + i, pairs[0][1])
         at = address + (index - 1) * stride
         image[at] = (image[at] & ~mask & 0xFF) | (v & mask)
+
+
+# Dialing digits: two a byte, first in the high nibble; blank 0, "0" 10, "*" 11, "#" 12,
+# "T" 13, "P" 14; the rest of the field 0.
+DIGITS = {' ': 0, '0': 10, '*': 11, '#': 12, 'T': 13, 'P': 14}
+DIGITS.update({str(d): d for d in range(1, 10)})
+
+
+def dialing(text, size=16):
+    out = [0] * size
+    for i, c in enumerate(text):
+        out[i // 2] += DIGITS[c] * (16 if i % 2 == 0 else 1)
+    return out
 
 
 def label(text, tail=b''):
@@ -131,6 +194,38 @@ def fixture_image():
     put(image, 'RemoteFunctions', 4, [0x12, 0x34, 0x00, 0x00])
     put(image, 'v235_KLQ4Options', 1, [0x10])
     put(image, 'MasterCode', 1, [0x12, 0x34, 0x00])
+    put(image, 'CodeOptions', 1, [0x21])
+    put(image, 'ZoneOptions1', 1, [0x2C])
+    put(image, 'DialerOptions1', 1, [0x21])
+    put(image, 'EventOptions1', 1, [0x11])
+    put(image, 'EventOptions2', 1, [0x22])
+    put(image, 'EventOptions3', 1, [0x84])
+    put(image, 'CP_01_Options', 1, [0xC1])
+    put(image, 'EN50131Options', 1, [0xC3])
+    put(image, 'DayLightOptions', 1, [0x01])
+    put(image, 'DisableCallWaiting', 1, dialing('*70', 4))
+    put(image, 'ReportingFormat', 1, [0x45])
+    put(image, 'ReportingAccPart1', 1, [0x12, 0x34])
+    put(image, 'ReportingAccPart2', 1, [0x0A, 0xBC])
+    put(image, 'CentralPhone1', 1, dialing('5551234'))
+    put(image, 'PanelID', 1, [0x12, 0xAB])
+    put(image, 'PCPswd', 1, [0x00, 0x05])
+    put(image, 'PCPhoneNo', 1, dialing('5550'))
+    put(image, 'StartDaylightSaving', 1, [3, 10, 1, 2, 0])
+    put(image, 'StopDaylightSaving', 1, [11, 3, 1, 2, 0])
+    put(image, 'DayLightCountryCode', 1, [18])
+    put(image, 'InstallerCode', 1, [0x12, 0x34, 0x12])
+    put(image, 'MaintenanceCode', 1, [0x56, 0x78, 0x56])
+    put(image, 'EntryDelay1', 1, [30])
+    put(image, 'AutoTestReportTime', 1, [13, 45])
+    put(image, 'TLMFail', 1, [16])
+    put(image, 'AutoTroubleShutdownCounter', 1, [7])
+    put(image, 'ZoneAlarmCode', 1, [0x31])
+    put(image, 'ZoneTamperCode', 3, [0x44])
+    put(image, 'UserArmingCode', 1, [0x51])
+    put(image, 'SpecialReportingCode', 1, [0x61])
+    put(image, 'SpecialReportingCode', 6, [0x62])
+    put(image, 'SpecialCommunicationCodeEx', 1, [0x77])
     return image
 
 
@@ -145,6 +240,30 @@ def edited_image(image):
     put(image, 'RemoteFunctions', 2, [0x11, 0x10, 0x58, 0x00])
     put(image, 'v235_KLQ4Options', 1, [0x30])
     put(image, 'UserCode', 3, [0x12, 0xA3, 0x00])
+    return image
+
+
+def settings_image(image):
+    image = bytearray(image)
+    put(image, 'ReportingAccPart1', 1, [0x00, 0x12])
+    put(image, 'ReportingFormat', 1, [0x41])
+    put(image, 'CentralPhone2', 1, dialing('55P12'))
+    put(image, 'PanelID', 1, [0x5A, 0x00])
+    put(image, 'StartDaylightSaving', 1, [3, 10, 1, 3, 0])
+    put(image, 'StopDaylightSaving', 1, [11, 3, 7, 2, 0])
+    put(image, 'DayLightCountryCode', 1, [99])
+    put(image, 'InstallerCode', 1, [0x1A, 0x34, 0x1A])
+    put(image, 'InstallerCodeLock', 1, [2])
+    put(image, 'ZoneOptions1', 1, [0x28])
+    put(image, 'DialerOptions1', 1, [0x02])
+    put(image, 'CP_01_Options', 1, [0xC3])
+    put(image, 'EntryDelay1', 1, [45])
+    put(image, 'AutoTestReportTime', 1, [6, 30])
+    put(image, 'UserCode', 4, [0x1A, 0x2A, 0x3A])
+    put(image, 'ZoneTamperCode', 3, [0x45])
+    put(image, 'UserArmingCode', 2, [0x52])
+    put(image, 'SpecialReportingCode', 6, [0x63])
+    put(image, 'SpecialCommunicationCodeEx', 1, [0x78])
     return image
 
 
@@ -163,6 +282,7 @@ def main():
     files = {
         'wqrt_defaults.dft': default_file(image),
         'wqrt_after_edits.bin': bytes(edited_image(image)),
+        'wqrt_after_settings.bin': bytes(settings_image(image)),
     }
     for name, content in files.items():
         with open(os.path.join(folder, name), 'wb') as f:
@@ -170,7 +290,8 @@ def main():
     # The raw images seed the image fuzz target.
     seeds = os.path.join(HERE, 'wqrt_image_fuzz')
     os.makedirs(seeds, exist_ok=True)
-    for name, content in (('fixture.bin', bytes(image)), ('after_edits.bin', files['wqrt_after_edits.bin'])):
+    for name, content in (('fixture.bin', bytes(image)), ('after_edits.bin', files['wqrt_after_edits.bin']),
+                          ('after_settings.bin', files['wqrt_after_settings.bin'])):
         with open(os.path.join(seeds, name), 'wb') as f:
             f.write(content)
 
