@@ -5,6 +5,7 @@
 #include "panel/options/lp896_settings.h"
 #include "panel/options/panel_settings.h"
 #include "panel/options/reporting_objects.h"
+#include "panel/record_images.h"
 #include "panel/record_types.h"
 
 #include <algorithm>
@@ -31,14 +32,6 @@ namespace {
 
 // The communicator's identity.
 constexpr uint32_t kLP896ProductID = 41845;
-
-// Bytes into an image from its start, as many as the image holds.
-void WriteImageFromStart(TDSMemoryStream& Image, const TDynArray& Bytes) {
-  const int64_t count = std::min<int64_t>(Image.Size(), static_cast<int64_t>(Bytes.size()));
-  Image.SetPosition(0);
-  if (count > 0) Image.Write(Bytes.data(), count);
-  Image.SetPosition(0);
-}
 
 }  // namespace
 
@@ -141,20 +134,8 @@ bool TLP896Panel::RetrieveRecord(uint32_t RecordType, uint32_t RecordNo, uint32_
 }
 
 void TLP896Panel::FillThePanel() {
-  TEEpromManager& manager = *EEpromManager();
   if (!FDefaultLoaded) {
-    TDynArray record;
-    bool fromDefault = false;
-    if (RetrieveRecordLP896Ex(kLP896ImageRecordType, 0, 0, kLP896ImageSize, record, fromDefault, 0, false)) {
-      WriteImageFromStart(manager.EEpromFile(), record);
-      if (fromDefault) {
-        WriteImageFromStart(manager.EEpromDevice(), record);
-      } else if (!FFileOnly) {
-        TDynArray device;
-        if (DSMan()->GetRecord(kLP896ImageRecordType, 0, 0, device, kLP896ImageSize, 0, TDataType::dtDevice) >= 0)
-          WriteImageFromStart(manager.EEpromDevice(), device);
-      }
-    }
+    LoadImagesFromRecord(*this, kLP896ImageRecordType, kLP896ImageSize, FFileOnly);
     FDefaultLoaded = true;
   }
   FFileOnly = false;
