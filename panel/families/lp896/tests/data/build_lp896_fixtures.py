@@ -305,10 +305,7 @@ def edited_image(image):
 
 def default_file(image):
     """The default image: record type 4608, record 0, group 0 with the file and device bytes."""
-    record = ds.b_record(0, False, ds.GUID_NULL, [(0, [ds.b_eeprom(b'', bytes(image), bytes(image), False)])])
-    body = ds.record_type_body([ds.prop('RecordType', ds.integer(4608)), ds.prop('Version', ds.integer(2))],
-                               [record])
-    return dft.default_file(PRODUCT, ds.image([body]))
+    return dft.default_file(PRODUCT, ds.one_record_image(4608, image))
 
 
 def main():
