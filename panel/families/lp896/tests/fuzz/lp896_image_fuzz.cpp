@@ -15,10 +15,9 @@
 namespace {
 
 void WriteBack(panel::TLP896Panel& Panel, uint8_t Edit) {
-  // The view first: it writes back the window it read, before the setters change it.
-  panel::TLP896MappingList mapping;
-  mapping.CopyList(Panel.Mapping());
-  Panel.SetMappingList(&mapping);
+  // The view first: it writes back the window it read, before the setters change it (the
+  // panel's own view, which spares a copy of its 1188 entries on every run).
+  Panel.SetMappingList(Panel.Mapping());
 
   panel::TLP896PanelSetting settings;
   settings.Assign(*Panel.PanelSettings());
