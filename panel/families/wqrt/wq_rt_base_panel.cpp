@@ -11,6 +11,7 @@
 #include "panel/options/reporting_formats.h"
 #include "panel/options/reporting_objects.h"
 #include "panel/options/system_options_containers.h"
+#include "panel/record_images.h"
 
 #include <algorithm>
 #include <array>
@@ -53,13 +54,6 @@ constexpr std::array<TReportingFormatType, 6> kReportingFormats{
 // The bus-module block and the byte after it, which a reload takes from the device copy.
 constexpr int64_t kBusModuleBlockFirst = 3937;
 constexpr int64_t kBusModuleBlockLast = 4027;
-
-void WriteWholeImage(TDSMemoryStream& Image, const TDynArray& Bytes) {
-  const int64_t count = std::min<int64_t>(Image.Size(), static_cast<int64_t>(Bytes.size()));
-  Image.SetPosition(0);
-  if (count > 0) Image.Write(Bytes.data(), count);
-  Image.SetPosition(0);
-}
 
 }  // namespace
 
@@ -159,20 +153,8 @@ void TWQ_RT_BasePanel::UpdateModuleInfoLabel(const std::string& SerialNo, const 
 // ---- Filling --------------------------------------------------------------------------------------
 
 void TWQ_RT_BasePanel::FillThePanel() {
-  TEEpromManager& manager = *EEpromManager();
   if (!FDefaultLoaded) {
-    TDynArray record;
-    bool fromDefault = false;
-    if (RetrieveRecord(kWQRTImageRecordType, 0, 0, kWQRTImageSize, record, fromDefault, 0, false)) {
-      WriteWholeImage(manager.EEpromFile(), record);
-      if (fromDefault) {
-        WriteWholeImage(manager.EEpromDevice(), record);
-      } else if (!FFileOnly) {
-        TDynArray device;
-        if (DSMan()->GetRecord(kWQRTImageRecordType, 0, 0, device, kWQRTImageSize, 0, TDataType::dtDevice) >= 0)
-          WriteWholeImage(manager.EEpromDevice(), device);
-      }
-    }
+    LoadImagesFromRecord(*this, kWQRTImageRecordType, kWQRTImageSize, FFileOnly);
     FDefaultLoaded = true;
   }
   FFileOnly = false;
@@ -205,7 +187,7 @@ void TWQ_RT_BasePanel::ReloadEEpromFile() {
         record[static_cast<size_t>(a)] = device[static_cast<size_t>(a)];
     }
   }
-  WriteWholeImage(EEpromManager()->EEpromFile(), record);
+  WriteImageFromStart(EEpromManager()->EEpromFile(), record);
 }
 
 }  // namespace panel

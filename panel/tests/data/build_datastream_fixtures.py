@@ -237,6 +237,14 @@ def b_record(record_no, different, guid, groups):
     return le64(len(body)) + body
 
 
+def one_record_image(record_type, data):
+    """An image of one record type whose record 0 holds data as the file and device bytes of
+    group 0: the stored form of a panel that keeps its whole programming as one record."""
+    record = b_record(0, False, GUID_NULL, [(0, [b_eeprom(b'', bytes(data), bytes(data), False)])])
+    body = record_type_body([prop('RecordType', integer(record_type)), prop('Version', integer(2))], [record])
+    return image([body])
+
+
 B_RECORD_A = b_record(1, True, GUID_A, [
     (7, [b_eeprom(b'', b'\x01\x02\x03\x04', b'\x01\x02\x03\x05', True),
          b_address_range(0x100, 0x1FF, 0x0F, 1, 2, 300, -1)]),

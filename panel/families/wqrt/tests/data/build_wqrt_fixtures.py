@@ -269,10 +269,7 @@ def settings_image(image):
 
 def default_file(image):
     """The default image: record type 4096, record 0, group 0 with the file and device bytes."""
-    record = ds.b_record(0, False, ds.GUID_NULL, [(0, [ds.b_eeprom(b'', bytes(image), bytes(image), False)])])
-    body = ds.record_type_body([ds.prop('RecordType', ds.integer(4096)), ds.prop('Version', ds.integer(2))],
-                               [record])
-    return dft.default_file(PRODUCT, ds.image([body]))
+    return dft.default_file(PRODUCT, ds.one_record_image(4096, image))
 
 
 def main():
