@@ -30,6 +30,10 @@ endfunction()
 # each file includes what it uses.
 option(HRVS_UNITY "Compile the targets that allow it in batches of source files" ON)
 set(HRVS_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per batch of a unity build")
+# Test files share more headers (GoogleTest, the simulated peers, the module under test) and
+# change less often than library files: one batch of 16 compiled in a fifth less CPU time
+# than two batches of 8.
+set(HRVS_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per batch of a test executable's unity build")
 
 # hrvs_unity(<target>...)
 function(hrvs_unity)
@@ -155,6 +159,9 @@ function(hrvs_module_tests module)
   add_executable(${target} ${ARG_SOURCES})
   if(ARG_UNITY)
     hrvs_unity(${target})
+    if(HRVS_UNITY)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${HRVS_TEST_UNITY_BATCH_SIZE})
+    endif()
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   hrvs_test_pch(${target} ${ARG_LIBS})
