@@ -30,6 +30,10 @@ endfunction()
 # each file includes what it uses.
 option(HRVS_UNITY "Compile the targets that allow it in batches of source files" ON)
 set(HRVS_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per batch of a unity build")
+# Test files share more headers (GoogleTest, the simulated peers, the module under test) and
+# change less often than library files: one batch of 16 compiled in a fifth less CPU time
+# than two batches of 8.
+set(HRVS_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per batch of a test executable's unity build")
 
 # hrvs_unity(<target>...)
 function(hrvs_unity)
@@ -55,6 +59,15 @@ endfunction()
 # run whole with its cases in order.
 option(HRVS_TEST_PER_CASE "One ctest entry per test case (OFF: one per test executable)" ON)
 
+# Test code needs no more than -O1, which compiles much faster than the libraries' -O2 (the
+# code under test comes optimised from its libraries). With HRVS_OPTIMIZE (CI: -Og) test code
+# takes that too: -Og compiled a test batch in 8 % less CPU time than -O1.
+if(HRVS_OPTIMIZE)
+  set(HRVS_TEST_OPTIMIZE)
+else()
+  set(HRVS_TEST_OPTIMIZE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+endif()
+
 # Headers most tests include, compiled once per build into a precompiled header that every
 # test executable reuses (hrvs_add_test_pch). One per test executable cost about as much as
 # compiling the tests themselves.
@@ -79,7 +92,7 @@ function(hrvs_add_test_pch)
   add_executable(hrvs_test_pch ${PROJECT_SOURCE_DIR}/cmake/pch_owner.cpp)
   target_link_libraries(hrvs_test_pch PRIVATE GTest::gtest GTest::gmock)
   target_precompile_headers(hrvs_test_pch PRIVATE ${HRVS_TEST_PCH})
-  target_compile_options(hrvs_test_pch PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  target_compile_options(hrvs_test_pch PRIVATE ${HRVS_TEST_OPTIMIZE})
 endfunction()
 
 # True in <out> when <target> links Qt, directly or through the libraries it links.
@@ -116,7 +129,7 @@ function(hrvs_test_pch target)
       add_executable(hrvs_gui_test_pch ${PROJECT_SOURCE_DIR}/cmake/pch_owner.cpp)
       target_link_libraries(hrvs_gui_test_pch PRIVATE GTest::gtest GTest::gmock Qt6::Widgets)
       target_precompile_headers(hrvs_gui_test_pch PRIVATE ${HRVS_GUI_TEST_PCH})
-      target_compile_options(hrvs_gui_test_pch PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+      target_compile_options(hrvs_gui_test_pch PRIVATE ${HRVS_TEST_OPTIMIZE})
     endif()
     target_precompile_headers(${target} REUSE_FROM hrvs_gui_test_pch)
   else()
@@ -146,12 +159,13 @@ function(hrvs_module_tests module)
   add_executable(${target} ${ARG_SOURCES})
   if(ARG_UNITY)
     hrvs_unity(${target})
+    if(HRVS_UNITY)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${HRVS_TEST_UNITY_BATCH_SIZE})
+    endif()
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   hrvs_test_pch(${target} ${ARG_LIBS})
-  # The code under test comes optimised from its libraries; the test code itself needs no
-  # more than -O1, which compiles much faster.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  target_compile_options(${target} PRIVATE ${HRVS_TEST_OPTIMIZE})
   set(properties
       ENVIRONMENT "HRVS_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
       ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen"

@@ -1,6 +1,7 @@
 #include "driver/sm_thread.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -12,6 +13,18 @@ namespace {
 std::atomic<bool> gPacedDispatch{false};
 std::atomic<TSMThread::WaitFunction> gWaitFunction{nullptr};
 
+// The first output test goes out 30 s after the start. HVNET_FIRST_OUTPUT_TEST_SECONDS (1 to
+// 30) makes it sooner, so that a test of the whole program does not wait half a minute for
+// the first link test; anything else keeps the 30 s.
+int64_t FirstOutputTestDueTime() {
+  const char* text = std::getenv("HVNET_FIRST_OUTPUT_TEST_SECONDS");
+  if (text == nullptr || *text == '\0') return kOutputTestFirstDueTime;
+  char* end = nullptr;
+  const long seconds = std::strtol(text, &end, 10);
+  if (*end != '\0' || seconds < 1 || seconds > 30) return kOutputTestFirstDueTime;
+  return -static_cast<int64_t>(seconds) * 10'000'000;
+}
+
 }  // namespace
 
 void TSMThread::SetPacedDispatch(bool on) { gPacedDispatch.store(on); }
@@ -19,6 +32,7 @@ void TSMThread::SetPacedDispatch(bool on) { gPacedDispatch.store(on); }
 void TSMThread::SetWaitFunction(WaitFunction wait) { gWaitFunction.store(wait); }
 
 TSMThread::TSMThread(TNRX840* owner) : fOwner(owner) {
+  OutputTestDueTime.store(FirstOutputTestDueTime());
   thread_ = std::thread([this] {
     try {
       Execute();

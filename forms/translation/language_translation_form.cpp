@@ -194,7 +194,12 @@ TfrmLanguageTranslation::TfrmLanguageTranslation(QWidget* AOwner)
   connect(FSearchAgain, &QShortcut::activated, this, [this] { SearchNext(); });
 }
 
-TfrmLanguageTranslation::~TfrmLanguageTranslation() = default;
+TfrmLanguageTranslation::~TfrmLanguageTranslation() {
+  // The editors lose the focus while the window goes away, after the members their
+  // editingFinished handlers read (FLangMan) are gone: the handlers must not run any more.
+  edtLanguageName->disconnect(this);
+  edtCompanyName->disconnect(this);
+}
 
 void TfrmLanguageTranslation::BuildWindow() {
   auto* layout = new QVBoxLayout(this);

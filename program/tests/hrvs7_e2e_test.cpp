@@ -191,10 +191,13 @@ TEST_F(HRVS7EndToEnd, RunsTheReceiverAndStopsOnSigterm) {
     password = settings.IPRPassword();
     ASSERT_FALSE(password.empty());
   }
+  // The driver sends its first test message 30 s after its start; here 1 s, then one each
+  // second.
+  setenv("HVNET_FIRST_OUTPUT_TEST_SECONDS", "1", 1);
   Launch();
+  unsetenv("HVNET_FIRST_OUTPUT_TEST_SECONDS");
 
   // The automation software gets test messages, and again after it drops and reconnects.
-  // The driver sends its first test message 30 s after its start, then one each second.
   EXPECT_TRUE(ReceiveTestMessages(outputPort, 45s)) << Log();
   EXPECT_TRUE(ReceiveTestMessages(outputPort, 15s)) << "after a reconnection\n" << Log();
 

@@ -380,18 +380,26 @@ TEST_F(SettingsDialogEndToEnd, ListPagesReachTheDatabaseTheDriverAndThePeers) {
 
   // The automation software connects to the output; the events wait until the driver has
   // taken the connection (an event sent before would wait for the link's next return).
+  // OK starts the new output twice (once as configured, once as the old device's
+  // disconnection is handled), and the second start closes a connection taken after the
+  // first: the automation software then connects again, as a real one does, and the events
+  // still queued in the receiver go out on the new link.
   bool outputUp = false;
   dm_->Events.OnOutputDeviceConnect = [&](receiver::TDMHalvionReceiver&, const receiver::TDMMessage&) {
     outputUp = true;
   };
   peers::AutomationSim automation(peers::AutomationSimOptions{0x0D});
-  bool connected = false;
-  for (int i = 0; i < 200 && !connected; ++i) {
-    connected = automation.ConnectTcp("127.0.0.1", outputPort_);
-    if (!connected) Pump(50);
-  }
-  ASSERT_TRUE(connected);
-  ASSERT_TRUE(PumpUntil([&] { return outputUp; }));
+  const auto connectAutomation = [&] {
+    automation.Close();  // the messages received so far stay
+    outputUp = false;
+    bool connected = false;
+    for (int i = 0; i < 200 && !connected; ++i) {
+      connected = automation.ConnectTcp("127.0.0.1", outputPort_);
+      if (!connected) Pump(50);
+    }
+    return connected && PumpUntil([&] { return outputUp; });
+  };
+  ASSERT_TRUE(connectAutomation());
   // A module on profile 5 is told the polling time in seconds.
   peers::IpModuleSimOptions options;
   options.password = kPassword;
@@ -420,12 +428,20 @@ TEST_F(SettingsDialogEndToEnd, ListPagesReachTheDatabaseTheDriverAndThePeers) {
   ASSERT_EQ(dm_->CurrentOperatorID(), dave->OperatorID);
   const size_t before = automation.Messages().size();
   dm_->Driver().InsertInternalEvent(4105, dm_->CurrentOperatorID(), nullptr);  // as the main window does
-  EXPECT_TRUE(PumpUntil([&] {
+  const auto loginReported = [&] {
     const auto messages = automation.Messages();
     for (size_t i = before; i < messages.size(); ++i)
       if (std::string(messages[i].begin(), messages[i].end()).find(" 0000 18 E030 ") != std::string::npos) return true;
     return false;
-  }));
+  };
+  bool reported = false;
+  for (int link = 0; link < 3 && !reported; ++link) {
+    reported = PumpUntil([&] { return loginReported() || !automation.Connected(); }) && loginReported();
+    if (!reported && !automation.Connected()) {
+      ASSERT_TRUE(connectAutomation());
+    }
+  }
+  EXPECT_TRUE(reported);
   forms::SetSettingsListHooks({});
 }
 

@@ -211,14 +211,15 @@ TEST(IPModuleList, LookupsAndChangesOnTwoThreads) {
     }
     stop = true;
   });
+  // At least one round of lookups, even when the changer is done before this thread runs.
   int found = 0;
-  while (!stop) {
+  do {
     if (list.GetIPModule("s7")) ++found;
     std::string nic, ip, mac;
     int port = 0;
     bool lan = false;
     list.GetIPAddress("S3", nic, ip, port, lan, mac);
-  }
+  } while (!stop);
   changer.join();
   EXPECT_GT(found, 0);
   EXPECT_EQ(list.Count(), 8);
