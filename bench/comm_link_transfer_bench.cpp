@@ -184,6 +184,25 @@ struct Figures {
   Percentiles latency;
 };
 
+constexpr int kRounds = 3;
+
+// The median of each figure over the rounds, taken figure by figure.
+Figures MedianOf(const std::vector<Figures>& rounds) {
+  Figures m;
+  if (rounds.empty()) return m;
+  auto median = [&](auto field) {
+    std::vector<double> v;
+    for (const Figures& f : rounds) v.push_back(field(f));
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  m.recordsPerSecond = median([](const Figures& f) { return f.recordsPerSecond; });
+  m.cpuMicrosPerMessage = median([](const Figures& f) { return f.cpuMicrosPerMessage; });
+  m.latency.median = median([](const Figures& f) { return f.latency.median; });
+  m.latency.p99 = median([](const Figures& f) { return f.latency.p99; });
+  return m;
+}
+
 void Print(const char* road, const char* what, const Figures& f) {
   char cpu[32] = "-";
   if (f.cpuMicrosPerMessage >= 0) std::snprintf(cpu, sizeof cpu, "%.1f", f.cpuMicrosPerMessage);
@@ -515,71 +534,79 @@ int main() {
   const size_t readAnswer = writeRequest;  // the answer carries the group as the write does
   const size_t writeAnswer = readRequest;
 
+  // Each figure is the median of kRounds rounds; within a round the roads take turns, so a
+  // slower stretch of the machine weighs on all of them alike.
   for (uint32_t records : {1000u, 10000u}) {
-    std::printf("\n%u records\n", records);
-    Figures linkRead, linkWrite, libRead, libWrite;
+    std::printf("\n%u records (medians of %d rounds taking turns)\n", records, kRounds);
+    std::vector<Figures> linkRead, linkWrite, libRead, libWrite, tcpRead, tcpWrite;
+    for (int round = 0; round < kRounds; ++round) {
+      {
+        peers::PanelSim sim;
+        sim.SetKeepFrames(false);
+        FillPanel(sim, records);
+        uint16_t port = 0;
+        sim.ListenTcp(&port);
+        LinkRoad link(sim);
+        if (!link.Open(port)) {
+          std::printf("  the link could not log in\n");
+          return 0;
+        }
+        linkRead.push_back(link.Transfer(records, false));
+        linkWrite.push_back(link.Transfer(records, true));
+      }
+      {
+        peers::PanelSim sim;
+        sim.SetKeepFrames(false);
+        FillPanel(sim, records);
+        uint16_t port = 0;
+        sim.ListenTcp(&port);
+        LibraryRoad library(sim);
+        if (!library.Open(port)) {
+          std::printf("  the library road could not log in\n");
+          return 0;
+        }
+        libRead.push_back(library.Transfer(records, false));
+        libWrite.push_back(library.Transfer(records, true));
+      }
+      tcpRead.push_back(PlainTcp(records, readRequest, readAnswer));
+      tcpWrite.push_back(PlainTcp(records, writeRequest, writeAnswer));
+    }
+    const Figures lr = MedianOf(linkRead), lw = MedianOf(linkWrite), br = MedianOf(libRead),
+                  bw = MedianOf(libWrite);
+    Print("link", "read", lr);
+    Print("library", "read", br);
+    Print("plain TCP", "read-sized exchange", MedianOf(tcpRead));
+    Print("link", "write with the token", lw);
+    Print("library", "write with the token", bw);
+    Print("plain TCP", "write-sized exchange", MedianOf(tcpWrite));
+    std::printf("  link/library: read %.2f, write %.2f (target at least 0.50)\n",
+                lr.recordsPerSecond / br.recordsPerSecond, lw.recordsPerSecond / bw.recordsPerSecond);
+  }
+
+  std::printf("\n%zu live event reports (medians of %d rounds taking turns)\n", kLiveReports, kRounds);
+  std::vector<Figures> linkLive, libLive;
+  for (int round = 0; round < kRounds; ++round) {
     {
       peers::PanelSim sim;
       sim.SetKeepFrames(false);
-      FillPanel(sim, records);
       uint16_t port = 0;
       sim.ListenTcp(&port);
       LinkRoad link(sim);
-      if (!link.Open(port)) {
-        std::printf("  the link could not log in\n");
-        return 0;
-      }
-      linkRead = link.Transfer(records, false);
-      linkWrite = link.Transfer(records, true);
+      if (link.Open(port)) linkLive.push_back(link.Live(kLiveReports));
     }
     {
       peers::PanelSim sim;
       sim.SetKeepFrames(false);
-      FillPanel(sim, records);
       uint16_t port = 0;
       sim.ListenTcp(&port);
       LibraryRoad library(sim);
-      if (!library.Open(port)) {
-        std::printf("  the library road could not log in\n");
-        return 0;
-      }
-      libRead = library.Transfer(records, false);
-      libWrite = library.Transfer(records, true);
+      if (library.Open(port)) libLive.push_back(library.Live(kLiveReports));
     }
-    const Figures tcpRead = PlainTcp(records, readRequest, readAnswer);
-    const Figures tcpWrite = PlainTcp(records, writeRequest, writeAnswer);
-    Print("link", "read", linkRead);
-    Print("library", "read", libRead);
-    Print("plain TCP", "read-sized exchange", tcpRead);
-    Print("link", "write with the token", linkWrite);
-    Print("library", "write with the token", libWrite);
-    Print("plain TCP", "write-sized exchange", tcpWrite);
-    std::printf("  link/library: read %.2f, write %.2f (target at least 0.50)\n",
-                linkRead.recordsPerSecond / libRead.recordsPerSecond,
-                linkWrite.recordsPerSecond / libWrite.recordsPerSecond);
   }
-
-  std::printf("\n%zu live event reports\n", kLiveReports);
-  Figures linkLive, libLive;
-  {
-    peers::PanelSim sim;
-    sim.SetKeepFrames(false);
-    uint16_t port = 0;
-    sim.ListenTcp(&port);
-    LinkRoad link(sim);
-    if (link.Open(port)) linkLive = link.Live(kLiveReports);
-  }
-  {
-    peers::PanelSim sim;
-    sim.SetKeepFrames(false);
-    uint16_t port = 0;
-    sim.ListenTcp(&port);
-    LibraryRoad library(sim);
-    if (library.Open(port)) libLive = library.Live(kLiveReports);
-  }
-  Print("link", "live reports", linkLive);
-  Print("library", "live reports", libLive);
-  std::printf("  link/library: %.2f (the rate is the panel's, %.0f/s)\n",
-              linkLive.recordsPerSecond / libLive.recordsPerSecond, kLiveRate);
+  const Figures ll = MedianOf(linkLive), bl = MedianOf(libLive);
+  Print("link", "live reports", ll);
+  Print("library", "live reports", bl);
+  std::printf("  link/library: %.2f (the rate is the panel's, %.0f/s)\n", ll.recordsPerSecond / bl.recordsPerSecond,
+              kLiveRate);
   return 0;
 }
