@@ -1,5 +1,6 @@
 #include "receiver/datamodule/save_event_thread.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <string>
@@ -16,6 +17,9 @@ namespace {
 // How long one wait for the hand-over semaphore lasts before the thread looks whether it
 // must end.
 constexpr uint32_t kSaveSemaphoreWaitMs = 100;
+// Events of a delivery handed to the main thread in one step: enough to make the wake-up's
+// cost small beside the saves, few enough that the windows do not wait on a long step.
+constexpr int kHandOverEvents = 256;
 
 void LogSaveThread(const std::string& line) { foundation::DebugOutput("Save-event thread: " + line); }
 
@@ -177,30 +181,43 @@ void TDMSaveEventThread::SaveItem(TDMEvent& Item) {
     LogSaveThread("a delivery's event list breaks off after " + std::to_string(list.Count()) + " events");
   }
   const int count = list.Count();
-  for (int i = 0; i < count; ++i) {
-    comm::TNXCustomEvent* event = list.GetItems(i);
-    if (event == nullptr) continue;
-    event->AccountNo = Item.AccountNo;
-    event->PanelItemNo = Item.PanelItemNo;
-    event->PanelInfoRef = Item.PanelInfoRef;
-    if (MustEnd() || !HandOver(*event)) {
-      FUnsavedEvents += static_cast<uint32_t>(count - i);
+  for (int first = 0; first < count; first += kHandOverEvents) {
+    const int last = std::min(count, first + kHandOverEvents);
+    for (int i = first; i < last; ++i) {
+      comm::TNXCustomEvent* event = list.GetItems(i);
+      if (event == nullptr) continue;
+      event->AccountNo = Item.AccountNo;
+      event->PanelItemNo = Item.PanelItemNo;
+      event->PanelInfoRef = Item.PanelInfoRef;
+    }
+    if (MustEnd() || !HandOver(list, first, last)) {
+      FUnsavedEvents += static_cast<uint32_t>(count - first);
       break;
     }
   }
 }
 
-bool TDMSaveEventThread::HandOver(comm::TNXCustomEvent& Event) {
+bool TDMSaveEventThread::HandOver(comm::TNXEventList& List, int First, int Last) {
   // The site manager hands over under the same semaphore: table writes never overlap.
   while (!foundation::CommonSemaphore.Acquire(kSaveSemaphoreWaitMs))
     if (MustEnd()) return false;
   struct Release {
     ~Release() { foundation::CommonSemaphore.Release(); }
   } release;
+  // A burst's events go over in steps of many: one wake of the main thread per event cost
+  // more than the saves themselves.
+  if (FMainThread.Synchronize([this, &List, First, Last] {
+        for (int i = First; i < Last; ++i)
+          if (comm::TNXCustomEvent* event = List.GetItems(i)) SaveOne(*event);
+      }))
+    return true;
+  FAbort = true;  // hand-overs are refused: the program stops
+  return false;
+}
+
+void TDMSaveEventThread::SaveOne(comm::TNXCustomEvent& Event) {
   try {
-    if (FMainThread.Synchronize([this, &Event] { Dispatch(Event); })) return true;
-    FAbort = true;  // hand-overs are refused: the program stops
-    return false;
+    Dispatch(Event);
   } catch (const std::exception& e) {
     // The row was not written; the delivery goes on with its next event.
     ++*FFailedEvents;
@@ -209,7 +226,6 @@ bool TDMSaveEventThread::HandOver(comm::TNXCustomEvent& Event) {
     ++*FFailedEvents;
     LogSaveThread("a panel event could not be saved");
   }
-  return true;
 }
 
 void TDMSaveEventThread::Dispatch(comm::TNXCustomEvent& Event) {

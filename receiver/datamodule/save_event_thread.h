@@ -114,9 +114,12 @@ class TDMSaveEventThread {
   // One live and one buffered delivery.
   void ProcessStep();
   void SaveItem(TDMEvent& Item);
-  // Hands one event to the main thread under CommonSemaphore; false once hand-overs are
-  // refused or the thread must end.
-  bool HandOver(comm::TNXCustomEvent& Event);
+  // Hands events [First, Last) of a delivery to the main thread in one step under
+  // CommonSemaphore; false once hand-overs are refused or the thread must end.
+  bool HandOver(comm::TNXEventList& List, int First, int Last);
+  // One event's save on the main thread: a save that raises is counted and logged, and the
+  // events after it are still saved.
+  void SaveOne(comm::TNXCustomEvent& Event);
   void Dispatch(comm::TNXCustomEvent& Event);
   bool MustEnd() const;
   uint32_t EventsIn(TDMEvent& Item) const;
