@@ -510,6 +510,24 @@ Figures PlainTcp(uint32_t records, size_t requestSize, size_t answerSize) {
 
 size_t FrameSize(TNXCustomMessage& m) { return 4 + Serialized(m).size(); }
 
+// One road's turn on a fresh simulated panel holding `records` records: `work` runs once the
+// road has logged in.
+template <class Road, class Work>
+bool OnFreshPanel(uint32_t records, const char* road, Work work) {
+  peers::PanelSim sim;
+  sim.SetKeepFrames(false);
+  FillPanel(sim, records);
+  uint16_t port = 0;
+  sim.ListenTcp(&port);
+  Road opened(sim);
+  if (!opened.Open(port)) {
+    std::printf("  the %s could not log in\n", road);
+    return false;
+  }
+  work(opened);
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -540,34 +558,16 @@ int main() {
     std::printf("\n%u records (medians of %d rounds taking turns)\n", records, kRounds);
     std::vector<Figures> linkRead, linkWrite, libRead, libWrite, tcpRead, tcpWrite;
     for (int round = 0; round < kRounds; ++round) {
-      {
-        peers::PanelSim sim;
-        sim.SetKeepFrames(false);
-        FillPanel(sim, records);
-        uint16_t port = 0;
-        sim.ListenTcp(&port);
-        LinkRoad link(sim);
-        if (!link.Open(port)) {
-          std::printf("  the link could not log in\n");
-          return 0;
-        }
-        linkRead.push_back(link.Transfer(records, false));
-        linkWrite.push_back(link.Transfer(records, true));
-      }
-      {
-        peers::PanelSim sim;
-        sim.SetKeepFrames(false);
-        FillPanel(sim, records);
-        uint16_t port = 0;
-        sim.ListenTcp(&port);
-        LibraryRoad library(sim);
-        if (!library.Open(port)) {
-          std::printf("  the library road could not log in\n");
-          return 0;
-        }
-        libRead.push_back(library.Transfer(records, false));
-        libWrite.push_back(library.Transfer(records, true));
-      }
+      const bool opened =
+          OnFreshPanel<LinkRoad>(records, "link", [&](LinkRoad& link) {
+            linkRead.push_back(link.Transfer(records, false));
+            linkWrite.push_back(link.Transfer(records, true));
+          }) &&
+          OnFreshPanel<LibraryRoad>(records, "library road", [&](LibraryRoad& library) {
+            libRead.push_back(library.Transfer(records, false));
+            libWrite.push_back(library.Transfer(records, true));
+          });
+      if (!opened) return 0;
       tcpRead.push_back(PlainTcp(records, readRequest, readAnswer));
       tcpWrite.push_back(PlainTcp(records, writeRequest, writeAnswer));
     }
@@ -586,22 +586,11 @@ int main() {
   std::printf("\n%zu live event reports (medians of %d rounds taking turns)\n", kLiveReports, kRounds);
   std::vector<Figures> linkLive, libLive;
   for (int round = 0; round < kRounds; ++round) {
-    {
-      peers::PanelSim sim;
-      sim.SetKeepFrames(false);
-      uint16_t port = 0;
-      sim.ListenTcp(&port);
-      LinkRoad link(sim);
-      if (link.Open(port)) linkLive.push_back(link.Live(kLiveReports));
-    }
-    {
-      peers::PanelSim sim;
-      sim.SetKeepFrames(false);
-      uint16_t port = 0;
-      sim.ListenTcp(&port);
-      LibraryRoad library(sim);
-      if (library.Open(port)) libLive.push_back(library.Live(kLiveReports));
-    }
+    const bool opened =
+        OnFreshPanel<LinkRoad>(0, "link", [&](LinkRoad& link) { linkLive.push_back(link.Live(kLiveReports)); }) &&
+        OnFreshPanel<LibraryRoad>(0, "library road",
+                                  [&](LibraryRoad& library) { libLive.push_back(library.Live(kLiveReports)); });
+    if (!opened) return 0;
   }
   const Figures ll = MedianOf(linkLive), bl = MedianOf(libLive);
   Print("link", "live reports", ll);
