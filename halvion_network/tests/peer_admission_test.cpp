@@ -71,7 +71,16 @@ void SendDatagram(const char* from, const char* to, uint16_t port, const Bytes& 
 class Connection {
  public:
   Connection(const char* from, const char* to, uint16_t port) {
-    fd_ = BoundSocket(SOCK_STREAM, from);
+    // A socket that happens to get `port` itself would connect to itself (TCP's simultaneous
+    // open) when nothing listens on `from`:`port`: take another.
+    for (;;) {
+      fd_ = BoundSocket(SOCK_STREAM, from);
+      sockaddr_in local{};
+      socklen_t length = sizeof local;
+      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length);
+      if (ntohs(local.sin_port) != port) break;
+      ::close(fd_);
+    }
     const sockaddr_in remote = Address(to, port);
     connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) == 0;
   }
@@ -212,6 +221,8 @@ TEST_F(PeerAdmission, EachListenerBindsToTheAddressItsConfigurationNames) {
     SendDatagram(from, "127.0.0.1", port, tagged(1));
     SendDatagram(from, "127.0.0.2", port, tagged(2));
     SendDatagram(from, c.on1 ? "127.0.0.1" : "127.0.0.2", port, tagged(9));
+    // Other programs on this host may send to a port this listener took over from a closed
+    // one: only the three datagrams sent here count.
     std::set<uint8_t> reached;
     for (;;) {
       auto arrival = manager.NextArrival();
@@ -219,7 +230,7 @@ TEST_F(PeerAdmission, EachListenerBindsToTheAddressItsConfigurationNames) {
       auto* stream = dynamic_cast<TNXStreamMessage*>(arrival.get());
       if (stream == nullptr) continue;  // the output device's connection notice
       const Bytes data = stream->Data.Bytes();
-      ASSERT_EQ(data.size(), tagged(0).size());
+      if (data.empty() || data != tagged(data.back())) continue;
       if (data.back() == 9) break;
       reached.insert(data.back());
     }
