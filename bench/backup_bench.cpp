@@ -4,11 +4,14 @@
 // peak memory the job added (the process's high-water mark, reset before the job, less the
 // memory in use before it). Ceilings in the same run, for the same objects: writing the
 // object file alone into memory, and libzip compressing those bytes into an archive in
-// memory (AES-256 with a password) and reading them back.
+// memory (AES-256 with a password) and reading them back; for restores, libzip reading the
+// object file out of the same archive file, in three rounds taking turns with the restore job
+// (medians).
 #include <malloc.h>
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -112,6 +115,39 @@ std::unique_ptr<THVXReceiverAccount> BenchAccount(int i) {
   return account;
 }
 
+constexpr int kRounds = 3;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// libzip alone reading the object file out of an archive file.
+Figures ReadArchive(const std::string& path, const char* entry, bool password) {
+  return Measure([&] {
+    int error = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (za == nullptr) {
+      std::printf("ceiling: cannot open %s\n", path.c_str());
+      return;
+    }
+    const zip_int64_t index = zip_name_locate(za, entry, 0);
+    zip_file_t* file = index < 0 ? nullptr
+                                 : zip_fopen_index_encrypted(za, static_cast<zip_uint64_t>(index), 0,
+                                                             password ? kPassword : nullptr);
+    if (file == nullptr) {
+      std::printf("ceiling: cannot read %s in %s\n", entry, path.c_str());
+      zip_discard(za);
+      return;
+    }
+    std::string back;
+    std::vector<char> chunk(64 * 1024);
+    for (zip_int64_t n; (n = zip_fread(file, chunk.data(), chunk.size())) > 0;) back.append(chunk.data(), static_cast<size_t>(n));
+    zip_fclose(file);
+    zip_discard(za);
+  });
+}
+
 platform::ThreadMessage WaitForMessage() {
   platform::ThreadMessage message;
   while (platform::MsgWaitForMultipleObjects(std::span<platform::Waitable* const>(), platform::kInfinite, true) != 0) {
@@ -205,19 +241,31 @@ void Run(TBackupMgrThread& manager, bool accounts, const fs::path& folder) {
     manager.JobList().Remove(job.get());
     job.reset();
 
-    auto restore = std::make_shared<TBackupRestoreJob>();
-    restore->JobTag = accounts ? brjtRestoreAccounts : brjtRestoreEvents;
-    restore->ZipFileName = name + ".zip";
-    restore->ZipFilePassword = password ? kPassword : "";
-    const Figures back = Measure([&] {
-      manager.JobList().Add(restore);
-      manager.JobRequest.Set();
-      done = WaitForMessage();
-    });
-    std::printf("  %-34s %8.3f s %8.1f MiB peak   %d objects, result %08X\n",
-                password ? "restore job, password" : "restore job", back.seconds, back.peakMiB, restore->ObjectCount(),
-                static_cast<unsigned>(done.wParam));
-    manager.JobList().Remove(restore.get());
+    // The restore job beside libzip reading the same archive file, in rounds that take turns.
+    std::vector<double> restoreSeconds, readSeconds;
+    Figures back;
+    int objects = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      readSeconds.push_back(ReadArchive(name + ".zip", source->ObjectFileName(), password).seconds);
+      auto restore = std::make_shared<TBackupRestoreJob>();
+      restore->JobTag = accounts ? brjtRestoreAccounts : brjtRestoreEvents;
+      restore->ZipFileName = name + ".zip";
+      restore->ZipFilePassword = password ? kPassword : "";
+      back = Measure([&] {
+        manager.JobList().Add(restore);
+        manager.JobRequest.Set();
+        done = WaitForMessage();
+      });
+      restoreSeconds.push_back(back.seconds);
+      objects = restore->ObjectCount();
+      manager.JobList().Remove(restore.get());
+    }
+    const double readMedian = Median(readSeconds), restoreMedian = Median(restoreSeconds);
+    std::printf("  %-34s %8.3f s (median of %d)\n", password ? "ceiling: archive file read, AES-256" : "ceiling: archive file read",
+                readMedian, kRounds);
+    std::printf("  %-34s %8.3f s %8.1f MiB peak   %d objects, result %08X, %.2f times the archive read\n",
+                password ? "restore job, password" : "restore job", restoreMedian, back.peakMiB, objects,
+                static_cast<unsigned>(done.wParam), restoreMedian / readMedian);
   }
 }
 

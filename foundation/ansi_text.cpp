@@ -102,7 +102,16 @@ constexpr char16_t kCp1252High[32] = {
 std::string DecodeCp1252(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char b : bytes) AppendUtf8(out, Cp1252ToChar(static_cast<unsigned char>(b)));
+  // Runs of ASCII are the same bytes in UTF-8: copied whole, not byte by byte.
+  size_t i = 0;
+  while (i < bytes.size()) {
+    size_t ascii = i;
+    while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+    out.append(bytes.data() + i, ascii - i);
+    if (ascii == bytes.size()) break;
+    AppendUtf8(out, Cp1252ToChar(static_cast<unsigned char>(bytes[ascii])));
+    i = ascii + 1;
+  }
   return out;
 }
 

@@ -37,29 +37,45 @@ void TBackupRestoreJob::LoadObjectFile(std::string_view Bytes) {
   Accounts.Clear();
   Events.Clear();
   RegisterReceiverRecordClasses();
-  TObjectStreamList streams;
-  {
-    foundation::TMemoryStream file(Bytes);
-    SplitObjectStreams(&file, streams);
-  }
   const char* wanted = IsAccountsJob() ? "THVXReceiverAccount" : "THVXReceiverEvent";
+  // Each object is read once; an object that does not read whole is handed over as its bytes
+  // and refused by the class's own loader, as a stream of its own would be.
+  const auto add = [&](std::unique_ptr<netmsg::TPersistent> object) {
+    if (IsAccountsJob()) {
+      if (dynamic_cast<THVXReceiverAccount*>(object.get()) == nullptr)
+        throw netmsg::EReadError(netmsg::kInvalidStreamFormat);
+      Accounts.Add(std::unique_ptr<THVXReceiverAccount>(static_cast<THVXReceiverAccount*>(object.release())));
+    } else {
+      if (dynamic_cast<THVXReceiverEvent*>(object.get()) == nullptr)
+        throw netmsg::EReadError(netmsg::kInvalidStreamFormat);
+      auto event = std::unique_ptr<THVXReceiverEvent>(static_cast<THVXReceiverEvent*>(object.release()));
+      event->ParseEvent();
+      Events.Add(std::move(event));
+    }
+  };
   try {
-    for (auto& stream : streams) {
+    foundation::TMemoryStream file(Bytes);
+    ReadContainerObjects(&file, [&](TContainerObject& item) {
+      if (item.Object != nullptr) {
+        if (item.Object->ClassInfo().Name() != wanted) return;
+        add(std::move(item.Object));
+        return;
+      }
       std::string name;
-      ReadStreamClassName(stream.get(), name);
-      if (name != wanted) continue;
+      ReadStreamClassName(item.Bytes.get(), name);
+      if (name != wanted) return;
+      std::unique_ptr<netmsg::TPersistent> object;
       if (IsAccountsJob()) {
         auto account = std::make_unique<THVXReceiverAccount>();
-        account->LoadFromStream(*stream);
-        Accounts.Add(std::move(account));
+        account->LoadFromStream(*item.Bytes);
+        object = std::move(account);
       } else {
         auto event = std::make_unique<THVXReceiverEvent>();
-        event->LoadFromStream(*stream);
-        event->ParseEvent();
-        Events.Add(std::move(event));
+        event->LoadFromStream(*item.Bytes);
+        object = std::move(event);
       }
-      stream.reset();  // the object holds its own copy now
-    }
+      add(std::move(object));
+    });
   } catch (...) {
     Accounts.Clear();
     Events.Clear();

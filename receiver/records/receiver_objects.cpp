@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "receiver/records/receiver_events.h"
@@ -15,9 +16,10 @@ namespace {
 
 constexpr uint8_t kSignature[4] = {'T', 'P', 'F', '0'};
 
-// The end of the object that begins at `start`, when it is of a registered receiver class
-// and reads whole; -1 otherwise. The stream's position is undefined afterwards.
-int64_t ObjectEnd(foundation::TStream& stream, int64_t start) {
+// The object that begins at `start`, read whole, when it is of a registered receiver class;
+// null otherwise (another class, or damaged). Read whole, the stream stands at the object's
+// end; otherwise its position is undefined.
+std::unique_ptr<netmsg::TPersistent> ReadObjectAt(foundation::TStream& stream, int64_t start) {
   stream.SetPosition(start);
   std::string name;
   try {
@@ -25,25 +27,25 @@ int64_t ObjectEnd(foundation::TStream& stream, int64_t start) {
     reader.ReadSignature();
     if (netmsg::TValueType t = reader.NextValue();
         t != netmsg::TValueType::vaString && t != netmsg::TValueType::vaLString)
-      return -1;
+      return nullptr;
     name = reader.ReadString();
   } catch (const foundation::EStreamError&) {
-    return -1;
+    return nullptr;
   }
   const netmsg::TClassInfo* info = netmsg::FindClass(name);
-  if (info == nullptr || !IsReceiverStreamClass(*info)) return -1;
+  if (info == nullptr || !IsReceiverStreamClass(*info)) return nullptr;
   std::unique_ptr<netmsg::TPersistent> object = info->CreateInstance();
   auto* persistent = dynamic_cast<netmsg::TPSPersistent*>(object.get());
-  if (persistent == nullptr) return -1;
+  if (persistent == nullptr) return nullptr;
   try {
     stream.SetPosition(start);
     netmsg::TPSReader reader(stream);
     reader.ReadSignature();
     persistent->Read_Data(reader);
   } catch (const foundation::Exception&) {
-    return -1;  // damaged: found again by the signature search
+    return nullptr;  // damaged: found again by the signature search
   }
-  return stream.Position();
+  return object;
 }
 
 std::unique_ptr<foundation::TMemoryStream> CopyOfRange(foundation::TStream& stream, int64_t from,
@@ -126,6 +128,20 @@ int64_t FindStreamSignature(foundation::TStream* Stream) {
   if (Stream == nullptr) return -1;
   int64_t position = Stream->Position();
   const int64_t size = Stream->Size();
+  // A memory stream is searched in place: the next object normally starts right here.
+  if (auto* memory = dynamic_cast<foundation::TMemoryStream*>(Stream)) {
+    if (position >= 0 && position + 4 <= size) {
+      const uint8_t* base = memory->Memory();
+      const void* found = ::memmem(base + position, static_cast<size_t>(size - position), kSignature, 4);
+      if (found != nullptr) {
+        const int64_t at = static_cast<const uint8_t*>(found) - base;
+        Stream->SetPosition(at + 4);
+        return at;
+      }
+    }
+    Stream->SetPosition(size);
+    return -1;
+  }
   constexpr int64_t kChunk = 4096;
   std::vector<uint8_t> buffer;
   while (position + 4 <= size) {
@@ -144,26 +160,60 @@ int64_t FindStreamSignature(foundation::TStream* Stream) {
   return -1;
 }
 
-void SplitObjectStreams(foundation::TStream* Stream, TObjectStreamList& List) {
-  List.clear();
-  if (Stream == nullptr) return;
+namespace {
+
+// The walk both routines below share: each object of a registered receiver class is read
+// once, to its end (so signature bytes inside its data do not cut it), and handed to `Read`
+// with its range; anything else runs up to the next signature and goes to `Other`.
+void WalkObjectStreams(
+    foundation::TStream& Stream,
+    const std::function<void(int64_t, int64_t, std::unique_ptr<netmsg::TPersistent>)>& Read,
+    const std::function<void(int64_t, int64_t)>& Other) {
   RegisterReceiverObjectClasses();
-  Stream->SetPosition(0);
-  int64_t start = FindStreamSignature(Stream);
+  Stream.SetPosition(0);
+  int64_t start = FindStreamSignature(&Stream);
   while (start >= 0) {
-    const int64_t end = ObjectEnd(*Stream, start);
-    if (end >= 0) {
-      List.push_back(CopyOfRange(*Stream, start, end));
-      Stream->SetPosition(end);
-      start = FindStreamSignature(Stream);
+    if (std::unique_ptr<netmsg::TPersistent> object = ReadObjectAt(Stream, start)) {
+      const int64_t end = Stream.Position();
+      Read(start, end, std::move(object));
+      Stream.SetPosition(end);
+      start = FindStreamSignature(&Stream);
       continue;
     }
     // An unknown class or a damaged object: it runs up to the next signature.
-    Stream->SetPosition(start + 4);
-    const int64_t next = FindStreamSignature(Stream);
-    List.push_back(CopyOfRange(*Stream, start, next >= 0 ? next : Stream->Size()));
+    Stream.SetPosition(start + 4);
+    const int64_t next = FindStreamSignature(&Stream);
+    Other(start, next >= 0 ? next : Stream.Size());
     start = next;
   }
+}
+
+}  // namespace
+
+void SplitObjectStreams(foundation::TStream* Stream, TObjectStreamList& List) {
+  List.clear();
+  if (Stream == nullptr) return;
+  const auto copy = [&](int64_t from, int64_t to) {
+    List.push_back(CopyOfRange(*Stream, from, to));
+  };
+  WalkObjectStreams(
+      *Stream, [&](int64_t from, int64_t to, std::unique_ptr<netmsg::TPersistent>) { copy(from, to); }, copy);
+}
+
+void ReadContainerObjects(foundation::TStream* Stream, const std::function<void(TContainerObject&)>& Take) {
+  if (Stream == nullptr) return;
+  WalkObjectStreams(
+      *Stream,
+      [&](int64_t, int64_t, std::unique_ptr<netmsg::TPersistent> object) {
+        TContainerObject item;
+        item.Object = std::move(object);
+        Take(item);
+      },
+      [&](int64_t from, int64_t to) {
+        TContainerObject item;
+        item.Bytes = CopyOfRange(*Stream, from, to);
+        Take(item);
+      });
 }
 
 void ReadStreamClassName(foundation::TStream* Stream, std::string& Name) {

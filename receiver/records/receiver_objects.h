@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -84,6 +85,16 @@ using TObjectStreamList = std::vector<std::unique_ptr<foundation::TMemoryStream>
 // up to the next signature, for its loader to refuse). A container without a signature gives
 // an empty list; a null stream too.
 void SplitObjectStreams(foundation::TStream* Stream, TObjectStreamList& List);
+// One object of a container as ReadContainerObjects gives it: `Object` when it is of a
+// registered receiver class and read whole; otherwise (an unknown class, or damaged) `Bytes`,
+// the memory stream SplitObjectStreams would give for it.
+struct TContainerObject {
+  std::unique_ptr<netmsg::TPersistent> Object;
+  std::unique_ptr<foundation::TMemoryStream> Bytes;
+};
+// The objects of the container in the order and with the bounds of SplitObjectStreams, each
+// object of a registered class read once (not split first and read again).
+void ReadContainerObjects(foundation::TStream* Stream, const std::function<void(TContainerObject&)>& Take);
 // From the stream's position, every byte offset in turn: the position of the next "TPF0",
 // with the stream standing after it; -1 (null stream or none left).
 int64_t FindStreamSignature(foundation::TStream* Stream);
