@@ -14,13 +14,27 @@ TBatchPacer::TBatchPacer(QObject* Owner, TBatchRoutine Batch)
 void TBatchPacer::Start() {
   FRunning = true;
   FPaused = false;
+  FWaiting = false;
   FTimer->start();
 }
 
 void TBatchPacer::Stop() {
   FRunning = false;
   FPaused = false;
+  FWaiting = false;
   FTimer->stop();
+}
+
+void TBatchPacer::Wait() {
+  if (!FRunning) return;
+  FWaiting = true;
+  FTimer->stop();
+}
+
+void TBatchPacer::Ready() {
+  if (!FRunning || !FWaiting) return;
+  FWaiting = false;
+  if (!FPaused) FTimer->start();
 }
 
 void TBatchPacer::Pause() {
@@ -32,11 +46,11 @@ void TBatchPacer::Pause() {
 void TBatchPacer::Resume() {
   if (!FRunning || !FPaused) return;
   FPaused = false;
-  FTimer->start();
+  if (!FWaiting) FTimer->start();
 }
 
 void TBatchPacer::RunBatch() {
-  if (!FRunning || FPaused) return;
+  if (!FRunning || FPaused || FWaiting) return;
   const TBatch batch = FBatch();
   // The batch may have stopped or paused the run itself.
   if (!FRunning) return;
@@ -47,7 +61,7 @@ void TBatchPacer::RunBatch() {
     if (OnEnd) OnEnd();
     return;
   }
-  if (!FPaused) FTimer->start();
+  if (!FPaused && !FWaiting) FTimer->start();
 }
 
 }  // namespace forms

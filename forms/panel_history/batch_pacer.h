@@ -1,7 +1,8 @@
 // TBatchPacer: work done in batches on the GUI thread, one batch per turn of the event loop,
 // so that the window stays responsive between batches. The owner (a window) frees it with
 // itself; a freed or stopped pacer runs nothing more, and a paused one waits without
-// costing anything until it is resumed.
+// costing anything until it is resumed. A run may also wait for its input (a page being read
+// elsewhere): it runs no batch until told the input is ready, whether paused or not meanwhile.
 #pragma once
 
 #include <QObject>
@@ -30,8 +31,12 @@ class TBatchPacer : public QObject {
   void Stop();
   void Pause();
   void Resume();
+  // The next batch waits until Ready (a batch may call Wait for the batch after it).
+  void Wait();
+  void Ready();
   bool Running() const { return FRunning; }
   bool Paused() const { return FPaused; }
+  bool Waiting() const { return FWaiting; }
 
   // Called after each batch with what it did, and once when a run ends by itself.
   std::function<void(int Done)> OnBatch;
@@ -44,6 +49,7 @@ class TBatchPacer : public QObject {
   QTimer* FTimer;
   bool FRunning = false;
   bool FPaused = false;
+  bool FWaiting = false;
 };
 
 }  // namespace forms

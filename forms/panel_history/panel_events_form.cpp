@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
@@ -26,6 +27,7 @@
 #include "foundation/app_message.h"
 #include "foundation/helpers.h"
 #include "foundation/language_manager.h"
+#include "receiver/database/database_reader.h"
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/panel_event_tables.h"
 #include "receiver/datamodule/site_manager_services.h"
@@ -239,7 +241,49 @@ receiver::TEventRec* TfrmPanelEvents::EventRec(TVirtualNode* Node) const {
 
 bool TfrmPanelEvents::WorkersRunning() const {
   return Loader->Running() || DeleteSelectedWorker->Running() || MarkDeletedWorker->Running() ||
-         PurgeWorker->Running();
+         PurgeWorker->Running() || FReadsPending > 0;
+}
+
+template <class Result>
+void TfrmPanelEvents::ReadRows(std::function<Result(receiver::TPanelEventRows&)> Read,
+                               std::function<void(std::optional<Result>)> Take) {
+  if (!FPanelInfo) return;
+  const platform::Guid panel = FPanelInfo->Guid;
+  const auto run = [panel, Read](receiver::TSQLiteConnection& Db) -> std::optional<Result> {
+    try {
+      receiver::TPanelEventRows rows(Db, panel);
+      return Read(rows);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  };
+  receiver::TDatabaseReader* reader = FDM.DatabaseReader();
+  receiver::TPanelEventTable* table = PanelTable();
+  if (!reader) {
+    if (table) Take(run(table->Connection()));
+    return;
+  }
+  QPointer<TfrmPanelEvents> self(this);
+  const uint64_t load = FLoadNumber;
+  ++FReadsPending;
+  const bool queued = reader->Add([self, load, run, Take](receiver::TSQLiteConnection& Db) {
+    std::optional<Result> result = run(Db);
+    // The application object outlives every window: the result waits in its queue, and the
+    // window is looked for only there, on its own thread.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, load, Take, result = std::move(result)]() mutable {
+          if (!self) return;
+          --self->FReadsPending;
+          if (load != self->FLoadNumber || self->FDestroying) return;
+          Take(std::move(result));
+        },
+        Qt::QueuedConnection);
+  });
+  if (!queued) {
+    --FReadsPending;
+    if (table) Take(run(table->Connection()));
+  }
 }
 
 receiver::TPanelEventTable* TfrmPanelEvents::PanelTable() const {
@@ -306,33 +350,36 @@ void TfrmPanelEvents::UpdateGrid() {
 
 void TfrmPanelEvents::ApplyFilter() {
   if (Loader->Running() || DeleteSelectedWorker->Running() || MarkDeletedWorker->Running() || !IsFiltered) return;
-  receiver::TPanelEventTable* table = PanelTable();
-  if (!table) return;
-  try {
-    const receiver::TPanelEventFilter filter = PanelEventBankFilter(FilterMarks());
-    if (FCurrentFilter && *FCurrentFilter == filter) return;
-    FCurrentFilter = filter;
-    FEventCount = static_cast<int>(table->Count(filter));
-    VSTEventTree->Clear();
-    FMaximumNumberOfEventsDiplayed = std::min(MaxEvent, FEventCount);
-    LoadEvents(filter, MaxFetchRecord, FMaximumNumberOfEventsDiplayed);
-  } catch (const std::exception&) {
-    // The tree keeps what it had.
-  }
+  // The table is made here on first use (by the main connection); the reader only reads it.
+  if (!PanelTable()) return;
+  const receiver::TPanelEventFilter filter = PanelEventBankFilter(FilterMarks());
+  if (FCurrentFilter && *FCurrentFilter == filter) return;
+  FCurrentFilter = filter;
+  ++FLoadNumber;
+  FPage.reset();
+  FPageRequested = false;
+  ReadRows<int64_t>([filter](receiver::TPanelEventRows& Rows) { return Rows.Count(filter); },
+                    [this, filter](std::optional<int64_t> Count) {
+                      if (!Count) return;  // the tree keeps what it had
+                      FEventCount = static_cast<int>(*Count);
+                      VSTEventTree->Clear();
+                      FMaximumNumberOfEventsDiplayed = std::min(MaxEvent, FEventCount);
+                      LoadEvents(filter, MaxFetchRecord, FMaximumNumberOfEventsDiplayed);
+                    });
 }
 
 void TfrmPanelEvents::UpdateUIRecordCount() {
   if (!FPanelInfo) return;
-  receiver::TPanelEventTable* table = PanelTable();
-  if (!table) return;
+  if (!PanelTable()) return;
   receiver::TPanelEventFilter shown;
   shown.EventStatus = 0;
-  try {
-    const int count = static_cast<int>(table->Count(shown));
-    if (OnEventCountChanged) OnEventCountChanged(this, count);
-    FEventCount = count;
-  } catch (const std::exception&) {
-  }
+  ReadRows<int64_t>([shown](receiver::TPanelEventRows& Rows) { return Rows.Count(shown); },
+                    [this](std::optional<int64_t> Count) {
+                      if (!Count) return;
+                      const int count = static_cast<int>(*Count);
+                      if (OnEventCountChanged) OnEventCountChanged(this, count);
+                      FEventCount = count;
+                    });
 }
 
 // ---- Loading -----------------------------------------------------------------------------
@@ -345,7 +392,33 @@ void TfrmPanelEvents::LoadEvents(const receiver::TPanelEventFilter& Filter, int3
   FLoad.MaxFetchRecord = static_cast<uint32_t>(std::max(MaxFetch, 0));
   FLoad.MaxEvent = static_cast<uint32_t>(std::max(MaxEvents, 0));
   cbEventFilter->setEnabled(false);
+  FPage.reset();
+  FPageRequested = false;
   Loader->Start();
+  RequestPage();
+}
+
+void TfrmPanelEvents::RequestPage() {
+  // Up to the fetch limit plus one row a batch, and the event limit plus one in all.
+  const uint32_t limit = std::min(FLoad.MaxFetchRecord + 1, FLoad.MaxEvent + 1 - std::min(FLoad.RecordCount, FLoad.MaxEvent + 1));
+  if (limit == 0) {
+    FPage.emplace();  // nothing more to show
+    return;
+  }
+  receiver::TPanelEventFilter page = FLoad.Filter;
+  page.Limit = limit + 1;  // one more tells whether the table ends here
+  FPageRequested = true;
+  Loader->Wait();
+  ReadRows<std::vector<receiver::TPanelEventRow>>(
+      [page](receiver::TPanelEventRows& Rows) { return Rows.Select(page); },
+      [this](std::optional<std::vector<receiver::TPanelEventRow>> Rows) { PageArrived(std::move(Rows)); });
+}
+
+void TfrmPanelEvents::PageArrived(std::optional<std::vector<receiver::TPanelEventRow>> Rows) {
+  FPageRequested = false;
+  // A failed read ends the load with what is shown.
+  FPage = Rows ? std::move(*Rows) : std::vector<receiver::TPanelEventRow>();
+  Loader->Ready();
 }
 
 TVirtualNode* TfrmPanelEvents::AppendRow(const receiver::TPanelEventRow& Row) {
@@ -362,19 +435,16 @@ TVirtualNode* TfrmPanelEvents::AppendRow(const receiver::TPanelEventRow& Row) {
 
 int TfrmPanelEvents::LoadBatch(bool& More) {
   More = false;
-  receiver::TPanelEventTable* table = PanelTable();
-  if (!table) return 0;
-  // Up to the fetch limit plus one row a batch, and the event limit plus one in all.
-  const uint32_t limit = std::min(FLoad.MaxFetchRecord + 1, FLoad.MaxEvent + 1 - std::min(FLoad.RecordCount, FLoad.MaxEvent + 1));
-  if (limit == 0) return 0;
-  receiver::TPanelEventFilter page = FLoad.Filter;
-  page.Limit = limit + 1;  // one more tells whether the table ends here
-  std::vector<receiver::TPanelEventRow> rows;
-  try {
-    rows = table->Select(page);
-  } catch (const std::exception&) {
+  if (!FPage) {
+    // Not read yet: the batch comes again when it is.
+    More = true;
+    if (!FPageRequested) RequestPage();
     return 0;
   }
+  const uint32_t limit = std::min(FLoad.MaxFetchRecord + 1, FLoad.MaxEvent + 1 - std::min(FLoad.RecordCount, FLoad.MaxEvent + 1));
+  std::vector<receiver::TPanelEventRow> rows = std::move(*FPage);
+  FPage.reset();
+  if (limit == 0) return 0;
   const size_t take = std::min<size_t>(rows.size(), limit);
   VSTEventTree->BeginUpdate();
   for (size_t i = 0; i < take; ++i) AppendRow(rows[i]);
@@ -382,11 +452,16 @@ int TfrmPanelEvents::LoadBatch(bool& More) {
   FLoad.RecordCount += static_cast<uint32_t>(take);
   if (take > 0) FLoad.Filter.BelowEventID = rows[take - 1].EventID;
   More = rows.size() > limit && FLoad.RecordCount < FLoad.MaxEvent;
+  // The next page is read while this one is shown.
+  if (More) RequestPage();
   return static_cast<int>(take);
 }
 
 void TfrmPanelEvents::LoadFinished() {
-  if (FDestroying || WorkersRunning() || (FSiteManager && FSiteManager->Exiting())) return;
+  // A recount still being read does not hold the sort back.
+  const bool pacers = Loader->Running() || DeleteSelectedWorker->Running() || MarkDeletedWorker->Running() ||
+                      PurgeWorker->Running();
+  if (FDestroying || pacers || (FSiteManager && FSiteManager->Exiting())) return;
   SortLoadedEvents();
 }
 

@@ -4,7 +4,10 @@
 // up to a cap; any column sorts and searches; selected events are marked deleted in batches.
 //
 // The loading, deletion and purge work runs in pacers the window owns (one batch per turn
-// of the event loop, on the GUI thread); freeing the window stops them.
+// of the event loop, on the GUI thread); freeing the window stops them. The counts and the
+// pages a load shows are read by the data module's database reader, on its own thread and
+// connection, and arrive as posted tasks: the window never waits on SQL while it opens or
+// reloads (it reads alone only when no reader can be had).
 #pragma once
 
 #include <QWidget>
@@ -88,6 +91,7 @@ class TfrmPanelEvents : public QWidget {
 
   receiver::TEventRec* EventRec(controls::TVirtualNode* Node) const;
   int EventCount() const { return FEventCount; }
+  // A pacer runs, or a count or page is being read.
   bool WorkersRunning() const;
   const std::deque<int64_t>& DeletionQueue() const { return FDeletionQueue; }
   std::deque<int64_t>& PurgeQueue() { return FPurgeQueue; }
@@ -142,6 +146,13 @@ class TfrmPanelEvents : public QWidget {
     uint32_t MaxEvent = 0, MaxFetchRecord = 0;
   };
   int LoadBatch(bool& More);
+  // Reads on the database reader's thread and hands the result (nothing when the read
+  // failed) to Take on this window's thread, unless a newer load began meanwhile or the
+  // window is gone; without a reader both run here at once.
+  template <class Result>
+  void ReadRows(std::function<Result(receiver::TPanelEventRows&)> Read, std::function<void(std::optional<Result>)> Take);
+  void RequestPage();
+  void PageArrived(std::optional<std::vector<receiver::TPanelEventRow>> Rows);
   int DeleteSelectedBatch(bool& More);
   int MarkDeletedBatch(bool& More);
   int PurgeBatch(bool& More);
@@ -166,6 +177,11 @@ class TfrmPanelEvents : public QWidget {
   int64_t FFocusedNodeID = -1;
   std::optional<receiver::TPanelEventFilter> FCurrentFilter;
   TLoaderState FLoad;
+  // Each load (and each recount) has its number; results of an older one are dropped.
+  uint64_t FLoadNumber = 0;
+  int FReadsPending = 0;  // counts and pages posted to the reader, not yet arrived
+  std::optional<std::vector<receiver::TPanelEventRow>> FPage;  // the next page, read ahead
+  bool FPageRequested = false;
   std::deque<int64_t> FDeletionQueue, FPurgeQueue;
 };
 

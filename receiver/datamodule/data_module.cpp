@@ -7,6 +7,7 @@
 #include "common/video_client/client_settings.h"
 #include "foundation/application_environment.h"
 #include "foundation/helpers.h"
+#include "receiver/database/database_reader.h"
 #include "receiver/database/database_writer.h"
 #include "receiver/database/operator_rows.h"
 #include "receiver/datamodule/main_thread.h"
@@ -191,6 +192,7 @@ void TDMHalvionReceiver::DataModuleDestroy() {
   // 4. Nothing brings events any more: the writer commits every row still queued and the
   //    main thread lists and announces them (the CSV log and e-mail still take them).
   StopEventWriter();
+  StopDatabaseReader();
   RunStopSlot(Slots.StopBackupManager, "the backup manager");
   RunStopSlot(Slots.StopFileLifeTimeThread, "the file-lifetime thread");
   RunStopSlot(Slots.StopEmailManager, "the e-mail manager");

@@ -40,6 +40,7 @@ class TDMHalvionReceiver;
 class IPanelLabelSource;
 class TDMSaveEventThread;
 class TReceiverDatabase;
+class TDatabaseReader;
 class TDatabaseWriter;
 class TOperatorTable;
 struct TStoringEvents;
@@ -470,6 +471,10 @@ class TDMHalvionReceiver {
   // opened on first use; null while the database is not open or the connection cannot be
   // made.
   TDatabaseWriter* EventWriter();
+  // The reader of the windows' counts and pages of rows: its own connection to the open
+  // database, opened on first use; null while the database is not open, once the stop began
+  // or when the connection cannot be made.
+  TDatabaseReader* DatabaseReader();
   // In the main thread: runs the main thread's tasks until every queued event write has
   // committed and its outcome is applied (listed, announced), or the time-out passes; true
   // when done.
@@ -548,6 +553,9 @@ class TDMHalvionReceiver {
   std::shared_ptr<TStoringEvents> FStoring;
   bool FEventWriterStopped = false;
   void StopEventWriter();
+  std::unique_ptr<TDatabaseReader> FDatabaseReader;
+  bool FDatabaseReaderStopped = false;
+  void StopDatabaseReader();
   void ListEvent(std::unique_ptr<THVXReceiverEvent> Event, const THVXReceiverEvent* Oldest);
   int32_t FCMSSessionOperatorID = -1;
   // Whether the WAN and the modem were enabled when the driver last brought them up.

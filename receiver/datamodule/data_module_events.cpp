@@ -14,6 +14,7 @@
 #include "foundation/ansi_text.h"
 #include "foundation/helpers.h"
 #include "foundation/language_manager.h"
+#include "receiver/database/database_reader.h"
 #include "receiver/database/database_writer.h"
 #include "receiver/database/event_rows.h"
 #include "receiver/database/receiver_database.h"
@@ -286,6 +287,27 @@ void TDMHalvionReceiver::StopEventWriter() {
     LogEventError(std::to_string(writer->Outstanding()) + " stored events were not listed before the stop");
   FEventWriter->Close();
   FEventWriter.reset();
+}
+
+TDatabaseReader* TDMHalvionReceiver::DatabaseReader() {
+  if (!FReceiverDatabase || !FReceiverDatabase->IsOpen() || FDatabaseReaderStopped) return nullptr;
+  if (FDatabaseReader && FDatabaseReader->FileName() != FReceiverDatabase->FileName()) FDatabaseReader.reset();
+  if (!FDatabaseReader) {
+    auto reader = std::make_unique<TDatabaseReader>();
+    try {
+      reader->Open(FReceiverDatabase->FileName(), FReceiverDatabase->Connection().SecretsKeyFile());
+    } catch (const std::exception& e) {
+      LogEventError(std::string("the database reader cannot start: ") + e.what());
+      return nullptr;
+    }
+    FDatabaseReader = std::move(reader);
+  }
+  return FDatabaseReader.get();
+}
+
+void TDMHalvionReceiver::StopDatabaseReader() {
+  FDatabaseReaderStopped = true;
+  FDatabaseReader.reset();  // drops the reads not begun and joins the thread
 }
 
 bool TDMHalvionReceiver::WaitForStoredEvents(uint32_t TimeoutMs) {

@@ -12,15 +12,18 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +37,7 @@
 #include "foundation/keypad_charsets.h"
 #include "platform/guid.h"
 #include "platform/main_loop.h"
+#include "receiver/database/database_reader.h"
 #include "receiver/database/database_schema.h"
 #include "receiver/database/receiver_database.h"
 #include "receiver/datamodule/data_module.h"
@@ -445,6 +449,71 @@ TEST_F(PanelEventHistory, ClosingTheHostDuringALoadLeavesNothingRunning) {
   receiver::SavePanelEvent(*dm_, receiver::TPanelFamily::Y43, event, saved);
   EXPECT_TRUE(saved);
   EXPECT_TRUE(dm_->WaitForStoredEvents());
+}
+
+// Holds the data module's database reader on a read of its own until released.
+class ReaderHold {
+ public:
+  explicit ReaderHold(receiver::TDatabaseReader& Reader) {
+    Reader.Add([this](receiver::TSQLiteConnection&) {
+      std::unique_lock lock(mutex_);
+      held_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return released_; });
+    });
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return held_; });
+  }
+  ~ReaderHold() { Release(); }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false, released_ = false;
+};
+
+// The count and the pages are read off the window's thread: while the reader is held up the
+// window keeps turning its event loop with the load outstanding and nothing listed; once
+// the reader goes on, the load completes. A window closed while its read is outstanding is
+// not reached by the result.
+TEST_F(PanelEventHistory, TheWindowKeepsTurningWhileItsRowsAreRead) {
+  Fill(300);
+  receiver::TDatabaseReader* reader = dm_->DatabaseReader();
+  ASSERT_NE(reader, nullptr);
+  {
+    ReaderHold hold(*reader);
+    Open();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(1);
+    ASSERT_TRUE(PumpUntil([&] { return ticks >= 20; }));
+    EXPECT_TRUE(History().WorkersRunning());
+    EXPECT_EQ(Tree().RootNodeCount(), 0);
+    hold.Release();
+    ASSERT_TRUE(Loaded());
+  }
+  EXPECT_EQ(History().EventCount(), 300);
+  EXPECT_EQ(Tree().RootNodeCount(), 300);
+  EXPECT_EQ(loadBatches_, (std::vector<int>{101, 101, 98}));
+
+  {
+    ReaderHold hold(*reader);
+    History().UpdateGrid();
+    EXPECT_TRUE(History().WorkersRunning());
+    host_.reset();
+    hold.Release();
+    bool done = false;
+    reader->Add([&done](receiver::TSQLiteConnection&) {
+      QMetaObject::invokeMethod(QCoreApplication::instance(), [&done] { done = true; }, Qt::QueuedConnection);
+    });
+    ASSERT_TRUE(PumpUntil([&] { return done; }));
+  }
 }
 
 // The column menu: a hidden column whose entry is marked stays hidden on the first click

@@ -32,8 +32,10 @@ fail() {
   exit 1
 }
 # Waits up to $1 seconds for the command that follows to succeed.
+# The times are guards against a hang, not expectations: a loaded machine (the whole suite
+# at twice as many tests as cores) may take several times as long, so each is stretched.
 wait_for() {
-  local seconds=$1; shift
+  local seconds=$(($1 * 4)); shift
   local end=$((SECONDS + seconds))
   until "$@" >/dev/null 2>&1; do
     [ $SECONDS -ge $end ] && return 1

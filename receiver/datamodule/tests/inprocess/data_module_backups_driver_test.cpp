@@ -167,6 +167,8 @@ TEST_F(DataModuleBackupsWithDriver, AnAutomaticEventsBackupDeletesOnlyWhatItArch
   ASSERT_TRUE(PumpUntil(ended));
   std::set<std::string> now = guids();
   EXPECT_TRUE(std::includes(now.begin(), now.end(), archived.begin(), archived.end()));
+  // A row is listed once its commit is reported back: compare when nothing is in between.
+  ASSERT_TRUE(dm_->WaitForStoredEvents());
   EXPECT_EQ(rows(), listed());
 
   s.EventBackupDir = (root_ / "events").string();
@@ -175,6 +177,7 @@ TEST_F(DataModuleBackupsWithDriver, AnAutomaticEventsBackupDeletesOnlyWhatItArch
   dm_->Driver().InsertInternalEvent(4105, 0, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return ended() && troubles(4105) == 1; }));
   Pump(200);
+  ASSERT_TRUE(dm_->WaitForStoredEvents());
   now = guids();
   for (int i = 0; i < listed(); ++i) {
     const THVXReceiverEvent& e = *dm_->HVXReceiverEventList()->Item(i);
