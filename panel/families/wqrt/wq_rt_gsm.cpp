@@ -70,6 +70,11 @@ void TWQ_RT_BasePanel::FillGSMGroup() {
   FillGSMPhoneLinePriority();
   FillGSMSettings();
   FillSMSDestinations();
+  // What was just read is what the image holds: nothing to write back.
+  if (TGSM_903_WQ* gsm = FGSM_903_MG.get()) {
+    gsm->SMSProgrammingList().ResetChanged();
+    gsm->SetChanged(false);
+  }
 }
 
 void TWQ_RT_BasePanel::FillGSMPhoneLinePriority() {

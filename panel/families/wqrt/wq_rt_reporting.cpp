@@ -479,6 +479,10 @@ void TWQ_RT_BasePanel::FillIPReportingGroup() {
   FillIPReceiverPasswords();
   FillIPReceiverProfiles();
   FillIPReceiverStatuses();
+  // What was just read is what the image holds: nothing to write back.
+  if (FIPReportingOptions) FIPReportingOptions->SetChanged(false);
+  if (FIPReportingAccountList) FIPReportingAccountList->ResetChanged();
+  if (FIPReceiverList) FIPReceiverList->ResetChanged();
 }
 
 void TWQ_RT_BasePanel::FillIPReportingOptions() {

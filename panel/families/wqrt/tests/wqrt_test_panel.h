@@ -14,6 +14,7 @@
 #include "panel/items/remote_controls.h"
 #include "panel/items/report_codes.h"
 #include "panel/items/special_report_codes.h"
+#include "panel/modules/ybus_modules.h"
 #include "panel/options/comm_settings.h"
 #include "panel/options/panel_settings.h"
 #include "panel/options/reporting_objects.h"
@@ -105,6 +106,11 @@ class TWQRTTestPanel : public TWQ_RT_BasePanel {
   using TWQ_RT_BasePanel::SetGeneralZoneOptions1;
   using TWQ_RT_BasePanel::SetInstallerCode;
   using TWQ_RT_BasePanel::SetIPReceiverPassword;
+  using TWQ_RT_BasePanel::SetGSMEndUserPassword;
+  using TWQ_RT_BasePanel::SetGSMInstallerPassword;
+  using TWQ_RT_BasePanel::SetGSMPhoneLinePriority;
+  using TWQ_RT_BasePanel::SetSMSAssignedPartitions;
+  using TWQ_RT_BasePanel::SetSMSPhoneNumber;
   using TWQ_RT_BasePanel::SetIPReceiverPortWAN1;
   using TWQ_RT_BasePanel::SetIPReportingAccountNumber;
   using TWQ_RT_BasePanel::SetPartition1AccountNumber;
