@@ -6,7 +6,7 @@ image with record type 4096, record 0, group 0), and the golden image the tests 
 their edits. Independent of the program: the stored layouts come from panel/tests/data's
 writers.
 
-    python3 build_wqrt_fixtures.py      # rewrites wqrt/*.dft, wqrt/*.bin and wqrt_image_fuzz/*.bin
+    python3 build_wqrt_fixtures.py      # rewrites wqrt/*, wqrt_image_fuzz/* and wqrt_streams_fuzz/*
 
 What the image holds (the tests expect exactly this):
   hardware set-up 0x80 (FB35 supported)
@@ -31,6 +31,15 @@ What the image holds (the tests expect exactly this):
   timings: entry delay 1 30, test report at 13:45, TLM fail 16, auto trouble shutdown 7
   report codes: zone 1 alarm 0x31, zone 3 tamper 0x44, user 1 arming 0x51, special system
   record 1 0x61 and record 6 (the "878" item in place 2) 0x62, communication Ex 0x77
+  IP reporting: options 0xB0, accounts 12 34 and 0A BC; receiver 1 WAN2 10.1.2.3, WAN1 port
+  3061, password "1A2B", profile 2, status 0x40; receiver 2 WAN1 10.0.0.5
+  GSM: line priority 0xA5, fail timer 10, language 3, 30 minutes on the SIM, site "Main St",
+  access point "internet" / "gprs" / "secret", port 8080, IP passwords "inst" and "user1",
+  destination 1 "5551234", events 0x05, areas 0x01
+
+The IP and GSM edits (wqrt_after_ip_gsm.bin): see ip_gsm_image. The bus-module lists
+(wqrt/bus_modules*.bin, and with a first byte 0 the seeds of tests/fuzz/wqrt_streams_fuzz.cpp):
+see BUS_MODULE_LISTS.
 
 The edits (wqrt_after_edits.bin): zone 1 "Back Door", both areas, options 0x9A; area 1
 options 0x07; PGM 1 activation group 9, serial "056078" (reversed: 78 56); remote 2 button F
