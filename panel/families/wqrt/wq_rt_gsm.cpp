@@ -175,31 +175,16 @@ void TWQ_RT_BasePanel::SetGSMSiteName(const std::string& Value) {
   WriteMapBytes("Map_WQ1430_v260_SMSSiteName", EncodeLabelBytes(Value), 1);
 }
 
-// The access point texts: padded with blanks to 32 characters, coded as the labels are.
-#define HRVS_WQRT_GSM_TEXT_WRITER(Method, Key, Getter, Setter)         \
-  void TWQ_RT_BasePanel::Method(const std::string& Value) {            \
-    TGSM_903_WQ* gsm = FGSM_903_MG.get();                              \
-    if (!gsm || gsm->Getter() == Value) return;                        \
-    gsm->Setter(Value);                                                \
-    TValuesArray bytes(kWqrtGSMTextBytes, 32);                         \
-    EncodeLabel(Value, bytes, LabelCodec());                           \
-    WriteMapBytes(Key, bytes, 1);                                      \
-  }
-HRVS_WQRT_GSM_TEXT_WRITER(SetGSMAccessPointName, "Map_WQ1430_v260_AccessPointName", AccessPointName,
-                          SetAccessPointName)
-HRVS_WQRT_GSM_TEXT_WRITER(SetGSMUserName, "Map_WQ1430_v260_AccessPointUsername", UserName, SetUserName)
-HRVS_WQRT_GSM_TEXT_WRITER(SetGSMPassword, "Map_WQ1430_v260_AccessPointPassword", Password, SetPassword)
-#undef HRVS_WQRT_GSM_TEXT_WRITER
-
-// The IP passwords' fields are shorter than the texts the other settings take: a longer
-// password would be cut silently, so it is refused (naming the field only) before anything
-// changes.
-#define HRVS_WQRT_GSM_PASSWORD_WRITER(Method, Key, Getter, Setter)                                       \
+// The access point texts (32 bytes) and the IP passwords (as long as their field) are coded
+// as the labels are, padded with blanks. The IP passwords' fields are shorter than the texts
+// the other settings take: a longer password would be cut silently, so it is refused (naming
+// the field only) before anything changes.
+#define HRVS_WQRT_GSM_TEXT_WRITER(Method, Key, Getter, Setter, FieldBytes, Refuse)                       \
   void TWQ_RT_BasePanel::Method(const std::string& Value) {                                              \
     TGSM_903_WQ* gsm = FGSM_903_MG.get();                                                                \
     if (!gsm || gsm->Getter() == Value) return;                                                          \
-    const size_t field = ReadMapBytes(Key, 0, 1).size();                                                 \
-    if (WqrtCharacters(Value) > field)                                                                   \
+    const size_t field = FieldBytes;                                                                     \
+    if (Refuse && WqrtCharacters(Value) > field)                                                         \
       throw foundation::EConvertError(std::string(#Getter " holds at most ") + std::to_string(field) +   \
                                       " characters");                                                    \
     gsm->Setter(Value);                                                                                  \
@@ -207,11 +192,17 @@ HRVS_WQRT_GSM_TEXT_WRITER(SetGSMPassword, "Map_WQ1430_v260_AccessPointPassword",
     EncodeLabel(Value, bytes, LabelCodec());                                                             \
     WriteMapBytes(Key, bytes, 1);                                                                        \
   }
-HRVS_WQRT_GSM_PASSWORD_WRITER(SetGSMInstallerPassword, "Map_WQ1430_v260_IPInstallerPassword", InstallerPassword,
-                              SetInstallerPassword)
-HRVS_WQRT_GSM_PASSWORD_WRITER(SetGSMEndUserPassword, "Map_WQ1430_v260_IPEndUserPassword", EndUserPassword,
-                              SetEndUserPassword)
-#undef HRVS_WQRT_GSM_PASSWORD_WRITER
+HRVS_WQRT_GSM_TEXT_WRITER(SetGSMAccessPointName, "Map_WQ1430_v260_AccessPointName", AccessPointName,
+                          SetAccessPointName, kWqrtGSMTextBytes, false)
+HRVS_WQRT_GSM_TEXT_WRITER(SetGSMUserName, "Map_WQ1430_v260_AccessPointUsername", UserName, SetUserName,
+                          kWqrtGSMTextBytes, false)
+HRVS_WQRT_GSM_TEXT_WRITER(SetGSMPassword, "Map_WQ1430_v260_AccessPointPassword", Password, SetPassword,
+                          kWqrtGSMTextBytes, false)
+HRVS_WQRT_GSM_TEXT_WRITER(SetGSMInstallerPassword, "Map_WQ1430_v260_IPInstallerPassword", InstallerPassword,
+                          SetInstallerPassword, ReadMapBytes("Map_WQ1430_v260_IPInstallerPassword", 0, 1).size(), true)
+HRVS_WQRT_GSM_TEXT_WRITER(SetGSMEndUserPassword, "Map_WQ1430_v260_IPEndUserPassword", EndUserPassword,
+                          SetEndUserPassword, ReadMapBytes("Map_WQ1430_v260_IPEndUserPassword", 0, 1).size(), true)
+#undef HRVS_WQRT_GSM_TEXT_WRITER
 
 void TWQ_RT_BasePanel::SetGSMIPPort(uint32_t Value) {
   TGSM_903_WQ* gsm = FGSM_903_MG.get();

@@ -16,41 +16,9 @@
 namespace panel::wqrt_testing {
 namespace wq_rt_ip_gsm_test {
 
-TDynArray FileImage(TWQRTTestPanel& panel) { return panel.EEpromManager()->EEpromFile().Bytes(); }
-
-TDynArray StoredRecord(TWQRTTestPanel& panel, TDataType Type = TDataType::dtFile) {
-  TDynArray bytes;
-  panel.DSMan()->GetRecord(kWQRTImageRecordType, 0, 0, bytes, kWQRTImageSize, 0, Type);
-  return bytes;
-}
-
-std::vector<uint8_t> Bytes(TWQRTTestPanel& panel, size_t Address, size_t Count) {
-  const TDynArray image = FileImage(panel);
-  return std::vector<uint8_t>(image.begin() + static_cast<long>(Address),
-                              image.begin() + static_cast<long>(Address + Count));
-}
-
 std::vector<uint8_t> Padded(std::vector<uint8_t> Head, size_t Count) {
   Head.resize(Count, 0);
   return Head;
-}
-
-TPanelPtr<TWQRTTestPanel> FilledPanel() {
-  auto panel = MakeFixturePanel();
-  panel->FillThePanel();
-  return panel;
-}
-
-// A panel filled from an image of zeros but for the given bytes.
-TPanelPtr<TWQRTTestPanel> PanelWithBytes(const std::vector<std::pair<size_t, std::vector<uint8_t>>>& Bytes) {
-  auto panel = CreatePanelObject<TWQRTTestPanel>();
-  TDynArray image(kWQRTImageSize, 0);
-  for (const auto& [address, values] : Bytes)
-    for (size_t i = 0; i < values.size(); ++i) image[address + i] = values[i];
-  panel->EEpromManager()->EEpromFile().SetBytes(image);
-  panel->SetDefaultLoaded(true);
-  panel->FillThePanel();
-  return panel;
 }
 
 TSMSProgrammingItem* Destination(TGSM_903_WQ& Gsm, int Index) { return Gsm.SMSProgrammingList().GetItem(Index); }

@@ -55,7 +55,6 @@ test report at 06:30; user 4 code "102030" (1A 2A 3A); zone 3 tamper 0x45; user 
 the "878" system item 0x63; the "884" communication item 0x78.
 """
 import os
-import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -64,6 +63,7 @@ sys.path.insert(0, PANEL_DATA)
 
 import build_datastream_fixtures as ds  # noqa: E402
 import build_default_file_fixtures as dft  # noqa: E402
+import build_item_stream_fixtures as items  # noqa: E402
 
 IMAGE_SIZE = 8192
 PRODUCT = b'44627'
@@ -369,27 +369,7 @@ LIST_END = b'\x00'
 NULL_GUID = '{00000000-0000-0000-0000-000000000000}'
 
 
-def text(t):  # vaString
-    b = t.encode('ascii')
-    return bytes([0x06, len(b)]) + b
-
-
-def ident(v):  # vaIdent
-    b = v.encode('ascii')
-    return bytes([0x07, len(b)]) + b
-
-
-def name(n):
-    b = n.encode('ascii')
-    return bytes([len(b)]) + b
-
-
-def integer(v):
-    if -128 <= v <= 127:
-        return bytes([0x02]) + struct.pack('<b', v)
-    if -32768 <= v <= 32767:
-        return bytes([0x03]) + struct.pack('<h', v)
-    return bytes([0x04]) + struct.pack('<i', v)
+text, ident, name, integer = items.text, items.ident, items.name, items.integer
 
 
 def bus_module(serial, label_text, lcd, guid, yv5, keypad_zone, kind, bus_id, paths, class_name='TWQRT_YBusModule'):
