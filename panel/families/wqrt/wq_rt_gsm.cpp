@@ -6,6 +6,7 @@
 #include "foundation/errors.h"
 #include "panel/modules/ybus_modules.h"
 
+#include <algorithm>
 #include <string>
 
 namespace panel {
