@@ -448,7 +448,8 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   void DeriveRemoteTypes();
 
   // ---- IP reporting readers: options, accounts (one per area, labelled), WAN1 address and
-  // port, WAN2 address and port, passwords, profiles, registration statuses.
+  // port, WAN2 address and port, passwords, profiles, registration statuses. The group
+  // leaves its objects unmarked, as the other group readers do.
   virtual void FillIPReportingGroup();
   virtual void FillIPReportingOptions();
   virtual void FillIPReportingAccounts();
@@ -460,7 +461,8 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   // 32, 64 or 128 by the first of bits 5, 6, 7 of the first byte, else 0.
   virtual void FillIPReceiverStatuses();
 
-  // ---- The GSM communicator (the panel's TGSM_903_WQ): its readers in the panel's order.
+  // ---- The GSM communicator (the panel's TGSM_903_WQ): its readers in the panel's order;
+  // the group leaves the communicator unmarked.
   virtual void FillGSMGroup();
   virtual void FillGSMPhoneLinePriority();
   virtual void FillGSMSettings();
