@@ -11,6 +11,7 @@
 #include "foundation/language_manager.h"
 #include "monitoring/decoders/status_decoders.h"
 #include "panel/families/ventrima/ventrima_classes.h"
+#include "panel/families/wqrt/wqrt_classes.h"
 #include "panel/items/panel_model_classes.h"
 #include "panel/modules/mapped_modules.h"
 #include "panel/modules/extra/extension_modules.h"
@@ -70,6 +71,8 @@ int RunMainBlock(int argc, char** argv) {
   panel::RegisterVentrimaPanelClasses();
   // Then the module holders: their factories and the wireless classes streams name.
   panel::RegisterModuleHolders();
+  // The WQ/RT/Y family's classes that streams name (its bus-module records).
+  panel::RegisterWQRTPanels();
   // Then the mapped modules: the keypad factory and the keypad classes.
   panel::RegisterMappedModules();
   // The extension modules' factory and classes.

@@ -72,6 +72,7 @@ class TPanel_IPReceiverList;
 class TPanel_IPReceiver;
 class TPanel_IPReportingOptions;
 class TGSM_903_WQ;
+class TSMSProgrammingItem;
 class TY43_BDMQ4;
 class TWQWirelessModuleList;
 class TDaylightSavingTimeScheduleList;
@@ -145,6 +146,15 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
                         uint16_t ProductID) override {
     return false;
   }
+  using THalvion_Panel::DeleteModule;
+  // The models that keep bus modules answer; the base deletes none.
+  virtual bool DeleteModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID) { return false; }
+  bool IsOnBoardInput(int32_t InputNo) override { return true; }
+  // Only area 2 can go (area 1 is the panel's first).
+  bool CanDeletePartition(TBasePanelPartition* Partition) override;
+  // To the panel's report-code writers.
+  void UpdateUserReportingCodeList(TUserReportCodeslist* SourceList) override { SetUserReportCodeslist(SourceList); }
+  void UpdateZoneReportingCodeList(TZoneReportCodeslist* SourceList) override { SetZoneReportCodeslist(SourceList); }
   // Label writers: nothing outside the list or for an unchanged label; the label and its
   // 16 LCD bytes go into the item and the image, then OnUpdateFileEepromProgramming.
   void SetZoneLabel(int32_t ZoneNo, const std::string& Value) override;
@@ -230,35 +240,46 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   HRVS_WQRT_SPECIAL_LISTS(HRVS_WQRT_SPECIAL_LIST_ACCESS)
 #undef HRVS_WQRT_SPECIAL_LIST_ACCESS
   virtual void UpdateBusModuleList() {}
-  // Public list fills (the current image chosen by DataType for the call).
-  virtual void FillPartitionList(TPartitionList* List, TEEpromFileType DataType, bool InitializeObject) {}
-  virtual void FillZoneList(TZoneList* List, TEEpromFileType DataType, bool InitializeObject) {}
-  // Reads the templates of the image DataType chooses into List (first assigned from the
-  // panel's templates with InitializeObject); the current image is restored afterwards.
+  // Public list fills: the group reader of the table runs on the caller's object(s), put in
+  // the panel's place, with the image DataType chooses (eeKeepFile has no image and reads
+  // zeros). With InitializeObject the caller's object first takes the panel's. The panel's
+  // own objects and image choice come back also when the reader raises. Nothing without
+  // the caller's object (all three for FillPanelSettings and FillIPReportingList) or the
+  // panel's.
+  virtual void FillPartitionList(TPartitionList* List, TEEpromFileType DataType, bool InitializeObject);
+  virtual void FillZoneList(TZoneList* List, TEEpromFileType DataType, bool InitializeObject);
   virtual void FillCustomZoneList(TWQRTZoneDefinitionTemplateList* List, TEEpromFileType DataType,
                                   bool InitializeObject);
-  virtual void FillZoneReportCodeList(TZoneReportCodeslist* List, TEEpromFileType DataType, bool InitializeObject) {}
-  virtual void FillUserList(TUserlist* List, TEEpromFileType DataType, bool InitializeObject) {}
-  virtual void FillSystemOptionsList(TMGSystemOptions* List, TEEpromFileType DataType, bool InitializeObject) {}
-  virtual void FillHardwareInputList(THardwareInputList* List, TEEpromFileType DataType, bool InitializeObject) {}
-  virtual void FillRemoteControlList(TRemoteControlList* List, TEEpromFileType DataType, bool InitializeObject) {}
-  virtual void FillPGMList(TPGMList* List, TEEpromFileType DataType, bool InitializeObject) {}
+  virtual void FillZoneReportCodeList(TZoneReportCodeslist* List, TEEpromFileType DataType, bool InitializeObject);
+  virtual void FillUserList(TUserlist* List, TEEpromFileType DataType, bool InitializeObject);
+  virtual void FillSystemOptionsList(TMGSystemOptions* List, TEEpromFileType DataType, bool InitializeObject);
+  virtual void FillHardwareInputList(THardwareInputList* List, TEEpromFileType DataType, bool InitializeObject);
+  virtual void FillRemoteControlList(TRemoteControlList* List, TEEpromFileType DataType, bool InitializeObject);
+  virtual void FillPGMList(TPGMList* List, TEEpromFileType DataType, bool InitializeObject);
   virtual void FillArmDisarmReportCodeList(TUserReportCodeslist* List, TEEpromFileType DataType,
-                                          bool InitializeObject) {}
-#define HRVS_WQRT_SPECIAL_LIST_FILL(Name) \
-  virtual void Name(TSpecialReportCodesList* List, TEEpromFileType DataType, bool InitializeObject) {}
-  HRVS_WQRT_SPECIAL_LIST_FILL(FillSpecialSystemReportCodeList)
-  HRVS_WQRT_SPECIAL_LIST_FILL(FillSpecialArmingReportCodeList)
-  HRVS_WQRT_SPECIAL_LIST_FILL(FillSpecialDisarmingReportCodeList)
-  HRVS_WQRT_SPECIAL_LIST_FILL(FillSpecialAlarmReportCodeList)
-  HRVS_WQRT_SPECIAL_LIST_FILL(FillSpecialCommunicationReportCodeList)
-  HRVS_WQRT_SPECIAL_LIST_FILL(FillSpecialCommunicationRestoreReportCodeList)
-  HRVS_WQRT_SPECIAL_LIST_FILL(FillTroubleReportCodeList)
-  HRVS_WQRT_SPECIAL_LIST_FILL(FillTroubleRestoreReportCodeList)
+                                          bool InitializeObject);
+  virtual void FillGSM903MGProgramming(TGSM_903_WQ* Value, TEEpromFileType DataType, bool InitializeObject);
+#define HRVS_WQRT_SPECIAL_LIST_FILLS(X)                                                            \
+  X(FillSpecialSystemReportCodeList, SpecialSystemReportCodeslist, FillSpecialSystemReportCodes)   \
+  X(FillSpecialArmingReportCodeList, SpecialArmingReportCodeslist, FillSpecialArmingReportCodes)   \
+  X(FillSpecialDisarmingReportCodeList, SpecialDisarmingReportCodeslist, FillSpecialDisarmingReportCodes) \
+  X(FillSpecialAlarmReportCodeList, SpecialAlarmReportCodeslist, FillSpecialAlarmReportCodes)      \
+  X(FillTroubleReportCodeList, TroubleReportCodeslist, FillTroubleReportCodes)                     \
+  X(FillTroubleRestoreReportCodeList, TroubleRestoreReportCodeslist, FillTroubleRestoreReportCodes) \
+  X(FillSpecialCommunicationReportCodeList, CommunicationReportCodeslist, FillCommunicationReportCodes) \
+  X(FillSpecialCommunicationRestoreReportCodeList, CommunicationRestoreReportCodeslist,            \
+    FillCommunicationRestoreReportCodes)
+#define HRVS_WQRT_SPECIAL_LIST_FILL(Name, Slot, Reader) \
+  virtual void Name(TSpecialReportCodesList* List, TEEpromFileType DataType, bool InitializeObject);
+  HRVS_WQRT_SPECIAL_LIST_FILLS(HRVS_WQRT_SPECIAL_LIST_FILL)
 #undef HRVS_WQRT_SPECIAL_LIST_FILL
-  virtual void FillPanelSettings(TEEpromFileType DataType) {}
-  virtual void FillIPReportingList(TEEpromFileType DataType) {}
-  virtual void FillGSM903MGProgramming(TEEpromFileType DataType) {}
+  virtual void FillPanelSettings(TPanelSetting* PanelSetting, TMGPanelTiming* PanelTiming,
+                                 TMGCommunicationSetting* CommunicationSetting, TEEpromFileType DataType,
+                                 bool InitializeObject);
+  virtual void FillIPReportingList(TPanel_IPReportingOptions* ReportingOptions,
+                                   TCommReportingAccountList* ReportingAccountList,
+                                   TPanel_IPReceiverList* IPReceiverList, TEEpromFileType DataType,
+                                   bool InitializeObject);
   virtual TMGSystemOptions* GetSystemOptions() const { return FSysOptions; }
 
   // The first zone (user) with that number: its label into the out text, which is left as
@@ -399,10 +420,11 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   // With true every area used; with false area 1 only (the general system options'
   // partitioning handler).
   void SetPartitionsUsed(bool Value);
-  // Zone wiring kept by later branches; nothing here.
+  // Zone wiring of zone Index (from 1; nothing outside the list). The serial's object-only
+  // setter is a model's (nothing here); the GUID and input number go in when they differ.
   virtual void AssignZoneSerialNo(int32_t Index, const std::string& Serial) {}
-  virtual void SetZoneModuleGuid(int32_t Index, const platform::Guid& Guid) {}
-  virtual void SetZoneInputNo(int32_t Index, uint32_t InputNo) {}
+  virtual void SetZoneModuleGuid(int32_t Index, const platform::Guid& Guid);
+  virtual void SetZoneInputNo(int32_t Index, uint32_t InputNo);
 
   // ---- Remote controls.
   virtual void FillRemoteControlGroup();
@@ -425,13 +447,59 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   // Each remote's model: the stored one, else derived from its buttons.
   void DeriveRemoteTypes();
 
-  // ---- Groups of the later model code (IP reporting and GSM readers): nothing here.
-  virtual void FillIPReportingGroup() {}
-  virtual void FillGSMGroup() {}
-  // The GSM communicator's writers; nothing here.
-  virtual void SetGSMGroup(TGSM_903_WQ* Value) {}
-  // The voice module keeps its settings in the panel's object only: nothing to write.
-  virtual void SetBDMQ4Group(TY43_BDMQ4* Value) {}
+  // ---- IP reporting readers: options, accounts (one per area, labelled), WAN1 address and
+  // port, WAN2 address and port, passwords, profiles, registration statuses. The group
+  // leaves its objects unmarked, as the other group readers do.
+  virtual void FillIPReportingGroup();
+  virtual void FillIPReportingOptions();
+  virtual void FillIPReportingAccounts();
+  virtual void FillIPReceiverAddresses();
+  virtual void FillIPReceiverPorts();
+  // 32 upper-case hex digits without their trailing "0" characters.
+  virtual void FillIPReceiverPasswords();
+  virtual void FillIPReceiverProfiles();
+  // 32, 64 or 128 by the first of bits 5, 6, 7 of the first byte, else 0.
+  virtual void FillIPReceiverStatuses();
+
+  // ---- The GSM communicator (the panel's TGSM_903_WQ): its readers in the panel's order;
+  // the group leaves the communicator unmarked.
+  virtual void FillGSMGroup();
+  virtual void FillGSMPhoneLinePriority();
+  virtual void FillGSMSettings();
+  virtual void FillSMSDestinations();
+  // When Value is marked changed: every single writer, then each destination's number,
+  // reported events and (for TSMSProgrammingItem_WQ) assigned partitions.
+  virtual void SetGSMGroup(TGSM_903_WQ* Value);
+  // The five options copied, the byte built from scratch and written.
+  virtual void SetGSMPhoneLinePriority(const TGSM_903_WQ* Value);
+  // Single values: nothing for the value held, else the object and then the image.
+  virtual void SetGSMFailTimer(uint8_t Value);
+  virtual void SetGSMLanguage(uint8_t Value);
+  virtual void SetGSMMinuteRemainingSIM(uint8_t Value);
+  virtual void SetGSMSiteName(const std::string& Value);
+  virtual void SetGSMAccessPointName(const std::string& Value);
+  virtual void SetGSMUserName(const std::string& Value);
+  virtual void SetGSMPassword(const std::string& Value);
+  virtual void SetGSMIPPort(uint32_t Value);
+  // More characters than the field holds raise foundation::EConvertError naming the field
+  // (never the password) before anything changes.
+  virtual void SetGSMInstallerPassword(const std::string& Value);
+  virtual void SetGSMEndUserPassword(const std::string& Value);
+  // Destination Index (from 1). A number of more than 32 characters raises
+  // foundation::EConvertError naming the field before anything changes; a character
+  // without a dialing digit raises after the destination took the number.
+  virtual void SetSMSPhoneNumber(const std::string& Value, int32_t Index);
+  // Only an item marked changed: its four report flags.
+  virtual void SetSMSReportedEvents(const TSMSProgrammingItem* Item, int32_t Index);
+  // When any of the item's partition flags differs from the destination's.
+  virtual void SetSMSAssignedPartitions(const TSMSProgrammingItem* Item, int32_t Index);
+  // The voice module keeps its settings in the panel's object only: the family has no map
+  // for them, so its writers write nothing and the given object is not copied.
+  virtual void SetBDMQ4Group(TY43_BDMQ4* Value);
+  virtual void SetBDMQ4MessageRepeat(uint8_t Value) {}
+  virtual void SetBDMQ4MessageDelay(uint8_t Value) {}
+  virtual void SetBDMQ4FunctionOptions(const TY43_BDMQ4* Value) {}
+  virtual void SetBDMQ4TelephoneNumber(int32_t Index, const TY43_BDMQ4* Value) {}
 
   // ---- Panel timings, one byte each: nothing for the value held, else the object and the
   // byte (SetAutoTroubleShutdownCounter writes the image only with SupportEN50131).
@@ -646,12 +714,12 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   // The three code bytes: every "0" becomes "A" (nibble 10), the code is padded with "0"
   // (nibble 0) to six characters, two characters a byte, the first in the high nibble.
   static TValuesArray UserCodeBytes(std::string Code);
-  // A dialing-digit text of Bytes bytes at record 1 of Key: nothing when Value is Current;
+  // A dialing-digit text of Bytes bytes at record Index of Key: nothing when Value is Current;
   // a text too long for the field is refused (foundation::EConvertError naming Field) before
   // anything changes; else Store takes it, then it is coded and written (when WriteImage).
   void WriteDialingText(std::string_view Key, std::string_view Field, size_t Bytes, const std::string& Current,
                         const std::string& Value, const std::function<void(const std::string&)>& Store,
-                        bool WriteImage = true);
+                        bool WriteImage = true, int32_t Index = 1);
   // Writes one timing byte when the object holds another value.
   void WriteTimingByte(std::string_view Key, uint8_t Value, const uint8_t& (TMGPanelTiming::*Get)() const,
                        void (TMGPanelTiming::*Set)(const uint8_t&), bool WriteImage = true);

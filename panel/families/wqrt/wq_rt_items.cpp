@@ -406,26 +406,6 @@ void TWQ_RT_BasePanel::ApplyCustomZoneTemplates() {
   }
 }
 
-void TWQ_RT_BasePanel::FillCustomZoneList(TWQRTZoneDefinitionTemplateList* List, TEEpromFileType DataType,
-                                          bool InitializeObject) {
-  if (!List) return;
-  if (InitializeObject && FZoneDefinitionTemplateList) List->Assign(*FZoneDefinitionTemplateList);
-  TEEpromManager& manager = *EEpromManager();
-  // The panel's list and image come back whatever the reading raises.
-  struct Restore {
-    TWQ_RT_BasePanel& panel;
-    TWQRTZoneDefinitionTemplateList* list;
-    TEEpromFileType type;
-    ~Restore() {
-      panel.FZoneDefinitionTemplateList = list;
-      panel.EEpromManager()->SetEEpromFileType(type);
-    }
-  } restore{*this, FZoneDefinitionTemplateList, manager.EEpromFileType()};
-  manager.SetEEpromFileType(DataType);
-  FZoneDefinitionTemplateList = List;
-  FillCustomZoneTemplates();
-}
-
 // ---- Readers ----------------------------------------------------------------------------------------
 
 void TWQ_RT_BasePanel::FillPGMLabels() {

@@ -5,6 +5,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/helpers.h"
+#include "netmsg/persistent_stream.h"
 #include "panel/modules/wq_modules.h"
 #include "panel/modules/ybus_modules.h"
 #include "panel/options/comm_settings.h"
@@ -83,12 +84,13 @@ TValuesArray TWQ_RT_BasePanel::HexPairBytes(const std::string& Text) {
 
 void TWQ_RT_BasePanel::WriteDialingText(std::string_view Key, std::string_view Field, size_t Bytes,
                                         const std::string& Current, const std::string& Value,
-                                        const std::function<void(const std::string&)>& Store, bool WriteImage) {
+                                        const std::function<void(const std::string&)>& Store, bool WriteImage,
+                                        int32_t Index) {
   if (Value == Current) return;
   WqrtCheckDialingLength(Value, Bytes, Field);  // refused before the object changes
   Store(Value);
   const TValuesArray bytes = DialingDigitsBytes(Value, Bytes, Field);
-  if (WriteImage) WriteMapBytes(Key, bytes, 1);
+  if (WriteImage) WriteMapBytes(Key, bytes, Index);
 }
 
 // ---- Accounts, formats and telephone numbers ---------------------------------------------------------
@@ -467,6 +469,105 @@ void TWQ_RT_BasePanel::SetIPReportOptions(TPanel_IPReportingOptions* Value) {
   StoreFileImageRecord();
 }
 
+// ---- IP reporting readers ----------------------------------------------------------------------------
+
+void TWQ_RT_BasePanel::FillIPReportingGroup() {
+  FillIPReportingOptions();
+  FillIPReportingAccounts();
+  FillIPReceiverAddresses();
+  FillIPReceiverPorts();
+  FillIPReceiverPasswords();
+  FillIPReceiverProfiles();
+  FillIPReceiverStatuses();
+  // What was just read is what the image holds: nothing to write back.
+  if (FIPReportingOptions) FIPReportingOptions->SetChanged(false);
+  if (FIPReportingAccountList) FIPReportingAccountList->ResetChanged();
+  if (FIPReceiverList) FIPReceiverList->ResetChanged();
+}
+
+void TWQ_RT_BasePanel::FillIPReportingOptions() {
+  TPanel_IPReportingOptions* o = FIPReportingOptions.get();
+  if (!o) return;
+  const uint8_t b = ReadMapBytes("Map_WQ1430_V420_IPR_Options", 1, 1)[0];
+  static constexpr TIPLineMonitoringOptions kMonitoring[4] = {
+      loDisabled, loWhenDisarmTroubleOnlyWhenArmTroubleOnly, loWhenDisarmTroubleOnlyWhenArmAudibleAlarm,
+      loSilentAlarmBecomesAudibleAlarm};
+  o->SetIPLineMonitoringOptions(kMonitoring[(b >> 4) & 3]);
+  o->SetUseLandlineDialerReporting(OptionBit(b, 6) ? lrInAdditionToIPReporting : lrAsbackupToIPReporting);
+  o->SetEnableIPReporting(OptionBit(b, 7) ? erEnabled : erDisabled);
+}
+
+void TWQ_RT_BasePanel::FillIPReportingAccounts() {
+  TCommReportingAccountList* list = FIPReportingAccountList.get();
+  if (!list) return;
+  const int32_t areas = FPartitionList ? FPartitionList->Count() : 0;
+  for (int32_t n = 1; n <= areas && n <= list->Count(); ++n) {
+    TCommReportingAccount* account = list->GetItem(n - 1);
+    if (!account) continue;
+    account->SetComm_ReportingAccountNum(HexBytesText(ReadMapBytes("Map_WQ1430_V420_IPR_Accounts", 2, n)));
+    account->SetComm_ReportingAccountLabel(netmsg::Utf8ToWide(account->TranslateText(448, "IP Reporting Account Number") +
+                                                              " " + account->TranslateText(416, "Area") + " " +
+                                                              std::to_string(n)));
+  }
+}
+
+void TWQ_RT_BasePanel::FillIPReceiverAddresses() {
+  TPanel_IPReceiverList* list = FIPReceiverList.get();
+  for (int32_t n = 1; list && n <= list->Count(); ++n) {
+    TPanel_IPReceiver* receiver = list->GetItem(n - 1);
+    if (!receiver) continue;
+    const TValuesArray wan1 = ReadMapBytes("Map_WQ1430_V420_IPR_IPAddress_WAN1", 0, n);
+    if (wan1.size() >= 4)
+      for (int octet = 1; octet <= 4; ++octet) receiver->SetWan1(octet, wan1[static_cast<size_t>(octet - 1)]);
+    const TValuesArray wan2 = ReadMapBytes("Map_WQ1430_V420_IPR_IPAddress_WAN2", 0, n);
+    if (wan2.size() >= 4)
+      for (int octet = 1; octet <= 4; ++octet) receiver->SetWan2(octet, wan2[static_cast<size_t>(octet - 1)]);
+  }
+}
+
+void TWQ_RT_BasePanel::FillIPReceiverPorts() {
+  TPanel_IPReceiverList* list = FIPReceiverList.get();
+  for (int32_t n = 1; list && n <= list->Count(); ++n) {
+    TPanel_IPReceiver* receiver = list->GetItem(n - 1);
+    if (!receiver) continue;
+    const TValuesArray wan1 = ReadMapBytes("Map_WQ1430_V420_IPR_Port_WAN1", 0, n);
+    if (wan1.size() >= 2) receiver->SetIPPortWan1(static_cast<uint32_t>(wan1[0] << 8 | wan1[1]));
+    const TValuesArray wan2 = ReadMapBytes("Map_WQ1430_V420_IPR_Port_WAN2", 0, n);
+    if (wan2.size() >= 2) receiver->SetIPPortWan2(static_cast<uint32_t>(wan2[0] << 8 | wan2[1]));
+  }
+}
+
+void TWQ_RT_BasePanel::FillIPReceiverPasswords() {
+  TPanel_IPReceiverList* list = FIPReceiverList.get();
+  for (int32_t n = 1; list && n <= list->Count(); ++n) {
+    TPanel_IPReceiver* receiver = list->GetItem(n - 1);
+    if (!receiver) continue;
+    std::string digits = HexBytesText(ReadMapBytes("Map_WQ1430_V420_IPR_Password", kWqrtIPPasswordBytes, n));
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    receiver->SetPassword(digits);
+  }
+}
+
+void TWQ_RT_BasePanel::FillIPReceiverProfiles() {
+  TPanel_IPReceiverList* list = FIPReceiverList.get();
+  for (int32_t n = 1; list && n <= list->Count(); ++n)
+    if (TPanel_IPReceiver* receiver = list->GetItem(n - 1))
+      receiver->SetProfile(ReadMapBytes("Map_WQ1430_V420_IPR_Profile", 1, n)[0]);
+}
+
+void TWQ_RT_BasePanel::FillIPReceiverStatuses() {
+  TPanel_IPReceiverList* list = FIPReceiverList.get();
+  for (int32_t n = 1; list && n <= list->Count(); ++n) {
+    TPanel_IPReceiver* receiver = list->GetItem(n - 1);
+    if (!receiver) continue;
+    const uint8_t b = ReadMapBytes("Map_WQ1430_V420_IPR_Status", 2, n)[0];
+    uint8_t status = 0;
+    for (int bit = 5; bit <= 7 && status == 0; ++bit)
+      if (OptionBit(b, bit)) status = static_cast<uint8_t>(1u << bit);
+    receiver->SetRegistrationStatus(status);
+  }
+}
+
 void TWQ_RT_BasePanel::SetGSM_903_MG_Group(TGSM_903_WQ* Value) {
   if (!Value) return;
   SetGSMGroup(Value);
@@ -477,6 +578,14 @@ void TWQ_RT_BasePanel::SetBDMQ4(TY43_BDMQ4* Value) {
   if (!Value) return;
   SetBDMQ4Group(Value);
   StoreFileImageRecord();
+}
+
+void TWQ_RT_BasePanel::SetBDMQ4Group(TY43_BDMQ4* Value) {
+  if (!Value || !Value->Changed()) return;
+  SetBDMQ4MessageRepeat(Value->Message_Repeat());
+  SetBDMQ4MessageDelay(Value->Message_Delay());
+  SetBDMQ4FunctionOptions(Value);
+  for (int32_t n = 1; n <= static_cast<int32_t>(Value->PhoneNumberMax()); ++n) SetBDMQ4TelephoneNumber(n, Value);
 }
 
 }  // namespace panel

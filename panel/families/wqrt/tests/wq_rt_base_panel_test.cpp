@@ -19,14 +19,6 @@ namespace wq_rt_base_panel_test {
 
 using A = TPanelButtonAction;
 
-TDynArray FileImage(TWQRTTestPanel& panel) { return panel.EEpromManager()->EEpromFile().Bytes(); }
-
-TDynArray StoredRecord(TWQRTTestPanel& panel) {
-  TDynArray bytes;
-  panel.DSMan()->GetRecord(kWQRTImageRecordType, 0, 0, bytes, kWQRTImageSize, 0, TDataType::dtFile);
-  return bytes;
-}
-
 uint8_t Byte(TWQRTTestPanel& panel, size_t Address) { return FileImage(panel).at(Address); }
 
 // A panel filled from the fixture, with remote 4's model stored before the fill.

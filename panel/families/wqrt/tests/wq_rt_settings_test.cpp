@@ -19,39 +19,6 @@
 namespace panel::wqrt_testing {
 namespace wq_rt_settings_test {
 
-TDynArray FileImage(TWQRTTestPanel& panel) { return panel.EEpromManager()->EEpromFile().Bytes(); }
-
-TDynArray StoredRecord(TWQRTTestPanel& panel, TDataType Type = TDataType::dtFile) {
-  TDynArray bytes;
-  panel.DSMan()->GetRecord(kWQRTImageRecordType, 0, 0, bytes, kWQRTImageSize, 0, Type);
-  return bytes;
-}
-
-std::vector<uint8_t> Bytes(TWQRTTestPanel& panel, size_t Address, size_t Count) {
-  const TDynArray image = FileImage(panel);
-  return std::vector<uint8_t>(image.begin() + static_cast<long>(Address),
-                              image.begin() + static_cast<long>(Address + Count));
-}
-
-TPanelPtr<TWQRTTestPanel> FilledPanel() {
-  auto panel = MakeFixturePanel();
-  panel->FillThePanel();
-  return panel;
-}
-
-// A panel whose file image is given bytes at addresses (instead of a stored record), then filled.
-TPanelPtr<TWQRTTestPanel> PanelWithBytes(const std::vector<std::pair<size_t, std::vector<uint8_t>>>& Bytes,
-                                         uint8_t Fill = 0) {
-  auto panel = CreatePanelObject<TWQRTTestPanel>();
-  TDynArray image(kWQRTImageSize, Fill);
-  for (const auto& [address, values] : Bytes)
-    for (size_t i = 0; i < values.size(); ++i) image[address + i] = values[i];
-  panel->EEpromManager()->EEpromFile().SetBytes(image);
-  panel->SetDefaultLoaded(true);
-  panel->FillThePanel();
-  return panel;
-}
-
 std::string Trimmed(std::string Text) {
   while (!Text.empty() && Text.back() == ' ') Text.pop_back();
   return Text;

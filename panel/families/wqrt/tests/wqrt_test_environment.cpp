@@ -1,5 +1,6 @@
 // Before any test makes a panel or reads a stream, the classes and the module holders are
 // registered, as the program's start does.
+#include "panel/families/wqrt/wqrt_classes.h"
 #include "panel/items/panel_model_classes.h"
 #include "panel/modules/module_holders.h"
 
@@ -12,6 +13,7 @@ class RegisteredClasses : public ::testing::Environment {
   void SetUp() override {
     RegisterPanelModelClasses();
     RegisterModuleHolders();
+    RegisterWQRTPanels();
   }
 };
 

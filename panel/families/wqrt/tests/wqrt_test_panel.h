@@ -14,6 +14,7 @@
 #include "panel/items/remote_controls.h"
 #include "panel/items/report_codes.h"
 #include "panel/items/special_report_codes.h"
+#include "panel/modules/ybus_modules.h"
 #include "panel/options/comm_settings.h"
 #include "panel/options/panel_settings.h"
 #include "panel/options/reporting_objects.h"
@@ -26,6 +27,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace panel::wqrt_testing {
@@ -105,6 +107,11 @@ class TWQRTTestPanel : public TWQ_RT_BasePanel {
   using TWQ_RT_BasePanel::SetGeneralZoneOptions1;
   using TWQ_RT_BasePanel::SetInstallerCode;
   using TWQ_RT_BasePanel::SetIPReceiverPassword;
+  using TWQ_RT_BasePanel::SetGSMEndUserPassword;
+  using TWQ_RT_BasePanel::SetGSMInstallerPassword;
+  using TWQ_RT_BasePanel::SetGSMPhoneLinePriority;
+  using TWQ_RT_BasePanel::SetSMSAssignedPartitions;
+  using TWQ_RT_BasePanel::SetSMSPhoneNumber;
   using TWQ_RT_BasePanel::SetIPReceiverPortWAN1;
   using TWQ_RT_BasePanel::SetIPReportingAccountNumber;
   using TWQ_RT_BasePanel::SetPartition1AccountNumber;
@@ -242,6 +249,42 @@ class TWQRTTestPanel : public TWQ_RT_BasePanel {
 inline TPanelPtr<TWQRTTestPanel> MakeFixturePanel() {
   auto panel = CreatePanelObject<TWQRTTestPanel>();
   panel->UseDefaultFile(DataFile("wqrt_defaults.dft"));
+  return panel;
+}
+
+// The current file image, and the stored programming record of one image.
+inline TDynArray FileImage(TWQRTTestPanel& panel) { return panel.EEpromManager()->EEpromFile().Bytes(); }
+
+inline TDynArray StoredRecord(TWQRTTestPanel& panel, TDataType Type = TDataType::dtFile) {
+  TDynArray bytes;
+  panel.DSMan()->GetRecord(kWQRTImageRecordType, 0, 0, bytes, kWQRTImageSize, 0, Type);
+  return bytes;
+}
+
+// Count bytes of the file image from Address.
+inline std::vector<uint8_t> Bytes(TWQRTTestPanel& panel, size_t Address, size_t Count) {
+  const TDynArray image = FileImage(panel);
+  return std::vector<uint8_t>(image.begin() + static_cast<long>(Address),
+                              image.begin() + static_cast<long>(Address + Count));
+}
+
+// The fixture panel, filled.
+inline TPanelPtr<TWQRTTestPanel> FilledPanel() {
+  auto panel = MakeFixturePanel();
+  panel->FillThePanel();
+  return panel;
+}
+
+// A panel whose file image is given bytes at addresses (instead of a stored record), then filled.
+inline TPanelPtr<TWQRTTestPanel> PanelWithBytes(const std::vector<std::pair<size_t, std::vector<uint8_t>>>& Bytes,
+                                                uint8_t Fill = 0) {
+  auto panel = CreatePanelObject<TWQRTTestPanel>();
+  TDynArray image(kWQRTImageSize, Fill);
+  for (const auto& [address, values] : Bytes)
+    for (size_t i = 0; i < values.size(); ++i) image[address + i] = values[i];
+  panel->EEpromManager()->EEpromFile().SetBytes(image);
+  panel->SetDefaultLoaded(true);
+  panel->FillThePanel();
   return panel;
 }
 

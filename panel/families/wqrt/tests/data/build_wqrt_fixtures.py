@@ -6,7 +6,7 @@ image with record type 4096, record 0, group 0), and the golden image the tests 
 their edits. Independent of the program: the stored layouts come from panel/tests/data's
 writers.
 
-    python3 build_wqrt_fixtures.py      # rewrites wqrt/*.dft, wqrt/*.bin and wqrt_image_fuzz/*.bin
+    python3 build_wqrt_fixtures.py      # rewrites wqrt/*, wqrt_image_fuzz/* and wqrt_streams_fuzz/*
 
 What the image holds (the tests expect exactly this):
   hardware set-up 0x80 (FB35 supported)
@@ -31,6 +31,15 @@ What the image holds (the tests expect exactly this):
   timings: entry delay 1 30, test report at 13:45, TLM fail 16, auto trouble shutdown 7
   report codes: zone 1 alarm 0x31, zone 3 tamper 0x44, user 1 arming 0x51, special system
   record 1 0x61 and record 6 (the "878" item in place 2) 0x62, communication Ex 0x77
+  IP reporting: options 0xB0, accounts 12 34 and 0A BC; receiver 1 WAN2 10.1.2.3, WAN1 port
+  3061, password "1A2B", profile 2, status 0x40; receiver 2 WAN1 10.0.0.5
+  GSM: line priority 0xA5, fail timer 10, language 3, 30 minutes on the SIM, site "Main St",
+  access point "internet" / "gprs" / "secret", port 8080, IP passwords "inst" and "user1",
+  destination 1 "5551234", events 0x05, areas 0x01
+
+The IP and GSM edits (wqrt_after_ip_gsm.bin): see ip_gsm_image. The bus-module lists
+(wqrt/bus_modules*.bin, and with a first byte 0 the seeds of tests/fuzz/wqrt_streams_fuzz.cpp):
+see BUS_MODULE_LISTS.
 
 The edits (wqrt_after_edits.bin): zone 1 "Back Door", both areas, options 0x9A; area 1
 options 0x07; PGM 1 activation group 9, serial "056078" (reversed: 78 56); remote 2 button F
@@ -54,6 +63,7 @@ sys.path.insert(0, PANEL_DATA)
 
 import build_datastream_fixtures as ds  # noqa: E402
 import build_default_file_fixtures as dft  # noqa: E402
+import build_item_stream_fixtures as items  # noqa: E402
 
 IMAGE_SIZE = 8192
 PRODUCT = b'44627'
@@ -123,6 +133,29 @@ MAP = {
     'V450_Zone_Definition_Template_StayArmed': (1, 4, [(3635, 255)]),
     'V450_Zone_Definition_Template_SleepArmed': (1, 4, [(3636, 255)]),
     'V450_Zone_Definition_Template_FullArmed': (1, 4, [(3637, 255)]),
+    'V420_IPR_Options': (1, 1, [(2219, 255)]),
+    'V420_IPR_Accounts': (2, 2, [(2544, 255)]),
+    'V420_IPR_IPAddress_WAN1': (4, 4, [(3504, 255)]),
+    'V420_IPR_Port_WAN1': (2, 2, [(3488, 255)]),
+    'V420_IPR_IPAddress_WAN2': (4, 4, [(3516, 255)]),
+    'V420_IPR_Port_WAN2': (2, 2, [(3494, 255)]),
+    'V420_IPR_Password': (16, 16, [(4240, 255)]),
+    'V420_IPR_Profile': (1, 1, [(2356, 255)]),
+    'V420_IPR_Status': (2, 2, [(2564, 255)]),
+    'v260_GSMPhoneLinePriority': (1, 1, [(2218, 255)]),
+    'v260_GSMNetworkFailTimer': (1, 1, [(2342, 255)]),
+    'v260_SMSLanguage': (1, 1, [(2343, 255)]),
+    'v260_MinutesonSIMUntilTrouble': (1, 1, [(2344, 255)]),
+    'v260_SMSSiteName': (16, 16, [(1728, 255)]),
+    'v260_AccessPointName': (32, 32, [(7840, 255)]),
+    'v260_AccessPointUsername': (32, 32, [(7872, 255)]),
+    'v260_AccessPointPassword': (32, 32, [(7904, 255)]),
+    'v260_AccessPointPort': (2, 2, [(3486, 255)]),
+    'v260_IPInstallerPassword': (16, 16, [(7936, 255)]),
+    'v260_IPEndUserPassword': (16, 16, [(7952, 255)]),
+    'v260_SMSPhoneNo': (16, 18, [(8000, 255)]),
+    'v260_SMSReportedEvents': (1, 18, [(8016, 255)]),
+    'v260_SMSAssignedPartitions': (1, 18, [(8017, 3)]),
 }
 
 
@@ -149,9 +182,15 @@ def dialing(text, size=16):
     return out
 
 
-def label(text, tail=b''):
+def label(text, tail=b'', size=16):
     raw = text.encode('ascii') + tail
-    return list(raw + b' ' * (16 - len(raw)))
+    return list(raw + b' ' * (size - len(raw)))
+
+
+def hex_password(digits):
+    """IP receiver password: hex digits two a byte, high nibble first, the rest zeros."""
+    digits = digits + '0' * (32 - len(digits))
+    return [int(digits[2 * k:2 * k + 2], 16) for k in range(16)]
 
 
 def fixture_image():
@@ -226,6 +265,36 @@ def fixture_image():
     put(image, 'SpecialReportingCode', 1, [0x61])
     put(image, 'SpecialReportingCode', 6, [0x62])
     put(image, 'SpecialCommunicationCodeEx', 1, [0x77])
+    # IP reporting: silent alarm becomes audible, as backup, enabled; receiver 1: WAN2
+    # 10.1.2.3, WAN1 port 3061, password "1A2B", profile 2, status bit 6; receiver 2: WAN1
+    # 10.0.0.5; accounts "1234" and "0ABC".
+    put(image, 'V420_IPR_Options', 1, [0xB0])
+    put(image, 'V420_IPR_Accounts', 1, [0x12, 0x34])
+    put(image, 'V420_IPR_Accounts', 2, [0x0A, 0xBC])
+    put(image, 'V420_IPR_IPAddress_WAN2', 1, [10, 1, 2, 3])
+    put(image, 'V420_IPR_Port_WAN1', 1, [0x0B, 0xF5])
+    put(image, 'V420_IPR_IPAddress_WAN1', 2, [10, 0, 0, 5])
+    put(image, 'V420_IPR_Password', 1, hex_password('1A2B'))
+    put(image, 'V420_IPR_Profile', 1, [2])
+    put(image, 'V420_IPR_Status', 1, [0x40, 0x00])
+    # GSM: primary and voice module on GSM, troubles only, RF interference (0xA5); fail
+    # timer 10, language 3, 30 minutes; site "Main St", access point "internet" "gprs"
+    # "secret" port 8080; IP passwords "inst" and "user1"; destination 1 "5551234" with
+    # alarms and troubles, area 1.
+    put(image, 'v260_GSMPhoneLinePriority', 1, [0xA5])
+    put(image, 'v260_GSMNetworkFailTimer', 1, [10])
+    put(image, 'v260_SMSLanguage', 1, [3])
+    put(image, 'v260_MinutesonSIMUntilTrouble', 1, [30])
+    put(image, 'v260_SMSSiteName', 1, label('Main St'))
+    put(image, 'v260_AccessPointName', 1, label('internet', size=32))
+    put(image, 'v260_AccessPointUsername', 1, label('gprs', size=32))
+    put(image, 'v260_AccessPointPassword', 1, label('secret', size=32))
+    put(image, 'v260_AccessPointPort', 1, [0x1F, 0x90])
+    put(image, 'v260_IPInstallerPassword', 1, label('inst'))
+    put(image, 'v260_IPEndUserPassword', 1, label('user1'))
+    put(image, 'v260_SMSPhoneNo', 1, dialing('5551234'))
+    put(image, 'v260_SMSReportedEvents', 1, [0x05])
+    put(image, 'v260_SMSAssignedPartitions', 1, [0x01])
     return image
 
 
@@ -267,6 +336,68 @@ def settings_image(image):
     return image
 
 
+def ip_gsm_image(image):
+    """After the IP and GSM writers: receiver 1 password "ABCDEF", profile 5; receiver 2 WAN2
+    octet 1 172; account 2 "7"; options audible alarm, in addition, enabled; GSM silent
+    alarm (0xB5), fail timer 20, site "Depot", access point "web.apn", installer password
+    "pw 1", destination 1 troubles only and both areas, destination 2 "*12#"."""
+    image = bytearray(image)
+    put(image, 'V420_IPR_Password', 1, hex_password('ABCDEF'))
+    put(image, 'V420_IPR_Profile', 1, [5])
+    put(image, 'V420_IPR_IPAddress_WAN2', 2, [172, 0, 0, 0])
+    put(image, 'V420_IPR_Accounts', 2, [0x00, 0x07])
+    put(image, 'V420_IPR_Options', 1, [0xE0])
+    put(image, 'v260_GSMPhoneLinePriority', 1, [0xB5])
+    put(image, 'v260_GSMNetworkFailTimer', 1, [20])
+    put(image, 'v260_SMSSiteName', 1, label('Depot'))
+    put(image, 'v260_AccessPointName', 1, label('web.apn', size=32))
+    put(image, 'v260_IPInstallerPassword', 1, label('pw 1'))
+    put(image, 'v260_SMSPhoneNo', 2, dialing('*12#'))
+    put(image, 'v260_SMSReportedEvents', 1, [0x04])
+    put(image, 'v260_SMSAssignedPartitions', 1, [0x03])
+    return image
+
+
+# ---- Bus-module record lists (the stored list layout; first byte 0 in the fuzz seeds) ----
+# The filer signature, the list's class name, a list start, per record its class name and
+# its property block twice (class name, list start, the published properties, empty texts
+# left out, list end), a list end.
+
+SIGNATURE = b'TPF0'
+LIST_BEGIN = b'\x01'
+LIST_END = b'\x00'
+NULL_GUID = '{00000000-0000-0000-0000-000000000000}'
+
+
+text, ident, name, integer = items.text, items.ident, items.name, items.integer
+
+
+def bus_module(serial, label_text, lcd, guid, yv5, keypad_zone, kind, bus_id, paths, class_name='TWQRT_YBusModule'):
+    pairs = [('SerialNo', text(serial) if serial else None), ('ModuleLabel', text(label_text) if label_text else None),
+             ('LCDModuleLabel', text(lcd) if lcd else None), ('StrModuleGuid', text(guid)), ('YV5ID', integer(yv5)),
+             ('KeypadZone', integer(keypad_zone)), ('ModuleType', ident(kind)), ('BusID', integer(bus_id)),
+             ('NbrHoldQ', integer(4))] + [('HoldQPath%d' % (k + 1), integer(p)) for k, p in enumerate(paths)]
+    block = text(class_name) + LIST_BEGIN + b''.join(name(n) + v for n, v in pairs if v is not None) + LIST_END
+    return text(class_name) + block * 2
+
+
+def bus_module_list(items, list_class='TWQRT_YBusModuleList'):
+    return SIGNATURE + text(list_class) + LIST_BEGIN + b''.join(items) + LIST_END
+
+
+KEYPAD_GUID = '{12345678-9ABC-DEF0-1234-56789ABCDEF0}'
+KEYPAD = bus_module('00A1B2C3', 'Hall keypad', 'HALL KEYPAD', KEYPAD_GUID, -1, 5, 'mt_WQ_RT_Keypad', 3, (1, 2, 0, 0))
+EXPANDER = bus_module('00FFEE01', '', '', NULL_GUID, 2, 0, 'mt_WQ_RT_YV5', 7, (0, 0, 0, 0))
+BUS_MODULE_LISTS = {
+    # A keypad and a zone expander, as the list saves them.
+    'bus_modules.bin': bus_module_list([KEYPAD, EXPANDER]),
+    # A registered class that is no bus-module record ends the load after the keypad.
+    'bus_modules_foreign.bin': bus_module_list([KEYPAD, text('TWQWirelessSiren'), EXPANDER]),
+    # Another list's class name: nothing is loaded.
+    'bus_modules_wrong_list.bin': bus_module_list([KEYPAD], 'TDoorGroupList'),
+}
+
+
 def default_file(image):
     """The default image: record type 4096, record 0, group 0 with the file and device bytes."""
     return dft.default_file(PRODUCT, ds.one_record_image(4096, image))
@@ -280,7 +411,9 @@ def main():
         'wqrt_defaults.dft': default_file(image),
         'wqrt_after_edits.bin': bytes(edited_image(image)),
         'wqrt_after_settings.bin': bytes(settings_image(image)),
+        'wqrt_after_ip_gsm.bin': bytes(ip_gsm_image(image)),
     }
+    files.update(BUS_MODULE_LISTS)
     for name, content in files.items():
         with open(os.path.join(folder, name), 'wb') as f:
             f.write(content)
@@ -291,6 +424,14 @@ def main():
                           ('after_settings.bin', files['wqrt_after_settings.bin'])):
         with open(os.path.join(seeds, name), 'wb') as f:
             f.write(content)
+    # The stream fuzz target: a selector byte (0: a bus-module list), then the stream.
+    streams = os.path.join(HERE, 'wqrt_streams_fuzz')
+    os.makedirs(streams, exist_ok=True)
+    for name, content in BUS_MODULE_LISTS.items():
+        with open(os.path.join(streams, name), 'wb') as f:
+            f.write(b'\x00' + content)
+    with open(os.path.join(streams, 'bus_modules_cut.bin'), 'wb') as f:
+        f.write(b'\x00' + BUS_MODULE_LISTS['bus_modules.bin'][:-30])
 
 
 if __name__ == '__main__':

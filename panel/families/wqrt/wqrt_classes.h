@@ -1,0 +1,10 @@
+// RegisterWQRTPanels: the start-up of the WQ/RT/Y family: enters its classes in the class
+// registry, so that the stream readers can make them by name (so far the bus-module
+// records). Called once at start, after RegisterModuleHolders; later calls do nothing.
+#pragma once
+
+namespace panel {
+
+void RegisterWQRTPanels();
+
+}  // namespace panel
