@@ -264,6 +264,7 @@ void TVentrimaPanel_OLA::CreateModelObjects() {
   if (auto* first = dynamic_cast<TPanelAccessSchedule*>(FAccessScheduleList->GetItem(0))) {
     SetDefaultSchedule(*first);
     first->SetScheduleID(0);
+    first->SetUsed(false);
   }
   FAccessScheduleList->CreateItems(&TPanelAccessSchedule::StaticClassInfo(), kOLAUpperScheduleCount);
   FHolidayList->CreateItems(&TPanelHoliday::StaticClassInfo(), kOLAHolidayCount);
