@@ -537,7 +537,7 @@ void TVentrimaPanel_OLA::FillPanelObjectList(foundation::THalvionObjectList* Ext
   // first when asked, and runs the readers; everything comes back on every exit.
   auto fill = [&](auto& Slot, auto* Borrowed, auto&& Readers) {
     if (Slot.get() == Borrowed) return;
-    if (InitializeObject) Borrowed->Assign(*Slot);
+    if (InitializeObject && Slot) Borrowed->Assign(*Slot);
     TBorrowed<std::remove_reference_t<decltype(*Slot)>> borrowed(Slot, Borrowed);
     TImageSelection image(*EEpromManager(), DataType, FDSMDataType);
     Readers();

@@ -20,8 +20,11 @@
 #include "panel/items/door_groups.h"
 #include "panel/items/panel_module.h"
 #include "panel/items/special_report_codes.h"
+#include "panel/options/comm_settings.h"
+#include "panel/options/reporting_objects.h"
 #include "panel/options/panel_timings.h"
 #include "panel/panel_factory.h"
+#include "ventrima_test_support.h"
 
 namespace panel::ola_panel_test {
 
@@ -315,21 +318,7 @@ TEST(OLATransferGroups, TheHDAndTheEarlyListsDiffer) {
 
 // ---- The panel fill ----------------------------------------------------------------------------
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "hrvs_ola_panel_XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern + "/";
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using ventrima_test_support::TempFolder;
 
 TDynArray Pattern(uint8_t Mul, uint8_t Add) {
   TDynArray bytes(ventrima::kOLAImageSize);
@@ -348,21 +337,10 @@ void ImageRecord(TRecordTypeGroupList& image, const TDynArray& File, const TDynA
 
 // The panel's defaults come from a TKDF file in Folder holding Image as the whole-image record.
 void AttachDefaultFile(TVentrimaPanel_OLA& Panel, const TempFolder& Folder, const TDynArray& Image) {
-  TDefaultFileWrapper wrapper;
-  const std::string product = std::to_string(Panel.ProductID());
-  wrapper.ProductID = product;
   TRecordTypeGroupList image;
   ImageRecord(image, Image, Image);
-  image.SaveToStream(wrapper.Data());
-  const std::string file = Folder.Path() + "OLA.dft";
-  wrapper.SaveToFile(file);
-  Panel.DSMan()->OnGetRecordsDefault = [file, product](void*, TDSMemoryStream& ms, bool& ok) {
-    TDefaultFileWrapper stored;
-    int32_t code = -1;
-    if (!stored.LoadFromFile(file) || !stored.IsValidDefaultFile(product, code)) return;
-    ms.CopyContent(stored.Data());
-    ok = true;
-  };
+  ventrima_test_support::AttachDefaultFile(*Panel.DSMan(), Folder.Path() + "OLA.dft",
+                                           std::to_string(Panel.ProductID()), image);
 }
 
 // The panel's data stream holds a stored whole-image record with these images.
@@ -465,6 +443,61 @@ TEST(OLAPanelFill, AnOutsideListIsFilledInPlaceOfTheOwnOneAndAnUnknownOneIsRefus
   p.FillPanelObjectList(&sections, TEEpromFileType::eeFile, true);
   EXPECT_EQ(sections.Count(), 32);
   EXPECT_EQ(p.HiddenSections()->Count(), 32);
+}
+
+TEST(OLAPanelFill, AnOutsideCommunicationSettingIsBorrowedForOneRead) {
+  OLAPtr panel = MakeOLA("TVentrimaPanel_OLA889_V210");
+  ASSERT_TRUE(panel);
+  TKRNCommunicationSetting* own = panel->CommunicationSetting();
+  TKRNCommunicationSetting outside;
+  panel->FillPanelObject(&outside, TEEpromFileType::eeDevice, false);
+  EXPECT_EQ(panel->CommunicationSetting(), own);
+  EXPECT_EQ(panel->EEpromManager()->EEpromFileType(), TEEpromFileType::eeFile);
+  panel->FillPanelObject(nullptr, TEEpromFileType::eeDevice, false);
+  EXPECT_EQ(panel->EEpromManager()->EEpromFileType(), TEEpromFileType::eeFile);
+}
+
+// Counts its reads of the IP reporting accounts and, while one runs, asks Other for the same.
+class TNestingOLA : public TVentrimaPanel_OLA889_V210 {
+ public:
+  int Reads = 0;
+  TNestingOLA* Other = nullptr;
+  void FillIPReportingAccounts() override {
+    ++Reads;
+    TCommReportingAccountList accounts;
+    if (Other) Other->FillPanelObjectList(&accounts, TEEpromFileType::eeFile, false);
+  }
+};
+
+TEST(OLAPanelFill, AListFillWhileAnotherRunsOnAnyOLAPanelIsIgnored) {
+  auto a = CreatePanelObject<TNestingOLA>();
+  auto b = CreatePanelObject<TNestingOLA>();
+  a->Other = b.get();
+  TCommReportingAccountList accounts;
+  a->FillPanelObjectList(&accounts, TEEpromFileType::eeDevice, false);
+  EXPECT_EQ(a->Reads, 1);
+  EXPECT_EQ(b->Reads, 0);
+  b->FillPanelObjectList(&accounts, TEEpromFileType::eeDevice, false);
+  EXPECT_EQ(b->Reads, 1);
+  EXPECT_EQ(a->OLA_IPreportingAccountList()->Count(), 8);
+}
+
+TEST(OLAHiddenSections, ValueMarksAndCopyingNeedsAsManySections) {
+  TOLAHiddenSection section;
+  section.SetSection("[4060]");
+  EXPECT_FALSE(section.Changed());
+  section.SetValue(7);
+  EXPECT_TRUE(section.Changed());
+
+  TOLAHiddenSectionList longer;
+  longer.CreateItems(&TOLAHiddenSection::StaticClassInfo(), 3);
+  longer.GetItem(2)->SetValue(9);
+  longer.GetItem(2)->SetSection("[4062]");
+  TOLAHiddenSectionList copy;
+  copy.CopyList(&longer);
+  ASSERT_EQ(copy.Count(), 3);
+  EXPECT_EQ(copy.GetItem(2)->Value(), 9);
+  EXPECT_EQ(copy.GetItem(2)->Section(), "[4062]");
 }
 
 // ---- Modules -----------------------------------------------------------------------------------
