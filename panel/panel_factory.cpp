@@ -18,7 +18,8 @@ struct TFirmwareRow {
 };
 
 // First match wins; the last row of each table has no lower bound.
-constexpr std::array<TFirmwareRow, 11> kOLA889Rows{{
+constexpr std::array<TFirmwareRow, 12> kOLA889Rows{{
+    {"4.60.000", "TVentrimaPanel_OLA889_V460"},
     {"4.50.000", "TVentrimaPanel_OLA889_V450"},
     {"3.30.000", "TVentrimaPanel_OLA889_V330"},
     {"3.20.000", "TVentrimaPanel_OLA889_V320"},

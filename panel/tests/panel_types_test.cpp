@@ -41,6 +41,7 @@ STAND_IN_PANEL(TVentrimaPanel_OLA889_V310, TVentrimaPanel_OLA889_V300)
 STAND_IN_PANEL(TVentrimaPanel_OLA889_V320, TVentrimaPanel_OLA889_V310)
 STAND_IN_PANEL(TVentrimaPanel_OLA889_V330, TVentrimaPanel_OLA889_V320)
 STAND_IN_PANEL(TVentrimaPanel_OLA889_V450, TVentrimaPanel_OLA889_V330)
+STAND_IN_PANEL(TVentrimaPanel_OLA889_V460, TVentrimaPanel_OLA889_V450)
 STAND_IN_PANEL(TVentrimaPanel_OLA_VHD, TVentrimaPanel_OLA889_V290)
 STAND_IN_PANEL(TVentrimaPanel_OLA_VHD_V120, TVentrimaPanel_OLA_VHD)
 STAND_IN_PANEL(TVentrimaPanel_OLA_VHD_V130, TVentrimaPanel_OLA_VHD_V120)
@@ -86,7 +87,8 @@ void RegisterStandIns() {
           &TVentrimaPanel_OLA889_V280::StaticClassInfo(), &TVentrimaPanel_OLA889_V290::StaticClassInfo(),
           &TVentrimaPanel_OLA889_V300::StaticClassInfo(), &TVentrimaPanel_OLA889_V310::StaticClassInfo(),
           &TVentrimaPanel_OLA889_V320::StaticClassInfo(), &TVentrimaPanel_OLA889_V330::StaticClassInfo(),
-          &TVentrimaPanel_OLA889_V450::StaticClassInfo(), &TVentrimaPanel_OLA_VHD::StaticClassInfo(),
+          &TVentrimaPanel_OLA889_V450::StaticClassInfo(), &TVentrimaPanel_OLA889_V460::StaticClassInfo(),
+          &TVentrimaPanel_OLA_VHD::StaticClassInfo(),
           &TVentrimaPanel_OLA_VHD_V120::StaticClassInfo(), &TVentrimaPanel_OLA_VHD_V130::StaticClassInfo(),
           &TVentrimaPanel_OLA_VHD_V450::StaticClassInfo(), &TY43Panel::StaticClassInfo(),
           &TRT1590Panel_V4_80::StaticClassInfo(), &TRT1590Panel_V4_90::StaticClassInfo(),
@@ -137,7 +139,8 @@ TEST(PanelFactory, EveryProductAtItsBandEdgesGivesTheNamedClass) {
       {41251, 3, 0x30, "TVentrimaPanel_OLA889_V330"},
       {41251, 4, 0x49, "TVentrimaPanel_OLA889_V330"},
       {41251, 4, 0x50, "TVentrimaPanel_OLA889_V450"},
-      {41251, 4, 0x60, "TVentrimaPanel_OLA889_V450"},
+      {41251, 4, 0x59, "TVentrimaPanel_OLA889_V450"},
+      {41251, 4, 0x60, "TVentrimaPanel_OLA889_V460"},
       {41325, 1, 0x19, "TVentrimaPanel_OLA_VHD"},
       {41325, 1, 0x20, "TVentrimaPanel_OLA_VHD_V120"},
       {41325, 1, 0x29, "TVentrimaPanel_OLA_VHD_V120"},

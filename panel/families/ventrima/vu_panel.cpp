@@ -103,6 +103,51 @@ void TVentrimaPanel_VU::CreateModelObjects() {
   for (int i = 1; i < FUserList->Count(); ++i)
     if (TPanelUser* user = FUserList->GetItem(i)) user->SetUserType(TUserType::uRegularUser);
 
+  CreateDefaultPermissions();
+
+  FPartitionList->CreateItems(&TKRNPartition::StaticClassInfo(), kVUPartitionCount);
+  FPartitionArmScheduleList->CreateItems(&TPanelSchedule::StaticClassInfo(), kVUPartitionCount);
+  FPartitionDisarmScheduleList->CreateItems(&TPanelSchedule::StaticClassInfo(), kVUPartitionCount);
+  FHardwareInputList->CreateItems(&THardwareInput::StaticClassInfo(), kVUHardwareInputCount);
+
+  FZoneReportCodeslist->CreateItems(&TZoneReportCode::StaticClassInfo(), kVUZoneCount);
+  FUserReportCodeslist->CreateItems(&TUserReportCode::StaticClassInfo(), kVUUserReportCodeCount);
+  BindReportCodeNames();
+
+  // Typed 1 to 6 as the OLA panels' lists are, so that UpdateSpecialReportingCodeList hands
+  // each to its writer.
+  auto special = [this](void (TVUSpecialReportCodesList::*Fill)(), uint32_t Type) {
+    auto list = std::make_unique<TVUSpecialReportCodesList>(this);
+    ((*list).*Fill)();
+    list->SetSpecialReportCodeType(Type);
+    return list.release();
+  };
+  FSpecialSystemReportCodeslist = special(&TVUSpecialReportCodesList::FillSpecialSystemReportCodeList, 1);
+  FSpecialArmingReportCodeslist = special(&TVUSpecialReportCodesList::FillSpecialArmingReportCodeslist, 2);
+  FSpecialDisarmingReportCodeslist = special(&TVUSpecialReportCodesList::FillSpecialDisarmingReportCodeslist, 3);
+  FSpecialAlarmReportCodeslist = special(&TVUSpecialReportCodesList::FillSpecialAlarmReportCodeslist, 4);
+  FTroubleReportCodeslist = special(&TVUSpecialReportCodesList::FillTroubleReportCodeslist, 5);
+  FTroubleRestoreReportCodeslist = special(&TVUSpecialReportCodesList::FillTroubleRestoreReportCodeslist, 6);
+
+  FKeySwitchList->CreateItems(&TPanelKeySwitch::StaticClassInfo(), kVUKeySwitchCount);
+  FKeyswitchReportCodeslist->CreateItems(&TKeyswitchReportCode::StaticClassInfo(), kVUKeySwitchCount);
+  FDoorList->CreateItems(&TPanelDoor::StaticClassInfo(), kVUDoorCount);
+  // The list numbers new groups from 0; the VU levels are 1 to 15 at positions 1 to 15, so
+  // the groups are renumbered and their default labels given anew.
+  FDoorGroupList->CreateItems(&TPanelDoorGroup::StaticClassInfo(), kVUDoorGroupCount);
+  for (int i = 0; i < FDoorGroupList->Count(); ++i)
+    if (TPanelDoorGroup* group = FDoorGroupList->GetItem(i)) group->SetDoorGroupID(static_cast<uint32_t>(i + 1));
+  FDoorGroupList->UpdateLabels(true);
+  FAccessScheduleList->CreateItems(&TPanelAccessSchedule::StaticClassInfo(), kVUAccessScheduleCount);
+  if (auto* first = dynamic_cast<TPanelAccessSchedule*>(FAccessScheduleList->GetItem(0))) {
+    SetDefaultSchedule(*first);
+    first->SetUsed(true);
+  }
+
+  FillHolidays();
+}
+
+void TVentrimaPanel_VU::CreateDefaultPermissions() {
   const std::string masterDefault = TranslateText(kTextMasterDefault, "MasterDefault");
   const std::string plainDefault = TranslateText(kTextDefault, "Default");
 
@@ -137,54 +182,21 @@ void TVentrimaPanel_VU::CreateModelObjects() {
     options.SetForce_Arming(master);
     options.SetBypass(master);
   }
+}
 
-  FPartitionList->CreateItems(&TKRNPartition::StaticClassInfo(), kVUPartitionCount);
-  FPartitionArmScheduleList->CreateItems(&TPanelSchedule::StaticClassInfo(), kVUPartitionCount);
-  FPartitionDisarmScheduleList->CreateItems(&TPanelSchedule::StaticClassInfo(), kVUPartitionCount);
-  FHardwareInputList->CreateItems(&THardwareInput::StaticClassInfo(), kVUHardwareInputCount);
-
-  FZoneReportCodeslist->CreateItems(&TZoneReportCode::StaticClassInfo(), kVUZoneCount);
+void TVentrimaPanel_VU::BindReportCodeNames() {
   for (int i = 0; i < FZoneReportCodeslist->Count(); ++i)
     if (TZoneReportCode* code = FZoneReportCodeslist->GetItem(i))
       code->OnGetZoneName = [this](uint32_t ZoneNo, std::string& Name) { GetZoneName(ZoneNo, Name); };
-  FUserReportCodeslist->CreateItems(&TUserReportCode::StaticClassInfo(), kVUUserReportCodeCount);
   for (int i = 0; i < FUserReportCodeslist->Count(); ++i)
     if (TUserReportCode* code = FUserReportCodeslist->GetItem(i))
       code->OnGetUserName = [this](uint32_t UserNo, std::string& Name) { GetUserLabel(UserNo, Name); };
+}
 
-  // Typed 1 to 6 as the OLA panels' lists are, so that UpdateSpecialReportingCodeList hands
-  // each to its writer.
-  auto special = [this](void (TVUSpecialReportCodesList::*Fill)(), uint32_t Type) {
-    auto list = std::make_unique<TVUSpecialReportCodesList>(this);
-    ((*list).*Fill)();
-    list->SetSpecialReportCodeType(Type);
-    return list.release();
-  };
-  FSpecialSystemReportCodeslist = special(&TVUSpecialReportCodesList::FillSpecialSystemReportCodeList, 1);
-  FSpecialArmingReportCodeslist = special(&TVUSpecialReportCodesList::FillSpecialArmingReportCodeslist, 2);
-  FSpecialDisarmingReportCodeslist = special(&TVUSpecialReportCodesList::FillSpecialDisarmingReportCodeslist, 3);
-  FSpecialAlarmReportCodeslist = special(&TVUSpecialReportCodesList::FillSpecialAlarmReportCodeslist, 4);
-  FTroubleReportCodeslist = special(&TVUSpecialReportCodesList::FillTroubleReportCodeslist, 5);
-  FTroubleRestoreReportCodeslist = special(&TVUSpecialReportCodesList::FillTroubleRestoreReportCodeslist, 6);
-
-  FKeySwitchList->CreateItems(&TPanelKeySwitch::StaticClassInfo(), kVUKeySwitchCount);
-  FKeyswitchReportCodeslist->CreateItems(&TKeyswitchReportCode::StaticClassInfo(), kVUKeySwitchCount);
-  FDoorList->CreateItems(&TPanelDoor::StaticClassInfo(), kVUDoorCount);
-  // The list numbers new groups from 0; the VU levels are 1 to 15 at positions 1 to 15, so
-  // the groups are renumbered and their default labels given anew.
-  FDoorGroupList->CreateItems(&TPanelDoorGroup::StaticClassInfo(), kVUDoorGroupCount);
-  for (int i = 0; i < FDoorGroupList->Count(); ++i)
-    if (TPanelDoorGroup* group = FDoorGroupList->GetItem(i)) group->SetDoorGroupID(static_cast<uint32_t>(i + 1));
-  FDoorGroupList->UpdateLabels(true);
-  FAccessScheduleList->CreateItems(&TPanelAccessSchedule::StaticClassInfo(), kVUAccessScheduleCount);
-  if (auto* first = dynamic_cast<TPanelAccessSchedule*>(FAccessScheduleList->GetItem(0))) {
-    first->SetScheduleLabel(netmsg::Utf8ToWide(TranslateText(kTextDefaultSchedule, "Default Schedule")));
-    SetWholeDay(first->ScheduleIntervalA());
-    SetWholeDay(first->ScheduleIntervalB());
-    first->SetUsed(true);
-  }
-
-  FillHolidays();
+void TVentrimaPanel_VU::SetDefaultSchedule(TPanelAccessSchedule& Schedule) {
+  Schedule.SetScheduleLabel(netmsg::Utf8ToWide(TranslateText(kTextDefaultSchedule, "Default Schedule")));
+  SetWholeDay(Schedule.ScheduleIntervalA());
+  SetWholeDay(Schedule.ScheduleIntervalB());
 }
 
 void TVentrimaPanel_VU::AfterCreateModelObjects() {

@@ -370,6 +370,13 @@ class TVentrimaPanel_VU : public TAccessPanel {
   void AfterCreateModelObjects() override;
   void FreeModelObjects() override;
 
+  // Set-up steps the OLA panels share: the two access and the two alarm permissions with
+  // their default options; the name handlers of the zone and user report codes; the default
+  // access schedule's label and whole-day intervals.
+  void CreateDefaultPermissions();
+  void BindReportCodeNames();
+  void SetDefaultSchedule(TPanelAccessSchedule& Schedule);
+
   std::unique_ptr<TVentrimaPanel_VU_EventList> FEventList;
   std::unique_ptr<TKRNPanelSetting> FPanelSetting;
 

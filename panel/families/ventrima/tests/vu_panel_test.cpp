@@ -34,6 +34,7 @@
 #include "panel/options/system_options_containers.h"
 #include "panel/options/ventrima_options.h"
 #include "panel/panel_factory.h"
+#include "ventrima_test_support.h"
 
 namespace panel::vu_panel_test {
 
@@ -258,21 +259,7 @@ TEST(VUPanel, FreedWithoutTheDeleterLeavesNothing) {
 
 // ---- In-use markers in the data stream ----------------------------------------------------------
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "hrvs_vu_XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern + "/";
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using ventrima_test_support::TempFolder;
 
 // A default image holding group 65536 (1) of record types 0 and 7 (the VU product's default
 // record is record 0 of each type), written as the panel's TKDF default file.
@@ -285,18 +272,7 @@ void AttachDefaults(TVentrimaPanel_VU& Panel, const TempFolder& Folder) {
     e->SetFileEeprom(TDynArray{1});
     e->SetDeviceEeprom(TDynArray{1});
   }
-  TDefaultFileWrapper wrapper;
-  wrapper.ProductID = "2";
-  image.SaveToStream(wrapper.Data());
-  const std::string file = Folder.Path() + "VU46.dft";
-  wrapper.SaveToFile(file);
-  Panel.DSMan()->OnGetRecordsDefault = [file](void*, TDSMemoryStream& ms, bool& ok) {
-    TDefaultFileWrapper stored;
-    int32_t code = -1;
-    if (!stored.LoadFromFile(file) || !stored.IsValidDefaultFile("2", code)) return;
-    ms.CopyContent(stored.Data());
-    ok = true;
-  };
+  ventrima_test_support::AttachDefaultFile(*Panel.DSMan(), Folder.Path() + "VU46.dft", "2", image);
 }
 
 int RecordCount(TDataStreamManager& dsm, uint32_t Type) {

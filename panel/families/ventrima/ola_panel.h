@@ -1,0 +1,372 @@
+// TVentrimaPanel_OLA: the OLA access-control panels (types OLA45, OLA46, OLA889 and OLAQD).
+// Their programming is a 131072-byte EEPROM image read and written through the OLA map table;
+// writers mirror what they write into the record view of the image (ola_pseudo_records.h).
+// Only the firmware classes (ola_firmware.h) are made by the panel factory; they switch the
+// capability flags below, which the set-up and the readers and writers consult.
+//
+// Making. The firmware constructors set their flags; CreateModelObjects then sizes and fills
+// every list by panel type (it runs after every constructor, so it sees the final flags).
+// AfterCreateModelObjects runs the VU steps, sets the block counter size and the image size,
+// fills the daylight-saving list and creates the record view.
+//
+// Filling. FillThePanel loads the whole-image record once (DefaultLoaded) into the images and
+// runs every group reader in its fixed order. FillPanelObject and FillPanelObjectList read one
+// outside object or list from a chosen image; the panel's own list (or communication setting)
+// is swapped out for the time of the read and always comes back, as do the image selection and
+// the running flag. The two running flags are process-wide: while any OLA panel fills an outside
+// object, a nested call on any OLA panel is ignored (the same for lists).
+//
+// Main thread only, no locks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "panel/data_stream.h"
+#include "panel/eeprom_fields.h"
+#include "panel/families/ventrima/vu_panel.h"
+#include "panel/items/remote_patterns.h"
+#include "panel/items/family_areas.h"
+
+namespace panel {
+
+class TOLAHiddenSectionList;
+class TOlaWirelessSirenList;
+class TOlaWirelessSiren;
+class TVentrimaPanel_OLA46_EventList;
+class TVentrimaPanel_OLA889_45_EventList;
+class TVentrimaPanel_OLAQD_EventList;
+class TDaylightSavingTimeScheduleList;
+class TCommReportingAccountList;
+class TCommReportingAccount;
+class TPanel_IPReceiverList;
+class TPanel_IPReceiver;
+class TPanel_IPReportingOptions;
+class TPartitionSpecialOptions;
+class TKRNPanelExtraOptions;
+class TOLAPanelSetting;
+class TBDMQ4;
+class TGSM_903_OLA;
+
+enum class TOlaPanelType : uint8_t { eptOLA45, eptOLA46, eptOLA889, eptOLAQD };
+
+// The whole-image record's length, and the error of a list FillPanelObjectList cannot map.
+inline constexpr uint32_t kOLAImageLength = 131072;
+inline constexpr const char* kOLAUnknownListError =
+    "Error in TVentrimaPanel_OLA.FillPanelObjectList : ExternalList not recognized !";
+
+class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
+  NX_CLASS(TVentrimaPanel_OLA, TVentrimaPanel_VU)
+
+ public:
+  // Use CreatePanelObject (see panel_base.h).
+  TVentrimaPanel_OLA();
+  ~TVentrimaPanel_OLA() override;
+
+  // ---- Capability flags: false (and eptOLA45) when made; each setter stores a new value only.
+#define HRVS_OLA_FLAG(Name)                                 \
+  bool Name() const { return F##Name; }                     \
+  void Set##Name(bool Value) {                              \
+    if (F##Name != Value) F##Name = Value;                  \
+  }
+  HRVS_OLA_FLAG(SupportRemoteControlPattern_OLA_150)
+  HRVS_OLA_FLAG(SupportRemoteControlPattern_OLA45_889_V210)
+  HRVS_OLA_FLAG(SupportBDMQ4Module)
+  HRVS_OLA_FLAG(SupportGSM903)
+  HRVS_OLA_FLAG(SupportIPReporting)
+  HRVS_OLA_FLAG(SupportKLQ4)
+  HRVS_OLA_FLAG(SupportPseudoRecordStructure)
+  HRVS_OLA_FLAG(SupportAccessControlReportingOptions)
+  HRVS_OLA_FLAG(SupportBuzzerAlarmOptions)
+  HRVS_OLA_FLAG(SupportSelectableResistor)
+  HRVS_OLA_FLAG(SupportFB35)
+  HRVS_OLA_FLAG(SupportDisarmDelay)
+  HRVS_OLA_FLAG(SupportWirelessSiren)
+  HRVS_OLA_FLAG(SupportMoreThanOneBufferedEventList)
+#undef HRVS_OLA_FLAG
+  TOlaPanelType SupportOlaPanelType() const { return FSupportOlaPanelType; }
+  void SetSupportOlaPanelType(TOlaPanelType Value) {
+    if (FSupportOlaPanelType != Value) FSupportOlaPanelType = Value;
+  }
+
+  // ---- Owned objects and lists (null where the panel type has none).
+  TOLAHiddenSectionList* HiddenSections() const { return FHiddenSectionList.get(); }
+  TOlaWirelessSirenList* WirelessSirens() const { return FWirelessSirenList.get(); }
+  TVentrimaPanel_OLA46_EventList* OLAEventList() const { return FOLAEventList.get(); }
+  TVentrimaPanel_OLA889_45_EventList* OLA45_889_EventList() const { return FOLA45_889_EventList.get(); }
+  TVentrimaPanel_OLAQD_EventList* OLAQD_EventList() const { return FOLAQD_EventList.get(); }
+  TDaylightSavingTimeScheduleList* DaylightSavingTimeScheduleList() const {
+    return FDaylightSavingTimeScheduleList.get();
+  }
+  TPartitionNoMovementScheduleList* PartitionNoMovementScheduleList() const {
+    return GetPartitionNoMovementScheduleList();
+  }
+  TRemoteControlPatternList* RemoteControlPatternList() const { return GetRemoteControlPatternList(); }
+  TCommReportingAccountList* OLA_IPreportingAccountList() const { return GetIPreportingAccountList(); }
+  TPanel_IPReceiverList* OLA_IPReceiverList() const { return GetIPReceiverList(); }
+  TPanel_IPReportingOptions* OLA_IPReportingOptions() const { return GetIPReportingOptions(); }
+  TOLA_TroubleRestoreCallDirection* OLA_TroubleRestoreCallDirection() const {
+    return fOLA_TroubleRestoreCallDirection.get();
+  }
+  TOLA_TroubleSpecialReportCodeCallDirection* OLA_TroubleSpecialReportCodeCallDirection() const {
+    return fOLA_TroubleSpecialReportCodeCallDirection.get();
+  }
+  TRecordTypeGroupList& OLA_PseudoRecordTypeList() const { return *FOLA_PseudoRecordTypeList; }
+  uint32_t PartitionNoMovementScheduleCount() const;
+  uint32_t DaylightSavingTimeScheduleCount() const;
+  uint32_t RemoteControlPatternCount() const;
+  // The data type of the image a running FillPanelObject(List) reads; dtFile otherwise.
+  TDataType DSMDataType() const { return FDSMDataType; }
+
+  // ---- Operations of the panel base, the access panel and the VU panel replaced here.
+  TSpecialReportCodesList* GetCommunicationReportCodeslist() const override { return FCommunicationReportCodeslist; }
+  TSpecialReportCodesList* GetCommunicationRestoreReportCodeslist() const override {
+    return FCommunicationRestoreReportCodeslist;
+  }
+  TSpecialReportCodesList* GetIPReportCodesList() const override { return FIPReportCodesList; }
+  TSpecialReportCodesList* GetIPRestoreReportCodesList() const override { return FIPRestoreReportCodesList; }
+  // Loads the default programming once (see the head of this file), then runs every reader.
+  void FillThePanel() override;
+  // Reloads the file image from the whole-image record; rebuilds the record view when the
+  // firmware has one. The device image and DefaultLoaded stay.
+  void ReloadEEpromFile() override;
+  void FillKeySwitchGroup() override;
+  void FillDoorGroup() override;
+  // The schedule numbered RecordNo (1 to 32, at list position RecordNo) only; no record.
+  void SetAccessScheduleUsed(uint32_t RecordNo, bool Used) override;
+  // Zone RecordNo (1 to the count) only; no record.
+  void SetZoneUsed(uint32_t RecordNo, bool Used) override;
+  void FillPanelModule(TPanelModule* Sender) override;
+  void UpdatePanelModule(TPanelModule* Sender) override;
+  std::string GetModuleName(const std::string& SN, uint32_t Version, uint32_t Revision) override { return {}; }
+  // False for partition 1 only.
+  bool CanDeletePartition(TBasePanelPartition* Partition) override;
+  // The base deletion of one module (the references to it cleared) stays reachable.
+  using THalvion_Panel::DeleteModule;
+
+  // ---- Own operations.
+  // Fills ExternalObject from the image DataType selects (see the head of this file).
+  virtual void FillPanelObject(foundation::THalvionObject* ExternalObject, TEEpromFileType DataType,
+                               bool InitializeObject);
+  // Fills ExternalList from the image DataType selects; raises kOLAUnknownListError for a list
+  // it cannot map. The panel's own list itself is left alone.
+  virtual void FillPanelObjectList(foundation::THalvionObjectList* ExternalList, TEEpromFileType DataType,
+                                   bool InitializeObject);
+  virtual void UpdateBusModuleList() {}
+  // The label of the first module with that GUID into the module and both images (16 bytes).
+  virtual void SetModuleLabel(const platform::Guid& ModuleGuid, const std::string& Value);
+  // Writes the compliance defaults when SupportFB35 is on.
+  virtual void SetFB35Defaults();
+
+  void FillModuleGroup();
+  // Module at list position i (from 1) gets item i of the serial-number map.
+  void FillModuleSerialNos();
+  // Each module with a ModuleNo gets item ModuleNo of the label map.
+  void FillModuleLabels();
+  // Trimmed of blanks and control characters and upper-cased: valid unless empty, eight zero
+  // digits or "FFFFFFFF".
+  static bool IsValidSerialNo(const std::string& SerialNo);
+  // The stored access-schedule labels into List (nothing when the record is missing).
+  void LoadAccessScheduleLabels(TAccessScheduleList* List);
+  // Readers of one settings object: into Value, or into the panel's own object when null.
+  void FillSystemOptions(TKRNSystemOptions* Value);
+  virtual void FillOLAPanelSetting(TOLAPanelSetting* Value) {}
+  virtual void FillOLAPanelTiming(TKRNPanelTiming* Value) {}
+  virtual void FillOLACallDirections(TPartitionArmDisarmEventCallDirection* Value) {}
+  virtual void FillInstallerGroup(TPanelInstaller* Value) {}
+  void FillSystemOptions1(TKRNSystemOptions1* Value) {}
+  void FillPartitionsEnabled(TKRNPartitionOptions1* Value) {}
+  void FillPartitionBells(TKRNPartitionOptions2* Value) {}
+  void FillSystemOptions2(TKRNSystemOptions2* Value) {}
+  void FillSystemOptions3(TKRNSystemOptions3* Value) {}
+  void FillRestrictOptions(TKRNRestrictOptions* Value) {}
+  void FillDialerOptions1(TKRNDialerOptions1* Value) {}
+  void FillDialerOptions2(TKRNDialerOptions2* Value) {}
+  void FillAccessOptions(TKRNAccessOptions* Value) {}
+  using TVentrimaPanel_VU::FillAccessOptions;
+  using TVentrimaPanel_VU::FillDialerOptions1;
+  using TVentrimaPanel_VU::FillDialerOptions2;
+  using TVentrimaPanel_VU::FillPartitionBells;
+  using TVentrimaPanel_VU::FillPartitionsEnabled;
+  using TVentrimaPanel_VU::FillRestrictOptions;
+  using TVentrimaPanel_VU::FillSystemOptions1;
+  using TVentrimaPanel_VU::FillSystemOptions2;
+  using TVentrimaPanel_VU::FillSystemOptions3;
+  // The readers of one special report-code list by its type (9, 10, 17 and 18 here; 1 to 6
+  // through the base readers).
+  virtual void FillIPTroubleReportCodes() {}
+  virtual void FillIPTroubleRestoreReportCodes() {}
+
+  // ---- The OLA panel's new operations, in their order. Those without a body here are
+  // filled in by the units of their group; until then they do nothing.
+  virtual void InitKeySwitchesUsed() {}
+  virtual void SetKeySwitchUsed(uint32_t No, bool Used) {}
+  virtual void SetKeySwitchLabel(uint32_t No, const std::string& Value) {}
+  virtual void FillHardwareInputWiring() {}
+  virtual void SetPartitionPostponeAutoArm(uint32_t PartitionNo, uint8_t Value) {}
+  virtual void SetPartitionAutoArmExitDelay(uint32_t PartitionNo, uint8_t Value) {}
+  virtual void SetPartitionDisarmDelay(uint32_t Index, uint8_t Value) {}
+  virtual void SetPartitionSpecialOptions(uint32_t Index, TPartitionSpecialOptions* Value) {}
+  virtual void FillPartitionSpecialOptions() {}
+  virtual void FillPartitionNoMovementSchedules() {}
+  virtual void SetPartitionNoMovementSchedule(uint32_t PartitionNo, TPanelSchedule* Schedule) {}
+  virtual void SetPartitionNoMovementStartA(uint32_t PartitionNo, platform::DateTime Value) {}
+  virtual void SetPartitionNoMovementEndA(uint32_t PartitionNo, platform::DateTime Value) {}
+  virtual void SetPartitionNoMovementStartB(uint32_t PartitionNo, platform::DateTime Value) {}
+  virtual void SetPartitionNoMovementEndB(uint32_t PartitionNo, platform::DateTime Value) {}
+  virtual void SetPartitionNoMovementDaysA(uint32_t PartitionNo, TDaysSchedules Value) {}
+  virtual void SetPartitionNoMovementDaysB(uint32_t PartitionNo, TDaysSchedules Value) {}
+  virtual void SetPanelExtraOptions(TKRNPanelExtraOptions* Value) {}
+  virtual void FillPanelExtraOptions(TKRNPanelExtraOptions* Value) {}
+  virtual void FillDaylightSavingTimeScheduleList() {}
+  virtual void FillIPReportCodes() {}
+  virtual void FillIPRestoreReportCodes() {}
+  virtual void Fill_BDMQ4(TBDMQ4* Module) {}
+  virtual void Set_BDMQ4(TBDMQ4* Module) {}
+  virtual void Get_BDMQ4_FeatureOptions(TValuesArray& Values) {}
+  virtual void Set_BDMQ4_FeatureOptions(const TValuesArray& Values) {}
+  virtual uint8_t Get_BDMQ4_MessageDelay() { return 0; }
+  virtual void Set_BDMQ4_MessageDelay(uint8_t Value) {}
+  virtual uint8_t Get_BDMQ4_MessageRepeat() { return 0; }
+  virtual void Set_BDMQ4_MessageRepeat(uint8_t Value) {}
+  virtual uint8_t Get_BDMQ4_FunctionOptions() { return 0; }
+  virtual void Set_BDMQ4_FunctionOptions(uint8_t Value) {}
+  virtual std::string Get_BDMQ4_PhoneNumber(uint32_t PhoneNo) { return {}; }
+  virtual void Set_BDMQ4_PhoneNumber(const std::string& Value, uint32_t PhoneNo) {}
+  virtual void Get_BDMQ4_PhoneNumberPartitions(uint32_t PartitionNo, TValuesArray& Values) {}
+  virtual void Set_BDMQ4_PhoneNumberPartition(uint32_t PhoneNo, uint32_t PartitionNo, bool Value) {}
+  virtual void SetDefaultRemotePattern(uint32_t PatternNo) {}
+  virtual void SetUserRemotePattern(uint32_t UserNo, int32_t PatternID) {}
+  virtual void SetUserRemoteSerialNo(uint32_t UserNo, const std::string& SerialNo, bool StoredOrder) {}
+  virtual void SetRemoteControlPattern(uint32_t PatternNo, TBaseRemoteControlPattern* Pattern) {}
+  virtual void FillRemoteControlPatternGroup() {}
+  virtual int32_t ButtonOptionToCode(uint8_t Option) { return 0; }
+  virtual void SetRemoteControlPatternList(TRemoteControlPatternList* Value) {}
+  virtual TRemoteControlPatternList* GetRemoteControlPatternList() const { return FRemoteControlPatternList.get(); }
+  virtual void FillIPReporting() {}
+  virtual void SetOLA_IPReportingOptions(TPanel_IPReportingOptions* Value) {}
+  virtual void FillIPReportingOptions(TPanel_IPReportingOptions* Value) {}
+  virtual void SetIPReportingAccountNumber(uint32_t AccountNo, const std::string& Value) {}
+  virtual void FillIPReportingAccounts() {}
+  virtual void SetIPReceiverAddressWan1(uint32_t ReceiverNo, uint32_t OctetNo, TValuesArray& Values,
+                                        uint8_t Value) {}
+  virtual void FillIPReceiverAddressesWan1() {}
+  virtual void SetIPReceiverPortWan1(uint32_t ReceiverNo, uint32_t Port) {}
+  virtual void FillIPReceiverPortsWan1() {}
+  virtual void SetIPReceiverAddressWan2(uint32_t ReceiverNo, uint32_t OctetNo, TValuesArray& Values,
+                                        uint8_t Value) {}
+  virtual void FillIPReceiverAddressesWan2() {}
+  virtual void SetIPReceiverPortWan2(uint32_t ReceiverNo, uint32_t Port) {}
+  virtual void FillIPReceiverPortsWan2() {}
+  virtual void SetIPReceiverPassword(uint32_t ReceiverNo, const std::string& Value) {}
+  virtual void FillIPReceiverPasswords() {}
+  virtual void SetIPReceiverProfile(uint32_t ReceiverNo, uint8_t Value) {}
+  virtual void FillIPReceiverProfiles() {}
+  virtual void FillIPReceiverStatus() {}
+  virtual void FillZoneTamperSupervision() {}
+  virtual void FillZoneTamperFollowGlobalSetting() {}
+  virtual void FillZoneAntimaskTroubleFollowGlobalSetting() {}
+  virtual void FillZoneAntimaskSupervision() {}
+  virtual void FillZoneBuzzerAlarmWhenDisarm() {}
+  virtual void FillZoneBuzzerAlarmReported() {}
+  virtual void FillHiddenSections() {}
+  virtual void FillWirelessSirens() {}
+  virtual void SetWirelessSirenList(TOlaWirelessSirenList* Value) {}
+  virtual void SetWirelessSiren(TOlaWirelessSiren* Value) {}
+  virtual void SetPartitionNoMovementScheduleList(TPartitionNoMovementScheduleList* Value) {}
+  virtual TPartitionNoMovementScheduleList* GetPartitionNoMovementScheduleList() const {
+    return FPartitionNoMovementScheduleList.get();
+  }
+  virtual void Fill_GSM_903_OLA(TGSM_903_OLA* Module) {}
+  virtual void Set_GSM_903_OLA(TGSM_903_OLA* Module) {}
+  virtual void Get_GSM_PhoneLinePriority(TValuesArray& Values) {}
+  virtual void Set_GSM_PhoneLinePriority(const TValuesArray& Values) {}
+  virtual uint8_t Get_GSM_NetworkFailTimer() { return 0; }
+  virtual void Set_GSM_NetworkFailTimer(uint8_t Value) {}
+  virtual uint8_t Get_GSM_Language() { return 0; }
+  virtual void Set_GSM_Language(uint8_t Value) {}
+  virtual std::string Get_GSM_SiteName() { return {}; }
+  virtual void Set_GSM_SiteName(const std::string& Value) {}
+  virtual std::string Get_GSM_AccessPointName() { return {}; }
+  virtual void Set_GSM_AccessPointName(const std::string& Value) {}
+  virtual std::string Get_GSM_AccessPointUsername() { return {}; }
+  virtual void Set_GSM_AccessPointUsername(const std::string& Value) {}
+  virtual std::string Get_GSM_AccessPointPassword() { return {}; }
+  virtual void Set_GSM_AccessPointPassword(const std::string& Value) {}
+  virtual int32_t Get_GSM_IP_PortAddres() { return 0; }
+  virtual void Set_GSM_IP_PortAddres(int32_t Value) {}
+  virtual std::string Get_GSM_IPInstallerPassword() { return {}; }
+  virtual void Set_GSM_IPInstallerPassword(const std::string& Value) {}
+  virtual std::string Get_GSM_IPEndUserPassword() { return {}; }
+  virtual void Set_GSM_IPEndUserPassword(const std::string& Value) {}
+  virtual std::string Get_GSM_ProgrammingPhoneNumber(uint32_t DestinationNo) { return {}; }
+  virtual void Set_GSM_ProgrammingPhoneNumber(const std::string& Value, uint32_t DestinationNo) {}
+  virtual uint8_t Get_GSM_ReportingEvents(uint32_t DestinationNo) { return 0; }
+  virtual void Set_GSM_ReportingEvents(uint8_t Value, uint32_t DestinationNo) {}
+  virtual void Get_GSM_AreaAssignment(uint32_t DestinationNo, TValuesArray& Values) {}
+  virtual void Set_GSM_AreaAssignment(const TValuesArray& Values, uint32_t DestinationNo) {}
+  virtual void SetIPReceiverList(TPanel_IPReceiverList* Value) {}
+  virtual TPanel_IPReceiverList* GetIPReceiverList() const { return FOLA_IPReceiverList.get(); }
+  virtual void SetIPReceiver(TPanel_IPReceiver* Value) {}
+  virtual void SetIPreportingAccountList(TCommReportingAccountList* Value) {}
+  virtual TCommReportingAccountList* GetIPreportingAccountList() const { return FOLA_IPReportingAccountList.get(); }
+  virtual void SetIPReportingAccount(TCommReportingAccount* Value) {}
+  virtual TPanel_IPReportingOptions* GetIPReportingOptions() const { return FOLA_IPReportingOptions.get(); }
+  virtual void SetKLQ4_Option_OneTouchPGMKeys(uint32_t KLQ4_TemplateNo, bool Value) {}
+  virtual void Fill_KLQ4_Option_Templates() {}
+  virtual void SetKLQ4_LeftAssignment_Template(uint32_t KLQ4_TemplateNo, TOLA_KLQ4_Assignment_Template Value) {}
+  virtual void SetKLQ4_RightAssignment_Template(uint32_t KLQ4_TemplateNo, TOLA_KLQ4_Assignment_Template Value) {}
+  virtual void Fill_KLQ4_Assignment_Templates() {}
+  virtual void Fill_RemoteControlPatterns() {}
+  // Unlinks the zones and PGMs of ModuleGUID and removes the first module matching the serial
+  // or the GUID (through the base deletion); true when one was removed.
+  virtual bool DeleteModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID);
+
+ protected:
+  void CreateModelObjects() override;
+  void AfterCreateModelObjects() override;
+  void FreeModelObjects() override {}
+
+  bool FSupportRemoteControlPattern_OLA_150 = false;
+  bool FSupportRemoteControlPattern_OLA45_889_V210 = false;
+  bool FSupportBDMQ4Module = false;
+  bool FSupportGSM903 = false;
+  bool FSupportIPReporting = false;
+  bool FSupportKLQ4 = false;
+  TOlaPanelType FSupportOlaPanelType = TOlaPanelType::eptOLA45;
+  bool FSupportPseudoRecordStructure = false;
+  bool FSupportAccessControlReportingOptions = false;
+  bool FSupportBuzzerAlarmOptions = false;
+  bool FSupportSelectableResistor = false;
+  bool FSupportFB35 = false;
+  bool FSupportDisarmDelay = false;
+  bool FSupportWirelessSiren = false;
+  bool FSupportMoreThanOneBufferedEventList = false;
+
+ private:
+  // Loads the whole-image record into the file image (and, as the fill says, the device
+  // image); false when the fetch failed.
+  bool LoadImageRecord(bool AlsoDevice);
+  void RebuildPseudoRecords();
+  TLabelCodec LabelCodec() const;
+  void FreeOwnSpecialLists();
+
+  std::unique_ptr<TOLAHiddenSectionList> FHiddenSectionList;
+  std::unique_ptr<TOlaWirelessSirenList> FWirelessSirenList;
+  std::unique_ptr<TVentrimaPanel_OLA46_EventList> FOLAEventList;
+  std::unique_ptr<TVentrimaPanel_OLA889_45_EventList> FOLA45_889_EventList;
+  std::unique_ptr<TVentrimaPanel_OLAQD_EventList> FOLAQD_EventList;
+  TDataType FDSMDataType = TDataType::dtFile;
+  std::unique_ptr<TPartitionNoMovementScheduleList> FPartitionNoMovementScheduleList;
+  std::unique_ptr<TDaylightSavingTimeScheduleList> FDaylightSavingTimeScheduleList;
+  std::unique_ptr<TRemoteControlPatternList> FRemoteControlPatternList;
+  std::unique_ptr<TCommReportingAccountList> FOLA_IPReportingAccountList;
+  std::unique_ptr<TPanel_IPReceiverList> FOLA_IPReceiverList;
+  std::unique_ptr<TPanel_IPReportingOptions> FOLA_IPReportingOptions;
+  std::unique_ptr<TOLA_TroubleRestoreCallDirection> fOLA_TroubleRestoreCallDirection;
+  std::unique_ptr<TOLA_TroubleSpecialReportCodeCallDirection> fOLA_TroubleSpecialReportCodeCallDirection;
+  std::unique_ptr<TRecordTypeGroupList> FOLA_PseudoRecordTypeList;
+};
+
+}  // namespace panel

@@ -1,0 +1,53 @@
+// What the Ventrima tests share: a temporary folder and a default programming file in it that
+// a data stream manager reads its default records from.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "panel/data_stream_manager.h"
+#include "panel/default_file.h"
+
+namespace panel::ventrima_test_support {
+
+// A fresh folder under the temporary folder, removed with its content at the end.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "hrvs_ventrima_XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern + "/";
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  // Ends with a slash; empty when the folder could not be made.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Writes Image as the TKDF default file FileName of Product and has Manager read its default
+// records from that file.
+inline void AttachDefaultFile(TDataStreamManager& Manager, const std::string& FileName, const std::string& Product,
+                              TRecordTypeGroupList& Image) {
+  TDefaultFileWrapper wrapper;
+  wrapper.ProductID = Product;
+  Image.SaveToStream(wrapper.Data());
+  wrapper.SaveToFile(FileName);
+  Manager.OnGetRecordsDefault = [FileName, Product](void*, TDSMemoryStream& ms, bool& ok) {
+    TDefaultFileWrapper stored;
+    int32_t code = -1;
+    if (!stored.LoadFromFile(FileName) || !stored.IsValidDefaultFile(Product, code)) return;
+    ms.CopyContent(stored.Data());
+    ok = true;
+  };
+}
+
+}  // namespace panel::ventrima_test_support
