@@ -71,11 +71,13 @@ const char* const kOQX55RelayRows[3][2] = {
     {"Map_OQX55_Output_Relay_2_Configuration_1", "Map_OQX55_Output_Relay_2_Configuration_2"},
     {"Map_OQX55_Output_Relay_3_Configuration_1", "Map_OQX55_Output_Relay_3_Configuration_2"}};
 
+// Keys compare without regard to letter case, an underscore before any letter or digit.
+int SortWeight(char c) { return c == '_' ? 0 : std::toupper(static_cast<unsigned char>(c)); }
+
 bool KeyLess(const TMapEntry& a, const TMapEntry& b) {
   const std::string_view x(a.Name), y(b.Name);
-  return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char c, char d) {
-    return std::toupper(static_cast<unsigned char>(c)) < std::toupper(static_cast<unsigned char>(d));
-  });
+  return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
+                                      [](char c, char d) { return SortWeight(c) < SortWeight(d); });
 }
 
 TModuleMapRows BuildPIRRows() {
