@@ -179,6 +179,33 @@ uint8_t EncodeEOL(const THardwareInput& Input) {
   return Input.InputEOL() ? 2 : 1;
 }
 
+// Where input Index's base-time code lies: the row, its item and the code's lowest bit.
+struct TBaseTimeSlot {
+  std::string Key;
+  int32_t Item;
+  int Shift;
+};
+
+TBaseTimeSlot BaseTimeSlot(const TZoneExpanderRows& Rows, int Index) {
+  switch (Rows.Placement) {
+    case TZoneExpanderRows::bpItemHigh: return {Rows.BaseTime, Index + 1, 4};
+    case TZoneExpanderRows::bpNumberedKey: return {Rows.BaseTime + std::to_string(Index + 1), 1, 2 * (Index % 4)};
+    case TZoneExpanderRows::bpNumberedKeyOf8:
+      return {Rows.BaseTime + std::to_string(Index % 8 + 1), 1, 2 * (Index % 4)};
+    case TZoneExpanderRows::bpPackedBytes: return {Rows.BaseTime, Index / 4 + 1, 2 * (Index % 4)};
+  }
+  return {Rows.BaseTime, Index + 1, 0};
+}
+
+const TZoneExpanderRows kKRN6YV2Rows{"Map_KRN6YV2_TamperRecognition", "Map_KRN6YV2_InputSpeed",
+                                     "Map_KRN6YV2_InputBaseTime", TZoneExpanderRows::bpItemHigh};
+const TZoneExpanderRows kOBL4YV3Rows{"Map_OBL4YV3_TamperRecognition", "Map_OBL4YV3_InputSpeed",
+                                     "Map_OBL4YV3_InputBaseTime", TZoneExpanderRows::bpNumberedKey};
+const TZoneExpanderRows kOBL4YV5Rows{"Map_OBL4YV5_TamperRecognition", "Map_OBL4YV5_InputSpeed",
+                                     "Map_OBL4YV5_InputBaseTime", TZoneExpanderRows::bpNumberedKeyOf8};
+const TZoneExpanderRows kYVDRows{"Map_YVD_TamperRecognition", "Map_YVD_InputSpeed", "Map_YVD_InputBaseTime",
+                                 TZoneExpanderRows::bpPackedBytes};
+
 }  // namespace
 
 const TMapTable& ZoneExpanderMapTable() {
@@ -268,33 +295,48 @@ void TKRNZoneExpander::Assign(const netmsg::TPersistent& Source) {
   FTamperRecognition = source->FTamperRecognition;
 }
 
-void TKRNZoneExpander::ReadTamper(std::string_view Key) {
-  if (uint8_t b = 0; ReadZEByte(EepromManager(), Key, 1, b)) FTamperRecognition = (b & 1) != 0;
+void TKRNZoneExpander::FillTamperRecognition() {
+  if (uint8_t b = 0; FRows && ReadZEByte(EepromManager(), FRows->Tamper, 1, b)) FTamperRecognition = (b & 1) != 0;
 }
 
-void TKRNZoneExpander::WriteTamper(std::string_view Key) {
-  WriteZEByte(EepromManager(), Key, 1, FTamperRecognition ? 1 : 0);
+void TKRNZoneExpander::UpdateTamperRecognition() {
+  if (FRows) WriteZEByte(EepromManager(), FRows->Tamper, 1, FTamperRecognition ? 1 : 0);
 }
 
-void TKRNZoneExpander::ReadSpeed(std::string_view Key, int32_t Item, int Index) {
+void TKRNZoneExpander::FillInputSpeed(int Index) {
   TZE_Input* input = GetInput(Index);
-  if (uint8_t b = 0; input && ReadZEByte(EepromManager(), Key, Item, b)) input->SetInputSpeed(b);
+  if (!FRows || !input) return;
+  const int32_t item = FRows->Placement == TZoneExpanderRows::bpNumberedKeyOf8 ? Index % 8 + 1 : Index + 1;
+  if (uint8_t b = 0; ReadZEByte(EepromManager(), FRows->Speed, item, b)) input->SetInputSpeed(b);
 }
 
-void TKRNZoneExpander::WriteSpeed(std::string_view Key, int32_t Item, int Index) {
-  if (const TZE_Input* input = GetInput(Index))
-    WriteZEByte(EepromManager(), Key, Item, static_cast<uint8_t>(input->InputSpeed()));
+void TKRNZoneExpander::UpdateInputSpeed(int Index) {
+  const TZE_Input* input = GetInput(Index);
+  if (!FRows || !input || (FRows->Placement == TZoneExpanderRows::bpNumberedKeyOf8 && Index > 7)) return;
+  WriteZEByte(EepromManager(), FRows->Speed, Index + 1, static_cast<uint8_t>(input->InputSpeed()));
 }
 
-void TKRNZoneExpander::ReadBaseTime(std::string_view Key, int32_t Item, int Shift, int Index) {
+void TKRNZoneExpander::FillInputBaseTime(int Index) {
   TZE_Input* input = GetInput(Index);
-  if (uint8_t b = 0; input && ReadZEByte(EepromManager(), Key, Item, b))
-    input->StoreInputBaseTime(BaseTimeOfCode(static_cast<uint8_t>(b >> Shift)));
+  if (!FRows || !input) return;
+  const TBaseTimeSlot slot = BaseTimeSlot(*FRows, Index);
+  if (uint8_t b = 0; ReadZEByte(EepromManager(), slot.Key, slot.Item, b))
+    input->StoreInputBaseTime(BaseTimeOfCode(static_cast<uint8_t>(b >> slot.Shift)));
 }
 
-void TKRNZoneExpander::WriteBaseTime(std::string_view Key, int32_t Item, int Shift, int Index) {
-  if (const TZE_Input* input = GetInput(Index))
-    WriteZEByte(EepromManager(), Key, Item, static_cast<uint8_t>(CodeOfBaseTime(input->InputBaseTime()) << Shift));
+void TKRNZoneExpander::UpdateInputBaseTime(int Index) {
+  const TZE_Input* input = GetInput(Index);
+  if (!FRows || !input || (FRows->Placement == TZoneExpanderRows::bpNumberedKeyOf8 && Index > 7)) return;
+  const TBaseTimeSlot slot = BaseTimeSlot(*FRows, Index);
+  const auto code = static_cast<unsigned>(CodeOfBaseTime(input->InputBaseTime())) << slot.Shift;
+  if (FRows->Placement != TZoneExpanderRows::bpPackedBytes) {
+    WriteZEByte(EepromManager(), slot.Key, slot.Item, static_cast<uint8_t>(code));
+    return;
+  }
+  // The row covers the whole byte: only the input's two bits change.
+  uint8_t b = 0;
+  if (!ReadZEByte(EepromManager(), slot.Key, slot.Item, b)) return;
+  WriteZEByte(EepromManager(), slot.Key, slot.Item, static_cast<uint8_t>((b & ~(3u << slot.Shift)) | code));
 }
 
 TModulePtr TKRNZoneExpander::CreateZoneExpander(uint8_t AFamily, uint8_t Version, uint8_t Revision) {
@@ -322,62 +364,42 @@ TKRNYV2::TKRNYV2() {
   SetModuleName(u"KRN-YV2");
   FDefaultFileName = u"QYV2V1R2.dft";
   SetFamilyType(u"31");
+  FRows = &kKRN6YV2Rows;
   InputList().CreateItems(&TZE_Input::StaticClassInfo(), 1);
 }
 
 void TKRNYV2::InitEEpromSize() { EepromManager().SetEEpromSize(32); }
-void TKRNYV2::FillTamperRecognition() { ReadTamper("Map_KRN6YV2_TamperRecognition"); }
-void TKRNYV2::UpdateTamperRecognition() { WriteTamper("Map_KRN6YV2_TamperRecognition"); }
-void TKRNYV2::FillInputSpeed(int Index) { ReadSpeed("Map_KRN6YV2_InputSpeed", Index + 1, Index); }
-void TKRNYV2::FillInputBaseTime(int Index) { ReadBaseTime("Map_KRN6YV2_InputBaseTime", Index + 1, 4, Index); }
-void TKRNYV2::UpdateInputSpeed(int Index) { WriteSpeed("Map_KRN6YV2_InputSpeed", Index + 1, Index); }
-void TKRNYV2::UpdateInputBaseTime(int Index) { WriteBaseTime("Map_KRN6YV2_InputBaseTime", Index + 1, 4, Index); }
 
 TKRN6YV2::TKRN6YV2() {
   SetModuleName(u"KRN6-YV2");
   FDefaultFileName = u"KRN6-YV2.dft";
+  FRows = &kKRN6YV2Rows;
   InputList().CreateItems(&TZE_Input::StaticClassInfo(), 1);
   AddressList().Clear();
   AddressList().AddAddressInterval(16, 17, true);
 }
 
 void TKRN6YV2::InitEEpromSize() { EepromManager().SetEEpromSize(32); }
-void TKRN6YV2::FillTamperRecognition() { ReadTamper("Map_KRN6YV2_TamperRecognition"); }
-void TKRN6YV2::UpdateTamperRecognition() { WriteTamper("Map_KRN6YV2_TamperRecognition"); }
-void TKRN6YV2::FillInputSpeed(int Index) { ReadSpeed("Map_KRN6YV2_InputSpeed", Index + 1, Index); }
-void TKRN6YV2::FillInputBaseTime(int Index) { ReadBaseTime("Map_KRN6YV2_InputBaseTime", Index + 1, 4, Index); }
-void TKRN6YV2::UpdateInputSpeed(int Index) { WriteSpeed("Map_KRN6YV2_InputSpeed", Index + 1, Index); }
-void TKRN6YV2::UpdateInputBaseTime(int Index) { WriteBaseTime("Map_KRN6YV2_InputBaseTime", Index + 1, 4, Index); }
 
 TKRN6YC2::TKRN6YC2() { SetModuleName(u"KRN6-YC2"); }
 
 TOBL4YV3::TOBL4YV3() {
   SetModuleName(u"OBL4-YV3");
   FDefaultFileName = u"OBL4-YV3.dft";
+  FRows = &kOBL4YV3Rows;
   InputList().CreateItems(&TZE_Input::StaticClassInfo(), 8);
   AddressList().Clear();
   AddressList().AddAddressInterval(16, 47, true);
 }
 
 void TOBL4YV3::InitEEpromSize() { EepromManager().SetEEpromSize(48); }
-void TOBL4YV3::FillTamperRecognition() { ReadTamper("Map_OBL4YV3_TamperRecognition"); }
-void TOBL4YV3::UpdateTamperRecognition() { WriteTamper("Map_OBL4YV3_TamperRecognition"); }
-void TOBL4YV3::FillInputSpeed(int Index) { ReadSpeed("Map_OBL4YV3_InputSpeed", Index + 1, Index); }
-void TOBL4YV3::UpdateInputSpeed(int Index) { WriteSpeed("Map_OBL4YV3_InputSpeed", Index + 1, Index); }
-
-void TOBL4YV3::FillInputBaseTime(int Index) {
-  ReadBaseTime("Map_OBL4YV3_InputBaseTime" + std::to_string(Index + 1), 1, 2 * (Index % 4), Index);
-}
-
-void TOBL4YV3::UpdateInputBaseTime(int Index) {
-  WriteBaseTime("Map_OBL4YV3_InputBaseTime" + std::to_string(Index + 1), 1, 2 * (Index % 4), Index);
-}
 
 // ---- TOBL4YV5 ----------------------------------------------------------------------------------------
 
 TOBL4YV5::TOBL4YV5() {
   SetModuleName(u"OBL4-YV5");
   FDefaultFileName = u"OBL4-YV5_V2_0.dft";
+  FRows = &kOBL4YV5Rows;
   PGMList().OnObjectChangedInList = [this](netmsg::TPersistent* Sender) { HandleChildChanged(Sender); };
   AddressList().Clear();
   AddressList().AddAddressInterval(16, 47, true);
@@ -422,22 +444,6 @@ void TOBL4YV5::Assign(const netmsg::TPersistent& Source) {
   const auto* source = dynamic_cast<const TOBL4YV5*>(&Source);
   if (!source || source == this) return;
   if (FEventList && source->FEventList) FEventList->Assign(*source->FEventList);
-}
-
-void TOBL4YV5::FillTamperRecognition() { ReadTamper("Map_OBL4YV5_TamperRecognition"); }
-void TOBL4YV5::UpdateTamperRecognition() { WriteTamper("Map_OBL4YV5_TamperRecognition"); }
-void TOBL4YV5::FillInputSpeed(int Index) { ReadSpeed("Map_OBL4YV5_InputSpeed", Index % 8 + 1, Index); }
-
-void TOBL4YV5::FillInputBaseTime(int Index) {
-  ReadBaseTime("Map_OBL4YV5_InputBaseTime" + std::to_string(Index % 8 + 1), 1, 2 * (Index % 4), Index);
-}
-
-void TOBL4YV5::UpdateInputSpeed(int Index) {
-  if (Index <= 7) WriteSpeed("Map_OBL4YV5_InputSpeed", Index + 1, Index);
-}
-
-void TOBL4YV5::UpdateInputBaseTime(int Index) {
-  if (Index <= 7) WriteBaseTime("Map_OBL4YV5_InputBaseTime" + std::to_string(Index + 1), 1, 2 * (Index % 4), Index);
 }
 
 // ---- TOBL4YV5_V5_60 ------------------------------------------------------------------------------------
@@ -555,24 +561,9 @@ void TOBL4YV5_V6_00::UpdateResistorPatterns() {
 // ---- The YVD family and the DIN models -------------------------------------------------------------------
 
 TYVD::TYVD() {
+  FRows = &kYVDRows;
   AddressList().Clear();
   AddressList().AddAddressInterval(16, 63, true);
-}
-
-void TYVD::FillTamperRecognition() { ReadTamper("Map_YVD_TamperRecognition"); }
-void TYVD::UpdateTamperRecognition() { WriteTamper("Map_YVD_TamperRecognition"); }
-void TYVD::FillInputSpeed(int Index) { ReadSpeed("Map_YVD_InputSpeed", Index + 1, Index); }
-void TYVD::UpdateInputSpeed(int Index) { WriteSpeed("Map_YVD_InputSpeed", Index + 1, Index); }
-
-void TYVD::FillInputBaseTime(int Index) { ReadBaseTime("Map_YVD_InputBaseTime", Index / 4 + 1, 2 * (Index % 4), Index); }
-
-void TYVD::UpdateInputBaseTime(int Index) {
-  const TZE_Input* input = GetInput(Index);
-  uint8_t b = 0;
-  if (!input || !ReadZEByte(EepromManager(), "Map_YVD_InputBaseTime", Index / 4 + 1, b)) return;
-  const int shift = 2 * (Index % 4);
-  b = static_cast<uint8_t>((b & ~(3u << shift)) | (static_cast<unsigned>(CodeOfBaseTime(input->InputBaseTime())) << shift));
-  WriteZEByte(EepromManager(), "Map_YVD_InputBaseTime", Index / 4 + 1, b);
 }
 
 TYV5DIN::TYV5DIN() {

@@ -20,7 +20,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <string_view>
 
 namespace panel {
 
@@ -82,6 +81,27 @@ class TZoneExpanderInputList : public foundation::THalvionObjectList {
   void SyncList(const foundation::THalvionObjectList* Source) override;
 };
 
+// Where a model's tamper switch and inputs lie in its image: the keys of its rows and how
+// the two-bit base-time codes are placed.
+struct TZoneExpanderRows {
+  enum TPlacement : uint8_t {
+    // Bits 4-5 of the row's byte, item = input number (KRN-YV2, KRN6-YV2).
+    bpItemHigh,
+    // Key + input number, item 1, bits at 2 x (index mod 4) (OBL4-YV3).
+    bpNumberedKey,
+    // As bpNumberedKey with key number and fill speed item (index mod 8) + 1; updates
+    // do nothing above index 7 (OBL4-YV5).
+    bpNumberedKeyOf8,
+    // Item (index div 4) + 1, bits at 2 x (index mod 4); an update rewrites the whole byte
+    // with only the input's two bits changed (YVD).
+    bpPackedBytes,
+  };
+  const char* Tamper;
+  const char* Speed;
+  const char* BaseTime;
+  TPlacement Placement;
+};
+
 class TKRNZoneExpander : public TPanelModule {
   NX_CLASS(TKRNZoneExpander, TPanelModule)
  public:
@@ -107,23 +127,17 @@ class TKRNZoneExpander : public TPanelModule {
   // 54 TYV59DIN; 55 TYV51DIN; nil otherwise.
   static TModulePtr CreateZoneExpander(uint8_t AFamily, uint8_t Version, uint8_t Revision);
 
-  // The model's readers and writers; Index from 0.
-  virtual void FillTamperRecognition() {}
-  virtual void UpdateTamperRecognition() {}
-  virtual void FillInputSpeed(int Index) {}
-  virtual void FillInputBaseTime(int Index) {}
-  virtual void UpdateInputSpeed(int Index) {}
-  virtual void UpdateInputBaseTime(int Index) {}
+  // The model's readers and writers over its rows (nothing without rows); Index from 0.
+  virtual void FillTamperRecognition();
+  virtual void UpdateTamperRecognition();
+  virtual void FillInputSpeed(int Index);
+  virtual void FillInputBaseTime(int Index);
+  virtual void UpdateInputSpeed(int Index);
+  virtual void UpdateInputBaseTime(int Index);
 
  protected:
-  // Over ZoneExpanderMapTable and the current image.
-  void ReadTamper(std::string_view Key);
-  void WriteTamper(std::string_view Key);
-  void ReadSpeed(std::string_view Key, int32_t Item, int Index);
-  void WriteSpeed(std::string_view Key, int32_t Item, int Index);
-  // The two bits of a base-time code at bit Shift of the row's byte, through the row's mask.
-  void ReadBaseTime(std::string_view Key, int32_t Item, int Shift, int Index);
-  void WriteBaseTime(std::string_view Key, int32_t Item, int Shift, int Index);
+  // Set by each model's constructor; none for the KRN6-YC2.
+  const TZoneExpanderRows* FRows = nullptr;
 
  private:
   std::unique_ptr<TInputList> FInputList;
@@ -136,12 +150,6 @@ class TKRNYV2 : public TKRNZoneExpander {
  public:
   TKRNYV2();
   void InitEEpromSize() override;
-  void FillTamperRecognition() override;
-  void UpdateTamperRecognition() override;
-  void FillInputSpeed(int Index) override;
-  void FillInputBaseTime(int Index) override;
-  void UpdateInputSpeed(int Index) override;
-  void UpdateInputBaseTime(int Index) override;
 };
 
 class TKRN6YV2 : public TKRNZoneExpander {
@@ -149,12 +157,6 @@ class TKRN6YV2 : public TKRNZoneExpander {
  public:
   TKRN6YV2();
   void InitEEpromSize() override;
-  void FillTamperRecognition() override;
-  void UpdateTamperRecognition() override;
-  void FillInputSpeed(int Index) override;
-  void FillInputBaseTime(int Index) override;
-  void UpdateInputSpeed(int Index) override;
-  void UpdateInputBaseTime(int Index) override;
 };
 
 // No image, no inputs: fill and update do nothing, not even raise an event.
@@ -171,12 +173,6 @@ class TOBL4YV3 : public TKRNZoneExpander {
  public:
   TOBL4YV3();
   void InitEEpromSize() override;
-  void FillTamperRecognition() override;
-  void UpdateTamperRecognition() override;
-  void FillInputSpeed(int Index) override;
-  void FillInputBaseTime(int Index) override;
-  void UpdateInputSpeed(int Index) override;
-  void UpdateInputBaseTime(int Index) override;
 };
 
 // The OBL4-YV5's output and the event groups offered for it (none).
@@ -208,14 +204,6 @@ class TOBL4YV5 : public TKRNZoneExpander {
   void FillModule() override;
   void UpdateModule() override;
   void Assign(const netmsg::TPersistent& Source) override;
-
-  void FillTamperRecognition() override;
-  void UpdateTamperRecognition() override;
-  void FillInputSpeed(int Index) override;
-  void FillInputBaseTime(int Index) override;
-  // Nothing for an index above 7.
-  void UpdateInputSpeed(int Index) override;
-  void UpdateInputBaseTime(int Index) override;
 
   // The event list; one output and eight inputs.
   virtual void CreateEventList();
@@ -279,13 +267,6 @@ class TYVD : public TOBL4YV5 {
  public:
   TYVD();
   void CreateEventList() override {}
-  void FillTamperRecognition() override;
-  void UpdateTamperRecognition() override;
-  void FillInputSpeed(int Index) override;
-  void FillInputBaseTime(int Index) override;
-  void UpdateInputSpeed(int Index) override;
-  // Reads the input's byte, sets or clears exactly its two bits and writes the byte back.
-  void UpdateInputBaseTime(int Index) override;
 };
 
 class TYV5DIN : public TOBL4YV5 {
