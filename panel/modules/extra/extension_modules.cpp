@@ -4,6 +4,9 @@
 #include "panel/modules/extra/extra_map_table.h"
 #include "panel/modules/extra/extra_modules.h"
 #include "panel/modules/extra/printer_options.h"
+#include "panel/modules/pir_modules.h"
+#include "panel/modules/rilo_modules.h"
+#include "panel/modules/zone_expanders.h"
 
 namespace panel {
 
@@ -23,6 +26,9 @@ void RegisterExtensionModules() {
     netmsg::RegisterClass(*info);
   // The table is built here, before any module reads it.
   ExtraModuleMapTable();
+  RegisterZoneExpanders();
+  RegisterPIRModules();
+  RegisterRiloModules();
 }
 
 }  // namespace panel

@@ -9,29 +9,23 @@
 
 namespace panel {
 
+void TModuleMapRows::Add(const std::string& Name, int Bytes, int Stride, int Address, int Mask, int AddressWidth) {
+  char value[32];
+  std::snprintf(value, sizeof value, "%03d %03d %0*d %03d", Bytes, Stride, AddressWidth, Address, Mask);
+  const std::string& name = Texts.emplace_back(Name);
+  const std::string& text = Texts.emplace_back(value);
+  Rows.push_back({name.c_str(), text.c_str()});
+}
+
+void TModuleMapRows::AddBits(const std::string& Prefix, const std::vector<std::string>& Names, int Address,
+                             int StrideFrom2, int AddressWidth) {
+  for (size_t n = 0; n < Names.size(); ++n)
+    Add(Prefix + Names[n], 1, n < 2 ? 1 : StrideFrom2, Address, 1 << n, AddressWidth);
+}
+
 namespace {
 
-// The rows' texts live as long as the process; the table points into them.
-struct TExtraRows {
-  std::deque<std::string> Texts;
-  std::vector<TMapEntry> Rows;
-
-  // AddressWidth: the stored texts write most addresses with four digits, some printer
-  // rows with five.
-  void Add(const std::string& Name, int Bytes, int Stride, int Address, int Mask, int AddressWidth = 4) {
-    char value[32];
-    std::snprintf(value, sizeof value, "%03d %03d %0*d %03d", Bytes, Stride, AddressWidth, Address, Mask);
-    const std::string& name = Texts.emplace_back(Name);
-    const std::string& text = Texts.emplace_back(value);
-    Rows.push_back({name.c_str(), text.c_str()});
-  }
-  // Eight one-bit rows of one byte: Names[n] has mask 2^n.
-  void AddBits(const std::string& Prefix, const std::vector<std::string>& Names, int Address, int StrideFrom2 = 1,
-               int AddressWidth = 4) {
-    for (size_t n = 0; n < Names.size(); ++n)
-      Add(Prefix + Names[n], 1, n < 2 ? 1 : StrideFrom2, Address, 1 << n, AddressWidth);
-  }
-};
+using TExtraRows = TModuleMapRows;
 
 std::vector<std::string> Numbered(const std::string& Stem, int From, int To, const std::string& Tail = "") {
   std::vector<std::string> names;
@@ -247,26 +241,30 @@ const TMapTable& ExtraModuleMapTable() {
   return table;
 }
 
-bool ReadExtraBytes(TEEpromManager& Manager, std::string_view Name, int32_t Index, TValuesArray& Values) {
-  return ReadMapItem(Manager, ExtraModuleMapTable(), Name, Values, Index) != 0;
+bool ReadModuleBytes(TEEpromManager& Manager, const TMapTable& Table, std::string_view Name, int32_t Index,
+                     TValuesArray& Values) {
+  return ReadMapItem(Manager, Table, Name, Values, Index) != 0;
 }
 
-bool ReadExtraByte(TEEpromManager& Manager, std::string_view Name, int32_t Index, uint8_t& Value) {
+bool ReadModuleByte(TEEpromManager& Manager, const TMapTable& Table, std::string_view Name, int32_t Index,
+                    uint8_t& Value) {
   TValuesArray values;
-  if (!ReadExtraBytes(Manager, Name, Index, values) || values.empty()) return false;
+  if (!ReadModuleBytes(Manager, Table, Name, Index, values) || values.empty()) return false;
   Value = values[0];
   return true;
 }
 
-bool ReadExtraBit(TEEpromManager& Manager, std::string_view Name, int32_t Index, int Bit, bool& Value) {
+bool ReadModuleBit(TEEpromManager& Manager, const TMapTable& Table, std::string_view Name, int32_t Index, int Bit,
+                   bool& Value) {
   uint8_t byte = 0;
-  if (!ReadExtraByte(Manager, Name, Index, byte)) return false;
+  if (!ReadModuleByte(Manager, Table, Name, Index, byte)) return false;
   Value = ((byte >> Bit) & 1) != 0;
   return true;
 }
 
-void WriteExtraBytes(TEEpromManager& Manager, std::string_view Name, int32_t Index, const TValuesArray& Values) {
-  const std::string text = ExtraModuleMapTable().Lookup(Name);
+void WriteModuleBytes(TEEpromManager& Manager, const TMapTable& Table, std::string_view Name, int32_t Index,
+                      const TValuesArray& Values) {
+  const std::string text = Table.Lookup(Name);
   if (text.empty()) return;
   TValuesArray values = Values;
   const size_t count = static_cast<size_t>(MapByteCount(text));
@@ -274,12 +272,38 @@ void WriteExtraBytes(TEEpromManager& Manager, std::string_view Name, int32_t Ind
   Manager.SetEEpromMapByte(text, values, Index);
 }
 
+void WriteModuleByte(TEEpromManager& Manager, const TMapTable& Table, std::string_view Name, int32_t Index,
+                     uint8_t Value) {
+  WriteModuleBytes(Manager, Table, Name, Index, TValuesArray{Value});
+}
+
+void WriteModuleBit(TEEpromManager& Manager, const TMapTable& Table, std::string_view Name, int32_t Index, int Bit,
+                    bool Value) {
+  WriteModuleByte(Manager, Table, Name, Index, Value ? static_cast<uint8_t>(1u << Bit) : uint8_t{0});
+}
+
+bool ReadExtraBytes(TEEpromManager& Manager, std::string_view Name, int32_t Index, TValuesArray& Values) {
+  return ReadModuleBytes(Manager, ExtraModuleMapTable(), Name, Index, Values);
+}
+
+bool ReadExtraByte(TEEpromManager& Manager, std::string_view Name, int32_t Index, uint8_t& Value) {
+  return ReadModuleByte(Manager, ExtraModuleMapTable(), Name, Index, Value);
+}
+
+bool ReadExtraBit(TEEpromManager& Manager, std::string_view Name, int32_t Index, int Bit, bool& Value) {
+  return ReadModuleBit(Manager, ExtraModuleMapTable(), Name, Index, Bit, Value);
+}
+
+void WriteExtraBytes(TEEpromManager& Manager, std::string_view Name, int32_t Index, const TValuesArray& Values) {
+  WriteModuleBytes(Manager, ExtraModuleMapTable(), Name, Index, Values);
+}
+
 void WriteExtraByte(TEEpromManager& Manager, std::string_view Name, int32_t Index, uint8_t Value) {
-  WriteExtraBytes(Manager, Name, Index, TValuesArray{Value});
+  WriteModuleByte(Manager, ExtraModuleMapTable(), Name, Index, Value);
 }
 
 void WriteExtraBit(TEEpromManager& Manager, std::string_view Name, int32_t Index, int Bit, bool Value) {
-  WriteExtraByte(Manager, Name, Index, Value ? static_cast<uint8_t>(1u << Bit) : uint8_t{0});
+  WriteModuleBit(Manager, ExtraModuleMapTable(), Name, Index, Bit, Value);
 }
 
 }  // namespace panel
