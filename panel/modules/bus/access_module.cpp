@@ -5,6 +5,7 @@
 #include "panel/modules/bus/access_module_map_list.h"
 #include "panel/modules/bus/bxn32_v4_50.h"
 #include "panel/modules/bus/krn6_bxn.h"
+#include "panel/modules/mapped_fields.h"
 
 #include <string>
 
@@ -65,23 +66,9 @@ void TACM_EventList::InitializeCounts() {
 
 // ---- TAccessModule ---------------------------------------------------------------------------------
 
-bool TAccessModule::StartFill() {
-  if (!UseInternalMapping) {
-    if (OnFillModule) OnFillModule(this);
-    return false;
-  }
-  TPanelModule::FillModule();
-  return true;
-}
+bool TAccessModule::StartFill() { return StartMappedFill(*this); }
 
-bool TAccessModule::StartUpdate() {
-  if (!UseInternalMapping) {
-    if (OnUpdateModule) OnUpdateModule(this);
-    return false;
-  }
-  TPanelModule::UpdateModule();
-  return true;
-}
+bool TAccessModule::StartUpdate() { return StartMappedUpdate(*this); }
 
 int32_t TAccessModule::ReadField(std::string_view Key, TValuesArray& Values, int32_t Index) {
   return ReadMapItem(EepromManager(), AccessModuleMapList(), Key, Values, Index);

@@ -2,7 +2,9 @@
 
 #include "foundation/format_settings.h"
 #include "foundation/helpers.h"
+#include "panel/modules/bus/access_module_map_list.h"
 #include "panel/modules/keypads/keypad_module.h"
+#include "panel/modules/mapped_fields.h"
 
 #include <algorithm>
 #include <string>
@@ -89,49 +91,20 @@ void TKRN6_ACM::UpdateBatteryChargingCurrent() {
   WriteEnumBit("Map_KRN_ACM_BatteryChargingCurrent", FGeneralOption1->BatteryChargingCurrent());
 }
 
-void TKRN6_ACM::FillPGM(int Index) {
-  auto* pgm = dynamic_cast<TTimed_PGM*>(PGMList().GetItem(Index));
-  if (!pgm) return;
-  const int32_t at = Index + 1;
-  TValuesArray v;
-  const auto read = [&](const char* Key) { return ReadField(Key, v, at) != 0 && !v.empty(); };
-  TKRN_PGMEvent& on = pgm->PGM_EventActivation();
-  TKRN_PGMEvent& off = pgm->PGM_EventDeActivation();
-  if (read("Map_KRN_ACM_PGM_Activation_Event")) on.SetEventVal(v[0]);
-  if (read("Map_KRN_ACM_PGM_Activation_Feature")) on.SetEventFeatureVal(v[0]);
-  if (read("Map_KRN_ACM_PGM_Activation_Start")) on.SetEventRangeStart(v[0]);
-  if (read("Map_KRN_ACM_PGM_Activation_End")) on.SetEventRangeEnd(v[0]);
-  if (read("Map_KRN_ACM_PGM_Deactivation_Event")) off.SetEventVal(v[0]);
-  if (read("Map_KRN_ACM_PGM_Deactivation_Feature")) off.SetEventFeatureVal(v[0]);
-  if (read("Map_KRN_ACM_PGM_Deactivation_Start")) off.SetEventRangeStart(v[0]);
-  if (read("Map_KRN_ACM_PGM_Deactivation_End")) off.SetEventRangeEnd(v[0]);
-  if (read("Map_KRN_ACM_PGM_Delay")) pgm->SetPGM_Timer(v[0]);
-  if (read("Map_KRN_ACM_PGM_PGMBaseTime")) pgm->SetPGMBaseTime(v[0] != 0 ? TBaseTime::tbtMinute : TBaseTime::tbtSecond);
-  if (read("Map_KRN_ACM_PGM_Timed")) pgm->SetPGM_Timed(v[0] != 0);
-  if (read("Map_KRN_ACM_PGM_Normally_closed")) pgm->SetPGM_Normally_closed(v[0] != 0);
-}
+namespace {
 
-void TKRN6_ACM::UpdatePGM(int Index) {
-  const auto* pgm = dynamic_cast<const TTimed_PGM*>(PGMList().GetItem(Index));
-  if (!pgm) return;
-  const int32_t at = Index + 1;
-  // Feature and range values are written as their low byte.
-  const auto write = [&](const char* Key, uint32_t Value) { WriteByte(Key, static_cast<uint8_t>(Value & 0xFF), at); };
-  const TKRN_PGMEvent& on = pgm->PGM_EventActivation();
-  const TKRN_PGMEvent& off = pgm->PGM_EventDeActivation();
-  write("Map_KRN_ACM_PGM_Activation_Event", on.EventVal());
-  write("Map_KRN_ACM_PGM_Activation_Feature", static_cast<uint32_t>(on.EventFeatureVal()));
-  write("Map_KRN_ACM_PGM_Activation_Start", on.EventRangeStart());
-  write("Map_KRN_ACM_PGM_Activation_End", on.EventRangeEnd());
-  write("Map_KRN_ACM_PGM_Deactivation_Event", off.EventVal());
-  write("Map_KRN_ACM_PGM_Deactivation_Feature", static_cast<uint32_t>(off.EventFeatureVal()));
-  write("Map_KRN_ACM_PGM_Deactivation_Start", off.EventRangeStart());
-  write("Map_KRN_ACM_PGM_Deactivation_End", off.EventRangeEnd());
-  write("Map_KRN_ACM_PGM_Delay", pgm->PGM_Timer());
-  WriteFlag("Map_KRN_ACM_PGM_PGMBaseTime", pgm->PGMBaseTime() == TBaseTime::tbtMinute, at);
-  WriteFlag("Map_KRN_ACM_PGM_Timed", pgm->PGM_Timed(), at);
-  WriteFlag("Map_KRN_ACM_PGM_Normally_closed", pgm->PGM_Normally_closed(), at);
-}
+constexpr TTimedPGMKeys kACMPGMKeys = {
+    "Map_KRN_ACM_PGM_Activation_Event",   "Map_KRN_ACM_PGM_Activation_Feature",   "Map_KRN_ACM_PGM_Activation_Start",
+    "Map_KRN_ACM_PGM_Activation_End",     "Map_KRN_ACM_PGM_Deactivation_Event",   "Map_KRN_ACM_PGM_Deactivation_Feature",
+    "Map_KRN_ACM_PGM_Deactivation_Start", "Map_KRN_ACM_PGM_Deactivation_End",     "Map_KRN_ACM_PGM_Delay",
+    "Map_KRN_ACM_PGM_PGMBaseTime",        "Map_KRN_ACM_PGM_Timed",                "Map_KRN_ACM_PGM_Normally_closed",
+};
+
+}  // namespace
+
+void TKRN6_ACM::FillPGM(int Index) { ReadMappedTimedPGM(*this, AccessModuleMapList(), kACMPGMKeys, Index); }
+
+void TKRN6_ACM::UpdatePGM(int Index) { WriteMappedTimedPGM(*this, AccessModuleMapList(), kACMPGMKeys, Index); }
 
 namespace {
 
