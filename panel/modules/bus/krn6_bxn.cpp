@@ -69,9 +69,8 @@ void TKRN6_ACM::Assign(const netmsg::TPersistent& Source) {
   FACBatterySupervision = source->FACBatterySupervision;
   FGeneralOption1->Assign(*source->FGeneralOption1);
   FGeneralOption2->Assign(*source->FGeneralOption2);
-  for (int32_t n = 1; n <= NbrPartitions(); ++n) {
-    if (n <= source->NbrPartitions()) FPartitions[static_cast<size_t>(n - 1)] = source->GetPartition_Assignment(n);
-  }
+  for (int32_t n = 1; n <= NbrPartitions(); ++n)
+    FPartitions[static_cast<size_t>(n - 1)] = source->GetPartition_Assignment(n);
 }
 
 void TKRN6_ACM::FillTamperInput() {
