@@ -93,10 +93,12 @@ void TKRN6_ACM::UpdateBatteryChargingCurrent() {
 namespace {
 
 constexpr TTimedPGMKeys kACMPGMKeys = {
-    "Map_KRN_ACM_PGM_Activation_Event",   "Map_KRN_ACM_PGM_Activation_Feature",   "Map_KRN_ACM_PGM_Activation_Start",
-    "Map_KRN_ACM_PGM_Activation_End",     "Map_KRN_ACM_PGM_Deactivation_Event",   "Map_KRN_ACM_PGM_Deactivation_Feature",
-    "Map_KRN_ACM_PGM_Deactivation_Start", "Map_KRN_ACM_PGM_Deactivation_End",     "Map_KRN_ACM_PGM_Delay",
-    "Map_KRN_ACM_PGM_PGMBaseTime",        "Map_KRN_ACM_PGM_Timed",                "Map_KRN_ACM_PGM_Normally_closed",
+    "Map_KRN_ACM_PGM_Activation_Event",   "Map_KRN_ACM_PGM_Activation_Feature",
+    "Map_KRN_ACM_PGM_Activation_Start",   "Map_KRN_ACM_PGM_Activation_End",
+    "Map_KRN_ACM_PGM_Deactivation_Event", "Map_KRN_ACM_PGM_Deactivation_Feature",
+    "Map_KRN_ACM_PGM_Deactivation_Start", "Map_KRN_ACM_PGM_Deactivation_End",
+    "Map_KRN_ACM_PGM_Delay",              "Map_KRN_ACM_PGM_PGMBaseTime",
+    "Map_KRN_ACM_PGM_Timed",              "Map_KRN_ACM_PGM_Normally_closed",
 };
 
 }  // namespace
@@ -116,13 +118,17 @@ platform::DateTime AcmClampedTime(const TValuesArray& Values) {
   return EncodeKeypadTime(std::min<uint32_t>(hour, 23), std::min<uint32_t>(minute, 59));
 }
 
-TValuesArray AcmTimeEntry(platform::DateTime Value) { return TValuesArray{GetHourOfTime(Value), GetMinuteOfTime(Value)}; }
+TValuesArray AcmTimeEntry(platform::DateTime Value) {
+  return TValuesArray{GetHourOfTime(Value), GetMinuteOfTime(Value)};
+}
 
 }  // namespace
 
 void TKRN6_ACM::FillScheduleEntries(std::string_view Prefix, int32_t Index, TPanelSchedule& Schedule) {
   TValuesArray v;
-  const auto read = [&](const char* Entry) { return ReadField(AcmEntryKey(Prefix, Entry), v, Index) != 0 && !v.empty(); };
+  const auto read = [&](const char* Entry) {
+    return ReadField(AcmEntryKey(Prefix, Entry), v, Index) != 0 && !v.empty();
+  };
   TIntervalSchedule& a = Schedule.ScheduleIntervalA();
   TIntervalSchedule& b = Schedule.ScheduleIntervalB();
   if (!read("UnlockedStartTime1")) return;
