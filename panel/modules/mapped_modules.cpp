@@ -1,6 +1,8 @@
 #include "panel/modules/mapped_modules.h"
 
 #include "panel/module_factory.h"
+#include "panel/modules/bus/bxn32_v4_50.h"
+#include "panel/modules/bus/krn6_bxn.h"
 #include "panel/modules/keypads/frc2_module.h"
 #include "panel/modules/keypads/krn1350_keypads.h"
 #include "panel/modules/keypads/krn6_keypads.h"
@@ -21,6 +23,15 @@ void RegisterMappedModules() {
         &TKRN1350AC::StaticClassInfo(), &TKRN1350AC_V1_00::StaticClassInfo(), &TKRN1350AC_V1_20::StaticClassInfo(),
         &TKRN1350AC_V2_00::StaticClassInfo(), &TKRN1350AC_V2_02::StaticClassInfo(),
         &TKRN1350AC_V2_03::StaticClassInfo(), &TKRN1350AC_V2_06::StaticClassInfo(), &TKRN6FRC::StaticClassInfo()})
+    netmsg::RegisterClass(*info);
+  ModuleFactories().CreateAccessModule = &TAccessModule::CreateAccessModule;
+  for (const netmsg::TClassInfo* info :
+       {&TAccessModule::StaticClassInfo(), &TW952::StaticClassInfo(), &TW959::StaticClassInfo(),
+        &TKRN6_ACM::StaticClassInfo(), &TKRN6_BXN2P::StaticClassInfo(), &TKRN6_BXN2_SafeModeBase::StaticClassInfo(),
+        &TKRN6_BXN2P_V2_00::StaticClassInfo(), &TKRN6_BXN31::StaticClassInfo(), &TKRN6_BXN32::StaticClassInfo(),
+        &TKRN6_BXN32_V4_21::StaticClassInfo(), &TKRN6_BXN32_V4_30::StaticClassInfo(),
+        &TKRN6_BXN32_V4_50::StaticClassInfo(), &TACM_PGM::StaticClassInfo(), &TACMUpgrade_PGM::StaticClassInfo(),
+        &TBXN32_PGM::StaticClassInfo(), &TACM_EventList::StaticClassInfo()})
     netmsg::RegisterClass(*info);
 }
 

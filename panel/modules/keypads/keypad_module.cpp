@@ -4,6 +4,7 @@
 #include "foundation/rtl_labels.h"
 #include "panel/items/pgm_event_catalogues.h"
 #include "panel/modules/keypads/keypad_map_list.h"
+#include "panel/modules/mapped_fields.h"
 
 #include <algorithm>
 #include <exception>
@@ -40,23 +41,9 @@ void TKeypadModule::Assign(const netmsg::TPersistent& Source) {
 
 const TMapTable& TKeypadModule::MapList() const { return KeypadModuleMapList(); }
 
-bool TKeypadModule::StartFill() {
-  if (!UseInternalMapping) {
-    if (OnFillModule) OnFillModule(this);
-    return false;
-  }
-  TPanelModule::FillModule();
-  return true;
-}
+bool TKeypadModule::StartFill() { return StartMappedFill(*this); }
 
-bool TKeypadModule::StartUpdate() {
-  if (!UseInternalMapping) {
-    if (OnUpdateModule) OnUpdateModule(this);
-    return false;
-  }
-  TPanelModule::UpdateModule();
-  return true;
-}
+bool TKeypadModule::StartUpdate() { return StartMappedUpdate(*this); }
 
 void TKeypadModule::TakeSchedule(TTimeSchedule& Own, const TTimeSchedule* Value) {
   if (!Value || Value == &Own) return;

@@ -1,5 +1,7 @@
 #include "panel/modules/keypads/krn6_keypads.h"
 
+#include "panel/modules/mapped_fields.h"
+
 namespace panel {
 
 HRVS_DEFINE_CREATED_CLASS(TKRN6)
@@ -175,51 +177,20 @@ void TKRN1390::Assign(const netmsg::TPersistent& Source) {
   FEventList->Assign(*source->FEventList);
 }
 
-void TKRN1390::ReadPGM(int Index) {
-  auto* pgm = dynamic_cast<TTimed_PGM*>(PGMList().GetItem(Index));
-  if (!pgm) return;
-  const int32_t at = Index + 1;
-  TValuesArray v;
-  const auto read = [&](const char* Key) { return ReadField(Key, v, at) != 0 && !v.empty(); };
-  TKRN_PGMEvent& on = pgm->PGM_EventActivation();
-  TKRN_PGMEvent& off = pgm->PGM_EventDeActivation();
-  if (read("Map_KRN1390_PGM_Activation_Event")) on.SetEventVal(v[0]);
-  if (read("Map_KRN1390_PGM_Activation_Feature")) on.SetEventFeatureVal(v[0]);
-  if (read("Map_KRN1390_PGM_Activation_Start")) on.SetEventRangeStart(v[0]);
-  if (read("Map_KRN1390_PGM_Activation_End")) on.SetEventRangeEnd(v[0]);
-  if (read("Map_KRN1390_PGM_Deactivation_Event")) off.SetEventVal(v[0]);
-  if (read("Map_KRN1390_PGM_Deactivation_Feature")) off.SetEventFeatureVal(v[0]);
-  if (read("Map_KRN1390_PGM_Deactivation_Start")) off.SetEventRangeStart(v[0]);
-  if (read("Map_KRN1390_PGM_Deactivation_End")) off.SetEventRangeEnd(v[0]);
-  if (read("Map_KRN1390_PGM_Delay")) pgm->SetPGM_Timer(v[0]);
-  if (read("Map_KRN1390_PGM_Time_Units")) pgm->SetPGMBaseTime(v[0] != 0 ? TBaseTime::tbtMinute : TBaseTime::tbtSecond);
-  if (read("Map_KRN1390_PGM_Timed")) pgm->SetPGM_Timed(v[0] != 0);
-  if (read("Map_KRN1390_PGM_Normally_closed")) pgm->SetPGM_Normally_closed(v[0] != 0);
-}
+namespace {
 
-void TKRN1390::WritePGM(int Index) {
-  const auto* pgm = dynamic_cast<const TTimed_PGM*>(PGMList().GetItem(Index));
-  if (!pgm) return;
-  const int32_t at = Index + 1;
-  const auto write = [&](const char* Key, uint32_t Value) {
-    WriteField(Key, TValuesArray{static_cast<uint8_t>(Value & 0xFF)}, at);
-  };
-  const auto flag = [](bool Value) { return Value ? 0xFFu : 0u; };
-  const TKRN_PGMEvent& on = pgm->PGM_EventActivation();
-  const TKRN_PGMEvent& off = pgm->PGM_EventDeActivation();
-  write("Map_KRN1390_PGM_Activation_Event", on.EventVal());
-  write("Map_KRN1390_PGM_Activation_Feature", static_cast<uint32_t>(on.EventFeatureVal()));
-  write("Map_KRN1390_PGM_Activation_Start", on.EventRangeStart());
-  write("Map_KRN1390_PGM_Activation_End", on.EventRangeEnd());
-  write("Map_KRN1390_PGM_Deactivation_Event", off.EventVal());
-  write("Map_KRN1390_PGM_Deactivation_Feature", static_cast<uint32_t>(off.EventFeatureVal()));
-  write("Map_KRN1390_PGM_Deactivation_Start", off.EventRangeStart());
-  write("Map_KRN1390_PGM_Deactivation_End", off.EventRangeEnd());
-  write("Map_KRN1390_PGM_Delay", pgm->PGM_Timer());
-  write("Map_KRN1390_PGM_Time_Units", flag(pgm->PGMBaseTime() == TBaseTime::tbtMinute));
-  write("Map_KRN1390_PGM_Timed", flag(pgm->PGM_Timed()));
-  write("Map_KRN1390_PGM_Normally_closed", flag(pgm->PGM_Normally_closed()));
-}
+constexpr TTimedPGMKeys kKRN1390PGMKeys = {
+    "Map_KRN1390_PGM_Activation_Event",   "Map_KRN1390_PGM_Activation_Feature", "Map_KRN1390_PGM_Activation_Start",
+    "Map_KRN1390_PGM_Activation_End",     "Map_KRN1390_PGM_Deactivation_Event", "Map_KRN1390_PGM_Deactivation_Feature",
+    "Map_KRN1390_PGM_Deactivation_Start", "Map_KRN1390_PGM_Deactivation_End",   "Map_KRN1390_PGM_Delay",
+    "Map_KRN1390_PGM_Time_Units",         "Map_KRN1390_PGM_Timed",              "Map_KRN1390_PGM_Normally_closed",
+};
+
+}  // namespace
+
+void TKRN1390::ReadPGM(int Index) { ReadMappedTimedPGM(*this, MapList(), kKRN1390PGMKeys, Index); }
+
+void TKRN1390::WritePGM(int Index) { WriteMappedTimedPGM(*this, MapList(), kKRN1390PGMKeys, Index); }
 
 void TKRN1390::ReadPGMs() {
   for (int k = 0; k < PGMList().Count(); ++k) ReadPGM(k);

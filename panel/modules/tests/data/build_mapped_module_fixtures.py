@@ -32,7 +32,8 @@ _spec.loader.exec_module(default_files)
 # picks class byte0 % len(FUZZ_CLASSES).
 FUZZ_CLASSES = ['TKRN1310', 'TKRN1390', 'TKRN875', 'TKRN882', 'TKRN833_V1_00', 'TKRN833_V1_30',
                 'TKRN1350_V1_20', 'TKRN1350_V2_06', 'TKRN1350AC_V1_00', 'TKRN1350AC_V1_20', 'TKRN1350AC_V2_00',
-                'TKRN6FRC']
+                'TKRN6FRC', 'TKRN6_BXN2P', 'TKRN6_BXN2P_V2_00', 'TKRN6_BXN31', 'TKRN6_BXN32_V4_30',
+                'TKRN6_BXN32_V4_50']
 
 # The map strings the edits go through: byte count, stride, address, mask.
 MAPS = {

@@ -19,7 +19,9 @@ namespace {
 // The classes of tests/data/build_mapped_module_fixtures.py's FUZZ_CLASSES, in its order.
 constexpr const char* kClasses[] = {"TKRN1310",         "TKRN1390",         "TKRN875",          "TKRN882",
                                     "TKRN833_V1_00",    "TKRN833_V1_30",    "TKRN1350_V1_20",   "TKRN1350_V2_06",
-                                    "TKRN1350AC_V1_00", "TKRN1350AC_V1_20", "TKRN1350AC_V2_00", "TKRN6FRC"};
+                                    "TKRN1350AC_V1_00", "TKRN1350AC_V1_20", "TKRN1350AC_V2_00", "TKRN6FRC",
+                                    "TKRN6_BXN2P",      "TKRN6_BXN2P_V2_00", "TKRN6_BXN31",     "TKRN6_BXN32_V4_30",
+                                    "TKRN6_BXN32_V4_50"};
 
 panel::TModulePtr Make(const char* ClassName) {
   const netmsg::TClassInfo* info = netmsg::FindClass(ClassName);
