@@ -175,6 +175,19 @@ void TKeypadModule::WriteTimes(std::string_view StartKey, std::string_view StopK
              TValuesArray{GetHourOfTime(Schedule.Schedule_EndTime()), GetMinuteOfTime(Schedule.Schedule_EndTime())});
 }
 
+void TKeypadModule::ReadUnlockSchedule(std::string_view StartKey, std::string_view StopKey,
+                                       std::string_view DaysKey, TIntervalSchedule& Schedule, bool Clamp) {
+  if (!ReadTimes(StartKey, StopKey, Schedule, Clamp)) return;
+  uint8_t days = 0;
+  if (ReadByteValue(DaysKey, days)) Schedule.SetDaysSchedules(ByteToBitSet(days));
+}
+
+void TKeypadModule::WriteUnlockSchedule(std::string_view StartKey, std::string_view StopKey,
+                                        std::string_view DaysKey, const TIntervalSchedule& Schedule) {
+  WriteTimes(StartKey, StopKey, Schedule);
+  WriteByte(DaysKey, BitSetToByte(Schedule.DaysSchedules()));
+}
+
 // ---- Messages --------------------------------------------------------------------------------------
 //
 // A message field holds the LCD codes of the text's bytes in the module's code page.

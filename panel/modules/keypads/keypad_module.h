@@ -65,6 +65,13 @@ platform::DateTime EncodeKeypadDate(uint32_t Year, uint32_t Month, uint32_t Day)
   void Set##Name(uint8_t Value) { StoreOption(F##Name, Value); }    \
   void Read##Name() { ReadByte(Key, F##Name); }                     \
   void Write##Name() { WriteByte(Key, F##Name); }
+// A door timer of the reader keypads: the setter stores 0 as 1; the reader takes the byte
+// as it is.
+#define HRVS_KEYPAD_DOOR_TIMER(Name, Key)                                                  \
+  uint8_t Name() const { return F##Name; }                                                 \
+  void Set##Name(uint8_t Value) { StoreOption(F##Name, Value == 0 ? uint8_t{1} : Value); } \
+  void Read##Name() { ReadByte(Key, F##Name); }                                            \
+  void Write##Name() { WriteByte(Key, F##Name); }
 
 class TKeypadModule : public TPanelModule {
   NX_CLASS(TKeypadModule, TPanelModule)
@@ -175,6 +182,12 @@ class TKeypadModule : public TPanelModule {
   // invalid pair reads 0:00. True when both were read.
   bool ReadTimes(std::string_view StartKey, std::string_view StopKey, TTimeSchedule& Schedule, bool Clamp);
   void WriteTimes(std::string_view StartKey, std::string_view StopKey, const TTimeSchedule& Schedule);
+  // A door's unlock schedule: the times as ReadTimes, then the days byte (bit d day d), read
+  // only after both times were.
+  void ReadUnlockSchedule(std::string_view StartKey, std::string_view StopKey, std::string_view DaysKey,
+                          TIntervalSchedule& Schedule, bool Clamp);
+  void WriteUnlockSchedule(std::string_view StartKey, std::string_view StopKey, std::string_view DaysKey,
+                           const TIntervalSchedule& Schedule);
   // The KRN833 line's message lists: every message of the list at occurrences 1, 2, ...,
   // 16 bytes each, MaxLength untouched.
   void ReadLCDMessages(TModuleMessageList& List, const std::string& MapString);

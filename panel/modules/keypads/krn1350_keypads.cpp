@@ -256,19 +256,6 @@ void TKRN1350AC::Assign(const netmsg::TPersistent& Source) {
   FBeepTimerForDoorForcedOpen = source->FBeepTimerForDoorForcedOpen;
 }
 
-void TKRN1350AC::ReadUnlockSchedule(std::string_view StartKey, std::string_view StopKey, std::string_view DaysKey,
-                                    TIntervalSchedule& Schedule) {
-  if (!ReadTimes(StartKey, StopKey, Schedule, false)) return;
-  uint8_t days = 0;
-  if (ReadByteValue(DaysKey, days)) Schedule.SetDaysSchedules(ByteToBitSet(days));
-}
-
-void TKRN1350AC::WriteUnlockSchedule(std::string_view StartKey, std::string_view StopKey, std::string_view DaysKey,
-                                     const TIntervalSchedule& Schedule) {
-  WriteTimes(StartKey, StopKey, Schedule);
-  WriteByte(DaysKey, BitSetToByte(Schedule.DaysSchedules()));
-}
-
 void TKRN1350AC::FillModule() {
   TKRN1350::FillModule();
   if (!UseInternalMapping) return;

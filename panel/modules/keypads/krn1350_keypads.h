@@ -172,13 +172,6 @@ HRVS_KEYPAD_FILE_VERSION(TKRN1350_V2_02, TKRN1350_V2_00)
 HRVS_KEYPAD_FILE_VERSION(TKRN1350_V2_03, TKRN1350_V2_00)
 HRVS_KEYPAD_FILE_VERSION(TKRN1350_V2_06, TKRN1350_V2_00)
 
-// A door timer: the setter stores 0 as 1; the reader takes the byte as it is.
-#define HRVS_KRN1350AC_TIMER(Name, Key)                                          \
-  uint8_t Name() const { return F##Name; }                                       \
-  void Set##Name(uint8_t Value) { StoreOption(F##Name, Value == 0 ? uint8_t{1} : Value); }   \
-  void Read##Name() { ReadByte(Key, F##Name); }                                  \
-  void Write##Name() { WriteByte(Key, F##Name); }
-
 // The KRN1350 with a card reader and its door: the door's partitions, eleven door options,
 // two unlock schedules and six timers.
 class TKRN1350AC : public TKRN1350 {
@@ -209,12 +202,12 @@ class TKRN1350AC : public TKRN1350 {
   void SetEnableChime1(const TIntervalSchedule* Value) { TakeSchedule(*FUnlockSchedule1, Value); }
   void SetEnableChime2(const TIntervalSchedule* Value) { TakeSchedule(*FUnlockSchedule2, Value); }
 
-  HRVS_KRN1350AC_TIMER(DoorUnlockedPeriod, "Map_KRN1350AC_DoorUnlockedPeriod")
-  HRVS_KRN1350AC_TIMER(DoorUnlockedPeriodExtension, "Map_KRN1350AC_DoorUnlockedPeriodExtension")
-  HRVS_KRN1350AC_TIMER(DoorLeftOpenInterval, "Map_KRN1350AC_DoorLeftOpenInterval")
-  HRVS_KRN1350AC_TIMER(DoorLeftOpenPreAlarmTimer, "Map_KRN1350AC_DoorLeftOpenPreAlarmTimer")
-  HRVS_KRN1350AC_TIMER(BeepTimerForDoorLeftOpen, "Map_KRN1350AC_BeepTimerForDoorLeftOpen")
-  HRVS_KRN1350AC_TIMER(BeepTimerForDoorForcedOpen, "Map_KRN1350AC_BeepTimerForDoorForcedOpen")
+  HRVS_KEYPAD_DOOR_TIMER(DoorUnlockedPeriod, "Map_KRN1350AC_DoorUnlockedPeriod")
+  HRVS_KEYPAD_DOOR_TIMER(DoorUnlockedPeriodExtension, "Map_KRN1350AC_DoorUnlockedPeriodExtension")
+  HRVS_KEYPAD_DOOR_TIMER(DoorLeftOpenInterval, "Map_KRN1350AC_DoorLeftOpenInterval")
+  HRVS_KEYPAD_DOOR_TIMER(DoorLeftOpenPreAlarmTimer, "Map_KRN1350AC_DoorLeftOpenPreAlarmTimer")
+  HRVS_KEYPAD_DOOR_TIMER(BeepTimerForDoorLeftOpen, "Map_KRN1350AC_BeepTimerForDoorLeftOpen")
+  HRVS_KEYPAD_DOOR_TIMER(BeepTimerForDoorForcedOpen, "Map_KRN1350AC_BeepTimerForDoorForcedOpen")
 
   // As TKRN1350, then the door partitions.
   void InitKeypadSizes() override;
@@ -229,7 +222,7 @@ class TKRN1350AC : public TKRN1350 {
   // Start, then end (only after the start was read), then days (only after the end).
   void ReadEnableChime1() {
     ReadUnlockSchedule("Map_KRN1350AC_UnlockedStartTime1", "Map_KRN1350AC_UnlockedStopTime1",
-                       "Map_KRN1350AC_UnlockedDays1", *FUnlockSchedule1);
+                       "Map_KRN1350AC_UnlockedDays1", *FUnlockSchedule1, false);
   }
   void WriteEnableChime1() {
     WriteUnlockSchedule("Map_KRN1350AC_UnlockedStartTime1", "Map_KRN1350AC_UnlockedStopTime1",
@@ -237,7 +230,7 @@ class TKRN1350AC : public TKRN1350 {
   }
   void ReadEnableChime2() {
     ReadUnlockSchedule("Map_KRN1350AC_UnlockedStartTime2", "Map_KRN1350AC_UnlockedStopTime2",
-                       "Map_KRN1350AC_UnlockedDays2", *FUnlockSchedule2);
+                       "Map_KRN1350AC_UnlockedDays2", *FUnlockSchedule2, false);
   }
   void WriteEnableChime2() {
     WriteUnlockSchedule("Map_KRN1350AC_UnlockedStartTime2", "Map_KRN1350AC_UnlockedStopTime2",
@@ -245,11 +238,6 @@ class TKRN1350AC : public TKRN1350 {
   }
 
  private:
-  void ReadUnlockSchedule(std::string_view StartKey, std::string_view StopKey, std::string_view DaysKey,
-                          TIntervalSchedule& Schedule);
-  void WriteUnlockSchedule(std::string_view StartKey, std::string_view StopKey, std::string_view DaysKey,
-                           const TIntervalSchedule& Schedule);
-
   std::vector<bool> FDoorPartition;
   bool FDoor_Left_Open_PreAlarm = false;
   bool FDoor_Left_Open_Alarm = false;

@@ -19,7 +19,9 @@ namespace {
 // The classes of tests/data/build_mapped_module_fixtures.py's FUZZ_CLASSES, in its order.
 constexpr const char* kClasses[] = {"TKRN1310",         "TKRN1390",         "TKRN875",          "TKRN882",
                                     "TKRN833_V1_00",    "TKRN833_V1_30",    "TKRN1350_V1_20",   "TKRN1350_V2_06",
-                                    "TKRN1350AC_V1_00", "TKRN1350AC_V1_20", "TKRN1350AC_V2_00", "TKRN6FRC"};
+                                    "TKRN1350AC_V1_00", "TKRN1350AC_V1_20", "TKRN1350AC_V2_00", "TKRN6FRC",
+                                    "TOLA833",          "TJ833_V2_30",      "TOLA833R_V1_08",   "TJ833R_V1_60",
+                                    "TJ924",            "TJ931_V1_60"};
 
 panel::TModulePtr Make(const char* ClassName) {
   const netmsg::TClassInfo* info = netmsg::FindClass(ClassName);
