@@ -57,9 +57,7 @@ const TMapTable& OLA833ReaderModuleMapList() {
 
 // ---- TOLA833R --------------------------------------------------------------------------------------
 
-TOLA833R::TOLA833R()
-    : FUnlockSchedule1(std::make_unique<TIntervalSchedule>(this)),
-      FUnlockSchedule2(std::make_unique<TIntervalSchedule>(this)) {
+TOLA833R::TOLA833R() : FDoor(this) {
   SetModuleName(u"OLA-833R");
   FDefaultFileName = u"OLA833R_95_1F_1_00_English_000_Default.dft";
   FIsReader = true;
@@ -76,81 +74,25 @@ const TMapTable& TOLA833R::MapList() const {
 
 void TOLA833R::InitKeypadSizes() {
   TBaseOLA833::InitKeypadSizes();
-  FDoorPartition.resize(static_cast<size_t>(fNbrPartitions), false);
+  FDoor.DoorPartition.resize(static_cast<size_t>(fNbrPartitions), false);
 }
 
 void TOLA833R::Assign(const netmsg::TPersistent& Source) {
   TBaseOLA833::Assign(Source);
   const auto* source = dynamic_cast<const TOLA833R*>(&Source);
   if (!source || source == this) return;
-  CopyCommonElements(FDoorPartition, source->FDoorPartition);
-  FDoor_Left_Open_PreAlarm = source->FDoor_Left_Open_PreAlarm;
-  FDoor_Left_Open_Alarm = source->FDoor_Left_Open_Alarm;
-  FDoor_Left_Open_Alarm_Follow = source->FDoor_Left_Open_Alarm_Follow;
-  FDoor_Forced_Alarm = source->FDoor_Forced_Alarm;
-  FDoor_Forced_Alarm_Follow = source->FDoor_Forced_Alarm_Follow;
-  FCard_Act_Door_Unlocked = source->FCard_Act_Door_Unlocked;
-  FDoor_Left_Open = source->FDoor_Left_Open;
-  FDoor_Forced_Open_Alarm = source->FDoor_Forced_Open_Alarm;
-  FDoor_Relock_Closed = source->FDoor_Relock_Closed;
-  FUnlock_On_Rex = source->FUnlock_On_Rex;
+  FDoor.Assign(source->FDoor);
   FKeypadTamper = source->FKeypadTamper;
-  FDoorUnlockedPeriod = source->FDoorUnlockedPeriod;
-  FDoorUnlockedPeriodExtension = source->FDoorUnlockedPeriodExtension;
-  FDoorLeftOpenInterval = source->FDoorLeftOpenInterval;
-  FDoorLeftOpenPreAlarmTimer = source->FDoorLeftOpenPreAlarmTimer;
-  FBeepTimerForDoorLeftOpen = source->FBeepTimerForDoorLeftOpen;
-  FBeepTimerForDoorForcedOpen = source->FBeepTimerForDoorForcedOpen;
-  FUnlockSchedule1->Assign(*source->FUnlockSchedule1);
-  FUnlockSchedule2->Assign(*source->FUnlockSchedule2);
 }
 
 void TOLA833R::FillModule() {
   TBaseOLA833::FillModule();
-  if (!UseInternalMapping) return;
-  ReadDoorPartition();
-  ReadDoor_Left_Open_PreAlarm();
-  ReadDoor_Left_Open_Alarm();
-  ReadDoor_Left_Open_Alarm_Follow();
-  ReadDoor_Forced_Alarm();
-  ReadDoor_Forced_Alarm_Follow();
-  ReadCard_Act_Door_Unlocked();
-  ReadDoor_Forced_Open_Alarm();
-  ReadDoor_Left_Open();
-  ReadDoor_Relock_Closed();
-  ReadUnlock_On_Rex();
-  ReadEnableChime1();
-  ReadEnableChime2();
-  ReadBeepTimerForDoorForcedOpen();
-  ReadBeepTimerForDoorLeftOpen();
-  ReadDoorLeftOpenInterval();
-  ReadDoorLeftOpenPreAlarmTimer();
-  ReadDoorUnlockedPeriod();
-  ReadDoorUnlockedPeriodExtension();
+  if (UseInternalMapping) ReadDoor("Map_OLA_833R_", FDoor, false, true);
 }
 
 void TOLA833R::UpdateModule() {
   TBaseOLA833::UpdateModule();
-  if (!UseInternalMapping) return;
-  WriteDoorPartition();
-  WriteDoor_Left_Open_PreAlarm();
-  WriteDoor_Left_Open_Alarm();
-  WriteDoor_Left_Open_Alarm_Follow();
-  WriteDoor_Forced_Alarm();
-  WriteDoor_Forced_Alarm_Follow();
-  WriteCard_Act_Door_Unlocked();
-  WriteDoor_Forced_Open_Alarm();
-  WriteDoor_Left_Open();
-  WriteDoor_Relock_Closed();
-  WriteUnlock_On_Rex();
-  WriteEnableChime1();
-  WriteEnableChime2();
-  WriteBeepTimerForDoorForcedOpen();
-  WriteBeepTimerForDoorLeftOpen();
-  WriteDoorLeftOpenInterval();
-  WriteDoorLeftOpenPreAlarmTimer();
-  WriteDoorUnlockedPeriod();
-  WriteDoorUnlockedPeriodExtension();
+  if (UseInternalMapping) WriteDoor("Map_OLA_833R_", FDoor, false);
 }
 
 // ---- TOLA833R_V1_08 --------------------------------------------------------------------------------

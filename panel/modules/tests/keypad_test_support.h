@@ -103,6 +103,56 @@ struct TGoldenModel {
   std::function<void(TPanelModule&)> Check;
 };
 
+// A reader keypad's door edits (the goldens' door edits): partitions 1 and 5, five options,
+// both unlock schedules with their days, the six timers (0 is stored as 1).
+template <class K>
+void EditReaderDoor(K& k) {
+  k.SetDoorPartition(1, true);
+  k.SetDoorPartition(5, true);
+  k.SetDoor_Forced_Alarm_Follow(true);
+  k.SetDoor_Left_Open_Alarm(true);
+  k.SetCard_Act_Door_Unlocked(false);
+  k.SetDoor_Left_Open(true);
+  k.SetUnlock_On_Rex(true);
+  TIntervalSchedule unlock;
+  SetTimes(unlock, At(8, 0), At(17, 30));
+  unlock.SetDaysSchedules(ByteToBitSet(0x3E));
+  k.SetEnableChime1(&unlock);
+  SetTimes(unlock, At(22, 15), At(23, 45));
+  unlock.SetDaysSchedules(ByteToBitSet(0x41));
+  k.SetEnableChime2(&unlock);
+  k.SetBeepTimerForDoorForcedOpen(60);
+  k.SetBeepTimerForDoorLeftOpen(50);
+  k.SetDoorLeftOpenInterval(40);
+  k.SetDoorLeftOpenPreAlarmTimer(30);
+  k.SetDoorUnlockedPeriod(0);
+  k.SetDoorUnlockedPeriodExtension(20);
+}
+
+template <class K>
+void CheckReaderDoor(const K& k) {
+  EXPECT_TRUE(k.GetDoorPartition(1));
+  EXPECT_FALSE(k.GetDoorPartition(2));
+  EXPECT_TRUE(k.GetDoorPartition(5));
+  EXPECT_TRUE(k.Door_Forced_Alarm_Follow());
+  EXPECT_FALSE(k.Door_Forced_Alarm());
+  EXPECT_TRUE(k.Door_Left_Open_Alarm());
+  EXPECT_FALSE(k.Door_Left_Open_PreAlarm());
+  EXPECT_FALSE(k.Card_Act_Door_Unlocked());
+  EXPECT_TRUE(k.Door_Left_Open());
+  EXPECT_TRUE(k.Unlock_On_Rex());
+  ExpectTimes(k.EnableChime1(), 8, 0, 17, 30);
+  EXPECT_EQ(BitSetToByte(k.EnableChime1().DaysSchedules()), 0x3E);
+  ExpectTimes(k.EnableChime2(), 22, 15, 23, 45);
+  EXPECT_EQ(BitSetToByte(k.EnableChime2().DaysSchedules()), 0x41);
+  EXPECT_EQ(k.BeepTimerForDoorForcedOpen(), 60);
+  EXPECT_EQ(k.BeepTimerForDoorLeftOpen(), 50);
+  EXPECT_EQ(k.DoorLeftOpenInterval(), 40);
+  EXPECT_EQ(k.DoorLeftOpenPreAlarmTimer(), 30);
+  EXPECT_EQ(k.DoorUnlockedPeriod(), 1);
+  EXPECT_EQ(k.DoorUnlockedPeriodExtension(), 20);
+}
+
 // The model made through the chain, its default image (the .dft under the model's own
 // default file name, through the owner's event) filled, edited through the setters and
 // updated, is the golden byte for byte; a keypad filled from the golden reads the edits.

@@ -211,50 +211,13 @@ void CheckKRN1350(const TKRN1350& k, bool Tamper) {
 // their days, the six timers (0 is stored as 1).
 void EditKRN1350AC(TKRN1350AC& k) {
   EditKRN1350(k);
-  k.SetDoorPartition(1, true);
-  k.SetDoorPartition(5, true);
-  k.SetDoor_Forced_Alarm_Follow(true);
-  k.SetDoor_Left_Open_Alarm(true);
-  k.SetCard_Act_Door_Unlocked(false);
-  k.SetDoor_Left_Open(true);
-  k.SetUnlock_On_Rex(true);
-  TIntervalSchedule unlock;
-  SetTimes(unlock, At(8, 0), At(17, 30));
-  unlock.SetDaysSchedules(ByteToBitSet(0x3E));
-  k.SetEnableChime1(&unlock);
-  SetTimes(unlock, At(22, 15), At(23, 45));
-  unlock.SetDaysSchedules(ByteToBitSet(0x41));
-  k.SetEnableChime2(&unlock);
-  k.SetBeepTimerForDoorForcedOpen(60);
-  k.SetBeepTimerForDoorLeftOpen(50);
-  k.SetDoorLeftOpenInterval(40);
-  k.SetDoorLeftOpenPreAlarmTimer(30);
-  k.SetDoorUnlockedPeriod(0);
-  k.SetDoorUnlockedPeriodExtension(20);
+  EditReaderDoor(k);
 }
 
 void CheckKRN1350AC(const TKRN1350AC& k, bool Tamper) {
   CheckKRN1350(k, Tamper);
   EXPECT_TRUE(k.IsReader());
-  EXPECT_TRUE(k.GetDoorPartition(1));
-  EXPECT_FALSE(k.GetDoorPartition(2));
-  EXPECT_TRUE(k.GetDoorPartition(5));
-  EXPECT_TRUE(k.Door_Forced_Alarm_Follow());
-  EXPECT_TRUE(k.Door_Left_Open_Alarm());
-  EXPECT_FALSE(k.Door_Left_Open_PreAlarm());
-  EXPECT_FALSE(k.Card_Act_Door_Unlocked());
-  EXPECT_TRUE(k.Door_Left_Open());
-  EXPECT_TRUE(k.Unlock_On_Rex());
-  ExpectTimes(k.EnableChime1(), 8, 0, 17, 30);
-  EXPECT_EQ(BitSetToByte(k.EnableChime1().DaysSchedules()), 0x3E);
-  ExpectTimes(k.EnableChime2(), 22, 15, 23, 45);
-  EXPECT_EQ(BitSetToByte(k.EnableChime2().DaysSchedules()), 0x41);
-  EXPECT_EQ(k.BeepTimerForDoorForcedOpen(), 60);
-  EXPECT_EQ(k.BeepTimerForDoorLeftOpen(), 50);
-  EXPECT_EQ(k.DoorLeftOpenInterval(), 40);
-  EXPECT_EQ(k.DoorLeftOpenPreAlarmTimer(), 30);
-  EXPECT_EQ(k.DoorUnlockedPeriod(), 1);
-  EXPECT_EQ(k.DoorUnlockedPeriodExtension(), 20);
+  CheckReaderDoor(k);
 }
 
 const TGoldenModel kGoldenModels[] = {
