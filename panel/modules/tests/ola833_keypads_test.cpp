@@ -1,6 +1,7 @@
 // The OLA833 line: the LCD message list, the OLA833, OLA833R, J924 and J931 keypads through
 // the chain, their images against goldens built from the field layouts, and the models'
 // own rules (value codings, setter bounds, partition assignment, copies).
+#include "foundation/application_environment.h"
 #include "foundation/errors.h"
 #include "panel/modules/keypads/j931_keypads.h"
 #include "panel/modules/keypads/lcd_message_list.h"
@@ -10,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -633,6 +637,52 @@ TEST(OLA833Keypads, DefaultMessagesComeFromTheDefaultImageAndTheManagerIsRestore
   EXPECT_THROW(k.LoadDefaultMessages(), std::runtime_error);
   EXPECT_EQ(k.EepromManager().EEpromFileType(), TEEpromFileType::eeDevice);
   EXPECT_TRUE(ImageOf(k) == current) << "the image changed";
+}
+
+// Deactivation mode and override belong to KRN6 outputs, the normally-closed bit to outputs
+// that have one: another output neither reads nor writes them.
+TEST(OLA833Keypads, OutputBitsFollowTheOutputsClass) {
+  std::string image = ZeroImage(32768);
+  image[52] = 0x0B;  // normally closed, deactivation mode, override
+  TModulePtr module = MakeKeypad(30, 1, 0x07);
+  module->PGMList().SetItem(0, std::unique_ptr<netmsg::TPersistent>(std::make_unique<TTimed_PGM>().release()));
+  LoadImage(*module, image);
+  module->FillModule();
+  auto& timed = dynamic_cast<TTimed_PGM&>(*module->PGMList().GetItem(0));
+  EXPECT_TRUE(timed.PGM_Normally_closed());
+  timed.SetPGM_Normally_closed(false);
+  module->UpdateModule();
+  EXPECT_EQ(static_cast<uint8_t>(ImageOf(*module)[52]), 0x0A);
+
+  module->PGMList().SetItem(0, std::unique_ptr<netmsg::TPersistent>(std::make_unique<TKRNCustom_PGM>().release()));
+  LoadImage(*module, image);
+  module->FillModule();
+  module->UpdateModule();
+  EXPECT_EQ(static_cast<uint8_t>(ImageOf(*module)[52]), 0x0B);
+}
+
+// The line's character map comes from the default character table (product 0), not from
+// the table of the keypad's panel.
+TEST(OLA833Keypads, CharacterSetLoadsTheDefaultCharacterTable) {
+  TempFolder folder;
+  const std::string documents = folder.File("");
+  std::filesystem::create_directories(documents + "DefData");
+  const auto writeTable = [&](const std::string& File, int (*Value)(int)) {
+    std::ofstream out(documents + "DefData/" + File, std::ios::binary);
+    out << "[1251 Cyrillic]\r\n";
+    for (int n = 0; n < 256; ++n) out << "Char" << n << "=" << Value(n) << "\r\n";
+  };
+  writeTable("Defaults.kpd", [](int n) { return 255 - n; });
+  writeTable("DefaultsWQ1550Universal.kpd", [](int n) { return n; });
+  const std::string saved = foundation::ApplicationEnvironment.FolderDocGUID;
+  foundation::ApplicationEnvironment.FolderDocGUID = documents;
+  TModulePtr module = MakeKeypad(30, 1, 0x07);
+  module->SetPanelID(45412);
+  auto& k = As<TOLA833>(module);
+  k.SetLCDCharSet(204);
+  foundation::ApplicationEnvironment.FolderDocGUID = saved;
+  EXPECT_EQ(k.CodePage, 1251);
+  EXPECT_EQ(k.CharsetMap()[65], 190);
 }
 
 TEST(OLA833Keypads, SettingTheCharacterSetMarksAndCopiesKeepIt) {
