@@ -188,6 +188,10 @@ void TPanelModule::UpdateCharsetMap(uint8_t LCDCharset, uint8_t LanguageID) {
   foundation::LoadCharsetMap(LCDCharset, FCharsetMap, static_cast<uint16_t>(FPanelID), CodePage, LanguageID);
 }
 
+void TPanelModule::LoadCharsetMapOf(uint8_t LCDCharset, uint16_t ProductID) {
+  foundation::LoadCharsetMap(LCDCharset, FCharsetMap, ProductID, CodePage, FLanguageID);
+}
+
 std::u16string TPanelModule::GetLanguageText(const std::u16string& TextID, const std::u16string& DefaultText) {
   if (TextID.empty() || !OnTextLanguage) return DefaultText;
   std::u16string text;

@@ -198,6 +198,9 @@ class TPanelModule : public foundation::THalvionObject {
 
  protected:
   std::u16string FDefaultFileName;
+  // The character map and code page of an LCD character set from the character table of
+  // ProductID (0: the default table), patched for the module's language.
+  void LoadCharsetMapOf(uint8_t LCDCharset, uint16_t ProductID);
   // Stores the GUID without a change mark (for classes whose GUID setter does not mark).
   void StoreModuleGUID(const platform::Guid& Value) { FModuleGUID = Value; }
 

@@ -4,9 +4,11 @@
 #include "panel/modules/bus/bxn32_v4_50.h"
 #include "panel/modules/bus/krn6_bxn.h"
 #include "panel/modules/keypads/frc2_module.h"
+#include "panel/modules/keypads/j931_keypads.h"
 #include "panel/modules/keypads/krn1350_keypads.h"
 #include "panel/modules/keypads/krn6_keypads.h"
 #include "panel/modules/keypads/krn_keypads.h"
+#include "panel/modules/keypads/ola833_reader_keypads.h"
 
 namespace panel {
 
@@ -32,6 +34,16 @@ void RegisterMappedModules() {
         &TKRN6_BXN32_V4_21::StaticClassInfo(), &TKRN6_BXN32_V4_30::StaticClassInfo(),
         &TKRN6_BXN32_V4_50::StaticClassInfo(), &TACM_PGM::StaticClassInfo(), &TACMUpgrade_PGM::StaticClassInfo(),
         &TBXN32_PGM::StaticClassInfo(), &TACM_EventList::StaticClassInfo()})
+    netmsg::RegisterClass(*info);
+  // The OLA833 line: the OLA833, the OLA833R reader keypads, the J924 and the J931.
+  for (const netmsg::TClassInfo* info :
+       {&TLCD_Message::StaticClassInfo(), &TLCD_MessageList::StaticClassInfo(), &TOLA833_Messages::StaticClassInfo(),
+        &TOLA833_EventList::StaticClassInfo(), &TBaseOLA833::StaticClassInfo(), &TOLA833::StaticClassInfo(),
+        &TOLA833_V1_08::StaticClassInfo(), &TJ833_V1_60::StaticClassInfo(), &TJ833_V2_10::StaticClassInfo(),
+        &TJ833_V2_30::StaticClassInfo(), &TJ833Pus_V1_00::StaticClassInfo(), &TOLA833R::StaticClassInfo(),
+        &TOLA833R_V1_08::StaticClassInfo(), &TJ833R_V1_60::StaticClassInfo(), &TJ924_Messages::StaticClassInfo(),
+        &TBaseJ924::StaticClassInfo(), &TJ924::StaticClassInfo(), &TJ931::StaticClassInfo(),
+        &TJ931_V1_60::StaticClassInfo()})
     netmsg::RegisterClass(*info);
 }
 

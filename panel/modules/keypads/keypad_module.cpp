@@ -162,6 +162,103 @@ void TKeypadModule::WriteTimes(std::string_view StartKey, std::string_view StopK
              TValuesArray{GetHourOfTime(Schedule.Schedule_EndTime()), GetMinuteOfTime(Schedule.Schedule_EndTime())});
 }
 
+void TKeypadModule::ReadUnlockSchedule(std::string_view StartKey, std::string_view StopKey,
+                                       std::string_view DaysKey, TIntervalSchedule& Schedule, bool Clamp) {
+  if (!ReadTimes(StartKey, StopKey, Schedule, Clamp)) return;
+  uint8_t days = 0;
+  if (ReadByteValue(DaysKey, days)) Schedule.SetDaysSchedules(ByteToBitSet(days));
+}
+
+void TKeypadModule::WriteUnlockSchedule(std::string_view StartKey, std::string_view StopKey,
+                                        std::string_view DaysKey, const TIntervalSchedule& Schedule) {
+  WriteTimes(StartKey, StopKey, Schedule);
+  WriteByte(DaysKey, BitSetToByte(Schedule.DaysSchedules()));
+}
+
+// ---- The door of the reader keypads ---------------------------------------------------------------
+
+TKeypadDoor::TKeypadDoor(foundation::IHvxIntfBase* Owner)
+    : UnlockSchedule1(std::make_unique<TIntervalSchedule>(Owner)),
+      UnlockSchedule2(std::make_unique<TIntervalSchedule>(Owner)) {}
+
+void TKeypadDoor::Assign(const TKeypadDoor& Source) {
+  if (&Source == this) return;
+  CopyCommonElements(DoorPartition, Source.DoorPartition);
+  Door_Left_Open_PreAlarm = Source.Door_Left_Open_PreAlarm;
+  Door_Left_Open_Alarm = Source.Door_Left_Open_Alarm;
+  Door_Left_Open_Alarm_Follow = Source.Door_Left_Open_Alarm_Follow;
+  Door_Forced_Alarm = Source.Door_Forced_Alarm;
+  Door_Forced_Alarm_Follow = Source.Door_Forced_Alarm_Follow;
+  Card_Act_Door_Unlocked = Source.Card_Act_Door_Unlocked;
+  Door_Left_Open = Source.Door_Left_Open;
+  Door_Forced_Open_Alarm = Source.Door_Forced_Open_Alarm;
+  Pin_On_Tavrek = Source.Pin_On_Tavrek;
+  Door_Relock_Closed = Source.Door_Relock_Closed;
+  Unlock_On_Rex = Source.Unlock_On_Rex;
+  UnlockSchedule1->Assign(*Source.UnlockSchedule1);
+  UnlockSchedule2->Assign(*Source.UnlockSchedule2);
+  DoorUnlockedPeriod = Source.DoorUnlockedPeriod;
+  DoorUnlockedPeriodExtension = Source.DoorUnlockedPeriodExtension;
+  DoorLeftOpenInterval = Source.DoorLeftOpenInterval;
+  DoorLeftOpenPreAlarmTimer = Source.DoorLeftOpenPreAlarmTimer;
+  BeepTimerForDoorLeftOpen = Source.BeepTimerForDoorLeftOpen;
+  BeepTimerForDoorForcedOpen = Source.BeepTimerForDoorForcedOpen;
+}
+
+namespace {
+
+// The door's flags and timers with the names of their keys, in the order they are read and
+// written.
+constexpr std::pair<const char*, bool TKeypadDoor::*> kDoorFlags[] = {
+    {"DoorForcedAlarm", &TKeypadDoor::Door_Forced_Alarm},
+    {"DoorForcedAlarmFollows", &TKeypadDoor::Door_Forced_Alarm_Follow},
+    {"DoorLeftOpenAlarm", &TKeypadDoor::Door_Left_Open_Alarm},
+    {"DoorLeftOpenAlarmFollows", &TKeypadDoor::Door_Left_Open_Alarm_Follow},
+    {"DoorLeftOpenPreAlarm", &TKeypadDoor::Door_Left_Open_PreAlarm},
+    {"Card_Act_Door_Unlocked", &TKeypadDoor::Card_Act_Door_Unlocked},
+    {"Door_Forced_Open_Alarm", &TKeypadDoor::Door_Forced_Open_Alarm},
+    {"Door_Left_Open", &TKeypadDoor::Door_Left_Open},
+    {"Door_Relock_Closed", &TKeypadDoor::Door_Relock_Closed},
+    {"Pin_On_Tavrek", &TKeypadDoor::Pin_On_Tavrek},
+    {"Unlock_On_Rex", &TKeypadDoor::Unlock_On_Rex},
+};
+
+constexpr std::pair<const char*, uint8_t TKeypadDoor::*> kDoorTimers[] = {
+    {"BeepTimerForDoorForcedOpen", &TKeypadDoor::BeepTimerForDoorForcedOpen},
+    {"BeepTimerForDoorLeftOpen", &TKeypadDoor::BeepTimerForDoorLeftOpen},
+    {"DoorLeftOpenInterval", &TKeypadDoor::DoorLeftOpenInterval},
+    {"DoorLeftOpenPreAlarmTimer", &TKeypadDoor::DoorLeftOpenPreAlarmTimer},
+    {"DoorUnlockedPeriod", &TKeypadDoor::DoorUnlockedPeriod},
+    {"DoorUnlockedPeriodExtension", &TKeypadDoor::DoorUnlockedPeriodExtension},
+};
+
+std::string DoorKey(std::string_view Prefix, std::string_view Name) { return std::string(Prefix) + std::string(Name); }
+
+}  // namespace
+
+void TKeypadModule::ReadDoor(std::string_view Prefix, TKeypadDoor& Door, bool WithPin, bool ClampTimes) {
+  ReadFlagsByNumber(DoorKey(Prefix, "DoorPartition"), "_Enabled", Door.DoorPartition);
+  for (const auto& [name, field] : kDoorFlags)
+    if (WithPin || field != &TKeypadDoor::Pin_On_Tavrek) ReadFlag(DoorKey(Prefix, name), Door.*field);
+  for (const char* n : {"1", "2"})
+    ReadUnlockSchedule(DoorKey(Prefix, std::string("UnlockedStartTime") + n),
+                       DoorKey(Prefix, std::string("UnlockedStopTime") + n), DoorKey(Prefix, std::string("UnlockedDays") + n),
+                       *(n[0] == '1' ? Door.UnlockSchedule1 : Door.UnlockSchedule2), ClampTimes);
+  for (const auto& [name, field] : kDoorTimers) ReadByte(DoorKey(Prefix, name), Door.*field);
+}
+
+void TKeypadModule::WriteDoor(std::string_view Prefix, const TKeypadDoor& Door, bool WithPin) {
+  WriteFlagsByNumber(DoorKey(Prefix, "DoorPartition"), "_Enabled", Door.DoorPartition);
+  for (const auto& [name, field] : kDoorFlags)
+    if (WithPin || field != &TKeypadDoor::Pin_On_Tavrek) WriteFlag(DoorKey(Prefix, name), Door.*field);
+  for (const char* n : {"1", "2"})
+    WriteUnlockSchedule(DoorKey(Prefix, std::string("UnlockedStartTime") + n),
+                        DoorKey(Prefix, std::string("UnlockedStopTime") + n),
+                        DoorKey(Prefix, std::string("UnlockedDays") + n),
+                        *(n[0] == '1' ? Door.UnlockSchedule1 : Door.UnlockSchedule2));
+  for (const auto& [name, field] : kDoorTimers) WriteByte(DoorKey(Prefix, name), Door.*field);
+}
+
 // ---- Messages --------------------------------------------------------------------------------------
 //
 // A message field holds the LCD codes of the text's bytes in the module's code page.

@@ -20,6 +20,7 @@
 #include "panel/module_factory.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,73 @@ platform::DateTime EncodeKeypadDate(uint32_t Year, uint32_t Month, uint32_t Day)
   void Set##Name(uint8_t Value) { StoreOption(F##Name, Value); }    \
   void Read##Name() { ReadByte(Key, F##Name); }                     \
   void Write##Name() { WriteByte(Key, F##Name); }
+
+// The door of a reader keypad (the KRN6-833AC's and the OLA833R's): its partitions, its
+// options, two unlock schedules (start, end and days) and six timers. Both lines name the
+// fields alike after their own prefix ("Map_KRN1350AC_", "Map_OLA_833R_"); the PIN option is
+// the KRN6-833AC's only.
+struct TKeypadDoor {
+  // The schedules report their changes to Owner.
+  explicit TKeypadDoor(foundation::IHvxIntfBase* Owner);
+  // Every field from another door; the partitions over the common part.
+  void Assign(const TKeypadDoor& Source);
+
+  std::vector<bool> DoorPartition;
+  bool Door_Left_Open_PreAlarm = false;
+  bool Door_Left_Open_Alarm = false;
+  bool Door_Left_Open_Alarm_Follow = false;
+  bool Door_Forced_Alarm = false;
+  bool Door_Forced_Alarm_Follow = false;
+  bool Card_Act_Door_Unlocked = false;
+  bool Door_Left_Open = false;
+  bool Door_Forced_Open_Alarm = false;
+  bool Pin_On_Tavrek = false;
+  bool Door_Relock_Closed = false;
+  bool Unlock_On_Rex = false;
+  std::unique_ptr<TIntervalSchedule> UnlockSchedule1;
+  std::unique_ptr<TIntervalSchedule> UnlockSchedule2;
+  uint8_t DoorUnlockedPeriod = 0;
+  uint8_t DoorUnlockedPeriodExtension = 0;
+  uint8_t DoorLeftOpenInterval = 0;
+  uint8_t DoorLeftOpenPreAlarmTimer = 0;
+  uint8_t BeepTimerForDoorLeftOpen = 0;
+  uint8_t BeepTimerForDoorForcedOpen = 0;
+};
+
+// A door option of a keypad holding its door in FDoor: getter and setter (the setter rule;
+// a timer's setter stores 0 as 1, its reader takes the byte as it is).
+#define HRVS_KEYPAD_DOOR_FLAG(Name)                \
+  bool Name() const { return FDoor.Name; }         \
+  void Set##Name(bool Value) { StoreOption(FDoor.Name, Value); }
+#define HRVS_KEYPAD_DOOR_TIMER(Name)               \
+  uint8_t Name() const { return FDoor.Name; }      \
+  void Set##Name(uint8_t Value) { StoreOption(FDoor.Name, Value == 0 ? uint8_t{1} : Value); }
+// The door's getters and setters shared by the reader keypads. Partition p from 1; outside
+// the partitions false, and a write there changes nothing. A schedule given is copied into
+// the own one and the keypad marked changed.
+#define HRVS_KEYPAD_DOOR_PROPERTIES                                                                           \
+  bool GetDoorPartition(int64_t Index) const { return ElementAt(FDoor.DoorPartition, Index); }              \
+  void SetDoorPartition(int64_t Index, bool Value) { SetElementAt(*this, FDoor.DoorPartition, Index, Value); } \
+  HRVS_KEYPAD_DOOR_FLAG(Door_Left_Open_PreAlarm)                                                             \
+  HRVS_KEYPAD_DOOR_FLAG(Door_Left_Open_Alarm)                                                                \
+  HRVS_KEYPAD_DOOR_FLAG(Door_Left_Open_Alarm_Follow)                                                         \
+  HRVS_KEYPAD_DOOR_FLAG(Door_Forced_Alarm)                                                                   \
+  HRVS_KEYPAD_DOOR_FLAG(Door_Forced_Alarm_Follow)                                                            \
+  HRVS_KEYPAD_DOOR_FLAG(Card_Act_Door_Unlocked)                                                              \
+  HRVS_KEYPAD_DOOR_FLAG(Door_Left_Open)                                                                      \
+  HRVS_KEYPAD_DOOR_FLAG(Door_Forced_Open_Alarm)                                                              \
+  HRVS_KEYPAD_DOOR_FLAG(Door_Relock_Closed)                                                                  \
+  HRVS_KEYPAD_DOOR_FLAG(Unlock_On_Rex)                                                                       \
+  const TIntervalSchedule& EnableChime1() const { return *FDoor.UnlockSchedule1; }                           \
+  const TIntervalSchedule& EnableChime2() const { return *FDoor.UnlockSchedule2; }                           \
+  void SetEnableChime1(const TIntervalSchedule* Value) { TakeSchedule(*FDoor.UnlockSchedule1, Value); }      \
+  void SetEnableChime2(const TIntervalSchedule* Value) { TakeSchedule(*FDoor.UnlockSchedule2, Value); }      \
+  HRVS_KEYPAD_DOOR_TIMER(DoorUnlockedPeriod)                                                                 \
+  HRVS_KEYPAD_DOOR_TIMER(DoorUnlockedPeriodExtension)                                                        \
+  HRVS_KEYPAD_DOOR_TIMER(DoorLeftOpenInterval)                                                               \
+  HRVS_KEYPAD_DOOR_TIMER(DoorLeftOpenPreAlarmTimer)                                                          \
+  HRVS_KEYPAD_DOOR_TIMER(BeepTimerForDoorLeftOpen)                                                           \
+  HRVS_KEYPAD_DOOR_TIMER(BeepTimerForDoorForcedOpen)
 
 class TKeypadModule : public TPanelModule {
   NX_CLASS(TKeypadModule, TPanelModule)
@@ -175,6 +243,17 @@ class TKeypadModule : public TPanelModule {
   // invalid pair reads 0:00. True when both were read.
   bool ReadTimes(std::string_view StartKey, std::string_view StopKey, TTimeSchedule& Schedule, bool Clamp);
   void WriteTimes(std::string_view StartKey, std::string_view StopKey, const TTimeSchedule& Schedule);
+  // A door's unlock schedule: the times as ReadTimes, then the days byte (bit d day d), read
+  // only after both times were.
+  void ReadUnlockSchedule(std::string_view StartKey, std::string_view StopKey, std::string_view DaysKey,
+                          TIntervalSchedule& Schedule, bool Clamp);
+  void WriteUnlockSchedule(std::string_view StartKey, std::string_view StopKey, std::string_view DaysKey,
+                           const TIntervalSchedule& Schedule);
+  // A reader keypad's door through the keys Prefix + the field's name: the partitions, the
+  // options (the PIN option only WithPin), the unlock schedules (ClampTimes as ReadTimes'
+  // Clamp), the timers. The options' masks keep them apart within their bytes.
+  void ReadDoor(std::string_view Prefix, TKeypadDoor& Door, bool WithPin, bool ClampTimes);
+  void WriteDoor(std::string_view Prefix, const TKeypadDoor& Door, bool WithPin);
   // The KRN833 line's message lists: every message of the list at occurrences 1, 2, ...,
   // 16 bytes each, MaxLength untouched.
   void ReadLCDMessages(TModuleMessageList& List, const std::string& MapString);

@@ -211,9 +211,7 @@ TKRN1350_V2_06::TKRN1350_V2_06() { FDefaultFileName = u"KRN6-833_50_1B_2_06_Engl
 
 // ---- TKRN1350AC ------------------------------------------------------------------------------------
 
-TKRN1350AC::TKRN1350AC()
-    : FUnlockSchedule1(std::make_unique<TIntervalSchedule>(this)),
-      FUnlockSchedule2(std::make_unique<TIntervalSchedule>(this)) {
+TKRN1350AC::TKRN1350AC() : FDoor(this) {
   FIsReader = true;
   SetModuleName(u"KRN6-833AC");
 }
@@ -222,7 +220,7 @@ TKRN1350AC::~TKRN1350AC() = default;
 
 void TKRN1350AC::InitKeypadSizes() {
   TKRN1350::InitKeypadSizes();
-  FDoorPartition.resize(static_cast<size_t>(fNbrPartitions), false);
+  FDoor.DoorPartition.resize(static_cast<size_t>(fNbrPartitions), false);
 }
 
 void TKRN1350AC::AfterCreation() {
@@ -234,89 +232,17 @@ void TKRN1350AC::Assign(const netmsg::TPersistent& Source) {
   TKRN1350::Assign(Source);
   const auto* source = dynamic_cast<const TKRN1350AC*>(&Source);
   if (!source || source == this) return;
-  CopyCommonElements(FDoorPartition, source->FDoorPartition);
-  FDoor_Left_Open_PreAlarm = source->FDoor_Left_Open_PreAlarm;
-  FDoor_Left_Open_Alarm = source->FDoor_Left_Open_Alarm;
-  FDoor_Left_Open_Alarm_Follow = source->FDoor_Left_Open_Alarm_Follow;
-  FDoor_Forced_Alarm = source->FDoor_Forced_Alarm;
-  FDoor_Forced_Alarm_Follow = source->FDoor_Forced_Alarm_Follow;
-  FCard_Act_Door_Unlocked = source->FCard_Act_Door_Unlocked;
-  FDoor_Left_Open = source->FDoor_Left_Open;
-  FDoor_Forced_Open_Alarm = source->FDoor_Forced_Open_Alarm;
-  FPin_On_Tavrek = source->FPin_On_Tavrek;
-  FDoor_Relock_Closed = source->FDoor_Relock_Closed;
-  FUnlock_On_Rex = source->FUnlock_On_Rex;
-  FUnlockSchedule1->Assign(*source->FUnlockSchedule1);
-  FUnlockSchedule2->Assign(*source->FUnlockSchedule2);
-  FDoorUnlockedPeriod = source->FDoorUnlockedPeriod;
-  FDoorUnlockedPeriodExtension = source->FDoorUnlockedPeriodExtension;
-  FDoorLeftOpenInterval = source->FDoorLeftOpenInterval;
-  FDoorLeftOpenPreAlarmTimer = source->FDoorLeftOpenPreAlarmTimer;
-  FBeepTimerForDoorLeftOpen = source->FBeepTimerForDoorLeftOpen;
-  FBeepTimerForDoorForcedOpen = source->FBeepTimerForDoorForcedOpen;
-}
-
-void TKRN1350AC::ReadUnlockSchedule(std::string_view StartKey, std::string_view StopKey, std::string_view DaysKey,
-                                    TIntervalSchedule& Schedule) {
-  if (!ReadTimes(StartKey, StopKey, Schedule, false)) return;
-  uint8_t days = 0;
-  if (ReadByteValue(DaysKey, days)) Schedule.SetDaysSchedules(ByteToBitSet(days));
-}
-
-void TKRN1350AC::WriteUnlockSchedule(std::string_view StartKey, std::string_view StopKey, std::string_view DaysKey,
-                                     const TIntervalSchedule& Schedule) {
-  WriteTimes(StartKey, StopKey, Schedule);
-  WriteByte(DaysKey, BitSetToByte(Schedule.DaysSchedules()));
+  FDoor.Assign(source->FDoor);
 }
 
 void TKRN1350AC::FillModule() {
   TKRN1350::FillModule();
-  if (!UseInternalMapping) return;
-  ReadDoorPartitions();
-  ReadDoor_Forced_Alarm();
-  ReadDoor_Forced_Alarm_Follow();
-  ReadDoor_Left_Open_Alarm();
-  ReadDoor_Left_Open_Alarm_Follow();
-  ReadDoor_Left_Open_PreAlarm();
-  ReadCard_Act_Door_Unlocked();
-  ReadDoor_Forced_Open_Alarm();
-  ReadDoor_Left_Open();
-  ReadDoor_Relock_Closed();
-  ReadPin_On_Tavrek();
-  ReadUnlock_On_Rex();
-  ReadEnableChime1();
-  ReadEnableChime2();
-  ReadBeepTimerForDoorForcedOpen();
-  ReadBeepTimerForDoorLeftOpen();
-  ReadDoorLeftOpenInterval();
-  ReadDoorLeftOpenPreAlarmTimer();
-  ReadDoorUnlockedPeriod();
-  ReadDoorUnlockedPeriodExtension();
+  if (UseInternalMapping) ReadDoor("Map_KRN1350AC_", FDoor, true, false);
 }
 
 void TKRN1350AC::UpdateModule() {
   TKRN1350::UpdateModule();
-  if (!UseInternalMapping) return;
-  WriteDoorPartitions();
-  WriteDoor_Forced_Alarm();
-  WriteDoor_Forced_Alarm_Follow();
-  WriteDoor_Left_Open_Alarm();
-  WriteDoor_Left_Open_Alarm_Follow();
-  WriteDoor_Left_Open_PreAlarm();
-  WriteCard_Act_Door_Unlocked();
-  WriteDoor_Forced_Open_Alarm();
-  WriteDoor_Left_Open();
-  WriteDoor_Relock_Closed();
-  WritePin_On_Tavrek();
-  WriteUnlock_On_Rex();
-  WriteEnableChime1();
-  WriteEnableChime2();
-  WriteBeepTimerForDoorForcedOpen();
-  WriteBeepTimerForDoorLeftOpen();
-  WriteDoorLeftOpenInterval();
-  WriteDoorLeftOpenPreAlarmTimer();
-  WriteDoorUnlockedPeriod();
-  WriteDoorUnlockedPeriodExtension();
+  if (UseInternalMapping) WriteDoor("Map_KRN1350AC_", FDoor, true);
 }
 
 // ---- The KRN1350AC firmware classes ----------------------------------------------------------------

@@ -172,13 +172,6 @@ HRVS_KEYPAD_FILE_VERSION(TKRN1350_V2_02, TKRN1350_V2_00)
 HRVS_KEYPAD_FILE_VERSION(TKRN1350_V2_03, TKRN1350_V2_00)
 HRVS_KEYPAD_FILE_VERSION(TKRN1350_V2_06, TKRN1350_V2_00)
 
-// A door timer: the setter stores 0 as 1; the reader takes the byte as it is.
-#define HRVS_KRN1350AC_TIMER(Name, Key)                                          \
-  uint8_t Name() const { return F##Name; }                                       \
-  void Set##Name(uint8_t Value) { StoreOption(F##Name, Value == 0 ? uint8_t{1} : Value); }   \
-  void Read##Name() { ReadByte(Key, F##Name); }                                  \
-  void Write##Name() { WriteByte(Key, F##Name); }
-
 // The KRN1350 with a card reader and its door: the door's partitions, eleven door options,
 // two unlock schedules and six timers.
 class TKRN1350AC : public TKRN1350 {
@@ -187,34 +180,8 @@ class TKRN1350AC : public TKRN1350 {
   TKRN1350AC();
   ~TKRN1350AC() override;
 
-  // Partition p from 1 to 8; outside them false, and a write there changes nothing.
-  bool GetDoorPartition(int64_t Index) const { return ElementAt(FDoorPartition, Index); }
-  void SetDoorPartition(int64_t Index, bool Value) { SetElementAt(*this, FDoorPartition, Index, Value); }
-  HRVS_KEYPAD_FLAG(Door_Left_Open_PreAlarm, "Map_KRN1350AC_DoorLeftOpenPreAlarm")
-  HRVS_KEYPAD_FLAG(Door_Left_Open_Alarm, "Map_KRN1350AC_DoorLeftOpenAlarm")
-  HRVS_KEYPAD_FLAG(Door_Left_Open_Alarm_Follow, "Map_KRN1350AC_DoorLeftOpenAlarmFollows")
-  HRVS_KEYPAD_FLAG(Door_Forced_Alarm, "Map_KRN1350AC_DoorForcedAlarm")
-  HRVS_KEYPAD_FLAG(Door_Forced_Alarm_Follow, "Map_KRN1350AC_DoorForcedAlarmFollows")
-  HRVS_KEYPAD_FLAG(Card_Act_Door_Unlocked, "Map_KRN1350AC_Card_Act_Door_Unlocked")
-  HRVS_KEYPAD_FLAG(Door_Left_Open, "Map_KRN1350AC_Door_Left_Open")
-  HRVS_KEYPAD_FLAG(Door_Forced_Open_Alarm, "Map_KRN1350AC_Door_Forced_Open_Alarm")
-  HRVS_KEYPAD_FLAG(Pin_On_Tavrek, "Map_KRN1350AC_Pin_On_Tavrek")
-  HRVS_KEYPAD_FLAG(Door_Relock_Closed, "Map_KRN1350AC_Door_Relock_Closed")
-  HRVS_KEYPAD_FLAG(Unlock_On_Rex, "Map_KRN1350AC_Unlock_On_Rex")
-  // The two door unlock schedules: start, end and days.
-  const TIntervalSchedule& EnableChime1() const { return *FUnlockSchedule1; }
-  const TIntervalSchedule& EnableChime2() const { return *FUnlockSchedule2; }
-  // Another schedule is copied into the own one and the keypad marked changed; the own
-  // schedule given back changes nothing.
-  void SetEnableChime1(const TIntervalSchedule* Value) { TakeSchedule(*FUnlockSchedule1, Value); }
-  void SetEnableChime2(const TIntervalSchedule* Value) { TakeSchedule(*FUnlockSchedule2, Value); }
-
-  HRVS_KRN1350AC_TIMER(DoorUnlockedPeriod, "Map_KRN1350AC_DoorUnlockedPeriod")
-  HRVS_KRN1350AC_TIMER(DoorUnlockedPeriodExtension, "Map_KRN1350AC_DoorUnlockedPeriodExtension")
-  HRVS_KRN1350AC_TIMER(DoorLeftOpenInterval, "Map_KRN1350AC_DoorLeftOpenInterval")
-  HRVS_KRN1350AC_TIMER(DoorLeftOpenPreAlarmTimer, "Map_KRN1350AC_DoorLeftOpenPreAlarmTimer")
-  HRVS_KRN1350AC_TIMER(BeepTimerForDoorLeftOpen, "Map_KRN1350AC_BeepTimerForDoorLeftOpen")
-  HRVS_KRN1350AC_TIMER(BeepTimerForDoorForcedOpen, "Map_KRN1350AC_BeepTimerForDoorForcedOpen")
+  HRVS_KEYPAD_DOOR_PROPERTIES
+  HRVS_KEYPAD_DOOR_FLAG(Pin_On_Tavrek)
 
   // As TKRN1350, then the door partitions.
   void InitKeypadSizes() override;
@@ -224,52 +191,8 @@ class TKRN1350AC : public TKRN1350 {
   void FillModule() override;
   void UpdateModule() override;
 
-  void ReadDoorPartitions() { ReadFlagsByNumber("Map_KRN1350AC_DoorPartition", "_Enabled", FDoorPartition); }
-  void WriteDoorPartitions() { WriteFlagsByNumber("Map_KRN1350AC_DoorPartition", "_Enabled", FDoorPartition); }
-  // Start, then end (only after the start was read), then days (only after the end).
-  void ReadEnableChime1() {
-    ReadUnlockSchedule("Map_KRN1350AC_UnlockedStartTime1", "Map_KRN1350AC_UnlockedStopTime1",
-                       "Map_KRN1350AC_UnlockedDays1", *FUnlockSchedule1);
-  }
-  void WriteEnableChime1() {
-    WriteUnlockSchedule("Map_KRN1350AC_UnlockedStartTime1", "Map_KRN1350AC_UnlockedStopTime1",
-                        "Map_KRN1350AC_UnlockedDays1", *FUnlockSchedule1);
-  }
-  void ReadEnableChime2() {
-    ReadUnlockSchedule("Map_KRN1350AC_UnlockedStartTime2", "Map_KRN1350AC_UnlockedStopTime2",
-                       "Map_KRN1350AC_UnlockedDays2", *FUnlockSchedule2);
-  }
-  void WriteEnableChime2() {
-    WriteUnlockSchedule("Map_KRN1350AC_UnlockedStartTime2", "Map_KRN1350AC_UnlockedStopTime2",
-                        "Map_KRN1350AC_UnlockedDays2", *FUnlockSchedule2);
-  }
-
  private:
-  void ReadUnlockSchedule(std::string_view StartKey, std::string_view StopKey, std::string_view DaysKey,
-                          TIntervalSchedule& Schedule);
-  void WriteUnlockSchedule(std::string_view StartKey, std::string_view StopKey, std::string_view DaysKey,
-                           const TIntervalSchedule& Schedule);
-
-  std::vector<bool> FDoorPartition;
-  bool FDoor_Left_Open_PreAlarm = false;
-  bool FDoor_Left_Open_Alarm = false;
-  bool FDoor_Left_Open_Alarm_Follow = false;
-  bool FDoor_Forced_Alarm = false;
-  bool FDoor_Forced_Alarm_Follow = false;
-  bool FCard_Act_Door_Unlocked = false;
-  bool FDoor_Left_Open = false;
-  bool FDoor_Forced_Open_Alarm = false;
-  bool FPin_On_Tavrek = false;
-  bool FDoor_Relock_Closed = false;
-  bool FUnlock_On_Rex = false;
-  std::unique_ptr<TIntervalSchedule> FUnlockSchedule1;
-  std::unique_ptr<TIntervalSchedule> FUnlockSchedule2;
-  uint8_t FDoorUnlockedPeriod = 0;
-  uint8_t FDoorUnlockedPeriodExtension = 0;
-  uint8_t FDoorLeftOpenInterval = 0;
-  uint8_t FDoorLeftOpenPreAlarmTimer = 0;
-  uint8_t FBeepTimerForDoorLeftOpen = 0;
-  uint8_t FBeepTimerForDoorForcedOpen = 0;
+  TKeypadDoor FDoor;
 };
 
 // The first firmware: the partition-status LED and beep of keypad and reader.

@@ -33,7 +33,7 @@ _spec.loader.exec_module(default_files)
 FUZZ_CLASSES = ['TKRN1310', 'TKRN1390', 'TKRN875', 'TKRN882', 'TKRN833_V1_00', 'TKRN833_V1_30',
                 'TKRN1350_V1_20', 'TKRN1350_V2_06', 'TKRN1350AC_V1_00', 'TKRN1350AC_V1_20', 'TKRN1350AC_V2_00',
                 'TKRN6FRC', 'TKRN6_BXN2P', 'TKRN6_BXN2P_V2_00', 'TKRN6_BXN31', 'TKRN6_BXN32_V4_30',
-                'TKRN6_BXN32_V4_50']
+                'TKRN6_BXN32_V4_50', 'TOLA833', 'TJ833_V2_30', 'TOLA833R_V1_08', 'TJ833R_V1_60', 'TJ924', 'TJ931_V1_60']
 
 # The map strings the edits go through: byte count, stride, address, mask.
 MAPS = {
@@ -136,6 +136,94 @@ MAPS = {
     'Map_KRN6FRC_Piezo_Buzzer': '001 001 0017 001',
     'Map_KRN6FRC_ZoneTroubleWarning': '001 001 0017 016',
     'Map_KRN6FRC_ModuleFollows': '001 001 0018 255',
+    'Map_OLA_833_ZoneChime': '001 001 0016 255',
+    'Map_OLA_833_ChimeStartTime': '002 001 0040 255',
+    'Map_OLA_833_ChimeStopTime': '002 001 0042 255',
+    'Map_OLA_833_BackLightSetting': '001 001 0045 255',
+    'Map_OLA_833_ScrollingDelay': '001 001 0046 255',
+    'Map_OLA_833_Partition3_Enabled': '001 001 0047 004',
+    'Map_OLA_833_Partition8_Enabled': '001 001 0047 128',
+    'Map_OLA_833_DisplayExitDelay': '001 001 0049 002',
+    'Map_OLA_833_ConfidentialMode': '001 001 0049 008',
+    'Map_OLA_833_TimeFormat': '001 001 0049 064',
+    'Map_OLA_833_DateDisplayOption': '001 001 0049 128',
+    'Map_OLA_833_Beep': '001 001 0050 002',
+    'Map_OLA_833_AccessFeedbackWarning': '001 001 0051 128',
+    'Map_OLA_833_PGM_Normally_closed': '001 001 0052 001',
+    'Map_OLA_833_PGM_DeactivationMode': '001 001 0052 002',
+    'Map_OLA_833_PGM_Time_Units': '001 001 0052 004',
+    'Map_OLA_833_PGM_Override': '001 001 0052 008',
+    'Map_OLA_833_KeypadTamper': '001 001 0052 016',
+    'Map_OLA_833_ConfidentialModeTimer': '001 001 0053 255',
+    'Map_OLA_833_PGM_Delay': '001 001 0054 255',
+    'Map_OLA_833_PGM_Activation_Event': '001 001 0055 255',
+    'Map_OLA_833_PGM_Deactivation_Feature': '001 001 0060 255',
+    'Map_OLA_833_BeepingPart2': '001 001 0073 002',
+    'Map_OLA_833_MuteControl': '001 001 0077 001',
+    'Map_OLA_833_DimIntensity': '001 001 0078 255',
+    'Map_OLA_833_ZoneMessages': '016 016 00096 255',
+    'Map_OLA_833_AreaMessages': '016 016 03184 255',
+    'Map_OLA_833_UserMessages': '016 016 03440 255',
+    'Map_OLA_833_DoorMessages': '016 016 19424 255',
+    'Map_OLA_833_ExtraMessages': '016 016 24000 255',
+    'Map_OLA833_V1_08_LabelsDefaultMessages': '016 016 32384 255',
+    'Map_OLA_833R_DoorPartition1_Enabled': '001 001 0048 001',
+    'Map_OLA_833R_DoorPartition5_Enabled': '001 001 0048 016',
+    'Map_OLA_833R_DoorLeftOpenAlarm': '001 001 0050 016',
+    'Map_OLA_833R_DoorForcedAlarmFollows': '001 001 0050 128',
+    'Map_OLA_833R_Card_Act_Door_Unlocked': '001 001 0052 001',
+    'Map_OLA_833R_Door_Left_Open': '001 001 0052 002',
+    'Map_OLA_833R_Unlock_On_Rex': '001 001 0052 128',
+    'Map_OLA_833R_DoorUnlockedPeriod': '001 001 0054 255',
+    'Map_OLA_833R_DoorUnlockedPeriodExtension': '001 001 0055 255',
+    'Map_OLA_833R_DoorLeftOpenInterval': '001 001 0056 255',
+    'Map_OLA_833R_DoorLeftOpenPreAlarmTimer': '001 001 0057 255',
+    'Map_OLA_833R_BeepTimerForDoorLeftOpen': '001 001 0058 255',
+    'Map_OLA_833R_BeepTimerForDoorForcedOpen': '001 001 0059 255',
+    'Map_OLA_833R_UnlockedStartTime1': '002 001 0063 255',
+    'Map_OLA_833R_UnlockedStopTime1': '002 001 0065 255',
+    'Map_OLA_833R_UnlockedDays1': '001 001 0067 255',
+    'Map_OLA_833R_UnlockedStartTime2': '002 001 0068 255',
+    'Map_OLA_833R_UnlockedStopTime2': '002 001 0070 255',
+    'Map_OLA_833R_UnlockedDays2': '001 001 0072 255',
+    'Map_J833R__BypassDoorForcedDelay': '001 001 00074 255',
+    'Map_OLA833R_V1_08_LabelsDefaultMessages': '016 016 32384 255',
+    # The J924 (the J931 rows below).
+    'Map_XJ_833_ChimeStartTime': '002 001 0080 255',
+    'Map_XJ_833_ChimeStopTime': '002 001 0082 255',
+    'Map_XJ_833_ScrollingDelay': '001 001 0086 255',
+    'Map_XJ_833_MuteControl': '001 001 0087 001',
+    'Map_XJ_833_Partitions_Enabled': '001 001 0112 255',
+    'Map_XJ_833_BeepingPartitions': '001 001 0128 255',
+    'Map_XJ_833_DisplayCodeEntry': '001 001 0136 001',
+    'Map_XJ_833_Chime': '001 001 0137 008',
+    'Map_XJ_833_TimeFormat': '001 001 0138 064',
+    'Map_XJ_833_PGM_Normallyclosed': '001 001 0139 001',
+    'Map_XJ_833_PGM_Time_Units': '001 001 0139 004',
+    'Map_XJ_833_KeypadTamper': '001 001 0139 016',
+    'Map_XJ_833_ConfidentialModeTimer': '001 001 00140 255',
+    'Map_XJ_833_PGM_Delay': '001 001 00141 255',
+    'Map_XJ_833_PGM_Activation_Event': '001 001 00142 255',
+    'Map_XJ_833_MainMessage': '032 001 00256 255',
+    'Map_XJ_833_ExtraMessages': '032 032 53344 255',
+    'Map_XJ_833_MainMessage_J931': '016 001 00096 255',
+    'Map_XJ_833_ChimeStartTime_J931': '002 001 00040 255',
+    'Map_XJ_833_ChimeStopTime_J931': '002 001 00042 255',
+    'Map_XJ_833_Partitions_Enabled_J931': '001 001 00047 255',
+    'Map_XJ_833_BeepingPartitions_J931': '001 001 00073 255',
+    'Map_XJ_833_DisplayCodeEntry_J931': '001 001 00049 001',
+    'Map_XJ_833_Muting_J931': '001 001 00050 001',
+    'Map_XJ_833_Chime_J931': '001 001 00050 008',
+    'Map_XJ_833_TimeFormat_J931': '001 001 00051 064',
+    'Map_XJ_833_MuteControl_J931': '001 001 00050 001',
+    'Map_XJ_833_PGM_Time_Units_J931': '001 001 00052 004',
+    'Map_XJ_833_KeypadTamper_J931': '001 001 00052 016',
+    'Map_XJ_833_ConfidentialModeTimer_J931': '001 001 00053 255',
+    'Map_XJ_833_PGM_Delay_J931': '001 001 00054 255',
+    'Map_XJ_833_PGM_Activation_Event_J931': '001 001 00055 255',
+    'Map_J931_KeySensitivity': '001 001 00074 255',
+    'Map_J931_KeyBackLight': '001 001 00080 255',
+    'Map_J931_ScrollingDelay': '001 001 0046 255',
 }
 
 
@@ -157,6 +245,10 @@ def flag(value):
 
 def text(s):
     return list(s.ljust(16).encode('ascii'))
+
+
+def text32(s):
+    return list(s.ljust(32).encode('ascii'))
 
 
 def seeded(size, seed, overrides, printable_from=None):
@@ -223,6 +315,79 @@ KRN1350AC_EDITS = KRN1350_EDITS + [
     ('Map_KRN1350AC_DoorLeftOpenPreAlarmTimer', 1, [30]),
     ('Map_KRN1350AC_DoorUnlockedPeriod', 1, [1]),
     ('Map_KRN1350AC_DoorUnlockedPeriodExtension', 1, [20]),
+]
+
+# The OLA833 line, in the order TBaseOLA833 writes: partition 3 off and 8 on, beeping
+# partition 2, zone chimes 9 and 192, options of bytes 49 to 52 and 77, the chime times,
+# whole bytes (the timer raised to 5), a zone, user, area, door and extra message, then the
+# security message over zone message 1. Seed bytes make each edit a change and keep the
+# read-back fields valid (times, the J833's input zone configuration 16).
+OLA833_SEED = {17: 0x00, 39: 0x00, 40: 9, 41: 0, 42: 20, 43: 0, 47: 0x0F, 49: 0x20, 50: 0x00, 51: 0x00,
+               52: 0x00, 73: 0x00, 77: 0x00, 92: 16}
+OLA833_EDITS = [
+    ('Map_OLA_833_Partition3_Enabled', 1, flag(False)),
+    ('Map_OLA_833_Partition8_Enabled', 1, flag(True)),
+    ('Map_OLA_833_BeepingPart2', 1, flag(True)),
+    ('Map_OLA_833_ZoneChime', 2, ('bit', 0, True)),
+    ('Map_OLA_833_ZoneChime', 24, ('bit', 7, True)),
+    ('Map_OLA_833_AccessFeedbackWarning', 1, flag(True)),
+    ('Map_OLA_833_BackLightSetting', 1, [200]),
+    ('Map_OLA_833_Beep', 1, flag(True)),
+    ('Map_OLA_833_ChimeStartTime', 1, [7, 30]),
+    ('Map_OLA_833_ChimeStopTime', 1, [22, 5]),
+    ('Map_OLA_833_ConfidentialMode', 1, flag(True)),
+    ('Map_OLA_833_DimIntensity', 1, [77]),
+    ('Map_OLA_833_DisplayExitDelay', 1, flag(True)),
+    ('Map_OLA_833_ScrollingDelay', 1, [9]),
+    ('Map_OLA_833_DateDisplayOption', 1, flag(True)),
+    ('Map_OLA_833_MuteControl', 1, flag(True)),
+    ('Map_OLA_833_KeypadTamper', 1, flag(True)),
+    ('Map_OLA_833_TimeFormat', 1, flag(True)),
+    ('Map_OLA_833_ConfidentialModeTimer', 1, [5]),
+    ('Map_OLA_833_ZoneMessages', 2, text('FRONT DOOR')),
+    ('Map_OLA_833_UserMessages', 999, text('LAST USER')),
+    ('Map_OLA_833_AreaMessages', 8, text('AREA 8')),
+    ('Map_OLA_833_DoorMessages', 32, text('BACK DOOR')),
+    ('Map_OLA_833_ExtraMessages', 396, text('EXTRA 396')),
+    ('Map_OLA_833_ZoneMessages', 1, text('ALARM CO')),
+]
+# The on-board output, written after the keypad's fields.
+OLA833_PGM_EDITS = [
+    ('Map_OLA_833_PGM_Activation_Event', 1, [5]),
+    ('Map_OLA_833_PGM_Deactivation_Feature', 1, [0x12]),
+    ('Map_OLA_833_PGM_Delay', 1, [30]),
+    ('Map_OLA_833_PGM_Time_Units', 1, flag(True)),
+    ('Map_OLA_833_PGM_DeactivationMode', 1, flag(True)),
+    ('Map_OLA_833_PGM_Override', 1, flag(True)),
+    ('Map_OLA_833_PGM_Normally_closed', 1, flag(True)),
+]
+# The OLA833R's door, after the keypad's fields: door partitions 1 and 5, five door options
+# in bytes 50 and 52 (beside Beep and KeypadTamper), both unlock schedules with their days,
+# the six timers (the unlocked period set to 0, which its setter stores as 1); then the
+# label message of firmware 1.08.
+OLA833R_SEED = {**OLA833_SEED, 48: 0x00, 52: 0x01, 54: 7, 55: 1, 56: 2, 57: 3, 58: 4, 59: 5, 63: 9, 64: 0,
+                65: 18, 66: 0, 67: 0x00, 68: 1, 69: 2, 70: 3, 71: 4, 72: 0x00, 74: 9, 92: 7}
+OLA833R_EDITS = OLA833_EDITS + [
+    ('Map_OLA_833R_DoorPartition1_Enabled', 1, flag(True)),
+    ('Map_OLA_833R_DoorPartition5_Enabled', 1, flag(True)),
+    ('Map_OLA_833R_DoorLeftOpenAlarm', 1, flag(True)),
+    ('Map_OLA_833R_DoorForcedAlarmFollows', 1, flag(True)),
+    ('Map_OLA_833R_Card_Act_Door_Unlocked', 1, flag(False)),
+    ('Map_OLA_833R_Door_Left_Open', 1, flag(True)),
+    ('Map_OLA_833R_Unlock_On_Rex', 1, flag(True)),
+    ('Map_OLA_833R_UnlockedStartTime1', 1, [8, 0]),
+    ('Map_OLA_833R_UnlockedStopTime1', 1, [17, 30]),
+    ('Map_OLA_833R_UnlockedDays1', 1, [0x3E]),
+    ('Map_OLA_833R_UnlockedStartTime2', 1, [22, 15]),
+    ('Map_OLA_833R_UnlockedStopTime2', 1, [23, 45]),
+    ('Map_OLA_833R_UnlockedDays2', 1, [0x41]),
+    ('Map_OLA_833R_BeepTimerForDoorForcedOpen', 1, [60]),
+    ('Map_OLA_833R_BeepTimerForDoorLeftOpen', 1, [50]),
+    ('Map_OLA_833R_DoorLeftOpenInterval', 1, [40]),
+    ('Map_OLA_833R_DoorLeftOpenPreAlarmTimer', 1, [30]),
+    ('Map_OLA_833R_DoorUnlockedPeriod', 1, [1]),
+    ('Map_OLA_833R_DoorUnlockedPeriodExtension', 1, [20]),
+    ('Map_OLA833R_V1_08_LabelsDefaultMessages', 5, text('LABEL 5')),
 ]
 
 # Per model: image size, seed overrides, and the edits in write order. A bit edit ('bit',
@@ -338,11 +503,74 @@ MODELS = {
         ('Map_KRN6FRC_ZoneTroubleWarning', 1, flag(False)),
         ('Map_KRN6FRC_ModuleFollows', 1, [5]),
     ]),
+    'TOLA833': (32768, OLA833_SEED, OLA833_EDITS + OLA833_PGM_EDITS),
+    'TJ833_V2_30': (32768, OLA833_SEED, OLA833_EDITS + OLA833_PGM_EDITS + [
+        ('Map_OLA833_V1_08_LabelsDefaultMessages', 5, text('LABEL 5')),
+    ]),
+    'TOLA833R_V1_08': (32768, OLA833R_SEED, OLA833R_EDITS),
+    # The bypass delay has no lower bound; the input zone configuration 7 is kept.
+    'TJ833R_V1_60': (32768, OLA833R_SEED, OLA833R_EDITS + [
+        ('Map_J833R__BypassDoorForcedDelay', 1, [0]),
+    ]),
+    # 32 partitions (3 off, 32 on), beeping partition 17, zone chimes 9 and 384, the chime
+    # times, options of bytes 87 and 136 to 139, the scrolling delay 2 (stored plus 3), the
+    # timer raised to 5, the main message and extra message 14 (32 bytes each), the
+    # security message (the J931's main message, 16 bytes at 96), then the output.
+    'TJ924': (131070, {17: 0x00, 63: 0x00, 80: 9, 81: 0, 82: 20, 83: 0, 86: 10, 87: 0x00, 112: 0x0F,
+                       115: 0x00, 130: 0x00, 136: 0x00, 137: 0x00, 138: 0x00, 139: 0x00, 140: 20}, [
+        ('Map_XJ_833_Partitions_Enabled', 1, ('bit', 2, False)),
+        ('Map_XJ_833_Partitions_Enabled', 4, ('bit', 7, True)),
+        ('Map_XJ_833_BeepingPartitions', 3, ('bit', 0, True)),
+        ('Map_OLA_833_ZoneChime', 2, ('bit', 0, True)),
+        ('Map_OLA_833_ZoneChime', 48, ('bit', 7, True)),
+        ('Map_XJ_833_Chime', 1, flag(True)),
+        ('Map_XJ_833_ChimeStartTime', 1, [6, 15]),
+        ('Map_XJ_833_ChimeStopTime', 1, [18, 45]),
+        ('Map_XJ_833_DisplayCodeEntry', 1, flag(True)),
+        ('Map_XJ_833_ScrollingDelay', 1, [5]),
+        ('Map_XJ_833_MuteControl', 1, flag(True)),
+        ('Map_XJ_833_KeypadTamper', 1, flag(True)),
+        ('Map_XJ_833_TimeFormat', 1, flag(True)),
+        ('Map_XJ_833_ConfidentialModeTimer', 1, [5]),
+        ('Map_XJ_833_MainMessage', 1, text32('MAIN MESSAGE OF THE J924 KEYPAD')),
+        ('Map_XJ_833_ExtraMessages', 14, text32('EXTRA MESSAGE FOURTEEN')),
+        ('Map_XJ_833_MainMessage_J931', 1, text('SECURITY')),
+        ('Map_XJ_833_PGM_Delay', 1, [30]),
+        ('Map_XJ_833_PGM_Activation_Event', 1, [5]),
+        ('Map_XJ_833_PGM_Time_Units', 1, flag(True)),
+        ('Map_XJ_833_PGM_Normallyclosed', 1, flag(True)),
+    ]),
+    # The J931 keys; Muting on and MuteControl off on their shared bit: MuteControl is
+    # written last. The scrolling delay 3 is byte 2; key sensitivity high, key backlight.
+    # Bytes 112 to 319 (the zone labels under the extra-message row) keep the default image.
+    'TJ931_V1_60': (131070, {17: 0x00, 39: 0x00, 40: 9, 41: 0, 42: 20, 43: 0, 46: 8, 47: 0x0F, 49: 0x00,
+                             50: 0x00, 51: 0x00, 52: 0x00, 53: 20, 73: 0x00, 74: 1, 80: 9, 92: 7}, [
+        ('Map_XJ_833_Partitions_Enabled_J931', 1, ('bit', 2, False)),
+        ('Map_XJ_833_BeepingPartitions_J931', 1, ('bit', 1, True)),
+        ('Map_OLA_833_ZoneChime', 2, ('bit', 0, True)),
+        ('Map_OLA_833_ZoneChime', 24, ('bit', 7, True)),
+        ('Map_XJ_833_Chime_J931', 1, flag(True)),
+        ('Map_XJ_833_ChimeStartTime_J931', 1, [7, 30]),
+        ('Map_XJ_833_ChimeStopTime_J931', 1, [22, 5]),
+        ('Map_XJ_833_DisplayCodeEntry_J931', 1, flag(True)),
+        ('Map_XJ_833_Muting_J931', 1, flag(True)),
+        ('Map_J931_ScrollingDelay', 1, [2]),
+        ('Map_XJ_833_MuteControl_J931', 1, flag(False)),
+        ('Map_XJ_833_KeypadTamper_J931', 1, flag(True)),
+        ('Map_XJ_833_TimeFormat_J931', 1, flag(True)),
+        ('Map_XJ_833_ConfidentialModeTimer_J931', 1, [5]),
+        ('Map_XJ_833_MainMessage_J931', 1, text('J931 SECURITY')),
+        ('Map_XJ_833_PGM_Delay_J931', 1, [30]),
+        ('Map_XJ_833_PGM_Activation_Event_J931', 1, [5]),
+        ('Map_XJ_833_PGM_Time_Units_J931', 1, flag(True)),
+        ('Map_J931_KeySensitivity', 1, [2]),
+        ('Map_J931_KeyBackLight', 1, [200]),
+    ]),
 }
 
 
 # Where each LCD line's message slots begin: the seed holds printable text from there on.
-MESSAGES_FROM = {'TKRN833': 48, 'TKRN1350': 64}
+MESSAGES_FROM = {'TKRN833': 48, 'TKRN1350': 64, 'TOLA833': 96, 'TJ833': 96, 'TJ924': 96, 'TJ931': 96}
 
 
 def golden_of(image, edits):
