@@ -128,8 +128,6 @@ TSolvanta::~TSolvanta() {
   FPanelMacroList.reset();
 }
 
-TPanelSetting* TSolvanta::GetPanelSetting() const { return FPanelSetting.get(); }
-
 // ---- Set-up -----------------------------------------------------------------------------------------
 
 void TSolvanta::CreateModelObjects() {

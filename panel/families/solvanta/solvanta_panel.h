@@ -112,7 +112,6 @@ class TSolvanta : public TCustomSolvanta {
 
   // ---- Operations of the bases with a body here.
   void FillThePanel() override;
-  TPanelSetting* GetPanelSetting() const override;
   // The system master's default login name and password: groups 7 and 8 of the default
   // record of user 1 as texts; both empty when neither the default nor the store has them.
   void GetSystemOwnerDefaultLogin(std::string& DefaultLogin, std::string& DefaultPsw);
