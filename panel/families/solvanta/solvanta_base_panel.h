@@ -146,7 +146,10 @@ class TCustomSolvanta : public TVentrimaPanel_VU {
   void FillUserArmingReportCodes() override {}
 
   // ---- The VU panel's EEPROM readers and writers: nothing here (the door-group used writer
-  // is the VU panel's).
+  // is the VU panel's). The VU panel keeps zone and access-schedule used flags in pseudo
+  // groups of record types 0 and 7, which are zone and schedule records here.
+  void SetZoneUsed(uint32_t, bool) override {}
+  void SetAccessScheduleUsed(uint32_t, bool) override {}
   void SetAccessCardCodeEntryToleranceWindow(uint8_t) override {}
   void SetAutoTestReport(uint8_t) override {}
   void SetTestReportTimeOfDay(platform::DateTime) override {}
