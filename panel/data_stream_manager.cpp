@@ -487,6 +487,41 @@ void TDataStreamManager::SetNewLabelFormatWithBlancs(const std::string& Value, u
   SetRecord(RecordType, RecordNo, GroupID, DA, TDataType::dtFileAndDevice);
 }
 
+namespace {
+
+// A label group's text: up to the first zero byte, without trailing characters 0 to 32.
+std::string LabelGroupText(const TDynArray& A) {
+  std::string text = TDataStreamManager::DynArrayToString(A);
+  while (!text.empty() && static_cast<uint8_t>(text.back()) <= 32) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+void TDataStreamManager::PadLabelWithBlancs(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                                            int32_t DALength, const TDynArray* DefaultLabel) {
+  if (DALength <= 0) return;
+  TDataStreamList* rec = GetRecordDSL(RecordType, RecordNo);
+  if (!rec || !rec->GetDataStream(I32(GroupID))) return;
+  // The padded form of a label, false when it is DALength characters or longer.
+  auto padded = [DALength](const TDynArray& Own, TDynArray& Out) {
+    const std::string text = LabelGroupText(Own);
+    if (static_cast<int64_t>(text.size()) >= DALength) return false;
+    StringToDynArray(text, Out, DALength);
+    return true;
+  };
+  TDynArray file, device, out;
+  GetRecord(RecordType, RecordNo, GroupID, file, static_cast<uint32_t>(DALength), 0, TDataType::dtFile);
+  GetRecord(RecordType, RecordNo, GroupID, device, static_cast<uint32_t>(DALength), 0, TDataType::dtDevice);
+  if (DefaultLabel) {
+    if (padded(*DefaultLabel, out) && (out != file || out != device))
+      SetRecord(RecordType, RecordNo, GroupID, out, TDataType::dtFileAndDevice);
+    return;
+  }
+  if (padded(file, out) && out != file) SetRecord(RecordType, RecordNo, GroupID, out, TDataType::dtFile);
+  if (padded(device, out) && out != device) SetRecord(RecordType, RecordNo, GroupID, out, TDataType::dtDeviceOnly);
+}
+
 void TDataStreamManager::GuidToDynArray(const platform::Guid& Guid, TDynArray& A) {
   const std::string text = platform::GuidToString(Guid);
   A.assign(text.begin(), text.end());

@@ -114,6 +114,16 @@ class TDataStreamManager {
   // Writes a label padded with blanks to DALength when it is shorter than DALength.
   void SetNewLabelFormatWithBlancs(const std::string& Value, uint32_t RecordType, uint32_t RecordNo,
                                    uint32_t GroupID, TDynArray& DA, int32_t DALength);
+  // The blank padding of a label group after it was read, image by image: the file image's
+  // label (the temp-file image's when the store uses no file image) and the device image's,
+  // each up to its first zero byte without trailing characters 0 to 32, padded with blanks to
+  // DALength and written back into its own image only when that changes its bytes; so alike
+  // images stay alike and an offline edit stays different. A label of DALength characters or
+  // more stays as it is; so does a group the store lacks. DefaultLabel: the label was read
+  // from the default image because the store lacked the group (just created, both images
+  // alike): that label, padded, goes into both images.
+  void PadLabelWithBlancs(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, int32_t DALength,
+                          const TDynArray* DefaultLabel = nullptr);
 
   // ---- Byte-array conversions.
   static void GuidToDynArray(const platform::Guid& Guid, TDynArray& A);

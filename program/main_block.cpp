@@ -10,6 +10,7 @@
 #include "foundation/helpers.h"
 #include "foundation/language_manager.h"
 #include "monitoring/decoders/status_decoders.h"
+#include "panel/families/solvanta/solvanta_classes.h"
 #include "panel/families/ventrima/ventrima_classes.h"
 #include "panel/families/wqrt/wqrt_classes.h"
 #include "panel/items/panel_model_classes.h"
@@ -69,6 +70,8 @@ int RunMainBlock(int argc, char** argv) {
   panel::RegisterPanelModelClasses();
   // The Ventrima family's panel and catalogue classes, made by name by the panel factory.
   panel::RegisterVentrimaPanelClasses();
+  // The Solvanta panel classes, made by name by the panel factory.
+  panel::RegisterSolvantaPanels();
   // Then the module holders: their factories and the wireless classes streams name.
   panel::RegisterModuleHolders();
   // The WQ/RT/Y family's classes that streams name (its bus-module records).

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace panel {
 
@@ -137,14 +138,18 @@ class TRecordBoundItem : public Base, public IRecordBoundItem {
   // once and its readers share the bytes: a group the current image lacks is created there
   // zero-filled by the first read (which answers with the default image's bytes), so a
   // second read of it would see zeros instead of the defaults.
-  bool ReadForRead(uint32_t GroupID, bool IsDefault, size_t Needed, const char* Operation, TDynArray& DA) const {
+  // FromDefaults (when given): the bytes came from the default image.
+  bool ReadForRead(uint32_t GroupID, bool IsDefault, size_t Needed, const char* Operation, TDynArray& DA,
+                   bool* FromDefaults = nullptr) const {
     bool fromDefaults = false;
     if (auto it = FPassGroups.find(GroupID); FInReadPass && it != FPassGroups.end()) {
-      DA = it->second;
+      DA = it->second.first;
+      fromDefaults = it->second.second;
     } else {
       FBinding.ReadGroup(this->RecordIndex, GroupID, IsDefault, DA, fromDefaults);
-      if (FInReadPass) FPassGroups[GroupID] = DA;
+      if (FInReadPass) FPassGroups[GroupID] = {DA, fromDefaults};
     }
+    if (FromDefaults) *FromDefaults = fromDefaults;
     if (DA.empty()) return false;
     return Checked(DA.size() >= Needed, Operation, GroupID, DA.size());
   }
@@ -166,15 +171,18 @@ class TRecordBoundItem : public Base, public IRecordBoundItem {
                                          static_cast<int32_t>(GetYClassGroupIDLength(FBinding.RecordType, GroupID)));
     StoreGroup(GroupID, da);
   }
-  // The label group's text; false when it could not be read. StoreBack: a label shorter
-  // than 32 goes back blank-padded into the file and device images.
+  // The label group's text; false when it could not be read. StoreBack: each image's label
+  // shorter than 32 is blank-padded in that image (TDataStreamManager::PadLabelWithBlancs),
+  // so an offline edit stays different from the device; a label taken from the default image
+  // for a group the store lacked goes into both.
   bool ReadLabelGroup(uint32_t GroupID, bool IsDefault, bool StoreBack, std::u16string& Label) const {
     TDynArray da;
-    if (!ReadForRead(GroupID, IsDefault, 0, "RetrieveRecord_Label", da)) return false;
+    bool fromDefaults = false;
+    if (!ReadForRead(GroupID, IsDefault, 0, "RetrieveRecord_Label", da, &fromDefaults)) return false;
     Label = LabelFromRecordGroup(da);
     if (StoreBack && FBinding.DSMan)
-      FBinding.DSMan->SetNewLabelFormatWithBlancs(LabelBytes(Label), FBinding.RecordType, this->RecordIndex, GroupID,
-                                                  da, 32);
+      FBinding.DSMan->PadLabelWithBlancs(FBinding.RecordType, this->RecordIndex, GroupID, 32,
+                                         fromDefaults && !IsDefault ? &da : nullptr);
     return true;
   }
 
@@ -208,7 +216,7 @@ class TRecordBoundItem : public Base, public IRecordBoundItem {
 
   TRecordBinding FBinding;
   mutable bool FInReadPass = false;
-  mutable std::map<uint32_t, TDynArray> FPassGroups;
+  mutable std::map<uint32_t, std::pair<TDynArray, bool>> FPassGroups;
 };
 
 // ---- Lists ----------------------------------------------------------------------------------------

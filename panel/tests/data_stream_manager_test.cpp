@@ -345,6 +345,56 @@ TEST_F(DataStreamManagerTest, LabelsAndSerials) {
   EXPECT_EQ(TDataStreamManager::DynArrayToGuid(a), platform::Guid{});
 }
 
+// Label padding after a read works on each image's own bytes: an offline edit (file image
+// unlike the device image) stays different, alike images stay alike and not different.
+TEST_F(DataStreamManagerTest, LabelPaddingKeepsEachImageItsOwnLabel) {
+  auto bytes = [](std::string text) {
+    text.resize(32, '\0');
+    return TDynArray(text.begin(), text.end());
+  };
+  auto blanks = [](std::string text) {
+    text.resize(32, ' ');
+    return TDynArray(text.begin(), text.end());
+  };
+  struct Case {
+    const char* what;
+    TDynArray file, device;
+    const TDynArray* defaultLabel;
+    TDynArray fileAfter, deviceAfter;
+    bool different;
+  };
+  const TDynArray fromDefaults = bytes("Lobby");
+  const Case cases[] = {
+      {"offline edit", bytes("Edited"), bytes("Panel"), nullptr, blanks("Edited"), blanks("Panel"), true},
+      {"alike, zero-padded", bytes("Hall"), bytes("Hall"), nullptr, blanks("Hall"), blanks("Hall"), false},
+      {"alike, empty", bytes(""), bytes(""), nullptr, blanks(""), blanks(""), false},
+      {"full length stays", TDynArray(32, 'F'), TDynArray(32, 'F'), nullptr, TDynArray(32, 'F'), TDynArray(32, 'F'),
+       false},
+      {"trailing control characters", bytes("Tab\t\x01"), blanks("Tab"), nullptr, blanks("Tab"), blanks("Tab"), false},
+      {"taken from the defaults", bytes(""), bytes(""), &fromDefaults, blanks("Lobby"), blanks("Lobby"), false},
+  };
+  uint32_t record = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dsm.SetRecord(0, record, 12, c.device, TDataType::dtFileAndDevice);
+    dsm.SetRecord(0, record, 12, c.file, TDataType::dtFile);
+    int changes = 0;
+    dsm.OnDataDifferent = [&](void*) { ++changes; };
+    dsm.PadLabelWithBlancs(0, record, 12, 32, c.defaultLabel);
+    dsm.OnDataDifferent = nullptr;
+    TDynArray file, device;
+    dsm.GetRecord(0, record, 12, file, 32, 0, TDataType::dtFile);
+    dsm.GetRecord(0, record, 12, device, 32, 0, TDataType::dtDevice);
+    EXPECT_EQ(file, c.fileAfter);
+    EXPECT_EQ(device, c.deviceAfter);
+    EXPECT_EQ(dsm.GetRecordDSL(0, record)->GetDataStream(12)->EepromData()->EepromAreDifferent, c.different);
+    ++record;
+  }
+  // A group the store lacks stays missing.
+  dsm.PadLabelWithBlancs(0, 99, 12, 32);
+  EXPECT_EQ(dsm.GetRecordDSL(0, 99)->GetDataStream(12), nullptr);
+}
+
 TEST_F(DataStreamManagerTest, DumpMatchesItsGoldenTextAndIsPrivate) {
   dsm.SetRecord(0, 1, 1, {1}, TDataType::dtFile);
   dsm.SetRecord(0, 1, 12, {0xAB, 0x0C}, TDataType::dtDeviceOnly);

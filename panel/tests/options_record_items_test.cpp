@@ -244,11 +244,12 @@ TEST_F(RecordReportingTest, FlagAndLabelGroups) {
   EXPECT_FALSE(profile->Used());
   EXPECT_FALSE(profile->Active());
   EXPECT_EQ(profile->AccountProfileLabel(), u"Door");
-  // A shorter label goes back blank-padded into both images, even one read before a write.
+  // A shorter label goes back blank-padded into its own image, even one read before a write:
+  // the label edited offline into the file image, the stored one into the device image.
   EXPECT_EQ(Group(dsm, 29, 2, 66), Blanks("Door"));
   TDynArray device;
   ASSERT_EQ(dsm.GetRecord(29, 2, 66, device, 32, 0, TDataType::dtDevice), S_OK);
-  EXPECT_EQ(device, Blanks("Door"));
+  EXPECT_EQ(device, PanelGroup(29, 2, 66));
   profile->SetUsed(true);
   profile->SetActive(true);
   profile->SetRecord(profile);
@@ -272,10 +273,10 @@ TEST_F(RecordReportingTest, FlagAndLabelGroups) {
     profile->RetrieveRecord(false);
     EXPECT_EQ(profile->AccountProfileLabel(), row.read);
   }
-  // A label of 32 characters is not stored back: the device image keeps the last label
-  // that was.
+  // Reading pads each image's own label: the written labels stay in the file image and the
+  // device image keeps the label it had, so the group stays different.
   ASSERT_EQ(dsm.GetRecord(29, 2, 66, device, 32, 0, TDataType::dtDevice), S_OK);
-  EXPECT_EQ(device, Blanks("Tab"));
+  EXPECT_EQ(device, PanelGroup(29, 2, 66));
 
   // The receiver's label is not stored back; a blank one shows the default.
   TSolvanta_IPReceiverList receivers;
@@ -393,9 +394,9 @@ TEST_F(RecordReportingTest, ListKinds) {
   EXPECT_EQ(accounts.GetItem(1)->AccountProfileLabel(), u"Panel 29-1");
   accounts.ResetListToDefault();
   EXPECT_EQ(accounts.GetItem(0)->AccountProfileLabel(), u"None");
-  // The blank default label went back into the current image.
+  // Reading the default label leaves the current image's own label as it was.
   EXPECT_EQ(accounts.GetItem(1)->AccountProfileLabel(), u"Account Profile 001");
-  EXPECT_EQ(Group(dsm, 29, 1, 66), Blanks(""));
+  EXPECT_EQ(Group(dsm, 29, 1, 66), Blanks("Panel 29-1"));
   TSolvanta_AccountProfileList given;
   given.Assign(accounts);
   given.GetItem(0)->SetAccountProfileLabel(u"Changed");
@@ -403,7 +404,7 @@ TEST_F(RecordReportingTest, ListKinds) {
   accounts.SetList(given);
   EXPECT_EQ(Group(dsm, 29, 0, 66), Blanks("Zero"));
   EXPECT_EQ(Group(dsm, 29, 2, 66), Blanks("Second"));
-  EXPECT_EQ(Group(dsm, 29, 1, 66), Blanks(""));
+  EXPECT_EQ(Group(dsm, 29, 1, 66), Blanks("Panel 29-1"));
   EXPECT_EQ(accounts.GetItem(0)->AccountProfileLabel(), u"None");
 }
 

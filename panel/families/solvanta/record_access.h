@@ -1,0 +1,280 @@
+// The record-access pattern of the Solvanta panel: every list of the panel reads and writes
+// its items' fields through the same few operations, over one field description each, so that
+// a record table (record type, group, length, codec, property) is data and the panel's named
+// operations stay thin.
+//
+// - fill all: load one for every item of the list, in list order, with the item's own number;
+// - load one (RecordNo, IsDefault, Target): nothing for a number outside the list; the group is
+//   retrieved (the panel's RetrieveRecord, the family's group lengths) and, when that gives
+//   bytes, decoded into list item RecordNo through the property setter, or with IsDefault into
+//   Target (nothing without one; the list item stays);
+// - set one (RecordNo, Value): nothing for a number outside the list; the list item takes the
+//   value through its setter and the group is written into the file image (a group shared with
+//   other fields: its current bytes with this field replaced; a group of its own: fresh bytes of
+//   the field's length). It always writes.
+// - item set, list set and the defaults over a table of an item's fields (TRecordTable).
+//
+// Record numbers: item i of a list holds record i + FirstRecordNo (1 for the lists counted
+// from 1; 0 for the user and door groups, counted from 0), which is the item's number.
+//
+// Main thread only, like the panel.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "netmsg/object_model/halvion_object.h"
+#include "panel/panel_base.h"
+
+namespace panel {
+
+// The panel side of the pattern: retrieval into DA and the file-image write.
+class TRecordAccess {
+ public:
+  // DefaultRecordFound receives the found-in-defaults output of every retrieval.
+  TRecordAccess(THalvion_Panel& Panel, bool& DefaultRecordFound) : FPanel(Panel), FDefaultRecordFound(DefaultRecordFound) {}
+
+  bool Retrieve(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t Length, bool IsDefault,
+                TDynArray& DA) const {
+    return FPanel.RetrieveRecord(RecordType, RecordNo, GroupID, Length, DA, FDefaultRecordFound, 0, IsDefault);
+  }
+  void Store(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA) const {
+    if (TDataStreamManager* dsm = FPanel.DSMan()) dsm->SetRecord(RecordType, RecordNo, GroupID, DA, TDataType::dtFile);
+  }
+
+ private:
+  THalvion_Panel& FPanel;
+  bool& FDefaultRecordFound;
+};
+
+// One field of a record table: where its bytes are and how they become the property.
+template <class Item, class Value>
+struct TRecordField {
+  uint32_t RecordType = 0;
+  uint32_t GroupID = 0;
+  uint32_t Length = 0;
+  // The group holds other fields too: a set one rewrites its current bytes.
+  bool Shared = false;
+  Value (*Get)(const Item& From) = nullptr;
+  void (*Set)(Item& Into, const Value& V) = nullptr;
+  Value (*Decode)(const TDynArray& DA) = nullptr;
+  // Into DA (the group's bytes, at least Length long).
+  void (*Encode)(const Value& V, TDynArray& DA) = nullptr;
+};
+
+// The item of record RecordNo, null outside the list or for an item of another class.
+template <class Item>
+Item* RecordItem(const foundation::THalvionObjectList* List, uint32_t RecordNo, uint32_t FirstRecordNo = 1) {
+  if (!List || RecordNo < FirstRecordNo) return nullptr;
+  const uint64_t index = uint64_t{RecordNo} - FirstRecordNo;
+  if (index >= static_cast<uint64_t>(List->Count())) return nullptr;
+  return dynamic_cast<Item*>(List->GetItem(static_cast<int>(index)));
+}
+
+template <class Item, class Value>
+void LoadOne(const TRecordAccess& Access, const foundation::THalvionObjectList* List,
+             const TRecordField<Item, Value>& Field, uint32_t RecordNo, bool IsDefault, Item* Target,
+             uint32_t FirstRecordNo = 1) {
+  Item* item = RecordItem<Item>(List, RecordNo, FirstRecordNo);
+  if (!item) return;
+  TDynArray da;
+  if (!Access.Retrieve(Field.RecordType, RecordNo, Field.GroupID, Field.Length, IsDefault, da)) return;
+  if (!IsDefault)
+    Field.Set(*item, Field.Decode(da));
+  else if (Target)
+    Field.Set(*Target, Field.Decode(da));
+}
+
+template <class Item, class Value>
+void FillAll(const TRecordAccess& Access, const foundation::THalvionObjectList* List,
+             const TRecordField<Item, Value>& Field, uint32_t FirstRecordNo = 1) {
+  if (!List) return;
+  for (int i = 0; i < List->Count(); ++i)
+    if (const foundation::THalvionObject* item = List->GetItem(i))
+      LoadOne(Access, List, Field, item->No, false, static_cast<Item*>(nullptr), FirstRecordNo);
+}
+
+template <class Item, class Value>
+void SetOne(const TRecordAccess& Access, const foundation::THalvionObjectList* List,
+            const TRecordField<Item, Value>& Field, uint32_t RecordNo, const Value& V, uint32_t FirstRecordNo = 1) {
+  Item* item = RecordItem<Item>(List, RecordNo, FirstRecordNo);
+  if (!item) return;
+  Field.Set(*item, V);
+  TDynArray da;
+  if (Field.Shared) {
+    // The other fields of the group keep their bytes; without them nothing is written.
+    if (!Access.Retrieve(Field.RecordType, RecordNo, Field.GroupID, Field.Length, false, da)) return;
+    if (da.size() < Field.Length) da.resize(Field.Length, 0);
+  } else {
+    da.assign(Field.Length, 0);
+  }
+  Field.Encode(V, da);
+  Access.Store(Field.RecordType, RecordNo, Field.GroupID, da);
+}
+
+// One field of a table with its type erased: load one and set one (with a source item's value).
+template <class Item>
+struct TRecordColumn {
+  std::function<void(const TRecordAccess&, const foundation::THalvionObjectList*, uint32_t RecordNo, bool IsDefault,
+                     Item* Target)>
+      Load;
+  std::function<void(const TRecordAccess&, const foundation::THalvionObjectList*, uint32_t RecordNo,
+                     const Item& Source)>
+      Write;
+};
+
+template <class Item, class Value>
+TRecordColumn<Item> Column(const TRecordField<Item, Value>& Field, uint32_t FirstRecordNo = 1) {
+  return {[Field, FirstRecordNo](const TRecordAccess& A, const foundation::THalvionObjectList* L, uint32_t RecordNo,
+                                 bool IsDefault, Item* Target) {
+            LoadOne(A, L, Field, RecordNo, IsDefault, Target, FirstRecordNo);
+          },
+          [Field, FirstRecordNo](const TRecordAccess& A, const foundation::THalvionObjectList* L, uint32_t RecordNo,
+                                 const Item& Source) { SetOne(A, L, Field, RecordNo, Field.Get(Source), FirstRecordNo); }};
+}
+
+// An item's record table: its used flag and its other fields, in the order they are written.
+// Item is a TCustomHalvionObject (Used, Changed).
+template <class Item>
+struct TRecordTable {
+  uint32_t FirstRecordNo = 1;
+  TRecordColumn<Item> Used;
+  std::vector<TRecordColumn<Item>> Fields;
+};
+
+// The item set (SetZone and its kin) with the item Source, at its own number. IsDefault: every
+// field is written, then the list item's changed mark is cleared. Otherwise only a changed
+// Source is written: its used flag; a used one has every other field written and the list
+// item's mark cleared, an unused one gets LoadDefault (the list's load default) instead.
+// Nothing for an item of another class or a number outside the list.
+template <class Item>
+void SetItemRecord(const TRecordAccess& Access, const foundation::THalvionObjectList* List,
+                   const TRecordTable<Item>& Table, const foundation::THalvionObject* Source, bool IsDefault,
+                   const std::function<void(uint32_t RecordNo)>& LoadDefault) {
+  const auto* source = dynamic_cast<const Item*>(Source);
+  if (!source) return;
+  const uint32_t recordNo = source->No;
+  Item* item = RecordItem<Item>(List, recordNo, Table.FirstRecordNo);
+  if (!item) return;
+  auto writeFields = [&] {
+    for (const TRecordColumn<Item>& column : Table.Fields) column.Write(Access, List, recordNo, *source);
+  };
+  if (IsDefault) {
+    if (Table.Used.Write) Table.Used.Write(Access, List, recordNo, *source);
+    writeFields();
+    item->SetChanged(false);
+    return;
+  }
+  if (!source->Changed()) return;
+  if (Table.Used.Write) Table.Used.Write(Access, List, recordNo, *source);
+  if (source->Used()) {
+    writeFields();
+    item->SetChanged(false);
+  } else if (LoadDefault) {
+    LoadDefault(recordNo);
+  }
+}
+
+// The list set: the item set of every item of Value; ResetAfter clears the marks of List.
+template <class Item>
+void SetListRecords(const TRecordAccess& Access, foundation::THalvionObjectList* List, const TRecordTable<Item>& Table,
+                    const foundation::THalvionObjectList* Value, bool ResetAfter,
+                    const std::function<void(uint32_t RecordNo)>& LoadDefault) {
+  if (!List || !Value) return;
+  for (int i = 0; i < Value->Count(); ++i) SetItemRecord(Access, List, Table, Value->GetItem(i), false, LoadDefault);
+  if (ResetAfter) List->ResetChanged();
+}
+
+// Get...Default: every field of record RecordNo from the default image into Target.
+template <class Item>
+void GetItemDefault(const TRecordAccess& Access, const foundation::THalvionObjectList* List,
+                    const TRecordTable<Item>& Table, uint32_t RecordNo, Item* Target) {
+  if (!Target) return;
+  if (Table.Used.Load) Table.Used.Load(Access, List, RecordNo, true, Target);
+  for (const TRecordColumn<Item>& column : Table.Fields) column.Load(Access, List, RecordNo, true, Target);
+}
+
+// Load...Default: a temporary item takes the default record and is written with the item set.
+template <class Item>
+void LoadItemDefault(const TRecordAccess& Access, const foundation::THalvionObjectList* List,
+                     const TRecordTable<Item>& Table, uint32_t RecordNo) {
+  if (!RecordItem<Item>(List, RecordNo, Table.FirstRecordNo)) return;
+  auto item = std::make_unique<Item>();
+  item->No = RecordNo;
+  GetItemDefault(Access, List, Table, RecordNo, item.get());
+  SetItemRecord<Item>(Access, List, Table, item.get(), true, nullptr);
+}
+
+// ---- Codecs of the record tables -------------------------------------------------------------------
+
+// Byte Offset of the group.
+template <size_t Offset>
+struct TByteCodec {
+  static uint8_t Decode(const TDynArray& DA) { return DA.size() > Offset ? DA[Offset] : 0; }
+  static void Encode(const uint8_t& V, TDynArray& DA) {
+    if (DA.size() > Offset) DA[Offset] = V;
+  }
+};
+
+// Bit Bit of byte Offset.
+template <size_t Offset, unsigned Bit>
+struct TBitCodec {
+  static bool Decode(const TDynArray& DA) { return DA.size() > Offset && (DA[Offset] >> Bit & 1u) != 0; }
+  static void Encode(const bool& V, TDynArray& DA) {
+    if (DA.size() <= Offset) return;
+    const auto mask = static_cast<uint8_t>(1u << Bit);
+    DA[Offset] = static_cast<uint8_t>(V ? DA[Offset] | mask : DA[Offset] & ~mask);
+  }
+};
+
+// A little-endian 16-bit number from byte Offset.
+template <size_t Offset>
+struct TWordCodec {
+  static uint32_t Decode(const TDynArray& DA) {
+    return DA.size() > Offset + 1 ? uint32_t{DA[Offset]} | uint32_t{DA[Offset + 1]} << 8 : 0;
+  }
+  static void Encode(const uint32_t& V, TDynArray& DA) {
+    if (DA.size() <= Offset + 1) return;
+    DA[Offset] = static_cast<uint8_t>(V);
+    DA[Offset + 1] = static_cast<uint8_t>(V >> 8);
+  }
+};
+
+// A report code: byte Offset as two upper-case hexadecimal digits; written back through the
+// hex-to-byte conversion (a character that is no hex digit counts 0).
+template <size_t Offset>
+struct TReportCodeCodec {
+  static std::string Decode(const TDynArray& DA);
+  static void Encode(const std::string& V, TDynArray& DA);
+};
+
+// A label or name: one character per byte up to the first zero byte, without trailing
+// characters 0 to 32; written blank-padded to the group's length.
+struct TLabelCodec {
+  static std::string Decode(const TDynArray& DA);
+  static void Encode(const std::string& V, TDynArray& DA);
+};
+
+// A login, password or macro label: written zero-padded to the group's length.
+struct TZeroPaddedTextCodec {
+  static std::string Decode(const TDynArray& DA);
+  static void Encode(const std::string& V, TDynArray& DA);
+};
+
+std::string ReportCodeText(uint8_t Code);
+uint8_t ReportCodeByte(const std::string& Text);
+
+template <size_t Offset>
+std::string TReportCodeCodec<Offset>::Decode(const TDynArray& DA) {
+  return ReportCodeText(DA.size() > Offset ? DA[Offset] : 0);
+}
+
+template <size_t Offset>
+void TReportCodeCodec<Offset>::Encode(const std::string& V, TDynArray& DA) {
+  if (DA.size() > Offset) DA[Offset] = ReportCodeByte(V);
+}
+
+}  // namespace panel

@@ -1,0 +1,188 @@
+// The record-access pattern over a small list of three macros (record type 34: group 0 the
+// two-byte UID, group 1 the 32-byte label) on a Solvanta panel's record store: the record-number
+// and IsDefault rules of load one and set one, the shared group, the item set and the defaults.
+#include "panel/families/solvanta/record_access.h"
+
+#include "panel/families/solvanta/tests/solvanta_test_support.h"
+#include "panel/items/panel_macros.h"
+
+#include <gtest/gtest.h>
+
+namespace panel::record_access_test {
+
+using namespace panel::solvanta_testing;
+
+const TRecordField<TPanelMacro, uint32_t> kUID{
+    34, 0, 2, false, [](const TPanelMacro& M) { return static_cast<uint32_t>(M.MacroUID()); },
+    [](TPanelMacro& M, const uint32_t& V) { M.SetMacroUID(static_cast<int32_t>(V)); }, &TWordCodec<0>::Decode,
+    &TWordCodec<0>::Encode};
+const TRecordField<TPanelMacro, std::string> kLabel{
+    34, 1, 32, false, [](const TPanelMacro& M) { return M.MacroLabel(); },
+    [](TPanelMacro& M, const std::string& V) { M.SetMacroLabel(V); }, &TZeroPaddedTextCodec::Decode,
+    &TZeroPaddedTextCodec::Encode};
+// The high byte of the UID group alone, sharing the group with the low byte.
+const TRecordField<TPanelMacro, uint8_t> kHighByte{
+    34, 0, 2, true, [](const TPanelMacro& M) { return static_cast<uint8_t>(M.MacroUID() >> 8); },
+    [](TPanelMacro& M, const uint8_t& V) { M.SetMacroUID((M.MacroUID() & 0xFF) | V << 8); }, &TByteCodec<1>::Decode,
+    &TByteCodec<1>::Encode};
+// The used flag, kept in a pseudo group.
+const TRecordField<TPanelMacro, bool> kUsed{
+    34, 65536, 1, false, [](const TPanelMacro& M) { return M.Used(); },
+    [](TPanelMacro& M, const bool& V) { M.SetUsed(V); }, &TBitCodec<0, 0>::Decode, &TBitCodec<0, 0>::Encode};
+
+class RecordAccessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (uint32_t record = 1; record <= 3; ++record) {
+      PutDefault(defaults, 34, record, 0, {static_cast<uint8_t>(0x10 + record), 0});
+      PutDefault(defaults, 34, record, 1, Zeros("Default " + std::to_string(record)));
+    }
+    panel = MakePanel(folder, defaults);
+    ASSERT_TRUE(panel);
+    for (uint32_t record = 1; record <= 3; ++record)
+      panel->DSMan()->SetRecord(34, record, 0, {static_cast<uint8_t>(record), 0x01}, TDataType::dtFileAndDevice);
+    macros.CreateItems(&TPanelMacro::StaticClassInfo(), 3);
+  }
+  TPanelMacro* Macro(int Index) { return macros.GetItem(Index); }
+  std::vector<int32_t> UIDs() {
+    std::vector<int32_t> uids;
+    for (int i = 0; i < macros.Count(); ++i) uids.push_back(Macro(i)->MacroUID());
+    return uids;
+  }
+
+  TempFolder folder;
+  TRecordTypeGroupList defaults;
+  TPanelPtr<TSolvanta> panel;
+  TPanelMacroList macros;
+};
+
+TEST_F(RecordAccessTest, LoadOneFollowsTheRecordNumberAndIsDefaultRules) {
+  struct Case {
+    const char* what;
+    uint32_t record;
+    bool isDefault, withTarget;
+    std::vector<int32_t> uids;
+    int32_t targetUID;
+  };
+  const Case cases[] = {
+      {"record 0", 0, false, false, {0, 0, 0}, -1},
+      {"past the list", 4, false, true, {0, 0, 0}, -1},
+      {"current record into its item", 2, false, true, {0, 0x0102, 0}, -1},
+      {"default without a target", 2, true, false, {0, 0, 0}, -1},
+      {"default into the target only", 3, true, true, {0, 0, 0}, 0x13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 3; ++i) Macro(i)->SetMacroUID(0);
+    TPanelMacro target;
+    target.SetMacroUID(-1);
+    LoadOne(panel->RecordAccess(), &macros, kUID, c.record, c.isDefault, c.withTarget ? &target : nullptr);
+    EXPECT_EQ(UIDs(), c.uids);
+    EXPECT_EQ(target.MacroUID(), c.targetUID);
+  }
+  FillAll(panel->RecordAccess(), &macros, kUID);
+  EXPECT_EQ(UIDs(), (std::vector<int32_t>{0x0101, 0x0102, 0x0103}));
+  // A group the store lacks and the defaults hold: the default's bytes.
+  FillAll(panel->RecordAccess(), &macros, kLabel);
+  EXPECT_EQ(Macro(1)->MacroLabel(), "Default 2");
+}
+
+TEST_F(RecordAccessTest, SetOneWritesOnlyInsideTheListAndKeepsASharedGroupsOtherBytes) {
+  struct Case {
+    const char* what;
+    uint32_t record;
+    bool written;
+  };
+  for (const Case& c : {Case{"record 0", 0, false}, Case{"past the list", 4, false}, Case{"record 3", 3, true}}) {
+    SCOPED_TRACE(c.what);
+    SetOne(panel->RecordAccess(), &macros, kLabel, c.record, std::string("Night"));
+    EXPECT_EQ(GroupExists(*panel, 34, c.record, 1), c.written);
+    if (c.written) {
+      EXPECT_EQ(Stored(*panel, 34, c.record, 1, 32), Zeros("Night"));
+      EXPECT_EQ(Macro(2)->MacroLabel(), "Night");
+      EXPECT_TRUE(GroupDifferent(*panel, 34, c.record, 1));
+    }
+  }
+  SetOne(panel->RecordAccess(), &macros, kHighByte, 2, uint8_t{0x7F});
+  EXPECT_EQ(Stored(*panel, 34, 2, 0, 2), (TDynArray{0x02, 0x7F}));
+  SetOne(panel->RecordAccess(), &macros, kUID, 2, uint32_t{0x0405});
+  EXPECT_EQ(Stored(*panel, 34, 2, 0, 2), (TDynArray{0x05, 0x04}));
+}
+
+TEST_F(RecordAccessTest, ItemSetAndDefaults) {
+  const TRecordTable<TPanelMacro> table{1, Column(kUsed), {Column(kUID), Column(kLabel)}};
+  std::vector<uint32_t> defaultsLoaded;
+  auto loadDefault = [&](uint32_t RecordNo) { defaultsLoaded.push_back(RecordNo); };
+
+  struct Case {
+    const char* what;
+    bool changed, used, isDefault;
+    bool fieldsWritten, defaultLoaded;
+  };
+  const Case cases[] = {
+      {"unchanged", false, true, false, false, false},
+      {"changed and used", true, true, false, true, false},
+      {"changed and unused", true, false, false, false, true},
+      {"as a default", false, false, true, true, false},
+  };
+  uint32_t record = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TPanelMacro source;
+    source.No = record;
+    source.SetMacroUID(0x0A00 + static_cast<int32_t>(record));
+    source.SetMacroLabel("Set");
+    source.SetUsed(c.used);
+    source.SetChanged(c.changed);
+    Macro(static_cast<int>(record - 1))->SetChanged(true);
+    defaultsLoaded.clear();
+    panel->DSMan()->SetRecord(34, record, 0, {0, 0}, TDataType::dtFileAndDevice);
+    SetItemRecord(panel->RecordAccess(), &macros, table, &source, c.isDefault, loadDefault);
+    EXPECT_EQ(Stored(*panel, 34, record, 0, 2) != (TDynArray{0, 0}), c.fieldsWritten);
+    EXPECT_EQ(GroupExists(*panel, 34, record, 65536), c.changed || c.isDefault);
+    EXPECT_EQ(defaultsLoaded, c.defaultLoaded ? std::vector<uint32_t>{record} : std::vector<uint32_t>{});
+    EXPECT_EQ(Macro(static_cast<int>(record - 1))->Changed(), !c.fieldsWritten);
+    if (++record > 3) record = 1;
+  }
+  // An item of another class is passed over.
+  foundation::TCustomHalvionObject other;
+  other.No = 1;
+  other.SetChanged(true);
+  SetItemRecord(panel->RecordAccess(), &macros, table, &other, true, loadDefault);
+
+  TPanelMacro target;
+  GetItemDefault(panel->RecordAccess(), &macros, table, 3, &target);
+  EXPECT_EQ(target.MacroUID(), 0x13);
+  EXPECT_EQ(target.MacroLabel(), "Default 3");
+  LoadItemDefault(panel->RecordAccess(), &macros, table, 2);
+  EXPECT_EQ(Stored(*panel, 34, 2, 0, 2), (TDynArray{0x12, 0}));
+  EXPECT_EQ(Macro(1)->MacroLabel(), "Default 2");
+  EXPECT_FALSE(Macro(1)->Changed());
+}
+
+TEST(RecordCodecs, ReportCodesAndTexts) {
+  struct Code {
+    uint8_t byte;
+    std::string text;
+  };
+  for (const Code& c : {Code{0x00, "00"}, Code{0x3A, "3A"}, Code{0xFF, "FF"}}) {
+    TDynArray da{0x55, 0};
+    TReportCodeCodec<1>::Encode(c.text, da);
+    EXPECT_EQ(da, (TDynArray{0x55, c.byte}));
+    EXPECT_EQ(TReportCodeCodec<1>::Decode(da), c.text);
+  }
+  TDynArray da{0};
+  TReportCodeCodec<0>::Encode("3g", da);  // a character that is no hex digit counts 0
+  EXPECT_EQ(da, TDynArray{0x30});
+
+  TDynArray label(8, 0);
+  TLabelCodec::Encode("Gate", label);
+  EXPECT_EQ(label, Blanks("Gate", 8));
+  EXPECT_EQ(TLabelCodec::Decode({'G', 'a', 't', 'e', ' ', '\t', 0, 'x'}), "Gate");
+  TDynArray login(8, 0xFF);
+  TZeroPaddedTextCodec::Encode("adm", login);
+  EXPECT_EQ(login, Zeros("adm", 8));
+  EXPECT_EQ(TZeroPaddedTextCodec::Decode(login), "adm");
+}
+
+}  // namespace panel::record_access_test
