@@ -14,18 +14,10 @@ constexpr uint32_t kDoorBellLabelGroup = 1;
 constexpr uint32_t kDoorBellSignalGroup = 2;
 constexpr uint8_t kChimeByte = 5;
 
-template <class F>
-void ForEachDoorBell(TWQ1550DoorBellList* List, F Visit) {
-  if (!List) return;
-  for (int i = 0; i < List->Count(); ++i)
-    if (auto* bell = dynamic_cast<TWQ1550DoorBell*>(List->GetItem(i))) Visit(*bell);
-}
-
 }  // namespace
 
 TWQ1550DoorBell* TWQ1550Panel::DoorBellAt(int32_t DoorBellNo) const {
-  if (!FDoorBellList || DoorBellNo < 1 || DoorBellNo > FDoorBellList->Count()) return nullptr;
-  return dynamic_cast<TWQ1550DoorBell*>(FDoorBellList->GetItem(DoorBellNo - 1));
+  return WQ1550ItemAt<TWQ1550DoorBell>(FDoorBellList, DoorBellNo);
 }
 
 // ---- Readers ------------------------------------------------------------------------------------
@@ -40,11 +32,11 @@ void TWQ1550Panel::FillDoorBellGroup() {
 }
 
 void TWQ1550Panel::FillDoorBellUsed() {
-  ForEachDoorBell(FDoorBellList, [](TWQ1550DoorBell& Bell) { Bell.SetUsed(true); });
+  ForEachWQ1550Item<TWQ1550DoorBell>(FDoorBellList, [](TWQ1550DoorBell& Bell) { Bell.SetUsed(true); });
 }
 
 void TWQ1550Panel::FillDoorBellLabels() {
-  ForEachDoorBell(FDoorBellList, [this](TWQ1550DoorBell& Bell) {
+  ForEachWQ1550Item<TWQ1550DoorBell>(FDoorBellList, [this](TWQ1550DoorBell& Bell) {
     std::u16string label = Bell.ZoneLabel();
     std::string lcd = Bell.LCDZoneLabel();
     if (!ReadLabelGroup(kDoorBellRecordType, Bell.ZoneNo(), kDoorBellLabelGroup, label, lcd)) return;
@@ -55,7 +47,7 @@ void TWQ1550Panel::FillDoorBellLabels() {
 
 void TWQ1550Panel::FillDoorBellSerialNos() {
   bool updated = false;
-  ForEachDoorBell(FDoorBellList, [&](TWQ1550DoorBell& Bell) {
+  ForEachWQ1550Item<TWQ1550DoorBell>(FDoorBellList, [&](TWQ1550DoorBell& Bell) {
     // A door bell whose group cannot be read loses its serial.
     std::string serial;
     ReadSerialNo(kDoorBellRecordType, Bell.ZoneNo(), serial);
@@ -67,7 +59,7 @@ void TWQ1550Panel::FillDoorBellSerialNos() {
 }
 
 void TWQ1550Panel::FillDoorBellChimeNos() {
-  ForEachDoorBell(FDoorBellList, [this](TWQ1550DoorBell& Bell) {
+  ForEachWQ1550Item<TWQ1550DoorBell>(FDoorBellList, [this](TWQ1550DoorBell& Bell) {
     uint8_t byte = 0;
     if (ReadRecordByte(kDoorBellRecordType, Bell.ZoneNo(), 0, kChimeByte, byte)) Bell.SetDoorBellChimeNo(byte);
   });
@@ -79,7 +71,7 @@ uint8_t TWQ1550Panel::GetDoorBellSignalStrength(int32_t Index) {
 }
 
 void TWQ1550Panel::FillDoorBellSignalStrengths() {
-  ForEachDoorBell(FDoorBellList, [this](TWQ1550DoorBell& Bell) {
+  ForEachWQ1550Item<TWQ1550DoorBell>(FDoorBellList, [this](TWQ1550DoorBell& Bell) {
     Bell.SetZoneRSSI(GetDoorBellSignalStrength(static_cast<int32_t>(Bell.ZoneNo())));
   });
   DoorBellsSignalStrengthChange();

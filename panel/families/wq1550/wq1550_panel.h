@@ -151,6 +151,20 @@ std::string WQ1550SerialText(uint8_t Byte0, uint8_t Byte1, bool Reversed);
 // caller can refuse it before any object takes it.
 std::array<uint8_t, 2> WQ1550SerialBytes(const std::string& Text, bool Reversed);
 
+// Item n (1-based) of a list when it is a T; null outside the list or for a null list.
+template <class T, class List>
+T* WQ1550ItemAt(List* Items, int32_t No) {
+  if (!Items || No < 1 || No > Items->Count()) return nullptr;
+  return dynamic_cast<T*>(Items->GetItem(No - 1));
+}
+// Visits every item of a list that is a T (nothing for a null list).
+template <class T, class List, class Visit>
+void ForEachWQ1550Item(List* Items, Visit&& F) {
+  if (!Items) return;
+  for (int i = 0; i < Items->Count(); ++i)
+    if (auto* item = dynamic_cast<T*>(Items->GetItem(i))) F(*item);
+}
+
 // The name of a language id (the default-label file's section): "English" above 28.
 std::string GetLanguageName(uint32_t LanguageID);
 

@@ -59,17 +59,10 @@ E TimedCode(E First, int Step, bool Minutes) {
   return static_cast<E>(static_cast<int>(First) + Step + (Minutes ? 4 : 0));
 }
 
-template <class F>
-void ForEachPGM(TPGMList* List, F Visit) {
-  if (!List) return;
-  for (int i = 0; i < List->Count(); ++i)
-    if (auto* pgm = dynamic_cast<TWQ1550_PGM*>(List->GetItem(i))) Visit(*pgm);
-}
-
 // A freshly read or written list carries no change marks, its PGMs' events neither.
 void UnmarkPGMs(TPGMList* List) {
   if (!List) return;
-  ForEachPGM(List, [](TWQ1550_PGM& PGM) {
+  ForEachWQ1550Item<TWQ1550_PGM>(List, [](TWQ1550_PGM& PGM) {
     PGM.PGM_EventActivation().SetChanged(false);
     PGM.PGM_EventDeActivation().SetChanged(false);
   });
@@ -82,10 +75,7 @@ uint8_t WithBit(uint8_t Byte, uint8_t Bit, bool Set) {
 
 }  // namespace
 
-TWQ1550_PGM* TWQ1550Panel::PGMAt(int32_t PGMNo) const {
-  if (!FPGMs || PGMNo < 1 || PGMNo > FPGMs->Count()) return nullptr;
-  return dynamic_cast<TWQ1550_PGM*>(FPGMs->GetItem(PGMNo - 1));
-}
+TWQ1550_PGM* TWQ1550Panel::PGMAt(int32_t PGMNo) const { return WQ1550ItemAt<TWQ1550_PGM>(FPGMs, PGMNo); }
 
 // ---- Readers ------------------------------------------------------------------------------------
 
@@ -117,11 +107,11 @@ void TWQ1550Panel::FillPGMGroup() {
 }
 
 void TWQ1550Panel::FillPGMUsed() {
-  ForEachPGM(FPGMs, [](TWQ1550_PGM& PGM) { PGM.SetUsed(true); });
+  ForEachWQ1550Item<TWQ1550_PGM>(FPGMs, [](TWQ1550_PGM& PGM) { PGM.SetUsed(true); });
 }
 
 void TWQ1550Panel::FillPGMLabels() {
-  ForEachPGM(FPGMs, [this](TWQ1550_PGM& PGM) {
+  ForEachWQ1550Item<TWQ1550_PGM>(FPGMs, [this](TWQ1550_PGM& PGM) {
     std::u16string label = PGM.PGM_Label();
     std::string lcd = PGM.LCDPGM_Label();
     if (!ReadLabelGroup(kPGMRecordType, PGM.PGM_ID(), kPGMLabelGroup, label, lcd)) return;
@@ -131,7 +121,7 @@ void TWQ1550Panel::FillPGMLabels() {
 }
 
 void TWQ1550Panel::ReadPGMEvents(bool Activation) {
-  ForEachPGM(FPGMs, [&](TWQ1550_PGM& PGM) {
+  ForEachWQ1550Item<TWQ1550_PGM>(FPGMs, [&](TWQ1550_PGM& PGM) {
     TWQ_PGMEvent& event = Activation ? PGM.PGM_EventActivation() : PGM.PGM_EventDeActivation();
     TDynArray DA, values;
     if (ReadSubGroup(kPGMRecordType, PGM.PGM_ID(), kPGMGroup,
@@ -150,7 +140,7 @@ void TWQ1550Panel::FillPGMActivationEvents() { ReadPGMEvents(true); }
 void TWQ1550Panel::FillPGMDeactivationEvents() { ReadPGMEvents(false); }
 
 void TWQ1550Panel::FillPGMBaseTimes() {
-  ForEachPGM(FPGMs, [this](TWQ1550_PGM& PGM) {
+  ForEachWQ1550Item<TWQ1550_PGM>(FPGMs, [this](TWQ1550_PGM& PGM) {
     uint8_t byte = 0;
     if (!ReadRecordByte(kPGMRecordType, PGM.PGM_ID(), kPGMGroup, kFlagsByte, byte)) return;
     PGM.SetPGMBaseTime((byte & kBaseTimeBit) ? TBaseTime::tbtMinute : TBaseTime::tbtSecond);
@@ -160,21 +150,21 @@ void TWQ1550Panel::FillPGMBaseTimes() {
 }
 
 void TWQ1550Panel::FillPGMDelaysRemote() {
-  ForEachPGM(FPGMs, [this](TWQ1550_PGM& PGM) {
+  ForEachWQ1550Item<TWQ1550_PGM>(FPGMs, [this](TWQ1550_PGM& PGM) {
     uint8_t byte = 0;
     if (ReadRecordByte(kPGMRecordType, PGM.PGM_ID(), kPGMGroup, kRemoteDelayByte, byte)) PGM.SetPGMDelayRemote(byte);
   });
 }
 
 void TWQ1550Panel::FillPGMTimers() {
-  ForEachPGM(FPGMs, [this](TWQ1550_PGM& PGM) {
+  ForEachWQ1550Item<TWQ1550_PGM>(FPGMs, [this](TWQ1550_PGM& PGM) {
     uint8_t byte = 0;
     if (ReadRecordByte(kPGMRecordType, PGM.PGM_ID(), kPGMGroup, kTimerByte, byte)) PGM.SetPGM_Timer(byte);
   });
 }
 
 void TWQ1550Panel::FillPGMRemoteButtons() {
-  ForEachPGM(FPGMs, [this](TWQ1550_PGM& PGM) {
+  ForEachWQ1550Item<TWQ1550_PGM>(FPGMs, [this](TWQ1550_PGM& PGM) {
     uint8_t byte = 0;
     if (ReadRecordByte(kPGMRecordType, PGM.PGM_ID(), kPGMGroup, kRemoteButtonByte, byte))
       PGM.SetPGMRemoteButton(static_cast<TWQ1550PGMRemoteButton>(byte));
@@ -182,7 +172,7 @@ void TWQ1550Panel::FillPGMRemoteButtons() {
 }
 
 void TWQ1550Panel::FillPGMProgrammingOptions() {
-  ForEachPGM(FPGMs, [this](TWQ1550_PGM& PGM) {
+  ForEachWQ1550Item<TWQ1550_PGM>(FPGMs, [this](TWQ1550_PGM& PGM) {
     uint8_t byte = 0;
     if (!ReadRecordByte(kPGMRecordType, PGM.PGM_ID(), kPGMGroup, kOptionByte, byte)) return;
     const uint8_t option = byte & 0x0F;
@@ -193,7 +183,7 @@ void TWQ1550Panel::FillPGMProgrammingOptions() {
 
 void TWQ1550Panel::FillPGMDurationsAlarm() {
   using D = TWQ1550PGMDurationAlarm;
-  ForEachPGM(FPGMs, [this](TWQ1550_PGM& PGM) {
+  ForEachWQ1550Item<TWQ1550_PGM>(FPGMs, [this](TWQ1550_PGM& PGM) {
     uint8_t byte = 0;
     if (PGM.PGMProgrammingOption() != O::aeAlarmActivation ||
         !ReadRecordByte(kPGMRecordType, PGM.PGM_ID(), kPGMGroup, kOptionByte, byte))
@@ -206,7 +196,7 @@ void TWQ1550Panel::FillPGMDurationsAlarm() {
 }
 
 void TWQ1550Panel::FillPGMDurationsZone() {
-  ForEachPGM(FPGMs, [this](TWQ1550_PGM& PGM) {
+  ForEachWQ1550Item<TWQ1550_PGM>(FPGMs, [this](TWQ1550_PGM& PGM) {
     uint8_t byte = 0;
     if (PGM.PGMProgrammingOption() != O::aeZoneOpen ||
         !ReadRecordByte(kPGMRecordType, PGM.PGM_ID(), kPGMGroup, kOptionByte, byte))
@@ -217,7 +207,7 @@ void TWQ1550Panel::FillPGMDurationsZone() {
 
 void TWQ1550Panel::FillPGMDurationsRemote() {
   using D = TWQ1550PGMDurationRemote;
-  ForEachPGM(FPGMs, [this](TWQ1550_PGM& PGM) {
+  ForEachWQ1550Item<TWQ1550_PGM>(FPGMs, [this](TWQ1550_PGM& PGM) {
     uint8_t byte = 0;
     if (!ReadRecordByte(kPGMRecordType, PGM.PGM_ID(), kPGMGroup, kOptionByte, byte)) return;
     PGM.SetDurationRemote(D::drDisabled);
@@ -234,7 +224,7 @@ void TWQ1550Panel::FillPGMDurationsRemote() {
 
 void TWQ1550Panel::FillPGMDurationsCustom() {
   using D = TWQ1550PGMDurationCustom;
-  ForEachPGM(FPGMs, [](TWQ1550_PGM& PGM) {
+  ForEachWQ1550Item<TWQ1550_PGM>(FPGMs, [](TWQ1550_PGM& PGM) {
     if (PGM.PGMProgrammingOption() != O::aeCustumSetup) return;
     if (PGM.PGM_Timer() == 0)
       PGM.SetDurationCustom(D::dcFollowDeactivationEvent);
@@ -251,13 +241,13 @@ uint8_t TWQ1550Panel::GetPGMSignalStrength(int32_t Index) {
 }
 
 void TWQ1550Panel::FillPGMSignalStrengths() {
-  ForEachPGM(FPGMs, [this](TWQ1550_PGM& PGM) {
+  ForEachWQ1550Item<TWQ1550_PGM>(FPGMs, [this](TWQ1550_PGM& PGM) {
     PGM.SetPGM_SignalStrength(GetPGMSignalStrength(static_cast<int32_t>(PGM.PGM_ID())));
   });
 }
 
 void TWQ1550Panel::FillPGMConsoleSupervision() {
-  ForEachPGM(FPGMs, [this](TWQ1550_PGM& PGM) {
+  ForEachWQ1550Item<TWQ1550_PGM>(FPGMs, [this](TWQ1550_PGM& PGM) {
     uint8_t byte = 0;
     if (ReadRecordByte(kPGMRecordType, PGM.PGM_ID(), kPGMGroup, kFlagsByte, byte))
       PGM.SetPGMConsoleSupervision((byte & kConsoleSupervisionBit) != 0);
@@ -265,7 +255,7 @@ void TWQ1550Panel::FillPGMConsoleSupervision() {
 }
 
 void TWQ1550Panel::FillPGMRFSupervision() {
-  ForEachPGM(FPGMs, [this](TWQ1550_PGM& PGM) {
+  ForEachWQ1550Item<TWQ1550_PGM>(FPGMs, [this](TWQ1550_PGM& PGM) {
     uint8_t byte = 0;
     if (ReadRecordByte(kPGMRecordType, PGM.PGM_ID(), kPGMGroup, kFlagsByte, byte))
       PGM.SetPGMRFSupervision((byte & kRFSupervisionBit) != 0);
@@ -273,7 +263,7 @@ void TWQ1550Panel::FillPGMRFSupervision() {
 }
 
 void TWQ1550Panel::FillPGMVoiceControl() {
-  ForEachPGM(FPGMs, [this](TWQ1550_PGM& PGM) {
+  ForEachWQ1550Item<TWQ1550_PGM>(FPGMs, [this](TWQ1550_PGM& PGM) {
     uint8_t byte = 0;
     if (ReadRecordByte(kPGMRecordType, PGM.PGM_ID(), kPGMGroup, kFlagsByte, byte))
       PGM.SetPGMVoiceControl((byte & kVoiceControlBit) != 0);
@@ -298,7 +288,7 @@ void DecodeAssignments(const TDynArray& Bytes, uint32_t Count, Set SetFlag) {
 }  // namespace
 
 void TWQ1550Panel::FillPGMZoneAssignments() {
-  ForEachPGM(FPGMs, [this](TWQ1550_PGM& PGM) {
+  ForEachWQ1550Item<TWQ1550_PGM>(FPGMs, [this](TWQ1550_PGM& PGM) {
     TDynArray DA, values;
     if (!ReadSubGroup(kPGMRecordType, PGM.PGM_ID(), kPGMGroup, kZoneAssignmentBytes, DA, values)) return;
     DecodeAssignments(values, PGM.NbrZones(), [&](uint32_t i, uint8_t v) { PGM.SetPGMZoneAssignment(i, v); });
@@ -306,7 +296,7 @@ void TWQ1550Panel::FillPGMZoneAssignments() {
 }
 
 void TWQ1550Panel::FillPGMUserAssignments() {
-  ForEachPGM(FPGMs, [this](TWQ1550_PGM& PGM) {
+  ForEachWQ1550Item<TWQ1550_PGM>(FPGMs, [this](TWQ1550_PGM& PGM) {
     TDynArray DA, values;
     if (!ReadSubGroup(kPGMRecordType, PGM.PGM_ID(), kPGMGroup, kUserAssignmentBytes, DA, values)) return;
     DecodeAssignments(values, PGM.NbrUsers(), [&](uint32_t i, uint8_t v) { PGM.SetPGMUserAssignment(i, v); });
@@ -314,7 +304,7 @@ void TWQ1550Panel::FillPGMUserAssignments() {
 }
 
 void TWQ1550Panel::FillPGMAreaAssignments() {
-  ForEachPGM(FPGMs, [this](TWQ1550_PGM& PGM) {
+  ForEachWQ1550Item<TWQ1550_PGM>(FPGMs, [this](TWQ1550_PGM& PGM) {
     uint8_t byte = 0;
     if (ReadRecordByte(kPGMRecordType, PGM.PGM_ID(), kPGMGroup, kActivationPartitionByte, byte))
       PGM.SetPGMAreaAssignment(std::min(byte, kHighestAreaAssignment));
@@ -323,7 +313,7 @@ void TWQ1550Panel::FillPGMAreaAssignments() {
 
 void TWQ1550Panel::FillPGMSerialNos() {
   bool updated = false;
-  ForEachPGM(FPGMs, [&](TWQ1550_PGM& PGM) {
+  ForEachWQ1550Item<TWQ1550_PGM>(FPGMs, [&](TWQ1550_PGM& PGM) {
     std::string serial;
     if (!ReadSerialNo(kPGMRecordType, PGM.PGM_ID(), serial) || PGM.ModuleSerialNo() == serial) return;
     PGM.SetModuleSerialNo(serial);

@@ -9,6 +9,7 @@
 #include "panel/families/wq1550/wq1550_panel.h"
 #include "panel/items/report_codes.h"
 #include "panel/items/wq_zones.h"
+#include "panel/items/wq_zone_option_byte.h"
 #include "panel/items/zones.h"
 
 namespace panel {
@@ -51,39 +52,6 @@ uint8_t SerialHalf(const std::string& Text, size_t Offset) {
   return static_cast<uint8_t>(value & 0xFF);
 }
 
-uint8_t ZoneOptionsByte(const TWQZoneOptions& Options) {
-  uint8_t byte = 0;
-  if (Options.AutoShutdown()) byte |= 0x01;
-  if (Options.Bypass()) byte |= 0x02;
-  if (Options.WQRFSupervision()) byte |= 0x04;
-  switch (Options.ZoneAlarmType()) {
-    case TZoneAlarmType::znReportOnly: byte |= 0x18; break;
-    case TZoneAlarmType::znPulsedAlarm: byte |= 0x10; break;
-    case TZoneAlarmType::znSilentAlarm: byte |= 0x08; break;
-    case TZoneAlarmType::znSteadyAlarm: break;
-  }
-  if (Options.Duozone()) byte |= 0x20;
-  if (Options.DelayBeforeTransmission()) byte |= 0x40;
-  if (Options.Force()) byte |= 0x80;
-  return byte;
-}
-
-void DecodeZoneOptions(TWQZoneOptions& Options, uint8_t Byte) {
-  Options.SetAutoShutdown((Byte & 0x01) != 0);
-  Options.SetBypass((Byte & 0x02) != 0);
-  Options.SetWQRFSupervision((Byte & 0x04) != 0);
-  Options.SetZoneAlarmType(TZoneAlarmType::znSteadyAlarm);
-  switch (Byte & 0x18) {
-    case 0x18: Options.SetZoneAlarmType(TZoneAlarmType::znReportOnly); break;
-    case 0x10: Options.SetZoneAlarmType(TZoneAlarmType::znPulsedAlarm); break;
-    case 0x08: Options.SetZoneAlarmType(TZoneAlarmType::znSilentAlarm); break;
-    default: break;
-  }
-  Options.SetDuozone((Byte & 0x20) != 0);
-  Options.SetDelayBeforeTransmission((Byte & 0x40) != 0);
-  Options.SetForce((Byte & 0x80) != 0);
-}
-
 uint8_t KeyswitchByte(const TWQRTKeyswitchOptions& Options) {
   uint8_t byte = 0;
   if (Options.FullArming()) byte |= 0x03;
@@ -104,17 +72,10 @@ void DecodeKeyswitch(TWQRTKeyswitchOptions& Options, uint8_t Byte) {
 }
 
 // Every zone of the list that is a TWQ1550Zone.
-template <class F>
-void ForEachZone(TZoneList* Zones, F Visit) {
-  if (!Zones) return;
-  for (int i = 0; i < Zones->Count(); ++i)
-    if (auto* zone = dynamic_cast<TWQ1550Zone*>(Zones->GetItem(i))) Visit(*zone);
-}
-
 // A freshly read or written list carries no change marks, its zones' option groups neither.
 void UnmarkZones(TZoneList* Zones) {
   if (!Zones) return;
-  ForEachZone(Zones, [](TWQ1550Zone& Zone) {
+  ForEachWQ1550Item<TWQ1550Zone>(Zones, [](TWQ1550Zone& Zone) {
     Zone.ZoneOptions().SetChanged(false);
     Zone.KeyswitchOptions().SetChanged(false);
     Zone.CustomZone().SetChanged(false);
@@ -148,15 +109,10 @@ void TWQ1550Panel::WriteSerialNo(uint32_t RecordType, int32_t RecordNo, const st
 
 // ---- Lookups --------------------------------------------------------------------------------------
 
-TWQ1550Zone* TWQ1550Panel::ZoneAt(int32_t ZoneNo) const {
-  if (!FZones || ZoneNo < 1 || ZoneNo > FZones->Count()) return nullptr;
-  return dynamic_cast<TWQ1550Zone*>(FZones->GetItem(ZoneNo - 1));
-}
+TWQ1550Zone* TWQ1550Panel::ZoneAt(int32_t ZoneNo) const { return WQ1550ItemAt<TWQ1550Zone>(FZones, ZoneNo); }
 
 TWQ1550ZoneDefinitionTemplate* TWQ1550Panel::TemplateAt(int32_t TemplateNo) const {
-  if (!FZoneDefinitionTemplateList || TemplateNo < 1 || TemplateNo > FZoneDefinitionTemplateList->Count())
-    return nullptr;
-  return dynamic_cast<TWQ1550ZoneDefinitionTemplate*>(FZoneDefinitionTemplateList->GetItem(TemplateNo - 1));
+  return WQ1550ItemAt<TWQ1550ZoneDefinitionTemplate>(FZoneDefinitionTemplateList, TemplateNo);
 }
 
 // ---- Zone readers -------------------------------------------------------------------------------
@@ -175,11 +131,11 @@ void TWQ1550Panel::FillZoneProgrammingGroup() {
 }
 
 void TWQ1550Panel::FillZoneUsed() {
-  ForEachZone(FZones, [](TWQ1550Zone& Zone) { Zone.SetUsed(true); });
+  ForEachWQ1550Item<TWQ1550Zone>(FZones, [](TWQ1550Zone& Zone) { Zone.SetUsed(true); });
 }
 
 void TWQ1550Panel::FillZoneLabels() {
-  ForEachZone(FZones, [this](TWQ1550Zone& Zone) {
+  ForEachWQ1550Item<TWQ1550Zone>(FZones, [this](TWQ1550Zone& Zone) {
     std::u16string label = Zone.ZoneLabel();
     std::string lcd = Zone.LCDZoneLabel();
     if (!ReadLabelGroup(kZonesRecordType, Zone.ZoneNo(), kZoneLabelGroup, label, lcd)) return;
@@ -189,14 +145,14 @@ void TWQ1550Panel::FillZoneLabels() {
 }
 
 void TWQ1550Panel::FillZoneSerialNos() {
-  ForEachZone(FZones, [this](TWQ1550Zone& Zone) {
+  ForEachWQ1550Item<TWQ1550Zone>(FZones, [this](TWQ1550Zone& Zone) {
     std::string serial;
     if (ReadSerialNo(kZonesRecordType, Zone.ZoneNo(), serial)) Zone.SetZoneSerialNo(serial);
   });
 }
 
 void TWQ1550Panel::FillZoneDefinitions() {
-  ForEachZone(FZones, [this](TWQ1550Zone& Zone) {
+  ForEachWQ1550Item<TWQ1550Zone>(FZones, [this](TWQ1550Zone& Zone) {
     uint8_t byte = 0;
     if (ReadRecordByte(kZonesRecordType, Zone.ZoneNo(), kZoneGroup, kZoneDefinitionByte, byte))
       Zone.SetZoneDefinition(byte);
@@ -204,7 +160,7 @@ void TWQ1550Panel::FillZoneDefinitions() {
 }
 
 void TWQ1550Panel::FillZoneCustomTemplates() {
-  ForEachZone(FZones, [this](TWQ1550Zone& Zone) {
+  ForEachWQ1550Item<TWQ1550Zone>(FZones, [this](TWQ1550Zone& Zone) {
     const uint8_t definition = Zone.ZoneDefinition();
     if (definition < kFirstTemplateDefinition || definition > kLastTemplateDefinition) return;
     if (TWQ1550ZoneDefinitionTemplate* source = TemplateAt(definition - kFirstTemplateDefinition + 1))
@@ -213,15 +169,15 @@ void TWQ1550Panel::FillZoneCustomTemplates() {
 }
 
 void TWQ1550Panel::FillZoneOptions() {
-  ForEachZone(FZones, [this](TWQ1550Zone& Zone) {
+  ForEachWQ1550Item<TWQ1550Zone>(FZones, [this](TWQ1550Zone& Zone) {
     uint8_t byte = 0;
     if (ReadRecordByte(kZonesRecordType, Zone.ZoneNo(), kZoneGroup, kZoneOptionsByte, byte))
-      DecodeZoneOptions(Zone.ZoneOptions(), byte);
+      SetWQZoneOptionsFromByte(Zone.ZoneOptions(), byte);
   });
 }
 
 void TWQ1550Panel::FillZoneKeyswitchOptions() {
-  ForEachZone(FZones, [this](TWQ1550Zone& Zone) {
+  ForEachWQ1550Item<TWQ1550Zone>(FZones, [this](TWQ1550Zone& Zone) {
     uint8_t byte = 0;
     if (ReadRecordByte(kZonesRecordType, Zone.ZoneNo(), kZoneGroup, kZoneOptionsByte, byte))
       DecodeKeyswitch(Zone.KeyswitchOptions(), byte);
@@ -234,7 +190,7 @@ uint8_t TWQ1550Panel::GetZoneSignalStrength(int32_t Index) {
 }
 
 void TWQ1550Panel::FillZoneSignalStrengths() {
-  ForEachZone(FZones, [this](TWQ1550Zone& Zone) {
+  ForEachWQ1550Item<TWQ1550Zone>(FZones, [this](TWQ1550Zone& Zone) {
     Zone.SetZoneRSSI(GetZoneSignalStrength(static_cast<int32_t>(Zone.ZoneNo())));
   });
   ZonesSignalStrengthChange();
@@ -298,7 +254,7 @@ void TWQ1550Panel::SetZoneOptions(int32_t Index, const TWQZoneOptions* Value) {
   TWQ1550Zone* zone = ZoneAt(Index);
   if (!zone || !Value || !Value->Changed()) return;
   if (&zone->ZoneOptions() != Value) zone->ZoneOptions().Assign(*Value);
-  const uint8_t byte = ZoneOptionsByte(*Value);
+  const uint8_t byte = WQZoneOptionsByte(*Value);
   PatchRecordByte(kZonesRecordType, zone->ZoneNo(), kZoneGroup, kZoneOptionsByte, [byte](uint8_t) { return byte; });
 }
 
