@@ -292,5 +292,26 @@ TEST(WQ1550PGMs, SerialNumbers) {
   EXPECT_EQ(updates, 1);
 }
 
+// PGMs 1 and 2 are the panel's on-board outputs: with the free serial they take the panel's.
+TEST(WQ1550PGMs, OnBoardPGMsTakeThePanelsSerial) {
+  auto panel = MakePanel(Group({}));
+  panel->SetPanelSerialNo("00A1B2C3");
+  int updates = 0;
+  panel->OnUpdatePGMList = [&](THalvion_Panel*) { ++updates; };
+  PGMOf(*panel->GetPGMList(), 2)->SetModuleSerialNo("004005");
+  panel->SyncOnBoardPGMs(nullptr);
+  EXPECT_EQ(updates, 1);
+  TWQ1550_PGM* first = PGMOf(*panel->GetPGMList(), 1);
+  EXPECT_EQ(first->ModuleSerialNo(), "00A1B2C3");
+  EXPECT_EQ(first->RelayNo(), 1);
+  EXPECT_EQ(PGMOf(*panel->GetPGMList(), 2)->ModuleSerialNo(), "004005");
+  EXPECT_EQ(PGMOf(*panel->GetPGMList(), 3)->ModuleSerialNo(), "000000");
+  // Nothing left to take: no event.
+  panel->SyncOnBoardPGMs(nullptr);
+  EXPECT_EQ(updates, 1);
+  // No record is written.
+  EXPECT_EQ(StoredGroup(*panel, 5, 1, 0, 2), (TDynArray{0, 0}));
+}
+
 }  // namespace wq1550_pgms_test
 }  // namespace panel
