@@ -1,6 +1,7 @@
 #include "panel/items/wq_zones.h"
 
 #include "netmsg/published_properties.h"
+#include "panel/items/wq_zone_option_byte.h"
 
 #include <algorithm>
 
@@ -16,6 +17,35 @@ NX_DEFINE_CLASS(TRT44Zone)
 NX_DEFINE_CLASS(TWQRT_Zone)
 NX_DEFINE_CLASS(TWQ1550Zone)
 NX_DEFINE_CLASS(TWQ1550DoorBell)
+
+uint8_t WQZoneOptionsByte(const TWQZoneOptions& Options) {
+  uint8_t byte = 0;
+  if (Options.AutoShutdown()) byte |= 0x01;
+  if (Options.Bypass()) byte |= 0x02;
+  if (Options.WQRFSupervision()) byte |= 0x04;
+  switch (Options.ZoneAlarmType()) {
+    case TZoneAlarmType::znReportOnly: byte |= 0x18; break;
+    case TZoneAlarmType::znPulsedAlarm: byte |= 0x10; break;
+    case TZoneAlarmType::znSilentAlarm: byte |= 0x08; break;
+    case TZoneAlarmType::znSteadyAlarm: break;
+  }
+  if (Options.Duozone()) byte |= 0x20;
+  if (Options.DelayBeforeTransmission()) byte |= 0x40;
+  if (Options.Force()) byte |= 0x80;
+  return byte;
+}
+
+void SetWQZoneOptionsFromByte(TWQZoneOptions& Options, uint8_t Byte) {
+  static constexpr TZoneAlarmType kAlarmTypes[4] = {TZoneAlarmType::znSteadyAlarm, TZoneAlarmType::znSilentAlarm,
+                                                    TZoneAlarmType::znPulsedAlarm, TZoneAlarmType::znReportOnly};
+  Options.SetAutoShutdown((Byte & 0x01) != 0);
+  Options.SetBypass((Byte & 0x02) != 0);
+  Options.SetWQRFSupervision((Byte & 0x04) != 0);
+  Options.SetZoneAlarmType(kAlarmTypes[(Byte >> 3) & 3]);
+  Options.SetDuozone((Byte & 0x20) != 0);
+  Options.SetDelayBeforeTransmission((Byte & 0x40) != 0);
+  Options.SetForce((Byte & 0x80) != 0);
+}
 
 bool IsWQSerialAssigned(const std::string& Serial) {
   if (Serial.size() != 6 && Serial.size() != 8) return false;

@@ -27,7 +27,6 @@ constexpr TSubGIDInfo kAreaExitDelay = 0x0100;
 constexpr TSubGIDInfo kAreaBellCutOff = 0x0101;
 constexpr TSubGIDInfo kAreaNoMovement = 0x0102;
 constexpr TSubGIDInfo kAreaAutoArmTime = 0x0203;
-constexpr size_t kAreaLabelLength = 16;
 constexpr uint32_t kZoneRecordType = 1;
 constexpr TSubGIDInfo kZoneAreaByte = 0x0103;
 constexpr uint32_t kInstallerRecordType = 25;
@@ -104,13 +103,12 @@ void TWQ1550Panel::FillAreaLabels() {
   if (!FPartitions) return;
   for (int i = 0; i < FPartitions->Count(); ++i) {
     TBasePanelPartition* area = FPartitions->GetItem(i);
-    TDynArray DA;
-    if (!area || !ReadGroup(kAreaRecordType, area->PartitionNo(), kAreaLabelGroup, DA)) continue;
+    if (!area) continue;
     std::u16string label = area->StoredPartitionLabel();
-    std::string lcd;
-    DecodeLabel(DA, label, true, &lcd);
+    std::string lcd = area->LCDPartitionLabel();
+    if (!ReadLabelGroup(kAreaRecordType, area->PartitionNo(), kAreaLabelGroup, label, lcd)) continue;
     area->SetPartitionLabel(label);
-    if (LanguageID() != kWQ1550ChineseLanguage) area->SetLCDPartitionLabel(lcd);
+    area->SetLCDPartitionLabel(lcd);
   }
 }
 
@@ -232,10 +230,9 @@ void TWQ1550Panel::SetAreaLabel(int32_t PartitionNo, const std::u16string& Value
   if (!area || area->PartitionLabel() == Value) return;
   area->SetPartitionLabel(Value);
   // A fresh group: the label fills all of it.
-  TDynArray DA(kAreaLabelLength, 0);
-  if (!EncodeLabel(Value, DA)) return;
-  if (LanguageID() != kWQ1550ChineseLanguage) area->SetLCDPartitionLabel(std::string(DA.begin(), DA.end()));
-  WriteGroup(kAreaRecordType, static_cast<uint32_t>(PartitionNo), kAreaLabelGroup, DA);
+  const std::optional<std::string> lcd =
+      WriteLabelGroup(kAreaRecordType, static_cast<uint32_t>(PartitionNo), kAreaLabelGroup, Value, false);
+  if (lcd && LanguageID() != kWQ1550ChineseLanguage) area->SetLCDPartitionLabel(*lcd);
 }
 
 void TWQ1550Panel::SetAreasUsed(bool Value) {

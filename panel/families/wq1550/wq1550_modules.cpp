@@ -29,7 +29,7 @@ constexpr uint32_t kKeypadListGroup = 0x11000;
 constexpr uint32_t kRepeaterListGroup = 0x11001;
 constexpr uint32_t kSirenListGroup = 0x11002;
 // The serial number of a slot, terminal or zone that holds no device.
-constexpr const char* kFreeModuleSerial = "000000";
+constexpr const char* kFreeModuleSerial = kWQ1550FreeSerial;
 // Record 22 ("MISC GPRS") group 14: the programmed GSM module and SIM card presence.
 constexpr uint32_t kMiscGPRSRecordType = 22;
 constexpr uint32_t kModulePresenceGroup = 14;

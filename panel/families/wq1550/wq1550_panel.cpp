@@ -308,6 +308,61 @@ void TWQ1550Panel::WriteGroup(uint32_t RecordType, uint32_t RecordNo, uint32_t G
   if (DSMan()) DSMan()->SetRecord(RecordType, RecordNo, GroupID, DA, TDataType::dtFile);
 }
 
+bool TWQ1550Panel::ReadRecordByte(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint8_t Offset,
+                                  uint8_t& Value) {
+  TDynArray DA, values;
+  if (!ReadSubGroup(RecordType, RecordNo, GroupID, static_cast<TSubGIDInfo>(0x100 | Offset), DA, values)) return false;
+  Value = values[0];
+  return true;
+}
+
+bool TWQ1550Panel::PatchRecordByte(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint8_t Offset,
+                                   const std::function<uint8_t(uint8_t)>& Patch) {
+  const auto sub = static_cast<TSubGIDInfo>(0x100 | Offset);
+  TDynArray DA, values;
+  if (!ReadSubGroup(RecordType, RecordNo, GroupID, sub, DA, values)) return false;
+  values[0] = Patch(values[0]);
+  SetRecordEx(RecordType, RecordNo, GroupID, sub, DA, values);
+  return true;
+}
+
+bool TWQ1550Panel::ReadLabelGroup(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, std::u16string& Label,
+                                  std::string& LCDLabel) {
+  TDynArray DA;
+  if (!ReadGroup(RecordType, RecordNo, GroupID, DA)) return false;
+  std::string lcd;
+  DecodeLabel(DA, Label, true, &lcd);
+  if (LanguageID() != kWQ1550ChineseLanguage) LCDLabel = lcd;
+  return true;
+}
+
+std::optional<std::string> TWQ1550Panel::WriteLabelGroup(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                                                         const std::u16string& Label, bool ReadFirst) {
+  TDynArray DA(GetWQ1550GroupIDLength(RecordType, GroupID, false), 0);
+  if (ReadFirst && !ReadGroup(RecordType, RecordNo, GroupID, DA)) return std::nullopt;
+  if (DA.empty() || !EncodeLabel(Label, DA)) return std::nullopt;
+  WriteGroup(RecordType, RecordNo, GroupID, DA);
+  return std::string(DA.begin(), DA.end());
+}
+
+namespace {
+constexpr TSubGIDInfo kSerialBytes = 0x0200;
+}  // namespace
+
+bool TWQ1550Panel::ReadSerialNo(uint32_t RecordType, uint32_t RecordNo, std::string& SerialNo) {
+  TDynArray DA, values;
+  if (!ReadSubGroup(RecordType, RecordNo, 0, kSerialBytes, DA, values)) return false;
+  SerialNo = WQ1550SerialText(values[0], values[1], FIsReversed);
+  return true;
+}
+
+void TWQ1550Panel::WriteSerialBytes(uint32_t RecordType, uint32_t RecordNo, const std::array<uint8_t, 2>& Bytes) {
+  TDynArray DA, values;
+  if (!ReadSubGroup(RecordType, RecordNo, 0, kSerialBytes, DA, values)) return;
+  values = {Bytes[0], Bytes[1]};
+  SetRecordEx(RecordType, RecordNo, 0, kSerialBytes, DA, values);
+}
+
 bool TWQ1550Panel::IsPanelCompatibilityGreaterOrEqual(uint16_t RadicalCompatibilityID,
                                                       uint16_t CompatibilityID) const {
   return RadicalCompatibilityID == PanelRadicalCompatibilityID && PanelCompatibilityID >= CompatibilityID;

@@ -19,9 +19,11 @@
 // Main thread only, no locks.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -45,6 +47,7 @@ class TWQ1550PersonalReportingList;
 class TWQ1550CentralStationReceiversSetting;
 class TWQ1550UserReportCodeslist;
 class TWQ1550ZoneReportCodeslist;
+class TWQ1550ZoneReportCode;
 class TWQ1550PartitionOptions;
 class TWQ1550GeneralOptionsA;
 class TMGPanicOptions;
@@ -59,7 +62,19 @@ class TWQ1550DialerOptionsC;
 class TWQWirelessKeypad;
 class TWQWirelessRepeater;
 class TWQWirelessSiren;
+class TWQ1550Zone;
+class TWQ1550DoorBell;
+class TWQ1550_PGM;
+class TWQ_PGMEvent;
+class TWQZoneOptions;
+class TWQRTKeyswitchOptions;
+class TWQ1550ZoneDefinitionTemplate;
 enum class TWQZonePartition : uint8_t;
+enum class TWQ1550PGMDurationAlarm : uint8_t;
+enum class TWQ1550PGMDurationZone : uint8_t;
+enum class TWQ1550PGMDurationRemote : uint8_t;
+enum class TWQ1550PGMDurationCustom : uint8_t;
+enum class TWQ1550PGMRemoteButton : uint8_t;
 
 // The byte options of the system options with their group and offset in record 23.
 #define HRVS_WQ1550_OPTION_BYTES(X)   \
@@ -125,6 +140,31 @@ bool RetrieveWQ1550RecordGroup(TDataStreamManager* DSMan, uint32_t RecordType, u
 // encodes an ordinal (0 to 3) and decodes a stored pair.
 uint8_t CrossWQ1550BitPair(uint8_t Bits);
 
+// The serial number of a wireless transmitter: two record bytes shown as six decimal digits,
+// three per byte with leading zeros. Reversed (the panel's normal order) puts byte 1's digits
+// first. Six zero digits are the free serial: no transmitter is enrolled.
+inline constexpr const char* kWQ1550FreeSerial = "000000";
+std::string WQ1550SerialText(uint8_t Byte0, uint8_t Byte1, bool Reversed);
+// The two record bytes (byte 0 first) of a serial text. A text that is not six characters
+// long gives the free serial's bytes; a half above 255 keeps its low 8 bits. A six-character
+// text whose halves are not decimal numbers raises foundation::EConvertError, so that the
+// caller can refuse it before any object takes it.
+std::array<uint8_t, 2> WQ1550SerialBytes(const std::string& Text, bool Reversed);
+
+// Item n (1-based) of a list when it is a T; null outside the list or for a null list.
+template <class T, class List>
+T* WQ1550ItemAt(List* Items, int32_t No) {
+  if (!Items || No < 1 || No > Items->Count()) return nullptr;
+  return dynamic_cast<T*>(Items->GetItem(No - 1));
+}
+// Visits every item of a list that is a T (nothing for a null list).
+template <class T, class List, class Visit>
+void ForEachWQ1550Item(List* Items, Visit&& F) {
+  if (!Items) return;
+  for (int i = 0; i < Items->Count(); ++i)
+    if (auto* item = dynamic_cast<T*>(Items->GetItem(i))) F(*item);
+}
+
 // The name of a language id (the default-label file's section): "English" above 28.
 std::string GetLanguageName(uint32_t LanguageID);
 
@@ -155,6 +195,26 @@ class TWQ1550Panel : public THalvion_Panel {
                     TDynArray& DAValues);
   // A whole group into the file image.
   void WriteGroup(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA);
+  // One byte of a group; false when the group cannot be read.
+  bool ReadRecordByte(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint8_t Offset, uint8_t& Value);
+  // Reads the group and, when it reads, stores Patch(the byte) at Offset; false when the
+  // group cannot be read (nothing is written then).
+  bool PatchRecordByte(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint8_t Offset,
+                       const std::function<uint8_t(uint8_t)>& Patch);
+  // A label group decoded into Label (and, outside the Chinese language, LCDLabel); false,
+  // both untouched, when the group cannot be read.
+  bool ReadLabelGroup(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, std::u16string& Label,
+                      std::string& LCDLabel);
+  // Codes Label into a label group (the stored group read first with ReadFirst, else a fresh
+  // one) and stores it. The coded bytes as the LCD text, or nothing when nothing was stored
+  // (the group did not read or the label does not code).
+  std::optional<std::string> WriteLabelGroup(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                                             const std::u16string& Label, bool ReadFirst);
+  // The serial text of bytes 0-1 of group 0 in the panel's byte order; false when the group
+  // cannot be read.
+  bool ReadSerialNo(uint32_t RecordType, uint32_t RecordNo, std::string& SerialNo);
+  // Bytes 0-1 of group 0, when the group reads.
+  void WriteSerialBytes(uint32_t RecordType, uint32_t RecordNo, const std::array<uint8_t, 2>& Bytes);
 
   // True when the radical id is the panel's and its compatibility id at least CompatibilityID.
   bool IsPanelCompatibilityGreaterOrEqual(uint16_t RadicalCompatibilityID, uint16_t CompatibilityID) const;
@@ -385,6 +445,112 @@ class TWQ1550Panel : public THalvion_Panel {
   // digit as nibble 0. The code is a secret: it never reaches a log or an error text.
   void SetInstallerCode(const std::string& Code) override;
 
+  // ---- Zones (record type 1), their report codes and the zone definition templates (record
+  // type 4). Writers take the zone or template number (1-based) and do nothing for 0, a
+  // number beyond the list or an unchanged value.
+  // Zones 1 and 2 of the list follow the on-board terminals, then every zone both lists have
+  // goes to SetZone; then the panel's zones are unmarked.
+  void SetZoneList(TZoneList* Value) override;
+  // One edited TWQ1550Zone marked changed: label, definition, options, area, serial, module
+  // GUID, input number and keyswitch options, each only where it differs. IsDefault has no
+  // effect. A serial text that does not convert raises out of it (see SetZoneSerialNo).
+  void SetZone(TPanelZone* tmpZone, bool IsDefault) override;
+  // The label (UTF-8) coded into a fresh group 1.
+  void SetZoneLabel(int32_t ZoneNo, const std::string& Value) override;
+  void SetZoneLabel(int32_t ZoneNo, const std::u16string& Value);
+  // The zone keeps the text; a text that is not six characters long is stored as the free
+  // serial. A six-character text that is not two decimal halves raises
+  // foundation::EConvertError before the zone or the record changes.
+  void SetZoneSerialNo(int32_t Index, const std::string& SerialNo, bool Reversed);
+  void SetZoneDefinition(int32_t Index, uint8_t Value);
+  // Only from options marked changed; byte 4 rebuilt from them.
+  void SetZoneOptions(int32_t Index, const TWQZoneOptions* Value);
+  // Only from options marked changed, and only for a keyswitch zone (definition 25 or 26).
+  void SetZoneKeyswitchOptions(int32_t Index, const TWQRTKeyswitchOptions* Value);
+  // Model only.
+  void SetZoneInputNo(int32_t Index, uint32_t Value);
+  void SetZoneModuleGuid(int32_t Index, const platform::Guid& Value);
+  // Group 6 of the zone; 0 when it cannot be read.
+  uint8_t GetZoneSignalStrength(int32_t Index);
+  // Code: one or two hexadecimal digits (a single digit is the low nibble; any other
+  // character counts 0).
+  void SetZoneAlarmReportCode(int32_t Index, const std::string& Code) override;
+  void SetZoneAlarmRestoreReportCode(int32_t Index, const std::string& Code) override;
+  void SetZoneTamperReportCode(int32_t Index, const std::string& Code) override;
+  void SetZoneTamperRestoreReportCode(int32_t Index, const std::string& Code) override;
+  // Every item marked changed: its four codes through the four writers.
+  void SetZoneReportCodeslist(TWQ1550ZoneReportCodeslist* Value);
+  TWQ1550ZoneReportCodeslist* GetZoneReportCodeslist() const { return FZoneReportCodeslist; }
+  // Every template both lists have and marked changed goes to SetZoneDefinitionTemplate.
+  void SetZoneDefinitionTemplateList(TWQ1550ZoneDefinitionTemplateList* Value);
+  void SetZoneDefinitionTemplate(const TWQ1550ZoneDefinitionTemplate* Value);
+  // The stored byte is read first; only when it reads and the value differs from the
+  // template's do the template and the byte change.
+  void SetTemplateDisarmed(int32_t Index, uint8_t Value);
+  void SetTemplateStay(int32_t Index, uint8_t Value);
+  void SetTemplateSleep(int32_t Index, uint8_t Value);
+  void SetTemplateFull(int32_t Index, uint8_t Value);
+
+  // ---- Door bells (record type 3, records 1 and 2).
+  // Every door bell both lists have and marked changed goes to SetDoorBell.
+  void SetDoorBellList(TWQ1550DoorBellList* Value);
+  // Label, serial and chime number of a door bell marked changed.
+  void SetDoorBell(TWQ1550DoorBell* Value);
+  // The stored group is read first.
+  void SetDoorBellLabel(int32_t DoorBellNo, const std::u16string& Value);
+  // As SetZoneSerialNo.
+  void SetDoorBellSerialNo(int32_t Index, const std::string& SerialNo, bool Reversed);
+  // The door bell keeps the number; byte 5 takes its low byte.
+  void SetDoorBellChimeNo(int32_t Index, int32_t Value);
+  uint8_t GetDoorBellSignalStrength(int32_t Index);
+
+  // ---- PGMs (record type 5, records 1 to 8). Writers take the PGM number and do nothing
+  // for 0, a number beyond the list or (unless said) an unchanged value.
+  // Every PGM both lists have and marked changed goes to SetPGM; then the panel's PGMs are
+  // unmarked.
+  void SetPGMList(TPGMList* Value) override;
+  // One edited TWQ1550_PGM marked changed. Its events, base time and timer are written
+  // before its programming option normalises it, so what the normaliser changes in them
+  // reaches the record with the next SetPGM of that PGM.
+  void SetPGM(TPanel_PGM* tmpPgm, bool IsDefault) override;
+  void SetPGMLabel(int32_t PGMID, const std::string& Value) override;
+  void SetPGMLabel(int32_t PGMID, const std::u16string& Value);
+  // Only from an event marked changed (no comparison).
+  void SetPGMActivationEvent(int32_t Index, const TWQ_PGMEvent* Value);
+  void SetPGMDeactivationEvent(int32_t Index, const TWQ_PGMEvent* Value);
+  // 0 clears, 1 sets the bit; other values leave it.
+  void SetPGMBaseTime(int32_t Index, uint8_t Value);
+  void SetPGMRemoteBaseTime(int32_t Index, uint8_t Value);
+  void SetPGMTimer(int32_t Index, uint8_t Value);
+  // Normalises Source first, then the panel PGM takes its option and byte 2 its low nibble.
+  void SetPGMProgrammingOption(TPanel_PGM* Source);
+  void SetPGMDurationAlarm(int32_t Index, TWQ1550PGMDurationAlarm Value);
+  void SetPGMDurationZone(int32_t Index, TWQ1550PGMDurationZone Value);
+  // Byte 2 bit 7, then the remote delay and remote base time the duration implies.
+  void SetPGMDurationRemote(int32_t Index, TWQ1550PGMDurationRemote Value);
+  // Model only: the custom duration reaches the record through the timer and base time.
+  void SetPGMDurationCustom(int32_t Index, TWQ1550PGMDurationCustom Value);
+  void SetPGMConsoleSupervision(int32_t Index, bool Value);
+  void SetPGMRFSupervision(int32_t Index, bool Value);
+  void SetPGMVoiceControl(int32_t Index, bool Value);
+  void SetPGMRemoteButton(int32_t Index, TWQ1550PGMRemoteButton Value);
+  // No comparison: the byte is written whenever the group reads.
+  void SetPGMDelayRemote(int32_t Index, uint8_t Value);
+  // The group is read first; an index at or above the count is ignored.
+  void SetPGMZoneAssignment(int32_t Index, int32_t ZoneIndex, bool Value);
+  void SetPGMUserAssignment(int32_t Index, int32_t UserIndex, bool Value);
+  // The PGM keeps the value; bytes 20 and 23 take it, or 3 when it is above 3.
+  void SetPGMAreaAssignment(int32_t Index, uint8_t Value);
+  // As SetZoneSerialNo; a PGM whose serial becomes the free serial raises
+  // OnDeleteStandAlonePGM before the two zero bytes are written.
+  void SetPGMSerialNo(int32_t Index, const std::string& SerialNo, bool Reversed);
+  // PGMs 1 and 2 with the free serial take the panel's serial, GUID and their own relay
+  // number (the given list, or the panel's for null); OnUpdatePGMList once when any changed.
+  void SyncOnBoardPGMs(TPGMList* List);
+  // Clears what the PGM's programming option does not use, through the PGM's setters.
+  static void NormalizePGMProgramming(TWQ1550_PGM& PGM);
+  uint8_t GetPGMSignalStrength(int32_t Index);
+
   // ---- Partitions and the HoldQ path.
   // Each position both lists have: a changed item through SetPartition. Then the panel's
   // list is unmarked.
@@ -501,16 +667,72 @@ class TWQ1550Panel : public THalvion_Panel {
   void FillPartitionOptions() override;
   // Every zone's area: the stored byte - 1.
   void FillZoneAssignments() override;
-  virtual void FillZoneDefinitionTemplateGroup() {}
-  void FillZoneProgrammingGroup() override {}
-  void FillZoneReportCodes() override {}
-  virtual void FillDoorBellGroup() {}
+  // Zones: usage, labels, serials, definitions, custom templates, options, areas, keyswitch
+  // options and signal strengths, then the zones unmarked.
+  void FillZoneProgrammingGroup() override;
+  virtual void FillZoneUsed();
+  void FillZoneLabels() override;
+  void FillZoneSerialNos() override;
+  void FillZoneDefinitions() override;
+  // Zones with definitions 33 to 36 take a copy of template 1 to 4 (no record is read).
+  virtual void FillZoneCustomTemplates();
+  void FillZoneOptions() override;
+  // Byte 4 as keyswitch options, for every zone whatever its definition.
+  virtual void FillZoneKeyswitchOptions();
+  virtual void FillZoneSignalStrengths();
+  // The four report-code readers, then the list unmarked.
+  void FillZoneReportCodes() override;
+  void FillZoneAlarmReportCodes() override;
+  void FillZoneAlarmRestoreReportCodes() override;
+  void FillZoneTamperReportCodes() override;
+  void FillZoneTamperRestoreReportCodes() override;
+  // Usage and the four bytes of every template, then the list unmarked.
+  virtual void FillZoneDefinitionTemplateGroup();
+  virtual void FillZoneDefinitionTemplateUsed();
+  virtual void FillTemplateDisarmed();
+  virtual void FillTemplateStay();
+  virtual void FillTemplateSleep();
+  virtual void FillTemplateFull();
+  // Usage, labels, serials, chime numbers and signal strengths, then the list unmarked.
+  virtual void FillDoorBellGroup();
+  virtual void FillDoorBellUsed();
+  virtual void FillDoorBellLabels();
+  // A door bell whose group cannot be read loses its serial; OnUpdateDoorBellList once when
+  // any door bell's serial changed.
+  virtual void FillDoorBellSerialNos();
+  virtual void FillDoorBellChimeNos();
+  virtual void FillDoorBellSignalStrengths();
   virtual void FillHoldQPathZones();
   virtual void FillRemoteControlGroup() {}
   void FillUserGroup() override {}
   void FillUserReportCodes() override {}
   void FillSpecialReportCodes() override {}
-  void FillPGMGroup() override {}
+  // Every PGM reader in dependency order, then the PGMs unmarked and OnPGM_Status.
+  void FillPGMGroup() override;
+  virtual void FillPGMUsed();
+  virtual void FillPGMLabels();
+  void FillPGMActivationEvents() override;
+  void FillPGMDeactivationEvents() override;
+  virtual void FillPGMBaseTimes();
+  virtual void FillPGMDelaysRemote();
+  virtual void FillPGMTimers();
+  virtual void FillPGMRemoteButtons();
+  // The low nibble of byte 2; 10 or more reads as aeCustumSetup.
+  virtual void FillPGMProgrammingOptions();
+  virtual void FillPGMDurationsAlarm();
+  virtual void FillPGMDurationsZone();
+  virtual void FillPGMDurationsRemote();
+  virtual void FillPGMDurationsCustom();
+  virtual void FillPGMSignalStrengths();
+  virtual void FillPGMConsoleSupervision();
+  virtual void FillPGMRFSupervision();
+  virtual void FillPGMVoiceControl();
+  virtual void FillPGMZoneAssignments();
+  virtual void FillPGMUserAssignments();
+  // Byte 20; above 3 reads as 3.
+  virtual void FillPGMAreaAssignments();
+  // OnUpdatePGMList once when any PGM's serial changed.
+  virtual void FillPGMSerialNos();
   virtual void FillWirelessRepeaters() {}
   virtual void FillWirelessKeypads() {}
   virtual void FillWirelessSirens() {}
@@ -567,6 +789,29 @@ class TWQ1550Panel : public THalvion_Panel {
   bool TerminalIsZone(int32_t Terminal) const;
   // Area n (1-based) of the panel's list, null outside it.
   TBasePanelPartition* AreaAt(int32_t PartitionNo) const;
+  // Zone, door bell, PGM or template n (1-based) of the panel's lists; null outside them or
+  // for an item of another class.
+  TWQ1550Zone* ZoneAt(int32_t ZoneNo) const;
+  TWQ1550DoorBell* DoorBellAt(int32_t DoorBellNo) const;
+  TWQ1550_PGM* PGMAt(int32_t PGMNo) const;
+  TWQ1550ZoneDefinitionTemplate* TemplateAt(int32_t TemplateNo) const;
+  // The serial writer of zones, door bells and PGMs: converts the text first (a text that
+  // does not convert raises before anything changes), lets Take give it to the object, then
+  // writes the two bytes.
+  void WriteSerialNo(uint32_t RecordType, int32_t RecordNo, const std::string& SerialNo, bool Reversed,
+                     const std::function<void()>& Take);
+  // One zone report code: Get/Set the item's code, Group its record group.
+  void WriteZoneReportCode(int32_t Index, const std::string& Code, uint32_t GroupID,
+                           uint8_t (TWQ1550ZoneReportCode::*Get)() const,
+                           void (TWQ1550ZoneReportCode::*Set)(uint8_t));
+  void ReadZoneReportCodes(uint32_t GroupID, void (TWQ1550ZoneReportCode::*Set)(uint8_t));
+  void WriteTemplateByte(int32_t Index, uint8_t Offset, uint8_t Value,
+                         const uint8_t& (TWQ1550ZoneDefinitionTemplate::*Get)() const,
+                         void (TWQ1550ZoneDefinitionTemplate::*Set)(const uint8_t&));
+  void ReadTemplateBytes(uint8_t Offset, void (TWQ1550ZoneDefinitionTemplate::*Set)(const uint8_t&));
+  void WritePGMEvent(int32_t Index, const TWQ_PGMEvent* Value, bool Activation);
+  void ReadPGMEvents(bool Activation);
+  void WritePGMByte3Bit(int32_t Index, uint8_t Bit, bool Value);
   // Writes a label group with the data type of a default-label load.
   void WriteDefaultLabel(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const std::u16string& Label,
                          TDataType DataType);

@@ -1,6 +1,7 @@
 // The writers, readers and accessors of a WQ/RT/Y panel's items: zones, areas, outputs,
 // users, their labels and the four custom zone definition templates.
 #include "panel/families/wqrt/wq_rt_base_panel.h"
+#include "panel/items/wq_zone_option_byte.h"
 
 #include "foundation/errors.h"
 #include "foundation/format_settings.h"
@@ -21,23 +22,6 @@ template <class T, class L>
 T* ItemAt(const L& list, int32_t Index) {
   if (!list || Index < 1 || Index > list->Count()) return nullptr;
   return dynamic_cast<T*>(list->GetItem(Index - 1));
-}
-
-uint8_t ZoneOptionByte(const TWQZoneOptions& o) {
-  uint8_t b = 0;
-  if (o.AutoShutdown()) b |= 1;
-  if (o.Bypass()) b |= 2;
-  if (o.WQRFSupervision()) b |= 4;
-  switch (o.ZoneAlarmType()) {
-    case TZoneAlarmType::znPulsedAlarm: b |= 16; break;
-    case TZoneAlarmType::znSilentAlarm: b |= 8; break;
-    case TZoneAlarmType::znReportOnly: b |= 24; break;
-    default: break;
-  }
-  if (o.Duozone()) b |= 32;
-  if (o.DelayBeforeTransmission()) b |= 64;
-  if (o.Force()) b |= 128;
-  return b;
 }
 
 uint8_t PartitionOptionByte(const TWQPartitionOptions& o) {
@@ -192,7 +176,7 @@ void TWQ_RT_BasePanel::SetMGZoneOptions(int32_t Index, const TWQZoneOptions* Opt
   TWQZone* zone = WQZone(Index);
   if (!zone || !Options || !Options->Changed()) return;
   zone->SetZoneOptions(Options);
-  WriteMapBytes("Map_WQ1430_ZoneOptions", TValuesArray{ZoneOptionByte(*Options)}, Index);
+  WriteMapBytes("Map_WQ1430_ZoneOptions", TValuesArray{WQZoneOptionsByte(*Options)}, Index);
 }
 
 void TWQ_RT_BasePanel::SetInputSpeed(int32_t Index, uint8_t Value) {

@@ -2,6 +2,7 @@
 // image, the output option writers, and the list writers through which callers hand whole
 // item lists back.
 #include "panel/families/wqrt/wq_rt_base_panel.h"
+#include "panel/items/wq_zone_option_byte.h"
 
 #include "foundation/helpers.h"
 #include "netmsg/persistent_stream.h"
@@ -79,16 +80,7 @@ void TWQ_RT_BasePanel::FillZoneOptions() {
     TWQZone* zone = WQZone(n);
     if (!zone) continue;
     const uint8_t b = ReadMapBytes("Map_WQ1430_ZoneOptions", 1, n)[0];
-    TWQZoneOptions& o = zone->ZoneOptions();
-    o.SetAutoShutdown(OptionBit(b, 0));
-    o.SetBypass(OptionBit(b, 1));
-    o.SetWQRFSupervision(OptionBit(b, 2));
-    static constexpr TZoneAlarmType kTypes[4] = {TZoneAlarmType::znSteadyAlarm, TZoneAlarmType::znSilentAlarm,
-                                                 TZoneAlarmType::znPulsedAlarm, TZoneAlarmType::znReportOnly};
-    o.SetZoneAlarmType(kTypes[(b >> 3) & 3]);
-    o.SetDuozone(OptionBit(b, 5));
-    o.SetDelayBeforeTransmission(OptionBit(b, 6));
-    o.SetForce(OptionBit(b, 7));
+    SetWQZoneOptionsFromByte(zone->ZoneOptions(), b);
   }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the record fuzz target (tests/fuzz/wq1550_records_fuzz.cpp) from the
 record layouts: entries of record-type selector (0 zone, 1 misc GPRS, 2 panel status, 3 HoldQ
-path, 4 installer, 5 area, 6 module lists), record number, group id, length and the bytes."""
+path, 4 installer, 5 area, 6 module lists, 7 door bell, 8 zone definition template, 9 PGM),
+record number, group id, length and the bytes."""
 import os
 
 here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "wq1550_records_fuzz")
@@ -23,6 +24,13 @@ seeds = {
     "areas": entry(5, 1, 0, [0x95]) + entry(5, 2, 1, [5, 10, 15, 25, 30]) + entry(5, 1, 2, list(b"Area One"))
     + entry(0, 1, 0, [0, 0, 0, 0, 0, 0]) + entry(0, 2, 0, [0, 0, 0, 3, 0, 0]) + entry(3, 1, 0, [1, 2, 3, 4])
     + entry(4, 1, 0, [7]) + entry(4, 1, 1, [0x12, 0xA4, 0, 0]) + entry(1, 1, 14, [7, 0]),
+    # Zones (serial, template definition, report-only options; a keyswitch zone; a report
+    # code), a template, a door bell, a PGM and a PGM group cut short.
+    "zones_door_bells_pgms": entry(0, 3, 0, [0x12, 0x07, 35, 1, 0x18, 0]) + entry(0, 5, 0, [0, 0, 25, 1, 0x13, 0])
+    + entry(0, 3, 2, [0x1F]) + entry(0, 3, 6, [77]) + entry(8, 3, 0, [10, 11, 12, 13])
+    + entry(7, 2, 0, [17, 4, 0, 0, 0, 9]) + entry(7, 2, 1, list(b"Front door"))
+    + entry(9, 3, 0, [5, 0, 0x03, 0x06, 5, 1, 2, 0, 0, 0, 0, 0, 0, 0x81, 0x80, 0, 0, 1, 7, 2, 7, 8, 3, 2, 15, 40])
+    + entry(9, 4, 0, [0, 0, 0x2C]),
     # Short groups and a module list that is not a stream.
     "short_groups": entry(2, 1, 1, [0xFF]) + entry(3, 1, 0, [9]) + entry(6, 1, 0, [0x54, 0x50, 0x46]),
 }

@@ -1,12 +1,17 @@
 // Record groups come from the panel: any bytes stored in the groups the option, timing,
-// area, installer, HoldQ, zone-area and GSM readers decode must fill the model and write
-// back through the writers without crashing, hanging or leaking; so must any stored module
-// list of the program's own record 0x11000.
+// area, installer, HoldQ, zone, template, door-bell, PGM and GSM readers decode must fill the
+// model and write back through the writers without crashing, hanging or leaking; so must any
+// stored module list of the program's own record 0x11000.
 // The input is a run of entries: record-type selector, record number, group id, length, then
 // that many bytes (cut at the end of the input).
 #include "panel/families/wq1550/wq1550_panel.h"
 #include "panel/items/areas.h"
 #include "panel/items/panel_model_classes.h"
+#include "panel/items/pgms.h"
+#include "panel/items/report_codes.h"
+#include "panel/items/wq_pgms.h"
+#include "panel/items/wq_zones.h"
+#include "panel/items/zones.h"
 #include "panel/modules/module_holders.h"
 #include "panel/options/panel_timings.h"
 #include "panel/options/system_options_wq1550.h"
@@ -17,8 +22,26 @@
 
 namespace {
 
-// Record types of the readers, then the module lists' pseudo record (group 0x11000 + id).
-constexpr uint32_t kRecordTypes[] = {1, 22, 23, 24, 25, 26, 0x11000};
+// Record types of the readers, the module lists' pseudo record (group 0x11000 + id), then
+// door bells, templates and PGMs.
+constexpr uint32_t kRecordTypes[] = {1, 22, 23, 24, 25, 26, 0x11000, 3, 4, 5};
+
+// A copy of the panel's list with every item (and its option groups) marked changed.
+template <class List>
+void MarkAll(List& Copy) {
+  for (int i = 0; i < Copy.Count(); ++i) {
+    auto* item = Copy.GetItem(i);
+    if (auto* zone = dynamic_cast<panel::TWQ1550Zone*>(item)) {
+      zone->ZoneOptions().SetChanged(true);
+      zone->KeyswitchOptions().SetChanged(true);
+    }
+    if (auto* pgm = dynamic_cast<panel::TWQ1550_PGM*>(item)) {
+      pgm->PGM_EventActivation().SetChanged(true);
+      pgm->PGM_EventDeActivation().SetChanged(true);
+    }
+    item->SetChanged(true);
+  }
+}
 
 }  // namespace
 
@@ -51,5 +74,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   panel->SetPartitionList(panel->GetPartitionList());
   panel->SetHoldQPath(panel->HoldQPath());
   for (int32_t zone = 1; zone <= 3; ++zone) panel->SetZonePartition(zone, panel->GetZonePartition(zone));
+  // Zones, templates, report codes, door bells and PGMs, each list handed back as an edited copy.
+  panel::TZoneList zones;
+  zones.Assign(*panel->GetZoneList());
+  MarkAll(zones);
+  panel->SetZoneList(&zones);
+  panel::TWQ1550ZoneDefinitionTemplateList templates;
+  templates.Assign(*panel->ZoneDefinitionTemplateList());
+  MarkAll(templates);
+  panel->SetZoneDefinitionTemplateList(&templates);
+  panel::TWQ1550ZoneReportCodeslist codes;
+  codes.Assign(*panel->ZoneReportCodeslist());
+  MarkAll(codes);
+  panel->SetZoneReportCodeslist(&codes);
+  panel::TWQ1550DoorBellList bells;
+  bells.Assign(*panel->DoorBellList());
+  MarkAll(bells);
+  panel->SetDoorBellList(&bells);
+  panel::TPGMList pgms;
+  pgms.Assign(*panel->GetPGMList());
+  MarkAll(pgms);
+  panel->SetPGMList(&pgms);
+  panel->SetPGMList(&pgms);
   return 0;
 }

@@ -1,0 +1,17 @@
+// The option byte of the WQ zones, as the WQ/RT panels and the WQ1550 panel store it: bit 0
+// AutoShutdown, bit 1 Bypass, bit 2 WQRFSupervision, bits 3 and 4 the alarm type (neither
+// steady, bit 4 alone pulsed, bit 3 alone silent, both report only), bit 5 Duozone, bit 6
+// DelayBeforeTransmission, bit 7 Force.
+#pragma once
+
+#include <cstdint>
+
+namespace panel {
+
+class TWQZoneOptions;
+
+uint8_t WQZoneOptionsByte(const TWQZoneOptions& Options);
+// Every property from the byte, through the setters.
+void SetWQZoneOptionsFromByte(TWQZoneOptions& Options, uint8_t Byte);
+
+}  // namespace panel
