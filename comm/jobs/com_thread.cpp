@@ -60,6 +60,17 @@ void TComThread::Close() {
   thread_.join();
 }
 
+bool PostWithRetries(const std::function<bool()>& Post, std::chrono::milliseconds Pause) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (Post()) {
+      std::this_thread::yield();
+      return true;
+    }
+    if (attempt < 2) std::this_thread::sleep_for(Pause);
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------
 
 void TComWaitLoop::Guarded(const char* what, const std::function<void()>& work) {

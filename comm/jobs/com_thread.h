@@ -10,6 +10,7 @@
 #include "platform/waitable.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -70,6 +71,10 @@ class TComThread {
   std::atomic<platform::ThreadId> threadId_{0};
   std::atomic<bool> terminated_{false};
 };
+
+// A notification between the engine's threads: Post is tried up to three times with Pause
+// after each failure, then a yield once it went. True when it was posted.
+bool PostWithRetries(const std::function<bool()>& Post, std::chrono::milliseconds Pause);
 
 // The wait loop of a communication thread, run from its Execute. Each wake handles one
 // thing, looked at in a fixed order: the close event, the thread's other events in the

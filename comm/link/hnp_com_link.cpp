@@ -98,12 +98,28 @@ void THNPComLink::Execute() {
 
 bool THNPComLink::OnCloseRequest() {
   std::lock_guard guard(CS);
-  if (FConnectionStatus.Contains(Status::cs_Disconnecting)) {
+  if (FConnectionStatus.Contains(Status::cs_Disconnecting) && !FCloseNow.load()) {
     // The disconnection's channel step ends the thread.
     FKillThread = true;
     return false;
   }
   return true;
+}
+
+void THNPComLink::CloseNow() {
+  FCloseNow.store(true);
+  CloseEvent.Set();
+}
+
+void THNPComLink::SetAutomaticMode(bool Value, uint32_t AutomaticOpJobID) {
+  std::lock_guard guard(CS);
+  fAutomaticMode = Value;
+  fAutomaticOpJobID = AutomaticOpJobID;
+}
+
+void THNPComLink::SetProgressWindowDataType(TProgressWindowDataType Value) {
+  std::lock_guard guard(CS);
+  fProgressWindowDataType = Value;
 }
 
 void THNPComLink::CheckPendingClose() {

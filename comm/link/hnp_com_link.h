@@ -164,6 +164,14 @@ class THNPComLink : public TComLink {
   HRESULT GetProcessProgressItem(uint32_t msgNumber, std::unique_ptr<netmsg::TNXCustomMessage>& Msg);
   HRESULT RemoveProgressItem(uint32_t msgNumber);
 
+  // Set by the creator before Start: automatic mode reports job progress to the owner under
+  // that job id instead of to a window; the data type decides what a window's wParam holds.
+  void SetAutomaticMode(bool Value, uint32_t AutomaticOpJobID);
+  void SetProgressWindowDataType(TProgressWindowDataType Value);
+  // Ends the thread even in the middle of a disconnection: the library manager is deleted
+  // and the thread stops (the bound of the program's stop on a silent network).
+  void CloseNow();
+
   // Test seam: while held, the 1 s timer wakes the link without its periodic work, so a
   // test sees only what the link's own signals do.
   void HoldTimerWork(bool Held) { FTimerWorkHeld.store(Held); }
@@ -327,6 +335,7 @@ class THNPComLink : public TComLink {
   std::string FPanelSerialNo;
   std::string FCurrentModuleSerialNo;
   bool FKillThread = false;
+  std::atomic<bool> FCloseNow{false};
   uint32_t FRX_TotalBytes = 0, FTX_TotalBytes = 0;
   double FRX_ByteCountPerSecond = 0, FTX_ByteCountPerSecond = 0;
   bool FUseUDP = false;
