@@ -172,12 +172,17 @@ TEST_P(DestroyDuringDisconnection, FreesNothingInUse) {
   SiteUnderTest s("TOtherPanel", 0, 0, "closing");
   ASSERT_EQ(manager->CreateComLink(s.site.get()), 0);
   ASSERT_NO_FATAL_FAILURE(ConnectAndLogIn(*manager, owner, s, sim));
+  // The first logout goes unanswered; the library sends it again a second later and the
+  // panel answers that one.
   PanelReply late;
-  late.delay = std::chrono::milliseconds(300);
+  late.silences = 1;
   sim.Script("TNXPID0001_LogoutMessage", late);
 
   netmsg::TNXBatchMessage batch;
-  batch.InMsgList.Add(std::make_unique<netmsg::TNXPID0001_LogoutMessage>());
+  auto logout = std::make_unique<netmsg::TNXPID0001_LogoutMessage>();
+  logout->RetryTimeout = 1000;
+  logout->RetryCountMax = 2;
+  batch.InMsgList.Add(std::move(logout));
   batch.InMsgList.Add(std::make_unique<netmsg::TNXChannel_DisconnectMessage>());
   netmsg::TNXMemoryStream stream = StreamOf(batch);
   ASSERT_EQ(manager->Disconnect(s.site.get(), stream, 2, 0), 0);
@@ -185,6 +190,10 @@ TEST_P(DestroyDuringDisconnection, FreesNothingInUse) {
     ASSERT_TRUE(sim.WaitForFrames("TNXPID0001_LogoutMessage", 1, std::chrono::seconds(60)));
   }
   EXPECT_EQ(manager->DestroyComLink(s.site.get()), 0);
+  // Still disconnecting: kept, not freed under its own thread.
+  if (afterLogoutSent) {
+    EXPECT_EQ(manager->ClosingCount(), 1);
+  }
   // Gone from the list at once; calls for the site find no link.
   EXPECT_EQ(manager->GetConnectionStatus(s.site.get()), 0);
   EXPECT_EQ(manager->CancelAllMessages(s.site.get()), E_FAIL);
