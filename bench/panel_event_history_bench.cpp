@@ -46,7 +46,6 @@ double Ms(Clock::time_point from) { return std::chrono::duration<double, std::mi
 
 // A bare panel: the default keypad map and code page 1252.
 class TBenchPanelModel : public panel::THalvion_Panel {};
-};
 
 class TBenchSiteManager : public forms::IPanelHistorySiteManager {
  public:

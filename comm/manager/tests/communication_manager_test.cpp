@@ -379,4 +379,37 @@ TEST_F(CommunicationManager, ARequestLinkAnnouncesEachAnswerOnceWithItsSiteAndTh
   EXPECT_TRUE(WaitClosingFreed(*manager));
 }
 
+// A request link with a registered window reports the progress of a request pushed with a
+// progress item: wParam 3 in the low byte and the item's tag in the high word.
+TEST_F(CommunicationManager, ARequestLinkReportsTheProgressOfARequestToItsWindow) {
+  FakeSiteManager owner;
+  auto manager = StartedManager(owner);
+  SiteUnderTest s("TOtherPanel", 0, 0, "progress");
+  uint32_t link = 0;
+  ASSERT_EQ(manager->CreateComLinkEx(s.site.get(), link), 0);
+  ASSERT_EQ(manager->RegisterWindowEx(s.site.get(), link, 0, 1), E_FAIL);
+  ASSERT_EQ(manager->RegisterWindowEx(s.site.get(), link, owner.window(), 1), 0);
+
+  netmsg::TNXConfigPanelMessage config;
+  config.HeartBeatTimeout = 0;
+  TComProgItem item;
+  item.MsgNumber = config.MsgNumber;
+  item.Tag = 0x0321;
+  netmsg::TNXMemoryStream progress;
+  item.SaveToStream(progress);
+  netmsg::TNXMemoryStream request = StreamOf(config);
+  ASSERT_EQ(manager->PushRequest(s.site.get(), link, request, &progress), 0);
+  const uintptr_t wParam = 3u | (0x0321u << 16);
+  ASSERT_TRUE(owner.WaitWindow([&](const platform::ThreadMessage& m) {
+    return m.message == em::kWindowJobDone && m.wParam == wParam && m.lParam == 0;
+  }));
+  netmsg::TNXMemoryStream list;
+  ASSERT_EQ(manager->GetProgressEx(s.site.get(), link, 0, list, 0), 0);
+  TComProgList back;
+  back.LoadFromStream(list);
+  ASSERT_EQ(back.Count(), 1);
+  EXPECT_EQ(back.First()->Status, TComProgItemStatus::cpisDone);
+  EXPECT_EQ(manager->DestroyComLinkEx(s.site.get(), link), 0);
+}
+
 }  // namespace comm::communication_manager_test
