@@ -51,7 +51,7 @@ class THNPComLink : public TComLink {
   std::function<void()> OnIdleCheck;
 
   // The link's manager in the library; 0 until Start made it (or when that failed).
-  uint32_t ManagerID() const { return FManagerID.load(); }
+  uint32_t ManagerID() const { return FManager.ID(); }
 
   // 0 disconnected (or nothing), 2 logged in, 3 disconnecting, else 1.
   int GetConnectionStatus() const;
@@ -312,7 +312,7 @@ class THNPComLink : public TComLink {
   TTimeCounter FDroppedEventsCounter;
   std::atomic<bool> FTimerWorkHeld{false};
 
-  std::atomic<uint32_t> FManagerID{0};
+  TThreadLibraryManager FManager;
   uint32_t FSessionID = 0;
   uint16_t FPanelFamily = 0;
   uint32_t FDisconnnectJobID = 0;
@@ -353,7 +353,6 @@ class THNPComLink : public TComLink {
   platform::WaitableTimer FDelayedStepTimer{false};
   int32_t FDelayedStep = -1;
 
-  std::atomic<bool> managerMade_{false};
 };
 
 }  // namespace comm

@@ -24,16 +24,10 @@ TComLinkEx::~TComLinkEx() {
 }
 
 void TComLinkEx::Starting() {
-  // The library posts only to open queues: the manager is made once this thread has one.
-  netmsg::THNPCOM* com = netmsg::GetHNPCOM();
-  uint32_t id = 0;
-  if (!com || com->Manager_Create(platform::CurrentThreadId(), id) < 0) {
+  if (!FManager.Create()) {
     Log("the network library's manager could not be made");
     NotifyOwner(em::kLinkLibraryCallFailed, em::kCallCreateManager);
-    return;
   }
-  FManagerID.store(id);
-  managerMade_.store(true);
 }
 
 void TComLinkEx::Execute() {
@@ -46,12 +40,7 @@ void TComLinkEx::Execute() {
   loop.Run();
 
   // The manager goes with the thread that owns it.
-  if (managerMade_.exchange(false)) {
-    netmsg::THNPCOM* com = netmsg::GetHNPCOM();
-    if (!com || com->Manager_Delete(FManagerID.load()) < 0) {
-      NotifyOwner(em::kLinkLibraryCallFailed, em::kCallDeleteManager);
-    }
-  }
+  if (!FManager.Delete()) NotifyOwner(em::kLinkLibraryCallFailed, em::kCallDeleteManager);
 }
 
 void TComLinkEx::Announce(TComLinkQueue& Queue, uint32_t Msg) {
@@ -104,7 +93,7 @@ void TComLinkEx::ReportProgress(uint32_t MsgNumber, TComProgItemStatus Status) {
 void TComLinkEx::TakeCompleted(uint32_t MsgNumber) {
   netmsg::THNPCOM* com = netmsg::GetHNPCOM();
   auto stream = std::make_unique<netmsg::TNXMemoryStream>();
-  if (!com || com->Manager_Pop(static_cast<int32_t>(FManagerID.load()), static_cast<int32_t>(MsgNumber),
+  if (!com || com->Manager_Pop(static_cast<int32_t>(FManager.ID()), static_cast<int32_t>(MsgNumber),
                                stream.get()) < 0) {
     NotifyOwner(em::kLinkLibraryCallFailed, em::kCallPop);
     return;
@@ -118,7 +107,7 @@ void TComLinkEx::TakeCompleted(uint32_t MsgNumber) {
 void TComLinkEx::TakeArrived(uint32_t MsgNumber) {
   netmsg::THNPCOM* com = netmsg::GetHNPCOM();
   auto stream = std::make_unique<netmsg::TNXMemoryStream>();
-  if (!com || com->Manager_Event(static_cast<int32_t>(FManagerID.load()), static_cast<int32_t>(MsgNumber),
+  if (!com || com->Manager_Event(static_cast<int32_t>(FManager.ID()), static_cast<int32_t>(MsgNumber),
                                  stream.get()) < 0) {
     NotifyOwner(em::kLinkLibraryCallFailed, em::kCallEvent);
     return;
@@ -152,7 +141,7 @@ HRESULT TComLinkEx::PushRequest(foundation::TStream& MS, foundation::TStream* Co
   copy.CopyFrom(MS, MS.Size());
   copy.SetPosition(0);
   netmsg::THNPCOM* com = netmsg::GetHNPCOM();
-  const HRESULT result = com ? com->Manager_Push(FManagerID.load(), &copy) : E_FAIL;
+  const HRESULT result = com ? com->Manager_Push(FManager.ID(), &copy) : E_FAIL;
   if (result < 0) NotifyOwner(em::kLinkLibraryCallFailed, em::kCallPush);
   if (ComProgress) {
     auto item = std::make_unique<TComProgItem>();

@@ -30,7 +30,7 @@ class TComLinkEx : public TComThread {
   // Closes and joins the thread; frees what the queues still hold.
   ~TComLinkEx() override;
 
-  uint32_t ManagerID() const { return FManagerID.load(); }
+  uint32_t ManagerID() const { return FManager.ID(); }
 
   // Copies MS and pushes it through the link's manager (a failure posts 0xA200/2); a given
   // progress stream adds a progress item (one that does not load is dropped). The push's
@@ -74,8 +74,7 @@ class TComLinkEx : public TComThread {
   void TakeArrived(uint32_t MsgNumber);
   static HRESULT TakeFrom(TComLinkQueue& Queue, foundation::TStream* Entry, foundation::TStream& MS);
 
-  std::atomic<uint32_t> FManagerID{0};
-  std::atomic<bool> managerMade_{false};
+  TThreadLibraryManager FManager;
   TComLinkQueue FQOut;
   TComLinkQueue FQUnrequested;
   std::atomic<TWindowHandle> FWindowHandle{0};
