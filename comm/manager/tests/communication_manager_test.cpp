@@ -78,7 +78,9 @@ TEST_F(CommunicationManager, TwoSitesReachTheSiteManagersWindowAndThreadEachWith
     ASSERT_TRUE(sim->WaitForFrames("TNXPID0003_RegisterLiveMessage", 1, std::chrono::seconds(60)));
     for (int i = 0; i < 100 && !sim->SendLiveReports(static_cast<size_t>(count)); ++i) std::this_thread::yield();
   }
-  for (auto [s, count] : {std::pair{&a, 2}, std::pair{&b, 3}}) {
+  for (const auto& [site, expected] : {std::pair{&a, 2}, std::pair{&b, 3}}) {
+    SiteUnderTest* const s = site;  // a plain variable: lambdas take it
+    const int count = expected;
     intptr_t total = 0;
     size_t from = 0;
     while (total < count) {
