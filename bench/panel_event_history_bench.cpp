@@ -25,6 +25,7 @@
 #include "forms/panel_history/panel_history_site_manager.h"
 #include "foundation/application_environment.h"
 #include "foundation/keypad_charsets.h"
+#include "panel/panel_base.h"
 #include "platform/guid.h"
 #include "platform/main_loop.h"
 #include "receiver/database/receiver_database.h"
@@ -43,15 +44,8 @@ namespace fs = std::filesystem;
 
 double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
 
-class TBenchPanelModel : public panel::IPanelCharset {
- public:
-  TBenchPanelModel() { foundation::FillDefaultCharsetMap(FMap); }
-  const foundation::TCharsetMap& CharsetMap() const override { return FMap; }
-  uint16_t CodePage() const override { return 1252; }
-
- private:
-  foundation::TCharsetMap FMap{};
-};
+// A bare panel: the default keypad map and code page 1252.
+class TBenchPanelModel : public panel::THalvion_Panel {};
 
 class TBenchSiteManager : public forms::IPanelHistorySiteManager {
  public:

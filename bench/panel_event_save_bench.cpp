@@ -28,6 +28,7 @@
 #include "foundation/application_environment.h"
 #include "foundation/keypad_charsets.h"
 #include "foundation/language_manager.h"
+#include "panel/panel_base.h"
 #include "platform/guid.h"
 #include "platform/main_loop.h"
 #include "receiver/database/database_schema.h"
@@ -63,15 +64,8 @@ fs::path MakeInstallation(const std::string& tag) {
 std::string DataOf(const fs::path& root) { return (root / "Data").string() + "/"; }
 std::string DefDataOf(const fs::path& root) { return (root / "DefData").string() + "/"; }
 
-class TBenchPanelModel : public panel::IPanelCharset {
- public:
-  TBenchPanelModel() { foundation::FillDefaultCharsetMap(FMap); }
-  const foundation::TCharsetMap& CharsetMap() const override { return FMap; }
-  uint16_t CodePage() const override { return 1252; }
-
- private:
-  foundation::TCharsetMap FMap{};
-};
+// A bare panel: the default keypad map and code page 1252.
+class TBenchPanelModel : public panel::THalvion_Panel {};
 
 // The site manager: hears of every saved live event; its labels are the numbered defaults.
 class TBenchSiteManager : public ISiteManager {
@@ -240,7 +234,11 @@ void SavePath() {
         tookMs.push_back(MsOf(took));
 
         // The save routine alone, in the main thread, to the last commit.
-        TPanelInfo direct = info;
+        TPanelInfo direct;
+        direct.ItemNo = info.ItemNo;
+        direct.ProductID = info.ProductID;
+        direct.Name = info.Name;
+        direct.LinkedObject = info.LinkedObject;
         direct.Guid = platform::CreateGuid();
         comm::TNXEventList events;
         stream.SetPosition(0);

@@ -1,7 +1,7 @@
 // The stored description of a panel or of one module of an account: what the site
 // manager knows of it, and the transient description the panel builds for its own inputs.
-// It lives below the site manager so that both the panel model and the site manager use
-// it.
+// It lives below the site manager so that the panel model, the communication engine's
+// account records and the site manager all use the one description.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +15,14 @@ class TObjectInfo {
  public:
   virtual ~TObjectInfo() = default;
 
+  int32_t ItemNo = 0;
   platform::Guid Guid;
   std::string Name;
   std::string LabelName;
   std::string Location;
-  std::string SerialNo;
-  uint32_t ProductID = 0;
+  std::string Note;
+  std::string SerialNo;  // single-byte text
+  uint32_t ProductID = 0;  // 0: not identified
   uint32_t BusAddress = 0;
   uint32_t ModuleID = 0;
   uint32_t Version = 0;

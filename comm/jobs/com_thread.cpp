@@ -1,6 +1,7 @@
 #include "comm/jobs/com_thread.h"
 
 #include "foundation/helpers.h"
+#include "netmsg/bridge/hnp_api_connector.h"
 
 #include <exception>
 #include <mutex>
@@ -58,6 +59,32 @@ void TComThread::Close() {
   CloseEvent.Set();
   if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
   thread_.join();
+}
+
+bool TThreadLibraryManager::Create() {
+  netmsg::THNPCOM* com = netmsg::GetHNPCOM();
+  uint32_t id = 0;
+  if (!com || com->Manager_Create(platform::CurrentThreadId(), id) < 0) return false;
+  id_.store(id);
+  made_.store(true);
+  return true;
+}
+
+bool TThreadLibraryManager::Delete() {
+  if (!made_.exchange(false)) return true;
+  netmsg::THNPCOM* com = netmsg::GetHNPCOM();
+  return com && com->Manager_Delete(id_.load()) >= 0;
+}
+
+bool PostWithRetries(const std::function<bool()>& Post, std::chrono::milliseconds Pause) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (Post()) {
+      std::this_thread::yield();
+      return true;
+    }
+    if (attempt < 2) std::this_thread::sleep_for(Pause);
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "platform/waitable.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -70,6 +71,27 @@ class TComThread {
   std::atomic<platform::ThreadId> threadId_{0};
   std::atomic<bool> terminated_{false};
 };
+
+// A communication thread's manager in the network library. The library posts only to open
+// queues, so the thread makes it on itself once its queue exists (in Starting), and deletes
+// it before it ends.
+class TThreadLibraryManager {
+ public:
+  // Makes the manager with the calling thread as the receiver of its notices; false when the
+  // library is gone or refuses.
+  bool Create();
+  // Deletes the manager made; true when there was none. False when the library refused.
+  bool Delete();
+  uint32_t ID() const { return id_.load(); }
+
+ private:
+  std::atomic<uint32_t> id_{0};
+  std::atomic<bool> made_{false};
+};
+
+// A notification between the engine's threads: Post is tried up to three times with Pause
+// after each failure, then a yield once it went. True when it was posted.
+bool PostWithRetries(const std::function<bool()>& Post, std::chrono::milliseconds Pause);
 
 // The wait loop of a communication thread, run from its Execute. Each wake handles one
 // thing, looked at in a fixed order: the close event, the thread's other events in the

@@ -24,18 +24,18 @@ TComLink::~TComLink() {
 }
 
 bool TComLink::NotifyOwner(uint32_t Msg, intptr_t LParam) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    FPostThreadMessageSent.store(true);
-    const bool posted = platform::PostThreadMessage(FOwnerThreadID, Msg, ThreadID(), LParam);
-    FPostThreadMessageSent.store(false);
-    if (posted) {
-      std::this_thread::yield();
-      return true;
-    }
-    if (attempt < 2) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const bool posted = PostWithRetries(
+      [&] {
+        FPostThreadMessageSent.store(true);
+        const bool sent = platform::PostThreadMessage(FOwnerThreadID, Msg, ThreadID(), LParam);
+        FPostThreadMessageSent.store(false);
+        return sent;
+      },
+      std::chrono::milliseconds(100));
+  if (!posted) {
+    Log("a notice to the owner was dropped (message " + std::to_string(Msg) + ", " + std::to_string(LParam) + ")");
   }
-  Log("a notice to the owner was dropped (message " + std::to_string(Msg) + ", " + std::to_string(LParam) + ")");
-  return false;
+  return posted;
 }
 
 monitoring::TMonitoring* TComLink::Monitoring() const {

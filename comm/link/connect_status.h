@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "comm/site_info/site_info.h"
+
 namespace comm {
 
 enum class THNPConnectStatus : uint8_t {
@@ -48,12 +50,5 @@ class THNPConnectStatusSet {
 // disconnecting, 10 loading modules, 3 connecting, 9 logged in, else 0.
 int ConnectionStatusCode(THNPConnectStatusSet Status);
 int ConnectionStatusDetailCode(THNPConnectStatusSet Status);
-
-enum class TConnectionType : uint8_t {
-  ctNone, ctSerial, ctIPSocket, ctDNS, ctModem, ctGPRSStatic, ctGPRSPrivate, ctAutomaticGPRSCallBack,
-};
-
-// What a progress window message carries in wParam.
-enum class TProgressWindowDataType : uint8_t { pwdt_NXDataType, pwdt_JobID };
 
 }  // namespace comm

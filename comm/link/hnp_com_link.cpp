@@ -51,16 +51,10 @@ void THNPComLink::SetClock(TClockNanoseconds Clock) {
 // Life and the wait loop
 
 void THNPComLink::Starting() {
-  // The library posts only to open queues: the manager is made once this thread has one.
-  netmsg::THNPCOM* com = netmsg::GetHNPCOM();
-  uint32_t id = 0;
-  if (!com || com->Manager_Create(platform::CurrentThreadId(), id) < 0) {
+  if (!FManager.Create()) {
     Log("the network library's manager could not be made");
     NotifyOwner(em::kLinkLibraryCallFailed, em::kCallCreateManager);
-    return;
   }
-  FManagerID.store(id);
-  managerMade_.store(true);
 }
 
 void THNPComLink::Execute() {
@@ -88,22 +82,33 @@ void THNPComLink::Execute() {
   loop.Run();
 
   // The manager goes with the thread that owns it.
-  if (managerMade_.exchange(false)) {
-    netmsg::THNPCOM* com = netmsg::GetHNPCOM();
-    if (!com || com->Manager_Delete(FManagerID.load()) < 0) {
-      NotifyOwner(em::kLinkLibraryCallFailed, em::kCallDeleteManager);
-    }
-  }
+  if (!FManager.Delete()) NotifyOwner(em::kLinkLibraryCallFailed, em::kCallDeleteManager);
 }
 
 bool THNPComLink::OnCloseRequest() {
   std::lock_guard guard(CS);
-  if (FConnectionStatus.Contains(Status::cs_Disconnecting)) {
+  if (FConnectionStatus.Contains(Status::cs_Disconnecting) && !FCloseNow.load()) {
     // The disconnection's channel step ends the thread.
     FKillThread = true;
     return false;
   }
   return true;
+}
+
+void THNPComLink::CloseNow() {
+  FCloseNow.store(true);
+  CloseEvent.Set();
+}
+
+void THNPComLink::SetAutomaticMode(bool Value, uint32_t AutomaticOpJobID) {
+  std::lock_guard guard(CS);
+  fAutomaticMode = Value;
+  fAutomaticOpJobID = AutomaticOpJobID;
+}
+
+void THNPComLink::SetProgressWindowDataType(TProgressWindowDataType Value) {
+  std::lock_guard guard(CS);
+  fProgressWindowDataType = Value;
 }
 
 void THNPComLink::CheckPendingClose() {
@@ -282,7 +287,7 @@ HRESULT THNPComLink::PushStream(const foundation::TStream& MS) {
   netmsg::THNPCOM* com = netmsg::GetHNPCOM();
   const auto* stream = dynamic_cast<const netmsg::TNXMemoryStream*>(&MS);
   HRESULT result = E_FAIL;
-  if (com && stream) result = com->Manager_Push(FManagerID.load(), stream);
+  if (com && stream) result = com->Manager_Push(FManager.ID(), stream);
   if (result < 0) NotifyOwner(em::kLinkLibraryCallFailed, em::kCallPush);
   return result;
 }
@@ -296,7 +301,7 @@ HRESULT THNPComLink::PushMessage(netmsg::TNXCustomMessage& Msg) {
 std::unique_ptr<netmsg::TNXCustomMessage> THNPComLink::Take(bool Popped, uint32_t MsgNumber) {
   netmsg::THNPCOM* com = netmsg::GetHNPCOM();
   netmsg::TNXMemoryStream stream;
-  const auto id = static_cast<int32_t>(FManagerID.load());
+  const auto id = static_cast<int32_t>(FManager.ID());
   const auto number = static_cast<int32_t>(MsgNumber);
   HRESULT result = E_FAIL;
   if (com) result = Popped ? com->Manager_Pop(id, number, &stream) : com->Manager_Event(id, number, &stream);

@@ -51,7 +51,7 @@ class THNPComLink : public TComLink {
   std::function<void()> OnIdleCheck;
 
   // The link's manager in the library; 0 until Start made it (or when that failed).
-  uint32_t ManagerID() const { return FManagerID.load(); }
+  uint32_t ManagerID() const { return FManager.ID(); }
 
   // 0 disconnected (or nothing), 2 logged in, 3 disconnecting, else 1.
   int GetConnectionStatus() const;
@@ -163,6 +163,14 @@ class THNPComLink : public TComLink {
   // A copy of the kept progress message of that number (null when none).
   HRESULT GetProcessProgressItem(uint32_t msgNumber, std::unique_ptr<netmsg::TNXCustomMessage>& Msg);
   HRESULT RemoveProgressItem(uint32_t msgNumber);
+
+  // Set by the creator before Start: automatic mode reports job progress to the owner under
+  // that job id instead of to a window; the data type decides what a window's wParam holds.
+  void SetAutomaticMode(bool Value, uint32_t AutomaticOpJobID);
+  void SetProgressWindowDataType(TProgressWindowDataType Value);
+  // Ends the thread even in the middle of a disconnection: the library manager is deleted
+  // and the thread stops (the bound of the program's stop on a silent network).
+  void CloseNow();
 
   // Test seam: while held, the 1 s timer wakes the link without its periodic work, so a
   // test sees only what the link's own signals do.
@@ -304,7 +312,7 @@ class THNPComLink : public TComLink {
   TTimeCounter FDroppedEventsCounter;
   std::atomic<bool> FTimerWorkHeld{false};
 
-  std::atomic<uint32_t> FManagerID{0};
+  TThreadLibraryManager FManager;
   uint32_t FSessionID = 0;
   uint16_t FPanelFamily = 0;
   uint32_t FDisconnnectJobID = 0;
@@ -327,6 +335,7 @@ class THNPComLink : public TComLink {
   std::string FPanelSerialNo;
   std::string FCurrentModuleSerialNo;
   bool FKillThread = false;
+  std::atomic<bool> FCloseNow{false};
   uint32_t FRX_TotalBytes = 0, FTX_TotalBytes = 0;
   double FRX_ByteCountPerSecond = 0, FTX_ByteCountPerSecond = 0;
   bool FUseUDP = false;
@@ -344,7 +353,6 @@ class THNPComLink : public TComLink {
   platform::WaitableTimer FDelayedStepTimer{false};
   int32_t FDelayedStep = -1;
 
-  std::atomic<bool> managerMade_{false};
 };
 
 }  // namespace comm

@@ -30,6 +30,7 @@
 #include "receiver/database/database_reader.h"
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/panel_event_tables.h"
+#include "panel/panel_base.h"
 #include "receiver/datamodule/site_manager_services.h"
 #include "foundation/widgets/translate_text.h"
 
@@ -165,7 +166,7 @@ void TfrmPanelEvents::SetupTree() {
     const receiver::TEventRec* a = EventRec(A);
     const receiver::TEventRec* b = EventRec(B);
     if (!FPanelInfo || !a || !b) return;
-    Result = ComparePanelEventRows(*a, *b, Column, FPanelInfo->COMProtocolVersion);
+    Result = ComparePanelEventRows(*a, *b, Column, FPanelInfo->FCOMProtocolVersion);
   };
   VSTEventTree->OnHeaderClick = [this](QObject*, const controls::TVTHeaderHitInfo& Hit) {
     if (Hit.Button == Qt::LeftButton) HeaderClick(Hit.Column);

@@ -32,10 +32,13 @@ namespace controls {
 class TVirtualStringTree;
 struct TVirtualNode;
 }  // namespace controls
+namespace comm {
+class TPanelInfo;
+}  // namespace comm
 namespace receiver {
 class TDMHalvionReceiver;
 class TPanelEventTable;
-class TPanelInfo;
+using comm::TPanelInfo;
 struct TEventRec;
 }  // namespace receiver
 

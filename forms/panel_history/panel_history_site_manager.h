@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <functional>
 
-namespace receiver {
+namespace comm {
 class TPanelInfo;
 struct TAccount;
+}  // namespace comm
+namespace receiver {
+using comm::TAccount;
+using comm::TPanelInfo;
 }  // namespace receiver
 
 namespace forms {

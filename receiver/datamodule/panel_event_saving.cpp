@@ -18,6 +18,7 @@
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/panel_event_details.h"
 #include "receiver/datamodule/panel_event_tables.h"
+#include "panel/panel_base.h"
 #include "receiver/datamodule/site_manager_services.h"
 #include "receiver/eventtexts/panel_event_texts.h"
 
@@ -161,7 +162,7 @@ void SavePanelEvent(TDMHalvionReceiver& DM, TPanelFamily Family, comm::TNXCustom
       row.EventName = OLAEventToText(Event.GroupID, Event.SubGroupID, detail, numbers);
       // What the panel description knows fills the columns the details left empty.
       if (row.EventData[0].empty()) row.EventData[0] = foundation::UnicodeToAnsiCP(info->Name, LanguageCodePage());
-      if (row.EventSerialNo.empty()) row.EventSerialNo = info->SerialNo;
+      if (row.EventSerialNo.empty()) row.EventSerialNo = foundation::AnsiString(info->SerialNo);
       if (row.EventData[2].empty()) row.EventData[2] = foundation::UnicodeToAnsiCP(info->Location, LanguageCodePage());
       break;
     }

@@ -34,12 +34,13 @@
 namespace comm {
 class TNXCustomEvent;
 class TNXEventList;
+class TPanelInfo;
 }  // namespace comm
 
 namespace receiver {
 
 class TMainThread;
-class TPanelInfo;
+using comm::TPanelInfo;
 
 // One queued delivery.
 struct TDMEvent {

@@ -117,7 +117,7 @@ void TSiteManagerCallbacks::OnGetPanelInfo(ISiteManager*, TAccount* Account, TPa
   info.ProductID = PanelNameToProductID(&model);
   info.Name = PanelModelName(source->AccountPanelInfo());
   info.Guid = source->AccountGUID;
-  info.SerialNo = foundation::AnsiString();
+  info.SerialNo.clear();
   info.LabelName.clear();
   info.Location.clear();
   info.Note.clear();

@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
+#include "comm/site_info/site_info.h"
 #include "foundation/ansi_text.h"
 #include "foundation/streams.h"
-#include "panel/panel_charset.h"
 #include "platform/clock.h"
 #include "platform/guid.h"
 
@@ -19,74 +19,17 @@ namespace receiver {
 
 class ISiteManager;
 
-// How the site manager reaches a panel.
-enum class TConnectionType : uint8_t {
-  ctNone = 0,
-  ctSerial = 1,
-  ctIPSocket = 2,
-  ctDNS = 3,
-  ctModem = 4,
-  ctGPRSStatic = 5,
-  ctGPRSPrivate = 6,
-  ctAutomaticGPRSCallBack = 7,
-};
-
-// TConnectionOptions: a set of these bits; all four is the default (15).
-enum TConnectionOption : uint8_t {
-  co_AutoShowOptionWindow = 1 << 0,
-  co_AutoReadProgramming = 1 << 1,
-  co_AutoReadEvents = 1 << 2,
-  co_AutoReadMonitoring = 1 << 3,
-};
-using TConnectionOptions = uint8_t;
-
-// What a panel and a module description have in common.
-class TObjectInfo {
- public:
-  virtual ~TObjectInfo() = default;
-  int32_t ItemNo = 0;
-  std::string Name, LabelName, Location, Note;
-  foundation::AnsiString SerialNo;  // single-byte text
-  uint16_t ProductID = 0;           // 0: not identified
-  uint16_t Version = 0, Revision = 0, Build = 0;
-  uint16_t BootVersion = 0, BootRevision = 0, BootBuild = 0;
-};
-
-// What is known of an account's panel.
-class TPanelInfo : public TObjectInfo {
- public:
-  platform::Guid Guid;
-  int32_t LanguageID = 0;
-  uint8_t COMProtocolVersion = 0;  // the version of the panel protocol the panel speaks
-  TConnectionOptions ConnectionOptions = co_AutoShowOptionWindow | co_AutoReadProgramming | co_AutoReadEvents |
-                                         co_AutoReadMonitoring;
-  TConnectionType SelectedConnectionType = TConnectionType::ctNone;
-  // The IP socket parameters and the IP module's password (single-byte text).
-  std::string IPAddress;
-  uint16_t IPPort = 0;
-  std::string IPModulePassword;
-  // The panel model while one is loaded (not owned): its keypad LCD map and code page.
-  panel::IPanelCharset* LinkedObject = nullptr;
-};
-
-// One account of the site tree.
-struct TAccount {
-  int32_t ItemNo = 0;
-  int32_t AccountID = 0;
-  platform::Guid AccountGuid;
-  std::string Name, AccountNumber;
-  int32_t Status = 0;
-  platform::Guid GroupGUID;
-  std::string Note;
-  int32_t Deleted = 0;
-  platform::DateTime TimeStamp = 0;
-  int32_t OperatorID = 0;
-  int32_t LockStatus = 0;
-  std::string Lockinfo;
-  int32_t LockPollingTime = 0;
-  std::string Password1, Password2;
-  TPanelInfo* PanelInfo = nullptr;  // not owned
-};
+// The account records are the communication engine's (one definition for the program).
+using comm::TAccount;
+using comm::TConnectionOption;
+using comm::TConnectionOptions;
+using comm::TConnectionType;
+using comm::TPanelInfo;
+using panel::TObjectInfo;
+using comm::co_AutoReadEvents;
+using comm::co_AutoReadMonitoring;
+using comm::co_AutoReadProgramming;
+using comm::co_AutoShowOptionWindow;
 
 // A group of the site tree.
 struct TAccountGroup {

@@ -202,7 +202,7 @@ class PanelEventSaving : public ::testing::Test {
     foundation::CurrentCodePage = savedCodePage_;
     fs::remove_all(root_);
   }
-  void Panel(TPanelInfo& info, int32_t item, uint16_t product, const std::string& name, panel::IPanelCharset* model) {
+  void Panel(TPanelInfo& info, int32_t item, uint16_t product, const std::string& name, panel::THalvion_Panel* model) {
     info.ItemNo = item;
     info.ProductID = product;
     info.Name = name;
