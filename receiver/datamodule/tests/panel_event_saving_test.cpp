@@ -261,6 +261,8 @@ TEST_F(PanelEventSaving, LiveAndBufferedDeliveriesOfTheThreeFamiliesReachEachPan
   Deliver(y43_, {{13, 0, 7}}, true);
   Deliver(ola_, {{32, 0, 2}, {33, 0, 3}}, true);
   ASSERT_TRUE(WaitFor([&] { return Rows(y43_) == 3 && Rows(wq_) == 1 && Rows(ola_) == 3; }));
+  // The site manager and the window hear of a row once its commit is reported back.
+  ASSERT_TRUE(dm_->WaitForStoredEvents());
 
   const std::vector<TPanelEventRow> y43 = RowsOf(y43_);
   ASSERT_EQ(y43.size(), 3u);
