@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "notice_owner.h"
 #include "comm/events/event_list.h"
 #include "comm/jobs/com_progress.h"
 #include "comm/link/engine_messages.h"
@@ -62,77 +63,11 @@ constexpr size_t kGroupSize = 32;
 constexpr double kLiveRate = 5000;  // reports per second
 constexpr size_t kLiveReports = 10000;
 
-// ---- An owner thread that keeps every notice with the time it arrived.
-struct Notice {
-  uint32_t message;
-  uintptr_t wParam;
-  intptr_t lParam;
-  Clock::time_point at;
-};
-
-class Owner {
- public:
-  Owner() {
-    std::promise<platform::ThreadId> started;
-    auto id = started.get_future();
-    thread_ = std::thread([this, &started] {
-      platform::EnsureMessageQueue();
-      started.set_value(platform::CurrentThreadId());
-      platform::ThreadMessage m;
-      while (platform::GetMessage(m)) {
-        {
-          std::lock_guard lock(mutex_);
-          notices_.push_back({m.message, m.wParam, m.lParam, Clock::now()});
-        }
-        cv_.notify_all();
-      }
-    });
-    id_ = id.get();
-  }
-  ~Owner() {
-    platform::PostThreadMessage(id_, platform::WM_QUIT, 0, 0);
-    thread_.join();
-  }
-  platform::ThreadId id() const { return id_; }
-  // Waits until `match` has accepted `count` notices from index `from` on; the index after
-  // the last one accepted, or 0 on a time-out (a hang guard).
-  size_t WaitCount(size_t from, size_t count, const std::function<bool(const Notice&)>& match) {
-    std::unique_lock lock(mutex_);
-    size_t seen = 0, at = from;
-    const bool ok = cv_.wait_for(lock, std::chrono::seconds(120), [&] {
-      for (; at < notices_.size() && seen < count; ++at)
-        if (match(notices_[at])) ++seen;
-      return seen >= count;
-    });
-    return ok ? at : 0;
-  }
-  std::vector<Notice> Since(size_t from) {
-    std::lock_guard lock(mutex_);
-    return std::vector<Notice>(notices_.begin() + static_cast<long>(std::min(from, notices_.size())), notices_.end());
-  }
-  size_t Size() {
-    std::lock_guard lock(mutex_);
-    return notices_.size();
-  }
-
- private:
-  std::thread thread_;
-  platform::ThreadId id_ = 0;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<Notice> notices_;
-};
-
-double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-
-struct Percentiles {
-  double median = 0, p99 = 0;
-};
-Percentiles Of(std::vector<double> v) {
-  if (v.empty()) return {};
-  std::sort(v.begin(), v.end());
-  return {v[v.size() / 2], v[std::min(v.size() - 1, static_cast<size_t>(v.size() * 0.99))]};
-}
+using bench::Micros;
+using bench::Notice;
+using bench::Of;
+using bench::Percentiles;
+using Owner = bench::NoticeOwner;
 
 Bytes Serialized(TNXCustomMessage& m) {
   TNXMemoryStream stream;

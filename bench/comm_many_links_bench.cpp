@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "notice_owner.h"
 #include "comm/events/event_list.h"
 #include "comm/jobs/com_progress.h"
 #include "comm/link/engine_messages.h"
@@ -59,83 +60,11 @@ class THNPMonitoringWQ1550Class : public monitoring::THNPMonitoringTest {
 NX_DEFINE_CLASS(TWQ1550Panel)
 NX_DEFINE_CLASS(THNPMonitoringWQ1550Class)
 
-struct Notice {
-  uint32_t message;
-  uintptr_t wParam;
-  intptr_t lParam;
-  Clock::time_point at;
-};
-
-// A thread that keeps every message it receives with its arrival time.
-class Owner {
- public:
-  Owner() {
-    std::promise<platform::ThreadId> started;
-    auto id = started.get_future();
-    thread_ = std::thread([this, &started] {
-      platform::EnsureMessageQueue();
-      started.set_value(platform::CurrentThreadId());
-      platform::ThreadMessage m;
-      while (platform::GetMessage(m)) Keep({m.message, m.wParam, m.lParam, Clock::now()});
-    });
-    id_ = id.get();
-  }
-  ~Owner() {
-    platform::PostThreadMessage(id_, platform::WM_QUIT, 0, 0);
-    thread_.join();
-  }
-  platform::ThreadId id() const { return id_; }
-  void Keep(const Notice& n) {
-    {
-      std::lock_guard lock(mutex_);
-      notices_.push_back(n);
-    }
-    cv_.notify_all();
-  }
-  // Waits (at most 120 s) until `match` accepts a notice; false on the guard.
-  bool Wait(const std::function<bool(const Notice&)>& match) {
-    std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::seconds(120),
-                        [&] { return std::any_of(notices_.begin(), notices_.end(), match); });
-  }
-  // Waits (at most 120 s) until the lParams of the notices of that kind and wParam add up to
-  // total.
-  bool WaitTotal(uint32_t message, uintptr_t wParam, intptr_t total) {
-    std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::seconds(120), [&] {
-      intptr_t sum = 0;
-      for (const Notice& n : notices_) {
-        if (n.message == message && n.wParam == wParam) sum += n.lParam;
-      }
-      return sum >= total;
-    });
-  }
-  std::vector<Notice> All() {
-    std::lock_guard lock(mutex_);
-    return notices_;
-  }
-  void Clear() {
-    std::lock_guard lock(mutex_);
-    notices_.clear();
-  }
-
- private:
-  std::thread thread_;
-  platform::ThreadId id_ = 0;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<Notice> notices_;
-};
-
-struct Percentiles {
-  double median = 0, p99 = 0;
-};
-Percentiles Of(std::vector<double> v) {
-  if (v.empty()) return {};
-  std::sort(v.begin(), v.end());
-  return {v[v.size() / 2], v[std::min(v.size() - 1, static_cast<size_t>(static_cast<double>(v.size()) * 0.99))]};
-}
-double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+using bench::Micros;
+using bench::Notice;
+using bench::Of;
+using bench::Percentiles;
+using Owner = bench::NoticeOwner;
 
 double ProcessCpuSeconds() {
   timespec ts{};
