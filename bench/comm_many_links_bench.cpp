@@ -251,18 +251,47 @@ int main() {
   netmsg::RegisterClass(THNPMonitoringWQ1550Class::StaticClassInfo());
   hn_set_bind_address("127.0.0.1");
 
-  const Percentiles post = PlatformPost();
-  const Percentiles library = LibraryRequestAnswer();
-  std::printf("platform post between threads: median %.1f us, p99 %.1f us\n", post.median, post.p99);
-  std::printf("library request/answer (identify, TCP): median %.1f us, p99 %.1f us\n", library.median, library.p99);
-  const double target = 2 * (post.median + library.median);
-  for (int count : {1, 10, 100}) {
-    const Figures f = Run(count, 5.0);
+  // Three rounds in which the references and the site counts take turns; medians of the
+  // rounds' figures (the memory per link: the largest, since later rounds reuse what the
+  // first one took from the system).
+  constexpr int kRounds = 3;
+  const int counts[] = {1, 10, 100};
+  std::vector<double> posts, libraries;
+  std::vector<std::vector<Figures>> runs(std::size(counts));
+  for (int round = 0; round < kRounds; ++round) {
+    const Percentiles post = PlatformPost();
+    const Percentiles library = LibraryRequestAnswer();
+    posts.push_back(post.median);
+    libraries.push_back(library.median);
+    std::printf("round %d: platform post median %.1f us (p99 %.1f), library request/answer median %.1f us (p99 %.1f)\n",
+                round + 1, post.median, post.p99, library.median, library.p99);
+    for (size_t c = 0; c < std::size(counts); ++c) runs[c].push_back(Run(counts[c], 5.0));
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const double post = median(posts), library = median(libraries);
+  std::printf("platform post between threads: median %.1f us; library request/answer (identify, TCP): median %.1f us "
+              "(medians of %d rounds)\n",
+              post, library, kRounds);
+  const double target = 2 * (post + library);
+  for (size_t c = 0; c < std::size(counts); ++c) {
+    std::vector<double> latency, p99, cpu, resident;
+    size_t reports = 0;
+    for (const Figures& f : runs[c]) {
+      latency.push_back(f.latency.median);
+      p99.push_back(f.latency.p99);
+      cpu.push_back(f.idleCpuMsPerLinkSecond);
+      resident.push_back(f.residentKiBPerLink);
+      reports += f.reports;
+    }
+    const double m = median(latency);
     std::printf(
-        "%3d sites: report to relayed 0xA015 median %.1f us, p99 %.1f us (%zu reports); idle CPU %.3f ms per link "
-        "per second; resident %.0f KiB per link with its panel simulator; target median <= %.1f us: %s\n",
-        count, f.latency.median, f.latency.p99, f.reports, f.idleCpuMsPerLinkSecond, f.residentKiBPerLink, target,
-        f.reports > 0 && f.latency.median <= target ? "met" : "not met");
+        "%3d sites: report to relayed 0xA015 median %.1f us, p99 %.1f us (%zu reports in %d rounds); idle CPU %.3f ms "
+        "per link per second; resident %.0f KiB per link with its panel simulator; target median <= %.1f us: %s\n",
+        counts[c], m, median(p99), reports, kRounds, median(cpu), *std::max_element(resident.begin(), resident.end()), target,
+        reports > 0 && m <= target ? "met" : "not met");
   }
   return 0;
 }
