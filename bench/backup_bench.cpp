@@ -5,7 +5,7 @@
 // memory in use before it). Ceilings in the same run, for the same objects: writing the
 // object file alone into memory, and libzip compressing those bytes into an archive in
 // memory (AES-256 with a password) and reading them back; for restores, libzip reading the
-// object file out of the same archive file, in three rounds taking turns with the restore job
+// object file out of the same archive file into a buffer of its stated size, in three rounds taking turns with the restore job
 // (medians).
 #include <malloc.h>
 #include <sys/stat.h>
@@ -140,9 +140,15 @@ Figures ReadArchive(const std::string& path, const char* entry, bool password) {
       zip_discard(za);
       return;
     }
-    std::string back;
-    std::vector<char> chunk(64 * 1024);
-    for (zip_int64_t n; (n = zip_fread(file, chunk.data(), chunk.size())) > 0;) back.append(chunk.data(), static_cast<size_t>(n));
+    // Straight into a buffer of the stated size, the least a read of the entry can do.
+    zip_stat_t st;
+    zip_stat_index(za, static_cast<zip_uint64_t>(index), 0, &st);
+    std::unique_ptr<char[]> back(new char[st.size + 1]);
+    zip_uint64_t at = 0;
+    for (zip_int64_t n; (n = zip_fread(file, back.get() + at, std::min<zip_uint64_t>(256 * 1024, st.size + 1 - at))) > 0;)
+      at += static_cast<zip_uint64_t>(n);
+    if (at != st.size) std::printf("ceiling: read %llu of %llu bytes\n", static_cast<unsigned long long>(at),
+                                   static_cast<unsigned long long>(st.size));
     zip_fclose(file);
     zip_discard(za);
   });

@@ -84,4 +84,64 @@ bool TMemoryStream::SaveToFile(const std::string& fileName) const {
   return static_cast<bool>(out);
 }
 
+// ---- TIncomingStream ---------------------------------------------------------------------------
+
+// The buffer is left uninitialised: its pages are first touched by the writer, as they fill.
+TIncomingStream::TIncomingStream(int64_t size)
+    : capacity_(size < 0 ? 0 : size),
+      buffer_(new uint8_t[static_cast<size_t>(capacity_ > 0 ? capacity_ : 1)]),
+      size_(capacity_) {}
+
+void TIncomingStream::Arrived(int64_t count) {
+  if (count <= 0) return;
+  const int64_t now = std::min(capacity_, arrived_.load(std::memory_order_relaxed) + count);
+  // Both sides store then load (here: the count, then the waiting mark; the reader: the mark,
+  // then the count), so a reader about to wait either sees the bytes or is woken.
+  arrived_.store(now, std::memory_order_seq_cst);
+  if (waiting_.load(std::memory_order_seq_cst)) {
+    std::lock_guard<std::mutex> guard(lock_);
+    changed_.notify_all();
+  }
+}
+
+void TIncomingStream::End() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    size_.store(arrived_.load(std::memory_order_relaxed), std::memory_order_release);
+    ended_.store(true, std::memory_order_release);
+  }
+  changed_.notify_all();
+}
+
+int64_t TIncomingStream::WaitFor(int64_t from, int64_t count) {
+  const int64_t want = from + std::max<int64_t>(count, 0);
+  int64_t have = arrived_.load(std::memory_order_acquire);
+  if (have < want && !ended_.load(std::memory_order_acquire)) {
+    std::unique_lock<std::mutex> guard(lock_);
+    waiting_.store(true, std::memory_order_seq_cst);
+    changed_.wait(guard, [&] {
+      have = arrived_.load(std::memory_order_seq_cst);
+      return have >= want || ended_.load(std::memory_order_acquire);
+    });
+    waiting_.store(false, std::memory_order_relaxed);
+    have = arrived_.load(std::memory_order_acquire);
+  }
+  return std::max<int64_t>(0, have - from);
+}
+
+int64_t TIncomingStream::Read(void* buffer, int64_t count) {
+  if (count <= 0) return 0;
+  int64_t have = arrived_.load(std::memory_order_acquire) - position_;
+  if (have < count) have = WaitFor(position_, count);
+  const int64_t n = std::min(count, have);
+  if (n <= 0) return 0;
+  std::memcpy(buffer, buffer_.get() + position_, static_cast<size_t>(n));
+  position_ += n;
+  return n;
+}
+
+int64_t TIncomingStream::Write(const void*, int64_t) { throw EStreamError("Stream write error"); }
+
+void TIncomingStream::SetSize(int64_t) { throw EStreamError("Stream write error"); }
+
 }  // namespace foundation

@@ -2,7 +2,11 @@
 // read from and written to, and the memory stream that holds them.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +65,49 @@ class TMemoryStream : public TStream {
 
  private:
   std::vector<uint8_t> data_;
+  int64_t position_ = 0;
+};
+
+// A stream of a known length that another thread fills from the front while this one reads
+// it, so that the bytes can be taken apart while the rest is still being inflated or
+// received. A read waits until its bytes have arrived; once the writer has ended, the size
+// is what arrived and a read past it returns short. Reading is for one thread, writing
+// (Room, Arrived, End) for one other; the buffer never moves.
+class TIncomingStream : public TStream {
+ public:
+  explicit TIncomingStream(int64_t size);
+
+  // Writer side: the free space after what arrived, and how much of it is free.
+  uint8_t* WriteArea() { return buffer_.get() + arrived_.load(std::memory_order_relaxed); }
+  int64_t Room() const { return capacity_ - arrived_.load(std::memory_order_relaxed); }
+  // Publishes `count` more bytes written into WriteArea().
+  void Arrived(int64_t count);
+  // No more bytes come: the stream ends with what arrived.
+  void End();
+
+  // Reader side.
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  int64_t Size() const override { return size_.load(std::memory_order_acquire); }
+  void SetSize(int64_t size) override;
+  int64_t Position() const override { return position_; }
+  void SetPosition(int64_t position) override { position_ = position < 0 ? 0 : position; }
+  // Waits until `count` bytes from `from` have arrived or the writer has ended, and returns
+  // how many bytes from `from` are there (possibly more than `count`, fewer only at the end).
+  int64_t WaitFor(int64_t from, int64_t count);
+  const uint8_t* Memory() const { return buffer_.get(); }
+  int64_t ArrivedCount() const { return arrived_.load(std::memory_order_acquire); }
+  bool Ended() const { return ended_.load(std::memory_order_acquire); }
+
+ private:
+  const int64_t capacity_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  std::atomic<int64_t> arrived_{0};
+  std::atomic<int64_t> size_;
+  std::atomic<bool> ended_{false};
+  std::atomic<bool> waiting_{false};
+  std::mutex lock_;
+  std::condition_variable changed_;
   int64_t position_ = 0;
 };
 

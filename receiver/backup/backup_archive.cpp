@@ -9,8 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <exception>
 #include <system_error>
+#include <thread>
 #include <vector>
+
+#include "foundation/streams.h"
 
 namespace receiver {
 
@@ -149,10 +153,14 @@ void CloseBackupArchive(zip_t* Archive) {
   if (Archive != nullptr) zip_discard(Archive);
 }
 
-TReadEntryResult ReadBackupEntry(zip_t* Archive, const char* EntryName, const std::string& Password,
-                                 uint64_t Limit, const std::atomic<bool>* Cancelled, std::string& Out,
-                                 int& ZipError) {
-  Out.clear();
+namespace {
+
+// Finds the one entry named exactly EntryName, checks it and opens it for reading. Declared
+// is the uncompressed size the archive states (-1 when it states none); it is a claim only.
+TReadEntryResult OpenBackupEntry(zip_t* Archive, const char* EntryName, const std::string& Password,
+                                 uint64_t Limit, zip_file_t*& File, int64_t& Declared, int& ZipError) {
+  File = nullptr;
+  Declared = -1;
   ZipError = ZIP_ER_OK;
   const zip_int64_t count = zip_get_num_entries(Archive, 0);
   zip_int64_t found = -1;
@@ -193,25 +201,48 @@ TReadEntryResult ReadBackupEntry(zip_t* Archive, const char* EntryName, const st
     return TReadEntryResult::ZipError;
   }
 
-  zip_file_t* file = zip_fopen_index_encrypted(Archive, index, 0, Password.empty() ? nullptr : Password.c_str());
-  if (file == nullptr) {
+  File = zip_fopen_index_encrypted(Archive, index, 0, Password.empty() ? nullptr : Password.c_str());
+  if (File == nullptr) {
     ZipError = ArchiveError(Archive);
     return TReadEntryResult::ZipError;
   }
-  constexpr size_t kChunk = 64 * 1024;
-  std::vector<char> chunk(kChunk);
+  if ((stat.valid & ZIP_STAT_SIZE) != 0) Declared = static_cast<int64_t>(stat.size);
+  return TReadEntryResult::Read;
+}
+
+// One step of reading an opened entry: up to Room bytes into Into. 0 at the end, -1 on a
+// libzip error (its number in ZipError).
+int64_t ReadEntryStep(zip_file_t* File, void* Into, uint64_t Room, int& ZipError) {
+  const zip_int64_t n = zip_fread(File, Into, Room);
+  if (n >= 0) return n;
+  ZipError = zip_error_code_zip(zip_file_get_error(File));
+  if (ZipError == ZIP_ER_OK) ZipError = ZIP_ER_READ;
+  return -1;
+}
+
+}  // namespace
+
+TReadEntryResult ReadBackupEntry(zip_t* Archive, const char* EntryName, const std::string& Password,
+                                 uint64_t Limit, const std::atomic<bool>* Cancelled, std::string& Out,
+                                 int& ZipError) {
+  Out.clear();
+  zip_file_t* file = nullptr;
+  int64_t declared = -1;
+  TReadEntryResult result = OpenBackupEntry(Archive, EntryName, Password, Limit, file, declared, ZipError);
+  if (result != TReadEntryResult::Read) return result;
+  // The stated size only reserves room (untouched until written); the bytes are counted as
+  // they come.
+  if (declared > 0) Out.reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(declared), Limit)));
+  std::vector<char> chunk(64 * 1024);
   uint64_t total = 0;
-  TReadEntryResult result = TReadEntryResult::Read;
   for (;;) {
     if (Cancelled != nullptr && Cancelled->load()) {
       ZipError = ZIP_ER_CANCELLED;
       result = TReadEntryResult::ZipError;
       break;
     }
-    const zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
+    const int64_t n = ReadEntryStep(file, chunk.data(), chunk.size(), ZipError);
     if (n < 0) {
-      ZipError = zip_error_code_zip(zip_file_get_error(file));
-      if (ZipError == ZIP_ER_OK) ZipError = ZIP_ER_READ;
       result = TReadEntryResult::ZipError;
       break;
     }
@@ -229,6 +260,81 @@ TReadEntryResult ReadBackupEntry(zip_t* Archive, const char* EntryName, const st
     Out.shrink_to_fit();
   }
   return result;
+}
+
+TReadEntryResult ReadBackupEntryWhileLoading(zip_t* Archive, const char* EntryName, const std::string& Password,
+                                             uint64_t Limit, const std::atomic<bool>* Cancelled,
+                                             const std::function<void(foundation::TStream&)>& Load,
+                                             bool& Loaded, std::string& Out, int& ZipError) {
+  Loaded = false;
+  Out.clear();
+  zip_file_t* file = nullptr;
+  int64_t declared = -1;
+  TReadEntryResult result = OpenBackupEntry(Archive, EntryName, Password, Limit, file, declared, ZipError);
+  if (result != TReadEntryResult::Read) return result;
+  if (declared < 0 || static_cast<uint64_t>(declared) > kMaxLoadWhileReading) {
+    zip_fclose(file);
+    return ReadBackupEntry(Archive, EntryName, Password, Limit, Cancelled, Out, ZipError);
+  }
+
+  // The entry is inflated on a thread of its own into a buffer of the stated size while Load
+  // takes apart what has arrived. Only bytes that match the statement exactly count as loaded;
+  // anything else (more, fewer) is read again the counting way, so what the load sees is
+  // never other than what a whole read would give.
+  foundation::TIncomingStream stream(declared);
+  std::atomic<bool> stop{false};
+  bool more = false;  // the entry had bytes past its stated size
+  int readError = ZIP_ER_OK;
+  TReadEntryResult readResult = TReadEntryResult::Read;
+  std::thread reader([&] {
+    constexpr int64_t kStep = 256 * 1024;
+    for (;;) {
+      if ((Cancelled != nullptr && Cancelled->load()) || stop.load()) {
+        readResult = TReadEntryResult::NotUsable;  // stopped: the rest was not read
+        break;
+      }
+      const int64_t room = stream.Room();
+      if (room == 0) {
+        uint8_t probe = 0;
+        const int64_t n = ReadEntryStep(file, &probe, 1, readError);
+        if (n < 0) readResult = TReadEntryResult::ZipError;
+        more = n > 0;
+        break;
+      }
+      const int64_t n = ReadEntryStep(file, stream.WriteArea(), static_cast<uint64_t>(std::min(room, kStep)), readError);
+      if (n < 0) {
+        readResult = TReadEntryResult::ZipError;
+        break;
+      }
+      if (n == 0) break;
+      stream.Arrived(n);
+    }
+    stream.End();
+  });
+  std::exception_ptr loadFailure;
+  try {
+    Load(stream);
+  } catch (...) {
+    loadFailure = std::current_exception();
+    stop.store(true);
+  }
+  reader.join();
+  zip_fclose(file);
+  if (readResult == TReadEntryResult::Read && !more && stream.ArrivedCount() == declared) {
+    if (loadFailure) std::rethrow_exception(loadFailure);
+    Loaded = true;
+    return TReadEntryResult::Read;
+  }
+  if (Cancelled != nullptr && Cancelled->load()) {
+    ZipError = ZIP_ER_CANCELLED;
+    return TReadEntryResult::ZipError;
+  }
+  if (readResult == TReadEntryResult::ZipError) {  // as a whole read would have ended
+    ZipError = readError;
+    return readResult;
+  }
+  // Other than stated, or the load gave up before the end: read again, the counting way.
+  return ReadBackupEntry(Archive, EntryName, Password, Limit, Cancelled, Out, ZipError);
 }
 
 }  // namespace receiver

@@ -5,10 +5,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 typedef struct zip zip_t;
+
+namespace foundation {
+class TStream;
+}
 
 namespace receiver {
 
@@ -42,6 +47,19 @@ enum class TReadEntryResult : uint8_t {
 TReadEntryResult ReadBackupEntry(zip_t* Archive, const char* EntryName, const std::string& Password,
                                  uint64_t Limit, const std::atomic<bool>* Cancelled, std::string& Out,
                                  int& ZipError);
+
+// Entries stated larger than this are read whole before they are loaded.
+constexpr uint64_t kMaxLoadWhileReading = uint64_t{256} << 20;
+
+// Reads the entry as ReadBackupEntry does, while Load takes apart on the calling thread the
+// bytes already inflated (a stream whose reads wait for their bytes). When the entry's bytes
+// are exactly what the archive states, Loaded is true and Load has seen them all (an
+// exception of Load is then passed on). Otherwise Loaded is false, Load's work is void (the
+// caller discards it) and the result is that of ReadBackupEntry, with the bytes in Out.
+TReadEntryResult ReadBackupEntryWhileLoading(zip_t* Archive, const char* EntryName, const std::string& Password,
+                                             uint64_t Limit, const std::atomic<bool>* Cancelled,
+                                             const std::function<void(foundation::TStream&)>& Load,
+                                             bool& Loaded, std::string& Out, int& ZipError);
 
 // Opens the archive file read-only (0 and the archive, or the libzip error number).
 int OpenBackupArchive(const std::string& ArchiveName, zip_t*& Archive);

@@ -34,6 +34,11 @@ void TBackupRestoreJob::SaveObjectFile(foundation::TStream& Stream,
 }
 
 void TBackupRestoreJob::LoadObjectFile(std::string_view Bytes) {
+  foundation::TMemoryStream file(Bytes);
+  LoadObjectFile(file);
+}
+
+void TBackupRestoreJob::LoadObjectFile(foundation::TStream& File) {
   Accounts.Clear();
   Events.Clear();
   RegisterReceiverRecordClasses();
@@ -54,8 +59,7 @@ void TBackupRestoreJob::LoadObjectFile(std::string_view Bytes) {
     }
   };
   try {
-    foundation::TMemoryStream file(Bytes);
-    ReadContainerObjects(&file, [&](TContainerObject& item) {
+    ReadContainerObjects(&File, [&](TContainerObject& item) {
       if (item.Object != nullptr) {
         if (item.Object->ClassInfo().Name() != wanted) return;
         add(std::move(item.Object));

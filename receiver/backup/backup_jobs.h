@@ -105,6 +105,7 @@ class TBackupRestoreJob {
   // decoded from its raw data), in file order; objects of other classes are skipped. A
   // damaged object raises the stream's read error, and the list is then left empty.
   void LoadObjectFile(std::string_view Bytes);
+  void LoadObjectFile(foundation::TStream& File);
 
   TJobRunState RunState() const { return FRunState.load(); }
   // The job's result code once it ended (its start value before).

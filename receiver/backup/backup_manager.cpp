@@ -189,20 +189,27 @@ bool TBackupMgrThread::RunRestore(TBackupRestoreJob& Job, int32_t& ZipErr) {
     return true;
   }
   std::string objectFile;
+  bool loaded = false;
   TReadEntryResult read = TReadEntryResult::ZipError;
   try {
-    read = ReadBackupEntry(archive, Job.ObjectFileName(), Job.ZipFilePassword, FObjectFileLimit.load(),
-                           &FTerminated, objectFile, error);
+    read = ReadBackupEntryWhileLoading(
+        archive, Job.ObjectFileName(), Job.ZipFilePassword, FObjectFileLimit.load(), &FTerminated,
+        [&](foundation::TStream& file) { Job.LoadObjectFile(file); }, loaded, objectFile, error);
   } catch (...) {
     CloseBackupArchive(archive);
     throw;
   }
   CloseBackupArchive(archive);
+  if (!loaded) {
+    Job.Accounts.Clear();
+    Job.Events.Clear();
+  }
   switch (read) {
     case TReadEntryResult::NotUsable: ZipErr = invalid; return true;
     case TReadEntryResult::ZipError: ZipErr = BackupZipErrorCode(Job.JobTag, error); return true;
     case TReadEntryResult::Read: break;
   }
+  if (loaded) return true;
   Job.LoadObjectFile(objectFile);
   return true;
 }

@@ -142,6 +142,26 @@ int64_t FindStreamSignature(foundation::TStream* Stream) {
     Stream->SetPosition(size);
     return -1;
   }
+  // A stream still arriving is searched in place as far as it has come, waiting for more.
+  if (auto* incoming = dynamic_cast<foundation::TIncomingStream*>(Stream)) {
+    int64_t from = std::max<int64_t>(position, 0);
+    for (;;) {
+      const int64_t have = incoming->WaitFor(from, 4);
+      const uint8_t* base = incoming->Memory();
+      if (have >= 4) {
+        const void* found = ::memmem(base + from, static_cast<size_t>(have), kSignature, 4);
+        if (found != nullptr) {
+          const int64_t at = static_cast<const uint8_t*>(found) - base;
+          Stream->SetPosition(at + 4);
+          return at;
+        }
+      }
+      if (incoming->Ended() && from + have >= incoming->Size()) break;
+      from += std::max<int64_t>(0, have - 3);  // the last three bytes may begin a signature
+    }
+    Stream->SetPosition(Stream->Size());
+    return -1;
+  }
   constexpr int64_t kChunk = 4096;
   std::vector<uint8_t> buffer;
   while (position + 4 <= size) {

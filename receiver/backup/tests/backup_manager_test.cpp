@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "common/records/text_routines.h"
+#include "receiver/backup/backup_archive.h"
 #include "receiver/backup/tests/backup_test_support.h"
 
 namespace backup_manager_test {
@@ -85,7 +86,9 @@ TEST_F(BackupManager, AccountsAndEventsSurviveBackupAndRestore) {
     const std::string name = folder / ("not/yet/" + std::to_string(n++) + "/HRVS7_Backup");
     auto backup = NewJob(c.accounts ? brjtBackupAccounts : brjtBackupEvents, name, c.password);
     std::vector<std::string> originals;
-    for (int i = 0; i < 30; ++i) {
+    // Enough objects that the object file is taken apart over several steps of its inflation.
+    constexpr int kObjects = 600;
+    for (int i = 0; i < kObjects; ++i) {
       if (c.accounts) {
         backup->Accounts.Add(MakeAccount(i));
         originals.push_back(ObjectBytes(*backup->Accounts.GetItem(i)));
@@ -112,8 +115,8 @@ TEST_F(BackupManager, AccountsAndEventsSurviveBackupAndRestore) {
     EXPECT_EQ(done.message, c.accounts ? kMsgAccountsRestoreEnded : kMsgEventsRestoreEnded);
     EXPECT_EQ(CodeOf(done), c.accounts ? kAccountsRestoreDone : kEventsRestoreDone);
     EXPECT_EQ(done.lParam, restore->JobId);
-    ASSERT_EQ(restore->ObjectCount(), 30);
-    for (int i = 0; i < 30; ++i) {
+    ASSERT_EQ(restore->ObjectCount(), kObjects);
+    for (int i = 0; i < kObjects; ++i) {
       if (c.accounts) {
         EXPECT_EQ(ObjectBytes(*restore->Accounts.GetItem(i)), originals[i]) << i;
       } else {
@@ -287,6 +290,53 @@ TEST_F(BackupManager, AStatedSizeIsNotBelieved) {
   EXPECT_LT(CodeOf(Run(restore)), 0);
   EXPECT_EQ(restore->Events.Count(), 0);
   EXPECT_EQ(Snapshot(folder.path()), before);
+}
+
+// A restore takes the object file apart while it is inflated: an entry whose stated size is
+// off either way comes to what reading it whole and then loading it gives.
+TEST_F(BackupManager, AnEntryOfAnotherSizeThanStatedRestoresAsAWholeReadDoes) {
+  std::vector<const netmsg::TPSPersistent*> objects;
+  std::vector<std::unique_ptr<THVXReceiverEvent>> events;
+  for (int i = 0; i < 400; ++i) {
+    events.push_back(MakeEvent(i, i % 5 == 0 ? 3000 : 0));
+    objects.push_back(events.back().get());
+  }
+  const std::string file = ObjectFile(objects);
+  for (const int64_t off : {int64_t{0}, int64_t{-1}, int64_t{-300000}, int64_t{1}, int64_t{5000}}) {
+    SCOPED_TRACE(off);
+    const std::string archive = folder / ("sized" + std::to_string(off) + ".zip");
+    ASSERT_TRUE(WriteCraftedArchive(archive, {Entry("Events", file)}));
+    std::ifstream in(archive, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    in.close();
+    for (const auto& [signature, offset] : {std::pair<std::string, size_t>{std::string("PK\x01\x02", 4), 24},
+                                            {std::string("PK\x03\x04", 4), 22}}) {
+      const size_t at = bytes.find(signature);
+      ASSERT_NE(at, std::string::npos);
+      const auto stated = static_cast<uint32_t>(static_cast<int64_t>(file.size()) + off);
+      std::memcpy(&bytes[at + offset], &stated, 4);
+    }
+    std::ofstream(archive, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+
+    // What reading the entry whole and then loading it gives.
+    TBackupRestoreJob whole;
+    whole.JobTag = brjtRestoreEvents;
+    zip_t* zip = nullptr;
+    ASSERT_EQ(OpenBackupArchive(archive, zip), 0);
+    std::string read;
+    int error = 0;
+    const TReadEntryResult result = ReadBackupEntry(zip, "Events", "", kDefaultObjectFileLimit, nullptr, read, error);
+    CloseBackupArchive(zip);
+    if (result == TReadEntryResult::Read) whole.LoadObjectFile(read);
+
+    auto restore = NewJob(brjtRestoreEvents, archive);
+    const platform::ThreadMessage done = Run(restore);
+    EXPECT_EQ(CodeOf(done) >= 0, result == TReadEntryResult::Read);
+
+    ASSERT_EQ(restore->Events.Count(), whole.Events.Count());
+    for (int i = 0; i < whole.Events.Count(); ++i)
+      EXPECT_EQ(ObjectBytes(*restore->Events.Item(i)), ObjectBytes(*whole.Events.Item(i))) << i;
+  }
 }
 
 // ---- Jobs and the thread ---------------------------------------------------------------------------
