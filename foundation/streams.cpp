@@ -22,6 +22,26 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
     source.SetPosition(0);
     count = source.Size();
   }
+  // Into memory: sized once and read straight into place (a chunk at a time, the memory
+  // would be grown and moved again and again).
+  if (auto* memory = dynamic_cast<TMemoryStream*>(this); memory != nullptr && count > 0) {
+    const int64_t at = memory->Position();
+    const int64_t before = memory->Size();
+    if (at + count > before) memory->SetSize(at + count);
+    int64_t got = 0;
+    while (got < count) {
+      const int64_t n = source.Read(memory->Memory() + at + got, count - got);
+      if (n <= 0) break;
+      got += n;
+    }
+    if (got != count) {
+      memory->SetSize(std::max(before, at + got));
+      memory->SetPosition(at + got);
+      throw EStreamError("Stream read error");
+    }
+    memory->SetPosition(at + count);
+    return count;
+  }
   int64_t done = 0;
   char buffer[4096];
   while (done < count) {

@@ -1,5 +1,6 @@
 // A stream read while another thread still fills it: a read waits for its bytes, never sees
-// bytes that have not arrived, and ends short once the writer has ended early.
+// bytes that have not arrived, and ends short once the writer has ended early; and copies
+// into memory streams.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -73,6 +74,33 @@ TEST(IncomingStream, AWriterThatEndsEarlyLeavesAShortStream) {
   stream.SetPosition(50);
   EXPECT_THROW(stream.ReadBuffer(rest, 51), foundation::EStreamError);
   EXPECT_THROW(stream.Write(rest, 1), foundation::EStreamError);
+}
+
+// Copying into a memory stream: from its position on, growing it as needed, and a source
+// that ends early leaves what it gave and raises the read error.
+TEST(IncomingStream, CopyingIntoMemoryFromAStreamThatArrives) {
+  const std::string bytes = Pattern(100000);
+  TIncomingStream source(static_cast<int64_t>(bytes.size()));
+  std::thread writer([&] {
+    for (size_t at = 0; at < bytes.size(); at += 7000) {
+      const size_t n = std::min<size_t>(7000, bytes.size() - at);
+      std::memcpy(source.WriteArea(), bytes.data() + at, n);
+      source.Arrived(static_cast<int64_t>(n));
+    }
+    source.End();
+  });
+  foundation::TMemoryStream target(std::string_view("head"));
+  target.SetPosition(2);
+  EXPECT_EQ(target.CopyFrom(source, 0), static_cast<int64_t>(bytes.size()));
+  writer.join();
+  EXPECT_EQ(target.View(), "he" + bytes);
+  EXPECT_EQ(target.Position(), static_cast<int64_t>(bytes.size()) + 2);
+
+  foundation::TMemoryStream shortSource(std::string_view("abc"));
+  foundation::TMemoryStream into(std::string_view("0123456789"));
+  into.SetPosition(8);
+  EXPECT_THROW(into.CopyFrom(shortSource, 5), foundation::EStreamError);
+  EXPECT_EQ(into.View(), "01234567abc");
 }
 
 }  // namespace

@@ -196,9 +196,14 @@ void TPanelEventRows::Create() {
 bool TPanelEventRows::Exists() const { return FDb.TableExists(FTableName); }
 
 int64_t TPanelEventRows::Insert(TPanelEventRow& Row) {
-  std::string sql = "INSERT INTO " + QuoteIdentifier(FTableName) + " (" + PanelColumnList(1) + ") VALUES (";
-  for (int i = 1; i < kColumnCount; ++i) sql += (i > 1 ? ", ?" : "?") + std::to_string(i);
-  sql += ")";
+  // The columns and parameters are the same for every table: built once, not per row.
+  static const std::string kColumnsAndValues = [] {
+    std::string text = " (" + PanelColumnList(1) + ") VALUES (";
+    for (int i = 1; i < kColumnCount; ++i) text += (i > 1 ? ", ?" : "?") + std::to_string(i);
+    return text + ")";
+  }();
+  std::string sql = "INSERT INTO " + QuoteIdentifier(FTableName);
+  sql += kColumnsAndValues;
   TSQLiteStatement& s = FDb.PrepareCached(sql);
   int p = 1;
   s.Bind(p++, static_cast<int64_t>(Row.FK_PanelItemNo));

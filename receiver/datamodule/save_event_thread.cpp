@@ -6,6 +6,8 @@
 #include <string>
 
 #include "comm/events/event_list.h"
+#include "comm/events/event_stream_io.h"
+#include "netmsg/persistent_stream.h"
 #include "foundation/helpers.h"
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/site_manager_services.h"
@@ -174,27 +176,41 @@ void TDMSaveEventThread::SaveItem(TDMEvent& Item) {
     std::shared_ptr<comm::TNXEventList>& Current;
     ~Forget() { Current.reset(); }
   } forget{FCurrentDelivery};
-  try {
-    list.LoadFromStream(Item.MS);
-  } catch (const std::exception&) {
-    // The events read before the break are saved; the stream's bytes are not logged.
-    LogSaveThread("a delivery's event list breaks off after " + std::to_string(list.Count()) + " events");
-  }
-  const int count = list.Count();
-  for (int first = 0; first < count; first += kHandOverEvents) {
-    const int last = std::min(count, first + kHandOverEvents);
-    for (int i = first; i < last; ++i) {
+  // The delivery is read and handed over in steps: the first events reach the database while
+  // the rest are still being read. Once hand-overs stop, the rest is read only to be counted.
+  int handed = 0;
+  bool stopped = false;
+  const auto handOver = [&](int last) {
+    for (int i = handed; i < last; ++i) {
       comm::TNXCustomEvent* event = list.GetItems(i);
       if (event == nullptr) continue;
       event->AccountNo = Item.AccountNo;
       event->PanelItemNo = Item.PanelItemNo;
       event->PanelInfoRef = Item.PanelInfoRef;
     }
-    if (MustEnd() || !HandOver(list, first, last)) {
-      FUnsavedEvents += static_cast<uint32_t>(count - first);
-      break;
+    if (MustEnd() || !HandOver(list, handed, last)) {
+      stopped = true;
+      return;
     }
+    handed = last;
+  };
+  try {
+    if (Item.MS.Size() > 0) {
+      Item.MS.SetPosition(0);
+      netmsg::TPSReader reader(Item.MS);
+      reader.ReadSignature();
+      comm::ReadObjects(reader, comm::TNXCustomEvent::StaticClassInfo(),
+                        [&](std::unique_ptr<netmsg::TPSPersistent> event) {
+                          list.Add(comm::TakeAs<comm::TNXCustomEvent>(std::move(event)));
+                          if (!stopped && list.Count() - handed >= kHandOverEvents) handOver(list.Count());
+                        });
+    }
+  } catch (const std::exception&) {
+    // The events read before the break are saved; the stream's bytes are not logged.
+    LogSaveThread("a delivery's event list breaks off after " + std::to_string(list.Count()) + " events");
   }
+  if (!stopped && handed < list.Count()) handOver(list.Count());
+  if (stopped) FUnsavedEvents += static_cast<uint32_t>(list.Count() - handed);
 }
 
 bool TDMSaveEventThread::HandOver(comm::TNXEventList& List, int First, int Last) {
