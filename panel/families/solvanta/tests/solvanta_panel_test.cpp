@@ -270,7 +270,7 @@ TEST_F(SolvantaPanelTest, FillingTwiceLeavesTheSameListsAndNoChangedMarks) {
 }
 
 // The stored access permissions replace those after the two fixed ones: a second load does not
-// add them again.
+// add them again, and a store changed in between gives its own.
 TEST_F(SolvantaPanelTest, LoadingTheAccessPermissionsTwiceKeepsTheirCount) {
   TAccessPermissionList* own = panel->GetAccessPermissionList();
   own->CreateItems(&TPanelAccessPermission::StaticClassInfo(), 2);
@@ -285,6 +285,14 @@ TEST_F(SolvantaPanelTest, LoadingTheAccessPermissionsTwiceKeepsTheirCount) {
     EXPECT_EQ(own->GetItem(0)->AccessPermissionLabel(), "Fixed");
     EXPECT_EQ(own->GetItem(3)->AccessPermissionLabel(), "Night shift");
   }
+  // A store changed since the last fill gives its own permissions, not the earlier ones.
+  stored.GetItem(3)->SetAccessPermissionLabel("Weekend");
+  stored.CreateItems(&TPanelAccessPermission::StaticClassInfo(), 1);
+  ASSERT_TRUE(panel->SaveListToRecord(kSolvantaAccessPermissionRecordType, 1, stored, kSolvantaPseudoGroup));
+  panel->FillAccessPermissionList();
+  ASSERT_EQ(own->Count(), 5);
+  EXPECT_EQ(own->GetItem(0)->AccessPermissionLabel(), "Fixed");
+  EXPECT_EQ(own->GetItem(3)->AccessPermissionLabel(), "Weekend");
 }
 
 TEST_F(SolvantaPanelTest, SystemOwnerDefaultLoginComesFromTheDefaultFile) {
