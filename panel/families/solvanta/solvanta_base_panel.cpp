@@ -26,29 +26,6 @@ constexpr int32_t kSolvantaEEpromSize = 131072;
 // The fixed access permissions kept ahead of those the pseudo record holds.
 constexpr int kFixedAccessPermissions = 2;
 
-// The daylight-saving regions of the family, by the region code the panel stores.
-constexpr const char* kDaylightSavingRegions[] = {
-    "Canada/United States/Mexico/St-Johns/Bahamas/Turks and Caicos",
-    "Cuba",
-    "Brazil",
-    "Chile",
-    "Falkland Islands",
-    "Paraguay",
-    "European Union/United Kingdom/Greenland",
-    "Russia and surrounding countries",
-    "South Australia/Victoria/Australian Capital Territory/New South Wales",
-    "Tasmania/Lord Howe Island",
-    "New-Zealand/Chatham",
-    "Tonga",
-    "Iraq/Syria",
-    "Israel (TBC)",
-    "Lebanon/Kyrgyzstan",
-    "Palestine",
-    "Egypt",
-    "Namibia",
-    "United States starting 2007 (TBC)",
-};
-
 template <class L>
 uint32_t CountOf(const L* List) {
   return List ? static_cast<uint32_t>(List->Count()) : 0;
@@ -127,8 +104,7 @@ void TCustomSolvanta::SetPartitionNoMovementSchedule(uint32_t PartitionNo, TPane
 void TCustomSolvanta::FillDaylightSavingTimeSchedules() {
   if (!FDaylightSavingTimeScheduleList) return;
   FDaylightSavingTimeScheduleList->Clear();
-  uint32_t id = 0;
-  for (const char* region : kDaylightSavingRegions) FDaylightSavingTimeScheduleList->AddItem(id++, region);
+  FDaylightSavingTimeScheduleList->AddKnownRegions();
 }
 
 void TCustomSolvanta::SetPartitionNoMovementScheduleList(TPartitionNoMovementScheduleList* Value) {
