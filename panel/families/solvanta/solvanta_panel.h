@@ -183,6 +183,7 @@ class TSolvanta : public TCustomSolvanta {
   virtual void FillRemoteControlPatterns();
   virtual void FillPCRightProfiles();
   virtual void FillAreas();
+
   // Block 2: phone numbers and reporting accounts (record types 11 and 12).
   virtual void SetPhoneReportingFormat(uint32_t RecordNo, TReportingFormatType Value) {}
   virtual void SetPhoneNumber(uint32_t RecordNo, const std::string& Value) {}
