@@ -46,6 +46,32 @@ TDaylightSavingTimeSchedule* TDaylightSavingTimeScheduleList::AddItem(uint32_t S
   }
 }
 
+void TDaylightSavingTimeScheduleList::AddKnownRegions() {
+  static constexpr const char* kRegions[] = {
+      "Canada/United States/Mexico/St-Johns/Bahamas/Turks and Caicos",
+      "Cuba",
+      "Brazil",
+      "Chile",
+      "Falkland Islands",
+      "Paraguay",
+      "European Union/United Kingdom/Greenland",
+      "Russia and surrounding countries",
+      "South Australia/Victoria/Australian Capital Territory/New South Wales",
+      "Tasmania/Lord Howe Island",
+      "New-Zealand/Chatham",
+      "Tonga",
+      "Iraq/Syria",
+      "Israel (TBC)",
+      "Lebanon/Kyrgyzstan",
+      "Palestine",
+      "Egypt",
+      "Namibia",
+      "United States starting 2007 (TBC)",
+  };
+  uint32_t id = 0;
+  for (const char* region : kRegions) AddItem(id++, region);
+}
+
 std::string TDaylightSavingTimeScheduleList::GetDaylightSavingCountry(uint32_t ScheduleID) const {
   for (int k = 0; k < Count(); ++k)
     if (const TDaylightSavingTimeSchedule* item = GetItem(k); item && item->ScheduleID() == ScheduleID)

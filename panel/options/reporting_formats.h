@@ -59,6 +59,8 @@ class TDaylightSavingTimeScheduleList : public foundation::THalvionObjectList {
   TDaylightSavingTimeSchedule* AddItem(uint32_t ScheduleID, const std::string& ScheduleUsed);
   // The text of the first schedule with that identifier; empty when none has it.
   std::string GetDaylightSavingCountry(uint32_t ScheduleID) const;
+  // Adds the nineteen daylight-saving regions the panels share, region code n as ScheduleID n.
+  void AddKnownRegions();
 };
 
 #define HRVS_SOLVANTA_SPECIAL_SETTINGS(X) X(uint32_t, SpecialSettingsID, 0, public, plain)

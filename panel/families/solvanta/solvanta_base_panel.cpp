@@ -101,6 +101,12 @@ void TCustomSolvanta::SetPartitionNoMovementSchedule(uint32_t PartitionNo, TPane
   SetPartitionNoMovementDaysB(PartitionNo, Schedule->ScheduleIntervalB().DaysSchedules());
 }
 
+void TCustomSolvanta::FillDaylightSavingTimeSchedules() {
+  if (!FDaylightSavingTimeScheduleList) return;
+  FDaylightSavingTimeScheduleList->Clear();
+  FDaylightSavingTimeScheduleList->AddKnownRegions();
+}
+
 void TCustomSolvanta::SetPartitionNoMovementScheduleList(TPartitionNoMovementScheduleList* Value) {
   TakeScheduleUsedFlags(GetPartitionNoMovementScheduleList(), Value);
 }

@@ -70,9 +70,9 @@ class TCustomSolvanta : public TVentrimaPanel_VU {
   virtual void SetPartitionNoMovementEndB(uint32_t PartitionNo, platform::DateTime Value) {}
   virtual void SetPartitionNoMovementDaysA(uint32_t PartitionNo, TDaysSchedules Value) {}
   virtual void SetPartitionNoMovementDaysB(uint32_t PartitionNo, TDaysSchedules Value) {}
-  // 13: the daylight-saving regions; nothing yet (the family's region names are not there),
-  // and nothing in a TSolvanta.
-  virtual void FillDaylightSavingTimeSchedules() {}
+  // 13: the family's nineteen daylight-saving regions, region code n as ScheduleID n, in
+  // place of what the list held (a TSolvanta keeps its list empty).
+  virtual void FillDaylightSavingTimeSchedules();
   // 14, 15: for each position both lists have, the panel's schedule takes the used flag of
   // Value's; nothing while the panel's list does not exist (always, in this family).
   virtual void SetPartitionNoMovementScheduleList(TPartitionNoMovementScheduleList* Value);

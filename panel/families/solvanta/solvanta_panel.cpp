@@ -318,6 +318,7 @@ void TSolvanta::CreateModelObjects() {
   FSolvanta_AreaProfileList->Initialize(DSMan(), &TSolvantaAreaProfile::StaticClassInfo(), kAreaProfileCount);
   FPCRightProfileList = std::make_unique<TPCRightProfileList>(this);
   FPCRightProfileList->Initialize(DSMan(), &TPCRightProfile::StaticClassInfo(), kPCRightProfileCount);
+  FPCRightProfileList->OnDeletedObject = [this](foundation::THalvionObject* P) { OnPCRightProfileDeleted(P); };
 
   // 25. IP receivers, IP reporting accounts, call direction per area.
   FSolvanta_CommIPReceiverList = std::make_unique<TSolvanta_IPReceiverList>(this);
@@ -346,6 +347,7 @@ void TSolvanta::CreateModelObjects() {
     if (auto* profile = dynamic_cast<TSolvanta_AccountProfile*>(FSolvanta_AccountProfileList->GetItem(i)))
       profile->SetNbrAccountNumbers(kProfileAreaCount);
   MarkFirstUsed(FSolvanta_AccountProfileList.get());
+  FSolvanta_AccountProfileList->OnDeletedObject = [this](foundation::THalvionObject* P) { OnAccountProfileDeleted(P); };
 
   // 28. Reporting event-group profiles, 33 reporting-option areas each; profile 0 used.
   FSolvanta_ReportingEventGroupProfileList = std::make_unique<TSolvanta_ReportingEventGroupProfileList>(this);
@@ -356,12 +358,16 @@ void TSolvanta::CreateModelObjects() {
             dynamic_cast<TSolvanta_ReportingEventGroupProfile*>(FSolvanta_ReportingEventGroupProfileList->GetItem(i)))
       profile->SetNbrReportingOptionAreas(kProfileAreaCount);
   MarkFirstUsed(FSolvanta_ReportingEventGroupProfileList.get());
+  FSolvanta_ReportingEventGroupProfileList->OnDeletedObject = [this](foundation::THalvionObject* P) {
+    OnReportingEventGroupProfileDeleted(P);
+  };
 
   // 29. Reporting channels; channel 0 used; each asks the panel for its dialers and receivers.
   FSolvanta_ReportingChannelList = std::make_unique<TSolvanta_ReportingChannelList>(this);
   FSolvanta_ReportingChannelList->Initialize(DSMan(), &TSolvanta_ReportingChannel::StaticClassInfo(),
                                              kReportingChannelCount);
   MarkFirstUsed(FSolvanta_ReportingChannelList.get());
+  FSolvanta_ReportingChannelList->OnDeletedObject = [this](foundation::THalvionObject* C) { OnReportingChannelDeleted(C); };
   for (int i = 0; i < FSolvanta_ReportingChannelList->Count(); ++i) {
     auto* channel = dynamic_cast<TSolvanta_ReportingChannel*>(FSolvanta_ReportingChannelList->GetItem(i));
     if (!channel) continue;
@@ -378,6 +384,7 @@ void TSolvanta::CreateModelObjects() {
   // 30. Reporting paths.
   FSolvanta_ReportingPathsList = std::make_unique<TSolvanta_ReportingPathList>(this);
   FSolvanta_ReportingPathsList->Initialize(DSMan(), &TSolvanta_ReportingPath::StaticClassInfo(), kReportingPathCount);
+  FSolvanta_ReportingPathsList->OnDeletedObject = [this](foundation::THalvionObject* P) { OnReportingPathDeleted(P); };
 }
 
 void TSolvanta::FreeModelObjects() {
@@ -496,6 +503,18 @@ void TSolvanta::FillUserRemoteControls() {
     TUserRemoteControl* added = remote.get();
     FUserRemoteControlList->Add(std::move(remote));
     if (const foundation::THalvionObject* source = stored.GetItem(i)) added->Assign(*source);
+  }
+}
+
+// ---- Deleted list items ------------------------------------------------------------------------------
+
+void TSolvanta::OnPCRightProfileDeleted(foundation::THalvionObject* Sender) {
+  if (!Sender || !FUserList) return;
+  for (int i = 0; i < FUserList->Count(); ++i) {
+    auto* user = dynamic_cast<TSolvanta_User*>(FUserList->GetItem(i));
+    if (!user || user->PCRightsProfileNo() != Sender->No) continue;
+    user->SetPCRightsProfileNo(0);
+    SetUser(user, false);
   }
 }
 

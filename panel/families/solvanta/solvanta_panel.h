@@ -28,32 +28,70 @@
 
 namespace panel {
 
-class TSolvanta_SpecialReportCodesList;
-class TSolvanta_KeypadNumberingList;
-class TSolvanta_CommunicationSetting;
-class TSolvanta_VirtualInputList;
-class TSolvanta_VirtualInputReportCodeList;
-class TSolvanta_SpecialSettingsList;
-class TSolvanta_SystemOptions;
-class TVirtualDoorList;
-class TSolvanta_UtilityKeyList;
+class TACMReaderList;
+class TBaseAreaProfile;
+class TCommReportingAccount;
+class TCommReportingAccountList;
+class THolidayMonth;
+class TKRN6_BXN34;
+class TKeyswitchReportCode;
+class TPCRightProfile;
+class TPCRightProfileList;
+class TPanelMacro;
+class TPanelMacroList;
+class TReaderOnACM;
 class TReaderOnACMList;
 class TSolvantaAreaProfileList;
-class TPCRightProfileList;
-class TSolvanta_CallDirectionProfileList;
-class TSolvanta_CallDirectionAreaList;
-class TSolvanta_IPReceiverList;
-class TSolvanta_IPReceiver;
-class TCommReportingAccountList;
-class TSolvanta_AccountProfileList;
-class TSolvanta_ReportingEventGroupProfileList;
-class TSolvanta_ReportingChannelList;
-class TSolvanta_ReportingPathList;
-class TSolvanta_CommPhoneNumber;
-class TUserRemoteControlList;
-class TPanelMacroList;
+class TSolvantaRemoteControlPetternList;
 class TSolvantaScheduleList;
+class TSolvanta_AccessOptions;
+class TSolvanta_AccountProfile;
+class TSolvanta_AccountProfileList;
+class TSolvanta_ArmInhibitOptions;
+class TSolvanta_CallDirectionArea;
+class TSolvanta_CallDirectionAreaList;
+class TSolvanta_CallDirectionProfile;
+class TSolvanta_CallDirectionProfileList;
+class TSolvanta_CardRemote;
+class TSolvanta_CommPhoneNumber;
+class TSolvanta_CommunicationSetting;
+class TSolvanta_EventOptions;
+class TSolvanta_HardwareOptions;
+class TSolvanta_HolidayGroup;
 class TSolvanta_HolidayGroupList;
+class TSolvanta_IPReceiver;
+class TSolvanta_IPReceiverList;
+class TSolvanta_KeypadBeepOptions;
+class TSolvanta_KeypadDisplayOptions;
+class TSolvanta_KeypadGeneralOptions;
+class TSolvanta_KeypadNumbering;
+class TSolvanta_KeypadNumberingList;
+class TSolvanta_PCModemOptions;
+class TSolvanta_PhoneOptions1;
+class TSolvanta_ReportingChannel;
+class TSolvanta_ReportingChannelList;
+class TSolvanta_ReportingEventGroupProfile;
+class TSolvanta_ReportingEventGroupProfileList;
+class TSolvanta_ReportingOptions1;
+class TSolvanta_ReportingPath;
+class TSolvanta_ReportingPathList;
+class TSolvanta_SpecialReportCodesList;
+class TSolvanta_SpecialSettingsList;
+class TSolvanta_SystemOptions;
+class TSolvanta_User;
+class TSolvanta_UserOptions;
+class TSolvanta_UtilityKey;
+class TSolvanta_UtilityKeyList;
+class TSolvanta_VirtualInputList;
+class TSolvanta_VirtualInputReportCode;
+class TSolvanta_VirtualInputReportCodeList;
+class TSolvanta_ZoneOptions1;
+class TSolvanta_ZoneOptions2;
+class TSolvanta_ZoneReportCode;
+class TUserCardSelection;
+class TUserRemoteControlList;
+class TUserReportCode;
+class TVirtualDoorList;
 
 // The pseudo record that holds the user remote controls as one streamed list.
 inline constexpr uint32_t kSolvantaUserRemoteControlRecordType = 65541;
@@ -112,12 +150,18 @@ class TSolvanta : public TCustomSolvanta {
 
   // ---- Operations of the bases with a body here.
   void FillThePanel() override;
+  // The programming-list fills below add forms with a list to these two.
+  using TCustomSolvanta::FillAlarmPermissionList;
+  using TCustomSolvanta::FillUserAccessCardList;
+  // The daylight-saving list of this panel stays empty.
+  void FillDaylightSavingTimeSchedules() override {}
   // The system master's default login name and password: groups 7 and 8 of the default
   // record of user 1 as texts; both empty when neither the default nor the store has them.
   void GetSystemOwnerDefaultLogin(std::string& DefaultLogin, std::string& DefaultPsw);
 
   // ---- The panel's own operations, by block; those without a body here come with the units
-  // of their lists and do nothing until then.
+  // of their lists and do nothing until then (the getters give nothing). Operations the bases
+  // already declare under the same name are overridden there, not declared again.
   // Block 1: the reporting-channel services and the reporting fills.
   virtual void GetNextAvailableDialer(TSolvanta_CommPhoneNumber* Dialer) {}
   virtual void FreeDialer(TSolvanta_CommPhoneNumber* Dialer) {}
@@ -139,28 +183,1187 @@ class TSolvanta : public TCustomSolvanta {
   virtual void FillRemoteControlPatterns();
   virtual void FillPCRightProfiles();
   virtual void FillAreas();
-  // Block 2: communication and phone numbers.
-  virtual void FillIPReportingAccounts() {}
-  // Block 3: zones (the fill is THalvion_Panel::FillZoneProgrammingGroup).
+
+  // Block 2: phone numbers and reporting accounts (record types 11 and 12).
+  virtual void SetPhoneReportingFormat(uint32_t RecordNo, TReportingFormatType Value) {}
+  virtual void SetPhoneNumber(uint32_t RecordNo, const std::string& Value) {}
+  virtual void SetPhoneUsed(uint32_t RecordNo, bool Value) {}
+  virtual void FillPhoneUsed() {}
+  virtual void FillReportingAccountUsed() {}
+  virtual void SetSelectReportingAccount(bool Value) {}
+  virtual void LoadSelectReportingAccount() {}
+  virtual void GetReportingAccountDefault(uint32_t RecordNo, TCommReportingAccount* Account) {}
+  virtual void LoadReportingAccountDefault(uint32_t RecordNo) {}
+  virtual void SetPhoneNumberLength(uint32_t RecordNo, uint8_t Value) {}
+  virtual void SetPhoneLabel(uint32_t RecordNo, const std::string& Value) {}
+  virtual void SetPhoneRecordTypes() {}
+  // The reporting fill runs these three (not virtual).
+  void FillReportingAccountLabels() {}
+  void FillPhoneLabels() {}
+  void FillPhoneNumberLengths() {}
+
+  // Block 3: zones (record type 0); the whole fill is FillZoneProgrammingGroup, the serial
+  // clean-up ends it.
   virtual void CleanUpZoneSerialNos() {}
-  // Block 4: virtual inputs and their report codes.
+  virtual void LoadZoneActive(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target) {}
+  virtual void SetZoneActive(uint32_t RecordNo, bool Value) {}
+  virtual void FillZoneActive() {}
+  virtual void LoadZoneSerialNo(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target) {}
+  virtual void LoadZoneInputNo(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target) {}
+  virtual platform::Guid LoadZoneModuleGuid(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target) { return {}; }
+  virtual void SetZoneModuleGuid(uint32_t RecordNo, const platform::Guid& Value) {}
+  virtual void FillZoneModuleGuids() {}
+  virtual void LoadZoneDefinition(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target) {}
+  virtual void LoadZoneAssignment(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target) {}
+  virtual void LoadZoneOptions(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target) {}
+  virtual void LoadZoneOptionsB(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target) {}
+  virtual void SetZoneOptionsB(uint32_t RecordNo, const TSolvanta_ZoneOptionsB* Value) {}
+  virtual void FillZoneOptionsB() {}
+  virtual void LoadInputSpeed(uint32_t RecordNo, bool IsDefault, THardwareInput* Target) {}
+  virtual void LoadZoneInactivityMonitorTimer(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target) {}
+  virtual void SetZoneInactivityMonitorTimer(uint32_t RecordNo, uint8_t Value) {}
+  virtual void FillZoneInactivityMonitorTimers() {}
+  virtual void LoadZoneLabel(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target) {}
+  virtual void LoadZoneAlarmReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
+  virtual void LoadZoneAlarmRestoreReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
+  virtual void LoadZoneTamperReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
+  virtual void LoadZoneTamperRestoreReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
+  virtual void LoadZoneLowBatteryReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
+  virtual void SetZoneLowBatteryReportCode(uint32_t Index, const std::string& Value) {}
+  virtual void FillZoneLowBatteryReportCodes() {}
+  virtual void LoadZoneBatteryOKReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
+  virtual void SetZoneBatteryOKReportCode(uint32_t Index, const std::string& Value) {}
+  virtual void FillZoneBatteryOKReportCodes() {}
+  virtual void LoadZoneSupervisionLossReportCode(uint32_t RecordNo, bool IsDefault,
+      TSolvanta_ZoneReportCode* Target) {}
+  virtual void SetZoneSupervisionLossReportCode(uint32_t Index, const std::string& Value) {}
+  virtual void FillZoneSupervisionLossReportCodes() {}
+  virtual void LoadZoneSupervisionOKReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
+  virtual void SetZoneSupervisionOKReportCode(uint32_t Index, const std::string& Value) {}
+  virtual void FillZoneSupervisionOKReportCodes() {}
+  virtual void LoadZoneMaskingReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
+  virtual void SetZoneMaskingReportCode(uint32_t Index, const std::string& Value) {}
+  virtual void FillZoneMaskingReportCodes() {}
+  virtual void LoadZoneMaskingOKReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
+  virtual void SetZoneMaskingOKReportCode(uint32_t Index, const std::string& Value) {}
+  virtual void FillZoneMaskingOKReportCodes() {}
+  virtual void LoadZoneMissingReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
+  virtual void SetZoneMissingReportCode(uint32_t Index, const std::string& Value) {}
+  virtual void FillZoneMissingReportCodes() {}
+  virtual void LoadZoneMissingOKReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
+  virtual void SetZoneMissingOKReportCode(uint32_t Index, const std::string& Value) {}
+  virtual void FillZoneMissingOKReportCodes() {}
+
+  // Block 4: virtual inputs and their report codes (record type 1).
   virtual void FillVirtualInputGroup() {}
-  // Block 7: doors.
+  virtual void FillVirtualInputUsed() {}
+  virtual void LoadVirtualInputSerialNo(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target) {}
+  virtual void SetVirtualInputSerialNo(uint32_t RecordNo, const std::string& Value) {}
+  virtual void FillVirtualInputSerialNos() {}
+  virtual void LoadVirtualInputModuleGuid(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target) {}
+  virtual void SetVirtualInputModuleGuid(uint32_t RecordNo, const platform::Guid& Value) {}
+  virtual void FillVirtualInputModuleGuids() {}
+  virtual void LoadVirtualInputInputNo(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target) {}
+  virtual void SetVirtualInputInputNo(uint32_t RecordNo, uint8_t Value) {}
+  virtual void FillVirtualInputInputNos() {}
+  virtual void LoadVirtualInputType(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target) {}
+  virtual void SetVirtualInputType(uint32_t RecordNo, TKeySwitchType Value) {}
+  virtual void FillVirtualInputTypes() {}
+  virtual void LoadVirtualInputStatus(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target) {}
+  virtual void SetVirtualInputStatus(uint32_t RecordNo, TKeySwitchStatus Value) {}
+  virtual void FillVirtualInputStatuses() {}
+  virtual void LoadVirtualInputOptions(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target) {}
+  virtual void SetVirtualInputOptions(uint32_t RecordNo, const TKeySwitchOptions* Value) {}
+  virtual void FillVirtualInputOptions() {}
+  virtual void LoadVirtualInputOptionsB(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target) {}
+  virtual void SetVirtualInputOptionsB(uint32_t RecordNo, const TSolvanta_VirtualInputOptionsB* Value) {}
+  virtual void FillVirtualInputOptionsB() {}
+  virtual void LoadVirtualInputAreaAssignment(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target) {}
+  virtual void SetVirtualInputAreaAssignment(uint32_t RecordNo, const TSolvantaPartitionOptions& Value) {}
+  virtual void FillVirtualInputAreaAssignments() {}
+  virtual void LoadVirtualInputLabel(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target) {}
+  virtual void FillVirtualInputLabels() {}
+  virtual void LoadVirtualInputArmingReportCode(uint32_t RecordNo, bool IsDefault,
+      TSolvanta_VirtualInputReportCode* Target) {}
+  virtual void SetVirtualInputArmingReportCode(uint32_t RecordNo, const std::string& Value) {}
+  virtual void FillVirtualInputArmingReportCodes() {}
+  virtual void LoadVirtualInputDisarmingReportCode(uint32_t RecordNo, bool IsDefault,
+      TSolvanta_VirtualInputReportCode* Target) {}
+  virtual void SetVirtualInputDisarmingReportCode(uint32_t RecordNo, const std::string& Value) {}
+  virtual void FillVirtualInputDisarmingReportCodes() {}
+  virtual void LoadVirtualInputTamperReportCode(uint32_t RecordNo, bool IsDefault,
+      TSolvanta_VirtualInputReportCode* Target) {}
+  virtual void SetVirtualInputTamperReportCode(uint32_t RecordNo, const std::string& Value) {}
+  virtual void FillVirtualInputTamperReportCodes() {}
+  virtual void LoadVirtualInputTamperRestoreReportCode(uint32_t RecordNo, bool IsDefault,
+      TSolvanta_VirtualInputReportCode* Target) {}
+  virtual void SetVirtualInputTamperRestoreReportCode(uint32_t RecordNo, const std::string& Value) {}
+  virtual void FillVirtualInputTamperRestoreReportCodes() {}
+  virtual void LoadVirtualInputLowBatteryReportCode(uint32_t RecordNo, bool IsDefault,
+      TSolvanta_VirtualInputReportCode* Target) {}
+  virtual void SetVirtualInputLowBatteryReportCode(uint32_t RecordNo, const std::string& Value) {}
+  virtual void FillVirtualInputLowBatteryReportCodes() {}
+  virtual void LoadVirtualInputBatteryOKReportCode(uint32_t RecordNo, bool IsDefault,
+      TSolvanta_VirtualInputReportCode* Target) {}
+  virtual void SetVirtualInputBatteryOKReportCode(uint32_t RecordNo, const std::string& Value) {}
+  virtual void FillVirtualInputBatteryOKReportCodes() {}
+  virtual void LoadVirtualInputSupervisionLossReportCode(uint32_t RecordNo, bool IsDefault,
+      TSolvanta_VirtualInputReportCode* Target) {}
+  virtual void SetVirtualInputSupervisionLossReportCode(uint32_t RecordNo, const std::string& Value) {}
+  virtual void FillVirtualInputSupervisionLossReportCodes() {}
+  virtual void LoadVirtualInputSupervisionOKReportCode(uint32_t RecordNo, bool IsDefault,
+      TSolvanta_VirtualInputReportCode* Target) {}
+  virtual void SetVirtualInputSupervisionOKReportCode(uint32_t RecordNo, const std::string& Value) {}
+  virtual void FillVirtualInputSupervisionOKReportCodes() {}
+  virtual void LoadVirtualInputMaskingReportCode(uint32_t RecordNo, bool IsDefault,
+      TSolvanta_VirtualInputReportCode* Target) {}
+  virtual void SetVirtualInputMaskingReportCode(uint32_t RecordNo, const std::string& Value) {}
+  virtual void FillVirtualInputMaskingReportCodes() {}
+  virtual void LoadVirtualInputMaskingOKReportCode(uint32_t RecordNo, bool IsDefault,
+      TSolvanta_VirtualInputReportCode* Target) {}
+  virtual void SetVirtualInputMaskingOKReportCode(uint32_t RecordNo, const std::string& Value) {}
+  virtual void FillVirtualInputMaskingOKReportCodes() {}
+  virtual void LoadVirtualInputMissingReportCode(uint32_t RecordNo, bool IsDefault,
+      TSolvanta_VirtualInputReportCode* Target) {}
+  virtual void SetVirtualInputMissingReportCode(uint32_t RecordNo, const std::string& Value) {}
+  virtual void FillVirtualInputMissingReportCodes() {}
+  virtual void LoadVirtualInputMissingOKReportCode(uint32_t RecordNo, bool IsDefault,
+      TSolvanta_VirtualInputReportCode* Target) {}
+  virtual void SetVirtualInputMissingOKReportCode(uint32_t RecordNo, const std::string& Value) {}
+  virtual void FillVirtualInputMissingOKReportCodes() {}
+
+  // Block 5: PGMs (record type 2).
+  virtual void LoadPGMActivationEvent(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
+  virtual void LoadPGMActivationFeature(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
+  virtual void SetPGMActivationFeature(uint32_t RecordNo, int32_t Value) {}
+  virtual void FillPGMActivationFeatures() {}
+  virtual void LoadPGMActivationRangeStart(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
+  virtual void LoadPGMActivationRangeEnd(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
+  virtual void LoadPGMDeactivationEvent(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
+  virtual void LoadPGMDeactivationFeature(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
+  virtual void SetPGMDeactivationFeature(uint32_t RecordNo, int32_t Value) {}
+  virtual void FillPGMDeactivationFeatures() {}
+  virtual void LoadPGMDeactivationRangeStart(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
+  virtual void LoadPGMDeactivationRangeEnd(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
+  virtual void LoadPGMOptions(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
+  virtual void SetPGMOptions(uint32_t RecordNo, uint8_t Value) {}
+  virtual void FillPGMOptions() {}
+  virtual void LoadPGMTimer(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
+  virtual void LoadPGMPulseDelay(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
+  virtual void SetPGMPulseDelay(uint32_t RecordNo, int32_t Value) {}
+  virtual void FillPGMPulseDelays() {}
+  virtual void LoadPGMLabel(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
+  virtual void FillPGMLabels() {}
+  void SetPGMTimer(uint32_t RecordNo, uint8_t Value) {}
+
+  // Block 6: users (record type 3). Loads by list index unless they take a UserNo.
+  virtual void LoadUserCode(uint32_t Index, bool IsDefault, TPanelUser* Target) {}
+  virtual void LoadUserExtraNames(uint32_t UserNo, TPanelUser* User) {}
+  virtual void SetUserFirstName(uint32_t RecordNo, const std::string& Value) {}
+  virtual void LoadUserFirstName(uint32_t UserNo) {}
+  virtual void SetUserLastName(uint32_t RecordNo, const std::string& Value) {}
+  virtual void LoadUserLastName(uint32_t UserNo) {}
+  virtual void LoadUserUsed(uint32_t Index, bool IsDefault, TPanelUser* Target) {}
+  virtual void LoadUserActive(uint32_t Index, bool IsDefault, TPanelUser* Target) {}
+  virtual void SetUserActive(uint32_t RecordNo, bool Value) {}
+  virtual void LoadUserAccessRights(uint32_t UserNo) {}
+  virtual void LoadUserExtendedDelay(uint32_t UserNo) {}
+  virtual void SetUserExtendedDelay(uint32_t UserNo, TPanelUser* User) {}
+  virtual void RelinkUserGroups() {}
+  virtual TPanelAlarmPermission* FindUserGroup(uint32_t N) { return nullptr; }
+  virtual void LoadUserPCRightsProfile(uint32_t UserNo) {}
+  virtual void SetUserPCRightsProfile(uint32_t UserNo) {}
+  virtual void LoadUserRemotePattern1(uint32_t Index, bool IsDefault, TPanelUser* Target) {}
+  virtual void SetUserRemotePattern1(uint32_t RecordNo, uint32_t Value) {}
+  virtual void LoadUserRemotePattern2(uint32_t Index, bool IsDefault, TPanelUser* Target) {}
+  virtual void SetUserRemotePattern2(uint32_t RecordNo, uint32_t Value) {}
+  virtual void LoadUserArmingReportCode(uint32_t Index, bool IsDefault, TUserReportCode* Target) {}
+  virtual void LoadUserDisarmingReportCode(uint32_t Index, bool IsDefault, TUserReportCode* Target) {}
+  virtual void LoadUserCardSelection(uint32_t Index, bool IsDefault, TPanelUser* Target) {}
+  virtual void SetUserCardSelection(uint32_t RecordNo, const TUserCardSelection* Value) {}
+  virtual void LoadUserCardA(uint32_t Index, bool IsDefault, TPanelUser* Target) {}
+  virtual void SetUserCardA(uint32_t RecordNo, const TSolvanta_CardRemote* Value) {}
+  virtual void LoadUserCardB(uint32_t Index, bool IsDefault, TPanelUser* Target) {}
+  virtual void SetUserCardB(uint32_t RecordNo, const TSolvanta_CardRemote* Value) {}
+  virtual void LoadUserLoginName(uint32_t Index, bool IsDefault, TPanelUser* Target) {}
+  virtual void SetUserLoginName(uint32_t RecordNo, const std::string& Value) {}
+  virtual void LoadUserLoginPassword(uint32_t Index, bool IsDefault, TPanelUser* Target) {}
+  virtual void SetUserLoginPassword(uint32_t RecordNo, const std::string& Value) {}
+
+  // Block 7: doors (record type 5). Loads take the list index 0 to 63, sets the record number;
+  // each property has its load, set and fill.
   virtual void FillDoorList() {}
-  // Block 8: virtual doors.
+  virtual bool GetDoorUsed(uint32_t RecordNo, bool IsDefault) { return false; }
+  virtual void LoadDoorActive(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorActive(uint32_t RecordNo, bool Value) {}
+  virtual void LoadDoorLabel(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void FillDoorLabel() {}
+  virtual void LoadDoorLocation(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorLocation(uint32_t RecordNo, const std::string& Text) {}
+  virtual void FillDoorLocation() {}
+  virtual void LoadDoorSerialNo(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void LoadDoorModuleGuid(uint32_t Index, platform::Guid& Guid) {}
+  virtual void SetDoorModuleGuid(uint32_t RecordNo, const platform::Guid& Guid) {}
+  virtual void FillDoorModuleGuid() {}
+  virtual void LoadDoorModuleDoorNo(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorModuleDoorNo(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorModuleDoorNo() {}
+  virtual void LoadDoorInputNo(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorInputNo(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorInputNo() {}
+  virtual void LoadDoorAccessModes(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void LoadDoorAccessOptions2(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorAccessOptions2(uint32_t RecordNo, const TSolvanta_DoorAccessOptions2* Value) {}
+  virtual void FillDoorAccessOptions2() {}
+  virtual void LoadDoorAccessOptions3(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorAccessOptions3(uint32_t RecordNo, const TSolvanta_DoorAccessOptions3* Value) {}
+  virtual void FillDoorAccessOptions3() {}
+  virtual void LoadDoorAccessOptions4(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorAccessOptions4(uint32_t RecordNo, const TSolvanta_DoorAccessOptions4* Value) {}
+  virtual void FillDoorAccessOptions4() {}
+  virtual void LoadDoorAccessOptions5(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorAccessOptions5(uint32_t RecordNo, const TSolvanta_DoorAccessOptions5* Value) {}
+  virtual void FillDoorAccessOptions5() {}
+  virtual void LoadDoorInternalSectorNo(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorInternalSectorNo(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorInternalSectorNo() {}
+  virtual void LoadDoorExternalSectorNo(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorExternalSectorNo(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorExternalSectorNo() {}
+  virtual void LoadDoorAreaAssignment(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorAreaAssignment(uint32_t RecordNo, const TSolvantaPartitionOptions& Value) {}
+  virtual void FillDoorAreaAssignment() {}
+  virtual void LoadDoorUnlockScheduleGroup(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorUnlockScheduleGroup(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorUnlockScheduleGroup() {}
+  virtual void LoadDoorUnlockPeriod(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorUnlockPeriod(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorUnlockPeriod() {}
+  virtual void LoadDoorUnlockPeriodExtension(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorUnlockPeriodExtension(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorUnlockPeriodExtension() {}
+  virtual void LoadDoorLeftOpenInterval(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorLeftOpenInterval(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorLeftOpenInterval() {}
+  virtual void LoadDoorLeftOpenPreAlarmTimer(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorLeftOpenPreAlarmTimer(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorLeftOpenPreAlarmTimer() {}
+  virtual void LoadDoorBeepTimerDoorLeftOpenAlarm(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorBeepTimerDoorLeftOpenAlarm(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorBeepTimerDoorLeftOpenAlarm() {}
+  virtual void LoadDoorBeepTimerDoorForcedAlarm(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorBeepTimerDoorForcedAlarm(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorBeepTimerDoorForcedAlarm() {}
+  virtual void LoadDoorREXUnlockPeriod(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorREXUnlockPeriod(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorREXUnlockPeriod() {}
+  virtual void LoadDoorStayLockDelay(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorStayLockDelay(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorStayLockDelay() {}
+  virtual void LoadDoorAntiPassbackTimer(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorAntiPassbackTimer(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorAntiPassbackTimer() {}
+  virtual void LoadDoorUnlockDelayOnFireAlarm(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorUnlockDelayOnFireAlarm(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorUnlockDelayOnFireAlarm() {}
+  virtual void LoadDoorCodeLockCounter(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorCodeLockCounter(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorCodeLockCounter() {}
+  virtual void LoadDoorCodeLockTimer(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorCodeLockTimer(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorCodeLockTimer() {}
+  virtual void LoadDoorLockoutOptions(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorLockoutOptions(uint32_t RecordNo, const TSolvanta_DoorLockoutOptions* Value) {}
+  virtual void FillDoorLockoutOptions() {}
+  virtual void LoadDoorHardwareOptions(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorHardwareOptions(uint32_t RecordNo, const TSolvanta_DoorHardwareOptions* Value) {}
+  virtual void FillDoorHardwareOptions() {}
+  virtual void LoadDoorACFailDelay(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorACFailDelay(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorACFailDelay() {}
+  virtual void LoadDoorACRestoreDelay(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorACRestoreDelay(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorACRestoreDelay() {}
+  virtual void LoadDoorActivationVoltage(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorActivationVoltage(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorActivationVoltage() {}
+  virtual void LoadDoorStandbyVoltage(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorStandbyVoltage(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorStandbyVoltage() {}
+  virtual void LoadDoorEnergySavingTime(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorEnergySavingTime(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorEnergySavingTime() {}
+  virtual void LoadDoorPGMActivationEventVal(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorPGMActivationEventVal(uint32_t RecordNo, uint8_t Value) {}
+  virtual void FillDoorPGMActivationEventVal() {}
+  virtual void LoadDoorPGMActivationFeatureVal(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorPGMActivationFeatureVal(uint32_t RecordNo, int32_t Value) {}
+  virtual void FillDoorPGMActivationFeatureVal() {}
+  virtual void LoadDoorPGMActivationRangeStart(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorPGMActivationRangeStart(uint32_t RecordNo, uint16_t Value) {}
+  virtual void FillDoorPGMActivationRangeStart() {}
+  virtual void LoadDoorPGMActivationRangeEnd(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorPGMActivationRangeEnd(uint32_t RecordNo, uint16_t Value) {}
+  virtual void FillDoorPGMActivationRangeEnd() {}
+  virtual void LoadDoorPGMDeactivationEventVal(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorPGMDeactivationEventVal(uint32_t RecordNo, uint8_t Value) {}
+  virtual void FillDoorPGMDeactivationEventVal() {}
+  virtual void LoadDoorPGMDeactivationFeatureVal(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorPGMDeactivationFeatureVal(uint32_t RecordNo, int32_t Value) {}
+  virtual void FillDoorPGMDeactivationFeatureVal() {}
+  virtual void LoadDoorPGMDeactivationRangeStart(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorPGMDeactivationRangeStart(uint32_t RecordNo, uint16_t Value) {}
+  virtual void FillDoorPGMDeactivationRangeStart() {}
+  virtual void LoadDoorPGMDeactivationRangeEnd(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorPGMDeactivationRangeEnd(uint32_t RecordNo, uint16_t Value) {}
+  virtual void FillDoorPGMDeactivationRangeEnd() {}
+  virtual uint8_t GetDoorPGMOptions(const TSolvanta_PGM* PGM) { return 0; }
+  virtual void LoadDoorPGMOptions(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorPGMOptions(uint32_t RecordNo, uint8_t Value) {}
+  virtual void FillDoorPGMOptions() {}
+  virtual void LoadDoorPGMTimer(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorPGMTimer(uint32_t RecordNo, uint8_t Value) {}
+  virtual void FillDoorPGMTimer() {}
+  virtual void LoadDoorReader1ID(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader1ID(uint32_t RecordNo, const std::string& Value) {}
+  virtual void FillDoorReader1ID() {}
+  virtual void LoadDoorReader2ID(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader2ID(uint32_t RecordNo, const std::string& Value) {}
+  virtual void FillDoorReader2ID() {}
+  virtual void LoadDoorReader3ID(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader3ID(uint32_t RecordNo, const std::string& Value) {}
+  virtual void FillDoorReader3ID() {}
+  virtual void LoadDoorReader4ID(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader4ID(uint32_t RecordNo, const std::string& Value) {}
+  virtual void FillDoorReader4ID() {}
+  virtual void LoadDoorReader1Location(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader1Location(uint32_t RecordNo, TReaderLocation Value) {}
+  virtual void FillDoorReader1Location() {}
+  virtual void LoadDoorReader2Location(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader2Location(uint32_t RecordNo, TReaderLocation Value) {}
+  virtual void FillDoorReader2Location() {}
+  virtual void LoadDoorReader3Location(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader3Location(uint32_t RecordNo, TReaderLocation Value) {}
+  virtual void FillDoorReader3Location() {}
+  virtual void LoadDoorReader4Location(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader4Location(uint32_t RecordNo, TReaderLocation Value) {}
+  virtual void FillDoorReader4Location() {}
+  virtual void LoadDoorReader1RedLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader1RedLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
+  virtual void FillDoorReader1RedLEDIntensity() {}
+  virtual void LoadDoorReader1GreenLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader1GreenLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
+  virtual void FillDoorReader1GreenLEDIntensity() {}
+  virtual void LoadDoorReader1BlueLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader1BlueLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
+  virtual void FillDoorReader1BlueLEDIntensity() {}
+  virtual void LoadDoorReader1PiezoFrequency(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader1PiezoFrequency(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorReader1PiezoFrequency() {}
+  virtual void LoadDoorReader1ConverterInput(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader1ConverterInput(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorReader1ConverterInput() {}
+  virtual void LoadDoorReader1PiezoVolume(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader1PiezoVolume(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorReader1PiezoVolume() {}
+  virtual void LoadDoorReader2RedLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader2RedLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
+  virtual void FillDoorReader2RedLEDIntensity() {}
+  virtual void LoadDoorReader2GreenLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader2GreenLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
+  virtual void FillDoorReader2GreenLEDIntensity() {}
+  virtual void LoadDoorReader2BlueLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader2BlueLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
+  virtual void FillDoorReader2BlueLEDIntensity() {}
+  virtual void LoadDoorReader2PiezoFrequency(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader2PiezoFrequency(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorReader2PiezoFrequency() {}
+  virtual void LoadDoorReader2ConverterInput(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader2ConverterInput(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorReader2ConverterInput() {}
+  virtual void LoadDoorReader2PiezoVolume(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader2PiezoVolume(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorReader2PiezoVolume() {}
+  virtual void LoadDoorReader3RedLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader3RedLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
+  virtual void FillDoorReader3RedLEDIntensity() {}
+  virtual void LoadDoorReader3GreenLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader3GreenLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
+  virtual void FillDoorReader3GreenLEDIntensity() {}
+  virtual void LoadDoorReader3BlueLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader3BlueLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
+  virtual void FillDoorReader3BlueLEDIntensity() {}
+  virtual void LoadDoorReader3PiezoFrequency(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader3PiezoFrequency(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorReader3PiezoFrequency() {}
+  virtual void LoadDoorReader3ConverterInput(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader3ConverterInput(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorReader3ConverterInput() {}
+  virtual void LoadDoorReader3PiezoVolume(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader3PiezoVolume(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorReader3PiezoVolume() {}
+  virtual void LoadDoorReader4RedLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader4RedLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
+  virtual void FillDoorReader4RedLEDIntensity() {}
+  virtual void LoadDoorReader4GreenLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader4GreenLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
+  virtual void FillDoorReader4GreenLEDIntensity() {}
+  virtual void LoadDoorReader4BlueLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader4BlueLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
+  virtual void FillDoorReader4BlueLEDIntensity() {}
+  virtual void LoadDoorReader4PiezoFrequency(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader4PiezoFrequency(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorReader4PiezoFrequency() {}
+  virtual void LoadDoorReader4ConverterInput(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader4ConverterInput(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorReader4ConverterInput() {}
+  virtual void LoadDoorReader4PiezoVolume(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
+  virtual void SetDoorReader4PiezoVolume(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillDoorReader4PiezoVolume() {}
+
+  // Block 8: virtual doors (pseudo record type 65539), by module GUID and door index; the
+  // text loads hand the text back through their last argument.
+  virtual void LoadVirtualDoorLabel(const platform::Guid& ModuleGuid, uint32_t Index, std::string& Value) {}
+  virtual void SetVirtualDoorLabel(const platform::Guid& ModuleGuid, uint32_t Index, const std::string& Value) {}
+  virtual void FillVirtualDoorLabel() {}
+  virtual void LoadVirtualDoorSerialNo(const platform::Guid& ModuleGuid, uint32_t Index, std::string& Value) {}
+  virtual void SetVirtualDoorSerialNo(const platform::Guid& ModuleGuid, uint32_t Index, const std::string& Value) {}
+  virtual void LoadVirtualDoorModuleGuid(const platform::Guid& ModuleGuid, uint32_t Index, platform::Guid& Value) {}
+  virtual void SetVirtualDoorModuleGuid(const platform::Guid& ModuleGuid, uint32_t Index,
+      const platform::Guid& Value) {}
+  virtual void FillVirtualDoorModuleGuid() {}
+  virtual void LoadVirtualDoorModuleDoorNo(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorModuleDoorNo(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorModuleDoorNo() {}
+  virtual void LoadVirtualDoorInputNo(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorInputNo(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorInputNo() {}
+  virtual void LoadVirtualDoorAccessModes(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorAccessModes(const platform::Guid& ModuleGuid, uint32_t Index, TAccessModes Value) {}
+  virtual void FillVirtualDoorAccessModes() {}
+  virtual void LoadVirtualDoorAccessOptions2(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorAccessOptions2(const platform::Guid& ModuleGuid, uint32_t Index,
+      const TSolvanta_DoorAccessOptions2* Value) {}
+  virtual void FillVirtualDoorAccessOptions2() {}
+  virtual void LoadVirtualDoorAccessOptions3(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorAccessOptions3(const platform::Guid& ModuleGuid, uint32_t Index,
+      const TSolvanta_DoorAccessOptions3* Value) {}
+  virtual void FillVirtualDoorAccessOptions3() {}
+  virtual void LoadVirtualDoorAccessOptions4(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorAccessOptions4(const platform::Guid& ModuleGuid, uint32_t Index,
+      const TSolvanta_DoorAccessOptions4* Value) {}
+  virtual void FillVirtualDoorAccessOptions4() {}
+  virtual void LoadVirtualDoorAccessOptions5(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorAccessOptions5(const platform::Guid& ModuleGuid, uint32_t Index,
+      const TSolvanta_DoorAccessOptions5* Value) {}
+  virtual void FillVirtualDoorAccessOptions5() {}
+  virtual void LoadVirtualDoorInternalSectorNo(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorInternalSectorNo(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorInternalSectorNo() {}
+  virtual void LoadVirtualDoorExternalSectorNo(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorExternalSectorNo(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorExternalSectorNo() {}
+  virtual void LoadVirtualDoorAreaAssignment(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorAreaAssignment(const platform::Guid& ModuleGuid, uint32_t Index,
+      const TSolvantaPartitionOptions& Value) {}
+  virtual void FillVirtualDoorAreaAssignment() {}
+  virtual void LoadVirtualDoorUnlockScheduleGroup(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorUnlockScheduleGroup(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorUnlockScheduleGroup() {}
+  virtual void LoadVirtualDoorUnlockPeriod(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorUnlockPeriod(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorUnlockPeriod() {}
+  virtual void LoadVirtualDoorUnlockPeriodExtension(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorUnlockPeriodExtension(const platform::Guid& ModuleGuid, uint32_t Index,
+      uint32_t Value) {}
+  virtual void FillVirtualDoorUnlockPeriodExtension() {}
+  virtual void LoadVirtualDoorLeftOpenInterval(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorLeftOpenInterval(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorLeftOpenInterval() {}
+  virtual void LoadVirtualDoorLeftOpenPreAlarmTimer(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorLeftOpenPreAlarmTimer(const platform::Guid& ModuleGuid, uint32_t Index,
+      uint32_t Value) {}
+  virtual void FillVirtualDoorLeftOpenPreAlarmTimer() {}
+  virtual void LoadVirtualDoorBeepTimerDoorLeftOpenAlarm(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorBeepTimerDoorLeftOpenAlarm(const platform::Guid& ModuleGuid, uint32_t Index,
+      uint32_t Value) {}
+  virtual void FillVirtualDoorBeepTimerDoorLeftOpenAlarm() {}
+  virtual void LoadVirtualDoorBeepTimerDoorForcedAlarm(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorBeepTimerDoorForcedAlarm(const platform::Guid& ModuleGuid, uint32_t Index,
+      uint32_t Value) {}
+  virtual void FillVirtualDoorBeepTimerDoorForcedAlarm() {}
+  virtual void LoadVirtualDoorREXUnlockPeriod(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorREXUnlockPeriod(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorREXUnlockPeriod() {}
+  virtual void LoadVirtualDoorStayLockDelay(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorStayLockDelay(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorStayLockDelay() {}
+  virtual void LoadVirtualDoorAntiPassbackTimer(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorAntiPassbackTimer(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorAntiPassbackTimer() {}
+  virtual void LoadVirtualDoorUnlockDelayOnFireAlarm(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorUnlockDelayOnFireAlarm(const platform::Guid& ModuleGuid, uint32_t Index,
+      uint32_t Value) {}
+  virtual void FillVirtualDoorUnlockDelayOnFireAlarm() {}
+  virtual void LoadVirtualDoorCodeLockCounter(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorCodeLockCounter(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorCodeLockCounter() {}
+  virtual void LoadVirtualDoorCodeLockTimer(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorCodeLockTimer(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorCodeLockTimer() {}
+  virtual void LoadVirtualDoorLockoutOptions(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorLockoutOptions(const platform::Guid& ModuleGuid, uint32_t Index,
+      const TSolvanta_DoorLockoutOptions* Value) {}
+  virtual void FillVirtualDoorLockoutOptions() {}
+  virtual void LoadVirtualDoorHardwareOptions(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorHardwareOptions(const platform::Guid& ModuleGuid, uint32_t Index,
+      const TSolvanta_DoorHardwareOptions* Value) {}
+  virtual void FillVirtualDoorHardwareOptions() {}
+  virtual void LoadVirtualDoorACFailDelay(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorACFailDelay(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorACFailDelay() {}
+  virtual void LoadVirtualDoorACRestoreDelay(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorACRestoreDelay(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorACRestoreDelay() {}
+  virtual void LoadVirtualDoorActivationVoltage(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorActivationVoltage(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorActivationVoltage() {}
+  virtual void LoadVirtualDoorStandbyVoltage(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorStandbyVoltage(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorStandbyVoltage() {}
+  virtual void LoadVirtualDoorEnergySavingTime(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorEnergySavingTime(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorEnergySavingTime() {}
+  virtual void LoadVirtualDoorPGMActivationEventVal(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorPGMActivationEventVal(const platform::Guid& ModuleGuid, uint32_t Index, uint8_t Value) {}
+  virtual void FillVirtualDoorPGMActivationEventVal() {}
+  virtual void LoadVirtualDoorPGMActivationFeatureVal(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorPGMActivationFeatureVal(const platform::Guid& ModuleGuid, uint32_t Index,
+      int32_t Value) {}
+  virtual void FillVirtualDoorPGMActivationFeatureVal() {}
+  virtual void LoadVirtualDoorPGMActivationRangeStart(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorPGMActivationRangeStart(const platform::Guid& ModuleGuid, uint32_t Index,
+      uint16_t Value) {}
+  virtual void FillVirtualDoorPGMActivationRangeStart() {}
+  virtual void LoadVirtualDoorPGMActivationRangeEnd(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorPGMActivationRangeEnd(const platform::Guid& ModuleGuid, uint32_t Index,
+      uint16_t Value) {}
+  virtual void FillVirtualDoorPGMActivationRangeEnd() {}
+  virtual void LoadVirtualDoorPGMDeactivationEventVal(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorPGMDeactivationEventVal(const platform::Guid& ModuleGuid, uint32_t Index,
+      uint8_t Value) {}
+  virtual void FillVirtualDoorPGMDeactivationEventVal() {}
+  virtual void LoadVirtualDoorPGMDeactivationFeatureVal(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorPGMDeactivationFeatureVal(const platform::Guid& ModuleGuid, uint32_t Index,
+      int32_t Value) {}
+  virtual void FillVirtualDoorPGMDeactivationFeatureVal() {}
+  virtual void LoadVirtualDoorPGMDeactivationRangeStart(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorPGMDeactivationRangeStart(const platform::Guid& ModuleGuid, uint32_t Index,
+      uint16_t Value) {}
+  virtual void FillVirtualDoorPGMDeactivationRangeStart() {}
+  virtual void LoadVirtualDoorPGMDeactivationRangeEnd(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorPGMDeactivationRangeEnd(const platform::Guid& ModuleGuid, uint32_t Index,
+      uint16_t Value) {}
+  virtual void FillVirtualDoorPGMDeactivationRangeEnd() {}
+  virtual void LoadVirtualDoorPGMOptions(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorPGMOptions(const platform::Guid& ModuleGuid, uint32_t Index, uint8_t Value) {}
+  virtual void FillVirtualDoorPGMOptions() {}
+  virtual void LoadVirtualDoorPGMTimer(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorPGMTimer(const platform::Guid& ModuleGuid, uint32_t Index, uint8_t Value) {}
+  virtual void FillVirtualDoorPGMTimer() {}
+  virtual void LoadVirtualDoorReader1ID(const platform::Guid& ModuleGuid, uint32_t Index, std::string& Value) {}
+  virtual void SetVirtualDoorReader1ID(const platform::Guid& ModuleGuid, uint32_t Index, const std::string& Value) {}
+  virtual void FillVirtualDoorReader1ID() {}
+  virtual void LoadVirtualDoorReader2ID(const platform::Guid& ModuleGuid, uint32_t Index, std::string& Value) {}
+  virtual void SetVirtualDoorReader2ID(const platform::Guid& ModuleGuid, uint32_t Index, const std::string& Value) {}
+  virtual void FillVirtualDoorReader2ID() {}
+  virtual void LoadVirtualDoorReader3ID(const platform::Guid& ModuleGuid, uint32_t Index, std::string& Value) {}
+  virtual void SetVirtualDoorReader3ID(const platform::Guid& ModuleGuid, uint32_t Index, const std::string& Value) {}
+  virtual void FillVirtualDoorReader3ID() {}
+  virtual void LoadVirtualDoorReader4ID(const platform::Guid& ModuleGuid, uint32_t Index, std::string& Value) {}
+  virtual void SetVirtualDoorReader4ID(const platform::Guid& ModuleGuid, uint32_t Index, const std::string& Value) {}
+  virtual void FillVirtualDoorReader4ID() {}
+  virtual void LoadVirtualDoorReader1Location(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader1Location(const platform::Guid& ModuleGuid, uint32_t Index,
+      TReaderLocation Value) {}
+  virtual void FillVirtualDoorReader1Location() {}
+  virtual void LoadVirtualDoorReader2Location(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader2Location(const platform::Guid& ModuleGuid, uint32_t Index,
+      TReaderLocation Value) {}
+  virtual void FillVirtualDoorReader2Location() {}
+  virtual void LoadVirtualDoorReader3Location(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader3Location(const platform::Guid& ModuleGuid, uint32_t Index,
+      TReaderLocation Value) {}
+  virtual void FillVirtualDoorReader3Location() {}
+  virtual void LoadVirtualDoorReader4Location(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader4Location(const platform::Guid& ModuleGuid, uint32_t Index,
+      TReaderLocation Value) {}
+  virtual void FillVirtualDoorReader4Location() {}
+  virtual void LoadVirtualDoorReader1RedLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader1RedLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
+      TLedIntensity Value) {}
+  virtual void FillVirtualDoorReader1RedLEDIntensity() {}
+  virtual void LoadVirtualDoorReader1GreenLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader1GreenLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
+      TLedIntensity Value) {}
+  virtual void FillVirtualDoorReader1GreenLEDIntensity() {}
+  virtual void LoadVirtualDoorReader1BlueLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader1BlueLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
+      TLedIntensity Value) {}
+  virtual void FillVirtualDoorReader1BlueLEDIntensity() {}
+  virtual void LoadVirtualDoorReader1PiezoFrequency(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader1PiezoFrequency(const platform::Guid& ModuleGuid, uint32_t Index,
+      uint32_t Value) {}
+  virtual void FillVirtualDoorReader1PiezoFrequency() {}
+  virtual void LoadVirtualDoorReader1ConverterInput(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader1ConverterInput(const platform::Guid& ModuleGuid, uint32_t Index,
+      uint32_t Value) {}
+  virtual void FillVirtualDoorReader1ConverterInput() {}
+  virtual void LoadVirtualDoorReader1PiezoVolume(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader1PiezoVolume(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorReader1PiezoVolume() {}
+  virtual void LoadVirtualDoorReader2RedLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader2RedLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
+      TLedIntensity Value) {}
+  virtual void FillVirtualDoorReader2RedLEDIntensity() {}
+  virtual void LoadVirtualDoorReader2GreenLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader2GreenLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
+      TLedIntensity Value) {}
+  virtual void FillVirtualDoorReader2GreenLEDIntensity() {}
+  virtual void LoadVirtualDoorReader2BlueLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader2BlueLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
+      TLedIntensity Value) {}
+  virtual void FillVirtualDoorReader2BlueLEDIntensity() {}
+  virtual void LoadVirtualDoorReader2PiezoFrequency(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader2PiezoFrequency(const platform::Guid& ModuleGuid, uint32_t Index,
+      uint32_t Value) {}
+  virtual void FillVirtualDoorReader2PiezoFrequency() {}
+  virtual void LoadVirtualDoorReader2ConverterInput(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader2ConverterInput(const platform::Guid& ModuleGuid, uint32_t Index,
+      uint32_t Value) {}
+  virtual void FillVirtualDoorReader2ConverterInput() {}
+  virtual void LoadVirtualDoorReader2PiezoVolume(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader2PiezoVolume(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorReader2PiezoVolume() {}
+  virtual void LoadVirtualDoorReader3RedLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader3RedLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
+      TLedIntensity Value) {}
+  virtual void FillVirtualDoorReader3RedLEDIntensity() {}
+  virtual void LoadVirtualDoorReader3GreenLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader3GreenLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
+      TLedIntensity Value) {}
+  virtual void FillVirtualDoorReader3GreenLEDIntensity() {}
+  virtual void LoadVirtualDoorReader3BlueLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader3BlueLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
+      TLedIntensity Value) {}
+  virtual void FillVirtualDoorReader3BlueLEDIntensity() {}
+  virtual void LoadVirtualDoorReader3PiezoFrequency(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader3PiezoFrequency(const platform::Guid& ModuleGuid, uint32_t Index,
+      uint32_t Value) {}
+  virtual void FillVirtualDoorReader3PiezoFrequency() {}
+  virtual void LoadVirtualDoorReader3ConverterInput(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader3ConverterInput(const platform::Guid& ModuleGuid, uint32_t Index,
+      uint32_t Value) {}
+  virtual void FillVirtualDoorReader3ConverterInput() {}
+  virtual void LoadVirtualDoorReader3PiezoVolume(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader3PiezoVolume(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorReader3PiezoVolume() {}
+  virtual void LoadVirtualDoorReader4RedLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader4RedLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
+      TLedIntensity Value) {}
+  virtual void FillVirtualDoorReader4RedLEDIntensity() {}
+  virtual void LoadVirtualDoorReader4GreenLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader4GreenLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
+      TLedIntensity Value) {}
+  virtual void FillVirtualDoorReader4GreenLEDIntensity() {}
+  virtual void LoadVirtualDoorReader4BlueLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader4BlueLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
+      TLedIntensity Value) {}
+  virtual void FillVirtualDoorReader4BlueLEDIntensity() {}
+  virtual void LoadVirtualDoorReader4PiezoFrequency(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader4PiezoFrequency(const platform::Guid& ModuleGuid, uint32_t Index,
+      uint32_t Value) {}
+  virtual void FillVirtualDoorReader4PiezoFrequency() {}
+  virtual void LoadVirtualDoorReader4ConverterInput(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader4ConverterInput(const platform::Guid& ModuleGuid, uint32_t Index,
+      uint32_t Value) {}
+  virtual void FillVirtualDoorReader4ConverterInput() {}
+  virtual void LoadVirtualDoorReader4PiezoVolume(const platform::Guid& ModuleGuid, uint32_t Index) {}
+  virtual void SetVirtualDoorReader4PiezoVolume(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
+  virtual void FillVirtualDoorReader4PiezoVolume() {}
   virtual void FillVirtualDoorList() {}
-  // Block 9: schedules and holiday groups.
+
+  // Block 9: schedules (record type 7; sets take the ScheduleID) and holiday groups (record
+  // type 8).
   virtual void FillScheduleList() {}
+  virtual void SetScheduleActive(uint32_t ScheduleID, bool Value) {}
+  virtual void LoadScheduleActive(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
+  virtual void FillScheduleActive() {}
+  virtual void LoadScheduleStartTimeA(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
+  virtual void FillScheduleStartTimeA() {}
+  virtual void LoadScheduleEndTimeA(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
+  virtual void FillScheduleEndTimeA() {}
+  virtual void LoadScheduleStartTimeB(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
+  virtual void FillScheduleStartTimeB() {}
+  virtual void LoadScheduleEndTimeB(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
+  virtual void FillScheduleEndTimeB() {}
+  virtual void LoadScheduleStartTimeC(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
+  virtual void SetScheduleStartTimeC(uint32_t ScheduleID, platform::DateTime Value) {}
+  virtual void FillScheduleStartTimeC() {}
+  virtual void LoadScheduleEndTimeC(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
+  virtual void SetScheduleEndTimeC(uint32_t ScheduleID, platform::DateTime Value) {}
+  virtual void FillScheduleEndTimeC() {}
+  virtual void LoadScheduleStartTimeD(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
+  virtual void SetScheduleStartTimeD(uint32_t ScheduleID, platform::DateTime Value) {}
+  virtual void FillScheduleStartTimeD() {}
+  virtual void LoadScheduleEndTimeD(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
+  virtual void SetScheduleEndTimeD(uint32_t ScheduleID, platform::DateTime Value) {}
+  virtual void FillScheduleEndTimeD() {}
+  virtual void LoadScheduleDaysA(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
+  virtual void FillScheduleDaysA() {}
+  virtual void LoadScheduleDaysB(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
+  virtual void FillScheduleDaysB() {}
+  virtual void LoadScheduleDaysC(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
+  virtual void SetScheduleDaysC(uint32_t ScheduleID, TDaysSchedules Value) {}
+  virtual void FillScheduleDaysC() {}
+  virtual void LoadScheduleDaysD(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
+  virtual void SetScheduleDaysD(uint32_t ScheduleID, TDaysSchedules Value) {}
+  virtual void FillScheduleDaysD() {}
+  virtual void LoadScheduleHolidaysA(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
+  virtual void SetScheduleHolidaysA(uint32_t ScheduleID, uint32_t Value) {}
+  virtual void FillScheduleHolidaysA() {}
+  virtual void LoadScheduleHolidaysB(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
+  virtual void SetScheduleHolidaysB(uint32_t ScheduleID, uint32_t Value) {}
+  virtual void FillScheduleHolidaysB() {}
+  virtual void LoadScheduleHolidaysC(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
+  virtual void SetScheduleHolidaysC(uint32_t ScheduleID, uint32_t Value) {}
+  virtual void FillScheduleHolidaysC() {}
+  virtual void LoadScheduleHolidaysD(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
+  virtual void SetScheduleHolidaysD(uint32_t ScheduleID, uint32_t Value) {}
+  virtual void FillScheduleHolidaysD() {}
+  virtual void LoadScheduleLabel(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
+  virtual void FillScheduleLabel() {}
+  virtual TDaysSchedules DecodeScheduleDays(uint8_t Value) { return {}; }
+  virtual uint8_t EncodeScheduleDays(TDaysSchedules Value) { return 0; }
   virtual void FillHolidayGroupList() {}
-  // Block 10: macros, keypad numbering, readers, user remote controls.
+  virtual void FillHolidayGroupLabel() {}
+  virtual void FillHolidayGroups() {}
+  virtual void SetSolvanta_HolidayGroupList(TSolvanta_HolidayGroupList* Value) {}
+  virtual void SetSolvanta_HolidayGroup(TSolvanta_HolidayGroup* Value) {}
+  virtual void SetSolvanta_HolidayGroupDefault(uint32_t HolidayGroupNo) {}
+  virtual void GetHolidayGroupDefault(uint32_t HolidayGroupNo, TSolvanta_HolidayGroup* DefaultHolidayGroup) {}
+  virtual void LoadHolidayGroupDefault(uint32_t HolidayGroupNo) {}
+  virtual void SetSolvanta_HolidayGroupMonth(uint32_t HolidayGroupNo, THolidayMonth* Value) {}
+  virtual void GetSolvanta_HolidayGroupMonth(uint32_t HolidayGroupNo, THolidayMonth* AHolidayGroupMonth,
+      bool IsDefault) {}
+  virtual void GetSolvanta_HolidayGroupLabel(uint32_t HolidayGroupIndex, bool IsDefault,
+      TSolvanta_HolidayGroup* DefaultHolidayGroup) {}
+  virtual void SetSolvanta_HolidayGroupLabel(uint32_t HolidayGroupNo, const std::string& Value) {}
+
+  // Block 10: macros (record type 34, by list index), keypad numbering (9), IP reporting
+  // accounts (12, records 33 on), system options (14), special report codes (17), utility keys
+  // (19), readers on access modules (22), user groups (4).
   virtual void FillMacros() {}
+  virtual void GetMacroDefault(uint32_t Index, TPanelMacro* Macro) {}
+  virtual void LoadMacroDefault(uint32_t Index) {}
+  virtual void StoreMacroUsed(uint32_t Index, bool Used) {}
+  // A macro has no used flag in its record: it always reads used.
+  virtual bool LoadMacroUsed() { return true; }
+  virtual void FillMacroUsed() {}
+  virtual void StoreMacroUID(uint32_t Index, int32_t UID) {}
+  virtual void LoadMacroUID(uint32_t Index, bool IsDefault, TPanelMacro* Macro) {}
+  virtual void FillMacroUIDs() {}
+  virtual void LoadMacroLabel(uint32_t Index, bool IsDefault, TPanelMacro* Macro) {}
+  virtual void FillMacroLabels() {}
   virtual void FillKeypadNumbering() {}
+  virtual void SetKeypadUsed(uint32_t KeypadNo, bool Value) {}
+  virtual void FillKeypadUsed() {}
+  virtual void LoadKeypadSerialNo(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target) {}
+  virtual void SetKeypadSerialNo(uint32_t KeypadNo, const std::string& Value) {}
+  virtual void FillKeypadSerialNos() {}
+  virtual void LoadKeypadLabel(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target) {}
+  virtual void FillKeypadLabels() {}
+  virtual void LoadKeypadTamper(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target) {}
+  virtual void SetKeypadTamper(uint32_t KeypadNo, const TSolvanta_KeypadGeneralOptions* Value) {}
+  virtual void FillKeypadTamper() {}
+  virtual void LoadKeypadDisplayOptions(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target) {}
+  virtual void SetKeypadDisplayOptions(uint32_t KeypadNo, const TSolvanta_KeypadDisplayOptions* Value) {}
+  virtual void FillKeypadDisplayOptions() {}
+  virtual void LoadKeypadBeepOptions(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target) {}
+  virtual void SetKeypadBeepOptions(uint32_t KeypadNo, const TSolvanta_KeypadBeepOptions* Value) {}
+  virtual void FillKeypadBeepOptions() {}
+  virtual void LoadKeypadCodeEntrySchedule(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target) {}
+  virtual void SetKeypadCodeEntrySchedule(uint32_t KeypadNo, uint8_t Value) {}
+  virtual void FillKeypadCodeEntrySchedules() {}
+  virtual void LoadKeypadAreas(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target) {}
+  virtual void SetKeypadAreas(uint32_t KeypadNo, const TSolvantaPartitionOptions& Value) {}
+  virtual void FillKeypadAreas() {}
+  virtual void LoadKeypadConfidentialTimer(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target) {}
+  virtual void SetKeypadConfidentialTimer(uint32_t KeypadNo, uint8_t Value) {}
+  virtual void FillKeypadConfidentialTimers() {}
+  virtual void FillIPReportingAccounts() {}
+  virtual void StoreIPReportingAccountUsed(uint32_t AccountNo, bool Used) {}
+  virtual void FillIPReportingAccountUsed() {}
+  virtual void StoreIPReportingAccountActive(uint32_t AccountNo, bool Active) {}
+  virtual void LoadDefaultIPReportingAccountNumber(uint32_t AccountNo, bool IsDefault,
+      TCommReportingAccount* Account) {}
+  virtual void StoreIPReportingAccountNumber(uint32_t AccountNo, const std::string& Number) {}
+  virtual void FillIPReportingAccountNumbers() {}
+  virtual void LoadIPReportingAccountLabel(uint32_t AccountNo, bool IsDefault, TCommReportingAccount* Account) {}
+  virtual void StoreIPReportingAccountLabel(uint32_t AccountNo, const std::string& Label) {}
+  virtual void FillIPReportingAccountLabels() {}
+  virtual void GetIPReportingAccountDefault(uint32_t AccountNo, TCommReportingAccount* Account) {}
+  virtual void LoadIPReportingAccountDefault(uint32_t AccountNo) {}
+  // The system options: one writer and one reader per row; a reader sets the panel's object
+  // and returns the group object or the value.
+  virtual void StoreHardwareOptions(const TSolvanta_HardwareOptions* Value) {}
+  virtual TSolvanta_HardwareOptions* RetrieveHardwareOptions() { return nullptr; }
+  virtual void StoreZoneOptions1(const TSolvanta_ZoneOptions1* Value) {}
+  virtual TSolvanta_ZoneOptions1* RetrieveZoneOptions1() { return nullptr; }
+  virtual void StoreZoneOptions2(const TSolvanta_ZoneOptions2* Value) {}
+  virtual TSolvanta_ZoneOptions2* RetrieveZoneOptions2() { return nullptr; }
+  virtual void StoreArmInhibitOptions(const TSolvanta_ArmInhibitOptions* Value) {}
+  virtual TSolvanta_ArmInhibitOptions* RetrieveArmInhibitOptions() { return nullptr; }
+  virtual void StoreUserOptions(const TSolvanta_UserOptions* Value) {}
+  virtual TSolvanta_UserOptions* RetrieveUserOptions() { return nullptr; }
+  virtual void StoreAccessOptions(const TSolvanta_AccessOptions* Value) {}
+  virtual TSolvanta_AccessOptions* RetrieveAccessOptions() { return nullptr; }
+  virtual void StoreDSTCountryCode(uint8_t Value) {}
+  virtual uint8_t RetrieveDSTCountryCode() { return 0; }
+  virtual void StorePhoneLineOptions1(const TSolvanta_PhoneOptions1* Value) {}
+  virtual TSolvanta_PhoneOptions1* RetrievePhoneLineOptions1() { return nullptr; }
+  virtual void StorePhoneLineOptions2(uint8_t Value) {}
+  virtual uint8_t RetrievePhoneLineOptions2() { return 0; }
+  virtual void StoreReportingOptions1(const TSolvanta_ReportingOptions1* Value) {}
+  virtual TSolvanta_ReportingOptions1* RetrieveReportingOptions1() { return nullptr; }
+  virtual void StoreReportingOptions2(uint8_t Value) {}
+  virtual uint8_t RetrieveReportingOptions2() { return 0; }
+  virtual void StorePCModemOptions(const TSolvanta_PCModemOptions* Value) {}
+  virtual TSolvanta_PCModemOptions* RetrievePCModemOptions() { return nullptr; }
+  virtual void StoreEventOptions(const TSolvanta_EventOptions* Value) {}
+  virtual TSolvanta_EventOptions* RetrieveEventOptions() { return nullptr; }
+  virtual void StorePanelPartition(uint8_t Value) {}
+  virtual uint8_t RetrievePanelPartition() { return 0; }
+  virtual void StoreTroubleShutdown(uint8_t Value) {}
+  virtual uint8_t RetrieveTroubleShutdown() { return 0; }
+  virtual void StoreAutoTestReport(uint8_t Value) {}
+  virtual uint8_t RetrieveAutoTestReport() { return 0; }
+  virtual void StoreTestReportHour(platform::DateTime Value) {}
+  virtual platform::DateTime RetrieveTestReportHour() { return 0.0; }
+  virtual void StoreTestReportMinute(platform::DateTime Value) {}
+  virtual platform::DateTime RetrieveTestReportMinute() { return 0.0; }
+  virtual void StoreArmedReportDelay(uint8_t Value) {}
+  virtual uint8_t RetrieveArmedReportDelay() { return 0; }
+  virtual void StoreDisarmedReportDelay(uint8_t Value) {}
+  virtual uint8_t RetrieveDisarmedReportDelay() { return 0; }
+  virtual void StoreRingCounter(uint8_t Value) {}
+  virtual uint8_t RetrieveRingCounter() { return 0; }
+  virtual void StoreAnswerMachineOverride(uint8_t Value) {}
+  virtual uint8_t RetrieveAnswerMachineOverride() { return 0; }
+  virtual void StoreTLMFailTimer(uint8_t Value) {}
+  virtual uint8_t RetrieveTLMFailTimer() { return 0; }
+  virtual void StoreDelayBetweenDialingAttempts(uint8_t Value) {}
+  virtual uint8_t RetrieveDelayBetweenDialingAttempts() { return 0; }
+  virtual void StoreDelayAlarmTransmission(uint8_t Value) {}
+  virtual uint8_t RetrieveDelayAlarmTransmission() { return 0; }
+  virtual void StoreMaxDialingAttempts(uint8_t Value) {}
+  virtual uint8_t RetrieveMaxDialingAttempts() { return 0; }
+  virtual void StorePagerDelayBeforeDataTransmit(uint8_t Value) {}
+  virtual uint8_t RetrievePagerDelayBeforeDataTransmit() { return 0; }
+  virtual void StoreRepeatPagerReportCodeTransmission(uint8_t Value) {}
+  virtual uint8_t RetrieveRepeatPagerReportCodeTransmission() { return 0; }
+  virtual void StoreDelayPowerFailureReport(uint8_t Value) {}
+  virtual uint8_t RetrieveDelayPowerFailureReport() { return 0; }
+  virtual void StoreDelayPowerFailureRestoreReport(uint8_t Value) {}
+  virtual uint8_t RetrieveDelayPowerFailureRestoreReport() { return 0; }
+  virtual void StorePanelID(const std::string& Value) {}
+  virtual std::string RetrievePanelID() { return {}; }
+  virtual void StorePCPassword(const std::string& Value) {}
+  virtual std::string RetrievePCPassword() { return {}; }
+  virtual void StoreEventCallSystemTroubleRestore(uint8_t Value) {}
+  virtual uint8_t RetrieveEventCallSystemTroubleRestore() { return 0; }
+  virtual void StoreEventCallSpecialReporting(uint8_t Value) {}
+  virtual uint8_t RetrieveEventCallSpecialReporting() { return 0; }
+  virtual void StorePanelAreaLabel(const std::string& Value) {}
+  virtual std::string RetrievePanelAreaLabel() { return {}; }
+  // The panel position (latitude and longitude through the time-zone events), not virtual.
+  void StorePanelPosition() {}
+  void RetrievePanelPosition() {}
+  virtual void LoadSystemReportCode(uint32_t Index) {}
+  virtual void StoreSystemReportCode(uint32_t Position, const std::string& Value) {}
+  virtual void FillSystemReportCodes() {}
+  virtual void LoadArmingReportCode(uint32_t Index) {}
+  virtual void StoreArmingReportCode(uint32_t Position, const std::string& Value) {}
+  virtual void FillArmingReportCodes() {}
+  virtual void LoadDisarmingReportCode(uint32_t Index) {}
+  virtual void StoreDisarmingReportCode(uint32_t Position, const std::string& Value) {}
+  virtual void FillDisarmingReportCodes() {}
+  virtual void LoadAlarmReportCode(uint32_t Index) {}
+  virtual void StoreAlarmReportCode(uint32_t Position, const std::string& Value) {}
+  virtual void FillAlarmReportCodes() {}
+  virtual void LoadTroubleReportCode(uint32_t Index) {}
+  virtual void StoreTroubleReportCode(uint32_t Position, const std::string& Value) {}
+  virtual void LoadTroubleRestoreReportCode(uint32_t Index) {}
+  virtual void StoreTroubleRestoreReportCode(uint32_t Position, const std::string& Value) {}
+  virtual void LoadModuleTroubleReportCode(uint32_t Index) {}
+  virtual void StoreModuleTroubleReportCode(uint32_t Position, const std::string& Value) {}
+  virtual void FillModuleTroubleReportCodes() {}
+  virtual void LoadModuleTroubleRestoreReportCode(uint32_t Index) {}
+  virtual void StoreModuleTroubleRestoreReportCode(uint32_t Position, const std::string& Value) {}
+  virtual void FillModuleTroubleRestoreReportCodes() {}
+  virtual void LoadIPTroubleReportCode(uint32_t Index) {}
+  virtual void StoreIPTroubleReportCode(uint32_t Position, const std::string& Value) {}
+  virtual void FillIPTroubleReportCodes() {}
+  virtual void LoadIPTroubleRestoreReportCode(uint32_t Index) {}
+  virtual void StoreIPTroubleRestoreReportCode(uint32_t Position, const std::string& Value) {}
+  virtual void FillIPTroubleRestoreReportCodes() {}
+  virtual void LoadUtilityKeyLabel(uint32_t Index, bool IsDefault, TSolvanta_UtilityKey* Target) {}
+  virtual void FillUtilityKeyLabels() {}
+  virtual void SetUtilityKeyUsed(uint32_t UtilityKeyNo, bool Value) {}
+  virtual void FillUtilityKeyUsed() {}
   virtual void FillReadersOnACM() {}
-  // The list of the pseudo record replaces the panel's user remote controls.
+  virtual void LoadACMSerial(uint32_t RecordNo, bool IsDefault, TReaderOnACM* Target) {}
+  virtual void SetACMSerial(uint32_t RecordNo, const std::string& Value) {}
+  virtual void FillACMSerials() {}
+  virtual void LoadACMReaderSerials(uint32_t RecordNo, bool IsDefault, TReaderOnACM* Target) {}
+  virtual void SetACMReaderSerials(uint32_t RecordNo, const TACMReaderList* Value) {}
+  virtual void FillACMReaderSerials() {}
+  virtual void FillUserGroupUsed() {}
+  virtual void LoadUserGroupUsed(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
+  virtual void SetUserGroupUsed(uint32_t RecordNo, bool Value) {}
+  virtual void FillAlarmPermissionActive() {}
+  virtual void LoadAlarmPermissionActive(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
+  virtual void SetUserGroupActive(uint32_t RecordNo, bool Value) {}
+  virtual void FillUserGroupLabels() {}
+  virtual void LoadUserGroupLabel(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
+  virtual void FillUserGroupOptions1() {}
+  virtual void LoadUserGroupOptions1(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
+  virtual void SetUserGroupOptions1(uint32_t RecordNo, const TKRNCodeOptions* Value) {}
+  virtual void FillUserGroupOptions2() {}
+  virtual void LoadUserGroupOptions2(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
+  virtual void SetUserGroupOptions2(uint32_t RecordNo, uint8_t Value) {}
+  virtual void FillUserGroupOptions3() {}
+  virtual void LoadUserGroupOptions3(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
+  virtual void SetUserGroupOptions3(uint32_t RecordNo, uint8_t Value) {}
+  virtual void FillUserGroupOptions4() {}
+  virtual void LoadUserGroupOptions4(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
+  virtual void SetUserGroupOptions4(uint32_t RecordNo, uint8_t Value) {}
+  virtual void FillUserGroupToleranceWindows() {}
+  virtual void LoadUserGroupToleranceWindow(uint32_t UserGroupNo, bool IsDefault,
+      TSolvanta_AlarmPermission* Target) {}
+  virtual void SetUserGroupToleranceWindow(uint32_t RecordNo, uint8_t Value) {}
+  virtual void FillUserGroupCodeEntrySchedules() {}
+  virtual void LoadUserGroupCodeEntrySchedule(uint32_t UserGroupNo, bool IsDefault,
+      TSolvanta_AlarmPermission* Target) {}
+  virtual void SetUserGroupCodeEntrySchedule(uint32_t RecordNo, uint32_t Value) {}
+  virtual void FillUserGroupAreas() {}
+  virtual void LoadUserGroupAreas(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
+  virtual void SetUserGroupAreas(uint32_t RecordNo, const TSolvantaPartitionOptions& Value) {}
+  virtual void FillUserGroupAccessOptions() {}
+  virtual void LoadUserGroupAccessOptions(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
+  virtual void SetUserGroupAccessOptions(uint32_t RecordNo, const TAccessControlOptions* Value) {}
+  virtual void FillUserGroupAccessOptions2() {}
+  virtual void LoadUserGroupAccessOptions2(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
+  virtual void SetUserGroupAccessOptions2(uint32_t RecordNo, uint8_t Value) {}
+  virtual void FillUserGroupAccessOptions3() {}
+  virtual void LoadUserGroupAccessOptions3(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
+  virtual void SetUserGroupAccessOptions3(uint32_t RecordNo, uint8_t Value) {}
+  virtual void FillUserGroupAccessOptions4() {}
+  virtual void LoadUserGroupAccessOptions4(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
+  virtual void SetUserGroupAccessOptions4(uint32_t RecordNo, uint8_t Value) {}
+
+  // Block 11: the public item, list and default operations.
+  virtual void SetZoneDefault(uint32_t ZoneNo) {}
+  virtual void GetZoneDefault(uint32_t ZoneNo, TPanelZone* DefaultZone) {}
+  virtual void GetZoneReportDefault(uint32_t ZoneNo, TSolvanta_ZoneReportCode* DefaultZoneReportCode) {}
+  virtual void LoadZoneDefault(uint32_t ZoneNo) {}
+  virtual void GetHardwareInputDefault(uint32_t HardwareInputNo, TSolvanta_HardwareInput* DefaultHardwareInput) {}
+  virtual void LoadHardwareInputDefault(uint32_t HardwareInputNo) {}
+  virtual void SetSolvanta_VirtualInputList(TSolvanta_VirtualInputList* Value) {}
+  virtual void SetSolvanta_VirtualInput(TPanelKeySwitch* tmpVirtualInput, bool IsDefaul) {}
+  virtual void SetSolvanta_VirtualInputReportCodeList(TSolvanta_VirtualInputReportCodeList* Value) {}
+  virtual void SetSolvanta_VirtualInputReportCode(TKeyswitchReportCode* tmpKeyswitchReportCode) {}
+  virtual void SetVirtualInputLabel(uint32_t VirtualInputNo, const std::string& Value) {}
+  virtual void SetVirtualInputDefault(uint32_t KeyswitchNo) {}
+  virtual void GetVirtualInputDefault(uint32_t VirtualInputNo, TSolvanta_VirtualInput* DefaultVirtualInput) {}
+  virtual void GetVirtualInputReportDefault(uint32_t VirtualInputNo,
+      TSolvanta_VirtualInputReportCode* DefaultVirtualInputReportCode) {}
+  virtual void LoadVirtualInputDefault(uint32_t VirtualInputNo) {}
+  virtual TPanelUser* GetLoggedInUser() { return nullptr; }
+  virtual TPCRightProfile* GetUserPCRightProfile(const std::u16string& UserLogin,
+      const std::u16string& UserPsw) { return nullptr; }
+  virtual void SetPGMDefault(uint32_t PGMNo) {}
+  virtual void GetPGMDefault(uint32_t PGMNo, TSolvanta_PGM* DefaultPGM) {}
+  virtual void LoadPGMDefault(uint32_t PGMNo) {}
+  virtual void FillUser(TPanelUser* User, bool IsDefault, TRegularUser* DefaultUser) {}
+  virtual void SetUserDefault(uint32_t UserNo) {}
+  virtual void GetUserDefault(uint32_t UserNo, TSolvanta_User* DefaultUser) {}
+  virtual void LoadUserDefault(uint32_t UserNo) {}
+  virtual void GetUserReportDefault(uint32_t UserNo, TUserReportCode* DefaultUserReportCode) {}
+  virtual void SetUserRemoteControlList(TUserRemoteControlList* Value) {}
+  virtual void GetUserGroupDefault(uint32_t UserGroupNo, TPanelAlarmPermission* DefaultUserGroup) {}
+  virtual void SetUserGroupLabel(uint32_t UserGroupNo, const std::string& Value) {}
+  virtual void RemoveUserGroupInUserList(TSolvanta_AlarmPermission* Value) {}
+  virtual bool IsUserGroupAssociatedInUserList(TSolvanta_AlarmPermission* Value) { return false; }
+  virtual void SetDoorGroupLabel(uint32_t DoorGroupNo, const std::string& Value) {}
+  virtual void SetSolvanta_KeypadNumberingList(TSolvanta_KeypadNumberingList* Value) {}
+  virtual void SetSolvanta_KeypadNumbering(TSolvanta_KeypadNumbering* tmpKeypadNumbering) {}
+  virtual void SetKeypadLabel(uint32_t KeypadNo, const std::string& Value) {}
+  virtual void SetKeypadNumberingDefault(uint32_t KeypadNumberingNo) {}
+  virtual void GetKeypadNumberingDefault(uint32_t KeypadIndex, TSolvanta_KeypadNumbering* DefaultKeypadNumbering) {}
+  virtual void LoadKeypadNumberingDefault(uint32_t KeypadIndex) {}
+  virtual void SetSolvanta_UtilityKeyList(TSolvanta_UtilityKeyList* Value) {}
+  virtual void SetSolvanta_UtilityKeyItem(TSolvanta_UtilityKey* tmpUtilityKey) {}
+  virtual void SetUtilityKeyLabel(uint32_t UtilityKeyNum, const std::string& Value) {}
+  virtual void SetSolvanta_UtilityKeyDefault(uint32_t UtilityKeyNo) {}
+  virtual void GetUtilityKeyDefault(uint32_t UtilityKeyNo, TSolvanta_UtilityKey* DefaultUtilityKey) {}
+  virtual void LoadUtilityKeyDefault(uint32_t UtilityKeyNo) {}
+  virtual std::string GetModuleLabel(int32_t RecordNo) { return {}; }
+  virtual std::string GetModuleLabel(const std::string& ModuleSerialNo) { return {}; }
+  virtual void SetModuleLabel(const std::string& ModuleSerialNo, const std::string& Value) {}
+  virtual std::string GetModuleLocation(const std::string& ModuleSerialNo) { return {}; }
+  virtual void SetModuleLocation(const std::string& ModuleSerialNo, const std::string& Value) {}
+  int32_t FindModuleRecord(const std::string& ModuleSerialNo) { return -1; }
+  virtual void GetPhoneNumberDefault(uint32_t PhoneNumberNo, TSolvanta_CommPhoneNumber* DefaultPhoneNumber) {}
+  virtual void LoadPhoneNumberDefault(uint32_t PhoneNumberNo) {}
+  virtual void SetComm_ReportingAccountLabel(uint32_t ReportingAccountNO, const std::string& Value) {}
+  virtual void SetDoorDefault(uint32_t DoorNo) {}
+  virtual void GetDoorDefault(uint32_t DoorNo, TSolvanta_PanelDoor* DefaultDoor) {}
+  virtual void LoadDoorDefault(uint32_t DoorNo) {}
+  virtual void SetDoorGroupDefault(uint32_t DoorGroupNo) {}
+  virtual void GetDoorGroupDefault(uint32_t DoorGroupNo, TPanelDoorGroup* DefaultDoorGroup) {}
+  virtual int32_t FindDoorFromGuid(TDoorList* SearchList, const platform::Guid& ModuleGuid, uint32_t DoorInputNo,
+      TSolvanta_PanelDoor*& Door) { return 0; }
+  virtual int32_t FindDoorFromSerial(TDoorList* SearchList, const std::string& DoorSerial, uint32_t DoorInputNo,
+      TSolvanta_PanelDoor*& Door) { return 0; }
+  virtual void GetVirtualDoorDefault(int32_t Value, TPanelDoor* Door) {}
+  virtual void SetScheduleList(TSolvantaScheduleList* Value) {}
+  virtual void SetSchedule(TPanelSchedule* tmpSchedule, bool IsDefault) {}
+  virtual void SetScheduleDefault(uint32_t ScheduleNo) {}
+  virtual void GetScheduleDefault(uint32_t ScheduleNo, TSolvanta_PanelSchedule* DefaultSchedule) {}
+  virtual void LoadScheduleDefault(uint32_t ScheduleNo) {}
+  virtual void SetAccessSchedulesLabel(uint32_t ScheduleNo, const std::string& Value) {}
+  virtual void LoadVirtualDoorList() {}
+  virtual void SetSolvanta_VirtualDoorList(TVirtualDoorList* Value) {}
+  virtual void SetSolvanta_VirtualDoorList(TVirtualDoorList* Value, int32_t DoorIndex) {}
+  virtual void LoadVirtualDoorDefault(int32_t Value) {}
+  virtual void SetSolvanta_VirtualDoor(TPanelDoor* tmpPanelDoor) {}
+  virtual void SetSolvanta_SystemOptions(TSolvanta_SystemOptions* Value) {}
+  // The special settings are read-only to callers.
+  virtual void SetSolvanta_SpecialSettingsList(TSolvanta_SpecialSettingsList* Value) {}
+  virtual void SetModuleTroubleReportCodesList(TSolvanta_SpecialReportCodesList* Value) {}
+  virtual void SetModuleTroubleReportCodesItem(TSpecialReportCode* Value) {}
+  virtual void SetModuleTroubleRestoreReportCodesList(TSolvanta_SpecialReportCodesList* Value) {}
+  virtual void SetModuleTroubleRestoreReportCodesItem(TSpecialReportCode* Value) {}
+  virtual void SetIPTroubleReportCodesList(TSolvanta_SpecialReportCodesList* Value) {}
+  virtual void SetIPTroubleReportCodesItem(TSpecialReportCode* Value) {}
+  virtual void SetIPTroubleRestoreReportCodesList(TSolvanta_SpecialReportCodesList* Value) {}
+  virtual void SetIPTroubleRestoreReportCodesItem(TSpecialReportCode* Value) {}
+  virtual void SetSolvanta_IPReportingAccountList(TCommReportingAccountList* Value) {}
+  virtual void SetSolvanta_IPReportingAccount(TCommReportingAccount* Value) {}
+  virtual void SetSolvanta_CommIPReceiverList(TSolvanta_IPReceiverList* Value) {}
+  virtual void SetSolvanta_ReportingAccountProfile(TSolvanta_AccountProfile* Value) {}
+  virtual void SetSolvanta_ReportingAccountProfileList(TSolvanta_AccountProfileList* Value) {}
+  virtual void SetSolvanta_ReportingEventGroupProfile(TSolvanta_ReportingEventGroupProfile* Value) {}
+  virtual void SetSolvanta_ReportingEventGroupProfileList(TSolvanta_ReportingEventGroupProfileList* Value) {}
+  virtual void SetSolvanta_ReportingChannel(TSolvanta_ReportingChannel* Value) {}
+  virtual void SetSolvanta_ReportingChannelList(TSolvanta_ReportingChannelList* Value) {}
+  virtual void SetSolvanta_ReportingPath(TSolvanta_ReportingPath* Value) {}
+  virtual void SetSolvanta_ReportingPathList(TSolvanta_ReportingPathList* Value) {}
+  virtual void SetSolvanta_CallDirectionProfile(TSolvanta_CallDirectionProfile* Value) {}
+  virtual void SetSolvanta_CallDirectionProfileList(TSolvanta_CallDirectionProfileList* Value) {}
+  virtual void SetSolvanta_CallDirectionArea(TSolvanta_CallDirectionArea* Value) {}
+  virtual void SetSolvanta_CallDirectionAreaList(TSolvanta_CallDirectionAreaList* Value) {}
+  virtual void SetAreaProfile(TBaseAreaProfile* Value) {}
+  virtual void SetAreaProfileList(TSolvantaAreaProfileList* Value) {}
+  virtual void SetPCRightProfileList(TPCRightProfileList* Value) {}
+  virtual void SetReaderOnACMList(TReaderOnACMList* Value) {}
+  virtual void SetReaderOnACM(TReaderOnACM* Value) {}
+  virtual void GetReaderOnACMDefault(uint32_t ReaderOnACMNo, TReaderOnACM* DefaultReaderOnACM) {}
+  virtual void LoadReaderOnACMDefault(uint32_t ReaderOnACMNo) {}
+  virtual void SetMacroLabel(uint32_t MacroIndex, const std::string& Value) {}
+  virtual void SetPanelMacro(TPanelMacro* Macro, bool IsDefault) {}
+  virtual void SetPanelMacroList(TPanelMacroList* Value) {}
+  virtual void SetPanelMacroDefault(int32_t MacroIndex) {}
+  virtual TPanelMacro* GetMacro(int32_t MacroUID) { return nullptr; }
+  // The programming-list fills: the caller's list (or objects) filled from the records in
+  // place of the panel's own, with the data type given; InitializeObject first copies the
+  // panel's list into it.
+  virtual void FillReaderOnACMList(TReaderOnACMList* List, TDataType DataType, bool InitializeObject) {}
+  virtual void FillAccessDoorProgrammingList(TDoorList* List, TDataType DataType, bool InitializeObject) {}
+  virtual void FillAccessSchedulesProgrammingList(TSolvantaScheduleList* List, TDataType DataType,
+      bool InitializeObject) {}
+  virtual void FillHolidayGroupList(TSolvanta_HolidayGroupList* List, TDataType DataType, bool InitializeObject) {}
+  virtual void FillAccessLevelList(TAccessLevelList* List, TDataType DataType, bool InitializeObject) {}
+  virtual void FillSolvantaAreaProfileList(TSolvantaAreaProfileList* List, TDataType DataType,
+      bool InitializeObject) {}
+  virtual void FillSolvantaCallDirectionProfileList(TSolvanta_CallDirectionProfileList* List, TDataType DataType,
+      bool InitializeObject) {}
+  virtual void FillAlarmPermissionList(TAlarmPermissionList* List, TDataType DataType, bool InitializeObject) {}
+  virtual void FillSolvantaRemoteControlPetternList(TSolvantaRemoteControlPetternList* List, TDataType DataType,
+      bool InitializeObject) {}
+  virtual void FillUserProgrammingList(TUserlist* aUserList, TUserReportCodeslist* aUserReportCodeList,
+      TDataType DataType, bool InitializeObject) {}
+  virtual void FillArmDisarmReportCodeProgrammingList(TUserReportCodeslist* List, TDataType DataType,
+      bool InitializeObject) {}
+  virtual void FillZoneProgrammingList(TZoneList* aZoneList, TZoneReportCodeslist* aZoneReportCodeList,
+      TDataType DataType, bool InitializeObject) {}
+  virtual void FillVirtualInputProgrammingList(TSolvanta_VirtualInputList* aVirtualInputList,
+      TSolvanta_VirtualInputReportCodeList* aVirtualInputReportCodeList, TDataType DataType, bool InitializeObject) {}
+  virtual void FillPGMs(TPGMList* List, TDataType DataType, bool InitializeObject) {}
+  virtual void FillKeypadNumberingList(TSolvanta_KeypadNumberingList* List, TDataType DataType,
+      bool InitializeObject) {}
+  virtual void FillSolvantaAreaList(TSolvantaAreaList* List, TDataType DataType, bool InitializeObject) {}
+  virtual void FillSolvantaCallDirectionAreaList(TSolvanta_CallDirectionAreaList* List, TDataType DataType,
+      bool InitializeObject) {}
+  virtual void FillPanelSettingList(TPanelSetting* aPanelSetting, TKRNPanelTiming* aPanelTiming,
+      TSolvanta_CommunicationSetting* aCommunicationSetting, TDataType DataType, bool InitializeObject) {}
+  virtual void FillSolvantaReportCodeList(TSolvanta_SpecialReportCodesList* aSystemList,
+      TSolvanta_SpecialReportCodesList* aArmingList, TSolvanta_SpecialReportCodesList* aDisarmingList,
+      TSolvanta_SpecialReportCodesList* aAlarmList, TSolvanta_SpecialReportCodesList* aTroubleList,
+      TSolvanta_SpecialReportCodesList* aModuleTroubleList,
+      TSolvanta_SpecialReportCodesList* aModuleTroubleRestoreList, TSolvanta_SpecialReportCodesList* aIPTroubleList,
+      TSolvanta_SpecialReportCodesList* aIPTroubleRestoreList, TDataType DataType, bool InitializeObject) {}
+  virtual void FillHardwareInputProgrammingList(THardwareInputList* List, TDataType DataType,
+      bool InitializeObject) {}
+  virtual void FillAccessVirtualDoorProgrammingList(TVirtualDoorList* List, TDataType DataType,
+      bool InitializeObject) {}
+  virtual void FillUserAccessCardList(TUserAccessCardList* List, TDataType DataType, bool InitializeObject) {}
+  virtual void FillUserRemoteControlList(TUserRemoteControlList* List, TDataType DataType, bool InitializeObject) {}
+  virtual void FillSolvantaSystemOptions(TSolvanta_SystemOptions* aSystemOptions, TPanelSetting* aPanelSetting,
+      TKRNPanelTiming* aPanelTiming, TDataType DataType, bool InitializeObject) {}
+  virtual void FillPCRightProfileList(TPCRightProfileList* List, TDataType DataType, bool InitializeObject) {}
+  virtual void FillSolvantaCommIPReceiverList(TSolvanta_IPReceiverList* List, TDataType DataType,
+      bool InitializeObject) {}
+  virtual void FillSolvantaIPReportingAccountList(TCommReportingAccountList* List, TDataType DataType,
+      bool InitializeObject) {}
+  virtual void FillSolvanta_AccountProfileList(TSolvanta_AccountProfileList* List, TDataType DataType,
+      bool InitializeObject) {}
+  virtual void FillSolvanta_ReportingEventGroupProfileList(TSolvanta_ReportingEventGroupProfileList* List,
+      TDataType DataType, bool InitializeObject) {}
+  virtual void FillSolvanta_ReportingChannelList(TSolvanta_ReportingChannelList* List, TDataType DataType,
+      bool InitializeObject) {}
+  virtual void FillSolvanta_ReportingPathsList(TSolvanta_ReportingPathList* List, TDataType DataType,
+      bool InitializeObject) {}
+  virtual void FillMacroList(TPanelMacroList* List, TDataType DataType, bool InitializeObject) {}
+  // A bus-module door controller's two doors take the default door programming.
+  virtual void SetBXN34ToDefault(TKRN6_BXN34* BXN34Module) {}
+  // The fill's user remote-control step: the list of the pseudo record replaces the panel's.
   virtual void FillUserRemoteControls();
-  // Block 11: the list handlers that filling must not raise (detached first, attached last).
+  // The list handlers that filling must not raise (detached first, attached last).
   virtual void DetachListHandlers() {}
   virtual void AttachListHandlers() {}
+
+  // ---- Handlers of deleted list items that set-up attaches (the others come with
+  // AttachListHandlers). A null item does nothing.
+  // Every record-based user on the deleted PC right profile falls back to profile 0 and is
+  // written (SetUser).
+  void OnPCRightProfileDeleted(foundation::THalvionObject* Sender);
+  // Nothing refers to these by number that must be rewritten.
+  void OnAccountProfileDeleted(foundation::THalvionObject* Sender) {}
+  void OnReportingEventGroupProfileDeleted(foundation::THalvionObject* Sender) {}
+  void OnReportingChannelDeleted(foundation::THalvionObject* Sender) {}
+  void OnReportingPathDeleted(foundation::THalvionObject* Sender) {}
 
  protected:
   void CreateModelObjects() override;

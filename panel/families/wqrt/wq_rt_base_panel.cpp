@@ -22,30 +22,6 @@ NX_DEFINE_CLASS(TWQ_RT_BasePanel)
 
 namespace {
 
-// The daylight-saving schedules the panels know, by the country code they store.
-constexpr std::array<const char*, 20> kDaylightSchedules{
-    "Canada/United States/Mexico/St-Johns/Bahamas/Turks and Caicos",
-    "Cuba",
-    "Brazil",
-    "Chile",
-    "Falkland Islands",
-    "Paraguay",
-    "European Union/United Kingdom/Greenland",
-    "Russia and surrounding countries",
-    "South Australia/Victoria/Australian Capital Territory/New South Wales",
-    "Tasmania/Lord Howe Island",
-    "New-Zealand/Chatham",
-    "Tonga",
-    "Iraq/Syria",
-    "Israel (TBC)",
-    "Lebanon/Kyrgyzstan",
-    "Palestine",
-    "Egypt",
-    "Namibia",
-    "United States starting 2007 (TBC)",
-    "New-Zealand 2007",
-};
-
 // The reporting formats the panels offer, by the code they store (no pager formats).
 constexpr std::array<TReportingFormatType, 6> kReportingFormats{
     rfADEMCO_SLOW, rfSILENT_KNIGHT_FAST, rfSESCOA, rfADEMCO_EXPRESS, rfADEMCO_CONTACT_ID, rfSIA_FSK_Level2,
@@ -73,8 +49,9 @@ TWQ_RT_BasePanel::TWQ_RT_BasePanel() {
   for (size_t i = 0; i < kReportingFormats.size(); ++i)
     ReportingFormatList()->AddItem(static_cast<uint32_t>(i), kReportingFormats[i]);
   FDaylightSavingTimeScheduleList = std::make_unique<TDaylightSavingTimeScheduleList>();
-  for (size_t i = 0; i < kDaylightSchedules.size(); ++i)
-    FDaylightSavingTimeScheduleList->AddItem(static_cast<uint32_t>(i), kDaylightSchedules[i]);
+  // The shared regions, then the one only these panels know.
+  FDaylightSavingTimeScheduleList->AddKnownRegions();
+  FDaylightSavingTimeScheduleList->AddItem(19, "New-Zealand 2007");
 }
 
 TWQ_RT_BasePanel::~TWQ_RT_BasePanel() = default;

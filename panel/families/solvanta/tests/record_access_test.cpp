@@ -158,6 +158,14 @@ TEST_F(RecordAccessTest, ItemSetAndDefaults) {
   EXPECT_EQ(Stored(*panel, 34, 2, 0, 2), (TDynArray{0x12, 0}));
   EXPECT_EQ(Macro(1)->MacroLabel(), "Default 2");
   EXPECT_FALSE(Macro(1)->Changed());
+
+  // The defaults of a number past the list: nothing read, nothing written.
+  TPanelMacro outside;
+  outside.SetMacroUID(-1);
+  GetItemDefault(panel->RecordAccess(), &macros, table, 4, &outside);
+  EXPECT_EQ(outside.MacroUID(), -1);
+  LoadItemDefault(panel->RecordAccess(), &macros, table, 4);
+  EXPECT_FALSE(GroupExists(*panel, 34, 4, 0));
 }
 
 TEST(RecordCodecs, ReportCodesAndTexts) {

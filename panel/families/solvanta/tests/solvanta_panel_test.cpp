@@ -270,7 +270,7 @@ TEST_F(SolvantaPanelTest, FillingTwiceLeavesTheSameListsAndNoChangedMarks) {
 }
 
 // The stored access permissions replace those after the two fixed ones: a second load does not
-// add them again.
+// add them again, and a store changed in between gives its own.
 TEST_F(SolvantaPanelTest, LoadingTheAccessPermissionsTwiceKeepsTheirCount) {
   TAccessPermissionList* own = panel->GetAccessPermissionList();
   own->CreateItems(&TPanelAccessPermission::StaticClassInfo(), 2);
@@ -285,6 +285,14 @@ TEST_F(SolvantaPanelTest, LoadingTheAccessPermissionsTwiceKeepsTheirCount) {
     EXPECT_EQ(own->GetItem(0)->AccessPermissionLabel(), "Fixed");
     EXPECT_EQ(own->GetItem(3)->AccessPermissionLabel(), "Night shift");
   }
+  // A store changed since the last fill gives its own permissions, not the earlier ones.
+  stored.GetItem(3)->SetAccessPermissionLabel("Weekend");
+  stored.CreateItems(&TPanelAccessPermission::StaticClassInfo(), 1);
+  ASSERT_TRUE(panel->SaveListToRecord(kSolvantaAccessPermissionRecordType, 1, stored, kSolvantaPseudoGroup));
+  panel->FillAccessPermissionList();
+  ASSERT_EQ(own->Count(), 5);
+  EXPECT_EQ(own->GetItem(0)->AccessPermissionLabel(), "Fixed");
+  EXPECT_EQ(own->GetItem(3)->AccessPermissionLabel(), "Weekend");
 }
 
 TEST_F(SolvantaPanelTest, SystemOwnerDefaultLoginComesFromTheDefaultFile) {
@@ -345,6 +353,38 @@ TEST_F(SolvantaPanelTest, AreaHooksAndNumbersOutsideTheLists) {
   panel->SetDoorModuleMissing(0, true);
   panel->SetDoorModuleMissing(65, true);
   EXPECT_EQ(panel->ZoneCount(), 384);
+}
+
+// A deleted PC right profile leaves no user pointing at it; the other users keep theirs.
+TEST_F(SolvantaPanelTest, DeletingAPCRightProfileMovesItsUsersToProfileZero) {
+  TPCRightProfile* profile = panel->PCRightProfileList()->GetItem(3);
+  ASSERT_TRUE(profile);
+  profile->SetUsed(true);
+  TUserlist& users = *panel->GetUserList();
+  auto user = [&](int index) -> TSolvanta_User& { return dynamic_cast<TSolvanta_User&>(*users.GetItem(index)); };
+  user(2).SetPCRightsProfileNo(profile->No);
+  user(6).SetPCRightsProfileNo(profile->No);
+  user(9).SetPCRightsProfileNo(profile->No + 1);
+  profile->SetUsed(false);
+  EXPECT_EQ(user(2).PCRightsProfileNo(), 0u);
+  EXPECT_EQ(user(6).PCRightsProfileNo(), 0u);
+  EXPECT_EQ(user(9).PCRightsProfileNo(), profile->No + 1);
+  panel->OnPCRightProfileDeleted(nullptr);
+}
+
+// A bare base panel names the family's daylight-saving regions; a TSolvanta keeps none (see
+// the fresh-panel table).
+TEST(SolvantaBasePanel, ABareBaseNamesTheFamilysDaylightSavingRegions) {
+  TPanelPtr<TCustomSolvanta> base = CreatePanelObject<TCustomSolvanta>();
+  ASSERT_TRUE(base);
+  ASSERT_EQ(base->DaylightSavingTimeScheduleCount(), 19u);
+  const TDaylightSavingTimeScheduleList& regions = *base->DaylightSavingTimeScheduleList();
+  EXPECT_EQ(regions.GetDaylightSavingCountry(0), "Canada/United States/Mexico/St-Johns/Bahamas/Turks and Caicos");
+  EXPECT_EQ(regions.GetDaylightSavingCountry(6), "European Union/United Kingdom/Greenland");
+  EXPECT_EQ(regions.GetDaylightSavingCountry(18), "United States starting 2007 (TBC)");
+  base->FillDaylightSavingTimeSchedules();
+  EXPECT_EQ(base->DaylightSavingTimeScheduleCount(), 19u);
+  EXPECT_EQ(base->BlockCounterSize(), 208u);
 }
 
 }  // namespace panel::solvanta_panel_test
