@@ -1,10 +1,13 @@
-// What the Ventrima tests share: a temporary folder and a default programming file in it that
-// a data stream manager reads its default records from.
+// What the Ventrima tests share: the golden images, a temporary folder and a default programming
+// file in it that a data stream manager reads its default records from.
 #pragma once
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -12,6 +15,13 @@
 #include "panel/default_file.h"
 
 namespace panel::ventrima_test_support {
+
+// A golden image of tests/data/ventrima/ (built by build_ventrima_fixtures.py).
+inline TDynArray ReadFixture(const std::string& Name) {
+  const char* folder = std::getenv("HRVS_TEST_DATA");
+  std::ifstream in(std::string(folder ? folder : ".") + "/ventrima/" + Name, std::ios::binary);
+  return TDynArray(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // A fresh folder under the temporary folder, removed with its content at the end.
 class TempFolder {
