@@ -13,6 +13,8 @@
 
 #include "panel/data_stream_manager.h"
 #include "panel/default_file.h"
+#include "panel/families/ventrima/ola_panel.h"
+#include "panel/families/ventrima/ola_pseudo_records.h"
 
 namespace panel::ventrima_test_support {
 
@@ -58,6 +60,23 @@ inline void AttachDefaultFile(TDataStreamManager& Manager, const std::string& Fi
     ms.CopyContent(stored.Data());
     ok = true;
   };
+}
+
+// Record 0, group 0 of record type 4352 with the given images.
+inline void ImageRecord(TRecordTypeGroupList& Image, const TDynArray& File, const TDynArray& Device) {
+  bool isNew = false;
+  TDataStreamList* rec = Image.GetRecordTypeList(ventrima::kOLAImageRecordType, isNew)->GetDataStreamList(0, isNew);
+  TEepromData* e = FindOrCreateGroup(*rec, ventrima::kOLAImageGroupID)->EepromData();
+  e->SetFileEeprom(File);
+  e->SetDeviceEeprom(Device);
+}
+
+// The OLA panel's defaults come from a TKDF file in Folder holding Image as the whole-image
+// record.
+inline void AttachDefaultFile(TVentrimaPanel_OLA& Panel, const TempFolder& Folder, const TDynArray& Image) {
+  TRecordTypeGroupList image;
+  ImageRecord(image, Image, Image);
+  AttachDefaultFile(*Panel.DSMan(), Folder.Path() + "OLA.dft", std::to_string(Panel.ProductID()), image);
 }
 
 }  // namespace panel::ventrima_test_support

@@ -561,12 +561,13 @@ OLA_PROGRAMMING = COMMON + (
      (2864 + 2 * 3, bytes([0x53, 0xA5]))] +
     # Wiring bytes from 3038 and resistor bytes from 28792 (inputs 1-2, 3-4).
     [(3038, bytes([0x24, 0x05])), (28792, bytes([0x7A, 0x36]))] +
-    # Communication codes from 27601 (positions 1, 2, 16, and 17 past the block on the IP
-    # codes' side), IP codes from 27726 (positions 1 and 12).
-    [(27601, bytes([0xC1, 0xC3])), (27601 + 15, bytes([0xC2])), (27726, bytes([0xD2])), (27726 + 11, bytes([0xD1]))] +
+    # Communication codes from 27601 (positions 1, 2 and 16; the byte after the block, where
+    # a position 17 would land, is not theirs), IP codes from 27726 (positions 1 and 12).
+    [(27601, bytes([0xC1, 0xC3])), (27601 + 15, bytes([0xC2, 0xEE])), (27726, bytes([0xD2])),
+     (27726 + 11, bytes([0xD1]))] +
     # OLA HD trouble codes from 28552 and their restores from 28672 (positions 3 and 120;
-    # restore position 2).
-    [(28552 + 2, bytes([0xE3])), (28552 + 119, bytes([0xE4])), (28672 + 1, bytes([0xE5]))])
+    # restore positions 1 and 2, where a trouble position 121 would land).
+    [(28552 + 2, bytes([0xE3])), (28552 + 119, bytes([0xE4])), (28672, bytes([0xE6, 0xE5]))])
 
 # What the list setters of the tests change, as it lands in the image.
 VU_EDITS = (
