@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,11 @@ TEST(OLAProgramming, EditedListsGiveTheEditedImageAndTheRecordFollows) {
     TOLASpecialReportCodesList ip;
     ip.CopyList(p.GetIPReportCodesList());
     ip.GetItem(0)->SetReportCode(0xDD);
+    // An item the panel's list lacks is not compared.
+    auto extra = std::make_unique<TSpecialReportCode>();
+    extra->SetReportCode(0x55);
+    extra->Position = 5;
+    ip.Add(std::move(extra));
 
     p.SetZoneList(&zones);
     p.SetZoneReportCodeslist(&zoneCodes);
