@@ -59,18 +59,15 @@ void TVentrimaPanel_OLA::FillHardwareInputWiring() {
 
 void TVentrimaPanel_OLA::SetHardwareInputList(THardwareInputList* Value) {
   if (!Value || !FHardwareInputList) return;
+  // Speed, name, doubling and number as on the VU panel, then the OLA wiring of each input.
+  TVentrimaPanel_VU::SetHardwareInputList(Value);
   const int count = std::min(Value->Count(), FHardwareInputList->Count());
   for (int p = 0; p < count; ++p) {
     THardwareInput* given = Value->GetItem(p);
-    if (!given) continue;
-    SetInputSpeed(p + 1, given->InputSpeed());
     THardwareInput* own = FHardwareInputList->GetItem(p);
-    if (!own) continue;
-    own->SetInputName(given->InputName());
+    if (!given || !own) continue;
     own->SetInputFollowPanelSetting(given->InputFollowPanelSetting());
-    own->SetInputATZ(given->InputATZ());
     own->SetInputEOL(given->InputEOL());
-    own->SetInputNO(given->InputNO());
     own->SetInputResistorPattern(ResistorPattern(given->InputResistorPattern()));
   }
   // Only the pairs the given list holds whole: a byte is never half made up.

@@ -47,14 +47,7 @@ TOLAZone* TVentrimaPanel_OLA::OLAZone(uint32_t ZoneNo) const { return dynamic_ca
 // ---- The group filler ---------------------------------------------------------------------------
 
 void TVentrimaPanel_OLA::FillZoneProgrammingGroup() {
-  InitZonesUsed();
-  FillZoneSerialNos();
-  FillZoneInputNos();
-  FillZoneDefinitions();
-  FillZoneAssignments();
-  FillZoneOptions();
-  FillZoneAlarmTypes();
-  FillZoneLabels();
+  FillZoneFields();
   FillZoneTamperFollowGlobalSetting();
   FillZoneAlarmReportCodes();
   FillZoneAlarmRestoreReportCodes();
@@ -82,22 +75,7 @@ void TVentrimaPanel_OLA::InitZonesUsed() {
     if (TPanelZone* zone = FZoneList->GetItem(static_cast<int>(n - 1))) zone->SetUsed(false);
 }
 
-void TVentrimaPanel_OLA::FillZoneOptions() {
-  TValuesArray values(1, 0);
-  for (uint32_t n = 1; n <= static_cast<uint32_t>(ZoneCount()); ++n) {
-    ReadField(fields::kZoneOptions, n, values);
-    TKRNZone* zone = KRNZone(n);
-    if (!zone) continue;
-    TKRNZoneOptions& o = zone->ZoneOptions();
-    const uint8_t b = values[0];
-    o.SetAutoShutdown((b & 1) != 0);
-    o.SetBypass((b & 2) != 0);
-    o.SetStay((b & 4) != 0);
-    o.SetForce((b & 8) != 0);
-    o.SetDuozone((b & 64) != 0);
-    o.SetDelayBeforeTransmission((b & 128) != 0);
-  }
-}
+void TVentrimaPanel_OLA::FillZoneOptions() { ReadZoneOptions(false); }
 
 void TVentrimaPanel_OLA::FillZoneLabels() {
   TValuesArray values(kLabelBytes, 0);
@@ -199,18 +177,9 @@ void TVentrimaPanel_OLA::SetZoneList(TZoneList* Value) {
   for (int i = 0; i < Value->Count(); ++i) {
     TPanelZone* item = Value->GetItem(i);
     if (!item) continue;
-    const uint32_t n = item->ZoneNo();
-    SetZoneUsed(n, item->Used());
-    SetZoneSerialNo(n, item->ZoneSerialNo());
-    SetZoneInputNo(n, static_cast<int32_t>(item->ZoneInputNo()));
-    if (auto* krn = dynamic_cast<TKRNZone*>(item)) {
-      SetZoneDefinition(n, krn->ZoneDefinition());
-      SetZoneAssignment(n, krn->ZonePartition());
-      SetZoneAlarmType(n, krn->ZoneOptions().ZoneAlarmType());
-      SetZoneOptions(n, &krn->ZoneOptions());
-    }
-    SetZoneLabel(static_cast<int32_t>(n), netmsg::WideToUtf8(item->ZoneLabel()));
-    if (auto* ola = dynamic_cast<TOLAZone*>(item)) SetZoneTamperFollowGlobalSetting(n, ola->ZoneTamperFollowGlobalSetting());
+    WriteZone(*item, true);
+    if (auto* ola = dynamic_cast<TOLAZone*>(item))
+      SetZoneTamperFollowGlobalSetting(ola->ZoneNo(), ola->ZoneTamperFollowGlobalSetting());
   }
 }
 

@@ -452,6 +452,14 @@ class TVentrimaPanel_VU : public TAccessPanel {
   void BindReportCodeNames();
   void SetDefaultSchedule(TPanelAccessSchedule& Schedule);
 
+  // The zone fields of the group filler, InitZonesUsed to FillZoneLabels.
+  void FillZoneFields();
+  // Every zone option from its bit, or (OnlySwitchOn) only those whose bit is set.
+  void ReadZoneOptions(bool OnlySwitchOn);
+  // One zone of an edited list through the single writers; the OLA panels write the alarm
+  // type before the options.
+  void WriteZone(const TPanelZone& Item, bool AlarmTypeFirst);
+
   // Item ItemNo of Field through the panel's map table: the VU map here (nothing for an
   // OLA-only field); the OLA panels choose their map and mirror what they write.
   virtual int32_t ReadField(const TVentrimaField& Field, uint32_t ItemNo, TValuesArray& Values);

@@ -89,7 +89,7 @@ void TVentrimaPanel_VU::SetSerialInSteps(const TValuesArray& Bytes,
 
 // ---- Readers ------------------------------------------------------------------------------------
 
-void TVentrimaPanel_VU::FillZoneProgrammingGroup() {
+void TVentrimaPanel_VU::FillZoneFields() {
   InitZonesUsed();
   FillZoneSerialNos();
   FillZoneInputNos();
@@ -98,6 +98,10 @@ void TVentrimaPanel_VU::FillZoneProgrammingGroup() {
   FillZoneOptions();
   FillZoneAlarmTypes();
   FillZoneLabels();
+}
+
+void TVentrimaPanel_VU::FillZoneProgrammingGroup() {
+  FillZoneFields();
   FillZoneReportCodes();
 }
 
@@ -148,7 +152,9 @@ void TVentrimaPanel_VU::FillZoneAssignments() {
   }
 }
 
-void TVentrimaPanel_VU::FillZoneOptions() {
+void TVentrimaPanel_VU::FillZoneOptions() { ReadZoneOptions(true); }
+
+void TVentrimaPanel_VU::ReadZoneOptions(bool OnlySwitchOn) {
   TValuesArray values(1, 0);
   for (uint32_t n = 1; n <= static_cast<uint32_t>(ZoneCount()); ++n) {
     ReadField(fields::kZoneOptions, n, values);
@@ -156,12 +162,15 @@ void TVentrimaPanel_VU::FillZoneOptions() {
     if (!zone) continue;
     TKRNZoneOptions& o = zone->ZoneOptions();
     const uint8_t b = values[0];
-    if (b & 1) o.SetAutoShutdown(true);
-    if (b & 2) o.SetBypass(true);
-    if (b & 4) o.SetStay(true);
-    if (b & 8) o.SetForce(true);
-    if (b & 64) o.SetDuozone(true);
-    if (b & 128) o.SetDelayBeforeTransmission(true);
+    auto set = [OnlySwitchOn, b](uint8_t Bit, auto&& Setter) {
+      if (!OnlySwitchOn || (b & Bit)) Setter((b & Bit) != 0);
+    };
+    set(1, [&o](bool v) { o.SetAutoShutdown(v); });
+    set(2, [&o](bool v) { o.SetBypass(v); });
+    set(4, [&o](bool v) { o.SetStay(v); });
+    set(8, [&o](bool v) { o.SetForce(v); });
+    set(64, [&o](bool v) { o.SetDuozone(v); });
+    set(128, [&o](bool v) { o.SetDelayBeforeTransmission(v); });
   }
 }
 
@@ -247,23 +256,25 @@ void TVentrimaPanel_VU::SetZoneLabel(int32_t ZoneNo, const std::string& Value) {
   WriteField(fields::kZoneLabel, static_cast<uint32_t>(ZoneNo), bytes);
 }
 
+void TVentrimaPanel_VU::WriteZone(const TPanelZone& Item, bool AlarmTypeFirst) {
+  const uint32_t n = Item.ZoneNo();
+  SetZoneUsed(n, Item.Used());
+  SetZoneSerialNo(n, Item.ZoneSerialNo());
+  SetZoneInputNo(n, static_cast<int32_t>(Item.ZoneInputNo()));
+  if (const auto* krn = dynamic_cast<const TKRNZone*>(&Item)) {
+    SetZoneDefinition(n, krn->ZoneDefinition());
+    SetZoneAssignment(n, krn->ZonePartition());
+    if (AlarmTypeFirst) SetZoneAlarmType(n, krn->ZoneOptions().ZoneAlarmType());
+    SetZoneOptions(n, &krn->ZoneOptions());
+    if (!AlarmTypeFirst) SetZoneAlarmType(n, krn->ZoneOptions().ZoneAlarmType());
+  }
+  SetZoneLabel(static_cast<int32_t>(n), netmsg::WideToUtf8(Item.ZoneLabel()));
+}
+
 void TVentrimaPanel_VU::SetZoneList(TZoneList* Value) {
   if (!Value) return;
-  for (int i = 0; i < Value->Count(); ++i) {
-    TPanelZone* item = Value->GetItem(i);
-    if (!item) continue;
-    const uint32_t n = item->ZoneNo();
-    SetZoneUsed(n, item->Used());
-    SetZoneSerialNo(n, item->ZoneSerialNo());
-    SetZoneInputNo(n, static_cast<int32_t>(item->ZoneInputNo()));
-    if (auto* krn = dynamic_cast<TKRNZone*>(item)) {
-      SetZoneDefinition(n, krn->ZoneDefinition());
-      SetZoneAssignment(n, krn->ZonePartition());
-      SetZoneOptions(n, &krn->ZoneOptions());
-      SetZoneAlarmType(n, krn->ZoneOptions().ZoneAlarmType());
-    }
-    SetZoneLabel(static_cast<int32_t>(n), netmsg::WideToUtf8(item->ZoneLabel()));
-  }
+  for (int i = 0; i < Value->Count(); ++i)
+    if (TPanelZone* item = Value->GetItem(i)) WriteZone(*item, false);
 }
 
 // ---- Zone module --------------------------------------------------------------------------------

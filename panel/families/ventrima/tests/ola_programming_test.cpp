@@ -22,7 +22,10 @@
 namespace panel::ola_programming_test {
 
 using OLAPtr = TPanelPtr<TVentrimaPanel_OLA>;
+using ventrima_test_support::ExpectRows;
+using ventrima_test_support::OptionBits;
 using ventrima_test_support::ReadFixture;
+using ventrima_test_support::Row;
 using ventrima_test_support::TempFolder;
 
 OLAPtr Adopt(TPanelPtr<THalvion_Panel> made) {
@@ -30,21 +33,6 @@ OLAPtr Adopt(TPanelPtr<THalvion_Panel> made) {
   if (!ola) return nullptr;
   (void)made.release();
   return OLAPtr(ola);
-}
-
-struct Row {
-  std::string what;
-  int64_t actual;
-  int64_t expected;
-};
-
-void ExpectRows(const std::vector<Row>& rows) {
-  for (const Row& r : rows) EXPECT_EQ(r.actual, r.expected) << r.what;
-}
-
-int64_t OptionBits(const TKRNZoneOptions& o) {
-  return o.AutoShutdown() | o.Bypass() << 1 | o.Stay() << 2 | o.Force() << 3 | o.Duozone() << 6 |
-         o.DelayBeforeTransmission() << 7;
 }
 
 int64_t ZoneBits(const TOLAZone& z) {

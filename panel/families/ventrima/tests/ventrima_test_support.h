@@ -10,11 +10,15 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "panel/data_stream_manager.h"
 #include "panel/default_file.h"
 #include "panel/families/ventrima/ola_panel.h"
 #include "panel/families/ventrima/ola_pseudo_records.h"
+#include "panel/items/zones.h"
 
 namespace panel::ventrima_test_support {
 
@@ -60,6 +64,23 @@ inline void AttachDefaultFile(TDataStreamManager& Manager, const std::string& Fi
     ms.CopyContent(stored.Data());
     ok = true;
   };
+}
+
+// One row of an expected table: what, the value found and the value expected.
+struct Row {
+  std::string what;
+  int64_t actual;
+  int64_t expected;
+};
+
+inline void ExpectRows(const std::vector<Row>& Rows) {
+  for (const Row& r : Rows) EXPECT_EQ(r.actual, r.expected) << r.what;
+}
+
+// A zone's six stored options at their image bits.
+inline int64_t OptionBits(const TKRNZoneOptions& o) {
+  return o.AutoShutdown() | o.Bypass() << 1 | o.Stay() << 2 | o.Force() << 3 | o.Duozone() << 6 |
+         o.DelayBeforeTransmission() << 7;
 }
 
 // Record 0, group 0 of record type 4352 with the given images.

@@ -20,7 +20,10 @@
 namespace panel::vu_programming_test {
 
 using VUPtr = TPanelPtr<TVentrimaPanel_VU>;
+using ventrima_test_support::ExpectRows;
+using ventrima_test_support::OptionBits;
 using ventrima_test_support::ReadFixture;
+using ventrima_test_support::Row;
 
 VUPtr MakeVU() {
   TPanelPtr<THalvion_Panel> made = CreatePanelOfClass("TVentrimaPanel_VU");
@@ -37,21 +40,6 @@ void LoadImage(THalvion_Panel& Panel, const TDynArray& Image) {
 }
 
 TDynArray FileImage(THalvion_Panel& Panel) { return Panel.EEpromManager()->EEpromFile().Bytes(); }
-
-struct Row {
-  std::string what;
-  int64_t actual;
-  int64_t expected;
-};
-
-void ExpectRows(const std::vector<Row>& rows) {
-  for (const Row& r : rows) EXPECT_EQ(r.actual, r.expected) << r.what;
-}
-
-int64_t OptionBits(const TKRNZoneOptions& o) {
-  return o.AutoShutdown() | o.Bypass() << 1 | o.Stay() << 2 | o.Force() << 3 | o.Duozone() << 6 |
-         o.DelayBeforeTransmission() << 7;
-}
 
 TKRNZone& Zone(TVentrimaPanel_VU& p, int n) { return *dynamic_cast<TKRNZone*>(p.GetZoneList()->GetItem(n - 1)); }
 
