@@ -30,11 +30,8 @@ namespace panel::ola_panel_test {
 
 using OLAPtr = TPanelPtr<TVentrimaPanel_OLA>;
 
-OLAPtr Adopt(TPanelPtr<THalvion_Panel> made) {
-  auto* ola = dynamic_cast<TVentrimaPanel_OLA*>(made.get());
-  if (!ola) return nullptr;
-  (void)made.release();
-  return OLAPtr(ola);
+OLAPtr Adopt(TPanelPtr<THalvion_Panel> Made) {
+  return ventrima_test_support::Adopt<TVentrimaPanel_OLA>(std::move(Made));
 }
 
 OLAPtr MakeOLA(const char* ClassName) { return Adopt(CreatePanelOfClass(ClassName)); }

@@ -28,11 +28,8 @@ using ventrima_test_support::ReadFixture;
 using ventrima_test_support::Row;
 using ventrima_test_support::TempFolder;
 
-OLAPtr Adopt(TPanelPtr<THalvion_Panel> made) {
-  auto* ola = dynamic_cast<TVentrimaPanel_OLA*>(made.get());
-  if (!ola) return nullptr;
-  (void)made.release();
-  return OLAPtr(ola);
+OLAPtr Adopt(TPanelPtr<THalvion_Panel> Made) {
+  return ventrima_test_support::Adopt<TVentrimaPanel_OLA>(std::move(Made));
 }
 
 int64_t ZoneBits(const TOLAZone& z) {

@@ -19,6 +19,7 @@
 #include "panel/families/ventrima/ola_panel.h"
 #include "panel/families/ventrima/ola_pseudo_records.h"
 #include "panel/items/zones.h"
+#include "panel/panel_factory.h"
 
 namespace panel::ventrima_test_support {
 
@@ -64,6 +65,15 @@ inline void AttachDefaultFile(TDataStreamManager& Manager, const std::string& Fi
     ms.CopyContent(stored.Data());
     ok = true;
   };
+}
+
+// A panel the factory made, as its class, or null when it is of another class.
+template <class P>
+TPanelPtr<P> Adopt(TPanelPtr<THalvion_Panel> Made) {
+  auto* panel = dynamic_cast<P*>(Made.get());
+  if (!panel) return nullptr;
+  (void)Made.release();
+  return TPanelPtr<P>(panel);
 }
 
 // One row of an expected table: what, the value found and the value expected.

@@ -25,13 +25,7 @@ using ventrima_test_support::OptionBits;
 using ventrima_test_support::ReadFixture;
 using ventrima_test_support::Row;
 
-VUPtr MakeVU() {
-  TPanelPtr<THalvion_Panel> made = CreatePanelOfClass("TVentrimaPanel_VU");
-  auto* vu = dynamic_cast<TVentrimaPanel_VU*>(made.get());
-  if (!vu) return nullptr;
-  (void)made.release();
-  return VUPtr(vu);
-}
+VUPtr MakeVU() { return ventrima_test_support::Adopt<TVentrimaPanel_VU>(CreatePanelOfClass("TVentrimaPanel_VU")); }
 
 void LoadImage(THalvion_Panel& Panel, const TDynArray& Image) {
   TDSMemoryStream& file = Panel.EEpromManager()->EEpromFile();
