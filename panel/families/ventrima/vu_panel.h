@@ -26,7 +26,7 @@
 #include <memory>
 #include <string>
 
-#include "panel/eeprom_fields.h"
+#include "panel/eeprom_map.h"
 #include "panel/families/ventrima/access_panel.h"
 #include "panel/families/ventrima/ventrima_fields.h"
 #include "panel/items/access_permissions.h"

@@ -6,6 +6,7 @@
 #include "foundation/helpers.h"
 #include "netmsg/published_properties.h"
 #include "panel/families/ventrima/ventrima_maps.h"
+#include "panel/eeprom_fields.h"
 #include "panel/families/ventrima/vu_panel.h"
 
 namespace panel {
