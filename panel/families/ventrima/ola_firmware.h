@@ -43,8 +43,25 @@ class TVentrimaPanel_OLA889_V150 : public TVentrimaPanel_OLA889_V140 {
 
 HRVS_OLA_FIRMWARE_CLASS(TVentrimaPanel_OLA889_V210, TVentrimaPanel_OLA889_V150)
 HRVS_OLA_FIRMWARE_CLASS(TVentrimaPanel_OLA889_V260, TVentrimaPanel_OLA889_V210)
-HRVS_OLA_FIRMWARE_CLASS(TVentrimaPanel_OLA889_V270, TVentrimaPanel_OLA889_V260)
-HRVS_OLA_FIRMWARE_CLASS(TVentrimaPanel_OLA889_V280, TVentrimaPanel_OLA889_V270)
+
+// From 2.70 the zones also carry the tamper and antimask supervision (ola_zones.cpp).
+class TVentrimaPanel_OLA889_V270 : public TVentrimaPanel_OLA889_V260 {
+  NX_CLASS(TVentrimaPanel_OLA889_V270, TVentrimaPanel_OLA889_V260)
+ public:
+  TVentrimaPanel_OLA889_V270();
+  void FillZoneProgrammingGroup() override;
+  void SetZoneList(TZoneList* Value) override;
+};
+
+// From 2.80 also the buzzer options.
+class TVentrimaPanel_OLA889_V280 : public TVentrimaPanel_OLA889_V270 {
+  NX_CLASS(TVentrimaPanel_OLA889_V280, TVentrimaPanel_OLA889_V270)
+ public:
+  TVentrimaPanel_OLA889_V280();
+  void FillZoneProgrammingGroup() override;
+  void SetZoneList(TZoneList* Value) override;
+};
+
 HRVS_OLA_FIRMWARE_CLASS(TVentrimaPanel_OLA889_V290, TVentrimaPanel_OLA889_V280)
 HRVS_OLA_FIRMWARE_CLASS(TVentrimaPanel_OLA889_V300, TVentrimaPanel_OLA889_V290)
 HRVS_OLA_FIRMWARE_CLASS(TVentrimaPanel_OLA889_V310, TVentrimaPanel_OLA889_V300)
@@ -59,6 +76,13 @@ class TVentrimaPanel_OLA_VHD : public TVentrimaPanel_OLA889_V290 {
   TVentrimaPanel_OLA_VHD();
   // The OLA HD list.
   void FillGroupAddressList() override;
+
+  // The trouble and trouble-restore codes lie in blocks of 120 (ola_report_codes.cpp), each
+  // item at its Position; one outside the block is neither read nor written.
+  void FillTroubleReportCodes() override;
+  void FillTroubleRestoreReportCodes() override;
+  void SetTroubleReportCode(int32_t Index, const std::string& Code) override;
+  void SetTroubleRestoreReportCode(int32_t Index, const std::string& Code) override;
 };
 
 HRVS_OLA_FIRMWARE_CLASS(TVentrimaPanel_OLA_VHD_V120, TVentrimaPanel_OLA_VHD)

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -145,6 +146,70 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   // The base deletion of one module (the references to it cleared) stays reachable.
   using THalvion_Panel::DeleteModule;
 
+  // ---- Zones (ola_zones.cpp): zones 1 to 96 in the base maps, zones 97 to 192 in the Ex
+  // maps (item zone - 96), readers and writers alike; every write is mirrored.
+  void FillZoneProgrammingGroup() override;
+  // Every zone marked unused; the definitions then mark the zones in use.
+  void InitZonesUsed() override;
+  // Each of the six options takes its bit.
+  void FillZoneOptions() override;
+  void FillZoneLabels() override;
+  // Always written, also a label equal to the zone's.
+  void SetZoneLabel(int32_t ZoneNo, const std::string& Value) override;
+  void SetZoneList(TZoneList* Value) override;
+  virtual void FillZoneTamperSupervision();
+  virtual void FillZoneTamperFollowGlobalSetting();
+  virtual void FillZoneAntimaskTroubleFollowGlobalSetting();
+  virtual void FillZoneAntimaskSupervision();
+  virtual void FillZoneBuzzerAlarmWhenDisarm();
+  virtual void FillZoneBuzzerAlarmReported();
+  // The zone-bit writers: nothing for a zone that is not an OLA zone (firmware 2.60 on).
+  void SetZoneTamperFollowGlobalSetting(uint32_t ZoneNo, bool Value);
+  void SetZoneTamperSupervision(uint32_t ZoneNo, uint8_t Value);
+  void SetZoneAntimaskTroubleFollowGlobalSetting(uint32_t ZoneNo, bool Value);
+  void SetZoneAntimaskSupervision(uint32_t ZoneNo, uint8_t Value);
+  void SetZoneBuzzerAlarmWhenDisarm(uint32_t ZoneNo, bool Value);
+  void SetZoneBuzzerAlarmReported(uint32_t ZoneNo, bool Value);
+
+  // ---- Report codes addressed by Position (ola_report_codes.cpp): the communication codes
+  // (block of 16) and the IP codes (block of 12); an item whose Position lies outside its
+  // block is neither read nor written.
+  void FillSpecialReportCodes() override;
+  void FillCommunicationReportCodes() override;
+  void FillCommunicationRestoreReportCodes() override;
+  void SetCommunicationReportCode(int32_t Index, const std::string& Code) override;
+  void SetCommunicationRestoreReportCode(int32_t Index, const std::string& Code) override;
+  void SetCommunicationReportCodeslist(TSpecialReportCodesList* Value) override;
+  void SetCommunicationRestoreReportCodeslist(TSpecialReportCodesList* Value) override;
+  // Positions both lists have, each code written only when it differs from the panel's.
+  void SetIPReportCodesList(TSpecialReportCodesList* Value) override;
+  void SetIPRestoreReportCodesList(TSpecialReportCodesList* Value) override;
+
+  // ---- Key switches (ola_keyswitches.cpp): numbers 1 to 32; the labels live only in the
+  // key switch list record of the data stream.
+  void SetKeyswitchList(TKeySwitchList* Value) override;
+  void SetKeySwitchSerialNo(uint32_t No, const std::string& Value) override;
+  void SetKeySwitchInputNo(uint32_t No, int32_t Value) override;
+  void SetKeySwitchAssignment(uint32_t No, TKRNZonePartitions Value) override;
+  // The options byte by the key switch's current type.
+  void SetKeySwitchOptions(uint32_t No, TKeySwitchOptions* Value) override;
+  // Not written for a panic-input key switch.
+  void SetKeySwitchArmingType(uint32_t No, TKeySwitchArmingOptions Value) override;
+  void SetKeySwitchDefinition(uint32_t No, TOlaKeySwitchType Value);
+  void FillKeySwitchSerialNos() override;
+  void FillKeySwitchInputNos() override;
+  void FillKeySwitchDefinitions() override;
+  void FillKeySwitchAssignments() override;
+  // Read after the types: the byte is decoded by type.
+  void FillKeySwitchOptions() override;
+  void FillKeySwitchArmingTypes() override;
+
+  // ---- Hardware inputs (ola_inputs.cpp).
+  void FillHardwareInputGroup() override;
+  // Inputs of the pairs the given list holds whole get their wiring byte, and their
+  // resistor byte where the firmware has resistors; a pattern above 6 is written as 0.
+  void SetHardwareInputList(THardwareInputList* Value) override;
+
   // ---- Own operations.
   // Fills ExternalObject from the image DataType selects (see the head of this file).
   virtual void FillPanelObject(foundation::THalvionObject* ExternalObject, TEEpromFileType DataType,
@@ -200,10 +265,12 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
 
   // ---- The OLA panel's new operations, in their order. Those without a body here are
   // filled in by the units of their group; until then they do nothing.
-  virtual void InitKeySwitchesUsed() {}
-  virtual void SetKeySwitchUsed(uint32_t No, bool Used) {}
-  virtual void SetKeySwitchLabel(uint32_t No, const std::string& Value) {}
-  virtual void FillHardwareInputWiring() {}
+  virtual void InitKeySwitchesUsed();
+  // Used and label of key switch No (1 to 32) only; the image is not touched.
+  virtual void SetKeySwitchUsed(uint32_t No, bool Used);
+  virtual void SetKeySwitchLabel(uint32_t No, const std::string& Value);
+  // Wiring of inputs 1 to 8, and their resistor patterns where the firmware has them.
+  virtual void FillHardwareInputWiring();
   virtual void SetPartitionPostponeAutoArm(uint32_t PartitionNo, uint8_t Value) {}
   virtual void SetPartitionAutoArmExitDelay(uint32_t PartitionNo, uint8_t Value) {}
   virtual void SetPartitionDisarmDelay(uint32_t Index, uint8_t Value) {}
@@ -220,8 +287,8 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   virtual void SetPanelExtraOptions(TKRNPanelExtraOptions* Value) {}
   virtual void FillPanelExtraOptions(TKRNPanelExtraOptions* Value) {}
   virtual void FillDaylightSavingTimeScheduleList() {}
-  virtual void FillIPReportCodes() {}
-  virtual void FillIPRestoreReportCodes() {}
+  virtual void FillIPReportCodes();
+  virtual void FillIPRestoreReportCodes();
   virtual void Fill_BDMQ4(TBDMQ4* Module) {}
   virtual void Set_BDMQ4(TBDMQ4* Module) {}
   virtual void Get_BDMQ4_FeatureOptions(TValuesArray& Values) {}
@@ -264,12 +331,6 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   virtual void SetIPReceiverProfile(uint32_t ReceiverNo, uint8_t Value) {}
   virtual void FillIPReceiverProfiles() {}
   virtual void FillIPReceiverStatus() {}
-  virtual void FillZoneTamperSupervision() {}
-  virtual void FillZoneTamperFollowGlobalSetting() {}
-  virtual void FillZoneAntimaskTroubleFollowGlobalSetting() {}
-  virtual void FillZoneAntimaskSupervision() {}
-  virtual void FillZoneBuzzerAlarmWhenDisarm() {}
-  virtual void FillZoneBuzzerAlarmReported() {}
   virtual void FillHiddenSections() {}
   virtual void FillWirelessSirens() {}
   virtual void SetWirelessSirenList(TOlaWirelessSirenList* Value) {}
@@ -327,6 +388,18 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   void CreateModelObjects() override;
   void AfterCreateModelObjects() override;
   void FreeModelObjects() override {}
+  // The OLA map of the field (zones above 96 in the Ex map but on the 96-zone type), and
+  // the mirror of every write into the record view.
+  int32_t ReadField(const TVentrimaField& Field, uint32_t ItemNo, TValuesArray& Values) override;
+  void WriteField(const TVentrimaField& Field, uint32_t ItemNo, const TValuesArray& Values) override;
+  // Zone ZoneNo as an OLA zone, or nullptr.
+  TOLAZone* OLAZone(uint32_t ZoneNo) const;
+  // Reads one zone-bit field into every OLA zone, and writes one.
+  void FillZoneBits(const TVentrimaField& Field, const std::function<void(TOLAZone&, uint8_t)>& Set);
+  void WriteZoneBits(const TVentrimaField& Field, uint32_t ZoneNo, uint8_t Byte,
+                     const std::function<void(TOLAZone&)>& Set);
+  void WriteIPList(TSpecialReportCodesList* Own, TSpecialReportCodesList* Value);
+  TPanelKeySwitch* KeySwitch(uint32_t No) const;
 
   bool FSupportRemoteControlPattern_OLA_150 = false;
   bool FSupportRemoteControlPattern_OLA45_889_V210 = false;

@@ -22,10 +22,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "panel/eeprom_map.h"
 #include "panel/families/ventrima/access_panel.h"
+#include "panel/families/ventrima/ventrima_fields.h"
 #include "panel/items/access_permissions.h"
 #include "panel/items/alarm_permissions.h"
 #include "panel/items/doors.h"
@@ -113,6 +116,73 @@ class TVentrimaPanel_VU : public TAccessPanel {
   bool IsStandAlonePGM(TPanel_PGM* PGM) override { return false; }
   std::string GetModuleName(const std::string& SN, uint32_t Version, uint32_t Revision) override { return {}; }
 
+  // ---- Zones (vu_zones.cpp). Readers walk zones 1 to the zone count; writers take zone
+  // numbers 1 to the count and ignore any other.
+  void FillZoneProgrammingGroup() override;
+  void FillZoneLabels() override;
+  void FillZoneSerialNos() override;
+  void FillZoneDefinitions() override;
+  void FillZoneAssignments() override;
+  // Switches on the options whose bit is set; the others keep their value.
+  void FillZoneOptions() override;
+  void FillZoneAlarmTypes() override;
+  // Writes every zone of Value (an edited list of the panel's shape), by its ZoneNo.
+  void SetZoneList(TZoneList* Value) override;
+  // A label equal to the zone's writes nothing.
+  void SetZoneLabel(int32_t ZoneNo, const std::string& Value) override;
+
+  // ---- Report codes (vu_report_codes.cpp). Item n of a list is code n of its block; a
+  // single writer takes numbers 1 to its list's count (the zone writers: the zone count)
+  // and a code as hexadecimal text; the list setters write through them in list order.
+  void FillZoneReportCodes() override;
+  void FillZoneAlarmReportCodes() override;
+  void FillZoneAlarmRestoreReportCodes() override;
+  void FillZoneTamperReportCodes() override;
+  void FillZoneTamperRestoreReportCodes() override;
+  void FillSpecialReportCodes() override;
+  void FillSpecialSystemReportCodes() override;
+  void FillSpecialArmingReportCodes() override;
+  void FillSpecialDisarmingReportCodes() override;
+  void FillSpecialAlarmReportCodes() override;
+  void FillTroubleReportCodes() override;
+  void FillTroubleRestoreReportCodes() override;
+  void FillUserReportCodes() override;
+  void FillUserArmingReportCodes() override;
+  void FillUserDisarmingReportCodes() override;
+  void SetZoneAlarmReportCode(int32_t Index, const std::string& Code) override;
+  void SetZoneAlarmRestoreReportCode(int32_t Index, const std::string& Code) override;
+  void SetZoneTamperReportCode(int32_t Index, const std::string& Code) override;
+  void SetZoneTamperRestoreReportCode(int32_t Index, const std::string& Code) override;
+  void SetSpecialSystemReportCode(int32_t Index, const std::string& Code) override;
+  void SetSpecialArmingReportCode(int32_t Index, const std::string& Code) override;
+  void SetSpecialDisarmingReportCode(int32_t Index, const std::string& Code) override;
+  void SetSpecialAlarmReportCode(int32_t Index, const std::string& Code) override;
+  void SetTroubleReportCode(int32_t Index, const std::string& Code) override;
+  void SetTroubleRestoreReportCode(int32_t Index, const std::string& Code) override;
+  void SetUserArmingReportCode(int32_t Index, const std::string& Code) override;
+  void SetUserDisarmingReportCode(int32_t Index, const std::string& Code) override;
+  void SetZoneReportCodeslist(TZoneReportCodeslist* Value) override;
+  void SetUserReportCodeslist(TUserReportCodeslist* Value) override;
+  // Both codes of every key switch, as the panel keeps both blocks.
+  void SetKeyswitchReportCodeslist(TKeyswitchReportCodeslist* Value) override;
+  void SetSpecialSystemReportCodeslist(TSpecialReportCodesList* Value) override;
+  void SetSpecialArmingReportCodeslist(TSpecialReportCodesList* Value) override;
+  void SetSpecialDisarmingReportCodeslist(TSpecialReportCodesList* Value) override;
+  void SetSpecialAlarmReportCodeslist(TSpecialReportCodesList* Value) override;
+  void SetTroubleReportCodeslist(TSpecialReportCodesList* Value) override;
+  void SetTroubleRestoreReportCodeslist(TSpecialReportCodesList* Value) override;
+  void UpdateZoneReportingCodeList(TZoneReportCodeslist* SourceList) override;
+  void UpdateUserReportingCodeList(TUserReportCodeslist* SourceList) override;
+
+  // ---- Hardware inputs (vu_inputs.cpp).
+  // Input Index (1 to the count) gets Value, also in the image.
+  void SetInputSpeed(int32_t Index, uint8_t Value) override;
+  // 12 inputs, 24 while zone doubling is on (13 to 24 doubled inputs); then the speeds.
+  void FillHardwareInputGroup() override;
+  void FillInputSpeeds() override;
+  // Positions both lists have: the speed, name, doubling flag and number of each input.
+  void SetHardwareInputList(THardwareInputList* Value) override;
+
   // ---- The VU panel's own operations, in their order. Those without a body here are
   // filled in by the units of their group; until then they do nothing.
   // Hands the schedule's two intervals to the six access-schedule writers.
@@ -151,12 +221,15 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // The label of the first zone numbered ZoneNo; Name stays when there is none.
   virtual void GetZoneName(uint32_t ZoneNo, std::string& Name);
 
-  virtual void SetZoneSerialNo(uint32_t ZoneNo, const std::string& Value) {}
-  virtual void SetZoneInputNo(uint32_t ZoneNo, int32_t Value) {}
-  virtual void SetZoneDefinition(uint32_t ZoneNo, TKRNZoneDefinition Value) {}
-  virtual void SetZoneAssignment(uint32_t ZoneNo, TKRNZonePartitions Value) {}
-  virtual void SetZoneOptions(uint32_t ZoneNo, TKRNZoneOptions* Value) {}
-  virtual void SetZoneAlarmType(uint32_t ZoneNo, TZoneAlarmType Value) {}
+  // The zone writers (vu_zones.cpp). A serial is padded on the left with "0" to eight
+  // characters; its first eight give the four bytes, a longer text stays whole in the zone.
+  virtual void SetZoneSerialNo(uint32_t ZoneNo, const std::string& Value);
+  virtual void SetZoneInputNo(uint32_t ZoneNo, int32_t Value);
+  // Definition and partition keep the low four bits of their ordinal in the image.
+  virtual void SetZoneDefinition(uint32_t ZoneNo, TKRNZoneDefinition Value);
+  virtual void SetZoneAssignment(uint32_t ZoneNo, TKRNZonePartitions Value);
+  virtual void SetZoneOptions(uint32_t ZoneNo, TKRNZoneOptions* Value);
+  virtual void SetZoneAlarmType(uint32_t ZoneNo, TZoneAlarmType Value);
 
   virtual void SetVirtualInputUsed(uint32_t No, bool Used) {}
   virtual void SetKeySwitchSerialNo(uint32_t No, const std::string& Value) {}
@@ -164,8 +237,8 @@ class TVentrimaPanel_VU : public TAccessPanel {
   virtual void SetKeySwitchAssignment(uint32_t No, TKRNZonePartitions Value) {}
   virtual void SetKeySwitchOptions(uint32_t No, TKeySwitchOptions* Value) {}
   virtual void SetKeySwitchArmingType(uint32_t No, TKeySwitchArmingOptions Value) {}
-  virtual void SetKeySwitchArmingReportCode(uint32_t No, uint8_t Code) {}
-  virtual void SetKeySwitchDisarmingReportCode(uint32_t No, uint8_t Code) {}
+  virtual void SetKeySwitchArmingReportCode(uint32_t No, uint8_t Code);
+  virtual void SetKeySwitchDisarmingReportCode(uint32_t No, uint8_t Code);
 
   virtual void SetPGMUsed(uint32_t RecordNo, bool Used) {}
   virtual void SetPGMActivationEvent(uint32_t Index, int32_t Value) {}
@@ -265,17 +338,18 @@ class TVentrimaPanel_VU : public TAccessPanel {
   virtual void SetDialerOptions2(TKRNDialerOptions2* Value) {}
   virtual void SetAccessOptions(TKRNAccessOptions* Value) {}
 
-  virtual void InitZonesUsed() {}
-  virtual void FillZoneInputNos() {}
+  // Every zone marked used.
+  virtual void InitZonesUsed();
+  virtual void FillZoneInputNos();
   virtual void FillKeySwitchSerialNos() {}
   virtual void FillKeySwitchInputNos() {}
   virtual void FillKeySwitchDefinitions() {}
   virtual void FillKeySwitchAssignments() {}
   virtual void FillKeySwitchOptions() {}
   virtual void FillKeySwitchArmingTypes() {}
-  virtual void FillKeySwitchReportCodes() {}
-  virtual void FillKeySwitchArmingReportCodes() {}
-  virtual void FillKeySwitchDisarmingReportCodes() {}
+  virtual void FillKeySwitchReportCodes();
+  virtual void FillKeySwitchArmingReportCodes();
+  virtual void FillKeySwitchDisarmingReportCodes();
 
   virtual void InitPGMsUsed() {}
   virtual void FillPGMActivationOffsets() {}
@@ -352,8 +426,9 @@ class TVentrimaPanel_VU : public TAccessPanel {
   virtual void FillDialerOptions2() {}
   virtual void FillAccessOptions() {}
 
-  virtual void SetZoneModule(uint32_t ZoneNo, TPanelModule* Value) {}
-  virtual TPanelModule* GetZoneModule(uint32_t ZoneNo) { return nullptr; }
+  // The module reference of a zone (1 to the count); the image is not touched.
+  virtual void SetZoneModule(uint32_t ZoneNo, TPanelModule* Value);
+  virtual TPanelModule* GetZoneModule(uint32_t ZoneNo);
   virtual TPanelUser* GetUserAssignedToCard(const std::string& UserCardAccessSerialNOFamilly,
                                             const std::string& UserCardAccessSerialNO) {
     return nullptr;
@@ -376,6 +451,40 @@ class TVentrimaPanel_VU : public TAccessPanel {
   void CreateDefaultPermissions();
   void BindReportCodeNames();
   void SetDefaultSchedule(TPanelAccessSchedule& Schedule);
+
+  // The zone fields of the group filler, InitZonesUsed to FillZoneLabels.
+  void FillZoneFields();
+  // Every zone option from its bit, or (OnlySwitchOn) only those whose bit is set.
+  void ReadZoneOptions(bool OnlySwitchOn);
+  // One zone of an edited list through the single writers; the OLA panels write the alarm
+  // type before the options.
+  void WriteZone(const TPanelZone& Item, bool AlarmTypeFirst);
+
+  // Item ItemNo of Field through the panel's map table: the VU map here (nothing for an
+  // OLA-only field); the OLA panels choose their map and mirror what they write.
+  virtual int32_t ReadField(const TVentrimaField& Field, uint32_t ItemNo, TValuesArray& Values);
+  virtual void WriteField(const TVentrimaField& Field, uint32_t ItemNo, const TValuesArray& Values);
+  // Zone ZoneNo (1 to the count) as a KRN zone, or nullptr.
+  TKRNZone* KRNZone(uint32_t ZoneNo) const;
+  // The four bytes of a serial text (see SetZoneSerialNo), and the padded text.
+  static std::string PadSerial(const std::string& Value);
+  // The zone's serial from four image bytes, set two digits at a time from the empty text.
+  static void SetSerialInSteps(const TValuesArray& Bytes, const std::function<void(const std::string&)>& Set);
+  // The code of a report-code text: two digits high and low nibble, one its value, others
+  // the sum of their digits; other characters count 0.
+  static uint8_t CodeOfText(const std::string& Code);
+  // Two upper-case hexadecimal digits.
+  static std::string TwoHexDigits(uint8_t Code);
+  // Index-addressed readers and writers of a special list, and position-addressed ones:
+  // an item whose Position lies outside 1 to Block is neither read nor written.
+  void ReadIndexedSpecialCodes(TSpecialReportCodesList* List, const TVentrimaField& Field);
+  void WriteIndexedSpecialCode(TSpecialReportCodesList* List, const TVentrimaField& Field, int32_t Index,
+                               const std::string& Code);
+  void ReadPositionedSpecialCodes(TSpecialReportCodesList* List, const TVentrimaField& Field, uint32_t Block);
+  void WritePositionedSpecialCode(TSpecialReportCodesList* List, const TVentrimaField& Field, uint32_t Block,
+                                  int32_t Index, const std::string& Code);
+  // Hands every item of Source to Writer with its place (from 1) and its code as text.
+  void WriteSpecialList(TSpecialReportCodesList* Source, const std::function<void(int32_t, const std::string&)>& Writer);
 
   std::unique_ptr<TVentrimaPanel_VU_EventList> FEventList;
   std::unique_ptr<TKRNPanelSetting> FPanelSetting;

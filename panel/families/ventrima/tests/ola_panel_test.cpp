@@ -30,11 +30,8 @@ namespace panel::ola_panel_test {
 
 using OLAPtr = TPanelPtr<TVentrimaPanel_OLA>;
 
-OLAPtr Adopt(TPanelPtr<THalvion_Panel> made) {
-  auto* ola = dynamic_cast<TVentrimaPanel_OLA*>(made.get());
-  if (!ola) return nullptr;
-  (void)made.release();
-  return OLAPtr(ola);
+OLAPtr Adopt(TPanelPtr<THalvion_Panel> Made) {
+  return ventrima_test_support::Adopt<TVentrimaPanel_OLA>(std::move(Made));
 }
 
 OLAPtr MakeOLA(const char* ClassName) { return Adopt(CreatePanelOfClass(ClassName)); }
@@ -326,22 +323,8 @@ TDynArray Pattern(uint8_t Mul, uint8_t Add) {
   return bytes;
 }
 
-// Record 0, group 0 of record type 4352 with the given images.
-void ImageRecord(TRecordTypeGroupList& image, const TDynArray& File, const TDynArray& Device) {
-  bool isNew = false;
-  TDataStreamList* rec = image.GetRecordTypeList(ventrima::kOLAImageRecordType, isNew)->GetDataStreamList(0, isNew);
-  TEepromData* e = FindOrCreateGroup(*rec, ventrima::kOLAImageGroupID)->EepromData();
-  e->SetFileEeprom(File);
-  e->SetDeviceEeprom(Device);
-}
-
-// The panel's defaults come from a TKDF file in Folder holding Image as the whole-image record.
-void AttachDefaultFile(TVentrimaPanel_OLA& Panel, const TempFolder& Folder, const TDynArray& Image) {
-  TRecordTypeGroupList image;
-  ImageRecord(image, Image, Image);
-  ventrima_test_support::AttachDefaultFile(*Panel.DSMan(), Folder.Path() + "OLA.dft",
-                                           std::to_string(Panel.ProductID()), image);
-}
+using ventrima_test_support::AttachDefaultFile;
+using ventrima_test_support::ImageRecord;
 
 // The panel's data stream holds a stored whole-image record with these images.
 void AttachStoredRecord(TVentrimaPanel_OLA& Panel, const TDynArray& File, const TDynArray& Device) {
@@ -428,12 +411,15 @@ TEST(OLAPanelFill, AnOutsideListIsFilledInPlaceOfTheOwnOneAndAnUnknownOneIsRefus
   EXPECT_EQ(p.GetZoneList(), own);
   EXPECT_EQ(p.DSMDataType(), TDataType::dtFile);
 
-  // The running flag came back: a fresh list is filled from the own one and the own list stays.
-  own->GetItem(4)->SetZoneLabel(u"Hall");
+  // The running flag came back: a fresh list is filled from the own one and the own list stays
+  // (the module GUID is no field of the image, so the copy's survives the zone readers).
+  platform::Guid hall{};
+  hall.D1 = 0x4A11;
+  own->GetItem(4)->SetModuleGuid(hall);
   TZoneList outside;
   p.FillPanelObjectList(&outside, TEEpromFileType::eeDevice, true);
   ASSERT_EQ(outside.Count(), own->Count());
-  EXPECT_EQ(outside.GetItem(4)->ZoneLabel(), u"Hall");
+  EXPECT_EQ(outside.GetItem(4)->ModuleGuid(), hall);
   EXPECT_EQ(p.GetZoneList(), own);
   EXPECT_EQ(m.EEpromFileType(), TEEpromFileType::eeFile);
   // The panel's own list is left alone.

@@ -5,19 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "ventrima_test_support.h"
 
 namespace panel::ventrima {
 namespace ventrima_maps_test {
 
-TDynArray ReadFixture(const std::string& name) {
-  const char* folder = std::getenv("HRVS_TEST_DATA");
-  std::ifstream in(std::string(folder ? folder : ".") + "/ventrima/" + name, std::ios::binary);
-  return TDynArray(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using ventrima_test_support::ReadFixture;
 
 // The same sequence the fixture script writes.
 TDynArray WriteItems13(const TMapTable& table, int32_t imageSize) {

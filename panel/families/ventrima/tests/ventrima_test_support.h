@@ -1,17 +1,34 @@
-// What the Ventrima tests share: a temporary folder and a default programming file in it that
-// a data stream manager reads its default records from.
+// What the Ventrima tests share: the golden images, a temporary folder and a default programming
+// file in it that a data stream manager reads its default records from.
 #pragma once
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "panel/data_stream_manager.h"
 #include "panel/default_file.h"
+#include "panel/families/ventrima/ola_panel.h"
+#include "panel/families/ventrima/ola_pseudo_records.h"
+#include "panel/items/zones.h"
+#include "panel/panel_factory.h"
 
 namespace panel::ventrima_test_support {
+
+// A golden image of tests/data/ventrima/ (built by build_ventrima_fixtures.py).
+inline TDynArray ReadFixture(const std::string& Name) {
+  const char* folder = std::getenv("HRVS_TEST_DATA");
+  std::ifstream in(std::string(folder ? folder : ".") + "/ventrima/" + Name, std::ios::binary);
+  return TDynArray(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // A fresh folder under the temporary folder, removed with its content at the end.
 class TempFolder {
@@ -48,6 +65,49 @@ inline void AttachDefaultFile(TDataStreamManager& Manager, const std::string& Fi
     ms.CopyContent(stored.Data());
     ok = true;
   };
+}
+
+// A panel the factory made, as its class, or null when it is of another class.
+template <class P>
+TPanelPtr<P> Adopt(TPanelPtr<THalvion_Panel> Made) {
+  auto* panel = dynamic_cast<P*>(Made.get());
+  if (!panel) return nullptr;
+  (void)Made.release();
+  return TPanelPtr<P>(panel);
+}
+
+// One row of an expected table: what, the value found and the value expected.
+struct Row {
+  std::string what;
+  int64_t actual;
+  int64_t expected;
+};
+
+inline void ExpectRows(const std::vector<Row>& Rows) {
+  for (const Row& r : Rows) EXPECT_EQ(r.actual, r.expected) << r.what;
+}
+
+// A zone's six stored options at their image bits.
+inline int64_t OptionBits(const TKRNZoneOptions& o) {
+  return o.AutoShutdown() | o.Bypass() << 1 | o.Stay() << 2 | o.Force() << 3 | o.Duozone() << 6 |
+         o.DelayBeforeTransmission() << 7;
+}
+
+// Record 0, group 0 of record type 4352 with the given images.
+inline void ImageRecord(TRecordTypeGroupList& Image, const TDynArray& File, const TDynArray& Device) {
+  bool isNew = false;
+  TDataStreamList* rec = Image.GetRecordTypeList(ventrima::kOLAImageRecordType, isNew)->GetDataStreamList(0, isNew);
+  TEepromData* e = FindOrCreateGroup(*rec, ventrima::kOLAImageGroupID)->EepromData();
+  e->SetFileEeprom(File);
+  e->SetDeviceEeprom(Device);
+}
+
+// The OLA panel's defaults come from a TKDF file in Folder holding Image as the whole-image
+// record.
+inline void AttachDefaultFile(TVentrimaPanel_OLA& Panel, const TempFolder& Folder, const TDynArray& Image) {
+  TRecordTypeGroupList image;
+  ImageRecord(image, Image, Image);
+  AttachDefaultFile(*Panel.DSMan(), Folder.Path() + "OLA.dft", std::to_string(Panel.ProductID()), image);
 }
 
 }  // namespace panel::ventrima_test_support

@@ -41,13 +41,7 @@ namespace panel::vu_panel_test {
 using VUPtr = TPanelPtr<TVentrimaPanel_VU>;
 
 // Made by name through the class registry, as the panel factory makes panels.
-VUPtr MakeVU() {
-  TPanelPtr<THalvion_Panel> made = CreatePanelOfClass("TVentrimaPanel_VU");
-  auto* vu = dynamic_cast<TVentrimaPanel_VU*>(made.get());
-  if (!vu) return nullptr;
-  (void)made.release();
-  return VUPtr(vu);
-}
+VUPtr MakeVU() { return ventrima_test_support::Adopt<TVentrimaPanel_VU>(CreatePanelOfClass("TVentrimaPanel_VU")); }
 
 constexpr platform::DateTime kEndOfDay = (23.0 * 60.0 + 59.0) / (24.0 * 60.0);
 

@@ -9,7 +9,12 @@ the value's bits under the mask, keeping the others; bytes at or past the end of
 are not written.
 
 Writes vu_items13.bin (32472 bytes) and ola_items13.bin (131072 bytes) next to this script
-under ventrima/."""
+under ventrima/.
+
+The programming images (vu_programming.bin, ola_programming.bin) hold chosen zones, key
+switches, hardware inputs and report codes placed by the field layouts written out below;
+their *_edited.bin versions hold the same image after the edits the panel tests make through
+the list setters (see PROGRAMMING and EDITS)."""
 import os
 
 VU_FIELDS = [
@@ -491,6 +496,118 @@ def build(fields, size):
     return bytes(image)
 
 
+# ---- Programming images ------------------------------------------------------------------------
+
+def zone_record(n):
+    """Serial (4 bytes) and input number (1) of zone n: base block, or the upper block above 96."""
+    return 16 + 5 * (n - 1) if n <= 96 else 24279 + 5 * (n - 97)
+
+
+def zone_pair(n):
+    """Definition/partition byte, then options/alarm-type byte."""
+    return 496 + 2 * (n - 1) if n <= 96 else 24759 + 2 * (n - 97)
+
+
+def zone_codes(n):
+    """Alarm, alarm restore, tamper, tamper restore."""
+    return 688 + 4 * (n - 1) if n <= 96 else 24951 + 4 * (n - 97)
+
+
+def zone_label(n):
+    return 1072 + 16 * (n - 1) if n <= 96 else 25335 + 16 * (n - 97)
+
+
+def label(text, fill=b' '):
+    return text.encode('ascii').ljust(16, fill)
+
+
+def zone(n, serial, input_no, definition, partition, options, label_bytes, codes):
+    return [(zone_record(n), bytes(serial) + bytes([input_no])),
+            (zone_pair(n), bytes([definition << 4 | partition, options])),
+            (zone_label(n), label_bytes), (zone_codes(n), bytes(codes))]
+
+
+def input_speed(n, speed):
+    return [(3021 + n, bytes([speed]))]
+
+
+# Common to both images (the VU and the OLA layouts agree on these places).
+COMMON = (
+    # Zone 3: serial 1A2B3C4D, input 7, instant (4) in partition 2; auto shutdown, bypass,
+    # force, delay before transmission and the pulsed alarm (0x20): 0xAB.
+    zone(3, [0x1A, 0x2B, 0x3C, 0x4D], 7, 4, 2, 0xAB, label('FRONT DOOR'), [0x31, 0x32, 0x33, 0x34]) +
+    # Zone 96: entry delay 1 with partition nibble 10 (no partition), report only (0x30); a
+    # label of "Z96" followed by control bytes.
+    zone(96, [0xDE, 0xAD, 0xBE, 0xEF], 12, 1, 10, 0x30, b'Z96' + bytes(range(13)), [0x61, 0x62, 0x63, 0x64]) +
+    # User codes: arming from 13046, disarming from 13145.
+    [(13046 + 4, bytes([0x51])), (13145 + 4, bytes([0x52])), (13046 + 98, bytes([0x63])),
+     (13145 + 98, bytes([0x64]))] +
+    # Key switch codes: arming from 2928, disarming from 2960; key switch 3.
+    [(2928 + 2, bytes([0x33])), (2960 + 2, bytes([0x34]))] +
+    input_speed(5, 0x25) + input_speed(12, 0x2C) + input_speed(13, 0x2D) + input_speed(24, 0x38))
+
+VU_PROGRAMMING = COMMON
+
+OLA_PROGRAMMING = COMMON + (
+    # Zone 97, item 1 of the upper block: definition 6 in partition 8, report only.
+    zone(97, [0x01, 0x02, 0x03, 0x04], 2, 6, 8, 0x30, label('ZONE 97'), [0x97, 0x98, 0x99, 0x9A]) +
+    # Zone 192, item 96 of the upper block: stay, force, delay before transmission.
+    zone(192, [0xCA, 0xFE, 0x00, 0xC0], 0xC0, 2, 1, 0x8C, label('LAST'), [0xC1, 0xC2, 0xC3, 0xC4]) +
+    # Zone-bits bytes from 28102: zone 97 0x8B, zone 192 0x74.
+    [(28102 + 96, bytes([0x8B])), (28102 + 191, bytes([0x74]))] +
+    # Key switch 3: serial 11223344, input 5, maintained (2) in partition 3, options 0xA5;
+    # key switch 4: panic input (5) with partition nibble 3, options 0xA5.
+    [(2704 + 5 * 2, bytes([0x11, 0x22, 0x33, 0x44, 5])), (2864 + 2 * 2, bytes([0x23, 0xA5])),
+     (2864 + 2 * 3, bytes([0x53, 0xA5]))] +
+    # Wiring bytes from 3038 and resistor bytes from 28792 (inputs 1-2, 3-4).
+    [(3038, bytes([0x24, 0x05])), (28792, bytes([0x7A, 0x36]))] +
+    # Communication codes from 27601 (positions 1, 2 and 16; the byte after the block, where
+    # a position 17 would land, is not theirs), IP codes from 27726 (positions 1 and 12).
+    [(27601, bytes([0xC1, 0xC3])), (27601 + 15, bytes([0xC2, 0xEE])), (27726, bytes([0xD2])),
+     (27726 + 11, bytes([0xD1]))] +
+    # OLA HD trouble codes from 28552 and their restores from 28672 (positions 3 and 120;
+    # restore positions 1 and 2, where a trouble position 121 would land).
+    [(28552 + 2, bytes([0xE3])), (28552 + 119, bytes([0xE4])), (28672, bytes([0xE6, 0xE5]))])
+
+# What the list setters of the tests change, as it lands in the image.
+VU_EDITS = (
+    # Zone 3: serial "12A3B4" padded, input 9, stay delay 1 (14) in partition 9, stay and
+    # duozone (0x44) with the silent alarm (0x10), label "BACK", new codes.
+    zone(3, [0x00, 0x12, 0xA3, 0xB4], 9, 14, 9, 0x54, label('BACK'), [0x3C, 0x00, 0xFF, 0x05]) +
+    # Zone 96 holds no partition in the list, so its partition nibble is written as 0.
+    [(zone_pair(96), bytes([0x10]))] +
+    [(2928 + 2, bytes([0x99])), (2960 + 2, bytes([0x9A])), (13046 + 4, bytes([0xA5])), (13145 + 4, bytes([0x5A]))] +
+    input_speed(5, 0x77))
+
+# Every OLA zone label is written again: its control bytes become blanks.
+OLA_LABELS = [(zone_label(n), label('')) for n in range(1, 193)] + [
+    (zone_label(3), label('FRONT DOOR')), (zone_label(96), label('Z96')), (zone_label(192), label('LAST'))]
+
+OLA_EDITS = OLA_LABELS + (
+    # Zone 96: serial "ABC", virtual zone (16, kept as 0) in partition 1, silent alarm.
+    [(zone_record(96), bytes([0x00, 0x00, 0x0A, 0xBC])), (zone_pair(96), bytes([0x01, 0x10]))] +
+    # Zone 97: label, alarm code, tamper supervision 3 and no buzzer report: 0x0F.
+    [(zone_label(97), label('NEW 97')), (zone_codes(97), bytes([0x3C])), (28102 + 96, bytes([0x0F]))] +
+    # Zone 192: input 16.
+    [(zone_record(192) + 4, bytes([0x10]))] +
+    # Key switch 3 becomes a panic input (0x53) for partitions 2 and 5 (0x12); its codes.
+    [(2864 + 2 * 2, bytes([0x53, 0x12])), (2928 + 2, bytes([0x99])), (13145 + 4, bytes([0x5A]))] +
+    # Input 5's speed; input 3 doubled with EOL, input 4 following the panel: 0x40.
+    input_speed(5, 0x77) + [(3039, bytes([0x40]))] +
+    # Resistors: input 1 given 9 (no pattern: 0), input 2 given 5.
+    [(28792, bytes([0x05]))] +
+    # Communication position 1 and IP position 12.
+    [(27601, bytes([0x11])), (27726 + 11, bytes([0xDD]))])
+
+
+def assemble(size, *writes):
+    image = bytearray(size)
+    for group in writes:
+        for address, data in group:
+            image[address:address + len(data)] = data
+    return bytes(image)
+
+
 def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ventrima")
     os.makedirs(out, exist_ok=True)
@@ -498,6 +615,15 @@ def main():
         f.write(build(VU_FIELDS, 32472))
     with open(os.path.join(out, "ola_items13.bin"), "wb") as f:
         f.write(build(OLA_FIELDS, 131072))
+    images = {
+        "vu_programming.bin": assemble(32472, VU_PROGRAMMING),
+        "vu_programming_edited.bin": assemble(32472, VU_PROGRAMMING, VU_EDITS),
+        "ola_programming.bin": assemble(131072, OLA_PROGRAMMING),
+        "ola_programming_edited.bin": assemble(131072, OLA_PROGRAMMING, OLA_EDITS),
+    }
+    for name, image in images.items():
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(image)
 
 
 if __name__ == "__main__":

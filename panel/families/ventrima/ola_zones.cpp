@@ -1,0 +1,207 @@
+// The zones of the OLA panels: the map choice for zones 97 to 192, the mirror of every write,
+// the OLA readers and writers that differ from the VU ones, and the zone-bits byte (tamper,
+// antimask and buzzer settings) of the OLA zones of firmware 2.60 on.
+#include "foundation/helpers.h"
+#include "netmsg/published_properties.h"
+#include "panel/families/ventrima/ola_firmware.h"
+#include "panel/families/ventrima/ola_pseudo_records.h"
+#include "panel/families/ventrima/ventrima_maps.h"
+
+namespace panel {
+
+namespace fields = ventrima_fields;
+
+namespace {
+
+constexpr uint32_t kBaseZones = 96;
+constexpr size_t kLabelBytes = 16;
+
+}  // namespace
+
+// ---- Field access -------------------------------------------------------------------------------
+
+// One split for every zone field, reader and writer alike: zone n above 96 is item n - 96 of
+// the Ex map. The 96-zone type has no Ex block, and the 48-zone type never reaches it, so
+// their zones stay where the writers and the record view put them.
+int32_t TVentrimaPanel_OLA::ReadField(const TVentrimaField& Field, uint32_t ItemNo, TValuesArray& Values) {
+  const bool upper = Field.OLAExMap && ItemNo > kBaseZones && SupportOlaPanelType() != TOlaPanelType::eptOLA46;
+  const char* name = upper ? Field.OLAExMap : Field.OLAMap;
+  if (!name) return 0;
+  return ReadMapItem(*EEpromManager(), ventrima::OLAMapTable(), name, Values,
+                     static_cast<int32_t>(upper ? ItemNo - kBaseZones : ItemNo));
+}
+
+void TVentrimaPanel_OLA::WriteField(const TVentrimaField& Field, uint32_t ItemNo, const TValuesArray& Values) {
+  const bool upper = Field.OLAExMap && ItemNo > kBaseZones && SupportOlaPanelType() != TOlaPanelType::eptOLA46;
+  const char* name = upper ? Field.OLAExMap : Field.OLAMap;
+  if (!name) return;
+  WriteMapItem(*EEpromManager(), ventrima::OLAMapTable(), name, Values,
+               static_cast<int32_t>(upper ? ItemNo - kBaseZones : ItemNo));
+  if (Field.RecordType != 0)
+    ventrima::SetPseudoRecordDataBlock(*FOLA_PseudoRecordTypeList, DSMan(), Field.RecordType, ItemNo, Field.Group,
+                                       Values);
+}
+
+TOLAZone* TVentrimaPanel_OLA::OLAZone(uint32_t ZoneNo) const { return dynamic_cast<TOLAZone*>(KRNZone(ZoneNo)); }
+
+// ---- The group filler ---------------------------------------------------------------------------
+
+void TVentrimaPanel_OLA::FillZoneProgrammingGroup() {
+  FillZoneFields();
+  FillZoneTamperFollowGlobalSetting();
+  FillZoneAlarmReportCodes();
+  FillZoneAlarmRestoreReportCodes();
+  FillZoneTamperReportCodes();
+  FillZoneTamperRestoreReportCodes();
+}
+
+void TVentrimaPanel_OLA889_V270::FillZoneProgrammingGroup() {
+  TVentrimaPanel_OLA889_V260::FillZoneProgrammingGroup();
+  FillZoneTamperSupervision();
+  FillZoneAntimaskTroubleFollowGlobalSetting();
+  FillZoneAntimaskSupervision();
+}
+
+void TVentrimaPanel_OLA889_V280::FillZoneProgrammingGroup() {
+  TVentrimaPanel_OLA889_V270::FillZoneProgrammingGroup();
+  FillZoneBuzzerAlarmWhenDisarm();
+  FillZoneBuzzerAlarmReported();
+}
+
+// ---- Readers ------------------------------------------------------------------------------------
+
+void TVentrimaPanel_OLA::InitZonesUsed() {
+  for (uint32_t n = 1; n <= static_cast<uint32_t>(ZoneCount()); ++n)
+    if (TPanelZone* zone = FZoneList->GetItem(static_cast<int>(n - 1))) zone->SetUsed(false);
+}
+
+void TVentrimaPanel_OLA::FillZoneOptions() { ReadZoneOptions(false); }
+
+void TVentrimaPanel_OLA::FillZoneLabels() {
+  TValuesArray values(kLabelBytes, 0);
+  const TLabelCodec codec = LabelCodec();
+  for (uint32_t n = 1; n <= static_cast<uint32_t>(ZoneCount()); ++n) {
+    ReadField(fields::kZoneLabel, n, values);
+    TPanelZone* zone = FZoneList->GetItem(static_cast<int>(n - 1));
+    if (!zone) continue;
+    TValuesArray lcd;
+    const std::string text = DecodeLabel(values, codec, true, &lcd);
+    zone->SetLCDZoneLabel(std::string(lcd.begin(), lcd.end()));
+    zone->SetZoneLabel(netmsg::Utf8ToWide(text));
+  }
+}
+
+void TVentrimaPanel_OLA::FillZoneBits(const TVentrimaField& Field, const std::function<void(TOLAZone&, uint8_t)>& Set) {
+  TValuesArray values(1, 0);
+  for (uint32_t n = 1; n <= static_cast<uint32_t>(ZoneCount()); ++n) {
+    TOLAZone* zone = OLAZone(n);
+    if (!zone) continue;
+    ReadField(Field, n, values);
+    Set(*zone, values[0]);
+  }
+}
+
+void TVentrimaPanel_OLA::FillZoneTamperFollowGlobalSetting() {
+  FillZoneBits(fields::kZoneTamper, [](TOLAZone& z, uint8_t b) { z.SetZoneTamperFollowGlobalSetting((b & 1) != 0); });
+}
+void TVentrimaPanel_OLA::FillZoneTamperSupervision() {
+  FillZoneBits(fields::kZoneTamperSupervision,
+               [](TOLAZone& z, uint8_t b) { z.SetZoneTamperSupervision(static_cast<uint8_t>((b & 6) >> 1)); });
+}
+void TVentrimaPanel_OLA::FillZoneAntimaskTroubleFollowGlobalSetting() {
+  FillZoneBits(fields::kZoneAntimask,
+               [](TOLAZone& z, uint8_t b) { z.SetZoneAntimaskTroubleFollowGlobalSetting((b & 8) != 0); });
+}
+void TVentrimaPanel_OLA::FillZoneAntimaskSupervision() {
+  FillZoneBits(fields::kZoneAntimaskSupervision,
+               [](TOLAZone& z, uint8_t b) { z.SetZoneAntimsakSupervision(static_cast<uint8_t>((b & 48) >> 4)); });
+}
+void TVentrimaPanel_OLA::FillZoneBuzzerAlarmWhenDisarm() {
+  FillZoneBits(fields::kZoneBuzzerAlarmWhenDisarm,
+               [](TOLAZone& z, uint8_t b) { z.SetZoneBuzzerAlarmWhenDisarm((b & 64) != 0); });
+}
+void TVentrimaPanel_OLA::FillZoneBuzzerAlarmReported() {
+  FillZoneBits(fields::kZoneBuzzerAlarmReported,
+               [](TOLAZone& z, uint8_t b) { z.SetZoneBuzzerAlarmReported((b & 128) != 0); });
+}
+
+// ---- Writers ------------------------------------------------------------------------------------
+
+void TVentrimaPanel_OLA::SetZoneLabel(int32_t ZoneNo, const std::string& Value) {
+  if (ZoneNo <= 0 || ZoneNo > ZoneCount()) return;
+  TPanelZone* zone = FZoneList->GetItem(ZoneNo - 1);
+  if (!zone) return;
+  zone->SetZoneLabel(netmsg::Utf8ToWide(Value));
+  TValuesArray bytes(kLabelBytes, ' ');
+  EncodeLabel(Value, bytes, LabelCodec());
+  zone->SetLCDZoneLabel(std::string(bytes.begin(), bytes.end()));
+  WriteField(fields::kZoneLabel, static_cast<uint32_t>(ZoneNo), bytes);
+}
+
+// A zone that is not an OLA zone has no such settings: nothing is written or mirrored.
+void TVentrimaPanel_OLA::WriteZoneBits(const TVentrimaField& Field, uint32_t ZoneNo, uint8_t Byte,
+                                       const std::function<void(TOLAZone&)>& Set) {
+  TOLAZone* zone = OLAZone(ZoneNo);
+  if (!zone) return;
+  WriteField(Field, ZoneNo, TValuesArray{Byte});
+  Set(*zone);
+}
+
+void TVentrimaPanel_OLA::SetZoneTamperFollowGlobalSetting(uint32_t ZoneNo, bool Value) {
+  WriteZoneBits(fields::kZoneTamper, ZoneNo, Value ? 1 : 0,
+                [Value](TOLAZone& z) { z.SetZoneTamperFollowGlobalSetting(Value); });
+}
+void TVentrimaPanel_OLA::SetZoneTamperSupervision(uint32_t ZoneNo, uint8_t Value) {
+  WriteZoneBits(fields::kZoneTamperSupervision, ZoneNo, static_cast<uint8_t>((Value * 2) & 6),
+                [Value](TOLAZone& z) { z.SetZoneTamperSupervision(Value); });
+}
+void TVentrimaPanel_OLA::SetZoneAntimaskTroubleFollowGlobalSetting(uint32_t ZoneNo, bool Value) {
+  WriteZoneBits(fields::kZoneAntimask, ZoneNo, Value ? 8 : 0,
+                [Value](TOLAZone& z) { z.SetZoneAntimaskTroubleFollowGlobalSetting(Value); });
+}
+void TVentrimaPanel_OLA::SetZoneAntimaskSupervision(uint32_t ZoneNo, uint8_t Value) {
+  WriteZoneBits(fields::kZoneAntimaskSupervision, ZoneNo, static_cast<uint8_t>((Value * 16) & 48),
+                [Value](TOLAZone& z) { z.SetZoneAntimsakSupervision(Value); });
+}
+void TVentrimaPanel_OLA::SetZoneBuzzerAlarmWhenDisarm(uint32_t ZoneNo, bool Value) {
+  WriteZoneBits(fields::kZoneBuzzerAlarmWhenDisarm, ZoneNo, Value ? 64 : 0,
+                [Value](TOLAZone& z) { z.SetZoneBuzzerAlarmWhenDisarm(Value); });
+}
+void TVentrimaPanel_OLA::SetZoneBuzzerAlarmReported(uint32_t ZoneNo, bool Value) {
+  WriteZoneBits(fields::kZoneBuzzerAlarmReported, ZoneNo, Value ? 128 : 0,
+                [Value](TOLAZone& z) { z.SetZoneBuzzerAlarmReported(Value); });
+}
+
+void TVentrimaPanel_OLA::SetZoneList(TZoneList* Value) {
+  if (!Value) return;
+  for (int i = 0; i < Value->Count(); ++i) {
+    TPanelZone* item = Value->GetItem(i);
+    if (!item) continue;
+    WriteZone(*item, true);
+    if (auto* ola = dynamic_cast<TOLAZone*>(item))
+      SetZoneTamperFollowGlobalSetting(ola->ZoneNo(), ola->ZoneTamperFollowGlobalSetting());
+  }
+}
+
+void TVentrimaPanel_OLA889_V270::SetZoneList(TZoneList* Value) {
+  TVentrimaPanel_OLA889_V260::SetZoneList(Value);
+  if (!Value) return;
+  for (int i = 0; i < Value->Count(); ++i)
+    if (auto* ola = dynamic_cast<TOLAZone*>(Value->GetItem(i))) {
+      SetZoneTamperSupervision(ola->ZoneNo(), ola->ZoneTamperSupervision());
+      SetZoneAntimaskTroubleFollowGlobalSetting(ola->ZoneNo(), ola->ZoneAntimaskTroubleFollowGlobalSetting());
+      SetZoneAntimaskSupervision(ola->ZoneNo(), ola->ZoneAntimsakSupervision());
+    }
+}
+
+void TVentrimaPanel_OLA889_V280::SetZoneList(TZoneList* Value) {
+  TVentrimaPanel_OLA889_V270::SetZoneList(Value);
+  if (!Value) return;
+  for (int i = 0; i < Value->Count(); ++i)
+    if (auto* ola = dynamic_cast<TOLAZone*>(Value->GetItem(i))) {
+      SetZoneBuzzerAlarmWhenDisarm(ola->ZoneNo(), ola->ZoneBuzzerAlarmWhenDisarm());
+      SetZoneBuzzerAlarmReported(ola->ZoneNo(), ola->ZoneBuzzerAlarmReported());
+    }
+}
+
+}  // namespace panel
