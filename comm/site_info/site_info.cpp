@@ -559,8 +559,13 @@ TAccount::TAccount()
 }
 
 TAccount::~TAccount() {
-  // A delivery still queued keeps the description: it no longer names this account.
-  if (FPanelInfo && FPanelInfo->Owner == this) FPanelInfo->Owner = nullptr;
+  // A delivery still queued keeps the description: nothing in it names this account any more.
+  if (!FPanelInfo) return;
+  if (FPanelInfo->Owner == this) FPanelInfo->Owner = nullptr;
+  TModuleInfoList& modules = FPanelInfo->ModuleInfoList;
+  if (modules.Owner == this) modules.Owner = nullptr;
+  for (int i = 0; i < modules.Count(); ++i)
+    if (modules.GetItems(i)->Owner == this) modules.GetItems(i)->Owner = nullptr;
 }
 
 int32_t TAccount::LockStatus() const {
