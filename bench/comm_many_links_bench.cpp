@@ -136,7 +136,7 @@ Percentiles LibraryRequestAnswer() {
 
 struct Site {
   comm::TAccount account;
-  comm::TPanelInfo info;
+  comm::TPanelInfo& info = *account.PanelInfo();
   std::unique_ptr<comm::TSite> site;
   peers::PanelSim sim;
   uintptr_t Id() const { return reinterpret_cast<uintptr_t>(site.get()); }
@@ -168,7 +168,6 @@ Figures Run(int count, double seconds) {
       auto s = std::make_unique<Site>();
       s->info.ProductID = 45397;
       s->info.Name = "Site " + std::to_string(i);
-      s->account.PanelInfo = &s->info;
       panel::TPanelPtr<panel::THalvion_Panel> made = panel::CreatePanelOfClass("TWQ1550Panel");
       made->SetProductID(45397);
       s->info.LinkedObject = made.release();

@@ -211,15 +211,14 @@ void SavePath() {
       std::vector<double> pathRates, tookMs, directRates, insertRates, perRowRates, oneTxRates;
       for (int round = 0; round < 3; ++round) {
         // The save path, on a panel of its own.
-        TPanelInfo info;
+        TAccount account;
+        account.ItemNo = 1;
+        TPanelInfo& info = *account.PanelInfo();
         info.ItemNo = static_cast<int32_t>(nextID);
         info.ProductID = family.productID;
         info.Name = family.name;
         info.Guid = platform::CreateGuid();
         info.LinkedObject = &model;
-        TAccount account;
-        account.ItemNo = 1;
-        account.PanelInfo = &info;
         foundation::TMemoryStream stream = Delivery(size, nextID);
         const uint32_t lastID = nextID + static_cast<uint32_t>(size) - 1;
         nextID += static_cast<uint32_t>(size);

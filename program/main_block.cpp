@@ -5,10 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "comm/site_info/connection_params.h"
 #include "foundation/app_message.h"
 #include "foundation/application_environment.h"
 #include "foundation/helpers.h"
 #include "foundation/language_manager.h"
+#include "foundation/mem_ini_stream.h"
 #include "monitoring/decoders/status_decoders.h"
 #include "panel/families/solvanta/solvanta_classes.h"
 #include "panel/families/ventrima/ventrima_classes.h"
@@ -18,6 +20,7 @@
 #include "panel/modules/extra/extension_modules.h"
 #include "panel/modules/module_holders.h"
 #include "panel/modules/module_main_thread.h"
+#include "panel/module_info.h"
 #include "platform/main_loop.h"
 #include "program/database_slot.h"
 #include "program/event_logger_slot.h"
@@ -43,6 +46,15 @@ constexpr int kTextPleaseWait = 466;
 constexpr int kStepOpenAllTables = 16;
 
 void Log(const std::string& line) { foundation::DebugOutput("HRVS7: " + line); }
+
+// The installation's default password of its modules' web pages ("Data.cfg", section
+// "MODULES", key "DefaultModulePassword"); the program has none of its own.
+void LoadDefaultModulePassword() {
+  foundation::TMemoryStream stream;
+  if (!stream.LoadFromFile(foundation::ApplicationEnvironment.FolderDocuments + foundation::kDataFileName)) return;
+  foundation::TMemIniStream ini(&stream);
+  panel::SetDefaultModulePassword(ini.ReadString("MODULES", "DefaultModulePassword", ""));
+}
 
 }  // namespace
 
@@ -82,6 +94,9 @@ int RunMainBlock(int argc, char** argv) {
   panel::RegisterExtensionModules();
   // The status model's classes and the decoders a site's link makes by class name.
   monitoring::RegisterStatusDecoders();
+  // The site tree's stored connection parameters, re-created by name from stored lists.
+  comm::RegisterSiteInfoClasses();
+  LoadDefaultModulePassword();
   // One installation keeps its keys together: the driver's account key beside the
   // settings and their key, unless the environment names another file.
   if (std::getenv(kAccountKeyFileVariable) == nullptr) {

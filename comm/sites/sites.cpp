@@ -41,7 +41,7 @@ TSite::~TSite() {
   FBaseSiteManager.reset();
   FThreadIDList.reset();
   if (TPanelInfo* info = PanelInfo()) {
-    panel::THalvion_Panel* linked = info->LinkedObject;
+    panel::THalvion_Panel* linked = info->LinkedPanel();
     info->LinkedObject = nullptr;
     panel::TPanelDeleter{}(linked);
   }
@@ -59,7 +59,7 @@ void TSite::SetPCPassword(const std::string& Value) {
 
 panel::THalvion_Panel* TSite::Panel() const {
   const TPanelInfo* info = PanelInfo();
-  return info ? info->LinkedObject : nullptr;
+  return info ? info->LinkedPanel() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -67,7 +67,7 @@ class TSite : public netmsg::TPersistent {
   foundation::TIntegerList& ThreadIDList() { return *FThreadIDList; }
 
   // The account's panel information, or null.
-  TPanelInfo* PanelInfo() const { return FAccount ? FAccount->PanelInfo : nullptr; }
+  TPanelInfo* PanelInfo() const { return FAccount ? FAccount->PanelInfo() : nullptr; }
   // The session's panel (the account's panel information's linked panel), or null.
   panel::THalvion_Panel* Panel() const;
 

@@ -428,9 +428,9 @@ TVirtualNode* TfrmPanelEvents::AppendRow(const receiver::TPanelEventRow& Row) {
   receiver::InitPanelEventRecord(*rec);
   *static_cast<receiver::TEventRec**>(VSTEventTree->GetNodeData(node)) = rec;
   // Rows of a panel without a loaded model stay unfilled.
-  if (FPanelInfo && FPanelInfo->LinkedObject && FDM.PanelEventTables)
-    FDM.PanelEventTables->FillPanelEventRecord(Row, rec, FPanelInfo->LinkedObject->CharsetMap(),
-                                               FPanelInfo->LinkedObject->CodePage());
+  const panel::THalvion_Panel* model = FPanelInfo ? FPanelInfo->LinkedPanel() : nullptr;
+  if (model && FDM.PanelEventTables)
+    FDM.PanelEventTables->FillPanelEventRecord(Row, rec, model->CharsetMap(), model->CodePage());
   return node;
 }
 

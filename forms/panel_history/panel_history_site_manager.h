@@ -8,7 +8,7 @@
 
 namespace comm {
 class TPanelInfo;
-struct TAccount;
+class TAccount;
 }  // namespace comm
 namespace receiver {
 using comm::TAccount;

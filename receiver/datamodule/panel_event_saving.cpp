@@ -81,11 +81,10 @@ foundation::AnsiString LcdTextBytes(const std::string& Text) {
 // text, when the panel's model is loaded), its serial number and its area.
 TEventLabelInput LabelInput(const comm::TNXCustomEvent& Event, const TPanelInfo& Info, TPanelFamily Family) {
   TEventLabelInput input;
-  if (Info.LinkedObject != nullptr) {
+  if (const panel::THalvion_Panel* model = Info.LinkedPanel()) {
     uint16_t languageID = 0;
     input.Label = LcdTextBytes(Event.ParamList().GetParamString(kParamEventLabel, languageID));
-    input.DisplayLabel =
-        foundation::LcdBytesToText(input.Label, Info.LinkedObject->CharsetMap(), Info.LinkedObject->CodePage(), true);
+    input.DisplayLabel = foundation::LcdBytesToText(input.Label, model->CharsetMap(), model->CodePage(), true);
     input.LabelCodePage = 0;
   } else {
     input.LabelCodePage = LanguageCodePage();

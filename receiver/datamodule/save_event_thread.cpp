@@ -82,12 +82,12 @@ bool TDMSaveEventThread::Start() {
   return true;
 }
 
-void TDMSaveEventThread::Add(uint32_t AccountNo, uint32_t PanelItemNo, TPanelInfo* PanelInfoRef,
+void TDMSaveEventThread::Add(uint32_t AccountNo, uint32_t PanelItemNo, std::shared_ptr<TPanelInfo> PanelInfo,
                              foundation::TStream& MS, bool BufferEvents) {
   auto item = std::make_unique<TDMEvent>();
   item->AccountNo = AccountNo;
   item->PanelItemNo = PanelItemNo;
-  item->PanelInfoRef = PanelInfoRef;
+  item->PanelInfo = std::move(PanelInfo);
   const int64_t position = MS.Position();
   item->MS.CopyFrom(MS, 0);
   MS.SetPosition(position);
@@ -186,7 +186,7 @@ void TDMSaveEventThread::SaveItem(TDMEvent& Item) {
       if (event == nullptr) continue;
       event->AccountNo = Item.AccountNo;
       event->PanelItemNo = Item.PanelItemNo;
-      event->PanelInfoRef = Item.PanelInfoRef;
+      event->PanelInfoRef = Item.PanelInfo.get();
     }
     if (MustEnd() || !HandOver(list, handed, last)) {
       stopped = true;

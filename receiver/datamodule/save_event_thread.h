@@ -47,7 +47,9 @@ struct TDMEvent {
   foundation::TMemoryStream MS;  // a copy of the serialized event list as delivered
   uint32_t AccountNo = 0;        // item number of the account whose panel sent it
   uint32_t PanelItemNo = 0;
-  TPanelInfo* PanelInfoRef = nullptr;  // not owned
+  // The panel's description, kept alive until the delivery is saved (its account may be
+  // freed meanwhile).
+  std::shared_ptr<TPanelInfo> PanelInfo;
 };
 
 // An owning queue of deliveries with a lock of its own, taken per operation.
@@ -83,7 +85,7 @@ class TDMSaveEventThread {
   // Starts the thread; false when it could not start.
   bool Start();
   // Queues a copy of the whole of MS (any thread) and wakes the thread.
-  void Add(uint32_t AccountNo, uint32_t PanelItemNo, TPanelInfo* PanelInfoRef, foundation::TStream& MS,
+  void Add(uint32_t AccountNo, uint32_t PanelItemNo, std::shared_ptr<TPanelInfo> PanelInfo, foundation::TStream& MS,
            bool BufferEvents);
   // Sets CloseEvent: the thread saves what it holds for at most MaxMs, then leaves. Returns
   // at once; the main thread keeps serving hand-overs until Closed().

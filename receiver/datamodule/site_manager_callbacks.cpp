@@ -98,7 +98,7 @@ void TSiteManagerCallbacks::OnGetAccount(ISiteManager*, int32_t ItemNo, TAccount
   Account->Deleted = 0;
   Account->TimeStamp = platform::Now();
   Account->OperatorID = 0;
-  Account->LockStatus = 0;
+  Account->SetLockStatus(0);
   Account->Lockinfo.clear();
   Account->LockPollingTime = 0;
   Account->Password1 = source->PanelUserCode();
@@ -121,16 +121,16 @@ void TSiteManagerCallbacks::OnGetPanelInfo(ISiteManager*, TAccount* Account, TPa
   info.LabelName.clear();
   info.Location.clear();
   info.Note.clear();
-  info.LanguageID = source->LanguageID();
+  info.SetLanguageID(source->LanguageID());
   info.Version = static_cast<uint16_t>(source->PanelVersion);
   info.Revision = static_cast<uint16_t>(source->PanelRevision);
   info.Build = info.BootVersion = info.BootRevision = info.BootBuild = 0;
   info.ConnectionOptions = co_AutoReadProgramming | co_AutoReadMonitoring;
   info.SelectedConnectionType = TConnectionType::ctIPSocket;
   foundation::TMemoryStream address = CopyOf(source->AccountLastIPAddress());
-  IPAddressStreamToStr(&address, info.IPAddress);
-  info.IPPort = source->PanelIPPort();
-  info.IPModulePassword = source->PanelIPPassword();
+  IPAddressStreamToStr(&address, info.ConnectSocketParams.Address);
+  info.ConnectSocketParams.Port = source->PanelIPPort();
+  info.ConnectQP903Params.Password = source->PanelIPPassword();
   aResult = true;
 }
 
@@ -140,7 +140,7 @@ void TSiteManagerCallbacks::OnNewEvents(ISiteManager*, TAccount* Account, founda
                                         bool&) {
   TDMSaveEventThread* thread = FDM.SaveEventThread;
   if (Account == nullptr || thread == nullptr) return;
-  TPanelInfo* info = Account->PanelInfo;
+  const std::shared_ptr<TPanelInfo>& info = Account->SharedPanelInfo();
   thread->Add(static_cast<uint32_t>(Account->ItemNo), info ? static_cast<uint32_t>(info->ItemNo) : 0, info, MS,
               BufferEvents);
 }

@@ -56,8 +56,6 @@ SiteUnderTest::SiteUnderTest(const std::string& panelClass, uint32_t product, ui
   info.ProductID = infoProduct;
   info.Name = name;
   info.SerialNo = "SN-" + name;
-  info.Owner = &account;
-  account.PanelInfo = &info;
   panel::TPanelPtr<panel::THalvion_Panel> made = panel::CreatePanelOfClass(panelClass);
   EXPECT_TRUE(made) << panelClass;
   if (made) {

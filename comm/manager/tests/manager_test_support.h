@@ -74,7 +74,7 @@ class FakeSiteManager {
 struct SiteUnderTest {
   SiteUnderTest(const std::string& panelClass, uint32_t product, uint32_t infoProduct, const std::string& name);
   TAccount account;
-  TPanelInfo info;
+  TPanelInfo& info = *account.PanelInfo();
   std::unique_ptr<TSite> site;
   uintptr_t Id() const { return reinterpret_cast<uintptr_t>(site.get()); }
 };

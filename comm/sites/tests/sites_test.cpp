@@ -22,11 +22,10 @@ struct Account {
   explicit Account(int32_t itemNo, int32_t panelItemNo = 0) {
     account.ItemNo = itemNo;
     account.AccountGuid = platform::CreateGuid();
-    account.PanelInfo = &info;
     info.ItemNo = panelItemNo;
   }
   TAccount account;
-  TPanelInfo info;
+  TPanelInfo& info = *account.PanelInfo();
 };
 
 std::unique_ptr<TSite> SiteOf(Account& a) {

@@ -39,9 +39,9 @@ int OpenConnectionSettings(receiver::TDMHalvionReceiver& DM, int32_t AccountID, 
   QTimer::singleShot(0, dialog.get(), [&] { Operator(*dialog); });
   const int result = dialog->exec();
   if (result == foundation::mrOk && account) {
-    Panel.LanguageID = account->LanguageID();
-    Panel.IPPort = account->PanelIPPort();
-    Panel.IPModulePassword = account->PanelIPPassword();
+    Panel.SetLanguageID(account->LanguageID());
+    Panel.ConnectSocketParams.Port = account->PanelIPPort();
+    Panel.ConnectQP903Params.Password = account->PanelIPPassword();
     Panel.SelectedConnectionType = receiver::TConnectionType::ctIPSocket;
   }
   return result;
@@ -85,9 +85,9 @@ TEST(ConnectionSettingsEndToEnd, ValuesReachTheAccountAndTheDatabase) {
     EXPECT_EQ(held->PanelIPPassword(), "k8s2m1");
     EXPECT_EQ(held->PanelUserCode(), "5678");
     EXPECT_EQ(held->LanguageID(), 7);
-    EXPECT_EQ(panel.IPPort, 10555);
-    EXPECT_EQ(panel.IPModulePassword, "k8s2m1");
-    EXPECT_EQ(panel.LanguageID, 7);
+    EXPECT_EQ(panel.ConnectSocketParams.Port, 10555);
+    EXPECT_EQ(panel.ConnectQP903Params.Password, "k8s2m1");
+    EXPECT_EQ(panel.LanguageID(), 7);
 
     // A refused port writes nothing anywhere.
     std::vector<std::string> messages;
@@ -107,7 +107,7 @@ TEST(ConnectionSettingsEndToEnd, ValuesReachTheAccountAndTheDatabase) {
     EXPECT_NE(refused, foundation::mrOk);
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(held->PanelUserCode(), "5678");
-    EXPECT_EQ(untouched.IPPort, 0);
+    EXPECT_EQ(untouched.ConnectSocketParams.Port, 10000);  // the default
     dm.DataModuleDestroy();
   }
 

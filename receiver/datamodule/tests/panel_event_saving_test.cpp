@@ -208,14 +208,10 @@ class PanelEventSaving : public ::testing::Test {
     info.Name = name;
     info.Guid = platform::CreateGuid();
     info.LinkedObject = model;
-    TAccount account;
-    account.ItemNo = 100 + item;
-    account.PanelInfo = &info;
-    accounts_.push_back(account);
+    info.OwnerAccount()->ItemNo = 100 + item;
   }
   TAccount& AccountOf(const TPanelInfo& info) {
-    for (TAccount& a : accounts_)
-      if (a.PanelInfo == &info) return a;
+    if (TAccount* account = info.OwnerAccount()) return *account;
     throw std::logic_error("no account");
   }
   void Deliver(const TPanelInfo& info, const std::vector<TEv>& events, bool buffered) {
@@ -245,8 +241,11 @@ class PanelEventSaving : public ::testing::Test {
   TFakeSiteManager sites_;
   std::unique_ptr<TSiteManagerCallbacks> callbacks_;
   TFakePanelModel model_;
-  TPanelInfo y43_, wq_, ola_, other_;
-  std::vector<TAccount> accounts_;
+  TAccount y43Account_, wqAccount_, olaAccount_, otherAccount_;
+  TPanelInfo& y43_ = *y43Account_.PanelInfo();
+  TPanelInfo& wq_ = *wqAccount_.PanelInfo();
+  TPanelInfo& ola_ = *olaAccount_.PanelInfo();
+  TPanelInfo& other_ = *otherAccount_.PanelInfo();
   int refreshes_ = 0;
   uint16_t savedCodePage_ = 1252;
 };
@@ -373,6 +372,27 @@ TEST_F(PanelEventSaving, EachStepSavesOneLiveThenOneBufferedDelivery) {
   EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 4, 3, 5}));
 }
 
+TEST_F(PanelEventSaving, ADeliveryQueuedForAnAccountThatIsThenFreedIsSavedWithItsPanelInfo) {
+  auto account = std::make_unique<TAccount>();
+  TPanelInfo& info = *account->PanelInfo();
+  info.ItemNo = 9;
+  info.ProductID = 42014;
+  info.Name = "RT1630";
+  info.Guid = platform::CreateGuid();
+  const platform::Guid guid = info.Guid;
+  account->ItemNo = 109;
+  foundation::TMemoryStream stream = Delivery({{41, 0, 5}, {42, 0, 6}}, false);
+  sites_.NewEvents(*account, stream, false);
+  // The main loop has not run: nothing of the delivery can have been saved yet.
+  account.reset();
+  const auto rows = [&] {
+    return std::stoll(
+        db_.Connection().QueryText("SELECT count(*) FROM " + QuoteIdentifier(PanelEventTableName(guid))).value_or("0"));
+  };
+  ASSERT_TRUE(WaitFor([&] { return db_.Connection().TableExists(PanelEventTableName(guid)) && rows() == 2; }));
+  EXPECT_EQ(dm_->SaveEventThread->FailedEvents(), 0u);
+}
+
 TEST_F(PanelEventSaving, TheStopSavesTheDeliveriesStillQueued) {
   // Queued while the main loop is busy elsewhere; the stop comes before any is saved.
   for (uint32_t d = 0; d < 4; ++d) {
@@ -452,12 +472,12 @@ TEST_F(PanelEventSaving, SiteManagerAccountsPanelsAndGroups) {
     EXPECT_EQ(info.Guid, known->AccountGUID);
     EXPECT_EQ(info.Version, 4);
     EXPECT_EQ(info.Revision, 0x15);
-    EXPECT_EQ(info.LanguageID, 2);
+    EXPECT_EQ(info.LanguageID(), 2);
     EXPECT_EQ(info.ConnectionOptions, co_AutoReadProgramming | co_AutoReadMonitoring);
     EXPECT_EQ(info.SelectedConnectionType, TConnectionType::ctIPSocket);
-    EXPECT_EQ(info.IPAddress, "10.0.0.5");
-    EXPECT_EQ(info.IPPort, 10001);
-    EXPECT_EQ(info.IPModulePassword, "pw");
+    EXPECT_EQ(info.ConnectSocketParams.Address, "10.0.0.5");
+    EXPECT_EQ(info.ConnectSocketParams.Port, 10001);
+    EXPECT_EQ(info.ConnectQP903Params.Password, "pw");
   }
 }
 
