@@ -87,8 +87,8 @@
 //  - TNXChannel_ModemWaitForCallMessage writes nothing and completes with 0 at the next
 //    "RING" (waiting TimeoutValue per try, while CanRetry allows). Every "RING" also
 //    arrives as an unsolicited TNXChannel_ModemRingDetected with ResultCode 0.
-//  - TNXChannel_ModemSetCommandModeMessage, in data mode: after 1 s without a byte
-//    written, ConfigurationString ("+++", no CR), then the modem's "OK" within
+//  - TNXChannel_ModemSetCommandModeMessage, in data mode: after 1.2 s without a byte
+//    written (the modem's guard time is 1 s), ConfigurationString ("+++", no CR), then the modem's "OK" within
 //    TimeoutValue gives 0 and command mode; no answer E_HN_MSG_TOO_MANY_RETRIES. In
 //    command mode it completes with 0 at once.
 //  - TNXChannel_ModemHangupMessage: ConfigurationString ("ATH", one command line), in
@@ -626,7 +626,9 @@ bool ModemChannel::IsOpen() const { return impl_->port != nullptr; }
 
 namespace {
 
-constexpr auto kEscapeGuard = std::chrono::milliseconds(1000);
+// The escape needs 1 s without a byte on the line before it; the wait runs from the end of
+// the last write, with a margin for the bytes still on their way through the line.
+constexpr auto kEscapeGuard = std::chrono::milliseconds(1200);
 constexpr size_t kCarrierTail = 16;
 
 // Serial ports held by a dial-up modem, process-wide: one manager's modem at a time.
@@ -750,6 +752,7 @@ struct DialupModem::Impl {
                       [this, buffer, done = std::move(done), generation = portGeneration](
                           const boost::system::error_code& error, size_t size) {
                         if (generation != portGeneration || !port) return;
+                        lastWrite = std::chrono::steady_clock::now();
                         if (done) done(!error, size);
                         if (error) return PortFailed(error.message());
                         cb.notify(WM_HN_MANAGER_TX, static_cast<intptr_t>(size));
