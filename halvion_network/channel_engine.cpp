@@ -76,13 +76,30 @@
 // on the wire is not cut. TNXChannel_DisconnectMessage closes the transport; what still
 // waits completes with E_HN_CHNL_DISCONNECTING.
 //
-// Locating service (TNXQueryDNSMessage, Task 1: register IPAddress and IPPort): no such
-// service is reachable from here. When the setting names one ("a.b.c.d:port"), the library
-// connects over TCP, writes "REGISTER <IPAddress> <IPPort>\r\n" and reads one line of at
-// most 256 bytes within TaskTimeout ms (10000 when not positive); "OK" (alone or followed
-// by a space) is success (ResultCode 0, TaskSucceeded true). Anything else, a failed
-// connection, a time-out, or no service set gives E_HN_DNS_REGISTER_FAILED with
-// TaskSucceeded false and ErrorText saying why. Other tasks give E_HN_TASK_NOTFOUND.
+// Locating service (TNXQueryDNSMessage, Task 1: register IPAddress and IPPort; Task 0: ask
+// where site SiteID is): no such service is reachable from here. When the setting names one
+// ("a.b.c.d:port"), the library connects over TCP, writes one line and reads one line of at
+// most 256 bytes within TaskTimeout ms (10000 when not positive). Task 1 writes
+// "REGISTER <IPAddress> <IPPort>\r\n"; "OK" (alone or followed by a space) is success
+// (ResultCode 0, TaskSucceeded true). Task 0 writes "QUERY <SiteID>\r\n" (SiteID printable
+// without blanks, 1 to 64 characters, else E_HN_INVALID_MESSAGE before anything is sent);
+// "OK a.b.c.d port" fills IPAddress and IPPort, "NOSITE" gives E_HN_DNS_SITE_NOT_FOUND.
+// Anything else (for task 0 also an address that is not dotted IPv4 or a port outside
+// 1-65535), a failed connection, a time-out, or no service set gives
+// E_HN_DNS_REGISTER_FAILED with TaskSucceeded false and ErrorText saying why. Other tasks
+// give E_HN_TASK_NOTFOUND.
+//
+// IP-module discovery (TNXBroadcastMessage, on any channel): Command as one UDP datagram to
+// Address:Port (the broadcast option only for a broadcast address, last byte 255), then the
+// replies for TaskTimeout ms (10000 when not positive) or until 64 have come; a reply over
+// 1472 bytes is dropped. ModuleList is the replies' first lines joined by "&".
+// TNXIPConfigMessage and TNXLocaraRegisterMessage are not carried (their exchanges are the
+// maker's): E_HN_INVALID_MESSAGE and an error line naming the class, never a password.
+//
+// Dial-up modem (a manager with no stack, or a panel's stack given a modem connect): the
+// modem connect, configuration strings, dial, wait for a call, command mode and hang-up go
+// to the dial-up modem (modem_channel.cpp); once a call is in data mode it is the panel
+// link's transport.
 //
 // Central station's channel (stack CSMControl): a serial port
 // (TNXChannel_ConnectSerialMessage) or a TCP listener (TNXChannel_ListenSocketMessage, UDP

@@ -32,6 +32,9 @@
 //    gives TNXChannel_AcceptIncomingSocketConnectionMessage (Address, Port the listening
 //    port, ResultCode 0) and 0x8142 with 0; requests pushed while no peer is there wait for
 //    one.
+//  - A dial-up modem's call in data mode (the engine's dial-up modem): frames go out through
+//    the modem and its bytes come in; the call leaving data mode ends what waits
+//    (E_HN_CHNL_NOT_CONNECTED when the carrier was lost, else E_HN_CHNL_DISCONNECTING).
 // A connect or listen closes what was open before (what waited ends with
 // E_HN_CHNL_DISCONNECTING); so does TNXChannel_DisconnectMessage (the engine's).
 //

@@ -27,6 +27,8 @@ struct DialCase {
   int32_t result;
 };
 
+void PrintTo(const DialCase& c, std::ostream* os) { *os << c.name; }
+
 class DialOutcomes : public ::testing::TestWithParam<DialCase> {
  protected:
   void TearDown() override { hn_set_serial_port_path(31, nullptr); }
@@ -79,6 +81,8 @@ struct QueryCase {
   std::string address;
   int32_t port;
 };
+
+void PrintTo(const QueryCase& c, std::ostream* os) { *os << c.name; }
 
 class LocatingQuery : public ::testing::TestWithParam<QueryCase> {
  protected:

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -241,6 +244,8 @@ struct ListCase {
   std::vector<std::string> commands;
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
 class ModemCommandLists : public HeldOwnNetwork, public ::testing::WithParamInterface<ListCase> {};
 
 TEST_P(ModemCommandLists, AreSentOneAtATime) {
@@ -282,6 +287,8 @@ struct RuleCase {
   int failAt;
   std::vector<std::string> commands;
 };
+
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 
 class ModemCompletionRules : public HeldOwnNetwork, public ::testing::WithParamInterface<RuleCase> {};
 
@@ -356,6 +363,9 @@ TEST_F(HeldOwnNetwork, RepliesNeverFetchedAreDroppedOldestFirstPastTheBound) {
 }
 
 TEST_F(OwnNetwork, IPModuleConfigurationAndLocatingRegistrationAreNotCarried) {
+  const std::string log = ::testing::TempDir() + "own_network_debug.log";
+  std::remove(log.c_str());
+  ASSERT_EQ(hn_test_set_debug_log(log.c_str()), HN_OK);
   netmsg::TNXIPConfigMessage config;
   config.Password = "module-secret";
   ASSERT_EQ(manager_->ConfigureIPModule(config), 0);
@@ -369,6 +379,15 @@ TEST_F(OwnNetwork, IPModuleConfigurationAndLocatingRegistrationAreNotCarried) {
   auto registered = Fetch(*manager_, static_cast<intptr_t>(Next(kOwnLocaraDone).wParam));
   ASSERT_TRUE(registered);
   EXPECT_EQ(registered->ResultCode, E_HN_INVALID_MESSAGE);
+
+  // Each is named in the log; neither password is.
+  hn_test_set_debug_log(nullptr);
+  std::ifstream in(log);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("TNXIPConfigMessage is not carried"), std::string::npos);
+  EXPECT_NE(text.find("TNXLocaraRegisterMessage is not carried"), std::string::npos);
+  EXPECT_EQ(text.find("secret"), std::string::npos);
+  std::remove(log.c_str());
 }
 
 // ---- Discovery and the locating service.
@@ -452,24 +471,31 @@ class SiteOverModem : public OwnNetwork {
     steps.push_back(std::move(login));
   }
 
+  // The simulated panel at the far end of the simulated modem on serial port `port`.
+  void PanelBehindModem(int32_t port) {
+    uint16_t panelPort = 0;
+    std::string error;
+    ASSERT_TRUE(panel_.ListenTcp(&panelPort, "127.0.0.1", &error)) << error;
+    peers::DialupModemSimOptions options;
+    options.panel_port = panelPort;
+    modem_ = std::make_unique<peers::DialupModemSim>(options);
+    ASSERT_TRUE(modem_->Open(&error)) << error;
+    PointPort(port, modem_->SlavePath());
+  }
+
   void LogIn(SiteUnderTest& s) {
     ASSERT_TRUE(WaitStep(owner_, s, sc::kIdentifyDone));
     ASSERT_EQ(manager_->ContinueConnectionLogin(s.site.get()), 0);
     ASSERT_TRUE(WaitStep(owner_, s, sc::kLoginDone));
   }
+
+  peers::PanelSim panel_;
+  std::unique_ptr<peers::DialupModemSim> modem_;
 };
 
 TEST_F(SiteOverModem, DialsLogsInInDataModeAndHangsUpWithTheEscape) {
-  peers::PanelSim panel;
-  uint16_t panelPort = 0;
-  std::string error;
-  ASSERT_TRUE(panel.ListenTcp(&panelPort, "127.0.0.1", &error)) << error;
-  peers::DialupModemSimOptions options;
-  options.panel_port = panelPort;
-  peers::DialupModemSim modem(options);
-  ASSERT_TRUE(modem.Open(&error)) << error;
-  PointPort(45, modem.SlavePath());
-
+  ASSERT_NO_FATAL_FAILURE(PanelBehindModem(45));
+  peers::DialupModemSim& modem = *modem_;
   SiteUnderTest s("TWQ1550Panel", 2, 0, "modem");
   ASSERT_EQ(manager_->CreateComLink(s.site.get()), 0);
   auto steps = ModemSteps(45);
@@ -502,16 +528,8 @@ TEST_F(SiteOverModem, DialsLogsInInDataModeAndHangsUpWithTheEscape) {
 }
 
 TEST_F(SiteOverModem, WaitingForACallRingsAndConnectsOnceAnswered) {
-  peers::PanelSim panel;
-  uint16_t panelPort = 0;
-  std::string error;
-  ASSERT_TRUE(panel.ListenTcp(&panelPort, "127.0.0.1", &error)) << error;
-  peers::DialupModemSimOptions options;
-  options.panel_port = panelPort;
-  peers::DialupModemSim modem(options);
-  ASSERT_TRUE(modem.Open(&error)) << error;
-  PointPort(46, modem.SlavePath());
-
+  ASSERT_NO_FATAL_FAILURE(PanelBehindModem(46));
+  peers::DialupModemSim& modem = *modem_;
   SiteUnderTest s("TWQ1550Panel", 2, 0, "called");
   ASSERT_EQ(manager_->CreateComLink(s.site.get()), 0);
   auto steps = ModemSteps(46);
