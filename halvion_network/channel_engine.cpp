@@ -76,13 +76,30 @@
 // on the wire is not cut. TNXChannel_DisconnectMessage closes the transport; what still
 // waits completes with E_HN_CHNL_DISCONNECTING.
 //
-// Locating service (TNXQueryDNSMessage, Task 1: register IPAddress and IPPort): no such
-// service is reachable from here. When the setting names one ("a.b.c.d:port"), the library
-// connects over TCP, writes "REGISTER <IPAddress> <IPPort>\r\n" and reads one line of at
-// most 256 bytes within TaskTimeout ms (10000 when not positive); "OK" (alone or followed
-// by a space) is success (ResultCode 0, TaskSucceeded true). Anything else, a failed
-// connection, a time-out, or no service set gives E_HN_DNS_REGISTER_FAILED with
-// TaskSucceeded false and ErrorText saying why. Other tasks give E_HN_TASK_NOTFOUND.
+// Locating service (TNXQueryDNSMessage, Task 1: register IPAddress and IPPort; Task 0: ask
+// where site SiteID is): no such service is reachable from here. When the setting names one
+// ("a.b.c.d:port"), the library connects over TCP, writes one line and reads one line of at
+// most 256 bytes within TaskTimeout ms (10000 when not positive). Task 1 writes
+// "REGISTER <IPAddress> <IPPort>\r\n"; "OK" (alone or followed by a space) is success
+// (ResultCode 0, TaskSucceeded true). Task 0 writes "QUERY <SiteID>\r\n" (SiteID printable
+// without blanks, 1 to 64 characters, else E_HN_INVALID_MESSAGE before anything is sent);
+// "OK a.b.c.d port" fills IPAddress and IPPort, "NOSITE" gives E_HN_DNS_SITE_NOT_FOUND.
+// Anything else (for task 0 also an address that is not dotted IPv4 or a port outside
+// 1-65535), a failed connection, a time-out, or no service set gives
+// E_HN_DNS_REGISTER_FAILED with TaskSucceeded false and ErrorText saying why. Other tasks
+// give E_HN_TASK_NOTFOUND.
+//
+// IP-module discovery (TNXBroadcastMessage, on any channel): Command as one UDP datagram to
+// Address:Port (the broadcast option only for a broadcast address, last byte 255), then the
+// replies for TaskTimeout ms (10000 when not positive) or until 64 have come; a reply over
+// 1472 bytes is dropped. ModuleList is the replies' first lines joined by "&".
+// TNXIPConfigMessage and TNXLocaraRegisterMessage are not carried (their exchanges are the
+// maker's): E_HN_INVALID_MESSAGE and an error line naming the class, never a password.
+//
+// Dial-up modem (a manager with no stack, or a panel's stack given a modem connect): the
+// modem connect, configuration strings, dial, wait for a call, command mode and hang-up go
+// to the dial-up modem (modem_channel.cpp); once a call is in data mode it is the panel
+// link's transport.
 //
 // Central station's channel (stack CSMControl): a serial port
 // (TNXChannel_ConnectSerialMessage) or a TCP listener (TNXChannel_ListenSocketMessage, UDP
@@ -190,6 +207,8 @@ constexpr size_t kMaxQueuedWrites = 1024;
 constexpr int32_t kMinHeartBeatMs = 10;
 constexpr int32_t kDefaultTaskTimeoutMs = 10000;
 constexpr size_t kMaxServiceLine = 256;
+constexpr size_t kMaxDiscoveryReply = 1472;  // a reply that fits one Ethernet frame
+constexpr size_t kMaxDiscoveryReplies = 64;
 constexpr auto kLogWindow = std::chrono::seconds(1);
 constexpr size_t kMaxTalliedAddresses = 64;  // per log window
 constexpr uint32_t kLimitedLinesPerWindow = 10;
@@ -308,6 +327,7 @@ struct ChannelEngine::Impl {
   void SendFrame(std::unique_ptr<netmsg::TNXCustomMessage> message);
   void SendRaw(std::unique_ptr<netmsg::TNXCustomMessage> message, Bytes payload);
   void QueryLocatingService(std::unique_ptr<netmsg::TNXCustomMessage> message);
+  void Broadcast(std::unique_ptr<netmsg::TNXCustomMessage> message);
 
   // ---- transport ----
   void Transmit(const OutgoingPtr& op);
@@ -387,6 +407,38 @@ struct ChannelEngine::Impl {
 
   struct LocatingQuery;
   std::set<std::shared_ptr<LocatingQuery>> queries;
+  struct Discovery;
+  std::set<std::shared_ptr<Discovery>> discoveries;
+
+  // The dial-up modem of a manager with no stack or of a panel's stack over a telephone
+  // line; made by its first message. In data mode its call is the panel link.
+  std::unique_ptr<DialupModem> dialup;
+  DialupModem& Dialup() {
+    if (!dialup) {
+      DialupModem::Callbacks callbacks;
+      callbacks.complete = [this](std::unique_ptr<netmsg::TNXCustomMessage> m, int32_t result) {
+        Complete(std::move(m), result);
+      };
+      callbacks.arrive = [this](std::unique_ptr<netmsg::TNXCustomMessage> m) { Arrived(std::move(m), 0); };
+      callbacks.notify = [this](uint32_t message, intptr_t lParam) { Notify(message, lParam); };
+      callbacks.log = [this](uint32_t level, const std::string& text) { Log(level, text); };
+      callbacks.dataMode = [this](bool on, bool carrierLost) {
+        if (on) {
+          if (kind != ChannelKind::kPanel) return;  // no panel link: the call carries nothing
+          Panel().AttachModem([this](std::vector<uint8_t> bytes, std::function<void(bool, size_t)> done) {
+            return dialup && dialup->WriteData(std::move(bytes), std::move(done));
+          });
+        } else if (panel) {
+          panel->DetachModem(carrierLost ? kNotConnected : kDisconnecting);
+        }
+      };
+      callbacks.data = [this](const uint8_t* data, size_t size) {
+        if (panel) panel->ModemBytes(data, size);
+      };
+      dialup = std::make_unique<DialupModem>(io, std::move(callbacks));
+    }
+    return *dialup;
+  }
 
   // The GSM modem of a manager whose stack is SMS; made by its first message.
   std::unique_ptr<ModemChannel> modem;
@@ -527,7 +579,8 @@ struct ChannelEngine::Impl::LocatingQuery : std::enable_shared_from_this<Locatin
 
   void Exchange() {
     auto* query = static_cast<netmsg::TNXQueryDNSMessage*>(message.get());
-    request = "REGISTER " + query->IPAddress + " " + std::to_string(query->IPPort) + "\r\n";
+    request = query->Task == 0 ? "QUERY " + query->SiteID + "\r\n"
+                               : "REGISTER " + query->IPAddress + " " + std::to_string(query->IPPort) + "\r\n";
     auto self = shared_from_this();
     asio::async_write(socket, asio::buffer(request),
                       [this, self](const boost::system::error_code& error, size_t) {
@@ -541,10 +594,33 @@ struct ChannelEngine::Impl::LocatingQuery : std::enable_shared_from_this<Locatin
                               std::string line = answer.substr(0, size);
                               while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
                                 line.pop_back();
+                              auto* query = static_cast<netmsg::TNXQueryDNSMessage*>(message.get());
+                              if (query->Task == 0) return Located(line);
                               if (line == "OK" || line.rfind("OK ", 0) == 0) return Succeed();
                               Fail("locating service refused the registration");
                             });
                       });
+  }
+
+  // The answer to a query: "OK a.b.c.d port" or "NOSITE".
+  void Located(const std::string& line) {
+    if (line == "NOSITE") return Finish(E_HN_DNS_SITE_NOT_FOUND, false, "the locating service knows no such site");
+    std::string address;
+    std::string port;
+    const bool shaped = line.rfind("OK ", 0) == 0 && [&] {
+      const size_t space = line.find(' ', 3);
+      if (space == std::string::npos) return false;
+      address = line.substr(3, space - 3);
+      port = line.substr(space + 1);
+      return true;
+    }();
+    const std::optional<int64_t> number = shaped ? DecimalNumber(port) : std::nullopt;
+    if (!shaped || !IsDottedIPv4(address) || !number || *number < 1 || *number > 65535)
+      return Fail("the locating service's answer is no IPv4 address and port");
+    auto* query = static_cast<netmsg::TNXQueryDNSMessage*>(message.get());
+    query->IPAddress = address;
+    query->IPPort = static_cast<int32_t>(*number);
+    Succeed();
   }
 
   void Succeed() { Finish(0, true, ""); }
@@ -575,6 +651,109 @@ struct ChannelEngine::Impl::LocatingQuery : std::enable_shared_from_this<Locatin
   bool finished = false;
 };
 
+// ---- IP-module discovery ----
+
+// One broadcast: the command as one datagram, then the replies until the task's time is up
+// or the bound of replies is reached.
+struct ChannelEngine::Impl::Discovery : std::enable_shared_from_this<Discovery> {
+  Discovery(Impl& e, std::unique_ptr<netmsg::TNXCustomMessage> m)
+      : engine(e), message(std::move(m)), socket(e.io), timer(e.io) {}
+
+  bool Start(const udp::endpoint& to, int32_t timeoutMs, std::string& why) {
+    auto* broadcast = static_cast<netmsg::TNXBroadcastMessage*>(message.get());
+    boost::system::error_code error;
+    socket.open(udp::v4(), error);
+    // Only a broadcast address gets the broadcast option: a single module is asked alone.
+    const auto bytes = to.address().to_v4().to_bytes();
+    if (!error && bytes[3] == 255) socket.set_option(asio::socket_base::broadcast(true), error);
+    if (!error) socket.send_to(asio::buffer(broadcast->Command), to, 0, error);
+    if (error) {
+      why = error.message();
+      return false;
+    }
+    auto self = shared_from_this();
+    timer.expires_after(std::chrono::milliseconds(timeoutMs));
+    timer.async_wait([this, self](const boost::system::error_code& error) {
+      if (!error) Finish(0);
+    });
+    Receive();
+    return true;
+  }
+
+  void Receive() {
+    auto self = shared_from_this();
+    socket.async_receive_from(asio::buffer(buffer), from, [this, self](const boost::system::error_code& error,
+                                                                      size_t size) {
+      if (finished) return;
+      if (error) {
+        if (error == asio::error::operation_aborted) return;
+        return Receive();  // an ICMP error of one address ends nothing
+      }
+      if (size > kMaxDiscoveryReply) {
+        engine.Tally("Discovery: dropped %N replies from %A in the last second (over 1472 bytes)",
+                     SenderKey(from.address()));
+      } else {
+        std::string line(reinterpret_cast<const char*>(buffer.data()), size);
+        line = line.substr(0, line.find_first_of("\r\n"));
+        if (!line.empty()) {
+          if (!list.empty()) list += "&";
+          list += line;
+        }
+        if (++replies >= kMaxDiscoveryReplies) return Finish(0);
+      }
+      Receive();
+    });
+  }
+
+  void Finish(HRESULT result) {
+    if (finished) return;
+    finished = true;
+    boost::system::error_code ignored;
+    timer.cancel();
+    socket.close(ignored);
+    auto* broadcast = static_cast<netmsg::TNXBroadcastMessage*>(message.get());
+    broadcast->ModuleList = list;
+    broadcast->TaskSucceeded = result == 0;
+    broadcast->ErrorCode = result;
+    engine.Log(kLogInfo, "Discovery: " + std::to_string(replies) + " replies");
+    auto self = shared_from_this();
+    engine.discoveries.erase(self);
+    engine.Complete(std::move(message), result);
+  }
+
+  Impl& engine;
+  std::unique_ptr<netmsg::TNXCustomMessage> message;
+  udp::socket socket;
+  asio::steady_timer timer;
+  std::array<uint8_t, kMaxDiscoveryReply + 1> buffer{};
+  udp::endpoint from;
+  std::string list;
+  size_t replies = 0;
+  bool finished = false;
+};
+
+void ChannelEngine::Impl::Broadcast(std::unique_ptr<netmsg::TNXCustomMessage> message) {
+  auto* broadcast = static_cast<netmsg::TNXBroadcastMessage*>(message.get());
+  boost::system::error_code error;
+  const asio::ip::address_v4 address = asio::ip::make_address_v4(broadcast->Address, error);
+  if (error || !IsDottedIPv4(broadcast->Address) || broadcast->Port <= 0 || broadcast->Port > 65535 ||
+      broadcast->Command.empty() || broadcast->Command.size() > kMaxDiscoveryReply) {
+    Log(kLogError, "Discovery: needs a dotted IPv4 address, a port of 1 to 65535 and a command of 1 to 1472 bytes");
+    broadcast->TaskSucceeded = false;
+    return Complete(std::move(message), kInvalidMessage);
+  }
+  const int32_t timeout = broadcast->TaskTimeout > 0 ? broadcast->TaskTimeout : kDefaultTaskTimeoutMs;
+  auto discovery = std::make_shared<Discovery>(*this, std::move(message));
+  std::string why;
+  if (!discovery->Start(udp::endpoint(address, static_cast<uint16_t>(broadcast->Port)), timeout, why)) {
+    Log(kLogError, "Discovery: " + why);
+    auto* failed = static_cast<netmsg::TNXBroadcastMessage*>(discovery->message.get());
+    failed->TaskSucceeded = false;
+    return Complete(std::move(discovery->message), kWriteFailed);
+  }
+  discoveries.insert(discovery);
+}
+
 // ---- dispatch ----
 
 void ChannelEngine::Impl::Handle(std::unique_ptr<netmsg::TNXCustomMessage> message) {
@@ -582,6 +761,13 @@ void ChannelEngine::Impl::Handle(std::unique_ptr<netmsg::TNXCustomMessage> messa
   TNXCustomMessage* m = message.get();
   // Most derived classes first.
   if (As<TNXQueryDNSMessage>(m)) return QueryLocatingService(std::move(message));
+  if (As<TNXBroadcastMessage>(m)) return Broadcast(std::move(message));
+  if (As<TNXIPConfigMessage>(m) || As<TNXLocaraRegisterMessage>(m)) {
+    // Their exchanges are the maker's and are not known here; the passwords they carry
+    // never reach the log.
+    Log(kLogError, "Push: " + m->ClassName() + " is not carried (no exchange of it is known)");
+    return Complete(std::move(message), kInvalidMessage);
+  }
   if (As<TNXConfigPanelMessage>(m)) return ConfigurePanel(std::move(message));
   if (auto* stack = As<TNXConfigSelectStackMessage>(m)) {
     switch (stack->StackType) {
@@ -615,6 +801,8 @@ void ChannelEngine::Impl::Handle(std::unique_ptr<netmsg::TNXCustomMessage> messa
   if (As<TNXPID0011_ConfigureSMSProtocol>(m)) return Complete(std::move(message), 0);
   if (As<TNXConfigMessage>(m)) return Complete(std::move(message), 0);
   if (kind == ChannelKind::kModem && ModemChannel::Carries(*m)) return Modem().Handle(std::move(message));
+  if ((kind == ChannelKind::kNone || kind == ChannelKind::kPanel) && DialupModem::Carries(*m))
+    return Dialup().Handle(std::move(message));
   if (kind == ChannelKind::kPanel && PanelChannel::Takes(*m)) return Panel().Handle(std::move(message));
   if (As<TNXCancelAllMessage>(m)) return CancelAll(std::move(message));
   if (As<TNXCancelMsgMessage>(m)) return CancelOne(std::move(message));
@@ -899,7 +1087,7 @@ void ChannelEngine::Impl::ConnectSerial(std::unique_ptr<netmsg::TNXCustomMessage
 }
 
 void ChannelEngine::Impl::Disconnect(std::unique_ptr<netmsg::TNXCustomMessage> message) {
-  bool wasOpen = udpSocket || acceptor || link || (modem && modem->IsOpen());
+  bool wasOpen = udpSocket || acceptor || link || (modem && modem->IsOpen()) || (dialup && dialup->IsOpen());
   CloseTransport(kDisconnecting);
   if (panel && panel->Close(kDisconnecting)) wasOpen = true;
   ++heartbeatGeneration;
@@ -919,7 +1107,10 @@ void ChannelEngine::Impl::CancelAll(std::unique_ptr<netmsg::TNXCustomMessage> me
   }
   auto pending = queries;
   for (const auto& query : pending) query->Finish(kMsgCancelled, false, "cancelled");
+  auto broadcasts = discoveries;
+  for (const auto& discovery : broadcasts) discovery->Finish(kMsgCancelled);
   if (modem) modem->CancelAll(kMsgCancelled);
+  if (dialup) dialup->CancelAll(kMsgCancelled);
   if (panel) panel->CancelAll(kMsgCancelled);
   Complete(std::move(message), 0);
 }
@@ -954,7 +1145,15 @@ void ChannelEngine::Impl::CancelOne(std::unique_ptr<netmsg::TNXCustomMessage> me
       return Complete(std::move(message), 0);
     }
   }
+  for (const auto& discovery : discoveries) {
+    if (discovery->message->GUID() == target) {
+      auto keep = discovery;
+      keep->Finish(kMsgCancelled);
+      return Complete(std::move(message), 0);
+    }
+  }
   if (modem && modem->CancelOne(target, kMsgCancelled)) return Complete(std::move(message), 0);
+  if (dialup && dialup->CancelOne(target, kMsgCancelled)) return Complete(std::move(message), 0);
   if (panel && panel->CancelOne(target, kMsgCancelled)) return Complete(std::move(message), 0);
   Complete(std::move(message), kMessageNotFound);
 }
@@ -1065,6 +1264,7 @@ void ChannelEngine::Impl::CloseTransport(HRESULT waitingResult) {
   retries.swap(waiting);
   for (const OutgoingPtr& op : retries) Finish(op, waitingResult);
   if (modem) modem->Close(waitingResult);
+  if (dialup) dialup->Close(waitingResult);
   localPort = 0;
 }
 
@@ -1298,13 +1498,21 @@ void ChannelEngine::Impl::QueryLocatingService(std::unique_ptr<netmsg::TNXCustom
     Log(kLogError, "Locating service: " + why);
     Complete(std::move(message), result);
   };
-  if (query->Task != 1) return fail(kTaskNotFound, "task not available");
+  if (query->Task != 0 && query->Task != 1) return fail(kTaskNotFound, "task not available");
+  if (query->Task == 0) {
+    // The site id goes out on one line: printable, no blank, at most 64 characters.
+    bool printable = !query->SiteID.empty() && query->SiteID.size() <= 64;
+    for (char c : query->SiteID) printable = printable && c > ' ' && c < 0x7F;
+    if (!printable) return fail(kInvalidMessage, "a site id must be 1 to 64 printable characters");
+  }
   const auto service = SplitHostPort(ChannelSettings::Instance().LocatingService());
   if (!service) return fail(kDnsRegisterFailed, "no locating service configured");
-  bool printable = !query->IPAddress.empty() && query->IPAddress.size() <= 64;
-  for (char c : query->IPAddress) printable = printable && static_cast<unsigned char>(c) > ' ';
-  if (!printable || query->IPPort <= 0 || query->IPPort > 65535)
-    return fail(kDnsRegisterFailed, "invalid address to register");
+  if (query->Task == 1) {
+    bool printable = !query->IPAddress.empty() && query->IPAddress.size() <= 64;
+    for (char c : query->IPAddress) printable = printable && static_cast<unsigned char>(c) > ' ';
+    if (!printable || query->IPPort <= 0 || query->IPPort > 65535)
+      return fail(kDnsRegisterFailed, "invalid address to register");
+  }
   const int32_t timeout = query->TaskTimeout > 0 ? query->TaskTimeout : kDefaultTaskTimeoutMs;
   // The setting holds a numeric address (no name look-up, which could hold up a delete).
   boost::system::error_code error;

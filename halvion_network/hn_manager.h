@@ -117,6 +117,14 @@ typedef struct hn_stream {
 #define E_HN_MODEM_REQUEST_REFUSED ((int32_t)0x85000307)
 /* The modem closed a request with OK but gave no information line. */
 #define E_HN_MODEM_NO_INFORMATION ((int32_t)0x85000308)
+/* A dial-up modem's dial ended without a connection: the line was busy, the far end's
+ * carrier never came, nobody answered, or there was no dial tone. */
+#define E_HN_MODEM_BUSY ((int32_t)0x85000309)
+#define E_HN_MODEM_NO_CARRIER ((int32_t)0x8500030A)
+#define E_HN_MODEM_NO_ANSWER ((int32_t)0x8500030B)
+#define E_HN_MODEM_NO_DIALTONE ((int32_t)0x8500030C)
+/* The locating service knows no site of that id (TNXQueryDNSMessage, task 0). */
+#define E_HN_DNS_SITE_NOT_FOUND ((int32_t)0x84FF0101)
 
 /* Notifications posted to the owner thread; wParam is the manager id. */
 #define WM_HN_MANAGER_MSG_STARTED 0x8111

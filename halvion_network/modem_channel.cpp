@@ -63,6 +63,43 @@
 //
 // The debug log shows each command and each line received; a SIM PIN or a password never
 // reaches it (MaskModemSecrets), and SMS texts appear only as their length.
+//
+// What the dial-up modem does on the wire
+// ---------------------------------------
+// A dial-up modem serves a manager with no stack (the program's own, which prepares,
+// dials and hangs up a modem) and the stacks that reach a panel over a telephone line
+// (HalvionNetworkOverModem, DetectModem, or any panel stack given a modem connect).
+//  - TNXChannel_ModemConnectMessage opens serial port SerialPort as the GSM modem's
+//    connect does and asks "AT"; a port that another manager's modem holds is refused
+//    (E_HN_CHNL_CONNECT_FAILED and an error line), as is a port that cannot be opened or
+//    a modem that does not answer.
+//  - TNXChannel_ModemConfigureMessage: ConfigurationString, one command line (else
+//    E_HN_INVALID_MESSAGE), as on the GSM modem: OK 0, a refusal E_HN_MODEM_CONFIG_REFUSED,
+//    no answer E_HN_MSG_TOO_MANY_RETRIES once the retries are used.
+//  - TNXChannel_ModemDialMessage: PanelPhoneNumber of digits, '+', '#' and '*' (at most
+//    32) is dialled as "ATDT<number>" (ModemDialingMethod 1: "ATDP", pulse); exactly "ATA"
+//    answers a call; exactly "ATH1" takes the line (OK gives 0). Anything else gives
+//    E_HN_INVALID_MESSAGE. "CONNECT" within TimeoutValue enters data mode and completes the
+//    dial with 0; "BUSY" gives E_HN_MODEM_BUSY, "NO CARRIER" E_HN_MODEM_NO_CARRIER,
+//    "NO ANSWER" E_HN_MODEM_NO_ANSWER, "NO DIALTONE" E_HN_MODEM_NO_DIALTONE, "ERROR"
+//    E_HN_MODEM_REQUEST_REFUSED, nothing E_HN_MSG_TOO_MANY_RETRIES (a dial is never
+//    repeated on its own).
+//  - TNXChannel_ModemWaitForCallMessage writes nothing and completes with 0 at the next
+//    "RING" (waiting TimeoutValue per try, while CanRetry allows). Every "RING" also
+//    arrives as an unsolicited TNXChannel_ModemRingDetected with ResultCode 0.
+//  - TNXChannel_ModemSetCommandModeMessage, in data mode: after 1.2 s without a byte
+//    written (the modem's guard time is 1 s), ConfigurationString ("+++", no CR), then the modem's "OK" within
+//    TimeoutValue gives 0 and command mode; no answer E_HN_MSG_TOO_MANY_RETRIES. In
+//    command mode it completes with 0 at once.
+//  - TNXChannel_ModemHangupMessage: ConfigurationString ("ATH", one command line), in
+//    data mode after the escape above; OK 0, a refusal E_HN_MODEM_CONFIG_REFUSED.
+// Data mode: the bytes of the call are the panel link's (its frames, as on TCP); "NO
+// CARRIER" among them ends the call: TNXChannel_SocketClosedMessage with Reason 0 and
+// ResultCode 0 arrives, 0x8142 with 1, and the link's waiting requests end with
+// E_HN_CHNL_NOT_CONNECTED. A command pushed in data mode gives E_HN_INVALID_MESSAGE.
+// TNXChannel_DisconnectMessage closes the port (a modem hangs up when its port closes),
+// whatever the state of the call. The port failing gives TNXChannel_SocketClosedMessage
+// with Reason 1 and E_HN_CHNL_READ_FAILED.
 #include "halvion_network/modem_channel.h"
 
 #include <algorithm>
@@ -70,6 +107,8 @@
 #include <cctype>
 #include <chrono>
 #include <deque>
+#include <mutex>
+#include <set>
 #include <utility>  // before Boost.Asio, whose headers use std::exchange
 
 #include <boost/asio.hpp>
@@ -580,5 +619,512 @@ bool ModemChannel::Close(int32_t waitingResult) {
 }
 
 bool ModemChannel::IsOpen() const { return impl_->port != nullptr; }
+
+
+// ---------------------------------------------------------------------------------------
+// The dial-up modem
+
+namespace {
+
+// The escape needs 1 s without a byte on the line before it; the wait runs from the end of
+// the last write, with a margin for the bytes still on their way through the line.
+constexpr auto kEscapeGuard = std::chrono::milliseconds(1200);
+constexpr size_t kCarrierTail = 16;
+
+// Serial ports held by a dial-up modem, process-wide: one manager's modem at a time.
+std::mutex gHeldPortsLock;
+std::set<int32_t> gHeldPorts;
+
+bool HoldPort(int32_t number) {
+  std::lock_guard guard(gHeldPortsLock);
+  return gHeldPorts.insert(number).second;
+}
+
+void ReleasePort(int32_t number) {
+  std::lock_guard guard(gHeldPortsLock);
+  gHeldPorts.erase(number);
+}
+
+int32_t DialFailure(const std::string& line) {
+  if (line == "BUSY") return E_HN_MODEM_BUSY;
+  if (line == "NO CARRIER") return E_HN_MODEM_NO_CARRIER;
+  if (line == "NO ANSWER") return E_HN_MODEM_NO_ANSWER;
+  if (line == "NO DIALTONE") return E_HN_MODEM_NO_DIALTONE;
+  return E_HN_MODEM_REQUEST_REFUSED;
+}
+
+template <typename T>
+T* AsA(TNXCustomMessage* m) {
+  return dynamic_cast<T*>(m);
+}
+
+}  // namespace
+
+struct DialupModem::Impl {
+  Impl(asio::io_context& i, Callbacks c) : io(i), cb(std::move(c)), timer(i) {}
+
+  enum class Kind { kConnect, kCommand, kDial, kWaitForCall, kEscape, kHangup };
+  struct Job {
+    std::unique_ptr<TNXCustomMessage> message;
+    Kind kind = Kind::kCommand;
+    std::string command;          // the line to write, without its CR
+    bool expectConnect = false;   // a dial or an answer
+  };
+  enum class Mode { kCommand, kData };
+  enum class Phase { kIdle, kAnswer, kRing, kGuard, kEscapeAnswer };
+
+  asio::io_context& io;
+  Callbacks cb;
+  std::unique_ptr<asio::serial_port> port;
+  uint64_t portGeneration = 0;
+  int32_t portNumber = 0;
+  bool held = false;
+  std::array<uint8_t, 512> readBuffer{};
+  ModemReader reader;
+  Mode mode = Mode::kCommand;
+  std::string tail;  // the last bytes of data mode, where "NO CARRIER" may begin
+  std::chrono::steady_clock::time_point lastWrite{};
+
+  std::deque<std::unique_ptr<Job>> queue;
+  std::unique_ptr<Job> running;
+  Phase phase = Phase::kIdle;
+  asio::steady_timer timer;
+  uint64_t timerGeneration = 0;
+
+  void Log(uint32_t level, const std::string& text) { cb.log(level, text); }
+
+  // ---- the port ----
+
+  bool OpenPort(const netmsg::TNXChannel_ModemConnectMessage& connect, std::string& why) {
+    why = "serial port " + std::to_string(connect.SerialPort);
+    if (!HoldPort(connect.SerialPort)) {
+      why += " - held by another manager's modem";
+      return false;
+    }
+    std::string path;
+    auto newPort = std::make_unique<asio::serial_port>(io);
+    const boost::system::error_code error = OpenSerialLine(*newPort, connect.SerialPort, connect.BaudRate, path);
+    why += " (" + path + ")";
+    if (error) {
+      ReleasePort(connect.SerialPort);
+      why += " - " + error.message();
+      return false;
+    }
+    port = std::move(newPort);
+    portNumber = connect.SerialPort;
+    held = true;
+    ++portGeneration;
+    mode = Mode::kCommand;
+    reader.Reset();
+    Read(portGeneration);
+    return true;
+  }
+
+  // Closes the port; a call in data mode leaves it (not by the far end).
+  bool ClosePort() {
+    LeaveData(false);
+    if (!port) return false;
+    boost::system::error_code ignored;
+    port->cancel(ignored);
+    port->close(ignored);
+    port.reset();
+    ++portGeneration;
+    if (held) ReleasePort(portNumber);
+    held = false;
+    return true;
+  }
+
+  void Read(uint64_t generation) {
+    port->async_read_some(asio::buffer(readBuffer),
+                          [this, generation](const boost::system::error_code& error, size_t size) {
+                            if (generation != portGeneration || !port) return;
+                            if (error) return PortFailed(error.message());
+                            Received(size);
+                            if (generation == portGeneration && port) Read(generation);
+                          });
+  }
+
+  void Write(std::string bytes, std::function<void(bool, size_t)> done = {}) {
+    if (!port) return;
+    lastWrite = std::chrono::steady_clock::now();
+    auto buffer = std::make_shared<std::string>(std::move(bytes));
+    asio::async_write(*port, asio::buffer(*buffer),
+                      [this, buffer, done = std::move(done), generation = portGeneration](
+                          const boost::system::error_code& error, size_t size) {
+                        if (generation != portGeneration || !port) return;
+                        lastWrite = std::chrono::steady_clock::now();
+                        if (done) done(!error, size);
+                        if (error) return PortFailed(error.message());
+                        cb.notify(WM_HN_MANAGER_TX, static_cast<intptr_t>(size));
+                      });
+  }
+
+  void PortFailed(const std::string& why) {
+    Log(kLogError, "Modem: serial port " + std::to_string(portNumber) + " closed - " + why);
+    LeaveData(true);
+    ClosePort();
+    auto closed = std::make_unique<netmsg::TNXChannel_SocketClosedMessage>();
+    closed->MsgNumber = NextArrivalNumber();
+    closed->Reason = 1;
+    closed->ResultCode = E_HN_CHNL_READ_FAILED;
+    cb.arrive(std::move(closed));
+    cb.notify(WM_HN_MANAGER_STATE, 1);
+    EndAll(E_HN_CHNL_NOT_CONNECTED);
+  }
+
+  // ---- data mode ----
+
+  void EnterData() {
+    mode = Mode::kData;
+    tail.clear();
+    reader.Reset();
+    Log(kLogInfo, "Modem: call up, data mode");
+    cb.dataMode(true, false);
+  }
+
+  void LeaveData(bool carrierLost) {
+    if (mode != Mode::kData) return;
+    mode = Mode::kCommand;
+    reader.Reset();
+    tail.clear();
+    cb.dataMode(false, carrierLost);
+  }
+
+  void CarrierLost() {
+    Log(kLogInfo, "Modem: NO CARRIER, the call ended");
+    LeaveData(true);
+    auto closed = std::make_unique<netmsg::TNXChannel_SocketClosedMessage>();
+    closed->MsgNumber = NextArrivalNumber();
+    closed->Reason = 0;
+    closed->ResultCode = 0;
+    cb.arrive(std::move(closed));
+    cb.notify(WM_HN_MANAGER_STATE, 1);
+  }
+
+  void Received(size_t size) {
+    const uint8_t* data = readBuffer.data();
+    if (mode == Mode::kData) {
+      // The modem's "NO CARRIER" among the call's bytes: what came before it is the call's.
+      const std::string seen = tail + std::string(reinterpret_cast<const char*>(data), size);
+      const size_t at = seen.find("NO CARRIER");
+      if (at == std::string::npos) {
+        cb.data(data, size);
+        tail = seen.size() > kCarrierTail ? seen.substr(seen.size() - kCarrierTail) : seen;
+      } else {
+        if (at > tail.size()) cb.data(data, at - tail.size());
+        CarrierLost();
+      }
+      cb.notify(WM_HN_MANAGER_RX, static_cast<intptr_t>(size));
+      return;
+    }
+    reader.Feed(data, size, [this](const ModemLine& line) { OnLine(line); });
+    cb.notify(WM_HN_MANAGER_RX, static_cast<intptr_t>(size));
+  }
+
+  // ---- lines in command mode ----
+
+  void OnLine(const ModemLine& line) {
+    if (mode == Mode::kData) return;  // a CONNECT before this line switched modes
+    if (line.kind == ModemLineKind::kUnsolicited && line.text == "RING") return OnRing();
+    if (phase != Phase::kAnswer && phase != Phase::kEscapeAnswer) {
+      Log(kLogInfo, "Modem: < " + MaskModemSecrets(line.text) + " (not asked for)");
+      return;
+    }
+    Job& job = *running;
+    if (phase == Phase::kAnswer && line.text == job.command) return;  // the echo
+    Log(kLogInfo, "Modem: < " + MaskModemSecrets(line.text));
+    if (phase == Phase::kEscapeAnswer) {
+      if (line.kind == ModemLineKind::kOk) return Escaped();
+      if (line.kind == ModemLineKind::kError) return Finish(E_HN_MODEM_CONFIG_REFUSED);
+      return;
+    }
+    if (line.kind == ModemLineKind::kConnect) {
+      if (!job.expectConnect) return;
+      EnterData();
+      return Finish(0);
+    }
+    if (line.kind == ModemLineKind::kOk) {
+      // A dial closed with OK set up no call.
+      return Finish(job.expectConnect ? E_HN_MODEM_NO_CARRIER : 0);
+    }
+    if (line.kind != ModemLineKind::kError) return;
+    switch (job.kind) {
+      case Kind::kConnect: return Finish(0);  // a modem answered
+      case Kind::kDial: return Finish(DialFailure(line.text));
+      default: return Finish(E_HN_MODEM_CONFIG_REFUSED);
+    }
+  }
+
+  void OnRing() {
+    Log(kLogInfo, "Modem: < RING");
+    auto ring = std::make_unique<netmsg::TNXChannel_ModemRingDetected>();
+    ring->MsgNumber = NextArrivalNumber();
+    ring->ResultCode = 0;
+    cb.arrive(std::move(ring));
+    if (running && running->kind == Kind::kWaitForCall && phase == Phase::kRing) Finish(0);
+  }
+
+  // ---- running the queue ----
+
+  void Enqueue(std::unique_ptr<Job> job) {
+    if (queue.size() >= kMaxWaiting) {
+      Log(kLogError, "Modem: too many messages waiting");
+      return cb.complete(std::move(job->message), E_HN_CHNL_WRITE_FAILED);
+    }
+    queue.push_back(std::move(job));
+    Next();
+  }
+
+  void Next() {
+    while (!running && !queue.empty()) {
+      running = std::move(queue.front());
+      queue.pop_front();
+      Start();
+    }
+  }
+
+  void Start() {
+    Job& job = *running;
+    if (job.kind == Kind::kConnect) return Send("AT");
+    if (!port) return Finish(E_HN_CHNL_NOT_CONNECTED);
+    switch (job.kind) {
+      case Kind::kWaitForCall:
+        if (mode == Mode::kData) return InDataMode();
+        phase = Phase::kRing;
+        return ArmTimer();
+      case Kind::kEscape:
+        if (mode != Mode::kData) return Finish(0);  // already in command mode
+        return BeginEscape();
+      case Kind::kHangup:
+        if (mode == Mode::kData) return BeginEscape();
+        return Send(job.command);
+      default:
+        if (mode == Mode::kData) return InDataMode();
+        return Send(job.command);
+    }
+  }
+
+  void InDataMode() {
+    Log(kLogError, "Modem: " + running->message->ClassName() + " cannot run during a call in data mode");
+    Finish(E_HN_INVALID_MESSAGE);
+  }
+
+  void Send(const std::string& command) {
+    phase = Phase::kAnswer;
+    Log(kLogInfo, "Modem: > " + MaskModemSecrets(command));
+    Write(command + "\r");
+    ArmTimer();
+  }
+
+  // Leaves data mode for the panel link at once; the escape goes out after the guard time.
+  void BeginEscape() {
+    LeaveData(false);
+    phase = Phase::kGuard;
+    const auto due = std::max(lastWrite + kEscapeGuard, std::chrono::steady_clock::now());
+    const uint64_t generation = ++timerGeneration;
+    timer.expires_at(due);
+    timer.async_wait([this, generation](const boost::system::error_code& error) {
+      if (error || generation != timerGeneration || phase != Phase::kGuard) return;
+      // Bytes written meanwhile (none should be) restart the guard.
+      if (std::chrono::steady_clock::now() < lastWrite + kEscapeGuard) return BeginEscape();
+      const std::string escape = running->kind == Kind::kEscape
+                                     ? static_cast<netmsg::TNXChannel_ModemSetCommandModeMessage*>(
+                                           running->message.get())->ConfigurationString
+                                     : std::string("+++");
+      Log(kLogInfo, "Modem: > " + escape);
+      phase = Phase::kEscapeAnswer;
+      Write(escape);
+      ArmTimer(kEscapeGuard);
+    });
+  }
+
+  void Escaped() {
+    if (running->kind == Kind::kHangup) return Send(running->command);
+    Finish(0);
+  }
+
+  void ArmTimer(std::chrono::milliseconds extra = std::chrono::milliseconds(0)) {
+    const uint64_t generation = ++timerGeneration;
+    const TNXCustomMessage& subject = *running->message;
+    timer.expires_after(std::chrono::milliseconds(std::max<uint32_t>(subject.TimeoutValue(), 1)) + extra);
+    timer.async_wait([this, generation](const boost::system::error_code& error) {
+      if (error || generation != timerGeneration || !running) return;
+      TimedOut();
+    });
+  }
+
+  void StopTimer() {
+    ++timerGeneration;
+    timer.cancel();
+  }
+
+  void TimedOut() {
+    Job& job = *running;
+    TNXCustomMessage& subject = *job.message;
+    const bool repeatable = phase == Phase::kRing || (phase == Phase::kAnswer && job.kind != Kind::kDial);
+    if (repeatable && subject.CanRetry()) {
+      ++subject.RetryCount;
+      cb.notify(WM_HN_MANAGER_MSG_RETRIED, static_cast<intptr_t>(subject.MsgNumber));
+      if (phase == Phase::kRing) return ArmTimer();
+      return Send(job.command);
+    }
+    Log(kLogError, "Modem: no answer to " + subject.ClassName());
+    Finish(E_HN_MSG_TOO_MANY_RETRIES);
+  }
+
+  void Finish(int32_t result) {
+    StopTimer();
+    phase = Phase::kIdle;
+    std::unique_ptr<Job> job = std::move(running);
+    if (!job) return;
+    if (job->kind == Kind::kConnect) {
+      if (result < 0) {
+        Log(kLogError, "Modem: no modem answers on serial port " + std::to_string(portNumber));
+        ClosePort();
+        result = E_HN_CHNL_CONNECT_FAILED;
+      } else {
+        cb.notify(WM_HN_MANAGER_STATE, 0);
+      }
+    }
+    cb.complete(std::move(job->message), result);
+    asio::post(io, [this] { Next(); });
+  }
+
+  void EndAll(int32_t result) {
+    if (running) {
+      StopTimer();
+      phase = Phase::kIdle;
+      std::unique_ptr<Job> job = std::move(running);
+      if (job->kind == Kind::kConnect) {
+        ClosePort();
+        result = E_HN_CHNL_CONNECT_FAILED;
+      }
+      cb.complete(std::move(job->message), result);
+    }
+    std::deque<std::unique_ptr<Job>> waiting;
+    waiting.swap(queue);
+    for (auto& job : waiting) cb.complete(std::move(job->message), result);
+  }
+};
+
+DialupModem::DialupModem(asio::io_context& io, Callbacks callbacks)
+    : impl_(std::make_unique<Impl>(io, std::move(callbacks))) {}
+
+DialupModem::~DialupModem() {
+  // The port goes back for another manager's modem.
+  if (impl_->held) ReleasePort(impl_->portNumber);
+}
+
+bool DialupModem::Carries(const TNXCustomMessage& message) {
+  using namespace netmsg;
+  const auto* m = &message;
+  if (dynamic_cast<const TNXChannel_ModemConnectMessage*>(m) != nullptr) return true;
+  return dynamic_cast<const TNXChannel_ModemConfigureMessage*>(m) != nullptr ||
+         dynamic_cast<const TNXChannel_ModemDialMessage*>(m) != nullptr ||
+         dynamic_cast<const TNXChannel_ModemWaitForCallMessage*>(m) != nullptr ||
+         dynamic_cast<const TNXChannel_ModemSetCommandModeMessage*>(m) != nullptr ||
+         dynamic_cast<const TNXChannel_ModemHangupMessage*>(m) != nullptr;
+}
+
+void DialupModem::Handle(std::unique_ptr<TNXCustomMessage> message) {
+  using namespace netmsg;
+  Impl& d = *impl_;
+  auto job = std::make_unique<Impl::Job>();
+  TNXCustomMessage* m = message.get();
+  auto invalid = [&](const std::string& why) {
+    d.Log(kLogError, "Modem: " + why);
+    d.cb.complete(std::move(message), E_HN_INVALID_MESSAGE);
+  };
+  if (auto* connect = AsA<TNXChannel_ModemConnectMessage>(m)) {
+    // A new connect replaces the modem that was open.
+    const bool wasOpen = d.ClosePort();
+    d.EndAll(E_HN_CHNL_DISCONNECTING);
+    if (wasOpen) d.cb.notify(WM_HN_MANAGER_STATE, 1);
+    std::string why;
+    if (!d.OpenPort(*connect, why)) {
+      d.Log(kLogError, "Modem: connect " + why);
+      return d.cb.complete(std::move(message), E_HN_CHNL_CONNECT_FAILED);
+    }
+    d.Log(kLogInfo, "Modem: connect " + why);
+    job->kind = Impl::Kind::kConnect;
+    job->command = "AT";
+    job->message = std::move(message);
+    d.queue.push_front(std::move(job));
+    return d.Next();
+  }
+  if (auto* configure = AsA<TNXChannel_ModemConfigureMessage>(m)) {
+    if (!IsOneCommandLine(configure->ConfigurationString))
+      return invalid("a configuration string must be one command line");
+    job->command = configure->ConfigurationString;
+  } else if (auto* dial = AsA<TNXChannel_ModemDialMessage>(m)) {
+    job->kind = Impl::Kind::kDial;
+    const std::string& number = dial->PanelPhoneNumber;
+    if (number == "ATA") {
+      job->command = "ATA";
+      job->expectConnect = true;
+    } else if (number == "ATH1") {
+      job->command = "ATH1";
+    } else if (IsPhoneNumber(number)) {
+      job->command = std::string(dial->ModemDialingMethod == 1 ? "ATDP" : "ATDT") + number;
+      job->expectConnect = true;
+    } else {
+      return invalid("a dial needs a number of digits, '+', '#' and '*', or ATA or ATH1");
+    }
+  } else if (AsA<TNXChannel_ModemWaitForCallMessage>(m)) {
+    job->kind = Impl::Kind::kWaitForCall;
+  } else if (auto* escape = AsA<TNXChannel_ModemSetCommandModeMessage>(m)) {
+    if (!IsOneCommandLine(escape->ConfigurationString)) return invalid("the escape must be one line");
+    job->kind = Impl::Kind::kEscape;
+  } else if (auto* hangup = AsA<TNXChannel_ModemHangupMessage>(m)) {
+    if (!IsOneCommandLine(hangup->ConfigurationString))
+      return invalid("a hang-up string must be one command line");
+    job->kind = Impl::Kind::kHangup;
+    job->command = hangup->ConfigurationString;
+  } else {
+    return invalid(m->ClassName() + " is not a dial-up modem's message");
+  }
+  job->message = std::move(message);
+  d.Enqueue(std::move(job));
+}
+
+bool DialupModem::WriteData(std::vector<uint8_t> bytes, std::function<void(bool, size_t)> done) {
+  Impl& d = *impl_;
+  if (d.mode != Impl::Mode::kData || !d.port) return false;
+  d.Write(std::string(bytes.begin(), bytes.end()), std::move(done));
+  return true;
+}
+
+void DialupModem::CancelAll(int32_t result) { impl_->EndAll(result); }
+
+bool DialupModem::CancelOne(const platform::Guid& guid, int32_t result) {
+  Impl& d = *impl_;
+  for (auto it = d.queue.begin(); it != d.queue.end(); ++it) {
+    if ((*it)->message->GUID() == guid) {
+      std::unique_ptr<Impl::Job> job = std::move(*it);
+      d.queue.erase(it);
+      d.cb.complete(std::move(job->message), result);
+      return true;
+    }
+  }
+  if (d.running && d.running->message->GUID() == guid) {
+    std::deque<std::unique_ptr<Impl::Job>> rest;
+    rest.swap(d.queue);
+    d.EndAll(result);
+    d.queue.swap(rest);
+    asio::post(d.io, [&d] { d.Next(); });
+    return true;
+  }
+  return false;
+}
+
+bool DialupModem::Close(int32_t waitingResult) {
+  Impl& d = *impl_;
+  const bool wasOpen = d.ClosePort();
+  d.EndAll(waitingResult);
+  if (wasOpen) d.Log(kLogInfo, "Modem: serial port " + std::to_string(d.portNumber) + " closed");
+  return wasOpen;
+}
+
+bool DialupModem::IsOpen() const { return impl_->port != nullptr; }
 
 }  // namespace halvion_network

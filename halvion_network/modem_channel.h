@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "netmsg/custom_message.h"
 #include "platform/guid.h"
@@ -52,6 +53,54 @@ class ModemChannel {
   bool CancelOne(const platform::Guid& guid, int32_t result);
   // Closes the serial port; what still waits ends with `waitingResult`. True when the
   // port was open.
+  bool Close(int32_t waitingResult);
+  bool IsOpen() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// A dial-up (Hayes) modem on a serial port: the modem of the stacks that reach a panel over
+// a telephone line and of a manager with no stack. It opens its port, runs configuration
+// strings, dials or answers, and once a call is up carries the panel link's bytes (data
+// mode) until "+++" brings it back to command mode or the carrier is lost. The channel
+// engine owns one and runs it on its I/O thread only. The wire behaviour and the result
+// codes are described at the top of modem_channel.cpp.
+class DialupModem {
+ public:
+  struct Callbacks {
+    std::function<void(std::unique_ptr<netmsg::TNXCustomMessage>, int32_t)> complete;
+    // An unsolicited message: a ring, the end of a call.
+    std::function<void(std::unique_ptr<netmsg::TNXCustomMessage>)> arrive;
+    std::function<void(uint32_t, intptr_t)> notify;
+    std::function<void(uint32_t, const std::string&)> log;
+    // The call entered data mode (true) or left it (false; `carrierLost` when the far end
+    // went, not when the modem was told to leave).
+    std::function<void(bool on, bool carrierLost)> dataMode;
+    // Bytes the far end sent in data mode.
+    std::function<void(const uint8_t*, size_t)> data;
+  };
+
+  DialupModem(boost::asio::io_context& io, Callbacks callbacks);
+  ~DialupModem();
+  DialupModem(const DialupModem&) = delete;
+  DialupModem& operator=(const DialupModem&) = delete;
+
+  // The messages a dial-up modem carries: its connect message, configuration strings,
+  // dial, wait for a call, command mode and hang-up.
+  static bool Carries(const netmsg::TNXCustomMessage& message);
+  void Handle(std::unique_ptr<netmsg::TNXCustomMessage> message);
+
+  // Writes bytes of the call in data mode; `done` gets whether they were written and their
+  // count. False (and `done` never called) outside data mode.
+  bool WriteData(std::vector<uint8_t> bytes, std::function<void(bool, size_t)> done);
+
+  void CancelAll(int32_t result);
+  bool CancelOne(const platform::Guid& guid, int32_t result);
+  // Closes the port (hanging up a call); what still waits ends with `waitingResult`. True
+  // when the port was open.
   bool Close(int32_t waitingResult);
   bool IsOpen() const;
 

@@ -83,6 +83,8 @@ ModemLine ModemReader::Classify(std::string text) {
     line.sender = smsSender_;
   } else if (text == "OK") {
     line.kind = ModemLineKind::kOk;
+  } else if (text == "CONNECT" || StartsWith(text, "CONNECT ")) {
+    line.kind = ModemLineKind::kConnect;
   } else if (IsFinalError(text)) {
     line.kind = ModemLineKind::kError;
   } else if (IsUnsolicited(text)) {

@@ -1,6 +1,6 @@
-// The bytes a GSM modem writes, cut into lines and told apart: final result codes, lines
-// the modem writes on its own, SMS received ("+CMT:" header and text line), SIM states
-// ("+CPIN:") and the SMS text prompt. No I/O and no knowledge of the command running:
+// The bytes a GSM or dial-up modem writes, cut into lines and told apart: final result
+// codes, the connection of a call ("CONNECT"), lines the modem writes on its own, SMS
+// received ("+CMT:" header and text line), SIM states ("+CPIN:") and the SMS text prompt. No I/O and no knowledge of the command running:
 // the modem channel feeds it what the serial port read and decides what a line means for
 // the exchange in progress (echo, answer, prompt).
 #pragma once
@@ -20,6 +20,7 @@ enum class ModemLineKind {
   kUnsolicited,  // "RING", "+CMTI:", "+CRING:", "+CLIP:", "+CDS:", "+CDSI:", "+CBM:"
   kSmsHeader,    // "+CMT: ...": the next line is the text of an SMS received
   kSmsText,      // the line after a "+CMT:" header, whatever it holds
+  kConnect,      // "CONNECT" or "CONNECT <rate>": a dial-up modem's call is up
 };
 
 // The SIM state a "+CPIN: <state>" line reports.

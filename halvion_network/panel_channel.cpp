@@ -32,6 +32,9 @@
 //    gives TNXChannel_AcceptIncomingSocketConnectionMessage (Address, Port the listening
 //    port, ResultCode 0) and 0x8142 with 0; requests pushed while no peer is there wait for
 //    one.
+//  - A dial-up modem's call in data mode (the engine's dial-up modem): frames go out through
+//    the modem and its bytes come in; the call leaving data mode ends what waits
+//    (E_HN_CHNL_NOT_CONNECTED when the carrier was lost, else E_HN_CHNL_DISCONNECTING).
 // A connect or listen closes what was open before (what waited ends with
 // E_HN_CHNL_DISCONNECTING); so does TNXChannel_DisconnectMessage (the engine's).
 //
@@ -187,7 +190,7 @@ struct PanelChannel::Impl {
   Impl(asio::io_context& i, Callbacks c)
       : io(i), cb(std::move(c)), answerTimer(i), disconnectTicks(i) {}
 
-  enum class Transport { kNone, kTcp, kUdp, kSerial };
+  enum class Transport { kNone, kTcp, kUdp, kSerial, kModem };
 
   // A request waiting to go out.
   struct Waiting {
@@ -214,6 +217,7 @@ struct PanelChannel::Impl {
   std::unique_ptr<tcp::socket> tcpSocket;
   std::unique_ptr<udp::socket> udpSocket;
   std::unique_ptr<asio::serial_port> serialPort;
+  ModemWriter modemWrite;  // a dial-up modem's call
   uint64_t linkGeneration = 0;  // handlers of an older link do nothing
   uint32_t peerKey = 0;         // the peer's address as a number; 0 for a serial line
   std::string peerText;
@@ -494,6 +498,7 @@ struct PanelChannel::Impl {
       case Transport::kTcp: tcpSocket->async_read_some(asio::buffer(readBuffer), done); break;
       case Transport::kSerial: serialPort->async_read_some(asio::buffer(readBuffer), done); break;
       case Transport::kUdp: udpSocket->async_receive(asio::buffer(datagram), done); break;
+      case Transport::kModem:  // the modem hands its bytes over
       case Transport::kNone: break;
     }
   }
@@ -559,6 +564,12 @@ struct PanelChannel::Impl {
       case Transport::kTcp: asio::async_write(*tcpSocket, asio::buffer(*bytes), done); break;
       case Transport::kSerial: asio::async_write(*serialPort, asio::buffer(*bytes), done); break;
       case Transport::kUdp: udpSocket->async_send(asio::buffer(*bytes), done); break;
+      case Transport::kModem:
+        if (!modemWrite(*bytes, [done](bool written, size_t size) {
+              done(written ? boost::system::error_code() : asio::error::broken_pipe, size);
+            }))
+          writing = false;
+        break;
       case Transport::kNone: writing = false; break;
     }
   }
@@ -587,6 +598,7 @@ struct PanelChannel::Impl {
     if (tcpSocket) tcpSocket->close(ignored);
     if (udpSocket) udpSocket->close(ignored);
     if (serialPort) serialPort->close(ignored);
+    modemWrite = nullptr;
     tcpSocket.reset();
     udpSocket.reset();
     serialPort.reset();
@@ -821,6 +833,31 @@ bool PanelChannel::Takes(const TNXCustomMessage& message) {
 }
 
 void PanelChannel::Handle(std::unique_ptr<TNXCustomMessage> message) { impl_->Handle(std::move(message)); }
+
+void PanelChannel::AttachModem(ModemWriter write) {
+  Impl& p = *impl_;
+  p.CloseAll(E_HN_CHNL_DISCONNECTING);
+  p.modemWrite = std::move(write);
+  p.transport = Impl::Transport::kModem;
+  ++p.linkGeneration;
+  p.writing = false;
+  p.reader.Reset();
+  p.peerKey = 0;
+  p.peerText = "modem line";
+  p.Log(kLogInfo, "Connect: modem line");
+  p.Pump();
+}
+
+void PanelChannel::ModemBytes(const uint8_t* data, size_t size) {
+  if (impl_->transport == Impl::Transport::kModem) impl_->OnBytes(data, size);
+}
+
+void PanelChannel::DetachModem(int32_t result) {
+  Impl& p = *impl_;
+  if (p.transport != Impl::Transport::kModem) return;
+  p.CloseLink();
+  p.EndWaiting(result);
+}
 
 void PanelChannel::CancelAll(int32_t result) { impl_->CancelAll(result); }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "netmsg/custom_message.h"
 #include "platform/guid.h"
@@ -51,6 +52,15 @@ class PanelChannel {
   // other channel, cancel, debug and locating-service messages are the engine's.
   static bool Takes(const netmsg::TNXCustomMessage& message);
   void Handle(std::unique_ptr<netmsg::TNXCustomMessage> message);
+
+  // A dial-up modem's call in data mode becomes the link (closing what was open): frames
+  // go out through `write` (which reports whether and how much was written) and come in
+  // through ModemBytes.
+  using ModemWriter = std::function<bool(std::vector<uint8_t>, std::function<void(bool, size_t)>)>;
+  void AttachModem(ModemWriter write);
+  void ModemBytes(const uint8_t* data, size_t size);
+  // The call left data mode: requests waiting end with `result`.
+  void DetachModem(int32_t result);
 
   // Ends every message still waiting (queued, on the wire, connecting) with `result`.
   void CancelAll(int32_t result);

@@ -4,11 +4,13 @@
 #include "comm/sites/sites.h"
 #include "foundation/helpers.h"
 #include "netmsg/bridge/hnp_api_connector.h"
+#include "netmsg/custom_message.h"
 #include "panel/panel_base.h"
 #include "panel/panel_factory.h"
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -95,6 +97,7 @@ TCommunicationManager::~TCommunicationManager() {
   Close();
   // A manager that never ran (or whose loop failed) still closes what it made.
   CloseAllLinks();
+  DeleteOwnNetwork();
 }
 
 void TCommunicationManager::SetLibraryPath(const std::string& Value) {
@@ -665,6 +668,10 @@ HRESULT TCommunicationManager::UnregisterWindowEx(TSite* Site, uint32_t aThreadI
 
 void TCommunicationManager::ProcessMessages(const platform::ThreadMessage& Msg) {
   const auto from = static_cast<uint32_t>(Msg.wParam);
+  if (Msg.message == em::kLibMsgArrived && from != 0 && from == OwnManagerID()) {
+    OwnMessageArrived(static_cast<uint32_t>(Msg.lParam));
+    return;
+  }
   switch (RouteOf(Msg.message)) {
     case TRelayRoute::rrOwnerWindow:
       NotifyOwnerWindow(Msg.message, reinterpret_cast<uintptr_t>(FComLinkList.GetSiteFromThreadID(from)),
@@ -678,7 +685,9 @@ void TCommunicationManager::ProcessMessages(const platform::ThreadMessage& Msg) 
       NotifyOwnerThread(Msg.message, reinterpret_cast<uintptr_t>(FComLinkExList.GetSite(from)),
                         static_cast<intptr_t>(from));
       break;
-    case TRelayRoute::rrOwnNetwork:  // the manager's own network manager is not made here
+    case TRelayRoute::rrOwnNetwork:
+      if (from != 0 && from == OwnManagerID()) OwnMessageCompleted(static_cast<uint32_t>(Msg.lParam));
+      break;
     case TRelayRoute::rrDropped:
       break;
   }
@@ -699,6 +708,355 @@ void TCommunicationManager::NotifyOwnerWindow(uint32_t Msg, uintptr_t WParam, in
     PostWithRetries([&] { return PostWindowMessage(owner, Msg, WParam, LParam); }, std::chrono::milliseconds(10));
   }
   std::this_thread::yield();
+}
+
+// ---------------------------------------------------------------------------------------
+// Requests of no site and the modem command batch
+
+namespace {
+
+// The retry settings of the modem commands.
+void ConfigureRetries(netmsg::TNXCustomMessage& m) {
+  m.RetryTimeout = 8000;
+  m.RetryCountMax = 2;
+  m.RetryIncremental = false;
+  m.WaitPushTimeout = 10000;
+  m.WaitPushAttempts = 100;
+}
+void DialRetries(netmsg::TNXChannel_ModemDialMessage& m, uint8_t DialingMethod) {
+  m.RetryTimeout = 255000;
+  m.RetryCount = 1;
+  m.WaitPushTimeout = 10;
+  m.ModemDialingMethod = DialingMethod;
+}
+void CommandModeRetries(netmsg::TNXCustomMessage& m) {
+  m.RetryTimeout = 8000;
+  m.RetryCountMax = 1;
+  m.RetryIncremental = false;
+}
+
+// The lines of a text as a string list holds them: CR LF, LF or CR end a line, and a last
+// line end opens no empty line.
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line.push_back(c);
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+template <typename T>
+bool Is(const netmsg::TNXCustomMessage& m) {
+  return dynamic_cast<const T*>(&m) != nullptr;
+}
+
+}  // namespace
+
+HRESULT TCommunicationManager::OpenOwnNetwork() {
+  netmsg::THNPCOM* com = netmsg::GetHNPCOM();
+  if (!com || !com->LoadHNPLibrary(FLibraryPath)) return E_FAIL;
+  if (FManagerID != 0) return 0;
+  uint32_t id = 0;
+  const HRESULT made = com->Manager_Create(ThreadID(), id);
+  if (made < 0) return made;
+  FManagerID = id;
+  return made;
+}
+
+void TCommunicationManager::DeleteOwnNetwork() {
+  std::lock_guard guard(CS);
+  if (FManagerID == 0) return;
+  if (netmsg::THNPCOM* com = netmsg::GetHNPCOM()) com->Manager_Delete(FManagerID);
+  FManagerID = 0;
+}
+
+uint32_t TCommunicationManager::OwnManagerID() {
+  std::lock_guard guard(CS);
+  return FManagerID;
+}
+
+HRESULT TCommunicationManager::PushMsgStream() {
+  netmsg::THNPCOM* com = netmsg::GetHNPCOM();
+  if (!com) return E_FAIL;
+  FMsgStream.SetPosition(0);
+  return com->Manager_Push(FManagerID, &FMsgStream);
+}
+
+HRESULT TCommunicationManager::PushOwn(netmsg::TNXCustomMessage& Msg) {
+  FMsgStream.SetSize(0);
+  FMsgStream.SetPosition(0);
+  if (netmsg::MessageToStream(&Msg, &FMsgStream) != 0) return E_FAIL;
+  return PushMsgStream();
+}
+
+HRESULT TCommunicationManager::QueryDNS(foundation::TStream& MS) {
+  std::lock_guard guard(CS);
+  if (OpenOwnNetwork() < 0) return E_FAIL;
+  FMsgStream.SetSize(0);
+  FMsgStream.SetPosition(0);
+  MS.SetPosition(0);
+  if (FMsgStream.CopyFrom(MS, MS.Size()) != MS.Size()) return E_FAIL;
+  return PushMsgStream();
+}
+
+HRESULT TCommunicationManager::LocateIPModule(int32_t TimeOut, const std::string& Address, int32_t Port) {
+  std::lock_guard guard(CS);
+  if (OpenOwnNetwork() < 0) return E_FAIL;
+  netmsg::TNXBroadcastMessage broadcast;
+  if (!Address.empty()) broadcast.Address = Address;
+  if (Port != 0) broadcast.Port = Port;
+  broadcast.TaskTimeout = TimeOut;
+  return PushOwn(broadcast);
+}
+
+HRESULT TCommunicationManager::ConfigureIPModule(netmsg::TNXIPConfigMessage& NXMsg) {
+  std::lock_guard guard(CS);
+  if (OpenOwnNetwork() < 0) return E_FAIL;
+  return PushOwn(NXMsg);
+}
+
+HRESULT TCommunicationManager::LocaraRegister(netmsg::TNXLocaraRegisterMessage& NXMsg) {
+  std::lock_guard guard(CS);
+  if (OpenOwnNetwork() < 0) return E_FAIL;
+  return PushOwn(NXMsg);
+}
+
+HRESULT TCommunicationManager::GetFromRxQueue(int32_t Index, foundation::TStream* MS) {
+  std::lock_guard guard(CS);
+  if (!MS || Index < 0) return E_FAIL;
+  auto at = std::find_if(FRXQueue.begin(), FRXQueue.end(), [&](const TRxEntry& e) { return e.Ticket == Index; });
+  if (at == FRXQueue.end()) return E_FAIL;
+  try {
+    MS->SetSize(0);
+    MS->SetPosition(0);
+    at->Stream->SetPosition(0);
+    if (MS->CopyFrom(*at->Stream, at->Stream->Size()) != at->Stream->Size()) return E_FAIL;
+    MS->SetPosition(0);
+  } catch (const std::exception&) {
+    return E_FAIL;
+  }
+  FRXQueue.erase(at);
+  return 0;
+}
+
+int32_t TCommunicationManager::QueueReply(netmsg::TNXCustomMessage& Msg) {
+  auto stream = std::make_unique<netmsg::TNXMemoryStream>();
+  try {
+    if (netmsg::MessageToStream(&Msg, stream.get()) != 0) stream.reset();
+  } catch (const std::exception&) {
+    stream.reset();
+  }
+  if (!stream) {
+    Log("a reply of " + Msg.ClassName() + " could not be kept");
+    return -1;
+  }
+  if (FRXQueue.size() >= kMaxHeldReplies) {
+    Log("the reply of ticket " + std::to_string(FRXQueue.front().Ticket) +
+        " was never fetched and is dropped for a new one");
+    FRXQueue.pop_front();
+  }
+  const int32_t ticket = FNextTicket;
+  FNextTicket = FNextTicket == std::numeric_limits<int32_t>::max() ? 0 : FNextTicket + 1;
+  FRXQueue.push_back({ticket, std::move(stream)});
+  return ticket;
+}
+
+HRESULT TCommunicationManager::InitModemConnection(const netmsg::TNXChannel_ModemConnectMessage& ConnectModemParams,
+                                                   bool IsGetAMODelay, bool Dial) {
+  using namespace netmsg;
+  std::lock_guard guard(CS);
+  if (OpenOwnNetwork() < 0) return E_FAIL;
+  FModemProcessingBatch.InMsgList.Clear();
+  FModemProcessingBatch.OutMsgList.Clear();
+
+  auto connect = std::make_unique<TNXChannel_ModemConnectMessage>();
+  connect->Assign(ConnectModemParams);
+  connect->SerialPort = ConnectModemParams.SerialPort;
+  connect->BaudRate = ConnectModemParams.BaudRate;
+  connect->ATCharacterDelay = ConnectModemParams.ATCharacterDelay;
+  ConfigureRetries(*connect);
+  FModemProcessingBatch.InMsgList.Add(std::move(connect));
+
+  auto configure = [&](const std::string& text) {
+    auto command = std::make_unique<TNXChannel_ModemConfigureMessage>();
+    command->ConfigurationString = text;
+    ConfigureRetries(*command);
+    FModemProcessingBatch.InMsgList.Add(std::move(command));
+  };
+  for (const std::string& line : TextLines(ConnectModemParams.ConfigurationStrings)) configure("AT" + line);
+  configure("ATM2");
+  configure("ATL" + std::to_string(ConnectModemParams.ModemSpeakerVolume));
+
+  if (Dial) {
+    auto dial = std::make_unique<TNXChannel_ModemDialMessage>();
+    if (ConnectModemParams.DialingCondition == 1) {
+      dial->PanelPhoneNumber = "ATH1";
+      dial->ModemReverseCommand = 0;
+    } else {
+      dial->PanelPhoneNumber = ConnectModemParams.PanelPhoneNumber;
+      dial->ModemReverseCommand = ConnectModemParams.ReverseMode;
+    }
+    if (IsGetAMODelay) dial->ModemDialingStep = 1;
+    DialRetries(*dial, ConnectModemParams.DialingMethod);
+    FModemProcessingBatch.InMsgList.Add(std::move(dial));
+    if (!IsGetAMODelay && ConnectModemParams.ReverseMode == 0) {
+      auto answer = std::make_unique<TNXChannel_ModemDialMessage>();
+      answer->PanelPhoneNumber = "ATA";
+      answer->ModemReverseCommand = ConnectModemParams.ReverseMode;
+      DialRetries(*answer, ConnectModemParams.DialingMethod);
+      FModemProcessingBatch.InMsgList.Add(std::move(answer));
+    }
+  }
+  return SendNextModemCommand();
+}
+
+HRESULT TCommunicationManager::ClearAllModemCmds() {
+  std::lock_guard guard(CS);
+  FModemProcessingBatch.InMsgList.Clear();
+  return 0;
+}
+
+HRESULT TCommunicationManager::SetModemInCommandMode() {
+  std::lock_guard guard(CS);
+  if (OpenOwnNetwork() < 0) return E_FAIL;
+  auto escape = std::make_unique<netmsg::TNXChannel_ModemSetCommandModeMessage>();
+  escape->ConfigurationString = "+++";
+  CommandModeRetries(*escape);
+  FModemProcessingBatch.InMsgList.Add(std::move(escape));
+  return SendNextModemCommand();
+}
+
+HRESULT TCommunicationManager::HangUpAfterGetAMODelay() {
+  std::lock_guard guard(CS);
+  if (OpenOwnNetwork() < 0) return E_FAIL;
+  FModemProcessingBatch.InMsgList.Add(std::make_unique<netmsg::TNXCancelAllMessage>());
+  auto hangup = std::make_unique<netmsg::TNXChannel_ModemHangupMessage>();
+  hangup->ConfigurationString = "ATH";
+  CommandModeRetries(*hangup);
+  FModemProcessingBatch.InMsgList.Add(std::move(hangup));
+  auto disconnect = std::make_unique<netmsg::TNXChannel_DisconnectMessage>();
+  ConfigureRetries(*disconnect);
+  FModemProcessingBatch.InMsgList.Add(std::move(disconnect));
+  return SendNextModemCommand();
+}
+
+HRESULT TCommunicationManager::SimpleModemDisconnect() {
+  std::lock_guard guard(CS);
+  if (OpenOwnNetwork() < 0) return E_FAIL;
+  auto disconnect = std::make_unique<netmsg::TNXChannel_DisconnectMessage>();
+  ConfigureRetries(*disconnect);
+  FModemProcessingBatch.InMsgList.Add(std::move(disconnect));
+  return SendNextModemCommand();
+}
+
+HRESULT TCommunicationManager::GetMsgModemConnectionProgressFromQueue(int32_t MsgNumber, foundation::TStream* MS) {
+  std::lock_guard guard(CS);
+  if (!MS || MsgNumber < 0) return E_FAIL;
+  netmsg::TNXCustomMessageList& sent = FModemProcessingBatch.OutMsgList;
+  for (int i = 0; i < sent.Count(); ++i) {
+    netmsg::TNXCustomMessage* command = sent.GetItems(i);
+    if (command->MsgNumber != static_cast<uint32_t>(MsgNumber)) continue;
+    MS->SetSize(0);
+    MS->SetPosition(0);
+    if (netmsg::MessageToStream(command, MS) != 0) return E_FAIL;
+    MS->SetPosition(0);
+    return 0;
+  }
+  return E_FAIL;
+}
+
+HRESULT TCommunicationManager::SendNextModemCommand() {
+  netmsg::TNXCustomMessageList& pending = FModemProcessingBatch.InMsgList;
+  if (pending.Count() == 0) {
+    FModemProcessingBatch.OutMsgList.Clear();
+    return E_FAIL;
+  }
+  netmsg::TNXCustomMessage* next = pending.First();
+  FMsgStream.SetSize(0);
+  FMsgStream.SetPosition(0);
+  if (netmsg::MessageToStream(next, &FMsgStream) != 0) return E_FAIL;
+  const uint32_t number = next->MsgNumber;
+  FModemProcessingBatch.OutMsgList.Add(pending.Extract(next));
+  NotifyOwnerThread(kModemCommandSent, number, msSent);
+  return PushMsgStream();
+}
+
+void TCommunicationManager::OwnMessageArrived(uint32_t MsgNumber) {
+  // A ring or the end of a call of the own modem: nobody waits for them here, so they are
+  // taken (not left to fill the library's bound) and dropped.
+  std::lock_guard guard(CS);
+  netmsg::THNPCOM* com = netmsg::GetHNPCOM();
+  netmsg::TNXMemoryStream stream;
+  if (com && FManagerID != 0) com->Manager_Event(static_cast<int32_t>(FManagerID), static_cast<int32_t>(MsgNumber), &stream);
+}
+
+void TCommunicationManager::OwnMessageCompleted(uint32_t MsgNumber) {
+  using namespace netmsg;
+  std::lock_guard guard(CS);
+  THNPCOM* com = GetHNPCOM();
+  if (!com || FManagerID == 0) return;
+  TNXMemoryStream stream;
+  if (com->Manager_Pop(static_cast<int32_t>(FManagerID), static_cast<int32_t>(MsgNumber), &stream) < 0) return;
+  std::unique_ptr<TNXCustomMessage> reply;
+  try {
+    stream.SetPosition(0);
+    if (StreamToMessage(reply, &stream) != 0) reply.reset();
+  } catch (const std::exception& e) {
+    Log(std::string("a reply of the own network manager could not be read: ") + e.what());
+    reply.reset();
+  }
+  if (!reply) return;
+  const TNXCustomMessage& m = *reply;
+  const bool failed = m.ResultCode < 0;
+  auto announce = [&](uint32_t Msg, intptr_t LParam) {
+    NotifyOwnerThread(Msg, static_cast<uintptr_t>(static_cast<intptr_t>(QueueReply(*reply))), LParam);
+  };
+  if (Is<TNXQueryDNSMessage>(m)) return announce(kOwnQueryDNSDone, 0);
+  if (Is<TNXBroadcastMessage>(m)) return announce(kOwnBroadcastDone, 0);
+  if (Is<TNXIPConfigMessage>(m)) return announce(kOwnIPConfigDone, 0);
+  if (Is<TNXLocaraRegisterMessage>(m)) return announce(kOwnLocaraDone, 0);
+  // A failed connect, configure, command mode or (not reverse) dial abandons the rest.
+  auto nextUnless = [&](bool abandon) {
+    if (abandon) {
+      FModemProcessingBatch.InMsgList.Clear();
+    } else {
+      SendNextModemCommand();
+    }
+  };
+  if (Is<TNXChannel_ModemConnectMessage>(m)) {
+    announce(kModemCommandDone, msConnect);
+    return nextUnless(failed);
+  }
+  if (Is<TNXChannel_ModemConfigureMessage>(m)) {
+    announce(kModemCommandDone, msConfigure);
+    return nextUnless(failed);
+  }
+  if (const auto* dial = dynamic_cast<const TNXChannel_ModemDialMessage*>(&m)) {
+    announce(kModemCommandDone, msDial);
+    return nextUnless(failed && dial->ModemReverseCommand != 1);
+  }
+  if (Is<TNXChannel_ModemSetCommandModeMessage>(m)) {
+    announce(kModemCommandDone, msCommandMode);
+    return nextUnless(failed);
+  }
+  if (Is<TNXChannel_ModemHangupMessage>(m)) {
+    announce(kModemCommandDone, msHangup);
+    return nextUnless(false);
+  }
+  if (Is<TNXChannel_DisconnectMessage>(m)) {
+    announce(kModemCommandDone, msChannelDisconnect);
+    return nextUnless(false);
+  }
+  if (Is<TNXCancelAllMessage>(m)) return nextUnless(false);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -21,10 +21,14 @@
 #include "comm/link/hnp_com_link.h"
 #include "comm/manager/com_link_ex.h"
 #include "comm/window_target/window_target.h"
+#include "netmsg/channel_messages.h"
 #include "netmsg/memory_stream.h"
+#include "netmsg/message_lists.h"
+#include "netmsg/service_messages.h"
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,6 +89,23 @@ enum class TRelayRoute : uint8_t {
   rrDropped,
 };
 TRelayRoute RouteOf(uint32_t Msg);
+
+// Posted by the manager to the site manager's thread for its own network manager.
+inline constexpr uint32_t kOwnBroadcastDone = 0xA101;   // wParam: reply ticket
+inline constexpr uint32_t kOwnQueryDNSDone = 0xA102;    // wParam: reply ticket
+inline constexpr uint32_t kOwnIPConfigDone = 0xA103;    // wParam: reply ticket
+inline constexpr uint32_t kOwnLocaraDone = 0xA104;      // wParam: reply ticket
+inline constexpr uint32_t kModemCommandDone = 0xA344;   // wParam: reply ticket; lParam: a TModemStep
+inline constexpr uint32_t kModemCommandSent = 0xA348;   // wParam: message number; lParam: 7
+enum TModemStep : intptr_t {
+  msConnect = 1,
+  msConfigure = 2,
+  msDial = 3,
+  msHangup = 4,
+  msChannelDisconnect = 5,
+  msCommandMode = 6,
+  msSent = 7,
+};
 
 class TCommunicationManager : public TComThread {
  public:
@@ -216,6 +237,31 @@ class TCommunicationManager : public TComThread {
   HRESULT RegisterWindowEx(TSite* Site, uint32_t aThreadID, TWindowHandle WindowHandle, uint32_t JobID);
   HRESULT UnregisterWindowEx(TSite* Site, uint32_t aThreadID, TWindowHandle WindowHandle, uint32_t JobID);
 
+  // ---- Requests of no site and the modem command batch, through the manager's own
+  // network manager (made by the first of them, deleted with the manager). Each returns 0,
+  // a push failure, or E_FAIL when the network manager cannot be opened. Replies are kept
+  // serialised under a ticket (the "index" of 0xA101..0xA104 and 0xA344): at most
+  // kMaxHeldReplies, the oldest dropped (and logged) for a new one.
+  HRESULT QueryDNS(foundation::TStream& MS);
+  HRESULT LocateIPModule(int32_t TimeOut, const std::string& Address, int32_t Port);
+  HRESULT ConfigureIPModule(netmsg::TNXIPConfigMessage& NXMsg);
+  HRESULT LocaraRegister(netmsg::TNXLocaraRegisterMessage& NXMsg);
+  // The reply of that ticket into MS, which then leaves the queue; E_FAIL without MS or for
+  // a ticket not held (-1 among them). Fetching one reply never moves another.
+  HRESULT GetFromRxQueue(int32_t Index, foundation::TStream* MS);
+  HRESULT InitModemConnection(const netmsg::TNXChannel_ModemConnectMessage& ConnectModemParams, bool IsGetAMODelay,
+                              bool Dial);
+  HRESULT ClearAllModemCmds();
+  HRESULT SetModemInCommandMode();
+  HRESULT HangUpAfterGetAMODelay();
+  HRESULT SimpleModemDisconnect();
+  // The sent modem command of that number into MS; E_FAIL without MS, for a negative number
+  // or a number not among the sent commands.
+  HRESULT GetMsgModemConnectionProgressFromQueue(int32_t MsgNumber, foundation::TStream* MS);
+  // The own network manager's id, 0 while none (tests).
+  uint32_t OwnManagerID();
+  static constexpr size_t kMaxHeldReplies = 256;
+
   // ---- Relaying (the manager thread).
   void NotifyOwnerThread(uint32_t Msg, uintptr_t WParam, intptr_t LParam);
   void NotifyOwnerWindow(uint32_t Msg, uintptr_t WParam, intptr_t LParam);
@@ -240,10 +286,30 @@ class TCommunicationManager : public TComThread {
   // Closes every link and request link (the manager's close).
   void CloseAllLinks();
   void CloseAndFree(std::unique_ptr<TComThread> Link);
+  // Under CS.
+  HRESULT OpenOwnNetwork();
+  HRESULT PushMsgStream();
+  HRESULT PushOwn(netmsg::TNXCustomMessage& Msg);
+  HRESULT SendNextModemCommand();
+  int32_t QueueReply(netmsg::TNXCustomMessage& Msg);
+  // A message of the own network manager completed, or arrived unasked (dropped).
+  void OwnMessageCompleted(uint32_t MsgNumber);
+  void OwnMessageArrived(uint32_t MsgNumber);
+  void DeleteOwnNetwork();
 
   TComLinkList FComLinkList;
   TComLinkExList FComLinkExList;
   std::string FLibraryPath;  // under CS
+  // The own network manager and what it serves, under CS.
+  uint32_t FManagerID = 0;
+  netmsg::TNXMemoryStream FMsgStream;
+  struct TRxEntry {
+    int32_t Ticket = 0;
+    std::unique_ptr<netmsg::TNXMemoryStream> Stream;
+  };
+  std::deque<TRxEntry> FRXQueue;
+  int32_t FNextTicket = 0;
+  netmsg::TNXBatchMessage FModemProcessingBatch;
   std::atomic<TWindowHandle> FOwnerHandle{0};
   std::atomic<uint32_t> FOwnerThreadID{0};
   std::chrono::milliseconds FCloseWait{5000};

@@ -336,7 +336,8 @@ TEST_F(ChannelTest, LocatingServiceQueryNeverReportsASuccessItDidNotGet) {
   EXPECT_FALSE(none->TaskSucceeded);
   EXPECT_EQ(none->ErrorCode, E_HN_DNS_REGISTER_FAILED);
   EXPECT_FALSE(none->ErrorText.empty());
-  EXPECT_EQ(query(0)->ResultCode, E_HN_TASK_NOTFOUND);
+  // Tasks other than the query (0) and the registration (1) are not known.
+  EXPECT_EQ(query(2)->ResultCode, E_HN_TASK_NOTFOUND);
 
   struct Case {
     const char* answer;

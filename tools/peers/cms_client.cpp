@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -139,7 +140,8 @@ std::vector<uint8_t> CmsClient::LoginProof(const std::string& password, bool enc
                                            uint8_t encryptionType) {
   netmsg::TNXMemoryStream proof;
   std::vector<uint8_t> bytes = Le32(static_cast<uint32_t>(password.size()));
-  bytes.insert(bytes.end(), password.begin(), password.end());
+  bytes.resize(4 + password.size());
+  std::copy(password.begin(), password.end(), bytes.begin() + 4);
   proof.Assign(bytes);
   if (encrypted) {
     std::unique_ptr<netmsg::TNXCryptoAdapter> adapter = netmsg::CreateCryptoAdapter(encryptionType);

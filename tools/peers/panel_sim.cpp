@@ -27,6 +27,7 @@
 #include "netmsg/pid0003_messages.h"
 #include "netmsg/pid0007_messages.h"
 #include "netmsg/pid000d_messages.h"
+#include "tools/peers/ip_discovery_sim.h"
 #include "tools/peers/peer_errors.h"
 
 namespace peers {
@@ -115,6 +116,7 @@ struct PanelSim::Impl {
   explicit Impl(PanelSimOptions o) : options(std::move(o)) {}
 
   PanelSimOptions options;
+  std::unique_ptr<IpDiscoverySim> discovery;  // the IP module's face on the LAN
   Kind kind = Kind::kNone;
   int listenFd = -1;
   int linkFd = -1;  // the connection, the UDP socket or the terminal's master
@@ -549,6 +551,40 @@ std::vector<std::unique_ptr<netmsg::TNXCustomMessage>> TcpLoginSteps(uint16_t po
   login->Password = options.password;
   steps.push_back(std::move(login));
   return steps;
+}
+
+std::string PanelSim::DiscoveryLine(uint16_t panelPort) const {
+  DiscoveryModule module;
+  module.mac = "02-00-00-00-00-01";
+  module.ip = "127.0.0.1";
+  module.netmask = "255.0.0.0";
+  module.dhcp = "0";
+  module.type = "QP910";
+  module.sitename = "Panel " + impl_->options.serialNo;
+  module.ver = "1.0";
+  module.portne = std::to_string(panelPort);
+  module.portweb = "80";
+  module.https = "0";
+  module.porthttps = "443";
+  module.sn = impl_->options.serialNo;
+  module.lang = "en";
+  return DiscoveryReply(module);
+}
+
+bool PanelSim::AnswerDiscovery(uint16_t* port, uint16_t panelPort, std::string* error) {
+  if (!impl_->options.ipModule) {
+    SetError(error, "a panel without its IP module answers no discovery");
+    return false;
+  }
+  IpDiscoveryOptions options;
+  options.replies = {DiscoveryLine(panelPort)};
+  impl_->discovery = std::make_unique<IpDiscoverySim>(options);
+  if (!impl_->discovery->Listening()) {
+    SetError(error, impl_->discovery->Error());
+    return false;
+  }
+  if (port != nullptr) *port = impl_->discovery->Port();
+  return true;
 }
 
 PanelSim::PanelSim(PanelSimOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}

@@ -125,6 +125,13 @@ class PanelSim {
   bool OpenPty(std::string* error = nullptr);
   std::string SlavePath() const;
 
+  // The IP module's face on the LAN: answers the discovery request ("halvionip?") on a UDP
+  // socket at 127.0.0.1 (a free port, given in *port) with this panel's line: its serial
+  // number, address 127.0.0.1 and `panelPort` as the module's port. Needs the IP module.
+  bool AnswerDiscovery(uint16_t* port, uint16_t panelPort, std::string* error = nullptr);
+  // The line AnswerDiscovery sends.
+  std::string DiscoveryLine(uint16_t panelPort) const;
+
   // The far end goes away: the connection, socket or terminal closes.
   void Close();
 

@@ -1,4 +1,4 @@
-// What a GSM modem writes on its serial port comes from outside: any bytes must become
+// What a GSM or dial-up modem writes on its serial port comes from outside: any bytes must become
 // lines within the reader's bound, with never more than that bound held back for a line
 // that does not end, however the port happens to cut the bytes into reads.
 #include "halvion_network/modem_reader.h"
@@ -18,6 +18,10 @@ void CheckBounds(const ModemLine& line) {
   if (line.text.empty() || line.text.size() > ModemReader::kMaxLine) std::abort();
   if (line.text.find_first_of("\r\n") != std::string::npos) std::abort();
   if (line.sender.size() > ModemReader::kMaxLine) std::abort();
+  // A dial-up modem's call is up only on its own result line, never inside another line.
+  if (line.kind == halvion_network::ModemLineKind::kConnect &&
+      line.text != "CONNECT" && line.text.rfind("CONNECT ", 0) != 0)
+    std::abort();
 }
 
 bool Same(const ModemLine& a, const ModemLine& b) {
