@@ -37,6 +37,8 @@ class TModuleInfo : public TObjectInfo {
  public:
   uint32_t MaxInputCount = 0;
   uint32_t MinInputCount = 0;
+  // 1-based position of a wireless device in its panel list; 0 when the slot is not used.
+  int16_t WirelessIndex = 0;
 };
 
 }  // namespace panel
