@@ -392,23 +392,25 @@ uint8_t TWQ1550Panel::GetWirelessSirenSignalStrength(uint32_t RecordNo) {
 
 // ---- Signal strengths -----------------------------------------------------------------------------
 
+namespace {
+
+// Every device of a list takes the strength its kind's getter reads for its number.
+void RefreshStrengths(TWQ1550Panel& Panel, TWQWirelessModuleList* List, uint8_t (TWQ1550Panel::*Get)(uint32_t)) {
+  if (!List) return;
+  for (int i = 0; i < List->Count(); ++i)
+    if (TWQWirelessModule* device = List->GetItem(i)) device->SetWirelessSignalStrength((Panel.*Get)(device->No));
+}
+
+}  // namespace
+
 void TWQ1550Panel::FillRFKeypadStrength() {
-  if (!FWirelessKeypadList) return;
-  for (int i = 0; i < FWirelessKeypadList->Count(); ++i)
-    if (TWQWirelessModule* device = FWirelessKeypadList->GetItem(i))
-      device->SetWirelessSignalStrength(GetWirelessKeypadSignalStrength(device->No));
+  RefreshStrengths(*this, FWirelessKeypadList, &TWQ1550Panel::GetWirelessKeypadSignalStrength);
 }
 void TWQ1550Panel::FillRFRepeaterStrength() {
-  if (!FWirelessRepeaterList) return;
-  for (int i = 0; i < FWirelessRepeaterList->Count(); ++i)
-    if (TWQWirelessModule* device = FWirelessRepeaterList->GetItem(i))
-      device->SetWirelessSignalStrength(GetWirelessRepeaterSignalStrength(device->No));
+  RefreshStrengths(*this, FWirelessRepeaterList, &TWQ1550Panel::GetWirelessRepeaterSignalStrength);
 }
 void TWQ1550Panel::FillRFSirenStrength() {
-  if (!FWirelessSirenList) return;
-  for (int i = 0; i < FWirelessSirenList->Count(); ++i)
-    if (TWQWirelessModule* device = FWirelessSirenList->GetItem(i))
-      device->SetWirelessSignalStrength(GetWirelessSirenSignalStrength(device->No));
+  RefreshStrengths(*this, FWirelessSirenList, &TWQ1550Panel::GetWirelessSirenSignalStrength);
 }
 
 void TWQ1550Panel::FillRFSignalStrength() {

@@ -23,9 +23,11 @@ namespace panel {
 namespace wq1550_users_test {
 
 using wq1550_testing::DefDataFolders;
+using wq1550_testing::Seed;
 using wq1550_testing::StoredGroup;
+using wq1550_testing::TGroupKey;
+using wq1550_testing::WrittenGroups;
 using wq1550_testing::TempFolder;
-using TGroupKey = std::tuple<int32_t, int32_t, int32_t>;
 using B = TWQ1550ButtonOption;
 
 class TUserPanel : public TWQ1550Panel {
@@ -33,25 +35,6 @@ class TUserPanel : public TWQ1550Panel {
   using TWQ1550Panel::FillRemoteControlGroup;
   using TWQ1550Panel::FillUserGroup;
 };
-
-void Seed(TWQ1550Panel& Panel, uint32_t Type, uint32_t Record, uint32_t Group, const TDynArray& Bytes) {
-  Panel.DSMan()->SetRecord(Type, Record, Group, Bytes, TDataType::dtFileAndDevice);
-}
-
-// The groups of the record types whose file image now differs from the device image.
-std::set<TGroupKey> WrittenGroups(TWQ1550Panel& Panel, std::set<int32_t> Types) {
-  std::set<TGroupKey> written;
-  for (const auto& type : Panel.DSMan()->RTGList().List()) {
-    if (!Types.count(type->RecordType)) continue;
-    for (const auto& record : type->List())
-      for (const auto& group : record->List()) {
-        TEepromData* e = group->EepromData();
-        if (e->FileData().Bytes() != e->DeviceData().Bytes())
-          written.insert({type->RecordType, record->RecordNo, group->GroupID});
-      }
-  }
-  return written;
-}
 
 // Bytes padded with blanks to Length.
 TDynArray Padded(TDynArray Bytes, size_t Length = 16) {

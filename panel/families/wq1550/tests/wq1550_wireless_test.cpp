@@ -17,6 +17,7 @@
 namespace panel {
 namespace wq1550_wireless_test {
 
+using wq1550_testing::Seed;
 using wq1550_testing::StoredGroup;
 
 class TWirelessPanel : public TWQ1550Panel {
@@ -25,10 +26,6 @@ class TWirelessPanel : public TWQ1550Panel {
   using TWQ1550Panel::FillWirelessRepeaters;
   using TWQ1550Panel::FillWirelessSirens;
 };
-
-void Seed(TWQ1550Panel& Panel, uint32_t Type, uint32_t Record, uint32_t Group, const TDynArray& Bytes) {
-  Panel.DSMan()->SetRecord(Type, Record, Group, Bytes, TDataType::dtFileAndDevice);
-}
 
 TDynArray Padded(TDynArray Bytes, size_t Length = 16) {
   Bytes.resize(Length, 0x20);
