@@ -3,6 +3,7 @@
 // records (codes two digits a byte with 0 as nibble 0xA, labels and login pairs 16 bytes).
 #include "panel/families/wq1550/wq1550_panel.h"
 
+#include "foundation/errors.h"
 #include "panel/ds_memory_stream.h"
 #include "panel/items/panel_users.h"
 #include "panel/items/remote_controls.h"
@@ -105,6 +106,18 @@ TEST(WQ1550UserCodes, LongReadingFillsTheUser) {
   Seed(*panel, 7, 2, 4, {0xBB, 0xBB, 0xBB, 0x00});
   EXPECT_NO_THROW(panel->FillUserGroup());
   EXPECT_EQ(panel->GetUserList()->GetItem(1)->UserCode(), "111111");
+}
+
+// A code the user refuses (more than six characters) raises before the record changes, so
+// user and record keep agreeing.
+TEST(WQ1550UserCodes, RefusedCodeLeavesTheRecord) {
+  auto panel = MakePanel(45413);
+  Seed(*panel, 7, 2, 4, {0x12, 0x34, 0x00, 0x01});
+  panel->FillUserGroup();
+  EXPECT_THROW(panel->SetUserCode(1, "1234567"), foundation::EConvertError);
+  EXPECT_EQ(StoredGroup(*panel, 7, 2, 4, 4), (TDynArray{0x12, 0x34, 0x00, 0x01}));
+  panel->SetUserCode(1, "5678");
+  EXPECT_EQ(StoredGroup(*panel, 7, 2, 4, 4), (TDynArray{0x56, 0x78, 0x00, 0x01}));
 }
 
 TEST(WQ1550UserCodes, CodeOptionsFromACopy) {
