@@ -33,7 +33,6 @@ constexpr uint32_t kInstallerRecordType = 25;
 constexpr TSubGIDInfo kInstallerLockByte = 0x0100;
 constexpr uint32_t kInstallerCodeGroup = 1;
 constexpr TSubGIDInfo kInstallerCodeBytes = 0x0300;
-constexpr size_t kInstallerCodeDigits = 6;
 constexpr uint32_t kHoldQRecordType = 24;
 constexpr uint32_t kHoldQLength = 4;
 
@@ -43,19 +42,6 @@ TMGInstaller* FindInstaller(TUserlist* Users) {
   for (int i = 0; i < Users->Count(); ++i)
     if (auto* installer = dynamic_cast<TMGInstaller*>(Users->GetItem(i))) return installer;
   return nullptr;
-}
-
-// A character of the prepared code as a hexadecimal digit; anything else counts as 0.
-uint8_t InstallerCodeNibble(char Digit) {
-  if (Digit >= '0' && Digit <= '9') return static_cast<uint8_t>(Digit - '0');
-  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(Digit)));
-  if (upper >= 'A' && upper <= 'F') return static_cast<uint8_t>(upper - 'A' + 10);
-  return 0;
-}
-
-// Two digits of the prepared code, the first in the high nibble.
-uint8_t InstallerCodeDigitsToByte(char First, char Second) {
-  return static_cast<uint8_t>((InstallerCodeNibble(First) << 4) | InstallerCodeNibble(Second));
 }
 
 // The time of day hour:minute.
@@ -306,13 +292,8 @@ void TWQ1550Panel::SetInstallerCode(const std::string& Code) {
   installer->SetUserCode(Code);
   TDynArray DA, values;
   if (!ReadSubGroup(kInstallerRecordType, 1, kInstallerCodeGroup, kInstallerCodeBytes, DA, values)) return;
-  // A digit 0 becomes the nibble 0xA; the nibble 0 marks a position without a digit.
-  std::string digits = Code;
-  while (!digits.empty() && static_cast<unsigned char>(digits.back()) <= 32) digits.pop_back();
-  std::replace(digits.begin(), digits.end(), '0', 'A');
-  if (digits.size() < kInstallerCodeDigits) digits.append(kInstallerCodeDigits - digits.size(), '0');
-  values.assign(kInstallerCodeDigits / 2, 0);
-  for (size_t k = 0; k < values.size(); ++k) values[k] = InstallerCodeDigitsToByte(digits[2 * k], digits[2 * k + 1]);
+  const std::array<uint8_t, 3> packed = PackWQ1550Code(Code);
+  values.assign(packed.begin(), packed.end());
   SetRecordEx(kInstallerRecordType, 1, kInstallerCodeGroup, kInstallerCodeBytes, DA, values);
 }
 

@@ -62,6 +62,12 @@ class TWQ1550DialerOptionsC;
 class TWQWirelessKeypad;
 class TWQWirelessRepeater;
 class TWQWirelessSiren;
+class TWQWirelessModule;
+class TWQ1550RemoteControl;
+class TWQRemoteOptions;
+class TPanelRemoteControl;
+class TWQ1550CodeOptions;
+class TWQ1550UserReportCode;
 class TWQ1550Zone;
 class TWQ1550DoorBell;
 class TWQ1550_PGM;
@@ -150,6 +156,19 @@ std::string WQ1550SerialText(uint8_t Byte0, uint8_t Byte1, bool Reversed);
 // text whose halves are not decimal numbers raises foundation::EConvertError, so that the
 // caller can refuse it before any object takes it.
 std::array<uint8_t, 2> WQ1550SerialBytes(const std::string& Text, bool Reversed);
+
+// A user, installer or maintenance code in its three record bytes: two digits a byte, the
+// first in the high nibble; the digit 0 is stored as the nibble 0xA and the nibble 0 means
+// no digit. Trailing characters up to the blank are dropped and only the first six
+// characters are packed; any character that is no hexadecimal digit counts 0 ("A" packs like
+// "0").
+std::array<uint8_t, 3> PackWQ1550Code(const std::string& Code);
+// The code text of three record bytes: nibble 0 adds nothing, 0xA adds "0", any other its
+// decimal number (11 to 15 two characters). Cut to the six characters a user code holds.
+std::string WQ1550CodeText(std::span<const uint8_t> Bytes);
+
+// A report code as two upper-case hexadecimal digits, as an operator types it.
+std::string WQ1550ReportCodeText(uint8_t Code);
 
 // Item n (1-based) of a list when it is a T; null outside the list or for a null list.
 template <class T, class List>
@@ -551,6 +570,97 @@ class TWQ1550Panel : public THalvion_Panel {
   static void NormalizePGMProgramming(TWQ1550_PGM& PGM);
   uint8_t GetPGMSignalStrength(int32_t Index);
 
+  // ---- Users (record type 7, records 1 to 16; record type 25 record 1 for the installer and
+  // the maintenance user) and their report codes. ItemIndex is the position in the user list
+  // (0 the system master, 1 to 15 the users, 16 the installer, 17 the maintenance user);
+  // writers do nothing for a position outside the list or an unchanged value. Codes, login
+  // names and passwords are secrets: nothing here logs them or puts them in an error text.
+  // Every position both lists have whose user is marked changed goes to SetUser; then the
+  // panel's users are unmarked.
+  void SetUserList(TUserlist* Value) override;
+  // The installer: code, lock and login pair; the maintenance user: code and login pair; the
+  // system master and the users: label, code, code options and login pair. IsDefault has no
+  // effect.
+  void SetUser(TPanelUser* tmpUser, bool IsDefault) override;
+  // The system master's and the users' label (the installer's and the maintenance user's
+  // labels are never written).
+  void SetUserLabel(int32_t ItemIndex, const std::string& Value) override;
+  void SetUserLabel(int32_t ItemIndex, const std::u16string& Value);
+  // Not the installer's (see SetInstallerCode). The user takes the code before the bytes are
+  // written, so a code the user refuses leaves the record as it was.
+  void SetUserCode(int32_t ItemIndex, const std::string& Code) override;
+  // From options marked changed: the panel user takes a copy and byte 3 of group 4 is rebuilt.
+  virtual void SetUserCodeOptions(int32_t ItemIndex, const TWQ1550CodeOptions* Value);
+  // Coded like a label (GB2312 in the Chinese language, else the LCD bytes of the product)
+  // into their 16 bytes; read back through the matching decoder.
+  void SetUserLoginName(int32_t ItemIndex, const std::u16string& Name);
+  void SetUserLoginPassword(int32_t ItemIndex, const std::u16string& Password);
+  // Index: the user number 1 to 16; Code: hexadecimal text.
+  void SetUserArmingReportCode(int32_t Index, const std::string& Code) override;
+  void SetUserDisarmingReportCode(int32_t Index, const std::string& Code) override;
+  // Both codes of one item marked changed.
+  void SetUserReportCodes(const TWQ1550UserReportCode* Value);
+  // Every item marked changed through SetUserReportCodes.
+  void SetUserReportCodeslist(TWQ1550UserReportCodeslist* Value);
+  TWQ1550UserReportCodeslist* GetUserReportCodeslist() const { return FUserReportCodeslist; }
+
+  // ---- Remote controls (record type 7 group 0 of users 1 to 16; item n of the list is the
+  // remote of user n, item 0 is not used). Index: the remote's number 1 to 16.
+  // Every item but 0 marked changed goes to SetRemoteControl; then the panel's list unmarked.
+  void SetRemoteControlList(TRemoteControlList* Value);
+  TRemoteControlList* GetRemoteControlList() const { return FRemoteControlList; }
+  // Serial, type (model only), buttons and options of a remote marked changed.
+  void SetRemoteControl(TWQ1550RemoteControl* Value);
+  // As SetZoneSerialNo.
+  void SetRemoteSerialNo(int32_t Index, const std::string& SerialNo, bool Reversed);
+  // Model only: byte 7 is never written.
+  void SetRemoteType(int32_t Index, const TPanelRemoteControl* Value);
+  // Bytes 2-5 from the nine buttons of Value (ButtonD in byte 3 for rtKLQ4, else ButtonBC).
+  void SetRemoteButtons(int32_t Index, const TWQ1550RemoteControl* Value);
+  // From options marked changed: byte 6 rebuilt.
+  void SetRemoteOptions(int32_t Index, const TWQRemoteOptions* Value);
+
+  // ---- Wireless keypads (record types 9 and 10, HoldQ zones in records 2 to 5 of type 24),
+  // repeaters (11 and 12) and sirens (13 and 14), four of each. RecordNo is the device's
+  // number (1 to 4); writers do nothing outside the list or for an unchanged value.
+  TWQWirelessModuleList* GetWirelessKeypadList() const { return FWirelessKeypadList; }
+  TWQWirelessModuleList* GetWirelessRepeaterList() const { return FWirelessRepeaterList; }
+  TWQWirelessModuleList* GetWirelessSirenList() const { return FWirelessSirenList; }
+  // Every item marked changed through the device's setter (the sirens: only the positions
+  // both lists have).
+  void SetWirelessKeypadList(TWQWirelessModuleList* Value);
+  void SetWirelessRepeaterList(TWQWirelessModuleList* Value);
+  void SetWirelessSirenList(TWQWirelessModuleList* Value);
+  void SetRFKeypadLabel(uint32_t RecordNo, const std::u16string& Value);
+  void SetRFRepeaterLabel(uint32_t RecordNo, const std::u16string& Value);
+  void SetRFSirenLabel(uint32_t RecordNo, const std::u16string& Value);
+  // As SetZoneSerialNo.
+  void SetWirelessKeypadSerialNo(uint32_t RecordNo, const std::string& SerialNo, bool Reversed);
+  void SetWirelessRepeaterSerialNo(uint32_t RecordNo, const std::string& SerialNo, bool Reversed);
+  void SetWirelessSirenSerialNo(uint32_t RecordNo, const std::string& SerialNo, bool Reversed);
+  // Bit RecordNo - 1 of the kind's one-byte group.
+  void SetWirelessKeypadSupervision(uint32_t RecordNo, bool Value);
+  void SetWirelessRepeaterSupervision(uint32_t RecordNo, bool Value);
+  void SetWirelessSirenSupervision(uint32_t RecordNo, bool Value);
+  // Zones[n - 1] is the zone of slot n; only the slots both Zones and the keypad have, inside
+  // the 4-byte group.
+  void SetWirelessKeypadHoldQZones(uint32_t RecordNo, std::span<const uint8_t> Zones);
+  // Bit b of Flags[i] is the flag of index i * 8 + b; only the bytes inside the sub-group are
+  // rebuilt, and only flags below the repeater's count are set.
+  void SetRepeaterKeypadMessages(uint32_t RecordNo, std::span<const uint8_t> Flags);
+  void SetRepeaterZoneMessages(uint32_t RecordNo, std::span<const uint8_t> Flags);
+  void SetRepeaterPGMMessages(uint32_t RecordNo, std::span<const uint8_t> Flags);
+  // The raw strength byte; 0 when the group cannot be read (the siren's needs four bytes).
+  uint8_t GetWirelessKeypadSignalStrength(uint32_t RecordNo);
+  uint8_t GetWirelessRepeaterSignalStrength(uint32_t RecordNo);
+  uint8_t GetWirelessSirenSignalStrength(uint32_t RecordNo);
+  // The three kinds' strengths, then OnUpdateSignalStrength (rf_Keypad) when the panel is
+  // marked changed.
+  void FillRFSignalStrength();
+  void FillRFKeypadStrength();
+  void FillRFRepeaterStrength();
+  void FillRFSirenStrength();
+
   // ---- Partitions and the HoldQ path.
   // Each position both lists have: a changed item through SetPartition. Then the panel's
   // list is unmarked.
@@ -703,9 +813,34 @@ class TWQ1550Panel : public THalvion_Panel {
   virtual void FillDoorBellChimeNos();
   virtual void FillDoorBellSignalStrengths();
   virtual void FillHoldQPathZones();
-  virtual void FillRemoteControlGroup() {}
-  void FillUserGroup() override {}
-  void FillUserReportCodes() override {}
+  // Usage, types, serials, options and buttons, the types derived from the buttons, then the
+  // list unmarked.
+  virtual void FillRemoteControlGroup();
+  virtual void FillRemoteControlUsed();
+  // Byte 7 - 1 (0 for 0); the derivation replaces it at the end of the group.
+  virtual void FillRemoteTypes();
+  virtual void FillRemoteSerialNos();
+  virtual void FillRemoteOptions();
+  // Bytes 2-5: the low nibble of byte 3 goes to both ButtonBC and ButtonD.
+  virtual void FillRemoteButtons();
+  // Model only: the type from the buttons and options (never rtKLQ61); clears whichever of
+  // ButtonBC and ButtonD the type does not use.
+  virtual void DeriveRemoteTypes();
+  // Usage, labels, codes, login pairs, code options and installer lock, then the list unmarked.
+  void FillUserGroup() override;
+  virtual void FillUserUsed();
+  // The system master and the users from group 1; the installer and the maintenance user
+  // take their fixed texts.
+  void FillUserLabels() override;
+  void FillUserCodes() override;
+  virtual void FillUserLoginNames();
+  virtual void FillUserLoginPasswords();
+  virtual void FillUserCodeOptions();
+  void FillInstallerLock() override;
+  // Both report-code readers, then the list unmarked.
+  void FillUserReportCodes() override;
+  void FillUserArmingReportCodes() override;
+  void FillUserDisarmingReportCodes() override;
   void FillSpecialReportCodes() override {}
   // Every PGM reader in dependency order, then the PGMs unmarked and OnPGM_Status.
   void FillPGMGroup() override;
@@ -733,9 +868,28 @@ class TWQ1550Panel : public THalvion_Panel {
   virtual void FillPGMAreaAssignments();
   // OnUpdatePGMList once when any PGM's serial changed.
   virtual void FillPGMSerialNos();
-  virtual void FillWirelessRepeaters() {}
-  virtual void FillWirelessKeypads() {}
-  virtual void FillWirelessSirens() {}
+  // Labels, serials, HoldQ zones, supervisions, strengths and module GUIDs, then unmarked.
+  virtual void FillWirelessKeypads();
+  // The text label is emptied before the LCD decoding.
+  virtual void FillWirelessKeypadLabels();
+  virtual void FillWirelessKeypadSerialNos();
+  virtual void FillWirelessKeypadSupervisions();
+  virtual void FillWirelessKeypadHoldQZones();
+  // Serials, supervisions, strengths, labels, the three message flag sets and module GUIDs,
+  // then unmarked.
+  virtual void FillWirelessRepeaters();
+  // Repeaters and sirens keep their text label where the codec converts nothing.
+  virtual void FillWirelessRepeaterLabels();
+  virtual void FillWirelessRepeaterSerialNos();
+  virtual void FillWirelessRepeaterSupervisions();
+  virtual void FillRepeaterKeypadMessages();
+  virtual void FillRepeaterZoneMessages();
+  virtual void FillRepeaterPGMMessages();
+  // Labels, serials, supervisions, strengths and module GUIDs, then unmarked.
+  virtual void FillWirelessSirens();
+  virtual void FillWirelessSirenLabels();
+  virtual void FillWirelessSirenSerialNos();
+  virtual void FillWirelessSirenSupervisions();
   // Every wireless module's label into the account's module information.
   virtual void UpdateModuleInfoLabels();
   // Every timing reader, then the object unmarked.
@@ -753,8 +907,8 @@ class TWQ1550Panel : public THalvion_Panel {
   virtual void FillWirelessSirenTroubleRestoreReportCodes() {}
   // The handler of the general options' OnPartitioning.
   virtual void SetAreasUsed(bool Value);
-  // The users' default labels and the report codes' name lookups.
-  virtual void SetDefaultUserLabels() {}
+  // The users' default labels (model only) and the report codes' name lookups.
+  virtual void SetDefaultUserLabels();
   void GetZoneNameForReportCode(uint32_t ZoneNo, std::string& Name) {}
   void GetUserNameForReportCode(uint32_t UserNo, std::string& Name) {}
   // The setters of the family's own report-code lists.
@@ -764,10 +918,11 @@ class TWQ1550Panel : public THalvion_Panel {
   virtual void SetWirelessRepeaterTroubleRestoreReportCodesList(TSpecialReportCodesList* Value) {}
   virtual void SetWirelessSirenTroubleRestoreReportCodesList(TSpecialReportCodesList* Value) {}
   virtual void SetRemoteReportCodesList(TSpecialReportCodesList* Value) {}
-  // The setters of one wireless device from an edited object.
-  virtual void SetWirelessKeypad(TWQWirelessKeypad* Value) {}
-  virtual void SetWirelessRepeater(TWQWirelessRepeater* Value) {}
-  virtual void SetWirelessSiren(TWQWirelessSiren* Value) {}
+  // The setters of one wireless device from an edited object marked changed.
+  virtual void SetWirelessKeypad(TWQWirelessKeypad* Value);
+  // Only a TWQ1550WirelessRepeater; keypad flags only while it relays 8 keypads or fewer.
+  virtual void SetWirelessRepeater(TWQWirelessRepeater* Value);
+  virtual void SetWirelessSiren(TWQWirelessSiren* Value);
   // The module-object form of the base's operation stays reachable beside the slot form.
   using THalvion_Panel::DeleteModule;
 
@@ -812,6 +967,35 @@ class TWQ1550Panel : public THalvion_Panel {
   void WritePGMEvent(int32_t Index, const TWQ_PGMEvent* Value, bool Activation);
   void ReadPGMEvents(bool Activation);
   void WritePGMByte3Bit(int32_t Index, uint8_t Bit, bool Value);
+  // The user at a list position, null outside the list.
+  TPanelUser* UserAtIndex(int32_t ItemIndex) const;
+  // A login name (Password false) or password of every user, or into one user's record.
+  void ReadUserLogins(bool Password);
+  void WriteUserLogin(int32_t ItemIndex, const std::u16string& Text, bool Password);
+  // The text of login bytes through the decoder that matches EncodeLabel.
+  std::u16string DecodeLoginText(std::span<const uint8_t> Bytes) const;
+  void ReadUserReportCodes(uint32_t GroupID, bool Arming);
+  void WriteUserReportCode(int32_t Index, const std::string& Code, uint32_t GroupID, bool Arming);
+  TWQ1550RemoteControl* RemoteAt(int32_t Index) const;
+  // The wireless devices' shared readers and writers; RecordType is the kind's device record
+  // type (9, 11 or 13).
+  void ReadWirelessSerialNos(TWQWirelessModuleList* List, uint32_t RecordType);
+  void ReadWirelessLabels(TWQWirelessModuleList* List, uint32_t RecordType, bool EmptyFirst);
+  void WriteWirelessSerialNo(TWQWirelessModuleList* List, uint32_t RecordType, uint32_t RecordNo,
+                             const std::string& SerialNo, bool Reversed);
+  void WriteWirelessLabel(TWQWirelessModuleList* List, uint32_t RecordType, uint32_t RecordNo,
+                          const std::u16string& Value);
+  using TSupervisionGet = bool (*)(const TWQWirelessModule&);
+  using TSupervisionSet = void (*)(TWQWirelessModule&, bool);
+  void ReadWirelessSupervisions(TWQWirelessModuleList* List, uint32_t RecordType, TSupervisionSet Set);
+  void WriteWirelessSupervision(TWQWirelessModuleList* List, uint32_t RecordType, uint32_t RecordNo, bool Value,
+                                TSupervisionGet Get, TSupervisionSet Set);
+  void ReadRepeaterMessages(TSubGIDInfo SubGroup, uint32_t (TWQWirelessRepeater::*Count)() const,
+                            void (TWQWirelessRepeater::*Set)(int64_t, uint8_t));
+  void WriteRepeaterMessages(uint32_t RecordNo, std::span<const uint8_t> Flags, TSubGIDInfo SubGroup,
+                             uint32_t (TWQWirelessRepeater::*Count)() const,
+                             uint8_t (TWQWirelessRepeater::*Get)(int64_t) const,
+                             void (TWQWirelessRepeater::*Set)(int64_t, uint8_t));
   // Writes a label group with the data type of a default-label load.
   void WriteDefaultLabel(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const std::u16string& Label,
                          TDataType DataType);

@@ -341,11 +341,7 @@ void TWQ1550Panel::SetZoneTamperRestoreReportCode(int32_t Index, const std::stri
 
 void TWQ1550Panel::SetZoneReportCodeslist(TWQ1550ZoneReportCodeslist* Value) {
   if (!Value) return;
-  // Each code as two upper-case hexadecimal digits, as an operator would type it.
-  auto hex = [](uint8_t Code) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    return std::string{kDigits[Code >> 4], kDigits[Code & 0x0F]};
-  };
+  const auto hex = &WQ1550ReportCodeText;
   for (int i = 0; i < Value->Count(); ++i) {
     auto* item = dynamic_cast<TWQ1550ZoneReportCode*>(Value->GetItem(i));
     if (!item || !item->Changed()) continue;

@@ -11,8 +11,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <system_error>
+#include <tuple>
 
 namespace panel::wq1550_testing {
 
@@ -89,6 +91,29 @@ inline TDynArray StoredGroup(TWQ1550Panel& Panel, uint32_t Type, uint32_t Record
   TDynArray DA;
   Panel.DSMan()->GetRecord(Type, Record, Group, DA, Length, 0, DataType);
   return DA;
+}
+
+// A group stored in both images, as a transfer from the panel leaves it.
+inline void Seed(TWQ1550Panel& Panel, uint32_t Type, uint32_t Record, uint32_t Group, const TDynArray& Bytes) {
+  Panel.DSMan()->SetRecord(Type, Record, Group, Bytes, TDataType::dtFileAndDevice);
+}
+
+using TGroupKey = std::tuple<int32_t, int32_t, int32_t>;
+
+// The groups of the record types whose file image now differs from the device image: those
+// the writers stored with changed bytes.
+inline std::set<TGroupKey> WrittenGroups(TWQ1550Panel& Panel, std::set<int32_t> Types) {
+  std::set<TGroupKey> written;
+  for (const auto& type : Panel.DSMan()->RTGList().List()) {
+    if (!Types.count(type->RecordType)) continue;
+    for (const auto& record : type->List())
+      for (const auto& group : record->List()) {
+        TEepromData* e = group->EepromData();
+        if (e->FileData().Bytes() != e->DeviceData().Bytes())
+          written.insert({type->RecordType, record->RecordNo, group->GroupID});
+      }
+  }
+  return written;
 }
 
 }  // namespace panel::wq1550_testing

@@ -19,8 +19,10 @@
 namespace panel {
 namespace wq1550_zones_test {
 
+using wq1550_testing::Seed;
 using wq1550_testing::StoredGroup;
-using TGroupKey = std::tuple<int32_t, int32_t, int32_t>;
+using wq1550_testing::TGroupKey;
+using wq1550_testing::WrittenGroups;
 
 // The fillers are the panel's own readings.
 class TItemPanel : public TWQ1550Panel {
@@ -40,27 +42,6 @@ class TItemPanel : public TWQ1550Panel {
                                         DefaultByteValue, IsDefaultValue);
   }
 };
-
-// A group stored in both images, as a transfer from the panel leaves it.
-void Seed(TWQ1550Panel& Panel, uint32_t Type, uint32_t Record, uint32_t Group, const TDynArray& Bytes) {
-  Panel.DSMan()->SetRecord(Type, Record, Group, Bytes, TDataType::dtFileAndDevice);
-}
-
-// The groups of the record types whose file image now differs from the device image: those
-// the writers stored with changed bytes.
-std::set<TGroupKey> WrittenGroups(TWQ1550Panel& Panel, std::set<int32_t> Types) {
-  std::set<TGroupKey> written;
-  for (const auto& type : Panel.DSMan()->RTGList().List()) {
-    if (!Types.count(type->RecordType)) continue;
-    for (const auto& record : type->List())
-      for (const auto& group : record->List()) {
-        TEepromData* e = group->EepromData();
-        if (e->FileData().Bytes() != e->DeviceData().Bytes())
-          written.insert({type->RecordType, record->RecordNo, group->GroupID});
-      }
-  }
-  return written;
-}
 
 // A 16-byte label group of plain low bytes, blank-padded.
 TDynArray LabelBytes(const std::string& Text) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the record fuzz target (tests/fuzz/wq1550_records_fuzz.cpp) from the
 record layouts: entries of record-type selector (0 zone, 1 misc GPRS, 2 panel status, 3 HoldQ
-path, 4 installer, 5 area, 6 module lists, 7 door bell, 8 zone definition template, 9 PGM),
+path, 4 installer, 5 area, 6 module lists, 7 door bell, 8 zone definition template, 9 PGM,
+10 user, 11 keypad, 12 keypad supervision, 13 repeater, 14 repeater supervision, 15 siren,
+16 siren supervision),
 record number, group id, length and the bytes."""
 import os
 
@@ -31,6 +33,16 @@ seeds = {
     + entry(7, 2, 0, [17, 4, 0, 0, 0, 9]) + entry(7, 2, 1, list(b"Front door"))
     + entry(9, 3, 0, [5, 0, 0x03, 0x06, 5, 1, 2, 0, 0, 0, 0, 0, 0, 0x81, 0x80, 0, 0, 1, 7, 2, 7, 8, 3, 2, 15, 40])
     + entry(9, 4, 0, [0, 0, 0x2C]),
+    # Users (remote, label, report codes, code and options, login pair), the maintenance code
+    # and login pair, a code whose nibbles read long, and a keypad, repeater and siren.
+    "users_remotes_wireless": entry(10, 1, 0, [200, 12, 0x12, 0x3D, 0x40, 0xCF, 0x01, 3])
+    + entry(10, 1, 1, list(b"Boss")) + entry(10, 1, 2, [0x31]) + entry(10, 1, 3, [0x3A])
+    + entry(10, 1, 4, [0x12, 0xA4, 0x56, 0x81]) + entry(10, 1, 5, list(b"ADMIN") + [32] * 11 + list(b"PASS1"))
+    + entry(10, 2, 4, [0xBB, 0xBB, 0xBB, 0xFF]) + entry(10, 3, 0, [0, 0, 0, 0x0C, 0, 0, 0, 0])
+    + entry(4, 1, 2, [0x44, 0x55, 0x66, 0]) + entry(4, 1, 4, list(b"MAINT"))
+    + entry(11, 1, 0, [200, 12, 55, 1, 2, 3]) + entry(11, 1, 1, list(b"Hall")) + entry(12, 1, 0, [0x0C])
+    + entry(3, 2, 0, [3, 7, 0, 64]) + entry(13, 2, 0, [45, 123, 0x21, 2, 0, 0, 0, 0, 0, 0, 8, 0x80, 0x5A, 77])
+    + entry(14, 1, 0, [2]) + entry(15, 1, 0, [44, 0, 9, 66]) + entry(15, 2, 0, [1]) + entry(16, 1, 0, [3]),
     # Short groups and a module list that is not a stream.
     "short_groups": entry(2, 1, 1, [0xFF]) + entry(3, 1, 0, [9]) + entry(6, 1, 0, [0x54, 0x50, 0x46]),
 }

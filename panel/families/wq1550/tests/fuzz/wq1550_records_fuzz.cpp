@@ -1,11 +1,14 @@
 // Record groups come from the panel: any bytes stored in the groups the option, timing,
-// area, installer, HoldQ, zone, template, door-bell, PGM and GSM readers decode must fill the
+// area, installer, HoldQ, zone, template, door-bell, PGM, GSM, user, remote-control and
+// wireless-device readers decode must fill the
 // model and write back through the writers without crashing, hanging or leaking; so must any
 // stored module list of the program's own record 0x11000.
 // The input is a run of entries: record-type selector, record number, group id, length, then
 // that many bytes (cut at the end of the input).
 #include "panel/families/wq1550/wq1550_panel.h"
 #include "panel/items/areas.h"
+#include "panel/items/panel_users.h"
+#include "panel/items/remote_controls.h"
 #include "panel/items/panel_model_classes.h"
 #include "panel/items/pgms.h"
 #include "panel/items/report_codes.h"
@@ -13,6 +16,7 @@
 #include "panel/items/wq_zones.h"
 #include "panel/items/zones.h"
 #include "panel/modules/module_holders.h"
+#include "panel/modules/wq_modules.h"
 #include "panel/options/panel_timings.h"
 #include "panel/options/system_options_wq1550.h"
 #include "panel/options/wq1550_reporting.h"
@@ -23,8 +27,9 @@
 namespace {
 
 // Record types of the readers, the module lists' pseudo record (group 0x11000 + id), then
-// door bells, templates and PGMs.
-constexpr uint32_t kRecordTypes[] = {1, 22, 23, 24, 25, 26, 0x11000, 3, 4, 5};
+// door bells, templates and PGMs, users and remotes, keypads, repeaters and sirens with their
+// supervision records.
+constexpr uint32_t kRecordTypes[] = {1, 22, 23, 24, 25, 26, 0x11000, 3, 4, 5, 7, 9, 10, 11, 12, 13, 14};
 
 // A copy of the panel's list with every item (and its option groups) marked changed.
 template <class List>
@@ -35,6 +40,9 @@ void MarkAll(List& Copy) {
       zone->ZoneOptions().SetChanged(true);
       zone->KeyswitchOptions().SetChanged(true);
     }
+    if (auto* user = dynamic_cast<panel::TWQ1550User*>(item)) user->UserCodeOptions().SetChanged(true);
+    if (auto* master = dynamic_cast<panel::TWQ1550SystemMaster*>(item)) master->UserCodeOptions().SetChanged(true);
+    if (auto* remote = dynamic_cast<panel::TPanelRemoteControl*>(item)) remote->RemoteOptions().SetChanged(true);
     if (auto* pgm = dynamic_cast<panel::TWQ1550_PGM*>(item)) {
       pgm->PGM_EventActivation().SetChanged(true);
       pgm->PGM_EventDeActivation().SetChanged(true);
@@ -96,5 +104,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MarkAll(pgms);
   panel->SetPGMList(&pgms);
   panel->SetPGMList(&pgms);
+  // Users, their report codes, remotes and the wireless devices.
+  panel::TUserlist users;
+  users.Assign(*panel->GetUserList());
+  MarkAll(users);
+  panel->SetUserList(&users);
+  panel::TWQ1550UserReportCodeslist userCodes;
+  userCodes.Assign(*panel->GetUserReportCodeslist());
+  MarkAll(userCodes);
+  panel->SetUserReportCodeslist(&userCodes);
+  panel::TRemoteControlList remotes;
+  remotes.Assign(*panel->GetRemoteControlList());
+  MarkAll(remotes);
+  panel->SetRemoteControlList(&remotes);
+  panel::TWQWirelessModuleList keypads, repeaters, sirens;
+  keypads.CreateItems(&panel::TWQWirelessKeypad::StaticClassInfo(), 4);
+  panel->FillWirelessKeypadList(&keypads, panel::TEEpromFileType::eeFile, false);
+  MarkAll(keypads);
+  panel->SetWirelessKeypadList(&keypads);
+  repeaters.CreateItems(&panel::TWQ1550WirelessRepeater::StaticClassInfo(), 4);
+  panel->FillWirelessRepeaterList(&repeaters, panel::TEEpromFileType::eeFile, false);
+  MarkAll(repeaters);
+  panel->SetWirelessRepeaterList(&repeaters);
+  sirens.CreateItems(&panel::TWQWirelessSiren::StaticClassInfo(), 4);
+  panel->FillWirelessSirenList(&sirens, panel::TEEpromFileType::eeFile, false);
+  MarkAll(sirens);
+  panel->SetWirelessSirenList(&sirens);
+  panel->FillRFSignalStrength();
   return 0;
 }
