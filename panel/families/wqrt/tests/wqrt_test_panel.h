@@ -19,6 +19,7 @@
 #include "panel/options/panel_settings.h"
 #include "panel/options/reporting_objects.h"
 #include "panel/options/panel_timings.h"
+#include "panel/options/system_options_containers.h"
 #include "panel/options/system_options_rt.h"
 
 #include <array>
@@ -69,6 +70,18 @@ inline TDynArray ReadDataFile(const std::string& Name) {
   return TDynArray(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The panel's default image comes from this default file (product 44627) when its data
+// stream manager asks.
+inline void UseDefaultFile(THalvion_Panel& Panel, const std::string& FileName) {
+  Panel.DSMan()->OnGetRecordsDefault = [FileName](void*, TDSMemoryStream& MS, bool& Result) {
+    TDefaultFileWrapper wrapper;
+    int32_t code = -1;
+    if (!wrapper.LoadFromFile(FileName) || !wrapper.IsValidDefaultFile("44627", code)) return;
+    MS.CopyContent(wrapper.Data());
+    Result = true;
+  };
+}
+
 class TWQRTTestPanel : public TWQ_RT_BasePanel {
  public:
   TWQRTTestPanel() {
@@ -76,16 +89,7 @@ class TWQRTTestPanel : public TWQ_RT_BasePanel {
     EEpromManager()->SetEEpromSize(kWQRTImageSize);
   }
 
-  // The default image comes from this default file (product 44627) when the manager asks.
-  void UseDefaultFile(const std::string& FileName) {
-    DSMan()->OnGetRecordsDefault = [FileName](void*, TDSMemoryStream& MS, bool& Result) {
-      TDefaultFileWrapper wrapper;
-      int32_t code = -1;
-      if (!wrapper.LoadFromFile(FileName) || !wrapper.IsValidDefaultFile("44627", code)) return;
-      MS.CopyContent(wrapper.Data());
-      Result = true;
-    };
-  }
+  void UseDefaultFile(const std::string& FileName) { panel::wqrt_testing::UseDefaultFile(*this, FileName); }
 
   TMGUser* User(int32_t Position) const { return dynamic_cast<TMGUser*>(UserAt(Position)); }
 
@@ -252,17 +256,37 @@ inline TPanelPtr<TWQRTTestPanel> MakeFixturePanel() {
   return panel;
 }
 
-// The current file image, and the stored programming record of one image.
-inline TDynArray FileImage(TWQRTTestPanel& panel) { return panel.EEpromManager()->EEpromFile().Bytes(); }
+// Every group of the options, and the options themselves, not marked changed.
+inline void ClearMarks(TMGSystemOptions& Options) {
+  Options.GeneralSystemOptions()->SetChanged(false);
+  Options.GeneralCodeOptions()->SetChanged(false);
+  Options.PanicOptions()->SetChanged(false);
+  Options.DialerOptions()->SetChanged(false);
+  Options.QuillorOptions()->SetChanged(false);
+  Options.ArmingDisarmingOptions1()->SetChanged(false);
+  Options.ArmingDisarmingOptions2()->SetChanged(false);
+  Options.GeneralZoneOptions1()->SetChanged(false);
+  Options.GeneralZoneOptions2()->SetChanged(false);
+  Options.DaylightOptions()->SetChanged(false);
+  Options.EventCallDirection1()->SetChanged(false);
+  Options.EventCallDirection2()->SetChanged(false);
+  Options.EventCallDirection3()->SetChanged(false);
+  Options.FB35_Options()->SetChanged(false);
+  Options.EN50131Options()->SetChanged(false);
+  Options.SetChanged(false);
+}
 
-inline TDynArray StoredRecord(TWQRTTestPanel& panel, TDataType Type = TDataType::dtFile) {
+// The current file image, and the stored programming record of one image.
+inline TDynArray FileImage(THalvion_Panel& panel) { return panel.EEpromManager()->EEpromFile().Bytes(); }
+
+inline TDynArray StoredRecord(THalvion_Panel& panel, TDataType Type = TDataType::dtFile) {
   TDynArray bytes;
   panel.DSMan()->GetRecord(kWQRTImageRecordType, 0, 0, bytes, kWQRTImageSize, 0, Type);
   return bytes;
 }
 
 // Count bytes of the file image from Address.
-inline std::vector<uint8_t> Bytes(TWQRTTestPanel& panel, size_t Address, size_t Count) {
+inline std::vector<uint8_t> Bytes(THalvion_Panel& panel, size_t Address, size_t Count) {
   const TDynArray image = FileImage(panel);
   return std::vector<uint8_t>(image.begin() + static_cast<long>(Address),
                               image.begin() + static_cast<long>(Address + Count));
