@@ -11,6 +11,7 @@
 #include "panel/items/remote_controls.h"
 #include "panel/items/report_codes.h"
 #include "panel/items/special_report_codes.h"
+#include "panel/items/wq_zone_option_byte.h"
 #include "panel/items/wq_zones.h"
 #include "panel/modules/wq_modules.h"
 #include "panel/options/comm_settings.h"
@@ -42,35 +43,6 @@ constexpr uint8_t kKeyswitchMomentary = 26;
 
 bool IsKeyswitchDefinition(uint8_t Definition) {
   return Definition == kKeyswitchMaintain || Definition == kKeyswitchMomentary;
-}
-
-uint8_t Y43ZoneOptionsByte(const TZoneOptions& o) {
-  uint8_t b = 0;
-  if (o.AutoShutdown()) b |= 0x01;
-  if (o.Bypass()) b |= 0x02;
-  if (o.RFSupervision()) b |= 0x04;
-  switch (o.ZoneAlarmType()) {
-    case TZoneAlarmType::znReportOnly: b |= 0x18; break;
-    case TZoneAlarmType::znPulsedAlarm: b |= 0x10; break;
-    case TZoneAlarmType::znSilentAlarm: b |= 0x08; break;
-    case TZoneAlarmType::znSteadyAlarm: break;
-  }
-  if (o.Duozone()) b |= 0x20;
-  if (o.DelayBeforeTransmission()) b |= 0x40;
-  if (o.Force()) b |= 0x80;
-  return b;
-}
-
-void SetY43ZoneOptionsFromByte(TZoneOptions& o, uint8_t b) {
-  static constexpr TZoneAlarmType kAlarmTypes[4] = {TZoneAlarmType::znSteadyAlarm, TZoneAlarmType::znSilentAlarm,
-                                                    TZoneAlarmType::znPulsedAlarm, TZoneAlarmType::znReportOnly};
-  o.SetAutoShutdown((b & 0x01) != 0);
-  o.SetBypass((b & 0x02) != 0);
-  o.SetRFSupervision((b & 0x04) != 0);
-  o.SetZoneAlarmType(kAlarmTypes[(b >> 3) & 3]);
-  o.SetDuozone((b & 0x20) != 0);
-  o.SetDelayBeforeTransmission((b & 0x40) != 0);
-  o.SetForce((b & 0x80) != 0);
 }
 
 uint8_t DialerReportOptionsByte(const TSPDialerReportOptions& o) {
@@ -159,42 +131,11 @@ void TY43Panel::CreateModelObjects() {
   SetNbPanelInput(8);
   FSupportBellSquackAlarmReport = FSupportBellSquackArmReport = FSupportKeypadBeepArmReport = true;
 
-  FOwnSysOptions = std::make_unique<TSPSystemOptions>();
-  FSysOptions = FOwnSysOptions.get();
-  FOwnPanelSetting = std::make_unique<TMGPanelSetting>();
-  FPanelSetting = FOwnPanelSetting.get();
-  FOwnTiming = std::make_unique<TMGPanelTiming>();
-  FPanelTiming = FOwnTiming.get();
-  FOwnCommunication = std::make_unique<TMGCommunicationSetting>();
-  FCommunicationSetting = FOwnCommunication.get();
-  FOwnRemotes = std::make_unique<TRemoteControlList>();
-  FRemoteControlList = FOwnRemotes.get();
-  FOwnBusModules = std::make_unique<TWQRT_YBusModuleList>();
-  FWQRT_YBusModuleList = FOwnBusModules.get();
+  CreateY43OptionObjects();
   CreateSpecialReportCodeLists();
-
-  for (int i = 0; i < 32; ++i) FZoneList->Add(std::make_unique<TY43Zone>());
-  for (int i = 0; i < 16; ++i) FPGMList->Add(std::make_unique<TWQ_PGM>());
-  for (int i = 0; i < 33; ++i) FRemoteControlList->Add(std::make_unique<TWQRemoteControl>());
-  const auto addUser = [this](std::unique_ptr<TPanelUser> User, TUserType Type) {
-    User->SetUserType(Type);
-    FUserList->Add(std::move(User));
-  };
-  addUser(std::make_unique<TWQSystemMaster>(), TUserType::uSystemMaster);
-  addUser(std::make_unique<TMGUser>(), TUserType::uMasterPartition1);
-  addUser(std::make_unique<TMGUser>(), TUserType::uMasterPartition2);
-  for (int i = 3; i < 32; ++i) addUser(std::make_unique<TMGUser>(), TUserType::uRegularUser);
-  addUser(std::make_unique<TMGInstaller>(), TUserType::uInstaller);
-  addUser(std::make_unique<TPanelUser>(), TUserType::uMaintenance);
+  CreateY43Items();
   FUserList->SetClassRef(&TMGUser::StaticClassInfo());
   SetDefaultUserLabels();
-  for (int i = 0; i < 2; ++i) FPartitionList->Add(std::make_unique<TWQPartition>());
-  const auto inputs = static_cast<int>(NbPanelInput());
-  for (int i = 0; i < inputs; ++i) {
-    auto input = std::make_unique<THardwareInput>();
-    if (i < inputs / 2) input->SetUsed(true);
-    FHardwareInputList->Add(std::move(input));
-  }
   for (int i = 0; i < 32; ++i) ModuleList()->Add(CreatePanelModule<TWQModule>());
 
   FZoneReportCodeslist->SetStartSectionNo(141);
@@ -206,12 +147,8 @@ void TY43Panel::CreateModelObjects() {
     if (auto* code = dynamic_cast<TUserReportCode*>(FUserReportCodeslist->AddNewItem()))
       code->OnGetUserName = [this](uint32_t UserNo, std::string& Name) { GetUserLabelEx(UserNo, Name); };
 
-  FSysOptions->GeneralSystemOptions()->OnPartitioning = [this](bool Value) { SetPartitionsUsed(Value); };
   for (int i = 0; i < 2; ++i) FIPReportingAccountList->AddNewItem();
   for (int i = 0; i < 3; ++i) FIPReceiverList->AddNewItem();
-  FOwnTemplates = std::make_unique<TWQRTZoneDefinitionTemplateList>();
-  FZoneDefinitionTemplateList = FOwnTemplates.get();
-  for (int i = 0; i < 4; ++i) FZoneDefinitionTemplateList->Add(std::make_unique<TWQRTZoneDefinitionTemplate>());
 }
 
 void TY43Panel::AfterCreateModelObjects() {
@@ -221,26 +158,7 @@ void TY43Panel::AfterCreateModelObjects() {
 }
 
 void TY43Panel::FreeModelObjects() {
-  FSysOptions = nullptr;
-  FCommunicationSetting = nullptr;
-  FPanelTiming = nullptr;
-  FPanelSetting = nullptr;
-  FRemoteControlList = nullptr;
-  FWQRT_YBusModuleList = nullptr;
-  FZoneDefinitionTemplateList = nullptr;
-  for (TSpecialReportCodesList** list :
-       {&FSpecialSystemReportCodeslist, &FSpecialArmingReportCodeslist, &FSpecialDisarmingReportCodeslist,
-        &FSpecialAlarmReportCodeslist, &FTroubleReportCodeslist, &FTroubleRestoreReportCodeslist,
-        &FCommunicationReportCodeslist, &FCommunicationRestoreReportCodeslist})
-    *list = nullptr;
-  FOwnSpecialLists.clear();
-  FOwnSysOptions.reset();
-  FOwnCommunication.reset();
-  FOwnTiming.reset();
-  FOwnPanelSetting.reset();
-  FOwnRemotes.reset();
-  FOwnBusModules.reset();
-  FOwnTemplates.reset();
+  FreeY43ModelObjects();
   TWQ_RT_BasePanel::FreeModelObjects();
 }
 
@@ -249,32 +167,7 @@ std::unique_ptr<TSpecialReportCodesList> TY43Panel::NewSpecialReportCodesList() 
 }
 
 void TY43Panel::CreateSpecialReportCodeLists() {
-  using Fill = void (TSpecialReportCodesList::*)();
-  struct TKind {
-    TSpecialReportCodesList* THalvion_Panel::*Slot;
-    Fill Defaults;
-    uint32_t Type;
-  };
-  static constexpr TKind kKinds[8] = {
-      {&TY43Panel::FSpecialSystemReportCodeslist, &TSpecialReportCodesList::FillSpecialSystemReportCodeList, 1},
-      {&TY43Panel::FSpecialArmingReportCodeslist, &TSpecialReportCodesList::FillSpecialArmingReportCodeslist, 2},
-      {&TY43Panel::FSpecialDisarmingReportCodeslist, &TSpecialReportCodesList::FillSpecialDisarmingReportCodeslist,
-       3},
-      {&TY43Panel::FSpecialAlarmReportCodeslist, &TSpecialReportCodesList::FillSpecialAlarmReportCodeslist, 4},
-      {&TY43Panel::FTroubleReportCodeslist, &TSpecialReportCodesList::FillTroubleReportCodeslist, 5},
-      {&TY43Panel::FTroubleRestoreReportCodeslist, &TSpecialReportCodesList::FillTroubleRestoreReportCodeslist, 6},
-      {&TY43Panel::FCommunicationReportCodeslist, &TSpecialReportCodesList::FillCommunicationReportCodeslist, 17},
-      {&TY43Panel::FCommunicationRestoreReportCodeslist,
-       &TSpecialReportCodesList::FillCommunicationRestoreReportCodeslist, 18},
-  };
-  FOwnSpecialLists.clear();
-  for (const TKind& kind : kKinds) {
-    std::unique_ptr<TSpecialReportCodesList> list = NewSpecialReportCodesList();
-    ((*list).*kind.Defaults)();
-    list->SetSpecialReportCodeType(kind.Type);
-    this->*kind.Slot = list.get();
-    FOwnSpecialLists.push_back(std::move(list));
-  }
+  CreateOwnedSpecialReportCodeLists([this] { return NewSpecialReportCodesList(); });
 }
 
 // ---- Filling ----------------------------------------------------------------------------------------
@@ -330,7 +223,7 @@ void TY43Panel::FillZoneAssignments() {
 void TY43Panel::FillZoneOptions() {
   for (int32_t n = 1; n <= ZoneCount(); ++n)
     if (TY43Zone* zone = Y43Zone(n))
-      SetY43ZoneOptionsFromByte(zone->Y43ZoneOptions(), ReadMapBytes("Map_WQ1430_ZoneOptions", 1, n)[0]);
+      SetZoneOptionsFromByte(zone->Y43ZoneOptions(), ReadMapBytes("Map_WQ1430_ZoneOptions", 1, n)[0]);
 }
 
 void TY43Panel::FillZoneKeyswitchOptions() {
@@ -416,7 +309,7 @@ void TY43Panel::SetZoneOptions(int32_t Index, const TZoneOptions* Value) {
   TY43Zone* zone = Y43Zone(Index);
   if (!zone || !Value || !Value->Changed()) return;
   zone->SetY43ZoneOptions(Value);
-  WriteMapBytes("Map_WQ1430_ZoneOptions", TValuesArray{Y43ZoneOptionsByte(*Value)}, Index);
+  WriteMapBytes("Map_WQ1430_ZoneOptions", TValuesArray{ZoneOptionsByte(*Value)}, Index);
 }
 
 TZoneOptions* TY43Panel::GetZoneOptions(int32_t Index) const {

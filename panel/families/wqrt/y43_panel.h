@@ -212,15 +212,6 @@ class TY43Panel : public TWQ_RT_BasePanel {
 
  private:
   void SetPGMWiring(TPanel_PGM& PGM, const std::string& SerialNo, const platform::Guid& ModuleGUID, int32_t RelayNo);
-
-  std::unique_ptr<TMGSystemOptions> FOwnSysOptions;
-  std::unique_ptr<TMGPanelTiming> FOwnTiming;
-  std::unique_ptr<TMGCommunicationSetting> FOwnCommunication;
-  std::unique_ptr<TRemoteControlList> FOwnRemotes;
-  std::unique_ptr<TWQRTZoneDefinitionTemplateList> FOwnTemplates;
-  std::unique_ptr<TPanelSetting> FOwnPanelSetting;
-  std::unique_ptr<TWQRT_YBusModuleList> FOwnBusModules;
-  std::vector<std::unique_ptr<TSpecialReportCodesList>> FOwnSpecialLists;
 };
 
 // The RT1590 firmware classes: each adds its capability flags to its parent's set-up.
