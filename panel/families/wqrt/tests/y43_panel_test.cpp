@@ -443,6 +443,17 @@ TEST(Y43Panel, AnExpanderNumberedOutsideOneToThreePlacesNothing) {
   }
 }
 
+// A module that reports the serial it already has is found as both the new and the old
+// entry: it is one record, and it stays.
+TEST(Y43Panel, AModuleReportingItsOwnSerialStaysListed) {
+  TSite site;
+  site.KnowFixtureModules();
+  auto panel = FilledY43(site);
+  EXPECT_FALSE(panel->UpdateZoneSerialNo(site.Infos[kExpander1]->Guid, kExpander1));
+  ASSERT_NE(FindBusModule(*panel, kExpander1), nullptr);
+  EXPECT_EQ(panel->WQRT_YBusModuleList()->Count(), 5);
+}
+
 TEST(Y43Panel, DeletingAModuleUnwiresItsZonesAndOutputsAndAnswersFalse) {
   TSite site;
   site.KnowFixtureModules();
