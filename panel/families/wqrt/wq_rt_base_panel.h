@@ -755,7 +755,11 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
 
  private:
   struct TY43ModelObjects;
-  std::unique_ptr<TY43ModelObjects> FY43Objects;
+  // Defined beside the objects, so that the panel's own code needs not know them.
+  struct TY43ModelObjectsDeleter {
+    void operator()(TY43ModelObjects* Objects) const;
+  };
+  std::unique_ptr<TY43ModelObjects, TY43ModelObjectsDeleter> FY43Objects;
 };
 
 }  // namespace panel

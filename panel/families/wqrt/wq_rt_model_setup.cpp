@@ -29,8 +29,10 @@ struct TWQ_RT_BasePanel::TY43ModelObjects {
   std::vector<std::unique_ptr<TSpecialReportCodesList>> SpecialLists;
 };
 
+void TWQ_RT_BasePanel::TY43ModelObjectsDeleter::operator()(TY43ModelObjects* Objects) const { delete Objects; }
+
 void TWQ_RT_BasePanel::CreateY43OptionObjects() {
-  if (!FY43Objects) FY43Objects = std::make_unique<TY43ModelObjects>();
+  if (!FY43Objects) FY43Objects.reset(new TY43ModelObjects);
   FSysOptions = FY43Objects->SysOptions.get();
   FPanelSetting = FY43Objects->PanelSetting.get();
   FPanelTiming = FY43Objects->Timing.get();
@@ -91,7 +93,7 @@ void TWQ_RT_BasePanel::CreateOwnedSpecialReportCodeLists(
       {&TWQ_RT_BasePanel::FCommunicationRestoreReportCodeslist,
        &TSpecialReportCodesList::FillCommunicationRestoreReportCodeslist, 18},
   };
-  if (!FY43Objects) FY43Objects = std::make_unique<TY43ModelObjects>();
+  if (!FY43Objects) FY43Objects.reset(new TY43ModelObjects);
   FY43Objects->SpecialLists.clear();
   for (const TKind& kind : kKinds) {
     std::unique_ptr<TSpecialReportCodesList> list = New();
