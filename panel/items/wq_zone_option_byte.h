@@ -9,9 +9,13 @@
 namespace panel {
 
 class TWQZoneOptions;
+class TZoneOptions;
 
 uint8_t WQZoneOptionsByte(const TWQZoneOptions& Options);
 // Every property from the byte, through the setters.
 void SetWQZoneOptionsFromByte(TWQZoneOptions& Options, uint8_t Byte);
+// The same byte with TZoneOptions::RFSupervision in bit 2 (the Y43 zones' own options).
+uint8_t ZoneOptionsByte(const TZoneOptions& Options);
+void SetZoneOptionsFromByte(TZoneOptions& Options, uint8_t Byte);
 
 }  // namespace panel

@@ -18,11 +18,14 @@ NX_DEFINE_CLASS(TWQRT_Zone)
 NX_DEFINE_CLASS(TWQ1550Zone)
 NX_DEFINE_CLASS(TWQ1550DoorBell)
 
-uint8_t WQZoneOptionsByte(const TWQZoneOptions& Options) {
+namespace {
+
+// The byte's layout, bit 2 being whichever supervision flag the caller's options keep.
+uint8_t OptionsByte(const TZoneOptions& Options, bool Supervision) {
   uint8_t byte = 0;
   if (Options.AutoShutdown()) byte |= 0x01;
   if (Options.Bypass()) byte |= 0x02;
-  if (Options.WQRFSupervision()) byte |= 0x04;
+  if (Supervision) byte |= 0x04;
   switch (Options.ZoneAlarmType()) {
     case TZoneAlarmType::znReportOnly: byte |= 0x18; break;
     case TZoneAlarmType::znPulsedAlarm: byte |= 0x10; break;
@@ -35,16 +38,32 @@ uint8_t WQZoneOptionsByte(const TWQZoneOptions& Options) {
   return byte;
 }
 
-void SetWQZoneOptionsFromByte(TWQZoneOptions& Options, uint8_t Byte) {
+// Every property but the supervision flag from the byte, through the setters.
+void SetOptionsFromByte(TZoneOptions& Options, uint8_t Byte) {
   static constexpr TZoneAlarmType kAlarmTypes[4] = {TZoneAlarmType::znSteadyAlarm, TZoneAlarmType::znSilentAlarm,
                                                     TZoneAlarmType::znPulsedAlarm, TZoneAlarmType::znReportOnly};
   Options.SetAutoShutdown((Byte & 0x01) != 0);
   Options.SetBypass((Byte & 0x02) != 0);
-  Options.SetWQRFSupervision((Byte & 0x04) != 0);
   Options.SetZoneAlarmType(kAlarmTypes[(Byte >> 3) & 3]);
   Options.SetDuozone((Byte & 0x20) != 0);
   Options.SetDelayBeforeTransmission((Byte & 0x40) != 0);
   Options.SetForce((Byte & 0x80) != 0);
+}
+
+}  // namespace
+
+uint8_t WQZoneOptionsByte(const TWQZoneOptions& Options) { return OptionsByte(Options, Options.WQRFSupervision()); }
+
+void SetWQZoneOptionsFromByte(TWQZoneOptions& Options, uint8_t Byte) {
+  SetOptionsFromByte(Options, Byte);
+  Options.SetWQRFSupervision((Byte & 0x04) != 0);
+}
+
+uint8_t ZoneOptionsByte(const TZoneOptions& Options) { return OptionsByte(Options, Options.RFSupervision()); }
+
+void SetZoneOptionsFromByte(TZoneOptions& Options, uint8_t Byte) {
+  SetOptionsFromByte(Options, Byte);
+  Options.SetRFSupervision((Byte & 0x04) != 0);
 }
 
 bool IsWQSerialAssigned(const std::string& Serial) {

@@ -736,6 +736,30 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   void DecodeLabelBytes(const TValuesArray& Bytes, std::string& Lcd, std::string& Text) const;
   // The label as 16 LCD bytes.
   TValuesArray EncodeLabelBytes(const std::string& Value) const;
+
+  // ---- The set-up shared by the panels with the Y43's lists (made in CreateModelObjects,
+  // owned by the panel until FreeY43ModelObjects).
+  // The option objects (FSysOptions a TSPSystemOptions), the panel setting, timing and
+  // communication setting, the remote-control, zone-template and bus-module lists.
+  void CreateY43OptionObjects();
+  // 32 TY43Zone, 16 TWQ_PGM, 33 TWQRemoteControl, the 34 users (system master, two area
+  // masters, 29 users, installer, maintenance), 2 areas, NbPanelInput inputs (the first half
+  // used) and 4 zone templates; the partitioning handler of the system options.
+  void CreateY43Items();
+  // The eight special report-code lists (system, arming, disarming, alarm, trouble, trouble
+  // restore, communication, communication restore): each made by New, typed, filled with
+  // its defaults and put in its slot.
+  void CreateOwnedSpecialReportCodeLists(const std::function<std::unique_ptr<TSpecialReportCodesList>()>& New);
+  // Clears the slots and frees what the three above made.
+  void FreeY43ModelObjects();
+
+ private:
+  struct TY43ModelObjects;
+  // Defined beside the objects, so that the panel's own code needs not know them.
+  struct TY43ModelObjectsDeleter {
+    void operator()(TY43ModelObjects* Objects) const;
+  };
+  std::unique_ptr<TY43ModelObjects, TY43ModelObjectsDeleter> FY43Objects;
 };
 
 }  // namespace panel

@@ -2,6 +2,7 @@
 
 #include "netmsg/persistent_stream.h"
 #include "panel/families/wqrt/wqrt_bus_modules.h"
+#include "panel/families/wqrt/y43_panel.h"
 
 #include <mutex>
 
@@ -9,7 +10,15 @@ namespace panel {
 
 void RegisterWQRTPanels() {
   static std::once_flag once;
-  std::call_once(once, [] { netmsg::RegisterClass(TWQRT_YBusModule::StaticClassInfo()); });
+  std::call_once(once, [] {
+    netmsg::RegisterClass(TWQRT_YBusModule::StaticClassInfo());
+    // The RT1590 classes the panel factory makes by name.
+    netmsg::RegisterClass(TY43Panel::StaticClassInfo());
+    netmsg::RegisterClass(TRT1590Panel::StaticClassInfo());
+    netmsg::RegisterClass(TRT1590Panel_V4_80::StaticClassInfo());
+    netmsg::RegisterClass(TRT1590Panel_V4_90::StaticClassInfo());
+    netmsg::RegisterClass(TRT1590Panel_V5_10::StaticClassInfo());
+  });
 }
 
 }  // namespace panel

@@ -24,26 +24,6 @@ std::string Trimmed(std::string Text) {
   return Text;
 }
 
-// Every group of the options, and the options themselves, not marked changed.
-void ClearMarks(TMGSystemOptions& Options) {
-  Options.GeneralSystemOptions()->SetChanged(false);
-  Options.GeneralCodeOptions()->SetChanged(false);
-  Options.PanicOptions()->SetChanged(false);
-  Options.DialerOptions()->SetChanged(false);
-  Options.QuillorOptions()->SetChanged(false);
-  Options.ArmingDisarmingOptions1()->SetChanged(false);
-  Options.ArmingDisarmingOptions2()->SetChanged(false);
-  Options.GeneralZoneOptions1()->SetChanged(false);
-  Options.GeneralZoneOptions2()->SetChanged(false);
-  Options.DaylightOptions()->SetChanged(false);
-  Options.EventCallDirection1()->SetChanged(false);
-  Options.EventCallDirection2()->SetChanged(false);
-  Options.EventCallDirection3()->SetChanged(false);
-  Options.FB35_Options()->SetChanged(false);
-  Options.EN50131Options()->SetChanged(false);
-  Options.SetChanged(false);
-}
-
 TEST(WQRTSettings, TelephoneTextsUseTheDialingDigitCode) {
   // Reading: blanks of the zero bytes cut, nibble 15 as "F".
   auto panel = PanelWithBytes({{2384, {0x12, 0x3A, 0xBC, 0xDE}}, {2400, {0x1F}}, {2576, {0x99, 0x90}}});

@@ -19,6 +19,7 @@
 #include "panel/options/panel_settings.h"
 #include "panel/options/reporting_objects.h"
 #include "panel/options/panel_timings.h"
+#include "panel/options/system_options_containers.h"
 #include "panel/options/system_options_rt.h"
 
 #include <array>
@@ -69,6 +70,18 @@ inline TDynArray ReadDataFile(const std::string& Name) {
   return TDynArray(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The panel's default image comes from this default file (product 44627) when its data
+// stream manager asks.
+inline void UseDefaultFile(THalvion_Panel& Panel, const std::string& FileName) {
+  Panel.DSMan()->OnGetRecordsDefault = [FileName](void*, TDSMemoryStream& MS, bool& Result) {
+    TDefaultFileWrapper wrapper;
+    int32_t code = -1;
+    if (!wrapper.LoadFromFile(FileName) || !wrapper.IsValidDefaultFile("44627", code)) return;
+    MS.CopyContent(wrapper.Data());
+    Result = true;
+  };
+}
+
 class TWQRTTestPanel : public TWQ_RT_BasePanel {
  public:
   TWQRTTestPanel() {
@@ -76,16 +89,7 @@ class TWQRTTestPanel : public TWQ_RT_BasePanel {
     EEpromManager()->SetEEpromSize(kWQRTImageSize);
   }
 
-  // The default image comes from this default file (product 44627) when the manager asks.
-  void UseDefaultFile(const std::string& FileName) {
-    DSMan()->OnGetRecordsDefault = [FileName](void*, TDSMemoryStream& MS, bool& Result) {
-      TDefaultFileWrapper wrapper;
-      int32_t code = -1;
-      if (!wrapper.LoadFromFile(FileName) || !wrapper.IsValidDefaultFile("44627", code)) return;
-      MS.CopyContent(wrapper.Data());
-      Result = true;
-    };
-  }
+  void UseDefaultFile(const std::string& FileName) { panel::wqrt_testing::UseDefaultFile(*this, FileName); }
 
   TMGUser* User(int32_t Position) const { return dynamic_cast<TMGUser*>(UserAt(Position)); }
 
@@ -144,18 +148,7 @@ class TWQRTTestPanel : public TWQ_RT_BasePanel {
     SetProductName("RT1590");
     SetNbPanelInput(8);
     FSupportBellSquackAlarmReport = FSupportBellSquackArmReport = FSupportKeypadBeepArmReport = true;
-    FOwnSysOptions = std::make_unique<TSPSystemOptions>();
-    FSysOptions = FOwnSysOptions.get();
-    FOwnTiming = std::make_unique<TMGPanelTiming>();
-    FPanelTiming = FOwnTiming.get();
-    FOwnCommunication = std::make_unique<TMGCommunicationSetting>();
-    FCommunicationSetting = FOwnCommunication.get();
-    FOwnRemotes = std::make_unique<TRemoteControlList>();
-    FRemoteControlList = FOwnRemotes.get();
-    FOwnTemplates = std::make_unique<TWQRTZoneDefinitionTemplateList>();
-    FZoneDefinitionTemplateList = FOwnTemplates.get();
-    FOwnPanelSetting = std::make_unique<TMGPanelSetting>();
-    FPanelSetting = FOwnPanelSetting.get();
+    CreateY43OptionObjects();
     for (int i = 0; i < 32; ++i) FZoneReportCodeslist->AddNewItem();
     FUserReportCodeslist->SetStartSectionNo(471);
     for (int i = 0; i < 32; ++i) FUserReportCodeslist->AddNewItem();
@@ -164,85 +157,22 @@ class TWQRTTestPanel : public TWQ_RT_BasePanel {
       FIPReportingAccountList->AddNewItem();
     }
     CreateSpecialReportCodeLists();
-
-    for (int i = 0; i < 32; ++i) FZoneList->Add(std::make_unique<TY43Zone>());
-    for (int i = 0; i < 16; ++i) FPGMList->Add(std::make_unique<TWQ_PGM>());
-    for (int i = 0; i < 33; ++i) FRemoteControlList->Add(std::make_unique<TWQRemoteControl>());
-    AddUser(std::make_unique<TWQSystemMaster>(), TUserType::uSystemMaster);
-    AddUser(std::make_unique<TMGUser>(), TUserType::uMasterPartition1);
-    AddUser(std::make_unique<TMGUser>(), TUserType::uMasterPartition2);
-    for (int i = 3; i < 32; ++i) AddUser(std::make_unique<TMGUser>(), TUserType::uRegularUser);
-    AddUser(std::make_unique<TMGInstaller>(), TUserType::uInstaller);
-    AddUser(std::make_unique<TPanelUser>(), TUserType::uMaintenance);
-    for (int i = 0; i < 2; ++i) FPartitionList->Add(std::make_unique<TWQPartition>());
-    for (int i = 0; i < 8; ++i) {
-      auto input = std::make_unique<THardwareInput>();
-      if (i < 4) input->SetUsed(true);
-      FHardwareInputList->Add(std::move(input));
-    }
-    for (int i = 0; i < 4; ++i) FZoneDefinitionTemplateList->Add(std::make_unique<TWQRTZoneDefinitionTemplate>());
-    FSysOptions->GeneralSystemOptions()->OnPartitioning = [this](bool Value) { SetPartitionsUsed(Value); };
+    CreateY43Items();
   }
 
   void FreeModelObjects() override {
-    FSysOptions = nullptr;
-    FPanelTiming = nullptr;
-    FCommunicationSetting = nullptr;
-    FRemoteControlList = nullptr;
-    FZoneDefinitionTemplateList = nullptr;
-    FPanelSetting = nullptr;
-    for (TSpecialReportCodesList** list : SpecialLists()) *list = nullptr;
-    FOwnSpecialLists.clear();
-    FOwnPanelSetting.reset();
-    FOwnSysOptions.reset();
-    FOwnTiming.reset();
-    FOwnCommunication.reset();
-    FOwnRemotes.reset();
-    FOwnTemplates.reset();
+    FreeY43ModelObjects();
     TWQ_RT_BasePanel::FreeModelObjects();
   }
 
+  // The family's own table holds no special rows yet: the lists take the tests' rows.
   void CreateSpecialReportCodeLists() override {
-    using Fill = void (TSpecialReportCodesList::*)();
-    const Fill fills[8] = {&TSpecialReportCodesList::FillSpecialSystemReportCodeList,
-                           &TSpecialReportCodesList::FillSpecialArmingReportCodeslist,
-                           &TSpecialReportCodesList::FillSpecialDisarmingReportCodeslist,
-                           &TSpecialReportCodesList::FillSpecialAlarmReportCodeslist,
-                           &TSpecialReportCodesList::FillTroubleReportCodeslist,
-                           &TSpecialReportCodesList::FillTroubleRestoreReportCodeslist,
-                           &TSpecialReportCodesList::FillCommunicationReportCodeslist,
-                           &TSpecialReportCodesList::FillCommunicationRestoreReportCodeslist};
-    const uint32_t types[8] = {1, 2, 3, 4, 5, 6, 17, 18};
-    const auto lists = SpecialLists();
-    for (size_t i = 0; i < 8; ++i) {
+    CreateOwnedSpecialReportCodeLists([] {
       auto list = std::make_unique<TWQSpecialReportCodesList>();
-      list->SetSpecialReportCodeType(types[i]);
       list->MapSource = [](TSpecialReportCodesMapKind) -> const TSpecialReportCodesMap& { return TestSpecialRows(); };
-      ((*list).*fills[i])();
-      *lists[i] = list.get();
-      FOwnSpecialLists.push_back(std::move(list));
-    }
+      return std::unique_ptr<TSpecialReportCodesList>(std::move(list));
+    });
   }
-
- private:
-  std::array<TSpecialReportCodesList**, 8> SpecialLists() {
-    return {&FSpecialSystemReportCodeslist, &FSpecialArmingReportCodeslist, &FSpecialDisarmingReportCodeslist,
-            &FSpecialAlarmReportCodeslist,  &FTroubleReportCodeslist,       &FTroubleRestoreReportCodeslist,
-            &FCommunicationReportCodeslist, &FCommunicationRestoreReportCodeslist};
-  }
-
-  void AddUser(std::unique_ptr<TPanelUser> User, TUserType Type) {
-    User->SetUserType(Type);
-    FUserList->Add(std::move(User));
-  }
-
-  std::unique_ptr<TMGSystemOptions> FOwnSysOptions;
-  std::unique_ptr<TMGPanelTiming> FOwnTiming;
-  std::unique_ptr<TMGCommunicationSetting> FOwnCommunication;
-  std::unique_ptr<TRemoteControlList> FOwnRemotes;
-  std::unique_ptr<TWQRTZoneDefinitionTemplateList> FOwnTemplates;
-  std::unique_ptr<TMGPanelSetting> FOwnPanelSetting;
-  std::vector<std::unique_ptr<TSpecialReportCodesList>> FOwnSpecialLists;
 };
 
 // A test panel made whole, its default image from the fixture's default file.
@@ -252,17 +182,37 @@ inline TPanelPtr<TWQRTTestPanel> MakeFixturePanel() {
   return panel;
 }
 
-// The current file image, and the stored programming record of one image.
-inline TDynArray FileImage(TWQRTTestPanel& panel) { return panel.EEpromManager()->EEpromFile().Bytes(); }
+// Every group of the options, and the options themselves, not marked changed.
+inline void ClearMarks(TMGSystemOptions& Options) {
+  Options.GeneralSystemOptions()->SetChanged(false);
+  Options.GeneralCodeOptions()->SetChanged(false);
+  Options.PanicOptions()->SetChanged(false);
+  Options.DialerOptions()->SetChanged(false);
+  Options.QuillorOptions()->SetChanged(false);
+  Options.ArmingDisarmingOptions1()->SetChanged(false);
+  Options.ArmingDisarmingOptions2()->SetChanged(false);
+  Options.GeneralZoneOptions1()->SetChanged(false);
+  Options.GeneralZoneOptions2()->SetChanged(false);
+  Options.DaylightOptions()->SetChanged(false);
+  Options.EventCallDirection1()->SetChanged(false);
+  Options.EventCallDirection2()->SetChanged(false);
+  Options.EventCallDirection3()->SetChanged(false);
+  Options.FB35_Options()->SetChanged(false);
+  Options.EN50131Options()->SetChanged(false);
+  Options.SetChanged(false);
+}
 
-inline TDynArray StoredRecord(TWQRTTestPanel& panel, TDataType Type = TDataType::dtFile) {
+// The current file image, and the stored programming record of one image.
+inline TDynArray FileImage(THalvion_Panel& panel) { return panel.EEpromManager()->EEpromFile().Bytes(); }
+
+inline TDynArray StoredRecord(THalvion_Panel& panel, TDataType Type = TDataType::dtFile) {
   TDynArray bytes;
   panel.DSMan()->GetRecord(kWQRTImageRecordType, 0, 0, bytes, kWQRTImageSize, 0, Type);
   return bytes;
 }
 
 // Count bytes of the file image from Address.
-inline std::vector<uint8_t> Bytes(TWQRTTestPanel& panel, size_t Address, size_t Count) {
+inline std::vector<uint8_t> Bytes(THalvion_Panel& panel, size_t Address, size_t Count) {
   const TDynArray image = FileImage(panel);
   return std::vector<uint8_t>(image.begin() + static_cast<long>(Address),
                               image.begin() + static_cast<long>(Address + Count));

@@ -156,6 +156,11 @@ MAP = {
     'v260_SMSPhoneNo': (16, 18, [(8000, 255)]),
     'v260_SMSReportedEvents': (1, 18, [(8016, 255)]),
     'v260_SMSAssignedPartitions': (1, 18, [(8017, 3)]),
+    'DialerOptions2': (1, 1, [(2214, 255)]),
+    'v120_BusModuleSerialNo': (4, 6, [(3937, 255)]),
+    'v120_BusModuleID': (1, 6, [(3942, 255)]),
+    'BusModuleLabel': (16, 16, [(1328, 255)]),
+    'v120_BusModuleKeypadHoldQZones': (4, 4, [(4027, 255)]),
 }
 
 
@@ -398,6 +403,55 @@ BUS_MODULE_LISTS = {
 }
 
 
+# ---- The Y43 panel: its bus table and the round trip of its zone, option and module writers ----
+
+# Bus slot, serial bytes, ID byte, label; the keypad's HoldQ zones.
+Y43_BUS = [
+    (1, [0x11, 0xA0, 0xB0, 0xC0], 12, 'Hall'),     # keypad serving zone 12
+    (2, [0x3F, 0x00, 0x00, 0x01], 1, 'Exp one'),   # expander 1
+    (3, [0x3F, 0x00, 0x00, 0x02], 2, ''),          # expander 2
+    (4, [0x94, 0x00, 0x00, 0x01], 0, ''),          # PGM4
+    (5, [0x3B, 0x00, 0x00, 0x01], 0, ''),          # TQX4
+]
+Y43_KEYPAD_HOLDQ = [3, 0, 7, 9]
+
+
+def y43_image():
+    """A Y43 image: the bus table above, zone 2 "Desk" (definition 1, options 0x01), zone 20
+    definition 5 with options 0x87, dialer report options 0x11."""
+    image = bytearray(IMAGE_SIZE)
+    for slot, serial, ident_byte, text_label in Y43_BUS:
+        put(image, 'v120_BusModuleSerialNo', slot, serial)
+        put(image, 'v120_BusModuleID', slot, [ident_byte])
+        if text_label:
+            put(image, 'BusModuleLabel', slot, label(text_label))
+    put(image, 'v120_BusModuleKeypadHoldQZones', 1, Y43_KEYPAD_HOLDQ)
+    put(image, 'ZoneLabel', 2, label('Desk'))
+    put(image, 'ZoneDefinition', 2, [1])
+    put(image, 'ZoneOptions', 2, [0x01])
+    put(image, 'ZoneDefinition', 20, [5])
+    put(image, 'ZoneOptions', 20, [0x87])
+    put(image, 'DialerOptions2', 1, [0x11])
+    return image
+
+
+def y43_edited_image(image):
+    """After the round trip: zone 2 "Lobby", both areas, options bypass and pulsed (0x12);
+    zone 20 definition 25 with key-switch options disarm and stay (0x28: the other bits
+    cleared); dialer report options disarming, restore, at the hour, Contact ID override,
+    keypad squawk (0x9B); the keypad's HoldQ zones 4 5 0 9 and its label "Front hall"."""
+    image = bytearray(image)
+    put(image, 'ZoneLabel', 2, label('Lobby'))
+    put(image, 'ZoneAssignment', 2, [3])
+    put(image, 'ZoneOptions', 2, [0x12])
+    put(image, 'ZoneDefinition', 20, [25])
+    put(image, 'ZoneOptions', 20, [0x28])
+    put(image, 'DialerOptions2', 1, [0x9B])
+    put(image, 'v120_BusModuleKeypadHoldQZones', 1, [4, 5, 0, 9])
+    put(image, 'BusModuleLabel', 1, label('Front hall'))
+    return image
+
+
 def default_file(image):
     """The default image: record type 4096, record 0, group 0 with the file and device bytes."""
     return dft.default_file(PRODUCT, ds.one_record_image(4096, image))
@@ -413,6 +467,9 @@ def main():
         'wqrt_after_settings.bin': bytes(settings_image(image)),
         'wqrt_after_ip_gsm.bin': bytes(ip_gsm_image(image)),
     }
+    y43 = y43_image()
+    files['y43_defaults.dft'] = default_file(y43)
+    files['y43_after_edits.bin'] = bytes(y43_edited_image(y43))
     files.update(BUS_MODULE_LISTS)
     for name, content in files.items():
         with open(os.path.join(folder, name), 'wb') as f:
@@ -420,10 +477,16 @@ def main():
     # The raw images seed the image fuzz target.
     seeds = os.path.join(HERE, 'wqrt_image_fuzz')
     os.makedirs(seeds, exist_ok=True)
+    # The first byte chooses the panel class: 0 TY43Panel, 1 TRT1590Panel_V5_10, any other
+    # the family's test panel.
     for name, content in (('fixture.bin', bytes(image)), ('after_edits.bin', files['wqrt_after_edits.bin']),
                           ('after_settings.bin', files['wqrt_after_settings.bin'])):
         with open(os.path.join(seeds, name), 'wb') as f:
-            f.write(content)
+            f.write(b'\xff' + content)
+    for selector, name in ((0, 'y43.bin'), (1, 'rt1590_v510.bin'), (0, 'y43_fixture.bin')):
+        content = bytes(y43) if name != 'y43_fixture.bin' else bytes(image)
+        with open(os.path.join(seeds, name), 'wb') as f:
+            f.write(bytes([selector]) + content)
     # The stream fuzz target: a selector byte (0: a bus-module list), then the stream.
     streams = os.path.join(HERE, 'wqrt_streams_fuzz')
     os.makedirs(streams, exist_ok=True)

@@ -1,10 +1,14 @@
-// A WQ/RT/Y panel's image comes from the panel: any bytes (cut or zero-padded to the image
-// size) must fill the test panel and go back through the list and settings writers into the
-// stored record without crashing, hanging or leaking, and a second fill must read what was
-// written.
+// A WQ/RT/Y panel's image comes from the panel. The first byte chooses the panel class (0
+// TY43Panel, 1 TRT1590Panel_V5_10, any other the family's test panel); the rest, cut or
+// zero-padded to the image size, is the stored programming record. The panel must fill
+// from it and go back through the list and settings writers into the stored record without
+// crashing, hanging or leaking; on the test panel a second fill must read what was written.
 #include "../wqrt_test_panel.h"
 
 #include "foundation/errors.h"
+#include "panel/families/wqrt/wqrt_classes.h"
+#include "panel/families/wqrt/y43_panel.h"
+#include "panel/panel_factory.h"
 #include "panel/items/panel_model_classes.h"
 #include "panel/modules/module_holders.h"
 #include "panel/options/system_options_containers.h"
@@ -14,7 +18,7 @@
 
 namespace {
 
-void WriteBack(panel::wqrt_testing::TWQRTTestPanel& Panel) {
+void WriteBack(panel::TWQ_RT_BasePanel& Panel) {
   panel::TZoneList zones;
   zones.CopyList(Panel.GetZoneList());
   Panel.SetZoneList(&zones);
@@ -60,14 +64,34 @@ void WriteBack(panel::wqrt_testing::TWQRTTestPanel& Panel) {
   Panel.SetCommunicationReportCodeslist(&communicationCodes);
 }
 
+// A model panel of the chosen class, its stored record the given image.
+void FillModelPanel(std::string_view ClassName, const panel::TDynArray& Image) {
+  panel::TPanelPtr<panel::THalvion_Panel> made = panel::CreatePanelOfClass(ClassName);
+  auto* model = dynamic_cast<panel::TY43Panel*>(made.get());
+  if (!model) abort();
+  model->DSMan()->SetRecord(panel::kWQRTImageRecordType, 0, 0, Image, panel::TDataType::dtFile);
+  model->FillThePanel();
+  WriteBack(*model);
+  model->FillThePanel();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = (panel::RegisterPanelModelClasses(), panel::RegisterModuleHolders(), true);
+  static const bool registered =
+      (panel::RegisterPanelModelClasses(), panel::RegisterModuleHolders(), panel::RegisterWQRTPanels(), true);
   (void)registered;
-  auto panel = panel::CreatePanelObject<panel::wqrt_testing::TWQRTTestPanel>();
+  if (size == 0) return 0;
+  const uint8_t selector = data[0];
+  ++data;
+  --size;
   panel::TDynArray image(data, data + std::min<size_t>(size, panel::kWQRTImageSize));
   image.resize(panel::kWQRTImageSize, 0);
+  if (selector <= 1) {
+    FillModelPanel(selector == 0 ? "TY43Panel" : "TRT1590Panel_V5_10", image);
+    return 0;
+  }
+  auto panel = panel::CreatePanelObject<panel::wqrt_testing::TWQRTTestPanel>();
   panel->EEpromManager()->EEpromFile().SetBytes(image);
   panel->SetDefaultLoaded(true);  // the bytes are the image: no stored record replaces them
   panel->FillThePanel();
