@@ -179,10 +179,55 @@ void TDoor_KRN6_BXN33::UpdateBlockGroup(int Group, TEEpromManager& Manager, int3
   SetFieldBlock(nullptr, 0);
 }
 
+const std::vector<TDoor_KRN6_BXN33::TByteField>& TDoor_KRN6_BXN33::ByteFields() {
+  using D = TDoor_KRN6_BXN33;
+  static const std::vector<TByteField> fields = {
+      {6, "UnlockDelayOnFireAlarm", &D::FUnlockDelayOnFireAlarm},
+      {8, "ACFailureReportDelay", &D::FACFailureReportDelay},
+      {8, "DoorUnlockedPeriod", &D::FDoorUnlockedPeriod},
+      {8, "DoorUnlockedPeriodExtension", &D::FDoorUnlockedPeriodExtension},
+      {8, "DoorLeftOpenInterval", &D::FDoorLeftOpenInterval},
+      {8, "DoorLeftOpenPreAlarmTimer", &D::FDoorLeftOpenPreAlarmTimer},
+      {8, "BeepTimerForDoorLeftOpenAlarm", &D::FBeepTimerForDoorLeftOpenAlarm},
+      {8, "BeepTimerForDoorForcedOpenAlarm", &D::FBeepTimerForDoorForcedOpenAlarm},
+      {11, "SafeModeDoorUnlockedPeriod", &D::FSafeModeDoorUnlockedPeriod},
+      {11, "REXUnlockedPeriod", &D::FREXUnlockedPeriod},
+      {11, "RedLEDBrightness", &D::FRedLEDBrightness},
+      {11, "GreenLEDBrightness", &D::FGreenLEDBrightness},
+      {11, "BuzzerFrequency", &D::FBuzzerFrequency},
+      {11, "ACRestoreReportDelay", &D::FACRestoreReportDelay},
+      {11, "StayLockDelay", &D::FStayLockDelay},
+      {16, "LockOutCounterForSafePIN", &D::LockOutCounterForSafePIN},
+      {17, "LockOutTimerForSafePIN", &D::LockOutTimerForSafePIN},
+      {22, "ActivationVoltage", &D::ActivationVoltage},
+      {23, "StandbyVoltage", &D::StandbyVoltage},
+      {24, "ActivationPeriod", &D::ActivationPeriod},
+  };
+  return fields;
+}
+
+const std::vector<TDoor_KRN6_BXN33::TFlagField>& TDoor_KRN6_BXN33::FlagFields() {
+  using D = TDoor_KRN6_BXN33;
+  static const std::vector<TFlagField> fields = {
+      {7, "ACBatterySupervision", &D::FACBatterySupervision},
+      {10, "SafeModeEnabled", &D::FSafeModeEnabled},
+      {10, "SafeModeAccess", &D::FSafeModeAccess},
+      {10, "FutureUse5", &D::FFutureUse5},
+      {10, "FutureUse6", &D::FFutureUse6},
+      {10, "FutureUse7", &D::FFutureUse7},
+      {13, "UnlockDoorOnFireAlarm", &D::FUnlockDoorOnFireAlarm},
+  };
+  return fields;
+}
+
 // The partitions, the door's GeneralOption1, ReaderAccessFeedback, the output's fields, the
 // reload timer and the schedule take their values through their setters; every other field
 // is stored directly, without a change mark.
 void TDoor_KRN6_BXN33::FillGroup(int Group) {
+  for (const TByteField& f : ByteFields())
+    if (f.Group == Group) ReadByte(Key(f.Name), this->*f.Field);
+  for (const TFlagField& f : FlagFields())
+    if (f.Group == Group) ReadFlag(Key(f.Name), this->*f.Field);
   switch (Group) {
     case 1:
       for (int32_t n = 1; n <= NbrPartitions(); ++n) {
@@ -236,40 +281,15 @@ void TDoor_KRN6_BXN33::FillGroup(int Group) {
       break;
     }
     case 5: ReadEnumBit(Key("LocateFeedbackOnReader"), FLocateFeedbackOnReader); break;
-    case 6: ReadByte(Key("UnlockDelayOnFireAlarm"), FUnlockDelayOnFireAlarm); break;
-    case 7: ReadFlag(Key("ACBatterySupervision"), FACBatterySupervision); break;
-    case 8:
-      ReadByte(Key("ACFailureReportDelay"), FACFailureReportDelay);
-      ReadByte(Key("DoorUnlockedPeriod"), FDoorUnlockedPeriod);
-      ReadByte(Key("DoorUnlockedPeriodExtension"), FDoorUnlockedPeriodExtension);
-      ReadByte(Key("DoorLeftOpenInterval"), FDoorLeftOpenInterval);
-      ReadByte(Key("DoorLeftOpenPreAlarmTimer"), FDoorLeftOpenPreAlarmTimer);
-      ReadByte(Key("BeepTimerForDoorLeftOpenAlarm"), FBeepTimerForDoorLeftOpenAlarm);
-      ReadByte(Key("BeepTimerForDoorForcedOpenAlarm"), FBeepTimerForDoorForcedOpenAlarm);
-      break;
     case 9:
       for (int k = 0; k < AccessScheduleList().Count(); ++k)
         if (TPanelSchedule* schedule = AccessScheduleList().GetItem(k))
           FillScheduleEntries(kKey, k + 1, *schedule, false);
       break;
     case 10:
-      ReadFlag(Key("SafeModeEnabled"), FSafeModeEnabled);
-      ReadFlag(Key("SafeModeAccess"), FSafeModeAccess);
       ReadEnumBit(Key("SafeModeFeedback"), FSafeModeFeedback);
       ReadEnumBit(Key("SafeModeDoor"), FSafeModeDoor);
       ReadEnumBit(Key("SafeModeCards"), FSafeModeCards);
-      ReadFlag(Key("FutureUse5"), FFutureUse5);
-      ReadFlag(Key("FutureUse6"), FFutureUse6);
-      ReadFlag(Key("FutureUse7"), FFutureUse7);
-      break;
-    case 11:
-      ReadByte(Key("SafeModeDoorUnlockedPeriod"), FSafeModeDoorUnlockedPeriod);
-      ReadByte(Key("REXUnlockedPeriod"), FREXUnlockedPeriod);
-      ReadByte(Key("RedLEDBrightness"), FRedLEDBrightness);
-      ReadByte(Key("GreenLEDBrightness"), FGreenLEDBrightness);
-      ReadByte(Key("BuzzerFrequency"), FBuzzerFrequency);
-      ReadByte(Key("ACRestoreReportDelay"), FACRestoreReportDelay);
-      ReadByte(Key("StayLockDelay"), FStayLockDelay);
       break;
     case 12: {
       bool v[8] = {};
@@ -281,7 +301,6 @@ void TDoor_KRN6_BXN33::FillGroup(int Group) {
       });
       break;
     }
-    case 13: ReadFlag(Key("UnlockDoorOnFireAlarm"), FUnlockDoorOnFireAlarm); break;
     case 14:
       for (int k = 0; k < AccessCardList().Count(); ++k) FillCardRecord(Key("SafeModeCardAccess"), k);
       break;
@@ -292,8 +311,6 @@ void TDoor_KRN6_BXN33::FillGroup(int Group) {
         FAccessCodes[n - 1] = (uint32_t{v[0]} << 16) | (uint32_t{v[1]} << 8) | v[2];
       }
       break;
-    case 16: ReadByte(Key("LockOutCounterForSafePIN"), LockOutCounterForSafePIN); break;
-    case 17: ReadByte(Key("LockOutTimerForSafePIN"), LockOutTimerForSafePIN); break;
     case 18:
       for (int k = 0; k < PGMList().Count(); ++k) FillTimedPGM(k, kBXN33PGMKeys);
       break;
@@ -315,14 +332,15 @@ void TDoor_KRN6_BXN33::FillGroup(int Group) {
       });
       break;
     }
-    case 22: ReadByte(Key("ActivationVoltage"), ActivationVoltage); break;
-    case 23: ReadByte(Key("StandbyVoltage"), StandbyVoltage); break;
-    case 24: ReadByte(Key("ActivationPeriod"), ActivationPeriod); break;
     default: break;
   }
 }
 
 void TDoor_KRN6_BXN33::UpdateGroup(int Group) {
+  for (const TByteField& f : ByteFields())
+    if (f.Group == Group) WriteByte(Key(f.Name), this->*f.Field);
+  for (const TFlagField& f : FlagFields())
+    if (f.Group == Group) WriteFlag(Key(f.Name), this->*f.Field);
   switch (Group) {
     case 1:
       for (int32_t n = 1; n <= NbrPartitions(); ++n)
@@ -355,47 +373,21 @@ void TDoor_KRN6_BXN33::UpdateGroup(int Group) {
       WriteByte(Key("CardPINOption"), static_cast<uint8_t>((static_cast<uint8_t>(FCardPINOption) & 3) << 3));
       break;
     case 5: WriteEnumBit(Key("LocateFeedbackOnReader"), FLocateFeedbackOnReader); break;
-    case 6: WriteByte(Key("UnlockDelayOnFireAlarm"), FUnlockDelayOnFireAlarm); break;
-    case 7: WriteFlag(Key("ACBatterySupervision"), FACBatterySupervision); break;
-    case 8:
-      WriteByte(Key("ACFailureReportDelay"), FACFailureReportDelay);
-      WriteByte(Key("DoorUnlockedPeriod"), FDoorUnlockedPeriod);
-      WriteByte(Key("DoorUnlockedPeriodExtension"), FDoorUnlockedPeriodExtension);
-      WriteByte(Key("DoorLeftOpenInterval"), FDoorLeftOpenInterval);
-      WriteByte(Key("DoorLeftOpenPreAlarmTimer"), FDoorLeftOpenPreAlarmTimer);
-      WriteByte(Key("BeepTimerForDoorLeftOpenAlarm"), FBeepTimerForDoorLeftOpenAlarm);
-      WriteByte(Key("BeepTimerForDoorForcedOpenAlarm"), FBeepTimerForDoorForcedOpenAlarm);
-      break;
     case 9:
       for (int k = 0; k < AccessScheduleList().Count(); ++k)
         if (const TPanelSchedule* schedule = AccessScheduleList().GetItem(k))
           UpdateScheduleEntries(kKey, k + 1, *schedule, false);
       break;
     case 10:
-      WriteFlag(Key("SafeModeEnabled"), FSafeModeEnabled);
-      WriteFlag(Key("SafeModeAccess"), FSafeModeAccess);
       WriteEnumBit(Key("SafeModeFeedback"), FSafeModeFeedback);
       WriteEnumBit(Key("SafeModeDoor"), FSafeModeDoor);
       WriteEnumBit(Key("SafeModeCards"), FSafeModeCards);
-      WriteFlag(Key("FutureUse5"), FFutureUse5);
-      WriteFlag(Key("FutureUse6"), FFutureUse6);
-      WriteFlag(Key("FutureUse7"), FFutureUse7);
-      break;
-    case 11:
-      WriteByte(Key("SafeModeDoorUnlockedPeriod"), FSafeModeDoorUnlockedPeriod);
-      WriteByte(Key("REXUnlockedPeriod"), FREXUnlockedPeriod);
-      WriteByte(Key("RedLEDBrightness"), FRedLEDBrightness);
-      WriteByte(Key("GreenLEDBrightness"), FGreenLEDBrightness);
-      WriteByte(Key("BuzzerFrequency"), FBuzzerFrequency);
-      WriteByte(Key("ACRestoreReportDelay"), FACRestoreReportDelay);
-      WriteByte(Key("StayLockDelay"), FStayLockDelay);
       break;
     case 12: {
       const std::array<bool, 8> flags = SpecialFlags(*FSpecialOptions);
       for (size_t k = 0; k < 8; ++k) WriteFlag(Key(kSpecialKeys[k]), flags[k]);
       break;
     }
-    case 13: WriteFlag(Key("UnlockDoorOnFireAlarm"), FUnlockDoorOnFireAlarm); break;
     case 14:
       for (int k = 0; k < AccessCardList().Count(); ++k) UpdateCardRecord(Key("SafeModeCardAccess"), k);
       break;
@@ -408,8 +400,6 @@ void TDoor_KRN6_BXN33::UpdateGroup(int Group) {
                    static_cast<int32_t>(n));
       }
       break;
-    case 16: WriteByte(Key("LockOutCounterForSafePIN"), LockOutCounterForSafePIN); break;
-    case 17: WriteByte(Key("LockOutTimerForSafePIN"), LockOutTimerForSafePIN); break;
     case 18:
       for (int k = 0; k < PGMList().Count(); ++k) UpdateTimedPGM(k, kBXN33PGMKeys);
       break;
@@ -420,9 +410,6 @@ void TDoor_KRN6_BXN33::UpdateGroup(int Group) {
       for (size_t k = 0; k < 8; ++k) WriteFlag(Key(kEnergyKeys[k]), flags[k]);
       break;
     }
-    case 22: WriteByte(Key("ActivationVoltage"), ActivationVoltage); break;
-    case 23: WriteByte(Key("StandbyVoltage"), StandbyVoltage); break;
-    case 24: WriteByte(Key("ActivationPeriod"), ActivationPeriod); break;
     default: break;
   }
 }

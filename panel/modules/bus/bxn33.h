@@ -106,6 +106,19 @@ class TDoor_KRN6_BXN33 : public TKRN6_BXN32 {
   void CheckSafeModeCards(int DoorNo) const;
 
  private:
+  // The byte and flag fields a group reads and writes as they are, by their key's name.
+  struct TByteField {
+    int Group;
+    const char* Name;
+    uint8_t TDoor_KRN6_BXN33::*Field;
+  };
+  struct TFlagField {
+    int Group;
+    const char* Name;
+    bool TDoor_KRN6_BXN33::*Field;
+  };
+  static const std::vector<TByteField>& ByteFields();
+  static const std::vector<TFlagField>& FlagFields();
   void FillGroup(int Group);
   void UpdateGroup(int Group);
 
