@@ -7,6 +7,8 @@
 #include "panel/items/panel_module.h"
 #include "panel/items/pgms.h"
 
+#include <functional>
+
 namespace panel {
 
 // Without internal mapping only the owner's OnFillModule (OnUpdateModule) is raised and false
@@ -31,9 +33,19 @@ struct TTimedPGMKeys {
   const char* NormallyClosed;
 };
 
-// Output Index (from 0) of the module's PGMList at occurrence Index + 1, through the output's
-// and its events' setters; a field whose read gives nothing stays. Nothing for an index the
-// list lacks or an output that is not timed.
+// Reads one field of a timed output by key into Values (the bytes read; 0: nothing), and
+// writes one.
+using TTimedPGMFieldReader = std::function<int32_t(const char* Key, TValuesArray& Values)>;
+using TTimedPGMFieldWriter = std::function<void(const char* Key, const TValuesArray& Values)>;
+
+// The fields of Pgm through the output's and its events' setters; a field whose read gives
+// nothing stays.
+void ReadTimedPGMFields(TTimed_PGM& Pgm, const TTimedPGMKeys& Keys, const TTimedPGMFieldReader& Read);
+// Event values, features and ranges as their low byte, flags through their masks.
+void WriteTimedPGMFields(const TTimed_PGM& Pgm, const TTimedPGMKeys& Keys, const TTimedPGMFieldWriter& Write);
+
+// Output Index (from 0) of the module's PGMList at occurrence Index + 1 (ReadTimedPGMFields).
+// Nothing for an index the list lacks or an output that is not timed.
 void ReadMappedTimedPGM(TPanelModule& Module, const TMapTable& Table, const TTimedPGMKeys& Keys, int Index);
 // The writer: event values, features and ranges as their low byte, flags through their masks.
 void WriteMappedTimedPGM(TPanelModule& Module, const TMapTable& Table, const TTimedPGMKeys& Keys, int Index);

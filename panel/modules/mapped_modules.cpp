@@ -2,6 +2,8 @@
 
 #include "panel/module_factory.h"
 #include "panel/modules/bus/bxn32_v4_50.h"
+#include "panel/modules/bus/bxn33.h"
+#include "panel/modules/bus/bxn34.h"
 #include "panel/modules/bus/krn6_bxn.h"
 #include "panel/modules/keypads/frc2_module.h"
 #include "panel/modules/keypads/j931_keypads.h"
@@ -34,6 +36,15 @@ void RegisterMappedModules() {
         &TKRN6_BXN32_V4_21::StaticClassInfo(), &TKRN6_BXN32_V4_30::StaticClassInfo(),
         &TKRN6_BXN32_V4_50::StaticClassInfo(), &TACM_PGM::StaticClassInfo(), &TACMUpgrade_PGM::StaticClassInfo(),
         &TBXN32_PGM::StaticClassInfo(), &TACM_EventList::StaticClassInfo()})
+    netmsg::RegisterClass(*info);
+  // The two-door controllers with their doors.
+  for (const netmsg::TClassInfo* info :
+       {&TKRN6_BXN33::StaticClassInfo(), &TDoor_KRN6_BXN33::StaticClassInfo(), &TACMDoorList::StaticClassInfo(),
+        &TKRN6_BXN33_GeneralOption1::StaticClassInfo(), &TKRN6_BXN33_SpecialOptions::StaticClassInfo(),
+        &TKRN6_BXN33_EnergySavingOptions::StaticClassInfo(), &TKRN6_BXN34::StaticClassInfo(),
+        &TDoor_KRN6_BXN34::StaticClassInfo(), &TBXN34DoorList::StaticClassInfo(),
+        &TObjectReader::StaticClassInfo(), &TObjectReaderList::StaticClassInfo(),
+        &TBXN34_PGM::StaticClassInfo(), &TBXN34_EventList::StaticClassInfo()})
     netmsg::RegisterClass(*info);
   // The OLA833 line: the OLA833, the OLA833R reader keypads, the J924 and the J931.
   for (const netmsg::TClassInfo* info :

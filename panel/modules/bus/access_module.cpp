@@ -4,6 +4,8 @@
 #include "netmsg/published_properties.h"
 #include "panel/modules/bus/access_module_map_list.h"
 #include "panel/modules/bus/bxn32_v4_50.h"
+#include "panel/modules/bus/bxn33.h"
+#include "panel/modules/bus/bxn34.h"
 #include "panel/modules/bus/krn6_bxn.h"
 #include "panel/modules/mapped_fields.h"
 
@@ -71,11 +73,20 @@ bool TAccessModule::StartFill() { return StartMappedFill(*this); }
 bool TAccessModule::StartUpdate() { return StartMappedUpdate(*this); }
 
 int32_t TAccessModule::ReadField(std::string_view Key, TValuesArray& Values, int32_t Index) {
-  return ReadMapItem(EepromManager(), AccessModuleMapList(), Key, Values, Index);
+  if (!FBlockManager) return ReadMapItem(EepromManager(), AccessModuleMapList(), Key, Values, Index);
+  const std::string text = AccessModuleMapList().Lookup(Key);
+  if (text.empty()) return 0;
+  Values.assign(static_cast<size_t>(MapByteCount(text)), 0);
+  return FBlockManager->GetEEpromMapByteEx(text, Values, Index, false, FBlockOffset);
 }
 
 void TAccessModule::WriteField(std::string_view Key, const TValuesArray& Values, int32_t Index) {
-  WriteMapItem(EepromManager(), AccessModuleMapList(), Key, Values, Index, true);
+  if (!FBlockManager) {
+    WriteMapItem(EepromManager(), AccessModuleMapList(), Key, Values, Index, true);
+    return;
+  }
+  const std::string text = AccessModuleMapList().Lookup(Key);
+  if (!text.empty()) FBlockManager->SetEEpromMapByteEx(text, Values, Index, FBlockOffset);
 }
 
 bool TAccessModule::ReadByteValue(std::string_view Key, uint8_t& Value, int32_t Index) {
@@ -148,10 +159,10 @@ constexpr TAccessBand kAccessBands[] = {
 }  // namespace
 
 TModulePtr TAccessModule::CreateAccessModule(uint8_t AFamily, uint8_t Version, uint8_t Revision,
-                                             uint32_t /*PanelId*/) {
+                                             uint32_t PanelId) {
   if (AFamily == 97) {
-    foundation::DebugOutput("TAccessModule.CreateAccessModule: the BXN33 and BXN34 door controllers are not made yet");
-    return nullptr;
+    if (PanelId == 173) return MakeAccessModule<TKRN6_BXN34>();
+    return MakeAccessModule<TKRN6_BXN33>();
   }
   const uint16_t word = VersionWord(Version, Revision);
   for (const TAccessBand& band : kAccessBands)

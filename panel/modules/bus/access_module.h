@@ -129,9 +129,10 @@ class TAccessModule : public TPanelModule {
   static uint16_t VersionWord(uint8_t Version, uint8_t Revision);
   // The access-module factory: the class for a family byte, the module's version and
   // revision and the panel's product id (bands of the version word, first match); nil for a
-  // family or version no class takes. Families 1 (TW952), 18 (TW959) and 24 (the KRN6
-  // controllers by version word); family 97 (BXN33, BXN34) is not made yet (nil and a log
-  // line). The module is returned as made; the factory sets no property.
+  // family or version no class takes. Families 1 (TW952), 18 (TW959), 24 (the KRN6
+  // controllers by version word) and 97 (the BXN34 on the record-based panel 173, the BXN33
+  // on every other panel, whatever the version). The module is returned as made; the
+  // factory sets no property.
   static TModulePtr CreateAccessModule(uint8_t AFamily, uint8_t Version, uint8_t Revision, uint32_t PanelId);
 
  protected:
@@ -143,6 +144,13 @@ class TAccessModule : public TPanelModule {
   bool StartUpdate();
 
   // ---- Field helpers over the unit's map list, occurrence Index (from 1).
+  // They reach the module's own image, or, while a field block is set, the image of Manager
+  // with Offset added to every byte position (a door block of a multi-door controller; a
+  // write past that image's end grows it).
+  void SetFieldBlock(TEEpromManager* Manager, int32_t Offset) {
+    FBlockManager = Manager;
+    FBlockOffset = Offset;
+  }
   // The bytes read (0: nothing read).
   int32_t ReadField(std::string_view Key, TValuesArray& Values, int32_t Index = 1);
   // Nothing for a key the list lacks; only the bits of the mask change.
@@ -185,6 +193,10 @@ class TAccessModule : public TPanelModule {
   // stops at the first key that gives nothing.
   void ReadFlagsByNumber(std::string_view Prefix, std::vector<bool>& Flags, size_t First, size_t Count);
   void WriteFlagsByNumber(std::string_view Prefix, const std::vector<bool>& Flags, size_t First, size_t Count);
+
+ private:
+  TEEpromManager* FBlockManager = nullptr;
+  int32_t FBlockOffset = 0;
 };
 
 // The W952 and W959 modules: plain modules whose class tells which module they stand for

@@ -103,9 +103,23 @@ constexpr TTimedPGMKeys kACMPGMKeys = {
 
 }  // namespace
 
-void TKRN6_ACM::FillPGM(int Index) { ReadMappedTimedPGM(*this, AccessModuleMapList(), kACMPGMKeys, Index); }
+void TKRN6_ACM::FillPGM(int Index) { FillTimedPGM(Index, kACMPGMKeys); }
 
-void TKRN6_ACM::UpdatePGM(int Index) { WriteMappedTimedPGM(*this, AccessModuleMapList(), kACMPGMKeys, Index); }
+void TKRN6_ACM::UpdatePGM(int Index) { UpdateTimedPGM(Index, kACMPGMKeys); }
+
+void TKRN6_ACM::FillTimedPGM(int Index, const TTimedPGMKeys& Keys) {
+  auto* pgm = dynamic_cast<TTimed_PGM*>(PGMList().GetItem(Index));
+  if (!pgm) return;
+  ReadTimedPGMFields(*pgm, Keys,
+                     [&](const char* Key, TValuesArray& Values) { return ReadField(Key, Values, Index + 1); });
+}
+
+void TKRN6_ACM::UpdateTimedPGM(int Index, const TTimedPGMKeys& Keys) {
+  const auto* pgm = dynamic_cast<const TTimed_PGM*>(PGMList().GetItem(Index));
+  if (!pgm) return;
+  WriteTimedPGMFields(*pgm, Keys,
+                      [&](const char* Key, const TValuesArray& Values) { WriteField(Key, Values, Index + 1); });
+}
 
 namespace {
 
@@ -124,7 +138,8 @@ TValuesArray AcmTimeEntry(platform::DateTime Value) {
 
 }  // namespace
 
-void TKRN6_ACM::FillScheduleEntries(std::string_view Prefix, int32_t Index, TPanelSchedule& Schedule) {
+void TKRN6_ACM::FillScheduleEntries(std::string_view Prefix, int32_t Index, TPanelSchedule& Schedule,
+                                    bool WithSecondDays) {
   TValuesArray v;
   const auto read = [&](const char* Entry) {
     return ReadField(AcmEntryKey(Prefix, Entry), v, Index) != 0 && !v.empty();
@@ -141,11 +156,12 @@ void TKRN6_ACM::FillScheduleEntries(std::string_view Prefix, int32_t Index, TPan
   b.SetSchedule_StartTime(AcmClampedTime(v));
   if (!read("UnlockedStopTime2")) return;
   b.SetSchedule_EndTime(AcmClampedTime(v));
-  if (!read("UnlockedDays2")) return;
+  if (!WithSecondDays || !read("UnlockedDays2")) return;
   b.SetDaysSchedules(ByteToBitSet(v[0]));
 }
 
-void TKRN6_ACM::UpdateScheduleEntries(std::string_view Prefix, int32_t Index, const TPanelSchedule& Schedule) {
+void TKRN6_ACM::UpdateScheduleEntries(std::string_view Prefix, int32_t Index, const TPanelSchedule& Schedule,
+                                      bool WithSecondDays) {
   const TIntervalSchedule& a = Schedule.ScheduleIntervalA();
   const TIntervalSchedule& b = Schedule.ScheduleIntervalB();
   WriteField(AcmEntryKey(Prefix, "UnlockedStartTime1"), AcmTimeEntry(a.Schedule_StartTime()), Index);
@@ -153,7 +169,7 @@ void TKRN6_ACM::UpdateScheduleEntries(std::string_view Prefix, int32_t Index, co
   WriteByte(AcmEntryKey(Prefix, "UnlockedDays1"), BitSetToByte(a.DaysSchedules()), Index);
   WriteField(AcmEntryKey(Prefix, "UnlockedStartTime2"), AcmTimeEntry(b.Schedule_StartTime()), Index);
   WriteField(AcmEntryKey(Prefix, "UnlockedStopTime2"), AcmTimeEntry(b.Schedule_EndTime()), Index);
-  WriteByte(AcmEntryKey(Prefix, "UnlockedDays2"), BitSetToByte(b.DaysSchedules()), Index);
+  if (WithSecondDays) WriteByte(AcmEntryKey(Prefix, "UnlockedDays2"), BitSetToByte(b.DaysSchedules()), Index);
 }
 
 void TKRN6_ACM::FillUnlockSchedule(int Index) {

@@ -16,6 +16,7 @@
 #include "panel/items/schedules.h"
 #include "panel/items/user_cards.h"
 #include "panel/modules/bus/access_module.h"
+#include "panel/modules/mapped_fields.h"
 
 #include <cstdint>
 #include <memory>
@@ -85,9 +86,16 @@ class TKRN6_ACM : public TAccessModule {
   // Output Index (from 0) of PGMList at occurrence Index + 1, through its setters.
   void FillPGM(int Index);
   void UpdatePGM(int Index);
-  // The six entries of Schedule at occurrence Index of the keys Prefix + the entry's name.
-  void FillScheduleEntries(std::string_view Prefix, int32_t Index, TPanelSchedule& Schedule);
-  void UpdateScheduleEntries(std::string_view Prefix, int32_t Index, const TPanelSchedule& Schedule);
+  // The same through the keys given.
+  void FillTimedPGM(int Index, const TTimedPGMKeys& Keys);
+  void UpdateTimedPGM(int Index, const TTimedPGMKeys& Keys);
+  // The six entries of Schedule at occurrence Index of the keys Prefix + the entry's name;
+  // without WithSecondDays the last one (the second interval's days) is neither read nor
+  // written.
+  void FillScheduleEntries(std::string_view Prefix, int32_t Index, TPanelSchedule& Schedule,
+                           bool WithSecondDays = true);
+  void UpdateScheduleEntries(std::string_view Prefix, int32_t Index, const TPanelSchedule& Schedule,
+                             bool WithSecondDays = true);
 
   std::vector<bool> FPartitions;
   uint8_t FACFailureReportDelay = 0;
@@ -226,7 +234,7 @@ class TKRN6_BXN31 : public TKRN6_BXN2_SafeModeBase {
   void FillAccessCard(int Index) override { FillCardRecord("Map_KRN6BXN31_CardAccess", Index); }
   void UpdateAccessCard(int Index) override { UpdateCardRecord("Map_KRN6BXN31_CardAccess", Index); }
 
- private:
+ protected:
   TSafeModeDoor FSafeModeDoor = TSafeModeDoor::smd_DoorSecure;
   TSafeModeCards FSafeModeCards = TSafeModeCards::smc_SafemodeCards;
   bool FFutureUse5 = false;
@@ -259,11 +267,13 @@ class TKRN6_BXN32 : public TKRN6_BXN31 {
   void FillModule() override;
   void UpdateModule() override;
 
- private:
-  std::unique_ptr<TBXN32_PGM> FPGM;
+ protected:
   uint8_t FACRestoreReportDelay = 0;
   uint8_t FStayLockDelay = 0;
   uint8_t FBypassDoorForcedDelay = 0;
+
+ private:
+  std::unique_ptr<TBXN32_PGM> FPGM;
 };
 
 // Firmware 4.21: 112 bytes, four unlock schedules (2 to 4 in bytes 80 to 109), the

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -20,7 +21,9 @@ struct TChainRow {
   const char* ClassName;  // nullptr: no module
 };
 
-// Panels: 2 the VU46, 173 the Solvanta, 41250 and 41251 OLA panels, 42014 a WQ/RT panel.
+// Panels: 2 the VU46, 173 the Solvanta, 41250 and 41251 OLA panels, 42014 a WQ/RT panel. The
+// table covers every family x panel cell of the module factory and every band of every picker
+// at both its ends.
 constexpr TChainRow kChain[] = {
     // KRN-875 (family 18): every panel but the Solvanta's access module and the WQ/RT keypad.
     {18, 1, 0, 2, "TKRN875"},
@@ -142,22 +145,199 @@ constexpr TChainRow kChain[] = {
     {24, 4, 100, 41251, nullptr},
     {24, 5, 0, 41251, nullptr},
     {24, 255, 255, 41251, "TKRN6_BXN2P"},
+    // The ends of the KRN6 bands the rows above leave out.
+    {24, 1, 0, 41250, "TKRN6_BXN2P"},
+    {24, 2, 99, 41250, "TKRN6_BXN2P_V2_00"},
+    {24, 3, 0, 41250, "TKRN6_BXN31"},
+    {24, 3, 99, 41250, "TKRN6_BXN31"},
+    // Every family x panel cell (panels 2, 173, 41250, 42014) at version 1 revision 0.
+    {16, 1, 0, 2, "TKVUJ49"},
+    {16, 1, 0, 173, "TKVUJ49"},
+    {16, 1, 0, 41250, "TKVUJ49"},
+    {16, 1, 0, 42014, "TKVUJ49"},
+    {23, 1, 0, 41250, "TKRN833_V1_00"},
+    {26, 1, 0, 42014, "TKRN1350AC_V1_00"},
+    {176, 1, 0, 42014, "TKRN6FRC"},
+    {208, 1, 0, 42014, "TJ924"},
+    {210, 1, 0, 2, "TJ931"},
+    {210, 1, 0, 173, "TJ931"},
+    {210, 1, 0, 42014, "TJ931"},
+    {18, 1, 0, 173, "TW959"},
+    {20, 1, 0, 2, "TJ49C"},
+    {20, 1, 0, 173, "TJ49C"},
+    {20, 1, 0, 41250, "TJ49C"},
+    {20, 1, 0, 42014, "TJ51Plus"},
+    {29, 1, 0, 41250, "TKRN1390"},
+    {17, 1, 0, 2, nullptr},
+    {17, 1, 0, 173, "TJ833LX"},
+    {17, 1, 0, 41250, "TJ833LX"},
+    {17, 1, 0, 42014, "TJ917"},
+    {28, 1, 0, 41250, "TKRN1310"},
+    {30, 1, 0, 42014, "TJ51LCD"},
+    {31, 1, 0, 42014, "TJ51LX"},
+    {214, 1, 0, 42014, nullptr},
+    {19, 1, 0, 42014, "TJ51"},
+    {27, 1, 0, 42014, "TGZ41"},
+    {212, 1, 0, 2, nullptr},
+    {212, 1, 0, 173, nullptr},
+    {212, 1, 0, 41250, "TGZ58"},
+    {212, 1, 0, 42014, nullptr},
+    {213, 1, 0, 2, nullptr},
+    {213, 1, 0, 173, nullptr},
+    {213, 1, 0, 41250, "TGZ41"},
+    {213, 1, 0, 42014, nullptr},
+    {1, 1, 0, 2, nullptr},
+    {1, 1, 0, 42014, nullptr},
+    {24, 1, 0, 2, "TKRN6_BXN2P"},
+    {24, 1, 0, 173, "TKRN6_BXN2P"},
+    {24, 1, 0, 42014, "TKRN6_BXN2P"},
+    {57, 1, 0, 2, "TZQNRCV4"},
+    {57, 1, 0, 173, "TZQNRCV4"},
+    {57, 1, 0, 41250, "TZQNRCV4"},
+    {57, 1, 0, 42014, "TZQNRCV4"},
+    {58, 1, 0, 2, "TWQRCV4"},
+    {58, 1, 0, 173, "TWQRCV4"},
+    {58, 1, 0, 41250, "TWQRCV4"},
+    {58, 1, 0, 42014, "TWQRCV4"},
+    {59, 1, 0, 2, nullptr},
+    {59, 1, 0, 173, "TWQTQX4"},
+    {59, 1, 0, 41250, "TWQTQX4"},
+    {59, 1, 0, 42014, "TRT_TQX4"},
+    {145, 1, 0, 2, nullptr},
+    {145, 1, 0, 173, nullptr},
+    {145, 1, 0, 41250, "TOBL4_PGM3_PXD56"},
+    {145, 1, 0, 42014, nullptr},
+    {148, 1, 0, 2, nullptr},
+    {148, 1, 0, 173, nullptr},
+    {148, 1, 0, 41250, "TOBL4_PGM3_PXD57_V5_1"},
+    {148, 1, 0, 42014, nullptr},
+    {22, 1, 0, 2, nullptr},
+    {22, 1, 0, 173, nullptr},
+    {22, 1, 0, 41250, nullptr},
+    {22, 1, 0, 42014, "TWQ_RT_BDMQ4"},
+    {112, 1, 0, 2, "TWQ_RT_QP_903"},
+    {112, 1, 0, 173, "TWQ_RT_QP_903"},
+    {112, 1, 0, 41250, "TWQ_RT_QP_903"},
+    {112, 1, 0, 42014, "TWQ_RT_QP_903"},
+    {121, 1, 0, 2, "TWQ_RT_MDX_938"},
+    {121, 1, 0, 173, "TWQ_RT_MDX_938"},
+    {121, 1, 0, 41250, "TWQ_RT_MDX_938"},
+    {121, 1, 0, 42014, "TWQ_RT_MDX_938"},
+    // The bands of the pickers at both their ends. KVUJ49 (family 16): the revision byte as a
+    // decimal number under versions 1 and 2.
+    {16, 1, 29, 2, "TKVUJ49"},
+    {16, 1, 30, 2, "TKVUJ49_V1_30"},
+    {16, 1, 39, 2, "TKVUJ49_V1_30"},
+    {16, 1, 40, 2, "TKVUJ49_V1_40"},
+    {16, 1, 99, 2, "TKVUJ49_V1_40"},
+    {16, 1, 100, 2, nullptr},
+    {16, 1, 255, 2, nullptr},
+    {16, 2, 0, 2, "TKVUJ49_V1_40"},
+    {16, 2, 19, 2, "TKVUJ49_V1_40"},
+    {16, 2, 20, 2, "TKVUJ49_V2_20"},
+    {16, 2, 99, 2, "TKVUJ49_V2_20"},
+    {16, 2, 100, 2, nullptr},
+    {16, 2, 255, 2, nullptr},
+    {16, 0, 255, 2, "TKVUJ49_V2_20"},
+    {16, 3, 0, 2, "TKVUJ49_V2_20"},
+    // OLA-833 (30), KRN-833 (23), KRN6-833AC (26), OLA-833R (31), J931 (210).
+    {30, 1, 0x00, 41250, "TOLA833"},
+    {30, 255, 255, 173, "TJ833_V2_30"},
+    {23, 0, 0xFF, 2, "TKRN833_V1_30"},
+    {23, 255, 255, 2, "TKRN833_V1_30"},
+    {26, 0, 0xFF, 2, "TKRN1350AC_V2_06"},
+    {26, 1, 0x1F, 2, "TKRN1350AC_V2_06"},
+    {26, 1, 0x20, 2, "TKRN1350AC_V1_20"},
+    {26, 1, 0x99, 2, "TKRN1350AC_V1_20"},
+    {26, 1, 0x9A, 2, "TKRN1350AC_V2_06"},
+    {26, 1, 0xFF, 2, "TKRN1350AC_V2_06"},
+    {26, 2, 0x00, 2, "TKRN1350AC_V2_00"},
+    {26, 2, 0x03, 2, "TKRN1350AC_V2_03"},
+    {26, 255, 255, 2, "TKRN1350AC_V2_06"},
+    {31, 1, 0x00, 173, "TOLA833R"},
+    {31, 255, 255, 41250, "TJ833R_V1_60"},
+    {210, 255, 255, 2, "TJ931_V1_60"},
+    // The transceiver (family 59 on the record-based and OLA panels): version 5 any revision,
+    // then the version word.
+    {59, 5, 0, 173, "TWQTQX4_500"},
+    {59, 5, 255, 41250, "TWQTQX4_500"},
+    {59, 1, 0x19, 173, "TWQTQX4"},
+    {59, 1, 0x1A, 173, "TWQTQX4_200"},
+    {59, 1, 0x1F, 173, "TWQTQX4_200"},
+    {59, 1, 0x20, 41250, "TWQTQX4_120"},
+    {59, 1, 0x99, 41250, "TWQTQX4_120"},
+    {59, 1, 0x9A, 41250, "TWQTQX4_200"},
+    {59, 1, 0xFF, 41250, "TWQTQX4_200"},
+    {59, 0, 0, 173, "TWQTQX4_200"},
+    {59, 2, 0, 173, "TWQTQX4_200"},
+    {59, 4, 255, 173, "TWQTQX4_200"},
+    {59, 6, 0, 173, "TWQTQX4_200"},
+    {59, 255, 255, 173, "TWQTQX4_200"},
+    // The PGM expander of family 148 on the OLA panels.
+    {148, 0, 0, 41250, "TOBL4_PGM3_PXD57_V5_1"},
+    {148, 1, 255, 41250, "TOBL4_PGM3_PXD57_V5_1"},
+    {148, 2, 0, 41250, "TOBL4_PGM3_PXD57"},
+    {148, 4, 255, 41250, "TOBL4_PGM3_PXD57"},
+    {148, 5, 0, 41250, "TOBL4_PGM3_PXD57"},
+    {148, 5, 9, 41250, "TOBL4_PGM3_PXD57"},
+    {148, 5, 10, 41250, "TOBL4_PGM3_PXD57_V5_1"},
+    {148, 5, 255, 41250, "TOBL4_PGM3_PXD57_V5_1"},
+    {148, 6, 0, 41250, "TOBL4_PGM3_PXD57_V5_1"},
+    {148, 255, 255, 41250, "TOBL4_PGM3_PXD57_V5_1"},
 };
 
+// The pickers whose class does not depend on the version: each cell is checked at the lowest
+// and at the highest version and revision.
+struct TAnyVersionRow {
+  uint8_t Family;
+  uint32_t Panel;
+  const char* ClassName;
+};
+
+constexpr TAnyVersionRow kAnyVersion[] = {
+    {17, 173, "TJ833LX"},           {214, 41250, "TJ833Pus_V1_00"},  {18, 2, "TKRN875"},
+    {19, 173, "TKRN882"},           {20, 2, "TJ49C"},                {28, 173, "TKRN1310"},
+    {29, 2, "TKRN1390"},            {176, 2, "TKRN6FRC"},            {208, 173, "TJ924"},
+    {17, 42014, "TJ917"},           {18, 42014, "TJ50"},             {19, 42014, "TJ51"},
+    {20, 42014, "TJ51Plus"},        {27, 42014, "TGZ41"},            {28, 42014, "TJ52"},
+    {29, 42014, "TJ51LPlus"},       {30, 42014, "TJ51LCD"},          {31, 42014, "TJ51LX"},
+    {212, 41250, "TGZ58"},          {213, 41250, "TGZ41"},           {1, 173, "TW952"},
+    {18, 173, "TW959"},             {97, 173, "TKRN6_BXN34"},        {97, 41250, "TKRN6_BXN33"},
+    {97, 2, "TKRN6_BXN33"},         {97, 42014, "TKRN6_BXN33"},      {97, 41251, "TKRN6_BXN33"},
+    {57, 41250, "TZQNRCV4"},        {58, 173, "TWQRCV4"},            {59, 42014, "TRT_TQX4"},
+    {145, 41250, "TOBL4_PGM3_PXD56"}, {22, 42014, "TWQ_RT_BDMQ4"},  {112, 2, "TWQ_RT_QP_903"},
+    {121, 173, "TWQ_RT_MDX_938"},
+};
+
+// Classes the system does not make yet: their cells give no module until they come (then this
+// list loses them and their rows hold).
+const std::set<std::string> kNotYetMade = {
+    "TKVUJ49",          "TKVUJ49_V1_30",    "TKVUJ49_V1_40", "TKVUJ49_V2_20",      "TJ833LX",
+    "TJ49C",            "TGZ41",            "TGZ58",         "TZQNRCV4",           "TWQRCV4",
+    "TWQTQX4",          "TWQTQX4_120",      "TWQTQX4_200",   "TWQTQX4_500",        "TRT_TQX4",
+    "TOBL4_PGM3_PXD56", "TOBL4_PGM3_PXD57", "TOBL4_PGM3_PXD57_V5_1",
+};
+
+void ExpectChain(uint8_t Family, uint8_t Version, uint8_t Revision, uint32_t Panel, const char* ClassName) {
+  char code[8];
+  std::snprintf(code, sizeof code, "00%02X", Family);
+  SCOPED_TRACE(std::string(code) + " v" + std::to_string(Version) + " r" + std::to_string(Revision) + " panel " +
+               std::to_string(Panel));
+  TModulePtr module = CreateModule(code, nullptr, nullptr, Version, Revision, Panel, nullptr, 0, 0);
+  if (!ClassName || kNotYetMade.count(ClassName) != 0) {
+    EXPECT_EQ(module, nullptr);
+    return;
+  }
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->ClassName(), ClassName);
+  EXPECT_EQ(module->PanelID(), Panel);
+}
+
 TEST(ModuleChain, ProductCodeVersionAndPanelPickTheClass) {
-  for (const TChainRow& row : kChain) {
-    char code[8];
-    std::snprintf(code, sizeof code, "00%02X", row.Family);
-    SCOPED_TRACE(std::string(code) + " v" + std::to_string(row.Version) + " r" + std::to_string(row.Revision) +
-                 " panel " + std::to_string(row.Panel));
-    TModulePtr module = CreateModule(code, nullptr, nullptr, row.Version, row.Revision, row.Panel, nullptr, 0, 0);
-    if (!row.ClassName) {
-      EXPECT_EQ(module, nullptr);
-      continue;
-    }
-    ASSERT_NE(module, nullptr);
-    EXPECT_EQ(module->ClassName(), row.ClassName);
-    EXPECT_EQ(module->PanelID(), row.Panel);
+  for (const TChainRow& row : kChain) ExpectChain(row.Family, row.Version, row.Revision, row.Panel, row.ClassName);
+  for (const TAnyVersionRow& row : kAnyVersion) {
+    ExpectChain(row.Family, 0, 0, row.Panel, row.ClassName);
+    ExpectChain(row.Family, 255, 255, row.Panel, row.ClassName);
   }
 }
 
@@ -167,7 +347,9 @@ TEST(ModuleChain, KRN1350KeypadsComeFromTheKeypadFactoryByVersionWord) {
   const std::pair<uint16_t, const char*> rows[] = {
       {0x0FF, "TKRN1350_V2_06"}, {0x119, "TKRN1350_V1_00"}, {0x11A, "TKRN1350_V2_06"}, {0x120, "TKRN1350_V1_20"},
       {0x1FF, "TKRN1350_V2_06"}, {0x200, "TKRN1350_V2_00"}, {0x202, "TKRN1350_V2_02"}, {0x205, "TKRN1350_V2_03"},
-      {0x206, "TKRN1350_V2_06"}, {0x300, "TKRN1350_V2_06"},
+      {0x206, "TKRN1350_V2_06"}, {0x300, "TKRN1350_V2_06"}, {0x000, "TKRN1350_V2_06"}, {0x100, "TKRN1350_V1_00"},
+      {0x11F, "TKRN1350_V2_06"}, {0x199, "TKRN1350_V1_20"}, {0x19A, "TKRN1350_V2_06"}, {0x201, "TKRN1350_V2_00"},
+      {0x203, "TKRN1350_V2_03"}, {0xFFFF, "TKRN1350_V2_06"},
   };
   ASSERT_NE(ModuleFactories().CreateKeypad, nullptr);
   for (const auto& [word, className] : rows) {

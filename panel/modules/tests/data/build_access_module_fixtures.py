@@ -69,6 +69,34 @@ MAPS = {
     'Map_KRN6BXN32_V4.50_ArmingAreaAssignment2': '001 001 14091 002',
     'Map_KRN6BXN32_V4.50_ArmingAreaAssignment8': '001 001 14091 128',
     'Map_KRN6BXN32_V4.50_DoorForceAlarmDelayAfterValidEntry': '001 001 14092 255',
+    # The BXN33: the first door's block; the second door's lies 256 bytes on (D2).
+    'Map_KRN6BXN33_Partition_Assignment2': '001 001 0016 002',
+    'Map_KRN6BXN33_Partition_Assignment3': '001 001 0016 004',
+    'Map_KRN6BXN33_D2_Partition_Assignment3': '001 001 0272 004',
+    'Map_KRN6BXN33_Byte17': '001 001 0017 254',
+    'Map_KRN6BXN33_DoorLeftOpenPreAlarm': '001 001 0018 002',
+    'Map_KRN6BXN33_ReaderAccessFeedback': '001 001 0018 128',
+    'Map_KRN6BXN33_CardPINOption': '001 001 0019 024',
+    'Map_KRN6BXN33_UnlockDoorOnFireAlarm': '001 001 0019 064',
+    'Map_KRN6BXN33_Timers': '007 001 0020 255',
+    'Map_KRN6BXN33_Schedule1A': '004 001 0028 255',
+    'Map_KRN6BXN33_UnlockedDays1': '001 001 0033 255',
+    'Map_KRN6BXN33_Schedule1B': '004 001 0034 255',
+    'Map_KRN6BXN33_SafeModeEnabled': '001 001 0046 001',
+    'Map_KRN6BXN33_SafeModeDoor': '001 001 0046 008',
+    'Map_KRN6BXN33_Bytes47To53': '007 001 0047 255',
+    'Map_KRN6BXN33_D2_UnlockOnShabat': '001 001 0312 001',
+    'Map_KRN6BXN33_Bytes57To59': '003 001 0057 255',
+    'Map_KRN6BXN33_SafeModeCardAccess': '003 004 0064 255',
+    'Map_KRN6BXN33_D2_SafeModeCardAccess': '003 004 0320 255',
+    'Map_KRN6BXN33_SafeModeCodeAccess': '003 004 0096 255',
+    'Map_KRN6BXN33_D2_SafeModeCodeAccess': '003 004 0352 255',
+    'Map_KRN6BXN33_PGM_Bytes128To136': '009 001 0128 255',
+    'Map_KRN6BXN33_Byte137': '001 001 0137 031',
+    'Map_KRN6BXN33_Byte147': '001 001 0147 255',
+    'Map_KRN6BXN33_D2_EnergySavingOnLocks': '001 001 0403 001',
+    'Map_KRN6BXN33_Voltages': '003 001 0148 255',
+    'Map_KRN6BXN33_D2_ActivationVoltage': '001 001 0404 255',
 }
 
 FLAG = mapped.flag
@@ -156,6 +184,46 @@ MODELS = {
         ('Map_KRN6BXN32_V4.50_ArmingAreaAssignment2', 1, FLAG(True)),
         ('Map_KRN6BXN32_V4.50_ArmingAreaAssignment8', 1, FLAG(False)),
         ('Map_KRN6BXN32_V4.50_DoorForceAlarmDelayAfterValidEntry', 1, [44]),
+    ]),
+    # The BXN33, both door blocks (407 bytes): door 1 partitions 2 on and 3 off, byte 17 (not
+    # bit 0, the tamper place of the older layouts), byte 18, the card-PIN option (card and
+    # PIN) and fire unlock of byte 19, the timers, both schedule intervals (the second
+    # interval's days are not stored: byte 37 keeps the stop minute), safe mode, bytes 47 to
+    # 53 and 57 to 59, cards 1 and 8, codes 1 and 8, the output, the energy-saving options
+    # and voltages; door 2 partition 3 on, the Shabbat flag of 312, card 2, code 2, its
+    # energy saving off and its activation voltage.
+    'TKRN6_BXN33': (407, {16: 0x05, 17: 0x01, 18: 0xFF, 19: 0xA8, 28: 8, 29: 0, 30: 17, 31: 45, 33: 0x3E,
+                          34: 20, 35: 0, 36: 22, 37: 30, 137: 0x00, 147: 0x04, 272: 0x00, 284: 6, 285: 5,
+                          286: 4, 287: 3, 290: 2, 291: 1, 292: 0, 293: 59, 312: 0xF0, 403: 0x01}, [
+        ('Map_KRN6BXN33_Partition_Assignment2', 1, FLAG(True)),
+        ('Map_KRN6BXN33_Partition_Assignment3', 1, FLAG(False)),
+        ('Map_KRN6BXN33_D2_Partition_Assignment3', 1, FLAG(True)),
+        ('Map_KRN6BXN33_Byte17', 1, [0xA2]),
+        ('Map_KRN6BXN33_DoorLeftOpenPreAlarm', 1, FLAG(False)),
+        ('Map_KRN6BXN33_ReaderAccessFeedback', 1, FLAG(False)),
+        ('Map_KRN6BXN33_CardPINOption', 1, [0x10]),
+        ('Map_KRN6BXN33_UnlockDoorOnFireAlarm', 1, FLAG(True)),
+        ('Map_KRN6BXN33_Timers', 1, [11, 12, 13, 14, 15, 16, 17]),
+        ('Map_KRN6BXN33_Schedule1A', 1, [7, 30, 18, 5]),
+        ('Map_KRN6BXN33_UnlockedDays1', 1, [0xC1]),
+        ('Map_KRN6BXN33_Schedule1B', 1, [21, 0, 23, 59]),
+        ('Map_KRN6BXN33_SafeModeEnabled', 1, FLAG(True)),
+        ('Map_KRN6BXN33_SafeModeDoor', 1, FLAG(True)),
+        ('Map_KRN6BXN33_Bytes47To53', 1, [21, 22, 23, 24, 25, 26, 27]),
+        ('Map_KRN6BXN33_D2_UnlockOnShabat', 1, FLAG(True)),
+        ('Map_KRN6BXN33_Bytes57To59', 1, [5, 3, 4]),
+        ('Map_KRN6BXN33_SafeModeCardAccess', 1, [12, 0x01, 0x2C]),
+        ('Map_KRN6BXN33_SafeModeCardAccess', 8, [255, 0xFF, 0xFF]),
+        ('Map_KRN6BXN33_D2_SafeModeCardAccess', 2, [7, 0x12, 0x34]),
+        ('Map_KRN6BXN33_SafeModeCodeAccess', 1, [0x0A, 0x0B, 0x0C]),
+        ('Map_KRN6BXN33_SafeModeCodeAccess', 8, [0x12, 0x34, 0x56]),
+        ('Map_KRN6BXN33_D2_SafeModeCodeAccess', 2, [0x0A, 0x0B, 0x0C]),
+        ('Map_KRN6BXN33_PGM_Bytes128To136', 1, [5, 0x34, 0x2C, 7, 6, 9, 1, 255, 30]),
+        ('Map_KRN6BXN33_Byte137', 1, [0x1F]),
+        ('Map_KRN6BXN33_Byte147', 1, [0x0D]),
+        ('Map_KRN6BXN33_Voltages', 1, [120, 60, 9]),
+        ('Map_KRN6BXN33_D2_EnergySavingOnLocks', 1, FLAG(False)),
+        ('Map_KRN6BXN33_D2_ActivationVoltage', 1, [200]),
     ]),
 }
 

@@ -33,7 +33,8 @@ _spec.loader.exec_module(default_files)
 FUZZ_CLASSES = ['TKRN1310', 'TKRN1390', 'TKRN875', 'TKRN882', 'TKRN833_V1_00', 'TKRN833_V1_30',
                 'TKRN1350_V1_20', 'TKRN1350_V2_06', 'TKRN1350AC_V1_00', 'TKRN1350AC_V1_20', 'TKRN1350AC_V2_00',
                 'TKRN6FRC', 'TKRN6_BXN2P', 'TKRN6_BXN2P_V2_00', 'TKRN6_BXN31', 'TKRN6_BXN32_V4_30',
-                'TKRN6_BXN32_V4_50', 'TOLA833', 'TJ833_V2_30', 'TOLA833R_V1_08', 'TJ833R_V1_60', 'TJ924', 'TJ931_V1_60']
+                'TKRN6_BXN32_V4_50', 'TOLA833', 'TJ833_V2_30', 'TOLA833R_V1_08', 'TJ833R_V1_60', 'TJ924', 'TJ931_V1_60',
+                'TKRN6_BXN33']
 
 # The map strings the edits go through: byte count, stride, address, mask.
 MAPS = {
