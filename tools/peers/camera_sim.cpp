@@ -4,6 +4,7 @@
 #include <array>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
+#include "tools/peers/http_peer_session.h"
 #include "tools/peers/loopback_listener.h"
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -90,10 +91,7 @@ std::vector<std::pair<std::string, Json>> FactoryParameters() {
           {"eth0_SecondaryDNS", ""}};
 }
 
-struct Reply {
-  std::string bytes;
-  enum class After { Close, Stall } after = After::Close;
-};
+using Reply = http_peer::Reply;
 
 }  // namespace
 
@@ -122,97 +120,20 @@ struct CameraSim::Impl {
   size_t stalled = 0;
   size_t stalled_closed = 0;
 
-  template <class Stream>
-  class Session : public std::enable_shared_from_this<Session<Stream>> {
-   public:
-    template <class... Args>
-    explicit Session(Impl& impl, Args&&... args) : impl_(impl), stream_(std::forward<Args>(args)...) {}
-
-    void Start() {
-      if constexpr (std::is_same_v<Stream, beast::ssl_stream<beast::tcp_stream>>) {
-        stream_.async_handshake(ssl::stream_base::server,
-                                [self = this->shared_from_this()](const beast::error_code& ec) {
-                                  if (!ec) self->Read();
-                                });
-      } else {
-        Read();
-      }
+  void Accept() { http_peer::AcceptLoop(acceptor, tls, *this); }
+  void OnAccepted() {
+    {
+      std::lock_guard lock(mutex);
+      ++connections;
     }
-
-   private:
-    void Read() {
-      parser_.emplace();
-      parser_->body_limit(1 << 20);
-      http::async_read(stream_, buffer_, *parser_,
-                       [self = this->shared_from_this()](const beast::error_code& ec, size_t) {
-                         if (!ec) self->Answer();
-                       });
+    changed.notify_all();
+  }
+  void OnStallClosed() {
+    {
+      std::lock_guard lock(mutex);
+      ++stalled_closed;
     }
-
-    void Answer() {
-      std::optional<Reply> reply = impl_.Handle(parser_->get());
-      if (!reply) {
-        Close();
-        return;
-      }
-      reply_ = std::move(*reply);
-      asio::async_write(stream_, asio::buffer(reply_.bytes),
-                        [self = this->shared_from_this()](const beast::error_code& ec, size_t) {
-                          if (ec) return;
-                          if (self->reply_.after == Reply::After::Stall) {
-                            self->WaitForClient();
-                          } else {
-                            self->Close();
-                          }
-                        });
-    }
-
-    // A stalled answer: read until the client closes the connection.
-    void WaitForClient() {
-      stream_.async_read_some(asio::buffer(probe_),
-                              [self = this->shared_from_this()](const beast::error_code& ec, size_t) {
-                                if (!ec) {
-                                  self->WaitForClient();
-                                  return;
-                                }
-                                {
-                                  std::lock_guard lock(self->impl_.mutex);
-                                  ++self->impl_.stalled_closed;
-                                }
-                                self->impl_.changed.notify_all();
-                              });
-    }
-
-    void Close() {
-      beast::error_code ignored;
-      auto& socket = beast::get_lowest_layer(stream_).socket();
-      socket.shutdown(tcp::socket::shutdown_both, ignored);
-      socket.close(ignored);
-    }
-
-    Impl& impl_;
-    Stream stream_;
-    beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::string_body>> parser_;
-    Reply reply_;
-    std::array<char, 256> probe_{};
-  };
-
-  void Accept() {
-    acceptor.async_accept([this](const beast::error_code& ec, tcp::socket socket) {
-      if (ec) return;  // closed
-      {
-        std::lock_guard lock(mutex);
-        ++connections;
-      }
-      changed.notify_all();
-      if (tls) {
-        std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(*this, std::move(socket), *tls)->Start();
-      } else {
-        std::make_shared<Session<beast::tcp_stream>>(*this, std::move(socket))->Start();
-      }
-      Accept();
-    });
+    changed.notify_all();
   }
 
   Json ParameterList() const {
@@ -280,7 +201,7 @@ struct CameraSim::Impl {
     return {{"ResultCode", -1}, {"ResultStr", "Unknown request"}};
   }
 
-  std::optional<Reply> Handle(const http::request<http::string_body>& req) {
+  Reply Handle(const http::request<http::string_body>& req) {
     CameraRequest r;
     const std::string target(req.target());
     r.path = target.substr(0, target.find('?'));
@@ -300,35 +221,35 @@ struct CameraSim::Impl {
       answer = std::move(script->second.front());
       script->second.pop_front();
     }
-    std::optional<Reply> reply;
+    // A failed attempt: no answer, the connection closes.
+    Reply reply;
     if (answer.kind != CameraAnswer::Kind::Fail) {
-      reply.emplace();
       const std::string normal = answer.kind == CameraAnswer::Kind::Normal || answer.kind == CameraAnswer::Kind::Stall ||
                                          answer.kind == CameraAnswer::Kind::Drop
                                      ? Route(r, body).dump()
                                      : std::string();
       switch (answer.kind) {
         case CameraAnswer::Kind::Fail:
-        case CameraAnswer::Kind::Normal: reply->bytes = BuildAnswer(200, normal); break;
+        case CameraAnswer::Kind::Normal: reply.bytes = BuildAnswer(200, normal); break;
         case CameraAnswer::Kind::Status:
-          reply->bytes = BuildAnswer(answer.status, R"({"ResultCode":-1,"ResultStr":"Error"})");
+          reply.bytes = BuildAnswer(answer.status, R"({"ResultCode":-1,"ResultStr":"Error"})");
           break;
-        case CameraAnswer::Kind::NotJson: reply->bytes = BuildAnswer(200, "<html>busy</html>"); break;
-        case CameraAnswer::Kind::NotObject: reply->bytes = BuildAnswer(200, "[1,2,3]"); break;
-        case CameraAnswer::Kind::Body: reply->bytes = BuildAnswer(200, answer.text); break;
+        case CameraAnswer::Kind::NotJson: reply.bytes = BuildAnswer(200, "<html>busy</html>"); break;
+        case CameraAnswer::Kind::NotObject: reply.bytes = BuildAnswer(200, "[1,2,3]"); break;
+        case CameraAnswer::Kind::Body: reply.bytes = BuildAnswer(200, answer.text); break;
         case CameraAnswer::Kind::Stall:
-          reply->bytes = BuildAnswer(200, normal, normal.size() / 2, {});
-          reply->after = Reply::After::Stall;
+          reply.bytes = BuildAnswer(200, normal, normal.size() / 2, {});
+          reply.after = Reply::After::Stall;
           ++stalled;
           break;
-        case CameraAnswer::Kind::Drop: reply->bytes = BuildAnswer(200, normal, normal.size() / 2, {}); break;
+        case CameraAnswer::Kind::Drop: reply.bytes = BuildAnswer(200, normal, normal.size() / 2, {}); break;
         case CameraAnswer::Kind::Redirect:
-          reply->bytes = BuildAnswer(answer.status, "", 0, {{"Location", answer.text}});
+          reply.bytes = BuildAnswer(answer.status, "", 0, {{"Location", answer.text}});
           break;
         case CameraAnswer::Kind::Huge: {
           const std::string huge =
               R"({"ResultCode":0,"ResultStr":")" + std::string(2u << 20, 'x') + R"("})";
-          reply->bytes = BuildAnswer(200, huge);
+          reply.bytes = BuildAnswer(200, huge);
           break;
         }
       }

@@ -478,28 +478,33 @@ int32_t TCV47Module::LoadServerParamsFactoryDefault() {
   return 0;
 }
 
+void TCV47Module::CopyProgramming(const TCV47Module& Source) {
+  const TCV47Module* source = &Source;
+  FPIRLedON = source->FPIRLedON;
+  FPIRSensitivity = source->FPIRSensitivity;
+  FPIRSecurityLevel = source->FPIRSecurityLevel;
+  FPIRReset = source->FPIRReset;
+  FInstallerEmailAddress = source->FInstallerEmailAddress;
+  FInstallerPhoneNo = source->FInstallerPhoneNo;
+  FInstallerName = source->FInstallerName;
+  FCMSPhoneNo = source->FCMSPhoneNo;
+  FCMSName = source->FCMSName;
+  FCMSEmailAddress = source->FCMSEmailAddress;
+  FReportingEnabled = source->FReportingEnabled;
+  FReceiverIPAddress = source->FReceiverIPAddress;
+  FReceiverIPPort = source->FReceiverIPPort;
+  FReceiverPassword = source->FReceiverPassword;
+  FReceiverAccountNo = source->FReceiverAccountNo;
+  FReceiverProfileID = source->FReceiverProfileID;
+}
+
 bool TCV47Module::PasteModuleProgramming(const TPanelModule* Module) {
   TPanelModule::PasteModuleProgramming(Module);
   const auto* source = dynamic_cast<const TCV47Module*>(Module);
   if (!source) return false;
   if (source != this) {
     std::scoped_lock lock(FLock, source->FLock);
-    FPIRLedON = source->FPIRLedON;
-    FPIRSensitivity = source->FPIRSensitivity;
-    FPIRSecurityLevel = source->FPIRSecurityLevel;
-    FPIRReset = source->FPIRReset;
-    FInstallerEmailAddress = source->FInstallerEmailAddress;
-    FInstallerPhoneNo = source->FInstallerPhoneNo;
-    FInstallerName = source->FInstallerName;
-    FCMSPhoneNo = source->FCMSPhoneNo;
-    FCMSName = source->FCMSName;
-    FCMSEmailAddress = source->FCMSEmailAddress;
-    FReportingEnabled = source->FReportingEnabled;
-    FReceiverIPAddress = source->FReceiverIPAddress;
-    FReceiverIPPort = source->FReceiverIPPort;
-    FReceiverPassword = source->FReceiverPassword;
-    FReceiverAccountNo = source->FReceiverAccountNo;
-    FReceiverProfileID = source->FReceiverProfileID;
+    CopyProgramming(*source);
     FWLan0SSID = source->FWLan0SSID;
     FPollHLC = source->FPollHLC;
   }
@@ -529,22 +534,7 @@ void TCV47Module::Assign(const netmsg::TPersistent& Source) {
   FPartitionNo = source->FPartitionNo;
   FUseHTTPS = source->FUseHTTPS;
   FServerParametersVersion = source->FServerParametersVersion;
-  FPIRLedON = source->FPIRLedON;
-  FPIRSensitivity = source->FPIRSensitivity;
-  FPIRSecurityLevel = source->FPIRSecurityLevel;
-  FPIRReset = source->FPIRReset;
-  FInstallerEmailAddress = source->FInstallerEmailAddress;
-  FInstallerPhoneNo = source->FInstallerPhoneNo;
-  FInstallerName = source->FInstallerName;
-  FCMSPhoneNo = source->FCMSPhoneNo;
-  FCMSName = source->FCMSName;
-  FCMSEmailAddress = source->FCMSEmailAddress;
-  FReportingEnabled = source->FReportingEnabled;
-  FReceiverIPAddress = source->FReceiverIPAddress;
-  FReceiverIPPort = source->FReceiverIPPort;
-  FReceiverPassword = source->FReceiverPassword;
-  FReceiverAccountNo = source->FReceiverAccountNo;
-  FReceiverProfileID = source->FReceiverProfileID;
+  CopyProgramming(*source);
   FWLan0DataPort = source->FWLan0DataPort;
   FWLan0HTTPPort = source->FWLan0HTTPPort;
   FWLan0DHCPEnabled = source->FWLan0DHCPEnabled;

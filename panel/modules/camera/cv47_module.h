@@ -298,6 +298,8 @@ class TCV47Module : public TPIRModule, public ICameraPIRModule {
  private:
   struct TParamRow;
   static const std::vector<TParamRow>& ParamRows();
+  // The PIR options, contacts and receiver settings (both locks held).
+  void CopyProgramming(const TCV47Module& Source);
   void StoreDNS(std::string& Field, const std::string& Value);
   void ResetServerFields();
 

@@ -87,6 +87,17 @@ class CameraWebApi : public ::testing::Test {
     return outcome;
   }
 
+  // A login whose answer stalls; `called` records any callback.
+  std::unique_ptr<CameraSim> StalledLogin(bool& called) {
+    auto sim = StartCamera();
+    ModuleAt("127.0.0.1", sim->Port());
+    sim->Script("/app/login", {CameraAnswer::Stall()});
+    EXPECT_EQ(module->Login([&called] { called = true; }, [&called](int32_t, const std::string&) { called = true; }),
+              0);
+    EXPECT_TRUE(sim->WaitForStalled(1, std::chrono::milliseconds(kGuardMs)));
+    return sim;
+  }
+
   bool RunUntil(const std::function<bool()>& done) { return mainThread_.RunUntil(done, kGuardMs); }
 
   TempDir dir;
@@ -248,12 +259,8 @@ TEST_F(CameraWebApi, AnAddressThatCannotBeUsedSendsNothing) {
 }
 
 TEST_F(CameraWebApi, AbortDuringAStalledReadCallsNothing) {
-  auto sim = StartCamera();
-  ModuleAt("127.0.0.1", sim->Port());
-  sim->Script("/app/login", {CameraAnswer::Stall()});
   bool called = false;
-  ASSERT_EQ(module->Login([&] { called = true; }, [&](int32_t, const std::string&) { called = true; }), 0);
-  ASSERT_TRUE(sim->WaitForStalled(1, std::chrono::milliseconds(kGuardMs)));
+  auto sim = StalledLogin(called);
   EXPECT_EQ(module->ServerThreadCount(), 1);
   EXPECT_EQ(module->AbortServerOperation(), 0);
   EXPECT_TRUE(RunUntil([&] { return module->ServerThreadCount() == 0; }));
@@ -263,12 +270,8 @@ TEST_F(CameraWebApi, AbortDuringAStalledReadCallsNothing) {
 }
 
 TEST_F(CameraWebApi, FreeingAModuleWaitsForItsWorkers) {
-  auto sim = StartCamera();
-  ModuleAt("127.0.0.1", sim->Port());
-  sim->Script("/app/login", {CameraAnswer::Stall()});
   bool called = false;
-  ASSERT_EQ(module->Login([&] { called = true; }, [&](int32_t, const std::string&) { called = true; }), 0);
-  ASSERT_TRUE(sim->WaitForStalled(1, std::chrono::milliseconds(kGuardMs)));
+  auto sim = StalledLogin(called);
   module.reset();
   // The worker has ended: its connection is closed, and nothing was called.
   EXPECT_TRUE(sim->WaitForStalledClosed(1, std::chrono::milliseconds(kGuardMs)));
