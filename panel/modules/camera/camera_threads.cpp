@@ -29,10 +29,7 @@ const char* AddressText(ECameraAddressError::TKind Kind) {
 
 ECameraAddressError::ECameraAddressError(TKind AKind) : std::runtime_error(AddressText(AKind)), Kind(AKind) {}
 
-TThreadListEx::~TThreadListEx() {
-  TerminateAllThread();
-  WaitForAsync();
-}
+TThreadListEx::~TThreadListEx() { WaitForAsync(); }
 
 bool TThreadListEx::AddThread(std::function<void()> Work) {
   IModuleMainThread* mainThread = ModuleMainThread();
@@ -77,6 +74,7 @@ void TThreadListEx::TerminateAllThread() {
 }
 
 void TThreadListEx::WaitForAsync() {
+  TerminateAllThread();
   IModuleMainThread* mainThread = ModuleMainThread();
   while (Count() > 0) {
     if (mainThread && mainThread->IsMainThread()) {

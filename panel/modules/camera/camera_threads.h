@@ -25,7 +25,7 @@ class IModuleMainThread;
 class TThreadListEx {
  public:
   TThreadListEx() = default;
-  // TerminateAllThread, then WaitForAsync. On the main thread.
+  // WaitForAsync. On the main thread.
   ~TThreadListEx();
   TThreadListEx(const TThreadListEx&) = delete;
   TThreadListEx& operator=(const TThreadListEx&) = delete;
@@ -35,8 +35,9 @@ class TThreadListEx {
   bool AddThread(std::function<void()> Work);
   // Asks every listed worker to terminate; does not wait. Any thread.
   void TerminateAllThread();
-  // Runs the main thread's tasks until the list is empty (a worker's main-thread calls and
-  // end handlers run meanwhile). Off the main thread it only waits.
+  // Tells every worker to terminate, then runs the main thread's tasks until the list is
+  // empty (the end handlers run meanwhile; a terminated worker's main-thread calls do
+  // nothing). Off the main thread it only waits.
   void WaitForAsync();
   // Workers still listed (under the list's lock).
   int Count() const;

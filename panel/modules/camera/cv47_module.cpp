@@ -199,7 +199,6 @@ TCV47Module::TCV47Module() : FThreadList(std::make_unique<TThreadListEx>()) {
 TCV47Module::~TCV47Module() {
   FPollingHandlerInstalled = false;
   if (FPollingTimer) FPollingTimer->Stop();
-  FThreadList->TerminateAllThread();
   FThreadList->WaitForAsync();
   FPollingTimer.reset();
 }

@@ -269,6 +269,15 @@ TEST_F(CameraWebApi, AbortDuringAStalledReadCallsNothing) {
   EXPECT_EQ(sim->RequestsTo("/app/login").size(), 1u);  // no retry after the abort
 }
 
+TEST_F(CameraWebApi, WaitForAsyncStopsTheWorkersAndWaits) {
+  bool called = false;
+  auto sim = StalledLogin(called);
+  module->ThreadList().WaitForAsync();
+  EXPECT_EQ(module->ServerThreadCount(), 0);
+  EXPECT_FALSE(called);
+  EXPECT_EQ(module->LastErrorCode(), 0);
+}
+
 TEST_F(CameraWebApi, FreeingAModuleWaitsForItsWorkers) {
   bool called = false;
   auto sim = StalledLogin(called);
