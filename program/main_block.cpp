@@ -17,6 +17,7 @@
 #include "panel/families/wqrt/wqrt_classes.h"
 #include "panel/items/panel_model_classes.h"
 #include "panel/modules/mapped_modules.h"
+#include "panel/modules/camera/cv47_module.h"
 #include "panel/modules/extra/extension_modules.h"
 #include "panel/modules/module_holders.h"
 #include "panel/modules/module_main_thread.h"
@@ -92,6 +93,8 @@ int RunMainBlock(int argc, char** argv) {
   panel::RegisterMappedModules();
   // The extension modules' factory and classes.
   panel::RegisterExtensionModules();
+  // The camera modules' factory, class and map table.
+  panel::RegisterCameraModules();
   // The status model's classes and the decoders a site's link makes by class name.
   monitoring::RegisterStatusDecoders();
   // The site tree's stored connection parameters, re-created by name from stored lists.

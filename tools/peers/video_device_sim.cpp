@@ -8,6 +8,7 @@
 #include <array>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
+#include "tools/peers/http_peer_session.h"
 #include "tools/peers/loopback_listener.h"
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -125,15 +126,7 @@ const char* Reason(int status) {
   }
 }
 
-// The bytes of one answer, and what happens after they are written.
-struct Reply {
-  std::string bytes;
-  enum class After { Close, Drop, Stall } after = After::Close;
-  std::chrono::milliseconds delay{0};
-  // A paused answer: these bytes follow `pause` after the first ones.
-  std::string rest;
-  std::chrono::milliseconds pause{0};
-};
+using Reply = http_peer::Reply;
 
 }  // namespace
 
@@ -157,111 +150,14 @@ struct VideoDeviceSim::Impl {
   size_t stalled = 0;
   size_t stalled_closed = 0;
 
-  template <class Stream>
-  class Session : public std::enable_shared_from_this<Session<Stream>> {
-   public:
-    template <class... Args>
-    Session(Impl& impl, Args&&... args) : impl_(impl), stream_(std::forward<Args>(args)...) {}
-
-    void Start() {
-      if constexpr (std::is_same_v<Stream, beast::ssl_stream<beast::tcp_stream>>) {
-        stream_.async_handshake(ssl::stream_base::server,
-                                [self = this->shared_from_this()](const beast::error_code& ec) {
-                                  if (!ec) self->Read();
-                                });
-      } else {
-        Read();
-      }
+  void Accept() { http_peer::AcceptLoop(acceptor, tls, *this); }
+  void OnAccepted() {}
+  void OnStallClosed() {
+    {
+      std::lock_guard lock(mutex);
+      ++stalled_closed;
     }
-
-   private:
-    void Read() {
-      parser_.emplace();
-      parser_->body_limit(1 << 20);
-      http::async_read(stream_, buffer_, *parser_,
-                       [self = this->shared_from_this()](const beast::error_code& ec, size_t) {
-                         if (!ec) self->Answer();
-                       });
-    }
-
-    void Answer() {
-      reply_ = impl_.Handle(parser_->get());
-      if (reply_.delay.count() > 0) {
-        delay_.emplace(stream_.get_executor(), reply_.delay);
-        delay_->async_wait([self = this->shared_from_this()](const beast::error_code& ec) {
-          if (!ec) self->Write();
-        });
-        return;
-      }
-      Write();
-    }
-
-    void Write() {
-      asio::async_write(stream_, asio::buffer(reply_.bytes),
-                        [self = this->shared_from_this()](const beast::error_code& ec, size_t) {
-                          if (ec) return;
-                          if (!self->reply_.rest.empty()) {
-                            self->WriteRestLater();
-                          } else if (self->reply_.after == Reply::After::Stall) {
-                            self->WaitForClient();
-                          } else {
-                            self->Close();
-                          }
-                        });
-    }
-
-    void WriteRestLater() {
-      delay_.emplace(stream_.get_executor(), reply_.pause);
-      delay_->async_wait([self = this->shared_from_this()](const beast::error_code& ec) {
-        if (ec) return;
-        self->reply_.bytes = std::move(self->reply_.rest);
-        self->reply_.rest.clear();
-        self->Write();
-      });
-    }
-
-    // A stalled answer: read until the client closes the connection.
-    void WaitForClient() {
-      stream_.async_read_some(asio::buffer(probe_),
-                              [self = this->shared_from_this()](const beast::error_code& ec, size_t) {
-                                if (!ec) {
-                                  self->WaitForClient();
-                                  return;
-                                }
-                                {
-                                  std::lock_guard lock(self->impl_.mutex);
-                                  ++self->impl_.stalled_closed;
-                                }
-                                self->impl_.changed.notify_all();
-                              });
-    }
-
-    void Close() {
-      beast::error_code ignored;
-      auto& socket = beast::get_lowest_layer(stream_).socket();
-      socket.shutdown(tcp::socket::shutdown_both, ignored);
-      socket.close(ignored);
-    }
-
-    Impl& impl_;
-    Stream stream_;
-    beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::string_body>> parser_;
-    Reply reply_;
-    std::optional<asio::steady_timer> delay_;
-    std::array<char, 256> probe_{};
-  };
-
-  void Accept() {
-    acceptor.async_accept([this](const beast::error_code& ec, tcp::socket socket) {
-      if (ec) return;  // closed
-      if (tls) {
-        std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(*this, std::move(socket), *tls)->Start();
-      } else {
-        std::make_shared<Session<beast::tcp_stream>>(*this, std::move(socket))->Start();
-      }
-      Accept();
-    });
+    changed.notify_all();
   }
 
   static std::string Build(int status, const std::string& content_type, const std::string& body,

@@ -1,0 +1,79 @@
+#include "panel/modules/camera/camera_defaults.h"
+
+#include "foundation/helpers.h"
+#include "foundation/mem_ini_stream.h"
+#include "foundation/streams.h"
+#include "panel/options/panel_defaults.h"
+#include "platform/folders.h"
+
+#include <mutex>
+#include <optional>
+
+namespace panel {
+
+namespace {
+
+std::mutex& DefaultsLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::optional<TCameraDefaults>& CurrentCameraDefaults() {
+  static std::optional<TCameraDefaults> defaults;
+  return defaults;
+}
+
+bool IniFlag(foundation::TMemIniStream& ini, const char* key, bool fallback) {
+  const std::string text = ini.ReadString(kCameraDefaultsSection, key, fallback ? "1" : "0");
+  if (text == "1") return true;
+  if (text == "0") return false;
+  return fallback;
+}
+
+}  // namespace
+
+bool ReadCameraDefaults(const std::string& FileName, TCameraDefaults& out) {
+  out = TCameraDefaults{};
+  try {
+    if (!platform::FileExists(FileName)) return false;
+    foundation::TMemoryStream stream;
+    if (!stream.LoadFromFile(FileName)) return false;
+    foundation::TMemIniStream ini(&stream);
+    if (!ini.SectionExists(kCameraDefaultsSection)) return false;
+    out.DeveloperKey = ini.ReadString(kCameraDefaultsSection, "DeveloperKey", "");
+    out.UserCode = ini.ReadString(kCameraDefaultsSection, "UserCode", "");
+    out.ServerPassword = ini.ReadString(kCameraDefaultsSection, "ServerPassword", "");
+    out.ReceiverPassword = ini.ReadString(kCameraDefaultsSection, "ReceiverPassword", "");
+    out.WLan0PassPhrase = ini.ReadString(kCameraDefaultsSection, "WLan0PassPhrase", "");
+    out.AllowPlainHTTP = IniFlag(ini, "AllowPlainHTTP", false);
+    out.VerifyCertificates = IniFlag(ini, "VerifyCertificates", true);
+    out.CAFile = ini.ReadString(kCameraDefaultsSection, "CAFile", "");
+    return true;
+  } catch (const std::exception&) {
+    out = TCameraDefaults{};
+    return false;
+  }
+}
+
+void InitCameraDefaults() { InitCameraDefaults(PanelDefaultsFileName()); }
+
+void InitCameraDefaults(const std::string& FileName) {
+  TCameraDefaults defaults;
+  if (!ReadCameraDefaults(FileName, defaults))
+    foundation::DebugOutput("Warning: no camera defaults in " + FileName +
+                            "; camera modules start with empty codes and refuse plain HTTP");
+  std::lock_guard lock(DefaultsLock());
+  CurrentCameraDefaults() = std::move(defaults);
+}
+
+TCameraDefaults CameraDefaults() {
+  {
+    std::lock_guard lock(DefaultsLock());
+    if (CurrentCameraDefaults()) return *CurrentCameraDefaults();
+  }
+  InitCameraDefaults();
+  std::lock_guard lock(DefaultsLock());
+  return *CurrentCameraDefaults();
+}
+
+}  // namespace panel

@@ -1,0 +1,50 @@
+// One POST exchange with a camera's web server through libcurl, and the checks around it:
+// the address the module holds, the time-outs, redirects and the size of the answer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace panel {
+
+// Time-outs of a camera request and the pause before its one retry. The requests use the
+// defaults; tests and benchmarks shorten them.
+struct TCameraHttpTimings {
+  uint32_t ConnectMs = 5000;
+  uint32_t ReadMs = 5000;
+  // The receiver registration waits longer for its answer.
+  uint32_t LongReadMs = 40000;
+  uint32_t RetryDelayMs = 1000;
+};
+TCameraHttpTimings CameraHttpTimings();
+void SetCameraHttpTimings(const TCameraHttpTimings& Timings);
+
+// The largest answer a request takes; a longer one fails the POST.
+inline constexpr size_t kCameraMaxAnswerBytes = 1u << 20;
+
+// Throws ECameraAddressError unless Host is a dotted IPv4 address or a host name (letters,
+// digits, "-" and ".") and Port lies from 1 to 65535: an empty host has no host, a port
+// below 1 no port, anything else cannot be parsed.
+void CheckCameraAddress(const std::string& Host, int32_t Port);
+
+struct TCameraPost {
+  bool Https = false;
+  std::string Host;
+  int32_t Port = 0;
+  std::string Path;
+  std::string Body;  // UTF-8 JSON text
+  std::string BindAddress;  // local address to bind; empty: none
+  uint32_t ReadTimeoutMs = 5000;
+  bool VerifyCertificates = true;
+  std::string CAFile;
+  // Looked at while the exchange runs: true ends it at once.
+  std::function<bool()> Stop;
+};
+
+// One exchange, following redirects only to the same scheme, host and port. The answer's
+// body when it has a 2xx status; throws std::runtime_error with the failure's text
+// otherwise (the text never holds the body or the address's query).
+std::string CameraPost(const TCameraPost& Request);
+
+}  // namespace panel

@@ -1,0 +1,111 @@
+// A simulated camera module (the CV47 model): its web API on 127.0.0.1 (an ephemeral port)
+// over HTTP or HTTPS. It answers ping status, login, logout, session check, keep-alive
+// status, the server-parameter read and write and the receiver registration over a
+// parameter store, records every request with its decoded JSON members, and follows a
+// per-path script of faults: failed attempts (the connection closed without an answer),
+// HTTP error statuses, answers that are no JSON or no JSON object, answers that stall until
+// the client goes away, dropped connections after part of the answer, redirects and a
+// 2 MiB answer.
+//
+// The simulator runs its own I/O thread; the header is plain C++.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace peers {
+
+struct CameraRequest {
+  std::string path;
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;                            // as received
+  // The body's top-level members in their order: strings as their text, everything else
+  // as its JSON text. Empty when the body is no JSON object.
+  std::vector<std::pair<std::string, std::string>> members;
+  // The text of a member ("" when absent).
+  std::string Member(const std::string& name) const;
+  bool Has(const std::string& name) const;
+};
+
+// The answer to one request.
+struct CameraAnswer {
+  enum class Kind { Normal, Fail, Status, NotJson, NotObject, Stall, Drop, Redirect, Huge, Body };
+  Kind kind = Kind::Normal;
+  int status = 200;
+  std::string text;  // Redirect: the location; Body: the body
+
+  static CameraAnswer Normal() { return {}; }
+  // The connection is closed without an answer.
+  static CameraAnswer Fail() { return {Kind::Fail, 0, {}}; }
+  static CameraAnswer Status(int status) { return {Kind::Status, status, {}}; }
+  static CameraAnswer NotJson() { return {Kind::NotJson, 200, {}}; }
+  // Valid JSON that is no object (a list).
+  static CameraAnswer NotObject() { return {Kind::NotObject, 200, {}}; }
+  // The headers and half the normal body, then nothing until the client closes.
+  static CameraAnswer Stall() { return {Kind::Stall, 200, {}}; }
+  // The headers and half the normal body, then the connection closes.
+  static CameraAnswer Drop() { return {Kind::Drop, 200, {}}; }
+  static CameraAnswer Redirect(std::string location, int status = 307) { return {Kind::Redirect, status, std::move(location)}; }
+  // A JSON object of 2 MiB.
+  static CameraAnswer Huge() { return {Kind::Huge, 200, {}}; }
+  // 200 with this body in place of the normal one.
+  static CameraAnswer Body(std::string body) { return {Kind::Body, 200, std::move(body)}; }
+};
+
+struct CameraSimOptions {
+  std::string bind_address = "127.0.0.1";
+  bool https = false;
+  std::string certificate_file;  // PEM, for HTTPS
+  std::string key_file;          // PEM, for HTTPS
+  // What the camera accepts and hands out.
+  std::string developer_key = "dev-key";
+  std::string server_password = "server-password";
+  std::string user_code = "1234";
+  std::string session_key = "CAM-SESSION-1";
+  std::string serial_number = "E0010000";
+  int64_t parameters_version = 7;
+  int64_t area_id = 2;
+};
+
+class CameraSim {
+ public:
+  // Listens at once; check Listening() / Error().
+  explicit CameraSim(CameraSimOptions options = {});
+  ~CameraSim();  // stops the I/O thread and closes every connection
+  CameraSim(const CameraSim&) = delete;
+  CameraSim& operator=(const CameraSim&) = delete;
+
+  bool Listening() const;
+  std::string Error() const;
+  uint16_t Port() const;
+
+  // Answers for the next requests to `path`, in order; afterwards Normal again.
+  void Script(const std::string& path, std::vector<CameraAnswer> answers);
+  // The next `count` requests to `path` fail (the connection closes without an answer).
+  void FailAttempts(const std::string& path, int count);
+
+  // The parameter store, each value as its JSON text; "/app/serverconfig" writes it.
+  std::map<std::string, std::string> Parameters() const;
+  void SetParameter(const std::string& name, const std::string& jsonValue);
+  // The session the last login opened ("" after a logout).
+  std::string OpenSession() const;
+
+  std::vector<CameraRequest> Requests() const;
+  std::vector<CameraRequest> RequestsTo(const std::string& path) const;
+  // Connections accepted so far (also those that sent nothing).
+  size_t Connections() const;
+  bool WaitForRequests(size_t count, std::chrono::milliseconds timeout) const;
+  // Stalled answers so far, and those whose client has closed the connection.
+  bool WaitForStalled(size_t count, std::chrono::milliseconds timeout) const;
+  bool WaitForStalledClosed(size_t count, std::chrono::milliseconds timeout) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace peers
