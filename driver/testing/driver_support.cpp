@@ -193,6 +193,18 @@ uint16_t FreeTcpPort() {
   return ntohs(address.sin_port);
 }
 
+uint16_t FreeTcpPort(const char* Address) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  ::inet_pton(AF_INET, Address, &address.sin_addr);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
 // The local address of this process's socket listening on `port` (TCP) or bound to it
 // (UDP), as the system lists it; empty when there is none.
 std::optional<std::string> ListeningAddress(const char* protocol, uint16_t port) {

@@ -156,6 +156,9 @@ int BindLoopback(int type, sockaddr_in& address);
 
 // A free TCP port of this machine (bound and released: the listener takes it next).
 uint16_t FreeTcpPort();
+// A TCP port free on `Address` (a port free on 127.0.0.1 may still be some connection's
+// own port on 127.0.0.2).
+uint16_t FreeTcpPort(const char* Address);
 
 // The local address of this process's socket listening on `port` ("tcp") or bound to it
 // ("udp"), as the system lists it (what `ss -ltn` shows); none when there is none.

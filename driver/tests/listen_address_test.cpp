@@ -103,7 +103,7 @@ TEST_F(ListenAddresses, EachChannelListensWhereItsSettingsSay) {
       ASSERT_EQ(listening->lParam, 0);
       EXPECT_EQ(hvnet_test::ListeningAddress("udp", static_cast<uint16_t>(listening->wParam)), c.listening);
     } else {
-      const uint16_t port = hvnet_test::FreeTcpPort();
+      const uint16_t port = hvnet_test::FreeTcpPort(c.listening);
       const TOutputDevice_Parameters params = IPOutput(port, c.configured);
       driver_->ConfigureOutputDevice(&params);
       driver_->StartOutput();
