@@ -212,10 +212,13 @@ class HeldOwnNetwork : public OwnNetwork {
     netmsg::TNXMemoryStream stream = StreamOf(message);
     const size_t from = owner_.thread().Received().size();
     ASSERT_EQ(hn_test_complete(id_, message.MsgNumber, stream.Memory(), static_cast<uint32_t>(stream.Size())), HN_OK);
-    // A cancel-all is announced by nothing but the next command sent.
-    const uint32_t awaited =
-        dynamic_cast<netmsg::TNXCancelAllMessage*>(&message) != nullptr ? kModemCommandSent : kModemCommandDone;
-    owner_.thread().WaitForMatch(from, [&](const platform::ThreadMessage& m) { return m.message == awaited; });
+    // A cancel-all is announced by nothing but the next command sent (its own "sent" notice
+    // may reach the owner thread only now, so the next one is told by its number).
+    const bool cancelAll = dynamic_cast<netmsg::TNXCancelAllMessage*>(&message) != nullptr;
+    owner_.thread().WaitForMatch(from, [&](const platform::ThreadMessage& m) {
+      if (cancelAll) return m.message == kModemCommandSent && m.wParam != message.MsgNumber;
+      return m.message == kModemCommandDone;
+    });
     // The manager's lock is held while it handles a completion.
     (void)manager_->OwnManagerID();
   }
