@@ -39,15 +39,20 @@ std::vector<platform::ThreadMessage> FakeSiteManager::WindowReceived() {
 }
 
 bool FakeSiteManager::WaitWindow(const std::function<bool(const platform::ThreadMessage&)>& match) {
+  const bool seen = WaitWindowWithin(match, std::chrono::seconds(60));
+  EXPECT_TRUE(seen) << "the awaited window message did not come";
+  return seen;
+}
+
+bool FakeSiteManager::WaitWindowWithin(const std::function<bool(const platform::ThreadMessage&)>& match,
+                                       std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
-  const bool seen = arrived_.wait_for(lock, std::chrono::seconds(60), [&] {
+  return arrived_.wait_for(lock, limit, [&] {
     for (const auto& m : received_) {
       if (match(m)) return true;
     }
     return false;
   });
-  EXPECT_TRUE(seen) << "the awaited window message did not come";
-  return seen;
 }
 
 SiteUnderTest::SiteUnderTest(const std::string& panelClass, uint32_t product, uint32_t infoProduct,

@@ -57,6 +57,9 @@ class FakeSiteManager {
   std::vector<platform::ThreadMessage> WindowReceived();
   // Waits for a window message `match` accepts (a hang guard of 60 s).
   bool WaitWindow(const std::function<bool(const platform::ThreadMessage&)>& match);
+  // The same within `limit`, without failing the test when it does not come.
+  bool WaitWindowWithin(const std::function<bool(const platform::ThreadMessage&)>& match,
+                        std::chrono::milliseconds limit);
   bool WaitThread(const std::function<bool(const platform::ThreadMessage&)>& match) {
     return thread_.WaitForMatch(0, match) >= 0;
   }

@@ -548,9 +548,18 @@ TEST_F(SiteOverModem, WaitingForACallRingsAndConnectsOnceAnswered) {
   ASSERT_TRUE(WaitStep(owner_, s, sc::kModemConnectDone));
   ASSERT_TRUE(modem.WaitForLine("AT", 1, kWait));
 
-  modem.Ring();
-  ASSERT_TRUE(WaitStep(owner_, s, sc::kModemRing));
-  ASSERT_TRUE(WaitStep(owner_, s, sc::kModemWaitForCallDone));
+  // The line rings as a real one does, again and again: a ring that comes before the link has
+  // begun to wait for the call only announces itself.
+  const auto answered = [&](const platform::ThreadMessage& m) {
+    return m.message == em::kLinkStep && m.wParam == s.Id() && m.lParam == sc::kModemWaitForCallDone;
+  };
+  bool rang = false;
+  for (int ring = 0; ring < 30 && !rang; ++ring) {
+    modem.Ring();
+    ASSERT_TRUE(WaitStep(owner_, s, sc::kModemRing));
+    rang = owner_.WaitWindowWithin(answered, std::chrono::seconds(5));
+  }
+  ASSERT_TRUE(rang);
   LogIn(s);
   EXPECT_EQ(modem.Lines(), (std::vector<std::string>{"AT", "ATA"}));
 
