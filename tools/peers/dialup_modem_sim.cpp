@@ -1,5 +1,6 @@
 #include "tools/peers/dialup_modem_sim.h"
 #include "tools/peers/peer_errors.h"
+#include "tools/peers/peer_pty.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -290,20 +291,13 @@ bool DialupModemSim::Open(std::string* error) {
     SetError(error, "already open");
     return false;
   }
-  if (::openpty(&m.master, &m.slave, nullptr, nullptr, nullptr) != 0) {
-    SetError(error, std::string("openpty: ") + std::strerror(errno));
-    return false;
-  }
-  termios raw{};
-  if (::tcgetattr(m.slave, &raw) == 0) {
-    ::cfmakeraw(&raw);
-    ::tcsetattr(m.slave, TCSANOW, &raw);
-  }
-  ::fcntl(m.master, F_SETFL, ::fcntl(m.master, F_GETFL) | O_NONBLOCK);
-  const char* name = ::ttyname(m.slave);
-  m.slavePath = name ? name : "";
+  if (!OpenRawPty(m.master, m.slave, m.slavePath, error)) return false;
   if (::pipe(m.wake) != 0) {
     SetError(error, std::string("pipe: ") + std::strerror(errno));
+    for (int* fd : {&m.master, &m.slave}) {
+      ::close(*fd);
+      *fd = -1;
+    }
     return false;
   }
   m.thread = std::thread([&m] { m.Run(); });
