@@ -1,6 +1,11 @@
 #include "receiver/backup/backup_jobs.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <optional>
+#include <exception>
+#include <thread>
 
 
 namespace receiver {
@@ -17,6 +22,142 @@ int32_t BackupZipErrorCode(TBackupRestoreJobTag Tag, int ZipError) {
 }
 
 // ---- Object file -----------------------------------------------------------------------------
+
+namespace {
+
+// Lists restored events and reads the descriptions they kept unread, on threads of their own,
+// while the loading thread goes on through the object file: listing (the list's indexes) and
+// the descriptions (JSON texts of some kilobytes) would otherwise be most of a restore's
+// time. One thread lists, in the order the events were read; the others read descriptions.
+// Finish waits for all of it; a failure is given for the earliest event it struck, as
+// reading in order would have met it first.
+class TRestoredEventListing {
+ public:
+  explicit TRestoredEventListing(THVXReceiverEventList& List) : FList(List) {
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    const unsigned readers = std::clamp(cores - 1, 1u, 4u);
+    FThreads.emplace_back([this] { ListEvents(); });
+    for (unsigned i = 0; i < readers; ++i) FThreads.emplace_back([this] { ReadDescriptions(); });
+  }
+  ~TRestoredEventListing() { Stop(); }
+  TRestoredEventListing(const TRestoredEventListing&) = delete;
+  TRestoredEventListing& operator=(const TRestoredEventListing&) = delete;
+
+  // The event is listed in the order of Add; the list is not to be touched until Finish.
+  void Add(std::unique_ptr<THVXReceiverEvent> Event, int64_t Order) {
+    FBatch.push_back({std::move(Event), Order});
+    if (FBatch.size() >= kBatch) Hand();
+  }
+  // After every event is listed and every description read: the earliest failure, with the
+  // order of its event.
+  std::pair<std::exception_ptr, int64_t> Finish() {
+    Hand();
+    Stop();
+    return {FFailure, FFailedAt};
+  }
+
+ private:
+  static constexpr size_t kBatch = 64;
+  struct TItem {
+    std::unique_ptr<THVXReceiverEvent> Event;
+    int64_t Order;
+  };
+  struct TUnread {
+    THVXReceiverEvent* Event;
+    int64_t Order;
+  };
+
+  void Hand() {
+    if (FBatch.empty()) return;
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FToList.push_back(std::move(FBatch));
+    }
+    FBatch.clear();
+    FWake.notify_all();
+  }
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FStopping = true;
+    }
+    FWake.notify_all();
+    for (std::thread& t : FThreads)
+      if (t.joinable()) t.join();
+  }
+  void Failed(int64_t Order) {
+    std::lock_guard<std::mutex> lock(FLock);
+    if (!FFailure || Order < FFailedAt) {
+      FFailure = std::current_exception();
+      FFailedAt = Order;
+    }
+  }
+  void ListEvents() {
+    for (;;) {
+      std::vector<TItem> batch;
+      {
+        std::unique_lock<std::mutex> lock(FLock);
+        FWake.wait(lock, [&] { return FStopping || !FToList.empty(); });
+        if (FToList.empty()) break;  // stopping, and nothing is left
+        batch = std::move(FToList.front());
+        FToList.pop_front();
+      }
+      std::vector<TUnread> unread;
+      for (TItem& item : batch) {
+        THVXReceiverEvent* event = item.Event.get();
+        try {
+          FList.Add(std::move(item.Event));
+        } catch (...) {
+          Failed(item.Order);
+          continue;
+        }
+        if (event->HasUnreadDescription()) unread.push_back({event, item.Order});
+      }
+      if (unread.empty()) continue;
+      {
+        std::lock_guard<std::mutex> lock(FLock);
+        FToRead.push_back(std::move(unread));
+      }
+      FWake.notify_all();
+    }
+    std::lock_guard<std::mutex> lock(FLock);
+    FListed = true;
+    FWake.notify_all();
+  }
+  void ReadDescriptions() {
+    for (;;) {
+      std::vector<TUnread> batch;
+      {
+        std::unique_lock<std::mutex> lock(FLock);
+        FWake.wait(lock, [&] { return FListed || !FToRead.empty(); });
+        if (FToRead.empty()) return;  // everything is listed, and nothing is left
+        batch = std::move(FToRead.front());
+        FToRead.pop_front();
+      }
+      for (const TUnread& item : batch) {
+        try {
+          item.Event->ReadKeptDescription();
+        } catch (...) {
+          Failed(item.Order);
+        }
+      }
+    }
+  }
+
+  THVXReceiverEventList& FList;
+  std::vector<TItem> FBatch;  // the loading thread's, not yet handed over
+  std::mutex FLock;
+  std::condition_variable FWake;
+  std::deque<std::vector<TItem>> FToList;
+  std::deque<std::vector<TUnread>> FToRead;
+  bool FStopping = false;
+  bool FListed = false;
+  std::exception_ptr FFailure;
+  int64_t FFailedAt = 0;
+  std::vector<std::thread> FThreads;
+};
+
+}  // namespace
 
 void TBackupRestoreJob::SaveObjectFile(foundation::TStream& Stream,
                                        const std::atomic<bool>* Cancelled) const {
@@ -43,6 +184,13 @@ void TBackupRestoreJob::LoadObjectFile(foundation::TStream& File) {
   Events.Clear();
   RegisterReceiverRecordClasses();
   const char* wanted = IsAccountsJob() ? "THVXReceiverAccount" : "THVXReceiverEvent";
+  std::optional<THVXReceiverEvent::TKeepDescriptionsUnread> keep;
+  std::optional<TRestoredEventListing> listing;
+  if (!IsAccountsJob()) {
+    keep.emplace();
+    listing.emplace(Events);
+  }
+  int64_t order = 0;  // of the object being read
   // Each object is read once; an object that does not read whole is handed over as its bytes
   // and refused by the class's own loader, as a stream of its own would be.
   const auto add = [&](std::unique_ptr<netmsg::TPersistent> object) {
@@ -55,11 +203,12 @@ void TBackupRestoreJob::LoadObjectFile(foundation::TStream& File) {
         throw netmsg::EReadError(netmsg::kInvalidStreamFormat);
       auto event = std::unique_ptr<THVXReceiverEvent>(static_cast<THVXReceiverEvent*>(object.release()));
       event->ParseEvent();
-      Events.Add(std::move(event));
+      listing->Add(std::move(event), order);
     }
   };
   try {
     ReadContainerObjects(&File, [&](TContainerObject& item) {
+      ++order;
       if (item.Object != nullptr) {
         if (item.Object->ClassInfo().Name() != wanted) return;
         add(std::move(item.Object));
@@ -81,9 +230,21 @@ void TBackupRestoreJob::LoadObjectFile(foundation::TStream& File) {
       add(std::move(object));
     });
   } catch (...) {
+    // A description that failed before the object the walk failed on came first.
+    std::exception_ptr failure = std::current_exception();
+    if (listing) {
+      auto [early, at] = listing->Finish();
+      if (early && at < order) failure = early;
+    }
     Accounts.Clear();
     Events.Clear();
-    throw;
+    std::rethrow_exception(failure);
+  }
+  if (listing) {
+    if (std::exception_ptr failure = listing->Finish().first) {
+      Events.Clear();
+      std::rethrow_exception(failure);
+    }
   }
 }
 

@@ -23,6 +23,8 @@ NX_DEFINE_CLASS(THVXReceiverEvent, NX_PROP(EventId), NX_PROP(EventAccountId), NX
 
 namespace {
 
+thread_local bool tKeepDescriptionsUnread = false;
+
 std::string Formatted(const char* format, int32_t value) {
   char text[24];
   std::snprintf(text, sizeof text, format, static_cast<int>(value));
@@ -56,8 +58,27 @@ void TEventRecord::Assign(const netmsg::TPersistent& Source) {
   ValidEvent = s.ValidEvent;
 }
 
-THVXReceiverEvent::THVXReceiverEvent()
-    : EventGUID(platform::CreateGuid()), FOQ50P(std::make_unique<THVXOQ50P>()) {}
+THVXReceiverEvent::THVXReceiverEvent() : EventGUID(platform::CreateGuid()), FMadeAt(platform::Now()) {}
+
+bool THVXReceiverEvent::MakeDescription(std::unique_ptr<THVXOQ50P>& Made) const {
+  bool made = false;
+  std::call_once(FOQ50PMade, [&] {
+    if (!Made) {
+      Made = std::make_unique<THVXOQ50P>();
+      Made->SetItemDateTime(FMadeAt);
+    }
+    FOQ50P = std::move(Made);
+    made = true;
+  });
+  return made;
+}
+
+THVXOQ50P& THVXReceiverEvent::Description() const {
+  std::unique_ptr<THVXOQ50P> none;
+  MakeDescription(none);
+  ReadKeptDescription();
+  return *FOQ50P;
+}
 
 THVXReceiverEvent::~THVXReceiverEvent() = default;
 
@@ -86,7 +107,9 @@ void THVXReceiverEvent::Assign(const netmsg::TPersistent& Source) {
   FRawData.Clear();
   FRawData.WriteBuffer(s.FRawData.Memory(), s.FRawData.Size());
   FRawData.SetPosition(0);
-  FOQ50P->Assign(s.FOQ50P.get());
+  const THVXOQ50P& from = s.Description();
+  FUnreadDescription.reset();
+  Description().Assign(&from);
 }
 
 void THVXReceiverEvent::FillCommon(const TReportingEvent& Record) {
@@ -114,7 +137,8 @@ bool THVXReceiverEvent::TakeDescription(const TReportingEvent& Record) {
     foundation::TMemoryStream text(
         std::string_view(reinterpret_cast<const char*>(Record.OQ50PURLData), static_cast<size_t>(size)));
     auto description = std::make_unique<THVXOQ50P>(text);
-    FOQ50P = std::move(description);
+    if (!MakeDescription(description)) FOQ50P = std::move(description);
+    FUnreadDescription.reset();
     return true;
   } catch (const std::exception&) {
     return false;  // a description that cannot be read leaves the event as filled
@@ -170,7 +194,7 @@ HRESULT THVXReceiverEvent::SaveAsStructure(TReportingEventWithStatus& Record,
   const size_t raw = std::min(sizeof e.RawEvent, static_cast<size_t>(FRawData.Size()));
   if (raw > 0) std::memcpy(e.RawEvent, FRawData.Memory(), raw);
   foundation::TMemoryStream text;
-  FOQ50P->SaveToStream(text);
+  HVXOQ50P().SaveToStream(text);
   if (text.Size() < kOQ50PURLDataSize) {
     if (text.Size() > 0) std::memcpy(e.OQ50PURLData, text.Memory(), static_cast<size_t>(text.Size()));
     e.OQ50P_SizeURLData = static_cast<int32_t>(text.Size());
@@ -238,6 +262,20 @@ void THVXReceiverEvent::ParseSIA() {
   EventRecord.EventId.clear();
 }
 
+THVXReceiverEvent::TKeepDescriptionsUnread::TKeepDescriptionsUnread() : FBefore(tKeepDescriptionsUnread) {
+  tKeepDescriptionsUnread = true;
+}
+
+THVXReceiverEvent::TKeepDescriptionsUnread::~TKeepDescriptionsUnread() { tKeepDescriptionsUnread = FBefore; }
+
+void THVXReceiverEvent::ReadKeptDescription() const {
+  if (!FUnreadDescription) return;
+  const std::unique_ptr<foundation::TMemoryStream> block = std::move(FUnreadDescription);
+  std::unique_ptr<THVXOQ50P> none;
+  MakeDescription(none);
+  FOQ50P->LoadFromStream(*block);
+}
+
 void THVXReceiverEvent::Read_Data(netmsg::TPSReader& Reader) {
   THVXReceiverObject::Read_Data(Reader);
   ReadStreamBlock(Reader, FRawData);
@@ -245,9 +283,11 @@ void THVXReceiverEvent::Read_Data(netmsg::TPSReader& Reader) {
     const netmsg::TValueType next = Reader.NextValue();
     if (next == netmsg::TValueType::vaInt8 || next == netmsg::TValueType::vaInt16 ||
         next == netmsg::TValueType::vaInt32) {
-      foundation::TMemoryStream block;
-      ReadStreamBlock(Reader, block);
-      FOQ50P->LoadFromStream(block);
+      auto block = std::make_unique<foundation::TMemoryStream>();
+      ReadStreamBlock(Reader, *block);
+      ReadKeptDescription();  // an earlier one first: the fields this one lacks keep its values
+      FUnreadDescription = std::move(block);
+      if (!tKeepDescriptionsUnread) ReadKeptDescription();
     }
   }
 }
@@ -257,7 +297,7 @@ void THVXReceiverEvent::Write_Data(netmsg::TPSWriter& Writer) const {
   WriteStreamBlock(Writer, FRawData);
   if (IsOQ50PEvent) {
     foundation::TMemoryStream block;
-    FOQ50P->SaveToStream(block);
+    HVXOQ50P().SaveToStream(block);
     WriteStreamBlock(Writer, block);
   }
 }

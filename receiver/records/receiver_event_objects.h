@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -79,8 +80,26 @@ class THVXReceiverEvent : public THVXReceiverObject {
   foundation::TMemoryStream& EventRawData() { return FRawData; }
   const foundation::TMemoryStream& EventRawData() const { return FRawData; }
   void SetEventRawData(foundation::TStream* Value) { SetStreamProperty(FRawData, Value); }
-  THVXOQ50P& HVXOQ50P() { return *FOQ50P; }
-  const THVXOQ50P& HVXOQ50P() const { return *FOQ50P; }
+  THVXOQ50P& HVXOQ50P() { return Description(); }
+  const THVXOQ50P& HVXOQ50P() const { return Description(); }
+
+  // While one lives on a thread, events read there keep their description's bytes unread
+  // until ReadKeptDescription (or the first use of HVXOQ50P), so that a restore can read the
+  // descriptions of many events on other threads. An event whose description is kept must
+  // not be used on two threads at once.
+  class TKeepDescriptionsUnread {
+   public:
+    TKeepDescriptionsUnread();
+    ~TKeepDescriptionsUnread();
+    TKeepDescriptionsUnread(const TKeepDescriptionsUnread&) = delete;
+    TKeepDescriptionsUnread& operator=(const TKeepDescriptionsUnread&) = delete;
+
+   private:
+    bool FBefore;
+  };
+  bool HasUnreadDescription() const { return FUnreadDescription != nullptr; }
+  // Reads a kept description into HVXOQ50P; nothing when none is kept.
+  void ReadKeptDescription() const;
   bool Changed() const { return false; }
 
   // Every property by value, the raw data by content, the description by its own Assign;
@@ -106,8 +125,17 @@ class THVXReceiverEvent : public THVXReceiverObject {
   void ParseContactID();
   void ParseSIA();
 
+  // The description, made on first use (most events never have one, and a restore makes
+  // tens of thousands of events): dated, as it always was, when the event was made.
+  THVXOQ50P& Description() const;
+  // Makes the description from `Made` unless it exists already; true when it did.
+  bool MakeDescription(std::unique_ptr<THVXOQ50P>& Made) const;
+
   foundation::TMemoryStream FRawData;
-  std::unique_ptr<THVXOQ50P> FOQ50P;
+  platform::DateTime FMadeAt;
+  mutable std::once_flag FOQ50PMade;
+  mutable std::unique_ptr<THVXOQ50P> FOQ50P;
+  mutable std::unique_ptr<foundation::TMemoryStream> FUnreadDescription;
 };
 
 class THVXReceiverEventList : public THVXReceiverObjectList<THVXReceiverEvent> {

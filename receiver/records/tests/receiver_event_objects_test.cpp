@@ -393,6 +393,30 @@ TEST(ReceiverEventStreams, GoldenStreamsWithAndWithoutTheVideoBlock) {
     EXPECT_EQ(stored.Position(), stored.Size());
   }
 
+  // Read where descriptions are kept unread: the same event once the description is asked
+  // for, and a description that was never in the stream dated when the event was made.
+  {
+    foundation::TMemoryStream stored(ReadFile(DataDir() + "/received_event_video.bin"));
+    const platform::DateTime before = platform::Now();
+    THVXReceiverEvent kept, plain;
+    {
+      THVXReceiverEvent::TKeepDescriptionsUnread keep;
+      kept.LoadFromStream(stored);
+      EXPECT_TRUE(kept.HasUnreadDescription());
+      stored.SetPosition(0);
+    }
+    plain.LoadFromStream(stored);
+    EXPECT_FALSE(plain.HasUnreadDescription());
+    EXPECT_EQ(kept.HVXOQ50P().ItemName(), "Entrance");
+    EXPECT_FALSE(kept.HasUnreadDescription());
+    EXPECT_EQ(kept.HVXOQ50P().toJsonString(), plain.HVXOQ50P().toJsonString());
+
+    THVXReceiverEvent bare;
+    const platform::DateTime made = platform::Now();
+    EXPECT_GE(bare.HVXOQ50P().ItemDateTime(), before);
+    EXPECT_LE(bare.HVXOQ50P().ItemDateTime(), made);
+  }
+
   // Both back to back: cut whole, though the raw data holds the signature.
   foundation::TMemoryStream container(golden[0].second + golden[1].second);
   TObjectStreamList parts;
