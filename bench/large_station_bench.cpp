@@ -27,6 +27,7 @@
 // (no events then): memory, supervision and the account file at sizes where registering
 // would take too long.
 #include <malloc.h>
+#include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -54,6 +55,7 @@
 #include "driver/driver_keys.h"
 #include "driver/exports/host_messages.h"
 #include "driver/nrx840.h"
+#include "driver/sm_thread.h"
 #include "driver/supervision.h"
 #include "driver/testing/driver_support.h"
 #include "platform/thread_messages.h"
@@ -61,6 +63,38 @@
 #include "tools/peers/ip_module_fleet.h"
 
 namespace {
+
+// The CPU time of the driver's state-machine thread: its wait (the one the driver lets a
+// test put in) notes the thread's CPU clock the first time it runs.
+std::atomic<clockid_t> gStateMachineClock{0};
+std::atomic<bool> gStateMachineClockKnown{false};
+
+uint32_t NotingWait(std::span<platform::Waitable* const> handles, uint32_t timeoutMs, bool wakeOnQueue) {
+  thread_local bool noted = false;
+  if (!noted) {
+    clockid_t clock;
+    if (pthread_getcpuclockid(pthread_self(), &clock) == 0) {
+      gStateMachineClock.store(clock);
+      gStateMachineClockKnown.store(true);
+    }
+    noted = true;
+  }
+  return platform::MsgWaitForMultipleObjects(handles, timeoutMs, wakeOnQueue);
+}
+
+// Seconds of CPU the state-machine thread of the newest driver has used; -1 when unknown.
+double StateMachineCpuSeconds() {
+  if (!gStateMachineClockKnown.load()) return -1;
+  timespec ts{};
+  if (clock_gettime(gStateMachineClock.load(), &ts) != 0) return -1;
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// Microseconds of state-machine CPU per unit of work between two readings.
+double MicrosecondsPer(double cpuBefore, double cpuAfter, size_t units) {
+  if (cpuBefore < 0 || cpuAfter < 0 || units == 0) return -1;
+  return (cpuAfter - cpuBefore) * 1e6 / static_cast<double>(units);
+}
 
 using bench::Clock;
 using bench::Ms;
@@ -489,6 +523,7 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
 
   // Registration (or insertion)
   const auto start = Clock::now();
+  const double cpuBeforeRegistration = StateMachineCpuSeconds();
   size_t registered = 0;
   if (o.fill) {
     FillByInsert(r, n);
@@ -498,12 +533,17 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
                                    o.registerWindow);
   }
   const double registerSeconds = Seconds(Clock::now() - start);
+  const double cpuAfterRegistration = StateMachineCpuSeconds();
   station.Host().Drain();
   const double hostSeconds = Seconds(Clock::now() - start);
   const size_t rss1 = ResidentBytes(), heap1 = HeapBytes();
   std::printf("   %s: %zu of %zu in %.2f s = %.0f accounts/s (host done after %.2f s)\n",
               o.fill ? "InsertAccount" : "registration", registered, n, registerSeconds,
               static_cast<double>(registered) / registerSeconds, hostSeconds);
+  // A registration is three request/answer exchanges.
+  if (!o.fill)
+    std::printf("   state-machine CPU per registration exchange: %.1f us\n",
+                MicrosecondsPer(cpuBeforeRegistration, cpuAfterRegistration, registered * 3));
   if (registered == 0) return;
   std::printf("   memory per account: resident %.0f B, heap %.0f B\n",
               static_cast<double>(rss1 - std::min(rss1, rss0)) / static_cast<double>(registered),
@@ -513,8 +553,11 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
   // Events, the automation software taking everything at once
   if (reporter) {
     const uint64_t before = station.automationMessages.load();
+    const double cpuBefore = StateMachineCpuSeconds();
     const ReportFigures f = reporter->Run(o.window, o.seconds);
+    const double cpuAfter = StateMachineCpuSeconds();
     station.Host().Drain();
+    std::printf("   state-machine CPU per report frame: %.1f us\n", MicrosecondsPer(cpuBefore, cpuAfter, f.answered));
     std::printf("   events: %zu of %zu answered in %.2f s = %.0f events/s, window %zu; panel ACK ms "
                 "median %.3f p99 %.3f; automation got %llu\n",
                 f.answered, f.sent, f.seconds, f.PerSecond(), o.window, f.ackMs.median, f.ackMs.p99,
@@ -586,11 +629,14 @@ void RunRoads(const Options& o) {
     fleet.Open("127.0.0.1", station.WanPort());
     fleet.RegisterAll(10s, 1);
     Reporter reporter(fleet, 1);
+    const double cpuBefore = StateMachineCpuSeconds();
     const ReportFigures f = reporter.Run(window, o.seconds);
+    const double cpuAfter = StateMachineCpuSeconds();
     std::printf("   panel side, window %3zu: %.0f frames answered/s (ACK ms median %.3f p99 %.3f) "
-                "against UDP %.0f/s (ms %.3f / %.3f): %.0f%%\n",
+                "against UDP %.0f/s (ms %.3f / %.3f): %.0f%%; state-machine CPU %.1f us a frame\n",
                 window, f.PerSecond(), f.ackMs.median, f.ackMs.p99, udp.perSecond,
-                udp.latencyMs.median, udp.latencyMs.p99, 100 * f.PerSecond() / udp.perSecond);
+                udp.latencyMs.median, udp.latencyMs.p99, 100 * f.PerSecond() / udp.perSecond,
+                MicrosecondsPer(cpuBefore, cpuAfter, f.answered));
   }
   if (o.road != "panel") {
     const RoundTrips tcp = o.road.empty() ? bench::TcpCeiling(o.seconds) : RoundTrips{1, {}};
@@ -658,6 +704,7 @@ int main(int argc, char** argv) {
     }
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  TSMThread::SetWaitFunction(&NotingWait);
   // The account file needs the installation's account key: one in a temporary folder.
   hvnet_test::AccountKeyFile key;
   hvnet_test::TempFolder folder;
