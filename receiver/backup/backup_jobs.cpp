@@ -25,31 +25,23 @@ int32_t BackupZipErrorCode(TBackupRestoreJobTag Tag, int ZipError) {
 
 namespace {
 
-// Lists restored events and reads the descriptions they kept unread, on threads of their own,
-// while the loading thread goes on through the object file: listing (the list's indexes) and
-// the descriptions (JSON texts of some kilobytes) would otherwise be most of a restore's
-// time. One thread lists, in the order the events were read; the others read descriptions.
-// Finish waits for all of it; a failure is given for the earliest event it struck, as
-// reading in order would have met it first.
+// Lists restored events on a thread of its own, in the order they were read, while the
+// loading thread goes on through the object file (the list's indexes are a good part of a
+// restore's time). Finish waits until every event handed over is listed; a failure is given
+// for the earliest event it struck.
 class TRestoredEventListing {
  public:
-  explicit TRestoredEventListing(THVXReceiverEventList& List) : FList(List) {
-    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-    const unsigned readers = std::clamp(cores - 1, 1u, 4u);
-    FThreads.emplace_back([this] { ListEvents(); });
-    for (unsigned i = 0; i < readers; ++i) FThreads.emplace_back([this] { ReadDescriptions(); });
-  }
+  explicit TRestoredEventListing(THVXReceiverEventList& List) : FList(List), FThread([this] { ListEvents(); }) {}
   ~TRestoredEventListing() { Stop(); }
   TRestoredEventListing(const TRestoredEventListing&) = delete;
   TRestoredEventListing& operator=(const TRestoredEventListing&) = delete;
 
-  // The event is listed in the order of Add; the list is not to be touched until Finish.
+  // The list is not to be touched until Finish.
   void Add(std::unique_ptr<THVXReceiverEvent> Event, int64_t Order) {
     FBatch.push_back({std::move(Event), Order});
     if (FBatch.size() >= kBatch) Hand();
   }
-  // After every event is listed and every description read: the earliest failure, with the
-  // order of its event.
+  // After every event is listed: the earliest failure, with the order of its event.
   std::pair<std::exception_ptr, int64_t> Finish() {
     Hand();
     Stop();
@@ -62,10 +54,6 @@ class TRestoredEventListing {
     std::unique_ptr<THVXReceiverEvent> Event;
     int64_t Order;
   };
-  struct TUnread {
-    THVXReceiverEvent* Event;
-    int64_t Order;
-  };
 
   void Hand() {
     if (FBatch.empty()) return;
@@ -74,23 +62,15 @@ class TRestoredEventListing {
       FToList.push_back(std::move(FBatch));
     }
     FBatch.clear();
-    FWake.notify_all();
+    FWake.notify_one();
   }
   void Stop() {
     {
       std::lock_guard<std::mutex> lock(FLock);
       FStopping = true;
     }
-    FWake.notify_all();
-    for (std::thread& t : FThreads)
-      if (t.joinable()) t.join();
-  }
-  void Failed(int64_t Order) {
-    std::lock_guard<std::mutex> lock(FLock);
-    if (!FFailure || Order < FFailedAt) {
-      FFailure = std::current_exception();
-      FFailedAt = Order;
-    }
+    FWake.notify_one();
+    if (FThread.joinable()) FThread.join();
   }
   void ListEvents() {
     for (;;) {
@@ -98,47 +78,17 @@ class TRestoredEventListing {
       {
         std::unique_lock<std::mutex> lock(FLock);
         FWake.wait(lock, [&] { return FStopping || !FToList.empty(); });
-        if (FToList.empty()) break;  // stopping, and nothing is left
+        if (FToList.empty()) return;  // stopping, and nothing is left
         batch = std::move(FToList.front());
         FToList.pop_front();
       }
-      std::vector<TUnread> unread;
       for (TItem& item : batch) {
-        THVXReceiverEvent* event = item.Event.get();
+        if (FFailure) break;  // nothing after a failure is listed
         try {
           FList.Add(std::move(item.Event));
         } catch (...) {
-          Failed(item.Order);
-          continue;
-        }
-        if (event->HasUnreadDescription()) unread.push_back({event, item.Order});
-      }
-      if (unread.empty()) continue;
-      {
-        std::lock_guard<std::mutex> lock(FLock);
-        FToRead.push_back(std::move(unread));
-      }
-      FWake.notify_all();
-    }
-    std::lock_guard<std::mutex> lock(FLock);
-    FListed = true;
-    FWake.notify_all();
-  }
-  void ReadDescriptions() {
-    for (;;) {
-      std::vector<TUnread> batch;
-      {
-        std::unique_lock<std::mutex> lock(FLock);
-        FWake.wait(lock, [&] { return FListed || !FToRead.empty(); });
-        if (FToRead.empty()) return;  // everything is listed, and nothing is left
-        batch = std::move(FToRead.front());
-        FToRead.pop_front();
-      }
-      for (const TUnread& item : batch) {
-        try {
-          item.Event->ReadKeptDescription();
-        } catch (...) {
-          Failed(item.Order);
+          FFailure = std::current_exception();
+          FFailedAt = item.Order;
         }
       }
     }
@@ -149,13 +99,18 @@ class TRestoredEventListing {
   std::mutex FLock;
   std::condition_variable FWake;
   std::deque<std::vector<TItem>> FToList;
-  std::deque<std::vector<TUnread>> FToRead;
   bool FStopping = false;
-  bool FListed = false;
-  std::exception_ptr FFailure;
+  std::exception_ptr FFailure;  // the listing thread's until Stop has joined it
   int64_t FFailedAt = 0;
-  std::vector<std::thread> FThreads;
+  std::thread FThread;
 };
+
+// Threads that read the object file's objects beside the loading thread: a few, and never
+// more than the machine has cores to spare.
+unsigned ObjectReaderCount() {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::clamp(cores > 2 ? cores - 2 : 1u, 1u, 4u);
+}
 
 }  // namespace
 
@@ -184,16 +139,12 @@ void TBackupRestoreJob::LoadObjectFile(foundation::TStream& File) {
   Events.Clear();
   RegisterReceiverRecordClasses();
   const char* wanted = IsAccountsJob() ? "THVXReceiverAccount" : "THVXReceiverEvent";
-  std::optional<THVXReceiverEvent::TKeepDescriptionsUnread> keep;
   std::optional<TRestoredEventListing> listing;
-  if (!IsAccountsJob()) {
-    keep.emplace();
-    listing.emplace(Events);
-  }
-  int64_t order = 0;  // of the object being read
+  if (!IsAccountsJob()) listing.emplace(Events);
+  int64_t order = 0;  // of the object being taken
   // Each object is read once; an object that does not read whole is handed over as its bytes
   // and refused by the class's own loader, as a stream of its own would be.
-  const auto add = [&](std::unique_ptr<netmsg::TPersistent> object) {
+  const auto add = [&](std::unique_ptr<netmsg::TPersistent> object, bool Prepared) {
     if (IsAccountsJob()) {
       if (dynamic_cast<THVXReceiverAccount*>(object.get()) == nullptr)
         throw netmsg::EReadError(netmsg::kInvalidStreamFormat);
@@ -202,16 +153,20 @@ void TBackupRestoreJob::LoadObjectFile(foundation::TStream& File) {
       if (dynamic_cast<THVXReceiverEvent*>(object.get()) == nullptr)
         throw netmsg::EReadError(netmsg::kInvalidStreamFormat);
       auto event = std::unique_ptr<THVXReceiverEvent>(static_cast<THVXReceiverEvent*>(object.release()));
-      event->ParseEvent();
+      if (!Prepared) event->ParseEvent();
       listing->Add(std::move(event), order);
     }
   };
+  // The reading threads decode each event's report as they read it.
+  const auto prepare = [](netmsg::TPersistent& object) {
+    if (auto* event = dynamic_cast<THVXReceiverEvent*>(&object)) event->ParseEvent();
+  };
   try {
-    ReadContainerObjects(&File, [&](TContainerObject& item) {
+    ReadContainerObjectsInParallel(&File, ObjectReaderCount(), prepare, [&](TContainerObject& item) {
       ++order;
       if (item.Object != nullptr) {
         if (item.Object->ClassInfo().Name() != wanted) return;
-        add(std::move(item.Object));
+        add(std::move(item.Object), true);
         return;
       }
       std::string name;
@@ -227,10 +182,10 @@ void TBackupRestoreJob::LoadObjectFile(foundation::TStream& File) {
         event->LoadFromStream(*item.Bytes);
         object = std::move(event);
       }
-      add(std::move(object));
+      add(std::move(object), false);
     });
   } catch (...) {
-    // A description that failed before the object the walk failed on came first.
+    // A listing failure before the object the walk failed on came first.
     std::exception_ptr failure = std::current_exception();
     if (listing) {
       auto [early, at] = listing->Finish();

@@ -23,8 +23,6 @@ NX_DEFINE_CLASS(THVXReceiverEvent, NX_PROP(EventId), NX_PROP(EventAccountId), NX
 
 namespace {
 
-thread_local bool tKeepDescriptionsUnread = false;
-
 std::string Formatted(const char* format, int32_t value) {
   char text[24];
   std::snprintf(text, sizeof text, format, static_cast<int>(value));
@@ -76,7 +74,6 @@ bool THVXReceiverEvent::MakeDescription(std::unique_ptr<THVXOQ50P>& Made) const 
 THVXOQ50P& THVXReceiverEvent::Description() const {
   std::unique_ptr<THVXOQ50P> none;
   MakeDescription(none);
-  ReadKeptDescription();
   return *FOQ50P;
 }
 
@@ -107,9 +104,7 @@ void THVXReceiverEvent::Assign(const netmsg::TPersistent& Source) {
   FRawData.Clear();
   FRawData.WriteBuffer(s.FRawData.Memory(), s.FRawData.Size());
   FRawData.SetPosition(0);
-  const THVXOQ50P& from = s.Description();
-  FUnreadDescription.reset();
-  Description().Assign(&from);
+  Description().Assign(&s.Description());
 }
 
 void THVXReceiverEvent::FillCommon(const TReportingEvent& Record) {
@@ -138,7 +133,6 @@ bool THVXReceiverEvent::TakeDescription(const TReportingEvent& Record) {
         std::string_view(reinterpret_cast<const char*>(Record.OQ50PURLData), static_cast<size_t>(size)));
     auto description = std::make_unique<THVXOQ50P>(text);
     if (!MakeDescription(description)) FOQ50P = std::move(description);
-    FUnreadDescription.reset();
     return true;
   } catch (const std::exception&) {
     return false;  // a description that cannot be read leaves the event as filled
@@ -262,20 +256,6 @@ void THVXReceiverEvent::ParseSIA() {
   EventRecord.EventId.clear();
 }
 
-THVXReceiverEvent::TKeepDescriptionsUnread::TKeepDescriptionsUnread() : FBefore(tKeepDescriptionsUnread) {
-  tKeepDescriptionsUnread = true;
-}
-
-THVXReceiverEvent::TKeepDescriptionsUnread::~TKeepDescriptionsUnread() { tKeepDescriptionsUnread = FBefore; }
-
-void THVXReceiverEvent::ReadKeptDescription() const {
-  if (!FUnreadDescription) return;
-  const std::unique_ptr<foundation::TMemoryStream> block = std::move(FUnreadDescription);
-  std::unique_ptr<THVXOQ50P> none;
-  MakeDescription(none);
-  FOQ50P->LoadFromStream(*block);
-}
-
 void THVXReceiverEvent::Read_Data(netmsg::TPSReader& Reader) {
   THVXReceiverObject::Read_Data(Reader);
   ReadStreamBlock(Reader, FRawData);
@@ -283,11 +263,9 @@ void THVXReceiverEvent::Read_Data(netmsg::TPSReader& Reader) {
     const netmsg::TValueType next = Reader.NextValue();
     if (next == netmsg::TValueType::vaInt8 || next == netmsg::TValueType::vaInt16 ||
         next == netmsg::TValueType::vaInt32) {
-      auto block = std::make_unique<foundation::TMemoryStream>();
-      ReadStreamBlock(Reader, *block);
-      ReadKeptDescription();  // an earlier one first: the fields this one lacks keep its values
-      FUnreadDescription = std::move(block);
-      if (!tKeepDescriptionsUnread) ReadKeptDescription();
+      foundation::TMemoryStream block;
+      ReadStreamBlock(Reader, block);
+      HVXOQ50P().LoadFromStream(block);
     }
   }
 }

@@ -83,23 +83,6 @@ class THVXReceiverEvent : public THVXReceiverObject {
   THVXOQ50P& HVXOQ50P() { return Description(); }
   const THVXOQ50P& HVXOQ50P() const { return Description(); }
 
-  // While one lives on a thread, events read there keep their description's bytes unread
-  // until ReadKeptDescription (or the first use of HVXOQ50P), so that a restore can read the
-  // descriptions of many events on other threads. An event whose description is kept must
-  // not be used on two threads at once.
-  class TKeepDescriptionsUnread {
-   public:
-    TKeepDescriptionsUnread();
-    ~TKeepDescriptionsUnread();
-    TKeepDescriptionsUnread(const TKeepDescriptionsUnread&) = delete;
-    TKeepDescriptionsUnread& operator=(const TKeepDescriptionsUnread&) = delete;
-
-   private:
-    bool FBefore;
-  };
-  bool HasUnreadDescription() const { return FUnreadDescription != nullptr; }
-  // Reads a kept description into HVXOQ50P; nothing when none is kept.
-  void ReadKeptDescription() const;
   bool Changed() const { return false; }
 
   // Every property by value, the raw data by content, the description by its own Assign;
@@ -135,7 +118,6 @@ class THVXReceiverEvent : public THVXReceiverObject {
   platform::DateTime FMadeAt;
   mutable std::once_flag FOQ50PMade;
   mutable std::unique_ptr<THVXOQ50P> FOQ50P;
-  mutable std::unique_ptr<foundation::TMemoryStream> FUnreadDescription;
 };
 
 class THVXReceiverEventList : public THVXReceiverObjectList<THVXReceiverEvent> {

@@ -1,6 +1,11 @@
 #include "receiver/records/receiver_objects.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <thread>
+#include <vector>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -234,6 +239,217 @@ void ReadContainerObjects(foundation::TStream* Stream, const std::function<void(
         item.Bytes = CopyOfRange(*Stream, from, to);
         Take(item);
       });
+}
+
+namespace {
+
+// The bytes of a stream that have arrived, for a reader on another thread. A read that
+// would need bytes past Limit while the stream is not whole yet is cut there and marked:
+// what was read from it may differ from what the stream will hold, so it is read again.
+class TArrivedView : public foundation::TStream {
+ public:
+  TArrivedView(const uint8_t* Memory, int64_t Limit, int64_t Size) : FMemory(Memory), FLimit(Limit), FSize(Size) {}
+  int64_t Read(void* Buffer, int64_t Count) override {
+    if (Count <= 0) return 0;
+    if (FPosition + Count > FLimit && FLimit < FSize) FShort = true;
+    const int64_t n = std::min(Count, std::max<int64_t>(0, std::min(FLimit, FSize) - FPosition));
+    if (n <= 0) return 0;
+    std::memcpy(Buffer, FMemory + FPosition, static_cast<size_t>(n));
+    FPosition += n;
+    return n;
+  }
+  int64_t Write(const void*, int64_t) override { throw foundation::EStreamError("Stream write error"); }
+  int64_t Size() const override { return FSize; }
+  void SetSize(int64_t) override { throw foundation::EStreamError("Stream write error"); }
+  int64_t Position() const override { return FPosition; }
+  void SetPosition(int64_t Position) override { FPosition = Position < 0 ? 0 : Position; }
+  bool Short() const { return FShort; }
+
+ private:
+  const uint8_t* FMemory;
+  int64_t FLimit, FSize;
+  int64_t FPosition = 0;
+  bool FShort = false;
+};
+
+// What a reading thread found at one signature.
+struct TObjectAt {
+  int64_t Start = 0;
+  int64_t Limit = 0;  // the bytes it could read
+  bool Done = false;
+  bool Again = false;  // it needed bytes that had not arrived: read it again the waiting way
+  int64_t End = -1;    // read whole: where it ends
+  std::unique_ptr<netmsg::TPersistent> Object;
+  std::exception_ptr Failure;
+};
+
+}  // namespace
+
+void ReadContainerObjectsInParallel(foundation::TStream* Stream, unsigned Threads,
+                                    const std::function<void(netmsg::TPersistent&)>& Prepare,
+                                    const std::function<void(TContainerObject&)>& Take) {
+  if (Stream == nullptr) return;
+  auto* memory = dynamic_cast<foundation::TMemoryStream*>(Stream);
+  auto* incoming = dynamic_cast<foundation::TIncomingStream*>(Stream);
+  if (Threads == 0 || (memory == nullptr && incoming == nullptr)) {
+    ReadContainerObjects(Stream, [&](TContainerObject& item) {
+      if (item.Object != nullptr) Prepare(*item.Object);
+      Take(item);
+    });
+    return;
+  }
+  RegisterReceiverObjectClasses();
+  const uint8_t* base = memory != nullptr ? memory->Memory() : incoming->Memory();
+  // How far the bytes are there, and whether that is all of them.
+  const auto arrived = [&](int64_t& Have, bool& Whole) {
+    if (memory != nullptr) {
+      Have = memory->Size();
+      Whole = true;
+      return;
+    }
+    Whole = incoming->Ended();
+    Have = incoming->ArrivedCount();
+  };
+
+  // Every signature is read on a reading thread as if an object began there; the walk below
+  // then takes the results it meets in the plain walk's order and leaves the others (those
+  // that lay inside an object's data).
+  std::mutex lock;
+  std::condition_variable doneOne, work;
+  std::deque<TObjectAt> found;  // in position order; stable addresses while it grows at the back
+  size_t handedOut = 0;         // found[0 .. handedOut) are taken or being read
+  bool stopping = false;
+  const auto readOne = [&](TObjectAt& at) {
+    TArrivedView view(base, at.Limit, Stream->Size());
+    try {
+      at.Object = ReadObjectAt(view, at.Start);
+      if (at.Object != nullptr) {
+        at.End = view.Position();
+        if (!view.Short()) Prepare(*at.Object);
+      }
+    } catch (...) {
+      at.Failure = std::current_exception();
+    }
+    at.Again = view.Short();
+  };
+  std::vector<std::thread> readers;
+  struct TStop {
+    std::mutex& Lock;
+    std::condition_variable& Work;
+    bool& Stopping;
+    std::vector<std::thread>& Readers;
+    ~TStop() {
+      {
+        std::lock_guard guard(Lock);
+        Stopping = true;
+      }
+      Work.notify_all();
+      for (std::thread& t : Readers) t.join();
+    }
+  } stop{lock, work, stopping, readers};
+  for (unsigned i = 0; i < Threads; ++i)
+    readers.emplace_back([&] {
+      for (;;) {
+        TObjectAt* at = nullptr;
+        {
+          std::unique_lock guard(lock);
+          work.wait(guard, [&] { return stopping || handedOut < found.size(); });
+          if (stopping) return;
+          at = &found[handedOut++];
+        }
+        readOne(*at);
+        {
+          std::lock_guard guard(lock);
+          at->Done = true;
+        }
+        doneOne.notify_all();
+      }
+    });
+
+  // Finds the signatures in the bytes that arrived since the last look; false when the
+  // stream is whole and every signature is known.
+  int64_t searched = 0;  // signatures starting before this are known
+  bool allKnown = false;
+  const auto findMore = [&](bool Wait) {
+    if (allKnown) return false;
+    int64_t have = 0;
+    bool whole = false;
+    arrived(have, whole);
+    if (Wait && !whole && have - searched < 4) {  // nothing new to look at: wait for more
+      incoming->WaitFor(have, 1);
+      arrived(have, whole);
+    }
+    std::vector<int64_t> starts;
+    for (int64_t from = searched; from + 4 <= have;) {
+      const void* hit = ::memmem(base + from, static_cast<size_t>(have - from), kSignature, 4);
+      if (hit == nullptr) break;
+      const int64_t at = static_cast<const uint8_t*>(hit) - base;
+      starts.push_back(at);
+      from = at + 4;
+    }
+    searched = whole ? have : std::max(searched, have - 3);
+    if (whole) allKnown = true;
+    if (!starts.empty()) {
+      std::lock_guard guard(lock);
+      for (int64_t at : starts) {
+        found.emplace_back();
+        found.back().Start = at;
+        found.back().Limit = have;
+      }
+    }
+    work.notify_all();
+    return true;
+  };
+
+  // The walk: as the plain one, over the results.
+  size_t next = 0;  // the first result not yet passed
+  // The first known signature at or after From; -1 when the stream holds none.
+  const auto signatureFrom = [&](int64_t From) -> int64_t {
+    for (;;) {
+      {
+        std::lock_guard guard(lock);
+        while (next < found.size() && found[next].Start < From) ++next;
+        if (next < found.size()) return found[next].Start;
+      }
+      if (!findMore(true)) return -1;
+    }
+  };
+  int64_t start = signatureFrom(0);
+  while (start >= 0) {
+    TObjectAt* at = nullptr;
+    {
+      std::unique_lock guard(lock);
+      at = &found[next];
+      doneOne.wait(guard, [&] { return at->Done; });
+    }
+    std::unique_ptr<netmsg::TPersistent> object;
+    int64_t end = -1;
+    if (at->Again) {
+      // Read past what had arrived: the plain way, waiting for the bytes.
+      object = ReadObjectAt(*Stream, start);
+      if (object != nullptr) {
+        end = Stream->Position();
+        Prepare(*object);
+      }
+    } else {
+      if (at->Failure) std::rethrow_exception(at->Failure);
+      object = std::move(at->Object);
+      end = at->End;
+    }
+    if (object != nullptr) {
+      TContainerObject item;
+      item.Object = std::move(object);
+      Take(item);
+      start = signatureFrom(end);
+      continue;
+    }
+    // An unknown class or a damaged object: it runs up to the next signature.
+    const int64_t following = signatureFrom(start + 4);
+    TContainerObject item;
+    item.Bytes = CopyOfRange(*Stream, start, following >= 0 ? following : Stream->Size());
+    Take(item);
+    start = following;
+  }
 }
 
 void ReadStreamClassName(foundation::TStream* Stream, std::string& Name) {

@@ -95,6 +95,16 @@ struct TContainerObject {
 // The objects of the container in the order and with the bounds of SplitObjectStreams, each
 // object of a registered class read once (not split first and read again).
 void ReadContainerObjects(foundation::TStream* Stream, const std::function<void(TContainerObject&)>& Take);
+// ReadContainerObjects with the objects read on up to Threads threads besides the caller's:
+// Take sees the same objects and byte ranges, in the same order, on the calling thread, as
+// ReadContainerObjects would give it; Prepare runs on the reading thread on each object of a
+// registered class read whole, before Take sees it. Only a memory stream or a stream still
+// arriving (TIncomingStream) is read this way; any other stream, or Threads 0, the plain way
+// (Prepare then runs on the caller's thread). The first exception an object's reading or
+// Prepare raises in the walk's order is raised here, as the plain walk would have.
+void ReadContainerObjectsInParallel(foundation::TStream* Stream, unsigned Threads,
+                                    const std::function<void(netmsg::TPersistent&)>& Prepare,
+                                    const std::function<void(TContainerObject&)>& Take);
 // From the stream's position, every byte offset in turn: the position of the next "TPF0",
 // with the stream standing after it; -1 (null stream or none left).
 int64_t FindStreamSignature(foundation::TStream* Stream);

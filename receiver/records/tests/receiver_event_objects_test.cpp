@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <thread>
+#include <chrono>
 
 #include "receiver/records/receiver_accounts.h"
 #include "receiver/records/tests/test_objects.h"
@@ -393,26 +395,12 @@ TEST(ReceiverEventStreams, GoldenStreamsWithAndWithoutTheVideoBlock) {
     EXPECT_EQ(stored.Position(), stored.Size());
   }
 
-  // Read where descriptions are kept unread: the same event once the description is asked
-  // for, and a description that was never in the stream dated when the event was made.
+  // A description that was never in the stream is dated when its event was made.
   {
-    foundation::TMemoryStream stored(ReadFile(DataDir() + "/received_event_video.bin"));
     const platform::DateTime before = platform::Now();
-    THVXReceiverEvent kept, plain;
-    {
-      THVXReceiverEvent::TKeepDescriptionsUnread keep;
-      kept.LoadFromStream(stored);
-      EXPECT_TRUE(kept.HasUnreadDescription());
-      stored.SetPosition(0);
-    }
-    plain.LoadFromStream(stored);
-    EXPECT_FALSE(plain.HasUnreadDescription());
-    EXPECT_EQ(kept.HVXOQ50P().ItemName(), "Entrance");
-    EXPECT_FALSE(kept.HasUnreadDescription());
-    EXPECT_EQ(kept.HVXOQ50P().toJsonString(), plain.HVXOQ50P().toJsonString());
-
     THVXReceiverEvent bare;
     const platform::DateTime made = platform::Now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a later first use
     EXPECT_GE(bare.HVXOQ50P().ItemDateTime(), before);
     EXPECT_LE(bare.HVXOQ50P().ItemDateTime(), made);
   }

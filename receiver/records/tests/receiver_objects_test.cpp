@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +18,8 @@
 #include <unistd.h>
 
 #include "netmsg/stream_errors.h"
+#include "receiver/records/receiver_accounts.h"
+#include "receiver/records/receiver_event_objects.h"
 #include "receiver/records/receiver_events.h"
 #include "receiver/records/tests/test_objects.h"
 
@@ -388,6 +397,146 @@ TEST_F(ReceiverObjects, SplitFallsBackToTheSignatureForUnknownAndDamagedObjects)
   receiver::TObjectStreamList streams;
   receiver::SplitObjectStreams(nullptr, streams);
   EXPECT_TRUE(streams.empty());
+}
+
+// What a walk over a container gives, piece by piece: each object read whole as its class
+// and its stream, each other piece as its bytes, and a failure as its text.
+std::vector<std::string> Walk(foundation::TStream& Container, int Threads, size_t* Prepared = nullptr) {
+  std::vector<std::string> pieces;
+  std::set<const netmsg::TPersistent*> prepared;  // and not yet taken
+  size_t preparedCount = 0;
+  std::mutex lock;
+  const auto take = [&](receiver::TContainerObject& item) {
+    if (item.Object != nullptr) {
+      if (Threads >= 0) {
+        std::lock_guard guard(lock);
+        EXPECT_EQ(prepared.erase(item.Object.get()), 1u) << "an object taken before it was prepared";
+      }
+      // A description whose date the stream lacks is dated when its event was made: the
+      // two walks make their events at other moments.
+      if (auto* event = dynamic_cast<receiver::THVXReceiverEvent*>(item.Object.get());
+          event != nullptr && std::abs(event->HVXOQ50P().ItemDateTime() - platform::Now()) < 1)
+        event->HVXOQ50P().SetItemDateTime(0);
+      foundation::TMemoryStream stream;
+      static_cast<netmsg::TPSPersistent&>(*item.Object).SaveToStream(stream);
+      pieces.push_back("object " + std::string(item.Object->ClassInfo().Name()) + " " + stream.Bytes());
+    } else {
+      pieces.push_back("bytes " + item.Bytes->Bytes());
+    }
+  };
+  try {
+    if (Threads < 0) {
+      receiver::ReadContainerObjects(&Container, take);
+    } else {
+      receiver::ReadContainerObjectsInParallel(
+          &Container, static_cast<unsigned>(Threads),
+          [&](netmsg::TPersistent& object) {
+            std::lock_guard guard(lock);
+            EXPECT_TRUE(prepared.insert(&object).second) << "an object prepared twice";
+            ++preparedCount;
+          },
+          take);
+    }
+  } catch (const std::exception& e) {
+    pieces.push_back(std::string("failure ") + e.what());
+  }
+  if (Prepared != nullptr) *Prepared = preparedCount;
+  return pieces;
+}
+
+// Read on other threads, a container gives what the plain walk gives, whole or while it
+// arrives in pieces: objects that hold signatures in their data, unknown classes, damaged
+// objects and bytes changed at random.
+TEST_F(ReceiverObjects, ReadingOnOtherThreadsGivesWhatThePlainWalkGives) {
+  receiver::RegisterReceiverRecordClasses();
+  TTestBlockObject object;
+  FillTestObject(object, 2);
+  const std::string good = StreamOf(object);
+  const std::string unknown = std::string("TPF0\x06\x08TUnknown\x01\x00", 16) + "raw";
+  std::string damaged = good;
+  damaged[damaged.size() - 303 - 11] = '\x55';
+  const std::string event = ReadFile(DataDir() + "/received_event.bin");
+  const std::string video = ReadFile(DataDir() + "/received_event_video.bin");
+  std::vector<std::string> containers = {
+      "", "no objects here", good + good + good, good + unknown + good, "junk" + good + unknown,
+      damaged + good, event + video + event + video, ReadFile(DataDir() + "/receiver_accounts_three.bin"),
+  };
+  std::string many;
+  for (int i = 0; i < 200; ++i) many += i % 7 == 3 ? unknown : i % 2 ? event : video;
+  containers.push_back(many);
+  uint32_t seed = 12345;
+  const auto random = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int i = 0; i < 60; ++i) {
+    std::string changed = many.substr(0, 6000);
+    for (int k = 0; k < 1 + i % 5; ++k) changed[random() % changed.size()] = static_cast<char>(random());
+    containers.push_back(changed);
+  }
+
+  for (size_t c = 0; c < containers.size(); ++c) {
+    SCOPED_TRACE("container " + std::to_string(c));
+    foundation::TMemoryStream plainStream(containers[c]);
+    const std::vector<std::string> plain = Walk(plainStream, -1);
+    for (int threads : {0, 1, 3}) {
+      foundation::TMemoryStream whole(containers[c]);
+      size_t prepared = 0;
+      EXPECT_EQ(Walk(whole, threads, &prepared), plain) << threads << " threads, whole";
+      // Each object taken was prepared once (a reading thread may also have prepared one
+      // that lay inside another's data).
+      EXPECT_GE(prepared, static_cast<size_t>(std::count_if(plain.begin(), plain.end(), [](const std::string& p) {
+                  return p.rfind("object ", 0) == 0;
+                }))) << threads << " threads";
+    }
+    // Arriving in pieces of 1 to 700 bytes from a thread of its own.
+    foundation::TIncomingStream arriving(static_cast<int64_t>(containers[c].size()));
+    std::thread writer([&] {
+      size_t at = 0;
+      uint32_t pieceSeed = static_cast<uint32_t>(c) + 1;
+      while (at < containers[c].size()) {
+        pieceSeed = pieceSeed * 1103515245u + 12345u;
+        const size_t n = std::min<size_t>(containers[c].size() - at, 1 + (pieceSeed >> 8) % 700);
+        std::memcpy(arriving.WriteArea(), containers[c].data() + at, n);
+        arriving.Arrived(static_cast<int64_t>(n));
+        at += n;
+      }
+      arriving.End();
+    });
+    EXPECT_EQ(Walk(arriving, 3), plain) << "arriving";
+    writer.join();
+  }
+
+  // Half of it there when the reading starts, the rest only once the first object has been
+  // taken: the object cut at the half is read again as the rest arrives.
+  foundation::TMemoryStream plainStream(many);
+  const std::vector<std::string> plain = Walk(plainStream, -1);
+  foundation::TIncomingStream arriving(static_cast<int64_t>(many.size()));
+  const size_t half = many.size() / 2 + 17;
+  std::memcpy(arriving.WriteArea(), many.data(), half);
+  arriving.Arrived(static_cast<int64_t>(half));
+  std::promise<void> firstTaken;
+  std::thread writer([&] {
+    firstTaken.get_future().wait();
+    std::memcpy(arriving.WriteArea(), many.data() + half, many.size() - half);
+    arriving.Arrived(static_cast<int64_t>(many.size() - half));
+    arriving.End();
+  });
+  std::vector<std::string> pieces;
+  receiver::ReadContainerObjectsInParallel(
+      &arriving, 3, [](netmsg::TPersistent&) {},
+      [&](receiver::TContainerObject& item) {
+        if (pieces.empty()) firstTaken.set_value();
+        if (item.Object != nullptr) {
+          foundation::TMemoryStream stream;
+          static_cast<netmsg::TPSPersistent&>(*item.Object).SaveToStream(stream);
+          pieces.push_back("object " + std::string(item.Object->ClassInfo().Name()) + " " + stream.Bytes());
+        } else {
+          pieces.push_back("bytes " + item.Bytes->Bytes());
+        }
+      });
+  writer.join();
+  EXPECT_EQ(pieces, plain);
 }
 
 TEST_F(ReceiverObjects, FindStreamSignatureTriesEveryOffset) {
