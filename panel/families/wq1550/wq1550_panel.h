@@ -855,6 +855,11 @@ class TWQ1550Panel : public THalvion_Panel {
   virtual void SetWirelessSirenTroubleRestoreReportCodesList(TSpecialReportCodesList* Value);
   virtual void SetRemoteReportCodesList(TSpecialReportCodesList* Value);
 
+  // The name lookups of the zone and user report codes: the label of the zone (user) with
+  // that number (UTF-8); Name unchanged when none has it.
+  void GetZoneNameForReportCode(uint32_t ZoneNo, std::string& Name);
+  void GetUserNameForReportCode(uint32_t UserNo, std::string& Name);
+
   // ---- GSM and polling state.
   TWQ1550_GSM_SignalStrength GSM_SignalStrength() const { return FGSM_SignalStrength; }
   bool GSM_MissingModule() const { return FGSM_MissingModule; }
@@ -1098,11 +1103,8 @@ class TWQ1550Panel : public THalvion_Panel {
   virtual void FillRemoteReportCodes();
   // The handler of the general options' OnPartitioning.
   virtual void SetAreasUsed(bool Value);
-  // The users' default labels (model only) and the report codes' name lookups.
+  // The users' default labels (model only).
   virtual void SetDefaultUserLabels();
-  // The label of the zone (user) with that number; Name unchanged when none has it.
-  void GetZoneNameForReportCode(uint32_t ZoneNo, std::string& Name);
-  void GetUserNameForReportCode(uint32_t UserNo, std::string& Name);
   // The setters of one wireless device from an edited object marked changed.
   virtual void SetWirelessKeypad(TWQWirelessKeypad* Value);
   // Only a TWQ1550WirelessRepeater; keypad flags only while it relays 8 keypads or fewer.
