@@ -18,54 +18,24 @@
 namespace panel {
 namespace wq1550_report_codes_test {
 
+using wq1550_testing::FillSpecialLists;
 using wq1550_testing::Seed;
+using wq1550_testing::SpecialRows;
 using wq1550_testing::StoredGroup;
 using wq1550_testing::TGroupKey;
 using wq1550_testing::WrittenGroups;
 
-// Rows of the family table: Count rows of each type.
+// Rows of the family table: one more system code than the record space holds.
 const TSpecialReportCodesMap& Rows() {
-  static const TSpecialReportCodesMap rows = [] {
-    TSpecialReportCodesMap made;
-    auto add = [&made](uint32_t Type, int Count) {
-      for (int i = 0; i < Count; ++i) {
-        TSpecialReportCodeRec rec;
-        rec.SpecialReportCodeType = Type;
-        rec.PanelFamilly = TPanelFamilly::pfWQ1550;
-        rec.TL = 1;
-        rec.RepDescription = "code";
-        made.push_back(rec);
-      }
-    };
-    add(1, 9);  // one more than the record space
-    add(5, 16);
-    add(6, 16);
-    add(11, 8);
-    add(13, 8);
-    return made;
-  }();
+  static const TSpecialReportCodesMap rows = SpecialRows({{1, 9}, {5, 16}, {6, 16}, {11, 8}, {13, 8}});
   return rows;
-}
-
-// The panel's list of a type filled from the rows.
-void Fill(TSpecialReportCodesList* List, void (TWQ1550SpecialReportCodesList::*Fill)()) {
-  auto* list = dynamic_cast<TWQ1550SpecialReportCodesList*>(List);
-  ASSERT_NE(list, nullptr);
-  list->MapSource = [](TSpecialReportCodesMapKind) -> const TSpecialReportCodesMap& { return Rows(); };
-  (list->*Fill)();
 }
 
 class WQ1550SpecialCodes : public ::testing::Test {
  protected:
   void SetUp() override {
     panel = CreatePanelObject<TWQ1550Panel>();
-    Fill(panel->GetSpecialSystemReportCodeslist(), &TWQ1550SpecialReportCodesList::FillSpecialSystemReportCodeList);
-    Fill(panel->GetTroubleReportCodeslist(), &TWQ1550SpecialReportCodesList::FillTroubleReportCodeslist);
-    Fill(panel->GetTroubleRestoreReportCodeslist(), &TWQ1550SpecialReportCodesList::FillTroubleRestoreReportCodeslist);
-    Fill(panel->ZoneTroubleRestoreReportCodesList(),
-         &TWQ1550SpecialReportCodesList::FillZoneTroubleRestoreReportCodesList);
-    Fill(panel->WirelessKeypadTroubleRestoreReportCodesList(),
-         &TWQ1550SpecialReportCodesList::FillWirelessKeypadTroubleRestoreReportCodesList);
+    FillSpecialLists(*panel, Rows());
     Seed(*panel, 19, 1, 0, {1, 2, 3, 4, 5, 6, 7, 8});
     Seed(*panel, 19, 1, 1, {9, 10, 11, 12, 13, 14, 15, 16});
     Seed(*panel, 19, 1, 7, {0x71, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78});

@@ -29,22 +29,15 @@ namespace panel {
 namespace wq1550_round_trip_test {
 
 using wq1550_testing::AttachDefaults;
+using wq1550_testing::FillSpecialLists;
 using wq1550_testing::PutDefault;
+using wq1550_testing::SpecialRows;
 using wq1550_testing::TempFolder;
 
-// Rows that give the special lists items: a few of every type the panel keeps.
+// Rows that give the special lists items: nine of every type the panel keeps.
 const TSpecialReportCodesMap& Rows() {
-  static const TSpecialReportCodesMap rows = [] {
-    TSpecialReportCodesMap made;
-    for (uint32_t type : {1u, 2u, 3u, 4u, 5u, 6u, 11u, 12u, 13u, 14u, 15u})
-      for (int i = 0; i < 9; ++i) {
-        TSpecialReportCodeRec rec;
-        rec.SpecialReportCodeType = type;
-        rec.TL = 1;
-        made.push_back(rec);
-      }
-    return made;
-  }();
+  static const TSpecialReportCodesMap rows =
+      SpecialRows({{1, 9}, {2, 9}, {3, 9}, {4, 9}, {5, 9}, {6, 9}, {11, 9}, {12, 9}, {13, 9}, {14, 9}, {15, 9}});
   return rows;
 }
 
@@ -60,25 +53,7 @@ TPanelPtr<TWQ1550Panel> MakePanel(const TempFolder& Folder) {
   PutDefault(defaults, 21, 1, 6, {1, 0x55});
   PutDefault(defaults, 1, 1, 1, TDynArray(16, 'Z'));
   AttachDefaults(*panel, Folder, defaults);
-  using L = TWQ1550SpecialReportCodesList;
-  const std::pair<TSpecialReportCodesList*, void (L::*)()> lists[] = {
-      {panel->GetSpecialSystemReportCodeslist(), &L::FillSpecialSystemReportCodeList},
-      {panel->GetSpecialArmingReportCodeslist(), &L::FillSpecialArmingReportCodeslist},
-      {panel->GetSpecialDisarmingReportCodeslist(), &L::FillSpecialDisarmingReportCodeslist},
-      {panel->GetSpecialAlarmReportCodeslist(), &L::FillSpecialAlarmReportCodeslist},
-      {panel->GetTroubleReportCodeslist(), &L::FillTroubleReportCodeslist},
-      {panel->GetTroubleRestoreReportCodeslist(), &L::FillTroubleRestoreReportCodeslist},
-      {panel->ZoneTroubleRestoreReportCodesList(), &L::FillZoneTroubleRestoreReportCodesList},
-      {panel->WirelessOutputTroubleRestoreReportCodesList(), &L::FillWirelessOutputTroubleRestoreReportCodesList},
-      {panel->WirelessKeypadTroubleRestoreReportCodesList(), &L::FillWirelessKeypadTroubleRestoreReportCodesList},
-      {panel->WirelessRepeaterTroubleRestoreReportCodesList(), &L::FillWirelessRepeaterTroubleRestoreReportCodesList},
-      {panel->WirelessSirenTroubleRestoreReportCodesList(), &L::FillWirelessSirenTroubleRestoreReportCodesList},
-  };
-  for (const auto& [list, fill] : lists) {
-    auto* own = dynamic_cast<L*>(list);
-    own->MapSource = [](TSpecialReportCodesMapKind) -> const TSpecialReportCodesMap& { return Rows(); };
-    (own->*fill)();
-  }
+  FillSpecialLists(*panel, Rows());
   panel->FillThePanel();
   return panel;
 }

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "../wq1550_test_support.h"
 #include "wq1550_fuzz_support.h"
 
 namespace {
@@ -40,16 +41,8 @@ constexpr uint32_t kProducts[] = {45397, 45412, 45413, 45412};
 
 // Rows that give every special list the panel keeps more items than its record space.
 const panel::TSpecialReportCodesMap& Rows() {
-  static const panel::TSpecialReportCodesMap rows = [] {
-    panel::TSpecialReportCodesMap made;
-    for (uint32_t type : {1u, 2u, 3u, 4u, 5u, 6u, 11u, 12u, 13u, 14u, 15u})
-      for (int i = 0; i < 17; ++i) {
-        panel::TSpecialReportCodeRec rec;
-        rec.SpecialReportCodeType = type;
-        made.push_back(rec);
-      }
-    return made;
-  }();
+  static const panel::TSpecialReportCodesMap rows = panel::wq1550_testing::SpecialRows(
+      {{1, 17}, {2, 17}, {3, 17}, {4, 17}, {5, 17}, {6, 17}, {11, 17}, {12, 17}, {13, 17}, {14, 17}, {15, 17}});
   return rows;
 }
 
@@ -59,27 +52,7 @@ panel::TPanelPtr<panel::TWQ1550Panel> MakePanel(uint8_t Settings) {
   made->PanelRadicalCompatibilityID = 1;
   made->PanelCompatibilityID = (Settings & 1) ? 2 : 3;
   if (Settings & 8) made->SetLanguageID(panel::kWQ1550ChineseLanguage);
-  using L = panel::TWQ1550SpecialReportCodesList;
-  const std::pair<panel::TSpecialReportCodesList*, void (L::*)()> lists[] = {
-      {made->GetSpecialSystemReportCodeslist(), &L::FillSpecialSystemReportCodeList},
-      {made->GetSpecialArmingReportCodeslist(), &L::FillSpecialArmingReportCodeslist},
-      {made->GetSpecialDisarmingReportCodeslist(), &L::FillSpecialDisarmingReportCodeslist},
-      {made->GetSpecialAlarmReportCodeslist(), &L::FillSpecialAlarmReportCodeslist},
-      {made->GetTroubleReportCodeslist(), &L::FillTroubleReportCodeslist},
-      {made->GetTroubleRestoreReportCodeslist(), &L::FillTroubleRestoreReportCodeslist},
-      {made->ZoneTroubleRestoreReportCodesList(), &L::FillZoneTroubleRestoreReportCodesList},
-      {made->WirelessOutputTroubleRestoreReportCodesList(), &L::FillWirelessOutputTroubleRestoreReportCodesList},
-      {made->WirelessKeypadTroubleRestoreReportCodesList(), &L::FillWirelessKeypadTroubleRestoreReportCodesList},
-      {made->WirelessRepeaterTroubleRestoreReportCodesList(), &L::FillWirelessRepeaterTroubleRestoreReportCodesList},
-      {made->WirelessSirenTroubleRestoreReportCodesList(), &L::FillWirelessSirenTroubleRestoreReportCodesList},
-  };
-  for (const auto& [list, fill] : lists)
-    if (auto* own = dynamic_cast<L*>(list)) {
-      own->MapSource = [](panel::TSpecialReportCodesMapKind) -> const panel::TSpecialReportCodesMap& {
-        return Rows();
-      };
-      (own->*fill)();
-    }
+  panel::wq1550_testing::FillSpecialLists(*made, Rows());
   return made;
 }
 
