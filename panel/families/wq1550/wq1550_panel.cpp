@@ -458,12 +458,6 @@ void TWQ1550Panel::FillThePanel() {
   FillDaylightSavingsCountryOption();
 }
 
-void TWQ1550Panel::FillCentralStationReceivers() {
-  FillCentralStationReceiverGroups();
-  if (FCentralStationReceiversSetting && FCentralStationReceiversSetting->Changed())
-    FCentralStationReceiversSetting->SetChanged(false);
-}
-
 namespace {
 
 // While a group filler reads into the caller's object: the field names that object, the

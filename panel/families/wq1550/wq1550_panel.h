@@ -26,8 +26,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "panel/changed_records/changed_records.h"
+#include "panel/options/option_types.h"
 #include "panel/panel_base.h"
 #include "platform/clock.h"
 
@@ -45,6 +47,13 @@ class TWQ1550HoldQPath;
 class TWQ1550SiteName;
 class TWQ1550PersonalReportingList;
 class TWQ1550CentralStationReceiversSetting;
+class TWQ1550SIMCardList;
+class TWQ1550PersonalReporting;
+class TWQ1550PersonalEventGroupSelectionA;
+class TWQ1550PersonalEventGroupSelectionB;
+class TCommReportingAccountList;
+class TPanel_IPReceiverList;
+class TPanel_SMSReceiverList;
 class TWQ1550UserReportCodeslist;
 class TWQ1550ZoneReportCodeslist;
 class TWQ1550ZoneReportCode;
@@ -169,6 +178,22 @@ std::string WQ1550CodeText(std::span<const uint8_t> Bytes);
 
 // A report code as two upper-case hexadecimal digits, as an operator types it.
 std::string WQ1550ReportCodeText(uint8_t Code);
+
+// A telephone number in its 16 record bytes: 32 digit codes, two a byte, the first in the
+// high nibble ("1".."9" 1-9, "0" 10, "*" 11, "#" 12, "P" 13, "+" 14, a blank 0). Only the
+// first 32 characters are coded. A character outside that table raises foundation::Exception
+// with the text "ConvertSpecialphoneNumberKeyToByteForWQ1550".
+std::array<uint8_t, 16> WQ1550PhoneNumberBytes(const std::string& Number);
+// The number of telephone record bytes: each code's character (0 a blank, 15 the text
+// "15"), trailing blanks removed.
+std::string WQ1550PhoneNumberText(std::span<const uint8_t> Bytes);
+// A receiver password in its 16 record bytes, two digits a byte, high nibble first: a blank
+// 0, "0" 10, "1".."9" 1-9, "A" 10 (0 in the SMS variant), any other character 0. Only the
+// first 32 characters are coded. Never raises: the text is a secret.
+std::array<uint8_t, 16> WQ1550PasswordBytes(const std::string& Password, bool SMSVariant);
+// The password of its record bytes: 0 a blank, 1-9 the digit, 10 "0", 11-15 nothing;
+// trailing blanks removed.
+std::string WQ1550PasswordText(std::span<const uint8_t> Bytes);
 
 // Item n (1-based) of a list when it is a T; null outside the list or for a null list.
 template <class T, class List>
@@ -724,6 +749,117 @@ class TWQ1550Panel : public THalvion_Panel {
   virtual void SetTimingTestReportTimeOfDay(platform::DateTime Value);
   virtual void FillTimingTestReportTimeOfDay();
 
+  // ---- Site name, SIM cards and personal reporting (record types 17, 18, 21 and 22).
+  // Telephone numbers go through the telephone-digit codec (WQ1550PhoneNumberBytes): a
+  // number with a character outside the digit table raises before the object takes it, so
+  // object and record keep the old number. Only the first 32 digits (labels: characters) of
+  // a longer text reach the record; the object keeps the whole text. The APN password is a
+  // secret: nothing here logs it or puts it in an error text.
+  // From a site name marked changed: the SIM cards, both service phones and the site name.
+  virtual void SetSiteName(TWQ1550SiteName* Value);
+  // Every position of the panel's card list that List has, through the nine card writers.
+  virtual void SetSIMCards(TWQ1550SIMCardList* List);
+  virtual void SetSitePCSoftwarePhone(const std::string& Value);
+  virtual void SetSiteServiceCallPhone(const std::string& Value);
+  virtual void SetSiteConsoleSiteName(const std::u16string& Value);
+  // The card writers take the card number (1 or 2) and do nothing for a number outside the
+  // card list or an unchanged value.
+  virtual void SetSIMCardSMSNumber(uint32_t RecordNo, const std::string& Value);
+  // Value: address byte 1 in the lowest byte.
+  virtual void SetSIMCardIPAddress(uint32_t RecordNo, uint32_t Value);
+  virtual void SetSIMCardIPPort(uint32_t RecordNo, uint32_t Value);
+  virtual void SetSIMCardGSMBand(uint32_t RecordNo, TGSMBand Value);
+  virtual void SetSIMCardAPNSiteName(uint32_t RecordNo, const std::string& Value);
+  virtual void SetSIMCardAPNUserName(uint32_t RecordNo, const std::string& Value);
+  virtual void SetSIMCardAPNPassword(uint32_t RecordNo, const std::string& Value);
+  virtual void SetSIMCardProviderName(uint32_t RecordNo, const std::string& Value);
+  // Starts from 16 zero bytes: the stored group is not read.
+  virtual void SetSIMCardProviderPhone(uint32_t RecordNo, const std::string& Value);
+  // Only from a list marked changed: every entry marked changed through SetPersonalReporting.
+  virtual void SetPersonalReportingList(TWQ1550PersonalReportingList* Value);
+  // One entry marked changed: phone, format, area, both selections and both flag sets.
+  virtual void SetPersonalReporting(TWQ1550PersonalReporting* Value);
+  // The entry writers take the entry number (1 to 8) and do nothing for 0 or a number beyond
+  // the list.
+  virtual void SetPersonalReportingPhone(uint32_t RecordNo, const std::string& Value);
+  // The sub-group is read first; only when it reads does the entry take the format.
+  virtual void SetPersonalReportingFormat(uint32_t RecordNo, TWQ1550PersonalReportingFormat Value);
+  virtual void SetPersonalReportingArea(uint32_t RecordNo, TWQ1550AreaAssignement Value);
+  // Only from a selection marked changed; the byte is rebuilt whole from its flags.
+  virtual void SetPersonalReportingSelectionA(uint32_t RecordNo, const TWQ1550PersonalEventGroupSelectionA* Value);
+  virtual void SetPersonalReportingSelectionB(uint32_t RecordNo, const TWQ1550PersonalEventGroupSelectionB* Value);
+  // Values[k] is the flag of zone (user) k + 1; an index beyond Values counts false. Written
+  // only when a flag changed.
+  virtual void SetPersonalReportingZoneAlarms(uint32_t RecordNo, const std::vector<bool>& Values);
+  virtual void SetPersonalReportingDisarmUsers(uint32_t RecordNo, const std::vector<bool>& Values);
+
+  // ---- Central-station receivers (record types 15, 20, 22 and 26). The new layout of the
+  // IP and SMS receivers (record type 20: groups 2 and 4) applies from compatibility 1.3,
+  // the old one (group 0) below. Receiver and SMS passwords are secrets: nothing here logs
+  // them or puts them in an error text. Receiver writers take the receiver number (1 or 2)
+  // and do nothing for 0, a number beyond the list or an unchanged value.
+  // Nothing for an object not marked changed; else every writer in order.
+  virtual void SetCentralStationReceiversSetting(TWQ1550CentralStationReceiversSetting* Value);
+  // As the other telephone numbers: a refused character leaves object and record as they were.
+  virtual void SetCentralStationTelephoneNumber1(const std::string& Value);
+  virtual void SetCentralStationTelephoneNumber2(const std::string& Value);
+  virtual void SetCentralStationReportingFormat1(uint8_t Value);
+  virtual void SetCentralStationReportingFormat2(uint8_t Value);
+  // A list marked changed is taken into the panel's; then, while the receivers' setting is
+  // marked changed, every account's number is written.
+  virtual void SetCentralStationReportingAccounts(TCommReportingAccountList* Value);
+  virtual void SetGPRSPollingProfile(uint8_t Value);
+  // Every receiver marked changed: both addresses byte by byte, the domain names (new layout
+  // only), the ports and the password.
+  virtual void SetIPReceivers(TPanel_IPReceiverList* Value);
+  virtual void SetIPReceiverWan1Byte(uint32_t RecordNo, int ByteIndex, uint8_t Value);
+  virtual void SetIPReceiverPortWan1(uint32_t RecordNo, uint32_t Port);
+  virtual void SetIPReceiverWan2Byte(uint32_t RecordNo, int ByteIndex, uint8_t Value);
+  virtual void SetIPReceiverPortWan2(uint32_t RecordNo, uint32_t Port);
+  virtual void SetIPReceiverPassword(uint32_t RecordNo, const std::string& Value);
+  virtual void SetIPReceiverDomainNameWan1(uint32_t RecordNo, const std::string& Value);
+  virtual void SetIPReceiverDomainNameWan2(uint32_t RecordNo, const std::string& Value);
+  // Every receiver marked changed: phone number and password (records 3 and 4).
+  virtual void SetSMSReceivers(TPanel_SMSReceiverList* Value);
+  void SetSMSReceiverPhoneNumber(uint32_t RecordNo, const std::string& Value);
+  void SetSMSReceiverPassword(uint32_t RecordNo, const std::string& Value);
+
+  // ---- Special, trouble and restore report codes (record types 19, 2, 6, 10, 12, 14 and
+  // 8). Item n of a list is byte n of its record space; items beyond that space are neither
+  // read nor written. The per-item writers take the item number (1-based) and a hexadecimal
+  // code text, and do nothing for 0, a number beyond the panel's list or an unchanged code.
+  void SetSpecialSystemReportCode(int32_t Index, const std::string& Code) override;
+  void SetSpecialArmingReportCode(int32_t Index, const std::string& Code) override;
+  void SetSpecialDisarmingReportCode(int32_t Index, const std::string& Code) override;
+  void SetSpecialAlarmReportCode(int32_t Index, const std::string& Code) override;
+  void SetTroubleReportCode(int32_t Index, const std::string& Code) override;
+  void SetTroubleRestoreReportCode(int32_t Index, const std::string& Code) override;
+  virtual void SetZoneTroubleRestoreReportCode(uint32_t ItemNo, const std::string& Code);
+  virtual void SetWirelessOutputTroubleRestoreReportCode(uint32_t ItemNo, const std::string& Code);
+  virtual void SetWirelessKeypadTroubleRestoreReportCode(uint32_t ItemNo, const std::string& Code);
+  virtual void SetWirelessRepeaterTroubleRestoreReportCode(uint32_t ItemNo, const std::string& Code);
+  virtual void SetWirelessSirenTroubleRestoreReportCode(uint32_t ItemNo, const std::string& Code);
+  // Ignores every item while the panel has no remote report-code list.
+  virtual void SetRemoteReportCode(uint32_t ItemNo, const std::string& Code);
+  // The list setters: every item of the edited list marked changed through its writer.
+  void SetSpecialSystemReportCodeslist(TSpecialReportCodesList* Value) override;
+  void SetSpecialArmingReportCodeslist(TSpecialReportCodesList* Value) override;
+  void SetSpecialDisarmingReportCodeslist(TSpecialReportCodesList* Value) override;
+  void SetSpecialAlarmReportCodeslist(TSpecialReportCodesList* Value) override;
+  void SetTroubleReportCodeslist(TSpecialReportCodesList* Value) override;
+  void SetTroubleRestoreReportCodeslist(TSpecialReportCodesList* Value) override;
+  virtual void SetZoneTroubleRestoreReportCodesList(TSpecialReportCodesList* Value);
+  virtual void SetWirelessOutputTroubleRestoreReportCodesList(TSpecialReportCodesList* Value);
+  virtual void SetWirelessKeypadTroubleRestoreReportCodesList(TSpecialReportCodesList* Value);
+  virtual void SetWirelessRepeaterTroubleRestoreReportCodesList(TSpecialReportCodesList* Value);
+  virtual void SetWirelessSirenTroubleRestoreReportCodesList(TSpecialReportCodesList* Value);
+  virtual void SetRemoteReportCodesList(TSpecialReportCodesList* Value);
+
+  // The name lookups of the zone and user report codes: the label of the zone (user) with
+  // that number (UTF-8); Name unchanged when none has it.
+  void GetZoneNameForReportCode(uint32_t ZoneNo, std::string& Name);
+  void GetUserNameForReportCode(uint32_t UserNo, std::string& Name);
+
   // ---- GSM and polling state.
   TWQ1550_GSM_SignalStrength GSM_SignalStrength() const { return FGSM_SignalStrength; }
   bool GSM_MissingModule() const { return FGSM_MissingModule; }
@@ -841,7 +977,14 @@ class TWQ1550Panel : public THalvion_Panel {
   void FillUserReportCodes() override;
   void FillUserArmingReportCodes() override;
   void FillUserDisarmingReportCodes() override;
-  void FillSpecialReportCodes() override {}
+  // The eleven special report-code readers in their order (the remote codes are not read).
+  void FillSpecialReportCodes() override;
+  void FillSpecialSystemReportCodes() override;
+  void FillSpecialArmingReportCodes() override;
+  void FillSpecialDisarmingReportCodes() override;
+  void FillSpecialAlarmReportCodes() override;
+  void FillTroubleReportCodes() override;
+  void FillTroubleRestoreReportCodes() override;
   // Every PGM reader in dependency order, then the PGMs unmarked and OnPGM_Status.
   void FillPGMGroup() override;
   virtual void FillPGMUsed();
@@ -894,30 +1037,74 @@ class TWQ1550Panel : public THalvion_Panel {
   virtual void UpdateModuleInfoLabels();
   // Every timing reader, then the object unmarked.
   virtual void FillTimings();
-  virtual void FillSiteNameGroup() {}
-  virtual void FillPersonalReportingGroup() {}
-  // The receiver readings, then the setting's changed flag cleared.
+  // The SIM cards, the two service phones and the console site name, then the site name
+  // unmarked.
+  virtual void FillSiteNameGroup();
+  virtual void FillSitePCSoftwarePhone();
+  virtual void FillSiteServiceCallPhone();
+  virtual void FillSiteConsoleSiteName();
+  // The SIM card readers in their order (the status viewer is not kept in the records).
+  virtual void FillSIMCards();
+  virtual void FillSIMCardSMSNumbers();
+  virtual void FillSIMCardIPAddresses();
+  virtual void FillSIMCardIPPorts();
+  // Byte 0: 1 is 900/1800 MHz, any other value 850/1900 MHz.
+  virtual void FillSIMCardGSMBands();
+  virtual void FillSIMCardAPNSiteNames();
+  virtual void FillSIMCardAPNUserNames();
+  virtual void FillSIMCardAPNPasswords();
+  virtual void FillSIMCardGSMStatusViewers() {}
+  virtual void FillSIMCardProviderNames();
+  virtual void FillSIMCardProviderPhones();
+  // Every entry used, every personal reporting reader, the GSM presence, then the list and
+  // its entries unmarked.
+  virtual void FillPersonalReportingGroup();
+  virtual void FillPersonalReportingPhones();
+  virtual void FillPersonalReportingFormats();
+  virtual void FillPersonalReportingAreas();
+  virtual void FillPersonalReportingSelectionsA();
+  virtual void FillPersonalReportingSelectionsB();
+  virtual void FillPersonalReportingZoneAlarms();
+  virtual void FillPersonalReportingDisarmUsers();
+  // The receiver readings in their order, then the setting's changed flag cleared.
   virtual void FillCentralStationReceivers();
-  virtual void FillCentralStationReceiverGroups() {}
+  virtual void FillCentralStationTelephoneNumber1();
+  virtual void FillCentralStationTelephoneNumber2();
+  virtual void FillCentralStationReportingFormat1();
+  virtual void FillCentralStationReportingFormat2();
+  // Every account used, then its number from group 3 of its area record.
+  virtual void FillCentralStationReportingAccounts();
+  virtual void FillGPRSPollingProfile();
+  // Used marks, addresses, ports, passwords, registration status, then the domain names
+  // (read in both layouts).
+  virtual void FillIPReceivers();
+  virtual void MarkIPReceiversUsed();
+  virtual void FillIPReceiverWan1Addresses();
+  virtual void FillIPReceiverPortsWan1();
+  virtual void FillIPReceiverWan2Addresses();
+  virtual void FillIPReceiverPortsWan2();
+  virtual void FillIPReceiverPasswords();
+  virtual void FillIPReceiverDomainNamesWan1();
+  virtual void FillIPReceiverDomainNamesWan2();
+  // Only the new layout holds the status; it is stored without a change mark.
+  virtual void FillIPReceiverRegistrationStatus();
+  virtual void FillSMSReceivers();
+  void MarkSMSReceiversUsed();
+  void FillSMSReceiverPhoneNumbers();
+  virtual void FillSMSReceiverPasswords();
+  virtual void FillSMSReceiverRegistrationStatus();
   void FillDaylightSavingsCountryOption();
-  virtual void FillZoneTroubleRestoreReportCodes() {}
-  virtual void FillWirelessOutputTroubleRestoreReportCodes() {}
-  virtual void FillWirelessKeypadTroubleRestoreReportCodes() {}
-  virtual void FillWirelessRepeaterTroubleRestoreReportCodes() {}
-  virtual void FillWirelessSirenTroubleRestoreReportCodes() {}
+  virtual void FillZoneTroubleRestoreReportCodes();
+  virtual void FillWirelessOutputTroubleRestoreReportCodes();
+  virtual void FillWirelessKeypadTroubleRestoreReportCodes();
+  virtual void FillWirelessRepeaterTroubleRestoreReportCodes();
+  virtual void FillWirelessSirenTroubleRestoreReportCodes();
+  // Acts on nothing while the panel has no remote report-code list.
+  virtual void FillRemoteReportCodes();
   // The handler of the general options' OnPartitioning.
   virtual void SetAreasUsed(bool Value);
-  // The users' default labels (model only) and the report codes' name lookups.
+  // The users' default labels (model only).
   virtual void SetDefaultUserLabels();
-  void GetZoneNameForReportCode(uint32_t ZoneNo, std::string& Name) {}
-  void GetUserNameForReportCode(uint32_t UserNo, std::string& Name) {}
-  // The setters of the family's own report-code lists.
-  virtual void SetZoneTroubleRestoreReportCodesList(TSpecialReportCodesList* Value) {}
-  virtual void SetWirelessOutputTroubleRestoreReportCodesList(TSpecialReportCodesList* Value) {}
-  virtual void SetWirelessKeypadTroubleRestoreReportCodesList(TSpecialReportCodesList* Value) {}
-  virtual void SetWirelessRepeaterTroubleRestoreReportCodesList(TSpecialReportCodesList* Value) {}
-  virtual void SetWirelessSirenTroubleRestoreReportCodesList(TSpecialReportCodesList* Value) {}
-  virtual void SetRemoteReportCodesList(TSpecialReportCodesList* Value) {}
   // The setters of one wireless device from an edited object marked changed.
   virtual void SetWirelessKeypad(TWQWirelessKeypad* Value);
   // Only a TWQ1550WirelessRepeater; keypad flags only while it relays 8 keypads or fewer.
@@ -935,6 +1122,13 @@ class TWQ1550Panel : public THalvion_Panel {
   template <class T>
   void FillFromImage(T*& Field, T* Value, bool InitializeObject, TReading Reading, TEEpromFileType DataType);
   void BuildTransferPages();
+  // The special report-code list of a type (1-6, 11-16; null for the others or when absent),
+  // one item written, every item read, and an edited list handed back item by item.
+  TSpecialReportCodesList* SpecialListOfType(uint32_t Type) const;
+  void WriteSpecialReportCode(uint32_t Type, uint32_t ItemNo, const std::string& Code);
+  void ReadSpecialReportCodes(uint32_t Type);
+  void HandBackSpecialList(TSpecialReportCodesList* Value,
+                           const std::function<void(uint32_t, const std::string&)>& Writer);
   void AddRecordTypeToPage(uint32_t PageID, uint32_t RecordType, const foundation::TIntegerList& GroupIDs);
   // The list of a module object's kind (by class), null for other objects.
   TWQWirelessModuleList* ModuleListOf(const TPanelModule* Module) const;

@@ -6,6 +6,7 @@
 #include "foundation/application_environment.h"
 #include "panel/default_file.h"
 #include "panel/families/wq1550/wq1550_panel.h"
+#include "panel/items/special_report_codes.h"
 
 #include <stdlib.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <system_error>
 #include <tuple>
+#include <utility>
 
 namespace panel::wq1550_testing {
 
@@ -114,6 +116,44 @@ inline std::set<TGroupKey> WrittenGroups(TWQ1550Panel& Panel, std::set<int32_t> 
       }
   }
   return written;
+}
+
+// Rows of the family's special report-code table: for each type, that many rows.
+inline TSpecialReportCodesMap SpecialRows(std::initializer_list<std::pair<uint32_t, int>> Counts) {
+  TSpecialReportCodesMap rows;
+  for (const auto& [type, count] : Counts)
+    for (int i = 0; i < count; ++i) {
+      TSpecialReportCodeRec rec;
+      rec.SpecialReportCodeType = type;
+      rec.PanelFamilly = TPanelFamilly::pfWQ1550;
+      rec.TL = 1;
+      rows.push_back(rec);
+    }
+  return rows;
+}
+
+// Every special report-code list the panel keeps takes the items of Rows' rows of its type
+// (Rows must outlive the panel).
+inline void FillSpecialLists(TWQ1550Panel& Panel, const TSpecialReportCodesMap& Rows) {
+  using L = TWQ1550SpecialReportCodesList;
+  const std::pair<TSpecialReportCodesList*, void (L::*)()> lists[] = {
+      {Panel.GetSpecialSystemReportCodeslist(), &L::FillSpecialSystemReportCodeList},
+      {Panel.GetSpecialArmingReportCodeslist(), &L::FillSpecialArmingReportCodeslist},
+      {Panel.GetSpecialDisarmingReportCodeslist(), &L::FillSpecialDisarmingReportCodeslist},
+      {Panel.GetSpecialAlarmReportCodeslist(), &L::FillSpecialAlarmReportCodeslist},
+      {Panel.GetTroubleReportCodeslist(), &L::FillTroubleReportCodeslist},
+      {Panel.GetTroubleRestoreReportCodeslist(), &L::FillTroubleRestoreReportCodeslist},
+      {Panel.ZoneTroubleRestoreReportCodesList(), &L::FillZoneTroubleRestoreReportCodesList},
+      {Panel.WirelessOutputTroubleRestoreReportCodesList(), &L::FillWirelessOutputTroubleRestoreReportCodesList},
+      {Panel.WirelessKeypadTroubleRestoreReportCodesList(), &L::FillWirelessKeypadTroubleRestoreReportCodesList},
+      {Panel.WirelessRepeaterTroubleRestoreReportCodesList(), &L::FillWirelessRepeaterTroubleRestoreReportCodesList},
+      {Panel.WirelessSirenTroubleRestoreReportCodesList(), &L::FillWirelessSirenTroubleRestoreReportCodesList},
+  };
+  for (const auto& [list, fill] : lists)
+    if (auto* own = dynamic_cast<L*>(list)) {
+      own->MapSource = [&Rows](TSpecialReportCodesMapKind) -> const TSpecialReportCodesMap& { return Rows; };
+      (own->*fill)();
+    }
 }
 
 }  // namespace panel::wq1550_testing

@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "wq1550_fuzz_support.h"
+
 namespace {
 
 // Record types of the readers, the module lists' pseudo record (group 0x11000 + id), then
@@ -31,25 +33,7 @@ namespace {
 // supervision records.
 constexpr uint32_t kRecordTypes[] = {1, 22, 23, 24, 25, 26, 0x11000, 3, 4, 5, 7, 9, 10, 11, 12, 13, 14};
 
-// A copy of the panel's list with every item (and its option groups) marked changed.
-template <class List>
-void MarkAll(List& Copy) {
-  for (int i = 0; i < Copy.Count(); ++i) {
-    auto* item = Copy.GetItem(i);
-    if (auto* zone = dynamic_cast<panel::TWQ1550Zone*>(item)) {
-      zone->ZoneOptions().SetChanged(true);
-      zone->KeyswitchOptions().SetChanged(true);
-    }
-    if (auto* user = dynamic_cast<panel::TWQ1550User*>(item)) user->UserCodeOptions().SetChanged(true);
-    if (auto* master = dynamic_cast<panel::TWQ1550SystemMaster*>(item)) master->UserCodeOptions().SetChanged(true);
-    if (auto* remote = dynamic_cast<panel::TPanelRemoteControl*>(item)) remote->RemoteOptions().SetChanged(true);
-    if (auto* pgm = dynamic_cast<panel::TWQ1550_PGM*>(item)) {
-      pgm->PGM_EventActivation().SetChanged(true);
-      pgm->PGM_EventDeActivation().SetChanged(true);
-    }
-    item->SetChanged(true);
-  }
-}
+using panel::wq1550_fuzzing::MarkAll;
 
 }  // namespace
 
