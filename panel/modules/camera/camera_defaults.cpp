@@ -23,8 +23,14 @@ std::optional<TCameraDefaults>& CurrentCameraDefaults() {
   return defaults;
 }
 
-bool IniFlag(foundation::TMemIniStream& ini, const char* key, bool fallback) {
-  const std::string text = ini.ReadString(kCameraDefaultsSection, key, fallback ? "1" : "0");
+TLocatingServiceDefaults& CurrentLocatingServiceDefaults() {
+  static TLocatingServiceDefaults defaults;
+  return defaults;
+}
+
+bool IniFlag(foundation::TMemIniStream& ini, const char* key, bool fallback,
+             const char* section = kCameraDefaultsSection) {
+  const std::string text = ini.ReadString(section, key, fallback ? "1" : "0");
   if (text == "1") return true;
   if (text == "0") return false;
   return fallback;
@@ -55,6 +61,27 @@ bool ReadCameraDefaults(const std::string& FileName, TCameraDefaults& out) {
   }
 }
 
+bool ReadLocatingServiceDefaults(const std::string& FileName, TLocatingServiceDefaults& out) {
+  out = TLocatingServiceDefaults{};
+  try {
+    if (!platform::FileExists(FileName)) return false;
+    foundation::TMemoryStream stream;
+    if (!stream.LoadFromFile(FileName)) return false;
+    foundation::TMemIniStream ini(&stream);
+    if (!ini.SectionExists(kLocatingServiceSection)) return false;
+    const std::string key = ini.ReadString(kLocatingServiceSection, "ApiKey", "");
+    const std::string host = ini.ReadString(kLocatingServiceSection, "Host", "");
+    out.ApiKey = std::string(foundation::TrimBlanks(key));
+    out.Host = std::string(foundation::TrimBlanks(host));
+    out.AllowPlainHTTP = IniFlag(ini, "AllowPlainHTTP", false, kLocatingServiceSection);
+    out.CAFile = ini.ReadString(kLocatingServiceSection, "CAFile", "");
+    return true;
+  } catch (const std::exception&) {
+    out = TLocatingServiceDefaults{};
+    return false;
+  }
+}
+
 void InitCameraDefaults() { InitCameraDefaults(PanelDefaultsFileName()); }
 
 void InitCameraDefaults(const std::string& FileName) {
@@ -62,8 +89,11 @@ void InitCameraDefaults(const std::string& FileName) {
   if (!ReadCameraDefaults(FileName, defaults))
     foundation::DebugOutput("Warning: no camera defaults in " + FileName +
                             "; camera modules start with empty codes and refuse plain HTTP");
+  TLocatingServiceDefaults service;
+  ReadLocatingServiceDefaults(FileName, service);
   std::lock_guard lock(DefaultsLock());
   CurrentCameraDefaults() = std::move(defaults);
+  CurrentLocatingServiceDefaults() = std::move(service);
 }
 
 TCameraDefaults CameraDefaults() {
@@ -74,6 +104,16 @@ TCameraDefaults CameraDefaults() {
   InitCameraDefaults();
   std::lock_guard lock(DefaultsLock());
   return *CurrentCameraDefaults();
+}
+
+TLocatingServiceDefaults LocatingServiceDefaults() {
+  {
+    std::lock_guard lock(DefaultsLock());
+    if (CurrentCameraDefaults()) return CurrentLocatingServiceDefaults();
+  }
+  InitCameraDefaults();
+  std::lock_guard lock(DefaultsLock());
+  return CurrentLocatingServiceDefaults();
 }
 
 }  // namespace panel
