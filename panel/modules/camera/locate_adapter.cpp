@@ -110,6 +110,50 @@ void TLocateIPModuleAdapter::CancelAll() {
   FThreadList->WaitForAsync();
 }
 
+std::vector<TLocateIPModuleAdapter::TServiceModule> TLocateIPModuleAdapter::ParseRegisteredModules(
+    const std::string& ReplyText, const std::string& URL) {
+  std::vector<TServiceModule> found;
+  nlohmann::json reply;
+  try {
+    reply = nlohmann::json::parse(ReplyText);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(RegisteredModulesFailure(URL, e.what()));
+  }
+  if (!reply.is_object())
+    throw ECV47LoginException(static_cast<int32_t>(0x80000000u), "Unable to RequestHLC to " + URL + kRegisteredModulesPath);
+  const auto code = reply.find("ResultCode");
+  if (code != reply.end() && code->is_number_integer() && code->get<int64_t>() < 0) {
+    const auto text = reply.find("ResultStr");
+    throw std::runtime_error(
+        RegisteredModulesFailure(URL, text != reply.end() && text->is_string() ? text->get<std::string>() : ""));
+  }
+  const auto sites = reply.find("d");
+  if (sites != reply.end() && sites->is_array()) {
+    for (const auto& site : *sites) {
+      if (!site.is_object()) continue;
+      const auto modules = site.find("Modules");
+      if (modules == site.end() || !modules->is_array()) continue;
+      for (const auto& module : *modules) {
+        if (!module.is_object()) continue;
+        TServiceModule entry;
+        const auto text = [&module](const char* key) {
+          const auto member = module.find(key);
+          return member != module.end() && member->is_string() ? member->get<std::string>() : std::string();
+        };
+        entry.SerialNumber = LocateSerialKey(text("SerialNumber"));
+        if (entry.SerialNumber.empty()) continue;
+        entry.IpAddress = std::string(foundation::TrimBlanks(text("IpAddress")));
+        const auto http = module.find("HttpPort");
+        const auto https = module.find("HttpsPort");
+        if (http != module.end() && http->is_number_integer()) entry.HttpPort = http->get<int64_t>();
+        if (https != module.end() && https->is_number_integer()) entry.HttpsPort = https->get<int64_t>();
+        found.push_back(std::move(entry));
+      }
+    }
+  }
+  return found;
+}
+
 void TLocateIPModuleAdapter::QueryService(const std::string& SerialNo) {
   std::vector<TServiceModule> found;
   try {
@@ -125,40 +169,7 @@ void TLocateIPModuleAdapter::QueryService(const std::string& SerialNo) {
     } catch (const std::exception& e) {
       throw std::runtime_error(RegisteredModulesFailure(url, e.what()));
     }
-    nlohmann::json reply;
-    try {
-      reply = nlohmann::json::parse(replyText);
-    } catch (const std::exception& e) {
-      throw std::runtime_error(RegisteredModulesFailure(url, e.what()));
-    }
-    if (!reply.is_object())
-      throw ECV47LoginException(static_cast<int32_t>(0x80000000u), "Unable to RequestHLC to " + url + kRegisteredModulesPath);
-    const auto code = reply.find("ResultCode");
-    if (code != reply.end() && code->is_number_integer() && code->get<int64_t>() < 0) {
-      const auto text = reply.find("ResultStr");
-      throw std::runtime_error(
-          RegisteredModulesFailure(url, text != reply.end() && text->is_string() ? text->get<std::string>() : ""));
-    }
-    const auto sites = reply.find("d");
-    if (sites != reply.end() && sites->is_array()) {
-      for (const auto& site : *sites) {
-        if (!site.is_object()) continue;
-        const auto modules = site.find("Modules");
-        if (modules == site.end() || !modules->is_array()) continue;
-        for (const auto& module : *modules) {
-          if (!module.is_object()) continue;
-          TServiceModule entry;
-          entry.SerialNumber = LocateSerialKey(module.value("SerialNumber", std::string()));
-          if (entry.SerialNumber.empty()) continue;
-          entry.IpAddress = std::string(foundation::TrimBlanks(module.value("IpAddress", std::string())));
-          const auto http = module.find("HttpPort");
-          const auto https = module.find("HttpsPort");
-          if (http != module.end() && http->is_number_integer()) entry.HttpPort = http->get<int64_t>();
-          if (https != module.end() && https->is_number_integer()) entry.HttpsPort = https->get<int64_t>();
-          found.push_back(std::move(entry));
-        }
-      }
-    }
+    found = ParseRegisteredModules(replyText, url);
   } catch (const std::exception& e) {
     {
       std::lock_guard lock(FLock);

@@ -79,11 +79,18 @@ class TLocateIPModuleAdapter {
   TOnLocateIPModuleNotify OnLocateDone;
   std::function<void(TLocateIPModuleAdapter& Sender)> OnIpModuleStopListening;
 
- private:
+  // One module of the service's answer: serial number trimmed and upper-cased, address
+  // trimmed, ports as sent (0 when missing).
   struct TServiceModule {
     std::string SerialNumber, IpAddress;
     int64_t HttpPort = 0, HttpsPort = 0;
   };
+  // The modules of a "/GetPanelRegisteredModules" answer; throws std::runtime_error with the
+  // query's text (URL: the service's address) for an answer that is no JSON or carries a
+  // negative result code, ECV47LoginException for one that is no object.
+  static std::vector<TServiceModule> ParseRegisteredModules(const std::string& ReplyText, const std::string& URL);
+
+ private:
   void QueryService(const std::string& SerialNo);
   void MergeServiceModules(const std::vector<TServiceModule>& Modules);
   void HandleIPModuleDetected(TIPModule& IPModule);
