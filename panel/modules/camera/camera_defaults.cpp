@@ -6,6 +6,7 @@
 #include "panel/options/panel_defaults.h"
 #include "platform/folders.h"
 
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -36,16 +37,28 @@ bool IniFlag(foundation::TMemIniStream& ini, const char* key, bool fallback,
   return fallback;
 }
 
-}  // namespace
-
-bool ReadCameraDefaults(const std::string& FileName, TCameraDefaults& out) {
-  out = TCameraDefaults{};
+// Runs Read over the file's INI text when the file holds Section; false otherwise or when
+// reading fails.
+bool ReadDefaultsSection(const std::string& FileName, const char* Section,
+                         const std::function<void(foundation::TMemIniStream&)>& Read) {
   try {
     if (!platform::FileExists(FileName)) return false;
     foundation::TMemoryStream stream;
     if (!stream.LoadFromFile(FileName)) return false;
     foundation::TMemIniStream ini(&stream);
-    if (!ini.SectionExists(kCameraDefaultsSection)) return false;
+    if (!ini.SectionExists(Section)) return false;
+    Read(ini);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool ReadCameraDefaults(const std::string& FileName, TCameraDefaults& out) {
+  out = TCameraDefaults{};
+  const bool read = ReadDefaultsSection(FileName, kCameraDefaultsSection, [&out](foundation::TMemIniStream& ini) {
     out.DeveloperKey = ini.ReadString(kCameraDefaultsSection, "DeveloperKey", "");
     out.UserCode = ini.ReadString(kCameraDefaultsSection, "UserCode", "");
     out.ServerPassword = ini.ReadString(kCameraDefaultsSection, "ServerPassword", "");
@@ -54,32 +67,23 @@ bool ReadCameraDefaults(const std::string& FileName, TCameraDefaults& out) {
     out.AllowPlainHTTP = IniFlag(ini, "AllowPlainHTTP", false);
     out.VerifyCertificates = IniFlag(ini, "VerifyCertificates", true);
     out.CAFile = ini.ReadString(kCameraDefaultsSection, "CAFile", "");
-    return true;
-  } catch (const std::exception&) {
-    out = TCameraDefaults{};
-    return false;
-  }
+  });
+  if (!read) out = TCameraDefaults{};
+  return read;
 }
 
 bool ReadLocatingServiceDefaults(const std::string& FileName, TLocatingServiceDefaults& out) {
   out = TLocatingServiceDefaults{};
-  try {
-    if (!platform::FileExists(FileName)) return false;
-    foundation::TMemoryStream stream;
-    if (!stream.LoadFromFile(FileName)) return false;
-    foundation::TMemIniStream ini(&stream);
-    if (!ini.SectionExists(kLocatingServiceSection)) return false;
+  const bool read = ReadDefaultsSection(FileName, kLocatingServiceSection, [&out](foundation::TMemIniStream& ini) {
     const std::string key = ini.ReadString(kLocatingServiceSection, "ApiKey", "");
     const std::string host = ini.ReadString(kLocatingServiceSection, "Host", "");
     out.ApiKey = std::string(foundation::TrimBlanks(key));
     out.Host = std::string(foundation::TrimBlanks(host));
     out.AllowPlainHTTP = IniFlag(ini, "AllowPlainHTTP", false, kLocatingServiceSection);
     out.CAFile = ini.ReadString(kLocatingServiceSection, "CAFile", "");
-    return true;
-  } catch (const std::exception&) {
-    out = TLocatingServiceDefaults{};
-    return false;
-  }
+  });
+  if (!read) out = TLocatingServiceDefaults{};
+  return read;
 }
 
 void InitCameraDefaults() { InitCameraDefaults(PanelDefaultsFileName()); }

@@ -361,23 +361,26 @@ int32_t TCV47Module::AddServerParams(OrderedJson* Request) const {
 
 int32_t TCV47Module::ParseServerParams(const Json* Reply) {
   if (!Reply) return kCameraE_FAIL;
-  if (const Json* list = ParameterList(*Reply)) {
-    std::lock_guard lock(FLock);
-    for (const Json& item : *list) {
-      if (!item.is_object()) continue;
-      const auto name = item.find("ParamName");
-      const auto value = item.find("ParamValue");
-      if (name == item.end() || !name->is_string() || value == item.end()) continue;
-      const std::string key = TrimControls(name->get<std::string>());
-      for (const TParamRow& row : ParamRows()) {
-        if (!SameTextNoCase(key, row.Name)) continue;
-        StoreParam(row, *value);
-        break;
-      }
-    }
-  }
+  if (const Json* list = ParameterList(*Reply)) StoreListedParams(*list, nullptr);
   SetChanged(false);
   return 0;
+}
+
+void TCV47Module::StoreListedParams(const Json& List, const std::function<bool(const std::string&)>& Wanted) {
+  std::lock_guard lock(FLock);
+  for (const Json& item : List) {
+    if (!item.is_object()) continue;
+    const auto name = item.find("ParamName");
+    const auto value = item.find("ParamValue");
+    if (name == item.end() || !name->is_string() || value == item.end()) continue;
+    const std::string key = TrimControls(name->get<std::string>());
+    if (Wanted && !Wanted(key)) continue;
+    for (const TParamRow& row : ParamRows()) {
+      if (!SameTextNoCase(key, row.Name)) continue;
+      StoreParam(row, *value);
+      break;
+    }
+  }
 }
 
 void TCV47Module::StoreParam(const TParamRow& Row, const Json& Value) {
@@ -401,24 +404,11 @@ int32_t TCV47Module::ParseUPnPParams(const Json* Reply) {
                                            "eth0_DataPort",    "eth0_HTTPPort",   "eth0_HTTPSPort",
                                            "eth0_DHCPEnabled", "eth0_IPAddress",  "eth0_Gateway",
                                            "eth0_Netmask",     "eth0_PrimaryDNS", "eth0_SecondaryDNS"};
-  const Json* list = ParameterList(*Reply);
-  if (!list) return 0;
-  std::lock_guard lock(FLock);
-  for (const Json& item : *list) {
-    if (!item.is_object()) continue;
-    const auto name = item.find("ParamName");
-    const auto value = item.find("ParamValue");
-    if (name == item.end() || !name->is_string() || value == item.end()) continue;
-    const std::string key = TrimControls(name->get<std::string>());
-    const bool wanted = std::any_of(std::begin(kUPnPNames), std::end(kUPnPNames),
-                                    [&](const char* upnp) { return SameTextNoCase(key, upnp); });
-    if (!wanted) continue;
-    for (const TParamRow& row : ParamRows()) {
-      if (SameTextNoCase(key, row.Name)) {
-        StoreParam(row, *value);
-        break;
-      }
-    }
+  if (const Json* list = ParameterList(*Reply)) {
+    StoreListedParams(*list, [](const std::string& key) {
+      return std::any_of(std::begin(kUPnPNames), std::end(kUPnPNames),
+                         [&](const char* upnp) { return SameTextNoCase(key, upnp); });
+    });
   }
   return 0;
 }

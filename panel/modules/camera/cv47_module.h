@@ -356,6 +356,8 @@ class TCV47Module : public TPIRModule, public ICameraPIRModule {
   static const std::vector<TParamRow>& ParamRows();
   // Stores a parameter's JSON value into its field when the types agree (FLock held).
   void StoreParam(const TParamRow& Row, const nlohmann::json& Value);
+  // Every listed parameter that Wanted (all when empty) takes, under FLock.
+  void StoreListedParams(const nlohmann::json& List, const std::function<bool(const std::string&)>& Wanted);
   // The PIR options, contacts and receiver settings (both locks held).
   void CopyProgramming(const TCV47Module& Source);
   void StoreDNS(std::string& Field, const std::string& Value);

@@ -76,6 +76,20 @@ class RecordingSiteServices : public panel::IModuleSiteServices {
   }
 };
 
+// What an operation reported: its completion or its error.
+struct Reported {
+  bool completed = false;
+  std::optional<std::pair<int32_t, std::string>> error;
+  bool Done() const { return completed || error.has_value(); }
+  std::string Error() const { return error ? error->second : std::string(); }
+  panel::TCameraErrorCallback OnError() {
+    return [this](int32_t code, const std::string& text) { error.emplace(code, text); };
+  }
+  panel::TCameraSenderErrorCallback OnSenderError() {
+    return [this](panel::TCV47Module*, int32_t code, const std::string& text) { error.emplace(code, text); };
+  }
+};
+
 class CameraOperations : public ::testing::Test {
  protected:
   CameraOperations() : mainThread_(loop_), registration_(mainThread_) { panel::SetModuleSiteServices(&site); }
@@ -117,6 +131,14 @@ class CameraOperations : public ::testing::Test {
   std::string CameraURL(uint16_t port) const { return "HTTPS://127.0.0.1:" + std::to_string(port); }
 
   bool RunUntil(const std::function<bool()>& done) { return mainThread_.RunUntil(done, kGuardMs); }
+  // Starts an operation whose callbacks fill the given record; runs the main thread until one
+  // of them ran and the module's workers have ended.
+  Reported Await(const std::function<int32_t(Reported&)>& start) {
+    Reported reported;
+    EXPECT_EQ(start(reported), 0);
+    EXPECT_TRUE(RunUntil([&] { return reported.Done() && module->ServerThreadCount() == 0; }));
+    return reported;
+  }
   // Until the module's workers have all ended.
   bool RunUntilIdle() {
     return RunUntil([this] { return module->ServerThreadCount() == 0; });
@@ -129,20 +151,6 @@ class CameraOperations : public ::testing::Test {
   panel::TModuleMainThreadRegistration registration_;
   RecordingSiteServices site;
   std::unique_ptr<panel::TCV47Module> module;
-};
-
-// What an operation reported: its completion or its error.
-struct Reported {
-  bool completed = false;
-  std::optional<std::pair<int32_t, std::string>> error;
-  bool Done() const { return completed || error.has_value(); }
-  std::string Error() const { return error ? error->second : std::string(); }
-  panel::TCameraErrorCallback OnError() {
-    return [this](int32_t code, const std::string& text) { error.emplace(code, text); };
-  }
-  panel::TCameraSenderErrorCallback OnSenderError() {
-    return [this](panel::TCV47Module*, int32_t code, const std::string& text) { error.emplace(code, text); };
-  }
 };
 
 }  // namespace camera_test

@@ -53,24 +53,20 @@ class LocatingRequests : public CameraOperations {
   }
 
   Reported Unregister(const std::string& user, const std::string& password) {
-    Reported reported;
-    EXPECT_EQ(module->UnregisterFromHLC(user, password, [&](TCV47Module*) { reported.completed = true; },
-                                        reported.OnSenderError()),
-              0);
-    EXPECT_TRUE(RunUntil([&] { return reported.Done() && module->ServerThreadCount() == 0; }));
-    return reported;
+    return Await([&](Reported& r) {
+      return module->UnregisterFromHLC(user, password, [&r](TCV47Module*) { r.completed = true; }, r.OnSenderError());
+    });
   }
   Reported SiteID(const std::string& user, const std::string& password) {
-    Reported reported;
-    EXPECT_EQ(module->GetSiteIDFromHLC(user, password,
-                                       [&](TCV47Module*, const std::string& id) {
-                                         siteID = id;
-                                         reported.completed = true;
-                                       },
-                                       reported.OnSenderError()),
-              0);
-    EXPECT_TRUE(RunUntil([&] { return reported.Done() && module->ServerThreadCount() == 0; }));
-    return reported;
+    return Await([&](Reported& r) {
+      return module->GetSiteIDFromHLC(
+          user, password,
+          [this, &r](TCV47Module*, const std::string& id) {
+            siteID = id;
+            r.completed = true;
+          },
+          r.OnSenderError());
+    });
   }
   std::string siteID;
 };

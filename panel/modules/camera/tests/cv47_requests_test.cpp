@@ -28,31 +28,25 @@ std::vector<std::string> MemberNames(const peers::CameraRequest& request) {
 class CameraRequests : public CameraOperations {
  protected:
   void LogIn() {
-    Reported login;
-    module->Login([&] { login.completed = true; }, login.OnError());
-    ASSERT_TRUE(RunUntil([&] { return login.Done() && module->ServerThreadCount() == 0; }));
+    const Reported login =
+        Await([this](Reported& r) { return module->Login([&r] { r.completed = true; }, r.OnError()); });
     ASSERT_TRUE(login.completed) << login.Error();
   }
   Reported ReadParams() {
-    Reported reported;
-    EXPECT_EQ(module->ReadServerParams(
-                  [&](TCV47Module* sender, const std::string& params) {
-                    EXPECT_EQ(sender, module.get());
-                    readParams = params;
-                    reported.completed = true;
-                  },
-                  reported.OnSenderError()),
-              0);
-    EXPECT_TRUE(RunUntil([&] { return reported.Done() && module->ServerThreadCount() == 0; }));
-    return reported;
+    return Await([this](Reported& r) {
+      return module->ReadServerParams(
+          [this, &r](TCV47Module* sender, const std::string& params) {
+            EXPECT_EQ(sender, module.get());
+            readParams = params;
+            r.completed = true;
+          },
+          r.OnSenderError());
+    });
   }
   Reported WriteParams(const TCV47Module* compare) {
-    Reported reported;
-    EXPECT_EQ(module->WriteServerParams([&](TCV47Module*) { reported.completed = true; }, reported.OnSenderError(),
-                                        compare),
-              0);
-    EXPECT_TRUE(RunUntil([&] { return reported.Done() && module->ServerThreadCount() == 0; }));
-    return reported;
+    return Await([this, compare](Reported& r) {
+      return module->WriteServerParams([&r](TCV47Module*) { r.completed = true; }, r.OnSenderError(), compare);
+    });
   }
   std::string readParams;
 };
@@ -166,9 +160,8 @@ TEST_F(CameraRequests, RegisterToReceiverSendsTheReceiverAndStoresTheStatus) {
   module->SetReceiverIPPort(5100);
   module->SetReceiverAccountNo("1234");
   module->SetReceiverProfileID(7);
-  Reported reported;
-  ASSERT_EQ(module->RegisterToReceiver([&] { reported.completed = true; }, reported.OnError()), 0);
-  ASSERT_TRUE(RunUntil([&] { return reported.Done() && module->ServerThreadCount() == 0; }));
+  const Reported reported = Await(
+      [this](Reported& r) { return module->RegisterToReceiver([&r] { r.completed = true; }, r.OnError()); });
   ASSERT_TRUE(reported.completed) << reported.Error();
   const auto registration = sim->RequestsTo("/app/initreceiverregistration");
   ASSERT_EQ(registration.size(), 1u);
@@ -260,18 +253,13 @@ TEST_F(CameraRequests, FailuresCarryTheRequestsCodesAndTexts) {
     auto sim = StartCamera();
     ModuleAt(sim->Port());
     sim->Script(c.path, {c.answer});
-    Reported reported;
     const std::string path = c.path;
-    if (path == "/app/getserverparams") {
-      module->ReadServerParams(nullptr, reported.OnSenderError());
-    } else if (path == "/app/serverconfig") {
-      module->WriteServerParams(nullptr, reported.OnSenderError(), nullptr);
-    } else if (path == "/app/initreceiverregistration") {
-      module->RegisterToReceiver(nullptr, reported.OnError());
-    } else {
-      module->Ping(nullptr, reported.OnError());
-    }
-    ASSERT_TRUE(RunUntil([&] { return reported.Done() && module->ServerThreadCount() == 0; }));
+    const Reported reported = Await([this, &path](Reported& r) {
+      if (path == "/app/getserverparams") return module->ReadServerParams(nullptr, r.OnSenderError());
+      if (path == "/app/serverconfig") return module->WriteServerParams(nullptr, r.OnSenderError(), nullptr);
+      if (path == "/app/initreceiverregistration") return module->RegisterToReceiver(nullptr, r.OnError());
+      return module->Ping(nullptr, r.OnError());
+    });
     ASSERT_TRUE(reported.error);
     EXPECT_EQ(reported.error->first, c.code);
     std::string text = c.text;
