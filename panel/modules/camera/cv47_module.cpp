@@ -4,6 +4,7 @@
 #include "panel/modules/camera/camera_defaults.h"
 #include "panel/modules/extra/extra_map_table.h"
 #include "panel/modules/module_main_thread.h"
+#include "panel/modules/module_site_services.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -197,6 +198,8 @@ TCV47Module::TCV47Module() : FThreadList(std::make_unique<TThreadListEx>()) {
 }
 
 TCV47Module::~TCV47Module() {
+  // The site manager's handler of located IP modules may point into what goes away.
+  ModuleSiteServices().ClearOnLocateIPModule();
   FPollingHandlerInstalled = false;
   if (FPollingTimer) FPollingTimer->Stop();
   FThreadList->WaitForAsync();

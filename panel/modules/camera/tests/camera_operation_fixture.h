@@ -64,9 +64,10 @@ class RecordingSiteServices : public panel::IModuleSiteServices {
     Host = *locatingHost;
     return 0;
   }
-  void ClearOnLocateIPModule() override {}
+  void ClearOnLocateIPModule() override { ++locateHandlerClears; }
 
   std::vector<SiteCall> calls;
+  int locateHandlerClears = 0;
   std::optional<std::string> locatingHost;
 
  private:

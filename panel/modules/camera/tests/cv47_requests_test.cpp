@@ -321,6 +321,10 @@ TEST_F(CameraRequests, ThePanelSideTransferAddressesWhatTheModuleHas) {
     EXPECT_EQ(c.write ? module->WriteModuleDataToPanel() : module->ReadModuleDataFromPanel(), c.result);
     EXPECT_EQ(site.calls, c.calls);
   }
+  // Freeing a camera module drops the site manager's handler of located modules.
+  const int clears = site.locateHandlerClears;
+  module.reset();
+  EXPECT_EQ(site.locateHandlerClears, clears + 1);
 }
 
 TEST_F(CameraRequests, TheUPnPPollReportsTheWiredInterfaceOnceItIsOnline) {
