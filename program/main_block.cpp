@@ -18,6 +18,7 @@
 #include "panel/items/panel_model_classes.h"
 #include "panel/modules/mapped_modules.h"
 #include "panel/modules/camera/cv47_module.h"
+#include "panel/modules/camera/locating_service.h"
 #include "panel/modules/extra/extension_modules.h"
 #include "panel/modules/module_holders.h"
 #include "panel/modules/module_main_thread.h"
@@ -122,6 +123,12 @@ int RunMainBlock(int argc, char** argv) {
       windows.CreateModuleMainThread ? windows.CreateModuleMainThread(*mainThread)
                                      : std::make_unique<panel::TLoopModuleMainThread>(loop);
   panel::TModuleMainThreadRegistration moduleMainThreadRegistration(*moduleMainThread);
+  // The camera unit: the locating adapter and the locating service's address (its end frees
+  // the adapter while the modules' main thread still runs).
+  panel::InitCameraUnit();
+  struct TCameraUnitEnd {
+    ~TCameraUnitEnd() { panel::FinishCameraUnit(); }
+  } cameraUnitEnd;
   auto dataModule = std::make_unique<receiver::TDMHalvionReceiver>(*mainThread, receiver::HVNETDriver());
   ConnectEventLogger(*dataModule);
   receiver::ConnectEmailManager(*dataModule);

@@ -15,12 +15,12 @@ class TNoSiteServices final : public IModuleSiteServices {
   foundation::HRESULT NXModuleWriteDataEx(int32_t, const std::string&, uint32_t&) override {
     return foundation::E_FAIL;
   }
-  foundation::HRESULT NXPanelReadDataGroup(int32_t, uint32_t&, uint32_t) override { return foundation::E_FAIL; }
-  foundation::HRESULT NXPanelReadDataGroup(int32_t, uint32_t&, uint32_t, uint32_t) override {
+  foundation::HRESULT NXPanelReadDataGroup(void*, uint32_t&, uint32_t) override { return foundation::E_FAIL; }
+  foundation::HRESULT NXPanelReadDataGroup(void*, uint32_t&, uint32_t, uint32_t) override {
     return foundation::E_FAIL;
   }
-  foundation::HRESULT NXPanelWriteDataGroup(int32_t, uint32_t&, uint32_t) override { return foundation::E_FAIL; }
-  foundation::HRESULT NXPanelWriteDataGroup(int32_t, uint32_t&, uint32_t, uint32_t) override {
+  foundation::HRESULT NXPanelWriteDataGroup(void*, uint32_t&, uint32_t) override { return foundation::E_FAIL; }
+  foundation::HRESULT NXPanelWriteDataGroup(void*, uint32_t&, uint32_t, uint32_t) override {
     return foundation::E_FAIL;
   }
   foundation::HRESULT ReadLocatingServiceHost(std::string&) override { return foundation::E_FAIL; }

@@ -30,14 +30,14 @@ class IModuleSiteServices {
                                                  bool DoGetNextJobIDNumber) = 0;
   virtual foundation::HRESULT NXModuleWriteDataEx(int32_t PanelItemNo, const std::string& SerialNo,
                                                   uint32_t& JobID) = 0;
-  // Hands the read (write) of a data group to the protocol of the panel's open site;
-  // E_FAIL when the panel has no open site.
-  virtual foundation::HRESULT NXPanelReadDataGroup(int32_t PanelItemNo, uint32_t& JobID, uint32_t GroupAddressID) = 0;
-  virtual foundation::HRESULT NXPanelReadDataGroup(int32_t PanelItemNo, uint32_t& JobID, uint32_t GroupAddressID,
+  // Hands the read (write) of a data group to the protocol of the open site of the panel
+  // that PanelInfo names (the site tree's panel entry a module was given, handed back as it
+  // came); E_FAIL when the panel has no open site.
+  virtual foundation::HRESULT NXPanelReadDataGroup(void* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID) = 0;
+  virtual foundation::HRESULT NXPanelReadDataGroup(void* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID,
                                                    uint32_t GroupItemID) = 0;
-  virtual foundation::HRESULT NXPanelWriteDataGroup(int32_t PanelItemNo, uint32_t& JobID,
-                                                    uint32_t GroupAddressID) = 0;
-  virtual foundation::HRESULT NXPanelWriteDataGroup(int32_t PanelItemNo, uint32_t& JobID, uint32_t GroupAddressID,
+  virtual foundation::HRESULT NXPanelWriteDataGroup(void* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID) = 0;
+  virtual foundation::HRESULT NXPanelWriteDataGroup(void* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID,
                                                     uint32_t GroupItemID) = 0;
   // The locating service's host from its setting file: 0 and Host, or E_FAIL with Host
   // unchanged.

@@ -115,6 +115,7 @@ struct CameraSim::Impl {
   std::vector<CameraRequest> requests;
   std::vector<std::pair<std::string, Json>> parameters;
   std::string open_session;
+  std::deque<std::string> upnp_statuses;
   int64_t version = 0;
   size_t connections = 0;
   size_t stalled = 0;
@@ -152,7 +153,14 @@ struct CameraSim::Impl {
     const Json invalid_session = {{"ResultCode", -3}, {"ResultStr", "Invalid session"}};
     if (r.path == "/app/pingstatus") {
       if (text("DeveloperKey") != options.developer_key) return {{"ResultCode", -2}, {"ResultStr", "Invalid key"}};
-      return {{"ResultCode", 0}, {"ResultStr", "OK"}, {"SerialNumber", options.serial_number}};
+      if (options.ping_result == kCameraRegistrationPending) {
+        Json answer = {{"ResultCode", options.ping_result}, {"ResultStr", "Waiting for registration"}};
+        if (!options.ping_serial_number.empty()) answer["SerialNumber"] = options.ping_serial_number;
+        answer["ReceiverRegistrationStatusCode"] = options.registration_status_code;
+        answer["ReceiverRegistrationStatusDescription"] = options.registration_status_description;
+        return answer;
+      }
+      return {{"ResultCode", options.ping_result}, {"ResultStr", "OK"}, {"SerialNumber", options.serial_number}};
     }
     if (r.path == "/app/login") {
       if (text("DeveloperKey") != options.developer_key || text("ServerPassword") != options.server_password ||
@@ -174,6 +182,11 @@ struct CameraSim::Impl {
     if (r.path == "/app/sessionexists") return {{"ResultCode", 0}, {"ResultStr", "Session exists"}};
     if (r.path == "/app/getstatus") return {{"ResultCode", 0}, {"ResultStr", "Get status request successful"}};
     if (r.path == "/app/getserverparams") {
+      if (!upnp_statuses.empty()) {
+        for (auto& [name, value] : parameters)
+          if (name == "eth0_UPnPStatus") value = upnp_statuses.front();
+        if (upnp_statuses.size() > 1) upnp_statuses.pop_front();
+      }
       return {{"ResultCode", 0},
               {"ResultStr", "OK"},
               {"Server", {{"ServerParametersVersion", version}, {"ConfigurationParams", ParameterList()}}}};
@@ -197,7 +210,8 @@ struct CameraSim::Impl {
         version = body["ServerParametersVersion"].get<int64_t>();
       return {{"ResultCode", 0}, {"ResultStr", "Configuration saved"}};
     }
-    if (r.path == "/app/initreceiverregistration") return {{"ResultCode", 0}, {"ResultStr", "Registration started"}};
+    if (r.path == "/app/initreceiverregistration")
+      return {{"ResultCode", options.registration_result}, {"ResultStr", options.registration_result_text}};
     return {{"ResultCode", -1}, {"ResultStr", "Unknown request"}};
   }
 
@@ -314,6 +328,11 @@ void CameraSim::SetParameter(const std::string& name, const std::string& jsonVal
     }
   }
   impl_->parameters.emplace_back(name, value);
+}
+
+void CameraSim::SetUPnPStatuses(std::vector<std::string> statuses) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->upnp_statuses.assign(statuses.begin(), statuses.end());
 }
 
 std::string CameraSim::OpenSession() const {

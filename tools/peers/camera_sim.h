@@ -1,7 +1,8 @@
 // A simulated camera module (the CV47 model): its web API on 127.0.0.1 (an ephemeral port)
-// over HTTP or HTTPS. It answers ping status, login, logout, session check, keep-alive
-// status, the server-parameter read and write and the receiver registration over a
-// parameter store, records every request with its decoded JSON members, and follows a
+// over HTTP or HTTPS. It answers ping status (also "waiting for the receiver registration",
+// 0x80180002), login, logout, session check, keep-alive status, the server-parameter read
+// and write (the parameters version the writes carry, the UPnP status changing read by read)
+// and the receiver registration (its result as set) over a parameter store and one session, records every request with its decoded JSON members, and follows a
 // per-path script of faults: failed attempts (the connection closed without an answer),
 // HTTP error statuses, answers that are no JSON or no JSON object, answers that stall until
 // the client goes away, dropped connections after part of the answer, redirects and a
@@ -69,7 +70,20 @@ struct CameraSimOptions {
   std::string serial_number = "E0010000";
   int64_t parameters_version = 7;
   int64_t area_id = 2;
+  // The ping status's answer: 0, or 0x80180002 (the camera waits for its receiver
+  // registration), which carries ping_serial_number (absent when empty) and the
+  // registration status below.
+  int64_t ping_result = 0;
+  std::string ping_serial_number = "E0010000";
+  int64_t registration_status_code = 3;
+  std::string registration_status_description = "Waiting for the receiver";
+  // The receiver registration's answer.
+  int64_t registration_result = 0;
+  std::string registration_result_text = "Registration started";
 };
+
+// 0x80180002 as the camera sends it: a signed 32-bit result code.
+inline constexpr int64_t kCameraRegistrationPending = -2145910782;
 
 class CameraSim {
  public:
@@ -91,6 +105,9 @@ class CameraSim {
   // The parameter store, each value as its JSON text; "/app/serverconfig" writes it.
   std::map<std::string, std::string> Parameters() const;
   void SetParameter(const std::string& name, const std::string& jsonValue);
+  // The wired interface's UPnP status texts the next parameter reads give ("eth0_UPnPStatus"),
+  // one per read; the last one stays.
+  void SetUPnPStatuses(std::vector<std::string> statuses);
   // The session the last login opened ("" after a logout).
   std::string OpenSession() const;
 

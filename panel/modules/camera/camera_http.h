@@ -16,6 +16,9 @@ struct TCameraHttpTimings {
   // The receiver registration waits longer for its answer.
   uint32_t LongReadMs = 40000;
   uint32_t RetryDelayMs = 1000;
+  // The UPnP poll: the pause between its requests and how long it goes on.
+  uint32_t UPnPPollMs = 5000;
+  uint32_t UPnPPollLimitMs = 35000;
 };
 TCameraHttpTimings CameraHttpTimings();
 void SetCameraHttpTimings(const TCameraHttpTimings& Timings);

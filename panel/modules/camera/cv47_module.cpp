@@ -4,6 +4,7 @@
 #include "panel/modules/camera/camera_defaults.h"
 #include "panel/modules/extra/extra_map_table.h"
 #include "panel/modules/module_main_thread.h"
+#include "panel/modules/module_site_services.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -197,6 +198,8 @@ TCV47Module::TCV47Module() : FThreadList(std::make_unique<TThreadListEx>()) {
 }
 
 TCV47Module::~TCV47Module() {
+  // The site manager's handler of located IP modules may point into what goes away.
+  ModuleSiteServices().ClearOnLocateIPModule();
   FPollingHandlerInstalled = false;
   if (FPollingTimer) FPollingTimer->Stop();
   FThreadList->WaitForAsync();
@@ -361,34 +364,97 @@ int32_t TCV47Module::AddServerParams(OrderedJson* Request) const {
 
 int32_t TCV47Module::ParseServerParams(const Json* Reply) {
   if (!Reply) return kCameraE_FAIL;
-  if (const Json* list = ParameterList(*Reply)) {
-    std::lock_guard lock(FLock);
-    for (const Json& item : *list) {
-      if (!item.is_object()) continue;
-      const auto name = item.find("ParamName");
-      const auto value = item.find("ParamValue");
-      if (name == item.end() || !name->is_string() || value == item.end()) continue;
-      const std::string key = TrimControls(name->get<std::string>());
-      for (const TParamRow& row : ParamRows()) {
-        if (!SameTextNoCase(key, row.Name)) continue;
-        std::visit(
-            [&](auto field) {
-              using T = std::remove_reference_t<decltype(this->*field)>;
-              if constexpr (std::is_same_v<T, bool>) {
-                if (value->is_boolean()) this->*field = value->get<bool>();
-              } else if constexpr (std::is_same_v<T, std::string>) {
-                if (value->is_string()) this->*field = value->get<std::string>();
-              } else {
-                if (value->is_number_integer()) this->*field = static_cast<T>(value->get<int64_t>());
-              }
-            },
-            row.Field);
-        break;
-      }
-    }
-  }
+  if (const Json* list = ParameterList(*Reply)) StoreListedParams(*list, nullptr);
   SetChanged(false);
   return 0;
+}
+
+void TCV47Module::StoreListedParams(const Json& List, const std::function<bool(const std::string&)>& Wanted) {
+  std::lock_guard lock(FLock);
+  for (const Json& item : List) {
+    if (!item.is_object()) continue;
+    const auto name = item.find("ParamName");
+    const auto value = item.find("ParamValue");
+    if (name == item.end() || !name->is_string() || value == item.end()) continue;
+    const std::string key = TrimControls(name->get<std::string>());
+    if (Wanted && !Wanted(key)) continue;
+    for (const TParamRow& row : ParamRows()) {
+      if (!SameTextNoCase(key, row.Name)) continue;
+      StoreParam(row, *value);
+      break;
+    }
+  }
+}
+
+void TCV47Module::StoreParam(const TParamRow& Row, const Json& Value) {
+  std::visit(
+      [&](auto field) {
+        using T = std::remove_reference_t<decltype(this->*field)>;
+        if constexpr (std::is_same_v<T, bool>) {
+          if (Value.is_boolean()) this->*field = Value.get<bool>();
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          if (Value.is_string()) this->*field = Value.get<std::string>();
+        } else {
+          if (Value.is_number_integer()) this->*field = static_cast<T>(Value.get<int64_t>());
+        }
+      },
+      Row.Field);
+}
+
+int32_t TCV47Module::ParseUPnPParams(const Json* Reply) {
+  if (!Reply) return kCameraE_FAIL;
+  static const char* const kUPnPNames[] = {"eth0_UPnPEnabled", "eth0_UPnPStatus", "eth0_UPnPStatusCode",
+                                           "eth0_DataPort",    "eth0_HTTPPort",   "eth0_HTTPSPort",
+                                           "eth0_DHCPEnabled", "eth0_IPAddress",  "eth0_Gateway",
+                                           "eth0_Netmask",     "eth0_PrimaryDNS", "eth0_SecondaryDNS"};
+  if (const Json* list = ParameterList(*Reply)) {
+    StoreListedParams(*list, [](const std::string& key) {
+      return std::any_of(std::begin(kUPnPNames), std::end(kUPnPNames),
+                         [&](const char* upnp) { return SameTextNoCase(key, upnp); });
+    });
+  }
+  return 0;
+}
+
+int32_t TCV47Module::AddChangedServerParams(OrderedJson* Request, const TCV47Module* ModuleToCompare) const {
+  if (!Request || !ModuleToCompare) return 0;
+  OrderedJson list = OrderedJson::array();
+  auto compare = [&](const TCV47Module& other) {
+    for (const TParamRow& row : ParamRows()) {
+      std::visit(
+          [&](auto field) {
+            using T = std::remove_cv_t<std::remove_reference_t<decltype(this->*field)>>;
+            const T& own = this->*field;
+            const T& theirs = other.*field;
+            if constexpr (std::is_same_v<T, std::string>) {
+              if (field == &TCV47Module::FEth0PrimaryDNS || field == &TCV47Module::FEth0SecondaryDNS) {
+                // Both an empty stored text and "0.0.0.0" mean that there is no server.
+                const std::string theirsShown = theirs.empty() ? "0.0.0.0" : theirs;
+                if (own.empty() && theirsShown == "0.0.0.0") return;
+                if (own != theirsShown) list.push_back(OrderedJson{{"ParamName", row.Name}, {"ParamValue", own}});
+                return;
+              }
+            }
+            if (own == theirs) return;
+            if constexpr (std::is_same_v<T, uint8_t>) {
+              list.push_back(OrderedJson{{"ParamName", row.Name}, {"ParamValue", static_cast<int32_t>(own)}});
+            } else {
+              list.push_back(OrderedJson{{"ParamName", row.Name}, {"ParamValue", own}});
+            }
+          },
+          row.Field);
+    }
+  };
+  if (ModuleToCompare == this) {
+    std::lock_guard lock(FLock);
+    compare(*this);
+  } else {
+    std::scoped_lock lock(FLock, ModuleToCompare->FLock);
+    compare(*ModuleToCompare);
+  }
+  const auto count = static_cast<int32_t>(list.size());
+  (*Request)["Params"] = std::move(list);
+  return count;
 }
 
 void TCV47Module::CopyServerParams(const std::string& Source, std::string& Dest) const { Dest = Source; }

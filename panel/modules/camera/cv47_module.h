@@ -17,6 +17,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,6 +48,12 @@ using TOnKeepAliveErrorNotify = std::function<void(TCV47Module* Sender, int32_t 
 using TCameraErrorCallback = std::function<void(int32_t ErrorCode, const std::string& ErrorMsg)>;
 using TCameraSenderErrorCallback =
     std::function<void(TCV47Module* Sender, int32_t ErrorCode, const std::string& ErrorMsg)>;
+using TOnPollUPnPStartNotify = std::function<void(TCV47Module* Sender, int32_t InterfaceID)>;
+using TOnPollUPnPSuccessNotify = std::function<void(TCV47Module* Sender, int32_t InterfaceID, bool UPnPOnline)>;
+using TOnPollUPnPErrorNotify = TCameraSenderErrorCallback;
+using TOnDiscoverOnLanNotify = std::function<void(TCV47Module* Sender)>;
+// The UPnP poll's completion: (interface id, UPnP online), once per interface.
+using TUPnPCompleteCallback = std::function<void(int32_t InterfaceID, bool UPnPOnline)>;
 
 inline constexpr int32_t kCameraE_FAIL = static_cast<int32_t>(0x80004005u);
 inline constexpr int32_t kCameraUnusableReply = static_cast<int32_t>(0x80000000u);
@@ -159,8 +166,9 @@ class TCV47Module : public TPIRModule, public ICameraPIRModule {
   bool Eth0UPnPEnabled() const { return Locked(FEth0UPnPEnabled); }
   void SetEth0UPnPEnabled(bool Value);
   int32_t Eth0UPnPStatusCode() const { return Locked(FEth0UPnPStatusCode); }
-  bool PollEth0UPnPStatus() const { return Locked(FPollEth0UPnPStatus); }
-  bool PollWLan0UPnPStatus() const { return Locked(FPollWLan0UPnPStatus); }
+  // Written by the UPnP poll's worker and by the setters.
+  bool PollEth0UPnPStatus() const { return FPollEth0UPnPStatus.load(); }
+  bool PollWLan0UPnPStatus() const { return FPollWLan0UPnPStatus.load(); }
   // "0.0.0.0" for an empty stored text; setting "0.0.0.0" stores the empty text.
   std::string Eth0PrimaryDNS() const;
   void SetEth0PrimaryDNS(const std::string& Value);
@@ -186,6 +194,11 @@ class TCV47Module : public TPIRModule, public ICameraPIRModule {
 
   TOnKeepAliveSuccessNotify OnKeepAliveSuccess;
   TOnKeepAliveErrorNotify OnKeepAliveError;
+  TOnPollUPnPStartNotify OnPollUPnPStart;
+  TOnPollUPnPSuccessNotify OnPollUPnPSuccess;
+  TOnPollUPnPErrorNotify OnPollUPnPError;
+  // Fired on the UPnP poll's worker.
+  TOnDiscoverOnLanNotify OnDiscoverOnLan;
 
   // Firmware 1.37 on for "CV47", always for "CV48".
   bool SupportDNSFeatures() const;
@@ -212,10 +225,27 @@ class TCV47Module : public TPIRModule, public ICameraPIRModule {
   virtual int32_t ParseServerParams(const nlohmann::json* Reply);
   virtual int32_t AddServerParams(nlohmann::ordered_json* Request) const;
   virtual void CopyServerParams(const std::string& Source, std::string& Dest) const;
+  virtual int32_t RequestPingStatus();
   virtual int32_t RequestLogin();
   virtual int32_t RequestLogout();
   virtual bool RequestSessionExists();
   virtual bool RequestStatus();
+  // 0 (keep polling), 1 (stop polling) or E_FAIL.
+  virtual int32_t RequestUPnPParams();
+  virtual int32_t RequestServerParams();
+  virtual int32_t RequestServerConfig(const TCV47Module* ModuleToCompare);
+  virtual int32_t RequestReceiverRegistration();
+  virtual int32_t RequestUnregisterModule(const std::string& UserName, const std::string& Password);
+  // The service's result-code texts; 0 when there is one, else E_FAIL (ErrorMsg empty).
+  virtual int32_t GetHLCErrorDescription(int32_t ErrorCode, std::string& ErrorMsg) const;
+  int32_t RequestInstallerInfo(const std::string& UserName, const std::string& Password, std::string& SiteID);
+  // The site id whose "Modules" list this module's serial number, in an installer-information
+  // reply; empty when none.
+  std::string FindSiteID(const nlohmann::json& Reply) const;
+  int32_t ParseUPnPParams(const nlohmann::json* Reply);
+  // Appends to Request a "Params" list of what differs from ModuleToCompare; the number of
+  // entries (0, adding nothing, when either is missing).
+  int32_t AddChangedServerParams(nlohmann::ordered_json* Request, const TCV47Module* ModuleToCompare) const;
   virtual int32_t GetErrorDescription(int32_t ErrorCode, std::string& ErrorMsg) const;
   virtual bool GetErrorFromPost(int32_t ErrorCode) const;
   virtual std::string GetErrorSolution(int32_t ErrorCode) const;
@@ -238,6 +268,29 @@ class TCV47Module : public TPIRModule, public ICameraPIRModule {
   int32_t GetStatus(std::function<void(TCV47Module* Sender, bool Value)> OnComplete,
                     TCameraSenderErrorCallback OnError);
   int32_t CloseServerSession();
+  int32_t Ping(std::function<void(int32_t Result)> OnComplete, TCameraErrorCallback OnError);
+  int32_t ReadServerParams(std::function<void(TCV47Module* Sender, const std::string& ServerParams)> OnComplete,
+                           TCameraSenderErrorCallback OnError);
+  // ModuleToCompare (may be nullptr) must outlive the worker.
+  int32_t WriteServerParams(std::function<void(TCV47Module* Sender)> OnComplete, TCameraSenderErrorCallback OnError,
+                            const TCV47Module* ModuleToCompare);
+  int32_t RegisterToReceiver(std::function<void()> OnComplete, TCameraErrorCallback OnError);
+  int32_t PingIPAddress(const std::string& IPAddress, std::function<void(TCV47Module* Sender, bool Replied)> OnComplete,
+                        TCameraSenderErrorCallback OnError);
+  // E_FAIL, starting nothing, when neither interface has UPnP enabled.
+  int32_t PollUPnPStatus(TUPnPCompleteCallback OnComplete, TCameraErrorCallback OnError);
+  // 1 when no interface is being polled; otherwise PollUPnPStatus reporting through
+  // OnPollUPnPSuccess and OnPollUPnPError.
+  int32_t ValidateUPNPStatus();
+  int32_t UnregisterFromHLC(const std::string& UserName, const std::string& Password,
+                            std::function<void(TCV47Module* Sender)> OnComplete, TCameraSenderErrorCallback OnError);
+  int32_t GetSiteIDFromHLC(const std::string& UserName, const std::string& Password,
+                           std::function<void(TCV47Module* Sender, const std::string& SiteID)> OnComplete,
+                           TCameraSenderErrorCallback OnError);
+  // Queue the read (write) of the module's memory at the panel through the site services;
+  // E_FAIL when there is nothing to address.
+  int32_t ReadModuleDataFromPanel();
+  int32_t WriteModuleDataToPanel();
   int32_t PhysicalModuleParamsChanged(int32_t ParamsVersion, TOnModuleParamsChangedNotify OnChanged,
                                       TOnModuleLoginFailNotify OnFail);
   int32_t AbortServerOperation();
@@ -252,6 +305,9 @@ class TCV47Module : public TPIRModule, public ICameraPIRModule {
  public:
   // What one request differs in: its path, read time-out, codes and texts.
   struct TRequestSpec;
+  // The failure caught by the calling worker as (code, text); AddressRows: whether the
+  // operation maps an unusable address to its own texts.
+  static std::pair<int32_t, std::string> MapFailure(std::exception_ptr Failure, bool AddressRows);
 
  protected:
   // Steps 1 to 7 of a request: the reply parsed, or the request's exception.
@@ -261,13 +317,13 @@ class TCV47Module : public TPIRModule, public ICameraPIRModule {
   int32_t StartWorker(std::function<void()> Work);
   void HandleError(int32_t Code, const std::string& Text, const TCameraErrorCallback& OnError);
   void HandleError(int32_t Code, const std::string& Text, const TCameraSenderErrorCallback& OnError);
-  // The failure caught by the calling worker as (code, text); AddressRows: whether the
-  // operation maps an unusable address to its own texts.
-  static std::pair<int32_t, std::string> MapFailure(std::exception_ptr Failure, bool AddressRows);
   void HandleKeepAliveResult(TCV47Module* Sender, bool Value);
   void HandleKeepAliveError(TCV47Module* Sender, int32_t ErrorCode, const std::string& ErrorMsg);
   void StartPolling();
   void StopPolling(bool RemoveHandler);
+  // The UPnP poll's loop, on its worker.
+  void RunUPnPPoll(const TUPnPCompleteCallback& OnComplete, const TCameraErrorCallback& OnError);
+  int32_t TransferModuleDataAtPanel(bool Write);
 
   template <class T>
   T Locked(const T& Field) const {
@@ -298,6 +354,10 @@ class TCV47Module : public TPIRModule, public ICameraPIRModule {
  private:
   struct TParamRow;
   static const std::vector<TParamRow>& ParamRows();
+  // Stores a parameter's JSON value into its field when the types agree (FLock held).
+  void StoreParam(const TParamRow& Row, const nlohmann::json& Value);
+  // Every listed parameter that Wanted (all when empty) takes, under FLock.
+  void StoreListedParams(const nlohmann::json& List, const std::function<bool(const std::string&)>& Wanted);
   // The PIR options, contacts and receiver settings (both locks held).
   void CopyProgramming(const TCV47Module& Source);
   void StoreDNS(std::string& Field, const std::string& Value);
@@ -334,7 +394,7 @@ class TCV47Module : public TPIRModule, public ICameraPIRModule {
   std::string FEth0UPnPStatus;
   int32_t FEth0UPnPStatusCode = -1;
   bool FUPnPStatusReceived = false;
-  bool FPollEth0UPnPStatus = false, FPollWLan0UPnPStatus = false;
+  std::atomic<bool> FPollEth0UPnPStatus{false}, FPollWLan0UPnPStatus{false};
   int32_t FEth0DataPort = 0, FEth0HTTPPort = 80, FEth0HTTPSPort = 443;
   bool FEth0DHCPEnabled = true;
   std::string FEth0IPAddress = "0.0.0.0", FEth0Gateway, FEth0Netmask = "255.255.255.255", FEth0SiteName;

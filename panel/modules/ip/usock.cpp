@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <net/if.h>
 #include <netpacket/packet.h>
 #include <sys/socket.h>
 
@@ -80,6 +81,20 @@ int32_t GetAdaptersInfoList(tAdaptersInfoList& List) {
   const int32_t result = AdaptersInfoFromChain(chain, List);
   freeifaddrs(chain);
   return result;
+}
+
+std::vector<std::string> LocalLANAddresses() {
+  std::vector<std::string> addresses;
+  ifaddrs* chain = nullptr;
+  if (getifaddrs(&chain) != 0) return addresses;
+  for (const ifaddrs* entry = chain; entry; entry = entry->ifa_next) {
+    if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+    if ((entry->ifa_flags & IFF_UP) == 0 || (entry->ifa_flags & IFF_LOOPBACK) != 0) continue;
+    const std::string text = Ipv4Text(entry->ifa_addr);
+    if (!text.empty()) addresses.push_back(text);
+  }
+  freeifaddrs(chain);
+  return addresses;
 }
 
 }  // namespace panel

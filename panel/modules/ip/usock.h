@@ -35,6 +35,10 @@ int32_t GetAdaptersInfoList(tAdaptersInfoList& List);
 // The same from an interface chain of getifaddrs' form (the tests hand in their own).
 int32_t AdaptersInfoFromChain(const ifaddrs* Chain, tAdaptersInfoList& List);
 
+// The IPv4 addresses of the interfaces that are up, loopback left out, as dotted texts in the
+// system's order; empty when there are none or they cannot be listed.
+std::vector<std::string> LocalLANAddresses();
+
 // "00-00-00-00-00-00" for Length 0; otherwise the first Length bytes (at most 8) as two
 // upper-case hexadecimal digits each, joined by "-".
 std::string MacAddressToText(const uint8_t* Address, size_t Length);

@@ -93,10 +93,10 @@ class TSelectedPanelServices : public IModuleSiteServices {
   int32_t SelectedPanelItemNo() override { return 0; }
   foundation::HRESULT NXModuleReadDataEx(int32_t, const std::string&, uint32_t&, bool) override { return -1; }
   foundation::HRESULT NXModuleWriteDataEx(int32_t, const std::string&, uint32_t&) override { return -1; }
-  foundation::HRESULT NXPanelReadDataGroup(int32_t, uint32_t&, uint32_t) override { return -1; }
-  foundation::HRESULT NXPanelReadDataGroup(int32_t, uint32_t&, uint32_t, uint32_t) override { return -1; }
-  foundation::HRESULT NXPanelWriteDataGroup(int32_t, uint32_t&, uint32_t) override { return -1; }
-  foundation::HRESULT NXPanelWriteDataGroup(int32_t, uint32_t&, uint32_t, uint32_t) override { return -1; }
+  foundation::HRESULT NXPanelReadDataGroup(void*, uint32_t&, uint32_t) override { return -1; }
+  foundation::HRESULT NXPanelReadDataGroup(void*, uint32_t&, uint32_t, uint32_t) override { return -1; }
+  foundation::HRESULT NXPanelWriteDataGroup(void*, uint32_t&, uint32_t) override { return -1; }
+  foundation::HRESULT NXPanelWriteDataGroup(void*, uint32_t&, uint32_t, uint32_t) override { return -1; }
   foundation::HRESULT ReadLocatingServiceHost(std::string&) override { return -1; }
   void ClearOnLocateIPModule() override {}
 };

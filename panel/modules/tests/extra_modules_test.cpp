@@ -585,7 +585,7 @@ TEST(ModuleSiteServices, WithoutASiteManagerNothingIsSelectedAndRequestsFail) {
   EXPECT_EQ(services.SelectedPanel(), nullptr);
   uint32_t job = 0;
   EXPECT_EQ(services.NXModuleReadDataEx(1, "00A00001", job, true), foundation::E_FAIL);
-  EXPECT_EQ(services.NXPanelReadDataGroup(1, job, 0x300, 2), foundation::E_FAIL);
+  EXPECT_EQ(services.NXPanelReadDataGroup(nullptr, job, 0x300, 2), foundation::E_FAIL);
   std::string host = "kept";
   EXPECT_EQ(services.ReadLocatingServiceHost(host), foundation::E_FAIL);
   EXPECT_EQ(host, "kept");

@@ -36,6 +36,12 @@ struct DefaultsFile {
   bool allowPlainHttp = false;
   bool verifyCertificates = true;
   std::string caFile;
+  // The section "LocatingService", written when withService.
+  bool withService = false;
+  std::string serviceKey;
+  std::string serviceHost;
+  bool serviceAllowPlainHttp = false;
+  std::string serviceCaFile;
 };
 
 inline DefaultsFile WithoutSection() {
@@ -72,6 +78,10 @@ inline void UseDefaults(const std::string& folder, const DefaultsFile& d = {}) {
           << "AllowPlainHTTP=" << (d.allowPlainHttp ? 1 : 0) << "\r\n"
           << "VerifyCertificates=" << (d.verifyCertificates ? 1 : 0) << "\r\n"
           << "CAFile=" << d.caFile << "\r\n";
+    }
+    if (d.withService) {
+      out << "[LocatingService]\r\nApiKey=" << d.serviceKey << "\r\nHost=" << d.serviceHost << "\r\n"
+          << "AllowPlainHTTP=" << (d.serviceAllowPlainHttp ? 1 : 0) << "\r\nCAFile=" << d.serviceCaFile << "\r\n";
     }
   }
   panel::InitCameraDefaults(name);

@@ -70,6 +70,15 @@ TEST(USock, ListsTheInterfacesWithTheirFirstIpv4Address) {
   EXPECT_EQ(list[1].IPAddress, "");
 }
 
+TEST(USock, TheLANAddressesLeaveLoopbackOut) {
+  // The machine's own interfaces: whatever they are, none of the addresses is a loopback one.
+  for (const std::string& address : LocalLANAddresses()) {
+    in_addr parsed{};
+    ASSERT_EQ(inet_pton(AF_INET, address.c_str(), &parsed), 1) << address;
+    EXPECT_NE(ntohl(parsed.s_addr) >> 24, 127u) << address;
+  }
+}
+
 TEST(USock, NoAdapterGivesAnEmptyListAndAFailure) {
   tAdaptersInfoList list(1);
   EXPECT_NE(AdaptersInfoFromChain(nullptr, list), 0);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the seeds of the parameter-snapshot fuzz target: snapshots in both shapes a
-camera or a parameter file gives, built here from the parameter table."""
+"""Writes the seeds of the fuzz targets: parameter snapshots in both shapes a camera or a
+parameter file gives, built here from the parameter table; and answers of the locating
+service (the modules query and the installer information) as its layout gives them."""
 import json
 import os
 
@@ -33,6 +34,22 @@ def main():
     }
     for name, value in seeds.items():
         with open(os.path.join(folder, name), "w", encoding="utf-8", newline="") as f:
+            f.write(json.dumps(value) + "\r\n")
+
+    service = os.path.join(os.path.dirname(os.path.abspath(__file__)), "locating_reply_fuzz")
+    os.makedirs(service, exist_ok=True)
+    answers = {
+        "modules.json": {"ResultCode": 0, "ResultStr": "OK", "d": [
+            {"Modules": [{"SerialNumber": " e1000001 ", "IpAddress": "203.0.113.5", "HttpPort": 8080,
+                          "HttpsPort": 8443}, {"SerialNumber": "", "IpAddress": "x"}]},
+            {"PanelSerialNumber": "A1"}]},
+        "refused.json": {"ResultCode": -32, "ResultStr": "Panel serial number not found"},
+        "sites.json": {"d": [{"ResultCode": 0, "Message": "OK", "ID": "SITE-1", "Modules": [{"SerialNumber": "E0020000"}]},
+                             {"ID": 7, "Modules": [{"SerialNumber": " e0010000 "}]}]},
+        "odd_types.json": {"d": {"Modules": 3}, "ResultCode": "0"},
+    }
+    for name, value in answers.items():
+        with open(os.path.join(service, name), "w", encoding="utf-8", newline="") as f:
             f.write(json.dumps(value) + "\r\n")
 
 
