@@ -226,21 +226,19 @@ void SetMessageRetryParams(netmsg::TNXCustomMessage* Msg, const TPanelInfo* Pane
 int BuildItemMaskRanges(const foundation::TIntegerList* Items, int32_t Total, std::vector<uint16_t>& Starts,
                         std::vector<uint32_t>& Masks) {
   if (!Items || Items->Count() == 0 || Total <= 0) return 0;
-  std::vector<bool> marked(static_cast<size_t>(Total) + 1, false);
+  std::vector<int32_t> marked;
   for (int32_t item : Items->Values()) {
-    if (item >= 1 && item <= Total) marked[static_cast<size_t>(item)] = true;
+    if (item >= 1 && item <= Total) marked.push_back(item);
   }
+  std::sort(marked.begin(), marked.end());
+  marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
   int runs = 0;
-  for (int32_t windowStart = 1; windowStart <= Total; windowStart += 32) {
-    const int32_t windowEnd = std::min<int64_t>(int64_t{windowStart} + 31, Total);
-    int32_t first = 0;
+  for (size_t at = 0; at < marked.size();) {
+    // Windows of 32 positions from 1: 1..32, 33..64, ...
+    const int32_t window = (marked[at] - 1) / 32;
+    const int32_t first = marked[at];
     uint32_t mask = 0;
-    for (int32_t item = windowStart; item <= windowEnd; ++item) {
-      if (!marked[static_cast<size_t>(item)]) continue;
-      if (first == 0) first = item;
-      mask |= uint32_t{1} << (item - first);
-    }
-    if (first == 0) continue;
+    for (; at < marked.size() && (marked[at] - 1) / 32 == window; ++at) mask |= uint32_t{1} << (marked[at] - first);
     Starts.push_back(static_cast<uint16_t>(first));
     Masks.push_back(mask);
     ++runs;

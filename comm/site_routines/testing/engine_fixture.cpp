@@ -168,4 +168,18 @@ void ConnectAndLogIn(SiteUnderTest& s, uint16_t port) {
   ASSERT_TRUE(WaitStep(s, engine_messages::step::kLoginDone, from));
 }
 
+namespace {
+
+// A test program that links this fixture runs the engine for its whole run.
+class Engine : public ::testing::Environment {
+ public:
+  void SetUp() override { StartEngine(); }
+  void TearDown() override { StopEngine(); }
+};
+
+// gtest owns the environment.
+const ::testing::Environment* const gEngine = ::testing::AddGlobalTestEnvironment(new Engine);
+
+}  // namespace
+
 }  // namespace comm::engine_fixture

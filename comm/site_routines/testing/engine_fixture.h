@@ -24,8 +24,8 @@
 namespace comm::engine_fixture {
 
 // Registers the stream classes, the stand-ins and the test decoder, and starts the process's
-// communication manager for the whole test program (closed at its end). Call from a test
-// environment's SetUp; StopEngine from its TearDown.
+// communication manager for the whole test program (closed at its end). A test environment
+// of the fixture calls them: a program that links the fixture needs nothing more.
 void StartEngine();
 void StopEngine();
 
