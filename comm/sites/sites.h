@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "comm/protocol/base_site_manager.h"
 #include "comm/site_info/site_info.h"
 #include "foundation/integer_list.h"
 #include "foundation/streams.h"
@@ -22,18 +23,6 @@ class THalvion_Panel;
 }
 
 namespace comm {
-
-// The family site manager of a session: it owns the session's protocol object and refers to
-// the session's panel (the site owns the panel). The protocol side completes it.
-class TBaseSiteManager {
- public:
-  virtual ~TBaseSiteManager() = default;
-  panel::THalvion_Panel* Panel() const { return FPanel; }
-  void SetPanel(panel::THalvion_Panel* Value) { FPanel = Value; }
-
- private:
-  panel::THalvion_Panel* FPanel = nullptr;  // not owned
-};
 
 class TSite : public netmsg::TPersistent {
   NX_CLASS(TSite, netmsg::TPersistent)

@@ -2,9 +2,9 @@
 
 #include "foundation/streams.h"
 #include "platform/clock.h"
-#include "receiver/eventtexts/panel_event_record.h"
+#include "comm/events/panel_event_record.h"
 
-namespace receiver {
+namespace comm {
 namespace panel_event_record_test {
 
 TEST(EventKindToText, WordsColonAndCodesOutsideTheList) {
@@ -71,4 +71,4 @@ TEST(InitPanelEventRecord, ResetsAllButTheTwoConstants) {
 }
 
 }  // namespace panel_event_record_test
-}  // namespace receiver
+}  // namespace comm

@@ -1,10 +1,10 @@
-#include "receiver/eventtexts/panel_event_record.h"
+#include "comm/events/panel_event_record.h"
 
 #include <array>
 
 #include "platform/guid.h"
 
-namespace receiver {
+namespace comm {
 
 void InitPanelEventRecord(TEventRec& Rec) {
   Rec.ID = -1;
@@ -55,4 +55,4 @@ std::string EventKindToText(int32_t Kind, bool AddColon) {
   return word;
 }
 
-}  // namespace receiver
+}  // namespace comm

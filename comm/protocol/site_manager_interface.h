@@ -1,0 +1,102 @@
+// The process-wide site manager as the communication engine sees it: the members the family
+// site managers, the protocols and the site routines call or point the panel's events at.
+// Every member has a neutral default (nothing done, nothing found, not exiting), so a site
+// manager overrides only what it serves; the events are raised only when assigned.
+//
+// The program's site manager registers itself (RegisterSiteManager) and unregisters before it
+// goes; GetSiteManager answers the one registered, or a neutral stand-in made on first use
+// while none is. Main thread only, like the protocols that call it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "comm/events/panel_event_record.h"
+#include "panel/data_stream_manager.h"
+#include "panel/panel_base.h"
+#include "panel/panel_types.h"
+
+namespace monitoring {
+class TModuleStatus;
+}
+
+namespace comm {
+
+class TAccount;
+class TPanelInfo;
+
+class IEngineSiteManager {
+ public:
+  virtual ~IEngineSiteManager() = default;
+
+  // While set, the trouble forwarders call nothing.
+  virtual bool Exiting() const { return false; }
+  // The panel catalogue entry chosen for the panel information's product, version and
+  // revision, or null.
+  virtual panel::TPanelInfos* FindDefaultPanelInfos(TPanelInfo* PanelInfo) { return nullptr; }
+  // The site manager's module catalogue.
+  virtual panel::TModuleDefaultList& ModuleDefaultList() { return FModuleDefaultList; }
+  // Closes the link of the site whose panel this is.
+  virtual void NXDestroyComLink(panel::THalvion_Panel* Panel) {}
+  // One stored record type of the account into MS (the record-type stream form); false when
+  // the store has none.
+  virtual bool GetRecordTypeStream(TPanelInfo* PanelInfo, uint32_t RecordType, panel::TDSMemoryStream& MS) {
+    return false;
+  }
+  // Fills the panel information's ModuleSupportedList.
+  virtual void GetSupportedModules(TPanelInfo* PanelInfo) {}
+
+  // ---- What a panel's data-stream manager is pointed at (AfterCreation).
+  virtual void OnGetDSMDataStream(void* Sender, panel::TDataStreamList& DSL, uint32_t RecordType, uint32_t RecordNo,
+                                  bool& aResult) {}
+  virtual void OnSetDSMDataStream(void* Sender, panel::TDataStreamList& DSL, uint32_t RecordType, uint32_t RecordNo,
+                                  bool& aResult) {}
+  virtual void OnGetDSMRecordDefault(void* Sender, panel::TDSMemoryStream& MS, bool& aResult) {}
+  virtual void OnLoadDSMRecordType(void* Sender, panel::TDSMemoryStream& MS, uint32_t RecordType, bool& aResult) {}
+  virtual void OnDSMDataDifferent(void* Sender) {}
+
+  // ---- What a panel object's events are pointed at (AfterCreation).
+  virtual void OnBeforeFillPanel(panel::THalvion_Panel* Sender) {}
+  virtual void OnGetNeededModule(panel::THalvion_Panel* Sender, const std::string& SerialNo,
+                                 panel::TPanelModule*& PanelModule, uint32_t ModuleVersion, uint32_t ModuleRevision) {}
+  virtual void OnAddHalvionObject(panel::THalvion_Panel* Sender, foundation::THalvionObject* HalvionObject) {}
+  virtual void OnUpdateHalvionObject(panel::THalvion_Panel* Sender, foundation::THalvionObject* HalvionObject) {}
+  virtual void OnDeleteHalvionObject(panel::THalvion_Panel* Sender, foundation::THalvionObject* HalvionObject) {}
+  virtual void OnUpdateModuleInputs(panel::THalvion_Panel* Sender) {}
+  virtual void OnGetUserLoginPsw(panel::THalvion_Panel* Sender, std::u16string& UserLogin, std::u16string& UserPsw) {}
+  virtual void SetPanelTimeZone(float Latitude, float Longitude) {}
+  virtual void GetPanelTimeZone(float& Latitude, float& Longitude) {}
+  virtual void DoGetGUIDFromSN(panel::THalvion_Panel* Sender, const std::string& SerialNo, platform::Guid& GUID) {}
+  virtual void DoGetModuleInfo(panel::THalvion_Panel* Sender, const std::string& ModuleSerialNo,
+                               const platform::Guid& ModuleGUID, panel::TModuleInfo*& ModuleInfo) {}
+  virtual void DoUpdateModuleInfo(panel::THalvion_Panel* Sender) {}
+
+  // ---- Events (raised only when assigned).
+  std::function<void(IEngineSiteManager* Sender, panel::TPanelInfos* PanelInfos, bool& Result,
+                     panel::TModuleDefaultList& List, panel::TModuleDefaultList& ModuleCatalogue)>
+      OnGetModulesSupportedByPanel;
+  std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo, monitoring::TModuleStatus& ModuleStatus)>
+      OnModuleStatus;
+  std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo)> OnPanelBlockCounterChanged;
+  std::function<void(IEngineSiteManager* Sender, TAccount* Account, int32_t TroubleID, int32_t ItemID,
+                     const TEventRec& Trouble)>
+      OnAddTroubleToEventForm;
+  std::function<void(IEngineSiteManager* Sender, TAccount* Account, int32_t TroubleID, int32_t ItemID)>
+      OnRemoveTroubleFromEventForm;
+  // Fills RTGList from the store for the panel information; Found tells whether it did.
+  std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo, bool& Found,
+                     panel::TRecordTypeGroupList& RTGList)>
+      OnGetAllRecordType;
+  std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo)> OnMonitoringStatus;
+
+ private:
+  panel::TModuleDefaultList FModuleDefaultList;  // empty
+};
+
+// The registered site manager, or the neutral stand-in while none is registered.
+IEngineSiteManager& GetSiteManager();
+// Registers the process's site manager (null: back to the stand-in). Not owned.
+void RegisterSiteManager(IEngineSiteManager* SiteManager);
+
+}  // namespace comm
