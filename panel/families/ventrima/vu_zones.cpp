@@ -17,14 +17,6 @@ namespace {
 
 constexpr size_t kLabelBytes = 16;
 
-TLabelCodec VULabelCodec(const THalvion_Panel& Panel) {
-  TLabelCodec codec;
-  codec.Map = &Panel.CharsetMap();
-  codec.CodePage = Panel.CodePage();
-  codec.UseMap = true;
-  return codec;
-}
-
 uint8_t OptionsByte(const TKRNZoneOptions& Options) {
   uint8_t b = 0;
   if (Options.AutoShutdown()) b |= 1;
@@ -57,6 +49,14 @@ TZoneAlarmType AlarmTypeOf(uint8_t Byte) {
 }  // namespace
 
 // ---- Field access -------------------------------------------------------------------------------
+
+TLabelCodec TVentrimaPanel_VU::LabelCodec() const {
+  TLabelCodec codec;
+  codec.Map = &CharsetMap();
+  codec.CodePage = CodePage();
+  codec.UseMap = true;
+  return codec;
+}
 
 int32_t TVentrimaPanel_VU::ReadField(const TVentrimaField& Field, uint32_t ItemNo, TValuesArray& Values) {
   if (!Field.VUMap) return 0;
@@ -188,7 +188,7 @@ void TVentrimaPanel_VU::FillZoneAlarmTypes() {
 
 void TVentrimaPanel_VU::FillZoneLabels() {
   TValuesArray values(kLabelBytes, 0);
-  const TLabelCodec codec = VULabelCodec(*this);
+  const TLabelCodec codec = LabelCodec();
   for (uint32_t n = 1; n <= static_cast<uint32_t>(ZoneCount()); ++n) {
     ReadField(fields::kZoneLabel, n, values);
     if (TPanelZone* zone = FZoneList->GetItem(static_cast<int>(n - 1)))
@@ -253,7 +253,7 @@ void TVentrimaPanel_VU::SetZoneLabel(int32_t ZoneNo, const std::string& Value) {
   if (label == zone->ZoneLabel()) return;
   zone->SetZoneLabel(label);
   TValuesArray bytes(kLabelBytes, ' ');
-  EncodeLabel(Value, bytes, VULabelCodec(*this));
+  EncodeLabel(Value, bytes, LabelCodec());
   WriteField(fields::kZoneLabel, static_cast<uint32_t>(ZoneNo), bytes);
 }
 
