@@ -16,7 +16,8 @@ switches, hardware inputs and report codes placed by the field layouts written o
 their *_edited.bin versions hold the same image after the edits the panel tests make through
 the list setters (see PROGRAMMING and EDITS). The access images (vu_access.bin, ola_access.bin)
 hold chosen doors, access levels, access schedules and holidays, with their edited versions
-(see ACCESS and ACCESS_EDITS)."""
+(see ACCESS and ACCESS_EDITS); the access part of vu_access.bin seeds the access-image fuzz
+target (access_image_fuzz/)."""
 import os
 
 VU_FIELDS = [
@@ -706,6 +707,11 @@ def main():
     for name, image in images.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(image)
+    # The seed of the access-image fuzz target: the access part of the VU access image.
+    seeds = os.path.join(os.path.dirname(os.path.abspath(__file__)), "access_image_fuzz")
+    os.makedirs(seeds, exist_ok=True)
+    with open(os.path.join(seeds, "golden_access.bin"), "wb") as f:
+        f.write(images["vu_access.bin"][13244:14376])
 
 
 if __name__ == "__main__":
