@@ -250,9 +250,11 @@ void HandEditedLists(TVentrimaPanel_VU& p, int First) {
   doors.GetItem(1)->SetDoorSerialNo("A");
   doors.GetItem(1)->SetDoorLabel(u"STORE");
   doors.GetItem(0)->SetAccessModes(TAccessModes{TAccessMode::amOr});
+  doors.GetItem(2)->SetUsed(false);
   TDoorGroupList groups;
   groups.CopyList(p.DoorGroupList());
   groups.GetItem(First)->SetDoorList(Lines({"3", "17", "40", "0", "-2", "17"}));
+  groups.GetItem(First + 1)->SetUsed(false);
   TAccessScheduleList schedules;
   schedules.Assign(*p.AccessScheduleList());
   auto* s32 = dynamic_cast<TPanelAccessSchedule*>(schedules.GetItem(First + 31));
@@ -275,6 +277,11 @@ void HandEditedLists(TVentrimaPanel_VU& p, int First) {
   p.SetHolidayList(&holidays);
 }
 
+// The one-byte used flags of the data stream (group 65536): S_OK for 1, S_FALSE for 0.
+int32_t Flag(TVentrimaPanel_VU& p, uint32_t RecordType, uint32_t RecordNo) {
+  return p.DSMan()->GetRecord(RecordType, RecordNo, 65536);
+}
+
 TEST(VUAccessControl, TheGoldenImageReadsAndEditedListsWriteTheEditedImage) {
   VUPtr panel = FilledVU(ReadFixture("vu_access.bin"));
   ASSERT_TRUE(panel);
@@ -287,6 +294,11 @@ TEST(VUAccessControl, TheGoldenImageReadsAndEditedListsWriteTheEditedImage) {
   HandEditedLists(p, 0);
   EXPECT_TRUE(FileImage(p) == ReadFixture("vu_access_edited.bin"));
   EXPECT_EQ(p.DoorList()->GetItem(1)->DoorSerialNo(), "0000000A");
+  EXPECT_FALSE(p.DoorList()->GetItem(2)->Used());
+  EXPECT_EQ(Flag(p, kVUDoorUsedRecordType, 1), S_OK);
+  EXPECT_EQ(Flag(p, kVUDoorUsedRecordType, 3), S_FALSE);
+  EXPECT_EQ(Flag(p, kDoorGroupUsedRecordType, 1), S_OK);
+  EXPECT_EQ(Flag(p, kDoorGroupUsedRecordType, 2), S_FALSE);
   // The inactive 25 December is cleared in the image and stays an active entry of the list.
   EXPECT_EQ(Holidays(*p.HolidayList()), "2028-02-29+ 2027-03-01+ 2027-04-30+ 2027-12-24+ 2027-12-25+");
 }
@@ -308,6 +320,11 @@ TEST(OLAAccessControl, TheGoldenImageReadsAndEditedListsWriteTheEditedImageAndRe
   EXPECT_TRUE(FileImage(p) == ReadFixture("ola_access_edited.bin"));
   EXPECT_TRUE(FileRecord(p) == FileImage(p));
   EXPECT_EQ(p.DoorList()->GetItem(1)->LCDDoorLabel().str(), "STORE           ");
+  // Door flags are the VU panel's; door-group flags are kept by both.
+  EXPECT_EQ(Flag(p, kVUDoorUsedRecordType, 3), E_FAIL);
+  EXPECT_EQ(Flag(p, kDoorGroupUsedRecordType, 1), S_OK);
+  EXPECT_EQ(Flag(p, kDoorGroupUsedRecordType, 2), S_FALSE);
+  EXPECT_FALSE(p.DoorGroupList()->GetItem(2)->Used());
 }
 
 // ---- Labels and permissions in the data stream --------------------------------------------------
