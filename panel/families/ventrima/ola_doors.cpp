@@ -43,30 +43,22 @@ void TVentrimaPanel_OLA::InitDoorsUsed() {
 }
 
 void TVentrimaPanel_OLA::FillDoorSerialNos() {
-  for (uint32_t n = 1; n <= DoorCount(); ++n) {
-    TValuesArray values(4, 0);
-    ReadField(fields::kDoorSerialNo, n, values);
-    TPanelDoor* door = Door(n);
-    if (!door) continue;
-    door->SetDoorSerialNo("");
-    SetSerialInSteps(values, [door](const std::string& Text) { door->SetDoorSerialNo(Text); });
-    door->SetUsed(IsValidSerialNo(door->DoorSerialNo()));
-  }
+  ReadDoorField(fields::kDoorSerialNo, 4, [](TPanelDoor& Item, const TValuesArray& Bytes) {
+    Item.SetDoorSerialNo("");
+    SetSerialInSteps(Bytes, [&Item](const std::string& Text) { Item.SetDoorSerialNo(Text); });
+    Item.SetUsed(IsValidSerialNo(Item.DoorSerialNo()));
+  });
 }
 
 void TVentrimaPanel_OLA::FillDoorLabels() {
   const TLabelCodec codec = LabelCodec();
-  for (uint32_t n = 1; n <= DoorCount(); ++n) {
-    TValuesArray values(kOLADoorLabelBytes, 0);
-    ReadField(fields::kDoorLabel, n, values);
-    TPanelDoor* door = Door(n);
-    if (!door) continue;
-    door->SetDoorLabel(u"");
+  ReadDoorField(fields::kDoorLabel, kOLADoorLabelBytes, [&codec](TPanelDoor& Item, const TValuesArray& Bytes) {
+    Item.SetDoorLabel(u"");
     TValuesArray lcd;
-    const std::string text = DecodeLabel(values, codec, true, &lcd);
-    door->SetLCDDoorLabel(foundation::AnsiString(std::string(lcd.begin(), lcd.end())));
-    door->SetDoorLabel(netmsg::Utf8ToWide(text));
-  }
+    const std::string text = DecodeLabel(Bytes, codec, true, &lcd);
+    Item.SetLCDDoorLabel(foundation::AnsiString(std::string(lcd.begin(), lcd.end())));
+    Item.SetDoorLabel(netmsg::Utf8ToWide(text));
+  });
 }
 
 void TVentrimaPanel_OLA::SetDoorUsed(uint32_t DoorNo, bool Used) {

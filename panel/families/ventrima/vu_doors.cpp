@@ -50,41 +50,38 @@ void TVentrimaPanel_VU::InitDoorsUsed() {
     if (TPanelDoor* door = Door(n)) door->SetUsed(true);
 }
 
-void TVentrimaPanel_VU::FillDoorSerialNos() {
+void TVentrimaPanel_VU::ReadDoorField(const TVentrimaField& Field, size_t Bytes,
+                                      const std::function<void(TPanelDoor&, const TValuesArray&)>& Use) {
   for (uint32_t n = 1; n <= DoorCount(); ++n) {
-    TValuesArray values(4, 0);
-    ReadField(fields::kDoorSerialNo, n, values);
-    TPanelDoor* door = Door(n);
-    if (!door) continue;
-    door->SetDoorSerialNo("");
-    SetSerialInSteps(values, [this, door](const std::string& Text) {
-      door->SetDoorSerialNo(Text);
-      GetModule(Text, door->AccessModule);
-    });
+    TValuesArray values(Bytes, 0);
+    ReadField(Field, n, values);
+    if (TPanelDoor* door = Door(n)) Use(*door, values);
   }
+}
+
+void TVentrimaPanel_VU::FillDoorSerialNos() {
+  ReadDoorField(fields::kDoorSerialNo, 4, [this](TPanelDoor& Item, const TValuesArray& Bytes) {
+    Item.SetDoorSerialNo("");
+    SetSerialInSteps(Bytes, [this, &Item](const std::string& Text) {
+      Item.SetDoorSerialNo(Text);
+      GetModule(Text, Item.AccessModule);
+    });
+  });
 }
 
 void TVentrimaPanel_VU::FillDoorLabels() {
   const TLabelCodec codec = LabelCodec();
-  for (uint32_t n = 1; n <= DoorCount(); ++n) {
-    TValuesArray values(kVUDoorLabelBytes, 0);
-    ReadField(fields::kDoorLabel, n, values);
-    TPanelDoor* door = Door(n);
-    if (!door) continue;
-    door->SetDoorLabel(u"");
-    door->SetDoorLabel(netmsg::Utf8ToWide(DecodeLabel(values, codec, true)));
-  }
+  ReadDoorField(fields::kDoorLabel, kVUDoorLabelBytes, [&codec](TPanelDoor& Item, const TValuesArray& Bytes) {
+    Item.SetDoorLabel(u"");
+    Item.SetDoorLabel(netmsg::Utf8ToWide(DecodeLabel(Bytes, codec, true)));
+  });
 }
 
 void TVentrimaPanel_VU::FillDoorAccessModes() {
-  for (uint32_t n = 1; n <= DoorCount(); ++n) {
-    TValuesArray values(1, 0);
-    ReadField(fields::kDoorMode, n, values);
-    TPanelDoor* door = Door(n);
-    if (!door) continue;
-    door->SetAccessModes(TAccessModes{});
-    door->SetAccessModes(TAccessModes::FromBits(static_cast<uint8_t>(values[0] & 0x1F)));
-  }
+  ReadDoorField(fields::kDoorMode, 1, [](TPanelDoor& Item, const TValuesArray& Bytes) {
+    Item.SetAccessModes(TAccessModes{});
+    Item.SetAccessModes(TAccessModes::FromBits(static_cast<uint8_t>(Bytes[0] & 0x1F)));
+  });
 }
 
 // ---- Door writers -------------------------------------------------------------------------------

@@ -517,6 +517,9 @@ class TVentrimaPanel_VU : public TAccessPanel {
   virtual TLabelCodec LabelCodec() const;
   // Door DoorNo (1 to the door count), or nullptr.
   TPanelDoor* Door(uint32_t DoorNo) const;
+  // Item n of Field (Bytes long) handed to Use with door n, for every door.
+  void ReadDoorField(const TVentrimaField& Field, size_t Bytes,
+                     const std::function<void(TPanelDoor&, const TValuesArray&)>& Use);
   // One door of a given list through the four door writers, by its DoorNo.
   void WriteDoor(const TPanelDoor& Item);
   // The door group of access level Level (1 to 15): the Level-th group here, the group

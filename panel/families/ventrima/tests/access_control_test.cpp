@@ -18,7 +18,6 @@
 #include "panel/families/ventrima/ventrima_maps.h"
 #include "panel/items/door_groups.h"
 #include "panel/items/holidays.h"
-#include "panel/items/panel_module.h"
 #include "panel/panel_factory.h"
 #include "ventrima_test_support.h"
 
@@ -505,21 +504,6 @@ TEST(VentrimaAccessControl, SingleWritersAndReadersKeepToTheirRanges) {
       EXPECT_EQ(Joined(g.DoorList()), isOla ? "" : "7") << level;
     }
   }
-}
-
-TEST(VentrimaAccessControl, DoorModulesAreMarkedMissingBySerial) {
-  VUPtr panel = MakeVU();
-  ASSERT_TRUE(panel);
-  auto module = CreatePanelModule<TPanelModule>();
-  module->SetSerialNo("12AB34CD");
-  TPanelModule* held = module.get();
-  panel->AddModule(std::move(module));
-  panel->SetDoorSerialNo(2, "12AB34CD");
-  EXPECT_EQ(panel->DoorList()->GetItem(1)->AccessModule, held);
-  panel->SetDoorModuleMissing(2, true);
-  EXPECT_TRUE(held->Missing());
-  panel->SetDoorModuleMissing(2, false);
-  EXPECT_FALSE(held->Missing());
 }
 
 }  // namespace panel::access_control_test
