@@ -362,6 +362,9 @@ TEST(OLAAccessControl, LabelsAndPermissionsSurviveSavingTheirRecordTypes) {
   p.SetAccessPermissionList(&permissions);
   EXPECT_EQ(permissions.Count(), 0);
   ASSERT_EQ(p.AccessPermissionList()->Count(), 4);
+  // The panel's own list handed back is stored as it is.
+  p.SetAccessPermissionList(p.AccessPermissionList());
+  ASSERT_EQ(p.AccessPermissionList()->Count(), 4);
 
   // Saved record type by record type and read by a fresh panel.
   std::map<uint32_t, std::string> saved;
