@@ -436,7 +436,6 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
                      const std::function<void(TOLAZone&)>& Set);
   void WriteIPList(TSpecialReportCodesList* Own, TSpecialReportCodesList* Value);
   TPanelKeySwitch* KeySwitch(uint32_t No) const;
-  TLabelCodec LabelCodec() const override;
   TPanelDoorGroup* DoorGroupOfLevel(uint32_t Level) const override;
   TPanelAccessSchedule* AccessScheduleOf(uint32_t ScheduleNo) const override;
 
@@ -461,6 +460,7 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   // image); false when the fetch failed.
   bool LoadImageRecord(bool AlsoDevice);
   void RebuildPseudoRecords();
+  TLabelCodec LabelCodec() const;
   void FreeOwnSpecialLists();
 
   std::unique_ptr<TOLAHiddenSectionList> FHiddenSectionList;

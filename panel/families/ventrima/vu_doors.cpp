@@ -9,6 +9,8 @@
 #include "foundation/errors.h"
 #include "foundation/format_settings.h"
 #include "netmsg/published_properties.h"
+#include "panel/eeprom_fields.h"
+#include "panel/families/ventrima/vu_label_codec.h"
 #include "panel/families/ventrima/vu_panel.h"
 #include "panel/items/door_groups.h"
 #include "panel/items/panel_module.h"
@@ -70,7 +72,7 @@ void TVentrimaPanel_VU::FillDoorSerialNos() {
 }
 
 void TVentrimaPanel_VU::FillDoorLabels() {
-  const TLabelCodec codec = LabelCodec();
+  const TLabelCodec codec = ventrima::VULabelCodec(*this);
   ReadDoorField(fields::kDoorLabel, kVUDoorLabelBytes, [&codec](TPanelDoor& Item, const TValuesArray& Bytes) {
     Item.SetDoorLabel(u"");
     Item.SetDoorLabel(netmsg::Utf8ToWide(DecodeLabel(Bytes, codec, true)));
@@ -120,7 +122,7 @@ void TVentrimaPanel_VU::SetDoorLabel(uint32_t DoorNo, const std::string& Value) 
   if (door->DoorLabel() == label) return;
   door->SetDoorLabel(label);
   TValuesArray bytes(kVUDoorLabelBytes, ' ');
-  EncodeLabel(Value, bytes, LabelCodec());
+  EncodeLabel(Value, bytes, ventrima::VULabelCodec(*this));
   WriteField(fields::kDoorLabel, DoorNo, bytes);
 }
 

@@ -27,7 +27,6 @@
 #include <span>
 #include <string>
 
-#include "panel/eeprom_fields.h"
 #include "panel/eeprom_map.h"
 #include "panel/families/ventrima/access_panel.h"
 #include "panel/families/ventrima/ventrima_fields.h"
@@ -513,8 +512,6 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // type before the options.
   void WriteZone(const TPanelZone& Item, bool AlarmTypeFirst);
 
-  // The codec of the panel's LCD labels.
-  virtual TLabelCodec LabelCodec() const;
   // Door DoorNo (1 to the door count), or nullptr.
   TPanelDoor* Door(uint32_t DoorNo) const;
   // Item n of Field (Bytes long) handed to Use with door n, for every door.

@@ -7,6 +7,7 @@
 #include "netmsg/published_properties.h"
 #include "panel/families/ventrima/ventrima_maps.h"
 #include "panel/eeprom_fields.h"
+#include "panel/families/ventrima/vu_label_codec.h"
 #include "panel/families/ventrima/vu_panel.h"
 
 namespace panel {
@@ -50,10 +51,10 @@ TZoneAlarmType AlarmTypeOf(uint8_t Byte) {
 
 // ---- Field access -------------------------------------------------------------------------------
 
-TLabelCodec TVentrimaPanel_VU::LabelCodec() const {
+TLabelCodec ventrima::VULabelCodec(const THalvion_Panel& Panel) {
   TLabelCodec codec;
-  codec.Map = &CharsetMap();
-  codec.CodePage = CodePage();
+  codec.Map = &Panel.CharsetMap();
+  codec.CodePage = Panel.CodePage();
   codec.UseMap = true;
   return codec;
 }
@@ -188,7 +189,7 @@ void TVentrimaPanel_VU::FillZoneAlarmTypes() {
 
 void TVentrimaPanel_VU::FillZoneLabels() {
   TValuesArray values(kLabelBytes, 0);
-  const TLabelCodec codec = LabelCodec();
+  const TLabelCodec codec = ventrima::VULabelCodec(*this);
   for (uint32_t n = 1; n <= static_cast<uint32_t>(ZoneCount()); ++n) {
     ReadField(fields::kZoneLabel, n, values);
     if (TPanelZone* zone = FZoneList->GetItem(static_cast<int>(n - 1)))
@@ -253,7 +254,7 @@ void TVentrimaPanel_VU::SetZoneLabel(int32_t ZoneNo, const std::string& Value) {
   if (label == zone->ZoneLabel()) return;
   zone->SetZoneLabel(label);
   TValuesArray bytes(kLabelBytes, ' ');
-  EncodeLabel(Value, bytes, LabelCodec());
+  EncodeLabel(Value, bytes, ventrima::VULabelCodec(*this));
   WriteField(fields::kZoneLabel, static_cast<uint32_t>(ZoneNo), bytes);
 }
 
