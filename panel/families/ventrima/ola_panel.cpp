@@ -70,11 +70,6 @@ constexpr int kOLALabelLength = 16;
 constexpr int32_t kOLAZoneReportStartSection = 201;
 constexpr int kTextAccessRights = 405;
 
-// The access-schedule labels kept in the data stream.
-constexpr uint32_t kScheduleLabelRecordType = 69888;
-constexpr uint32_t kScheduleLabelRecordNo = 1;
-constexpr uint32_t kScheduleLabelGroup = 69890;
-
 constexpr const char* kModuleSerialMap = "Map_KRN_OLA_ModuleSN";
 constexpr const char* kModuleLabelMap = "Map_KRN_OLA_ModuleCodes_Labels";
 constexpr uint32_t kModuleLabelBytes = 16;
@@ -836,20 +831,6 @@ bool TVentrimaPanel_OLA::IsValidSerialNo(const std::string& SerialNo) {
   std::string text(TrimBlanks(SerialNo));
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return !text.empty() && text != "00000000" && text != "FFFFFFFF";
-}
-
-void TVentrimaPanel_OLA::LoadAccessScheduleLabels(TAccessScheduleList* List) {
-  if (!List) return;
-  TAccessScheduleList loaded;
-  if (!LoadListFromRecord(kScheduleLabelRecordType, kScheduleLabelRecordNo, loaded, kScheduleLabelGroup)) return;
-  for (int i = 0; i < List->Count(); ++i)
-    if (TPanelSchedule* schedule = List->GetItem(i)) schedule->SetScheduleLabel(u"");
-  for (int i = 0; i < loaded.Count(); ++i) {
-    TPanelSchedule* from = loaded.GetItem(i);
-    if (!from || from->No == 0) continue;
-    if (auto* target = dynamic_cast<TPanelSchedule*>(List->GetItemsWithNo(from->No - 1)))
-      target->SetScheduleLabel(from->ScheduleLabel());
-  }
 }
 
 }  // namespace panel

@@ -204,6 +204,42 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   void FillKeySwitchOptions() override;
   void FillKeySwitchArmingTypes() override;
 
+  // ---- Doors and door groups (ola_doors.cpp): level n is the group numbered n (group 0 is
+  // no level); the door-group labels live only in the door-group list record of the data
+  // stream (record type 69888, record 1, group 69889).
+  // The door's Used only; no record.
+  void SetDoorUsed(uint32_t DoorNo, bool Used) override;
+  // Bits 0 to 4 of Value, bits 5 to 7 zero.
+  void SetDoorAccessModes(uint32_t DoorNo, TAccessModes Value) override;
+  // Every door used exactly when its serial is valid (IsValidSerialNo).
+  void InitDoorsUsed() override;
+  // Also the 16 raw bytes as the LCD label; Arabic on code page 1256.
+  void FillDoorLabels() override;
+  // A door is used exactly when its serial read is valid.
+  void FillDoorSerialNos() override;
+  // The stored labels first, then each group numbered above 0 from its level.
+  void FillAccessLevels() override;
+  // Empties Group's doors first, also for a level that reads nothing.
+  void FillAccessLevel(uint32_t Level, TPanelDoorGroup* Group) override;
+  // Always written, also a label equal to the door's.
+  void SetDoorLabel(uint32_t DoorNo, const std::string& Value) override;
+  // The one door through the four door writers; IsDefault is not used.
+  void SetDoor(TPanelDoor* tmpDoor, bool IsDefault) override;
+  // Stores the whole list (its labels), then each group numbered above 0: used flag, doors,
+  // label.
+  void SetDoorGroupList(TDoorGroupList* Value) override;
+  // The stored labels into valueList: the k-th stored group (from 0) labels group k; every
+  // label is emptied first. Nothing when the record is missing.
+  void GetDoorGroupLabel(TDoorGroupList* valueList);
+
+  // ---- Access schedules (ola_doors.cpp): the labels live only in the access-schedule list
+  // record (record type 69888, record 1, group 69890).
+  // The stored labels, then every schedule numbered 1 to 32 from its record.
+  void FillAccessSchedules() override;
+  // Stores the whole list (its labels), then writes each schedule marked changed, whose
+  // label the panel's schedule at the same list position takes.
+  void SetAccessScheduleList(TAccessScheduleList* Value) override;
+
   // ---- Hardware inputs (ola_inputs.cpp).
   void FillHardwareInputGroup() override;
   // Inputs of the pairs the given list holds whole get their wiring byte, and their
@@ -400,6 +436,8 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
                      const std::function<void(TOLAZone&)>& Set);
   void WriteIPList(TSpecialReportCodesList* Own, TSpecialReportCodesList* Value);
   TPanelKeySwitch* KeySwitch(uint32_t No) const;
+  TPanelDoorGroup* DoorGroupOfLevel(uint32_t Level) const override;
+  TPanelAccessSchedule* AccessScheduleOf(uint32_t ScheduleNo) const override;
 
   bool FSupportRemoteControlPattern_OLA_150 = false;
   bool FSupportRemoteControlPattern_OLA45_889_V210 = false;

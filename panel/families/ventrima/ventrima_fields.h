@@ -101,5 +101,20 @@ inline constexpr TVentrimaField kInputSpeed{"Map_Ventrima_Input_Speeds", "Map_KR
 inline constexpr TVentrimaField kInputWiring{nullptr, "Map_KRN_OLA_889_V260_EOL_ATZ_PER_ZONES", nullptr, 35, 2};
 inline constexpr TVentrimaField kInputResistor{nullptr, "Map_KRN_OLA_ResistorPatternInputs", nullptr, 35, 3};
 
+// Doors (record types 39 and 40, record = door number) and access levels (42, record = level).
+inline constexpr TVentrimaField kDoorSerialNo{"Map_Ventrima_Door_SerialNo", "Map_KRN_OLA_Door_SerialNo", nullptr, 39, 0};
+inline constexpr TVentrimaField kDoorMode{"Map_Ventrima_AccessDoorMode", "Map_KRN_OLA_AccessDoorMode", nullptr, 39, 1};
+inline constexpr TVentrimaField kDoorLabel{"Map_Ventrima_AccessDoor_Labels", "Map_KRN_OLA_AccessDoor_Labels", nullptr,
+                                           40, 0};
+inline constexpr TVentrimaField kAccessLevel{"Map_Ventrima_AccessLevels", "Map_KRN_OLA_AccessLevels", nullptr, 42, 0};
+
+// Access schedules and their backup links (record type 41, record = schedule number), and
+// the holiday bitmap of each month (43, record = month).
+inline constexpr TVentrimaField kAccessSchedule{"Map_Ventrima_AccessSchedules", "Map_KRN_OLA_AccessSchedules", nullptr,
+                                                41, 0};
+inline constexpr TVentrimaField kScheduleLink{"Map_VentrimaScheduleLink", "Map_KRN_OLA_ScheduleLink", nullptr, 41, 1};
+inline constexpr TVentrimaField kAccessHolidays{"Map_Ventrima_AccessHolidays", "Map_KRN_OLA_AccessHolidays", nullptr,
+                                                43, 0};
+
 }  // namespace ventrima_fields
 }  // namespace panel

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "panel/eeprom_map.h"
@@ -62,6 +63,9 @@ class TPanelHoliday;
 // The record types of the in-use markers kept in the data stream (group kVUUsedFlagGroup).
 inline constexpr uint32_t kVUZoneUsedRecordType = 0;
 inline constexpr uint32_t kVUAccessScheduleUsedRecordType = 7;
+inline constexpr uint32_t kVUDoorUsedRecordType = 5;
+// Door groups: the same marker on the VU and the OLA panels.
+inline constexpr uint32_t kDoorGroupUsedRecordType = 65538;
 inline constexpr uint32_t kVUUsedFlagGroup = 65536;
 
 class TVentrimaPanel_VU : public TAccessPanel {
@@ -183,6 +187,28 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // Positions both lists have: the speed, name, doubling flag and number of each input.
   void SetHardwareInputList(THardwareInputList* Value) override;
 
+  // ---- Doors, door groups and access permissions (vu_doors.cpp). Door n is item n - 1 of the
+  // door list; access level k is the k-th door group (the group numbered k, see the head of
+  // this file). Writers take doors 1 to the door count and levels 1 to 15, and ignore others.
+  // Each door of Value through the four door writers, by its DoorNo.
+  void SetDoorList(TDoorList* Value) override;
+  // Each group of Value: its used flag, then its doors.
+  void SetDoorGroupList(TDoorGroupList* Value) override;
+  // The panel's permissions become Value's (which is left empty); the users of each changed
+  // one are brought in line; the whole list is stored (record type 65537, record 1).
+  void SetAccessPermissionList(TAccessPermissionList* Value) override;
+
+  // ---- Access schedules and holidays (vu_access_schedules.cpp). Schedules 1 to 32 have an
+  // image record (schedule_record.h) and a backup link byte; the holidays of month m are the
+  // 32 bits of month bitmap m (day d is bit d - 1). Holidays are dated in the year of LocalNow.
+  // Each schedule of Value marked changed: used flag, intervals, backup; the others stay.
+  void SetAccessScheduleList(TAccessScheduleList* Value) override;
+  // Clears every month bitmap and the holiday list, then sets each holiday of Value.
+  void SetHolidayList(THolidayList* Value) override;
+
+  // The local date and time whose year dates the holidays read or set.
+  std::function<platform::DateTime()> LocalNow = platform::Now;
+
   // ---- The VU panel's own operations, in their order. Those without a body here are
   // filled in by the units of their group; until then they do nothing.
   // Hands the schedule's two intervals to the six access-schedule writers.
@@ -254,21 +280,36 @@ class TVentrimaPanel_VU : public TAccessPanel {
   virtual void SetPGMFlexibleDeactivation(uint32_t Index, TFlexiblePGMDeactivation Value) {}
   virtual void SetPGMBaseTime(uint32_t Index, TBaseTime Value) {}
 
-  virtual void SetDoorUsed(uint32_t DoorNo, bool Used) {}
-  virtual void SetDoorSerialNo(uint32_t DoorNo, const std::string& Value) {}
-  virtual void SetDoorAccessModes(uint32_t DoorNo, TAccessModes Value) {}
-  virtual void SetDoorGroupDoors(TPanelDoorGroup* Value) {}
-  virtual void SetDoorModuleMissing(uint32_t DoorNo, bool Missing) {}
+  // Door writers. The used flag is also kept in the data stream (record type 5, record
+  // DoorNo). A serial is padded on the left with "0" to eight characters; its first eight give
+  // the four bytes, a longer text stays whole in the door.
+  virtual void SetDoorUsed(uint32_t DoorNo, bool Used);
+  virtual void SetDoorSerialNo(uint32_t DoorNo, const std::string& Value);
+  // Bits 0 to 4 of the mode byte; bits 5 to 7 keep what the image holds.
+  virtual void SetDoorAccessModes(uint32_t DoorNo, TAccessModes Value);
+  // The level Value's DoorGroupID names takes Value's doors (decimal lines; those outside 1 to
+  // the door count are left out of the bitmap). A line that is no number raises
+  // foundation::EConvertError before anything changes.
+  virtual void SetDoorGroupDoors(TPanelDoorGroup* Value);
+  // Every module whose serial is the door's gets Missing.
+  virtual void SetDoorModuleMissing(uint32_t DoorNo, bool Missing);
 
-  virtual void SetAccessHoliday(uint32_t Day, uint32_t Month, bool Value) {}
-  virtual bool IsAccessHoliday(uint32_t Day, uint32_t Month) { return false; }
-  virtual void SetAccessScheduleStartA(uint32_t ScheduleNo, platform::DateTime Value) {}
-  virtual void SetAccessScheduleEndA(uint32_t ScheduleNo, platform::DateTime Value) {}
-  virtual void SetAccessScheduleStartB(uint32_t ScheduleNo, platform::DateTime Value) {}
-  virtual void SetAccessScheduleEndB(uint32_t ScheduleNo, platform::DateTime Value) {}
-  virtual void SetAccessScheduleDaysA(uint32_t ScheduleNo, TDaysSchedules Value) {}
-  virtual void SetAccessScheduleDaysB(uint32_t ScheduleNo, TDaysSchedules Value) {}
-  virtual void SetAccessScheduleBackup(uint32_t ScheduleNo, uint32_t Value) {}
+  // Sets or clears the bit of Day in month Month and keeps the holiday list in step: an entry
+  // of that day and month becomes active, or a new active one is added (also when Value is
+  // false). A day no year has (30 February, 31 April ...) is refused: nothing changes.
+  virtual void SetAccessHoliday(uint32_t Day, uint32_t Month, bool Value);
+  // The bit of Day (1 to 32) in month Month (1 to 12); false outside them.
+  virtual bool IsAccessHoliday(uint32_t Day, uint32_t Month);
+  // The interval writers: schedules 1 to 32; the schedule's interval takes the value and its
+  // field of the record is written, the other bytes kept.
+  virtual void SetAccessScheduleStartA(uint32_t ScheduleNo, platform::DateTime Value);
+  virtual void SetAccessScheduleEndA(uint32_t ScheduleNo, platform::DateTime Value);
+  virtual void SetAccessScheduleStartB(uint32_t ScheduleNo, platform::DateTime Value);
+  virtual void SetAccessScheduleEndB(uint32_t ScheduleNo, platform::DateTime Value);
+  virtual void SetAccessScheduleDaysA(uint32_t ScheduleNo, TDaysSchedules Value);
+  virtual void SetAccessScheduleDaysB(uint32_t ScheduleNo, TDaysSchedules Value);
+  // Backup numbers 0 to 32; a larger one changes nothing.
+  virtual void SetAccessScheduleBackup(uint32_t ScheduleNo, uint32_t Value);
 
   virtual void GetUserLabel(uint32_t UserNo, std::string& Label) {}
   virtual void SetUserSection(uint32_t UserNo, const std::string& Section) {}
@@ -363,21 +404,31 @@ class TVentrimaPanel_VU : public TAccessPanel {
   virtual void FillPGMFlexibleDeactivations() {}
   virtual void FillPGMBaseTimes() {}
 
-  virtual void InitDoorsUsed() {}
-  virtual void FillDoorLabels() {}
-  virtual void FillDoorSerialNos() {}
-  virtual void FillDoorAccessModes() {}
-  virtual void FillAccessLevels() {}
-  virtual void FillAccessLevel(uint32_t Level, TPanelDoorGroup* Group) {}
-  virtual void InitDoorGroupsUsed() {}
-  virtual void SetDoorGroupUsed(uint32_t GroupNo, bool Used) {}
+  // Door readers: every door used; labels, serials (each door asks for its module as its
+  // serial grows), modes.
+  virtual void InitDoorsUsed();
+  virtual void FillDoorLabels();
+  virtual void FillDoorSerialNos();
+  virtual void FillDoorAccessModes();
+  // Every group used; the k-th group's doors become those of level k.
+  virtual void FillAccessLevels();
+  // Adds the doors of level Level (1 to 15) to Group's, which are not cleared first.
+  virtual void FillAccessLevel(uint32_t Level, TPanelDoorGroup* Group);
+  virtual void InitDoorGroupsUsed();
+  // The group of level GroupNo (1 to 15) gets Used, kept in the data stream (record type 65538).
+  virtual void SetDoorGroupUsed(uint32_t GroupNo, bool Used);
 
-  virtual void FillAccessScheduleGroup() {}
-  virtual void InitAccessSchedulesUsed() {}
-  virtual void FillAccessSchedules() {}
-  virtual void FillAccessScheduleLinks() {}
-  virtual void FillAccessSchedule(uint32_t ScheduleNo, TPanelAccessSchedule* Schedule) {}
-  virtual void FillHolidays() {}
+  // InitAccessSchedulesUsed, FillAccessSchedules, FillAccessScheduleLinks.
+  virtual void FillAccessScheduleGroup();
+  virtual void InitAccessSchedulesUsed();
+  virtual void FillAccessSchedules();
+  virtual void FillAccessScheduleLinks();
+  // Schedule ScheduleNo's record into Schedule: 0 gives two empty intervals 00:00 to 00:00,
+  // a number above 32 reads nothing.
+  virtual void FillAccessSchedule(uint32_t ScheduleNo, TPanelAccessSchedule* Schedule);
+  // A new holiday list: one active entry per set bit, numbered by its list position. 29
+  // February is dated in a leap year (this one, else the next); a day no year has is skipped.
+  virtual void FillHolidays();
 
   virtual void SetPhoneNumberUsed(uint32_t RecordNo, bool Used) {}
   virtual void SetAllPhoneNumbersUsed() {}
@@ -438,7 +489,8 @@ class TVentrimaPanel_VU : public TAccessPanel {
   virtual void SetDoor(TPanelDoor* tmpDoor, bool IsDefault);
   virtual void SetDoorGroup(TPanelDoorGroup* tmpDoorGroup, bool IsDefault);
   virtual void SetHoliday(TPanelHoliday* tmpHoliday);
-  virtual void SetDoorLabel(uint32_t DoorNo, const std::string& Value) {}
+  // A label equal to the door's writes nothing; a longer one is cut to 16 bytes.
+  virtual void SetDoorLabel(uint32_t DoorNo, const std::string& Value);
 
  protected:
   void CreateModelObjects() override;
@@ -459,6 +511,29 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // One zone of an edited list through the single writers; the OLA panels write the alarm
   // type before the options.
   void WriteZone(const TPanelZone& Item, bool AlarmTypeFirst);
+
+  // Door DoorNo (1 to the door count), or nullptr.
+  TPanelDoor* Door(uint32_t DoorNo) const;
+  // Item n of Field (Bytes long) handed to Use with door n, for every door.
+  void ReadDoorField(const TVentrimaField& Field, size_t Bytes,
+                     const std::function<void(TPanelDoor&, const TValuesArray&)>& Use);
+  // One door of a given list through the four door writers, by its DoorNo.
+  void WriteDoor(const TPanelDoor& Item);
+  // The door group of access level Level (1 to 15): the Level-th group here, the group
+  // numbered Level on the OLA panels; nullptr for any other level.
+  virtual TPanelDoorGroup* DoorGroupOfLevel(uint32_t Level) const;
+  // The access schedule of image record ScheduleNo (1 to 32): the ScheduleNo-th of the list
+  // here, the one numbered ScheduleNo on the OLA panels; nullptr for any other number.
+  virtual TPanelAccessSchedule* AccessScheduleOf(uint32_t ScheduleNo) const;
+  // Reads the record of schedule ScheduleNo (1 to 32), lets Edit change the schedule (nullptr
+  // when the list has none) and the record, and writes the record back whole.
+  void EditAccessScheduleRecord(uint32_t ScheduleNo,
+                                const std::function<void(TPanelAccessSchedule*, std::span<uint8_t>)>& Edit);
+  // Used flag, intervals and backup of one schedule of a given list, by its ScheduleID.
+  void WriteAccessSchedule(TPanelAccessSchedule& Schedule);
+  // The date of a holiday bit: Day of Month in the year of LocalNow, 29 February in the next
+  // leap year when this one is none; false for a day no year has.
+  bool HolidayDate(uint32_t Day, uint32_t Month, platform::DateTime& Date) const;
 
   // Item ItemNo of Field through the panel's map table: the VU map here (nothing for an
   // OLA-only field); the OLA panels choose their map and mirror what they write.

@@ -7,6 +7,7 @@
 #include "netmsg/published_properties.h"
 #include "panel/families/ventrima/ventrima_maps.h"
 #include "panel/eeprom_fields.h"
+#include "panel/families/ventrima/vu_label_codec.h"
 #include "panel/families/ventrima/vu_panel.h"
 
 namespace panel {
@@ -16,14 +17,6 @@ namespace fields = ventrima_fields;
 namespace {
 
 constexpr size_t kLabelBytes = 16;
-
-TLabelCodec VULabelCodec(const THalvion_Panel& Panel) {
-  TLabelCodec codec;
-  codec.Map = &Panel.CharsetMap();
-  codec.CodePage = Panel.CodePage();
-  codec.UseMap = true;
-  return codec;
-}
 
 uint8_t OptionsByte(const TKRNZoneOptions& Options) {
   uint8_t b = 0;
@@ -57,6 +50,14 @@ TZoneAlarmType AlarmTypeOf(uint8_t Byte) {
 }  // namespace
 
 // ---- Field access -------------------------------------------------------------------------------
+
+TLabelCodec ventrima::VULabelCodec(const THalvion_Panel& Panel) {
+  TLabelCodec codec;
+  codec.Map = &Panel.CharsetMap();
+  codec.CodePage = Panel.CodePage();
+  codec.UseMap = true;
+  return codec;
+}
 
 int32_t TVentrimaPanel_VU::ReadField(const TVentrimaField& Field, uint32_t ItemNo, TValuesArray& Values) {
   if (!Field.VUMap) return 0;
@@ -188,7 +189,7 @@ void TVentrimaPanel_VU::FillZoneAlarmTypes() {
 
 void TVentrimaPanel_VU::FillZoneLabels() {
   TValuesArray values(kLabelBytes, 0);
-  const TLabelCodec codec = VULabelCodec(*this);
+  const TLabelCodec codec = ventrima::VULabelCodec(*this);
   for (uint32_t n = 1; n <= static_cast<uint32_t>(ZoneCount()); ++n) {
     ReadField(fields::kZoneLabel, n, values);
     if (TPanelZone* zone = FZoneList->GetItem(static_cast<int>(n - 1)))
@@ -253,7 +254,7 @@ void TVentrimaPanel_VU::SetZoneLabel(int32_t ZoneNo, const std::string& Value) {
   if (label == zone->ZoneLabel()) return;
   zone->SetZoneLabel(label);
   TValuesArray bytes(kLabelBytes, ' ');
-  EncodeLabel(Value, bytes, VULabelCodec(*this));
+  EncodeLabel(Value, bytes, ventrima::VULabelCodec(*this));
   WriteField(fields::kZoneLabel, static_cast<uint32_t>(ZoneNo), bytes);
 }
 

@@ -209,6 +209,11 @@ TEST(VUPanel, DoorsFindTheirModuleAndLoseItWhenTheModuleIsDeleted) {
   ASSERT_TRUE(door);
   door->SetDoorSerialNo("12AB34CD");
   EXPECT_EQ(door->AccessModule, held);
+  // The modules of the door's serial are marked missing and back.
+  panel->SetDoorModuleMissing(4, true);
+  EXPECT_TRUE(held->Missing());
+  panel->SetDoorModuleMissing(4, false);
+  EXPECT_FALSE(held->Missing());
   panel->DeleteModule(held);
   EXPECT_EQ(door->AccessModule, nullptr);
 }

@@ -14,7 +14,10 @@ under ventrima/.
 The programming images (vu_programming.bin, ola_programming.bin) hold chosen zones, key
 switches, hardware inputs and report codes placed by the field layouts written out below;
 their *_edited.bin versions hold the same image after the edits the panel tests make through
-the list setters (see PROGRAMMING and EDITS)."""
+the list setters (see PROGRAMMING and EDITS). The access images (vu_access.bin, ola_access.bin)
+hold chosen doors, access levels, access schedules and holidays, with their edited versions
+(see ACCESS and ACCESS_EDITS); the access part of vu_access.bin seeds the access-image fuzz
+target (access_image_fuzz/)."""
 import os
 
 VU_FIELDS = [
@@ -600,6 +603,82 @@ OLA_EDITS = OLA_LABELS + (
     [(27601, bytes([0x11])), (27726 + 11, bytes([0xDD]))])
 
 
+# ---- Doors, access levels, access schedules and holidays ------------------------------------------
+# The VU and the OLA layouts place them alike: door serials (4 bytes) from 13244, door modes from
+# 13372, door labels (16 bytes) from 13404, schedule records (10 bytes) from 13916, backup links
+# from 14236, access levels (4-byte door bitmaps) from 14268, month bitmaps (4 bytes) from 14328.
+
+def door_serial(n, serial):
+    return [(13244 + 4 * (n - 1), bytes(serial))]
+
+
+def door_mode(n, mode):
+    return [(13372 + n - 1, bytes([mode]))]
+
+
+def door_label(n, label_bytes):
+    return [(13404 + 16 * (n - 1), label_bytes)]
+
+
+def schedule(n, record):
+    return [(13916 + 10 * (n - 1), bytes(record))]
+
+
+def schedule_link(n, backup):
+    return [(14236 + n - 1, bytes([backup]))]
+
+
+def door_bitmap(doors):
+    bits = bytearray(4)
+    for d in doors:
+        bits[(d - 1) // 8] |= 1 << ((d - 1) % 8)
+    return bytes(bits)
+
+
+def access_level(k, doors):
+    return [(14268 + 4 * (k - 1), door_bitmap(doors))]
+
+
+def month_bitmap(m, days):
+    """Day 32 stands for the bit no day has (byte 3, bit 7)."""
+    return [(14328 + 4 * (m - 1), door_bitmap(days))]
+
+
+ACCESS = (
+    # Door 1: serial 0012ABFF, amOr and the keypad key with bits 5 to 7 set (0xE3), a label with
+    # a control byte; door 2: eight zero digits, card and code with both restrictions (0x1C);
+    # door 3: eight F digits.
+    door_serial(1, [0x00, 0x12, 0xAB, 0xFF]) + door_mode(1, 0xE3) +
+    door_label(1, b'MAIN\x1fENTRANCE'.ljust(16, b'\x00')) +
+    door_serial(2, [0, 0, 0, 0]) + door_mode(2, 0x1C) + door_serial(3, [0xFF] * 4) +
+    # Level 1: doors 1 and 17; level 15: doors 3 and 32.
+    access_level(1, [1, 17]) + access_level(15, [3, 32]) +
+    # Schedule 1: A 08:30 to 17:00 Monday to Friday, B from hour 24 (no time) to 23:59 on Sunday
+    # and holidays; backup 32. Schedule 32: A 00:00 to 23:59 Monday to Saturday, B 12:30 to
+    # 13:00 on holidays; backup 5.
+    schedule(1, [0x08, 0x1E, 0x11, 0x00, 0x3E, 0x18, 0x00, 0x17, 0x3B, 0x81]) + schedule_link(1, 32) +
+    schedule(32, [0x00, 0x00, 0x17, 0x3B, 0x7E, 0x0C, 0x1E, 0x0D, 0x00, 0x80]) + schedule_link(32, 5) +
+    # Holidays: 29 February, 1 March with the bit of day 32, 30 and 31 April, 25 December.
+    month_bitmap(2, [29]) + month_bitmap(3, [1, 32]) + month_bitmap(4, [30, 31]) + month_bitmap(12, [25]))
+
+# What the list setters of the tests change, on both classes: door 2 gets serial "A" and the
+# label STORE, door 1 the modes {amOr}; level 1 the lines 3, 17, 40, 0, -2, 17; schedule 32
+# (the only one marked changed) ends interval A at 18:00 and loses its backup; the holidays
+# become 29 February, 1 March, 30 April, 24 December and an inactive 25 December.
+ACCESS_EDITS = (
+    door_serial(2, [0, 0, 0, 0x0A]) + door_label(2, label('STORE')) + access_level(1, [3, 17]) +
+    [(13916 + 10 * 31 + 2, bytes([0x12, 0x00]))] + schedule_link(32, 0) +
+    month_bitmap(3, [1]) + month_bitmap(4, [30]) + month_bitmap(12, [24]))
+
+# The VU panel keeps bits 5 to 7 of a mode byte.
+VU_ACCESS_EDITS = ACCESS_EDITS + door_mode(1, 0xE1)
+
+# The OLA panel writes every door label again (control bytes become blanks) and every mode byte
+# with bits 5 to 7 zero.
+OLA_ACCESS_EDITS = ([(13404 + 16 * (n - 1), label('')) for n in range(1, 33)] + door_label(1, label('MAIN ENTRANCE')) +
+                    ACCESS_EDITS + door_mode(1, 0x01))
+
+
 def assemble(size, *writes):
     image = bytearray(size)
     for group in writes:
@@ -620,10 +699,19 @@ def main():
         "vu_programming_edited.bin": assemble(32472, VU_PROGRAMMING, VU_EDITS),
         "ola_programming.bin": assemble(131072, OLA_PROGRAMMING),
         "ola_programming_edited.bin": assemble(131072, OLA_PROGRAMMING, OLA_EDITS),
+        "vu_access.bin": assemble(32472, ACCESS),
+        "vu_access_edited.bin": assemble(32472, ACCESS, VU_ACCESS_EDITS),
+        "ola_access.bin": assemble(131072, ACCESS),
+        "ola_access_edited.bin": assemble(131072, ACCESS, OLA_ACCESS_EDITS),
     }
     for name, image in images.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(image)
+    # The seed of the access-image fuzz target: the access part of the VU access image.
+    seeds = os.path.join(os.path.dirname(os.path.abspath(__file__)), "access_image_fuzz")
+    os.makedirs(seeds, exist_ok=True)
+    with open(os.path.join(seeds, "golden_access.bin"), "wb") as f:
+        f.write(images["vu_access.bin"][13244:14376])
 
 
 if __name__ == "__main__":
