@@ -4,9 +4,11 @@
 #include "foundation/rtl_labels.h"
 #include "panel/items/pgm_event_catalogues.h"
 #include "panel/modules/keypads/keypad_map_list.h"
+#include "panel/modules/keypads/kvuj49_keypads.h"
 #include "panel/modules/mapped_fields.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 
 namespace panel {
@@ -114,23 +116,25 @@ void TKeypadModule::WriteFlagsByNumber(std::string_view Prefix, std::string_view
   for (size_t n = 1; n <= Field.size(); ++n) WriteFlag(NumberedKey(Prefix, n, Suffix), Field[n - 1]);
 }
 
-void TKeypadModule::ReadBitmap(std::string_view Key, std::vector<bool>& Field) {
+bool TKeypadModule::ReadBitmap(std::string_view Key, std::vector<bool>& Field, size_t First, size_t Count) {
   TValuesArray values;
-  for (size_t z = 0; z < Field.size(); ++z) {
-    if (ReadField(Key, values, static_cast<int32_t>(z / 8 + 1)) == 0 || values.empty()) return;
-    Field[z] = ((values[0] >> (z % 8)) & 1) != 0;
+  for (size_t k = 0; k < Count && First + k < Field.size(); ++k) {
+    if (ReadField(Key, values, static_cast<int32_t>(k / 8 + 1)) == 0 || values.empty()) return false;
+    Field[First + k] = ((values[0] >> (k % 8)) & 1) != 0;
   }
+  return true;
 }
 
-void TKeypadModule::WriteBitmap(std::string_view Key, const std::vector<bool>& Field) {
+bool TKeypadModule::WriteBitmap(std::string_view Key, const std::vector<bool>& Field, size_t First, size_t Count) {
   TValuesArray values;
-  for (size_t z = 0; z < Field.size(); ++z) {
-    const auto index = static_cast<int32_t>(z / 8 + 1);
-    if (ReadField(Key, values, index) == 0 || values.empty()) return;
-    const auto bit = static_cast<uint8_t>(1u << (z % 8));
-    values[0] = Field[z] ? static_cast<uint8_t>(values[0] | bit) : static_cast<uint8_t>(values[0] & ~bit);
+  for (size_t k = 0; k < Count && First + k < Field.size(); ++k) {
+    const auto index = static_cast<int32_t>(k / 8 + 1);
+    if (ReadField(Key, values, index) == 0 || values.empty()) return false;
+    const auto bit = static_cast<uint8_t>(1u << (k % 8));
+    values[0] = Field[First + k] ? static_cast<uint8_t>(values[0] | bit) : static_cast<uint8_t>(values[0] & ~bit);
     WriteField(Key, values, index);
   }
+  return true;
 }
 
 namespace {
@@ -173,6 +177,39 @@ void TKeypadModule::WriteUnlockSchedule(std::string_view StartKey, std::string_v
                                         std::string_view DaysKey, const TIntervalSchedule& Schedule) {
   WriteTimes(StartKey, StopKey, Schedule);
   WriteByte(DaysKey, BitSetToByte(Schedule.DaysSchedules()));
+}
+
+namespace {
+
+// Restores a manager's images and file type when it goes out of scope, whatever happened
+// meanwhile.
+class TManagerRestorer {
+ public:
+  explicit TManagerRestorer(TEEpromManager& Manager) : FManager(Manager), FSaved(0) { FSaved.Assign(Manager); }
+  ~TManagerRestorer() { FManager.Assign(FSaved); }
+  TManagerRestorer(const TManagerRestorer&) = delete;
+  TManagerRestorer& operator=(const TManagerRestorer&) = delete;
+
+ private:
+  TEEpromManager& FManager;
+  TEEpromManager FSaved;
+};
+
+}  // namespace
+
+bool TKeypadModule::ReadDefaultImage(const std::function<void()>& Read) {
+  TManagerRestorer restorer(EepromManager());
+  EepromManager().SetEEpromFileType(TEEpromFileType::eeFile);
+  GetDefaultEeprom(EepromManager().EEpromFile());
+  if (EepromManager().EEpromFile().Size() == 0) return false;
+  Read();
+  return true;
+}
+
+void TKeypadModule::CopyTextsToDefaults(std::initializer_list<TModuleMessageList*> Lists) {
+  for (TModuleMessageList* list : Lists)
+    for (int k = 0; k < list->Count(); ++k)
+      if (TModuleMessage* message = list->GetItem(k)) message->SetDefaultText(message->Text());
 }
 
 // ---- The door of the reader keypads ---------------------------------------------------------------
@@ -267,11 +304,28 @@ void TKeypadModule::WriteDoor(std::string_view Prefix, const TKeypadDoor& Door, 
 // Hebrew runs turned back after reading, and nothing else reorders them, so that a label
 // written and read again is the label given.
 
+namespace {
+
+// The character of each LCD byte as FindCharInCharsetMap gives it (the first entry of the
+// map holding the byte; entry 0, or none, a space), without its scan per byte.
+std::array<uint8_t, 256> CharactersOfLcdBytes(const foundation::TCharsetMap& Map) {
+  std::array<uint8_t, 256> characters;
+  characters.fill(32);
+  for (size_t i = Map.size(); i-- > 0;) characters[Map[i]] = static_cast<uint8_t>(i);
+  for (uint8_t& c : characters)
+    if (c == 0) c = 32;
+  return characters;
+}
+
+}  // namespace
+
 void TKeypadModule::ReadMessages(TModuleMessageList& List, const std::string& MapString, int32_t Length,
                                  int32_t First, int64_t Count, bool SetMaxLength) {
   if (Length <= 0 || First < 0) return;
   const size_t size = static_cast<size_t>(std::max<int32_t>(Length, MapByteCount(MapString)));
   TValuesArray values;
+  // FindCharInCharsetMap's answer for every LCD byte, once for the whole list.
+  const std::array<uint8_t, 256> characters = CharactersOfLcdBytes(CharsetMap());
   for (int64_t k = 0; k < Count; ++k) {
     const int64_t item = First + k;
     if (item >= List.Count()) return;
@@ -279,8 +333,7 @@ void TKeypadModule::ReadMessages(TModuleMessageList& List, const std::string& Ma
     if (MapString.empty() || EepromManager().GetEEpromMapByte(MapString, values, static_cast<int32_t>(k + 1), false) == 0)
       return;
     foundation::AnsiString text;
-    for (int32_t i = 0; i < Length && i < 255; ++i)
-      text.push_back(static_cast<char>(foundation::FindCharInCharsetMap(values[static_cast<size_t>(i)], CharsetMap())));
+    for (int32_t i = 0; i < Length && i < 255; ++i) text.push_back(static_cast<char>(characters[values[static_cast<size_t>(i)]]));
     TModuleMessage* message = List.GetItem(static_cast<int>(item));
     if (!message) continue;
     if (SetMaxLength && message->MaxLength() != static_cast<uint32_t>(Length))
@@ -379,7 +432,6 @@ constexpr TKeypadBand kKeypadBands[] = {
     {214, 0, kAnyLast, "TJ833Pus_V1_00"},
     {18, 0, kAnyLast, "TKRN875"},
     {19, 0, kAnyLast, "TKRN882"},
-    {20, 0, kAnyLast, "TJ49C"},
     {23, 0x100, 0x129, "TKRN833_V1_00"},
     {23, 0, kAnyLast, "TKRN833_V1_30"},
     {26, 0x100, 0x119, "TKRN1350AC_V1_00"},
@@ -423,7 +475,9 @@ TModulePtr MakeKeypadOfClass(const char* ClassName) {
 
 }  // namespace
 
-TModulePtr TKeypadModule::CreateKeypad(uint8_t AFamily, uint8_t Version, uint8_t Revision, uint32_t /*PanelId*/) {
+TModulePtr TKeypadModule::CreateKeypad(uint8_t AFamily, uint8_t Version, uint8_t Revision, uint32_t PanelId) {
+  // The J49C takes no version; its counts follow the panel, which it is made for.
+  if (AFamily == 20) return TJ49C::CreateJ49CKeypad(PanelId);
   const auto word = static_cast<uint16_t>(Version * 256 + Revision);
   const TKeypadBand* band = nullptr;
   for (const TKeypadBand& candidate : kKeypadBands)
