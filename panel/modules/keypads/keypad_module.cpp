@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <typeinfo>
 
 namespace panel {
 
@@ -116,10 +117,12 @@ void TKeypadModule::WriteFlagsByNumber(std::string_view Prefix, std::string_view
   for (size_t n = 1; n <= Field.size(); ++n) WriteFlag(NumberedKey(Prefix, n, Suffix), Field[n - 1]);
 }
 
+// Eight flags share a byte: it is read once for them (and written once after them), which
+// leaves the image as a read and a write per flag would.
 bool TKeypadModule::ReadBitmap(std::string_view Key, std::vector<bool>& Field, size_t First, size_t Count) {
   TValuesArray values;
   for (size_t k = 0; k < Count && First + k < Field.size(); ++k) {
-    if (ReadField(Key, values, static_cast<int32_t>(k / 8 + 1)) == 0 || values.empty()) return false;
+    if (k % 8 == 0 && (ReadField(Key, values, static_cast<int32_t>(k / 8 + 1)) == 0 || values.empty())) return false;
     Field[First + k] = ((values[0] >> (k % 8)) & 1) != 0;
   }
   return true;
@@ -129,10 +132,10 @@ bool TKeypadModule::WriteBitmap(std::string_view Key, const std::vector<bool>& F
   TValuesArray values;
   for (size_t k = 0; k < Count && First + k < Field.size(); ++k) {
     const auto index = static_cast<int32_t>(k / 8 + 1);
-    if (ReadField(Key, values, index) == 0 || values.empty()) return false;
+    if (k % 8 == 0 && (ReadField(Key, values, index) == 0 || values.empty())) return false;
     const auto bit = static_cast<uint8_t>(1u << (k % 8));
     values[0] = Field[First + k] ? static_cast<uint8_t>(values[0] | bit) : static_cast<uint8_t>(values[0] & ~bit);
-    WriteField(Key, values, index);
+    if (k % 8 == 7 || k + 1 == Count || First + k + 1 == Field.size()) WriteField(Key, values, index);
   }
   return true;
 }
@@ -181,24 +184,36 @@ void TKeypadModule::WriteUnlockSchedule(std::string_view StartKey, std::string_v
 
 namespace {
 
-// Restores a manager's images and file type when it goes out of scope, whatever happened
-// meanwhile.
-class TManagerRestorer {
+// Gives a manager its file image and file type back when it goes out of scope, whatever
+// happened meanwhile. Reading the default image changes nothing else of the manager (the
+// owner's handler fills the file image, the readers only read), so the file image is all
+// there is to keep; it is kept only when a handler is there to replace it.
+class TFileImageRestorer {
  public:
-  explicit TManagerRestorer(TEEpromManager& Manager) : FManager(Manager), FSaved(0) { FSaved.Assign(Manager); }
-  ~TManagerRestorer() { FManager.Assign(FSaved); }
-  TManagerRestorer(const TManagerRestorer&) = delete;
-  TManagerRestorer& operator=(const TManagerRestorer&) = delete;
+  TFileImageRestorer(TEEpromManager& Manager, bool KeepImage)
+      : FManager(Manager), FFileType(Manager.EEpromFileType()), FKeepImage(KeepImage) {
+    if (!KeepImage) return;
+    const TDSMemoryStream& image = Manager.EEpromFile();
+    FImage.assign(image.Memory(), image.Memory() + image.Size());
+  }
+  ~TFileImageRestorer() {
+    if (FKeepImage) FManager.EEpromFile().SetBytes(FImage.data(), FImage.size());
+    FManager.SetEEpromFileType(FFileType);
+  }
+  TFileImageRestorer(const TFileImageRestorer&) = delete;
+  TFileImageRestorer& operator=(const TFileImageRestorer&) = delete;
 
  private:
   TEEpromManager& FManager;
-  TEEpromManager FSaved;
+  TEEpromFileType FFileType;
+  bool FKeepImage;
+  std::vector<uint8_t> FImage;
 };
 
 }  // namespace
 
 bool TKeypadModule::ReadDefaultImage(const std::function<void()>& Read) {
-  TManagerRestorer restorer(EepromManager());
+  TFileImageRestorer restorer(EepromManager(), static_cast<bool>(OnGetDefaultEEprom));
   EepromManager().SetEEpromFileType(TEEpromFileType::eeFile);
   GetDefaultEeprom(EepromManager().EEpromFile());
   if (EepromManager().EEpromFile().Size() == 0) return false;
@@ -319,22 +334,80 @@ std::array<uint8_t, 256> CharactersOfLcdBytes(const foundation::TCharsetMap& Map
 
 }  // namespace
 
+namespace {
+
+// Where the items of a map string lie back to back as whole bytes, Length each: a string of
+// the plain form "count stride address mask" with count and stride Length and mask 255 gives
+// the address of item 1; any other form -1 (such lists go item by item).
+int64_t BackToBackAddress(const std::string& MapString, int32_t Length) {
+  int64_t fields[4] = {};
+  size_t n = 0;
+  size_t at = 0;
+  while (at < MapString.size()) {
+    if (MapString[at] == ' ') {
+      ++at;
+      continue;
+    }
+    if (n == 4) return -1;
+    int64_t value = 0;
+    size_t digits = 0;
+    for (; at < MapString.size() && MapString[at] != ' '; ++at, ++digits) {
+      if (MapString[at] < '0' || MapString[at] > '9' || digits > 9) return -1;
+      value = value * 10 + (MapString[at] - '0');
+    }
+    fields[n++] = value;
+  }
+  if (n != 4 || fields[0] != Length || fields[1] != Length || fields[3] != 255) return -1;
+  return fields[2];
+}
+
+// The map string of Bytes whole bytes from Address, read or written as one item.
+std::string BlockMap(int64_t Address, int64_t Bytes) {
+  return std::to_string(Bytes) + " 1 " + std::to_string(Address) + " 255";
+}
+
+// Message Index of List; the plain message class without the cost of a cast.
+TModuleMessage* MessageAt(const TModuleMessageList& List, int Index) {
+  foundation::THalvionObject* item = List.foundation::THalvionObjectList::GetItem(Index);
+  if (item && typeid(*item) == typeid(TModuleMessage)) return static_cast<TModuleMessage*>(item);
+  return dynamic_cast<TModuleMessage*>(item);
+}
+
+// The number of messages from First that a routine for Count messages reaches before the
+// list's end.
+int64_t MessagesInList(const TModuleMessageList& List, int64_t First, int64_t Count) {
+  return std::max<int64_t>(0, std::min<int64_t>(Count, static_cast<int64_t>(List.Count()) - First));
+}
+
+}  // namespace
+
 void TKeypadModule::ReadMessages(TModuleMessageList& List, const std::string& MapString, int32_t Length,
                                  int32_t First, int64_t Count, bool SetMaxLength) {
-  if (Length <= 0 || First < 0) return;
-  const size_t size = static_cast<size_t>(std::max<int32_t>(Length, MapByteCount(MapString)));
-  TValuesArray values;
+  if (Length <= 0 || First < 0 || MapString.empty()) return;
+  const int64_t count = MessagesInList(List, First, Count);
+  if (count == 0) return;
   // FindCharInCharsetMap's answer for every LCD byte, once for the whole list.
   const std::array<uint8_t, 256> characters = CharactersOfLcdBytes(CharsetMap());
-  for (int64_t k = 0; k < Count; ++k) {
-    const int64_t item = First + k;
-    if (item >= List.Count()) return;
-    values.assign(size, 0);
-    if (MapString.empty() || EepromManager().GetEEpromMapByte(MapString, values, static_cast<int32_t>(k + 1), false) == 0)
-      return;
+  // Labels that lie back to back are read as one block: the same bytes as item by item.
+  const int64_t address = BackToBackAddress(MapString, Length);
+  const size_t size = static_cast<size_t>(std::max<int32_t>(Length, MapByteCount(MapString)));
+  TValuesArray values;
+  if (address >= 0) {
+    values.assign(static_cast<size_t>(count * Length), 0);
+    if (EepromManager().GetEEpromMapByte(BlockMap(address, count * Length), values, 1, false) == 0) return;
+  }
+  for (int64_t k = 0; k < count; ++k) {
+    size_t from = 0;
+    if (address >= 0) {
+      from = static_cast<size_t>(k * Length);
+    } else {
+      values.assign(size, 0);
+      if (EepromManager().GetEEpromMapByte(MapString, values, static_cast<int32_t>(k + 1), false) == 0) return;
+    }
     foundation::AnsiString text;
-    for (int32_t i = 0; i < Length && i < 255; ++i) text.push_back(static_cast<char>(characters[values[static_cast<size_t>(i)]]));
-    TModuleMessage* message = List.GetItem(static_cast<int>(item));
+    for (int32_t i = 0; i < Length && i < 255; ++i)
+      text.push_back(static_cast<char>(characters[values[from + static_cast<size_t>(i)]]));
+    TModuleMessage* message = MessageAt(List, static_cast<int>(First + k));
     if (!message) continue;
     if (SetMaxLength && message->MaxLength() != static_cast<uint32_t>(Length))
       message->SetMaxLength(static_cast<uint32_t>(Length));
@@ -346,22 +419,30 @@ void TKeypadModule::ReadMessages(TModuleMessageList& List, const std::string& Ma
 void TKeypadModule::WriteMessages(TModuleMessageList& List, const std::string& MapString, int32_t Length,
                                   int32_t First, int64_t Count) {
   if (Length <= 0 || First < 0 || MapString.empty()) return;
+  const int64_t count = MessagesInList(List, First, Count);
+  if (count == 0) return;
+  // Labels that lie back to back are written as one block (a label without its message
+  // keeps the bytes the block read); item by item otherwise.
+  const int64_t address = BackToBackAddress(MapString, Length);
+  const std::string block = address >= 0 ? BlockMap(address, count * Length) : std::string();
   const size_t size = static_cast<size_t>(std::max<int32_t>(Length, MapByteCount(MapString)));
-  TValuesArray values(size, 32);
-  for (int64_t k = 0; k < Count; ++k) {
-    const int64_t item = First + k;
-    if (item >= List.Count()) return;
-    const TModuleMessage* message = List.GetItem(static_cast<int>(item));
+  TValuesArray values(address >= 0 ? static_cast<size_t>(count * Length) : size, 32);
+  if (address >= 0 && EepromManager().GetEEpromMapByte(block, values, 1, false) == 0) return;
+  for (int64_t k = 0; k < count; ++k) {
+    const TModuleMessage* message = MessageAt(List, static_cast<int>(First + k));
     if (!message) continue;
     foundation::AnsiString text = foundation::UnicodeToAnsiCP(message->Text(), CodePage);
     if (IsRightToLeft()) text = foundation::ReverseRightToLeftLabel(text);
-    for (size_t i = 0; i < size; ++i) {
+    const size_t from = address >= 0 ? static_cast<size_t>(k * Length) : 0;
+    const size_t bytes = address >= 0 ? static_cast<size_t>(Length) : size;
+    for (size_t i = 0; i < bytes; ++i) {
       uint8_t code = 32;
       if (i < static_cast<size_t>(Length) && i < text.size()) code = CharsetMap()[static_cast<uint8_t>(text[i])];
-      values[i] = code == 0 ? 32 : code;
+      values[from + i] = code == 0 ? 32 : code;
     }
-    EepromManager().SetEEpromMapByte(MapString, values, static_cast<int32_t>(k + 1));
+    if (address < 0) EepromManager().SetEEpromMapByte(MapString, values, static_cast<int32_t>(k + 1));
   }
+  if (address >= 0) EepromManager().SetEEpromMapByte(block, values, 1);
 }
 
 namespace {
