@@ -172,7 +172,7 @@ class TKeypadModule : public TPanelModule {
                          int32_t Length);
 
   // The keypad factory: the model and firmware class for a family byte, the module's
-  // version and revision and the panel's product id; nil for a family it does not know, a
+  // version and revision and the panel's product id (the J49C is made for the panel); nil for a family it does not know, a
   // version no class takes, or a class not registered (logged). The pickers of the guarded
   // models give nil when making the keypad raises.
   static TModulePtr CreateKeypad(uint8_t AFamily, uint8_t Version, uint8_t Revision, uint32_t PanelId);

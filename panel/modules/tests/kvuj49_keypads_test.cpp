@@ -16,11 +16,13 @@ using namespace keypad_test_support;
 
 // ---- Images against the goldens ------------------------------------------------------------------
 
+// Partition Partition on, zone chime 9 on and zone LastZone's set to LastOn, the options of
+// bytes 201 and 202, the volume, the timer (3 is stored as 5), language 2, both schedules.
 template <class K>
-void EditFirstLayout(K& k) {
-  k.SetPartition_Enabled(8, true);
+void EditFirstLayout(K& k, int Partition = 8, int LastZone = 96, bool LastOn = false) {
+  k.SetPartition_Enabled(Partition, true);
   k.SetZoneChime(9, true);
-  k.SetZoneChime(96, false);
+  k.SetZoneChime(LastZone, LastOn);
   k.SetDisplayExitDelay(true);
   k.SetKeypadTamper(true);
   k.SetZoneTroubleWarning(true);
@@ -208,24 +210,7 @@ const TGoldenModel kGoldenModels[] = {
     {"TJ49C", 20, 1, 0,
      [](TPanelModule& m) {
        auto& k = dynamic_cast<TJ49C&>(m);
-       k.SetPartition_Enabled(4, true);
-       k.SetZoneChime(9, true);
-       k.SetZoneChime(48, true);
-       k.SetDisplayExitDelay(true);
-       k.SetKeypadTamper(true);
-       k.SetZoneTroubleWarning(true);
-       k.SetVolume(9);
-       k.SetConfidentialModeTimer(3);
-       k.SetTimeFormat(TTimeFormat::tf_AMPM);
-       k.SetDateDisplayOption(TDateDisplayOption::tdo_ddmmyy);
-       k.SetLanguageNo(2);
-       TIntervalSchedule chime;
-       SetTimes(chime, At(7, 30), At(22, 5));
-       chime.SetDaysSchedules(ByteToBitSet(0x3E));
-       k.SetEnableChime1(&chime);
-       SetTimes(chime, At(6, 15), At(18, 45));
-       chime.SetDaysSchedules(ByteToBitSet(0x41));
-       k.SetEnableChime2(&chime);
+       EditFirstLayout(k, 4, 48, true);
        EditV2_20(k);
        EditJ49C(k);
        k.Messages()->ZoneMessages().GetItem(47)->SetText("LAST ZONE");
