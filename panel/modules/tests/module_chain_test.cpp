@@ -242,6 +242,12 @@ constexpr TChainRow kChain[] = {
     {16, 3, 0, 2, "TKVUJ49_V2_20"},
     // Versions 0 to 3 at the revisions that bound the bands.
     {16, 0, 19, 173, "TKVUJ49_V2_20"},
+    {16, 0, 20, 173, "TKVUJ49_V2_20"},
+    {16, 0, 29, 173, "TKVUJ49_V2_20"},
+    {16, 0, 30, 173, "TKVUJ49_V2_20"},
+    {16, 0, 39, 173, "TKVUJ49_V2_20"},
+    {16, 0, 40, 173, "TKVUJ49_V2_20"},
+    {16, 0, 99, 173, "TKVUJ49_V2_20"},
     {16, 0, 100, 173, "TKVUJ49_V2_20"},
     {16, 1, 19, 173, "TKVUJ49"},
     {16, 1, 20, 173, "TKVUJ49"},
