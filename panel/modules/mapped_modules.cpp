@@ -10,6 +10,7 @@
 #include "panel/modules/keypads/krn1350_keypads.h"
 #include "panel/modules/keypads/krn6_keypads.h"
 #include "panel/modules/keypads/krn_keypads.h"
+#include "panel/modules/keypads/kvuj49_keypads.h"
 #include "panel/modules/keypads/ola833_reader_keypads.h"
 
 namespace panel {
@@ -27,6 +28,14 @@ void RegisterMappedModules() {
         &TKRN1350AC::StaticClassInfo(), &TKRN1350AC_V1_00::StaticClassInfo(), &TKRN1350AC_V1_20::StaticClassInfo(),
         &TKRN1350AC_V2_00::StaticClassInfo(), &TKRN1350AC_V2_02::StaticClassInfo(),
         &TKRN1350AC_V2_03::StaticClassInfo(), &TKRN1350AC_V2_06::StaticClassInfo(), &TKRN6FRC::StaticClassInfo()})
+    netmsg::RegisterClass(*info);
+  // The KVU-J49 line and the J49C.
+  for (const netmsg::TClassInfo* info :
+       {&TKVUJ49_Messages::StaticClassInfo(), &TKVUJ49_V2_20_Messages::StaticClassInfo(),
+        &TKVUJ49_V3_00_Messages::StaticClassInfo(), &TSpecialEventObject::StaticClassInfo(),
+        &TSpecialEventList::StaticClassInfo(), &TKVUJ49::StaticClassInfo(), &TKVUJ49_V1_30::StaticClassInfo(),
+        &TKVUJ49_V1_40::StaticClassInfo(), &TKVUJ49_V2_20::StaticClassInfo(), &TKVUJ49_V3_00::StaticClassInfo(),
+        &TJ49C::StaticClassInfo()})
     netmsg::RegisterClass(*info);
   ModuleFactories().CreateAccessModule = &TAccessModule::CreateAccessModule;
   for (const netmsg::TClassInfo* info :

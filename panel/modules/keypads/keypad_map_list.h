@@ -1,7 +1,6 @@
-// The map list of the keypad unit: every programmable field of the KRN1350, KRN1350AC,
-// KRN833, KRN6 and KRN7XX keypads (and, as their models come, of the KVUJ49 and J49C
-// lines) with its map string, in the order the lines are filled: KVUJ49, J49C, KRN1350,
-// KRN1350AC, KRN833, KRN847X, KRN1310, KRN1390, KRN7XX. Constant rows, read-only, shared
+// The map list of the keypad unit: every programmable field of the KVUJ49, J49C, KRN1350,
+// KRN1350AC, KRN833, KRN6 and KRN7XX keypads with its map string, in the order the lines
+// are filled: KVUJ49, J49C, KRN1350, KRN1350AC, KRN833, KRN847X, KRN1310, KRN1390, KRN7XX. Constant rows, read-only, shared
 // without a lock.
 #pragma once
 

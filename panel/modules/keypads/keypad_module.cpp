@@ -4,10 +4,13 @@
 #include "foundation/rtl_labels.h"
 #include "panel/items/pgm_event_catalogues.h"
 #include "panel/modules/keypads/keypad_map_list.h"
+#include "panel/modules/keypads/kvuj49_keypads.h"
 #include "panel/modules/mapped_fields.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
+#include <typeinfo>
 
 namespace panel {
 
@@ -114,23 +117,27 @@ void TKeypadModule::WriteFlagsByNumber(std::string_view Prefix, std::string_view
   for (size_t n = 1; n <= Field.size(); ++n) WriteFlag(NumberedKey(Prefix, n, Suffix), Field[n - 1]);
 }
 
-void TKeypadModule::ReadBitmap(std::string_view Key, std::vector<bool>& Field) {
+// Eight flags share a byte: it is read once for them (and written once after them), which
+// leaves the image as a read and a write per flag would.
+bool TKeypadModule::ReadBitmap(std::string_view Key, std::vector<bool>& Field, size_t First, size_t Count) {
   TValuesArray values;
-  for (size_t z = 0; z < Field.size(); ++z) {
-    if (ReadField(Key, values, static_cast<int32_t>(z / 8 + 1)) == 0 || values.empty()) return;
-    Field[z] = ((values[0] >> (z % 8)) & 1) != 0;
+  for (size_t k = 0; k < Count && First + k < Field.size(); ++k) {
+    if (k % 8 == 0 && (ReadField(Key, values, static_cast<int32_t>(k / 8 + 1)) == 0 || values.empty())) return false;
+    Field[First + k] = ((values[0] >> (k % 8)) & 1) != 0;
   }
+  return true;
 }
 
-void TKeypadModule::WriteBitmap(std::string_view Key, const std::vector<bool>& Field) {
+bool TKeypadModule::WriteBitmap(std::string_view Key, const std::vector<bool>& Field, size_t First, size_t Count) {
   TValuesArray values;
-  for (size_t z = 0; z < Field.size(); ++z) {
-    const auto index = static_cast<int32_t>(z / 8 + 1);
-    if (ReadField(Key, values, index) == 0 || values.empty()) return;
-    const auto bit = static_cast<uint8_t>(1u << (z % 8));
-    values[0] = Field[z] ? static_cast<uint8_t>(values[0] | bit) : static_cast<uint8_t>(values[0] & ~bit);
-    WriteField(Key, values, index);
+  for (size_t k = 0; k < Count && First + k < Field.size(); ++k) {
+    const auto index = static_cast<int32_t>(k / 8 + 1);
+    if (k % 8 == 0 && (ReadField(Key, values, index) == 0 || values.empty())) return false;
+    const auto bit = static_cast<uint8_t>(1u << (k % 8));
+    values[0] = Field[First + k] ? static_cast<uint8_t>(values[0] | bit) : static_cast<uint8_t>(values[0] & ~bit);
+    if (k % 8 == 7 || k + 1 == Count || First + k + 1 == Field.size()) WriteField(Key, values, index);
   }
+  return true;
 }
 
 namespace {
@@ -173,6 +180,51 @@ void TKeypadModule::WriteUnlockSchedule(std::string_view StartKey, std::string_v
                                         std::string_view DaysKey, const TIntervalSchedule& Schedule) {
   WriteTimes(StartKey, StopKey, Schedule);
   WriteByte(DaysKey, BitSetToByte(Schedule.DaysSchedules()));
+}
+
+namespace {
+
+// Gives a manager its file image and file type back when it goes out of scope, whatever
+// happened meanwhile. Reading the default image changes nothing else of the manager (the
+// owner's handler fills the file image, the readers only read), so the file image is all
+// there is to keep; it is kept only when a handler is there to replace it.
+class TFileImageRestorer {
+ public:
+  TFileImageRestorer(TEEpromManager& Manager, bool KeepImage)
+      : FManager(Manager), FFileType(Manager.EEpromFileType()), FKeepImage(KeepImage) {
+    if (!KeepImage) return;
+    const TDSMemoryStream& image = Manager.EEpromFile();
+    FImage.assign(image.Memory(), image.Memory() + image.Size());
+  }
+  ~TFileImageRestorer() {
+    if (FKeepImage) FManager.EEpromFile().SetBytes(FImage.data(), FImage.size());
+    FManager.SetEEpromFileType(FFileType);
+  }
+  TFileImageRestorer(const TFileImageRestorer&) = delete;
+  TFileImageRestorer& operator=(const TFileImageRestorer&) = delete;
+
+ private:
+  TEEpromManager& FManager;
+  TEEpromFileType FFileType;
+  bool FKeepImage;
+  std::vector<uint8_t> FImage;
+};
+
+}  // namespace
+
+bool TKeypadModule::ReadDefaultImage(const std::function<void()>& Read) {
+  TFileImageRestorer restorer(EepromManager(), static_cast<bool>(OnGetDefaultEEprom));
+  EepromManager().SetEEpromFileType(TEEpromFileType::eeFile);
+  GetDefaultEeprom(EepromManager().EEpromFile());
+  if (EepromManager().EEpromFile().Size() == 0) return false;
+  Read();
+  return true;
+}
+
+void TKeypadModule::CopyTextsToDefaults(std::initializer_list<TModuleMessageList*> Lists) {
+  for (TModuleMessageList* list : Lists)
+    for (int k = 0; k < list->Count(); ++k)
+      if (TModuleMessage* message = list->GetItem(k)) message->SetDefaultText(message->Text());
 }
 
 // ---- The door of the reader keypads ---------------------------------------------------------------
@@ -267,21 +319,95 @@ void TKeypadModule::WriteDoor(std::string_view Prefix, const TKeypadDoor& Door, 
 // Hebrew runs turned back after reading, and nothing else reorders them, so that a label
 // written and read again is the label given.
 
+namespace {
+
+// The character of each LCD byte as FindCharInCharsetMap gives it (the first entry of the
+// map holding the byte; entry 0, or none, a space), without its scan per byte.
+std::array<uint8_t, 256> CharactersOfLcdBytes(const foundation::TCharsetMap& Map) {
+  std::array<uint8_t, 256> characters;
+  characters.fill(32);
+  for (size_t i = Map.size(); i-- > 0;) characters[Map[i]] = static_cast<uint8_t>(i);
+  for (uint8_t& c : characters)
+    if (c == 0) c = 32;
+  return characters;
+}
+
+}  // namespace
+
+namespace {
+
+// Where the items of a map string lie back to back as whole bytes, Length each: a string of
+// the plain form "count stride address mask" with count and stride Length and mask 255 gives
+// the address of item 1; any other form -1 (such lists go item by item).
+int64_t BackToBackAddress(const std::string& MapString, int32_t Length) {
+  int64_t fields[4] = {};
+  size_t n = 0;
+  size_t at = 0;
+  while (at < MapString.size()) {
+    if (MapString[at] == ' ') {
+      ++at;
+      continue;
+    }
+    if (n == 4) return -1;
+    int64_t value = 0;
+    size_t digits = 0;
+    for (; at < MapString.size() && MapString[at] != ' '; ++at, ++digits) {
+      if (MapString[at] < '0' || MapString[at] > '9' || digits > 9) return -1;
+      value = value * 10 + (MapString[at] - '0');
+    }
+    fields[n++] = value;
+  }
+  if (n != 4 || fields[0] != Length || fields[1] != Length || fields[3] != 255) return -1;
+  return fields[2];
+}
+
+// The map string of Bytes whole bytes from Address, read or written as one item.
+std::string BlockMap(int64_t Address, int64_t Bytes) {
+  return std::to_string(Bytes) + " 1 " + std::to_string(Address) + " 255";
+}
+
+// Message Index of List; the plain message class without the cost of a cast.
+TModuleMessage* MessageAt(const TModuleMessageList& List, int Index) {
+  foundation::THalvionObject* item = List.foundation::THalvionObjectList::GetItem(Index);
+  if (item && typeid(*item) == typeid(TModuleMessage)) return static_cast<TModuleMessage*>(item);
+  return dynamic_cast<TModuleMessage*>(item);
+}
+
+// The number of messages from First that a routine for Count messages reaches before the
+// list's end.
+int64_t MessagesInList(const TModuleMessageList& List, int64_t First, int64_t Count) {
+  return std::max<int64_t>(0, std::min<int64_t>(Count, static_cast<int64_t>(List.Count()) - First));
+}
+
+}  // namespace
+
 void TKeypadModule::ReadMessages(TModuleMessageList& List, const std::string& MapString, int32_t Length,
                                  int32_t First, int64_t Count, bool SetMaxLength) {
-  if (Length <= 0 || First < 0) return;
+  if (Length <= 0 || First < 0 || MapString.empty()) return;
+  const int64_t count = MessagesInList(List, First, Count);
+  if (count == 0) return;
+  // FindCharInCharsetMap's answer for every LCD byte, once for the whole list.
+  const std::array<uint8_t, 256> characters = CharactersOfLcdBytes(CharsetMap());
+  // Labels that lie back to back are read as one block: the same bytes as item by item.
+  const int64_t address = BackToBackAddress(MapString, Length);
   const size_t size = static_cast<size_t>(std::max<int32_t>(Length, MapByteCount(MapString)));
   TValuesArray values;
-  for (int64_t k = 0; k < Count; ++k) {
-    const int64_t item = First + k;
-    if (item >= List.Count()) return;
-    values.assign(size, 0);
-    if (MapString.empty() || EepromManager().GetEEpromMapByte(MapString, values, static_cast<int32_t>(k + 1), false) == 0)
-      return;
+  if (address >= 0) {
+    values.assign(static_cast<size_t>(count * Length), 0);
+    if (EepromManager().GetEEpromMapByte(BlockMap(address, count * Length), values, 1, false) == 0) return;
+  }
+  for (int64_t k = 0; k < count; ++k) {
+    size_t from = 0;
+    if (address >= 0) {
+      from = static_cast<size_t>(k * Length);
+    } else {
+      values.assign(size, 0);
+      if (EepromManager().GetEEpromMapByte(MapString, values, static_cast<int32_t>(k + 1), false) == 0) return;
+    }
     foundation::AnsiString text;
     for (int32_t i = 0; i < Length && i < 255; ++i)
-      text.push_back(static_cast<char>(foundation::FindCharInCharsetMap(values[static_cast<size_t>(i)], CharsetMap())));
-    TModuleMessage* message = List.GetItem(static_cast<int>(item));
+      text.push_back(static_cast<char>(characters[values[from + static_cast<size_t>(i)]]));
+    TModuleMessage* message = MessageAt(List, static_cast<int>(First + k));
     if (!message) continue;
     if (SetMaxLength && message->MaxLength() != static_cast<uint32_t>(Length))
       message->SetMaxLength(static_cast<uint32_t>(Length));
@@ -293,22 +419,30 @@ void TKeypadModule::ReadMessages(TModuleMessageList& List, const std::string& Ma
 void TKeypadModule::WriteMessages(TModuleMessageList& List, const std::string& MapString, int32_t Length,
                                   int32_t First, int64_t Count) {
   if (Length <= 0 || First < 0 || MapString.empty()) return;
+  const int64_t count = MessagesInList(List, First, Count);
+  if (count == 0) return;
+  // Labels that lie back to back are written as one block (a label without its message
+  // keeps the bytes the block read); item by item otherwise.
+  const int64_t address = BackToBackAddress(MapString, Length);
+  const std::string block = address >= 0 ? BlockMap(address, count * Length) : std::string();
   const size_t size = static_cast<size_t>(std::max<int32_t>(Length, MapByteCount(MapString)));
-  TValuesArray values(size, 32);
-  for (int64_t k = 0; k < Count; ++k) {
-    const int64_t item = First + k;
-    if (item >= List.Count()) return;
-    const TModuleMessage* message = List.GetItem(static_cast<int>(item));
+  TValuesArray values(address >= 0 ? static_cast<size_t>(count * Length) : size, 32);
+  if (address >= 0 && EepromManager().GetEEpromMapByte(block, values, 1, false) == 0) return;
+  for (int64_t k = 0; k < count; ++k) {
+    const TModuleMessage* message = MessageAt(List, static_cast<int>(First + k));
     if (!message) continue;
     foundation::AnsiString text = foundation::UnicodeToAnsiCP(message->Text(), CodePage);
     if (IsRightToLeft()) text = foundation::ReverseRightToLeftLabel(text);
-    for (size_t i = 0; i < size; ++i) {
+    const size_t from = address >= 0 ? static_cast<size_t>(k * Length) : 0;
+    const size_t bytes = address >= 0 ? static_cast<size_t>(Length) : size;
+    for (size_t i = 0; i < bytes; ++i) {
       uint8_t code = 32;
       if (i < static_cast<size_t>(Length) && i < text.size()) code = CharsetMap()[static_cast<uint8_t>(text[i])];
-      values[i] = code == 0 ? 32 : code;
+      values[from + i] = code == 0 ? 32 : code;
     }
-    EepromManager().SetEEpromMapByte(MapString, values, static_cast<int32_t>(k + 1));
+    if (address < 0) EepromManager().SetEEpromMapByte(MapString, values, static_cast<int32_t>(k + 1));
   }
+  if (address >= 0) EepromManager().SetEEpromMapByte(block, values, 1);
 }
 
 namespace {
@@ -379,7 +513,6 @@ constexpr TKeypadBand kKeypadBands[] = {
     {214, 0, kAnyLast, "TJ833Pus_V1_00"},
     {18, 0, kAnyLast, "TKRN875"},
     {19, 0, kAnyLast, "TKRN882"},
-    {20, 0, kAnyLast, "TJ49C"},
     {23, 0x100, 0x129, "TKRN833_V1_00"},
     {23, 0, kAnyLast, "TKRN833_V1_30"},
     {26, 0x100, 0x119, "TKRN1350AC_V1_00"},
@@ -423,7 +556,9 @@ TModulePtr MakeKeypadOfClass(const char* ClassName) {
 
 }  // namespace
 
-TModulePtr TKeypadModule::CreateKeypad(uint8_t AFamily, uint8_t Version, uint8_t Revision, uint32_t /*PanelId*/) {
+TModulePtr TKeypadModule::CreateKeypad(uint8_t AFamily, uint8_t Version, uint8_t Revision, uint32_t PanelId) {
+  // The J49C takes no version; its counts follow the panel, which it is made for.
+  if (AFamily == 20) return TJ49C::CreateJ49CKeypad(PanelId);
   const auto word = static_cast<uint16_t>(Version * 256 + Revision);
   const TKeypadBand* band = nullptr;
   for (const TKeypadBand& candidate : kKeypadBands)

@@ -20,6 +20,8 @@
 #include "panel/module_factory.h"
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -170,7 +172,7 @@ class TKeypadModule : public TPanelModule {
                          int32_t Length);
 
   // The keypad factory: the model and firmware class for a family byte, the module's
-  // version and revision and the panel's product id; nil for a family it does not know, a
+  // version and revision and the panel's product id (the J49C is made for the panel); nil for a family it does not know, a
   // version no class takes, or a class not registered (logged). The pickers of the guarded
   // models give nil when making the keypad raises.
   static TModulePtr CreateKeypad(uint8_t AFamily, uint8_t Version, uint8_t Revision, uint32_t PanelId);
@@ -236,8 +238,12 @@ class TKeypadModule : public TPanelModule {
   void WriteFlagsByNumber(std::string_view Prefix, std::string_view Suffix, const std::vector<bool>& Field);
   // Flag z (from 1) in bit (z - 1) mod 8 of occurrence (z - 1) div 8 + 1; the writer sets or
   // clears each bit in the byte as it stands. Both stop at the first read that gives nothing.
-  void ReadBitmap(std::string_view Key, std::vector<bool>& Field);
-  void WriteBitmap(std::string_view Key, const std::vector<bool>& Field);
+  void ReadBitmap(std::string_view Key, std::vector<bool>& Field) { ReadBitmap(Key, Field, 0, Field.size()); }
+  void WriteBitmap(std::string_view Key, const std::vector<bool>& Field) { WriteBitmap(Key, Field, 0, Field.size()); }
+  // The same for flags First + 1 to First + Count (to the array's end) from the key's
+  // occurrence 1 on; false when a read gave nothing (the walk stopped there).
+  bool ReadBitmap(std::string_view Key, std::vector<bool>& Field, size_t First, size_t Count);
+  bool WriteBitmap(std::string_view Key, const std::vector<bool>& Field, size_t First, size_t Count);
   // A schedule's start and end time, hour then minute each; the end only after the start was
   // read. With Clamp an hour above 23 reads 23 and a minute above 59 reads 59; without, an
   // invalid pair reads 0:00. True when both were read.
@@ -254,6 +260,13 @@ class TKeypadModule : public TPanelModule {
   // Clamp), the timers. The options' masks keep them apart within their bytes.
   void ReadDoor(std::string_view Prefix, TKeypadDoor& Door, bool WithPin, bool ClampTimes);
   void WriteDoor(std::string_view Prefix, const TKeypadDoor& Door, bool WithPin);
+  // Runs Read over the default image: the file image is made current and takes the owner's
+  // default image (GetDefaultEeprom; without a handler it keeps its own bytes), and Read
+  // runs only when it then holds bytes. The manager's images and file type are restored
+  // afterwards in every case, also when Read raises. False when the image was empty.
+  bool ReadDefaultImage(const std::function<void()>& Read);
+  // Each message of the lists takes its text as its default text.
+  static void CopyTextsToDefaults(std::initializer_list<TModuleMessageList*> Lists);
   // The KRN833 line's message lists: every message of the list at occurrences 1, 2, ...,
   // 16 bytes each, MaxLength untouched.
   void ReadLCDMessages(TModuleMessageList& List, const std::string& MapString);

@@ -320,41 +320,13 @@ void TBaseOLA833::WriteExtraMessages() {
 void TBaseOLA833::WriteAreaMessages() { WriteWholeList(FMessages->AreaMessages(), "Map_OLA_833_AreaMessages", 16); }
 void TBaseOLA833::WriteDoorMessages() { WriteWholeList(FMessages->DoorMessages(), "Map_OLA_833_DoorMessages", 16); }
 
-namespace {
-
-// Restores a manager's images and file type when it goes out of scope, whatever happened
-// meanwhile.
-class TManagerRestorer {
- public:
-  explicit TManagerRestorer(TEEpromManager& Manager) : FManager(Manager), FSaved(0) { FSaved.Assign(Manager); }
-  ~TManagerRestorer() { FManager.Assign(FSaved); }
-  TManagerRestorer(const TManagerRestorer&) = delete;
-  TManagerRestorer& operator=(const TManagerRestorer&) = delete;
-
- private:
-  TEEpromManager& FManager;
-  TEEpromManager FSaved;
-};
-
-}  // namespace
-
 void TBaseOLA833::LoadDefaultMessages() {
-  TManagerRestorer restorer(EepromManager());
-  EepromManager().SetEEpromFileType(TEEpromFileType::eeFile);
-  GetDefaultEeprom(EepromManager().EEpromFile());
-  if (EepromManager().EEpromFile().Size() == 0) return;
-  ReadExtraMessages();
-  CopyMessageTextsToDefaults();
+  if (ReadDefaultImage([this] { ReadExtraMessages(); })) CopyMessageTextsToDefaults();
 }
 
 void TBaseOLA833::CopyMessageTextsToDefaults() {
-  for (TModuleMessageList* list : {static_cast<TModuleMessageList*>(&FMessages->ZoneMessages()),
-                                   static_cast<TModuleMessageList*>(&FMessages->UserMessages()),
-                                   static_cast<TModuleMessageList*>(&FMessages->AreaMessages()),
-                                   static_cast<TModuleMessageList*>(&FMessages->DoorMessages()),
-                                   static_cast<TModuleMessageList*>(&FMessages->ExtraMessages())})
-    for (int k = 0; k < list->Count(); ++k)
-      if (TModuleMessage* message = list->GetItem(k)) message->SetDefaultText(message->Text());
+  CopyTextsToDefaults({&FMessages->ZoneMessages(), &FMessages->UserMessages(), &FMessages->AreaMessages(),
+                       &FMessages->DoorMessages(), &FMessages->ExtraMessages()});
 }
 
 void TBaseOLA833::ReadSecurityMessage(std::string_view Key) {

@@ -101,6 +101,9 @@ struct TGoldenModel {
   std::function<void(TPanelModule&)> Edit;
   // What a keypad filled from the golden reads.
   std::function<void(TPanelModule&)> Check;
+  // The panel (0: MakeKeypad's) and the fixtures' name (nullptr: the class's).
+  uint32_t Panel = 0;
+  const char* Fixture = nullptr;
 };
 
 // A reader keypad's door edits (the goldens' door edits): partitions 1 and 5, five options,
@@ -159,13 +162,14 @@ void CheckReaderDoor(const K& k) {
 inline void ExpectGoldenRoundTrip(const TGoldenModel& model) {
   SCOPED_TRACE(model.ClassName);
   TempFolder folder;
-  TModulePtr keypad = MakeKeypad(model.Family, model.Version, model.Revision);
+  const std::string fixture = model.Fixture ? model.Fixture : model.ClassName;
+  TModulePtr keypad = MakeKeypad(model.Family, model.Version, model.Revision, model.Panel);
   ASSERT_NE(keypad, nullptr);
   ASSERT_EQ(keypad->ClassName(), model.ClassName);
   ASSERT_TRUE(keypad->UseInternalMapping);
   // The default file, under the model's own name, through the owner's event.
   const std::string defaultFile = folder.File(netmsg::WideToUtf8(keypad->DefaultFileName()));
-  std::filesystem::copy_file(DataFile(std::string(model.ClassName) + ".dft"), defaultFile);
+  std::filesystem::copy_file(DataFile(fixture + ".dft"), defaultFile);
   keypad->OnGetDefaultEEprom = [&](TPanelModule* Sender, TDSMemoryStream& Image) {
     TDefaultFileWrapper wrapper;
     ASSERT_TRUE(wrapper.LoadFromFile(folder.File(netmsg::WideToUtf8(Sender->DefaultFileName()))));
@@ -178,13 +182,13 @@ inline void ExpectGoldenRoundTrip(const TGoldenModel& model) {
   keypad->FillModule();
   model.Edit(*keypad);
   keypad->UpdateModule();
-  const std::string golden = FileBytes(DataFile(std::string(model.ClassName) + ".golden"));
+  const std::string golden = FileBytes(DataFile(fixture + ".golden"));
   const std::string image = ImageOf(*keypad);
   ASSERT_EQ(image.size(), golden.size());
   for (size_t at = 0; at < golden.size(); ++at)
     ASSERT_EQ(static_cast<uint8_t>(image[at]), static_cast<uint8_t>(golden[at])) << "byte " << at;
 
-  TModulePtr again = MakeKeypad(model.Family, model.Version, model.Revision);
+  TModulePtr again = MakeKeypad(model.Family, model.Version, model.Revision, model.Panel);
   LoadImage(*again, golden);
   again->FillModule();
   model.Check(*again);

@@ -36,8 +36,9 @@ using namespace keypad_test_support;
 TEST(KeypadMapList, HoldsTheLinesOfTheBuiltModelsOnceEach) {
   const TMapTable& list = KeypadModuleMapList();
   const std::pair<const char*, size_t> groups[] = {
-      {"Map_KRN1350_", 34}, {"Map_KRN1350AC_", 39}, {"Map_KRN833_", 64}, {"Map_KRN847X_", 10},
-      {"Map_KRN1310_", 9},  {"Map_KRN1390_", 17},   {"Map_KRN7XX_", 19}};
+      {"Map_KVU_J49_", 168}, {"Map_J49C_", 10},     {"Map_KRN1350_", 34}, {"Map_KRN1350AC_", 39},
+      {"Map_KRN833_", 64},   {"Map_KRN847X_", 10},  {"Map_KRN1310_", 9},  {"Map_KRN1390_", 17},
+      {"Map_KRN7XX_", 19}};
   std::set<std::string> names;
   for (const TMapEntry& row : list.Rows()) names.insert(row.Name);
   EXPECT_EQ(names.size(), list.Count());
@@ -49,7 +50,8 @@ TEST(KeypadMapList, HoldsTheLinesOfTheBuiltModelsOnceEach) {
     total += lines;
   }
   EXPECT_EQ(list.Count(), total);
-  EXPECT_EQ(list.Lookup("map_krn847x_TAMPER"), "001 001 0026 016");
+  EXPECT_EQ(total, 370u);
+  EXPECT_EQ(list.Lookup("map_krn847x_tamper"), "001 001 0026 016");
   EXPECT_EQ(list.Lookup("Map_KRN847X_Nothing"), "");
   // The FRC2 has a list of its own.
   EXPECT_EQ(FRC2ModuleMapList().Count(), 14u);
@@ -82,8 +84,8 @@ TEST(KeypadFactory, PicksByVersionWordAndRefusesOtherFamilies) {
   }
   // A class the chain names but no model has entered yet: nil and a line naming it.
   testing::internal::CaptureStderr();
-  EXPECT_EQ(TKeypadModule::CreateKeypad(16, 1, 35, 2), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("TKVUJ49_V1_30"), std::string::npos);
+  EXPECT_EQ(TKeypadModule::CreateKeypad(17, 1, 0, 2), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("TJ833LX"), std::string::npos);
 }
 
 // Models whose making raises, entered under the names of the real ones.

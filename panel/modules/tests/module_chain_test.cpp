@@ -240,6 +240,32 @@ constexpr TChainRow kChain[] = {
     {16, 2, 255, 2, nullptr},
     {16, 0, 255, 2, "TKVUJ49_V2_20"},
     {16, 3, 0, 2, "TKVUJ49_V2_20"},
+    // Versions 0 to 3 at the revisions that bound the bands.
+    {16, 0, 19, 173, "TKVUJ49_V2_20"},
+    {16, 0, 20, 173, "TKVUJ49_V2_20"},
+    {16, 0, 29, 173, "TKVUJ49_V2_20"},
+    {16, 0, 30, 173, "TKVUJ49_V2_20"},
+    {16, 0, 39, 173, "TKVUJ49_V2_20"},
+    {16, 0, 40, 173, "TKVUJ49_V2_20"},
+    {16, 0, 99, 173, "TKVUJ49_V2_20"},
+    {16, 0, 100, 173, "TKVUJ49_V2_20"},
+    {16, 1, 19, 173, "TKVUJ49"},
+    {16, 1, 20, 173, "TKVUJ49"},
+    {16, 2, 29, 173, "TKVUJ49_V2_20"},
+    {16, 2, 30, 41250, "TKVUJ49_V2_20"},
+    {16, 2, 39, 41250, "TKVUJ49_V2_20"},
+    {16, 2, 40, 41250, "TKVUJ49_V2_20"},
+    {16, 3, 19, 2, "TKVUJ49_V2_20"},
+    {16, 3, 20, 2, "TKVUJ49_V2_20"},
+    {16, 3, 29, 2, "TKVUJ49_V2_20"},
+    {16, 3, 30, 2, "TKVUJ49_V2_20"},
+    {16, 3, 39, 2, "TKVUJ49_V2_20"},
+    {16, 3, 40, 2, "TKVUJ49_V2_20"},
+    {16, 3, 99, 2, "TKVUJ49_V2_20"},
+    {16, 3, 100, 2, "TKVUJ49_V2_20"},
+    // The J49C on the panels that count its partitions and zones.
+    {20, 1, 0, 41216, "TJ49C"},
+    {20, 1, 0, 41251, "TJ49C"},
     // OLA-833 (30), KRN-833 (23), KRN6-833AC (26), OLA-833R (31), J931 (210).
     {30, 1, 0x00, 41250, "TOLA833"},
     {30, 255, 255, 173, "TJ833_V2_30"},
@@ -312,8 +338,7 @@ constexpr TAnyVersionRow kAnyVersion[] = {
 // Classes the system does not make yet: their cells give no module until they come (then this
 // list loses them and their rows hold).
 const std::set<std::string> kNotYetMade = {
-    "TKVUJ49",          "TKVUJ49_V1_30",    "TKVUJ49_V1_40", "TKVUJ49_V2_20",      "TJ833LX",
-    "TJ49C",            "TGZ41",            "TGZ58",         "TZQNRCV4",           "TWQRCV4",
+    "TJ833LX",          "TGZ41",            "TGZ58",         "TZQNRCV4",           "TWQRCV4",
     "TWQTQX4",          "TWQTQX4_120",      "TWQTQX4_200",   "TWQTQX4_500",        "TRT_TQX4",
     "TOBL4_PGM3_PXD56", "TOBL4_PGM3_PXD57", "TOBL4_PGM3_PXD57_V5_1",
 };

@@ -34,7 +34,7 @@ FUZZ_CLASSES = ['TKRN1310', 'TKRN1390', 'TKRN875', 'TKRN882', 'TKRN833_V1_00', '
                 'TKRN1350_V1_20', 'TKRN1350_V2_06', 'TKRN1350AC_V1_00', 'TKRN1350AC_V1_20', 'TKRN1350AC_V2_00',
                 'TKRN6FRC', 'TKRN6_BXN2P', 'TKRN6_BXN2P_V2_00', 'TKRN6_BXN31', 'TKRN6_BXN32_V4_30',
                 'TKRN6_BXN32_V4_50', 'TOLA833', 'TJ833_V2_30', 'TOLA833R_V1_08', 'TJ833R_V1_60', 'TJ924', 'TJ931_V1_60',
-                'TKRN6_BXN33']
+                'TKRN6_BXN33', 'TKVUJ49', 'TKVUJ49_V1_40', 'TKVUJ49_V2_20', 'TJ49C']
 
 # The map strings the edits go through: byte count, stride, address, mask.
 MAPS = {
@@ -225,6 +225,185 @@ MAPS = {
     'Map_J931_KeySensitivity': '001 001 00074 255',
     'Map_J931_KeyBackLight': '001 001 00080 255',
     'Map_J931_ScrollingDelay': '001 001 0046 255',
+    # The KVU-J49 line and the J49C.
+    'Map_KVU_J49_ZoneChime': '001 001 00016 255',
+    'Map_KVU_J49_ChimeSchedule1StartTime': '002 001 00028 255',
+    'Map_KVU_J49_ChimeSchedule1StopTime': '002 001 00030 255',
+    'Map_KVU_J49_ChimeSchedule1Days': '001 001 00032 255',
+    'Map_KVU_J49_ChimeSchedule2StartTime': '002 001 00033 255',
+    'Map_KVU_J49_ChimeSchedule2StopTime': '002 001 00035 255',
+    'Map_KVU_J49_ChimeSchedule2Days': '001 001 00037 255',
+    'Map_KVU_J49_ChimeAlwaysActivated': '001 001 00038 001',
+    'Map_KVU_J49_ChimeFollowSchedule': '001 001 00038 002',
+    'Map_KVU_J49_ChimeOnOpening': '001 001 00038 004',
+    'Map_KVU_J49_ChimeOnClosing': '001 001 00038 008',
+    'Map_KVU_J49_Volume': '001 001 00039 255',
+    'Map_KVU_J49_BackLightSetting': '001 001 00040 255',
+    'Map_KVU_J49_ContrastSetting': '001 001 00041 255',
+    'Map_KVU_J49_LanguageNo': '001 001 00105 255',
+    'Map_KVU_J49_Partition1_Enabled': '001 001 00200 001',
+    'Map_KVU_J49_Partition2_Enabled': '001 001 00200 002',
+    'Map_KVU_J49_Partition3_Enabled': '001 001 00200 004',
+    'Map_KVU_J49_Partition4_Enabled': '001 001 00200 008',
+    'Map_KVU_J49_Partition5_Enabled': '001 001 00200 016',
+    'Map_KVU_J49_Partition6_Enabled': '001 001 00200 032',
+    'Map_KVU_J49_Partition7_Enabled': '001 001 00200 064',
+    'Map_KVU_J49_Partition8_Enabled': '001 001 00200 128',
+    'Map_KVU_J49_DisplayCodeEntry': '001 001 00201 001',
+    'Map_KVU_J49_DisplayExitDelay': '001 001 00201 002',
+    'Map_KVU_J49_DisplayEntryDelay': '001 001 00201 004',
+    'Map_KVU_J49_ConfidentialMode': '001 001 00201 008',
+    'Map_KVU_J49_PressBtnForNormalMode': '001 001 00201 016',
+    'Map_KVU_J49_BeepOnExitDelay': '001 001 00201 032',
+    'Map_KVU_J49_FutureUse1': '001 001 00201 064',
+    'Map_KVU_J49_KeypadTamper': '001 001 00201 128',
+    'Map_KVU_J49_SystemTroubleWarning': '001 001 00202 001',
+    'Map_KVU_J49_CommunicatorTroubleWarning': '001 001 00202 002',
+    'Map_KVU_J49_ModulesTroubleWarning': '001 001 00202 004',
+    'Map_KVU_J49_ZoneTroubleWarning': '001 001 00202 008',
+    'Map_KVU_J49_V2_20_TimeFormat': '001 001 0202 064',
+    'Map_KVU_J49_V2_20_DateDisplayOption': '001 001 0202 128',
+    'Map_KVU_J49_ConfidentialModeTimer': '001 001 00203 255',
+    'Map_KVU_J49_LanguagesNamesAddress': '016 001 12096 255',
+    'Map_KVU_J49_NbrLanguages': '001 001 32766 255',
+    'Map_KVU_J49_UserMessages': '016 016 00256 255',
+    'Map_KVU_J49_ZoneMessages': '016 016 16256 255',
+    'Map_KVU_J49_ExtraMessages': '016 016 17792 255',
+    'Map_KVU_J49_V1_30_NeedCodeToViewPlans': '001 001 0049 001',
+    'Map_KVU_J49_V1_30_AutoDimBackLight': '001 001 0049 002',
+    'Map_KVU_J49_V1_30_AutoSwitchGrid': '001 001 0049 004',
+    'Map_KVU_J49_V1_40_AlarmClock1_Enable': '001 001 0042 001',
+    'Map_KVU_J49_V1_40_AlarmClock2_Enable': '001 001 0042 002',
+    'Map_KVU_J49_V1_40_AlarmsClock_Active': '001 001 0042 004',
+    'Map_KVU_J49_V1_40_AlarmClock1Time': '002 001 0043 255',
+    'Map_KVU_J49_V1_40_AlarmClock2Time': '002 001 0045 255',
+    'Map_KVU_J49_V1_40_AlarmClock2Days': '001 001 0047 255',
+    'Map_KVU_J49_V1_40_AlarmClockSong': '001 001 0048 255',
+    'Map_KVU_J49_V1_40_TemperatureUnit': '001 001 0049 008',
+    'Map_KVU_J49_V1_40_OutsideTemp': '001 001 0049 016',
+    'Map_KVU_J49_V1_40_InsideTemp': '001 001 0049 032',
+    'Map_KVU_J49_V1_40_AreaStatusScreen': '001 001 0049 064',
+    'Map_KVU_J49_V1_40_ChimeSong': '001 001 0051 255',
+    'Map_KVU_J49_V1_40_ExitDelaySong': '001 001 0052 255',
+    'Map_KVU_J49_V1_40_EntryDelaySong': '001 001 0053 255',
+    'Map_KVU_J49_V1_40_AlarmSong': '001 001 0054 255',
+    'Map_KVU_J49_V1_40_FireAlarmSong': '001 001 0055 255',
+    'Map_KVU_J49_V1_40_EventEnabled1': '001 001 0056 001',
+    'Map_KVU_J49_V1_40_EventEnabled2': '001 001 0056 002',
+    'Map_KVU_J49_V1_40_EventEnabled3': '001 001 0056 004',
+    'Map_KVU_J49_V1_40_EventEnabled4': '001 001 0056 008',
+    'Map_KVU_J49_V1_40_EventEnabled5': '001 001 0056 016',
+    'Map_KVU_J49_V1_40_EventEnabled6': '001 001 0056 032',
+    'Map_KVU_J49_V1_40_EventEnabled7': '001 001 0056 064',
+    'Map_KVU_J49_V1_40_EventEnabled8': '001 001 0056 128',
+    'Map_KVU_J49_V1_40_EventSong': '001 001 0057 255',
+    'Map_KVU_J49_V1_40_EventImage': '001 001 0065 255',
+    'Map_KVU_J49_V1_40_EventDate': '004 004 0073 255',
+    'Map_KVU_J49_V1_40_InputType': '001 001 0201 064',
+    'Map_KVU_J49_V1_40_CalibrateOutside': '001 001 0204 255',
+    'Map_KVU_J49_V1_40_CalibrateInside': '001 001 0205 255',
+    'Map_KVU_J49_V2_20_ChimeSchedule1StartTime': '002 001 0040 255',
+    'Map_KVU_J49_V2_20_ChimeSchedule1StopTime': '002 001 0042 255',
+    'Map_KVU_J49_V2_20_ChimeSchedule1Days': '001 001 0044 255',
+    'Map_KVU_J49_V2_20_ChimeSchedule2StartTime': '002 001 0045 255',
+    'Map_KVU_J49_V2_20_ChimeSchedule2StopTime': '002 001 0047 255',
+    'Map_KVU_J49_V2_20_ChimeSchedule2Days': '001 001 0049 255',
+    'Map_KVU_J49_V2_20_ChimeAlwaysActivated': '001 001 0050 001',
+    'Map_KVU_J49_V2_20_ChimeFollowSchedule': '001 001 0050 002',
+    'Map_KVU_J49_V2_20_ChimeOnOpening': '001 001 0050 004',
+    'Map_KVU_J49_V2_20_ChimeOnClosing': '001 001 0050 008',
+    'Map_KVU_J49_V2_20_Volume': '001 001 0051 255',
+    'Map_KVU_J49_V2_20_BackLightSetting': '001 001 0052 255',
+    'Map_KVU_J49_V2_20_ContrastSetting': '001 001 0053 255',
+    'Map_KVU_J49_V2_20_AlarmClock1_Enable': '001 001 0054 001',
+    'Map_KVU_J49_V2_20_AlarmClock2_Enable': '001 001 0054 002',
+    'Map_KVU_J49_V2_20_AlarmsClock_Active': '001 001 0054 004',
+    'Map_KVU_J49_V2_20_AlarmClock1Time': '002 001 0055 255',
+    'Map_KVU_J49_V2_20_AlarmClock2Time': '002 001 0057 255',
+    'Map_KVU_J49_V2_20_AlarmClock2Days': '001 001 0059 255',
+    'Map_KVU_J49_V2_20_AlarmClockSong': '001 001 0060 255',
+    'Map_KVU_J49_V2_20_NeedCodeToViewPlans': '001 001 0061 001',
+    'Map_KVU_J49_V2_20_AutoSwitchGrid': '001 001 0061 004',
+    'Map_KVU_J49_V2_20_TemperatureUnit': '001 001 0061 008',
+    'Map_KVU_J49_V2_20_OutsideTemp': '001 001 0061 016',
+    'Map_KVU_J49_V2_20_InsideTemp': '001 001 0061 032',
+    'Map_KVU_J49_V2_20_AreaStatusScreen': '001 001 0061 064',
+    'Map_KVU_J49_V2_20_ChimeSong': '001 001 0063 255',
+    'Map_KVU_J49_V2_20_ExitDelaySong': '001 001 0064 255',
+    'Map_KVU_J49_V2_20_EntryDelaySong': '001 001 0065 255',
+    'Map_KVU_J49_V2_20_AlarmSong': '001 001 0066 255',
+    'Map_KVU_J49_V2_20_FireAlarmSong': '001 001 0067 255',
+    'Map_KVU_J49_V2_20_EventEnabled1': '001 001 0068 001',
+    'Map_KVU_J49_V2_20_EventEnabled2': '001 001 0068 002',
+    'Map_KVU_J49_V2_20_EventEnabled3': '001 001 0068 004',
+    'Map_KVU_J49_V2_20_EventEnabled4': '001 001 0068 008',
+    'Map_KVU_J49_V2_20_EventEnabled5': '001 001 0068 016',
+    'Map_KVU_J49_V2_20_EventEnabled6': '001 001 0068 032',
+    'Map_KVU_J49_V2_20_EventEnabled7': '001 001 0068 064',
+    'Map_KVU_J49_V2_20_EventEnabled8': '001 001 0068 128',
+    'Map_KVU_J49_V2_20_EventSong': '001 001 0069 255',
+    'Map_KVU_J49_V2_20_EventImage': '001 001 0077 255',
+    'Map_KVU_J49_V2_20_EventDate': '004 004 0085 255',
+    'Map_KVU_J49_V2_20_LanguageNo': '001 001 0117 255',
+    'Map_KVU_J49_V2_20_DimIntensity': '001 001 0118 255',
+    'Map_KVU_J49_V2_20_DimDelay': '001 001 0119 255',
+    'Map_KVU_J49_V2_20_InputTempToFollow2': '001 001 0144 255',
+    'Map_KVU_J49_V2_20_Partitions_Enabled': '001 001 0200 255',
+    'Map_KVU_J49_V2_20_InternalTempFromKeypad': '001 001 0206 001',
+    'Map_KVU_J49_V2_20_ExternalTempFromKeypad': '001 001 0206 002',
+    'Map_KVU_J49_V2_20_SendDataOnBus': '001 001 0206 008',
+    'Map_KVU_J49_V2_20_InTemperatureReaderSN': '004 001 0207 255',
+    'Map_KVU_J49_V2_20_InsideTempReaderInput': '001 001 0211 255',
+    'Map_KVU_J49_V2_20_OutTemperatureReaderSN': '004 001 0212 255',
+    'Map_KVU_J49_V2_20_OutsideTempReaderInput': '001 001 0216 255',
+    'Map_KVU_J49_V2_20_Partitions_EnabledEx': '001 001 0217 255',
+    'Map_KVU_J49_V2_20_UserMessages': '016 016 00256 255',
+    'Map_KVU_J49_V2_20_ZoneMessages': '016 016 16256 255',
+    'Map_KVU_J49_V2_20_GlobalLabel': '016 016 17792 255',
+    'Map_KVU_J49_V2_20_AreaMessages': '016 016 17808 255',
+    'Map_KVU_J49_V2_20_AllDoorLabel': '016 016 17936 255',
+    'Map_KVU_J49_V2_20_AccessLevelMessages': '016 016 17952 255',
+    'Map_KVU_J49_V2_20_AlwaysLabel': '016 016 18192 255',
+    'Map_KVU_J49_V2_20_ScheduleMessages': '016 016 18208 255',
+    'Map_KVU_J49_V2_20_DoorMessages': '016 016 18448 255',
+    'Map_KVU_J49_V2_20_KeyMessages': '016 016 18960 255',
+    'Map_KVU_J49_V2_20_KeyswitchMessages': '016 016 19472 255',
+    'Map_KVU_J49_V2_20_ToneLabel': '016 016 19984 255',
+    'Map_KVU_J49_V2_20_ToneMessages': '016 016 20000 255',
+    'Map_KVU_J49_V2_20_SpecialEventLabelMessages': '016 016 20240 255',
+    'Map_KVU_J49_V2_20_SpecialEventMessages': '016 016 20368 255',
+    'Map_KVU_J49_V2_20_ImageMessages': '016 016 20752 255',
+    'Map_KVU_J49_V2_20_ZoneMessagesEX': '016 016 20880 255',
+    'Map_KVU_J49_V3_00_ZoneChimeEx': '001 001 0128 255',
+    'Map_KVU_J49_V3_00_Partitions_Enabled': '001 001 0200 255',
+    'Map_KVU_J49_V3_00_Partitions_EnabledEx': '001 001 0217 255',
+    'Map_KVU_J49_V3_00_UserMessages': '016 016 000256 255',
+    'Map_KVU_J49_V3_00_ZoneMessages': '032 032 065536 255',
+    'Map_KVU_J49_V3_00_GlobalLabel': '032 032 077824 255',
+    'Map_KVU_J49_V3_00_AreaMessages': '032 032 077856 255',
+    'Map_KVU_J49_V3_00_AllDoorLabel': '016 016 078880 255',
+    'Map_KVU_J49_V3_00_AccessLevelMessages': '016 016 078896 255',
+    'Map_KVU_J49_V3_00_AlwaysLabel': '016 016 082992 255',
+    'Map_KVU_J49_V3_00_ScheduleMessages': '016 016 083008 255',
+    'Map_KVU_J49_V3_00_DoorMessages': '016 016 087104 255',
+    'Map_KVU_J49_V3_00_KeyMessages': '016 016 088128 255',
+    'Map_KVU_J49_V3_00_KeyswitchMessages': '016 016 088152 255',
+    'Map_KVU_J49_V3_00_ToneMessages': '016 016 090176 255',
+    'Map_KVU_J49_V3_00_SpecialEventLabelMessages': '016 016 090432 255',
+    'Map_KVU_J49_V3_00_SpecialEventMessages': '016 016 090560 255',
+    'Map_KVU_J49_V3_00_ImageMessages': '016 016 090944 255',
+    'Map_KVU_J49_V3_00_ModuleLocationMessages': '016 016 091072 255',
+    'Map_KVU_J49_V3_00_ModuleMessages': '016 016 107456 255',
+    'Map_J49C_BackgroundColor': '001 001 0152 255',
+    'Map_J49C_ForegroundColor': '001 001 0153 255',
+    'Map_J49C_FontColor': '001 001 0154 255',
+    'Map_J49C_HighlightColor': '001 001 0155 255',
+    'Map_J49C_ScreensaverDelay': '001 001 0156 255',
+    'Map_J49C_PictureViewDelay': '001 001 0157 255',
+    'Map_J49C_DimStartTime': '002 001 0158 255',
+    'Map_J49C_DimEndTime': '002 001 0160 255',
+    'Map_J49C_UseScheduleAutoDim': '001 001 0162 001',
+    'Map_J49C_UseUserLogo': '001 001 0162 002',
 }
 
 
@@ -569,9 +748,133 @@ MODELS = {
     ]),
 }
 
+# The KVU-J49 line. The first layout: partition 8 on, zone chimes 9 on and 96 off, options
+# of bytes 201 and 202 (FutureUse1's bit 6 of byte 201 is kept), both chime schedules, the
+# timer raised to 5, the volume, language 2 (stored as 6), a zone, user and extra label.
+# Seeds keep the times valid.
+KVUJ49_SEED = {17: 0x00, 27: 0x80, 28: 8, 29: 0, 30: 17, 31: 45, 33: 9, 34: 15, 35: 20, 36: 0, 39: 0, 105: 4,
+               200: 0x00, 201: 0x40, 202: 0x00, 203: 20, 32766: 3}
+KVUJ49_EDITS = [
+    ('Map_KVU_J49_Partition8_Enabled', 1, flag(True)),
+    ('Map_KVU_J49_ZoneChime', 2, ('bit', 0, True)),
+    ('Map_KVU_J49_ZoneChime', 12, ('bit', 7, False)),
+    ('Map_KVU_J49_DisplayExitDelay', 1, flag(True)),
+    ('Map_KVU_J49_KeypadTamper', 1, flag(True)),
+    ('Map_KVU_J49_Volume', 1, [9]),
+    ('Map_KVU_J49_ZoneTroubleWarning', 1, flag(True)),
+    ('Map_KVU_J49_ConfidentialModeTimer', 1, [5]),
+    ('Map_KVU_J49_V2_20_TimeFormat', 1, flag(True)),
+    ('Map_KVU_J49_V2_20_DateDisplayOption', 1, flag(True)),
+    ('Map_KVU_J49_LanguageNo', 1, [6]),
+    ('Map_KVU_J49_ChimeSchedule1StartTime', 1, [7, 30]),
+    ('Map_KVU_J49_ChimeSchedule1StopTime', 1, [22, 5]),
+    ('Map_KVU_J49_ChimeSchedule1Days', 1, [0x3E]),
+    ('Map_KVU_J49_ChimeSchedule2StartTime', 1, [6, 15]),
+    ('Map_KVU_J49_ChimeSchedule2StopTime', 1, [18, 45]),
+    ('Map_KVU_J49_ChimeSchedule2Days', 1, [0x41]),
+    ('Map_KVU_J49_ZoneMessages', 1, text('FRONT DOOR')),
+    ('Map_KVU_J49_UserMessages', 999, text('LAST USER')),
+    ('Map_KVU_J49_ExtraMessages', 194, text('EXTRA 194')),
+]
+# Firmware 1.40 on the same layout: the input used as a zone (bit 6 of byte 201), the
+# need-code option, alarm clock 1 at 7:30, alarm clock 2 on Monday and Friday, event 3
+# on with its song and 25 December 2024. Seeds: valid times and dates, day bytes without
+# bit 7.
+KVUJ49_V1_40_SEED = {**KVUJ49_SEED, 201: 0x00, 42: 0x00, 43: 6, 44: 0, 45: 21, 46: 10, 47: 0x05, 49: 0x00, 56: 0x00,
+                     **{73 + 4 * n + i: v for n in range(8) for i, v in enumerate([20, 10 + n, n + 1, n + 2])}}
+KVUJ49_V1_40_EDITS = KVUJ49_EDITS + [
+    ('Map_KVU_J49_V1_30_NeedCodeToViewPlans', 1, flag(True)),
+    ('Map_KVU_J49_V1_40_InputType', 1, flag(True)),
+    ('Map_KVU_J49_V1_40_AlarmClock1_Enable', 1, flag(True)),
+    ('Map_KVU_J49_V1_40_AlarmClock1Time', 1, [7, 30]),
+    ('Map_KVU_J49_V1_40_AlarmClock2Days', 1, [0x22]),
+    ('Map_KVU_J49_V1_40_EventEnabled3', 1, flag(True)),
+    ('Map_KVU_J49_V1_40_EventSong', 3, [7]),
+    ('Map_KVU_J49_V1_40_EventDate', 3, [20, 24, 12, 25]),
+]
+# The V2_20 layout (also the V3_00's and the J49C's settings): partition 8, zone chimes 9,
+# 96 and 192, the options of bytes 201 and 202 (this firmware's own time format and date
+# order, written last), both chime schedules, the volume, alarm clock 1 at 23:59 in BCD,
+# event 3's date, the two reader serials, dimming 20 (stored 15), reader input 13 (stored
+# 12), the timer, language 2.
+KVUJ49_V2_20_SEED = {17: 0x00, 27: 0x80, 39: 0x00, 40: 8, 41: 0, 42: 17, 43: 45, 45: 9, 46: 15, 47: 20, 48: 0,
+                     51: 0, 55: 0x06, 56: 0x00, 57: 0x21, 58: 0x10, 59: 0x05, 117: 4, 118: 3, 200: 0x00,
+                     201: 0x40, 202: 0x00, 203: 20,
+                     **{85 + 4 * n + i: v for n in range(8) for i, v in enumerate([20, 10 + n, n + 1, n + 2])}}
+KVUJ49_V2_20_EDITS = [
+    ('Map_KVU_J49_V2_20_Partitions_Enabled', 1, ('bit', 7, True)),
+    ('Map_KVU_J49_ZoneChime', 2, ('bit', 0, True)),
+    ('Map_KVU_J49_ZoneChime', 12, ('bit', 7, False)),
+    ('Map_KVU_J49_ZoneChime', 24, ('bit', 7, True)),
+    ('Map_KVU_J49_DisplayExitDelay', 1, flag(True)),
+    ('Map_KVU_J49_KeypadTamper', 1, flag(True)),
+    ('Map_KVU_J49_V2_20_Volume', 1, [9]),
+    ('Map_KVU_J49_ZoneTroubleWarning', 1, flag(True)),
+    ('Map_KVU_J49_ConfidentialModeTimer', 1, [5]),
+    ('Map_KVU_J49_V2_20_LanguageNo', 1, [6]),
+    ('Map_KVU_J49_V2_20_ChimeSchedule1StartTime', 1, [7, 30]),
+    ('Map_KVU_J49_V2_20_ChimeSchedule1StopTime', 1, [22, 5]),
+    ('Map_KVU_J49_V2_20_ChimeSchedule1Days', 1, [0x3E]),
+    ('Map_KVU_J49_V2_20_ChimeSchedule2StartTime', 1, [6, 15]),
+    ('Map_KVU_J49_V2_20_ChimeSchedule2StopTime', 1, [18, 45]),
+    ('Map_KVU_J49_V2_20_ChimeSchedule2Days', 1, [0x41]),
+    ('Map_KVU_J49_V2_20_AlarmClock1Time', 1, [0x23, 0x59]),
+    ('Map_KVU_J49_V2_20_EventDate', 3, [20, 24, 12, 25]),
+    ('Map_KVU_J49_V2_20_TimeFormat', 1, flag(True)),
+    ('Map_KVU_J49_V2_20_DateDisplayOption', 1, flag(True)),
+    ('Map_KVU_J49_V2_20_DimIntensity', 1, [15]),
+    ('Map_KVU_J49_V2_20_InTemperatureReaderSN', 1, [0x00, 0xA1, 0xB2, 0xC3]),
+    ('Map_KVU_J49_V2_20_OutTemperatureReaderSN', 1, [0x12, 0, 0, 0]),
+    ('Map_KVU_J49_V2_20_InsideTempReaderInput', 1, [12]),
+]
+# The J49C's own fields: background 200 (stored 23), font colour 5, screensaver 30, picture
+# view 0 (stored 10), the dim schedule, the user's logo on and the schedule dimming off.
+J49C_SEED = {**KVUJ49_V2_20_SEED, 152: 0, 154: 0, 156: 0, 157: 20, 158: 1, 159: 0, 160: 2, 161: 0, 162: 0x01}
+J49C_EDITS = [
+    ('Map_J49C_FontColor', 1, [5]),
+    ('Map_J49C_BackgroundColor', 1, [23]),
+    ('Map_J49C_ScreensaverDelay', 1, [30]),
+    ('Map_J49C_PictureViewDelay', 1, [10]),
+    ('Map_J49C_DimStartTime', 1, [22, 0]),
+    ('Map_J49C_DimEndTime', 1, [6, 30]),
+    ('Map_J49C_UseScheduleAutoDim', 1, flag(False)),
+    ('Map_J49C_UseUserLogo', 1, flag(True)),
+]
+# Panel 173: 32 partitions and 384 zones; 32-character zone and area labels. The keyswitch
+# label set is not stored: the key labels under its row stay as they were.
+MODELS_KVUJ49 = {
+    'TKVUJ49': (32768, KVUJ49_SEED, KVUJ49_EDITS),
+    'TKVUJ49_V1_40': (32768, KVUJ49_V1_40_SEED, KVUJ49_V1_40_EDITS),
+    'TKVUJ49_V2_20': (32768, KVUJ49_V2_20_SEED, KVUJ49_V2_20_EDITS + [
+        ('Map_KVU_J49_V2_20_ZoneMessagesEX', 1, text('ZONE 97')),
+        ('Map_KVU_J49_V2_20_UserMessages', 999, text('LAST USER')),
+        ('Map_KVU_J49_V2_20_AreaMessages', 8, text('AREA 8')),
+        ('Map_KVU_J49_V2_20_KeyswitchMessages', 32, text('KEYSWITCH 32')),
+        ('Map_KVU_J49_V2_20_ToneLabel', 1, text('TONE LABEL')),
+    ]),
+    'TJ49C_173': (91072, {**J49C_SEED, 219: 0x00, 151: 0x00}, KVUJ49_V2_20_EDITS + [
+        ('Map_KVU_J49_V2_20_Partitions_EnabledEx', 3, ('bit', 7, True)),
+        ('Map_KVU_J49_V3_00_ZoneChimeEx', 24, ('bit', 7, True)),
+        ('Map_KVU_J49_V3_00_ZoneMessages', 2, text32('ZONE TWO OF THE J49C KEYPAD')),
+        ('Map_KVU_J49_V3_00_UserMessages', 999, text('LAST USER')),
+        ('Map_KVU_J49_V3_00_AreaMessages', 8, text32('AREA EIGHT OF THE SOLVANTA PANEL')),
+    ] + J49C_EDITS),
+    # Panel 41250: 4 partitions and 48 zones.
+    'TJ49C_41250': (91072, {**J49C_SEED, 21: 0x00}, [
+        edit for edit in KVUJ49_V2_20_EDITS if edit[0] != 'Map_KVU_J49_V2_20_Partitions_Enabled'
+        and not (edit[0] == 'Map_KVU_J49_ZoneChime' and edit[1] > 6)] + [
+        ('Map_KVU_J49_V2_20_Partitions_Enabled', 1, ('bit', 3, True)),
+        ('Map_KVU_J49_ZoneChime', 6, ('bit', 7, True)),
+        ('Map_KVU_J49_V3_00_ZoneMessages', 48, text32('LAST ZONE')),
+        ('Map_KVU_J49_V3_00_UserMessages', 1, text('MASTER')),
+        ('Map_KVU_J49_V3_00_AreaMessages', 4, text32('AREA 4')),
+    ] + J49C_EDITS),
+}
+MODELS.update(MODELS_KVUJ49)
+
 
 # Where each LCD line's message slots begin: the seed holds printable text from there on.
-MESSAGES_FROM = {'TKRN833': 48, 'TKRN1350': 64, 'TOLA833': 96, 'TJ833': 96, 'TJ924': 96, 'TJ931': 96}
+MESSAGES_FROM = {'TKVUJ49': 256, 'TJ49C': 256, 'TKRN833': 48, 'TKRN1350': 64, 'TOLA833': 96, 'TJ833': 96, 'TJ924': 96, 'TJ931': 96}
 
 
 def golden_of(image, edits):
@@ -602,7 +905,9 @@ def main():
             f.write(default_files.default_file(b'', bytes(image)))
         with open(os.path.join(out, name + '.golden'), 'wb') as f:
             f.write(bytes(golden))
-        k = FUZZ_CLASSES.index(name)
+        if name == 'TJ49C_41250':
+            continue
+        k = FUZZ_CLASSES.index(name.split('_1')[0] if name.startswith('TJ49C') else name)
         with open(os.path.join(fuzz, '%d_%s.bin' % (k, name)), 'wb') as f:
             f.write(bytes([k]) + bytes(golden))
 
