@@ -210,6 +210,24 @@ void LoadItemDefault(const TRecordAccess& Access, const foundation::THalvionObje
   SetItemRecord<Item>(Access, List, Table, item.get(), true, nullptr);
 }
 
+// Every field of Fields from Source into record RecordNo, in order. The values are taken
+// first: Source may be the list's own item, which each set one changes.
+template <class Item, class Value, size_t N>
+void SetFields(const TRecordAccess& Access, const foundation::THalvionObjectList* List,
+               const TRecordField<Item, Value>* const (&Fields)[N], uint32_t RecordNo, const Item& Source) {
+  Value values[N];
+  for (size_t i = 0; i < N; ++i) values[i] = Fields[i]->Get(Source);
+  for (size_t i = 0; i < N; ++i) SetOne(Access, List, *Fields[i], RecordNo, values[i]);
+}
+
+// Every field of Fields of record RecordNo from the default image into Target.
+template <class Item, class Value, size_t N>
+void LoadDefaultFields(const TRecordAccess& Access, const foundation::THalvionObjectList* List,
+                       const TRecordField<Item, Value>* const (&Fields)[N], uint32_t RecordNo, Item* Target) {
+  if (!Target) return;
+  for (const auto* field : Fields) LoadOne(Access, List, *field, RecordNo, true, Target);
+}
+
 // ---- Codecs of the record tables -------------------------------------------------------------------
 
 // Byte Offset of the group.

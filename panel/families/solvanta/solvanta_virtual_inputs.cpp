@@ -305,12 +305,7 @@ HRVS_SOLVANTA_VI_CODE(MissingOK, kMissingOKCode)
 void TSolvanta::SetSolvanta_VirtualInputReportCode(TKeyswitchReportCode* tmpKeyswitchReportCode) {
   const auto* source = dynamic_cast<const VRC*>(tmpKeyswitchReportCode);
   if (!source || !source->Changed()) return;
-  const uint32_t recordNo = source->KeyswitchNo();
-  // The codes are taken first: the source may be the panel's own item.
-  std::string codes[std::size(kReportCodes)];
-  for (size_t i = 0; i < std::size(kReportCodes); ++i) codes[i] = kReportCodes[i]->Get(*source);
-  for (size_t i = 0; i < std::size(kReportCodes); ++i)
-    SetOne(RecordAccess(), FSolvanta_VirtualInputReportCodeList.get(), *kReportCodes[i], recordNo, codes[i]);
+  SetFields(RecordAccess(), FSolvanta_VirtualInputReportCodeList.get(), kReportCodes, source->KeyswitchNo(), *source);
 }
 
 void TSolvanta::SetSolvanta_VirtualInputReportCodeList(TSolvanta_VirtualInputReportCodeList* Value) {
@@ -395,10 +390,8 @@ void TSolvanta::GetVirtualInputDefault(uint32_t VirtualInputNo, VI* DefaultVirtu
 }
 
 void TSolvanta::GetVirtualInputReportDefault(uint32_t VirtualInputNo, VRC* DefaultVirtualInputReportCode) {
-  if (!DefaultVirtualInputReportCode) return;
-  for (const auto* field : kReportCodes)
-    LoadOne(RecordAccess(), FSolvanta_VirtualInputReportCodeList.get(), *field, VirtualInputNo, true,
-            DefaultVirtualInputReportCode);
+  LoadDefaultFields(RecordAccess(), FSolvanta_VirtualInputReportCodeList.get(), kReportCodes, VirtualInputNo,
+                    DefaultVirtualInputReportCode);
 }
 
 void TSolvanta::LoadVirtualInputDefault(uint32_t VirtualInputNo) {

@@ -418,12 +418,7 @@ HRVS_SOLVANTA_ZONE_CODE(MissingOK, kZoneMissingOKCode, uint32_t)
 void TSolvanta::SetZoneReportCodes(TZoneReportCode* tmpZoneReportCode) {
   const auto* source = dynamic_cast<const ZRC*>(tmpZoneReportCode);
   if (!source || !source->Changed()) return;
-  const uint32_t recordNo = source->ZoneNo();
-  // The codes are taken first: the source may be the panel's own item.
-  std::string codes[std::size(kZoneReportCodes)];
-  for (size_t i = 0; i < std::size(kZoneReportCodes); ++i) codes[i] = kZoneReportCodes[i]->Get(*source);
-  for (size_t i = 0; i < std::size(kZoneReportCodes); ++i)
-    SetOne(RecordAccess(), FZoneReportCodeslist.get(), *kZoneReportCodes[i], recordNo, codes[i]);
+  SetFields(RecordAccess(), FZoneReportCodeslist.get(), kZoneReportCodes, source->ZoneNo(), *source);
 }
 
 void TSolvanta::SetZoneReportCodeslist(TZoneReportCodeslist* Value) {
@@ -519,9 +514,7 @@ void TSolvanta::GetZoneDefault(uint32_t ZoneNo, TPanelZone* DefaultZone) {
 }
 
 void TSolvanta::GetZoneReportDefault(uint32_t ZoneNo, ZRC* DefaultZoneReportCode) {
-  if (!DefaultZoneReportCode) return;
-  for (const auto* field : kZoneReportCodes)
-    LoadOne(RecordAccess(), FZoneReportCodeslist.get(), *field, ZoneNo, true, DefaultZoneReportCode);
+  LoadDefaultFields(RecordAccess(), FZoneReportCodeslist.get(), kZoneReportCodes, ZoneNo, DefaultZoneReportCode);
 }
 
 void TSolvanta::LoadZoneDefault(uint32_t ZoneNo) {
