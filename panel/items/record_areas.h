@@ -144,9 +144,10 @@ class TSolvanta_RecordArea_V2 : public TPanelPartition {
   // Takes another area's values, then, when changed, writes the groups (an area not in
   // use with its default values), the call direction, and clears Changed.
   virtual void SetRecord(const TSolvanta_RecordArea_V2* Value);
+  // The label group alone (the panel's label writer).
+  virtual void SetRecord_Label();
 
  protected:
-  virtual void SetRecord_Label();
   virtual void SetRecord_Flags();
   virtual void SetRecord_Delays();
   virtual void SetRecord_AreaProfile();

@@ -14,6 +14,53 @@ std::string TrimmedText(const TDynArray& DA) {
 
 }  // namespace
 
+std::string TSerialCodec::Decode(const TDynArray& DA) {
+  std::string text;
+  for (size_t i = 0; i < 4; ++i) text += ReportCodeText(i < DA.size() ? DA[i] : 0);
+  return text;
+}
+
+void TSerialCodec::Encode(const std::string& V, TDynArray& DA) {
+  for (size_t i = 0; i < 4 && i < DA.size(); ++i)
+    DA[i] = 2 * i < V.size() ? foundation::HexTextToByte(foundation::AnsiString(V.substr(2 * i, 2))) : 0;
+}
+
+platform::Guid TGuidCodec::Decode(const TDynArray& DA) {
+  platform::Guid guid;
+  if (DA.size() < 16) return guid;
+  guid.D1 = uint32_t{DA[0]} | uint32_t{DA[1]} << 8 | uint32_t{DA[2]} << 16 | uint32_t{DA[3]} << 24;
+  guid.D2 = static_cast<uint16_t>(DA[4] | DA[5] << 8);
+  guid.D3 = static_cast<uint16_t>(DA[6] | DA[7] << 8);
+  for (size_t i = 0; i < 8; ++i) guid.D4[i] = DA[8 + i];
+  return guid;
+}
+
+void TGuidCodec::Encode(const platform::Guid& V, TDynArray& DA) {
+  if (DA.size() < 16) return;
+  for (size_t i = 0; i < 4; ++i) DA[i] = static_cast<uint8_t>(V.D1 >> (8 * i));
+  DA[4] = static_cast<uint8_t>(V.D2);
+  DA[5] = static_cast<uint8_t>(V.D2 >> 8);
+  DA[6] = static_cast<uint8_t>(V.D3);
+  DA[7] = static_cast<uint8_t>(V.D3 >> 8);
+  for (size_t i = 0; i < 8; ++i) DA[8 + i] = V.D4[i];
+}
+
+std::array<bool, 32> TAreaFlagsCodec::Decode(const TDynArray& DA) {
+  std::array<bool, 32> flags{};
+  for (size_t area = 0; area < flags.size(); ++area)
+    flags[area] = area / 8 < DA.size() && (DA[area / 8] >> (area % 8) & 1u) != 0;
+  return flags;
+}
+
+void TAreaFlagsCodec::Encode(const std::array<bool, 32>& V, TDynArray& DA) {
+  for (size_t j = 0; j < 4 && j < DA.size(); ++j) {
+    uint8_t b = 0;
+    for (unsigned k = 0; k < 8; ++k)
+      if (V[8 * j + k]) b = static_cast<uint8_t>(b | 1u << k);
+    DA[j] = b;
+  }
+}
+
 std::string ReportCodeText(uint8_t Code) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   return {kDigits[Code >> 4], kDigits[Code & 0x0F]};

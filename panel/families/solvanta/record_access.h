@@ -20,6 +20,7 @@
 // Main thread only, like the panel.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@
 
 #include "netmsg/object_model/halvion_object.h"
 #include "panel/panel_base.h"
+#include "platform/guid.h"
 
 namespace panel {
 
@@ -208,6 +210,24 @@ void LoadItemDefault(const TRecordAccess& Access, const foundation::THalvionObje
   SetItemRecord<Item>(Access, List, Table, item.get(), true, nullptr);
 }
 
+// Every field of Fields from Source into record RecordNo, in order. The values are taken
+// first: Source may be the list's own item, which each set one changes.
+template <class Item, class Value, size_t N>
+void SetFields(const TRecordAccess& Access, const foundation::THalvionObjectList* List,
+               const TRecordField<Item, Value>* const (&Fields)[N], uint32_t RecordNo, const Item& Source) {
+  Value values[N];
+  for (size_t i = 0; i < N; ++i) values[i] = Fields[i]->Get(Source);
+  for (size_t i = 0; i < N; ++i) SetOne(Access, List, *Fields[i], RecordNo, values[i]);
+}
+
+// Every field of Fields of record RecordNo from the default image into Target.
+template <class Item, class Value, size_t N>
+void LoadDefaultFields(const TRecordAccess& Access, const foundation::THalvionObjectList* List,
+                       const TRecordField<Item, Value>* const (&Fields)[N], uint32_t RecordNo, Item* Target) {
+  if (!Target) return;
+  for (const auto* field : Fields) LoadOne(Access, List, *field, RecordNo, true, Target);
+}
+
 // ---- Codecs of the record tables -------------------------------------------------------------------
 
 // Byte Offset of the group.
@@ -264,8 +284,52 @@ struct TZeroPaddedTextCodec {
   static void Encode(const std::string& V, TDynArray& DA);
 };
 
+// A byte taken as an enumeration value, as stored.
+template <class Enum, size_t Offset>
+struct TEnumByteCodec {
+  static Enum Decode(const TDynArray& DA) { return static_cast<Enum>(DA.size() > Offset ? DA[Offset] : 0); }
+  static void Encode(const Enum& V, TDynArray& DA) {
+    if (DA.size() > Offset) DA[Offset] = static_cast<uint8_t>(V);
+  }
+};
+
+// A module serial number in bytes 0 to 3: eight upper-case hexadecimal digits, byte 0 giving
+// the first two. Written pair by pair: characters 1-2 into byte 0 and so on, each pair through
+// the hex-text conversion (a missing pair gives 0, a character that is no hex digit counts 0).
+struct TSerialCodec {
+  static std::string Decode(const TDynArray& DA);
+  static void Encode(const std::string& V, TDynArray& DA);
+};
+
+// A GUID in its 16-byte form (D1, D2 and D3 little-endian, then D4) in bytes 0 to 15; fewer
+// bytes give the null GUID.
+struct TGuidCodec {
+  static platform::Guid Decode(const TDynArray& DA);
+  static void Encode(const platform::Guid& V, TDynArray& DA);
+};
+
+// 32 area flags (area 1 first) in bytes 0 to 3: bit k of byte j is area 8j + k + 1.
+struct TAreaFlagsCodec {
+  static std::array<bool, 32> Decode(const TDynArray& DA);
+  static void Encode(const std::array<bool, 32>& V, TDynArray& DA);
+};
+
 std::string ReportCodeText(uint8_t Code);
 uint8_t ReportCodeByte(const std::string& Text);
+
+// A report code of Item (byte Offset of a two-byte group shared with another code), passed
+// as two hexadecimal digits; Get and Set are the item's byte getter and setter.
+template <class Item, auto Get, auto Set, uint32_t RecordType, uint32_t GroupID, size_t Offset>
+TRecordField<Item, std::string> ReportCodeField() {
+  return {RecordType,
+          GroupID,
+          2,
+          true,
+          [](const Item& I) { return ReportCodeText((I.*Get)()); },
+          [](Item& I, const std::string& V) { (I.*Set)(ReportCodeByte(V)); },
+          &TReportCodeCodec<Offset>::Decode,
+          &TReportCodeCodec<Offset>::Encode};
+}
 
 template <size_t Offset>
 std::string TReportCodeCodec<Offset>::Decode(const TDynArray& DA) {

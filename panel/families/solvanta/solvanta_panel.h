@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "panel/families/solvanta/record_access.h"
 #include "panel/families/solvanta/solvanta_base_panel.h"
@@ -92,6 +93,7 @@ class TUserCardSelection;
 class TUserRemoteControlList;
 class TUserReportCode;
 class TVirtualDoorList;
+class TZoneReportCode;
 
 // The pseudo record that holds the user remote controls as one streamed list.
 inline constexpr uint32_t kSolvantaUserRemoteControlRecordType = 65541;
@@ -159,6 +161,27 @@ class TSolvanta : public TCustomSolvanta {
   // record of user 1 as texts; both empty when neither the default nor the store has them.
   void GetSystemOwnerDefaultLogin(std::string& DefaultLogin, std::string& DefaultPsw);
 
+  // ---- Areas and the logged-in user's access (solvanta_areas.cpp).
+  // Value's changed areas written through the panel's record-bound list; nothing unless both
+  // lists are record-bound.
+  void SetPartitionList(TPartitionList* Value) override;
+  // A record-based area writes itself at the same position from tmpPartition; IsDefault is
+  // not used; anything else is ignored.
+  void SetPartition(TBasePanelPartition* tmpPartition, bool IsDefault) override;
+  // Areas 1 to the count whose label differs from Value (UTF-8): the label, and a
+  // record-based area writes its label group.
+  void SetPartitionLabel(int32_t PartitionNo, const std::string& Value) override;
+  // Sets UserHasAccess on every area, door, access level, alarm permission and zone for the
+  // logged-in user: the system master sees everything; a record-based user sees what its
+  // alarm permission and access level grant, and nothing else (an unused area, door or
+  // permission included); a user of another class sees nothing. Without a logged-in user
+  // nothing changes (the installer's view).
+  void UpdateUserAccess() override;
+  // The access level whose record index is RecordIndx, null when none; and the door numbers
+  // it holds. The access levels' own unit gives their doors.
+  virtual foundation::THalvionObject* FindAccessLevel(uint32_t RecordIndx) const;
+  virtual std::vector<uint32_t> AccessLevelDoorNos(const foundation::THalvionObject* Level) const { return {}; }
+
   // ---- The panel's own operations, by block; those without a body here come with the units
   // of their lists and do nothing until then (the getters give nothing). Operations the bases
   // already declare under the same name are overridden there, not declared again.
@@ -202,135 +225,203 @@ class TSolvanta : public TCustomSolvanta {
   void FillPhoneLabels() {}
   void FillPhoneNumberLengths() {}
 
-  // Block 3: zones (record type 0); the whole fill is FillZoneProgrammingGroup, the serial
-  // clean-up ends it.
-  virtual void CleanUpZoneSerialNos() {}
-  virtual void LoadZoneActive(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target) {}
-  virtual void SetZoneActive(uint32_t RecordNo, bool Value) {}
-  virtual void FillZoneActive() {}
-  virtual void LoadZoneSerialNo(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target) {}
-  virtual void LoadZoneInputNo(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target) {}
-  virtual platform::Guid LoadZoneModuleGuid(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target) { return {}; }
-  virtual void SetZoneModuleGuid(uint32_t RecordNo, const platform::Guid& Value) {}
-  virtual void FillZoneModuleGuids() {}
-  virtual void LoadZoneDefinition(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target) {}
-  virtual void LoadZoneAssignment(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target) {}
-  virtual void LoadZoneOptions(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target) {}
-  virtual void LoadZoneOptionsB(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target) {}
-  virtual void SetZoneOptionsB(uint32_t RecordNo, const TSolvanta_ZoneOptionsB* Value) {}
-  virtual void FillZoneOptionsB() {}
-  virtual void LoadInputSpeed(uint32_t RecordNo, bool IsDefault, THardwareInput* Target) {}
-  virtual void LoadZoneInactivityMonitorTimer(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target) {}
-  virtual void SetZoneInactivityMonitorTimer(uint32_t RecordNo, uint8_t Value) {}
-  virtual void FillZoneInactivityMonitorTimers() {}
-  virtual void LoadZoneLabel(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target) {}
-  virtual void LoadZoneAlarmReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
-  virtual void LoadZoneAlarmRestoreReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
-  virtual void LoadZoneTamperReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
-  virtual void LoadZoneTamperRestoreReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
-  virtual void LoadZoneLowBatteryReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
-  virtual void SetZoneLowBatteryReportCode(uint32_t Index, const std::string& Value) {}
-  virtual void FillZoneLowBatteryReportCodes() {}
-  virtual void LoadZoneBatteryOKReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
-  virtual void SetZoneBatteryOKReportCode(uint32_t Index, const std::string& Value) {}
-  virtual void FillZoneBatteryOKReportCodes() {}
+  // Block 3: zones, zone report codes and hardware-input speeds (record type 0,
+  // solvanta_zones.cpp). Loads take a record number (the zone's ZoneNo), IsDefault and a
+  // target that only an IsDefault load fills; sets write the record at once; numbers outside
+  // the zone list do nothing. The whole fill is FillZoneProgrammingGroup; the serial clean-up
+  // ends it.
+  void FillZoneProgrammingGroup() override;
+  // Every zone that has the blank serial or eight "F", or is not used, or has input 0, is
+  // cleared (no module, input 0, not used; such a serial becomes the blank one); a zone this
+  // changed is written with SetZone.
+  virtual void CleanUpZoneSerialNos();
+  virtual void FillZoneUsed();
+  void SetZoneUsed(uint32_t RecordNo, bool Value) override;
+  virtual void LoadZoneActive(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target);
+  virtual void SetZoneActive(uint32_t RecordNo, bool Value);
+  virtual void FillZoneActive();
+  // IsDefault false: the zone's serial, and its module GUID written through
+  // SetZoneModuleGuid (null for the blank serial, else the owner's GUID of the serial).
+  virtual void LoadZoneSerialNo(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target);
+  void SetZoneSerialNo(uint32_t RecordNo, const std::string& Value) override;
+  void FillZoneSerialNos() override;
+  virtual void LoadZoneInputNo(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target);
+  void SetZoneInputNo(uint32_t RecordNo, int32_t Value) override;
+  void FillZoneInputNos() override;
+  // The GUID read (the null GUID when nothing could be read); IsDefault false also sets it
+  // on the zone.
+  virtual platform::Guid LoadZoneModuleGuid(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target);
+  virtual void SetZoneModuleGuid(uint32_t RecordNo, const platform::Guid& Value);
+  virtual void FillZoneModuleGuids();
+  virtual void LoadZoneDefinition(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target);
+  void SetZoneDefinition(uint32_t RecordNo, TKRNZoneDefinition Value) override;
+  void FillZoneDefinitions() override;
+  // A stored area above 32 is ignored on load and written as 0.
+  virtual void LoadZoneAssignment(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target);
+  void SetZoneAssignment(uint32_t RecordNo, TKRNZonePartitions Value) override;
+  void FillZoneAssignments() override;
+  // Byte 0 of group 3; byte 1 is kept when it is written.
+  virtual void LoadZoneOptions(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target);
+  void SetZoneOptions(uint32_t RecordNo, TKRNZoneOptions* Value) override;
+  void FillZoneOptions() override;
+  // Byte 1 of group 3; byte 0 is kept when it is written.
+  virtual void LoadZoneOptionsB(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target);
+  virtual void SetZoneOptionsB(uint32_t RecordNo, const TSolvanta_ZoneOptionsB* Value);
+  virtual void FillZoneOptionsB();
+  virtual void LoadZoneInactivityMonitorTimer(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target);
+  virtual void SetZoneInactivityMonitorTimer(uint32_t RecordNo, uint8_t Value);
+  virtual void FillZoneInactivityMonitorTimers();
+  // IsDefault false: a label shorter than the group goes back blank-padded into its image.
+  virtual void LoadZoneLabel(uint32_t RecordNo, bool IsDefault, TSolvanta_Zone* Target);
+  void FillZoneLabels() override;
+  // Only for a record-based zone whose label differs from Value (UTF-8).
+  void SetZoneLabel(int32_t ZoneNo, const std::string& Value) override;
+  // The twelve report codes (groups 6 to 11, two per group), each with its load, set (the
+  // code as two hexadecimal digits) and fill.
+  virtual void LoadZoneAlarmReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target);
+  void SetZoneAlarmReportCode(int32_t Index, const std::string& Code) override;
+  void FillZoneAlarmReportCodes() override;
+  virtual void LoadZoneAlarmRestoreReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target);
+  void SetZoneAlarmRestoreReportCode(int32_t Index, const std::string& Code) override;
+  void FillZoneAlarmRestoreReportCodes() override;
+  virtual void LoadZoneTamperReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target);
+  void SetZoneTamperReportCode(int32_t Index, const std::string& Code) override;
+  void FillZoneTamperReportCodes() override;
+  virtual void LoadZoneTamperRestoreReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target);
+  void SetZoneTamperRestoreReportCode(int32_t Index, const std::string& Code) override;
+  void FillZoneTamperRestoreReportCodes() override;
+  virtual void LoadZoneLowBatteryReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target);
+  virtual void SetZoneLowBatteryReportCode(uint32_t Index, const std::string& Value);
+  virtual void FillZoneLowBatteryReportCodes();
+  virtual void LoadZoneBatteryOKReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target);
+  virtual void SetZoneBatteryOKReportCode(uint32_t Index, const std::string& Value);
+  virtual void FillZoneBatteryOKReportCodes();
   virtual void LoadZoneSupervisionLossReportCode(uint32_t RecordNo, bool IsDefault,
-      TSolvanta_ZoneReportCode* Target) {}
-  virtual void SetZoneSupervisionLossReportCode(uint32_t Index, const std::string& Value) {}
-  virtual void FillZoneSupervisionLossReportCodes() {}
-  virtual void LoadZoneSupervisionOKReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
-  virtual void SetZoneSupervisionOKReportCode(uint32_t Index, const std::string& Value) {}
-  virtual void FillZoneSupervisionOKReportCodes() {}
-  virtual void LoadZoneMaskingReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
-  virtual void SetZoneMaskingReportCode(uint32_t Index, const std::string& Value) {}
-  virtual void FillZoneMaskingReportCodes() {}
-  virtual void LoadZoneMaskingOKReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
-  virtual void SetZoneMaskingOKReportCode(uint32_t Index, const std::string& Value) {}
-  virtual void FillZoneMaskingOKReportCodes() {}
-  virtual void LoadZoneMissingReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
-  virtual void SetZoneMissingReportCode(uint32_t Index, const std::string& Value) {}
-  virtual void FillZoneMissingReportCodes() {}
-  virtual void LoadZoneMissingOKReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target) {}
-  virtual void SetZoneMissingOKReportCode(uint32_t Index, const std::string& Value) {}
-  virtual void FillZoneMissingOKReportCodes() {}
+      TSolvanta_ZoneReportCode* Target);
+  virtual void SetZoneSupervisionLossReportCode(uint32_t Index, const std::string& Value);
+  virtual void FillZoneSupervisionLossReportCodes();
+  virtual void LoadZoneSupervisionOKReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target);
+  virtual void SetZoneSupervisionOKReportCode(uint32_t Index, const std::string& Value);
+  virtual void FillZoneSupervisionOKReportCodes();
+  virtual void LoadZoneMaskingReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target);
+  virtual void SetZoneMaskingReportCode(uint32_t Index, const std::string& Value);
+  virtual void FillZoneMaskingReportCodes();
+  virtual void LoadZoneMaskingOKReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target);
+  virtual void SetZoneMaskingOKReportCode(uint32_t Index, const std::string& Value);
+  virtual void FillZoneMaskingOKReportCodes();
+  virtual void LoadZoneMissingReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target);
+  virtual void SetZoneMissingReportCode(uint32_t Index, const std::string& Value);
+  virtual void FillZoneMissingReportCodes();
+  virtual void LoadZoneMissingOKReportCode(uint32_t RecordNo, bool IsDefault, TSolvanta_ZoneReportCode* Target);
+  virtual void SetZoneMissingOKReportCode(uint32_t Index, const std::string& Value);
+  virtual void FillZoneMissingOKReportCodes();
+  // Item and list writers. SetZone: a record-based zone at its ZoneNo (the item set; the
+  // inactivity timer and the report codes are not written). SetZoneList: SetZone of every
+  // zone of Value, then the panel's zones unmarked. The report-code writers: the twelve
+  // codes of every changed record-based item at its ZoneNo.
+  void SetZone(TPanelZone* tmpZone, bool IsDefaul) override;
+  void SetZoneList(TZoneList* Value) override;
+  virtual void SetZoneReportCodes(TZoneReportCode* tmpZoneReportCode);
+  void SetZoneReportCodeslist(TZoneReportCodeslist* Value) override;
+  // Every zone on module GUID whose serial differs takes SerialNo (its module GUID then as
+  // a serial load gives it); true when one did. A null GUID binds no zone.
+  bool UpdateZoneSerialNo(const platform::Guid& GUID, const std::string& SerialNo) override;
+  // Every zone on OldGUID whose serial differs from NewSerialNo moves to NewGUID and
+  // NewSerialNo; true when one did. A null OldGUID binds no zone.
+  bool ReplaceZoneModule(const platform::Guid& OldGUID, const platform::Guid& NewGUID,
+                         const std::string& NewSerialNo) override;
+  // Hardware inputs 1 to 16: only the speed is in the record store (group 4 of zone record
+  // InputNO); names and ATZ live in the objects.
+  virtual void LoadInputSpeed(uint32_t RecordNo, bool IsDefault, THardwareInput* Target);
+  void SetInputSpeed(int32_t Index, uint8_t Value) override;
+  void FillInputSpeeds() override;
+  // The speeds, then with ZoneOptions1.ATZ the upper half of the inputs used and ATZ; the
+  // inputs unmarked.
+  void FillHardwareInputGroup() override;
+  void SetHardwareInputList(THardwareInputList* Value) override;
+  void SetHardwareInput(THardwareInput* Value) override;
 
-  // Block 4: virtual inputs and their report codes (record type 1).
-  virtual void FillVirtualInputGroup() {}
-  virtual void FillVirtualInputUsed() {}
-  virtual void LoadVirtualInputSerialNo(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target) {}
-  virtual void SetVirtualInputSerialNo(uint32_t RecordNo, const std::string& Value) {}
-  virtual void FillVirtualInputSerialNos() {}
-  virtual void LoadVirtualInputModuleGuid(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target) {}
-  virtual void SetVirtualInputModuleGuid(uint32_t RecordNo, const platform::Guid& Value) {}
-  virtual void FillVirtualInputModuleGuids() {}
-  virtual void LoadVirtualInputInputNo(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target) {}
-  virtual void SetVirtualInputInputNo(uint32_t RecordNo, uint8_t Value) {}
-  virtual void FillVirtualInputInputNos() {}
-  virtual void LoadVirtualInputType(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target) {}
-  virtual void SetVirtualInputType(uint32_t RecordNo, TKeySwitchType Value) {}
-  virtual void FillVirtualInputTypes() {}
-  virtual void LoadVirtualInputStatus(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target) {}
-  virtual void SetVirtualInputStatus(uint32_t RecordNo, TKeySwitchStatus Value) {}
-  virtual void FillVirtualInputStatuses() {}
-  virtual void LoadVirtualInputOptions(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target) {}
-  virtual void SetVirtualInputOptions(uint32_t RecordNo, const TKeySwitchOptions* Value) {}
-  virtual void FillVirtualInputOptions() {}
-  virtual void LoadVirtualInputOptionsB(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target) {}
-  virtual void SetVirtualInputOptionsB(uint32_t RecordNo, const TSolvanta_VirtualInputOptionsB* Value) {}
-  virtual void FillVirtualInputOptionsB() {}
-  virtual void LoadVirtualInputAreaAssignment(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target) {}
-  virtual void SetVirtualInputAreaAssignment(uint32_t RecordNo, const TSolvantaPartitionOptions& Value) {}
-  virtual void FillVirtualInputAreaAssignments() {}
-  virtual void LoadVirtualInputLabel(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target) {}
-  virtual void FillVirtualInputLabels() {}
+  // Block 4: virtual inputs and their report codes (record type 1, solvanta_virtual_inputs.cpp),
+  // records 1 to 64 at the items' KeyswitchNo; loads, sets and fills as for the zones.
+  virtual void FillVirtualInputGroup();
+  virtual void FillVirtualInputUsed();
+  void SetVirtualInputUsed(uint32_t RecordNo, bool Value) override;
+  virtual void LoadVirtualInputSerialNo(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target);
+  virtual void SetVirtualInputSerialNo(uint32_t RecordNo, const std::string& Value);
+  virtual void FillVirtualInputSerialNos();
+  virtual void LoadVirtualInputModuleGuid(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target);
+  virtual void SetVirtualInputModuleGuid(uint32_t RecordNo, const platform::Guid& Value);
+  virtual void FillVirtualInputModuleGuids();
+  virtual void LoadVirtualInputInputNo(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target);
+  virtual void SetVirtualInputInputNo(uint32_t RecordNo, uint8_t Value);
+  virtual void FillVirtualInputInputNos();
+  virtual void LoadVirtualInputType(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target);
+  virtual void SetVirtualInputType(uint32_t RecordNo, TKeySwitchType Value);
+  virtual void FillVirtualInputTypes();
+  virtual void LoadVirtualInputStatus(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target);
+  virtual void SetVirtualInputStatus(uint32_t RecordNo, TKeySwitchStatus Value);
+  virtual void FillVirtualInputStatuses();
+  virtual void LoadVirtualInputOptions(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target);
+  virtual void SetVirtualInputOptions(uint32_t RecordNo, const TKeySwitchOptions* Value);
+  virtual void FillVirtualInputOptions();
+  virtual void LoadVirtualInputOptionsB(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target);
+  virtual void SetVirtualInputOptionsB(uint32_t RecordNo, const TSolvanta_VirtualInputOptionsB* Value);
+  virtual void FillVirtualInputOptionsB();
+  virtual void LoadVirtualInputAreaAssignment(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target);
+  virtual void SetVirtualInputAreaAssignment(uint32_t RecordNo, const TSolvantaPartitionOptions& Value);
+  virtual void FillVirtualInputAreaAssignments();
+  // IsDefault false: a label shorter than the group goes back blank-padded into its image.
+  virtual void LoadVirtualInputLabel(uint32_t RecordNo, bool IsDefault, TSolvanta_VirtualInput* Target);
+  // Not part of the fill: the labels are read by the default operations.
+  virtual void FillVirtualInputLabels();
   virtual void LoadVirtualInputArmingReportCode(uint32_t RecordNo, bool IsDefault,
-      TSolvanta_VirtualInputReportCode* Target) {}
-  virtual void SetVirtualInputArmingReportCode(uint32_t RecordNo, const std::string& Value) {}
-  virtual void FillVirtualInputArmingReportCodes() {}
+      TSolvanta_VirtualInputReportCode* Target);
+  virtual void SetVirtualInputArmingReportCode(uint32_t RecordNo, const std::string& Value);
+  virtual void FillVirtualInputArmingReportCodes();
   virtual void LoadVirtualInputDisarmingReportCode(uint32_t RecordNo, bool IsDefault,
-      TSolvanta_VirtualInputReportCode* Target) {}
-  virtual void SetVirtualInputDisarmingReportCode(uint32_t RecordNo, const std::string& Value) {}
-  virtual void FillVirtualInputDisarmingReportCodes() {}
+      TSolvanta_VirtualInputReportCode* Target);
+  virtual void SetVirtualInputDisarmingReportCode(uint32_t RecordNo, const std::string& Value);
+  virtual void FillVirtualInputDisarmingReportCodes();
   virtual void LoadVirtualInputTamperReportCode(uint32_t RecordNo, bool IsDefault,
-      TSolvanta_VirtualInputReportCode* Target) {}
-  virtual void SetVirtualInputTamperReportCode(uint32_t RecordNo, const std::string& Value) {}
-  virtual void FillVirtualInputTamperReportCodes() {}
+      TSolvanta_VirtualInputReportCode* Target);
+  virtual void SetVirtualInputTamperReportCode(uint32_t RecordNo, const std::string& Value);
+  virtual void FillVirtualInputTamperReportCodes();
   virtual void LoadVirtualInputTamperRestoreReportCode(uint32_t RecordNo, bool IsDefault,
-      TSolvanta_VirtualInputReportCode* Target) {}
-  virtual void SetVirtualInputTamperRestoreReportCode(uint32_t RecordNo, const std::string& Value) {}
-  virtual void FillVirtualInputTamperRestoreReportCodes() {}
+      TSolvanta_VirtualInputReportCode* Target);
+  virtual void SetVirtualInputTamperRestoreReportCode(uint32_t RecordNo, const std::string& Value);
+  virtual void FillVirtualInputTamperRestoreReportCodes();
   virtual void LoadVirtualInputLowBatteryReportCode(uint32_t RecordNo, bool IsDefault,
-      TSolvanta_VirtualInputReportCode* Target) {}
-  virtual void SetVirtualInputLowBatteryReportCode(uint32_t RecordNo, const std::string& Value) {}
-  virtual void FillVirtualInputLowBatteryReportCodes() {}
+      TSolvanta_VirtualInputReportCode* Target);
+  virtual void SetVirtualInputLowBatteryReportCode(uint32_t RecordNo, const std::string& Value);
+  virtual void FillVirtualInputLowBatteryReportCodes();
   virtual void LoadVirtualInputBatteryOKReportCode(uint32_t RecordNo, bool IsDefault,
-      TSolvanta_VirtualInputReportCode* Target) {}
-  virtual void SetVirtualInputBatteryOKReportCode(uint32_t RecordNo, const std::string& Value) {}
-  virtual void FillVirtualInputBatteryOKReportCodes() {}
+      TSolvanta_VirtualInputReportCode* Target);
+  virtual void SetVirtualInputBatteryOKReportCode(uint32_t RecordNo, const std::string& Value);
+  virtual void FillVirtualInputBatteryOKReportCodes();
   virtual void LoadVirtualInputSupervisionLossReportCode(uint32_t RecordNo, bool IsDefault,
-      TSolvanta_VirtualInputReportCode* Target) {}
-  virtual void SetVirtualInputSupervisionLossReportCode(uint32_t RecordNo, const std::string& Value) {}
-  virtual void FillVirtualInputSupervisionLossReportCodes() {}
+      TSolvanta_VirtualInputReportCode* Target);
+  virtual void SetVirtualInputSupervisionLossReportCode(uint32_t RecordNo, const std::string& Value);
+  virtual void FillVirtualInputSupervisionLossReportCodes();
   virtual void LoadVirtualInputSupervisionOKReportCode(uint32_t RecordNo, bool IsDefault,
-      TSolvanta_VirtualInputReportCode* Target) {}
-  virtual void SetVirtualInputSupervisionOKReportCode(uint32_t RecordNo, const std::string& Value) {}
-  virtual void FillVirtualInputSupervisionOKReportCodes() {}
+      TSolvanta_VirtualInputReportCode* Target);
+  virtual void SetVirtualInputSupervisionOKReportCode(uint32_t RecordNo, const std::string& Value);
+  virtual void FillVirtualInputSupervisionOKReportCodes();
   virtual void LoadVirtualInputMaskingReportCode(uint32_t RecordNo, bool IsDefault,
-      TSolvanta_VirtualInputReportCode* Target) {}
-  virtual void SetVirtualInputMaskingReportCode(uint32_t RecordNo, const std::string& Value) {}
-  virtual void FillVirtualInputMaskingReportCodes() {}
+      TSolvanta_VirtualInputReportCode* Target);
+  virtual void SetVirtualInputMaskingReportCode(uint32_t RecordNo, const std::string& Value);
+  virtual void FillVirtualInputMaskingReportCodes();
   virtual void LoadVirtualInputMaskingOKReportCode(uint32_t RecordNo, bool IsDefault,
-      TSolvanta_VirtualInputReportCode* Target) {}
-  virtual void SetVirtualInputMaskingOKReportCode(uint32_t RecordNo, const std::string& Value) {}
-  virtual void FillVirtualInputMaskingOKReportCodes() {}
+      TSolvanta_VirtualInputReportCode* Target);
+  virtual void SetVirtualInputMaskingOKReportCode(uint32_t RecordNo, const std::string& Value);
+  virtual void FillVirtualInputMaskingOKReportCodes();
   virtual void LoadVirtualInputMissingReportCode(uint32_t RecordNo, bool IsDefault,
-      TSolvanta_VirtualInputReportCode* Target) {}
-  virtual void SetVirtualInputMissingReportCode(uint32_t RecordNo, const std::string& Value) {}
-  virtual void FillVirtualInputMissingReportCodes() {}
+      TSolvanta_VirtualInputReportCode* Target);
+  virtual void SetVirtualInputMissingReportCode(uint32_t RecordNo, const std::string& Value);
+  virtual void FillVirtualInputMissingReportCodes();
   virtual void LoadVirtualInputMissingOKReportCode(uint32_t RecordNo, bool IsDefault,
-      TSolvanta_VirtualInputReportCode* Target) {}
-  virtual void SetVirtualInputMissingOKReportCode(uint32_t RecordNo, const std::string& Value) {}
-  virtual void FillVirtualInputMissingOKReportCodes() {}
+      TSolvanta_VirtualInputReportCode* Target);
+  virtual void SetVirtualInputMissingOKReportCode(uint32_t RecordNo, const std::string& Value);
+  virtual void FillVirtualInputMissingOKReportCodes();
 
   // Block 5: PGMs (record type 2).
   virtual void LoadPGMActivationEvent(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
@@ -1173,25 +1264,38 @@ class TSolvanta : public TCustomSolvanta {
   virtual void SetUserGroupAccessOptions4(uint32_t RecordNo, uint8_t Value) {}
 
   // Block 11: the public item, list and default operations.
-  virtual void SetZoneDefault(uint32_t ZoneNo) {}
-  virtual void GetZoneDefault(uint32_t ZoneNo, TPanelZone* DefaultZone) {}
-  virtual void GetZoneReportDefault(uint32_t ZoneNo, TSolvanta_ZoneReportCode* DefaultZoneReportCode) {}
-  virtual void LoadZoneDefault(uint32_t ZoneNo) {}
-  virtual void GetHardwareInputDefault(uint32_t HardwareInputNo, TSolvanta_HardwareInput* DefaultHardwareInput) {}
-  virtual void LoadHardwareInputDefault(uint32_t HardwareInputNo) {}
-  virtual void SetSolvanta_VirtualInputList(TSolvanta_VirtualInputList* Value) {}
-  virtual void SetSolvanta_VirtualInput(TPanelKeySwitch* tmpVirtualInput, bool IsDefaul) {}
-  virtual void SetSolvanta_VirtualInputReportCodeList(TSolvanta_VirtualInputReportCodeList* Value) {}
-  virtual void SetSolvanta_VirtualInputReportCode(TKeyswitchReportCode* tmpKeyswitchReportCode) {}
-  virtual void SetVirtualInputLabel(uint32_t VirtualInputNo, const std::string& Value) {}
-  virtual void SetVirtualInputDefault(uint32_t KeyswitchNo) {}
-  virtual void GetVirtualInputDefault(uint32_t VirtualInputNo, TSolvanta_VirtualInput* DefaultVirtualInput) {}
+  // The zone defaults: SetZoneDefault resets zone and report codes ZoneNo in memory only;
+  // the Get operations read the default record into the given objects (nothing without
+  // one); LoadZoneDefault writes the default zone (its temporary report-code item keeps
+  // number 0, so no report code is written).
+  virtual void SetZoneDefault(uint32_t ZoneNo);
+  virtual void GetZoneDefault(uint32_t ZoneNo, TPanelZone* DefaultZone);
+  virtual void GetZoneReportDefault(uint32_t ZoneNo, TSolvanta_ZoneReportCode* DefaultZoneReportCode);
+  virtual void LoadZoneDefault(uint32_t ZoneNo);
+  virtual void GetHardwareInputDefault(uint32_t HardwareInputNo, TSolvanta_HardwareInput* DefaultHardwareInput);
+  virtual void LoadHardwareInputDefault(uint32_t HardwareInputNo);
+  // Every changed item of Value as SetSolvanta_VirtualInput with IsDefaul false; the items'
+  // marks stay.
+  virtual void SetSolvanta_VirtualInputList(TSolvanta_VirtualInputList* Value);
+  // A record-based virtual input at its KeyswitchNo. IsDefaul: every field but the used
+  // flag is written. Otherwise only a changed item: its used flag, then a used item's fields
+  // or an unused item's default record.
+  virtual void SetSolvanta_VirtualInput(TPanelKeySwitch* tmpVirtualInput, bool IsDefaul);
+  virtual void SetSolvanta_VirtualInputReportCodeList(TSolvanta_VirtualInputReportCodeList* Value);
+  virtual void SetSolvanta_VirtualInputReportCode(TKeyswitchReportCode* tmpKeyswitchReportCode);
+  // Only for numbers 1 to 64 whose label differs from Value.
+  virtual void SetVirtualInputLabel(uint32_t VirtualInputNo, const std::string& Value);
+  virtual void SetVirtualInputDefault(uint32_t KeyswitchNo);
+  virtual void GetVirtualInputDefault(uint32_t VirtualInputNo, TSolvanta_VirtualInput* DefaultVirtualInput);
   virtual void GetVirtualInputReportDefault(uint32_t VirtualInputNo,
-      TSolvanta_VirtualInputReportCode* DefaultVirtualInputReportCode) {}
-  virtual void LoadVirtualInputDefault(uint32_t VirtualInputNo) {}
-  virtual TPanelUser* GetLoggedInUser() { return nullptr; }
-  virtual TPCRightProfile* GetUserPCRightProfile(const std::u16string& UserLogin,
-      const std::u16string& UserPsw) { return nullptr; }
+      TSolvanta_VirtualInputReportCode* DefaultVirtualInputReportCode);
+  virtual void LoadVirtualInputDefault(uint32_t VirtualInputNo);
+  // The areas and the logged-in user's access (solvanta_areas.cpp). The user whose login
+  // pair OnGetUserLoginPsw gives; null without the handler or a match. The pair is never
+  // logged.
+  virtual TPanelUser* GetLoggedInUser();
+  // The PC right profile of the record-based user with that pair, else null.
+  virtual TPCRightProfile* GetUserPCRightProfile(const std::u16string& UserLogin, const std::u16string& UserPsw);
   virtual void SetPGMDefault(uint32_t PGMNo) {}
   virtual void GetPGMDefault(uint32_t PGMNo, TSolvanta_PGM* DefaultPGM) {}
   virtual void LoadPGMDefault(uint32_t PGMNo) {}

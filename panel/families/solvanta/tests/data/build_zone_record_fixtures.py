@@ -1,0 +1,32 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the zone-record fuzz target (tests/fuzz/solvanta_zone_records_fuzz.cpp)
+from the record layouts of record types 0 (zones) and 1 (virtual inputs): entries of record type,
+record number, group id (255 for the module-GUID group 65537), length and the bytes."""
+import os
+
+here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "solvanta_zone_records_fuzz")
+os.makedirs(here, exist_ok=True)
+
+
+def entry(record_type, record, group, data):
+    return bytes([record_type, record, group, len(data)]) + bytes(data)
+
+
+seeds = {
+    # A used zone on a module (serial, input, definition, area, options, label, codes, GUID),
+    # a zone on serial FFFFFFFF, an area above 32, an input speed.
+    "zones": entry(0, 5, 16, [0x03]) + entry(0, 5, 0, [0xA1, 0xB2, 0xC3, 0xD4, 0x07]) + entry(0, 5, 1, [4])
+    + entry(0, 5, 2, [3]) + entry(0, 5, 3, [0x30, 0xC0]) + entry(0, 5, 12, list(b"Front door") + [0] * 22)
+    + entry(0, 5, 6, [0x11, 0x12]) + entry(0, 5, 11, [0x21, 0x22]) + entry(0, 5, 255, list(range(16)))
+    + entry(0, 9, 16, [0x01]) + entry(0, 9, 0, [0xFF] * 4 + [3]) + entry(0, 10, 2, [33])
+    + entry(0, 3, 4, [0x2A]) + entry(0, 7, 5, [9, 9, 9]),
+    # Virtual inputs: types, statuses, options, areas, codes and a label; a short group.
+    "virtual_inputs": entry(1, 2, 12, [0x01]) + entry(1, 2, 0, [0x12, 0x34, 0x56, 0x78, 0x09])
+    + entry(1, 2, 1, [0x06]) + entry(1, 2, 11, [0x06]) + entry(1, 2, 2, [0x44, 0x01])
+    + entry(1, 2, 3, [0x01, 0x00, 0x00, 0x80]) + entry(1, 2, 4, [0x31, 0x32])
+    + entry(1, 2, 10, list(b"Shutter") + [32] * 25) + entry(1, 64, 3, [0xFF]),
+}
+
+for name, data in seeds.items():
+    with open(os.path.join(here, name), "wb") as f:
+        f.write(data)
