@@ -760,6 +760,15 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   void CreateOwnedSpecialReportCodeLists(const std::function<std::unique_ptr<TSpecialReportCodesList>()>& New);
   // Clears the slots and frees what the three above made.
   void FreeY43ModelObjects();
+  // SetZone of the panels with TY43Zone items (Panel the panel's own class, for its zone
+  // writers): nothing for another zone class; the panel's zone takes the used flag; a zone
+  // marked changed goes to the writers in the panels' order; then the record is stored.
+  template <class Panel>
+  static void WriteY43Zone(Panel& Owner, TPanelZone* tmpZone);
+  // SetZoneList's first steps on such panels: the zones' wiring, each zone the panel has,
+  // the marks cleared.
+  template <class Panel>
+  static void WriteY43ZoneList(Panel& Owner, TZoneList* Value);
 
  private:
   struct TY43ModelObjects;

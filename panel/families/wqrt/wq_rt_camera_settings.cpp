@@ -4,6 +4,7 @@
 
 #include "panel/items/item_list_stream.h"
 #include "panel/items/item_lists.h"
+#include "panel/items/module_inputs.h"
 #include "panel/modules/module_interfaces.h"
 
 #include <charconv>
@@ -70,14 +71,7 @@ void TCameraSettingsList::CopyList(const foundation::THalvionObjectList* Source)
 }
 
 void TCameraSettingsList::SyncList(const foundation::THalvionObjectList* Source) {
-  if (!Source) return;
-  for (int k = 0; k < Count() && k < Source->Count(); ++k) {
-    auto* source = dynamic_cast<TCameraSettings*>(Source->GetItem(k));
-    TCameraSettings* item = GetItem(k);
-    if (!source || !item || !source->Changed()) continue;
-    item->Assign(*source);
-    source->SetChanged(false);
-  }
+  SyncChangedItems(*this, Source, TCameraSettings::StaticClassInfo());
 }
 
 void TCameraSettingsList::SaveToStream(foundation::TStream& Stream) const { SaveItemList(*this, Stream); }

@@ -213,33 +213,11 @@ void TWQ_RT_CustomPanel::SetZoneTransmitterSN(int32_t Index, const std::string& 
   if (TY43Zone* zone = Y43ZoneOf(*this, Index)) zone->SetTransmitterSN(Value);
 }
 
-void TWQ_RT_CustomPanel::SetZone(TPanelZone* tmpZone, bool IsDefault) {
-  auto* given = dynamic_cast<TY43Zone*>(tmpZone);
-  if (!given) return;
-  const auto n = static_cast<int32_t>(given->ZoneNo());
-  if (TPanelZone* own = ZoneAt(n)) own->SetUsed(given->Used());
-  if (given->Changed()) {
-    SetZoneLabel(n, netmsg::WideToUtf8(given->ZoneLabel()));
-    SetZoneDefinition(n, given->ZoneDefinition());
-    SetMGZonePartition(n, given->ZonePartition());
-    SetZoneOptions(n, &given->Y43ZoneOptions());
-    SetZoneIsWireless(n, given->IsWirelessZone());
-    SetZoneTransmitterSN(n, given->TransmitterSN());
-    SetZoneModuleGuid(n, given->ModuleGuid());
-    SetZoneSerialNo(n, given->ZoneSerialNo(), true);
-    SetZoneInputNo(n, given->ZoneInputNo());
-    SetZoneKeyswitchOptions(n, &given->KeyswitchOptions());
-    SetZoneInputSpeed(n, static_cast<uint8_t>(given->ZoneInputSpeed()));
-  }
-  StoreFileImageRecord();
-}
+void TWQ_RT_CustomPanel::SetZone(TPanelZone* tmpZone, bool IsDefault) { WriteY43Zone(*this, tmpZone); }
 
 void TWQ_RT_CustomPanel::SetZoneList(TZoneList* Value) {
   if (!Value) return;
-  AssignZoneModules(Value);
-  const int32_t count = std::min(ZoneCount(), Value->Count());
-  for (int32_t n = 1; n <= count; ++n) SetZone(Value->GetItem(n - 1), false);
-  FZoneList->ResetChanged();
+  WriteY43ZoneList(*this, Value);
   StoreFileImageRecord();
 }
 

@@ -6,7 +6,11 @@
 // outside the list reads 0 (or nil) and writes nothing. Main thread only.
 #pragma once
 
+#include "netmsg/persistent_stream.h"
 #include "panel/families/wqrt/wq_rt_base_panel.h"
+#include "panel/items/wq_zones.h"
+
+#include <algorithm>
 
 #include <cstdint>
 #include <string>
@@ -64,5 +68,37 @@ void DeriveKLQRemoteTypes(TWQ_RT_BasePanel& Panel, bool ButtonDCounts);
 // The table cleared and refilled: the eleven fixed groups, then per area, zone, output and
 // user; group 512's last range ends at AreaTimesLast.
 void FillWQRTTransferGroups(THalvion_Panel& Panel, uint32_t AreaTimesLast);
+
+template <class Panel>
+void TWQ_RT_BasePanel::WriteY43Zone(Panel& Owner, TPanelZone* tmpZone) {
+  auto* given = dynamic_cast<TY43Zone*>(tmpZone);
+  if (!given) return;
+  TWQ_RT_BasePanel& base = Owner;
+  const auto n = static_cast<int32_t>(given->ZoneNo());
+  if (TPanelZone* own = base.ZoneAt(n)) own->SetUsed(given->Used());
+  if (given->Changed()) {
+    base.SetZoneLabel(n, netmsg::WideToUtf8(given->ZoneLabel()));
+    Owner.SetZoneDefinition(n, given->ZoneDefinition());
+    base.SetMGZonePartition(n, given->ZonePartition());
+    Owner.SetZoneOptions(n, &given->Y43ZoneOptions());
+    Owner.SetZoneIsWireless(n, given->IsWirelessZone());
+    Owner.SetZoneTransmitterSN(n, given->TransmitterSN());
+    base.SetZoneModuleGuid(n, given->ModuleGuid());
+    base.SetZoneSerialNo(n, given->ZoneSerialNo(), true);
+    base.SetZoneInputNo(n, given->ZoneInputNo());
+    Owner.SetZoneKeyswitchOptions(n, &given->KeyswitchOptions());
+    Owner.SetZoneInputSpeed(n, static_cast<uint8_t>(given->ZoneInputSpeed()));
+  }
+  base.StoreFileImageRecord();
+}
+
+template <class Panel>
+void TWQ_RT_BasePanel::WriteY43ZoneList(Panel& Owner, TZoneList* Value) {
+  TWQ_RT_BasePanel& base = Owner;
+  Owner.AssignZoneModules(Value);
+  const int32_t count = std::min(base.ZoneCount(), Value->Count());
+  for (int32_t n = 1; n <= count; ++n) base.SetZone(Value->GetItem(n - 1), false);
+  base.FZoneList->ResetChanged();
+}
 
 }  // namespace panel
