@@ -145,6 +145,16 @@ class TWQ_RT_CustomPanel : public TWQ_RT_BasePanel {
   // Live signal strengths, one value per object in list order; only the objects both the
   // list and the panel have. OnUpdateSignalStrength (RFType) when any changed.
   void UpdateSignalStrengthList(foundation::TIntegerList* SignalStrengthList, TRFType RFType) override;
+  // The same for one kind of object each.
+  virtual void UpdateZoneSignalStrength(foundation::TIntegerList* List) { UpdateSignalStrengthList(List, rf_Zone); }
+  virtual void UpdatePGMSignalStrength(foundation::TIntegerList* List) { UpdateSignalStrengthList(List, rf_PGM); }
+  virtual void UpdateKeypadSignalStrength(foundation::TIntegerList* List) {
+    UpdateSignalStrengthList(List, rf_Keypad);
+  }
+  virtual void UpdateRepeaterSignalStrength(foundation::TIntegerList* List) {
+    UpdateSignalStrengthList(List, rf_Repeater);
+  }
+  virtual void UpdateSirenSignalStrength(foundation::TIntegerList* List) { UpdateSignalStrengthList(List, rf_Siren); }
   // See ConvertWQRTSystemLogin.
   virtual uint32_t ConvertSystemLogin(std::string& Value);
   // When given: the panel's settings copy it (CopyList).
