@@ -87,12 +87,13 @@ TLabelCodec TWQ_RT_BasePanel::LabelCodec() const {
   return codec;
 }
 
-void TWQ_RT_BasePanel::DecodeLabelBytes(const TValuesArray& Bytes, std::string& Lcd, std::string& Text) const {
+void TWQ_RT_BasePanel::DecodeLabelBytes(const TValuesArray& Bytes, std::string& Lcd, std::string& Text,
+                                        bool Keep255) const {
   TValuesArray raw;
-  DecodeLabel(Bytes, LabelCodec(), false, &raw);
+  DecodeLabel(Bytes, LabelCodec(), Keep255, &raw);
   while (!raw.empty() && raw.back() <= 32) raw.pop_back();
   Lcd.assign(raw.begin(), raw.end());
-  Text = raw.empty() ? std::string() : DecodeLabel(raw, LabelCodec());
+  Text = raw.empty() ? std::string() : DecodeLabel(raw, LabelCodec(), Keep255);
 }
 
 TValuesArray TWQ_RT_BasePanel::EncodeLabelBytes(const std::string& Value) const {

@@ -733,7 +733,8 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   TLabelCodec LabelCodec() const;
   // 16 label bytes read back: the LCD text (bytes <= 32 and 255 as blanks, trailing
   // blanks cut) and the display text decoded from it.
-  void DecodeLabelBytes(const TValuesArray& Bytes, std::string& Lcd, std::string& Text) const;
+  // With Keep255 byte 255 stays as it is.
+  void DecodeLabelBytes(const TValuesArray& Bytes, std::string& Lcd, std::string& Text, bool Keep255 = false) const;
   // The label as 16 LCD bytes.
   TValuesArray EncodeLabelBytes(const std::string& Value) const;
 
@@ -746,12 +747,28 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   // masters, 29 users, installer, maintenance), 2 areas, NbPanelInput inputs (the first half
   // used) and 4 zone templates; the partitioning handler of the system options.
   void CreateY43Items();
+  // The same with the zone, output and area classes the factories make.
+  void CreateY43Items(const std::function<std::unique_ptr<TPanelZone>()>& NewZone,
+                      const std::function<std::unique_ptr<TPanel_PGM>()>& NewPGM,
+                      const std::function<std::unique_ptr<TBasePanelPartition>()>& NewArea);
+  // 32 zone report codes from section 141 and 32 user report codes from section 471, each
+  // asking the panel for its label; 2 IP reporting accounts and 3 IP receivers.
+  void CreateY43ReportingItems();
   // The eight special report-code lists (system, arming, disarming, alarm, trouble, trouble
   // restore, communication, communication restore): each made by New, typed, filled with
   // its defaults and put in its slot.
   void CreateOwnedSpecialReportCodeLists(const std::function<std::unique_ptr<TSpecialReportCodesList>()>& New);
   // Clears the slots and frees what the three above made.
   void FreeY43ModelObjects();
+  // SetZone of the panels with TY43Zone items (Panel the panel's own class, for its zone
+  // writers): nothing for another zone class; the panel's zone takes the used flag; a zone
+  // marked changed goes to the writers in the panels' order; then the record is stored.
+  template <class Panel>
+  static void WriteY43Zone(Panel& Owner, TPanelZone* tmpZone);
+  // SetZoneList's first steps on such panels: the zones' wiring, each zone the panel has,
+  // the marks cleared.
+  template <class Panel>
+  static void WriteY43ZoneList(Panel& Owner, TZoneList* Value);
 
  private:
   struct TY43ModelObjects;

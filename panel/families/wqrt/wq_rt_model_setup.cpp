@@ -7,10 +7,12 @@
 #include "panel/items/module_inputs.h"
 #include "panel/items/panel_users.h"
 #include "panel/items/remote_controls.h"
+#include "panel/items/report_codes.h"
 #include "panel/items/special_report_codes.h"
 #include "panel/options/comm_settings.h"
 #include "panel/options/panel_settings.h"
 #include "panel/options/panel_timings.h"
+#include "panel/options/reporting_objects.h"
 #include "panel/options/system_options_rt.h"
 
 #include <utility>
@@ -43,8 +45,15 @@ void TWQ_RT_BasePanel::CreateY43OptionObjects() {
 }
 
 void TWQ_RT_BasePanel::CreateY43Items() {
-  for (int i = 0; i < 32; ++i) FZoneList->Add(std::make_unique<TY43Zone>());
-  for (int i = 0; i < 16; ++i) FPGMList->Add(std::make_unique<TWQ_PGM>());
+  CreateY43Items([] { return std::make_unique<TY43Zone>(); }, [] { return std::make_unique<TWQ_PGM>(); },
+                 [] { return std::make_unique<TWQPartition>(); });
+}
+
+void TWQ_RT_BasePanel::CreateY43Items(const std::function<std::unique_ptr<TPanelZone>()>& NewZone,
+                                      const std::function<std::unique_ptr<TPanel_PGM>()>& NewPGM,
+                                      const std::function<std::unique_ptr<TBasePanelPartition>()>& NewArea) {
+  for (int i = 0; i < 32; ++i) FZoneList->Add(NewZone());
+  for (int i = 0; i < 16; ++i) FPGMList->Add(NewPGM());
   if (FRemoteControlList)
     for (int i = 0; i < 33; ++i) FRemoteControlList->Add(std::make_unique<TWQRemoteControl>());
   const auto addUser = [this](std::unique_ptr<TPanelUser> User, TUserType Type) {
@@ -57,7 +66,7 @@ void TWQ_RT_BasePanel::CreateY43Items() {
   for (int i = 3; i < 32; ++i) addUser(std::make_unique<TMGUser>(), TUserType::uRegularUser);
   addUser(std::make_unique<TMGInstaller>(), TUserType::uInstaller);
   addUser(std::make_unique<TPanelUser>(), TUserType::uMaintenance);
-  for (int i = 0; i < 2; ++i) FPartitionList->Add(std::make_unique<TWQPartition>());
+  for (int i = 0; i < 2; ++i) FPartitionList->Add(NewArea());
   const auto inputs = static_cast<int>(NbPanelInput());
   for (int i = 0; i < inputs; ++i) {
     auto input = std::make_unique<THardwareInput>();
@@ -68,6 +77,19 @@ void TWQ_RT_BasePanel::CreateY43Items() {
     for (int i = 0; i < 4; ++i) FZoneDefinitionTemplateList->Add(std::make_unique<TWQRTZoneDefinitionTemplate>());
   if (FSysOptions)
     FSysOptions->GeneralSystemOptions()->OnPartitioning = [this](bool Value) { SetPartitionsUsed(Value); };
+}
+
+void TWQ_RT_BasePanel::CreateY43ReportingItems() {
+  FZoneReportCodeslist->SetStartSectionNo(141);
+  for (int i = 0; i < 32; ++i)
+    if (auto* code = dynamic_cast<TZoneReportCode*>(FZoneReportCodeslist->AddNewItem()))
+      code->OnGetZoneName = [this](uint32_t ZoneNo, std::string& Name) { GetZoneLabelEx(ZoneNo, Name); };
+  FUserReportCodeslist->SetStartSectionNo(471);
+  for (int i = 0; i < 32; ++i)
+    if (auto* code = dynamic_cast<TUserReportCode*>(FUserReportCodeslist->AddNewItem()))
+      code->OnGetUserName = [this](uint32_t UserNo, std::string& Name) { GetUserLabelEx(UserNo, Name); };
+  for (int i = 0; i < 2; ++i) FIPReportingAccountList->AddNewItem();
+  for (int i = 0; i < 3; ++i) FIPReceiverList->AddNewItem();
 }
 
 void TWQ_RT_BasePanel::CreateOwnedSpecialReportCodeLists(

@@ -1,6 +1,7 @@
 #include "panel/families/wqrt/wqrt_classes.h"
 
 #include "netmsg/persistent_stream.h"
+#include "panel/families/wqrt/wq_rt_custom_panel.h"
 #include "panel/families/wqrt/wqrt_bus_modules.h"
 #include "panel/families/wqrt/y43_panel.h"
 
@@ -12,6 +13,10 @@ void RegisterWQRTPanels() {
   static std::once_flag once;
   std::call_once(once, [] {
     netmsg::RegisterClass(TWQRT_YBusModule::StaticClassInfo());
+    // The camera settings a stored list names.
+    netmsg::RegisterClass(TCameraSettings::StaticClassInfo());
+    netmsg::RegisterClass(TCameraSettingsList::StaticClassInfo());
+    netmsg::RegisterClass(TWQ_RT_CustomPanel::StaticClassInfo());
     // The RT1590 classes the panel factory makes by name.
     netmsg::RegisterClass(TY43Panel::StaticClassInfo());
     netmsg::RegisterClass(TRT1590Panel::StaticClassInfo());

@@ -21,6 +21,7 @@
 
 #include "panel/families/wqrt/wq_rt_base_panel.h"
 #include "panel/families/wqrt/wqrt_bus_modules.h"
+#include "panel/families/wqrt/wqrt_zone_programming.h"
 
 #include <cstdint>
 #include <memory>
@@ -46,9 +47,6 @@ bool isKeypadZone(const std::string& SerialNo);
 // Eight "0" (a bus device) or six (a wireless transmitter), or nothing at all.
 bool IsEmptyModuleSerial(const std::string& SerialNo);
 
-// Status codes of ConvertSystemLogin.
-inline constexpr uint32_t kLoginWrongLength = 0x80004006;
-inline constexpr uint32_t kLoginForbiddenCharacter = 0x80004007;
 // The data-stream place of the offline bus modules.
 inline constexpr uint32_t kY43OfflineModulesRecord = 0x11001;
 inline constexpr uint32_t kY43OfflineModulesGroup = 0x11000;

@@ -37,7 +37,9 @@ What the image holds (the tests expect exactly this):
   access point "internet" / "gprs" / "secret", port 8080, IP passwords "inst" and "user1",
   destination 1 "5551234", events 0x05, areas 0x01
 
-The IP and GSM edits (wqrt_after_ip_gsm.bin): see ip_gsm_image. The bus-module lists
+The IP and GSM edits (wqrt_after_ip_gsm.bin): see ip_gsm_image. The custom WQ/RT panel
+(custom_defaults.dft, custom_after_edits.bin): see custom_image and custom_edited_image; its
+camera settings lists (wqrt/cameras*.bin, first byte 1 in the stream fuzz seeds): CAMERA_LISTS. The bus-module lists
 (wqrt/bus_modules*.bin, and with a first byte 0 the seeds of tests/fuzz/wqrt_streams_fuzz.cpp):
 see BUS_MODULE_LISTS.
 
@@ -161,6 +163,26 @@ MAP = {
     'v120_BusModuleID': (1, 6, [(3942, 255)]),
     'BusModuleLabel': (16, 16, [(1328, 255)]),
     'v120_BusModuleKeypadHoldQZones': (4, 4, [(4027, 255)]),
+    'WKLabel': (16, 16, [(1600, 255)]),
+    'WRLabel': (16, 16, [(1568, 255)]),
+    'WSLabel': (16, 16, [(1744, 255)]),
+    'v120_RFKeypadSerialNumber': (2, 2, [(3404, 255)]),
+    'v120_RFRepeaterSerialNumber': (2, 2, [(3400, 255)]),
+    'WSirenSeialNo': (2, 2, [(3420, 255)]),
+    'v120_RFKeypadOptions': (1, 1, [(3468, 255)]),
+    'v120_ExtendedModuleOptions': (1, 1, [(3469, 255)]),
+    'v120_VJ2HoldQZones': (4, 4, [(3432, 255)]),
+    'v210_WK5HoldQZones': (4, 4, [(3470, 255)]),
+    'v120_RepeaterRFKeypadMess': (1, 10, [(3448, 255)]),
+    'v120_RepeaterRFZoneMess': (4, 10, [(3449, 255)]),
+    'v120_RepeaterRFPGMMess': (2, 10, [(3453, 255)]),
+    'v120_RFSignalStrengthWK': (1, 1, [(3610, 255)]),
+    'v120_RFSignalStrengthWR': (1, 1, [(3608, 255)]),
+    'RFSignalStrengthWS': (1, 1, [(3618, 255)]),
+    'V450_PGM_Voltage_Output': (1, 1, [(2206, 255)]),
+    'Camera_Display_Indication': (1, 3, [(2816, 1)]),
+    'Camera_Sensity_Level': (1, 3, [(2817, 255)]),
+    'Camera_Security_Level': (1, 3, [(2818, 255)]),
 }
 
 
@@ -452,6 +474,104 @@ def y43_edited_image(image):
     return image
 
 
+# ---- The custom WQ/RT panel: wireless devices, cameras, zones and outputs ----
+
+def custom_image():
+    """A custom panel's image: keypad 1 "Hall" with byte 255 and serial "012034" (34 12),
+    keypad 2 "Desk" "000007"; supervision of keypads 1, 2 and 8 (0x83 at 3468); HoldQ zones of
+    keypad 4 (1 2 3 4 at 3444) and keypad 6 (5 6 7 8 at 3474); keypad 1 signal 40. Repeater 1
+    "Rep one" (255 a blank) "001002", flags keypads 0x05, zones 01 80 00 FF, outputs 03 10;
+    repeater 2 keypad flags 0xA0, signal 33. Siren 1 "Yard" (255 a blank) "000200", siren 4
+    signal 21. Extended module options 0x25: repeater 1, sirens 1 and 4. Cameras: 1 FE 03 02,
+    2 01 05 01, 3's display byte FE. Zone 1 definition 25 options 0x18 (disarm zone, arm
+    only); zone 2 definition 5, area 2, options 0x12, speed 60; zone 3 serial 45 123 (a
+    transmitter, "123045"); zone 4 definition 34 (template 2: 7 8 9 10). Voltage outputs
+    0x05 (outputs 1 and 3), output 1 RF serial 12 34 ("034012"); dialer report options 0x11."""
+    image = bytearray(IMAGE_SIZE)
+    put(image, 'WKLabel', 1, label('Hall', b'\xff'))
+    put(image, 'v120_RFKeypadSerialNumber', 1, [34, 12])
+    put(image, 'WKLabel', 2, label('Desk'))
+    put(image, 'v120_RFKeypadSerialNumber', 2, [7, 0])
+    put(image, 'v120_RFKeypadOptions', 1, [0x83])
+    put(image, 'v120_VJ2HoldQZones', 4, [1, 2, 3, 4])
+    put(image, 'v210_WK5HoldQZones', 2, [5, 6, 7, 8])
+    put(image, 'v120_RFSignalStrengthWK', 1, [40])
+    put(image, 'WRLabel', 1, label('Rep one', b'\xff'))
+    put(image, 'v120_RFRepeaterSerialNumber', 1, [2, 1])
+    put(image, 'v120_RepeaterRFKeypadMess', 1, [0x05])
+    put(image, 'v120_RepeaterRFZoneMess', 1, [0x01, 0x80, 0x00, 0xFF])
+    put(image, 'v120_RepeaterRFPGMMess', 1, [0x03, 0x10])
+    put(image, 'v120_RepeaterRFKeypadMess', 2, [0xA0])
+    put(image, 'v120_RFSignalStrengthWR', 2, [33])
+    put(image, 'WSLabel', 1, label('Yard', b'\xff'))
+    put(image, 'WSirenSeialNo', 1, [200, 0])
+    put(image, 'RFSignalStrengthWS', 4, [21])
+    put(image, 'v120_ExtendedModuleOptions', 1, [0x25])
+    image[2816:2823] = bytes([0xFE, 3, 2, 1, 5, 1, 0xFE])
+    put(image, 'ZoneDefinition', 1, [25])
+    put(image, 'ZoneOptions', 1, [0x18])
+    put(image, 'ZoneDefinition', 2, [5])
+    put(image, 'ZoneAssignment', 2, [2])
+    put(image, 'ZoneOptions', 2, [0x12])
+    put(image, 'ZoneInputSpeed', 2, [60])
+    put(image, 'ZoneSerialNumber', 3, [45, 123])
+    put(image, 'ZoneDefinition', 4, [34])
+    for name, value in (('Disarmed', 7), ('StayArmed', 8), ('SleepArmed', 9), ('FullArmed', 10)):
+        put(image, 'V450_Zone_Definition_Template_' + name, 2, [value])
+    put(image, 'V450_PGM_Voltage_Output', 1, [0x05])
+    put(image, 'PGMSerialNumber', 1, [12, 34])
+    put(image, 'DialerOptions2', 1, [0x11])
+    return image
+
+
+def custom_edited_image(image):
+    """After the custom panel's writers: keypad 2 supervision off and keypad 3 on (0x85 at
+    3468, 3469 untouched by them), keypad 3 "Office" "000150", keypad 4 HoldQ 9 10 11 12 (at
+    3444), keypad 6 HoldQ 13 14 0 0 (at 3474); repeater 2 "Rep two" with zone flag 17 (byte
+    01 at 3461), repeater 1 untouched; siren 1 supervision off, siren 2 on, siren 3 "Porch"
+    "001001"; live display on: 3469 0xA9; camera 2 display 0 (bit 0 of 2819), camera 3
+    display 1, levels 4 and 3 (2822 keeps its other bits: 0xFF); zone 1 key-switch options
+    stay alone (0x20), zone 2 area both, options bypass and silent (0x0A); output 1 voltage
+    off and output 5 on (0x14 at 2206); dialer report options 0x9B."""
+    image = bytearray(image)
+    put(image, 'v120_RFKeypadOptions', 1, [0x85])
+    put(image, 'WKLabel', 3, label('Office'))
+    put(image, 'v120_RFKeypadSerialNumber', 3, [150, 0])
+    put(image, 'v120_VJ2HoldQZones', 4, [9, 10, 11, 12])
+    put(image, 'v210_WK5HoldQZones', 2, [13, 14, 0, 0])
+    put(image, 'WRLabel', 2, label('Rep two'))
+    put(image, 'v120_RepeaterRFZoneMess', 2, [0x00, 0x00, 0x01, 0x00])
+    put(image, 'WSLabel', 3, label('Porch'))
+    put(image, 'WSirenSeialNo', 3, [1, 1])
+    put(image, 'v120_ExtendedModuleOptions', 1, [0xA9])
+    put(image, 'Camera_Display_Indication', 2, [0])
+    put(image, 'Camera_Display_Indication', 3, [1])
+    put(image, 'Camera_Sensity_Level', 3, [4])
+    put(image, 'Camera_Security_Level', 3, [3])
+    put(image, 'ZoneOptions', 1, [0x20])
+    put(image, 'ZoneAssignment', 2, [3])
+    put(image, 'ZoneOptions', 2, [0x0A])
+    put(image, 'V450_PGM_Voltage_Output', 1, [0x14])
+    put(image, 'DialerOptions2', 1, [0x9B])
+    return image
+
+
+# Camera settings lists (the stored list layout; first byte 1 in the stream fuzz seeds).
+def camera_settings(number, display, sensity, security, class_name='TCameraSettings'):
+    pairs = [('CameraNo', integer(number)), ('DisplayIndication', integer(display)),
+             ('SensityLevel', integer(sensity)), ('SecurityLevel', integer(security))]
+    return text(class_name) + text(class_name) + LIST_BEGIN + b''.join(name(n) + v for n, v in pairs) + LIST_END
+
+
+CAMERA_LISTS = {
+    'cameras.bin': bus_module_list([camera_settings(1, 1, 3, 2), camera_settings(2, 0, 5, 1)],
+                                   'TCameraSettingsList'),
+    # A registered class that is no camera setting ends the load after the first.
+    'cameras_foreign.bin': bus_module_list([camera_settings(1, 1, 3, 2), text('TWQWirelessSiren'),
+                                            camera_settings(2, 0, 5, 1)], 'TCameraSettingsList'),
+}
+
+
 def default_file(image):
     """The default image: record type 4096, record 0, group 0 with the file and device bytes."""
     return dft.default_file(PRODUCT, ds.one_record_image(4096, image))
@@ -470,23 +590,28 @@ def main():
     y43 = y43_image()
     files['y43_defaults.dft'] = default_file(y43)
     files['y43_after_edits.bin'] = bytes(y43_edited_image(y43))
+    custom = custom_image()
+    files['custom_defaults.dft'] = default_file(custom)
+    files['custom_after_edits.bin'] = bytes(custom_edited_image(custom))
     files.update(BUS_MODULE_LISTS)
+    files.update(CAMERA_LISTS)
     for name, content in files.items():
         with open(os.path.join(folder, name), 'wb') as f:
             f.write(content)
     # The raw images seed the image fuzz target.
     seeds = os.path.join(HERE, 'wqrt_image_fuzz')
     os.makedirs(seeds, exist_ok=True)
-    # The first byte chooses the panel class: 0 TY43Panel, 1 TRT1590Panel_V5_10, any other
-    # the family's test panel.
+    # The first byte chooses the panel class: 0 TY43Panel, 1 TRT1590Panel_V5_10, 2 the custom
+    # panel's test model, any other the family's test panel.
     for name, content in (('fixture.bin', bytes(image)), ('after_edits.bin', files['wqrt_after_edits.bin']),
                           ('after_settings.bin', files['wqrt_after_settings.bin'])):
         with open(os.path.join(seeds, name), 'wb') as f:
             f.write(b'\xff' + content)
-    for selector, name in ((0, 'y43.bin'), (1, 'rt1590_v510.bin'), (0, 'y43_fixture.bin')):
-        content = bytes(y43) if name != 'y43_fixture.bin' else bytes(image)
+    for selector, name, content in ((0, 'y43.bin', y43), (1, 'rt1590_v510.bin', y43), (0, 'y43_fixture.bin', image),
+                                    (2, 'custom.bin', custom),
+                                    (2, 'custom_after_edits.bin', files['custom_after_edits.bin'])):
         with open(os.path.join(seeds, name), 'wb') as f:
-            f.write(bytes([selector]) + content)
+            f.write(bytes([selector]) + bytes(content))
     # The stream fuzz target: a selector byte (0: a bus-module list), then the stream.
     streams = os.path.join(HERE, 'wqrt_streams_fuzz')
     os.makedirs(streams, exist_ok=True)
@@ -495,6 +620,10 @@ def main():
             f.write(b'\x00' + content)
     with open(os.path.join(streams, 'bus_modules_cut.bin'), 'wb') as f:
         f.write(b'\x00' + BUS_MODULE_LISTS['bus_modules.bin'][:-30])
+    # 1: a camera settings list.
+    for name, content in CAMERA_LISTS.items():
+        with open(os.path.join(streams, name), 'wb') as f:
+            f.write(b'\x01' + content)
 
 
 if __name__ == '__main__':

@@ -1,8 +1,10 @@
 // A WQ/RT/Y panel's image comes from the panel. The first byte chooses the panel class (0
-// TY43Panel, 1 TRT1590Panel_V5_10, any other the family's test panel); the rest, cut or
+// TY43Panel, 1 TRT1590Panel_V5_10, 2 the custom panel's test model, any other the family's
+// test panel); the rest, cut or
 // zero-padded to the image size, is the stored programming record. The panel must fill
 // from it and go back through the list and settings writers into the stored record without
 // crashing, hanging or leaking; on the test panel a second fill must read what was written.
+#include "../wqrt_custom_test_panel.h"
 #include "../wqrt_test_panel.h"
 
 #include "foundation/errors.h"
@@ -64,6 +66,38 @@ void WriteBack(panel::TWQ_RT_BasePanel& Panel) {
   Panel.SetCommunicationReportCodeslist(&communicationCodes);
 }
 
+// Every device of a wireless list through the panel's list writer, marked changed.
+void WriteDevices(panel::TWQ_RT_BasePanel& Panel, panel::TWQWirelessModuleList* Own,
+                  void (panel::TWQ_RT_BasePanel::*Write)(panel::TWQWirelessModuleList*)) {
+  if (!Own || Own->Count() == 0) return;
+  panel::TWQWirelessModuleList copy;
+  copy.CreateItems(&Own->GetItem(0)->ClassInfo(), Own->Count());
+  for (int i = 0; i < Own->Count(); ++i) {
+    panel::TWQWirelessModule& item = *copy.GetItem(i);
+    item.Assign(*Own->GetItem(i));
+    item.SetSerialNo(Own->GetItem(i)->SerialNo());
+    item.SetChanged(true);
+  }
+  (Panel.*Write)(&copy);
+}
+
+// The custom panel's model: the stored record filled, every writer, the wireless devices
+// and the camera settings written back, and filled again.
+void FillCustomPanel(const panel::TDynArray& Image) {
+  auto model = panel::CreatePanelObject<panel::wqrt_testing::TWQRTCustomTestPanel>();
+  model->DSMan()->SetRecord(panel::kWQRTImageRecordType, 0, 0, Image, panel::TDataType::dtFile);
+  model->FillThePanel();
+  WriteBack(*model);
+  WriteDevices(*model, model->GetWirelessKeypadList(), &panel::TWQ_RT_BasePanel::SetWirelessKeypadList);
+  WriteDevices(*model, model->GetWirelessRepeaterList(), &panel::TWQ_RT_BasePanel::SetWirelessRepeaterList);
+  WriteDevices(*model, model->GetWirelessSirenList(), &panel::TWQ_RT_BasePanel::SetWirelessSirenList);
+  panel::TCameraSettingsList cameras;
+  cameras.CopyList(model->CameraSettingsList());
+  model->SetCameraSettingsList(&cameras);
+  for (int n = 1; n <= cameras.Count(); ++n) model->SetCameraSettings(n);
+  model->FillThePanel();
+}
+
 // A model panel of the chosen class, its stored record the given image.
 void FillModelPanel(std::string_view ClassName, const panel::TDynArray& Image) {
   panel::TPanelPtr<panel::THalvion_Panel> made = panel::CreatePanelOfClass(ClassName);
@@ -87,6 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   --size;
   panel::TDynArray image(data, data + std::min<size_t>(size, panel::kWQRTImageSize));
   image.resize(panel::kWQRTImageSize, 0);
+  if (selector == 2) {
+    FillCustomPanel(image);
+    return 0;
+  }
   if (selector <= 1) {
     FillModelPanel(selector == 0 ? "TY43Panel" : "TRT1590Panel_V5_10", image);
     return 0;

@@ -1,9 +1,11 @@
 // The WQ/RT/Y family's stored streams are read back from the site's store: the first byte
-// picks the reader (0: a bus-module record list), the rest is the stream. Any bytes must load
-// (wholly, or up to the reader's error, keeping what was read) without crashing, hanging or
-// leaking, and what was loaded must save and load again to the same stream.
+// picks the reader (0: a bus-module record list, 1: a camera settings list), the rest is the
+// stream. Any bytes must load (wholly, or up to the reader's error, keeping what was read)
+// without crashing, hanging or leaking, and what was loaded must save and load again to the
+// same stream.
 #include "foundation/errors.h"
 #include "foundation/streams.h"
+#include "panel/families/wqrt/wq_rt_custom_panel.h"
 #include "panel/families/wqrt/wqrt_bus_modules.h"
 #include "panel/families/wqrt/wqrt_classes.h"
 #include "panel/items/panel_model_classes.h"
@@ -60,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string stream(reinterpret_cast<const char*>(data) + 1, size - 1);
   switch (data[0]) {
     case 0: RoundTrip<panel::TWQRT_YBusModuleList>(stream); break;
+    case 1: RoundTrip<panel::TCameraSettingsList>(stream); break;
     default: break;
   }
   return 0;

@@ -1,0 +1,322 @@
+// TWQ_RT_CustomPanel, the common parent of the wireless-capable WQ/RT panel models (WQ1430,
+// WQ1470, RT1630, RT1670, RT1710 and their firmware classes), and the camera PIR settings it
+// keeps (TCameraSettings, TCameraSettingsList).
+//
+// Beside the family base it keeps the zone fields of the Y43 kind (TWQRT_Zone items), the
+// outputs' voltage output and RF serials (TWQRT_PGM items), the dialer report options and
+// the wireless keypads' live display, the system login conversion and the transfer-group
+// table with the camera ranges; three wireless device lists (keypads, repeaters, sirens) kept
+// in step with the image (labels, serials, supervision, the keypads' HoldQ zones, the
+// repeaters' relay flags, signal strengths), devices added without the panel and their GUIDs
+// kept in the data stream (record $11002, record 1, groups $11000 keypads, $11001 repeaters,
+// $11002 sirens); and sixteen camera PIR settings copied to and from camera modules.
+//
+// Wireless image layout: keypad n's supervision is bit n-1 of the one byte at 3468; repeater
+// r's bit r-1 and siren s's bit s+1 of the extended module options byte (3469), whose bit 7
+// is the keypads' live display; keypads 1-4 keep their four HoldQ zones at 3432 + 4(n-1),
+// keypads 5-8 at 3470 + 4(n-5); repeater r's relay flags fill ten bytes from 3448 + 10(r-1).
+//
+// Made through CreatePanelObject (the model classes set NbPanelInput and their flags in
+// CreateModelObjects; the items, lists and the transfer table are made afterwards, in
+// AfterCreateModelObjects, where a model appends its extra keypads and sirens after its
+// parent's). Main thread only.
+#pragma once
+
+#include "foundation/version.h"
+#include "panel/families/wqrt/wq_rt_base_panel.h"
+#include "panel/families/wqrt/wqrt_bus_modules.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace foundation {
+class TIntegerList;
+}
+
+namespace panel {
+
+class TY43Zone;
+class TZoneOptions;
+class TWQRTKeyswitchOptions;
+class TSPDialerReportOptions;
+class TWQRT_PGM;
+class TWQWirelessModule;
+class TWQWirelessKeypad;
+class TWQWirelessRepeater;
+class TWQWirelessSiren;
+class ICameraPIRModule;
+
+// The PIR settings of one camera number.
+class TCameraSettings : public foundation::THalvionObject {
+  NX_CLASS(TCameraSettings, foundation::THalvionObject)
+ public:
+  uint32_t CameraNo() const { return FCameraNo; }
+  void SetCameraNo(uint32_t Value) { FCameraNo = Value; }
+  uint8_t DisplayIndication() const { return FDisplayIndication; }
+  void SetDisplayIndication(uint8_t Value) { FDisplayIndication = Value; }
+  uint8_t SensityLevel() const { return FSensityLevel; }
+  void SetSensityLevel(uint8_t Value) { FSensityLevel = Value; }
+  uint8_t SecurityLevel() const { return FSecurityLevel; }
+  void SetSecurityLevel(uint8_t Value) { FSecurityLevel = Value; }
+  // The object part, then the four fields from another TCameraSettings.
+  void Assign(const netmsg::TPersistent& Source) override;
+
+ private:
+  uint32_t FCameraNo = 0;
+  uint8_t FDisplayIndication = 0;
+  uint8_t FSensityLevel = 0;
+  uint8_t FSecurityLevel = 0;
+};
+
+class TCameraSettingsList : public foundation::THalvionObjectList {
+  HRVS_ITEM_LIST_BODY(TCameraSettingsList, foundation::THalvionObjectList, TCameraSettings)
+ public:
+  // Cleared; then, unless ItemCount is 0, ItemCount + 1 settings numbered 1, 2, ...; the count.
+  uint32_t FillList(uint32_t ItemCount);
+  // The first setting with that number; nil for none (a negative number finds none).
+  TCameraSettings* FindCamera(int64_t CameraNo) const;
+  // Items of the source's classes; from a list of this class each then takes the source
+  // item at its index ("TCameraSettingsList.CopyList count" when the source runs out).
+  void CopyList(const foundation::THalvionObjectList* Source) override;
+  // Each item whose source item at its index is a setting marked changed takes it, and the
+  // source item's mark is cleared; only the positions both lists have.
+  void SyncList(const foundation::THalvionObjectList* Source) override;
+  // The signature, the list's class name, then per setting its class name and properties.
+  void SaveToStream(foundation::TStream& Stream) const;
+  // Clears the list; a stored list of another class loads nothing. Only camera settings are
+  // made: any other name ends the load with the reader's error naming the class, keeping
+  // the settings read before.
+  void LoadFromStream(foundation::TStream& Stream);
+};
+
+// The data-stream place of the wireless lists (their GUIDs).
+inline constexpr uint32_t kWQRTWirelessRecord = 0x11002;
+inline constexpr uint32_t kWQRTWirelessKeypadGroup = 0x11000;
+inline constexpr uint32_t kWQRTWirelessRepeaterGroup = 0x11001;
+inline constexpr uint32_t kWQRTWirelessSirenGroup = 0x11002;
+// Product ids of the wireless devices: the family byte, then the kind.
+inline constexpr uint8_t kWQRTWirelessFamily = 0xA5;
+inline constexpr uint8_t kWQRTWirelessKeypad = 25;
+inline constexpr uint8_t kWQRTWirelessRepeater = 26;
+inline constexpr uint8_t kWQRTWirelessSiren = 73;
+
+class TWQ_RT_CustomPanel : public TWQ_RT_BasePanel {
+  NX_CLASS(TWQ_RT_CustomPanel, TWQ_RT_BasePanel)
+
+ public:
+  // The firmware's BCD bytes (5.17 is 0x05 0x17); (0, 0) for the class registry.
+  explicit TWQ_RT_CustomPanel(uint32_t Ver = 0, uint32_t Rev = 0);
+  ~TWQ_RT_CustomPanel() override;
+
+  const foundation::TVersion& PanelVersion() const { return FPanelVersion; }
+  uint32_t NbrSupportedModules() const { return FNbrSupportedModules; }
+  TCameraSettingsList* CameraSettingsList() const { return FCameraSettingsList.get(); }
+
+  // ---- Panel operations.
+  // Once per panel object the stored image record into both images, then the base's fill,
+  // the wireless groups, the devices' GUIDs and the camera settings.
+  void FillThePanel() override;
+  // The base's; for options marked changed also the dialer report options and the keypads'
+  // live display, then the record.
+  void SetSystemOptionsGroup(TMGSystemOptions* Value) override;
+  // Each zone, then the record.
+  void SetZoneList(TZoneList* Value) override;
+  void SetZone(TPanelZone* tmpZone, bool IsDefault) override;
+  // Each changed output's wireless flag, RF serial and voltage output, then the base's.
+  void SetPGMList(TPGMList* Value) override;
+  bool IsOnBoardPGM(TPanel_PGM* PGM) override;
+  bool IsStandAlonePGM(TPanel_PGM* PGM) override { return false; }
+  // An output carried by a module or a transmitter.
+  bool ShowPGM(TPanel_PGM* PGM) override;
+  void FillGroupAddressList() override;
+  // A wireless product id (family $A5): the first free device of its kind (keypad 25,
+  // repeater 26, siren 73; another kind false), then the three lists are stored.
+  bool AddOfflineModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID,
+                        uint16_t ProductID) override;
+  // Free devices of a wireless kind; -1 for another kind or family.
+  int32_t GetAvailableModuleCount(uint16_t ModuleID) override;
+  using TWQ_RT_BasePanel::DeleteModule;
+  // Clears the first keypad, else repeater, else siren with that GUID: whether one was.
+  bool DeleteModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID) override;
+  void FillPanelModule(TPanelModule* Sender) override;
+  void UpdatePanelModule(TPanelModule* Sender) override;
+  // Live signal strengths, one value per object in list order; only the objects both the
+  // list and the panel have. OnUpdateSignalStrength (RFType) when any changed.
+  void UpdateSignalStrengthList(foundation::TIntegerList* SignalStrengthList, TRFType RFType) override;
+  // The same for one kind of object each.
+  virtual void UpdateZoneSignalStrength(foundation::TIntegerList* List) { UpdateSignalStrengthList(List, rf_Zone); }
+  virtual void UpdatePGMSignalStrength(foundation::TIntegerList* List) { UpdateSignalStrengthList(List, rf_PGM); }
+  virtual void UpdateKeypadSignalStrength(foundation::TIntegerList* List) {
+    UpdateSignalStrengthList(List, rf_Keypad);
+  }
+  virtual void UpdateRepeaterSignalStrength(foundation::TIntegerList* List) {
+    UpdateSignalStrengthList(List, rf_Repeater);
+  }
+  virtual void UpdateSirenSignalStrength(foundation::TIntegerList* List) { UpdateSignalStrengthList(List, rf_Siren); }
+  // See ConvertWQRTSystemLogin.
+  virtual uint32_t ConvertSystemLogin(std::string& Value);
+  // When given: the panel's settings copy it (CopyList).
+  virtual void SetCameraSettingsList(TCameraSettingsList* Value);
+
+  // ---- Options and zones.
+  virtual void SetDialerReportOptions(const TSPDialerReportOptions* Value);
+  virtual void FillDialerReportOptions();
+  // Only options marked changed: the flag, and bit 7 of the extended module options byte.
+  virtual void SetWirelessKeypadLiveDisplayMode(const TMGSystemOptions* Value);
+  virtual void FillWirelessKeypadLiveDisplayMode();
+  virtual void SetZoneDefinition(int32_t Index, uint8_t Value);
+  virtual uint8_t GetZoneDefinition(int32_t Index) const;
+  virtual void FillZoneKeyswitchOptions();
+  virtual void SetZoneKeyswitchOptions(int32_t Index, const TWQRTKeyswitchOptions* Value);
+  virtual TWQRTKeyswitchOptions* GetZoneKeyswitchOptions(int32_t Index);
+  virtual void FillZoneInputSpeeds();
+  virtual void SetZoneInputSpeed(int32_t Index, uint8_t Value);
+  // The bus-module slots: not kept by this panel yet.
+  virtual void AssignZoneModules(TZoneList* ZoneList) {}
+  // The models wire their outputs.
+  virtual void AssignPGMModules(TPGMList* PGMList) {}
+  virtual void FillCameraPIRSettings(TPanelModule* Sender);
+  virtual void UpdateCameraPIRSettings(TPanelModule* Sender);
+  // The zone's fields only.
+  virtual void SetZoneIsWireless(int32_t Index, bool Value);
+  virtual void SetZoneTransmitterSN(int32_t Index, const std::string& Value);
+  virtual void SetZoneOptions(int32_t Index, const TZoneOptions* Value);
+  virtual TZoneOptions* GetZoneOptions(int32_t Index) const;
+  virtual void SetPGMModuleGuid(int32_t Index, const platform::Guid& Value);
+  virtual void UpdateRemoteTypes();
+  TWQZonePartition GetMGZonePartition(int32_t Index) const;
+
+  // ---- Outputs: bit k-1 of the voltage-output byte (read back for outputs 1-3 only).
+  virtual void SetPGMVoltageOutput(int32_t Index, bool Value);
+  virtual void FillPGMVoltageOutput();
+  // ---- Camera settings of camera number CameraNo into the image.
+  virtual void SetCameraSettings(int32_t CameraNo);
+  virtual void FillCameraSettings();
+
+  // ---- Wireless devices (n from 1; nothing outside the list).
+  virtual void FillWirelessKeypadGroup();
+  virtual void FillWirelessKeypadLabels();
+  virtual void SetWirelessKeypadSerialNo(int32_t Index, const std::string& Serial);
+  virtual void FillWirelessKeypadSerialNos();
+  virtual void SetWirelessKeypadSupervision(int32_t Index, bool Value);
+  virtual void FillWirelessKeypadSupervision();
+  // The zones both the keypad and Zones have.
+  virtual void SetWirelessKeypadHoldQZones(int32_t Index, std::span<const uint8_t> Zones);
+  virtual void FillWirelessKeypadHoldQZones();
+  virtual uint8_t GetWirelessKeypadSignalStrength(int32_t Index);
+  virtual void FillWirelessKeypadSignalStrength();
+  virtual void FillWirelessRepeaterGroup();
+  virtual void FillWirelessRepeaterLabels();
+  virtual void SetWirelessRepeaterSerialNo(int32_t Index, const std::string& Serial);
+  virtual void FillWirelessRepeaterSerialNos();
+  virtual void SetWirelessRepeaterSupervision(int32_t Index, bool Value);
+  virtual void FillWirelessRepeaterSupervision();
+  virtual uint8_t GetWirelessRepeaterSignalStrength(int32_t Index);
+  virtual void FillWirelessRepeaterSignalStrength();
+  // Relay flags: the bytes both the field and Bytes have.
+  virtual void SetRepeaterKeypadMessages(int32_t Index, std::span<const uint8_t> Bytes);
+  virtual void FillRepeaterKeypadMessages();
+  virtual void SetRepeaterZoneMessages(int32_t Index, std::span<const uint8_t> Bytes);
+  virtual void FillRepeaterZoneMessages();
+  virtual void SetRepeaterPGMMessages(int32_t Index, std::span<const uint8_t> Bytes);
+  virtual void FillRepeaterPGMMessages();
+  virtual void FillWirelessSirenGroup();
+  virtual void FillWirelessSirenLabels();
+  virtual void SetWirelessSirenSerialNo(int32_t Index, const std::string& Serial);
+  virtual void FillWirelessSirenSerialNos();
+  virtual void SetWirelessSirenSupervision(int32_t Index, bool Value);
+  virtual void FillWirelessSirenSupervision();
+  virtual uint8_t GetWirelessSirenSignalStrength(int32_t Index);
+  virtual void FillWirelessSirenSignalStrength();
+  // Label writers: nothing outside the list or for the label held.
+  virtual void SetRFKeypadLabel(int32_t Index, const std::string& Label);
+  virtual void SetRFRepeaterLabel(int32_t Index, const std::string& Label);
+  virtual void SetRFSirenLabel(int32_t Index, const std::string& Label);
+  // Every changed device of Value, by its number; only the devices both lists have.
+  void SetWirelessKeypadList(TWQWirelessModuleList* Value) override;
+  TWQWirelessModuleList* GetWirelessKeypadList() const override { return FWirelessKeypadList; }
+  void SetWirelessRepeaterList(TWQWirelessModuleList* Value) override;
+  TWQWirelessModuleList* GetWirelessRepeaterList() const override { return FWirelessRepeaterList; }
+  void SetWirelessSirenList(TWQWirelessModuleList* Value) override;
+  TWQWirelessModuleList* GetWirelessSirenList() const override { return FWirelessSirenList; }
+  // A device marked changed, written at its WQModuleID.
+  virtual void SetWirelessKeypad(TWQWirelessModule* Value);
+  virtual void SetWirelessRepeater(TWQWirelessModule* Value);
+  virtual void SetWirelessSiren(TWQWirelessModule* Value);
+  bool AddOfflineWirelessKeypad(const std::string& SerialNo, const platform::Guid& ModuleGUID) override;
+  virtual bool AddOfflineWirelessRepeater(const std::string& SerialNo, const platform::Guid& ModuleGUID);
+  virtual bool AddOfflineWirelessSiren(const std::string& SerialNo, const platform::Guid& ModuleGUID);
+  // The three lists into their records; their GUIDs back from them.
+  void SaveWirelessModuleGuids();
+  void LoadWirelessModuleGuids();
+
+ protected:
+  void CreateModelObjects() override;
+  void AfterCreateModelObjects() override;
+  void FreeModelObjects() override;
+  void CreateSpecialReportCodeLists() override;
+
+  void FillZoneProgrammingGroup() override;
+  void FillZoneDefinitions() override;
+  void FillZoneAssignments() override;
+  void FillZoneOptions() override;
+  void FillPGMGroup() override;
+  void FillFamilyGroups() override;
+  void FillRemoteButtons() override;
+  // The output's serial and its RF serial's two bytes (Reversed: digits 4-6 first); a
+  // group that is no number raises EPanelError "Invalid PGMSerialNumber value..".
+  void SetPGMSerialNo(int32_t Index, const std::string& Serial, bool Reversed) override;
+  void FillPGMSerialNos() override;
+  void SetMGZonePartition(int32_t Index, TWQZonePartition Value) override;
+  void UpdateWirelessZoneFlags();
+  void UpdateWirelessPGMFlags();
+
+  TWQRT_PGM* WQRTPGM(int32_t Index) const;
+
+  int32_t FNbrSupportedModules = 15;
+  // The image record's own first load (FillThePanel): FCustomFileOnly asks for one load
+  // into the file image only.
+  bool FCustomDefaultLoaded = false;
+  bool FCustomFileOnly = false;
+
+ private:
+  struct TDeviceKind;
+  static const TDeviceKind& KeypadKind();
+  static const TDeviceKind& RepeaterKind();
+  static const TDeviceKind& SirenKind();
+  TWQWirelessModuleList* ListOf(const TDeviceKind& Kind) const;
+  TWQWirelessModule* Device(const TDeviceKind& Kind, int32_t Index) const;
+  void FillDeviceLabels(const TDeviceKind& Kind);
+  void FillDeviceSerialNos(const TDeviceKind& Kind);
+  void FillDeviceSignalStrengths(const TDeviceKind& Kind);
+  void WriteDeviceSerialNo(const TDeviceKind& Kind, int32_t Index, const std::string& Serial);
+  void WriteDeviceLabel(const TDeviceKind& Kind, int32_t Index, const std::string& Label);
+  bool AddOfflineDevice(const TDeviceKind& Kind, const std::string& SerialNo, const platform::Guid& ModuleGUID);
+  void SetDeviceList(const TDeviceKind& Kind, TWQWirelessModuleList* Value, int32_t Count,
+                     void (TWQ_RT_CustomPanel::*Write)(TWQWirelessModule*));
+  // One supervision bit of Key's item-1 byte: read, patched, written.
+  void PatchOptionBit(std::string_view Key, int Bit, bool Value);
+  void WriteRepeaterFlags(std::string_view Key, int32_t Index, std::span<const uint8_t> Bytes,
+                          void (TWQWirelessRepeater::*Set)(int64_t, uint8_t), uint32_t Flags);
+  void FillRepeaterFlags(std::string_view Key, uint32_t (TWQWirelessRepeater::*Count)() const,
+                         void (TWQWirelessRepeater::*Set)(int64_t, uint8_t));
+  // The HoldQ field and item of keypad Index.
+  static std::string_view HoldQKey(int32_t Index, int32_t& Item);
+
+  foundation::TVersion FPanelVersion;
+  std::unique_ptr<TMGPanelTiming> FOwnPanelTiming;
+  std::unique_ptr<TPanelSetting> FOwnPanelSetting;
+  std::unique_ptr<TMGCommunicationSetting> FOwnCommunicationSetting;
+  std::unique_ptr<TMGSystemOptions> FOwnSysOptions;
+  std::unique_ptr<TRemoteControlList> FOwnRemoteControlList;
+  std::unique_ptr<TWQWirelessModuleList> FOwnWirelessKeypadList;
+  std::unique_ptr<TWQWirelessModuleList> FOwnWirelessRepeaterList;
+  std::unique_ptr<TWQWirelessModuleList> FOwnWirelessSirenList;
+  std::unique_ptr<TCameraSettingsList> FCameraSettingsList;
+  std::unique_ptr<TWQRT_YBusModuleList> FOwnBusModuleList;
+  std::unique_ptr<TWQRTZoneDefinitionTemplateList> FOwnZoneTemplateList;
+};
+
+}  // namespace panel
