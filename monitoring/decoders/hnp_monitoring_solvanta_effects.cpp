@@ -8,6 +8,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -60,10 +61,10 @@ struct TAreaMembers {
   uint16_t subGroup;
   panel::TPartitionsStatus members;
 };
-const panel::TPartitionsStatus* AreaMembersOf(std::initializer_list<TAreaMembers> table, uint16_t subGroup) {
+std::optional<panel::TPartitionsStatus> AreaMembersOf(std::initializer_list<TAreaMembers> table, uint16_t subGroup) {
   for (const TAreaMembers& row : table)
-    if (row.subGroup == subGroup) return &row.members;
-  return nullptr;
+    if (row.subGroup == subGroup) return row.members;
+  return std::nullopt;
 }
 
 template <class Notify>
@@ -229,7 +230,7 @@ HRESULT THNPMonitoringSolvanta::HandleAreaEvent(comm::TNXCustomEvent& Event) {
 
 HRESULT THNPMonitoringSolvanta::HandleAreaSpecialArming(uint16_t SubGroup, uint32_t AreaNo) {
   if (SubGroup == 27) return ChangeAreaStatus({TPartitionStatus::ptZoneBypassed}, AreaNo, true);
-  const auto* members = AreaMembersOf(
+  const auto members = AreaMembersOf(
       {{2, {TPartitionStatus::ptArmed, TPartitionStatus::ptArmedInstant}},
        {3, {TPartitionStatus::ptArmed, TPartitionStatus::ptArmedStay}},
        {4, {TPartitionStatus::ptArmed, TPartitionStatus::ptArmedAway}},
@@ -240,7 +241,7 @@ HRESULT THNPMonitoringSolvanta::HandleAreaSpecialArming(uint16_t SubGroup, uint3
 }
 
 HRESULT THNPMonitoringSolvanta::HandleAreaArming(uint16_t SubGroup, uint32_t AreaNo) {
-  const auto* members = AreaMembersOf(
+  const auto members = AreaMembersOf(
       {{0, {TPartitionStatus::ptArmed, TPartitionStatus::ptArmedAutomatic}},
        {1, {TPartitionStatus::ptArmed, TPartitionStatus::ptArmedWithQuillor}},
        {4, {TPartitionStatus::ptArmed, TPartitionStatus::ptArmedStay}},
@@ -256,7 +257,7 @@ HRESULT THNPMonitoringSolvanta::HandleAreaDisarming(uint16_t SubGroup, uint32_t 
 }
 
 HRESULT THNPMonitoringSolvanta::HandleAreaSpecialAlarm(uint16_t SubGroup, uint32_t AreaNo) {
-  const auto* members = AreaMembersOf({{0, {TPartitionStatus::ptInPanicAlarm}},
+  const auto members = AreaMembersOf({{0, {TPartitionStatus::ptInPanicAlarm}},
                                        {1, {TPartitionStatus::ptInPanicMedicalAlarm}},
                                        {2, {TPartitionStatus::ptInPanicFireAlarm}},
                                        {3, {TPartitionStatus::ptRecentlyClosedAlarm}},
