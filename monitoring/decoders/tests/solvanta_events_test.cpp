@@ -386,6 +386,29 @@ TEST(SolvantaEvents, DiscardedBufferedEventAdvancesItsBank) {
   EXPECT_EQ(d.ignored, std::vector<uint32_t>{1});
 }
 
+// A discarded buffered event still moves its bank on, and the records after it are read.
+TEST(SolvantaEvents, DiscardedBufferedEventLetsParsingGoOn) {
+  TDecoder d(2);
+  d->EventDiscardedList.Add(1, 20);
+  d.Parse(*RangeRead(3, 700, 701, 2, Fixture("event_v2_buffered.bin")));
+  ASSERT_EQ(d->BufferedEventList.Count(), 1);
+  EXPECT_EQ(d->BufferedEventList.GetItems(0)->EventID, 701u);
+}
+
+// The trailer values carry over from record to record, not from message to message.
+TEST(SolvantaEvents, TrailerValuesStartAgainWithEachMessage) {
+  TDecoder d(2);
+  d.ParseLive(V2Record(1, 0, P(1, {3, 0}), {0xA0, 2, 0xA1, 10, 0, 0, 0, 0xA2, 5, 0xA3, 7, 0, 0, 0}));
+  d.ParseLive(V2Record(1, 0, P(1, {4, 0})));
+  ASSERT_EQ(d->LiveEventList.Count(), 2);
+  EXPECT_EQ(d.Live(0)->EventID, 15u);
+  EXPECT_EQ(d.Live(0)->Bank, 2);
+  EXPECT_EQ(d.Live(0)->TimeOffset, 7);
+  EXPECT_EQ(d.Live(1)->EventID, 0u);
+  EXPECT_EQ(d.Live(1)->Bank, 0);
+  EXPECT_EQ(d.Live(1)->TimeOffset, 0);
+}
+
 TEST(SolvantaEvents, RisingLatestIdsGiveOneRetrieveNotificationPerBank) {
   TDecoder d(2, {0, 0, 100, 0, 0});
   d.ParseLive(Fixture("event_v2_rising_ids.bin"));
