@@ -132,6 +132,9 @@ class THNPMonitoringSolvanta : public THNPMonitoring {
   HRESULT ParseEventRecordsV2(const netmsg::TNXPID0003_Message& Msg);
   void WalkEventRecordsV1(const netmsg::TNXPID0003_Message& Msg, TEventMessageTally& Tally, HRESULT& Result);
   void WalkEventRecordsV2(const netmsg::TNXPID0003_Message& Msg, TEventMessageTally& Tally, HRESULT& Result);
+  using TEventWalk = void (THNPMonitoringSolvanta::*)(const netmsg::TNXPID0003_Message&, TEventMessageTally&,
+                                                       HRESULT&);
+  HRESULT WalkEventMessage(const netmsg::TNXPID0003_Message& Msg, TEventWalk Walk);
   void FinishEventMessage(const TEventMessageTally& Tally);
   // Files a notification filled from the event and announces it; E_FAIL when that raised.
   HRESULT FileNotification(std::unique_ptr<comm::TNXCustomNotifyMSg> Notify, const comm::TNXCustomEvent& Event);

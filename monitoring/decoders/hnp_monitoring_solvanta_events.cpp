@@ -178,20 +178,25 @@ void THNPMonitoringSolvanta::FinishEventMessage(const TEventMessageTally& Tally)
     IncIgnoredEventsCount(static_cast<uint32_t>(std::min<uint64_t>(Tally.IgnoredEvents, kMaxIgnoredEventsRaised)));
 }
 
+// A walk that raises ends the message with the result reached so far; what it gathered is
+// announced all the same.
+HRESULT THNPMonitoringSolvanta::WalkEventMessage(const netmsg::TNXPID0003_Message& Msg, TEventWalk Walk) {
+  TEventMessageTally tally;
+  HRESULT result = E_FAIL;
+  try {
+    (this->*Walk)(Msg, tally, result);
+  } catch (const std::exception&) {
+  }
+  FinishEventMessage(tally);
+  return result;
+}
+
 // ---- protocol version 1 ----
 
 HRESULT THNPMonitoringSolvanta::ParseEventRecords(const netmsg::TNXCustomMessage& Msg) {
   const auto* message = dynamic_cast<const netmsg::TNXPID0003_Message*>(&Msg);
   if (!message || message->ResultCode < 0) return E_FAIL;
-  TEventMessageTally tally;
-  HRESULT result = E_FAIL;
-  try {
-    WalkEventRecordsV1(*message, tally, result);
-  } catch (const std::exception&) {
-    // What the records before applied stays.
-  }
-  FinishEventMessage(tally);
-  return result;
+  return WalkEventMessage(*message, &THNPMonitoringSolvanta::WalkEventRecordsV1);
 }
 
 void THNPMonitoringSolvanta::WalkEventRecordsV1(const netmsg::TNXPID0003_Message& Msg, TEventMessageTally& Tally,
@@ -269,15 +274,7 @@ void THNPMonitoringSolvanta::WalkEventRecordsV1(const netmsg::TNXPID0003_Message
 // ---- protocol version 2 ----
 
 HRESULT THNPMonitoringSolvanta::ParseEventRecordsV2(const netmsg::TNXPID0003_Message& Msg) {
-  TEventMessageTally tally;
-  HRESULT result = E_FAIL;
-  try {
-    WalkEventRecordsV2(Msg, tally, result);
-  } catch (const std::exception&) {
-    // The parse ends with the result reached so far.
-  }
-  FinishEventMessage(tally);
-  return result;
+  return WalkEventMessage(Msg, &THNPMonitoringSolvanta::WalkEventRecordsV2);
 }
 
 void THNPMonitoringSolvanta::WalkEventRecordsV2(const netmsg::TNXPID0003_Message& Msg, TEventMessageTally& Tally,
