@@ -640,6 +640,20 @@ TEST(SolvantaEvents, ModulesComeAndGoAndIPPathsFollowTheirEvents) {
   EXPECT_FALSE(d->AUXs.GetAUX(0, 2)->Status().Contains(panel::TAUXStatus::axOpen));
 }
 
+// Receiver numbers come from the panel: the IP paths they make stop at the model's bound.
+TEST(SolvantaEvents, IPPathsMadeByEventsStopAtTheBound) {
+  TDecoder d(1);
+  Bytes message{0};
+  for (uint32_t no = 0; no < kMaxItemsMadeOnDemand + 100; ++no) {
+    const Bytes record =
+        V1Record(113, no, V1Param(0, {0}) + V1Param(74, {static_cast<uint8_t>(no), static_cast<uint8_t>(no >> 8)}));
+    message.insert(message.end(), record.begin(), record.end());
+  }
+  d.ParseLive(message);
+  EXPECT_EQ(d->IPs.Count(), kMaxItemsMadeOnDemand);
+  EXPECT_EQ(d->LiveEventList.Count(), kMaxItemsMadeOnDemand + 100) << "the events are all filed";
+}
+
 TEST(SolvantaEvents, NotificationRecordsFileTheirNotification) {
   TDecoder d(2);
   auto module = std::make_unique<TModuleStatus>();
