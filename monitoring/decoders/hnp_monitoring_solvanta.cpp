@@ -3,6 +3,7 @@
 #include "foundation/ansi_text.h"
 #include "foundation/helpers.h"
 #include "monitoring/decoders/record_items.h"
+#include "monitoring/decoders/set_changes.h"
 #include "netmsg/message_lists.h"
 #include "netmsg/pid000d_messages.h"
 #include "netmsg/pid0025_messages.h"
@@ -114,27 +115,6 @@ Set WithFlags(Set current, TItemData Data, const std::array<typename Set::Elemen
     else current.Exclude(members[k]);
   }
   return current;
-}
-
-// Union or difference of a set with the members given.
-template <class E, size_t Bits>
-panel::TBitFieldSet<E, Bits> Merged(panel::TBitFieldSet<E, Bits> current, const panel::TBitFieldSet<E, Bits>& members,
-                                    bool remove) {
-  for (size_t i = 0; i < current.Bytes.size(); ++i)
-    current.Bytes[i] = static_cast<uint8_t>(remove ? current.Bytes[i] & ~members.Bytes[i]
-                                                   : current.Bytes[i] | members.Bytes[i]);
-  return current;
-}
-template <class E, class S>
-netmsg::TNXSet<E, S> Merged(netmsg::TNXSet<E, S> current, netmsg::TNXSet<E, S> members, bool remove) {
-  current.Bits = static_cast<S>(remove ? current.Bits & ~members.Bits : current.Bits | members.Bits);
-  return current;
-}
-
-// Item No (1-based) of a numbered list; none outside 1..Count.
-template <class List>
-auto NumberedItem(const List& list, uint32_t No) -> decltype(list.Items(0)) {
-  return No >= 1 && No <= static_cast<uint32_t>(list.Count()) ? list.Items(static_cast<int>(No) - 1) : nullptr;
 }
 
 // Bytes 0 to 3 as eight upper-case hexadecimal digits, byte 0 first.
@@ -251,6 +231,15 @@ HRESULT THNPMonitoringSolvanta::Parse(const netmsg::TPersistent* NXMsg, uint32_t
   } catch (const std::exception&) {
     // What the path applied before it raised stays; the message counts as not handled.
     result = 1;
+  }
+  if (result == 1) {
+    if (const auto* events = dynamic_cast<const netmsg::TNXPID0003_Message*>(NXMsg)) {
+      try {
+        if (ComProtocol == 1) result = ParseEventRecords(*events);
+        else if (ComProtocol == 2) result = ParseEventRecordsV2(*events);
+      } catch (const std::exception&) {
+      }
+    }
   }
   if (result < 0) {
     try {

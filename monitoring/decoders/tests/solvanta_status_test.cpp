@@ -203,12 +203,14 @@ TEST(SolvantaDecoder, BaseAnswersNotHandledAndUnimplementedEntriesRaise) {
 
   auto solvanta = MakeDecoder();
   comm::TNXCustomEvent zoneEvent;
-  EXPECT_THROW(solvanta->HandleZoneEvent(zoneEvent), panel::EAbstractError);
+  EXPECT_THROW(solvanta->IsDuplicateEvent(zoneEvent), panel::EAbstractError);
+  EXPECT_THROW(solvanta->SetModuleWriteProgress(zoneEvent), panel::EAbstractError);
   EXPECT_EQ(solvanta->SpareOperationA(), foundation::E_FAIL);
   EXPECT_EQ(solvanta->SpareOperationB(), 1);
-  // Event messages are not decoded: not handled, nothing changes.
+  // An event message without records files nothing and changes nothing.
   hooks.Attach(*solvanta);
-  EXPECT_EQ(solvanta->Parse(&event, 7), 1);
+  EXPECT_EQ(solvanta->Parse(&event, 7), foundation::E_FAIL);
+  EXPECT_EQ(solvanta->LiveEventList.Count(), 0);
   EXPECT_EQ(solvanta->Parse(nullptr, 4), 1);
   EXPECT_TRUE(hooks.lines.empty());
 }
