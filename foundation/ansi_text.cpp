@@ -191,12 +191,15 @@ std::string CodePageCharset(uint16_t codePage) {
 AnsiString ToAnsi(std::string_view utf8) { return ToAnsi(utf8, AnsiCodePage()); }
 
 AnsiString ToAnsi(std::string_view utf8, uint16_t codePage) {
+  // The usual code page goes straight to its own table: no charset name is made and looked up.
+  if (codePage == 1252) return AnsiString(EncodeCp1252(utf8));
   return AnsiString(EncodeCharset(utf8, CodePageCharset(codePage).c_str()));
 }
 
 std::string FromAnsi(const AnsiString& text) { return FromAnsi(text, AnsiCodePage()); }
 
 std::string FromAnsi(const AnsiString& text, uint16_t codePage) {
+  if (codePage == 1252) return DecodeCp1252(text.view());
   return DecodeCharset(text.view(), CodePageCharset(codePage).c_str());
 }
 
@@ -213,6 +216,7 @@ std::string EncodeCharset(std::string_view utf8, const char* charset) {
 }
 
 char32_t AnsiCharToCodePoint(unsigned char c, uint16_t codePage) {
+  if (codePage == 1252) return Cp1252ToChar(c);
   std::string charset = CodePageCharset(codePage);
   if (IsCp1252Name(charset.c_str())) return Cp1252ToChar(c);
   char byte = static_cast<char>(c);
