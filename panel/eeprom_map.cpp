@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <cstring>
 #include <unordered_map>
 
@@ -204,9 +205,24 @@ int32_t TEEpromManager::ReadField(const TMapTokens& tokens, TValuesArray& Values
   const int64_t base = offset + (static_cast<int64_t>(Index) - 1) * stride;
   const int64_t size = image.Size();
   const uint8_t* memory = image.Memory();
+  // Past the pairs every byte follows the first address with the first mask: both are
+  // taken once, where the first such byte would take them.
+  int64_t tailAddress = 0;
+  uint8_t tailMask = 255;
   for (int64_t i = 0; i < n; ++i) {
-    const int64_t position = base + AddressOf(tokens, i, pairs);
-    const uint8_t mask = AllByte ? 255 : MaskOf(tokens, i, pairs);
+    int64_t position;
+    uint8_t mask;
+    if (i < pairs) {
+      position = base + AddressOf(tokens, i, pairs);
+      mask = AllByte ? 255 : MaskOf(tokens, i, pairs);
+    } else {
+      if (i == pairs || i == 0) {
+        tailAddress = tokens.Int(2);
+        if (!AllByte) tailMask = MaskOf(tokens, i, pairs);
+      }
+      position = base + tailAddress + i;
+      mask = tailMask;
+    }
     Values[static_cast<size_t>(i)] = 0;
     if (position >= 0 && position < size) Values[static_cast<size_t>(i)] = memory[position] & mask;
   }
@@ -226,11 +242,21 @@ void TEEpromManager::WriteField(const TMapTokens& tokens, const TValuesArray& wV
   for (int64_t i = 0; i < n && i < pairs; ++i) AddressOf(tokens, i, pairs);
   if (n > pairs) AddressOf(tokens, n - 1, pairs);
   const int64_t base = offset + (static_cast<int64_t>(Index) - 1) * stride;
+  // Past the pairs: the first address (taken above already) and, once a byte is written,
+  // the first mask.
+  const int64_t tailAddress = n > pairs ? AddressOf(tokens, 0, 0) : 0;
+  std::optional<uint8_t> tailMask;
   for (int64_t i = 0; i < n; ++i) {
-    const int64_t position = base + AddressOf(tokens, i, pairs);
+    const int64_t position = base + (i < pairs ? AddressOf(tokens, i, pairs) : tailAddress + i);
     if (!grow && position >= image->Size()) break;
     if (position < 0) continue;  // before the image: nothing there to write
-    const uint8_t mask = MaskOf(tokens, i, pairs);
+    uint8_t mask;
+    if (i < pairs) {
+      mask = MaskOf(tokens, i, pairs);
+    } else {
+      if (!tailMask) tailMask = MaskOf(tokens, i, pairs);
+      mask = *tailMask;
+    }
     if (position >= image->Size()) image->SetSize(position + 1);
     // Merged with the byte as it stands now, so that two bytes of a field sharing one
     // address (two nibbles, say) both keep their bits.
