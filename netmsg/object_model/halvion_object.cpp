@@ -168,7 +168,7 @@ THalvionObject* THalvionObjectList::AddNewItem() {
 }
 
 THalvionObject* THalvionObjectList::GetItem(int Index) const {
-  return dynamic_cast<THalvionObject*>(netmsg::TPersistentObjectList::GetItem(Index));
+  return CachedDownCast<THalvionObject>(netmsg::TPersistentObjectList::GetItem(Index), FItemClass);
 }
 
 void THalvionObjectList::SetItem(int Index, std::unique_ptr<netmsg::TPersistent> AObject) {

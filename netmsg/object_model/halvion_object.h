@@ -15,6 +15,7 @@
 #include <string>
 
 #include "foundation/ansi_text.h"
+#include "foundation/cached_cast.h"
 #include "netmsg/persistent_list.h"
 #include "netmsg/persistent_stream.h"
 #include "platform/guid.h"
@@ -208,6 +209,7 @@ class THalvionObjectList : public netmsg::TPersistentObjectList, public IHvxIntf
   const netmsg::TClassInfo* FClassRef = nullptr;
   bool FChanged = false;
   IHvxIntfBase* FOwner = nullptr;
+  mutable TCastCache FItemClass{nullptr};
 };
 
 // The object stream: class name, list-begin tag, published properties, end-of-list tag.

@@ -368,9 +368,8 @@ std::string BlockMap(int64_t Address, int64_t Bytes) {
 
 // Message Index of List; the plain message class without the cost of a cast.
 TModuleMessage* MessageAt(const TModuleMessageList& List, int Index) {
-  foundation::THalvionObject* item = List.foundation::THalvionObjectList::GetItem(Index);
-  if (item && typeid(*item) == typeid(TModuleMessage)) return static_cast<TModuleMessage*>(item);
-  return dynamic_cast<TModuleMessage*>(item);
+  static foundation::TCastCache seen{nullptr};
+  return foundation::CachedDownCast<TModuleMessage>(List.foundation::THalvionObjectList::GetItem(Index), seen);
 }
 
 // The number of messages from First that a routine for Count messages reaches before the
