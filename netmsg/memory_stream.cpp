@@ -38,9 +38,9 @@ void TNXMemoryStream::SetCapacity(int64_t capacity) {
     if (capacity == 0) {
       std::vector<uint8_t>().swap(data_);
     } else if (capacity > static_cast<int64_t>(data_.capacity())) {
-      // The bytes' room grows by half again at least (the stream's Capacity stays as
-      // asked), so that a stream written piece by piece is not moved on every write.
-      data_.reserve(std::max(static_cast<size_t>(capacity), data_.capacity() + data_.capacity() / 2));
+      // The bytes' room at least doubles (the stream's Capacity stays as asked), so that a
+      // stream written piece by piece is moved a few times, not on every write.
+      data_.reserve(std::max(static_cast<size_t>(capacity), 2 * data_.capacity()));
     }
   } catch (const std::bad_alloc&) {
     throw foundation::EStreamError(kOutOfMemory);
@@ -85,6 +85,20 @@ int64_t TNXMemoryStream::Read(void* buffer, int64_t count) {
 int64_t TNXMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
   const int64_t end = position_ + count;
+  if (position_ == Size()) {
+    // Appending: the bytes go in once, not zeroed first and then copied over.
+    Grow(end);
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    try {
+      data_.insert(data_.end(), bytes, bytes + count);
+    } catch (const std::bad_alloc&) {
+      throw foundation::EStreamError(kOutOfMemory);
+    } catch (const std::length_error&) {
+      throw foundation::EStreamError(kOutOfMemory);
+    }
+    position_ = end;
+    return count;
+  }
   if (end > Size()) SetSize(end);
   std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
   position_ = end;

@@ -3,6 +3,7 @@
 #include "comm/events/custom_event.h"
 
 #include <mutex>
+#include <typeinfo>
 
 namespace monitoring {
 
@@ -205,14 +206,23 @@ HRESULT DrainEvents(comm::TNXEventList& list, foundation::TStream& MS, uint32_t&
   const int count = list.Count();
   total = count > 0 ? static_cast<uint32_t>(count) : 0;
   if (count <= 0) return 1;
+  // The stream carries every event as a plain event. Events that are plain already go out
+  // as they stand (the same bytes as a copy); any other kind is copied into a plain one.
+  bool plain = true;
+  for (int k = 0; k < count && plain; ++k) plain = typeid(*list.GetItem(k)) == typeid(comm::TNXCustomEvent);
+  if (plain) {
+    list.SaveToStream(MS);
+    list.Clear();
+    return foundation::S_OK;
+  }
   comm::TNXEventList taken;
   for (int k = 0; k < count; ++k) {
     auto copy = std::make_unique<comm::TNXCustomEvent>();
-    copy->Assign(*list.First());
+    copy->Assign(*list.GetItem(k));
     taken.Add(std::move(copy));
-    list.Delete(0);
   }
-  if (taken.Count() > 0) taken.SaveToStream(MS);
+  list.Clear();
+  taken.SaveToStream(MS);
   return foundation::S_OK;
 }
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "netmsg/persistent_stream.h"
+#include "panel/items/status_sets.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <vector>
 
@@ -20,6 +22,22 @@ void RebuildMirror(TBitMirror& mirror, const Set& set, size_t members) {
     if (!set.Contains(static_cast<typename Set::Element>(n))) continue;
     if (n >= mirror.size()) mirror.resize(n + 1);
     mirror[n] = true;
+  }
+}
+
+// The same for a bit-field set, a byte at a time: only the members present are visited
+// (a zone's set has 256 possible members and a handful present).
+template <class E, size_t Bits>
+void RebuildMirror(TBitMirror& mirror, const panel::TBitFieldSet<E, Bits>& set, size_t members) {
+  std::fill(mirror.begin(), mirror.end(), false);
+  const size_t limit = std::min(members, Bits);
+  for (size_t byte = 0; byte < set.Bytes.size(); ++byte) {
+    for (unsigned bits = set.Bytes[byte]; bits != 0; bits &= bits - 1) {
+      const size_t n = 8 * byte + static_cast<size_t>(std::countr_zero(bits));
+      if (n >= limit) return;
+      if (n >= mirror.size()) mirror.resize(n + 1);
+      mirror[n] = true;
+    }
   }
 }
 

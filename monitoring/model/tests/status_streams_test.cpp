@@ -475,3 +475,36 @@ TEST(StatusStreams, OutputAndMacroRecords) {
 }
 
 }  // namespace status_streams_test
+
+namespace status_streams_test {
+
+// The mirror of a bit-field set, a byte at a time, against the member-by-member rule: every
+// member present sets its bit, members at or past `members` set nothing, and a mirror
+// longer than the set keeps its length with its other bits cleared.
+TEST(StatusStreams, BitFieldMirrorsFollowTheMemberByMemberRule) {
+  using Set = panel::TBitFieldSet<panel::TZoneStatus, 256>;
+  auto reference = [](TBitMirror mirror, const Set& set, size_t members) {
+    std::fill(mirror.begin(), mirror.end(), false);
+    for (size_t n = 0; n < members; ++n) {
+      if (!set.Contains(static_cast<panel::TZoneStatus>(n))) continue;
+      if (n >= mirror.size()) mirror.resize(n + 1);
+      mirror[n] = true;
+    }
+    return mirror;
+  };
+  const std::vector<std::vector<size_t>> sets = {{}, {0}, {7, 8}, {1, 9, 63, 64, 200, 255}, {254, 255}};
+  for (const auto& present : sets) {
+    Set set;
+    for (size_t n : present) set.Include(static_cast<panel::TZoneStatus>(n));
+    for (size_t members : {size_t{0}, size_t{9}, size_t{200}, size_t{256}}) {
+      for (size_t length : {size_t{0}, size_t{10}, size_t{255}, size_t{400}}) {
+        TBitMirror start(length, true);
+        TBitMirror mirror = start;
+        RebuildMirror(mirror, set, members);
+        EXPECT_EQ(mirror, reference(start, set, members)) << present.size() << " members " << members << " length " << length;
+      }
+    }
+  }
+}
+
+}  // namespace status_streams_test
