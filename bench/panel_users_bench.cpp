@@ -7,6 +7,7 @@
 #include "panel/items/solvanta_users.h"
 #include "panel/items/user_cards.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -96,28 +97,42 @@ int main() {
     codes.push_back(card->AccessCardCode());
   }
   int duplicates = 0, plainDuplicates = 0;
-  const double existMs = Millis(
-      [&] {
-        duplicates = 0;
-        for (int k = 0; k < cards.Count(); ++k) duplicates += cards.IsAccessCardExist(*cards.GetItem(k)) ? 1 : 0;
-      },
-      1);
-  const double plainExistMs = Millis(
-      [&] {
-        std::unordered_map<std::string, int> seen;
-        seen.reserve(codes.size());
-        for (const std::string& code : codes) ++seen[code];
-        plainDuplicates = 0;
-        for (const std::string& code : codes) plainDuplicates += (code != "000:00000" && seen[code] > 1) ? 1 : 0;
-      },
-      5);
+  // Alternating rounds, medians. Every model round starts after a card's code was set (to
+  // the same value), so the list finds its cards by code afresh, as after an edit.
+  constexpr int kCardRounds = 7;
+  std::vector<double> existRounds, plainExistRounds;
+  for (int round = 0; round < kCardRounds; ++round) {
+    cards.GetItem(0)->SetCardSerialNo(cards.GetItem(0)->CardSerialNo());
+    existRounds.push_back(Millis(
+        [&] {
+          duplicates = 0;
+          for (int k = 0; k < cards.Count(); ++k) duplicates += cards.IsAccessCardExist(*cards.GetItem(k)) ? 1 : 0;
+        },
+        1));
+    plainExistRounds.push_back(Millis(
+        [&] {
+          std::unordered_map<std::string, int> seen;
+          seen.reserve(codes.size());
+          for (const std::string& code : codes) ++seen[code];
+          plainDuplicates = 0;
+          for (const std::string& code : codes) plainDuplicates += (code != "000:00000" && seen[code] > 1) ? 1 : 0;
+        },
+        1));
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const double existMs = median(existRounds);
+  const double plainExistMs = median(plainExistRounds);
 
   std::printf("panel_users_bench: %d record-based users, %d access cards\n", kUsers, kCards);
   std::printf("  %-34s %10.3f ms   ceiling (plain structs) %8.3f ms\n", "TUserlist.CopyList", copyMs, plainCopyMs);
   std::printf("  %-34s %10.3f ms   ceiling (plain structs) %8.3f ms   (%s/%s)\n", "TUserlist.IsDifferent", diffMs,
               plainDiffMs, different ? "different" : "equal", plainDifferent ? "different" : "equal");
   std::printf("  %-34s %10.3f ms   ceiling (plain structs) %8.3f ms\n", "TUserlist.SyncList", syncMs, plainSyncMs);
-  std::printf("  %-34s %10.3f ms   ceiling (hash set)      %8.3f ms   (%d/%d duplicates)\n",
-              "IsAccessCardExist, every card", existMs, plainExistMs, duplicates, plainDuplicates);
+  std::printf("  %-34s %10.3f ms   ceiling (hash set)      %8.3f ms   (%d/%d duplicates; ratio %.1f, target 5; medians of %d alternating rounds)\n",
+              "IsAccessCardExist, every card", existMs, plainExistMs, duplicates, plainDuplicates, existMs / plainExistMs,
+              kCardRounds);
   return 0;
 }

@@ -46,7 +46,8 @@ int CountItemsOf(const foundation::THalvionObjectList& List, Pred pred) {
   List();                                                                       \
   explicit List(foundation::IHvxIntfBase* OwnerObject) : List() { SetOwner(OwnerObject); } \
   Item* GetItem(int Index) const override {                                     \
-    return dynamic_cast<Item*>(foundation::THalvionObjectList::GetItem(Index)); \
+    static foundation::TCastCache seen{nullptr};                                \
+    return foundation::CachedDownCast<Item>(foundation::THalvionObjectList::GetItem(Index), seen); \
   }                                                                             \
   using foundation::THalvionObjectList::SetItem;                                \
   void SetItem(int Index, std::unique_ptr<Item> AItem) {                        \

@@ -65,6 +65,16 @@ void AddCopiesOf(foundation::THalvionObjectList& List, const std::vector<const f
 
 // ---- TUserAccessCard -----------------------------------------------------------------------------
 
+void TUserAccessCard::SetCardFamily(const std::string& Value) {
+  FCardFamily = Value;
+  CodeChanged();
+}
+
+void TUserAccessCard::SetCardSerialNo(const std::string& Value) {
+  FCardSerialNo = Value;
+  CodeChanged();
+}
+
 void TUserAccessCard::SetAccessCardCode(const std::string& Value) {
   // The family is the first three characters and the number what follows the colon: a text
   // of another shape would split a family or a number in two.
@@ -73,6 +83,7 @@ void TUserAccessCard::SetAccessCardCode(const std::string& Value) {
     throw foundation::EConvertError("'" + Value + "' is not a valid access card code");
   FCardFamily = Value.substr(0, 3);
   FCardSerialNo = Value.substr(4);
+  CodeChanged();
 }
 
 void TUserAccessCard::Assign(const netmsg::TPersistent& Source) {
@@ -81,6 +92,7 @@ void TUserAccessCard::Assign(const netmsg::TPersistent& Source) {
   if (!source) return;
   FCardFamily = source->FCardFamily;
   FCardSerialNo = source->FCardSerialNo;
+  CodeChanged();
   UserNo = source->UserNo;
   UserLastName = source->UserLastName;
   UserFirstName = source->UserFirstName;
@@ -99,12 +111,36 @@ foundation::THalvionObject* TUserAccessCardList::AddNewItem() {
   return item;
 }
 
+void TUserAccessCardList::Notify(void* Item, netmsg::TListNotification Action) {
+  {
+    std::lock_guard<std::mutex> hold(FIndexLock);
+    FIndexBuilt = false;
+  }
+  foundation::THalvionObjectList::Notify(Item, Action);
+}
+
+const TUserAccessCardList::TCodeIndex& TUserAccessCardList::CodeIndex() const {
+  // The count is read before the walk: a code changed during the walk leaves the index
+  // older than the count, so the next look-up builds it again.
+  const uint64_t generation = TUserAccessCard::CodeGeneration();
+  if (FIndexBuilt && FIndexGeneration == generation) return FCodeIndex;
+  FCodeIndex.clear();
+  for (int k = 0; k < Count(); ++k)
+    if (const TUserAccessCard* card = GetItem(k)) FCodeIndex[card->AccessCardCode()].push_back(card);
+  FIndexGeneration = generation;
+  FIndexBuilt = true;
+  return FCodeIndex;
+}
+
 bool TUserAccessCardList::IsAccessCardExist(const TUserAccessCard& Value) const {
   const std::string code = Value.AccessCardCode();
   if (code == kNoCardCode) return false;
-  for (int k = 0; k < Count(); ++k)
-    if (const TUserAccessCard* card = GetItem(k); card && card->Guid() != Value.Guid() && HasCardCode(*card, code))
-      return true;
+  std::lock_guard<std::mutex> hold(FIndexLock);
+  const TCodeIndex& index = CodeIndex();
+  const auto found = index.find(code);
+  if (found == index.end()) return false;
+  for (const TUserAccessCard* card : found->second)
+    if (card->Guid() != Value.Guid()) return true;
   return false;
 }
 

@@ -19,9 +19,12 @@
 #include "panel/items/item_lists.h"
 #include "platform/guid.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,9 +38,12 @@ class TUserAccessCard : public TAccessCardObj {
 
   // Published as SerialNoFamily and SerialNo (in the card base's places), written as given.
   const std::string& CardFamily() const { return FCardFamily; }
-  void SetCardFamily(const std::string& Value) { FCardFamily = Value; }
+  void SetCardFamily(const std::string& Value);
   const std::string& CardSerialNo() const { return FCardSerialNo; }
-  void SetCardSerialNo(const std::string& Value) { FCardSerialNo = Value; }
+  void SetCardSerialNo(const std::string& Value);
+  // Counts every change of any card's code in the process: a list's code index built at
+  // one count holds while the count stays.
+  static uint64_t CodeGeneration() { return FCodeGeneration.load(std::memory_order_acquire); }
   // Family, ":", number, as stored.
   std::string AccessCardCode() const { return FCardFamily + ":" + FCardSerialNo; }
   // Only a three-character family, ":" and a number: family and number are stored, without
@@ -56,8 +62,11 @@ class TUserAccessCard : public TAccessCardObj {
   void Read_Data(netmsg::TPSReader& reader) override;
 
  private:
+  static void CodeChanged() { FCodeGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
   std::string FCardFamily = "000";
   std::string FCardSerialNo = "00000";
+  static inline std::atomic<uint64_t> FCodeGeneration{0};
 };
 
 class TUserAccessCardList : public foundation::THalvionObjectList {
@@ -83,6 +92,20 @@ class TUserAccessCardList : public foundation::THalvionObjectList {
   // (netmsg::EReadError), keeping the cards read before.
   void SaveToStream(foundation::TStream& Stream) const;
   void LoadFromStream(foundation::TStream& Stream);
+
+ protected:
+  void Notify(void* Item, netmsg::TListNotification Action) override;
+
+ private:
+  // The cards by code, built when asked after a change to the list or to any card's code:
+  // checking every card of a list against the others is then one look-up per card.
+  using TCodeIndex = std::unordered_map<std::string, std::vector<const TUserAccessCard*>>;
+  const TCodeIndex& CodeIndex() const;
+
+  mutable std::mutex FIndexLock;
+  mutable TCodeIndex FCodeIndex;
+  mutable bool FIndexBuilt = false;
+  mutable uint64_t FIndexGeneration = 0;
 };
 
 class TUserRemoteControl : public foundation::TCustomHalvionObject {

@@ -437,6 +437,48 @@ TEST(UserAccessCards, DuplicateChecks) {
   EXPECT_TRUE(cards.IsAccessCardExist("012:34567"));
 }
 
+// The duplicate check answers for the cards as they stand at the call: every way a card's
+// code or the list changes between two checks is seen by the second.
+TEST(UserAccessCards, DuplicateChecksFollowEveryChangeBetweenThem) {
+  TUserAccessCardList cards;
+  TUserAccessCard* first = AddCard(cards, "012:34567");
+  TUserAccessCard* other = AddCard(cards, "012:99999");
+  EXPECT_FALSE(cards.IsAccessCardExist(*first));
+  other->SetCardSerialNo("34567");
+  EXPECT_TRUE(cards.IsAccessCardExist(*first));
+  other->SetCardFamily("013");
+  EXPECT_FALSE(cards.IsAccessCardExist(*first));
+  other->SetAccessCardCode("012:34567");
+  EXPECT_TRUE(cards.IsAccessCardExist(*first));
+  TUserAccessCard elsewhere;
+  elsewhere.SetAccessCardCode("555:55555");
+  other->Assign(elsewhere);
+  EXPECT_FALSE(cards.IsAccessCardExist(*first));
+  // A card outside the list changing its code changes nothing here, and is still answered.
+  elsewhere.SetAccessCardCode("012:34567");
+  EXPECT_TRUE(cards.IsAccessCardExist(elsewhere));
+  EXPECT_FALSE(cards.IsAccessCardExist(*first));
+  // Cards added, deleted and taken out of the list.
+  TUserAccessCard* third = AddCard(cards, "012:34567");
+  EXPECT_TRUE(cards.IsAccessCardExist(*first));
+  cards.Delete(cards.IndexOf(third));
+  EXPECT_FALSE(cards.IsAccessCardExist(*first));
+  std::unique_ptr<netmsg::TPersistent> taken = cards.Extract(first);
+  ASSERT_TRUE(taken);
+  EXPECT_FALSE(cards.IsAccessCardExist(elsewhere));
+  cards.Add(std::move(taken));
+  EXPECT_TRUE(cards.IsAccessCardExist(elsewhere));
+  // Codes read back from the stored form.
+  TUserAccessCardList loaded;
+  foundation::TMemoryStream stored;
+  cards.SaveToStream(stored);
+  stored.SetPosition(0);
+  loaded.LoadFromStream(stored);
+  EXPECT_TRUE(loaded.IsAccessCardExist(elsewhere));
+  loaded.GetItem(loaded.Count() - 1)->SetCardSerialNo("00001");
+  EXPECT_FALSE(loaded.IsAccessCardExist(elsewhere));
+}
+
 TEST(UserAccessCards, CardCodeTextsOfTheFixedShapeOnly) {
   const struct {
     const char* text;
