@@ -53,6 +53,16 @@ TEST_F(SolvantaUsersTest, CodeDigitsLoad) {
   }
 }
 
+TEST_F(SolvantaUsersTest, CodeOfForeignDigitValuesLeavesTheCode) {
+  // Values 11 to 15 read as two-digit texts: more than six characters, which no code holds.
+  panel->SetUserCodeLength(ucl6Digits);
+  panel->SetUserCode(5, "2468");
+  const std::string before = User(5).UserCode();
+  Put(5, 0, {0xBB, 0xCC, 0xDD});
+  EXPECT_NO_THROW(panel->LoadUserCode(4, false, nullptr));
+  EXPECT_EQ(User(5).UserCode(), before);
+}
+
 TEST_F(SolvantaUsersTest, CodeDigitsWrite) {
   struct Row {
     TUserCodeLength length;
@@ -132,6 +142,11 @@ TEST_F(SolvantaUsersTest, CardAndRemoteSlots) {
   EXPECT_EQ(Stored(*panel, 3, 7, 6, 4), (TDynArray{0x66, 0x09, 5, 7}));
   panel->LoadUserCardB(6, false, nullptr);
   EXPECT_EQ(User(7).UserCardRemoteB().CardRemoteSerial(), "005007");
+
+  // A remote serial part that does not fit its byte leaves it.
+  remote.SetCardRemoteSerial("1234567");
+  panel->SetUserCardB(7, &remote);
+  EXPECT_EQ(Stored(*panel, 3, 7, 6, 4), (TDynArray{0x66, 0x09, 123, 7}));
 
   // Slot B neither used nor a remote: its group is cleared, slot A's stays.
   TUserCardSelection cleared;
