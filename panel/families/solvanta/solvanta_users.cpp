@@ -182,57 +182,53 @@ void PutBit(const TRecordAccess& Access, uint32_t Record, uint32_t Group, unsign
 
 }  // namespace
 
-void TSolvanta::LoadUserUsed(uint32_t Index, bool IsDefault, TPanelUser* Target) {
-  TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);
+namespace {
+
+using TFlagSetter = void (foundation::TCustomHalvionObject::*)(bool);
+
+// Bit Bit of the flags group of list item Index into that user (IsDefault: into Target); the
+// system master's list item always takes true.
+void LoadFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Index, bool IsDefault,
+              TPanelUser* Target, unsigned Bit, TFlagSetter Take) {
+  TPanelUser* item = RecordItem<TPanelUser>(Users, Index, 0);
   if (!item) return;
   if (dynamic_cast<SM*>(item)) {
-    // The system master is always used.
-    item->SetUsed(true);
+    (item->*Take)(true);
     return;
   }
   TPanelUser* into = IsDefault ? Target : item;
   TDynArray da;
-  if (!dynamic_cast<RU*>(into) ||
-      !RecordAccess().Retrieve(kUsersRecordType, item->UserNo(), kUFlagsGroup, 1, IsDefault, da))
+  if (!dynamic_cast<RU*>(into) || !Access.Retrieve(kUsersRecordType, item->UserNo(), kUFlagsGroup, 1, IsDefault, da))
     return;
-  into->SetUsed((da[0] & 0x01) != 0);
+  (into->*Take)((da[0] >> Bit & 1u) != 0);
+}
+
+// A regular user takes Value, the system master true; the bit follows.
+void StoreFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, unsigned Bit, bool Value,
+               TFlagSetter Take) {
+  TPanelUser* user = RecordItem<TPanelUser>(Users, RecordNo);
+  if (dynamic_cast<SM*>(user)) Value = true;
+  else if (!dynamic_cast<RU*>(user)) return;
+  (user->*Take)(Value);
+  PutBit(Access, RecordNo, kUFlagsGroup, Bit, Value);
+}
+
+}  // namespace
+
+void TSolvanta::LoadUserUsed(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+  LoadFlag(RecordAccess(), FUserList.get(), Index, IsDefault, Target, 0, &foundation::TCustomHalvionObject::SetUsed);
 }
 
 void TSolvanta::LoadUserActive(uint32_t Index, bool IsDefault, TPanelUser* Target) {
-  TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);
-  if (!item) return;
-  if (dynamic_cast<SM*>(item)) {
-    item->SetActive(true);
-    return;
-  }
-  TPanelUser* into = IsDefault ? Target : item;
-  TDynArray da;
-  if (!dynamic_cast<RU*>(into) ||
-      !RecordAccess().Retrieve(kUsersRecordType, item->UserNo(), kUFlagsGroup, 1, IsDefault, da))
-    return;
-  into->SetActive((da[0] & 0x02) != 0);
+  LoadFlag(RecordAccess(), FUserList.get(), Index, IsDefault, Target, 1, &foundation::TCustomHalvionObject::SetActive);
 }
 
 void TSolvanta::SetUserUsed(uint32_t RecordNo, bool Value) {
-  TPanelUser* user = RecordItem<TPanelUser>(FUserList.get(), RecordNo);
-  if (dynamic_cast<RU*>(user)) {
-    user->SetUsed(Value);
-    PutBit(RecordAccess(), RecordNo, kUFlagsGroup, 0, Value);
-  } else if (dynamic_cast<SM*>(user)) {
-    user->SetUsed(true);
-    PutBit(RecordAccess(), RecordNo, kUFlagsGroup, 0, true);
-  }
+  StoreFlag(RecordAccess(), FUserList.get(), RecordNo, 0, Value, &foundation::TCustomHalvionObject::SetUsed);
 }
 
 void TSolvanta::SetUserActive(uint32_t RecordNo, bool Value) {
-  TPanelUser* user = RecordItem<TPanelUser>(FUserList.get(), RecordNo);
-  if (dynamic_cast<RU*>(user)) {
-    user->SetActive(Value);
-    PutBit(RecordAccess(), RecordNo, kUFlagsGroup, 1, Value);
-  } else if (dynamic_cast<SM*>(user)) {
-    user->SetActive(true);
-    PutBit(RecordAccess(), RecordNo, kUFlagsGroup, 1, true);
-  }
+  StoreFlag(RecordAccess(), FUserList.get(), RecordNo, 1, Value, &foundation::TCustomHalvionObject::SetActive);
 }
 
 void TSolvanta::LoadUserAccessRights(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {

@@ -5,6 +5,7 @@
 // id, length, then the bytes.
 #include "panel/families/solvanta/solvanta_classes.h"
 #include "panel/families/solvanta/solvanta_panel.h"
+#include "panel/families/solvanta/tests/fuzz/record_entries.h"
 #include "panel/families/ventrima/ventrima_classes.h"
 #include "panel/items/alarm_permissions.h"
 #include "panel/items/panel_model_classes.h"
@@ -17,18 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   panel::RegisterSolvantaPanels(), true);
   (void)registered;
   auto panel = panel::CreatePanelObject<panel::TSolvanta>();
-  size_t at = 0;
-  while (at + 4 <= size) {
-    const uint32_t type = 3u + (data[at] & 1u);
-    const uint32_t record = data[at + 1];
-    const uint32_t group = data[at + 2];
-    const size_t length = data[at + 3];
-    at += 4;
-    const size_t n = length < size - at ? length : size - at;
-    panel->DSMan()->SetRecord(type, record, group, panel::TDynArray(data + at, data + at + n),
-                              panel::TDataType::dtFileAndDevice);
-    at += n;
-  }
+  panel::solvanta_fuzzing::StoreEntries(*panel, data, size, [](uint8_t B) { return 3u + (B & 1u); },
+                                      [](uint8_t B) { return uint32_t{B}; });
   panel->SetUserCodeLength(size % 2 == 0 ? panel::ucl4Digits : panel::ucl6Digits);
   panel->FillAlarmPermissionList();
   panel->FillUserGroup();
