@@ -158,9 +158,10 @@ TEST_F(SolvantaUserGroupsTest, ItemWriterOfAGroup) {
 }
 
 TEST_F(SolvantaUserGroupsTest, ActiveFlagsFromTheThirdGroupOn) {
+  // The records of the two fixed groups hold the other flag than set-up gave them.
   const bool first = Group(0).Active();
   const bool second = Group(1).Active();
-  for (uint32_t n : {0u, 1u, 2u}) Put(4, n, 6, {static_cast<uint8_t>(first ? 0x00 : 0x02)});
+  Put(4, 0, 6, {static_cast<uint8_t>(first ? 0x00 : 0x02)});
   Put(4, 1, 6, {static_cast<uint8_t>(second ? 0x00 : 0x02)});
   Put(4, 2, 6, {0x02});
   panel->FillAlarmPermissionActive();
@@ -175,7 +176,9 @@ TEST_F(SolvantaUserGroupsTest, UsersLinkToTheirGroup) {
   EXPECT_EQ(User(5).AlarmPermissionNo(), 7u);
 
   // The master is no regular user; a number no group holds links to group 0.
+  Put(3, 1, 1, {9});
   EXPECT_EQ(panel->LoadUserAlarmPermission(1, false, nullptr), 0);
+  EXPECT_EQ(dynamic_cast<TSolvanta_SystemMaster*>(panel->GetUserList()->GetItem(0))->AlarmPermissionNo(), 1u);
   panel->GetAlarmPermissionList()->Delete(200);
   Put(3, 6, 1, {200});
   User(6).SetAlarmPermissionNo(44);

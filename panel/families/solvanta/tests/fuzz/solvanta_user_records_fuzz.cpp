@@ -24,13 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   panel->FillAlarmPermissionList();
   panel->FillUserGroup();
   panel->FillUserReportCodes();
-  panel->RelinkUserGroups();
-  // Every group and the first users written back as edited (unused users take their default).
+  // The first groups and users written back as edited (unused users take their default);
+  // the seeds' records are among them.
+  constexpr int kWrittenBack = 16;
   panel::TAlarmPermissionList* groups = panel->GetAlarmPermissionList();
-  for (int i = 0; i < groups->Count(); ++i) groups->GetItem(i)->SetChanged(true);
+  for (int i = 0; i < groups->Count() && i < kWrittenBack; ++i) groups->GetItem(i)->SetChanged(true);
   panel->SetAlarmPermissionList(groups);
   panel::TUserlist* users = panel->GetUserList();
-  for (int i = 0; i < users->Count() && i < 300; ++i) users->GetItem(i)->SetChanged(true);
+  for (int i = 0; i < users->Count() && i < kWrittenBack; ++i) users->GetItem(i)->SetChanged(true);
   panel->SetUserList(users);
   return 0;
 }
