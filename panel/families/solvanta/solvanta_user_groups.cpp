@@ -542,13 +542,7 @@ void TSolvanta::FillUserAccessCardList() {
   TUserAccessCardList stored;
   if (!LoadListFromRecord(kUGUserAccessCardRecordType, 1, stored, kSolvantaPseudoGroup)) return;
   // The stored cards replace the panel's: a second fill leaves the same cards.
-  own->Clear();
-  for (int i = 0; i < stored.Count(); ++i) {
-    auto card = std::make_unique<TUserAccessCard>();
-    TUserAccessCard* added = card.get();
-    own->Add(std::move(card));
-    if (const foundation::THalvionObject* source = stored.GetItem(i)) added->Assign(*source);
-  }
+  ReplaceWithCopies<TUserAccessCard>(*own, stored);
 }
 
 void TSolvanta::SetUserAccessCardList(TUserAccessCardList* Value) {

@@ -739,6 +739,23 @@ struct TUserValues {
   RU Options;
 };
 
+// The user's group: into the list item, then its record.
+void WriteGroupLink(TSolvanta& Panel, const TUserValues& V) {
+  if (RU* item = RecordItem<RU>(Panel.GetUserList(), V.No)) item->SetAlarmPermissionNo(V.AlarmPermissionNo);
+  Panel.StoreUserAlarmPermission(V.No, static_cast<uint8_t>(V.AlarmPermissionNo));
+}
+
+// The remote patterns, the card selection and slots and the login pair.
+void WriteSlotsAndLogin(TSolvanta& Panel, const TUserValues& V) {
+  Panel.SetUserRemotePattern1(V.No, V.Pattern1);
+  Panel.SetUserRemotePattern2(V.No, V.Pattern2);
+  Panel.SetUserCardSelection(V.No, &V.Selection);
+  Panel.SetUserCardA(V.No, &V.CardA);
+  Panel.SetUserCardB(V.No, &V.CardB);
+  Panel.SetUserLoginName(V.No, V.LoginName);
+  Panel.SetUserLoginPassword(V.No, V.LoginPassword);
+}
+
 }  // namespace
 
 void TSolvanta::SetUser(TPanelUser* tmpUser, bool IsDefault) {
@@ -758,16 +775,9 @@ void TSolvanta::SetUser(TPanelUser* tmpUser, bool IsDefault) {
   SetUserCode(static_cast<int32_t>(v.No), v.Code);
   if (regular) {
     SetUserActive(v.No, v.Active);
-    if (RU* item = RecordItem<RU>(FUserList.get(), v.No)) item->SetAlarmPermissionNo(v.AlarmPermissionNo);
-    StoreUserAlarmPermission(v.No, static_cast<uint8_t>(v.AlarmPermissionNo));
+    WriteGroupLink(*this, v);
   }
-  SetUserRemotePattern1(v.No, v.Pattern1);
-  SetUserRemotePattern2(v.No, v.Pattern2);
-  SetUserCardSelection(v.No, &v.Selection);
-  SetUserCardA(v.No, &v.CardA);
-  SetUserCardB(v.No, &v.CardB);
-  SetUserLoginName(v.No, v.LoginName);
-  SetUserLoginPassword(v.No, v.LoginPassword);
+  WriteSlotsAndLogin(*this, v);
   if (regular) {
     SetUserAccessRights(v.No, v.AccessRights);
     SetUserFirstName(v.No, v.FirstName);
@@ -798,16 +808,9 @@ void TSolvanta::SetUserList(TUserlist* Value) {
     if (regular) {
       SetUserPCRightsProfile(v.No, v.PCRightsProfileNo);
       SetUserActive(v.No, v.Active);
-      if (RU* item = RecordItem<RU>(FUserList.get(), v.No)) item->SetAlarmPermissionNo(v.AlarmPermissionNo);
-      StoreUserAlarmPermission(v.No, static_cast<uint8_t>(v.AlarmPermissionNo));
+      WriteGroupLink(*this, v);
     }
-    SetUserRemotePattern1(v.No, v.Pattern1);
-    SetUserRemotePattern2(v.No, v.Pattern2);
-    SetUserCardSelection(v.No, &v.Selection);
-    SetUserCardA(v.No, &v.CardA);
-    SetUserCardB(v.No, &v.CardB);
-    SetUserLoginName(v.No, v.LoginName);
-    SetUserLoginPassword(v.No, v.LoginPassword);
+    WriteSlotsAndLogin(*this, v);
     SetUserFirstName(v.No, v.FirstName);
     SetUserLastName(v.No, v.LastName);
   }
