@@ -228,6 +228,19 @@ void LoadDefaultFields(const TRecordAccess& Access, const foundation::THalvionOb
   for (const auto* field : Fields) LoadOne(Access, List, *field, RecordNo, true, Target);
 }
 
+// The items of Stored, as fresh Item objects that take them, replace what List held (the
+// stored program-side lists: a second fill leaves the same items).
+template <class Item>
+void ReplaceWithCopies(foundation::THalvionObjectList& List, const foundation::THalvionObjectList& Stored) {
+  List.Clear();
+  for (int i = 0; i < Stored.Count(); ++i) {
+    auto item = std::make_unique<Item>();
+    Item* added = item.get();
+    List.Add(std::move(item));
+    if (const foundation::THalvionObject* source = Stored.GetItem(i)) added->Assign(*source);
+  }
+}
+
 // ---- Codecs of the record tables -------------------------------------------------------------------
 
 // Byte Offset of the group.

@@ -497,13 +497,7 @@ void TSolvanta::FillUserRemoteControls() {
   TUserRemoteControlList stored;
   if (!LoadListFromRecord(kSolvantaUserRemoteControlRecordType, 1, stored, kSolvantaPseudoGroup)) return;
   // The stored list replaces the panel's: a second fill leaves the same remotes.
-  FUserRemoteControlList->Clear();
-  for (int i = 0; i < stored.Count(); ++i) {
-    auto remote = std::make_unique<TUserRemoteControl>();
-    TUserRemoteControl* added = remote.get();
-    FUserRemoteControlList->Add(std::move(remote));
-    if (const foundation::THalvionObject* source = stored.GetItem(i)) added->Assign(*source);
-  }
+  ReplaceWithCopies<TUserRemoteControl>(*FUserRemoteControlList, stored);
 }
 
 // ---- Deleted list items ------------------------------------------------------------------------------

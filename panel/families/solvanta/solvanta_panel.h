@@ -79,6 +79,7 @@ class TSolvanta_ReportingPathList;
 class TSolvanta_SpecialReportCodesList;
 class TSolvanta_SpecialSettingsList;
 class TSolvanta_SystemOptions;
+class TSolvanta_SystemMaster;
 class TSolvanta_User;
 class TSolvanta_UserOptions;
 class TSolvanta_UtilityKey;
@@ -447,43 +448,91 @@ class TSolvanta : public TCustomSolvanta {
   virtual void FillPGMLabels() {}
   void SetPGMTimer(uint32_t RecordNo, uint8_t Value) {}
 
-  // Block 6: users (record type 3). Loads by list index unless they take a UserNo.
-  virtual void LoadUserCode(uint32_t Index, bool IsDefault, TPanelUser* Target) {}
-  virtual void LoadUserExtraNames(uint32_t UserNo, TPanelUser* User) {}
-  virtual void SetUserFirstName(uint32_t RecordNo, const std::string& Value) {}
-  virtual void LoadUserFirstName(uint32_t UserNo) {}
-  virtual void SetUserLastName(uint32_t RecordNo, const std::string& Value) {}
-  virtual void LoadUserLastName(uint32_t UserNo) {}
-  virtual void LoadUserUsed(uint32_t Index, bool IsDefault, TPanelUser* Target) {}
-  virtual void LoadUserActive(uint32_t Index, bool IsDefault, TPanelUser* Target) {}
-  virtual void SetUserActive(uint32_t RecordNo, bool Value) {}
-  virtual void LoadUserAccessRights(uint32_t UserNo) {}
-  virtual void LoadUserExtendedDelay(uint32_t UserNo) {}
-  virtual void SetUserExtendedDelay(uint32_t UserNo, TPanelUser* User) {}
-  virtual void RelinkUserGroups() {}
-  virtual TPanelAlarmPermission* FindUserGroup(uint32_t N) { return nullptr; }
-  virtual void LoadUserPCRightsProfile(uint32_t UserNo) {}
-  virtual void SetUserPCRightsProfile(uint32_t UserNo) {}
-  virtual void LoadUserRemotePattern1(uint32_t Index, bool IsDefault, TPanelUser* Target) {}
-  virtual void SetUserRemotePattern1(uint32_t RecordNo, uint32_t Value) {}
-  virtual void LoadUserRemotePattern2(uint32_t Index, bool IsDefault, TPanelUser* Target) {}
-  virtual void SetUserRemotePattern2(uint32_t RecordNo, uint32_t Value) {}
-  virtual void LoadUserArmingReportCode(uint32_t Index, bool IsDefault, TUserReportCode* Target) {}
-  virtual void LoadUserDisarmingReportCode(uint32_t Index, bool IsDefault, TUserReportCode* Target) {}
-  virtual void LoadUserCardSelection(uint32_t Index, bool IsDefault, TPanelUser* Target) {}
-  virtual void SetUserCardSelection(uint32_t RecordNo, const TUserCardSelection* Value) {}
-  virtual void LoadUserCardA(uint32_t Index, bool IsDefault, TPanelUser* Target) {}
-  virtual void SetUserCardA(uint32_t RecordNo, const TSolvanta_CardRemote* Value) {}
-  virtual void LoadUserCardB(uint32_t Index, bool IsDefault, TPanelUser* Target) {}
-  virtual void SetUserCardB(uint32_t RecordNo, const TSolvanta_CardRemote* Value) {}
-  virtual void LoadUserLoginName(uint32_t Index, bool IsDefault, TPanelUser* Target) {}
-  virtual void SetUserLoginName(uint32_t RecordNo, const std::string& Value) {}
-  virtual void LoadUserLoginPassword(uint32_t Index, bool IsDefault, TPanelUser* Target) {}
-  virtual void SetUserLoginPassword(uint32_t RecordNo, const std::string& Value) {}
+  // Block 6: users (record type 3, solvanta_users.cpp; record n for user n, the system master
+  // being user 1). Loads take the list index unless they take a UserNo, IsDefault and a target
+  // that only an IsDefault load fills; sets take the record number. The label: IsDefault
+  // gives "User " and the number in three digits.
+  virtual void LoadUserLabel(uint32_t Index, bool IsDefault, TPanelUser* Target);
+  virtual void LoadUserCode(uint32_t Index, bool IsDefault, TPanelUser* Target);
+  virtual void LoadUserExtraNames(uint32_t UserNo, TPanelUser* User);
+  virtual void SetUserFirstName(uint32_t RecordNo, const std::string& Value);
+  virtual void LoadUserFirstName(uint32_t UserNo, bool IsDefault = false, TPanelUser* Target = nullptr);
+  virtual void SetUserLastName(uint32_t RecordNo, const std::string& Value);
+  virtual void LoadUserLastName(uint32_t UserNo, bool IsDefault = false, TPanelUser* Target = nullptr);
+  virtual void LoadUserUsed(uint32_t Index, bool IsDefault, TPanelUser* Target);
+  virtual void LoadUserActive(uint32_t Index, bool IsDefault, TPanelUser* Target);
+  virtual void SetUserActive(uint32_t RecordNo, bool Value);
+  virtual void LoadUserAccessRights(uint32_t UserNo, bool IsDefault = false, TPanelUser* Target = nullptr);
+  virtual void LoadUserExtendedDelay(uint32_t UserNo, bool IsDefault = false, TPanelUser* Target = nullptr);
+  virtual void SetUserExtendedDelay(uint32_t UserNo, TPanelUser* User);
+  virtual void RelinkUserGroups();
+  virtual TPanelAlarmPermission* FindUserGroup(uint32_t N);
+  virtual void LoadUserPCRightsProfile(uint32_t UserNo, bool IsDefault = false, TPanelUser* Target = nullptr);
+  virtual void SetUserPCRightsProfile(uint32_t UserNo, uint32_t Value);
+  virtual void LoadUserRemotePattern1(uint32_t Index, bool IsDefault, TPanelUser* Target);
+  virtual void SetUserRemotePattern1(uint32_t RecordNo, uint32_t Value);
+  virtual void LoadUserRemotePattern2(uint32_t Index, bool IsDefault, TPanelUser* Target);
+  virtual void SetUserRemotePattern2(uint32_t RecordNo, uint32_t Value);
+  virtual void LoadUserArmingReportCode(uint32_t Index, bool IsDefault, TUserReportCode* Target);
+  virtual void LoadUserDisarmingReportCode(uint32_t Index, bool IsDefault, TUserReportCode* Target);
+  virtual void LoadUserCardSelection(uint32_t Index, bool IsDefault, TPanelUser* Target);
+  virtual void SetUserCardSelection(uint32_t RecordNo, const TUserCardSelection* Value);
+  virtual void LoadUserCardA(uint32_t Index, bool IsDefault, TPanelUser* Target);
+  virtual void SetUserCardA(uint32_t RecordNo, const TSolvanta_CardRemote* Value);
+  virtual void LoadUserCardB(uint32_t Index, bool IsDefault, TPanelUser* Target);
+  virtual void SetUserCardB(uint32_t RecordNo, const TSolvanta_CardRemote* Value);
+  virtual void LoadUserLoginName(uint32_t Index, bool IsDefault, TPanelUser* Target);
+  virtual void SetUserLoginName(uint32_t RecordNo, const std::string& Value);
+  virtual void LoadUserLoginPassword(uint32_t Index, bool IsDefault, TPanelUser* Target);
+  virtual void SetUserLoginPassword(uint32_t RecordNo, const std::string& Value);
+  // The operations of the bases that the user records serve. SetUserCode takes no code but
+  // an empty text or one to six decimal digits (trailing characters 0 to 32 removed): any
+  // other text writes nothing and leaves the user's code. Codes, login names, passwords and
+  // card numbers are never logged.
+  void SetUserCode(int32_t Index, const std::string& Code) override;
+  void SetUserLabel(int32_t UserNo, const std::string& Value) override;
+  void SetUserArmingReportCode(int32_t Index, const std::string& Code) override;
+  void SetUserDisarmingReportCode(int32_t Index, const std::string& Code) override;
+  // The master stays used whatever Value is.
+  void SetUserUsed(uint32_t RecordNo, bool Value) override;
+  virtual void SetUserAccessRights(uint32_t UserNo, uint32_t Value);
+  // The users of the fill: only the used ones are read whole; the list ends unmarked.
+  void FillUserGroup() override;
+  void UpdateUserPermission(uint32_t UserNo, TPanelAlarmPermission* Permission) override;
+  void SaveExtraUserData(uint32_t UserNo, TPanelUser* User) override;
+  void FillUserReportCodes() override;
+  void FillUserArmingReportCodes() override;
+  void FillUserDisarmingReportCodes() override;
+  void SetUserList(TUserlist* Value) override;
+  void SetUser(TPanelUser* tmpUser, bool IsDefault) override;
+  void SetUserReportCodeslist(TUserReportCodeslist* Value) override;
+  // Only a changed item: both codes of its user.
+  virtual void SetUserReportCodes(TUserReportCode* tmpUserReportCode);
+
+  // User group links, alarm-permission activity and user access cards
+  // (solvanta_user_groups.cpp). The user's group byte (group 1 of its record) names the
+  // group that FindUserGroup gives; the byte read is returned, 0 when nothing was read.
+  uint8_t LoadUserAlarmPermission(uint32_t RecordNo, bool IsDefault, TPanelUser* User);
+  // Nothing for record 0; otherwise a fresh one-byte group 1.
+  virtual void StoreUserAlarmPermission(uint32_t RecordNo, uint8_t Value);
+  // User itself when it is of the class, else null; without User the list item of RecordNo.
+  TSolvanta_User* GetRegularUserItem(uint32_t RecordNo, TPanelUser* User) const;
+  TSolvanta_SystemMaster* GetSystemMasterItem(uint32_t RecordNo, TPanelUser* User) const;
+  // The stored cards replace the panel's list (a second fill leaves the same cards); a
+  // missing record leaves it as it is.
+  void FillUserAccessCardList() override;
+  // The panel's list takes Value's cards and is stored whole.
+  void SetUserAccessCardList(TUserAccessCardList* Value) override;
+  // Door groups 2 to 255: the used flags, then the stored door-group list, applied up to the
+  // smaller of its count and the panel's; each group keeps its own number, and its label
+  // when the stored one is empty. The list ends unmarked.
+  virtual void FillDoorGroups();
+  virtual void FillDoorGroupUsed();
 
   // Block 7: doors (record type 5). Loads take the list index 0 to 63, sets the record number;
   // each property has its load, set and fill.
-  virtual void FillDoorList() {}
+  // The door fields come with the door records; the door groups are filled here.
+  virtual void FillDoorList() { FillDoorGroups(); }
   virtual bool GetDoorUsed(uint32_t RecordNo, bool IsDefault) { return false; }
   virtual void LoadDoorActive(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
   virtual void SetDoorActive(uint32_t RecordNo, bool Value) {}
@@ -1219,49 +1268,49 @@ class TSolvanta : public TCustomSolvanta {
   virtual void LoadACMReaderSerials(uint32_t RecordNo, bool IsDefault, TReaderOnACM* Target) {}
   virtual void SetACMReaderSerials(uint32_t RecordNo, const TACMReaderList* Value) {}
   virtual void FillACMReaderSerials() {}
-  virtual void FillUserGroupUsed() {}
-  virtual void LoadUserGroupUsed(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
-  virtual void SetUserGroupUsed(uint32_t RecordNo, bool Value) {}
-  virtual void FillAlarmPermissionActive() {}
-  virtual void LoadAlarmPermissionActive(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
-  virtual void SetUserGroupActive(uint32_t RecordNo, bool Value) {}
-  virtual void FillUserGroupLabels() {}
-  virtual void LoadUserGroupLabel(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
-  virtual void FillUserGroupOptions1() {}
-  virtual void LoadUserGroupOptions1(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
-  virtual void SetUserGroupOptions1(uint32_t RecordNo, const TKRNCodeOptions* Value) {}
-  virtual void FillUserGroupOptions2() {}
-  virtual void LoadUserGroupOptions2(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
-  virtual void SetUserGroupOptions2(uint32_t RecordNo, uint8_t Value) {}
-  virtual void FillUserGroupOptions3() {}
-  virtual void LoadUserGroupOptions3(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
-  virtual void SetUserGroupOptions3(uint32_t RecordNo, uint8_t Value) {}
-  virtual void FillUserGroupOptions4() {}
-  virtual void LoadUserGroupOptions4(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
-  virtual void SetUserGroupOptions4(uint32_t RecordNo, uint8_t Value) {}
-  virtual void FillUserGroupToleranceWindows() {}
+  virtual void FillUserGroupUsed();
+  virtual void LoadUserGroupUsed(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target);
+  virtual void SetUserGroupUsed(uint32_t RecordNo, bool Value);
+  virtual void FillAlarmPermissionActive();
+  virtual void LoadAlarmPermissionActive(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target);
+  virtual void SetUserGroupActive(uint32_t RecordNo, bool Value);
+  virtual void FillUserGroupLabels();
+  virtual void LoadUserGroupLabel(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target);
+  virtual void FillUserGroupOptions1();
+  virtual void LoadUserGroupOptions1(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target);
+  virtual void SetUserGroupOptions1(uint32_t RecordNo, const TKRNCodeOptions* Value);
+  virtual void FillUserGroupOptions2();
+  virtual void LoadUserGroupOptions2(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target);
+  virtual void SetUserGroupOptions2(uint32_t RecordNo, uint8_t Value);
+  virtual void FillUserGroupOptions3();
+  virtual void LoadUserGroupOptions3(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target);
+  virtual void SetUserGroupOptions3(uint32_t RecordNo, uint8_t Value);
+  virtual void FillUserGroupOptions4();
+  virtual void LoadUserGroupOptions4(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target);
+  virtual void SetUserGroupOptions4(uint32_t RecordNo, uint8_t Value);
+  virtual void FillUserGroupToleranceWindows();
   virtual void LoadUserGroupToleranceWindow(uint32_t UserGroupNo, bool IsDefault,
-      TSolvanta_AlarmPermission* Target) {}
-  virtual void SetUserGroupToleranceWindow(uint32_t RecordNo, uint8_t Value) {}
-  virtual void FillUserGroupCodeEntrySchedules() {}
+      TSolvanta_AlarmPermission* Target);
+  virtual void SetUserGroupToleranceWindow(uint32_t RecordNo, uint8_t Value);
+  virtual void FillUserGroupCodeEntrySchedules();
   virtual void LoadUserGroupCodeEntrySchedule(uint32_t UserGroupNo, bool IsDefault,
-      TSolvanta_AlarmPermission* Target) {}
-  virtual void SetUserGroupCodeEntrySchedule(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillUserGroupAreas() {}
-  virtual void LoadUserGroupAreas(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
-  virtual void SetUserGroupAreas(uint32_t RecordNo, const TSolvantaPartitionOptions& Value) {}
-  virtual void FillUserGroupAccessOptions() {}
-  virtual void LoadUserGroupAccessOptions(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
-  virtual void SetUserGroupAccessOptions(uint32_t RecordNo, const TAccessControlOptions* Value) {}
-  virtual void FillUserGroupAccessOptions2() {}
-  virtual void LoadUserGroupAccessOptions2(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
-  virtual void SetUserGroupAccessOptions2(uint32_t RecordNo, uint8_t Value) {}
-  virtual void FillUserGroupAccessOptions3() {}
-  virtual void LoadUserGroupAccessOptions3(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
-  virtual void SetUserGroupAccessOptions3(uint32_t RecordNo, uint8_t Value) {}
-  virtual void FillUserGroupAccessOptions4() {}
-  virtual void LoadUserGroupAccessOptions4(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target) {}
-  virtual void SetUserGroupAccessOptions4(uint32_t RecordNo, uint8_t Value) {}
+      TSolvanta_AlarmPermission* Target);
+  virtual void SetUserGroupCodeEntrySchedule(uint32_t RecordNo, uint32_t Value);
+  virtual void FillUserGroupAreas();
+  virtual void LoadUserGroupAreas(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target);
+  virtual void SetUserGroupAreas(uint32_t RecordNo, const TSolvantaPartitionOptions& Value);
+  virtual void FillUserGroupAccessOptions();
+  virtual void LoadUserGroupAccessOptions(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target);
+  virtual void SetUserGroupAccessOptions(uint32_t RecordNo, const TAccessControlOptions* Value);
+  virtual void FillUserGroupAccessOptions2();
+  virtual void LoadUserGroupAccessOptions2(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target);
+  virtual void SetUserGroupAccessOptions2(uint32_t RecordNo, uint8_t Value);
+  virtual void FillUserGroupAccessOptions3();
+  virtual void LoadUserGroupAccessOptions3(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target);
+  virtual void SetUserGroupAccessOptions3(uint32_t RecordNo, uint8_t Value);
+  virtual void FillUserGroupAccessOptions4();
+  virtual void LoadUserGroupAccessOptions4(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target);
+  virtual void SetUserGroupAccessOptions4(uint32_t RecordNo, uint8_t Value);
 
   // Block 11: the public item, list and default operations.
   // The zone defaults: SetZoneDefault resets zone and report codes ZoneNo in memory only;
@@ -1299,17 +1348,20 @@ class TSolvanta : public TCustomSolvanta {
   virtual void SetPGMDefault(uint32_t PGMNo) {}
   virtual void GetPGMDefault(uint32_t PGMNo, TSolvanta_PGM* DefaultPGM) {}
   virtual void LoadPGMDefault(uint32_t PGMNo) {}
-  virtual void FillUser(TPanelUser* User, bool IsDefault, TRegularUser* DefaultUser) {}
-  virtual void SetUserDefault(uint32_t UserNo) {}
-  virtual void GetUserDefault(uint32_t UserNo, TSolvanta_User* DefaultUser) {}
-  virtual void LoadUserDefault(uint32_t UserNo) {}
-  virtual void GetUserReportDefault(uint32_t UserNo, TUserReportCode* DefaultUserReportCode) {}
-  virtual void SetUserRemoteControlList(TUserRemoteControlList* Value) {}
-  virtual void GetUserGroupDefault(uint32_t UserGroupNo, TPanelAlarmPermission* DefaultUserGroup) {}
-  virtual void SetUserGroupLabel(uint32_t UserGroupNo, const std::string& Value) {}
-  virtual void RemoveUserGroupInUserList(TSolvanta_AlarmPermission* Value) {}
-  virtual bool IsUserGroupAssociatedInUserList(TSolvanta_AlarmPermission* Value) { return false; }
-  virtual void SetDoorGroupLabel(uint32_t DoorGroupNo, const std::string& Value) {}
+  virtual void FillUser(TPanelUser* User, bool IsDefault, TRegularUser* DefaultUser);
+  virtual void SetUserDefault(uint32_t UserNo);
+  virtual void GetUserDefault(uint32_t UserNo, TSolvanta_User* DefaultUser);
+  virtual void LoadUserDefault(uint32_t UserNo);
+  virtual void GetUserReportDefault(uint32_t UserNo, TUserReportCode* DefaultUserReportCode);
+  virtual void SetUserRemoteControlList(TUserRemoteControlList* Value);
+  virtual void GetUserGroupDefault(uint32_t UserGroupNo, TPanelAlarmPermission* DefaultUserGroup);
+  virtual void SetUserGroupLabel(uint32_t UserGroupNo, const std::string& Value);
+  virtual void RemoveUserGroupInUserList(TSolvanta_AlarmPermission* Value);
+  virtual bool IsUserGroupAssociatedInUserList(TSolvanta_AlarmPermission* Value);
+  virtual void SetDoorGroupLabel(uint32_t DoorGroupNo, const std::string& Value);
+  void FillAlarmPermissionList() override;
+  void SetAlarmPermissionList(TAlarmPermissionList* Value) override;
+  void SetAlarmPermission(TPanelAlarmPermission* Value) override;
   virtual void SetSolvanta_KeypadNumberingList(TSolvanta_KeypadNumberingList* Value) {}
   virtual void SetSolvanta_KeypadNumbering(TSolvanta_KeypadNumbering* tmpKeypadNumbering) {}
   virtual void SetKeypadLabel(uint32_t KeypadNo, const std::string& Value) {}

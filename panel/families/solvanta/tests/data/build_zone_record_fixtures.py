@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the zone-record fuzz target (tests/fuzz/solvanta_zone_records_fuzz.cpp)
-from the record layouts of record types 0 (zones) and 1 (virtual inputs): entries of record type,
-record number, group id (255 for the module-GUID group 65537), length and the bytes."""
+"""Writes the seed corpora of the zone-record fuzz target (tests/fuzz/solvanta_zone_records_fuzz.cpp)
+from the record layouts of record types 0 (zones) and 1 (virtual inputs), and of the user-record
+fuzz target (tests/fuzz/solvanta_user_records_fuzz.cpp) from those of record types 3 (users) and 4
+(user groups): entries of record type, record number, group id (for zones and virtual inputs 255
+for the module-GUID group 65537), length and the bytes."""
 import os
 
 here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "solvanta_zone_records_fuzz")
@@ -29,4 +31,28 @@ seeds = {
 
 for name, data in seeds.items():
     with open(os.path.join(here, name), "wb") as f:
+        f.write(data)
+
+# Record type bit: 0 for users (3), 1 for user groups (4).
+users_here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "solvanta_user_records_fuzz")
+os.makedirs(users_here, exist_ok=True)
+user_seeds = {
+    # A used user: code, group 7, patterns, report codes, card selection, card A, remote B,
+    # login pair, label, flags, access level, options, PC profile, names; an unused user.
+    "users": entry(0, 5, 10, [0x03]) + entry(0, 5, 0, [0x1A, 0x2A, 0x3A]) + entry(0, 5, 1, [7])
+    + entry(0, 5, 2, [1, 2]) + entry(0, 5, 3, [0x31, 0x32]) + entry(0, 5, 4, [0x30])
+    + entry(0, 5, 5, [0, 12, 0xFF, 0xFF]) + entry(0, 5, 6, [0, 0, 5, 7])
+    + entry(0, 5, 7, list(b"login") + [0] * 27) + entry(0, 5, 8, list(b"secret") + [0] * 26)
+    + entry(0, 5, 9, list(b"Front desk") + [32] * 22) + entry(0, 5, 11, [3]) + entry(0, 5, 12, [0x03])
+    + entry(0, 5, 13, [2]) + entry(0, 5, 14, list(b"Ann") + [32] * 13) + entry(0, 5, 15, list(b"Lee") + [32] * 13)
+    + entry(0, 6, 10, [0x00]) + entry(0, 1, 0, [0xBB, 0xCC, 0xDD]),
+    # User groups: options, access options, tolerance, code-entry schedule, areas, label, flags;
+    # the master group with schedule 6; a blank label.
+    "user_groups": entry(1, 7, 6, [0x03]) + entry(1, 7, 0, [0x0D, 1, 2, 3]) + entry(1, 7, 1, [0x18, 4, 5, 6])
+    + entry(1, 7, 2, [9]) + entry(1, 7, 3, [4]) + entry(1, 7, 4, [0x01, 0, 0, 0x80])
+    + entry(1, 7, 5, list(b"Guards") + [32] * 26) + entry(1, 1, 3, [5]) + entry(1, 9, 5, [32] * 32),
+}
+
+for name, data in user_seeds.items():
+    with open(os.path.join(users_here, name), "wb") as f:
         f.write(data)

@@ -5,6 +5,7 @@
 // (65537 for 255), length, then the bytes.
 #include "panel/families/solvanta/solvanta_classes.h"
 #include "panel/families/solvanta/solvanta_panel.h"
+#include "panel/families/solvanta/tests/fuzz/record_entries.h"
 #include "panel/families/ventrima/ventrima_classes.h"
 #include "panel/items/key_switches.h"
 #include "panel/items/panel_model_classes.h"
@@ -20,18 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   panel->OnGetGUIDFromSN = [](panel::THalvion_Panel*, const std::string& Serial, platform::Guid& Guid) {
     Guid.D1 = static_cast<uint32_t>(Serial.size());
   };
-  size_t at = 0;
-  while (at + 4 <= size) {
-    const uint32_t type = data[at] & 1u;
-    const uint32_t record = data[at + 1];
-    const uint32_t group = data[at + 2] == 255 ? 65537u : data[at + 2];
-    const size_t length = data[at + 3];
-    at += 4;
-    const size_t n = length < size - at ? length : size - at;
-    panel->DSMan()->SetRecord(type, record, group, panel::TDynArray(data + at, data + at + n),
-                              panel::TDataType::dtFileAndDevice);
-    at += n;
-  }
+  panel::solvanta_fuzzing::StoreEntries(*panel, data, size, [](uint8_t B) { return uint32_t{B} & 1u; },
+                                      [](uint8_t B) { return B == 255 ? 65537u : uint32_t{B}; });
   panel->FillZoneProgrammingGroup();
   panel->FillVirtualInputGroup();
   panel->FillHardwareInputGroup();

@@ -1,0 +1,889 @@
+// The users of the Solvanta panel: record type 3, record n for user n (list item n - 1; the
+// system master is user 1) and the user report codes of its group 3; the users' extra names
+// and the user remote controls in pseudo records. Codes, login names, passwords and card
+// numbers are secrets: nothing here logs them or puts them into an error text.
+#include <algorithm>
+#include <cctype>
+
+#include "foundation/helpers.h"
+#include "netmsg/persistent_stream.h"
+#include "panel/families/solvanta/solvanta_panel.h"
+#include "panel/items/report_codes.h"
+#include "panel/items/solvanta_users.h"
+#include "panel/items/user_cards.h"
+#include "panel/options/record_items.h"
+
+namespace panel {
+
+namespace {
+
+using RU = TSolvanta_User;
+using SM = TSolvanta_SystemMaster;
+using URC = TUserReportCode;
+
+constexpr uint32_t kUsersRecordType = 3;
+constexpr uint32_t kUCodeGroup = 0;
+constexpr uint32_t kUCodeLength = 3;
+constexpr uint32_t kUPatternGroup = 2;
+constexpr uint32_t kUSelectionGroup = 4;
+constexpr uint32_t kUCardAGroup = 5;
+constexpr uint32_t kUCardBGroup = 6;
+constexpr uint32_t kUCardLength = 4;
+constexpr uint32_t kULoginGroup = 7;
+constexpr uint32_t kUPasswordGroup = 8;
+constexpr uint32_t kULoginLength = 32;
+constexpr uint32_t kULabelGroup = 9;
+constexpr uint32_t kULabelLength = 32;
+constexpr uint32_t kUFlagsGroup = 10;
+constexpr uint32_t kUAccessRightsGroup = 11;
+constexpr uint32_t kUOptionsGroup = 12;
+constexpr uint32_t kUPCRightsGroup = 13;
+constexpr uint32_t kUFirstNameGroup = 14;
+constexpr uint32_t kULastNameGroup = 15;
+constexpr uint32_t kUNameLength = 16;
+constexpr size_t kUCodeDigits = 6;
+// A keyed digit 0 is stored as 10; 0 is no digit.
+constexpr uint8_t kUDigitZero = 10;
+
+// Calls F with the record-based user behind User (either class); false for any other.
+template <class F>
+bool WithUser(TPanelUser* User, F&& Fn) {
+  if (auto* regular = dynamic_cast<RU*>(User)) {
+    Fn(*regular);
+    return true;
+  }
+  if (auto* master = dynamic_cast<SM*>(User)) {
+    Fn(*master);
+    return true;
+  }
+  return false;
+}
+
+// Text bytes (one character per byte) to the items' texts and back.
+std::u16string WideOfBytes(const std::string& Bytes) {
+  std::u16string text;
+  text.reserve(Bytes.size());
+  for (char c : Bytes) text += static_cast<char16_t>(static_cast<uint8_t>(c));
+  return text;
+}
+
+std::string TrailingTrimmed(std::string Text) {
+  while (!Text.empty() && static_cast<uint8_t>(Text.back()) <= 32) Text.pop_back();
+  return Text;
+}
+
+// ---- Keyed digits of the code group -------------------------------------------------------------
+
+uint8_t CodeValue(const TDynArray& DA, size_t Digit) {
+  const size_t byte = Digit / 2;
+  if (byte >= DA.size()) return 0;
+  return Digit % 2 == 0 ? static_cast<uint8_t>(DA[byte] >> 4) : static_cast<uint8_t>(DA[byte] & 0x0F);
+}
+
+// The six values as text: 10 gives "0", another value its decimal text; a 0 ends the text
+// (StopAtNoDigit) or is passed over.
+std::string CodeText(const TDynArray& DA, bool StopAtNoDigit) {
+  std::string text;
+  for (size_t digit = 0; digit < kUCodeDigits; ++digit) {
+    const uint8_t value = CodeValue(DA, digit);
+    if (value == 0) {
+      if (StopAtNoDigit) break;
+      continue;
+    }
+    text += value == kUDigitZero ? std::string("0") : std::to_string(value);
+  }
+  return text;
+}
+
+bool AllDigits(const std::string& Text) {
+  return std::all_of(Text.begin(), Text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The code into the user: the panel's code length first, then the text. A text the item
+// refuses (more than six characters, from values above 10 in a foreign record) leaves the
+// code as it was.
+void TakeCode(TPanelUser& User, TUserCodeLength Length, const std::string& Text) {
+  User.SetUserCodeLength(Length);
+  try {
+    User.SetUserCode(Text);
+  } catch (const foundation::EConvertError&) {
+  }
+}
+
+// ---- Card and remote slots ----------------------------------------------------------------------
+
+// A slot text as a number: empty or not all decimal digits counts 0; a number too large for
+// the record stays too large.
+uint32_t SlotNumber(const std::string& Text) {
+  if (Text.empty() || !AllDigits(Text)) return 0;
+  uint64_t value = 0;
+  for (char c : Text) {
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > 0xFFFFFFFFu) return 0xFFFFFFFFu;
+  }
+  return static_cast<uint32_t>(value);
+}
+
+std::string Padded(uint32_t Value, int Width) { return foundation::IntToStrZeroPadded(static_cast<int32_t>(Value), Width); }
+
+uint32_t WordAt(const TDynArray& DA, size_t Offset) {
+  return DA.size() > Offset + 1 ? uint32_t{DA[Offset]} << 8 | DA[Offset + 1] : 0;
+}
+
+void PutWord(TDynArray& DA, size_t Offset, uint32_t Value) {
+  DA[Offset] = static_cast<uint8_t>(Value >> 8);
+  DA[Offset + 1] = static_cast<uint8_t>(Value);
+}
+
+}  // namespace
+
+// ---- Code ---------------------------------------------------------------------------------------
+
+void TSolvanta::SetUserCode(int32_t Index, const std::string& Code) {
+  TPanelUser* user = Index > 0 ? RecordItem<TPanelUser>(FUserList.get(), static_cast<uint32_t>(Index)) : nullptr;
+  if (!user) return;
+  // Only no code or one to six keyed digits: letters would reach the panel as digit values
+  // 10 to 15, a code nobody typed.
+  std::string text = TrailingTrimmed(Code);
+  if (text.size() > kUCodeDigits || !AllDigits(text)) return;
+  text.resize(kUCodeDigits, '\0');
+  auto value = [&](size_t i) -> uint8_t {
+    if (text[i] == '\0') return 0;
+    return text[i] == '0' ? kUDigitZero : static_cast<uint8_t>(text[i] - '0');
+  };
+  auto pair = [&](size_t i) { return static_cast<uint8_t>(value(i) << 4 | value(i + 1)); };
+  // A four-digit panel repeats the first two digits in the last byte.
+  const TDynArray da{pair(0), pair(2), UserCodeLength() == ucl4Digits ? pair(0) : pair(4)};
+  RecordAccess().Store(kUsersRecordType, static_cast<uint32_t>(Index), kUCodeGroup, da);
+  TakeCode(*user, UserCodeLength(), CodeText(da, true));
+}
+
+void TSolvanta::LoadUserCode(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+  TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);
+  TPanelUser* into = IsDefault ? Target : item;
+  if (!item || !into) return;
+  TDynArray da;
+  if (!RecordAccess().Retrieve(kUsersRecordType, item->UserNo(), kUCodeGroup, kUCodeLength, IsDefault, da)) return;
+  TakeCode(*into, UserCodeLength(), CodeText(da, false));
+}
+
+// ---- Flags and options --------------------------------------------------------------------------
+
+namespace {
+
+// Bit Bit of a one-byte group into Record, the other bits as read.
+void PutBit(const TRecordAccess& Access, uint32_t Record, uint32_t Group, unsigned Bit, bool Value) {
+  TDynArray da;
+  if (!Access.Retrieve(kUsersRecordType, Record, Group, 1, false, da)) return;
+  const auto mask = static_cast<uint8_t>(1u << Bit);
+  da[0] = static_cast<uint8_t>(Value ? da[0] | mask : da[0] & ~mask);
+  Access.Store(kUsersRecordType, Record, Group, da);
+}
+
+}  // namespace
+
+namespace {
+
+using TFlagSetter = void (foundation::TCustomHalvionObject::*)(bool);
+
+// Bit Bit of the flags group of list item Index into that user (IsDefault: into Target); the
+// system master's list item always takes true.
+void LoadFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Index, bool IsDefault,
+              TPanelUser* Target, unsigned Bit, TFlagSetter Take) {
+  TPanelUser* item = RecordItem<TPanelUser>(Users, Index, 0);
+  if (!item) return;
+  if (dynamic_cast<SM*>(item)) {
+    (item->*Take)(true);
+    return;
+  }
+  TPanelUser* into = IsDefault ? Target : item;
+  TDynArray da;
+  if (!dynamic_cast<RU*>(into) || !Access.Retrieve(kUsersRecordType, item->UserNo(), kUFlagsGroup, 1, IsDefault, da))
+    return;
+  (into->*Take)((da[0] >> Bit & 1u) != 0);
+}
+
+// A regular user takes Value, the system master true; the bit follows.
+void StoreFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, unsigned Bit, bool Value,
+               TFlagSetter Take) {
+  TPanelUser* user = RecordItem<TPanelUser>(Users, RecordNo);
+  if (dynamic_cast<SM*>(user)) Value = true;
+  else if (!dynamic_cast<RU*>(user)) return;
+  (user->*Take)(Value);
+  PutBit(Access, RecordNo, kUFlagsGroup, Bit, Value);
+}
+
+}  // namespace
+
+void TSolvanta::LoadUserUsed(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+  LoadFlag(RecordAccess(), FUserList.get(), Index, IsDefault, Target, 0, &foundation::TCustomHalvionObject::SetUsed);
+}
+
+void TSolvanta::LoadUserActive(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+  LoadFlag(RecordAccess(), FUserList.get(), Index, IsDefault, Target, 1, &foundation::TCustomHalvionObject::SetActive);
+}
+
+void TSolvanta::SetUserUsed(uint32_t RecordNo, bool Value) {
+  StoreFlag(RecordAccess(), FUserList.get(), RecordNo, 0, Value, &foundation::TCustomHalvionObject::SetUsed);
+}
+
+void TSolvanta::SetUserActive(uint32_t RecordNo, bool Value) {
+  StoreFlag(RecordAccess(), FUserList.get(), RecordNo, 1, Value, &foundation::TCustomHalvionObject::SetActive);
+}
+
+void TSolvanta::LoadUserAccessRights(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
+  TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), UserNo);
+  TPanelUser* into = IsDefault ? Target : item;
+  TDynArray da;
+  if (!item || !into || !RecordAccess().Retrieve(kUsersRecordType, UserNo, kUAccessRightsGroup, 1, IsDefault, da))
+    return;
+  WithUser(into, [&](auto& U) { U.SetAccessRights_RecordIndx(da[0]); });
+}
+
+void TSolvanta::SetUserAccessRights(uint32_t UserNo, uint32_t Value) {
+  auto* user = RecordItem<RU>(FUserList.get(), UserNo);
+  if (!user) return;
+  user->SetAccessRights_RecordIndx(Value);
+  RecordAccess().Store(kUsersRecordType, UserNo, kUAccessRightsGroup, TDynArray{static_cast<uint8_t>(Value)});
+}
+
+void TSolvanta::LoadUserExtendedDelay(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
+  TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), UserNo);
+  TPanelUser* into = IsDefault ? Target : item;
+  TDynArray da;
+  if (!item || !into || !RecordAccess().Retrieve(kUsersRecordType, UserNo, kUOptionsGroup, 1, IsDefault, da)) return;
+  if (auto* regular = dynamic_cast<RU*>(into)) {
+    regular->SetExtendedDelay((da[0] & 0x01) != 0);
+    regular->SetUserPCAccess((da[0] & 0x02) != 0);
+  } else if (auto* master = dynamic_cast<SM*>(into)) {
+    master->SetExtendedDelay((da[0] & 0x01) != 0);
+    master->SetUserPCAccess(true);
+  }
+}
+
+void TSolvanta::SetUserExtendedDelay(uint32_t UserNo, TPanelUser* User) {
+  TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), UserNo);
+  if (!item || !User) return;
+  if (auto* regular = dynamic_cast<RU*>(item)) {
+    const auto* source = dynamic_cast<const RU*>(User);
+    if (!source) return;
+    const bool delay = source->ExtendedDelay();
+    const bool pcAccess = source->UserPCAccess();
+    regular->SetExtendedDelay(delay);
+    regular->SetUserPCAccess(pcAccess);
+    PutBit(RecordAccess(), UserNo, kUOptionsGroup, 0, delay);
+    PutBit(RecordAccess(), UserNo, kUOptionsGroup, 1, pcAccess);
+  } else if (auto* master = dynamic_cast<SM*>(item)) {
+    const auto* source = dynamic_cast<const SM*>(User);
+    if (!source) return;
+    const bool delay = source->ExtendedDelay();
+    master->SetExtendedDelay(delay);
+    PutBit(RecordAccess(), UserNo, kUOptionsGroup, 0, delay);
+  }
+}
+
+void TSolvanta::LoadUserPCRightsProfile(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
+  TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), UserNo);
+  auto* into = dynamic_cast<RU*>(IsDefault ? Target : item);
+  TDynArray da;
+  if (!item || !into || !RecordAccess().Retrieve(kUsersRecordType, UserNo, kUPCRightsGroup, 1, IsDefault, da)) return;
+  into->SetPCRightsProfileNo(da[0]);
+}
+
+void TSolvanta::SetUserPCRightsProfile(uint32_t UserNo, uint32_t Value) {
+  auto* user = RecordItem<RU>(FUserList.get(), UserNo);
+  if (!user) return;
+  user->SetPCRightsProfileNo(Value);
+  RecordAccess().Store(kUsersRecordType, UserNo, kUPCRightsGroup, TDynArray{static_cast<uint8_t>(Value)});
+}
+
+// ---- Remote-control patterns --------------------------------------------------------------------
+
+#define HRVS_SOLVANTA_USER_PATTERN(N, Offset)                                                              \
+  void TSolvanta::LoadUserRemotePattern##N(uint32_t Index, bool IsDefault, TPanelUser* Target) {           \
+    TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);                                  \
+    TPanelUser* into = IsDefault ? Target : item;                                                          \
+    TDynArray da;                                                                                          \
+    if (!item || !into || !RecordAccess().Retrieve(kUsersRecordType, item->UserNo(), kUPatternGroup, 2, IsDefault, da)) \
+      return;                                                                                              \
+    WithUser(into, [&](auto& U) { U.SetUserPatternRemoteNo##N(da[Offset]); });                             \
+  }                                                                                                        \
+  void TSolvanta::SetUserRemotePattern##N(uint32_t RecordNo, uint32_t Value) {                             \
+    TPanelUser* user = RecordItem<TPanelUser>(FUserList.get(), RecordNo);                                  \
+    if (!WithUser(user, [&](auto& U) { U.SetUserPatternRemoteNo##N(Value); })) return;                     \
+    TDynArray da;                                                                                          \
+    if (!RecordAccess().Retrieve(kUsersRecordType, RecordNo, kUPatternGroup, 2, false, da)) return;          \
+    da[Offset] = static_cast<uint8_t>(Value);                                                              \
+    RecordAccess().Store(kUsersRecordType, RecordNo, kUPatternGroup, da);                                    \
+  }
+
+HRVS_SOLVANTA_USER_PATTERN(1, 0)
+HRVS_SOLVANTA_USER_PATTERN(2, 1)
+
+#undef HRVS_SOLVANTA_USER_PATTERN
+
+// ---- Card and remote slots ----------------------------------------------------------------------
+
+void TSolvanta::LoadUserCardSelection(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+  TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);
+  TPanelUser* into = IsDefault ? Target : item;
+  TDynArray da;
+  if (!item || !into ||
+      !RecordAccess().Retrieve(kUsersRecordType, item->UserNo(), kUSelectionGroup, 1, IsDefault, da))
+    return;
+  // Slot A always holds a card, slot B a remote; only slots C and D come from the record.
+  TUserCardSelection selection;
+  selection.SetUsedCardRemote1(true);
+  selection.SetUsedRemote1(false);
+  selection.SetUsedCardRemote2(true);
+  selection.SetUsedRemote2(true);
+  selection.SetUsedCardRemote3((da[0] & 0x10) != 0);
+  selection.SetUsedRemote3((da[0] & 0x20) != 0);
+  selection.SetUsedCardRemote4((da[0] & 0x40) != 0);
+  selection.SetUsedRemote4((da[0] & 0x80) != 0);
+  WithUser(into, [&](auto& U) { U.SetUserCardCodeSelection(&selection); });
+}
+
+void TSolvanta::SetUserCardSelection(uint32_t RecordNo, const TUserCardSelection* Value) {
+  TPanelUser* user = RecordItem<TPanelUser>(FUserList.get(), RecordNo);
+  if (!Value) return;
+  const bool flags[8] = {Value->UsedCardRemote1(), Value->UsedRemote1(), Value->UsedCardRemote2(),
+                         Value->UsedRemote2(),     Value->UsedCardRemote3(), Value->UsedRemote3(),
+                         Value->UsedCardRemote4(), Value->UsedRemote4()};
+  if (!WithUser(user, [&](auto& U) { U.SetUserCardCodeSelection(Value); })) return;
+  uint8_t b = 0;
+  for (unsigned bit = 0; bit < 8; ++bit)
+    if (flags[bit]) b = static_cast<uint8_t>(b | 1u << bit);
+  RecordAccess().Store(kUsersRecordType, RecordNo, kUSelectionGroup, TDynArray{b});
+}
+
+namespace {
+
+// The slot of a record-based user and its two selection flags.
+struct TSlotView {
+  TSolvanta_CardRemote* Slot = nullptr;
+  bool Used = false;
+  bool Remote = false;
+};
+
+TSlotView SlotOf(TPanelUser* User, int Slot) {
+  TSlotView view;
+  WithUser(User, [&](auto& U) {
+    const TUserCardSelection& s = U.UserCardCodeSelection();
+    view.Slot = Slot == 0 ? &U.UserCardRemoteA() : &U.UserCardRemoteB();
+    view.Used = Slot == 0 ? s.UsedCardRemote1() : s.UsedCardRemote2();
+    view.Remote = Slot == 0 ? s.UsedRemote1() : s.UsedRemote2();
+  });
+  return view;
+}
+
+}  // namespace
+
+void TSolvanta::LoadUserCardA(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+  TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);
+  TPanelUser* into = IsDefault ? Target : item;
+  if (!item || !into) return;
+  // The system master's slot always comes from the current record.
+  const bool fromDefaults = IsDefault && !dynamic_cast<SM*>(item);
+  const TSlotView view = SlotOf(into, 0);
+  TDynArray da;
+  if (!view.Slot || !view.Used ||
+      !RecordAccess().Retrieve(kUsersRecordType, item->UserNo(), kUCardAGroup, kUCardLength, fromDefaults, da))
+    return;
+  if (!view.Remote) {
+    view.Slot->SetCardSiteCode(Padded(da[1], 3));
+    view.Slot->SetCardRemoteSerial(Padded(WordAt(da, 2), 5));
+  } else {
+    view.Slot->SetCardRemoteSerial(Padded(WordAt(da, 2), 6));
+  }
+}
+
+void TSolvanta::LoadUserCardB(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+  TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);
+  TPanelUser* into = IsDefault ? Target : item;
+  if (!item || !into) return;
+  const TSlotView view = SlotOf(into, 1);
+  TDynArray da;
+  if (!view.Slot || !view.Used ||
+      !RecordAccess().Retrieve(kUsersRecordType, item->UserNo(), kUCardBGroup, kUCardLength, IsDefault, da))
+    return;
+  if (!view.Remote) {
+    view.Slot->SetCardSiteCode(Padded(da[1], 3));
+    view.Slot->SetCardRemoteSerial(Padded(WordAt(da, 2), 5));
+  } else {
+    view.Slot->SetCardRemoteSerial(Padded(da[2], 3) + Padded(da[3], 3));
+  }
+}
+
+namespace {
+
+constexpr uint32_t kUMaxSiteCode = 255;
+constexpr uint32_t kUMaxSerial = 65535;
+
+// Group Group of Record from the slot (the user's slot after it took the value): a card
+// writes the site code and the serial that fit, a remote its serial in RemoteForm, a slot
+// neither used nor remote four zero bytes; an unused slot holding a remote writes nothing.
+// Byte 0 stays as read.
+template <class RemoteForm>
+void StoreSlot(const TRecordAccess& Access, uint32_t Record, uint32_t Group, const TSlotView& View,
+               RemoteForm&& PutRemote) {
+  if (!View.Used && View.Remote) return;
+  TDynArray da;
+  if (!Access.Retrieve(kUsersRecordType, Record, Group, kUCardLength, false, da)) return;
+  if (!View.Used) {
+    std::fill(da.begin(), da.end(), uint8_t{0});
+  } else if (!View.Remote) {
+    const uint32_t site = SlotNumber(View.Slot->CardSiteCode());
+    const uint32_t serial = SlotNumber(View.Slot->CardRemoteSerial());
+    if (site <= kUMaxSiteCode) da[1] = static_cast<uint8_t>(site);
+    if (serial <= kUMaxSerial) PutWord(da, 2, serial);
+  } else {
+    PutRemote(da);
+  }
+  Access.Store(kUsersRecordType, Record, Group, da);
+}
+
+}  // namespace
+
+void TSolvanta::SetUserCardA(uint32_t RecordNo, const TSolvanta_CardRemote* Value) {
+  TPanelUser* user = RecordItem<TPanelUser>(FUserList.get(), RecordNo);
+  const TSlotView view = SlotOf(user, 0);
+  if (!view.Slot || !Value) return;
+  if (Value != view.Slot) view.Slot->Assign(*Value);
+  StoreSlot(RecordAccess(), RecordNo, kUCardAGroup, view, [&](TDynArray& DA) {
+    const uint32_t serial = SlotNumber(view.Slot->CardRemoteSerial());
+    if (serial <= kUMaxSerial) PutWord(DA, 2, serial);
+  });
+}
+
+void TSolvanta::SetUserCardB(uint32_t RecordNo, const TSolvanta_CardRemote* Value) {
+  TPanelUser* user = RecordItem<TPanelUser>(FUserList.get(), RecordNo);
+  const TSlotView view = SlotOf(user, 1);
+  if (!view.Slot || !Value) return;
+  if (Value != view.Slot) view.Slot->Assign(*Value);
+  StoreSlot(RecordAccess(), RecordNo, kUCardBGroup, view, [&](TDynArray& DA) {
+    // Six digits: the first three in byte 2, the rest in byte 3; a part that does not fit a
+    // byte leaves it.
+    std::string serial = std::to_string(SlotNumber(view.Slot->CardRemoteSerial()));
+    if (serial.size() < 6) serial.insert(0, 6 - serial.size(), '0');
+    const uint32_t high = SlotNumber(serial.substr(0, 3));
+    const uint32_t low = SlotNumber(serial.substr(3));
+    if (high <= 0xFF) DA[2] = static_cast<uint8_t>(high);
+    if (low <= 0xFF) DA[3] = static_cast<uint8_t>(low);
+  });
+}
+
+// ---- Texts --------------------------------------------------------------------------------------
+
+void TSolvanta::LoadUserLabel(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+  TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);
+  if (!item) return;
+  if (IsDefault) {
+    if (Target) Target->SetUserLabel(WideOfBytes("User " + Padded(Index + 1, 3)));
+    return;
+  }
+  TDynArray da;
+  if (!RecordAccess().Retrieve(kUsersRecordType, item->UserNo(), kULabelGroup, kULabelLength, false, da)) return;
+  const bool fromDefaults = FDefaultRecordFound;
+  item->SetUserLabel(LabelFromRecordGroup(da));
+  if (DSMan())
+    DSMan()->PadLabelWithBlancs(kUsersRecordType, item->UserNo(), kULabelGroup, static_cast<int32_t>(kULabelLength),
+                                fromDefaults ? &da : nullptr);
+}
+
+void TSolvanta::SetUserLabel(int32_t UserNo, const std::string& Value) {
+  TPanelUser* user = UserNo > 0 ? RecordItem<TPanelUser>(FUserList.get(), static_cast<uint32_t>(UserNo)) : nullptr;
+  if (!user) return;
+  const std::u16string label = netmsg::Utf8ToWide(Value);
+  if (user->UserLabel() != label) user->SetUserLabel(label);
+  TDynArray da;
+  TDataStreamManager::StringToDynArray(LabelBytes(label), da, static_cast<int32_t>(kULabelLength));
+  RecordAccess().Store(kUsersRecordType, static_cast<uint32_t>(UserNo), kULabelGroup, da);
+}
+
+// The login pair: up to the first zero byte; the system master's always from its current
+// record into the list item.
+#define HRVS_SOLVANTA_USER_LOGIN(Name, Group)                                                               \
+  void TSolvanta::LoadUser##Name(uint32_t Index, bool IsDefault, TPanelUser* Target) {                      \
+    TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);                                   \
+    if (!item) return;                                                                                      \
+    const bool master = dynamic_cast<SM*>(item) != nullptr;                                                 \
+    TPanelUser* into = IsDefault && !master ? Target : item;                                                \
+    TDynArray da;                                                                                           \
+    if (!into ||                                                                                            \
+        !RecordAccess().Retrieve(kUsersRecordType, item->UserNo(), Group, kULoginLength, IsDefault && !master, da)) \
+      return;                                                                                               \
+    into->SetUser##Name(WideOfBytes(TDataStreamManager::DynArrayToString(da)));                             \
+  }                                                                                                         \
+  void TSolvanta::SetUser##Name(uint32_t RecordNo, const std::string& Value) {                              \
+    TPanelUser* user = RecordItem<TPanelUser>(FUserList.get(), RecordNo);                                   \
+    if (!user) return;                                                                                      \
+    const std::u16string text = netmsg::Utf8ToWide(Value);                                                  \
+    if (user->User##Name() != text) user->SetUser##Name(text);                                              \
+    TDynArray da;                                                                                           \
+    TDataStreamManager::NullTerminatedStringToDynArray(LabelBytes(text), da, static_cast<int32_t>(kULoginLength)); \
+    RecordAccess().Store(kUsersRecordType, RecordNo, Group, da);                                             \
+  }
+
+HRVS_SOLVANTA_USER_LOGIN(LoginName, kULoginGroup)
+HRVS_SOLVANTA_USER_LOGIN(LoginPassword, kUPasswordGroup)
+
+#undef HRVS_SOLVANTA_USER_LOGIN
+
+// The names, blank-padded; loaded only for a used user, written back padded.
+#define HRVS_SOLVANTA_USER_NAME(Name, Group)                                                                \
+  void TSolvanta::LoadUser##Name(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {                     \
+    TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), UserNo);                                     \
+    auto* into = dynamic_cast<TRegularUser*>(IsDefault ? Target : item);                                    \
+    if (!item || !into || !into->Used()) return;                                                            \
+    TDynArray da;                                                                                           \
+    if (!RecordAccess().Retrieve(kUsersRecordType, UserNo, Group, kUNameLength, IsDefault, da)) return;        \
+    const bool fromDefaults = FDefaultRecordFound;                                                          \
+    into->Set##Name(LabelFromRecordGroup(da));                                                              \
+    if (!IsDefault && DSMan())                                                                              \
+      DSMan()->PadLabelWithBlancs(kUsersRecordType, UserNo, Group, static_cast<int32_t>(kUNameLength),        \
+                                  fromDefaults ? &da : nullptr);                                            \
+  }                                                                                                         \
+  void TSolvanta::SetUser##Name(uint32_t RecordNo, const std::string& Value) {                              \
+    auto* user = dynamic_cast<TRegularUser*>(RecordItem<TPanelUser>(FUserList.get(), RecordNo));            \
+    if (!user) return;                                                                                      \
+    const std::u16string text = netmsg::Utf8ToWide(Value);                                                  \
+    if (user->Name() != text) user->Set##Name(text);                                                        \
+    TDynArray da;                                                                                           \
+    TDataStreamManager::StringToDynArray(LabelBytes(text), da, static_cast<int32_t>(kUNameLength));          \
+    RecordAccess().Store(kUsersRecordType, RecordNo, Group, da);                                             \
+  }
+
+HRVS_SOLVANTA_USER_NAME(FirstName, kUFirstNameGroup)
+HRVS_SOLVANTA_USER_NAME(LastName, kULastNameGroup)
+
+#undef HRVS_SOLVANTA_USER_NAME
+
+// ---- Report codes -------------------------------------------------------------------------------
+
+namespace {
+
+const TRecordField<URC, std::string> kUArmingCode =
+    ReportCodeField<URC, &URC::ArmingReportCode, &URC::SetArmingReportCode, kUsersRecordType, 3, 0>();
+const TRecordField<URC, std::string> kUDisarmingCode =
+    ReportCodeField<URC, &URC::DisarmingReportCode, &URC::SetDisarmingReportCode, kUsersRecordType, 3, 1>();
+
+}  // namespace
+
+void TSolvanta::LoadUserArmingReportCode(uint32_t Index, bool IsDefault, URC* Target) {
+  if (const URC* item = RecordItem<URC>(FUserReportCodeslist.get(), Index, 0))
+    LoadOne(RecordAccess(), FUserReportCodeslist.get(), kUArmingCode, item->UserNo(), IsDefault, Target);
+}
+
+void TSolvanta::LoadUserDisarmingReportCode(uint32_t Index, bool IsDefault, URC* Target) {
+  if (const URC* item = RecordItem<URC>(FUserReportCodeslist.get(), Index, 0))
+    LoadOne(RecordAccess(), FUserReportCodeslist.get(), kUDisarmingCode, item->UserNo(), IsDefault, Target);
+}
+
+void TSolvanta::FillUserArmingReportCodes() {
+  if (!FUserReportCodeslist) return;
+  for (int k = 0; k < FUserReportCodeslist->Count(); ++k) LoadUserArmingReportCode(static_cast<uint32_t>(k), false, nullptr);
+}
+
+void TSolvanta::FillUserDisarmingReportCodes() {
+  if (!FUserReportCodeslist) return;
+  for (int k = 0; k < FUserReportCodeslist->Count(); ++k)
+    LoadUserDisarmingReportCode(static_cast<uint32_t>(k), false, nullptr);
+}
+
+void TSolvanta::FillUserReportCodes() {
+  FillUserArmingReportCodes();
+  FillUserDisarmingReportCodes();
+  if (FUserReportCodeslist) FUserReportCodeslist->ResetChanged();
+}
+
+void TSolvanta::SetUserArmingReportCode(int32_t Index, const std::string& Code) {
+  if (Index > 0)
+    SetOne(RecordAccess(), FUserReportCodeslist.get(), kUArmingCode, static_cast<uint32_t>(Index), Code);
+}
+
+void TSolvanta::SetUserDisarmingReportCode(int32_t Index, const std::string& Code) {
+  if (Index > 0)
+    SetOne(RecordAccess(), FUserReportCodeslist.get(), kUDisarmingCode, static_cast<uint32_t>(Index), Code);
+}
+
+void TSolvanta::SetUserReportCodes(URC* tmpUserReportCode) {
+  if (!tmpUserReportCode || !tmpUserReportCode->Changed()) return;
+  const auto userNo = static_cast<int32_t>(tmpUserReportCode->UserNo());
+  const std::string arming = ReportCodeText(tmpUserReportCode->ArmingReportCode());
+  const std::string disarming = ReportCodeText(tmpUserReportCode->DisarmingReportCode());
+  SetUserArmingReportCode(userNo, arming);
+  SetUserDisarmingReportCode(userNo, disarming);
+}
+
+void TSolvanta::SetUserReportCodeslist(TUserReportCodeslist* Value) {
+  if (!Value) return;
+  for (int i = 0; i < Value->Count(); ++i) SetUserReportCodes(dynamic_cast<URC*>(Value->GetItem(i)));
+}
+
+void TSolvanta::GetUserReportDefault(uint32_t UserNo, URC* DefaultUserReportCode) {
+  if (!DefaultUserReportCode || UserNo == 0) return;
+  DefaultUserReportCode->SetUserNo(UserNo);
+  LoadUserArmingReportCode(UserNo - 1, true, DefaultUserReportCode);
+  LoadUserDisarmingReportCode(UserNo - 1, true, DefaultUserReportCode);
+}
+
+// ---- Whole users --------------------------------------------------------------------------------
+
+void TSolvanta::FillUser(TPanelUser* User, bool IsDefault, TRegularUser* DefaultUser) {
+  if (!User) return;
+  const auto index = static_cast<uint32_t>(User->ItemIndex);
+  const uint32_t no = User->UserNo();
+  TPanelUser* target = IsDefault ? User : nullptr;
+  LoadUserLabel(index, IsDefault, target);
+  LoadUserCode(index, IsDefault, target);
+  LoadUserActive(index, IsDefault, target);
+  LoadUserAccessRights(no, IsDefault, target);
+  LoadUserExtendedDelay(no, IsDefault, target);
+  LoadUserPCRightsProfile(no, IsDefault, target);
+  LoadUserRemotePattern1(index, IsDefault, target);
+  LoadUserRemotePattern2(index, IsDefault, target);
+  LoadUserCardSelection(index, IsDefault, target);
+  LoadUserCardA(index, IsDefault, target);
+  LoadUserCardB(index, IsDefault, target);
+  LoadUserLoginName(index, IsDefault, target);
+  LoadUserLoginPassword(index, IsDefault, target);
+  LoadUserFirstName(no, IsDefault, target);
+  LoadUserLastName(no, IsDefault, target);
+  LoadUserAlarmPermission(no, IsDefault, target);
+  if (!IsDefault) {
+    LoadUserArmingReportCode(index, false, nullptr);
+    LoadUserDisarmingReportCode(index, false, nullptr);
+    return;
+  }
+  if (!DefaultUser) return;
+  DefaultUser->SetFirstName(u"");
+  DefaultUser->SetLastName(u"");
+  DefaultUser->SetUsed(false);
+  DefaultUser->SetActive(false);
+  TakeCode(*DefaultUser, UserCodeLength(), "");
+  const bool regular = dynamic_cast<RU*>(DefaultUser) != nullptr;
+  WithUser(DefaultUser, [&](auto& U) {
+    U.UserCardRemoteA().SetCardSiteCode("000");
+    U.UserCardRemoteA().SetCardRemoteSerial("00000");
+    U.UserCardRemoteB().SetCardSiteCode("000");
+    U.UserCardRemoteB().SetCardRemoteSerial("000000");
+    TUserCardSelection selection;
+    selection.SetUsedCardRemote1(true);
+    selection.SetUsedRemote1(false);
+    selection.SetUsedCardRemote2(regular);
+    selection.SetUsedRemote2(true);
+    selection.SetUsedCardRemote3(false);
+    selection.SetUsedRemote3(false);
+    selection.SetUsedCardRemote4(false);
+    selection.SetUsedRemote4(false);
+    U.SetUserCardCodeSelection(&selection);
+  });
+  // The code setter marks the user used; a default user is not.
+  DefaultUser->SetUsed(false);
+}
+
+void TSolvanta::FillUserGroup() {
+  // The default image is loaded once, here, before the users are read.
+  TDynArray da;
+  RetrieveRecord(kUsersRecordType, 1, kUFlagsGroup, 1, da, FDefaultRecordFound, 0, true);
+  if (!FUserList) return;
+  for (int i = 0; i < FUserList->Count(); ++i) {
+    TPanelUser* user = FUserList->GetItem(i);
+    if (!user) continue;
+    LoadUserUsed(static_cast<uint32_t>(i), false, nullptr);
+    if (user->Used()) FillUser(user, false, nullptr);
+  }
+  FUserList->ResetChanged();
+}
+
+namespace {
+
+// What a user item set writes, taken before any writer runs: the source may be the list's
+// own user, which each writer changes.
+struct TUserValues {
+  explicit TUserValues(TPanelUser& User)
+      : No(User.UserNo()),
+        Used(User.Used()),
+        Active(User.Active()),
+        Label(netmsg::WideToUtf8(User.UserLabel())),
+        Code(User.UserCode()),
+        LoginName(netmsg::WideToUtf8(User.UserLoginName())),
+        LoginPassword(netmsg::WideToUtf8(User.UserLoginPassword())) {
+    if (const auto* regular = dynamic_cast<const TRegularUser*>(&User)) {
+      FirstName = netmsg::WideToUtf8(regular->FirstName());
+      LastName = netmsg::WideToUtf8(regular->LastName());
+    }
+    WithUser(&User, [&](auto& U) {
+      AlarmPermissionNo = U.AlarmPermissionNo();
+      Pattern1 = U.UserPatternRemoteNo1();
+      Pattern2 = U.UserPatternRemoteNo2();
+      AccessRights = U.AccessRights_RecordIndx();
+      Selection.Assign(U.UserCardCodeSelection());
+      CardA.Assign(U.UserCardRemoteA());
+      CardB.Assign(U.UserCardRemoteB());
+      Options.SetExtendedDelay(U.ExtendedDelay());
+      Options.SetUserPCAccess(U.UserPCAccess());
+    });
+    if (const auto* regular = dynamic_cast<const RU*>(&User)) PCRightsProfileNo = regular->PCRightsProfileNo();
+  }
+
+  uint32_t No;
+  bool Used;
+  bool Active;
+  std::string Label, Code, LoginName, LoginPassword, FirstName, LastName;
+  uint32_t AlarmPermissionNo = 0, Pattern1 = 0, Pattern2 = 0, AccessRights = 0, PCRightsProfileNo = 0;
+  TUserCardSelection Selection;
+  TSolvanta_CardRemote CardA, CardB;
+  // The extended delay and PC access, for the option writer.
+  RU Options;
+};
+
+// The user's group: into the list item, then its record.
+void WriteGroupLink(TSolvanta& Panel, const TUserValues& V) {
+  if (RU* item = RecordItem<RU>(Panel.GetUserList(), V.No)) item->SetAlarmPermissionNo(V.AlarmPermissionNo);
+  Panel.StoreUserAlarmPermission(V.No, static_cast<uint8_t>(V.AlarmPermissionNo));
+}
+
+// The remote patterns, the card selection and slots and the login pair.
+void WriteSlotsAndLogin(TSolvanta& Panel, const TUserValues& V) {
+  Panel.SetUserRemotePattern1(V.No, V.Pattern1);
+  Panel.SetUserRemotePattern2(V.No, V.Pattern2);
+  Panel.SetUserCardSelection(V.No, &V.Selection);
+  Panel.SetUserCardA(V.No, &V.CardA);
+  Panel.SetUserCardB(V.No, &V.CardB);
+  Panel.SetUserLoginName(V.No, V.LoginName);
+  Panel.SetUserLoginPassword(V.No, V.LoginPassword);
+}
+
+}  // namespace
+
+void TSolvanta::SetUser(TPanelUser* tmpUser, bool IsDefault) {
+  if (!tmpUser) return;
+  const bool master = dynamic_cast<SM*>(tmpUser) != nullptr;
+  const bool regular = dynamic_cast<RU*>(tmpUser) != nullptr;
+  if (!master && !regular) return;
+  if (regular && !IsDefault && !tmpUser->Changed()) return;
+  const TUserValues v(*tmpUser);
+  if (regular && !IsDefault && !v.Used) {
+    SetUserUsed(v.No, false);
+    LoadUserDefault(v.No);
+    return;
+  }
+  if (regular) SetUserUsed(v.No, v.Used);
+  SetUserLabel(static_cast<int32_t>(v.No), v.Label);
+  SetUserCode(static_cast<int32_t>(v.No), v.Code);
+  if (regular) {
+    SetUserActive(v.No, v.Active);
+    WriteGroupLink(*this, v);
+  }
+  WriteSlotsAndLogin(*this, v);
+  if (regular) {
+    SetUserAccessRights(v.No, v.AccessRights);
+    SetUserFirstName(v.No, v.FirstName);
+    SetUserLastName(v.No, v.LastName);
+  }
+}
+
+void TSolvanta::SetUserList(TUserlist* Value) {
+  if (!Value) return;
+  for (int i = 0; i < Value->Count(); ++i) {
+    TPanelUser* source = Value->GetItem(i);
+    if (!source || !source->Changed()) continue;
+    const bool master = dynamic_cast<SM*>(source) != nullptr;
+    const bool regular = dynamic_cast<RU*>(source) != nullptr;
+    if (!master && !regular) continue;
+    TUserValues v(*source);
+    if (regular) {
+      SetUserUsed(v.No, v.Used);
+      if (!v.Used) {
+        LoadUserDefault(v.No);
+        continue;
+      }
+    }
+    SetUserLabel(static_cast<int32_t>(v.No), v.Label);
+    SetUserCode(static_cast<int32_t>(v.No), v.Code);
+    if (regular) SetUserAccessRights(v.No, v.AccessRights);
+    SetUserExtendedDelay(v.No, master ? static_cast<TPanelUser*>(source) : &v.Options);
+    if (regular) {
+      SetUserPCRightsProfile(v.No, v.PCRightsProfileNo);
+      SetUserActive(v.No, v.Active);
+      WriteGroupLink(*this, v);
+    }
+    WriteSlotsAndLogin(*this, v);
+    SetUserFirstName(v.No, v.FirstName);
+    SetUserLastName(v.No, v.LastName);
+  }
+}
+
+// ---- Defaults -----------------------------------------------------------------------------------
+
+void TSolvanta::SetUserDefault(uint32_t UserNo) {
+  RU* user = RecordItem<RU>(FUserList.get(), UserNo);
+  if (!user) return;
+  user->SetAlarmPermissionNo(0);
+  // No code: the panel's own default code is in its default record (LoadUserDefault).
+  TakeCode(*user, UserCodeLength(), "");
+  user->SetActive(false);
+  user->SetUserPatternRemoteNo1(0);
+  user->SetUserPatternRemoteNo2(0);
+  user->SetUserPatternRemoteNo3(0);
+  user->SetUserPatternRemoteNo4(0);
+  for (TSolvanta_CardRemote* slot :
+       {&user->UserCardRemoteA(), &user->UserCardRemoteB(), &user->UserCardRemoteC(), &user->UserCardRemoteD()}) {
+    slot->SetCardSiteCode("");
+    slot->SetCardRemoteSerial("");
+  }
+  user->SetUserLoginName(u"");
+  user->SetUserLoginPassword(u"");
+}
+
+void TSolvanta::GetUserDefault(uint32_t UserNo, TSolvanta_User* DefaultUser) {
+  if (DefaultUser) FillUser(DefaultUser, true, DefaultUser);
+}
+
+void TSolvanta::LoadUserDefault(uint32_t UserNo) {
+  if (!FUserList) return;
+  auto* user = dynamic_cast<RU*>(FUserList->GetItemsWithNo(UserNo));
+  if (!user) return;
+  GetUserDefault(UserNo, user);
+  SetUser(user, true);
+  URC codes;
+  GetUserReportDefault(UserNo, &codes);
+  SetUserReportCodes(&codes);
+}
+
+// ---- Extra user data and remote controls ---------------------------------------------------------
+
+void TSolvanta::LoadUserExtraNames(uint32_t UserNo, TPanelUser* User) {
+  TRegularUser* user = GetRegularUserItem(UserNo, User);
+  if (!user) user = GetSystemMasterItem(UserNo, User);
+  if (!user || !user->Used()) return;
+  TExtraUserData extra;
+  if (!LoadObjectFromRecord(kUsersRecordType, UserNo, extra, kSolvantaPseudoGroup)) return;
+  user->SetFirstName(extra.UserFirstName());
+  user->SetLastName(extra.UserLastName());
+}
+
+void TSolvanta::SaveExtraUserData(uint32_t UserNo, TPanelUser* User) {
+  auto* source = dynamic_cast<TRegularUser*>(User);
+  if (!source || (!dynamic_cast<RU*>(User) && !dynamic_cast<SM*>(User))) return;
+  const std::u16string first = source->FirstName();
+  const std::u16string last = source->LastName();
+  if (auto* item = dynamic_cast<TRegularUser*>(RecordItem<TPanelUser>(FUserList.get(), UserNo))) {
+    item->SetFirstName(first);
+    item->SetLastName(last);
+  }
+  TExtraUserData extra;
+  extra.SetUserFirstName(first);
+  extra.SetUserLastName(last);
+  SaveObjectToRecord(kUsersRecordType, UserNo, extra, kSolvantaPseudoGroup);
+}
+
+void TSolvanta::SetUserRemoteControlList(TUserRemoteControlList* Value) {
+  if (!FUserRemoteControlList || !Value) return;
+  FUserRemoteControlList->SyncList(Value);
+  SaveListToRecord(kSolvantaUserRemoteControlRecordType, 1, *FUserRemoteControlList, kSolvantaPseudoGroup);
+}
+
+}  // namespace panel

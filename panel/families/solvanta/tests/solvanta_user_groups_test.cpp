@@ -1,0 +1,267 @@
+// The Solvanta user groups over record type 4 (option and access bytes, the master group's
+// fixed values, labels, the item writer), the users' links to their group, the groups' active
+// flags, the door groups of their pseudo record and the user access cards.
+#include "panel/families/solvanta/solvanta_panel.h"
+
+#include "panel/families/solvanta/tests/solvanta_test_support.h"
+#include "panel/items/access_permissions.h"
+#include "panel/items/alarm_permissions.h"
+#include "panel/items/door_groups.h"
+#include "panel/items/solvanta_users.h"
+#include "panel/items/user_cards.h"
+
+#include <gtest/gtest.h>
+
+namespace panel::solvanta_user_groups_test {
+
+using namespace panel::solvanta_testing;
+
+class SolvantaUserGroupsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder.Path().empty());
+    panel = MakePanel(folder, defaults);
+    ASSERT_TRUE(panel);
+  }
+  void Put(uint32_t Type, uint32_t Record, uint32_t Group, const TDynArray& Bytes) {
+    panel->DSMan()->SetRecord(Type, Record, Group, Bytes, TDataType::dtFileAndDevice);
+  }
+  TSolvanta_AlarmPermission& Group(uint32_t N) {
+    return *dynamic_cast<TSolvanta_AlarmPermission*>(panel->GetAlarmPermissionList()->GetItem(static_cast<int>(N)));
+  }
+  TSolvanta_User& User(uint32_t No) { return *dynamic_cast<TSolvanta_User*>(panel->GetUserList()->GetItem(No - 1)); }
+  TPanelDoorGroup& DoorGroup(int N) { return *panel->GetDoorGroupList()->GetItem(N); }
+
+  TempFolder folder;
+  TRecordTypeGroupList defaults;
+  TPanelPtr<TSolvanta> panel;
+};
+
+TEST_F(SolvantaUserGroupsTest, OptionByteDecodeAndEncode) {
+  using M = TMasterFeature;
+  struct Row {
+    uint8_t byte;
+    M master;
+    bool duress, bypass, armOnly, stayInstant, force, keypadFollows;
+  };
+  for (const Row& r : {Row{0x0D, M::uMaster, true, true, false, false, false, false},
+                       Row{0x02, M::uMasterDisable, false, false, false, false, false, false},
+                       Row{0xF3, M::uFullMaster, false, false, true, true, true, true}}) {
+    SCOPED_TRACE(int{r.byte});
+    Put(4, 5, 0, {r.byte, 0, 0, 0});
+    panel->LoadUserGroupOptions1(5, false, nullptr);
+    const TKRNCodeOptions& o = Group(5).UserGroupOptions1();
+    EXPECT_EQ(o.MasterFeature(), r.master);
+    EXPECT_EQ(o.Duress(), r.duress);
+    EXPECT_EQ(o.Bypass(), r.bypass);
+    EXPECT_EQ(o.Arm_Only(), r.armOnly);
+    EXPECT_EQ(o.Stay_Instant(), r.stayInstant);
+    EXPECT_EQ(o.Force_Arming(), r.force);
+    EXPECT_EQ(o.Keypad_Follows_Code_Assignment(), r.keypadFollows);
+  }
+  Put(4, 5, 0, {0xFF, 0x11, 0x22, 0x33});
+  TKRNCodeOptions written;
+  written.SetMasterFeature(M::uFullMaster);
+  written.SetForce_Arming(true);
+  panel->SetUserGroupOptions1(5, &written);
+  EXPECT_EQ(Stored(*panel, 4, 5, 0, 4), (TDynArray{0x43, 0x11, 0x22, 0x33}));
+}
+
+TEST_F(SolvantaUserGroupsTest, AccessByteDecodeAndEncode) {
+  using A = TArmType;
+  for (const auto& [byte, arm] : {std::pair{uint8_t{0x18}, A::atForceArmWithCard},
+                                  std::pair{uint8_t{0x10}, A::atStayArmWithCard},
+                                  std::pair{uint8_t{0x08}, A::atRegularArmWithCard},
+                                  std::pair{uint8_t{0xE3}, A::atArmWithCardDisabled}}) {
+    Put(4, 6, 1, {byte, 0, 0, 0});
+    panel->LoadUserGroupAccessOptions(6, false, nullptr);
+    EXPECT_EQ(Group(6).AccessPermission().AccessControlOptions().ArmType(), arm) << int{byte};
+  }
+  const TAccessControlOptions& o = Group(6).AccessPermission().AccessControlOptions();
+  EXPECT_TRUE(o.Access_Control_Enabled() && o.Can_Disarm_On_Access() && o.Tolerence_Window() &&
+              o.PIN_On_Schedule() && o.Card_And_PIN_Disarm());
+
+  TAccessControlOptions written;
+  written.SetAccess_Control_Enabled(true);
+  written.SetArmType(A::atStayArmWithCard);
+  written.SetCard_And_PIN_Disarm(true);
+  panel->SetUserGroupAccessOptions(6, &written);
+  EXPECT_EQ(Stored(*panel, 4, 6, 1, 4)[0], 0x91);
+
+  // The master group keeps the other bits and stores a disabled card arming as 3.
+  Put(4, 1, 1, {0x41, 0x05, 0, 0});
+  written.SetArmType(A::atArmWithCardDisabled);
+  panel->SetUserGroupAccessOptions(1, &written);
+  EXPECT_EQ(Stored(*panel, 4, 1, 1, 4), (TDynArray{0x59, 0x05, 0, 0}));
+}
+
+TEST_F(SolvantaUserGroupsTest, CodeEntryScheduleAndAreasOfTheMasterGroup) {
+  Put(4, 3, 3, {0});
+  panel->LoadUserGroupCodeEntrySchedule(3, false, nullptr);
+  EXPECT_EQ(Group(3).CodeEntrySchedule(), 1u);
+
+  Put(4, 1, 3, {5});
+  panel->LoadUserGroupCodeEntrySchedule(1, false, nullptr);
+  EXPECT_EQ(Group(1).CodeEntrySchedule(), 1u);
+  EXPECT_EQ(Stored(*panel, 4, 1, 3, 1), TDynArray{0});
+
+  Put(4, 1, 4, {0, 0, 0, 0});
+  panel->LoadUserGroupAreas(1, false, nullptr);
+  for (bool area : Group(1).AreaAssignment()) EXPECT_TRUE(area);
+}
+
+TEST_F(SolvantaUserGroupsTest, BlankLabelTakesAndStoresTheDefault) {
+  Put(4, 7, 5, Blanks(""));
+  panel->LoadUserGroupLabel(7, false, nullptr);
+  EXPECT_EQ(Group(7).AlarmPermissionLabel(), "Security Rights 7");
+  EXPECT_EQ(Stored(*panel, 4, 7, 5, 32), Blanks("Security Rights 7"));
+  EXPECT_EQ(Stored(*panel, 4, 7, 5, 32, TDataType::dtDevice), Blanks("Security Rights 7"));
+
+  Put(4, 8, 5, Zeros("  Night shift"));
+  panel->LoadUserGroupLabel(8, false, nullptr);
+  EXPECT_EQ(Group(8).AlarmPermissionLabel(), "Night shift");
+}
+
+TEST_F(SolvantaUserGroupsTest, ReadingTheDefaultsChangesNoCurrentRecord) {
+  Put(4, 9, 5, Blanks(""));
+  TSolvanta_AlarmPermission defaults;
+  panel->GetUserGroupDefault(9, &defaults);
+  EXPECT_EQ(defaults.AlarmPermissionLabel(), "Security Rights 9");
+  EXPECT_EQ(defaults.AlarmPermissionID(), 9u);
+  EXPECT_EQ(Stored(*panel, 4, 9, 5, 32), Blanks(""));
+}
+
+TEST_F(SolvantaUserGroupsTest, ItemWriterOfTheMasterGroupWritesLabelAndAccessOnly) {
+  TSolvanta_AlarmPermission& master = Group(1);
+  master.SetAlarmPermissionLabel("Owners");
+  master.AccessPermission().SetAccessControlOptions2(0x22);
+  panel->SetAlarmPermission(&master);
+  EXPECT_EQ(Stored(*panel, 4, 1, 5, 32), Blanks("Owners"));
+  EXPECT_EQ(Stored(*panel, 4, 1, 1, 4)[1], 0x22);
+  for (uint32_t group : {0u, 2u, 3u, 4u, 6u}) EXPECT_FALSE(GroupExists(*panel, 4, 1, group)) << group;
+}
+
+TEST_F(SolvantaUserGroupsTest, ItemWriterOfAGroup) {
+  TSolvanta_AlarmPermission& group = Group(12);
+  group.SetUsed(true);
+  group.SetStatus(true);
+  group.SetAlarmPermissionLabel("Cleaners");
+  group.UserGroupOptions1().SetBypass(true);
+  group.SetCodeEntrySchedule(4);
+  group.SetAreaAssignmentItem(9, true);
+  panel->SetAlarmPermission(&group);
+  EXPECT_EQ(Stored(*panel, 4, 12, 6, 1), TDynArray{0x03});
+  EXPECT_EQ(Stored(*panel, 4, 12, 0, 4)[0], 0x08);
+  EXPECT_EQ(Stored(*panel, 4, 12, 3, 1), TDynArray{3});
+  EXPECT_EQ(Stored(*panel, 4, 12, 4, 4), (TDynArray{0x00, 0x02, 0x00, 0x00}));
+  EXPECT_EQ(Stored(*panel, 4, 12, 5, 32), Blanks("Cleaners"));
+}
+
+TEST_F(SolvantaUserGroupsTest, ActiveFlagsFromTheThirdGroupOn) {
+  // The records of the two fixed groups hold the other flag than set-up gave them.
+  const bool first = Group(0).Active();
+  const bool second = Group(1).Active();
+  Put(4, 0, 6, {static_cast<uint8_t>(first ? 0x00 : 0x02)});
+  Put(4, 1, 6, {static_cast<uint8_t>(second ? 0x00 : 0x02)});
+  Put(4, 2, 6, {0x02});
+  panel->FillAlarmPermissionActive();
+  EXPECT_EQ(Group(0).Active(), first);
+  EXPECT_EQ(Group(1).Active(), second);
+  EXPECT_TRUE(Group(2).Active());
+}
+
+TEST_F(SolvantaUserGroupsTest, UsersLinkToTheirGroup) {
+  Put(3, 5, 1, {7});
+  EXPECT_EQ(panel->LoadUserAlarmPermission(5, false, nullptr), 7);
+  EXPECT_EQ(User(5).AlarmPermissionNo(), 7u);
+
+  // The master is no regular user; a number no group holds links to group 0.
+  Put(3, 1, 1, {9});
+  EXPECT_EQ(panel->LoadUserAlarmPermission(1, false, nullptr), 0);
+  EXPECT_EQ(dynamic_cast<TSolvanta_SystemMaster*>(panel->GetUserList()->GetItem(0))->AlarmPermissionNo(), 1u);
+  panel->GetAlarmPermissionList()->Delete(200);
+  Put(3, 6, 1, {200});
+  User(6).SetAlarmPermissionNo(44);
+  panel->LoadUserAlarmPermission(6, false, nullptr);
+  EXPECT_EQ(User(6).AlarmPermissionNo(), 0u);
+
+  panel->StoreUserAlarmPermission(0, 9);
+  EXPECT_FALSE(GroupExists(*panel, 3, 0, 1));
+
+  User(8).SetAlarmPermissionNo(7);
+  EXPECT_TRUE(panel->IsUserGroupAssociatedInUserList(&Group(7)));
+  panel->RemoveUserGroupInUserList(&Group(7));
+  EXPECT_EQ(User(5).AlarmPermissionNo(), 0u);
+  EXPECT_EQ(User(8).AlarmPermissionNo(), 0u);
+  EXPECT_FALSE(panel->IsUserGroupAssociatedInUserList(&Group(7)));
+  EXPECT_EQ(Stored(*panel, 3, 5, 1, 1), TDynArray{7});
+}
+
+TEST_F(SolvantaUserGroupsTest, StoredDoorGroupsFillTheGroupsTheyHave) {
+  TDoorGroupList stored;
+  stored.CreateItems(&TPanelDoorGroup::StaticClassInfo(), 300);
+  for (int i = 0; i < stored.Count(); ++i) stored.GetItem(i)->SetDoorGroupLabel("Stored " + std::to_string(i));
+  stored.GetItem(20)->SetDoorGroupLabel("");
+  ASSERT_TRUE(panel->SaveListToRecord(65538, 1, stored, 65536));
+  panel->DSMan()->SetRecord(65538, 9, 65536, true);
+  const std::string label20 = DoorGroup(20).DoorGroupLabel();
+
+  for (int fill = 0; fill < 2; ++fill) {
+    SCOPED_TRACE(fill);
+    panel->FillDoorList();
+    ASSERT_EQ(panel->GetDoorGroupList()->Count(), 256);
+    EXPECT_NE(DoorGroup(1).DoorGroupLabel(), "Stored 1");
+    EXPECT_EQ(DoorGroup(2).DoorGroupLabel(), "Stored 2");
+    EXPECT_EQ(DoorGroup(255).DoorGroupLabel(), "Stored 255");
+    EXPECT_EQ(DoorGroup(20).DoorGroupLabel(), label20);
+    for (int n : {2, 7, 255}) EXPECT_EQ(DoorGroup(n).DoorGroupID(), static_cast<uint32_t>(n));
+    EXPECT_FALSE(DoorGroup(7).Changed());
+  }
+
+  panel->SetDoorGroupLabel(7, "Stores");
+  EXPECT_EQ(DoorGroup(7).DoorGroupLabel(), "Stores");
+  EXPECT_EQ(Stored(*panel, 65538, 7, 65537, 32), Blanks("Stores"));
+}
+
+TEST_F(SolvantaUserGroupsTest, DoorGroupUsedFlags) {
+  panel->DSMan()->SetRecord(65538, 9, 65536, true);
+  panel->FillDoorGroupUsed();
+  EXPECT_TRUE(DoorGroup(9).Used());
+  EXPECT_FALSE(DoorGroup(10).Used());
+  EXPECT_TRUE(DoorGroup(1).Used());
+}
+
+TEST_F(SolvantaUserGroupsTest, StoredAccessCardsReplaceThePanelList) {
+  // No record: the list stays as it is.
+  panel->FillUserAccessCardList();
+  EXPECT_EQ(panel->UserAccessCardList()->Count(), 0);
+
+  TUserAccessCardList cards;
+  for (const char* serial : {"00012", "54321"}) {
+    auto card = std::make_unique<TUserAccessCard>();
+    card->SetCardFamily("017");
+    card->SetCardSerialNo(serial);
+    cards.Add(std::move(card));
+  }
+  panel->SetUserAccessCardList(&cards);
+  ASSERT_EQ(panel->UserAccessCardList()->Count(), 2);
+  for (int fill = 0; fill < 2; ++fill) {
+    panel->FillUserAccessCardList();
+    ASSERT_EQ(panel->UserAccessCardList()->Count(), 2) << fill;
+    auto* second = dynamic_cast<TUserAccessCard*>(panel->UserAccessCardList()->GetItem(1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->AccessCardCode(), "017:54321");
+  }
+}
+
+TEST_F(SolvantaUserGroupsTest, FillLeavesTheListUnmarked) {
+  Put(4, 2, 6, {0x01});
+  Put(4, 2, 5, Blanks("Guards"));
+  panel->FillAlarmPermissionList();
+  EXPECT_TRUE(Group(2).Used());
+  EXPECT_EQ(Group(2).AlarmPermissionLabel(), "Guards");
+  EXPECT_FALSE(Group(2).Changed());
+  EXPECT_FALSE(panel->GetAlarmPermissionList()->Changed());
+}
+
+}  // namespace panel::solvanta_user_groups_test
