@@ -77,6 +77,10 @@ class TY43_BDMQ4;
 class TWQWirelessModuleList;
 class TDaylightSavingTimeScheduleList;
 class TWQRT_YBusModuleList;
+class TWQRT_YBusModule;
+class TY43Zone;
+class IWQRTHoldQKeypad;
+enum TWQRT_YBusModuleType : uint8_t;
 
 enum class TPanelType : uint8_t { ptOldCorvel, ptWQRT, ptVentrima };
 
@@ -240,6 +244,57 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   HRVS_WQRT_SPECIAL_LISTS(HRVS_WQRT_SPECIAL_LIST_ACCESS)
 #undef HRVS_WQRT_SPECIAL_LIST_ACCESS
   virtual void UpdateBusModuleList() {}
+
+  // ---- Bus modules (the records of WQRT_YBusModuleList, shared by the Y43 and the custom
+  // panels). Zone layout: the first N zones are the panel's own inputs (N = NbPanelInput
+  // with zone doubling, else half of it); expander k (1 to 3) owns the eight zones after
+  // N + 8(k - 1). Outputs: 5 + k expander k's, 9-12 the PGM4's relays, 13-16 the TQX4's
+  // (13-14 a QRX2's). An expander number outside 1-3 (a displaced expander's -1, an
+  // unprogrammed ID byte's 0) places nothing, and a zone beyond the list is skipped.
+  int32_t NbrSupportedModules() const { return FNbrSupportedModules; }
+  // The kind of a serial by the model's table of module families (the Y43's here).
+  virtual TWQRT_YBusModuleType GetModuleTypeFromSerial(const std::string& SerialNo) const;
+  // The kinds that serve a zone of their own (keypad and J51LX here).
+  virtual bool IsBusKeypadType(TWQRT_YBusModuleType Type) const;
+  bool IsKeypadSerial(const std::string& SerialNo) const { return IsBusKeypadType(GetModuleTypeFromSerial(SerialNo)); }
+  int32_t GetModuleIndex(const std::string& SerialNo, const platform::Guid& ModuleGUID) const;
+  bool ModuleExists(const std::string& SerialNo, const platform::Guid& ModuleGUID) const;
+  void ReadBusModules();
+  // Slot Slot (from 0) appended unless a record with its serial and GUID is listed.
+  virtual void ReadBusModule(int32_t Slot);
+  // From the end of the list, every module whose offline flag is Offline.
+  void DropBusModules(bool Offline);
+  // A stored list that does not read keeps the records read before and passes the error on.
+  void LoadOfflineModules();
+  void SaveOfflineModules();
+  void FillBusModuleHoldQZones();
+  void PutBusModuleHoldQZones(TWQRT_YBusModule* Module);
+  void PutBusModuleLabel(int32_t BusID, const std::string& Label);
+  // Expander YV5ID's eight zones; keypad zones stay.
+  void AssignExpanderZones(int32_t YV5ID, const std::string& SerialNo, const platform::Guid& ModuleGUID);
+  void AssignExpanderPGM(int32_t YV5ID, const std::string& SerialNo, const platform::Guid& ModuleGUID);
+  void AssignPGM4Outputs(const std::string& SerialNo, const platform::Guid& ModuleGUID);
+  void AssignTQX4Outputs(const std::string& SerialNo, const platform::Guid& ModuleGUID);
+  void AssignQRX2Outputs(const std::string& SerialNo, const platform::Guid& ModuleGUID);
+  // N of the layout.
+  int32_t PanelZoneCount() const;
+  // nil: the panel's own lists. Outputs are wired by the models.
+  virtual void AssignZoneModules(TZoneList* ZoneList);
+  virtual void AssignPGMModules(TPGMList* PGMList) {}
+  virtual void ClearKeypadZone(int32_t ZoneNo);
+  virtual void AssignKeypadZone(const std::string& SerialNo, const platform::Guid& ModuleGUID, int32_t ZoneNo);
+  // The copies between the records and the site's module objects.
+  virtual void SyncBusModuleSerialNo(TPanelModule* Sender);
+  virtual void FillKeypadHoldQZones(TPanelModule* Sender);
+  virtual void UpdateKeypadHoldQZones(TPanelModule* Sender);
+  virtual void FillKeypadZoneAssigned(TPanelModule* Sender);
+  virtual void UpdateKeypadZoneAssigned(TPanelModule* Sender);
+  virtual void FillYV5ID(TPanelModule* Sender);
+  virtual void UpdateYV5ID(TPanelModule* Sender);
+  virtual void FillModuleLabel(TPanelModule* Sender);
+  virtual void UpdateModuleLabel(TPanelModule* Sender);
+  virtual void CopyBusModuleLabelToModuleInfo(const TWQRT_YBusModule* BusModule);
+  void AddModuleInputs(TModuleInfo* ModuleInfo) override;
   // Public list fills: the group reader of the table runs on the caller's object(s), put in
   // the panel's place, with the image DataType chooses (eeKeepFile has no image and reads
   // zeros). With InitializeObject the caller's object first takes the panel's. The panel's
@@ -313,6 +368,46 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   void StoreFileImageRecord();
   // Asks the owner for the module's stored description and gives it NewLabel.
   void UpdateModuleInfoLabel(const std::string& SerialNo, const platform::Guid& ModuleGUID, const std::string& NewLabel);
+
+  // ---- Bus-module steps of the panels' operations.
+  // A module known by serial only: false for one already listed, a fourth expander or a
+  // kind the bus does not take.
+  bool AddOfflineBusModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID);
+  // The first record with that serial takes the GUID and places its zones and outputs.
+  void RegisterBusModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID);
+  // Unwires the module's zones and outputs and removes its record.
+  void DeleteBusModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID);
+  // The module with that GUID now reports SerialNo: whether a zone was touched.
+  bool ReplaceBusModule(const platform::Guid& ModuleGUID, const std::string& SerialNo);
+  // The keypad bookkeeping of a zone taking a new serial; the serial the zone keeps.
+  std::string LinkZoneSerial(TY43Zone& Zone, int32_t Index, const std::string& Serial);
+  // Slot Slot's record, nil for an empty slot.
+  std::unique_ptr<TWQRT_YBusModule> ReadBusModuleSlot(int32_t Slot);
+  // Kinds whose HoldQ zones are read from the image (keypad and J51LX here).
+  virtual bool ReadsBusHoldQZones(TWQRT_YBusModuleType Type) const;
+  // The site's keypad with HoldQ zones behind a module object; nil for another.
+  virtual IWQRTHoldQKeypad* HoldQKeypadOf(TPanelModule* Sender) const;
+  // The ID byte of an online module's slot.
+  void WriteBusModuleID(const TWQRT_YBusModule& Module, int32_t Value);
+  // The first module matching a site object (serial, and GUID or online); nil when none.
+  TWQRT_YBusModule* MatchingBusModule(const TPanelModule* Sender) const;
+  TWQRT_YBusModule* BusModule(int32_t Index) const;
+  int32_t BusModuleCount() const;
+  // The module information the owner answers for a record; nil without one.
+  TModuleInfo* AskModuleInfo(const std::string& SerialNo, const platform::Guid& ModuleGUID);
+  bool ReplaceKeypadModule(TWQRT_YBusModule& NewEntry, TWQRT_YBusModule& OldEntry);
+  bool ReplaceExpanderModule(TWQRT_YBusModule& NewEntry, TWQRT_YBusModule& OldEntry);
+  void RegisterNewYV5Module(TWQRT_YBusModule& Module);
+  void RegisterNewPGM4Module(TWQRT_YBusModule& Module);
+  void RegisterNewTQX4Module(TWQRT_YBusModule& Module);
+  void RegisterNewQRX2Module(TWQRT_YBusModule& Module);
+  // Every field of the two zones but their numbers, labels and item indexes.
+  void ExchangeZones(TPanelZone& A, TPanelZone& B);
+  void FireZoneListUpdate();
+  void FirePGMListUpdate();
+  void SetPGMWiring(TPanel_PGM& PGM, const std::string& SerialNo, const platform::Guid& ModuleGUID, int32_t RelayNo);
+  // The entries of the image's module table.
+  int32_t FNbrSupportedModules = 0;
 
   // ---- Zones, areas, outputs, users and labels.
   virtual void SetZoneSerialNo(int32_t Index, const std::string& Serial, bool Reversed);

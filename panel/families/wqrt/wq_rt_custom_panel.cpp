@@ -62,6 +62,7 @@ TWQ_RT_CustomPanel::TWQ_RT_CustomPanel(uint32_t Ver, uint32_t Rev) {
   FOwnWirelessSirenList = std::make_unique<TWQWirelessModuleList>(this);
   FWirelessSirenList = FOwnWirelessSirenList.get();
   FIsReversed = true;
+  FNbrSupportedModules = 15;
   EEpromManager()->SetEEpromSize(kWQRTImageSize);
   FCameraSettingsList = std::make_unique<TCameraSettingsList>();
   FCameraSettingsList->FillList(kCameraCount);
@@ -127,9 +128,13 @@ void TWQ_RT_CustomPanel::FillThePanel() {
     }
   }
   TWQ_RT_BasePanel::FillThePanel();
+  DropBusModules(true);
+  ReadBusModules();
+  FireZoneListUpdate();
+  LoadOfflineModules();
   AssignZoneModules(nullptr);
-  UpdateWirelessZoneFlags();
   AssignPGMModules(nullptr);
+  FillBusModuleHoldQZones();
   FillWirelessKeypadGroup();
   FillWirelessRepeaterGroup();
   FillWirelessSirenGroup();
@@ -218,6 +223,7 @@ void TWQ_RT_CustomPanel::SetZone(TPanelZone* tmpZone, bool IsDefault) { WriteY43
 void TWQ_RT_CustomPanel::SetZoneList(TZoneList* Value) {
   if (!Value) return;
   WriteY43ZoneList(*this, Value);
+  SaveOfflineModules();
   StoreFileImageRecord();
 }
 

@@ -132,14 +132,41 @@ class TWQ_RT_CustomPanel : public TWQ_RT_BasePanel {
   bool ShowPGM(TPanel_PGM* PGM) override;
   void FillGroupAddressList() override;
   // A wireless product id (family $A5): the first free device of its kind (keypad 25,
-  // repeater 26, siren 73; another kind false), then the three lists are stored.
+  // repeater 26, siren 73; another kind false), then the three lists are stored. Any other:
+  // a bus module known by serial only (false for one listed, a fourth expander or a kind
+  // the bus does not take).
   bool AddOfflineModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID,
                         uint16_t ProductID) override;
   // Free devices of a wireless kind; -1 for another kind or family.
   int32_t GetAvailableModuleCount(uint16_t ModuleID) override;
   using TWQ_RT_BasePanel::DeleteModule;
-  // Clears the first keypad, else repeater, else siren with that GUID: whether one was.
+  // Unwires the bus module's zones and outputs and removes its record; then clears the first
+  // keypad, else repeater, else siren with that GUID: whether one was.
   bool DeleteModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID) override;
+  // The first record with that serial takes the GUID and places its zones and outputs.
+  void RegisterNewModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID) override;
+  // The module with that GUID now reports SerialNo: whether a zone was touched.
+  bool UpdateZoneSerialNo(const platform::Guid& ModuleGUID, const std::string& SerialNo) override;
+  // The online records read again from the image.
+  void UpdateBusModuleList() override;
+
+  // ---- Bus modules: the custom panels' module families (CV48 cameras too, which serve a
+  // zone like the keypads); HoldQ zones read for the wired keypads only.
+  TWQRT_YBusModuleType GetModuleTypeFromSerial(const std::string& SerialNo) const override;
+  bool IsBusKeypadType(TWQRT_YBusModuleType Type) const override;
+  // A keypad already listed whose ID byte now names another zone is replaced (its zones
+  // and outputs freed); any other record already listed is dropped.
+  void ReadBusModule(int32_t Slot) override;
+  // Then the zones' wireless flags from their serials.
+  void AssignZoneModules(TZoneList* ZoneList) override;
+  // A camera module's assigned zone too (only the models with one take it).
+  void FillKeypadZoneAssigned(TPanelModule* Sender) override;
+  // 0 from a module object without an assigned zone.
+  void UpdateKeypadZoneAssigned(TPanelModule* Sender) override;
+  // The record's expander number only: not written to the image.
+  void UpdateYV5ID(TPanelModule* Sender) override;
+  // Every record whose serial is set and equals the module's takes its label.
+  virtual void RefreshBusModuleLabel(TPanelModule* Module);
   void FillPanelModule(TPanelModule* Sender) override;
   void UpdatePanelModule(TPanelModule* Sender) override;
   // Live signal strengths, one value per object in list order; only the objects both the
@@ -173,10 +200,6 @@ class TWQ_RT_CustomPanel : public TWQ_RT_BasePanel {
   virtual TWQRTKeyswitchOptions* GetZoneKeyswitchOptions(int32_t Index);
   virtual void FillZoneInputSpeeds();
   virtual void SetZoneInputSpeed(int32_t Index, uint8_t Value);
-  // The bus-module slots: not kept by this panel yet.
-  virtual void AssignZoneModules(TZoneList* ZoneList) {}
-  // The models wire their outputs.
-  virtual void AssignPGMModules(TPGMList* PGMList) {}
   virtual void FillCameraPIRSettings(TPanelModule* Sender);
   virtual void UpdateCameraPIRSettings(TPanelModule* Sender);
   // The zone's fields only.
@@ -270,12 +293,17 @@ class TWQ_RT_CustomPanel : public TWQ_RT_BasePanel {
   void SetPGMSerialNo(int32_t Index, const std::string& Serial, bool Reversed) override;
   void FillPGMSerialNos() override;
   void SetMGZonePartition(int32_t Index, TWQZonePartition Value) override;
+  // The keypad bookkeeping of a new serial, then the base's writer.
+  void SetZoneSerialNo(int32_t Index, const std::string& Serial, bool Reversed) override;
+  void AssignZoneSerialNo(int32_t Index, const std::string& Serial) override;
+  bool ReadsBusHoldQZones(TWQRT_YBusModuleType Type) const override;
+  // The bus keypads and, by class name, the touch keypad TGZ58.
+  IWQRTHoldQKeypad* HoldQKeypadOf(TPanelModule* Sender) const override;
   void UpdateWirelessZoneFlags();
   void UpdateWirelessPGMFlags();
 
   TWQRT_PGM* WQRTPGM(int32_t Index) const;
 
-  int32_t FNbrSupportedModules = 15;
   // The image record's own first load (FillThePanel): FCustomFileOnly asks for one load
   // into the file image only.
   bool FCustomDefaultLoaded = false;

@@ -11,6 +11,7 @@
 #include "panel/module_info.h"
 #include "panel/modules/module_interfaces.h"
 #include "panel/modules/wq_modules.h"
+#include "panel/modules/wq_rt_zone_expanders.h"
 
 #include <algorithm>
 #include <array>
@@ -477,7 +478,7 @@ bool TWQ_RT_CustomPanel::AddOfflineWirelessSiren(const std::string& SerialNo, co
 
 bool TWQ_RT_CustomPanel::AddOfflineModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID,
                                           uint16_t ProductID) {
-  if ((ProductID >> 8) != kWQRTWirelessFamily) return false;
+  if ((ProductID >> 8) != kWQRTWirelessFamily) return AddOfflineBusModule(ModuleSerialNo, ModuleGUID);
   bool added = false;
   switch (ProductID & 0xFF) {
     case kWQRTWirelessKeypad: added = AddOfflineWirelessKeypad(ModuleSerialNo, ModuleGUID); break;
@@ -503,6 +504,7 @@ int32_t TWQ_RT_CustomPanel::GetAvailableModuleCount(uint16_t ModuleID) {
 }
 
 bool TWQ_RT_CustomPanel::DeleteModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID) {
+  DeleteBusModule(ModuleSerialNo, ModuleGUID);
   for (const TDeviceKind* kind : {&KeypadKind(), &RepeaterKind(), &SirenKind()}) {
     TWQWirelessModuleList* list = ListOf(*kind);
     for (int32_t i = 0; list && i < list->Count(); ++i) {
@@ -565,7 +567,15 @@ void TWQ_RT_CustomPanel::FillPanelModule(TPanelModule* Sender) {
     AddOfflineDevice(*kind, Sender->SerialNo(), Sender->ModuleGUID());
     return;
   }
-  if (dynamic_cast<ICameraPIRModule*>(Sender)) FillCameraPIRSettings(Sender);
+  if (HoldQKeypadOf(Sender)) {
+    FillKeypadHoldQZones(Sender);
+    FillKeypadZoneAssigned(Sender);
+  } else if (dynamic_cast<TWQ_RT_YV5*>(Sender)) {
+    FillYV5ID(Sender);
+  } else if (dynamic_cast<ICameraPIRModule*>(Sender)) {
+    FillKeypadZoneAssigned(Sender);
+    FillCameraPIRSettings(Sender);
+  }
 }
 
 void TWQ_RT_CustomPanel::UpdatePanelModule(TPanelModule* Sender) {
@@ -584,7 +594,20 @@ void TWQ_RT_CustomPanel::UpdatePanelModule(TPanelModule* Sender) {
     if (list) SaveListToRecord(kWQRTWirelessRecord, 1, *list, kind->Group);
     return;
   }
-  if (dynamic_cast<ICameraPIRModule*>(Sender)) UpdateCameraPIRSettings(Sender);
+  if (dynamic_cast<ICameraPIRModule*>(Sender)) {
+    UpdateCameraPIRSettings(Sender);
+    UpdateKeypadZoneAssigned(Sender);
+  } else {
+    SyncBusModuleSerialNo(Sender);
+    RefreshBusModuleLabel(Sender);
+  }
+  if (HoldQKeypadOf(Sender)) {
+    UpdateKeypadHoldQZones(Sender);
+    UpdateKeypadZoneAssigned(Sender);
+  } else if (dynamic_cast<TWQ_RT_YV5*>(Sender)) {
+    UpdateYV5ID(Sender);
+  }
+  SaveOfflineModules();
 }
 
 // ---- Live signal strengths --------------------------------------------------------------------------
