@@ -104,6 +104,10 @@ class TWQRT_PGM;
 class TWQWirelessModule;
 class TWQWirelessRepeater;
 
+// How a model wires one output (by its number): to the panel, to nothing, to the expander
+// of number - 5, to a relay of the first PGM4, TQX4 (or TQX4 or QRX2) module.
+enum TPGMWiring : uint8_t { pwNothing, pwPanel, pwNone, pwExpander, pwPGM4, pwTQX4, pwTQX4OrQRX2 };
+
 class TWQ_RT_BasePanel : public THalvion_Panel {
   NX_CLASS(TWQ_RT_BasePanel, THalvion_Panel)
 
@@ -479,11 +483,26 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   void WriteRFPGMSerialNo(int32_t Index, const std::string& Serial, bool Reversed);
   void ReadRFPGMSerialNos();
   TWQRT_PGM* WQRTPGM(int32_t Index) const;
+  // A wireless output no bus module carries; an output carried by a module or a transmitter.
+  static bool IsWirelessStandAlonePGM(const TPanel_PGM* PGM);
+  static bool IsCarriedPGM(const TPanel_PGM* PGM);
+  // The devices of the image DataType chooses into the given lists (first copies of the
+  // panel's); the panel's own lists and image choice come back, also when a reader raises.
+  // Nothing unless all three lists are given.
+  void FillWirelessDeviceLists(TWQWirelessModuleList* Sirens, TWQWirelessModuleList* Repeaters,
+                               TWQWirelessModuleList* Keypads, TEEpromFileType DataType);
   // The RT44's forms of the wireless records: labels written without the LCD copy, serials
   // read without asking the owner, a device object filled without keeping its family.
   bool FPlainWirelessRecords = false;
 
   // ---- Bus-module steps of the panels' operations.
+  // Each output of PGMList (nil: the panel's) by its number (Table[number - 1]): the panel
+  // (its serial and GUID, relay 1), none (eight "0", the null GUID, relay -1), or the first
+  // module of the kind when the owner knows it (OnGetModuleInfo; relay 1 for an expander,
+  // number - 8 for a PGM4, number - 12 for a TQX4 or QRX2); a module missing or unknown
+  // changes nothing. OnUpdatePGMList once when an output has an RF serial, was wired to the
+  // panel or none, or took a module.
+  void AssignPGMsByTable(TPGMList* PGMList, std::span<const TPGMWiring> Table);
   // A module known by serial only: false for one already listed, a fourth expander or a
   // kind the bus does not take.
   bool AddOfflineBusModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID);

@@ -318,10 +318,7 @@ bool TWQ_RT_CustomPanel::IsOnBoardPGM(TPanel_PGM* PGM) {
   return PGM && PGM->PGM_ID() >= 1 && PGM->PGM_ID() <= 3;
 }
 
-bool TWQ_RT_CustomPanel::ShowPGM(TPanel_PGM* PGM) {
-  auto* pgm = dynamic_cast<TWQRT_PGM*>(PGM);
-  return pgm && (pgm->ModuleSerialNo() != "00000000" || pgm->RFModuleSerialNo() != "000000");
-}
+bool TWQ_RT_CustomPanel::ShowPGM(TPanel_PGM* PGM) { return IsCarriedPGM(PGM); }
 
 // ---- Options ----------------------------------------------------------------------------------------
 

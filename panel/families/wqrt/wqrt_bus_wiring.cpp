@@ -8,6 +8,7 @@
 #include "netmsg/persistent_stream.h"
 #include "panel/families/wqrt/wqrt_bus_modules.h"
 #include "panel/items/module_inputs.h"
+#include "panel/items/wq_pgms.h"
 #include "panel/items/wq_zones.h"
 #include "panel/module_info.h"
 #include "panel/modules/module_interfaces.h"
@@ -586,6 +587,62 @@ void TWQ_RT_BasePanel::AssignZoneModules(TZoneList* ZoneList) {
     }
   }
   if (changed) FireZoneListUpdate();
+}
+
+void TWQ_RT_BasePanel::AssignPGMsByTable(TPGMList* PGMList, std::span<const TPGMWiring> Table) {
+  TPGMList* pgms = PGMList ? PGMList : FPGMList.get();
+  if (!pgms) return;
+  const auto firstOf = [this](auto Test) -> const TWQRT_YBusModule* {
+    for (int32_t m = 0; m < BusModuleCount(); ++m)
+      if (const TWQRT_YBusModule* b = BusModule(m); b && Test(*b)) return b;
+    return nullptr;
+  };
+  bool touched = false;
+  for (int32_t i = 0; i < pgms->Count(); ++i) {
+    TPanel_PGM* pgm = pgms->GetItem(i);
+    if (!pgm) continue;
+    if (const auto* wq = dynamic_cast<const TWQRT_PGM*>(pgm); wq && !IsEmptyModuleSerial(wq->RFModuleSerialNo()))
+      touched = true;
+    const int32_t number = i + 1;
+    const TPGMWiring wiring = static_cast<size_t>(i) < Table.size() ? Table[static_cast<size_t>(i)] : pwNothing;
+    const TWQRT_YBusModule* module = nullptr;
+    int32_t relay = 0;
+    switch (wiring) {
+      case pwNothing: continue;
+      case pwPanel:
+        SetPGMWiring(*pgm, PanelSerialNo(), PanelGUID(), 1);
+        touched = true;
+        continue;
+      case pwNone:
+        SetPGMWiring(*pgm, kEmptyBusSerial, kNullGuid, -1);
+        touched = true;
+        continue;
+      case pwExpander:
+        module = firstOf([number](const TWQRT_YBusModule& b) {
+          return b.ModuleType() == mt_WQ_RT_YV5 && b.YV5ID() == number - 5;
+        });
+        relay = 1;
+        break;
+      case pwPGM4:
+        module = firstOf([](const TWQRT_YBusModule& b) { return b.ModuleType() == mt_WQ_RT_PGM4; });
+        relay = number - 8;
+        break;
+      case pwTQX4:
+        module = firstOf([](const TWQRT_YBusModule& b) { return b.ModuleType() == mt_WQ_RT_TQX4; });
+        relay = number - 12;
+        break;
+      case pwTQX4OrQRX2:
+        module = firstOf([](const TWQRT_YBusModule& b) {
+          return b.ModuleType() == mt_WQ_RT_TQX4 || b.ModuleType() == mt_WQ_RT_QRX2;
+        });
+        relay = number - 12;
+        break;
+    }
+    if (!module || !AskModuleInfo(module->SerialNo(), module->ModuleGuid())) continue;
+    SetPGMWiring(*pgm, module->SerialNo(), module->ModuleGuid(), relay);
+    touched = true;
+  }
+  if (touched) FirePGMListUpdate();
 }
 
 void TWQ_RT_BasePanel::ClearKeypadZone(int32_t ZoneNo) {

@@ -650,6 +650,16 @@ void TWQ_RT_BasePanel::UpdateWirelessPGMFlags() {
     if (TWQRT_PGM* pgm = WQRTPGM(n)) pgm->SetIsWirelessPGM(pgm->RFModuleSerialNo() != "000000");
 }
 
+bool TWQ_RT_BasePanel::IsWirelessStandAlonePGM(const TPanel_PGM* PGM) {
+  const auto* pgm = dynamic_cast<const TWQRT_PGM*>(PGM);
+  return pgm && pgm->ModuleSerialNo() == "00000000" && pgm->RFModuleSerialNo() != kEmptySerial;
+}
+
+bool TWQ_RT_BasePanel::IsCarriedPGM(const TPanel_PGM* PGM) {
+  const auto* pgm = dynamic_cast<const TWQRT_PGM*>(PGM);
+  return pgm && (pgm->ModuleSerialNo() != "00000000" || pgm->RFModuleSerialNo() != kEmptySerial);
+}
+
 // ---- Live signal strengths --------------------------------------------------------------------------
 
 void TWQ_RT_BasePanel::UpdateWirelessSignalStrengths(foundation::TIntegerList* SignalStrengthList, TRFType RFType) {

@@ -127,6 +127,11 @@ class TY43Panel : public TWQ_RT_BasePanel {
   void AfterCreateModelObjects() override;
   void FreeModelObjects() override;
   void CreateSpecialReportCodeLists() override;
+  // The steps of the set-up a model changes: identity, sizes and first flags; the option
+  // objects and lists; the zones, outputs, areas and the rest of the items.
+  virtual void SetModelIdentity();
+  virtual void CreateOptionObjects();
+  virtual void CreateModelItems();
   // The class of the eight special lists (TRT1590Panel's own from there on).
   virtual std::unique_ptr<TSpecialReportCodesList> NewSpecialReportCodesList() const;
 
