@@ -572,6 +572,19 @@ CAMERA_LISTS = {
 }
 
 
+def canonical_image(image):
+    """The image as the writers give it back from what they read: a remote control's button
+    set left unprogrammed (its first two bytes zero; the default set at 2048, remote r at
+    2048 + 4r) reads as the factory buttons (A regular arming 1, B output group 8 = 11,
+    C output group 9 = 12, BC disabled 0), which are written back."""
+    image = bytearray(image)
+    for r in range(33):
+        at = 2048 + 4 * r
+        if image[at] == 0 and image[at + 1] == 0:
+            image[at], image[at + 1] = 0x1B, 0xC0
+    return image
+
+
 def default_file(image):
     """The default image: record type 4096, record 0, group 0 with the file and device bytes."""
     return dft.default_file(PRODUCT, ds.one_record_image(4096, image))
@@ -593,6 +606,9 @@ def main():
     custom = custom_image()
     files['custom_defaults.dft'] = default_file(custom)
     files['custom_after_edits.bin'] = bytes(custom_edited_image(custom))
+    # The whole-image round trip of every model: the images the writers give back unchanged.
+    files['custom_canonical.bin'] = bytes(canonical_image(custom))
+    files['y43_canonical.bin'] = bytes(canonical_image(y43))
     files.update(BUS_MODULE_LISTS)
     files.update(CAMERA_LISTS)
     for name, content in files.items():
