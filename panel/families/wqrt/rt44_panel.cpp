@@ -185,22 +185,14 @@ void TRT44Panel::AssignPGMModules(TPGMList* PGMList) {
 
 void TRT44Panel::SetPGMList(TPGMList* Value) {
   if (!Value) return;
-  const int32_t count = std::min(PGMCount(), Value->Count());
-  for (int32_t n = 1; n <= count; ++n) {
-    auto* given = dynamic_cast<TWQRT_PGM*>(Value->GetItem(n - 1));
-    TWQRT_PGM* own = WQRTPGM(n);
-    if (!given || !own || !given->Changed()) continue;
-    own->SetIsWirelessPGM(given->IsWirelessPGM());
-    SetPGMRFModuleSerialNo(n, given->RFModuleSerialNo());
-    SetPGMVoltageOutput(n, given->VoltageOutput());
-  }
+  WriteWirelessPGMFields(Value);
   TY43Panel::SetPGMList(Value);
 }
 
 void TRT44Panel::SetPGMRFModuleSerialNo(int32_t Index, const std::string& Serial) {
   TWQRT_PGM* pgm = WQRTPGM(Index);
   if (!pgm || pgm->RFModuleSerialNo() == Serial) return;
-  pgm->SetRFModuleSerialNo(Serial);
+  TY43Panel::SetPGMRFModuleSerialNo(Index, Serial);
   if (!IsOnBoardPGM(pgm) && Serial == kRT44EmptyRFSerial && OnDeleteStandAlonePGM) OnDeleteStandAlonePGM(this, Index);
 }
 

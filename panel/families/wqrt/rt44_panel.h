@@ -63,7 +63,7 @@ class TRT44Panel : public TY43Panel {
   void SetPGMList(TPGMList* Value) override;
   // The output's RF serial (object only); an output not on board losing it raises
   // OnDeleteStandAlonePGM.
-  virtual void SetPGMRFModuleSerialNo(int32_t Index, const std::string& Serial);
+  void SetPGMRFModuleSerialNo(int32_t Index, const std::string& Serial) override;
   bool IsOnBoardPGM(TPanel_PGM* PGM) override;
   // A wireless output no bus module carries.
   bool IsStandAlonePGM(TPanel_PGM* PGM) override;

@@ -388,6 +388,11 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
 
   // The wireless outputs' flags from their RF serials.
   void UpdateWirelessPGMFlags();
+  // An output's RF serial (the object only).
+  virtual void SetPGMRFModuleSerialNo(int32_t Index, const std::string& Serial);
+  // Each changed output of Value the panel has: its wireless flag, RF serial and voltage
+  // output.
+  void WriteWirelessPGMFields(TPGMList* Value);
   // Public list fills: the group reader of the table runs on the caller's object(s), put in
   // the panel's place, with the image DataType chooses (eeKeepFile has no image and reads
   // zeros). With InitializeObject the caller's object first takes the panel's. The panel's

@@ -104,6 +104,43 @@ void TWQ_RT_CustomPanel::FreeModelObjects() {
   TWQ_RT_BasePanel::FreeModelObjects();
 }
 
+void TWQ_RT_CustomPanel::SetUpModel(uint32_t Inputs, uint32_t ProductID, const char* ProductName) {
+  MaxModuleCount = 32;
+  SetNbPanelInput(Inputs);
+  FSupportDisplayEntrydelayonKeypads = true;
+  FSupportDisplayExitDelayonKeypads = true;
+  FSupportRemotePanicDisarmLockDelay = true;
+  FSupportKeypadLiveDisplayMode = true;
+  SetProductID(ProductID);
+  SetProductName(ProductName);
+}
+
+bool TWQ_RT_CustomPanel::IsPGMNumberedUpTo(const TPanel_PGM* PGM, int32_t Last) {
+  return PGM && PGM->PGM_ID() >= 1 && PGM->PGM_ID() <= static_cast<uint32_t>(Last);
+}
+
+void TWQ_RT_CustomPanel::AddKeypadGeneration() {
+  FWirelessKeypadList->CreateItems(&TWQWirelessKeypad::StaticClassInfo(), 4);
+  FSupportPGMEventSoftwareAccess = true;
+  FSupportBDMQ4 = true;
+  FSupportQP903 = true;
+}
+
+void TWQ_RT_CustomPanel::AddSirenGeneration() {
+  FWirelessSirenList->CreateItems(&TWQWirelessSiren::StaticClassInfo(), 4);
+  FSupportWirelessSiren = true;
+}
+
+void TWQ_RT_CustomPanel::AddV45Flags(bool TwoWireSmoke, bool Siren) {
+  FSupportCustomZone = true;
+  if (TwoWireSmoke) FSupport2WireSmokeInput = true;
+  FSupportBatteryCharging = true;
+  FSupportFailToCommDelay = true;
+  FSupportDaylightSaving = true;
+  FSupportReportingFormatSIA = true;
+  if (Siren) FSupportWirelessSiren = true;
+}
+
 void TWQ_RT_CustomPanel::CreateSpecialReportCodeLists() {
   CreateOwnedSpecialReportCodeLists([] { return std::make_unique<TWQSpecialReportCodesList>(); });
 }
@@ -297,15 +334,7 @@ void TWQ_RT_CustomPanel::FillPGMSerialNos() { ReadRFPGMSerialNos(); }
 
 void TWQ_RT_CustomPanel::SetPGMList(TPGMList* Value) {
   if (!Value) return;
-  const int32_t count = std::min(PGMCount(), Value->Count());
-  for (int32_t n = 1; n <= count; ++n) {
-    auto* given = dynamic_cast<TWQRT_PGM*>(Value->GetItem(n - 1));
-    TWQRT_PGM* own = WQRTPGM(n);
-    if (!given || !own || !given->Changed()) continue;
-    own->SetIsWirelessPGM(given->IsWirelessPGM());
-    own->SetRFModuleSerialNo(given->RFModuleSerialNo());
-    SetPGMVoltageOutput(n, given->VoltageOutput());
-  }
+  WriteWirelessPGMFields(Value);
   AssignPGMModules(Value);
   TWQ_RT_BasePanel::SetPGMList(Value);
 }
@@ -314,9 +343,7 @@ void TWQ_RT_CustomPanel::SetPGMModuleGuid(int32_t Index, const platform::Guid& V
   if (TWQ_PGM* pgm = WQPGM(Index)) pgm->SetModuleGuid(Value);
 }
 
-bool TWQ_RT_CustomPanel::IsOnBoardPGM(TPanel_PGM* PGM) {
-  return PGM && PGM->PGM_ID() >= 1 && PGM->PGM_ID() <= 3;
-}
+bool TWQ_RT_CustomPanel::IsOnBoardPGM(TPanel_PGM* PGM) { return IsPGMNumberedUpTo(PGM, 3); }
 
 bool TWQ_RT_CustomPanel::ShowPGM(TPanel_PGM* PGM) { return IsCarriedPGM(PGM); }
 

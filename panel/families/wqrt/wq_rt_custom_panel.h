@@ -222,6 +222,17 @@ class TWQ_RT_CustomPanel : public TWQ_RT_BasePanel {
   IWQRTHoldQKeypad* HoldQKeypadOf(TPanelModule* Sender) const override;
   void UpdateWirelessZoneFlags();
 
+  // ---- The models' set-up: the model's size, identity and the four flags every model has.
+  void SetUpModel(uint32_t Inputs, uint32_t ProductID, const char* ProductName);
+  // Outputs 1 to Last.
+  static bool IsPGMNumberedUpTo(const TPanel_PGM* PGM, int32_t Last);
+  // The firmware generations' constructors: 2.1 four more keypads, the output event software
+  // access, BDMQ4 and QP903; 4.0 four sirens; 4.5 its flag set (the two-wire smoke input and
+  // the siren flag where the model takes them).
+  void AddKeypadGeneration();
+  void AddSirenGeneration();
+  void AddV45Flags(bool TwoWireSmoke, bool Siren);
+
   // The image record's own first load (FillThePanel): FCustomFileOnly asks for one load
   // into the file image only.
   bool FCustomDefaultLoaded = false;

@@ -45,17 +45,10 @@ NX_DEFINE_CLASS(TWQ1430Panel)
 
 void TWQ1430Panel::CreateModelObjects() {
   TWQ_RT_CustomPanel::CreateModelObjects();
-  MaxModuleCount = 32;
-  SetNbPanelInput(4);
-  FSupportDisplayEntrydelayonKeypads = true;
-  FSupportDisplayExitDelayonKeypads = true;
-  FSupportRemotePanicDisarmLockDelay = true;
-  FSupportKeypadLiveDisplayMode = true;
-  SetProductID(42276);
-  SetProductName("WQ1430");
+  SetUpModel(4, 42276, "WQ1430");
 }
 
-bool TWQ1430Panel::IsOnBoardPGM(TPanel_PGM* PGM) { return PGM && PGM->PGM_ID() >= 1 && PGM->PGM_ID() <= 2; }
+bool TWQ1430Panel::IsOnBoardPGM(TPanel_PGM* PGM) { return IsPGMNumberedUpTo(PGM, 2); }
 
 bool TWQ1430Panel::IsStandAlonePGM(TPanel_PGM* PGM) { return IsWirelessStandAlonePGM(PGM); }
 
@@ -67,10 +60,7 @@ NX_DEFINE_CLASS(TWQ1430Panel_V2_0)
 NX_DEFINE_CLASS(TWQ1430Panel_V2_1)
 void TWQ1430Panel_V2_1::AfterCreateModelObjects() {
   TWQ1430Panel_V2_0::AfterCreateModelObjects();
-  FWirelessKeypadList->CreateItems(&TWQWirelessKeypad::StaticClassInfo(), 4);
-  FSupportPGMEventSoftwareAccess = true;
-  FSupportBDMQ4 = true;
-  FSupportQP903 = true;
+  AddKeypadGeneration();
 }
 NX_DEFINE_CLASS(TWQ1430Panel_V2_2)
 NX_DEFINE_CLASS(TWQ1430Panel_V2_3)
@@ -85,8 +75,7 @@ void TWQ1430Panel_V4_0::CreateModelObjects() {
 }
 void TWQ1430Panel_V4_0::AfterCreateModelObjects() {
   TWQ1430Panel_V3_3::AfterCreateModelObjects();
-  FWirelessSirenList->CreateItems(&TWQWirelessSiren::StaticClassInfo(), 4);
-  FSupportWirelessSiren = true;
+  AddSirenGeneration();
 }
 NX_DEFINE_CLASS(TWQ1430Panel_V4_1)
 void TWQ1430Panel_V4_1::CreateModelObjects() {
@@ -96,13 +85,7 @@ void TWQ1430Panel_V4_1::CreateModelObjects() {
 NX_DEFINE_CLASS(TWQ1430Panel_V4_5)
 void TWQ1430Panel_V4_5::AfterCreateModelObjects() {
   TWQ1430Panel_V4_1::AfterCreateModelObjects();
-  FSupportCustomZone = true;
-  FSupport2WireSmokeInput = true;
-  FSupportBatteryCharging = true;
-  FSupportFailToCommDelay = true;
-  FSupportDaylightSaving = true;
-  FSupportReportingFormatSIA = true;
-  FSupportWirelessSiren = true;
+  AddV45Flags(true, true);
 }
 NX_DEFINE_CLASS(TWQ1430Panel_V4_6)
 NX_DEFINE_CLASS(TWQ1430Panel_V4_7)
@@ -143,17 +126,10 @@ NX_DEFINE_CLASS(TWQ1470Panel)
 
 void TWQ1470Panel::CreateModelObjects() {
   TWQ_RT_CustomPanel::CreateModelObjects();
-  MaxModuleCount = 32;
-  SetNbPanelInput(10);
-  FSupportDisplayEntrydelayonKeypads = true;
-  FSupportDisplayExitDelayonKeypads = true;
-  FSupportRemotePanicDisarmLockDelay = true;
-  FSupportKeypadLiveDisplayMode = true;
-  SetProductID(42278);
-  SetProductName("WQ1470");
+  SetUpModel(10, 42278, "WQ1470");
 }
 
-bool TWQ1470Panel::IsOnBoardPGM(TPanel_PGM* PGM) { return PGM && PGM->PGM_ID() >= 1 && PGM->PGM_ID() <= 4; }
+bool TWQ1470Panel::IsOnBoardPGM(TPanel_PGM* PGM) { return IsPGMNumberedUpTo(PGM, 4); }
 
 bool TWQ1470Panel::IsStandAlonePGM(TPanel_PGM* PGM) { return IsWirelessStandAlonePGM(PGM); }
 
@@ -165,10 +141,7 @@ NX_DEFINE_CLASS(TWQ1470Panel_V2_0)
 NX_DEFINE_CLASS(TWQ1470Panel_V2_1)
 void TWQ1470Panel_V2_1::AfterCreateModelObjects() {
   TWQ1470Panel_V2_0::AfterCreateModelObjects();
-  FWirelessKeypadList->CreateItems(&TWQWirelessKeypad::StaticClassInfo(), 4);
-  FSupportPGMEventSoftwareAccess = true;
-  FSupportBDMQ4 = true;
-  FSupportQP903 = true;
+  AddKeypadGeneration();
 }
 NX_DEFINE_CLASS(TWQ1470Panel_V2_2)
 NX_DEFINE_CLASS(TWQ1470Panel_V2_3)
@@ -179,8 +152,7 @@ NX_DEFINE_CLASS(TWQ1470Panel_V3_3)
 NX_DEFINE_CLASS(TWQ1470Panel_V4_0)
 void TWQ1470Panel_V4_0::AfterCreateModelObjects() {
   TWQ1470Panel_V3_3::AfterCreateModelObjects();
-  FWirelessSirenList->CreateItems(&TWQWirelessSiren::StaticClassInfo(), 4);
-  FSupportWirelessSiren = true;
+  AddSirenGeneration();
 }
 NX_DEFINE_CLASS(TWQ1470Panel_V4_1)
 void TWQ1470Panel_V4_1::CreateModelObjects() {
@@ -190,13 +162,7 @@ void TWQ1470Panel_V4_1::CreateModelObjects() {
 NX_DEFINE_CLASS(TWQ1470Panel_V4_5)
 void TWQ1470Panel_V4_5::AfterCreateModelObjects() {
   TWQ1470Panel_V4_1::AfterCreateModelObjects();
-  FSupportCustomZone = true;
-  FSupport2WireSmokeInput = true;
-  FSupportBatteryCharging = true;
-  FSupportFailToCommDelay = true;
-  FSupportDaylightSaving = true;
-  FSupportReportingFormatSIA = true;
-  FSupportWirelessSiren = true;
+  AddV45Flags(true, true);
 }
 NX_DEFINE_CLASS(TWQ1470Panel_V4_7)
 void TWQ1470Panel_V4_7::CreateModelObjects() {
@@ -244,17 +210,10 @@ NX_DEFINE_CLASS(TRT1630Panel)
 
 void TRT1630Panel::CreateModelObjects() {
   TWQ_RT_CustomPanel::CreateModelObjects();
-  MaxModuleCount = 32;
-  SetNbPanelInput(10);
-  FSupportDisplayEntrydelayonKeypads = true;
-  FSupportDisplayExitDelayonKeypads = true;
-  FSupportRemotePanicDisarmLockDelay = true;
-  FSupportKeypadLiveDisplayMode = true;
-  SetProductID(42014);
-  SetProductName("RT1630");
+  SetUpModel(10, 42014, "RT1630");
 }
 
-bool TRT1630Panel::IsOnBoardPGM(TPanel_PGM* PGM) { return PGM && PGM->PGM_ID() >= 1 && PGM->PGM_ID() <= 2; }
+bool TRT1630Panel::IsOnBoardPGM(TPanel_PGM* PGM) { return IsPGMNumberedUpTo(PGM, 2); }
 
 bool TRT1630Panel::IsStandAlonePGM(TPanel_PGM* PGM) { return IsWirelessStandAlonePGM(PGM); }
 
@@ -266,10 +225,7 @@ NX_DEFINE_CLASS(TRT1630Panel_V2_0)
 NX_DEFINE_CLASS(TRT1630Panel_V2_1)
 void TRT1630Panel_V2_1::AfterCreateModelObjects() {
   TRT1630Panel_V2_0::AfterCreateModelObjects();
-  FWirelessKeypadList->CreateItems(&TWQWirelessKeypad::StaticClassInfo(), 4);
-  FSupportPGMEventSoftwareAccess = true;
-  FSupportBDMQ4 = true;
-  FSupportQP903 = true;
+  AddKeypadGeneration();
 }
 NX_DEFINE_CLASS(TRT1630Panel_V2_2)
 NX_DEFINE_CLASS(TRT1630Panel_V2_3)
@@ -280,8 +236,7 @@ NX_DEFINE_CLASS(TRT1630Panel_V3_3)
 NX_DEFINE_CLASS(TRT1630Panel_V4_0)
 void TRT1630Panel_V4_0::AfterCreateModelObjects() {
   TRT1630Panel_V3_3::AfterCreateModelObjects();
-  FWirelessSirenList->CreateItems(&TWQWirelessSiren::StaticClassInfo(), 4);
-  FSupportWirelessSiren = true;
+  AddSirenGeneration();
 }
 NX_DEFINE_CLASS(TRT1630Panel_V4_1)
 void TRT1630Panel_V4_1::CreateModelObjects() {
@@ -291,12 +246,7 @@ void TRT1630Panel_V4_1::CreateModelObjects() {
 NX_DEFINE_CLASS(TRT1630Panel_V4_5)
 void TRT1630Panel_V4_5::AfterCreateModelObjects() {
   TRT1630Panel_V4_1::AfterCreateModelObjects();
-  FSupportCustomZone = true;
-  FSupportBatteryCharging = true;
-  FSupportFailToCommDelay = true;
-  FSupportDaylightSaving = true;
-  FSupportReportingFormatSIA = true;
-  FSupportWirelessSiren = true;
+  AddV45Flags(false, true);
 }
 NX_DEFINE_CLASS(TRT1630Panel_V4_7)
 void TRT1630Panel_V4_7::CreateModelObjects() {
@@ -344,17 +294,10 @@ NX_DEFINE_CLASS(TRT1670Panel)
 
 void TRT1670Panel::CreateModelObjects() {
   TWQ_RT_CustomPanel::CreateModelObjects();
-  MaxModuleCount = 32;
-  SetNbPanelInput(16);
-  FSupportDisplayEntrydelayonKeypads = true;
-  FSupportDisplayExitDelayonKeypads = true;
-  FSupportRemotePanicDisarmLockDelay = true;
-  FSupportKeypadLiveDisplayMode = true;
-  SetProductID(42015);
-  SetProductName("RT1670");
+  SetUpModel(16, 42015, "RT1670");
 }
 
-bool TRT1670Panel::IsOnBoardPGM(TPanel_PGM* PGM) { return PGM && PGM->PGM_ID() >= 1 && PGM->PGM_ID() <= 5; }
+bool TRT1670Panel::IsOnBoardPGM(TPanel_PGM* PGM) { return IsPGMNumberedUpTo(PGM, 5); }
 
 bool TRT1670Panel::IsStandAlonePGM(TPanel_PGM* PGM) { return IsWirelessStandAlonePGM(PGM); }
 
@@ -371,10 +314,7 @@ NX_DEFINE_CLASS(TRT1670Panel_V2_0)
 NX_DEFINE_CLASS(TRT1670Panel_V2_1)
 void TRT1670Panel_V2_1::AfterCreateModelObjects() {
   TRT1670Panel_V2_0::AfterCreateModelObjects();
-  FWirelessKeypadList->CreateItems(&TWQWirelessKeypad::StaticClassInfo(), 4);
-  FSupportPGMEventSoftwareAccess = true;
-  FSupportBDMQ4 = true;
-  FSupportQP903 = true;
+  AddKeypadGeneration();
 }
 NX_DEFINE_CLASS(TRT1670Panel_V2_2)
 NX_DEFINE_CLASS(TRT1670Panel_V2_3)
@@ -390,8 +330,7 @@ NX_DEFINE_CLASS(TRT1670Panel_V3_3)
 NX_DEFINE_CLASS(TRT1670Panel_V4_0)
 void TRT1670Panel_V4_0::AfterCreateModelObjects() {
   TRT1670Panel_V3_3::AfterCreateModelObjects();
-  FWirelessSirenList->CreateItems(&TWQWirelessSiren::StaticClassInfo(), 4);
-  FSupportWirelessSiren = true;
+  AddSirenGeneration();
 }
 NX_DEFINE_CLASS(TRT1670Panel_V4_1)
 void TRT1670Panel_V4_1::CreateModelObjects() {
@@ -410,12 +349,7 @@ void TRT1670Panel_V4_5::CreateModelObjects() {
 }
 void TRT1670Panel_V4_5::AfterCreateModelObjects() {
   TRT1670Panel_V4_2::AfterCreateModelObjects();
-  FSupportCustomZone = true;
-  FSupport2WireSmokeInput = true;
-  FSupportBatteryCharging = true;
-  FSupportFailToCommDelay = true;
-  FSupportDaylightSaving = true;
-  FSupportReportingFormatSIA = true;
+  AddV45Flags(true, false);
 }
 NX_DEFINE_CLASS(TRT1670Panel_V4_6)
 void TRT1670Panel_V4_6::CreateModelObjects() {
@@ -474,17 +408,10 @@ NX_DEFINE_CLASS(TRT1710Panel)
 
 void TRT1710Panel::CreateModelObjects() {
   TWQ_RT_CustomPanel::CreateModelObjects();
-  MaxModuleCount = 32;
-  SetNbPanelInput(32);
-  FSupportDisplayEntrydelayonKeypads = true;
-  FSupportDisplayExitDelayonKeypads = true;
-  FSupportRemotePanicDisarmLockDelay = true;
-  FSupportKeypadLiveDisplayMode = true;
-  SetProductID(42016);
-  SetProductName("RT1710");
+  SetUpModel(32, 42016, "RT1710");
 }
 
-bool TRT1710Panel::IsOnBoardPGM(TPanel_PGM* PGM) { return PGM && PGM->PGM_ID() >= 1 && PGM->PGM_ID() <= 5; }
+bool TRT1710Panel::IsOnBoardPGM(TPanel_PGM* PGM) { return IsPGMNumberedUpTo(PGM, 5); }
 
 bool TRT1710Panel::IsStandAlonePGM(TPanel_PGM* PGM) { return IsWirelessStandAlonePGM(PGM); }
 
@@ -496,10 +423,7 @@ NX_DEFINE_CLASS(TRT1710Panel_V2_0)
 NX_DEFINE_CLASS(TRT1710Panel_V2_1)
 void TRT1710Panel_V2_1::AfterCreateModelObjects() {
   TRT1710Panel_V2_0::AfterCreateModelObjects();
-  FWirelessKeypadList->CreateItems(&TWQWirelessKeypad::StaticClassInfo(), 4);
-  FSupportPGMEventSoftwareAccess = true;
-  FSupportBDMQ4 = true;
-  FSupportQP903 = true;
+  AddKeypadGeneration();
 }
 NX_DEFINE_CLASS(TRT1710Panel_V2_2)
 NX_DEFINE_CLASS(TRT1710Panel_V2_3)
@@ -510,8 +434,7 @@ NX_DEFINE_CLASS(TRT1710Panel_V3_3)
 NX_DEFINE_CLASS(TRT1710Panel_V4_0)
 void TRT1710Panel_V4_0::AfterCreateModelObjects() {
   TRT1710Panel_V3_3::AfterCreateModelObjects();
-  FWirelessSirenList->CreateItems(&TWQWirelessSiren::StaticClassInfo(), 4);
-  FSupportWirelessSiren = true;
+  AddSirenGeneration();
 }
 NX_DEFINE_CLASS(TRT1710Panel_V4_1)
 void TRT1710Panel_V4_1::CreateModelObjects() {
@@ -521,13 +444,7 @@ void TRT1710Panel_V4_1::CreateModelObjects() {
 NX_DEFINE_CLASS(TRT1710Panel_V4_5)
 void TRT1710Panel_V4_5::AfterCreateModelObjects() {
   TRT1710Panel_V4_1::AfterCreateModelObjects();
-  FSupportCustomZone = true;
-  FSupport2WireSmokeInput = true;
-  FSupportBatteryCharging = true;
-  FSupportFailToCommDelay = true;
-  FSupportDaylightSaving = true;
-  FSupportReportingFormatSIA = true;
-  FSupportWirelessSiren = true;
+  AddV45Flags(true, true);
 }
 NX_DEFINE_CLASS(TRT1710Panel_V4_7)
 void TRT1710Panel_V4_7::CreateModelObjects() {

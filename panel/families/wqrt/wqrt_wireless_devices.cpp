@@ -650,6 +650,23 @@ void TWQ_RT_BasePanel::UpdateWirelessPGMFlags() {
     if (TWQRT_PGM* pgm = WQRTPGM(n)) pgm->SetIsWirelessPGM(pgm->RFModuleSerialNo() != "000000");
 }
 
+void TWQ_RT_BasePanel::SetPGMRFModuleSerialNo(int32_t Index, const std::string& Serial) {
+  if (TWQRT_PGM* pgm = WQRTPGM(Index)) pgm->SetRFModuleSerialNo(Serial);
+}
+
+void TWQ_RT_BasePanel::WriteWirelessPGMFields(TPGMList* Value) {
+  if (!Value) return;
+  const int32_t count = std::min(PGMCount(), Value->Count());
+  for (int32_t n = 1; n <= count; ++n) {
+    auto* given = dynamic_cast<TWQRT_PGM*>(Value->GetItem(n - 1));
+    TWQRT_PGM* own = WQRTPGM(n);
+    if (!given || !own || !given->Changed()) continue;
+    own->SetIsWirelessPGM(given->IsWirelessPGM());
+    SetPGMRFModuleSerialNo(n, given->RFModuleSerialNo());
+    SetPGMVoltageOutput(n, given->VoltageOutput());
+  }
+}
+
 bool TWQ_RT_BasePanel::IsWirelessStandAlonePGM(const TPanel_PGM* PGM) {
   const auto* pgm = dynamic_cast<const TWQRT_PGM*>(PGM);
   return pgm && pgm->ModuleSerialNo() == "00000000" && pgm->RFModuleSerialNo() != kEmptySerial;
