@@ -506,8 +506,9 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   // module of the kind when the owner knows it (OnGetModuleInfo; relay 1 for an expander,
   // number - 8 for a PGM4, number - 12 for a TQX4 or QRX2); a module missing or unknown
   // changes nothing. OnUpdatePGMList once when an output has an RF serial, was wired to the
-  // panel or none, or took a module.
-  void AssignPGMsByTable(TPGMList* PGMList, std::span<const TPGMWiring> Table);
+  // panel or none, or took a module. UnwiredOnly (the Y43's way): only the outputs whose
+  // serial is six "0" are wired, and only a wiring counts.
+  void AssignPGMsByTable(TPGMList* PGMList, std::span<const TPGMWiring> Table, bool UnwiredOnly = false);
   // A module known by serial only: false for one already listed, a fourth expander or a
   // kind the bus does not take.
   bool AddOfflineBusModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID);

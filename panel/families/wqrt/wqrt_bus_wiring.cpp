@@ -589,7 +589,7 @@ void TWQ_RT_BasePanel::AssignZoneModules(TZoneList* ZoneList) {
   if (changed) FireZoneListUpdate();
 }
 
-void TWQ_RT_BasePanel::AssignPGMsByTable(TPGMList* PGMList, std::span<const TPGMWiring> Table) {
+void TWQ_RT_BasePanel::AssignPGMsByTable(TPGMList* PGMList, std::span<const TPGMWiring> Table, bool UnwiredOnly) {
   TPGMList* pgms = PGMList ? PGMList : FPGMList.get();
   if (!pgms) return;
   const auto firstOf = [this](auto Test) -> const TWQRT_YBusModule* {
@@ -600,8 +600,9 @@ void TWQ_RT_BasePanel::AssignPGMsByTable(TPGMList* PGMList, std::span<const TPGM
   bool touched = false;
   for (int32_t i = 0; i < pgms->Count(); ++i) {
     TPanel_PGM* pgm = pgms->GetItem(i);
-    if (!pgm) continue;
-    if (const auto* wq = dynamic_cast<const TWQRT_PGM*>(pgm); wq && !IsEmptyModuleSerial(wq->RFModuleSerialNo()))
+    if (!pgm || (UnwiredOnly && pgm->ModuleSerialNo() != kEmptyWirelessSerial)) continue;
+    if (const auto* wq = dynamic_cast<const TWQRT_PGM*>(pgm);
+        !UnwiredOnly && wq && !IsEmptyModuleSerial(wq->RFModuleSerialNo()))
       touched = true;
     const int32_t number = i + 1;
     const TPGMWiring wiring = static_cast<size_t>(i) < Table.size() ? Table[static_cast<size_t>(i)] : pwNothing;

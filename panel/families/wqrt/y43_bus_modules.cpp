@@ -6,13 +6,9 @@
 #include "panel/modules/wq_rt_keypads.h"
 #include "panel/modules/wq_rt_zone_expanders.h"
 
+#include <array>
+
 namespace panel {
-
-namespace {
-
-constexpr const char* kY43UnwiredPGMSerial = "000000";
-
-}  // namespace
 
 bool TY43Panel::AddOfflineModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID,
                                  uint16_t /*ProductID*/) {
@@ -48,47 +44,10 @@ void TY43Panel::AssignZoneSerialNo(int32_t Index, const std::string& Serial) {
 }
 
 void TY43Panel::AssignPGMModules(TPGMList* PGMList) {
-  TPGMList* pgms = PGMList ? PGMList : FPGMList.get();
-  if (!pgms) return;
-  const auto firstOf = [this](auto Test) -> const TWQRT_YBusModule* {
-    for (int32_t m = 0; m < BusModuleCount(); ++m)
-      if (const TWQRT_YBusModule* b = BusModule(m); b && Test(*b)) return b;
-    return nullptr;
-  };
-  bool assigned = false;
-  for (int32_t i = 0; i < pgms->Count(); ++i) {
-    TPanel_PGM* pgm = pgms->GetItem(i);
-    if (!pgm || pgm->ModuleSerialNo() != kY43UnwiredPGMSerial) continue;
-    const int32_t number = i + 1;
-    if (number == 1) {
-      SetPGMWiring(*pgm, PanelSerialNo(), PanelGUID(), 1);
-      assigned = true;
-      continue;
-    }
-    const TWQRT_YBusModule* module = nullptr;
-    int32_t relay = 0;
-    if (number >= 6 && number <= 8) {
-      module = firstOf([number](const TWQRT_YBusModule& b) {
-        return b.ModuleType() == mt_WQ_RT_YV5 && b.YV5ID() == number - 5;
-      });
-      relay = 1;
-    } else if (number >= 9 && number <= 12) {
-      module = firstOf([](const TWQRT_YBusModule& b) { return b.ModuleType() == mt_WQ_RT_PGM4; });
-      relay = number - 8;
-    } else if (number >= 13 && number <= 14) {
-      module = firstOf([](const TWQRT_YBusModule& b) {
-        return b.ModuleType() == mt_WQ_RT_TQX4 || b.ModuleType() == mt_WQ_RT_QRX2;
-      });
-      relay = number - 12;
-    } else if (number >= 15 && number <= 16) {
-      module = firstOf([](const TWQRT_YBusModule& b) { return b.ModuleType() == mt_WQ_RT_TQX4; });
-      relay = number - 12;
-    }
-    if (!module || !AskModuleInfo(module->SerialNo(), module->ModuleGuid())) continue;
-    SetPGMWiring(*pgm, module->SerialNo(), module->ModuleGuid(), relay);
-    assigned = true;
-  }
-  if (assigned) FirePGMListUpdate();
+  static constexpr std::array<TPGMWiring, 16> kWiring{pwPanel,   pwNothing,    pwNothing,    pwNothing, pwNothing, pwExpander,
+                                                      pwExpander, pwExpander,  pwPGM4,       pwPGM4,    pwPGM4,    pwPGM4,
+                                                      pwTQX4OrQRX2, pwTQX4OrQRX2, pwTQX4, pwTQX4};
+  AssignPGMsByTable(PGMList, kWiring, true);
 }
 
 void TY43Panel::FillPanelModule(TPanelModule* Sender) {
