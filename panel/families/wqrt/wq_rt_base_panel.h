@@ -77,6 +77,10 @@ class TY43_BDMQ4;
 class TWQWirelessModuleList;
 class TDaylightSavingTimeScheduleList;
 class TWQRT_YBusModuleList;
+class TWQRT_YBusModule;
+class TY43Zone;
+class IWQRTHoldQKeypad;
+enum TWQRT_YBusModuleType : uint8_t;
 
 enum class TPanelType : uint8_t { ptOldCorvel, ptWQRT, ptVentrima };
 
@@ -84,6 +88,25 @@ enum class TPanelType : uint8_t { ptOldCorvel, ptWQRT, ptVentrima };
 inline constexpr uint32_t kWQRTImageRecordType = 4096;
 // The data-stream record (record number remote - 1) and group that keep a remote's model.
 inline constexpr uint32_t kWQRTRemoteModelRecord = 69635;
+
+// The data-stream place of the wireless lists (their GUIDs).
+inline constexpr uint32_t kWQRTWirelessRecord = 0x11002;
+inline constexpr uint32_t kWQRTWirelessKeypadGroup = 0x11000;
+inline constexpr uint32_t kWQRTWirelessRepeaterGroup = 0x11001;
+inline constexpr uint32_t kWQRTWirelessSirenGroup = 0x11002;
+// Product ids of the wireless devices: the family byte, then the kind.
+inline constexpr uint8_t kWQRTWirelessFamily = 0xA5;
+inline constexpr uint8_t kWQRTWirelessKeypad = 25;
+inline constexpr uint8_t kWQRTWirelessRepeater = 26;
+inline constexpr uint8_t kWQRTWirelessSiren = 73;
+
+class TWQRT_PGM;
+class TWQWirelessModule;
+class TWQWirelessRepeater;
+
+// How a model wires one output (by its number): to the panel, to nothing, to the expander
+// of number - 5, to a relay of the first PGM4, TQX4 (or TQX4 or QRX2) module.
+enum TPGMWiring : uint8_t { pwNothing, pwPanel, pwNone, pwExpander, pwPGM4, pwTQX4, pwTQX4OrQRX2 };
 
 class TWQ_RT_BasePanel : public THalvion_Panel {
   NX_CLASS(TWQ_RT_BasePanel, THalvion_Panel)
@@ -192,16 +215,6 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   virtual void SetSystemOptionsGroup(TMGSystemOptions* Value);
   virtual void SetCommunicationSetting(TMGCommunicationSetting* Value);
   virtual TMGCommunicationSetting* GetCommunicationSetting() const { return FCommunicationSetting; }
-  // The custom-panel branch keeps wireless lists; nothing here.
-  virtual void SetWirelessRepeaterList(TWQWirelessModuleList* Value) {}
-  virtual TWQWirelessModuleList* GetWirelessRepeaterList() const { return nullptr; }
-  virtual void SetWirelessKeypadList(TWQWirelessModuleList* Value) {}
-  virtual TWQWirelessModuleList* GetWirelessKeypadList() const { return nullptr; }
-  virtual void SetWirelessSirenList(TWQWirelessModuleList* Value) {}
-  virtual TWQWirelessModuleList* GetWirelessSirenList() const { return nullptr; }
-  virtual bool AddOfflineWirelessKeypad(const std::string& SerialNo, const platform::Guid& ModuleGUID) {
-    return false;
-  }
   virtual void SetIPreportingAccountList(TCommReportingAccountList* Value);
   virtual TCommReportingAccountList* GetIPreportingAccountList() const { return FIPReportingAccountList.get(); }
   virtual void SetIPreportingAccount(int32_t Index, const std::string& Account);
@@ -240,6 +253,146 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   HRVS_WQRT_SPECIAL_LISTS(HRVS_WQRT_SPECIAL_LIST_ACCESS)
 #undef HRVS_WQRT_SPECIAL_LIST_ACCESS
   virtual void UpdateBusModuleList() {}
+
+  // ---- Bus modules (the records of WQRT_YBusModuleList, shared by the Y43 and the custom
+  // panels). Zone layout: the first N zones are the panel's own inputs (N = NbPanelInput
+  // with zone doubling, else half of it); expander k (1 to 3) owns the eight zones after
+  // N + 8(k - 1). Outputs: 5 + k expander k's, 9-12 the PGM4's relays, 13-16 the TQX4's
+  // (13-14 a QRX2's). An expander number outside 1-3 (a displaced expander's -1, an
+  // unprogrammed ID byte's 0) places nothing, and a zone beyond the list is skipped.
+  int32_t NbrSupportedModules() const { return FNbrSupportedModules; }
+  // The kind of a serial by the model's table of module families (the Y43's here).
+  virtual TWQRT_YBusModuleType GetModuleTypeFromSerial(const std::string& SerialNo) const;
+  // The kinds that serve a zone of their own (keypad and J51LX here).
+  virtual bool IsBusKeypadType(TWQRT_YBusModuleType Type) const;
+  bool IsKeypadSerial(const std::string& SerialNo) const { return IsBusKeypadType(GetModuleTypeFromSerial(SerialNo)); }
+  int32_t GetModuleIndex(const std::string& SerialNo, const platform::Guid& ModuleGUID) const;
+  bool ModuleExists(const std::string& SerialNo, const platform::Guid& ModuleGUID) const;
+  void ReadBusModules();
+  // Slot Slot (from 0) appended unless a record with its serial and GUID is listed.
+  virtual void ReadBusModule(int32_t Slot);
+  // From the end of the list, every module whose offline flag is Offline.
+  void DropBusModules(bool Offline);
+  // A stored list that does not read keeps the records read before and passes the error on.
+  void LoadOfflineModules();
+  void SaveOfflineModules();
+  void FillBusModuleHoldQZones();
+  void PutBusModuleHoldQZones(TWQRT_YBusModule* Module);
+  void PutBusModuleLabel(int32_t BusID, const std::string& Label);
+  // Expander YV5ID's eight zones; keypad zones stay.
+  void AssignExpanderZones(int32_t YV5ID, const std::string& SerialNo, const platform::Guid& ModuleGUID);
+  void AssignExpanderPGM(int32_t YV5ID, const std::string& SerialNo, const platform::Guid& ModuleGUID);
+  void AssignPGM4Outputs(const std::string& SerialNo, const platform::Guid& ModuleGUID);
+  void AssignTQX4Outputs(const std::string& SerialNo, const platform::Guid& ModuleGUID);
+  void AssignQRX2Outputs(const std::string& SerialNo, const platform::Guid& ModuleGUID);
+  // N of the layout.
+  int32_t PanelZoneCount() const;
+  // nil: the panel's own lists. Outputs are wired by the models.
+  virtual void AssignZoneModules(TZoneList* ZoneList);
+  virtual void AssignPGMModules(TPGMList* PGMList) {}
+  virtual void ClearKeypadZone(int32_t ZoneNo);
+  virtual void AssignKeypadZone(const std::string& SerialNo, const platform::Guid& ModuleGUID, int32_t ZoneNo);
+  // The copies between the records and the site's module objects.
+  virtual void SyncBusModuleSerialNo(TPanelModule* Sender);
+  virtual void FillKeypadHoldQZones(TPanelModule* Sender);
+  virtual void UpdateKeypadHoldQZones(TPanelModule* Sender);
+  virtual void FillKeypadZoneAssigned(TPanelModule* Sender);
+  virtual void UpdateKeypadZoneAssigned(TPanelModule* Sender);
+  virtual void FillYV5ID(TPanelModule* Sender);
+  virtual void UpdateYV5ID(TPanelModule* Sender);
+  virtual void FillModuleLabel(TPanelModule* Sender);
+  virtual void UpdateModuleLabel(TPanelModule* Sender);
+  virtual void CopyBusModuleLabelToModuleInfo(const TWQRT_YBusModule* BusModule);
+  void AddModuleInputs(TModuleInfo* ModuleInfo) override;
+
+  // ---- Wireless keypads, repeaters and sirens of the panels that have them (the custom
+  // panels and the RT44): labels, serials, supervision bits, the keypads' HoldQ zones, the
+  // repeaters' relay flags, signal strengths, devices added without the panel and their
+  // GUIDs in the data stream. Nothing without the lists. Image layout: keypad n's
+  // supervision is bit n-1 of the one byte at 3468; repeater r's bit r-1 and siren s's bit
+  // s+1 of the extended module options byte (3469), whose bit 7 is the keypads' live
+  // display; keypads 1-4 keep their four HoldQ zones at 3432 + 4(n-1), keypads 5-8 at
+  // 3470 + 4(n-5); repeater r's relay flags fill ten bytes from 3448 + 10(r-1).
+  // The same for one kind of object each.
+  virtual void UpdateZoneSignalStrength(foundation::TIntegerList* List) { UpdateSignalStrengthList(List, rf_Zone); }
+  virtual void UpdatePGMSignalStrength(foundation::TIntegerList* List) { UpdateSignalStrengthList(List, rf_PGM); }
+  virtual void UpdateKeypadSignalStrength(foundation::TIntegerList* List) {
+    UpdateSignalStrengthList(List, rf_Keypad);
+  }
+  virtual void UpdateRepeaterSignalStrength(foundation::TIntegerList* List) {
+    UpdateSignalStrengthList(List, rf_Repeater);
+  }
+  virtual void UpdateSirenSignalStrength(foundation::TIntegerList* List) { UpdateSignalStrengthList(List, rf_Siren); }
+
+  // ---- Outputs: bit k-1 of the voltage-output byte (read back for outputs 1-3 only).
+  virtual void SetPGMVoltageOutput(int32_t Index, bool Value);
+  virtual void FillPGMVoltageOutput();
+
+  // ---- Wireless devices (n from 1; nothing outside the list).
+  virtual void FillWirelessKeypadGroup();
+  virtual void FillWirelessKeypadLabels();
+  virtual void SetWirelessKeypadSerialNo(int32_t Index, const std::string& Serial);
+  virtual void FillWirelessKeypadSerialNos();
+  virtual void SetWirelessKeypadSupervision(int32_t Index, bool Value);
+  virtual void FillWirelessKeypadSupervision();
+  // The zones both the keypad and Zones have.
+  virtual void SetWirelessKeypadHoldQZones(int32_t Index, std::span<const uint8_t> Zones);
+  virtual void FillWirelessKeypadHoldQZones();
+  virtual uint8_t GetWirelessKeypadSignalStrength(int32_t Index);
+  virtual void FillWirelessKeypadSignalStrength();
+  virtual void FillWirelessRepeaterGroup();
+  virtual void FillWirelessRepeaterLabels();
+  virtual void SetWirelessRepeaterSerialNo(int32_t Index, const std::string& Serial);
+  virtual void FillWirelessRepeaterSerialNos();
+  virtual void SetWirelessRepeaterSupervision(int32_t Index, bool Value);
+  virtual void FillWirelessRepeaterSupervision();
+  virtual uint8_t GetWirelessRepeaterSignalStrength(int32_t Index);
+  virtual void FillWirelessRepeaterSignalStrength();
+  // Relay flags: the bytes both the field and Bytes have.
+  virtual void SetRepeaterKeypadMessages(int32_t Index, std::span<const uint8_t> Bytes);
+  virtual void FillRepeaterKeypadMessages();
+  virtual void SetRepeaterZoneMessages(int32_t Index, std::span<const uint8_t> Bytes);
+  virtual void FillRepeaterZoneMessages();
+  virtual void SetRepeaterPGMMessages(int32_t Index, std::span<const uint8_t> Bytes);
+  virtual void FillRepeaterPGMMessages();
+  virtual void FillWirelessSirenGroup();
+  virtual void FillWirelessSirenLabels();
+  virtual void SetWirelessSirenSerialNo(int32_t Index, const std::string& Serial);
+  virtual void FillWirelessSirenSerialNos();
+  virtual void SetWirelessSirenSupervision(int32_t Index, bool Value);
+  virtual void FillWirelessSirenSupervision();
+  virtual uint8_t GetWirelessSirenSignalStrength(int32_t Index);
+  virtual void FillWirelessSirenSignalStrength();
+  // Label writers: nothing outside the list or for the label held.
+  virtual void SetRFKeypadLabel(int32_t Index, const std::string& Label);
+  virtual void SetRFRepeaterLabel(int32_t Index, const std::string& Label);
+  virtual void SetRFSirenLabel(int32_t Index, const std::string& Label);
+  // Every changed device of Value, by its number; only the devices both lists have (the
+  // panels without wireless lists have none).
+  virtual void SetWirelessKeypadList(TWQWirelessModuleList* Value);
+  virtual TWQWirelessModuleList* GetWirelessKeypadList() const { return FWirelessKeypadList; }
+  virtual void SetWirelessRepeaterList(TWQWirelessModuleList* Value);
+  virtual TWQWirelessModuleList* GetWirelessRepeaterList() const { return FWirelessRepeaterList; }
+  virtual void SetWirelessSirenList(TWQWirelessModuleList* Value);
+  virtual TWQWirelessModuleList* GetWirelessSirenList() const { return FWirelessSirenList; }
+  // A device marked changed, written at its WQModuleID.
+  virtual void SetWirelessKeypad(TWQWirelessModule* Value);
+  virtual void SetWirelessRepeater(TWQWirelessModule* Value);
+  virtual void SetWirelessSiren(TWQWirelessModule* Value);
+  virtual bool AddOfflineWirelessKeypad(const std::string& SerialNo, const platform::Guid& ModuleGUID);
+  virtual bool AddOfflineWirelessRepeater(const std::string& SerialNo, const platform::Guid& ModuleGUID);
+  virtual bool AddOfflineWirelessSiren(const std::string& SerialNo, const platform::Guid& ModuleGUID);
+  // The three lists into their records; their GUIDs back from them.
+  void SaveWirelessModuleGuids();
+  void LoadWirelessModuleGuids();
+
+  // The wireless outputs' flags from their RF serials.
+  void UpdateWirelessPGMFlags();
+  // An output's RF serial (the object only).
+  virtual void SetPGMRFModuleSerialNo(int32_t Index, const std::string& Serial);
+  // Each changed output of Value the panel has: its wireless flag, RF serial and voltage
+  // output.
+  void WriteWirelessPGMFields(TPGMList* Value);
   // Public list fills: the group reader of the table runs on the caller's object(s), put in
   // the panel's place, with the image DataType chooses (eeKeepFile has no image and reads
   // zeros). With InitializeObject the caller's object first takes the panel's. The panel's
@@ -313,6 +466,87 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   void StoreFileImageRecord();
   // Asks the owner for the module's stored description and gives it NewLabel.
   void UpdateModuleInfoLabel(const std::string& SerialNo, const platform::Guid& ModuleGUID, const std::string& NewLabel);
+
+  // ---- Wireless steps of the panels' operations.
+  // A wireless product id (family $A5): the first free device of its kind (keypad 25,
+  // repeater 26, siren 73; another kind false), then the three lists are stored.
+  bool AddOfflineWirelessModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID,
+                                uint16_t ProductID);
+  // Free devices of a wireless kind; -1 for another kind or family.
+  int32_t GetAvailableWirelessCount(uint16_t ModuleID);
+  // Clears the first keypad, else repeater, else siren with that GUID: whether one was.
+  bool ClearWirelessModule(const platform::Guid& ModuleGUID);
+  // A wireless device object filled from its device (a device of its serial and GUID; none:
+  // it is added offline) or written to it and its list stored: whether Sender is one.
+  bool FillWirelessPanelModule(TPanelModule* Sender);
+  bool UpdateWirelessPanelModule(TPanelModule* Sender);
+  // Live signal strengths, one value per object in list order; only the objects both the
+  // list and the panel have. OnUpdateSignalStrength (RFType) when any changed.
+  void UpdateWirelessSignalStrengths(foundation::TIntegerList* SignalStrengthList, TRFType RFType);
+  // The wireless outputs' serials: the output keeps the carrying module's serial and the
+  // image its RF serial's two bytes (Reversed: digits 4-6 first).
+  void WriteRFPGMSerialNo(int32_t Index, const std::string& Serial, bool Reversed);
+  void ReadRFPGMSerialNos();
+  TWQRT_PGM* WQRTPGM(int32_t Index) const;
+  // A wireless output no bus module carries; an output carried by a module or a transmitter.
+  static bool IsWirelessStandAlonePGM(const TPanel_PGM* PGM);
+  static bool IsCarriedPGM(const TPanel_PGM* PGM);
+  // The devices of the image DataType chooses into the given lists (first copies of the
+  // panel's); the panel's own lists and image choice come back, also when a reader raises.
+  // Nothing unless all three lists are given.
+  void FillWirelessDeviceLists(TWQWirelessModuleList* Sirens, TWQWirelessModuleList* Repeaters,
+                               TWQWirelessModuleList* Keypads, TEEpromFileType DataType);
+  // The RT44's forms of the wireless records: labels written without the LCD copy, serials
+  // read without asking the owner, a device object filled without keeping its family.
+  bool FPlainWirelessRecords = false;
+
+  // ---- Bus-module steps of the panels' operations.
+  // Each output of PGMList (nil: the panel's) by its number (Table[number - 1]): the panel
+  // (its serial and GUID, relay 1), none (eight "0", the null GUID, relay -1), or the first
+  // module of the kind when the owner knows it (OnGetModuleInfo; relay 1 for an expander,
+  // number - 8 for a PGM4, number - 12 for a TQX4 or QRX2); a module missing or unknown
+  // changes nothing. OnUpdatePGMList once when an output has an RF serial, was wired to the
+  // panel or none, or took a module. UnwiredOnly (the Y43's way): only the outputs whose
+  // serial is six "0" are wired, and only a wiring counts.
+  void AssignPGMsByTable(TPGMList* PGMList, std::span<const TPGMWiring> Table, bool UnwiredOnly = false);
+  // A module known by serial only: false for one already listed, a fourth expander or a
+  // kind the bus does not take.
+  bool AddOfflineBusModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID);
+  // The first record with that serial takes the GUID and places its zones and outputs.
+  void RegisterBusModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID);
+  // Unwires the module's zones and outputs and removes its record.
+  void DeleteBusModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID);
+  // The module with that GUID now reports SerialNo: whether a zone was touched.
+  bool ReplaceBusModule(const platform::Guid& ModuleGUID, const std::string& SerialNo);
+  // The keypad bookkeeping of a zone taking a new serial; the serial the zone keeps.
+  std::string LinkZoneSerial(TY43Zone& Zone, int32_t Index, const std::string& Serial);
+  // Slot Slot's record, nil for an empty slot.
+  std::unique_ptr<TWQRT_YBusModule> ReadBusModuleSlot(int32_t Slot);
+  // Kinds whose HoldQ zones are read from the image (keypad and J51LX here).
+  virtual bool ReadsBusHoldQZones(TWQRT_YBusModuleType Type) const;
+  // The site's keypad with HoldQ zones behind a module object; nil for another.
+  virtual IWQRTHoldQKeypad* HoldQKeypadOf(TPanelModule* Sender) const;
+  // The ID byte of an online module's slot.
+  void WriteBusModuleID(const TWQRT_YBusModule& Module, int32_t Value);
+  // The first module matching a site object (serial, and GUID or online); nil when none.
+  TWQRT_YBusModule* MatchingBusModule(const TPanelModule* Sender) const;
+  TWQRT_YBusModule* BusModule(int32_t Index) const;
+  int32_t BusModuleCount() const;
+  // The module information the owner answers for a record; nil without one.
+  TModuleInfo* AskModuleInfo(const std::string& SerialNo, const platform::Guid& ModuleGUID);
+  bool ReplaceKeypadModule(TWQRT_YBusModule& NewEntry, TWQRT_YBusModule& OldEntry);
+  bool ReplaceExpanderModule(TWQRT_YBusModule& NewEntry, TWQRT_YBusModule& OldEntry);
+  void RegisterNewYV5Module(TWQRT_YBusModule& Module);
+  void RegisterNewPGM4Module(TWQRT_YBusModule& Module);
+  void RegisterNewTQX4Module(TWQRT_YBusModule& Module);
+  void RegisterNewQRX2Module(TWQRT_YBusModule& Module);
+  // Every field of the two zones but their numbers, labels and item indexes.
+  void ExchangeZones(TPanelZone& A, TPanelZone& B);
+  void FireZoneListUpdate();
+  void FirePGMListUpdate();
+  void SetPGMWiring(TPanel_PGM& PGM, const std::string& SerialNo, const platform::Guid& ModuleGUID, int32_t RelayNo);
+  // The entries of the image's module table.
+  int32_t FNbrSupportedModules = 0;
 
   // ---- Zones, areas, outputs, users and labels.
   virtual void SetZoneSerialNo(int32_t Index, const std::string& Serial, bool Reversed);
@@ -769,6 +1003,30 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   // the marks cleared.
   template <class Panel>
   static void WriteY43ZoneList(Panel& Owner, TZoneList* Value);
+
+ protected:
+  struct TDeviceKind;
+  static const TDeviceKind& KeypadKind();
+  static const TDeviceKind& RepeaterKind();
+  static const TDeviceKind& SirenKind();
+  TWQWirelessModuleList* ListOf(const TDeviceKind& Kind) const;
+  TWQWirelessModule* Device(const TDeviceKind& Kind, int32_t Index) const;
+  void FillDeviceLabels(const TDeviceKind& Kind);
+  void FillDeviceSerialNos(const TDeviceKind& Kind);
+  void FillDeviceSignalStrengths(const TDeviceKind& Kind);
+  void WriteDeviceSerialNo(const TDeviceKind& Kind, int32_t Index, const std::string& Serial);
+  void WriteDeviceLabel(const TDeviceKind& Kind, int32_t Index, const std::string& Label);
+  bool AddOfflineDevice(const TDeviceKind& Kind, const std::string& SerialNo, const platform::Guid& ModuleGUID);
+  void SetDeviceList(const TDeviceKind& Kind, TWQWirelessModuleList* Value, int32_t Count,
+                     void (TWQ_RT_BasePanel::*Write)(TWQWirelessModule*));
+  // One supervision bit of Key's item-1 byte: read, patched, written.
+  void PatchOptionBit(std::string_view Key, int Bit, bool Value);
+  void WriteRepeaterFlags(std::string_view Key, int32_t Index, std::span<const uint8_t> Bytes,
+                          void (TWQWirelessRepeater::*Set)(int64_t, uint8_t), uint32_t Flags);
+  void FillRepeaterFlags(std::string_view Key, uint32_t (TWQWirelessRepeater::*Count)() const,
+                         void (TWQWirelessRepeater::*Set)(int64_t, uint8_t));
+  // The HoldQ field and item of keypad Index.
+  static std::string_view HoldQKey(int32_t Index, int32_t& Item);
 
  private:
   struct TY43ModelObjects;

@@ -33,8 +33,6 @@ constexpr uint32_t kCameraFirst = 2816;
 constexpr uint32_t kCameraGroupLast = 2861;
 constexpr uint32_t kCameraCount = 15;
 // The voltage-output byte holds outputs 1-8; outputs 1-3 read back.
-constexpr int32_t kVoltageOutputBits = 8;
-constexpr int32_t kVoltageOutputsRead = 3;
 
 }  // namespace
 
@@ -62,6 +60,7 @@ TWQ_RT_CustomPanel::TWQ_RT_CustomPanel(uint32_t Ver, uint32_t Rev) {
   FOwnWirelessSirenList = std::make_unique<TWQWirelessModuleList>(this);
   FWirelessSirenList = FOwnWirelessSirenList.get();
   FIsReversed = true;
+  FNbrSupportedModules = 15;
   EEpromManager()->SetEEpromSize(kWQRTImageSize);
   FCameraSettingsList = std::make_unique<TCameraSettingsList>();
   FCameraSettingsList->FillList(kCameraCount);
@@ -105,8 +104,95 @@ void TWQ_RT_CustomPanel::FreeModelObjects() {
   TWQ_RT_BasePanel::FreeModelObjects();
 }
 
+void TWQ_RT_CustomPanel::SetUpModel(uint32_t Inputs, uint32_t ProductID, const char* ProductName) {
+  MaxModuleCount = 32;
+  SetNbPanelInput(Inputs);
+  FSupportDisplayEntrydelayonKeypads = true;
+  FSupportDisplayExitDelayonKeypads = true;
+  FSupportRemotePanicDisarmLockDelay = true;
+  FSupportKeypadLiveDisplayMode = true;
+  SetProductID(ProductID);
+  SetProductName(ProductName);
+}
+
+bool TWQ_RT_CustomPanel::IsPGMNumberedUpTo(const TPanel_PGM* PGM, int32_t Last) {
+  return PGM && PGM->PGM_ID() >= 1 && PGM->PGM_ID() <= static_cast<uint32_t>(Last);
+}
+
+void TWQ_RT_CustomPanel::AddKeypadGeneration() {
+  FWirelessKeypadList->CreateItems(&TWQWirelessKeypad::StaticClassInfo(), 4);
+  FSupportPGMEventSoftwareAccess = true;
+  FSupportBDMQ4 = true;
+  FSupportQP903 = true;
+}
+
+void TWQ_RT_CustomPanel::AddSirenGeneration() {
+  FWirelessSirenList->CreateItems(&TWQWirelessSiren::StaticClassInfo(), 4);
+  FSupportWirelessSiren = true;
+}
+
+void TWQ_RT_CustomPanel::AddV45Flags(bool TwoWireSmoke, bool Siren) {
+  FSupportCustomZone = true;
+  if (TwoWireSmoke) FSupport2WireSmokeInput = true;
+  FSupportBatteryCharging = true;
+  FSupportFailToCommDelay = true;
+  FSupportDaylightSaving = true;
+  FSupportReportingFormatSIA = true;
+  if (Siren) FSupportWirelessSiren = true;
+}
+
 void TWQ_RT_CustomPanel::CreateSpecialReportCodeLists() {
   CreateOwnedSpecialReportCodeLists([] { return std::make_unique<TWQSpecialReportCodesList>(); });
+}
+
+// ---- Wireless devices and bus modules ---------------------------------------------------------------
+
+bool TWQ_RT_CustomPanel::AddOfflineModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID,
+                                          uint16_t ProductID) {
+  if ((ProductID >> 8) != kWQRTWirelessFamily) return AddOfflineBusModule(ModuleSerialNo, ModuleGUID);
+  return AddOfflineWirelessModule(ModuleSerialNo, ModuleGUID, ProductID);
+}
+
+int32_t TWQ_RT_CustomPanel::GetAvailableModuleCount(uint16_t ModuleID) { return GetAvailableWirelessCount(ModuleID); }
+
+bool TWQ_RT_CustomPanel::DeleteModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID) {
+  DeleteBusModule(ModuleSerialNo, ModuleGUID);
+  return ClearWirelessModule(ModuleGUID);
+}
+
+void TWQ_RT_CustomPanel::FillPanelModule(TPanelModule* Sender) {
+  if (!Sender || FillWirelessPanelModule(Sender)) return;
+  if (HoldQKeypadOf(Sender)) {
+    FillKeypadHoldQZones(Sender);
+    FillKeypadZoneAssigned(Sender);
+  } else if (dynamic_cast<TWQ_RT_YV5*>(Sender)) {
+    FillYV5ID(Sender);
+  } else if (dynamic_cast<ICameraPIRModule*>(Sender)) {
+    FillKeypadZoneAssigned(Sender);
+    FillCameraPIRSettings(Sender);
+  }
+}
+
+void TWQ_RT_CustomPanel::UpdatePanelModule(TPanelModule* Sender) {
+  if (!Sender || UpdateWirelessPanelModule(Sender)) return;
+  if (dynamic_cast<ICameraPIRModule*>(Sender)) {
+    UpdateCameraPIRSettings(Sender);
+    UpdateKeypadZoneAssigned(Sender);
+  } else {
+    SyncBusModuleSerialNo(Sender);
+    RefreshBusModuleLabel(Sender);
+  }
+  if (HoldQKeypadOf(Sender)) {
+    UpdateKeypadHoldQZones(Sender);
+    UpdateKeypadZoneAssigned(Sender);
+  } else if (dynamic_cast<TWQ_RT_YV5*>(Sender)) {
+    UpdateYV5ID(Sender);
+  }
+  SaveOfflineModules();
+}
+
+void TWQ_RT_CustomPanel::UpdateSignalStrengthList(foundation::TIntegerList* SignalStrengthList, TRFType RFType) {
+  UpdateWirelessSignalStrengths(SignalStrengthList, RFType);
 }
 
 // ---- Filling ----------------------------------------------------------------------------------------
@@ -127,9 +213,13 @@ void TWQ_RT_CustomPanel::FillThePanel() {
     }
   }
   TWQ_RT_BasePanel::FillThePanel();
+  DropBusModules(true);
+  ReadBusModules();
+  FireZoneListUpdate();
+  LoadOfflineModules();
   AssignZoneModules(nullptr);
-  UpdateWirelessZoneFlags();
   AssignPGMModules(nullptr);
+  FillBusModuleHoldQZones();
   FillWirelessKeypadGroup();
   FillWirelessRepeaterGroup();
   FillWirelessSirenGroup();
@@ -218,12 +308,17 @@ void TWQ_RT_CustomPanel::SetZone(TPanelZone* tmpZone, bool IsDefault) { WriteY43
 void TWQ_RT_CustomPanel::SetZoneList(TZoneList* Value) {
   if (!Value) return;
   WriteY43ZoneList(*this, Value);
+  SaveOfflineModules();
   StoreFileImageRecord();
 }
 
 // ---- Outputs ----------------------------------------------------------------------------------------
 
-TWQRT_PGM* TWQ_RT_CustomPanel::WQRTPGM(int32_t Index) const { return dynamic_cast<TWQRT_PGM*>(WQPGM(Index)); }
+
+
+
+
+
 
 void TWQ_RT_CustomPanel::FillPGMGroup() {
   TWQ_RT_BasePanel::FillPGMGroup();
@@ -231,66 +326,15 @@ void TWQ_RT_CustomPanel::FillPGMGroup() {
   UpdateWirelessPGMFlags();
 }
 
-void TWQ_RT_CustomPanel::FillPGMVoltageOutput() {
-  const uint8_t b = ReadMapBytes("Map_WQ1430_V450_PGM_Voltage_Output", 1, 1)[0];
-  for (int32_t n = 1; n <= PGMCount(); ++n)
-    if (TWQRT_PGM* pgm = WQRTPGM(n)) pgm->SetVoltageOutput(n <= kVoltageOutputsRead && OptionBit(b, n - 1));
-}
-
-void TWQ_RT_CustomPanel::SetPGMVoltageOutput(int32_t Index, bool Value) {
-  TWQRT_PGM* pgm = WQRTPGM(Index);
-  if (!pgm) return;
-  if (pgm->VoltageOutput() != Value) pgm->SetVoltageOutput(Value);
-  // The byte has a bit for outputs 1-8 only; it shares its place with the fail-to-
-  // communicate delay, so the other bits are kept.
-  uint8_t b = ReadMapBytes("Map_WQ1430_V450_PGM_Voltage_Output", 1, 1)[0];
-  if (Index <= kVoltageOutputBits) {
-    const auto bit = static_cast<uint8_t>(1u << (Index - 1));
-    b = static_cast<uint8_t>(Value ? b | bit : b & ~bit);
-  }
-  WriteMapBytes("Map_WQ1430_V450_PGM_Voltage_Output", TValuesArray{b}, 1);
-}
-
 void TWQ_RT_CustomPanel::SetPGMSerialNo(int32_t Index, const std::string& Serial, bool Reversed) {
-  TWQRT_PGM* pgm = WQRTPGM(Index);
-  if (!pgm) return;
-  // The base writes the RF serial's bytes; the output keeps the carrying module's serial.
-  const std::string rf = pgm->RFModuleSerialNo();
-  try {
-    TWQ_RT_BasePanel::SetPGMSerialNo(Index, rf, Reversed);
-  } catch (...) {
-    pgm->SetModuleSerialNo(Serial);
-    throw;
-  }
-  pgm->SetModuleSerialNo(Serial);
+  WriteRFPGMSerialNo(Index, Serial, Reversed);
 }
 
-void TWQ_RT_CustomPanel::FillPGMSerialNos() {
-  for (int32_t n = 1; n <= PGMCount(); ++n) {
-    TWQRT_PGM* pgm = WQRTPGM(n);
-    if (!pgm) continue;
-    const TValuesArray b = ReadMapBytes("Map_WQ1430_PGMSerialNumber", 2, n);
-    pgm->SetRFModuleSerialNo(SerialNoText(b[1], b[0]));
-    pgm->SetModuleSerialNo("00000000");
-  }
-}
-
-void TWQ_RT_CustomPanel::UpdateWirelessPGMFlags() {
-  for (int32_t n = 1; n <= PGMCount(); ++n)
-    if (TWQRT_PGM* pgm = WQRTPGM(n)) pgm->SetIsWirelessPGM(pgm->RFModuleSerialNo() != "000000");
-}
+void TWQ_RT_CustomPanel::FillPGMSerialNos() { ReadRFPGMSerialNos(); }
 
 void TWQ_RT_CustomPanel::SetPGMList(TPGMList* Value) {
   if (!Value) return;
-  const int32_t count = std::min(PGMCount(), Value->Count());
-  for (int32_t n = 1; n <= count; ++n) {
-    auto* given = dynamic_cast<TWQRT_PGM*>(Value->GetItem(n - 1));
-    TWQRT_PGM* own = WQRTPGM(n);
-    if (!given || !own || !given->Changed()) continue;
-    own->SetIsWirelessPGM(given->IsWirelessPGM());
-    own->SetRFModuleSerialNo(given->RFModuleSerialNo());
-    SetPGMVoltageOutput(n, given->VoltageOutput());
-  }
+  WriteWirelessPGMFields(Value);
   AssignPGMModules(Value);
   TWQ_RT_BasePanel::SetPGMList(Value);
 }
@@ -299,14 +343,9 @@ void TWQ_RT_CustomPanel::SetPGMModuleGuid(int32_t Index, const platform::Guid& V
   if (TWQ_PGM* pgm = WQPGM(Index)) pgm->SetModuleGuid(Value);
 }
 
-bool TWQ_RT_CustomPanel::IsOnBoardPGM(TPanel_PGM* PGM) {
-  return PGM && PGM->PGM_ID() >= 1 && PGM->PGM_ID() <= 3;
-}
+bool TWQ_RT_CustomPanel::IsOnBoardPGM(TPanel_PGM* PGM) { return IsPGMNumberedUpTo(PGM, 3); }
 
-bool TWQ_RT_CustomPanel::ShowPGM(TPanel_PGM* PGM) {
-  auto* pgm = dynamic_cast<TWQRT_PGM*>(PGM);
-  return pgm && (pgm->ModuleSerialNo() != "00000000" || pgm->RFModuleSerialNo() != "000000");
-}
+bool TWQ_RT_CustomPanel::ShowPGM(TPanel_PGM* PGM) { return IsCarriedPGM(PGM); }
 
 // ---- Options ----------------------------------------------------------------------------------------
 
@@ -338,12 +377,6 @@ void TWQ_RT_CustomPanel::SetSystemOptionsGroup(TMGSystemOptions* Value) {
   StoreFileImageRecord();
 }
 
-void TWQ_RT_CustomPanel::PatchOptionBit(std::string_view Key, int Bit, bool Value) {
-  uint8_t b = ReadMapBytes(Key, 1, 1)[0];
-  const auto mask = static_cast<uint8_t>(1u << Bit);
-  b = static_cast<uint8_t>(Value ? b | mask : b & ~mask);
-  WriteMapBytes(Key, TValuesArray{b}, 1);
-}
 
 // ---- Login and transfer groups ----------------------------------------------------------------------
 

@@ -91,16 +91,6 @@ class TCameraSettingsList : public foundation::THalvionObjectList {
   void LoadFromStream(foundation::TStream& Stream);
 };
 
-// The data-stream place of the wireless lists (their GUIDs).
-inline constexpr uint32_t kWQRTWirelessRecord = 0x11002;
-inline constexpr uint32_t kWQRTWirelessKeypadGroup = 0x11000;
-inline constexpr uint32_t kWQRTWirelessRepeaterGroup = 0x11001;
-inline constexpr uint32_t kWQRTWirelessSirenGroup = 0x11002;
-// Product ids of the wireless devices: the family byte, then the kind.
-inline constexpr uint8_t kWQRTWirelessFamily = 0xA5;
-inline constexpr uint8_t kWQRTWirelessKeypad = 25;
-inline constexpr uint8_t kWQRTWirelessRepeater = 26;
-inline constexpr uint8_t kWQRTWirelessSiren = 73;
 
 class TWQ_RT_CustomPanel : public TWQ_RT_BasePanel {
   NX_CLASS(TWQ_RT_CustomPanel, TWQ_RT_BasePanel)
@@ -132,29 +122,46 @@ class TWQ_RT_CustomPanel : public TWQ_RT_BasePanel {
   bool ShowPGM(TPanel_PGM* PGM) override;
   void FillGroupAddressList() override;
   // A wireless product id (family $A5): the first free device of its kind (keypad 25,
-  // repeater 26, siren 73; another kind false), then the three lists are stored.
+  // repeater 26, siren 73; another kind false), then the three lists are stored. Any other:
+  // a bus module known by serial only (false for one listed, a fourth expander or a kind
+  // the bus does not take).
   bool AddOfflineModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID,
                         uint16_t ProductID) override;
   // Free devices of a wireless kind; -1 for another kind or family.
   int32_t GetAvailableModuleCount(uint16_t ModuleID) override;
   using TWQ_RT_BasePanel::DeleteModule;
-  // Clears the first keypad, else repeater, else siren with that GUID: whether one was.
+  // Unwires the bus module's zones and outputs and removes its record; then clears the first
+  // keypad, else repeater, else siren with that GUID: whether one was.
   bool DeleteModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID) override;
+  // The first record with that serial takes the GUID and places its zones and outputs.
+  void RegisterNewModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID) override;
+  // The module with that GUID now reports SerialNo: whether a zone was touched.
+  bool UpdateZoneSerialNo(const platform::Guid& ModuleGUID, const std::string& SerialNo) override;
+  // The online records read again from the image.
+  void UpdateBusModuleList() override;
+
+  // ---- Bus modules: the custom panels' module families (CV48 cameras too, which serve a
+  // zone like the keypads); HoldQ zones read for the wired keypads only.
+  TWQRT_YBusModuleType GetModuleTypeFromSerial(const std::string& SerialNo) const override;
+  bool IsBusKeypadType(TWQRT_YBusModuleType Type) const override;
+  // A keypad already listed whose ID byte now names another zone is replaced (its zones
+  // and outputs freed); any other record already listed is dropped.
+  void ReadBusModule(int32_t Slot) override;
+  // Then the zones' wireless flags from their serials.
+  void AssignZoneModules(TZoneList* ZoneList) override;
+  // A camera module's assigned zone too (only the models with one take it).
+  void FillKeypadZoneAssigned(TPanelModule* Sender) override;
+  // 0 from a module object without an assigned zone.
+  void UpdateKeypadZoneAssigned(TPanelModule* Sender) override;
+  // The record's expander number only: not written to the image.
+  void UpdateYV5ID(TPanelModule* Sender) override;
+  // Every record whose serial is set and equals the module's takes its label.
+  virtual void RefreshBusModuleLabel(TPanelModule* Module);
   void FillPanelModule(TPanelModule* Sender) override;
   void UpdatePanelModule(TPanelModule* Sender) override;
   // Live signal strengths, one value per object in list order; only the objects both the
   // list and the panel have. OnUpdateSignalStrength (RFType) when any changed.
   void UpdateSignalStrengthList(foundation::TIntegerList* SignalStrengthList, TRFType RFType) override;
-  // The same for one kind of object each.
-  virtual void UpdateZoneSignalStrength(foundation::TIntegerList* List) { UpdateSignalStrengthList(List, rf_Zone); }
-  virtual void UpdatePGMSignalStrength(foundation::TIntegerList* List) { UpdateSignalStrengthList(List, rf_PGM); }
-  virtual void UpdateKeypadSignalStrength(foundation::TIntegerList* List) {
-    UpdateSignalStrengthList(List, rf_Keypad);
-  }
-  virtual void UpdateRepeaterSignalStrength(foundation::TIntegerList* List) {
-    UpdateSignalStrengthList(List, rf_Repeater);
-  }
-  virtual void UpdateSirenSignalStrength(foundation::TIntegerList* List) { UpdateSignalStrengthList(List, rf_Siren); }
   // See ConvertWQRTSystemLogin.
   virtual uint32_t ConvertSystemLogin(std::string& Value);
   // When given: the panel's settings copy it (CopyList).
@@ -173,10 +180,6 @@ class TWQ_RT_CustomPanel : public TWQ_RT_BasePanel {
   virtual TWQRTKeyswitchOptions* GetZoneKeyswitchOptions(int32_t Index);
   virtual void FillZoneInputSpeeds();
   virtual void SetZoneInputSpeed(int32_t Index, uint8_t Value);
-  // The bus-module slots: not kept by this panel yet.
-  virtual void AssignZoneModules(TZoneList* ZoneList) {}
-  // The models wire their outputs.
-  virtual void AssignPGMModules(TPGMList* PGMList) {}
   virtual void FillCameraPIRSettings(TPanelModule* Sender);
   virtual void UpdateCameraPIRSettings(TPanelModule* Sender);
   // The zone's fields only.
@@ -188,69 +191,10 @@ class TWQ_RT_CustomPanel : public TWQ_RT_BasePanel {
   virtual void UpdateRemoteTypes();
   TWQZonePartition GetMGZonePartition(int32_t Index) const;
 
-  // ---- Outputs: bit k-1 of the voltage-output byte (read back for outputs 1-3 only).
-  virtual void SetPGMVoltageOutput(int32_t Index, bool Value);
-  virtual void FillPGMVoltageOutput();
   // ---- Camera settings of camera number CameraNo into the image.
   virtual void SetCameraSettings(int32_t CameraNo);
   virtual void FillCameraSettings();
 
-  // ---- Wireless devices (n from 1; nothing outside the list).
-  virtual void FillWirelessKeypadGroup();
-  virtual void FillWirelessKeypadLabels();
-  virtual void SetWirelessKeypadSerialNo(int32_t Index, const std::string& Serial);
-  virtual void FillWirelessKeypadSerialNos();
-  virtual void SetWirelessKeypadSupervision(int32_t Index, bool Value);
-  virtual void FillWirelessKeypadSupervision();
-  // The zones both the keypad and Zones have.
-  virtual void SetWirelessKeypadHoldQZones(int32_t Index, std::span<const uint8_t> Zones);
-  virtual void FillWirelessKeypadHoldQZones();
-  virtual uint8_t GetWirelessKeypadSignalStrength(int32_t Index);
-  virtual void FillWirelessKeypadSignalStrength();
-  virtual void FillWirelessRepeaterGroup();
-  virtual void FillWirelessRepeaterLabels();
-  virtual void SetWirelessRepeaterSerialNo(int32_t Index, const std::string& Serial);
-  virtual void FillWirelessRepeaterSerialNos();
-  virtual void SetWirelessRepeaterSupervision(int32_t Index, bool Value);
-  virtual void FillWirelessRepeaterSupervision();
-  virtual uint8_t GetWirelessRepeaterSignalStrength(int32_t Index);
-  virtual void FillWirelessRepeaterSignalStrength();
-  // Relay flags: the bytes both the field and Bytes have.
-  virtual void SetRepeaterKeypadMessages(int32_t Index, std::span<const uint8_t> Bytes);
-  virtual void FillRepeaterKeypadMessages();
-  virtual void SetRepeaterZoneMessages(int32_t Index, std::span<const uint8_t> Bytes);
-  virtual void FillRepeaterZoneMessages();
-  virtual void SetRepeaterPGMMessages(int32_t Index, std::span<const uint8_t> Bytes);
-  virtual void FillRepeaterPGMMessages();
-  virtual void FillWirelessSirenGroup();
-  virtual void FillWirelessSirenLabels();
-  virtual void SetWirelessSirenSerialNo(int32_t Index, const std::string& Serial);
-  virtual void FillWirelessSirenSerialNos();
-  virtual void SetWirelessSirenSupervision(int32_t Index, bool Value);
-  virtual void FillWirelessSirenSupervision();
-  virtual uint8_t GetWirelessSirenSignalStrength(int32_t Index);
-  virtual void FillWirelessSirenSignalStrength();
-  // Label writers: nothing outside the list or for the label held.
-  virtual void SetRFKeypadLabel(int32_t Index, const std::string& Label);
-  virtual void SetRFRepeaterLabel(int32_t Index, const std::string& Label);
-  virtual void SetRFSirenLabel(int32_t Index, const std::string& Label);
-  // Every changed device of Value, by its number; only the devices both lists have.
-  void SetWirelessKeypadList(TWQWirelessModuleList* Value) override;
-  TWQWirelessModuleList* GetWirelessKeypadList() const override { return FWirelessKeypadList; }
-  void SetWirelessRepeaterList(TWQWirelessModuleList* Value) override;
-  TWQWirelessModuleList* GetWirelessRepeaterList() const override { return FWirelessRepeaterList; }
-  void SetWirelessSirenList(TWQWirelessModuleList* Value) override;
-  TWQWirelessModuleList* GetWirelessSirenList() const override { return FWirelessSirenList; }
-  // A device marked changed, written at its WQModuleID.
-  virtual void SetWirelessKeypad(TWQWirelessModule* Value);
-  virtual void SetWirelessRepeater(TWQWirelessModule* Value);
-  virtual void SetWirelessSiren(TWQWirelessModule* Value);
-  bool AddOfflineWirelessKeypad(const std::string& SerialNo, const platform::Guid& ModuleGUID) override;
-  virtual bool AddOfflineWirelessRepeater(const std::string& SerialNo, const platform::Guid& ModuleGUID);
-  virtual bool AddOfflineWirelessSiren(const std::string& SerialNo, const platform::Guid& ModuleGUID);
-  // The three lists into their records; their GUIDs back from them.
-  void SaveWirelessModuleGuids();
-  void LoadWirelessModuleGuids();
 
  protected:
   void CreateModelObjects() override;
@@ -270,40 +214,31 @@ class TWQ_RT_CustomPanel : public TWQ_RT_BasePanel {
   void SetPGMSerialNo(int32_t Index, const std::string& Serial, bool Reversed) override;
   void FillPGMSerialNos() override;
   void SetMGZonePartition(int32_t Index, TWQZonePartition Value) override;
+  // The keypad bookkeeping of a new serial, then the base's writer.
+  void SetZoneSerialNo(int32_t Index, const std::string& Serial, bool Reversed) override;
+  void AssignZoneSerialNo(int32_t Index, const std::string& Serial) override;
+  bool ReadsBusHoldQZones(TWQRT_YBusModuleType Type) const override;
+  // The bus keypads and, by class name, the touch keypad TGZ58.
+  IWQRTHoldQKeypad* HoldQKeypadOf(TPanelModule* Sender) const override;
   void UpdateWirelessZoneFlags();
-  void UpdateWirelessPGMFlags();
 
-  TWQRT_PGM* WQRTPGM(int32_t Index) const;
+  // ---- The models' set-up: the model's size, identity and the four flags every model has.
+  void SetUpModel(uint32_t Inputs, uint32_t ProductID, const char* ProductName);
+  // Outputs 1 to Last.
+  static bool IsPGMNumberedUpTo(const TPanel_PGM* PGM, int32_t Last);
+  // The firmware generations' constructors: 2.1 four more keypads, the output event software
+  // access, BDMQ4 and QP903; 4.0 four sirens; 4.5 its flag set (the two-wire smoke input and
+  // the siren flag where the model takes them).
+  void AddKeypadGeneration();
+  void AddSirenGeneration();
+  void AddV45Flags(bool TwoWireSmoke, bool Siren);
 
-  int32_t FNbrSupportedModules = 15;
   // The image record's own first load (FillThePanel): FCustomFileOnly asks for one load
   // into the file image only.
   bool FCustomDefaultLoaded = false;
   bool FCustomFileOnly = false;
 
  private:
-  struct TDeviceKind;
-  static const TDeviceKind& KeypadKind();
-  static const TDeviceKind& RepeaterKind();
-  static const TDeviceKind& SirenKind();
-  TWQWirelessModuleList* ListOf(const TDeviceKind& Kind) const;
-  TWQWirelessModule* Device(const TDeviceKind& Kind, int32_t Index) const;
-  void FillDeviceLabels(const TDeviceKind& Kind);
-  void FillDeviceSerialNos(const TDeviceKind& Kind);
-  void FillDeviceSignalStrengths(const TDeviceKind& Kind);
-  void WriteDeviceSerialNo(const TDeviceKind& Kind, int32_t Index, const std::string& Serial);
-  void WriteDeviceLabel(const TDeviceKind& Kind, int32_t Index, const std::string& Label);
-  bool AddOfflineDevice(const TDeviceKind& Kind, const std::string& SerialNo, const platform::Guid& ModuleGUID);
-  void SetDeviceList(const TDeviceKind& Kind, TWQWirelessModuleList* Value, int32_t Count,
-                     void (TWQ_RT_CustomPanel::*Write)(TWQWirelessModule*));
-  // One supervision bit of Key's item-1 byte: read, patched, written.
-  void PatchOptionBit(std::string_view Key, int Bit, bool Value);
-  void WriteRepeaterFlags(std::string_view Key, int32_t Index, std::span<const uint8_t> Bytes,
-                          void (TWQWirelessRepeater::*Set)(int64_t, uint8_t), uint32_t Flags);
-  void FillRepeaterFlags(std::string_view Key, uint32_t (TWQWirelessRepeater::*Count)() const,
-                         void (TWQWirelessRepeater::*Set)(int64_t, uint8_t));
-  // The HoldQ field and item of keypad Index.
-  static std::string_view HoldQKey(int32_t Index, int32_t& Item);
 
   foundation::TVersion FPanelVersion;
   std::unique_ptr<TMGPanelTiming> FOwnPanelTiming;

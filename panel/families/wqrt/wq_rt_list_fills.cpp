@@ -10,6 +10,7 @@
 #include "panel/items/remote_controls.h"
 #include "panel/items/report_codes.h"
 #include "panel/items/special_report_codes.h"
+#include "panel/modules/wq_modules.h"
 #include "panel/modules/ybus_modules.h"
 #include "panel/options/comm_settings.h"
 #include "panel/options/panel_settings.h"
@@ -141,6 +142,22 @@ void TWQ_RT_BasePanel::FillIPReportingList(TPanel_IPReportingOptions* ReportingO
 }
 
 // ---- Small operations of the base -------------------------------------------------------------------
+
+void TWQ_RT_BasePanel::FillWirelessDeviceLists(TWQWirelessModuleList* Sirens, TWQWirelessModuleList* Repeaters,
+                                               TWQWirelessModuleList* Keypads, TEEpromFileType DataType) {
+  if (!Sirens || !Repeaters || !Keypads) return;
+  Sirens->CopyList(FWirelessSirenList);
+  Repeaters->CopyList(FWirelessRepeaterList);
+  Keypads->CopyList(FWirelessKeypadList);
+  TWqrtImageChoice image(*EEpromManager(), DataType);
+  TWqrtBorrowedSlot<TWQWirelessModuleList> sirens(FWirelessSirenList, Sirens);
+  TWqrtBorrowedSlot<TWQWirelessModuleList> repeaters(FWirelessRepeaterList, Repeaters);
+  TWqrtBorrowedSlot<TWQWirelessModuleList> keypads(FWirelessKeypadList, Keypads);
+  FillWirelessKeypadGroup();
+  FillWirelessRepeaterGroup();
+  FillWirelessSirenGroup();
+  LoadWirelessModuleGuids();
+}
 
 bool TWQ_RT_BasePanel::CanDeletePartition(TBasePanelPartition* Partition) {
   return Partition && Partition->PartitionNo() == 2;

@@ -109,6 +109,19 @@ class TWQRT_YBusModule : public foundation::THalvionObject {
   bool FSupervision = false;
 };
 
+// The data-stream place of the offline bus modules.
+inline constexpr uint32_t kWQRTOfflineModulesRecord = 0x11001;
+inline constexpr uint32_t kWQRTOfflineModulesGroup = 0x11000;
+
+// The bus-module kind of a serial number, its first two characters read as the module
+// family: the Y43's table, and the custom panels' (more keypad families, the CV48 camera).
+TWQRT_YBusModuleType BusModuleTypeOfSerial(const std::string& SerialNo);
+TWQRT_YBusModuleType CustomBusModuleTypeOfSerial(const std::string& SerialNo);
+// A keypad or J51LX keypad serial of the Y43's table.
+bool isKeypadZone(const std::string& SerialNo);
+// Eight "0" (a bus device) or six (a wireless transmitter), or nothing at all.
+bool IsEmptyModuleSerial(const std::string& SerialNo);
+
 class TWQRT_YBusModuleList : public foundation::THalvionObjectList {
   HRVS_ITEM_LIST_BODY(TWQRT_YBusModuleList, foundation::THalvionObjectList, TWQRT_YBusModule)
  public:

@@ -54,6 +54,18 @@ TY43Panel::~TY43Panel() = default;
 
 void TY43Panel::CreateModelObjects() {
   TWQ_RT_BasePanel::CreateModelObjects();
+  SetModelIdentity();
+  CreateOptionObjects();
+  CreateSpecialReportCodeLists();
+  CreateModelItems();
+  FUserList->SetClassRef(&TMGUser::StaticClassInfo());
+  SetDefaultUserLabels();
+  for (int i = 0; i < 32; ++i) ModuleList()->Add(CreatePanelModule<TWQModule>());
+
+  CreateY43ReportingItems();
+}
+
+void TY43Panel::SetModelIdentity() {
   SetProductID(kRT1590ProductID);
   SetProductName("RT1590");
   SetPanelSerialNo("FFFFFFFF");
@@ -62,16 +74,11 @@ void TY43Panel::CreateModelObjects() {
   MaxModuleCount = 32;
   SetNbPanelInput(8);
   FSupportBellSquackAlarmReport = FSupportBellSquackArmReport = FSupportKeypadBeepArmReport = true;
-
-  CreateY43OptionObjects();
-  CreateSpecialReportCodeLists();
-  CreateY43Items();
-  FUserList->SetClassRef(&TMGUser::StaticClassInfo());
-  SetDefaultUserLabels();
-  for (int i = 0; i < 32; ++i) ModuleList()->Add(CreatePanelModule<TWQModule>());
-
-  CreateY43ReportingItems();
 }
+
+void TY43Panel::CreateOptionObjects() { CreateY43OptionObjects(); }
+
+void TY43Panel::CreateModelItems() { CreateY43Items(); }
 
 void TY43Panel::AfterCreateModelObjects() {
   TWQ_RT_BasePanel::AfterCreateModelObjects();

@@ -40,16 +40,9 @@ class TSPSystemOptions;
 class TSPDialerReportOptions;
 class TMGPanelSetting;
 
-// The bus-module kind of a serial number: its first two characters as the module family.
-TWQRT_YBusModuleType BusModuleTypeOfSerial(const std::string& SerialNo);
-// A keypad or J51LX keypad serial.
-bool isKeypadZone(const std::string& SerialNo);
-// Eight "0" (a bus device) or six (a wireless transmitter), or nothing at all.
-bool IsEmptyModuleSerial(const std::string& SerialNo);
-
 // The data-stream place of the offline bus modules.
-inline constexpr uint32_t kY43OfflineModulesRecord = 0x11001;
-inline constexpr uint32_t kY43OfflineModulesGroup = 0x11000;
+inline constexpr uint32_t kY43OfflineModulesRecord = kWQRTOfflineModulesRecord;
+inline constexpr uint32_t kY43OfflineModulesGroup = kWQRTOfflineModulesGroup;
 
 class TY43Panel : public TWQ_RT_BasePanel {
   NX_CLASS(TY43Panel, TWQ_RT_BasePanel)
@@ -57,8 +50,6 @@ class TY43Panel : public TWQ_RT_BasePanel {
  public:
   TY43Panel();
   ~TY43Panel() override;
-
-  uint32_t NbrSupportedModules() const { return FNbrSupportedModules; }
 
   // ---- Panel operations.
   // The base's fill, then the bus modules (online from the image, offline from the data
@@ -91,16 +82,13 @@ class TY43Panel : public TWQ_RT_BasePanel {
   // already listed, a fourth expander or a kind the panel does not take.
   bool AddOfflineModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID,
                         uint16_t ProductID) override;
-  void RegisterNewModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID) override;
   using TWQ_RT_BasePanel::DeleteModule;
   // Unwires the module's zones and outputs and removes its record; answers false.
   bool DeleteModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID) override;
+  void RegisterNewModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID) override;
   bool UpdateZoneSerialNo(const platform::Guid& ModuleGUID, const std::string& SerialNo) override;
-  void AddModuleInputs(TModuleInfo* ModuleInfo) override;
   void FillPanelModule(TPanelModule* Sender) override;
   void UpdatePanelModule(TPanelModule* Sender) override;
-  int32_t GetModuleIndex(const std::string& SerialNo, const platform::Guid& ModuleGUID) const;
-  bool ModuleExists(const std::string& SerialNo, const platform::Guid& ModuleGUID) const;
 
   // ---- Y43 operations (public for the site's module objects and the tests).
   virtual void SetDialerReportOptions(const TSPDialerReportOptions* Value);
@@ -114,31 +102,18 @@ class TY43Panel : public TWQ_RT_BasePanel {
   virtual TWQRTKeyswitchOptions* GetZoneKeyswitchOptions(int32_t Index);
   virtual void FillZoneInputSpeeds();
   virtual void SetZoneInputSpeed(int32_t Index, uint8_t Value);
-  // nil: the panel's own lists.
-  virtual void AssignZoneModules(TZoneList* ZoneList);
-  virtual void AssignPGMModules(TPGMList* PGMList);
-  virtual void SyncBusModuleSerialNo(TPanelModule* Sender);
-  virtual void FillKeypadHoldQZones(TPanelModule* Sender);
-  virtual void UpdateKeypadHoldQZones(TPanelModule* Sender);
-  virtual void FillModuleLabel(TPanelModule* Sender);
-  virtual void CopyBusModuleLabelToModuleInfo(const TWQRT_YBusModule* BusModule);
+  // Output 1 the panel's, the rest by their modules (Y43 outputs whose serial is six "0").
+  void AssignPGMModules(TPGMList* PGMList) override;
   virtual void FillJ51LXSupervision(TPanelModule* Sender);
   // The record only: the image has no place for it.
   virtual void UpdateJ51LXSupervision(TPanelModule* Sender);
-  virtual void FillKeypadZoneAssigned(TPanelModule* Sender);
-  virtual void UpdateKeypadZoneAssigned(TPanelModule* Sender);
-  virtual void FillYV5ID(TPanelModule* Sender);
-  virtual void UpdateYV5ID(TPanelModule* Sender);
   virtual void SetZoneIsWireless(int32_t Index, bool Value);
   virtual void SetZoneTransmitterSN(int32_t Index, const std::string& Value);
-  virtual void ClearKeypadZone(int32_t ZoneNo);
-  virtual void AssignKeypadZone(const std::string& SerialNo, const platform::Guid& ModuleGUID, int32_t ZoneNo);
   // Only for options marked changed: the byte built from scratch.
   virtual void SetZoneOptions(int32_t Index, const TZoneOptions* Value);
   virtual TZoneOptions* GetZoneOptions(int32_t Index) const;
   virtual void SetPGMModuleGuid(int32_t Index, const platform::Guid& Value);
   virtual void UpdateRemoteTypes();
-  virtual void UpdateModuleLabel(TPanelModule* Sender);
   // The zones that both the list and the panel hold; OnUpdateSignalStrength (0) when any
   // zone took a new value.
   virtual void UpdateRFZoneSignalStrengthList(foundation::TIntegerList* List);
@@ -147,30 +122,16 @@ class TY43Panel : public TWQ_RT_BasePanel {
   TWQZonePartition GetMGZonePartition(int32_t Index) const;
   using TWQ_RT_BasePanel::SetZoneSerialNo;
 
-  // ---- The bus-module record steps (public for the tests).
-  void ReadBusModules();
-  void ReadBusModule(int32_t Slot);
-  // From the end of the list, every module whose offline flag is Offline.
-  void DropBusModules(bool Offline);
-  void LoadOfflineModules();
-  void SaveOfflineModules();
-  void FillBusModuleHoldQZones();
-  void PutBusModuleHoldQZones(TWQRT_YBusModule* Module);
-  void PutBusModuleLabel(int32_t BusID, const std::string& Label);
-  // Expander YV5ID's eight zones (nothing for a number outside 1-3); keypad zones stay.
-  void AssignExpanderZones(int32_t YV5ID, const std::string& SerialNo, const platform::Guid& ModuleGUID);
-  void AssignExpanderPGM(int32_t YV5ID, const std::string& SerialNo, const platform::Guid& ModuleGUID);
-  void AssignPGM4Outputs(const std::string& SerialNo, const platform::Guid& ModuleGUID);
-  void AssignTQX4Outputs(const std::string& SerialNo, const platform::Guid& ModuleGUID);
-  void AssignQRX2Outputs(const std::string& SerialNo, const platform::Guid& ModuleGUID);
-  // The number of the first zone of the panel's own inputs' end: N of the layout.
-  int32_t PanelZoneCount() const;
-
  protected:
   void CreateModelObjects() override;
   void AfterCreateModelObjects() override;
   void FreeModelObjects() override;
   void CreateSpecialReportCodeLists() override;
+  // The steps of the set-up a model changes: identity, sizes and first flags; the option
+  // objects and lists; the zones, outputs, areas and the rest of the items.
+  virtual void SetModelIdentity();
+  virtual void CreateOptionObjects();
+  virtual void CreateModelItems();
   // The class of the eight special lists (TRT1590Panel's own from there on).
   virtual std::unique_ptr<TSpecialReportCodesList> NewSpecialReportCodesList() const;
 
@@ -187,29 +148,6 @@ class TY43Panel : public TWQ_RT_BasePanel {
 
   TY43Zone* Y43Zone(int32_t Index) const;
   void UpdateWirelessZoneFlags();
-  // The ID byte of an online module's slot.
-  void WriteBusModuleID(const TWQRT_YBusModule& Module, int32_t Value);
-  // The first module matching a site object (serial, and GUID or online); nil when none.
-  TWQRT_YBusModule* MatchingBusModule(const TPanelModule* Sender) const;
-  TWQRT_YBusModule* BusModule(int32_t Index) const;
-  int32_t BusModuleCount() const;
-  // The module information the owner answers for a record; nil without one.
-  TModuleInfo* AskModuleInfo(const std::string& SerialNo, const platform::Guid& ModuleGUID);
-  bool ReplaceKeypadModule(TWQRT_YBusModule& NewEntry, TWQRT_YBusModule& OldEntry);
-  bool ReplaceExpanderModule(TWQRT_YBusModule& NewEntry, TWQRT_YBusModule& OldEntry);
-  void RegisterNewYV5Module(TWQRT_YBusModule& Module);
-  void RegisterNewPGM4Module(TWQRT_YBusModule& Module);
-  void RegisterNewTQX4Module(TWQRT_YBusModule& Module);
-  void RegisterNewQRX2Module(TWQRT_YBusModule& Module);
-  // Every field of the two zones but their numbers, labels and item indexes.
-  void ExchangeZones(TPanelZone& A, TPanelZone& B);
-  void FireZoneListUpdate();
-  void FirePGMListUpdate();
-
-  int32_t FNbrSupportedModules = 0;
-
- private:
-  void SetPGMWiring(TPanel_PGM& PGM, const std::string& SerialNo, const platform::Guid& ModuleGUID, int32_t RelayNo);
 };
 
 // The RT1590 firmware classes: each adds its capability flags to its parent's set-up.

@@ -572,6 +572,19 @@ CAMERA_LISTS = {
 }
 
 
+def canonical_image(image):
+    """The image as the writers give it back from what they read: a remote control's button
+    set left unprogrammed (its first two bytes zero; the default set at 2048, remote r at
+    2048 + 4r) reads as the factory buttons (A regular arming 1, B output group 8 = 11,
+    C output group 9 = 12, BC disabled 0), which are written back."""
+    image = bytearray(image)
+    for r in range(33):
+        at = 2048 + 4 * r
+        if image[at] == 0 and image[at + 1] == 0:
+            image[at], image[at + 1] = 0x1B, 0xC0
+    return image
+
+
 def default_file(image):
     """The default image: record type 4096, record 0, group 0 with the file and device bytes."""
     return dft.default_file(PRODUCT, ds.one_record_image(4096, image))
@@ -593,6 +606,9 @@ def main():
     custom = custom_image()
     files['custom_defaults.dft'] = default_file(custom)
     files['custom_after_edits.bin'] = bytes(custom_edited_image(custom))
+    # The whole-image round trip of every model: the images the writers give back unchanged.
+    files['custom_canonical.bin'] = bytes(canonical_image(custom))
+    files['y43_canonical.bin'] = bytes(canonical_image(y43))
     files.update(BUS_MODULE_LISTS)
     files.update(CAMERA_LISTS)
     for name, content in files.items():
@@ -602,14 +618,17 @@ def main():
     seeds = os.path.join(HERE, 'wqrt_image_fuzz')
     os.makedirs(seeds, exist_ok=True)
     # The first byte chooses the panel class: 0 TY43Panel, 1 TRT1590Panel_V5_10, 2 the custom
-    # panel's test model, any other the family's test panel.
+    # panel's test model, 3-7 one class of each custom-panel model (WQ1430, WQ1470, RT1630,
+    # RT1670, RT1710), 8 TRT44Panel_V5_10, any other the family's test panel.
     for name, content in (('fixture.bin', bytes(image)), ('after_edits.bin', files['wqrt_after_edits.bin']),
                           ('after_settings.bin', files['wqrt_after_settings.bin'])):
         with open(os.path.join(seeds, name), 'wb') as f:
             f.write(b'\xff' + content)
     for selector, name, content in ((0, 'y43.bin', y43), (1, 'rt1590_v510.bin', y43), (0, 'y43_fixture.bin', image),
                                     (2, 'custom.bin', custom),
-                                    (2, 'custom_after_edits.bin', files['custom_after_edits.bin'])):
+                                    (2, 'custom_after_edits.bin', files['custom_after_edits.bin']),
+                                    (3, 'wq1430.bin', custom), (4, 'wq1470.bin', custom), (5, 'rt1630.bin', custom),
+                                    (6, 'rt1670.bin', custom), (7, 'rt1710.bin', custom), (8, 'rt44.bin', y43)):
         with open(os.path.join(seeds, name), 'wb') as f:
             f.write(bytes([selector]) + bytes(content))
     # The stream fuzz target: a selector byte (0: a bus-module list), then the stream.

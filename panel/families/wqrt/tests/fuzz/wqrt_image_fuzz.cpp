@@ -1,6 +1,7 @@
 // A WQ/RT/Y panel's image comes from the panel. The first byte chooses the panel class (0
-// TY43Panel, 1 TRT1590Panel_V5_10, 2 the custom panel's test model, any other the family's
-// test panel); the rest, cut or
+// TY43Panel, 1 TRT1590Panel_V5_10, 2 the custom panel's test model, 3 TWQ1430Panel_V4_7,
+// 4 TWQ1470Panel_V4_9, 5 TRT1630Panel_V4_9, 6 TRT1670Panel_V4_9, 7 TRT1710Panel_V4_9,
+// 8 TRT44Panel_V5_10, any other the family's test panel); the rest, cut or
 // zero-padded to the image size, is the stored programming record. The panel must fill
 // from it and go back through the list and settings writers into the stored record without
 // crashing, hanging or leaking; on the test panel a second fill must read what was written.
@@ -17,6 +18,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -81,33 +84,35 @@ void WriteDevices(panel::TWQ_RT_BasePanel& Panel, panel::TWQWirelessModuleList* 
   (Panel.*Write)(&copy);
 }
 
-// The custom panel's model: the stored record filled, every writer, the wireless devices
-// and the camera settings written back, and filled again.
-void FillCustomPanel(const panel::TDynArray& Image) {
-  auto model = panel::CreatePanelObject<panel::wqrt_testing::TWQRTCustomTestPanel>();
-  model->DSMan()->SetRecord(panel::kWQRTImageRecordType, 0, 0, Image, panel::TDataType::dtFile);
-  model->FillThePanel();
-  WriteBack(*model);
-  WriteDevices(*model, model->GetWirelessKeypadList(), &panel::TWQ_RT_BasePanel::SetWirelessKeypadList);
-  WriteDevices(*model, model->GetWirelessRepeaterList(), &panel::TWQ_RT_BasePanel::SetWirelessRepeaterList);
-  WriteDevices(*model, model->GetWirelessSirenList(), &panel::TWQ_RT_BasePanel::SetWirelessSirenList);
-  panel::TCameraSettingsList cameras;
-  cameras.CopyList(model->CameraSettingsList());
-  model->SetCameraSettingsList(&cameras);
-  for (int n = 1; n <= cameras.Count(); ++n) model->SetCameraSettings(n);
-  model->FillThePanel();
+// A panel with its stored record the given image: filled, every writer, the wireless
+// devices and (on a custom panel) the camera settings written back, and filled again.
+void FillAndWriteBack(panel::TWQ_RT_BasePanel& Model, const panel::TDynArray& Image) {
+  Model.DSMan()->SetRecord(panel::kWQRTImageRecordType, 0, 0, Image, panel::TDataType::dtFile);
+  Model.FillThePanel();
+  WriteBack(Model);
+  WriteDevices(Model, Model.GetWirelessKeypadList(), &panel::TWQ_RT_BasePanel::SetWirelessKeypadList);
+  WriteDevices(Model, Model.GetWirelessRepeaterList(), &panel::TWQ_RT_BasePanel::SetWirelessRepeaterList);
+  WriteDevices(Model, Model.GetWirelessSirenList(), &panel::TWQ_RT_BasePanel::SetWirelessSirenList);
+  if (auto* custom = dynamic_cast<panel::TWQ_RT_CustomPanel*>(&Model)) {
+    panel::TCameraSettingsList cameras;
+    cameras.CopyList(custom->CameraSettingsList());
+    custom->SetCameraSettingsList(&cameras);
+    for (int n = 1; n <= cameras.Count(); ++n) custom->SetCameraSettings(n);
+  }
+  Model.FillThePanel();
 }
 
-// A model panel of the chosen class, its stored record the given image.
+// A panel of the chosen class.
 void FillModelPanel(std::string_view ClassName, const panel::TDynArray& Image) {
   panel::TPanelPtr<panel::THalvion_Panel> made = panel::CreatePanelOfClass(ClassName);
-  auto* model = dynamic_cast<panel::TY43Panel*>(made.get());
+  auto* model = dynamic_cast<panel::TWQ_RT_BasePanel*>(made.get());
   if (!model) abort();
-  model->DSMan()->SetRecord(panel::kWQRTImageRecordType, 0, 0, Image, panel::TDataType::dtFile);
-  model->FillThePanel();
-  WriteBack(*model);
-  model->FillThePanel();
+  FillAndWriteBack(*model, Image);
 }
+
+constexpr std::string_view kModelClasses[] = {"TY43Panel",         "TRT1590Panel_V5_10", "",
+                                              "TWQ1430Panel_V4_7", "TWQ1470Panel_V4_9",  "TRT1630Panel_V4_9",
+                                              "TRT1670Panel_V4_9", "TRT1710Panel_V4_9",  "TRT44Panel_V5_10"};
 
 }  // namespace
 
@@ -122,11 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   panel::TDynArray image(data, data + std::min<size_t>(size, panel::kWQRTImageSize));
   image.resize(panel::kWQRTImageSize, 0);
   if (selector == 2) {
-    FillCustomPanel(image);
+    auto model = panel::CreatePanelObject<panel::wqrt_testing::TWQRTCustomTestPanel>();
+    FillAndWriteBack(*model, image);
     return 0;
   }
-  if (selector <= 1) {
-    FillModelPanel(selector == 0 ? "TY43Panel" : "TRT1590Panel_V5_10", image);
+  if (selector < std::size(kModelClasses)) {
+    FillModelPanel(kModelClasses[selector], image);
     return 0;
   }
   auto panel = panel::CreatePanelObject<panel::wqrt_testing::TWQRTTestPanel>();

@@ -1,8 +1,9 @@
-// TWQ_RT_CustomPanel's wireless keypads, repeaters and sirens: labels, serial numbers,
-// supervision bits, the keypads' HoldQ zones, the repeaters' relay flags, signal strengths,
-// devices added without the panel, their GUIDs in the data stream and the site's device
-// objects.
-#include "panel/families/wqrt/wq_rt_custom_panel.h"
+// The wireless keypads, repeaters and sirens of the WQ/RT panels that have them (the custom
+// panels and the RT44): labels, serial numbers, supervision bits, the keypads' HoldQ zones,
+// the repeaters' relay flags, signal strengths, devices added without the panel, their GUIDs
+// in the data stream and the site's device objects; the wireless outputs' serials and
+// voltage outputs.
+#include "panel/families/wqrt/wq_rt_base_panel.h"
 
 #include "foundation/integer_list.h"
 #include "netmsg/persistent_stream.h"
@@ -11,6 +12,7 @@
 #include "panel/module_info.h"
 #include "panel/modules/module_interfaces.h"
 #include "panel/modules/wq_modules.h"
+#include "panel/modules/wq_rt_zone_expanders.h"
 
 #include <algorithm>
 #include <array>
@@ -20,6 +22,9 @@ namespace panel {
 namespace {
 
 constexpr const char* kEmptySerial = "000000";
+// The voltage-output byte holds outputs 1-8; outputs 1-3 read back.
+constexpr int32_t kVoltageOutputBits = 8;
+constexpr int32_t kVoltageOutputsRead = 3;
 constexpr const char* kKeypadOptions = "Map_WQ1430_v120_RFKeypadOptions";
 constexpr const char* kExtendedOptions = "Map_WQ1430_v120_ExtendedModuleOptions";
 // Keypads 1-4 keep their HoldQ zones in the first field, keypads 5-8 in the second.
@@ -45,7 +50,7 @@ bool Differs(int64_t Value, int64_t Held) { return Value < 0 || Value != Held; }
 }  // namespace
 
 // One kind of wireless device: its list, class, fields and record group.
-struct TWQ_RT_CustomPanel::TDeviceKind {
+struct TWQ_RT_BasePanel::TDeviceKind {
   TWQWirelessModuleList* TWQ_RT_BasePanel::*List;
   bool (*Is)(const TPanelModule*);
   std::string_view LabelKey;
@@ -54,11 +59,11 @@ struct TWQ_RT_CustomPanel::TDeviceKind {
   bool Keep255;
   uint32_t Group;
   uint8_t Product;
-  void (TWQ_RT_CustomPanel::*Write)(TWQWirelessModule*);
+  void (TWQ_RT_BasePanel::*Write)(TWQWirelessModule*);
 };
 
-const TWQ_RT_CustomPanel::TDeviceKind& TWQ_RT_CustomPanel::KeypadKind() {
-  static const TDeviceKind kind{&TWQ_RT_CustomPanel::FWirelessKeypadList,
+const TWQ_RT_BasePanel::TDeviceKind& TWQ_RT_BasePanel::KeypadKind() {
+  static const TDeviceKind kind{&TWQ_RT_BasePanel::FWirelessKeypadList,
                                 IsKeypad,
                                 "Map_WQ1430_WKLabel",
                                 "Map_WQ1430_v120_RFKeypadSerialNumber",
@@ -66,12 +71,12 @@ const TWQ_RT_CustomPanel::TDeviceKind& TWQ_RT_CustomPanel::KeypadKind() {
                                 true,
                                 kWQRTWirelessKeypadGroup,
                                 kWQRTWirelessKeypad,
-                                &TWQ_RT_CustomPanel::SetWirelessKeypad};
+                                &TWQ_RT_BasePanel::SetWirelessKeypad};
   return kind;
 }
 
-const TWQ_RT_CustomPanel::TDeviceKind& TWQ_RT_CustomPanel::RepeaterKind() {
-  static const TDeviceKind kind{&TWQ_RT_CustomPanel::FWirelessRepeaterList,
+const TWQ_RT_BasePanel::TDeviceKind& TWQ_RT_BasePanel::RepeaterKind() {
+  static const TDeviceKind kind{&TWQ_RT_BasePanel::FWirelessRepeaterList,
                                 IsRepeater,
                                 "Map_WQ1430_WRLabel",
                                 "Map_WQ1430_v120_RFRepeaterSerialNumber",
@@ -79,12 +84,12 @@ const TWQ_RT_CustomPanel::TDeviceKind& TWQ_RT_CustomPanel::RepeaterKind() {
                                 false,
                                 kWQRTWirelessRepeaterGroup,
                                 kWQRTWirelessRepeater,
-                                &TWQ_RT_CustomPanel::SetWirelessRepeater};
+                                &TWQ_RT_BasePanel::SetWirelessRepeater};
   return kind;
 }
 
-const TWQ_RT_CustomPanel::TDeviceKind& TWQ_RT_CustomPanel::SirenKind() {
-  static const TDeviceKind kind{&TWQ_RT_CustomPanel::FWirelessSirenList,
+const TWQ_RT_BasePanel::TDeviceKind& TWQ_RT_BasePanel::SirenKind() {
+  static const TDeviceKind kind{&TWQ_RT_BasePanel::FWirelessSirenList,
                                 IsSiren,
                                 "Map_WQ1430_WSLabel",
                                 "Map_WQ1430_WSirenSeialNo",
@@ -92,13 +97,13 @@ const TWQ_RT_CustomPanel::TDeviceKind& TWQ_RT_CustomPanel::SirenKind() {
                                 false,
                                 kWQRTWirelessSirenGroup,
                                 kWQRTWirelessSiren,
-                                &TWQ_RT_CustomPanel::SetWirelessSiren};
+                                &TWQ_RT_BasePanel::SetWirelessSiren};
   return kind;
 }
 
-TWQWirelessModuleList* TWQ_RT_CustomPanel::ListOf(const TDeviceKind& Kind) const { return this->*Kind.List; }
+TWQWirelessModuleList* TWQ_RT_BasePanel::ListOf(const TDeviceKind& Kind) const { return this->*Kind.List; }
 
-TWQWirelessModule* TWQ_RT_CustomPanel::Device(const TDeviceKind& Kind, int32_t Index) const {
+TWQWirelessModule* TWQ_RT_BasePanel::Device(const TDeviceKind& Kind, int32_t Index) const {
   TWQWirelessModuleList* list = ListOf(Kind);
   if (!list || Index < 1 || Index > list->Count()) return nullptr;
   return list->GetItem(Index - 1);
@@ -106,7 +111,7 @@ TWQWirelessModule* TWQ_RT_CustomPanel::Device(const TDeviceKind& Kind, int32_t I
 
 // ---- Readers shared by the three kinds ---------------------------------------------------------------
 
-void TWQ_RT_CustomPanel::FillDeviceLabels(const TDeviceKind& Kind) {
+void TWQ_RT_BasePanel::FillDeviceLabels(const TDeviceKind& Kind) {
   TWQWirelessModuleList* list = ListOf(Kind);
   for (int32_t p = 1; list && p <= list->Count(); ++p) {
     TWQWirelessModule* device = list->GetItem(p - 1);
@@ -114,14 +119,14 @@ void TWQ_RT_CustomPanel::FillDeviceLabels(const TDeviceKind& Kind) {
     device->SetModuleLabel(u"");
     std::string lcd;
     std::string text;
-    DecodeLabelBytes(ReadMapBytes(Kind.LabelKey, 16, p), lcd, text, Kind.Keep255);
-    device->SetLCDModuleLabel(foundation::AnsiString(lcd));
+    DecodeLabelBytes(ReadMapBytes(Kind.LabelKey, 16, p), lcd, text, Kind.Keep255 && !FPlainWirelessRecords);
+    if (!FPlainWirelessRecords) device->SetLCDModuleLabel(foundation::AnsiString(lcd));
     device->SetModuleLabel(netmsg::Utf8ToWide(text));
     UpdateModuleInfoLabel(device->SerialNo(), device->ModuleGUID(), text);
   }
 }
 
-void TWQ_RT_CustomPanel::FillDeviceSerialNos(const TDeviceKind& Kind) {
+void TWQ_RT_BasePanel::FillDeviceSerialNos(const TDeviceKind& Kind) {
   TWQWirelessModuleList* list = ListOf(Kind);
   for (int32_t p = 1; list && p <= list->Count(); ++p) {
     TWQWirelessModule* device = list->GetItem(p - 1);
@@ -134,7 +139,7 @@ void TWQ_RT_CustomPanel::FillDeviceSerialNos(const TDeviceKind& Kind) {
     if (used) GetGUIDFromSN(serial, guid);
     device->SetUsed(used);
     device->SetModuleGUID(guid);
-    if (!OnGetModuleInfo) continue;
+    if (FPlainWirelessRecords || !OnGetModuleInfo) continue;
     TModuleInfo* info = nullptr;
     OnGetModuleInfo(this, serial, guid, info);
     if (!info) continue;
@@ -143,7 +148,7 @@ void TWQ_RT_CustomPanel::FillDeviceSerialNos(const TDeviceKind& Kind) {
   }
 }
 
-void TWQ_RT_CustomPanel::FillDeviceSignalStrengths(const TDeviceKind& Kind) {
+void TWQ_RT_BasePanel::FillDeviceSignalStrengths(const TDeviceKind& Kind) {
   TWQWirelessModuleList* list = ListOf(Kind);
   for (int32_t p = 0; list && p < list->Count(); ++p)
     if (TWQWirelessModule* device = list->GetItem(p))
@@ -153,24 +158,24 @@ void TWQ_RT_CustomPanel::FillDeviceSignalStrengths(const TDeviceKind& Kind) {
 
 // ---- Writers shared by the three kinds ---------------------------------------------------------------
 
-void TWQ_RT_CustomPanel::WriteDeviceSerialNo(const TDeviceKind& Kind, int32_t Index, const std::string& Serial) {
+void TWQ_RT_BasePanel::WriteDeviceSerialNo(const TDeviceKind& Kind, int32_t Index, const std::string& Serial) {
   TWQWirelessModule* device = Device(Kind, Index);
   if (!device || device->SerialNo() == Serial) return;
   device->SetSerialNo(Serial);
   WriteMapBytes(Kind.SerialKey, SerialNoBytes(Serial, true), Index);
 }
 
-void TWQ_RT_CustomPanel::WriteDeviceLabel(const TDeviceKind& Kind, int32_t Index, const std::string& Label) {
+void TWQ_RT_BasePanel::WriteDeviceLabel(const TDeviceKind& Kind, int32_t Index, const std::string& Label) {
   TWQWirelessModule* device = Device(Kind, Index);
   if (!device || netmsg::WideToUtf8(device->ModuleLabel()) == Label) return;
   device->SetModuleLabel(netmsg::Utf8ToWide(Label));
   const TValuesArray bytes = EncodeLabelBytes(Label);
-  device->SetLCDModuleLabel(foundation::AnsiString(std::string(bytes.begin(), bytes.end())));
+  if (!FPlainWirelessRecords) device->SetLCDModuleLabel(foundation::AnsiString(std::string(bytes.begin(), bytes.end())));
   WriteMapBytes(Kind.LabelKey, bytes, Index);
 }
 
-void TWQ_RT_CustomPanel::SetDeviceList(const TDeviceKind& Kind, TWQWirelessModuleList* Value, int32_t Count,
-                                       void (TWQ_RT_CustomPanel::*Write)(TWQWirelessModule*)) {
+void TWQ_RT_BasePanel::SetDeviceList(const TDeviceKind& Kind, TWQWirelessModuleList* Value, int32_t Count,
+                                       void (TWQ_RT_BasePanel::*Write)(TWQWirelessModule*)) {
   if (!Value) return;
   for (int32_t i = 0; i < std::min(Count, Value->Count()); ++i) {
     TWQWirelessModule* device = Value->GetItem(i);
@@ -178,7 +183,7 @@ void TWQ_RT_CustomPanel::SetDeviceList(const TDeviceKind& Kind, TWQWirelessModul
   }
 }
 
-bool TWQ_RT_CustomPanel::AddOfflineDevice(const TDeviceKind& Kind, const std::string& SerialNo,
+bool TWQ_RT_BasePanel::AddOfflineDevice(const TDeviceKind& Kind, const std::string& SerialNo,
                                           const platform::Guid& ModuleGUID) {
   TWQWirelessModuleList* list = ListOf(Kind);
   for (int32_t i = 0; list && i < list->Count(); ++i) {
@@ -194,7 +199,7 @@ bool TWQ_RT_CustomPanel::AddOfflineDevice(const TDeviceKind& Kind, const std::st
 
 // ---- Keypads ----------------------------------------------------------------------------------------
 
-void TWQ_RT_CustomPanel::FillWirelessKeypadGroup() {
+void TWQ_RT_BasePanel::FillWirelessKeypadGroup() {
   FillWirelessKeypadLabels();
   FillWirelessKeypadSerialNos();
   FillWirelessKeypadHoldQZones();
@@ -203,21 +208,21 @@ void TWQ_RT_CustomPanel::FillWirelessKeypadGroup() {
   FWirelessKeypadList->ResetChanged();
 }
 
-void TWQ_RT_CustomPanel::FillWirelessKeypadLabels() { FillDeviceLabels(KeypadKind()); }
-void TWQ_RT_CustomPanel::FillWirelessKeypadSerialNos() { FillDeviceSerialNos(KeypadKind()); }
-void TWQ_RT_CustomPanel::FillWirelessKeypadSignalStrength() { FillDeviceSignalStrengths(KeypadKind()); }
-void TWQ_RT_CustomPanel::SetWirelessKeypadSerialNo(int32_t Index, const std::string& Serial) {
+void TWQ_RT_BasePanel::FillWirelessKeypadLabels() { FillDeviceLabels(KeypadKind()); }
+void TWQ_RT_BasePanel::FillWirelessKeypadSerialNos() { FillDeviceSerialNos(KeypadKind()); }
+void TWQ_RT_BasePanel::FillWirelessKeypadSignalStrength() { FillDeviceSignalStrengths(KeypadKind()); }
+void TWQ_RT_BasePanel::SetWirelessKeypadSerialNo(int32_t Index, const std::string& Serial) {
   WriteDeviceSerialNo(KeypadKind(), Index, Serial);
 }
-void TWQ_RT_CustomPanel::SetRFKeypadLabel(int32_t Index, const std::string& Label) {
+void TWQ_RT_BasePanel::SetRFKeypadLabel(int32_t Index, const std::string& Label) {
   WriteDeviceLabel(KeypadKind(), Index, Label);
 }
 
-uint8_t TWQ_RT_CustomPanel::GetWirelessKeypadSignalStrength(int32_t Index) {
+uint8_t TWQ_RT_BasePanel::GetWirelessKeypadSignalStrength(int32_t Index) {
   return Device(KeypadKind(), Index) ? ReadMapBytes(KeypadKind().SignalKey, 1, Index)[0] : 0;
 }
 
-void TWQ_RT_CustomPanel::FillWirelessKeypadSupervision() {
+void TWQ_RT_BasePanel::FillWirelessKeypadSupervision() {
   // Every keypad's bit lives in the one byte of the first item.
   const uint8_t b = ReadMapBytes(kKeypadOptions, 1, 1)[0];
   for (int32_t p = 1; p <= std::min(FWirelessKeypadList->Count(), 8); ++p)
@@ -225,14 +230,14 @@ void TWQ_RT_CustomPanel::FillWirelessKeypadSupervision() {
       keypad->SetSupervision(OptionBit(b, p - 1));
 }
 
-void TWQ_RT_CustomPanel::SetWirelessKeypadSupervision(int32_t Index, bool Value) {
+void TWQ_RT_BasePanel::SetWirelessKeypadSupervision(int32_t Index, bool Value) {
   auto* keypad = dynamic_cast<TWQWirelessKeypad*>(Device(KeypadKind(), Index));
   if (!keypad || keypad->Supervision() == Value) return;
   keypad->SetSupervision(Value);
   if (Index <= 8) PatchOptionBit(kKeypadOptions, Index - 1, Value);
 }
 
-std::string_view TWQ_RT_CustomPanel::HoldQKey(int32_t Index, int32_t& Item) {
+std::string_view TWQ_RT_BasePanel::HoldQKey(int32_t Index, int32_t& Item) {
   if (Index <= kFirstHoldQKeypads) {
     Item = Index;
     return "Map_WQ1430_v120_VJ2HoldQZones";
@@ -241,7 +246,7 @@ std::string_view TWQ_RT_CustomPanel::HoldQKey(int32_t Index, int32_t& Item) {
   return "Map_WQ1430_v210_WK5HoldQZones";
 }
 
-void TWQ_RT_CustomPanel::FillWirelessKeypadHoldQZones() {
+void TWQ_RT_BasePanel::FillWirelessKeypadHoldQZones() {
   for (int32_t p = 1; p <= FWirelessKeypadList->Count(); ++p) {
     auto* keypad = dynamic_cast<TWQWirelessKeypad*>(FWirelessKeypadList->GetItem(p - 1));
     if (!keypad) continue;
@@ -253,7 +258,7 @@ void TWQ_RT_CustomPanel::FillWirelessKeypadHoldQZones() {
   }
 }
 
-void TWQ_RT_CustomPanel::SetWirelessKeypadHoldQZones(int32_t Index, std::span<const uint8_t> Zones) {
+void TWQ_RT_BasePanel::SetWirelessKeypadHoldQZones(int32_t Index, std::span<const uint8_t> Zones) {
   auto* keypad = dynamic_cast<TWQWirelessKeypad*>(Device(KeypadKind(), Index));
   if (!keypad) return;
   int32_t item = 0;
@@ -268,11 +273,11 @@ void TWQ_RT_CustomPanel::SetWirelessKeypadHoldQZones(int32_t Index, std::span<co
   }
 }
 
-void TWQ_RT_CustomPanel::SetWirelessKeypadList(TWQWirelessModuleList* Value) {
-  if (Value) SetDeviceList(KeypadKind(), Value, Value->Count(), &TWQ_RT_CustomPanel::SetWirelessKeypad);
+void TWQ_RT_BasePanel::SetWirelessKeypadList(TWQWirelessModuleList* Value) {
+  if (Value) SetDeviceList(KeypadKind(), Value, Value->Count(), &TWQ_RT_BasePanel::SetWirelessKeypad);
 }
 
-void TWQ_RT_CustomPanel::SetWirelessKeypad(TWQWirelessModule* Value) {
+void TWQ_RT_BasePanel::SetWirelessKeypad(TWQWirelessModule* Value) {
   auto* keypad = dynamic_cast<TWQWirelessKeypad*>(Value);
   if (!keypad || !keypad->Changed()) return;
   const auto n = static_cast<int32_t>(keypad->WQModuleID());
@@ -285,13 +290,13 @@ void TWQ_RT_CustomPanel::SetWirelessKeypad(TWQWirelessModule* Value) {
   SetWirelessKeypadHoldQZones(n, std::span<const uint8_t>(zones.data(), count));
 }
 
-bool TWQ_RT_CustomPanel::AddOfflineWirelessKeypad(const std::string& SerialNo, const platform::Guid& ModuleGUID) {
+bool TWQ_RT_BasePanel::AddOfflineWirelessKeypad(const std::string& SerialNo, const platform::Guid& ModuleGUID) {
   return AddOfflineDevice(KeypadKind(), SerialNo, ModuleGUID);
 }
 
 // ---- Repeaters --------------------------------------------------------------------------------------
 
-void TWQ_RT_CustomPanel::FillWirelessRepeaterGroup() {
+void TWQ_RT_BasePanel::FillWirelessRepeaterGroup() {
   FillWirelessRepeaterSerialNos();
   FillWirelessRepeaterSupervision();
   FillWirelessRepeaterSignalStrength();
@@ -302,35 +307,35 @@ void TWQ_RT_CustomPanel::FillWirelessRepeaterGroup() {
   FWirelessRepeaterList->ResetChanged();
 }
 
-void TWQ_RT_CustomPanel::FillWirelessRepeaterLabels() { FillDeviceLabels(RepeaterKind()); }
-void TWQ_RT_CustomPanel::FillWirelessRepeaterSerialNos() { FillDeviceSerialNos(RepeaterKind()); }
-void TWQ_RT_CustomPanel::FillWirelessRepeaterSignalStrength() { FillDeviceSignalStrengths(RepeaterKind()); }
-void TWQ_RT_CustomPanel::SetWirelessRepeaterSerialNo(int32_t Index, const std::string& Serial) {
+void TWQ_RT_BasePanel::FillWirelessRepeaterLabels() { FillDeviceLabels(RepeaterKind()); }
+void TWQ_RT_BasePanel::FillWirelessRepeaterSerialNos() { FillDeviceSerialNos(RepeaterKind()); }
+void TWQ_RT_BasePanel::FillWirelessRepeaterSignalStrength() { FillDeviceSignalStrengths(RepeaterKind()); }
+void TWQ_RT_BasePanel::SetWirelessRepeaterSerialNo(int32_t Index, const std::string& Serial) {
   WriteDeviceSerialNo(RepeaterKind(), Index, Serial);
 }
-void TWQ_RT_CustomPanel::SetRFRepeaterLabel(int32_t Index, const std::string& Label) {
+void TWQ_RT_BasePanel::SetRFRepeaterLabel(int32_t Index, const std::string& Label) {
   WriteDeviceLabel(RepeaterKind(), Index, Label);
 }
 
-uint8_t TWQ_RT_CustomPanel::GetWirelessRepeaterSignalStrength(int32_t Index) {
+uint8_t TWQ_RT_BasePanel::GetWirelessRepeaterSignalStrength(int32_t Index) {
   return Device(RepeaterKind(), Index) ? ReadMapBytes(RepeaterKind().SignalKey, 1, Index)[0] : 0;
 }
 
-void TWQ_RT_CustomPanel::FillWirelessRepeaterSupervision() {
+void TWQ_RT_BasePanel::FillWirelessRepeaterSupervision() {
   const uint8_t b = ReadMapBytes(kExtendedOptions, 1, 1)[0];
   for (int32_t p = 1; p <= std::min(FWirelessRepeaterList->Count(), 2); ++p)
     if (auto* repeater = dynamic_cast<TWQWirelessRepeater*>(FWirelessRepeaterList->GetItem(p - 1)))
       repeater->SetRepeaterSupervision(OptionBit(b, p - 1));
 }
 
-void TWQ_RT_CustomPanel::SetWirelessRepeaterSupervision(int32_t Index, bool Value) {
+void TWQ_RT_BasePanel::SetWirelessRepeaterSupervision(int32_t Index, bool Value) {
   auto* repeater = dynamic_cast<TWQWirelessRepeater*>(Device(RepeaterKind(), Index));
   if (!repeater || repeater->RepeaterSupervision() == Value) return;
   repeater->SetRepeaterSupervision(Value);
   if (Index <= 2) PatchOptionBit(kExtendedOptions, Index - 1, Value);
 }
 
-void TWQ_RT_CustomPanel::WriteRepeaterFlags(std::string_view Key, int32_t Index, std::span<const uint8_t> Bytes,
+void TWQ_RT_BasePanel::WriteRepeaterFlags(std::string_view Key, int32_t Index, std::span<const uint8_t> Bytes,
                                             void (TWQWirelessRepeater::*Set)(int64_t, uint8_t), uint32_t Flags) {
   auto* repeater = dynamic_cast<TWQWirelessRepeater*>(Device(RepeaterKind(), Index));
   if (!repeater) return;
@@ -344,7 +349,7 @@ void TWQ_RT_CustomPanel::WriteRepeaterFlags(std::string_view Key, int32_t Index,
   WriteMapBytes(Key, buffer, Index);
 }
 
-void TWQ_RT_CustomPanel::FillRepeaterFlags(std::string_view Key, uint32_t (TWQWirelessRepeater::*Count)() const,
+void TWQ_RT_BasePanel::FillRepeaterFlags(std::string_view Key, uint32_t (TWQWirelessRepeater::*Count)() const,
                                            void (TWQWirelessRepeater::*Set)(int64_t, uint8_t)) {
   for (int32_t r = 1; r <= FWirelessRepeaterList->Count(); ++r) {
     auto* repeater = dynamic_cast<TWQWirelessRepeater*>(FWirelessRepeaterList->GetItem(r - 1));
@@ -356,47 +361,47 @@ void TWQ_RT_CustomPanel::FillRepeaterFlags(std::string_view Key, uint32_t (TWQWi
   }
 }
 
-void TWQ_RT_CustomPanel::SetRepeaterKeypadMessages(int32_t Index, std::span<const uint8_t> Bytes) {
+void TWQ_RT_BasePanel::SetRepeaterKeypadMessages(int32_t Index, std::span<const uint8_t> Bytes) {
   auto* repeater = dynamic_cast<TWQWirelessRepeater*>(Device(RepeaterKind(), Index));
   if (repeater)
     WriteRepeaterFlags("Map_WQ1430_v120_RepeaterRFKeypadMess", Index, Bytes,
                        &TWQWirelessRepeater::SetWirelessKeypadMessage, repeater->NbrKeypad());
 }
 
-void TWQ_RT_CustomPanel::SetRepeaterZoneMessages(int32_t Index, std::span<const uint8_t> Bytes) {
+void TWQ_RT_BasePanel::SetRepeaterZoneMessages(int32_t Index, std::span<const uint8_t> Bytes) {
   auto* repeater = dynamic_cast<TWQWirelessRepeater*>(Device(RepeaterKind(), Index));
   if (repeater)
     WriteRepeaterFlags("Map_WQ1430_v120_RepeaterRFZoneMess", Index, Bytes,
                        &TWQWirelessRepeater::SetWirelessZoneMessage, repeater->NbrZones());
 }
 
-void TWQ_RT_CustomPanel::SetRepeaterPGMMessages(int32_t Index, std::span<const uint8_t> Bytes) {
+void TWQ_RT_BasePanel::SetRepeaterPGMMessages(int32_t Index, std::span<const uint8_t> Bytes) {
   auto* repeater = dynamic_cast<TWQWirelessRepeater*>(Device(RepeaterKind(), Index));
   if (repeater)
     WriteRepeaterFlags("Map_WQ1430_v120_RepeaterRFPGMMess", Index, Bytes,
                        &TWQWirelessRepeater::SetWirelessPGMMessage, repeater->NbrPGM());
 }
 
-void TWQ_RT_CustomPanel::FillRepeaterKeypadMessages() {
+void TWQ_RT_BasePanel::FillRepeaterKeypadMessages() {
   FillRepeaterFlags("Map_WQ1430_v120_RepeaterRFKeypadMess", &TWQWirelessRepeater::NbrKeypad,
                     &TWQWirelessRepeater::SetWirelessKeypadMessage);
 }
 
-void TWQ_RT_CustomPanel::FillRepeaterZoneMessages() {
+void TWQ_RT_BasePanel::FillRepeaterZoneMessages() {
   FillRepeaterFlags("Map_WQ1430_v120_RepeaterRFZoneMess", &TWQWirelessRepeater::NbrZones,
                     &TWQWirelessRepeater::SetWirelessZoneMessage);
 }
 
-void TWQ_RT_CustomPanel::FillRepeaterPGMMessages() {
+void TWQ_RT_BasePanel::FillRepeaterPGMMessages() {
   FillRepeaterFlags("Map_WQ1430_v120_RepeaterRFPGMMess", &TWQWirelessRepeater::NbrPGM,
                     &TWQWirelessRepeater::SetWirelessPGMMessage);
 }
 
-void TWQ_RT_CustomPanel::SetWirelessRepeaterList(TWQWirelessModuleList* Value) {
-  if (Value) SetDeviceList(RepeaterKind(), Value, Value->Count(), &TWQ_RT_CustomPanel::SetWirelessRepeater);
+void TWQ_RT_BasePanel::SetWirelessRepeaterList(TWQWirelessModuleList* Value) {
+  if (Value) SetDeviceList(RepeaterKind(), Value, Value->Count(), &TWQ_RT_BasePanel::SetWirelessRepeater);
 }
 
-void TWQ_RT_CustomPanel::SetWirelessRepeater(TWQWirelessModule* Value) {
+void TWQ_RT_BasePanel::SetWirelessRepeater(TWQWirelessModule* Value) {
   auto* repeater = dynamic_cast<TWQWirelessRepeater*>(Value);
   if (!repeater || !repeater->Changed()) return;
   const auto n = static_cast<int32_t>(repeater->WQModuleID());
@@ -412,13 +417,13 @@ void TWQ_RT_CustomPanel::SetWirelessRepeater(TWQWirelessModule* Value) {
                          RepeaterFlagBytes(*repeater, repeater->NbrPGM(), &TWQWirelessRepeater::GetWirelessPGMMessage));
 }
 
-bool TWQ_RT_CustomPanel::AddOfflineWirelessRepeater(const std::string& SerialNo, const platform::Guid& ModuleGUID) {
+bool TWQ_RT_BasePanel::AddOfflineWirelessRepeater(const std::string& SerialNo, const platform::Guid& ModuleGUID) {
   return AddOfflineDevice(RepeaterKind(), SerialNo, ModuleGUID);
 }
 
 // ---- Sirens -----------------------------------------------------------------------------------------
 
-void TWQ_RT_CustomPanel::FillWirelessSirenGroup() {
+void TWQ_RT_BasePanel::FillWirelessSirenGroup() {
   FillWirelessSirenLabels();
   FillWirelessSirenSerialNos();
   FillWirelessSirenSupervision();
@@ -426,41 +431,41 @@ void TWQ_RT_CustomPanel::FillWirelessSirenGroup() {
   FWirelessSirenList->ResetChanged();
 }
 
-void TWQ_RT_CustomPanel::FillWirelessSirenLabels() { FillDeviceLabels(SirenKind()); }
-void TWQ_RT_CustomPanel::FillWirelessSirenSerialNos() { FillDeviceSerialNos(SirenKind()); }
-void TWQ_RT_CustomPanel::FillWirelessSirenSignalStrength() { FillDeviceSignalStrengths(SirenKind()); }
-void TWQ_RT_CustomPanel::SetWirelessSirenSerialNo(int32_t Index, const std::string& Serial) {
+void TWQ_RT_BasePanel::FillWirelessSirenLabels() { FillDeviceLabels(SirenKind()); }
+void TWQ_RT_BasePanel::FillWirelessSirenSerialNos() { FillDeviceSerialNos(SirenKind()); }
+void TWQ_RT_BasePanel::FillWirelessSirenSignalStrength() { FillDeviceSignalStrengths(SirenKind()); }
+void TWQ_RT_BasePanel::SetWirelessSirenSerialNo(int32_t Index, const std::string& Serial) {
   WriteDeviceSerialNo(SirenKind(), Index, Serial);
 }
-void TWQ_RT_CustomPanel::SetRFSirenLabel(int32_t Index, const std::string& Label) {
+void TWQ_RT_BasePanel::SetRFSirenLabel(int32_t Index, const std::string& Label) {
   WriteDeviceLabel(SirenKind(), Index, Label);
 }
 
-uint8_t TWQ_RT_CustomPanel::GetWirelessSirenSignalStrength(int32_t Index) {
+uint8_t TWQ_RT_BasePanel::GetWirelessSirenSignalStrength(int32_t Index) {
   return Device(SirenKind(), Index) ? ReadMapBytes(SirenKind().SignalKey, 1, Index)[0] : 0;
 }
 
 // Siren s is bit s+1 of the extended module options byte, next to the two repeater bits,
 // for reading and writing alike.
-void TWQ_RT_CustomPanel::FillWirelessSirenSupervision() {
+void TWQ_RT_BasePanel::FillWirelessSirenSupervision() {
   const uint8_t b = ReadMapBytes(kExtendedOptions, 1, 1)[0];
   for (int32_t s = 1; s <= std::min(FWirelessSirenList->Count(), 6); ++s)
     if (auto* siren = dynamic_cast<TWQWirelessSiren*>(FWirelessSirenList->GetItem(s - 1)))
       siren->SetSirenSupervision(OptionBit(b, s + 1));
 }
 
-void TWQ_RT_CustomPanel::SetWirelessSirenSupervision(int32_t Index, bool Value) {
+void TWQ_RT_BasePanel::SetWirelessSirenSupervision(int32_t Index, bool Value) {
   auto* siren = dynamic_cast<TWQWirelessSiren*>(Device(SirenKind(), Index));
   if (!siren || siren->SirenSupervision() == Value) return;
   siren->SetSirenSupervision(Value);
   if (Index <= 6) PatchOptionBit(kExtendedOptions, Index + 1, Value);
 }
 
-void TWQ_RT_CustomPanel::SetWirelessSirenList(TWQWirelessModuleList* Value) {
-  SetDeviceList(SirenKind(), Value, FWirelessSirenList->Count(), &TWQ_RT_CustomPanel::SetWirelessSiren);
+void TWQ_RT_BasePanel::SetWirelessSirenList(TWQWirelessModuleList* Value) {
+  SetDeviceList(SirenKind(), Value, FWirelessSirenList->Count(), &TWQ_RT_BasePanel::SetWirelessSiren);
 }
 
-void TWQ_RT_CustomPanel::SetWirelessSiren(TWQWirelessModule* Value) {
+void TWQ_RT_BasePanel::SetWirelessSiren(TWQWirelessModule* Value) {
   auto* siren = dynamic_cast<TWQWirelessSiren*>(Value);
   if (!siren || !siren->Changed()) return;
   const auto n = static_cast<int32_t>(siren->WQModuleID());
@@ -469,15 +474,14 @@ void TWQ_RT_CustomPanel::SetWirelessSiren(TWQWirelessModule* Value) {
   SetWirelessSirenSupervision(n, siren->SirenSupervision());
 }
 
-bool TWQ_RT_CustomPanel::AddOfflineWirelessSiren(const std::string& SerialNo, const platform::Guid& ModuleGUID) {
+bool TWQ_RT_BasePanel::AddOfflineWirelessSiren(const std::string& SerialNo, const platform::Guid& ModuleGUID) {
   return AddOfflineDevice(SirenKind(), SerialNo, ModuleGUID);
 }
 
 // ---- Devices the panel does not know yet, GUIDs, site objects ----------------------------------------
 
-bool TWQ_RT_CustomPanel::AddOfflineModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID,
-                                          uint16_t ProductID) {
-  if ((ProductID >> 8) != kWQRTWirelessFamily) return false;
+bool TWQ_RT_BasePanel::AddOfflineWirelessModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID,
+                                                uint16_t ProductID) {
   bool added = false;
   switch (ProductID & 0xFF) {
     case kWQRTWirelessKeypad: added = AddOfflineWirelessKeypad(ModuleSerialNo, ModuleGUID); break;
@@ -489,7 +493,7 @@ bool TWQ_RT_CustomPanel::AddOfflineModule(const std::string& ModuleSerialNo, con
   return added;
 }
 
-int32_t TWQ_RT_CustomPanel::GetAvailableModuleCount(uint16_t ModuleID) {
+int32_t TWQ_RT_BasePanel::GetAvailableWirelessCount(uint16_t ModuleID) {
   if ((ModuleID >> 8) != kWQRTWirelessFamily) return -1;
   for (const TDeviceKind* kind : {&KeypadKind(), &RepeaterKind(), &SirenKind()}) {
     if ((ModuleID & 0xFF) != kind->Product) continue;
@@ -502,7 +506,7 @@ int32_t TWQ_RT_CustomPanel::GetAvailableModuleCount(uint16_t ModuleID) {
   return -1;
 }
 
-bool TWQ_RT_CustomPanel::DeleteModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID) {
+bool TWQ_RT_BasePanel::ClearWirelessModule(const platform::Guid& ModuleGUID) {
   for (const TDeviceKind* kind : {&KeypadKind(), &RepeaterKind(), &SirenKind()}) {
     TWQWirelessModuleList* list = ListOf(*kind);
     for (int32_t i = 0; list && i < list->Count(); ++i) {
@@ -517,12 +521,12 @@ bool TWQ_RT_CustomPanel::DeleteModule(const std::string& ModuleSerialNo, const p
   return false;
 }
 
-void TWQ_RT_CustomPanel::SaveWirelessModuleGuids() {
+void TWQ_RT_BasePanel::SaveWirelessModuleGuids() {
   for (const TDeviceKind* kind : {&KeypadKind(), &RepeaterKind(), &SirenKind()})
     if (TWQWirelessModuleList* list = ListOf(*kind)) SaveListToRecord(kWQRTWirelessRecord, 1, *list, kind->Group);
 }
 
-void TWQ_RT_CustomPanel::LoadWirelessModuleGuids() {
+void TWQ_RT_BasePanel::LoadWirelessModuleGuids() {
   for (const TDeviceKind* kind : {&KeypadKind(), &RepeaterKind(), &SirenKind()}) {
     TWQWirelessModuleList* list = ListOf(*kind);
     if (!list) continue;
@@ -548,10 +552,9 @@ void TWQ_RT_CustomPanel::LoadWirelessModuleGuids() {
   }
 }
 
-void TWQ_RT_CustomPanel::FillPanelModule(TPanelModule* Sender) {
-  if (!Sender) return;
+bool TWQ_RT_BasePanel::FillWirelessPanelModule(TPanelModule* Sender) {
   for (const TDeviceKind* kind : {&KeypadKind(), &RepeaterKind(), &SirenKind()}) {
-    if (!kind->Is(Sender)) continue;
+    if (!Sender || !kind->Is(Sender)) continue;
     TWQWirelessModuleList* list = ListOf(*kind);
     for (int32_t i = 0; list && i < list->Count(); ++i) {
       TWQWirelessModule* device = list->GetItem(i);
@@ -559,19 +562,18 @@ void TWQ_RT_CustomPanel::FillPanelModule(TPanelModule* Sender) {
         continue;
       const std::u16string family = Sender->FamilyType();
       Sender->Assign(*device);
-      Sender->SetFamilyType(family);
-      return;
+      if (!FPlainWirelessRecords) Sender->SetFamilyType(family);
+      return true;
     }
     AddOfflineDevice(*kind, Sender->SerialNo(), Sender->ModuleGUID());
-    return;
+    return true;
   }
-  if (dynamic_cast<ICameraPIRModule*>(Sender)) FillCameraPIRSettings(Sender);
+  return false;
 }
 
-void TWQ_RT_CustomPanel::UpdatePanelModule(TPanelModule* Sender) {
-  if (!Sender) return;
+bool TWQ_RT_BasePanel::UpdateWirelessPanelModule(TPanelModule* Sender) {
   for (const TDeviceKind* kind : {&KeypadKind(), &RepeaterKind(), &SirenKind()}) {
-    if (!kind->Is(Sender)) continue;
+    if (!Sender || !kind->Is(Sender)) continue;
     auto* sender = static_cast<TWQWirelessModule*>(Sender);
     TWQWirelessModuleList* list = ListOf(*kind);
     for (int32_t i = 0; list && i < list->Count(); ++i)
@@ -582,14 +584,102 @@ void TWQ_RT_CustomPanel::UpdatePanelModule(TPanelModule* Sender) {
     (this->*kind->Write)(sender);
     StoreFileImageRecord();
     if (list) SaveListToRecord(kWQRTWirelessRecord, 1, *list, kind->Group);
-    return;
+    return true;
   }
-  if (dynamic_cast<ICameraPIRModule*>(Sender)) UpdateCameraPIRSettings(Sender);
+  return false;
+}
+
+// One bit of Key's item-1 byte: read, patched, written.
+void TWQ_RT_BasePanel::PatchOptionBit(std::string_view Key, int Bit, bool Value) {
+  uint8_t b = ReadMapBytes(Key, 1, 1)[0];
+  const auto mask = static_cast<uint8_t>(1u << Bit);
+  b = static_cast<uint8_t>(Value ? b | mask : b & ~mask);
+  WriteMapBytes(Key, TValuesArray{b}, 1);
+}
+
+// ---- Wireless outputs ---------------------------------------------------------------------------------
+
+TWQRT_PGM* TWQ_RT_BasePanel::WQRTPGM(int32_t Index) const { return dynamic_cast<TWQRT_PGM*>(WQPGM(Index)); }
+
+void TWQ_RT_BasePanel::FillPGMVoltageOutput() {
+  const uint8_t b = ReadMapBytes("Map_WQ1430_V450_PGM_Voltage_Output", 1, 1)[0];
+  for (int32_t n = 1; n <= PGMCount(); ++n)
+    if (TWQRT_PGM* pgm = WQRTPGM(n)) pgm->SetVoltageOutput(n <= kVoltageOutputsRead && OptionBit(b, n - 1));
+}
+
+void TWQ_RT_BasePanel::SetPGMVoltageOutput(int32_t Index, bool Value) {
+  TWQRT_PGM* pgm = WQRTPGM(Index);
+  if (!pgm) return;
+  if (pgm->VoltageOutput() != Value) pgm->SetVoltageOutput(Value);
+  // The byte has a bit for outputs 1-8 only; it shares its place with the fail-to-
+  // communicate delay, so the other bits are kept.
+  uint8_t b = ReadMapBytes("Map_WQ1430_V450_PGM_Voltage_Output", 1, 1)[0];
+  if (Index <= kVoltageOutputBits) {
+    const auto bit = static_cast<uint8_t>(1u << (Index - 1));
+    b = static_cast<uint8_t>(Value ? b | bit : b & ~bit);
+  }
+  WriteMapBytes("Map_WQ1430_V450_PGM_Voltage_Output", TValuesArray{b}, 1);
+}
+
+void TWQ_RT_BasePanel::WriteRFPGMSerialNo(int32_t Index, const std::string& Serial, bool Reversed) {
+  TWQRT_PGM* pgm = WQRTPGM(Index);
+  if (!pgm) return;
+  // The base writes the RF serial's bytes; the output keeps the carrying module's serial.
+  const std::string rf = pgm->RFModuleSerialNo();
+  try {
+    TWQ_RT_BasePanel::SetPGMSerialNo(Index, rf, Reversed);
+  } catch (...) {
+    pgm->SetModuleSerialNo(Serial);
+    throw;
+  }
+  pgm->SetModuleSerialNo(Serial);
+}
+
+void TWQ_RT_BasePanel::ReadRFPGMSerialNos() {
+  for (int32_t n = 1; n <= PGMCount(); ++n) {
+    TWQRT_PGM* pgm = WQRTPGM(n);
+    if (!pgm) continue;
+    const TValuesArray b = ReadMapBytes("Map_WQ1430_PGMSerialNumber", 2, n);
+    pgm->SetRFModuleSerialNo(SerialNoText(b[1], b[0]));
+    pgm->SetModuleSerialNo("00000000");
+  }
+}
+
+void TWQ_RT_BasePanel::UpdateWirelessPGMFlags() {
+  for (int32_t n = 1; n <= PGMCount(); ++n)
+    if (TWQRT_PGM* pgm = WQRTPGM(n)) pgm->SetIsWirelessPGM(pgm->RFModuleSerialNo() != "000000");
+}
+
+void TWQ_RT_BasePanel::SetPGMRFModuleSerialNo(int32_t Index, const std::string& Serial) {
+  if (TWQRT_PGM* pgm = WQRTPGM(Index)) pgm->SetRFModuleSerialNo(Serial);
+}
+
+void TWQ_RT_BasePanel::WriteWirelessPGMFields(TPGMList* Value) {
+  if (!Value) return;
+  const int32_t count = std::min(PGMCount(), Value->Count());
+  for (int32_t n = 1; n <= count; ++n) {
+    auto* given = dynamic_cast<TWQRT_PGM*>(Value->GetItem(n - 1));
+    TWQRT_PGM* own = WQRTPGM(n);
+    if (!given || !own || !given->Changed()) continue;
+    own->SetIsWirelessPGM(given->IsWirelessPGM());
+    SetPGMRFModuleSerialNo(n, given->RFModuleSerialNo());
+    SetPGMVoltageOutput(n, given->VoltageOutput());
+  }
+}
+
+bool TWQ_RT_BasePanel::IsWirelessStandAlonePGM(const TPanel_PGM* PGM) {
+  const auto* pgm = dynamic_cast<const TWQRT_PGM*>(PGM);
+  return pgm && pgm->ModuleSerialNo() == "00000000" && pgm->RFModuleSerialNo() != kEmptySerial;
+}
+
+bool TWQ_RT_BasePanel::IsCarriedPGM(const TPanel_PGM* PGM) {
+  const auto* pgm = dynamic_cast<const TWQRT_PGM*>(PGM);
+  return pgm && (pgm->ModuleSerialNo() != "00000000" || pgm->RFModuleSerialNo() != kEmptySerial);
 }
 
 // ---- Live signal strengths --------------------------------------------------------------------------
 
-void TWQ_RT_CustomPanel::UpdateSignalStrengthList(foundation::TIntegerList* SignalStrengthList, TRFType RFType) {
+void TWQ_RT_BasePanel::UpdateWirelessSignalStrengths(foundation::TIntegerList* SignalStrengthList, TRFType RFType) {
   if (!SignalStrengthList) return;
   bool changed = false;
   // A status message may carry fewer values than the panel has objects, or more.
