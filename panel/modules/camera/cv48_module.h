@@ -55,8 +55,6 @@ class TCV48Module : public TCV47Module {
   bool UpgradeChannelConnected() const;
 
   void Assign(const netmsg::TPersistent& Source) override;
-  void ResetPIRParams() override;
-  void ResetServerParams() override;
   int32_t ParseUPnPParams(const nlohmann::json* Config) override;
   int32_t ParseServerParams(const nlohmann::json* Config) override;
   int32_t AddServerParams(nlohmann::ordered_json* Request) const override;
