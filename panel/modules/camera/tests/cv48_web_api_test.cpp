@@ -159,6 +159,55 @@ TEST_F(CameraCV48Api, WithDHCPOffAMissingAddressGroupIsAdded) {
   EXPECT_TRUE(wired["DNS"].contains("Secondary"));
 }
 
+TEST_F(CameraCV48Api, AFailedWriteIsRetriedAtOnceOnTheWiredAddress) {
+  // Plain HTTP, so that the camera can be reached by name first and by address afterwards.
+  camera_test::UseDefaults(dir.path(), camera_test::PlainHttpAllowed());
+  peers::CameraSimOptions options;
+  options.model = peers::CameraModel::CV48;
+  auto sim = std::make_unique<CameraSim>(options);
+  ASSERT_TRUE(sim->Listening()) << sim->Error();
+  TCV48Module& camera = CV48At(sim->Port(), false);
+  camera.SetIPAddress(u"localhost");
+  ASSERT_TRUE(ReadConfig().completed);
+  // The camera took its new wired address before the write's answer came.
+  sim->FailAttempts("/app/config/set", 1);
+  camera.SetEth0IPAddress("127.0.0.1");
+  camera.SetEth0HTTPPort(sim->Port());
+  const Reported write = WriteConfig();
+  ASSERT_TRUE(write.completed) << write.Error();
+  EXPECT_EQ(camera.IPAddress(), u"127.0.0.1");
+  EXPECT_EQ(camera.WebPort, sim->Port());
+  EXPECT_EQ(sim->RequestsTo("/app/config/set").size(), 2u);
+}
+
+TEST_F(CameraCV48Api, TheRegistrationWaitsForTheCameraToReportItself) {
+  struct Case {
+    int64_t status;
+    bool registered;
+  };
+  for (const Case c : {Case{0, true}, Case{1, false}}) {
+    peers::CameraSimOptions options;
+    options.hvnet_status = c.status;
+    auto sim = StartCV48(options);
+    TCV48Module& camera = CV48At(sim->Port());
+    TCameraHttpTimings timings = CameraHttpTimings();
+    timings.RegistrationPollLimitMs = 50;
+    SetCameraHttpTimings(timings);
+    const Reported r = Await([&](Reported& out) {
+      return camera.RegisterToReceiver([&out] { out.completed = true; }, out.OnError());
+    });
+    EXPECT_EQ(r.completed, c.registered) << c.status;
+    EXPECT_EQ(camera.HVNETStatus(), c.status);
+    EXPECT_EQ(sim->RequestsTo("/app/hvnet/register").size(), 1u);
+    if (!c.registered) {
+      ASSERT_TRUE(r.error);
+      EXPECT_EQ(r.error->first, 0);
+      EXPECT_EQ(r.Error(), "Unable to register to IP receiver " + CameraURL(sim->Port()) + " ()");
+      EXPECT_GE(sim->RequestsTo("/app/hvnet/status/get").size(), 2u);
+    }
+  }
+}
+
 TEST_F(CameraCV48Api, RepliesThatCannotBeReadFail) {
   struct Case {
     const char* what;
