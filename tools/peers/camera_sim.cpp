@@ -213,7 +213,14 @@ struct CameraSim::Impl {
   std::vector<std::string> channel_answers;
   size_t channels = 0;
 
-  void Accept();
+  void Accept() { http_peer::AcceptLoop(acceptor, tls, *this); }
+  // The newer model's upgrade channel takes the connection over from the HTTP session.
+  bool WantsTakeOver(const http::request<http::string_body>& req) const {
+    return options.model == CameraModel::CV48 && boost::beast::websocket::is_upgrade(req) &&
+           req.target() == "/upgrade/status";
+  }
+  template <class Stream>
+  void TakeOver(Stream&& stream, http::request<http::string_body> request);
   void OnAccepted() {
     {
       std::lock_guard lock(mutex);
@@ -307,6 +314,37 @@ struct CameraSim::Impl {
     return {{"ResultCode", -1}, {"ResultStr", "Unknown request"}};
   }
 
+  // Path and headers of a request.
+  static CameraRequest RequestHead(const http::request<http::string_body>& req) {
+    CameraRequest r;
+    const std::string target(req.target());
+    r.path = target.substr(0, target.find('?'));
+    for (const auto& field : req) r.headers[LowerText(std::string(field.name_string()))] = std::string(field.value());
+    return r;
+  }
+
+  // The body's members, and the body parsed.
+  static Json ReadMembers(CameraRequest& r) {
+    Json body = Json::parse(r.body, nullptr, false);
+    if (body.is_object()) {
+      for (auto it = body.begin(); it != body.end(); ++it)
+        r.members.emplace_back(it.key(), it.value().is_string() ? it.value().get<std::string>() : it.value().dump());
+    }
+    return body;
+  }
+
+  // Records the request and takes the next scripted answer for its path (`mutex` held).
+  CameraAnswer Record(const CameraRequest& r) {
+    requests.push_back(r);
+    CameraAnswer answer;
+    auto script = scripts.find(r.path);
+    if (script != scripts.end() && !script->second.empty()) {
+      answer = std::move(script->second.front());
+      script->second.pop_front();
+    }
+    return answer;
+  }
+
   // The newer model's answer: result code and message, and the reply object (none: no body).
   struct Cv48Answer {
     int64_t code = 0;
@@ -353,10 +391,7 @@ struct CameraSim::Impl {
   }
 
   Reply HandleCv48(const http::request<http::string_body>& req) {
-    CameraRequest r;
-    const std::string target(req.target());
-    r.path = target.substr(0, target.find('?'));
-    for (const auto& field : req) r.headers[LowerText(std::string(field.name_string()))] = std::string(field.value());
+    CameraRequest r = RequestHead(req);
     const auto id = r.headers.find("session-id");
     if (id != r.headers.end()) r.session_id = id->second;
 
@@ -373,18 +408,8 @@ struct CameraSim::Impl {
         r.body = *plain;
       }
     }
-    const Json body = Json::parse(r.body, nullptr, false);
-    if (body.is_object()) {
-      for (auto it = body.begin(); it != body.end(); ++it)
-        r.members.emplace_back(it.key(), it.value().is_string() ? it.value().get<std::string>() : it.value().dump());
-    }
-    requests.push_back(r);
-    CameraAnswer answer;
-    auto script = scripts.find(r.path);
-    if (script != scripts.end() && !script->second.empty()) {
-      answer = std::move(script->second.front());
-      script->second.pop_front();
-    }
+    const Json body = ReadMembers(r);
+    CameraAnswer answer = Record(r);
     Reply reply;
     if (answer.kind == CameraAnswer::Kind::Fail) {
       lock.unlock();
@@ -416,8 +441,9 @@ struct CameraSim::Impl {
     ++channels;
     changed.notify_all();
     if (channel_scripts.empty()) return {};
-    UpgradeChannelScript script = std::move(channel_scripts.front());
-    channel_scripts.pop_front();
+    // The last script stays for every later channel: a camera tells each listener its state.
+    UpgradeChannelScript script = channel_scripts.front();
+    if (channel_scripts.size() > 1) channel_scripts.pop_front();
     return script;
   }
 
@@ -432,25 +458,12 @@ struct CameraSim::Impl {
 
   Reply Handle(const http::request<http::string_body>& req) {
     if (options.model == CameraModel::CV48) return HandleCv48(req);
-    CameraRequest r;
-    const std::string target(req.target());
-    r.path = target.substr(0, target.find('?'));
-    for (const auto& field : req) r.headers[LowerText(std::string(field.name_string()))] = std::string(field.value());
+    CameraRequest r = RequestHead(req);
     r.body = req.body();
-    const Json body = Json::parse(r.body, nullptr, false);
-    if (body.is_object()) {
-      for (auto it = body.begin(); it != body.end(); ++it)
-        r.members.emplace_back(it.key(), it.value().is_string() ? it.value().get<std::string>() : it.value().dump());
-    }
+    const Json body = ReadMembers(r);
 
     std::unique_lock lock(mutex);
-    requests.push_back(r);
-    CameraAnswer answer;
-    auto script = scripts.find(r.path);
-    if (script != scripts.end() && !script->second.empty()) {
-      answer = std::move(script->second.front());
-      script->second.pop_front();
-    }
+    CameraAnswer answer = Record(r);
     // A failed attempt: no answer, the connection closes.
     Reply reply;
     if (answer.kind != CameraAnswer::Kind::Fail) {
@@ -561,74 +574,12 @@ class UpgradeChannelSession : public std::enable_shared_from_this<UpgradeChannel
   std::string text_;
 };
 
-// A connection to the newer model: one request answered, or the upgrade channel.
-template <class Stream>
-class Cv48Session : public std::enable_shared_from_this<Cv48Session<Stream>> {
- public:
-  template <class... Args>
-  explicit Cv48Session(CameraSim::Impl& owner, Args&&... args) : owner_(owner), stream_(std::forward<Args>(args)...) {}
-
-  void Start() {
-    if constexpr (std::is_same_v<Stream, beast::ssl_stream<beast::tcp_stream>>) {
-      stream_.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](const beast::error_code& ec) {
-        if (!ec) self->Read();
-      });
-    } else {
-      Read();
-    }
-  }
-
- private:
-  void Read() {
-    parser_.emplace();
-    parser_->body_limit(1 << 20);
-    http::async_read(stream_, buffer_, *parser_, [self = this->shared_from_this()](const beast::error_code& ec, size_t) {
-      if (ec) return;
-      if (websocket::is_upgrade(self->parser_->get())) {
-        auto request = self->parser_->release();
-        if (request.target() != "/upgrade/status") return;
-        beast::get_lowest_layer(self->stream_).expires_never();
-        std::make_shared<UpgradeChannelSession<Stream>>(self->owner_, std::move(self->stream_))->Start(std::move(request));
-        return;
-      }
-      self->reply_ = self->owner_.Handle(self->parser_->get());
-      asio::async_write(self->stream_, asio::buffer(self->reply_.bytes), [self](const beast::error_code&, size_t) {
-        beast::error_code ignored;
-        auto& socket = beast::get_lowest_layer(self->stream_).socket();
-        socket.shutdown(tcp::socket::shutdown_both, ignored);
-        socket.close(ignored);
-      });
-    });
-  }
-
-  CameraSim::Impl& owner_;
-  Stream stream_;
-  beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::string_body>> parser_;
-  Reply reply_;
-};
-
-void AcceptCv48(tcp::acceptor& acceptor, std::optional<ssl::context>& tls, CameraSim::Impl& owner) {
-  acceptor.async_accept([&acceptor, &tls, &owner](const beast::error_code& ec, tcp::socket socket) {
-    if (ec) return;
-    owner.OnAccepted();
-    if (tls) {
-      std::make_shared<Cv48Session<beast::ssl_stream<beast::tcp_stream>>>(owner, std::move(socket), *tls)->Start();
-    } else {
-      std::make_shared<Cv48Session<beast::tcp_stream>>(owner, std::move(socket))->Start();
-    }
-    AcceptCv48(acceptor, tls, owner);
-  });
-}
-
 }  // namespace
 
-void CameraSim::Impl::Accept() {
-  if (options.model == CameraModel::CV48) {
-    AcceptCv48(acceptor, tls, *this);
-  } else {
-    http_peer::AcceptLoop(acceptor, tls, *this);
-  }
+template <class Stream>
+void CameraSim::Impl::TakeOver(Stream&& stream, http::request<http::string_body> request) {
+  beast::get_lowest_layer(stream).expires_never();
+  std::make_shared<UpgradeChannelSession<std::decay_t<Stream>>>(*this, std::move(stream))->Start(std::move(request));
 }
 
 CameraSim::CameraSim(CameraSimOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {

@@ -152,8 +152,9 @@ class CameraSim {
 
   // The newer model: the configuration document (JSON text) "/app/config/set" wrote last;
   // the key of a session it opened ("" for another id); the firmware address of the last
-  // upgrade request; the upgrade channels, each taking the next script (none left: it sends
-  // nothing after the check); the answers to "Upgrade status" in order.
+  // upgrade request; the upgrade channels, each taking the next script (the last one stays
+  // for every later channel; none at all: nothing after the check); the answers to
+  // "Upgrade status" in order.
   std::string Config() const;
   std::string SessionKeyOf(const std::string& id) const;
   size_t Sessions() const;
