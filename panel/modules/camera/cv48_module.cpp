@@ -1021,7 +1021,9 @@ void TCV48Module::OnUpgradeTimer() {
   const int32_t progress = FUpgradeStatusProgress.load();
   if (progress < 1 || progress > 99) return;
   if (FUpgradeTimer) FUpgradeTimer->Stop();
-  if (!FUpgradeSocket->Connected()) {
+  // One status worker at a time from here: a second one would close the channel the first
+  // just opened, and under load they can keep doing so.
+  if (!FUpgradeSocket->Connected() && FMonitorUpgradeStatus.load() == 0) {
     std::weak_ptr<const void> guard;
     TOnUpgradeProgressNotify handler;
     {
