@@ -8,6 +8,17 @@
 // the client goes away, dropped connections after part of the answer, redirects and a
 // 2 MiB answer.
 //
+// The newer model (CameraModel::CV48) speaks enciphered bodies instead: a session opened with
+// the server password ("/app/session/request") hands out an id and a key of its own; every
+// later body is deciphered with the key of the session its "Session-Id" header names, and
+// every answer carries "result-code" and "result-message" headers and a body enciphered with
+// the same key. It keeps one nested configuration document, the registration status, the
+// UPnP status codes and the firmware address of the last upgrade request, and serves the
+// websocket "/upgrade/status" on the same port (wss with HTTPS): it asks "Upgrade status",
+// checks the "Session-Id: " answer against the sessions it opened and sends the scripted
+// status texts, dropping the channel where the script says. Its faults: bad padding, short
+// bodies and answers without "result-code".
+//
 // The simulator runs its own I/O thread; the header is plain C++.
 #pragma once
 
@@ -23,7 +34,11 @@ namespace peers {
 struct CameraRequest {
   std::string path;
   std::map<std::string, std::string> headers;  // names in lower case
-  std::string body;                            // as received
+  std::string body;                            // as received; the newer model: deciphered
+  // The newer model: whether the body deciphered with the key its session (or the server
+  // password) gives, and the session id it named.
+  bool deciphered = false;
+  std::string session_id;
   // The body's top-level members in their order: strings as their text, everything else
   // as its JSON text. Empty when the body is no JSON object.
   std::vector<std::pair<std::string, std::string>> members;
@@ -34,7 +49,7 @@ struct CameraRequest {
 
 // The answer to one request.
 struct CameraAnswer {
-  enum class Kind { Normal, Fail, Status, NotJson, NotObject, Stall, Drop, Redirect, Huge, Body };
+  enum class Kind { Normal, Fail, Status, NotJson, NotObject, Stall, Drop, Redirect, Huge, Body, BadPadding, Short, NoResultCode };
   Kind kind = Kind::Normal;
   int status = 200;
   std::string text;  // Redirect: the location; Body: the body
@@ -55,9 +70,25 @@ struct CameraAnswer {
   static CameraAnswer Huge() { return {Kind::Huge, 200, {}}; }
   // 200 with this body in place of the normal one.
   static CameraAnswer Body(std::string body) { return {Kind::Body, 200, std::move(body)}; }
+  // The newer model: the normal answer's body enciphered with padding bytes that are wrong.
+  static CameraAnswer BadPadding() { return {Kind::BadPadding, 200, {}}; }
+  // The newer model: a body of 10 bytes (shorter than a vector), result-code 0.
+  static CameraAnswer Short() { return {Kind::Short, 200, {}}; }
+  // The newer model: the normal answer without its "result-code" header.
+  static CameraAnswer NoResultCode() { return {Kind::NoResultCode, 200, {}}; }
+};
+
+enum class CameraModel { CV47, CV48 };
+
+// What one upgrade-status channel sends after the session check, and whether it is then
+// dropped (otherwise it stays open until the client closes it).
+struct UpgradeChannelScript {
+  std::vector<std::string> texts;
+  bool drop = false;
 };
 
 struct CameraSimOptions {
+  CameraModel model = CameraModel::CV47;
   std::string bind_address = "127.0.0.1";
   bool https = false;
   std::string certificate_file;  // PEM, for HTTPS
@@ -80,6 +111,14 @@ struct CameraSimOptions {
   // The receiver registration's answer.
   int64_t registration_result = 0;
   std::string registration_result_text = "Registration started";
+  // The newer model: the session key's length in bytes (16: AES-128, 32: AES-256), the
+  // registration status ("Hvnet"."Status") and the UPnP status codes it reports, and the
+  // configuration document (empty: a camera with DHCP off on the wired side and on on Wi-Fi).
+  size_t session_key_bytes = 32;
+  int64_t hvnet_status = 0;
+  int64_t upnp_wired = 2;
+  int64_t upnp_wifi = 0;
+  std::string config;
 };
 
 // 0x80180002 as the camera sends it: a signed 32-bit result code.
@@ -111,6 +150,20 @@ class CameraSim {
   // The session the last login opened ("" after a logout).
   std::string OpenSession() const;
 
+  // The newer model: the configuration document (JSON text) "/app/config/set" wrote last;
+  // the key of a session it opened ("" for another id); the firmware address of the last
+  // upgrade request; the upgrade channels, each taking the next script (the last one stays
+  // for every later channel; none at all: nothing after the check); the answers to
+  // "Upgrade status" in order.
+  std::string Config() const;
+  std::string SessionKeyOf(const std::string& id) const;
+  size_t Sessions() const;
+  std::string UpgradeUrl() const;
+  void ScriptUpgradeChannels(std::vector<UpgradeChannelScript> scripts);
+  std::vector<std::string> UpgradeChannelAnswers() const;
+  size_t UpgradeChannels() const;
+  bool WaitForUpgradeChannels(size_t count, std::chrono::milliseconds timeout) const;
+
   std::vector<CameraRequest> Requests() const;
   std::vector<CameraRequest> RequestsTo(const std::string& path) const;
   // Connections accepted so far (also those that sent nothing).
@@ -120,8 +173,10 @@ class CameraSim {
   bool WaitForStalled(size_t count, std::chrono::milliseconds timeout) const;
   bool WaitForStalledClosed(size_t count, std::chrono::milliseconds timeout) const;
 
- private:
+  // The simulator's state and I/O (defined in the .cpp file).
   struct Impl;
+
+ private:
   std::unique_ptr<Impl> impl_;
 };
 

@@ -4,7 +4,9 @@
 // or held until the client leaves (a stalled answer). Included by the peers' .cpp files only.
 //
 // The owner gives `Reply Handle(const http::request<http::string_body>&)`, called on the I/O
-// thread, `void OnAccepted()` and `void OnStallClosed()`.
+// thread, `void OnAccepted()` and `void OnStallClosed()`; and, to take a connection over
+// after its request (a websocket upgrade), `bool WantsTakeOver(request)` and
+// `TakeOver(Stream&&, request)`.
 #pragma once
 
 #include <utility>  // before Boost.Asio 1.74, whose coroutine header needs std::exchange
@@ -65,6 +67,15 @@ class Session : public std::enable_shared_from_this<Session<Owner, Stream>> {
   }
 
   void Answer() {
+    if constexpr (requires(Owner& o, Stream& s, http::request<http::string_body> r) {
+                    o.WantsTakeOver(r);
+                    o.TakeOver(std::move(s), std::move(r));
+                  }) {
+      if (owner_.WantsTakeOver(parser_->get())) {
+        owner_.TakeOver(std::move(stream_), parser_->release());
+        return;
+      }
+    }
     reply_ = owner_.Handle(parser_->get());
     if (reply_.delay.count() > 0) {
       delay_.emplace(stream_.get_executor(), reply_.delay);

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -87,6 +88,28 @@ struct TExchange {
   std::chrono::steady_clock::time_point LastChange = std::chrono::steady_clock::now();
 };
 
+// One header line of the answer: "Name: value" kept with the name in lower case (a new
+// status line, after a redirect or a 100 Continue, starts over).
+size_t OnHeader(char* Data, size_t Size, size_t Count, void* User) {
+  auto* headers = static_cast<std::map<std::string, std::string>*>(User);
+  const size_t bytes = Size * Count;
+  std::string line(Data, bytes);
+  if (line.rfind("HTTP/", 0) == 0) {
+    headers->clear();
+    return bytes;
+  }
+  const size_t colon = line.find(':');
+  if (colon == std::string::npos) return bytes;
+  std::string name = line.substr(0, colon);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  size_t begin = colon + 1;
+  size_t end = line.size();
+  while (begin < end && (line[begin] == ' ' || line[begin] == '\t')) ++begin;
+  while (end > begin && (line[end - 1] == '\r' || line[end - 1] == '\n' || line[end - 1] == ' ')) --end;
+  (*headers)[name] = line.substr(begin, end - begin);
+  return bytes;
+}
+
 size_t OnWrite(char* Data, size_t Size, size_t Count, void* User) {
   auto* x = static_cast<TExchange*>(User);
   const size_t bytes = Size * Count;
@@ -163,7 +186,12 @@ void CheckCameraAddress(const std::string& Host, int32_t Port) {
   if (!hostOk || Port > 65535) throw ECameraAddressError(ECameraAddressError::TKind::Unparsable);
 }
 
-std::string CameraPost(const TCameraPost& Request) {
+std::string CameraPost(const TCameraPost& Request) { return CameraExchange(Request).Body; }
+
+TCameraReply CameraExchange(const TCameraPost& Request) {
+  for (const auto& [name, value] : Request.Headers)
+    if ((name + value).find_first_of("\r\n") != std::string::npos)
+      throw std::runtime_error("A request header holds a line break");
   CheckCameraAddress(Request.Host, Request.Port);
   GlobalInit();
   const TCameraHttpTimings timings = CameraHttpTimings();
@@ -198,8 +226,12 @@ std::string CameraPost(const TCameraPost& Request) {
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, Request.VerifyCertificates ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, Request.VerifyCertificates ? 2L : 0L);
     if (Request.VerifyCertificates && !Request.CAFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, Request.CAFile.c_str());
-    curl_slist* raw = curl_slist_append(nullptr, "Content-Type: application/json");
+    curl_slist* raw = curl_slist_append(nullptr, ("Content-Type: " + Request.ContentType).c_str());
     raw = curl_slist_append(raw, "Expect:");
+    for (const auto& [name, value] : Request.Headers) raw = curl_slist_append(raw, (name + ": " + value).c_str());
+    std::map<std::string, std::string> answerHeaders;
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &answerHeaders);
     std::unique_ptr<curl_slist, TListDeleter> headers(raw);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, raw);
     curl_easy_setopt(c, CURLOPT_POST, 1L);
@@ -231,7 +263,7 @@ std::string CameraPost(const TCameraPost& Request) {
       continue;
     }
     if (status < 200 || status > 299) throw std::runtime_error("HTTP/1.1 " + std::to_string(status));
-    return std::move(x.Body);
+    return TCameraReply{std::move(x.Body), std::move(answerHeaders)};
   }
   throw std::runtime_error("Too many redirects");
 }

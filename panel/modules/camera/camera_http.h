@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace panel {
 
@@ -19,6 +22,14 @@ struct TCameraHttpTimings {
   // The UPnP poll: the pause between its requests and how long it goes on.
   uint32_t UPnPPollMs = 5000;
   uint32_t UPnPPollLimitMs = 35000;
+  // The newer model's registration: the pause between its status reads and how long it
+  // waits for the camera to report it registered.
+  uint32_t RegistrationPollMs = 5000;
+  uint32_t RegistrationPollLimitMs = 60000;
+  // The newer model's firmware upgrade: how often a dropped status channel is reopened, and
+  // how long opening it may take.
+  uint32_t UpgradeRetryMs = 5000;
+  uint32_t UpgradeConnectMs = 5000;
 };
 TCameraHttpTimings CameraHttpTimings();
 void SetCameraHttpTimings(const TCameraHttpTimings& Timings);
@@ -36,7 +47,10 @@ struct TCameraPost {
   std::string Host;
   int32_t Port = 0;
   std::string Path;
-  std::string Body;  // UTF-8 JSON text
+  std::string Body;  // UTF-8 JSON text, or the enciphered bytes of the newer model
+  std::string ContentType = "application/json";
+  // Further request headers (name, value); a value with a line break is refused.
+  std::vector<std::pair<std::string, std::string>> Headers;
   std::string BindAddress;  // local address to bind; empty: none
   uint32_t ReadTimeoutMs = 5000;
   bool VerifyCertificates = true;
@@ -49,5 +63,12 @@ struct TCameraPost {
 // body when it has a 2xx status; throws std::runtime_error with the failure's text
 // otherwise (the text never holds the body or the address's query).
 std::string CameraPost(const TCameraPost& Request);
+
+// The answer with its headers (names in lower case; the last of a repeated name).
+struct TCameraReply {
+  std::string Body;
+  std::map<std::string, std::string> Headers;
+};
+TCameraReply CameraExchange(const TCameraPost& Request);
 
 }  // namespace panel

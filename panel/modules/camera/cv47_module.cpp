@@ -1,4 +1,5 @@
 #include "panel/modules/camera/cv47_module.h"
+#include "panel/modules/camera/cv48_module.h"
 
 #include "panel/ds_memory_stream.h"
 #include "panel/modules/camera/camera_defaults.h"
@@ -27,14 +28,6 @@ namespace {
 
 using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
-
-std::string TrimControls(const std::string& Text) {
-  size_t begin = 0;
-  size_t end = Text.size();
-  while (begin < end && static_cast<unsigned char>(Text[begin]) <= ' ') ++begin;
-  while (end > begin && static_cast<unsigned char>(Text[end - 1]) <= ' ') --end;
-  return Text.substr(begin, end - begin);
-}
 
 std::string Upper(std::string Text) {
   for (char& c : Text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -156,6 +149,14 @@ const TMapTable& CV47ModuleMapTable() {
   return table;
 }
 
+std::string TrimCameraControls(const std::string& Text) {
+  size_t begin = 0;
+  size_t end = Text.size();
+  while (begin < end && static_cast<unsigned char>(Text[begin]) <= ' ') ++begin;
+  while (end > begin && static_cast<unsigned char>(Text[end - 1]) <= ' ') --end;
+  return Text.substr(begin, end - begin);
+}
+
 std::string NormalizeIPAddress(const std::string& Text) {
   if (Text.size() < 7 || Text.size() > 15) return "0.0.0.0";
   std::vector<std::string> parts;
@@ -255,19 +256,19 @@ void TCV47Module::SetWLan0UPnPEnabled(bool Value) {
 }
 
 void TCV47Module::SetLAN_IPString(const std::string& Value) {
-  if (!TrimControls(Value).empty()) StoreLocked(FLAN_IPString, Value);
+  if (!TrimCameraControls(Value).empty()) StoreLocked(FLAN_IPString, Value);
 }
 
 void TCV47Module::SetWAN_IPString(const std::string& Value) {
-  if (!TrimControls(Value).empty()) StoreLocked(FWAN_IPString, Value);
+  if (!TrimCameraControls(Value).empty()) StoreLocked(FWAN_IPString, Value);
 }
 
 bool TCV47Module::Eth0UPnPOnline() const {
-  return Upper(TrimControls(Eth0UPnPStatus())) == "UPNP PORT FORWARDING IS TURNED ON";
+  return Upper(TrimCameraControls(Eth0UPnPStatus())) == "UPNP PORT FORWARDING IS TURNED ON";
 }
 
 bool TCV47Module::WLan0UPnPOnline() const {
-  return Upper(TrimControls(WLan0UPnPStatus())) == "UPNP PORT FORWARDING IS TURNED ON";
+  return Upper(TrimCameraControls(WLan0UPnPStatus())) == "UPNP PORT FORWARDING IS TURNED ON";
 }
 
 bool TCV47Module::SupportDNSFeatures() const {
@@ -376,7 +377,7 @@ void TCV47Module::StoreListedParams(const Json& List, const std::function<bool(c
     const auto name = item.find("ParamName");
     const auto value = item.find("ParamValue");
     if (name == item.end() || !name->is_string() || value == item.end()) continue;
-    const std::string key = TrimControls(name->get<std::string>());
+    const std::string key = TrimCameraControls(name->get<std::string>());
     if (Wanted && !Wanted(key)) continue;
     for (const TParamRow& row : ParamRows()) {
       if (!SameTextNoCase(key, row.Name)) continue;
@@ -728,7 +729,9 @@ int32_t TCV47Module::LoadServerParamsFromFile(const std::string& FileName) {
 
 void RegisterCameraModules() {
   ModuleFactories().CreateCV47Module = []() -> TModulePtr { return CreatePanelModule<TCV47Module>(); };
+  ModuleFactories().CreateCV48Module = []() -> TModulePtr { return CreatePanelModule<TCV48Module>(); };
   netmsg::RegisterClass(TCV47Module::StaticClassInfo());
+  netmsg::RegisterClass(TCV48Module::StaticClassInfo());
   CV47ModuleMapTable();
 }
 

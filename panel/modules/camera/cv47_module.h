@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -242,10 +243,10 @@ class TCV47Module : public TPIRModule, public ICameraPIRModule {
   // The site id whose "Modules" list this module's serial number, in an installer-information
   // reply; empty when none.
   std::string FindSiteID(const nlohmann::json& Reply) const;
-  int32_t ParseUPnPParams(const nlohmann::json* Reply);
+  virtual int32_t ParseUPnPParams(const nlohmann::json* Reply);
   // Appends to Request a "Params" list of what differs from ModuleToCompare; the number of
   // entries (0, adding nothing, when either is missing).
-  int32_t AddChangedServerParams(nlohmann::ordered_json* Request, const TCV47Module* ModuleToCompare) const;
+  virtual int32_t AddChangedServerParams(nlohmann::ordered_json* Request, const TCV47Module* ModuleToCompare) const;
   virtual int32_t GetErrorDescription(int32_t ErrorCode, std::string& ErrorMsg) const;
   virtual bool GetErrorFromPost(int32_t ErrorCode) const;
   virtual std::string GetErrorSolution(int32_t ErrorCode) const;
@@ -350,6 +351,15 @@ class TCV47Module : public TPIRModule, public ICameraPIRModule {
   }
 
   std::string FModuleType = "CV47";
+  // Guards what the workers write; the newer model keeps its session id and key under it too.
+  mutable std::mutex FLock;
+  std::string FSessionKey;
+  bool FLoggedIn = false;
+  int32_t FPartitionNo = 1;
+  int32_t FRegistrationStatusCode = 0;
+  std::string FRegistrationStatusDescription;
+  // The wired DNS texts as stored (empty for "0.0.0.0").
+  std::string StoredEth0DNS(bool Primary) const { return Locked(Primary ? FEth0PrimaryDNS : FEth0SecondaryDNS); }
 
  private:
   struct TParamRow;
@@ -363,12 +373,9 @@ class TCV47Module : public TPIRModule, public ICameraPIRModule {
   void StoreDNS(std::string& Field, const std::string& Value);
   void ResetServerFields();
 
-  mutable std::mutex FLock;
   std::string FServerParams0, FServerParams1;
-  bool FLoggedIn = false;
-  std::string FDeveloperKey, FUserCode, FServerPassword, FSessionKey;
+  std::string FDeveloperKey, FUserCode, FServerPassword;
   int32_t FUserID = 0;
-  int32_t FPartitionNo = 1;
   bool FUseHTTPS = false;
   int32_t FServerParametersVersion = 0;
   bool FPIRLedON = true;
@@ -403,8 +410,6 @@ class TCV47Module : public TPIRModule, public ICameraPIRModule {
   int32_t FLastErrorCode = 0;
   std::string FLastErrorMsg;
   int32_t FModuleInfoParamsVersion = -1;
-  int32_t FRegistrationStatusCode = 0;
-  std::string FRegistrationStatusDescription;
   std::string FLAN_HTTPSPortString, FLAN_HTTPPortString, FWAN_IPString, FWAN_HTTPSPortString, FLAN_IPString,
       FWAN_HTTPPortString, FLAN_LastStatusMsg, FWAN_LastStatusMsg, FMACAddress, FSiteID;
   bool FIsModuleOnline = false;
@@ -416,9 +421,19 @@ class TCV47Module : public TPIRModule, public ICameraPIRModule {
   std::unique_ptr<TThreadListEx> FThreadList;
 };
 
-// Enters CreateCV47Module in ModuleFactories(), registers the class and builds
-// CV47ModuleMapTable. After RegisterModuleHolders().
+// Enters CreateCV47Module and CreateCV48Module in ModuleFactories(), registers both classes
+// and builds CV47ModuleMapTable. After RegisterModuleHolders().
 void RegisterCameraModules();
+
+// "%s" in Template replaced by the values in order.
+std::string FormatCameraText(const char* Template, std::initializer_list<std::string> Values);
+// Whole seconds from 1970-01-01 00:00 to the workstation's local date and time, counted as
+// if it were UTC (what the cameras expect).
+int64_t CameraTimeStamp();
+// A serial number as the cameras compare it: trimmed of blanks, upper case.
+std::string CameraSerialKey(const std::string& Serial);
+// Text without the characters 0 to 32 at either end.
+std::string TrimCameraControls(const std::string& Text);
 
 // The DNS normalization of the comparisons: four parts of digits as numbers, else "0.0.0.0".
 std::string NormalizeIPAddress(const std::string& Text);

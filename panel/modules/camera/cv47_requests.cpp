@@ -21,16 +21,7 @@
 
 namespace panel {
 
-namespace {
-
-using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
-
-constexpr uint32_t kPollingIntervalMs = 30000;
-constexpr const char* kStatusSuccessText = "Get status request successful";
-
-// "%s" replaced by the values in order.
-std::string FormatText(const char* Template, std::initializer_list<std::string> Values) {
+std::string FormatCameraText(const char* Template, std::initializer_list<std::string> Values) {
   std::string out;
   auto value = Values.begin();
   for (const char* p = Template; *p; ++p) {
@@ -44,14 +35,28 @@ std::string FormatText(const char* Template, std::initializer_list<std::string> 
   return out;
 }
 
-// Whole seconds from 1970-01-01 00:00 to the workstation's local date and time, counted as
-// if it were UTC, as decimal text.
-std::string ClientDateTime() {
+int64_t CameraTimeStamp() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  return std::to_string(static_cast<int64_t>(timegm(&local)));
+  return static_cast<int64_t>(timegm(&local));
 }
+
+std::string CameraSerialKey(const std::string& Serial) {
+  std::string key(foundation::TrimBlanks(Serial));
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return key;
+}
+
+namespace {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+constexpr uint32_t kPollingIntervalMs = 30000;
+constexpr const char* kStatusSuccessText = "Get status request successful";
+
+std::string ClientDateTime() { return std::to_string(CameraTimeStamp()); }
 
 int64_t IntMember(const Json& Object, const char* Key, int64_t Missing) {
   const auto it = Object.find(Key);
@@ -71,12 +76,6 @@ constexpr int32_t kOtherSerialNumber = static_cast<int32_t>(0x800FF001u);
 // The camera's answer to a ping status while it waits for its receiver registration.
 constexpr int32_t kPingRegistrationPending = static_cast<int32_t>(0x80180002u);
 constexpr int32_t kCameraReportingProfile = 254;
-
-std::string CameraSerialKey(const std::string& Serial) {
-  std::string key(foundation::TrimBlanks(Serial));
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return key;
-}
 
 }  // namespace
 
@@ -106,7 +105,7 @@ void TCV47Module::Raise(const TRequestSpec& Spec, int32_t Code, const std::strin
 }
 
 std::string TCV47Module::URL() const {
-  return FormatText(UseHTTPS() ? "HTTPS://%s:%s" : "HTTP://%s:%s",
+  return FormatCameraText(UseHTTPS() ? "HTTPS://%s:%s" : "HTTP://%s:%s",
                     {platform::Utf16ToUtf8(IPAddress()), std::to_string(WebPort)});
 }
 
@@ -150,13 +149,13 @@ Json TCV47Module::SendRequest(const TRequestSpec& Spec, OrderedJson& Body) {
     try {
       reply = CameraPost(post);
     } catch (const std::exception& e) {
-      Raise(Spec, Spec.PostCode, FormatText(Spec.Template, {url, e.what()}));
+      Raise(Spec, Spec.PostCode, FormatCameraText(Spec.Template, {url, e.what()}));
     }
   }
   try {
     return Json::parse(reply);
   } catch (const std::exception& e) {
-    Raise(Spec, Spec.ParseCode, FormatText(Spec.Template, {url, e.what()}));
+    Raise(Spec, Spec.ParseCode, FormatCameraText(Spec.Template, {url, e.what()}));
   }
 }
 
@@ -210,15 +209,15 @@ Json SendServiceRequest(const TCV47Module::TRequestSpec& Spec, const OrderedJson
   } catch (const ELocatingServiceUnavailable&) {
     throw;
   } catch (const std::exception& e) {
-    Raise(Spec.PostCode, FormatText(Spec.Template, {url, e.what()}));
+    Raise(Spec.PostCode, FormatCameraText(Spec.Template, {url, e.what()}));
   }
   Json reply;
   try {
     reply = Json::parse(replyText);
   } catch (const std::exception& e) {
-    Raise(Spec.ParseCode, FormatText(Spec.Template, {url, e.what()}));
+    Raise(Spec.ParseCode, FormatCameraText(Spec.Template, {url, e.what()}));
   }
-  if (!reply.is_object()) Raise(kCameraUnusableReply, FormatText(Spec.ShortTemplate, {url}));
+  if (!reply.is_object()) Raise(kCameraUnusableReply, FormatCameraText(Spec.ShortTemplate, {url}));
   return reply;
 }
 
@@ -247,7 +246,7 @@ bool TCV47Module::RequestSessionExists() {
     return false;
   }
   if (!reply.is_object())
-    throw ECV47LoginException(kCameraUnusableReply, FormatText(kSessionSpec.ShortTemplate, {URL()}));
+    throw ECV47LoginException(kCameraUnusableReply, FormatCameraText(kSessionSpec.ShortTemplate, {URL()}));
   return IntMember(reply, "ResultCode", 0) >= 0;
 }
 
@@ -267,7 +266,7 @@ int32_t TCV47Module::RequestLogin() {
   }
   if (!reply.is_object()) {
     StoreLocked(FLoggedIn, false);
-    throw ECV47LoginException(kCameraUnusableReply, FormatText(kLoginSpec.ShortTemplate, {URL()}));
+    throw ECV47LoginException(kCameraUnusableReply, FormatCameraText(kLoginSpec.ShortTemplate, {URL()}));
   }
   std::string key = TextMember(reply, "sessionKey");
   {
@@ -284,7 +283,7 @@ int32_t TCV47Module::RequestLogin() {
   }
   TThreadListEx::CallMain([this] { StopPolling(false); });
   throw ECV47LoginException(static_cast<int32_t>(IntMember(reply, "ResultCode", 0)),
-                            FormatText(kLoginSpec.Template, {URL(), TextMember(reply, "ResultStr")}));
+                            FormatCameraText(kLoginSpec.Template, {URL(), TextMember(reply, "ResultStr")}));
 }
 
 int32_t TCV47Module::RequestLogout() {
@@ -292,11 +291,11 @@ int32_t TCV47Module::RequestLogout() {
   body["SessionKey"] = SessionKey();
   const Json reply = SendRequest(kLogoutSpec, body);
   if (!reply.is_object())
-    throw ECV47LoginException(kCameraUnusableReply, FormatText(kLogoutSpec.ShortTemplate, {URL()}));
+    throw ECV47LoginException(kCameraUnusableReply, FormatCameraText(kLogoutSpec.ShortTemplate, {URL()}));
   const int64_t code = IntMember(reply, "ResultCode", 0);
   if (code < 0)
     throw ECV47LogoutException(static_cast<int32_t>(code),
-                               FormatText(kLogoutSpec.Template, {URL(), TextMember(reply, "ResultStr")}));
+                               FormatCameraText(kLogoutSpec.Template, {URL(), TextMember(reply, "ResultStr")}));
   StoreLocked(FLoggedIn, false);
   return 0;
 }
@@ -332,15 +331,15 @@ int32_t TCV47Module::RequestPingStatus() {
     body["ServerPassword"] = "";
     const Json reply = SendRequest(kPingSpec, body);
     if (!reply.is_object())
-      throw ECV47PingException(kCameraUnusableReply, FormatText(kPingSpec.ShortTemplate, {URL()}));
+      throw ECV47PingException(kCameraUnusableReply, FormatCameraText(kPingSpec.ShortTemplate, {URL()}));
     const auto code = static_cast<int32_t>(IntMember(reply, "ResultCode", 0));
     if (code < 0 && code != kPingRegistrationPending)
-      throw ECV47PingException(code, FormatText(kPingSpec.Template, {URL(), TextMember(reply, "ResultStr")}));
+      throw ECV47PingException(code, FormatCameraText(kPingSpec.Template, {URL(), TextMember(reply, "ResultStr")}));
     if (code == kPingRegistrationPending) {
       const std::string serial = CameraSerialKey(TextMember(reply, "SerialNumber"));
       if (!serial.empty() && serial != SerialNo())
         throw ECV47PingException(kOtherSerialNumber,
-                                 FormatText("The IP address of the selected serial # (%s) is invalid", {SerialNo()}));
+                                 FormatCameraText("The IP address of the selected serial # (%s) is invalid", {SerialNo()}));
       std::lock_guard lock(FLock);
       FRegistrationStatusCode = static_cast<int32_t>(IntMember(reply, "ReceiverRegistrationStatusCode", 0));
       FRegistrationStatusDescription = TextMember(reply, "ReceiverRegistrationStatusDescription");
@@ -373,11 +372,11 @@ int32_t TCV47Module::RequestServerParams() {
   body["SessionKey"] = SessionKey();
   const Json reply = SendRequest(kReadParamsSpec, body);
   if (!reply.is_object())
-    throw ECV47LoginException(kCameraUnusableReply, FormatText(kReadParamsSpec.ShortTemplate, {URL()}));
+    throw ECV47LoginException(kCameraUnusableReply, FormatCameraText(kReadParamsSpec.ShortTemplate, {URL()}));
   const int64_t code = IntMember(reply, "ResultCode", 0);
   if (code < 0)
     throw ECV47ReadParamsException(static_cast<int32_t>(code),
-                                   FormatText(kReadParamsSpec.Template, {URL(), TextMember(reply, "ResultStr")}));
+                                   FormatCameraText(kReadParamsSpec.Template, {URL(), TextMember(reply, "ResultStr")}));
   SetServerParams1(reply.dump());
   std::string params0;
   CopyServerParams(ServerParams1(), params0);
@@ -403,11 +402,11 @@ int32_t TCV47Module::RequestServerConfig(const TCV47Module* ModuleToCompare) {
   ServerParamsToText();
   const Json reply = SendRequest(kConfigSpec, body);
   if (!reply.is_object())
-    throw ECV47LoginException(kCameraUnusableReply, FormatText(kConfigSpec.ShortTemplate, {URL()}));
+    throw ECV47LoginException(kCameraUnusableReply, FormatCameraText(kConfigSpec.ShortTemplate, {URL()}));
   const int64_t code = IntMember(reply, "ResultCode", 0);
   if (code < 0)
     throw ECV47WriteParamsException(static_cast<int32_t>(code),
-                                    FormatText(kConfigSpec.Template, {URL(), TextMember(reply, "ResultStr")}));
+                                    FormatCameraText(kConfigSpec.Template, {URL(), TextMember(reply, "ResultStr")}));
   std::string params1;
   CopyServerParams(ServerParams0(), params1);
   SetServerParams1(params1);
@@ -424,7 +423,7 @@ int32_t TCV47Module::RequestReceiverRegistration() {
   body["ReportingProfile"] = kCameraReportingProfile;
   const Json reply = SendRequest(kRegisterSpec, body);
   if (!reply.is_object())
-    throw ECV47LoginException(kCameraUnusableReply, FormatText(kRegisterSpec.ShortTemplate, {URL()}));
+    throw ECV47LoginException(kCameraUnusableReply, FormatCameraText(kRegisterSpec.ShortTemplate, {URL()}));
   const auto code = static_cast<int32_t>(IntMember(reply, "ResultCode", 0));
   const std::string description = TextMember(reply, "ResultStr");
   {
@@ -432,7 +431,7 @@ int32_t TCV47Module::RequestReceiverRegistration() {
     FRegistrationStatusCode = code;
     FRegistrationStatusDescription = description;
   }
-  if (code < 0) throw ECV47RegisterToReceiverException(code, FormatText(kRegisterSpec.Template, {URL(), description}));
+  if (code < 0) throw ECV47RegisterToReceiverException(code, FormatCameraText(kRegisterSpec.Template, {URL(), description}));
   return 0;
 }
 
@@ -447,11 +446,11 @@ int32_t TCV47Module::RequestUnregisterModule(const std::string& UserName, const 
   const std::string url = LocatingServiceURL();
   const auto d = reply.find("d");
   if (d == reply.end() || !d->is_object())
-    throw ECV47UnregisterFromHLCException(kCameraUnusableReply, FormatText(kUnregisterSpec.ShortTemplate, {url}));
+    throw ECV47UnregisterFromHLCException(kCameraUnusableReply, FormatCameraText(kUnregisterSpec.ShortTemplate, {url}));
   const int64_t code = IntMember(*d, "ResultCode", 0);
   if (code < 0)
     throw ECV47UnregisterFromHLCException(static_cast<int32_t>(code),
-                                          FormatText(kUnregisterSpec.Template, {url, TextMember(*d, "Message")}));
+                                          FormatCameraText(kUnregisterSpec.Template, {url, TextMember(*d, "Message")}));
   return 0;
 }
 
@@ -464,12 +463,12 @@ int32_t TCV47Module::RequestInstallerInfo(const std::string& UserName, const std
   const std::string url = LocatingServiceURL();
   const auto d = reply.find("d");
   if (d == reply.end() || !d->is_array() || d->empty())
-    throw ECV47GetSiteIDFromHLCException(kCameraUnusableReply, FormatText(kSiteIDSpec.ShortTemplate, {url}));
+    throw ECV47GetSiteIDFromHLCException(kCameraUnusableReply, FormatCameraText(kSiteIDSpec.ShortTemplate, {url}));
   const Json& first = d->front();
   const int64_t code = first.is_object() ? IntMember(first, "ResultCode", 0) : 0;
   if (code < 0)
     throw ECV47GetSiteIDFromHLCException(
-        static_cast<int32_t>(code), FormatText("Unable to GetSiteID from %s (%s)", {url, TextMember(first, "Message")}));
+        static_cast<int32_t>(code), FormatCameraText("Unable to GetSiteID from %s (%s)", {url, TextMember(first, "Message")}));
   SiteID = FindSiteID(reply);
   return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seeds of the fuzz targets: parameter snapshots in both shapes a camera or a
-parameter file gives, built here from the parameter table; and answers of the locating
-service (the modules query and the installer information) as its layout gives them."""
+parameter file gives, built here from the parameter table; answers of the locating
+service (the modules query and the installer information) as its layout gives them; and
+the newer camera's configuration documents and upgrade status texts, from their layouts."""
 import json
 import os
 
@@ -51,6 +52,30 @@ def main():
     for name, value in answers.items():
         with open(os.path.join(service, name), "w", encoding="utf-8", newline="") as f:
             f.write(json.dumps(value) + "\r\n")
+
+    newer = os.path.join(os.path.dirname(os.path.abspath(__file__)), "cv48_reply_fuzz")
+    os.makedirs(newer, exist_ok=True)
+    wired = {"DHCP": {"Enabled": False}, "DNS": {"Primary": "10.0.0.53", "Secondary": ""},
+             "IPv4": {"Address": "192.168.1.20", "Gateway": "192.168.1.1", "Netmask": "255.255.255.0"},
+             "UPnP": {"Enabled": True}, "WebService": {"Port": 8080}}
+    documents = {
+        "config.json": {"Cms": {"Email": "c@example.org", "Name": "Central", "Phone": "0456", "Timestamp": 0},
+                        "Installer": {"Email": "i@example.org", "Name": "Inst", "Phone": "0123"},
+                        "Hvnet": {"Receiver": {"AccountNo": 43981, "Address": "10.0.0.2", "Password": "x",
+                                               "Port": 5001, "ProfileId": 3}, "Reporting": {"Enabled": True}},
+                        "Network": {"Wired": wired, "Wifi": [{"DHCP": {"Enabled": True}, "SSID": "Halvion",
+                                                              "Passphrase": "p", "WebService": {"Port": 80}}]},
+                        "System": {"SiteName": "Site", "Timestamp": 0}, "Hlc": {"Polling": {"Enabled": False}},
+                        "UPnP": {"Status": {"Wired": 2, "Wifi": 9}}},
+        "odd_types.json": {"Hvnet": {"Receiver": {" accountno ": "ABCD", "Port": 1.5}}, "Network": {"Wifi": [3]},
+                           "Cms": [], "UPnP": {"Status": {"Wired": "2"}}},
+    }
+    for name, value in documents.items():
+        with open(os.path.join(newer, name), "w", encoding="utf-8", newline="") as f:
+            f.write(json.dumps(value))
+    for name, text in {"status.txt": "Upgrading rootfs Starting Downloading", "error.txt": "ERR: no file"}.items():
+        with open(os.path.join(newer, name), "w", encoding="utf-8", newline="") as f:
+            f.write(text)
 
 
 if __name__ == "__main__":
