@@ -166,8 +166,9 @@ class TGZ3 : public TTouchScreenModule {
   HRVS_GZ_SETTING(TGZControlPermissionLevel, FloorPlanPermission)
 
   // The keypad keeps its own schedules: one that differs is copied in and marks the keypad.
-  const TIntervalSchedule& Chime1Schedule() const { return *FChime1Schedule; }
-  const TIntervalSchedule& Chime2Schedule() const { return *FChime2Schedule; }
+  // A change made inside one marks the keypad from the first fill on.
+  TIntervalSchedule& Chime1Schedule() const { return *FChime1Schedule; }
+  TIntervalSchedule& Chime2Schedule() const { return *FChime2Schedule; }
   void SetChime1Schedule(const TIntervalSchedule* Value) { TakeChimeSchedule(*FChime1Schedule, Value); }
   void SetChime2Schedule(const TIntervalSchedule* Value) { TakeChimeSchedule(*FChime2Schedule, Value); }
 
