@@ -498,16 +498,6 @@ TGZ58::TGZ58() {
   SetModuleName(u"GZ58");
 }
 
-uint8_t TGZ58::GetHoldQZones(int64_t HoldQNo) const {
-  if (HoldQNo < 1 || HoldQNo > static_cast<int64_t>(FHoldQZones.size())) return 0;
-  return FHoldQZones[static_cast<size_t>(HoldQNo - 1)];
-}
-
-void TGZ58::SetHoldQZones(int64_t HoldQNo, uint8_t Value) {
-  if (HoldQNo < 1 || HoldQNo > static_cast<int64_t>(FHoldQZones.size())) return;
-  StoreAndMark(*this, FHoldQZones[static_cast<size_t>(HoldQNo - 1)], Value);
-}
-
 void TGZ58::InitModuleInputs() {
   SetModuleInputCount(1);
   TGZ3::InitModuleInputs();
@@ -518,8 +508,9 @@ void TGZ58::Assign(const netmsg::TPersistent& Source) {
   const auto* source = dynamic_cast<const TGZ58*>(&Source);
   if (!source || source == this) return;
   FNbrHoldQ = source->FNbrHoldQ;
+  // The slots stay four: the source's first NbrHoldQ slots.
   for (int64_t n = 1; n <= source->FNbrHoldQ && n <= static_cast<int64_t>(FHoldQZones.size()); ++n)
-    FHoldQZones[static_cast<size_t>(n - 1)] = source->FHoldQZones[static_cast<size_t>(n - 1)];
+    FHoldQZones[static_cast<size_t>(n - 1)] = source->GetHoldQZones(n);
   FZoneAssigned = source->FZoneAssigned;
 }
 

@@ -11,7 +11,6 @@
 #include "panel/modules/keypads/keypad_module.h"
 #include "panel/modules/module_interfaces.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -249,9 +248,9 @@ class TGZ58 : public TGZ3, public IWQRTHoldQKeypad {
   // Nothing here sets it: 0.
   int32_t NbrInput() const { return FNbrInput; }
   int32_t NbrHoldQ() const override { return FNbrHoldQ; }
-  uint8_t GetHoldQZones(int64_t HoldQNo) const override;
+  uint8_t GetHoldQZones(int64_t HoldQNo) const override { return ElementAt(FHoldQZones, HoldQNo); }
   // A new zone is stored and marks the keypad.
-  void SetHoldQZones(int64_t HoldQNo, uint8_t Value) override;
+  void SetHoldQZones(int64_t HoldQNo, uint8_t Value) override { SetElementAt(*this, FHoldQZones, HoldQNo, Value); }
   int32_t ZoneAssigned() const override { return FZoneAssigned; }
   // A new zone is stored and marks the keypad once.
   void SetZoneAssigned(int32_t Value) override { StoreAndMark(*this, FZoneAssigned, Value); }
@@ -263,7 +262,7 @@ class TGZ58 : public TGZ3, public IWQRTHoldQKeypad {
  private:
   int32_t FNbrInput = 0;
   int32_t FNbrHoldQ = 4;
-  std::array<uint8_t, 4> FHoldQZones{};
+  std::vector<uint8_t> FHoldQZones = std::vector<uint8_t>(4, 0);
   int32_t FZoneAssigned = 0;
 };
 
