@@ -878,6 +878,25 @@ MODELS.update(MODELS_KVUJ49)
 MESSAGES_FROM = {'TKVUJ49': 256, 'TJ49C': 256, 'TKRN833': 48, 'TKRN1350': 64, 'TOLA833': 96, 'TJ833': 96, 'TJ924': 96, 'TJ931': 96}
 
 
+def write_model_fixtures(name, image, golden, with_image, with_default_file):
+    """One model's files: its seeded image and/or default file, its golden and its fuzz seed."""
+    out = os.path.join(HERE, 'mapped_modules')
+    fuzz = os.path.join(HERE, 'mapped_modules_fuzz')
+    os.makedirs(out, exist_ok=True)
+    os.makedirs(fuzz, exist_ok=True)
+    if with_image:
+        with open(os.path.join(out, name + '.image'), 'wb') as f:
+            f.write(bytes(image))
+    if with_default_file:
+        with open(os.path.join(out, name + '.dft'), 'wb') as f:
+            f.write(default_files.default_file(b'', bytes(image)))
+    with open(os.path.join(out, name + '.golden'), 'wb') as f:
+        f.write(bytes(golden))
+    k = FUZZ_CLASSES.index(name)
+    with open(os.path.join(fuzz, '%d_%s.bin' % (k, name)), 'wb') as f:
+        f.write(bytes([k]) + bytes(golden))
+
+
 def golden_of(image, edits):
     image = bytearray(image)
     for key, index, values in edits:

@@ -194,25 +194,10 @@ IMAGE_ONLY = {'TOBL4_PGM3_PXD57', 'TOBL4_PGM3_PXD57_V5_1'}
 
 def main():
     mapped.MAPS.update(MAPS)
-    out = os.path.join(HERE, 'mapped_modules')
-    fuzz = os.path.join(HERE, 'mapped_modules_fuzz')
-    os.makedirs(out, exist_ok=True)
-    os.makedirs(fuzz, exist_ok=True)
     for seed, (name, (size, overrides, edits)) in enumerate(MODELS.items()):
         image = mapped.seeded(size, 2000 + seed, overrides)
         golden = mapped.golden_of(image, edits)
-        if name in IMAGE_ONLY:
-            with open(os.path.join(out, name + '.image'), 'wb') as f:
-                f.write(bytes(image))
-        else:
-            with open(os.path.join(out, name + '.dft'), 'wb') as f:
-                f.write(mapped.default_files.default_file(b'', bytes(image)))
-        with open(os.path.join(out, name + '.golden'), 'wb') as f:
-            f.write(bytes(golden))
-        k = mapped.FUZZ_CLASSES.index(name)
-        with open(os.path.join(fuzz, '%d_%s.bin' % (k, name)), 'wb') as f:
-            f.write(bytes([k]) + bytes(golden))
-
+        mapped.write_model_fixtures(name, image, golden, name in IMAGE_ONLY, name not in IMAGE_ONLY)
 
 if __name__ == '__main__':
     main()
