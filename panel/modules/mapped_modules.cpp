@@ -5,6 +5,7 @@
 #include "panel/modules/bus/bxn33.h"
 #include "panel/modules/bus/bxn34.h"
 #include "panel/modules/bus/krn6_bxn.h"
+#include "panel/modules/bus/pgm_expander.h"
 #include "panel/modules/keypads/frc2_module.h"
 #include "panel/modules/keypads/j931_keypads.h"
 #include "panel/modules/keypads/krn1350_keypads.h"
@@ -12,6 +13,7 @@
 #include "panel/modules/keypads/krn_keypads.h"
 #include "panel/modules/keypads/kvuj49_keypads.h"
 #include "panel/modules/keypads/ola833_reader_keypads.h"
+#include "panel/modules/keypads/touch_screen_module.h"
 
 namespace panel {
 
@@ -64,6 +66,15 @@ void RegisterMappedModules() {
         &TOLA833R_V1_08::StaticClassInfo(), &TJ833R_V1_60::StaticClassInfo(), &TJ924_Messages::StaticClassInfo(),
         &TBaseJ924::StaticClassInfo(), &TJ924::StaticClassInfo(), &TJ931::StaticClassInfo(),
         &TJ931_V1_60::StaticClassInfo()})
+    netmsg::RegisterClass(*info);
+  // The touch keypads (the WQ/RT keypad factory makes TGZ41 by its name) and the PGM expanders.
+  ModuleFactories().CreateTouchScreenModule = &TTouchScreenModule::CreateTouchScreenModule;
+  ModuleFactories().CreatePGMExpander = &TPGMExpander::CreatePGMExpander;
+  for (const netmsg::TClassInfo* info :
+       {&TTouchScreenModule::StaticClassInfo(), &TGZ3::StaticClassInfo(), &TGZ58::StaticClassInfo(),
+        &TGZ41::StaticClassInfo(), &TPGMExpander::StaticClassInfo(), &TOBL4_PGM3_PXD56::StaticClassInfo(),
+        &TOBL4_PGM3_PXD57::StaticClassInfo(), &TOBL4_PGM3_PXD57_V5_1::StaticClassInfo(),
+        &TOBLPGM3_EventList::StaticClassInfo()})
     netmsg::RegisterClass(*info);
 }
 

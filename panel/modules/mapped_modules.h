@@ -1,5 +1,5 @@
-// Start-up of the modules that program their own image through map strings (the keypads and
-// the access modules): the keypad and access-module factories entered in ModuleFactories()
+// Start-up of the modules that program their own image through map strings (the keypads, the
+// touch keypads, the access modules and the PGM expanders): their factories entered in ModuleFactories()
 // and their classes registered by name. The program's start calls it once after
 // RegisterModuleHolders(); the tests do the same in their global environment. A second call
 // changes nothing.

@@ -1,6 +1,6 @@
 // What the panel families read and set on module holders whose classes live in several
-// places: the hold-Q keypads of the WQ/RT panels (the bus keypads here, the touch keypad
-// later) and the camera modules with a motion detector.
+// places: the hold-Q keypads of the WQ/RT panels (the bus keypads here, the touch keypads in
+// keypads/) and the camera modules with a motion detector.
 #pragma once
 
 #include <cstdint>

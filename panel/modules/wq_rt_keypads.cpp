@@ -1,6 +1,7 @@
 #include "panel/modules/wq_rt_keypads.h"
 
 #include "foundation/helpers.h"
+#include "panel/modules/keypads/keypad_module.h"
 
 namespace panel {
 
@@ -13,6 +14,18 @@ HRVS_DEFINE_CREATED_CLASS(TJ51Plus)
 HRVS_DEFINE_CREATED_CLASS(TJ51LCD)
 HRVS_DEFINE_CREATED_CLASS(TJ51LPlus)
 HRVS_DEFINE_CREATED_CLASS(TJ51LX, NX_PROP_RW(Supervision, Supervision, SetSupervision))
+
+namespace {
+
+// The touch keypad by its registered name; the WQ/RT panel classes fill and collect it, so it
+// maps nothing itself.
+TModulePtr MakeTouchKeypad() {
+  TModulePtr keypad = MakeModuleOfClass("TGZ41", TPanelModule::StaticClassInfo(), "TWQ_RT_Keypad.CreateKeypad");
+  if (keypad) keypad->UseInternalMapping = false;
+  return keypad;
+}
+
+}  // namespace
 
 uint8_t TWQ_RT_Keypad::GetHoldQZones(int64_t HoldQNo) const {
   if (HoldQNo < 1 || HoldQNo > static_cast<int64_t>(FHoldQZones.size())) return 0;
@@ -47,9 +60,7 @@ TModulePtr TWQ_RT_Keypad::CreateKeypad(uint8_t AFamily, uint8_t /*Version*/, uin
     case 18: return CreatePanelModule<TJ50>();
     case 19: return CreatePanelModule<TJ51>();
     case 20: return CreatePanelModule<TJ51Plus>();
-    case 27:
-      foundation::DebugOutput("TWQ_RT_Keypad.CreateKeypad: no class TGZ41");
-      return nullptr;
+    case 27: return MakeTouchKeypad();
     case 28: return CreatePanelModule<TJ52>();
     case 29: return CreatePanelModule<TJ51LPlus>();
     case 30: return CreatePanelModule<TJ51LCD>();

@@ -34,8 +34,8 @@ class TWQ_RT_Keypad : public TPanelModule, public IWQRTHoldQKeypad {
   // The inherited step (OnModuleFilled), then OnFillModule.
   void FillModule() override;
 
-  // The model for a family byte; nil for a family outside the table. The touch keypad of
-  // family 27 is not made here: nil and a log line naming it.
+  // The model for a family byte; nil for a family outside the table. Family 27 is the touch
+  // keypad TGZ41, made by its registered name, without internal mapping.
   static TModulePtr CreateKeypad(uint8_t AFamily, uint8_t Version, uint8_t Revision, uint32_t PanelVersion,
                                  uint32_t PanelRevision);
 

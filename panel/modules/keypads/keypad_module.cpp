@@ -541,9 +541,15 @@ constexpr TKeypadBand kKeypadBands[] = {
 constexpr uint8_t kGuardedFamilies[] = {18, 19, 28, 29, 176};
 
 TModulePtr MakeKeypadOfClass(const char* ClassName) {
+  return MakeModuleOfClass(ClassName, TKeypadModule::StaticClassInfo(), "TKeypadModule.CreateKeypad");
+}
+
+}  // namespace
+
+TModulePtr MakeModuleOfClass(const char* ClassName, const netmsg::TClassInfo& Base, const char* Caller) {
   const netmsg::TClassInfo* info = netmsg::FindClass(ClassName);
-  if (!info || info->Name() != ClassName || !info->InheritsFrom(TKeypadModule::StaticClassInfo())) {
-    foundation::DebugOutput(std::string("TKeypadModule.CreateKeypad: no class ") + ClassName);
+  if (!info || info->Name() != ClassName || !info->InheritsFrom(Base)) {
+    foundation::DebugOutput(std::string(Caller) + ": no class " + ClassName);
     return nullptr;
   }
   std::unique_ptr<netmsg::TPersistent> object = info->CreateInstance();
@@ -552,8 +558,6 @@ TModulePtr MakeKeypadOfClass(const char* ClassName) {
   object.release();
   return TModulePtr(module);
 }
-
-}  // namespace
 
 TModulePtr TKeypadModule::CreateKeypad(uint8_t AFamily, uint8_t Version, uint8_t Revision, uint32_t PanelId) {
   // The J49C takes no version; its counts follow the panel, which it is made for.

@@ -286,6 +286,10 @@ class TKeypadModule : public TPanelModule {
                      int64_t Count);
 };
 
+// The module of the registered class ClassName, made by name (so the units need not know each
+// other); nil, and a log line naming Caller, when no such class derived from Base is registered.
+TModulePtr MakeModuleOfClass(const char* ClassName, const netmsg::TClassInfo& Base, const char* Caller);
+
 // Checked access to the per-zone and per-partition arrays of the keypads: an index (from 1)
 // outside the array reads false or 0 and a write there changes nothing.
 template <class T>

@@ -310,6 +310,15 @@ constexpr TChainRow kChain[] = {
     {148, 5, 255, 41250, "TOBL4_PGM3_PXD57_V5_1"},
     {148, 6, 0, 41250, "TOBL4_PGM3_PXD57_V5_1"},
     {148, 255, 255, 41250, "TOBL4_PGM3_PXD57_V5_1"},
+    {148, 4, 99, 41250, "TOBL4_PGM3_PXD57"},
+    {148, 5, 10, 173, nullptr},
+    {148, 4, 99, 173, nullptr},
+    {145, 0, 0, 173, nullptr},
+    // The touch keypads: families 212 and 213 on the OLA panels only; family 27 on the WQ/RT
+    // panels through their keypad factory.
+    {27, 1, 0, 42276, "TGZ41"},
+    {213, 2, 0, 173, nullptr},
+    {212, 2, 0, 2, nullptr},
 };
 
 // The pickers whose class does not depend on the version: each cell is checked at the lowest
@@ -338,9 +347,8 @@ constexpr TAnyVersionRow kAnyVersion[] = {
 // Classes the system does not make yet: their cells give no module until they come (then this
 // list loses them and their rows hold).
 const std::set<std::string> kNotYetMade = {
-    "TJ833LX",          "TGZ41",            "TGZ58",         "TZQNRCV4",           "TWQRCV4",
-    "TWQTQX4",          "TWQTQX4_120",      "TWQTQX4_200",   "TWQTQX4_500",        "TRT_TQX4",
-    "TOBL4_PGM3_PXD56", "TOBL4_PGM3_PXD57", "TOBL4_PGM3_PXD57_V5_1",
+    "TJ833LX",     "TZQNRCV4", "TWQRCV4",  "TWQTQX4", "TWQTQX4_120",
+    "TWQTQX4_200", "TWQTQX4_500", "TRT_TQX4",
 };
 
 void ExpectChain(uint8_t Family, uint8_t Version, uint8_t Revision, uint32_t Panel, const char* ClassName) {

@@ -35,7 +35,7 @@ TEST(ModuleHolders, FactoriesGiveTheHolderClasses) {
       {"003C on 42276", code("003C", 42276), "TWQ_RT_QRX2", 0, 0, 0},
       {"0016 on 42276", code("0016", 42276), "TWQ_RT_BDMQ4", 0, 0, 0},
       {"0079 on 42276", code("0079", 42276), "TWQ_RT_MDX_938", 0, 0, 0},
-      {"001B on 42276", code("001B", 42276), nullptr, 0, 0, 0},
+      {"001B on 42276", code("001B", 42276), "TGZ41", 0, 0, 0},
       {"YBus 120 on 44627", ybus(44627), "TWQ_RT_GSM_903", 0, 0, 0},
       {"YBus 120 on 41251", ybus(41251), "TGSM_903_OLA", 0, 0, 0},
       {"YBus 120 on 42014", ybus(42014), "TGSM_903_WQ", 0, 0, 0},

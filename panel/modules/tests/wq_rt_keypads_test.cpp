@@ -28,10 +28,11 @@ TEST(WQRTKeypads, FactoryPicksTheModelByFamily) {
     EXPECT_EQ(keypad.NbrHoldQ(), 4);
     for (int n = 1; n <= 4; ++n) EXPECT_EQ(keypad.GetHoldQZones(n), 0);
   }
-  // The touch keypad is not made here: nil and a log line naming it.
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(TWQ_RT_Keypad::CreateKeypad(27, 1, 0, 0, 0), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("TGZ41"), std::string::npos);
+  // Family 27 is the touch keypad, made by its registered name; the panel fills it.
+  TModulePtr touch = TWQ_RT_Keypad::CreateKeypad(27, 1, 0, 0, 0);
+  ASSERT_NE(touch, nullptr);
+  EXPECT_EQ(touch->ClassName(), "TGZ41");
+  EXPECT_FALSE(touch->UseInternalMapping);
 }
 
 TEST(WQRTKeypads, SettersMarkOnlyADifferentValue) {

@@ -233,23 +233,10 @@ DEFAULT_FILES = {'TKRN6_BXN2P', 'TKRN6_BXN31', 'TKRN6_BXN32_V4_30'}
 
 def main():
     mapped.MAPS.update(MAPS)
-    out = os.path.join(HERE, 'mapped_modules')
-    fuzz = os.path.join(HERE, 'mapped_modules_fuzz')
-    os.makedirs(out, exist_ok=True)
-    os.makedirs(fuzz, exist_ok=True)
     for seed, (name, (size, overrides, edits)) in enumerate(MODELS.items()):
         image = mapped.seeded(size, 1000 + seed, overrides)
         golden = mapped.golden_of(image, edits)
-        with open(os.path.join(out, name + '.image'), 'wb') as f:
-            f.write(bytes(image))
-        if name in DEFAULT_FILES:
-            with open(os.path.join(out, name + '.dft'), 'wb') as f:
-                f.write(mapped.default_files.default_file(b'', bytes(image)))
-        with open(os.path.join(out, name + '.golden'), 'wb') as f:
-            f.write(bytes(golden))
-        k = mapped.FUZZ_CLASSES.index(name)
-        with open(os.path.join(fuzz, '%d_%s.bin' % (k, name)), 'wb') as f:
-            f.write(bytes([k]) + bytes(golden))
+        mapped.write_model_fixtures(name, image, golden, True, name in DEFAULT_FILES)
 
 
 if __name__ == '__main__':

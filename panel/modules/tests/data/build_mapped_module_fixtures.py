@@ -34,7 +34,8 @@ FUZZ_CLASSES = ['TKRN1310', 'TKRN1390', 'TKRN875', 'TKRN882', 'TKRN833_V1_00', '
                 'TKRN1350_V1_20', 'TKRN1350_V2_06', 'TKRN1350AC_V1_00', 'TKRN1350AC_V1_20', 'TKRN1350AC_V2_00',
                 'TKRN6FRC', 'TKRN6_BXN2P', 'TKRN6_BXN2P_V2_00', 'TKRN6_BXN31', 'TKRN6_BXN32_V4_30',
                 'TKRN6_BXN32_V4_50', 'TOLA833', 'TJ833_V2_30', 'TOLA833R_V1_08', 'TJ833R_V1_60', 'TJ924', 'TJ931_V1_60',
-                'TKRN6_BXN33', 'TKVUJ49', 'TKVUJ49_V1_40', 'TKVUJ49_V2_20', 'TJ49C']
+                'TKRN6_BXN33', 'TKVUJ49', 'TKVUJ49_V1_40', 'TKVUJ49_V2_20', 'TJ49C', 'TGZ58', 'TGZ41',
+                'TOBL4_PGM3_PXD57', 'TOBL4_PGM3_PXD57_V5_1']
 
 # The map strings the edits go through: byte count, stride, address, mask.
 MAPS = {
@@ -875,6 +876,25 @@ MODELS.update(MODELS_KVUJ49)
 
 # Where each LCD line's message slots begin: the seed holds printable text from there on.
 MESSAGES_FROM = {'TKVUJ49': 256, 'TJ49C': 256, 'TKRN833': 48, 'TKRN1350': 64, 'TOLA833': 96, 'TJ833': 96, 'TJ924': 96, 'TJ931': 96}
+
+
+def write_model_fixtures(name, image, golden, with_image, with_default_file):
+    """One model's files: its seeded image and/or default file, its golden and its fuzz seed."""
+    out = os.path.join(HERE, 'mapped_modules')
+    fuzz = os.path.join(HERE, 'mapped_modules_fuzz')
+    os.makedirs(out, exist_ok=True)
+    os.makedirs(fuzz, exist_ok=True)
+    if with_image:
+        with open(os.path.join(out, name + '.image'), 'wb') as f:
+            f.write(bytes(image))
+    if with_default_file:
+        with open(os.path.join(out, name + '.dft'), 'wb') as f:
+            f.write(default_files.default_file(b'', bytes(image)))
+    with open(os.path.join(out, name + '.golden'), 'wb') as f:
+        f.write(bytes(golden))
+    k = FUZZ_CLASSES.index(name)
+    with open(os.path.join(fuzz, '%d_%s.bin' % (k, name)), 'wb') as f:
+        f.write(bytes([k]) + bytes(golden))
 
 
 def golden_of(image, edits):
