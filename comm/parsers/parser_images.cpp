@@ -1,6 +1,8 @@
 #include "comm/parsers/parser_images.h"
 
+#include "comm/sites/sites.h"
 #include "panel/data_stream_manager.h"
+#include "panel/record_types.h"
 
 #include <algorithm>
 #include <cstring>
@@ -106,6 +108,66 @@ panel::TDataStream* GroupOrCreate(panel::TDataStreamList& Record, uint32_t Group
   e->SetDeviceEepromSize(Size, 0);
   e->SetTempFileEepromSize(Size, 0);
   return group;
+}
+
+panel::TDataStreamList* FindRecord(panel::TRecordTypeGroupList* RTGList, int32_t RecordType, int32_t RecordNo) {
+  if (!RTGList) return nullptr;
+  for (const auto& rt : RTGList->List()) {
+    if (rt->RecordType != RecordType) continue;
+    for (const auto& rec : rt->List())
+      if (rec->RecordNo == RecordNo) return rec.get();
+  }
+  return nullptr;
+}
+
+bool ListRecordRead(panel::TSRecordType& Entry, const panel::TDataStreamList& Record) {
+  panel::TSRecordNo* rn = Entry.GetRecordNo(Record.RecordNo);
+  rn->Operation = panel::TSOperation::opRead;
+  bool added = false;
+  for (const auto& group : Record.List()) {
+    if (group->EepromData()->EepromAreDifferent) rn->Changed = true;
+    if (group->GroupID < 0 || group->GroupID >= static_cast<int32_t>(panel::kSoftwareRecordBase)) continue;
+    if (rn->GroupIDList().IndexOf(group->GroupID) >= 0) continue;
+    rn->GroupIDList().Add(group->GroupID);
+    added = true;
+  }
+  return added;
+}
+
+void ListGroupWrite(panel::TSRecordTypeList& RTL, int32_t RecordType, int32_t RecordNo, int32_t GroupID,
+                    bool Different) {
+  panel::TSRecordType* entry = RTL.GetRecordType(RecordType);
+  entry->Operation = panel::TSOperation::opWrite;
+  panel::TSRecordNo* rn = entry->GetRecordNo(RecordNo);
+  rn->Operation = panel::TSOperation::opWrite;
+  if (Different) rn->Changed = true;
+  if (rn->GroupIDList().IndexOf(GroupID) < 0) rn->GroupIDList().Add(GroupID);
+}
+
+void MarkRecordWritten(TSite* Site, int32_t RecordType, int32_t RecordNo) {
+  if (!Site || RecordType < 0) return;
+  panel::TSRecordNo* rn = Site->RecordTypeList().GetRecordType(RecordType)->GetRecordNo(RecordNo);
+  rn->Changed = false;
+  rn->Operation = panel::TSOperation::opWrite;
+}
+
+void RecomputeRecordFlags(panel::TDataStreamList& Record, bool InRange, const std::function<bool(int32_t)>& Counts) {
+  Record.Different = false;
+  if (InRange) {
+    for (const auto& group : Record.List()) {
+      const int32_t id = group->GroupID;
+      if (id < 0 || id >= static_cast<int32_t>(panel::kSoftwareRecordBase) || !Counts(id)) continue;
+      if (group->EepromData()->EepromAreDifferent) {
+        Record.Different = true;
+        break;
+      }
+    }
+  }
+  panel::TRecordTypeList* owner = Record.Owner();
+  if (!owner) return;
+  bool different = Record.Different;
+  for (const auto& rec : owner->List()) different = different || rec->Different;
+  owner->Different = different;
 }
 
 }  // namespace comm::parser_images

@@ -3,10 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "panel/changed_records/changed_records.h"
 #include "panel/data_stream.h"
 #include "panel/ds_memory_stream.h"
+
+namespace comm {
+class TSite;
+}
 
 namespace comm::parser_images {
 
@@ -47,5 +53,21 @@ uint8_t UsedBits(const panel::TDataStream& Group);
 void RecomputeDifferent(panel::TDataStream& Group);
 // The group of the record, created with its three images Size zero bytes when missing.
 panel::TDataStream* GroupOrCreate(panel::TDataStreamList& Record, uint32_t GroupID, uint32_t Size);
+
+// ---- Records and the changed-record lists.
+// The record of the image, or null.
+panel::TDataStreamList* FindRecord(panel::TRecordTypeGroupList* RTGList, int32_t RecordType, int32_t RecordNo);
+// The record read whole: its entry gets opRead, is changed when a group differs, and lists
+// each of its group ids below 65536 once; true when an id was added.
+bool ListRecordRead(panel::TSRecordType& Entry, const panel::TDataStreamList& Record);
+// One group written: record type and record get opWrite, the record is changed when the
+// group differs, and the id is listed once.
+void ListGroupWrite(panel::TSRecordTypeList& RTL, int32_t RecordType, int32_t RecordNo, int32_t GroupID,
+                    bool Different);
+// The site's changed-record entry of the record: not changed, opWrite.
+void MarkRecordWritten(TSite* Site, int32_t RecordType, int32_t RecordNo);
+// The record differs when it lies in range and one of its groups below 65536 that Counts
+// accepts differs; its record type when it or another of its records does.
+void RecomputeRecordFlags(panel::TDataStreamList& Record, bool InRange, const std::function<bool(int32_t)>& Counts);
 
 }  // namespace comm::parser_images

@@ -84,24 +84,7 @@ void AddOnce(foundation::TIntegerList& List, int32_t Value) {
   if (List.IndexOf(Value) < 0) List.Add(Value);
 }
 
-TDataStreamList* FindRecord(TRecordTypeGroupList* RTGList, int32_t RecordType, int32_t RecordNo) {
-  if (!RTGList) return nullptr;
-  for (const auto& rt : RTGList->List()) {
-    if (rt->RecordType != RecordType) continue;
-    for (const auto& rec : rt->List())
-      if (rec->RecordNo == RecordNo) return rec.get();
-    return nullptr;
-  }
-  return nullptr;
-}
-
 int32_t RecordTypeOf(const TDataStreamList& DSL) { return DSL.Owner() ? DSL.Owner()->RecordType : -1; }
-
-bool AnyGroupDifferent(const TDataStreamList& DSL) {
-  for (const auto& group : DSL.List())
-    if (group->EepromData()->EepromAreDifferent) return true;
-  return false;
-}
 
 // Rule of the counter-byte updates after a read (as the panel places a record, but for the
 // macros' byte).
@@ -401,18 +384,8 @@ HRESULT TNXSolvantaRecordTypeParser::PrepareReadData(TSite* Site, TRecordTypeGro
     entry->Operation = TSOperation::opRead;
     const int32_t lowest = GetLowestReadableItemNumberFromRecordType(type);
     const int32_t highest = GetHighestReadableItemNumberFromRecordType(type);
-    for (const auto& rec : rt->List()) {
-      if (rec->RecordNo < lowest || rec->RecordNo > highest) continue;
-      panel::TSRecordNo* rn = entry->GetRecordNo(rec->RecordNo);
-      rn->Operation = TSOperation::opRead;
-      if (AnyGroupDifferent(*rec)) rn->Changed = true;
-      for (const auto& group : rec->List()) {
-        if (group->GroupID < 0 || group->GroupID >= kSoftwareBase) continue;
-        if (rn->GroupIDList().IndexOf(group->GroupID) >= 0) continue;
-        rn->GroupIDList().Add(group->GroupID);
-        added = true;
-      }
-    }
+    for (const auto& rec : rt->List())
+      if (rec->RecordNo >= lowest && rec->RecordNo <= highest && ListRecordRead(*entry, *rec)) added = true;
   }
   return added ? 0 : E_FAIL;
 }
@@ -433,12 +406,7 @@ HRESULT TNXSolvantaRecordTypeParser::PrepareWriteData(TSite*, TRecordTypeGroupLi
         if (id < 0 || id >= kSoftwareBase || !IsGroupIDWritable(type, rec->RecordNo, id)) continue;
         const bool different = group->EepromData()->EepromAreDifferent;
         if (OnlyChanges && !different) continue;
-        panel::TSRecordType* entry = RTL->GetRecordType(type);
-        entry->Operation = TSOperation::opWrite;
-        panel::TSRecordNo* rn = entry->GetRecordNo(rec->RecordNo);
-        rn->Operation = TSOperation::opWrite;
-        if (different) rn->Changed = true;
-        AddOnce(rn->GroupIDList(), id);
+        ListGroupWrite(*RTL, type, rec->RecordNo, id, different);
         taken = true;
       }
     }
@@ -523,29 +491,8 @@ void TNXSolvantaRecordTypeParser::RecomputeRecordDifferent(TDataStreamList& DSL)
   if (type < 0 || !panel::IsYClassRecordTypeTracked(static_cast<uint32_t>(type))) return;
   const int32_t lowest = panel::GetYClassLowestRecordNo(static_cast<uint32_t>(type));
   const int32_t highest = panel::GetYClassHighestRecordNo(static_cast<uint32_t>(type));
-  DSL.Different = false;
-  if (DSL.RecordNo >= lowest && DSL.RecordNo <= highest) {
-    for (const auto& group : DSL.List()) {
-      const int32_t id = group->GroupID;
-      if (id < 0 || id >= kSoftwareBase || !IsGroupIDWritable(type, DSL.RecordNo, id)) continue;
-      if (group->EepromData()->EepromAreDifferent) {
-        DSL.Different = true;
-        break;
-      }
-    }
-  }
-  TRecordTypeList* owner = DSL.Owner();
-  bool different = DSL.Different;
-  for (const auto& rec : owner->List()) different = different || rec->Different;
-  owner->Different = different;
-}
-
-void TNXSolvantaRecordTypeParser::MarkWritten(TSite* Site, int32_t RecordType, int32_t RecordNo) {
-  if (!Site || RecordType < 0) return;
-  panel::TSRecordType* entry = Site->RecordTypeList().GetRecordType(RecordType);
-  panel::TSRecordNo* rn = entry->GetRecordNo(RecordNo);
-  rn->Changed = false;
-  rn->Operation = TSOperation::opWrite;
+  RecomputeRecordFlags(DSL, DSL.RecordNo >= lowest && DSL.RecordNo <= highest,
+                       [&](int32_t id) { return IsGroupIDWritable(type, DSL.RecordNo, id); });
 }
 
 bool TNXSolvantaRecordTypeParser::UpdateFromReadRecordGroupIDAndDataFromStream(TSite* Site, uint32_t JobID,
@@ -591,7 +538,7 @@ bool TNXSolvantaRecordTypeParser::UpdateFromWriteRecordGroupIDAndDataToStream(TS
   // A record whose groups now agree with the panel is no longer different, nor is its
   // record type once none of its records is.
   if (any && DSL->Owner()) RecomputeRecordDifferent(*DSL);
-  MarkWritten(Site, RecordTypeOf(*DSL), DSL->RecordNo);
+  MarkRecordWritten(Site, RecordTypeOf(*DSL), DSL->RecordNo);
   MS->SetPosition(0);
   return any;
 }
@@ -786,7 +733,7 @@ bool TNXSolvantaRecordTypeParserV2::UpdateFromWriteRecordGroupIDDataAndBlockCoun
   int32_t index = 0;
   if (GetGroupIDFromRecordType(RecordType, RecordNo, groupID, index) >= 0)
     setByte(DSL->GetDataStream(groupID), index, BlockCounterLevel2);
-  MarkWritten(Site, RecordType, RecordNo);
+  MarkRecordWritten(Site, RecordType, RecordNo);
   return true;
 }
 
@@ -845,7 +792,7 @@ bool TNXSolvantaRecordTypeParserV2::RestoreDeviceOnWriteOperationFailed(TSite* S
   for (const TGroupEntry& entry : WrittenEntries(*MS))
     if (TDataStream* group = DSL->GetDataStream(entry.GroupID))
       CopyImage(group->EepromData()->DeviceData(), group->EepromData()->TempFileData());
-  MarkWritten(Site, RecordTypeOf(*DSL), DSL->RecordNo);
+  MarkRecordWritten(Site, RecordTypeOf(*DSL), DSL->RecordNo);
   MS->SetPosition(0);
   return true;
 }
@@ -856,7 +803,7 @@ bool TNXSolvantaRecordTypeParserV2::UpdateBackupOnWriteOperationSucceeded(TSite*
   for (const TGroupEntry& entry : WrittenEntries(*MS))
     if (TDataStream* group = DSL->GetDataStream(entry.GroupID))
       CopyImage(group->EepromData()->TempFileData(), group->EepromData()->DeviceData());
-  MarkWritten(Site, RecordTypeOf(*DSL), DSL->RecordNo);
+  MarkRecordWritten(Site, RecordTypeOf(*DSL), DSL->RecordNo);
   MS->SetPosition(0);
   return true;
 }

@@ -143,7 +143,6 @@ class TNXSolvantaRecordTypeParser : public TNXRecordTypeParser {
                         uint8_t Length, int32_t Tag) const;
   // The record's and its record type's different flags from its groups.
   void RecomputeRecordDifferent(panel::TDataStreamList& DSL) const;
-  static void MarkWritten(TSite* Site, int32_t RecordType, int32_t RecordNo);
 };
 
 // Protocol version 1: record type 21 carries its groups 5 and above no more.

@@ -41,26 +41,9 @@ void AddIDRun(std::vector<int32_t>& IDs, int32_t First, int32_t Last) {
   for (int32_t id = First; id <= Last; ++id) IDs.push_back(id);
 }
 
-TDataStreamList* FindWirelessRecord(TRecordTypeGroupList* RTGList, int32_t RecordType, int32_t RecordNo) {
-  if (!RTGList) return nullptr;
-  for (const auto& rt : RTGList->List()) {
-    if (rt->RecordType != RecordType) continue;
-    for (const auto& rec : rt->List())
-      if (rec->RecordNo == RecordNo) return rec.get();
-  }
-  return nullptr;
-}
-
 void DeleteRecordsAbove(panel::TRecordTypeList& RT, int32_t Highest) {
   for (int i = RT.Count() - 1; i >= 0; --i)
     if (RT.Items(i)->RecordNo > Highest) RT.Delete(i);
-}
-
-void MarkWirelessWritten(TSite* Site, int32_t RecordType, int32_t RecordNo) {
-  if (!Site || RecordType < 0) return;
-  panel::TSRecordNo* rn = Site->RecordTypeList().GetRecordType(RecordType)->GetRecordNo(RecordNo);
-  rn->Changed = false;
-  rn->Operation = TSOperation::opWrite;
 }
 
 // The fixed offset of the sub-group a sub-group confirmation (tag 57) takes, per record type.
@@ -226,18 +209,8 @@ HRESULT TNXWQ1550RecordTypeParserV1::PrepareReadData(TRecordTypeGroupList* RTGLi
     entry->Operation = TSOperation::opRead;
     if (type == kIPReceiverRecordType && !Compatible(1, 3)) DeleteRecordsAbove(*rt, 2);
     const int32_t highest = HighestItemOf(type);
-    for (const auto& rec : rt->List()) {
-      if (rec->RecordNo < 1 || rec->RecordNo > highest) continue;
-      panel::TSRecordNo* rn = entry->GetRecordNo(rec->RecordNo);
-      rn->Operation = TSOperation::opRead;
-      for (const auto& group : rec->List()) {
-        if (group->EepromData()->EepromAreDifferent) rn->Changed = true;
-        if (group->GroupID < 0 || group->GroupID >= kWirelessSoftwareBase) continue;
-        if (rn->GroupIDList().IndexOf(group->GroupID) >= 0) continue;
-        rn->GroupIDList().Add(group->GroupID);
-        added = true;
-      }
-    }
+    for (const auto& rec : rt->List())
+      if (rec->RecordNo >= 1 && rec->RecordNo <= highest && ListRecordRead(*entry, *rec)) added = true;
   }
   return added ? 0 : E_FAIL;
 }
@@ -259,12 +232,7 @@ HRESULT TNXWQ1550RecordTypeParserV1::PrepareWriteData(TSite*, TRecordTypeGroupLi
         if (id < 0 || id >= kWirelessSoftwareBase) continue;
         const bool different = group->EepromData()->EepromAreDifferent;
         if (OnlyChanges && !different) continue;
-        panel::TSRecordType* entry = RTL->GetRecordType(type);
-        entry->Operation = TSOperation::opWrite;
-        panel::TSRecordNo* rn = entry->GetRecordNo(rec->RecordNo);
-        rn->Operation = TSOperation::opWrite;
-        if (different) rn->Changed = true;
-        if (rn->GroupIDList().IndexOf(id) < 0) rn->GroupIDList().Add(id);
+        ListGroupWrite(*RTL, type, rec->RecordNo, id, different);
         taken = true;
       }
     }
@@ -292,7 +260,7 @@ HRESULT TNXWQ1550RecordTypeParserV1::PrepareReadDataFromChangedBlockCounter(TDat
 }
 
 bool TNXWQ1550RecordTypeParserV1::UpdateBlockCounters(TRecordTypeGroupList* RTGList, int32_t RecordType) const {
-  TDataStreamList* counters = FindWirelessRecord(RTGList, kBlockCounterRecordType, kBlockCounterRecordNo);
+  TDataStreamList* counters = FindRecord(RTGList, kBlockCounterRecordType, kBlockCounterRecordNo);
   TDataStream* global = counters ? counters->GetDataStream(0) : nullptr;
   if (!global) return false;
   TDSMemoryStream& file = global->EepromData()->FileData();
@@ -317,7 +285,7 @@ bool TNXWQ1550RecordTypeParserV1::UpdateFromWriteRecordGroupIDDataAndBlockCounte
     }
     RecomputeDifferent(*global);
   }
-  MarkWirelessWritten(Site, RecordType, RecordNo);
+  MarkRecordWritten(Site, RecordType, RecordNo);
   return true;
 }
 
@@ -343,19 +311,8 @@ bool TNXWQ1550RecordTypeParserV1::MergeSubGroups(int32_t RecordType, TDataStream
 void TNXWQ1550RecordTypeParserV1::RecomputeRecordDifferent(TDataStreamList& DSL) const {
   panel::TRecordTypeList* owner = DSL.Owner();
   if (!owner || CategoryOf(owner->RecordType) != 1) return;
-  DSL.Different = false;
-  if (DSL.RecordNo >= 1 && DSL.RecordNo <= GetHighestWriteItemNo(owner->RecordType)) {
-    for (const auto& group : DSL.List()) {
-      if (group->GroupID < 0 || group->GroupID >= kWirelessSoftwareBase) continue;
-      if (group->EepromData()->EepromAreDifferent) {
-        DSL.Different = true;
-        break;
-      }
-    }
-  }
-  bool different = DSL.Different;
-  for (const auto& rec : owner->List()) different = different || rec->Different;
-  owner->Different = different;
+  RecomputeRecordFlags(DSL, DSL.RecordNo >= 1 && DSL.RecordNo <= GetHighestWriteItemNo(owner->RecordType),
+                       [](int32_t) { return true; });
 }
 
 bool TNXWQ1550RecordTypeParserV1::UpdateFromReadRecordGroupIDAndDataFromStream(TSite* Site, uint32_t JobID,
@@ -446,7 +403,7 @@ bool TNXWQ1550RecordTypeParserV1::UpdateFromWriteRecordGroupIDAndDataToStream(TS
   // A record whose groups now agree with the panel is no longer different, nor is its
   // record type once none of its records is.
   if (any) RecomputeRecordDifferent(*DSL);
-  MarkWirelessWritten(Site, RecordType, DSL->RecordNo);
+  MarkRecordWritten(Site, RecordType, DSL->RecordNo);
   MS->SetPosition(0);
   return any;
 }
