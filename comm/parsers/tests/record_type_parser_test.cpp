@@ -66,6 +66,16 @@ struct Image {
     e->EepromAreDifferent = different;
     return e;
   }
+  // Every block counter of the record-based panel, all bytes 0, and one counter byte the
+  // panel moved to Value (in the device image); that group's images.
+  panel::TEepromData* CountersWithMovedByte(int group, int index, uint8_t value) {
+    TNXSolvantaRecordTypeParserV2().CreateAllBlockCounters(Record(23, 0));
+    panel::TEepromData* e = Record(23, 0)->GetDataStream(group)->EepromData();
+    Bytes device(e->FileData().Size(), 0);
+    device[index] = value;
+    e->DeviceData().SetBytes(device);
+    return e;
+  }
 };
 
 // A site without a link, with its panel information.
@@ -419,11 +429,7 @@ TEST_F(Parsers, AReadRecordTakesItsCounterByteByRuleB) {
   for (const Case& c : std::vector<Case>{{34, 20, 251, 10}, {0, 5, 1, 2}, {33, 600, 248, 5}}) {
     Image image;
     TNXSolvantaRecordTypeParserV2 parser;
-    parser.CreateAllBlockCounters(image.Record(23, 0));
-    panel::TEepromData* e = image.Record(23, 0)->GetDataStream(c.group)->EepromData();
-    Bytes device(e->FileData().Size(), 0);
-    device[c.index] = 4;
-    e->DeviceData().SetBytes(device);
+    panel::TEepromData* e = image.CountersWithMovedByte(c.group, c.index, 4);
     Bytes global(64, 0);
     global[c.type] = 2;
     image.Record(23, 0)->GetDataStream(0)->EepromData()->DeviceData().SetBytes(global);
@@ -455,11 +461,7 @@ TEST_F(Parsers, AMovedCounterMarksTheRecordsItsByteCovers) {
   for (const Case& c : cases) {
     Image image;
     TNXSolvantaRecordTypeParserV2 parser;
-    parser.CreateAllBlockCounters(image.Record(23, 0));
-    panel::TEepromData* e = image.Record(23, 0)->GetDataStream(c.group)->EepromData();
-    Bytes device(e->FileData().Size(), 0);
-    device[c.index] = 1;
-    e->DeviceData().SetBytes(device);
+    image.CountersWithMovedByte(c.group, c.index, 1);
     panel::TSRecordTypeList rtl;
     const HRESULT r = parser.PrepareReadDataFromChangedBlockCounter(nullptr, image.Record(23, 0), &rtl);
     panel::TSRecordType* entry = nullptr;
@@ -493,11 +495,7 @@ TEST_F(Parsers, CountersDifferOnlyWhereTheyCount) {
     Image image;
     Site s;
     TNXSolvantaRecordTypeParserV2 parser;
-    parser.CreateAllBlockCounters(image.Record(23, 0));
-    panel::TEepromData* e = image.Record(23, 0)->GetDataStream(c.group)->EepromData();
-    Bytes device(e->FileData().Size(), 0);
-    device[c.index] = 1;
-    e->DeviceData().SetBytes(device);
+    image.CountersWithMovedByte(c.group, c.index, 1);
     auto module = std::make_unique<monitoring::TModuleStatus>();
     module->SerialNo = "0501000000000001";
     module->Programmed = c.moduleChanged;
