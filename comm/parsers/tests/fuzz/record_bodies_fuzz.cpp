@@ -55,9 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   panel::TDSMemoryStream body;
   body.SetBytes(data + 1, size - 1);
 
-  comm::TAccount account;
-  comm::TSite site;
-  site.SetAccount(&account);
+  // One site for the whole run: its changed-record list starts empty at each input.
+  static comm::TAccount account;
+  static comm::TSite& site = *[] {
+    auto* made = new comm::TSite;
+    made->SetAccount(&account);
+    return made;
+  }();
+  site.RecordTypeList().Clear();
   comm::TPanelInfo& info = *account.PanelInfo();
   info.ChangedBlockCounterJobID = 7;
   const uint32_t job = (mode & 0x02) ? 7 : 5;  // a counter read or a record read
