@@ -97,6 +97,9 @@ int FirstCounterGroup(uint16_t recordType) {
 }
 
 constexpr uint16_t kBlockCounterType = 23;
+constexpr uint16_t kWirelessCounterType = 28;
+constexpr uint16_t kWirelessCounterRecord = 1;
+constexpr size_t kWirelessGlobalCounters = 29;
 constexpr uint16_t kTokenNoticeGroup = 0xFFFF;
 
 }  // namespace
@@ -444,7 +447,11 @@ struct PanelSim::Impl {
             Bytes(body.begin() + static_cast<std::ptrdiff_t>(at + 3), body.begin() + static_cast<std::ptrdiff_t>(at + 3 + n));
         at += 3 + n;
       }
-      BumpBlockCounters(write->RecordType, write->RecordNoStart);
+      const auto [level1, level2] = BumpBlockCounters(write->RecordType, write->RecordNoStart);
+      if (auto* withCounters = dynamic_cast<netmsg::TNXPID0007_WriteWithBlockCounterMessage*>(write)) {
+        withCounters->BlockCounterLevel1 = level1;
+        withCounters->BlockCounterLevel2 = level2;
+      }
       write->SetData({});
     } else if (answer.Is<netmsg::TNXPID000A_AcquireMessage>()) {
       if (tokenBusy) {
@@ -493,17 +500,27 @@ struct PanelSim::Impl {
     }
   }
 
-  // Under `mutex`.
-  void BumpCounterByte(uint16_t group, size_t index) {
+  // Under `mutex`. The counter's new value.
+  uint8_t BumpCounterByte(uint16_t group, size_t index) {
     Bytes& bytes = records[{kBlockCounterType, 0, group}];
     if (bytes.size() <= index) bytes.resize(std::max<size_t>(index + 1, group == 0 ? 64 : 32), 0);
-    ++bytes[index];
+    return ++bytes[index];
   }
 
-  void BumpBlockCounters(uint16_t recordType, uint16_t recordNo) {
-    BumpCounterByte(0, recordType < 64 ? recordType : 63);
+  // The record type's global counter and the record's counter after a change (the wireless
+  // panel keeps the global one only: byte [record type - 1] of record type 28, record 1,
+  // group 0).
+  std::pair<uint8_t, uint8_t> BumpBlockCounters(uint16_t recordType, uint16_t recordNo) {
+    if (options.wirelessCounters) {
+      Bytes& bytes = records[{kWirelessCounterType, kWirelessCounterRecord, 0}];
+      if (recordType == 0) return {0, 0};
+      if (bytes.size() < recordType) bytes.resize(std::max<size_t>(recordType, kWirelessGlobalCounters), 0);
+      const uint8_t level = ++bytes[recordType - 1u];
+      return {level, 0};
+    }
+    const uint8_t level1 = BumpCounterByte(0, recordType < 64 ? recordType : 63);
     const int first = FirstCounterGroup(recordType);
-    if (first < 0) return;
+    if (first < 0) return {level1, 0};
     const uint32_t n = recordNo;
     uint32_t group = static_cast<uint32_t>(first) + n / 64;
     uint32_t index = (n % 64) / 2;
@@ -517,7 +534,7 @@ struct PanelSim::Impl {
       group = static_cast<uint32_t>(first) + n / 32;
       index = (n % 32) / 16;
     }
-    BumpCounterByte(static_cast<uint16_t>(group), index);
+    return {level1, BumpCounterByte(static_cast<uint16_t>(group), index)};
   }
 
   // A report of the panel's own, written at `due` (under `mutex`).
@@ -716,6 +733,12 @@ bool PanelSim::WaitForFrames(const std::string& className, size_t count,
 void PanelSim::SetRecord(uint16_t recordType, uint16_t recordNo, uint16_t group, std::vector<uint8_t> bytes) {
   std::lock_guard lock(impl_->mutex);
   impl_->records[{recordType, recordNo, group}] = std::move(bytes);
+}
+
+void PanelSim::ChangeRecord(uint16_t recordType, uint16_t recordNo, uint16_t group, std::vector<uint8_t> bytes) {
+  std::lock_guard guard(impl_->mutex);
+  impl_->records[{recordType, recordNo, group}] = std::move(bytes);
+  impl_->BumpBlockCounters(recordType, recordNo);
 }
 
 std::vector<uint8_t> PanelSim::Record(uint16_t recordType, uint16_t recordNo, uint16_t group) const {

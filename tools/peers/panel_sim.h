@@ -20,7 +20,11 @@
 //      kTokenNotHeld). Each write bumps the panel's block counters (record type 23, record
 //      0): byte [record type] of group 0 and the record's byte in its section's counter
 //      group (the first group of the section + n / 64, byte (n mod 64) / 2; record type 21
-//      by 1024 records and 32 per byte, 33 by 512 and 16, 34 by 32 and 16);
+//      by 1024 records and 32 per byte, 33 by 512 and 16, 34 by 32 and 16); a wireless
+//      panel (wirelessCounters) bumps byte [record type - 1] of group 0 of record type 28,
+//      record 1, only. TNXPID0007_WriteWithBlockCounterMessage answers with both new
+//      counters in BlockCounterLevel1 (the record type's) and BlockCounterLevel2 (the
+//      record's; 0 on the wireless panel);
 //    - the token (TNXPID000A_AcquireMessage, TNXPID000A_ReleaseMessage): granted when free,
 //      kTokenBusy while SetTokenBusy holds it elsewhere; ReleaseTokenByPanel gives it back
 //      with a notice (an event report whose one entry has group id 0xFFFF);
@@ -85,6 +89,8 @@ struct PanelSimOptions {
   std::string password = "4321";
   uint32_t sessionId = 0x00C0FFEE;
   std::vector<PanelSimModule> modules;
+  // The wireless panel's block counters (record type 28) instead of the record-based ones.
+  bool wirelessCounters = false;
 };
 
 // Results of the panel's own refusals.
@@ -143,6 +149,9 @@ class PanelSim {
   // The record store: one group's bytes of a record.
   void SetRecord(uint16_t recordType, uint16_t recordNo, uint16_t group, std::vector<uint8_t> bytes);
   std::vector<uint8_t> Record(uint16_t recordType, uint16_t recordNo, uint16_t group) const;
+  // A change made at the panel itself (a keypad, another tool): stored, and the block
+  // counters bumped as a write does.
+  void ChangeRecord(uint16_t recordType, uint16_t recordNo, uint16_t group, std::vector<uint8_t> bytes);
   // Loads a fixture file: one group a line, "record-type record group hex-bytes" (blank
   // lines and lines starting with # are skipped); false with the reason in *error.
   bool LoadRecords(const std::string& path, std::string* error = nullptr);
