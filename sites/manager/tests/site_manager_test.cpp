@@ -9,7 +9,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "comm/link/engine_messages.h"
@@ -32,10 +34,14 @@ class TTestMainThread : public receiver::TMainThread {
   void Post(std::function<void()> task) override { FInner.Post(std::move(task)); }
   bool Synchronize(std::function<void()> task) override {
     HandOverWaiting.Set();
-    const bool run = FInner.Synchronize(std::move(task));
-    ++HandOversDone;
-    FInner.Wake();
-    return run;
+    struct TDone {
+      TTestMainThread& Owner;
+      ~TDone() {
+        ++Owner.HandOversDone;
+        Owner.FInner.Wake();
+      }
+    } done{*this};
+    return FInner.Synchronize(std::move(task));
   }
   void RefuseHandOvers() override { FInner.RefuseHandOvers(); }
   bool ProcessUntil(const std::function<bool()>& done, uint32_t timeoutMs) override {
@@ -72,9 +78,12 @@ class TRecordingSiteManager : public TSiteManager {
   int ScheduleRuns = 0;
   std::vector<std::pair<std::string, comm::TSMDisconnectionSequence>> Operations;
 
+  bool ThrowOnNextCall = false;
+
 #define RECORD_THREAD_HANDLER(H)                                                          \
   void H(comm::TSite* Site, const TSMMessage& Msg) override {                             \
     Calls.push_back({#H, Site, Msg, std::this_thread::get_id() == FMainId});              \
+    if (std::exchange(ThrowOnNextCall, false)) throw std::runtime_error("handler failed"); \
     TSiteManager::H(Site, Msg);                                                           \
   }
   SITES_SM_THREAD_HANDLERS(RECORD_THREAD_HANDLER)
@@ -195,6 +204,17 @@ TEST_F(SiteManager, RelayedMessagesAreHandedOverOnePerPassInOrderAndAClosedSites
   ASSERT_TRUE(Process([&] { return MainThread.HandOversDone.load() == 3; }));
   EXPECT_EQ(SM->Calls.size(), 2u);
   EXPECT_EQ(Manager.DestroyComLinkEx(closed.get(), requestLink), 0);
+}
+
+TEST_F(SiteManager, AHandlerThatFailsIsLoggedAndTheNextMessageIsStillHandedOver) {
+  Make();
+  SM->ThrowOnNextCall = true;
+  ASSERT_TRUE(platform::PostThreadMessage(SM->ThreadID(), em::kLinkModuleJobDone, 0, 1));
+  ASSERT_TRUE(platform::PostThreadMessage(SM->ThreadID(), em::kLinkModuleJobDone, 0, 2));
+  ASSERT_TRUE(Process([&] { return MainThread.HandOversDone.load() == 2; }));
+  ASSERT_EQ(SM->Calls.size(), 2u);
+  EXPECT_EQ(SM->Calls[1].Handler, "HandleJobDone");
+  EXPECT_EQ(SM->Calls[1].Msg.lParam, 2);
 }
 
 TEST_F(SiteManager, TheScheduleTickRunsTheDueSchedulesOnlyWhileAnOperatorIsLoggedIn) {
