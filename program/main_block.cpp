@@ -36,6 +36,7 @@
 #endif
 #include "receiver/datamodule/panel_event_slots.h"
 #include "receiver/datamodule/panel_event_saving.h"
+#include "sites/manager/site_manager.h"
 
 namespace program {
 
@@ -154,6 +155,12 @@ int RunMainBlock(int argc, char** argv) {
     foundation::FreeApplicationEnvironment();
     return 1;
   }
+  // The site manager, after the data module whose main thread takes its hand-overs; it
+  // starts the communication manager.
+  sites::TSiteManagerParams siteManagerParams;
+  siteManagerParams.MainThread = mainThread.get();
+  auto siteManager = std::make_unique<sites::TSiteManager>(siteManagerParams);
+  dataModule->SiteManager = siteManager.get();
   // 6, 7. The main events window; the splash screen goes.
   if (windows.CreateMainWindow) windows.CreateMainWindow(*dataModule);
   if (windows.FreeSplashScreen) windows.FreeSplashScreen();
@@ -163,6 +170,9 @@ int RunMainBlock(int argc, char** argv) {
   const int signal = windows.RunMessageLoop ? windows.RunMessageLoop() : loop.Run();
   Log("signal " + std::to_string(signal) + ", stopping");
   if (windows.FreeMainWindow) windows.FreeMainWindow();
+  // The site manager goes before the data module's stop (its links and thread with it).
+  dataModule->SiteManager = nullptr;
+  siteManager.reset();
   dataModule->DataModuleDestroy();
   dataModule.reset();
   int status = 0;

@@ -24,6 +24,7 @@
 #include "program/main_block.h"
 #include "program/program_windows.h"
 #include "program/qt_module_main_thread.h"
+#include "program/site_manager_windows.h"
 
 namespace program {
 
@@ -75,6 +76,12 @@ int RunWithWindows(int argc, char** argv) {
   // The program lives on in the tray when its window is hidden.
   QApplication::setQuitOnLastWindowClosed(false);
   foundation::InstallAppMessageHook();
+  // The site manager's message windows.
+  TSiteManagerWindows siteManagerWindows;
+  sites::RegisterWaitWindows(&siteManagerWindows);
+  struct TUnregisterWaitWindows {
+    ~TUnregisterWaitWindows() { sites::RegisterWaitWindows(nullptr); }
+  } unregisterWaitWindows;
 
   TWindowedProgram program;
   for (int i = 1; i < argc; ++i) program.Args.emplace_back(argv[i]);

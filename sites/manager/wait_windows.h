@@ -1,0 +1,28 @@
+// The site manager's message windows as the core sees it. The core has no windows: the
+// windowed program registers an implementation (on its wait window); without one each
+// window becomes a log line. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sites {
+
+class IWaitWindows {
+ public:
+  virtual ~IWaitWindows() = default;
+  // A non-modal window titled Title with Text centred, sized to the text.
+  virtual void ShowSMMessageBox(const std::string& Title, const std::string& Text) = 0;
+  // A non-modal window titled Title with Text's lines left-aligned and the link URL below;
+  // with SelfCloseTimer it shows its button after CloseTimerInterval ms and closes itself
+  // 5 s later.
+  virtual void ShowSiteMessageBox(const std::string& Title, const std::string& Text, const std::string& URL,
+                                  bool SelfCloseTimer, uint32_t CloseTimerInterval) = 0;
+};
+
+// Registers the program's windows (null: none). Not owned.
+void RegisterWaitWindows(IWaitWindows* Windows);
+// The registered windows, or null.
+IWaitWindows* WaitWindows();
+
+}  // namespace sites
