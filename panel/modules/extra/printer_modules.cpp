@@ -147,6 +147,10 @@ void TOBLPQN::InitMessageLists() {
   FKswMessages->AddMessages(32);
   FKeyMessages->AddMessages(8);
   FExtraMessages->AddMessages(213);
+  // Extra texts are 24 characters wide; a message holds 16 unless told otherwise, which would
+  // cut every longer text read from the module and write it back cut.
+  for (int k = 0; k < FExtraMessages->Count(); ++k)
+    if (TModuleMessage* message = FExtraMessages->GetItem(k)) message->SetMaxLength(static_cast<uint32_t>(kLabelBytes));
 }
 
 void TOBLPQN::SetPartition(int32_t Index, bool Value) {
