@@ -13,8 +13,6 @@ namespace panel {
 
 NX_DEFINE_CLASS(TOBLPQN_ManualPrinting_EventList)
 NX_DEFINE_CLASS(TOBLPQN_EventList)
-NX_DEFINE_CLASS(TVentrimaPanel_OLAQD_EventList)
-NX_DEFINE_CLASS(TVentrimaPanel_OLA889_48_EventList)
 NX_DEFINE_CLASS(TOBLPQN_ManualPrinting)
 NX_DEFINE_CLASS(TOBLPQN_PGM)
 HRVS_DEFINE_CREATED_CLASS(TOBLPQN, NX_PROP_RW(PrintMiscEvents, PrintMiscEvents, SetPrintMiscEvents),

@@ -10,6 +10,7 @@
 #include "panel/items/pgm_event_catalogues.h"
 #include "panel/modules/extra/extra_modules.h"
 #include "panel/modules/extra/printer_options.h"
+#include "panel/modules/extra/ventrima_event_lists.h"
 
 #include <array>
 #include <cstdint>
@@ -44,21 +45,6 @@ class TOBLPQN_EventList : public TKRN_PGMEventList {
  public:
   TOBLPQN_EventList() = default;
   void FillList() override { TKRN_PGMEventList::FillList(); }
-};
-
-// The event-group lists of the Ventrima OLA HD and of the OLA889/OLA45 panels, as a printer
-// on such a panel offers them: their fill empties the list.
-class TVentrimaPanel_OLAQD_EventList : public TKRN_PGMEventList {
-  NX_CLASS(TVentrimaPanel_OLAQD_EventList, TKRN_PGMEventList)
- public:
-  TVentrimaPanel_OLAQD_EventList() = default;
-  void FillList() override { Clear(); }
-};
-class TVentrimaPanel_OLA889_48_EventList : public TKRN_PGMEventList {
-  NX_CLASS(TVentrimaPanel_OLA889_48_EventList, TKRN_PGMEventList)
- public:
-  TVentrimaPanel_OLA889_48_EventList() = default;
-  void FillList() override { Clear(); }
 };
 
 // The eight manual-print triggers; each event reports its changes to this object.
