@@ -7,6 +7,5 @@ namespace panel {
 NX_DEFINE_CLASS(TVentrimaPanel_VU_EventList)
 NX_DEFINE_CLASS(TVentrimaPanel_OLA46_EventList)
 NX_DEFINE_CLASS(TVentrimaPanel_OLA889_45_EventList)
-NX_DEFINE_CLASS(TVentrimaPanel_OLAQD_EventList)
 
 }  // namespace panel

@@ -1,9 +1,11 @@
 // The PGM event catalogues of the Ventrima panels: one per panel, made by the panel's set-up.
 // They hold no event group: the VU catalogue's FillList adds nothing and the OLA catalogues'
 // FillList empties the list. Each runs its own FillList when made, as the KRN catalogue does.
+// The OLA HD's catalogue lives with the printer modules, which use it as well.
 #pragma once
 
 #include "panel/items/pgm_event_catalogues.h"
+#include "panel/modules/extra/ventrima_event_lists.h"
 
 namespace panel {
 
@@ -17,19 +19,7 @@ class TVentrimaPanel_VU_EventList : public TKRN_PGMEventList {
   void FillList() override {}
 };
 
-#define HRVS_VENTRIMA_OLA_EVENT_LIST(Class)                                                 \
-  class Class : public TKRN_PGMEventList {                                                  \
-    NX_CLASS(Class, TKRN_PGMEventList)                                                      \
-   public:                                                                                  \
-    Class() { FillList(); }                                                                 \
-    explicit Class(foundation::IHvxIntfBase* OwnerObject) : Class() { SetOwner(OwnerObject); } \
-    void FillList() override { Clear(); }                                                   \
-  };
-
-HRVS_VENTRIMA_OLA_EVENT_LIST(TVentrimaPanel_OLA46_EventList)
-HRVS_VENTRIMA_OLA_EVENT_LIST(TVentrimaPanel_OLA889_45_EventList)
-HRVS_VENTRIMA_OLA_EVENT_LIST(TVentrimaPanel_OLAQD_EventList)
-
-#undef HRVS_VENTRIMA_OLA_EVENT_LIST
+HRVS_VENTRIMA_EMPTY_EVENT_LIST(TVentrimaPanel_OLA46_EventList)
+HRVS_VENTRIMA_EMPTY_EVENT_LIST(TVentrimaPanel_OLA889_45_EventList)
 
 }  // namespace panel

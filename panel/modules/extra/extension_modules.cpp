@@ -3,6 +3,8 @@
 #include "panel/module_factory.h"
 #include "panel/modules/extra/extra_map_table.h"
 #include "panel/modules/extra/extra_modules.h"
+#include "panel/modules/extra/listen_in.h"
+#include "panel/modules/extra/printer_modules.h"
 #include "panel/modules/extra/printer_options.h"
 #include "panel/modules/pir_modules.h"
 #include "panel/modules/rilo_modules.h"
@@ -22,7 +24,17 @@ void RegisterExtensionModules() {
         &TVirtualInputs_V1_00::StaticClassInfo(), &TVirtualInputs_V1_10::StaticClassInfo(),
         &TReportOptions1::StaticClassInfo(), &TReportOptions2::StaticClassInfo(),
         &TCBUS_EntryMessages::StaticClassInfo(), &TCBUSList::StaticClassInfo(),
-        &TVirtualInputList::StaticClassInfo()})
+        &TVirtualInputList::StaticClassInfo(), &TOBLPQN_ManualPrinting_EventList::StaticClassInfo(),
+        &TOBLPQN_EventList::StaticClassInfo(), &TVentrimaPanel_OLAQD_EventList::StaticClassInfo(),
+        &TVentrimaPanel_OLA889_48_EventList::StaticClassInfo(), &TOBLPQN_ManualPrinting::StaticClassInfo(),
+        &TOBLPQN_PGM::StaticClassInfo(), &TOBLPQN::StaticClassInfo(), &TOBL4PQN4::StaticClassInfo(),
+        &TOBL4PQN4_V1_00::StaticClassInfo(), &TOBL4PQN4_V1_10::StaticClassInfo(), &TOBL4PQN2::StaticClassInfo(),
+        &TLQN3_GeneralOptions1::StaticClassInfo(), &TLQN3_GeneralOptions2::StaticClassInfo(),
+        &TLQN3_ConnectionOptions1::StaticClassInfo(), &TLQN3_ConnectionOptions2::StaticClassInfo(),
+        &TLQN3_SubstationPanicAudible::StaticClassInfo(), &TLQN3_AudioMessageOptions1::StaticClassInfo(),
+        &TLQN3_AudioMessageOptions2::StaticClassInfo(), &TLQN3_Timers::StaticClassInfo(),
+        &TLQN3_Substation::StaticClassInfo(), &TLQN3_Substation_v1_10::StaticClassInfo(),
+        &TSubstationList::StaticClassInfo(), &TKRNLQN3::StaticClassInfo(), &TKRNLQN3_V1_10::StaticClassInfo()})
     netmsg::RegisterClass(*info);
   // The table is built here, before any module reads it.
   ExtraModuleMapTable();

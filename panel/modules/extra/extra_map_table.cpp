@@ -294,6 +294,17 @@ bool ReadExtraBit(TEEpromManager& Manager, std::string_view Name, int32_t Index,
   return ReadModuleBit(Manager, ExtraModuleMapTable(), Name, Index, Bit, Value);
 }
 
+bool ReadExtraFlag(TEEpromManager& Manager, std::string_view Name, int32_t Index, bool& Value) {
+  uint8_t byte = 0;
+  if (!ReadExtraByte(Manager, Name, Index, byte)) return false;
+  Value = byte != 0;
+  return true;
+}
+
+void WriteExtraFlag(TEEpromManager& Manager, std::string_view Name, int32_t Index, bool Value) {
+  WriteExtraByte(Manager, Name, Index, Value ? uint8_t{0xFF} : uint8_t{0});
+}
+
 void WriteExtraBytes(TEEpromManager& Manager, std::string_view Name, int32_t Index, const TValuesArray& Values) {
   WriteModuleBytes(Manager, ExtraModuleMapTable(), Name, Index, Values);
 }

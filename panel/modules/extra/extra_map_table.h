@@ -54,6 +54,9 @@ bool ReadExtraByte(TEEpromManager& Manager, std::string_view Name, int32_t Index
 // The row's masked byte tested for bit Bit; false (Value unchanged) when the read yields
 // nothing.
 bool ReadExtraBit(TEEpromManager& Manager, std::string_view Name, int32_t Index, int Bit, bool& Value);
+// Whether any bit of the row's mask is set (the rows of one-bit settings); false (Value
+// unchanged) when the read yields nothing.
+bool ReadExtraFlag(TEEpromManager& Manager, std::string_view Name, int32_t Index, bool& Value);
 // The masked bytes of item Index (as many as the row has); false when the read yields
 // nothing.
 bool ReadExtraBytes(TEEpromManager& Manager, std::string_view Name, int32_t Index, TValuesArray& Values);
@@ -63,5 +66,7 @@ void WriteExtraByte(TEEpromManager& Manager, std::string_view Name, int32_t Inde
 // Writes a byte with only bit Bit set when Value, 0 otherwise, through the row's mask.
 void WriteExtraBit(TEEpromManager& Manager, std::string_view Name, int32_t Index, int Bit, bool Value);
 void WriteExtraBytes(TEEpromManager& Manager, std::string_view Name, int32_t Index, const TValuesArray& Values);
+// Sets (Value) or clears every bit of the row's mask.
+void WriteExtraFlag(TEEpromManager& Manager, std::string_view Name, int32_t Index, bool Value);
 
 }  // namespace panel

@@ -2,6 +2,8 @@
 
 #include "panel/items/areas.h"
 #include "panel/modules/extra/extra_map_table.h"
+#include "panel/modules/extra/listen_in.h"
+#include "panel/modules/extra/printer_modules.h"
 
 #include <string>
 
@@ -32,22 +34,26 @@ HRVS_DEFINE_CREATED_CLASS(TKRN6VB42, NX_PROP_RW(TamperInput, TamperInput, SetTam
                           NX_PROP_RW(ACFailureDelay, ACFailureDelay, SetACFailureDelay))
 HRVS_DEFINE_CREATED_CLASS(TNOD3D, NX_PROP_RW(PseudoPanelMode, PseudoPanelMode, SetPseudoPanelMode))
 
-namespace {
-
-// The change handler of an owned list: a change of an item marks the module.
 void HookToModule(foundation::THalvionObjectList& List, foundation::THalvionObject& Module) {
   List.OnObjectChangedInList = [&Module](netmsg::TPersistent*) { Module.SetChanged(true); };
 }
 
-// The output rows the two power supplies share, under their model's prefix, in the order
-// they are read and written.
+namespace {
+
+// The output rows the modules share, under their model's prefix, in the order they are
+// read and written.
 const char* const kEventRows[8] = {"PGM_Activation_Event",   "PGM_Activation_Feature", "PGM_Activation_Start",
                                    "PGM_Activation_End",     "PGM_Deactivation_Event", "PGM_Deactivation_Feature",
                                    "PGM_Deactivation_Start", "PGM_Deactivation_End"};
 
-// Reads output Index (from 1) through its setters, each value only when its row yields one;
-// then each event is disabled exactly when its four values are 0.
-void FillTimedPGM(TEEpromManager& Manager, const std::string& Prefix, int32_t Index, TTimed_PGM& PGM) {
+bool AllZero(const TKRN_PGMEvent& Event) {
+  return Event.EventVal() == 0 && Event.EventFeatureVal() == 0 && Event.EventRangeStart() == 0 &&
+         Event.EventRangeEnd() == 0;
+}
+
+}  // namespace
+
+void FillPGMEventsAndTimer(TEEpromManager& Manager, const std::string& Prefix, int32_t Index, TKRNCustom_PGM& PGM) {
   TKRN_PGMEvent* events[2] = {&PGM.PGM_EventActivation(), &PGM.PGM_EventDeActivation()};
   for (int e = 0; e < 2; ++e) {
     TKRN_PGMEvent& event = *events[e];
@@ -60,17 +66,17 @@ void FillTimedPGM(TEEpromManager& Manager, const std::string& Prefix, int32_t In
   uint8_t b = 0;
   if (ReadExtraByte(Manager, Prefix + "PGM_Delay", Index, b)) PGM.SetPGM_Timer(b);
   bool flag = false;
-  if (ReadExtraBit(Manager, Prefix + "PGM_Time_Units", Index, 3, flag))
+  if (ReadExtraFlag(Manager, Prefix + "PGM_Time_Units", Index, flag))
     PGM.SetPGMBaseTime(flag ? TBaseTime::tbtMinute : TBaseTime::tbtSecond);
-  if (ReadExtraBit(Manager, Prefix + "PGM_Timed", Index, 2, flag)) PGM.SetPGM_Timed(flag);
-  if (ReadExtraBit(Manager, Prefix + "PGM_Normally_closed", Index, 4, flag)) PGM.SetPGM_Normally_closed(flag);
-  for (TKRN_PGMEvent* event : events)
-    event->SetDisabled(event->EventVal() == 0 && event->EventFeatureVal() == 0 && event->EventRangeStart() == 0 &&
-                       event->EventRangeEnd() == 0);
 }
 
-// Feature and range values are written as their low byte.
-void UpdateTimedPGM(TEEpromManager& Manager, const std::string& Prefix, int32_t Index, const TTimed_PGM& PGM) {
+void MarkDisabledEvents(TKRNCustom_PGM& PGM) {
+  for (TKRN_PGMEvent* event : {&PGM.PGM_EventActivation(), &PGM.PGM_EventDeActivation()})
+    event->SetDisabled(AllZero(*event));
+}
+
+void UpdatePGMEventsAndTimer(TEEpromManager& Manager, const std::string& Prefix, int32_t Index,
+                             const TKRNCustom_PGM& PGM) {
   const TKRN_PGMEvent* events[2] = {&PGM.PGM_EventActivation(), &PGM.PGM_EventDeActivation()};
   for (int e = 0; e < 2; ++e) {
     const TKRN_PGMEvent& event = *events[e];
@@ -80,10 +86,32 @@ void UpdateTimedPGM(TEEpromManager& Manager, const std::string& Prefix, int32_t 
     WriteExtraByte(Manager, Prefix + kEventRows[4 * e + 3], Index, static_cast<uint8_t>(event.EventRangeEnd()));
   }
   WriteExtraByte(Manager, Prefix + "PGM_Delay", Index, PGM.PGM_Timer());
-  WriteExtraBit(Manager, Prefix + "PGM_Time_Units", Index, 3, PGM.PGMBaseTime() == TBaseTime::tbtMinute);
-  WriteExtraBit(Manager, Prefix + "PGM_Timed", Index, 2, PGM.PGM_Timed());
-  WriteExtraBit(Manager, Prefix + "PGM_Normally_closed", Index, 4, PGM.PGM_Normally_closed());
+  WriteExtraFlag(Manager, Prefix + "PGM_Time_Units", Index, PGM.PGMBaseTime() == TBaseTime::tbtMinute);
 }
+
+void FillTimedPGM(TEEpromManager& Manager, const std::string& Prefix, int32_t Index, TTimed_PGM& PGM) {
+  FillPGMEventsAndTimer(Manager, Prefix, Index, PGM);
+  bool flag = false;
+  if (ReadExtraFlag(Manager, Prefix + "PGM_Timed", Index, flag)) PGM.SetPGM_Timed(flag);
+  if (ReadExtraFlag(Manager, Prefix + "PGM_Normally_closed", Index, flag)) PGM.SetPGM_Normally_closed(flag);
+  MarkDisabledEvents(PGM);
+}
+
+void ClearDisabledEvent(TKRN_PGMEvent& Event) {
+  if (!Event.Disabled()) return;
+  Event.SetEventVal(0);
+  Event.SetEventFeatureVal(0);
+  Event.SetEventRangeStart(0);
+  Event.SetEventRangeEnd(0);
+}
+
+void UpdateTimedPGM(TEEpromManager& Manager, const std::string& Prefix, int32_t Index, const TTimed_PGM& PGM) {
+  UpdatePGMEventsAndTimer(Manager, Prefix, Index, PGM);
+  WriteExtraFlag(Manager, Prefix + "PGM_Timed", Index, PGM.PGM_Timed());
+  WriteExtraFlag(Manager, Prefix + "PGM_Normally_closed", Index, PGM.PGM_Normally_closed());
+}
+
+namespace {
 
 void FillPGMs(TEEpromManager& Manager, const std::string& Prefix, const TPGMList& List) {
   for (int k = 0; k < List.Count(); ++k)
@@ -110,9 +138,11 @@ std::string PartitionRow(int32_t n) { return kDVACS + "Partition" + std::to_stri
 
 // ---- TExtraModule -------------------------------------------------------------------------------------
 
-TModulePtr TExtraModule::CreateExtraModule(uint8_t AFamily, uint8_t /*Version*/, uint8_t /*Revision*/,
+TModulePtr TExtraModule::CreateExtraModule(uint8_t AFamily, uint8_t Version, uint8_t Revision,
                                            uint32_t PanelID) {
   switch (AFamily) {
+    case 21: return TKRNLQN3::CreateListenIn(AFamily, Version, Revision);
+    case 130: return TOBLPQN::CreatePrinterModule(AFamily, Version, Revision);
     case 160: return CreatePanelModule<TKRN6VB42>(PanelID);
     case 161: return CreatePanelModule<TMDVB53>(PanelID);
     case 192: return CreatePanelModule<TKRN6DVACS>();

@@ -30,14 +30,33 @@ NX_ENUM_NAMES(panel::TBatteryCharging, "bc350mA", "bc850mA");
 
 namespace panel {
 
+// The change handler of an owned list: a change of an item marks the module.
+void HookToModule(foundation::THalvionObjectList& List, foundation::THalvionObject& Module);
+
+// The two events, the delay and the time unit of output Index (from 1) from the rows
+// "<Prefix>PGM_*", each through its setter and only when its row yields a value.
+void FillPGMEventsAndTimer(TEEpromManager& Manager, const std::string& Prefix, int32_t Index, TKRNCustom_PGM& PGM);
+void UpdatePGMEventsAndTimer(TEEpromManager& Manager, const std::string& Prefix, int32_t Index,
+                             const TKRNCustom_PGM& PGM);
+// Each event of the output is disabled exactly when its four values are 0.
+void MarkDisabledEvents(TKRNCustom_PGM& PGM);
+// Output Index (from 1) of a timed output from the rows "<Prefix>PGM_*": the two events, the
+// delay, the time unit, the timed and normally-closed flags, each through its setter and only
+// when its row yields a value; then each event is disabled exactly when its four values are 0.
+void FillTimedPGM(TEEpromManager& Manager, const std::string& Prefix, int32_t Index, TTimed_PGM& PGM);
+// The same rows written; feature and range values as their low byte.
+void UpdateTimedPGM(TEEpromManager& Manager, const std::string& Prefix, int32_t Index, const TTimed_PGM& PGM);
+// A disabled event gets its four values 0 through its setters; an enabled one is left.
+void ClearDisabledEvent(TKRN_PGMEvent& Event);
+
 class TExtraModule : public TPanelModule {
   NX_CLASS(TExtraModule, TPanelModule)
  public:
   TExtraModule() = default;
 
-  // 160 a TKRN6VB42 and 161 a TMDVB53 (both given PanelID), 192 a TKRN6DVACS, 240 a TNOD3D;
-  // nil for any other family (25 and 129 included; the listen-in and printer families are
-  // not made yet).
+  // 21 the listen-in module of the firmware, 130 the printer of the firmware, 160 a
+  // TKRN6VB42 and 161 a TMDVB53 (both given PanelID), 192 a TKRN6DVACS, 240 a TNOD3D; nil
+  // for any other family (25 and 129 included).
   static TModulePtr CreateExtraModule(uint8_t AFamily, uint8_t Version, uint8_t Revision, uint32_t PanelID);
 
  protected:

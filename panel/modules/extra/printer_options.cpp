@@ -30,7 +30,7 @@ void TCBUSList::CopyList(const foundation::THalvionObjectList* Source) {
 }
 
 void TCBUSList::SyncList(const foundation::THalvionObjectList* Source) {
-  if (Source) SyncItemsFrom(*this, *Source, TCBUS_Entry::StaticClassInfo());
+  if (Source) AssignItemsFrom(*this, *Source, TCBUS_Entry::StaticClassInfo());
 }
 
 TVirtualInputList::TVirtualInputList() { SetClassRef(&TVirtualInputs::StaticClassInfo()); }
@@ -42,7 +42,7 @@ void TVirtualInputList::CopyList(const foundation::THalvionObjectList* Source) {
 }
 
 void TVirtualInputList::SyncList(const foundation::THalvionObjectList* Source) {
-  if (Source) SyncItemsFrom(*this, *Source, TVirtualInputs::StaticClassInfo());
+  if (Source) AssignItemsFrom(*this, *Source, TVirtualInputs::StaticClassInfo());
 }
 
 namespace {

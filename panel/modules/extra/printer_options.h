@@ -123,8 +123,8 @@ HRVS_ITEM_GROUP(TReportCodeObject, HRVS_REPORT_CODE_OBJECT)
 // Lists of the C-Bus entries and of the virtual inputs. CopyList makes fresh items of the
 // source items' classes and, from a list of the same class, each takes the source item at
 // its index. SyncList assigns each item from the source item at its index where that is an
-// item of the list's class, and raises the list's index error when the source is shorter
-// (after copying the common part).
+// item of the list's class, over the indexes both lists have: a shorter source gives its
+// items and leaves the rest.
 class TCBUSList : public foundation::THalvionObjectList {
   HRVS_ITEM_LIST_BODY(TCBUSList, foundation::THalvionObjectList, TCBUS_Entry)
  public:

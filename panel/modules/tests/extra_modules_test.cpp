@@ -560,22 +560,25 @@ TEST(CBusRecords, AssignCopiesTheFieldsOfItsOwnClassOnly) {
   EXPECT_EQ(v110.Application(), TAppSelection::asApp1);
 }
 
-TEST(CBusRecords, ListsSyncTheCommonPartThenRaise) {
+TEST(CBusRecords, ListsSyncTheCommonPartOfAShorterSource) {
   TVirtualInputList target;
   target.CreateItems(&TVirtualInputs::StaticClassInfo(), 4);
+  target.GetItem(3)->SetRampThreshold(9);
   TVirtualInputList source;
   source.CreateItems(&TVirtualInputs::StaticClassInfo(), 2);
   source.GetItem(1)->SetRampThreshold(42);
-  EXPECT_THROW(target.SyncList(&source), foundation::EListError);
+  EXPECT_NO_THROW(target.SyncList(&source));
   EXPECT_EQ(target.GetItem(1)->RampThreshold(), 42);
+  EXPECT_EQ(target.GetItem(3)->RampThreshold(), 9);
 
   TCBUSList entries;
   entries.CreateItems(&TCBUS_Entry::StaticClassInfo(), 3);
   TCBUSList shorter;
   shorter.CreateItems(&TCBUS_Entry::StaticClassInfo(), 1);
   shorter.GetItem(0)->SetOnGroupAdd(3);
-  EXPECT_THROW(entries.SyncList(&shorter), foundation::EListError);
+  EXPECT_NO_THROW(entries.SyncList(&shorter));
   EXPECT_EQ(entries.GetItem(0)->OnGroupAdd(), 3);
+  EXPECT_EQ(entries.Count(), 3);
 }
 
 // ---- Site services --------------------------------------------------------------------------------------

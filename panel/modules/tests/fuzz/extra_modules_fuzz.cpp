@@ -1,7 +1,8 @@
 // Extension-module images come from the modules themselves: any bytes must fill a module
 // without crashing, and what the fill read must write back and read again to the same
-// image. The first byte picks the module (DVACS, MD-VB53, KRN6-VB42, NOD3D, or the printer's
-// C-Bus region), the rest is its image from offset 0 (from 24870 for the C-Bus region).
+// image. The first byte picks the module (DVACS, MD-VB53, KRN6-VB42, NOD3D, the printer's
+// C-Bus region, the OBL4-PQN4 of firmware 1.00 or 1.10, the KRN-LQN3 of firmware 1.00 or
+// 1.10), the rest is its image from offset 0 (from 24870 for the C-Bus region).
 #include "panel/items/panel_model_classes.h"
 #include "panel/module_factory.h"
 #include "panel/modules/extra/extension_modules.h"
@@ -25,8 +26,14 @@ void Place(panel::TEEpromManager& Manager, const uint8_t* Data, size_t Size, siz
 }
 
 // Fill then update; the image that update wrote.
-Bytes RoundTrip(const char* Serial, const Bytes& Image) {
-  panel::TModulePtr module = panel::CreateModule(Serial, nullptr, nullptr, 1, 0, 41251, nullptr, 0, 0);
+struct TModuleOfImage {
+  const char* Serial;
+  uint8_t Revision;
+};
+
+Bytes RoundTrip(const TModuleOfImage& Kind, const Bytes& Image) {
+  panel::TModulePtr module =
+      panel::CreateModule(Kind.Serial, nullptr, nullptr, 1, Kind.Revision, 41251, nullptr, 0, 0);
   if (!module) std::abort();
   module->EepromManager().EEpromFile().SetBytes(Image);
   module->FillModule();
@@ -60,15 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (panel::RegisterPanelModelClasses(), panel::RegisterModuleHolders(), panel::RegisterExtensionModules(), true);
   (void)registered;
   if (size < 1) return 0;
-  const char* const serials[] = {"00C0", "00A1", "00A0", "00F0"};
-  const uint8_t pick = data[0] % 5;
+  const TModuleOfImage kinds[] = {{"00C0", 0}, {"00A1", 0}, {"00A0", 0}, {"00F0", 0}, {nullptr, 0},
+                                   {"0082", 0}, {"0082", 16}, {"0015", 0}, {"0015", 16}};
+  const uint8_t pick = data[0] % 9;
   Bytes first;
   Bytes second;
-  if (pick < 4) {
-    panel::TModulePtr sizer = panel::CreateModule(serials[pick], nullptr, nullptr, 1, 0, 41251, nullptr, 0, 0);
+  if (kinds[pick].Serial) {
+    const TModuleOfImage& kind = kinds[pick];
+    panel::TModulePtr sizer =
+        panel::CreateModule(kind.Serial, nullptr, nullptr, 1, kind.Revision, 41251, nullptr, 0, 0);
     Place(sizer->EepromManager(), data + 1, size - 1, 0);
-    first = RoundTrip(serials[pick], sizer->EepromManager().EEpromFile().Bytes());
-    second = RoundTrip(serials[pick], first);
+    first = RoundTrip(kind, sizer->EepromManager().EEpromFile().Bytes());
+    second = RoundTrip(kind, first);
   } else {
     panel::TEEpromManager manager(32768);
     Place(manager, data + 1, size - 1, 24870);
