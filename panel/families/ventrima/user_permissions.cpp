@@ -13,6 +13,7 @@
 #include "panel/families/ventrima/ola_panel.h"
 #include "panel/families/ventrima/user_codec.h"
 #include "panel/items/user_cards.h"
+#include "platform/guid.h"
 
 namespace panel {
 
@@ -85,6 +86,14 @@ void TVentrimaPanel_VU::FillAlarmPermissionList() {
       }))
     return;
   TakeStoredItems<TKRNAlarmPermission>(*own, loaded);
+  // The built-in items are made anew with every panel: they take the GUIDs their users were
+  // stored with, so that those users find them again instead of each getting a new item.
+  for (int i = 0; i < kBuiltInPermissions && i < own->Count() && i < loaded.Count(); ++i) {
+    TPanelAlarmPermission* builtIn = own->GetItem(i);
+    const TPanelAlarmPermission* stored = loaded.GetItem(i);
+    if (builtIn && stored && stored->AlarmPermissionGUID() != platform::Guid{})
+      builtIn->SetAlarmPermissionGUID(stored->AlarmPermissionGUID());
+  }
 }
 
 void TVentrimaPanel_VU::SetAlarmPermissionList(TAlarmPermissionList* Value) {
@@ -209,7 +218,8 @@ void TVentrimaPanel_VU::AddAccessPermissionFromUser(TPanelAccessPermission* User
   auto made = std::make_unique<TPanelAccessPermission>();
   TPanelAccessPermission& added = *made;
   list->Add(std::move(made));
-  added.SetAccessPermissionGUID(added.Guid());
+  // Through its text, which is what the stored list keeps: both forms then agree.
+  added.SetAccessPermissionStrGUID(platform::GuidToString(added.Guid()));
   if (UserPermission->AccessPermissionID() != 0) added.SetAccessPermissionID(UserPermission->AccessPermissionID());
   if (!UserPermission->AccessPermissionLabel().empty())
     added.SetAccessPermissionLabel(UserPermission->AccessPermissionLabel());

@@ -229,7 +229,8 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // 65536, record = user number). A stored record that is missing or cannot be read changes
   // nothing.
   // The two built-in items, then the stored items from position 3 (the list is cut back to the
-  // built-in items first, so that a second read gives the same list).
+  // built-in items first, so that a second read gives the same list). The built-in items take
+  // the GUIDs of the stored ones.
   void FillAlarmPermissionList() override;
   // The panel's list takes Value over (Value is left empty); the users of each changed item are
   // brought in line; the panel's list is stored.
