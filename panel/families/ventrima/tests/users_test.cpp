@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/errors.h"
@@ -545,6 +546,35 @@ TEST(VentrimaUserExtraData, NamesSurviveTheirRecords) {
     EXPECT_EQ(User(*p, 2).LastName(), u"Smith");
     // Only the OLA panels keep the master's names.
     EXPECT_EQ(Master(*p).FirstName(), p == freshOLA.get() ? u"Maria" : u"");
+  }
+}
+
+// A stored list or extra-data record that cannot be read changes nothing.
+TEST(VentrimaUserExtraData, UnreadableRecordsChangeNothing) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  VUPtr vu = FilledVU(ReadFixture("vu_users.bin"));
+  OLAPtr ola = FilledOLA(folder, ReadFixture("ola_users.bin"));
+  ASSERT_TRUE(vu && ola);
+  const std::string garbage = "TPF0\x0bTGarbage\x01\x02\x03";
+  for (TVentrimaPanel_VU* p : {vu.get(), static_cast<TVentrimaPanel_VU*>(ola.get())}) {
+    SCOPED_TRACE(p->ClassName());
+    User(*p, 2).SetFirstName(u"Alice");
+    for (auto [type, record, group] : std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>{
+             {65536, 1, 65536}, {65537, 1, 65536}, {65540, 1, 65536}, {3, 2, 65536}, {69888, 2, 69892}}) {
+      TDSMemoryStream stream;
+      stream.SetBytes(reinterpret_cast<const uint8_t*>(garbage.data()), garbage.size());
+      p->DSMan()->SetRecord(type, record, group, &stream);
+    }
+    const int alarm = p->GetAlarmPermissionList()->Count();
+    const int access = p->AccessPermissionList()->Count();
+    p->FillAlarmPermissionList();
+    p->FillAccessPermissionList();
+    p->FillUserAccessCardList();
+    p->LoadExtraUserData();
+    EXPECT_EQ(p->GetAlarmPermissionList()->Count(), alarm);
+    EXPECT_EQ(p->AccessPermissionList()->Count(), access);
+    EXPECT_EQ(User(*p, 2).FirstName(), u"Alice");
   }
 }
 

@@ -19,7 +19,8 @@ chosen user records and labels, with their edited versions (see USER_RECORDS and
 The access images (vu_access.bin, ola_access.bin)
 hold chosen doors, access levels, access schedules and holidays, with their edited versions
 (see ACCESS and ACCESS_EDITS); the access part of vu_access.bin seeds the access-image fuzz
-target (access_image_fuzz/)."""
+target (access_image_fuzz/), the user records of vu_users.bin the user-image fuzz target
+(user_image_fuzz/)."""
 import os
 
 VU_FIELDS = [
@@ -787,6 +788,11 @@ def main():
     os.makedirs(seeds, exist_ok=True)
     with open(os.path.join(seeds, "golden_access.bin"), "wb") as f:
         f.write(images["vu_access.bin"][13244:14376])
+    # The seed of the user-image fuzz target: the user records of the VU user image.
+    seeds = os.path.join(os.path.dirname(os.path.abspath(__file__)), "user_image_fuzz")
+    os.makedirs(seeds, exist_ok=True)
+    with open(os.path.join(seeds, "golden_users.bin"), "wb") as f:
+        f.write(images["vu_users.bin"][3056:3056 + 10 * 999])
 
 
 if __name__ == "__main__":
