@@ -52,14 +52,10 @@ void TPanelUser::SetUserLabel(const std::u16string& Value) {
   if (StoreTrimmedText(FUserLabel, Value)) SetChanged(true);
 }
 
-void RequireUserCodeWidth(const std::string& Code) {
-  // The code itself stays out of the message: it is a secret.
-  if (Code.size() > kUserCodeWidth) throw foundation::EConvertError("A user code has at most six characters");
-}
-
 void TPanelUser::SetUserCode(const std::string& Value) {
   if (Value == FUserCode) return;
-  RequireUserCodeWidth(Value);
+  // The code itself stays out of the message: it is a secret.
+  if (Value.size() > kUserCodeWidth) throw foundation::EConvertError("A user code has at most six characters");
   std::string code(kUserCodeWidth, ' ');
   code.replace(0, Value.size(), Value);
   if (FUserCodeLength != uclFlexible && code[4] == ' ' && code[5] == ' ') {

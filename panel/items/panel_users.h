@@ -36,8 +36,6 @@ namespace panel {
 
 // A user code has at most six characters.
 inline constexpr size_t kUserCodeWidth = 6;
-// Raises foundation::EConvertError, whose text holds no code, for a longer code.
-void RequireUserCodeWidth(const std::string& Code);
 
 class TPanelUser : public foundation::TCustomHalvionObject {
   NX_CLASS(TPanelUser, foundation::TCustomHalvionObject)

@@ -110,7 +110,7 @@ void TVentrimaPanel_OLA::FillUserCodes() {
 }
 
 void TVentrimaPanel_OLA::SetUserCode(int32_t UserNo, const std::string& Code) {
-  RequireUserCodeWidth(Code);
+  RefuseOverlongCode(Code);
   if (UserNo <= 0 || UserNo > UserCount()) return;
   const auto n = static_cast<uint32_t>(UserNo);
   TPanelUser* user = MatchingAnyUser(n);

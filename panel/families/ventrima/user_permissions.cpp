@@ -22,8 +22,8 @@ namespace {
 // The lists kept whole, and the extra data of each user (record = user number).
 constexpr uint32_t kAlarmPermissionListRecordType = 65536;
 constexpr uint32_t kAccessPermissionListRecordType = 65537;
-constexpr uint32_t kPermissionListRecordNo = 1;
-constexpr uint32_t kPermissionListGroup = 65536;
+constexpr uint32_t kStoredPermissionListRecordNo = 1;
+constexpr uint32_t kStoredPermissionListGroup = 65536;
 constexpr uint32_t kVUExtraDataRecordType = 3;
 constexpr uint32_t kVUExtraDataGroup = 65536;
 constexpr uint32_t kOLAExtraDataRecordType = 69888;
@@ -65,6 +65,37 @@ bool SameSchedule(const TPanelAccessSchedule& A, const TPanelAccessSchedule& B) 
          sameInterval(A.ScheduleIntervalB(), B.ScheduleIntervalB()) && A.BackupSchedule() == B.BackupSchedule();
 }
 
+// Links a user's permission User to an item of Items: an unlinked one takes the first item
+// with its options, or a new item (Add); a linked one whose item is gone gets a new item; one
+// whose options no longer match its item changes that item (Copy) when it is the item's only
+// user and gets a new item when others share it.
+template <class T, class GuidOf, class Same, class Copy, class Add, class Count>
+void LinkToList(T& User, const foundation::THalvionObjectList& Items, GuidOf guidOf, Same same, Copy copy, Add add,
+                Count count) {
+  if (guidOf(User) == platform::Guid{}) {
+    for (int i = 0; i < Items.Count(); ++i)
+      if (auto* item = dynamic_cast<T*>(Items.GetItem(i)); item && same(*item, User)) {
+        User.Assign(*item);
+        return;
+      }
+    add(User);
+    return;
+  }
+  T* linked = nullptr;
+  for (int i = 0; i < Items.Count() && !linked; ++i)
+    if (auto* item = dynamic_cast<T*>(Items.GetItem(i)); item && guidOf(*item) == guidOf(User)) linked = item;
+  if (!linked) {
+    add(User);
+    return;
+  }
+  if (same(*linked, User)) return;
+  const int32_t users = count(guidOf(User));
+  if (users == 1)
+    copy(*linked, User);
+  else if (users > 1)
+    add(User);
+}
+
 bool SameAccessControl(const TAccessControlOptions& A, const TAccessControlOptions& B) {
   return A.Access_Control_Enabled() == B.Access_Control_Enabled() &&
          A.Can_Disarm_On_Access() == B.Can_Disarm_On_Access() && A.ArmType() == B.ArmType() &&
@@ -81,8 +112,8 @@ void TVentrimaPanel_VU::FillAlarmPermissionList() {
   if (!own) return;
   TAlarmPermissionList loaded;
   if (!Loaded([&] {
-        return LoadListFromRecord(kAlarmPermissionListRecordType, kPermissionListRecordNo, loaded,
-                                  kPermissionListGroup);
+        return LoadListFromRecord(kAlarmPermissionListRecordType, kStoredPermissionListRecordNo, loaded,
+                                  kStoredPermissionListGroup);
       }))
     return;
   TakeStoredItems<TKRNAlarmPermission>(*own, loaded);
@@ -104,7 +135,7 @@ void TVentrimaPanel_VU::SetAlarmPermissionList(TAlarmPermissionList* Value) {
     if (TPanelAlarmPermission* permission = own->GetItem(i); permission && permission->Changed())
       UpdateUsersOfPermission(permission);
   // The panel's own list: the sync has emptied Value.
-  SaveListToRecord(kAlarmPermissionListRecordType, kPermissionListRecordNo, *own, kPermissionListGroup);
+  SaveListToRecord(kAlarmPermissionListRecordType, kStoredPermissionListRecordNo, *own, kStoredPermissionListGroup);
 }
 
 int32_t TVentrimaPanel_VU::CountUsersWithPermission(const platform::Guid& PermissionGUID) {
@@ -147,30 +178,14 @@ void TVentrimaPanel_VU::AddAlarmPermissionFromUser(TPanelAlarmPermission* UserPe
 void TVentrimaPanel_VU::AssignUserAlarmPermission(TPanelAlarmPermission* UserPermission) {
   TAlarmPermissionList* list = GetAlarmPermissionList();
   if (!UserPermission || !list) return;
-  if (UserPermission->AlarmPermissionGUID() == platform::Guid{}) {
-    for (int i = 0; i < list->Count(); ++i)
-      if (TPanelAlarmPermission* item = list->GetItem(i); item && SameAlarmPermissionOptions(item, UserPermission)) {
-        UserPermission->Assign(*item);
-        return;
-      }
-    AddAlarmPermissionFromUser(UserPermission);
-    return;
-  }
-  TPanelAlarmPermission* linked = nullptr;
-  for (int i = 0; i < list->Count() && !linked; ++i)
-    if (TPanelAlarmPermission* item = list->GetItem(i);
-        item && item->AlarmPermissionGUID() == UserPermission->AlarmPermissionGUID())
-      linked = item;
-  if (!linked) {
-    AddAlarmPermissionFromUser(UserPermission);
-    return;
-  }
-  if (SameAlarmPermissionOptions(linked, UserPermission)) return;
-  const int32_t users = CountUsersWithPermission(UserPermission->AlarmPermissionGUID());
-  if (users == 1)
-    CopyAlarmPermissionOptions(linked, UserPermission);
-  else if (users > 1)
-    AddAlarmPermissionFromUser(UserPermission);
+  LinkToList(
+      *UserPermission, *list, [](const TPanelAlarmPermission& P) -> const platform::Guid& { return P.AlarmPermissionGUID(); },
+      [this](const TPanelAlarmPermission& A, const TPanelAlarmPermission& B) { return SameAlarmPermissionOptions(&A, &B); },
+      [this](TPanelAlarmPermission& Target, const TPanelAlarmPermission& Source) {
+        CopyAlarmPermissionOptions(&Target, &Source);
+      },
+      [this](TPanelAlarmPermission& P) { AddAlarmPermissionFromUser(&P); },
+      [this](const platform::Guid& Guid) { return CountUsersWithPermission(Guid); });
 }
 
 // ---- Access permissions -------------------------------------------------------------------------
@@ -180,8 +195,8 @@ void TVentrimaPanel_VU::FillAccessPermissionList() {
   if (!own) return;
   TAccessPermissionList loaded;
   if (!Loaded([&] {
-        return LoadListFromRecord(kAccessPermissionListRecordType, kPermissionListRecordNo, loaded,
-                                  kPermissionListGroup);
+        return LoadListFromRecord(kAccessPermissionListRecordType, kStoredPermissionListRecordNo, loaded,
+                                  kStoredPermissionListGroup);
       }))
     return;
   TakeStoredItems<TPanelAccessPermission>(*own, loaded);
@@ -239,30 +254,15 @@ int32_t TVentrimaPanel_VU::CountUsersWithAccessPermission(const platform::Guid& 
 void TVentrimaPanel_VU::AssignUserAccessPermission(TPanelAccessPermission* UserPermission) {
   TAccessPermissionList* list = GetAccessPermissionList();
   if (!UserPermission || !list) return;
-  if (UserPermission->AccessPermissionGUID() == platform::Guid{}) {
-    for (int i = 0; i < list->Count(); ++i)
-      if (TPanelAccessPermission* item = list->GetItem(i); item && SameAccessPermissionOptions(item, UserPermission)) {
-        UserPermission->Assign(*item);
-        return;
-      }
-    AddAccessPermissionFromUser(UserPermission);
-    return;
-  }
-  TPanelAccessPermission* linked = nullptr;
-  for (int i = 0; i < list->Count() && !linked; ++i)
-    if (TPanelAccessPermission* item = list->GetItem(i);
-        item && item->AccessPermissionGUID() == UserPermission->AccessPermissionGUID())
-      linked = item;
-  if (!linked) {
-    AddAccessPermissionFromUser(UserPermission);
-    return;
-  }
-  if (SameAccessPermissionOptions(linked, UserPermission)) return;
-  const int32_t users = CountUsersWithAccessPermission(UserPermission->AccessPermissionGUID());
-  if (users == 1)
-    TakeAccessOptions(*linked, *UserPermission);
-  else if (users > 1)
-    AddAccessPermissionFromUser(UserPermission);
+  LinkToList(
+      *UserPermission, *list,
+      [](const TPanelAccessPermission& P) -> const platform::Guid& { return P.AccessPermissionGUID(); },
+      [this](const TPanelAccessPermission& A, const TPanelAccessPermission& B) {
+        return SameAccessPermissionOptions(&A, &B);
+      },
+      [](TPanelAccessPermission& Target, const TPanelAccessPermission& Source) { TakeAccessOptions(Target, Source); },
+      [this](TPanelAccessPermission& P) { AddAccessPermissionFromUser(&P); },
+      [this](const platform::Guid& Guid) { return CountUsersWithAccessPermission(Guid); });
 }
 
 // ---- Extra user data ----------------------------------------------------------------------------

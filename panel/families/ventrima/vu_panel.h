@@ -594,10 +594,12 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // system master class; nullptr otherwise.
   virtual TKRNUser* AsPanelUser(TPanelUser* User) const;
   virtual TKRNSystemMaster* AsPanelMaster(TPanelUser* User) const;
-  // How the OLA panels differ in the user writers and readers: codes, labels, assignment,
-  // options and card serials are written only for a matching user; the card options carry
-  // the extended delay; the reader of the access fields links no access permission; the
-  // system master's names are kept as extra data.
+  // How the OLA panels differ in the user writers and readers. MatchedUsersOnly: codes,
+  // labels, assignment, options and card serials are written only for a matching user, the
+  // card serial readers empty only the master's texts first, and the list writer keeps the
+  // master's extra data too. CardExtendedDelay: the card options carry the extended delay
+  // (bit 2). LinksUserAccess: the reader of the access fields links each user to an access
+  // permission.
   virtual bool MatchedUsersOnly() const { return false; }
   virtual bool CardExtendedDelay() const { return false; }
   virtual bool LinksUserAccess() const { return true; }
@@ -611,6 +613,9 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // Item n of Field (Bytes long) for every user position n, handed to Use with the number.
   void ReadUserField(const TVentrimaField& Field, size_t Bytes,
                      const std::function<void(uint32_t, const TValuesArray&)>& Use);
+  // A code longer than the user item takes is refused with the user item's own error (whose
+  // text holds no code), before anything changes.
+  static void RefuseOverlongCode(const std::string& Code);
   // A card family (Family) or number of the user at UserNo (see SetUserCardSerialFamily).
   void WriteCardPart(uint32_t UserNo, const std::string& Text, bool Family);
   // Target's schedule, door group and card options (with the level and schedule number they

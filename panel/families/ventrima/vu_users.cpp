@@ -42,6 +42,22 @@ constexpr uint32_t kUsedMarkerGroup = 65536;
 
 std::u16string Wide(const std::string& Text) { return netmsg::Utf8ToWide(Text); }
 
+// The card family (Family) or number of the master, else of the user, becomes Text; the
+// master's is emptied first with ClearMaster, the user's with ClearUser.
+void SetCardPart(TKRNSystemMaster* Master, TKRNUser* User, bool Family, const std::string& Text, bool ClearMaster,
+                 bool ClearUser) {
+  if (Master) {
+    const auto set = Family ? &TKRNSystemMaster::SetSystemMasterCardAccessSerialNOFamilly
+                            : &TKRNSystemMaster::SetSystemMasterCardAccessSerialNO;
+    if (ClearMaster) (Master->*set)("");
+    (Master->*set)(Text);
+  } else if (User) {
+    const auto set = Family ? &TKRNUser::SetUserCardAccessSerialNOFamilly : &TKRNUser::SetUserCardAccessSerialNO;
+    if (ClearUser) (User->*set)("");
+    (User->*set)(Text);
+  }
+}
+
 }  // namespace
 
 // ---- Lookups ------------------------------------------------------------------------------------
@@ -141,27 +157,15 @@ void TVentrimaPanel_VU::FillUserOptions() {
 
 void TVentrimaPanel_VU::FillUserCardSerialFamilies() {
   ReadUserField(fields::kUserCardFamily, 1, [this](uint32_t n, const TValuesArray& Bytes) {
-    const std::string family = foundation::IntToStrZeroPadded(Bytes[0], 3);
-    if (TKRNSystemMaster* master = n == 1 ? MatchingMaster() : nullptr) {
-      master->SetSystemMasterCardAccessSerialNOFamilly("");
-      master->SetSystemMasterCardAccessSerialNOFamilly(family);
-    } else if (TKRNUser* user = MatchingUser(n)) {
-      if (!MatchedUsersOnly()) user->SetUserCardAccessSerialNOFamilly("");
-      user->SetUserCardAccessSerialNOFamilly(family);
-    }
+    SetCardPart(n == 1 ? MatchingMaster() : nullptr, MatchingUser(n), true,
+                foundation::IntToStrZeroPadded(Bytes[0], 3), true, !MatchedUsersOnly());
   });
 }
 
 void TVentrimaPanel_VU::FillUserCardSerialNumbers() {
   ReadUserField(fields::kUserCardNumber, 2, [this](uint32_t n, const TValuesArray& Bytes) {
-    const std::string number = foundation::IntToStrZeroPadded(Bytes[0] * 256 + Bytes[1], 5);
-    if (TKRNSystemMaster* master = n == 1 ? MatchingMaster() : nullptr) {
-      master->SetSystemMasterCardAccessSerialNO("");
-      master->SetSystemMasterCardAccessSerialNO(number);
-    } else if (TKRNUser* user = MatchingUser(n)) {
-      if (!MatchedUsersOnly()) user->SetUserCardAccessSerialNO("");
-      user->SetUserCardAccessSerialNO(number);
-    }
+    SetCardPart(n == 1 ? MatchingMaster() : nullptr, MatchingUser(n), false,
+                foundation::IntToStrZeroPadded(Bytes[0] * 256 + Bytes[1], 5), true, !MatchedUsersOnly());
   });
 }
 
@@ -203,8 +207,12 @@ void TVentrimaPanel_VU::FillUserAccess() {
 
 // ---- Code and label -----------------------------------------------------------------------------
 
+void TVentrimaPanel_VU::RefuseOverlongCode(const std::string& Code) {
+  if (Code.size() > kUserCodeWidth) TPanelUser().SetUserCode(Code);
+}
+
 void TVentrimaPanel_VU::SetUserCode(int32_t UserNo, const std::string& Code) {
-  RequireUserCodeWidth(Code);
+  RefuseOverlongCode(Code);
   if (UserNo <= 0 || UserNo > UserCount()) return;
   const auto n = static_cast<uint32_t>(UserNo);
   if (TPanelUser* user = MatchingAnyUser(n); user && user->UserCode() != Code) user->SetUserCode(Code);
@@ -271,19 +279,10 @@ void TVentrimaPanel_VU::WriteCardPart(uint32_t UserNo, const std::string& Text, 
   if (UserNo == 0 || UserNo > static_cast<uint32_t>(UserCount())) return;
   const std::optional<ventrima::TCardPart> part = ventrima::CardPartOfText(Text, Family ? kMaxCardFamily : kMaxCardNumber);
   if (!part) return;
-  if (TKRNSystemMaster* master = UserNo == 1 ? MatchingMaster() : nullptr) {
-    if (Family)
-      master->SetSystemMasterCardAccessSerialNOFamilly(part->Text);
-    else
-      master->SetSystemMasterCardAccessSerialNO(part->Text);
-  } else if (TKRNUser* user = MatchingUser(UserNo)) {
-    if (Family)
-      user->SetUserCardAccessSerialNOFamilly(part->Text);
-    else
-      user->SetUserCardAccessSerialNO(part->Text);
-  } else if (MatchedUsersOnly()) {
-    return;
-  }
+  TKRNSystemMaster* master = UserNo == 1 ? MatchingMaster() : nullptr;
+  TKRNUser* user = MatchingUser(UserNo);
+  if (!master && !user && MatchedUsersOnly()) return;
+  SetCardPart(master, user, Family, part->Text, false, false);
   if (Family)
     WriteField(fields::kUserCardFamily, UserNo, TValuesArray{static_cast<uint8_t>(part->Value)});
   else

@@ -26,28 +26,17 @@
 namespace panel::users_test {
 
 using ventrima_test_support::ReadFixture;
+using ventrima_test_support::FileImage;
+using ventrima_test_support::FileRecord;
+using ventrima_test_support::Image;
+using ventrima_test_support::Joined;
 using ventrima_test_support::TempFolder;
 using VUPtr = TPanelPtr<TVentrimaPanel_VU>;
 using OLAPtr = TPanelPtr<TVentrimaPanel_OLA>;
 
-TDynArray FileImage(THalvion_Panel& Panel) { return Panel.EEpromManager()->EEpromFile().Bytes(); }
-uint8_t* Image(THalvion_Panel& Panel) { return Panel.EEpromManager()->EEpromFile().Memory(); }
 uint8_t* Record(THalvion_Panel& Panel, uint32_t UserNo) { return Image(Panel) + 3056 + 10 * (UserNo - 1); }
 
-TDynArray FileRecord(THalvion_Panel& Panel) {
-  TDynArray bytes;
-  Panel.DSMan()->GetRecord(ventrima::kOLAImageRecordType, ventrima::kOLAImageRecordNo, ventrima::kOLAImageGroupID,
-                           bytes, ventrima::kOLAImageSize, 0, TDataType::dtFile);
-  return bytes;
-}
-
 std::vector<uint8_t> Bytes(const uint8_t* From, size_t Count) { return std::vector<uint8_t>(From, From + Count); }
-
-std::string Joined(const std::vector<std::u16string>& Lines) {
-  std::string text;
-  for (const std::u16string& l : Lines) text += (text.empty() ? "" : ",") + netmsg::WideToUtf8(l);
-  return text;
-}
 
 VUPtr MakeVU() { return ventrima_test_support::Adopt<TVentrimaPanel_VU>(CreatePanelOfClass("TVentrimaPanel_VU")); }
 
