@@ -32,7 +32,7 @@ constexpr uint32_t kOLAExtraDataGroup = 69892;
 constexpr int kBuiltInPermissions = 2;
 
 // Runs Load; false when it fails or the stored bytes cannot be read.
-bool Loaded(const std::function<bool()>& Load) {
+bool LoadedFine(const std::function<bool()>& Load) {
   try {
     return Load();
   } catch (const foundation::EStreamError&) {
@@ -54,6 +54,18 @@ void TakeStoredItems(foundation::THalvionObjectList& List, const foundation::THa
     added->Assign(*item);
     List.Add(std::move(added));
   }
+}
+
+// Loaded becomes the stored list of RecordType and Own its built-in items and Loaded's items of
+// class T after them; false (Own unchanged) when the list is missing or cannot be read.
+template <class T, class L>
+bool TakeStoredList(THalvion_Panel& Panel, uint32_t RecordType, foundation::THalvionObjectList& Own, L& Loaded) {
+  if (!LoadedFine([&] {
+        return Panel.LoadListFromRecord(RecordType, kStoredPermissionListRecordNo, Loaded, kStoredPermissionListGroup);
+      }))
+    return false;
+  TakeStoredItems<T>(Own, Loaded);
+  return true;
 }
 
 bool SameSchedule(const TPanelAccessSchedule& A, const TPanelAccessSchedule& B) {
@@ -111,12 +123,7 @@ void TVentrimaPanel_VU::FillAlarmPermissionList() {
   TAlarmPermissionList* own = GetAlarmPermissionList();
   if (!own) return;
   TAlarmPermissionList loaded;
-  if (!Loaded([&] {
-        return LoadListFromRecord(kAlarmPermissionListRecordType, kStoredPermissionListRecordNo, loaded,
-                                  kStoredPermissionListGroup);
-      }))
-    return;
-  TakeStoredItems<TKRNAlarmPermission>(*own, loaded);
+  if (!TakeStoredList<TKRNAlarmPermission>(*this, kAlarmPermissionListRecordType, *own, loaded)) return;
   // The built-in items are made anew with every panel: they take the GUIDs their users were
   // stored with, so that those users find them again instead of each getting a new item.
   for (int i = 0; i < kBuiltInPermissions && i < own->Count() && i < loaded.Count(); ++i) {
@@ -194,12 +201,7 @@ void TVentrimaPanel_VU::FillAccessPermissionList() {
   TAccessPermissionList* own = GetAccessPermissionList();
   if (!own) return;
   TAccessPermissionList loaded;
-  if (!Loaded([&] {
-        return LoadListFromRecord(kAccessPermissionListRecordType, kStoredPermissionListRecordNo, loaded,
-                                  kStoredPermissionListGroup);
-      }))
-    return;
-  TakeStoredItems<TPanelAccessPermission>(*own, loaded);
+  TakeStoredList<TPanelAccessPermission>(*this, kAccessPermissionListRecordType, *own, loaded);
 }
 
 void TVentrimaPanel_VU::UpdateUsersOfAccessPermission(TPanelAccessPermission* Permission) {
@@ -290,7 +292,7 @@ void TVentrimaPanel_VU::LoadExtraUserData() {
     TKRNUser* user = MatchingUser(n);
     if (!user) continue;
     TExtraUserData data;
-    if (!Loaded([&] { return LoadObjectFromRecord(kVUExtraDataRecordType, n, data, kVUExtraDataGroup); })) continue;
+    if (!LoadedFine([&] { return LoadObjectFromRecord(kVUExtraDataRecordType, n, data, kVUExtraDataGroup); })) continue;
     user->SetFirstName(data.UserFirstName());
     user->SetLastName(data.UserLastName());
     user->AlarmPermission().SetAlarmPermissionGUID(data.AlarmPermissionGUID());
@@ -319,7 +321,7 @@ void TVentrimaPanel_OLA::LoadExtraUserData() {
     auto* user = dynamic_cast<TRegularUser*>(MatchingAnyUser(n));
     if (!user) continue;
     TExtraUserData data;
-    if (!Loaded([&] { return LoadObjectFromRecord(kOLAExtraDataRecordType, n, data, kOLAExtraDataGroup); })) continue;
+    if (!LoadedFine([&] { return LoadObjectFromRecord(kOLAExtraDataRecordType, n, data, kOLAExtraDataGroup); })) continue;
     user->SetFirstName(data.UserFirstName());
     user->SetLastName(data.UserLastName());
   }

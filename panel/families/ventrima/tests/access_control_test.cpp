@@ -23,6 +23,7 @@
 
 namespace panel::access_control_test {
 
+using ventrima_test_support::MakeVU;
 using ventrima_test_support::ReadFixture;
 using ventrima_test_support::FileImage;
 using ventrima_test_support::FileRecord;
@@ -71,8 +72,6 @@ std::string Holidays(const THolidayList& List) {
   return text;
 }
 
-
-VUPtr MakeVU() { return ventrima_test_support::Adopt<TVentrimaPanel_VU>(CreatePanelOfClass("TVentrimaPanel_VU")); }
 
 // The VU panel with Image loaded and the access readers run, in 2027.
 VUPtr FilledVU(const TDynArray& Image) {

@@ -25,6 +25,7 @@
 
 namespace panel::users_test {
 
+using ventrima_test_support::MakeVU;
 using ventrima_test_support::ReadFixture;
 using ventrima_test_support::FileImage;
 using ventrima_test_support::FileRecord;
@@ -37,8 +38,6 @@ using OLAPtr = TPanelPtr<TVentrimaPanel_OLA>;
 uint8_t* Record(THalvion_Panel& Panel, uint32_t UserNo) { return Image(Panel) + 3056 + 10 * (UserNo - 1); }
 
 std::vector<uint8_t> Bytes(const uint8_t* From, size_t Count) { return std::vector<uint8_t>(From, From + Count); }
-
-VUPtr MakeVU() { return ventrima_test_support::Adopt<TVentrimaPanel_VU>(CreatePanelOfClass("TVentrimaPanel_VU")); }
 
 OLAPtr MakeOLA() {
   return ventrima_test_support::Adopt<TVentrimaPanel_OLA>(CreatePanel(41251, nullptr, nullptr, 2, 0x90));

@@ -78,6 +78,9 @@ TPanelPtr<P> Adopt(TPanelPtr<THalvion_Panel> Made) {
   return TPanelPtr<P>(panel);
 }
 
+// A VU panel made by its class name.
+inline TPanelPtr<TVentrimaPanel_VU> MakeVU() { return Adopt<TVentrimaPanel_VU>(CreatePanelOfClass("TVentrimaPanel_VU")); }
+
 // One row of an expected table: what, the value found and the value expected.
 struct Row {
   std::string what;
