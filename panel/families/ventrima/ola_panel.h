@@ -240,6 +240,46 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   // label the panel's schedule at the same list position takes.
   void SetAccessScheduleList(TAccessScheduleList* Value) override;
 
+  // ---- Users (ola_users.cpp): the OLA user classes; users 1 to 256 have their label in the
+  // first label block, users 257 to 999 in the second (item user - 256); every write is
+  // mirrored under the user's number.
+  // The VU readers, then the remote readers where the firmware has remote patterns.
+  void FillUserGroup() override;
+  // Also the 16 raw bytes as the LCD label; Arabic on code page 1256.
+  void FillUserLabels() override;
+  // A regular user takes the panel's code length first; a nibble 11 to 15 reads as "11" to "15".
+  void FillUserCodes() override;
+  // Only for a matching user, which takes the panel's code length first; blanks and control
+  // characters are cut at both ends. More than six characters raise foundation::EConvertError.
+  void SetUserCode(int32_t UserNo, const std::string& Code) override;
+  // Only for a matching user; also the LCD label.
+  void SetUserLabel(int32_t UserNo, const std::string& Label) override;
+  // The user's Used only; no record.
+  void SetUserUsed(uint32_t UserNo, bool Used) override;
+  // Users 1 to the count; the level is stored modulo 16.
+  void SetUserAccessLevel(uint32_t UserNo, uint32_t Level) override;
+  void SetUserAccessSchedule(uint32_t UserNo, uint32_t ScheduleID) override;
+  // Partitions 1 to 8 switch their enable option instead of a record.
+  void SetPartitionUsed(uint32_t PartitionNo, bool Used) override;
+  // The VU writers, then the remote pattern and serial of the master and each OLA user where
+  // the firmware has remote patterns.
+  void SetUserList(TUserlist* Value) override;
+  // The panel's card list takes Value's cards and is stored (record type 65540, record 1,
+  // group 65536); the reader makes the panel's list the stored cards (nothing changes when
+  // the record is missing or cannot be read).
+  void SetUserAccessCardList(TUserAccessCardList* Value) override;
+  void FillUserAccessCardList() override;
+  // The last regular user holding that card, or nullptr; never the master.
+  TPanelUser* GetUserAssignedToCard(const std::string& UserCardAccessSerialNOFamilly,
+                                    const std::string& UserCardAccessSerialNO) override;
+  // The first user numbered UserNo (1 to the count), or nullptr.
+  TPanelUser* GetUser(int32_t UserNo) const;
+  // The alarm permissions beyond the built-in two are derived from the users at every read.
+  void FillAlarmPermissionList() override {}
+  // The names only, of the master too (record type 69888, group 69892, record = user number).
+  void SaveExtraUserData(uint32_t UserNo, TPanelUser* User) override;
+  void LoadExtraUserData() override;
+
   // ---- Hardware inputs (ola_inputs.cpp).
   void FillHardwareInputGroup() override;
   // Inputs of the pairs the given list holds whole get their wiring byte, and their
@@ -342,6 +382,8 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   virtual void SetDefaultRemotePattern(uint32_t PatternNo) {}
   virtual void SetUserRemotePattern(uint32_t UserNo, int32_t PatternID) {}
   virtual void SetUserRemoteSerialNo(uint32_t UserNo, const std::string& SerialNo, bool StoredOrder) {}
+  virtual void FillUserRemotePatterns() {}
+  virtual void FillUserRemoteSerialNos() {}
   virtual void SetRemoteControlPattern(uint32_t PatternNo, TBaseRemoteControlPattern* Pattern) {}
   virtual void FillRemoteControlPatternGroup() {}
   virtual int32_t ButtonOptionToCode(uint8_t Option) { return 0; }
@@ -438,6 +480,14 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   TPanelKeySwitch* KeySwitch(uint32_t No) const;
   TPanelDoorGroup* DoorGroupOfLevel(uint32_t Level) const override;
   TPanelAccessSchedule* AccessScheduleOf(uint32_t ScheduleNo) const override;
+  TKRNUser* AsPanelUser(TPanelUser* User) const override;
+  TKRNSystemMaster* AsPanelMaster(TPanelUser* User) const override;
+  bool MatchedUsersOnly() const override { return true; }
+  bool CardExtendedDelay() const override { return true; }
+  bool LinksUserAccess() const override { return false; }
+  // The 16 label bytes of user UserNo (1 to 999) in their block; the write is mirrored.
+  int32_t ReadUserLabel(uint32_t UserNo, TValuesArray& Bytes);
+  void WriteUserLabel(uint32_t UserNo, const TValuesArray& Bytes);
 
   bool FSupportRemoteControlPattern_OLA_150 = false;
   bool FSupportRemoteControlPattern_OLA45_889_V210 = false;

@@ -116,5 +116,23 @@ inline constexpr TVentrimaField kScheduleLink{"Map_VentrimaScheduleLink", "Map_K
 inline constexpr TVentrimaField kAccessHolidays{"Map_Ventrima_AccessHolidays", "Map_KRN_OLA_AccessHolidays", nullptr,
                                                 43, 0};
 
+// The 10-byte user record (record type 37, record = user number) and the first block of user
+// labels (59; the OLA panels keep users above 256 in a second block, see ola_users.cpp).
+inline constexpr TVentrimaField kUserCode{"Map_Ventrima_UsersCodes", "Map_KRN_OLA_UsersCodes", nullptr, 37, 0};
+inline constexpr TVentrimaField kUserOptions{"Map_Ventrima_UsersOptions", "Map_KRN_OLA_UsersOptions", nullptr, 37, 1};
+inline constexpr TVentrimaField kUserAssignment{"Map_Ventrima_UsersAssignment", "Map_KRN_OLA_UsersAssignment", nullptr,
+                                                37, 2};
+inline constexpr TVentrimaField kUserAccessLevel{"Map_Ventrima_UsersAccessLevel", "Map_KRN_OLA_UsersAccessLevel",
+                                                 nullptr, 37, 3};
+inline constexpr TVentrimaField kUserAccessSchedule{"Map_Ventrima_UsersAccessSchedule",
+                                                    "Map_KRN_OLA_UsersAccessSchedule", nullptr, 37, 4};
+inline constexpr TVentrimaField kUserCardOptions{"Map_Ventrima_UsersCardsOptions", "Map_KRN_OLA_CardsOptions", nullptr,
+                                                 37, 5};
+inline constexpr TVentrimaField kUserCardFamily{"Map_Ventrima_UsersCardSerialNo1", "Map_KRN_OLA_CardSerialNo1", nullptr,
+                                                37, 6};
+inline constexpr TVentrimaField kUserCardNumber{"Map_Ventrima_UsersCardSerialNo2", "Map_KRN_OLA_CardSerialNo2", nullptr,
+                                                37, 7};
+inline constexpr TVentrimaField kUserLabel{"Map_Ventrima_Users_Labels", "Map_KRN_OLA_UsersCodes_Labels", nullptr, 59, 0};
+
 }  // namespace ventrima_fields
 }  // namespace panel

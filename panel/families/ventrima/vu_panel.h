@@ -198,6 +198,51 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // one are brought in line; the whole list is stored (record type 65537, record 1).
   void SetAccessPermissionList(TAccessPermissionList* Value) override;
 
+  // ---- Users (vu_users.cpp). User n is at list position n: the system master at 1, regular
+  // users from 2. A writer takes the numbers 1 (or 2 where it is for regular users only) to the
+  // user count and ignores others; it updates the user only when the user at that position is
+  // of the panel's user class with that number, and writes the image either way (the OLA
+  // panels write codes, labels, assignment, options and card serials only for such a user).
+  // A code of more than six characters raises foundation::EConvertError (without the code)
+  // before anything changes.
+  // Extra data, used flags, labels, codes, options, card families and numbers, the system
+  // master's card options, the access fields.
+  void FillUserGroup() override;
+  void FillUserLabels() override;
+  // A nibble 11 to 15 reads as "11" to "15".
+  void FillUserCodes() override;
+  // Assignment and code options of every regular user, each then linked to an alarm permission.
+  void FillUserOptions() override;
+  // Trailing blanks and control characters are not stored; leading ones become empty places.
+  void SetUserCode(int32_t UserNo, const std::string& Code) override;
+  // Cut to 16 bytes or padded with blanks.
+  void SetUserLabel(int32_t UserNo, const std::string& Label) override;
+  // Assignment, then code options.
+  void UpdateUserPermission(uint32_t UserNo, TPanelAlarmPermission* Permission) override;
+  // Every user of Value through the writers, by position (see vu_users.cpp).
+  void SetUserList(TUserlist* Value) override;
+
+  // ---- Alarm and access permissions, extra user data (user_permissions.cpp). A user links to
+  // the permission item whose GUID its own permission carries; users with equal options share
+  // one item. The lists are stored whole (record types 65536 and 65537, record 1, group 65536);
+  // the extra data per user (names and, on the VU panel, the two links: record type 3, group
+  // 65536, record = user number). A stored record that is missing or cannot be read changes
+  // nothing.
+  // The two built-in items, then the stored items from position 3 (the list is cut back to the
+  // built-in items first, so that a second read gives the same list). The built-in items take
+  // the GUIDs of the stored ones.
+  void FillAlarmPermissionList() override;
+  // The panel's list takes Value over (Value is left empty); the users of each changed item are
+  // brought in line; the panel's list is stored.
+  void SetAlarmPermissionList(TAlarmPermissionList* Value) override;
+  int32_t CountUsersWithPermission(const platform::Guid& PermissionGUID) override;
+  void AssignUserAlarmPermission(TPanelAlarmPermission* UserPermission) override;
+  bool SameAlarmPermissionOptions(const TPanelAlarmPermission* A, const TPanelAlarmPermission* B) override;
+  void CopyAlarmPermissionOptions(TPanelAlarmPermission* Target, const TPanelAlarmPermission* Source) override;
+  void AddAlarmPermissionFromUser(TPanelAlarmPermission* UserPermission) override;
+  void SaveExtraUserData(uint32_t UserNo, TPanelUser* User) override;
+  void LoadExtraUserData() override;
+
   // ---- Access schedules and holidays (vu_access_schedules.cpp). Schedules 1 to 32 have an
   // image record (schedule_record.h) and a backup link byte; the holidays of month m are the
   // 32 bits of month bitmap m (day d is bit d - 1). Holidays are dated in the year of LocalNow.
@@ -311,25 +356,32 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // Backup numbers 0 to 32; a larger one changes nothing.
   virtual void SetAccessScheduleBackup(uint32_t ScheduleNo, uint32_t Value);
 
-  virtual void GetUserLabel(uint32_t UserNo, std::string& Label) {}
-  virtual void SetUserSection(uint32_t UserNo, const std::string& Section) {}
-  virtual void SetUserAssignment(uint32_t UserNo, TUserPartitions Partitions) {}
-  virtual void SetUserOptions(uint32_t UserNo, TKRNCodeOptions* Options) {}
-  virtual void SetUserUsed(uint32_t UserNo, bool Used) {}
-  virtual void SetUserCardSerialFamily(uint32_t UserNo, const std::string& Family) {}
-  virtual void SetUserCardSerialNumber(uint32_t UserNo, const std::string& Number) {}
-  virtual void SetUserAccessLevel(uint32_t UserNo, uint32_t Level) {}
-  virtual void SetUserAccessSchedule(uint32_t UserNo, uint32_t ScheduleID) {}
-  virtual void SetUserCardOptions(uint32_t UserNo, TAccessControlOptions* Options) {}
-  virtual void SetUserCardArmType(uint32_t UserNo, TArmType ArmType) {}
-  virtual void UpdateUsersOfAccessPermission(TPanelAccessPermission* Permission) {}
-  virtual void UpdateUserAccessPermission(uint32_t UserNo, TPanelAccessPermission* Permission) {}
-  virtual void SetSystemMasterCode(const std::string& Code) {}
-  virtual void SetSystemMasterLabel(const std::string& Label) {}
-  virtual void SetSystemMasterCardOptions(TAccessControlOptions* Options) {}
-  virtual void SetSystemMasterCardSerialFamily(const std::string& Family) {}
-  virtual void SetSystemMasterCardSerialNumber(const std::string& Number) {}
-  virtual void SetPartitionUsed(uint32_t PartitionNo, bool Used) {}
+  // The user writers and readers of vu_users.cpp (see the users' section above).
+  // The label of the first user numbered UserNo; Label stays when there is none.
+  virtual void GetUserLabel(uint32_t UserNo, std::string& Label);
+  virtual void SetUserSection(uint32_t UserNo, const std::string& Section);
+  virtual void SetUserAssignment(uint32_t UserNo, TUserPartitions Partitions);
+  virtual void SetUserOptions(uint32_t UserNo, TKRNCodeOptions* Options);
+  // Also kept in the data stream (record type 3, group 65537, record UserNo).
+  virtual void SetUserUsed(uint32_t UserNo, bool Used);
+  // A text that is not decimal digits counts as "0"; a value above 255 (family) or 65535
+  // (number) changes nothing.
+  virtual void SetUserCardSerialFamily(uint32_t UserNo, const std::string& Family);
+  virtual void SetUserCardSerialNumber(uint32_t UserNo, const std::string& Number);
+  // Levels 1 to 15 for regular users; 0 and higher levels change nothing.
+  virtual void SetUserAccessLevel(uint32_t UserNo, uint32_t Level);
+  virtual void SetUserAccessSchedule(uint32_t UserNo, uint32_t ScheduleID);
+  virtual void SetUserCardOptions(uint32_t UserNo, TAccessControlOptions* Options);
+  virtual void SetUserCardArmType(uint32_t UserNo, TArmType ArmType);
+  // Every regular user linked to Permission takes it over and is written.
+  virtual void UpdateUsersOfAccessPermission(TPanelAccessPermission* Permission);
+  virtual void UpdateUserAccessPermission(uint32_t UserNo, TPanelAccessPermission* Permission);
+  virtual void SetSystemMasterCode(const std::string& Code);
+  virtual void SetSystemMasterLabel(const std::string& Label);
+  virtual void SetSystemMasterCardOptions(TAccessControlOptions* Options);
+  virtual void SetSystemMasterCardSerialFamily(const std::string& Family);
+  virtual void SetSystemMasterCardSerialNumber(const std::string& Number);
+  virtual void SetPartitionUsed(uint32_t PartitionNo, bool Used);
 
   virtual void SetPartitionAutoArmTime(uint32_t PartitionNo, platform::DateTime Value) {}
   virtual void SetPartitionAutoArmStartA(uint32_t PartitionNo, platform::DateTime Value) {}
@@ -430,32 +482,36 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // February is dated in a leap year (this one, else the next); a day no year has is skipped.
   virtual void FillHolidays();
 
-  virtual void SetPhoneNumberUsed(uint32_t RecordNo, bool Used) {}
-  virtual void SetAllPhoneNumbersUsed() {}
-  virtual void SetReportingAccountUsed(uint32_t RecordNo, bool Used) {}
-  virtual void SetAllReportingAccountsUsed() {}
+  // The used flag of a telephone number (record type 11) or a reporting account (record type
+  // 12), group 65536, record RecordNo; the "All" forms set every flag without a record.
+  virtual void SetPhoneNumberUsed(uint32_t RecordNo, bool Used);
+  virtual void SetAllPhoneNumbersUsed();
+  virtual void SetReportingAccountUsed(uint32_t RecordNo, bool Used);
+  virtual void SetAllReportingAccountsUsed();
 
-  virtual void FillAccessPermissionList() {}
-  virtual void FillUserCardSerialFamilies() {}
-  virtual void FillUserCardSerialNumbers() {}
-  virtual void FillSystemMasterCardOptions() {}
-  virtual void FillUserAccess() {}
+  // As FillAlarmPermissionList, for the access permissions.
+  virtual void FillAccessPermissionList();
+  virtual void FillUserCardSerialFamilies();
+  virtual void FillUserCardSerialNumbers();
+  virtual void FillSystemMasterCardOptions();
+  virtual void FillUserAccess();
 
-  virtual void AssignUserAccessPermission(TPanelAccessPermission* UserPermission) {}
-  virtual bool SameAccessPermissionOptions(const TPanelAccessPermission* A, const TPanelAccessPermission* B) {
-    return false;
-  }
+  // The access permissions' links, as those of the alarm permissions (user_permissions.cpp).
+  virtual void AssignUserAccessPermission(TPanelAccessPermission* UserPermission);
+  virtual bool SameAccessPermissionOptions(const TPanelAccessPermission* A, const TPanelAccessPermission* B);
+  // Nothing calls these seven; they do nothing.
   virtual void AssignAccessSchedule(TPanelAccessSchedule* Schedule) {}
   virtual bool SameAccessSchedule(const TPanelAccessSchedule* A, const TPanelAccessSchedule* B) { return false; }
-  virtual void AddAccessPermissionFromUser(TPanelAccessPermission* UserPermission) {}
-  virtual int32_t CountUsersWithAccessPermission(const platform::Guid& PermissionGUID) { return 0; }
+  virtual void AddAccessPermissionFromUser(TPanelAccessPermission* UserPermission);
+  virtual int32_t CountUsersWithAccessPermission(const platform::Guid& PermissionGUID);
   virtual int32_t CountPermissionsWithSchedule(uint32_t ScheduleID) { return 0; }
   virtual uint32_t FindFreeAccessSchedule() { return 0; }
   virtual void AssignDoorGroup(TPanelDoorGroup* DoorGroup) {}
   virtual bool SameDoorGroup(const TPanelDoorGroup* A, const TPanelDoorGroup* B) { return false; }
   virtual int32_t CountDoorGroupsWithID(uint32_t ID) { return 0; }
 
-  virtual void FillUserUsed() {}
+  // Every user marked used.
+  virtual void FillUserUsed();
   virtual void FillPartitionUsed() {}
   virtual void FillPartitionAutoArmSchedules() {}
   virtual void FillPartitionAutoDisarmSchedules() {}
@@ -480,10 +536,9 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // The module reference of a zone (1 to the count); the image is not touched.
   virtual void SetZoneModule(uint32_t ZoneNo, TPanelModule* Value);
   virtual TPanelModule* GetZoneModule(uint32_t ZoneNo);
+  // The first regular user holding that card (exact texts), or nullptr; never the master.
   virtual TPanelUser* GetUserAssignedToCard(const std::string& UserCardAccessSerialNOFamilly,
-                                            const std::string& UserCardAccessSerialNO) {
-    return nullptr;
-  }
+                                            const std::string& UserCardAccessSerialNO);
 
   // Not implemented by the VU panel: raise EAbstractError ("Abstract Error").
   virtual void SetDoor(TPanelDoor* tmpDoor, bool IsDefault);
@@ -534,6 +589,38 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // The date of a holiday bit: Day of Month in the year of LocalNow, 29 February in the next
   // leap year when this one is none; false for a day no year has.
   bool HolidayDate(uint32_t Day, uint32_t Month, platform::DateTime& Date) const;
+
+  // User is of the panel's regular user class (the VU panel's, the OLA panels' own), or of its
+  // system master class; nullptr otherwise.
+  virtual TKRNUser* AsPanelUser(TPanelUser* User) const;
+  virtual TKRNSystemMaster* AsPanelMaster(TPanelUser* User) const;
+  // How the OLA panels differ in the user writers and readers. MatchedUsersOnly: codes,
+  // labels, assignment, options and card serials are written only for a matching user, the
+  // card serial readers empty only the master's texts first, and the list writer keeps the
+  // master's extra data too. CardExtendedDelay: the card options carry the extended delay
+  // (bit 2). LinksUserAccess: the reader of the access fields links each user to an access
+  // permission.
+  virtual bool MatchedUsersOnly() const { return false; }
+  virtual bool CardExtendedDelay() const { return false; }
+  virtual bool LinksUserAccess() const { return true; }
+  // The regular user at position UserNo (above 1) numbered UserNo, the system master at
+  // position 1 numbered 1 (MatchingAnyUser only), each of the panel's classes; nullptr otherwise.
+  TKRNUser* MatchingUser(uint32_t UserNo) const;
+  TKRNSystemMaster* MatchingMaster() const;
+  TPanelUser* MatchingAnyUser(uint32_t UserNo) const;
+  // The user at list position UserNo (1 to the count), of any class, or nullptr.
+  TPanelUser* UserAt(uint32_t UserNo) const;
+  // Item n of Field (Bytes long) for every user position n, handed to Use with the number.
+  void ReadUserField(const TVentrimaField& Field, size_t Bytes,
+                     const std::function<void(uint32_t, const TValuesArray&)>& Use);
+  // A code longer than the user item takes is refused with the user item's own error (whose
+  // text holds no code), before anything changes.
+  static void RefuseOverlongCode(const std::string& Code);
+  // A card family (Family) or number of the user at UserNo (see SetUserCardSerialFamily).
+  void WriteCardPart(uint32_t UserNo, const std::string& Text, bool Family);
+  // Target's schedule, door group and card options (with the level and schedule number they
+  // give) become Source's.
+  static void TakeAccessOptions(TPanelAccessPermission& Target, const TPanelAccessPermission& Source);
 
   // Item ItemNo of Field through the panel's map table: the VU map here (nothing for an
   // OLA-only field); the OLA panels choose their map and mirror what they write.

@@ -23,7 +23,12 @@
 
 namespace panel::access_control_test {
 
+using ventrima_test_support::MakeVU;
 using ventrima_test_support::ReadFixture;
+using ventrima_test_support::FileImage;
+using ventrima_test_support::FileRecord;
+using ventrima_test_support::Image;
+using ventrima_test_support::Joined;
 using ventrima_test_support::TempFolder;
 using VUPtr = TPanelPtr<TVentrimaPanel_VU>;
 using OLAPtr = TPanelPtr<TVentrimaPanel_OLA>;
@@ -59,12 +64,6 @@ std::vector<std::u16string> Lines(std::initializer_list<const char*> Texts) {
   return lines;
 }
 
-std::string Joined(const std::vector<std::u16string>& Lines) {
-  std::string text;
-  for (const std::u16string& l : Lines) text += (text.empty() ? "" : ",") + netmsg::WideToUtf8(l);
-  return text;
-}
-
 // Each holiday as "date+" (active) or "date-", in list order.
 std::string Holidays(const THolidayList& List) {
   std::string text;
@@ -73,17 +72,6 @@ std::string Holidays(const THolidayList& List) {
   return text;
 }
 
-TDynArray FileImage(THalvion_Panel& Panel) { return Panel.EEpromManager()->EEpromFile().Bytes(); }
-uint8_t* Image(THalvion_Panel& Panel) { return Panel.EEpromManager()->EEpromFile().Memory(); }
-
-TDynArray FileRecord(THalvion_Panel& Panel) {
-  TDynArray bytes;
-  Panel.DSMan()->GetRecord(ventrima::kOLAImageRecordType, ventrima::kOLAImageRecordNo, ventrima::kOLAImageGroupID,
-                           bytes, ventrima::kOLAImageSize, 0, TDataType::dtFile);
-  return bytes;
-}
-
-VUPtr MakeVU() { return ventrima_test_support::Adopt<TVentrimaPanel_VU>(CreatePanelOfClass("TVentrimaPanel_VU")); }
 
 // The VU panel with Image loaded and the access readers run, in 2027.
 VUPtr FilledVU(const TDynArray& Image) {

@@ -23,6 +23,8 @@ namespace panel::ola_programming_test {
 
 using OLAPtr = TPanelPtr<TVentrimaPanel_OLA>;
 using ventrima_test_support::ExpectRows;
+using ventrima_test_support::FileImage;
+using ventrima_test_support::FileRecord;
 using ventrima_test_support::OptionBits;
 using ventrima_test_support::ReadFixture;
 using ventrima_test_support::Row;
@@ -93,15 +95,6 @@ OLAPtr FilledPanel(const TempFolder& Folder, int32_t Product, uint8_t Version, u
   ventrima_test_support::AttachDefaultFile(p, Folder, ReadFixture("ola_programming.bin"));
   p.FillThePanel();
   return panel;
-}
-
-TDynArray FileImage(THalvion_Panel& Panel) { return Panel.EEpromManager()->EEpromFile().Bytes(); }
-
-TDynArray FileRecord(THalvion_Panel& Panel) {
-  TDynArray bytes;
-  Panel.DSMan()->GetRecord(ventrima::kOLAImageRecordType, ventrima::kOLAImageRecordNo, ventrima::kOLAImageGroupID,
-                           bytes, ventrima::kOLAImageSize, 0, TDataType::dtFile);
-  return bytes;
 }
 
 struct Firmware {

@@ -14,10 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include "netmsg/published_properties.h"
 #include "panel/data_stream_manager.h"
 #include "panel/default_file.h"
 #include "panel/families/ventrima/ola_panel.h"
 #include "panel/families/ventrima/ola_pseudo_records.h"
+#include "panel/families/ventrima/ventrima_maps.h"
 #include "panel/items/zones.h"
 #include "panel/panel_factory.h"
 
@@ -76,6 +78,9 @@ TPanelPtr<P> Adopt(TPanelPtr<THalvion_Panel> Made) {
   return TPanelPtr<P>(panel);
 }
 
+// A VU panel made by its class name.
+inline TPanelPtr<TVentrimaPanel_VU> MakeVU() { return Adopt<TVentrimaPanel_VU>(CreatePanelOfClass("TVentrimaPanel_VU")); }
+
 // One row of an expected table: what, the value found and the value expected.
 struct Row {
   std::string what;
@@ -91,6 +96,25 @@ inline void ExpectRows(const std::vector<Row>& Rows) {
 inline int64_t OptionBits(const TKRNZoneOptions& o) {
   return o.AutoShutdown() | o.Bypass() << 1 | o.Stay() << 2 | o.Force() << 3 | o.Duozone() << 6 |
          o.DelayBeforeTransmission() << 7;
+}
+
+// The panel's file image, as a copy and in place.
+inline TDynArray FileImage(THalvion_Panel& Panel) { return Panel.EEpromManager()->EEpromFile().Bytes(); }
+inline uint8_t* Image(THalvion_Panel& Panel) { return Panel.EEpromManager()->EEpromFile().Memory(); }
+
+// The file version of the OLA whole-image record.
+inline TDynArray FileRecord(THalvion_Panel& Panel) {
+  TDynArray bytes;
+  Panel.DSMan()->GetRecord(ventrima::kOLAImageRecordType, ventrima::kOLAImageRecordNo, ventrima::kOLAImageGroupID,
+                           bytes, ventrima::kOLAImageSize, 0, TDataType::dtFile);
+  return bytes;
+}
+
+// Lines joined with commas.
+inline std::string Joined(const std::vector<std::u16string>& Lines) {
+  std::string text;
+  for (const std::u16string& l : Lines) text += (text.empty() ? "" : ",") + netmsg::WideToUtf8(l);
+  return text;
 }
 
 // Record 0, group 0 of record type 4352 with the given images.

@@ -39,9 +39,8 @@
 namespace panel::vu_panel_test {
 
 using VUPtr = TPanelPtr<TVentrimaPanel_VU>;
-
 // Made by name through the class registry, as the panel factory makes panels.
-VUPtr MakeVU() { return ventrima_test_support::Adopt<TVentrimaPanel_VU>(CreatePanelOfClass("TVentrimaPanel_VU")); }
+using ventrima_test_support::MakeVU;
 
 constexpr platform::DateTime kEndOfDay = (23.0 * 60.0 + 59.0) / (24.0 * 60.0);
 

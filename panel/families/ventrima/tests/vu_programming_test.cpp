@@ -20,12 +20,11 @@
 namespace panel::vu_programming_test {
 
 using VUPtr = TPanelPtr<TVentrimaPanel_VU>;
+using ventrima_test_support::MakeVU;
 using ventrima_test_support::ExpectRows;
 using ventrima_test_support::OptionBits;
 using ventrima_test_support::ReadFixture;
 using ventrima_test_support::Row;
-
-VUPtr MakeVU() { return ventrima_test_support::Adopt<TVentrimaPanel_VU>(CreatePanelOfClass("TVentrimaPanel_VU")); }
 
 void LoadImage(THalvion_Panel& Panel, const TDynArray& Image) {
   TDSMemoryStream& file = Panel.EEpromManager()->EEpromFile();

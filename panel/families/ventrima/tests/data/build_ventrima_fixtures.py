@@ -14,10 +14,13 @@ under ventrima/.
 The programming images (vu_programming.bin, ola_programming.bin) hold chosen zones, key
 switches, hardware inputs and report codes placed by the field layouts written out below;
 their *_edited.bin versions hold the same image after the edits the panel tests make through
-the list setters (see PROGRAMMING and EDITS). The access images (vu_access.bin, ola_access.bin)
+the list setters (see PROGRAMMING and EDITS). The user images (vu_users.bin, ola_users.bin) hold
+chosen user records and labels, with their edited versions (see USER_RECORDS and USER_EDITS).
+The access images (vu_access.bin, ola_access.bin)
 hold chosen doors, access levels, access schedules and holidays, with their edited versions
 (see ACCESS and ACCESS_EDITS); the access part of vu_access.bin seeds the access-image fuzz
-target (access_image_fuzz/)."""
+target (access_image_fuzz/), the user records of vu_users.bin the user-image fuzz target
+(user_image_fuzz/)."""
 import os
 
 VU_FIELDS = [
@@ -679,6 +682,73 @@ OLA_ACCESS_EDITS = ([(13404 + 16 * (n - 1), label('')) for n in range(1, 33)] + 
                     ACCESS_EDITS + door_mode(1, 0x01))
 
 
+# ---- Users --------------------------------------------------------------------------------------
+# Both layouts hold user n's 10-byte record at 3056 + 10 * (n - 1): the code (three bytes, two
+# digit places each, high nibble first: 1 to 9 the digits, 10 the digit 0, 0 no digit), the code
+# options, the partition assignment, the access byte (level high nibble, schedule low), the card
+# options, the card family and the card number (most significant byte first). The VU labels are
+# at 15810 + 16 * (n - 1); the OLA labels of users 1 to 256 at 15943 + 16 * (n - 1), of users
+# 257 to 999 at 86416 + 16 * (n - 257).
+
+def user_record(n, code, options, assignment, access, card, family, number):
+    return [(3056 + 10 * (n - 1), bytes(code) + bytes([options, assignment, access, card, family,
+                                                       number >> 8, number & 0xFF]))]
+
+
+def code_bytes(text):
+    places = [10 if c == '0' else int(c) for c in text] + [0] * (6 - len(text))
+    return [places[0] << 4 | places[1], places[2] << 4 | places[3], places[4] << 4 | places[5]]
+
+
+def vu_user_label(n, label_bytes):
+    return [(15810 + 16 * (n - 1), label_bytes)]
+
+
+def ola_user_label(n, label_bytes):
+    return [((15943 + 16 * (n - 1)) if n <= 256 else (86416 + 16 * (n - 257)), label_bytes)]
+
+
+# The master: code 987654, every card option but the arm type (0xE7), card 007:65535.
+# User 2: code 1234, master, duress, bypass and arm only (0x1D) in partitions 1 and 3, level 3
+# (doors 2 and 9) with schedule 2, access control, disarm on access, regular arming with the
+# card and PIN on schedule (0x4B), card 007:65535.
+# User 256 has user 2's alarm options, level 1 with schedule 15 and stay arming with the card,
+# card 000:00256; user 257 the code 102030, full master, stay instant, force arming and
+# keypad following the code (0xE3) in partition 8, level 15, forced arming with the card and
+# card and PIN to disarm (0x98), card 255:04660; user 999 the code 555555, bit 1 of the code
+# options alone (no master feature) in every partition, level 2 with schedule 1, only the
+# extended delay (0x04), card 001:00001.
+USER_RECORDS = (
+    user_record(1, code_bytes('987654'), 0, 0, 0, 0xE7, 7, 65535) +
+    user_record(2, code_bytes('1234'), 0x1D, 0x05, 0x32, 0x4B, 7, 65535) +
+    user_record(256, code_bytes(''), 0x1D, 0x05, 0x1F, 0x10, 0, 256) +
+    user_record(257, code_bytes('102030'), 0xE3, 0x80, 0xF0, 0x98, 255, 0x1234) +
+    user_record(999, code_bytes('555555'), 0x02, 0xFF, 0x21, 0x04, 1, 1) +
+    access_level(3, [2, 9]))
+
+USER_LABELS = [(1, label('MASTER')), (2, label('ALICE')), (256, label('LAST OF BLOCK 1')),
+               (257, label('FIRST OF BLOCK 2')), (999, b'USER 999' + bytes(range(8)))]
+
+# What the panel tests hand back through the user list writer. User 2: code 246810, partitions
+# 1 and 2, level 5 with schedule 9, the tolerance window added (0x6B), card 012:00099, label
+# "ALICE SMITH"; user 257: no code, an empty label; user 999: label "NEW 999", family "AB"
+# (no number: 0), number 65536 (out of range: kept). Every label is written again: blanks for
+# the bytes of 32 or less.
+USER_EDITS = (
+    user_record(2, code_bytes('246810'), 0x1D, 0x03, 0x59, 0x6B, 12, 99) +
+    [(3056 + 10 * 256, bytes(code_bytes('')))] + [(3056 + 10 * 998 + 7, bytes([0]))])
+EDITED_LABELS = [(2, label('ALICE SMITH')), (257, label('')), (999, label('NEW 999'))]
+
+# The VU panel writes the code options of user 999 as read (no master feature: 0x00) and the
+# card options without the extended delay it does not read (0x00).
+VU_USER_EDITS = USER_EDITS + [(3056 + 10 * 998 + 3, bytes([0x00])), (3056 + 10 * 998 + 6, bytes([0x00]))]
+
+
+def users(label_of, count, labels):
+    written = {n: text for n, text in labels}
+    return [w for n in range(1, count + 1) for w in label_of(n, written.get(n, label('')))]
+
+
 def assemble(size, *writes):
     image = bytearray(size)
     for group in writes:
@@ -703,6 +773,12 @@ def main():
         "vu_access_edited.bin": assemble(32472, ACCESS, VU_ACCESS_EDITS),
         "ola_access.bin": assemble(131072, ACCESS),
         "ola_access_edited.bin": assemble(131072, ACCESS, OLA_ACCESS_EDITS),
+        "vu_users.bin": assemble(32472, USER_RECORDS, [w for n, b in USER_LABELS for w in vu_user_label(n, b)]),
+        "vu_users_edited.bin": assemble(32472, USER_RECORDS, VU_USER_EDITS,
+                                        users(vu_user_label, 999, USER_LABELS[:1] + USER_LABELS[2:4] + EDITED_LABELS)),
+        "ola_users.bin": assemble(131072, USER_RECORDS, [w for n, b in USER_LABELS for w in ola_user_label(n, b)]),
+        "ola_users_edited.bin": assemble(131072, USER_RECORDS, USER_EDITS,
+                                         users(ola_user_label, 999, USER_LABELS[:1] + USER_LABELS[2:4] + EDITED_LABELS)),
     }
     for name, image in images.items():
         with open(os.path.join(out, name), "wb") as f:
@@ -712,6 +788,11 @@ def main():
     os.makedirs(seeds, exist_ok=True)
     with open(os.path.join(seeds, "golden_access.bin"), "wb") as f:
         f.write(images["vu_access.bin"][13244:14376])
+    # The seed of the user-image fuzz target: the user records of the VU user image.
+    seeds = os.path.join(os.path.dirname(os.path.abspath(__file__)), "user_image_fuzz")
+    os.makedirs(seeds, exist_ok=True)
+    with open(os.path.join(seeds, "golden_users.bin"), "wb") as f:
+        f.write(images["vu_users.bin"][3056:3056 + 10 * 999])
 
 
 if __name__ == "__main__":

@@ -1,0 +1,227 @@
+// The users of the OLA panels where they differ from the VU panel's (vu_users.cpp): the OLA user
+// classes, the two label blocks with the LCD labels, the code length, the writers that touch
+// only a matching user, the remote controls of the users, and the stored access-card list.
+#include <memory>
+#include <string>
+
+#include "netmsg/published_properties.h"
+#include "panel/families/ventrima/ola_panel.h"
+#include "panel/families/ventrima/ola_pseudo_records.h"
+#include "panel/families/ventrima/user_codec.h"
+#include "panel/families/ventrima/ventrima_maps.h"
+#include "panel/items/family_areas.h"
+#include "panel/items/user_cards.h"
+#include "panel/options/system_options_containers.h"
+#include "panel/options/ventrima_options.h"
+
+namespace panel {
+
+namespace fields = ventrima_fields;
+
+namespace {
+
+constexpr size_t kOLAUserLabelBytes = 16;
+constexpr size_t kOLAUserCodeBytes = 3;
+// Users above this number keep their label in the second block, as item user - 256.
+constexpr uint32_t kFirstLabelBlockUsers = 256;
+constexpr const char* kSecondLabelBlockMap = "Map_KRN_OLA_UsersCodes_Labels_Block2";
+constexpr uint32_t kAccessCardListRecordType = 65540;
+constexpr uint32_t kAccessCardListRecordNo = 1;
+constexpr uint32_t kAccessCardListGroup = 65536;
+constexpr uint32_t kOLAPartitionSwitches = 8;
+
+}  // namespace
+
+TKRNUser* TVentrimaPanel_OLA::AsPanelUser(TPanelUser* User) const { return dynamic_cast<TOLAUser*>(User); }
+
+TKRNSystemMaster* TVentrimaPanel_OLA::AsPanelMaster(TPanelUser* User) const {
+  return dynamic_cast<TOLASystemMaster*>(User);
+}
+
+TPanelUser* TVentrimaPanel_OLA::GetUser(int32_t UserNo) const {
+  if (!FUserList || FUserList->Count() == 0 || UserNo <= 0 || UserNo > FUserList->Count()) return nullptr;
+  for (int i = 0; i < FUserList->Count(); ++i)
+    if (TPanelUser* user = FUserList->GetItem(i); user && user->UserNo() == static_cast<uint32_t>(UserNo)) return user;
+  return nullptr;
+}
+
+// ---- Labels -------------------------------------------------------------------------------------
+
+int32_t TVentrimaPanel_OLA::ReadUserLabel(uint32_t UserNo, TValuesArray& Bytes) {
+  if (UserNo <= kFirstLabelBlockUsers) return ReadField(fields::kUserLabel, UserNo, Bytes);
+  return ReadMapItem(*EEpromManager(), ventrima::OLAMapTable(), kSecondLabelBlockMap, Bytes,
+                     static_cast<int32_t>(UserNo - kFirstLabelBlockUsers));
+}
+
+void TVentrimaPanel_OLA::WriteUserLabel(uint32_t UserNo, const TValuesArray& Bytes) {
+  if (UserNo <= kFirstLabelBlockUsers) {
+    WriteField(fields::kUserLabel, UserNo, Bytes);
+    return;
+  }
+  WriteMapItem(*EEpromManager(), ventrima::OLAMapTable(), kSecondLabelBlockMap, Bytes,
+               static_cast<int32_t>(UserNo - kFirstLabelBlockUsers));
+  ventrima::SetPseudoRecordDataBlock(*FOLA_PseudoRecordTypeList, DSMan(), fields::kUserLabel.RecordType, UserNo,
+                                     fields::kUserLabel.Group, Bytes);
+}
+
+void TVentrimaPanel_OLA::FillUserLabels() {
+  const TLabelCodec codec = LabelCodec();
+  TValuesArray bytes(kOLAUserLabelBytes, 0);
+  for (uint32_t n = 1; n <= static_cast<uint32_t>(UserCount()); ++n) {
+    std::fill(bytes.begin(), bytes.end(), 0);
+    ReadUserLabel(n, bytes);
+    TPanelUser* user = MatchingAnyUser(n);
+    if (!user) continue;
+    TValuesArray lcd;
+    const std::string text = DecodeLabel(bytes, codec, true, &lcd);
+    user->SetLCDUserLabel(foundation::AnsiString(std::string(lcd.begin(), lcd.end())));
+    user->SetUserLabel(netmsg::Utf8ToWide(text));
+  }
+}
+
+void TVentrimaPanel_OLA::SetUserLabel(int32_t UserNo, const std::string& Label) {
+  if (UserNo <= 0 || UserNo > UserCount()) return;
+  const auto n = static_cast<uint32_t>(UserNo);
+  TPanelUser* user = MatchingAnyUser(n);
+  if (!user) return;
+  user->SetUserLabel(netmsg::Utf8ToWide(Label));
+  TValuesArray bytes(kOLAUserLabelBytes, ' ');
+  EncodeLabel(Label, bytes, LabelCodec());
+  user->SetLCDUserLabel(foundation::AnsiString(std::string(bytes.begin(), bytes.end())));
+  WriteUserLabel(n, bytes);
+}
+
+// ---- Codes --------------------------------------------------------------------------------------
+
+void TVentrimaPanel_OLA::FillUserCodes() {
+  const TUserCodeLength length = SysOptions() ? SysOptions()->SystemOptions2()->UserCodeLength() : ucl4Digits;
+  ReadUserField(fields::kUserCode, kOLAUserCodeBytes, [this, length](uint32_t n, const TValuesArray& Bytes) {
+    TPanelUser* user = MatchingAnyUser(n);
+    if (!user) return;
+    // Nibbles 11 to 15 read as two characters each; the user holds six at most.
+    const std::string code = ventrima::DecodeUserCode(Bytes).substr(0, kUserCodeWidth);
+    if (n == 1) {
+      user->SetUserCode("");
+    } else {
+      user->SetUserCodeLength(length);
+    }
+    user->SetUserCode(code);
+  });
+}
+
+void TVentrimaPanel_OLA::SetUserCode(int32_t UserNo, const std::string& Code) {
+  RefuseOverlongCode(Code);
+  if (UserNo <= 0 || UserNo > UserCount()) return;
+  const auto n = static_cast<uint32_t>(UserNo);
+  TPanelUser* user = MatchingAnyUser(n);
+  if (!user) return;
+  if (SysOptions()) user->SetUserCodeLength(SysOptions()->SystemOptions2()->UserCodeLength());
+  user->SetUserCode(Code);
+  TValuesArray bytes(kOLAUserCodeBytes, 0);
+  ventrima::EncodeUserCode(Code, true, bytes);
+  WriteField(fields::kUserCode, n, bytes);
+}
+
+// ---- Group reader and whole list ----------------------------------------------------------------
+
+void TVentrimaPanel_OLA::FillUserGroup() {
+  TVentrimaPanel_VU::FillUserGroup();
+  if (SupportRemoteControlPattern_OLA_150() || SupportRemoteControlPattern_OLA45_889_V210()) {
+    FillUserRemotePatterns();
+    FillUserRemoteSerialNos();
+  }
+}
+
+void TVentrimaPanel_OLA::SetUserList(TUserlist* Value) {
+  if (!Value) return;
+  TVentrimaPanel_VU::SetUserList(Value);
+  if (!SupportRemoteControlPattern_OLA_150() && !SupportRemoteControlPattern_OLA45_889_V210()) return;
+  for (int i = 0; i < Value->Count(); ++i) {
+    TPanelUser* source = Value->GetItem(i);
+    if (auto* master = dynamic_cast<TOLASystemMaster*>(source); master && master->UserNo() == 1) {
+      SetUserRemotePattern(1, static_cast<int32_t>(master->RemoteControlPatternID()));
+      SetUserRemoteSerialNo(1, master->RemoteSerialNo(), true);
+    } else if (auto* user = dynamic_cast<TOLAUser*>(source); user && user->UserNo() > 1) {
+      SetUserRemotePattern(user->UserNo(), static_cast<int32_t>(user->RemoteControlPatternID()));
+      SetUserRemoteSerialNo(user->UserNo(), user->RemoteSerialNo(), true);
+    }
+  }
+}
+
+TPanelUser* TVentrimaPanel_OLA::GetUserAssignedToCard(const std::string& UserCardAccessSerialNOFamilly,
+                                                      const std::string& UserCardAccessSerialNO) {
+  TPanelUser* found = nullptr;
+  if (!FUserList) return found;
+  for (int i = 0; i < FUserList->Count(); ++i) {
+    auto* user = dynamic_cast<TKRNUser*>(FUserList->GetItem(i));
+    if (user && user->UserCardAccessSerialNOFamilly() == UserCardAccessSerialNOFamilly &&
+        user->UserCardAccessSerialNO() == UserCardAccessSerialNO)
+      found = user;
+  }
+  return found;
+}
+
+// ---- Single writers -----------------------------------------------------------------------------
+
+void TVentrimaPanel_OLA::SetUserUsed(uint32_t UserNo, bool Used) {
+  if (TPanelUser* user = UserAt(UserNo)) user->SetUsed(Used);
+}
+
+void TVentrimaPanel_OLA::SetUserAccessLevel(uint32_t UserNo, uint32_t Level) {
+  if (UserNo == 0 || UserNo > static_cast<uint32_t>(UserCount())) return;
+  if (TKRNUser* user = MatchingUser(UserNo)) user->AccessPermission().SetAccessLevel(Level);
+  // The map keeps the high nibble: a level above 15 lands modulo 16.
+  WriteField(fields::kUserAccessLevel, UserNo, TValuesArray{static_cast<uint8_t>(Level * 16)});
+}
+
+void TVentrimaPanel_OLA::SetUserAccessSchedule(uint32_t UserNo, uint32_t ScheduleID) {
+  if (UserNo == 0 || UserNo > static_cast<uint32_t>(UserCount())) return;
+  if (TKRNUser* user = MatchingUser(UserNo)) user->AccessPermission().AccessSchedule().SetScheduleID(ScheduleID);
+  WriteField(fields::kUserAccessSchedule, UserNo, TValuesArray{static_cast<uint8_t>(ScheduleID)});
+}
+
+void TVentrimaPanel_OLA::SetPartitionUsed(uint32_t PartitionNo, bool Used) {
+  if (!FPartitionList || PartitionNo == 0 || PartitionNo > static_cast<uint32_t>(FPartitionList->Count())) return;
+  if (TBasePanelPartition* partition = FPartitionList->GetItem(static_cast<int>(PartitionNo - 1)))
+    partition->SetUsed(Used);
+  if (PartitionNo > kOLAPartitionSwitches || !SysOptions()) return;
+  TKRNPartitionOptions1& switches = *SysOptions()->PartitionOptions1();
+  using Setter = void (TKRNPartitionOptions1::*)(const bool&);
+  static constexpr Setter kSwitches[kOLAPartitionSwitches] = {
+      &TKRNPartitionOptions1::SetOptPart1, &TKRNPartitionOptions1::SetOptPart2, &TKRNPartitionOptions1::SetOptPart3,
+      &TKRNPartitionOptions1::SetOptPart4, &TKRNPartitionOptions1::SetOptPart5, &TKRNPartitionOptions1::SetOptPart6,
+      &TKRNPartitionOptions1::SetOptPart7, &TKRNPartitionOptions1::SetOptPart8};
+  (switches.*kSwitches[PartitionNo - 1])(Used);
+}
+
+// ---- Access cards -------------------------------------------------------------------------------
+
+void TVentrimaPanel_OLA::SetUserAccessCardList(TUserAccessCardList* Value) {
+  TUserAccessCardList* own = UserAccessCardList();
+  if (!Value || !own) return;
+  if (Value != own) own->SyncList(Value);
+  SaveListToRecord(kAccessCardListRecordType, kAccessCardListRecordNo, *own, kAccessCardListGroup);
+}
+
+void TVentrimaPanel_OLA::FillUserAccessCardList() {
+  TUserAccessCardList* own = UserAccessCardList();
+  if (!own) return;
+  TUserAccessCardList loaded;
+  try {
+    if (!LoadListFromRecord(kAccessCardListRecordType, kAccessCardListRecordNo, loaded, kAccessCardListGroup)) return;
+  } catch (const foundation::EStreamError&) {
+    // A stored list that cannot be read leaves the panel's list as it is.
+    return;
+  }
+  // The list becomes the stored cards, also when it held cards of an earlier read.
+  own->Clear();
+  for (int i = 0; i < loaded.Count(); ++i) {
+    TUserAccessCard* card = loaded.GetItem(i);
+    if (!card) continue;
+    auto added = std::make_unique<TUserAccessCard>();
+    added->Assign(*card);
+    own->Add(std::move(added));
+  }
+}
+
+}  // namespace panel

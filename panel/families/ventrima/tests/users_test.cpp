@@ -1,0 +1,585 @@
+// Users, access cards, permissions and extra user data of the Ventrima panels: the user-record
+// codecs by table, the golden user images of tests/data/build_ventrima_fixtures.py read and
+// written back through the user list writer (the VU panel made by name with the image loaded,
+// the OLA panel made by the factory with the image as its TKDF default), the permission links
+// and lists and the extra data kept in the data stream, and the used markers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "foundation/errors.h"
+#include "netmsg/published_properties.h"
+#include "panel/families/ventrima/ola_pseudo_records.h"
+#include "panel/families/ventrima/user_codec.h"
+#include "panel/families/ventrima/ventrima_maps.h"
+#include "panel/items/user_cards.h"
+#include "panel/options/comm_settings.h"
+#include "panel/options/reporting_objects.h"
+#include "panel/panel_factory.h"
+#include "ventrima_test_support.h"
+
+namespace panel::users_test {
+
+using ventrima_test_support::MakeVU;
+using ventrima_test_support::ReadFixture;
+using ventrima_test_support::FileImage;
+using ventrima_test_support::FileRecord;
+using ventrima_test_support::Image;
+using ventrima_test_support::Joined;
+using ventrima_test_support::TempFolder;
+using VUPtr = TPanelPtr<TVentrimaPanel_VU>;
+using OLAPtr = TPanelPtr<TVentrimaPanel_OLA>;
+
+uint8_t* Record(THalvion_Panel& Panel, uint32_t UserNo) { return Image(Panel) + 3056 + 10 * (UserNo - 1); }
+
+std::vector<uint8_t> Bytes(const uint8_t* From, size_t Count) { return std::vector<uint8_t>(From, From + Count); }
+
+OLAPtr MakeOLA() {
+  return ventrima_test_support::Adopt<TVentrimaPanel_OLA>(CreatePanel(41251, nullptr, nullptr, 2, 0x90));
+}
+
+// The VU panel with Image loaded and the users read.
+VUPtr FilledVU(const TDynArray& Image) {
+  VUPtr panel = MakeVU();
+  if (!panel) return nullptr;
+  TDSMemoryStream& file = panel->EEpromManager()->EEpromFile();
+  if (static_cast<size_t>(file.Size()) != Image.size()) return nullptr;
+  std::memcpy(file.Memory(), Image.data(), Image.size());
+  panel->FillUserGroup();
+  return panel;
+}
+
+// The OLA 2.90 panel of the factory with Image as its default whole-image record, filled.
+OLAPtr FilledOLA(const TempFolder& Folder, const TDynArray& Image) {
+  OLAPtr panel = MakeOLA();
+  if (!panel) return nullptr;
+  ventrima_test_support::AttachDefaultFile(*panel, Folder, Image);
+  panel->FillThePanel();
+  return panel;
+}
+
+TKRNUser& User(TVentrimaPanel_VU& Panel, uint32_t UserNo) {
+  return dynamic_cast<TKRNUser&>(*Panel.GetUserList()->GetItem(static_cast<int>(UserNo - 1)));
+}
+
+TKRNSystemMaster& Master(TVentrimaPanel_VU& Panel) {
+  return dynamic_cast<TKRNSystemMaster&>(*Panel.GetUserList()->GetItem(0));
+}
+
+// The record types a panel's data stream holds, saved one by one, and a loader that gives
+// them to a fresh panel.
+using TSavedTypes = std::map<uint32_t, std::string>;
+
+TSavedTypes SaveTypes(THalvion_Panel& Panel, std::initializer_list<uint32_t> Types) {
+  TSavedTypes saved;
+  for (uint32_t type : Types) {
+    bool isNew = false;
+    TDSMemoryStream stream;
+    Panel.DSMan()->RTGList().GetRecordTypeList(static_cast<int32_t>(type), isNew)->SaveToStream(stream);
+    saved[type] = std::string(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+  }
+  return saved;
+}
+
+void LoadTypes(THalvion_Panel& Panel, const TSavedTypes& Saved) {
+  Panel.DSMan()->OnLoadRecordType = [Saved](void*, TDSMemoryStream& ms, uint32_t type, bool& ok) {
+    auto it = Saved.find(type);
+    if (it == Saved.end()) return;
+    ms.SetBytes(reinterpret_cast<const uint8_t*>(it->second.data()), it->second.size());
+    ok = true;
+  };
+}
+
+// ---- Codecs -------------------------------------------------------------------------------------
+
+TEST(VentrimaUserCodec, CodesByTable) {
+  struct Case {
+    const char* given;
+    bool trimLeading;
+    std::vector<uint8_t> stored;
+    const char* read;
+  };
+  const Case cases[] = {
+      {"1234", false, {0x12, 0x34, 0x00}, "1234"},
+      {"102030", false, {0x1A, 0x2A, 0x3A}, "102030"},
+      {"", false, {0, 0, 0}, ""},
+      {"98  ", false, {0x98, 0x00, 0x00}, "98"},
+      // Leading blanks are empty places on the VU panel, cut on the OLA panels.
+      {"  98", false, {0x00, 0x98, 0x00}, "98"},
+      {" \t98\r", true, {0x98, 0x00, 0x00}, "98"},
+      // Other characters count 0; hexadecimal letters keep their value.
+      {"1x3B", false, {0x10, 0x3B, 0x00}, "1311"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes(3, 0xEE);
+    ventrima::EncodeUserCode(c.given, c.trimLeading, bytes);
+    EXPECT_EQ(bytes, c.stored) << c.given;
+    EXPECT_EQ(ventrima::DecodeUserCode(bytes), c.read) << c.given;
+  }
+  EXPECT_EQ(ventrima::DecodeUserCode(std::vector<uint8_t>{0xBC, 0xDE, 0xF0}), "1112131415");
+}
+
+TEST(VentrimaUserCodec, CodeAndCardOptionBytesByTable) {
+  using M = TMasterFeature;
+  struct Case {
+    uint8_t byte;
+    M master;
+    uint8_t written;
+  };
+  // Bit 1 alone is no master feature, and writing none clears both bits.
+  for (const Case& c : {Case{0x00, M::uMasterDisable, 0x00}, Case{0x01, M::uMaster, 0x01},
+                        Case{0x02, M::uMasterDisable, 0x00}, Case{0x03, M::uFullMaster, 0x03},
+                        Case{0xFE, M::uMasterDisable, 0xFC}, Case{0x1D, M::uMaster, 0x1D}}) {
+    TKRNCodeOptions o;
+    o.SetMasterFeature(M::uFullMaster);
+    o.SetDuress(true);
+    ventrima::ReadCodeOptions(c.byte, o);
+    EXPECT_EQ(o.MasterFeature(), c.master) << int(c.byte);
+    EXPECT_EQ(o.Duress(), (c.byte & 4) != 0);
+    EXPECT_EQ(ventrima::CodeOptionsByte(o), c.written) << int(c.byte);
+  }
+  using A = TArmType;
+  struct CardCase {
+    uint8_t byte;
+    A arm;
+    uint8_t vu;
+    uint8_t ola;
+  };
+  for (const CardCase& c : {CardCase{0x4B, A::atRegularArmWithCard, 0x4B, 0x4B},
+                            CardCase{0x10, A::atStayArmWithCard, 0x10, 0x10},
+                            CardCase{0x98, A::atForceArmWithCard, 0x98, 0x98},
+                            CardCase{0xE7, A::atArmWithCardDisabled, 0xE3, 0xE7},
+                            CardCase{0x04, A::atArmWithCardDisabled, 0x00, 0x04}}) {
+    TAccessControlOptions vu, ola;
+    ventrima::ReadCardOptions(c.byte, vu, false);
+    ventrima::ReadCardOptions(c.byte, ola, true);
+    EXPECT_EQ(vu.ArmType(), c.arm);
+    EXPECT_FALSE(vu.Extended_Delay());
+    EXPECT_EQ(ventrima::CardOptionsByte(vu, false), c.vu) << int(c.byte);
+    EXPECT_EQ(ventrima::CardOptionsByte(ola, true), c.ola) << int(c.byte);
+  }
+}
+
+// ---- The golden user images ---------------------------------------------------------------------
+
+// What a read of the user image gives on both classes.
+void ExpectUsersRead(TVentrimaPanel_VU& p) {
+  TKRNSystemMaster& master = Master(p);
+  EXPECT_EQ(master.UserCode(), "987654");
+  EXPECT_EQ(master.UserLabel(), u"MASTER          ");
+  EXPECT_EQ(master.SystemMasterCardAccessSerial(), "007:65535");
+  EXPECT_TRUE(master.AccessControlOption().Tolerence_Window());
+
+  TKRNUser& u2 = User(p, 2);
+  // A four-digit code: the user item repeats its first two digits (four-digit code length).
+  EXPECT_EQ(u2.UserCode(), "123412");
+  EXPECT_EQ(u2.UserLabel(), u"ALICE           ");
+  EXPECT_EQ(u2.UserCardAccessSerial(), "007:65535");
+  EXPECT_EQ(u2.AlarmPermission().UserPartitions().Bits, 0x05);
+  EXPECT_EQ(ventrima::CodeOptionsByte(u2.AlarmPermission().KRNCodeOptions()), 0x1D);
+  EXPECT_EQ(u2.AccessPermission().AccessLevel(), 3u);
+  EXPECT_EQ(u2.AccessPermission().AccessScheduleID(), 2u);
+  EXPECT_EQ(Joined(u2.AccessPermission().DoorGroup().DoorList()), "2,9");
+  EXPECT_EQ(ventrima::CardOptionsByte(u2.AccessPermission().AccessControlOptions(), true), 0x4B);
+
+  TKRNUser& u256 = User(p, 256);
+  EXPECT_EQ(u256.UserCode(), "");
+  EXPECT_EQ(u256.UserCardAccessSerial(), "000:00256");
+  EXPECT_EQ(u256.AccessPermission().AccessLevel(), 1u);
+  EXPECT_EQ(u256.AccessPermission().AccessScheduleID(), 15u);
+
+  TKRNUser& u257 = User(p, 257);
+  EXPECT_EQ(u257.UserCode(), "102030");
+  EXPECT_EQ(u257.UserLabel(), u"FIRST OF BLOCK 2");
+  EXPECT_EQ(u257.UserCardAccessSerial(), "255:04660");
+  EXPECT_EQ(u257.AlarmPermission().KRNCodeOptions().MasterFeature(), TMasterFeature::uFullMaster);
+  EXPECT_EQ(u257.AccessPermission().AccessLevel(), 15u);
+  EXPECT_EQ(u257.AccessPermission().AccessControlOptions().ArmType(), TArmType::atForceArmWithCard);
+
+  TKRNUser& u999 = User(p, 999);
+  EXPECT_EQ(u999.UserCode(), "555555");
+  EXPECT_EQ(u999.UserLabel(), u"USER 999        ");
+  EXPECT_EQ(u999.UserCardAccessSerial(), "001:00001");
+  EXPECT_EQ(ventrima::CodeOptionsByte(u999.AlarmPermission().KRNCodeOptions()), 0x00);
+  EXPECT_EQ(u999.AlarmPermission().UserPartitions().Bits, 0xFF);
+
+  // Users 2 and 256 share an alarm permission, 257 and 999 have their own.
+  const platform::Guid shared = u2.AlarmPermission().AlarmPermissionGUID();
+  EXPECT_NE(shared, platform::Guid{});
+  EXPECT_EQ(u256.AlarmPermission().AlarmPermissionGUID(), shared);
+  EXPECT_NE(u257.AlarmPermission().AlarmPermissionGUID(), shared);
+  EXPECT_NE(u999.AlarmPermission().AlarmPermissionGUID(), u257.AlarmPermission().AlarmPermissionGUID());
+  EXPECT_EQ(p.GetAlarmPermissionList()->Count(), 5);
+  EXPECT_EQ(p.CountUsersWithPermission(shared), 2);
+}
+
+// The edits of build_ventrima_fixtures.py, handed to the user list writer.
+void HandEditedUsers(TVentrimaPanel_VU& p) {
+  TUserlist users;
+  users.CopyList(p.GetUserList());
+  auto& u2 = dynamic_cast<TKRNUser&>(*users.GetItem(1));
+  u2.SetUserCode("246810");
+  u2.SetUserLabel(u"ALICE SMITH");
+  u2.SetFirstName(u"Alice");
+  u2.SetLastName(u"Smith");
+  u2.SetUserCardAccessSerialNOFamilly("12");
+  u2.SetUserCardAccessSerialNO("99");
+  u2.AlarmPermission().SetUserPartitions(TUserPartitions::FromBits(0x03));
+  u2.AccessPermission().SetAccessLevel(5);
+  u2.AccessPermission().AccessSchedule().SetScheduleID(9);
+  u2.AccessPermission().AccessControlOptions().SetTolerence_Window(true);
+  auto& u257 = dynamic_cast<TKRNUser&>(*users.GetItem(256));
+  u257.SetUserCode("");
+  u257.SetUserLabel(u"");
+  auto& u999 = dynamic_cast<TKRNUser&>(*users.GetItem(998));
+  u999.SetUserLabel(u"NEW 999");
+  u999.SetUserCardAccessSerialNOFamilly("AB");
+  u999.SetUserCardAccessSerialNO("65536");
+  auto& master = dynamic_cast<TRegularUser&>(*users.GetItem(0));
+  master.SetFirstName(u"Maria");
+  master.SetLastName(u"Master");
+  p.SetUserList(&users);
+}
+
+void ExpectEditedUsers(TVentrimaPanel_VU& p) {
+  EXPECT_EQ(User(p, 2).UserCardAccessSerial(), "012:00099");
+  EXPECT_EQ(User(p, 2).AccessPermission().AccessLevel(), 5u);
+  // A family that is no number is 0; a number out of range changes nothing.
+  EXPECT_EQ(User(p, 999).UserCardAccessSerial(), "000:00001");
+  EXPECT_EQ(User(p, 2).FirstName(), u"Alice");
+}
+
+TEST(VUUsers, TheGoldenImageReadsAndAnEditedListWritesTheEditedImage) {
+  VUPtr panel = FilledVU(ReadFixture("vu_users.bin"));
+  ASSERT_TRUE(panel);
+  TVentrimaPanel_VU& p = *panel;
+  ExpectUsersRead(p);
+  // The VU panel reads no extended delay; it links each user to an access permission.
+  EXPECT_FALSE(Master(p).AccessControlOption().Extended_Delay());
+  EXPECT_NE(User(p, 2).AccessPermission().AccessPermissionGUID(), platform::Guid{});
+  // A second read gives the same doors and the same lists.
+  const int permissions = p.AccessPermissionList()->Count();
+  p.FillUserGroup();
+  EXPECT_EQ(Joined(User(p, 2).AccessPermission().DoorGroup().DoorList()), "2,9");
+  EXPECT_EQ(p.GetAlarmPermissionList()->Count(), 5);
+  EXPECT_EQ(p.AccessPermissionList()->Count(), permissions);
+
+  HandEditedUsers(p);
+  EXPECT_TRUE(FileImage(p) == ReadFixture("vu_users_edited.bin"));
+  ExpectEditedUsers(p);
+  // The used markers of the users (record type 3, group 65537).
+  EXPECT_EQ(p.DSMan()->GetRecord(3, 2, 65537), S_OK);
+}
+
+TEST(OLAUsers, TheGoldenImageReadsAndAnEditedListWritesTheEditedImageAndRecord) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  OLAPtr panel = FilledOLA(folder, ReadFixture("ola_users.bin"));
+  ASSERT_TRUE(panel);
+  TVentrimaPanel_OLA& p = *panel;
+  ASSERT_EQ(p.UserCount(), 999);
+  ExpectUsersRead(p);
+  EXPECT_TRUE(dynamic_cast<TOLAUser*>(&User(p, 257)));
+  EXPECT_EQ(User(p, 256).LCDUserLabel().str(), "LAST OF BLOCK 1 ");
+  EXPECT_EQ(User(p, 257).LCDUserLabel().str(), "FIRST OF BLOCK 2");
+  EXPECT_TRUE(Master(p).AccessControlOption().Extended_Delay());
+  EXPECT_TRUE(User(p, 999).AccessPermission().AccessControlOptions().Extended_Delay());
+  // No access links on the OLA panels.
+  EXPECT_EQ(User(p, 2).AccessPermission().AccessPermissionGUID(), platform::Guid{});
+
+  HandEditedUsers(p);
+  EXPECT_TRUE(FileImage(p) == ReadFixture("ola_users_edited.bin"));
+  EXPECT_TRUE(FileRecord(p) == FileImage(p));
+  ExpectEditedUsers(p);
+  EXPECT_EQ(User(p, 2).LCDUserLabel().str(), "ALICE SMITH     ");
+  EXPECT_EQ(p.DSMan()->GetRecord(3, 2, 65537), E_FAIL);
+}
+
+// ---- Single writers -----------------------------------------------------------------------------
+
+TEST(VentrimaUsers, CodesLongerThanSixAreRefusedWithoutTheCode) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  VUPtr vu = FilledVU(ReadFixture("vu_users.bin"));
+  OLAPtr ola = FilledOLA(folder, ReadFixture("ola_users.bin"));
+  ASSERT_TRUE(vu && ola);
+  for (TVentrimaPanel_VU* p : {vu.get(), static_cast<TVentrimaPanel_VU*>(ola.get())}) {
+    SCOPED_TRACE(p->ClassName());
+    const TDynArray before = FileImage(*p);
+    try {
+      p->SetSystemMasterCode("7654321");
+      ADD_FAILURE() << "no error";
+    } catch (const foundation::EConvertError& e) {
+      EXPECT_EQ(std::string(e.what()).find("765432"), std::string::npos);
+    }
+    User(*p, 257).SetUserCodeLength(uclFlexible);
+    EXPECT_THROW(p->SetUserCode(257, "1020304"), foundation::EConvertError);
+    // A position whose user has another number: the VU panel would write the image alone.
+    User(*p, 5).SetUserNo(6);
+    EXPECT_THROW(p->SetUserCode(5, "1234567"), foundation::EConvertError);
+    EXPECT_EQ(Master(*p).UserCode(), "987654");
+    EXPECT_EQ(User(*p, 257).UserCode(), "102030");
+    EXPECT_EQ(User(*p, 257).UserCodeLength(), uclFlexible);
+    EXPECT_TRUE(FileImage(*p) == before);
+  }
+}
+
+TEST(VentrimaUsers, StoredCodeNibblesAboveTenReadAsNumbersCutToSixCharacters) {
+  VUPtr panel = MakeVU();
+  ASSERT_TRUE(panel);
+  std::memcpy(Record(*panel, 3), "\x1B\xCD\x00", 3);
+  std::memcpy(Record(*panel, 4), "\xBC\xDE\xF1", 3);
+  panel->FillUserCodes();
+  EXPECT_EQ(User(*panel, 3).UserCode(), "111121");
+  EXPECT_EQ(User(*panel, 4).UserCode(), "111213");
+}
+
+TEST(VentrimaUsers, CardSerialsByTable) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  VUPtr vu = MakeVU();
+  OLAPtr ola = FilledOLA(folder, TDynArray(ventrima::kOLAImageSize, 0));
+  ASSERT_TRUE(vu && ola);
+  struct Case {
+    const char* family;
+    const char* number;
+    const char* serial;
+    std::vector<uint8_t> bytes;
+  };
+  // Starting from 003:00004 (bytes 03 00 04).
+  const Case cases[] = {
+      {"7", "65535", "007:65535", {0x07, 0xFF, 0xFF}},
+      {"256", "65536", "003:00004", {0x03, 0x00, 0x04}},
+      {"A1", "", "000:00000", {0x00, 0x00, 0x00}},
+      {"255", "00258", "255:00258", {0xFF, 0x01, 0x02}},
+      {"-1", "99999999999999999999", "000:00004", {0x00, 0x00, 0x04}},
+  };
+  for (TVentrimaPanel_VU* p : {vu.get(), static_cast<TVentrimaPanel_VU*>(ola.get())}) {
+    SCOPED_TRACE(p->ClassName());
+    for (const Case& c : cases) {
+      p->SetUserCardSerialFamily(5, "3");
+      p->SetUserCardSerialNumber(5, "4");
+      p->SetUserCardSerialFamily(5, c.family);
+      p->SetUserCardSerialNumber(5, c.number);
+      EXPECT_EQ(User(*p, 5).UserCardAccessSerial(), c.serial) << c.family << " " << c.number;
+      EXPECT_EQ(Bytes(Record(*p, 5) + 7, 3), c.bytes) << c.family << " " << c.number;
+    }
+    // Two users with one card: the VU panel answers the lower, the OLA panel the higher; a
+    // card only the master holds answers no one.
+    for (uint32_t n : {6u, 8u}) {
+      p->SetUserCardSerialFamily(n, "9");
+      p->SetUserCardSerialNumber(n, "12345");
+    }
+    TPanelUser* holder = p->GetUserAssignedToCard("009", "12345");
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->UserNo(), p == vu.get() ? 6u : 8u);
+    p->SetSystemMasterCardSerialFamily("10");
+    p->SetSystemMasterCardSerialNumber("11");
+    EXPECT_EQ(p->GetUserAssignedToCard("010", "00011"), nullptr);
+  }
+}
+
+TEST(VentrimaUsers, AccessFieldsKeepToTheirRangesAndNibbles) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  VUPtr vu = MakeVU();
+  OLAPtr ola = FilledOLA(folder, TDynArray(ventrima::kOLAImageSize, 0));
+  ASSERT_TRUE(vu && ola);
+  for (TVentrimaPanel_VU* p : {vu.get(), static_cast<TVentrimaPanel_VU*>(ola.get())}) {
+    SCOPED_TRACE(p->ClassName());
+    const bool isOla = p == ola.get();
+    p->SetUserAccessSchedule(3, 0x1A);
+    p->SetUserAccessLevel(3, 4);
+    EXPECT_EQ(Record(*p, 3)[5], 0x4A);
+    // The VU panel ignores level 0 and levels above 15; the OLA panels store them modulo 16.
+    p->SetUserAccessLevel(3, 0);
+    EXPECT_EQ(Record(*p, 3)[5], isOla ? 0x0A : 0x4A);
+    p->SetUserAccessLevel(3, 18);
+    EXPECT_EQ(Record(*p, 3)[5], isOla ? 0x2A : 0x4A);
+    // The master's level nibble: only the OLA panels write it.
+    p->SetUserAccessLevel(1, 7);
+    EXPECT_EQ(Record(*p, 1)[5], isOla ? 0x70 : 0x00);
+
+    // Card options: the VU panel builds the byte without bit 2; the OLA panels keep the arm
+    // type bits of the image, which the arm type writer sets.
+    Record(*p, 3)[6] = 0x1C;
+    TAccessControlOptions options;
+    options.SetAccess_Control_Enabled(true);
+    options.SetArmType(TArmType::atRegularArmWithCard);
+    options.SetExtended_Delay(true);
+    p->SetUserCardOptions(3, &options);
+    EXPECT_EQ(Record(*p, 3)[6], isOla ? 0x1D : 0x09);
+    p->SetUserCardArmType(3, TArmType::atStayArmWithCard);
+    EXPECT_EQ(Record(*p, 3)[6], isOla ? 0x15 : 0x11);
+    // The master's: the master item first gives the options its own access values (enabled,
+    // disarm on access, tolerance window, card and PIN: 0xA3 with the regular arm type); bit 2
+    // is kept on the VU panel and taken from the extended delay on the OLA panels.
+    Record(*p, 1)[6] = 0x04;
+    options.SetExtended_Delay(false);
+    p->SetSystemMasterCardOptions(&options);
+    EXPECT_EQ(Record(*p, 1)[6], isOla ? 0xAB : 0xAF);
+  }
+}
+
+// ---- Permissions and extra data -----------------------------------------------------------------
+
+TEST(VUUserPermissions, AStoredAlarmPermissionListAndTheUsersLinksComeBack) {
+  VUPtr panel = FilledVU(ReadFixture("vu_users.bin"));
+  ASSERT_TRUE(panel);
+  TVentrimaPanel_VU& p = *panel;
+  const platform::Guid shared = User(p, 2).AlarmPermission().AlarmPermissionGUID();
+  const platform::Guid own257 = User(p, 257).AlarmPermission().AlarmPermissionGUID();
+
+  // The list set whole: its changed items are handed to their users, and it is stored.
+  TAlarmPermissionList list;
+  list.CopyList(p.GetAlarmPermissionList());
+  ASSERT_EQ(list.Count(), 5);
+  auto* sharedItem = dynamic_cast<TKRNAlarmPermission*>(list.GetItem(2));
+  ASSERT_TRUE(sharedItem);
+  ASSERT_EQ(sharedItem->AlarmPermissionGUID(), shared);
+  sharedItem->SetUserPartitions(TUserPartitions::FromBits(0x0F));
+  p.SetAlarmPermissionList(&list);
+  EXPECT_EQ(p.GetAlarmPermissionList()->Count(), 5);
+  EXPECT_EQ(Record(p, 2)[4], 0x0F);
+  EXPECT_EQ(Record(p, 256)[4], 0x0F);
+  p.SetUserList(p.GetUserList());
+  p.SetAccessPermissionList(p.AccessPermissionList());
+
+  VUPtr fresh = MakeVU();
+  ASSERT_TRUE(fresh);
+  LoadTypes(*fresh, SaveTypes(p, {3, 65536, 65537}));
+  std::memcpy(Image(*fresh), Image(p), ventrima::kVUImageSize);
+  fresh->FillAccessPermissionList();
+  fresh->FillAlarmPermissionList();
+  ASSERT_EQ(fresh->GetAlarmPermissionList()->Count(), 5);
+  // A second load gives the same list.
+  fresh->FillAlarmPermissionList();
+  ASSERT_EQ(fresh->GetAlarmPermissionList()->Count(), 5);
+  fresh->FillUserGroup();
+  // Users linked to a built-in item find it again.
+  EXPECT_EQ(fresh->GetAlarmPermissionList()->Count(), 5);
+  EXPECT_EQ(fresh->AccessPermissionList()->Count(), p.AccessPermissionList()->Count());
+  EXPECT_EQ(User(*fresh, 2).AlarmPermission().AlarmPermissionGUID(), shared);
+  EXPECT_EQ(User(*fresh, 256).AlarmPermission().AlarmPermissionGUID(), shared);
+  EXPECT_EQ(User(*fresh, 257).AlarmPermission().AlarmPermissionGUID(), own257);
+  EXPECT_EQ(User(*fresh, 2).AccessPermission().AccessPermissionGUID(),
+            User(p, 2).AccessPermission().AccessPermissionGUID());
+
+  // Alone on its permission, a user with other options changes that permission; one of two
+  // sharing users gets a new one.
+  fresh->SetUserOptions(257, &User(*fresh, 2).AlarmPermission().KRNCodeOptions());
+  Record(*fresh, 256)[4] = 0x07;
+  fresh->FillUserOptions();
+  EXPECT_EQ(User(*fresh, 257).AlarmPermission().AlarmPermissionGUID(), own257);
+  EXPECT_EQ(User(*fresh, 2).AlarmPermission().AlarmPermissionGUID(), shared);
+  EXPECT_NE(User(*fresh, 256).AlarmPermission().AlarmPermissionGUID(), shared);
+  EXPECT_EQ(fresh->GetAlarmPermissionList()->Count(), 6);
+  EXPECT_EQ(fresh->CountUsersWithPermission(shared), 1);
+}
+
+TEST(OLAUserPermissions, TwoFillsKeepTheStoredListsAtTheirSize) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  OLAPtr panel = FilledOLA(folder, ReadFixture("ola_users.bin"));
+  ASSERT_TRUE(panel);
+  TVentrimaPanel_OLA& p = *panel;
+  TAccessPermissionList permissions;
+  permissions.CopyList(p.AccessPermissionList());
+  for (const char* label : {"CLEANERS", "GUARDS"}) {
+    auto permission = std::make_unique<TPanelAccessPermission>();
+    permission->SetAccessPermissionLabel(label);
+    permissions.Add(std::move(permission));
+  }
+  p.SetAccessPermissionList(&permissions);
+  TUserAccessCardList cards;
+  for (const char* code : {"001:00002", "003:00004"}) {
+    auto card = std::make_unique<TUserAccessCard>();
+    card->SetAccessCardCode(code);
+    cards.Add(std::move(card));
+  }
+  p.SetUserAccessCardList(&cards);
+  const int alarm = p.GetAlarmPermissionList()->Count();
+  for (int read = 0; read < 2; ++read) {
+    p.FillThePanel();
+    EXPECT_EQ(p.AccessPermissionList()->Count(), 4);
+    EXPECT_EQ(p.GetAlarmPermissionList()->Count(), alarm);
+    ASSERT_EQ(p.UserAccessCardList()->Count(), 2);
+    EXPECT_EQ(p.UserAccessCardList()->GetItem(1)->AccessCardCode(), "003:00004");
+  }
+}
+
+TEST(VentrimaUserExtraData, NamesSurviveTheirRecords) {
+  TempFolder folder, freshFolder;
+  ASSERT_FALSE(folder.Path().empty());
+  VUPtr vu = FilledVU(ReadFixture("vu_users.bin"));
+  OLAPtr ola = FilledOLA(folder, ReadFixture("ola_users.bin"));
+  ASSERT_TRUE(vu && ola);
+  HandEditedUsers(*vu);
+  HandEditedUsers(*ola);
+  VUPtr freshVU = MakeVU();
+  OLAPtr freshOLA = MakeOLA();
+  ASSERT_TRUE(freshVU && freshOLA);
+  LoadTypes(*freshVU, SaveTypes(*vu, {3}));
+  LoadTypes(*freshOLA, SaveTypes(*ola, {69888}));
+  freshVU->LoadExtraUserData();
+  freshOLA->LoadExtraUserData();
+  for (TVentrimaPanel_VU* p : {freshVU.get(), static_cast<TVentrimaPanel_VU*>(freshOLA.get())}) {
+    SCOPED_TRACE(p->ClassName());
+    EXPECT_EQ(User(*p, 2).FirstName(), u"Alice");
+    EXPECT_EQ(User(*p, 2).LastName(), u"Smith");
+    // Only the OLA panels keep the master's names.
+    EXPECT_EQ(Master(*p).FirstName(), p == freshOLA.get() ? u"Maria" : u"");
+  }
+}
+
+// A stored list or extra-data record that cannot be read changes nothing.
+TEST(VentrimaUserExtraData, UnreadableRecordsChangeNothing) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  VUPtr vu = FilledVU(ReadFixture("vu_users.bin"));
+  OLAPtr ola = FilledOLA(folder, ReadFixture("ola_users.bin"));
+  ASSERT_TRUE(vu && ola);
+  const std::string garbage = "TPF0\x0bTGarbage\x01\x02\x03";
+  for (TVentrimaPanel_VU* p : {vu.get(), static_cast<TVentrimaPanel_VU*>(ola.get())}) {
+    SCOPED_TRACE(p->ClassName());
+    User(*p, 2).SetFirstName(u"Alice");
+    for (auto [type, record, group] : std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>{
+             {65536, 1, 65536}, {65537, 1, 65536}, {65540, 1, 65536}, {3, 2, 65536}, {69888, 2, 69892}}) {
+      TDSMemoryStream stream;
+      stream.SetBytes(reinterpret_cast<const uint8_t*>(garbage.data()), garbage.size());
+      p->DSMan()->SetRecord(type, record, group, &stream);
+    }
+    const int alarm = p->GetAlarmPermissionList()->Count();
+    const int access = p->AccessPermissionList()->Count();
+    p->FillAlarmPermissionList();
+    p->FillAccessPermissionList();
+    p->FillUserAccessCardList();
+    p->LoadExtraUserData();
+    EXPECT_EQ(p->GetAlarmPermissionList()->Count(), alarm);
+    EXPECT_EQ(p->AccessPermissionList()->Count(), access);
+    EXPECT_EQ(User(*p, 2).FirstName(), u"Alice");
+  }
+}
+
+TEST(VentrimaUsedMarkers, TelephoneNumbersAndReportingAccountsKeepSeparateMarkers) {
+  VUPtr panel = MakeVU();
+  ASSERT_TRUE(panel);
+  TVentrimaPanel_VU& p = *panel;
+  p.SetPhoneNumberUsed(2, true);
+  p.SetReportingAccountUsed(2, false);
+  EXPECT_EQ(p.DSMan()->GetRecord(11, 2, 65536), S_OK);
+  EXPECT_EQ(p.DSMan()->GetRecord(12, 2, 65536), S_FALSE);
+  EXPECT_FALSE(p.CommunicationSetting()->ReportingAccountList()->GetItem(1)->Used());
+  // Numbers outside the lists change nothing.
+  p.SetPhoneNumberUsed(0, false);
+  p.SetReportingAccountUsed(9, true);
+  EXPECT_EQ(p.DSMan()->GetRecord(11, 0, 65536), E_FAIL);
+  EXPECT_EQ(p.DSMan()->GetRecord(12, 9, 65536), E_FAIL);
+}
+
+}  // namespace panel::users_test

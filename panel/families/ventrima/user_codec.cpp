@@ -1,0 +1,121 @@
+#include "panel/families/ventrima/user_codec.h"
+
+#include <cstddef>
+
+namespace panel::ventrima {
+
+namespace {
+
+constexpr size_t kUserCodePlaces = 6;
+
+bool IsCodeBlank(char C) { return static_cast<unsigned char>(C) <= 32; }
+
+uint8_t CodeDigitValue(char C) {
+  if (C >= '0' && C <= '9') return static_cast<uint8_t>(C - '0');
+  if (C >= 'A' && C <= 'F') return static_cast<uint8_t>(C - 'A' + 10);
+  if (C >= 'a' && C <= 'f') return static_cast<uint8_t>(C - 'a' + 10);
+  return 0;
+}
+
+uint8_t OptionBit(bool Value, unsigned Index) { return Value ? static_cast<uint8_t>(1u << Index) : 0; }
+bool OptionBitSet(uint8_t Byte, unsigned Index) { return (Byte >> Index) & 1u; }
+
+}  // namespace
+
+std::string DecodeUserCode(std::span<const uint8_t> Bytes) {
+  std::string code;
+  for (size_t k = 0; k < kUserCodePlaces && k / 2 < Bytes.size(); ++k) {
+    const uint8_t nibble = k % 2 == 0 ? Bytes[k / 2] >> 4 : Bytes[k / 2] & 0x0F;
+    if (nibble == 0) continue;
+    code += nibble == 10 ? "0" : std::to_string(nibble);
+  }
+  return code;
+}
+
+void EncodeUserCode(std::string_view Code, bool TrimLeading, std::span<uint8_t> Bytes) {
+  while (!Code.empty() && IsCodeBlank(Code.back())) Code.remove_suffix(1);
+  while (TrimLeading && !Code.empty() && IsCodeBlank(Code.front())) Code.remove_prefix(1);
+  for (size_t b = 0; b < Bytes.size(); ++b) {
+    uint8_t byte = 0;
+    for (size_t half = 0; half < 2; ++half) {
+      const size_t k = 2 * b + half;
+      uint8_t digit = 0;
+      if (k < kUserCodePlaces && k < Code.size()) digit = Code[k] == '0' ? 10 : CodeDigitValue(Code[k]);
+      byte = static_cast<uint8_t>(byte << 4 | digit);
+    }
+    Bytes[b] = byte;
+  }
+}
+
+uint8_t CodeOptionsByte(const TKRNCodeOptions& Options) {
+  uint8_t byte = 0;
+  if (Options.MasterFeature() == TMasterFeature::uMaster) byte = 1;
+  if (Options.MasterFeature() == TMasterFeature::uFullMaster) byte = 3;
+  return static_cast<uint8_t>(byte | OptionBit(Options.Duress(), 2) | OptionBit(Options.Bypass(), 3) |
+                              OptionBit(Options.Arm_Only(), 4) | OptionBit(Options.Stay_Instant(), 5) |
+                              OptionBit(Options.Force_Arming(), 6) | OptionBit(Options.Keypad_Follows_Code_Assignment(), 7));
+}
+
+void ReadCodeOptions(uint8_t Byte, TKRNCodeOptions& Options) {
+  switch (Byte & 3) {
+    case 1: Options.SetMasterFeature(TMasterFeature::uMaster); break;
+    case 3: Options.SetMasterFeature(TMasterFeature::uFullMaster); break;
+    default: Options.SetMasterFeature(TMasterFeature::uMasterDisable); break;
+  }
+  Options.SetDuress(OptionBitSet(Byte, 2));
+  Options.SetBypass(OptionBitSet(Byte, 3));
+  Options.SetArm_Only(OptionBitSet(Byte, 4));
+  Options.SetStay_Instant(OptionBitSet(Byte, 5));
+  Options.SetForce_Arming(OptionBitSet(Byte, 6));
+  Options.SetKeypad_Follows_Code_Assignment(OptionBitSet(Byte, 7));
+}
+
+uint8_t ArmTypeBits(TArmType Value) {
+  switch (Value) {
+    case TArmType::atRegularArmWithCard: return 0x08;
+    case TArmType::atStayArmWithCard: return 0x10;
+    case TArmType::atForceArmWithCard: return 0x18;
+    default: return 0;
+  }
+}
+
+TArmType ArmTypeOfByte(uint8_t Byte) {
+  switch (Byte & 0x18) {
+    case 0x08: return TArmType::atRegularArmWithCard;
+    case 0x10: return TArmType::atStayArmWithCard;
+    case 0x18: return TArmType::atForceArmWithCard;
+    default: return TArmType::atArmWithCardDisabled;
+  }
+}
+
+uint8_t CardOptionsByte(const TAccessControlOptions& Options, bool WithExtendedDelay) {
+  return static_cast<uint8_t>(OptionBit(Options.Access_Control_Enabled(), 0) | OptionBit(Options.Can_Disarm_On_Access(), 1) |
+                              OptionBit(WithExtendedDelay && Options.Extended_Delay(), 2) | ArmTypeBits(Options.ArmType()) |
+                              OptionBit(Options.Tolerence_Window(), 5) | OptionBit(Options.PIN_On_Schedule(), 6) |
+                              OptionBit(Options.Card_And_PIN_Disarm(), 7));
+}
+
+void ReadCardOptions(uint8_t Byte, TAccessControlOptions& Options, bool WithExtendedDelay) {
+  Options.SetAccess_Control_Enabled(OptionBitSet(Byte, 0));
+  Options.SetCan_Disarm_On_Access(OptionBitSet(Byte, 1));
+  if (WithExtendedDelay) Options.SetExtended_Delay(OptionBitSet(Byte, 2));
+  Options.SetArmType(ArmTypeOfByte(Byte));
+  Options.SetTolerence_Window(OptionBitSet(Byte, 5));
+  Options.SetPIN_On_Schedule(OptionBitSet(Byte, 6));
+  Options.SetCard_And_PIN_Disarm(OptionBitSet(Byte, 7));
+}
+
+std::optional<TCardPart> CardPartOfText(std::string_view Text, uint32_t Max) {
+  bool digits = !Text.empty();
+  for (char c : Text) digits = digits && c >= '0' && c <= '9';
+  TCardPart part{digits ? std::string(Text) : "0", 0};
+  uint64_t value = 0;
+  for (char c : part.Text) {
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > Max) return std::nullopt;
+  }
+  part.Value = static_cast<uint32_t>(value);
+  return part;
+}
+
+}  // namespace panel::ventrima

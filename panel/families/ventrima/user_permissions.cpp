@@ -1,0 +1,330 @@
+// The alarm and access permissions of the Ventrima users and the extra user data. The image
+// holds each user's option sets but no permission lists: a user links to the list item whose
+// GUID its own permission carries, users with equal options share an item, and the lists and
+// the links are kept in the panel's data stream between uses of the program. The OLA panels
+// keep only the names as extra data and derive the links again at every read.
+//
+// Names are personal data: they never go into a log or an error text.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundation/errors.h"
+#include "panel/families/ventrima/ola_panel.h"
+#include "panel/families/ventrima/user_codec.h"
+#include "panel/items/user_cards.h"
+#include "platform/guid.h"
+
+namespace panel {
+
+namespace {
+
+// The lists kept whole, and the extra data of each user (record = user number).
+constexpr uint32_t kAlarmPermissionListRecordType = 65536;
+constexpr uint32_t kAccessPermissionListRecordType = 65537;
+constexpr uint32_t kStoredPermissionListRecordNo = 1;
+constexpr uint32_t kStoredPermissionListGroup = 65536;
+constexpr uint32_t kVUExtraDataRecordType = 3;
+constexpr uint32_t kVUExtraDataGroup = 65536;
+constexpr uint32_t kOLAExtraDataRecordType = 69888;
+constexpr uint32_t kOLAExtraDataGroup = 69892;
+// The two built-in items of each list ("MasterDefault", "Default").
+constexpr int kBuiltInPermissions = 2;
+
+// Runs Load; false when it fails or the stored bytes cannot be read.
+bool LoadedFine(const std::function<bool()>& Load) {
+  try {
+    return Load();
+  } catch (const foundation::EStreamError&) {
+    return false;
+  } catch (const foundation::EConvertError&) {
+    return false;
+  }
+}
+
+// List keeps its built-in items and then copies of the loaded items from position 3 that are
+// of class T.
+template <class T>
+void TakeStoredItems(foundation::THalvionObjectList& List, const foundation::THalvionObjectList& Loaded) {
+  while (List.Count() > kBuiltInPermissions) List.RemoveObject(List.GetItem(List.Count() - 1));
+  for (int i = kBuiltInPermissions; i < Loaded.Count(); ++i) {
+    const auto* item = dynamic_cast<const T*>(Loaded.GetItem(i));
+    if (!item) continue;
+    auto added = std::make_unique<T>();
+    added->Assign(*item);
+    List.Add(std::move(added));
+  }
+}
+
+// Loaded becomes the stored list of RecordType and Own its built-in items and Loaded's items of
+// class T after them; false (Own unchanged) when the list is missing or cannot be read.
+template <class T, class L>
+bool TakeStoredList(THalvion_Panel& Panel, uint32_t RecordType, foundation::THalvionObjectList& Own, L& Loaded) {
+  if (!LoadedFine([&] {
+        return Panel.LoadListFromRecord(RecordType, kStoredPermissionListRecordNo, Loaded, kStoredPermissionListGroup);
+      }))
+    return false;
+  TakeStoredItems<T>(Own, Loaded);
+  return true;
+}
+
+bool SameSchedule(const TPanelAccessSchedule& A, const TPanelAccessSchedule& B) {
+  auto sameInterval = [](const TIntervalSchedule& X, const TIntervalSchedule& Y) {
+    return X.DaysSchedules() == Y.DaysSchedules() && X.Schedule_StartTime() == Y.Schedule_StartTime() &&
+           X.Schedule_EndTime() == Y.Schedule_EndTime();
+  };
+  return A.ScheduleID() == B.ScheduleID() && sameInterval(A.ScheduleIntervalA(), B.ScheduleIntervalA()) &&
+         sameInterval(A.ScheduleIntervalB(), B.ScheduleIntervalB()) && A.BackupSchedule() == B.BackupSchedule();
+}
+
+// Links a user's permission User to an item of Items: an unlinked one takes the first item
+// with its options, or a new item (Add); a linked one whose item is gone gets a new item; one
+// whose options no longer match its item changes that item (Copy) when it is the item's only
+// user and gets a new item when others share it.
+template <class T, class GuidOf, class Same, class Copy, class Add, class Count>
+void LinkToList(T& User, const foundation::THalvionObjectList& Items, GuidOf guidOf, Same same, Copy copy, Add add,
+                Count count) {
+  if (guidOf(User) == platform::Guid{}) {
+    for (int i = 0; i < Items.Count(); ++i)
+      if (auto* item = dynamic_cast<T*>(Items.GetItem(i)); item && same(*item, User)) {
+        User.Assign(*item);
+        return;
+      }
+    add(User);
+    return;
+  }
+  T* linked = nullptr;
+  for (int i = 0; i < Items.Count() && !linked; ++i)
+    if (auto* item = dynamic_cast<T*>(Items.GetItem(i)); item && guidOf(*item) == guidOf(User)) linked = item;
+  if (!linked) {
+    add(User);
+    return;
+  }
+  if (same(*linked, User)) return;
+  const int32_t users = count(guidOf(User));
+  if (users == 1)
+    copy(*linked, User);
+  else if (users > 1)
+    add(User);
+}
+
+bool SameAccessControl(const TAccessControlOptions& A, const TAccessControlOptions& B) {
+  return A.Access_Control_Enabled() == B.Access_Control_Enabled() &&
+         A.Can_Disarm_On_Access() == B.Can_Disarm_On_Access() && A.ArmType() == B.ArmType() &&
+         A.Tolerence_Window() == B.Tolerence_Window() && A.PIN_On_Schedule() == B.PIN_On_Schedule() &&
+         A.Card_And_PIN_Disarm() == B.Card_And_PIN_Disarm();
+}
+
+}  // namespace
+
+// ---- Alarm permissions --------------------------------------------------------------------------
+
+void TVentrimaPanel_VU::FillAlarmPermissionList() {
+  TAlarmPermissionList* own = GetAlarmPermissionList();
+  if (!own) return;
+  TAlarmPermissionList loaded;
+  if (!TakeStoredList<TKRNAlarmPermission>(*this, kAlarmPermissionListRecordType, *own, loaded)) return;
+  // The built-in items are made anew with every panel: they take the GUIDs their users were
+  // stored with, so that those users find them again instead of each getting a new item.
+  for (int i = 0; i < kBuiltInPermissions && i < own->Count() && i < loaded.Count(); ++i) {
+    TPanelAlarmPermission* builtIn = own->GetItem(i);
+    const TPanelAlarmPermission* stored = loaded.GetItem(i);
+    if (builtIn && stored && stored->AlarmPermissionGUID() != platform::Guid{})
+      builtIn->SetAlarmPermissionGUID(stored->AlarmPermissionGUID());
+  }
+}
+
+void TVentrimaPanel_VU::SetAlarmPermissionList(TAlarmPermissionList* Value) {
+  TAlarmPermissionList* own = GetAlarmPermissionList();
+  if (!Value || !own) return;
+  if (Value != own) SyncObjectList(Value, own);
+  for (int i = 0; i < own->Count(); ++i)
+    if (TPanelAlarmPermission* permission = own->GetItem(i); permission && permission->Changed())
+      UpdateUsersOfPermission(permission);
+  // The panel's own list: the sync has emptied Value.
+  SaveListToRecord(kAlarmPermissionListRecordType, kStoredPermissionListRecordNo, *own, kStoredPermissionListGroup);
+}
+
+int32_t TVentrimaPanel_VU::CountUsersWithPermission(const platform::Guid& PermissionGUID) {
+  int32_t count = 0;
+  for (uint32_t n = 2; n <= static_cast<uint32_t>(UserCount()); ++n)
+    if (auto* user = dynamic_cast<TKRNUser*>(UserAt(n)); user && user->AlarmPermission().AlarmPermissionGUID() == PermissionGUID)
+      ++count;
+  return count;
+}
+
+bool TVentrimaPanel_VU::SameAlarmPermissionOptions(const TPanelAlarmPermission* A, const TPanelAlarmPermission* B) {
+  const auto* a = dynamic_cast<const TKRNAlarmPermission*>(A);
+  const auto* b = dynamic_cast<const TKRNAlarmPermission*>(B);
+  return a && b && a->UserPartitions() == b->UserPartitions() &&
+         ventrima::CodeOptionsByte(a->KRNCodeOptions()) == ventrima::CodeOptionsByte(b->KRNCodeOptions());
+}
+
+void TVentrimaPanel_VU::CopyAlarmPermissionOptions(TPanelAlarmPermission* Target, const TPanelAlarmPermission* Source) {
+  auto* target = dynamic_cast<TKRNAlarmPermission*>(Target);
+  const auto* source = dynamic_cast<const TKRNAlarmPermission*>(Source);
+  if (!target || !source) return;
+  target->SetUserPartitions(source->UserPartitions());
+  target->KRNCodeOptions().Assign(source->KRNCodeOptions());
+}
+
+void TVentrimaPanel_VU::AddAlarmPermissionFromUser(TPanelAlarmPermission* UserPermission) {
+  auto* from = dynamic_cast<TKRNAlarmPermission*>(UserPermission);
+  TAlarmPermissionList* list = GetAlarmPermissionList();
+  if (!from || !list) return;
+  auto made = std::make_unique<TKRNAlarmPermission>();
+  TKRNAlarmPermission& added = *made;
+  list->Add(std::move(made));
+  added.SetAlarmPermissionGUID(added.Guid());
+  if (from->AlarmPermissionID() != 0) added.SetAlarmPermissionID(from->AlarmPermissionID());
+  if (!from->AlarmPermissionLabel().empty()) added.SetAlarmPermissionLabel(from->AlarmPermissionLabel());
+  CopyAlarmPermissionOptions(&added, from);
+  from->Assign(added);
+}
+
+void TVentrimaPanel_VU::AssignUserAlarmPermission(TPanelAlarmPermission* UserPermission) {
+  TAlarmPermissionList* list = GetAlarmPermissionList();
+  if (!UserPermission || !list) return;
+  LinkToList(
+      *UserPermission, *list, [](const TPanelAlarmPermission& P) -> const platform::Guid& { return P.AlarmPermissionGUID(); },
+      [this](const TPanelAlarmPermission& A, const TPanelAlarmPermission& B) { return SameAlarmPermissionOptions(&A, &B); },
+      [this](TPanelAlarmPermission& Target, const TPanelAlarmPermission& Source) {
+        CopyAlarmPermissionOptions(&Target, &Source);
+      },
+      [this](TPanelAlarmPermission& P) { AddAlarmPermissionFromUser(&P); },
+      [this](const platform::Guid& Guid) { return CountUsersWithPermission(Guid); });
+}
+
+// ---- Access permissions -------------------------------------------------------------------------
+
+void TVentrimaPanel_VU::FillAccessPermissionList() {
+  TAccessPermissionList* own = GetAccessPermissionList();
+  if (!own) return;
+  TAccessPermissionList loaded;
+  TakeStoredList<TPanelAccessPermission>(*this, kAccessPermissionListRecordType, *own, loaded);
+}
+
+void TVentrimaPanel_VU::UpdateUsersOfAccessPermission(TPanelAccessPermission* Permission) {
+  if (!Permission) return;
+  for (uint32_t n = 2; n <= static_cast<uint32_t>(UserCount()); ++n) {
+    TKRNUser* user = MatchingUser(n);
+    if (!user || user->AccessPermission().AccessPermissionGUID() != Permission->AccessPermissionGUID()) continue;
+    user->AccessPermission().Assign(*Permission);
+    UpdateUserAccessPermission(n, Permission);
+  }
+}
+
+void TVentrimaPanel_VU::TakeAccessOptions(TPanelAccessPermission& Target, const TPanelAccessPermission& Source) {
+  Target.AccessSchedule().Assign(Source.AccessSchedule());
+  Target.SetAccessScheduleID(Source.AccessSchedule().ScheduleID());
+  Target.DoorGroup().Assign(Source.DoorGroup());
+  Target.SetAccessLevel(Source.DoorGroup().DoorGroupID());
+  Target.AccessControlOptions().Assign(Source.AccessControlOptions());
+}
+
+bool TVentrimaPanel_VU::SameAccessPermissionOptions(const TPanelAccessPermission* A, const TPanelAccessPermission* B) {
+  return A && B && SameSchedule(A->AccessSchedule(), B->AccessSchedule()) &&
+         A->DoorGroup().DoorGroupID() == B->DoorGroup().DoorGroupID() &&
+         A->DoorGroup().DoorList() == B->DoorGroup().DoorList() &&
+         SameAccessControl(A->AccessControlOptions(), B->AccessControlOptions());
+}
+
+void TVentrimaPanel_VU::AddAccessPermissionFromUser(TPanelAccessPermission* UserPermission) {
+  TAccessPermissionList* list = GetAccessPermissionList();
+  if (!UserPermission || !list) return;
+  auto made = std::make_unique<TPanelAccessPermission>();
+  TPanelAccessPermission& added = *made;
+  list->Add(std::move(made));
+  // Through its text, which is what the stored list keeps: both forms then agree.
+  added.SetAccessPermissionStrGUID(platform::GuidToString(added.Guid()));
+  if (UserPermission->AccessPermissionID() != 0) added.SetAccessPermissionID(UserPermission->AccessPermissionID());
+  if (!UserPermission->AccessPermissionLabel().empty())
+    added.SetAccessPermissionLabel(UserPermission->AccessPermissionLabel());
+  TakeAccessOptions(added, *UserPermission);
+  UserPermission->Assign(added);
+}
+
+int32_t TVentrimaPanel_VU::CountUsersWithAccessPermission(const platform::Guid& PermissionGUID) {
+  int32_t count = 0;
+  for (uint32_t n = 2; n <= static_cast<uint32_t>(UserCount()); ++n)
+    if (auto* user = dynamic_cast<TKRNUser*>(UserAt(n));
+        user && user->AccessPermission().AccessPermissionGUID() == PermissionGUID)
+      ++count;
+  return count;
+}
+
+void TVentrimaPanel_VU::AssignUserAccessPermission(TPanelAccessPermission* UserPermission) {
+  TAccessPermissionList* list = GetAccessPermissionList();
+  if (!UserPermission || !list) return;
+  LinkToList(
+      *UserPermission, *list,
+      [](const TPanelAccessPermission& P) -> const platform::Guid& { return P.AccessPermissionGUID(); },
+      [this](const TPanelAccessPermission& A, const TPanelAccessPermission& B) {
+        return SameAccessPermissionOptions(&A, &B);
+      },
+      [](TPanelAccessPermission& Target, const TPanelAccessPermission& Source) { TakeAccessOptions(Target, Source); },
+      [this](TPanelAccessPermission& P) { AddAccessPermissionFromUser(&P); },
+      [this](const platform::Guid& Guid) { return CountUsersWithAccessPermission(Guid); });
+}
+
+// ---- Extra user data ----------------------------------------------------------------------------
+
+void TVentrimaPanel_VU::SaveExtraUserData(uint32_t UserNo, TPanelUser* User) {
+  TExtraUserData data;
+  TKRNUser* source = AsPanelUser(User);
+  if (UserNo != 1 && source && source->UserNo() > 1) {
+    if (auto* own = dynamic_cast<TRegularUser*>(UserAt(UserNo))) {
+      own->SetFirstName(source->FirstName());
+      own->SetLastName(source->LastName());
+    }
+    data.SetUserFirstName(source->FirstName());
+    data.SetUserLastName(source->LastName());
+    // The GUIDs themselves: the text form of an access permission's GUID is not kept in step
+    // with it.
+    data.SetAlarmPermissionGUID(source->AlarmPermission().AlarmPermissionGUID());
+    data.SetAccessPermissionGUID(source->AccessPermission().AccessPermissionGUID());
+  }
+  SaveObjectToRecord(kVUExtraDataRecordType, UserNo, data, kVUExtraDataGroup);
+}
+
+void TVentrimaPanel_VU::LoadExtraUserData() {
+  for (uint32_t n = 2; n <= static_cast<uint32_t>(UserCount()); ++n) {
+    TKRNUser* user = MatchingUser(n);
+    if (!user) continue;
+    TExtraUserData data;
+    if (!LoadedFine([&] { return LoadObjectFromRecord(kVUExtraDataRecordType, n, data, kVUExtraDataGroup); })) continue;
+    user->SetFirstName(data.UserFirstName());
+    user->SetLastName(data.UserLastName());
+    user->AlarmPermission().SetAlarmPermissionGUID(data.AlarmPermissionGUID());
+    user->AccessPermission().SetAccessPermissionStrGUID(platform::GuidToString(data.AccessPermissionGUID()));
+  }
+}
+
+void TVentrimaPanel_OLA::SaveExtraUserData(uint32_t UserNo, TPanelUser* User) {
+  TExtraUserData data;
+  auto* source = dynamic_cast<TRegularUser*>(User);
+  const bool master = UserNo == 1 && AsPanelMaster(User) && User->UserNo() == 1;
+  const bool regular = UserNo != 1 && AsPanelUser(User) && User->UserNo() > 1;
+  if (source && (master || regular)) {
+    if (auto* own = dynamic_cast<TRegularUser*>(UserAt(UserNo))) {
+      own->SetFirstName(source->FirstName());
+      own->SetLastName(source->LastName());
+    }
+    data.SetUserFirstName(source->FirstName());
+    data.SetUserLastName(source->LastName());
+  }
+  if (UserNo != 0) SaveObjectToRecord(kOLAExtraDataRecordType, UserNo, data, kOLAExtraDataGroup);
+}
+
+void TVentrimaPanel_OLA::LoadExtraUserData() {
+  for (uint32_t n = 1; n <= static_cast<uint32_t>(UserCount()); ++n) {
+    auto* user = dynamic_cast<TRegularUser*>(MatchingAnyUser(n));
+    if (!user) continue;
+    TExtraUserData data;
+    if (!LoadedFine([&] { return LoadObjectFromRecord(kOLAExtraDataRecordType, n, data, kOLAExtraDataGroup); })) continue;
+    user->SetFirstName(data.UserFirstName());
+    user->SetLastName(data.UserLastName());
+  }
+}
+
+}  // namespace panel

@@ -1,0 +1,475 @@
+// The users of the VU panel: the 10-byte user record (code, code options, partition assignment,
+// access level and schedule, card options, card family and number) and the 16-byte label, read
+// into the users and written from them, and the in-use markers of users, partitions, telephone
+// numbers and reporting accounts. The bodies run on every panel derived from the VU panel; the
+// OLA panels replace what they do differently (ola_users.cpp) and say through MatchedUsersOnly,
+// CardExtendedDelay and LinksUserAccess where one body serves both.
+//
+// User codes are secrets and names personal data: neither goes into a log or an error text.
+#include <string>
+
+#include "foundation/helpers.h"
+#include "netmsg/published_properties.h"
+#include "panel/eeprom_fields.h"
+#include "panel/families/ventrima/user_codec.h"
+#include "panel/families/ventrima/vu_label_codec.h"
+#include "panel/families/ventrima/vu_panel.h"
+#include "panel/items/family_areas.h"
+#include "panel/options/comm_settings.h"
+#include "panel/options/reporting_objects.h"
+
+namespace panel {
+
+namespace fields = ventrima_fields;
+
+namespace {
+
+constexpr size_t kUserLabelBytes = 16;
+constexpr size_t kUserCodeBytes = 3;
+constexpr uint32_t kMaxCardFamily = 255;
+constexpr uint32_t kMaxCardNumber = 65535;
+constexpr uint8_t kExtendedDelayBit = 0x04;
+constexpr uint8_t kArmTypeBits = 0x18;
+// The in-use markers of the data stream (group 65536, 65537 for users; record = number).
+constexpr uint32_t kUserUsedRecordType = 3;
+constexpr uint32_t kUserUsedGroup = 65537;
+constexpr uint32_t kPartitionUsedRecordType = 10;
+constexpr uint32_t kPhoneNumberUsedRecordType = 11;
+// Its own record type: under the telephone numbers' it would overwrite the marker of the
+// telephone number of the same number.
+constexpr uint32_t kReportingAccountUsedRecordType = 12;
+constexpr uint32_t kUsedMarkerGroup = 65536;
+
+std::u16string Wide(const std::string& Text) { return netmsg::Utf8ToWide(Text); }
+
+// The card family (Family) or number of the master, else of the user, becomes Text; the
+// master's is emptied first with ClearMaster, the user's with ClearUser.
+void SetCardPart(TKRNSystemMaster* Master, TKRNUser* User, bool Family, const std::string& Text, bool ClearMaster,
+                 bool ClearUser) {
+  if (Master) {
+    const auto set = Family ? &TKRNSystemMaster::SetSystemMasterCardAccessSerialNOFamilly
+                            : &TKRNSystemMaster::SetSystemMasterCardAccessSerialNO;
+    if (ClearMaster) (Master->*set)("");
+    (Master->*set)(Text);
+  } else if (User) {
+    const auto set = Family ? &TKRNUser::SetUserCardAccessSerialNOFamilly : &TKRNUser::SetUserCardAccessSerialNO;
+    if (ClearUser) (User->*set)("");
+    (User->*set)(Text);
+  }
+}
+
+}  // namespace
+
+// ---- Lookups ------------------------------------------------------------------------------------
+
+TKRNUser* TVentrimaPanel_VU::AsPanelUser(TPanelUser* User) const { return dynamic_cast<TKRNUser*>(User); }
+
+TKRNSystemMaster* TVentrimaPanel_VU::AsPanelMaster(TPanelUser* User) const {
+  return dynamic_cast<TKRNSystemMaster*>(User);
+}
+
+TPanelUser* TVentrimaPanel_VU::UserAt(uint32_t UserNo) const {
+  if (!FUserList || UserNo == 0 || UserNo > static_cast<uint32_t>(FUserList->Count())) return nullptr;
+  return FUserList->GetItem(static_cast<int>(UserNo - 1));
+}
+
+TKRNUser* TVentrimaPanel_VU::MatchingUser(uint32_t UserNo) const {
+  if (UserNo <= 1) return nullptr;
+  TKRNUser* user = AsPanelUser(UserAt(UserNo));
+  return user && user->UserNo() == UserNo ? user : nullptr;
+}
+
+TKRNSystemMaster* TVentrimaPanel_VU::MatchingMaster() const {
+  TKRNSystemMaster* master = AsPanelMaster(UserAt(1));
+  return master && master->UserNo() == 1 ? master : nullptr;
+}
+
+TPanelUser* TVentrimaPanel_VU::MatchingAnyUser(uint32_t UserNo) const {
+  if (UserNo == 1) return MatchingMaster();
+  return MatchingUser(UserNo);
+}
+
+void TVentrimaPanel_VU::ReadUserField(const TVentrimaField& Field, size_t Bytes,
+                                      const std::function<void(uint32_t, const TValuesArray&)>& Use) {
+  TValuesArray values(Bytes, 0);
+  for (uint32_t n = 1; n <= static_cast<uint32_t>(UserCount()); ++n) {
+    std::fill(values.begin(), values.end(), 0);
+    ReadField(Field, n, values);
+    Use(n, values);
+  }
+}
+
+// ---- The group reader ---------------------------------------------------------------------------
+
+void TVentrimaPanel_VU::FillUserGroup() {
+  LoadExtraUserData();
+  FillUserUsed();
+  FillUserLabels();
+  FillUserCodes();
+  FillUserOptions();
+  FillUserCardSerialFamilies();
+  FillUserCardSerialNumbers();
+  FillSystemMasterCardOptions();
+  FillUserAccess();
+}
+
+void TVentrimaPanel_VU::FillUserUsed() {
+  for (uint32_t n = 1; n <= static_cast<uint32_t>(UserCount()); ++n)
+    if (TPanelUser* user = UserAt(n)) user->SetUsed(true);
+}
+
+void TVentrimaPanel_VU::FillUserLabels() {
+  const TLabelCodec codec = ventrima::VULabelCodec(*this);
+  ReadUserField(fields::kUserLabel, kUserLabelBytes, [this, &codec](uint32_t n, const TValuesArray& Bytes) {
+    TPanelUser* user = MatchingAnyUser(n);
+    if (!user) return;
+    user->SetUserLabel(u"");
+    user->SetUserLabel(Wide(DecodeLabel(Bytes, codec, true)));
+  });
+}
+
+void TVentrimaPanel_VU::FillUserCodes() {
+  ReadUserField(fields::kUserCode, kUserCodeBytes, [this](uint32_t n, const TValuesArray& Bytes) {
+    TPanelUser* user = MatchingAnyUser(n);
+    if (!user) return;
+    // Nibbles 11 to 15 read as two characters each; the user holds six at most.
+    const std::string code = ventrima::DecodeUserCode(Bytes).substr(0, kUserCodeWidth);
+    user->SetUserCode("");
+    user->SetUserCode(code);
+  });
+}
+
+void TVentrimaPanel_VU::FillUserOptions() {
+  TValuesArray assignment(1, 0);
+  TValuesArray options(1, 0);
+  for (uint32_t n = 2; n <= static_cast<uint32_t>(UserCount()); ++n) {
+    assignment[0] = options[0] = 0;
+    ReadField(fields::kUserAssignment, n, assignment);
+    ReadField(fields::kUserOptions, n, options);
+    TKRNUser* user = MatchingUser(n);
+    if (!user) continue;
+    TKRNAlarmPermission& permission = user->AlarmPermission();
+    permission.SetUserPartitions(TUserPartitions::FromBits(assignment[0]));
+    ventrima::ReadCodeOptions(options[0], permission.KRNCodeOptions());
+    AssignUserAlarmPermission(&permission);
+  }
+}
+
+void TVentrimaPanel_VU::FillUserCardSerialFamilies() {
+  ReadUserField(fields::kUserCardFamily, 1, [this](uint32_t n, const TValuesArray& Bytes) {
+    SetCardPart(n == 1 ? MatchingMaster() : nullptr, MatchingUser(n), true,
+                foundation::IntToStrZeroPadded(Bytes[0], 3), true, !MatchedUsersOnly());
+  });
+}
+
+void TVentrimaPanel_VU::FillUserCardSerialNumbers() {
+  ReadUserField(fields::kUserCardNumber, 2, [this](uint32_t n, const TValuesArray& Bytes) {
+    SetCardPart(n == 1 ? MatchingMaster() : nullptr, MatchingUser(n), false,
+                foundation::IntToStrZeroPadded(Bytes[0] * 256 + Bytes[1], 5), true, !MatchedUsersOnly());
+  });
+}
+
+void TVentrimaPanel_VU::FillSystemMasterCardOptions() {
+  TValuesArray byte(1, 0);
+  ReadField(fields::kUserCardOptions, 1, byte);
+  if (TKRNSystemMaster* master = MatchingMaster())
+    ventrima::ReadCardOptions(byte[0], master->AccessControlOption(), CardExtendedDelay());
+}
+
+void TVentrimaPanel_VU::FillUserAccess() {
+  TValuesArray level(1, 0);
+  TValuesArray schedule(1, 0);
+  TValuesArray options(1, 0);
+  for (uint32_t n = 2; n <= static_cast<uint32_t>(UserCount()); ++n) {
+    level[0] = schedule[0] = options[0] = 0;
+    ReadField(fields::kUserAccessLevel, n, level);
+    ReadField(fields::kUserAccessSchedule, n, schedule);
+    ReadField(fields::kUserCardOptions, n, options);
+    TKRNUser* user = MatchingUser(n);
+    if (!user) continue;
+    TPanelAccessPermission& permission = user->AccessPermission();
+    const uint32_t levelNo = level[0] >> 4;
+    permission.SetAccessLevel(0);
+    permission.SetAccessLevel(levelNo);
+    permission.DoorGroup().SetDoorGroupID(permission.AccessLevel());
+    // The group holds the doors of the level read now, not those of an earlier read as well.
+    permission.DoorGroup().SetDoorList({});
+    FillAccessLevel(levelNo, &permission.DoorGroup());
+    const uint32_t scheduleNo = schedule[0] & 0x0F;
+    permission.AccessSchedule().SetScheduleID(0);
+    permission.SetAccessScheduleID(scheduleNo);
+    permission.AccessSchedule().SetScheduleID(permission.AccessScheduleID());
+    FillAccessSchedule(scheduleNo, &permission.AccessSchedule());
+    ventrima::ReadCardOptions(options[0], permission.AccessControlOptions(), CardExtendedDelay());
+    if (LinksUserAccess()) AssignUserAccessPermission(&permission);
+  }
+}
+
+// ---- Code and label -----------------------------------------------------------------------------
+
+void TVentrimaPanel_VU::RefuseOverlongCode(const std::string& Code) {
+  if (Code.size() > kUserCodeWidth) TPanelUser().SetUserCode(Code);
+}
+
+void TVentrimaPanel_VU::SetUserCode(int32_t UserNo, const std::string& Code) {
+  RefuseOverlongCode(Code);
+  if (UserNo <= 0 || UserNo > UserCount()) return;
+  const auto n = static_cast<uint32_t>(UserNo);
+  if (TPanelUser* user = MatchingAnyUser(n); user && user->UserCode() != Code) user->SetUserCode(Code);
+  TValuesArray bytes(kUserCodeBytes, 0);
+  ventrima::EncodeUserCode(Code, false, bytes);
+  WriteField(fields::kUserCode, n, bytes);
+}
+
+void TVentrimaPanel_VU::SetUserLabel(int32_t UserNo, const std::string& Label) {
+  if (UserNo <= 0 || UserNo > UserCount()) return;
+  const auto n = static_cast<uint32_t>(UserNo);
+  if (TPanelUser* user = MatchingAnyUser(n); user && user->UserLabel() != Wide(Label)) user->SetUserLabel(Wide(Label));
+  TValuesArray bytes(kUserLabelBytes, ' ');
+  EncodeLabel(Label, bytes, ventrima::VULabelCodec(*this));
+  WriteField(fields::kUserLabel, n, bytes);
+}
+
+void TVentrimaPanel_VU::GetUserLabel(uint32_t UserNo, std::string& Label) {
+  if (!FUserList) return;
+  for (int i = 0; i < FUserList->Count(); ++i)
+    if (TPanelUser* user = FUserList->GetItem(i); user && user->UserNo() == UserNo) {
+      Label = netmsg::WideToUtf8(user->UserLabel());
+      return;
+    }
+}
+
+void TVentrimaPanel_VU::SetUserSection(uint32_t UserNo, const std::string& Section) {
+  if (auto* user = dynamic_cast<TRegularUser*>(UserAt(UserNo))) user->SetUserSection(Wide(Section));
+}
+
+// ---- Assignment and code options ----------------------------------------------------------------
+
+void TVentrimaPanel_VU::SetUserAssignment(uint32_t UserNo, TUserPartitions Partitions) {
+  if (UserNo <= 1 || UserNo > static_cast<uint32_t>(UserCount())) return;
+  TKRNUser* user = MatchingUser(UserNo);
+  if (user)
+    user->AlarmPermission().SetUserPartitions(Partitions);
+  else if (MatchedUsersOnly())
+    return;
+  WriteField(fields::kUserAssignment, UserNo, TValuesArray{Partitions.Bits});
+}
+
+void TVentrimaPanel_VU::SetUserOptions(uint32_t UserNo, TKRNCodeOptions* Options) {
+  if (!Options || UserNo <= 1 || UserNo > static_cast<uint32_t>(UserCount())) return;
+  TKRNUser* user = MatchingUser(UserNo);
+  if (MatchedUsersOnly() &&
+      (!user || ventrima::CodeOptionsByte(user->AlarmPermission().KRNCodeOptions()) ==
+                    ventrima::CodeOptionsByte(*Options)))
+    return;
+  if (user && &user->AlarmPermission().KRNCodeOptions() != Options) user->AlarmPermission().KRNCodeOptions().Assign(*Options);
+  WriteField(fields::kUserOptions, UserNo, TValuesArray{ventrima::CodeOptionsByte(*Options)});
+}
+
+void TVentrimaPanel_VU::UpdateUserPermission(uint32_t UserNo, TPanelAlarmPermission* Permission) {
+  auto* permission = dynamic_cast<TKRNAlarmPermission*>(Permission);
+  if (!permission || UserNo < 2 || UserNo > static_cast<uint32_t>(UserCount())) return;
+  SetUserAssignment(UserNo, permission->UserPartitions());
+  SetUserOptions(UserNo, &permission->KRNCodeOptions());
+}
+
+// ---- Card serial --------------------------------------------------------------------------------
+
+void TVentrimaPanel_VU::WriteCardPart(uint32_t UserNo, const std::string& Text, bool Family) {
+  if (UserNo == 0 || UserNo > static_cast<uint32_t>(UserCount())) return;
+  const std::optional<ventrima::TCardPart> part = ventrima::CardPartOfText(Text, Family ? kMaxCardFamily : kMaxCardNumber);
+  if (!part) return;
+  TKRNSystemMaster* master = UserNo == 1 ? MatchingMaster() : nullptr;
+  TKRNUser* user = MatchingUser(UserNo);
+  if (!master && !user && MatchedUsersOnly()) return;
+  SetCardPart(master, user, Family, part->Text, false, false);
+  if (Family)
+    WriteField(fields::kUserCardFamily, UserNo, TValuesArray{static_cast<uint8_t>(part->Value)});
+  else
+    WriteField(fields::kUserCardNumber, UserNo,
+               TValuesArray{static_cast<uint8_t>(part->Value >> 8), static_cast<uint8_t>(part->Value & 0xFF)});
+}
+
+void TVentrimaPanel_VU::SetUserCardSerialFamily(uint32_t UserNo, const std::string& Family) {
+  WriteCardPart(UserNo, Family, true);
+}
+
+void TVentrimaPanel_VU::SetUserCardSerialNumber(uint32_t UserNo, const std::string& Number) {
+  WriteCardPart(UserNo, Number, false);
+}
+
+void TVentrimaPanel_VU::SetSystemMasterCardSerialFamily(const std::string& Family) {
+  SetUserCardSerialFamily(1, Family);
+}
+
+void TVentrimaPanel_VU::SetSystemMasterCardSerialNumber(const std::string& Number) {
+  SetUserCardSerialNumber(1, Number);
+}
+
+TPanelUser* TVentrimaPanel_VU::GetUserAssignedToCard(const std::string& UserCardAccessSerialNOFamilly,
+                                                     const std::string& UserCardAccessSerialNO) {
+  if (!FUserList) return nullptr;
+  for (int i = 0; i < FUserList->Count(); ++i) {
+    auto* user = dynamic_cast<TKRNUser*>(FUserList->GetItem(i));
+    if (user && user->UserCardAccessSerialNOFamilly() == UserCardAccessSerialNOFamilly &&
+        user->UserCardAccessSerialNO() == UserCardAccessSerialNO)
+      return user;
+  }
+  return nullptr;
+}
+
+// ---- Access level, schedule and card options ----------------------------------------------------
+
+void TVentrimaPanel_VU::SetUserAccessLevel(uint32_t UserNo, uint32_t Level) {
+  if (UserNo < 2 || UserNo > static_cast<uint32_t>(UserCount()) || Level < 1 || Level > 15) return;
+  if (TKRNUser* user = MatchingUser(UserNo)) user->AccessPermission().SetAccessLevel(Level);
+  WriteField(fields::kUserAccessLevel, UserNo, TValuesArray{static_cast<uint8_t>(Level * 16)});
+}
+
+void TVentrimaPanel_VU::SetUserAccessSchedule(uint32_t UserNo, uint32_t ScheduleID) {
+  if (UserNo < 2 || UserNo > static_cast<uint32_t>(UserCount())) return;
+  if (TKRNUser* user = MatchingUser(UserNo)) user->AccessPermission().AccessSchedule().SetScheduleID(ScheduleID);
+  WriteField(fields::kUserAccessSchedule, UserNo, TValuesArray{static_cast<uint8_t>(ScheduleID)});
+}
+
+void TVentrimaPanel_VU::SetUserCardOptions(uint32_t UserNo, TAccessControlOptions* Options) {
+  if (!Options || UserNo <= 1 || UserNo > static_cast<uint32_t>(UserCount())) return;
+  if (TKRNUser* user = MatchingUser(UserNo); user && &user->AccessPermission().AccessControlOptions() != Options)
+    user->AccessPermission().AccessControlOptions().Assign(*Options);
+  uint8_t byte = ventrima::CardOptionsByte(*Options, CardExtendedDelay());
+  if (CardExtendedDelay()) {
+    // The arm type has its own writer here: its bits keep what the image holds.
+    TValuesArray current(1, 0);
+    ReadField(fields::kUserCardOptions, UserNo, current);
+    byte = static_cast<uint8_t>((current[0] & kArmTypeBits) | (byte & ~kArmTypeBits));
+  }
+  WriteField(fields::kUserCardOptions, UserNo, TValuesArray{byte});
+}
+
+void TVentrimaPanel_VU::SetUserCardArmType(uint32_t UserNo, TArmType ArmType) {
+  if (UserNo <= 1 || UserNo > static_cast<uint32_t>(UserCount())) return;
+  if (TKRNUser* user = MatchingUser(UserNo)) user->AccessPermission().AccessControlOptions().SetArmType(ArmType);
+  TValuesArray current(1, 0);
+  ReadField(fields::kUserCardOptions, UserNo, current);
+  if (static_cast<uint8_t>(ArmType) <= static_cast<uint8_t>(TArmType::atForceArmWithCard))
+    current[0] = static_cast<uint8_t>((current[0] & ~kArmTypeBits) | ventrima::ArmTypeBits(ArmType));
+  WriteField(fields::kUserCardOptions, UserNo, current);
+}
+
+void TVentrimaPanel_VU::UpdateUserAccessPermission(uint32_t UserNo, TPanelAccessPermission* Permission) {
+  if (!Permission || UserNo < 2 || UserNo > static_cast<uint32_t>(UserCount())) return;
+  SetUserAccessLevel(UserNo, Permission->AccessLevel());
+  SetUserAccessSchedule(UserNo, Permission->AccessScheduleID());
+  SetUserCardOptions(UserNo, &Permission->AccessControlOptions());
+  SetUserCardArmType(UserNo, Permission->AccessControlOptions().ArmType());
+}
+
+// ---- The system master --------------------------------------------------------------------------
+
+void TVentrimaPanel_VU::SetSystemMasterCode(const std::string& Code) { SetUserCode(1, Code); }
+
+void TVentrimaPanel_VU::SetSystemMasterLabel(const std::string& Label) { SetUserLabel(1, Label); }
+
+void TVentrimaPanel_VU::SetSystemMasterCardOptions(TAccessControlOptions* Options) {
+  if (!Options) return;
+  if (TKRNSystemMaster* master = MatchingMaster()) master->SetAccessControlOption(Options);
+  uint8_t byte = ventrima::CardOptionsByte(*Options, CardExtendedDelay());
+  if (!CardExtendedDelay()) {
+    // Bit 2 is not the VU panel's: it keeps what the image holds.
+    TValuesArray current(1, 0);
+    ReadField(fields::kUserCardOptions, 1, current);
+    byte = static_cast<uint8_t>(byte | (current[0] & kExtendedDelayBit));
+  }
+  WriteField(fields::kUserCardOptions, 1, TValuesArray{byte});
+}
+
+// ---- Whole list ---------------------------------------------------------------------------------
+
+void TVentrimaPanel_VU::SetUserList(TUserlist* Value) {
+  if (!Value) return;
+  for (int i = 0; i < Value->Count(); ++i) {
+    TPanelUser* source = Value->GetItem(i);
+    TPanelUser* own = UserAt(static_cast<uint32_t>(i + 1));
+    if (TKRNSystemMaster* master = AsPanelMaster(source); master && master->UserNo() == 1) {
+      SetSystemMasterLabel(netmsg::WideToUtf8(master->UserLabel()));
+      SetSystemMasterCode(master->UserCode());
+      SetSystemMasterCardOptions(&master->AccessControlOption());
+      SetSystemMasterCardSerialFamily(master->SystemMasterCardAccessSerialNOFamilly());
+      SetSystemMasterCardSerialNumber(master->SystemMasterCardAccessSerialNO());
+      if (MatchedUsersOnly()) SaveExtraUserData(1, master);
+      if (own) own->SetUsed(master->Used());
+      continue;
+    }
+    TKRNUser* user = AsPanelUser(source);
+    if (!user || user->UserNo() <= 1) continue;
+    const uint32_t u = user->UserNo();
+    if (own) own->SetUsed(user->Used());
+    SetUserLabel(static_cast<int32_t>(u), netmsg::WideToUtf8(user->UserLabel()));
+    SetUserCode(static_cast<int32_t>(u), user->UserCode());
+    UpdateUserPermission(u, &user->AlarmPermission());
+    SetUserCardSerialFamily(u, user->UserCardAccessSerialNOFamilly());
+    SetUserCardSerialNumber(u, user->UserCardAccessSerialNO());
+    TPanelAccessPermission& access = user->AccessPermission();
+    SetUserAccessLevel(u, access.AccessLevel());
+    SetUserAccessSchedule(u, access.AccessSchedule().ScheduleID());
+    SetUserCardOptions(u, &access.AccessControlOptions());
+    SetUserCardArmType(u, access.AccessControlOptions().ArmType());
+    SaveExtraUserData(u, user);
+    SetUserUsed(u, user->Used());
+  }
+}
+
+// ---- In-use flags -------------------------------------------------------------------------------
+
+void TVentrimaPanel_VU::SetUserUsed(uint32_t UserNo, bool Used) {
+  TPanelUser* user = UserAt(UserNo);
+  if (!user) return;
+  user->SetUsed(Used);
+  if (DSMan()) DSMan()->SetRecord(kUserUsedRecordType, UserNo, kUserUsedGroup, Used);
+}
+
+void TVentrimaPanel_VU::SetPartitionUsed(uint32_t PartitionNo, bool Used) {
+  if (!FPartitionList || PartitionNo == 0 || PartitionNo > static_cast<uint32_t>(FPartitionList->Count())) return;
+  if (TBasePanelPartition* partition = FPartitionList->GetItem(static_cast<int>(PartitionNo - 1)))
+    partition->SetUsed(Used);
+  if (DSMan()) DSMan()->SetRecord(kPartitionUsedRecordType, PartitionNo, kUsedMarkerGroup, Used);
+}
+
+namespace {
+
+// Item RecordNo (1 to the count) of List gets Used; false when there is none.
+bool SetListItemUsed(foundation::THalvionObjectList& List, uint32_t RecordNo, bool Used) {
+  if (RecordNo == 0 || RecordNo > static_cast<uint32_t>(List.Count())) return false;
+  if (auto* item = dynamic_cast<foundation::TCustomHalvionObject*>(List.GetItem(static_cast<int>(RecordNo - 1))))
+    item->SetUsed(Used);
+  return true;
+}
+
+void SetAllUsed(foundation::THalvionObjectList& List) {
+  for (int i = 0; i < List.Count(); ++i)
+    if (auto* item = dynamic_cast<foundation::TCustomHalvionObject*>(List.GetItem(i))) item->SetUsed(true);
+}
+
+}  // namespace
+
+void TVentrimaPanel_VU::SetPhoneNumberUsed(uint32_t RecordNo, bool Used) {
+  TKRNCommunicationSetting* setting = CommunicationSetting();
+  if (!setting || !SetListItemUsed(*setting->CommPhoneNumberList(), RecordNo, Used)) return;
+  if (DSMan()) DSMan()->SetRecord(kPhoneNumberUsedRecordType, RecordNo, kUsedMarkerGroup, Used);
+}
+
+void TVentrimaPanel_VU::SetAllPhoneNumbersUsed() {
+  if (TKRNCommunicationSetting* setting = CommunicationSetting()) SetAllUsed(*setting->CommPhoneNumberList());
+}
+
+void TVentrimaPanel_VU::SetReportingAccountUsed(uint32_t RecordNo, bool Used) {
+  TKRNCommunicationSetting* setting = CommunicationSetting();
+  if (!setting || !SetListItemUsed(*setting->ReportingAccountList(), RecordNo, Used)) return;
+  if (DSMan()) DSMan()->SetRecord(kReportingAccountUsedRecordType, RecordNo, kUsedMarkerGroup, Used);
+}
+
+void TVentrimaPanel_VU::SetAllReportingAccountsUsed() {
+  if (TKRNCommunicationSetting* setting = CommunicationSetting()) SetAllUsed(*setting->ReportingAccountList());
+}
+
+}  // namespace panel
