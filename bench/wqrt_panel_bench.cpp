@@ -44,22 +44,24 @@ double NowNs() {
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
-// Best of five passes, each at least a tenth of a second of repeats.
+// One timed pass: repeats of the work for at least a twentieth of a second, in
+// nanoseconds per repeat.
 template <class F>
-double BestPassNs(F pass) {
-  double best = 1e300;
-  for (int round = 0; round < 5; ++round) {
-    int repeats = 0;
-    const double start = NowNs();
-    double now = start;
-    do {
-      pass();
-      ++repeats;
-      now = NowNs();
-    } while (now - start < 1e8);
-    best = std::min(best, (now - start) / repeats);
-  }
-  return best;
+double PassNs(F& pass) {
+  int repeats = 0;
+  const double start = NowNs();
+  double now = start;
+  do {
+    pass();
+    ++repeats;
+    now = NowNs();
+  } while (now - start < 5e7);
+  return (now - start) / repeats;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 bool Has(const std::string& Name, const char* Part) {
@@ -127,7 +129,7 @@ int main() {
               image.size(), set, fixture.c_str());
   if (set == 0) std::printf("  (the fixture did not load: the figures are of an empty image)\n");
 
-  const double fill = BestPassNs([&] { panel->FillThePanel(); });
+  auto fillPass = [&] { panel->FillThePanel(); };
 
   const auto writeBack = [&] {
     WriteBack<TZoneList>(panel->GetZoneList(), &TWQ_RT_BasePanel::SetZoneList, *panel);
@@ -153,7 +155,6 @@ int main() {
     panel->SetSystemOptionsGroup(&options);
     panel->StoreFileImageRecord();
   };
-  const double write = BestPassNs(writeBack);
 
   TEEpromManager& manager = *panel->EEpromManager();
   struct TLine {
@@ -171,34 +172,46 @@ int main() {
   }
   TValuesArray values;
   volatile uint32_t sink = 0;
-  const double mapRead = BestPassNs([&] {
+  auto mapReadPass = [&] {
     for (const TLine& line : lines)
       for (int32_t item = 1; item <= line.Items; ++item) {
         values.assign(line.Bytes, 0);
         manager.GetEEpromMapByte(line.Map, values, item, true);
         if (!values.empty()) sink = sink + values[0];
       }
-  });
-  const double mapWrite = BestPassNs([&] {
+  };
+  auto mapWritePass = [&] {
     for (const TLine& line : lines)
       for (int32_t item = 1; item <= line.Items; ++item) {
         values.assign(line.Bytes, 0);
         manager.GetEEpromMapByte(line.Map, values, item, true);
         manager.SetEEpromMapByte(line.Map, values, item);
       }
-  });
+  };
   std::vector<uint8_t> copy(image.size());
-  const double mem = BestPassNs([&] {
+  auto memPass = [&] {
     std::memcpy(copy.data(), image.data(), image.size());
     sink = sink + copy[static_cast<size_t>(sink) % copy.size()];
-  });
+  };
+  // Rounds alternate between the model and its ceilings; medians of the rounds.
+  constexpr int kRounds = 5;
+  std::vector<double> fills, writes, mapReads, mapWrites, mems;
+  for (int round = 0; round < kRounds; ++round) {
+    fills.push_back(PassNs(fillPass));
+    mapReads.push_back(PassNs(mapReadPass));
+    writes.push_back(PassNs(writeBack));
+    mapWrites.push_back(PassNs(mapWritePass));
+    mems.push_back(PassNs(memPass));
+  }
+  const double fill = Median(fills), write = Median(writes), mapRead = Median(mapReads),
+               mapWrite = Median(mapWrites), mem = Median(mems);
 
-  std::printf("  map lines %zu, map items %zu\n", lines.size(), reads);
+  std::printf("  medians of %d alternating rounds; map lines %zu, map items %zu\n", kRounds, lines.size(), reads);
   std::printf("  FillThePanel                         %10.1f us\n", fill / 1e3);
   std::printf("  write-back of every list + record    %10.1f us\n", write / 1e3);
-  std::printf("  ceiling: GetEEpromMapByte loop       %10.1f us  (fill %.2fx, write-back %.2fx; target <= 4x)\n",
-              mapRead / 1e3, fill / mapRead, write / mapRead);
-  std::printf("  ceiling: Get+SetEEpromMapByte loop   %10.1f us  (write-back %.2fx)\n", mapWrite / 1e3,
+  std::printf("  ceiling: GetEEpromMapByte loop       %10.1f us  (fill %.2fx; target <= 4x)\n", mapRead / 1e3,
+              fill / mapRead);
+  std::printf("  ceiling: Get+SetEEpromMapByte loop   %10.1f us  (write-back %.2fx; target <= 4x)\n", mapWrite / 1e3,
               write / mapWrite);
   std::printf("  ceiling: memcpy of %zu bytes       %10.3f us  (fill %.0fx)\n", image.size(), mem / 1e3, fill / mem);
   return 0;
