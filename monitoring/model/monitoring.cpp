@@ -209,7 +209,10 @@ HRESULT DrainEvents(comm::TNXEventList& list, foundation::TStream& MS, uint32_t&
   // The stream carries every event as a plain event. Events that are plain already go out
   // as they stand (the same bytes as a copy); any other kind is copied into a plain one.
   bool plain = true;
-  for (int k = 0; k < count && plain; ++k) plain = typeid(*list.GetItem(k)) == typeid(comm::TNXCustomEvent);
+  for (int k = 0; k < count && plain; ++k) {
+    const netmsg::TPersistent& event = *list.GetItem(k);
+    plain = typeid(event) == typeid(comm::TNXCustomEvent);
+  }
   if (plain) {
     list.SaveToStream(MS);
     list.Clear();
