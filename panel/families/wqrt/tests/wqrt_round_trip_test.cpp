@@ -157,7 +157,7 @@ TEST(WQRTRoundTrip, EveryListWrittenBackGivesTheFixtureImageAgainAndEditsGiveThe
       SCOPED_TRACE("written back unchanged");
       ExpectSameBytes(StoredRecord(*panel), fixture);
     }
-    ApplyEdits(*panel);
+    ASSERT_NO_FATAL_FAILURE(ApplyEdits(*panel));
     SCOPED_TRACE("after the edits");
     ExpectSameBytes(StoredRecord(*panel), ReadDataFile(row.Edited));
   }
