@@ -41,7 +41,9 @@ The IP and GSM edits (wqrt_after_ip_gsm.bin): see ip_gsm_image. The custom WQ/RT
 (custom_defaults.dft, custom_after_edits.bin): see custom_image and custom_edited_image; its
 camera settings lists (wqrt/cameras*.bin, first byte 1 in the stream fuzz seeds): CAMERA_LISTS. The bus-module lists
 (wqrt/bus_modules*.bin, and with a first byte 0 the seeds of tests/fuzz/wqrt_streams_fuzz.cpp):
-see BUS_MODULE_LISTS.
+see BUS_MODULE_LISTS. The whole-image round trip of every model (custom_canonical.bin,
+y43_canonical.bin, and after its edits custom_canonical_edited.bin, y43_canonical_edited.bin):
+see canonical_image and round_trip_edited_image.
 
 The edits (wqrt_after_edits.bin): zone 1 "Back Door", both areas, options 0x9A; area 1
 options 0x07; PGM 1 activation group 9, serial "056078" (reversed: 78 56); remote 2 button F
@@ -585,6 +587,36 @@ def canonical_image(image):
     return image
 
 
+def round_trip_edited_image(image):
+    """The edits of the whole-image round trip, the same for every model, over its canonical
+    image: zone 2 "Lobby", both areas, bypassed with a silent alarm (its other option bits
+    kept); area 1 auto-arming on no movement; PGM 1 activated by event group 9, delay 30;
+    remote 2 button F panic 1 (low nibble of its third button byte) and its one-touch disarm
+    (an even remote: bit 5 of the KLQ4 byte); user 3 code "1203" (12 A3 00); dialer report
+    options restore, test report at the hour and keypad squawk (bits 1, 3 and 7; bit 2
+    cleared, the others kept)."""
+    image = bytearray(image)
+    put(image, 'ZoneLabel', 2, label('Lobby'))
+    put(image, 'ZoneAssignment', 2, [3])
+    options_at = MAP['ZoneOptions'][2][0][0] + MAP['ZoneOptions'][1]
+    put(image, 'ZoneOptions', 2, [(image[options_at] & ~0x18 & 0xFF) | 0x02 | 0x08])
+    area_at = MAP['PartitionOptions'][2][0][0]
+    put(image, 'PartitionOptions', 1, [image[area_at] | 0x02])
+    event_at = MAP['PGMActivationEvent'][2][0][0]
+    put(image, 'PGMActivationEvent', 1, [9] + list(image[event_at + 1:event_at + 3]))
+    put(image, 'PGMDelay', 1, [30])
+    buttons_at = MAP['RemoteFunctions'][2][0][0] + MAP['RemoteFunctions'][1]
+    buttons = list(image[buttons_at:buttons_at + 4])
+    buttons[2] = (buttons[2] & 0xF0) | 8
+    put(image, 'RemoteFunctions', 2, buttons)
+    klq4_at = MAP['v235_KLQ4Options'][2][0][0]
+    put(image, 'v235_KLQ4Options', 1, [image[klq4_at] | 0x20])
+    put(image, 'UserCode', 3, [0x12, 0xA3, 0x00])
+    dialer_at = MAP['DialerOptions2'][2][0][0]
+    put(image, 'DialerOptions2', 1, [(image[dialer_at] & ~0x0C & 0xFF) | 0x02 | 0x08 | 0x80])
+    return image
+
+
 def default_file(image):
     """The default image: record type 4096, record 0, group 0 with the file and device bytes."""
     return dft.default_file(PRODUCT, ds.one_record_image(4096, image))
@@ -609,6 +641,8 @@ def main():
     # The whole-image round trip of every model: the images the writers give back unchanged.
     files['custom_canonical.bin'] = bytes(canonical_image(custom))
     files['y43_canonical.bin'] = bytes(canonical_image(y43))
+    files['custom_canonical_edited.bin'] = bytes(round_trip_edited_image(files['custom_canonical.bin']))
+    files['y43_canonical_edited.bin'] = bytes(round_trip_edited_image(files['y43_canonical.bin']))
     files.update(BUS_MODULE_LISTS)
     files.update(CAMERA_LISTS)
     for name, content in files.items():
