@@ -25,7 +25,8 @@ T* CachedDownCast(Base* Object, TCastCache& Seen) {
   std::memcpy(&table, static_cast<const void*>(Object), sizeof table);
   if (table == Seen.load(std::memory_order_relaxed)) return static_cast<T*>(Object);
   T* cast = dynamic_cast<T*>(Object);
-  if (cast && cast == static_cast<T*>(Object)) Seen.store(table, std::memory_order_relaxed);
+  // Only where the pointer is the base part of that T does the static downcast land on it.
+  if (cast && static_cast<Base*>(cast) == Object) Seen.store(table, std::memory_order_relaxed);
   return cast;
 }
 
