@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/helpers.h"
+#include "platform/message_thread.h"
 #include "receiver/datamodule/main_thread.h"
 
 namespace receiver {
@@ -26,20 +27,12 @@ TSMThread::~TSMThread() { Close(); }
 
 bool TSMThread::Start() {
   if (FThread.joinable()) return true;
-  platform::Event started(true, false);
-  try {
-    FThread = std::thread([this, &started] {
-      platform::EnsureMessageQueue();
-      FThreadID = platform::CurrentThreadId();
-      started.Set();
-      Execute();
-    });
-  } catch (const std::exception& e) {
-    LogSMThread(std::string("cannot start: ") + e.what());
+  std::string error;
+  if (!platform::StartMessageThread(FThread, FThreadID, [this] { Execute(); }, error)) {
+    LogSMThread("cannot start: " + error);
     FClosedEvent.Set();  // nothing to wait for at the stop
     return false;
   }
-  started.Wait();
   return true;
 }
 

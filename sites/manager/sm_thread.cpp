@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/helpers.h"
+#include "platform/message_thread.h"
 #include "sites/manager/site_manager.h"
 
 namespace sites {
@@ -34,20 +35,12 @@ TSMThread::~TSMThread() {
 
 bool TSMThread::Start() {
   if (FThread.joinable()) return true;
-  platform::Event started(true, false);
-  try {
-    FThread = std::thread([this, &started] {
-      platform::EnsureMessageQueue();
-      FThreadID = platform::CurrentThreadId();
-      started.Set();
-      Execute();
-    });
-  } catch (const std::exception& e) {
-    LogSMThread(std::string("cannot start: ") + e.what());
+  std::string error;
+  if (!platform::StartMessageThread(FThread, FThreadID, [this] { Execute(); }, error)) {
+    LogSMThread("cannot start: " + error);
     ClosedEvent.Set();
     return false;
   }
-  started.Wait();
   return true;
 }
 

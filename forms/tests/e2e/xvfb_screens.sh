@@ -101,9 +101,19 @@ set_key GPRSCOMPort 7
 set_key GPRSBaudRate 115200
 
 # The X server.
+# A display whose lock names no running process was left by a server that was killed: the
+# new server takes it over.
+display_in_use() {
+  local lock="/tmp/.X$1-lock" pid
+  [ -e "$lock" ] || return 1
+  pid=$(tr -dc '0-9' <"$lock" 2>/dev/null)
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null
+}
+display=
 for n in $(seq 90 140); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=$n; break; }
+  display_in_use "$n" || { display=$n; break; }
 done
+[ -n "$display" ] || fail "no free X display between 90 and 140"
 Xvfb ":$display" -screen 0 1600x1000x24 -nolisten tcp >"$root/xvfb.log" 2>&1 &
 pids+=($!)
 export DISPLAY=":$display"
