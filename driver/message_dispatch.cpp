@@ -1,5 +1,6 @@
 // The state-machine thread's dispatch of the network library's notifications, and the one
 // routine through which the driver sends a message to a library manager.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <exception>
@@ -17,24 +18,27 @@ namespace {
 using TakeFunction = int32_t (*)(uint32_t, uint32_t, hn_stream*);
 
 // Takes a held message of the library into `bytes` (its size becomes the message's); the
-// library's status. The buffer keeps its room from one message to the next, so that a
-// thread taking message after message neither allocates nor clears one for each.
+// library's status. The library writes into a room of this thread that keeps its size from
+// one message to the next, so that a thread taking message after message neither allocates
+// nor clears one for each; only the message's own bytes are copied into `bytes`.
 int32_t TakeLibraryMessage(TakeFunction take, uint32_t managerID, uint32_t number,
                            netmsg::TNXMemoryStream& bytes) {
-  constexpr int64_t kRoom = 4096;
-  if (bytes.Size() < kRoom) bytes.SetSize(kRoom);
+  thread_local std::vector<uint8_t> room(4096);
+  bytes.SetSize(0);
+  bytes.SetPosition(0);
   for (int attempt = 0; attempt < 4; ++attempt) {
-    hn_stream stream{bytes.Memory(), static_cast<uint32_t>(bytes.Size()), 0};
+    hn_stream stream{room.data(), static_cast<uint32_t>(room.size()), 0};
     const int32_t status = take(managerID, number, &stream);
-    if (status == E_HN_BUFFER_OVERFLOW && stream.size > bytes.Size()) {
-      bytes.SetSize(stream.size);  // the library keeps the message: ask again
+    if (status == E_HN_BUFFER_OVERFLOW && stream.size > room.size()) {
+      room.resize(stream.size);  // the library keeps the message: ask again
       continue;
     }
-    bytes.SetSize(status == HN_OK ? stream.size : 0);
-    bytes.SetPosition(0);
+    if (status == HN_OK) {
+      bytes.Write(room.data(), std::min<int64_t>(stream.size, static_cast<int64_t>(room.size())));
+      bytes.SetPosition(0);
+    }
     return status;
   }
-  bytes.SetSize(0);
   return E_HN_FAIL;
 }
 

@@ -8,6 +8,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -100,16 +101,80 @@ const EVP_CIPHER* EcbCipher(int32_t keyBits) {
   }
 }
 
+// One keyed ECB context per direction and thread. Receivers decipher every frame of an
+// account with the same key, so the key schedule is made when the key changes instead of
+// for every frame. The key copy and the contexts are wiped when the thread ends.
+class EcbContextCache {
+ public:
+  EcbContextCache() = default;
+  EcbContextCache(const EcbContextCache&) = delete;
+  EcbContextCache& operator=(const EcbContextCache&) = delete;
+  ~EcbContextCache() {
+    for (Slot& slot : slots_) Forget(slot);
+  }
+
+  bool Run(const EVP_CIPHER* cipher, const uint8_t* key, size_t keyLength, uint8_t* data,
+           int32_t size, bool encrypt) {
+    Slot& slot = slots_[encrypt ? 1 : 0];
+    const bool same = slot.ctx != nullptr && slot.cipher == cipher &&
+                      slot.keyLength == keyLength &&
+                      CRYPTO_memcmp(slot.key.data(), key, keyLength) == 0;
+    bool ok;
+    if (same) {
+      // The context keeps its key schedule; only the cipher's state starts again.
+      ok = EVP_CipherInit_ex(slot.ctx, nullptr, nullptr, nullptr, nullptr, encrypt ? 1 : 0) == 1;
+    } else {
+      Forget(slot);
+      slot.ctx = EVP_CIPHER_CTX_new();
+      ok = slot.ctx != nullptr && keyLength <= slot.key.size() &&
+           EVP_CipherInit_ex(slot.ctx, cipher, nullptr, key, nullptr, encrypt ? 1 : 0) == 1;
+      if (ok) {
+        slot.cipher = cipher;
+        slot.keyLength = keyLength;
+        std::memcpy(slot.key.data(), key, keyLength);
+      }
+    }
+    ok = ok && EVP_CIPHER_CTX_set_padding(slot.ctx, 0) == 1;
+    int outLength = 0;
+    if (ok && size > 0) ok = EVP_CipherUpdate(slot.ctx, data, &outLength, data, size) == 1;
+    int finalLength = 0;
+    if (ok) ok = EVP_CipherFinal_ex(slot.ctx, data + outLength, &finalLength) == 1;
+    ok = ok && outLength + finalLength == size;
+    if (!ok) Forget(slot);
+    return ok;
+  }
+
+ private:
+  struct Slot {
+    EVP_CIPHER_CTX* ctx = nullptr;
+    const EVP_CIPHER* cipher = nullptr;
+    std::array<uint8_t, 32> key{};
+    size_t keyLength = 0;
+  };
+
+  static void Forget(Slot& slot) {
+    EVP_CIPHER_CTX_free(slot.ctx);  // cleanses the key schedule
+    OPENSSL_cleanse(slot.key.data(), slot.key.size());
+    slot = Slot{};
+  }
+
+  std::array<Slot, 2> slots_;
+};
+
 // AES-ECB over the whole blocks of the buffer, keyed with Key fitted to KeySize / 8 bytes
 // (what SetKey makes; an adapter without a key works as with the empty key).
 void RunEcb(const TNXCryptoAdapter& adapter, uint8_t* data, int32_t size, bool encrypt,
             const char* failure) {
   const EVP_CIPHER* cipher = EcbCipher(adapter.KeySize);
   if (cipher == nullptr) throw foundation::Exception(failure);
-  std::vector<uint8_t> key =
-      FittedKey(adapter.Key, static_cast<size_t>(adapter.KeySize / 8), adapter.PaddingByte);
-  const bool ok = RunCipher(cipher, key.data(), nullptr, data, size, encrypt);
-  Wipe(key);
+  const size_t keyLength = static_cast<size_t>(adapter.KeySize / 8);
+  std::array<uint8_t, 32> key;
+  key.fill(adapter.PaddingByte);
+  const size_t n = std::min(keyLength, static_cast<size_t>(adapter.Key.Size()));
+  if (n > 0) std::memcpy(key.data(), adapter.Key.Memory(), n);
+  thread_local EcbContextCache contexts;
+  const bool ok = contexts.Run(cipher, key.data(), keyLength, data, size, encrypt);
+  OPENSSL_cleanse(key.data(), key.size());
   if (!ok) throw foundation::Exception(failure);
 }
 

@@ -23,6 +23,7 @@ char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a == b) return true;  // names read back are mostly written from the same table
   for (size_t i = 0; i < a.size(); ++i)
     if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   return true;
@@ -212,8 +213,12 @@ const TPropInfo* TClassInfo::FindProp(std::string_view name) const {
 const TPropInfo* TClassInfo::FindProp(std::string_view name, size_t& hint) const {
   // Names in the table differ in more than letter case, so the entry at the hint, when it
   // matches, is the one the plain search finds.
-  if (hint < props_.size() && SameText(props_[hint]->Name, name)) return props_[hint++];
-  for (size_t i = 0; i < props_.size(); ++i) {
+  // The writer goes through the table in order and leaves out properties at their
+  // defaults, so the search goes on from the hint before it wraps to the start.
+  const size_t count = props_.size();
+  const size_t start = hint < count ? hint : 0;
+  for (size_t n = 0; n < count; ++n) {
+    const size_t i = start + n < count ? start + n : start + n - count;
     if (SameText(props_[i]->Name, name)) {
       hint = i + 1;
       return props_[i];
@@ -545,6 +550,13 @@ void TPSReader::Read(void* buffer, int64_t count) {
 }
 
 uint8_t TPSReader::ReadByte() {
+  if (memory_ != nullptr) {
+    const int64_t position = memory_->TNXMemoryStream::Position();
+    if (position >= 0 && position < memory_->TNXMemoryStream::Size()) {
+      memory_->TNXMemoryStream::SetPosition(position + 1);
+      return memory_->Memory()[position];
+    }
+  }
   uint8_t b;
   Read(&b, 1);
   return b;

@@ -336,6 +336,38 @@ TEST(CryptoAdapters, AESKnownAnswers) {
   }
 }
 
+// Adapters of one thread with keys that differ in one byte, used in turns and re-keyed
+// between calls: each call enciphers with its adapter's key of the moment.
+TEST(CryptoAdapters, AESKeysUsedInTurnsOnOneThreadStayApart) {
+  const Bytes plain = FromHex("00112233445566778899aabbccddeeff");
+  Bytes key(16);
+  for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<uint8_t>(i);
+  Bytes otherKey = key;
+  otherKey[15] ^= 0x01;
+  auto a = Adapter(5, key);
+  auto b = Adapter(5, otherKey);
+  for (int round = 0; round < 2; ++round) {
+    Bytes fromA = plain;
+    a->Encrypt(fromA.data(), 16);
+    EXPECT_EQ(ToHex(fromA), "69c4e0d86a7b0430d8cdb78070b4c55a");
+    Bytes fromB = plain;
+    b->Encrypt(fromB.data(), 16);
+    EXPECT_NE(fromB, fromA);
+    b->Decrypt(fromB.data(), 16);
+    EXPECT_EQ(fromB, plain);
+    a->Decrypt(fromA.data(), 16);
+    EXPECT_EQ(fromA, plain);
+  }
+  // The same adapter keyed again enciphers with the new key at once.
+  Bytes before = plain;
+  b->Encrypt(before.data(), 16);
+  b->SetKey(key.data(), static_cast<int32_t>(key.size()));
+  Bytes after = plain;
+  b->Encrypt(after.data(), 16);
+  EXPECT_EQ(ToHex(after), "69c4e0d86a7b0430d8cdb78070b4c55a");
+  EXPECT_NE(before, after);
+}
+
 TEST(CryptoAdapters, AESBufferFormsRefuseSizesThatAreNoMultipleOf16) {
   auto ecb = Adapter(5, Text("k"));
   auto cbc = Adapter(2, Text("k"));
