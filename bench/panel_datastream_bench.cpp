@@ -14,6 +14,7 @@
 // TMemoryStream, the load 3 times the plain reader.
 #include "panel/data_stream_manager.h"
 #include "panel/items/panel_model_classes.h"
+#include "pass_timing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,14 +30,10 @@ using namespace panel;
 
 namespace {
 
+using bench::Median;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 struct Write {
   uint32_t type, record, group;

@@ -9,6 +9,7 @@
 // strings parsed at every call and the whole image copied with memcpy.
 #include "panel/eeprom_map.h"
 #include "panel/items/panel_model_classes.h"
+#include "pass_timing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,9 @@ using panel::TEEpromManager;
 using panel::TValuesArray;
 
 namespace {
+
+using bench::Median;
+using bench::PassNs;
 
 struct MapString {
   std::string map;
@@ -94,36 +98,11 @@ Workload BuildWorkload(int32_t imageSize) {
   return w;
 }
 
-double NowNs() {
-  return static_cast<double>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
-}
-
-// One timed pass: repeats of the work for at least a twentieth of a second, in nanoseconds
-// per repeat.
-template <class F>
-double PassNs(F& pass) {
-  int repeats = 0;
-  const double start = NowNs();
-  double now = start;
-  do {
-    pass();
-    ++repeats;
-    now = NowNs();
-  } while (now - start < 5e7);
-  return (now - start) / repeats;
-}
-
 template <class F>
 double BestPassNs(F pass) {
   double best = 1e300;
   for (int round = 0; round < 3; ++round) best = std::min(best, PassNs(pass));
   return best;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 void WriteAll(TEEpromManager& m, const Workload& w) {
