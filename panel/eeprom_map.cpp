@@ -107,7 +107,9 @@ constexpr size_t kMaxCachedStrings = 4096;
 // thread-local set-up check.
 struct TTokenSlot {
   const char* Data;
-  const std::pair<const std::string, TMapTokens>* Entry;
+  size_t Size;
+  const TMapTokens* Tokens;
+  char Text[40];  // the string it was found by (a longer string is not kept in a slot)
 };
 thread_local std::array<TTokenSlot, 256> tTokenSlots{};
 
@@ -136,7 +138,12 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
     found->second.Parse(mapString);
     found->second.BuildTable();
   }
-  slot = TTokenSlot{mapString.data(), &*found};
+  if (mapString.size() <= sizeof slot.Text) {
+    slot.Data = mapString.data();
+    slot.Size = mapString.size();
+    slot.Tokens = &found->second;
+    std::memcpy(slot.Text, mapString.data(), mapString.size());
+  }
   return found->second;
 }
 
@@ -149,9 +156,9 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
   }
   const auto at = reinterpret_cast<uintptr_t>(mapString.data());
   TTokenSlot& slot = tTokenSlots[((at >> 3) ^ (at >> 11) ^ mapString.size()) % tTokenSlots.size()];
-  if (slot.Entry && slot.Data == mapString.data() && slot.Entry->first.size() == mapString.size() &&
-      SameBytes(slot.Entry->first.data(), mapString.data(), mapString.size()))
-    return slot.Entry->second;
+  if (slot.Tokens && slot.Data == mapString.data() && slot.Size == mapString.size() &&
+      SameBytes(slot.Text, mapString.data(), mapString.size()))
+    return *slot.Tokens;
   return ParsedTokens(mapString, slot);
 }
 
