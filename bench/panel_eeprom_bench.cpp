@@ -2,11 +2,14 @@
 // bytes) and of an RT image (8192 bytes) written with SetEEpromMapByte and read back with
 // GetEEpromMapByte, field by field from a table of 192 map strings that covers every byte
 // (16-byte, 4-byte and whole-byte fields, two-byte fields with an address pair each, and
-// eight one-bit flags sharing each flag byte). Nanoseconds per field and MB/s, with and
-// without the parse cache, beside the same bytes written byte by byte into a vector and
-// the whole image copied with memcpy.
+// eight one-bit flags sharing each flag byte). Nanoseconds per field with the parse cache,
+// beside ceilings doing the same work in the same run, in alternating rounds (medians): the
+// same bytes merged byte by byte under their masks into a vector, and read back out of it
+// masked into a value array. Target: 4 times the ceiling. Also, informative, the map
+// strings parsed at every call and the whole image copied with memcpy.
 #include "panel/eeprom_map.h"
 #include "panel/items/panel_model_classes.h"
+#include "pass_timing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +24,9 @@ using panel::TEEpromManager;
 using panel::TValuesArray;
 
 namespace {
+
+using bench::Median;
+using bench::PassNs;
 
 struct MapString {
   std::string map;
@@ -92,26 +98,10 @@ Workload BuildWorkload(int32_t imageSize) {
   return w;
 }
 
-double NowNs() {
-  return static_cast<double>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
-}
-
-// Best of a few passes (each pass at least a tenth of a second of repeats).
 template <class F>
 double BestPassNs(F pass) {
   double best = 1e300;
-  for (int round = 0; round < 5; ++round) {
-    int repeats = 0;
-    const double start = NowNs();
-    double now = start;
-    do {
-      pass();
-      ++repeats;
-      now = NowNs();
-    } while (now - start < 1e8);
-    best = std::min(best, (now - start) / repeats);
-  }
+  for (int round = 0; round < 3; ++round) best = std::min(best, PassNs(pass));
   return best;
 }
 
@@ -136,37 +126,42 @@ void Report(const char* what, double passNs, size_t fields, size_t bytes) {
               passNs / 1e3, static_cast<double>(bytes) / (passNs / 1e9) / 1e6);
 }
 
+void Ratio(const char* what, double passNs, double ceilingNs, size_t fields) {
+  std::printf("  %-40s %7.2f ns/field   ceiling %5.2f ns/field   %5.2fx (target 4x)\n", what,
+              passNs / static_cast<double>(fields), ceilingNs / static_cast<double>(fields), passNs / ceilingNs);
+}
+
 volatile uint64_t gSink;
 
-void Run(const char* name, int32_t imageSize) {
+void Run(const char* name, int32_t imageSize, int rounds) {
   const Workload w = BuildWorkload(imageSize);
-  std::printf("%s image, %d bytes: %zu map strings, %zu fields\n", name, imageSize, w.table.size(), w.fields);
+  std::printf("%s image, %d bytes: %zu map strings, %zu fields; medians of %d alternating rounds\n", name, imageSize,
+              w.table.size(), w.fields, rounds);
   const size_t bytes = static_cast<size_t>(imageSize);
 
   TValuesArray v(16);
   uint64_t expectedSum = 0;
-  for (bool cached : {false, true}) {
-    TEEpromManager::SetParseCacheEnabled(cached);
+  {
+    // The map strings parsed at every call: informative, best of three passes.
+    TEEpromManager::SetParseCacheEnabled(false);
     TEEpromManager m(imageSize);
     const double writeNs = BestPassNs([&] { WriteAll(m, w); });
-    if (m.EEpromFile().Bytes() != w.expected) {
-      std::printf("the written image is not the expected one\n");
-      std::exit(1);
-    }
     uint64_t sum = 0;
     const double readNs = BestPassNs([&] { sum = ReadAll(m, w, v); });
-    if (expectedSum == 0) expectedSum = sum;
-    if (sum != expectedSum) {
-      std::printf("the read-back differs between the runs\n");
-      std::exit(1);
-    }
-    Report(cached ? "SetEEpromMapByte, parse cache" : "SetEEpromMapByte, parsed each time", writeNs, w.fields, bytes);
-    Report(cached ? "GetEEpromMapByte, parse cache" : "GetEEpromMapByte, parsed each time", readNs, w.fields, bytes);
+    expectedSum = sum;
+    Report("SetEEpromMapByte, parsed each time", writeNs, w.fields, bytes);
+    Report("GetEEpromMapByte, parsed each time", readNs, w.fields, bytes);
+    TEEpromManager::SetParseCacheEnabled(true);
   }
 
-  // Ceiling: the same bytes, field by field and byte by byte, into a plain vector.
+  TEEpromManager m(imageSize);
+  uint64_t sum = 0;
+  auto setPass = [&] { WriteAll(m, w); };
+  auto getPass = [&] { sum = ReadAll(m, w, v); };
+  // Ceilings: the same bytes, field by field and byte by byte, merged into a plain vector
+  // under their masks, and read back out of it masked into a value array.
   std::vector<uint8_t> plain(bytes, 0);
-  const double byteNs = BestPassNs([&] {
+  auto byteWritePass = [&] {
     size_t k = 0;
     for (const MapString& s : w.table)
       for (int32_t item = 1; item <= s.items; ++item) {
@@ -178,26 +173,51 @@ void Run(const char* name, int32_t imageSize) {
         }
       }
     gSink = plain[static_cast<size_t>(gSink % bytes)];
-  });
-  if (plain != w.expected) {
-    std::printf("the byte-by-byte image is not the expected one\n");
+  };
+  uint64_t plainSum = 0;
+  auto byteReadPass = [&] {
+    uint64_t total = 0;
+    for (const MapString& s : w.table)
+      for (int32_t item = 1; item <= s.items; ++item) {
+        const int32_t base = (item - 1) * s.stride;
+        const size_t n = s.addresses.size();
+        for (size_t i = 0; i < n; ++i) v[i] = plain[static_cast<size_t>(base + s.addresses[i])] & s.mask;
+        for (size_t i = 0; i < n; ++i) total += v[i];
+      }
+    plainSum = total;
+  };
+  std::vector<double> sets, gets, byteWrites, byteReads;
+  for (int round = 0; round < rounds; ++round) {
+    sets.push_back(PassNs(setPass));
+    byteWrites.push_back(PassNs(byteWritePass));
+    gets.push_back(PassNs(getPass));
+    byteReads.push_back(PassNs(byteReadPass));
+  }
+  if (m.EEpromFile().Bytes() != w.expected || plain != w.expected) {
+    std::printf("the written image is not the expected one\n");
     std::exit(1);
   }
-  Report("ceiling: byte by byte into a vector", byteNs, w.fields, bytes);
+  if (sum != expectedSum || plainSum != expectedSum) {
+    std::printf("the read-back differs between the runs\n");
+    std::exit(1);
+  }
+  Ratio("SetEEpromMapByte, parse cache", Median(sets), Median(byteWrites), w.fields);
+  Ratio("GetEEpromMapByte, parse cache", Median(gets), Median(byteReads), w.fields);
   std::vector<uint8_t> copy(bytes);
   const double copyNs = BestPassNs([&] {
     std::memcpy(copy.data(), w.expected.data(), bytes);
     gSink = copy[static_cast<size_t>(gSink % bytes)];
   });
-  Report("ceiling: the whole image with memcpy", copyNs, w.fields, bytes);
+  Report("the whole image with memcpy", copyNs, w.fields, bytes);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 5;
   panel::RegisterPanelModelClasses();
-  Run("OLA", 131072);
-  Run("RT", 8192);
+  Run("OLA", 131072, rounds);
+  Run("RT", 8192, rounds);
   TEEpromManager::SetParseCacheEnabled(true);
   return 0;
 }

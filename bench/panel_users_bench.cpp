@@ -73,19 +73,34 @@ int main() {
     p.serials[0] = card.CardRemoteSerial();
   }
 
-  panel::TUserlist copy;
-  std::vector<PlainUser> plainCopy;
-  const double copyMs = Millis([&] { copy.CopyList(&users); }, 5);
-  const double plainCopyMs = Millis([&] { plainCopy = plain; }, 5);
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  // Alternating rounds, medians: each round copies into a fresh list (and fresh vector), as
+  // a dialog's working copy does, then syncs it from the source.
+  constexpr int kListRounds = 7;
+  std::vector<double> copyRounds, plainCopyRounds, syncRounds, plainSyncRounds;
   bool different = false, plainDifferent = false;
-  const double diffMs = Millis([&] { different = copy.IsDifferent(&users); }, 20);
-  const double plainDiffMs = Millis([&] { plainDifferent = !(plainCopy == plain); }, 20);
-  const double syncMs = Millis([&] { copy.SyncList(&users); }, 5);
-  const double plainSyncMs = Millis(
-      [&] {
-        for (size_t k = 0; k < plain.size(); ++k) plainCopy[k] = plain[k];
-      },
-      5);
+  double diffMs = 0, plainDiffMs = 0;
+  for (int round = 0; round < kListRounds; ++round) {
+    panel::TUserlist copy;
+    std::vector<PlainUser> plainCopy;
+    copyRounds.push_back(Millis([&] { copy.CopyList(&users); }, 1));
+    plainCopyRounds.push_back(Millis([&] { plainCopy = plain; }, 1));
+    if (round == 0) {
+      diffMs = Millis([&] { different = copy.IsDifferent(&users); }, 20);
+      plainDiffMs = Millis([&] { plainDifferent = !(plainCopy == plain); }, 20);
+    }
+    syncRounds.push_back(Millis([&] { copy.SyncList(&users); }, 1));
+    plainSyncRounds.push_back(Millis(
+        [&] {
+          for (size_t k = 0; k < plain.size(); ++k) plainCopy[k] = plain[k];
+        },
+        1));
+  }
+  const double copyMs = median(copyRounds), plainCopyMs = median(plainCopyRounds);
+  const double syncMs = median(syncRounds), plainSyncMs = median(plainSyncRounds);
 
   panel::TUserAccessCardList cards;
   std::vector<std::string> codes;
@@ -119,18 +134,16 @@ int main() {
         },
         1));
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
   const double existMs = median(existRounds);
   const double plainExistMs = median(plainExistRounds);
 
   std::printf("panel_users_bench: %d record-based users, %d access cards\n", kUsers, kCards);
-  std::printf("  %-34s %10.3f ms   ceiling (plain structs) %8.3f ms\n", "TUserlist.CopyList", copyMs, plainCopyMs);
+  std::printf("  %-34s %10.3f ms   ceiling (plain structs) %8.3f ms   (ratio %.1f, target 3; medians of %d alternating rounds)\n",
+              "TUserlist.CopyList", copyMs, plainCopyMs, copyMs / plainCopyMs, kListRounds);
   std::printf("  %-34s %10.3f ms   ceiling (plain structs) %8.3f ms   (%s/%s)\n", "TUserlist.IsDifferent", diffMs,
               plainDiffMs, different ? "different" : "equal", plainDifferent ? "different" : "equal");
-  std::printf("  %-34s %10.3f ms   ceiling (plain structs) %8.3f ms\n", "TUserlist.SyncList", syncMs, plainSyncMs);
+  std::printf("  %-34s %10.3f ms   ceiling (plain structs) %8.3f ms   (ratio %.1f, target 3; medians of %d alternating rounds)\n",
+              "TUserlist.SyncList", syncMs, plainSyncMs, syncMs / plainSyncMs, kListRounds);
   std::printf("  %-34s %10.3f ms   ceiling (hash set)      %8.3f ms   (%d/%d duplicates; ratio %.1f, target 5; medians of %d alternating rounds)\n",
               "IsAccessCardExist, every card", existMs, plainExistMs, duplicates, plainDuplicates, existMs / plainExistMs,
               kCardRounds);

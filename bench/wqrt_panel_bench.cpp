@@ -22,6 +22,7 @@
 #include "panel/modules/wq_modules.h"
 #include "panel/options/reporting_objects.h"
 #include "panel/options/system_options_rt.h"
+#include "pass_timing.h"
 
 #include <algorithm>
 #include <cctype>
@@ -39,30 +40,8 @@ using namespace panel;
 
 namespace {
 
-double NowNs() {
-  return static_cast<double>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
-}
-
-// One timed pass: repeats of the work for at least a twentieth of a second, in
-// nanoseconds per repeat.
-template <class F>
-double PassNs(F& pass) {
-  int repeats = 0;
-  const double start = NowNs();
-  double now = start;
-  do {
-    pass();
-    ++repeats;
-    now = NowNs();
-  } while (now - start < 5e7);
-  return (now - start) / repeats;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::Median;
+using bench::PassNs;
 
 bool Has(const std::string& Name, const char* Part) {
   std::string lower(Name);

@@ -5,6 +5,7 @@
 #include "panel/ds_stream_io.h"
 
 #include <algorithm>
+#include <array>
 
 namespace panel {
 
@@ -22,13 +23,47 @@ namespace {
 // An object of the registered class of `name`, only when that class is T or descends from
 // it: a stream that names any other class at this place gets nothing, as for a name that
 // is not registered at all.
+//
+// The registry is filled at start-up and a name stays with its class, so each thread keeps
+// the last few classes it found (a stream names the same few classes thousands of times).
+const netmsg::TClassInfo* FindRegistered(std::string_view name) {
+  struct Found {
+    std::string name;
+    const netmsg::TClassInfo* info = nullptr;
+  };
+  thread_local std::array<Found, 8> found;
+  thread_local size_t next = 0;
+  for (const Found& f : found)
+    if (f.info && f.name == name) return f.info;
+  const netmsg::TClassInfo* info = netmsg::FindClass(name);
+  if (info) {
+    found[next] = Found{std::string(name), info};
+    next = (next + 1) % found.size();
+  }
+  return info;
+}
+
 template <class T>
 std::unique_ptr<T> CreateRegistered(std::string_view name) {
-  const netmsg::TClassInfo* info = netmsg::FindClass(name);
+  const netmsg::TClassInfo* info = FindRegistered(name);
   if (!info || !info->InheritsFrom(T::StaticClassInfo())) return nullptr;
   std::unique_ptr<netmsg::TPersistent> created = info->CreateInstance();
   if (!created) return nullptr;
   return std::unique_ptr<T>(static_cast<T*>(created.release()));
+}
+
+// Room for `count` entries read from a stream, but never more than the bytes left could
+// describe (each entry takes at least `least` bytes): a forged count allocates nothing big.
+template <class V>
+void ReserveFor(V& list, int64_t count, const foundation::TStream& stream, int64_t least) {
+  const int64_t left = std::max<int64_t>(stream.Size() - stream.Position(), 0);
+  if (count > 0) list.reserve(list.size() + static_cast<size_t>(std::min(count, left / least)));
+}
+
+// The text of the null GUID, which every new record starts with.
+const std::string& NullGuidText() {
+  static const std::string text = platform::GuidToString(platform::Guid{});
+  return text;
 }
 
 // A copy of `source`'s class (by its registered class name), assigned from it.
@@ -60,8 +95,10 @@ int64_t ReadI64(TDSReader& reader) {
 // TDataStream
 
 TItemData* TDataStream::FindOrCreate(const netmsg::TClassInfo& cls) {
-  for (const auto& item : FItems)
-    if (item->ClassInfo().Name() == cls.Name()) return item.get();
+  for (const auto& item : FItems) {
+    const netmsg::TClassInfo& mine = item->ClassInfo();
+    if (&mine == &cls || mine.Name() == cls.Name()) return item.get();
+  }
   std::unique_ptr<TItemData> created = CreateRegistered<TItemData>(cls.Name());
   TItemData* raw = created.get();
   Add(std::move(created));
@@ -126,6 +163,7 @@ bool TDataStream::Read_BinaryData(TDSMemoryStream& ms) {
   int32_t count;
   if (!dsio::ReadI32(ms, count)) return false;
   ObjectCount = count;
+  ReserveFor(FItems, count, ms, 4);
   for (int32_t i = 0; i < count; ++i) {
     uint32_t kind;
     if (!dsio::ReadU32(ms, kind)) return false;
@@ -149,7 +187,7 @@ void TDataStream::Write_BinaryData(TDSMemoryStream& ms, TItemDataTypes types) {
 // ---------------------------------------------------------------------------------------
 // TDataStreamList
 
-TDataStreamList::TDataStreamList() : FGuidStr(platform::GuidToString(FGUID)) {}
+TDataStreamList::TDataStreamList() : FGuidStr(NullGuidText()) {}
 
 void TDataStreamList::SetGUID(const platform::Guid& Value) {
   FGUID = Value;
@@ -240,6 +278,7 @@ void TDataStreamList::ParseBinary(TDSMemoryStream& ms) {
   std::string guid(guidLength, '\0');
   ms.ReadBuffer(guid.data(), guidLength);
   SetGuidStr(guid);
+  ReserveFor(FItems, groupCount, ms, 4);
   for (int32_t i = 0; i < groupCount; ++i) {
     int32_t groupID;
     if (!dsio::ReadI32(ms, groupID)) return;

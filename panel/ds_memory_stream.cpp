@@ -133,8 +133,21 @@ TDynArray TDSMemoryStream::Bytes() const {
 }
 
 void TDSMemoryStream::SetBytes(const uint8_t* bytes, size_t count) {
-  SetSize(static_cast<int64_t>(count));
-  if (count > 0) std::memcpy(data_.get(), bytes, count);
+  const auto size = static_cast<int64_t>(count);
+  if (size <= 0 || size > kMaxSize || (size == size_ && size == room_)) {
+    // Nothing to allocate, or a size the stream must refuse, as SetSize does.
+    SetSize(size);
+    if (count > 0) std::memcpy(data_.get(), bytes, count);
+  } else {
+    // A new content of exactly that size, taken whole: no zeroing of bytes about to be
+    // overwritten.
+    std::unique_ptr<uint8_t[]> fresh(new (std::nothrow) uint8_t[count]);
+    if (!fresh) throw foundation::EStreamError(kOutOfMemory);
+    std::memcpy(fresh.get(), bytes, count);
+    data_ = std::move(fresh);
+    size_ = size;
+    room_ = size;
+  }
   position_ = 0;
 }
 

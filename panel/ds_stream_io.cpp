@@ -37,16 +37,39 @@ void CheckLeft(const foundation::TStream& stream, uint64_t count) {
   if (left < 0 || count > static_cast<uint64_t>(left)) throw netmsg::EReadError(netmsg::kStreamReadError);
 }
 
+namespace {
+
+// The next `count` bytes of the buffer, taken (the position moves past them); null, nothing
+// taken, when fewer are left.
+const uint8_t* Take(TDSMemoryStream& ms, int64_t count) {
+  const int64_t at = ms.Position();
+  if (at < 0 || at > ms.Size() || ms.Size() - at < count) return nullptr;
+  ms.SetPosition(at + count);
+  return ms.Memory() + at;
+}
+
+}  // namespace
+
 bool ReadBytes(TDSMemoryStream& ms, void* buffer, int64_t count) {
   if (count <= 0) return true;
+  // A short buffer still gives what it has, as a stream read does.
   return ms.Read(buffer, count) == count;
 }
 
-bool ReadU8(TDSMemoryStream& ms, uint8_t& value) { return ReadBytes(ms, &value, 1); }
+bool ReadU8(TDSMemoryStream& ms, uint8_t& value) {
+  const uint8_t* b = Take(ms, 1);
+  if (!b) return ReadBytes(ms, &value, 1);
+  value = *b;
+  return true;
+}
 
 bool ReadU32(TDSMemoryStream& ms, uint32_t& value) {
-  uint8_t b[4];
-  if (!ReadBytes(ms, b, 4)) return false;
+  const uint8_t* b = Take(ms, 4);
+  uint8_t shortBuffer[4];
+  if (!b) {
+    if (!ReadBytes(ms, shortBuffer, 4)) return false;
+    b = shortBuffer;
+  }
   value = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
           (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
   return true;
@@ -61,6 +84,11 @@ bool ReadI32(TDSMemoryStream& ms, int32_t& value) {
 
 void ReadImage(TDSMemoryStream& ms, uint32_t count, TDSMemoryStream& image) {
   CheckLeft(ms, count);
+  const uint8_t* bytes = Take(ms, count);
+  if (bytes) {
+    image.SetBytes(bytes, count);
+    return;
+  }
   image.SetSize(count);
   image.SetPosition(0);
   if (count > 0) ms.ReadBuffer(image.Memory(), count);

@@ -4,38 +4,109 @@
 #include "foundation/rtl_labels.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <cstdint>
 
 namespace panel {
 
 namespace {
 
-std::string FoldedName(std::string_view Name) {
-  std::string folded(Name);
-  for (char& c : folded) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return folded;
+char FoldedChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The map text of a row: cut before its first colon, trailing blanks dropped.
+std::string CutText(const char* Text) {
+  std::string_view text(Text);
+  text = text.substr(0, text.find(':'));
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
 }
 
 }  // namespace
 
-TMapTable::TMapTable(std::span<const TMapEntry> Rows) : FRows(Rows) {
+size_t TMapTable::TFoldedHash::operator()(std::string_view Name) const {
+  // FNV-1a over the folded bytes.
+  uint64_t hash = 14695981039346656037ull;
+  for (char c : Name) {
+    hash ^= static_cast<uint8_t>(FoldedChar(c));
+    hash *= 1099511628211ull;
+  }
+  return static_cast<size_t>(hash);
+}
+
+bool TMapTable::TFoldedEqual::operator()(std::string_view A, std::string_view B) const {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (FoldedChar(A[i]) != FoldedChar(B[i])) return false;
+  return true;
+}
+
+TMapTable::TMapTable(std::span<const TMapEntry> Rows) : FRows(Rows), FId(NextId()) {
   FIndex.reserve(Rows.size());
-  for (size_t i = 0; i < Rows.size(); ++i) FIndex.emplace(FoldedName(Rows[i].Name), i);
+  FTexts.reserve(Rows.size());
+  // The first row of a name is the one found, as with a folded key that a later row's
+  // insertion leaves alone.
+  for (size_t i = 0; i < Rows.size(); ++i) {
+    FIndex.emplace(std::string(Rows[i].Name), i);
+    FTexts.push_back(CutText(Rows[i].Text));
+  }
+}
+
+namespace {
+
+// Where this thread last found a name: the callers name their fields by constant texts, so
+// the same text at the same place finds its row again after a byte compare, without
+// folding and hashing it. A slot keeps a copy of the name it was found by, and the number
+// of the table (never reused, unlike the table's address).
+struct TNameSlot {
+  uint64_t Table;
+  const char* Data;
+  size_t Size;
+  size_t Row;
+  char Name[48];
+};
+thread_local std::array<TNameSlot, 512> tNameSlots{};
+std::atomic<uint64_t> gNextTableId{1};
+
+}  // namespace
+
+uint64_t TMapTable::NextId() { return gNextTableId.fetch_add(1, std::memory_order_relaxed); }
+
+bool TMapTable::RowOf(std::string_view Name, size_t& Row) const {
+  const auto at = reinterpret_cast<uintptr_t>(Name.data());
+  TNameSlot& slot = tNameSlots[((at >> 2) ^ (at >> 11) ^ Name.size()) % tNameSlots.size()];
+  if (slot.Table == FId && slot.Data == Name.data() && slot.Size == Name.size() &&
+      std::memcmp(slot.Name, Name.data(), Name.size()) == 0) {
+    Row = slot.Row;
+    return true;
+  }
+  const auto it = FIndex.find(Name);
+  if (it == FIndex.end()) return false;
+  Row = it->second;
+  if (Name.size() <= sizeof slot.Name) {
+    slot.Table = FId;
+    slot.Data = Name.data();
+    slot.Size = Name.size();
+    slot.Row = Row;
+    std::memcpy(slot.Name, Name.data(), Name.size());
+  }
+  return true;
 }
 
 const TMapEntry* TMapTable::Find(std::string_view Name) const {
-  const auto it = FIndex.find(FoldedName(Name));
-  return it == FIndex.end() ? nullptr : &FRows[it->second];
+  size_t row = 0;
+  return RowOf(Name, row) ? &FRows[row] : nullptr;
+}
+
+const std::string* TMapTable::MapText(std::string_view Name) const {
+  size_t row = 0;
+  return RowOf(Name, row) ? &FTexts[row] : nullptr;
 }
 
 std::string TMapTable::Lookup(std::string_view Name) const {
-  const TMapEntry* entry = Find(Name);
-  if (entry == nullptr) return {};
-  std::string_view text(entry->Text);
-  text = text.substr(0, text.find(':'));
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return std::string(text);
+  const std::string* text = MapText(Name);
+  return text == nullptr ? std::string() : *text;
 }
 
 int32_t MapByteCount(const std::string& MapText) {
@@ -50,18 +121,20 @@ int32_t MapByteCount(const std::string& MapText) {
 
 int32_t ReadMapItem(TEEpromManager& Manager, const TMapTable& Table, std::string_view Name, TValuesArray& Values,
                     int32_t Index) {
-  const std::string text = Table.Lookup(Name);
-  if (text.empty()) return 0;
-  Values.assign(static_cast<size_t>(MapByteCount(text)), 0);
-  return Manager.GetEEpromMapByte(text, Values, Index, false);
+  const std::string* text = Table.MapText(Name);
+  if (text == nullptr || text->empty()) return 0;
+  Values.assign(static_cast<size_t>(MapByteCount(*text)), 0);
+  return Manager.GetEEpromMapByte(*text, Values, Index, false);
 }
 
 bool WriteMapItem(TEEpromManager& Manager, const TMapTable& Table, std::string_view Name, const TValuesArray& Values,
                   int32_t Index, bool MissingWritesNothing) {
-  const std::string text = Table.Lookup(Name);
-  if (text.empty() && MissingWritesNothing) return false;
+  static const std::string kNoText;
+  const std::string* text = Table.MapText(Name);
+  if (text == nullptr) text = &kNoText;
+  if (text->empty() && MissingWritesNothing) return false;
   // An empty text makes the manager raise the list-index error before it writes anything.
-  Manager.SetEEpromMapByte(text, Values, Index);
+  Manager.SetEEpromMapByte(*text, Values, Index);
   return true;
 }
 

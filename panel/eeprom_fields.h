@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace panel {
 
@@ -32,6 +33,10 @@ class TMapTable {
   // has no such field. Names compare without regard to ASCII letter case and in full (no
   // blanks trimmed).
   std::string Lookup(std::string_view Name) const;
+  // The same text, kept by the table (the same string object at every call, which the
+  // manager's parse cache finds without hashing it); nullptr when the table has no such
+  // field.
+  const std::string* MapText(std::string_view Name) const;
   // The row of that name, or nullptr.
   const TMapEntry* Find(std::string_view Name) const;
 
@@ -39,8 +44,23 @@ class TMapTable {
   size_t Count() const { return FRows.size(); }
 
  private:
+  // Names hash and compare without regard to ASCII letter case, so that a lookup needs no
+  // folded copy of the name.
+  struct TFoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view Name) const;
+  };
+  struct TFoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view A, std::string_view B) const;
+  };
+  bool RowOf(std::string_view Name, size_t& Row) const;
+  static uint64_t NextId();
+
   std::span<const TMapEntry> FRows;
-  std::unordered_map<std::string, size_t> FIndex;
+  uint64_t FId;  // unique for the process: a thread's lookup cache tells tables apart by it
+  std::unordered_map<std::string, size_t, TFoldedHash, TFoldedEqual> FIndex;
+  std::vector<std::string> FTexts;  // per row, the text Lookup gives
 };
 
 // The byte count of a map text (its first token); 0 for an empty text.

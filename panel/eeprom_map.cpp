@@ -5,9 +5,11 @@
 #include "netmsg/stream_errors.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <optional>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 namespace panel {
@@ -53,6 +55,41 @@ struct TMapTokens {
     if (!Valid[k]) throw foundation::EConvertError("'" + Text[k] + "' is not a valid integer value");
     return Value[k];
   }
+
+  // The field as a table of one address and one mask per byte, for a string whose every
+  // token the field reaches is a number (Table false otherwise: such a string takes the
+  // token-by-token way, which raises its faults where the operation meets them).
+  bool Table = false;
+  int32_t N = 0;
+  int32_t Stride = 0;
+  std::vector<int64_t> Address;
+  std::vector<uint8_t> Mask;
+
+  void BuildTable() {
+    Table = false;
+    Address.clear();
+    Mask.clear();
+    constexpr int32_t kLargestTable = 4096;
+    auto ok = [&](size_t k) { return k < Text.size() && Valid[k]; };
+    if (!ok(0) || !ok(1)) return;
+    const int32_t n = Value[0];
+    if (n <= 0 || n > kLargestTable) return;
+    const int64_t pairs = (static_cast<int64_t>(Count()) - 2) / 2;
+    for (int64_t i = 0; i < n && i < pairs; ++i)
+      if (!ok(static_cast<size_t>(2 + 2 * i)) || !ok(static_cast<size_t>(3 + 2 * i))) return;
+    if (n > pairs && (!ok(2) || !ok(3))) return;
+    Address.resize(static_cast<size_t>(n));
+    Mask.resize(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) {
+      const bool own = i < pairs;
+      Address[static_cast<size_t>(i)] =
+          own ? int64_t{Value[static_cast<size_t>(2 + 2 * i)]} : int64_t{Value[2]} + i;
+      Mask[static_cast<size_t>(i)] = static_cast<uint8_t>(own ? Value[static_cast<size_t>(3 + 2 * i)] : Value[3]);
+    }
+    N = n;
+    Stride = Value[1];
+    Table = true;
+  }
 };
 
 namespace {
@@ -63,18 +100,66 @@ std::atomic<bool> gParseCache{true};
 // caller that builds strings on the fly cannot make the cache grow without bound.
 constexpr size_t kMaxCachedStrings = 4096;
 
-const TMapTokens& Tokens(const std::string& mapString, TMapTokens& scratch) {
+// The parsed strings by text, and in front of them a few slots that remember where the
+// caller's string lies: a table of constant map strings finds its entry there without
+// hashing the text (the text is still compared, since a caller may reuse the same memory
+// for another string). The slots are plain data, so that reaching them costs no
+// thread-local set-up check.
+struct TTokenSlot {
+  const char* Data;
+  size_t Size;
+  const TMapTokens* Tokens;
+  char Text[40];  // the string it was found by (a longer string is not kept in a slot)
+};
+thread_local std::array<TTokenSlot, 256> tTokenSlots{};
+
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+  auto word = [](const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  if (n < 8) return std::memcmp(a, b, n) == 0;
+  // Whole words, the last one overlapping the one before where the length is no multiple.
+  for (size_t at = 0; at + 8 < n; at += 8)
+    if (word(a + at) != word(b + at)) return false;
+  return word(a + n - 8) == word(b + n - 8);
+}
+
+[[gnu::noinline]] const TMapTokens& ParsedTokens(const std::string& mapString, TTokenSlot& slot) {
+  thread_local std::unordered_map<std::string, TMapTokens> parsed;
+  auto found = parsed.find(mapString);
+  if (found == parsed.end()) {
+    if (parsed.size() >= kMaxCachedStrings) {
+      parsed.clear();
+      tTokenSlots.fill(TTokenSlot{});
+    }
+    found = parsed.emplace(mapString, TMapTokens{}).first;
+    found->second.Parse(mapString);
+    found->second.BuildTable();
+  }
+  if (mapString.size() <= sizeof slot.Text) {
+    slot.Data = mapString.data();
+    slot.Size = mapString.size();
+    slot.Tokens = &found->second;
+    std::memcpy(slot.Text, mapString.data(), mapString.size());
+  }
+  return found->second;
+}
+
+// The parsed form of the string, valid until the next call on the same thread.
+[[gnu::always_inline]] inline const TMapTokens& Tokens(const std::string& mapString) {
   if (!gParseCache.load(std::memory_order_relaxed)) {
+    thread_local TMapTokens scratch;
     scratch.Parse(mapString);
     return scratch;
   }
-  thread_local std::unordered_map<std::string, TMapTokens> cache;
-  auto found = cache.find(mapString);
-  if (found != cache.end()) return found->second;
-  if (cache.size() >= kMaxCachedStrings) cache.clear();
-  TMapTokens& tokens = cache[mapString];
-  tokens.Parse(mapString);
-  return tokens;
+  const auto at = reinterpret_cast<uintptr_t>(mapString.data());
+  TTokenSlot& slot = tTokenSlots[((at >> 3) ^ (at >> 11) ^ mapString.size()) % tTokenSlots.size()];
+  if (slot.Tokens && slot.Data == mapString.data() && slot.Size == mapString.size() &&
+      SameBytes(slot.Text, mapString.data(), mapString.size()))
+    return *slot.Tokens;
+  return ParsedTokens(mapString, slot);
 }
 
 // Address-and-mask pairs present: (tokens - 2) / 2, toward zero.
@@ -89,12 +174,14 @@ uint8_t MaskOf(const TMapTokens& tokens, int64_t i, int64_t pairs) {
   return static_cast<uint8_t>(tokens.Int(i < pairs ? static_cast<size_t>(3 + 2 * i) : 3));
 }
 
+[[noreturn, gnu::noinline, gnu::cold]] void RaiseValuesTooShort(const TValuesArray& values, int32_t n) {
+  throw netmsg::ERangeError(std::to_string(n - 1) + " is not within the valid range of 0.." +
+                            std::to_string(static_cast<long long>(values.size()) - 1));
+}
+
 // A value array must hold every byte of the field before any byte is touched.
-void CheckValues(const TValuesArray& values, int32_t n) {
-  if (n > 0 && values.size() < static_cast<size_t>(n)) {
-    throw netmsg::ERangeError(std::to_string(n - 1) + " is not within the valid range of 0.." +
-                              std::to_string(static_cast<long long>(values.size()) - 1));
-  }
+inline void CheckValues(const TValuesArray& values, int32_t n) {
+  if (n > 0 && values.size() < static_cast<size_t>(n)) RaiseValuesTooShort(values, n);
 }
 
 }  // namespace
@@ -168,7 +255,7 @@ void TEEpromManager::SetEEpromSize(int32_t Value) {
 
 void TEEpromManager::SetEEpromFileType(TEEpromFileType Value) { FEEpromFileType = Value; }
 
-TDSMemoryStream* TEEpromManager::Current() {
+inline TDSMemoryStream* TEEpromManager::Current() {
   switch (FEEpromFileType) {
     case TEEpromFileType::eeFile: return &FEEpromFile;
     case TEEpromFileType::eeDevice: return &FEEpromDevice;
@@ -196,8 +283,56 @@ bool TEEpromManager::IsValidAddress(int32_t Value) const {
   return true;
 }
 
+namespace {
+
+// A field through its table of addresses and masks (TMapTokens::Table): the same bytes and
+// the same faults as the token-by-token way.
+[[gnu::always_inline]] inline int32_t ReadTable(const TMapTokens& tokens, TValuesArray& Values, int32_t Index,
+                                                bool AllByte, int64_t offset, const TDSMemoryStream& image) {
+  const int32_t n = tokens.N;
+  CheckValues(Values, n);
+  const int64_t base = offset + (static_cast<int64_t>(Index) - 1) * tokens.Stride;
+  const int64_t size = image.Size();
+  const uint8_t* memory = image.Memory();
+  const int64_t* address = tokens.Address.data();
+  const uint8_t* mask = tokens.Mask.data();
+  uint8_t* out = Values.data();
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t position = base + address[i];
+    out[i] = position >= 0 && position < size ? static_cast<uint8_t>(memory[position] & (AllByte ? 255 : mask[i])) : 0;
+  }
+  return n;
+}
+
+[[gnu::always_inline]] inline void WriteTable(const TMapTokens& tokens, const TValuesArray& wValues, int32_t Index,
+                                              int64_t offset, bool grow, TDSMemoryStream& image) {
+  const int32_t n = tokens.N;
+  CheckValues(wValues, n);
+  const int64_t base = offset + (static_cast<int64_t>(Index) - 1) * tokens.Stride;
+  const int64_t* address = tokens.Address.data();
+  const uint8_t* mask = tokens.Mask.data();
+  const uint8_t* in = wValues.data();
+  int64_t size = image.Size();
+  uint8_t* memory = image.Memory();
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t position = base + address[i];
+    if (position >= size) {
+      if (!grow) break;
+      image.SetSize(position + 1);
+      size = image.Size();
+      memory = image.Memory();
+    }
+    if (position < 0) continue;  // before the image: nothing there to write
+    uint8_t& target = memory[position];
+    target = static_cast<uint8_t>((target & ~mask[i]) | (in[i] & mask[i]));
+  }
+}
+
+}  // namespace
+
 int32_t TEEpromManager::ReadField(const TMapTokens& tokens, TValuesArray& Values, int32_t Index, bool AllByte,
                                   int64_t offset, TDSMemoryStream& image) {
+  if (tokens.Table) return ReadTable(tokens, Values, Index, AllByte, offset, image);
   const int32_t n = tokens.Int(0);
   const int32_t stride = tokens.Int(1);
   CheckValues(Values, n);
@@ -232,6 +367,10 @@ int32_t TEEpromManager::ReadField(const TMapTokens& tokens, TValuesArray& Values
 void TEEpromManager::WriteField(const TMapTokens& tokens, const TValuesArray& wValues, int32_t Index,
                                 int64_t offset, bool grow) {
   TDSMemoryStream* image = Current();
+  if (tokens.Table) {
+    WriteTable(tokens, wValues, Index, offset, grow, *image);
+    return;
+  }
   const int32_t n = tokens.Int(0);
   const int32_t stride = tokens.Int(1);
   CheckValues(wValues, n);
@@ -269,43 +408,45 @@ int32_t TEEpromManager::GetEEpromMapByte(const std::string& Map_String, TValuesA
                                          bool AllByte) {
   TDSMemoryStream* image = Current();
   if (Map_String.empty() || !image) return 0;
-  TMapTokens scratch;
-  return ReadField(Tokens(Map_String, scratch), Values, Index, AllByte, 0, *image);
+  const TMapTokens& tokens = Tokens(Map_String);
+  if (tokens.Table) return ReadTable(tokens, Values, Index, AllByte, 0, *image);
+  return ReadField(tokens, Values, Index, AllByte, 0, *image);
 }
 
 int32_t TEEpromManager::GetEEpromMapByteEx(const std::string& Map_String, TValuesArray& Values, int32_t Index,
                                            bool AllByte, int32_t offset) {
   TDSMemoryStream* image = Current();
   if (!image) return 0;
-  TMapTokens scratch;
-  return ReadField(Tokens(Map_String, scratch), Values, Index, AllByte, offset, *image);
+  return ReadField(Tokens(Map_String), Values, Index, AllByte, offset, *image);
 }
 
 void TEEpromManager::SetEEpromMapByte(const std::string& Map_String, const TValuesArray& wValues, int32_t Index) {
-  if (!Current()) return;
-  TMapTokens scratch;
-  WriteField(Tokens(Map_String, scratch), wValues, Index, 0, false);
+  TDSMemoryStream* image = Current();
+  if (!image) return;
+  const TMapTokens& tokens = Tokens(Map_String);
+  if (tokens.Table) {
+    WriteTable(tokens, wValues, Index, 0, false, *image);
+    return;
+  }
+  WriteField(tokens, wValues, Index, 0, false);
 }
 
 void TEEpromManager::SetEEpromMapByteEx(const std::string& Map_String, const TValuesArray& wValues, int32_t Index,
                                         int32_t offset) {
   if (!Current()) return;
-  TMapTokens scratch;
-  WriteField(Tokens(Map_String, scratch), wValues, Index, offset, true);
+  WriteField(Tokens(Map_String), wValues, Index, offset, true);
 }
 
 void TEEpromManager::GetEEpromMapByteCount(const std::string& Map_String, int32_t& ByteCount) {
   ByteCount = 0;
   if (Map_String.empty() || !Current()) return;
-  TMapTokens scratch;
-  ByteCount = Tokens(Map_String, scratch).Int(0);
+  ByteCount = Tokens(Map_String).Int(0);
 }
 
 void TEEpromManager::GetEEpromMapBitAffected(const std::string& Map_String, int32_t& BitsAffected) {
   BitsAffected = 0;
   if (Map_String.empty() || !Current()) return;
-  TMapTokens scratch;
-  const TMapTokens& tokens = Tokens(Map_String, scratch);
+  const TMapTokens& tokens = Tokens(Map_String);
   if (tokens.Int(0) == 1) BitsAffected = tokens.Int(3);
 }
 

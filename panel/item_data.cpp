@@ -145,7 +145,18 @@ bool TEepromData::EepromsAreEqual(const TDSMemoryStream* DS1, const TDSMemoryStr
   const uint8_t mask = CompareMask(bitsUsed);
   const uint8_t* a = DS1->Memory();
   const uint8_t* b = Ds2->Memory();
-  for (int64_t i = 0; i < DS1->Size(); ++i)
+  const auto size = static_cast<size_t>(DS1->Size());
+  if (mask == 255) return std::memcmp(a, b, size) == 0;
+  // Eight bytes at a time under the mask repeated in every byte, then the rest.
+  const uint64_t wide = 0x0101010101010101ull * mask;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if ((x & wide) != (y & wide)) return false;
+  }
+  for (; i < size; ++i)
     if ((a[i] & mask) != (b[i] & mask)) return false;
   return true;
 }

@@ -50,11 +50,26 @@ void RandomBytes(uint8_t* Out, size_t Count) {
 }
 
 std::string GuidToString(const Guid& guid) {
-  char text[39];
-  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                static_cast<unsigned>(guid.D1), static_cast<unsigned>(guid.D2),
-                static_cast<unsigned>(guid.D3), guid.D4[0], guid.D4[1], guid.D4[2], guid.D4[3],
-                guid.D4[4], guid.D4[5], guid.D4[6], guid.D4[7]);
+  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case digits. Written by hand: objects
+  // take their GUID text when they are made, thousands at a time.
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text(38, '-');
+  char* out = text.data();
+  auto hex = [&out](uint64_t value, int digits) {
+    for (int i = digits - 1; i >= 0; --i) out[i] = kDigits[(value >> (4 * (digits - 1 - i))) & 15];
+    out += digits;
+  };
+  *out++ = '{';
+  hex(guid.D1, 8);
+  ++out;
+  hex(guid.D2, 4);
+  ++out;
+  hex(guid.D3, 4);
+  ++out;
+  hex((uint64_t{guid.D4[0]} << 8) | guid.D4[1], 4);
+  ++out;
+  for (int i = 2; i < 8; ++i) hex(guid.D4[i], 2);
+  *out = '}';
   return text;
 }
 

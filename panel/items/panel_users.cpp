@@ -1,5 +1,6 @@
 #include "panel/items/panel_users.h"
 
+#include "foundation/cached_cast.h"
 #include "foundation/errors.h"
 #include "panel/items/areas.h"
 #include "panel/items/doors.h"
@@ -89,7 +90,9 @@ void TPanelUser::SetLCDUserLabel(const foundation::AnsiString& Value) {
 
 void TPanelUser::Assign(const netmsg::TPersistent& Source) {
   inherited::Assign(Source);
-  const auto* source = dynamic_cast<const TPanelUser*>(&Source);
+  // Users of a list are nearly all of one class: the class last proved is checked first.
+  static foundation::TCastCache seen;
+  const auto* source = foundation::CachedDownCast<const TPanelUser>(&Source, seen);
   if (!source) return;
   SetUserNo(source->UserNo());
   FUserLabel = source->FUserLabel;
@@ -126,7 +129,9 @@ void TRegularUser::SetUserSection(const std::u16string& Value) {
 
 void TRegularUser::Assign(const netmsg::TPersistent& Source) {
   inherited::Assign(Source);
-  const auto* source = dynamic_cast<const TRegularUser*>(&Source);
+  // Users of a list are nearly all of one class: the class last proved is checked first.
+  static foundation::TCastCache seen;
+  const auto* source = foundation::CachedDownCast<const TRegularUser>(&Source, seen);
   if (!source) return;
   FFirstName = source->FFirstName;
   FLastName = source->FLastName;

@@ -1,5 +1,6 @@
 #include "panel/items/solvanta_users.h"
 
+#include "foundation/cached_cast.h"
 #include "panel/items/areas.h"
 #include "panel/options/owned_lists.h"
 
@@ -56,7 +57,9 @@ void TSolvanta_User::SetUserCardRemoteB(const TSolvanta_CardRemote* Value) {
 
 void TSolvanta_User::Assign(const netmsg::TPersistent& Source) {
   inherited::Assign(Source);
-  const auto* source = dynamic_cast<const TSolvanta_User*>(&Source);
+  // Users of a list are nearly all of one class: the class last proved is checked first.
+  static foundation::TCastCache seen;
+  const auto* source = foundation::CachedDownCast<const TSolvanta_User>(&Source, seen);
   if (!source) return;
   AssignFields(*source);
   FObjects.Assign(source->FObjects);
