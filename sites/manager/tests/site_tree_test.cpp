@@ -18,12 +18,14 @@
 #include "comm/events/event_list.h"
 #include "foundation/language_manager.h"
 #include "panel/data_stream_manager.h"
+#include "panel/items/panel_model_classes.h"
 #include "panel/items/zones.h"
 #include "panel/panel_factory.h"
 #include "platform/guid.h"
 #include "platform/main_loop.h"
 #include "receiver/database/database_schema.h"
 #include "receiver/database/panel_event_rows.h"
+#include "receiver/database/panel_record_rows.h"
 #include "receiver/database/receiver_database.h"
 #include "receiver/datamodule/data_module.h"
 #include "receiver/datamodule/main_thread.h"
@@ -75,7 +77,7 @@ class TTestFamilyPanel : public panel::THalvion_Panel {
   void CreateModelObjects() override {
     SetDSMan(std::make_unique<panel::TDataStreamManager>(this));
     FZones = std::make_unique<panel::TZoneList>();
-    FZones->CreateItems(panel::TPanelZone::StaticClassInfo(), 8);
+    FZones->CreateItems(&panel::TPanelZone::StaticClassInfo(), 8);
   }
 
  private:
@@ -141,6 +143,7 @@ class SiteTree : public ::testing::Test {
   void SetUp() override {
     comm::RegisterSiteClasses();
     comm::RegisterCommEventClasses();
+    panel::RegisterPanelModelClasses();
     netmsg::RegisterClass(TTestFamilyPanel::StaticClassInfo());
     panel::RegisterPanelPicker(panel::kCreateRT1630Panel, &PickTestPanel);
     sites::RegisterFamilySiteManager("TTestFamilyPanel", [](comm::TSite&, panel::THalvion_Panel&) {
@@ -324,7 +327,7 @@ TEST_F(SiteTree, AStoreRefusingGroupThreeOfFiveEndsTheSaveThere) {
       steps.push_back(p.Step);
       EXPECT_EQ(p.Total, 5);
       EXPECT_EQ(p.Terminated, p.Step == 3) << p.Step;
-      EXPECT_EQ(p.WindowOpen, p.Step < 3) << p.Step;  // closed at the refusal
+      EXPECT_EQ(p.WindowOpen, p.Step <= 3) << p.Step;  // closed after the refusal
     }
     EXPECT_EQ(steps, threaded ? (std::vector<int32_t>{0, 1, 2, 3}) : (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
     EXPECT_TRUE(account->PanelInfo()->Saved);
