@@ -39,6 +39,7 @@
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/panel_label_source.h"
 #include "receiver/datamodule/site_manager_services.h"
+#include "sites/manager/account_index.h"
 #include "sites/manager/site_manager_events.h"
 #include "sites/manager/task_lists.h"
 #include "sites/operator/operator.h"
@@ -274,7 +275,8 @@ class TSiteManager : public comm::IEngineSiteManager,
   void GetOpenAccounts(std::vector<comm::TAccount*>* AccountList) const;
   void AccountChanged(comm::TAccount* Account);
   void DoAccountStatusChanged(void* Sender, comm::TAccount* Account, int32_t NewStatus, bool ForceRefresh);
-  // Whoever changes Groups() directly (numbers, names, membership) rebuilds the index.
+  // The index follows the tree operations of the site manager. Whoever changes Groups()
+  // directly, or an account's number or name in place, rebuilds it.
   void ReindexAccounts();
 
   // ---- Locks between workstations.
@@ -447,11 +449,16 @@ class TSiteManager : public comm::IEngineSiteManager,
   // Whether the account's panel is connected: its description's status, or the status the
   // communication manager reports for the site holding it.
   bool IsAccountConnected(const comm::TAccount* Account);
+  // The keys under which an account is indexed.
+  struct TIndexedKeys {
+    int32_t No;
+    std::string Name;
+  };
   // The account leaves: its site goes and, when it was selected, the default account is.
   void ReleaseAccount(comm::TAccount* Account);
-  std::unordered_multimap<int32_t, comm::TAccount*> FAccountsByNo;
-  std::unordered_multimap<std::string, comm::TAccount*> FAccountsByName;
-  std::unordered_map<const comm::TAccount*, std::string> FIndexedName;
+  TFlatMultiIndex<int32_t, comm::TAccount*> FAccountsByNo;
+  TFlatMultiIndex<std::string, comm::TAccount*> FAccountsByName;
+  std::unordered_map<const comm::TAccount*, TIndexedKeys> FIndexedName;
 
   // ---- The panel store.
   enum class TSaveOutcome { Failed, NothingToStore, Saved, Refused };

@@ -1,6 +1,7 @@
 // The site tree operations of the site manager: groups, accounts, locks, the selected and
 // the default account, and the index that finds an account without walking the tree.
 #include <algorithm>
+#include <iterator>
 
 #include "foundation/ansi_text.h"
 #include "foundation/helpers.h"
@@ -18,17 +19,6 @@ platform::Guid GuidOf(std::string_view Text) { return platform::StringToGuid(Tex
 
 std::string NameKey(const std::string& Name) { return foundation::Utf8UpperCase(Name); }
 
-template <class Map, class Key>
-void EraseEntry(Map& map, const Key& key, const comm::TAccount* account) {
-  auto [first, last] = map.equal_range(key);
-  for (auto it = first; it != last; ++it) {
-    if (it->second == account) {
-      map.erase(it);
-      return;
-    }
-  }
-}
-
 }  // namespace
 
 const platform::Guid& TSiteManager::NewAccountsGroupGUID() {
@@ -45,36 +35,23 @@ const platform::Guid& TSiteManager::DeletedAccountsGroupGUID() {
 // The index
 
 void TSiteManager::IndexAccount(comm::TAccount* Account) {
-  FAccountsByNo.emplace(Account->ItemNo, Account);
   std::string key = NameKey(Account->Name);
-  FAccountsByName.emplace(key, Account);
-  FIndexedName[Account] = std::move(key);
+  FAccountsByNo.Insert(Account->ItemNo, Account);
+  FAccountsByName.Insert(key, Account);
+  FIndexedName[Account] = TIndexedKeys{Account->ItemNo, std::move(key)};
 }
 
 void TSiteManager::UnindexAccount(comm::TAccount* Account) {
-  const auto named = FIndexedName.find(Account);
-  if (named == FIndexedName.end()) return;
-  EraseEntry(FAccountsByName, named->second, Account);
-  FIndexedName.erase(named);
-  // The number may have been changed in place: look wherever it is.
-  auto [first, last] = FAccountsByNo.equal_range(Account->ItemNo);
-  for (auto it = first; it != last; ++it) {
-    if (it->second == Account) {
-      FAccountsByNo.erase(it);
-      return;
-    }
-  }
-  for (auto it = FAccountsByNo.begin(); it != FAccountsByNo.end(); ++it) {
-    if (it->second == Account) {
-      FAccountsByNo.erase(it);
-      return;
-    }
-  }
+  const auto keys = FIndexedName.find(Account);
+  if (keys == FIndexedName.end()) return;
+  FAccountsByNo.Erase(keys->second.No, Account);
+  FAccountsByName.Erase(keys->second.Name, Account);
+  FIndexedName.erase(keys);
 }
 
 void TSiteManager::ReindexAccounts() {
-  FAccountsByNo.clear();
-  FAccountsByName.clear();
+  FAccountsByNo.Clear();
+  FAccountsByName.Clear();
   FIndexedName.clear();
   for (int g = 0; g < FGroups->Count(); ++g) {
     comm::TAccounts& accounts = FGroups->Items(g)->Accounts();
@@ -113,20 +90,33 @@ comm::TAccount* TSiteManager::FirstInTreeOrder(const std::vector<comm::TAccount*
 }
 
 comm::TAccount* TSiteManager::FindAccount(int32_t AccountNo) const {
-  std::vector<comm::TAccount*> candidates;
-  auto [first, last] = FAccountsByNo.equal_range(AccountNo);
-  for (auto it = first; it != last; ++it)
-    if (it->second->ItemNo == AccountNo) candidates.push_back(it->second);
-  return FirstInTreeOrder(candidates);
+  comm::TAccount* first = nullptr;
+  std::vector<comm::TAccount*> more;
+  FAccountsByNo.ForEach(AccountNo, [&](comm::TAccount* Account) {
+    if (first == nullptr)
+      first = Account;
+    else
+      more.push_back(Account);
+    return true;
+  });
+  if (more.empty()) return first;
+  more.push_back(first);
+  return FirstInTreeOrder(more);
 }
 
 comm::TAccount* TSiteManager::FindAccount(const std::string& AccountName) const {
-  const std::string key = NameKey(AccountName);
-  std::vector<comm::TAccount*> candidates;
-  auto [first, last] = FAccountsByName.equal_range(key);
-  for (auto it = first; it != last; ++it)
-    if (NameKey(it->second->Name) == key) candidates.push_back(it->second);
-  return FirstInTreeOrder(candidates);
+  comm::TAccount* first = nullptr;
+  std::vector<comm::TAccount*> more;
+  FAccountsByName.ForEach(NameKey(AccountName), [&](comm::TAccount* Account) {
+    if (first == nullptr)
+      first = Account;
+    else
+      more.push_back(Account);
+    return true;
+  });
+  if (more.empty()) return first;
+  more.push_back(first);
+  return FirstInTreeOrder(more);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -267,9 +257,10 @@ bool TSiteManager::UpdateAccount(comm::TAccount* Account, comm::TGroup* Group) {
     Group = GetGroup(NewAccountsGroupGUID());
   }
   std::vector<comm::TAccount*> same;
-  auto [first, last] = FAccountsByNo.equal_range(Account->ItemNo);
-  for (auto it = first; it != last; ++it)
-    if (it->second->Owner == Group && it->second->ItemNo == Account->ItemNo) same.push_back(it->second);
+  FAccountsByNo.ForEach(Account->ItemNo, [&](comm::TAccount* Candidate) {
+    if (Candidate->Owner == Group) same.push_back(Candidate);
+    return true;
+  });
   if (comm::TAccount* target = FirstInTreeOrder(same)) {
     if (target != Account) {
       UnindexAccount(target);
