@@ -29,6 +29,7 @@ constexpr uint32_t kWQ1550Language19 = 45413;
 
 void LogStore(const std::string& line) { foundation::DebugOutput("TSiteManager: " + line); }
 
+// Four upper-case hexadecimal digits of the low 16 bits.
 std::string Hex4(uint32_t Value) {
   char text[8];
   std::snprintf(text, sizeof text, "%04X", Value & 0xFFFFu);

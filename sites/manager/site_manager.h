@@ -445,6 +445,8 @@ class TSiteManager : public comm::IEngineSiteManager,
   comm::TAccount* AddToGroup(comm::TGroup& Group, std::unique_ptr<comm::TAccount> Account);
   void FreeFromGroup(comm::TAccount* Account);
   comm::TAccount* FirstInTreeOrder(const std::vector<comm::TAccount*>& Candidates) const;
+  template <class Index, class Key>
+  comm::TAccount* FirstIndexed(const Index& Entries, const Key& K) const;
   bool EnsureGroupOfNewAccounts();
   // Whether the account's panel is connected: its description's status, or the status the
   // communication manager reports for the site holding it.

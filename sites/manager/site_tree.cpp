@@ -89,34 +89,26 @@ comm::TAccount* TSiteManager::FirstInTreeOrder(const std::vector<comm::TAccount*
   return best;
 }
 
-comm::TAccount* TSiteManager::FindAccount(int32_t AccountNo) const {
+// The first in tree order of the index's entries for a key; the only one, as a rule.
+template <class Index, class Key>
+comm::TAccount* TSiteManager::FirstIndexed(const Index& Entries, const Key& K) const {
   comm::TAccount* first = nullptr;
   std::vector<comm::TAccount*> more;
-  FAccountsByNo.ForEach(AccountNo, [&](comm::TAccount* Account) {
+  Entries.ForEach(K, [&](comm::TAccount* Account) {
     if (first == nullptr)
       first = Account;
     else
       more.push_back(Account);
-    return true;
   });
   if (more.empty()) return first;
   more.push_back(first);
   return FirstInTreeOrder(more);
 }
 
+comm::TAccount* TSiteManager::FindAccount(int32_t AccountNo) const { return FirstIndexed(FAccountsByNo, AccountNo); }
+
 comm::TAccount* TSiteManager::FindAccount(const std::string& AccountName) const {
-  comm::TAccount* first = nullptr;
-  std::vector<comm::TAccount*> more;
-  FAccountsByName.ForEach(NameKey(AccountName), [&](comm::TAccount* Account) {
-    if (first == nullptr)
-      first = Account;
-    else
-      more.push_back(Account);
-    return true;
-  });
-  if (more.empty()) return first;
-  more.push_back(first);
-  return FirstInTreeOrder(more);
+  return FirstIndexed(FAccountsByName, NameKey(AccountName));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -259,7 +251,6 @@ bool TSiteManager::UpdateAccount(comm::TAccount* Account, comm::TGroup* Group) {
   std::vector<comm::TAccount*> same;
   FAccountsByNo.ForEach(Account->ItemNo, [&](comm::TAccount* Candidate) {
     if (Candidate->Owner == Group) same.push_back(Candidate);
-    return true;
   });
   if (comm::TAccount* target = FirstInTreeOrder(same)) {
     if (target != Account) {
