@@ -302,7 +302,7 @@ std::string TSiteManager::GetPhoneNumber(void* Ref, int32_t No) {
 // The labels the panel-event details read: the caller has no text of its own, and the
 // numbered default uses the word the details give.
 
-class TPanelLabels : public receiver::IPanelLabelSource {
+class TPanelLabels final : public receiver::IPanelLabelSource {
  public:
   explicit TPanelLabels(TSiteManager& SM) : FSM(SM) {}
   using K = TSiteManager::TLabelKind;

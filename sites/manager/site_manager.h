@@ -427,7 +427,7 @@ class TSiteManager : public comm::IEngineSiteManager,
   std::unique_ptr<panel::TPanelList> FPanelList;
   std::unique_ptr<TOperator> FOperator;
   std::atomic<bool> FExiting{false};
-  bool FSavingPanelDataToFile = false;
+  [[maybe_unused]] bool FSavingPanelDataToFile = false;  // read by the panel-file saves
   uint8_t FMSG_PRIORTY = 3;
   bool FModuleProgrammingUsePID000D = true;
   bool FSimulateRecoverProgramming = false;
