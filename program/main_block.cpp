@@ -36,6 +36,8 @@
 #endif
 #include "receiver/datamodule/panel_event_slots.h"
 #include "receiver/datamodule/panel_event_saving.h"
+#include "comm/protocols/autodetect_protocol.h"
+#include "sites/manager/family_site_managers.h"
 #include "sites/manager/site_manager.h"
 
 namespace program {
@@ -157,6 +159,11 @@ int RunMainBlock(int argc, char** argv) {
   }
   // The site manager, after the data module whose main thread takes its hand-overs; it
   // starts the communication manager.
+  // The family site managers the program has: an account without a known panel model
+  // gets the auto-detect one.
+  sites::RegisterFamilySiteManager(sites::kFamilyRowAutoDetect, [](comm::TSite& Site, panel::THalvion_Panel&) {
+    return std::make_unique<comm::TAutoDetectSiteManager>(&Site);
+  });
   sites::TSiteManagerParams siteManagerParams;
   siteManagerParams.MainThread = mainThread.get();
   auto siteManager = std::make_unique<sites::TSiteManager>(siteManagerParams);

@@ -113,6 +113,8 @@ constexpr const char* kLibraryFunctions[] = {"hn_manager_create", "hn_manager_de
 
 }  // namespace
 
+std::shared_ptr<receiver::IPanelLabelSource> MakePanelLabels(TSiteManager& SM);
+
 // ---------------------------------------------------------------------------------------
 // Life
 
@@ -131,6 +133,8 @@ TSiteManager::TSiteManager(const TSiteManagerParams& Params)
   FDefaultAccount->ItemNo = 0;
   FScheduledTaskList = std::make_unique<TScheduledTaskList>();
   FBatchTaskList = std::make_unique<TBatchTaskList>();
+  FSaveThreads = std::make_unique<comm::TSMThreadList>();
+  FPanelLabels = MakePanelLabels(*this);
 
   FCommunicationManager.SetLibraryPath(Params.LibraryPath.empty() ? foundation::ApplicationEnvironment.FolderExe
                                                                   : Params.LibraryPath);
@@ -169,6 +173,10 @@ void TSiteManager::Stop() {
   if (!FMainThread.ProcessUntil([this] { return FSMThread->Closed(); }, FThreadStopWaitMs))
     LogSiteManager("the thread did not end within " + std::to_string(FThreadStopWaitMs) + " ms");
   FSMThread->Join();
+  // A save under way ends on its own (the main thread serves its calls): a panel's
+  // programming is never cut short.
+  FSaveThreads->WaitForAllThreadsToTerminate([this] { FMainThread.ProcessUntil([] { return false; }, 10); });
+  FSaveThreads.reset();
   comm::UnregisterWindowTarget(FWinHandle);
   FWinHandle = 0;
   FAlive.reset();
@@ -179,8 +187,9 @@ void TSiteManager::Stop() {
   FScheduledTaskList.reset();
   FBatchTaskList.reset();
   FOperator.reset();
-  FDefaultAccount.reset();
   FSelectedAccount = nullptr;
+  FDefaultAccount.reset();
+  FPanelLabels.reset();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -24,10 +24,13 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "comm/manager/communication_manager.h"
 #include "comm/protocol/com_protocol.h"
 #include "comm/protocol/site_manager_interface.h"
+#include "comm/site_routines/site_routines.h"
 #include "comm/sites/sites.h"
 #include "comm/window_target/window_target.h"
 #include "platform/thread_messages.h"
@@ -36,6 +39,7 @@
 #include "receiver/datamodule/main_thread.h"
 #include "receiver/datamodule/panel_label_source.h"
 #include "receiver/datamodule/site_manager_services.h"
+#include "sites/manager/account_index.h"
 #include "sites/manager/site_manager_events.h"
 #include "sites/manager/task_lists.h"
 #include "sites/operator/operator.h"
@@ -144,7 +148,6 @@ struct TSiteManagerParams {
 
 class TSiteManager : public comm::IEngineSiteManager,
                      public receiver::ISiteManager,
-                     public receiver::IPanelLabelSource,
                      public TSiteManagerEventSet {
  public:
   explicit TSiteManager(const TSiteManagerParams& Params);
@@ -182,8 +185,12 @@ class TSiteManager : public comm::IEngineSiteManager,
   TOperator& Operator() { return *FOperator; }
   // Copies Value into the site manager's operator.
   void SetOperator(const TOperator& Value);
-  comm::TAccount& DefaultAccount() { return *FDefaultAccount; }
-  comm::TAccount* SelectedAccount() const { return FSelectedAccount; }
+  // The blank account (number 0) selected when no other is; never listed in a group.
+  comm::TAccount& TheDefaultAccount() { return *FDefaultAccount; }
+  // The selected account, or the default account when none is selected.
+  comm::TAccount* SelectedAccount() const { return FSelectedAccount ? FSelectedAccount : FDefaultAccount.get(); }
+  // The site manager's save threads (owned; the stop waits for them).
+  comm::TSMThreadList& SaveThreads() { return *FSaveThreads; }
   TScheduledTaskList& ScheduledTaskList() { return *FScheduledTaskList; }
   TBatchTaskList& BatchTaskList() { return *FBatchTaskList; }
   comm::TCommunicationManager& CommunicationManager() { return FCommunicationManager; }
@@ -219,23 +226,177 @@ class TSiteManager : public comm::IEngineSiteManager,
     return foundation::E_FAIL;
   }
 
-  // ---- receiver::ISiteManager
-  void DeletePanelFromSite(int32_t ItemNo) override {}
-  void NotifyNewEventSavedToDatabase(int64_t EventID, comm::TNXCustomEvent& Event) override;
+  // ======== The site tree (groups and accounts). Every lasting change is a store event
+  // whose handler answers; an unassigned event is a refusal. Main thread only.
+  static const platform::Guid& NewAccountsGroupGUID();
+  static const platform::Guid& DeletedAccountsGroupGUID();
 
-  // ---- receiver::IPanelLabelSource (filled with the labels; until then nothing is found and
-  // PanelLabels stays null, so the event details keep their numbered defaults).
-  foundation::AnsiString GetLCDZoneLabel(void*, const std::string&, int32_t, uint16_t&) override { return {}; }
-  foundation::AnsiString GetLCDAreaLabel(void*, const std::string&, int32_t, uint16_t&) override { return {}; }
-  foundation::AnsiString GetLCDUserLabel(void*, const std::string&, int32_t, uint16_t&) override { return {}; }
-  foundation::AnsiString GetLCDDoorLabel(void*, const std::string&, int32_t, uint16_t&) override { return {}; }
-  std::string GetUserFirstName(void*, const std::string&, int32_t) override { return {}; }
-  std::string GetUserLastName(void*, const std::string&, int32_t) override { return {}; }
-  std::string GetKeyswitchLabel(void*, const std::string&, int32_t) override { return {}; }
-  foundation::AnsiString GetPanelSerialNo(void*) override { return {}; }
-  uint32_t GetPanelProductID(void*) override { return 0; }
-  std::optional<receiver::TPanelModuleLabel> GetPanelModule(void*, const std::string&) override { return {}; }
-  std::optional<receiver::TPanelModuleLabel> GetSelectedAccountModule(const std::string&) override { return {}; }
+  // With Group null: a new group named GroupName, kept when the store accepts it (returned in
+  // Group). With Group given: only the store event. The store's answer.
+  bool NewGroup(comm::TGroup*& Group, const std::string& GroupName);
+  comm::TGroup* GetGroup(const platform::Guid& GroupGuid) const;
+  // The GUID of the first group named exactly GroupName, else the null GUID.
+  platform::Guid GetGroupGUID(const std::string& GroupName) const;
+  // Refused (false, no event) while an account of the group has a connected panel. On the
+  // store's yes: copies of the accounts go to the deleted-accounts group when there is one,
+  // their sites go, the default account is selected when one of them was, and the group is
+  // freed with its accounts.
+  bool DeleteGroup(comm::TGroup* Group);
+  bool RenameGroup(comm::TGroup* Group, const std::string& NewGroupName);
+  // Made (and added to the tree at once) when missing; null when the store did not confirm it.
+  comm::TGroup* GetGroupOfNewAccounts();
+  comm::TGroup* GetGroupOfDeletedAccounts();
+  // The catalogues, then the tree, from the store.
+  void LoadGroupsAndAccounts();
+
+  // Group null: the new-accounts group.
+  bool NewAccount(comm::TAccount*& Account, const std::string& AccountName, comm::TGroup* Group);
+  // The tree's account with that number; with AutoCreate a new one asked of the store and
+  // filed in its group (the new-accounts group when the store names no listed group).
+  comm::TAccount* GetAccount(int32_t AccountNo, bool AutoCreate);
+  // The first account of the tree, groups and accounts in order, with that number or with
+  // that name (letter case ignored). Served by an index kept beside the tree.
+  comm::TAccount* FindAccount(int32_t AccountNo) const;
+  comm::TAccount* FindAccount(const std::string& AccountName) const;
+  bool UpdateAccount(comm::TAccount* Account, comm::TGroup* Group);
+  bool SaveAccount(comm::TAccount* Account);
+  bool RenameAccount(comm::TAccount* Account, const std::string& NewAccountName);
+  // Refused (false, no event) while the account has a connected panel. On the store's yes
+  // the account's site goes, the default account is selected when it was selected, a copy
+  // goes to the deleted-accounts group when there is one, and the account is freed.
+  bool DeleteAccount(comm::TAccount* Account);
+  bool RestoreAccount(comm::TAccount* Account);
+  // As DeleteAccount, without the copy.
+  bool PurgeAccount(comm::TAccount* Account);
+  bool ChangeAccountGroup(comm::TAccount* Account, comm::TGroup* NewGroup);
+  // Copies of the accounts the store moved go to ToGroup; the accounts stay in FromGroup.
+  bool MoveAccounts(comm::TGroup* FromGroup, comm::TGroup* ToGroup);
+  bool UnloadAccount(comm::TAccount* Account);
+  void GetOpenAccounts(std::vector<comm::TAccount*>* AccountList) const;
+  void AccountChanged(comm::TAccount* Account);
+  void DoAccountStatusChanged(void* Sender, comm::TAccount* Account, int32_t NewStatus, bool ForceRefresh);
+  // The index follows the tree operations of the site manager. Whoever changes Groups()
+  // directly, or an account's number or name in place, rebuilds it.
+  void ReindexAccounts();
+
+  // ---- Locks between workstations.
+  bool LockAccount(comm::TAccount* Account);
+  // LockUserInfo is kept.
+  bool UnlockAccount(comm::TAccount* Account);
+  bool SaveAccountLockInfo(comm::TAccount* Account);
+  bool GetAccountLockInfo(comm::TAccount* Account);
+  // Locked by another workstation with a lock confirmed within a minute of the store's
+  // clock (both ends excluded); a stale lock is unlocked.
+  bool IsAccountLocked(comm::TAccount* Account, bool LoadAccountInfo);
+  static std::string GetAccountLockedByUser(const comm::TAccount* Account);
+
+  // ---- Selection.
+  void SetSelectedAccount(comm::TAccount* Value);
+  void LoadDefaultAccount() { SetSelectedAccount(FDefaultAccount.get()); }
+  // The first account of the new-accounts group, selected with its panel, when it has a
+  // number and a panel number; else null.
+  panel::THalvion_Panel* DefaultAccount();
+  void RefreshAccountSelection(comm::TAccount* Account);
+  panel::THalvion_Panel* GetSelectedPanel();
+
+  // Continue an automatic operation once its account is logged in (filled by the tasks).
+  virtual void ContinueBatchOperation(comm::TAccount* Account) {}
+  virtual void ContinueScheduledOperation(comm::TAccount* Account) {}
+
+  // ======== The panel store.
+  bool DBLoadMinimumPanelInfo(comm::TAccount* Account);
+  bool DBLoadPanelInfo(comm::TAccount* Account, comm::TPanelInfo* PanelInfo);
+  bool DBSavePanelInfo(comm::TAccount* Account, comm::TPanelInfo* PanelInfo);
+  // The account's panel object, made with its site and family site manager when needed.
+  // A panel whose class has no family site manager is freed (logged): null.
+  panel::THalvion_Panel* OpenAccountPanel(comm::TAccount* Account);
+  // Announces the selected account, then opens its panel.
+  panel::THalvion_Panel* LoadAccountPanel();
+  bool LoadAccountPanel(comm::TAccount* Account);
+  panel::THalvion_Panel* DBGetPanel(comm::TAccount* Account);
+  // Stores the panel description and every record-type group of the panel: inline, or paced
+  // by a save thread that calls back per group on the main thread. 0, or E_FAIL for a null
+  // argument, a panel no site holds or one with no record-type group.
+  foundation::HRESULT DBSavePanel(comm::TAccount* Account, comm::TPanelInfo* PanelInfo, panel::THalvion_Panel* Panel,
+                                  bool ShowSavingForm, bool Threaded);
+  // Saves and frees the account's panel (not while connected). When the store refused a
+  // group the panel stays as it is and the answer is E_FAIL.
+  foundation::HRESULT DBFreePanel(comm::TAccount* Account);
+  void DoOnBeforeDestroyComLink(void* Sender, comm::TSite* Site);
+  foundation::HRESULT DBDeletePanel(comm::TAccount* Account, panel::THalvion_Panel* Panel);
+  void FillPanelProgramming(comm::TPanelInfo* PanelInfo);
+  bool GetDataStream(panel::TObjectInfo* Info, panel::TDataStreamList& DSL, uint32_t RecordType, uint32_t RecordNo);
+  bool SetDataStream(panel::TObjectInfo* Info, panel::TDataStreamList& DSL, uint32_t RecordType, uint32_t RecordNo);
+  // One record-type group of a panel or module description, through the store.
+  bool GetRecordTypeStream(panel::TObjectInfo* Info, foundation::TStream& MS, uint32_t RecordType);
+  bool SetRecordTypeStream(panel::TObjectInfo* Info, foundation::TStream& MS, uint32_t RecordType);
+  foundation::HRESULT DBLoadPanelGUIStateList(comm::TPanelInfo* PanelInfo);
+  foundation::HRESULT DBSavePanelGUIStateList(comm::TPanelInfo* PanelInfo);
+  foundation::HRESULT DBLoadPanelConnectionParams(comm::TPanelInfo* PanelInfo);
+  foundation::HRESULT DBSavePanelConnectionParams(comm::TPanelInfo* PanelInfo);
+  foundation::HRESULT DBLoadPanelPictureInfo(comm::TPanelInfo* PanelInfo);
+  foundation::HRESULT DBSavePanelPictureInfo(comm::TPanelInfo* PanelInfo);
+  foundation::HRESULT DBSavePanelEventDiscardedList(comm::TPanelInfo* PanelInfo,
+                                                    comm::TSEventDiscardedList* EventDiscardedList);
+  foundation::HRESULT DBLoadPanelEventDiscardedList(comm::TPanelInfo* PanelInfo,
+                                                    comm::TSEventDiscardedList* EventDiscardedList);
+  foundation::HRESULT DBLoadSystemGUIStateList(int32_t LoggedInOperatorId, foundation::TGUIStateList& GUIStateList,
+                                               const platform::Guid& GroupGuid);
+  foundation::HRESULT DBSaveSystemGUIStateList(int32_t LoggedInOperatorId, foundation::TGUIStateList& GUIStateList,
+                                               const platform::Guid& GroupGuid);
+  // Sends the discarded-event list to the panel (filled by the panel operations).
+  virtual foundation::HRESULT NXSetEventDiscardedList(comm::TPanelInfo* PanelInfo,
+                                                      comm::TSEventDiscardedList& EventDiscardedList) {
+    return foundation::E_FAIL;
+  }
+
+  // ---- comm::IEngineSiteManager: the store behind the panels' data-stream managers.
+  bool GetRecordTypeStream(comm::TPanelInfo* PanelInfo, uint32_t RecordType, panel::TDSMemoryStream& MS) override;
+  void OnLoadDSMRecordType(void* Sender, panel::TDSMemoryStream& MS, uint32_t RecordType, bool& aResult) override;
+
+  // ======== Panel look-ups and labels.
+  panel::THalvion_Panel* GetPanel(const comm::TPanelInfo* PanelInfo) const;
+  panel::THalvion_Panel* GetPanel(int32_t PanelItemNo) const;
+  panel::THalvion_Panel* GetKRNPanel(const comm::TPanelInfo* PanelInfo) const;
+  panel::THalvion_Panel* GetSolvantaPanel(const comm::TPanelInfo* PanelInfo) const;
+  std::string GetPanelName(const comm::TPanelInfo* PanelInfo) const;
+  panel::TPanelInfos* FindDefaultPanelInfos(const panel::THalvion_Panel* Panel) const;
+  panel::TPanelInfos* FindDefaultPanelInfos(comm::TPanelInfo* PanelInfo) override;
+
+  // Value when it holds text, else the item's label on the loaded panel, else the numbered
+  // default. The LCD forms set CodePage to 0 for a label taken from the panel.
+  std::string GetAreaLabel(void* PanelInfoRef, const std::string& Value, int32_t No);
+  foundation::AnsiString GetLCDAreaLabel(void* PanelInfoRef, const std::string& Value, int32_t No,
+                                         uint16_t& CodePage);
+  std::string GetZoneLabel(void* PanelInfoRef, const std::string& Value, int32_t No);
+  foundation::AnsiString GetLCDZoneLabel(void* PanelInfoRef, const std::string& Value, int32_t No,
+                                         uint16_t& CodePage);
+  std::string GetDoorLabel(void* PanelInfoRef, const std::string& Value, int32_t No);
+  foundation::AnsiString GetLCDDoorLabel(void* PanelInfoRef, const std::string& Value, int32_t No,
+                                         uint16_t& CodePage);
+  std::string GetKeyswitchLabel(void* PanelInfoRef, const std::string& Value, int32_t No);
+  std::string GetPGMLabel(void* PanelInfoRef, const std::string& Value, int32_t No);
+  std::string GetUserLabel(void* PanelInfoRef, const std::string& Value, int32_t No);
+  foundation::AnsiString GetLCDUserLabel(void* PanelInfoRef, const std::string& Value, int32_t No,
+                                         uint16_t& CodePage);
+  std::string GetUserFirstName(void* PanelInfoRef, const std::string& Value, int32_t No);
+  std::string GetUserLastName(void* PanelInfoRef, const std::string& Value, int32_t No);
+  std::string GetPhoneNumber(void* PanelInfoRef, int32_t No);
+
+  // ---- Event list relays (silent while exiting).
+  void ClearAllTroublesFromEventForm(comm::TAccount* Account);
+  void PrintEvent();
+  void CustomEventFilter();
+  void DisplayEventSettings();
+  void ViewDeletedEvents();
+  void DeleteSelectedEvents();
+  void SelectAllEvents();
+
+  // ---- receiver::ISiteManager
+  void DeletePanelFromSite(int32_t ItemNo) override;
+  void NotifyNewEventSavedToDatabase(int64_t EventID, comm::TNXCustomEvent& Event) override;
+  // The labels the panel-event details read (TPanelLabels).
+  receiver::IPanelLabelSource* PanelLabels() override { return FPanelLabels.get(); }
 
   // ---- The handlers of the two tables.
 #define SITES_SM_DECLARE_THREAD_HANDLER(H) virtual void H(comm::TSite* Site, const TSMMessage& Msg);
@@ -266,14 +427,70 @@ class TSiteManager : public comm::IEngineSiteManager,
   std::unique_ptr<panel::TPanelList> FPanelList;
   std::unique_ptr<TOperator> FOperator;
   std::atomic<bool> FExiting{false};
-  bool FSavingPanelDataToFile = false;
+  [[maybe_unused]] bool FSavingPanelDataToFile = false;  // read by the panel-file saves
   uint8_t FMSG_PRIORTY = 3;
   bool FModuleProgrammingUsePID000D = true;
   bool FSimulateRecoverProgramming = false;
   bool FNoLabelTransfer = false;
   bool FLoadBufferedEvent = false;
   std::unique_ptr<comm::TAccount> FDefaultAccount;
-  comm::TAccount* FSelectedAccount = nullptr;  // not owned
+  comm::TAccount* FSelectedAccount = nullptr;  // not owned; null: the default account
+  std::unique_ptr<comm::TSMThreadList> FSaveThreads;
+
+  // ---- The account index: every account listed in the tree by number and by upper-cased
+  // name, so that look-ups need not walk the tree. Kept by the tree operations.
+  void IndexAccount(comm::TAccount* Account);
+  void UnindexAccount(comm::TAccount* Account);
+  // Adds to / removes and frees from a group, keeping the index.
+  comm::TAccount* AddToGroup(comm::TGroup& Group, std::unique_ptr<comm::TAccount> Account);
+  void FreeFromGroup(comm::TAccount* Account);
+  comm::TAccount* FirstInTreeOrder(const std::vector<comm::TAccount*>& Candidates) const;
+  template <class Index, class Key>
+  comm::TAccount* FirstIndexed(const Index& Entries, const Key& K) const;
+  bool EnsureGroupOfNewAccounts();
+  // Whether the account's panel is connected: its description's status, or the status the
+  // communication manager reports for the site holding it.
+  bool IsAccountConnected(const comm::TAccount* Account);
+  // The keys under which an account is indexed.
+  struct TIndexedKeys {
+    int32_t No;
+    std::string Name;
+  };
+  // The account leaves: its site goes and, when it was selected, the default account is.
+  void ReleaseAccount(comm::TAccount* Account);
+  TFlatMultiIndex<int32_t, comm::TAccount*> FAccountsByNo;
+  TFlatMultiIndex<std::string, comm::TAccount*> FAccountsByName;
+  std::unordered_map<const comm::TAccount*, TIndexedKeys> FIndexedName;
+
+  // ---- The panel store.
+  enum class TSaveOutcome { Failed, NothingToStore, Saved, Refused };
+  TSaveOutcome SavePanelGroups(comm::TAccount* Account, comm::TPanelInfo* PanelInfo, panel::THalvion_Panel* Panel,
+                               bool ShowSavingForm, bool Threaded);
+  // The saving window is shared: it opens for the first save that asks for it and closes
+  // when the last one using it ends.
+  void AcquireSavingWindow();
+  void ReleaseSavingWindow();
+  int FSavingWindowUsers = 0;
+  // Frees the site's panel when the store lets it go; empties the description's module lists
+  // and forgets the panel.
+  void FreeSitePanel(comm::TSite* Site, comm::TPanelInfo* PanelInfo);
+  foundation::HRESULT RaisePanelInfoEvent(
+      const TEvent<void(TSiteManager*, comm::TAccount*, comm::TPanelInfo*, bool&)>& Event, comm::TPanelInfo* PanelInfo,
+      bool NeedOwner = false);
+
+  // ---- Labels.
+  std::shared_ptr<receiver::IPanelLabelSource> FPanelLabels;  // made with its own deleter
+ public:
+  enum class TLabelKind : uint8_t { Area, Zone, Door, Keyswitch, PGM, User, FirstName, LastName };
+  // The label getter with the default's word (empty: no default).
+  std::string LabelOf(TLabelKind Kind, void* PanelInfoRef, const std::string& Value, int32_t No,
+                      const std::string& Word);
+  foundation::AnsiString LCDLabelOf(TLabelKind Kind, void* PanelInfoRef, const std::string& Value, int32_t No,
+                                    uint16_t& CodePage, const std::string& Word);
+  // The translated default word of a kind (empty for the names).
+  static std::string DefaultWord(TLabelKind Kind);
+
+ private:
   std::unique_ptr<panel::TModuleDefaultList> FModuleList;
   std::unique_ptr<TScheduledTaskList> FScheduledTaskList;
   std::unique_ptr<TBatchTaskList> FBatchTaskList;

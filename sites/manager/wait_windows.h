@@ -18,6 +18,10 @@ class IWaitWindows {
   // 5 s later.
   virtual void ShowSiteMessageBox(const std::string& Title, const std::string& Text, const std::string& URL,
                                   bool SelfCloseTimer, uint32_t CloseTimerInterval) = 0;
+  // The shared wait window of panel saves (TfrmSiteManWait): opened for the first save that
+  // asks for it, closed when the last one ends. Windows without it show nothing.
+  virtual void ShowSavingWindow(const std::string& Title, const std::string& Text) {}
+  virtual void CloseSavingWindow() {}
 };
 
 // Registers the program's windows (null: none). Not owned.

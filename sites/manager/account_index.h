@@ -1,0 +1,117 @@
+// The index of the site tree's accounts: one open-addressing table per key (account number,
+// upper-cased name), its slots in one array so that a look-up touches a slot or two and never
+// the account records (which are large and spread over the heap). Numbers hash to themselves,
+// so neighbouring account numbers take neighbouring slots. A key held by more than one account
+// keeps its first entry in the table and the others beside it (rare). Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace sites {
+
+template <class Key, class Value>
+class TFlatMultiIndex {
+ public:
+  // Calls Found(Value) for every entry of the key.
+  template <class F>
+  void ForEach(const Key& K, F&& Found) const {
+    const TSlot* slot = Find(K);
+    if (slot == nullptr) return;
+    Found(slot->V);
+    if (FMore.empty()) return;
+    auto [first, last] = FMore.equal_range(K);
+    for (auto it = first; it != last; ++it) Found(it->second);
+  }
+  void Insert(const Key& K, Value V) {
+    if (Find(K) != nullptr) {
+      FMore.emplace(K, V);
+      return;
+    }
+    if ((FUsed + FDeleted + 1) * 2 > FSlots.size()) Grow();
+    for (size_t i = Hash(K) & FMask;; i = (i + 1) & FMask) {
+      TSlot& slot = FSlots[i];
+      if (slot.State == kUsed) continue;
+      if (slot.State == kDeleted) --FDeleted;
+      slot = TSlot{K, V, kUsed};
+      ++FUsed;
+      return;
+    }
+  }
+  // Removes the entry (K, V); nothing when there is none.
+  void Erase(const Key& K, Value V) {
+    TSlot* slot = const_cast<TSlot*>(Find(K));
+    if (slot == nullptr) return;
+    auto [first, last] = FMore.equal_range(K);
+    if (slot->V != V) {
+      for (auto it = first; it != last; ++it) {
+        if (it->second == V) {
+          FMore.erase(it);
+          return;
+        }
+      }
+      return;
+    }
+    if (first != last) {  // the next entry of the key takes the slot
+      slot->V = first->second;
+      FMore.erase(first);
+      return;
+    }
+    slot->State = kDeleted;
+    slot->K = Key();
+    --FUsed;
+    ++FDeleted;
+  }
+  void Clear() {
+    FSlots.clear();
+    FMore.clear();
+    FMask = 0;
+    FUsed = FDeleted = 0;
+  }
+
+ private:
+  static constexpr uint8_t kEmpty = 0, kUsed = 1, kDeleted = 2;
+  struct TSlot {
+    Key K{};
+    Value V{};
+    uint8_t State = kEmpty;
+  };
+  static size_t Hash(const Key& K) { return std::hash<Key>{}(K); }
+  const TSlot* Find(const Key& K) const {
+    if (FSlots.empty()) return nullptr;
+    for (size_t i = Hash(K) & FMask;; i = (i + 1) & FMask) {
+      const TSlot& slot = FSlots[i];
+      if (slot.State == kEmpty) return nullptr;
+      if (slot.State == kUsed && slot.K == K) return &slot;
+    }
+  }
+  void Grow() {
+    size_t capacity = 16;
+    while (capacity < (FUsed + 1) * 4) capacity *= 2;
+    std::vector<TSlot> old = std::move(FSlots);
+    FSlots.assign(capacity, TSlot{});
+    FMask = capacity - 1;
+    FUsed = FDeleted = 0;
+    for (TSlot& slot : old) {
+      if (slot.State != kUsed) continue;
+      for (size_t i = Hash(slot.K) & FMask;; i = (i + 1) & FMask) {
+        if (FSlots[i].State == kUsed) continue;
+        FSlots[i] = std::move(slot);
+        ++FUsed;
+        break;
+      }
+    }
+  }
+
+  std::vector<TSlot> FSlots;
+  std::unordered_multimap<Key, Value> FMore;
+  size_t FMask = 0;
+  size_t FUsed = 0;
+  size_t FDeleted = 0;
+};
+
+}  // namespace sites
