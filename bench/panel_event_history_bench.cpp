@@ -145,6 +145,10 @@ int main(int argc, char** argv) {
       PumpUntil([&] { return ended; });
       const double loadMs = Ms(t);
       const int listed = window->VSTEventTree->RootNodeCount();
+      if (listed < static_cast<int>(kDeleted)) {
+        std::printf("  round %d: only %d rows left to show; no more rounds\n", round + 1, listed);
+        break;
+      }
 
       t = Clock::now();
       window->HeaderClick(forms::pecLabel);
@@ -205,9 +209,10 @@ int main(int argc, char** argv) {
     const double selectMs = Ms(t);
 
     std::printf("  ceiling: SELECT + fill of %zu rows %8.1f ms\n", rows.size(), selectMs);
-    std::printf("  mark %zu rows deleted (median of %d rounds) %.1f ms (out of the tree after %.1f ms) | ceiling: one "
+    if (!deletes.empty())
+      std::printf("  mark %zu rows deleted (median of %d rounds) %.1f ms (out of the tree after %.1f ms) | ceiling: one "
                 "UPDATE transaction %.1f ms | %.1f times | 100-id transactions alone %.1f ms\n",
-                kDeleted, kRounds, Median(deletes), Median(trees), Median(updates),
+                kDeleted, static_cast<int>(deletes.size()), Median(deletes), Median(trees), Median(updates),
                 Median(deletes) / Median(updates), Median(batched));
     dm.DataModuleDestroy();
   }
