@@ -1,11 +1,11 @@
 // The column search of the tree grid over 10,000 and 100,000 event-like rows: the time from a
 // keystroke in a column's search box to its results box shown (the list of texts built on
 // the GUI thread, the matching on the worker, the hand-over), alone and for ten keystrokes
-// 50 ms apart (measured from the last one). Beside it, in the same run: a plain
-// case-insensitive substring loop over the same texts on one thread.
+// 50 ms apart (measured from the last one). Beside it, in the same run and in rounds that take
+// turns (medians): a plain case-insensitive substring loop over the same texts on one thread,
+// searching the same text and keeping the matches.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <algorithm>
@@ -103,46 +103,52 @@ struct Bench {
   }
 };
 
+// The ceiling: a plain case-insensitive substring loop over the same texts on one thread,
+// searching the text the keystrokes typed and keeping the matches.
+double Loop(const std::vector<QString>& Texts, const QString& Find, size_t& Matches) {
+  QElapsedTimer t;
+  t.start();
+  std::vector<const QString*> found;
+  for (const QString& text : Texts)
+    if (text.contains(Find, Qt::CaseInsensitive)) found.push_back(&text);
+  const double ms = Ms(t.nsecsElapsed());
+  Matches = found.size();
+  return ms;
+}
+
 void Run(int Count) {
   Bench b(Count);
   const QString one = QStringLiteral("z");
   const QString ten = QStringLiteral("burglary z");
-  std::vector<double> build, keystroke, burst, ceiling, match, show, measure;
-  size_t matches = 0;
+  std::vector<double> build, keystroke, burst, ceilingOne, ceilingTen, show;
+  size_t matchesOne = 0, matchesTen = 0;
+  // The window and the loop take turns, five rounds.
   for (int r = 0; r < 5; ++r) {
     QElapsedTimer t;
     t.start();
     const TSearchList list = b.Search()->BuildListToSearch(0);
     build.push_back(Ms(t.nsecsElapsed()));
     keystroke.push_back(b.Type(one, 0));
+    ceilingOne.push_back(Loop(b.Texts, one, matchesOne));
     burst.push_back(b.Type(ten, 50));
-    // The parts: the worker's upper-case match of "z" alone, and showing all its lines.
-    t.start();
+    ceilingTen.push_back(Loop(b.Texts, ten, matchesTen));
+    // A part of the one keystroke: its results filled into the box and the box sized.
     TSearchList found;
-    const QString upper = one.toUpper();
     for (const TSearchResultInfo& info : list)
-      if (info.Text.toUpper().contains(upper)) found.push_back(info);
-    match.push_back(Ms(t.nsecsElapsed()));
-    t.start();
-    const QFontMetrics metrics(b.Tree->Header()->Font());
-    int widest = 0;
-    for (const TSearchResultInfo& info : found) widest = std::max(widest, metrics.horizontalAdvance(info.Text));
-    measure.push_back(Ms(t.nsecsElapsed()));
+      if (info.Text.contains(one, Qt::CaseInsensitive)) found.push_back(info);
     t.start();
     b.Search()->SetSearchResults(0, found);
     show.push_back(Ms(t.nsecsElapsed()));
-    t.start();
-    size_t n = 0;
-    for (const QString& text : b.Texts) n += text.contains(ten, Qt::CaseInsensitive) ? 1 : 0;
-    ceiling.push_back(Ms(t.nsecsElapsed()));
-    matches = n;
   }
-  std::printf("%7d rows: build list %7.2f ms | one keystroke to results %7.2f ms | last of ten keystrokes "
-              "(50 ms apart) to results %7.2f ms | ceiling: plain loop %6.2f ms (%zu matches)\n",
-              Count, Median(build), Median(keystroke), Median(burst), Median(ceiling), matches);
-  std::printf("%7d rows: of one keystroke: upper-case match %7.2f ms, results box filled and sized %7.2f ms "
-              "(of which measuring the lines %6.2f ms)\n",
-              Count, Median(match), Median(show), Median(measure));
+  std::printf("%7d rows: one keystroke \"%s\" to results %7.2f ms | ceiling: plain loop %6.2f ms (%zu matches) | "
+              "%5.2f times\n",
+              Count, qPrintable(one), Median(keystroke), Median(ceilingOne), matchesOne,
+              Median(keystroke) / Median(ceilingOne));
+  std::printf("%7d rows: last of ten keystrokes \"%s\" (50 ms apart) to results %7.2f ms | ceiling: plain loop "
+              "%6.2f ms (%zu matches) | %5.2f times\n",
+              Count, qPrintable(ten), Median(burst), Median(ceilingTen), matchesTen, Median(burst) / Median(ceilingTen));
+  std::printf("%7d rows: parts: list of texts with duplicate numbers %7.2f ms, results box filled and sized %7.2f ms\n",
+              Count, Median(build), Median(show));
 }
 
 }  // namespace

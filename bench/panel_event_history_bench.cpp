@@ -1,8 +1,10 @@
 // The panel-event history (offscreen) over a panel table of 100,000 shown rows in a real
 // SQLite file: the time to the first batch shown and to the end of the load (10,001 rows,
 // sorted), a sort on the label and on the time column, and marking 10,000 selected rows
-// deleted. Ceilings in the same run: one prepared SELECT of the same 10,001 rows filled
-// through FillPanelEventRecord, and one UPDATE transaction over the same 10,000 ids.
+// deleted, in three rounds, each followed by its ceiling: one UPDATE transaction over the same
+// 10,000 ids (and, for reference, the same ids in transactions of 100, as the window's
+// batches take them). Then one prepared SELECT of 10,001 rows filled through
+// FillPanelEventRecord, the ceiling of the load.
 //   bench/panel_event_history_bench [rows]   (default 100,000)
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,6 +45,11 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 // A bare panel: the default keypad map and code page 1252.
 class TBenchPanelModel : public panel::THalvion_Panel {};
@@ -114,55 +121,83 @@ int main(int argc, char** argv) {
     }
     std::printf("panel_event_history_bench: %d rows (stored in %.0f ms)\n", count, Ms(t));
 
-    auto window = std::make_unique<forms::TfrmPanelEvents>(nullptr, dm, &sites);
-    window->resize(1000, 700);
-    window->show();
-    int batches = 0;
-    double firstMs = -1;
-    window->Loader->OnBatch = [&](int) {
-      if (++batches == 1) firstMs = Ms(t);
-    };
-    bool ended = false;
-    auto finished = window->Loader->OnEnd;
-    window->Loader->OnEnd = [&] {
-      finished();
-      ended = true;
-    };
-    t = Clock::now();
-    window->Init(1, 1, &panel);
-    PumpUntil([&] { return ended; });
-    const double loadMs = Ms(t);
-    const int listed = window->VSTEventTree->RootNodeCount();
-    std::printf("  first batch shown          %8.1f ms\n", firstMs);
-    std::printf("  load ended (%d rows, %d batches, sorted) %8.1f ms\n", listed, batches, loadMs);
+    // Rounds: the window (load, sorts, select, mark deleted), then the ceilings over the
+    // same rows and ids; each round's window loads the next rows still shown.
+    constexpr int kRounds = 3;
+    std::vector<double> deletes, trees, updates, batched, selects;
+    for (int round = 0; round < kRounds; ++round) {
+      auto window = std::make_unique<forms::TfrmPanelEvents>(nullptr, dm, &sites);
+      window->resize(1000, 700);
+      window->show();
+      int batches = 0;
+      double firstMs = -1;
+      window->Loader->OnBatch = [&](int) {
+        if (++batches == 1) firstMs = Ms(t);
+      };
+      bool ended = false;
+      auto finished = window->Loader->OnEnd;
+      window->Loader->OnEnd = [&] {
+        finished();
+        ended = true;
+      };
+      t = Clock::now();
+      window->Init(1, 1, &panel);
+      PumpUntil([&] { return ended; });
+      const double loadMs = Ms(t);
+      const int listed = window->VSTEventTree->RootNodeCount();
+      if (listed < static_cast<int>(kDeleted)) {
+        std::printf("  round %d: only %d rows left to show; no more rounds\n", round + 1, listed);
+        break;
+      }
 
-    t = Clock::now();
-    window->HeaderClick(forms::pecLabel);
-    const double labelSortMs = Ms(t);
-    t = Clock::now();
-    window->HeaderClick(forms::pecDateTime);
-    const double timeSortMs = Ms(t);
-    std::printf("  sort on the label           %8.1f ms\n", labelSortMs);
-    std::printf("  sort on the time            %8.1f ms\n", timeSortMs);
+      t = Clock::now();
+      window->HeaderClick(forms::pecLabel);
+      const double labelSortMs = Ms(t);
+      t = Clock::now();
+      window->HeaderClick(forms::pecDateTime);
+      const double timeSortMs = Ms(t);
 
-    std::vector<int64_t> ids;
-    for (auto* n = window->VSTEventTree->GetFirst(); n && ids.size() < kDeleted; n = window->VSTEventTree->GetNext(n))
-      ids.push_back(window->EventRec(n)->ID);
-    t = Clock::now();
-    window->SelectRows(kDeleted);
-    std::printf("  select %zu rows            %8.1f ms\n", kDeleted, Ms(t));
-    bool deleted = false;
-    window->OnDeleteEventFinish = [&] { deleted = true; };
-    double treeMs = -1;
-    window->DeleteSelectedWorker->OnEnd = [&] { treeMs = Ms(t); };
-    t = Clock::now();
-    window->DeleteSelectedEvents();
-    PumpUntil([&] { return deleted; });
-    const double deleteMs = Ms(t);
-    window.reset();
+      std::vector<int64_t> ids;
+      for (auto* n = window->VSTEventTree->GetFirst(); n && ids.size() < kDeleted;
+           n = window->VSTEventTree->GetNext(n))
+        ids.push_back(window->EventRec(n)->ID);
+      t = Clock::now();
+      window->SelectRows(kDeleted);
+      const double selectMs = Ms(t);
+      bool deleted = false;
+      window->OnDeleteEventFinish = [&] { deleted = true; };
+      double treeMs = -1;
+      window->DeleteSelectedWorker->OnEnd = [&] { treeMs = Ms(t); };
+      t = Clock::now();
+      window->DeleteSelectedEvents();
+      PumpUntil([&] { return deleted; });
+      const double deleteMs = Ms(t);
+      window.reset();
+      std::printf("  round %d: first batch %.1f ms, load ended (%d rows, %d batches, sorted) %.1f ms, sort on the "
+                  "label %.1f ms, on the time %.1f ms, select %zu rows %.1f ms\n",
+                  round + 1, firstMs, listed, batches, loadMs, labelSortMs, timeSortMs, kDeleted, selectMs);
 
-    // Ceilings: the same rows through one prepared SELECT and the display record fill, and
-    // the same ids in one UPDATE transaction.
+      // The ceiling: the same ids in one UPDATE transaction (they are marked again).
+      t = Clock::now();
+      table.MarkDeleted(ids);
+      const double updateMs = Ms(t);
+      // For reference: the same ids in the window's batches, 100 ids a transaction.
+      t = Clock::now();
+      for (size_t i = 0; i < ids.size(); i += 100)
+        table.MarkDeleted(std::vector<int64_t>(ids.begin() + static_cast<std::ptrdiff_t>(i),
+                                               ids.begin() + static_cast<std::ptrdiff_t>(std::min(i + 100, ids.size()))));
+      const double batchedMs = Ms(t);
+      std::printf("  round %d: mark %zu rows deleted %.1f ms (out of the tree after %.1f ms) | ceiling: one UPDATE "
+                  "transaction %.1f ms | 100-id transactions alone %.1f ms\n",
+                  round + 1, kDeleted, deleteMs, treeMs, updateMs, batchedMs);
+      deletes.push_back(deleteMs);
+      trees.push_back(treeMs);
+      updates.push_back(updateMs);
+      batched.push_back(batchedMs);
+    }
+
+    // The ceiling of the load: the same rows through one prepared SELECT and the display
+    // record fill.
     receiver::TPanelEventFilter newest;
     newest.EventStatus = 0;
     newest.Limit = 10001;
@@ -172,14 +207,13 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < rows.size(); ++i)
       dm.PanelEventTables->FillPanelEventRecord(rows[i], &recs[i], model.CharsetMap(), model.CodePage());
     const double selectMs = Ms(t);
-    t = Clock::now();
-    table.MarkDeleted(ids);
-    const double updateMs = Ms(t);
 
-    std::printf("  mark %zu rows deleted     %8.1f ms (out of the tree after %.1f ms)\n", kDeleted, deleteMs,
-                treeMs);
     std::printf("  ceiling: SELECT + fill of %zu rows %8.1f ms\n", rows.size(), selectMs);
-    std::printf("  ceiling: one UPDATE transaction of %zu ids %8.1f ms\n", ids.size(), updateMs);
+    if (!deletes.empty())
+      std::printf("  mark %zu rows deleted (median of %d rounds) %.1f ms (out of the tree after %.1f ms) | ceiling: one "
+                "UPDATE transaction %.1f ms | %.1f times | 100-id transactions alone %.1f ms\n",
+                kDeleted, static_cast<int>(deletes.size()), Median(deletes), Median(trees), Median(updates),
+                Median(deletes) / Median(updates), Median(batched));
     dm.DataModuleDestroy();
   }
   db.CloseAllTables();

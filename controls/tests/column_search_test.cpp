@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyle>
 #include <memory>
 
 #include "controls/tests/test_support.h"
@@ -93,6 +94,14 @@ TEST(ColumnSearch, MatchesMaxResultsDuplicatesAndPrepareTable) {
        Infos({{"Door", 0}, {"Door", 1}, {"door", 0}})},
       {"allowed stays cleared", {"a1", "x", "a2", "a3"}, "a", 0, true, Infos({{"a1", 0}})},
       {"no match", {"Cab", "ABC"}, "zz", 0, false, {}},
+      // Upper-casing, not case folding: "ß" upper-cases to "SS", and the Kelvin sign is its
+      // own upper case though it folds to "k".
+      {"upper-casing beyond ASCII", {"Straße", "MASSE", "ſtop", "Stop"}, "ss", 0, false,
+       Infos({{"Straße", 0}, {"MASSE", 0}})},
+      {"a text to find beyond ASCII", {"Kilo", "\u212Aelvin", "Kelvin"}, "\u212A", 0, false,
+       Infos({{"\u212Aelvin", 0}})},
+      {"duplicates numbered with max results", {"Door", "Hall", "Door", "Door"}, "o", 3, false,
+       Infos({{"Door", 0}, {"Door", 1}, {"Door", 2}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -110,6 +119,36 @@ TEST(ColumnSearch, MatchesMaxResultsDuplicatesAndPrepareTable) {
     EXPECT_EQ(f.Search()->GetSearchResults(0), c.Expected);
     ASSERT_NE(f.Box(), nullptr);
     EXPECT_EQ(f.Box()->isVisible(), !c.Expected.empty());
+  }
+}
+
+// The box is as wide as its widest line in the box's font plus the scroll bar, however many
+// lines it holds and whichever line has the most characters.
+TEST(ColumnSearch, TheResultsBoxIsAsWideAsItsWidestLine) {
+  std::vector<QString> rows;
+  for (int i = 0; i < 3000; ++i) rows.push_back(QStringLiteral("Zone %1 area %2").arg(i).arg(i % 8));
+  rows.push_back(QStringLiteral("WWWWWWWWWWWW"));
+  rows.push_back(QStringLiteral("iiiiiiiiiiiiiiiiiiiiiiiiiiii"));
+  rows.push_back(QStringLiteral("AVAVAVAVAVAVAVAV To Ty"));
+  SearchFixture f(rows);
+  ASSERT_TRUE(f.Open());
+  const std::vector<std::vector<QString>> lists = {
+      {"iiiiiiiiiiiiiiiiiiiiiiiiiiii", "WWWWWWWWWWWW"},
+      {"AVAVAVAVAVAVAVAV To Ty", "Zone 1 area 1"},
+      rows,
+  };
+  for (const std::vector<QString>& lines : lists) {
+    TSearchList value;
+    for (const QString& line : lines) value.push_back({line, 0});
+    f.Search()->SetSearchResults(0, value);
+    QListWidget* box = f.Box();
+    ASSERT_NE(box, nullptr);
+    const QFontMetrics metrics(box->font());
+    int widest = 0;
+    for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+    EXPECT_EQ(box->width(), widest + box->style()->pixelMetric(QStyle::PM_ScrollBarSliderMin, nullptr, box) +
+                                box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box))
+        << lines.size() << " lines";
   }
 }
 

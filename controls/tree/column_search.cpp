@@ -1,7 +1,9 @@
 #include "controls/tree/column_search.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <algorithm>
+#include <cmath>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -20,10 +22,89 @@ namespace controls {
 namespace {
 
 constexpr int kButtonSize = 16;
+constexpr int kMeasuredLines = 256;  // lines measured at most to size a results box
 
 bool HasOption(const TBaseVirtualTree* Tree, int Column, TVTColumnOption Option) {
   const TVirtualTreeColumn* c = Tree->Header()->Column(Column);
   return c && c->Options().Contains(Option);
+}
+
+bool IsAscii(const QString& Text) {
+  for (QChar c : Text)
+    if (c.unicode() >= 0x80) return false;
+  return true;
+}
+
+// The upper-case substring rule: the upper-case text to find occurs in the upper-case item.
+// For an item and a text to find that are both ASCII this is Qt's case-insensitive search
+// (ASCII letters fold and upper-case alike), which needs no upper-case copy of the item;
+// any other item is upper-cased as the rule says (upper-casing may change its length).
+bool UpperCaseContains(const QString& Item, const QString& FindUpper, bool FindAscii) {
+  if (FindAscii && IsAscii(Item)) return Item.contains(FindUpper, Qt::CaseInsensitive);
+  return Item.toUpper().contains(FindUpper);
+}
+
+// Numbers the entries with equal texts (exact comparison) 0, 1, 2... in list order.
+void NumberDuplicates(TSearchList& List) {
+  QHash<QString, int> seen;
+  seen.reserve(static_cast<qsizetype>(List.size()));
+  for (TSearchResultInfo& info : List) info.DuplicateID = seen[info.Text]++;
+}
+
+// The widest of Lines in Font, as measuring each line would give. Measuring a line lays it
+// out, which at tens of thousands of lines takes far longer than the search; so each line is
+// first estimated as the sum of its characters' advances (a table per character), and lines
+// are measured widest estimate first only while their estimate could still beat the widest
+// measured. Kerning and ligatures only narrow a line, so a line measures at most its
+// estimate rounded (a twentieth of a pixel allowed for the sums' own rounding). Many lines
+// alike (the same words, other digits) can share one estimate that kerning keeps them all
+// below; after kMeasuredLines measurements the width is the bound of the widest estimate
+// left, at most the kerning of one line wider than measuring all would give, never narrower.
+int WidestLine(const QFont& Font, const std::vector<QString>& Lines) {
+  if (Lines.empty()) return 0;
+  const QFontMetrics metrics(Font);
+  const QFontMetricsF metricsF(Font);
+  std::vector<qreal> latin(256, -1);
+  QHash<char16_t, qreal> others;
+  const auto advance = [&](QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 256) {
+      qreal& a = latin[u];
+      if (a < 0) a = metricsF.horizontalAdvance(c);
+      return a;
+    }
+    const auto it = others.constFind(u);
+    if (it != others.cend()) return *it;
+    return *others.insert(u, metricsF.horizontalAdvance(c));
+  };
+  const auto bound = [](qreal estimate) { return static_cast<int>(std::floor(estimate + 0.55)); };
+  std::vector<std::pair<qreal, uint32_t>> estimates;
+  estimates.reserve(Lines.size());
+  qreal top = 0;
+  for (size_t i = 0; i < Lines.size(); ++i) {
+    qreal sum = 0;
+    for (QChar c : Lines[i]) sum += advance(c);
+    estimates.emplace_back(sum, static_cast<uint32_t>(i));
+    top = std::max(top, sum);
+  }
+  // Lines that cannot reach the widest estimate's line less what kerning may take from it
+  // wait until that line is measured.
+  int widest = 0;
+  for (const auto& [estimate, index] : estimates) {
+    if (estimate == top) {
+      widest = metrics.horizontalAdvance(Lines[index]);
+      break;
+    }
+  }
+  std::erase_if(estimates, [&](const auto& e) { return bound(e.first) <= widest; });
+  std::sort(estimates.begin(), estimates.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  int measured = 1;
+  for (const auto& [estimate, index] : estimates) {
+    if (bound(estimate) <= widest) break;
+    if (measured++ == kMeasuredLines) return bound(estimate);
+    widest = std::max(widest, metrics.horizontalAdvance(Lines[index]));
+  }
+  return widest;
 }
 
 const QImage& SearchGlyph() {
@@ -52,6 +133,7 @@ void TSearchThread::Execute() {
   const int column = FSetup.SearchID;
   const uint64_t generation = FSetup.Generation;
   const QString find = FSetup.SearchString.toUpper();
+  const bool findAscii = IsAscii(FSetup.SearchString);
   TColumnSearch* owner = FOwner;
   const int count = static_cast<int>(items.size());
   owner->PostFromWorker([owner, column, generation, text = FSetup.SearchString, count] {
@@ -63,7 +145,7 @@ void TSearchThread::Execute() {
   int progression = 0;
   while (progression < count && !FStop) {
     const TSearchResultInfo& item = items[static_cast<size_t>(progression)];
-    if (item.Text.toUpper().contains(find)) {
+    if (UpperCaseContains(item.Text, find, findAscii)) {
       matchFound = item.Text;
       matches.push_back(item);
     } else {
@@ -81,6 +163,9 @@ void TSearchThread::Execute() {
     if (FSetup.MaxResults > 0 && static_cast<int>(matches.size()) >= FSetup.MaxResults) break;
   }
   if (!FStop) {
+    // Rows of equal texts match alike, so the rows before a match that share its text are
+    // all among the matches: numbering the matches numbers them as in the whole list.
+    if (FSetup.NumberMatches) NumberDuplicates(matches);
     owner->PostFromWorker([owner, column, generation, name = FSetup.SearchName, m = std::move(matches)] {
       owner->DeliverEnd(column, generation, name, m);
     });
@@ -187,16 +272,20 @@ bool TColumnSearch::Current(int Column, uint64_t Generation) const {
 }
 
 TSearchList TColumnSearch::BuildListToSearch(int Column) {
+  TSearchList list = CollectTexts(Column);
+  NumberDuplicates(list);
+  return list;
+}
+
+TSearchList TColumnSearch::CollectTexts(int Column) {
   TSearchList list;
-  QHash<QString, int> seen;
+  list.reserve(static_cast<size_t>(FTree->NodeCount()));
   bool allowed = true;
   for (TVirtualNode* node = FTree->GetFirst(); node; node = FTree->GetNext(node)) {
     QString text = FTree->DoGetText(node, Column, TVSTTextType::ttNormal);
     if (OnSearchPrepare) OnSearchPrepare(FTree, static_cast<unsigned>(FTree->GetNodeLevel(node)), text, allowed);
     if (!allowed || text.isEmpty()) continue;
-    int& count = seen[text];
-    list.push_back({text, count});
-    ++count;
+    list.push_back({std::move(text), -1});
   }
   return list;
 }
@@ -220,7 +309,10 @@ void TColumnSearch::SearchText(int Column, const QString& Text) {
   setup.MaxResults = SearchMaxResults;
   setup.ReportSearching = static_cast<bool>(OnSearching);
   setup.Generation = state.Generation;
-  setup.ListToSearch = BuildListToSearch(Column);
+  // While each item is reported, the items carry their numbers as the list has them; else
+  // the worker numbers the matches alone.
+  setup.ListToSearch = setup.ReportSearching ? BuildListToSearch(Column) : CollectTexts(Column);
+  setup.NumberMatches = !setup.ReportSearching;
   state.Worker = std::make_unique<TSearchThread>(this, std::move(setup));
 }
 
@@ -255,12 +347,17 @@ void TColumnSearch::SetSearchResults(int Column, const TSearchList& Value) {
   QStringList lines;
   lines.reserve(static_cast<qsizetype>(Value.size()));
   std::vector<int>& duplicates = it->second.ResultDuplicates;
+  std::vector<QString>& texts = it->second.ResultTexts;
   duplicates.clear();
   duplicates.reserve(Value.size());
+  texts.clear();
+  texts.reserve(Value.size());
   for (const TSearchResultInfo& info : Value) {
     lines.push_back(info.Text);
     duplicates.push_back(info.DuplicateID);
+    texts.push_back(info.Text);
   }
+  it->second.ResultsWidest = -1;
   box->addItems(lines);
   for (auto& [column, state] : FColumns) {
     if (state.SearchResultsBox) ResizeSearchResultsBox(column);
@@ -308,9 +405,18 @@ void TColumnSearch::ResizeSearchResultsBox(int Column) {
     const int maxHeight = itemHeight + 10 * itemHeight;
     box->setMaximumHeight(maxHeight);
     height = std::min((lines + 1) * itemHeight, maxHeight);
-    const QFontMetrics metrics(box->font());
-    int widest = 0;
-    for (int i = 0; i < lines; ++i) widest = std::max(widest, metrics.horizontalAdvance(box->item(i)->text()));
+    // The widest line is measured again only when the lines or the box's font changed.
+    TColumnState& state = FColumns[Column];
+    if (state.ResultsWidest < 0 || state.ResultsFont != box->font() ||
+        state.ResultTexts.size() != static_cast<size_t>(lines)) {
+      if (state.ResultTexts.size() != static_cast<size_t>(lines)) {
+        state.ResultTexts.clear();
+        for (int i = 0; i < lines; ++i) state.ResultTexts.push_back(box->item(i)->text());
+      }
+      state.ResultsFont = box->font();
+      state.ResultsWidest = WidestLine(state.ResultsFont, state.ResultTexts);
+    }
+    const int widest = state.ResultsWidest;
     width = widest + box->style()->pixelMetric(QStyle::PM_ScrollBarSliderMin, nullptr, box) +
             box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box);
   }
@@ -457,6 +563,8 @@ void TColumnSearch::FreeResultsBox(TColumnState& State) {
   box->disconnect(this);
   State.SearchResultsBox = nullptr;
   State.ResultDuplicates.clear();
+  State.ResultTexts.clear();
+  State.ResultsWidest = -1;
   delete box;
   State.DestroyingSearchResultsBox = false;
 }

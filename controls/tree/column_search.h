@@ -68,6 +68,7 @@ class TSearchThread {
     QString SearchName;
     int MaxResults = 0;
     bool ReportSearching = false;  // hand over every item (OnSearching assigned)
+    bool NumberMatches = false;    // the items carry no duplicate numbers: number the matches
     uint64_t Generation = 0;
     TSearchList ListToSearch;
   };
@@ -179,6 +180,9 @@ class TColumnSearch : public QObject {
     QString SearchText;
     platform::DateTime SearchDateTime = 0;
     std::vector<int> ResultDuplicates;  // the DuplicateID of each results line
+    std::vector<QString> ResultTexts;   // the text of each results line
+    int ResultsWidest = -1;             // the widest line in ResultsFont; -1: not measured
+    QFont ResultsFont;
     TVirtualNode* NodeAtBegining = nullptr;
     uint32_t NodeAtBeginingOrder = 0;
     bool DestroyingSearchBox = false;
@@ -195,6 +199,8 @@ class TColumnSearch : public QObject {
                         int MatchCount);
   void DeliverEnd(int Column, uint64_t Generation, const QString& SearchName, const TSearchList& Matches);
 
+  // The texts BuildListToSearch lists, without their duplicate numbers.
+  TSearchList CollectTexts(int Column);
   void StopSearch(TColumnState& State);
   void SearchBoxChanged(int Column);
   void SearchBoxKey(int Column, int& Key, Qt::KeyboardModifiers Shift, bool Down);

@@ -870,9 +870,13 @@ void TBaseVirtualTree::selectionChanged(const QItemSelection& SelectedItems, con
   };
   mark(Deselected, false);
   mark(SelectedItems, true);
-  // Rows that stay selected in another column range keep their mark.
-  for (const QModelIndex& i : selectionModel()->selectedRows())
-    if (TVirtualNode* n = NodeFromIndex(i)) SetNodeState(n, NodeS::vsSelected, true);
+  // A deselected row that stays selected in another column range keeps its mark. Only the
+  // deselected rows can be such rows: asking the whole selection for its rows would cost a
+  // pass over every selected row at each change.
+  for (const QItemSelectionRange& range : Deselected)
+    for (int row = range.top(); row <= range.bottom(); ++row)
+      if (selectionModel()->isRowSelected(row, range.parent()))
+        if (TVirtualNode* n = NodeFromIndex(FModel->index(row, 0, range.parent()))) SetNodeState(n, NodeS::vsSelected, true);
 }
 
 // --- sorting ---

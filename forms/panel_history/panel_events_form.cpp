@@ -571,25 +571,29 @@ void TfrmPanelEvents::DeleteSelectedEvents() {
 
 int TfrmPanelEvents::DeleteSelectedBatch(bool& More) {
   More = false;
-  const std::vector<TVirtualNode*> selected = VSTEventTree->GetSortedSelection();
+  // The batch is taken from the end of the selection, last row first, so that the rows
+  // still selected above it keep their places while it goes: the last selected rows in tree
+  // order, found walking up from the last row.
+  std::vector<TVirtualNode*> selected;
+  for (TVirtualNode* node = VSTEventTree->GetLast(); node && selected.size() < kBatchIDs;
+       node = VSTEventTree->GetPrevious(node))
+    if (VSTEventTree->Selected(node)) selected.push_back(node);
   if (selected.empty()) return 0;
-  const size_t n = std::min<size_t>(selected.size(), kBatchIDs);
+  std::reverse(selected.begin(), selected.end());
+  const size_t n = selected.size();
   VSTEventTree->BeginUpdate();
   // The batch's rows leave the selection in one change before they go: a selected row
   // removed alone would cost a pass over the whole selection.
-  // The batch is taken from the end of the selection, last row first, so that the rows
-  // still selected above it keep their places while it goes.
-  const size_t first = selected.size() - n;
   QItemSelection batch;
-  for (size_t i = first; i < selected.size(); ++i) {
-    const QModelIndex row = VSTEventTree->IndexOf(selected[i]);
+  for (TVirtualNode* node : selected) {
+    const QModelIndex row = VSTEventTree->IndexOf(node);
     batch.select(row, row);
   }
   VSTEventTree->selectionModel()->select(batch, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
   // Removing a row still re-announces the shifted selection each time; the marks of the
   // rows that stay do not change, so the announcements are held back.
   const QSignalBlocker quiet(VSTEventTree->selectionModel());
-  for (size_t i = selected.size(); i-- > first;) {
+  for (size_t i = n; i-- > 0;) {
     TVirtualNode* node = selected[i];
     const receiver::TEventRec* rec = EventRec(node);
     if (rec && rec->ID != -1 && rec->ID != -2) {
@@ -600,7 +604,7 @@ int TfrmPanelEvents::DeleteSelectedBatch(bool& More) {
   }
   VSTEventTree->EndUpdate();
   VSTEventTree->viewport()->update();
-  More = VSTEventTree->SelectedCount() > 0;
+  More = VSTEventTree->selectionModel()->hasSelection();
   if (!More) QMetaObject::invokeMethod(this, [this] { WMStartThread(); }, Qt::QueuedConnection);
   return static_cast<int>(n);
 }
