@@ -613,6 +613,23 @@ TEST(J833LX, SerialThatIsNoNumberFailsBeforeAnyByteIsWritten) {
   }
 }
 
+// The five label messages are held and copied, never read or written.
+TEST(J833LX, LabelMessagesAreHeldButNeitherReadNorWritten) {
+  std::string image = FileBytes(DataFile("TJ833LX.golden"));
+  const std::string label5 = Padded("STORED LABEL");
+  image.replace(32384 + 64, 16, label5);
+  TModulePtr module = FilledKeypad(17, 1, 0, image);
+  auto& k = As<TJ833LX>(module);
+  ASSERT_EQ(k.LabelsDefaultMessages().Count(), 5);
+  EXPECT_NE(k.LabelsDefaultMessages().GetItem(4)->Text(), label5);
+  k.LabelsDefaultMessages().GetItem(4)->SetText("LABEL 5");
+  k.UpdateModule();
+  EXPECT_EQ(ImageOf(k).substr(32384, 80), image.substr(32384, 80));
+  TModulePtr copy = MakeKeypad(17, 1, 0);
+  copy->Assign(k);
+  EXPECT_EQ(As<TJ833LX>(copy).LabelsDefaultMessages().GetItem(4)->Text(), k.LabelsDefaultMessages().GetItem(4)->Text());
+}
+
 // Its inputs are copied with their serials and levels.
 TEST(J833LX, AssignCopiesTheInputsOptionsAndOutputs) {
   TModulePtr source = FilledKeypad(17, 1, 0, FileBytes(DataFile("TJ833LX.golden")));
