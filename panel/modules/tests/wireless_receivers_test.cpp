@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace panel::wireless_receivers_test {
@@ -25,6 +27,21 @@ TModulePtr MakeReceiver(uint8_t Family, uint8_t Version, uint8_t Revision, const
   TDSMemoryStream stored;
   stored.SetBytes(reinterpret_cast<const uint8_t*>(Image.data()), Image.size());
   return CreateModule(code, &stored, &stored, Version, Revision, 173, nullptr, 0, 0);
+}
+
+// ---- The map list -----------------------------------------------------------------------------------
+
+TEST(WirelessReceiverMapList, HoldsEachRowOnceAndFindsTheOutputReadersSpelling) {
+  const auto rows = WirelessReceiverMapList().Rows();
+  ASSERT_EQ(rows.size(), 15u + 15u + 58u);
+  std::set<std::string> keys;
+  for (const TMapEntry& row : rows) {
+    std::string key = row.Name;
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(keys.insert(key).second) << row.Name;
+  }
+  // The output readers ask for "Deactivation", the rows say "DeActivation".
+  EXPECT_EQ(WirelessReceiverMapList().Lookup("Map_WQTQX4_PGMDeactivationEvent"), "001 010 0363 255");
 }
 
 // ---- Serial codings ----------------------------------------------------------------------------------

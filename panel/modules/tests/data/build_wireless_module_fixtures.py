@@ -107,13 +107,7 @@ WQRCV4_EDITS = [
 # input 3 and of output 8 ("001045"), output 8's events, delay and option bits (0x83 over
 # a zero seed byte), remote 2's serial, user and buttons.
 TQX4_SEED = {16: 0x00, 17: 0x80, 368 + 70: 0x00}
-TQX4_120_EDITS = [
-    ('Map_WQTQX4_120_RemoteControlMode', 1, flag(True)),
-    ('Map_WQTQX4_120_FutureUseBit7', 1, flag(False)),
-    ('Map_WQTQX4_CheckIn', 1, flag(True)),
-    ('Map_WQTQX4_RFJammingSupervision', 1, flag(True)),
-    ('Map_WQTQX4_FutureUseBit5', 1, flag(True)),
-    ('Map_WQTQX4_ZoneSerialNumber', 3, [45, 1]),
+TQX4_OUTPUT8_EDITS = [
     ('Map_WQTQX4_PGMActivationEvent', 8, [5]),
     ('Map_WQTQX4_PGMDeActivationSubEvent', 8, [0x12]),
     ('Map_WQTQX4_PGMDelay', 8, [30]),
@@ -121,6 +115,15 @@ TQX4_120_EDITS = [
     ('Map_WQTQX4_PGMBaseTime', 8, flag(True)),
     ('Map_WQTQX4_PGMFlexibleDeactivation', 8, flag(True)),
     ('Map_WQTQX4_PGMSerialNumber', 8, [45, 1]),
+]
+TQX4_120_EDITS = [
+    ('Map_WQTQX4_120_RemoteControlMode', 1, flag(True)),
+    ('Map_WQTQX4_120_FutureUseBit7', 1, flag(False)),
+    ('Map_WQTQX4_CheckIn', 1, flag(True)),
+    ('Map_WQTQX4_RFJammingSupervision', 1, flag(True)),
+    ('Map_WQTQX4_FutureUseBit5', 1, flag(True)),
+    ('Map_WQTQX4_ZoneSerialNumber', 3, [45, 1]),
+] + TQX4_OUTPUT8_EDITS + [
     ('Map_WQTQX4_RemoteSerialNumber', 2, [45, 1]),
     ('Map_WQTQX4_RemoteAssignedToUser', 2, [7]),
     ('Map_WQTQX4_RemoteButtonEvents', 2, [0x5A, 0xC3, 0x12, 0xF0]),
@@ -133,14 +136,7 @@ TQX4_500_EDITS = [
     ('Map_WQTQX4_V2_00_PGM2Mode', 1, flag(False)),
     ('Map_WQTQX4_ZoneSerialNumber', 3, [45, 1]),
     ('Map_WQTQX4_PGMSerialNumber', 2, [0, 0]),
-    ('Map_WQTQX4_PGMActivationEvent', 8, [5]),
-    ('Map_WQTQX4_PGMDeActivationSubEvent', 8, [0x12]),
-    ('Map_WQTQX4_PGMDelay', 8, [30]),
-    ('Map_WQTQX4_PGMIsTimed', 8, flag(True)),
-    ('Map_WQTQX4_PGMBaseTime', 8, flag(True)),
-    ('Map_WQTQX4_PGMFlexibleDeactivation', 8, flag(True)),
-    ('Map_WQTQX4_PGMSerialNumber', 8, [45, 1]),
-]
+] + TQX4_OUTPUT8_EDITS
 
 # The J833LX: the OLA833 line's edits with its own time format and message rows, the
 # on-board output (a plain output: events, delay and time units), then wireless output 8
