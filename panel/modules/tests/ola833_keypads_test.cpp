@@ -504,7 +504,9 @@ TEST(J833LX, FreshKeypadHasItsInputsOutputsAndInterval) {
   ASSERT_NE(onBoard, nullptr);
   EXPECT_EQ(onBoard->InputName(), "Input On Board #33");
   ASSERT_EQ(k.PGMList().Count(), 9);
-  EXPECT_EQ(typeid(*k.PGMList().GetItem(0)), typeid(TKRN_PGM));
+  const TPanel_PGM* first = k.PGMList().GetItem(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->ClassName(), "TKRN_PGM");
   EXPECT_EQ(k.PGMList().GetItem(0)->PGM_Label(), u"PGM On Board #1");
   for (int i = 1; i <= 8; ++i) {
     EXPECT_NE(dynamic_cast<TWQTQX4_PGM*>(k.PGMList().GetItem(i)), nullptr);
