@@ -6,7 +6,9 @@
 #include "panel/modules/bus/bxn34.h"
 #include "panel/modules/bus/krn6_bxn.h"
 #include "panel/modules/bus/pgm_expander.h"
+#include "panel/modules/bus/wireless_receiver.h"
 #include "panel/modules/keypads/frc2_module.h"
+#include "panel/modules/keypads/j833lx_keypad.h"
 #include "panel/modules/keypads/j931_keypads.h"
 #include "panel/modules/keypads/krn1350_keypads.h"
 #include "panel/modules/keypads/krn6_keypads.h"
@@ -57,7 +59,7 @@ void RegisterMappedModules() {
         &TObjectReader::StaticClassInfo(), &TObjectReaderList::StaticClassInfo(),
         &TBXN34_PGM::StaticClassInfo(), &TBXN34_EventList::StaticClassInfo()})
     netmsg::RegisterClass(*info);
-  // The OLA833 line: the OLA833, the OLA833R reader keypads, the J924 and the J931.
+  // The OLA833 line: the OLA833, the OLA833R reader keypads, the J924, the J931 and the J833LX.
   for (const netmsg::TClassInfo* info :
        {&TLCD_Message::StaticClassInfo(), &TLCD_MessageList::StaticClassInfo(), &TOLA833_Messages::StaticClassInfo(),
         &TOLA833_EventList::StaticClassInfo(), &TBaseOLA833::StaticClassInfo(), &TOLA833::StaticClassInfo(),
@@ -65,7 +67,7 @@ void RegisterMappedModules() {
         &TJ833_V2_30::StaticClassInfo(), &TJ833Pus_V1_00::StaticClassInfo(), &TOLA833R::StaticClassInfo(),
         &TOLA833R_V1_08::StaticClassInfo(), &TJ833R_V1_60::StaticClassInfo(), &TJ924_Messages::StaticClassInfo(),
         &TBaseJ924::StaticClassInfo(), &TJ924::StaticClassInfo(), &TJ931::StaticClassInfo(),
-        &TJ931_V1_60::StaticClassInfo()})
+        &TJ931_V1_60::StaticClassInfo(), &TJ833LX::StaticClassInfo()})
     netmsg::RegisterClass(*info);
   // The touch keypads (the WQ/RT keypad factory makes TGZ41 by its name) and the PGM expanders.
   ModuleFactories().CreateTouchScreenModule = &TTouchScreenModule::CreateTouchScreenModule;
@@ -75,6 +77,18 @@ void RegisterMappedModules() {
         &TGZ41::StaticClassInfo(), &TPGMExpander::StaticClassInfo(), &TOBL4_PGM3_PXD56::StaticClassInfo(),
         &TOBL4_PGM3_PXD57::StaticClassInfo(), &TOBL4_PGM3_PXD57_V5_1::StaticClassInfo(),
         &TOBLPGM3_EventList::StaticClassInfo()})
+    netmsg::RegisterClass(*info);
+  // The wireless receivers and transceivers; the WQ/RT panels' holder fills the factory slot
+  // of their own receivers.
+  ModuleFactories().CreateReceiver = &TWirelessReceiver::CreateReceiver;
+  ModuleFactories().CreateSPReceiver = &TRTWirelessReceiver::CreateReceiver;
+  for (const netmsg::TClassInfo* info :
+       {&TWirelessInput::StaticClassInfo(), &TWirelessInputList::StaticClassInfo(),
+        &TWirelessRemoteControlList::StaticClassInfo(), &TWQTQX4_PGM::StaticClassInfo(),
+        &TWirelessReceiver::StaticClassInfo(), &TZQNRCV4::StaticClassInfo(), &TWQRCV4::StaticClassInfo(),
+        &TTQX4_EventList::StaticClassInfo(), &TWQTQX4::StaticClassInfo(), &TWQTQX4_120::StaticClassInfo(),
+        &TWQTQX4_200::StaticClassInfo(), &TWQTQX4_500::StaticClassInfo(), &TRTWirelessReceiver::StaticClassInfo(),
+        &TRT_TQX4::StaticClassInfo()})
     netmsg::RegisterClass(*info);
 }
 

@@ -88,6 +88,38 @@ constexpr TMapEntry kOLA833Rows[] = {
     {"Map_OLA_833_BusMessages", "016 016 19936 255"},
     {"Map_OLA_833_ExtraMessages", "016 016 24000 255"},
     {"Map_OLA833_V1_08_LabelsDefaultMessages", "016 016 32384 255"},
+    // The J833LX: its messages, time format, receiver and remote-control options, wireless
+    // inputs and outputs and input zone configuration. Zone message 193 and area message 1
+    // share 3856 to 3871; the bus and label-default rows are listed only.
+    {"Map_OLA_J833LX_HalvionMessage", "016 016 00768 255"},
+    {"Map_OLA_J833LX_ZoneMessages", "016 016 00784 255"},
+    {"Map_OLA_J833LX_AreaMessages", "016 016 03856 255"},
+    {"Map_OLA_J833LX_UserMessages", "016 016 03984 255"},
+    {"Map_OLA_J833LX_DoorMessages", "016 016 19968 255"},
+    {"Map_OLA_J833LX_BusMessages", "016 016 19936 255"},
+    {"Map_OLA_J833LX_ExtraMessages", "016 016 20480 255"},
+    {"Map_OLA_J833LX_LabelsDefaultMessages", "016 016 32384 255"},
+    {"Map_OLA_J833LX_TimeFormat", "001 001 0051 064"},
+    {"Map_J833LX_WirelessReceiverOptions", "001 001 00080 255"},
+    {"Map_J833LX_RemoteControlOptions", "001 001 00081 255"},
+    {"Map_J833LX_WirelessDeviceSN", "002 002 00082 255"},
+    {"Map_J833LX_PGMSerialNumber", "002 002 00146 255"},
+    {"Map_J833LX_WirelessDeviceBatteryLife", "001 001 00162 255"},
+    {"Map_J833LX_WirelessDevicePreviousBatteryLife", "001 001 00194 255"},
+    {"Map_J833LX_PGMActivationEvent", "001 010 00226 255"},
+    {"Map_J833LX_PGMActivationSubEvent", "001 010 00227 255"},
+    {"Map_J833LX_PGMActivationStart", "001 010 00228 255"},
+    {"Map_J833LX_PGMActivationEnd", "001 010 00229 255"},
+    {"Map_J833LX_PGMDeactivationEvent", "001 010 00230 255"},
+    {"Map_J833LX_PGMDeactivationSubEvent", "001 010 00231 255"},
+    {"Map_J833LX_PGMDeactivationStart", "001 010 00232 255"},
+    {"Map_J833LX_PGMDeactivationEnd", "001 010 00233 255"},
+    {"Map_J833LX_PGMDelay", "001 010 00234 255"},
+    {"Map_J833LX_PGMBaseTime", "001 010 00235 001"},
+    {"Map_J833LX_PGMIsTimed", "001 010 00235 002"},
+    {"Map_J833LX_WirelessDeviceSignalStrength", "001 001 00306 255"},
+    {"Map_J833LX_PGMSignalStrength", "001 001 00338 255"},
+    {"Map_J833LX_InputZoneConfig", "001 001 00346 255"},
 };
 
 }  // namespace
@@ -496,9 +528,9 @@ void TJ833_V1_60::Assign(const netmsg::TPersistent& Source) {
   fEOL = source->fEOL;
 }
 
-void TJ833_V1_60::ReadInputZoneConfig() {
+void TJ833_V1_60::ReadInputZoneConfigFrom(std::string_view Key) {
   TValuesArray values(1, 0);
-  ReadField("Map_J833_InputZoneConfig", values);
+  ReadField(Key, values);
   const uint8_t value = values.empty() ? 0 : values[0];
   fEOL = value == 0 || value == 16 || value == 32 ? value : 0;
 }

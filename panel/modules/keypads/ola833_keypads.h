@@ -1,5 +1,5 @@
 // The OLA833 line, the LCD keypads of the OLA panels (families 30 and 214; family 17, the
-// J833LX, joins the line later): TBaseOLA833 with every setting of the line, its message
+// J833LX with its wireless receiver, is in j833lx_keypad.h): TBaseOLA833 with every setting of the line, its message
 // holder TOLA833_Messages and the 8 programmable LCD messages, and the models TOLA833 (one
 // on-board output), TOLA833_V1_08 (five default label messages), TJ833_V1_60 (the input
 // zone configuration), TJ833_V2_10, TJ833_V2_30 and TJ833Pus_V1_00.
@@ -28,8 +28,8 @@
 
 namespace panel {
 
-// The map list of the OLA833 line ("Map_OLA_833_..." and the J833's input zone
-// configuration; the J833LX rows join it with that model).
+// The map list of the OLA833 line ("Map_OLA_833_...", the J833's input zone configuration
+// and the J833LX's rows).
 const TMapTable& OLA833ModuleMapList();
 
 // The rows of several map lists as one table, for keypads whose fields come from more than
@@ -338,10 +338,11 @@ class TJ833_V1_60 : public TOLA833_V1_08 {
   void FillModule() override;
   void UpdateModule() override;
   // Any byte but 0, 16 and 32 is taken as 0; a key the list lacks reads 0.
-  virtual void ReadInputZoneConfig();
+  virtual void ReadInputZoneConfig() { ReadInputZoneConfigFrom("Map_J833_InputZoneConfig"); }
   virtual void WriteInputZoneConfig() { WriteByte("Map_J833_InputZoneConfig", fEOL); }
 
- private:
+ protected:
+  void ReadInputZoneConfigFrom(std::string_view Key);
   uint8_t fEOL = 0;
 };
 

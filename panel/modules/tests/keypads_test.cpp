@@ -82,10 +82,12 @@ TEST(KeypadFactory, PicksByVersionWordAndRefusesOtherFamilies) {
     ASSERT_NE(keypad, nullptr);
     EXPECT_EQ(keypad->ClassName(), row.ClassName);
   }
-  // A class the chain names but no model has entered yet: nil and a line naming it.
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(TKeypadModule::CreateKeypad(17, 1, 0, 2), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("TJ833LX"), std::string::npos);
+  // Every class the chain names is entered now: the J833LX too, whatever the firmware.
+  for (const auto& [version, revision] : {std::pair<uint8_t, uint8_t>{1, 0}, {0, 0}, {255, 255}}) {
+    TModulePtr keypad = TKeypadModule::CreateKeypad(17, version, revision, 2);
+    ASSERT_NE(keypad, nullptr);
+    EXPECT_EQ(keypad->ClassName(), "TJ833LX");
+  }
 }
 
 // Models whose making raises, entered under the names of the real ones.

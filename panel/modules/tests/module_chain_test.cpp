@@ -299,6 +299,31 @@ constexpr TChainRow kChain[] = {
     {59, 4, 255, 173, "TWQTQX4_200"},
     {59, 6, 0, 173, "TWQTQX4_200"},
     {59, 255, 255, 173, "TWQTQX4_200"},
+    // The receivers (57, 58) on the record-based, OLA and WQ/RT panels alike; the transceiver
+    // (59) by firmware on the record-based and OLA panels, the WQ/RT holder on 44627.
+    {57, 1, 0, 44627, "TZQNRCV4"},
+    {58, 1, 0, 44627, "TWQRCV4"},
+    {57, 5, 99, 173, "TZQNRCV4"},
+    {58, 0, 0x19, 41250, "TWQRCV4"},
+    {59, 0, 0x19, 173, "TWQTQX4_200"},
+    {59, 1, 0x19, 41250, "TWQTQX4"},
+    {59, 1, 0x1A, 41250, "TWQTQX4_200"},
+    {59, 1, 0x20, 173, "TWQTQX4_120"},
+    {59, 1, 0x99, 173, "TWQTQX4_120"},
+    {59, 2, 0x00, 41250, "TWQTQX4_200"},
+    {59, 5, 0x00, 41250, "TWQTQX4_500"},
+    {59, 5, 0x99, 173, "TWQTQX4_500"},
+    {59, 0, 0x19, 44627, "TRT_TQX4"},
+    {59, 1, 0x19, 44627, "TRT_TQX4"},
+    {59, 1, 0x1A, 44627, "TRT_TQX4"},
+    {59, 1, 0x20, 44627, "TRT_TQX4"},
+    {59, 1, 0x99, 44627, "TRT_TQX4"},
+    {59, 2, 0x00, 44627, "TRT_TQX4"},
+    {59, 5, 0x00, 44627, "TRT_TQX4"},
+    {59, 5, 0x99, 44627, "TRT_TQX4"},
+    // The J833LX (family 17) on the record-based and OLA panels, whatever the firmware.
+    {17, 0, 0x19, 173, "TJ833LX"},
+    {17, 5, 0x99, 41250, "TJ833LX"},
     // The PGM expander of family 148 on the OLA panels.
     {148, 0, 0, 41250, "TOBL4_PGM3_PXD57_V5_1"},
     {148, 1, 255, 41250, "TOBL4_PGM3_PXD57_V5_1"},
@@ -341,15 +366,13 @@ constexpr TAnyVersionRow kAnyVersion[] = {
     {97, 2, "TKRN6_BXN33"},         {97, 42014, "TKRN6_BXN33"},      {97, 41251, "TKRN6_BXN33"},
     {57, 41250, "TZQNRCV4"},        {58, 173, "TWQRCV4"},            {59, 42014, "TRT_TQX4"},
     {145, 41250, "TOBL4_PGM3_PXD56"}, {22, 42014, "TWQ_RT_BDMQ4"},  {112, 2, "TWQ_RT_QP_903"},
-    {121, 173, "TWQ_RT_MDX_938"},
+    {121, 173, "TWQ_RT_MDX_938"},    {57, 44627, "TZQNRCV4"},        {58, 41250, "TWQRCV4"},
+    {59, 44627, "TRT_TQX4"},        {17, 41250, "TJ833LX"},
 };
 
 // Classes the system does not make yet: their cells give no module until they come (then this
 // list loses them and their rows hold).
-const std::set<std::string> kNotYetMade = {
-    "TJ833LX",     "TZQNRCV4", "TWQRCV4",  "TWQTQX4", "TWQTQX4_120",
-    "TWQTQX4_200", "TWQTQX4_500", "TRT_TQX4",
-};
+const std::set<std::string> kNotYetMade = {};
 
 void ExpectChain(uint8_t Family, uint8_t Version, uint8_t Revision, uint32_t Panel, const char* ClassName) {
   char code[8];

@@ -3,6 +3,8 @@
 // own rules (value codings, setter bounds, partition assignment, copies).
 #include "foundation/application_environment.h"
 #include "foundation/errors.h"
+#include "panel/modules/bus/wireless_receiver.h"
+#include "panel/modules/keypads/j833lx_keypad.h"
 #include "panel/modules/keypads/j931_keypads.h"
 #include "panel/modules/keypads/lcd_message_list.h"
 #include "panel/modules/keypads/ola833_keypads.h"
@@ -225,9 +227,11 @@ void CheckOLA833(const TBaseOLA833& k) {
   EXPECT_EQ(k.Messages().AreaMessages().GetItem(7)->Text(), Padded("AREA 8"));
   EXPECT_EQ(k.Messages().DoorMessages().GetItem(31)->Text(), Padded("BACK DOOR"));
   EXPECT_EQ(k.Messages().ExtraMessages().GetItem(395)->Text(), Padded("EXTRA 396"));
-  // The security message is zone message 1.
   EXPECT_EQ(k.HalvionSecurityMessage(), Padded("ALARM CO"));
-  EXPECT_EQ(k.Messages().ZoneMessages().GetItem(0)->Text(), Padded("ALARM CO"));
+  // The security message is zone message 1, but on the J833LX, which has a row of its own.
+  if (!dynamic_cast<const TJ833LX*>(&k)) {
+    EXPECT_EQ(k.Messages().ZoneMessages().GetItem(0)->Text(), Padded("ALARM CO"));
+  }
 }
 
 void EditOLA833PGM(TPanelModule& m) {
@@ -430,6 +434,216 @@ TEST(OLA833Images, J931KeepsTheZoneLabelsUnderItsExtraMessageRow) {
   for (int n = 1; n <= 14; ++n) k.Messages().ExtraMessages().GetItem(n)->SetText("EXTRA " + std::to_string(n));
   k.UpdateModule();
   EXPECT_EQ(ImageOf(k).substr(112, 208), defaults.substr(112, 208));
+}
+
+// ---- The J833LX -----------------------------------------------------------------------------------
+
+// The goldens' J833LX_EDITS: the line's edits, the on-board output, wireless output 8, input
+// 3 and the five receiver and remote-control options.
+void EditJ833LX(TPanelModule& m) {
+  auto& k = dynamic_cast<TJ833LX&>(m);
+  EditOLA833(k);
+  auto& onBoard = dynamic_cast<TKRN_PGM&>(*k.PGMList().GetItem(0));
+  onBoard.PGM_EventActivation().SetEventVal(5);
+  onBoard.PGM_EventDeActivation().SetEventFeatureVal(0x12);
+  onBoard.SetPGM_Timer(30);
+  onBoard.SetPGMBaseTime(TBaseTime::tbtMinute);
+  auto& pgm8 = dynamic_cast<TWQTQX4_PGM&>(*k.PGMList().GetItem(8));
+  pgm8.PGM_EventActivation().SetEventVal(7);
+  pgm8.PGM_EventDeActivation().SetEventFeatureVal(0x21);
+  pgm8.SetPGM_Timer(45);
+  pgm8.SetPGMBaseTime(TBaseTime::tbtMinute);
+  pgm8.SetPGMIsTimed(true);
+  pgm8.SetSerialNumber("001045");
+  dynamic_cast<TWirelessInput&>(*k.Inputs().GetItem(2)).SetSerialNumber("002001");
+  k.SetCheckIn(true);
+  k.SetCheckInBaseTime(true);
+  k.SetRFJammingSupervision(true);
+  k.SetIgnoreTransmitterTamper(true);
+  k.SetRemoteControlMode(true);
+}
+
+void CheckJ833LX(TPanelModule& m) {
+  auto& k = dynamic_cast<TJ833LX&>(m);
+  CheckOLA833(k);
+  const auto& onBoard = dynamic_cast<const TKRN_PGM&>(*k.PGMList().GetItem(0));
+  EXPECT_EQ(onBoard.PGM_EventActivation().EventVal(), 5);
+  EXPECT_EQ(onBoard.PGM_EventDeActivation().EventFeatureVal(), 0x12);
+  EXPECT_EQ(onBoard.PGM_Timer(), 30);
+  EXPECT_EQ(onBoard.PGMBaseTime(), TBaseTime::tbtMinute);
+  const auto& pgm8 = dynamic_cast<const TWQTQX4_PGM&>(*k.PGMList().GetItem(8));
+  EXPECT_EQ(pgm8.PGM_EventActivation().EventVal(), 7);
+  EXPECT_EQ(pgm8.PGM_EventDeActivation().EventFeatureVal(), 0x21);
+  EXPECT_EQ(pgm8.PGM_Timer(), 45);
+  EXPECT_EQ(pgm8.PGMBaseTime(), TBaseTime::tbtMinute);
+  EXPECT_TRUE(pgm8.PGMIsTimed());
+  EXPECT_EQ(pgm8.SerialNumber(), "001045");
+  EXPECT_EQ(dynamic_cast<const TWirelessInput&>(*k.Inputs().GetItem(2)).SerialNumber(), "002001");
+  EXPECT_TRUE(k.CheckIn());
+  EXPECT_TRUE(k.CheckInBaseTime());
+  EXPECT_TRUE(k.RFJammingSupervision());
+  EXPECT_TRUE(k.IgnoreTransmitterTamper());
+  EXPECT_TRUE(k.RemoteControlMode());
+  EXPECT_EQ(k.InputZoneConfig(), 16);
+}
+
+// The golden keeps bytes 53 and 63 to 70 but for what the edits place there (the timer at
+// 53): the OLA833 output rows never see the wireless outputs.
+TEST(J833LX, DefaultImageEditedThroughTheSettersIsTheGolden) {
+  ExpectGoldenRoundTrip({"TJ833LX", 17, 1, 0x00, EditJ833LX, CheckJ833LX});
+}
+
+TEST(J833LX, FreshKeypadHasItsInputsOutputsAndInterval) {
+  TModulePtr module = MakeKeypad(17, 1, 0);
+  auto& k = As<TJ833LX>(module);
+  EXPECT_EQ(k.ModuleInputCount(), 33u);
+  EXPECT_EQ(k.ModuleInputs().Count(), 33);
+  ASSERT_EQ(k.Inputs().Count(), 33);
+  for (int p = 0; p < 32; ++p) EXPECT_NE(dynamic_cast<TWirelessInput*>(k.Inputs().GetItem(p)), nullptr) << p;
+  const auto* onBoard = dynamic_cast<THardwareInput*>(k.Inputs().GetItem(32));
+  ASSERT_NE(onBoard, nullptr);
+  EXPECT_EQ(onBoard->InputName(), "Input On Board #33");
+  ASSERT_EQ(k.PGMList().Count(), 9);
+  const TPanel_PGM* first = k.PGMList().GetItem(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->ClassName(), "TKRN_PGM");
+  EXPECT_EQ(k.PGMList().GetItem(0)->PGM_Label(), u"PGM On Board #1");
+  for (int i = 1; i <= 8; ++i) {
+    EXPECT_NE(dynamic_cast<TWQTQX4_PGM*>(k.PGMList().GetItem(i)), nullptr);
+    EXPECT_EQ(k.PGMList().GetItem(i)->PGM_Label(), netmsg::Utf8ToWide("PGM #" + std::to_string(i)));
+  }
+  ASSERT_EQ(k.AddressList().Count(), 1);
+  EXPECT_EQ(k.AddressList().GetItem(0)->StartAddress, 16);
+  EXPECT_EQ(k.AddressList().GetItem(0)->EndAddress, 432);
+  EXPECT_EQ(k.EepromManager().EEpromSize(), 32768);
+}
+
+// Wireless output 8's record (296 to 305, is-timed bit 1 and base time bit 0 of 305), its
+// serial (160, 161) and signal strength (345); input 1's serial (82, 83) and levels.
+TEST(J833LX, WirelessRecordsAndSerialsAtTheirBytes) {
+  std::string image = ZeroImage(32768);
+  const uint8_t record[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0x02};
+  for (int i = 0; i < 10; ++i) image[296 + i] = static_cast<char>(record[i]);
+  image[160] = 0x01;
+  image[161] = 0x02;
+  image[345] = 77;
+  image[82] = 0x2D;
+  image[83] = 0x01;
+  image[306] = 11;
+  image[162] = 80;
+  image[194] = 90;
+  image[346] = 32;
+  TModulePtr module = FilledKeypad(17, 1, 0, image);
+  auto& k = As<TJ833LX>(module);
+  const auto& pgm8 = dynamic_cast<const TWQTQX4_PGM&>(*k.PGMList().GetItem(8));
+  EXPECT_EQ(pgm8.PGM_EventActivation().EventVal(), 1);
+  EXPECT_EQ(pgm8.PGM_EventActivation().EventRangeEnd(), 4);
+  EXPECT_EQ(pgm8.PGM_EventDeActivation().EventRangeEnd(), 8);
+  EXPECT_EQ(pgm8.PGM_Timer(), 9);
+  EXPECT_TRUE(pgm8.PGMIsTimed());
+  EXPECT_EQ(pgm8.PGMBaseTime(), TBaseTime::tbtSecond);
+  EXPECT_EQ(pgm8.SerialNumber(), "002001");
+  EXPECT_EQ(pgm8.PGMSignalStrength(), 77);
+  const auto& input1 = dynamic_cast<const TWirelessInput&>(*k.Inputs().GetItem(0));
+  EXPECT_EQ(input1.SerialNumber(), "001045");
+  EXPECT_EQ(input1.SignalStrength(), 11);
+  EXPECT_EQ(input1.CurrentBatteryLife(), 80);
+  EXPECT_EQ(input1.PreviousBatteryLife(), 90);
+  const auto& onBoard = dynamic_cast<const THardwareInput&>(*k.Inputs().GetItem(32));
+  EXPECT_TRUE(onBoard.InputEOL());
+  EXPECT_FALSE(onBoard.InputFollowPanelSetting());
+  EXPECT_EQ(onBoard.InputNO(), 33u);
+  EXPECT_EQ(onBoard.ModuleGUID, k.ModuleGUID());
+
+  // An empty input serial is written as zeros and becomes six zero digits; an empty output
+  // serial is written as zeros.
+  auto& input2 = dynamic_cast<TWirelessInput&>(*k.Inputs().GetItem(1));
+  input2.SetSerialNumber("");
+  dynamic_cast<TWQTQX4_PGM&>(*k.PGMList().GetItem(8)).SetSerialNumber("");
+  image = ImageOf(k);
+  image[84] = 9;
+  image[85] = 9;
+  LoadImage(k, image);
+  k.UpdateModule();
+  const std::string written = ImageOf(k);
+  EXPECT_EQ(written[84], 0);
+  EXPECT_EQ(written[85], 0);
+  EXPECT_EQ(written[160], 0);
+  EXPECT_EQ(written[161], 0);
+  EXPECT_EQ(input2.SerialNumber(), "000000");
+  EXPECT_EQ(static_cast<uint8_t>(written[305]), 0x02);
+}
+
+TEST(J833LX, HardwareInputFollowsTheInputZoneConfiguration) {
+  struct Row {
+    uint8_t Byte;
+    bool Follows, EOL;
+  };
+  for (const Row& row : {Row{0, true, false}, Row{32, false, true}, Row{16, false, false}}) {
+    SCOPED_TRACE(row.Byte);
+    std::string image = ZeroImage(32768);
+    image[346] = static_cast<char>(row.Byte);
+    TModulePtr module = FilledKeypad(17, 1, 0, image);
+    const auto& onBoard = dynamic_cast<const THardwareInput&>(*As<TJ833LX>(module).Inputs().GetItem(32));
+    EXPECT_EQ(onBoard.InputFollowPanelSetting(), row.Follows);
+    EXPECT_EQ(onBoard.InputEOL(), row.EOL);
+    EXPECT_FALSE(onBoard.InputATZ());
+  }
+}
+
+// A serial that cannot be written is found before the first byte: the image stays as it was.
+TEST(J833LX, SerialThatIsNoNumberFailsBeforeAnyByteIsWritten) {
+  const std::string image = FileBytes(DataFile("TJ833LX.golden"));
+  for (const bool onOutput : {false, true}) {
+    SCOPED_TRACE(onOutput);
+    TModulePtr module = FilledKeypad(17, 1, 0, image);
+    auto& k = As<TJ833LX>(module);
+    k.SetBeep(!k.Beep());
+    k.SetCheckIn(!k.CheckIn());
+    if (onOutput)
+      dynamic_cast<TWQTQX4_PGM&>(*k.PGMList().GetItem(3)).SetSerialNumber("12A456");
+    else
+      dynamic_cast<TWirelessInput&>(*k.Inputs().GetItem(2)).SetSerialNumber("12A456");
+    try {
+      k.UpdateModule();
+      ADD_FAILURE() << "no error";
+    } catch (const foundation::EConvertError& e) {
+      EXPECT_NE(std::string(e.what()).find(onOutput ? "PGM 3" : "input 3"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("TJ833LX"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(ImageOf(k) == image) << "the image changed";
+  }
+}
+
+// The five label messages are held and copied, never read or written.
+TEST(J833LX, LabelMessagesAreHeldButNeitherReadNorWritten) {
+  std::string image = FileBytes(DataFile("TJ833LX.golden"));
+  const std::string label5 = Padded("STORED LABEL");
+  image.replace(32384 + 64, 16, label5);
+  TModulePtr module = FilledKeypad(17, 1, 0, image);
+  auto& k = As<TJ833LX>(module);
+  ASSERT_EQ(k.LabelsDefaultMessages().Count(), 5);
+  EXPECT_NE(k.LabelsDefaultMessages().GetItem(4)->Text(), label5);
+  k.LabelsDefaultMessages().GetItem(4)->SetText("LABEL 5");
+  k.UpdateModule();
+  EXPECT_EQ(ImageOf(k).substr(32384, 80), image.substr(32384, 80));
+  TModulePtr copy = MakeKeypad(17, 1, 0);
+  copy->Assign(k);
+  EXPECT_EQ(As<TJ833LX>(copy).LabelsDefaultMessages().GetItem(4)->Text(), k.LabelsDefaultMessages().GetItem(4)->Text());
+}
+
+// Its inputs are copied with their serials and levels.
+TEST(J833LX, AssignCopiesTheInputsOptionsAndOutputs) {
+  TModulePtr source = FilledKeypad(17, 1, 0, FileBytes(DataFile("TJ833LX.golden")));
+  TModulePtr target = MakeKeypad(17, 1, 0);
+  target->Assign(*source);
+  auto& k = As<TJ833LX>(target);
+  ASSERT_EQ(k.Inputs().Count(), 33);
+  EXPECT_EQ(dynamic_cast<const TWirelessInput&>(*k.Inputs().GetItem(2)).SerialNumber(), "002001");
+  EXPECT_NE(dynamic_cast<const THardwareInput*>(k.Inputs().GetItem(32)), nullptr);
+  EXPECT_TRUE(k.CheckIn());
+  EXPECT_TRUE(k.RemoteControlMode());
+  EXPECT_EQ(dynamic_cast<const TWQTQX4_PGM&>(*k.PGMList().GetItem(8)).SerialNumber(), "001045");
 }
 
 // ---- The models' rules ---------------------------------------------------------------------------

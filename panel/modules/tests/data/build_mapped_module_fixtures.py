@@ -35,7 +35,8 @@ FUZZ_CLASSES = ['TKRN1310', 'TKRN1390', 'TKRN875', 'TKRN882', 'TKRN833_V1_00', '
                 'TKRN6FRC', 'TKRN6_BXN2P', 'TKRN6_BXN2P_V2_00', 'TKRN6_BXN31', 'TKRN6_BXN32_V4_30',
                 'TKRN6_BXN32_V4_50', 'TOLA833', 'TJ833_V2_30', 'TOLA833R_V1_08', 'TJ833R_V1_60', 'TJ924', 'TJ931_V1_60',
                 'TKRN6_BXN33', 'TKVUJ49', 'TKVUJ49_V1_40', 'TKVUJ49_V2_20', 'TJ49C', 'TGZ58', 'TGZ41',
-                'TOBL4_PGM3_PXD57', 'TOBL4_PGM3_PXD57_V5_1']
+                'TOBL4_PGM3_PXD57', 'TOBL4_PGM3_PXD57_V5_1', 'TZQNRCV4', 'TWQRCV4', 'TWQTQX4_120', 'TWQTQX4_500',
+                'TJ833LX']
 
 # The map strings the edits go through: byte count, stride, address, mask.
 MAPS = {

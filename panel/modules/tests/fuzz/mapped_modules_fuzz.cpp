@@ -24,7 +24,9 @@ constexpr const char* kClasses[] = {"TKRN1310",         "TKRN1390",         "TKR
                                     "TKRN6_BXN32_V4_50", "TOLA833",         "TJ833_V2_30",      "TOLA833R_V1_08",
                                     "TJ833R_V1_60",     "TJ924",            "TJ931_V1_60",      "TKRN6_BXN33",
                                     "TKVUJ49",          "TKVUJ49_V1_40",    "TKVUJ49_V2_20",    "TJ49C",
-                                    "TGZ58",            "TGZ41",            "TOBL4_PGM3_PXD57", "TOBL4_PGM3_PXD57_V5_1"};
+                                    "TGZ58",            "TGZ41",            "TOBL4_PGM3_PXD57", "TOBL4_PGM3_PXD57_V5_1",
+                                    "TZQNRCV4",         "TWQRCV4",          "TWQTQX4_120",      "TWQTQX4_500",
+                                    "TJ833LX"};
 
 panel::TModulePtr Make(const char* ClassName) {
   const netmsg::TClassInfo* info = netmsg::FindClass(ClassName);
