@@ -439,17 +439,9 @@ void TSolvanta::LoadDoorLabel(uint32_t Index, bool IsDefault, SolvantaDoor* Targ
   if (!door || Index >= static_cast<uint32_t>(FDoorList->Count())) return;
   const uint32_t recordNo = Index + 1;
   TDynArray da;
-  if (!RecordAccess().Retrieve(kDoorRecordType, recordNo, kDoorLabelGroup, kDoorLabelLength, IsDefault, da)) return;
-  const bool fromDefaults = FDefaultRecordFound;
-  const std::u16string label = LabelFromRecordGroup(da);
-  if (IsDefault) {
-    if (Target) Target->SetDoorLabel(label);
+  if (!RecordAccess().RetrieveLabel(kDoorRecordType, recordNo, kDoorLabelGroup, kDoorLabelLength, IsDefault, da))
     return;
-  }
-  door->SetDoorLabel(label);
-  if (DSMan())
-    DSMan()->PadLabelWithBlancs(kDoorRecordType, recordNo, kDoorLabelGroup, kDoorLabelLength,
-                                fromDefaults ? &da : nullptr);
+  if (SolvantaDoor* into = IsDefault ? Target : door) into->SetDoorLabel(LabelFromRecordGroup(da));
 }
 
 void TSolvanta::FillDoorLabel() {
