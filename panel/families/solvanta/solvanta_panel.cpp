@@ -308,6 +308,7 @@ void TSolvanta::CreateModelObjects() {
 
   // 21. Virtual doors (none yet) and the readers on access modules.
   FSolvanta_VirtualDoorList = std::make_unique<TVirtualDoorList>(this);
+  FSolvanta_VirtualDoorList->SetClassRef(&TSolvanta_PanelDoor::StaticClassInfo());
   FReaderOnACMList = std::make_unique<TReaderOnACMList>(this);
   FReaderOnACMList->CreateItems(&TReaderOnACM::StaticClassInfo(), kReaderCount);
 

@@ -125,6 +125,7 @@ class TSolvanta : public TCustomSolvanta {
   TSolvanta_SpecialSettingsList* Solvanta_SpecialSettingsList() const { return FSolvanta_SpecialSettingsList.get(); }
   TSolvanta_SystemOptions* Solvanta_SystemOptions() const { return FSolvanta_SystemOptions.get(); }
   TVirtualDoorList* Solvanta_VirtualDoorList() const { return FSolvanta_VirtualDoorList.get(); }
+  TVirtualDoorList* GetSolvanta_VirtualDoorList() const { return FSolvanta_VirtualDoorList.get(); }
   TSolvanta_UtilityKeyList* Solvanta_UtilityKeyList() const { return FSolvanta_UtilityKeyList.get(); }
   TReaderOnACMList* ReaderOnACMList() const { return FReaderOnACMList.get(); }
   TSolvantaAreaProfileList* Solvanta_AreaProfileList() const { return FSolvanta_AreaProfileList.get(); }
@@ -529,509 +530,154 @@ class TSolvanta : public TCustomSolvanta {
   virtual void FillDoorGroups();
   virtual void FillDoorGroupUsed();
 
-  // Block 7: doors (record type 5). Loads take the list index 0 to 63, sets the record number;
-  // each property has its load, set and fill.
-  // The door fields come with the door records; the door groups are filled here.
-  virtual void FillDoorList() { FillDoorGroups(); }
-  virtual bool GetDoorUsed(uint32_t RecordNo, bool IsDefault) { return false; }
-  virtual void LoadDoorActive(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorActive(uint32_t RecordNo, bool Value) {}
-  virtual void LoadDoorLabel(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void FillDoorLabel() {}
-  virtual void LoadDoorLocation(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorLocation(uint32_t RecordNo, const std::string& Text) {}
-  virtual void FillDoorLocation() {}
-  virtual void LoadDoorSerialNo(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void LoadDoorModuleGuid(uint32_t Index, platform::Guid& Guid) {}
-  virtual void SetDoorModuleGuid(uint32_t RecordNo, const platform::Guid& Guid) {}
-  virtual void FillDoorModuleGuid() {}
-  virtual void LoadDoorModuleDoorNo(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorModuleDoorNo(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorModuleDoorNo() {}
-  virtual void LoadDoorInputNo(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorInputNo(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorInputNo() {}
-  virtual void LoadDoorAccessModes(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void LoadDoorAccessOptions2(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorAccessOptions2(uint32_t RecordNo, const TSolvanta_DoorAccessOptions2* Value) {}
-  virtual void FillDoorAccessOptions2() {}
-  virtual void LoadDoorAccessOptions3(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorAccessOptions3(uint32_t RecordNo, const TSolvanta_DoorAccessOptions3* Value) {}
-  virtual void FillDoorAccessOptions3() {}
-  virtual void LoadDoorAccessOptions4(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorAccessOptions4(uint32_t RecordNo, const TSolvanta_DoorAccessOptions4* Value) {}
-  virtual void FillDoorAccessOptions4() {}
-  virtual void LoadDoorAccessOptions5(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorAccessOptions5(uint32_t RecordNo, const TSolvanta_DoorAccessOptions5* Value) {}
-  virtual void FillDoorAccessOptions5() {}
-  virtual void LoadDoorInternalSectorNo(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorInternalSectorNo(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorInternalSectorNo() {}
-  virtual void LoadDoorExternalSectorNo(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorExternalSectorNo(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorExternalSectorNo() {}
-  virtual void LoadDoorAreaAssignment(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorAreaAssignment(uint32_t RecordNo, const TSolvantaPartitionOptions& Value) {}
-  virtual void FillDoorAreaAssignment() {}
-  virtual void LoadDoorUnlockScheduleGroup(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorUnlockScheduleGroup(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorUnlockScheduleGroup() {}
-  virtual void LoadDoorUnlockPeriod(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorUnlockPeriod(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorUnlockPeriod() {}
-  virtual void LoadDoorUnlockPeriodExtension(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorUnlockPeriodExtension(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorUnlockPeriodExtension() {}
-  virtual void LoadDoorLeftOpenInterval(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorLeftOpenInterval(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorLeftOpenInterval() {}
-  virtual void LoadDoorLeftOpenPreAlarmTimer(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorLeftOpenPreAlarmTimer(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorLeftOpenPreAlarmTimer() {}
-  virtual void LoadDoorBeepTimerDoorLeftOpenAlarm(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorBeepTimerDoorLeftOpenAlarm(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorBeepTimerDoorLeftOpenAlarm() {}
-  virtual void LoadDoorBeepTimerDoorForcedAlarm(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorBeepTimerDoorForcedAlarm(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorBeepTimerDoorForcedAlarm() {}
-  virtual void LoadDoorREXUnlockPeriod(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorREXUnlockPeriod(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorREXUnlockPeriod() {}
-  virtual void LoadDoorStayLockDelay(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorStayLockDelay(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorStayLockDelay() {}
-  virtual void LoadDoorAntiPassbackTimer(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorAntiPassbackTimer(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorAntiPassbackTimer() {}
-  virtual void LoadDoorUnlockDelayOnFireAlarm(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorUnlockDelayOnFireAlarm(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorUnlockDelayOnFireAlarm() {}
-  virtual void LoadDoorCodeLockCounter(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorCodeLockCounter(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorCodeLockCounter() {}
-  virtual void LoadDoorCodeLockTimer(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorCodeLockTimer(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorCodeLockTimer() {}
-  virtual void LoadDoorLockoutOptions(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorLockoutOptions(uint32_t RecordNo, const TSolvanta_DoorLockoutOptions* Value) {}
-  virtual void FillDoorLockoutOptions() {}
-  virtual void LoadDoorHardwareOptions(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorHardwareOptions(uint32_t RecordNo, const TSolvanta_DoorHardwareOptions* Value) {}
-  virtual void FillDoorHardwareOptions() {}
-  virtual void LoadDoorACFailDelay(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorACFailDelay(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorACFailDelay() {}
-  virtual void LoadDoorACRestoreDelay(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorACRestoreDelay(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorACRestoreDelay() {}
-  virtual void LoadDoorActivationVoltage(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorActivationVoltage(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorActivationVoltage() {}
-  virtual void LoadDoorStandbyVoltage(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorStandbyVoltage(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorStandbyVoltage() {}
-  virtual void LoadDoorEnergySavingTime(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorEnergySavingTime(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorEnergySavingTime() {}
-  virtual void LoadDoorPGMActivationEventVal(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorPGMActivationEventVal(uint32_t RecordNo, uint8_t Value) {}
-  virtual void FillDoorPGMActivationEventVal() {}
-  virtual void LoadDoorPGMActivationFeatureVal(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorPGMActivationFeatureVal(uint32_t RecordNo, int32_t Value) {}
-  virtual void FillDoorPGMActivationFeatureVal() {}
-  virtual void LoadDoorPGMActivationRangeStart(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorPGMActivationRangeStart(uint32_t RecordNo, uint16_t Value) {}
-  virtual void FillDoorPGMActivationRangeStart() {}
-  virtual void LoadDoorPGMActivationRangeEnd(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorPGMActivationRangeEnd(uint32_t RecordNo, uint16_t Value) {}
-  virtual void FillDoorPGMActivationRangeEnd() {}
-  virtual void LoadDoorPGMDeactivationEventVal(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorPGMDeactivationEventVal(uint32_t RecordNo, uint8_t Value) {}
-  virtual void FillDoorPGMDeactivationEventVal() {}
-  virtual void LoadDoorPGMDeactivationFeatureVal(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorPGMDeactivationFeatureVal(uint32_t RecordNo, int32_t Value) {}
-  virtual void FillDoorPGMDeactivationFeatureVal() {}
-  virtual void LoadDoorPGMDeactivationRangeStart(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorPGMDeactivationRangeStart(uint32_t RecordNo, uint16_t Value) {}
-  virtual void FillDoorPGMDeactivationRangeStart() {}
-  virtual void LoadDoorPGMDeactivationRangeEnd(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorPGMDeactivationRangeEnd(uint32_t RecordNo, uint16_t Value) {}
-  virtual void FillDoorPGMDeactivationRangeEnd() {}
-  virtual uint8_t GetDoorPGMOptions(const TSolvanta_PGM* PGM) { return 0; }
-  virtual void LoadDoorPGMOptions(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorPGMOptions(uint32_t RecordNo, uint8_t Value) {}
-  virtual void FillDoorPGMOptions() {}
-  virtual void LoadDoorPGMTimer(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorPGMTimer(uint32_t RecordNo, uint8_t Value) {}
-  virtual void FillDoorPGMTimer() {}
-  virtual void LoadDoorReader1ID(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader1ID(uint32_t RecordNo, const std::string& Value) {}
-  virtual void FillDoorReader1ID() {}
-  virtual void LoadDoorReader2ID(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader2ID(uint32_t RecordNo, const std::string& Value) {}
-  virtual void FillDoorReader2ID() {}
-  virtual void LoadDoorReader3ID(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader3ID(uint32_t RecordNo, const std::string& Value) {}
-  virtual void FillDoorReader3ID() {}
-  virtual void LoadDoorReader4ID(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader4ID(uint32_t RecordNo, const std::string& Value) {}
-  virtual void FillDoorReader4ID() {}
-  virtual void LoadDoorReader1Location(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader1Location(uint32_t RecordNo, TReaderLocation Value) {}
-  virtual void FillDoorReader1Location() {}
-  virtual void LoadDoorReader2Location(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader2Location(uint32_t RecordNo, TReaderLocation Value) {}
-  virtual void FillDoorReader2Location() {}
-  virtual void LoadDoorReader3Location(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader3Location(uint32_t RecordNo, TReaderLocation Value) {}
-  virtual void FillDoorReader3Location() {}
-  virtual void LoadDoorReader4Location(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader4Location(uint32_t RecordNo, TReaderLocation Value) {}
-  virtual void FillDoorReader4Location() {}
-  virtual void LoadDoorReader1RedLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader1RedLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
-  virtual void FillDoorReader1RedLEDIntensity() {}
-  virtual void LoadDoorReader1GreenLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader1GreenLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
-  virtual void FillDoorReader1GreenLEDIntensity() {}
-  virtual void LoadDoorReader1BlueLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader1BlueLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
-  virtual void FillDoorReader1BlueLEDIntensity() {}
-  virtual void LoadDoorReader1PiezoFrequency(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader1PiezoFrequency(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorReader1PiezoFrequency() {}
-  virtual void LoadDoorReader1ConverterInput(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader1ConverterInput(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorReader1ConverterInput() {}
-  virtual void LoadDoorReader1PiezoVolume(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader1PiezoVolume(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorReader1PiezoVolume() {}
-  virtual void LoadDoorReader2RedLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader2RedLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
-  virtual void FillDoorReader2RedLEDIntensity() {}
-  virtual void LoadDoorReader2GreenLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader2GreenLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
-  virtual void FillDoorReader2GreenLEDIntensity() {}
-  virtual void LoadDoorReader2BlueLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader2BlueLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
-  virtual void FillDoorReader2BlueLEDIntensity() {}
-  virtual void LoadDoorReader2PiezoFrequency(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader2PiezoFrequency(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorReader2PiezoFrequency() {}
-  virtual void LoadDoorReader2ConverterInput(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader2ConverterInput(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorReader2ConverterInput() {}
-  virtual void LoadDoorReader2PiezoVolume(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader2PiezoVolume(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorReader2PiezoVolume() {}
-  virtual void LoadDoorReader3RedLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader3RedLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
-  virtual void FillDoorReader3RedLEDIntensity() {}
-  virtual void LoadDoorReader3GreenLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader3GreenLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
-  virtual void FillDoorReader3GreenLEDIntensity() {}
-  virtual void LoadDoorReader3BlueLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader3BlueLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
-  virtual void FillDoorReader3BlueLEDIntensity() {}
-  virtual void LoadDoorReader3PiezoFrequency(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader3PiezoFrequency(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorReader3PiezoFrequency() {}
-  virtual void LoadDoorReader3ConverterInput(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader3ConverterInput(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorReader3ConverterInput() {}
-  virtual void LoadDoorReader3PiezoVolume(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader3PiezoVolume(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorReader3PiezoVolume() {}
-  virtual void LoadDoorReader4RedLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader4RedLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
-  virtual void FillDoorReader4RedLEDIntensity() {}
-  virtual void LoadDoorReader4GreenLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader4GreenLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
-  virtual void FillDoorReader4GreenLEDIntensity() {}
-  virtual void LoadDoorReader4BlueLEDIntensity(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader4BlueLEDIntensity(uint32_t RecordNo, TLedIntensity Value) {}
-  virtual void FillDoorReader4BlueLEDIntensity() {}
-  virtual void LoadDoorReader4PiezoFrequency(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader4PiezoFrequency(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorReader4PiezoFrequency() {}
-  virtual void LoadDoorReader4ConverterInput(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader4ConverterInput(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorReader4ConverterInput() {}
-  virtual void LoadDoorReader4PiezoVolume(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target) {}
-  virtual void SetDoorReader4PiezoVolume(uint32_t RecordNo, uint32_t Value) {}
-  virtual void FillDoorReader4PiezoVolume() {}
+  // Block 7: doors (record type 5, door n = record n = list item n - 1, solvanta_doors.cpp)
+  // and block 8: virtual doors (pseudo record type 65539, each keyed by its module GUID and its
+  // index in the virtual-door list, solvanta_virtual_doors.cpp). Door loads take the list index
+  // 0 to 63, an IsDefault that reads the default record into Target (nothing without one);
+  // door sets take the record number 1 to 64 and always write (labels and locations compare
+  // first). Virtual-door loads and sets take the key; an index outside the list does nothing.
+  // The fields alike in both records have their six operations from one table:
+  // X(door name, virtual-door name, value type).
+#define HRVS_SOLVANTA_DOOR_READER_FIELDS_(X, n)                              \
+  X(Reader##n##RedLEDIntensity, Reader##n##RedLEDIntensity, TLedIntensity)    \
+  X(Reader##n##GreenLEDIntensity, Reader##n##GreenLEDIntensity, TLedIntensity) \
+  X(Reader##n##BlueLEDIntensity, Reader##n##BlueLEDIntensity, TLedIntensity)  \
+  X(Reader##n##PiezoFrequency, Reader##n##PiezoFrequency, uint32_t)           \
+  X(Reader##n##ConverterInput, Reader##n##ConverterInput, uint32_t)           \
+  X(Reader##n##PiezoVolume, Reader##n##PiezoVolume, uint32_t)
+  // The module door: the door's input and door number on its module.
+#define HRVS_SOLVANTA_DOOR_MODULE_FIELDS(X) \
+  X(InputNo, DoorInputNo, uint32_t)         \
+  X(ModuleDoorNo, ModuleDoorNo, uint32_t)
+#define HRVS_SOLVANTA_DOOR_FIELDS(X)                                                           \
+  /* SetDoorAccessModes and FillDoorAccessModes are the bases' access-mode writer and fill. */ \
+  X(AccessModes, AccessModes, TAccessModes)                                                    \
+  X(InternalSectorNo, InternalSectorNo, uint32_t)                                              \
+  X(ExternalSectorNo, ExternalSectorNo, uint32_t)                                              \
+  X(AreaAssignment, AreaAssignment, const TSolvantaPartitionOptions&)                          \
+  X(UnlockScheduleGroup, UnlockScheduleGroup, uint32_t)                                        \
+  X(UnlockPeriod, DoorUnlockPeriod, uint32_t)                                                  \
+  X(UnlockPeriodExtension, DoorUnlockPeriodExtension, uint32_t)                                \
+  X(LeftOpenInterval, DoorLeftOpenInterval, uint32_t)                                          \
+  X(LeftOpenPreAlarmTimer, DoorLeftOpenPreAlarmTimer, uint32_t)                                \
+  X(BeepTimerDoorLeftOpenAlarm, BeepTimerDoorLeftOpenAlarm, uint32_t)                          \
+  X(BeepTimerDoorForcedAlarm, BeepTimerDoorForcedAlarm, uint32_t)                              \
+  X(REXUnlockPeriod, REXUnlockPeriod, uint32_t)                                                \
+  X(StayLockDelay, StayLockDelay, uint32_t)                                                    \
+  X(AntiPassbackTimer, AntiPassbackTimer, uint32_t)                                            \
+  X(UnlockDelayOnFireAlarm, UnlockDelayOnFireAlarm, uint32_t)                                  \
+  X(CodeLockCounter, CodeLockCounter, uint32_t)                                                \
+  X(CodeLockTimer, CodeLockTimer, uint32_t)                                                    \
+  X(ACFailDelay, ACFailDelay, uint32_t)                                                        \
+  X(ACRestoreDelay, ACRestoreDelay, uint32_t)                                                  \
+  X(ActivationVoltage, ActivationVoltage, uint32_t)                                            \
+  X(StandbyVoltage, StandbyVoltage, uint32_t)                                                  \
+  X(EnergySavingTime, EnergySavingTime, uint32_t)                                              \
+  X(PGMActivationEventVal, PGMActivationEventVal, uint8_t)                                     \
+  X(PGMActivationFeatureVal, PGMActivationFeatureVal, int32_t)                                 \
+  X(PGMActivationRangeStart, PGMActivationRangeStart, uint16_t)                                \
+  X(PGMActivationRangeEnd, PGMActivationRangeEnd, uint16_t)                                    \
+  X(PGMDeactivationEventVal, PGMDeactivationEventVal, uint8_t)                                 \
+  X(PGMDeactivationFeatureVal, PGMDeactivationFeatureVal, int32_t)                             \
+  X(PGMDeactivationRangeStart, PGMDeactivationRangeStart, uint16_t)                            \
+  X(PGMDeactivationRangeEnd, PGMDeactivationRangeEnd, uint16_t)                                \
+  X(PGMOptions, PGMOptions, uint8_t)                                                           \
+  X(PGMTimer, PGMTimer, uint8_t)                                                               \
+  HRVS_SOLVANTA_DOOR_READER_FIELDS_(X, 1) HRVS_SOLVANTA_DOOR_READER_FIELDS_(X, 2)              \
+  HRVS_SOLVANTA_DOOR_READER_FIELDS_(X, 3) HRVS_SOLVANTA_DOOR_READER_FIELDS_(X, 4)
+  // The reader locations: read from bit 0, written as the ordinal in the whole byte.
+#define HRVS_SOLVANTA_DOOR_READER_LOCATIONS(X)              \
+  X(Reader1Location, Reader1Location, TReaderLocation)      \
+  X(Reader2Location, Reader2Location, TReaderLocation)      \
+  X(Reader3Location, Reader3Location, TReaderLocation)      \
+  X(Reader4Location, Reader4Location, TReaderLocation)
+  // The option bytes: X(door name, virtual-door name, option class). A set takes the given
+  // object into the door's and writes the byte built from it.
+#define HRVS_SOLVANTA_DOOR_OPTION_FIELDS(X)                                           \
+  X(AccessOptions2, DoorAccessOptions2, TSolvanta_DoorAccessOptions2)                 \
+  X(AccessOptions3, DoorAccessOptions3, TSolvanta_DoorAccessOptions3)                 \
+  X(AccessOptions4, DoorAccessOptions4, TSolvanta_DoorAccessOptions4)                 \
+  X(AccessOptions5, DoorAccessOptions5, TSolvanta_DoorAccessOptions5)                 \
+  X(LockoutOptions, LockoutOptions, TSolvanta_DoorLockoutOptions)                     \
+  X(HardwareOptions, HardwareOptions, TSolvanta_DoorHardwareOptions)
+  // The reader IDs: eight hexadecimal digits; the virtual-door load hands the text back.
+#define HRVS_SOLVANTA_DOOR_READER_IDS(X) X(Reader1ID) X(Reader2ID) X(Reader3ID) X(Reader4ID)
 
-  // Block 8: virtual doors (pseudo record type 65539), by module GUID and door index; the
-  // text loads hand the text back through their last argument.
-  virtual void LoadVirtualDoorLabel(const platform::Guid& ModuleGuid, uint32_t Index, std::string& Value) {}
-  virtual void SetVirtualDoorLabel(const platform::Guid& ModuleGuid, uint32_t Index, const std::string& Value) {}
-  virtual void FillVirtualDoorLabel() {}
-  virtual void LoadVirtualDoorSerialNo(const platform::Guid& ModuleGuid, uint32_t Index, std::string& Value) {}
-  virtual void SetVirtualDoorSerialNo(const platform::Guid& ModuleGuid, uint32_t Index, const std::string& Value) {}
-  virtual void LoadVirtualDoorModuleGuid(const platform::Guid& ModuleGuid, uint32_t Index, platform::Guid& Value) {}
+#define HRVS_SOLVANTA_DOOR_DECLARE_(Name, VName, Type)                                               \
+  virtual void LoadDoor##Name(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target);          \
+  virtual void SetDoor##Name(uint32_t RecordNo, Type Value);                                         \
+  virtual void FillDoor##Name();                                                                     \
+  virtual void LoadVirtualDoor##VName(const platform::Guid& ModuleGuid, uint32_t Index);             \
+  virtual void SetVirtualDoor##VName(const platform::Guid& ModuleGuid, uint32_t Index, Type Value);  \
+  virtual void FillVirtualDoor##VName();
+#define HRVS_SOLVANTA_DOOR_DECLARE_OPTION_(Name, VName, Class) \
+  HRVS_SOLVANTA_DOOR_DECLARE_(Name, VName, const Class*)
+#define HRVS_SOLVANTA_DOOR_DECLARE_ID_(Name)                                                            \
+  virtual void LoadDoor##Name(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target);             \
+  virtual void SetDoor##Name(uint32_t RecordNo, const std::string& Value);                              \
+  virtual void FillDoor##Name();                                                                        \
+  virtual void LoadVirtualDoor##Name(const platform::Guid& ModuleGuid, uint32_t Index, std::string& Value); \
+  virtual void SetVirtualDoor##Name(const platform::Guid& ModuleGuid, uint32_t Index, const std::string& Value); \
+  virtual void FillVirtualDoor##Name();
+  HRVS_SOLVANTA_DOOR_MODULE_FIELDS(HRVS_SOLVANTA_DOOR_DECLARE_)
+  HRVS_SOLVANTA_DOOR_FIELDS(HRVS_SOLVANTA_DOOR_DECLARE_)
+  HRVS_SOLVANTA_DOOR_READER_LOCATIONS(HRVS_SOLVANTA_DOOR_DECLARE_)
+  HRVS_SOLVANTA_DOOR_OPTION_FIELDS(HRVS_SOLVANTA_DOOR_DECLARE_OPTION_)
+  HRVS_SOLVANTA_DOOR_READER_IDS(HRVS_SOLVANTA_DOOR_DECLARE_ID_)
+#undef HRVS_SOLVANTA_DOOR_DECLARE_
+#undef HRVS_SOLVANTA_DOOR_DECLARE_OPTION_
+#undef HRVS_SOLVANTA_DOOR_DECLARE_ID_
+
+  // The door fill: used and active flags, the door groups, then every field, one pass over
+  // the doors per field; the doors end unmarked. The access panel's door-list fill is this.
+  virtual void FillDoorList();
+  void FillDoorGroup() override { FillDoorList(); }
+  // Used: bit 0 of group 34 (its other bits kept). GetDoorUsed: the stored or the default
+  // record's bit, false outside 1 to 64 or when nothing is read.
+  virtual void FillDoorUsed();
+  void SetDoorUsed(uint32_t RecordNo, bool Value) override;
+  virtual bool GetDoorUsed(uint32_t RecordNo, bool IsDefault);
+  // Active: bit 1 of group 34; a door read active but not used is made used in object and
+  // record.
+  virtual void LoadDoorActive(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target);
+  virtual void SetDoorActive(uint32_t RecordNo, bool Value);
+  void FillDoorActive();
+  // The label (group 32) is blank-padded in the store after it is read; its writer is
+  // SetDoorLabel.
+  virtual void LoadDoorLabel(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target);
+  virtual void FillDoorLabel();
+  // The location (group 65538): blank-padded, read as stored; written only when it differs.
+  virtual void LoadDoorLocation(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target);
+  virtual void SetDoorLocation(uint32_t RecordNo, const std::string& Text);
+  virtual void FillDoorLocation();
+  // The module serial number: bytes 0 to 3 of group 0 (byte 4 is the door input).
+  virtual void LoadDoorSerialNo(uint32_t Index, bool IsDefault, TSolvanta_PanelDoor* Target);
+  void SetDoorSerialNo(uint32_t RecordNo, const std::string& Value) override;
+  void FillDoorSerialNo();
+  // The module GUID (group 65537, its 38-character text; anything else reads as the null
+  // GUID), from the stored record only; Guid receives what was read.
+  virtual void LoadDoorModuleGuid(uint32_t Index, platform::Guid& Guid);
+  virtual void SetDoorModuleGuid(uint32_t RecordNo, const platform::Guid& Guid);
+  virtual void FillDoorModuleGuid();
+  // The group-18 byte of a door output.
+  virtual uint8_t GetDoorPGMOptions(const TSolvanta_PGM* PGM);
+
+  // The virtual-door fields of their own shape. The label is written only when it differs
+  // from the door's; the serial number keeps byte 4 of group 0; the module GUID is written
+  // under the key given (its load gives the null GUID for a missing group or a text that
+  // does not parse).
+  virtual void LoadVirtualDoorLabel(const platform::Guid& ModuleGuid, uint32_t Index, std::string& Value);
+  virtual void SetVirtualDoorLabel(const platform::Guid& ModuleGuid, uint32_t Index, const std::string& Value);
+  virtual void FillVirtualDoorLabel();
+  virtual void LoadVirtualDoorSerialNo(const platform::Guid& ModuleGuid, uint32_t Index, std::string& Value);
+  virtual void SetVirtualDoorSerialNo(const platform::Guid& ModuleGuid, uint32_t Index, const std::string& Value);
+  virtual void LoadVirtualDoorModuleGuid(const platform::Guid& ModuleGuid, uint32_t Index, platform::Guid& Value);
   virtual void SetVirtualDoorModuleGuid(const platform::Guid& ModuleGuid, uint32_t Index,
-      const platform::Guid& Value) {}
-  virtual void FillVirtualDoorModuleGuid() {}
-  virtual void LoadVirtualDoorModuleDoorNo(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorModuleDoorNo(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorModuleDoorNo() {}
-  virtual void LoadVirtualDoorInputNo(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorInputNo(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorInputNo() {}
-  virtual void LoadVirtualDoorAccessModes(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorAccessModes(const platform::Guid& ModuleGuid, uint32_t Index, TAccessModes Value) {}
-  virtual void FillVirtualDoorAccessModes() {}
-  virtual void LoadVirtualDoorAccessOptions2(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorAccessOptions2(const platform::Guid& ModuleGuid, uint32_t Index,
-      const TSolvanta_DoorAccessOptions2* Value) {}
-  virtual void FillVirtualDoorAccessOptions2() {}
-  virtual void LoadVirtualDoorAccessOptions3(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorAccessOptions3(const platform::Guid& ModuleGuid, uint32_t Index,
-      const TSolvanta_DoorAccessOptions3* Value) {}
-  virtual void FillVirtualDoorAccessOptions3() {}
-  virtual void LoadVirtualDoorAccessOptions4(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorAccessOptions4(const platform::Guid& ModuleGuid, uint32_t Index,
-      const TSolvanta_DoorAccessOptions4* Value) {}
-  virtual void FillVirtualDoorAccessOptions4() {}
-  virtual void LoadVirtualDoorAccessOptions5(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorAccessOptions5(const platform::Guid& ModuleGuid, uint32_t Index,
-      const TSolvanta_DoorAccessOptions5* Value) {}
-  virtual void FillVirtualDoorAccessOptions5() {}
-  virtual void LoadVirtualDoorInternalSectorNo(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorInternalSectorNo(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorInternalSectorNo() {}
-  virtual void LoadVirtualDoorExternalSectorNo(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorExternalSectorNo(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorExternalSectorNo() {}
-  virtual void LoadVirtualDoorAreaAssignment(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorAreaAssignment(const platform::Guid& ModuleGuid, uint32_t Index,
-      const TSolvantaPartitionOptions& Value) {}
-  virtual void FillVirtualDoorAreaAssignment() {}
-  virtual void LoadVirtualDoorUnlockScheduleGroup(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorUnlockScheduleGroup(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorUnlockScheduleGroup() {}
-  virtual void LoadVirtualDoorUnlockPeriod(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorUnlockPeriod(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorUnlockPeriod() {}
-  virtual void LoadVirtualDoorUnlockPeriodExtension(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorUnlockPeriodExtension(const platform::Guid& ModuleGuid, uint32_t Index,
-      uint32_t Value) {}
-  virtual void FillVirtualDoorUnlockPeriodExtension() {}
-  virtual void LoadVirtualDoorLeftOpenInterval(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorLeftOpenInterval(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorLeftOpenInterval() {}
-  virtual void LoadVirtualDoorLeftOpenPreAlarmTimer(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorLeftOpenPreAlarmTimer(const platform::Guid& ModuleGuid, uint32_t Index,
-      uint32_t Value) {}
-  virtual void FillVirtualDoorLeftOpenPreAlarmTimer() {}
-  virtual void LoadVirtualDoorBeepTimerDoorLeftOpenAlarm(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorBeepTimerDoorLeftOpenAlarm(const platform::Guid& ModuleGuid, uint32_t Index,
-      uint32_t Value) {}
-  virtual void FillVirtualDoorBeepTimerDoorLeftOpenAlarm() {}
-  virtual void LoadVirtualDoorBeepTimerDoorForcedAlarm(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorBeepTimerDoorForcedAlarm(const platform::Guid& ModuleGuid, uint32_t Index,
-      uint32_t Value) {}
-  virtual void FillVirtualDoorBeepTimerDoorForcedAlarm() {}
-  virtual void LoadVirtualDoorREXUnlockPeriod(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorREXUnlockPeriod(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorREXUnlockPeriod() {}
-  virtual void LoadVirtualDoorStayLockDelay(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorStayLockDelay(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorStayLockDelay() {}
-  virtual void LoadVirtualDoorAntiPassbackTimer(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorAntiPassbackTimer(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorAntiPassbackTimer() {}
-  virtual void LoadVirtualDoorUnlockDelayOnFireAlarm(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorUnlockDelayOnFireAlarm(const platform::Guid& ModuleGuid, uint32_t Index,
-      uint32_t Value) {}
-  virtual void FillVirtualDoorUnlockDelayOnFireAlarm() {}
-  virtual void LoadVirtualDoorCodeLockCounter(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorCodeLockCounter(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorCodeLockCounter() {}
-  virtual void LoadVirtualDoorCodeLockTimer(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorCodeLockTimer(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorCodeLockTimer() {}
-  virtual void LoadVirtualDoorLockoutOptions(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorLockoutOptions(const platform::Guid& ModuleGuid, uint32_t Index,
-      const TSolvanta_DoorLockoutOptions* Value) {}
-  virtual void FillVirtualDoorLockoutOptions() {}
-  virtual void LoadVirtualDoorHardwareOptions(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorHardwareOptions(const platform::Guid& ModuleGuid, uint32_t Index,
-      const TSolvanta_DoorHardwareOptions* Value) {}
-  virtual void FillVirtualDoorHardwareOptions() {}
-  virtual void LoadVirtualDoorACFailDelay(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorACFailDelay(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorACFailDelay() {}
-  virtual void LoadVirtualDoorACRestoreDelay(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorACRestoreDelay(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorACRestoreDelay() {}
-  virtual void LoadVirtualDoorActivationVoltage(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorActivationVoltage(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorActivationVoltage() {}
-  virtual void LoadVirtualDoorStandbyVoltage(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorStandbyVoltage(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorStandbyVoltage() {}
-  virtual void LoadVirtualDoorEnergySavingTime(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorEnergySavingTime(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorEnergySavingTime() {}
-  virtual void LoadVirtualDoorPGMActivationEventVal(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorPGMActivationEventVal(const platform::Guid& ModuleGuid, uint32_t Index, uint8_t Value) {}
-  virtual void FillVirtualDoorPGMActivationEventVal() {}
-  virtual void LoadVirtualDoorPGMActivationFeatureVal(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorPGMActivationFeatureVal(const platform::Guid& ModuleGuid, uint32_t Index,
-      int32_t Value) {}
-  virtual void FillVirtualDoorPGMActivationFeatureVal() {}
-  virtual void LoadVirtualDoorPGMActivationRangeStart(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorPGMActivationRangeStart(const platform::Guid& ModuleGuid, uint32_t Index,
-      uint16_t Value) {}
-  virtual void FillVirtualDoorPGMActivationRangeStart() {}
-  virtual void LoadVirtualDoorPGMActivationRangeEnd(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorPGMActivationRangeEnd(const platform::Guid& ModuleGuid, uint32_t Index,
-      uint16_t Value) {}
-  virtual void FillVirtualDoorPGMActivationRangeEnd() {}
-  virtual void LoadVirtualDoorPGMDeactivationEventVal(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorPGMDeactivationEventVal(const platform::Guid& ModuleGuid, uint32_t Index,
-      uint8_t Value) {}
-  virtual void FillVirtualDoorPGMDeactivationEventVal() {}
-  virtual void LoadVirtualDoorPGMDeactivationFeatureVal(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorPGMDeactivationFeatureVal(const platform::Guid& ModuleGuid, uint32_t Index,
-      int32_t Value) {}
-  virtual void FillVirtualDoorPGMDeactivationFeatureVal() {}
-  virtual void LoadVirtualDoorPGMDeactivationRangeStart(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorPGMDeactivationRangeStart(const platform::Guid& ModuleGuid, uint32_t Index,
-      uint16_t Value) {}
-  virtual void FillVirtualDoorPGMDeactivationRangeStart() {}
-  virtual void LoadVirtualDoorPGMDeactivationRangeEnd(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorPGMDeactivationRangeEnd(const platform::Guid& ModuleGuid, uint32_t Index,
-      uint16_t Value) {}
-  virtual void FillVirtualDoorPGMDeactivationRangeEnd() {}
-  virtual void LoadVirtualDoorPGMOptions(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorPGMOptions(const platform::Guid& ModuleGuid, uint32_t Index, uint8_t Value) {}
-  virtual void FillVirtualDoorPGMOptions() {}
-  virtual void LoadVirtualDoorPGMTimer(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorPGMTimer(const platform::Guid& ModuleGuid, uint32_t Index, uint8_t Value) {}
-  virtual void FillVirtualDoorPGMTimer() {}
-  virtual void LoadVirtualDoorReader1ID(const platform::Guid& ModuleGuid, uint32_t Index, std::string& Value) {}
-  virtual void SetVirtualDoorReader1ID(const platform::Guid& ModuleGuid, uint32_t Index, const std::string& Value) {}
-  virtual void FillVirtualDoorReader1ID() {}
-  virtual void LoadVirtualDoorReader2ID(const platform::Guid& ModuleGuid, uint32_t Index, std::string& Value) {}
-  virtual void SetVirtualDoorReader2ID(const platform::Guid& ModuleGuid, uint32_t Index, const std::string& Value) {}
-  virtual void FillVirtualDoorReader2ID() {}
-  virtual void LoadVirtualDoorReader3ID(const platform::Guid& ModuleGuid, uint32_t Index, std::string& Value) {}
-  virtual void SetVirtualDoorReader3ID(const platform::Guid& ModuleGuid, uint32_t Index, const std::string& Value) {}
-  virtual void FillVirtualDoorReader3ID() {}
-  virtual void LoadVirtualDoorReader4ID(const platform::Guid& ModuleGuid, uint32_t Index, std::string& Value) {}
-  virtual void SetVirtualDoorReader4ID(const platform::Guid& ModuleGuid, uint32_t Index, const std::string& Value) {}
-  virtual void FillVirtualDoorReader4ID() {}
-  virtual void LoadVirtualDoorReader1Location(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader1Location(const platform::Guid& ModuleGuid, uint32_t Index,
-      TReaderLocation Value) {}
-  virtual void FillVirtualDoorReader1Location() {}
-  virtual void LoadVirtualDoorReader2Location(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader2Location(const platform::Guid& ModuleGuid, uint32_t Index,
-      TReaderLocation Value) {}
-  virtual void FillVirtualDoorReader2Location() {}
-  virtual void LoadVirtualDoorReader3Location(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader3Location(const platform::Guid& ModuleGuid, uint32_t Index,
-      TReaderLocation Value) {}
-  virtual void FillVirtualDoorReader3Location() {}
-  virtual void LoadVirtualDoorReader4Location(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader4Location(const platform::Guid& ModuleGuid, uint32_t Index,
-      TReaderLocation Value) {}
-  virtual void FillVirtualDoorReader4Location() {}
-  virtual void LoadVirtualDoorReader1RedLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader1RedLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
-      TLedIntensity Value) {}
-  virtual void FillVirtualDoorReader1RedLEDIntensity() {}
-  virtual void LoadVirtualDoorReader1GreenLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader1GreenLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
-      TLedIntensity Value) {}
-  virtual void FillVirtualDoorReader1GreenLEDIntensity() {}
-  virtual void LoadVirtualDoorReader1BlueLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader1BlueLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
-      TLedIntensity Value) {}
-  virtual void FillVirtualDoorReader1BlueLEDIntensity() {}
-  virtual void LoadVirtualDoorReader1PiezoFrequency(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader1PiezoFrequency(const platform::Guid& ModuleGuid, uint32_t Index,
-      uint32_t Value) {}
-  virtual void FillVirtualDoorReader1PiezoFrequency() {}
-  virtual void LoadVirtualDoorReader1ConverterInput(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader1ConverterInput(const platform::Guid& ModuleGuid, uint32_t Index,
-      uint32_t Value) {}
-  virtual void FillVirtualDoorReader1ConverterInput() {}
-  virtual void LoadVirtualDoorReader1PiezoVolume(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader1PiezoVolume(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorReader1PiezoVolume() {}
-  virtual void LoadVirtualDoorReader2RedLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader2RedLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
-      TLedIntensity Value) {}
-  virtual void FillVirtualDoorReader2RedLEDIntensity() {}
-  virtual void LoadVirtualDoorReader2GreenLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader2GreenLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
-      TLedIntensity Value) {}
-  virtual void FillVirtualDoorReader2GreenLEDIntensity() {}
-  virtual void LoadVirtualDoorReader2BlueLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader2BlueLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
-      TLedIntensity Value) {}
-  virtual void FillVirtualDoorReader2BlueLEDIntensity() {}
-  virtual void LoadVirtualDoorReader2PiezoFrequency(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader2PiezoFrequency(const platform::Guid& ModuleGuid, uint32_t Index,
-      uint32_t Value) {}
-  virtual void FillVirtualDoorReader2PiezoFrequency() {}
-  virtual void LoadVirtualDoorReader2ConverterInput(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader2ConverterInput(const platform::Guid& ModuleGuid, uint32_t Index,
-      uint32_t Value) {}
-  virtual void FillVirtualDoorReader2ConverterInput() {}
-  virtual void LoadVirtualDoorReader2PiezoVolume(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader2PiezoVolume(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorReader2PiezoVolume() {}
-  virtual void LoadVirtualDoorReader3RedLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader3RedLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
-      TLedIntensity Value) {}
-  virtual void FillVirtualDoorReader3RedLEDIntensity() {}
-  virtual void LoadVirtualDoorReader3GreenLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader3GreenLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
-      TLedIntensity Value) {}
-  virtual void FillVirtualDoorReader3GreenLEDIntensity() {}
-  virtual void LoadVirtualDoorReader3BlueLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader3BlueLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
-      TLedIntensity Value) {}
-  virtual void FillVirtualDoorReader3BlueLEDIntensity() {}
-  virtual void LoadVirtualDoorReader3PiezoFrequency(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader3PiezoFrequency(const platform::Guid& ModuleGuid, uint32_t Index,
-      uint32_t Value) {}
-  virtual void FillVirtualDoorReader3PiezoFrequency() {}
-  virtual void LoadVirtualDoorReader3ConverterInput(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader3ConverterInput(const platform::Guid& ModuleGuid, uint32_t Index,
-      uint32_t Value) {}
-  virtual void FillVirtualDoorReader3ConverterInput() {}
-  virtual void LoadVirtualDoorReader3PiezoVolume(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader3PiezoVolume(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorReader3PiezoVolume() {}
-  virtual void LoadVirtualDoorReader4RedLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader4RedLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
-      TLedIntensity Value) {}
-  virtual void FillVirtualDoorReader4RedLEDIntensity() {}
-  virtual void LoadVirtualDoorReader4GreenLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader4GreenLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
-      TLedIntensity Value) {}
-  virtual void FillVirtualDoorReader4GreenLEDIntensity() {}
-  virtual void LoadVirtualDoorReader4BlueLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader4BlueLEDIntensity(const platform::Guid& ModuleGuid, uint32_t Index,
-      TLedIntensity Value) {}
-  virtual void FillVirtualDoorReader4BlueLEDIntensity() {}
-  virtual void LoadVirtualDoorReader4PiezoFrequency(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader4PiezoFrequency(const platform::Guid& ModuleGuid, uint32_t Index,
-      uint32_t Value) {}
-  virtual void FillVirtualDoorReader4PiezoFrequency() {}
-  virtual void LoadVirtualDoorReader4ConverterInput(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader4ConverterInput(const platform::Guid& ModuleGuid, uint32_t Index,
-      uint32_t Value) {}
-  virtual void FillVirtualDoorReader4ConverterInput() {}
-  virtual void LoadVirtualDoorReader4PiezoVolume(const platform::Guid& ModuleGuid, uint32_t Index) {}
-  virtual void SetVirtualDoorReader4PiezoVolume(const platform::Guid& ModuleGuid, uint32_t Index, uint32_t Value) {}
-  virtual void FillVirtualDoorReader4PiezoVolume() {}
-  virtual void FillVirtualDoorList() {}
+      const platform::Guid& Value);
+  virtual void FillVirtualDoorModuleGuid();
+  // The streamed list, then every field of each door from its record; the list ends
+  // unmarked.
+  virtual void FillVirtualDoorList();
 
   // Block 9: schedules (record type 7; sets take the ScheduleID) and holiday groups (record
   // type 8).
@@ -1383,27 +1029,54 @@ class TSolvanta : public TCustomSolvanta {
   virtual void GetPhoneNumberDefault(uint32_t PhoneNumberNo, TSolvanta_CommPhoneNumber* DefaultPhoneNumber) {}
   virtual void LoadPhoneNumberDefault(uint32_t PhoneNumberNo) {}
   virtual void SetComm_ReportingAccountLabel(uint32_t ReportingAccountNO, const std::string& Value) {}
-  virtual void SetDoorDefault(uint32_t DoorNo) {}
-  virtual void GetDoorDefault(uint32_t DoorNo, TSolvanta_PanelDoor* DefaultDoor) {}
-  virtual void LoadDoorDefault(uint32_t DoorNo) {}
-  virtual void SetDoorGroupDefault(uint32_t DoorGroupNo) {}
-  virtual void GetDoorGroupDefault(uint32_t DoorGroupNo, TPanelDoorGroup* DefaultDoorGroup) {}
+  // Doors whole (solvanta_doors.cpp). SetDoorDefault: the door's values in memory only
+  // (used, active, serial, module door, fire-alarm delay, reader locations and converter
+  // inputs kept). GetDoorDefault: DefaultDoor takes the default record of door DoorNo (not
+  // used, not active, the null GUID; its area flags from the stored record when it has them).
+  // LoadDoorDefault: that default door written whole.
+  virtual void SetDoorDefault(uint32_t DoorNo);
+  virtual void GetDoorDefault(uint32_t DoorNo, TSolvanta_PanelDoor* DefaultDoor);
+  virtual void LoadDoorDefault(uint32_t DoorNo);
+  // One door whole into the panel's door of its DoorNo and its record; an unused door (or
+  // IsDefault) takes the default record's values first. Label and location are written only
+  // when they differ from the panel door's; the reader mode colours are never stored.
+  void SetDoor(TPanelDoor* tmpDoor, bool IsDefault) override;
+  // Every changed door of Value, whole; Value's marks stay.
+  void SetDoorList(TDoorList* Value) override;
+  // Doors 1 to 64: a label that differs is stored (32 bytes, blank-padded).
+  void SetDoorLabel(uint32_t DoorNo, const std::string& Value) override;
+  // Door groups 1 to 255 lose label and doors, in memory only.
+  virtual void SetDoorGroupDefault(uint32_t DoorGroupNo);
+  virtual void GetDoorGroupDefault(uint32_t DoorGroupNo, TPanelDoorGroup* DefaultDoorGroup);
+  // The first door of SearchList on that module (all 16 bytes of the GUID, or the serial text
+  // exactly, letter case counting) with that door input: its index, Door set; -1 and Door
+  // unchanged when none.
   virtual int32_t FindDoorFromGuid(TDoorList* SearchList, const platform::Guid& ModuleGuid, uint32_t DoorInputNo,
-      TSolvanta_PanelDoor*& Door) { return 0; }
+      TSolvanta_PanelDoor*& Door);
   virtual int32_t FindDoorFromSerial(TDoorList* SearchList, const std::string& DoorSerial, uint32_t DoorInputNo,
-      TSolvanta_PanelDoor*& Door) { return 0; }
-  virtual void GetVirtualDoorDefault(int32_t Value, TPanelDoor* Door) {}
+      TSolvanta_PanelDoor*& Door);
+  // Door takes number Value, not used, an empty label and the default record of door Value
+  // (nothing read for a number outside 1 to 64); its active flag and GUID stay.
+  virtual void GetVirtualDoorDefault(int32_t Value, TPanelDoor* Door);
   virtual void SetScheduleList(TSolvantaScheduleList* Value) {}
   virtual void SetSchedule(TPanelSchedule* tmpSchedule, bool IsDefault) {}
   virtual void SetScheduleDefault(uint32_t ScheduleNo) {}
   virtual void GetScheduleDefault(uint32_t ScheduleNo, TSolvanta_PanelSchedule* DefaultSchedule) {}
   virtual void LoadScheduleDefault(uint32_t ScheduleNo) {}
   virtual void SetAccessSchedulesLabel(uint32_t ScheduleNo, const std::string& Value) {}
-  virtual void LoadVirtualDoorList() {}
-  virtual void SetSolvanta_VirtualDoorList(TVirtualDoorList* Value) {}
-  virtual void SetSolvanta_VirtualDoorList(TVirtualDoorList* Value, int32_t DoorIndex) {}
-  virtual void LoadVirtualDoorDefault(int32_t Value) {}
-  virtual void SetSolvanta_VirtualDoor(TPanelDoor* tmpPanelDoor) {}
+  // The virtual-door list (solvanta_virtual_doors.cpp). LoadVirtualDoorList: the streamed
+  // list (record 1, group 65536) replaces the panel's; nothing when it is missing.
+  virtual void LoadVirtualDoorList();
+  // The panel's list takes Value (unless it is the list itself), each door is written whole
+  // under its (GUID, index) key and the list is streamed.
+  virtual void SetSolvanta_VirtualDoorList(TVirtualDoorList* Value);
+  // Value's door DoorIndex, when marked changed, whole into virtual door DoorIndex.
+  virtual void SetSolvanta_VirtualDoorList(TVirtualDoorList* Value, int32_t DoorIndex);
+  // The default door Value written as the virtual door of its module and input.
+  virtual void LoadVirtualDoorDefault(int32_t Value);
+  // tmpPanelDoor whole into the virtual door with its module GUID and door input (none:
+  // nothing).
+  virtual void SetSolvanta_VirtualDoor(TPanelDoor* tmpPanelDoor);
   virtual void SetSolvanta_SystemOptions(TSolvanta_SystemOptions* Value) {}
   // The special settings are read-only to callers.
   virtual void SetSolvanta_SpecialSettingsList(TSolvanta_SpecialSettingsList* Value) {}

@@ -483,12 +483,8 @@ void TSolvanta::LoadUserLabel(uint32_t Index, bool IsDefault, TPanelUser* Target
     return;
   }
   TDynArray da;
-  if (!RecordAccess().Retrieve(kUsersRecordType, item->UserNo(), kULabelGroup, kULabelLength, false, da)) return;
-  const bool fromDefaults = FDefaultRecordFound;
+  if (!RecordAccess().RetrieveLabel(kUsersRecordType, item->UserNo(), kULabelGroup, kULabelLength, false, da)) return;
   item->SetUserLabel(LabelFromRecordGroup(da));
-  if (DSMan())
-    DSMan()->PadLabelWithBlancs(kUsersRecordType, item->UserNo(), kULabelGroup, static_cast<int32_t>(kULabelLength),
-                                fromDefaults ? &da : nullptr);
 }
 
 void TSolvanta::SetUserLabel(int32_t UserNo, const std::string& Value) {
@@ -537,12 +533,8 @@ HRVS_SOLVANTA_USER_LOGIN(LoginPassword, kUPasswordGroup)
     auto* into = dynamic_cast<TRegularUser*>(IsDefault ? Target : item);                                    \
     if (!item || !into || !into->Used()) return;                                                            \
     TDynArray da;                                                                                           \
-    if (!RecordAccess().Retrieve(kUsersRecordType, UserNo, Group, kUNameLength, IsDefault, da)) return;        \
-    const bool fromDefaults = FDefaultRecordFound;                                                          \
+    if (!RecordAccess().RetrieveLabel(kUsersRecordType, UserNo, Group, kUNameLength, IsDefault, da)) return;   \
     into->Set##Name(LabelFromRecordGroup(da));                                                              \
-    if (!IsDefault && DSMan())                                                                              \
-      DSMan()->PadLabelWithBlancs(kUsersRecordType, UserNo, Group, static_cast<int32_t>(kUNameLength),        \
-                                  fromDefaults ? &da : nullptr);                                            \
   }                                                                                                         \
   void TSolvanta::SetUser##Name(uint32_t RecordNo, const std::string& Value) {                              \
     auto* user = dynamic_cast<TRegularUser*>(RecordItem<TPanelUser>(FUserList.get(), RecordNo));            \

@@ -249,17 +249,9 @@ void TSolvanta::LoadVirtualInputLabel(uint32_t RecordNo, bool IsDefault, VI* Tar
   VI* item = RecordItem<VI>(FSolvanta_VirtualInputList.get(), RecordNo);
   if (!item) return;
   TDynArray da;
-  if (!RecordAccess().Retrieve(kVirtualInputRecordType, RecordNo, kVILabelGroup, kVILabelLength, IsDefault, da)) return;
-  const bool fromDefaults = FDefaultRecordFound;
-  const std::string label = TLabelCodec::Decode(da);
-  if (IsDefault) {
-    if (Target) Target->SetKeySwitchLabel(label);
+  if (!RecordAccess().RetrieveLabel(kVirtualInputRecordType, RecordNo, kVILabelGroup, kVILabelLength, IsDefault, da))
     return;
-  }
-  item->SetKeySwitchLabel(label);
-  if (DSMan())
-    DSMan()->PadLabelWithBlancs(kVirtualInputRecordType, RecordNo, kVILabelGroup, kVILabelLength,
-                                fromDefaults ? &da : nullptr);
+  if (VI* into = IsDefault ? Target : item) into->SetKeySwitchLabel(TLabelCodec::Decode(da));
 }
 
 void TSolvanta::FillVirtualInputLabels() {

@@ -357,17 +357,9 @@ void TSolvanta::LoadZoneLabel(uint32_t RecordNo, bool IsDefault, Z* Target) {
   Z* zone = RecordItem<Z>(FZoneList.get(), RecordNo);
   if (!zone) return;
   TDynArray da;
-  if (!RecordAccess().Retrieve(kZoneRecordType, RecordNo, kZoneLabelGroup, kZoneLabelLength, IsDefault, da)) return;
-  const bool fromDefaults = FDefaultRecordFound;
-  const std::u16string label = LabelFromRecordGroup(da);
-  if (IsDefault) {
-    if (Target) Target->SetZoneLabel(label);
+  if (!RecordAccess().RetrieveLabel(kZoneRecordType, RecordNo, kZoneLabelGroup, kZoneLabelLength, IsDefault, da))
     return;
-  }
-  zone->SetZoneLabel(label);
-  if (DSMan())
-    DSMan()->PadLabelWithBlancs(kZoneRecordType, RecordNo, kZoneLabelGroup, kZoneLabelLength,
-                                fromDefaults ? &da : nullptr);
+  if (Z* into = IsDefault ? Target : zone) into->SetZoneLabel(LabelFromRecordGroup(da));
 }
 
 void TSolvanta::FillZoneLabels() {

@@ -2,7 +2,8 @@
 """Writes the seed corpora of the zone-record fuzz target (tests/fuzz/solvanta_zone_records_fuzz.cpp)
 from the record layouts of record types 0 (zones) and 1 (virtual inputs), and of the user-record
 fuzz target (tests/fuzz/solvanta_user_records_fuzz.cpp) from those of record types 3 (users) and 4
-(user groups): entries of record type, record number, group id (for zones and virtual inputs 255
+(user groups), and of the door-record fuzz target (tests/fuzz/solvanta_door_records_fuzz.cpp) from
+record type 5 (doors): entries of record type, record number, group id (for zones and virtual inputs 255
 for the module-GUID group 65537), length and the bytes."""
 import os
 
@@ -55,4 +56,23 @@ user_seeds = {
 
 for name, data in user_seeds.items():
     with open(os.path.join(users_here, name), "wb") as f:
+        f.write(data)
+
+# Door records (record type 5; the first byte of an entry is not used, groups 253 to 255 are
+# the program-side groups 65537 to 65539): a used active door with every kind of group, a
+# door read active but not used, and groups of the wrong length.
+doors_here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "solvanta_door_records_fuzz")
+os.makedirs(doors_here, exist_ok=True)
+guid = list(b"{11223344-5566-7788-99AA-BBCCDDEEFF01}")
+door_seeds = {
+    "doors": entry(5, 3, 34, [0x03]) + entry(5, 3, 0, [0x0A, 0x1B, 0x2C, 0x3D, 0x02])
+    + entry(5, 3, 1, [0x08, 0x0C, 0x81, 0x86, 0x02]) + entry(5, 3, 2, [0x01, 0x2C, 0x00, 0xFF])
+    + entry(5, 3, 3, [0x01, 0x00, 0x00, 0x80]) + entry(5, 3, 4, [0xFF]) + entry(5, 3, 12, [0xA5])
+    + entry(5, 3, 18, [0xC5]) + entry(5, 3, 20, [0x12, 0xAB, 0x00, 0x00]) + entry(5, 3, 24, [7, 2, 3])
+    + entry(5, 3, 32, list(b"Front door") + [0] * 22) + entry(5, 3, 36, [0x03])
+    + entry(5, 3, 253, guid) + entry(5, 3, 254, list(b"Hall") + [32] * 28) + entry(5, 3, 255, [2])
+    + entry(5, 9, 34, [0x02]) + entry(5, 64, 253, list(b"{not a guid}")) + entry(5, 0, 34, [0xFF]),
+}
+for name, data in door_seeds.items():
+    with open(os.path.join(doors_here, name), "wb") as f:
         f.write(data)
