@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "foundation/application_environment.h"
+#include "foundation/keypad_charsets.h"
 
 #include "panel/items/panel_module.h"
 #include "panel/modules/ybus_modules.h"
@@ -216,6 +221,36 @@ TEST_F(OLACommModules, SingleFieldAccessorsFollowTheirLayouts) {
   EXPECT_EQ(octets, (TValuesArray{192, 168, 1, 10}));
   p.SetIPReceiverAddressWan1(5, 1, octets, 99);
   EXPECT_EQ(octets, (TValuesArray{0, 0, 0, 0}));
+}
+
+// The access point's texts and the IP passwords are plain character bytes: a keypad character
+// map other than the identity changes neither what is read nor what is written back.
+TEST_F(OLACommModules, TheGPRSTextsAndIPPasswordsIgnoreTheKeypadCharacterMap) {
+  TVentrimaPanel_OLA& p = *panel_;
+  std::filesystem::create_directories(folder_.Path() + "DefData");
+  {
+    std::ofstream out(folder_.Path() + foundation::KeypadDefinitionFile(static_cast<uint16_t>(p.ProductID())), std::ios::binary);
+    out << "[1251 Cyrillic]\r\n";
+    for (int n = 0; n < 256; ++n) out << "Char" << n << "=" << 255 - n << "\r\n";
+  }
+  const std::string saved = foundation::ApplicationEnvironment.FolderDocGUID;
+  foundation::ApplicationEnvironment.FolderDocGUID = folder_.Path();
+  p.UpdateCharsetMap(204, 0);
+  foundation::ApplicationEnvironment.FolderDocGUID = saved;
+  ASSERT_EQ(p.CharsetMap()[65], 190);
+
+  const TDynArray before = FileImage(p);
+  TGSM_903_OLA again;
+  p.FillPanelModule(&again);
+  EXPECT_EQ(again.AccessPointName(), Padded("internet.apn"));
+  EXPECT_EQ(again.UserName(), Padded("gprsuser"));
+  EXPECT_EQ(again.Password(), Padded("gprs-secret"));
+  EXPECT_EQ(again.IPInstallerPassword(), "inst1");
+  EXPECT_EQ(again.IPEndUserPassword(), "user22");
+  p.Set_GSM_AccessPointPassword(again.Password());
+  p.Set_GSM_IPInstallerPassword(again.IPInstallerPassword());
+  p.Set_GSM_IPEndUserPassword(again.IPEndUserPassword());
+  EXPECT_EQ(FirstDifference(FileImage(p), before), -1);
 }
 
 }  // namespace panel::ola_modules_test
