@@ -20,7 +20,11 @@ The access images (vu_access.bin, ola_access.bin)
 hold chosen doors, access levels, access schedules and holidays, with their edited versions
 (see ACCESS and ACCESS_EDITS); the access part of vu_access.bin seeds the access-image fuzz
 target (access_image_fuzz/), the user records of vu_users.bin the user-image fuzz target
-(user_image_fuzz/)."""
+(user_image_fuzz/). The system images (vu_system.bin, ola_system.bin) hold chosen option
+bytes, installer code, setting, timing, accounts, central numbers and, on the OLA image, call
+directions, hidden sections and the voice-dialer, GSM and IP-reporting blocks, with the images
+after the tests' edits (*_system_edited.bin, ola_modules_edited.bin; see VU_SYSTEM, OLA_SYSTEM
+and their EDITS); the system part of vu_system.bin seeds system_image_fuzz/."""
 import os
 
 VU_FIELDS = [
@@ -937,6 +941,11 @@ def main():
     os.makedirs(seeds, exist_ok=True)
     with open(os.path.join(seeds, "golden_users.bin"), "wb") as f:
         f.write(images["vu_users.bin"][3056:3056 + 10 * 999])
+    # The seed of the system-image fuzz target: the system part of the VU system image.
+    seeds = os.path.join(os.path.dirname(os.path.abspath(__file__)), "system_image_fuzz")
+    os.makedirs(seeds, exist_ok=True)
+    with open(os.path.join(seeds, "golden_system.bin"), "wb") as f:
+        f.write(images["vu_system.bin"][15017:15163])
 
 
 if __name__ == "__main__":
