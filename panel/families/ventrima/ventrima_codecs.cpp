@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "foundation/helpers.h"
+#include "panel/dial_codes.h"
 #include "panel/items/family_areas.h"
 #include "panel/options/ventrima_options.h"
 
@@ -11,47 +12,16 @@ namespace panel {
 
 namespace {
 
-uint8_t DialCode(char c) {
-  if (c >= '1' && c <= '9') return static_cast<uint8_t>(c - '0');
-  switch (c) {
-    case '0': return 10;
-    case '*': return 11;
-    case '#': return 12;
-    case 'T': case 't': return 13;
-    case 'W': case 'w': return 14;
-    case 'P': case 'p': return 15;
-    default: return 0;
-  }
-}
-
-char DialChar(uint8_t Code) {
-  static constexpr char kChars[] = " 1234567890*#TWP";
-  return kChars[Code & 15];
-}
-
 bool Bit(uint8_t Byte, int N) { return (Byte >> N & 1) != 0; }
 uint8_t BitIf(bool On, int N) { return On ? static_cast<uint8_t>(1 << N) : 0; }
 
 }  // namespace
 
 void EncodeDialString(const std::string& Text, size_t ByteCount, TValuesArray& Values) {
-  Values.assign(ByteCount, 0);
-  const size_t digits = std::min(Text.size(), 2 * ByteCount);
-  for (size_t p = 0; p < digits; ++p) {
-    const uint8_t code = DialCode(Text[p]);
-    Values[p / 2] = static_cast<uint8_t>(Values[p / 2] + (p % 2 == 0 ? code << 4 : code));
-  }
+  DialTextToNibbles(Text, ByteCount, Values);
 }
 
-std::string DecodeDialString(const TValuesArray& Values) {
-  std::string text;
-  text.reserve(2 * Values.size());
-  for (uint8_t b : Values) {
-    text += DialChar(static_cast<uint8_t>(b >> 4));
-    text += DialChar(static_cast<uint8_t>(b & 15));
-  }
-  return text;
-}
+std::string DecodeDialString(const TValuesArray& Values) { return NibblesToDialText(Values); }
 
 std::string CutDialText(const std::string& Text) { return Text.substr(0, kDialStringDigits); }
 
