@@ -474,11 +474,14 @@ TEST_F(OLASystem, AnOutsideTimingIsFilledFromTheDeviceImage) {
   TVentrimaPanel_OLA& p = *panel_;
   p.EEpromManager()->EEpromDevice().Memory()[14824] = 77;   // rings
   p.EEpromManager()->EEpromDevice().Memory()[14823] = 78;   // clock compensation
-  TOLAPanelTiming outside;
+  TKRNPanelTiming outside;
   p.FillPanelObject(&outside, TEEpromFileType::eeDevice, false);
   EXPECT_EQ(outside.RingCounter(), 77);
   EXPECT_EQ(outside.ClockCompensation(), 78);
-  EXPECT_EQ(outside.RepeatPagerReportCodeTransmission(), 54);
+  EXPECT_EQ(outside.TLMFailTimer(), 48);
+  TOLAPanelTiming outsideOLA;
+  p.FillPanelObject(&outsideOLA, TEEpromFileType::eeDevice, false);
+  EXPECT_EQ(outsideOLA.RepeatPagerReportCodeTransmission(), 54);
   EXPECT_EQ(p.PanelTiming()->RingCounter(), 46);
   EXPECT_EQ(p.PanelTiming()->ClockCompensation(), 45);
 }
