@@ -1,29 +1,15 @@
 #include "panel/families/lp896/lp896_codecs.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "panel/dial_codes.h"
 
 namespace panel {
 
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-uint8_t PhoneDigitCode(char c) {
-  switch (c) {
-    case '0': return 10;
-    case '*': return 11;
-    case '#': return 12;
-    case 'T': case 't': return 13;
-    case 'W': case 'w': return 14;
-    case 'P': case 'p': return 15;
-    default: return c >= '1' && c <= '9' ? static_cast<uint8_t>(c - '0') : 0;
-  }
-}
-
-char PhoneDigitChar(uint8_t code) {
-  static constexpr char kChars[] = " 1234567890*#TWP";
-  return kChars[code & 15];
-}
 
 // The character a phone-character byte holds, or 0 for one that is not kept.
 char PhoneCharacter(char c) {
@@ -46,23 +32,10 @@ int HexValue(char c) {
 }  // namespace
 
 void PhoneToNibbles(std::string_view Phone, size_t Count, TValuesArray& Bytes) {
-  Bytes.assign(Count, 0);
-  const std::string_view kept = Phone.substr(0, std::min(kLP896PhoneCharacters, 2 * Count));
-  for (size_t i = 0; i < kept.size(); ++i) {
-    const uint8_t code = PhoneDigitCode(kept[i]);
-    Bytes.at(i / 2) = static_cast<uint8_t>(Bytes.at(i / 2) + (i % 2 == 0 ? code * 16 : code));
-  }
+  DialTextToNibbles(Phone.substr(0, std::min(kLP896PhoneCharacters, 2 * Count)), Count, Bytes);
 }
 
-std::string NibblesToPhone(std::span<const uint8_t> Bytes) {
-  std::string phone;
-  phone.reserve(2 * Bytes.size());
-  for (uint8_t b : Bytes) {
-    phone += PhoneDigitChar(static_cast<uint8_t>(b >> 4));
-    phone += PhoneDigitChar(static_cast<uint8_t>(b & 15));
-  }
-  return phone;
-}
+std::string NibblesToPhone(std::span<const uint8_t> Bytes) { return NibblesToDialText(Bytes); }
 
 void PhoneToChars(std::string_view Phone, size_t Count, TValuesArray& Bytes) {
   Bytes.assign(Count, 0);

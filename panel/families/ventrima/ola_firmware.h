@@ -49,6 +49,9 @@ class TVentrimaPanel_OLA889_V270 : public TVentrimaPanel_OLA889_V260 {
   NX_CLASS(TVentrimaPanel_OLA889_V270, TVentrimaPanel_OLA889_V260)
  public:
   TVentrimaPanel_OLA889_V270();
+  // The whole panel extra options byte and bits 0 to 3 of the second byte.
+  void SetPanelExtraOptions(TKRNPanelExtraOptions* Value) override;
+  void FillPanelExtraOptions(TKRNPanelExtraOptions* Value) override;
   void FillZoneProgrammingGroup() override;
   void SetZoneList(TZoneList* Value) override;
 };

@@ -286,6 +286,52 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   // resistor byte where the firmware has resistors; a pattern above 6 is written as 0.
   void SetHardwareInputList(THardwareInputList* Value) override;
 
+  // ---- System options, installer, hidden sections (system_options.cpp), setting, timing and
+  // communication (comm_settings.cpp). Every OLA writer writes also an unchanged value (but the
+  // ring counter and the test report time) and mirrors what it wrote.
+  void SetSystemOptionsGroup(TKRNSystemOptions* Value) override;
+  void SetSystemOptions1(TKRNSystemOptions1* Value) override;
+  void SetPartitionsEnabled(TKRNPartitionOptions1* Value) override;
+  void SetPartitionBells(TKRNPartitionOptions2* Value) override;
+  void SetSystemOptions2(TKRNSystemOptions2* Value) override;
+  void SetSystemOptions3(TKRNSystemOptions3* Value) override;
+  // Also bit 7 of panel extra options 2, its other bits kept.
+  void SetRestrictOptions(TKRNRestrictOptions* Value) override;
+  void SetDialerOptions1(TKRNDialerOptions1* Value) override;
+  void SetDialerOptions2(TKRNDialerOptions2* Value) override;
+  // Also the access reporting byte.
+  void SetAccessOptions(TKRNAccessOptions* Value) override;
+  // The panel's own groups through the readers below (every option from its bit).
+  void FillSystemOptions1() override;
+  void FillPartitionsEnabled() override;
+  void FillPartitionBells() override;
+  void FillSystemOptions2() override;
+  void FillSystemOptions3() override;
+  void FillRestrictOptions() override;
+  void FillDialerOptions1() override;
+  void FillDialerOptions2() override;
+  void FillAccessOptions() override;
+  // Zero digits are stored as the nibble A.
+  void SetInstallerCode(const std::string& Code) override;
+  void SetInstallerLock(uint8_t Value) override;
+  void SetPanelSetting(TPanelSetting* Value) override;
+  // The fifteen timing writers (the clock compensation through the OLA map), then the pager
+  // report repeat.
+  void SetPanelTiming(TKRNPanelTiming* Value) override;
+  void FillSystemGroup() override;
+  // The OLA readers of the panel's own objects.
+  void FillPanelSetting() override;
+  void FillPanelTiming() override;
+  void SetDaylightSavingTimeScheduleSelect(uint8_t Value);
+  // Cut to ten digits, in the setting as in the image.
+  void SetDaylightSavingTimeScheduleData(const std::string& Value);
+  void SetTransformerSize(uint8_t Value);
+  void SetRepeatPagerReportCodeTransmission(uint8_t Value);
+  void SetOLA_TroubleRestoreCallDirection(TOLA_TroubleRestoreCallDirection* Value);
+  void SetOLA_TroubleSpecialReportCodeCallDirection(TOLA_TroubleSpecialReportCodeCallDirection* Value);
+  // Nothing for a list of another length; the block is written whole, not mirrored.
+  void SetHiddenSectionList(TOLAHiddenSectionList* Value);
+
   // ---- Own operations.
   // Fills ExternalObject from the image DataType selects (see the head of this file).
   virtual void FillPanelObject(foundation::THalvionObject* ExternalObject, TEEpromFileType DataType,
@@ -312,19 +358,18 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   void LoadAccessScheduleLabels(TAccessScheduleList* List);
   // Readers of one settings object: into Value, or into the panel's own object when null.
   void FillSystemOptions(TKRNSystemOptions* Value);
-  virtual void FillOLAPanelSetting(TOLAPanelSetting* Value) {}
-  virtual void FillOLAPanelTiming(TKRNPanelTiming* Value) {}
-  virtual void FillOLACallDirections(TPartitionArmDisarmEventCallDirection* Value) {}
-  virtual void FillInstallerGroup(TPanelInstaller* Value) {}
-  void FillSystemOptions1(TKRNSystemOptions1* Value) {}
-  void FillPartitionsEnabled(TKRNPartitionOptions1* Value) {}
-  void FillPartitionBells(TKRNPartitionOptions2* Value) {}
-  void FillSystemOptions2(TKRNSystemOptions2* Value) {}
-  void FillSystemOptions3(TKRNSystemOptions3* Value) {}
-  void FillRestrictOptions(TKRNRestrictOptions* Value) {}
-  void FillDialerOptions1(TKRNDialerOptions1* Value) {}
-  void FillDialerOptions2(TKRNDialerOptions2* Value) {}
-  void FillAccessOptions(TKRNAccessOptions* Value) {}
+  virtual void FillOLAPanelSetting(TOLAPanelSetting* Value);
+  virtual void FillOLAPanelTiming(TKRNPanelTiming* Value);
+  virtual void FillOLACallDirections(TPartitionArmDisarmEventCallDirection* Value);
+  void FillSystemOptions1(TKRNSystemOptions1* Value);
+  void FillPartitionsEnabled(TKRNPartitionOptions1* Value);
+  void FillPartitionBells(TKRNPartitionOptions2* Value);
+  void FillSystemOptions2(TKRNSystemOptions2* Value);
+  void FillSystemOptions3(TKRNSystemOptions3* Value);
+  void FillRestrictOptions(TKRNRestrictOptions* Value);
+  void FillDialerOptions1(TKRNDialerOptions1* Value);
+  void FillDialerOptions2(TKRNDialerOptions2* Value);
+  void FillAccessOptions(TKRNAccessOptions* Value);
   using TVentrimaPanel_VU::FillAccessOptions;
   using TVentrimaPanel_VU::FillDialerOptions1;
   using TVentrimaPanel_VU::FillDialerOptions2;
@@ -360,25 +405,25 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   virtual void SetPartitionNoMovementEndB(uint32_t PartitionNo, platform::DateTime Value) {}
   virtual void SetPartitionNoMovementDaysA(uint32_t PartitionNo, TDaysSchedules Value) {}
   virtual void SetPartitionNoMovementDaysB(uint32_t PartitionNo, TDaysSchedules Value) {}
-  virtual void SetPanelExtraOptions(TKRNPanelExtraOptions* Value) {}
-  virtual void FillPanelExtraOptions(TKRNPanelExtraOptions* Value) {}
-  virtual void FillDaylightSavingTimeScheduleList() {}
+  virtual void SetPanelExtraOptions(TKRNPanelExtraOptions* Value);
+  virtual void FillPanelExtraOptions(TKRNPanelExtraOptions* Value);
+  virtual void FillDaylightSavingTimeScheduleList();
   virtual void FillIPReportCodes();
   virtual void FillIPRestoreReportCodes();
-  virtual void Fill_BDMQ4(TBDMQ4* Module) {}
-  virtual void Set_BDMQ4(TBDMQ4* Module) {}
-  virtual void Get_BDMQ4_FeatureOptions(TValuesArray& Values) {}
-  virtual void Set_BDMQ4_FeatureOptions(const TValuesArray& Values) {}
-  virtual uint8_t Get_BDMQ4_MessageDelay() { return 0; }
-  virtual void Set_BDMQ4_MessageDelay(uint8_t Value) {}
-  virtual uint8_t Get_BDMQ4_MessageRepeat() { return 0; }
-  virtual void Set_BDMQ4_MessageRepeat(uint8_t Value) {}
-  virtual uint8_t Get_BDMQ4_FunctionOptions() { return 0; }
-  virtual void Set_BDMQ4_FunctionOptions(uint8_t Value) {}
-  virtual std::string Get_BDMQ4_PhoneNumber(uint32_t PhoneNo) { return {}; }
-  virtual void Set_BDMQ4_PhoneNumber(const std::string& Value, uint32_t PhoneNo) {}
-  virtual void Get_BDMQ4_PhoneNumberPartitions(uint32_t PartitionNo, TValuesArray& Values) {}
-  virtual void Set_BDMQ4_PhoneNumberPartition(uint32_t PhoneNo, uint32_t PartitionNo, bool Value) {}
+  virtual void Fill_BDMQ4(TBDMQ4* Module);
+  virtual void Set_BDMQ4(TBDMQ4* Module);
+  virtual void Get_BDMQ4_FeatureOptions(TValuesArray& Values);
+  virtual void Set_BDMQ4_FeatureOptions(const TValuesArray& Values);
+  virtual uint8_t Get_BDMQ4_MessageDelay();
+  virtual void Set_BDMQ4_MessageDelay(uint8_t Value);
+  virtual uint8_t Get_BDMQ4_MessageRepeat();
+  virtual void Set_BDMQ4_MessageRepeat(uint8_t Value);
+  virtual uint8_t Get_BDMQ4_FunctionOptions();
+  virtual void Set_BDMQ4_FunctionOptions(uint8_t Value);
+  virtual std::string Get_BDMQ4_PhoneNumber(uint32_t PhoneNo);
+  virtual void Set_BDMQ4_PhoneNumber(const std::string& Value, uint32_t PhoneNo);
+  virtual void Get_BDMQ4_PhoneNumberPartitions(uint32_t PartitionNo, TValuesArray& Values);
+  virtual void Set_BDMQ4_PhoneNumberPartition(uint32_t PhoneNo, uint32_t PartitionNo, bool Value);
   virtual void SetDefaultRemotePattern(uint32_t PatternNo) {}
   virtual void SetUserRemotePattern(uint32_t UserNo, int32_t PatternID) {}
   virtual void SetUserRemoteSerialNo(uint32_t UserNo, const std::string& SerialNo, bool StoredOrder) {}
@@ -389,27 +434,27 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   virtual int32_t ButtonOptionToCode(uint8_t Option) { return 0; }
   virtual void SetRemoteControlPatternList(TRemoteControlPatternList* Value) {}
   virtual TRemoteControlPatternList* GetRemoteControlPatternList() const { return FRemoteControlPatternList.get(); }
-  virtual void FillIPReporting() {}
-  virtual void SetOLA_IPReportingOptions(TPanel_IPReportingOptions* Value) {}
-  virtual void FillIPReportingOptions(TPanel_IPReportingOptions* Value) {}
-  virtual void SetIPReportingAccountNumber(uint32_t AccountNo, const std::string& Value) {}
-  virtual void FillIPReportingAccounts() {}
+  virtual void FillIPReporting();
+  virtual void SetOLA_IPReportingOptions(TPanel_IPReportingOptions* Value);
+  virtual void FillIPReportingOptions(TPanel_IPReportingOptions* Value);
+  virtual void SetIPReportingAccountNumber(uint32_t AccountNo, const std::string& Value);
+  virtual void FillIPReportingAccounts();
   virtual void SetIPReceiverAddressWan1(uint32_t ReceiverNo, uint32_t OctetNo, TValuesArray& Values,
-                                        uint8_t Value) {}
-  virtual void FillIPReceiverAddressesWan1() {}
-  virtual void SetIPReceiverPortWan1(uint32_t ReceiverNo, uint32_t Port) {}
-  virtual void FillIPReceiverPortsWan1() {}
+                                        uint8_t Value);
+  virtual void FillIPReceiverAddressesWan1();
+  virtual void SetIPReceiverPortWan1(uint32_t ReceiverNo, uint32_t Port);
+  virtual void FillIPReceiverPortsWan1();
   virtual void SetIPReceiverAddressWan2(uint32_t ReceiverNo, uint32_t OctetNo, TValuesArray& Values,
-                                        uint8_t Value) {}
-  virtual void FillIPReceiverAddressesWan2() {}
-  virtual void SetIPReceiverPortWan2(uint32_t ReceiverNo, uint32_t Port) {}
-  virtual void FillIPReceiverPortsWan2() {}
-  virtual void SetIPReceiverPassword(uint32_t ReceiverNo, const std::string& Value) {}
-  virtual void FillIPReceiverPasswords() {}
-  virtual void SetIPReceiverProfile(uint32_t ReceiverNo, uint8_t Value) {}
-  virtual void FillIPReceiverProfiles() {}
-  virtual void FillIPReceiverStatus() {}
-  virtual void FillHiddenSections() {}
+                                        uint8_t Value);
+  virtual void FillIPReceiverAddressesWan2();
+  virtual void SetIPReceiverPortWan2(uint32_t ReceiverNo, uint32_t Port);
+  virtual void FillIPReceiverPortsWan2();
+  virtual void SetIPReceiverPassword(uint32_t ReceiverNo, const std::string& Value);
+  virtual void FillIPReceiverPasswords();
+  virtual void SetIPReceiverProfile(uint32_t ReceiverNo, uint8_t Value);
+  virtual void FillIPReceiverProfiles();
+  virtual void FillIPReceiverStatus();
+  virtual void FillHiddenSections();
   virtual void FillWirelessSirens() {}
   virtual void SetWirelessSirenList(TOlaWirelessSirenList* Value) {}
   virtual void SetWirelessSiren(TOlaWirelessSiren* Value) {}
@@ -417,40 +462,40 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   virtual TPartitionNoMovementScheduleList* GetPartitionNoMovementScheduleList() const {
     return FPartitionNoMovementScheduleList.get();
   }
-  virtual void Fill_GSM_903_OLA(TGSM_903_OLA* Module) {}
-  virtual void Set_GSM_903_OLA(TGSM_903_OLA* Module) {}
-  virtual void Get_GSM_PhoneLinePriority(TValuesArray& Values) {}
-  virtual void Set_GSM_PhoneLinePriority(const TValuesArray& Values) {}
-  virtual uint8_t Get_GSM_NetworkFailTimer() { return 0; }
-  virtual void Set_GSM_NetworkFailTimer(uint8_t Value) {}
-  virtual uint8_t Get_GSM_Language() { return 0; }
-  virtual void Set_GSM_Language(uint8_t Value) {}
-  virtual std::string Get_GSM_SiteName() { return {}; }
-  virtual void Set_GSM_SiteName(const std::string& Value) {}
-  virtual std::string Get_GSM_AccessPointName() { return {}; }
-  virtual void Set_GSM_AccessPointName(const std::string& Value) {}
-  virtual std::string Get_GSM_AccessPointUsername() { return {}; }
-  virtual void Set_GSM_AccessPointUsername(const std::string& Value) {}
-  virtual std::string Get_GSM_AccessPointPassword() { return {}; }
-  virtual void Set_GSM_AccessPointPassword(const std::string& Value) {}
-  virtual int32_t Get_GSM_IP_PortAddres() { return 0; }
-  virtual void Set_GSM_IP_PortAddres(int32_t Value) {}
-  virtual std::string Get_GSM_IPInstallerPassword() { return {}; }
-  virtual void Set_GSM_IPInstallerPassword(const std::string& Value) {}
-  virtual std::string Get_GSM_IPEndUserPassword() { return {}; }
-  virtual void Set_GSM_IPEndUserPassword(const std::string& Value) {}
-  virtual std::string Get_GSM_ProgrammingPhoneNumber(uint32_t DestinationNo) { return {}; }
-  virtual void Set_GSM_ProgrammingPhoneNumber(const std::string& Value, uint32_t DestinationNo) {}
-  virtual uint8_t Get_GSM_ReportingEvents(uint32_t DestinationNo) { return 0; }
-  virtual void Set_GSM_ReportingEvents(uint8_t Value, uint32_t DestinationNo) {}
-  virtual void Get_GSM_AreaAssignment(uint32_t DestinationNo, TValuesArray& Values) {}
-  virtual void Set_GSM_AreaAssignment(const TValuesArray& Values, uint32_t DestinationNo) {}
-  virtual void SetIPReceiverList(TPanel_IPReceiverList* Value) {}
+  virtual void Fill_GSM_903_OLA(TGSM_903_OLA* Module);
+  virtual void Set_GSM_903_OLA(TGSM_903_OLA* Module);
+  virtual void Get_GSM_PhoneLinePriority(TValuesArray& Values);
+  virtual void Set_GSM_PhoneLinePriority(const TValuesArray& Values);
+  virtual uint8_t Get_GSM_NetworkFailTimer();
+  virtual void Set_GSM_NetworkFailTimer(uint8_t Value);
+  virtual uint8_t Get_GSM_Language();
+  virtual void Set_GSM_Language(uint8_t Value);
+  virtual std::string Get_GSM_SiteName();
+  virtual void Set_GSM_SiteName(const std::string& Value);
+  virtual std::string Get_GSM_AccessPointName();
+  virtual void Set_GSM_AccessPointName(const std::string& Value);
+  virtual std::string Get_GSM_AccessPointUsername();
+  virtual void Set_GSM_AccessPointUsername(const std::string& Value);
+  virtual std::string Get_GSM_AccessPointPassword();
+  virtual void Set_GSM_AccessPointPassword(const std::string& Value);
+  virtual int32_t Get_GSM_IP_PortAddres();
+  virtual void Set_GSM_IP_PortAddres(int32_t Value);
+  virtual std::string Get_GSM_IPInstallerPassword();
+  virtual void Set_GSM_IPInstallerPassword(const std::string& Value);
+  virtual std::string Get_GSM_IPEndUserPassword();
+  virtual void Set_GSM_IPEndUserPassword(const std::string& Value);
+  virtual std::string Get_GSM_ProgrammingPhoneNumber(uint32_t DestinationNo);
+  virtual void Set_GSM_ProgrammingPhoneNumber(const std::string& Value, uint32_t DestinationNo);
+  virtual uint8_t Get_GSM_ReportingEvents(uint32_t DestinationNo);
+  virtual void Set_GSM_ReportingEvents(uint8_t Value, uint32_t DestinationNo);
+  virtual void Get_GSM_AreaAssignment(uint32_t DestinationNo, TValuesArray& Values);
+  virtual void Set_GSM_AreaAssignment(const TValuesArray& Values, uint32_t DestinationNo);
+  virtual void SetIPReceiverList(TPanel_IPReceiverList* Value);
   virtual TPanel_IPReceiverList* GetIPReceiverList() const { return FOLA_IPReceiverList.get(); }
-  virtual void SetIPReceiver(TPanel_IPReceiver* Value) {}
-  virtual void SetIPreportingAccountList(TCommReportingAccountList* Value) {}
+  virtual void SetIPReceiver(TPanel_IPReceiver* Value);
+  virtual void SetIPreportingAccountList(TCommReportingAccountList* Value);
   virtual TCommReportingAccountList* GetIPreportingAccountList() const { return FOLA_IPReportingAccountList.get(); }
-  virtual void SetIPReportingAccount(TCommReportingAccount* Value) {}
+  virtual void SetIPReportingAccount(TCommReportingAccount* Value);
   virtual TPanel_IPReportingOptions* GetIPReportingOptions() const { return FOLA_IPReportingOptions.get(); }
   virtual void SetKLQ4_Option_OneTouchPGMKeys(uint32_t KLQ4_TemplateNo, bool Value) {}
   virtual void Fill_KLQ4_Option_Templates() {}
@@ -482,6 +527,15 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   TPanelAccessSchedule* AccessScheduleOf(uint32_t ScheduleNo) const override;
   TKRNUser* AsPanelUser(TPanelUser* User) const override;
   TKRNSystemMaster* AsPanelMaster(TPanelUser* User) const override;
+  void WriteFieldAt(const TVentrimaField& Field, uint32_t ItemNo, uint32_t RecordNo, const TValuesArray& Values) override;
+  bool SkipsUnchangedValues() const override { return false; }
+  uint8_t DialingDelayLimit() const override { return 127; }
+  uint8_t PagerDelayLimit() const override { return 127; }
+  uint32_t ReportingAccountCount() const override;
+  // The GSM text fields: plain character bytes, Count long (padded with blanks, or with zero
+  // bytes for the IP passwords), read back without a character map.
+  void WriteCharacterField(const TVentrimaField& Field, const std::string& Value, size_t Count, char Pad);
+  std::string ReadCharacterField(const TVentrimaField& Field, bool UpToZero);
   bool MatchedUsersOnly() const override { return true; }
   bool CardExtendedDelay() const override { return true; }
   bool LinksUserAccess() const override { return false; }

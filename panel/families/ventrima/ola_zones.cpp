@@ -32,13 +32,18 @@ int32_t TVentrimaPanel_OLA::ReadField(const TVentrimaField& Field, uint32_t Item
 }
 
 void TVentrimaPanel_OLA::WriteField(const TVentrimaField& Field, uint32_t ItemNo, const TValuesArray& Values) {
+  WriteFieldAt(Field, ItemNo, ItemNo, Values);
+}
+
+void TVentrimaPanel_OLA::WriteFieldAt(const TVentrimaField& Field, uint32_t ItemNo, uint32_t RecordNo,
+                                      const TValuesArray& Values) {
   const bool upper = Field.OLAExMap && ItemNo > kBaseZones && SupportOlaPanelType() != TOlaPanelType::eptOLA46;
   const char* name = upper ? Field.OLAExMap : Field.OLAMap;
   if (!name) return;
   WriteMapItem(*EEpromManager(), ventrima::OLAMapTable(), name, Values,
                static_cast<int32_t>(upper ? ItemNo - kBaseZones : ItemNo));
   if (Field.RecordType != 0)
-    ventrima::SetPseudoRecordDataBlock(*FOLA_PseudoRecordTypeList, DSMan(), Field.RecordType, ItemNo, Field.Group,
+    ventrima::SetPseudoRecordDataBlock(*FOLA_PseudoRecordTypeList, DSMan(), Field.RecordType, RecordNo, Field.Group,
                                        Values);
 }
 

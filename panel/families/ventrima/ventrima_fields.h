@@ -134,5 +134,126 @@ inline constexpr TVentrimaField kUserCardNumber{"Map_Ventrima_UsersCardSerialNo2
                                                 37, 7};
 inline constexpr TVentrimaField kUserLabel{"Map_Ventrima_Users_Labels", "Map_KRN_OLA_UsersCodes_Labels", nullptr, 59, 0};
 
+// Option bytes (record type 47, record 1 on the OLA panels; groups by byte).
+inline constexpr TVentrimaField kSystemOptions1{"Map_Ventrima_System_Options1", "Map_KRN_OLA_System_Options1", nullptr,
+                                                47, 4};
+inline constexpr TVentrimaField kPartitionsEnabled{"Map_Ventrima_Option_Partition1", "Map_KRN_OLA_Partitions_Enabled",
+                                                   nullptr, 47, 5};
+inline constexpr TVentrimaField kPartitionBells{"Map_Ventrima_Option_Partition2", "Map_KRN_OLA_Partitions_Bells", nullptr,
+                                                47, 6};
+inline constexpr TVentrimaField kSystemOptions2{"Map_Ventrima_System_Options2", "Map_KRN_OLA_System_Options2", nullptr,
+                                                47, 7};
+inline constexpr TVentrimaField kSystemOptions3{"Map_Ventrima_System_Options3", "Map_KRN_OLA_System_Options3", nullptr,
+                                                47, 8};
+inline constexpr TVentrimaField kRestrictOptions{"Map_Ventrima_Restrict_Options", "Map_KRN_OLA_Restrict_Options", nullptr,
+                                                 47, 9};
+inline constexpr TVentrimaField kDialerOptions1{"Map_Ventrima_Dialer_Options1", "Map_KRN_OLA_Dialer_Options1", nullptr,
+                                                47, 10};
+inline constexpr TVentrimaField kDialerOptions2{"Map_Ventrima_Dialer_Options2", "Map_KRN_OLA_Dialer_Options2", nullptr,
+                                                47, 11};
+inline constexpr TVentrimaField kAccessOptions{"Map_Ventrima_Access_Options", "Map_KRN_OLA_Access_Options", nullptr, 47,
+                                               12};
+inline constexpr TVentrimaField kPanelExtraOptions{nullptr, "Map_KRN_OLA_Panel_Extra_Options", nullptr, 47, 15};
+inline constexpr TVentrimaField kAccessReporting{nullptr, "Map_KRN_OLA_Access_Reporting_Options", nullptr, 47, 16};
+inline constexpr TVentrimaField kPanelExtraOptions2{nullptr, "Map_KRN_OLA_Panel_Extra_Options2", nullptr, 47, 18};
+
+// The installer code and lock (36), and the hidden sections (not mirrored).
+inline constexpr TVentrimaField kInstallerCode{"Map_Ventrima_InstallerCode", "Map_KRN_OLA_InstallerCode", nullptr, 36,
+                                               0};
+inline constexpr TVentrimaField kInstallerLock{"Map_Ventrima_InstallerCodeLock", "Map_KRN_OLA_InstallerLock", nullptr,
+                                               36, 1};
+inline constexpr TVentrimaField kHiddenSections{nullptr, "Map_KRN_OLA_Hidden_Sections", nullptr, 0, 0};
+
+// Panel setting (46 and 47) and timing (48).
+inline constexpr TVentrimaField kPCPhoneNumber{"Map_Ventrima_PCPhoneNumber", "Map_KRN_OLA_PC_Phone_Number", nullptr, 46,
+                                               0};
+inline constexpr TVentrimaField kPanelID{"Map_Ventrima_PanelID", "Map_KRN_OLA_Panel_ID", nullptr, 46, 1};
+inline constexpr TVentrimaField kPCPassword{"Map_Ventrima_PCPassword", "Map_KRN_OLA_PC_Password", nullptr, 46, 2};
+inline constexpr TVentrimaField kKvixPassword{nullptr, "Map_KRN_OLA_Kelvix_Password", nullptr, 0, 0};
+inline constexpr TVentrimaField kPanelPartition{"Map_Ventrima_PanelPartition", "Map_KRN_OLA_Panel_Partition", nullptr,
+                                                47, 0};
+inline constexpr TVentrimaField kTroubleShutdown{"Map_Ventrima_TroubleShutdown", "Map_KRN_OLA_Trouble_Shutdown", nullptr,
+                                                 47, 1};
+inline constexpr TVentrimaField kDaylightSelect{nullptr, "Map_KRN_OLA_DaylightCountry_Select", nullptr, 47, 2};
+inline constexpr TVentrimaField kDaylightData{nullptr, "Map_KRN_OLA_Daylight_Custom_Data", nullptr, 47, 3};
+inline constexpr TVentrimaField kPanicShutdown{nullptr, "Map_KRN_OLA_PanicShutdown", nullptr, 47, 17};
+inline constexpr TVentrimaField kTransformerSize{nullptr, "Map_KRN_OLA_TransformerSize", nullptr, 47, 19};
+inline constexpr TVentrimaField kToleranceWindow{"Map_Ventrima_Tolerance_Window", "Map_KRN_OLA_Tolerance_Delay", nullptr,
+                                                 48, 0};
+inline constexpr TVentrimaField kAutoTestReport{"Map_Ventrima_AutoTestReport", "Map_KRN_OLA_AutoTestDay", nullptr, 48, 1};
+inline constexpr TVentrimaField kTestReportTime{"Map_Ventrima_TestReportTimeOfDay", "Map_KRN_OLA_AutoTestTime", nullptr,
+                                                48, 2};
+inline constexpr TVentrimaField kArmedReportDelay{"Map_Ventrima_ArmedReportDelay", "Map_KRN_OLA_Arm_ReportDelay",
+                                                  nullptr, 48, 3};
+inline constexpr TVentrimaField kDisarmedReportDelay{"Map_Ventrima_DisarmedReportDelay", "Map_KRN_OLA_Disarm_ReportDelay",
+                                                     nullptr, 48, 4};
+// Each class through its own map: on the OLA image the VU address is a partition label's.
+inline constexpr TVentrimaField kClockCompensation{"Map_Ventrima_Clock_Compensation", "Map_KRN_OLA_Clock_Compensation",
+                                                   nullptr, 48, 5};
+inline constexpr TVentrimaField kRingCounter{"Map_Ventrima_RingCounter", "Map_KRN_OLA_Rings", nullptr, 48, 6};
+inline constexpr TVentrimaField kAnswerMachineOverride{"Map_Ventrima_AnswerMachineOverride",
+                                                       "Map_KRN_OLA_Answering_OverrideDelay", nullptr, 48, 7};
+inline constexpr TVentrimaField kTLMFailTimer{"Map_Ventrima_TLMFailTimer", "Map_KRN_OLA_TLMDelay", nullptr, 48, 8};
+inline constexpr TVentrimaField kDelayBetweenDialing{"Map_Ventrima_DelayBetweenDialing", "Map_KRN_OLA_Delay_Attempts",
+                                                     nullptr, 48, 9};
+inline constexpr TVentrimaField kDelayAlarmTransmission{"Map_Ventrima_DelayAlarmTransmission",
+                                                        "Map_KRN_OLA_Delay_Transmit", nullptr, 48, 10};
+inline constexpr TVentrimaField kMaxDialingAttempts{"Map_Ventrima_MaximumDialing", "Map_KRN_OLA_Max_DialAttempts", nullptr,
+                                                    48, 11};
+inline constexpr TVentrimaField kPagerDelay{"Map_Ventrima_PagerDelay", "Map_KRN_OLA_Pager_FormatDelay", nullptr, 48, 12};
+inline constexpr TVentrimaField kPowerFailureDelay{"Map_Ventrima_PowerFailureDelay", "Map_KRN_OLA_PowerFailure_Delay",
+                                                   nullptr, 48, 13};
+inline constexpr TVentrimaField kRepeatPagerCode{nullptr, "Map_KRN_OLA_Repeat_PagerReportCode", nullptr, 48, 14};
+inline constexpr TVentrimaField kPowerFailureRestoreDelay{nullptr, "Map_KRN_OLA_PowerFailure_RestoreDelay", nullptr, 48,
+                                                          15};
+// The call directions of the OLA troubles (50, 1, 8 and 9).
+inline constexpr TVentrimaField kTroubleRestoreCallDirection{nullptr, "Map_KRN_OLA_Panel_CallDirection1", nullptr, 50, 8};
+inline constexpr TVentrimaField kTroubleSpecialCallDirection{nullptr, "Map_KRN_OLA_Panel_CallDirection2", nullptr, 50, 9};
+
+// The voice dialer block (61; telephone numbers and partition bytes 62, record = item).
+inline constexpr TVentrimaField kBDMQ4Features{nullptr, "Map_KRN_OLA_889_45_V120_BDMQ4_FeatureOptions", nullptr, 61, 0};
+inline constexpr TVentrimaField kBDMQ4MessageDelay{nullptr, "Map_KRN_OLA_889_45_V120_BDMQ4_MessageDelay", nullptr, 61, 1};
+inline constexpr TVentrimaField kBDMQ4MessageRepeat{nullptr, "Map_KRN_OLA_889_45_V120_BDMQ4_MessageRepeat", nullptr, 61,
+                                                    2};
+inline constexpr TVentrimaField kBDMQ4Functions{nullptr, "Map_KRN_OLA_889_45_V120_BDMQ4_FunctionOptions", nullptr, 61, 3};
+inline constexpr TVentrimaField kBDMQ4PhoneNumber{nullptr, "Map_KRN_OLA_889_45_V120_BDMQ4_PhoneNumber", nullptr, 62, 0};
+inline constexpr TVentrimaField kBDMQ4Partitions{nullptr, "Map_KRN_OLA_889_45_V120_BDMQ4_PhoneNumberPartitions", nullptr,
+                                                 62, 1};
+// The telephone numbers and partition bytes the voice dialer block has.
+inline constexpr uint32_t kBDMQ4PhoneNumbers = 8;
+inline constexpr uint32_t kBDMQ4PartitionBytes = 8;
+
+// The GSM block (63; SMS destinations: record = destination).
+inline constexpr TVentrimaField kGSMLinePriority{nullptr, "Map_KRN_OLA_889_45_V140_GSMPhoneLinePriority", nullptr, 63, 0};
+inline constexpr TVentrimaField kGSMSiteName{nullptr, "Map_KRN_OLA_889_45_V140_SiteName", nullptr, 63, 1};
+inline constexpr TVentrimaField kGSMAccessPointName{nullptr, "Map_KRN_OLA_889_45_V140_AccessPointName", nullptr, 63, 2};
+inline constexpr TVentrimaField kGSMAccessPointUser{nullptr, "Map_KRN_OLA_889_45_V140_AccessPointUsername", nullptr, 63,
+                                                    3};
+inline constexpr TVentrimaField kGSMAccessPointPassword{nullptr, "Map_KRN_OLA_889_45_V140_AccessPointPassword", nullptr,
+                                                        63, 4};
+inline constexpr TVentrimaField kGSMIPPort{nullptr, "Map_KRN_OLA_889_45_V140_GSMIP_Port", nullptr, 63, 5};
+inline constexpr TVentrimaField kGSMIPInstallerPassword{nullptr, "Map_KRN_OLA_889_45_V140_IPInstallerPassword", nullptr,
+                                                        63, 6};
+inline constexpr TVentrimaField kGSMIPEndUserPassword{nullptr, "Map_KRN_OLA_889_45_V140_IPEndUserPassword", nullptr, 63,
+                                                      7};
+inline constexpr TVentrimaField kGSMFailTimer{nullptr, "Map_KRN_OLA_889_45_V140_GSMNetworkFailTimer", nullptr, 63, 8};
+inline constexpr TVentrimaField kGSMLanguage{nullptr, "Map_KRN_OLA_889_45_V140_SMSLanguage", nullptr, 63, 9};
+inline constexpr TVentrimaField kGSMPhoneNumber{nullptr, "Map_KRN_OLA_889_45_V140_GSMProgrammingPhoneNumber", nullptr, 63,
+                                                10};
+inline constexpr TVentrimaField kGSMReportingEvents{nullptr, "Map_KRN_OLA_889_45_V140_GSMReportingEvents", nullptr, 63,
+                                                    11};
+inline constexpr TVentrimaField kGSMAreaAssignment{nullptr, "Map_KRN_OLA_889_45_V140_GSMAreaAssignment", nullptr, 63, 12};
+
+// IP reporting: options and accounts (64), receivers (65, record = receiver).
+inline constexpr TVentrimaField kIPROptions{nullptr, "Map_KRN_OLA_889_45_V150_IPR_Options", nullptr, 64, 0};
+inline constexpr TVentrimaField kIPRAccount{nullptr, "Map_KRN_OLA_889_45_V150_IPR_Account", nullptr, 64, 1};
+inline constexpr TVentrimaField kIPRAddressWan1{nullptr, "Map_KRN_OLA_889_45_V150_IPR_IPAddress_WAN1", nullptr, 65, 0};
+inline constexpr TVentrimaField kIPRPortWan1{nullptr, "Map_KRN_OLA_889_45_V150_IPR_Port_WAN1", nullptr, 65, 1};
+inline constexpr TVentrimaField kIPRAddressWan2{nullptr, "Map_KRN_OLA_889_45_V150_IPR_IPAddress_WAN2", nullptr, 65, 2};
+inline constexpr TVentrimaField kIPRPortWan2{nullptr, "Map_KRN_OLA_889_45_V150_IPR_Port_WAN2", nullptr, 65, 3};
+inline constexpr TVentrimaField kIPRPassword{nullptr, "Map_KRN_OLA_889_45_V150_IPR_Password", nullptr, 65, 4};
+inline constexpr TVentrimaField kIPRProfile{nullptr, "Map_KRN_OLA_889_45_V150_IPR_Profile", nullptr, 65, 5};
+inline constexpr TVentrimaField kIPRStatus{nullptr, "Map_OLA_v150_IPR_Status", nullptr, 0, 0};
+
 }  // namespace ventrima_fields
 }  // namespace panel

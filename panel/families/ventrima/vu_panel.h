@@ -109,6 +109,29 @@ class TVentrimaPanel_VU : public TAccessPanel {
   TSpecialReportCodesList* GetTroubleReportCodeslist() const override { return FTroubleReportCodeslist; }
   TSpecialReportCodesList* GetTroubleRestoreReportCodeslist() const override { return FTroubleRestoreReportCodeslist; }
   void FillFamilyGroups() override;
+  // System options, installer, setting, timing and communication (system_options.cpp,
+  // comm_settings.cpp).
+  void SetSystemOptionsGroup(TKRNSystemOptions* Value) override;
+  void SetInstallerCode(const std::string& Code) override;
+  void SetInstallerLock(uint8_t Value) override;
+  void SetPanelInstaller(TPanelInstaller* Value) override;
+  // Value must be of the class's setting class; another is ignored.
+  void SetPanelSetting(TPanelSetting* Value) override;
+  void SetPCPhoneNumber(const std::string& Number) override;
+  void SetTLMFailTimer(uint8_t Value) override;
+  void SetPanelID(const std::string& Value) override;
+  void SetPCPassword(const std::string& Value) override;
+  void SetPanelTiming(TKRNPanelTiming* Value) override;
+  // Only the accounts and phone numbers marked changed are written.
+  void SetCommunicationSetting(TKRNCommunicationSetting* Value) override;
+  void FillSystemGroup() override;
+  void FillPanelSetting() override;
+  void FillPanelTiming() override;
+  void FillReportingAccounts() override;
+  // The Format of list entry Index (from 1); 15 for 0 or an index past the list.
+  uint8_t GetReportingFormat(int32_t Index) override;
+  // The FormatID of the first entry of that Format, 0 when none has it.
+  uint32_t GetReportingFormatID(uint8_t Format) override;
   void FillDoorGroup() override;
   void FillKeySwitchGroup() override {}
   void FillThePanel() override {}
@@ -266,26 +289,35 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // Every partition numbered PartitionNo gets Used; bound to the partition switches.
   virtual void SetPartitionEnabled(int32_t PartitionNo, bool Used);
 
-  virtual void SetAccessCardCodeEntryToleranceWindow(uint8_t Value) {}
-  virtual void SetAutoTestReport(uint8_t Value) {}
-  virtual void SetTestReportTimeOfDay(platform::DateTime Value) {}
-  virtual void SetArmedReportDelay(uint8_t Value) {}
-  virtual void SetDisarmedReportDelay(uint8_t Value) {}
-  virtual void SetClockCompensation(uint8_t Value) {}
-  virtual void SetRingCounter(uint8_t Value) {}
-  virtual void SetAnswerMachineOverride(uint8_t Value) {}
-  virtual void SetDelayAlarmTransmission(uint8_t Value) {}
-  virtual void SetMaxDialingAttempts(uint8_t Value) {}
-  virtual void SetDelayBetweenDialingAttempts(uint8_t Value) {}
-  virtual void SetPagerDelayBeforeDataTransmit(uint8_t Value) {}
-  virtual void SetDelayPowerFailureReport(uint8_t Value) {}
-  virtual void SetDelayPowerFailureRestoreReport(uint8_t Value) {}
-  virtual void SetReportingAccountNumber(uint32_t AccountNo, const std::string& Value) {}
-  virtual void SetPhoneNumberReportingFormat(uint32_t PhoneNo, TReportingFormatType Value) {}
-  virtual void SetCentralPhoneNumber(uint32_t PhoneNo, const std::string& Value) {}
-  virtual void SetPanelPartition(uint8_t Value) {}
-  virtual void SetTroubleShutdown(uint8_t Value) {}
-  virtual void SetPanicShutdown(uint8_t Value) {}
+  // ---- Panel setting, timing and communication (comm_settings.cpp). The single writers store
+  // the value in the panel's object and write it through the class's map; the VU panel skips a
+  // value equal to the object's, the OLA panels write every value and mirror it. A dial text is
+  // cut to 32 characters, in the object as in the image.
+  virtual void SetAccessCardCodeEntryToleranceWindow(uint8_t Value);
+  virtual void SetAutoTestReport(uint8_t Value);
+  virtual void SetTestReportTimeOfDay(platform::DateTime Value);
+  virtual void SetArmedReportDelay(uint8_t Value);
+  virtual void SetDisarmedReportDelay(uint8_t Value);
+  virtual void SetClockCompensation(uint8_t Value);
+  virtual void SetRingCounter(uint8_t Value);
+  virtual void SetAnswerMachineOverride(uint8_t Value);
+  virtual void SetDelayAlarmTransmission(uint8_t Value);
+  virtual void SetMaxDialingAttempts(uint8_t Value);
+  virtual void SetDelayBetweenDialingAttempts(uint8_t Value);
+  virtual void SetPagerDelayBeforeDataTransmit(uint8_t Value);
+  virtual void SetDelayPowerFailureReport(uint8_t Value);
+  virtual void SetDelayPowerFailureRestoreReport(uint8_t Value);
+  virtual void SetReportingAccountNumber(uint32_t AccountNo, const std::string& Value);
+  virtual void SetPhoneNumberReportingFormat(uint32_t PhoneNo, TReportingFormatType Value);
+  virtual void SetCentralPhoneNumber(uint32_t PhoneNo, const std::string& Value);
+  virtual void SetPanelPartition(uint8_t Value);
+  virtual void SetTroubleShutdown(uint8_t Value);
+  virtual void SetPanicShutdown(uint8_t Value);
+  // The installer readers (system_options.cpp): into Value, or the panel's own installer when
+  // null. The code's digit A reads as 0.
+  void FillInstallerCode(TPanelInstaller* Value);
+  void FillInstallerCodeLock(TPanelInstaller* Value);
+  void FillInstallerGroup(TPanelInstaller* Value);
 
   // Zone RecordNo (1 to the count) gets Used, kept in the data stream (record type 0).
   virtual void SetZoneUsed(uint32_t RecordNo, bool Used);
@@ -421,15 +453,17 @@ class TVentrimaPanel_VU : public TAccessPanel {
   virtual void SetPartitionTamperRestoreEventCallOptions(uint32_t Index,
                                                          TPartitionTamperRestoreEventCallDirection* Value) {}
 
-  virtual void SetSystemOptions1(TKRNSystemOptions1* Value) {}
-  virtual void SetPartitionsEnabled(TKRNPartitionOptions1* Value) {}
-  virtual void SetPartitionBells(TKRNPartitionOptions2* Value) {}
-  virtual void SetSystemOptions2(TKRNSystemOptions2* Value) {}
-  virtual void SetSystemOptions3(TKRNSystemOptions3* Value) {}
-  virtual void SetRestrictOptions(TKRNRestrictOptions* Value) {}
-  virtual void SetDialerOptions1(TKRNDialerOptions1* Value) {}
-  virtual void SetDialerOptions2(TKRNDialerOptions2* Value) {}
-  virtual void SetAccessOptions(TKRNAccessOptions* Value) {}
+  // The option-byte writers (system_options.cpp): the panel's group takes Value and the byte is
+  // built from Value and written.
+  virtual void SetSystemOptions1(TKRNSystemOptions1* Value);
+  virtual void SetPartitionsEnabled(TKRNPartitionOptions1* Value);
+  virtual void SetPartitionBells(TKRNPartitionOptions2* Value);
+  virtual void SetSystemOptions2(TKRNSystemOptions2* Value);
+  virtual void SetSystemOptions3(TKRNSystemOptions3* Value);
+  virtual void SetRestrictOptions(TKRNRestrictOptions* Value);
+  virtual void SetDialerOptions1(TKRNDialerOptions1* Value);
+  virtual void SetDialerOptions2(TKRNDialerOptions2* Value);
+  virtual void SetAccessOptions(TKRNAccessOptions* Value);
 
   // Every zone marked used.
   virtual void InitZonesUsed();
@@ -523,15 +557,18 @@ class TVentrimaPanel_VU : public TAccessPanel {
   virtual void FillPartitionAlarmRestoreEventCallOptions() {}
   virtual void FillPartitionTamperRestoreEventCallOptions() {}
 
-  virtual void FillSystemOptions1() {}
-  virtual void FillPartitionsEnabled() {}
-  virtual void FillPartitionBells() {}
-  virtual void FillSystemOptions2() {}
-  virtual void FillSystemOptions3() {}
-  virtual void FillRestrictOptions() {}
-  virtual void FillDialerOptions1() {}
-  virtual void FillDialerOptions2() {}
-  virtual void FillAccessOptions() {}
+  // The option-byte readers: the panel's own groups from the image. System options 1 only
+  // switches options on; system options 2 also sets the panel's code length and the zone
+  // doubling flag (the input list itself is sized by FillHardwareInputGroup).
+  virtual void FillSystemOptions1();
+  virtual void FillPartitionsEnabled();
+  virtual void FillPartitionBells();
+  virtual void FillSystemOptions2();
+  virtual void FillSystemOptions3();
+  virtual void FillRestrictOptions();
+  virtual void FillDialerOptions1();
+  virtual void FillDialerOptions2();
+  virtual void FillAccessOptions();
 
   // The module reference of a zone (1 to the count); the image is not touched.
   virtual void SetZoneModule(uint32_t ZoneNo, TPanelModule* Value);
@@ -624,6 +661,24 @@ class TVentrimaPanel_VU : public TAccessPanel {
 
   // Item ItemNo of Field through the panel's map table: the VU map here (nothing for an
   // OLA-only field); the OLA panels choose their map and mirror what they write.
+  // Item ItemNo of Field written, and on the OLA panels mirrored as record RecordNo.
+  virtual void WriteFieldAt(const TVentrimaField& Field, uint32_t ItemNo, uint32_t RecordNo, const TValuesArray& Values);
+  // The VU panel writes nothing for a value equal to the object's; the OLA panels write always.
+  virtual bool SkipsUnchangedValues() const { return true; }
+  // The one byte of item 1 of Field (0 when nothing could be read).
+  uint8_t ReadFieldByte(const TVentrimaField& Field);
+  // A one-byte timing writer: Skip (or SkipsUnchangedValues) returns on an unchanged value;
+  // Store keeps the value in the panel's timing; Stored is what is written.
+  void WriteTimingByte(const TVentrimaField& Field, uint8_t Value, const uint8_t& (TKRNPanelTiming::*Get)() const,
+                       void (TKRNPanelTiming::*Set)(const uint8_t&), bool Skip, uint8_t Limit = 255);
+  // The accounts the reader and SetCommunicationSetting walk: the four phone numbers' while
+  // AccountFollows is on (VU), else the partition count.
+  virtual uint32_t ReportingAccountCount() const;
+  // What the panel's timing keeps of a delay between dialing attempts and of a pager delay.
+  virtual uint8_t DialingDelayLimit() const { return 255; }
+  virtual uint8_t PagerDelayLimit() const { return 60; }
+  // Every timing value the class's map table holds, into Timing.
+  void ReadTimingInto(TKRNPanelTiming& Timing);
   virtual int32_t ReadField(const TVentrimaField& Field, uint32_t ItemNo, TValuesArray& Values);
   virtual void WriteField(const TVentrimaField& Field, uint32_t ItemNo, const TValuesArray& Values);
   // Zone ZoneNo (1 to the count) as a KRN zone, or nullptr.

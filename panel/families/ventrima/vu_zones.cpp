@@ -69,6 +69,17 @@ void TVentrimaPanel_VU::WriteField(const TVentrimaField& Field, uint32_t ItemNo,
   WriteMapItem(*EEpromManager(), ventrima::VUMapTable(), Field.VUMap, Values, static_cast<int32_t>(ItemNo));
 }
 
+void TVentrimaPanel_VU::WriteFieldAt(const TVentrimaField& Field, uint32_t ItemNo, uint32_t /*RecordNo*/,
+                                     const TValuesArray& Values) {
+  WriteField(Field, ItemNo, Values);
+}
+
+uint8_t TVentrimaPanel_VU::ReadFieldByte(const TVentrimaField& Field) {
+  TValuesArray values(1, 0);
+  ReadField(Field, 1, values);
+  return values.empty() ? 0 : values[0];
+}
+
 TKRNZone* TVentrimaPanel_VU::KRNZone(uint32_t ZoneNo) const {
   if (!FZoneList || ZoneNo == 0 || ZoneNo > static_cast<uint32_t>(FZoneList->Count())) return nullptr;
   return dynamic_cast<TKRNZone*>(FZoneList->GetItem(static_cast<int>(ZoneNo - 1)));

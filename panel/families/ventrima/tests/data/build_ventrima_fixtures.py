@@ -20,7 +20,11 @@ The access images (vu_access.bin, ola_access.bin)
 hold chosen doors, access levels, access schedules and holidays, with their edited versions
 (see ACCESS and ACCESS_EDITS); the access part of vu_access.bin seeds the access-image fuzz
 target (access_image_fuzz/), the user records of vu_users.bin the user-image fuzz target
-(user_image_fuzz/)."""
+(user_image_fuzz/). The system images (vu_system.bin, ola_system.bin) hold chosen option
+bytes, installer code, setting, timing, accounts, central numbers and, on the OLA image, call
+directions, hidden sections and the voice-dialer, GSM and IP-reporting blocks, with the images
+after the tests' edits (*_system_edited.bin, ola_modules_edited.bin; see VU_SYSTEM, OLA_SYSTEM
+and their EDITS); the system part of vu_system.bin seeds system_image_fuzz/."""
 import os
 
 VU_FIELDS = [
@@ -744,6 +748,145 @@ EDITED_LABELS = [(2, label('ALICE SMITH')), (257, label('')), (999, label('NEW 9
 VU_USER_EDITS = USER_EDITS + [(3056 + 10 * 998 + 3, bytes([0x00])), (3056 + 10 * 998 + 6, bytes([0x00]))]
 
 
+# ---- System options, installer, setting, timing, communication, modules -------------------------
+# The places below are those of the field layouts above (VU_FIELDS, OLA_FIELDS), item 1 unless
+# said: one byte per option byte, the installer code as three bytes of two digits (the OLA panel
+# keeps a zero digit as the nibble A), hex texts as two bytes of two digits, telephone numbers as
+# 16 bytes of 32 digit codes (1-9 the digits, 10 the digit 0, 11 "*", 12 "#", 13 "T", 14 "W", 15
+# "P", 0 a blank), the first in the high nibble.
+
+def dial(text):
+    codes = {'0': 10, '*': 11, '#': 12, 'T': 13, 'W': 14, 'P': 15}
+    values = [int(c) if c in '123456789' else codes.get(c.upper(), 0) for c in text[:32]]
+    values += [0] * (32 - len(values))
+    return bytes(values[2 * i] << 4 | values[2 * i + 1] for i in range(16))
+
+
+def b(*values):
+    return bytes(values)
+
+
+VU_SYSTEM = [
+    # System options 1, partitions enabled (1-4), bells (1 and 8), system options 2 (bits 1 and
+    # 2: flexible code length; bit 7: zone doubling), 3 (wireless bit 0 alone, recognition bit 5
+    # alone, tamper), restrict (account follows), dialer 1 (TLM bit 1 alone, dialer, dialing
+    # method), dialer 2 (hourly test both bits, zone restore), access.
+    (15055, b(0xA5, 0x0F, 0x81, 0x86, 0x61, 0x20, 0x0E, 0x8C, 0x55)),
+    # Installer code 123456 and lock.
+    (3046, b(0x12, 0x34, 0x56, 0x5A)),
+    # PC telephone number, panel ID, PC password, panel partition, trouble shutdown.
+    (15017, dial('555*8762#')), (15033, b(0x12, 0xAB, 0x00, 0x07)), (15045, b(3, 9)),
+    # Timing: tolerance, auto test, test time 25:10 (no time), armed and disarmed delays, clock
+    # compensation (15071), rings, answering machine, TLM, delay between dialings, alarm delay,
+    # dialing attempts, pager delay, power failure delay.
+    (15064, b(11, 12, 25, 10, 13, 14)), (15071, b(15, 16, 17, 18, 19, 20, 21, 22, 23)),
+    # Accounts 1, 3 and 4 (two bytes each from 15081).
+    (15081, b(0xAB, 0xCD)), (15085, b(0x00, 0x12, 0x12, 0x34)),
+    # Formats: phone 1 contact ID (5), phone 2 code 9; phone 3 pager (7), phone 4 code 0.
+    (15097, b(0x59, 0x70)),
+    # Central numbers 1 to 3 (16 bytes each from 15099).
+    (15099, dial('10')), (15115, dial('twp1')), (15131, dial('+,9')),
+]
+
+# What the tests' edited copies write: system options 1 0x3C; partitions 1 and 2; no bells;
+# system options 2 multiple and six digits; 3 wireless bit 1 alone, recognition bit 4 alone,
+# restrict arming; restrict AC failure and account follows; dialer 1 both TLM bits and bell
+# upon communication; dialer 2 call back with the every-minute test (no bits on this panel);
+# access 0xAA. Installer code 9012 (0x90 0x12, the absent pair 0) and lock 1. PC number
+# 18005551234, panel ID BEEF, PC password 42, panel partition 5, trouble shutdown 0. Tolerance
+# 31, test time 07:30, clock compensation 99, dialing delay 200, pager delay 90 (kept: 60).
+# Account 2 "12"; phone 1 express (3); phone 4 number 999 with SIA (6).
+VU_SYSTEM_EDITS = [
+    (15055, b(0x3C, 0x03, 0x00, 0x05, 0x92, 0x21, 0x83, 0x01, 0xAA)),
+    (3046, b(0x90, 0x12, 0x00, 0x01)),
+    (15017, dial('18005551234')), (15033, b(0xBE, 0xEF, 0x00, 0x42)), (15045, b(5, 0)),
+    (15064, b(31)), (15066, b(7, 30)), (15071, b(99)), (15075, b(200)), (15078, b(60)),
+    (15083, b(0x00, 0x12)), (15097, b(0x39, 0x76)), (15147, dial('999')),
+]
+
+OLA_SYSTEM = [
+    # Panel extra options 2 (bits 1 and 3 with 4 to 6 that no option holds), extra options
+    # (all set), system options 1 to the access options.
+    (14805, b(0x7A, 0xFF)), (14807, b(0xA5, 0x0F, 0x81, 0x02, 0x93, 0x20, 0x03, 0x88, 0x55)),
+    # Access reporting (bits 1, 3, 5 and bit 7 that none holds), transformer size.
+    (28550, b(0xAA, 75)),
+    # Installer code 102005 (zeros as A) and lock.
+    (3046, b(0x1A, 0x2A, 0xA5, 0x07)),
+    # PC number, panel ID, PC password, Kvix password, partition, trouble shutdown, daylight
+    # select and rule 12AB34CD56, panic shutdown.
+    (14760, dial('10')), (14776, b(0x0C, 0x01, 0x12, 0x34, 0xAB, 0x12)), (14788, b(2, 4, 6)),
+    (14791, b(1, 2, 10, 11, 3, 4, 12, 13, 5, 6)), (14801, b(1)),
+    # Timing from 14816: tolerance, auto test, test time 24:00, armed, disarmed, (14822 none),
+    # clock compensation, rings ... power failure restore.
+    (14816, b(41, 42, 24, 0, 43, 44, 0, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55)),
+    # Accounts 1 and 8 (from 14834, every four bytes), formats (phone 2 code 12), central 1 and 2.
+    (14834, b(0xAB, 0xCD)), (14862, b(0x00, 0x99)), (14866, b(0x5C, 0x07)),
+    (14868, dial('555*8762#')), (14884, dial('T1W2P3')),
+    # Call directions: trouble restore, trouble and special codes.
+    (14932, b(0x81, 0x3C)),
+    # Hidden sections [4060] to [4091].
+    (15911, bytes((7 * i + 1) % 256 for i in range(32))),
+    # Partition 2's label holds the place of the VU clock compensation.
+    (14955 + 107, b'SECOND AREA     '),
+    # Voice dialer: features, delays, functions with bits 4 to 7 that none holds, numbers 1
+    # and 8, partition bytes 1 (numbers 1 and 8), 2 (number 3) and 8 (number 1).
+    (24123, b(0xA5, 7, 3, 0xFB)), (24127, dial('5551234')), (24127 + 16 * 7, dial('#0*')),
+    (24255, b(0x81)), (24258, b(0x04)), (24255 + 3 * 7, b(0x01)),
+    # Zone 97's serial, where partition bytes 9 and 10 of the voice dialer would land.
+    (24279, b(0xFF, 0xFF, 0xFF, 0xFF)),
+    # GSM: option byte 0x31, fail timer, language, site name, access point name, user, password,
+    # port 10500, IP installer and end-user passwords (zero padded).
+    (27447, b(0x31)), (27449, b(5, 2)), (27451, label('MAIN SITE')),
+    (27467, b'internet.apn'.ljust(32, b' ')), (27499, b'gprsuser'.ljust(32, b' ')),
+    (27531, b'gprs-secret'.ljust(32, b' ')), (27563, b(0x29, 0x04)),
+    (27565, b'inst1'.ljust(16, b'\0')), (27585, b'user22'.ljust(16, b'\0')),
+    # SMS destinations 1 and 16 (18 bytes each from 26871): number, events, areas.
+    (26871, dial('5145551234') + b(0x05, 0x03)), (26871 + 18 * 15, dial('18005550000') + b(0x0F, 0x80)),
+    # IP reporting: options (line monitoring 2, both flags, bits 0-3 that none holds), accounts
+    # 1 and 2, receiver 1 WAN1 192.168.1.10:10001, WAN2 10.0.0.1:80, password ABC, profile 3,
+    # receiver 4 WAN1 1.2.3.4; registration status bit 6.
+    (27725, b(0xE5)), (27758, b(0x12, 0x34)), (27762, b(0x00, 0x07)),
+    (27633, b(192, 168, 1, 10)), (27649, b(0x27, 0x11)), (27798, b(10, 0, 0, 1)), (27814, b(0, 80)),
+    (27657, b(0xAB, 0xC0)), (27721, b(3)), (27633 + 12, b(1, 2, 3, 4)), (32747, b(0x40)),
+]
+
+# The OLA edits: extra options (firmware 2.90, buzzer options) 0x03 with the second byte's
+# bits 0-3 0x05, its bit 7 set by the restrict writer and bits 4-6 kept; system options 1 0x3C,
+# partitions 1 and 2, no bells, multiple and six digits, 3 as on the VU panel, restrict AC
+# failure (account follows off), dialer 1 0x83, dialer 2 call back with the every-minute test
+# (bit 3), access 0xAA and reporting 0x15 (bit 7 cleared). Installer code 7 (padded to
+# 000007, zeros as A: AA AA A7) and lock 0. PC number 18005551234, panel ID BEEF, PC password 42,
+# partition 5, trouble 0, daylight select 9 and rule "9", panic 0, transformer 40. Timing:
+# tolerance 31, test time 07:30, clock compensation 99 (14823, never 15071), dialing delay 200
+# (kept: 127), pager 90, pager repeat 3, power failure restore 66. Account 2 "12"; phone 1
+# express, phone 4 "999" with SIA. Call directions 0x12 and 0x00. Hidden section [4091] 0xEE.
+OLA_SYSTEM_EDITS = [
+    (14805, b(0xF5, 0x03)), (14807, b(0x3C, 0x03, 0x00, 0x05, 0x92, 0x01, 0x83, 0x09, 0xAA)),
+    (28550, b(0x15, 40)),
+    (3046, b(0xAA, 0xAA, 0xA7, 0x00)),
+    (14760, dial('18005551234')), (14776, b(0xBE, 0xEF, 0x00, 0x42)), (14788, b(5, 0, 9)),
+    (14791, b(9, 0, 0, 0, 0, 0, 0, 0, 0, 0)), (14801, b(0)),
+    (14816, b(31)), (14818, b(7, 30)), (14823, b(99)), (14827, b(127)), (14830, b(90)), (14832, b(3)),
+    (14833, b(66)),
+    (14838, b(0x00, 0x12)), (14866, b(0x3C, 0x06)), (14916, dial('999')),
+    (14932, b(0x12, 0x00)),
+    (15911 + 31, b(0xEE)),
+]
+
+# The module edits: voice dialer features 0x0F, delay 9, repeat 1, functions 0x0B (bits 4-7
+# cleared), number 2 "2223333" for partitions 1 and 2, number 8 removed from partition 1; GSM
+# monitoring audible alarm with the backup line on GSM (0x22), site name "NEW SITE", end-user
+# password "abc", destination 1 events 0x0A and areas 1-8; IP options 0xB0, account 3 "7",
+# receiver 2 WAN1 172.16.0.5:4000, password "1234567", profile 9.
+OLA_MODULE_EDITS = [
+    (24123, b(0x0F, 9, 1, 0x0B)), (24127 + 16, dial('2223333')), (24255, b(0x03)), (24258, b(0x06)),
+    (27447, b(0x22)), (27451, label('NEW SITE')), (27585, b'abc'.ljust(16, b'\0')),
+    (26871 + 16, b(0x0A, 0xFF)),
+    (27725, b(0xB0)), (27766, b(0x00, 0x07)), (27637, b(172, 16, 0, 5)), (27651, b(0x0F, 0xA0)),
+    (27673, b(0x12, 0x34, 0x56, 0x70)), (27722, b(9)),
+]
+
+
 def users(label_of, count, labels):
     written = {n: text for n, text in labels}
     return [w for n in range(1, count + 1) for w in label_of(n, written.get(n, label('')))]
@@ -779,6 +922,11 @@ def main():
         "ola_users.bin": assemble(131072, USER_RECORDS, [w for n, b in USER_LABELS for w in ola_user_label(n, b)]),
         "ola_users_edited.bin": assemble(131072, USER_RECORDS, USER_EDITS,
                                          users(ola_user_label, 999, USER_LABELS[:1] + USER_LABELS[2:4] + EDITED_LABELS)),
+        "vu_system.bin": assemble(32472, VU_SYSTEM),
+        "vu_system_edited.bin": assemble(32472, VU_SYSTEM, VU_SYSTEM_EDITS),
+        "ola_system.bin": assemble(131072, OLA_SYSTEM),
+        "ola_system_edited.bin": assemble(131072, OLA_SYSTEM, OLA_SYSTEM_EDITS),
+        "ola_modules_edited.bin": assemble(131072, OLA_SYSTEM, OLA_MODULE_EDITS),
     }
     for name, image in images.items():
         with open(os.path.join(out, name), "wb") as f:
@@ -793,6 +941,11 @@ def main():
     os.makedirs(seeds, exist_ok=True)
     with open(os.path.join(seeds, "golden_users.bin"), "wb") as f:
         f.write(images["vu_users.bin"][3056:3056 + 10 * 999])
+    # The seed of the system-image fuzz target: the system part of the VU system image.
+    seeds = os.path.join(os.path.dirname(os.path.abspath(__file__)), "system_image_fuzz")
+    os.makedirs(seeds, exist_ok=True)
+    with open(os.path.join(seeds, "golden_system.bin"), "wb") as f:
+        f.write(images["vu_system.bin"][15017:15163])
 
 
 if __name__ == "__main__":
