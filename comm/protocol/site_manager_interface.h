@@ -19,12 +19,14 @@
 
 namespace monitoring {
 class TModuleStatus;
+class TModuleStatusList;
 }
 
 namespace comm {
 
 class TAccount;
 class TPanelInfo;
+class TSite;
 
 class IEngineSiteManager {
  public:
@@ -72,6 +74,32 @@ class IEngineSiteManager {
                                const platform::Guid& ModuleGUID, panel::TModuleInfo*& ModuleInfo) {}
   virtual void DoUpdateModuleInfo(panel::THalvion_Panel* Sender) {}
 
+  // ---- What the record-based protocols call while they connect, dispatch and disconnect.
+  // Stores the account's status (2 connected), raises the status events and continues a
+  // running batch or scheduled operation.
+  virtual void DoAccountStatusChanged(void* Sender, TAccount* Account, bool ForceRefresh, int32_t NewStatus) {}
+  virtual void SaveAccount(TAccount* Account) {}
+  virtual void AccountChanged(TAccount* Account) {}
+  // 0 when the account's connection parameters were saved.
+  virtual int32_t DBSavePanelConnectionParams(TPanelInfo* PanelInfo) { return -1; }
+  // Hands the panel's compatibility ids to the site's status decoder.
+  virtual void OnUpdateCompatibilityID(TSite* Site, uint16_t PanelCompatibilityID,
+                                       uint16_t PanelRadicalCompatibilityID) {}
+  // While on, the next identification sees the stored panel with a fixed serial number.
+  virtual bool SimulateRecoverProgramming() const { return false; }
+  virtual void SetSimulateRecoverProgramming(bool Value) {}
+  // The progress of a job (IDStatus: what happened) for the progress events.
+  virtual void UpdateComProgress(TSite* Site, uint32_t JobID, foundation::TStream* MS, int32_t IDStatus) {}
+  // The panel object refilled from its image, then OnPanelUpdate.
+  virtual void FillPanelProgramming(TPanelInfo* PanelInfo) {}
+  // Tells the site's link that the job has no more messages; -1 without a site.
+  virtual int32_t NXEndOfJob(TPanelInfo* PanelInfo, uint32_t JobID) { return -1; }
+  // A site under a batch or scheduled operation is disconnecting.
+  virtual void NXHandleAutomaticOperationDisconnection(TSite* Site) {}
+  // The job of an automatic operation has ended; the next task starts.
+  virtual void NXHandleAutomaticOperationJobFinished(TSite* Site, int32_t NewStatus, int32_t OutCount,
+                                                     int32_t InCount, int32_t ResCode) {}
+
   // ---- Events (raised only when assigned).
   std::function<void(IEngineSiteManager* Sender, panel::TPanelInfos* PanelInfos, bool& Result,
                      panel::TModuleDefaultList& List, panel::TModuleDefaultList& ModuleCatalogue)>
@@ -89,6 +117,21 @@ class IEngineSiteManager {
                      panel::TRecordTypeGroupList& RTGList)>
       OnGetAllRecordType;
   std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo)> OnMonitoringStatus;
+  // The identified panel against the stored one; the handler may refuse (CanConnect false).
+  std::function<void(IEngineSiteManager* Sender, const std::string& FileSerialNo, const std::string& DeviceSerialNo,
+                     uint32_t FileProductID, uint32_t DeviceProductID, bool& CanConnect, int32_t Version,
+                     int32_t Revision)>
+      OnPanelDetected;
+  std::function<void(IEngineSiteManager* Sender, TAccount* Account, bool& Flag, TPanelInfo* PanelInfo)> OnSetPanelInfo;
+  std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo, const std::string& OldSerialNo)>
+      OnPanelSerialNoChanged;
+  std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo, monitoring::TModuleStatusList& List)>
+      OnConnectionCompleted;
+  // The panel answered all-zero block counters while the store holds counters.
+  std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo)> OnEmptyPanelDetected;
+  // The block counters of a connection or heartbeat were compared.
+  std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo)> OnAfterProcessBlockCnt;
+  std::function<void(IEngineSiteManager* Sender)> OnReadWriteDataCompleted;
 
  private:
   panel::TModuleDefaultList FModuleDefaultList;  // empty
