@@ -1500,6 +1500,25 @@ HRESULT TRecordBasedCOMProtocol::ReadRAMStatusOfChangedGroups(TPanelInfo* PanelI
   return SiteWriteMessage(fOwner, &batch, job, true, dt::kRAMStatus, true, nullptr, true, false);
 }
 
+HRESULT TRecordBasedCOMProtocol::NXProcess_RecordReadMessage(uint32_t JobID, TNXCustomMessage* NXMsg) {
+  auto* read = dynamic_cast<TNXPID0007_ReadMessage*>(NXMsg);
+  if (!read || read->RecordType != fTraits.BlockCounterRecordType ||
+      read->RecordNoStart != fTraits.BlockCounterRecordNo)
+    return TCOMProtocol::NXProcess_RecordReadMessage(JobID, NXMsg);
+  panel::TDataStreamList* dsl = BlockCounterRecord(Info());
+  if (!dsl) return E_FAIL;
+  panel::TDSMemoryStream body;
+  const std::vector<uint8_t>& bytes = read->ResultSuccess.Bytes();
+  if (!bytes.empty()) body.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+  body.SetPosition(0);
+  bool taken;
+  if (IsWQ())
+    taken = WQParser(WQPanel()).UpdateFromReadRecordGroupIDAndDataFromStream(fOwner, JobID, dsl, &body, read->Tag);
+  else
+    taken = SolvantaParser(IsV2())->UpdateFromReadRecordGroupIDAndDataFromStream(fOwner, JobID, dsl, &body, read->Tag);
+  return taken ? 0 : E_FAIL;
+}
+
 HRESULT TRecordBasedCOMProtocol::NXProcess_BlockCounters(uint32_t JobID, TNXBatchMessage* BatchMsg) {
   TPanelInfo* info = Info();
   if (!BatchMsg || !info) return E_FAIL;

@@ -142,6 +142,10 @@ class TRecordBasedCOMProtocol : public TCOMProtocol {
                                                         bool IncludeModules) override;
   HRESULT NXHandleWriteWithBlockCountersAcknowledged(TPanelInfo* PanelInfo, netmsg::TNXBatchMessage* BatchMsg) override;
   void NXUpdateRegisteredModulesBlockCounters(netmsg::TNXPID0007_RegisteredModuleInfoMessage* NXMsg);
+  // A read of the block-counter record's sub-groups (the changed groups a counter read asked
+  // for) stored through the family's parser; other records give the base's result until the
+  // record reads land.
+  HRESULT NXProcess_RecordReadMessage(uint32_t JobID, netmsg::TNXCustomMessage* NXMsg) override;
 
   // ---- Disconnection and automatic operations.
   HRESULT NXDisconnect(TPanelInfo* PanelInfo, TSMDisconnectionSequence DisconnectionSequence) override;
