@@ -1201,6 +1201,39 @@ HRESULT TRecordBasedCOMProtocol::RefreshMacroAndOutputStatus(TPanelInfo* PanelIn
 // ---------------------------------------------------------------------------------------
 // Heartbeat and keep-alive
 
+void TRecordBasedCOMProtocol::BuildHeartBeatBatch(TPanelInfo* PanelInfo, TNXBatchMessage& Batch) {
+  if (IsWQ()) {
+    Retry(&Batch, PanelInfo);
+    Batch.Priority = 2;
+    auto counters = MakeRead(28, 1, 2);
+    Retry(counters.get(), PanelInfo);
+    SetGroupIDs(*counters, {0, 1});
+    Batch.InMsgList.Add(std::move(counters));
+    panel::TWQ1550Panel* wq = WQPanel();
+    if (wq && wq->PollingRAMPanelStatus != 0) {
+      auto status = MakeRead(36, 1, 2);
+      Retry(status.get(), PanelInfo);
+      for (uint16_t bit = 0; bit < 4; ++bit)
+        if (wq->PollingRAMPanelStatus & (1u << bit)) status->Data.WriteWord(bit);
+      status->Data.SetPosition(0);
+      Batch.InMsgList.Add(std::move(status));
+    }
+  } else {
+    for (int32_t type : {14, 15}) {
+      panel::TDSMemoryStream ms;
+      if (!TNXSolvantaRecordTypeParser::WriteRAMStatusGroupIDToStream(&ms, type)) continue;
+      auto status = MakeRead(type, 1, 1);
+      Retry(status.get(), PanelInfo);
+      SetData(*status, ms);
+      Batch.InMsgList.Add(std::move(status));
+    }
+    auto counters = MakeRead(23, 0, 1);
+    Retry(counters.get(), PanelInfo);
+    SetGroupIDs(*counters, {0});
+    Batch.InMsgList.Add(std::move(counters));
+  }
+}
+
 HRESULT TRecordBasedCOMProtocol::NXHeartBeatMessage(TPanelInfo* PanelInfo, TNXCustomMessage* NXMsg) {
   if (!PanelInfo) return E_FAIL;
   const uint32_t job = NewJobID();
@@ -1212,36 +1245,7 @@ HRESULT TRecordBasedCOMProtocol::NXHeartBeatMessage(TPanelInfo* PanelInfo, TNXCu
     return manager->HeartBeatMessage(fOwner, stream, job);
   }
   TNXBatchMessage batch;
-  if (IsWQ()) {
-    Retry(&batch, PanelInfo);
-    batch.Priority = 2;
-    auto counters = MakeRead(28, 1, 2);
-    Retry(counters.get(), PanelInfo);
-    SetGroupIDs(*counters, {0, 1});
-    batch.InMsgList.Add(std::move(counters));
-    panel::TWQ1550Panel* wq = WQPanel();
-    if (wq && wq->PollingRAMPanelStatus != 0) {
-      auto status = MakeRead(36, 1, 2);
-      Retry(status.get(), PanelInfo);
-      for (uint16_t bit = 0; bit < 4; ++bit)
-        if (wq->PollingRAMPanelStatus & (1u << bit)) status->Data.WriteWord(bit);
-      status->Data.SetPosition(0);
-      batch.InMsgList.Add(std::move(status));
-    }
-  } else {
-    for (int32_t type : {14, 15}) {
-      panel::TDSMemoryStream ms;
-      if (!TNXSolvantaRecordTypeParser::WriteRAMStatusGroupIDToStream(&ms, type)) continue;
-      auto status = MakeRead(type, 1, 1);
-      Retry(status.get(), PanelInfo);
-      SetData(*status, ms);
-      batch.InMsgList.Add(std::move(status));
-    }
-    auto counters = MakeRead(23, 0, 1);
-    Retry(counters.get(), PanelInfo);
-    SetGroupIDs(*counters, {0});
-    batch.InMsgList.Add(std::move(counters));
-  }
+  BuildHeartBeatBatch(PanelInfo, batch);
   if (batch.InMsgList.Count() == 0) return E_FAIL;
   TNXMemoryStream stream;
   if (MessageToStream(&batch, &stream) < 0) return E_FAIL;
@@ -1644,17 +1648,12 @@ void TRecordBasedCOMProtocol::NXUpdateRegisteredModulesBlockCounters(TNXPID0007_
 // ---------------------------------------------------------------------------------------
 // Disconnection and automatic operations
 
-HRESULT TRecordBasedCOMProtocol::NXDisconnect(TPanelInfo* PanelInfo, TSMDisconnectionSequence DisconnectionSequence) {
+void TRecordBasedCOMProtocol::BuildDisconnectionBatch(TPanelInfo* PanelInfo, TSMDisconnectionSequence Sequence,
+                                                      TNXBatchMessage& Batch) {
   using D = TSMDisconnectionSequence;
-  if (!PanelInfo) return E_FAIL;
-  TCommunicationManager* manager = GetCommunicationManager();
-  if (manager->GetConnectionStatus(fOwner) == kRecordLinkDisconnecting) return E_FAIL;
-  if (IsWQ()) FPollSectionsStatus = 0;
-  const uint32_t job = NewJobID();
-  TNXBatchMessage batch;
-  if (IsWQ()) Retry(&batch, PanelInfo);
-  batch.InMsgList.Add(std::make_unique<TNXCancelAllMessage>());
-  const D s = DisconnectionSequence;
+  if (IsWQ()) Retry(&Batch, PanelInfo);
+  Batch.InMsgList.Add(std::make_unique<TNXCancelAllMessage>());
+  const D s = Sequence;
   auto logout = [&]() {
     auto msg = std::make_unique<TNXPID0001_LogoutMessage>();
     Retry(msg.get(), PanelInfo);
@@ -1662,14 +1661,14 @@ HRESULT TRecordBasedCOMProtocol::NXDisconnect(TPanelInfo* PanelInfo, TSMDisconne
     return msg;
   };
   if (IsSolvanta()) {
-    if (s == D::csLogoutOnly || s == D::csLogoutAndDisconnect) batch.InMsgList.Add(logout());
+    if (s == D::csLogoutOnly || s == D::csLogoutAndDisconnect) Batch.InMsgList.Add(logout());
   } else if (s == D::csLogoutOnly || s == D::csLogoutAndDisconnect || s == D::csLogoutForCallBack) {
     switch (PanelInfo->SelectedConnectionType) {
       case CT::ctSerial:
       case CT::ctGPRSStatic:
       case CT::ctGPRSPrivate:
       case CT::ctAutomaticGPRSCallBack:
-        batch.InMsgList.Add(logout());
+        Batch.InMsgList.Add(logout());
         break;
       case CT::ctModem: {
         if (s != D::csLogoutForCallBack) {
@@ -1677,7 +1676,7 @@ HRESULT TRecordBasedCOMProtocol::NXDisconnect(TPanelInfo* PanelInfo, TSMDisconne
           msg->FlowOptions.Exclude(TNXMessageFlowOption::moExpectPush);
           msg->FlowOptions.Exclude(TNXMessageFlowOption::moExpectAck);
           msg->RetryIncremental = false;
-          batch.InMsgList.Add(std::move(msg));
+          Batch.InMsgList.Add(std::move(msg));
         }
         auto escape = std::make_unique<TNXChannel_ModemSetCommandModeMessage>();
         Retry(escape.get(), PanelInfo);
@@ -1690,8 +1689,8 @@ HRESULT TRecordBasedCOMProtocol::NXDisconnect(TPanelInfo* PanelInfo, TSMDisconne
           m->RetryIncremental = false;
           m->RetryTimeout = 8000;
         }
-        batch.InMsgList.Add(std::move(escape));
-        batch.InMsgList.Add(std::move(hangup));
+        Batch.InMsgList.Add(std::move(escape));
+        Batch.InMsgList.Add(std::move(hangup));
         break;
       }
       default:
@@ -1702,12 +1701,22 @@ HRESULT TRecordBasedCOMProtocol::NXDisconnect(TPanelInfo* PanelInfo, TSMDisconne
     if (IsV1()) {
       auto module = std::make_unique<TNXQP903_DisconnectMessage>();
       Retry(module.get(), PanelInfo);
-      batch.InMsgList.Add(std::move(module));
+      Batch.InMsgList.Add(std::move(module));
     }
     auto channel = std::make_unique<TNXChannel_DisconnectMessage>();
     Retry(channel.get(), PanelInfo);
-    batch.InMsgList.Add(std::move(channel));
+    Batch.InMsgList.Add(std::move(channel));
   }
+}
+
+HRESULT TRecordBasedCOMProtocol::NXDisconnect(TPanelInfo* PanelInfo, TSMDisconnectionSequence DisconnectionSequence) {
+  if (!PanelInfo) return E_FAIL;
+  TCommunicationManager* manager = GetCommunicationManager();
+  if (manager->GetConnectionStatus(fOwner) == kRecordLinkDisconnecting) return E_FAIL;
+  if (IsWQ()) FPollSectionsStatus = 0;
+  const uint32_t job = NewJobID();
+  TNXBatchMessage batch;
+  BuildDisconnectionBatch(PanelInfo, DisconnectionSequence, batch);
   TNXMemoryStream stream;
   if (MessageToStream(&batch, &stream) < 0) return E_FAIL;
   stream.SetPosition(0);

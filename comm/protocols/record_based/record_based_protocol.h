@@ -120,6 +120,9 @@ class TRecordBasedCOMProtocol : public TCOMProtocol {
   // ---- Dispatch, heartbeat and keep-alive.
   bool NXHandleBatchMessageReceived(TMessage& Msg) override;
   HRESULT NXHeartBeatMessage(TPanelInfo* PanelInfo, netmsg::TNXCustomMessage* NXMsg) override;
+  // The family's heartbeat batch (RAM status and block-counter master reads; the WQ1550
+  // counters and the polled panel status).
+  void BuildHeartBeatBatch(TPanelInfo* PanelInfo, netmsg::TNXBatchMessage& Batch);
   HRESULT NXKeepConnectionAlive(TPanelInfo* PanelInfo) override;
   HRESULT ProcessModuleListResult(uint32_t JobID, netmsg::TNXCustomMessage* Msg);
   HRESULT RefreshMacroAndOutputStatus(TPanelInfo* PanelInfo, uint32_t& JobID);
@@ -149,6 +152,10 @@ class TRecordBasedCOMProtocol : public TCOMProtocol {
 
   // ---- Disconnection and automatic operations.
   HRESULT NXDisconnect(TPanelInfo* PanelInfo, TSMDisconnectionSequence DisconnectionSequence) override;
+  // The batch the link sends before it closes: cancel-all, the logout the class and
+  // connection type ask for, the channel disconnection.
+  void BuildDisconnectionBatch(TPanelInfo* PanelInfo, TSMDisconnectionSequence Sequence,
+                               netmsg::TNXBatchMessage& Batch);
   HRESULT NXPrepareAutomaticOperations(TPanelInfo* PanelInfo, TScheduleEventType EventType,
                                        TScheduleProgrammingType ProgrammingType) override;
 
