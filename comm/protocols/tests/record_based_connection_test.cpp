@@ -46,6 +46,11 @@ enum class Family { V1, V2, WQ };
 
 class RecordBasedConnection : public RecordBasedTest {
  protected:
+  void SetUp() override {
+    RecordBasedTest::SetUp();
+    // Links left waiting in a disconnection (a call-back) are stopped soon at the end.
+    GetCommunicationManager()->SetCloseWait(std::chrono::milliseconds(1000));
+  }
   void TearDown() override {
     hn_set_serial_port_path(kSerialPort, nullptr);
     RecordBasedTest::TearDown();
@@ -89,6 +94,21 @@ class RecordBasedConnection : public RecordBasedTest {
 
   static peers::RecordPanelSimOptions OptionsOf(Family kind) {
     return kind == Family::WQ ? peers::WQ1550PanelOptions() : peers::SolvantaPanelOptions();
+  }
+
+  // The programming the counters stand for is taken as read: the stored counters become
+  // the panel's, group by group.
+  static void SettleCounters(RecordSite& s) {
+    const bool wq = s.P().Traits().Class == TRecordBasedClass::rbWQ1550;
+    panel::TDataStreamList* record = s.Panel()->DSMan()->GetRecordDSL(wq ? 28 : 23, wq ? 1 : 0);
+    ASSERT_NE(record, nullptr);
+    for (int i = 0; i < record->Count(); ++i) {
+      panel::TEepromData* images = record->Items(i)->EepromData();
+      panel::TDynArray device;
+      images->GetDeviceEeprom(device);
+      images->SetFileEeprom(device);
+      images->TempFileData().Clear();
+    }
   }
 
   // A heartbeat tick: the protocol's heartbeat batch under the GUID the link was given.
@@ -217,7 +237,8 @@ TEST_F(RecordBasedConnection, ACounterChangedAtThePanelIsFoundByTheHeartbeat) {
   RecordSite& s = *c.site;
   int changes = 0;
   fake_.OnPanelBlockCounterChanged = [&](IEngineSiteManager*, TPanelInfo*) { ++changes; };
-  c.sim->Panel().ChangeRecord(1, 5, 0, {1, 2, 3});
+  ASSERT_NO_FATAL_FAILURE(SettleCounters(s));
+  c.sim->Panel().ChangeRecord(5, 5, 0, {1, 2, 3});
   ASSERT_NO_FATAL_FAILURE(HeartBeat(s));
   // The heartbeat's reply, then the read of the changed counter groups.
   ASSERT_TRUE(c.driver->RunJobCount(2));
@@ -226,12 +247,13 @@ TEST_F(RecordBasedConnection, ACounterChangedAtThePanelIsFoundByTheHeartbeat) {
   panel::TSRecordTypeList rtl;
   ASSERT_EQ(s.P().NXPanelPrepareReadDataFromChangedBlockCounter(&s.info, &rtl, false), 0);
   ASSERT_EQ(rtl.Count(), 1);
-  auto* zones = dynamic_cast<panel::TSRecordType*>(rtl.GetItems(0));
-  ASSERT_NE(zones, nullptr);
-  EXPECT_EQ(zones->RecordType, 1);
-  // One counter byte stands for two neighbouring zones.
+  auto* changed = dynamic_cast<panel::TSRecordType*>(rtl.GetItems(0));
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(changed->RecordType, 5);
+  // One counter byte stands for two neighbouring records.
   std::vector<int32_t> records;
-  for (int i = 0; i < zones->RecordNoList().Count(); ++i) records.push_back(zones->RecordNoList().GetItems(i)->RecordNo);
+  for (int i = 0; i < changed->RecordNoList().Count(); ++i)
+    records.push_back(changed->RecordNoList().GetItems(i)->RecordNo);
   EXPECT_EQ(records, (std::vector<int32_t>{5, 6}));
   fake_.OnPanelBlockCounterChanged = nullptr;
 }
@@ -265,6 +287,8 @@ TEST_F(RecordBasedConnection, AWQ1550StatusCounterChangeAtTwoReadsType32Only) {
   ASSERT_NO_FATAL_FAILURE(Connect(c, Family::WQ, OptionsOf(Family::WQ)));
   std::vector<size_t> before;
   for (int32_t type = 30; type <= 37; ++type) before.push_back(ReadsOf(*c.sim, type));
+  // The status counters as the program last read them, then a change at index 2.
+  c.site->Panel()->DSMan()->SetRecord(28, 1, 1, panel::TDynArray(8, 1), panel::TDataType::dtFileAndDevice);
   std::vector<uint8_t> status(8, 1);
   status[2] = 7;
   c.sim->Panel().SetRecord(28, 1, 1, status);

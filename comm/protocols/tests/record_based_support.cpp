@@ -52,6 +52,7 @@ void ConnectionDriver::Start() {
   ASSERT_EQ(manager->CreateComLink(s_.site.get()), 0);
   s_.site->SetComLinkCreated(true);
   s_.info.ConnectJobID = job_;
+  s_.info.DisconnectJobID = 0;
   foundation::TMemoryStream ms;
   ASSERT_EQ(s_.P().NXConnectionParamsValidated(&s_.info, job_, &ms, login_, password_, false, sequence_), 0);
   ms.SetPosition(0);
@@ -85,7 +86,8 @@ bool ConnectionDriver::RunSteps() {
         int32_t status = 2;
         identifyResult = s_.P().NXHandleSuccessfullPanelIdentification(reply.get(), job_, status);
         identifyStatus = status;
-        if (identifyResult != 0) return false;
+        // Refused: the step failed, or (version 1) the disconnection began.
+        if (identifyResult != 0 || s_.info.DisconnectJobID != 0) return false;
         break;
       }
       case sc::kPIDListDone: {
