@@ -377,6 +377,36 @@ TEST_F(RecordBasedBatches, SiteManagersByPanelClass) {
   EXPECT_EQ(CreateRecordBasedSiteManager(&site, other.get()), nullptr);
 }
 
+// Reply items are taken only while whole: a counter item cut short changes nothing.
+TEST_F(RecordBasedBatches, CounterRepliesCutShortChangeNothing) {
+  struct Case {
+    const char* what;
+    int32_t product;
+    uint16_t type, no, group;
+    HRESULT result;
+  };
+  for (const Case& c : {Case{"Solvanta master", 173, 23, 0, 0, foundation::E_FAIL},
+                        Case{"WQ1550 programming", 45397, 28, 1, 0, foundation::E_FAIL},
+                        Case{"WQ1550 status", 45397, 28, 1, 1, 0}}) {
+    SCOPED_TRACE(c.what);
+    RecordSite s(fake_, c.product, c.what);
+    panel::TDataStreamManager& dsm = *s.Panel()->DSMan();
+    panel::TDynArray before;
+    dsm.GetRecord(c.type, c.no, c.group, before, 8, 0, panel::TDataType::dtDevice);
+    netmsg::TNXPID0007_ReadMessage reply;
+    reply.RecordType = c.type;
+    reply.RecordNoStart = c.no;
+    reply.Tag = 1;
+    // The item says 64 bytes; ten follow.
+    std::vector<uint8_t> body = {static_cast<uint8_t>(c.group), 0, 64, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    reply.ResultSuccess.Write(body.data(), static_cast<int64_t>(body.size()));
+    EXPECT_EQ(s.P().NXProcess_BlockCounter(1, &reply, 3), c.result);
+    panel::TDynArray after;
+    dsm.GetRecord(c.type, c.no, c.group, after, 8, 0, panel::TDataType::dtDevice);
+    EXPECT_EQ(after, before);
+  }
+}
+
 }  // namespace
 
 }  // namespace comm::record_based_test

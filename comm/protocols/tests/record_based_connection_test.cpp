@@ -4,6 +4,8 @@
 // and the automatic operations' end.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "comm/protocols/tests/record_based_support.h"
 #include "comm/site_routines/site_routines.h"
 #include "halvion_network/hn_manager.h"
@@ -404,6 +406,55 @@ TEST_F(RecordBasedConnection, SwitchCOMProtocolGivesV2BoundToThePanel) {
   EXPECT_EQ(manager.COMProtocol(), v2);
   RecordSite wireless(fake_, 45397, "no switch");
   EXPECT_EQ(wireless.site->BaseSiteManager()->SwitchCOMProtocol(), foundation::E_FAIL);
+}
+
+// A WQ1550 heartbeat whose counter answer says the counters are not ready: nothing after it
+// is handled and the live-value sections asked for stay pending for the next reply.
+TEST_F(RecordBasedConnection, AWQ1550HeartbeatWithCountersNotReadyKeepsItsSectionsPending) {
+  Connected c;
+  ASSERT_NO_FATAL_FAILURE(Connect(c, Family::WQ, OptionsOf(Family::WQ)));
+  TRecordBasedCOMProtocol& p = c.site->P();
+  p.RequestZoneSignalStrength(c.site->Panel());
+  const TWQ1550PollSectionsStatus pending = p.PollSectionsStatus();
+  ASSERT_NE(pending, 0);
+  peers::PanelReply notReady;
+  notReady.result = 0x0200070E;
+  c.sim->Panel().Script("TNXPID0007_ReadMessage", notReady);
+  ASSERT_NO_FATAL_FAILURE(HeartBeat(*c.site));
+  ASSERT_TRUE(c.driver->RunJobCount(1));
+  EXPECT_EQ(p.PollSectionsStatus(), pending);
+  // Answered normally, the next reply takes the sections.
+  c.sim->Panel().Script("TNXPID0007_ReadMessage", peers::PanelReply{});
+  ASSERT_NO_FATAL_FAILURE(HeartBeat(*c.site));
+  ASSERT_TRUE(c.driver->RunJobCount(1));
+  EXPECT_EQ(p.PollSectionsStatus(), 0);
+}
+
+// An answer lost on the way is asked again: the connection still completes.
+TEST_F(RecordBasedConnection, ALostAnswerIsAskedAgainAndTheConnectionCompletes) {
+  Connected c;
+  peers::RecordPanelSimOptions options = OptionsOf(Family::V2);
+  ASSERT_NO_FATAL_FAILURE(Connect(c, Family::V2, options, false));
+  peers::PanelReply lost;
+  lost.silences = 1;
+  c.sim->Panel().Script("TNXPID0007_ReadMessage", lost);
+  ASSERT_TRUE(c.driver->RunSteps());
+  ASSERT_TRUE(c.driver->RunJobs([&c] { return c.completed > 0; }));
+  EXPECT_EQ(c.site->info.ConnectionStatus, 2);
+}
+
+// What a handler throws while a WQ1550 job is handled is logged, and the dispatcher goes on.
+TEST_F(RecordBasedConnection, TheWQ1550DispatcherLogsWhatItSwallows) {
+  Connected c;
+  ASSERT_NO_FATAL_FAILURE(Connect(c, Family::WQ, OptionsOf(Family::WQ)));
+  fake_.OnAfterProcessBlockCnt = [](IEngineSiteManager*, TPanelInfo*) { throw std::runtime_error("handler broke"); };
+  ASSERT_NO_FATAL_FAILURE(HeartBeat(*c.site));
+  testing::internal::CaptureStderr();
+  const bool handled = c.driver->RunJobCount(1);
+  const std::string log = testing::internal::GetCapturedStderr();
+  fake_.OnAfterProcessBlockCnt = nullptr;
+  ASSERT_TRUE(handled);
+  EXPECT_NE(log.find("could not be handled: handler broke"), std::string::npos) << log;
 }
 
 }  // namespace
