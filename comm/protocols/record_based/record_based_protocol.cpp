@@ -293,46 +293,92 @@ HRESULT TRecordBasedCOMProtocol::NXConnectionParamsValidated(TPanelInfo* PanelIn
   return 0;
 }
 
+void TRecordBasedCOMProtocol::AddPanelSteps(TPanelInfo* PanelInfo, TNXCustomMessageList& Steps, bool PIDList) {
+  auto identify = std::make_unique<TNXPID0000_IdentifyMessage>();
+  Retry(identify.get(), PanelInfo);
+  Steps.Add(std::move(identify));
+  if (!PIDList) return;
+  auto pids = std::make_unique<TNXPID0000_PIDListMessage>();
+  Retry(pids.get(), PanelInfo);
+  Steps.Add(std::move(pids));
+}
+
+void TRecordBasedCOMProtocol::FillLogin(TNXPID0001_LoginMessage& Login, TPanelInfo* PanelInfo,
+                                        const std::string& Password1, const std::string& Password2) {
+  Retry(&Login, PanelInfo);
+  Login.ProfileID = 1;
+  Login.Encrypted = PanelInfo->ConnectQP903Params.Encrypted;
+  Login.EncryptionType = IsWQ() ? 1 : PanelInfo->ConnectQP903Params.EncryptionType;
+  Login.LoginName = Password1;
+  Login.Password = Password2;
+  Login.Timeout = LoginTimeout(PanelInfo);
+  if (auto* v2 = dynamic_cast<TNXPID0001_LoginV2Message*>(&Login)) {
+    v2->PC_Compatibility_ID = PanelInfo->CompatibilityInfo.PCCompatibilityID;
+    v2->PC_Radical_Compatibility_ID = PanelInfo->CompatibilityInfo.PCRadicalCompatibilityID;
+  }
+}
+
+namespace {
+
+void AddConfig(TNXCustomMessageList& Steps, int32_t HeartBeatTimeout) {
+  auto config = std::make_unique<TNXConfigPanelMessage>();
+  config->QueueLowRatio = 10;
+  config->HeartBeatTimeout = HeartBeatTimeout;
+  Steps.Add(std::move(config));
+}
+
+void AddSolvantaStack(TNXCustomMessageList& Steps, bool OverQP903) {
+  auto stack = std::make_unique<TNXConfigSelectStackMessage>();
+  stack->StackOverQP903 = OverQP903;
+  stack->StackType = TNXConfigSelectStackTypes::csConfigSelectStack_HalvionNetwork;
+  Steps.Add(std::move(stack));
+}
+
+// The socket of an IP connection (UDP), its address looked up first for a DNS one.
+void AddSocketSteps(TPanelInfo* PanelInfo, TNXCustomMessageList& Steps) {
+  if (PanelInfo->SelectedConnectionType == CT::ctDNS) {
+    auto dns = std::make_unique<TNXQueryDNSMessage>();
+    dns->Assign(PanelInfo->ConnectDNSParams);
+    Steps.Add(std::move(dns));
+  }
+  auto socket = std::make_unique<TNXChannel_ConnectSocketMessage>();
+  socket->Assign(PanelInfo->ConnectSocketParams);
+  socket->UDP = true;
+  Steps.Add(std::move(socket));
+}
+
+bool IsIPConnection(const TPanelInfo* PanelInfo) {
+  return PanelInfo->SelectedConnectionType == CT::ctIPSocket || PanelInfo->SelectedConnectionType == CT::ctDNS;
+}
+
+}  // namespace
+
+std::unique_ptr<TNXConfigSelectStack_V2_Message> TRecordBasedCOMProtocol::StackWithPIDs() const {
+  auto stack = std::make_unique<TNXConfigSelectStack_V2_Message>();
+  stack->StackOverQP903 = false;
+  const std::vector<uint8_t>& pids = fSupportedPIDList.Bytes();
+  if (!pids.empty()) stack->PIDList.Write(pids.data(), static_cast<int64_t>(pids.size()));
+  stack->PIDList.SetPosition(0);
+  return stack;
+}
+
 HRESULT TRecordBasedCOMProtocol::BuildV1Batch(TPanelInfo* PanelInfo, uint32_t JobID, const std::string& Password1,
                                               const std::string& Password2, bool Connect,
                                               progress::THNPConnection& Seq) {
   TNXCustomMessageList& steps = Seq.Batch.InMsgList;
-  auto config = std::make_unique<TNXConfigPanelMessage>();
-  config->QueueLowRatio = 10;
-  config->HeartBeatTimeout = 20000;
-  steps.Add(std::move(config));
-  auto stack = std::make_unique<TNXConfigSelectStackMessage>();
-  stack->StackOverQP903 = true;
-  stack->StackType = TNXConfigSelectStackTypes::csConfigSelectStack_HalvionNetwork;
-  steps.Add(std::move(stack));
-  const CT type = PanelInfo->SelectedConnectionType;
-  if (Connect && (type == CT::ctIPSocket || type == CT::ctDNS)) {
-    if (type == CT::ctDNS) {
-      auto dns = std::make_unique<TNXQueryDNSMessage>();
-      dns->Assign(PanelInfo->ConnectDNSParams);
-      steps.Add(std::move(dns));
-    }
-    auto socket = std::make_unique<TNXChannel_ConnectSocketMessage>();
-    socket->Assign(PanelInfo->ConnectSocketParams);
-    socket->UDP = true;
-    steps.Add(std::move(socket));
+  AddConfig(steps, 20000);
+  AddSolvantaStack(steps, true);
+  if (Connect && IsIPConnection(PanelInfo)) {
+    AddSocketSteps(PanelInfo, steps);
     auto module = std::make_unique<TNXQP903_ConnectMessage>();
     module->Assign(PanelInfo->ConnectQP903Params);
     module->UserName = Password1;
     module->Password = Password2;
     steps.Add(std::move(module));
   }
-  auto identify = std::make_unique<TNXPID0000_IdentifyMessage>();
-  Retry(identify.get(), PanelInfo);
-  steps.Add(std::move(identify));
+  AddPanelSteps(PanelInfo, steps, false);
   auto login = std::make_unique<TNXPID0001_LoginMessage>();
-  Retry(login.get(), PanelInfo);
-  login->ProfileID = 1;
-  login->Encrypted = PanelInfo->ConnectQP903Params.Encrypted;
-  login->EncryptionType = PanelInfo->ConnectQP903Params.EncryptionType;
-  login->LoginName = Password1;
-  login->Password = Password2;
-  login->Timeout = LoginTimeout(PanelInfo);
+  FillLogin(*login, PanelInfo, Password1, Password2);
   steps.Add(std::move(login));
 
   auto counters = MakeRead(23, 0, 2, kBlockCounterTag);
@@ -346,64 +392,27 @@ HRESULT TRecordBasedCOMProtocol::BuildV1Batch(TPanelInfo* PanelInfo, uint32_t Jo
 void TRecordBasedCOMProtocol::BuildV2PIDListBatch(TPanelInfo* PanelInfo, TSMConnectionSequence Sequence,
                                                   progress::THNPConnection& Seq) {
   TNXCustomMessageList& steps = Seq.Batch.InMsgList;
-  auto config = std::make_unique<TNXConfigPanelMessage>();
-  config->QueueLowRatio = 10;
-  config->HeartBeatTimeout = 20000;
-  steps.Add(std::move(config));
-  auto stack = std::make_unique<TNXConfigSelectStackMessage>();
-  stack->StackOverQP903 = false;
-  stack->StackType = TNXConfigSelectStackTypes::csConfigSelectStack_HalvionNetwork;
-  steps.Add(std::move(stack));
-  const CT type = PanelInfo->SelectedConnectionType;
-  if (Sequence == Seq::csConnectAndLogin && (type == CT::ctIPSocket || type == CT::ctDNS)) {
-    if (type == CT::ctDNS) {
-      auto dns = std::make_unique<TNXQueryDNSMessage>();
-      dns->Assign(PanelInfo->ConnectDNSParams);
-      steps.Add(std::move(dns));
-    }
-    auto socket = std::make_unique<TNXChannel_ConnectSocketMessage>();
-    socket->Assign(PanelInfo->ConnectSocketParams);
-    socket->UDP = true;
-    steps.Add(std::move(socket));
-  }
-  auto identify = std::make_unique<TNXPID0000_IdentifyMessage>();
-  Retry(identify.get(), PanelInfo);
-  steps.Add(std::move(identify));
-  auto pids = std::make_unique<TNXPID0000_PIDListMessage>();
-  Retry(pids.get(), PanelInfo);
-  steps.Add(std::move(pids));
+  AddConfig(steps, 20000);
+  AddSolvantaStack(steps, false);
+  if (Sequence == Seq::csConnectAndLogin && IsIPConnection(PanelInfo)) AddSocketSteps(PanelInfo, steps);
+  AddPanelSteps(PanelInfo, steps, true);
 }
 
 void TRecordBasedCOMProtocol::BuildV2LoginBatch(TPanelInfo* PanelInfo, const std::string& Password1,
                                                 const std::string& Password2, progress::THNPConnection& Seq) {
   TNXCustomMessageList& steps = Seq.Batch.InMsgList;
-  auto stack = std::make_unique<TNXConfigSelectStack_V2_Message>();
-  stack->StackOverQP903 = false;
+  std::unique_ptr<TNXConfigSelectStack_V2_Message> stack = StackWithPIDs();
   stack->StackType = TNXConfigSelectStackTypes::csConfigSelectStack_HalvionNetwork;
-  const std::vector<uint8_t>& pids = fSupportedPIDList.Bytes();
-  if (!pids.empty()) stack->PIDList.Write(pids.data(), static_cast<int64_t>(pids.size()));
-  stack->PIDList.SetPosition(0);
   steps.Add(std::move(stack));
   auto login = std::make_unique<TNXPID0001_LoginV2Message>();
-  Retry(login.get(), PanelInfo);
-  login->ProfileID = 1;
-  login->Encrypted = PanelInfo->ConnectQP903Params.Encrypted;
-  login->EncryptionType = PanelInfo->ConnectQP903Params.EncryptionType;
-  login->LoginName = Password1;
-  login->Password = Password2;
-  login->PC_Compatibility_ID = PanelInfo->CompatibilityInfo.PCCompatibilityID;
-  login->PC_Radical_Compatibility_ID = PanelInfo->CompatibilityInfo.PCRadicalCompatibilityID;
-  login->Timeout = LoginTimeout(PanelInfo);
+  FillLogin(*login, PanelInfo, Password1, Password2);
   steps.Add(std::move(login));
   fPIDListRetrieved = false;
 }
 
 void TRecordBasedCOMProtocol::AddWQConfig(TPanelInfo* PanelInfo, TNXBatchMessage& Batch) {
   const bool modem = PanelInfo->SelectedConnectionType == CT::ctModem;
-  auto config = std::make_unique<TNXConfigPanelMessage>();
-  config->QueueLowRatio = 10;
-  config->HeartBeatTimeout = modem ? 10000 : 20000;
-  Batch.InMsgList.Add(std::move(config));
+  AddConfig(Batch.InMsgList, modem ? 10000 : 20000);
   auto stack = std::make_unique<TNXConfigSelectStack_V2_Message>();
   stack->StackOverQP903 = false;
   stack->StackType = modem ? TNXConfigSelectStackTypes::csConfigSelectStack_HalvionNetworkOverModem
@@ -505,24 +514,14 @@ void TRecordBasedCOMProtocol::BuildWQConnectBatch(TPanelInfo* PanelInfo, bool Co
     default:
       break;
   }
-  if (!identify) return;
-  auto ident = std::make_unique<TNXPID0000_IdentifyMessage>();
-  Retry(ident.get(), PanelInfo);
-  steps.Add(std::move(ident));
-  auto pids = std::make_unique<TNXPID0000_PIDListMessage>();
-  Retry(pids.get(), PanelInfo);
-  steps.Add(std::move(pids));
+  if (identify) AddPanelSteps(PanelInfo, steps, true);
 }
 
 void TRecordBasedCOMProtocol::BuildWQLoginBatch(TPanelInfo* PanelInfo, const std::string& Password1,
                                                 const std::string& Password2, progress::THNPConnection& Seq) {
   TNXCustomMessageList& steps = Seq.Batch.InMsgList;
-  auto stack = std::make_unique<TNXConfigSelectStack_V2_Message>();
-  stack->StackOverQP903 = false;
+  std::unique_ptr<TNXConfigSelectStack_V2_Message> stack = StackWithPIDs();
   stack->MaxPacketSize = fMaxFrameSize;
-  const std::vector<uint8_t>& pids = fSupportedPIDList.Bytes();
-  if (!pids.empty()) stack->PIDList.Write(pids.data(), static_cast<int64_t>(pids.size()));
-  stack->PIDList.SetPosition(0);
   stack->StreamingOptions = TNXMessageStreamingOptions{TNXMessageStreamingOption::csStreaming_Use_MSB_InSequence};
   switch (PanelInfo->SelectedConnectionType) {
     case CT::ctSerial:
@@ -539,15 +538,7 @@ void TRecordBasedCOMProtocol::BuildWQLoginBatch(TPanelInfo* PanelInfo, const std
   }
   steps.Add(std::move(stack));
   auto login = std::make_unique<TNXPID0001_LoginV2Message>();
-  Retry(login.get(), PanelInfo);
-  login->ProfileID = 1;
-  login->Encrypted = PanelInfo->ConnectQP903Params.Encrypted;
-  login->EncryptionType = 1;
-  login->LoginName = Password1;
-  login->Password = Password2;
-  login->PC_Compatibility_ID = PanelInfo->CompatibilityInfo.PCCompatibilityID;
-  login->PC_Radical_Compatibility_ID = PanelInfo->CompatibilityInfo.PCRadicalCompatibilityID;
-  login->Timeout = LoginTimeout(PanelInfo);
+  FillLogin(*login, PanelInfo, Password1, Password2);
   steps.Add(std::move(login));
   fPIDListRetrieved = false;
 }
@@ -1116,6 +1107,17 @@ HRESULT TRecordBasedCOMProtocol::ReadIPRegistrationRAMStatus(TPanelInfo* PanelIn
   return SiteWriteMessage(fOwner, &batch, job, true, dt::kRAMStatus, true, nullptr, true, false);
 }
 
+HRESULT TRecordBasedCOMProtocol::ReadIPRegistration(TPanelInfo* PanelInfo) {
+  HRESULT result = ReadIPRegistrationRAMStatus(PanelInfo);
+  if (result < 0) return result;
+  uint32_t job = NewJobID();
+  foundation::TIntegerList groups;
+  groups.Add(14);
+  result = NXPanelReadData(PanelInfo, job, 22, 1, &groups, false);
+  GetSiteManager().NXEndOfJob(PanelInfo, job);
+  return result;
+}
+
 HRESULT TRecordBasedCOMProtocol::ReadLiveSections(TPanelInfo* PanelInfo) {
   using S = TWQ1550PollSectionStatus;
   HRESULT result = E_FAIL;
@@ -1125,16 +1127,7 @@ HRESULT TRecordBasedCOMProtocol::ReadLiveSections(TPanelInfo* PanelInfo) {
     FPollSectionsStatus = static_cast<uint8_t>(FPollSectionsStatus & ~bit);
     return true;
   };
-  if (take(S::pssReadIPRegistrationStatus)) {
-    result = ReadIPRegistrationRAMStatus(PanelInfo);
-    if (result >= 0) {
-      uint32_t job = NewJobID();
-      foundation::TIntegerList groups;
-      groups.Add(14);
-      result = NXPanelReadData(PanelInfo, job, 22, 1, &groups, false);
-      GetSiteManager().NXEndOfJob(PanelInfo, job);
-    }
-  }
+  if (take(S::pssReadIPRegistrationStatus)) result = ReadIPRegistration(PanelInfo);
   if (take(S::pssReadAllPGMSignalStrength)) result = ReadSection(PanelInfo, {5}, 0);
   if (take(S::pssReadAllZoneSignalStrength)) result = ReadSection(PanelInfo, {1}, 6);
   if (take(S::pssReadAllDoorBellSignalStrength)) result = ReadSection(PanelInfo, {3}, 2);
@@ -1145,42 +1138,25 @@ HRESULT TRecordBasedCOMProtocol::ReadLiveSections(TPanelInfo* PanelInfo) {
   return result;
 }
 
+int32_t TRecordBasedCOMProtocol::Ask(TWQ1550PollSectionStatus Section) {
+  FPollSectionsStatus = static_cast<uint8_t>(FPollSectionsStatus | (1u << static_cast<int>(Section)));
+  return 0;
+}
+
 int32_t TRecordBasedCOMProtocol::RequestIPRegistrationStatus(panel::THalvion_Panel*) {
-  FPollSectionsStatus |= 1u << static_cast<int>(TWQ1550PollSectionStatus::pssReadIPRegistrationStatus);
+  Ask(TWQ1550PollSectionStatus::pssReadIPRegistrationStatus);
   TPanelInfo* info = Info();
-  if (info && info->SelectedConnectionType == CT::ctSerial) {
-    HRESULT result = ReadIPRegistrationRAMStatus(info);
-    if (result >= 0) {
-      uint32_t job = NewJobID();
-      foundation::TIntegerList groups;
-      groups.Add(14);
-      result = NXPanelReadData(info, job, 22, 1, &groups, false);
-      GetSiteManager().NXEndOfJob(info, job);
-    }
-    return result;
-  }
+  if (info && info->SelectedConnectionType == CT::ctSerial) return ReadIPRegistration(info);
   return 0;
 }
 
-int32_t TRecordBasedCOMProtocol::RequestPGMSignalStrength(panel::THalvion_Panel*) {
-  FPollSectionsStatus |= 1u << static_cast<int>(TWQ1550PollSectionStatus::pssReadAllPGMSignalStrength);
-  return 0;
-}
+int32_t TRecordBasedCOMProtocol::RequestPGMSignalStrength(panel::THalvion_Panel*) { return Ask(TWQ1550PollSectionStatus::pssReadAllPGMSignalStrength); }
 
-int32_t TRecordBasedCOMProtocol::RequestZoneSignalStrength(panel::THalvion_Panel*) {
-  FPollSectionsStatus |= 1u << static_cast<int>(TWQ1550PollSectionStatus::pssReadAllZoneSignalStrength);
-  return 0;
-}
+int32_t TRecordBasedCOMProtocol::RequestZoneSignalStrength(panel::THalvion_Panel*) { return Ask(TWQ1550PollSectionStatus::pssReadAllZoneSignalStrength); }
 
-int32_t TRecordBasedCOMProtocol::RequestDoorBellSignalStrength(panel::THalvion_Panel*) {
-  FPollSectionsStatus |= 1u << static_cast<int>(TWQ1550PollSectionStatus::pssReadAllDoorBellSignalStrength);
-  return 0;
-}
+int32_t TRecordBasedCOMProtocol::RequestDoorBellSignalStrength(panel::THalvion_Panel*) { return Ask(TWQ1550PollSectionStatus::pssReadAllDoorBellSignalStrength); }
 
-int32_t TRecordBasedCOMProtocol::RequestWirelessModuleSignalStrength(panel::THalvion_Panel*) {
-  FPollSectionsStatus |= 1u << static_cast<int>(TWQ1550PollSectionStatus::pssReadAllWirelessModuleSignalStrength);
-  return 0;
-}
+int32_t TRecordBasedCOMProtocol::RequestWirelessModuleSignalStrength(panel::THalvion_Panel*) { return Ask(TWQ1550PollSectionStatus::pssReadAllWirelessModuleSignalStrength); }
 
 HRESULT TRecordBasedCOMProtocol::ProcessModuleListResult(uint32_t, TNXCustomMessage* Msg) {
   TPanelInfo* info = Info();

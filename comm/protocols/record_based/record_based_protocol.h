@@ -25,6 +25,9 @@
 #include "netmsg/memory_stream.h"
 
 namespace netmsg {
+class TNXConfigSelectStack_V2_Message;
+class TNXCustomMessageList;
+class TNXPID0001_LoginMessage;
 class TNXPID0012_ExecuteMessage;
 class TNXPID0007_RegisteredModuleInfoMessage;
 }  // namespace netmsg
@@ -186,6 +189,10 @@ class TRecordBasedCOMProtocol : public TCOMProtocol {
   void BuildWQLoginBatch(TPanelInfo* PanelInfo, const std::string& Password1, const std::string& Password2,
                          progress::THNPConnection& Seq);
   void AddWQConfig(TPanelInfo* PanelInfo, netmsg::TNXBatchMessage& Batch);
+  void AddPanelSteps(TPanelInfo* PanelInfo, netmsg::TNXCustomMessageList& Steps, bool PIDList);
+  void FillLogin(netmsg::TNXPID0001_LoginMessage& Login, TPanelInfo* PanelInfo, const std::string& Password1,
+                 const std::string& Password2);
+  std::unique_ptr<netmsg::TNXConfigSelectStack_V2_Message> StackWithPIDs() const;
   void AddModemSetUp(TPanelInfo* PanelInfo, netmsg::TNXBatchMessage& Batch);
   void CompleteConnection(TPanelInfo* PanelInfo);
 
@@ -197,7 +204,11 @@ class TRecordBasedCOMProtocol : public TCOMProtocol {
   void CopyIdentityToPanel(TPanelInfo* PanelInfo);
   void DispatchMessage(TMessage& Msg);
   HRESULT ReadLiveSections(TPanelInfo* PanelInfo);
+  // Records the section as asked for; 0.
+  int32_t Ask(TWQ1550PollSectionStatus Section);
   HRESULT ReadIPRegistrationRAMStatus(TPanelInfo* PanelInfo);
+  // The RAM status, then (when queued) the IP-registration status record.
+  HRESULT ReadIPRegistration(TPanelInfo* PanelInfo);
   HRESULT ReadSection(TPanelInfo* PanelInfo, const std::vector<int32_t>& RecordTypes, int32_t GroupID);
 
   // Block counters.
