@@ -992,14 +992,16 @@ void TRecordBasedCOMProtocol::PerMessageHandling(uint32_t JobID, TNXBatchMessage
       NXProcess_RecordWriteMessage(JobID, m);
       Read = false;
       if (!IsV1()) Data = true;
+    } else if (auto* firstEx = dynamic_cast<TNXPID0003_FirstSyncExMessage*>(m); firstEx && IsV1()) {
+      for (int32_t bank = 0; ok && bank <= 3; ++bank) {
+        uint32_t start = 0, end = 0, count = 0;
+        uint32_t job = JobID;
+        if (NXGetBufferEventRange(firstEx, bank, start, end, count)) NXGetBufferEvent(info, bank, job, start, end, count);
+      }
     } else if (auto* first = dynamic_cast<TNXPID0003_FirstSyncMessage*>(m); first && IsV1()) {
       uint32_t start = 0, end = 0, count = 0;
-      if (ok && NXGetBufferEventRange(first, start, end, count)) {
-        IEngineSiteManager& sm = GetSiteManager();
-        (void)sm;
-        uint32_t job = JobID;
-        NXGetBufferEvent(info, -1, job, start, end, count);
-      }
+      uint32_t job = JobID;
+      if (ok && NXGetBufferEventRange(first, start, end, count)) NXGetBufferEvent(info, -1, job, start, end, count);
     } else if (dynamic_cast<TNXPID000D_GetListMessage*>(m) && !IsWQ()) {
       if (ok) ProcessModuleListResult(JobID, m);
     } else if (auto* del = dynamic_cast<TNXPID000D_DeleteMessage*>(m); del && !IsWQ()) {

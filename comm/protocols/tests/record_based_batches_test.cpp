@@ -407,6 +407,24 @@ TEST_F(RecordBasedBatches, CounterRepliesCutShortChangeNothing) {
   }
 }
 
+// The WQ1550 programming counters' bytes 15, 26 and 28 are stored as 0, whatever the panel sends.
+TEST_F(RecordBasedBatches, WQ1550CounterBytes15_26_28AreStoredAsZero) {
+  RecordSite s(fake_, 45397, "bytes");
+  const uint32_t length = panel::GetWQ1550GroupIDLength(28, 0, false);
+  ASSERT_GT(length, 28u);
+  netmsg::TNXPID0007_ReadMessage reply;
+  reply.RecordType = 28;
+  reply.RecordNoStart = 1;
+  reply.Tag = 1;
+  std::vector<uint8_t> body = {0, 0, static_cast<uint8_t>(length)};
+  body.resize(3 + length, 9);
+  reply.ResultSuccess.Write(body.data(), static_cast<int64_t>(body.size()));
+  ASSERT_EQ(s.P().NXProcess_BlockCounter(1, &reply, 3), 0);
+  panel::TDynArray device;
+  s.Panel()->DSMan()->GetRecord(28, 1, 0, device, length, 0, panel::TDataType::dtDevice);
+  for (size_t i = 0; i < device.size(); ++i) EXPECT_EQ(device[i], (i == 15 || i == 26 || i == 28) ? 0 : 9) << i;
+}
+
 }  // namespace
 
 }  // namespace comm::record_based_test

@@ -23,7 +23,8 @@ struct FuzzSite {
     info.LinkedObject = panel::CreatePanel(Product, nullptr, nullptr, 1, 0).release();
     site.SetAccount(&account);
     site.SetBaseSiteManager(comm::CreateRecordBasedSiteManager(&site, site.Panel()));
-    site.BaseSiteManager()->AfterCreation(&account);
+    // Only the counters: the panel's fill is not what is under test here.
+    site.BaseSiteManager()->CreateAllBlockCounters(&info, &site.Panel()->DSMan()->RTGList());
     site.BaseSiteManager()->COMProtocol()->SetPanel(site.Panel());
   }
   comm::TRecordBasedCOMProtocol& P() {
