@@ -85,9 +85,10 @@ class IEngineSiteManager {
   // Hands the panel's compatibility ids to the site's status decoder.
   virtual void OnUpdateCompatibilityID(TSite* Site, uint16_t PanelCompatibilityID,
                                        uint16_t PanelRadicalCompatibilityID) {}
-  // While on, the next identification sees the stored panel with a fixed serial number.
-  virtual bool SimulateRecoverProgramming() const { return false; }
-  virtual void SetSimulateRecoverProgramming(bool Value) {}
+  // The recover-programming simulation: while on, the next identification sees the stored
+  // panel with a fixed serial number, and switches it off.
+  virtual bool IsRecoverSimulationOn() const { return false; }
+  virtual void SwitchRecoverSimulationOff() {}
   // The progress of a job (IDStatus: what happened) for the progress events.
   virtual void UpdateComProgress(TSite* Site, uint32_t JobID, foundation::TStream* MS, int32_t IDStatus) {}
   // The panel object refilled from its image, then OnPanelUpdate.
@@ -99,6 +100,19 @@ class IEngineSiteManager {
   // The job of an automatic operation has ended; the next task starts.
   virtual void NXHandleAutomaticOperationJobFinished(TSite* Site, int32_t NewStatus, int32_t OutCount,
                                                      int32_t InCount, int32_t ResCode) {}
+  // The site manager's events about a connection, raised by the record-based protocols (the
+  // program's site manager raises its own events of these names).
+  // The identified panel against the stored one; the site manager may refuse (CanConnect false).
+  virtual void RaisePanelDetected(const std::string& FileSerialNo, const std::string& DeviceSerialNo,
+                                  uint32_t FileProductID, uint32_t DeviceProductID, bool& CanConnect) {}
+  virtual void RaiseSetPanelInfo(TAccount* Account, TPanelInfo* PanelInfo) {}
+  virtual void RaisePanelSerialNoChanged(TPanelInfo* PanelInfo, const std::string& OldSerialNo) {}
+  virtual void RaiseConnectionCompleted(TPanelInfo* PanelInfo) {}
+  // The panel answered all-zero block counters while the store holds counters.
+  virtual void RaiseEmptyPanelDetected(TPanelInfo* PanelInfo) {}
+  // The block counters of a connection or heartbeat were compared.
+  virtual void RaiseAfterProcessBlockCnt(TPanelInfo* PanelInfo) {}
+  virtual void RaiseReadWriteDataCompleted() {}
 
   // ---- Events (raised only when assigned).
   std::function<void(IEngineSiteManager* Sender, panel::TPanelInfos* PanelInfos, bool& Result,
@@ -117,21 +131,6 @@ class IEngineSiteManager {
                      panel::TRecordTypeGroupList& RTGList)>
       OnGetAllRecordType;
   std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo)> OnMonitoringStatus;
-  // The identified panel against the stored one; the handler may refuse (CanConnect false).
-  std::function<void(IEngineSiteManager* Sender, const std::string& FileSerialNo, const std::string& DeviceSerialNo,
-                     uint32_t FileProductID, uint32_t DeviceProductID, bool& CanConnect, int32_t Version,
-                     int32_t Revision)>
-      OnPanelDetected;
-  std::function<void(IEngineSiteManager* Sender, TAccount* Account, bool& Flag, TPanelInfo* PanelInfo)> OnSetPanelInfo;
-  std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo, const std::string& OldSerialNo)>
-      OnPanelSerialNoChanged;
-  std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo, monitoring::TModuleStatusList& List)>
-      OnConnectionCompleted;
-  // The panel answered all-zero block counters while the store holds counters.
-  std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo)> OnEmptyPanelDetected;
-  // The block counters of a connection or heartbeat were compared.
-  std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo)> OnAfterProcessBlockCnt;
-  std::function<void(IEngineSiteManager* Sender)> OnReadWriteDataCompleted;
 
  private:
   panel::TModuleDefaultList FModuleDefaultList;  // empty

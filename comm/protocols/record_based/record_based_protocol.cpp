@@ -604,7 +604,7 @@ int32_t TRecordBasedCOMProtocol::NXHandleSuccessfullPanelIdentification(TNXCusto
     if (extra.size() >= 11 && extra[10] <= 28) wq->SetAudioID(extra[10]);
     if (extra.size() >= 12 && extra[11] != 255) wq->SetRFType(static_cast<panel::TWQ1550RFType>(extra[11]));
   }
-  if (fileSerial != serial && sm.OnPanelSerialNoChanged) sm.OnPanelSerialNoChanged(&sm, info, fileSerial);
+  if (fileSerial != serial) sm.RaisePanelSerialNoChanged(info, fileSerial);
   if (wq) {
     wq->OnReadIPRegistrationStatus = [this](panel::THalvion_Panel* s) { return RequestIPRegistrationStatus(s); };
     wq->OnReadAllPGMStatus = [this](panel::THalvion_Panel* s) { return RequestPGMSignalStrength(s); };
@@ -621,11 +621,11 @@ int32_t TRecordBasedCOMProtocol::NXHandleSuccessfullPanelIdentification(TNXCusto
     wq->SetProductID(product);
     fileProduct = product;
   }
-  if (sm.SimulateRecoverProgramming()) {
+  if (sm.IsRecoverSimulationOn()) {
     fileSerial = "06000001";
-    sm.SetSimulateRecoverProgramming(false);
+    sm.SwitchRecoverSimulationOff();
   }
-  if (sm.OnPanelDetected) sm.OnPanelDetected(&sm, fileSerial, serial, fileProduct, product, canConnect, 0, 0);
+  sm.RaisePanelDetected(fileSerial, serial, fileProduct, product, canConnect);
   if (!canConnect) {
     if (IsV1()) {
       NXDisconnect(info, TSMDisconnectionSequence::csDisconnectOnly);
@@ -636,10 +636,7 @@ int32_t TRecordBasedCOMProtocol::NXHandleSuccessfullPanelIdentification(TNXCusto
     return 1;
   }
   TAccount* account = fOwner->Account();
-  if (sm.OnSetPanelInfo) {
-    bool flag = false;
-    sm.OnSetPanelInfo(&sm, account, flag, info);
-  }
+  sm.RaiseSetPanelInfo(account, info);
   sm.SaveAccount(account);
   sm.AccountChanged(account);
   panelObject->SetPanelSerialNo(serial);
@@ -805,7 +802,7 @@ HRESULT TRecordBasedCOMProtocol::NXProcess_ModuleList(uint32_t JobID, TNXBatchMe
 void TRecordBasedCOMProtocol::CompleteConnection(TPanelInfo* PanelInfo) {
   IEngineSiteManager& sm = GetSiteManager();
   PanelInfo->ConnectionStatus = 2;
-  if (sm.OnConnectionCompleted) sm.OnConnectionCompleted(&sm, PanelInfo, PanelInfo->ModuleStatusList);
+  sm.RaiseConnectionCompleted(PanelInfo);
   sm.DoAccountStatusChanged(&sm, fOwner ? fOwner->Account() : nullptr, false, 2);
   NXHeartBeatMessage(PanelInfo, nullptr);
 }
@@ -962,7 +959,7 @@ void TRecordBasedCOMProtocol::DispatchMessage(TMessage& Msg) {
     }
   }
   IEngineSiteManager& sm = GetSiteManager();
-  if (!IsV1() && data && sm.OnReadWriteDataCompleted) sm.OnReadWriteDataCompleted(&sm);
+  if (!IsV1() && data) sm.RaiseReadWriteDataCompleted();
 }
 
 void TRecordBasedCOMProtocol::CopyIdentityToPanel(TPanelInfo* PanelInfo) {
@@ -1333,9 +1330,9 @@ void TRecordBasedCOMProtocol::RaiseCounterEvents(TPanelInfo* PanelInfo, bool Rec
   IEngineSiteManager& sm = GetSiteManager();
   if (ReceivedEmpty && !StoredEmpty) {
     PanelInfo->EmptyPanelDetected = true;
-    if (sm.OnEmptyPanelDetected) sm.OnEmptyPanelDetected(&sm, PanelInfo);
-  } else if (sm.OnAfterProcessBlockCnt) {
-    sm.OnAfterProcessBlockCnt(&sm, PanelInfo);
+    sm.RaiseEmptyPanelDetected(PanelInfo);
+  } else {
+    sm.RaiseAfterProcessBlockCnt(PanelInfo);
   }
 }
 

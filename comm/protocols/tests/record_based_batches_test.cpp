@@ -271,8 +271,7 @@ TEST_F(RecordBasedBatches, InvalidIdentificationsAreRefused) {
     RecordSite s(fake_, 173, c.what);
     s.info.ConnectJobID = 5;
     int detected = 0;
-    fake_.OnPanelDetected = [&](IEngineSiteManager*, const std::string&, const std::string&, uint32_t, uint32_t,
-                                bool&, int32_t, int32_t) { ++detected; };
+    fake_.OnPanelDetected = [&](const std::string&, bool&) { ++detected; };
     netmsg::TNXPID0000_IdentifyMessage identify;
     identify.Descriptor.FamilyID = c.family;
     identify.Descriptor.SerialNo = c.serial;
@@ -291,8 +290,7 @@ TEST_F(RecordBasedBatches, TheRecoverSimulationShowsAFixedSerialOnce) {
   RecordSite s(fake_, 173, "recover");
   fake_.simulateRecover = true;
   std::vector<std::string> fileSerials;
-  fake_.OnPanelDetected = [&](IEngineSiteManager*, const std::string& FileSerialNo, const std::string&, uint32_t,
-                              uint32_t, bool& CanConnect, int32_t, int32_t) {
+  fake_.OnPanelDetected = [&](const std::string& FileSerialNo, bool& CanConnect) {
     fileSerials.push_back(FileSerialNo);
     CanConnect = false;  // no link to go on with
   };

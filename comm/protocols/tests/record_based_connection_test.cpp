@@ -83,7 +83,7 @@ class RecordBasedConnection : public RecordBasedTest {
       s.info.ConnectSocketParams.Address = "127.0.0.1";
       s.info.ConnectSocketParams.Port = port;
     }
-    fake_.OnConnectionCompleted = [&c](IEngineSiteManager*, TPanelInfo*, monitoring::TModuleStatusList&) {
+    fake_.OnConnectionCompleted = [&c]() {
       ++c.completed;
     };
     c.driver = std::make_unique<ConnectionDriver>(s, Seq::csConnectAndLogin, options.panel.loginName,
@@ -213,8 +213,7 @@ TEST_F(RecordBasedConnection, AZeroDescriptorAndAVetoDisconnectWithoutLogout) {
     peers::RecordPanelSimOptions options = OptionsOf(Family::V1);
     options.panel.serialNo = k.serial;
     int detected = 0;
-    fake_.OnPanelDetected = [&](IEngineSiteManager*, const std::string&, const std::string&, uint32_t, uint32_t,
-                                bool& CanConnect, int32_t, int32_t) {
+    fake_.OnPanelDetected = [&](const std::string&, bool& CanConnect) {
       ++detected;
       CanConnect = !k.veto;
     };
@@ -268,7 +267,7 @@ TEST_F(RecordBasedConnection, AllZeroCountersRaiseTheEmptyPanelEvent) {
     ASSERT_NO_FATAL_FAILURE(Connect(c, kind, OptionsOf(kind)));
     RecordSite& s = *c.site;
     int empty = 0;
-    fake_.OnEmptyPanelDetected = [&](IEngineSiteManager*, TPanelInfo*) { ++empty; };
+    fake_.OnEmptyPanelDetected = [&]() { ++empty; };
     const bool wq = kind == Family::WQ;
     const uint32_t type = wq ? 28 : 23, no = wq ? 1 : 0;
     const uint32_t length = wq ? panel::GetWQ1550GroupIDLength(28, 0, false) : 64;
@@ -447,7 +446,7 @@ TEST_F(RecordBasedConnection, ALostAnswerIsAskedAgainAndTheConnectionCompletes) 
 TEST_F(RecordBasedConnection, TheWQ1550DispatcherLogsWhatItSwallows) {
   Connected c;
   ASSERT_NO_FATAL_FAILURE(Connect(c, Family::WQ, OptionsOf(Family::WQ)));
-  fake_.OnAfterProcessBlockCnt = [](IEngineSiteManager*, TPanelInfo*) { throw std::runtime_error("handler broke"); };
+  fake_.OnAfterProcessBlockCnt = []() { throw std::runtime_error("handler broke"); };
   ASSERT_NO_FATAL_FAILURE(HeartBeat(*c.site));
   testing::internal::CaptureStderr();
   const bool handled = c.driver->RunJobCount(1);

@@ -56,9 +56,28 @@ class FakeSiteManager : public IEngineSiteManager {
   }
   void NXHandleAutomaticOperationDisconnection(TSite*) override { ++automaticDisconnections; }
   void NXHandleAutomaticOperationJobFinished(TSite*, int32_t, int32_t, int32_t, int32_t) override { ++jobsFinished; }
-  bool SimulateRecoverProgramming() const override { return simulateRecover; }
-  void SetSimulateRecoverProgramming(bool Value) override { simulateRecover = Value; }
+  bool IsRecoverSimulationOn() const override { return simulateRecover; }
+  void SwitchRecoverSimulationOff() override { simulateRecover = false; }
   void FillPanelProgramming(TPanelInfo*) override { ++fills; }
+
+  // The events, raised when assigned.
+  std::function<void(const std::string& FileSerialNo, bool& CanConnect)> OnPanelDetected;
+  std::function<void()> OnConnectionCompleted;
+  std::function<void()> OnEmptyPanelDetected;
+  std::function<void()> OnAfterProcessBlockCnt;
+  void RaisePanelDetected(const std::string& FileSerialNo, const std::string&, uint32_t, uint32_t,
+                          bool& CanConnect) override {
+    if (OnPanelDetected) OnPanelDetected(FileSerialNo, CanConnect);
+  }
+  void RaiseConnectionCompleted(TPanelInfo*) override {
+    if (OnConnectionCompleted) OnConnectionCompleted();
+  }
+  void RaiseEmptyPanelDetected(TPanelInfo*) override {
+    if (OnEmptyPanelDetected) OnEmptyPanelDetected();
+  }
+  void RaiseAfterProcessBlockCnt(TPanelInfo*) override {
+    if (OnAfterProcessBlockCnt) OnAfterProcessBlockCnt();
+  }
 };
 
 // Registers the real panel classes (over the engine fixture's stand-ins) and the fake.
