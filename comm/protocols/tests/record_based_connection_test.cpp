@@ -345,8 +345,8 @@ TEST_F(RecordBasedConnection, DisconnectionSequencesSendTheirLogout) {
       EXPECT_FALSE(c.sim->Panel().LoggedIn());
     }
     EXPECT_EQ(c.sim->Panel().Count("TNXPID0001_LogoutMessage"), k.logouts);
-    // A link already disconnecting is left alone.
-    if (k.sequence != D::csLogoutOnly) {
+    // A link waiting in its disconnection for the call back is left alone.
+    if (k.sequence == D::csLogoutForCallBack) {
       EXPECT_EQ(c.site->P().NXDisconnect(&c.site->info, D::csLogoutAndDisconnect), foundation::E_FAIL);
     }
   }
