@@ -38,7 +38,8 @@
 // A connect or listen closes what was open before (what waited ends with
 // E_HN_CHNL_DISCONNECTING); so does TNXChannel_DisconnectMessage (the engine's).
 //
-// Requests: every message the link takes that is no channel request goes out as a frame,
+// Requests: every message the link takes that is no channel request goes out as a frame
+// (TNXChannel_RawCommandMessage too: a panel's keep-alive, answered like any request),
 // one at a time: the next is the waiting one of the lowest Priority value (0 first), then
 // the first pushed. Its answer is the far end's frame of the same class and MsgNumber: the
 // completion keeps the request's own base fields (number, GUID, Tag, retry settings and
@@ -128,6 +129,7 @@ bool IsChannelRequest(const TNXCustomMessage& m) {
 // Messages the library answers itself: they never go to a panel.
 bool IsLocal(const TNXCustomMessage& m) {
   using namespace netmsg;
+  if (Is<TNXChannel_RawCommandMessage>(m)) return false;  // a panel's keep-alive travels as a frame
   return Is<TNXConfigMessage>(m) || dynamic_cast<const INXChannelMessage*>(&m) != nullptr ||
          Is<TNXCancelMessage>(m) || Is<TNXDebugMessage>(m) || Is<TNXLocaraMessage>(m);
 }

@@ -19,12 +19,14 @@
 
 namespace monitoring {
 class TModuleStatus;
+class TModuleStatusList;
 }
 
 namespace comm {
 
 class TAccount;
 class TPanelInfo;
+class TSite;
 
 class IEngineSiteManager {
  public:
@@ -71,6 +73,46 @@ class IEngineSiteManager {
   virtual void DoGetModuleInfo(panel::THalvion_Panel* Sender, const std::string& ModuleSerialNo,
                                const platform::Guid& ModuleGUID, panel::TModuleInfo*& ModuleInfo) {}
   virtual void DoUpdateModuleInfo(panel::THalvion_Panel* Sender) {}
+
+  // ---- What the record-based protocols call while they connect, dispatch and disconnect.
+  // Stores the account's status (2 connected), raises the status events and continues a
+  // running batch or scheduled operation.
+  virtual void DoAccountStatusChanged(void* Sender, TAccount* Account, bool ForceRefresh, int32_t NewStatus) {}
+  virtual void SaveAccount(TAccount* Account) {}
+  virtual void AccountChanged(TAccount* Account) {}
+  // 0 when the account's connection parameters were saved.
+  virtual int32_t DBSavePanelConnectionParams(TPanelInfo* PanelInfo) { return -1; }
+  // Hands the panel's compatibility ids to the site's status decoder.
+  virtual void OnUpdateCompatibilityID(TSite* Site, uint16_t PanelCompatibilityID,
+                                       uint16_t PanelRadicalCompatibilityID) {}
+  // The recover-programming simulation: while on, the next identification sees the stored
+  // panel with a fixed serial number, and switches it off.
+  virtual bool IsRecoverSimulationOn() const { return false; }
+  virtual void SwitchRecoverSimulationOff() {}
+  // The progress of a job (IDStatus: what happened) for the progress events.
+  virtual void UpdateComProgress(TSite* Site, uint32_t JobID, foundation::TStream* MS, int32_t IDStatus) {}
+  // The panel object refilled from its image, then OnPanelUpdate.
+  virtual void FillPanelProgramming(TPanelInfo* PanelInfo) {}
+  // Tells the site's link that the job has no more messages; -1 without a site.
+  virtual int32_t NXEndOfJob(TPanelInfo* PanelInfo, uint32_t JobID) { return -1; }
+  // A site under a batch or scheduled operation is disconnecting.
+  virtual void NXHandleAutomaticOperationDisconnection(TSite* Site) {}
+  // The job of an automatic operation has ended; the next task starts.
+  virtual void NXHandleAutomaticOperationJobFinished(TSite* Site, int32_t NewStatus, int32_t OutCount,
+                                                     int32_t InCount, int32_t ResCode) {}
+  // The site manager's events about a connection, raised by the record-based protocols (the
+  // program's site manager raises its own events of these names).
+  // The identified panel against the stored one; the site manager may refuse (CanConnect false).
+  virtual void RaisePanelDetected(const std::string& FileSerialNo, const std::string& DeviceSerialNo,
+                                  uint32_t FileProductID, uint32_t DeviceProductID, bool& CanConnect) {}
+  virtual void RaiseSetPanelInfo(TAccount* Account, TPanelInfo* PanelInfo) {}
+  virtual void RaisePanelSerialNoChanged(TPanelInfo* PanelInfo, const std::string& OldSerialNo) {}
+  virtual void RaiseConnectionCompleted(TPanelInfo* PanelInfo) {}
+  // The panel answered all-zero block counters while the store holds counters.
+  virtual void RaiseEmptyPanelDetected(TPanelInfo* PanelInfo) {}
+  // The block counters of a connection or heartbeat were compared.
+  virtual void RaiseAfterProcessBlockCnt(TPanelInfo* PanelInfo) {}
+  virtual void RaiseReadWriteDataCompleted() {}
 
   // ---- Events (raised only when assigned).
   std::function<void(IEngineSiteManager* Sender, panel::TPanelInfos* PanelInfos, bool& Result,

@@ -354,6 +354,7 @@ struct PanelSim::Impl {
       reply = script->second;
     }
     std::unique_ptr<netmsg::TNXCustomMessage> answer = Answer(*message);
+    if (options.amendAnswer) options.amendAnswer(*answer);
     if (reply.result) answer->ResultCode = *reply.result;
     const auto due = Clock::now() + reply.delay;
     auto later = [&](Bytes bytes, bool close = false) { outbox.emplace(due, Action{std::move(bytes), close}); };

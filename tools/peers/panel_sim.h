@@ -49,6 +49,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +92,9 @@ struct PanelSimOptions {
   std::vector<PanelSimModule> modules;
   // The wireless panel's block counters (record type 28) instead of the record-based ones.
   bool wirelessCounters = false;
+  // Called with each answer the panel made, before any script applies, on the simulator's
+  // thread; it may change the answer (a richer panel on top of this one).
+  std::function<void(netmsg::TNXCustomMessage& answer)> amendAnswer;
 };
 
 // Results of the panel's own refusals.

@@ -76,6 +76,28 @@ bool RecordingSiteManager::WaitWindow(size_t from,
   return seen;
 }
 
+bool RecordingSiteManager::NextWindow(size_t& cursor,
+                                      const std::function<bool(const platform::ThreadMessage&)>& match,
+                                      platform::ThreadMessage& out) {
+  WindowRecord& w = Window();
+  std::unique_lock lock(w.lock);
+  size_t found = 0;
+  const bool seen = w.arrived.wait_for(lock, std::chrono::seconds(60), [&] {
+    for (size_t i = cursor; i < w.received.size(); ++i) {
+      if (match(w.received[i])) {
+        found = i;
+        return true;
+      }
+    }
+    return false;
+  });
+  EXPECT_TRUE(seen) << "the awaited window message did not come";
+  if (!seen) return false;
+  out = w.received[found];
+  cursor = found + 1;
+  return true;
+}
+
 void RecordingSiteManager::NXDestroyComLink(panel::THalvion_Panel* Panel) {
   ++destroyed;
   for (TSite* site : sites_) {

@@ -42,6 +42,10 @@ class RecordingSiteManager : public IEngineSiteManager {
   // Waits for a window message from index `from` on that `match` accepts (a hang guard of
   // 60 s). Marks keep a site from matching what an earlier site at the same address had.
   bool WaitWindow(size_t from, const std::function<bool(const platform::ThreadMessage&)>& match);
+  // The first window message from index `cursor` on that `match` accepts, waited for (the
+  // same guard); `cursor` moves past it. False when none came.
+  bool NextWindow(size_t& cursor, const std::function<bool(const platform::ThreadMessage&)>& match,
+                  platform::ThreadMessage& out);
   // Sites whose links NXDestroyComLink is to close.
   void AddSite(TSite* Site) { sites_.push_back(Site); }
   void RemoveSite(TSite* Site) { std::erase(sites_, Site); }

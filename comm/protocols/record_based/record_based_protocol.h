@@ -1,0 +1,254 @@
+// The record-based protocols: one implementation behind the Solvanta panels' two protocol
+// versions and the WQ1550 wireless panel's protocol. The three speak the same record
+// messages and differ in a handful of constants and steps, which the class's table of
+// differences (TRecordBasedTraits) names; the family classes in solvanta/ and wq1550/ only
+// pick their row.
+//
+// What is here: the object and its panel, the connection batches for every sequence and
+// connection type, the judgement of the identification and the login follow-up, the
+// completion of the connection, the dispatch of completed jobs by data type, the heartbeat
+// and the WQ1550 keep-alive, the block counters (reads, replies, comparison, changed-record
+// list, notifications, acknowledged writes), the disconnection batch and the automatic
+// operations. Record reads and writes, events, commands and monitoring are the base's until
+// their own code lands.
+//
+// Login names and passwords travel in the messages only: nothing here logs them.
+// Main thread only (the site manager hands every link result to it); no locks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comm/protocol/base_site_manager.h"
+#include "netmsg/memory_stream.h"
+
+namespace netmsg {
+class TNXConfigSelectStack_V2_Message;
+class TNXCustomMessageList;
+class TNXPID0001_LoginMessage;
+class TNXPID0012_ExecuteMessage;
+class TNXPID0007_RegisteredModuleInfoMessage;
+}  // namespace netmsg
+
+namespace panel {
+class TWQ1550Panel;
+}
+
+namespace comm {
+
+class TSite;
+
+enum class TRecordBasedClass : uint8_t { rbSolvantaV1, rbSolvantaV2, rbWQ1550 };
+
+// The differences between the three classes.
+struct TRecordBasedTraits {
+  TRecordBasedClass Class;
+  const char* Name;
+  bool WritesPCCompatibility;  // the PC ids go into the panel information at construction
+  uint16_t PCCompatibilityID;
+  uint16_t PCRadicalCompatibilityID;
+  std::vector<uint16_t> DefaultPIDs;  // empty: no protocol-id list kept
+  int32_t BlockCounterRecordType;
+  int32_t BlockCounterRecordNo;
+  bool StackOverQP903;
+  int32_t MinMasterLength;  // the shortest block-counter master item taken (Solvanta)
+  uint32_t MaxFrameSize;    // 0: the messages' retry values take no frame size
+};
+
+const TRecordBasedTraits& RecordBasedTraits(TRecordBasedClass Class);
+
+// The live-value sections of the WQ1550 panel read after a heartbeat reply (bit n of a byte).
+enum class TWQ1550PollSectionStatus : uint8_t {
+  pssReadIPRegistrationStatus,
+  pssReadAllPGMSignalStrength,
+  pssReadAllZoneSignalStrength,
+  pssReadAllDoorBellSignalStrength,
+  pssReadAllWirelessModuleSignalStrength,
+};
+using TWQ1550PollSectionsStatus = uint8_t;
+
+// Job data types the record-based protocols give their jobs.
+namespace record_based_data_type {
+inline constexpr uint32_t kRead = 0;
+inline constexpr uint32_t kWrite = 1;
+inline constexpr uint32_t kModuleStatusList = 2;
+inline constexpr uint32_t kBlockCounter = 3;
+inline constexpr uint32_t kRAMStatus = 4;
+inline constexpr uint32_t kDisconnect = 5;
+inline constexpr uint32_t kPostLogin1 = 32;
+inline constexpr uint32_t kPostLogin2 = 33;
+inline constexpr uint32_t kWriteAll = 35;
+inline constexpr uint32_t kWirelessList = 38;
+inline constexpr uint32_t kAutomaticEnd = 55;
+inline constexpr uint32_t kEventUploadFinished = 56;
+}  // namespace record_based_data_type
+
+class TRecordBasedCOMProtocol : public TCOMProtocol {
+ public:
+  TRecordBasedCOMProtocol(TSite* Owner, TRecordBasedClass Class);
+  ~TRecordBasedCOMProtocol() override;
+
+  const TRecordBasedTraits& Traits() const { return fTraits; }
+  TSite* Owner() const { return fOwner; }
+  // The bound panel when it is of the class's panel class, else null.
+  panel::THalvion_Panel* PanelRef() const { return fPanelRef; }
+  const netmsg::TNXMemoryStream& SupportedPIDList() const { return fSupportedPIDList; }
+  bool PIDListRetrieved() const { return fPIDListRetrieved; }
+  TWQ1550PollSectionsStatus PollSectionsStatus() const { return FPollSectionsStatus; }
+
+  // ---- Object and panel.
+  void SetPanel(panel::THalvion_Panel* Panel) override;
+  // The panel's record-type group list into RTGList, or the store's through OnGetAllRecordType.
+  HRESULT GetAllRecordTypes(TPanelInfo* PanelInfo, panel::TRecordTypeGroupList* RTGList);
+  // Takes the panel's protocol-id list (V2, WQ1550); UseDefault keeps the list held so far.
+  void NXUpdateSupportedPIDList(netmsg::TNXMemoryStream* PIDList, bool UseDefault) override;
+  // S_OK for the Solvanta classes without action; E_FAIL for WQ1550.
+  HRESULT NXRestoreBlockCounters(TPanelInfo* PanelInfo) override;
+
+  // ---- Connection, identification and login.
+  HRESULT NXConnectionParamsValidated(TPanelInfo* PanelInfo, uint32_t JobID, foundation::TMemoryStream* MS,
+                                      const std::string& Password1, const std::string& Password2, bool Installer,
+                                      TSMConnectionSequence ConnectionSequence) override;
+  int32_t NXHandleSuccessfullPanelIdentification(netmsg::TNXCustomMessage* Msg, uint32_t JobID,
+                                                 int32_t& Status) override;
+  int32_t NXHandleLoginSuccessfull(uint32_t JobID, netmsg::TNXCustomMessage* Msg) override;
+  // Solvanta: the user-record geometry of the panel's firmware.
+  void SetUserRecordGeometry(TPanelInfo* PanelInfo);
+  HRESULT NXProcess_PostLogin1(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg);
+  HRESULT NXProcess_PostLogin2(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg);
+  HRESULT NXProcess_ModuleList(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg);
+
+  // ---- Dispatch, heartbeat and keep-alive.
+  bool NXHandleBatchMessageReceived(TMessage& Msg) override;
+  HRESULT NXHeartBeatMessage(TPanelInfo* PanelInfo, netmsg::TNXCustomMessage* NXMsg) override;
+  // The family's heartbeat batch (RAM status and block-counter master reads; the WQ1550
+  // counters and the polled panel status).
+  void BuildHeartBeatBatch(TPanelInfo* PanelInfo, netmsg::TNXBatchMessage& Batch);
+  HRESULT NXKeepConnectionAlive(TPanelInfo* PanelInfo) override;
+  HRESULT ProcessModuleListResult(uint32_t JobID, netmsg::TNXCustomMessage* Msg);
+  HRESULT RefreshMacroAndOutputStatus(TPanelInfo* PanelInfo, uint32_t& JobID);
+  // The WQ1550 panel's request hooks: the section is read after the next heartbeat reply.
+  int32_t RequestIPRegistrationStatus(panel::THalvion_Panel* Sender);
+  int32_t RequestPGMSignalStrength(panel::THalvion_Panel* Sender);
+  int32_t RequestZoneSignalStrength(panel::THalvion_Panel* Sender);
+  int32_t RequestDoorBellSignalStrength(panel::THalvion_Panel* Sender);
+  int32_t RequestWirelessModuleSignalStrength(panel::THalvion_Panel* Sender);
+
+  // ---- Block counters.
+  HRESULT NXPanelReadChangeBlockCounter(TPanelInfo* PanelInfo, uint32_t& JobID, foundation::TIntegerList* GroupIDList,
+                                        bool WritingOperation, bool LastMsg, bool PassThrough,
+                                        uint32_t DataType) override;
+  HRESULT NXProcess_BlockCounter(uint32_t JobID, netmsg::TNXCustomMessage* NXMsg, uint32_t DataType) override;
+  HRESULT NXProcess_BlockCounter(TNXBlockCounterNotifyMsg* Msg, panel::TDataType DataType) override;
+  HRESULT NXProcess_BlockCounters(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg);
+  bool NXIsPanelBlockCountersAreDifferent(TPanelInfo* PanelInfo) override;
+  HRESULT NXPanelPrepareReadDataFromChangedBlockCounter(TPanelInfo* PanelInfo, panel::TSRecordTypeList* RTL,
+                                                        bool IncludeModules) override;
+  HRESULT NXHandleWriteWithBlockCountersAcknowledged(TPanelInfo* PanelInfo, netmsg::TNXBatchMessage* BatchMsg) override;
+  void NXUpdateRegisteredModulesBlockCounters(netmsg::TNXPID0007_RegisteredModuleInfoMessage* NXMsg);
+  // A read of the block-counter record's sub-groups (the changed groups a counter read asked
+  // for) stored through the family's parser; other records give the base's result until the
+  // record reads land.
+  HRESULT NXProcess_RecordReadMessage(uint32_t JobID, netmsg::TNXCustomMessage* NXMsg) override;
+
+  // ---- Disconnection and automatic operations.
+  HRESULT NXDisconnect(TPanelInfo* PanelInfo, TSMDisconnectionSequence DisconnectionSequence) override;
+  // The batch the link sends before it closes: cancel-all, the logout the class and
+  // connection type ask for, the channel disconnection.
+  void BuildDisconnectionBatch(TPanelInfo* PanelInfo, TSMDisconnectionSequence Sequence,
+                               netmsg::TNXBatchMessage& Batch);
+  HRESULT NXPrepareAutomaticOperations(TPanelInfo* PanelInfo, TScheduleEventType EventType,
+                                       TScheduleProgrammingType ProgrammingType) override;
+
+ protected:
+  HRESULT GetRecordTypeGroupList(TPanelInfo* PanelInfo, panel::TRecordTypeGroupList* RTGList) override {
+    return GetAllRecordTypes(PanelInfo, RTGList);
+  }
+
+ private:
+  bool IsV1() const { return fTraits.Class == TRecordBasedClass::rbSolvantaV1; }
+  bool IsV2() const { return fTraits.Class == TRecordBasedClass::rbSolvantaV2; }
+  bool IsWQ() const { return fTraits.Class == TRecordBasedClass::rbWQ1550; }
+  bool IsSolvanta() const { return !IsWQ(); }
+  TPanelInfo* Info() const;
+  panel::TWQ1550Panel* WQPanel() const;
+  // Whether the panel information's panel object is of the class's panel class.
+  bool IsClassPanel(const foundation::THalvionObject* Object) const;
+  void Retry(netmsg::TNXCustomMessage* Msg, TPanelInfo* PanelInfo) const;
+  uint8_t LoginTimeout(const TPanelInfo* PanelInfo) const;
+
+  // Connection batches.
+  HRESULT BuildV1Batch(TPanelInfo* PanelInfo, uint32_t JobID, const std::string& Password1,
+                       const std::string& Password2, bool Connect, progress::THNPConnection& Seq);
+  void BuildV2PIDListBatch(TPanelInfo* PanelInfo, TSMConnectionSequence Sequence, progress::THNPConnection& Seq);
+  void BuildV2LoginBatch(TPanelInfo* PanelInfo, const std::string& Password1, const std::string& Password2,
+                         progress::THNPConnection& Seq);
+  void BuildWQConnectBatch(TPanelInfo* PanelInfo, bool Connect, progress::THNPConnection& Seq);
+  void BuildWQLoginBatch(TPanelInfo* PanelInfo, const std::string& Password1, const std::string& Password2,
+                         progress::THNPConnection& Seq);
+  void AddWQConfig(TPanelInfo* PanelInfo, netmsg::TNXBatchMessage& Batch);
+  void AddPanelSteps(TPanelInfo* PanelInfo, netmsg::TNXCustomMessageList& Steps, bool PIDList);
+  void FillLogin(netmsg::TNXPID0001_LoginMessage& Login, TPanelInfo* PanelInfo, const std::string& Password1,
+                 const std::string& Password2);
+  std::unique_ptr<netmsg::TNXConfigSelectStack_V2_Message> StackWithPIDs() const;
+  void AddModemSetUp(TPanelInfo* PanelInfo, netmsg::TNXBatchMessage& Batch);
+  void CompleteConnection(TPanelInfo* PanelInfo);
+
+  // Dispatch.
+  void PerMessageHandling(uint32_t JobID, netmsg::TNXBatchMessage* Batch, bool& Read, bool& Data);
+  void HandleHeartBeatReply(uint32_t JobID, netmsg::TNXBatchMessage* Batch);
+  void HandleWriteResults(uint32_t JobID, netmsg::TNXBatchMessage* Batch);
+  void EndOfProgrammingRead(uint32_t JobID, netmsg::TNXBatchMessage* Batch);
+  void CopyIdentityToPanel(TPanelInfo* PanelInfo);
+  void DispatchMessage(TMessage& Msg);
+  HRESULT ReadLiveSections(TPanelInfo* PanelInfo);
+  // Records the section as asked for; 0.
+  int32_t Ask(TWQ1550PollSectionStatus Section);
+  HRESULT ReadIPRegistrationRAMStatus(TPanelInfo* PanelInfo);
+  // The RAM status, then (when queued) the IP-registration status record.
+  HRESULT ReadIPRegistration(TPanelInfo* PanelInfo);
+  HRESULT ReadSection(TPanelInfo* PanelInfo, const std::vector<int32_t>& RecordTypes, int32_t GroupID);
+
+  // Block counters.
+  panel::TDataStreamList* BlockCounterRecord(TPanelInfo* PanelInfo) const;
+  HRESULT ProcessSolvantaCounters(uint32_t JobID, netmsg::TNXPID0007_ReadMessage& Msg, uint32_t DataType);
+  HRESULT ProcessWQCounters(uint32_t JobID, netmsg::TNXPID0007_ReadMessage& Msg);
+  void RaiseCounterEvents(TPanelInfo* PanelInfo, bool ReceivedEmpty, bool StoredEmpty);
+  HRESULT ReadRAMStatusOfChangedGroups(TPanelInfo* PanelInfo, const std::vector<int32_t>& Indexes);
+  bool BlockCounterJobEndV1(uint32_t JobID, netmsg::TNXBatchMessage* Batch);
+
+  HRESULT QueueEndMarker(TPanelInfo* PanelInfo);
+
+  const TRecordBasedTraits& fTraits;
+  TSite* fOwner;                                  // not owned
+  panel::THalvion_Panel* fPanelRef = nullptr;     // not owned
+  netmsg::TNXMemoryStream fSupportedPIDList;
+  bool fPIDListRetrieved = false;
+  std::unique_ptr<netmsg::TNXPID0012_ExecuteMessage> fBatchToUpdate;  // V2
+  std::unique_ptr<panel::TSRecordTypeList> fLastRTL;                  // V2
+  uint32_t fMaxFrameSize = 0;
+  TWQ1550PollSectionsStatus FPollSectionsStatus = 0;
+};
+
+// The family site managers share this one: it owns the protocol and creates the family's
+// block-counter groups from the store.
+class TRecordBasedSiteManager : public TBaseSiteManager {
+ public:
+  TRecordBasedSiteManager(TSite* Owner, TRecordBasedClass Class);
+
+  // The block-counter record from the store (or fresh when the stored form cannot be read,
+  // which is logged), then every block-counter group through the family's parser.
+  void CreateAllBlockCounters(TPanelInfo* PanelInfo, panel::TRecordTypeGroupList* RTGList) override;
+
+ protected:
+  TSite* FOwner;  // not owned
+  TRecordBasedClass FClass;
+};
+
+// The family site manager of a site by its panel's class (a Solvanta panel, a WQ1550
+// panel), or null for any other panel.
+std::unique_ptr<TBaseSiteManager> CreateRecordBasedSiteManager(TSite* Site, panel::THalvion_Panel* Panel);
+
+}  // namespace comm
