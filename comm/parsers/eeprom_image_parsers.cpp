@@ -44,16 +44,19 @@ bool TakeImageBlock(TDataStreamList& DSL, uint32_t ImageSize,
   std::vector<uint8_t> data;
   Msg.GetData(data);
   if (data.empty()) return false;
-  TDataStream* group = GroupOrCreate(DSL, 0, ImageSize);
-  panel::TEepromData* e = group->EepromData();
-  TDSMemoryStream& device = e->DeviceData();
+  // The image as it stands, or as it will be made.
+  TDataStream* existing = DSL.GetDataStream(0);
+  const int64_t imageSize =
+      existing ? existing->EepromData()->DeviceData().Size() : static_cast<int64_t>(ImageSize);
   const int64_t start = Msg.BlockStart;
   const int64_t end = start + static_cast<int64_t>(data.size());
-  if (end > device.Size()) {
+  if (end > imageSize) {
     foundation::DebugOutput("EEPROM image reply at " + std::to_string(start) + " of " + std::to_string(data.size()) +
-                            " bytes lies past the image of " + std::to_string(device.Size()) + " bytes: skipped");
+                            " bytes lies past the image of " + std::to_string(imageSize) + " bytes: skipped");
     return false;
   }
+  panel::TEepromData* e = GroupOrCreate(DSL, 0, ImageSize)->EepromData();
+  TDSMemoryStream& device = e->DeviceData();
   TDSMemoryStream& file = e->FileData();
   if (file.Size() < device.Size()) ResizeImage(file, device.Size());
   std::copy(data.begin(), data.end(), device.Memory() + start);
@@ -617,13 +620,13 @@ HRESULT TNXOlaClassRecordTypeParser::FillTransferAddresslistFromDS(TRecordTypeGr
         range.Assign(*found);
         IsRecordLabelOrUserProg(entry->RecordType, rn->RecordNo, gid, range);
         const int64_t first = range.RangeStart;
-        const int64_t last = range.RangeEnd;
+        int64_t last = range.RangeEnd;
         if (last >= kTransferTableSize) {
           foundation::DebugOutput("record type " + std::to_string(entry->RecordType) + " record " +
                                   std::to_string(rn->RecordNo) + " group " + std::to_string(gid) + " range " +
                                   std::to_string(first) + "-" + std::to_string(last) +
-                                  " lies past the transfer table: skipped");
-          continue;
+                                  " reaches past the transfer table: the addresses past it are skipped");
+          last = kTransferTableSize - 1;
         }
         for (int64_t a = first; a <= last; ++a) {
           TEntry& t = table[static_cast<size_t>(a)];
