@@ -65,39 +65,50 @@ bool TakeImageBlock(TDataStreamList& DSL, uint32_t ImageSize,
   return true;
 }
 
+// The read request of a single-image family: its one group id, the record type's own.
+bool WriteImageGroupID(const TNXRecordTypeParser& Parser, TDSMemoryStream* MS, int32_t RecordType,
+                       int32_t ImageRecordType, const foundation::TIntegerList* GroupIDList) {
+  if (!MS) return false;
+  MS->Clear();
+  if (RecordType != ImageRecordType) return false;
+  const bool listed = GroupIDList && GroupIDList->IndexOf(ImageRecordType) >= 0;
+  if (!listed && !Parser.IsGroupIDTransferable(RecordType, ImageRecordType)) return false;
+  PutGroupID(*MS, static_cast<uint32_t>(ImageRecordType));
+  MS->SetPosition(0);
+  return true;
+}
+
+// For every 0 in the list: group ids 0 and 1, each when transferable.
+bool WriteCounterGroupIDs(const TNXRecordTypeParser& Parser, TDSMemoryStream* MS,
+                          const foundation::TIntegerList& GlobalGroupIDList) {
+  if (!MS) return false;
+  MS->Clear();
+  for (int32_t id : GlobalGroupIDList.Values()) {
+    if (id != 0) continue;
+    for (int32_t g : {0, 1})
+      if (Parser.IsGroupIDTransferable(0, g)) PutGroupID(*MS, static_cast<uint32_t>(g));
+  }
+  MS->SetPosition(0);
+  return MS->Size() > 0;
+}
+
 }  // namespace
 
 // ---- YClass and LP896 ------------------------------------------------------------------------
 
 void TNXSingleImageRecordTypeParser::CreateAllBlockCounters(TDataStreamList* DSL) const {
   if (!DSL || DSL->GetDataStream(0)) return;
-  TDataStream* group = GroupOrCreate(*DSL, static_cast<uint32_t>(FRecordType), kSingleImageSize);
-  (void)group;
+  GroupOrCreate(*DSL, static_cast<uint32_t>(FRecordType), kSingleImageSize);
 }
 
 bool TNXSingleImageRecordTypeParser::WriteGroupIDToStream(TDSMemoryStream* MS, int32_t RecordType,
                                                           const foundation::TIntegerList* GroupIDList) const {
-  if (!MS) return false;
-  MS->Clear();
-  if (RecordType != FRecordType) return false;
-  const bool listed = GroupIDList && GroupIDList->IndexOf(FRecordType) >= 0;
-  if (!listed && !IsGroupIDTransferable(RecordType, FRecordType)) return false;
-  PutGroupID(*MS, static_cast<uint32_t>(FRecordType));
-  MS->SetPosition(0);
-  return true;
+  return WriteImageGroupID(*this, MS, RecordType, FRecordType, GroupIDList);
 }
 
 bool TNXSingleImageRecordTypeParser::WriteChangedBlockCounterGroupIDToStream(
     TDSMemoryStream* MS, const foundation::TIntegerList& GlobalGroupIDList) const {
-  if (!MS) return false;
-  MS->Clear();
-  for (int32_t id : GlobalGroupIDList.Values()) {
-    if (id != 0) continue;
-    for (int32_t g : {0, 1})
-      if (IsGroupIDTransferable(0, g)) PutGroupID(*MS, static_cast<uint32_t>(g));
-  }
-  MS->SetPosition(0);
-  return MS->Size() > 0;
+  return WriteCounterGroupIDs(*this, MS, GlobalGroupIDList);
 }
 
 bool TNXSingleImageRecordTypeParser::WriteGroupIDAndDataToStream(int32_t RecordType, TDataStreamList* DSL,
@@ -315,27 +326,12 @@ void TNXOlaClassRecordTypeParser::CreateAllBlockCounters(TDataStreamList* DSL) c
 
 bool TNXOlaClassRecordTypeParser::WriteGroupIDToStream(TDSMemoryStream* MS, int32_t RecordType,
                                                        const foundation::TIntegerList* GroupIDList) const {
-  if (!MS) return false;
-  MS->Clear();
-  if (RecordType != kRecordType) return false;
-  const bool listed = GroupIDList && GroupIDList->IndexOf(kRecordType) >= 0;
-  if (!listed && !IsGroupIDTransferable(RecordType, kRecordType)) return false;
-  PutGroupID(*MS, static_cast<uint32_t>(kRecordType));
-  MS->SetPosition(0);
-  return true;
+  return WriteImageGroupID(*this, MS, RecordType, kRecordType, GroupIDList);
 }
 
 bool TNXOlaClassRecordTypeParser::WriteChangedBlockCounterGroupIDToStream(
     TDSMemoryStream* MS, const foundation::TIntegerList& GlobalGroupIDList) const {
-  if (!MS) return false;
-  MS->Clear();
-  for (int32_t id : GlobalGroupIDList.Values()) {
-    if (id != 0) continue;
-    for (int32_t g : {0, 1})
-      if (IsGroupIDTransferable(0, g)) PutGroupID(*MS, static_cast<uint32_t>(g));
-  }
-  MS->SetPosition(0);
-  return MS->Size() > 0;
+  return WriteCounterGroupIDs(*this, MS, GlobalGroupIDList);
 }
 
 bool TNXOlaClassRecordTypeParser::WriteGroupIDAndDataToStream(int32_t RecordType, TDataStreamList* DSL,
