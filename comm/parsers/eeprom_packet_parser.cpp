@@ -170,10 +170,13 @@ void TEepromPacketList::Fill(const panel::TAddressIntervalList* AddressList, con
     const int64_t length = static_cast<int64_t>(interval->EndAddress) - interval->StartAddress + 1;
     if (length <= 0) continue;
     const int64_t packets = (length + block - 1) / block;
-    for (int64_t k = 0; k < packets; ++k) {
-      const int64_t address = interval->StartAddress + k * packetSize;
-      // Memory the images do not hold has nothing to transfer.
-      if (address < 0 || address >= usable) continue;
+    const int64_t start = interval->StartAddress;
+    // Memory the images do not hold has nothing to transfer: the packets before address 0
+    // and from the usable length on are not made.
+    const int64_t first = start < 0 ? (-start + packetSize - 1) / packetSize : 0;
+    for (int64_t k = first; k < packets; ++k) {
+      const int64_t address = start + k * packetSize;
+      if (address >= usable) break;
       addPacket(address, interval->ToBroadcast);
     }
   }

@@ -78,6 +78,10 @@ TEST(EepromPacketList, FillCutsTheImagesAsTheIntervalsAndBlockSizesSay) {
       {"an empty device image gives nothing", 32, 0, {{0, 15, true}}, 0, 16, false, {}},
       {"a block size of 0 gives nothing", 32, 32, {{0, 15, true}}, 0, 0, true, {}},
       {"an interval ending before it starts gives nothing", 32, 32, {{8, 3, true}}, 0, 16, false, {}},
+      {"an interval from a negative address: its packets from address 0 on", 32, 32, {{-20, 19, true}}, 0, 8, false,
+       {{4, 8, true}, {12, 8, true}}},
+      {"the widest interval in one-byte packets stops at the image's end", 4, 4, {{0, 2147483647, true}}, 0, 1,
+       false, {{0, 1, true}, {1, 1, true}, {2, 1, true}, {3, 1, true}}},
   };
   for (const FillCase& c : cases) {
     auto map = Map(c.intervals, c.listBlockSize);
