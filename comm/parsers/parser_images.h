@@ -55,6 +55,8 @@ void RecomputeDifferent(panel::TDataStream& Group);
 panel::TDataStream* GroupOrCreate(panel::TDataStreamList& Record, uint32_t GroupID, uint32_t Size);
 
 // ---- Records and the changed-record lists.
+// The record type that owns the record; -1 for none.
+inline int32_t RecordTypeOf(const panel::TDataStreamList& DSL) { return DSL.Owner() ? DSL.Owner()->RecordType : -1; }
 // The record of the image, or null.
 panel::TDataStreamList* FindRecord(panel::TRecordTypeGroupList* RTGList, int32_t RecordType, int32_t RecordNo);
 // The record read whole: its entry gets opRead, is changed when a group differs, and lists

@@ -84,7 +84,6 @@ void AddOnce(foundation::TIntegerList& List, int32_t Value) {
   if (List.IndexOf(Value) < 0) List.Add(Value);
 }
 
-int32_t RecordTypeOf(const TDataStreamList& DSL) { return DSL.Owner() ? DSL.Owner()->RecordType : -1; }
 
 // Rule of the counter-byte updates after a read (as the panel places a record, but for the
 // macros' byte).

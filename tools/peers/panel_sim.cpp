@@ -25,7 +25,9 @@
 #include "netmsg/pid0000_messages.h"
 #include "netmsg/pid0001_messages.h"
 #include "netmsg/pid0003_messages.h"
+#include "netmsg/pid0004_messages.h"
 #include "netmsg/pid0007_messages.h"
+#include "netmsg/pid0008_messages.h"
 #include "netmsg/pid000d_messages.h"
 #include "tools/peers/ip_discovery_sim.h"
 #include "tools/peers/peer_errors.h"
@@ -101,6 +103,30 @@ constexpr uint16_t kWirelessCounterType = 28;
 constexpr uint16_t kWirelessCounterRecord = 1;
 constexpr size_t kWirelessGlobalCounters = 29;
 constexpr uint16_t kTokenNoticeGroup = 0xFFFF;
+constexpr uint16_t kOlaCounterType = 29;
+constexpr uint16_t kOlaCounterRecord = 1;
+
+size_t ImageSizeOf(PanelImageFamily family) {
+  switch (family) {
+    case PanelImageFamily::yClass: case PanelImageFamily::lp896: return 8192;
+    case PanelImageFamily::ola: return 131072;
+    default: return 0;
+  }
+}
+
+// Count bytes of Memory from Address; 0xFF where the memory holds none.
+Bytes ReadMemory(const Bytes& memory, uint64_t address, uint64_t count) {
+  Bytes out(static_cast<size_t>(std::min<uint64_t>(count, kMaxStream)), 0xFF);
+  for (size_t i = 0; i < out.size() && address + i < memory.size(); ++i) out[i] = memory[static_cast<size_t>(address + i)];
+  return out;
+}
+
+// The bytes at Address; a shorter memory grows (0xFF) to take them.
+void WriteMemory(Bytes& memory, uint64_t address, const Bytes& bytes) {
+  if (bytes.empty() || address + bytes.size() > kMaxStream) return;
+  if (memory.size() < address + bytes.size()) memory.resize(static_cast<size_t>(address + bytes.size()), 0xFF);
+  std::copy(bytes.begin(), bytes.end(), memory.begin() + static_cast<std::ptrdiff_t>(address));
+}
 
 }  // namespace
 
@@ -150,6 +176,8 @@ struct PanelSim::Impl {
   std::map<std::string, bool> fileOpen;
   std::map<std::string, bool> moduleSession;
   std::map<std::string, Bytes> moduleMemory;
+  Bytes image = Bytes(ImageSizeOf(options.imageFamily), 0);
+  std::vector<Bytes> progressFrames;  // written before the answer being made
   std::vector<Clock::time_point> liveTimes;
   std::map<uint32_t, Clock::time_point> answeredAt;
 
@@ -359,6 +387,8 @@ struct PanelSim::Impl {
     const auto due = Clock::now() + reply.delay;
     auto later = [&](Bytes bytes, bool close = false) { outbox.emplace(due, Action{std::move(bytes), close}); };
     for (const auto& extra : reply.unsolicited) later(FrameOf(*extra));
+    for (Bytes& progress : progressFrames) later(std::move(progress));
+    progressFrames.clear();
     if (reply.garbage) later({0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0xFF, 'T', 'P', 0x13});
     if (reply.oversized) {
       Bytes header;
@@ -482,11 +512,41 @@ struct PanelSim::Impl {
     } else if (auto* end = dynamic_cast<netmsg::TNXPID000D_EndMessage*>(&answer)) {
       moduleSession[end->SerialNo] = false;
     } else if (auto* readPhysical = dynamic_cast<netmsg::TNXPID000D_ReadPhysicalMessage*>(&answer)) {
-      const Bytes& memory = moduleMemory[readPhysical->SerialNo];
-      Bytes out(readPhysical->Length, 0xFF);
-      for (size_t i = 0; i < out.size() && readPhysical->Address + i < memory.size(); ++i)
-        out[i] = memory[readPhysical->Address + i];
-      readPhysical->SetData(out);
+      AnswerPhysicalRead(*readPhysical);
+    } else if (auto* readAll = dynamic_cast<netmsg::TNXPID000D_ReadAllMessage*>(&answer)) {
+      for (int i = 0; i < readAll->MsgList.Count(); ++i) {
+        auto* inner = dynamic_cast<netmsg::TNXPID000D_ReadPhysicalMessage*>(readAll->MsgList.GetItems(i));
+        if (!inner) continue;
+        if (inner->SerialNo.empty() || inner->SerialNo == std::string(16, '0')) inner->SerialNo = readAll->SerialNo;
+        AnswerPhysicalRead(*inner);
+        netmsg::TNXPID000D_ReadPhysicalProgress progress;
+        progress.ItemMsgNumber = readAll->MsgNumber;
+        progress.ItemNumber = static_cast<uint32_t>(i + 1);
+        progress.ItemCount = static_cast<uint32_t>(readAll->MsgList.Count());
+        progress.SetMessage(inner);
+        progressFrames.push_back(FrameOf(progress));
+      }
+    } else if (auto* read9 = dynamic_cast<netmsg::TNXPID0009_ReadMessage*>(&answer)) {
+      if (Bytes* memory = ModuleAt(read9->BusAdd, answer)) read9->SetData(ReadMemory(*memory, read9->StartAdd, read9->DataLength));
+    } else if (auto* write9 = dynamic_cast<netmsg::TNXPID0009_WriteMessage*>(&answer)) {
+      Bytes data;
+      write9->GetData(data);
+      data.resize(std::min<size_t>(data.size(), write9->DataLength));
+      if (Bytes* memory = ModuleAt(write9->BusAdd, answer)) WriteMemory(*memory, write9->StartAdd, data);
+    } else if (auto* readModule = dynamic_cast<netmsg::TNXPID0004_ReadModuleProgrammingMessage*>(&answer)) {
+      if (Bytes* memory = ModuleAt(readModule->BusAddress, answer))
+        readModule->SetData(ReadMemory(*memory, readModule->BlockStart, readModule->BlockSize));
+    } else if (auto* writeModule = dynamic_cast<netmsg::TNXPID0004_WriteSingleModuleProgrammingMessage*>(&answer)) {
+      Bytes data;
+      writeModule->GetData(data);
+      data.resize(std::min<size_t>(data.size(), 16));
+      if (Bytes* memory = ModuleAt(writeModule->BusAddress, answer)) WriteMemory(*memory, writeModule->BlockStart, data);
+    } else if (auto* readImage = dynamic_cast<netmsg::TNXPID0004_ReadCPProgrammingMessage*>(&answer)) {
+      readImage->SetData(ReadMemory(image, readImage->BlockStart, readImage->BlockSize));
+    } else if (auto* writeImage = dynamic_cast<netmsg::TNXPID0004_WriteCPProgrammingMessage*>(&answer)) {
+      Bytes data;
+      writeImage->GetData(data);
+      ChangeImageLocked(writeImage->BlockStart, data);
     } else if (auto* writePhysical = dynamic_cast<netmsg::TNXPID000D_WritePhysicalMessage*>(&answer)) {
       if (!moduleSession[writePhysical->SerialNo]) {
         answer.ResultCode = kModuleNotOpen;
@@ -498,6 +558,41 @@ struct PanelSim::Impl {
       if (memory.size() < writePhysical->Address + data.size()) memory.resize(writePhysical->Address + data.size(), 0xFF);
       std::copy(data.begin(), data.end(), memory.begin() + writePhysical->Address);
       writePhysical->SetData({});
+    }
+  }
+
+  // Under `mutex`.
+  void AnswerPhysicalRead(netmsg::TNXPID000D_ReadPhysicalMessage& read) {
+    read.SetData(ReadMemory(moduleMemory[read.SerialNo], read.Address, read.Length));
+    read.ResultCode = kPhysicalReadDone;
+  }
+
+  // The memory of the module at the bus address; null (the answer's result set) for none.
+  Bytes* ModuleAt(uint16_t busAddress, netmsg::TNXCustomMessage& answer) {
+    for (const PanelSimModule& module : options.modules)
+      if (module.busAddress == busAddress) return &moduleMemory[module.serialNo];
+    answer.ResultCode = kNoModuleAtAddress;
+    return nullptr;
+  }
+
+  // The bytes into the image (within it only) and the image's counter bumped.
+  void ChangeImageLocked(uint64_t address, const Bytes& bytes) {
+    if (bytes.empty() || address + bytes.size() > image.size()) return;
+    std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(address));
+    switch (options.imageFamily) {
+      case PanelImageFamily::yClass: ++image.back(); break;
+      case PanelImageFamily::lp896: ++image[33]; break;
+      case PanelImageFamily::ola:
+        for (uint16_t group = 1; group <= 208; ++group) {
+          const uint64_t first = group <= 160 ? (group - 1u) * 256u : (group - 161u) * 256u + 86416u;
+          if (first < address + bytes.size() && address < first + 256) {
+            Bytes& counter = records[{kOlaCounterType, kOlaCounterRecord, group}];
+            if (counter.empty()) counter.push_back(0);
+            ++counter[0];
+          }
+        }
+        break;
+      default: break;
     }
   }
 
@@ -796,6 +891,32 @@ void PanelSim::ReleaseTokenByPanel() {
 void PanelSim::SetModuleFileOpen(const std::string& serialNo, bool open) {
   std::lock_guard lock(impl_->mutex);
   impl_->fileOpen[serialNo] = open;
+}
+
+void PanelSim::SetModuleMemory(const std::string& serialNo, std::vector<uint8_t> bytes) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->moduleMemory[serialNo] = std::move(bytes);
+}
+
+std::vector<uint8_t> PanelSim::Image() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->image;
+}
+
+void PanelSim::SetImage(std::vector<uint8_t> bytes) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->image = std::move(bytes);
+}
+
+void PanelSim::ChangeImage(uint32_t address, const std::vector<uint8_t>& bytes) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->ChangeImageLocked(address, bytes);
+}
+
+uint8_t PanelSim::OlaCounter(uint16_t group) const {
+  std::lock_guard lock(impl_->mutex);
+  auto found = impl_->records.find({kOlaCounterType, kOlaCounterRecord, group});
+  return found == impl_->records.end() || found->second.empty() ? 0 : found->second[0];
 }
 
 std::vector<uint8_t> PanelSim::ModuleMemory(const std::string& serialNo) const {

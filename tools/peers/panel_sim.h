@@ -33,8 +33,23 @@
 //    - the module list (TNXPID000D_GetListMessage: Data of 18-byte entries, the bus address
 //      (16-bit) and the 16-character serial number of each module), TNXPID000D_BeginMessage
 //      (0, or kModuleFileAlreadyOpen for a module SetModuleFileOpen named),
-//      TNXPID000D_EndMessage (0x02000D05 on demand too, through Script), physical reads and
-//      writes of each module's memory (a write needs the module's programming begun);
+//      TNXPID000D_EndMessage (0x02000D05 on demand too, through Script), physical reads
+//      (answered 0x02000D00, the device's "read done") and writes of each module's memory
+//      (a write needs the module's programming begun), and TNXPID000D_ReadAllMessage: each
+//      physical read of its MsgList answered in it (result 0x02000D00), a
+//      TNXPID000D_ReadPhysicalProgress frame per read written before the answer;
+//    - module memories by bus address (the module of options.modules at that address, else
+//      kNoModuleAtAddress): TNXPID0009_ReadMessage (DataLength bytes from StartAdd) and
+//      TNXPID0009_WriteMessage (DataLength bytes of Data at StartAdd);
+//      TNXPID0004_ReadModuleProgrammingMessage (BlockSize bytes from BlockStart) and
+//      TNXPID0004_WriteSingleModuleProgrammingMessage (16-byte programming blocks: the
+//      first 16 bytes of its 32 at BlockStart). Memory not yet written reads 0xFF;
+//    - the panel's own EEPROM image (options.imageFamily): TNXPID0004_ReadCPProgrammingMessage
+//      (BlockSize bytes from BlockStart; past the image 0xFF) and
+//      TNXPID0004_WriteCPProgrammingMessage (Data at BlockStart, within the image), each write
+//      bumping the image's change counter: the last byte (YClass), byte 33 (LP896), or for the
+//      access panel the one-byte counter group of record type 29, record 1 that covers the
+//      address (groups 1-160: 256 bytes each from 0; 161-208: 256 bytes each from 86416);
 //    - anything else (TNXPID0008 commands among them): 0.
 // A script per class changes that (PanelReply): the result code, a number of silences, a
 // delay, closing the link, garbage or an oversized length before the answer, a wrong
@@ -80,6 +95,9 @@ struct PanelSimModule {
   std::string serialNo;  // 16 characters
 };
 
+// The panel families that keep their programming as one EEPROM image.
+enum class PanelImageFamily { none, yClass, ola, lp896 };
+
 struct PanelSimOptions {
   bool ipModule = true;
   uint16_t familyId = 0x0021;
@@ -95,6 +113,9 @@ struct PanelSimOptions {
   // Called with each answer the panel made, before any script applies, on the simulator's
   // thread; it may change the answer (a richer panel on top of this one).
   std::function<void(netmsg::TNXCustomMessage& answer)> amendAnswer;
+  // The panel's EEPROM image (8192 bytes for YClass and LP896, 131072 for the access panel,
+  // zeros at start).
+  PanelImageFamily imageFamily = PanelImageFamily::none;
 };
 
 // Results of the panel's own refusals.
@@ -102,6 +123,8 @@ inline constexpr int32_t kTokenBusy = static_cast<int32_t>(0x820A0001);
 inline constexpr int32_t kTokenNotHeld = static_cast<int32_t>(0x820A0002);
 inline constexpr int32_t kModuleFileAlreadyOpen = 0x02000D05;
 inline constexpr int32_t kModuleNotOpen = static_cast<int32_t>(0x820D0003);
+inline constexpr int32_t kNoModuleAtAddress = static_cast<int32_t>(0x82090001);
+inline constexpr int32_t kPhysicalReadDone = 0x02000D00;
 
 // A frame as the panel received it.
 struct PanelFrame {
@@ -166,6 +189,13 @@ class PanelSim {
   // The module's programming cannot begin: its file is already open.
   void SetModuleFileOpen(const std::string& serialNo, bool open);
   std::vector<uint8_t> ModuleMemory(const std::string& serialNo) const;
+  void SetModuleMemory(const std::string& serialNo, std::vector<uint8_t> bytes);
+  // The panel's EEPROM image; a change made at the panel itself bumps its counter as a
+  // write does. The access panel's counters: OlaCounter(group).
+  std::vector<uint8_t> Image() const;
+  void SetImage(std::vector<uint8_t> bytes);
+  void ChangeImage(uint32_t address, const std::vector<uint8_t>& bytes);
+  uint8_t OlaCounter(uint16_t group) const;
   // Once live events are registered: `count` event reports, `perSecond` apart (0: at once),
   // with event ids from `firstId`. False before the registration.
   bool SendLiveReports(size_t count, double perSecond = 0, uint32_t firstId = 1);
