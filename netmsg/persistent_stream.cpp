@@ -291,8 +291,18 @@ void TPersistent::Assign(const TPersistent& source) {
 // ---------------------------------------------------------------------------------------
 // Writer
 
+TPSWriter::TPSWriter(foundation::TStream& stream) : stream_(stream) {
+  // Only the memory stream itself, not a descendant that might write differently.
+  if (typeid(stream) == typeid(TNXMemoryStream)) memory_ = static_cast<TNXMemoryStream*>(&stream);
+}
+
 void TPSWriter::Write(const void* buffer, int64_t count) {
-  if (count > 0) stream_.WriteBuffer(buffer, count);
+  if (count <= 0) return;
+  if (memory_ != nullptr) {
+    memory_->TNXMemoryStream::Write(buffer, count);  // the whole count, or it throws
+    return;
+  }
+  stream_.WriteBuffer(buffer, count);
 }
 
 void TPSWriter::WriteSignature() { Write(kSignature, 4); }

@@ -140,7 +140,7 @@ class TPersistent {
 // Writes the stream format to any foundation stream at its position.
 class TPSWriter {
  public:
-  explicit TPSWriter(foundation::TStream& stream) : stream_(stream) {}
+  explicit TPSWriter(foundation::TStream& stream);
   virtual ~TPSWriter() = default;
   foundation::TStream& Stream() { return stream_; }
 
@@ -170,6 +170,9 @@ class TPSWriter {
   void WriteProperty(const TPersistent& object, const TPropInfo& prop, const std::string& prefix);
   void WriteCollection(const TNXCollection& collection);
   foundation::TStream& stream_;
+  // The stream itself when it is a plain memory stream: its bytes are then appended
+  // directly, with the same result.
+  TNXMemoryStream* memory_ = nullptr;
   std::string prefix_;  // path of the object whose binary properties are being written
 };
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "comm/site_info/connection_params.h"
 #include "foundation/app_message.h"
@@ -37,6 +38,7 @@
 #include "receiver/datamodule/panel_event_slots.h"
 #include "receiver/datamodule/panel_event_saving.h"
 #include "comm/protocols/autodetect_protocol.h"
+#include "comm/protocols/record_based/record_based_protocol.h"
 #include "sites/manager/family_site_managers.h"
 #include "sites/manager/site_manager.h"
 
@@ -164,6 +166,10 @@ int RunMainBlock(int argc, char** argv) {
   sites::RegisterFamilySiteManager(sites::kFamilyRowAutoDetect, [](comm::TSite& Site, panel::THalvion_Panel&) {
     return std::make_unique<comm::TAutoDetectSiteManager>(&Site);
   });
+  for (std::string_view row : {sites::kFamilyRowSolvanta, sites::kFamilyRowWQ1550})
+    sites::RegisterFamilySiteManager(row, [](comm::TSite& Site, panel::THalvion_Panel& Panel) {
+      return comm::CreateRecordBasedSiteManager(&Site, &Panel);
+    });
   sites::TSiteManagerParams siteManagerParams;
   siteManagerParams.MainThread = mainThread.get();
   auto siteManager = std::make_unique<sites::TSiteManager>(siteManagerParams);

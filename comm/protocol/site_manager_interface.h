@@ -78,7 +78,8 @@ class IEngineSiteManager {
   // Stores the account's status (2 connected), raises the status events and continues a
   // running batch or scheduled operation.
   virtual void DoAccountStatusChanged(void* Sender, TAccount* Account, bool ForceRefresh, int32_t NewStatus) {}
-  virtual void SaveAccount(TAccount* Account) {}
+  // Stores the account; false when the store refused it.
+  virtual bool SaveAccount(TAccount* Account) { return true; }
   virtual void AccountChanged(TAccount* Account) {}
   // 0 when the account's connection parameters were saved.
   virtual int32_t DBSavePanelConnectionParams(TPanelInfo* PanelInfo) { return -1; }
