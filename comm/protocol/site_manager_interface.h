@@ -77,7 +77,7 @@ class IEngineSiteManager {
   // ---- What the record-based protocols call while they connect, dispatch and disconnect.
   // Stores the account's status (2 connected), raises the status events and continues a
   // running batch or scheduled operation.
-  virtual void DoAccountStatusChanged(void* Sender, TAccount* Account, bool ForceRefresh, int32_t NewStatus) {}
+  virtual void DoAccountStatusChanged(void* Sender, TAccount* Account, int32_t NewStatus, bool ForceRefresh) {}
   // Stores the account; false when the store refused it.
   virtual bool SaveAccount(TAccount* Account) { return true; }
   virtual void AccountChanged(TAccount* Account) {}

@@ -259,7 +259,7 @@ class TSiteManager : public comm::IEngineSiteManager,
   comm::TAccount* FindAccount(int32_t AccountNo) const;
   comm::TAccount* FindAccount(const std::string& AccountName) const;
   bool UpdateAccount(comm::TAccount* Account, comm::TGroup* Group);
-  bool SaveAccount(comm::TAccount* Account);
+  bool SaveAccount(comm::TAccount* Account) override;
   bool RenameAccount(comm::TAccount* Account, const std::string& NewAccountName);
   // Refused (false, no event) while the account has a connected panel. On the store's yes
   // the account's site goes, the default account is selected when it was selected, a copy
@@ -273,8 +273,8 @@ class TSiteManager : public comm::IEngineSiteManager,
   bool MoveAccounts(comm::TGroup* FromGroup, comm::TGroup* ToGroup);
   bool UnloadAccount(comm::TAccount* Account);
   void GetOpenAccounts(std::vector<comm::TAccount*>* AccountList) const;
-  void AccountChanged(comm::TAccount* Account);
-  void DoAccountStatusChanged(void* Sender, comm::TAccount* Account, int32_t NewStatus, bool ForceRefresh);
+  void AccountChanged(comm::TAccount* Account) override;
+  void DoAccountStatusChanged(void* Sender, comm::TAccount* Account, int32_t NewStatus, bool ForceRefresh) override;
   // The index follows the tree operations of the site manager. Whoever changes Groups()
   // directly, or an account's number or name in place, rebuilds it.
   void ReindexAccounts();
@@ -324,7 +324,7 @@ class TSiteManager : public comm::IEngineSiteManager,
   foundation::HRESULT DBFreePanel(comm::TAccount* Account);
   void DoOnBeforeDestroyComLink(void* Sender, comm::TSite* Site);
   foundation::HRESULT DBDeletePanel(comm::TAccount* Account, panel::THalvion_Panel* Panel);
-  void FillPanelProgramming(comm::TPanelInfo* PanelInfo);
+  void FillPanelProgramming(comm::TPanelInfo* PanelInfo) override;
   bool GetDataStream(panel::TObjectInfo* Info, panel::TDataStreamList& DSL, uint32_t RecordType, uint32_t RecordNo);
   bool SetDataStream(panel::TObjectInfo* Info, panel::TDataStreamList& DSL, uint32_t RecordType, uint32_t RecordNo);
   // One record-type group of a panel or module description, through the store.
@@ -333,7 +333,7 @@ class TSiteManager : public comm::IEngineSiteManager,
   foundation::HRESULT DBLoadPanelGUIStateList(comm::TPanelInfo* PanelInfo);
   foundation::HRESULT DBSavePanelGUIStateList(comm::TPanelInfo* PanelInfo);
   foundation::HRESULT DBLoadPanelConnectionParams(comm::TPanelInfo* PanelInfo);
-  foundation::HRESULT DBSavePanelConnectionParams(comm::TPanelInfo* PanelInfo);
+  foundation::HRESULT DBSavePanelConnectionParams(comm::TPanelInfo* PanelInfo) override;
   foundation::HRESULT DBLoadPanelPictureInfo(comm::TPanelInfo* PanelInfo);
   foundation::HRESULT DBSavePanelPictureInfo(comm::TPanelInfo* PanelInfo);
   foundation::HRESULT DBSavePanelEventDiscardedList(comm::TPanelInfo* PanelInfo,

@@ -803,7 +803,7 @@ void TRecordBasedCOMProtocol::CompleteConnection(TPanelInfo* PanelInfo) {
   IEngineSiteManager& sm = GetSiteManager();
   PanelInfo->ConnectionStatus = 2;
   sm.RaiseConnectionCompleted(PanelInfo);
-  sm.DoAccountStatusChanged(&sm, fOwner ? fOwner->Account() : nullptr, false, 2);
+  sm.DoAccountStatusChanged(&sm, fOwner ? fOwner->Account() : nullptr, 2, false);
   NXHeartBeatMessage(PanelInfo, nullptr);
 }
 

@@ -43,7 +43,7 @@ class FakeSiteManager : public IEngineSiteManager {
   // Stored record-type streams by record type.
   std::map<uint32_t, std::vector<uint8_t>> store;
 
-  void DoAccountStatusChanged(void*, TAccount*, bool, int32_t NewStatus) override { statuses.push_back(NewStatus); }
+  void DoAccountStatusChanged(void*, TAccount*, int32_t NewStatus, bool) override { statuses.push_back(NewStatus); }
   bool GetRecordTypeStream(TPanelInfo*, uint32_t RecordType, panel::TDSMemoryStream& MS) override {
     auto found = store.find(RecordType);
     if (found == store.end()) return false;

@@ -619,11 +619,20 @@ class TSolvanta : public TCustomSolvanta {
   virtual void LoadVirtualDoor##Name(const platform::Guid& ModuleGuid, uint32_t Index, std::string& Value); \
   virtual void SetVirtualDoor##Name(const platform::Guid& ModuleGuid, uint32_t Index, const std::string& Value); \
   virtual void FillVirtualDoor##Name();
+  // The table's declarations are written alike; the few that the base panel already
+  // declares override it without saying so.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
   HRVS_SOLVANTA_DOOR_MODULE_FIELDS(HRVS_SOLVANTA_DOOR_DECLARE_)
   HRVS_SOLVANTA_DOOR_FIELDS(HRVS_SOLVANTA_DOOR_DECLARE_)
   HRVS_SOLVANTA_DOOR_READER_LOCATIONS(HRVS_SOLVANTA_DOOR_DECLARE_)
   HRVS_SOLVANTA_DOOR_OPTION_FIELDS(HRVS_SOLVANTA_DOOR_DECLARE_OPTION_)
   HRVS_SOLVANTA_DOOR_READER_IDS(HRVS_SOLVANTA_DOOR_DECLARE_ID_)
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 #undef HRVS_SOLVANTA_DOOR_DECLARE_
 #undef HRVS_SOLVANTA_DOOR_DECLARE_OPTION_
 #undef HRVS_SOLVANTA_DOOR_DECLARE_ID_
