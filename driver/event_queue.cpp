@@ -72,14 +72,6 @@ TNXIPREvent* TAccountEventList::FindEvent(int32_t EventID) {
   return nullptr;
 }
 
-std::unique_ptr<TNXIPREvent> TAccountEventList::TakeEvent(int32_t EventID) {
-  std::lock_guard guard(Lock());
-  for (int32_t i = 0; i < GetCount(); ++i)
-    if (TNXIPREvent* event = GetItem(i); event != nullptr && event->fEventID == EventID)
-      return std::unique_ptr<TNXIPREvent>(Extract(event));
-  return nullptr;
-}
-
 TNXIPREvent* TAccountEventList::GetTNXIPREvent(int32_t EventID) {
   DriverLog(kLogLevelInfo, "GetTNXIPREvent: BEGIN");
   if (GetCount() == 0) return nullptr;
@@ -375,11 +367,11 @@ void TNRX840::HandleOutputAnswer() {
 
 int32_t TNRX840::GetEventWithStatus(TReportingEventWithStatus* Event) {
   if (Event == nullptr) return HVNET_E_FAIL;
-  // The host's copies are the list's alone once added: the driver lock is not needed, so a
-  // fetch does not wait for a frame the state-machine thread is handling.
-  const std::unique_ptr<TNXIPREvent> copy = fHRVS7Events.TakeEvent(Event->ReportingEvent.EventID);
+  std::lock_guard guard(CS);
+  TNXIPREvent* copy = fHRVS7Events.FindEvent(Event->ReportingEvent.EventID);
   if (copy == nullptr) return E_HVNET_EVENT_NOT_FOUND;
   FillWithStatus(*copy, *Event);
+  fHRVS7Events.Remove(copy);
   return HVNET_S_OK;
 }
 
@@ -397,11 +389,13 @@ int32_t TNRX840::GetEvent(TReportingEvent* Event) {
 
 int32_t TNRX840::UpdateEventStatus(int32_t EventId, TGUID* EventGUID, uint8_t* EventStatus,
                                    double* EventReportTime) {
-  const std::unique_ptr<TNXIPREvent> copy = fHRVS7Events.TakeEvent(EventId);
+  std::lock_guard guard(CS);
+  TNXIPREvent* copy = fHRVS7Events.FindEvent(EventId);
   if (copy == nullptr) return HVNET_E_FAIL;
   if (EventStatus != nullptr) *EventStatus = copy->fEventReportStatus;
   if (EventGUID != nullptr) *EventGUID = copy->fEventGUID;
   if (EventReportTime != nullptr) *EventReportTime = copy->fEventReportTime;
+  fHRVS7Events.Remove(copy);
   return HVNET_S_OK;
 }
 

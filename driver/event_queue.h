@@ -69,9 +69,6 @@ class TAccountEventList : public foundation::TThreadObjectList<TNXIPREvent> {
   TNXIPREvent* GetTNXIPREvent(int32_t EventID);
   // The same without log lines: the fetches of the host, which write their own.
   TNXIPREvent* FindEvent(int32_t EventID);
-  // The first event with that id taken out of the list (the caller owns it), or null; one
-  // step under the list's own lock, so that the host's fetches need no other lock.
-  std::unique_ptr<TNXIPREvent> TakeEvent(int32_t EventID);
 };
 
 // A receiver event as the host configured it.

@@ -6,9 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
-#include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "driver/event_queue.h"
@@ -169,36 +167,6 @@ TEST_F(EventQueue, ReportsAreAnsweredAndTakenByTheirRules) {
   record.ReportingEvent.EventID = static_cast<int32_t>(host[0].wParam);
   ASSERT_EQ(receiver_->GetEventWithStatus(&record), 0);
   EXPECT_EQ(std::memcmp(record.ReportingEvent.RawEvent, longRaw.data(), 32), 0);
-}
-
-// The host fetches its copies while the state-machine thread is inside a frame (here: the
-// driver lock held by another thread): the fetch neither waits for the frame nor loses the
-// copy, and each copy is given once.
-TEST_F(EventQueue, TheHostFetchesItsCopiesWhileAFrameHoldsTheDriverLock) {
-  ASSERT_TRUE(ReportEvent(1));
-  const auto host = Only(HostMessages(), WM_NewEvent);
-  ASSERT_EQ(host.size(), 1u);
-  const auto id = static_cast<int32_t>(host[0].wParam);
-  std::promise<void> locked;
-  std::promise<void> release;
-  std::thread frame([&] {
-    std::lock_guard guard(receiver_->CS);
-    locked.set_value();
-    release.get_future().wait();
-  });
-  locked.get_future().wait();
-  auto fetch = std::async(std::launch::async, [&] {
-    TReportingEventWithStatus record{};
-    record.ReportingEvent.EventID = id;
-    const int32_t first = receiver_->GetEventWithStatus(&record);
-    const int32_t second = receiver_->GetEventWithStatus(&record);
-    return std::make_pair(first, second);
-  });
-  const bool done = fetch.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-  release.set_value();
-  frame.join();
-  ASSERT_TRUE(done);
-  EXPECT_EQ(fetch.get(), std::make_pair(0, E_HVNET_EVENT_NOT_FOUND));
 }
 
 TEST_F(EventQueue, TheFirstReportOfANewAccountWithSequence65535IsARepetition) {
