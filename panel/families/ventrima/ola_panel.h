@@ -240,6 +240,15 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   // label the panel's schedule at the same list position takes.
   void SetAccessScheduleList(TAccessScheduleList* Value) override;
 
+  // ---- Partitions (partitions.cpp): the group reader in the OLA order (used flags last, from
+  // the partitions' enable options), and the list setter, which also writes the enable byte.
+  void FillPartitionGroup() override;
+  void FillPartitionLabels() override;
+  void FillPartitionTimings() override;
+  void FillPartitionUsed() override;
+  void SetPartitionList(TPartitionList* Value) override;
+  void SetPartitionLabel(int32_t PartitionNo, const std::string& Value) override;
+
   // ---- Users (ola_users.cpp): the OLA user classes; users 1 to 256 have their label in the
   // first label block, users 257 to 999 in the second (item user - 256); every write is
   // mirrored under the user's number.
@@ -392,19 +401,22 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   virtual void SetKeySwitchLabel(uint32_t No, const std::string& Value);
   // Wiring of inputs 1 to 8, and their resistor patterns where the firmware has them.
   virtual void FillHardwareInputWiring();
-  virtual void SetPartitionPostponeAutoArm(uint32_t PartitionNo, uint8_t Value) {}
-  virtual void SetPartitionAutoArmExitDelay(uint32_t PartitionNo, uint8_t Value) {}
-  virtual void SetPartitionDisarmDelay(uint32_t Index, uint8_t Value) {}
-  virtual void SetPartitionSpecialOptions(uint32_t Index, TPartitionSpecialOptions* Value) {}
-  virtual void FillPartitionSpecialOptions() {}
-  virtual void FillPartitionNoMovementSchedules() {}
-  virtual void SetPartitionNoMovementSchedule(uint32_t PartitionNo, TPanelSchedule* Schedule) {}
-  virtual void SetPartitionNoMovementStartA(uint32_t PartitionNo, platform::DateTime Value) {}
-  virtual void SetPartitionNoMovementEndA(uint32_t PartitionNo, platform::DateTime Value) {}
-  virtual void SetPartitionNoMovementStartB(uint32_t PartitionNo, platform::DateTime Value) {}
-  virtual void SetPartitionNoMovementEndB(uint32_t PartitionNo, platform::DateTime Value) {}
-  virtual void SetPartitionNoMovementDaysA(uint32_t PartitionNo, TDaysSchedules Value) {}
-  virtual void SetPartitionNoMovementDaysB(uint32_t PartitionNo, TDaysSchedules Value) {}
+  // ---- Partition bytes and schedules of the OLA panels (partitions.cpp,
+  // partition_schedules.cpp). The disarm delay keeps at most 60, in the partition and in the
+  // image alike; the special options write bits 5 to 7 as 0.
+  virtual void SetPartitionPostponeAutoArm(uint32_t PartitionNo, uint8_t Value);
+  virtual void SetPartitionAutoArmExitDelay(uint32_t PartitionNo, uint8_t Value);
+  virtual void SetPartitionDisarmDelay(uint32_t Index, uint8_t Value);
+  virtual void SetPartitionSpecialOptions(uint32_t Index, TPartitionSpecialOptions* Value);
+  virtual void FillPartitionSpecialOptions();
+  virtual void FillPartitionNoMovementSchedules();
+  virtual void SetPartitionNoMovementSchedule(uint32_t PartitionNo, TPanelSchedule* Schedule);
+  virtual void SetPartitionNoMovementStartA(uint32_t PartitionNo, platform::DateTime Value);
+  virtual void SetPartitionNoMovementEndA(uint32_t PartitionNo, platform::DateTime Value);
+  virtual void SetPartitionNoMovementStartB(uint32_t PartitionNo, platform::DateTime Value);
+  virtual void SetPartitionNoMovementEndB(uint32_t PartitionNo, platform::DateTime Value);
+  virtual void SetPartitionNoMovementDaysA(uint32_t PartitionNo, TDaysSchedules Value);
+  virtual void SetPartitionNoMovementDaysB(uint32_t PartitionNo, TDaysSchedules Value);
   virtual void SetPanelExtraOptions(TKRNPanelExtraOptions* Value);
   virtual void FillPanelExtraOptions(TKRNPanelExtraOptions* Value);
   virtual void FillDaylightSavingTimeScheduleList();
@@ -458,7 +470,7 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   virtual void FillWirelessSirens() {}
   virtual void SetWirelessSirenList(TOlaWirelessSirenList* Value) {}
   virtual void SetWirelessSiren(TOlaWirelessSiren* Value) {}
-  virtual void SetPartitionNoMovementScheduleList(TPartitionNoMovementScheduleList* Value) {}
+  virtual void SetPartitionNoMovementScheduleList(TPartitionNoMovementScheduleList* Value);
   virtual TPartitionNoMovementScheduleList* GetPartitionNoMovementScheduleList() const {
     return FPartitionNoMovementScheduleList.get();
   }
@@ -536,6 +548,14 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   // bytes for the IP passwords), read back without a character map.
   void WriteCharacterField(const TVentrimaField& Field, const std::string& Value, size_t Count, char Pad);
   std::string ReadCharacterField(const TVentrimaField& Field, bool UpToZero);
+  bool PartitionOptionsWhole() const override { return true; }
+  TPanelSchedule* PartitionSchedule(TPartitionScheduleKind Kind, uint32_t PartitionNo) const override;
+  TPanelSchedule* PartitionScheduleItem(TPartitionScheduleKind Kind, uint32_t PartitionNo) const override;
+  // The VU steps, then the OLA bytes and the no-movement schedule; nothing for a partition
+  // that is not an OLA partition.
+  void WritePartitionItem(TBasePanelPartition& Item) override;
+  // Partition PartitionNo as an OLA partition, or nullptr.
+  TOLAPartition* OLAPartition(uint32_t PartitionNo) const;
   bool MatchedUsersOnly() const override { return true; }
   bool CardExtendedDelay() const override { return true; }
   bool LinksUserAccess() const override { return false; }

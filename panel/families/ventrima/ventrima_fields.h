@@ -255,5 +255,76 @@ inline constexpr TVentrimaField kIPRPassword{nullptr, "Map_KRN_OLA_889_45_V150_I
 inline constexpr TVentrimaField kIPRProfile{nullptr, "Map_KRN_OLA_889_45_V150_IPR_Profile", nullptr, 65, 5};
 inline constexpr TVentrimaField kIPRStatus{nullptr, "Map_OLA_v150_IPR_Status", nullptr, 0, 0};
 
+// Partitions: one block per partition (64 bytes on the VU image, 107 on the OLA image), item n
+// in partition n's block. The OLA label is mirrored under record type 52, the no-movement
+// schedule under record type 47 (group 13), every other field under record type 51.
+inline constexpr TVentrimaField kPartitionLabel{"Map_Ventrima_Partition_Labels", "Map_KRN_OLA_Partition_Labels", nullptr,
+                                                52, 0};
+inline constexpr TVentrimaField kPartitionAutoArmTime{"Map_Ventrima_Partition_AutoArmOnTime",
+                                                      "Map_KRN_OLA_Partition_AutoArmOnTime", nullptr, 51, 0};
+inline constexpr TVentrimaField kPartitionAutoArmSchedule{"Map_Ventrima_Partition_AutoArmSchedule",
+                                                          "Map_KRN_OLA_Partition_AutoArmSchedule", nullptr, 51, 1};
+inline constexpr TVentrimaField kPartitionAutoDisarmSchedule{"Map_Ventrima_Partition_AutoDisarmSchedule",
+                                                             "Map_KRN_OLA_Partition_AutoDisarmSchedule", nullptr, 51, 2};
+inline constexpr TVentrimaField kPartitionScheduleTolerance{"Map_Ventrima_Partition_ScheduleTolerance",
+                                                            "Map_KRN_OLA_Partition_ScheduleTolerance", nullptr, 51, 3};
+inline constexpr TVentrimaField kPartitionInvalidCodes{"Map_Ventrima_Partition_InvalidCodeBeforeLockout",
+                                                       "Map_KRN_OLA_Partition_InvalidCodeBeforeLockout", nullptr, 51, 4};
+inline constexpr TVentrimaField kPartitionLockoutDuration{"Map_Ventrima_Partition_KeypadLockoutDuration",
+                                                          "Map_KRN_OLA_Partition_KeypadLockoutDuration", nullptr, 51, 5};
+inline constexpr TVentrimaField kPartitionNoMovement{"Map_Ventrima_Partition_NoMouvement",
+                                                     "Map_KRN_OLA_Partition_NoMovement", nullptr, 51, 6};
+inline constexpr TVentrimaField kPartitionExitDelay{"Map_Ventrima_Partition_ExitDelay", "Map_KRN_OLA_Partition_ExitDelay",
+                                                    nullptr, 51, 7};
+inline constexpr TVentrimaField kPartitionRecentClosing{"Map_Ventrima_Partition_RecentClosingDelay",
+                                                        "Map_KRN_OLA_Partition_RecentClosingDelay", nullptr, 51, 8};
+inline constexpr TVentrimaField kPartitionDuozoneDelay{"Map_Ventrima_Partition_DuoZoneDelay",
+                                                       "Map_KRN_OLA_Partition_DuoZoneDelay", nullptr, 51, 9};
+inline constexpr TVentrimaField kPartitionEntryDelay1{"Map_Ventrima_Partition_EntryDelay1",
+                                                      "Map_KRN_OLA_Partition_EntryDelay1", nullptr, 51, 10};
+inline constexpr TVentrimaField kPartitionEntryDelay2{"Map_Ventrima_Partition_EntryDelay2",
+                                                      "Map_KRN_OLA_Partition_EntryDelay2", nullptr, 51, 11};
+inline constexpr TVentrimaField kPartitionBellCutOff{"Map_Ventrima_Partition_BellCutOffTime",
+                                                     "Map_KRN_OLA_Partition_BellCutOffTime", nullptr, 51, 12};
+inline constexpr TVentrimaField kPartitionAutoZoneShutdown{"Map_Ventrima_Partition_AutoZoneShutdown",
+                                                           "Map_KRN_OLA_Partition_AutoZoneShutdown", nullptr, 51, 13};
+inline constexpr TVentrimaField kPartitionMaxBypassable{"Map_Ventrima_Partition_MaxZoneBypassable",
+                                                        "Map_KRN_OLA_Partition_MaxZoneBypassable", nullptr, 51, 14};
+inline constexpr TVentrimaField kPartitionRecycleDelay{"Map_Ventrima_Partition_RecycleDelay",
+                                                       "Map_KRN_OLA_Partition_RecycleDelay", nullptr, 51, 15};
+inline constexpr TVentrimaField kPartitionRecycles{"Map_Ventrima_Partition_NumberOfRecycle",
+                                                   "Map_KRN_OLA_Partition_NumberOfRecycle", nullptr, 51, 16};
+inline constexpr TVentrimaField kPartitionPoliceCode{"Map_Ventrima_Partition_PoliceCodeDelay",
+                                                     "Map_KRN_OLA_Partition_PoliceCodeDelay", nullptr, 51, 17};
+inline constexpr TVentrimaField kPartitionClosingDelinquency{"Map_Ventrima_Partition_Closing_Deliquency",
+                                                             "Map_KRN_OLA_Partition_ClosingDeliquency", nullptr, 51, 18};
+inline constexpr TVentrimaField kPartitionPostponeAutoArm{nullptr, "Map_KRN_OLA_Partition_PostPoneAutoArm", nullptr, 51,
+                                                          19};
+inline constexpr TVentrimaField kPartitionOptions{"Map_Ventrima_Partitions_Options", "Map_KRN_OLA_Partitions_Options",
+                                                  nullptr, 51, 20};
+inline constexpr TVentrimaField kPartitionArmDisarmOptions{"Map_Ventrima_Partitions_ArmDisarmOptions",
+                                                           "Map_KRN_OLA_Partitions_ArmDisarmOptions", nullptr, 51, 21};
+inline constexpr TVentrimaField kPartitionPanicOptions{"Map_Ventrima_Partitions_PanicAlarmOptions",
+                                                       "Map_KRN_OLA_Partitions_PanicOptions", nullptr, 51, 22};
+inline constexpr TVentrimaField kPartitionBellSquawkOptions{"Map_Ventrima_Partitions_BellSquawkOptions",
+                                                            "Map_KRN_OLA_Partitions_BellSquakOptions", nullptr, 51, 23};
+inline constexpr TVentrimaField kPartitionOneTouchOptions{"Map_Ventrima_Partitions_OneTouchOptions",
+                                                          "Map_KRN_OLA_Partitions_DirectTouchOptions", nullptr, 51, 24};
+inline constexpr TVentrimaField kPartitionSpecialOptions{nullptr, "Map_KRN_OLA_Partitions_SpecialOptions", nullptr, 51,
+                                                         25};
+inline constexpr TVentrimaField kPartitionArmDisarmCall{"Map_Ventrima_Partitions_ArmDisarmEventCall",
+                                                        "Map_KRN_OLA_Partition_ArmDisarm_ReportEventCallDirection",
+                                                        nullptr, 51, 26};
+inline constexpr TVentrimaField kPartitionAlarmCall{"Map_Ventrima_Partitions_AlarmRestoreEventCall",
+                                                    "Map_KRN_OLA_Partition_Alarms_ReportEventCallDirection", nullptr,
+                                                    51, 27};
+inline constexpr TVentrimaField kPartitionTamperCall{"Map_Ventrima_Partitions_TamperRestoreEventCall",
+                                                     "Map_KRN_OLA_Partition_Tamper_ReportEventCallDirection", nullptr,
+                                                     51, 28};
+inline constexpr TVentrimaField kPartitionAutoArmExitDelay{nullptr, "Map_KRN_OLA_Partition_AutoArm_ExitDelay", nullptr,
+                                                           51, 29};
+inline constexpr TVentrimaField kPartitionNoMovementSchedule{nullptr, "Map_KRN_OLA_NoMovement_Schedule", nullptr, 47, 13};
+inline constexpr TVentrimaField kPartitionDisarmDelay{nullptr, "Map_KRN_OLA_Partition_DisarmDelay", nullptr, 51, 30};
+
 }  // namespace ventrima_fields
 }  // namespace panel

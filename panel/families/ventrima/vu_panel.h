@@ -29,6 +29,7 @@
 
 #include "panel/eeprom_map.h"
 #include "panel/families/ventrima/access_panel.h"
+#include "panel/families/ventrima/schedule_record.h"
 #include "panel/families/ventrima/ventrima_fields.h"
 #include "panel/items/access_permissions.h"
 #include "panel/items/alarm_permissions.h"
@@ -142,6 +143,33 @@ class TVentrimaPanel_VU : public TAccessPanel {
   bool ShowPGM(TPanel_PGM* PGM) override;
   bool IsStandAlonePGM(TPanel_PGM* PGM) override { return false; }
   std::string GetModuleName(const std::string& SN, uint32_t Version, uint32_t Revision) override { return {}; }
+
+  // ---- Partitions (partitions.cpp, partition_schedules.cpp; see the partition writers below).
+  // The one-byte partition fields (timers and delays) and the three partition schedules.
+  enum class TPartitionTimer : uint8_t {
+    ScheduleTolerance, InvalidCodes, LockoutDuration, NoMovement, ExitDelay, RecentClosing, DuozoneDelay,
+    EntryDelay1, EntryDelay2, BellCutOff, AutoZoneShutdown, MaxBypassable, RecycleDelay, Recycles, PoliceCode,
+    ClosingDelinquency, PostponeAutoArm, AutoArmExitDelay, DisarmDelay
+  };
+  enum class TPartitionScheduleKind : uint8_t { AutoArm, AutoDisarm, NoMovement };
+  void FillPartitionGroup() override;
+  // Labels in the keypad character set: control bytes read as blanks, nothing trimmed.
+  void FillPartitionLabels() override;
+  void FillPartitionTimings() override;
+  void FillPartitionOptions() override;
+  // A time that is no time of day (hour above 23, minute above 59) leaves the partition's.
+  void FillPartitionAutoArmTimes() override;
+  // Every partition of Value of the panel's own partition class, by its PartitionNo, through
+  // the single writers; items of another class are passed over.
+  void SetPartitionList(TPartitionList* Value) override;
+  // The VU panel skips a label equal to the partition's; cut or padded to 16 bytes.
+  void SetPartitionLabel(int32_t PartitionNo, const std::string& Value) override;
+  void SetPartitionExitDelay(int32_t Index, uint32_t Value) override;
+  void SetPartitionBellCutOffTime(int32_t Index, uint32_t Value) override;
+  // Each schedule of Value: the panel's item at the same position takes its used flag, then
+  // the six field writers of the schedule numbered ScheduleID.
+  void SetPartitionArmScheduleList(TPartitionArmScheduleList* Value) override;
+  void SetPartitionDisarmScheduleList(TPartitionDisarmScheduleList* Value) override;
 
   // ---- Zones (vu_zones.cpp). Readers walk zones 1 to the zone count; writers take zone
   // numbers 1 to the count and ignore any other.
@@ -415,43 +443,59 @@ class TVentrimaPanel_VU : public TAccessPanel {
   virtual void SetSystemMasterCardSerialNumber(const std::string& Number);
   virtual void SetPartitionUsed(uint32_t PartitionNo, bool Used);
 
-  virtual void SetPartitionAutoArmTime(uint32_t PartitionNo, platform::DateTime Value) {}
-  virtual void SetPartitionAutoArmStartA(uint32_t PartitionNo, platform::DateTime Value) {}
-  virtual void SetPartitionAutoArmEndA(uint32_t PartitionNo, platform::DateTime Value) {}
-  virtual void SetPartitionAutoArmStartB(uint32_t PartitionNo, platform::DateTime Value) {}
-  virtual void SetPartitionAutoArmEndB(uint32_t PartitionNo, platform::DateTime Value) {}
-  virtual void SetPartitionAutoArmDaysA(uint32_t PartitionNo, TDaysSchedules Value) {}
-  virtual void SetPartitionAutoArmDaysB(uint32_t PartitionNo, TDaysSchedules Value) {}
-  virtual void SetPartitionAutoDisarmStartA(uint32_t PartitionNo, platform::DateTime Value) {}
-  virtual void SetPartitionAutoDisarmEndA(uint32_t PartitionNo, platform::DateTime Value) {}
-  virtual void SetPartitionAutoDisarmStartB(uint32_t PartitionNo, platform::DateTime Value) {}
-  virtual void SetPartitionAutoDisarmEndB(uint32_t PartitionNo, platform::DateTime Value) {}
-  virtual void SetPartitionAutoDisarmDaysA(uint32_t PartitionNo, TDaysSchedules Value) {}
-  virtual void SetPartitionAutoDisarmDaysB(uint32_t PartitionNo, TDaysSchedules Value) {}
+  // ---- Partitions and their schedules (partitions.cpp, partition_schedules.cpp). Partition n
+  // is list position n - 1 and item n of the partition maps; a writer given 0 or a number past
+  // the list does nothing. The VU writers skip a value equal to the partition's (the option
+  // writers excepted), the OLA writers write always and mirror.
+  // The auto-arm time: hour and minute, seconds dropped.
+  virtual void SetPartitionAutoArmTime(uint32_t PartitionNo, platform::DateTime Value);
+  // The schedule field writers set the partition's schedule and the list item alike (the VU
+  // class only when neither holds the value) and write the field into the record in any case.
+  virtual void SetPartitionAutoArmStartA(uint32_t PartitionNo, platform::DateTime Value);
+  virtual void SetPartitionAutoArmEndA(uint32_t PartitionNo, platform::DateTime Value);
+  virtual void SetPartitionAutoArmStartB(uint32_t PartitionNo, platform::DateTime Value);
+  virtual void SetPartitionAutoArmEndB(uint32_t PartitionNo, platform::DateTime Value);
+  virtual void SetPartitionAutoArmDaysA(uint32_t PartitionNo, TDaysSchedules Value);
+  virtual void SetPartitionAutoArmDaysB(uint32_t PartitionNo, TDaysSchedules Value);
+  virtual void SetPartitionAutoDisarmStartA(uint32_t PartitionNo, platform::DateTime Value);
+  virtual void SetPartitionAutoDisarmEndA(uint32_t PartitionNo, platform::DateTime Value);
+  virtual void SetPartitionAutoDisarmStartB(uint32_t PartitionNo, platform::DateTime Value);
+  virtual void SetPartitionAutoDisarmEndB(uint32_t PartitionNo, platform::DateTime Value);
+  virtual void SetPartitionAutoDisarmDaysA(uint32_t PartitionNo, TDaysSchedules Value);
+  virtual void SetPartitionAutoDisarmDaysB(uint32_t PartitionNo, TDaysSchedules Value);
 
-  virtual void SetPartitionScheduleTolerance(uint32_t Index, uint8_t Value) {}
-  virtual void SetPartitionInvalidCodesBeforeLockout(uint32_t Index, uint8_t Value) {}
-  virtual void SetPartitionKeypadLockoutDuration(uint32_t Index, uint8_t Value) {}
-  virtual void SetPartitionNoMovementTimer(uint32_t Index, uint8_t Value) {}
-  virtual void SetPartitionRecentClosingDelay(uint32_t Index, uint8_t Value) {}
-  virtual void SetPartitionDuozoneDelay(uint32_t Index, uint8_t Value) {}
-  virtual void SetPartitionEntryDelay1(uint32_t Index, uint8_t Value) {}
-  virtual void SetPartitionEntryDelay2(uint32_t Index, uint8_t Value) {}
-  virtual void SetPartitionAutoZoneShutdown(uint32_t Index, uint8_t Value) {}
-  virtual void SetPartitionMaxBypassableZone(uint32_t Index, uint8_t Value) {}
-  virtual void SetPartitionRecycleAlarmDelay(uint32_t Index, uint8_t Value) {}
-  virtual void SetPartitionAlarmRecycleCounter(uint32_t Index, uint8_t Value) {}
-  virtual void SetPartitionPoliceCodeTimer(uint32_t Index, uint8_t Value) {}
-  virtual void SetPartitionClosingDelinquencyTimer(uint32_t Index, uint8_t Value) {}
-  virtual void SetPartitionOptions(uint32_t Index, const TKRNPartitionOptions& Value) {}
-  virtual void SetPartitionArmingDisarmingOptions(uint32_t Index, TKRNArmingDisarmingOptions* Value) {}
-  virtual void SetPartitionPanicOptions(uint32_t Index, TKRNPanicOptions* Value) {}
-  virtual void SetPartitionOneTouchFunctions(uint32_t Index, TKRNOneTouchOptions* Value) {}
-  virtual void SetPartitionArmDisarmEventCallOptions(uint32_t Index, TPartitionArmDisarmEventCallDirection* Value) {}
+  // The timer writers: one byte each. The auto zone shutdown keeps at most 15, in the
+  // partition and in the image alike.
+  virtual void SetPartitionScheduleTolerance(uint32_t Index, uint8_t Value);
+  virtual void SetPartitionInvalidCodesBeforeLockout(uint32_t Index, uint8_t Value);
+  virtual void SetPartitionKeypadLockoutDuration(uint32_t Index, uint8_t Value);
+  virtual void SetPartitionNoMovementTimer(uint32_t Index, uint8_t Value);
+  virtual void SetPartitionRecentClosingDelay(uint32_t Index, uint8_t Value);
+  virtual void SetPartitionDuozoneDelay(uint32_t Index, uint8_t Value);
+  virtual void SetPartitionEntryDelay1(uint32_t Index, uint8_t Value);
+  virtual void SetPartitionEntryDelay2(uint32_t Index, uint8_t Value);
+  virtual void SetPartitionAutoZoneShutdown(uint32_t Index, uint8_t Value);
+  virtual void SetPartitionMaxBypassableZone(uint32_t Index, uint8_t Value);
+  virtual void SetPartitionRecycleAlarmDelay(uint32_t Index, uint8_t Value);
+  virtual void SetPartitionAlarmRecycleCounter(uint32_t Index, uint8_t Value);
+  virtual void SetPartitionPoliceCodeTimer(uint32_t Index, uint8_t Value);
+  virtual void SetPartitionClosingDelinquencyTimer(uint32_t Index, uint8_t Value);
+  // The option writers: the byte of Value's flags, written also when unchanged.
+  virtual void SetPartitionOptions(uint32_t Index, const TKRNPartitionOptions& Value);
+  virtual void SetPartitionArmingDisarmingOptions(uint32_t Index, TKRNArmingDisarmingOptions* Value);
+  virtual void SetPartitionPanicOptions(uint32_t Index, TKRNPanicOptions* Value);
+  virtual void SetPartitionOneTouchFunctions(uint32_t Index, TKRNOneTouchOptions* Value);
+  virtual void SetPartitionArmDisarmEventCallOptions(uint32_t Index, TPartitionArmDisarmEventCallDirection* Value);
   virtual void SetPartitionAlarmRestoreEventCallOptions(uint32_t Index,
-                                                        TPartitionAlarmRestoreEventCallDirection* Value) {}
+                                                        TPartitionAlarmRestoreEventCallDirection* Value);
   virtual void SetPartitionTamperRestoreEventCallOptions(uint32_t Index,
-                                                         TPartitionTamperRestoreEventCallDirection* Value) {}
+                                                         TPartitionTamperRestoreEventCallDirection* Value);
+
+  // Not virtual: each class writes the bell squawk byte through its own writer.
+  void SetPartitionBellSquawkOptions(uint32_t Index, TPartitionBellSquawkOptions* Value);
+  // Hand one schedule to the six auto-arm or auto-disarm field writers.
+  void SetPartitionAutoArmSchedule(uint32_t PartitionNo, TPanelSchedule* Value);
+  void SetPartitionAutoDisarmSchedule(uint32_t PartitionNo, TPanelSchedule* Value);
 
   // The option-byte writers (system_options.cpp): the panel's group takes Value and the byte is
   // built from Value and written.
@@ -546,16 +590,21 @@ class TVentrimaPanel_VU : public TAccessPanel {
 
   // Every user marked used.
   virtual void FillUserUsed();
-  virtual void FillPartitionUsed() {}
-  virtual void FillPartitionAutoArmSchedules() {}
-  virtual void FillPartitionAutoDisarmSchedules() {}
-  virtual void FillPartitionArmingDisarmingOptions() {}
-  virtual void FillPartitionPanicOptions() {}
-  virtual void FillPartitionBellSquawkOptions() {}
-  virtual void FillPartitionOneTouchFunctions() {}
-  virtual void FillPartitionArmDisarmEventCallOptions() {}
-  virtual void FillPartitionAlarmRestoreEventCallOptions() {}
-  virtual void FillPartitionTamperRestoreEventCallOptions() {}
+  // Every partition used (the OLA panels: partitions 1 to 8 as their enable options).
+  virtual void FillPartitionUsed();
+  // Both copies of each partition's schedule from its record; a time that is no time of day
+  // leaves the copies' time as it was.
+  virtual void FillPartitionAutoArmSchedules();
+  virtual void FillPartitionAutoDisarmSchedules();
+  // The option readers: the VU panel switches on the flags whose bit is set and leaves the
+  // others; the OLA panels set every flag from its bit.
+  virtual void FillPartitionArmingDisarmingOptions();
+  virtual void FillPartitionPanicOptions();
+  virtual void FillPartitionBellSquawkOptions();
+  virtual void FillPartitionOneTouchFunctions();
+  virtual void FillPartitionArmDisarmEventCallOptions();
+  virtual void FillPartitionAlarmRestoreEventCallOptions();
+  virtual void FillPartitionTamperRestoreEventCallOptions();
 
   // The option-byte readers: the panel's own groups from the image. System options 1 only
   // switches options on; system options 2 also sets the panel's code length and the zone
@@ -603,6 +652,28 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // One zone of an edited list through the single writers; the OLA panels write the alarm
   // type before the options.
   void WriteZone(const TPanelZone& Item, bool AlarmTypeFirst);
+
+  // Partition PartitionNo (1 to the list's count) as a KRN partition, or nullptr.
+  TKRNPartition* KRNPartition(uint32_t PartitionNo) const;
+  void ReadPartitionTimer(TPartitionTimer Timer);
+  void WritePartitionTimer(TPartitionTimer Timer, uint32_t Index, uint8_t Value);
+  // Partition n's schedule of Kind and the n-th item of its list; either may be nullptr.
+  virtual TPanelSchedule* PartitionSchedule(TPartitionScheduleKind Kind, uint32_t PartitionNo) const;
+  virtual TPanelSchedule* PartitionScheduleItem(TPartitionScheduleKind Kind, uint32_t PartitionNo) const;
+  void ReadPartitionSchedules(TPartitionScheduleKind Kind);
+  // One field of a partition schedule: a time (Days null) or the days (Time null).
+  void WritePartitionScheduleField(TPartitionScheduleKind Kind, uint32_t PartitionNo, ventrima::TScheduleRecordField Field,
+                                   const platform::DateTime* Time, const TDaysSchedules* Days);
+  // The six field writers of Kind, with Schedule's values.
+  void WritePartitionSchedule(TPartitionScheduleKind Kind, uint32_t PartitionNo, const TPanelSchedule& Schedule);
+  // Reads one option byte of every partition and hands it to Apply with the partition.
+  void ReadPartitionByte(const TVentrimaField& Field, const std::function<void(TKRNPartition&, uint8_t)>& Apply);
+  // One item of a partition list through the single writers; nothing for another class.
+  virtual void WritePartitionItem(TBasePanelPartition& Item);
+  void WriteKRNPartition(TKRNPartition& Item);
+  // The OLA panels: the option readers set every flag, the option writers copy the given
+  // object into the partition's own (the VU panel goes through the partition's setters).
+  virtual bool PartitionOptionsWhole() const { return false; }
 
   // Door DoorNo (1 to the door count), or nullptr.
   TPanelDoor* Door(uint32_t DoorNo) const;

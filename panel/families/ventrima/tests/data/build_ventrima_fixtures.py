@@ -887,6 +887,115 @@ OLA_MODULE_EDITS = [
 ]
 
 
+# ---- Partitions and their schedules --------------------------------------------------------------
+# One block per partition: 64 bytes from 15166 on the VU image, 107 bytes from 14955 on the OLA
+# image; both put the fields they share at the same offsets: the label (0, 16 bytes), the
+# auto-arm time (16: hour, minute), the auto-arm and auto-disarm schedule records (18 and 28:
+# start hour, start minute, end hour, end minute, days for interval A, then for B; days bit 0
+# Sunday to bit 6 Saturday, bit 7 holidays), the sixteen timers (38 to 53: tolerance, invalid
+# codes, lockout duration, no movement, exit delay, recent closing, Duozone, entry delays 1 and
+# 2, bell cut-off, auto zone shutdown, maximum bypassed zones, recycle delay, recycles, police
+# code, closing delinquency), the option bytes (55 partition options, 56 arm/disarm, 57 panic,
+# 58 bell squawk, 59 one-touch) and the call directions (61 arm/disarm, 62 alarm, 63 tamper).
+# The OLA block adds the postpone auto-arm delay (54), the special options (60), the auto-arm
+# exit delay (64), the no-movement schedule record (65) and the disarm delay (75). The OLA
+# partitions-enabled byte is at 14808.
+VU_BLOCK = (15166, 64)
+OLA_BLOCK = (14955, 107)
+OLA_PARTITIONS_ENABLED = 14808
+
+
+def block(layout, n, offset, data):
+    base, stride = layout
+    return [(base + stride * (n - 1) + offset, data)]
+
+
+def partition(layout, n, fields):
+    return [w for offset, data in fields for w in block(layout, n, offset, data)]
+
+
+# Partition 1: "OFFICE" followed by two control bytes and blanks; auto-arm at 23:45; auto-arm
+# Monday to Friday 08:00-17:30 and Saturday with holidays 20:15-23:59; auto-disarm Monday to
+# Friday 06:30-07:00, and interval B Sunday with times that are none (25:00, 10:70).
+P1 = [(0, b'OFFICE\x00\x1f' + b' ' * 8), (16, b(23, 45)),
+      (18, b(8, 0, 17, 30, 0x3E, 20, 15, 23, 59, 0xC0)), (28, b(6, 30, 7, 0, 0x3E, 25, 0, 10, 70, 0x01)),
+      (38, b(5, 3, 10, 120, 45, 7, 48, 30, 60, 8, 9, 12, 20, 2, 15, 200)),
+      (55, b(0xA5, 0x3C, 0xC3, 0x5A, 0x81)), (61, b(0x11, 0x22, 0x84))]
+# Partition 8: auto-arm time 24:00 (none: the partition keeps its own).
+P8 = [(0, label('WAREHOUSE 8')), (16, b(24, 0)),
+      (18, b(0, 0, 0, 0, 0, 12, 0, 13, 0, 0x01)), (28, b(7, 15, 7, 45, 0x80, 0, 0, 0, 0, 0)),
+      (38, b(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16)),
+      (55, b(0x80, 0x01, 0x00, 0xFF, 0x00)), (61, b(0xF0, 0x0F, 0x00))]
+# The OLA bytes: partition 1 postpone 11, special options 255, exit delay 33, no movement
+# every day but Sunday 22:00-06:00, disarm delay 75 (read as 60); partition 8 special options
+# with bit 5 alone (no flag), no movement Monday 09:30-10:00, disarm delay 61.
+P1_OLA = [(54, b(11)), (60, b(0xFF)), (64, b(33)), (65, b(22, 0, 6, 0, 0x7E, 0, 0, 0, 0, 0)), (75, b(75))]
+P8_OLA = [(60, b(0x20)), (65, b(9, 30, 10, 0, 0x02, 0, 0, 0, 0, 0)), (75, b(61))]
+
+VU_PARTITIONS = partition(VU_BLOCK, 1, P1) + partition(VU_BLOCK, 8, P8)
+# Every partition enabled but partition 3.
+OLA_PARTITIONS = (partition(OLA_BLOCK, 1, P1 + P1_OLA) + partition(OLA_BLOCK, 8, P8 + P8_OLA) +
+                  [(OLA_PARTITIONS_ENABLED, b(0xFB))])
+
+# What the tests change through the partition list setter, on both classes: partition 1 the
+# label "SHOP", exit delay 90, auto zone shutdown 20 (kept and written as 15), auto-arm time
+# 07:05:59 (written 07 05), auto-arm interval B days Sunday alone, auto-disarm start A 05:00,
+# panic key 1-3 off, partition option 2 on, tamper backup on number 4 off; partition 8 the
+# maximum of bypassed zones 40. Then through the schedule list setters: auto-arm of partition 8
+# starting A at 21:00, auto-disarm interval B of partition 2 on Saturday. Every schedule record
+# is written whole, so the times that are none become 00:00.
+EDITS = (partition(VU_BLOCK, 1, [(0, label('SHOP')), (42, b(90)), (48, b(15)), (16, b(7, 5)), (18 + 9, b(0x01)),
+                                 (28, b(5, 0)), (28 + 5, b(0, 0, 0, 0)), (57, b(0xC2)), (55, b(0xA7)),
+                                 (63, b(0x04))]) +
+         partition(VU_BLOCK, 8, [(49, b(40)), (18, b(21, 0))]) + partition(VU_BLOCK, 2, [(28 + 9, b(0x40))]))
+
+
+def on_ola(writes):
+    """The same writes at the OLA block's places."""
+    out = []
+    for address, data in writes:
+        n, offset = divmod(address - VU_BLOCK[0], VU_BLOCK[1])
+        out += block(OLA_BLOCK, n + 1, offset, data)
+    return out
+
+
+# The VU panel writes only the labels and timers that differ: partition 8 keeps its 24:00.
+VU_PARTITION_EDITS = EDITS
+# The OLA panel writes every field again: every label (blanks for control bytes and for the
+# empty ones), the auto-arm time partition 8 holds (12:00, set before the fill), the disarm
+# delays as kept (60), the special options as bits 0 to 4 (31, then all off on partition 8
+# through the list); then partition 8's postpone delay 99 and no movement on Saturday, and the
+# no-movement list ends interval B of partition 1 at 23:30.
+OLA_PARTITION_EDITS = (
+    [w for n in range(2, 8) for w in block(OLA_BLOCK, n, 0, label(''))] + on_ola(EDITS) +
+    partition(OLA_BLOCK, 8, [(16, b(12, 0)), (75, b(60)), (60, b(0x00)), (54, b(99)), (65 + 4, b(0x40))]) +
+    partition(OLA_BLOCK, 1, [(75, b(60)), (60, b(0x1F)), (65 + 7, b(23, 30))]))
+
+
+def fb35(n, p):
+    """The compliance defaults of partition n over the OLA fields p: exit delay 60, entry delays
+    30 and 60, auto zone shutdown 2, Duozone 48, exit delay termination off, no exit delay with
+    a remote off, special options Duozone delay and zone crossing on and double knock off, the
+    partition options the partition's own number alone."""
+    held = dict(p)
+    timers = bytearray(held.get(38, bytes(16)))
+    options = held.get(55, bytes(5))
+    special = held.get(60, b(0))[0]
+    timers[42 - 38], timers[44 - 38], timers[45 - 38], timers[46 - 38], timers[48 - 38] = 60, 48, 30, 60, 2
+    return partition(OLA_BLOCK, n, [(38, bytes(timers)), (55, b(1 << (n - 1))), (56, b(options[1] & ~0x08 & 0xFF)),
+                                    (59, b(options[4] & ~0x80 & 0xFF)), (60, b((special & 0x1D) | 0x05))])
+
+
+# SetFB35Defaults on the filled OLA partition image: every partition as above, the alarm
+# transmission delay 30 (14828), the keypad beep on arming (bit 4 of dialer options 2, 14814;
+# the hourly test of a zero byte writes nothing), and the options of every zone (1 to 96 from
+# 497, 97 to 192 from 24760, every other byte, mask 207): auto shutdown and delay before
+# transmission on, force off (0x81).
+OLA_FB35 = ([w for n in range(1, 9) for w in fb35(n, {1: P1 + P1_OLA, 8: P8 + P8_OLA}.get(n, []))] +
+            [(14828, b(30)), (14814, b(0x10))] +
+            [(497 + 2 * (n - 1), b(0x81)) for n in range(1, 97)] + [(24760 + 2 * (n - 97), b(0x81)) for n in range(97, 193)])
+
+
 def users(label_of, count, labels):
     written = {n: text for n, text in labels}
     return [w for n in range(1, count + 1) for w in label_of(n, written.get(n, label('')))]
@@ -927,6 +1036,11 @@ def main():
         "ola_system.bin": assemble(131072, OLA_SYSTEM),
         "ola_system_edited.bin": assemble(131072, OLA_SYSTEM, OLA_SYSTEM_EDITS),
         "ola_modules_edited.bin": assemble(131072, OLA_SYSTEM, OLA_MODULE_EDITS),
+        "vu_partitions.bin": assemble(32472, VU_PARTITIONS),
+        "vu_partitions_edited.bin": assemble(32472, VU_PARTITIONS, VU_PARTITION_EDITS),
+        "ola_partitions.bin": assemble(131072, OLA_PARTITIONS),
+        "ola_partitions_edited.bin": assemble(131072, OLA_PARTITIONS, OLA_PARTITION_EDITS),
+        "ola_partitions_fb35.bin": assemble(131072, OLA_PARTITIONS, OLA_FB35),
     }
     for name, image in images.items():
         with open(os.path.join(out, name), "wb") as f:
