@@ -114,8 +114,18 @@ void LoadImage(THalvion_Panel& Panel, const TDynArray& Image) {
   std::memcpy(file.Memory(), Image.data(), Image.size());
 }
 
-// A panel of either class filled from its golden partition image; partition 8 holds 12:00 as
-// its auto-arm time before the fill.
+// A panel of either class filled from its golden partition image. Before the fill partition 8
+// holds 12:00 as its auto-arm time, and interval B of partition 1's auto-disarm schedule 12:00
+// to 13:00 in both copies (a new window starts at the time it was made), which the image's
+// times that are none leave as they are.
+void PresetTimes(TVentrimaPanel_VU& p) {
+  Partition(p, 8).SetAutoArmingTime(At(12, 0));
+  for (TPanelSchedule* s : {&Partition(p, 1).DisarmingReportSchedules(), p.PartitionDisarmScheduleList()->GetItem(0)}) {
+    s->ScheduleIntervalB().SetSchedule_StartTime(At(12, 0));
+    s->ScheduleIntervalB().SetSchedule_EndTime(At(13, 0));
+  }
+}
+
 struct Filled {
   TPanelPtr<TVentrimaPanel_VU> panel;
   bool ola = false;
@@ -128,7 +138,7 @@ Filled FilledVU() {
   Filled f;
   f.panel = ventrima_test_support::MakeVU();
   if (!f.panel) return f;
-  Partition(*f.panel, 8).SetAutoArmingTime(At(12, 0));
+  PresetTimes(*f.panel);
   LoadImage(*f.panel, ReadFixture("vu_partitions.bin"));
   f.panel->FillPartitionGroup();
   return f;
@@ -142,7 +152,7 @@ Filled FilledOLA(const TempFolder& Folder, uint8_t Version = 3, uint8_t Revision
   f.stride = kOLAStride;
   auto panel = ventrima_test_support::Adopt<TVentrimaPanel_OLA>(CreatePanel(41251, nullptr, nullptr, Version, Revision));
   if (!panel) return f;
-  Partition(*panel, 8).SetAutoArmingTime(At(12, 0));
+  PresetTimes(*panel);
   ventrima_test_support::AttachDefaultFile(*panel, Folder, ReadFixture(Fixture));
   panel->FillThePanel();
   f.panel.reset(panel.release());
@@ -181,7 +191,7 @@ void ExpectGoldenTable(TVentrimaPanel_VU& p, bool Ola) {
     EXPECT_EQ(Intervals(*s), "08:00-17:30/3E 20:15-23:59/C0");
   for (const TPanelSchedule* s :
        {static_cast<const TPanelSchedule*>(&p1.DisarmingReportSchedules()), static_cast<const TPanelSchedule*>(&disarm1)})
-    EXPECT_EQ(Intervals(*s), "06:30-07:00/3E 00:00-00:00/01");
+    EXPECT_EQ(Intervals(*s), "06:30-07:00/3E 12:00-13:00/01");
   EXPECT_EQ(Intervals(p8.ArmingReportSchedules()), "00:00-00:00/00 12:00-13:00/01");
   EXPECT_EQ(Intervals(*p.PartitionDisarmScheduleList()->GetItem(7)), "07:15-07:45/80 00:00-00:00/00");
   for (int n = 1; n <= 8; ++n) EXPECT_EQ(Partition(p, n).Used(), !Ola || n != 3) << "partition " << n;

@@ -943,9 +943,10 @@ OLA_PARTITIONS = (partition(OLA_BLOCK, 1, P1 + P1_OLA) + partition(OLA_BLOCK, 8,
 # panic key 1-3 off, partition option 2 on, tamper backup on number 4 off; partition 8 the
 # maximum of bypassed zones 40. Then through the schedule list setters: auto-arm of partition 8
 # starting A at 21:00, auto-disarm interval B of partition 2 on Saturday. Every schedule record
-# is written whole, so the times that are none become 00:00.
+# is written whole, so the times that are none become those the schedule kept (12:00 and 13:00,
+# set by the tests before the fill).
 EDITS = (partition(VU_BLOCK, 1, [(0, label('SHOP')), (42, b(90)), (48, b(15)), (16, b(7, 5)), (18 + 9, b(0x01)),
-                                 (28, b(5, 0)), (28 + 5, b(0, 0, 0, 0)), (57, b(0xC2)), (55, b(0xA7)),
+                                 (28, b(5, 0)), (28 + 5, b(12, 0, 13, 0)), (57, b(0xC2)), (55, b(0xA7)),
                                  (63, b(0x04))]) +
          partition(VU_BLOCK, 8, [(49, b(40)), (18, b(21, 0))]) + partition(VU_BLOCK, 2, [(28 + 9, b(0x40))]))
 
