@@ -24,7 +24,11 @@ target (access_image_fuzz/), the user records of vu_users.bin the user-image fuz
 bytes, installer code, setting, timing, accounts, central numbers and, on the OLA image, call
 directions, hidden sections and the voice-dialer, GSM and IP-reporting blocks, with the images
 after the tests' edits (*_system_edited.bin, ola_modules_edited.bin; see VU_SYSTEM, OLA_SYSTEM
-and their EDITS); the system part of vu_system.bin seeds system_image_fuzz/."""
+and their EDITS); the system part of vu_system.bin seeds system_image_fuzz/. The partition images
+(vu_partitions.bin, ola_partitions.bin) hold two chosen partitions with their schedules, with
+the images after the tests' list edits (*_partitions_edited.bin) and after the OLA 3.00
+compliance defaults (ola_partitions_fb35.bin; see VU_PARTITIONS, OLA_PARTITIONS, EDITS and OLA_FB35); the
+partition blocks of vu_partitions.bin seed partition_image_fuzz/."""
 import os
 
 VU_FIELDS = [
@@ -1056,6 +1060,11 @@ def main():
     os.makedirs(seeds, exist_ok=True)
     with open(os.path.join(seeds, "golden_users.bin"), "wb") as f:
         f.write(images["vu_users.bin"][3056:3056 + 10 * 999])
+    # The seed of the partition-image fuzz target: the partition blocks of the VU partition image.
+    seeds = os.path.join(os.path.dirname(os.path.abspath(__file__)), "partition_image_fuzz")
+    os.makedirs(seeds, exist_ok=True)
+    with open(os.path.join(seeds, "golden_partitions.bin"), "wb") as f:
+        f.write(images["vu_partitions.bin"][15166:15166 + 8 * 64])
     # The seed of the system-image fuzz target: the system part of the VU system image.
     seeds = os.path.join(os.path.dirname(os.path.abspath(__file__)), "system_image_fuzz")
     os.makedirs(seeds, exist_ok=True)
