@@ -4,6 +4,7 @@
 // compliance defaults of the OLA 3.00 panel give their image.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
