@@ -1,5 +1,6 @@
 #include "comm/protocols/quillor/quillor_protocol.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 

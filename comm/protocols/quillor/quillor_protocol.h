@@ -244,18 +244,12 @@ class TQuillorCOMProtocol : public TCOMProtocol {
   const TQuillorTraits& fTraits;
   TSite* fOwner;                               // not owned
   panel::THalvion_Panel* fPanelRef = nullptr;  // not owned
-  int32_t fBufferCycleCounter = 0;
-  int32_t fAccessBufferCycleCounter = 0;
   bool fResyncBlockCounters = false;
-  bool fResetPanelToDefault = false;
   bool fPanelForcetoUpdateFileBlockCounter = false;
-  bool fOverwriteOfflineProgramming = false;
   bool FModuleListVersionAcquired = false;
   bool FSupportMoreThanOneBufferedEventList = false;
   bool FDisplayBXN32VersionCompatibilityMessageDone = false;
-  bool fPanelSupportsWireless = false;
   bool fPanelSupportsCustomZones = false;
-  bool fPanelForceWrite = false;
 };
 
 class TQuillorVariableCommProtocolV1 : public TQuillorCOMProtocol {

@@ -126,7 +126,9 @@ TEST_F(QuillorBatches, ConnectionBatchesHoldTheirMessagesInOrder) {
     // The block counters ride their own batch after a login.
     const bool login = std::find(k.classes.begin(), k.classes.end(), kLogin) != k.classes.end();
     EXPECT_EQ(c->BlockCounterBatch.InMsgList.Count(), login ? (k.variable ? 4 : 1) : 0);
-    if (login) EXPECT_EQ(s.info.ChangedBlockCounterJobID, 9u);
+    if (login) {
+      EXPECT_EQ(s.info.ChangedBlockCounterJobID, 9u);
+    }
     EXPECT_EQ(c->Batch.Tag, k.sequence == Seq::csWaitForCall ? 4097 : 0);
   }
   // No builder: nothing.
@@ -146,6 +148,7 @@ TEST_F(QuillorBatches, SerialAndModemFieldsDifferByClass) {
     const bool v = s == &ola;
     SCOPED_TRACE(v ? "variable" : "37-byte");
     s->info.SelectedConnectionType = CT::ctSerial;
+    s->info.ConnectQP903Params.Encrypted = false;
     s->info.ConnectSerialParams.BaudRate = 38400;
     s->info.ConnectSerialParams.SerialPort = 3;
     auto c = s->P().BuildConnection(&s->info, 1, "1234", "5678", true, Seq::csConnectAndLogin);
@@ -264,8 +267,12 @@ TEST_F(QuillorBatches, IdentificationTakesTheSupportedProducts) {
     EXPECT_EQ(s.P().NXHandleSuccessfullPanelIdentification(&reply, 1, status), k.answer);
     EXPECT_EQ(status, k.answer == 0 ? 2 : 0);
     EXPECT_EQ(s.info.ProductID, k.stored ? k.stored : (k.variable ? 41251u : 42014u));
-    if (k.stored) EXPECT_EQ(s.Panel()->PanelSerialNo(), k.serial.substr(0, 8));
-    if (!k.variable && k.answer != 1) EXPECT_EQ(s.P().PanelSupportsCustomZones(), k.customZones);
+    if (k.stored) {
+      EXPECT_EQ(s.Panel()->PanelSerialNo(), k.serial.substr(0, 8));
+    }
+    if (!k.variable && k.answer != 1) {
+      EXPECT_EQ(s.P().PanelSupportsCustomZones(), k.customZones);
+    }
   }
 }
 
@@ -314,8 +321,11 @@ TEST_F(QuillorBatches, AnEndUsersLoginGivesItsRights) {
     EXPECT_EQ(o.SystemMaster, k.systemMaster);
     EXPECT_EQ(o.Master, k.master);
     EXPECT_EQ(s.info.ConnectedUserNo, k.connectedUser);
-    if (k.variable) EXPECT_EQ(o.PartitionAccess, k.areas);
-    else EXPECT_EQ(o.Duress, (k.options & 0x80) != 0);
+    if (k.variable) {
+      EXPECT_EQ(o.PartitionAccess, k.areas);
+    } else {
+      EXPECT_EQ(o.Duress, (k.options & 0x80) != 0);
+    }
   }
 }
 
@@ -361,9 +371,13 @@ TEST_F(QuillorBatches, HeartbeatReadsTheRAMBlocksOfTheFirmware) {
 TEST_F(QuillorBatches, A37ByteCounterReplyOfAnotherSizeChangesNothing) {
   QuillorSite s(fake_, 42014, 0x02, 0x30, "wq");
   panel::TDataStreamManager* dsm = s.Panel()->DSMan();
-  panel::TDynArray file(8192, 0x11), device(8192, 0x22);
-  ASSERT_GE(dsm->SetRecord(4096, 0, 0, file, panel::TDataType::dtFile), 0);
-  ASSERT_GE(dsm->SetRecord(4096, 0, 0, device, panel::TDataType::dtDevice), 0);
+  panel::TDynArray file(8192, 0x11), device(8192, 0x22), scratch;
+  dsm->GetRecord(4096, 0, 0, scratch, 8192, 0, panel::TDataType::dtFile);  // made when missing
+  ASSERT_NE(dsm->GetRecordDSL(4096, 0), nullptr);
+  ASSERT_NE(dsm->GetRecordDSL(4096, 0)->GetDataStream(0), nullptr);
+  panel::TEepromData* images = dsm->GetRecordDSL(4096, 0)->GetDataStream(0)->EepromData();
+  images->SetFileEeprom(file);
+  images->SetDeviceEeprom(device);
   for (size_t size : {size_t{0}, size_t{31}, size_t{33}, size_t{64}}) {
     SCOPED_TRACE(size);
     s.P().SetPanelForcetoUpdateFileBlockCounter(true);

@@ -10,6 +10,7 @@
 #include "comm/site_routines/site_routines.h"
 #include "halvion_network/hn_manager.h"
 #include "netmsg/channel_messages.h"
+#include "netmsg/pid0004_control_messages.h"
 #include "netmsg/pid0004_messages.h"
 #include "tools/peers/quillor_panel_sim.h"
 
@@ -347,6 +348,67 @@ TEST_F(QuillorConnection, TheKeepAlivesCarryTheirSums) {
   for (int i = 0; i < 200 && c.sim->BadKeepAliveSums() == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(c.sim->BadKeepAliveSums(), 1);
+}
+
+struct DispatchCase {
+  const char* what;
+  uint32_t dataType;
+  uint32_t jobID;  // 0: a new one
+  uint32_t product;
+  CT type;
+  int listUpdates;   // OnBusModulesListUpdated raised
+  int jobsFinished;  // the automatic operation's end handed on
+};
+
+// The completed jobs go by their data type, but a monitoring job (ids up to 255 only) never
+// does; the module lists by product and connection type.
+TEST_F(QuillorConnection, CompletedJobsGoByTheirDataType) {
+  Connected c;
+  ASSERT_NO_FATAL_FAILURE(Connect(c, peers::OlaPanelOptions(), Link::Serial));
+  QuillorSite& s = *c.site;
+  int updates = 0;
+  fake_.OnBusModulesListUpdated = [&](IEngineSiteManager*) { ++updates; };
+  s.info.AutoMaticJobeCloseConnection = false;
+  const std::vector<DispatchCase> cases = {
+      {"automatic end", quillor_data_type::kAutomaticEnd, 0, 41251, CT::ctSerial, 0, 1},
+      {"a monitoring job", quillor_data_type::kAutomaticEnd, 42, 41251, CT::ctSerial, 0, 0},
+      {"job 300, named as the monitoring start", quillor_data_type::kAutomaticEnd, 300, 41251, CT::ctSerial, 0, 1},
+      {"module list, OLA889", quillor_data_type::kModuleStatusList, 0, 41251, CT::ctSerial, 1, 0},
+      {"module list, OLAQD: the RAM list", quillor_data_type::kModuleStatusList, 0, 41325, CT::ctSerial, 0, 0},
+      {"module list, OLAQD by modem", quillor_data_type::kModuleStatusList, 0, 41325, CT::ctModem, 1, 0},
+      {"module records, OLAQD", quillor_data_type::kModuleRecords, 0, 41325, CT::ctSerial, 1, 0},
+      {"module records, OLA889", quillor_data_type::kModuleRecords, 0, 41251, CT::ctSerial, 0, 0},
+      {"an unknown type", 77, 0, 41251, CT::ctSerial, 0, 0},
+  };
+  for (const DispatchCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    s.info.ProductID = k.product;
+    s.info.SelectedConnectionType = k.type;
+    s.info.MonitoringStartJobID = k.jobID != 0 ? k.jobID : 42;
+    updates = 0;
+    const int before = fake_.jobsFinished;
+    netmsg::TNXBatchMessage batch;
+    batch.Priority = 1;
+    auto ram = std::make_unique<netmsg::TNXPID0004_MonitoringMessage>();
+    ram->Priority = 1;
+    batch.InMsgList.Add(std::move(ram));
+    uint32_t job = k.jobID;
+    ASSERT_GE(SiteWriteMessage(s.site.get(), &batch, job, true, k.dataType, true, nullptr, false, false), 0);
+    // The marker job's end follows the case's.
+    netmsg::TNXBatchMessage marker;
+    marker.Priority = 1;
+    auto next = std::make_unique<netmsg::TNXPID0004_MonitoringMessage>();
+    next->Priority = 1;
+    marker.InMsgList.Add(std::move(next));
+    uint32_t markerJob = 0;
+    ASSERT_GE(SiteWriteMessage(s.site.get(), &marker, markerJob, true, quillor_data_type::kAutomaticEnd, true,
+                               nullptr, false, false),
+              0);
+    ASSERT_TRUE(c.driver->RunJobs([&] { return fake_.jobsFinished >= before + k.jobsFinished + 1; }));
+    EXPECT_EQ(fake_.jobsFinished, before + k.jobsFinished + 1);
+    EXPECT_EQ(updates, k.listUpdates);
+  }
+  fake_.OnBusModulesListUpdated = nullptr;
 }
 
 }  // namespace
