@@ -262,7 +262,7 @@ TEST_F(QuillorBatches, IdentificationTakesTheSupportedProducts) {
     d.SerialNo = k.serial;
     d.FirmVersion = k.version;
     d.FirmRevision = k.revision;
-    d.FirmBuild = 3;
+    d.FirmBuild = k.version == 0 ? 0 : 3;  // firmware 0.0.0 is no firmware
     int32_t status = 2;
     EXPECT_EQ(s.P().NXHandleSuccessfullPanelIdentification(&reply, 1, status), k.answer);
     EXPECT_EQ(status, k.answer == 0 ? 2 : 0);

@@ -232,16 +232,19 @@ struct CounterCase {
 };
 
 // Variable class: a counter the panel changed is reported by the next heartbeat, once (the
-// flag stays set); counter 150 never; with minimum programming 60 is ignored, 100 reported.
+// flag stays set); counter 150 never; with minimum programming only counters 1-54, 58-79,
+// 95-106 and 161-208 are compared (90 and 56 are ignored, 100 and 60 reported).
 TEST_F(QuillorConnection, TheVariableHeartbeatReportsAChangedCounterOnce) {
   Connected c;
   ASSERT_NO_FATAL_FAILURE(Connect(c, peers::OlaPanelOptions(), Link::Serial));
   QuillorSite& s = *c.site;
   uint8_t value = 1;
   for (const CounterCase& k : {CounterCase{"counter 10", 10, false, true}, CounterCase{"counter 150", 150, false, false},
-                               CounterCase{"counter 60, minimum", 60, true, false},
+                               CounterCase{"counter 90, minimum", 90, true, false},
+                               CounterCase{"counter 56, minimum", 56, true, false},
                                CounterCase{"counter 100, minimum", 100, true, true},
-                               CounterCase{"counter 60", 60, false, true}}) {
+                               CounterCase{"counter 60, minimum", 60, true, true},
+                               CounterCase{"counter 90", 90, false, true}}) {
     SCOPED_TRACE(k.what);
     ASSERT_NO_FATAL_FAILURE(Settle(s));
     s.info.ReadMinimunPanelProgramming = k.minimum;
