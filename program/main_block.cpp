@@ -38,6 +38,7 @@
 #include "receiver/datamodule/panel_event_slots.h"
 #include "receiver/datamodule/panel_event_saving.h"
 #include "comm/protocols/autodetect_protocol.h"
+#include "comm/protocols/quillor/quillor_protocol.h"
 #include "comm/protocols/record_based/record_based_protocol.h"
 #include "sites/manager/family_site_managers.h"
 #include "sites/manager/site_manager.h"
@@ -169,6 +170,10 @@ int RunMainBlock(int argc, char** argv) {
   for (std::string_view row : {sites::kFamilyRowSolvanta, sites::kFamilyRowWQ1550})
     sites::RegisterFamilySiteManager(row, [](comm::TSite& Site, panel::THalvion_Panel& Panel) {
       return comm::CreateRecordBasedSiteManager(&Site, &Panel);
+    });
+  for (std::string_view row : {sites::kFamilyRowOLA, sites::kFamilyRowWQRT})
+    sites::RegisterFamilySiteManager(row, [](comm::TSite& Site, panel::THalvion_Panel& Panel) {
+      return comm::CreateQuillorSiteManager(&Site, &Panel);
     });
   sites::TSiteManagerParams siteManagerParams;
   siteManagerParams.MainThread = mainThread.get();

@@ -115,6 +115,12 @@ class IEngineSiteManager {
   virtual void RaiseAfterProcessBlockCnt(TPanelInfo* PanelInfo) {}
   virtual void RaiseReadWriteDataCompleted() {}
 
+  // ---- What the Quillor protocols call.
+  // The catalogue name of a product id; empty when the catalogue has none.
+  virtual std::string GetPanelNameFromProducID(uint32_t ProductID) { return {}; }
+  // Closes the wait window of a module query.
+  virtual void CloseWaitMsg() {}
+
   // ---- Events (raised only when assigned).
   std::function<void(IEngineSiteManager* Sender, panel::TPanelInfos* PanelInfos, bool& Result,
                      panel::TModuleDefaultList& List, panel::TModuleDefaultList& ModuleCatalogue)>
@@ -132,6 +138,24 @@ class IEngineSiteManager {
                      panel::TRecordTypeGroupList& RTGList)>
       OnGetAllRecordType;
   std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo)> OnMonitoringStatus;
+  // The events the Quillor protocols raise. The identified panel against the stored one
+  // (the firmware's version and revision, 0 and 0 from the 37-byte panels); the handler
+  // may refuse it (CanConnect false). Unassigned, every supported panel is taken.
+  std::function<void(IEngineSiteManager* Sender, const std::string& FileSerialNo, const std::string& DeviceSerialNo,
+                     uint32_t FileProductID, uint32_t DeviceProductID, bool& CanConnect, uint32_t Version,
+                     uint32_t Revision)>
+      OnPanelDetected;
+  // Sender: the protocol object.
+  std::function<void(void* Sender, TPanelInfo* PanelInfo, const std::string& OldSerialNo)> OnPanelSerialNoChanged;
+  std::function<void(void* Sender, TAccount* Account, TPanelInfo* PanelInfo, bool& aResult)> OnSetPanelInfo;
+  std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo, monitoring::TModuleStatusList* MSL)>
+      OnConnectionCompleted;
+  std::function<void(IEngineSiteManager* Sender)> OnReadWriteDataCompleted;
+  std::function<void(IEngineSiteManager* Sender)> OnBusModulesListUpdated;
+  std::function<void(void* Sender)> OnOpenModuleSheetVersionAquired;
+  std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo, bool Value)> OnUpdateUploadButton;
+  // Sender: the site. The highest event id the store holds for the account.
+  std::function<void(void* Sender, TAccount* Account, int32_t& EventID, bool TableOnly)> OnGetHighestEventID;
 
  private:
   panel::TModuleDefaultList FModuleDefaultList;  // empty

@@ -1,0 +1,291 @@
+// The Quillor protocols: the maker's legacy programming protocols of the Ventrima OLA access
+// panels (variable-length frames, TQuillorVariableCommProtocolV1) and of the WQ/RT/Y panels
+// (37-byte frames, TQuillor37CommProtocolV1). Both travel as PID0004 messages on the site's
+// link; the network library frames them. The two classes are one implementation with a
+// table of what differs per class (TQuillorTraits): products and firmware gates, the stack,
+// retry settings, the block-counter area and the keep-alive frames.
+//
+// What is here: the object and its panel, the dispatch of completed jobs by data type, the
+// connection batches for every sequence and connection type, the identification, the login,
+// the heartbeat, the keep-alive, the first RAM status read of the monitoring, and the block
+// counters (reads, replies, comparison, changed-record list, restore). Programming reads and
+// writes, modules, events, commands, the memory key and firmware upgrades keep the base's
+// answers until their code lands.
+//
+// Panel ids, PC passwords and user codes travel in the messages only: nothing here logs
+// them. Main thread only (the site manager hands every link result to it); no locks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comm/protocol/base_site_manager.h"
+#include "netmsg/message_lists.h"
+
+namespace netmsg {
+class TNXBatchMessage;
+class TNXCustomMessageList;
+class TNXPID0004_GetAllBlockCounters;
+}  // namespace netmsg
+
+
+namespace comm {
+
+class TSite;
+
+enum class TQuillorClass : uint8_t { qcVariable, qc37 };
+
+// One supported product: refused below the firmware (version, revision byte), except at
+// exactly the tolerated firmware; custom zones from CustomZonesFrom on.
+struct TQuillorProduct {
+  uint32_t ProductID;
+  uint8_t MinVersion, MinRevision;
+  bool HasTolerated;
+  uint8_t ToleratedVersion, ToleratedRevision;
+  uint8_t CustomZonesVersion, CustomZonesRevision;  // 0, 0: always
+};
+
+// The differences between the two classes.
+struct TQuillorTraits {
+  TQuillorClass Class;
+  const char* Name;
+  netmsg::TNXConfigSelectStackTypes Stack;
+  int32_t QueueLowRatio;
+  uint32_t RetryBase;                     // FRetryTimeout unless the IP module enciphers
+  uint32_t RetryBaseLoginAndMonitoring;   // the same in the login-and-monitoring batch
+  std::vector<TQuillorProduct> Products;
+  uint32_t CounterBlockStart;  // the block-counter area of the panel's EEPROM
+  uint8_t CounterBlockSize;    // bytes per read
+  int CounterReads;            // reads that cover the area
+  int32_t ImageRecordType;     // the whole-image record (record 0, group 0)
+  uint32_t ImageSize;
+};
+
+const TQuillorTraits& QuillorTraits(TQuillorClass Class);
+
+// A panel-protocol frame of Length bytes: Head, zeros, and the sum of the bytes before it
+// (modulo 256) as the last byte. The keep-alive frames of both classes are made with it.
+std::vector<uint8_t> QuillorSummedFrame(std::initializer_list<uint8_t> Head, size_t Length);
+// The keep-alive the IP module sends to the panel for the class (variable: 8 bytes; 37-byte:
+// 37 bytes).
+std::vector<uint8_t> QuillorPanelKeepAliveFrame(TQuillorClass Class);
+// The keep-alive frame sent on the channel itself (both classes): 72 00 .. 00 72, 37 bytes.
+std::vector<uint8_t> QuillorRawKeepAliveFrame();
+
+// Job data types these protocols give their jobs.
+namespace quillor_data_type {
+inline constexpr uint32_t kRead = 0;
+inline constexpr uint32_t kWrite = 1;
+inline constexpr uint32_t kBlockCounter = 3;
+inline constexpr uint32_t kRAMStatus = 4;
+inline constexpr uint32_t kDisconnect = 5;
+inline constexpr uint32_t kModuleRead = 15;
+inline constexpr uint32_t kModuleWrite = 16;
+inline constexpr uint32_t kLiveEvents = 20;
+inline constexpr uint32_t kAutomaticEnd = 55;
+inline constexpr uint32_t kEventUploadFinished = 56;
+inline constexpr uint32_t kModuleStatusList = 288;
+inline constexpr uint32_t kModulesVersionUpdate = 289;
+inline constexpr uint32_t kFirstSyncEvent = 290;
+inline constexpr uint32_t kBufferedEvents = 291;
+inline constexpr uint32_t kSingleModuleVersion = 315;
+inline constexpr uint32_t kModuleRecords = 316;
+inline constexpr uint32_t kInstallerAuthorization = 318;
+inline constexpr uint32_t kModuleVersionQuery = 319;
+inline constexpr uint32_t kFirmwareUpgradeStart = 320;
+inline constexpr uint32_t kModuleOffLineEvents = 321;
+}  // namespace quillor_data_type
+
+// The tag of the block-counter reads; a counter reply tagged kCountersAfterOwnWrite was read
+// right after the program's own write.
+inline constexpr int32_t kQuillorCounterTag = 3;
+inline constexpr int32_t kCountersAfterOwnWrite = 1;
+
+class TQuillorCOMProtocol : public TCOMProtocol {
+ public:
+  TQuillorCOMProtocol(TSite* Owner, TQuillorClass Class);
+  ~TQuillorCOMProtocol() override;
+
+  const TQuillorTraits& Traits() const { return fTraits; }
+  TSite* Owner() const { return fOwner; }
+  panel::THalvion_Panel* PanelRef() const { return fPanelRef; }
+  bool IsVariable() const { return fTraits.Class == TQuillorClass::qcVariable; }
+
+  // ---- Object and panel.
+  void SetPanel(panel::THalvion_Panel* Panel) override;
+  // The panel's record-type groups into RTGList, or the store's through OnGetAllRecordType.
+  HRESULT GetAllRecordType(TPanelInfo* PanelInfo, panel::TRecordTypeGroupList* RTGList);
+  // The product id the model uses for one a panel reports.
+  uint32_t NormalizeProductID(uint32_t ProductID) const;
+  // Variable class: the address shift of a module's EEPROM packets.
+  static uint8_t GetModuleAddressShift(uint32_t ProductID, bool Flag);
+  // Variable class: whether the panel keeps more than one buffered-event list.
+  bool SupportMoreThanOneBufferedEventList() const;
+  bool SupportMoreThanOneBufferedEventListFlag() const { return FSupportMoreThanOneBufferedEventList; }
+  // Variable class: 0 once for the first BXN32 module new enough on a panel that needs the
+  // check; E_FAIL otherwise.
+  HRESULT CheckBXN32VersionCompatibility(monitoring::TModuleStatus* Status);
+  bool PanelSupportsCustomZones() const { return fPanelSupportsCustomZones; }
+  bool ModuleListVersionAcquired() const { return FModuleListVersionAcquired; }
+  bool PanelForcetoUpdateFileBlockCounter() const { return fPanelForcetoUpdateFileBlockCounter; }
+  void SetPanelForcetoUpdateFileBlockCounter(bool Value) { fPanelForcetoUpdateFileBlockCounter = Value; }
+  bool ResyncBlockCounters() const { return fResyncBlockCounters; }
+  void SetResyncBlockCounters(bool Value) { fResyncBlockCounters = Value; }
+
+  // ---- Dispatch.
+  bool NXHandleBatchMessageReceived(TMessage& Msg) override;
+  bool NXHandleMsgCompleted(TMessage& Msg) override;
+  bool NXHandleMsgUnrequested(TMessage& Msg) override;
+
+  // ---- Connection.
+  HRESULT NXConnectionParamsValidated(TPanelInfo* PanelInfo, uint32_t JobID, foundation::TMemoryStream* MS,
+                                      const std::string& Password1, const std::string& Password2, bool Installer,
+                                      TSMConnectionSequence ConnectionSequence) override;
+  // The connection object of a sequence, unsaved (null for a sequence without a builder).
+  std::unique_ptr<progress::THNPConnection> BuildConnection(TPanelInfo* PanelInfo, uint32_t JobID,
+                                                            const std::string& Password1,
+                                                            const std::string& Password2, bool Installer,
+                                                            TSMConnectionSequence ConnectionSequence);
+
+  // ---- Identification, login, heartbeat.
+  int32_t NXHandleSuccessfullPanelIdentification(netmsg::TNXCustomMessage* Msg, uint32_t JobID,
+                                                 int32_t& Status) override;
+  int32_t NXHandleLoginSuccessfull(uint32_t JobID, netmsg::TNXCustomMessage* Msg) override;
+  HRESULT NXPanelLogin(progress::THNPConnection* HNPConnection, uint32_t JobID, TPanelInfo* PanelInfo,
+                       foundation::TMemoryStream* MS) override;
+  HRESULT NXHeartBeatMessage(TPanelInfo* PanelInfo, netmsg::TNXCustomMessage* NXMsg) override;
+  // The heartbeat's messages (RAM status and block-counter reads) into Batch.
+  void BuildHeartBeatBatch(TPanelInfo* PanelInfo, netmsg::TNXBatchMessage& Batch);
+  // The RAM blocks the heartbeat (Heartbeat true) or the monitoring start reads.
+  std::vector<uint16_t> RAMBlocks(const TPanelInfo* PanelInfo, bool Heartbeat) const;
+  HRESULT NXKeepConnectionAlive(TPanelInfo* PanelInfo) override;
+  HRESULT NXMonitoringStart(TPanelInfo* PanelInfo, bool QueryModuleStatus, bool QueryBlockCounter,
+                            bool LoadBufferEvent, bool LoadOutputStatus) override;
+  HRESULT NXReadRAMStatus(TPanelInfo* PanelInfo);
+  void NXUpdatePanelInfoOnModemConnection(foundation::TMemoryStream* MS) override;
+  HRESULT NXHandleIPModuleWebPageConnect(netmsg::TNXQP903_WebPageConnectMessage* Msg,
+                                         uint8_t ConnectionResponse) override;
+  HRESULT NXHandleIPModuleWebPageDisconnect(netmsg::TNXQP903_WebPageDisconnectMessage* Msg) override;
+  int32_t NXHandleBusModulesReceived(uint32_t JobID) override;
+  int32_t NXHandleBusModulesVersionRevisionReceived(uint32_t JobID) override;
+  int32_t NXHandleBusModulesRecordReceived(uint32_t JobID) override;
+
+  // ---- Block counters.
+  HRESULT NXPanelReadChangeBlockCounter(TPanelInfo* PanelInfo, uint32_t& JobID, foundation::TIntegerList* GroupIDList,
+                                        bool WritingOperation, bool LastMsg, bool PassThrough,
+                                        uint32_t DataType) override;
+  // Appends the counter reads to BatchMsg (then E_FAIL: the caller queues it), or queues a
+  // batch of its own.
+  HRESULT NXPanelReadGlobalChangeBlockCounter(TPanelInfo* PanelInfo, uint32_t& JobID,
+                                              netmsg::TNXBatchMessage* BatchMsg, bool WritingOperation,
+                                              bool PassThrough);
+  HRESULT NXProcess_BlockCounter(uint32_t JobID, netmsg::TNXCustomMessage* NXMsg, uint32_t DataType) override;
+  HRESULT NXProcess_BlockCounter(TNXBlockCounterNotifyMsg* Msg, panel::TDataType DataType) override;
+  bool NXIsPanelBlockCountersAreDifferent(TPanelInfo* PanelInfo) override;
+  HRESULT NXPanelPrepareReadDataFromChangedBlockCounter(TPanelInfo* PanelInfo, panel::TSRecordTypeList* RTL,
+                                                        bool IncludeModules) override;
+  HRESULT NXRestoreBlockCounters(TPanelInfo* PanelInfo) override;
+  // Variable class: whether counter g (1-208) takes part in the comparison.
+  static bool IsCounterCompared(int32_t Counter, bool MinimumProgramming);
+
+ protected:
+  HRESULT GetRecordTypeGroupList(TPanelInfo* PanelInfo, panel::TRecordTypeGroupList* RTGList) override {
+    return GetAllRecordType(PanelInfo, RTGList);
+  }
+
+ private:
+  TPanelInfo* Info() const;
+  void Std(netmsg::TNXCustomMessage* Msg, TPanelInfo* PanelInfo) const;
+  // Firmware at least the text's version.
+  static bool FirmwareAtLeast(const TPanelInfo* PanelInfo, const char* Text);
+
+  // Connection batches (quillor_connection.cpp).
+  void BuildConnectAndLogin(progress::THNPConnection& C, TPanelInfo* PanelInfo, uint32_t JobID,
+                            const std::string& Password1, const std::string& Password2, bool Installer);
+  void BuildLoginAndMonitoring(progress::THNPConnection& C, TPanelInfo* PanelInfo, uint32_t JobID,
+                               const std::string& Password1, const std::string& Password2, bool Installer);
+  void BuildConnectOnly(progress::THNPConnection& C, TPanelInfo* PanelInfo);
+  bool BuildWaitForCall(progress::THNPConnection& C, TPanelInfo* PanelInfo, const std::string& Password1,
+                        const std::string& Password2, bool Installer);
+  void BuildIncomingConnection(progress::THNPConnection& C, TPanelInfo* PanelInfo, uint32_t JobID,
+                               const std::string& Password1, const std::string& Password2, bool Installer);
+  void BuildCallerIPAddress(progress::THNPConnection& C, TPanelInfo* PanelInfo);
+  void AddConfigPanel(netmsg::TNXBatchMessage& Batch, TPanelInfo* PanelInfo, bool Always8000) const;
+  void AddStack(netmsg::TNXBatchMessage& Batch, bool OverQP903, bool Modem) const;
+  void AddLoginParams(netmsg::TNXBatchMessage& Batch, TPanelInfo* PanelInfo, int32_t Source,
+                      const std::string& Password1, const std::string& Password2, bool Installer, bool Standard,
+                      bool WithInitializationData) const;
+  void AddPanelKeepAlive(netmsg::TNXBatchMessage& Batch, TPanelInfo* PanelInfo) const;
+  void AddLogin(netmsg::TNXBatchMessage& Batch, TPanelInfo* PanelInfo, const std::string& Password1,
+                bool Installer) const;
+  void AddSerial(netmsg::TNXBatchMessage& Batch, TPanelInfo* PanelInfo, bool Always57600, bool Delay) const;
+  void AddModemConnect(netmsg::TNXBatchMessage& Batch, TPanelInfo* PanelInfo) const;
+  void AddModemConfiguration(netmsg::TNXBatchMessage& Batch, TPanelInfo* PanelInfo) const;
+  // The login tail: identification (as Identify sets its retries; none when Identify is
+  // null), initiation, login, block counters, the module list.
+  void AddLoginTail(progress::THNPConnection& C, TPanelInfo* PanelInfo, uint32_t JobID,
+                    const std::string& Password1, bool Installer, int IdentifyMode, bool AlwaysModules);
+
+  // Dispatch.
+  void DispatchMessage(TMessage& Msg);
+  void ProcessCounterBatch(uint32_t JobID, netmsg::TNXBatchMessage* Batch);
+  void ConnectionCompletedStep(TPanelInfo* PanelInfo);
+
+  // Block counters (quillor_block_counters.cpp).
+  panel::TDataStreamList* CounterRecord(bool Create) const;
+  panel::TDataStream* ImageGroup() const;
+  HRESULT ProcessVariableCounters(netmsg::TNXPID0004_GetAllBlockCounters& Reply);
+  HRESULT Process37Counters(netmsg::TNXPID0004_GetAllBlockCounters& Reply);
+  std::unique_ptr<netmsg::TNXCustomMessage> MakeCounterRead(TPanelInfo* PanelInfo, uint32_t BlockStart,
+                                                            bool Global) const;
+
+  const TQuillorTraits& fTraits;
+  TSite* fOwner;                               // not owned
+  panel::THalvion_Panel* fPanelRef = nullptr;  // not owned
+  bool fResyncBlockCounters = false;
+  bool fPanelForcetoUpdateFileBlockCounter = false;
+  bool FModuleListVersionAcquired = false;
+  bool FSupportMoreThanOneBufferedEventList = false;
+  bool FDisplayBXN32VersionCompatibilityMessageDone = false;
+  bool fPanelSupportsCustomZones = false;
+};
+
+class TQuillorVariableCommProtocolV1 : public TQuillorCOMProtocol {
+ public:
+  explicit TQuillorVariableCommProtocolV1(TSite* Owner) : TQuillorCOMProtocol(Owner, TQuillorClass::qcVariable) {}
+};
+
+class TQuillor37CommProtocolV1 : public TQuillorCOMProtocol {
+ public:
+  explicit TQuillor37CommProtocolV1(TSite* Owner) : TQuillorCOMProtocol(Owner, TQuillorClass::qc37) {}
+};
+
+// The family site managers: each owns its protocol and creates the class's block-counter
+// record (the stored counters when the store has them).
+class TQuillorSiteManager : public TBaseSiteManager {
+ public:
+  TQuillorSiteManager(TSite* Owner, TQuillorClass Class);
+  void CreateAllBlockCounters(TPanelInfo* PanelInfo, panel::TRecordTypeGroupList* RTGList) override;
+
+ protected:
+  TSite* fOwner;  // not owned
+  TQuillorClass fClass;
+};
+
+class TQuillorVariableSiteManager : public TQuillorSiteManager {
+ public:
+  explicit TQuillorVariableSiteManager(TSite* Owner);
+};
+
+class TQuillor37SiteManager : public TQuillorSiteManager {
+ public:
+  explicit TQuillor37SiteManager(TSite* Owner);
+};
+
+// The family site manager of a site by its panel's class chain: a Ventrima OLA panel (or a
+// descendant) the variable-length one, a WQ/RT/Y panel the 37-byte one; null for any other.
+std::unique_ptr<TBaseSiteManager> CreateQuillorSiteManager(TSite* Site, panel::THalvion_Panel* Panel);
+
+}  // namespace comm

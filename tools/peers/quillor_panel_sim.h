@@ -1,0 +1,105 @@
+// A simulated Quillor panel (a Ventrima OLA access panel, variable-length frames, or a
+// WQ/RT/Y panel, 37-byte frames) on top of PanelSim: the same frames, transports, scripts
+// and recorded frames, with the PID0004 session these panels speak instead of PanelSim's
+// record store:
+//  - TNXPID0004_PanelIdentifyMessage: the descriptor of the options (any descriptor, a
+//    zero one included); TNXPID0004_InitiateConnectionMessage: 0, Data the 37-byte
+//    identification frame (firmware at bytes 5-7, the serial's first four bytes at 17-20);
+//  - TNXPID0004_ConfigureConnectionParams: the login the next login message checks;
+//    TNXPID0004_InstallerLoginMessage: a session when the panel id and PC password match the
+//    options', else kQuillorInvalidLogin; TNXPID0004_EndUserLoginMessage: a session when the
+//    user code matches, answering the options' user number and rights;
+//    TNXPID0004_TerminateConnectionMessage ends the session;
+//  - within a session (each outside one: kQuillorNoSession): programming reads
+//    (TNXPID0004_ReadCPProgrammingMessage and its kinds, TNXPID0004_GetAllBlockCounters
+//    among them: BlockSize bytes of the image from chunk * 65536 + BlockStart, past the image
+//    0xFF), programming writes (bytes into the image, the counters bumped), RAM blocks
+//    (TNXPID0004_MonitoringMessage: 32 bytes, the block number first);
+//  - the keep-alives: TNXQP903_PanelKeepAliveMessage (through the IP module) and
+//    TNXChannel_RawCommandMessage, answered 0 and kept; a frame whose last byte is not the
+//    sum of the others (modulo 256) is counted as bad.
+// The image: 131072 bytes with the 208 one-byte block counters at 0x9F00 (counter g covers
+// 256 bytes from (g - 1) * 256 for g up to 160, from g * 256 + 45200 above), or 8192 bytes
+// with the counter in the last byte. Each write bumps the counters it touches.
+//
+// Faults beyond PanelSim's scripts: a read answered with fewer bytes than asked
+// (SetShortReads), counters changed behind the program (ChangeImage, SetCounter), any
+// descriptor. Panel ids, passwords and user codes are never logged.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tools/peers/panel_sim.h"
+
+namespace peers {
+
+inline constexpr int32_t kQuillorInvalidLogin = static_cast<int32_t>(0x82040001);
+inline constexpr int32_t kQuillorNoSession = static_cast<int32_t>(0x82040002);
+
+struct QuillorPanelSimOptions {
+  PanelSimOptions panel;  // transports and the IP module in front
+  bool variable = true;   // an OLA panel; false: a WQ/RT/Y panel
+  uint8_t familyId = 0xA1, productId = 0x23;
+  std::string serialNo = "0A1B2C3D";
+  uint8_t firmVersion = 2, firmRevision = 0x10, firmBuild = 0;
+  uint8_t bootVersion = 1, bootRevision = 0, bootBuild = 0;
+  uint8_t hardwareVersion = 1, hardwareRevision = 0, hardwareBuild = 0;
+  std::string panelId = "1234";     // the installer's panel id
+  std::string pcPassword = "5678";  // the installer's PC password
+  std::string userCode = "1111";    // the end user's code
+  uint16_t userNumber = 1;
+  uint8_t userOptions = 0x03;
+};
+
+// An OLA889 at firmware 2.10 (family 0xA1, product 0x23: 41251) and a WQ/RT panel (RT1630,
+// 42014 at 2.30).
+QuillorPanelSimOptions OlaPanelOptions();
+QuillorPanelSimOptions WQRTPanelOptions();
+
+class QuillorPanelSim {
+ public:
+  explicit QuillorPanelSim(QuillorPanelSimOptions options);
+  ~QuillorPanelSim();
+  QuillorPanelSim(const QuillorPanelSim&) = delete;
+  QuillorPanelSim& operator=(const QuillorPanelSim&) = delete;
+
+  PanelSim& Panel() { return *sim_; }
+
+  // The image; ChangeImage writes at the panel itself (the counters follow), SetCounter sets
+  // counter g (variable: 1-208; 37-byte: the last byte, any g) without touching the rest.
+  std::vector<uint8_t> Image() const;
+  void ChangeImage(uint32_t address, const std::vector<uint8_t>& bytes);
+  void SetCounter(int g, uint8_t value);
+  uint8_t Counter(int g) const;
+  // Reads answer this many bytes fewer than asked (0: whole).
+  void SetShortReads(size_t missing);
+
+  bool LoggedIn() const;
+  int Logins() const;  // successful logins
+  std::vector<std::vector<uint8_t>> KeepAlives() const;
+  int BadKeepAliveSums() const;
+  std::vector<std::shared_ptr<netmsg::TNXCustomMessage>> FramesOf(const std::string& className) const;
+
+ private:
+  void Amend(netmsg::TNXCustomMessage& answer);
+  void WriteLocked(uint32_t address, const std::vector<uint8_t>& bytes);
+  size_t CounterIndex(int g) const;
+
+  QuillorPanelSimOptions options_;
+  mutable std::mutex lock_;  // everything below
+  std::vector<uint8_t> image_;
+  size_t shortReads_ = 0;
+  bool session_ = false;
+  int logins_ = 0;
+  bool installerLogin_ = true;
+  std::string loginPanelId_, loginPCPassword_;
+  std::vector<std::vector<uint8_t>> keepAlives_;
+  int badSums_ = 0;
+  std::unique_ptr<PanelSim> sim_;
+};
+
+}  // namespace peers
