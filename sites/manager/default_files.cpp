@@ -44,7 +44,7 @@ struct TDefaultFamily {
   int32_t WholeImageRecordType = -2;
 };
 
-bool All(int32_t) { return true; }
+bool KeepEveryRecordType(int32_t) { return true; }
 
 // The family of a panel, by class (first match in this order); none for a panel whose
 // family keeps no default. ProtocolVersion: the panel description's.
@@ -53,10 +53,10 @@ std::optional<TDefaultFamily> DefaultFamilyOf(const panel::THalvion_Panel& Panel
   if (!ForImages && panel::IsClassNamed(Panel, "TSolvanta")) {
     // Both protocol generations keep the same records; other versions keep none.
     if (ProtocolVersion > 2) return std::nullopt;
-    return TDefaultFamily{All, &comm::TNXSolvantaRecordTypeParser::GetIsWritableDefault, -2};
+    return TDefaultFamily{KeepEveryRecordType, &comm::TNXSolvantaRecordTypeParser::GetIsWritableDefault, -2};
   }
   if (!ForImages && panel::IsClassNamed(Panel, "TWQ1550Panel"))
-    return TDefaultFamily{All, &comm::TNXWQ1550RecordTypeParserV1::GetIsWritableDefault, -2};
+    return TDefaultFamily{KeepEveryRecordType, &comm::TNXWQ1550RecordTypeParserV1::GetIsWritableDefault, -2};
   if (panel::IsClassNamed(Panel, "TWQ_RT_BasePanel")) {
     auto parser = std::make_shared<comm::TNXYClassRecordTypeParser>();
     return TDefaultFamily{[parser](int32_t rt) { return parser->GetRTIsWritableDefault(rt); },
@@ -97,13 +97,13 @@ std::string Printable(std::string Text) {
   return Text;
 }
 
-std::string Hex2(uint32_t Value) {
+std::string DefaultNameHex2(uint32_t Value) {
   char text[16];
   std::snprintf(text, sizeof text, "%02X", Value);
   return text;
 }
 
-std::string_view BytesOf(const panel::TDSMemoryStream& Stream) {
+std::string_view DefaultFileBytes(const panel::TDSMemoryStream& Stream) {
   return {reinterpret_cast<const char*>(Stream.Memory()), static_cast<size_t>(Stream.Size())};
 }
 
@@ -265,7 +265,7 @@ foundation::HRESULT TSiteManager::SavePanelDefaultFactoryToFile(panel::THalvion_
   if (SiteOfPanel(Sender) == nullptr || FileName.empty()) return foundation::E_FAIL;
   panel::TDSMemoryStream bytes;
   SaveWritableDefaultRecords(Sender, bytes);
-  WriteDefaultFile(FileName, BytesOf(bytes));
+  WriteDefaultFile(FileName, DefaultFileBytes(bytes));
   return 0;
 }
 
@@ -292,7 +292,7 @@ foundation::HRESULT TSiteManager::SaveModuleFactoryDefaultToFile(panel::TPanelMo
     name = DefaultsFolder() + Sender->SerialNo() + "_" + std::to_string(Sender->Version()) + "_" +
            std::to_string(Sender->Revision()) + "_0.DefBin";
   }
-  WriteDefaultFile(name, BytesOf(Sender->EepromManager().EEpromFile()));
+  WriteDefaultFile(name, DefaultFileBytes(Sender->EepromManager().EEpromFile()));
   return 0;
 }
 
@@ -316,7 +316,7 @@ void TSiteManager::OnSaveEepromsDefaultToFile(void*, const TViewerObjectRef& Obj
       return;
     }
     const std::string name = module->SerialNo() + "_" + std::to_string(module->Version()) + "_" +
-                             Hex2(module->Revision()) + "_000.DefBin";
+                             DefaultNameHex2(module->Revision()) + "_000.DefBin";
     panel::TDSMemoryStream device;
     device.LoadFromStream(DeviceMS);
     module->EepromManager().EEpromFile().CopyContent(device);
@@ -332,7 +332,7 @@ void TSiteManager::OnSaveEepromsDefaultToFile(void*, const TViewerObjectRef& Obj
     LogDefaults("panel product name \"" + Printable(product) + "\" names no default file; nothing written");
     return;
   }
-  const std::string name = product + "_" + std::to_string(panel->Version()) + "_" + Hex2(panel->Revision()) + "_" +
+  const std::string name = product + "_" + std::to_string(panel->Version()) + "_" + DefaultNameHex2(panel->Revision()) + "_" +
                            std::to_string(panel->Build()) + ".DefBin";
   LoadEepromImagesIntoDefaultRecords(panel, FileMS, DeviceMS);
   SavePanelDefaultFactoryToFile(panel, DefaultsFolder() + name);

@@ -20,7 +20,7 @@ namespace sites {
 namespace {
 
 const TToolWindowFactories* gToolWindowFactories = nullptr;
-constexpr int kTextPleaseWait = 466;
+constexpr int kToolTextPleaseWait = 466;
 
 // "Version: 4.1E.  5": the revision in hexadecimal, as the captions show it.
 std::string CaptionVersionText(const comm::TPanelInfo& Info) {
@@ -48,7 +48,7 @@ class TLoadingWindow {
  public:
   explicit TLoadingWindow(const comm::TPanelInfo& Info) {
     if (IWaitWindows* windows = WaitWindows()) {
-      windows->ShowLoadingWindow(foundation::TranslateConst(kTextPleaseWait, "Please Wait..."),
+      windows->ShowLoadingWindow(foundation::TranslateConst(kToolTextPleaseWait, "Please Wait..."),
                                  "Loading Control Panel Data\rSerial #: " + Info.SerialNo + "\r" + WaitVersionText(Info));
       FShown = true;
     }

@@ -18,6 +18,7 @@
 #include "panel/families/wqrt/wqrt_classes.h"
 #include "panel/items/panel_model_classes.h"
 #include "panel/module_factory.h"
+#include "panel/panel_factory.h"
 #include "panel/modules/module_holders.h"
 #include "platform/guid.h"
 #include "platform/main_loop.h"
@@ -44,7 +45,7 @@ constexpr int kImageSize = 64;
 class TTestModule : public panel::TPanelModule {
   NX_CLASS(TTestModule, panel::TPanelModule)
 };
-NX_DEFINE_CLASS(TTestModule)
+HRVS_DEFINE_CREATED_CLASS(TTestModule)
 
 panel::TModulePtr MakeTestModule(uint8_t, uint8_t, uint8_t, uint32_t) {
   return panel::CreatePanelModule<TTestModule>();
