@@ -444,6 +444,33 @@ TEST_F(ModuleStore, NewModuleSerialNumbersAndAStoreThatRefuses) {
   EXPECT_EQ(account->PanelInfo()->ModuleInfoList.Count(), count);
 }
 
+TEST_F(ModuleStore, AKnownDescriptionIsAnsweredWithoutTheStoreAndARestoredCopyIsListedBeforeTheHandlerRuns) {
+  ASSERT_NE(OpenPanel(42), nullptr);
+  TAccount* account = SM->FindAccount(42);
+  panel::TModuleInfo* known = StoredTestModule(account, "15000006", 2, 0);
+  int asked = 0;
+  SM->OnGetModuleInfo = [&](TSiteManager*, TAccount*, panel::TModuleInfo*, bool& aResult) {
+    ++asked;
+    aResult = true;
+  };
+  EXPECT_EQ(SM->DBLoadModuleInfo(account, known->ItemNo), known);
+  EXPECT_EQ(asked, 0);
+
+  SM->ModuleDefaultList().Add(u"Test module", 0, kTestProduct, 2, 0, 0, u"", u"", u"", u"", u"", 1, 4, 0, u"", 2);
+  panel::TModuleInfo restored;
+  restored.ItemNo = 900;
+  restored.ProductID = kTestProduct;
+  restored.Version = 2;
+  int listedWhenAsked = -1;
+  SM->OnRestoreModuleInfo = [&](TSiteManager*, TAccount* Account, panel::TModuleInfo*) {
+    listedWhenAsked = Account->PanelInfo()->ModuleInfoList.GetModuleInfo(900) != nullptr;
+  };
+  EXPECT_EQ(SM->RestoreModule(account, &restored), 0);
+  EXPECT_EQ(listedWhenAsked, 1);
+  EXPECT_EQ(restored.PGMCount, 2u);
+  EXPECT_EQ(account->PanelInfo()->ModuleInfoList.GetModuleInfo(900)->PGMCount, 0u);
+}
+
 TEST_F(ModuleStore, PurgingRemovesTheDescriptionWhateverTheStoreAnswers) {
   ASSERT_NE(OpenPanel(42), nullptr);
   TAccount* account = SM->FindAccount(42);
