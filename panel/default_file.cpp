@@ -25,7 +25,9 @@ std::string_view Trimmed(std::string_view text) {
 
 }  // namespace
 
-void TDefaultFileWrapper::SaveToFile(const std::string& FileName) {
+void TDefaultFileWrapper::SaveToFile(const std::string& FileName) { SaveToFile(FileName, -1); }
+
+void TDefaultFileWrapper::SaveToFile(const std::string& FileName, int Mode) {
   DataSize = static_cast<uint32_t>(FData.Size());
   TDSMemoryStream bytes;
   bytes.WriteBuffer(kMagic, sizeof kMagic);
@@ -34,7 +36,9 @@ void TDefaultFileWrapper::SaveToFile(const std::string& FileName) {
   writer.WriteString(ClassName());
   dsio::WriteBytes(bytes, FData.Memory(), FData.Size());
   const std::string_view content(reinterpret_cast<const char*>(bytes.Memory()), static_cast<size_t>(bytes.Size()));
-  if (!foundation::ReplaceFileContents(FileName, content))
+  const bool written = Mode < 0 ? foundation::ReplaceFileContents(FileName, content)
+                                 : foundation::ReplaceFileContents(FileName, content, static_cast<unsigned>(Mode));
+  if (!written)
     throw foundation::EStreamError("Cannot create file \"" + FileName + "\"");
 }
 

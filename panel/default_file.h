@@ -30,6 +30,9 @@ class TDefaultFileWrapper : public netmsg::TPersistent {
   // Writes the file through a temporary file renamed into place, so that a failed save
   // leaves the file that was there. Raises foundation::EStreamError when it cannot.
   void SaveToFile(const std::string& FileName);
+  // The same with the file's permission bits set to Mode (0600 for a file that holds access
+  // codes); a negative Mode keeps the usual bits.
+  void SaveToFile(const std::string& FileName, int Mode);
   // False, nothing read, when the file does not start with "TKDF". Otherwise reads the
   // header and, when the second class name is the wrapper's, DataSize bytes into Data
   // (position 0), and gives true. A header whose class name is another's leaves every

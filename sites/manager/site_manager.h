@@ -23,6 +23,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +34,8 @@
 #include "comm/site_routines/site_routines.h"
 #include "comm/sites/sites.h"
 #include "comm/window_target/window_target.h"
+#include "panel/items/item_catalogue.h"
+#include "panel/items/panel_module.h"
 #include "platform/thread_messages.h"
 #include "platform/waitable.h"
 #include "receiver/datamodule/data_module.h"
@@ -42,6 +45,7 @@
 #include "sites/manager/account_index.h"
 #include "sites/manager/site_manager_events.h"
 #include "sites/manager/task_lists.h"
+#include "sites/manager/tool_windows.h"
 #include "sites/operator/operator.h"
 
 namespace sites {
@@ -148,7 +152,9 @@ struct TSiteManagerParams {
 
 class TSiteManager : public comm::IEngineSiteManager,
                      public receiver::ISiteManager,
-                     public TSiteManagerEventSet {
+                     public TSiteManagerEventSet,
+                     public IEepromViewerHost,
+                     public IDataStreamViewerHost {
  public:
   explicit TSiteManager(const TSiteManagerParams& Params);
   ~TSiteManager() override;
@@ -392,6 +398,141 @@ class TSiteManager : public comm::IEngineSiteManager,
   void DeleteSelectedEvents();
   void SelectAllEvents();
 
+  // ======== The module store: the descriptions of an account's bus modules and their
+  // module objects, kept in step with the store (module_store.cpp).
+  // Record types of a module's images in the store (record 0, one group).
+  static constexpr uint32_t kModuleEepromRecordType = 0x0F000002;
+  static constexpr uint32_t kModuleJsonRecordType = 0x0F000003;
+  bool DBLoadModuleInfo(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo);
+  panel::TModuleInfo* DBLoadModuleInfo(comm::TAccount* Account, int32_t ItemNo);
+  bool DBSaveModuleInfo(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo);
+  bool DoModuleInfoChanged(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo);
+  void DoModuleParamsChanged(void* Sender, comm::TAccount* Account, panel::TModuleInfo* ModuleInfo,
+                             panel::TPanelModule* PanelModule);
+  void NotifyModuleInfoDataChanged(comm::TPanelInfo* PanelInfo, panel::TModuleInfo* ModuleInfo);
+  // The module object of a description, made (from the store, else from its factory
+  // default) and hooked to the site manager when needed; null when it cannot be.
+  panel::TPanelModule* DBGetPanelModule(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo);
+  // Stores the module's images. E_FAIL for a null argument, or when the account has no
+  // stored description of it (nothing is stored then).
+  foundation::HRESULT DBSaveModule(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo,
+                                   panel::TPanelModule* Module);
+  foundation::HRESULT DisposeModule(comm::TAccount* Account, panel::TPanelModule* Module);
+  // A new description (and module) from a catalogue entry; null when the store refused it.
+  panel::TModuleInfo* AddModule(comm::TAccount* Account, panel::TItemInfo* ItemInfo, const std::string& SerialNo,
+                                uint32_t ModuleID);
+  foundation::HRESULT DBModuleProgrammingChanged(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo,
+                                                 panel::TPanelModule* Module, bool NotifyChanged);
+  foundation::HRESULT ResetDeviceDataToDefault(panel::TModuleInfo* MI);
+  foundation::HRESULT DBDeleteModule(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo,
+                                     panel::TPanelModule* Module);
+  foundation::HRESULT DBPurgeModule(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo,
+                                    panel::TPanelModule* Module);
+  foundation::HRESULT DBLoadDeletedModuleInfoList(comm::TAccount* Account, comm::TPanelInfo* PanelInfo,
+                                                  comm::TModuleInfoList& MIList);
+  foundation::HRESULT DBUndeleteModule(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo);
+  foundation::HRESULT RestoreModule(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo);
+  foundation::HRESULT DBLoadModuleGUIState(panel::TModuleInfo* ModuleInfo);
+  foundation::HRESULT DBSaveModuleGUIState(panel::TModuleInfo* ModuleInfo);
+  foundation::HRESULT DBLoadModulePictureInfo(panel::TModuleInfo* ModuleInfo);
+  foundation::HRESULT DBSaveModulePictureInfo(panel::TModuleInfo* ModuleInfo);
+  foundation::HRESULT DBLoadModuleHelpFile(panel::TModuleInfo* ModuleInfo);
+  // The factory default image of a module of a panel with a site, from the catalogue of the
+  // modules the panel supports through OnGetModuleDefault; emptied when there is none.
+  void GetModuleDefaultEEprom(panel::TPanelModule* Sender, panel::TDSMemoryStream& DefaultEeprom);
+
+  // ======== Data-store hooks of the panels and modules, and default programming files
+  // (store_hooks.cpp, default_files.cpp).
+  void OnGetDSMDataStream(void* Sender, panel::TDataStreamList& DSL, uint32_t RecordType, uint32_t RecordNo,
+                          bool& aResult) override;
+  void OnSetDSMDataStream(void* Sender, panel::TDataStreamList& DSL, uint32_t RecordType, uint32_t RecordNo,
+                          bool& aResult) override;
+  void OnGetDSMRecordDefault(void* Sender, panel::TDSMemoryStream& MS, bool& aResult) override;
+  void OnSetDSMRecordDefault(void* Sender, panel::TDSMemoryStream& MS, bool& aResult);
+  void OnSaveDSMRecordType(void* Sender, panel::TDSMemoryStream& MS, uint32_t RecordType, bool& aResult);
+  void OnSaveDSMRecordTypeEx(panel::THalvion_Panel* Sender, int32_t Index, bool& aResult);
+  void OnDSMDataDifferent(void* Sender) override;
+  void OnUpdateModuleInputs(panel::THalvion_Panel* Sender) override;
+  void OnGetUserLoginPsw(panel::THalvion_Panel* Sender, std::u16string& UserLogin, std::u16string& UserPsw) override;
+  void SetPanelTimeZone(float Latitude, float Longitude) override;
+  void GetPanelTimeZone(float& Latitude, float& Longitude) override;
+  void ValidatePanelProgramming(void* Sender, comm::TPanelInfo* PanelInfo);
+  void DoSaveDataProgress(panel::THalvion_Panel* Sender, int32_t Step, int32_t TotalStep, bool Terminated);
+  // The module hooks (DBGetPanelModule points a module's events at them).
+  void OnFillModule(panel::TPanelModule* Sender);
+  void OnUpdateModule(panel::TPanelModule* Sender);
+  void OnGetModuleStatus(panel::TPanelModule* Sender, bool& IsOnline);
+  void OnSaveModuleFactoryDefault(void* Sender, panel::TPanelModule* PanelModule);
+  void OnLoadModuleFactoryDefault(void* Sender, panel::TPanelModule* PanelModule, bool& Result);
+  void OnLoadModuleDefault(void* Sender, panel::TPanelModule* PanelModule, bool& Result);
+  void OnSaveModuleDefault(void* Sender, panel::TPanelModule* PanelModule);
+  void OnGetReadersSN(panel::TPanelModule* Sender, std::vector<std::string>* SNStrings);
+  void OnSetBXN34ToDefault(panel::TPanelModule* Sender);
+  // Always 0; the installer code of the module's panel (empty when its owner is no panel).
+  int32_t GetCurrentPanelUserID(panel::TPanelModule* Sender);
+  std::string GetCurrentPanelUserCode(panel::TPanelModule* Sender);
+  // The panel that owns the module, when it is the panel of an open site; else null.
+  panel::THalvion_Panel* ModuleOwnerPanel(const panel::TPanelModule* Module) const;
+
+  foundation::HRESULT LoadPanelDefaultFromFile(panel::THalvion_Panel* Sender, const std::string& FileName);
+  foundation::HRESULT LoadModuleDefaultFromFile(panel::TPanelModule* Sender, const std::string& FileName);
+  foundation::HRESULT SavePanelDefaultToFile(panel::THalvion_Panel* Sender, const std::string& FileName);
+  foundation::HRESULT SavePanelDefaultFactoryToFile(panel::THalvion_Panel* Sender, const std::string& FileName);
+  foundation::HRESULT SaveModuleDefaultToFile(panel::TPanelModule* Sender, const std::string& FileName);
+  // An empty FileName: the module's default name in the "Defaults" folder.
+  foundation::HRESULT SaveModuleFactoryDefaultToFile(panel::TPanelModule* Sender, const std::string& FileName);
+  // The records of the panel's image that its family's default file holds, as a record-type
+  // group list written to Stream (nothing for a family without a default).
+  void SaveWritableDefaultRecords(panel::THalvion_Panel* Panel, foundation::TStream& Stream);
+  void LoadEepromImagesIntoDefaultRecords(panel::THalvion_Panel* Panel, foundation::TStream& FileMS,
+                                          foundation::TStream& DeviceMS);
+  void ApplyDefaultDataStream(panel::THalvion_Panel* Panel, foundation::TStream& Stream);
+  // The "Defaults" folder of the installation (with a trailing delimiter).
+  static std::string DefaultsFolder();
+
+  // ======== Tool windows (tool_windows.cpp; the windows themselves are the program's).
+  foundation::HRESULT ShowDataStream(comm::TPanelInfo* PanelInfo);
+  foundation::HRESULT ShowModuleEeproms(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo);
+  foundation::HRESULT ShowPerformanceTestWindow(comm::TPanelInfo* PanelInfo);
+  foundation::HRESULT ShowRamEventData(comm::TPanelInfo* PanelInfo);
+  foundation::HRESULT VerifyAndLogAllReceivedMsg(comm::TPanelInfo* PanelInfo, bool Enabled);
+  foundation::HRESULT ResetPanelDataToDefault(comm::TPanelInfo* PanelInfo);
+  foundation::HRESULT NXModuleWritePhysicalDataPerformanceTest(comm::TPanelInfo* PanelInfo, int32_t BusAddress,
+                                                                const std::string& SerialNo, int32_t EepromSize,
+                                                                int32_t MaxBlockSize, uint32_t& JobID,
+                                                                bool DoGetNextJobIDNumber, bool LastMsg,
+                                                                bool WriteToModule);
+  foundation::HRESULT ShowProgrammingHiddenSections(comm::TPanelInfo* PanelInfo);
+  void SavePanelDataToFile(comm::TPanelInfo* PanelInfo);
+  // The viewers' callbacks: their object reference is looked up in the tree; nothing happens
+  // when it names no account there (the account went while the viewer was open).
+  void OnSaveEeproms(void* Sender, const TViewerObjectRef& ObjectRef, const platform::Guid& Guid,
+                     foundation::TStream& FileMS, foundation::TStream& DeviceMS) override;
+  void OnRefreshEeproms(void* Sender, const TViewerObjectRef& ObjectRef, const platform::Guid& Guid,
+                        foundation::TStream& FileMS, foundation::TStream& DeviceMS) override;
+  void OnSaveEepromsDefaultToFile(void* Sender, const TViewerObjectRef& ObjectRef, const platform::Guid& Guid,
+                                  foundation::TStream& FileMS, foundation::TStream& DeviceMS) override;
+  void EepromViewerClosed(IEepromViewer* Viewer) override;
+  void OnRefreshDataStream(IDataStreamViewer* Sender, const TViewerObjectRef& ObjectRef,
+                           const platform::Guid& Guid) override;
+  void DataStreamViewerClosed(IDataStreamViewer* Viewer) override;
+  // Tells every open EEPROM viewer (and OnReloadEeproms) of new images of Guid's object.
+  void ReloadEeproms(const platform::Guid& Guid, foundation::TStream& FileMS, foundation::TStream& DeviceMS);
+  // Tells every open data-stream viewer (and OnReloadDataStream) of Guid's new records.
+  void ReloadDataStream(const platform::Guid& Guid, panel::TRecordTypeGroupList& RTGList);
+  size_t OpenEepromViewerCount() const { return FEepromViewers.size(); }
+  size_t OpenDataStreamViewerCount() const { return FDataStreamViewers.size(); }
+  // The account a viewer's reference names, or null.
+  comm::TAccount* FindViewerAccount(const TViewerObjectRef& ObjectRef) const;
+  // Panel operations the entry points forward to (filled by their own parts).
+  virtual foundation::HRESULT NXPanelReadChangeBlockCounter(comm::TPanelInfo* PanelInfo,
+                                                            foundation::TIntegerList* GroupIDList,
+                                                            bool WritingOperation, bool LastMsg, bool PassThrough,
+                                                            int32_t DataType) {
+    return foundation::E_FAIL;
+  }
+  foundation::HRESULT LoadAllBlockCounters(comm::TPanelInfo* PanelInfo);
+
   // ---- receiver::ISiteManager
   void DeletePanelFromSite(int32_t ItemNo) override;
   void NotifyNewEventSavedToDatabase(int64_t EventID, comm::TNXCustomEvent& Event) override;
@@ -427,7 +568,7 @@ class TSiteManager : public comm::IEngineSiteManager,
   std::unique_ptr<panel::TPanelList> FPanelList;
   std::unique_ptr<TOperator> FOperator;
   std::atomic<bool> FExiting{false};
-  [[maybe_unused]] bool FSavingPanelDataToFile = false;  // read by the panel-file saves
+  bool FSavingPanelDataToFile = false;  // SavePanelDataToFile is running
   uint8_t FMSG_PRIORTY = 3;
   bool FModuleProgrammingUsePID000D = true;
   bool FSimulateRecoverProgramming = false;
@@ -495,6 +636,23 @@ class TSiteManager : public comm::IEngineSiteManager,
   std::unique_ptr<TScheduledTaskList> FScheduledTaskList;
   std::unique_ptr<TBatchTaskList> FBatchTaskList;
   bool FStopped = false;
+
+  // ---- Module store and hooks.
+  // The account's stored description with the given one's ItemNo, or null.
+  static panel::TModuleInfo* StoredModuleInfo(comm::TAccount* Account, const panel::TModuleInfo* ModuleInfo);
+  // Gives the module the catalogue's input and output counts and labels of its description.
+  void FillFromCatalogue(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo, bool WithName);
+  void HookModule(panel::TPanelModule* Module);
+  // Stores the module's EEPROM (or JSON) images as a one-stream record.
+  bool StoreModuleImages(panel::TModuleInfo* Info, panel::TEEpromManager& Images, uint32_t RecordType);
+  // The site and account of a panel; null when either is missing.
+  comm::TSite* SiteOfPanel(const void* Panel) const;
+  // Writes Bytes as the file FileName (0600, through a temporary name), its folder made.
+  static void WriteDefaultFile(const std::string& FileName, std::string_view Bytes);
+
+  // ---- Open viewers (not owned; each closing viewer removes only itself).
+  std::vector<IEepromViewer*> FEepromViewers;
+  std::vector<IDataStreamViewer*> FDataStreamViewers;
 };
 
 }  // namespace sites

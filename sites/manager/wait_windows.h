@@ -22,6 +22,9 @@ class IWaitWindows {
   // asks for it, closed when the last one ends. Windows without it show nothing.
   virtual void ShowSavingWindow(const std::string& Title, const std::string& Text) {}
   virtual void CloseSavingWindow() {}
+  // The wait window (TfrmSiteManWait) shown while a tool window loads a panel's records.
+  virtual void ShowLoadingWindow(const std::string& Title, const std::string& Text) {}
+  virtual void CloseLoadingWindow() {}
 };
 
 // Registers the program's windows (null: none). Not owned.
