@@ -70,8 +70,10 @@ class TUserCardSelection : public foundation::THalvionObject {
 class TSolvantaUserSlots {
  public:
   explicit TSolvantaUserSlots(foundation::THalvionObject* Owner);
-  TUserCardSelection& Selection() const { return *FSelection; }
-  TSolvanta_CardRemote& Slot(int Index) const { return *FSlots[static_cast<size_t>(Index)]; }
+  TSolvantaUserSlots(const TSolvantaUserSlots&) = delete;
+  TSolvantaUserSlots& operator=(const TSolvantaUserSlots&) = delete;
+  TUserCardSelection& Selection() const { return FSelection; }
+  TSolvanta_CardRemote& Slot(int Index) const { return FSlots[static_cast<size_t>(Index)]; }
   // Selection and slots by Assign.
   void Assign(const TSolvantaUserSlots& Source);
   // The card selection and the slots; a different selection marks the user.
@@ -83,8 +85,10 @@ class TSolvantaUserSlots {
   void SetOnChanged(const foundation::TNotifyEvent& Handler);
 
  private:
-  std::unique_ptr<TUserCardSelection> FSelection;
-  std::array<std::unique_ptr<TSolvanta_CardRemote>, 4> FSlots;
+  // Held in the user itself: a list of thousands of users makes one block per user, not six.
+  // Mutable as the owned objects of a const user are handed out for change, as before.
+  mutable TUserCardSelection FSelection;
+  mutable std::array<TSolvanta_CardRemote, 4> FSlots;
 };
 
 // Accessors of the owned objects (in the class body).
