@@ -1,5 +1,6 @@
-// Blocks of one size for the small objects of a programming image (a record, its groups and
-// their items): an image holds about a hundred thousand of them, made and freed all at once,
+// Blocks of one size for the objects a panel model holds by the thousand (a programming
+// image's records, groups and items, a panel's users): an image holds about a hundred
+// thousand of them, made and freed all at once,
 // and the general heap spends most of a fill or a load finding room for them among the
 // blocks of the image freed before. Freed blocks wait on the freeing thread's list for the
 // next object of that size; a thread that ends hands its list back to the shared one. The

@@ -4,6 +4,7 @@
 // and PC-access data. None of these values is streamed: the family's records carry them.
 #pragma once
 
+#include "panel/ds_block_pool.h"
 #include "panel/items/panel_users.h"
 
 #include <array>
@@ -102,6 +103,8 @@ class TSolvantaUserSlots {
 
 class TSolvanta_User : public TRegularUser {
   HRVS_OPTION_CLASS(TSolvanta_User, TRegularUser, HRVS_SOLVANTA_USER)
+  // A panel's list holds thousands, made and freed a whole list at a time.
+  HRVS_DS_POOLED(TSolvanta_User)
  public:
   TSolvanta_User();
   explicit TSolvanta_User(foundation::IHvxIntfBase* OwnerObject) : TSolvanta_User() { SetOwner(OwnerObject); }
