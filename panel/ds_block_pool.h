@@ -3,28 +3,33 @@
 // thousand of them, made and freed all at once,
 // and the general heap spends most of a fill or a load finding room for them among the
 // blocks of the image freed before. Freed blocks wait on the freeing thread's list for the
-// next object of that size; a thread that ends hands its list back to the shared one. The
+// next object of that size, a batch at a time on a shared list beyond two batches; a thread
+// that ends hands its blocks to the shared list. The
 // blocks stay with the pool for the program's life.
 #pragma once
 
 #include <cstddef>
 #include <mutex>
 #include <new>
-#include <vector>
 
 namespace panel::dspool {
 
 template <size_t Size>
 class TBlockPool {
-  static_assert(Size >= sizeof(void*));
-
  public:
   static void* Allocate() {
     Local& local = Mine();
-    if (!local.head) Refill(local);
-    Free* block = local.head;
-    local.head = block->next;
-    --local.count;
+    if (!local.current.head) {
+      if (local.full.head) {
+        local.current = local.full;
+        local.full = {};
+      } else {
+        local.current = Take();
+      }
+    }
+    Free* block = local.current.head;
+    local.current.head = block->next;
+    --local.current.count;
     return block;
   }
 
@@ -32,16 +37,28 @@ class TBlockPool {
     if (!p) return;
     Local& local = Mine();
     auto* block = static_cast<Free*>(p);
-    block->next = local.head;
-    local.head = block;
-    ++local.count;
-    // A thread that only frees hands the surplus on, so that it does not hoard an image.
-    if (local.count >= 2 * kBatch) GiveBack(local, kBatch);
+    block->next = local.current.head;
+    local.current.head = block;
+    if (++local.current.count < kBatch) return;
+    // A whole batch: kept as the thread's spare, or the spare before it handed on, so that a
+    // thread that only frees does not hoard an image.
+    if (local.full.head) Give(local.full);
+    local.full = local.current;
+    local.current = {};
   }
 
  private:
+  // A free block; the first block of a chain on the shared list also carries the chain's
+  // length and the next chain.
   struct Free {
     Free* next;
+    size_t count;
+    Free* nextChain;
+  };
+  static_assert(Size >= sizeof(Free));
+  struct Chain {
+    Free* head = nullptr;
+    size_t count = 0;
   };
   static constexpr size_t kBlock = (Size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
                                    alignof(std::max_align_t);
@@ -49,8 +66,7 @@ class TBlockPool {
 
   struct Shared {
     std::mutex lock;
-    Free* head = nullptr;
-    size_t count = 0;
+    Free* chains = nullptr;
   };
   static Shared& Common() {
     static Shared* shared = new Shared;  // never destroyed: blocks may be freed at exit
@@ -58,55 +74,37 @@ class TBlockPool {
   }
 
   struct Local {
-    Free* head = nullptr;
-    size_t count = 0;
-    ~Local() { GiveBack(*this, count); }
+    Chain current, full;
+    ~Local() {
+      Give(current);
+      Give(full);
+    }
   };
   static Local& Mine() {
     thread_local Local local;
     return local;
   }
 
-  static void GiveBack(Local& local, size_t n) noexcept {
-    if (n == 0 || !local.head) return;
-    Free* first = local.head;
-    Free* last = first;
-    size_t taken = 1;
-    while (taken < n && last->next) {
-      last = last->next;
-      ++taken;
-    }
-    local.head = last->next;
-    local.count -= taken;
+  static void Give(Chain& chain) noexcept {
+    if (!chain.head) return;
     Shared& shared = Common();
+    chain.head->count = chain.count;
     std::lock_guard<std::mutex> guard(shared.lock);
-    last->next = shared.head;
-    shared.head = first;
-    shared.count += taken;
+    chain.head->nextChain = shared.chains;
+    shared.chains = chain.head;
+    chain = {};
   }
 
-  static void Refill(Local& local) {
+  // A chain from the shared list, or a fresh slab of a batch of blocks threaded into one.
+  static Chain Take() {
     Shared& shared = Common();
     {
       std::lock_guard<std::mutex> guard(shared.lock);
-      if (shared.head) {
-        // Up to a batch from the shared list.
-        Free* first = shared.head;
-        Free* last = first;
-        size_t taken = 1;
-        while (taken < kBatch && last->next) {
-          last = last->next;
-          ++taken;
-        }
-        shared.head = last->next;
-        shared.count -= taken;
-        last->next = nullptr;
-        local.head = first;
-        local.count = taken;
-        return;
+      if (Free* head = shared.chains) {
+        shared.chains = head->nextChain;
+        return Chain{head, head->count};
       }
     }
-    // A fresh slab of a batch of blocks, threaded into the list.
     auto* slab = static_cast<unsigned char*>(::operator new(kBlock * kBatch));
     Free* head = nullptr;
     for (size_t i = kBatch; i-- > 0;) {
@@ -114,8 +112,7 @@ class TBlockPool {
       block->next = head;
       head = block;
     }
-    local.head = head;
-    local.count = kBatch;
+    return Chain{head, kBatch};
   }
 };
 
