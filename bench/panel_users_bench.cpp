@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,8 +30,22 @@ double Millis(F&& f, int rounds) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / rounds;
 }
 
-// The fields a user copy moves and a comparison reads, as a plain struct.
+// What the object base of each model object carries and a copy moves: its GUID, numbers,
+// flags and label.
+struct PlainObject {
+  uint8_t guid[16] = {};
+  uint32_t no = 0, itemIndex = 0, recordIndex = 0;
+  bool changed = false, userHasAccess = true, used = false, active = false, readOnly = false, visible = true;
+  std::string label;
+  bool operator==(const PlainObject&) const = default;
+};
+
+// The fields a user copy moves and a comparison reads, as a plain struct: the user's object
+// base and those of the card selection and the four slots it owns, then its own fields.
 struct PlainUser {
+  PlainObject object, selectionObject, slotObjects[4];
+  std::string lcdLabel;
+  uint8_t userType = 0, userCodeLength = 0;
   uint32_t no = 0;
   std::u16string label, firstName, lastName, section, loginName, loginPassword;
   std::string code;
@@ -65,6 +80,9 @@ int main() {
     card.SetCardRemoteSerial(Digits(k, 5));
     user->SetUserCardRemoteA(&card);
     PlainUser& p = plain[static_cast<size_t>(k)];
+    std::memcpy(p.object.guid, &user->Guid(), sizeof p.object.guid);
+    p.object.no = user->No;
+    p.object.used = user->Used();
     p.no = user->No;
     p.label = user->UserLabel();
     p.code = user->UserCode();

@@ -255,9 +255,8 @@ void TDataStreamList::Read_BinaryData(TDSReader& reader) {
   if (length <= 0) return;
   dsio::CheckLeft(reader.Stream(), static_cast<uint64_t>(length));
   TDSMemoryStream buffer;
-  buffer.SetSize(length);
-  reader.Read(buffer.Memory(), length);
-  buffer.SetPosition(0);
+  // The read fills the buffer whole or raises.
+  reader.Read(buffer.SetSizeForOverwrite(length), length);
   ParseBinary(buffer);
 }
 

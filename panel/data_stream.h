@@ -75,6 +75,7 @@ class TDSObjectList : public netmsg::TPersistent {
 // One group: one programmable field or block of fields, found by its group id.
 class TDataStream : public TDSObjectList<TItemData> {
   NX_CLASS(TDataStream, TDSObjectList<TItemData>)
+  HRVS_DS_POOLED(TDataStream)
  public:
   int32_t ObjectCount = 0;  // the number of items the group was last stored with
   int32_t GroupID = -1;
@@ -114,6 +115,7 @@ class TRecordTypeList;
 // One record: the groups of one zone, user, door ...
 class TDataStreamList : public TDSObjectList<TDataStream> {
   NX_CLASS(TDataStreamList, TDSObjectList<TDataStream>)
+  HRVS_DS_POOLED(TDataStreamList)
  public:
   // RecordNo -1, the null GUID and its braced text, ItemTypeToSave [idtEeprom].
   TDataStreamList();

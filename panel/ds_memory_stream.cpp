@@ -151,6 +151,20 @@ void TDSMemoryStream::SetBytes(const uint8_t* bytes, size_t count) {
   position_ = 0;
 }
 
+uint8_t* TDSMemoryStream::SetSizeForOverwrite(int64_t count) {
+  if (count <= 0 || count > kMaxSize || (count == size_ && count == room_)) {
+    SetSize(count);
+  } else {
+    std::unique_ptr<uint8_t[]> fresh(new (std::nothrow) uint8_t[static_cast<size_t>(count)]);
+    if (!fresh) throw foundation::EStreamError(kOutOfMemory);
+    data_ = std::move(fresh);
+    size_ = count;
+    room_ = count;
+  }
+  position_ = 0;
+  return data_.get();
+}
+
 void TDSMemoryStream::CopyContent(const TDSMemoryStream& source) {
   if (&source == this) {
     position_ = 0;

@@ -65,6 +65,9 @@ class TDSMemoryStream : public foundation::TStream {
   void SetBytes(const TDynArray& bytes) { SetBytes(bytes.data(), bytes.size()); }
   // Replaces the content by the whole content of `source` (position 0).
   void CopyContent(const TDSMemoryStream& source);
+  // Replaces the content by `count` bytes that the caller overwrites whole at once (they are
+  // not zeroed first); position 0. The memory to write them to.
+  uint8_t* SetSizeForOverwrite(int64_t count);
 
  private:
   void Reallocate(int64_t size);

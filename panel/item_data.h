@@ -6,6 +6,7 @@
 #pragma once
 
 #include "netmsg/published_properties.h"
+#include "panel/ds_block_pool.h"
 #include "panel/ds_memory_stream.h"
 
 #include <cstdint>
@@ -73,6 +74,7 @@ class TItemData : public netmsg::TPersistent {
 
 class TEepromData : public TItemData {
   NX_CLASS(TEepromData, TItemData)
+  HRVS_DS_POOLED(TEepromData)
  public:
   TEepromData() : TItemData(TItemDataType::idtEeprom) {}
 
@@ -252,6 +254,7 @@ class TTextData : public TItemData {
 
 class TAddressRange : public TItemData {
   NX_CLASS(TAddressRange, TItemData)
+  HRVS_DS_POOLED(TAddressRange)
  public:
   TAddressRange() : TItemData(TItemDataType::idtAddressRange) {}
 

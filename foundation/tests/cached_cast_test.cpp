@@ -53,4 +53,27 @@ TEST(CachedDownCast, AnswersAsDynamicCastWhateverClassWasProvedBefore) {
   }
 }
 
+// The same with a few classes remembered: fewer entries than classes, so entries are
+// replaced while the objects come round again.
+TEST(CachedDownCast, SeveralClassesAnswerAsDynamicCast) {
+  Target target;
+  MoreTarget more;
+  NotTarget notTarget;
+  ShiftedTarget shifted;
+  Twice twice;
+  const std::vector<Base*> objects{&target,
+                                   &more,
+                                   &notTarget,
+                                   &shifted,
+                                   nullptr,
+                                   static_cast<Base*>(static_cast<Target*>(&twice)),
+                                   static_cast<Base*>(static_cast<NotTarget*>(&twice))};
+  foundation::TCastCacheSet<2> seen;
+  for (int pass = 0; pass < 3; ++pass)
+    for (Base* object : objects) {
+      EXPECT_EQ(foundation::CachedDownCast<Target>(object, seen), dynamic_cast<Target*>(object));
+      EXPECT_EQ(foundation::CachedDownCast<Target>(object, seen), dynamic_cast<Target*>(object));
+    }
+}
+
 }  // namespace cached_cast_test

@@ -36,12 +36,15 @@ THalvionObject::~THalvionObject() = default;
 
 void THalvionObject::SetGuid(const platform::Guid& Value) {
   FGuid = Value;
-  FStrGuid = platform::GuidToString(Value);
+  FTextGuid = Value;
+  FTextGiven = false;
+  FStrGuid.clear();
 }
 
 void THalvionObject::SetStrGuid(const std::string& Value) {
-  if (Value == FStrGuid) return;
+  if (Value == strGuid()) return;
   FStrGuid = Value;
+  FTextGiven = true;
   std::optional<platform::Guid> parsed = platform::StringToGuid(Value);
   if (!parsed) throw EConvertError("'" + Value + "' is not a valid GUID value");
   FGuid = *parsed;
@@ -66,7 +69,10 @@ std::string THalvionObject::TranslateText(int TextId, const std::string& Default
 }
 
 void THalvionObject::Assign(const netmsg::TPersistent& Source) {
-  const auto* source = dynamic_cast<const THalvionObject*>(&Source);
+  // An object and the objects it owns come in turns: the last few classes proved are
+  // checked first.
+  static TCastCacheSet<8> seen;
+  const auto* source = CachedDownCast<const THalvionObject>(&Source, seen);
   if (!source) throw EAssignError("Cannot assign a " + Source.ClassName() + " to a " + ClassName());
   FGuid = source->FGuid;
   FChanged = source->FChanged;
@@ -111,7 +117,8 @@ void TCustomHalvionObject::SetLabelObject(const AnsiString& Value) {
 
 void TCustomHalvionObject::Assign(const netmsg::TPersistent& Source) {
   THalvionObject::Assign(Source);
-  const auto* source = dynamic_cast<const TCustomHalvionObject*>(&Source);
+  static TCastCacheSet<8> seen;
+  const auto* source = CachedDownCast<const TCustomHalvionObject>(&Source, seen);
   if (!source) return;
   SetUsed(source->Used());
   FActive = source->FActive;

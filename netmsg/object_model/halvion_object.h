@@ -55,7 +55,9 @@ class THalvionObject : public netmsg::TPSPersistent, public IHvxIntfBase {
 
   const platform::Guid& Guid() const { return FGuid; }
   void SetGuid(const platform::Guid& Value);
-  const std::string& strGuid() const { return FStrGuid; }
+  // The text the object was given (SetGuid's GUID in braces, or SetStrGuid's text); Assign
+  // leaves it as it was.
+  std::string strGuid() const { return FTextGiven ? FStrGuid : platform::GuidToString(FTextGuid); }
   // Stores the text, then parses it; a malformed text raises EConvertError and leaves Guid.
   void SetStrGuid(const std::string& Value);
   IHvxIntfBase* Owner() const { return FOwner; }
@@ -94,6 +96,10 @@ class THalvionObject : public netmsg::TPSPersistent, public IHvxIntfBase {
 
  private:
   platform::Guid FGuid;
+  // The text is written when asked for: thousands of objects are made at a time and few are
+  // ever asked. FTextGuid is the GUID it spells, unless SetStrGuid gave a text (FStrGuid).
+  platform::Guid FTextGuid;
+  bool FTextGiven = false;
   std::string FStrGuid;
   IHvxIntfBase* FOwner = nullptr;
   TNotifyEvent FOnChanged;

@@ -321,8 +321,9 @@ class TUserlist : public foundation::THalvionObjectList {
 
   int32_t LabelLength = 0;
 
+  // A list's users are nearly all of one class: the class last proved is checked first.
   TPanelUser* GetItem(int Index) const override {
-    return dynamic_cast<TPanelUser*>(foundation::THalvionObjectList::GetItem(Index));
+    return foundation::CachedDownCast<TPanelUser>(foundation::THalvionObjectList::GetItem(Index), FUserClass);
   }
   using foundation::THalvionObjectList::SetItem;
   void SetItem(int Index, std::unique_ptr<TPanelUser> AItem) {
@@ -339,6 +340,9 @@ class TUserlist : public foundation::THalvionObjectList {
   // Fresh users of the source users' classes, each then taking the source user at its index
   // ("TUserlist.CopyList count" when the source runs out).
   void CopyList(const foundation::THalvionObjectList* Source) override;
+
+ private:
+  mutable foundation::TCastCache FUserClass{nullptr};
 };
 
 }  // namespace panel

@@ -15,18 +15,17 @@ HRVS_OPTION_FIELD_OPS(TSolvanta_SystemMaster, HRVS_SOLVANTA_MASTER)
 
 // ---- TSolvantaUserSlots --------------------------------------------------------------------------
 
-TSolvantaUserSlots::TSolvantaUserSlots(foundation::THalvionObject* Owner)
-    : FSelection(std::make_unique<TUserCardSelection>(Owner)) {
-  for (auto& slot : FSlots) slot = std::make_unique<TSolvanta_CardRemote>(Owner);
+TSolvantaUserSlots::TSolvantaUserSlots(foundation::THalvionObject* Owner) : FSelection(Owner) {
+  for (auto& slot : FSlots) slot.SetOwner(Owner);
 }
 
 void TSolvantaUserSlots::Assign(const TSolvantaUserSlots& Source) {
-  FSelection->Assign(*Source.FSelection);
-  for (size_t k = 0; k < FSlots.size(); ++k) FSlots[k]->Assign(*Source.FSlots[k]);
+  FSelection.Assign(Source.FSelection);
+  for (size_t k = 0; k < FSlots.size(); ++k) FSlots[k].Assign(Source.FSlots[k]);
 }
 
 void TSolvantaUserSlots::TakeSelection(foundation::THalvionObject& User, const TUserCardSelection* Value) {
-  if (TakeIfDifferent(*FSelection, Value)) User.SetChanged(true);
+  if (TakeIfDifferent(FSelection, Value)) User.SetChanged(true);
 }
 
 bool TSolvantaUserSlots::TakeSlot(TPanelUser& User, int Index, const TSolvanta_CardRemote* Value) {
@@ -40,7 +39,7 @@ bool TSolvantaUserSlots::TakeSlot(TPanelUser& User, int Index, const TSolvanta_C
 }
 
 void TSolvantaUserSlots::SetOnChanged(const foundation::TNotifyEvent& Handler) {
-  for (auto& slot : FSlots) slot->SetOnChanged(Handler);
+  for (auto& slot : FSlots) slot.SetOnChanged(Handler);
 }
 
 // ---- TSolvanta_User ------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // and PC-access data. None of these values is streamed: the family's records carry them.
 #pragma once
 
+#include "panel/ds_block_pool.h"
 #include "panel/items/panel_users.h"
 
 #include <array>
@@ -70,8 +71,10 @@ class TUserCardSelection : public foundation::THalvionObject {
 class TSolvantaUserSlots {
  public:
   explicit TSolvantaUserSlots(foundation::THalvionObject* Owner);
-  TUserCardSelection& Selection() const { return *FSelection; }
-  TSolvanta_CardRemote& Slot(int Index) const { return *FSlots[static_cast<size_t>(Index)]; }
+  TSolvantaUserSlots(const TSolvantaUserSlots&) = delete;
+  TSolvantaUserSlots& operator=(const TSolvantaUserSlots&) = delete;
+  TUserCardSelection& Selection() const { return FSelection; }
+  TSolvanta_CardRemote& Slot(int Index) const { return FSlots[static_cast<size_t>(Index)]; }
   // Selection and slots by Assign.
   void Assign(const TSolvantaUserSlots& Source);
   // The card selection and the slots; a different selection marks the user.
@@ -83,8 +86,10 @@ class TSolvantaUserSlots {
   void SetOnChanged(const foundation::TNotifyEvent& Handler);
 
  private:
-  std::unique_ptr<TUserCardSelection> FSelection;
-  std::array<std::unique_ptr<TSolvanta_CardRemote>, 4> FSlots;
+  // Held in the user itself: a list of thousands of users makes one block per user, not six.
+  // Mutable as the owned objects of a const user are handed out for change, as before.
+  mutable TUserCardSelection FSelection;
+  mutable std::array<TSolvanta_CardRemote, 4> FSlots;
 };
 
 // Accessors of the owned objects (in the class body).
@@ -98,6 +103,8 @@ class TSolvantaUserSlots {
 
 class TSolvanta_User : public TRegularUser {
   HRVS_OPTION_CLASS(TSolvanta_User, TRegularUser, HRVS_SOLVANTA_USER)
+  // A panel's list holds thousands, made and freed a whole list at a time.
+  HRVS_DS_POOLED(TSolvanta_User)
  public:
   TSolvanta_User();
   explicit TSolvanta_User(foundation::IHvxIntfBase* OwnerObject) : TSolvanta_User() { SetOwner(OwnerObject); }
