@@ -12,12 +12,25 @@
 #include <mutex>
 #include <new>
 
+// Under AddressSanitizer every block comes from the general heap, so that a block used after
+// it was freed, or freed twice, is still reported.
+#if defined(__SANITIZE_ADDRESS__)
+#define HRVS_DS_POOL_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HRVS_DS_POOL_HEAP 1
+#endif
+#endif
+
 namespace panel::dspool {
 
 template <size_t Size>
 class TBlockPool {
  public:
   static void* Allocate() {
+#ifdef HRVS_DS_POOL_HEAP
+    return ::operator new(Size);
+#endif
     Local& local = Mine();
     if (!local.current.head) {
       if (local.full.head) {
@@ -35,6 +48,10 @@ class TBlockPool {
 
   static void Release(void* p) noexcept {
     if (!p) return;
+#ifdef HRVS_DS_POOL_HEAP
+    ::operator delete(p);
+    return;
+#endif
     Local& local = Mine();
     auto* block = static_cast<Free*>(p);
     block->next = local.current.head;

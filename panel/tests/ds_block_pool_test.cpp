@@ -34,10 +34,12 @@ TEST(DSBlockPool, BlocksFreedOnAnotherThreadAreGivenAgainAndNeverTwice) {
   for (size_t k = 0; k < kCount; ++k) second.push_back(Pool::Allocate());
   const std::set<void*> given(second.begin(), second.end());
   EXPECT_EQ(given.size(), kCount);
+#ifndef HRVS_DS_POOL_HEAP
   size_t reused = 0;
   for (void* p : second) reused += freed.count(p);
   // Only what this thread still held of its last batch comes before the freed blocks.
   EXPECT_GE(reused, kCount - 256);
+#endif
   for (void* p : second) Pool::Release(p);
 }
 
