@@ -114,7 +114,7 @@ void TWQ_RT_BasePanel::FillPanelSetting() {
     (mg->*kWqrtDaylightStart[i].Set)(start[i]);
     (mg->*kWqrtDaylightStop[i].Set)(stop[i]);
   }
-  mg->SetDayLightSavingCountry(ReadMapBytes("Map_WQ1430_DayLightCountryCode", 1, 1)[0]);
+  mg->SetDayLightSavingCountry(ReadMapByte("Map_WQ1430_DayLightCountryCode", 1));
 }
 
 void TWQ_RT_BasePanel::SetPanelID(const std::string& Value) {
@@ -162,7 +162,7 @@ HRVS_WQRT_DAYLIGHT_WRITER(SetDaylightSavingStopMinute, false, 4)
 
 void TWQ_RT_BasePanel::FillDaylightOptions() {
   if (!FSysOptions) return;
-  FSysOptions->DaylightOptions()->SetMGDaylightSaving((ReadMapBytes("Map_WQ1430_DayLightOptions", 1, 1)[0] & 1) != 0);
+  FSysOptions->DaylightOptions()->SetMGDaylightSaving((ReadMapByte("Map_WQ1430_DayLightOptions", 1) & 1) != 0);
 }
 
 void TWQ_RT_BasePanel::SetDaylightOptions(const TMGDaylightOptions* Value) {
@@ -225,7 +225,7 @@ void TWQ_RT_BasePanel::SetInstaller(TPanelInstaller* Value) {
 }
 
 void TWQ_RT_BasePanel::FillInstallerLock() {
-  const uint8_t lock = ReadMapBytes("Map_WQ1430_InstallerCodeLock", 1, 1)[0];
+  const uint8_t lock = ReadMapByte("Map_WQ1430_InstallerCodeLock", 1);
   PanelInstaller()->SetInstallerLock(0);
   PanelInstaller()->SetInstallerLock(lock);
   for (int i = 0; i < FUserList->Count(); ++i)
@@ -254,7 +254,7 @@ void TWQ_RT_BasePanel::FillUserLabels() {
       user->SetUserLabel(netmsg::Utf8ToWide(user->TranslateText(450, "Installer")));
     } else if (dynamic_cast<TMGUser*>(user) || dynamic_cast<TWQSystemMaster*>(user)) {
       std::string lcd, text;
-      DecodeLabelBytes(ReadMapBytes("Map_WQ1430_UserLabel", 16, p + 1), lcd, text);
+      DecodeLabelBytes(ReadMapView("Map_WQ1430_UserLabel", 16, p + 1), lcd, text);
       user->SetLCDUserLabel(foundation::AnsiString(lcd));
       if (!text.empty()) user->SetUserLabel(netmsg::Utf8ToWide(text));
       else if (dynamic_cast<TWQSystemMaster*>(user))
@@ -295,10 +295,10 @@ void TWQ_RT_BasePanel::FillUserCodeOptions() {
   for (int p = 0; p < FUserList->Count(); ++p) {
     TPanelUser* user = FUserList->GetItem(p);
     if (auto* master = dynamic_cast<TWQSystemMaster*>(user)) {
-      apply(master->WQCodeOptions(), ReadMapBytes("Map_WQ1430_MasterCodeOptions", 1, 1)[0] | 0x03);
+      apply(master->WQCodeOptions(), ReadMapByte("Map_WQ1430_MasterCodeOptions", 1) | 0x03);
     } else if (auto* mg = dynamic_cast<TMGUser*>(user)) {
       TWQCodeOptions& o = mg->WQCodeOptions();
-      apply(o, ReadMapBytes("Map_WQ1430_UserOptions", 1, p)[0]);
+      apply(o, ReadMapByte("Map_WQ1430_UserOptions", p));
       if (mg->UserType() == TUserType::uMasterPartition1) {
         o.SetPartition1Access(true);
         o.SetPartition2Access(false);
@@ -409,7 +409,7 @@ void TWQ_RT_BasePanel::FillPanelTiming() {
   const THourMinute hm = DecodeHourMinute(time[0], time[1]);
   t->SetTestReportTimeOfDay(hm.Valid ? (hm.Hour * 3600.0 + hm.Minute * 60.0) / 86400.0 : 0.0);
   const auto read = [&](std::string_view Key, void (TMGPanelTiming::*Set)(const uint8_t&)) {
-    (t->*Set)(ReadMapBytes(Key, 1, 1)[0]);
+    (t->*Set)(ReadMapByte(Key, 1));
   };
   read("Map_WQ1430_EntryDelay1", &TMGPanelTiming::SetEntryDelay1);
   read("Map_WQ1430_EntryDelay2", &TMGPanelTiming::SetEntryDelay2);

@@ -114,7 +114,7 @@ void TWQ_RT_BasePanel::FillRemoteControlSerialNos() {
     TWQRemoteControl* remote = GetRemoteControl(r);
     if (!remote) continue;
     remote->SetSerialNo(std::string());
-    const TValuesArray b = ReadMapBytes("Map_WQ1430_RemoteControlSerialNumber", 2, r);
+    const TValuesArray& b = ReadMapView("Map_WQ1430_RemoteControlSerialNumber", 2, r);
     const uint8_t first = FIsReversed ? b[1] : b[0];
     const uint8_t second = FIsReversed ? b[0] : b[1];
     remote->SetSerialNo(SerialNoText(first, second));
@@ -145,7 +145,7 @@ void TWQ_RT_BasePanel::FillRemoteKLQ4Options() {
   for (int32_t r = 1; r < GetRemoteControlCount(); ++r) {
     TWQRemoteControl* remote = GetRemoteControl(r);
     if (!remote) continue;
-    const uint8_t b = ReadMapBytes("Map_WQ1430_v235_KLQ4Options", 1, KLQ4Record(r))[0];
+    const uint8_t b = ReadMapByte("Map_WQ1430_v235_KLQ4Options", KLQ4Record(r));
     const int shift = KLQ4Shift(r);
     remote->RemoteOptions().SetKLQ4OneTouchOutputButton(((b >> shift) & 1) != 0);
     remote->RemoteOptions().SetKLQ4OneTouchDisarm(((b >> (shift + 1)) & 1) != 0);
