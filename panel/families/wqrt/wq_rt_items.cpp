@@ -2,8 +2,8 @@
 // users, their labels and the four custom zone definition templates.
 #include "panel/families/wqrt/wq_rt_base_panel.h"
 #include "panel/items/wq_zone_option_byte.h"
+#include "panel/families/wqrt/wqrt_casts.h"
 
-#include "foundation/cached_cast.h"
 #include "foundation/errors.h"
 #include "foundation/format_settings.h"
 #include "foundation/helpers.h"
@@ -19,12 +19,10 @@ namespace panel {
 
 namespace {
 
-// The items of a list are of one class: the downcast remembers the class it last proved.
 template <class T, class L>
 T* ItemAt(const L& list, int32_t Index) {
   if (!list || Index < 1 || Index > list->Count()) return nullptr;
-  static foundation::TCastCache seen{nullptr};
-  return foundation::CachedDownCast<T>(list->GetItem(Index - 1), seen);
+  return WqrtListItem<T>(&*list, Index - 1);
 }
 
 uint8_t PartitionOptionByte(const TWQPartitionOptions& o) {

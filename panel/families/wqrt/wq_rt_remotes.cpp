@@ -2,6 +2,7 @@
 // serial, buttons and KLQ4 options from the image, and its model, which the image does not
 // hold: kept as a small data-stream record of its own, or derived from the buttons.
 #include "panel/families/wqrt/wq_rt_base_panel.h"
+#include "panel/families/wqrt/wqrt_casts.h"
 
 #include "panel/items/remote_controls.h"
 
@@ -66,7 +67,7 @@ int32_t TWQ_RT_BasePanel::GetRemoteControlCount() const {
 
 TWQRemoteControl* TWQ_RT_BasePanel::GetRemoteControl(int32_t Index) const {
   if (!FRemoteControlList || Index < 1 || Index > FRemoteControlList->Count() - 1) return nullptr;
-  return dynamic_cast<TWQRemoteControl*>(FRemoteControlList->GetItem(Index));
+  return WqrtListItem<TWQRemoteControl>(FRemoteControlList, Index);
 }
 
 TWQRemoteOptions* TWQ_RT_BasePanel::GetRemoteOptions(int32_t Index) const {

@@ -4,6 +4,7 @@
 // in the data stream and the site's device objects; the wireless outputs' serials and
 // voltage outputs.
 #include "panel/families/wqrt/wq_rt_base_panel.h"
+#include "panel/families/wqrt/wqrt_casts.h"
 
 #include "foundation/integer_list.h"
 #include "netmsg/persistent_stream.h"
@@ -599,7 +600,7 @@ void TWQ_RT_BasePanel::PatchOptionBit(std::string_view Key, int Bit, bool Value)
 
 // ---- Wireless outputs ---------------------------------------------------------------------------------
 
-TWQRT_PGM* TWQ_RT_BasePanel::WQRTPGM(int32_t Index) const { return dynamic_cast<TWQRT_PGM*>(WQPGM(Index)); }
+TWQRT_PGM* TWQ_RT_BasePanel::WQRTPGM(int32_t Index) const { return WqrtCast<TWQRT_PGM>(WQPGM(Index)); }
 
 void TWQ_RT_BasePanel::FillPGMVoltageOutput() {
   const uint8_t b = ReadMapByte("Map_WQ1430_V450_PGM_Voltage_Output", 1);

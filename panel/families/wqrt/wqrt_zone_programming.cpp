@@ -1,5 +1,6 @@
 #include "panel/families/wqrt/wqrt_zone_programming.h"
 
+#include "panel/families/wqrt/wqrt_casts.h"
 #include "panel/items/remote_controls.h"
 #include "panel/items/wq_zone_option_byte.h"
 #include "panel/items/wq_zones.h"
@@ -94,7 +95,7 @@ std::vector<std::string> CodePoints(const std::string& Text) {
 
 TY43Zone* Y43ZoneOf(const TWQ_RT_BasePanel& Panel, int32_t Index) {
   if (Index < 1 || Index > Panel.ZoneCount()) return nullptr;
-  return dynamic_cast<TY43Zone*>(Panel.GetZoneList()->GetItem(Index - 1));
+  return WqrtListItem<TY43Zone>(Panel.GetZoneList(), Index - 1);
 }
 
 // ---- Zone readers -------------------------------------------------------------------------------
