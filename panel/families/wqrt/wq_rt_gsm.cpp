@@ -116,7 +116,7 @@ void TWQ_RT_BasePanel::FillSMSDestinations() {
   TSMSProgrammingList& list = gsm->SMSProgrammingList();
   for (int32_t n = 1; n <= list.Count(); ++n) {
     if (TSMSProgrammingItem* item = list.GetItem(n - 1))
-      item->SetPhoneNumber(DialingDigitsText(ReadMapBytes("Map_WQ1430_v260_SMSPhoneNo", kWqrtSMSPhoneBytes, n)));
+      item->SetPhoneNumber(DialingDigitsText(ReadMapView("Map_WQ1430_v260_SMSPhoneNo", kWqrtSMSPhoneBytes, n)));
   }
   for (int32_t n = 1; n <= list.Count(); ++n) {
     TSMSProgrammingItem* item = list.GetItem(n - 1);

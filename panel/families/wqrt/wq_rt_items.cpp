@@ -416,7 +416,7 @@ void TWQ_RT_BasePanel::FillPGMActivationEvents() {
   for (int32_t n = 1; n <= PGMCount(); ++n) {
     TWQ_PGM* pgm = WQPGM(n);
     if (!pgm) continue;
-    ReadPGMEvent(pgm->PGM_EventActivation(), ReadMapBytes("Map_WQ1430_PGMActivationEvent", 3, n));
+    ReadPGMEvent(pgm->PGM_EventActivation(), ReadMapView("Map_WQ1430_PGMActivationEvent", 3, n));
   }
 }
 

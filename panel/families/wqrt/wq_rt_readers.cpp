@@ -145,7 +145,7 @@ void TWQ_RT_BasePanel::FillPartitionAutoArmTimes() {
   for (int32_t n = 1; n <= PartitionCount(); ++n) {
     TWQPartition* area = WQPartition(n);
     if (!area) continue;
-    const TValuesArray b = ReadMapBytes("Map_WQ1430_PartitionAutoArmTime", 2, n);
+    const TValuesArray& b = ReadMapView("Map_WQ1430_PartitionAutoArmTime", 2, n);
     const THourMinute time = DecodeHourMinute(b[0], b[1]);
     if (time.Valid) area->SetAutoArmingTime((time.Hour * 3600.0 + time.Minute * 60.0) / 86400.0);
   }
@@ -205,7 +205,7 @@ void TWQ_RT_BasePanel::FillPGMDeactivationEvents() {
   for (int32_t n = 1; n <= PGMCount(); ++n) {
     TWQ_PGM* pgm = WQPGM(n);
     if (!pgm) continue;
-    ReadPGMEvent(pgm->PGM_EventDeActivation(), ReadMapBytes("Map_WQ1430_PGMDeActivationEvent", 3, n));
+    ReadPGMEvent(pgm->PGM_EventDeActivation(), ReadMapView("Map_WQ1430_PGMDeActivationEvent", 3, n));
   }
 }
 

@@ -132,7 +132,7 @@ void TWQ_RT_BasePanel::SetRemoteControlSerialNo(int32_t Index, const std::string
 void TWQ_RT_BasePanel::FillRemoteButtons() {
   for (int32_t r = 1; r < GetRemoteControlCount(); ++r)
     if (TWQRemoteControl* remote = GetRemoteControl(r))
-      ReadButtons(*remote, ReadMapBytes("Map_WQ1430_RemoteFunctions", 4, r));
+      ReadButtons(*remote, ReadMapView("Map_WQ1430_RemoteFunctions", 4, r));
 }
 
 void TWQ_RT_BasePanel::SetRemoteButtons(int32_t Index, const TWQRemoteControl* Remote) {

@@ -510,7 +510,7 @@ void TWQ_RT_BasePanel::FillIPReportingAccounts() {
   for (int32_t n = 1; n <= areas && n <= list->Count(); ++n) {
     TCommReportingAccount* account = list->GetItem(n - 1);
     if (!account) continue;
-    account->SetComm_ReportingAccountNum(HexBytesText(ReadMapBytes("Map_WQ1430_V420_IPR_Accounts", 2, n)));
+    account->SetComm_ReportingAccountNum(HexBytesText(ReadMapView("Map_WQ1430_V420_IPR_Accounts", 2, n)));
     account->SetComm_ReportingAccountLabel(netmsg::Utf8ToWide(account->TranslateText(448, "IP Reporting Account Number") +
                                                               " " + account->TranslateText(416, "Area") + " " +
                                                               std::to_string(n)));
@@ -548,7 +548,7 @@ void TWQ_RT_BasePanel::FillIPReceiverPasswords() {
   for (int32_t n = 1; list && n <= list->Count(); ++n) {
     TPanel_IPReceiver* receiver = list->GetItem(n - 1);
     if (!receiver) continue;
-    std::string digits = HexBytesText(ReadMapBytes("Map_WQ1430_V420_IPR_Password", kWqrtIPPasswordBytes, n));
+    std::string digits = HexBytesText(ReadMapView("Map_WQ1430_V420_IPR_Password", kWqrtIPPasswordBytes, n));
     while (!digits.empty() && digits.back() == '0') digits.pop_back();
     receiver->SetPassword(digits);
   }
