@@ -45,11 +45,13 @@ bool TMapTable::TFoldedEqual::operator()(std::string_view A, std::string_view B)
 TMapTable::TMapTable(std::span<const TMapEntry> Rows) : FRows(Rows), FId(NextId()) {
   FIndex.reserve(Rows.size());
   FTexts.reserve(Rows.size());
+  FByteCounts.reserve(Rows.size());
   // The first row of a name is the one found, as with a folded key that a later row's
   // insertion leaves alone.
   for (size_t i = 0; i < Rows.size(); ++i) {
     FIndex.emplace(std::string(Rows[i].Name), i);
     FTexts.push_back(CutText(Rows[i].Text));
+    FByteCounts.push_back(MapByteCount(FTexts.back()));
   }
 }
 
@@ -64,9 +66,11 @@ struct TNameSlot {
   const char* Data;
   size_t Size;
   size_t Row;
-  char Name[48];
+  uint64_t Stamp;  // when the slot was filled, for choosing which of two slots a new name takes
+  char Name[56];
 };
 thread_local std::array<TNameSlot, 512> tNameSlots{};
+thread_local uint64_t tNameStamp = 0;
 std::atomic<uint64_t> gNextTableId{1};
 
 }  // namespace
@@ -75,16 +79,26 @@ uint64_t TMapTable::NextId() { return gNextTableId.fetch_add(1, std::memory_orde
 
 bool TMapTable::RowOf(std::string_view Name, size_t& Row) const {
   const auto at = reinterpret_cast<uintptr_t>(Name.data());
-  TNameSlot& slot = tNameSlots[((at >> 2) ^ (at >> 11) ^ Name.size()) % tNameSlots.size()];
-  if (slot.Table == FId && slot.Data == Name.data() && slot.Size == Name.size() &&
-      std::memcmp(slot.Name, Name.data(), Name.size()) == 0) {
-    Row = slot.Row;
-    return true;
+  // Two slots per place, so that two names falling on one place (the constant names of a
+  // family's readers lie side by side in memory) do not keep pushing each other out.
+  const size_t place = (((at >> 2) ^ (at >> 11) ^ Name.size()) % (tNameSlots.size() / 2)) * 2;
+  for (size_t way = 0; way < 2; ++way) {
+    const TNameSlot& slot = tNameSlots[place + way];
+    if (slot.Table == FId && slot.Data == Name.data() && slot.Size == Name.size() &&
+        std::memcmp(slot.Name, Name.data(), Name.size()) == 0) {
+      Row = slot.Row;
+      return true;
+    }
   }
   const auto it = FIndex.find(Name);
   if (it == FIndex.end()) return false;
   Row = it->second;
+  // The new name takes the slot of the place that was filled longer ago.
+  TNameSlot& first = tNameSlots[place];
+  TNameSlot& second = tNameSlots[place + 1];
+  TNameSlot& slot = first.Stamp <= second.Stamp ? first : second;
   if (Name.size() <= sizeof slot.Name) {
+    slot.Stamp = ++tNameStamp;
     slot.Table = FId;
     slot.Data = Name.data();
     slot.Size = Name.size();
@@ -104,6 +118,13 @@ const std::string* TMapTable::MapText(std::string_view Name) const {
   return RowOf(Name, row) ? &FTexts[row] : nullptr;
 }
 
+const std::string* TMapTable::MapText(std::string_view Name, int32_t& ByteCount) const {
+  size_t row = 0;
+  if (!RowOf(Name, row)) return nullptr;
+  ByteCount = FByteCounts[row];
+  return &FTexts[row];
+}
+
 std::string TMapTable::Lookup(std::string_view Name) const {
   const std::string* text = MapText(Name);
   return text == nullptr ? std::string() : *text;
@@ -121,9 +142,10 @@ int32_t MapByteCount(const std::string& MapText) {
 
 int32_t ReadMapItem(TEEpromManager& Manager, const TMapTable& Table, std::string_view Name, TValuesArray& Values,
                     int32_t Index) {
-  const std::string* text = Table.MapText(Name);
+  int32_t count = 0;
+  const std::string* text = Table.MapText(Name, count);
   if (text == nullptr || text->empty()) return 0;
-  Values.assign(static_cast<size_t>(MapByteCount(*text)), 0);
+  Values.assign(static_cast<size_t>(count), 0);
   return Manager.GetEEpromMapByte(*text, Values, Index, false);
 }
 

@@ -37,6 +37,8 @@ class TMapTable {
   // manager's parse cache finds without hashing it); nullptr when the table has no such
   // field.
   const std::string* MapText(std::string_view Name) const;
+  // The same, with the text's byte count (MapByteCount of it) in ByteCount.
+  const std::string* MapText(std::string_view Name, int32_t& ByteCount) const;
   // The row of that name, or nullptr.
   const TMapEntry* Find(std::string_view Name) const;
 
@@ -61,6 +63,7 @@ class TMapTable {
   uint64_t FId;  // unique for the process: a thread's lookup cache tells tables apart by it
   std::unordered_map<std::string, size_t, TFoldedHash, TFoldedEqual> FIndex;
   std::vector<std::string> FTexts;  // per row, the text Lookup gives
+  std::vector<int32_t> FByteCounts;  // per row, MapByteCount of its text
 };
 
 // The byte count of a map text (its first token); 0 for an empty text.

@@ -72,6 +72,19 @@ TValuesArray TWQ_RT_BasePanel::ReadMapBytes(std::string_view Key, int32_t Bytes,
   return values;
 }
 
+uint8_t TWQ_RT_BasePanel::ReadMapByte(std::string_view Key, int32_t Index) {
+  FByteBuffer.clear();
+  ReadMapItem(*EEpromManager(), WQ1430MapTable(), Key, FByteBuffer, Index);
+  return FByteBuffer.empty() ? 0 : FByteBuffer[0];
+}
+
+const TValuesArray& TWQ_RT_BasePanel::ReadMapView(std::string_view Key, int32_t Bytes, int32_t Index) {
+  FByteBuffer.clear();
+  ReadMapItem(*EEpromManager(), WQ1430MapTable(), Key, FByteBuffer, Index);
+  if (FByteBuffer.size() < static_cast<size_t>(std::max(Bytes, 0))) FByteBuffer.resize(static_cast<size_t>(Bytes), 0);
+  return FByteBuffer;
+}
+
 void TWQ_RT_BasePanel::WriteMapBytes(std::string_view Key, const TValuesArray& Buffer, int32_t Index) {
   WriteMapItem(*EEpromManager(), WQ1430MapTable(), Key, Buffer, Index, /*MissingWritesNothing=*/true);
 }
@@ -89,11 +102,41 @@ TLabelCodec TWQ_RT_BasePanel::LabelCodec() const {
 
 void TWQ_RT_BasePanel::DecodeLabelBytes(const TValuesArray& Bytes, std::string& Lcd, std::string& Text,
                                         bool Keep255) const {
-  TValuesArray raw;
-  DecodeLabel(Bytes, LabelCodec(), Keep255, &raw);
-  while (!raw.empty() && raw.back() <= 32) raw.pop_back();
-  Lcd.assign(raw.begin(), raw.end());
-  Text = raw.empty() ? std::string() : DecodeLabel(raw, LabelCodec(), Keep255);
+  // What the LCD shows (control bytes, and 255 unless kept, as blanks) without the trailing
+  // blanks; the text is made from that alone.
+  Lcd.assign(Bytes.begin(), Bytes.end());
+  for (char& c : Lcd) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b <= 32 || (b == 255 && !Keep255)) c = ' ';
+  }
+  while (!Lcd.empty() && static_cast<uint8_t>(Lcd.back()) <= 32) Lcd.pop_back();
+  if (Lcd.empty()) {
+    Text.clear();
+    return;
+  }
+  const TLabelCodec codec = LabelCodec();
+  if (codec.Arabic && codec.CodePage == 1256) {
+    Text = DecodeLabel(std::span(reinterpret_cast<const uint8_t*>(Lcd.data()), Lcd.size()), codec, Keep255);
+    return;
+  }
+  // Each LCD byte to the character whose place in the map holds it, through the map's
+  // inverse (the first place holding the byte; place 0 or none gives a blank).
+  const foundation::TCharsetMap& map = CharsetMap();
+  if (!FLcdInverseValid || FLcdInverseOf != map) {
+    FLcdInverse.fill(32);
+    std::array<bool, 256> seen{};
+    for (size_t place = 0; place < map.size(); ++place) {
+      const uint8_t code = map[place];
+      if (seen[code]) continue;
+      seen[code] = true;
+      FLcdInverse[code] = place == 0 ? 32 : static_cast<uint8_t>(place);
+    }
+    FLcdInverseOf = map;
+    FLcdInverseValid = true;
+  }
+  foundation::AnsiString mapped(Lcd.size(), ' ');
+  for (size_t i = 0; i < Lcd.size(); ++i) mapped[i] = static_cast<char>(FLcdInverse[static_cast<uint8_t>(Lcd[i])]);
+  Text = foundation::LcdBytesToText(mapped, map, codec.CodePage, /*UseMap=*/false);
 }
 
 TValuesArray TWQ_RT_BasePanel::EncodeLabelBytes(const std::string& Value) const {
@@ -109,13 +152,30 @@ void TWQ_RT_BasePanel::DoUpdateFileEepromProgramming() {
 }
 
 void TWQ_RT_BasePanel::StoreFileImageRecord() {
+  if (FStoresHeld > 0) {
+    FStorePending = true;
+    return;
+  }
+  FStorePending = false;
   TEEpromManager& manager = *EEpromManager();
   if (manager.EEpromSize() > 0) {
-    TDynArray image = manager.EEpromFile().Bytes();
-    image.resize(static_cast<size_t>(manager.EEpromSize()), 0);
-    DSMan()->SetRecord(kWQRTImageRecordType, 0, 0, image, TDataType::dtFile);
+    // The image, cut or padded with zeros to the EEPROM size, in a buffer kept for it.
+    const TDSMemoryStream& file = manager.EEpromFile();
+    const size_t size = static_cast<size_t>(manager.EEpromSize());
+    const size_t present = std::min(size, static_cast<size_t>(std::max<int64_t>(file.Size(), 0)));
+    FStoreBuffer.assign(file.Memory(), file.Memory() + present);
+    FStoreBuffer.resize(size, 0);
+    DSMan()->SetRecord(kWQRTImageRecordType, 0, 0, FStoreBuffer, TDataType::dtFile);
   }
   DoUpdateFileEepromProgramming();
+}
+
+TWQ_RT_BasePanel::TStoreHold::TStoreHold(TWQ_RT_BasePanel& Panel) : panel_(Panel) { ++panel_.FStoresHeld; }
+
+TWQ_RT_BasePanel::TStoreHold::~TStoreHold() { --panel_.FStoresHeld; }
+
+void TWQ_RT_BasePanel::StoreHeldImage() {
+  if (FStoresHeld == 0 && FStorePending) StoreFileImageRecord();
 }
 
 void TWQ_RT_BasePanel::UpdateModuleInfoLabel(const std::string& SerialNo, const platform::Guid& ModuleGUID,

@@ -452,6 +452,12 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   // Item Index of the field Key, masked: as many bytes as the map gives, at least Bytes
   // (zeros where the map gives none; all zeros for a name the table lacks).
   TValuesArray ReadMapBytes(std::string_view Key, int32_t Bytes, int32_t Index);
+  // Byte 0 of the same (0 for a name the table lacks), read into the panel's own buffer
+  // rather than a new array per read.
+  uint8_t ReadMapByte(std::string_view Key, int32_t Index);
+  // The same bytes as ReadMapBytes, in the panel's own buffer: valid until the next read
+  // through ReadMapByte or ReadMapView.
+  const TValuesArray& ReadMapView(std::string_view Key, int32_t Bytes, int32_t Index);
   // Writes item Index of the field Key; a name the table lacks writes nothing.
   void WriteMapBytes(std::string_view Key, const TValuesArray& Buffer, int32_t Index);
 
@@ -464,6 +470,20 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
   // Stores the whole file image as the programming record, then
   // DoUpdateFileEepromProgramming.
   void StoreFileImageRecord();
+  // While a hold is open, StoreFileImageRecord only notes that a store is due: a list writer
+  // whose item writers each store takes one store for the whole list. StoreHeldImage makes
+  // the noted store once the last hold is gone.
+  class TStoreHold {
+   public:
+    explicit TStoreHold(TWQ_RT_BasePanel& Panel);
+    ~TStoreHold();
+    TStoreHold(const TStoreHold&) = delete;
+    TStoreHold& operator=(const TStoreHold&) = delete;
+
+   private:
+    TWQ_RT_BasePanel& panel_;
+  };
+  void StoreHeldImage();
   // Asks the owner for the module's stored description and gives it NewLabel.
   void UpdateModuleInfoLabel(const std::string& SerialNo, const platform::Guid& ModuleGUID, const std::string& NewLabel);
 
@@ -1035,6 +1055,14 @@ class TWQ_RT_BasePanel : public THalvion_Panel {
     void operator()(TY43ModelObjects* Objects) const;
   };
   std::unique_ptr<TY43ModelObjects, TY43ModelObjectsDeleter> FY43Objects;
+  TValuesArray FByteBuffer;  // ReadMapByte's, kept so that a read allocates nothing
+  TDynArray FStoreBuffer;    // StoreFileImageRecord's copy of the image
+  int32_t FStoresHeld = 0;   // TStoreHold scopes open
+  bool FStorePending = false;  // a store asked for while held
+  // The inverse of the character map last used for a label, and that map.
+  mutable foundation::TCharsetMap FLcdInverse{};
+  mutable foundation::TCharsetMap FLcdInverseOf{};
+  mutable bool FLcdInverseValid = false;
 };
 
 }  // namespace panel

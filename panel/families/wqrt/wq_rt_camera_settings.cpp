@@ -86,9 +86,9 @@ void TWQ_RT_CustomPanel::FillCameraSettings() {
   for (int32_t n = 1; n <= FCameraSettingsList->Count(); ++n) {
     TCameraSettings* settings = FCameraSettingsList->GetItem(n - 1);
     if (!settings) continue;
-    settings->SetDisplayIndication(ReadMapBytes("Map_Camera_Display_Indication", 1, n)[0]);
-    settings->SetSensityLevel(ReadMapBytes("Map_Camera_Sensity_Level", 1, n)[0]);
-    settings->SetSecurityLevel(ReadMapBytes("Map_Camera_Security_Level", 1, n)[0]);
+    settings->SetDisplayIndication(ReadMapByte("Map_Camera_Display_Indication", n));
+    settings->SetSensityLevel(ReadMapByte("Map_Camera_Sensity_Level", n));
+    settings->SetSecurityLevel(ReadMapByte("Map_Camera_Security_Level", n));
   }
 }
 

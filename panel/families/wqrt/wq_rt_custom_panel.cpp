@@ -358,7 +358,7 @@ void TWQ_RT_CustomPanel::SetDialerReportOptions(const TSPDialerReportOptions* Va
 void TWQ_RT_CustomPanel::FillWirelessKeypadLiveDisplayMode() {
   if (auto* options = dynamic_cast<TSPSystemOptions*>(FSysOptions))
     options->SetLiveDisplayModeForWirelessKeypad(
-        OptionBit(ReadMapBytes("Map_WQ1430_v120_ExtendedModuleOptions", 1, 1)[0], 7));
+        OptionBit(ReadMapByte("Map_WQ1430_v120_ExtendedModuleOptions", 1), 7));
 }
 
 void TWQ_RT_CustomPanel::SetWirelessKeypadLiveDisplayMode(const TMGSystemOptions* Value) {

@@ -81,7 +81,7 @@ void TWQ_RT_BasePanel::FillGSMGroup() {
 void TWQ_RT_BasePanel::FillGSMPhoneLinePriority() {
   TGSM_903_WQ* gsm = FGSM_903_MG.get();
   if (!gsm) return;
-  const uint8_t b = ReadMapBytes("Map_WQ1430_v260_GSMPhoneLinePriority", 1, 1)[0];
+  const uint8_t b = ReadMapByte("Map_WQ1430_v260_GSMPhoneLinePriority", 1);
   gsm->SetPhoneLineOption_Primary(WqrtLineOfBit(b, 0));
   gsm->SetPhoneLineOption_Backup(WqrtLineOfBit(b, 1));
   gsm->SetPhoneLineOption_BDMQ4(WqrtLineOfBit(b, 2));
@@ -92,11 +92,11 @@ void TWQ_RT_BasePanel::FillGSMPhoneLinePriority() {
 void TWQ_RT_BasePanel::FillGSMSettings() {
   TGSM_903_WQ* gsm = FGSM_903_MG.get();
   if (!gsm) return;
-  gsm->SetFailTimer(ReadMapBytes("Map_WQ1430_v260_GSMNetworkFailTimer", 1, 1)[0]);
-  gsm->SetLanguage(ReadMapBytes("Map_WQ1430_v260_SMSLanguage", 1, 1)[0]);
-  gsm->SetMinuteRemainingSIM(ReadMapBytes("Map_WQ1430_v260_MinutesonSIMUntilTrouble", 1, 1)[0]);
+  gsm->SetFailTimer(ReadMapByte("Map_WQ1430_v260_GSMNetworkFailTimer", 1));
+  gsm->SetLanguage(ReadMapByte("Map_WQ1430_v260_SMSLanguage", 1));
+  gsm->SetMinuteRemainingSIM(ReadMapByte("Map_WQ1430_v260_MinutesonSIMUntilTrouble", 1));
   std::string lcd, site;
-  DecodeLabelBytes(ReadMapBytes("Map_WQ1430_v260_SMSSiteName", 16, 1), lcd, site);
+  DecodeLabelBytes(ReadMapView("Map_WQ1430_v260_SMSSiteName", 16, 1), lcd, site);
   gsm->SetSiteName(site);
   gsm->SetAccessPointName(WqrtPlainText(ReadMapBytes("Map_WQ1430_v260_AccessPointName", kWqrtGSMTextBytes, 1)));
   gsm->SetUserName(WqrtPlainText(ReadMapBytes("Map_WQ1430_v260_AccessPointUsername", kWqrtGSMTextBytes, 1)));
@@ -116,12 +116,12 @@ void TWQ_RT_BasePanel::FillSMSDestinations() {
   TSMSProgrammingList& list = gsm->SMSProgrammingList();
   for (int32_t n = 1; n <= list.Count(); ++n) {
     if (TSMSProgrammingItem* item = list.GetItem(n - 1))
-      item->SetPhoneNumber(DialingDigitsText(ReadMapBytes("Map_WQ1430_v260_SMSPhoneNo", kWqrtSMSPhoneBytes, n)));
+      item->SetPhoneNumber(DialingDigitsText(ReadMapView("Map_WQ1430_v260_SMSPhoneNo", kWqrtSMSPhoneBytes, n)));
   }
   for (int32_t n = 1; n <= list.Count(); ++n) {
     TSMSProgrammingItem* item = list.GetItem(n - 1);
     if (!item) continue;
-    const uint8_t b = ReadMapBytes("Map_WQ1430_v260_SMSReportedEvents", 1, n)[0];
+    const uint8_t b = ReadMapByte("Map_WQ1430_v260_SMSReportedEvents", n);
     item->SetAlarms(OptionBit(b, 0));
     item->SetArmDisarm(OptionBit(b, 1));
     item->SetTroubles(OptionBit(b, 2));
@@ -130,7 +130,7 @@ void TWQ_RT_BasePanel::FillSMSDestinations() {
   for (int32_t n = 1; n <= list.Count(); ++n) {
     TSMSProgrammingItem* item = list.GetItem(n - 1);
     if (!item) continue;
-    const uint8_t b = ReadMapBytes("Map_WQ1430_v260_SMSAssignedPartitions", 1, n)[0];
+    const uint8_t b = ReadMapByte("Map_WQ1430_v260_SMSAssignedPartitions", n);
     for (int32_t p = 1; p <= WqrtPartitionBits(*item); ++p) item->SetPartitions_Enabled(p, OptionBit(b, p - 1));
   }
 }

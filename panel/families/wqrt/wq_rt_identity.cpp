@@ -2,6 +2,7 @@
 // daylight-saving rule, the installer's code and lock, the users' codes, labels and code
 // options; and the panel timings.
 #include "panel/families/wqrt/wq_rt_base_panel.h"
+#include "panel/families/wqrt/wqrt_casts.h"
 
 #include "foundation/errors.h"
 #include "netmsg/persistent_stream.h"
@@ -114,7 +115,7 @@ void TWQ_RT_BasePanel::FillPanelSetting() {
     (mg->*kWqrtDaylightStart[i].Set)(start[i]);
     (mg->*kWqrtDaylightStop[i].Set)(stop[i]);
   }
-  mg->SetDayLightSavingCountry(ReadMapBytes("Map_WQ1430_DayLightCountryCode", 1, 1)[0]);
+  mg->SetDayLightSavingCountry(ReadMapByte("Map_WQ1430_DayLightCountryCode", 1));
 }
 
 void TWQ_RT_BasePanel::SetPanelID(const std::string& Value) {
@@ -162,7 +163,7 @@ HRVS_WQRT_DAYLIGHT_WRITER(SetDaylightSavingStopMinute, false, 4)
 
 void TWQ_RT_BasePanel::FillDaylightOptions() {
   if (!FSysOptions) return;
-  FSysOptions->DaylightOptions()->SetMGDaylightSaving((ReadMapBytes("Map_WQ1430_DayLightOptions", 1, 1)[0] & 1) != 0);
+  FSysOptions->DaylightOptions()->SetMGDaylightSaving((ReadMapByte("Map_WQ1430_DayLightOptions", 1) & 1) != 0);
 }
 
 void TWQ_RT_BasePanel::SetDaylightOptions(const TMGDaylightOptions* Value) {
@@ -198,7 +199,7 @@ void TWQ_RT_BasePanel::SetPanelSetting(TPanelSetting* Value) {
 
 void TWQ_RT_BasePanel::SetInstallerLock(uint8_t Value) {
   for (int i = 0; i < FUserList->Count(); ++i) {
-    auto* installer = dynamic_cast<TMGInstaller*>(FUserList->GetItem(i));
+    auto* installer = WqrtListItem<TMGInstaller>(FUserList, i);
     if (!installer || installer->InstallerLock() == Value) continue;
     installer->SetInstallerLock(Value);
     WriteMapBytes("Map_WQ1430_InstallerCodeLock", TValuesArray{Value}, 1);
@@ -207,7 +208,7 @@ void TWQ_RT_BasePanel::SetInstallerLock(uint8_t Value) {
 
 void TWQ_RT_BasePanel::SetInstallerCode(const std::string& Code) {
   for (int i = 0; i < FUserList->Count(); ++i) {
-    auto* installer = dynamic_cast<TMGInstaller*>(FUserList->GetItem(i));
+    auto* installer = WqrtListItem<TMGInstaller>(FUserList, i);
     if (!installer || installer->UserCode() == Code) continue;
     installer->SetUserCode(Code);
     // A short code repeats its first two characters, as many as it has.
@@ -225,17 +226,17 @@ void TWQ_RT_BasePanel::SetInstaller(TPanelInstaller* Value) {
 }
 
 void TWQ_RT_BasePanel::FillInstallerLock() {
-  const uint8_t lock = ReadMapBytes("Map_WQ1430_InstallerCodeLock", 1, 1)[0];
+  const uint8_t lock = ReadMapByte("Map_WQ1430_InstallerCodeLock", 1);
   PanelInstaller()->SetInstallerLock(0);
   PanelInstaller()->SetInstallerLock(lock);
   for (int i = 0; i < FUserList->Count(); ++i)
-    if (auto* installer = dynamic_cast<TMGInstaller*>(FUserList->GetItem(i))) installer->SetInstallerLock(lock);
+    if (auto* installer = WqrtListItem<TMGInstaller>(FUserList, i)) installer->SetInstallerLock(lock);
 }
 
 // ---- Users -------------------------------------------------------------------------------------------
 
 void TWQ_RT_BasePanel::MarkAllUsersUsed() {
-  for (int i = 0; i < FUserList->Count(); ++i) FUserList->GetItem(i)->SetUsed(true);
+  for (int i = 0; i < FUserList->Count(); ++i) WqrtListItem<TPanelUser>(FUserList, i)->SetUsed(true);
 }
 
 void TWQ_RT_BasePanel::FillUserGroup() {
@@ -249,15 +250,15 @@ void TWQ_RT_BasePanel::FillUserGroup() {
 
 void TWQ_RT_BasePanel::FillUserLabels() {
   for (int p = 0; p < FUserList->Count(); ++p) {
-    TPanelUser* user = FUserList->GetItem(p);
-    if (dynamic_cast<TMGInstaller*>(user)) {
+    TPanelUser* user = WqrtListItem<TPanelUser>(FUserList, p);
+    if (WqrtCast<TMGInstaller>(user)) {
       user->SetUserLabel(netmsg::Utf8ToWide(user->TranslateText(450, "Installer")));
-    } else if (dynamic_cast<TMGUser*>(user) || dynamic_cast<TWQSystemMaster*>(user)) {
+    } else if (WqrtCast<TMGUser>(user) || WqrtCast<TWQSystemMaster>(user)) {
       std::string lcd, text;
-      DecodeLabelBytes(ReadMapBytes("Map_WQ1430_UserLabel", 16, p + 1), lcd, text);
+      DecodeLabelBytes(ReadMapView("Map_WQ1430_UserLabel", 16, p + 1), lcd, text);
       user->SetLCDUserLabel(foundation::AnsiString(lcd));
       if (!text.empty()) user->SetUserLabel(netmsg::Utf8ToWide(text));
-      else if (dynamic_cast<TWQSystemMaster*>(user))
+      else if (WqrtCast<TWQSystemMaster>(user))
         user->SetUserLabel(netmsg::Utf8ToWide(user->TranslateText(449, "System Master")));
     } else if (user->UserType() == TUserType::uMaintenance) {
       user->SetUserLabel(netmsg::Utf8ToWide(user->TranslateText(452, "Maintenance")));
@@ -268,11 +269,11 @@ void TWQ_RT_BasePanel::FillUserLabels() {
 void TWQ_RT_BasePanel::FillUserCodes() {
   const bool fourDigits = FSysOptions && FSysOptions->GeneralCodeOptions()->UserCodeLength() == ucl4Digits;
   for (int p = 0; p < FUserList->Count(); ++p) {
-    TPanelUser* user = FUserList->GetItem(p);
+    TPanelUser* user = WqrtListItem<TPanelUser>(FUserList, p);
     TValuesArray bytes;
-    if (dynamic_cast<TMGUser*>(user)) bytes = ReadMapBytes("Map_WQ1430_UserCode", 3, p);
-    else if (dynamic_cast<TWQSystemMaster*>(user)) bytes = ReadMapBytes("Map_WQ1430_MasterCode", 3, 1);
-    else if (dynamic_cast<TMGInstaller*>(user)) bytes = ReadMapBytes("Map_WQ1430_InstallerCode", 3, 1);
+    if (WqrtCast<TMGUser>(user)) bytes = ReadMapBytes("Map_WQ1430_UserCode", 3, p);
+    else if (WqrtCast<TWQSystemMaster>(user)) bytes = ReadMapBytes("Map_WQ1430_MasterCode", 3, 1);
+    else if (WqrtCast<TMGInstaller>(user)) bytes = ReadMapBytes("Map_WQ1430_InstallerCode", 3, 1);
     else if (user->UserType() == TUserType::uMaintenance) bytes = ReadMapBytes("Map_WQ1430_MaintenanceCode", 3, 1);
     else continue;
     user->SetUserCode(WqrtCodeText(bytes, fourDigits));
@@ -293,12 +294,12 @@ void TWQ_RT_BasePanel::FillUserCodeOptions() {
     o.SetChanged(false);
   };
   for (int p = 0; p < FUserList->Count(); ++p) {
-    TPanelUser* user = FUserList->GetItem(p);
-    if (auto* master = dynamic_cast<TWQSystemMaster*>(user)) {
-      apply(master->WQCodeOptions(), ReadMapBytes("Map_WQ1430_MasterCodeOptions", 1, 1)[0] | 0x03);
-    } else if (auto* mg = dynamic_cast<TMGUser*>(user)) {
+    TPanelUser* user = WqrtListItem<TPanelUser>(FUserList, p);
+    if (auto* master = WqrtCast<TWQSystemMaster>(user)) {
+      apply(master->WQCodeOptions(), ReadMapByte("Map_WQ1430_MasterCodeOptions", 1) | 0x03);
+    } else if (auto* mg = WqrtCast<TMGUser>(user)) {
       TWQCodeOptions& o = mg->WQCodeOptions();
-      apply(o, ReadMapBytes("Map_WQ1430_UserOptions", 1, p)[0]);
+      apply(o, ReadMapByte("Map_WQ1430_UserOptions", p));
       if (mg->UserType() == TUserType::uMasterPartition1) {
         o.SetPartition1Access(true);
         o.SetPartition2Access(false);
@@ -313,14 +314,14 @@ void TWQ_RT_BasePanel::FillUserCodeOptions() {
 
 void TWQ_RT_BasePanel::SetDefaultUserLabels() {
   for (int p = 0; p < FUserList->Count(); ++p) {
-    TPanelUser* user = FUserList->GetItem(p);
-    if (dynamic_cast<TMGUser*>(user)) {
+    TPanelUser* user = WqrtListItem<TPanelUser>(FUserList, p);
+    if (WqrtCast<TMGUser>(user)) {
       user->SetUserLabel(
           netmsg::Utf8ToWide(user->TranslateText(451, "User") + " " + std::to_string(user->UserNo())));
-    } else if (dynamic_cast<TMGInstaller*>(user)) {
+    } else if (WqrtCast<TMGInstaller>(user)) {
       user->SetUserNo(0);
       user->SetUserLabel(netmsg::Utf8ToWide(user->TranslateText(450, "Installer")));
-    } else if (dynamic_cast<TWQSystemMaster*>(user)) {
+    } else if (WqrtCast<TWQSystemMaster>(user)) {
       user->SetUserLabel(netmsg::Utf8ToWide(user->TranslateText(449, "System Master")));
     } else {
       user->SetUserNo(0);
@@ -409,7 +410,7 @@ void TWQ_RT_BasePanel::FillPanelTiming() {
   const THourMinute hm = DecodeHourMinute(time[0], time[1]);
   t->SetTestReportTimeOfDay(hm.Valid ? (hm.Hour * 3600.0 + hm.Minute * 60.0) / 86400.0 : 0.0);
   const auto read = [&](std::string_view Key, void (TMGPanelTiming::*Set)(const uint8_t&)) {
-    (t->*Set)(ReadMapBytes(Key, 1, 1)[0]);
+    (t->*Set)(ReadMapByte(Key, 1));
   };
   read("Map_WQ1430_EntryDelay1", &TMGPanelTiming::SetEntryDelay1);
   read("Map_WQ1430_EntryDelay2", &TMGPanelTiming::SetEntryDelay2);

@@ -2,6 +2,7 @@
 // users, their labels and the four custom zone definition templates.
 #include "panel/families/wqrt/wq_rt_base_panel.h"
 #include "panel/items/wq_zone_option_byte.h"
+#include "panel/families/wqrt/wqrt_casts.h"
 
 #include "foundation/errors.h"
 #include "foundation/format_settings.h"
@@ -21,7 +22,7 @@ namespace {
 template <class T, class L>
 T* ItemAt(const L& list, int32_t Index) {
   if (!list || Index < 1 || Index > list->Count()) return nullptr;
-  return dynamic_cast<T*>(list->GetItem(Index - 1));
+  return WqrtListItem<T>(&*list, Index - 1);
 }
 
 uint8_t PartitionOptionByte(const TWQPartitionOptions& o) {
@@ -72,7 +73,14 @@ TValuesArray TWQ_RT_BasePanel::SerialNoBytes(const std::string& Serial, bool Rev
 }
 
 std::string TWQ_RT_BasePanel::SerialNoText(uint8_t First, uint8_t Second) {
-  return foundation::IntToStrZeroPadded(First, 3) + foundation::IntToStrZeroPadded(Second, 3);
+  // Each byte as three decimal digits, zero-padded (a byte has at most three).
+  std::string text(6, '0');
+  for (const auto& [value, at] : {std::pair<uint8_t, size_t>{First, 0}, std::pair<uint8_t, size_t>{Second, 3}}) {
+    text[at] = static_cast<char>('0' + value / 100);
+    text[at + 1] = static_cast<char>('0' + value / 10 % 10);
+    text[at + 2] = static_cast<char>('0' + value % 10);
+  }
+  return text;
 }
 
 void TWQ_RT_BasePanel::ReadPGMEvent(TWQ_PGMEvent& Event, const TValuesArray& Bytes) {
@@ -366,16 +374,16 @@ void TWQ_RT_BasePanel::FillCustomZoneTemplates() {
   const int32_t count = FZoneDefinitionTemplateList->Count();
   for (int32_t n = 1; n <= count; ++n)
     ZoneTemplate(n)->SetZoneDefinitionTemplateDisarmed(
-        ReadMapBytes("Map_WQ1430_V450_Zone_Definition_Template_Disarmed", 1, n)[0]);
+        ReadMapByte("Map_WQ1430_V450_Zone_Definition_Template_Disarmed", n));
   for (int32_t n = 1; n <= count; ++n)
     ZoneTemplate(n)->SetZoneDefinitionTemplateStay(
-        ReadMapBytes("Map_WQ1430_V450_Zone_Definition_Template_StayArmed", 1, n)[0]);
+        ReadMapByte("Map_WQ1430_V450_Zone_Definition_Template_StayArmed", n));
   for (int32_t n = 1; n <= count; ++n)
     ZoneTemplate(n)->SetZoneDefinitionTemplateSleep(
-        ReadMapBytes("Map_WQ1430_V450_Zone_Definition_Template_SleepArmed", 1, n)[0]);
+        ReadMapByte("Map_WQ1430_V450_Zone_Definition_Template_SleepArmed", n));
   for (int32_t n = 1; n <= count; ++n)
     ZoneTemplate(n)->SetZoneDefinitionTemplateFull(
-        ReadMapBytes("Map_WQ1430_V450_Zone_Definition_Template_FullArmed", 1, n)[0]);
+        ReadMapByte("Map_WQ1430_V450_Zone_Definition_Template_FullArmed", n));
   FZoneDefinitionTemplateList->ResetChanged();
 }
 
@@ -397,7 +405,7 @@ void TWQ_RT_BasePanel::FillPGMLabels() {
     TPanel_PGM* pgm = PGMAt(n);
     if (!pgm) continue;
     std::string lcd, text;
-    DecodeLabelBytes(ReadMapBytes("Map_WQ1430_PGMLabel", 16, n), lcd, text);
+    DecodeLabelBytes(ReadMapView("Map_WQ1430_PGMLabel", 16, n), lcd, text);
     pgm->SetLCDPGM_Label(lcd);
     pgm->SetPGM_Label(std::u16string());
     pgm->SetPGM_Label(netmsg::Utf8ToWide(text));
@@ -408,7 +416,7 @@ void TWQ_RT_BasePanel::FillPGMActivationEvents() {
   for (int32_t n = 1; n <= PGMCount(); ++n) {
     TWQ_PGM* pgm = WQPGM(n);
     if (!pgm) continue;
-    ReadPGMEvent(pgm->PGM_EventActivation(), ReadMapBytes("Map_WQ1430_PGMActivationEvent", 3, n));
+    ReadPGMEvent(pgm->PGM_EventActivation(), ReadMapView("Map_WQ1430_PGMActivationEvent", 3, n));
   }
 }
 
@@ -418,11 +426,11 @@ void TWQ_RT_BasePanel::FillZoneSignalStrengths() {
 }
 
 uint8_t TWQ_RT_BasePanel::GetZoneSignalStrength(int32_t Index) {
-  return ReadMapBytes("Map_WQ1430_ZoneSignalStrength", 1, Index)[0];
+  return ReadMapByte("Map_WQ1430_ZoneSignalStrength", Index);
 }
 
 uint8_t TWQ_RT_BasePanel::GetPGMSignalStrength(int32_t Index) {
-  return ReadMapBytes("Map_WQ1430_PGMSignalStrength", 1, Index)[0];
+  return ReadMapByte("Map_WQ1430_PGMSignalStrength", Index);
 }
 
 // ---- Accessors and lookups ----------------------------------------------------------------------------

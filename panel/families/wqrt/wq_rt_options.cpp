@@ -31,7 +31,7 @@ uint8_t TWQ_RT_BasePanel::OptionByte(std::span<const bool> Bits) {
 
 void TWQ_RT_BasePanel::FillGeneralSystemOptions() {
   if (!FSysOptions) return;
-  const uint8_t b = ReadMapBytes("Map_WQ1430_SystemOptions", 1, 1)[0];
+  const uint8_t b = ReadMapByte("Map_WQ1430_SystemOptions", 1);
   TMGGeneralSystemOptions* o = FSysOptions->GeneralSystemOptions();
   o->SetPartitioning(OptionBit(b, 0));
   o->SetBatteryCharging(OptionBit(b, 1));
@@ -54,7 +54,7 @@ void TWQ_RT_BasePanel::SetGeneralSystemOptions(const TMGGeneralSystemOptions* Va
 
 void TWQ_RT_BasePanel::FillGeneralCodeOptions() {
   if (!FSysOptions) return;
-  const uint8_t b = ReadMapBytes("Map_WQ1430_CodeOptions", 1, 1)[0];
+  const uint8_t b = ReadMapByte("Map_WQ1430_CodeOptions", 1);
   TMGGeneralCodeOptions* o = FSysOptions->GeneralCodeOptions();
   o->SetUserCodeLength(OptionBit(b, 0) ? ucl4Digits : ucl6Digits);
   o->SetLockMasterCode(OptionBit(b, 1));
@@ -82,7 +82,7 @@ void TWQ_RT_BasePanel::SetGeneralCodeOptions(const TMGGeneralCodeOptions* Value)
 
 void TWQ_RT_BasePanel::FillPanicOptions() {
   if (!FSysOptions) return;
-  const uint8_t b = ReadMapBytes("Map_WQ1430_PanicOptions", 1, 1)[0];
+  const uint8_t b = ReadMapByte("Map_WQ1430_PanicOptions", 1);
   TMGPanicOptions* o = FSysOptions->PanicOptions();
   o->SetPanic1(OptionBit(b, 0));
   o->SetPanic2(OptionBit(b, 1));
@@ -108,7 +108,7 @@ void TWQ_RT_BasePanel::SetPanicOptions(const TMGPanicOptions* Value) {
 
 void TWQ_RT_BasePanel::FillArmingDisarmingOptions1() {
   if (!FSysOptions) return;
-  const uint8_t b = ReadMapBytes("Map_WQ1430_ArmingOptions1", 1, 1)[0];
+  const uint8_t b = ReadMapByte("Map_WQ1430_ArmingOptions1", 1);
   TMGArmingDisarmingOptions1* o = FSysOptions->ArmingDisarmingOptions1();
   o->SetTouchRegularForceArm(OptionBit(b, 0));
   o->SetTouchStayArm(OptionBit(b, 1));
@@ -132,7 +132,7 @@ void TWQ_RT_BasePanel::SetArmingDisarmingOptions1(const TMGArmingDisarmingOption
 
 void TWQ_RT_BasePanel::FillArmingDisarmingOptions2() {
   if (!FSysOptions) return;
-  const uint8_t b = ReadMapBytes("Map_WQ1430_ArmingOptions2", 1, 1)[0];
+  const uint8_t b = ReadMapByte("Map_WQ1430_ArmingOptions2", 1);
   TMGArmingDisarmingOptions2* o = FSysOptions->ArmingDisarmingOptions2();
   o->SetRegularArmSwitchToForce(OptionBit(b, 0));
   o->SetStayArmSwitchToStayForce(OptionBit(b, 1));
@@ -156,7 +156,7 @@ void TWQ_RT_BasePanel::SetArmingDisarmingOptions2(const TMGArmingDisarmingOption
 
 void TWQ_RT_BasePanel::FillGeneralZoneOptions1() {
   if (!FSysOptions) return;
-  const uint8_t b = ReadMapBytes("Map_WQ1430_ZoneOptions1", 1, 1)[0];
+  const uint8_t b = ReadMapByte("Map_WQ1430_ZoneOptions1", 1);
   TMGGeneralZoneOptions1* o = FSysOptions->GeneralZoneOptions1();
   o->SetMG_ATZDoublingZone(OptionBit(b, 0));
   o->SetMGATZWiringOptions(OptionBit(b, 1));
@@ -179,7 +179,7 @@ void TWQ_RT_BasePanel::SetGeneralZoneOptions1(const TMGGeneralZoneOptions1* Valu
 
 void TWQ_RT_BasePanel::FillGeneralZoneOptions2() {
   if (!FSysOptions) return;
-  const uint8_t b = ReadMapBytes("Map_WQ1430_ZoneOptions2", 1, 1)[0];
+  const uint8_t b = ReadMapByte("Map_WQ1430_ZoneOptions2", 1);
   TMGGeneralZoneOptions2* o = FSysOptions->GeneralZoneOptions2();
   o->SetMGCheckInSupervisionTime(OptionBit(b, 0));
   o->SetMGEOLResistors(OptionBit(b, 1));
@@ -200,7 +200,7 @@ void TWQ_RT_BasePanel::SetGeneralZoneOptions2(const TMGGeneralZoneOptions2* Valu
 
 void TWQ_RT_BasePanel::FillQuillorOptions() {
   if (!FSysOptions) return;
-  const uint8_t b = ReadMapBytes("Map_WQ1430_QuillorOptions", 1, 1)[0];
+  const uint8_t b = ReadMapByte("Map_WQ1430_QuillorOptions", 1);
   FSysOptions->QuillorOptions()->SetCallBack(OptionBit(b, 0));
   FSysOptions->QuillorOptions()->SetMGAutomaticEventBufferTransmission(OptionBit(b, 1));
 }
@@ -214,7 +214,7 @@ void TWQ_RT_BasePanel::SetQuillorOptions(const TMGQuillorOptions* Value) {
 
 void TWQ_RT_BasePanel::FillEN50131Options() {
   if (!FSysOptions) return;
-  const uint8_t b = ReadMapBytes("Map_WQ1430_EN50131Options", 1, 1)[0];
+  const uint8_t b = ReadMapByte("Map_WQ1430_EN50131Options", 1);
   TEN50131Options* o = FSysOptions->EN50131Options();
   o->SetEnterCodeToViewTrouble(OptionBit(b, 0));
   o->SetEnterCodeToViewAlarmInMemory(OptionBit(b, 1));
@@ -231,7 +231,7 @@ void TWQ_RT_BasePanel::SetEN50131Options(const TEN50131Options* Value) {
   const bool bits[6] = {Value->EnterCodeToViewTrouble(), Value->EnterCodeToViewAlarmInMemory(),
                         Value->TroubleLatch(),           Value->BellSquawkOnInstaller(),
                         Value->AckTroublesBeforeArming(), Value->DoNotArmIfZoneOpensDuringExitDelay()};
-  const uint8_t old = ReadMapBytes("Map_WQ1430_EN50131Options", 1, 1)[0];
+  const uint8_t old = ReadMapByte("Map_WQ1430_EN50131Options", 1);
   WriteMapBytes("Map_WQ1430_EN50131Options", TValuesArray{static_cast<uint8_t>((old & 0xC0) | OptionByte(bits))},
                 1);
 }

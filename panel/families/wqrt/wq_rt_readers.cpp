@@ -38,7 +38,7 @@ void TWQ_RT_BasePanel::FillZoneLabels() {
     if (!zone) continue;
     zone->SetZoneLabel(std::u16string());
     std::string lcd, text;
-    DecodeLabelBytes(ReadMapBytes("Map_WQ1430_ZoneLabel", 16, n), lcd, text);
+    DecodeLabelBytes(ReadMapView("Map_WQ1430_ZoneLabel", 16, n), lcd, text);
     zone->SetLCDZoneLabel(lcd);
     zone->SetZoneLabel(netmsg::Utf8ToWide(text));
   }
@@ -48,7 +48,7 @@ void TWQ_RT_BasePanel::FillZoneSerialNos() {
   for (int32_t n = 1; n <= ZoneCount(); ++n) {
     TPanelZone* zone = ZoneAt(n);
     if (!zone) continue;
-    const TValuesArray b = ReadMapBytes("Map_WQ1430_ZoneSerialNumber", 2, n);
+    const TValuesArray& b = ReadMapView("Map_WQ1430_ZoneSerialNumber", 2, n);
     zone->SetZoneSerialNo(SerialNoText(b[1], b[0]));
   }
 }
@@ -58,7 +58,7 @@ void TWQ_RT_BasePanel::FillZoneDefinitions() {
     TWQZone* zone = WQZone(n);
     if (!zone) continue;
     zone->SetWQZoneDefinition(TWQZoneDefinition::sznDisabled);
-    zone->SetWQZoneDefinition(static_cast<TWQZoneDefinition>(ReadMapBytes("Map_WQ1430_ZoneDefinition", 1, n)[0]));
+    zone->SetWQZoneDefinition(static_cast<TWQZoneDefinition>(ReadMapByte("Map_WQ1430_ZoneDefinition", n)));
   }
 }
 
@@ -67,7 +67,7 @@ void TWQ_RT_BasePanel::FillZoneAssignments() {
     TWQZone* zone = WQZone(n);
     if (!zone) continue;
     zone->SetWQZonePartition(TWQZonePartition::aznP1);
-    switch (ReadMapBytes("Map_WQ1430_ZoneAssignment", 1, n)[0]) {
+    switch (ReadMapByte("Map_WQ1430_ZoneAssignment", n)) {
       case 2: zone->SetWQZonePartition(TWQZonePartition::aznP2); break;
       case 3: zone->SetWQZonePartition(TWQZonePartition::aznBoth); break;
       default: break;
@@ -79,7 +79,7 @@ void TWQ_RT_BasePanel::FillZoneOptions() {
   for (int32_t n = 1; n <= ZoneCount(); ++n) {
     TWQZone* zone = WQZone(n);
     if (!zone) continue;
-    const uint8_t b = ReadMapBytes("Map_WQ1430_ZoneOptions", 1, n)[0];
+    const uint8_t b = ReadMapByte("Map_WQ1430_ZoneOptions", n);
     SetWQZoneOptionsFromByte(zone->ZoneOptions(), b);
   }
 }
@@ -104,7 +104,7 @@ void TWQ_RT_BasePanel::FillInputSpeeds() {
     THardwareInput* input = HardwareInput(n);
     if (!input) continue;
     input->SetInputSpeed(60);
-    input->SetInputSpeed(ReadMapBytes("Map_WQ1430_ZoneInputSpeed", 1, n)[0]);
+    input->SetInputSpeed(ReadMapByte("Map_WQ1430_ZoneInputSpeed", n));
   }
 }
 
@@ -135,7 +135,7 @@ void TWQ_RT_BasePanel::FillPartitionLabels() {
     if (!area) continue;
     area->SetPartitionLabel(std::u16string());
     std::string lcd, text;
-    DecodeLabelBytes(ReadMapBytes("Map_WQ1430_PartitionLabel", 16, n), lcd, text);
+    DecodeLabelBytes(ReadMapView("Map_WQ1430_PartitionLabel", 16, n), lcd, text);
     area->SetLCDPartitionLabel(lcd);
     area->SetPartitionLabel(netmsg::Utf8ToWide(text));
   }
@@ -145,7 +145,7 @@ void TWQ_RT_BasePanel::FillPartitionAutoArmTimes() {
   for (int32_t n = 1; n <= PartitionCount(); ++n) {
     TWQPartition* area = WQPartition(n);
     if (!area) continue;
-    const TValuesArray b = ReadMapBytes("Map_WQ1430_PartitionAutoArmTime", 2, n);
+    const TValuesArray& b = ReadMapView("Map_WQ1430_PartitionAutoArmTime", 2, n);
     const THourMinute time = DecodeHourMinute(b[0], b[1]);
     if (time.Valid) area->SetAutoArmingTime((time.Hour * 3600.0 + time.Minute * 60.0) / 86400.0);
   }
@@ -153,11 +153,11 @@ void TWQ_RT_BasePanel::FillPartitionAutoArmTimes() {
 
 void TWQ_RT_BasePanel::FillPartitionTimings() {
   for (int32_t n = 1; n <= PartitionCount(); ++n)
-    if (TWQPartition* area = WQPartition(n)) area->SetPartitionExitDelay(ReadMapBytes("Map_WQ1430_ExitDelay", 1, n)[0]);
+    if (TWQPartition* area = WQPartition(n)) area->SetPartitionExitDelay(ReadMapByte("Map_WQ1430_ExitDelay", n));
   for (int32_t n = 1; n <= PartitionCount(); ++n)
-    if (TWQPartition* area = WQPartition(n)) area->SetBellCutOffTimer(ReadMapBytes("Map_WQ1430_BellCutOff", 1, n)[0]);
+    if (TWQPartition* area = WQPartition(n)) area->SetBellCutOffTimer(ReadMapByte("Map_WQ1430_BellCutOff", n));
   for (int32_t n = 1; n <= PartitionCount(); ++n)
-    if (TWQPartition* area = WQPartition(n)) area->SetNoMovementTimer(ReadMapBytes("Map_WQ1430_NoMovement", 1, n)[0]);
+    if (TWQPartition* area = WQPartition(n)) area->SetNoMovementTimer(ReadMapByte("Map_WQ1430_NoMovement", n));
 }
 
 void TWQ_RT_BasePanel::FillPartitionOptions() {
@@ -170,7 +170,7 @@ void TWQ_RT_BasePanel::FillPartitionOptions() {
     o.SetAutoArmArmingMode(TWQAutoArmArmingMode::pAutoArmRegular);
     o.SetSwitchToStayOnNoEntryDelayOpened(false);
     o.SetFollowZoneToEntryDelay2OnDelayZoneBypassed(false);
-    const uint8_t b = ReadMapBytes("Map_WQ1430_PartitionOptions", 1, n)[0];
+    const uint8_t b = ReadMapByte("Map_WQ1430_PartitionOptions", n);
     o.SetAutoArmOnTime(OptionBit(b, 0));
     o.SetAutoArmOnNoMove(OptionBit(b, 1));
     static constexpr TWQAutoArmArmingMode kModes[4] = {
@@ -205,7 +205,7 @@ void TWQ_RT_BasePanel::FillPGMDeactivationEvents() {
   for (int32_t n = 1; n <= PGMCount(); ++n) {
     TWQ_PGM* pgm = WQPGM(n);
     if (!pgm) continue;
-    ReadPGMEvent(pgm->PGM_EventDeActivation(), ReadMapBytes("Map_WQ1430_PGMDeActivationEvent", 3, n));
+    ReadPGMEvent(pgm->PGM_EventDeActivation(), ReadMapView("Map_WQ1430_PGMDeActivationEvent", 3, n));
   }
 }
 
@@ -214,7 +214,7 @@ void TWQ_RT_BasePanel::FillPGMDelays() {
     TWQ_PGM* pgm = WQPGM(n);
     if (!pgm) continue;
     pgm->SetPGM_Timer(0);
-    pgm->SetPGM_Timer(ReadMapBytes("Map_WQ1430_PGMDelay", 1, n)[0]);
+    pgm->SetPGM_Timer(ReadMapByte("Map_WQ1430_PGMDelay", n));
   }
 }
 
@@ -222,7 +222,7 @@ void TWQ_RT_BasePanel::FillPGMSerialNos() {
   for (int32_t n = 1; n <= PGMCount(); ++n) {
     TWQ_PGM* pgm = WQPGM(n);
     if (!pgm) continue;
-    const TValuesArray b = ReadMapBytes("Map_WQ1430_PGMSerialNumber", 2, n);
+    const TValuesArray& b = ReadMapView("Map_WQ1430_PGMSerialNumber", 2, n);
     pgm->SetModuleSerialNo(SerialNoText(b[1], b[0]));
   }
 }
@@ -232,7 +232,7 @@ void TWQ_RT_BasePanel::FillPGMSignalStrengths() {
     TWQ_PGM* pgm = WQPGM(n);
     if (!pgm) continue;
     pgm->SetPGM_SignalStrength(0);
-    pgm->SetPGM_SignalStrength(ReadMapBytes("Map_WQ1430_PGMSignalStrength", 1, n)[0]);
+    pgm->SetPGM_SignalStrength(ReadMapByte("Map_WQ1430_PGMSignalStrength", n));
   }
 }
 
@@ -246,7 +246,7 @@ uint8_t TWQ_RT_BasePanel::GetPGMItemSignalStrength(int32_t Index) const {
   void TWQ_RT_BasePanel::Reader() {                                                 \
     for (int32_t n = 1; n <= PGMCount(); ++n)                                       \
       if (TWQ_PGM* pgm = WQPGM(n))                                                  \
-        pgm->Set##Property(OptionBit(ReadMapBytes("Map_WQ1430_PGMOptions", 1, n)[0], Bit)); \
+        pgm->Set##Property(OptionBit(ReadMapByte("Map_WQ1430_PGMOptions", n), Bit)); \
   }                                                                                 \
   void TWQ_RT_BasePanel::Writer(int32_t Index, bool Value) {                        \
     TWQ_PGM* pgm = WQPGM(Index);                                                    \
@@ -271,7 +271,7 @@ void TWQ_RT_BasePanel::FillPGMBaseTimes() {
     TWQ_PGM* pgm = WQPGM(n);
     if (!pgm) continue;
     pgm->SetPGMBaseTime(TBaseTime::tbtSecond);
-    if (OptionBit(ReadMapBytes("Map_WQ1430_PGMOptions", 1, n)[0], 0)) pgm->SetPGMBaseTime(TBaseTime::tbtMinute);
+    if (OptionBit(ReadMapByte("Map_WQ1430_PGMOptions", n), 0)) pgm->SetPGMBaseTime(TBaseTime::tbtMinute);
   }
 }
 
@@ -338,9 +338,15 @@ void TWQ_RT_BasePanel::SetPartition(TBasePanelPartition* tmpPartition, bool IsDe
 
 void TWQ_RT_BasePanel::SetPartitionList(TPartitionList* Value) {
   if (!Value || !Value->Changed()) return;
-  for (int i = 0; i < Value->Count(); ++i) {
-    auto* area = dynamic_cast<TBasePanelPartition*>(Value->GetItem(i));
-    if (area && area->Changed()) SetPartition(area, false);
+  try {
+    TStoreHold hold(*this);
+    for (int i = 0; i < Value->Count(); ++i) {
+      auto* area = dynamic_cast<TBasePanelPartition*>(Value->GetItem(i));
+      if (area && area->Changed()) SetPartition(area, false);
+    }
+  } catch (...) {
+    StoreHeldImage();  // what was written before the fault is stored, as each area stores it
+    throw;
   }
   StoreFileImageRecord();
 }

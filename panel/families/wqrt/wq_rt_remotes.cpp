@@ -2,6 +2,7 @@
 // serial, buttons and KLQ4 options from the image, and its model, which the image does not
 // hold: kept as a small data-stream record of its own, or derived from the buttons.
 #include "panel/families/wqrt/wq_rt_base_panel.h"
+#include "panel/families/wqrt/wqrt_casts.h"
 
 #include "panel/items/remote_controls.h"
 
@@ -66,7 +67,7 @@ int32_t TWQ_RT_BasePanel::GetRemoteControlCount() const {
 
 TWQRemoteControl* TWQ_RT_BasePanel::GetRemoteControl(int32_t Index) const {
   if (!FRemoteControlList || Index < 1 || Index > FRemoteControlList->Count() - 1) return nullptr;
-  return dynamic_cast<TWQRemoteControl*>(FRemoteControlList->GetItem(Index));
+  return WqrtListItem<TWQRemoteControl>(FRemoteControlList, Index);
 }
 
 TWQRemoteOptions* TWQ_RT_BasePanel::GetRemoteOptions(int32_t Index) const {
@@ -114,7 +115,7 @@ void TWQ_RT_BasePanel::FillRemoteControlSerialNos() {
     TWQRemoteControl* remote = GetRemoteControl(r);
     if (!remote) continue;
     remote->SetSerialNo(std::string());
-    const TValuesArray b = ReadMapBytes("Map_WQ1430_RemoteControlSerialNumber", 2, r);
+    const TValuesArray& b = ReadMapView("Map_WQ1430_RemoteControlSerialNumber", 2, r);
     const uint8_t first = FIsReversed ? b[1] : b[0];
     const uint8_t second = FIsReversed ? b[0] : b[1];
     remote->SetSerialNo(SerialNoText(first, second));
@@ -131,7 +132,7 @@ void TWQ_RT_BasePanel::SetRemoteControlSerialNo(int32_t Index, const std::string
 void TWQ_RT_BasePanel::FillRemoteButtons() {
   for (int32_t r = 1; r < GetRemoteControlCount(); ++r)
     if (TWQRemoteControl* remote = GetRemoteControl(r))
-      ReadButtons(*remote, ReadMapBytes("Map_WQ1430_RemoteFunctions", 4, r));
+      ReadButtons(*remote, ReadMapView("Map_WQ1430_RemoteFunctions", 4, r));
 }
 
 void TWQ_RT_BasePanel::SetRemoteButtons(int32_t Index, const TWQRemoteControl* Remote) {
@@ -145,7 +146,7 @@ void TWQ_RT_BasePanel::FillRemoteKLQ4Options() {
   for (int32_t r = 1; r < GetRemoteControlCount(); ++r) {
     TWQRemoteControl* remote = GetRemoteControl(r);
     if (!remote) continue;
-    const uint8_t b = ReadMapBytes("Map_WQ1430_v235_KLQ4Options", 1, KLQ4Record(r))[0];
+    const uint8_t b = ReadMapByte("Map_WQ1430_v235_KLQ4Options", KLQ4Record(r));
     const int shift = KLQ4Shift(r);
     remote->RemoteOptions().SetKLQ4OneTouchOutputButton(((b >> shift) & 1) != 0);
     remote->RemoteOptions().SetKLQ4OneTouchDisarm(((b >> (shift + 1)) & 1) != 0);

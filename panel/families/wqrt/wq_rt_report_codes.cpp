@@ -48,7 +48,7 @@ using TWqrtUserCodeSet = void (TUserReportCode::*)(uint8_t);
       TZoneReportCode* item = WqrtZoneCodeAt(FZoneReportCodeslist.get(), n);                  \
       if (!item) continue;                                                                     \
       item->Set##Field(0);                                                                     \
-      item->Set##Field(ReadMapBytes(Key, 1, n)[0]);                                            \
+      item->Set##Field(ReadMapByte(Key, n));                                            \
     }                                                                                          \
   }
 HRVS_WQRT_ZONE_CODE(SetZoneAlarmReportCode, FillZoneAlarmReportCodes, "Map_WQ1430_ZoneAlarmCode", AlarmReportCode)
@@ -96,7 +96,7 @@ void TWQ_RT_BasePanel::SetZoneReportCodeslist(TZoneReportCodeslist* Value) {
       TUserReportCode* item = WqrtUserCodeAt(FUserReportCodeslist.get(), n);                  \
       if (!item) continue;                                                                     \
       item->Set##Field(0);                                                                     \
-      item->Set##Field(ReadMapBytes(Key, 1, n)[0]);                                            \
+      item->Set##Field(ReadMapByte(Key, n));                                            \
     }                                                                                          \
   }
 HRVS_WQRT_USER_CODE(SetUserArmingReportCode, FillUserArmingReportCodes, "Map_WQ1430_UserArmingCode", ArmingReportCode)
@@ -156,7 +156,7 @@ void TWQ_RT_BasePanel::FillSpecialCodes(TSpecialReportCodesList* List, std::stri
     std::string_view key = Key;
     const int32_t record = SpecialCodeRecord(List, n, key);
     if (clearFirst || record < 1) item->SetReportCode(0);
-    if (record >= 1) item->SetReportCode(ReadMapBytes(key, 1, record)[0]);
+    if (record >= 1) item->SetReportCode(ReadMapByte(key, record));
   }
 }
 

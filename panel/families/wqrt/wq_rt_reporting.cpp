@@ -100,7 +100,7 @@ void TWQ_RT_BasePanel::FillReportingAccounts() {
   if (!c) return;
   c->SetComm_Partition1AccountNum(HexBytesText(ReadMapBytes("Map_WQ1430_ReportingAccPart1", 2, 1)));
   c->SetComm_Partition2AccountNum(HexBytesText(ReadMapBytes("Map_WQ1430_ReportingAccPart2", 2, 1)));
-  const uint8_t format = ReadMapBytes("Map_WQ1430_ReportingFormat", 1, 1)[0];
+  const uint8_t format = ReadMapByte("Map_WQ1430_ReportingFormat", 1);
   c->SetComm_ReportingFormat1(static_cast<TMGReportingFormatType>(format >> 4));
   c->SetComm_ReportingFormat2(static_cast<TMGReportingFormatType>(format & 15));
   const auto phone = [&](std::string_view Key, void (TMGCommunicationSetting::*Set)(const std::string&)) {
@@ -134,14 +134,14 @@ void TWQ_RT_BasePanel::SetPartition2AccountNumber(const std::string& Value) {
 void TWQ_RT_BasePanel::SetReportingFormat1(uint8_t Value) {
   if (!FCommunicationSetting || FCommunicationSetting->Comm_ReportingFormat1() == Value) return;
   FCommunicationSetting->SetComm_ReportingFormat1(static_cast<TMGReportingFormatType>(Value));
-  const uint8_t old = ReadMapBytes("Map_WQ1430_ReportingFormat", 1, 1)[0];
+  const uint8_t old = ReadMapByte("Map_WQ1430_ReportingFormat", 1);
   WriteMapBytes("Map_WQ1430_ReportingFormat", TValuesArray{static_cast<uint8_t>((old & 0x0F) | (Value << 4))}, 1);
 }
 
 void TWQ_RT_BasePanel::SetReportingFormat2(uint8_t Value) {
   if (!FCommunicationSetting || FCommunicationSetting->Comm_ReportingFormat2() == Value) return;
   FCommunicationSetting->SetComm_ReportingFormat2(static_cast<TMGReportingFormatType>(Value));
-  const uint8_t old = ReadMapBytes("Map_WQ1430_ReportingFormat", 1, 1)[0];
+  const uint8_t old = ReadMapByte("Map_WQ1430_ReportingFormat", 1);
   WriteMapBytes("Map_WQ1430_ReportingFormat", TValuesArray{static_cast<uint8_t>((old & 0xF0) | (Value & 0x0F))}, 1);
 }
 
@@ -186,12 +186,12 @@ void TWQ_RT_BasePanel::SetCommunicationSetting(TMGCommunicationSetting* Value) {
 // ---- Dialer, event call direction and CP-01 bytes ----------------------------------------------------
 
 void TWQ_RT_BasePanel::ReadHardwareSetup() {
-  FSupportFB35 = OptionBit(ReadMapBytes("Map_WQ1430_HardwareSetup", 1, 1)[0], 7);
+  FSupportFB35 = OptionBit(ReadMapByte("Map_WQ1430_HardwareSetup", 1), 7);
 }
 
 void TWQ_RT_BasePanel::FillDialerOptions() {
   if (!FSysOptions) return;
-  const uint8_t b = ReadMapBytes("Map_WQ1430_DialerOptions1", 1, 1)[0];
+  const uint8_t b = ReadMapByte("Map_WQ1430_DialerOptions1", 1);
   TMGDialerOptions* o = FSysOptions->DialerOptions();
   o->SetMGTLMOptions(static_cast<TMGTLMOptions>(b & 3));
   o->SetSwitchToPulse(OptionBit(b, 2));
@@ -213,7 +213,7 @@ void TWQ_RT_BasePanel::SetDialerOptions(const TMGDialerOptions* Value) {
 
 void TWQ_RT_BasePanel::FillEventCallDirection1() {
   if (!FSysOptions) return;
-  const uint8_t b = ReadMapBytes("Map_WQ1430_EventOptions1", 1, 1)[0];
+  const uint8_t b = ReadMapByte("Map_WQ1430_EventOptions1", 1);
   TMGEventCallDirection1* o = FSysOptions->EventCallDirection1();
   o->SetCallTel1ForArmDisarm(OptionBit(b, 0));
   o->SetCallTel2ForArmDisarm(OptionBit(b, 1));
@@ -235,7 +235,7 @@ void TWQ_RT_BasePanel::SetEventCallDirection1(const TMGEventCallDirection1* Valu
 
 void TWQ_RT_BasePanel::FillEventCallDirection2() {
   if (!FSysOptions) return;
-  const uint8_t b = ReadMapBytes("Map_WQ1430_EventOptions2", 1, 1)[0];
+  const uint8_t b = ReadMapByte("Map_WQ1430_EventOptions2", 1);
   TMGEventCallDirection2* o = FSysOptions->EventCallDirection2();
   o->SetCallTel1ForTamperRestore(OptionBit(b, 0));
   o->SetCallTel2ForTamperRestore(OptionBit(b, 1));
@@ -257,7 +257,7 @@ void TWQ_RT_BasePanel::SetEventCallDirection2(const TMGEventCallDirection2* Valu
 
 void TWQ_RT_BasePanel::FillEventCallDirection3() {
   if (!FSysOptions) return;
-  const uint8_t b = ReadMapBytes("Map_WQ1430_EventOptions3", 1, 1)[0];
+  const uint8_t b = ReadMapByte("Map_WQ1430_EventOptions3", 1);
   TMGEventCallDirection3* o = FSysOptions->EventCallDirection3();
   o->SetCallTel1ForSpecialReporting(OptionBit(b, 0));
   o->SetCallTel2ForSpecialReporting(OptionBit(b, 1));
@@ -280,7 +280,7 @@ void TWQ_RT_BasePanel::SetEventCallDirection3(const TMGEventCallDirection3* Valu
 
 void TWQ_RT_BasePanel::FillCP01Options() {
   if (!FSysOptions) return;
-  const uint8_t b = ReadMapBytes("Map_WQ1430_CP_01_Options", 1, 1)[0];
+  const uint8_t b = ReadMapByte("Map_WQ1430_CP_01_Options", 1);
   TFB35_Options* o = FSysOptions->FB35_Options();
   o->SetExitDelayRestart(OptionBit(b, 1));
   o->SetAnnunciateNoAlarm(OptionBit(b, 2));
@@ -293,7 +293,7 @@ void TWQ_RT_BasePanel::SetCP01Options(const TFB35_Options* Value) {
   if (!FSysOptions || !Value || !Value->Changed()) return;
   FSysOptions->SetFB35_Options(Value);
   if (!FSupportFB35) return;
-  uint8_t b = static_cast<uint8_t>(ReadMapBytes("Map_WQ1430_CP_01_Options", 1, 1)[0] & ~0x3E);
+  uint8_t b = static_cast<uint8_t>(ReadMapByte("Map_WQ1430_CP_01_Options", 1) & ~0x3E);
   const bool bits[5] = {Value->ExitDelayRestart(), Value->AnnunciateNoAlarm(), Value->AnnunciateCancelAlarm(),
                         Value->CrossZoning2Zones(), Value->SendCallWaitingCancel()};
   b = static_cast<uint8_t>(b | (OptionByte(bits) << 1));
@@ -458,9 +458,15 @@ void TWQ_RT_BasePanel::SetIPreportingAccount(int32_t Index, const std::string& A
 
 void TWQ_RT_BasePanel::SetIPreportingAccountList(TCommReportingAccountList* Value) {
   if (!Value) return;
-  for (int i = 0; i < Value->Count(); ++i)
-    if (const TCommReportingAccount* account = Value->GetItem(i))
-      SetIPreportingAccount(i + 1, account->Comm_ReportingAccountNum());
+  try {
+    TStoreHold hold(*this);
+    for (int i = 0; i < Value->Count(); ++i)
+      if (const TCommReportingAccount* account = Value->GetItem(i))
+        SetIPreportingAccount(i + 1, account->Comm_ReportingAccountNum());
+  } catch (...) {
+    StoreHeldImage();  // what was written before the fault is stored, as each account stores it
+    throw;
+  }
   StoreFileImageRecord();
 }
 
@@ -488,7 +494,7 @@ void TWQ_RT_BasePanel::FillIPReportingGroup() {
 void TWQ_RT_BasePanel::FillIPReportingOptions() {
   TPanel_IPReportingOptions* o = FIPReportingOptions.get();
   if (!o) return;
-  const uint8_t b = ReadMapBytes("Map_WQ1430_V420_IPR_Options", 1, 1)[0];
+  const uint8_t b = ReadMapByte("Map_WQ1430_V420_IPR_Options", 1);
   static constexpr TIPLineMonitoringOptions kMonitoring[4] = {
       loDisabled, loWhenDisarmTroubleOnlyWhenArmTroubleOnly, loWhenDisarmTroubleOnlyWhenArmAudibleAlarm,
       loSilentAlarmBecomesAudibleAlarm};
@@ -504,7 +510,7 @@ void TWQ_RT_BasePanel::FillIPReportingAccounts() {
   for (int32_t n = 1; n <= areas && n <= list->Count(); ++n) {
     TCommReportingAccount* account = list->GetItem(n - 1);
     if (!account) continue;
-    account->SetComm_ReportingAccountNum(HexBytesText(ReadMapBytes("Map_WQ1430_V420_IPR_Accounts", 2, n)));
+    account->SetComm_ReportingAccountNum(HexBytesText(ReadMapView("Map_WQ1430_V420_IPR_Accounts", 2, n)));
     account->SetComm_ReportingAccountLabel(netmsg::Utf8ToWide(account->TranslateText(448, "IP Reporting Account Number") +
                                                               " " + account->TranslateText(416, "Area") + " " +
                                                               std::to_string(n)));
@@ -542,7 +548,7 @@ void TWQ_RT_BasePanel::FillIPReceiverPasswords() {
   for (int32_t n = 1; list && n <= list->Count(); ++n) {
     TPanel_IPReceiver* receiver = list->GetItem(n - 1);
     if (!receiver) continue;
-    std::string digits = HexBytesText(ReadMapBytes("Map_WQ1430_V420_IPR_Password", kWqrtIPPasswordBytes, n));
+    std::string digits = HexBytesText(ReadMapView("Map_WQ1430_V420_IPR_Password", kWqrtIPPasswordBytes, n));
     while (!digits.empty() && digits.back() == '0') digits.pop_back();
     receiver->SetPassword(digits);
   }
@@ -552,7 +558,7 @@ void TWQ_RT_BasePanel::FillIPReceiverProfiles() {
   TPanel_IPReceiverList* list = FIPReceiverList.get();
   for (int32_t n = 1; list && n <= list->Count(); ++n)
     if (TPanel_IPReceiver* receiver = list->GetItem(n - 1))
-      receiver->SetProfile(ReadMapBytes("Map_WQ1430_V420_IPR_Profile", 1, n)[0]);
+      receiver->SetProfile(ReadMapByte("Map_WQ1430_V420_IPR_Profile", n));
 }
 
 void TWQ_RT_BasePanel::FillIPReceiverStatuses() {

@@ -184,12 +184,12 @@ std::unique_ptr<TWQRT_YBusModule> TWQ_RT_BasePanel::ReadBusModuleSlot(int32_t Sl
   auto module = std::make_unique<TWQRT_YBusModule>();
   module->SetBusID(busID);
   std::string lcd, text;
-  DecodeLabelBytes(ReadMapBytes(kLabelKey, 16, busID), lcd, text);
+  DecodeLabelBytes(ReadMapView(kLabelKey, 16, busID), lcd, text);
   module->SetLCDModuleLabel(lcd);
   module->SetModuleLabel(text);
   module->SetSerialNo(serial);
   module->SetModuleType(GetModuleTypeFromSerial(serial));
-  const uint8_t id = ReadMapBytes(kIDKey, 1, busID)[0];
+  const uint8_t id = ReadMapByte(kIDKey, busID);
   if (module->ModuleType() == mt_WQ_RT_YV5) module->SetYV5ID(id);
   if (module->ModuleType() == mt_WQ_RT_J51LX) module->SetSupervision(false);
   if (IsBusKeypadType(module->ModuleType())) module->SetKeypadZone(id);

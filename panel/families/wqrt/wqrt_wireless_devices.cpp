@@ -4,6 +4,7 @@
 // in the data stream and the site's device objects; the wireless outputs' serials and
 // voltage outputs.
 #include "panel/families/wqrt/wq_rt_base_panel.h"
+#include "panel/families/wqrt/wqrt_casts.h"
 
 #include "foundation/integer_list.h"
 #include "netmsg/persistent_stream.h"
@@ -119,7 +120,7 @@ void TWQ_RT_BasePanel::FillDeviceLabels(const TDeviceKind& Kind) {
     device->SetModuleLabel(u"");
     std::string lcd;
     std::string text;
-    DecodeLabelBytes(ReadMapBytes(Kind.LabelKey, 16, p), lcd, text, Kind.Keep255 && !FPlainWirelessRecords);
+    DecodeLabelBytes(ReadMapView(Kind.LabelKey, 16, p), lcd, text, Kind.Keep255 && !FPlainWirelessRecords);
     if (!FPlainWirelessRecords) device->SetLCDModuleLabel(foundation::AnsiString(lcd));
     device->SetModuleLabel(netmsg::Utf8ToWide(text));
     UpdateModuleInfoLabel(device->SerialNo(), device->ModuleGUID(), text);
@@ -132,7 +133,7 @@ void TWQ_RT_BasePanel::FillDeviceSerialNos(const TDeviceKind& Kind) {
     TWQWirelessModule* device = list->GetItem(p - 1);
     if (!device) continue;
     platform::Guid guid{};
-    const TValuesArray b = ReadMapBytes(Kind.SerialKey, 2, p);
+    const TValuesArray& b = ReadMapView(Kind.SerialKey, 2, p);
     const std::string serial = SerialNoText(b[1], b[0]);
     device->SetSerialNo(serial);
     const bool used = serial != kEmptySerial;
@@ -153,7 +154,7 @@ void TWQ_RT_BasePanel::FillDeviceSignalStrengths(const TDeviceKind& Kind) {
   for (int32_t p = 0; list && p < list->Count(); ++p)
     if (TWQWirelessModule* device = list->GetItem(p))
       device->SetWirelessSignalStrength(
-          ReadMapBytes(Kind.SignalKey, 1, static_cast<int32_t>(device->WQModuleID()))[0]);
+          ReadMapByte(Kind.SignalKey, static_cast<int32_t>(device->WQModuleID())));
 }
 
 // ---- Writers shared by the three kinds ---------------------------------------------------------------
@@ -219,12 +220,12 @@ void TWQ_RT_BasePanel::SetRFKeypadLabel(int32_t Index, const std::string& Label)
 }
 
 uint8_t TWQ_RT_BasePanel::GetWirelessKeypadSignalStrength(int32_t Index) {
-  return Device(KeypadKind(), Index) ? ReadMapBytes(KeypadKind().SignalKey, 1, Index)[0] : 0;
+  return Device(KeypadKind(), Index) ? ReadMapByte(KeypadKind().SignalKey, Index) : 0;
 }
 
 void TWQ_RT_BasePanel::FillWirelessKeypadSupervision() {
   // Every keypad's bit lives in the one byte of the first item.
-  const uint8_t b = ReadMapBytes(kKeypadOptions, 1, 1)[0];
+  const uint8_t b = ReadMapByte(kKeypadOptions, 1);
   for (int32_t p = 1; p <= std::min(FWirelessKeypadList->Count(), 8); ++p)
     if (auto* keypad = dynamic_cast<TWQWirelessKeypad*>(FWirelessKeypadList->GetItem(p - 1)))
       keypad->SetSupervision(OptionBit(b, p - 1));
@@ -318,11 +319,11 @@ void TWQ_RT_BasePanel::SetRFRepeaterLabel(int32_t Index, const std::string& Labe
 }
 
 uint8_t TWQ_RT_BasePanel::GetWirelessRepeaterSignalStrength(int32_t Index) {
-  return Device(RepeaterKind(), Index) ? ReadMapBytes(RepeaterKind().SignalKey, 1, Index)[0] : 0;
+  return Device(RepeaterKind(), Index) ? ReadMapByte(RepeaterKind().SignalKey, Index) : 0;
 }
 
 void TWQ_RT_BasePanel::FillWirelessRepeaterSupervision() {
-  const uint8_t b = ReadMapBytes(kExtendedOptions, 1, 1)[0];
+  const uint8_t b = ReadMapByte(kExtendedOptions, 1);
   for (int32_t p = 1; p <= std::min(FWirelessRepeaterList->Count(), 2); ++p)
     if (auto* repeater = dynamic_cast<TWQWirelessRepeater*>(FWirelessRepeaterList->GetItem(p - 1)))
       repeater->SetRepeaterSupervision(OptionBit(b, p - 1));
@@ -442,13 +443,13 @@ void TWQ_RT_BasePanel::SetRFSirenLabel(int32_t Index, const std::string& Label) 
 }
 
 uint8_t TWQ_RT_BasePanel::GetWirelessSirenSignalStrength(int32_t Index) {
-  return Device(SirenKind(), Index) ? ReadMapBytes(SirenKind().SignalKey, 1, Index)[0] : 0;
+  return Device(SirenKind(), Index) ? ReadMapByte(SirenKind().SignalKey, Index) : 0;
 }
 
 // Siren s is bit s+1 of the extended module options byte, next to the two repeater bits,
 // for reading and writing alike.
 void TWQ_RT_BasePanel::FillWirelessSirenSupervision() {
-  const uint8_t b = ReadMapBytes(kExtendedOptions, 1, 1)[0];
+  const uint8_t b = ReadMapByte(kExtendedOptions, 1);
   for (int32_t s = 1; s <= std::min(FWirelessSirenList->Count(), 6); ++s)
     if (auto* siren = dynamic_cast<TWQWirelessSiren*>(FWirelessSirenList->GetItem(s - 1)))
       siren->SetSirenSupervision(OptionBit(b, s + 1));
@@ -591,7 +592,7 @@ bool TWQ_RT_BasePanel::UpdateWirelessPanelModule(TPanelModule* Sender) {
 
 // One bit of Key's item-1 byte: read, patched, written.
 void TWQ_RT_BasePanel::PatchOptionBit(std::string_view Key, int Bit, bool Value) {
-  uint8_t b = ReadMapBytes(Key, 1, 1)[0];
+  uint8_t b = ReadMapByte(Key, 1);
   const auto mask = static_cast<uint8_t>(1u << Bit);
   b = static_cast<uint8_t>(Value ? b | mask : b & ~mask);
   WriteMapBytes(Key, TValuesArray{b}, 1);
@@ -599,10 +600,10 @@ void TWQ_RT_BasePanel::PatchOptionBit(std::string_view Key, int Bit, bool Value)
 
 // ---- Wireless outputs ---------------------------------------------------------------------------------
 
-TWQRT_PGM* TWQ_RT_BasePanel::WQRTPGM(int32_t Index) const { return dynamic_cast<TWQRT_PGM*>(WQPGM(Index)); }
+TWQRT_PGM* TWQ_RT_BasePanel::WQRTPGM(int32_t Index) const { return WqrtCast<TWQRT_PGM>(WQPGM(Index)); }
 
 void TWQ_RT_BasePanel::FillPGMVoltageOutput() {
-  const uint8_t b = ReadMapBytes("Map_WQ1430_V450_PGM_Voltage_Output", 1, 1)[0];
+  const uint8_t b = ReadMapByte("Map_WQ1430_V450_PGM_Voltage_Output", 1);
   for (int32_t n = 1; n <= PGMCount(); ++n)
     if (TWQRT_PGM* pgm = WQRTPGM(n)) pgm->SetVoltageOutput(n <= kVoltageOutputsRead && OptionBit(b, n - 1));
 }
@@ -613,7 +614,7 @@ void TWQ_RT_BasePanel::SetPGMVoltageOutput(int32_t Index, bool Value) {
   if (pgm->VoltageOutput() != Value) pgm->SetVoltageOutput(Value);
   // The byte has a bit for outputs 1-8 only; it shares its place with the fail-to-
   // communicate delay, so the other bits are kept.
-  uint8_t b = ReadMapBytes("Map_WQ1430_V450_PGM_Voltage_Output", 1, 1)[0];
+  uint8_t b = ReadMapByte("Map_WQ1430_V450_PGM_Voltage_Output", 1);
   if (Index <= kVoltageOutputBits) {
     const auto bit = static_cast<uint8_t>(1u << (Index - 1));
     b = static_cast<uint8_t>(Value ? b | bit : b & ~bit);
@@ -639,7 +640,7 @@ void TWQ_RT_BasePanel::ReadRFPGMSerialNos() {
   for (int32_t n = 1; n <= PGMCount(); ++n) {
     TWQRT_PGM* pgm = WQRTPGM(n);
     if (!pgm) continue;
-    const TValuesArray b = ReadMapBytes("Map_WQ1430_PGMSerialNumber", 2, n);
+    const TValuesArray& b = ReadMapView("Map_WQ1430_PGMSerialNumber", 2, n);
     pgm->SetRFModuleSerialNo(SerialNoText(b[1], b[0]));
     pgm->SetModuleSerialNo("00000000");
   }

@@ -1,5 +1,6 @@
 #include "panel/families/wqrt/wqrt_zone_programming.h"
 
+#include "panel/families/wqrt/wqrt_casts.h"
 #include "panel/items/remote_controls.h"
 #include "panel/items/wq_zone_option_byte.h"
 #include "panel/items/wq_zones.h"
@@ -94,7 +95,7 @@ std::vector<std::string> CodePoints(const std::string& Text) {
 
 TY43Zone* Y43ZoneOf(const TWQ_RT_BasePanel& Panel, int32_t Index) {
   if (Index < 1 || Index > Panel.ZoneCount()) return nullptr;
-  return dynamic_cast<TY43Zone*>(Panel.GetZoneList()->GetItem(Index - 1));
+  return WqrtListItem<TY43Zone>(Panel.GetZoneList(), Index - 1);
 }
 
 // ---- Zone readers -------------------------------------------------------------------------------
@@ -102,7 +103,7 @@ TY43Zone* Y43ZoneOf(const TWQ_RT_BasePanel& Panel, int32_t Index) {
 void ReadY43ZoneDefinitions(TWQ_RT_BasePanel& Panel) {
   for (int32_t n = 1; n <= Panel.ZoneCount(); ++n)
     if (TY43Zone* zone = Y43ZoneOf(Panel, n))
-      zone->SetZoneDefinition(Panel.ReadMapBytes("Map_WQ1430_ZoneDefinition", 1, n)[0]);
+      zone->SetZoneDefinition(Panel.ReadMapByte("Map_WQ1430_ZoneDefinition", n));
 }
 
 void ReadY43ZoneAssignments(TWQ_RT_BasePanel& Panel) {
@@ -110,7 +111,7 @@ void ReadY43ZoneAssignments(TWQ_RT_BasePanel& Panel) {
     TY43Zone* zone = Y43ZoneOf(Panel, n);
     if (!zone) continue;
     zone->SetZonePartition(TWQZonePartition::aznP1);
-    switch (Panel.ReadMapBytes("Map_WQ1430_ZoneAssignment", 1, n)[0]) {
+    switch (Panel.ReadMapByte("Map_WQ1430_ZoneAssignment", n)) {
       case 2: zone->SetZonePartition(TWQZonePartition::aznP2); break;
       case 3: zone->SetZonePartition(TWQZonePartition::aznBoth); break;
       default: break;
@@ -121,13 +122,13 @@ void ReadY43ZoneAssignments(TWQ_RT_BasePanel& Panel) {
 void ReadY43ZoneOptions(TWQ_RT_BasePanel& Panel) {
   for (int32_t n = 1; n <= Panel.ZoneCount(); ++n)
     if (TY43Zone* zone = Y43ZoneOf(Panel, n))
-      SetZoneOptionsFromByte(zone->Y43ZoneOptions(), Panel.ReadMapBytes("Map_WQ1430_ZoneOptions", 1, n)[0]);
+      SetZoneOptionsFromByte(zone->Y43ZoneOptions(), Panel.ReadMapByte("Map_WQ1430_ZoneOptions", n));
 }
 
 void ReadY43ZoneInputSpeeds(TWQ_RT_BasePanel& Panel) {
   for (int32_t n = 1; n <= Panel.ZoneCount(); ++n)
     if (TY43Zone* zone = Y43ZoneOf(Panel, n))
-      zone->SetZoneInputSpeed(Panel.ReadMapBytes("Map_WQ1430_ZoneInputSpeed", 1, n)[0]);
+      zone->SetZoneInputSpeed(Panel.ReadMapByte("Map_WQ1430_ZoneInputSpeed", n));
 }
 
 void UpdateY43WirelessZoneFlags(TWQ_RT_BasePanel& Panel) {
@@ -145,7 +146,7 @@ TWQRTKeyswitchOptions* ReadY43KeyswitchOptions(TWQ_RT_BasePanel& Panel, int32_t 
   TY43Zone* zone = Y43ZoneOf(Panel, Index);
   if (!zone) return nullptr;
   if (IsKeyswitchDefinition(zone->ZoneDefinition())) {
-    const uint8_t b = Panel.ReadMapBytes("Map_WQ1430_ZoneOptions", 1, Index)[0];
+    const uint8_t b = Panel.ReadMapByte("Map_WQ1430_ZoneOptions", Index);
     TWQRTKeyswitchOptions& o = zone->KeyswitchOptions();
     o.SetDisarmZone(TWQ_RT_BasePanel::OptionBit(b, 3));
     o.SetArmOnly(TWQ_RT_BasePanel::OptionBit(b, 4));
@@ -206,7 +207,7 @@ void ReadDialerReportOptions(TWQ_RT_BasePanel& Panel) {
   auto* options = dynamic_cast<TSPSystemOptions*>(Panel.SysOptions());
   if (!options) return;
   TSPDialerReportOptions& o = *options->DialerReportOptions();
-  const uint8_t b = Panel.ReadMapBytes("Map_WQ1430_DialerOptions2", 1, 1)[0];
+  const uint8_t b = Panel.ReadMapByte("Map_WQ1430_DialerOptions2", 1);
   static constexpr TAutoTestReportTransmission kModes[4] = {atEveryDaysOnHour, atHoursOnMinute, atHour,
                                                             atHourOrHoursOnMinute};
   o.SetReportDisarming(TWQ_RT_BasePanel::OptionBit(b, 0));

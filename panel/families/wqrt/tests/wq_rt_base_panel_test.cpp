@@ -386,5 +386,45 @@ TEST(WQRTBasePanel, AZoneOfATemplateDefinitionFollowsThatTemplate) {
   EXPECT_EQ(zone->CustomZone().ZoneDefinitionTemplateFull(), 10);
 }
 
+// The area and IP account list writers store the image once for the whole list, after every
+// item is written, however many items changed.
+TEST(WQRTBasePanel, AListWriterStoresTheImageOnceForTheWholeList) {
+  auto panel = FilledPanel();
+  int updates = 0;
+  panel->OnUpdateFileEepromProgramming = [&](THalvion_Panel*) { ++updates; };
+
+  TPartitionList areas;
+  areas.CopyList(panel->GetPartitionList());
+  for (int i = 0; i < areas.Count(); ++i) {
+    auto* area = dynamic_cast<TWQPartition*>(areas.GetItem(i));
+    ASSERT_NE(area, nullptr);
+    area->SetPartitionExitDelay(static_cast<uint8_t>(40 + i));
+    area->SetChanged(true);
+  }
+  ASSERT_GE(areas.Count(), 2);
+  panel->SetPartitionList(&areas);
+  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(panel->WQPartition(2)->PartitionExitDelay(), 41);
+  EXPECT_TRUE(StoredRecord(*panel) == FileImage(*panel));
+
+  updates = 0;
+  TCommReportingAccountList accounts;
+  accounts.CopyList(panel->GetIPreportingAccountList());
+  ASSERT_GE(accounts.Count(), 2);
+  accounts.GetItem(0)->SetComm_ReportingAccountNum("12");
+  accounts.GetItem(1)->SetComm_ReportingAccountNum("34");
+  panel->SetIPreportingAccountList(&accounts);
+  EXPECT_EQ(updates, 1);
+  EXPECT_TRUE(StoredRecord(*panel) == FileImage(*panel));
+
+  // A single item through its own writer still stores at once.
+  updates = 0;
+  panel->SetIPreportingAccount(1, "56");
+  EXPECT_EQ(updates, 1);
+  EXPECT_TRUE(StoredRecord(*panel) == FileImage(*panel));
+}
+
+
 }  // namespace wq_rt_base_panel_test
 }  // namespace panel::wqrt_testing
+
