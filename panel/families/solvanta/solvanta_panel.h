@@ -189,7 +189,7 @@ class TSolvanta : public TCustomSolvanta {
   // The panel's list writes Value's changed levels (the list's SetList).
   void SetAccessLevelList(TAccessLevelList* Value) override;
   // Every level from its record, then no change marks on the list and its levels.
-  virtual void FillAccessLevels();
+  void FillAccessLevels() override;
 
   // ---- The panel's own operations, by block; those without a body here come with the units
   // of their lists and do nothing until then (the getters give nothing). Operations the bases
@@ -1087,11 +1087,19 @@ class TSolvanta : public TCustomSolvanta {
   // Door takes number Value, not used, an empty label and the default record of door Value
   // (nothing read for a number outside 1 to 64); its active flag and GUID stay.
   virtual void GetVirtualDoorDefault(int32_t Value, TPanelDoor* Door);
+  // Schedules whole (solvanta_schedules.cpp), by ScheduleID 2 to 255. SetScheduleList: each
+  // changed schedule of Value: its used flag, then a used one's active flag, label, times,
+  // days and holiday bytes, an unused one the default record; Value's marks stay. SetSchedule:
+  // the same for one (IsDefault: every field but the used flag, whatever its mark).
   virtual void SetScheduleList(TSolvantaScheduleList* Value);
   virtual void SetSchedule(TPanelSchedule* tmpSchedule, bool IsDefault);
+  // The schedule's values cleared in memory (its used flag kept).
   virtual void SetScheduleDefault(uint32_t ScheduleNo);
+  // DefaultSchedule takes the default record (its used flag not).
   virtual void GetScheduleDefault(uint32_t ScheduleNo, TSolvanta_PanelSchedule* DefaultSchedule);
+  // The default record into the schedule and its record.
   virtual void LoadScheduleDefault(uint32_t ScheduleNo);
+  // A label (UTF-8) that differs is stored (32 bytes, blank-padded).
   virtual void SetAccessSchedulesLabel(uint32_t ScheduleNo, const std::string& Value);
   // The virtual-door list (solvanta_virtual_doors.cpp). LoadVirtualDoorList: the streamed
   // list (record 1, group 65536) replaces the panel's; nothing when it is missing.
