@@ -1,5 +1,7 @@
 #include "panel/families/solvanta/solvanta_panel.h"
 
+#include "panel/families/solvanta/solvanta_access_levels.h"
+
 #include "netmsg/published_properties.h"
 #include "panel/items/access_permissions.h"
 #include "panel/items/acm_readers.h"
@@ -53,6 +55,7 @@ constexpr int kMacroCount = 64;
 constexpr int kAlarmPermissionCount = 256;
 constexpr int kDoorCount = 64;
 constexpr int kHolidayGroupCount = 8;
+constexpr int kAccessLevelCount = 64;
 constexpr int kKeypadCount = 64;
 constexpr int kAreaCount = 32;
 constexpr int kUtilityKeyCount = 256;
@@ -312,7 +315,10 @@ void TSolvanta::CreateModelObjects() {
   FReaderOnACMList = std::make_unique<TReaderOnACMList>(this);
   FReaderOnACMList->CreateItems(&TReaderOnACM::StaticClassInfo(), kReaderCount);
 
-  // 22. The access levels come with their own unit.
+  // 22. Access levels: 64 doors; the first the all-access level, the last the no-access level.
+  FAccessLevelList = std::make_unique<TAccessLevelList>(this);
+  FAccessLevelList->SetNbrDoors(kDoorCount);
+  FAccessLevelList->Initialize(DSMan(), &TSolvantaAccessLevel::StaticClassInfo(), kAccessLevelCount);
 
   // 23, 24. Area profiles and PC right profiles.
   FSolvanta_AreaProfileList = std::make_unique<TSolvantaAreaProfileList>(this);
@@ -434,7 +440,7 @@ void TSolvanta::FillThePanel() {
   FillScheduleList();
   if (FScheduleList) FScheduleList->ResetChanged();
   FillHolidayGroupList();
-  // The access levels' fill comes with their unit.
+  FillAccessLevels();
   FillAreaProfiles();
   FillCallDirectionProfiles();
   FillAlarmPermissionList();

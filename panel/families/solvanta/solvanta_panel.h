@@ -5,8 +5,7 @@
 // Making. The C++ constructor makes the user remote-control and macro lists (set-up fills the
 // macro list); CreateModelObjects is the set-up: identity, every list at its full size with its
 // fixed items, the option and reporting objects; the base's AfterCreateModelObjects then sets
-// block-counter size 208 and the 131,072-byte image. The event list and the access levels come
-// with their own units.
+// block-counter size 208 and the 131,072-byte image. The event list comes with its own unit.
 //
 // Filling. FillThePanel turns the record store into the lists in a fixed order (see the .cpp);
 // it may run at any time and leaves the filled lists unchanged-marked. The stored user
@@ -182,7 +181,15 @@ class TSolvanta : public TCustomSolvanta {
   // The access level whose record index is RecordIndx, null when none; and the door numbers
   // it holds. The access levels' own unit gives their doors.
   virtual foundation::THalvionObject* FindAccessLevel(uint32_t RecordIndx) const;
-  virtual std::vector<uint32_t> AccessLevelDoorNos(const foundation::THalvionObject* Level) const { return {}; }
+  virtual std::vector<uint32_t> AccessLevelDoorNos(const foundation::THalvionObject* Level) const;
+
+  // ---- Access levels (solvanta_access_levels.cpp).
+  // The panel's level at Value's ItemIndex writes itself from Value.
+  void SetAccessLevel(foundation::THalvionObject* Value) override;
+  // The panel's list writes Value's changed levels (the list's SetList).
+  void SetAccessLevelList(TAccessLevelList* Value) override;
+  // Every level from its record, then no change marks on the list and its levels.
+  void FillAccessLevels() override;
 
   // ---- The panel's own operations, by block; those without a body here come with the units
   // of their lists and do nothing until then (the getters give nothing). Operations the bases
@@ -688,72 +695,85 @@ class TSolvanta : public TCustomSolvanta {
   // unmarked.
   virtual void FillVirtualDoorList();
 
-  // Block 9: schedules (record type 7; sets take the ScheduleID) and holiday groups (record
-  // type 8).
-  virtual void FillScheduleList() {}
-  virtual void SetScheduleActive(uint32_t ScheduleID, bool Value) {}
-  virtual void LoadScheduleActive(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
-  virtual void FillScheduleActive() {}
-  virtual void LoadScheduleStartTimeA(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
-  virtual void FillScheduleStartTimeA() {}
-  virtual void LoadScheduleEndTimeA(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
-  virtual void FillScheduleEndTimeA() {}
-  virtual void LoadScheduleStartTimeB(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
-  virtual void FillScheduleStartTimeB() {}
-  virtual void LoadScheduleEndTimeB(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
-  virtual void FillScheduleEndTimeB() {}
-  virtual void LoadScheduleStartTimeC(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
-  virtual void SetScheduleStartTimeC(uint32_t ScheduleID, platform::DateTime Value) {}
-  virtual void FillScheduleStartTimeC() {}
-  virtual void LoadScheduleEndTimeC(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
-  virtual void SetScheduleEndTimeC(uint32_t ScheduleID, platform::DateTime Value) {}
-  virtual void FillScheduleEndTimeC() {}
-  virtual void LoadScheduleStartTimeD(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
-  virtual void SetScheduleStartTimeD(uint32_t ScheduleID, platform::DateTime Value) {}
-  virtual void FillScheduleStartTimeD() {}
-  virtual void LoadScheduleEndTimeD(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
-  virtual void SetScheduleEndTimeD(uint32_t ScheduleID, platform::DateTime Value) {}
-  virtual void FillScheduleEndTimeD() {}
-  virtual void LoadScheduleDaysA(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
-  virtual void FillScheduleDaysA() {}
-  virtual void LoadScheduleDaysB(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
-  virtual void FillScheduleDaysB() {}
-  virtual void LoadScheduleDaysC(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
-  virtual void SetScheduleDaysC(uint32_t ScheduleID, TDaysSchedules Value) {}
-  virtual void FillScheduleDaysC() {}
-  virtual void LoadScheduleDaysD(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
-  virtual void SetScheduleDaysD(uint32_t ScheduleID, TDaysSchedules Value) {}
-  virtual void FillScheduleDaysD() {}
-  virtual void LoadScheduleHolidaysA(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
-  virtual void SetScheduleHolidaysA(uint32_t ScheduleID, uint32_t Value) {}
-  virtual void FillScheduleHolidaysA() {}
-  virtual void LoadScheduleHolidaysB(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
-  virtual void SetScheduleHolidaysB(uint32_t ScheduleID, uint32_t Value) {}
-  virtual void FillScheduleHolidaysB() {}
-  virtual void LoadScheduleHolidaysC(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
-  virtual void SetScheduleHolidaysC(uint32_t ScheduleID, uint32_t Value) {}
-  virtual void FillScheduleHolidaysC() {}
-  virtual void LoadScheduleHolidaysD(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
-  virtual void SetScheduleHolidaysD(uint32_t ScheduleID, uint32_t Value) {}
-  virtual void FillScheduleHolidaysD() {}
-  virtual void LoadScheduleLabel(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {}
-  virtual void FillScheduleLabel() {}
-  virtual TDaysSchedules DecodeScheduleDays(uint8_t Value) { return {}; }
-  virtual uint8_t EncodeScheduleDays(TDaysSchedules Value) { return 0; }
-  virtual void FillHolidayGroupList() {}
-  virtual void FillHolidayGroupLabel() {}
-  virtual void FillHolidayGroups() {}
-  virtual void SetSolvanta_HolidayGroupList(TSolvanta_HolidayGroupList* Value) {}
-  virtual void SetSolvanta_HolidayGroup(TSolvanta_HolidayGroup* Value) {}
-  virtual void SetSolvanta_HolidayGroupDefault(uint32_t HolidayGroupNo) {}
-  virtual void GetHolidayGroupDefault(uint32_t HolidayGroupNo, TSolvanta_HolidayGroup* DefaultHolidayGroup) {}
-  virtual void LoadHolidayGroupDefault(uint32_t HolidayGroupNo) {}
-  virtual void SetSolvanta_HolidayGroupMonth(uint32_t HolidayGroupNo, THolidayMonth* Value) {}
+  // Block 9: schedules (record type 7, solvanta_schedules.cpp) and holiday groups (record
+  // type 8, solvanta_holidays.cpp). Schedule record r (1 to 254) is list item r, ScheduleID
+  // r + 1; loads take the record number, sets the ScheduleID (2 to 255); anything else is
+  // ignored, so the fixed schedules 1 and 256 are never read nor written. A stored hour above
+  // 23 or minute above 59 leaves that time as it was (a debugging line says so).
+  virtual void FillScheduleList();
+  virtual void FillScheduleUsed();
+  virtual void SetScheduleUsed(uint32_t ScheduleID, bool Value);
+  virtual void SetScheduleStartTimeA(uint32_t ScheduleID, platform::DateTime Value);
+  virtual void SetScheduleEndTimeA(uint32_t ScheduleID, platform::DateTime Value);
+  virtual void SetScheduleStartTimeB(uint32_t ScheduleID, platform::DateTime Value);
+  virtual void SetScheduleEndTimeB(uint32_t ScheduleID, platform::DateTime Value);
+  virtual void SetScheduleDaysA(uint32_t ScheduleID, TDaysSchedules Value);
+  virtual void SetScheduleDaysB(uint32_t ScheduleID, TDaysSchedules Value);
+  virtual void SetScheduleActive(uint32_t ScheduleID, bool Value);
+  virtual void LoadScheduleActive(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target);
+  virtual void FillScheduleActive();
+  virtual void LoadScheduleStartTimeA(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target);
+  virtual void FillScheduleStartTimeA();
+  virtual void LoadScheduleEndTimeA(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target);
+  virtual void FillScheduleEndTimeA();
+  virtual void LoadScheduleStartTimeB(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target);
+  virtual void FillScheduleStartTimeB();
+  virtual void LoadScheduleEndTimeB(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target);
+  virtual void FillScheduleEndTimeB();
+  virtual void LoadScheduleStartTimeC(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target);
+  virtual void SetScheduleStartTimeC(uint32_t ScheduleID, platform::DateTime Value);
+  virtual void FillScheduleStartTimeC();
+  virtual void LoadScheduleEndTimeC(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target);
+  virtual void SetScheduleEndTimeC(uint32_t ScheduleID, platform::DateTime Value);
+  virtual void FillScheduleEndTimeC();
+  virtual void LoadScheduleStartTimeD(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target);
+  virtual void SetScheduleStartTimeD(uint32_t ScheduleID, platform::DateTime Value);
+  virtual void FillScheduleStartTimeD();
+  virtual void LoadScheduleEndTimeD(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target);
+  virtual void SetScheduleEndTimeD(uint32_t ScheduleID, platform::DateTime Value);
+  virtual void FillScheduleEndTimeD();
+  virtual void LoadScheduleDaysA(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target);
+  virtual void FillScheduleDaysA();
+  virtual void LoadScheduleDaysB(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target);
+  virtual void FillScheduleDaysB();
+  virtual void LoadScheduleDaysC(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target);
+  virtual void SetScheduleDaysC(uint32_t ScheduleID, TDaysSchedules Value);
+  virtual void FillScheduleDaysC();
+  virtual void LoadScheduleDaysD(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target);
+  virtual void SetScheduleDaysD(uint32_t ScheduleID, TDaysSchedules Value);
+  virtual void FillScheduleDaysD();
+  virtual void LoadScheduleHolidaysA(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target);
+  virtual void SetScheduleHolidaysA(uint32_t ScheduleID, uint32_t Value);
+  virtual void FillScheduleHolidaysA();
+  virtual void LoadScheduleHolidaysB(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target);
+  virtual void SetScheduleHolidaysB(uint32_t ScheduleID, uint32_t Value);
+  virtual void FillScheduleHolidaysB();
+  virtual void LoadScheduleHolidaysC(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target);
+  virtual void SetScheduleHolidaysC(uint32_t ScheduleID, uint32_t Value);
+  virtual void FillScheduleHolidaysC();
+  virtual void LoadScheduleHolidaysD(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target);
+  virtual void SetScheduleHolidaysD(uint32_t ScheduleID, uint32_t Value);
+  virtual void FillScheduleHolidaysD();
+  virtual void LoadScheduleLabel(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target);
+  virtual void FillScheduleLabel();
+  virtual TDaysSchedules DecodeScheduleDays(uint8_t Value);
+  virtual uint8_t EncodeScheduleDays(TDaysSchedules Value);
+  virtual void FillHolidayGroupList();
+  virtual void FillHolidayGroupLabel();
+  virtual void FillHolidayGroups();
+  virtual void SetSolvanta_HolidayGroupList(TSolvanta_HolidayGroupList* Value);
+  virtual void SetSolvanta_HolidayGroup(TSolvanta_HolidayGroup* Value);
+  virtual void SetSolvanta_HolidayGroupDefault(uint32_t HolidayGroupNo);
+  virtual void GetHolidayGroupDefault(uint32_t HolidayGroupNo, TSolvanta_HolidayGroup* DefaultHolidayGroup);
+  virtual void LoadHolidayGroupDefault(uint32_t HolidayGroupNo);
+  // The holiday group list (the field).
+  virtual TSolvanta_HolidayGroupList* GetSolvanta_HolidayGroupList() const;
+  virtual void SetSolvanta_HolidayGroupMonth(uint32_t HolidayGroupNo, THolidayMonth* Value);
   virtual void GetSolvanta_HolidayGroupMonth(uint32_t HolidayGroupNo, THolidayMonth* AHolidayGroupMonth,
-      bool IsDefault) {}
+      bool IsDefault);
   virtual void GetSolvanta_HolidayGroupLabel(uint32_t HolidayGroupIndex, bool IsDefault,
-      TSolvanta_HolidayGroup* DefaultHolidayGroup) {}
-  virtual void SetSolvanta_HolidayGroupLabel(uint32_t HolidayGroupNo, const std::string& Value) {}
+      TSolvanta_HolidayGroup* DefaultHolidayGroup);
+  virtual void SetSolvanta_HolidayGroupLabel(uint32_t HolidayGroupNo, const std::string& Value);
 
   // Block 10: macros (record type 34, by list index), keypad numbering (9), IP reporting
   // accounts (12, records 33 on), system options (14), special report codes (17), utility keys
@@ -1067,12 +1087,20 @@ class TSolvanta : public TCustomSolvanta {
   // Door takes number Value, not used, an empty label and the default record of door Value
   // (nothing read for a number outside 1 to 64); its active flag and GUID stay.
   virtual void GetVirtualDoorDefault(int32_t Value, TPanelDoor* Door);
-  virtual void SetScheduleList(TSolvantaScheduleList* Value) {}
-  virtual void SetSchedule(TPanelSchedule* tmpSchedule, bool IsDefault) {}
-  virtual void SetScheduleDefault(uint32_t ScheduleNo) {}
-  virtual void GetScheduleDefault(uint32_t ScheduleNo, TSolvanta_PanelSchedule* DefaultSchedule) {}
-  virtual void LoadScheduleDefault(uint32_t ScheduleNo) {}
-  virtual void SetAccessSchedulesLabel(uint32_t ScheduleNo, const std::string& Value) {}
+  // Schedules whole (solvanta_schedules.cpp), by ScheduleID 2 to 255. SetScheduleList: each
+  // changed schedule of Value: its used flag, then a used one's active flag, label, times,
+  // days and holiday bytes, an unused one the default record; Value's marks stay. SetSchedule:
+  // the same for one (IsDefault: every field but the used flag, whatever its mark).
+  virtual void SetScheduleList(TSolvantaScheduleList* Value);
+  virtual void SetSchedule(TPanelSchedule* tmpSchedule, bool IsDefault);
+  // The schedule's values cleared in memory (its used flag kept).
+  virtual void SetScheduleDefault(uint32_t ScheduleNo);
+  // DefaultSchedule takes the default record (its used flag not).
+  virtual void GetScheduleDefault(uint32_t ScheduleNo, TSolvanta_PanelSchedule* DefaultSchedule);
+  // The default record into the schedule and its record.
+  virtual void LoadScheduleDefault(uint32_t ScheduleNo);
+  // A label (UTF-8) that differs is stored (32 bytes, blank-padded).
+  virtual void SetAccessSchedulesLabel(uint32_t ScheduleNo, const std::string& Value);
   // The virtual-door list (solvanta_virtual_doors.cpp). LoadVirtualDoorList: the streamed
   // list (record 1, group 65536) replaces the panel's; nothing when it is missing.
   virtual void LoadVirtualDoorList();

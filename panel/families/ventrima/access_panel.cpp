@@ -15,7 +15,6 @@
 
 namespace panel {
 
-NX_DEFINE_CLASS(TAccessLevelList)
 NX_DEFINE_CLASS(TAccessPanel)
 
 TAccessPanel::TAccessPanel() {

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "netmsg/object_model/halvion_object.h"
+#include "panel/items/access_levels.h"
 #include "panel/panel_base.h"
 
 namespace panel {
@@ -39,15 +40,6 @@ class TKeyswitchReportCodeslist;
 class THolidayList;
 class TKRNPanelTiming;
 class TKRNCommunicationSetting;
-
-// The access levels of the record-based access panels. Declared here for the access panel's
-// field; the Ventrima panels never create one.
-class TAccessLevelList : public foundation::THalvionObjectList {
-  NX_CLASS(TAccessLevelList, foundation::THalvionObjectList)
- public:
-  TAccessLevelList() = default;
-  explicit TAccessLevelList(foundation::IHvxIntfBase* OwnerObject) { SetOwner(OwnerObject); }
-};
 
 class TAccessPanel : public THalvion_Panel {
   NX_CLASS(TAccessPanel, THalvion_Panel)

@@ -3,7 +3,8 @@
 from the record layouts of record types 0 (zones) and 1 (virtual inputs), and of the user-record
 fuzz target (tests/fuzz/solvanta_user_records_fuzz.cpp) from those of record types 3 (users) and 4
 (user groups), and of the door-record fuzz target (tests/fuzz/solvanta_door_records_fuzz.cpp) from
-record type 5 (doors): entries of record type, record number, group id (for zones and virtual inputs 255
+record type 5 (doors), and of the access-record fuzz target
+(tests/fuzz/solvanta_access_records_fuzz.cpp) from record types 6 to 8: entries of record type, record number, group id (for zones and virtual inputs 255
 for the module-GUID group 65537), length and the bytes."""
 import os
 
@@ -75,4 +76,27 @@ door_seeds = {
 }
 for name, data in door_seeds.items():
     with open(os.path.join(doors_here, name), "wb") as f:
+        f.write(data)
+
+# Schedule, holiday-group and access-level records (the type byte modulo 3: 0 access levels (6),
+# 1 schedules (7), 2 holiday groups (8)): a used schedule with intervals A and B, label and
+# flags, one with a start hour of 24; a holiday group with its months and label; a level with
+# doors 2 and 5 on schedules 3 and 7, its flags and label; groups of the wrong length.
+access_here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "solvanta_access_records_fuzz")
+os.makedirs(access_here, exist_ok=True)
+level_schedules = [255] * 16
+level_schedules[1] = 3
+level_schedules[4] = 7
+access_seeds = {
+    "schedules": entry(1, 5, 0, [0x08, 0x1E, 0x11, 0x00, 0x7E, 0x03]) + entry(1, 5, 1, [0x0D, 0x2D, 0x0E, 0, 0x41, 0])
+    + entry(1, 5, 4, list(b"Office") + [32] * 26) + entry(1, 5, 5, [0x03]) + entry(1, 9, 0, [24, 0, 60, 99, 0xFF, 0xFF])
+    + entry(1, 254, 5, [0xFF]) + entry(1, 0, 0, [1, 2, 3]),
+    "holidays": entry(2, 3, 1, [0x01, 0x00, 0x00, 0x80]) + entry(2, 3, 11, [0x00, 0x04, 0x00, 0x00])
+    + entry(2, 3, 12, list(b"Summer") + [32] * 26) + entry(2, 8, 0, [0xFF] * 4) + entry(2, 9, 0, [0xFF]),
+    "access_levels": entry(0, 1, 0, [0x12] + [0] * 31) + entry(0, 1, 1, level_schedules) + entry(0, 1, 2, [255] * 16)
+    + entry(0, 1, 17, [0x03]) + entry(0, 1, 18, list(b"Lobby") + [32] * 27) + entry(0, 62, 0, [0xFF] * 32)
+    + entry(0, 62, 16, [1] * 16) + entry(0, 5, 0, [0x01]),
+}
+for name, data in access_seeds.items():
+    with open(os.path.join(access_here, name), "wb") as f:
         f.write(data)

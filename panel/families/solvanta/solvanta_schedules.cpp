@@ -1,0 +1,422 @@
+// The schedules of the Solvanta panel: record type 7 (SCHEDULE). Record r (1 to 254) is list
+// item r, ScheduleID r + 1; items 0 ("24 Hr. Access") and 255 ("No Access") are fixed by set-up
+// and have no record.
+//
+//   groups 0-3  6 bytes  interval A-D: start hour, start minute, end hour, end minute, the days
+//                        mask (bit k = TDaysSchedule ordinal k), the holiday byte (whole)
+//   group 4    32 bytes  the label, blank-padded
+//   group 5     1 byte   bit 0 used, bit 1 active, the other bits kept
+#include <type_traits>
+
+#include "foundation/helpers.h"
+#include "panel/families/solvanta/solvanta_panel.h"
+#include "panel/items/schedules.h"
+#include "panel/options/option_group.h"
+#include "panel/options/record_items.h"
+
+namespace panel {
+
+namespace {
+
+constexpr uint32_t kScheduleRecordType = 7;
+constexpr uint32_t kIntervalLength = 6;
+constexpr uint32_t kScheduleLabelGroup = 4;
+constexpr uint32_t kScheduleLabelLength = 32;
+constexpr uint32_t kScheduleFlagsGroup = 5;
+constexpr uint32_t kScheduleFlagsLength = 1;
+constexpr uint32_t kFirstScheduleRecord = 1;
+constexpr uint32_t kLastScheduleRecord = 254;
+
+bool IsScheduleRecord(uint32_t RecordNo) { return RecordNo >= kFirstScheduleRecord && RecordNo <= kLastScheduleRecord; }
+
+// The four intervals, A to D, as group 0 to 3.
+enum class TIntervalPart { Start, End, Days, Holidays };
+
+TIntervalSchedule& IntervalOf(const TSolvanta_PanelSchedule& Schedule, uint32_t Interval) {
+  switch (Interval) {
+    case 0: return Schedule.ScheduleIntervalA();
+    case 1: return Schedule.ScheduleIntervalB();
+    case 2: return Schedule.ScheduleIntervalC();
+    default: return Schedule.ScheduleIntervalD();
+  }
+}
+
+uint32_t HolidaysOf(const TSolvanta_PanelSchedule& Schedule, uint32_t Interval) {
+  switch (Interval) {
+    case 0: return Schedule.HolidaysA();
+    case 1: return Schedule.HolidaysB();
+    case 2: return Schedule.HolidaysC();
+    default: return Schedule.HolidaysD();
+  }
+}
+
+void SetHolidaysOf(TSolvanta_PanelSchedule& Schedule, uint32_t Interval, uint32_t Value) {
+  switch (Interval) {
+    case 0: Schedule.SetHolidaysA(Value); break;
+    case 1: Schedule.SetHolidaysB(Value); break;
+    case 2: Schedule.SetHolidaysC(Value); break;
+    default: Schedule.SetHolidaysD(Value); break;
+  }
+}
+
+// The hour and minute at Offset as a time of day; false for an hour above 23 or a minute
+// above 59 (no such time exists).
+bool StoredTime(const TDynArray& DA, size_t Offset, platform::DateTime& Value) {
+  const uint8_t hour = DA[Offset];
+  const uint8_t minute = DA[Offset + 1];
+  if (hour > 23 || minute > 59) return false;
+  Value = (hour * 60.0 + minute) / (24.0 * 60.0);
+  return true;
+}
+
+const char* PartName(TIntervalPart Part) { return Part == TIntervalPart::Start ? "start" : "end"; }
+
+TSolvanta_PanelSchedule* ScheduleItem(TSolvantaScheduleList* List, uint32_t RecordNo) {
+  if (!List || !IsScheduleRecord(RecordNo) || RecordNo >= static_cast<uint32_t>(List->Count())) return nullptr;
+  return List->GetItem(static_cast<int>(RecordNo));
+}
+
+// Load one of an interval's part: the group of record RecordNo into the list item, or with
+// IsDefault (from the default image) into Target when given.
+void LoadIntervalPart(TSolvanta& Panel, uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target,
+                      uint32_t Interval, TIntervalPart Part) {
+  TSolvanta_PanelSchedule* item = ScheduleItem(Panel.ScheduleList(), RecordNo);
+  if (!item) return;
+  TDynArray da;
+  if (!Panel.RecordAccess().Retrieve(kScheduleRecordType, RecordNo, Interval, kIntervalLength, IsDefault, da)) return;
+  TSolvanta_PanelSchedule* into = IsDefault ? Target : item;
+  if (!into) return;
+  if (da.size() < kIntervalLength) da.resize(kIntervalLength, 0);
+  TIntervalSchedule& interval = IntervalOf(*into, Interval);
+  switch (Part) {
+    case TIntervalPart::Start:
+    case TIntervalPart::End: {
+      const size_t offset = Part == TIntervalPart::Start ? 0 : 2;
+      platform::DateTime time = 0.0;
+      if (!StoredTime(da, offset, time)) {
+        // A time the panel cannot hold: the schedule keeps the one it had and the rest of
+        // the panel still fills.
+        foundation::DebugOutput("Schedule record " + std::to_string(RecordNo) + " interval " +
+                                std::string(1, static_cast<char>('A' + Interval)) + ": stored " + PartName(Part) +
+                                " time " + std::to_string(da[offset]) + ":" + std::to_string(da[offset + 1]) +
+                                " is not a time of day; kept");
+        return;
+      }
+      if (Part == TIntervalPart::Start)
+        interval.SetSchedule_StartTime(time);
+      else
+        interval.SetSchedule_EndTime(time);
+      // Interval A marks the schedule used when its stored start has both bytes set.
+      if (Interval == 0 && !IsDefault && da[0] != 0 && da[1] != 0 && !item->Used()) item->SetUsed(true);
+      break;
+    }
+    case TIntervalPart::Days: interval.SetDaysSchedules(Panel.DecodeScheduleDays(da[4])); break;
+    case TIntervalPart::Holidays: SetHolidaysOf(*into, Interval, da[5]); break;
+  }
+}
+
+void FillIntervalPart(TSolvanta& Panel, uint32_t Interval, TIntervalPart Part) {
+  for (uint32_t r = kFirstScheduleRecord; r <= kLastScheduleRecord; ++r)
+    LoadIntervalPart(Panel, r, false, nullptr, Interval, Part);
+}
+
+// Set one: the list item takes the value, then the part's bytes of the stored group are
+// replaced (nothing is stored when the group cannot be read).
+template <class Value>
+void SetIntervalPart(TSolvanta& Panel, uint32_t ScheduleID, uint32_t Interval, TIntervalPart Part, Value V) {
+  if (ScheduleID < 1) return;
+  const uint32_t recordNo = ScheduleID - 1;
+  TSolvanta_PanelSchedule* item = ScheduleItem(Panel.ScheduleList(), recordNo);
+  if (!item) return;
+  TIntervalSchedule& interval = IntervalOf(*item, Interval);
+  if constexpr (std::is_same_v<Value, TDaysSchedules>) {
+    interval.SetDaysSchedules(V);
+  } else if constexpr (std::is_same_v<Value, platform::DateTime>) {
+    if (Part == TIntervalPart::Start)
+      interval.SetSchedule_StartTime(V);
+    else
+      interval.SetSchedule_EndTime(V);
+  } else {
+    SetHolidaysOf(*item, Interval, V);
+  }
+  TDynArray da;
+  const TRecordAccess access = Panel.RecordAccess();
+  if (!access.Retrieve(kScheduleRecordType, recordNo, Interval, kIntervalLength, false, da)) return;
+  if (da.size() < kIntervalLength) da.resize(kIntervalLength, 0);
+  if constexpr (std::is_same_v<Value, TDaysSchedules>) {
+    da[4] = Panel.EncodeScheduleDays(V);
+  } else if constexpr (std::is_same_v<Value, platform::DateTime>) {
+    const size_t offset = Part == TIntervalPart::Start ? 0 : 2;
+    da[offset] = GetHourOfTime(V);
+    da[offset + 1] = GetMinuteOfTime(V);
+  } else {
+    da[5] = static_cast<uint8_t>(V);
+  }
+  access.Store(kScheduleRecordType, recordNo, Interval, da);
+}
+
+// Bit Bit of the flags group of the schedule: the item's flag through Set, then the bit.
+void SetScheduleFlag(TSolvanta& Panel, uint32_t ScheduleID, unsigned Bit, bool Value) {
+  if (ScheduleID < 1) return;
+  const uint32_t recordNo = ScheduleID - 1;
+  TSolvanta_PanelSchedule* item = ScheduleItem(Panel.ScheduleList(), recordNo);
+  if (!item) return;
+  if (Bit == 0)
+    item->SetUsed(Value);
+  else
+    item->SetActive(Value);
+  TDynArray da;
+  const TRecordAccess access = Panel.RecordAccess();
+  if (!access.Retrieve(kScheduleRecordType, recordNo, kScheduleFlagsGroup, kScheduleFlagsLength, false, da)) return;
+  if (da.empty()) da.resize(kScheduleFlagsLength, 0);
+  const auto mask = static_cast<uint8_t>(1u << Bit);
+  da[0] = static_cast<uint8_t>(Value ? da[0] | mask : da[0] & ~mask);
+  access.Store(kScheduleRecordType, recordNo, kScheduleFlagsGroup, da);
+}
+
+// Bit Bit of the flags group of record RecordNo, false when it cannot be read.
+bool LoadScheduleFlag(TSolvanta& Panel, uint32_t RecordNo, bool IsDefault, unsigned Bit, bool& Value) {
+  TDynArray da;
+  if (!Panel.RecordAccess().Retrieve(kScheduleRecordType, RecordNo, kScheduleFlagsGroup, kScheduleFlagsLength,
+                                     IsDefault, da) ||
+      da.empty())
+    return false;
+  Value = (da[0] >> Bit & 1u) != 0;
+  return true;
+}
+
+}  // namespace
+
+// ---- Days --------------------------------------------------------------------------------------------
+
+TDaysSchedules TSolvanta::DecodeScheduleDays(uint8_t Value) { return ByteToBitSet(Value); }
+uint8_t TSolvanta::EncodeScheduleDays(TDaysSchedules Value) { return BitSetToByte(Value); }
+
+// ---- Flags and label ---------------------------------------------------------------------------------
+
+void TSolvanta::FillScheduleUsed() {
+  for (uint32_t r = kFirstScheduleRecord; r <= kLastScheduleRecord; ++r) {
+    TSolvanta_PanelSchedule* item = ScheduleItem(FScheduleList.get(), r);
+    bool used = false;
+    if (item && LoadScheduleFlag(*this, r, false, 0, used)) item->SetUsed(used);
+  }
+}
+
+void TSolvanta::SetScheduleUsed(uint32_t ScheduleID, bool Value) { SetScheduleFlag(*this, ScheduleID, 0, Value); }
+void TSolvanta::SetScheduleActive(uint32_t ScheduleID, bool Value) { SetScheduleFlag(*this, ScheduleID, 1, Value); }
+
+void TSolvanta::LoadScheduleActive(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {
+  TSolvanta_PanelSchedule* item = ScheduleItem(FScheduleList.get(), RecordNo);
+  bool active = false;
+  if (!item || !LoadScheduleFlag(*this, RecordNo, IsDefault, 1, active)) return;
+  if (TSolvanta_PanelSchedule* into = IsDefault ? Target : item) into->SetActive(active);
+}
+
+void TSolvanta::FillScheduleActive() {
+  for (uint32_t r = kFirstScheduleRecord; r <= kLastScheduleRecord; ++r) LoadScheduleActive(r, false, nullptr);
+}
+
+void TSolvanta::LoadScheduleLabel(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {
+  TSolvanta_PanelSchedule* item = ScheduleItem(FScheduleList.get(), RecordNo);
+  if (!item) return;
+  TDynArray da;
+  if (!RecordAccess().Retrieve(kScheduleRecordType, RecordNo, kScheduleLabelGroup, kScheduleLabelLength, IsDefault, da))
+    return;
+  if (TSolvanta_PanelSchedule* into = IsDefault ? Target : item) into->SetScheduleLabel(LabelFromRecordGroup(da));
+}
+
+void TSolvanta::FillScheduleLabel() {
+  for (uint32_t r = kFirstScheduleRecord; r <= kLastScheduleRecord; ++r) LoadScheduleLabel(r, false, nullptr);
+}
+
+void TSolvanta::SetAccessSchedulesLabel(uint32_t ScheduleNo, const std::string& Value) {
+  if (ScheduleNo < 1) return;
+  TSolvanta_PanelSchedule* item = ScheduleItem(FScheduleList.get(), ScheduleNo - 1);
+  if (!item) return;
+  const std::u16string label = netmsg::Utf8ToWide(Value);
+  if (item->ScheduleLabel() == label) return;
+  item->SetScheduleLabel(label);
+  TDynArray da;
+  TDataStreamManager::StringToDynArray(LabelBytes(label), da, kScheduleLabelLength);
+  RecordAccess().Store(kScheduleRecordType, ScheduleNo - 1, kScheduleLabelGroup, da);
+}
+
+// ---- Interval parts ----------------------------------------------------------------------------------
+
+#define HRVS_SCHEDULE_LOAD_FILL_(Name, Interval, Part)                                                          \
+  void TSolvanta::LoadSchedule##Name(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {    \
+    LoadIntervalPart(*this, RecordNo, IsDefault, Target, Interval, TIntervalPart::Part);                      \
+  }                                                                                                            \
+  void TSolvanta::FillSchedule##Name() { FillIntervalPart(*this, Interval, TIntervalPart::Part); }
+#define HRVS_SCHEDULE_SET_(Name, Interval, Part, Type)                                                          \
+  void TSolvanta::SetSchedule##Name(uint32_t ScheduleID, Type Value) {                                        \
+    SetIntervalPart<Type>(*this, ScheduleID, Interval, TIntervalPart::Part, Value);                           \
+  }
+#define HRVS_SCHEDULE_INTERVAL_(L, Interval)                                                                   \
+  HRVS_SCHEDULE_LOAD_FILL_(StartTime##L, Interval, Start)                                                     \
+  HRVS_SCHEDULE_LOAD_FILL_(EndTime##L, Interval, End)                                                         \
+  HRVS_SCHEDULE_LOAD_FILL_(Days##L, Interval, Days)                                                           \
+  HRVS_SCHEDULE_LOAD_FILL_(Holidays##L, Interval, Holidays)                                                   \
+  HRVS_SCHEDULE_SET_(StartTime##L, Interval, Start, platform::DateTime)                                       \
+  HRVS_SCHEDULE_SET_(EndTime##L, Interval, End, platform::DateTime)                                           \
+  HRVS_SCHEDULE_SET_(Days##L, Interval, Days, TDaysSchedules)                                                 \
+  HRVS_SCHEDULE_SET_(Holidays##L, Interval, Holidays, uint32_t)
+
+HRVS_SCHEDULE_INTERVAL_(A, 0)
+HRVS_SCHEDULE_INTERVAL_(B, 1)
+HRVS_SCHEDULE_INTERVAL_(C, 2)
+HRVS_SCHEDULE_INTERVAL_(D, 3)
+
+#undef HRVS_SCHEDULE_INTERVAL_
+#undef HRVS_SCHEDULE_SET_
+#undef HRVS_SCHEDULE_LOAD_FILL_
+
+// ---- The list ----------------------------------------------------------------------------------------
+
+void TSolvanta::FillScheduleList() {
+  FillScheduleUsed();
+  FillScheduleActive();
+  FillScheduleLabel();
+  FillScheduleStartTimeA();
+  FillScheduleEndTimeA();
+  FillScheduleDaysA();
+  FillScheduleHolidaysA();
+  FillScheduleStartTimeB();
+  FillScheduleEndTimeB();
+  FillScheduleDaysB();
+  FillScheduleHolidaysB();
+  FillScheduleStartTimeC();
+  FillScheduleEndTimeC();
+  FillScheduleDaysC();
+  FillScheduleHolidaysC();
+  FillScheduleStartTimeD();
+  FillScheduleEndTimeD();
+  FillScheduleDaysD();
+  FillScheduleHolidaysD();
+  if (FScheduleList) FScheduleList->ResetChanged();
+}
+
+namespace {
+
+// Active and label, then the intervals' parts from Source into the panel's schedule ScheduleID
+// and its record: interval by interval (start, end, days, holiday byte), or ByKind every start
+// and end time, then the days masks, then the holiday bytes. The values are taken first:
+// Source may be the panel's own schedule, which each write changes.
+void WriteScheduleFields(TSolvanta& Panel, uint32_t ScheduleID, const TSolvanta_PanelSchedule& Source, bool ByKind) {
+  struct Interval {
+    platform::DateTime Start, End;
+    TDaysSchedules Days;
+    uint32_t Holidays;
+  };
+  Interval values[4];
+  for (uint32_t i = 0; i < 4; ++i) {
+    const TIntervalSchedule& interval = IntervalOf(Source, i);
+    values[i] = {interval.Schedule_StartTime(), interval.Schedule_EndTime(), interval.DaysSchedules(),
+                 HolidaysOf(Source, i)};
+  }
+  const bool active = Source.Active();
+  const std::string label = CutShortText(netmsg::WideToUtf8(Source.ScheduleLabel()));
+  Panel.SetScheduleActive(ScheduleID, active);
+  Panel.SetAccessSchedulesLabel(ScheduleID, label);
+  auto times = [&](uint32_t i) {
+    SetIntervalPart<platform::DateTime>(Panel, ScheduleID, i, TIntervalPart::Start, values[i].Start);
+    SetIntervalPart<platform::DateTime>(Panel, ScheduleID, i, TIntervalPart::End, values[i].End);
+  };
+  auto days = [&](uint32_t i) { SetIntervalPart<TDaysSchedules>(Panel, ScheduleID, i, TIntervalPart::Days, values[i].Days); };
+  auto holidays = [&](uint32_t i) {
+    SetIntervalPart<uint32_t>(Panel, ScheduleID, i, TIntervalPart::Holidays, values[i].Holidays);
+  };
+  if (ByKind) {
+    for (uint32_t i = 0; i < 4; ++i) times(i);
+    for (uint32_t i = 0; i < 4; ++i) days(i);
+    for (uint32_t i = 0; i < 4; ++i) holidays(i);
+    return;
+  }
+  for (uint32_t i = 0; i < 4; ++i) {
+    times(i);
+    days(i);
+    holidays(i);
+  }
+}
+
+bool IsStoredScheduleID(uint32_t ScheduleID) { return ScheduleID >= 2 && ScheduleID <= 255; }
+
+}  // namespace
+
+void TSolvanta::SetScheduleList(TSolvantaScheduleList* Value) {
+  if (!Value) return;
+  for (int i = 0; i < Value->Count(); ++i) {
+    TSolvanta_PanelSchedule* given = Value->GetItem(i);
+    if (!given || !IsStoredScheduleID(given->ScheduleID()) || !given->Changed()) continue;
+    const uint32_t id = given->ScheduleID();
+    const bool used = given->Used();
+    SetScheduleUsed(id, used);
+    if (used)
+      WriteScheduleFields(*this, id, *given, true);
+    else
+      LoadScheduleDefault(id);
+  }
+}
+
+void TSolvanta::SetSchedule(TPanelSchedule* tmpSchedule, bool IsDefault) {
+  auto* schedule = dynamic_cast<TSolvanta_PanelSchedule*>(tmpSchedule);
+  if (!schedule) return;
+  const uint32_t id = schedule->ScheduleID();
+  if (IsDefault) {
+    WriteScheduleFields(*this, id, *schedule, false);
+    return;
+  }
+  if (!schedule->Changed()) return;
+  const bool used = schedule->Used();
+  SetScheduleUsed(id, used);
+  if (used)
+    WriteScheduleFields(*this, id, *schedule, false);
+  else
+    LoadScheduleDefault(id);
+}
+
+// ---- Defaults ----------------------------------------------------------------------------------------
+
+void TSolvanta::SetScheduleDefault(uint32_t ScheduleNo) {
+  if (!IsStoredScheduleID(ScheduleNo)) return;
+  TSolvanta_PanelSchedule* item = ScheduleItem(FScheduleList.get(), ScheduleNo - 1);
+  if (!item) return;
+  item->SetActive(false);
+  item->SetScheduleLabel(u"");
+  for (uint32_t i = 0; i < 4; ++i) {
+    TIntervalSchedule& interval = IntervalOf(*item, i);
+    interval.SetSchedule_StartTime(0.0);
+    interval.SetSchedule_EndTime(0.0);
+    interval.SetDaysSchedules(TDaysSchedules{});
+    SetHolidaysOf(*item, i, 0);
+  }
+}
+
+void TSolvanta::GetScheduleDefault(uint32_t ScheduleNo, TSolvanta_PanelSchedule* DefaultSchedule) {
+  if (!DefaultSchedule) return;
+  DefaultSchedule->SetScheduleID(ScheduleNo);
+  if (ScheduleNo < 1) return;
+  const uint32_t recordNo = ScheduleNo - 1;
+  LoadScheduleActive(recordNo, true, DefaultSchedule);
+  LoadScheduleLabel(recordNo, true, DefaultSchedule);
+  for (uint32_t i = 0; i < 4; ++i) {
+    LoadIntervalPart(*this, recordNo, true, DefaultSchedule, i, TIntervalPart::Start);
+    LoadIntervalPart(*this, recordNo, true, DefaultSchedule, i, TIntervalPart::End);
+    LoadIntervalPart(*this, recordNo, true, DefaultSchedule, i, TIntervalPart::Days);
+    LoadIntervalPart(*this, recordNo, true, DefaultSchedule, i, TIntervalPart::Holidays);
+  }
+}
+
+void TSolvanta::LoadScheduleDefault(uint32_t ScheduleNo) {
+  auto schedule = std::make_unique<TSolvanta_PanelSchedule>();
+  // A new window holds the time it was made at; a default group that gives no time must not
+  // write that.
+  for (uint32_t i = 0; i < 4; ++i) {
+    IntervalOf(*schedule, i).SetSchedule_StartTime(0.0);
+    IntervalOf(*schedule, i).SetSchedule_EndTime(0.0);
+  }
+  GetScheduleDefault(ScheduleNo, schedule.get());
+  SetSchedule(schedule.get(), true);
+}
+
+}  // namespace panel
