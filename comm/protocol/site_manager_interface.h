@@ -103,9 +103,11 @@ class IEngineSiteManager {
                                                      int32_t InCount, int32_t ResCode) {}
   // The site manager's events about a connection, raised by the record-based protocols (the
   // program's site manager raises its own events of these names).
-  // The identified panel against the stored one; the site manager may refuse (CanConnect false).
+  // The identified panel against the stored one (the firmware's version and revision where the
+  // identification gives them, else 0 and 0); the site manager may refuse (CanConnect false).
   virtual void RaisePanelDetected(const std::string& FileSerialNo, const std::string& DeviceSerialNo,
-                                  uint32_t FileProductID, uint32_t DeviceProductID, bool& CanConnect) {}
+                                  uint32_t FileProductID, uint32_t DeviceProductID, bool& CanConnect,
+                                  uint32_t Version, uint32_t Revision) {}
   virtual void RaiseSetPanelInfo(TAccount* Account, TPanelInfo* PanelInfo) {}
   virtual void RaisePanelSerialNoChanged(TPanelInfo* PanelInfo, const std::string& OldSerialNo) {}
   virtual void RaiseConnectionCompleted(TPanelInfo* PanelInfo) {}
@@ -114,6 +116,14 @@ class IEngineSiteManager {
   // The block counters of a connection or heartbeat were compared.
   virtual void RaiseAfterProcessBlockCnt(TPanelInfo* PanelInfo) {}
   virtual void RaiseReadWriteDataCompleted() {}
+  // The panel's bus-module list was read again.
+  virtual void RaiseBusModulesListUpdated() {}
+  // A module's version arrived for a module sheet that asked for it.
+  virtual void RaiseOpenModuleSheetVersionAquired() {}
+  // The upload button of the account's window follows whether a programming upload may start.
+  virtual void RaiseUpdateUploadButton(TPanelInfo* PanelInfo, bool EnableButton) {}
+  // The highest event id the store holds for the account; false when no store answered.
+  virtual bool GetHighestEventID(TAccount* Account, int32_t& EventID, bool TableOnly) { return false; }
 
   // ---- What the Quillor protocols call.
   // The catalogue name of a product id; empty when the catalogue has none.
@@ -138,24 +148,6 @@ class IEngineSiteManager {
                      panel::TRecordTypeGroupList& RTGList)>
       OnGetAllRecordType;
   std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo)> OnMonitoringStatus;
-  // The events the Quillor protocols raise. The identified panel against the stored one
-  // (the firmware's version and revision, 0 and 0 from the 37-byte panels); the handler
-  // may refuse it (CanConnect false). Unassigned, every supported panel is taken.
-  std::function<void(IEngineSiteManager* Sender, const std::string& FileSerialNo, const std::string& DeviceSerialNo,
-                     uint32_t FileProductID, uint32_t DeviceProductID, bool& CanConnect, uint32_t Version,
-                     uint32_t Revision)>
-      OnPanelDetected;
-  // Sender: the protocol object.
-  std::function<void(void* Sender, TPanelInfo* PanelInfo, const std::string& OldSerialNo)> OnPanelSerialNoChanged;
-  std::function<void(void* Sender, TAccount* Account, TPanelInfo* PanelInfo, bool& aResult)> OnSetPanelInfo;
-  std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo, monitoring::TModuleStatusList* MSL)>
-      OnConnectionCompleted;
-  std::function<void(IEngineSiteManager* Sender)> OnReadWriteDataCompleted;
-  std::function<void(IEngineSiteManager* Sender)> OnBusModulesListUpdated;
-  std::function<void(void* Sender)> OnOpenModuleSheetVersionAquired;
-  std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo, bool Value)> OnUpdateUploadButton;
-  // Sender: the site. The highest event id the store holds for the account.
-  std::function<void(void* Sender, TAccount* Account, int32_t& EventID, bool TableOnly)> OnGetHighestEventID;
 
  private:
   panel::TModuleDefaultList FModuleDefaultList;  // empty

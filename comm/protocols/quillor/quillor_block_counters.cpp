@@ -161,7 +161,7 @@ HRESULT TQuillorCOMProtocol::ProcessVariableCounters(TNXPID0004_GetAllBlockCount
       const int64_t start = TNXOlaClassRecordTypeParser::CounterStart(g);
       panel::TDSMemoryStream page;
       if (images->GetDeviceEepromBytes(start, 256, &page)) images->ReplaceFileEepromBytes(start, &page);
-      if (sm.OnUpdateUploadButton) sm.OnUpdateUploadButton(&sm, info, false);
+      sm.RaiseUpdateUploadButton(info, false);
     }
     panel::TDynArray file;
     e->GetFileEeprom(file);
@@ -203,7 +203,7 @@ HRESULT TQuillorCOMProtocol::Process37Counters(TNXPID0004_GetAllBlockCounters& R
   if (fPanelForcetoUpdateFileBlockCounter) {
     F = D;
     fileUpdated = true;
-    if (sm.OnUpdateUploadButton) sm.OnUpdateUploadButton(&sm, info, false);
+    sm.RaiseUpdateUploadButton(info, false);
   }
   fPanelForcetoUpdateFileBlockCounter = false;
   D[last] = data.back();

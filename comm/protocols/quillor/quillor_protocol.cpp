@@ -238,15 +238,14 @@ void TQuillorCOMProtocol::DispatchMessage(TMessage& Msg) {
           // The module lists are read and merged once their code lands; the site manager
           // hears that the list was updated.
           if (dataType == qdt::kModuleRecords ? ramList : !(IsVariable() && ramList)) {
-            if (sm.OnBusModulesListUpdated) sm.OnBusModulesListUpdated(&sm);
+            sm.RaiseBusModulesListUpdated();
           }
           break;
         }
         case qdt::kSingleModuleVersion:
           if (IsVariable() && batch->ResultCode >= 0) {
             sm.CloseWaitMsg();
-            if (batch->Tag != static_cast<int32_t>(qdt::kSingleModuleVersion) && sm.OnOpenModuleSheetVersionAquired)
-              sm.OnOpenModuleSheetVersionAquired(nullptr);
+            if (batch->Tag != static_cast<int32_t>(qdt::kSingleModuleVersion)) sm.RaiseOpenModuleSheetVersionAquired();
           }
           break;
         default:
@@ -267,7 +266,7 @@ void TQuillorCOMProtocol::DispatchMessage(TMessage& Msg) {
       sm.FillPanelProgramming(info);
     }
   }
-  if (readWrite && sm.OnReadWriteDataCompleted) sm.OnReadWriteDataCompleted(&sm);
+  if (readWrite) sm.RaiseReadWriteDataCompleted();
 }
 
 void TQuillorCOMProtocol::ProcessCounterBatch(uint32_t JobID, TNXBatchMessage* Batch) {
@@ -288,7 +287,7 @@ void TQuillorCOMProtocol::ConnectionCompletedStep(TPanelInfo* PanelInfo) {
   if (!PanelInfo->ConnectionCompleted) return;
   IEngineSiteManager& sm = GetSiteManager();
   PanelInfo->ConnectionStatus = 2;
-  if (sm.OnConnectionCompleted) sm.OnConnectionCompleted(&sm, PanelInfo, &PanelInfo->ModuleStatusList);
+  sm.RaiseConnectionCompleted(PanelInfo);
   sm.DoAccountStatusChanged(&sm, fOwner ? fOwner->Account() : nullptr, 2, false);
   NXHeartBeatMessage(PanelInfo, nullptr);
 }
@@ -357,9 +356,9 @@ int32_t TQuillorCOMProtocol::NXHandleSuccessfullPanelIdentification(TNXCustomMes
   }
   IEngineSiteManager& sm = GetSiteManager();
   bool canConnect = answer == 0;
-  if (canConnect && sm.OnPanelDetected) {
-    sm.OnPanelDetected(&sm, panelObject->PanelSerialNo(), t.SerialNo, panelObject->ProductID(), t.ProductID,
-                       canConnect, IsVariable() ? d.FirmVersion : 0u, IsVariable() ? d.FirmRevision : 0u);
+  if (canConnect) {
+    sm.RaisePanelDetected(panelObject->PanelSerialNo(), t.SerialNo, panelObject->ProductID(), t.ProductID, canConnect,
+                          IsVariable() ? d.FirmVersion : 0u, IsVariable() ? d.FirmRevision : 0u);
   }
   if (!canConnect) {
     NXDisconnect(info, TSMDisconnectionSequence::csDisconnectOnly);
@@ -380,14 +379,11 @@ int32_t TQuillorCOMProtocol::NXHandleSuccessfullPanelIdentification(TNXCustomMes
   info->HardwareBuild = d.HardwareBuild;
   if (std::string name = sm.GetPanelNameFromProducID(info->ProductID); !name.empty()) info->Name = name;
   const std::string previous = panelObject->PanelSerialNo();
-  if (previous != info->SerialNo && sm.OnPanelSerialNoChanged) sm.OnPanelSerialNoChanged(this, info, previous);
+  if (previous != info->SerialNo) sm.RaisePanelSerialNoChanged(info, previous);
   TAccount* account = fOwner->Account();
-  if (sm.OnSetPanelInfo) {
-    bool result = false;
-    sm.OnSetPanelInfo(this, account, info, result);
-    sm.SaveAccount(account);
-    sm.AccountChanged(account);
-  }
+  sm.RaiseSetPanelInfo(account, info);
+  sm.SaveAccount(account);
+  sm.AccountChanged(account);
   panelObject->UpdateCharsetMap(info->LCDCharSet, static_cast<uint8_t>(info->LanguageID()));
   panelObject->SetProductID(info->ProductID);
   panelObject->SetPanelSerialNo(info->SerialNo);
@@ -396,11 +392,8 @@ int32_t TQuillorCOMProtocol::NXHandleSuccessfullPanelIdentification(TNXCustomMes
   panelObject->SetBuild(static_cast<uint32_t>(info->Build));
   TCommunicationManager* manager = GetCommunicationManager();
   if (IsVariable()) {
-    if (sm.OnGetHighestEventID) {
-      int32_t eventID = 0;
-      sm.OnGetHighestEventID(fOwner, account, eventID, true);
+    if (int32_t eventID = 0; sm.GetHighestEventID(account, eventID, true))
       manager->SetLastUniqueEventID(fOwner, eventID);
-    }
     FSupportMoreThanOneBufferedEventList = SupportMoreThanOneBufferedEventList();
     if (auto* ola = dynamic_cast<panel::TVentrimaPanel_OLA889_V210*>(panelObject))
       ola->SetSupportMoreThanOneBufferedEventList(true);
@@ -584,11 +577,8 @@ void TQuillorCOMProtocol::NXUpdatePanelInfoOnModemConnection(foundation::TMemory
     info->SerialNo = serial;
   }
   IEngineSiteManager& sm = GetSiteManager();
-  if (sm.OnSetPanelInfo) {
-    bool result = false;
-    sm.OnSetPanelInfo(this, fOwner->Account(), info, result);
-    sm.SaveAccount(fOwner->Account());
-  }
+  sm.RaiseSetPanelInfo(fOwner->Account(), info);
+  sm.SaveAccount(fOwner->Account());
 }
 
 HRESULT TQuillorCOMProtocol::NXHandleIPModuleWebPageConnect(TNXQP903_WebPageConnectMessage* Msg,

@@ -625,7 +625,7 @@ int32_t TRecordBasedCOMProtocol::NXHandleSuccessfullPanelIdentification(TNXCusto
     fileSerial = "06000001";
     sm.SwitchRecoverSimulationOff();
   }
-  sm.RaisePanelDetected(fileSerial, serial, fileProduct, product, canConnect);
+  sm.RaisePanelDetected(fileSerial, serial, fileProduct, product, canConnect, 0, 0);
   if (!canConnect) {
     if (IsV1()) {
       NXDisconnect(info, TSMDisconnectionSequence::csDisconnectOnly);

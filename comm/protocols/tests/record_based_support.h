@@ -66,7 +66,7 @@ class FakeSiteManager : public IEngineSiteManager {
   std::function<void()> OnEmptyPanelDetected;
   std::function<void()> OnAfterProcessBlockCnt;
   void RaisePanelDetected(const std::string& FileSerialNo, const std::string&, uint32_t, uint32_t,
-                          bool& CanConnect) override {
+                          bool& CanConnect, uint32_t, uint32_t) override {
     if (OnPanelDetected) OnPanelDetected(FileSerialNo, CanConnect);
   }
   void RaiseConnectionCompleted(TPanelInfo*) override {

@@ -68,9 +68,9 @@ std::string ReportCodeText(uint8_t Code) {
 
 uint8_t ReportCodeByte(const std::string& Text) { return foundation::HexToByte(foundation::AnsiString(Text), 0); }
 
-std::string TLabelCodec::Decode(const TDynArray& DA) { return TrimmedText(DA); }
+std::string TRecordLabelCodec::Decode(const TDynArray& DA) { return TrimmedText(DA); }
 
-void TLabelCodec::Encode(const std::string& V, TDynArray& DA) {
+void TRecordLabelCodec::Encode(const std::string& V, TDynArray& DA) {
   TDataStreamManager::StringToDynArray(V, DA, static_cast<int32_t>(DA.size()));
 }
 

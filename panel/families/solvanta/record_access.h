@@ -297,7 +297,7 @@ struct TReportCodeCodec {
 
 // A label or name: one character per byte up to the first zero byte, without trailing
 // characters 0 to 32; written blank-padded to the group's length.
-struct TLabelCodec {
+struct TRecordLabelCodec {
   static std::string Decode(const TDynArray& DA);
   static void Encode(const std::string& V, TDynArray& DA);
 };

@@ -131,7 +131,7 @@ const TRecordField<VI, TSolvantaPartitionOptions> kAreaAssignment{
     &TAreaFlagsCodec::Encode};
 const TRecordField<VI, std::string> kLabel{
     kVirtualInputRecordType, kVILabelGroup, kVILabelLength, false, [](const VI& I) { return I.KeySwitchLabel(); },
-    [](VI& I, const std::string& V) { I.SetKeySwitchLabel(V); }, &TLabelCodec::Decode, &TLabelCodec::Encode};
+    [](VI& I, const std::string& V) { I.SetKeySwitchLabel(V); }, &TRecordLabelCodec::Decode, &TRecordLabelCodec::Encode};
 
 // The twelve report codes, in the order of the fill.
 constexpr uint32_t kVIType = kVirtualInputRecordType;
@@ -251,7 +251,7 @@ void TSolvanta::LoadVirtualInputLabel(uint32_t RecordNo, bool IsDefault, VI* Tar
   TDynArray da;
   if (!RecordAccess().RetrieveLabel(kVirtualInputRecordType, RecordNo, kVILabelGroup, kVILabelLength, IsDefault, da))
     return;
-  if (VI* into = IsDefault ? Target : item) into->SetKeySwitchLabel(TLabelCodec::Decode(da));
+  if (VI* into = IsDefault ? Target : item) into->SetKeySwitchLabel(TRecordLabelCodec::Decode(da));
 }
 
 void TSolvanta::FillVirtualInputLabels() {

@@ -140,7 +140,7 @@ const TRecordField<Z, uint8_t> kZoneInactivityMonitorTimer{
     &TByteCodec<0>::Encode};
 const TRecordField<Z, std::string> kZoneLabel{
     kZoneRecordType, kZoneLabelGroup, kZoneLabelLength, false, [](const Z& I) { return LabelBytes(I.ZoneLabel()); },
-    [](Z& I, const std::string& V) { I.SetZoneLabel(LabelText(V)); }, &TLabelCodec::Decode, &TLabelCodec::Encode};
+    [](Z& I, const std::string& V) { I.SetZoneLabel(LabelText(V)); }, &TRecordLabelCodec::Decode, &TRecordLabelCodec::Encode};
 
 const TRecordField<THardwareInput, uint8_t> kInputSpeed{
     kZoneRecordType, 4, 1, false, [](const THardwareInput& I) { return I.InputSpeed(); },

@@ -51,6 +51,25 @@ class FakeSiteManager : public IEngineSiteManager {
   }
   void FillPanelProgramming(TPanelInfo*) override { ++fills; }
   void NXHandleAutomaticOperationJobFinished(TSite*, int32_t, int32_t, int32_t, int32_t) override { ++jobsFinished; }
+  // The events, raised when assigned.
+  std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo, monitoring::TModuleStatusList* MSL)>
+      OnConnectionCompleted;
+  std::function<void(IEngineSiteManager* Sender, const std::string& FileSerialNo, const std::string& DeviceSerialNo,
+                     uint32_t FileProductID, uint32_t DeviceProductID, bool& CanConnect, uint32_t Version,
+                     uint32_t Revision)>
+      OnPanelDetected;
+  std::function<void(IEngineSiteManager* Sender)> OnBusModulesListUpdated;
+  void RaiseConnectionCompleted(TPanelInfo* PanelInfo) override {
+    if (OnConnectionCompleted) OnConnectionCompleted(this, PanelInfo, &PanelInfo->ModuleStatusList);
+  }
+  void RaisePanelDetected(const std::string& FileSerialNo, const std::string& DeviceSerialNo, uint32_t FileProductID,
+                          uint32_t DeviceProductID, bool& CanConnect, uint32_t Version, uint32_t Revision) override {
+    if (OnPanelDetected)
+      OnPanelDetected(this, FileSerialNo, DeviceSerialNo, FileProductID, DeviceProductID, CanConnect, Version, Revision);
+  }
+  void RaiseBusModulesListUpdated() override {
+    if (OnBusModulesListUpdated) OnBusModulesListUpdated(this);
+  }
   std::string GetPanelNameFromProducID(uint32_t ProductID) override {
     if (ProductID == 41251) return "OLA889";
     if (ProductID == 42014) return "RT1630";

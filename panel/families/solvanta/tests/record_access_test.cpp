@@ -184,9 +184,9 @@ TEST(RecordCodecs, ReportCodesAndTexts) {
   EXPECT_EQ(da, TDynArray{0x30});
 
   TDynArray label(8, 0);
-  TLabelCodec::Encode("Gate", label);
+  TRecordLabelCodec::Encode("Gate", label);
   EXPECT_EQ(label, Blanks("Gate", 8));
-  EXPECT_EQ(TLabelCodec::Decode({'G', 'a', 't', 'e', ' ', '\t', 0, 'x'}), "Gate");
+  EXPECT_EQ(TRecordLabelCodec::Decode({'G', 'a', 't', 'e', ' ', '\t', 0, 'x'}), "Gate");
   TDynArray login(8, 0xFF);
   TZeroPaddedTextCodec::Encode("adm", login);
   EXPECT_EQ(login, Zeros("adm", 8));
