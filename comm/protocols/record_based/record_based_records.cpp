@@ -391,7 +391,9 @@ HRESULT TRecordBasedCOMProtocol::NXProcess_RecordReadMessage(uint32_t JobID, TNX
                                                                                     read->Tag);
   }
   if (!taken) return E_FAIL;
-  UpdateRecordBlockCounters(read->RecordType, read->RecordNoStart);
+  // The counter record holds the counters themselves: it has none of its own to move.
+  if (read->RecordType != fTraits.BlockCounterRecordType)
+    UpdateRecordBlockCounters(read->RecordType, read->RecordNoStart);
   NXIsPanelBlockCountersAreDifferent(info);
   return 0;
 }
@@ -404,6 +406,9 @@ void TRecordBasedCOMProtocol::NXHandleRecordReadMessage(TNXBatchProcessProgress*
   for (int i = 0; i < items.Count(); ++i) {
     auto* read = dynamic_cast<TNXPID0007_ReadMessage*>(items.GetItems(i));
     if (!read) continue;
+    // A version-2 report may carry a counter read of a running batch (the heartbeat's): the
+    // counters are compared and stored when their job completes, never ahead of it.
+    if (IsV2() && read->RecordType == fTraits.BlockCounterRecordType) continue;
     panel::TDataStreamList* dsl = dsm->GetRecordDSL(read->RecordType, read->RecordNoStart);
     if (!dsl) continue;
     panel::TDSMemoryStream body;

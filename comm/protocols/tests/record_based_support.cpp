@@ -149,6 +149,9 @@ void ConnectionDriver::HandleProgress(const platform::ThreadMessage& m) {
   auto* progress = dynamic_cast<netmsg::TNXBatchProcessProgress*>(message.get());
   if (!progress || !routeProgress) return;
   TRecordBasedCOMProtocol& p = s_.P();
+  // The network library reports the answers of every batch; only version 2's containers
+  // ask for them (the others merge their replies when the job completes).
+  if (p.Traits().Class != TRecordBasedClass::rbSolvantaV2) return;
   switch (progress->Tag) {
     case 0:
       p.NXHandleRecordReadMessage(progress, NewJobID());

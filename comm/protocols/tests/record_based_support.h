@@ -149,9 +149,9 @@ class ConnectionDriver {
   // Hands exactly Count completed jobs to the protocol.
   bool RunJobCount(int Count);
 
-  // The site manager's part with the progress reports of running batches: record reads
-  // (tag 0) and module reads (23, 26) go to the protocol; answered module writes (24, 25)
-  // are applied as acknowledged. Off: reports are passed over.
+  // The site manager's part with the progress reports of a version-2 site's running
+  // batches: record reads (tag 0) and module reads (23, 26) go to the protocol; answered
+  // module writes (24, 25) are applied as acknowledged. Off: reports are passed over.
   bool routeProgress = true;
   int progressReports = 0;
 
