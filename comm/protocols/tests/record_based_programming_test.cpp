@@ -363,6 +363,31 @@ TEST_F(RecordBasedProgramming, V2TakesTheWriteRepliesCountersAndRestoresAFailedW
   EXPECT_EQ(Whole(Group(c, 3, 7, 2)->DeviceData()), device);
 }
 
+// The WQ1550 writes a changed record with its counted write; the panel holds the bytes and
+// the record's device image follows.
+TEST_F(RecordBasedProgramming, WQ1550WritesAChangedRecord) {
+  Connected c;
+  ASSERT_NO_FATAL_FAILURE(Connect(c, Family::WQ));
+  const uint32_t length = panel::GetWQ1550GroupIDLength(5, 0, true);
+  ASSERT_GT(length, 0u);
+  Bytes pgm(length, 3);
+  c.Panel().SetRecord(5, 2, 0, pgm);
+  foundation::TIntegerList groups;
+  groups.Add(0);
+  uint32_t job = 0;
+  ASSERT_GE(c.P().NXPanelReadData(&c.Info(), job, 5, 2u, &groups, true, -1), 0);
+  ASSERT_GE(fake_.NXEndOfJob(&c.Info(), job), 0);
+  ASSERT_TRUE(Until(*c.driver, [&] { return Group(c, 5, 2, 0) != nullptr; }));
+  panel::TDynArray changed(pgm.begin(), pgm.end());
+  changed[0] = 9;
+  ASSERT_GE(c.site->Panel()->DSMan()->SetRecord(5, 2, 0, changed, panel::TDataType::dtFile), 0);
+  ASSERT_GE(c.P().NXPanelWriteData(&c.Info(), job, 5, 2u, true, true), 0);
+  ASSERT_GE(fake_.NXEndOfJob(&c.Info(), job), 0);
+  ASSERT_TRUE(Until(*c.driver, [&] { return Prefix(Group(c, 5, 2, 0)->DeviceData(), 1) == Bytes{9}; }));
+  EXPECT_EQ(c.Panel().Record(5, 2, 0).at(0), 9);
+  EXPECT_GE(c.Panel().Count("TNXPID0007_WriteWithBlockCounterMessage"), 1u);
+}
+
 // NXPanelWriteDataEx with LastMsg false leaves the items in the caller's container.
 TEST_F(RecordBasedProgramming, WriteDataExWithoutLastMessageLeavesTheItemsToTheCaller) {
   for (int32_t product : {173, 45397}) {
