@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "panel/module_info.h"
+
 namespace comm {
 
 namespace {
@@ -18,6 +20,10 @@ IEngineSiteManager& NeutralSiteManager() {
 IEngineSiteManager& GetSiteManager() {
   IEngineSiteManager* registered = gRegisteredSiteManager.load();
   return registered ? *registered : NeutralSiteManager();
+}
+
+panel::TPanelModule* IEngineSiteManager::DBGetPanelModule(TAccount*, panel::TModuleInfo* ModuleInfo) {
+  return ModuleInfo ? ModuleInfo->LinkedModule() : nullptr;
 }
 
 void RegisterSiteManager(IEngineSiteManager* SiteManager) { gRegisteredSiteManager.store(SiteManager); }

@@ -131,6 +131,24 @@ class IEngineSiteManager {
   // Closes the wait window of a module query.
   virtual void CloseWaitMsg() {}
 
+  // ---- Programming transfers.
+  // Label groups stay out of record requests.
+  virtual bool IsNoLabelTransfer() const { return false; }
+  // Bus modules are programmed with the module-programming messages (by serial number),
+  // else with the raw memory messages (by bus address).
+  virtual bool IsModuleProgrammingUsePID000D() const { return true; }
+  // The module object of a module description: the one linked to it.
+  virtual panel::TPanelModule* DBGetPanelModule(TAccount* Account, panel::TModuleInfo* ModuleInfo);
+  // Stores the module (its images) for the account; negative on failure.
+  virtual int32_t DBSaveModule(TAccount* Account, panel::TModuleInfo* ModuleInfo, panel::TPanelModule* Module) {
+    return -1;
+  }
+  virtual void RaiseModuleReadFinished(panel::TModuleInfo* ModuleInfo, panel::TPanelModule* Module) {}
+  virtual void RaiseReloadEeproms(const platform::Guid& ModuleGuid, foundation::TStream& FileMS,
+                                  foundation::TStream& DeviceMS) {}
+  virtual void RaisePanelRiloFileWriteFinished(TAccount* Account) {}
+  virtual void RaiseJobCompletedInitSender(uint32_t JobID) {}
+
   // ---- Events (raised only when assigned).
   std::function<void(IEngineSiteManager* Sender, panel::TPanelInfos* PanelInfos, bool& Result,
                      panel::TModuleDefaultList& List, panel::TModuleDefaultList& ModuleCatalogue)>

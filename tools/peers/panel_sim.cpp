@@ -374,7 +374,9 @@ struct PanelSim::Impl {
 
     PanelReply reply;
     auto script = scripts.find(frame.className);
-    if (script != scripts.end()) {
+    if (script != scripts.end() && script->second.answered > 0) {
+      --script->second.answered;
+    } else if (script != scripts.end()) {
       if (script->second.silences > 0) {
         --script->second.silences;
         return;
@@ -483,7 +485,7 @@ struct PanelSim::Impl {
         withCounters->BlockCounterLevel1 = level1;
         withCounters->BlockCounterLevel2 = level2;
       }
-      write->SetData({});
+      if (!options.echoWrites) write->SetData({});
     } else if (answer.Is<netmsg::TNXPID000A_AcquireMessage>()) {
       if (tokenBusy) {
         answer.ResultCode = kTokenBusy;

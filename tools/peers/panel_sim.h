@@ -78,6 +78,7 @@ namespace peers {
 struct PanelReply {
   std::optional<int32_t> result;  // the answer's ResultCode instead of the panel's own
   int silences = 0;               // this many requests of the class go unanswered first
+  int answered = 0;  // this many requests of the class are answered as usual before the rest applies
   std::chrono::milliseconds delay{0};  // the answer is written this much later
   bool close = false;        // the panel closes its link instead of answering
   bool garbage = false;      // bytes that are no frame come first
@@ -110,6 +111,9 @@ struct PanelSimOptions {
   std::vector<PanelSimModule> modules;
   // The wireless panel's block counters (record type 28) instead of the record-based ones.
   bool wirelessCounters = false;
+  // A record write's answer carries the written data back (the program reads what it wrote
+  // from the completed message); else the answer's data is empty.
+  bool echoWrites = false;
   // Called with each answer the panel made, before any script applies, on the simulator's
   // thread; it may change the answer (a richer panel on top of this one).
   std::function<void(netmsg::TNXCustomMessage& answer)> amendAnswer;

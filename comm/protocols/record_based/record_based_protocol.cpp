@@ -936,9 +936,14 @@ void TRecordBasedCOMProtocol::DispatchMessage(TMessage& Msg) {
         case dt::kEventUploadFinished:
           NXPrepareAutomaticOperations(info, TScheduleEventType::et_None, info->AutomaticOpProgTask);
           break;
+        case dt::kModuleReadAllV1:
+          if (IsV1())
+            NXProcess_ModuleReadAllData(jobID, batch);
+          else
+            PerMessageHandling(jobID, batch, read, data);
+          break;
         case dt::kModuleStatusList:
         case dt::kRAMStatus:
-        case 22:
         case 28:
         case 34:
         case 36:
@@ -1075,13 +1080,13 @@ void TRecordBasedCOMProtocol::HandleHeartBeatReply(uint32_t JobID, TNXBatchMessa
 }
 
 HRESULT TRecordBasedCOMProtocol::ReadSection(TPanelInfo* PanelInfo, const std::vector<int32_t>& RecordTypes,
-                                             int32_t GroupID) {
+                                             int32_t GroupID, int32_t Tag) {
   uint32_t job = NewJobID();
   HRESULT result = E_FAIL;
   foundation::TIntegerList groups;
   groups.Add(GroupID);
   for (int32_t type : RecordTypes)
-    result = NXPanelReadData(PanelInfo, job, static_cast<uint32_t>(type), nullptr, &groups, false);
+    result = NXPanelReadData(PanelInfo, job, static_cast<uint32_t>(type), nullptr, &groups, false, Tag);
   GetSiteManager().NXEndOfJob(PanelInfo, job);
   return result;
 }
@@ -1112,7 +1117,7 @@ HRESULT TRecordBasedCOMProtocol::ReadIPRegistration(TPanelInfo* PanelInfo) {
   uint32_t job = NewJobID();
   foundation::TIntegerList groups;
   groups.Add(14);
-  result = NXPanelReadData(PanelInfo, job, 22, 1, &groups, false);
+  result = NXPanelReadData(PanelInfo, job, 22, 1u, &groups, false, -1);
   GetSiteManager().NXEndOfJob(PanelInfo, job);
   return result;
 }
@@ -1127,11 +1132,11 @@ HRESULT TRecordBasedCOMProtocol::ReadLiveSections(TPanelInfo* PanelInfo) {
     return true;
   };
   if (take(S::pssReadIPRegistrationStatus)) result = ReadIPRegistration(PanelInfo);
-  if (take(S::pssReadAllPGMSignalStrength)) result = ReadSection(PanelInfo, {5}, 0);
-  if (take(S::pssReadAllZoneSignalStrength)) result = ReadSection(PanelInfo, {1}, 6);
-  if (take(S::pssReadAllDoorBellSignalStrength)) result = ReadSection(PanelInfo, {3}, 2);
+  if (take(S::pssReadAllPGMSignalStrength)) result = ReadSection(PanelInfo, {5}, 0, kLiveValueTag);
+  if (take(S::pssReadAllZoneSignalStrength)) result = ReadSection(PanelInfo, {1}, 6, -1);
+  if (take(S::pssReadAllDoorBellSignalStrength)) result = ReadSection(PanelInfo, {3}, 2, -1);
   if (take(S::pssReadAllWirelessModuleSignalStrength)) {
-    result = ReadSection(PanelInfo, {9, 11, 13}, 0);
+    result = ReadSection(PanelInfo, {9, 11, 13}, 0, kLiveValueTag);
     if (panel::TWQ1550Panel* wq = WQPanel()) wq->FillRFSignalStrength();
   }
   return result;
@@ -1477,25 +1482,6 @@ HRESULT TRecordBasedCOMProtocol::ReadRAMStatusOfChangedGroups(TPanelInfo* PanelI
   if (batch.InMsgList.Count() == 0) return E_FAIL;
   uint32_t job = 0;
   return SiteWriteMessage(fOwner, &batch, job, true, dt::kRAMStatus, true, nullptr, true, false);
-}
-
-HRESULT TRecordBasedCOMProtocol::NXProcess_RecordReadMessage(uint32_t JobID, TNXCustomMessage* NXMsg) {
-  auto* read = dynamic_cast<TNXPID0007_ReadMessage*>(NXMsg);
-  if (!read || read->RecordType != fTraits.BlockCounterRecordType ||
-      read->RecordNoStart != fTraits.BlockCounterRecordNo)
-    return TCOMProtocol::NXProcess_RecordReadMessage(JobID, NXMsg);
-  panel::TDataStreamList* dsl = BlockCounterRecord(Info());
-  if (!dsl) return E_FAIL;
-  panel::TDSMemoryStream body;
-  const std::vector<uint8_t>& bytes = read->ResultSuccess.Bytes();
-  if (!bytes.empty()) body.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
-  body.SetPosition(0);
-  bool taken;
-  if (IsWQ())
-    taken = WQParser(WQPanel()).UpdateFromReadRecordGroupIDAndDataFromStream(fOwner, JobID, dsl, &body, read->Tag);
-  else
-    taken = SolvantaParser(IsV2())->UpdateFromReadRecordGroupIDAndDataFromStream(fOwner, JobID, dsl, &body, read->Tag);
-  return taken ? 0 : E_FAIL;
 }
 
 HRESULT TRecordBasedCOMProtocol::NXProcess_BlockCounters(uint32_t JobID, TNXBatchMessage* BatchMsg) {

@@ -9,8 +9,9 @@
 // completion of the connection, the dispatch of completed jobs by data type, the heartbeat
 // and the WQ1550 keep-alive, the block counters (reads, replies, comparison, changed-record
 // list, notifications, acknowledged writes), the disconnection batch and the automatic
-// operations. Record reads and writes, events, commands and monitoring are the base's until
-// their own code lands.
+// operations; record reads and writes with their replies; the Solvanta bus modules'
+// programming (reads, writes, deletes, lists) with its replies. Events, commands and
+// monitoring are the base's until their own code lands.
 //
 // Login names and passwords travel in the messages only: nothing here logs them.
 // Main thread only (the site manager hands every link result to it); no locks.
@@ -30,10 +31,18 @@ class TNXCustomMessageList;
 class TNXPID0001_LoginMessage;
 class TNXPID0012_ExecuteMessage;
 class TNXPID0007_RegisteredModuleInfoMessage;
+class TNXPID000D_WritePhysicalMessage;
+class TNXBatchProcessProgress;
 }  // namespace netmsg
 
 namespace panel {
 class TWQ1550Panel;
+class TPanelModule;
+class TModuleInfo;
+}  // namespace panel
+
+namespace monitoring {
+class TModuleStatus;
 }
 
 namespace comm {
@@ -77,6 +86,15 @@ inline constexpr uint32_t kModuleStatusList = 2;
 inline constexpr uint32_t kBlockCounter = 3;
 inline constexpr uint32_t kRAMStatus = 4;
 inline constexpr uint32_t kDisconnect = 5;
+inline constexpr uint32_t kModuleRawRead = 15;
+inline constexpr uint32_t kModuleRawWrite = 16;
+inline constexpr uint32_t kPanelFileWrite = 21;
+inline constexpr uint32_t kModuleReadAllV1 = 22;
+inline constexpr uint32_t kModuleReadPhysical = 23;
+inline constexpr uint32_t kModuleWrite = 24;
+inline constexpr uint32_t kModuleWriteSync = 25;
+inline constexpr uint32_t kModuleReadAll = 26;
+inline constexpr uint32_t kModuleList = 28;
 inline constexpr uint32_t kPostLogin1 = 32;
 inline constexpr uint32_t kPostLogin2 = 33;
 inline constexpr uint32_t kWriteAll = 35;
@@ -148,10 +166,67 @@ class TRecordBasedCOMProtocol : public TCOMProtocol {
                                                         bool IncludeModules) override;
   HRESULT NXHandleWriteWithBlockCountersAcknowledged(TPanelInfo* PanelInfo, netmsg::TNXBatchMessage* BatchMsg) override;
   void NXUpdateRegisteredModulesBlockCounters(netmsg::TNXPID0007_RegisteredModuleInfoMessage* NXMsg);
-  // A read of the block-counter record's sub-groups (the changed groups a counter read asked
-  // for) stored through the family's parser; other records give the base's result until the
-  // record reads land.
+
+  // ---- Record reads and writes.
+  // V1 and V2; WQ1550 keeps the base's refusal (its reads take a tag, below).
+  HRESULT NXPanelReadData(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t RecordType, uint32_t RecNo,
+                          foundation::TIntegerList* GroupIDList, bool DoGetNextJobIDNumber) override;
+  HRESULT NXPanelReadData(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t RecordType,
+                          foundation::TIntegerList* RecNoList, foundation::TIntegerList* GroupIDList,
+                          bool DoGetNextJobIDNumber) override;
+  // WQ1550 only: Tag 0 or more is given to every read item; a negative one leaves the default.
+  HRESULT NXPanelReadData(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t RecordType, uint32_t RecNo,
+                          foundation::TIntegerList* GroupIDList, bool DoGetNextJobIDNumber, int32_t Tag);
+  HRESULT NXPanelReadData(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t RecordType,
+                          foundation::TIntegerList* RecNoList, foundation::TIntegerList* GroupIDList,
+                          bool DoGetNextJobIDNumber, int32_t Tag);
+  HRESULT NXPanelWriteData(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t RecordType, uint32_t RecNo,
+                           bool OnlyChanges, bool DoGetNextJobIDNumber) override;
+  HRESULT NXPanelWriteData(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t RecordType,
+                           foundation::TIntegerList* RecNoList, foundation::TIntegerList* GroupIDList, bool OnlyChanges,
+                           bool DoGetNextJobIDNumber) override;
+  HRESULT NXPanelWriteDataEx(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t RecordType,
+                             foundation::TIntegerList* RecNoList, bool DoGetNextJobIDNumber,
+                             netmsg::TNXBatchMessage* BatchMsg, bool LastMsg) override;
+  // One completed read item into the panel's store (the block-counter record's sub-groups
+  // included).
   HRESULT NXProcess_RecordReadMessage(uint32_t JobID, netmsg::TNXCustomMessage* NXMsg) override;
+  HRESULT NXProcess_RecordWriteMessage(uint32_t JobID, netmsg::TNXCustomMessage* NXMsg) override;
+  void NXHandleRecordReadMessage(netmsg::TNXBatchProcessProgress* ProgressMsg, uint32_t JobID) override;
+  HRESULT NXProcess_WritePanelFileMessage(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg) override;
+  // V1's module read of all programming: only checked.
+  HRESULT NXProcess_ModuleReadAllData(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg);
+
+  // ---- Bus-module programming (Solvanta).
+  HRESULT NXModulePrepareReadData(TPanelInfo* PanelInfo, panel::TSRecordTypeList* RTL, bool ForceRead) override;
+  HRESULT NXModuleReadData(panel::TModuleInfo* ModuleInfo, uint32_t& JobID, bool DoGetNextJobIDNumber, bool LastMsg,
+                           bool EEPROMOnly) override;
+  HRESULT NXModuleReadPhysicalData(panel::TModuleInfo* ModuleInfo, uint32_t& JobID, bool DoGetNextJobIDNumber) override;
+  HRESULT NXModuleReadAllPhysicalData(panel::TModuleInfo* ModuleInfo, uint32_t& JobID,
+                                      bool DoGetNextJobIDNumber) override;
+  HRESULT NXModuleWritePhysicalData(panel::TModuleInfo* ModuleInfo, uint32_t& JobID, bool OnlyChanges,
+                                    bool DoGetNextJobIDNumber, bool LastMsg, bool WriteToModule) override;
+  using TCOMProtocol::NXModuleWriteData;
+  HRESULT NXModuleWriteData(panel::TModuleInfo* ModuleInfo, uint32_t& JobID, bool OnlyChanges,
+                            bool DoGetNextJobIDNumber, bool LastMsg, bool WriteToModule, bool SyncModule,
+                            bool UpdateCounters, bool EEPROMOnly) override;
+  // V2: the writes of one module appended to Execute, not queued.
+  HRESULT AppendModuleWrite(panel::TModuleInfo* ModuleInfo, netmsg::TNXPID0012_ExecuteMessage* Execute,
+                            bool OnlyChanges, bool WriteToModule, bool SyncModule);
+  HRESULT NXModuleDeleteProgramming(panel::TModuleInfo* ModuleInfo) override;
+  HRESULT NXModuleProgrammingGetList(TPanelInfo* PanelInfo) override;
+  HRESULT NXModuleWritePhysicalDataPerformanceTest(int32_t BusAddress, const std::string& SerialNo,
+                                                   int32_t EepromSize, int32_t MaxBlockSize, uint32_t& JobID,
+                                                   bool DoGetNextJobIDNumber, bool LastMsg,
+                                                   bool WriteToModule) override;
+  HRESULT NXProcess_ModuleRawReadMessage(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg) override;
+  HRESULT NXProcess_ModuleRawWriteMessage(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg) override;
+  HRESULT NXProcess_ModuleReadPhysicalMessage(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg) override;
+  HRESULT NXProcess_ModuleReadAllPhysicalMessage(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg) override;
+  HRESULT NXProcess_ModuleReadAllPhysicalMessageOnProgression(netmsg::TNXBatchProcessProgress* ProgressMsg) override;
+  HRESULT NXProcess_ModuleWritePhysicalMessage(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg) override;
+  HRESULT NXProcess_ModuleProgrammingDeleteMessage(uint32_t JobID, netmsg::TNXPID000D_DeleteMessage* NXMSg) override;
+  HRESULT ApplyAcknowledgedModuleWrite(netmsg::TNXPID000D_WritePhysicalMessage* Msg, panel::TPanelModule* Module);
 
   // ---- Disconnection and automatic operations.
   HRESULT NXDisconnect(TPanelInfo* PanelInfo, TSMDisconnectionSequence DisconnectionSequence) override;
@@ -209,7 +284,7 @@ class TRecordBasedCOMProtocol : public TCOMProtocol {
   HRESULT ReadIPRegistrationRAMStatus(TPanelInfo* PanelInfo);
   // The RAM status, then (when queued) the IP-registration status record.
   HRESULT ReadIPRegistration(TPanelInfo* PanelInfo);
-  HRESULT ReadSection(TPanelInfo* PanelInfo, const std::vector<int32_t>& RecordTypes, int32_t GroupID);
+  HRESULT ReadSection(TPanelInfo* PanelInfo, const std::vector<int32_t>& RecordTypes, int32_t GroupID, int32_t Tag);
 
   // Block counters.
   panel::TDataStreamList* BlockCounterRecord(TPanelInfo* PanelInfo) const;
@@ -220,6 +295,36 @@ class TRecordBasedCOMProtocol : public TCOMProtocol {
   bool BlockCounterJobEndV1(uint32_t JobID, netmsg::TNXBatchMessage* Batch);
 
   HRESULT QueueEndMarker(TPanelInfo* PanelInfo);
+
+  // Records.
+  std::unique_ptr<netmsg::TNXBatchMessage> NewRecordContainer(TPanelInfo* PanelInfo, bool Write) const;
+  // One write item of the class for the record; null when the parser wrote nothing.
+  std::unique_ptr<netmsg::TNXCustomMessage> RecordWriteItem(TPanelInfo* PanelInfo, uint32_t RecordType,
+                                                            panel::TDataStreamList* DSL, bool OnlyChanges) const;
+  HRESULT QueueRecords(TPanelInfo* PanelInfo, netmsg::TNXBatchMessage& Container, uint32_t& JobID,
+                       uint32_t DataType, bool LastMsg);
+  HRESULT ReadCounterGroupsAfterWrite(TPanelInfo* PanelInfo, uint32_t& JobID, foundation::TIntegerList& Groups,
+                                      bool LastMsg);
+  bool UpdateRecordBlockCounters(int32_t RecordType, int32_t RecordNo);
+
+  // Modules.
+  panel::TPanelModule* ModuleOfRequest(panel::TModuleInfo* ModuleInfo, monitoring::TModuleStatus*& Status);
+  void CopyOldImage(monitoring::TModuleStatus* Status);
+  HRESULT QueueModule(panel::TModuleInfo* ModuleInfo, monitoring::TModuleStatus* Status,
+                      netmsg::TNXCustomMessage& Container, uint32_t& JobID, uint32_t DataType, bool LastMsg);
+  std::unique_ptr<netmsg::TNXBatchMessage> NewModuleContainer(bool Execute, bool Write, bool NotifyOnPush) const;
+  HRESULT AddModuleWriteMessages(panel::TModuleInfo* ModuleInfo, monitoring::TModuleStatus* Status,
+                                 panel::TPanelModule* Module, netmsg::TNXBatchMessage& Container, bool OnlyChanges,
+                                 bool WriteToModule, bool SyncModule, bool Delete);
+  // The module a reply names, by serial number or (raw replies) by bus address.
+  panel::TPanelModule* ModuleOfReply(const std::string& SerialNo, int32_t BusAddress, panel::TModuleInfo*& Info,
+                                     monitoring::TModuleStatus*& Status);
+  void FinishModule(panel::TModuleInfo* Info, panel::TPanelModule* Module, monitoring::TModuleStatus* Status,
+                    bool Read, bool ClearChanged);
+  void UpdateModuleBlockCounters(int32_t BusAddress);
+  void ProcessModuleEndWithBlockCounter(uint32_t JobID, netmsg::TNXCustomMessage* Msg);
+  void ProcessModuleWriteResult(netmsg::TNXPID000D_WritePhysicalMessage* Msg, panel::TModuleInfo* Info,
+                                panel::TPanelModule* Module, monitoring::TModuleStatus* Status);
 
   const TRecordBasedTraits& fTraits;
   TSite* fOwner;                                  // not owned

@@ -1,6 +1,9 @@
 #include "comm/protocols/tests/record_based_support.h"
 
+#include "comm/events/job_id.h"
 #include "halvion_network/hn_manager.h"
+#include "netmsg/pid000d_messages.h"
+#include "panel/module_info.h"
 #include "panel/items/panel_model_classes.h"
 
 namespace comm::record_based_test {
@@ -138,16 +141,53 @@ bool ConnectionDriver::RunJobs(const std::function<bool()>& Done) {
   return true;
 }
 
+void ConnectionDriver::HandleProgress(const platform::ThreadMessage& m) {
+  ++progressReports;
+  std::unique_ptr<netmsg::TNXCustomMessage> message;
+  if (GetCommunicationManager()->GetProcessProgressItem(s_.site.get(), static_cast<uint32_t>(m.lParam), message) < 0)
+    return;
+  auto* progress = dynamic_cast<netmsg::TNXBatchProcessProgress*>(message.get());
+  if (!progress || !routeProgress) return;
+  TRecordBasedCOMProtocol& p = s_.P();
+  // The network library reports the answers of every batch; only version 2's containers
+  // ask for them (the others merge their replies when the job completes).
+  if (p.Traits().Class != TRecordBasedClass::rbSolvantaV2) return;
+  switch (progress->Tag) {
+    case 0:
+      p.NXHandleRecordReadMessage(progress, NewJobID());
+      break;
+    case 23:
+    case 26:
+      p.NXProcess_ModuleReadAllPhysicalMessageOnProgression(progress);
+      break;
+    case 24:
+    case 25:
+      for (int i = 0; i < progress->Items.Count(); ++i) {
+        auto* write = dynamic_cast<netmsg::TNXPID000D_WritePhysicalMessage*>(progress->Items.GetItems(i));
+        panel::TModuleInfo* info = write ? s_.info.ModuleInfoList.GetModuleInfo(write->SerialNo) : nullptr;
+        if (info) p.ApplyAcknowledgedModuleWrite(write, info->LinkedModule());
+      }
+      break;
+    default:
+      break;
+  }
+}
+
 bool ConnectionDriver::RunJobCount(int Count) {
   const uintptr_t id = s_.Id();
-  for (int i = 0; i < Count; ++i) {
+  for (int i = 0; i < Count;) {
     const long at = SiteManager().thread().WaitForMatch(threadCursor_, [&](const platform::ThreadMessage& x) {
-      return x.message == em::kLinkJobResult && x.wParam == id;
+      return (x.message == em::kLinkJobResult || x.message == em::kLinkBatchProcessProgress) && x.wParam == id;
     });
     if (at < 0) return false;
     const platform::ThreadMessage m = SiteManager().thread().Received()[static_cast<size_t>(at)];
     threadCursor_ = static_cast<size_t>(at) + 1;
+    if (m.message == em::kLinkBatchProcessProgress) {
+      HandleProgress(m);
+      continue;
+    }
     HandleOneJob(m);
+    ++i;
   }
   return true;
 }

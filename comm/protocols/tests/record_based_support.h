@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,6 +60,34 @@ class FakeSiteManager : public IEngineSiteManager {
   bool IsRecoverSimulationOn() const override { return simulateRecover; }
   void SwitchRecoverSimulationOff() override { simulateRecover = false; }
   void FillPanelProgramming(TPanelInfo*) override { ++fills; }
+
+  // Programming transfers.
+  bool usePID000D = true;
+  bool noLabel = false;
+  int modulesSaved = 0;
+  std::vector<panel::TModuleInfo*> modulesRead;
+  std::vector<uint32_t> jobsInitSender;
+  int riloFilesWritten = 0;
+  int readWriteCompleted = 0;
+  std::vector<uint32_t> progressJobs;  // jobs whose completion reported progress
+  void RaiseReadWriteDataCompleted() override { ++readWriteCompleted; }
+  void UpdateComProgress(TSite*, uint32_t JobID, foundation::TStream*, int32_t) override {
+    progressJobs.push_back(JobID);
+  }
+  bool ProgressOf(uint32_t JobID) const {
+    return std::find(progressJobs.begin(), progressJobs.end(), JobID) != progressJobs.end();
+  }
+  bool IsNoLabelTransfer() const override { return noLabel; }
+  bool IsModuleProgrammingUsePID000D() const override { return usePID000D; }
+  int32_t DBSaveModule(TAccount*, panel::TModuleInfo*, panel::TPanelModule*) override {
+    ++modulesSaved;
+    return 0;
+  }
+  void RaiseModuleReadFinished(panel::TModuleInfo* ModuleInfo, panel::TPanelModule*) override {
+    modulesRead.push_back(ModuleInfo);
+  }
+  void RaiseJobCompletedInitSender(uint32_t JobID) override { jobsInitSender.push_back(JobID); }
+  void RaisePanelRiloFileWriteFinished(TAccount*) override { ++riloFilesWritten; }
 
   // The events, raised when assigned.
   std::function<void(const std::string& FileSerialNo, bool& CanConnect)> OnPanelDetected;
@@ -120,6 +149,12 @@ class ConnectionDriver {
   // Hands exactly Count completed jobs to the protocol.
   bool RunJobCount(int Count);
 
+  // The site manager's part with the progress reports of a version-2 site's running
+  // batches: record reads (tag 0) and module reads (23, 26) go to the protocol; answered
+  // module writes (24, 25) are applied as acknowledged. Off: reports are passed over.
+  bool routeProgress = true;
+  int progressReports = 0;
+
   int32_t identifyResult = -1;
   int32_t identifyStatus = -1;
   int32_t failedStep = -1;
@@ -127,6 +162,7 @@ class ConnectionDriver {
  private:
   std::unique_ptr<netmsg::TNXCustomMessage> LastReply();
   void HandleOneJob(const platform::ThreadMessage& m);
+  void HandleProgress(const platform::ThreadMessage& m);
 
   RecordSite& s_;
   TSMConnectionSequence sequence_;
