@@ -170,10 +170,12 @@ class TSiteManager : public comm::IEngineSiteManager,
   uint8_t MSG_PRIORTY() const { return FMSG_PRIORTY; }
   void SetMSG_PRIORTY(uint8_t Value);
   bool ModuleProgrammingUsePID000D() const { return FModuleProgrammingUsePID000D; }
+  bool IsModuleProgrammingUsePID000D() const override { return FModuleProgrammingUsePID000D; }
   void SetModuleProgrammingUsePID000D(bool Value);
   bool SimulateRecoverProgramming() const { return FSimulateRecoverProgramming; }
   void SetSimulateRecoverProgramming(bool Value);
   bool NoLabelTransfer() const { return FNoLabelTransfer; }
+  bool IsNoLabelTransfer() const override { return FNoLabelTransfer; }
   void SetNoLabelTransfer(bool Value);
   bool LoadBufferedEvent() const { return FLoadBufferedEvent; }
   void SetLoadBufferedEvent(bool Value);
@@ -412,11 +414,11 @@ class TSiteManager : public comm::IEngineSiteManager,
   void NotifyModuleInfoDataChanged(comm::TPanelInfo* PanelInfo, panel::TModuleInfo* ModuleInfo);
   // The module object of a description, made (from the store, else from its factory
   // default) and hooked to the site manager when needed; null when it cannot be.
-  panel::TPanelModule* DBGetPanelModule(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo);
+  panel::TPanelModule* DBGetPanelModule(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo) override;
   // Stores the module's images. E_FAIL for a null argument, or when the account has no
   // stored description of it (nothing is stored then).
   foundation::HRESULT DBSaveModule(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo,
-                                   panel::TPanelModule* Module);
+                                   panel::TPanelModule* Module) override;
   foundation::HRESULT DisposeModule(comm::TAccount* Account, panel::TPanelModule* Module);
   // A new description (and module) from a catalogue entry; null when the store refused it.
   panel::TModuleInfo* AddModule(comm::TAccount* Account, panel::TItemInfo* ItemInfo, const std::string& SerialNo,
