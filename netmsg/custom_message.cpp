@@ -1,4 +1,5 @@
 #include "netmsg/custom_message.h"
+#include "netmsg/message_time.h"
 
 #include <atomic>
 #include <cstdio>
@@ -13,25 +14,24 @@ std::atomic<uint32_t> messageCounter{0};
 // stream, names a fresh GUID.
 std::string GuidText(const platform::Guid& guid) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text(38, '-');
-  size_t at = 0;
-  auto put = [&](uint64_t value, int digits) {
-    for (int i = digits - 1; i >= 0; --i) text[at + static_cast<size_t>(digits - 1 - i)] = kHex[(value >> (4 * i)) & 0xF];
-    at += static_cast<size_t>(digits);
+  char text[38];
+  char* out = text;
+  auto put = [&out](uint64_t value, int digits) {
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *out++ = kHex[(value >> shift) & 0xF];
   };
-  text[at++] = '{';
+  *out++ = '{';
   put(guid.D1, 8);
-  ++at;
+  *out++ = '-';
   put(guid.D2, 4);
-  ++at;
+  *out++ = '-';
   put(guid.D3, 4);
-  ++at;
+  *out++ = '-';
   put(guid.D4[0], 2);
   put(guid.D4[1], 2);
-  ++at;
+  *out++ = '-';
   for (int i = 2; i < 8; ++i) put(guid.D4[i], 2);
-  text[at] = '}';
-  return text;
+  *out = '}';
+  return std::string(text, sizeof text);
 }
 }  // namespace
 
@@ -46,6 +46,20 @@ uint32_t NextMessageNumber() {
 }
 
 void detail::SetMessageNumberCounter(uint32_t value) { messageCounter.store(value); }
+
+namespace {
+thread_local const TNXMessageTimeScope* innermostTimeScope = nullptr;
+}  // namespace
+
+TNXMessageTimeScope::TNXMessageTimeScope(platform::DateTime Time) : FOuter(innermostTimeScope), FTime(Time) {
+  innermostTimeScope = this;
+}
+
+TNXMessageTimeScope::~TNXMessageTimeScope() { innermostTimeScope = FOuter; }
+
+platform::DateTime MessageStartTime() {
+  return innermostTimeScope != nullptr ? innermostTimeScope->FTime : platform::Now();
+}
 
 NX_DEFINE_CLASS(TNXCustomMessage,
                 NX_PROP(Tag),
@@ -73,7 +87,7 @@ NX_DEFINE_CLASS(TNXCustomMessage,
 
 NX_DEFINE_CLASS(TNXStreamMessage, NX_PROP(DataSize))
 
-TNXCustomMessage::TNXCustomMessage() : MsgNumber(NextMessageNumber()), StartTime(platform::Now()) {
+TNXCustomMessage::TNXCustomMessage() : MsgNumber(NextMessageNumber()), StartTime(MessageStartTime()) {
   SetGUID(platform::CreateGuid());
 }
 

@@ -18,7 +18,7 @@ namespace {
 std::atomic<uint64_t> gForks{0};
 
 struct RandomBlock {
-  unsigned char bytes[64 * sizeof(Guid)];
+  unsigned char bytes[256 * sizeof(Guid)];
   size_t used = sizeof bytes;
   uint64_t forks = 0;
 };

@@ -1,12 +1,19 @@
 #include "comm/site_info/site_info.h"
 
+#include <sys/mman.h>
+
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <new>
+#include <utility>
 
 #include "foundation/ansi_text.h"
 #include "foundation/errors.h"
 #include "foundation/language_manager.h"
+#include "netmsg/message_time.h"
 
 namespace comm {
 
@@ -262,7 +269,7 @@ void TBufferedEventObjectRangeList::AssignItems(const TBufferedEventObjectRangeL
 // ---------------------------------------------------------------------------------------
 // TPanelInfo
 
-TPanelInfo::TPanelInfo() : CurrentDateTime(platform::Now()) {
+TPanelInfo::TPanelInfo() : CurrentDateTime(netmsg::MessageStartTime()) {
   ConnectSocketParams.Port = 10000;
   NetworkParamList.Add(foundation::TranslateConst(2153, "LAN"), foundation::TranslateConst(2155, "Local Area Network"),
                        TNetworkParamType::nptLAN, 8, 3, true, 10, 60000);
@@ -546,13 +553,150 @@ std::pair<std::string, std::string> LockHolders(const std::string& Lockinfo) {
   if (holder == platform::GuidToString(platform::Guid())) holder = own;
   return {std::move(own), std::move(holder)};
 }
+
+// Blocks of one size carved from 2 MiB slabs that the kernel may back with huge pages. Every
+// account holds a panel description of about 4 KiB; from the heap, each new one lands on
+// fresh 4 KiB pages, and faulting those in was most of the cost of a new account in a large
+// site tree. Blocks may be freed on any thread (a queued delivery may hold the last
+// reference).
+class TSlabPool {
+ public:
+  explicit TSlabPool(size_t BlockBytes)
+      : FBlockBytes((BlockBytes + kAlign - 1) / kAlign * kAlign), FPerSlab((kSlabBytes - kHeaderBytes) / FBlockBytes) {}
+
+  void* Allocate() {
+    std::lock_guard<std::mutex> guard(FLock);
+    TSlab* slab = FRoom;
+    if (slab == nullptr) {
+      if (FEmpty.empty()) {
+        slab = NewSlab();
+      } else {
+        slab = new (FEmpty.back()) TSlab();  // a freed page reads as zeros: the header is made anew
+        FEmpty.pop_back();
+      }
+      Link(slab);
+    }
+    void* block = slab->FreeList;
+    if (block != nullptr)
+      slab->FreeList = *static_cast<void**>(block);
+    else
+      block = reinterpret_cast<std::byte*>(slab) + kHeaderBytes + slab->Bumped++ * FBlockBytes;
+    if (++slab->Used == FPerSlab) Unlink(slab);
+    return block;
+  }
+
+  void Free(void* Block) {
+    std::lock_guard<std::mutex> guard(FLock);
+    auto* slab = reinterpret_cast<TSlab*>(reinterpret_cast<uintptr_t>(Block) & ~(kSlabBytes - 1));
+    *static_cast<void**>(Block) = slab->FreeList;
+    slab->FreeList = Block;
+    if (slab->Used-- == FPerSlab) Link(slab);
+    if (slab->Used != 0) return;
+    // Kept for the next blocks, its pages given to the system only if it runs short of memory:
+    // a tree built again soon after (a reload) finds them without faulting them in again.
+    Unlink(slab);
+    madvise(slab, kSlabBytes, MADV_FREE);
+    FEmpty.push_back(slab);
+  }
+
+ private:
+  static constexpr size_t kSlabBytes = size_t{2} << 20;
+  static constexpr size_t kAlign = alignof(std::max_align_t);
+  static constexpr size_t kHeaderBytes = 64;
+  struct TSlab {
+    TSlab* Prev = nullptr;  // in the list of slabs with a free block
+    TSlab* Next = nullptr;
+    void* FreeList = nullptr;
+    size_t Used = 0;
+    size_t Bumped = 0;  // blocks handed out from the untouched end
+  };
+  static_assert(sizeof(TSlab) <= kHeaderBytes);
+
+  // A slab aligned to its size, so that a block finds its slab by its address.
+  static TSlab* NewSlab() {
+    void* mapped = mmap(nullptr, 2 * kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + kSlabBytes - 1) & ~(kSlabBytes - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    if (const uintptr_t end = start + 2 * kSlabBytes; end > aligned + kSlabBytes)
+      munmap(reinterpret_cast<void*>(aligned + kSlabBytes), end - aligned - kSlabBytes);
+    madvise(reinterpret_cast<void*>(aligned), kSlabBytes, MADV_HUGEPAGE);  // a hint: 4 KiB pages also do
+    return new (reinterpret_cast<void*>(aligned)) TSlab();
+  }
+  void Link(TSlab* Slab) {
+    Slab->Prev = nullptr;
+    Slab->Next = FRoom;
+    if (FRoom != nullptr) FRoom->Prev = Slab;
+    FRoom = Slab;
+  }
+  void Unlink(TSlab* Slab) {
+    if (Slab->Prev != nullptr) Slab->Prev->Next = Slab->Next;
+    if (Slab->Next != nullptr) Slab->Next->Prev = Slab->Prev;
+    if (FRoom == Slab) FRoom = Slab->Next;
+    Slab->Prev = Slab->Next = nullptr;
+  }
+
+  const size_t FBlockBytes;
+  const size_t FPerSlab;
+  std::mutex FLock;
+  TSlab* FRoom = nullptr;
+  std::vector<void*> FEmpty;  // slabs without a block in use
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HRVS_SLAB_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HRVS_SLAB_POOL 0
+#endif
+#endif
+#ifndef HRVS_SLAB_POOL
+#define HRVS_SLAB_POOL 1
+#endif
+
+// The allocator of the accounts' shared panel descriptions (with their reference counts).
+// Under the address sanitizer the heap is used, so that it still sees every block.
+template <class T>
+struct TPanelInfoAllocator {
+  using value_type = T;
+  TPanelInfoAllocator() = default;
+  template <class U>
+  TPanelInfoAllocator(const TPanelInfoAllocator<U>&) {}  // NOLINT: rebinding
+  static TSlabPool& Pool() {
+    static TSlabPool* pool = new TSlabPool(sizeof(T));  // never freed: blocks may outlive statics
+    return *pool;
+  }
+  T* allocate(size_t Count) {
+    static_assert(alignof(T) <= alignof(std::max_align_t));
+    if (HRVS_SLAB_POOL && Count == 1) return static_cast<T*>(Pool().Allocate());
+    return static_cast<T*>(::operator new(Count * sizeof(T)));
+  }
+  void deallocate(T* Block, size_t Count) {
+    if (HRVS_SLAB_POOL && Count == 1)
+      Pool().Free(Block);
+    else
+      ::operator delete(Block);
+  }
+  template <class U>
+  bool operator==(const TPanelInfoAllocator<U>&) const {
+    return true;
+  }
+};
+
+// An account's panel description; its messages take the account's time of creation.
+std::shared_ptr<TPanelInfo> NewAccountPanelInfo(platform::DateTime Time) {
+  netmsg::TNXMessageTimeScope scope(Time);
+  return std::allocate_shared<TPanelInfo>(TPanelInfoAllocator<TPanelInfo>());
+}
+
 }  // namespace
 
 TAccount::TAccount()
     : TimeStamp(platform::Now()),
       LockPollingTime(TimeStamp),
       DBServerTime(TimeStamp),
-      FPanelInfo(std::make_shared<TPanelInfo>()),
+      FPanelInfo(NewAccountPanelInfo(TimeStamp)),
       FSchedulingTask(std::make_unique<TAccountSchedulingTask>()),
       FBatchOperation(std::make_unique<TAccountBatch>()) {
   FPanelInfo->Owner = this;

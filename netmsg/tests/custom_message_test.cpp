@@ -1,6 +1,7 @@
 #include "netmsg/channel_messages.h"
 #include "netmsg/custom_message.h"
 #include "netmsg/message_lists.h"
+#include "netmsg/message_time.h"
 #include "netmsg/tests/stream_test_util.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,25 @@ TEST(CustomMessage, GuidTextIsThePlatformsRegistryForm) {
     EXPECT_EQ(msg.GetGUIDStr(), platform::GuidToString(guid));
     EXPECT_EQ(msg.GUID(), guid);
   }
+}
+
+
+TEST(CustomMessage, MessagesMadeInATimeScopeTakeItsTimeAndScopesNest) {
+  const platform::DateTime before = platform::Now();
+  {
+    TNXMessageTimeScope outer(1000.25);
+    EXPECT_EQ(TNXCustomMessage().StartTime, 1000.25);
+    {
+      TNXMessageTimeScope inner(2000.5);
+      TNXChannel_ConnectSocketMessage socket;
+      EXPECT_EQ(socket.StartTime, 2000.5);
+      EXPECT_NE(socket.GUID(), TNXChannel_ConnectSocketMessage().GUID());  // each its own GUID still
+    }
+    EXPECT_EQ(MessageStartTime(), 1000.25);
+  }
+  const TNXCustomMessage later;
+  EXPECT_GE(later.StartTime, before);
+  EXPECT_LE(later.StartTime, platform::Now());
 }
 
 }  // namespace custom_message_test

@@ -35,6 +35,9 @@ const platform::Guid& TSiteManager::DeletedAccountsGroupGUID() {
 // The index
 
 void TSiteManager::IndexAccount(comm::TAccount* Account) {
+  // Grown four times over at a time: a tree filled account by account rehashed every entry
+  // at each doubling.
+  if (FIndexedName.size() + 1 > FIndexedName.bucket_count()) FIndexedName.reserve(4 * FIndexedName.size() + 16);
   std::string key = NameKey(Account->Name);
   FAccountsByNo.Insert(Account->ItemNo, Account);
   FAccountsByName.Insert(key, Account);

@@ -2,6 +2,10 @@
 // copies of accounts and panel descriptions.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "comm/site_info/site_info.h"
 #include "foundation/errors.h"
 
@@ -134,6 +138,57 @@ TEST(SiteInfo, ANewPanelDescriptionStartsWithItsDefaults) {
               info.PollRAMStatusOnHeartBeat);
   TNetworkParamList empty;
   EXPECT_EQ(empty.GetItemFromType(TNetworkParamType::nptLAN), nullptr);
+}
+
+TEST(SiteInfo, AnAccountsPanelMessagesTakeItsTimeOfCreation) {
+  TAccount account;
+  const TPanelInfo& info = *account.PanelInfo();
+  EXPECT_EQ(info.CurrentDateTime, account.TimeStamp);
+  for (const netmsg::TNXCustomMessage* message :
+       {static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectSerialParams),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.MemKeyConnectSerialParams),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectModemParams),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectSocketParams),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectQP903Params),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectDNSParams),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectGPRSParams),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectMDXParams)}) {
+    EXPECT_EQ(message->StartTime, account.TimeStamp);
+    EXPECT_NE(message->GUID(), platform::Guid());
+  }
+  EXPECT_NE(info.ConnectSerialParams.GUID(), info.MemKeyConnectSerialParams.GUID());
+}
+
+// Panel descriptions of many accounts, freed in a scattered order while some are still held
+// elsewhere (as a queued delivery holds one), and made again into the freed room.
+TEST(SiteInfo, PanelDescriptionsOutliveTheirAccountsAndTheirRoomIsReused) {
+  constexpr int kAccounts = 3000;
+  std::vector<std::unique_ptr<TAccount>> accounts;
+  for (int i = 0; i < kAccounts; ++i) {
+    accounts.push_back(std::make_unique<TAccount>());
+    accounts.back()->PanelInfo()->ItemNo = i;
+    accounts.back()->PanelInfo()->Name = "panel " + std::to_string(i);
+  }
+  std::vector<std::shared_ptr<TPanelInfo>> held;
+  for (int i = 0; i < kAccounts; i += 7) held.push_back(accounts[static_cast<size_t>(i)]->SharedPanelInfo());
+  for (int pass = 0; pass < 3; ++pass)
+    for (int i = pass; i < kAccounts; i += 3) accounts[static_cast<size_t>(i)].reset();
+  for (size_t h = 0; h < held.size(); ++h) {
+    EXPECT_EQ(held[h]->Owner, nullptr);
+    EXPECT_EQ(held[h]->ItemNo, static_cast<int32_t>(h * 7));
+    EXPECT_EQ(held[h]->Name, "panel " + std::to_string(h * 7));
+  }
+  for (int i = 0; i < kAccounts; ++i) {
+    accounts[static_cast<size_t>(i)] = std::make_unique<TAccount>();
+    accounts[static_cast<size_t>(i)]->PanelInfo()->ItemNo = -i;
+  }
+  for (int i = 0; i < kAccounts; ++i) {
+    const TAccount& account = *accounts[static_cast<size_t>(i)];
+    ASSERT_EQ(account.PanelInfo()->OwnerAccount(), &account);
+    ASSERT_EQ(account.PanelInfo()->ItemNo, -i);
+    ASSERT_EQ(account.PanelInfo()->ConnectSocketParams.Port, 10000);
+  }
+  for (size_t h = 0; h < held.size(); ++h) EXPECT_EQ(held[h]->ItemNo, static_cast<int32_t>(h * 7));
 }
 
 TEST(SiteInfo, APanelDescriptionCopyHasNoOwnerAndTheStoredDataOnce) {
