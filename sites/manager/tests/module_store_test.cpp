@@ -321,9 +321,10 @@ TEST_F(ModuleStore, APanelDefaultFileRoundTripsIntoAFreshPanelAndRefusesOtherPro
       }
   EXPECT_GE(groupsZero, 1);
 
+  // Selecting account 43 frees account 42's panel, whose room the new one may take: the
+  // image tells them apart, not the address.
   panel::THalvion_Panel* fresh = OpenPanel(43);
   ASSERT_NE(fresh, nullptr);
-  ASSERT_NE(fresh, source);
   const auto imageRecord = [&](panel::THalvion_Panel* p) {
     panel::TDynArray bytes;
     p->DSMan()->GetRecord(4096, 0, 0, bytes, 8192, 0, panel::TDataType::dtFile);
