@@ -118,10 +118,7 @@ class RecordBasedProgramming : public RecordBasedTest {
     }
     std::string error;
     if (wq) {
-      ASSERT_TRUE(c.sim->Panel().OpenPty(&error)) << error;
-      ASSERT_EQ(hn_set_serial_port_path(kSerialPort, c.sim->Panel().SlavePath().c_str()), HN_OK);
-      s.info.SelectedConnectionType = CT::ctSerial;
-      s.info.ConnectSerialParams.SerialPort = kSerialPort;
+      ASSERT_NO_FATAL_FAILURE(UsePtyLine(c.sim->Panel(), s.info, kSerialPort));
     } else {
       uint16_t port = 0;
       ASSERT_TRUE(c.sim->Panel().OpenUdp(&port, &error)) << error;
