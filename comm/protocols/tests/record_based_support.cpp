@@ -17,6 +17,25 @@ void RecordBasedTest::RegisterPanels() {
 RecordSite::RecordSite(FakeSiteManager& Fake, int32_t Product, const std::string& Name)
     : ProtocolSite(Fake, Product, 1, 0, Name, CreateRecordBasedSiteManager) {}
 
+void OpenSimulatedSite(FakeSiteManager& Fake, std::unique_ptr<RecordSite>& Site, peers::RecordPanelSim& Sim,
+                       bool Wireless, bool V2, int32_t SerialPort) {
+  Site = std::make_unique<RecordSite>(Fake, Wireless ? 45397 : 173, Wireless ? "wireless" : "solvanta");
+  RecordSite& s = *Site;
+  if (V2) {
+    ASSERT_EQ(s.site->BaseSiteManager()->SwitchCOMProtocol(), 0);
+  }
+  if (Wireless) {
+    ASSERT_NO_FATAL_FAILURE(UsePtyLine(Sim.Panel(), s.info, SerialPort));
+  } else {
+    std::string error;
+    uint16_t port = 0;
+    ASSERT_TRUE(Sim.Panel().OpenUdp(&port, &error)) << error;
+    s.info.SelectedConnectionType = TConnectionType::ctIPSocket;
+    s.info.ConnectSocketParams.Address = "127.0.0.1";
+    s.info.ConnectSocketParams.Port = port;
+  }
+}
+
 ConnectionDriver::ConnectionDriver(RecordSite& Site, TSMConnectionSequence Sequence, std::string Login,
                                    std::string Password)
     : ProtocolConnectionDriver(Site, Sequence, std::move(Login), std::move(Password), false, 1), s_(Site) {}

@@ -25,6 +25,7 @@
 #include "panel/families/solvanta/solvanta_classes.h"
 #include "panel/families/wq1550/wq1550_panel.h"
 #include "panel/panel_factory.h"
+#include "tools/peers/record_panel_sim.h"
 
 namespace comm::record_based_test {
 
@@ -125,5 +126,11 @@ class ConnectionDriver : public ProtocolConnectionDriver {
 
   RecordSite& s_;
 };
+
+// Makes the site of a Solvanta (173) or, Wireless, a WQ1550 (45397) panel on a link to the
+// simulated panel Sim: the WQ1550 over the serial line SerialPort on its pseudo-terminal, the
+// others over UDP; V2 switches the site to the version-2 protocol.
+void OpenSimulatedSite(FakeSiteManager& Fake, std::unique_ptr<RecordSite>& Site, peers::RecordPanelSim& Sim,
+                       bool Wireless, bool V2, int32_t SerialPort);
 
 }  // namespace comm::record_based_test
