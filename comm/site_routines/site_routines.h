@@ -55,6 +55,21 @@ HRESULT SiteWriteData(TSite* Site, const netmsg::TPSPersistent* Data, uint32_t& 
 HRESULT SiteReadData(TSite* Site, uint32_t MsgNumber, foundation::TStream* ProgressMS,
                      std::unique_ptr<netmsg::TNXCustomMessage>& Msg, uint32_t& JobID, bool& EndOfJob,
                      uint32_t& DataType, bool ProcessingDone);
+// Keeps the firmware, boot and hardware versions an identification reports (any descriptor
+// with those fields) in the panel information.
+template <class Descriptor>
+void TakeReportedVersions(TPanelInfo& Info, const Descriptor& D) {
+  Info.Version = D.FirmVersion;
+  Info.Revision = D.FirmRevision;
+  Info.Build = D.FirmBuild;
+  Info.BootVersion = D.BootVersion;
+  Info.BootRevision = D.BootRevision;
+  Info.BootBuild = D.BootBuild;
+  Info.HardwareVersion = D.HardwareVersion;
+  Info.HardwareRevision = D.HardwareRevision;
+  Info.HardwareBuild = D.HardwareBuild;
+}
+
 // A completed message as a protocol's dispatch takes it: the message, its job's progress,
 // job id, end of job and data type.
 struct TCompletedMessage {

@@ -364,15 +364,7 @@ int32_t TQuillorCOMProtocol::NXHandleSuccessfullPanelIdentification(TNXCustomMes
 
   info->ProductID = t.ProductID;
   info->SerialNo = serial;
-  info->Version = d.FirmVersion;
-  info->Revision = d.FirmRevision;
-  info->Build = d.FirmBuild;
-  info->BootVersion = d.BootVersion;
-  info->BootRevision = d.BootRevision;
-  info->BootBuild = d.BootBuild;
-  info->HardwareVersion = d.HardwareVersion;
-  info->HardwareRevision = d.HardwareRevision;
-  info->HardwareBuild = d.HardwareBuild;
+  TakeReportedVersions(*info, d);
   if (std::string name = sm.GetPanelNameFromProducID(info->ProductID); !name.empty()) info->Name = name;
   const std::string previous = panelObject->PanelSerialNo();
   if (previous != info->SerialNo) sm.RaisePanelSerialNoChanged(info, previous);

@@ -571,15 +571,7 @@ int32_t TRecordBasedCOMProtocol::NXHandleSuccessfullPanelIdentification(TNXCusto
   const uint32_t product = IsWQ() ? uint32_t{d.FamilyID} * 256 + d.ProductID : uint32_t{d.FamilyID};
   info->ProductID = product;
   info->SerialNo = serial;
-  info->Version = d.FirmVersion;
-  info->Revision = d.FirmRevision;
-  info->Build = d.FirmBuild;
-  info->BootVersion = d.BootVersion;
-  info->BootRevision = d.BootRevision;
-  info->BootBuild = d.BootBuild;
-  info->HardwareVersion = d.HardwareVersion;
-  info->HardwareRevision = d.HardwareRevision;
-  info->HardwareBuild = d.HardwareBuild;
+  TakeReportedVersions(*info, d);
   IEngineSiteManager& sm = GetSiteManager();
   if (!IsV1()) {
     info->CompatibilityInfo.PanelCompatibilityID = d.CompatibilityID;
