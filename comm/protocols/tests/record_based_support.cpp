@@ -48,10 +48,7 @@ bool ConnectionDriver::RunSteps() {
     if (!NextStep(step)) return false;
     switch (step) {
       case sc::kIdentifyDone: {
-        std::unique_ptr<netmsg::TNXCustomMessage> reply = LastReply();
-        int32_t status = 2;
-        identifyResult = s_.P().NXHandleSuccessfullPanelIdentification(reply.get(), job_, status);
-        identifyStatus = status;
+        Identify();
         // Refused: the step failed, or (version 1) the disconnection began.
         if (identifyResult != 0 || s_.info.DisconnectJobID != 0) return false;
         break;

@@ -117,10 +117,6 @@ class ConnectionDriver : public ProtocolConnectionDriver {
   bool routeProgress = true;
   int progressReports = 0;
 
-  int32_t identifyResult = -1;
-  int32_t identifyStatus = -1;
-  int32_t failedStep = -1;
-
  private:
   void HandleProgress(const platform::ThreadMessage& m) override;
 

@@ -103,6 +103,13 @@ bool ProtocolConnectionDriver::NextStep(int32_t& Step) {
   return true;
 }
 
+void ProtocolConnectionDriver::Identify() {
+  std::unique_ptr<netmsg::TNXCustomMessage> reply = LastReply();
+  int32_t status = 2;
+  identifyResult = site_.Protocol().NXHandleSuccessfullPanelIdentification(reply.get(), job_, status);
+  identifyStatus = status;
+}
+
 bool ProtocolConnectionDriver::RunJobs(const std::function<bool()>& Done) {
   while (!Done()) {
     if (!RunJobCount(1)) return false;

@@ -104,12 +104,18 @@ class ProtocolConnectionDriver {
   // to HandleProgress.
   bool RunJobCount(int Count);
 
+  int32_t identifyResult = -1;
+  int32_t identifyStatus = -1;
+  int32_t failedStep = -1;
+
  protected:
   // The protocol's connection batch, written to MS.
   HRESULT ValidateParams(foundation::TMemoryStream& MS);
   std::unique_ptr<netmsg::TNXCustomMessage> LastReply();
   // The next connection step reported for the site (false: none came in time).
   bool NextStep(int32_t& Step);
+  // Hands the identification reply to the protocol: identifyResult and identifyStatus.
+  void Identify();
   virtual void HandleProgress(const platform::ThreadMessage&) {}
 
   ProtocolSite& site_;

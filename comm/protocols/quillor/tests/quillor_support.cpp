@@ -34,11 +34,8 @@ bool ConnectionDriver::RunSteps() {
     if (!NextStep(step)) return false;
     switch (step) {
       case sc::kIdentifyDone: {
-        std::unique_ptr<netmsg::TNXCustomMessage> reply = LastReply();
-        int32_t status = 2;
-        identifyResult = s_.P().NXHandleSuccessfullPanelIdentification(reply.get(), job_, status);
-        identifyStatus = status;
-        if (identifyResult != 0 || status == 0) return false;
+        Identify();
+        if (identifyResult != 0 || identifyStatus == 0) return false;
         break;
       }
       case sc::kInitiateDone:

@@ -82,10 +82,6 @@ class ConnectionDriver : public ProtocolConnectionDriver {
   // sequence stopped: the identification refused, a step failed (false).
   bool RunSteps();
 
-  int32_t identifyResult = -1;
-  int32_t identifyStatus = -1;
-  int32_t failedStep = -1;
-
  private:
   QuillorSite& s_;
 };
