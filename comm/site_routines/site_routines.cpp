@@ -84,6 +84,11 @@ HRESULT SiteReadData(TSite* Site, uint32_t MsgNumber, foundation::TStream* Progr
   return RebuildMessage(stream, Msg);
 }
 
+bool ReadCompletedMessage(TSite* Site, uint32_t MsgNumber, TCompletedMessage& Out) {
+  return SiteReadData(Site, MsgNumber, &Out.Progress, Out.Message, Out.JobID, Out.EndOfJob, Out.DataType, true) >= 0 &&
+         Out.Message;
+}
+
 HRESULT SitePushRequest(TSite* Site, uint32_t aThreadID, netmsg::TNXCustomMessage* Msg, bool WithProgress) {
   netmsg::TNXMemoryStream stream;
   if (netmsg::MessageToStream(Msg, &stream) < 0) return E_FAIL;

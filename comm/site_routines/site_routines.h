@@ -24,6 +24,7 @@
 #include "comm/site_info/site_info.h"
 #include "foundation/helpers.h"
 #include "foundation/integer_list.h"
+#include "foundation/streams.h"
 #include "netmsg/custom_message.h"
 #include "netmsg/persistent_stream.h"
 #include "panel/data_stream_manager.h"
@@ -54,6 +55,33 @@ HRESULT SiteWriteData(TSite* Site, const netmsg::TPSPersistent* Data, uint32_t& 
 HRESULT SiteReadData(TSite* Site, uint32_t MsgNumber, foundation::TStream* ProgressMS,
                      std::unique_ptr<netmsg::TNXCustomMessage>& Msg, uint32_t& JobID, bool& EndOfJob,
                      uint32_t& DataType, bool ProcessingDone);
+// Keeps the firmware, boot and hardware versions an identification reports (any descriptor
+// with those fields) in the panel information.
+template <class Descriptor>
+void TakeReportedVersions(TPanelInfo& Info, const Descriptor& D) {
+  Info.Version = D.FirmVersion;
+  Info.Revision = D.FirmRevision;
+  Info.Build = D.FirmBuild;
+  Info.BootVersion = D.BootVersion;
+  Info.BootRevision = D.BootRevision;
+  Info.BootBuild = D.BootBuild;
+  Info.HardwareVersion = D.HardwareVersion;
+  Info.HardwareRevision = D.HardwareRevision;
+  Info.HardwareBuild = D.HardwareBuild;
+}
+
+// A completed message as a protocol's dispatch takes it: the message, its job's progress,
+// job id, end of job and data type.
+struct TCompletedMessage {
+  foundation::TMemoryStream Progress;
+  std::unique_ptr<netmsg::TNXCustomMessage> Message;
+  uint32_t JobID = 0;
+  bool EndOfJob = false;
+  uint32_t DataType = 0;
+};
+// Reads the completed message MsgNumber of the site's link into Out, its processing done;
+// false when the link has none or it cannot be rebuilt into a message.
+bool ReadCompletedMessage(TSite* Site, uint32_t MsgNumber, TCompletedMessage& Out);
 
 // ---- Request links (aThreadID from CreateComLinkEx).
 HRESULT SitePushRequest(TSite* Site, uint32_t aThreadID, netmsg::TNXCustomMessage* Msg, bool WithProgress);

@@ -112,6 +112,25 @@ void MakeFolderOf(const std::string& FileName) {
   if (!folder.empty()) std::filesystem::create_directories(folder);
 }
 
+// Reads a default file into Wrapper and checks that it is meant for Target (a panel's product
+// id, a module's family). False when it is not to be applied, with Result what the load is
+// to return.
+bool ReadDefaultFile(const std::string& FileName, const std::string& Target, panel::TDefaultFileWrapper& Wrapper,
+                     foundation::HRESULT& Result) {
+  Result = kDefaultFileUnreadable;
+  try {
+    if (!Wrapper.LoadFromFile(FileName)) return false;
+  } catch (const std::exception& e) {
+    LogDefaults("default file " + FileName + " does not read: " + e.what());
+    return false;
+  }
+  int32_t code = 0;
+  Result = 0;
+  if (Wrapper.IsValidDefaultFile(Target, code)) return true;
+  Result = code;
+  return false;
+}
+
 }  // namespace
 
 std::string TSiteManager::DefaultsFolder() { return foundation::ApplicationEnvironment.FolderDocGUID + "Defaults/"; }
@@ -218,14 +237,8 @@ foundation::HRESULT TSiteManager::LoadPanelDefaultFromFile(panel::THalvion_Panel
   if (SiteOfPanel(Sender) == nullptr || FileName.empty() || !std::filesystem::is_regular_file(FileName))
     return foundation::E_FAIL;
   panel::TDefaultFileWrapper wrapper;
-  try {
-    if (!wrapper.LoadFromFile(FileName)) return kDefaultFileUnreadable;
-  } catch (const std::exception& e) {
-    LogDefaults("default file " + FileName + " does not read: " + e.what());
-    return kDefaultFileUnreadable;
-  }
-  int32_t code = 0;
-  if (!wrapper.IsValidDefaultFile(std::to_string(Sender->ProductID()), code)) return code;
+  foundation::HRESULT result = 0;
+  if (!ReadDefaultFile(FileName, std::to_string(Sender->ProductID()), wrapper, result)) return result;
   try {
     ApplyDefaultDataStream(Sender, wrapper.Data());
   } catch (const std::exception& e) {
@@ -238,14 +251,8 @@ foundation::HRESULT TSiteManager::LoadPanelDefaultFromFile(panel::THalvion_Panel
 foundation::HRESULT TSiteManager::LoadModuleDefaultFromFile(panel::TPanelModule* Sender, const std::string& FileName) {
   if (Sender == nullptr || FileName.empty() || !std::filesystem::is_regular_file(FileName)) return foundation::E_FAIL;
   panel::TDefaultFileWrapper wrapper;
-  try {
-    if (!wrapper.LoadFromFile(FileName)) return kDefaultFileUnreadable;
-  } catch (const std::exception& e) {
-    LogDefaults("default file " + FileName + " does not read: " + e.what());
-    return kDefaultFileUnreadable;
-  }
-  int32_t code = 0;
-  if (!wrapper.IsValidDefaultFile(platform::Utf16ToUtf8(Sender->FamilyType()), code)) return code;
+  foundation::HRESULT result = 0;
+  if (!ReadDefaultFile(FileName, platform::Utf16ToUtf8(Sender->FamilyType()), wrapper, result)) return result;
   Sender->EepromManager().EEpromFile().CopyContent(wrapper.Data());
   return 0;
 }

@@ -172,16 +172,12 @@ bool TQuillorCOMProtocol::NXHandleBatchMessageReceived(TMessage& Msg) {
 void TQuillorCOMProtocol::DispatchMessage(TMessage& Msg) {
   TPanelInfo* info = Info();
   if (!info) return;
-  foundation::TMemoryStream progress;
-  std::unique_ptr<TNXCustomMessage> message;
-  uint32_t jobID = 0;
-  bool endOfJob = false;
-  uint32_t dataType = 0;
-  if (SiteReadData(fOwner, static_cast<uint32_t>(Msg.LParam), &progress, message, jobID, endOfJob, dataType, true) <
-          0 ||
-      !message) {
-    return;
-  }
+  TCompletedMessage completed;
+  if (!ReadCompletedMessage(fOwner, static_cast<uint32_t>(Msg.LParam), completed)) return;
+  const std::unique_ptr<TNXCustomMessage>& message = completed.Message;
+  const uint32_t jobID = completed.JobID;
+  const bool endOfJob = completed.EndOfJob;
+  const uint32_t dataType = completed.DataType;
   IEngineSiteManager& sm = GetSiteManager();
   bool readWrite = false;
   auto* batch = dynamic_cast<TNXBatchMessage*>(message.get());
@@ -368,15 +364,7 @@ int32_t TQuillorCOMProtocol::NXHandleSuccessfullPanelIdentification(TNXCustomMes
 
   info->ProductID = t.ProductID;
   info->SerialNo = serial;
-  info->Version = d.FirmVersion;
-  info->Revision = d.FirmRevision;
-  info->Build = d.FirmBuild;
-  info->BootVersion = d.BootVersion;
-  info->BootRevision = d.BootRevision;
-  info->BootBuild = d.BootBuild;
-  info->HardwareVersion = d.HardwareVersion;
-  info->HardwareRevision = d.HardwareRevision;
-  info->HardwareBuild = d.HardwareBuild;
+  TakeReportedVersions(*info, d);
   if (std::string name = sm.GetPanelNameFromProducID(info->ProductID); !name.empty()) info->Name = name;
   const std::string previous = panelObject->PanelSerialNo();
   if (previous != info->SerialNo) sm.RaisePanelSerialNoChanged(info, previous);

@@ -505,42 +505,43 @@ HRESULT TRecordBasedCOMProtocol::NXProcess_ModuleRawReadMessage(uint32_t, TNXBat
   return result;
 }
 
-HRESULT TRecordBasedCOMProtocol::NXProcess_ModuleReadPhysicalMessage(uint32_t, TNXBatchMessage* BatchMsg) {
-  if (!BatchMsg || BatchMsg->OutMsgList.Count() == 0) return E_FAIL;
-  auto* first = dynamic_cast<TNXPID000D_ReadPhysicalMessage*>(BatchMsg->OutMsgList.GetItems(0));
-  if (!first) return E_FAIL;
+std::optional<HRESULT> TRecordBasedCOMProtocol::MergePhysicalRead(
+    const std::string& SerialNo,
+    const std::function<HRESULT(TDSMemoryStream& File, TDSMemoryStream& Device, TDSMemoryStream& Old,
+                                bool& Different)>& Parse) {
   panel::TModuleInfo* info = nullptr;
   monitoring::TModuleStatus* status = nullptr;
-  panel::TPanelModule* module = ModuleOfReply(first->SerialNo, 0, info, status);
-  if (!module) return E_FAIL;
-  const HRESULT result = MergeModuleRead(info, module, [&](TDSMemoryStream& F, TDSMemoryStream& D, TDSMemoryStream& O,
-                                                           bool& Different) {
-    return TNXEepromParser::UpdateFromReadPhysicalOperation("read physical", F, D, O, *BatchMsg, Different);
-  });
+  panel::TPanelModule* module = ModuleOfReply(SerialNo, 0, info, status);
+  if (!module) return std::nullopt;
+  const HRESULT result = MergeModuleRead(info, module, Parse);
   if (result < 0) return result;
   UpdateModuleBlockCounters(status->BusAddress);
   FinishModule(info, module, status, true, true);
   return result;
 }
 
+HRESULT TRecordBasedCOMProtocol::NXProcess_ModuleReadPhysicalMessage(uint32_t, TNXBatchMessage* BatchMsg) {
+  if (!BatchMsg || BatchMsg->OutMsgList.Count() == 0) return E_FAIL;
+  auto* first = dynamic_cast<TNXPID000D_ReadPhysicalMessage*>(BatchMsg->OutMsgList.GetItems(0));
+  if (!first) return E_FAIL;
+  return MergePhysicalRead(first->SerialNo, [&](TDSMemoryStream& F, TDSMemoryStream& D, TDSMemoryStream& O,
+                                                bool& Different) {
+           return TNXEepromParser::UpdateFromReadPhysicalOperation("read physical", F, D, O, *BatchMsg, Different);
+         })
+      .value_or(E_FAIL);
+}
+
 HRESULT TRecordBasedCOMProtocol::NXProcess_ModuleReadAllPhysicalMessage(uint32_t, TNXBatchMessage* BatchMsg) {
   if (!BatchMsg || BatchMsg->OutMsgList.Count() == 0) return E_FAIL;
   auto* first = dynamic_cast<TNXPID000D_ReadAllMessage*>(BatchMsg->OutMsgList.GetItems(0));
   if (!first) return E_FAIL;
-  panel::TModuleInfo* info = nullptr;
-  monitoring::TModuleStatus* status = nullptr;
-  panel::TPanelModule* module = ModuleOfReply(first->SerialNo, 0, info, status);
-  if (!module) return E_FAIL;
-  const HRESULT result = MergeModuleRead(info, module, [&](TDSMemoryStream& F, TDSMemoryStream& D, TDSMemoryStream& O,
-                                                           bool& Different) {
-    return TNXEepromParser::UpdateFromReadAllPhysicalOperation("read all", F, D, O, *BatchMsg, Different);
-  });
-  if (result >= 0) {
-    UpdateModuleBlockCounters(status->BusAddress);
-    FinishModule(info, module, status, true, true);
-  }
+  const std::optional<HRESULT> result = MergePhysicalRead(
+      first->SerialNo, [&](TDSMemoryStream& F, TDSMemoryStream& D, TDSMemoryStream& O, bool& Different) {
+        return TNXEepromParser::UpdateFromReadAllPhysicalOperation("read all", F, D, O, *BatchMsg, Different);
+      });
+  if (!result) return E_FAIL;
   NXIsPanelBlockCountersAreDifferent(Info());
-  return result;
+  return *result;
 }
 
 HRESULT TRecordBasedCOMProtocol::NXProcess_ModuleReadAllPhysicalMessageOnProgression(

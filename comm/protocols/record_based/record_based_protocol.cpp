@@ -571,15 +571,7 @@ int32_t TRecordBasedCOMProtocol::NXHandleSuccessfullPanelIdentification(TNXCusto
   const uint32_t product = IsWQ() ? uint32_t{d.FamilyID} * 256 + d.ProductID : uint32_t{d.FamilyID};
   info->ProductID = product;
   info->SerialNo = serial;
-  info->Version = d.FirmVersion;
-  info->Revision = d.FirmRevision;
-  info->Build = d.FirmBuild;
-  info->BootVersion = d.BootVersion;
-  info->BootRevision = d.BootRevision;
-  info->BootBuild = d.BootBuild;
-  info->HardwareVersion = d.HardwareVersion;
-  info->HardwareRevision = d.HardwareRevision;
-  info->HardwareBuild = d.HardwareBuild;
+  TakeReportedVersions(*info, d);
   IEngineSiteManager& sm = GetSiteManager();
   if (!IsV1()) {
     info->CompatibilityInfo.PanelCompatibilityID = d.CompatibilityID;
@@ -831,16 +823,13 @@ bool TRecordBasedCOMProtocol::NXHandleBatchMessageReceived(TMessage& Msg) {
 void TRecordBasedCOMProtocol::DispatchMessage(TMessage& Msg) {
   TPanelInfo* info = Info();
   if (!info) return;
-  foundation::TMemoryStream progress;
-  std::unique_ptr<TNXCustomMessage> message;
-  uint32_t jobID = 0;
-  bool endOfJob = false;
-  uint32_t dataType = 0;
-  if (SiteReadData(fOwner, static_cast<uint32_t>(Msg.LParam), &progress, message, jobID, endOfJob, dataType, true) <
-          0 ||
-      !message) {
-    return;
-  }
+  TCompletedMessage completed;
+  if (!ReadCompletedMessage(fOwner, static_cast<uint32_t>(Msg.LParam), completed)) return;
+  foundation::TMemoryStream& progress = completed.Progress;
+  const std::unique_ptr<TNXCustomMessage>& message = completed.Message;
+  const uint32_t jobID = completed.JobID;
+  const bool endOfJob = completed.EndOfJob;
+  const uint32_t dataType = completed.DataType;
   bool read = false;
   bool data = false;
   auto* batch = dynamic_cast<TNXBatchMessage*>(message.get());

@@ -18,7 +18,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -322,6 +324,13 @@ class TRecordBasedCOMProtocol : public TCOMProtocol {
   void FinishModule(panel::TModuleInfo* Info, panel::TPanelModule* Module, monitoring::TModuleStatus* Status,
                     bool Read, bool ClearChanged);
   void UpdateModuleBlockCounters(int32_t BusAddress);
+  // Merges a physical read (or read-all) reply into the images of the module with serial
+  // number SerialNo through Parse and, merged, updates its counters and marks it read and
+  // unchanged. Empty when the site has no such module.
+  std::optional<HRESULT> MergePhysicalRead(
+      const std::string& SerialNo,
+      const std::function<HRESULT(panel::TDSMemoryStream& File, panel::TDSMemoryStream& Device,
+                                  panel::TDSMemoryStream& Old, bool& Different)>& Parse);
   void ProcessModuleEndWithBlockCounter(uint32_t JobID, netmsg::TNXCustomMessage* Msg);
   void ProcessModuleWriteResult(netmsg::TNXPID000D_WritePhysicalMessage* Msg, panel::TModuleInfo* Info,
                                 panel::TPanelModule* Module, monitoring::TModuleStatus* Status);

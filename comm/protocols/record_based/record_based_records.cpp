@@ -257,15 +257,24 @@ std::unique_ptr<TNXCustomMessage> TRecordBasedCOMProtocol::RecordWriteItem(TPane
   return write;
 }
 
+// The panel's records of a record type a write may send (not one of the internal types),
+// looked up in Rtg, which the caller keeps; null when there are none.
+static panel::TRecordTypeList* WritableRecords(TRecordBasedCOMProtocol& P, TPanelInfo* PanelInfo,
+                                               panel::TRecordTypeGroupList& Rtg, uint32_t RecordType) {
+  if (P.GetAllRecordTypes(PanelInfo, &Rtg) < 0) return nullptr;
+  if (RecordType >= kFirstInternalRecordType) return nullptr;
+  bool isNew = false;
+  panel::TRecordTypeList* records = Rtg.GetRecordTypeList(static_cast<int32_t>(RecordType), isNew);
+  return records && !isNew ? records : nullptr;
+}
+
 HRESULT TRecordBasedCOMProtocol::NXPanelWriteData(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t RecordType,
                                                   uint32_t RecNo, bool OnlyChanges, bool DoGetNextJobIDNumber) {
   if (!PanelInfo) return E_FAIL;
   panel::TRecordTypeGroupList rtg;
-  if (GetAllRecordTypes(PanelInfo, &rtg) < 0) return E_FAIL;
+  panel::TRecordTypeList* records = WritableRecords(*this, PanelInfo, rtg, RecordType);
+  if (!records) return E_FAIL;
   bool isNew = false;
-  if (RecordType >= kFirstInternalRecordType) return E_FAIL;
-  panel::TRecordTypeList* records = rtg.GetRecordTypeList(static_cast<int32_t>(RecordType), isNew);
-  if (!records || isNew) return E_FAIL;
   if (DoGetNextJobIDNumber) JobID = NewJobID();
   std::unique_ptr<TNXBatchMessage> container = NewRecordContainer(PanelInfo, true);
   foundation::TIntegerList counters;
@@ -291,11 +300,9 @@ HRESULT TRecordBasedCOMProtocol::NXPanelWriteData(TPanelInfo* PanelInfo, uint32_
   (void)GroupIDList;
   if (!PanelInfo) return E_FAIL;
   panel::TRecordTypeGroupList rtg;
-  if (GetAllRecordTypes(PanelInfo, &rtg) < 0) return E_FAIL;
+  panel::TRecordTypeList* records = WritableRecords(*this, PanelInfo, rtg, RecordType);
+  if (!records) return E_FAIL;
   bool isNew = false;
-  if (RecordType >= kFirstInternalRecordType) return E_FAIL;
-  panel::TRecordTypeList* records = rtg.GetRecordTypeList(static_cast<int32_t>(RecordType), isNew);
-  if (!records || isNew) return E_FAIL;
   if (DoGetNextJobIDNumber) JobID = NewJobID();
   foundation::TIntegerList numbers;
   if (RecNoList)

@@ -65,24 +65,8 @@ class RecordBasedConnection : public RecordBasedTest {
     if (kind == Family::V1) options.panel.ipModule = true;
     c.sim = std::make_unique<peers::RecordPanelSim>(options);
     SeedCounters(*c.sim, wq);
-    c.site = std::make_unique<RecordSite>(fake_, wq ? 45397 : 173, wq ? "wireless" : "solvanta");
+    ASSERT_NO_FATAL_FAILURE(OpenSimulatedSite(fake_, c.site, *c.sim, wq, kind == Family::V2, kSerialPort));
     RecordSite& s = *c.site;
-    if (kind == Family::V2) {
-      ASSERT_EQ(s.site->BaseSiteManager()->SwitchCOMProtocol(), 0);
-    }
-    std::string error;
-    if (wq) {
-      ASSERT_TRUE(c.sim->Panel().OpenPty(&error)) << error;
-      ASSERT_EQ(hn_set_serial_port_path(kSerialPort, c.sim->Panel().SlavePath().c_str()), HN_OK);
-      s.info.SelectedConnectionType = CT::ctSerial;
-      s.info.ConnectSerialParams.SerialPort = kSerialPort;
-    } else {
-      uint16_t port = 0;
-      ASSERT_TRUE(c.sim->Panel().OpenUdp(&port, &error)) << error;
-      s.info.SelectedConnectionType = CT::ctIPSocket;
-      s.info.ConnectSocketParams.Address = "127.0.0.1";
-      s.info.ConnectSocketParams.Port = port;
-    }
     fake_.OnConnectionCompleted = [&c]() {
       ++c.completed;
     };

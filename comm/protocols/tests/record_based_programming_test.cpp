@@ -111,24 +111,8 @@ class RecordBasedProgramming : public RecordBasedTest {
     } else {
       c.sim->Panel().SetRecord(23, 0, 0, Bytes(64, 1));
     }
-    c.site = std::make_unique<RecordSite>(fake_, wq ? 45397 : 173, wq ? "wireless" : "solvanta");
+    ASSERT_NO_FATAL_FAILURE(OpenSimulatedSite(fake_, c.site, *c.sim, wq, kind == Family::V2, kSerialPort));
     RecordSite& s = *c.site;
-    if (kind == Family::V2) {
-      ASSERT_EQ(s.site->BaseSiteManager()->SwitchCOMProtocol(), 0);
-    }
-    std::string error;
-    if (wq) {
-      ASSERT_TRUE(c.sim->Panel().OpenPty(&error)) << error;
-      ASSERT_EQ(hn_set_serial_port_path(kSerialPort, c.sim->Panel().SlavePath().c_str()), HN_OK);
-      s.info.SelectedConnectionType = CT::ctSerial;
-      s.info.ConnectSerialParams.SerialPort = kSerialPort;
-    } else {
-      uint16_t port = 0;
-      ASSERT_TRUE(c.sim->Panel().OpenUdp(&port, &error)) << error;
-      s.info.SelectedConnectionType = CT::ctIPSocket;
-      s.info.ConnectSocketParams.Address = "127.0.0.1";
-      s.info.ConnectSocketParams.Port = port;
-    }
     fake_.OnConnectionCompleted = [&c]() { ++c.completed; };
     c.driver = std::make_unique<ConnectionDriver>(s, Seq::csConnectAndLogin, options.panel.loginName,
                                                   options.panel.password);
@@ -162,6 +146,15 @@ class RecordBasedProgramming : public RecordBasedTest {
     c.sim->AddModule(kModuleSerial, kModuleBus, SimImage, Programmed);
     c.modules.push_back(std::move(module));
     return c.modules.back().get();
+  }
+  // A module as AddModule makes it whose device and temporary images hold what the panel
+  // holds (Held), with File the image to be written.
+  static panel::TPanelModule* AddModuleToWrite(Connected& c, const Bytes& Held, const Bytes& File) {
+    panel::TPanelModule* module = AddModule(c, Held);
+    SetImage(module->EepromManager().EEpromDevice(), Held);
+    SetImage(module->EepromManager().EEpromTempFile(), Held);
+    SetImage(module->EepromManager().EEpromFile(), File);
+    return module;
   }
   static panel::TModuleInfo* ModuleInfo(Connected& c) { return c.Info().ModuleInfoList.GetModuleInfo(kModuleSerial); }
   static monitoring::TModuleStatus* ModuleStatus(Connected& c) {
@@ -517,10 +510,7 @@ TEST_F(RecordBasedProgramming, AV2WriteAllStartsWithDeleteAndEndsWithSync) {
   Connected c;
   ASSERT_NO_FATAL_FAILURE(Connect(c, Family::V2));
   const Bytes before = Pattern(0x80);
-  panel::TPanelModule* module = AddModule(c, before);
-  SetImage(module->EepromManager().EEpromDevice(), before);
-  SetImage(module->EepromManager().EEpromTempFile(), before);
-  SetImage(module->EepromManager().EEpromFile(), Pattern(1));
+  panel::TPanelModule* module = AddModuleToWrite(c, before, Pattern(1));
   c.sim->FailModuleBlock(kModuleSerial, 32);
   c.Info().SystemConnectionOption = TSystemConnectionOption::co_WriteAllProgramming;
   ModuleStatus(c)->ProgrammingChanged = false;
@@ -556,10 +546,7 @@ TEST_F(RecordBasedProgramming, SilenceInTheMiddleOfAModuleIsRetried) {
   Connected c;
   ASSERT_NO_FATAL_FAILURE(Connect(c, Family::V2));
   const Bytes before = Pattern(0x80);
-  panel::TPanelModule* module = AddModule(c, before);
-  SetImage(module->EepromManager().EEpromDevice(), before);
-  SetImage(module->EepromManager().EEpromTempFile(), before);
-  SetImage(module->EepromManager().EEpromFile(), Pattern(1));
+  panel::TPanelModule* module = AddModuleToWrite(c, before, Pattern(1));
   peers::PanelReply silent;
   silent.answered = 2;
   silent.silences = 1;

@@ -1,94 +1,54 @@
 #include "comm/protocols/tests/record_based_support.h"
 
 #include "comm/events/job_id.h"
-#include "halvion_network/hn_manager.h"
 #include "netmsg/pid000d_messages.h"
 #include "panel/module_info.h"
 #include "panel/items/panel_model_classes.h"
 
 namespace comm::record_based_test {
 
-void RecordBasedTest::SetUp() {
-  ASSERT_EQ(hn_set_bind_address("127.0.0.1"), HN_OK);
+void RecordBasedTest::RegisterPanels() {
   panel::RegisterPanelModelClasses();
   panel::RegisterSolvantaPanels();
   panel::RegisterWQ1550Panel();
   netmsg::RegisterClass(panel::TWQ1550Panel::StaticClassInfo());
-  RegisterSiteManager(&fake_);
 }
 
-void RecordBasedTest::TearDown() {
-  RegisterSiteManager(&SiteManager());
-  hn_set_bind_address(nullptr);
-}
+RecordSite::RecordSite(FakeSiteManager& Fake, int32_t Product, const std::string& Name)
+    : ProtocolSite(Fake, Product, 1, 0, Name, CreateRecordBasedSiteManager) {}
 
-RecordSite::RecordSite(FakeSiteManager& Fake, int32_t Product, const std::string& Name) : fake(Fake) {
-  info.Name = Name;
-  info.ProductID = static_cast<uint32_t>(Product);
-  panel::TPanelPtr<panel::THalvion_Panel> made = panel::CreatePanel(Product, nullptr, nullptr, 1, 0);
-  EXPECT_TRUE(made) << Product;
-  if (made) info.LinkedObject = made.release();  // the site frees it
-  site = std::make_unique<TSite>();
-  site->SetAccount(&account);
-  fake.site = site.get();
-  std::unique_ptr<TBaseSiteManager> manager = CreateRecordBasedSiteManager(site.get(), site->Panel());
-  EXPECT_TRUE(manager) << Product;
-  site->SetBaseSiteManager(std::move(manager));
-  if (!site->BaseSiteManager()) return;
-  site->BaseSiteManager()->AfterCreation(&account);
-  site->BaseSiteManager()->COMProtocol()->SetPanel(site->Panel());
-}
-
-RecordSite::~RecordSite() {
-  if (site && site->ComLinkCreated()) GetCommunicationManager()->DestroyComLink(site.get());
-  if (fake.site == site.get()) fake.site = nullptr;
+void OpenSimulatedSite(FakeSiteManager& Fake, std::unique_ptr<RecordSite>& Site, peers::RecordPanelSim& Sim,
+                       bool Wireless, bool V2, int32_t SerialPort) {
+  Site = std::make_unique<RecordSite>(Fake, Wireless ? 45397 : 173, Wireless ? "wireless" : "solvanta");
+  RecordSite& s = *Site;
+  if (V2) {
+    ASSERT_EQ(s.site->BaseSiteManager()->SwitchCOMProtocol(), 0);
+  }
+  if (Wireless) {
+    ASSERT_NO_FATAL_FAILURE(UsePtyLine(Sim.Panel(), s.info, SerialPort));
+  } else {
+    std::string error;
+    uint16_t port = 0;
+    ASSERT_TRUE(Sim.Panel().OpenUdp(&port, &error)) << error;
+    s.info.SelectedConnectionType = TConnectionType::ctIPSocket;
+    s.info.ConnectSocketParams.Address = "127.0.0.1";
+    s.info.ConnectSocketParams.Port = port;
+  }
 }
 
 ConnectionDriver::ConnectionDriver(RecordSite& Site, TSMConnectionSequence Sequence, std::string Login,
                                    std::string Password)
-    : s_(Site), sequence_(Sequence), login_(std::move(Login)), password_(std::move(Password)) {}
-
-void ConnectionDriver::Start() {
-  windowCursor_ = SiteManager().WindowMark();
-  threadCursor_ = SiteManager().thread().Received().size();
-  TCommunicationManager* manager = GetCommunicationManager();
-  ASSERT_EQ(manager->CreateComLink(s_.site.get()), 0);
-  s_.site->SetComLinkCreated(true);
-  s_.info.ConnectJobID = job_;
-  s_.info.DisconnectJobID = 0;
-  foundation::TMemoryStream ms;
-  ASSERT_EQ(s_.P().NXConnectionParamsValidated(&s_.info, job_, &ms, login_, password_, false, sequence_), 0);
-  ms.SetPosition(0);
-  ASSERT_EQ(manager->Connect(s_.site.get(), ms, job_), 0);
-}
-
-std::unique_ptr<netmsg::TNXCustomMessage> ConnectionDriver::LastReply() {
-  netmsg::TNXMemoryStream ms;
-  int32_t in = 0, out = 0;
-  if (GetCommunicationManager()->GetConnectionMessagesResult(s_.site.get(), ms, in, out) < 0) return nullptr;
-  progress::THNPConnection seq;
-  seq.LoadFromStream(ms);
-  netmsg::TNXCustomMessage* last = seq.Batch.OutMsgList.Last();
-  return last ? last->Clone() : nullptr;
-}
+    : ProtocolConnectionDriver(Site, Sequence, std::move(Login), std::move(Password), false, 1), s_(Site) {}
 
 bool ConnectionDriver::RunSteps() {
   namespace sc = em::step;
   TCommunicationManager* manager = GetCommunicationManager();
   for (;;) {
-    platform::ThreadMessage m;
-    const uintptr_t id = s_.Id();
-    if (!SiteManager().NextWindow(
-            windowCursor_, [&](const platform::ThreadMessage& x) { return x.message == em::kLinkStep && x.wParam == id; },
-            m)) {
-      return false;
-    }
-    switch (static_cast<int32_t>(m.lParam)) {
+    int32_t step = 0;
+    if (!NextStep(step)) return false;
+    switch (step) {
       case sc::kIdentifyDone: {
-        std::unique_ptr<netmsg::TNXCustomMessage> reply = LastReply();
-        int32_t status = 2;
-        identifyResult = s_.P().NXHandleSuccessfullPanelIdentification(reply.get(), job_, status);
-        identifyStatus = status;
+        Identify();
         // Refused: the step failed, or (version 1) the disconnection began.
         if (identifyResult != 0 || s_.info.DisconnectJobID != 0) return false;
         break;
@@ -100,7 +60,7 @@ bool ConnectionDriver::RunSteps() {
         if (!list) return false;
         s_.P().NXUpdateSupportedPIDList(&list->PIDList, false);
         foundation::TMemoryStream ms;
-        EXPECT_EQ(s_.P().NXConnectionParamsValidated(&s_.info, job_, &ms, login_, password_, false, sequence_), 0);
+        EXPECT_EQ(ValidateParams(ms), 0);
         ms.SetPosition(0);
         EXPECT_EQ(manager->Connect(s_.site.get(), ms, job_), 0);
         break;
@@ -118,27 +78,12 @@ bool ConnectionDriver::RunSteps() {
       case sc::kConnectionLost:
       case sc::kSocketFailed:
       case sc::kSerialFailed:
-        failedStep = static_cast<int32_t>(m.lParam);
+        failedStep = step;
         return false;
       default:
         break;
     }
   }
-}
-
-void ConnectionDriver::HandleOneJob(const platform::ThreadMessage& m) {
-  TMessage message;
-  message.Msg = m.message;
-  message.WParam = m.wParam;
-  message.LParam = m.lParam;
-  EXPECT_TRUE(s_.P().NXHandleBatchMessageReceived(message));
-}
-
-bool ConnectionDriver::RunJobs(const std::function<bool()>& Done) {
-  while (!Done()) {
-    if (!RunJobCount(1)) return false;
-  }
-  return true;
 }
 
 void ConnectionDriver::HandleProgress(const platform::ThreadMessage& m) {
@@ -171,25 +116,6 @@ void ConnectionDriver::HandleProgress(const platform::ThreadMessage& m) {
     default:
       break;
   }
-}
-
-bool ConnectionDriver::RunJobCount(int Count) {
-  const uintptr_t id = s_.Id();
-  for (int i = 0; i < Count;) {
-    const long at = SiteManager().thread().WaitForMatch(threadCursor_, [&](const platform::ThreadMessage& x) {
-      return (x.message == em::kLinkJobResult || x.message == em::kLinkBatchProcessProgress) && x.wParam == id;
-    });
-    if (at < 0) return false;
-    const platform::ThreadMessage m = SiteManager().thread().Received()[static_cast<size_t>(at)];
-    threadCursor_ = static_cast<size_t>(at) + 1;
-    if (m.message == em::kLinkBatchProcessProgress) {
-      HandleProgress(m);
-      continue;
-    }
-    HandleOneJob(m);
-    ++i;
-  }
-  return true;
 }
 
 }  // namespace comm::record_based_test

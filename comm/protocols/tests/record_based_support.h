@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,13 +18,14 @@
 #include "comm/protocols/record_based/record_based_protocol.h"
 #include "comm/protocols/solvanta/solvanta_protocols.h"
 #include "comm/protocols/wq1550/wq1550_protocol.h"
-#include "comm/site_routines/testing/engine_fixture.h"
+#include "comm/site_routines/testing/protocol_fixture.h"
 #include "netmsg/message_lists.h"
 #include "netmsg/pid0000_messages.h"
 #include "netmsg/pid0001_messages.h"
 #include "panel/families/solvanta/solvanta_classes.h"
 #include "panel/families/wq1550/wq1550_panel.h"
 #include "panel/panel_factory.h"
+#include "tools/peers/record_panel_sim.h"
 
 namespace comm::record_based_test {
 
@@ -33,33 +33,14 @@ using namespace engine_fixture;
 namespace em = engine_messages;
 
 // The program's site manager as far as the record-based protocols reach it.
-class FakeSiteManager : public IEngineSiteManager {
+class FakeSiteManager : public FakeProtocolSiteManager {
  public:
-  TSite* site = nullptr;
-  std::vector<int32_t> statuses;
-  int fills = 0;
   int automaticDisconnections = 0;
-  int jobsFinished = 0;
   bool simulateRecover = false;
-  // Stored record-type streams by record type.
-  std::map<uint32_t, std::vector<uint8_t>> store;
 
-  void DoAccountStatusChanged(void*, TAccount*, int32_t NewStatus, bool) override { statuses.push_back(NewStatus); }
-  bool GetRecordTypeStream(TPanelInfo*, uint32_t RecordType, panel::TDSMemoryStream& MS) override {
-    auto found = store.find(RecordType);
-    if (found == store.end()) return false;
-    MS.Write(found->second.data(), static_cast<int64_t>(found->second.size()));
-    MS.SetPosition(0);
-    return true;
-  }
-  int32_t NXEndOfJob(TPanelInfo*, uint32_t JobID) override {
-    return site ? GetCommunicationManager()->EndOfJob(site, JobID) : -1;
-  }
   void NXHandleAutomaticOperationDisconnection(TSite*) override { ++automaticDisconnections; }
-  void NXHandleAutomaticOperationJobFinished(TSite*, int32_t, int32_t, int32_t, int32_t) override { ++jobsFinished; }
   bool IsRecoverSimulationOn() const override { return simulateRecover; }
   void SwitchRecoverSimulationOff() override { simulateRecover = false; }
-  void FillPanelProgramming(TPanelInfo*) override { ++fills; }
 
   // Programming transfers.
   bool usePID000D = true;
@@ -110,44 +91,25 @@ class FakeSiteManager : public IEngineSiteManager {
 };
 
 // Registers the real panel classes (over the engine fixture's stand-ins) and the fake.
-class RecordBasedTest : public ::testing::Test {
+class RecordBasedTest : public ProtocolTest<FakeSiteManager> {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-  FakeSiteManager fake_;
+  void RegisterPanels() override;
 };
 
-// An account with a panel from the factory, its open site and the family site manager,
-// created as the program's site manager does.
-struct RecordSite {
+// A site with the record-based family site manager.
+struct RecordSite : ProtocolSite {
   RecordSite(FakeSiteManager& Fake, int32_t Product, const std::string& Name);
-  ~RecordSite();
-  TRecordBasedCOMProtocol& P() const {
-    return static_cast<TRecordBasedCOMProtocol&>(*site->BaseSiteManager()->COMProtocol());
-  }
-  uintptr_t Id() const { return reinterpret_cast<uintptr_t>(site.get()); }
-  panel::THalvion_Panel* Panel() const { return site->Panel(); }
-
-  FakeSiteManager& fake;
-  TAccount account;
-  TPanelInfo& info = *account.PanelInfo();
-  std::unique_ptr<TSite> site;
+  TRecordBasedCOMProtocol& P() const { return static_cast<TRecordBasedCOMProtocol&>(Protocol()); }
 };
 
 // Plays the site manager's part in a connection over the site's link.
-class ConnectionDriver {
+class ConnectionDriver : public ProtocolConnectionDriver {
  public:
   ConnectionDriver(RecordSite& Site, TSMConnectionSequence Sequence, std::string Login, std::string Password);
 
-  // Creates the link and hands it the protocol's first connection batch.
-  void Start();
   // Judges the steps until the login is handled (true) or the sequence stopped: the
   // identification refused, a step failed (false).
   bool RunSteps();
-  // Hands completed jobs to the protocol until Done() holds (false: none came in time).
-  bool RunJobs(const std::function<bool()>& Done);
-  // Hands exactly Count completed jobs to the protocol.
-  bool RunJobCount(int Count);
 
   // The site manager's part with the progress reports of a version-2 site's running
   // batches: record reads (tag 0) and module reads (23, 26) go to the protocol; answered
@@ -155,21 +117,16 @@ class ConnectionDriver {
   bool routeProgress = true;
   int progressReports = 0;
 
-  int32_t identifyResult = -1;
-  int32_t identifyStatus = -1;
-  int32_t failedStep = -1;
-
  private:
-  std::unique_ptr<netmsg::TNXCustomMessage> LastReply();
-  void HandleOneJob(const platform::ThreadMessage& m);
-  void HandleProgress(const platform::ThreadMessage& m);
+  void HandleProgress(const platform::ThreadMessage& m) override;
 
   RecordSite& s_;
-  TSMConnectionSequence sequence_;
-  std::string login_, password_;
-  uint32_t job_ = 1;
-  size_t windowCursor_ = 0;
-  size_t threadCursor_ = 0;
 };
+
+// Makes the site of a Solvanta (173) or, Wireless, a WQ1550 (45397) panel on a link to the
+// simulated panel Sim: the WQ1550 over the serial line SerialPort on its pseudo-terminal, the
+// others over UDP; V2 switches the site to the version-2 protocol.
+void OpenSimulatedSite(FakeSiteManager& Fake, std::unique_ptr<RecordSite>& Site, peers::RecordPanelSim& Sim,
+                       bool Wireless, bool V2, int32_t SerialPort);
 
 }  // namespace comm::record_based_test

@@ -61,10 +61,7 @@ class QuillorConnection : public QuillorTest {
     s.info.UsePanelKeepAlive = keepAlive;
     std::string error;
     if (link == Link::Serial) {
-      ASSERT_TRUE(c.sim->Panel().OpenPty(&error)) << error;
-      ASSERT_EQ(hn_set_serial_port_path(kSerialPort, c.sim->Panel().SlavePath().c_str()), HN_OK);
-      s.info.SelectedConnectionType = CT::ctSerial;
-      s.info.ConnectSerialParams.SerialPort = kSerialPort;
+      ASSERT_NO_FATAL_FAILURE(UsePtyLine(c.sim->Panel(), s.info, kSerialPort));
     } else {
       uint16_t port = 0;
       ASSERT_TRUE(c.sim->Panel().ListenTcp(&port, "127.0.0.1", &error)) << error;

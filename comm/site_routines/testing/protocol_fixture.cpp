@@ -1,0 +1,143 @@
+#include "comm/site_routines/testing/protocol_fixture.h"
+
+#include "comm/jobs/com_progress.h"
+
+namespace comm::engine_fixture {
+
+namespace em = engine_messages;
+
+void FakeProtocolSiteManager::DoAccountStatusChanged(void*, TAccount*, int32_t NewStatus, bool) {
+  statuses.push_back(NewStatus);
+}
+
+bool FakeProtocolSiteManager::GetRecordTypeStream(TPanelInfo*, uint32_t RecordType, panel::TDSMemoryStream& MS) {
+  auto found = store.find(RecordType);
+  if (found == store.end()) return false;
+  MS.Write(found->second.data(), static_cast<int64_t>(found->second.size()));
+  MS.SetPosition(0);
+  return true;
+}
+
+int32_t FakeProtocolSiteManager::NXEndOfJob(TPanelInfo*, uint32_t JobID) {
+  return site ? GetCommunicationManager()->EndOfJob(site, JobID) : -1;
+}
+
+void FakeProtocolSiteManager::FillPanelProgramming(TPanelInfo*) { ++fills; }
+
+void FakeProtocolSiteManager::NXHandleAutomaticOperationJobFinished(TSite*, int32_t, int32_t, int32_t, int32_t) {
+  ++jobsFinished;
+}
+
+ProtocolSite::ProtocolSite(FakeProtocolSiteManager& Fake, int32_t Product, uint8_t Version, uint8_t Revision,
+                           const std::string& Name, const SiteManagerFactory& Create)
+    : fake(Fake) {
+  info.Name = Name;
+  info.ProductID = static_cast<uint32_t>(Product);
+  panel::TPanelPtr<panel::THalvion_Panel> made = panel::CreatePanel(Product, nullptr, nullptr, Version, Revision);
+  EXPECT_TRUE(made) << Product;
+  if (made) info.LinkedObject = made.release();  // the site frees it
+  site = std::make_unique<TSite>();
+  site->SetAccount(&account);
+  fake.site = site.get();
+  std::unique_ptr<TBaseSiteManager> manager = Create(site.get(), site->Panel());
+  EXPECT_TRUE(manager) << Product;
+  site->SetBaseSiteManager(std::move(manager));
+  if (!site->BaseSiteManager()) return;
+  site->BaseSiteManager()->AfterCreation(&account);
+  site->BaseSiteManager()->COMProtocol()->SetPanel(site->Panel());
+}
+
+ProtocolSite::~ProtocolSite() {
+  if (site && site->ComLinkCreated()) GetCommunicationManager()->DestroyComLink(site.get());
+  if (fake.site == site.get()) fake.site = nullptr;
+}
+
+ProtocolConnectionDriver::ProtocolConnectionDriver(ProtocolSite& Site, TSMConnectionSequence Sequence,
+                                                   std::string Password1, std::string Password2, bool Installer,
+                                                   uint32_t Job)
+    : site_(Site),
+      sequence_(Sequence),
+      password1_(std::move(Password1)),
+      password2_(std::move(Password2)),
+      installer_(Installer),
+      job_(Job) {}
+
+HRESULT ProtocolConnectionDriver::ValidateParams(foundation::TMemoryStream& MS) {
+  return site_.Protocol().NXConnectionParamsValidated(&site_.info, job_, &MS, password1_, password2_, installer_,
+                                                      sequence_);
+}
+
+void ProtocolConnectionDriver::Start() {
+  windowCursor_ = SiteManager().WindowMark();
+  threadCursor_ = SiteManager().thread().Received().size();
+  TCommunicationManager* manager = GetCommunicationManager();
+  ASSERT_EQ(manager->CreateComLink(site_.site.get()), 0);
+  site_.site->SetComLinkCreated(true);
+  site_.info.ConnectJobID = job_;
+  site_.info.DisconnectJobID = 0;
+  foundation::TMemoryStream ms;
+  ASSERT_EQ(ValidateParams(ms), 0);
+  ms.SetPosition(0);
+  ASSERT_EQ(manager->Connect(site_.site.get(), ms, job_), 0);
+}
+
+std::unique_ptr<netmsg::TNXCustomMessage> ProtocolConnectionDriver::LastReply() {
+  netmsg::TNXMemoryStream ms;
+  int32_t in = 0, out = 0;
+  if (GetCommunicationManager()->GetConnectionMessagesResult(site_.site.get(), ms, in, out) < 0) return nullptr;
+  progress::THNPConnection seq;
+  seq.LoadFromStream(ms);
+  netmsg::TNXCustomMessage* last = seq.Batch.OutMsgList.Last();
+  return last ? last->Clone() : nullptr;
+}
+
+bool ProtocolConnectionDriver::NextStep(int32_t& Step) {
+  platform::ThreadMessage m;
+  const uintptr_t id = site_.Id();
+  if (!SiteManager().NextWindow(
+          windowCursor_, [&](const platform::ThreadMessage& x) { return x.message == em::kLinkStep && x.wParam == id; },
+          m)) {
+    return false;
+  }
+  Step = static_cast<int32_t>(m.lParam);
+  return true;
+}
+
+void ProtocolConnectionDriver::Identify() {
+  std::unique_ptr<netmsg::TNXCustomMessage> reply = LastReply();
+  int32_t status = 2;
+  identifyResult = site_.Protocol().NXHandleSuccessfullPanelIdentification(reply.get(), job_, status);
+  identifyStatus = status;
+}
+
+bool ProtocolConnectionDriver::RunJobs(const std::function<bool()>& Done) {
+  while (!Done()) {
+    if (!RunJobCount(1)) return false;
+  }
+  return true;
+}
+
+bool ProtocolConnectionDriver::RunJobCount(int Count) {
+  const uintptr_t id = site_.Id();
+  for (int i = 0; i < Count;) {
+    const long at = SiteManager().thread().WaitForMatch(threadCursor_, [&](const platform::ThreadMessage& x) {
+      return (x.message == em::kLinkJobResult || x.message == em::kLinkBatchProcessProgress) && x.wParam == id;
+    });
+    if (at < 0) return false;
+    const platform::ThreadMessage m = SiteManager().thread().Received()[static_cast<size_t>(at)];
+    threadCursor_ = static_cast<size_t>(at) + 1;
+    if (m.message == em::kLinkBatchProcessProgress) {
+      HandleProgress(m);
+      continue;
+    }
+    TMessage message;
+    message.Msg = m.message;
+    message.WParam = m.wParam;
+    message.LParam = m.lParam;
+    EXPECT_TRUE(site_.Protocol().NXHandleBatchMessageReceived(message));
+    ++i;
+  }
+  return true;
+}
+
+}  // namespace comm::engine_fixture
