@@ -60,6 +60,17 @@ void RecordsSetData(TNXStreamMessage& Msg, const panel::TDSMemoryStream& MS) {
   Msg.Data.SetPosition(0);
 }
 
+// A read of one record: its type and number, the tag when not negative, and the request body.
+std::unique_ptr<TNXPID0007_ReadMessage> RecordRead(uint32_t RecordType, uint32_t RecNo, int32_t Tag,
+                                                   const panel::TDSMemoryStream& Body) {
+  auto read = std::make_unique<TNXPID0007_ReadMessage>();
+  read->RecordType = static_cast<uint16_t>(RecordType);
+  read->RecordNoStart = static_cast<uint16_t>(RecNo);
+  if (Tag >= 0) read->Tag = Tag;
+  RecordsSetData(*read, Body);
+  return read;
+}
+
 void RecordsBody(const TNXMemoryStream& From, panel::TDSMemoryStream& To) {
   const std::vector<uint8_t>& bytes = From.Bytes();
   if (!bytes.empty()) To.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -138,11 +149,8 @@ HRESULT TRecordBasedCOMProtocol::NXPanelReadData(TPanelInfo* PanelInfo, uint32_t
     for (int i = 0; i < all.Count(); ++i) {
       panel::TDSMemoryStream ms;
       if (!parser->WriteGroupIDToStream(&ms, Type, nullptr, nullptr)) continue;
-      auto read = std::make_unique<TNXPID0007_ReadMessage>();
-      read->RecordType = static_cast<uint16_t>(Type);
-      read->RecordNoStart = static_cast<uint16_t>(all.GetItem(i));
+      auto read = RecordRead(static_cast<uint32_t>(Type), static_cast<uint32_t>(all.GetItem(i)), -1, ms);
       Retry(read.get(), PanelInfo);
-      RecordsSetData(*read, ms);
       container->InMsgList.Add(std::move(read));
     }
   };
@@ -170,11 +178,8 @@ HRESULT TRecordBasedCOMProtocol::NXPanelReadData(TPanelInfo* PanelInfo, uint32_t
                                                            nullptr))
     return E_FAIL;
   std::unique_ptr<TNXBatchMessage> container = NewRecordContainer(PanelInfo, false);
-  auto read = std::make_unique<TNXPID0007_ReadMessage>();
-  read->RecordType = static_cast<uint16_t>(RecordType);
-  read->RecordNoStart = static_cast<uint16_t>(RecNo);
+  auto read = RecordRead(RecordType, RecNo, -1, ms);
   Retry(read.get(), PanelInfo);
-  RecordsSetData(*read, ms);
   container->InMsgList.Add(std::move(read));
   return QueueRecords(PanelInfo, *container, JobID, dt::kRead, IsV1());
 }
@@ -198,12 +203,8 @@ HRESULT TRecordBasedCOMProtocol::NXPanelReadData(TPanelInfo* PanelInfo, uint32_t
     panel::TDataStreamList* dsl = fPanelRef->DSMan()->GetRecordDSL(RecordType, no);
     panel::TDSMemoryStream ms;
     if (!dsl || !parser->WriteGroupIDToStream(&ms, static_cast<int32_t>(RecordType), nullptr, dsl, false)) continue;
-    auto read = std::make_unique<TNXPID0007_ReadMessage>();
-    read->RecordType = static_cast<uint16_t>(RecordType);
-    read->RecordNoStart = static_cast<uint16_t>(no);
-    if (Tag >= 0) read->Tag = Tag;
+    auto read = RecordRead(RecordType, no, Tag, ms);
     Retry(read.get(), PanelInfo);
-    RecordsSetData(*read, ms);
     container->InMsgList.Add(std::move(read));
   }
   if (container->InMsgList.Count() == 0) return E_FAIL;
@@ -221,12 +222,8 @@ HRESULT TRecordBasedCOMProtocol::NXPanelReadData(TPanelInfo* PanelInfo, uint32_t
                                                                dsl, false))
     return E_FAIL;
   std::unique_ptr<TNXBatchMessage> container = NewRecordContainer(PanelInfo, false);
-  auto read = std::make_unique<TNXPID0007_ReadMessage>();
-  read->RecordType = static_cast<uint16_t>(RecordType);
-  read->RecordNoStart = static_cast<uint16_t>(RecNo);
-  if (Tag >= 0) read->Tag = Tag;
+  auto read = RecordRead(RecordType, RecNo, Tag, ms);
   Retry(read.get(), PanelInfo);
-  RecordsSetData(*read, ms);
   container->InMsgList.Add(std::move(read));
   return QueueRecords(PanelInfo, *container, JobID, dt::kRead, false);
 }
