@@ -114,4 +114,93 @@ class TFlatMultiIndex {
   size_t FDeleted = 0;
 };
 
+// A map from an object's address to a value, its slots in one array (open addressing,
+// linear probing). Addresses are spread by a multiplicative hash: heap addresses share their
+// low bits. Main thread only.
+template <class Key, class Value>
+class TFlatPointerMap {
+ public:
+  size_t Size() const { return FUsed; }
+  bool Contains(const Key* K) const { return Find(K) != nullptr; }
+  // Null when the key is not in the map.
+  Value* Find(const Key* K) {
+    const TSlot* slot = std::as_const(*this).FindSlot(K);
+    return slot ? const_cast<Value*>(&slot->V) : nullptr;
+  }
+  const Value* Find(const Key* K) const {
+    const TSlot* slot = FindSlot(K);
+    return slot ? &slot->V : nullptr;
+  }
+  // Inserts or replaces the key's value.
+  void Set(const Key* K, Value V) {
+    if (Value* held = Find(K)) {
+      *held = std::move(V);
+      return;
+    }
+    if ((FUsed + FDeleted + 1) * 2 > FSlots.size()) Grow();
+    for (size_t i = Hash(K) & FMask;; i = (i + 1) & FMask) {
+      TSlot& slot = FSlots[i];
+      if (slot.K != nullptr && slot.K != Deleted()) continue;
+      if (slot.K == Deleted()) --FDeleted;
+      slot.K = K;
+      slot.V = std::move(V);
+      ++FUsed;
+      return;
+    }
+  }
+  void Erase(const Key* K) {
+    auto* slot = const_cast<TSlot*>(FindSlot(K));
+    if (slot == nullptr) return;
+    slot->K = Deleted();
+    slot->V = Value();
+    --FUsed;
+    ++FDeleted;
+  }
+  void Clear() {
+    FSlots.clear();
+    FMask = 0;
+    FUsed = FDeleted = 0;
+  }
+
+ private:
+  struct TSlot {
+    const Key* K = nullptr;  // null: empty
+    Value V{};
+  };
+  // A removed entry keeps the probe chains through it; never a real address.
+  static const Key* Deleted() { return reinterpret_cast<const Key*>(uintptr_t{1}); }
+  static size_t Hash(const Key* K) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(K) * uint64_t{0x9E3779B97F4A7C15}) >> 20);
+  }
+  const TSlot* FindSlot(const Key* K) const {
+    if (FSlots.empty() || K == nullptr || K == Deleted()) return nullptr;
+    for (size_t i = Hash(K) & FMask;; i = (i + 1) & FMask) {
+      const TSlot& slot = FSlots[i];
+      if (slot.K == K) return &slot;
+      if (slot.K == nullptr) return nullptr;
+    }
+  }
+  void Grow() {
+    size_t capacity = 16;
+    while (capacity < (FUsed + 1) * 4) capacity *= 2;
+    std::vector<TSlot> old = std::move(FSlots);
+    FSlots = std::vector<TSlot>(capacity);
+    FMask = capacity - 1;
+    FDeleted = 0;
+    for (TSlot& slot : old) {
+      if (slot.K == nullptr || slot.K == Deleted()) continue;
+      for (size_t i = Hash(slot.K) & FMask;; i = (i + 1) & FMask) {
+        if (FSlots[i].K != nullptr) continue;
+        FSlots[i] = std::move(slot);
+        break;
+      }
+    }
+  }
+
+  std::vector<TSlot> FSlots;
+  size_t FMask = 0;
+  size_t FUsed = 0;
+  size_t FDeleted = 0;
+};
+
 }  // namespace sites

@@ -603,7 +603,7 @@ class TSiteManager : public comm::IEngineSiteManager,
   void ReleaseAccount(comm::TAccount* Account);
   TFlatMultiIndex<int32_t, comm::TAccount*> FAccountsByNo;
   TFlatMultiIndex<std::string, comm::TAccount*> FAccountsByName;
-  std::unordered_map<const comm::TAccount*, TIndexedKeys> FIndexedName;
+  TFlatPointerMap<comm::TAccount, TIndexedKeys> FIndexedName;
 
   // ---- The panel store.
   enum class TSaveOutcome { Failed, NothingToStore, Saved, Refused };

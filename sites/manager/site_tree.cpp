@@ -35,27 +35,24 @@ const platform::Guid& TSiteManager::DeletedAccountsGroupGUID() {
 // The index
 
 void TSiteManager::IndexAccount(comm::TAccount* Account) {
-  // Grown four times over at a time: a tree filled account by account rehashed every entry
-  // at each doubling.
-  if (FIndexedName.size() + 1 > FIndexedName.bucket_count()) FIndexedName.reserve(4 * FIndexedName.size() + 16);
   std::string key = NameKey(Account->Name);
   FAccountsByNo.Insert(Account->ItemNo, Account);
   FAccountsByName.Insert(key, Account);
-  FIndexedName[Account] = TIndexedKeys{Account->ItemNo, std::move(key)};
+  FIndexedName.Set(Account, TIndexedKeys{Account->ItemNo, std::move(key)});
 }
 
 void TSiteManager::UnindexAccount(comm::TAccount* Account) {
-  const auto keys = FIndexedName.find(Account);
-  if (keys == FIndexedName.end()) return;
-  FAccountsByNo.Erase(keys->second.No, Account);
-  FAccountsByName.Erase(keys->second.Name, Account);
-  FIndexedName.erase(keys);
+  const TIndexedKeys* keys = FIndexedName.Find(Account);
+  if (keys == nullptr) return;
+  FAccountsByNo.Erase(keys->No, Account);
+  FAccountsByName.Erase(keys->Name, Account);
+  FIndexedName.Erase(Account);
 }
 
 void TSiteManager::ReindexAccounts() {
   FAccountsByNo.Clear();
   FAccountsByName.Clear();
-  FIndexedName.clear();
+  FIndexedName.Clear();
   for (int g = 0; g < FGroups->Count(); ++g) {
     comm::TAccounts& accounts = FGroups->Items(g)->Accounts();
     for (int a = 0; a < accounts.Count(); ++a) IndexAccount(accounts.Items(a));
@@ -278,7 +275,7 @@ bool TSiteManager::SaveAccount(comm::TAccount* Account) {
 
 bool TSiteManager::RenameAccount(comm::TAccount* Account, const std::string& NewAccountName) {
   if (Account == nullptr || !OnRenameAccount) return false;
-  const bool listed = FIndexedName.count(Account) != 0;
+  const bool listed = FIndexedName.Contains(Account);
   if (listed) UnindexAccount(Account);
   std::string old = Account->Name;
   Account->Name = NewAccountName;
@@ -338,7 +335,7 @@ bool TSiteManager::PurgeAccount(comm::TAccount* Account) {
   RaiseEvent(OnPurgeAccount, this, Account, answer);
   if (!answer) return false;
   ReleaseAccount(Account);
-  if (FIndexedName.count(Account) != 0) FreeFromGroup(Account);
+  if (FIndexedName.Contains(Account)) FreeFromGroup(Account);
   return true;
 }
 

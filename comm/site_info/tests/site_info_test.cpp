@@ -124,13 +124,13 @@ TEST(SiteInfo, ALanguageSetsTheKeypadCharacterSet) {
 
 TEST(SiteInfo, ANewPanelDescriptionStartsWithItsDefaults) {
   TPanelInfo info;
-  ASSERT_EQ(info.NetworkParamList.Count(), 3);
-  EXPECT_EQ(info.NetworkParamList.IndexOf(TNetworkParamType::nptCustom), 2);
-  EXPECT_EQ(info.NetworkParamList.Items(1)->ParamLabel, "WAN");
-  EXPECT_EQ(info.NetworkParamList.Items(1)->RetryCount, 6);
-  EXPECT_EQ(info.NetworkParamList.Items(1)->WaitPushTimeOut, 15);
-  EXPECT_EQ(info.NetworkParamList.Selected(), nullptr);
-  EXPECT_EQ(info.ConnectSocketParams.Port, 10000);
+  ASSERT_EQ(info.NetworkParamList().Count(), 3);
+  EXPECT_EQ(info.NetworkParamList().IndexOf(TNetworkParamType::nptCustom), 2);
+  EXPECT_EQ(info.NetworkParamList().Items(1)->ParamLabel, "WAN");
+  EXPECT_EQ(info.NetworkParamList().Items(1)->RetryCount, 6);
+  EXPECT_EQ(info.NetworkParamList().Items(1)->WaitPushTimeOut, 15);
+  EXPECT_EQ(info.NetworkParamList().Selected(), nullptr);
+  EXPECT_EQ(info.ConnectSocketParams().Port, 10000);
   EXPECT_EQ(info.ConnectionOptions, 15);
   EXPECT_EQ(info.RetryTimeout, 1000u);
   EXPECT_EQ(info.FLastEventID.Values(), std::vector<int32_t>(8, 0));
@@ -145,18 +145,18 @@ TEST(SiteInfo, AnAccountsPanelMessagesTakeItsTimeOfCreation) {
   const TPanelInfo& info = *account.PanelInfo();
   EXPECT_EQ(info.CurrentDateTime, account.TimeStamp);
   for (const netmsg::TNXCustomMessage* message :
-       {static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectSerialParams),
-        static_cast<const netmsg::TNXCustomMessage*>(&info.MemKeyConnectSerialParams),
-        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectModemParams),
-        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectSocketParams),
-        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectQP903Params),
-        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectDNSParams),
-        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectGPRSParams),
-        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectMDXParams)}) {
+       {static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectSerialParams()),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.MemKeyConnectSerialParams()),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectModemParams()),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectSocketParams()),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectQP903Params()),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectDNSParams()),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectGPRSParams()),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectMDXParams())}) {
     EXPECT_EQ(message->StartTime, account.TimeStamp);
     EXPECT_NE(message->GUID(), platform::Guid());
   }
-  EXPECT_NE(info.ConnectSerialParams.GUID(), info.MemKeyConnectSerialParams.GUID());
+  EXPECT_NE(info.ConnectSerialParams().GUID(), info.MemKeyConnectSerialParams().GUID());
 }
 
 // Panel descriptions of many accounts, freed in a scattered order while some are still held
@@ -186,7 +186,7 @@ TEST(SiteInfo, PanelDescriptionsOutliveTheirAccountsAndTheirRoomIsReused) {
     const TAccount& account = *accounts[static_cast<size_t>(i)];
     ASSERT_EQ(account.PanelInfo()->OwnerAccount(), &account);
     ASSERT_EQ(account.PanelInfo()->ItemNo, -i);
-    ASSERT_EQ(account.PanelInfo()->ConnectSocketParams.Port, 10000);
+    ASSERT_EQ(account.PanelInfo()->ConnectSocketParams().Port, 10000);
   }
   for (size_t h = 0; h < held.size(); ++h) EXPECT_EQ(held[h]->ItemNo, static_cast<int32_t>(h * 7));
 }
@@ -197,9 +197,9 @@ TEST(SiteInfo, APanelDescriptionCopyHasNoOwnerAndTheStoredDataOnce) {
   source.SerialNo = "00A1B2C3";
   source.SetLanguageID(20);
   source.SessionID = 77;
-  source.ConnectGPRSParams.CallBackAddress = "10.9.8.7";
-  source.ConnectMDXParams.UserName = "mdx";
-  source.CompatibilityInfo.PanelCompatibilityID = 0x4321;
+  source.ConnectGPRSParams().CallBackAddress = "10.9.8.7";
+  source.ConnectMDXParams().UserName = "mdx";
+  source.CompatibilityInfo().PanelCompatibilityID = 0x4321;
   source.AccessCardList = {"C1", "C2"};
   auto module = std::make_unique<panel::TModuleInfo>();
   module->SerialNo = "12345678";
@@ -218,9 +218,9 @@ TEST(SiteInfo, APanelDescriptionCopyHasNoOwnerAndTheStoredDataOnce) {
   EXPECT_EQ(copy.SessionID, 0u);  // run-time field
   EXPECT_EQ(Bytes(copy.ProfileData()), "profile");
   EXPECT_EQ(Bytes(copy.InitializationData()), std::string("\x01\x02\x03", 3));
-  EXPECT_EQ(copy.ConnectGPRSParams.CallBackAddress, "10.9.8.7");
-  EXPECT_EQ(copy.ConnectMDXParams.UserName, "mdx");
-  EXPECT_EQ(copy.CompatibilityInfo.PanelCompatibilityID, 0x4321);
+  EXPECT_EQ(copy.ConnectGPRSParams().CallBackAddress, "10.9.8.7");
+  EXPECT_EQ(copy.ConnectMDXParams().UserName, "mdx");
+  EXPECT_EQ(copy.CompatibilityInfo().PanelCompatibilityID, 0x4321);
   ASSERT_EQ(copy.ModuleInfoList.Count(), 1);
   EXPECT_EQ(copy.ModuleInfoList.GetItems(0)->SerialNo, "12345678");
   EXPECT_EQ(copy.ModuleSupportedList.Count(), 0);
