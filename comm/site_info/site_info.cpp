@@ -278,11 +278,18 @@ TPanelConnectParams::TPanelConnectParams() {
   NetworkParamList.Add(foundation::TranslateConst(1440, "Custom"), "", TNetworkParamType::nptCustom, 8, 3, true, 10, 60000);
 }
 
-TPanelInfo::TPanelInfo() : CurrentDateTime(netmsg::MessageStartTime()), FMadeAt(CurrentDateTime) {
-  for (int i = 0; i < 8; ++i) FLastEventID.Add(0);
+TPanelInfo::TPanelInfo() : CurrentDateTime(netmsg::MessageStartTime()), FMadeAt(CurrentDateTime) {}
+
+TPanelInfo::~TPanelInfo() {
+  delete FConnect.load(std::memory_order_acquire);
+  delete FLastEventID.load(std::memory_order_acquire);
 }
 
-TPanelInfo::~TPanelInfo() { delete FConnect.load(std::memory_order_acquire); }
+foundation::TIntegerList* TPanelInfo::NewLastEventIDs() {
+  auto list = std::make_unique<foundation::TIntegerList>();
+  for (int i = 0; i < 8; ++i) list->Add(0);
+  return list.release();
+}
 
 TPanelConnectParams& TPanelInfo::MakeConnect() const {
   // Made late, dated as if made with the description: a message's StartTime is when its
@@ -394,7 +401,7 @@ void TPanelInfo::Assign(const panel::TObjectInfo& Source) {
   RiloOutputNoList.Assign(source->RiloOutputNoList);
   ItemUIDList.Assign(source->ItemUIDList);
   BufferEventProgress.Assign(source->BufferEventProgress);
-  FLastEventID.Assign(source->FLastEventID);
+  LastEventIDs().Assign(source->LastEventIDs());
   TemporaryInfo = source->TemporaryInfo;
   AccessCardList = source->AccessCardList;
   ConnectSerialParams().Assign(source->ConnectSerialParams());
@@ -762,6 +769,25 @@ void TAccount::Assign(const TAccount& Source) {
   BatchOperation().Assign(Source.BatchOperation());
   FPanelInfo->Assign(*Source.FPanelInfo);
   FPanelInfo->Owner = this;
+}
+
+namespace {
+TSlabPool& AccountPool() {
+  static TSlabPool* pool = new TSlabPool(sizeof(TAccount));  // never freed, as the descriptions' pool
+  return *pool;
+}
+}  // namespace
+
+void* TAccount::operator new(size_t Bytes) {
+  if (HRVS_SLAB_POOL && Bytes == sizeof(TAccount)) return AccountPool().Allocate();
+  return ::operator new(Bytes);
+}
+
+void TAccount::operator delete(void* Block, size_t Bytes) {
+  if (HRVS_SLAB_POOL && Bytes == sizeof(TAccount))
+    AccountPool().Free(Block);
+  else
+    ::operator delete(Block);
 }
 
 TGroup* TGroups::GetGroup(const std::string& GuidText) const {

@@ -176,6 +176,18 @@ struct TTemporaryInfo {
   uint16_t HardwareVersion = 0, HardwareRevision = 0, HardwareBuild = 0;
 };
 
+// The object in Slot, made by Make on the first call from any thread (a thread that loses
+// the race frees its own).
+template <class T, class Make>
+T& MadeOnFirstUse(std::atomic<T*>& Slot, Make&& MakeNew) {
+  if (T* made = Slot.load(std::memory_order_acquire)) return *made;
+  T* fresh = MakeNew();
+  T* expected = nullptr;
+  if (Slot.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel)) return *fresh;
+  delete fresh;
+  return *expected;
+}
+
 // The connection parameters of a panel description.
 struct TPanelConnectParams {
   TPanelConnectParams();
@@ -258,7 +270,9 @@ class TPanelInfo : public panel::TObjectInfo {
   uint16_t HardwareVersion = 0, HardwareRevision = 0, HardwareBuild = 0;
   TBufferedEventObjectRangeList BufferEventRangeList;
   uint8_t FCOMProtocolVersion = 0;  // the version of the panel protocol the panel speaks
-  foundation::TIntegerList FLastEventID;  // the last event id of each of the eight banks
+  // The last event id of each of the eight banks; made on first use.
+  foundation::TIntegerList& LastEventIDs() { return MadeOnFirstUse(FLastEventID, &NewLastEventIDs); }
+  const foundation::TIntegerList& LastEventIDs() const { return MadeOnFirstUse(FLastEventID, &NewLastEventIDs); }
   bool EnableRetrieveMissingEvents = true;
   bool HandleLiveEvents = true;
   panel::TRiloOutputNoList RiloOutputNoList;
@@ -323,12 +337,14 @@ class TPanelInfo : public panel::TObjectInfo {
     return MakeConnect();
   }
   TPanelConnectParams& MakeConnect() const;
+  static foundation::TIntegerList* NewLastEventIDs();
 
   int32_t FLanguageID = 0;
   foundation::TMemoryStream FProfileData;
   netmsg::TNXMemoryStream FInitializationData;
   platform::DateTime FMadeAt;
   mutable std::atomic<TPanelConnectParams*> FConnect{nullptr};  // owned
+  mutable std::atomic<foundation::TIntegerList*> FLastEventID{nullptr};  // owned
 };
 
 // The lock text of this workstation and its user (empty until the program sets them).
@@ -368,10 +384,12 @@ class TAccount : public panel::TObjectInfoOwner {
   platform::Guid AccountGuid;
   std::function<void(TAccount* Sender)> OnChanged;
   // Made on first use from any thread: most accounts never have either.
-  TAccountSchedulingTask& SchedulingTask() { return MadeOnFirstUse(FSchedulingTask); }
-  const TAccountSchedulingTask& SchedulingTask() const { return MadeOnFirstUse(FSchedulingTask); }
-  TAccountBatch& BatchOperation() { return MadeOnFirstUse(FBatchOperation); }
-  const TAccountBatch& BatchOperation() const { return MadeOnFirstUse(FBatchOperation); }
+  TAccountSchedulingTask& SchedulingTask() { return MadeOnFirstUse(FSchedulingTask, New<TAccountSchedulingTask>); }
+  const TAccountSchedulingTask& SchedulingTask() const {
+    return MadeOnFirstUse(FSchedulingTask, New<TAccountSchedulingTask>);
+  }
+  TAccountBatch& BatchOperation() { return MadeOnFirstUse(FBatchOperation, New<TAccountBatch>); }
+  const TAccountBatch& BatchOperation() const { return MadeOnFirstUse(FBatchOperation, New<TAccountBatch>); }
   int32_t ItemNo = 0;  // the account number: its key in the tree and in the store
   std::string Name;
 
@@ -387,15 +405,15 @@ class TAccount : public panel::TObjectInfoOwner {
   // panel description, whose Owner stays this account. Itself: nothing.
   void Assign(const TAccount& Source);
 
+  // The records of a large site tree come from the pool of the panel descriptions: from the
+  // heap each would land on fresh pages of their own.
+  static void* operator new(size_t Bytes);
+  static void operator delete(void* Block, size_t Bytes);
+
  private:
   template <class T>
-  static T& MadeOnFirstUse(std::atomic<T*>& Slot) {
-    if (T* made = Slot.load(std::memory_order_acquire)) return *made;
-    T* fresh = new T();
-    T* expected = nullptr;
-    if (Slot.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel)) return *fresh;
-    delete fresh;  // another thread made it first
-    return *expected;
+  static T* New() {
+    return new T();
   }
 
   std::shared_ptr<TPanelInfo> FPanelInfo;

@@ -5,14 +5,58 @@
 // keeps its first entry in the table and the others beside it (rare). Main thread only.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace sites {
+
+// The tables' slot arrays. One of a large tree spans megabytes, made anew at each growth:
+// those come straight from the system on 2 MiB boundaries, advised for huge pages, for this
+// machine class takes microseconds to fault in each fresh 4 KiB page.
+template <class T>
+struct TTableAllocator {
+  using value_type = T;
+  TTableAllocator() = default;
+  template <class U>
+  TTableAllocator(const TTableAllocator<U>&) {}  // NOLINT: rebinding
+  static constexpr size_t kHuge = size_t{2} << 20;
+
+  T* allocate(size_t Count) {
+    const size_t bytes = Count * sizeof(T);
+    if (bytes < kHuge) return static_cast<T*>(::operator new(bytes));
+    const size_t mapped = Rounded(bytes) + kHuge;
+    void* start = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED) throw std::bad_alloc();
+    const auto at = reinterpret_cast<uintptr_t>(start);
+    const uintptr_t aligned = (at + kHuge - 1) & ~(kHuge - 1);
+    if (aligned > at) munmap(start, aligned - at);
+    const uintptr_t end = at + mapped, used = aligned + Rounded(bytes);
+    if (end > used) munmap(reinterpret_cast<void*>(used), end - used);
+    madvise(reinterpret_cast<void*>(aligned), Rounded(bytes), MADV_HUGEPAGE);  // a hint: small pages also do
+    return reinterpret_cast<T*>(aligned);
+  }
+  void deallocate(T* Block, size_t Count) {
+    const size_t bytes = Count * sizeof(T);
+    if (bytes < kHuge)
+      ::operator delete(Block);
+    else
+      munmap(Block, Rounded(bytes));
+  }
+  template <class U>
+  bool operator==(const TTableAllocator<U>&) const {
+    return true;
+  }
+
+ private:
+  static size_t Rounded(size_t Bytes) { return (Bytes + kHuge - 1) & ~(kHuge - 1); }
+};
 
 template <class Key, class Value>
 class TFlatMultiIndex {
@@ -92,7 +136,7 @@ class TFlatMultiIndex {
   void Grow() {
     size_t capacity = 16;
     while (capacity < (FUsed + 1) * 4) capacity *= 2;
-    std::vector<TSlot> old = std::move(FSlots);
+    std::vector<TSlot, TTableAllocator<TSlot>> old = std::move(FSlots);
     FSlots.assign(capacity, TSlot{});
     FMask = capacity - 1;
     FUsed = FDeleted = 0;
@@ -107,7 +151,7 @@ class TFlatMultiIndex {
     }
   }
 
-  std::vector<TSlot> FSlots;
+  std::vector<TSlot, TTableAllocator<TSlot>> FSlots;
   std::unordered_multimap<Key, Value> FMore;
   size_t FMask = 0;
   size_t FUsed = 0;
@@ -183,8 +227,8 @@ class TFlatPointerMap {
   void Grow() {
     size_t capacity = 16;
     while (capacity < (FUsed + 1) * 4) capacity *= 2;
-    std::vector<TSlot> old = std::move(FSlots);
-    FSlots = std::vector<TSlot>(capacity);
+    std::vector<TSlot, TTableAllocator<TSlot>> old = std::move(FSlots);
+    FSlots = std::vector<TSlot, TTableAllocator<TSlot>>(capacity);
     FMask = capacity - 1;
     FDeleted = 0;
     for (TSlot& slot : old) {
@@ -197,7 +241,7 @@ class TFlatPointerMap {
     }
   }
 
-  std::vector<TSlot> FSlots;
+  std::vector<TSlot, TTableAllocator<TSlot>> FSlots;
   size_t FMask = 0;
   size_t FUsed = 0;
   size_t FDeleted = 0;

@@ -133,7 +133,7 @@ TEST(SiteInfo, ANewPanelDescriptionStartsWithItsDefaults) {
   EXPECT_EQ(info.ConnectSocketParams().Port, 10000);
   EXPECT_EQ(info.ConnectionOptions, 15);
   EXPECT_EQ(info.RetryTimeout, 1000u);
-  EXPECT_EQ(info.FLastEventID.Values(), std::vector<int32_t>(8, 0));
+  EXPECT_EQ(info.LastEventIDs().Values(), std::vector<int32_t>(8, 0));
   EXPECT_TRUE(info.EnableRetrieveMissingEvents && info.HandleLiveEvents && info.AutoMaticJobeCloseConnection &&
               info.PollRAMStatusOnHeartBeat);
   TNetworkParamList empty;
