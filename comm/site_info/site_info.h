@@ -392,6 +392,15 @@ class TAccount : public panel::TObjectInfoOwner {
   const TAccountBatch& BatchOperation() const { return MadeOnFirstUse(FBatchOperation, New<TAccountBatch>); }
   int32_t ItemNo = 0;  // the account number: its key in the tree and in the store
   std::string Name;
+  // The keys under which the site tree listing the account has it in its index, kept there
+  // and by nobody else (the number and the name may change before the tree is told). Never
+  // copied.
+  struct TTreeIndexKeys {
+    const void* Tree = nullptr;  // the tree that indexed the account; null: none
+    int32_t No = 0;
+    std::string Name;  // upper-cased
+  };
+  TTreeIndexKeys TreeIndexKeys;
 
   // 0 not locked, 1 locked; an account locked by this workstation, or with no holder named,
   // reads 0.
@@ -401,8 +410,8 @@ class TAccount : public panel::TObjectInfoOwner {
   // The account is locked, by this workstation.
   bool LocalAccountLock() const;
 
-  // Every field but Owner and OnChanged, the lock status as the source reads it, and the
-  // panel description, whose Owner stays this account. Itself: nothing.
+  // Every field but Owner, OnChanged and TreeIndexKeys, the lock status as the source reads
+  // it, and the panel description, whose Owner stays this account. Itself: nothing.
   void Assign(const TAccount& Source);
 
   // The records of a large site tree come from the pool of the panel descriptions: from the

@@ -1,8 +1,8 @@
 // The index of the site tree's accounts: one open-addressing table per key (account number,
-// upper-cased name), its slots in one array so that a look-up touches a slot or two and never
-// the account records (which are large and spread over the heap). Numbers hash to themselves,
-// so neighbouring account numbers take neighbouring slots. A key held by more than one account
-// keeps its first entry in the table and the others beside it (rare). Main thread only.
+// upper-cased name) of the key's hash and the account, its slots in one array so that a
+// look-up touches a slot or two and reads an account record only on a matching hash. Numbers
+// hash to themselves, so neighbouring account numbers take neighbouring slots. Main thread
+// only.
 #pragma once
 
 #include <sys/mman.h>
@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <new>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,147 +57,51 @@ struct TTableAllocator {
   static size_t Rounded(size_t Bytes) { return (Bytes + kHuge - 1) & ~(kHuge - 1); }
 };
 
-template <class Key, class Value>
-class TFlatMultiIndex {
+// Entries of (hash of a key, object) in one array, open addressing with linear probing. The
+// keys themselves stay with the objects: a slot is two words, and a look-up compares the
+// object's key only when the hash matches. Several entries may share a key. Objects are
+// pointers; null marks an empty slot. Main thread only.
+template <class Object>
+class TFlatHashIndex {
  public:
-  // Calls Found(Value) for every entry of the key.
-  template <class F>
-  void ForEach(const Key& K, F&& Found) const {
-    const TSlot* slot = Find(K);
-    if (slot == nullptr) return;
-    Found(slot->V);
-    if (FMore.empty()) return;
-    auto [first, last] = FMore.equal_range(K);
-    for (auto it = first; it != last; ++it) Found(it->second);
-  }
-  void Insert(const Key& K, Value V) {
-    if (Find(K) != nullptr) {
-      FMore.emplace(K, V);
-      return;
-    }
-    if ((FUsed + FDeleted + 1) * 2 > FSlots.size()) Grow();
-    for (size_t i = Hash(K) & FMask;; i = (i + 1) & FMask) {
-      TSlot& slot = FSlots[i];
-      if (slot.State == kUsed) continue;
-      if (slot.State == kDeleted) --FDeleted;
-      slot = TSlot{K, V, kUsed};
-      ++FUsed;
-      return;
-    }
-  }
-  // Removes the entry (K, V); nothing when there is none.
-  void Erase(const Key& K, Value V) {
-    TSlot* slot = const_cast<TSlot*>(Find(K));
-    if (slot == nullptr) return;
-    auto [first, last] = FMore.equal_range(K);
-    if (slot->V != V) {
-      for (auto it = first; it != last; ++it) {
-        if (it->second == V) {
-          FMore.erase(it);
-          return;
-        }
-      }
-      return;
-    }
-    if (first != last) {  // the next entry of the key takes the slot
-      slot->V = first->second;
-      FMore.erase(first);
-      return;
-    }
-    slot->State = kDeleted;
-    slot->K = Key();
-    --FUsed;
-    ++FDeleted;
-  }
-  void Clear() {
-    FSlots.clear();
-    FMore.clear();
-    FMask = 0;
-    FUsed = FDeleted = 0;
-  }
-
- private:
-  static constexpr uint8_t kEmpty = 0, kUsed = 1, kDeleted = 2;
-  struct TSlot {
-    Key K{};
-    Value V{};
-    uint8_t State = kEmpty;
-  };
-  static size_t Hash(const Key& K) { return std::hash<Key>{}(K); }
-  const TSlot* Find(const Key& K) const {
-    if (FSlots.empty()) return nullptr;
-    for (size_t i = Hash(K) & FMask;; i = (i + 1) & FMask) {
+  // Calls Found(object) for every entry of the hash for which Matches(object) holds.
+  template <class Match, class F>
+  void ForEach(uint64_t Hash, Match&& Matches, F&& Found) const {
+    if (FSlots.empty()) return;
+    for (size_t i = Hash & FMask;; i = (i + 1) & FMask) {
       const TSlot& slot = FSlots[i];
-      if (slot.State == kEmpty) return nullptr;
-      if (slot.State == kUsed && slot.K == K) return &slot;
+      if (slot.O == nullptr) return;
+      if (slot.Hash == Hash && slot.O != Deleted() && Matches(slot.O)) Found(slot.O);
     }
   }
-  void Grow() {
-    size_t capacity = 16;
-    while (capacity < (FUsed + 1) * 4) capacity *= 2;
-    std::vector<TSlot, TTableAllocator<TSlot>> old = std::move(FSlots);
-    FSlots.assign(capacity, TSlot{});
-    FMask = capacity - 1;
-    FUsed = FDeleted = 0;
-    for (TSlot& slot : old) {
-      if (slot.State != kUsed) continue;
-      for (size_t i = Hash(slot.K) & FMask;; i = (i + 1) & FMask) {
-        if (FSlots[i].State == kUsed) continue;
-        FSlots[i] = std::move(slot);
-        ++FUsed;
-        break;
-      }
-    }
+  bool Contains(uint64_t Hash, Object O) const {
+    bool found = false;
+    ForEach(Hash, [O](Object Candidate) { return Candidate == O; }, [&found](Object) { found = true; });
+    return found;
   }
-
-  std::vector<TSlot, TTableAllocator<TSlot>> FSlots;
-  std::unordered_multimap<Key, Value> FMore;
-  size_t FMask = 0;
-  size_t FUsed = 0;
-  size_t FDeleted = 0;
-};
-
-// A map from an object's address to a value, its slots in one array (open addressing,
-// linear probing). Addresses are spread by a multiplicative hash: heap addresses share their
-// low bits. Main thread only.
-template <class Key, class Value>
-class TFlatPointerMap {
- public:
-  size_t Size() const { return FUsed; }
-  bool Contains(const Key* K) const { return Find(K) != nullptr; }
-  // Null when the key is not in the map.
-  Value* Find(const Key* K) {
-    const TSlot* slot = std::as_const(*this).FindSlot(K);
-    return slot ? const_cast<Value*>(&slot->V) : nullptr;
-  }
-  const Value* Find(const Key* K) const {
-    const TSlot* slot = FindSlot(K);
-    return slot ? &slot->V : nullptr;
-  }
-  // Inserts or replaces the key's value.
-  void Set(const Key* K, Value V) {
-    if (Value* held = Find(K)) {
-      *held = std::move(V);
-      return;
-    }
+  void Insert(uint64_t Hash, Object O) {
     if ((FUsed + FDeleted + 1) * 2 > FSlots.size()) Grow();
-    for (size_t i = Hash(K) & FMask;; i = (i + 1) & FMask) {
+    for (size_t i = Hash & FMask;; i = (i + 1) & FMask) {
       TSlot& slot = FSlots[i];
-      if (slot.K != nullptr && slot.K != Deleted()) continue;
-      if (slot.K == Deleted()) --FDeleted;
-      slot.K = K;
-      slot.V = std::move(V);
+      if (slot.O != nullptr && slot.O != Deleted()) continue;
+      if (slot.O == Deleted()) --FDeleted;
+      slot = TSlot{Hash, O};
       ++FUsed;
       return;
     }
   }
-  void Erase(const Key* K) {
-    auto* slot = const_cast<TSlot*>(FindSlot(K));
-    if (slot == nullptr) return;
-    slot->K = Deleted();
-    slot->V = Value();
-    --FUsed;
-    ++FDeleted;
+  // Removes the entry (Hash, O); nothing when there is none.
+  void Erase(uint64_t Hash, Object O) {
+    if (FSlots.empty()) return;
+    for (size_t i = Hash & FMask;; i = (i + 1) & FMask) {
+      TSlot& slot = FSlots[i];
+      if (slot.O == nullptr) return;
+      if (slot.O != O || slot.Hash != Hash) continue;
+      slot.O = Deleted();
+      --FUsed;
+      ++FDeleted;
+      return;
+    }
   }
   void Clear() {
     FSlots.clear();
@@ -208,36 +111,24 @@ class TFlatPointerMap {
 
  private:
   struct TSlot {
-    const Key* K = nullptr;  // null: empty
-    Value V{};
+    uint64_t Hash = 0;
+    Object O = nullptr;
   };
-  // A removed entry keeps the probe chains through it; never a real address.
-  static const Key* Deleted() { return reinterpret_cast<const Key*>(uintptr_t{1}); }
-  static size_t Hash(const Key* K) {
-    return static_cast<size_t>((reinterpret_cast<uintptr_t>(K) * uint64_t{0x9E3779B97F4A7C15}) >> 20);
-  }
-  const TSlot* FindSlot(const Key* K) const {
-    if (FSlots.empty() || K == nullptr || K == Deleted()) return nullptr;
-    for (size_t i = Hash(K) & FMask;; i = (i + 1) & FMask) {
-      const TSlot& slot = FSlots[i];
-      if (slot.K == K) return &slot;
-      if (slot.K == nullptr) return nullptr;
-    }
-  }
+  // A removed entry keeps the probe chains through it; never a real object.
+  static Object Deleted() { return reinterpret_cast<Object>(uintptr_t{1}); }
+  // Four times over at a time: every growth moves every entry.
   void Grow() {
     size_t capacity = 16;
     while (capacity < (FUsed + 1) * 4) capacity *= 2;
-    std::vector<TSlot, TTableAllocator<TSlot>> old = std::move(FSlots);
-    FSlots = std::vector<TSlot, TTableAllocator<TSlot>>(capacity);
+    std::vector<TSlot, TTableAllocator<TSlot>> old(capacity);
+    old.swap(FSlots);
     FMask = capacity - 1;
     FDeleted = 0;
-    for (TSlot& slot : old) {
-      if (slot.K == nullptr || slot.K == Deleted()) continue;
-      for (size_t i = Hash(slot.K) & FMask;; i = (i + 1) & FMask) {
-        if (FSlots[i].K != nullptr) continue;
-        FSlots[i] = std::move(slot);
-        break;
-      }
+    for (const TSlot& slot : old) {
+      if (slot.O == nullptr || slot.O == Deleted()) continue;
+      size_t i = slot.Hash & FMask;
+      while (FSlots[i].O != nullptr) i = (i + 1) & FMask;
+      FSlots[i] = slot;
     }
   }
 

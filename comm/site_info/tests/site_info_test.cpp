@@ -2,8 +2,10 @@
 // copies of accounts and panel descriptions.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comm/site_info/site_info.h"
@@ -157,6 +159,37 @@ TEST(SiteInfo, AnAccountsPanelMessagesTakeItsTimeOfCreation) {
     EXPECT_NE(message->GUID(), platform::Guid());
   }
   EXPECT_NE(info.ConnectSerialParams().GUID(), info.MemKeyConnectSerialParams().GUID());
+}
+
+// What an account makes on first use: first asked for long after the account was made, and
+// by several threads at once, it is made once, and its messages still name the account's time.
+TEST(SiteInfo, AnAccountsPartsFirstUsedLateAndOnManyThreadsAreMadeOnceWithItsTime) {
+  TAccount account, other;
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const TPanelInfo& info = *account.PanelInfo();
+  constexpr int kThreads = 4;
+  std::vector<const void*> messages(kThreads), lists(kThreads), tasks(kThreads), batches(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      messages[t] = &info.ConnectSocketParams();
+      lists[t] = &info.LastEventIDs();
+      tasks[t] = &account.SchedulingTask();
+      batches[t] = &account.BatchOperation();
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 1; t < kThreads; ++t) {
+    EXPECT_EQ(messages[t], messages[0]);
+    EXPECT_EQ(lists[t], lists[0]);
+    EXPECT_EQ(tasks[t], tasks[0]);
+    EXPECT_EQ(batches[t], batches[0]);
+  }
+  EXPECT_EQ(info.ConnectSocketParams().StartTime, account.TimeStamp);
+  EXPECT_EQ(info.CompatibilityInfo().StartTime, account.TimeStamp);
+  EXPECT_EQ(info.ConnectSocketParams().Port, 10000);
+  EXPECT_EQ(info.NetworkParamList().Count(), 3);
+  EXPECT_NE(info.ConnectSocketParams().GUID(), other.PanelInfo()->ConnectSocketParams().GUID());
+  EXPECT_NE(account.SchedulingTask().ScheduleGuid(), other.SchedulingTask().ScheduleGuid());
 }
 
 // Panel descriptions of many accounts, freed in a scattered order while some are still held
