@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <new>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,28 +59,39 @@ struct TTableAllocator {
 };
 
 // Entries of (hash of a key, object) in one array, open addressing with linear probing. The
-// keys themselves stay with the objects: a slot is two words, and a look-up compares the
-// object's key only when the hash matches. Several entries may share a key. Objects are
-// pointers; null marks an empty slot. Main thread only.
+// keys themselves stay with the objects: a slot is two words, and a look-up reads an object
+// only when the hash matches. The first entry of a key has the table's slot, the others (rare)
+// wait beside it. Objects are pointers; null marks an empty slot. Same(a, b) tells whether two
+// objects have the same key, Matches(o) whether an object has the key looked up. Main thread
+// only.
 template <class Object>
 class TFlatHashIndex {
  public:
-  // Calls Found(object) for every entry of the hash for which Matches(object) holds.
+  // Calls Found(object) for every entry of the key.
   template <class Match, class F>
   void ForEach(uint64_t Hash, Match&& Matches, F&& Found) const {
-    if (FSlots.empty()) return;
-    for (size_t i = Hash & FMask;; i = (i + 1) & FMask) {
-      const TSlot& slot = FSlots[i];
-      if (slot.O == nullptr) return;
-      if (slot.Hash == Hash && slot.O != Deleted() && Matches(slot.O)) Found(slot.O);
-    }
+    const TSlot* slot = Find(Hash, Matches);
+    if (slot == nullptr) return;
+    Found(slot->O);
+    if (FMore.empty()) return;
+    auto [first, last] = FMore.equal_range(Hash);
+    for (auto it = first; it != last; ++it)
+      if (Matches(it->second)) Found(it->second);
   }
-  bool Contains(uint64_t Hash, Object O) const {
+  // Whether the entry (Hash, O) is there, O's key being the one hashed.
+  template <class SameKey>
+  bool Contains(uint64_t Hash, Object O, SameKey&& Same) const {
     bool found = false;
-    ForEach(Hash, [O](Object Candidate) { return Candidate == O; }, [&found](Object) { found = true; });
+    ForEach(Hash, [&](Object Candidate) { return Same(Candidate, O); },
+            [&](Object Candidate) { found = found || Candidate == O; });
     return found;
   }
-  void Insert(uint64_t Hash, Object O) {
+  template <class SameKey>
+  void Insert(uint64_t Hash, Object O, SameKey&& Same) {
+    if (Find(Hash, [&](Object Candidate) { return Same(Candidate, O); }) != nullptr) {
+      FMore.emplace(Hash, O);
+      return;
+    }
     if ((FUsed + FDeleted + 1) * 2 > FSlots.size()) Grow();
     for (size_t i = Hash & FMask;; i = (i + 1) & FMask) {
       TSlot& slot = FSlots[i];
@@ -91,20 +103,34 @@ class TFlatHashIndex {
     }
   }
   // Removes the entry (Hash, O); nothing when there is none.
-  void Erase(uint64_t Hash, Object O) {
-    if (FSlots.empty()) return;
-    for (size_t i = Hash & FMask;; i = (i + 1) & FMask) {
-      TSlot& slot = FSlots[i];
-      if (slot.O == nullptr) return;
-      if (slot.O != O || slot.Hash != Hash) continue;
-      slot.O = Deleted();
-      --FUsed;
-      ++FDeleted;
+  template <class SameKey>
+  void Erase(uint64_t Hash, Object O, SameKey&& Same) {
+    auto* slot = const_cast<TSlot*>(Find(Hash, [&](Object Candidate) { return Same(Candidate, O); }));
+    if (slot == nullptr) return;
+    auto [first, last] = FMore.equal_range(Hash);
+    if (slot->O != O) {
+      for (auto it = first; it != last; ++it) {
+        if (it->second == O) {
+          FMore.erase(it);
+          return;
+        }
+      }
       return;
     }
+    for (auto it = first; it != last; ++it) {
+      if (Same(it->second, O)) {  // the next entry of the key takes the slot
+        slot->O = it->second;
+        FMore.erase(it);
+        return;
+      }
+    }
+    slot->O = Deleted();
+    --FUsed;
+    ++FDeleted;
   }
   void Clear() {
     FSlots.clear();
+    FMore.clear();
     FMask = 0;
     FUsed = FDeleted = 0;
   }
@@ -116,6 +142,15 @@ class TFlatHashIndex {
   };
   // A removed entry keeps the probe chains through it; never a real object.
   static Object Deleted() { return reinterpret_cast<Object>(uintptr_t{1}); }
+  template <class Match>
+  const TSlot* Find(uint64_t Hash, Match&& Matches) const {
+    if (FSlots.empty()) return nullptr;
+    for (size_t i = Hash & FMask;; i = (i + 1) & FMask) {
+      const TSlot& slot = FSlots[i];
+      if (slot.O == nullptr) return nullptr;
+      if (slot.Hash == Hash && slot.O != Deleted() && Matches(slot.O)) return &slot;
+    }
+  }
   // Four times over at a time: every growth moves every entry.
   void Grow() {
     size_t capacity = 16;
@@ -133,6 +168,7 @@ class TFlatHashIndex {
   }
 
   std::vector<TSlot, TTableAllocator<TSlot>> FSlots;
+  std::unordered_multimap<uint64_t, Object> FMore;
   size_t FMask = 0;
   size_t FUsed = 0;
   size_t FDeleted = 0;

@@ -23,6 +23,13 @@ std::string NameKey(const std::string& Name) { return foundation::Utf8UpperCase(
 uint64_t NoHash(int32_t No) { return static_cast<uint32_t>(No); }
 uint64_t NameHash(const std::string& Key) { return std::hash<std::string>{}(Key); }
 
+// Whether two indexed accounts have the same key. Numbers hash to themselves: equal hashes are
+// equal numbers.
+bool SameNo(const comm::TAccount*, const comm::TAccount*) { return true; }
+bool SameName(const comm::TAccount* A, const comm::TAccount* B) {
+  return A->TreeIndexKeys.Name == B->TreeIndexKeys.Name;
+}
+
 }  // namespace
 
 const platform::Guid& TSiteManager::NewAccountsGroupGUID() {
@@ -43,20 +50,20 @@ void TSiteManager::IndexAccount(comm::TAccount* Account) {
   keys.Tree = this;
   keys.No = Account->ItemNo;
   keys.Name = NameKey(Account->Name);
-  FAccountsByNo.Insert(NoHash(keys.No), Account);
-  FAccountsByName.Insert(NameHash(keys.Name), Account);
+  FAccountsByNo.Insert(NoHash(keys.No), Account, SameNo);
+  FAccountsByName.Insert(NameHash(keys.Name), Account, SameName);
 }
 
 bool TSiteManager::IsIndexed(const comm::TAccount* Account) const {
   return Account->TreeIndexKeys.Tree == this &&
-         FAccountsByNo.Contains(NoHash(Account->TreeIndexKeys.No), const_cast<comm::TAccount*>(Account));
+         FAccountsByNo.Contains(NoHash(Account->TreeIndexKeys.No), const_cast<comm::TAccount*>(Account), SameNo);
 }
 
 void TSiteManager::UnindexAccount(comm::TAccount* Account) {
   if (!IsIndexed(Account)) return;
   comm::TAccount::TTreeIndexKeys& keys = Account->TreeIndexKeys;
-  FAccountsByNo.Erase(NoHash(keys.No), Account);
-  FAccountsByName.Erase(NameHash(keys.Name), Account);
+  FAccountsByNo.Erase(NoHash(keys.No), Account, SameNo);
+  FAccountsByName.Erase(NameHash(keys.Name), Account, SameName);
   keys = comm::TAccount::TTreeIndexKeys();
 }
 
