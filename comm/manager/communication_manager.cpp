@@ -233,7 +233,7 @@ void TCommunicationManager::CreateMonitoringFor(TSite* Site) {
           std::string(choice.DecoderClass), static_cast<uint16_t>(panelObject->GetProductID()),
           info->FCOMProtocolVersion, static_cast<uint8_t>(panelObject->Version()),
           static_cast<uint8_t>(panelObject->Revision()), static_cast<uint8_t>(panelObject->Build()),
-          choice.LastEventIDs ? &info->FLastEventID : nullptr);
+          choice.LastEventIDs ? &info->LastEventIDs() : nullptr);
       if (made < 0) Log("no status decoder " + std::string(choice.DecoderClass) + " for the panel");
       break;
     }

@@ -269,17 +269,40 @@ void TBufferedEventObjectRangeList::AssignItems(const TBufferedEventObjectRangeL
 // ---------------------------------------------------------------------------------------
 // TPanelInfo
 
-TPanelInfo::TPanelInfo() : CurrentDateTime(netmsg::MessageStartTime()) {
+TPanelConnectParams::TPanelConnectParams() {
   ConnectSocketParams.Port = 10000;
   NetworkParamList.Add(foundation::TranslateConst(2153, "LAN"), foundation::TranslateConst(2155, "Local Area Network"),
                        TNetworkParamType::nptLAN, 8, 3, true, 10, 60000);
   NetworkParamList.Add(foundation::TranslateConst(2154, "WAN"), foundation::TranslateConst(2156, "Wide Area Network"),
                        TNetworkParamType::nptWAN, 8, 6, true, 15, 60000);
   NetworkParamList.Add(foundation::TranslateConst(1440, "Custom"), "", TNetworkParamType::nptCustom, 8, 3, true, 10, 60000);
-  for (int i = 0; i < 8; ++i) FLastEventID.Add(0);
 }
 
-TPanelInfo::~TPanelInfo() = default;
+TPanelInfo::TPanelInfo() : CurrentDateTime(netmsg::MessageStartTime()), FMadeAt(CurrentDateTime) {}
+
+TPanelInfo::~TPanelInfo() {
+  delete FConnect.load(std::memory_order_acquire);
+  delete FLastEventID.load(std::memory_order_acquire);
+}
+
+foundation::TIntegerList* TPanelInfo::NewLastEventIDs() {
+  auto list = std::make_unique<foundation::TIntegerList>();
+  for (int i = 0; i < 8; ++i) list->Add(0);
+  return list.release();
+}
+
+TPanelConnectParams& TPanelInfo::MakeConnect() const {
+  // Made late, dated as if made with the description: a message's StartTime is when its
+  // account was made, however long after that it is first read.
+  auto* fresh = [this] {
+    netmsg::TNXMessageTimeScope scope(FMadeAt);
+    return new TPanelConnectParams();
+  }();
+  TPanelConnectParams* expected = nullptr;
+  if (FConnect.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel)) return *fresh;
+  delete fresh;  // another thread made them first
+  return *expected;
+}
 
 TAccount* TPanelInfo::OwnerAccount() const { return dynamic_cast<TAccount*>(Owner); }
 
@@ -378,20 +401,20 @@ void TPanelInfo::Assign(const panel::TObjectInfo& Source) {
   RiloOutputNoList.Assign(source->RiloOutputNoList);
   ItemUIDList.Assign(source->ItemUIDList);
   BufferEventProgress.Assign(source->BufferEventProgress);
-  FLastEventID.Assign(source->FLastEventID);
+  LastEventIDs().Assign(source->LastEventIDs());
   TemporaryInfo = source->TemporaryInfo;
   AccessCardList = source->AccessCardList;
-  ConnectSerialParams.Assign(source->ConnectSerialParams);
-  MemKeyConnectSerialParams.Assign(source->MemKeyConnectSerialParams);
-  ConnectModemParams.Assign(source->ConnectModemParams);
-  ConnectSocketParams.Assign(source->ConnectSocketParams);
-  ConnectQP903Params.Assign(source->ConnectQP903Params);
-  ConnectDNSParams.Assign(source->ConnectDNSParams);
+  ConnectSerialParams().Assign(source->ConnectSerialParams());
+  MemKeyConnectSerialParams().Assign(source->MemKeyConnectSerialParams());
+  ConnectModemParams().Assign(source->ConnectModemParams());
+  ConnectSocketParams().Assign(source->ConnectSocketParams());
+  ConnectQP903Params().Assign(source->ConnectQP903Params());
+  ConnectDNSParams().Assign(source->ConnectDNSParams());
   // The rest of the stored connection parameters: a copy that is saved keeps them.
-  ConnectGPRSParams.Assign(source->ConnectGPRSParams);
-  ConnectMDXParams.Assign(source->ConnectMDXParams);
-  CompatibilityInfo.Assign(source->CompatibilityInfo);
-  NetworkParamList.Assign(source->NetworkParamList);
+  ConnectGPRSParams().Assign(source->ConnectGPRSParams());
+  ConnectMDXParams().Assign(source->ConnectMDXParams());
+  CompatibilityInfo().Assign(source->CompatibilityInfo());
+  NetworkParamList().Assign(source->NetworkParamList());
   ModuleInfoList.CopyFrom(&source->ModuleInfoList);
   // Replaced, not appended: a copy holds the source's bytes once.
   CopyStreamContent(source->FProfileData, FProfileData);
@@ -401,26 +424,26 @@ void TPanelInfo::Assign(const panel::TObjectInfo& Source) {
 void TPanelInfo::SaveConnectParamsToStream(foundation::TStream& Stream) const {
   if (Stream.Write(&kConnectParamsMark, sizeof kConnectParamsMark) != static_cast<int64_t>(sizeof kConnectParamsMark))
     return;
-  CompatibilityInfo.SavetoStreamEx(Stream);
+  CompatibilityInfo().SavetoStreamEx(Stream);
 
   TConnectionParamList list;
   list.SelectedConnectionType = SelectedConnectionType;
   list.ConnectionOptions = TConnectionOptionSet::FromBits(ConnectionOptions);
   for (const netmsg::TNXCustomMessage* message :
-       {static_cast<const netmsg::TNXCustomMessage*>(&ConnectSerialParams),
-        static_cast<const netmsg::TNXCustomMessage*>(&ConnectModemParams),
-        static_cast<const netmsg::TNXCustomMessage*>(&ConnectSocketParams),
-        static_cast<const netmsg::TNXCustomMessage*>(&ConnectQP903Params),
-        static_cast<const netmsg::TNXCustomMessage*>(&ConnectDNSParams),
-        static_cast<const netmsg::TNXCustomMessage*>(&ConnectGPRSParams),
-        static_cast<const netmsg::TNXCustomMessage*>(&ConnectMDXParams),
-        static_cast<const netmsg::TNXCustomMessage*>(&MemKeyConnectSerialParams)}) {
+       {static_cast<const netmsg::TNXCustomMessage*>(&ConnectSerialParams()),
+        static_cast<const netmsg::TNXCustomMessage*>(&ConnectModemParams()),
+        static_cast<const netmsg::TNXCustomMessage*>(&ConnectSocketParams()),
+        static_cast<const netmsg::TNXCustomMessage*>(&ConnectQP903Params()),
+        static_cast<const netmsg::TNXCustomMessage*>(&ConnectDNSParams()),
+        static_cast<const netmsg::TNXCustomMessage*>(&ConnectGPRSParams()),
+        static_cast<const netmsg::TNXCustomMessage*>(&ConnectMDXParams()),
+        static_cast<const netmsg::TNXCustomMessage*>(&MemKeyConnectSerialParams())}) {
     if (std::unique_ptr<netmsg::TNXCustomMessage> copy = message->Clone()) list.Add(std::move(copy));
   }
   list.SaveToStream(Stream);
 
   try {
-    NetworkParamList.SaveToStream(Stream);
+    NetworkParamList().SaveToStream(Stream);
   } catch (const std::exception&) {
     // A part that cannot be written is left out; the next ones still follow.
   }
@@ -448,7 +471,7 @@ void TPanelInfo::LoadConnectParamsFromStream(foundation::TStream& Stream) {
   if (Stream.Read(&mark, sizeof mark) != static_cast<int64_t>(sizeof mark)) return;
   int64_t start = 0;
   if (mark == kConnectParamsMark) {
-    CompatibilityInfo.LoadFromStreamEx(Stream);
+    CompatibilityInfo().LoadFromStreamEx(Stream);
     start = Stream.Position();
   }
 
@@ -461,20 +484,20 @@ void TPanelInfo::LoadConnectParamsFromStream(foundation::TStream& Stream) {
     for (int i = 0; i < list.Count(); ++i) {
       netmsg::TNXCustomMessage* item = list.Items(i);
       if (item->Is<netmsg::TNXChannel_ModemConnectMessage>()) {
-        ConnectModemParams.Assign(*item);
+        ConnectModemParams().Assign(*item);
       } else if (item->Is<netmsg::TNXChannel_ConnectSerialMessage>()) {
-        (serialSeen ? MemKeyConnectSerialParams : ConnectSerialParams).Assign(*item);
+        (serialSeen ? MemKeyConnectSerialParams() : ConnectSerialParams()).Assign(*item);
         serialSeen = true;
       } else if (item->Is<netmsg::TNXChannel_ConnectGPRSSocketMessage>()) {
-        ConnectGPRSParams.Assign(*item);
+        ConnectGPRSParams().Assign(*item);
       } else if (item->Is<netmsg::TNXChannel_ConnectSocketMessage>()) {
-        ConnectSocketParams.Assign(*item);
+        ConnectSocketParams().Assign(*item);
       } else if (item->Is<netmsg::TNXMDX_ConnectMessage>()) {
-        ConnectMDXParams.Assign(*item);
+        ConnectMDXParams().Assign(*item);
       } else if (item->Is<netmsg::TNXQP903_ConnectMessage>()) {
-        ConnectQP903Params.Assign(*item);
+        ConnectQP903Params().Assign(*item);
       } else if (item->Is<netmsg::TNXQueryDNSMessage>()) {
-        ConnectDNSParams.Assign(*item);
+        ConnectDNSParams().Assign(*item);
       }
     }
   }
@@ -483,7 +506,7 @@ void TPanelInfo::LoadConnectParamsFromStream(foundation::TStream& Stream) {
   try {
     if (more()) {
       try {
-        NetworkParamList.LoadFromStream(Stream);
+        NetworkParamList().LoadFromStream(Stream);
       } catch (const std::exception&) {
         // A broken set of network parameters keeps what was read; the rest still loads.
       }
@@ -696,13 +719,13 @@ TAccount::TAccount()
     : TimeStamp(platform::Now()),
       LockPollingTime(TimeStamp),
       DBServerTime(TimeStamp),
-      FPanelInfo(NewAccountPanelInfo(TimeStamp)),
-      FSchedulingTask(std::make_unique<TAccountSchedulingTask>()),
-      FBatchOperation(std::make_unique<TAccountBatch>()) {
+      FPanelInfo(NewAccountPanelInfo(TimeStamp)) {
   FPanelInfo->Owner = this;
 }
 
 TAccount::~TAccount() {
+  delete FSchedulingTask.load(std::memory_order_acquire);
+  delete FBatchOperation.load(std::memory_order_acquire);
   // A delivery still queued keeps the description: nothing in it names this account any more.
   if (!FPanelInfo) return;
   if (FPanelInfo->Owner == this) FPanelInfo->Owner = nullptr;
@@ -742,10 +765,29 @@ void TAccount::Assign(const TAccount& Source) {
   LockUserInfo = Source.LockUserInfo;
   DBServerTime = Source.DBServerTime;
   AccountNumber = Source.AccountNumber;
-  FSchedulingTask->Assign(*Source.FSchedulingTask);
-  FBatchOperation->Assign(*Source.FBatchOperation);
+  SchedulingTask().Assign(Source.SchedulingTask());
+  BatchOperation().Assign(Source.BatchOperation());
   FPanelInfo->Assign(*Source.FPanelInfo);
   FPanelInfo->Owner = this;
+}
+
+namespace {
+TSlabPool& AccountPool() {
+  static TSlabPool* pool = new TSlabPool(sizeof(TAccount));  // never freed, as the descriptions' pool
+  return *pool;
+}
+}  // namespace
+
+void* TAccount::operator new(size_t Bytes) {
+  if (HRVS_SLAB_POOL && Bytes == sizeof(TAccount)) return AccountPool().Allocate();
+  return ::operator new(Bytes);
+}
+
+void TAccount::operator delete(void* Block, size_t Bytes) {
+  if (HRVS_SLAB_POOL && Bytes == sizeof(TAccount))
+    AccountPool().Free(Block);
+  else
+    ::operator delete(Block);
 }
 
 TGroup* TGroups::GetGroup(const std::string& GuidText) const {

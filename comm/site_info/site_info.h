@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -175,6 +176,33 @@ struct TTemporaryInfo {
   uint16_t HardwareVersion = 0, HardwareRevision = 0, HardwareBuild = 0;
 };
 
+// The object in Slot, made by Make on the first call from any thread (a thread that loses
+// the race frees its own).
+template <class T, class Make>
+T& MadeOnFirstUse(std::atomic<T*>& Slot, Make&& MakeNew) {
+  if (T* made = Slot.load(std::memory_order_acquire)) return *made;
+  T* fresh = MakeNew();
+  T* expected = nullptr;
+  if (Slot.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel)) return *fresh;
+  delete fresh;
+  return *expected;
+}
+
+// The connection parameters of a panel description.
+struct TPanelConnectParams {
+  TPanelConnectParams();
+  netmsg::TNXChannel_ConnectSerialMessage ConnectSerialParams;
+  netmsg::TNXChannel_ConnectSerialMessage MemKeyConnectSerialParams;  // the link to a memory key
+  netmsg::TNXChannel_ModemConnectMessage ConnectModemParams;
+  netmsg::TNXChannel_ConnectSocketMessage ConnectSocketParams;  // port 10000
+  netmsg::TNXQP903_ConnectMessage ConnectQP903Params;  // the IP module; its password is never logged
+  netmsg::TNXQueryDNSMessage ConnectDNSParams;
+  netmsg::TNXChannel_ConnectGPRSSocketMessage ConnectGPRSParams;
+  netmsg::TNXMDX_ConnectMessage ConnectMDXParams;
+  TNetworkParamList NetworkParamList;  // LAN, WAN and Custom; none selected
+  TNXCompatibilityInfo CompatibilityInfo;
+};
+
 // Everything kept about the panel of one account.
 class TPanelInfo : public panel::TObjectInfo {
  public:
@@ -186,14 +214,30 @@ class TPanelInfo : public panel::TObjectInfo {
 
   TModuleInfoList ModuleInfoList;  // its Owner is set when the account's panel is opened
   monitoring::TModuleStatusList ModuleStatusList;
-  netmsg::TNXChannel_ConnectSerialMessage ConnectSerialParams;
-  netmsg::TNXChannel_ConnectSerialMessage MemKeyConnectSerialParams;  // the link to a memory key
-  netmsg::TNXChannel_ModemConnectMessage ConnectModemParams;
-  netmsg::TNXChannel_ConnectSocketMessage ConnectSocketParams;  // port 10000
-  netmsg::TNXQP903_ConnectMessage ConnectQP903Params;  // the IP module; its password is never logged
-  netmsg::TNXQueryDNSMessage ConnectDNSParams;
-  netmsg::TNXChannel_ConnectGPRSSocketMessage ConnectGPRSParams;
-  netmsg::TNXMDX_ConnectMessage ConnectMDXParams;
+  // The stored connection parameters (below): made on first use, for most accounts of a
+  // large site are never reached.
+  netmsg::TNXChannel_ConnectSerialMessage& ConnectSerialParams() { return Connect().ConnectSerialParams; }
+  const netmsg::TNXChannel_ConnectSerialMessage& ConnectSerialParams() const { return Connect().ConnectSerialParams; }
+  netmsg::TNXChannel_ConnectSerialMessage& MemKeyConnectSerialParams() { return Connect().MemKeyConnectSerialParams; }
+  const netmsg::TNXChannel_ConnectSerialMessage& MemKeyConnectSerialParams() const {
+    return Connect().MemKeyConnectSerialParams;
+  }
+  netmsg::TNXChannel_ModemConnectMessage& ConnectModemParams() { return Connect().ConnectModemParams; }
+  const netmsg::TNXChannel_ModemConnectMessage& ConnectModemParams() const { return Connect().ConnectModemParams; }
+  netmsg::TNXChannel_ConnectSocketMessage& ConnectSocketParams() { return Connect().ConnectSocketParams; }
+  const netmsg::TNXChannel_ConnectSocketMessage& ConnectSocketParams() const { return Connect().ConnectSocketParams; }
+  netmsg::TNXQP903_ConnectMessage& ConnectQP903Params() { return Connect().ConnectQP903Params; }
+  const netmsg::TNXQP903_ConnectMessage& ConnectQP903Params() const { return Connect().ConnectQP903Params; }
+  netmsg::TNXQueryDNSMessage& ConnectDNSParams() { return Connect().ConnectDNSParams; }
+  const netmsg::TNXQueryDNSMessage& ConnectDNSParams() const { return Connect().ConnectDNSParams; }
+  netmsg::TNXChannel_ConnectGPRSSocketMessage& ConnectGPRSParams() { return Connect().ConnectGPRSParams; }
+  const netmsg::TNXChannel_ConnectGPRSSocketMessage& ConnectGPRSParams() const { return Connect().ConnectGPRSParams; }
+  netmsg::TNXMDX_ConnectMessage& ConnectMDXParams() { return Connect().ConnectMDXParams; }
+  const netmsg::TNXMDX_ConnectMessage& ConnectMDXParams() const { return Connect().ConnectMDXParams; }
+  TNetworkParamList& NetworkParamList() { return Connect().NetworkParamList; }
+  const TNetworkParamList& NetworkParamList() const { return Connect().NetworkParamList; }
+  TNXCompatibilityInfo& CompatibilityInfo() { return Connect().CompatibilityInfo; }
+  const TNXCompatibilityInfo& CompatibilityInfo() const { return Connect().CompatibilityInfo; }
   foundation::TGUIStateList GUIStateList;
   panel::TGroupItemsInfoList ModuleSupportedList;  // empty until first needed
   TConnectionType SelectedConnectionType = TConnectionType::ctNone;
@@ -221,14 +265,14 @@ class TPanelInfo : public panel::TObjectInfo {
   bool LoadingModuleList = false;
   TSessionTokenStatus SessionTokenStatus = TSessionTokenStatus::stTokenReleased;
   uint32_t CallFillThePanel = 0;
-  TNetworkParamList NetworkParamList;  // LAN, WAN and Custom; none selected
   TSystemConnectionOption SystemConnectionOption = TSystemConnectionOption::co_StandardConnection;
   TBufferEventProgress BufferEventProgress;
   uint16_t HardwareVersion = 0, HardwareRevision = 0, HardwareBuild = 0;
   TBufferedEventObjectRangeList BufferEventRangeList;
   uint8_t FCOMProtocolVersion = 0;  // the version of the panel protocol the panel speaks
-  TNXCompatibilityInfo CompatibilityInfo;
-  foundation::TIntegerList FLastEventID;  // the last event id of each of the eight banks
+  // The last event id of each of the eight banks; made on first use.
+  foundation::TIntegerList& LastEventIDs() { return MadeOnFirstUse(FLastEventID, &NewLastEventIDs); }
+  const foundation::TIntegerList& LastEventIDs() const { return MadeOnFirstUse(FLastEventID, &NewLastEventIDs); }
   bool EnableRetrieveMissingEvents = true;
   bool HandleLiveEvents = true;
   panel::TRiloOutputNoList RiloOutputNoList;
@@ -286,9 +330,21 @@ class TPanelInfo : public panel::TObjectInfo {
   void Assign(const panel::TObjectInfo& Source) override;
 
  private:
+  // The connection parameters, made on the first call from any thread; their messages take
+  // the time the description was made.
+  TPanelConnectParams& Connect() const {
+    if (TPanelConnectParams* made = FConnect.load(std::memory_order_acquire)) return *made;
+    return MakeConnect();
+  }
+  TPanelConnectParams& MakeConnect() const;
+  static foundation::TIntegerList* NewLastEventIDs();
+
   int32_t FLanguageID = 0;
   foundation::TMemoryStream FProfileData;
   netmsg::TNXMemoryStream FInitializationData;
+  platform::DateTime FMadeAt;
+  mutable std::atomic<TPanelConnectParams*> FConnect{nullptr};  // owned
+  mutable std::atomic<foundation::TIntegerList*> FLastEventID{nullptr};  // owned
 };
 
 // The lock text of this workstation and its user (empty until the program sets them).
@@ -327,12 +383,24 @@ class TAccount : public panel::TObjectInfoOwner {
   int32_t AccountID = 0;
   platform::Guid AccountGuid;
   std::function<void(TAccount* Sender)> OnChanged;
-  TAccountSchedulingTask& SchedulingTask() { return *FSchedulingTask; }
-  const TAccountSchedulingTask& SchedulingTask() const { return *FSchedulingTask; }
-  TAccountBatch& BatchOperation() { return *FBatchOperation; }
-  const TAccountBatch& BatchOperation() const { return *FBatchOperation; }
+  // Made on first use from any thread: most accounts never have either.
+  TAccountSchedulingTask& SchedulingTask() { return MadeOnFirstUse(FSchedulingTask, New<TAccountSchedulingTask>); }
+  const TAccountSchedulingTask& SchedulingTask() const {
+    return MadeOnFirstUse(FSchedulingTask, New<TAccountSchedulingTask>);
+  }
+  TAccountBatch& BatchOperation() { return MadeOnFirstUse(FBatchOperation, New<TAccountBatch>); }
+  const TAccountBatch& BatchOperation() const { return MadeOnFirstUse(FBatchOperation, New<TAccountBatch>); }
   int32_t ItemNo = 0;  // the account number: its key in the tree and in the store
   std::string Name;
+  // The keys under which the site tree listing the account has it in its index, kept there
+  // and by nobody else (the number and the name may change before the tree is told). Never
+  // copied.
+  struct TTreeIndexKeys {
+    const void* Tree = nullptr;  // the tree that indexed the account; null: none
+    int32_t No = 0;
+    std::string Name;  // upper-cased
+  };
+  TTreeIndexKeys TreeIndexKeys;
 
   // 0 not locked, 1 locked; an account locked by this workstation, or with no holder named,
   // reads 0.
@@ -342,15 +410,25 @@ class TAccount : public panel::TObjectInfoOwner {
   // The account is locked, by this workstation.
   bool LocalAccountLock() const;
 
-  // Every field but Owner and OnChanged, the lock status as the source reads it, and the
-  // panel description, whose Owner stays this account. Itself: nothing.
+  // Every field but Owner, OnChanged and TreeIndexKeys, the lock status as the source reads
+  // it, and the panel description, whose Owner stays this account. Itself: nothing.
   void Assign(const TAccount& Source);
 
+  // The records of a large site tree come from the pool of the panel descriptions: from the
+  // heap each would land on fresh pages of their own.
+  static void* operator new(size_t Bytes);
+  static void operator delete(void* Block, size_t Bytes);
+
  private:
+  template <class T>
+  static T* New() {
+    return new T();
+  }
+
   std::shared_ptr<TPanelInfo> FPanelInfo;
   int32_t FLockStatus = 0;
-  std::unique_ptr<TAccountSchedulingTask> FSchedulingTask;
-  std::unique_ptr<TAccountBatch> FBatchOperation;
+  mutable std::atomic<TAccountSchedulingTask*> FSchedulingTask{nullptr};  // owned
+  mutable std::atomic<TAccountBatch*> FBatchOperation{nullptr};           // owned
 };
 
 // An owning list of T with the list operations of the site tree.

@@ -144,7 +144,7 @@ void SetMessageRetryParams(netmsg::TNXCustomMessage* Msg, const TPanelInfo* Pane
   if (!Msg || !PanelInfo) return;
   const TConnectionType type = PanelInfo->SelectedConnectionType;
   const uint32_t product = PanelInfo->ProductID;
-  const TNetworkParams* selected = PanelInfo->NetworkParamList.Selected();
+  const TNetworkParams* selected = PanelInfo->NetworkParamList().Selected();
 
   // 1. The delay between a read and a write.
   switch (type) {
@@ -197,7 +197,7 @@ void SetMessageRetryParams(netmsg::TNXCustomMessage* Msg, const TPanelInfo* Pane
         } else if (product == 0xA100 || product == 41250 || product == 41251) {
           Msg->RetryCountMax = 3;
         } else if (product == 41325) {
-          Msg->RetryTimeout = PanelInfo->ConnectModemParams.BaudRate == 300 ? 8000 : 4000;
+          Msg->RetryTimeout = PanelInfo->ConnectModemParams().BaudRate == 300 ? 8000 : 4000;
           Msg->RetryCountMax = 3;
         } else {
           Msg->RetryCountMax = 2;

@@ -128,9 +128,9 @@ void TSiteManagerCallbacks::OnGetPanelInfo(ISiteManager*, TAccount* Account, TPa
   info.ConnectionOptions = co_AutoReadProgramming | co_AutoReadMonitoring;
   info.SelectedConnectionType = TConnectionType::ctIPSocket;
   foundation::TMemoryStream address = CopyOf(source->AccountLastIPAddress());
-  IPAddressStreamToStr(&address, info.ConnectSocketParams.Address);
-  info.ConnectSocketParams.Port = source->PanelIPPort();
-  info.ConnectQP903Params.Password = source->PanelIPPassword();
+  IPAddressStreamToStr(&address, info.ConnectSocketParams().Address);
+  info.ConnectSocketParams().Port = source->PanelIPPort();
+  info.ConnectQP903Params().Password = source->PanelIPPassword();
   aResult = true;
 }
 

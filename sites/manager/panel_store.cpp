@@ -178,8 +178,8 @@ panel::THalvion_Panel* TSiteManager::OpenAccountPanel(comm::TAccount* Account) {
   panel->SetBuild(info->Build);
   if (panel::TPanelInfos* entry =
           FPanelList->GetPanelInfosFromProducID(info->ProductID, info->Version, info->Revision)) {
-    info->CompatibilityInfo.PCRadicalCompatibilityID = entry->RadicalID;
-    info->CompatibilityInfo.PCCompatibilityID = entry->CompatibilityID;
+    info->CompatibilityInfo().PCRadicalCompatibilityID = entry->RadicalID;
+    info->CompatibilityInfo().PCCompatibilityID = entry->CompatibilityID;
     panel->PanelRadicalCompatibilityID = entry->RadicalID;
     panel->PanelCompatibilityID = entry->CompatibilityID;
   }
@@ -205,13 +205,13 @@ panel::THalvion_Panel* TSiteManager::OpenAccountPanel(comm::TAccount* Account) {
   info->Build = static_cast<int32_t>(panel->Build());
 
   if (DBLoadPanelConnectionParams(info) == 0) {
-    if (info->CompatibilityInfo.PanelRadicalCompatibilityID != 0)
-      panel->PanelRadicalCompatibilityID = info->CompatibilityInfo.PanelRadicalCompatibilityID;
-    if (info->CompatibilityInfo.PanelCompatibilityID != 0)
-      panel->PanelCompatibilityID = info->CompatibilityInfo.PanelCompatibilityID;
+    if (info->CompatibilityInfo().PanelRadicalCompatibilityID != 0)
+      panel->PanelRadicalCompatibilityID = info->CompatibilityInfo().PanelRadicalCompatibilityID;
+    if (info->CompatibilityInfo().PanelCompatibilityID != 0)
+      panel->PanelCompatibilityID = info->CompatibilityInfo().PanelCompatibilityID;
   }
-  info->CompatibilityInfo.PCRadicalCompatibilityID = panel->PanelRadicalCompatibilityID;
-  info->CompatibilityInfo.PCCompatibilityID = panel->PanelCompatibilityID;
+  info->CompatibilityInfo().PCRadicalCompatibilityID = panel->PanelRadicalCompatibilityID;
+  info->CompatibilityInfo().PCCompatibilityID = panel->PanelCompatibilityID;
 
   if (familyRaw) familyRaw->AfterCreation(Account);
   info->ModuleInfoList.Owner = Account;

@@ -588,22 +588,18 @@ class TSiteManager : public comm::IEngineSiteManager,
   comm::TAccount* AddToGroup(comm::TGroup& Group, std::unique_ptr<comm::TAccount> Account);
   void FreeFromGroup(comm::TAccount* Account);
   comm::TAccount* FirstInTreeOrder(const std::vector<comm::TAccount*>& Candidates) const;
-  template <class Index, class Key>
-  comm::TAccount* FirstIndexed(const Index& Entries, const Key& K) const;
+  template <class Index, class Match>
+  comm::TAccount* FirstIndexed(const Index& Entries, uint64_t Hash, const Match& Matches) const;
   bool EnsureGroupOfNewAccounts();
   // Whether the account's panel is connected: its description's status, or the status the
   // communication manager reports for the site holding it.
   bool IsAccountConnected(const comm::TAccount* Account);
-  // The keys under which an account is indexed.
-  struct TIndexedKeys {
-    int32_t No;
-    std::string Name;
-  };
   // The account leaves: its site goes and, when it was selected, the default account is.
   void ReleaseAccount(comm::TAccount* Account);
-  TFlatMultiIndex<int32_t, comm::TAccount*> FAccountsByNo;
-  TFlatMultiIndex<std::string, comm::TAccount*> FAccountsByName;
-  std::unordered_map<const comm::TAccount*, TIndexedKeys> FIndexedName;
+  // Whether the index lists the account (under the keys the account keeps for it).
+  bool IsIndexed(const comm::TAccount* Account) const;
+  TFlatHashIndex<comm::TAccount*> FAccountsByNo;
+  TFlatHashIndex<comm::TAccount*> FAccountsByName;
 
   // ---- The panel store.
   enum class TSaveOutcome { Failed, NothingToStore, Saved, Refused };

@@ -1,6 +1,7 @@
 // The site tree operations of the site manager: groups, accounts, locks, the selected and
 // the default account, and the index that finds an account without walking the tree.
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "foundation/ansi_text.h"
@@ -19,6 +20,16 @@ platform::Guid GuidOf(std::string_view Text) { return platform::StringToGuid(Tex
 
 std::string NameKey(const std::string& Name) { return foundation::Utf8UpperCase(Name); }
 
+uint64_t NoHash(int32_t No) { return static_cast<uint32_t>(No); }
+uint64_t NameHash(const std::string& Key) { return std::hash<std::string>{}(Key); }
+
+// Whether two indexed accounts have the same key. Numbers hash to themselves: equal hashes are
+// equal numbers.
+bool SameNo(const comm::TAccount*, const comm::TAccount*) { return true; }
+bool SameName(const comm::TAccount* A, const comm::TAccount* B) {
+  return A->TreeIndexKeys.Name == B->TreeIndexKeys.Name;
+}
+
 }  // namespace
 
 const platform::Guid& TSiteManager::NewAccountsGroupGUID() {
@@ -35,27 +46,30 @@ const platform::Guid& TSiteManager::DeletedAccountsGroupGUID() {
 // The index
 
 void TSiteManager::IndexAccount(comm::TAccount* Account) {
-  // Grown four times over at a time: a tree filled account by account rehashed every entry
-  // at each doubling.
-  if (FIndexedName.size() + 1 > FIndexedName.bucket_count()) FIndexedName.reserve(4 * FIndexedName.size() + 16);
-  std::string key = NameKey(Account->Name);
-  FAccountsByNo.Insert(Account->ItemNo, Account);
-  FAccountsByName.Insert(key, Account);
-  FIndexedName[Account] = TIndexedKeys{Account->ItemNo, std::move(key)};
+  comm::TAccount::TTreeIndexKeys& keys = Account->TreeIndexKeys;
+  keys.Tree = this;
+  keys.No = Account->ItemNo;
+  keys.Name = NameKey(Account->Name);
+  FAccountsByNo.Insert(NoHash(keys.No), Account, SameNo);
+  FAccountsByName.Insert(NameHash(keys.Name), Account, SameName);
+}
+
+bool TSiteManager::IsIndexed(const comm::TAccount* Account) const {
+  return Account->TreeIndexKeys.Tree == this &&
+         FAccountsByNo.Contains(NoHash(Account->TreeIndexKeys.No), const_cast<comm::TAccount*>(Account), SameNo);
 }
 
 void TSiteManager::UnindexAccount(comm::TAccount* Account) {
-  const auto keys = FIndexedName.find(Account);
-  if (keys == FIndexedName.end()) return;
-  FAccountsByNo.Erase(keys->second.No, Account);
-  FAccountsByName.Erase(keys->second.Name, Account);
-  FIndexedName.erase(keys);
+  if (!IsIndexed(Account)) return;
+  comm::TAccount::TTreeIndexKeys& keys = Account->TreeIndexKeys;
+  FAccountsByNo.Erase(NoHash(keys.No), Account, SameNo);
+  FAccountsByName.Erase(NameHash(keys.Name), Account, SameName);
+  keys = comm::TAccount::TTreeIndexKeys();
 }
 
 void TSiteManager::ReindexAccounts() {
   FAccountsByNo.Clear();
   FAccountsByName.Clear();
-  FIndexedName.clear();
   for (int g = 0; g < FGroups->Count(); ++g) {
     comm::TAccounts& accounts = FGroups->Items(g)->Accounts();
     for (int a = 0; a < accounts.Count(); ++a) IndexAccount(accounts.Items(a));
@@ -92,12 +106,12 @@ comm::TAccount* TSiteManager::FirstInTreeOrder(const std::vector<comm::TAccount*
   return best;
 }
 
-// The first in tree order of the index's entries for a key; the only one, as a rule.
-template <class Index, class Key>
-comm::TAccount* TSiteManager::FirstIndexed(const Index& Entries, const Key& K) const {
+// The first in tree order of the index's entries that match; the only one, as a rule.
+template <class Index, class Match>
+comm::TAccount* TSiteManager::FirstIndexed(const Index& Entries, uint64_t Hash, const Match& Matches) const {
   comm::TAccount* first = nullptr;
   std::vector<comm::TAccount*> more;
-  Entries.ForEach(K, [&](comm::TAccount* Account) {
+  Entries.ForEach(Hash, Matches, [&](comm::TAccount* Account) {
     if (first == nullptr)
       first = Account;
     else
@@ -108,10 +122,15 @@ comm::TAccount* TSiteManager::FirstIndexed(const Index& Entries, const Key& K) c
   return FirstInTreeOrder(more);
 }
 
-comm::TAccount* TSiteManager::FindAccount(int32_t AccountNo) const { return FirstIndexed(FAccountsByNo, AccountNo); }
+comm::TAccount* TSiteManager::FindAccount(int32_t AccountNo) const {
+  // The hash is the number itself.
+  return FirstIndexed(FAccountsByNo, NoHash(AccountNo), [](const comm::TAccount*) { return true; });
+}
 
 comm::TAccount* TSiteManager::FindAccount(const std::string& AccountName) const {
-  return FirstIndexed(FAccountsByName, NameKey(AccountName));
+  const std::string key = NameKey(AccountName);
+  return FirstIndexed(FAccountsByName, NameHash(key),
+                      [&key](const comm::TAccount* Account) { return Account->TreeIndexKeys.Name == key; });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -252,9 +271,11 @@ bool TSiteManager::UpdateAccount(comm::TAccount* Account, comm::TGroup* Group) {
     Group = GetGroup(NewAccountsGroupGUID());
   }
   std::vector<comm::TAccount*> same;
-  FAccountsByNo.ForEach(Account->ItemNo, [&](comm::TAccount* Candidate) {
-    if (Candidate->Owner == Group) same.push_back(Candidate);
-  });
+  FAccountsByNo.ForEach(
+      NoHash(Account->ItemNo), [](const comm::TAccount*) { return true; },
+      [&](comm::TAccount* Candidate) {
+        if (Candidate->Owner == Group) same.push_back(Candidate);
+      });
   if (comm::TAccount* target = FirstInTreeOrder(same)) {
     if (target != Account) {
       UnindexAccount(target);
@@ -278,7 +299,7 @@ bool TSiteManager::SaveAccount(comm::TAccount* Account) {
 
 bool TSiteManager::RenameAccount(comm::TAccount* Account, const std::string& NewAccountName) {
   if (Account == nullptr || !OnRenameAccount) return false;
-  const bool listed = FIndexedName.count(Account) != 0;
+  const bool listed = IsIndexed(Account);
   if (listed) UnindexAccount(Account);
   std::string old = Account->Name;
   Account->Name = NewAccountName;
@@ -338,7 +359,7 @@ bool TSiteManager::PurgeAccount(comm::TAccount* Account) {
   RaiseEvent(OnPurgeAccount, this, Account, answer);
   if (!answer) return false;
   ReleaseAccount(Account);
-  if (FIndexedName.count(Account) != 0) FreeFromGroup(Account);
+  if (IsIndexed(Account)) FreeFromGroup(Account);
   return true;
 }
 

@@ -51,7 +51,7 @@ std::unique_ptr<progress::THNPConnection> TQuillorCOMProtocol::BuildConnection(
     bool Installer, TSMConnectionSequence ConnectionSequence) {
   if (!PanelInfo) return nullptr;
   auto c = std::make_unique<progress::THNPConnection>();
-  const bool encrypted = PanelInfo->ConnectQP903Params.Encrypted;
+  const bool encrypted = PanelInfo->ConnectQP903Params().Encrypted;
   const bool loginAndMonitoring = ConnectionSequence == Seq::csLoginAndStartMonitoring;
   switch (ConnectionSequence) {
     case Seq::csLoginOnly:
@@ -151,7 +151,7 @@ void TQuillorCOMProtocol::AddLogin(TNXBatchMessage& Batch, TPanelInfo* PanelInfo
     endUser->PCUserCode = Password1;
     login = std::move(endUser);
   }
-  uint8_t response = PanelInfo->ConnectModemParams.ModemResponse;
+  uint8_t response = PanelInfo->ConnectModemParams().ModemResponse;
   // The 37-byte panels take the modem's response 10 as 25.
   if (!IsVariable() && response == 10) response = 25;
   login->ModemResponse = response;
@@ -177,7 +177,7 @@ std::unique_ptr<T> IPModuleConnect(TNXQP903_ConnectMessage& Stored, bool Install
 
 void TQuillorCOMProtocol::AddSerial(TNXBatchMessage& Batch, TPanelInfo* PanelInfo, bool Always57600,
                                     bool Delay) const {
-  TNXChannel_ConnectSerialMessage& stored = PanelInfo->ConnectSerialParams;
+  TNXChannel_ConnectSerialMessage& stored = PanelInfo->ConnectSerialParams();
   auto serial = std::make_unique<TNXChannel_ConnectSerialMessage>();
   serial->Assign(stored);
   serial->SerialPort = stored.SerialPort;
@@ -193,7 +193,7 @@ void TQuillorCOMProtocol::AddSerial(TNXBatchMessage& Batch, TPanelInfo* PanelInf
 }
 
 void TQuillorCOMProtocol::AddModemConnect(TNXBatchMessage& Batch, TPanelInfo* PanelInfo) const {
-  const TNXChannel_ModemConnectMessage& stored = PanelInfo->ConnectModemParams;
+  const TNXChannel_ModemConnectMessage& stored = PanelInfo->ConnectModemParams();
   auto modem = std::make_unique<TNXChannel_ModemConnectMessage>();
   modem->Assign(stored);
   modem->SerialPort = stored.SerialPort;
@@ -204,7 +204,7 @@ void TQuillorCOMProtocol::AddModemConnect(TNXBatchMessage& Batch, TPanelInfo* Pa
 }
 
 void TQuillorCOMProtocol::AddModemConfiguration(TNXBatchMessage& Batch, TPanelInfo* PanelInfo) const {
-  const TNXChannel_ModemConnectMessage& stored = PanelInfo->ConnectModemParams;
+  const TNXChannel_ModemConnectMessage& stored = PanelInfo->ConnectModemParams();
   auto configure = [&](const std::string& Text) {
     auto line = std::make_unique<TNXChannel_ModemConfigureMessage>();
     line->ConfigurationString = Text;
@@ -271,9 +271,9 @@ void TQuillorCOMProtocol::BuildConnectAndLogin(progress::THNPConnection& C, TPan
     case CT::ctIPSocket: {
       AddStack(batch, true, false);
       auto socket = std::make_unique<TNXChannel_ConnectSocketMessage>();
-      socket->Assign(PanelInfo->ConnectSocketParams);
+      socket->Assign(PanelInfo->ConnectSocketParams());
       batch.InMsgList.Add(std::move(socket));
-      auto module = IPModuleConnect<TNXQP903_ConnectMessage>(PanelInfo->ConnectQP903Params, Installer);
+      auto module = IPModuleConnect<TNXQP903_ConnectMessage>(PanelInfo->ConnectQP903Params(), Installer);
       if (!v) Std(module.get(), PanelInfo);
       Retry3000(*module);
       batch.InMsgList.Add(std::move(module));
@@ -293,12 +293,12 @@ void TQuillorCOMProtocol::BuildConnectAndLogin(progress::THNPConnection& C, TPan
     case CT::ctDNS: {
       AddStack(batch, true, false);
       auto dns = std::make_unique<TNXQueryDNSMessage>();
-      dns->Assign(PanelInfo->ConnectDNSParams);
+      dns->Assign(PanelInfo->ConnectDNSParams());
       batch.InMsgList.Add(std::move(dns));
       auto socket = std::make_unique<TNXChannel_ConnectSocketMessage>();
-      socket->Assign(PanelInfo->ConnectSocketParams);
+      socket->Assign(PanelInfo->ConnectSocketParams());
       batch.InMsgList.Add(std::move(socket));
-      auto module = IPModuleConnect<TNXQP903_ConnectMessage>(PanelInfo->ConnectQP903Params, Installer);
+      auto module = IPModuleConnect<TNXQP903_ConnectMessage>(PanelInfo->ConnectQP903Params(), Installer);
       Retry3000(*module);
       batch.InMsgList.Add(std::move(module));
       auto keepAlive = std::make_unique<TNXQP903_KeepAliveMessage>();
@@ -314,7 +314,7 @@ void TQuillorCOMProtocol::BuildConnectAndLogin(progress::THNPConnection& C, TPan
       AddStack(batch, false, true);
       AddModemConnect(batch, PanelInfo);
       AddLoginParams(batch, PanelInfo, 4, Password1, Password2, Installer, false, false);
-      const TNXChannel_ModemConnectMessage& stored = PanelInfo->ConnectModemParams;
+      const TNXChannel_ModemConnectMessage& stored = PanelInfo->ConnectModemParams();
       C.AMOEnabled = stored.AnsweringMachineOverride && stored.AMODelay > 0;
       AddModemConfiguration(batch, PanelInfo);
       auto dial = std::make_unique<TNXChannel_ModemDialMessage>();
@@ -335,9 +335,9 @@ void TQuillorCOMProtocol::BuildConnectAndLogin(progress::THNPConnection& C, TPan
     case CT::ctGPRSStatic: {
       AddStack(batch, true, false);
       auto gprs = std::make_unique<TNXChannel_ConnectGPRSSocketMessage>();
-      gprs->Assign(PanelInfo->ConnectGPRSParams);
+      gprs->Assign(PanelInfo->ConnectGPRSParams());
       batch.InMsgList.Add(std::move(gprs));
-      auto module = IPModuleConnect<TNXMDX_ConnectMessage>(PanelInfo->ConnectMDXParams, Installer);
+      auto module = IPModuleConnect<TNXMDX_ConnectMessage>(PanelInfo->ConnectMDXParams(), Installer);
       Std(module.get(), PanelInfo);
       batch.InMsgList.Add(std::move(module));
       auto keepAlive = std::make_unique<TNXQP903_KeepAliveMessage>();
@@ -351,7 +351,7 @@ void TQuillorCOMProtocol::BuildConnectAndLogin(progress::THNPConnection& C, TPan
     }
     case CT::ctGPRSPrivate: {
       auto dns = std::make_unique<TNXQueryDNSMessage>();
-      dns->Assign(PanelInfo->ConnectSocketParams);
+      dns->Assign(PanelInfo->ConnectSocketParams());
       dns->Task = 1;
       batch.InMsgList.Add(std::move(dns));
       return;
@@ -377,7 +377,7 @@ void TQuillorCOMProtocol::BuildLoginAndMonitoring(progress::THNPConnection& C, T
     case CT::ctIPSocket:
     case CT::ctDNS: {
       AddStack(batch, true, false);
-      auto module = IPModuleConnect<TNXQP903_ConnectMessage>(PanelInfo->ConnectQP903Params, Installer);
+      auto module = IPModuleConnect<TNXQP903_ConnectMessage>(PanelInfo->ConnectQP903Params(), Installer);
       Retry3000(*module);
       batch.InMsgList.Add(std::move(module));
       batch.InMsgList.Add(std::make_unique<TNXQP903_KeepAliveMessage>());
@@ -397,7 +397,7 @@ void TQuillorCOMProtocol::BuildLoginAndMonitoring(progress::THNPConnection& C, T
     case CT::ctGPRSPrivate: {
       const bool standard = type == CT::ctGPRSStatic;
       AddStack(batch, true, false);
-      auto module = IPModuleConnect<TNXQP903_ConnectMessage>(PanelInfo->ConnectMDXParams, Installer);
+      auto module = IPModuleConnect<TNXQP903_ConnectMessage>(PanelInfo->ConnectMDXParams(), Installer);
       auto keepAlive = std::make_unique<TNXQP903_KeepAliveMessage>();
       auto acquire = std::make_unique<TNXQP903_AcquireMessage>();
       for (TNXCustomMessage* m : {static_cast<TNXCustomMessage*>(module.get()),
@@ -426,7 +426,7 @@ void TQuillorCOMProtocol::BuildConnectOnly(progress::THNPConnection& C, TPanelIn
     AddSerial(batch, PanelInfo, false, true);
   } else if (OverIP(type)) {
     auto socket = std::make_unique<TNXChannel_ConnectSocketMessage>();
-    socket->Assign(PanelInfo->ConnectSocketParams);
+    socket->Assign(PanelInfo->ConnectSocketParams());
     batch.InMsgList.Add(std::move(socket));
   } else if (type == CT::ctModem) {
     AddModemConnect(batch, PanelInfo);
@@ -466,7 +466,7 @@ void TQuillorCOMProtocol::BuildIncomingConnection(progress::THNPConnection& C, T
     batch.InMsgList.Add(std::move(wait));
   } else if (type == CT::ctGPRSPrivate) {
     AddStack(batch, true, false);
-    auto module = IPModuleConnect<TNXQP903_ConnectMessage>(PanelInfo->ConnectMDXParams, Installer);
+    auto module = IPModuleConnect<TNXQP903_ConnectMessage>(PanelInfo->ConnectMDXParams(), Installer);
     module->RetryTimeout = 10000;
     batch.InMsgList.Add(std::move(module));
     auto keepAlive = std::make_unique<TNXQP903_KeepAliveMessage>();
@@ -488,7 +488,7 @@ void TQuillorCOMProtocol::BuildCallerIPAddress(progress::THNPConnection& C, TPan
     AddSerial(batch, PanelInfo, false, false);
   } else if (OverIP(type)) {
     auto socket = std::make_unique<TNXChannel_ConnectSocketMessage>();
-    socket->Assign(PanelInfo->ConnectSocketParams);
+    socket->Assign(PanelInfo->ConnectSocketParams());
     batch.InMsgList.Add(std::move(socket));
   } else if (type == CT::ctModem) {
     auto wait = std::make_unique<TNXChannel_ModemWaitForCallMessage>();
@@ -497,7 +497,7 @@ void TQuillorCOMProtocol::BuildCallerIPAddress(progress::THNPConnection& C, TPan
   } else if (type == CT::ctGPRSPrivate) {
     AddStack(batch, true, false);
     auto dns = std::make_unique<TNXQueryDNSMessage>();
-    dns->Assign(PanelInfo->ConnectSocketParams);
+    dns->Assign(PanelInfo->ConnectSocketParams());
     dns->Task = 1;
     batch.InMsgList.Add(std::move(dns));
   }

@@ -424,7 +424,7 @@ HRESULT TQuillorCOMProtocol::NXPanelLogin(progress::THNPConnection* HNPConnectio
   HNPConnection->Batch.InMsgList.Clear();
   HNPConnection->Batch.OutMsgList.Clear();
   auto login = std::make_unique<TNXPID0004_InstallerLoginMessage>();
-  uint8_t response = PanelInfo->ConnectModemParams.ModemResponse;
+  uint8_t response = PanelInfo->ConnectModemParams().ModemResponse;
   if (!IsVariable() && response == 10) response = 25;
   login->ModemResponse = response;
   Std(login.get(), PanelInfo);

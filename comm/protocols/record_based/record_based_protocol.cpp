@@ -167,8 +167,8 @@ TRecordBasedCOMProtocol::TRecordBasedCOMProtocol(TSite* Owner, TRecordBasedClass
     : fTraits(RecordBasedTraits(Class)), fOwner(Owner) {
   TPanelInfo* info = Info();
   if (fTraits.WritesPCCompatibility && info && info->LinkedObject) {
-    info->CompatibilityInfo.PCCompatibilityID = fTraits.PCCompatibilityID;
-    info->CompatibilityInfo.PCRadicalCompatibilityID = fTraits.PCRadicalCompatibilityID;
+    info->CompatibilityInfo().PCCompatibilityID = fTraits.PCCompatibilityID;
+    info->CompatibilityInfo().PCRadicalCompatibilityID = fTraits.PCRadicalCompatibilityID;
   }
   if (!fTraits.DefaultPIDs.empty()) {
     for (uint16_t pid : fTraits.DefaultPIDs) fSupportedPIDList.WriteWord(pid);
@@ -227,7 +227,7 @@ void TRecordBasedCOMProtocol::Retry(TNXCustomMessage* Msg, TPanelInfo* PanelInfo
 }
 
 uint8_t TRecordBasedCOMProtocol::LoginTimeout(const TPanelInfo* PanelInfo) const {
-  const TNetworkParams* params = PanelInfo->NetworkParamList.Selected();
+  const TNetworkParams* params = PanelInfo->NetworkParamList().Selected();
   if (!params) return 60;
   return static_cast<uint8_t>(std::clamp<int64_t>(params->SessionTimeOut / 1000, 0, 255));
 }
@@ -242,7 +242,7 @@ HRESULT TRecordBasedCOMProtocol::NXConnectionParamsValidated(TPanelInfo* PanelIn
                                                              TSMConnectionSequence ConnectionSequence) {
   if (!PanelInfo || !MS) return E_FAIL;
   if (IsSolvanta() && !Installer && IsBlank(Password1)) return E_FAIL;
-  PanelInfo->RetryTimeout = PanelInfo->ConnectQP903Params.Encrypted ? 3000 : 1000;
+  PanelInfo->RetryTimeout = PanelInfo->ConnectQP903Params().Encrypted ? 3000 : 1000;
   progress::THNPConnection seq;
   seq.JobID = JobID;
   const auto s = ConnectionSequence;
@@ -307,14 +307,14 @@ void TRecordBasedCOMProtocol::FillLogin(TNXPID0001_LoginMessage& Login, TPanelIn
                                         const std::string& Password1, const std::string& Password2) {
   Retry(&Login, PanelInfo);
   Login.ProfileID = 1;
-  Login.Encrypted = PanelInfo->ConnectQP903Params.Encrypted;
-  Login.EncryptionType = IsWQ() ? 1 : PanelInfo->ConnectQP903Params.EncryptionType;
+  Login.Encrypted = PanelInfo->ConnectQP903Params().Encrypted;
+  Login.EncryptionType = IsWQ() ? 1 : PanelInfo->ConnectQP903Params().EncryptionType;
   Login.LoginName = Password1;
   Login.Password = Password2;
   Login.Timeout = LoginTimeout(PanelInfo);
   if (auto* v2 = dynamic_cast<TNXPID0001_LoginV2Message*>(&Login)) {
-    v2->PC_Compatibility_ID = PanelInfo->CompatibilityInfo.PCCompatibilityID;
-    v2->PC_Radical_Compatibility_ID = PanelInfo->CompatibilityInfo.PCRadicalCompatibilityID;
+    v2->PC_Compatibility_ID = PanelInfo->CompatibilityInfo().PCCompatibilityID;
+    v2->PC_Radical_Compatibility_ID = PanelInfo->CompatibilityInfo().PCRadicalCompatibilityID;
   }
 }
 
@@ -338,11 +338,11 @@ void AddSolvantaStack(TNXCustomMessageList& Steps, bool OverQP903) {
 void AddSocketSteps(TPanelInfo* PanelInfo, TNXCustomMessageList& Steps) {
   if (PanelInfo->SelectedConnectionType == CT::ctDNS) {
     auto dns = std::make_unique<TNXQueryDNSMessage>();
-    dns->Assign(PanelInfo->ConnectDNSParams);
+    dns->Assign(PanelInfo->ConnectDNSParams());
     Steps.Add(std::move(dns));
   }
   auto socket = std::make_unique<TNXChannel_ConnectSocketMessage>();
-  socket->Assign(PanelInfo->ConnectSocketParams);
+  socket->Assign(PanelInfo->ConnectSocketParams());
   socket->UDP = true;
   Steps.Add(std::move(socket));
 }
@@ -371,7 +371,7 @@ HRESULT TRecordBasedCOMProtocol::BuildV1Batch(TPanelInfo* PanelInfo, uint32_t Jo
   if (Connect && IsIPConnection(PanelInfo)) {
     AddSocketSteps(PanelInfo, steps);
     auto module = std::make_unique<TNXQP903_ConnectMessage>();
-    module->Assign(PanelInfo->ConnectQP903Params);
+    module->Assign(PanelInfo->ConnectQP903Params());
     module->UserName = Password1;
     module->Password = Password2;
     steps.Add(std::move(module));
@@ -423,7 +423,7 @@ void TRecordBasedCOMProtocol::AddWQConfig(TPanelInfo* PanelInfo, TNXBatchMessage
 }
 
 void TRecordBasedCOMProtocol::AddModemSetUp(TPanelInfo* PanelInfo, TNXBatchMessage& Batch) {
-  const TNXChannel_ModemConnectMessage& params = PanelInfo->ConnectModemParams;
+  const TNXChannel_ModemConnectMessage& params = PanelInfo->ConnectModemParams();
   auto connect = std::make_unique<TNXChannel_ModemConnectMessage>();
   connect->Assign(params);
   connect->SerialPort = params.SerialPort;
@@ -457,18 +457,18 @@ void TRecordBasedCOMProtocol::BuildWQConnectBatch(TPanelInfo* PanelInfo, bool Co
   switch (PanelInfo->SelectedConnectionType) {
     case CT::ctSerial:
       if (Connect) {
-        PanelInfo->ConnectSerialParams.BaudRate = 57600;  // kept in the account
+        PanelInfo->ConnectSerialParams().BaudRate = 57600;  // kept in the account
         auto serial = std::make_unique<TNXChannel_ConnectSerialMessage>();
-        serial->Assign(PanelInfo->ConnectSerialParams);
-        serial->SerialPort = PanelInfo->ConnectSerialParams.SerialPort;
-        serial->BaudRate = PanelInfo->ConnectSerialParams.BaudRate;
+        serial->Assign(PanelInfo->ConnectSerialParams());
+        serial->SerialPort = PanelInfo->ConnectSerialParams().SerialPort;
+        serial->BaudRate = PanelInfo->ConnectSerialParams().BaudRate;
         serial->InterCommandDelay = 1;
         steps.Add(std::move(serial));
       }
       break;
     case CT::ctModem:
       if (Connect) {
-        const TNXChannel_ModemConnectMessage& params = PanelInfo->ConnectModemParams;
+        const TNXChannel_ModemConnectMessage& params = PanelInfo->ConnectModemParams();
         AddModemSetUp(PanelInfo, batch);
         Seq.AMOEnabled = params.AnsweringMachineOverride && params.AMODelay > 0;
         auto dial = std::make_unique<TNXChannel_ModemDialMessage>();
@@ -489,16 +489,16 @@ void TRecordBasedCOMProtocol::BuildWQConnectBatch(TPanelInfo* PanelInfo, bool Co
       break;
     case CT::ctGPRSStatic: {
       auto gprs = std::make_unique<TNXChannel_ConnectGPRSSocketMessage>();
-      gprs->Assign(PanelInfo->ConnectGPRSParams);
+      gprs->Assign(PanelInfo->ConnectGPRSParams());
       steps.Add(std::move(gprs));
       identify = false;
       break;
     }
     case CT::ctGPRSPrivate: {
-      PanelInfo->ConnectGPRSParams.UDP = true;
+      PanelInfo->ConnectGPRSParams().UDP = true;
       // The caller's address is looked up with the socket parameters' common settings.
       auto dns = std::make_unique<TNXQueryDNSMessage>();
-      dns->Assign(PanelInfo->ConnectSocketParams);
+      dns->Assign(PanelInfo->ConnectSocketParams());
       dns->Task = 1;
       steps.Add(std::move(dns));
       identify = false;
@@ -506,7 +506,7 @@ void TRecordBasedCOMProtocol::BuildWQConnectBatch(TPanelInfo* PanelInfo, bool Co
     }
     case CT::ctAutomaticGPRSCallBack: {
       auto listen = std::make_unique<TNXChannel_ListenSocketMessage>();
-      listen->Port = PanelInfo->ConnectGPRSParams.CallBackPort;
+      listen->Port = PanelInfo->ConnectGPRSParams().CallBackPort;
       steps.Add(std::move(listen));
       identify = false;
       break;
@@ -574,8 +574,8 @@ int32_t TRecordBasedCOMProtocol::NXHandleSuccessfullPanelIdentification(TNXCusto
   TakeReportedVersions(*info, d);
   IEngineSiteManager& sm = GetSiteManager();
   if (!IsV1()) {
-    info->CompatibilityInfo.PanelCompatibilityID = d.CompatibilityID;
-    info->CompatibilityInfo.PanelRadicalCompatibilityID = d.RadicalCompatibilityID;
+    info->CompatibilityInfo().PanelCompatibilityID = d.CompatibilityID;
+    info->CompatibilityInfo().PanelRadicalCompatibilityID = d.RadicalCompatibilityID;
     sm.OnUpdateCompatibilityID(fOwner, d.CompatibilityID, d.RadicalCompatibilityID);
   }
   panel::THalvion_Panel* panelObject = info->LinkedPanel();

@@ -108,7 +108,7 @@ TEST_F(RecordBasedBatches, ConnectionBatchesPerClassSequenceAndType) {
     SCOPED_TRACE(c.what);
     RecordSite s(fake_, Wireless(c.kind) ? 45397 : 173, c.what);
     s.info.SelectedConnectionType = c.type;
-    s.info.ConnectModemParams.ConfigurationStrings = "E0";
+    s.info.ConnectModemParams().ConfigurationStrings = "E0";
     progress::THNPConnection seq;
     ASSERT_TRUE(Build(s, c.kind, c.sequence, seq));
     EXPECT_EQ(ClassNames(seq.Batch.InMsgList), c.steps);
@@ -144,20 +144,20 @@ TEST_F(RecordBasedBatches, ConnectionBatchesPerClassSequenceAndType) {
 TEST_F(RecordBasedBatches, WQ1550SerialAndModemDetails) {
   RecordSite s(fake_, 45397, "details");
   s.info.SelectedConnectionType = CT::ctSerial;
-  s.info.ConnectSerialParams.BaudRate = 9600;
+  s.info.ConnectSerialParams().BaudRate = 9600;
   progress::THNPConnection serial;
   ASSERT_TRUE(Build(s, Kind::WQ, Seq::csConnectAndLogin, serial));
-  EXPECT_EQ(s.info.ConnectSerialParams.BaudRate, 57600);
+  EXPECT_EQ(s.info.ConnectSerialParams().BaudRate, 57600);
   auto* line = dynamic_cast<netmsg::TNXChannel_ConnectSerialMessage*>(serial.Batch.InMsgList.GetItems(2));
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->BaudRate, 57600);
   EXPECT_EQ(line->InterCommandDelay, 1);
 
   s.info.SelectedConnectionType = CT::ctModem;
-  s.info.ConnectModemParams.PanelPhoneNumber = "5551234";
-  s.info.ConnectModemParams.AnsweringMachineOverride = true;
-  s.info.ConnectModemParams.AMODelay = 3;
-  s.info.ConnectModemParams.ModemSpeakerVolume = 2;
+  s.info.ConnectModemParams().PanelPhoneNumber = "5551234";
+  s.info.ConnectModemParams().AnsweringMachineOverride = true;
+  s.info.ConnectModemParams().AMODelay = 3;
+  s.info.ConnectModemParams().ModemSpeakerVolume = 2;
   progress::THNPConnection modem;
   ASSERT_TRUE(Build(s, Kind::WQ, Seq::csConnectAndLogin, modem));
   EXPECT_TRUE(modem.AMOEnabled);
@@ -176,15 +176,15 @@ TEST_F(RecordBasedBatches, WQ1550SerialAndModemDetails) {
 TEST_F(RecordBasedBatches, ThePrivateGPRSLookUpTakesTheSocketParameters) {
   RecordSite s(fake_, 45397, "gprs");
   s.info.SelectedConnectionType = CT::ctGPRSPrivate;
-  s.info.ConnectSocketParams.RetryTimeout = 4321;
-  s.info.ConnectDNSParams.RetryTimeout = 1234;
+  s.info.ConnectSocketParams().RetryTimeout = 4321;
+  s.info.ConnectDNSParams().RetryTimeout = 1234;
   progress::THNPConnection seq;
   ASSERT_TRUE(Build(s, Kind::WQ, Seq::csConnectAndLogin, seq));
   auto* dns = dynamic_cast<netmsg::TNXQueryDNSMessage*>(seq.Batch.InMsgList.Last());
   ASSERT_NE(dns, nullptr);
   EXPECT_EQ(dns->Task, 1);
   EXPECT_EQ(dns->RetryTimeout, 4321u);
-  EXPECT_TRUE(s.info.ConnectGPRSParams.UDP);
+  EXPECT_TRUE(s.info.ConnectGPRSParams().UDP);
 }
 
 // A blank login name outside installer mode builds nothing for the Solvanta classes; other
@@ -365,7 +365,7 @@ TEST_F(RecordBasedBatches, SiteManagersByPanelClass) {
   EXPECT_NE(dynamic_cast<TSolvantaSiteManager*>(solvanta.site->BaseSiteManager()), nullptr);
   RecordSite wireless(fake_, 45397, "wireless");
   EXPECT_NE(dynamic_cast<TWQ1550SiteManager*>(wireless.site->BaseSiteManager()), nullptr);
-  EXPECT_EQ(wireless.info.CompatibilityInfo.PCCompatibilityID, 1);
+  EXPECT_EQ(wireless.info.CompatibilityInfo().PCCompatibilityID, 1);
   EXPECT_EQ(wireless.P().SupportedPIDList().Size(), 36);
   EXPECT_EQ(wireless.P().NXRestoreBlockCounters(&wireless.info), foundation::E_FAIL);
   EXPECT_EQ(solvanta.P().NXRestoreBlockCounters(&solvanta.info), 0);

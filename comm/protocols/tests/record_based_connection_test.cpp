@@ -156,7 +156,7 @@ TEST_F(RecordBasedConnection, EachClassConnectsIdentifiesLogsInAndCompletes) {
     } else {
       EXPECT_EQ(c.sim->Panel().Count("TNXPID0000_PIDListMessage"), 1u);
       EXPECT_EQ(c.sim->Panel().Count("TNXPID0001_LoginV2Message"), 1u);
-      EXPECT_EQ(s.info.CompatibilityInfo.PanelCompatibilityID, cc.compatibility);
+      EXPECT_EQ(s.info.CompatibilityInfo().PanelCompatibilityID, cc.compatibility);
     }
     if (cc.kind == Family::WQ) {
       auto* wq = dynamic_cast<panel::TWQ1550Panel*>(s.Panel());

@@ -31,8 +31,8 @@ void OpenSimulatedSite(FakeSiteManager& Fake, std::unique_ptr<RecordSite>& Site,
     uint16_t port = 0;
     ASSERT_TRUE(Sim.Panel().OpenUdp(&port, &error)) << error;
     s.info.SelectedConnectionType = TConnectionType::ctIPSocket;
-    s.info.ConnectSocketParams.Address = "127.0.0.1";
-    s.info.ConnectSocketParams.Port = port;
+    s.info.ConnectSocketParams().Address = "127.0.0.1";
+    s.info.ConnectSocketParams().Port = port;
   }
 }
 

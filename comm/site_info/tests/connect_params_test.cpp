@@ -113,21 +113,21 @@ TEST(ConnectParams, GoldenBytesLoadIntoAFreshDescriptionAndSaveBackByteForByte) 
   TPanelInfo info;
   info.LoadConnectParamsFromStream(in);
 
-  EXPECT_EQ(info.CompatibilityInfo.PCCompatibilityID, 0x1234);
-  EXPECT_EQ(info.CompatibilityInfo.PanelRadicalCompatibilityID, 0x0C0D);
+  EXPECT_EQ(info.CompatibilityInfo().PCCompatibilityID, 0x1234);
+  EXPECT_EQ(info.CompatibilityInfo().PanelRadicalCompatibilityID, 0x0C0D);
   EXPECT_EQ(info.SelectedConnectionType, TConnectionType::ctIPSocket);
   EXPECT_EQ(info.ConnectionOptions, co_AutoReadProgramming | co_AutoReadMonitoring);
-  EXPECT_EQ(info.ConnectSerialParams.SerialPort, 3);
-  EXPECT_EQ(info.ConnectModemParams.PanelPhoneNumber, "5551234");
-  EXPECT_EQ(info.ConnectSocketParams.Address, "10.1.2.3");
-  EXPECT_EQ(info.ConnectQP903Params.Password, "module-pw");
-  EXPECT_EQ(info.ConnectDNSParams.IPPort, 10005);
-  EXPECT_EQ(info.ConnectGPRSParams.CallBackPort, 15001);
-  EXPECT_EQ(info.ConnectMDXParams.UserName, "mdx-user");
-  EXPECT_EQ(info.MemKeyConnectSerialParams.SerialPort, 7);
-  EXPECT_EQ(info.NetworkParamList.NetworkParamIndex, 1);
-  ASSERT_EQ(info.NetworkParamList.Count(), 3);
-  EXPECT_EQ(info.NetworkParamList.Items(1)->RetryCount, 7);
+  EXPECT_EQ(info.ConnectSerialParams().SerialPort, 3);
+  EXPECT_EQ(info.ConnectModemParams().PanelPhoneNumber, "5551234");
+  EXPECT_EQ(info.ConnectSocketParams().Address, "10.1.2.3");
+  EXPECT_EQ(info.ConnectQP903Params().Password, "module-pw");
+  EXPECT_EQ(info.ConnectDNSParams().IPPort, 10005);
+  EXPECT_EQ(info.ConnectGPRSParams().CallBackPort, 15001);
+  EXPECT_EQ(info.ConnectMDXParams().UserName, "mdx-user");
+  EXPECT_EQ(info.MemKeyConnectSerialParams().SerialPort, 7);
+  EXPECT_EQ(info.NetworkParamList().NetworkParamIndex, 1);
+  ASSERT_EQ(info.NetworkParamList().Count(), 3);
+  EXPECT_EQ(info.NetworkParamList().Items(1)->RetryCount, 7);
   EXPECT_EQ(info.LanguageID(), 20);
   EXPECT_EQ(info.LCDCharSet, 204);
   EXPECT_EQ(info.AccessCardList, (std::vector<std::string>{"CARD-0001", "CARD-0002"}));
@@ -142,20 +142,20 @@ TEST(ConnectParams, TheOlderFormWithoutTheMarkLoadsItsMessagesAndKeepsTheIds) {
   Messages messages;
   foundation::TMemoryStream in(MessageList(messages.InOrder()));
   TPanelInfo info;
-  info.CompatibilityInfo.PCCompatibilityID = 5;
-  info.CompatibilityInfo.PanelCompatibilityID = 6;
+  info.CompatibilityInfo().PCCompatibilityID = 5;
+  info.CompatibilityInfo().PanelCompatibilityID = 6;
   info.SetLanguageID(15);
   info.AccessCardList = {"kept"};
   info.LoadConnectParamsFromStream(in);
-  EXPECT_EQ(info.ConnectSocketParams.Port, 10001);
-  EXPECT_EQ(info.ConnectModemParams.SerialPort, 4);
-  EXPECT_EQ(info.MemKeyConnectSerialParams.SerialPort, 7);
-  EXPECT_EQ(info.CompatibilityInfo.PCCompatibilityID, 5);
-  EXPECT_EQ(info.CompatibilityInfo.PanelCompatibilityID, 6);
+  EXPECT_EQ(info.ConnectSocketParams().Port, 10001);
+  EXPECT_EQ(info.ConnectModemParams().SerialPort, 4);
+  EXPECT_EQ(info.MemKeyConnectSerialParams().SerialPort, 7);
+  EXPECT_EQ(info.CompatibilityInfo().PCCompatibilityID, 5);
+  EXPECT_EQ(info.CompatibilityInfo().PanelCompatibilityID, 6);
   // The stream ends after the list: the rest stays as it was.
   EXPECT_EQ(info.LanguageID(), 15);
   EXPECT_EQ(info.LCDCharSet, 204);
-  EXPECT_EQ(info.NetworkParamList.NetworkParamIndex, -1);
+  EXPECT_EQ(info.NetworkParamList().NetworkParamIndex, -1);
   EXPECT_EQ(info.AccessCardList, std::vector<std::string>{"kept"});
 }
 
@@ -167,10 +167,10 @@ TEST(ConnectParams, StoredZeroIdsAndNoCardsKeepWhatIsHeld) {
   EXPECT_EQ(stream.Bytes().substr(stream.Bytes().size() - 8), LE64(0));
   stream.SetPosition(0);
   TPanelInfo info;
-  info.CompatibilityInfo.PanelRadicalCompatibilityID = 9;
+  info.CompatibilityInfo().PanelRadicalCompatibilityID = 9;
   info.AccessCardList = {"held"};
   info.LoadConnectParamsFromStream(stream);
-  EXPECT_EQ(info.CompatibilityInfo.PanelRadicalCompatibilityID, 9);
+  EXPECT_EQ(info.CompatibilityInfo().PanelRadicalCompatibilityID, 9);
   EXPECT_EQ(info.AccessCardList, std::vector<std::string>{"held"});
 }
 
@@ -183,8 +183,8 @@ TEST(ConnectParams, SerialMessagesFillTheDirectLinkThenTheMemoryKey) {
   foundation::TMemoryStream in(MessageList({&first, &second, &third}));
   TPanelInfo info;
   info.LoadConnectParamsFromStream(in);
-  EXPECT_EQ(info.ConnectSerialParams.SerialPort, 1);
-  EXPECT_EQ(info.MemKeyConnectSerialParams.SerialPort, 3);  // the third overwrites the second
+  EXPECT_EQ(info.ConnectSerialParams().SerialPort, 1);
+  EXPECT_EQ(info.MemKeyConnectSerialParams().SerialPort, 3);  // the third overwrites the second
 }
 
 TEST(ConnectParams, AnItemOfAnUnknownClassEndsTheListKeepingTheItemsBefore) {

@@ -2,8 +2,10 @@
 // copies of accounts and panel descriptions.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comm/site_info/site_info.h"
@@ -124,16 +126,16 @@ TEST(SiteInfo, ALanguageSetsTheKeypadCharacterSet) {
 
 TEST(SiteInfo, ANewPanelDescriptionStartsWithItsDefaults) {
   TPanelInfo info;
-  ASSERT_EQ(info.NetworkParamList.Count(), 3);
-  EXPECT_EQ(info.NetworkParamList.IndexOf(TNetworkParamType::nptCustom), 2);
-  EXPECT_EQ(info.NetworkParamList.Items(1)->ParamLabel, "WAN");
-  EXPECT_EQ(info.NetworkParamList.Items(1)->RetryCount, 6);
-  EXPECT_EQ(info.NetworkParamList.Items(1)->WaitPushTimeOut, 15);
-  EXPECT_EQ(info.NetworkParamList.Selected(), nullptr);
-  EXPECT_EQ(info.ConnectSocketParams.Port, 10000);
+  ASSERT_EQ(info.NetworkParamList().Count(), 3);
+  EXPECT_EQ(info.NetworkParamList().IndexOf(TNetworkParamType::nptCustom), 2);
+  EXPECT_EQ(info.NetworkParamList().Items(1)->ParamLabel, "WAN");
+  EXPECT_EQ(info.NetworkParamList().Items(1)->RetryCount, 6);
+  EXPECT_EQ(info.NetworkParamList().Items(1)->WaitPushTimeOut, 15);
+  EXPECT_EQ(info.NetworkParamList().Selected(), nullptr);
+  EXPECT_EQ(info.ConnectSocketParams().Port, 10000);
   EXPECT_EQ(info.ConnectionOptions, 15);
   EXPECT_EQ(info.RetryTimeout, 1000u);
-  EXPECT_EQ(info.FLastEventID.Values(), std::vector<int32_t>(8, 0));
+  EXPECT_EQ(info.LastEventIDs().Values(), std::vector<int32_t>(8, 0));
   EXPECT_TRUE(info.EnableRetrieveMissingEvents && info.HandleLiveEvents && info.AutoMaticJobeCloseConnection &&
               info.PollRAMStatusOnHeartBeat);
   TNetworkParamList empty;
@@ -145,18 +147,49 @@ TEST(SiteInfo, AnAccountsPanelMessagesTakeItsTimeOfCreation) {
   const TPanelInfo& info = *account.PanelInfo();
   EXPECT_EQ(info.CurrentDateTime, account.TimeStamp);
   for (const netmsg::TNXCustomMessage* message :
-       {static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectSerialParams),
-        static_cast<const netmsg::TNXCustomMessage*>(&info.MemKeyConnectSerialParams),
-        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectModemParams),
-        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectSocketParams),
-        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectQP903Params),
-        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectDNSParams),
-        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectGPRSParams),
-        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectMDXParams)}) {
+       {static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectSerialParams()),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.MemKeyConnectSerialParams()),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectModemParams()),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectSocketParams()),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectQP903Params()),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectDNSParams()),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectGPRSParams()),
+        static_cast<const netmsg::TNXCustomMessage*>(&info.ConnectMDXParams())}) {
     EXPECT_EQ(message->StartTime, account.TimeStamp);
     EXPECT_NE(message->GUID(), platform::Guid());
   }
-  EXPECT_NE(info.ConnectSerialParams.GUID(), info.MemKeyConnectSerialParams.GUID());
+  EXPECT_NE(info.ConnectSerialParams().GUID(), info.MemKeyConnectSerialParams().GUID());
+}
+
+// What an account makes on first use: first asked for long after the account was made, and
+// by several threads at once, it is made once, and its messages still name the account's time.
+TEST(SiteInfo, AnAccountsPartsFirstUsedLateAndOnManyThreadsAreMadeOnceWithItsTime) {
+  TAccount account, other;
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const TPanelInfo& info = *account.PanelInfo();
+  constexpr int kThreads = 4;
+  std::vector<const void*> messages(kThreads), lists(kThreads), tasks(kThreads), batches(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      messages[t] = &info.ConnectSocketParams();
+      lists[t] = &info.LastEventIDs();
+      tasks[t] = &account.SchedulingTask();
+      batches[t] = &account.BatchOperation();
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 1; t < kThreads; ++t) {
+    EXPECT_EQ(messages[t], messages[0]);
+    EXPECT_EQ(lists[t], lists[0]);
+    EXPECT_EQ(tasks[t], tasks[0]);
+    EXPECT_EQ(batches[t], batches[0]);
+  }
+  EXPECT_EQ(info.ConnectSocketParams().StartTime, account.TimeStamp);
+  EXPECT_EQ(info.CompatibilityInfo().StartTime, account.TimeStamp);
+  EXPECT_EQ(info.ConnectSocketParams().Port, 10000);
+  EXPECT_EQ(info.NetworkParamList().Count(), 3);
+  EXPECT_NE(info.ConnectSocketParams().GUID(), other.PanelInfo()->ConnectSocketParams().GUID());
+  EXPECT_NE(account.SchedulingTask().ScheduleGuid(), other.SchedulingTask().ScheduleGuid());
 }
 
 // Panel descriptions of many accounts, freed in a scattered order while some are still held
@@ -186,7 +219,7 @@ TEST(SiteInfo, PanelDescriptionsOutliveTheirAccountsAndTheirRoomIsReused) {
     const TAccount& account = *accounts[static_cast<size_t>(i)];
     ASSERT_EQ(account.PanelInfo()->OwnerAccount(), &account);
     ASSERT_EQ(account.PanelInfo()->ItemNo, -i);
-    ASSERT_EQ(account.PanelInfo()->ConnectSocketParams.Port, 10000);
+    ASSERT_EQ(account.PanelInfo()->ConnectSocketParams().Port, 10000);
   }
   for (size_t h = 0; h < held.size(); ++h) EXPECT_EQ(held[h]->ItemNo, static_cast<int32_t>(h * 7));
 }
@@ -197,9 +230,9 @@ TEST(SiteInfo, APanelDescriptionCopyHasNoOwnerAndTheStoredDataOnce) {
   source.SerialNo = "00A1B2C3";
   source.SetLanguageID(20);
   source.SessionID = 77;
-  source.ConnectGPRSParams.CallBackAddress = "10.9.8.7";
-  source.ConnectMDXParams.UserName = "mdx";
-  source.CompatibilityInfo.PanelCompatibilityID = 0x4321;
+  source.ConnectGPRSParams().CallBackAddress = "10.9.8.7";
+  source.ConnectMDXParams().UserName = "mdx";
+  source.CompatibilityInfo().PanelCompatibilityID = 0x4321;
   source.AccessCardList = {"C1", "C2"};
   auto module = std::make_unique<panel::TModuleInfo>();
   module->SerialNo = "12345678";
@@ -218,9 +251,9 @@ TEST(SiteInfo, APanelDescriptionCopyHasNoOwnerAndTheStoredDataOnce) {
   EXPECT_EQ(copy.SessionID, 0u);  // run-time field
   EXPECT_EQ(Bytes(copy.ProfileData()), "profile");
   EXPECT_EQ(Bytes(copy.InitializationData()), std::string("\x01\x02\x03", 3));
-  EXPECT_EQ(copy.ConnectGPRSParams.CallBackAddress, "10.9.8.7");
-  EXPECT_EQ(copy.ConnectMDXParams.UserName, "mdx");
-  EXPECT_EQ(copy.CompatibilityInfo.PanelCompatibilityID, 0x4321);
+  EXPECT_EQ(copy.ConnectGPRSParams().CallBackAddress, "10.9.8.7");
+  EXPECT_EQ(copy.ConnectMDXParams().UserName, "mdx");
+  EXPECT_EQ(copy.CompatibilityInfo().PanelCompatibilityID, 0x4321);
   ASSERT_EQ(copy.ModuleInfoList.Count(), 1);
   EXPECT_EQ(copy.ModuleInfoList.GetItems(0)->SerialNo, "12345678");
   EXPECT_EQ(copy.ModuleSupportedList.Count(), 0);

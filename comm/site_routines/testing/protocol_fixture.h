@@ -84,7 +84,7 @@ void UsePtyLine(SimPanel& Panel, TPanelInfo& Info, int32_t Port) {
   ASSERT_TRUE(Panel.OpenPty(&error)) << error;
   ASSERT_EQ(hn_set_serial_port_path(Port, Panel.SlavePath().c_str()), HN_OK);
   Info.SelectedConnectionType = TConnectionType::ctSerial;
-  Info.ConnectSerialParams.SerialPort = Port;
+  Info.ConnectSerialParams().SerialPort = Port;
 }
 
 // The site manager's part in a connection over a site's link that every family shares:

@@ -77,17 +77,17 @@ TEST(SetMessageRetryParams, ByConnectionTypeProductAndParameterSet) {
     TPanelInfo info;
     info.SelectedConnectionType = c.type;
     info.ProductID = c.product;
-    info.ConnectModemParams.BaudRate = c.baudRate;
+    info.ConnectModemParams().BaudRate = c.baudRate;
     info.RetryTimeout = 2500;
     if (c.set) {
-      const int at = info.NetworkParamList.IndexOf(c.set->type);
+      const int at = info.NetworkParamList().IndexOf(c.set->type);
       ASSERT_GE(at, 0);
-      TNetworkParams* set = info.NetworkParamList.Items(at);
+      TNetworkParams* set = info.NetworkParamList().Items(at);
       set->RetryTimeOut = c.set->retryTimeOutSeconds;
       set->RetryCount = c.set->retryCount;
       set->IncrementalRetry = c.set->incremental;
       set->WaitPushTimeOut = c.set->waitPushSeconds;
-      info.NetworkParamList.NetworkParamIndex = at;
+      info.NetworkParamList().NetworkParamIndex = at;
     }
     netmsg::TNXPID0007_ReadMessage msg;
     msg.DelayBetweenReadAndWrite = kBefore.delay;
@@ -111,7 +111,7 @@ TEST(SetMessageRetryParams, AnOutOfRangeSetIndexFallsBackToThePanelsTimeout) {
   TPanelInfo info;
   info.SelectedConnectionType = CT::ctIPSocket;
   info.RetryTimeout = 4321;
-  info.NetworkParamList.NetworkParamIndex = 9;
+  info.NetworkParamList().NetworkParamIndex = 9;
   netmsg::TNXCancelAllMessage msg;
   SetMessageRetryParams(&msg, &info, 0, 0, 0);
   EXPECT_EQ(msg.RetryTimeout, 4321u);

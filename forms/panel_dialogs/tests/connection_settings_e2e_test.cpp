@@ -40,8 +40,8 @@ int OpenConnectionSettings(receiver::TDMHalvionReceiver& DM, int32_t AccountID, 
   const int result = dialog->exec();
   if (result == foundation::mrOk && account) {
     Panel.SetLanguageID(account->LanguageID());
-    Panel.ConnectSocketParams.Port = account->PanelIPPort();
-    Panel.ConnectQP903Params.Password = account->PanelIPPassword();
+    Panel.ConnectSocketParams().Port = account->PanelIPPort();
+    Panel.ConnectQP903Params().Password = account->PanelIPPassword();
     Panel.SelectedConnectionType = receiver::TConnectionType::ctIPSocket;
   }
   return result;
@@ -85,8 +85,8 @@ TEST(ConnectionSettingsEndToEnd, ValuesReachTheAccountAndTheDatabase) {
     EXPECT_EQ(held->PanelIPPassword(), "k8s2m1");
     EXPECT_EQ(held->PanelUserCode(), "5678");
     EXPECT_EQ(held->LanguageID(), 7);
-    EXPECT_EQ(panel.ConnectSocketParams.Port, 10555);
-    EXPECT_EQ(panel.ConnectQP903Params.Password, "k8s2m1");
+    EXPECT_EQ(panel.ConnectSocketParams().Port, 10555);
+    EXPECT_EQ(panel.ConnectQP903Params().Password, "k8s2m1");
     EXPECT_EQ(panel.LanguageID(), 7);
 
     // A refused port writes nothing anywhere.
@@ -107,7 +107,7 @@ TEST(ConnectionSettingsEndToEnd, ValuesReachTheAccountAndTheDatabase) {
     EXPECT_NE(refused, foundation::mrOk);
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(held->PanelUserCode(), "5678");
-    EXPECT_EQ(untouched.ConnectSocketParams.Port, 10000);  // the default
+    EXPECT_EQ(untouched.ConnectSocketParams().Port, 10000);  // the default
     dm.DataModuleDestroy();
   }
 

@@ -475,9 +475,9 @@ TEST_F(PanelEventSaving, SiteManagerAccountsPanelsAndGroups) {
     EXPECT_EQ(info.LanguageID(), 2);
     EXPECT_EQ(info.ConnectionOptions, co_AutoReadProgramming | co_AutoReadMonitoring);
     EXPECT_EQ(info.SelectedConnectionType, TConnectionType::ctIPSocket);
-    EXPECT_EQ(info.ConnectSocketParams.Address, "10.0.0.5");
-    EXPECT_EQ(info.ConnectSocketParams.Port, 10001);
-    EXPECT_EQ(info.ConnectQP903Params.Password, "pw");
+    EXPECT_EQ(info.ConnectSocketParams().Address, "10.0.0.5");
+    EXPECT_EQ(info.ConnectSocketParams().Port, 10001);
+    EXPECT_EQ(info.ConnectQP903Params().Password, "pw");
   }
 }
 

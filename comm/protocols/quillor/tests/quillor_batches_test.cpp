@@ -148,16 +148,16 @@ TEST_F(QuillorBatches, SerialAndModemFieldsDifferByClass) {
     const bool v = s == &ola;
     SCOPED_TRACE(v ? "variable" : "37-byte");
     s->info.SelectedConnectionType = CT::ctSerial;
-    s->info.ConnectQP903Params.Encrypted = false;
-    s->info.ConnectSerialParams.BaudRate = 38400;
-    s->info.ConnectSerialParams.SerialPort = 3;
+    s->info.ConnectQP903Params().Encrypted = false;
+    s->info.ConnectSerialParams().BaudRate = 38400;
+    s->info.ConnectSerialParams().SerialPort = 3;
     auto c = s->P().BuildConnection(&s->info, 1, "1234", "5678", true, Seq::csConnectAndLogin);
     ASSERT_NE(c, nullptr);
     auto* serial = Nth<TNXChannel_ConnectSerialMessage>(c->Batch, 2);
     ASSERT_NE(serial, nullptr);
     EXPECT_EQ(serial->SerialPort, 3);
     EXPECT_EQ(serial->BaudRate, v ? 57600 : 9600);
-    EXPECT_EQ(s->info.ConnectSerialParams.BaudRate, v ? 57600 : 38400);
+    EXPECT_EQ(s->info.ConnectSerialParams().BaudRate, v ? 57600 : 38400);
     auto* params = Nth<TNXPID0004_ConfigureConnectionParams>(c->Batch, 3);
     ASSERT_NE(params, nullptr);
     EXPECT_EQ(params->SourceID, 1);
@@ -172,14 +172,14 @@ TEST_F(QuillorBatches, SerialAndModemFieldsDifferByClass) {
       EXPECT_FALSE(identify->RetryIncremental);
     }
     // A connect-only batch keeps a stored rate.
-    s->info.ConnectSerialParams.BaudRate = 19200;
+    s->info.ConnectSerialParams().BaudRate = 19200;
     c = s->P().BuildConnection(&s->info, 1, "", "", true, Seq::csConnectOnly);
     EXPECT_EQ(Nth<TNXChannel_ConnectSerialMessage>(c->Batch, 1)->BaudRate, v ? 19200 : 9600);
     EXPECT_EQ(s->info.RetryTimeout, v ? 2000u : 1000u);
 
     // Modem: configuration lines, the dial, the response 10 sent as 25 by the 37-byte class.
     s->info.SelectedConnectionType = CT::ctModem;
-    TNXChannel_ModemConnectMessage& modem = s->info.ConnectModemParams;
+    TNXChannel_ModemConnectMessage& modem = s->info.ConnectModemParams();
     modem.ConfigurationStrings = "&F\r\nS0=0";
     modem.ModemSpeakerOptions = 1;
     modem.ModemSpeakerVolume = 2;

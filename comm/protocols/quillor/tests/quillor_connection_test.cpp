@@ -66,9 +66,9 @@ class QuillorConnection : public QuillorTest {
       uint16_t port = 0;
       ASSERT_TRUE(c.sim->Panel().ListenTcp(&port, "127.0.0.1", &error)) << error;
       s.info.SelectedConnectionType = CT::ctIPSocket;
-      s.info.ConnectSocketParams.Address = "127.0.0.1";
-      s.info.ConnectSocketParams.Port = port;
-      s.info.ConnectSocketParams.UDP = false;
+      s.info.ConnectSocketParams().Address = "127.0.0.1";
+      s.info.ConnectSocketParams().Port = port;
+      s.info.ConnectSocketParams().UDP = false;
     }
     fake_.OnConnectionCompleted = [&c](IEngineSiteManager*, TPanelInfo*, monitoring::TModuleStatusList*) {
       ++c.completed;
