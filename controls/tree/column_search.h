@@ -8,8 +8,9 @@
 // thread, so the tree's destructor can stop and join them at once.
 #pragma once
 
+#include <QAbstractListModel>
 #include <QHeaderView>
-#include <QListWidget>
+#include <QListView>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -37,6 +38,8 @@ struct TSearchResultInfo {
   bool operator==(const TSearchResultInfo&) const = default;
 };
 using TSearchList = std::vector<TSearchResultInfo>;
+// A list handed from a search to its results box and end event without copying.
+using TSharedSearchList = std::shared_ptr<TSearchList>;
 
 using TPrepareSearchNotifyEvent = std::function<void(QObject* Sender, unsigned NodeLevel, QString& Text, bool& Allowed)>;
 using TBeginSearchNotifyEvent = std::function<void(QObject* Sender, const QString& TextToFind, int ListToSearchCount)>;
@@ -46,7 +49,7 @@ using TEndSearchNotifyEvent =
     std::function<void(QObject* Sender, const QString& SearchName, int SearchID, const TSearchList& MatchList)>;
 using TVTListBoxSelectionChangeNotify =
     std::function<void(QObject* Sender, const QString& Text, int VSTNodeIndex, int Column)>;
-using TVTColumnSearchResultsBox = std::function<void(QObject* Sender, QListWidget* SearchResultsBox, int Column)>;
+using TVTColumnSearchResultsBox = std::function<void(QObject* Sender, QListView* SearchResultsBox, int Column)>;
 using TVTColumnSearchBoxMouseEvent =
     std::function<void(QObject* Sender, int Column, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>;
 using TVTColumnSearchBoxMouseMove =
@@ -57,6 +60,23 @@ using TVTColumnSearchBoxKey = std::function<void(QObject* Sender, int Column, co
                                                  platform::DateTime aDateTime, int& Key, Qt::KeyboardModifiers Shift,
                                                  bool& CloseWnd)>;
 using TVTColumnSearchBox = std::function<void(QObject* Sender, int Column)>;
+
+// The lines of a results box: each line's text and duplicate number, held once. The box
+// lays out and paints only the lines in view, so a search that matches every row of a
+// large tree hands its matches over without building an item per line.
+class TSearchResultsModel : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  int rowCount(const QModelIndex& Parent = {}) const override;
+  QVariant data(const QModelIndex& Index, int Role) const override;
+  // Replaces the lines (a model reset) and gives back the list held before.
+  TSharedSearchList SetLines(TSharedSearchList Lines);
+  const TSearchList& Lines() const;
+  int Count() const { return FLines ? static_cast<int>(FLines->size()) : 0; }
+
+ private:
+  TSharedSearchList FLines;
+};
 
 // The matching of one search, on its own thread. It reads only the copies it was given;
 // everything it reports goes to its owner as queued calls tagged with its generation.
@@ -70,7 +90,8 @@ class TSearchThread {
     bool ReportSearching = false;  // hand over every item (OnSearching assigned)
     bool NumberMatches = false;    // the items carry no duplicate numbers: number the matches
     uint64_t Generation = 0;
-    TSearchList ListToSearch;
+    TSearchList ListToSearch;  // searched in place: the matches end up in its front
+    std::vector<uint32_t> Scratch;  // room for numbering the matches, given back with them
   };
   TSearchThread(TColumnSearch* Owner, TSetup Setup);
   // Stops and joins.
@@ -145,7 +166,7 @@ class TColumnSearch : public QObject {
   bool SearchBoxShowing(int Column) const;
   void HideSearchBox(int Column);
   TvtPopupWindow* SearchBox(int Column) const;
-  QListWidget* SearchResultsBox(int Column) const;
+  QListView* SearchResultsBox(int Column) const;
   bool SearchResultsShowing() const { return FResultsShowing; }
   // Chooses line Index of the column's results box (as a click would).
   void ChooseResult(int Column, int Index, bool DoubleClick = false);
@@ -176,11 +197,10 @@ class TColumnSearch : public QObject {
   friend class TSearchThread;
   struct TColumnState {
     QPointer<TvtPopupWindow> SearchBox;     // owned while shown (a child of the form)
-    QPointer<QListWidget> SearchResultsBox;  // owned while shown (a child of the viewport)
+    QPointer<QListView> SearchResultsBox;  // owned while shown (a child of the viewport)
+    TSearchResultsModel* Results = nullptr;  // the box's lines (owned by the box)
     QString SearchText;
     platform::DateTime SearchDateTime = 0;
-    std::vector<int> ResultDuplicates;  // the DuplicateID of each results line
-    std::vector<QString> ResultTexts;   // the text of each results line
     int ResultsWidest = -1;             // the widest line in ResultsFont; -1: not measured
     QFont ResultsFont;
     TVirtualNode* NodeAtBegining = nullptr;
@@ -189,6 +209,10 @@ class TColumnSearch : public QObject {
     bool DestroyingSearchResultsBox = false;
     std::unique_ptr<TSearchThread> Worker;
     uint64_t Generation = 0;
+    // Room the last searches left, used again: at a hundred thousand rows, fresh memory's
+    // first touch costs more than the search itself.
+    TSearchList SpareList;
+    std::vector<uint32_t> SpareScratch;
   };
 
   // Hand-overs from a worker (queued calls on the GUI thread).
@@ -197,10 +221,13 @@ class TColumnSearch : public QObject {
   void DeliverBegin(int Column, uint64_t Generation, const QString& TextToFind, int Count);
   void DeliverSearching(int Column, uint64_t Generation, const QString& Current, int Index, const QString& Last,
                         int MatchCount);
-  void DeliverEnd(int Column, uint64_t Generation, const QString& SearchName, const TSearchList& Matches);
+  void DeliverEnd(int Column, uint64_t Generation, const QString& SearchName, const TSharedSearchList& Matches,
+                  std::vector<uint32_t>& Scratch);
+  void ShowResults(int Column, TSharedSearchList Lines);
 
   // The texts BuildListToSearch lists, without their duplicate numbers.
-  TSearchList CollectTexts(int Column);
+  // Into List (cleared; its room kept).
+  void CollectTexts(int Column, TSearchList& List);
   void StopSearch(TColumnState& State);
   void SearchBoxChanged(int Column);
   void SearchBoxKey(int Column, int& Key, Qt::KeyboardModifiers Shift, bool Down);
