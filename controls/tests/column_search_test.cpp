@@ -151,6 +151,15 @@ TEST(ColumnSearch, TheResultsBoxIsAsWideAsItsWidestLine) {
                                 box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box))
         << lines.size() << " lines";
   }
+  // Sized from the widths the search estimated while it matched.
+  f.Search()->SearchText(0, QStringLiteral("a"));
+  ASSERT_TRUE(f.WaitEnds(1));
+  ASSERT_GT(f.LastEnd.size(), 3000u);
+  const QFontMetrics metrics(f.Box()->font());
+  int widest = 0;
+  for (const TSearchResultInfo& line : f.LastEnd) widest = std::max(widest, metrics.horizontalAdvance(line.Text));
+  EXPECT_EQ(f.Box()->width(), widest + f.Box()->style()->pixelMetric(QStyle::PM_ScrollBarSliderMin, nullptr, f.Box()) +
+                                  f.Box()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, f.Box()));
 }
 
 TEST(ColumnSearch, AColumnWithoutAutoSearchOrOutOfRangeSearchesNothing) {

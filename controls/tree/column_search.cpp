@@ -31,11 +31,7 @@ bool HasOption(const TBaseVirtualTree* Tree, int Column, TVTColumnOption Option)
   return c && c->Options().Contains(Option);
 }
 
-bool IsAscii(const QString& Text) {
-  for (QChar c : Text)
-    if (c.unicode() >= 0x80) return false;
-  return true;
-}
+bool IsAscii(const QString& Text) { return QtPrivate::isAscii(QStringView(Text)); }
 
 // The upper-case substring rule: the upper-case text to find occurs in the upper-case item.
 // For an item and a text to find that are both ASCII this is Qt's case-insensitive search
@@ -73,6 +69,29 @@ void NumberDuplicates(TSearchList& List, std::vector<uint32_t>& Table) {
   }
 }
 
+constexpr qreal kAdvanceUnit = 65536;
+
+int64_t FixedAdvance(qreal Advance) { return static_cast<int64_t>(std::ceil(Advance * kAdvanceUnit)); }
+
+std::shared_ptr<const TLatinAdvances> LatinAdvances(const QFont& Font) {
+  const QFontMetricsF metrics(Font);
+  auto table = std::make_shared<TLatinAdvances>();
+  for (int c = 0; c < 256; ++c) (*table)[static_cast<size_t>(c)] = FixedAdvance(metrics.horizontalAdvance(QChar(c)));
+  return table;
+}
+
+// A line's estimated width from the table; -1 when it has a character beyond it.
+int64_t LatinEstimate(const QString& Line, const TLatinAdvances& Advances) {
+  const char16_t* p = reinterpret_cast<const char16_t*>(Line.constData());
+  const char16_t* end = p + Line.size();
+  int64_t sum = 0;
+  for (; p != end; ++p) {
+    if (*p >= 256) return -1;
+    sum += Advances[*p];
+  }
+  return sum;
+}
+
 // The widest of Lines in Font, as measuring each line would give. Measuring a line lays it
 // out, which at tens of thousands of lines takes far longer than the search; so each line is
 // first estimated as the sum of its characters' advances (a table per character, each
@@ -83,14 +102,14 @@ void NumberDuplicates(TSearchList& List, std::vector<uint32_t>& Table) {
 // alike (the same words, other digits) can share one estimate that kerning keeps them all
 // below; after kMeasuredLines measurements the width is the bound of the widest estimate
 // left, at most the kerning of one line wider than measuring all would give, never narrower.
-// The estimates are summed twice (for the widest, then for the lines that could beat its
-// measure) rather than kept: a pass over the lines costs less than fresh memory for them.
-int WidestLine(const QFont& Font, const TSearchList& Lines) {
+// Known holds the lines' estimates when the search summed them (-1: not summed); the others
+// are summed twice (for the widest, then for the lines that could beat its measure) rather
+// than kept: a pass over the lines costs less than fresh memory for them.
+int WidestLine(const QFont& Font, const TSearchList& Lines, const std::vector<int64_t>* Known) {
   if (Lines.empty()) return 0;
   const QFontMetrics metrics(Font);
   const QFontMetricsF metricsF(Font);
-  constexpr qreal kUnit = 65536;
-  const auto fixed = [](qreal advance) { return static_cast<int64_t>(std::ceil(advance * kUnit)); };
+  const auto fixed = FixedAdvance;
   std::array<int64_t, 256> latin;
   latin.fill(-1);
   QHash<char16_t, int64_t> others;
@@ -104,20 +123,24 @@ int WidestLine(const QFont& Font, const TSearchList& Lines) {
     if (it != others.cend()) return *it;
     return *others.insert(u, fixed(metricsF.horizontalAdvance(QChar(u))));
   };
-  const auto estimate = [&](const QString& Line) {
+  const auto sum = [&](const QString& Line) {
     const char16_t* p = reinterpret_cast<const char16_t*>(Line.constData());
     const char16_t* end = p + Line.size();
     int64_t sum = 0;
     for (; p != end; ++p) sum += *p < 256 && latin[*p] >= 0 ? latin[*p] : advance(*p);
     return sum;
   };
-  const auto bound = [](int64_t estimate) { return static_cast<int>(std::floor(estimate / kUnit + 0.55)); };
+  const auto estimate = [&](size_t Index) {
+    const int64_t known = Known ? (*Known)[Index] : -1;
+    return known >= 0 ? known : sum(Lines[Index].Text);
+  };
+  const auto bound = [](int64_t estimate) { return static_cast<int>(std::floor(estimate / kAdvanceUnit + 0.55)); };
   int64_t top = -1;
   size_t topIndex = 0;
   for (size_t i = 0; i < Lines.size(); ++i) {
-    const int64_t sum = estimate(Lines[i].Text);
-    if (sum > top) {
-      top = sum;
+    const int64_t e = estimate(i);
+    if (e > top) {
+      top = e;
       topIndex = i;
     }
   }
@@ -126,14 +149,14 @@ int WidestLine(const QFont& Font, const TSearchList& Lines) {
   int widest = metrics.horizontalAdvance(Lines[topIndex].Text);
   std::vector<std::pair<int64_t, uint32_t>> candidates;
   for (size_t i = 0; i < Lines.size(); ++i) {
-    const int64_t sum = estimate(Lines[i].Text);
-    if (bound(sum) > widest) candidates.emplace_back(sum, static_cast<uint32_t>(i));
+    const int64_t e = estimate(i);
+    if (bound(e) > widest) candidates.emplace_back(e, static_cast<uint32_t>(i));
   }
   std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   int measured = 1;
-  for (const auto& [sum, index] : candidates) {
-    if (bound(sum) <= widest) break;
-    if (measured++ == kMeasuredLines) return bound(sum);
+  for (const auto& [e, index] : candidates) {
+    if (bound(e) <= widest) break;
+    if (measured++ == kMeasuredLines) return bound(e);
     widest = std::max(widest, metrics.horizontalAdvance(Lines[index].Text));
   }
   return widest;
@@ -196,6 +219,9 @@ void TSearchThread::Execute() {
   // The matches are moved to the front of the list as they are found (the list is this
   // search's own copy), so they take no memory and no text is copied.
   size_t kept = 0;
+  const TLatinAdvances* advances = FSetup.Advances.get();
+  std::vector<int64_t>& estimates = FSetup.Estimates;
+  estimates.clear();
   QString matchFound;
   QString lastMatchFound;
   int progression = 0;
@@ -204,6 +230,7 @@ void TSearchThread::Execute() {
     if (UpperCaseContains(item.Text, find, findAscii)) {
       if (report) matchFound = item.Text;
       if (kept != static_cast<size_t>(progression)) items[kept] = std::move(item);
+      if (advances) estimates.push_back(LatinEstimate(items[kept].Text, *advances));
       ++kept;
     } else if (report) {
       matchFound.clear();
@@ -225,9 +252,10 @@ void TSearchThread::Execute() {
     // all among the matches: numbering the matches numbers them as in the whole list.
     if (FSetup.NumberMatches) NumberDuplicates(items, FSetup.Scratch);
     auto matches = std::make_shared<TSearchList>(std::move(items));
-    auto scratch = std::make_shared<std::vector<uint32_t>>(std::move(FSetup.Scratch));
-    owner->PostFromWorker([owner, column, generation, name = FSetup.SearchName, matches, scratch] {
-      owner->DeliverEnd(column, generation, name, matches, *scratch);
+    auto room = std::make_shared<TColumnSearch::TSearchRoom>(
+        TColumnSearch::TSearchRoom{std::move(FSetup.Scratch), std::move(FSetup.Advances), std::move(estimates)});
+    owner->PostFromWorker([owner, column, generation, name = FSetup.SearchName, matches, room] {
+      owner->DeliverEnd(column, generation, name, matches, *room);
     });
   }
   FRunning = false;
@@ -376,6 +404,16 @@ void TColumnSearch::SearchText(int Column, const QString& Text) {
   state.SpareList = {};
   setup.Scratch = std::move(state.SpareScratch);
   state.SpareScratch = {};
+  setup.Estimates = std::move(state.ResultEstimates);
+  state.ResultEstimates = {};
+  state.EstimatesAdvances = nullptr;
+  if (state.SearchResultsBox) {
+    if (!state.Advances || state.AdvancesFont != state.SearchResultsBox->font()) {
+      state.AdvancesFont = state.SearchResultsBox->font();
+      state.Advances = LatinAdvances(state.AdvancesFont);
+    }
+    setup.Advances = state.Advances;
+  }
   CollectTexts(Column, setup.ListToSearch);
   if (setup.ReportSearching) NumberDuplicates(setup.ListToSearch, setup.Scratch);
   setup.NumberMatches = !setup.ReportSearching;
@@ -397,11 +435,11 @@ void TColumnSearch::DeliverSearching(int Column, uint64_t Generation, const QStr
 }
 
 void TColumnSearch::DeliverEnd(int Column, uint64_t Generation, const QString& SearchName,
-                               const TSharedSearchList& Matches, std::vector<uint32_t>& Scratch) {
+                               const TSharedSearchList& Matches, TSearchRoom& Room) {
   if (!Current(Column, Generation)) return;
   TColumnState& state = FColumns[Column];
-  if (Scratch.capacity() > state.SpareScratch.capacity()) state.SpareScratch = std::move(Scratch);
-  ShowResults(Column, Matches);
+  if (Room.Scratch.capacity() > state.SpareScratch.capacity()) state.SpareScratch = std::move(Room.Scratch);
+  ShowResults(Column, Matches, std::move(Room.Estimates), std::move(Room.Advances));
   if (OnSearchEnd) OnSearchEnd(FTree, SearchName, Column, *Matches);
 }
 
@@ -411,13 +449,16 @@ void TColumnSearch::SetSearchResults(int Column, const TSearchList& Value) {
   if (!FTree->Header()->Column(Column)) return;
   const auto it = FColumns.find(Column);
   if (it == FColumns.end() || !it->second.SearchResultsBox) return;
-  ShowResults(Column, std::make_shared<TSearchList>(Value));
+  ShowResults(Column, std::make_shared<TSearchList>(Value), {}, nullptr);
 }
 
-void TColumnSearch::ShowResults(int Column, TSharedSearchList Lines) {
+void TColumnSearch::ShowResults(int Column, TSharedSearchList Lines, std::vector<int64_t> Estimates,
+                                std::shared_ptr<const TLatinAdvances> EstimatesAdvances) {
   if (!FTree->Header()->Column(Column)) return;
   const auto it = FColumns.find(Column);
   if (it == FColumns.end() || !it->second.SearchResultsBox) return;
+  it->second.ResultEstimates = std::move(Estimates);
+  it->second.EstimatesAdvances = std::move(EstimatesAdvances);
   QListView* box = it->second.SearchResultsBox;
   // The lines shown before, when nothing else holds them, are room for the next search.
   if (TSharedSearchList old = it->second.Results->SetLines(std::move(Lines));
@@ -473,7 +514,12 @@ void TColumnSearch::ResizeSearchResultsBox(int Column) {
     // The widest line is measured again only when the lines or the box's font changed.
     if (state.ResultsWidest < 0 || state.ResultsFont != box->font()) {
       state.ResultsFont = box->font();
-      state.ResultsWidest = WidestLine(state.ResultsFont, state.Results->Lines());
+      // The search's estimates hold while the box keeps the font they were summed for.
+      const bool known = state.EstimatesAdvances && state.EstimatesAdvances == state.Advances &&
+                         state.AdvancesFont == state.ResultsFont &&
+                         state.ResultEstimates.size() == static_cast<size_t>(lines);
+      state.ResultsWidest =
+          WidestLine(state.ResultsFont, state.Results->Lines(), known ? &state.ResultEstimates : nullptr);
     }
     const int widest = state.ResultsWidest;
     width = widest + box->style()->pixelMetric(QStyle::PM_ScrollBarSliderMin, nullptr, box) +
@@ -629,6 +675,8 @@ void TColumnSearch::FreeResultsBox(TColumnState& State) {
   State.SearchResultsBox = nullptr;
   State.Results = nullptr;
   State.ResultsWidest = -1;
+  State.ResultEstimates.clear();
+  State.EstimatesAdvances = nullptr;
   delete box;
   State.DestroyingSearchResultsBox = false;
 }

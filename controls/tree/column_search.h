@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -40,6 +41,9 @@ struct TSearchResultInfo {
 using TSearchList = std::vector<TSearchResultInfo>;
 // A list handed from a search to its results box and end event without copying.
 using TSharedSearchList = std::shared_ptr<TSearchList>;
+// The advances of the characters below 256 in a results box's font, in 65536ths of a pixel
+// (each rounded up), for estimating the width of its lines.
+using TLatinAdvances = std::array<int64_t, 256>;
 
 using TPrepareSearchNotifyEvent = std::function<void(QObject* Sender, unsigned NodeLevel, QString& Text, bool& Allowed)>;
 using TBeginSearchNotifyEvent = std::function<void(QObject* Sender, const QString& TextToFind, int ListToSearchCount)>;
@@ -92,6 +96,10 @@ class TSearchThread {
     uint64_t Generation = 0;
     TSearchList ListToSearch;  // searched in place: the matches end up in its front
     std::vector<uint32_t> Scratch;  // room for numbering the matches, given back with them
+    // With a results box: its font's advances, and room for each match's estimated width
+    // (-1 for a line with other characters), handed back with the matches.
+    std::shared_ptr<const TLatinAdvances> Advances;
+    std::vector<int64_t> Estimates;
   };
   TSearchThread(TColumnSearch* Owner, TSetup Setup);
   // Stops and joins.
@@ -203,6 +211,12 @@ class TColumnSearch : public QObject {
     platform::DateTime SearchDateTime = 0;
     int ResultsWidest = -1;             // the widest line in ResultsFont; -1: not measured
     QFont ResultsFont;
+    // The results box font's advances (AdvancesFont), and the estimated widths of the lines
+    // shown as the search that found them summed them with EstimatesAdvances.
+    std::shared_ptr<const TLatinAdvances> Advances;
+    QFont AdvancesFont;
+    std::vector<int64_t> ResultEstimates;
+    std::shared_ptr<const TLatinAdvances> EstimatesAdvances;
     TVirtualNode* NodeAtBegining = nullptr;
     uint32_t NodeAtBeginingOrder = 0;
     bool DestroyingSearchBox = false;
@@ -221,9 +235,15 @@ class TColumnSearch : public QObject {
   void DeliverBegin(int Column, uint64_t Generation, const QString& TextToFind, int Count);
   void DeliverSearching(int Column, uint64_t Generation, const QString& Current, int Index, const QString& Last,
                         int MatchCount);
+  struct TSearchRoom {
+    std::vector<uint32_t> Scratch;
+    std::shared_ptr<const TLatinAdvances> Advances;
+    std::vector<int64_t> Estimates;
+  };
   void DeliverEnd(int Column, uint64_t Generation, const QString& SearchName, const TSharedSearchList& Matches,
-                  std::vector<uint32_t>& Scratch);
-  void ShowResults(int Column, TSharedSearchList Lines);
+                  TSearchRoom& Room);
+  void ShowResults(int Column, TSharedSearchList Lines, std::vector<int64_t> Estimates,
+                   std::shared_ptr<const TLatinAdvances> EstimatesAdvances);
 
   // The texts BuildListToSearch lists, without their duplicate numbers.
   // Into List (cleared; its room kept).
