@@ -196,6 +196,11 @@ TSearchThread::TSearchThread(TColumnSearch* Owner, TSetup Setup) : FOwner(Owner)
   FThread = std::thread([this] { Execute(); });
 }
 
+TSearchThread::TSetup TSearchThread::TakeSetup() {
+  if (FThread.joinable()) FThread.join();
+  return std::move(FSetup);
+}
+
 TSearchThread::~TSearchThread() {
   FStop = true;
   if (FThread.joinable()) FThread.join();
@@ -383,8 +388,20 @@ void TColumnSearch::StopSearch(TColumnState& State) {
   ++State.Generation;  // whatever the old search posted is dropped
   if (State.Worker) {
     State.Worker->Stop();
+    TSearchThread::TSetup setup = State.Worker->TakeSetup();
     State.Worker.reset();
+    KeepRoom(State, std::move(setup.ListToSearch), std::move(setup.Scratch), std::move(setup.Estimates));
   }
+}
+
+void TColumnSearch::KeepRoom(TColumnState& State, TSearchList List, std::vector<uint32_t> Scratch,
+                             std::vector<int64_t> Estimates) {
+  if (List.capacity() > State.SpareList.capacity()) {
+    List.clear();
+    State.SpareList = std::move(List);
+  }
+  if (Scratch.capacity() > State.SpareScratch.capacity()) State.SpareScratch = std::move(Scratch);
+  if (Estimates.capacity() > State.SpareEstimates.capacity()) State.SpareEstimates = std::move(Estimates);
 }
 
 void TColumnSearch::SearchText(int Column, const QString& Text) {
@@ -404,9 +421,8 @@ void TColumnSearch::SearchText(int Column, const QString& Text) {
   state.SpareList = {};
   setup.Scratch = std::move(state.SpareScratch);
   state.SpareScratch = {};
-  setup.Estimates = std::move(state.ResultEstimates);
-  state.ResultEstimates = {};
-  state.EstimatesAdvances = nullptr;
+  setup.Estimates = std::move(state.SpareEstimates);
+  state.SpareEstimates = {};
   if (state.SearchResultsBox) {
     if (!state.Advances || state.AdvancesFont != state.SearchResultsBox->font()) {
       state.AdvancesFont = state.SearchResultsBox->font();
@@ -436,9 +452,17 @@ void TColumnSearch::DeliverSearching(int Column, uint64_t Generation, const QStr
 
 void TColumnSearch::DeliverEnd(int Column, uint64_t Generation, const QString& SearchName,
                                const TSharedSearchList& Matches, TSearchRoom& Room) {
-  if (!Current(Column, Generation)) return;
-  TColumnState& state = FColumns[Column];
-  if (Room.Scratch.capacity() > state.SpareScratch.capacity()) state.SpareScratch = std::move(Room.Scratch);
+  const auto it = FColumns.find(Column);
+  if (it == FColumns.end()) return;
+  TColumnState& state = it->second;
+  if (it->second.Generation != Generation) {
+    // A newer search took the column over: what this one found is room for the next.
+    if (Matches.use_count() == 1) {
+      KeepRoom(state, std::move(*Matches), std::move(Room.Scratch), std::move(Room.Estimates));
+    }
+    return;
+  }
+  KeepRoom(state, {}, std::move(Room.Scratch), {});
   ShowResults(Column, Matches, std::move(Room.Estimates), std::move(Room.Advances));
   if (OnSearchEnd) OnSearchEnd(FTree, SearchName, Column, *Matches);
 }
@@ -457,15 +481,13 @@ void TColumnSearch::ShowResults(int Column, TSharedSearchList Lines, std::vector
   if (!FTree->Header()->Column(Column)) return;
   const auto it = FColumns.find(Column);
   if (it == FColumns.end() || !it->second.SearchResultsBox) return;
+  KeepRoom(it->second, {}, {}, std::move(it->second.ResultEstimates));
   it->second.ResultEstimates = std::move(Estimates);
   it->second.EstimatesAdvances = std::move(EstimatesAdvances);
   QListView* box = it->second.SearchResultsBox;
   // The lines shown before, when nothing else holds them, are room for the next search.
-  if (TSharedSearchList old = it->second.Results->SetLines(std::move(Lines));
-      old && old.use_count() == 1 && old->capacity() > it->second.SpareList.capacity()) {
-    old->clear();
-    it->second.SpareList = std::move(*old);
-  }
+  if (TSharedSearchList old = it->second.Results->SetLines(std::move(Lines)); old && old.use_count() == 1)
+    KeepRoom(it->second, std::move(*old), {}, {});
   it->second.ResultsWidest = -1;
   for (auto& [column, state] : FColumns) {
     if (state.SearchResultsBox) ResizeSearchResultsBox(column);

@@ -111,6 +111,9 @@ class TSearchThread {
   bool Running() const { return FRunning; }
   // Items walked so far (read after the thread ended, or as a hint while it runs).
   int Progression() const { return FProgression; }
+  // Joins, then gives the set-up back with the room it holds (the list and buffers it had
+  // not handed over).
+  TSetup TakeSetup();
 
  private:
   void Execute();
@@ -227,6 +230,7 @@ class TColumnSearch : public QObject {
     // first touch costs more than the search itself.
     TSearchList SpareList;
     std::vector<uint32_t> SpareScratch;
+    std::vector<int64_t> SpareEstimates;
   };
 
   // Hand-overs from a worker (queued calls on the GUI thread).
@@ -249,6 +253,9 @@ class TColumnSearch : public QObject {
   // Into List (cleared; its room kept).
   void CollectTexts(int Column, TSearchList& List);
   void StopSearch(TColumnState& State);
+  // Keeps buffers a search is done with as the column's spare room when they are larger.
+  static void KeepRoom(TColumnState& State, TSearchList List, std::vector<uint32_t> Scratch,
+                       std::vector<int64_t> Estimates);
   void SearchBoxChanged(int Column);
   void SearchBoxKey(int Column, int& Key, Qt::KeyboardModifiers Shift, bool Down);
   void RestoreNodeAtBegining(int Column);
