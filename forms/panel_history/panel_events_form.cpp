@@ -574,18 +574,29 @@ void TfrmPanelEvents::DeleteSelectedEvents() {
   FDeletionPaint.invalidate();
 }
 
+// Between paints the tree stays inside one update bracket of the deletion's own (each
+// batch's bracket nests in it, so its end no longer repaints the whole tree), and the
+// progress form's updates are off (its bar repaints at once at every value otherwise).
 void TfrmPanelEvents::PaceDeletionPaint(bool Last) {
   const bool paint = Last || !FDeletionPaint.isValid() || FDeletionPaint.elapsed() >= kDeletionPaintMs;
   if (paint) FDeletionPaint.start();
-  // Updates enabled again repaint the whole of each.
-  for (QWidget* w : {static_cast<QWidget*>(VSTEventTree), static_cast<QWidget*>(ProgressForm)})
-    if (w->updatesEnabled() != paint) w->setUpdatesEnabled(paint);
+  if (paint == FDeletionHeld) {
+    FDeletionHeld = !paint;
+    if (FDeletionHeld)
+      VSTEventTree->BeginUpdate();
+    else
+      VSTEventTree->EndUpdate();
+  }
+  if (ProgressForm->updatesEnabled() != paint) ProgressForm->setUpdatesEnabled(paint);
 }
 
 void TfrmPanelEvents::EndDeletionPaint() {
   FDeletionPaint.invalidate();
-  for (QWidget* w : {static_cast<QWidget*>(VSTEventTree), static_cast<QWidget*>(ProgressForm)})
-    if (!w->updatesEnabled()) w->setUpdatesEnabled(true);
+  if (FDeletionHeld) {
+    FDeletionHeld = false;
+    VSTEventTree->EndUpdate();
+  }
+  if (!ProgressForm->updatesEnabled()) ProgressForm->setUpdatesEnabled(true);
 }
 
 int TfrmPanelEvents::DeleteSelectedBatch(bool& More) {

@@ -192,6 +192,7 @@ class TfrmPanelEvents : public QWidget {
   void PaceDeletionPaint(bool Last);
   void EndDeletionPaint();
   QElapsedTimer FDeletionPaint;
+  bool FDeletionHeld = false;  // the tree is in the deletion's update bracket
 };
 
 }  // namespace forms
