@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -71,7 +71,10 @@ struct Bench {
     Form->show();
     QCoreApplication::processEvents();
     Tree->ColumnSearch()->OnSearchEnd = [this](QObject*, const QString&, int, const TSearchList&) {
-      if (Search()->SearchBox(0) && Search()->SearchBox(0)->GetText() == Awaited) EndNs = Clock.nsecsElapsed();
+      if (!Search()->SearchBox(0) || Search()->SearchBox(0)->GetText() != Awaited) return;
+      // Shown: the results box painted with its lines.
+      if (QListView* box = Search()->SearchResultsBox(0); box && box->isVisible()) box->repaint();
+      EndNs = Clock.nsecsElapsed();
     };
   }
   TColumnSearch* Search() const { return Tree->ColumnSearch(); }

@@ -2,8 +2,8 @@
 // SQLite file: the time to the first batch shown and to the end of the load (10,001 rows,
 // sorted), a sort on the label and on the time column, and marking 10,000 selected rows
 // deleted, in three rounds, each followed by its ceiling: one UPDATE transaction over the same
-// 10,000 ids (and, for reference, the same ids in transactions of 100, as the window's
-// batches take them). Then one prepared SELECT of 10,001 rows filled through
+// 10,000 ids, their rows shown again before (and, for reference, the same ids in transactions
+// of 100, as the window's batches take them). Then one prepared SELECT of 10,001 rows filled through
 // FillPanelEventRecord, the ceiling of the load.
 //   bench/panel_event_history_bench [rows]   (default 100,000)
 #include <QApplication>
@@ -62,6 +62,20 @@ class TBenchSiteManager : public forms::IPanelHistorySiteManager {
   receiver::TAccount* GetAccount(int32_t, bool) override { return nullptr; }
   void UpdateMonitoringStatus(receiver::TAccount*) override {}
 };
+
+// Shows the rows with these ids again (status 0) in one transaction, so that a ceiling marks
+// rows that are not marked yet, as the window did.
+void Unmark(receiver::TPanelEventTable& Table, const std::vector<int64_t>& Ids) {
+  receiver::TSQLiteTransaction transaction(Table.Connection());
+  receiver::TSQLiteStatement s = Table.Connection().Prepare(
+      "UPDATE " + receiver::QuoteIdentifier(Table.TableName()) + " SET EventStatus = 0 WHERE EventID = ?1");
+  for (int64_t id : Ids) {
+    s.Reset();
+    s.Bind(1, id);
+    s.Run();
+  }
+  transaction.Commit();
+}
 
 void PumpUntil(const std::function<bool()>& Done) {
   while (!Done()) QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -177,11 +191,14 @@ int main(int argc, char** argv) {
                   "label %.1f ms, on the time %.1f ms, select %zu rows %.1f ms\n",
                   round + 1, firstMs, listed, batches, loadMs, labelSortMs, timeSortMs, kDeleted, selectMs);
 
-      // The ceiling: the same ids in one UPDATE transaction (they are marked again).
+      // The ceiling: the same ids in one UPDATE transaction, over the same rows shown again
+      // first (marking a row already marked changes no index entry: far less work).
+      Unmark(table, ids);
       t = Clock::now();
       table.MarkDeleted(ids);
       const double updateMs = Ms(t);
       // For reference: the same ids in the window's batches, 100 ids a transaction.
+      Unmark(table, ids);
       t = Clock::now();
       for (size_t i = 0; i < ids.size(); i += 100)
         table.MarkDeleted(std::vector<int64_t>(ids.begin() + static_cast<std::ptrdiff_t>(i),

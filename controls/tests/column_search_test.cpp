@@ -3,7 +3,7 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QStyle>
 #include <memory>
 
@@ -63,10 +63,11 @@ struct SearchFixture {
     return Search()->SearchBox(0) && WaitUntil([&] { return QApplication::focusWidget() == Search()->SearchBox(0)->Edit(); });
   }
   bool WaitEnds(int Count) { return WaitUntil([&] { return Ends >= Count; }); }
-  QListWidget* Box() const { return Search()->SearchResultsBox(0); }
+  QListView* Box() const { return Search()->SearchResultsBox(0); }
   std::vector<QString> Lines() const {
     std::vector<QString> out;
-    for (int i = 0; Box() && i < Box()->count(); ++i) out.push_back(Box()->item(i)->text());
+    for (int i = 0; Box() && i < Box()->model()->rowCount(); ++i)
+      out.push_back(Box()->model()->index(i, 0).data().toString());
     return out;
   }
 };
@@ -141,7 +142,7 @@ TEST(ColumnSearch, TheResultsBoxIsAsWideAsItsWidestLine) {
     TSearchList value;
     for (const QString& line : lines) value.push_back({line, 0});
     f.Search()->SetSearchResults(0, value);
-    QListWidget* box = f.Box();
+    QListView* box = f.Box();
     ASSERT_NE(box, nullptr);
     const QFontMetrics metrics(box->font());
     int widest = 0;
@@ -150,6 +151,15 @@ TEST(ColumnSearch, TheResultsBoxIsAsWideAsItsWidestLine) {
                                 box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box))
         << lines.size() << " lines";
   }
+  // Sized from the widths the search estimated while it matched.
+  f.Search()->SearchText(0, QStringLiteral("a"));
+  ASSERT_TRUE(f.WaitEnds(1));
+  ASSERT_GT(f.LastEnd.size(), 3000u);
+  const QFontMetrics metrics(f.Box()->font());
+  int widest = 0;
+  for (const TSearchResultInfo& line : f.LastEnd) widest = std::max(widest, metrics.horizontalAdvance(line.Text));
+  EXPECT_EQ(f.Box()->width(), widest + f.Box()->style()->pixelMetric(QStyle::PM_ScrollBarSliderMin, nullptr, f.Box()) +
+                                  f.Box()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, f.Box()));
 }
 
 TEST(ColumnSearch, AColumnWithoutAutoSearchOrOutOfRangeSearchesNothing) {
@@ -239,7 +249,7 @@ TEST(ColumnSearch, ChoosingADuplicateLineFocusesThatRow) {
   ASSERT_TRUE(WaitUntil([&] { return f.Lines().size() == 2 && f.Box()->isVisible(); }));
   const std::vector<std::pair<int, int>> choices = {{1, 2}, {0, 0}};
   for (auto [line, row] : choices) {
-    const QRect r = f.Box()->visualItemRect(f.Box()->item(line));
+    const QRect r = f.Box()->visualRect(f.Box()->model()->index(line, 0));
     QTest::mouseClick(f.Box()->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(f.RowOf(f.Tree->FocusedNode()), row) << "line " << line;
     EXPECT_EQ(f.Tree->SelectedCount(), 1);

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -29,11 +31,7 @@ bool HasOption(const TBaseVirtualTree* Tree, int Column, TVTColumnOption Option)
   return c && c->Options().Contains(Option);
 }
 
-bool IsAscii(const QString& Text) {
-  for (QChar c : Text)
-    if (c.unicode() >= 0x80) return false;
-  return true;
-}
+bool IsAscii(const QString& Text) { return QtPrivate::isAscii(QStringView(Text)); }
 
 // The upper-case substring rule: the upper-case text to find occurs in the upper-case item.
 // For an item and a text to find that are both ASCII this is Qt's case-insensitive search
@@ -44,65 +42,122 @@ bool UpperCaseContains(const QString& Item, const QString& FindUpper, bool FindA
   return Item.toUpper().contains(FindUpper);
 }
 
-// Numbers the entries with equal texts (exact comparison) 0, 1, 2... in list order.
-void NumberDuplicates(TSearchList& List) {
-  QHash<QString, int> seen;
-  seen.reserve(static_cast<qsizetype>(List.size()));
-  for (TSearchResultInfo& info : List) info.DuplicateID = seen[info.Text]++;
+// Numbers the entries with equal texts (exact comparison) 0, 1, 2... in list order. Table
+// is room for an open-addressed index of the entries seen, kept by the caller between calls;
+// each slot holds the last entry seen with its text, whose number the next one continues.
+void NumberDuplicates(TSearchList& List, std::vector<uint32_t>& Table) {
+  if (List.empty()) return;
+  constexpr uint32_t kEmpty = std::numeric_limits<uint32_t>::max();
+  const size_t slotCount = std::bit_ceil(std::max<size_t>(List.size() * 2, 16));
+  Table.assign(slotCount, kEmpty);
+  const size_t mask = slotCount - 1;
+  const size_t seed = qGlobalQHashSeed();
+  for (size_t i = 0; i < List.size(); ++i) {
+    TSearchResultInfo& info = List[i];
+    size_t slot = qHash(QStringView(info.Text), seed) & mask;
+    info.DuplicateID = 0;
+    for (;; slot = (slot + 1) & mask) {
+      uint32_t& entry = Table[slot];
+      if (entry == kEmpty) break;
+      const TSearchResultInfo& seen = List[entry];
+      if (seen.Text == info.Text) {
+        info.DuplicateID = seen.DuplicateID + 1;
+        break;
+      }
+    }
+    Table[slot] = static_cast<uint32_t>(i);
+  }
+}
+
+constexpr qreal kAdvanceUnit = 65536;
+
+int64_t FixedAdvance(qreal Advance) { return static_cast<int64_t>(std::ceil(Advance * kAdvanceUnit)); }
+
+std::shared_ptr<const TLatinAdvances> LatinAdvances(const QFont& Font) {
+  const QFontMetricsF metrics(Font);
+  auto table = std::make_shared<TLatinAdvances>();
+  for (int c = 0; c < 256; ++c) (*table)[static_cast<size_t>(c)] = FixedAdvance(metrics.horizontalAdvance(QChar(c)));
+  return table;
+}
+
+// A line's estimated width from the table; -1 when it has a character beyond it.
+int64_t LatinEstimate(const QString& Line, const TLatinAdvances& Advances) {
+  const char16_t* p = reinterpret_cast<const char16_t*>(Line.constData());
+  const char16_t* end = p + Line.size();
+  int64_t sum = 0;
+  for (; p != end; ++p) {
+    if (*p >= 256) return -1;
+    sum += Advances[*p];
+  }
+  return sum;
 }
 
 // The widest of Lines in Font, as measuring each line would give. Measuring a line lays it
 // out, which at tens of thousands of lines takes far longer than the search; so each line is
-// first estimated as the sum of its characters' advances (a table per character), and lines
-// are measured widest estimate first only while their estimate could still beat the widest
+// first estimated as the sum of its characters' advances (a table per character, each
+// advance rounded up to a 65536th of a pixel so that a sum never falls short), and lines are
+// measured widest estimate first only while their estimate could still beat the widest
 // measured. Kerning and ligatures only narrow a line, so a line measures at most its
 // estimate rounded (a twentieth of a pixel allowed for the sums' own rounding). Many lines
 // alike (the same words, other digits) can share one estimate that kerning keeps them all
 // below; after kMeasuredLines measurements the width is the bound of the widest estimate
 // left, at most the kerning of one line wider than measuring all would give, never narrower.
-int WidestLine(const QFont& Font, const std::vector<QString>& Lines) {
+// Known holds the lines' estimates when the search summed them (-1: not summed); the others
+// are summed twice (for the widest, then for the lines that could beat its measure) rather
+// than kept: a pass over the lines costs less than fresh memory for them.
+int WidestLine(const QFont& Font, const TSearchList& Lines, const std::vector<int64_t>* Known) {
   if (Lines.empty()) return 0;
   const QFontMetrics metrics(Font);
   const QFontMetricsF metricsF(Font);
-  std::vector<qreal> latin(256, -1);
-  QHash<char16_t, qreal> others;
-  const auto advance = [&](QChar c) {
-    const char16_t u = c.unicode();
+  const auto fixed = FixedAdvance;
+  std::array<int64_t, 256> latin;
+  latin.fill(-1);
+  QHash<char16_t, int64_t> others;
+  const auto advance = [&](char16_t u) {
     if (u < 256) {
-      qreal& a = latin[u];
-      if (a < 0) a = metricsF.horizontalAdvance(c);
+      int64_t& a = latin[u];
+      if (a < 0) a = fixed(metricsF.horizontalAdvance(QChar(u)));
       return a;
     }
     const auto it = others.constFind(u);
     if (it != others.cend()) return *it;
-    return *others.insert(u, metricsF.horizontalAdvance(c));
+    return *others.insert(u, fixed(metricsF.horizontalAdvance(QChar(u))));
   };
-  const auto bound = [](qreal estimate) { return static_cast<int>(std::floor(estimate + 0.55)); };
-  std::vector<std::pair<qreal, uint32_t>> estimates;
-  estimates.reserve(Lines.size());
-  qreal top = 0;
+  const auto sum = [&](const QString& Line) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(Line.constData());
+    const char16_t* end = p + Line.size();
+    int64_t sum = 0;
+    for (; p != end; ++p) sum += *p < 256 && latin[*p] >= 0 ? latin[*p] : advance(*p);
+    return sum;
+  };
+  const auto estimate = [&](size_t Index) {
+    const int64_t known = Known ? (*Known)[Index] : -1;
+    return known >= 0 ? known : sum(Lines[Index].Text);
+  };
+  const auto bound = [](int64_t estimate) { return static_cast<int>(std::floor(estimate / kAdvanceUnit + 0.55)); };
+  int64_t top = -1;
+  size_t topIndex = 0;
   for (size_t i = 0; i < Lines.size(); ++i) {
-    qreal sum = 0;
-    for (QChar c : Lines[i]) sum += advance(c);
-    estimates.emplace_back(sum, static_cast<uint32_t>(i));
-    top = std::max(top, sum);
+    const int64_t e = estimate(i);
+    if (e > top) {
+      top = e;
+      topIndex = i;
+    }
   }
   // Lines that cannot reach the widest estimate's line less what kerning may take from it
   // wait until that line is measured.
-  int widest = 0;
-  for (const auto& [estimate, index] : estimates) {
-    if (estimate == top) {
-      widest = metrics.horizontalAdvance(Lines[index]);
-      break;
-    }
+  int widest = metrics.horizontalAdvance(Lines[topIndex].Text);
+  std::vector<std::pair<int64_t, uint32_t>> candidates;
+  for (size_t i = 0; i < Lines.size(); ++i) {
+    const int64_t e = estimate(i);
+    if (bound(e) > widest) candidates.emplace_back(e, static_cast<uint32_t>(i));
   }
-  std::erase_if(estimates, [&](const auto& e) { return bound(e.first) <= widest; });
-  std::sort(estimates.begin(), estimates.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   int measured = 1;
-  for (const auto& [estimate, index] : estimates) {
-    if (bound(estimate) <= widest) break;
-    if (measured++ == kMeasuredLines) return bound(estimate);
-    widest = std::max(widest, metrics.horizontalAdvance(Lines[index]));
+  for (const auto& [e, index] : candidates) {
+    if (bound(e) <= widest) break;
+    if (measured++ == kMeasuredLines) return bound(e);
+    widest = std::max(widest, metrics.horizontalAdvance(Lines[index].Text));
   }
   return widest;
 }
@@ -114,10 +169,36 @@ const QImage& SearchGlyph() {
 
 }  // namespace
 
+// --- the results' lines ---
+
+int TSearchResultsModel::rowCount(const QModelIndex& Parent) const { return Parent.isValid() ? 0 : Count(); }
+
+QVariant TSearchResultsModel::data(const QModelIndex& Index, int Role) const {
+  if (!Index.isValid() || Index.row() >= Count() || (Role != Qt::DisplayRole && Role != Qt::EditRole)) return {};
+  return (*FLines)[static_cast<size_t>(Index.row())].Text;
+}
+
+const TSearchList& TSearchResultsModel::Lines() const {
+  static const TSearchList none;
+  return FLines ? *FLines : none;
+}
+
+TSharedSearchList TSearchResultsModel::SetLines(TSharedSearchList Lines) {
+  beginResetModel();
+  std::swap(FLines, Lines);
+  endResetModel();
+  return Lines;
+}
+
 // --- the worker ---
 
 TSearchThread::TSearchThread(TColumnSearch* Owner, TSetup Setup) : FOwner(Owner), FSetup(std::move(Setup)) {
   FThread = std::thread([this] { Execute(); });
+}
+
+TSearchThread::TSetup TSearchThread::TakeSetup() {
+  if (FThread.joinable()) FThread.join();
+  return std::move(FSetup);
 }
 
 TSearchThread::~TSearchThread() {
@@ -129,45 +210,57 @@ TSearchThread::~TSearchThread() {
 // calls, so a stopped search (a newer one on the column, or the tree closing) ends within
 // one item and nothing it posted is acted on.
 void TSearchThread::Execute() {
-  const TSearchList& items = FSetup.ListToSearch;
+  TSearchList& items = FSetup.ListToSearch;
   const int column = FSetup.SearchID;
   const uint64_t generation = FSetup.Generation;
   const QString find = FSetup.SearchString.toUpper();
   const bool findAscii = IsAscii(FSetup.SearchString);
+  const bool report = FSetup.ReportSearching;
   TColumnSearch* owner = FOwner;
   const int count = static_cast<int>(items.size());
   owner->PostFromWorker([owner, column, generation, text = FSetup.SearchString, count] {
     owner->DeliverBegin(column, generation, text, count);
   });
-  TSearchList matches;
+  // The matches are moved to the front of the list as they are found (the list is this
+  // search's own copy), so they take no memory and no text is copied.
+  size_t kept = 0;
+  const TLatinAdvances* advances = FSetup.Advances.get();
+  std::vector<int64_t>& estimates = FSetup.Estimates;
+  estimates.clear();
   QString matchFound;
   QString lastMatchFound;
   int progression = 0;
   while (progression < count && !FStop) {
-    const TSearchResultInfo& item = items[static_cast<size_t>(progression)];
+    TSearchResultInfo& item = items[static_cast<size_t>(progression)];
     if (UpperCaseContains(item.Text, find, findAscii)) {
-      matchFound = item.Text;
-      matches.push_back(item);
-    } else {
+      if (report) matchFound = item.Text;
+      if (kept != static_cast<size_t>(progression)) items[kept] = std::move(item);
+      if (advances) estimates.push_back(LatinEstimate(items[kept].Text, *advances));
+      ++kept;
+    } else if (report) {
       matchFound.clear();
     }
-    if (FSetup.ReportSearching) {
+    if (report) {
       owner->PostFromWorker([owner, column, generation, matchFound, progression, lastMatchFound,
-                             n = static_cast<int>(matches.size())] {
+                             n = static_cast<int>(kept)] {
         owner->DeliverSearching(column, generation, matchFound, progression, lastMatchFound, n);
       });
+      if (kept > 0) lastMatchFound = items[kept - 1].Text;
     }
-    if (!matches.empty()) lastMatchFound = matches.back().Text;
     ++progression;
-    FProgression = progression;
-    if (FSetup.MaxResults > 0 && static_cast<int>(matches.size()) >= FSetup.MaxResults) break;
+    FProgression.store(progression, std::memory_order_relaxed);
+    if (FSetup.MaxResults > 0 && static_cast<int>(kept) >= FSetup.MaxResults) break;
   }
   if (!FStop) {
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
     // Rows of equal texts match alike, so the rows before a match that share its text are
     // all among the matches: numbering the matches numbers them as in the whole list.
-    if (FSetup.NumberMatches) NumberDuplicates(matches);
-    owner->PostFromWorker([owner, column, generation, name = FSetup.SearchName, m = std::move(matches)] {
-      owner->DeliverEnd(column, generation, name, m);
+    if (FSetup.NumberMatches) NumberDuplicates(items, FSetup.Scratch);
+    auto matches = std::make_shared<TSearchList>(std::move(items));
+    auto room = std::make_shared<TColumnSearch::TSearchRoom>(
+        TColumnSearch::TSearchRoom{std::move(FSetup.Scratch), std::move(FSetup.Advances), std::move(estimates)});
+    owner->PostFromWorker([owner, column, generation, name = FSetup.SearchName, matches, room] {
+      owner->DeliverEnd(column, generation, name, matches, *room);
     });
   }
   FRunning = false;
@@ -272,30 +365,43 @@ bool TColumnSearch::Current(int Column, uint64_t Generation) const {
 }
 
 TSearchList TColumnSearch::BuildListToSearch(int Column) {
-  TSearchList list = CollectTexts(Column);
-  NumberDuplicates(list);
+  TSearchList list;
+  CollectTexts(Column, list);
+  std::vector<uint32_t> table;
+  NumberDuplicates(list, table);
   return list;
 }
 
-TSearchList TColumnSearch::CollectTexts(int Column) {
-  TSearchList list;
-  list.reserve(static_cast<size_t>(FTree->NodeCount()));
+void TColumnSearch::CollectTexts(int Column, TSearchList& List) {
+  List.clear();
+  List.reserve(static_cast<size_t>(FTree->NodeCount()));
   bool allowed = true;
   for (TVirtualNode* node = FTree->GetFirst(); node; node = FTree->GetNext(node)) {
     QString text = FTree->DoGetText(node, Column, TVSTTextType::ttNormal);
     if (OnSearchPrepare) OnSearchPrepare(FTree, static_cast<unsigned>(FTree->GetNodeLevel(node)), text, allowed);
     if (!allowed || text.isEmpty()) continue;
-    list.push_back({std::move(text), -1});
+    List.push_back({std::move(text), -1});
   }
-  return list;
 }
 
 void TColumnSearch::StopSearch(TColumnState& State) {
   ++State.Generation;  // whatever the old search posted is dropped
   if (State.Worker) {
     State.Worker->Stop();
+    TSearchThread::TSetup setup = State.Worker->TakeSetup();
     State.Worker.reset();
+    KeepRoom(State, std::move(setup.ListToSearch), std::move(setup.Scratch), std::move(setup.Estimates));
   }
+}
+
+void TColumnSearch::KeepRoom(TColumnState& State, TSearchList List, std::vector<uint32_t> Scratch,
+                             std::vector<int64_t> Estimates) {
+  if (List.capacity() > State.SpareList.capacity()) {
+    List.clear();
+    State.SpareList = std::move(List);
+  }
+  if (Scratch.capacity() > State.SpareScratch.capacity()) State.SpareScratch = std::move(Scratch);
+  if (Estimates.capacity() > State.SpareEstimates.capacity()) State.SpareEstimates = std::move(Estimates);
 }
 
 void TColumnSearch::SearchText(int Column, const QString& Text) {
@@ -311,7 +417,21 @@ void TColumnSearch::SearchText(int Column, const QString& Text) {
   setup.Generation = state.Generation;
   // While each item is reported, the items carry their numbers as the list has them; else
   // the worker numbers the matches alone.
-  setup.ListToSearch = setup.ReportSearching ? BuildListToSearch(Column) : CollectTexts(Column);
+  setup.ListToSearch = std::move(state.SpareList);
+  state.SpareList = {};
+  setup.Scratch = std::move(state.SpareScratch);
+  state.SpareScratch = {};
+  setup.Estimates = std::move(state.SpareEstimates);
+  state.SpareEstimates = {};
+  if (state.SearchResultsBox) {
+    if (!state.Advances || state.AdvancesFont != state.SearchResultsBox->font()) {
+      state.AdvancesFont = state.SearchResultsBox->font();
+      state.Advances = LatinAdvances(state.AdvancesFont);
+    }
+    setup.Advances = state.Advances;
+  }
+  CollectTexts(Column, setup.ListToSearch);
+  if (setup.ReportSearching) NumberDuplicates(setup.ListToSearch, setup.Scratch);
   setup.NumberMatches = !setup.ReportSearching;
   state.Worker = std::make_unique<TSearchThread>(this, std::move(setup));
 }
@@ -330,10 +450,21 @@ void TColumnSearch::DeliverSearching(int Column, uint64_t Generation, const QStr
   if (Current(Column, Generation) && OnSearching) OnSearching(FTree, CurrentText, Index, Last, MatchCount);
 }
 
-void TColumnSearch::DeliverEnd(int Column, uint64_t Generation, const QString& SearchName, const TSearchList& Matches) {
-  if (!Current(Column, Generation)) return;
-  SetSearchResults(Column, Matches);
-  if (OnSearchEnd) OnSearchEnd(FTree, SearchName, Column, Matches);
+void TColumnSearch::DeliverEnd(int Column, uint64_t Generation, const QString& SearchName,
+                               const TSharedSearchList& Matches, TSearchRoom& Room) {
+  const auto it = FColumns.find(Column);
+  if (it == FColumns.end()) return;
+  TColumnState& state = it->second;
+  if (it->second.Generation != Generation) {
+    // A newer search took the column over: what this one found is room for the next.
+    if (Matches.use_count() == 1) {
+      KeepRoom(state, std::move(*Matches), std::move(Room.Scratch), std::move(Room.Estimates));
+    }
+    return;
+  }
+  KeepRoom(state, {}, std::move(Room.Scratch), {});
+  ShowResults(Column, Matches, std::move(Room.Estimates), std::move(Room.Advances));
+  if (OnSearchEnd) OnSearchEnd(FTree, SearchName, Column, *Matches);
 }
 
 // --- results ---
@@ -342,27 +473,27 @@ void TColumnSearch::SetSearchResults(int Column, const TSearchList& Value) {
   if (!FTree->Header()->Column(Column)) return;
   const auto it = FColumns.find(Column);
   if (it == FColumns.end() || !it->second.SearchResultsBox) return;
-  QListWidget* box = it->second.SearchResultsBox;
-  box->clear();
-  QStringList lines;
-  lines.reserve(static_cast<qsizetype>(Value.size()));
-  std::vector<int>& duplicates = it->second.ResultDuplicates;
-  std::vector<QString>& texts = it->second.ResultTexts;
-  duplicates.clear();
-  duplicates.reserve(Value.size());
-  texts.clear();
-  texts.reserve(Value.size());
-  for (const TSearchResultInfo& info : Value) {
-    lines.push_back(info.Text);
-    duplicates.push_back(info.DuplicateID);
-    texts.push_back(info.Text);
-  }
+  ShowResults(Column, std::make_shared<TSearchList>(Value), {}, nullptr);
+}
+
+void TColumnSearch::ShowResults(int Column, TSharedSearchList Lines, std::vector<int64_t> Estimates,
+                                std::shared_ptr<const TLatinAdvances> EstimatesAdvances) {
+  if (!FTree->Header()->Column(Column)) return;
+  const auto it = FColumns.find(Column);
+  if (it == FColumns.end() || !it->second.SearchResultsBox) return;
+  KeepRoom(it->second, {}, {}, std::move(it->second.ResultEstimates));
+  it->second.ResultEstimates = std::move(Estimates);
+  it->second.EstimatesAdvances = std::move(EstimatesAdvances);
+  QListView* box = it->second.SearchResultsBox;
+  // The lines shown before, when nothing else holds them, are room for the next search.
+  if (TSharedSearchList old = it->second.Results->SetLines(std::move(Lines)); old && old.use_count() == 1)
+    KeepRoom(it->second, std::move(*old), {}, {});
   it->second.ResultsWidest = -1;
-  box->addItems(lines);
   for (auto& [column, state] : FColumns) {
     if (state.SearchResultsBox) ResizeSearchResultsBox(column);
   }
-  if (box->count() == 0) {
+  const int lines = it->second.Results->Count();
+  if (lines == 0) {
     box->hide();
     return;
   }
@@ -372,49 +503,45 @@ void TColumnSearch::SetSearchResults(int Column, const TSearchList& Value) {
     FResultsShowing = true;
     if (OnColumnSearchResultsBoxOneIsShowing) OnColumnSearchResultsBoxOneIsShowing(FTree, box, Column);
   }
-  if (box->count() == 1) {
-    box->setCurrentRow(0);
+  if (lines == 1) {
+    box->setCurrentIndex(it->second.Results->index(0));
     box->setFocus();
     ChooseResult(Column, 0);
   }
 }
 
 TSearchList TColumnSearch::GetSearchResults(int Column) const {
-  TSearchList lines;
-  if (Column < 0 || Column >= FTree->Header()->Count()) return lines;
+  if (Column < 0 || Column >= FTree->Header()->Count()) return {};
   const auto it = FColumns.find(Column);
-  if (it == FColumns.end() || !it->second.SearchResultsBox) return lines;
-  const QListWidget* box = it->second.SearchResultsBox;
-  for (int i = 0; i < box->count(); ++i)
-    lines.push_back({box->item(i)->text(), it->second.ResultDuplicates[static_cast<size_t>(i)]});
-  return lines;
+  if (it == FColumns.end() || !it->second.SearchResultsBox) return {};
+  return it->second.Results->Lines();
 }
 
 // Under the header at the column's left, as wide as the column; with lines, high enough for
 // them up to eleven lines and as wide as the widest line in the box's own font plus the
 // scroll bar.
 void TColumnSearch::ResizeSearchResultsBox(int Column) {
-  QListWidget* box = SearchResultsBox(Column);
+  QListView* box = SearchResultsBox(Column);
   if (!box) return;
   QHeaderView* header = FTree->header();
   const int itemHeight = std::max(box->fontMetrics().height() + 2, 1);
   int width = header->sectionSize(Column);
   int height = 2 * itemHeight;
-  const int lines = box->count();
+  TColumnState& state = FColumns[Column];
+  const int lines = state.Results->Count();
   if (lines > 0) {
     const int maxHeight = itemHeight + 10 * itemHeight;
     box->setMaximumHeight(maxHeight);
     height = std::min((lines + 1) * itemHeight, maxHeight);
     // The widest line is measured again only when the lines or the box's font changed.
-    TColumnState& state = FColumns[Column];
-    if (state.ResultsWidest < 0 || state.ResultsFont != box->font() ||
-        state.ResultTexts.size() != static_cast<size_t>(lines)) {
-      if (state.ResultTexts.size() != static_cast<size_t>(lines)) {
-        state.ResultTexts.clear();
-        for (int i = 0; i < lines; ++i) state.ResultTexts.push_back(box->item(i)->text());
-      }
+    if (state.ResultsWidest < 0 || state.ResultsFont != box->font()) {
       state.ResultsFont = box->font();
-      state.ResultsWidest = WidestLine(state.ResultsFont, state.ResultTexts);
+      // The search's estimates hold while the box keeps the font they were summed for.
+      const bool known = state.EstimatesAdvances && state.EstimatesAdvances == state.Advances &&
+                         state.AdvancesFont == state.ResultsFont &&
+                         state.ResultEstimates.size() == static_cast<size_t>(lines);
+      state.ResultsWidest =
+          WidestLine(state.ResultsFont, state.Results->Lines(), known ? &state.ResultEstimates : nullptr);
     }
     const int widest = state.ResultsWidest;
     width = widest + box->style()->pixelMetric(QStyle::PM_ScrollBarSliderMin, nullptr, box) +
@@ -426,10 +553,13 @@ void TColumnSearch::ResizeSearchResultsBox(int Column) {
 // The line's text and duplicate number lead to the row: the first row with that exact text,
 // then as many further rows with it as the number says.
 void TColumnSearch::ChooseResult(int Column, int Index, bool DoubleClick) {
-  QListWidget* box = SearchResultsBox(Column);
-  if (!box || Index < 0 || Index >= box->count()) return;
-  const QString text = box->item(Index)->text();
-  const int duplicate = FColumns[Column].ResultDuplicates[static_cast<size_t>(Index)];
+  QListView* box = SearchResultsBox(Column);
+  if (!box) return;
+  const TSearchList& lines = FColumns[Column].Results->Lines();
+  if (Index < 0 || Index >= static_cast<int>(lines.size())) return;
+  // Copies: a handler below may replace the lines.
+  const QString text = lines[static_cast<size_t>(Index)].Text;
+  const int duplicate = lines[static_cast<size_t>(Index)].DuplicateID;
   if (OnColumnResultBoxSelectionChange) OnColumnResultBoxSelectionChange(box, text, Index, Column);
   if (DoubleClick) PostCloseSearchBox(Column);
   if (!FocusSearchResultSelection) return;
@@ -462,7 +592,7 @@ TvtPopupWindow* TColumnSearch::SearchBox(int Column) const {
   return it == FColumns.end() ? nullptr : it->second.SearchBox.data();
 }
 
-QListWidget* TColumnSearch::SearchResultsBox(int Column) const {
+QListView* TColumnSearch::SearchResultsBox(int Column) const {
   const auto it = FColumns.find(Column);
   return it == FColumns.end() ? nullptr : it->second.SearchResultsBox.data();
 }
@@ -532,7 +662,10 @@ void TColumnSearch::HideSearchBox(int Column) { CloseSearchBox(Column); }
 void TColumnSearch::CreateResultsBox(int Column) {
   TColumnState& state = FColumns[Column];
   if (state.SearchResultsBox) return;
-  auto* box = new QListWidget(FTree->viewport());
+  auto* box = new QListView(FTree->viewport());
+  state.Results = new TSearchResultsModel(box);
+  box->setModel(state.Results);
+  box->setEditTriggers(QAbstractItemView::NoEditTriggers);
   box->hide();
   box->setProperty("Tag", Column);
   box->setFont(FTree->Header()->Font());
@@ -542,13 +675,13 @@ void TColumnSearch::CreateResultsBox(int Column) {
   box->viewport()->setMouseTracking(true);
   box->installEventFilter(this);
   box->viewport()->installEventFilter(this);
-  connect(box, &QListWidget::itemClicked, this, [this, box](QListWidgetItem* Item) {
+  connect(box, &QListView::clicked, this, [this, box](const QModelIndex& Item) {
     const int column = ColumnOfResultsBox(box);
-    if (column != NoColumn) ChooseResult(column, box->row(Item));
+    if (column != NoColumn) ChooseResult(column, Item.row());
   });
-  connect(box, &QListWidget::itemDoubleClicked, this, [this, box](QListWidgetItem* Item) {
+  connect(box, &QListView::doubleClicked, this, [this, box](const QModelIndex& Item) {
     const int column = ColumnOfResultsBox(box);
-    if (column != NoColumn) ChooseResult(column, box->row(Item), true);
+    if (column != NoColumn) ChooseResult(column, Item.row(), true);
   });
   state.SearchResultsBox = box;
   ResizeSearchResultsBox(Column);
@@ -557,14 +690,15 @@ void TColumnSearch::CreateResultsBox(int Column) {
 void TColumnSearch::FreeResultsBox(TColumnState& State) {
   if (!State.SearchResultsBox || State.DestroyingSearchResultsBox) return;
   State.DestroyingSearchResultsBox = true;
-  QListWidget* box = State.SearchResultsBox.data();
+  QListView* box = State.SearchResultsBox.data();
   box->removeEventFilter(this);
   box->viewport()->removeEventFilter(this);
   box->disconnect(this);
   State.SearchResultsBox = nullptr;
-  State.ResultDuplicates.clear();
-  State.ResultTexts.clear();
+  State.Results = nullptr;
   State.ResultsWidest = -1;
+  State.ResultEstimates.clear();
+  State.EstimatesAdvances = nullptr;
   delete box;
   State.DestroyingSearchResultsBox = false;
 }
@@ -668,7 +802,7 @@ bool TColumnSearch::eventFilter(QObject* Watched, QEvent* Event) {
   const int column = ColumnOfResultsBox(Watched);
   if (column == NoColumn) return QObject::eventFilter(Watched, Event);
   TColumnState& state = FColumns[column];
-  QListWidget* box = state.SearchResultsBox;
+  QListView* box = state.SearchResultsBox;
   switch (Event->type()) {
     case QEvent::KeyPress: {
       const auto* key = static_cast<QKeyEvent*>(Event);
@@ -683,7 +817,7 @@ bool TColumnSearch::eventFilter(QObject* Watched, QEvent* Event) {
         return true;
       }
       if (key->key() == Qt::Key_Up && state.SearchBox && state.SearchBox->isVisible() &&
-          state.SearchBox->isEnabled() && box->currentRow() <= 0 && state.SearchBox->Edit()) {
+          state.SearchBox->isEnabled() && box->currentIndex().row() <= 0 && state.SearchBox->Edit()) {
         state.SearchBox->activateWindow();
         state.SearchBox->Edit()->setFocus();
         state.SearchBox->Edit()->selectAll();

@@ -8,11 +8,13 @@
 // thread, so the tree's destructor can stop and join them at once.
 #pragma once
 
+#include <QAbstractListModel>
 #include <QHeaderView>
-#include <QListWidget>
+#include <QListView>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -37,6 +39,11 @@ struct TSearchResultInfo {
   bool operator==(const TSearchResultInfo&) const = default;
 };
 using TSearchList = std::vector<TSearchResultInfo>;
+// A list handed from a search to its results box and end event without copying.
+using TSharedSearchList = std::shared_ptr<TSearchList>;
+// The advances of the characters below 256 in a results box's font, in 65536ths of a pixel
+// (each rounded up), for estimating the width of its lines.
+using TLatinAdvances = std::array<int64_t, 256>;
 
 using TPrepareSearchNotifyEvent = std::function<void(QObject* Sender, unsigned NodeLevel, QString& Text, bool& Allowed)>;
 using TBeginSearchNotifyEvent = std::function<void(QObject* Sender, const QString& TextToFind, int ListToSearchCount)>;
@@ -46,7 +53,7 @@ using TEndSearchNotifyEvent =
     std::function<void(QObject* Sender, const QString& SearchName, int SearchID, const TSearchList& MatchList)>;
 using TVTListBoxSelectionChangeNotify =
     std::function<void(QObject* Sender, const QString& Text, int VSTNodeIndex, int Column)>;
-using TVTColumnSearchResultsBox = std::function<void(QObject* Sender, QListWidget* SearchResultsBox, int Column)>;
+using TVTColumnSearchResultsBox = std::function<void(QObject* Sender, QListView* SearchResultsBox, int Column)>;
 using TVTColumnSearchBoxMouseEvent =
     std::function<void(QObject* Sender, int Column, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>;
 using TVTColumnSearchBoxMouseMove =
@@ -57,6 +64,23 @@ using TVTColumnSearchBoxKey = std::function<void(QObject* Sender, int Column, co
                                                  platform::DateTime aDateTime, int& Key, Qt::KeyboardModifiers Shift,
                                                  bool& CloseWnd)>;
 using TVTColumnSearchBox = std::function<void(QObject* Sender, int Column)>;
+
+// The lines of a results box: each line's text and duplicate number, held once. The box
+// lays out and paints only the lines in view, so a search that matches every row of a
+// large tree hands its matches over without building an item per line.
+class TSearchResultsModel : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  int rowCount(const QModelIndex& Parent = {}) const override;
+  QVariant data(const QModelIndex& Index, int Role) const override;
+  // Replaces the lines (a model reset) and gives back the list held before.
+  TSharedSearchList SetLines(TSharedSearchList Lines);
+  const TSearchList& Lines() const;
+  int Count() const { return FLines ? static_cast<int>(FLines->size()) : 0; }
+
+ private:
+  TSharedSearchList FLines;
+};
 
 // The matching of one search, on its own thread. It reads only the copies it was given;
 // everything it reports goes to its owner as queued calls tagged with its generation.
@@ -70,7 +94,12 @@ class TSearchThread {
     bool ReportSearching = false;  // hand over every item (OnSearching assigned)
     bool NumberMatches = false;    // the items carry no duplicate numbers: number the matches
     uint64_t Generation = 0;
-    TSearchList ListToSearch;
+    TSearchList ListToSearch;  // searched in place: the matches end up in its front
+    std::vector<uint32_t> Scratch;  // room for numbering the matches, given back with them
+    // With a results box: its font's advances, and room for each match's estimated width
+    // (-1 for a line with other characters), handed back with the matches.
+    std::shared_ptr<const TLatinAdvances> Advances;
+    std::vector<int64_t> Estimates;
   };
   TSearchThread(TColumnSearch* Owner, TSetup Setup);
   // Stops and joins.
@@ -82,6 +111,9 @@ class TSearchThread {
   bool Running() const { return FRunning; }
   // Items walked so far (read after the thread ended, or as a hint while it runs).
   int Progression() const { return FProgression; }
+  // Joins, then gives the set-up back with the room it holds (the list and buffers it had
+  // not handed over).
+  TSetup TakeSetup();
 
  private:
   void Execute();
@@ -145,7 +177,7 @@ class TColumnSearch : public QObject {
   bool SearchBoxShowing(int Column) const;
   void HideSearchBox(int Column);
   TvtPopupWindow* SearchBox(int Column) const;
-  QListWidget* SearchResultsBox(int Column) const;
+  QListView* SearchResultsBox(int Column) const;
   bool SearchResultsShowing() const { return FResultsShowing; }
   // Chooses line Index of the column's results box (as a click would).
   void ChooseResult(int Column, int Index, bool DoubleClick = false);
@@ -176,19 +208,29 @@ class TColumnSearch : public QObject {
   friend class TSearchThread;
   struct TColumnState {
     QPointer<TvtPopupWindow> SearchBox;     // owned while shown (a child of the form)
-    QPointer<QListWidget> SearchResultsBox;  // owned while shown (a child of the viewport)
+    QPointer<QListView> SearchResultsBox;  // owned while shown (a child of the viewport)
+    TSearchResultsModel* Results = nullptr;  // the box's lines (owned by the box)
     QString SearchText;
     platform::DateTime SearchDateTime = 0;
-    std::vector<int> ResultDuplicates;  // the DuplicateID of each results line
-    std::vector<QString> ResultTexts;   // the text of each results line
     int ResultsWidest = -1;             // the widest line in ResultsFont; -1: not measured
     QFont ResultsFont;
+    // The results box font's advances (AdvancesFont), and the estimated widths of the lines
+    // shown as the search that found them summed them with EstimatesAdvances.
+    std::shared_ptr<const TLatinAdvances> Advances;
+    QFont AdvancesFont;
+    std::vector<int64_t> ResultEstimates;
+    std::shared_ptr<const TLatinAdvances> EstimatesAdvances;
     TVirtualNode* NodeAtBegining = nullptr;
     uint32_t NodeAtBeginingOrder = 0;
     bool DestroyingSearchBox = false;
     bool DestroyingSearchResultsBox = false;
     std::unique_ptr<TSearchThread> Worker;
     uint64_t Generation = 0;
+    // Room the last searches left, used again: at a hundred thousand rows, fresh memory's
+    // first touch costs more than the search itself.
+    TSearchList SpareList;
+    std::vector<uint32_t> SpareScratch;
+    std::vector<int64_t> SpareEstimates;
   };
 
   // Hand-overs from a worker (queued calls on the GUI thread).
@@ -197,11 +239,23 @@ class TColumnSearch : public QObject {
   void DeliverBegin(int Column, uint64_t Generation, const QString& TextToFind, int Count);
   void DeliverSearching(int Column, uint64_t Generation, const QString& Current, int Index, const QString& Last,
                         int MatchCount);
-  void DeliverEnd(int Column, uint64_t Generation, const QString& SearchName, const TSearchList& Matches);
+  struct TSearchRoom {
+    std::vector<uint32_t> Scratch;
+    std::shared_ptr<const TLatinAdvances> Advances;
+    std::vector<int64_t> Estimates;
+  };
+  void DeliverEnd(int Column, uint64_t Generation, const QString& SearchName, const TSharedSearchList& Matches,
+                  TSearchRoom& Room);
+  void ShowResults(int Column, TSharedSearchList Lines, std::vector<int64_t> Estimates,
+                   std::shared_ptr<const TLatinAdvances> EstimatesAdvances);
 
   // The texts BuildListToSearch lists, without their duplicate numbers.
-  TSearchList CollectTexts(int Column);
+  // Into List (cleared; its room kept).
+  void CollectTexts(int Column, TSearchList& List);
   void StopSearch(TColumnState& State);
+  // Keeps buffers a search is done with as the column's spare room when they are larger.
+  static void KeepRoom(TColumnState& State, TSearchList List, std::vector<uint32_t> Scratch,
+                       std::vector<int64_t> Estimates);
   void SearchBoxChanged(int Column);
   void SearchBoxKey(int Column, int& Key, Qt::KeyboardModifiers Shift, bool Down);
   void RestoreNodeAtBegining(int Column);

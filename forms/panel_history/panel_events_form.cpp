@@ -73,6 +73,10 @@ constexpr struct {
 } kFilterItems[] = {{1413, "All Events"}, {1414, "Security Events"}, {1415, "Access Events"}, {1412, "Live Events"}};
 
 constexpr int kBatchIDs = 100;  // ids per deletion and purge batch
+// While a deletion runs, the tree and its progress paint at most this often: a paint of the
+// tree takes several times as long as a batch, so painting at every batch would make the
+// painting, not the rows, the work of a deletion.
+constexpr int kDeletionPaintMs = 100;
 
 }  // namespace
 
@@ -567,6 +571,32 @@ void TfrmPanelEvents::DeleteSelectedEvents() {
   cbEventFilter->setEnabled(false);
   DeleteSelectedWorker->Start();
   ProgressForm->show();
+  FDeletionPaint.invalidate();
+}
+
+// Between paints the tree stays inside one update bracket of the deletion's own (each
+// batch's bracket nests in it, so its end no longer repaints the whole tree), and the
+// progress form's updates are off (its bar repaints at once at every value otherwise).
+void TfrmPanelEvents::PaceDeletionPaint(bool Last) {
+  const bool paint = Last || !FDeletionPaint.isValid() || FDeletionPaint.elapsed() >= kDeletionPaintMs;
+  if (paint) FDeletionPaint.start();
+  if (paint == FDeletionHeld) {
+    FDeletionHeld = !paint;
+    if (FDeletionHeld)
+      VSTEventTree->BeginUpdate();
+    else
+      VSTEventTree->EndUpdate();
+  }
+  if (ProgressForm->updatesEnabled() != paint) ProgressForm->setUpdatesEnabled(paint);
+}
+
+void TfrmPanelEvents::EndDeletionPaint() {
+  FDeletionPaint.invalidate();
+  if (FDeletionHeld) {
+    FDeletionHeld = false;
+    VSTEventTree->EndUpdate();
+  }
+  if (!ProgressForm->updatesEnabled()) ProgressForm->setUpdatesEnabled(true);
 }
 
 int TfrmPanelEvents::DeleteSelectedBatch(bool& More) {
@@ -578,7 +608,10 @@ int TfrmPanelEvents::DeleteSelectedBatch(bool& More) {
   for (TVirtualNode* node = VSTEventTree->GetLast(); node && selected.size() < kBatchIDs;
        node = VSTEventTree->GetPrevious(node))
     if (VSTEventTree->Selected(node)) selected.push_back(node);
-  if (selected.empty()) return 0;
+  if (selected.empty()) {
+    PaceDeletionPaint(true);
+    return 0;
+  }
   std::reverse(selected.begin(), selected.end());
   const size_t n = selected.size();
   VSTEventTree->BeginUpdate();
@@ -605,6 +638,7 @@ int TfrmPanelEvents::DeleteSelectedBatch(bool& More) {
   VSTEventTree->EndUpdate();
   VSTEventTree->viewport()->update();
   More = VSTEventTree->selectionModel()->hasSelection();
+  PaceDeletionPaint(!More);
   if (!More) QMetaObject::invokeMethod(this, [this] { WMStartThread(); }, Qt::QueuedConnection);
   return static_cast<int>(n);
 }
@@ -632,12 +666,14 @@ int TfrmPanelEvents::MarkDeletedBatch(bool& More) {
     return 0;
   }
   FDeletionQueue.erase(FDeletionQueue.begin(), FDeletionQueue.begin() + static_cast<std::ptrdiff_t>(a));
-  ProgressForm->ProgressBarEv->setValue(ProgressForm->ProgressBarEv->value() + static_cast<int>(a));
   More = !FDeletionQueue.empty();
+  PaceDeletionPaint(!More);
+  ProgressForm->ProgressBarEv->setValue(ProgressForm->ProgressBarEv->value() + static_cast<int>(a));
   return static_cast<int>(a);
 }
 
 void TfrmPanelEvents::DeletionFinished() {
+  EndDeletionPaint();
   ProgressForm->close();
   Deleteselectedevents1->setEnabled(true);
   if (OnDeleteEventFinish) OnDeleteEventFinish();
@@ -647,6 +683,7 @@ void TfrmPanelEvents::MarkDeletedFailed(const std::string& Error) {
   // The batch was rolled back: its rows are still stored as shown, so the tree shows them
   // again; their ids stay queued for the next deletion.
   MarkDeletedWorker->Stop();
+  EndDeletionPaint();
   ProgressForm->close();
   Deleteselectedevents1->setEnabled(true);
   foundation::AppMessageBox("The selected events could not be deleted: " + Error,
@@ -666,6 +703,7 @@ void TfrmPanelEvents::StopThreads() {
   MarkDeletedWorker->Stop();
   PurgeWorker->Stop();
   Loader->Stop();
+  EndDeletionPaint();
 }
 
 int TfrmPanelEvents::PurgeBatch(bool& More) {

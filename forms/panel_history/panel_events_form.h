@@ -10,6 +10,7 @@
 // reloads (it reads alone only when no reader can be had).
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -186,6 +187,12 @@ class TfrmPanelEvents : public QWidget {
   std::optional<std::vector<receiver::TPanelEventRow>> FPage;  // the next page, read ahead
   bool FPageRequested = false;
   std::deque<int64_t> FDeletionQueue, FPurgeQueue;
+  // While a deletion runs, the tree and the progress form paint at most once a paint
+  // period (and at the last batch); the batches go on at every turn of the event loop.
+  void PaceDeletionPaint(bool Last);
+  void EndDeletionPaint();
+  QElapsedTimer FDeletionPaint;
+  bool FDeletionHeld = false;  // the tree is in the deletion's update bracket
 };
 
 }  // namespace forms
