@@ -30,7 +30,8 @@ TEST(LP896Plan, PositionsGiveTheirRequests) {
       {"ten new in the cycle: 4, 4, 2", 2, 0, 12, 0, 348, 4, 0, 10, {{8, 4, 0}, {4, 4, 0}, {2, 2, 0}}},
       {"more than a buffer ahead: B events", 0, 0, 4, 2, 8, 4, 0, 8, {{0, 4, 2}, {3, 4, 1}}},
       {"same slot, another cycle: the whole buffer", 4, 1, 4, 2, 8, 4, 0, 8, {{0, 4, 2}, {3, 4, 1}}},
-      {"wrapped since the last read", 6, 0, 2, 1, 8, 2, 0, 4, {{0, 2, 1}, {6, 1, 0}}},
+      // The second pass starts at B - 1: slot 7 of the cycle before is never asked for.
+      {"wrapped since the last read", 3, 0, 2, 1, 8, 2, 0, 7, {{0, 2, 1}, {5, 2, 0}, {3, 2, 0}}},
       {"no stored event: from slot 0 of cycle 0", 0, 0, 3, 0, 348, 4, 0, 3, {{0, 3, 0}}},
       {"a fixed count", 0, 0, 6, 0, 348, 4, 5, 5, {{2, 4, 0}, {1, 1, 0}}},
   };
@@ -116,13 +117,17 @@ TEST_F(LP896Batches, ConnectionBatchesAreTheGoldenTables) {
     EXPECT_EQ(c->ModuleBatch.InMsgList.Count(), login ? 1 : 0);
     for (int i = 0; i < c->Batch.InMsgList.Count(); ++i) {
       // The serial line runs at 57600 whatever the account stored.
-      if (auto* serial = dynamic_cast<netmsg::TNXChannel_ConnectSerialMessage*>(c->Batch.InMsgList.GetItems(i)))
+      if (auto* serial = dynamic_cast<netmsg::TNXChannel_ConnectSerialMessage*>(c->Batch.InMsgList.GetItems(i))) {
         EXPECT_EQ(serial->BaudRate, 57600u);
-      if (auto* dns = dynamic_cast<netmsg::TNXQueryDNSMessage*>(c->Batch.InMsgList.GetItems(i)))
-        if (k.type == CT::ctGPRSPrivate) EXPECT_EQ(dns->Task, 1);
+      }
+      auto* dns = dynamic_cast<netmsg::TNXQueryDNSMessage*>(c->Batch.InMsgList.GetItems(i));
+      if (dns && k.type == CT::ctGPRSPrivate) {
+        EXPECT_EQ(dns->Task, 1);
+      }
     }
   }
   EXPECT_FALSE(s.P().BuildConnection(&s.info, 7, "1", "2", true, Seq::csLoginOnly));
+  s.info.SelectedConnectionType = CT::ctSerial;
   std::unique_ptr<progress::THNPConnection> c =
       s.P().BuildConnection(&s.info, 7, "1234", "5678", true, Seq::csConnectAndLogin);
   ASSERT_TRUE(c);

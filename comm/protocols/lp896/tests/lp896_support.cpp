@@ -125,6 +125,7 @@ bool ConnectionDriver::RunEventJobs(const std::function<bool()>& Done) {
                         dataType == lp896_data_type::kBufferedEvents;
     if (events) s_.P().NXHandleBufferEventUploadFinished(message);
     EXPECT_TRUE(s_.P().NXHandleBatchMessageReceived(message));
+    handled_.push_back(dataType);
   }
   return true;
 }

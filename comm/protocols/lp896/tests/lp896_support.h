@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -101,10 +102,15 @@ class ConnectionDriver : public ProtocolConnectionDriver {
   // Hands completed jobs to the protocol, and the buffered events and the ends of the event
   // request batches as the site manager does, until Done() holds.
   bool RunEventJobs(const std::function<bool()>& Done);
+  // A completed job of that data type was handed to the protocol.
+  bool Handled(uint32_t DataType) const {
+    return std::find(handled_.begin(), handled_.end(), DataType) != handled_.end();
+  }
 
  private:
   LP896Site& s_;
   size_t eventCursor_ = 0;
+  std::vector<uint32_t> handled_;
 };
 
 }  // namespace comm::lp896_test
