@@ -48,7 +48,7 @@ TLP896EventPlan PlanLP896EventReads(uint32_t S, uint32_t SK, uint32_t P, uint32_
   const bool newEvents = TotalEvent == 0;
   int64_t n = 0;
   if (!newEvents) {
-    n = TotalEvent;
+    n = std::min(TotalEvent, B);  // no more than the ring holds
   } else if (p > s && p - s > b) {
     n = b;
   } else if (sS < sP) {
@@ -121,6 +121,7 @@ HRESULT TLP896CommProtocolV1::NXMonitoringStart(TPanelInfo* PanelInfo, bool, boo
   TNXBatchMessage batch;
   batch.Priority = 1;
   auto status = std::make_unique<TNXPID0004_MonitoringMessage>();
+  Std(status.get(), PanelInfo);
   status->Priority = 1;
   status->BlockNo = 1;
   batch.InMsgList.Add(std::move(status));
