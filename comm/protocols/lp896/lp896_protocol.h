@@ -95,7 +95,9 @@ class TLP896CommProtocolV1 : public TCOMProtocol {
   panel::THalvion_Panel* PanelRef() const { return fPanelRef; }
   int32_t EventBufferSize() const { return fEventBufferSize; }
   int32_t EventPerCommand() const { return fEventPerCommand; }
+  int32_t BytePerEvent() const { return fBytePerEvent; }
   bool PanelForceWrite() const { return fPanelForceWrite; }
+  bool ResetPanelToDefault() const { return fResetPanelToDefault; }
   bool ResyncBlockCounters() const { return fResyncBlockCounters; }
   uint32_t PanelEventPointer() const { return fPanelEventPointer; }
   uint32_t PanelEventBufferCycleCounter() const { return fPanelEventBufferCycleCounter; }

@@ -266,6 +266,7 @@ TEST_F(LP896Connection, AFullWriteSendsDifferingBlocksWithMasksThenWholeBlocksAf
 
   ASSERT_EQ(s.P().ResetPanelDataToDefault(&s.info), 0);
   EXPECT_TRUE(s.P().PanelForceWrite());
+  EXPECT_TRUE(s.P().ResetPanelToDefault());
   EXPECT_EQ(fake_.waitShown, 1);
   EXPECT_EQ(fake_.waitClosed, 1);
   ASSERT_NO_FATAL_FAILURE(FullWrite(c));
