@@ -155,12 +155,12 @@ class IEngineSiteManager {
   // ---- What the LP896 protocol calls (image transfers, buffered events, status, commands).
   // The topmost wait window with its title and text, until CloseWaitMsg.
   virtual void ShowWaitMsg(const std::string& Title, const std::string& Text) {}
-  virtual void DBSavePanel(TAccount* Account, TPanelInfo* PanelInfo, panel::THalvion_Panel* Panel,
+  virtual void StorePanel(TAccount* Account, TPanelInfo* PanelInfo, panel::THalvion_Panel* Panel,
                            bool ShowSavingForm, bool Threaded) {}
-  virtual void DBSaveModuleInfo(TAccount* Account, panel::TModuleInfo* ModuleInfo) {}
-  virtual void DoModuleInfoChanged(TAccount* Account, panel::TModuleInfo* ModuleInfo) {}
+  virtual void StoreModuleInfo(TAccount* Account, panel::TModuleInfo* ModuleInfo) {}
+  virtual void RaiseModuleInfoChanged(TAccount* Account, panel::TModuleInfo* ModuleInfo) {}
   // Whether a full read also reads the buffered-event area.
-  virtual bool LoadBufferedEvent() const { return false; }
+  virtual bool IsLoadBufferedEvent() const { return false; }
   virtual void RaiseUpdateDownloadButton(TPanelInfo* PanelInfo, bool EnableButton) {}
   virtual void RaiseWriteJobCompleted(uint32_t JobID) {}
   virtual void RaisePanelUpdate(TPanelInfo* PanelInfo) {}

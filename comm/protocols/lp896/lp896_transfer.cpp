@@ -136,7 +136,7 @@ void TLP896CommProtocolV1::RaiseUpdateFileEepromProgramming() const {
 void TLP896CommProtocolV1::SavePanel(TPanelInfo* PanelInfo) const {
   IEngineSiteManager& sm = GetSiteManager();
   sm.FillPanelProgramming(PanelInfo);
-  sm.DBSavePanel(Account(), PanelInfo, fPanelRef, false, false);
+  sm.StorePanel(Account(), PanelInfo, fPanelRef, false, false);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -197,7 +197,7 @@ HRESULT TLP896CommProtocolV1::NXPanelReadAllData(TPanelInfo* PanelInfo, uint32_t
     Std(read.get(), PanelInfo);
     batch.InMsgList.Add(std::move(read));
   }
-  if (GetSiteManager().LoadBufferedEvent()) {
+  if (GetSiteManager().IsLoadBufferedEvent()) {
     for (uint32_t start = 2048; start <= 8128; start += kBlock) {
       auto read = BlockRead(start, kBlock);
       Std(read.get(), PanelInfo);
@@ -524,8 +524,8 @@ void TLP896CommProtocolV1::ProcessReadReply(uint32_t JobID, TNXBatchMessage& Bat
       panel::TModuleInfo* stored = info->ModuleInfoList.GetModuleInfo(m->SerialNumber());
       if (!stored || stored->MacAddress == m->MacAddress()) continue;
       stored->MacAddress = m->MacAddress();
-      sm.DBSaveModuleInfo(account, stored);
-      sm.DoModuleInfoChanged(account, stored);
+      sm.StoreModuleInfo(account, stored);
+      sm.RaiseModuleInfoChanged(account, stored);
     }
     return;
   }

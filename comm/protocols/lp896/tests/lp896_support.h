@@ -50,7 +50,7 @@ class FakeSiteManager : public FakeProtocolSiteManager {
   std::string GetPanelNameFromProducID(uint32_t ProductID) override {
     return ProductID == kLP896ProductID ? "LU896" : std::string();
   }
-  void DBSavePanel(TAccount*, TPanelInfo*, panel::THalvion_Panel*, bool, bool) override { ++panelSaves; }
+  void StorePanel(TAccount*, TPanelInfo*, panel::THalvion_Panel*, bool, bool) override { ++panelSaves; }
   void RaiseWriteJobCompleted(uint32_t) override { ++writeJobs; }
   void RaiseReloadEeproms(const platform::Guid&, foundation::TStream&, foundation::TStream&) override { ++reloads; }
   void RaiseUpdateDownloadButton(TPanelInfo*, bool) override { ++overwritesSignalled; }
@@ -58,7 +58,7 @@ class FakeSiteManager : public FakeProtocolSiteManager {
                                                   const std::string& PC) override {
     passwordUpdates.push_back(std::to_string(Item) + ":" + ID + ":" + PC);
   }
-  bool LoadBufferedEvent() const override { return loadBufferedEvent; }
+  bool IsLoadBufferedEvent() const override { return loadBufferedEvent; }
   bool GetHighestEventID(TAccount*, int32_t& EventID, bool) override {
     if (highestEventID < 0) return false;
     EventID = highestEventID;
