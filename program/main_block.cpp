@@ -167,7 +167,7 @@ int RunMainBlock(int argc, char** argv) {
   sites::RegisterFamilySiteManager(sites::kFamilyRowAutoDetect, [](comm::TSite& Site, panel::THalvion_Panel&) {
     return std::make_unique<comm::TAutoDetectSiteManager>(&Site);
   });
-  for (std::string_view row : {sites::kFamilyRowSolvanta, sites::kFamilyRowWQ1550})
+  for (std::string_view row : {sites::kFamilyRowSolvanta, sites::kFamilyRowWQ1550, sites::kFamilyRowLP896})
     sites::RegisterFamilySiteManager(row, [](comm::TSite& Site, panel::THalvion_Panel& Panel) {
       return comm::CreateRecordBasedSiteManager(&Site, &Panel);
     });

@@ -11,9 +11,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "comm/events/panel_event_record.h"
+#include "foundation/helpers.h"
 #include "panel/data_stream_manager.h"
+#include "panel/items/status_sets.h"
 #include "panel/panel_base.h"
 #include "panel/panel_types.h"
 
@@ -148,6 +151,41 @@ class IEngineSiteManager {
                                   foundation::TStream& DeviceMS) {}
   virtual void RaisePanelRiloFileWriteFinished(TAccount* Account) {}
   virtual void RaiseJobCompletedInitSender(uint32_t JobID) {}
+
+  // ---- What the LP896 protocol calls (image transfers, buffered events, status, commands).
+  // The topmost wait window with its title and text, until CloseWaitMsg.
+  virtual void ShowWaitMsg(const std::string& Title, const std::string& Text) {}
+  virtual void StorePanel(TAccount* Account, TPanelInfo* PanelInfo, panel::THalvion_Panel* Panel,
+                           bool ShowSavingForm, bool Threaded) {}
+  virtual void StoreModuleInfo(TAccount* Account, panel::TModuleInfo* ModuleInfo) {}
+  virtual void RaiseModuleInfoChanged(TAccount* Account, panel::TModuleInfo* ModuleInfo) {}
+  // Whether a full read also reads the buffered-event area.
+  virtual bool IsLoadBufferedEvent() const { return false; }
+  virtual void RaiseUpdateDownloadButton(TPanelInfo* PanelInfo, bool EnableButton) {}
+  virtual void RaiseWriteJobCompleted(uint32_t JobID) {}
+  virtual void RaisePanelUpdate(TPanelInfo* PanelInfo) {}
+  // The account's panel ID and PC password as a write put them into the panel.
+  virtual void RaiseUpdateAccountPanelIDPCPsswdAfterWrite(int32_t AccountItemNo, const std::string& PanelID,
+                                                          const std::string& PCPassword) {}
+  virtual void NXComStatusChanged(const std::vector<int32_t>& IDList, int32_t IDStatus, int32_t ProgressValue,
+                                  int32_t ProgressMax, int32_t ResultCode, uint32_t JobID) {}
+  virtual foundation::HRESULT NXCancelMessages(TPanelInfo* PanelInfo, uint32_t JobID) { return foundation::E_FAIL; }
+  // The account's last Count stored events into MS; false when no store answered.
+  virtual bool GetLastEvents(TAccount* Account, int32_t Count, foundation::TStream& MS) { return false; }
+  virtual void RaiseSetBufferedEventsCount(TPanelInfo* PanelInfo, int32_t Count) {}
+  virtual void RaiseSetTotalBufferedEvents(TPanelInfo* PanelInfo, int32_t Total) {}
+  virtual void RaiseDeleteBufferedEventsRange(TAccount* Account) {}
+  // Hands decoded events (an event list) to the store; Result tells whether it took them.
+  virtual void RaiseNewEvents(TAccount* Account, foundation::TStream& MS, bool BufferEvents, bool& Result) {}
+  virtual void RaiseBufferEventProgressChanged(TPanelInfo* PanelInfo) {}
+  virtual void RaiseNewBufferedEvents(TPanelInfo* PanelInfo) {}
+  virtual void RaiseBufferEventUploadFinished(TPanelInfo* PanelInfo) {}
+  virtual void RaiseRAMStatusQueryFinished(TPanelInfo* PanelInfo) {}
+  virtual void RaiseSupplyStatus(TPanelInfo* PanelInfo, panel::TSupplyType SupplyType,
+                                 panel::TSupplyStatus SupplyStatus, const std::string& Value) {}
+  virtual void RaiseGlobalSystemPanelStatusEvent(TPanelInfo* PanelInfo, const panel::TPanelStatus& Status) {}
+  virtual void RaisePanelDateTimeChanged(TPanelInfo* PanelInfo, platform::DateTime DT) {}
+  virtual void RaiseIPRRegistrationRequestSent(TPanelInfo* PanelInfo) {}
 
   // ---- Events (raised only when assigned).
   std::function<void(IEngineSiteManager* Sender, panel::TPanelInfos* PanelInfos, bool& Result,

@@ -60,7 +60,10 @@ QuillorPanelSimOptions WQRTPanelOptions() {
 }
 
 QuillorPanelSim::QuillorPanelSim(QuillorPanelSimOptions options) : options_(std::move(options)) {
-  image_.assign(options_.variable ? kOlaImageSize : kYClassImageSize, 0);
+  if (options_.communicator)
+    image_ = LP896FixtureImage();
+  else
+    image_.assign(options_.variable ? kOlaImageSize : kYClassImageSize, 0);
   PanelSimOptions panel = options_.panel;
   panel.amendAnswer = [this](netmsg::TNXCustomMessage& answer) { Amend(answer); };
   sim_ = std::make_unique<PanelSim>(panel);
@@ -69,6 +72,7 @@ QuillorPanelSim::QuillorPanelSim(QuillorPanelSimOptions options) : options_(std:
 QuillorPanelSim::~QuillorPanelSim() { sim_.reset(); }
 
 size_t QuillorPanelSim::CounterIndex(int g) const {
+  if (options_.communicator) return 33;
   if (!options_.variable) return image_.size() - 1;
   return kOlaCounterArea + static_cast<size_t>(std::clamp(g, 1, kOlaCounters) - 1);
 }
@@ -76,6 +80,10 @@ size_t QuillorPanelSim::CounterIndex(int g) const {
 void QuillorPanelSim::WriteLocked(uint32_t address, const std::vector<uint8_t>& bytes) {
   if (bytes.empty() || address + bytes.size() > image_.size()) return;
   std::copy(bytes.begin(), bytes.end(), image_.begin() + address);
+  if (options_.communicator) {
+    ++image_[CounterIndex(0)];
+    return;
+  }
   if (!options_.variable) {
     ++image_.back();
     return;
@@ -91,6 +99,7 @@ void QuillorPanelSim::Amend(netmsg::TNXCustomMessage& answer) {
   using namespace netmsg;
   std::lock_guard guard(lock_);
   const QuillorPanelSimOptions& o = options_;
+  if (o.communicator && AmendCommunicator(answer)) return;
   if (auto* keepAlive = dynamic_cast<TNXQP903_PanelKeepAliveMessage*>(&answer)) {
     keepAlives_.push_back(keepAlive->Data.Bytes());
     if (!SumHolds(keepAlives_.back())) ++badSums_;

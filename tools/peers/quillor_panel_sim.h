@@ -53,12 +53,24 @@ struct QuillorPanelSimOptions {
   std::string userCode = "1111";    // the end user's code
   uint16_t userNumber = 1;
   uint8_t userOptions = 0x03;
+  // ---- The LP896 communicator (quillor_panel_sim_communicator.cpp): an 8192-byte image
+  // with its change counter at 33, status block 1 with the event ring's position, the ring
+  // of eventBufferSize events of 16 bytes, and the communicator's commands.
+  bool communicator = false;
+  uint16_t eventBufferSize = 348;
+  uint16_t eventsPerRequest = 4;
 };
 
 // An OLA889 at firmware 2.10 (family 0xA1, product 0x23: 41251) and a WQ/RT panel (RT1630,
 // 42014 at 2.30).
 QuillorPanelSimOptions OlaPanelOptions();
 QuillorPanelSimOptions WQRTPanelOptions();
+// The LP896 communicator (family 0xA3, product 0x75: 41845) at 1.10, its image the fixture
+// image of LP896FixtureImage.
+QuillorPanelSimOptions LP896CommunicatorOptions();
+// The communicator's fixture image: a pattern over the programming, the counter 1 at 33,
+// panel ID 12 34 at 53 and PC password 56 78 at 55.
+std::vector<uint8_t> LP896FixtureImage();
 
 class QuillorPanelSim {
  public:
@@ -84,7 +96,27 @@ class QuillorPanelSim {
   int BadKeepAliveSums() const;
   std::vector<std::shared_ptr<netmsg::TNXCustomMessage>> FramesOf(const std::string& className) const;
 
+  // ---- The LP896 communicator (quillor_panel_sim_communicator.cpp).
+  // Records Count new events in the ring (each a 16-byte entry whose first four bytes are
+  // its absolute number, little-endian), moving the event pointer and, past the ring's end,
+  // the cycle counter.
+  void AddEvents(uint32_t Count);
+  // Puts the ring at slot Pointer of cycle Cycle (events already there are numbered so).
+  void SetEventPosition(uint16_t Pointer, uint16_t Cycle);
+  uint16_t EventPointer() const;
+  uint16_t EventCycle() const;
+  // The clock the last time message set (0 before any), as UnixTime.
+  int32_t LastUnixTime() const;
+
  private:
+  // The communicator's answers; false for a message it leaves to the common code.
+  bool AmendCommunicator(netmsg::TNXCustomMessage& answer);
+  void WriteCommunicatorLocked(uint32_t address, const std::vector<uint8_t>& bytes, const std::vector<int32_t>& mask);
+  std::vector<uint8_t> EventEntryLocked(uint32_t slot) const;
+  uint16_t eventPointer_ = 0;
+  uint16_t eventCycle_ = 0;
+  int32_t lastUnixTime_ = 0;
+
   void Amend(netmsg::TNXCustomMessage& answer);
   void WriteLocked(uint32_t address, const std::vector<uint8_t>& bytes);
   size_t CounterIndex(int g) const;

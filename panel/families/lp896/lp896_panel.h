@@ -112,6 +112,8 @@ class TLP896Panel : public THalvion_Panel {
   ~TLP896Panel() override;
 
   bool DefaultLoaded() const { return FDefaultLoaded; }
+  // False makes the next FillThePanel load the images from the record store again.
+  void SetDefaultLoaded(bool Value) { FDefaultLoaded = Value; }
   bool FileOnly() const { return FFileOnly; }
   // Set before FillThePanel to keep that fill from loading the device image.
   void SetFileOnly(bool Value) { FFileOnly = Value; }
