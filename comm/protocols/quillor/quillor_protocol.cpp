@@ -224,6 +224,16 @@ void TQuillorCOMProtocol::DispatchMessage(TMessage& Msg) {
           else
             sm.NXHandleAutomaticOperationJobFinished(fOwner, 0, 0, 0, 0);
           break;
+        case qdt::kFirstSyncEvent:
+          ProcessFirstSyncBatch(batch);
+          break;
+        case qdt::kBufferedEvents:
+          // A read batch that failed ends without its upload-finished notice.
+          if (batch->ResultCode < 0 && info->BufferEventProgress.NXBufferEventJobIDList.IndexOf(
+                                           static_cast<int32_t>(jobID)) >= 0) {
+            EndEventBatch(info, jobID);
+          }
+          break;
         case qdt::kEventUploadFinished:
           NXPrepareAutomaticOperations(info, TScheduleEventType::et_None, info->AutomaticOpProgTask);
           break;
