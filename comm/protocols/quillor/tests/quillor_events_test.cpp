@@ -91,10 +91,9 @@ namespace comm::quillor_test {
 namespace {
 
 namespace em = engine_messages;
-using CT = TConnectionType;
 using Seq = TSMConnectionSequence;
 using netmsg::TNXPID0004_BufferedEventsMessage;
-constexpr int32_t kSerialPort = 62;
+constexpr int32_t kEventsSerialPort = 62;
 
 // ---------------------------------------------------------------------------------------
 // The arithmetic
@@ -126,7 +125,7 @@ TEST(QuillorEventArithmetic, OlaReadsCoverEveryEventOnceNewestFirst) {
       {"a pass ends with the rest above its floor", {102, 1, 0}, 2048, 0, 101, 21, {{1, 102}}},
       {"fixed, the whole list", {100, 40, 0}, 2048, 2048, 2048, 410, {{0, 2048}}},
       {"fixed below P", {100, 40, 0}, 2048, 7, 7, 2, {{93, 100}}},
-      {"security list wrapped by the pointers", {10, 500, 0}, 512, 0, 22, 6, {{0, 10}, {500, 512}}},
+      {"security list wrapped by the pointers", {10, 500, 0}, 512, 0, 22, 5, {{0, 10}, {500, 512}}},
       {"access list, fixed 300", {100, 9, 0}, 3072, 300, 300, 60, {{0, 100}, {2872, 3072}}},
   };
   for (const OlaCase& k : cases) {
@@ -154,6 +153,15 @@ TEST(QuillorEventArithmetic, OlaReadsCoverEveryEventOnceNewestFirst) {
     EXPECT_EQ(seen.size(), expected.size()) << "an event read twice";
     EXPECT_EQ(std::set<uint32_t>(seen.begin(), seen.end()), expected);
   }
+}
+
+// The variable class reads a range downward in fives from its top, the rest last.
+TEST(QuillorEventArithmetic, OlaRangeReadsStepDownFromTheTop) {
+  EXPECT_EQ(OlaRangeReads(200, 230), (std::vector<TOlaEventRead>{{225, 5}, {220, 5}, {215, 5}, {210, 5}, {205, 5},
+                                                                  {200, 5}}));
+  EXPECT_EQ(OlaRangeReads(0, 7), (std::vector<TOlaEventRead>{{2, 5}, {0, 2}}));
+  EXPECT_TRUE(OlaRangeReads(9, 9).empty());
+  EXPECT_TRUE(OlaRangeReads(9, 3).empty());
 }
 
 struct RangeCase {
@@ -198,7 +206,7 @@ TEST(QuillorEventArithmetic, The37ByteRangeReadsTakeEventKFromRecordKMod256) {
     size_t reads;
   };
   for (const Case& k : {Case{"one range", {{601, 612, 0}}, 611, 601, 11},
-                        Case{"two ranges over a wrap", {{718, 768, 0}, {768, 868, 0}}, 767, 718, 150},
+                        Case{"two ranges over a wrap", {{718, 768, 0}, {768, 868, 0}}, 867, 718, 150},
                         Case{"below zero", {{-10, 5, 0}}, 4, -10, 15},
                         Case{"longer than the memory keeps the newest 256", {{0, 300, 0}}, 299, 44, 256}}) {
     SCOPED_TRACE(k.what);
@@ -263,19 +271,27 @@ class EventSiteManager : public FakeSiteManager {
   panel::TPanelModule storedModule;
 };
 
+// What the store keeps of an event it is given.
+struct StoredEvent {
+  uint32_t BufferedEventID = 0, BufferedEventPointer = 0;
+  uint16_t GroupID = 0;
+  uint8_t RecordType = 0;
+  bool ModuleBuffered = false;
+};
+
 struct Store {
-  std::vector<TNXCustomEvent> events;  // copies of what OnNewEvents was given
+  std::vector<StoredEvent> events;
   int ends = 0;
   int progress = 0;
   int noneNew = 0;
   std::vector<uint32_t> Numbers() const {
     std::vector<uint32_t> out;
-    for (const TNXCustomEvent& e : events) out.push_back(e.BufferedEventID);
+    for (const StoredEvent& e : events) out.push_back(e.BufferedEventID);
     return out;
   }
   std::vector<uint32_t> Pointers() const {
     std::vector<uint32_t> out;
-    for (const TNXCustomEvent& e : events) out.push_back(e.BufferedEventPointer);
+    for (const StoredEvent& e : events) out.push_back(e.BufferedEventPointer);
     return out;
   }
 };
@@ -303,7 +319,10 @@ class QuillorEvents : public ProtocolTest<EventSiteManager> {
       EXPECT_TRUE(Buffered);
       TNXEventList list;
       list.LoadFromStream(MS);
-      for (int i = 0; i < list.Count(); ++i) store_.events.push_back(*list.GetItems(i));
+      for (int i = 0; i < list.Count(); ++i) {
+        const TNXCustomEvent& e = *list.GetItems(i);
+        store_.events.push_back({e.BufferedEventID, e.BufferedEventPointer, e.GroupID, e.RecordType, e.ModuleBuffered});
+      }
     };
     h.OnBufferEventUploadFinished = [this](IEngineSiteManager*, TPanelInfo*) { ++store_.ends; };
     h.OnBufferEventProgressChanged = [this](IEngineSiteManager*, TPanelInfo*) { ++store_.progress; };
@@ -312,7 +331,7 @@ class QuillorEvents : public ProtocolTest<EventSiteManager> {
   void TearDown() override {
     fake_.BufferedEventHooks = {};
     fake_.OnConnectionCompleted = nullptr;
-    hn_set_serial_port_path(kSerialPort, nullptr);
+    hn_set_serial_port_path(kEventsSerialPort, nullptr);
     ProtocolTest::TearDown();
   }
 
@@ -326,7 +345,7 @@ class QuillorEvents : public ProtocolTest<EventSiteManager> {
       site_ = std::make_unique<QuillorSite>(fake_, 42014, options.firmVersion, options.firmRevision, "wqrt");
     QuillorSite& s = *site_;
     s.info.ReadMinimunPanelProgramming = true;
-    ASSERT_NO_FATAL_FAILURE(UsePtyLine(sim_->Panel(), s.info, kSerialPort));
+    ASSERT_NO_FATAL_FAILURE(UsePtyLine(sim_->Panel(), s.info, kEventsSerialPort));
     int completed = 0;
     fake_.OnConnectionCompleted = [&completed](IEngineSiteManager*, TPanelInfo*, monitoring::TModuleStatusList*) {
       ++completed;
@@ -466,7 +485,7 @@ TEST_F(QuillorEvents, AWrappedListReadsItsTopAndATwoListPanelItsFixedCount) {
     QuillorSite& s = *site_;
     ASSERT_TRUE(s.P().SupportMoreThanOneBufferedEventListFlag());
     sim_->SetOlaEventPointers(100, 9, 2);
-    sim_->SetOlaAccessEventPointers(20, 20, 1);  // nothing new in the access list
+    sim_->SetOlaAccessEventPointers(20, 20, 0);  // nothing new in the access list
     uint32_t job = 0;
     ASSERT_GE(s.P().NXGetFixedNumberOfEvents(&s.info, 300, 0, job), 0);
     EXPECT_EQ(s.info.BufferEventProgress.TotalEvent, 300u);
@@ -475,7 +494,7 @@ TEST_F(QuillorEvents, AWrappedListReadsItsTopAndATwoListPanelItsFixedCount) {
     const std::vector<uint32_t> all = store_.Numbers();
     EXPECT_EQ(std::set<uint32_t>(all.begin(), all.end()).size(), 300u);
     // Security numbers: the wrap counter times 512 plus the index.
-    for (const TNXCustomEvent& e : store_.events) {
+    for (const StoredEvent& e : store_.events) {
       EXPECT_EQ(e.GroupID, 0);
       EXPECT_EQ(e.BufferedEventID, 2 * 512 + e.BufferedEventPointer);
     }
@@ -539,7 +558,7 @@ TEST_F(QuillorEvents, AnOlder37BytePanelReadsItsAnnouncedRanges) {
   ASSERT_GE(s.P().NXGetFixedNumberOfEvents(&s.info, 150, 0, job), 0);
   ASSERT_TRUE(Pump([&] { return UploadOver(); }));
   EXPECT_EQ(Sorted(store_.Numbers()), Span(718, 868, false));
-  for (const TNXCustomEvent& e : store_.events) EXPECT_EQ(e.BufferedEventPointer, e.BufferedEventID % 256);
+  for (const StoredEvent& e : store_.events) EXPECT_EQ(e.BufferedEventPointer, e.BufferedEventID % 256);
   EXPECT_EQ(store_.ends, 1);
 
   // Nothing new (the store is at the pointer): the site manager hears so, nothing is read.
@@ -636,7 +655,7 @@ TEST_F(QuillorEvents, AnOfflineModuleQueuesItsEventReads) {
   status->BusAddress = 9;
   s.info.ModuleStatusList.Add(std::move(status));
   uint32_t job = 0;
-  EXPECT_EQ(s.P().NXGetModuleOffLineBufferEvent(&module, job, true, true), E_FAIL);  // not msOK
+  EXPECT_EQ(s.P().NXGetModuleOffLineBufferEvent(&module, job, true, true), foundation::E_FAIL);  // not msOK
   panel::TModulesStatus ok;
   ok.Include(panel::TModule_Status::msOK);
   s.info.ModuleStatusList.GetModule(std::string("0A1B2C3D"))->SetStatus(ok);
@@ -662,7 +681,7 @@ TEST_F(QuillorEvents, AnOfflineModuleQueuesItsEventReads) {
   // A serial number of another length.
   module.SerialNo = "0A1B2C3D4E";
   s.info.ModuleStatusList.GetModule(std::string("0A1B2C3D"))->SerialNo = "0A1B2C3D4E";
-  EXPECT_EQ(s.P().NXGetModuleOffLineBufferEvent(&module, job, true, true), E_FAIL);
+  EXPECT_EQ(s.P().NXGetModuleOffLineBufferEvent(&module, job, true, true), foundation::E_FAIL);
   fake_.knownModule = nullptr;
 }
 
@@ -692,10 +711,10 @@ TEST_F(QuillorEventsOffline, ABatchThatWasNotQueuedIsNotWaitedFor) {
   EXPECT_FALSE(wqrt.info.UploadingBufferedEventsBank[0]);
   // A wrong block and a short one queue nothing.
   block.BlockNo = 5;
-  EXPECT_EQ(ola.P().NXGetOlaBufferEvent(&block, &ola.info, job), E_FAIL);
+  EXPECT_EQ(ola.P().NXGetOlaBufferEvent(&block, &ola.info, job), foundation::E_FAIL);
   block.BlockNo = 4;
   block.SetData(std::vector<uint8_t>(18, 0));
-  EXPECT_EQ(ola.P().NXGetOlaBufferEvent(&block, &ola.info, job), E_FAIL);
+  EXPECT_EQ(ola.P().NXGetOlaBufferEvent(&block, &ola.info, job), foundation::E_FAIL);
   // The range-list form of the pointer read does nothing.
   EXPECT_EQ(ola.P().NXGetFirstSyncEvent(&ola.info, job, &ola.info.BufferEventRangeList), 0);
 }
