@@ -3,8 +3,7 @@
 // decoded events handed to the store, the end of each read batch and the cancellation.
 //
 // A read batch's job id is kept in the upload's job-id list only once the batch is queued:
-// a batch that never went out has no end to wait for. The end of the upload is reported when
-// the last kept batch ends, so a batch ending after a cancellation reports nothing again.
+// a batch that never went out has no end to wait for.
 #include <algorithm>
 
 #include "comm/events/job_id.h"
@@ -599,9 +598,8 @@ void TQuillorCOMProtocol::EndEventBatch(TPanelInfo* PanelInfo, uint32_t JobID) {
   IEngineSiteManager& sm = GetSiteManager();
   Hooks& h = sm.BufferedEventHooks;
   if (h.OnBufferEventProgressChanged) h.OnBufferEventProgressChanged(&sm, PanelInfo);
-  // The upload is over when its last batch ends; a batch it no longer waits for (one that
-  // ended after a cancellation) ends nothing again.
-  if (at >= 0 && jobs.Count() == 0) {
+  // The upload is over when its last batch ends.
+  if (jobs.Count() == 0) {
     TellLinkHighestEventID();
     if (h.OnBufferEventUploadFinished) h.OnBufferEventUploadFinished(&sm, PanelInfo);
     DeleteRanges();

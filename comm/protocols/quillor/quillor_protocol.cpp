@@ -227,13 +227,6 @@ void TQuillorCOMProtocol::DispatchMessage(TMessage& Msg) {
         case qdt::kFirstSyncEvent:
           ProcessFirstSyncBatch(batch);
           break;
-        case qdt::kBufferedEvents:
-          // A read batch that failed ends without its upload-finished notice.
-          if (batch->ResultCode < 0 && info->BufferEventProgress.NXBufferEventJobIDList.IndexOf(
-                                           static_cast<int32_t>(jobID)) >= 0) {
-            EndEventBatch(info, jobID);
-          }
-          break;
         case qdt::kEventUploadFinished:
           NXPrepareAutomaticOperations(info, TScheduleEventType::et_None, info->AutomaticOpProgTask);
           break;

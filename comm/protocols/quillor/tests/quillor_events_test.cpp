@@ -621,6 +621,26 @@ TEST_F(QuillorEvents, CancellingCancelsTheOutstandingBatchesAndEndsOnce) {
   EXPECT_EQ(store_.events.size(), 10u);
 }
 
+// A cancellation while the last batch's notices are on their way: the end is heard once,
+// not again when they arrive.
+TEST_F(QuillorEvents, ACancellationBeforeTheLastNoticesEndsOnce) {
+  ASSERT_NO_FATAL_FAILURE(Connect(peers::OlaPanelOptions()));
+  QuillorSite& s = *site_;
+  sim_->SetOlaEventPointers(20, 10, 0);
+  uint32_t job = 0;
+  ASSERT_GE(s.P().NXGetAllNewBufferEvents(&s.info, job), 0);
+  ASSERT_TRUE(Pump([&] { return s.info.BufferEventProgress.NXBufferEventJobIDList.Count() == 1; }));
+  const uintptr_t id = site_->Id();
+  ASSERT_GE(SiteManager().thread().WaitForMatch(cursor_, [&](const platform::ThreadMessage& x) {
+    return x.wParam == id && x.message == em::kLinkBufferedEventStored;
+  }), 0);
+  ASSERT_EQ(s.P().NXCancelBufferEventUpload(&s.info), 0);
+  EXPECT_EQ(store_.ends, 1);
+  Settle(std::chrono::milliseconds(300));
+  EXPECT_EQ(store_.ends, 1);
+  EXPECT_EQ(store_.events.size(), 10u);  // what came is still stored
+}
+
 // The states between messages: reads the panel never answers end the upload once with
 // nothing lost in the count; a pointer read that times out queues nothing.
 TEST_F(QuillorEvents, UnansweredReadsEndTheUploadOnce) {
