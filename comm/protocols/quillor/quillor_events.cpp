@@ -63,7 +63,8 @@ void TQuillorCOMProtocol::HandLastEventsToLink(int32_t Count, bool Buffered) {
   foundation::TMemoryStream last;
   if (h.OnGetLastEvents) h.OnGetLastEvents(&sm, account, last, Count);
   last.SetPosition(0);
-  manager->SetLastEvents(fOwner, last);
+  // The event reads hand both lists on even when empty; the range reads only a filled one.
+  if (Buffered || last.Size() > 0) manager->SetLastEvents(fOwner, last);
   if (!Buffered) return;
   foundation::TMemoryStream lastBuffered;
   if (h.OnGetLastBufferedEvents) h.OnGetLastBufferedEvents(&sm, account, lastBuffered, Count);

@@ -272,6 +272,8 @@ class TQuillorCOMProtocol : public TCOMProtocol {
   // One read batch of the upload has ended (its job id leaves the list; the last ends the
   // upload).
   void EndEventBatch(TPanelInfo* PanelInfo, uint32_t JobID);
+  // The store's last events (at most Count) to the link's decoder; Buffered: also its last
+  // buffered events and newest buffered number, the streams handed on even when empty.
   void HandLastEventsToLink(int32_t Count, bool Buffered);
   void TellLinkHighestEventID();
   bool AnnounceRanges(const std::vector<TQuillorEventRange>& Ranges);
