@@ -15,6 +15,7 @@
 
 #include "comm/events/panel_event_record.h"
 #include "foundation/helpers.h"
+#include "foundation/streams.h"
 #include "panel/data_stream_manager.h"
 #include "panel/items/status_sets.h"
 #include "panel/panel_base.h"
@@ -186,6 +187,38 @@ class IEngineSiteManager {
   virtual void RaiseGlobalSystemPanelStatusEvent(TPanelInfo* PanelInfo, const panel::TPanelStatus& Status) {}
   virtual void RaisePanelDateTimeChanged(TPanelInfo* PanelInfo, platform::DateTime DT) {}
   virtual void RaiseIPRRegistrationRequestSent(TPanelInfo* PanelInfo) {}
+
+  // ---- Buffered-event uploads.
+  // The hooks an event upload calls, each only when assigned (the store's newest numbers,
+  // its last events, the ranges still to read, the totals, the events themselves, progress
+  // and end). Kept together so that they do not clash with the program site manager's
+  // events of the same names.
+  struct TBufferedEventHooks {
+    std::function<void(IEngineSiteManager* Sender, TAccount* Account, int32_t& EventID, bool TableOnly)>
+        OnGetHighestEventID;
+    std::function<void(TSite* Sender, TAccount* Account, int32_t& EventID, bool TableOnly)> OnGetHighestBufferedEventID;
+    std::function<void(IEngineSiteManager* Sender, TAccount* Account, foundation::TStream& MS, int32_t EventCount)>
+        OnGetLastEvents;
+    std::function<void(IEngineSiteManager* Sender, TAccount* Account, foundation::TStream& MS, int32_t EventCount)>
+        OnGetLastBufferedEvents;
+    std::function<void(IEngineSiteManager* Sender, TAccount* Account)> OnGetBufferedEventsRangeList;
+    std::function<void(IEngineSiteManager* Sender, TAccount* Account, int32_t LowRange, int32_t HighRange,
+                       int32_t EvtBank, int32_t Delta)>
+        OnAddBufferedEventsRange;
+    std::function<void(IEngineSiteManager* Sender, TAccount* Account, uint32_t& EventCount)>
+        OnGetBufferedEventRangeCount;
+    std::function<void(IEngineSiteManager* Sender, TAccount* Account)> OnDeleteBufferedEventsRange;
+    std::function<void(TPanelInfo* Sender, int32_t TotalBuffered)> OnSetTotalBufferedEvents;
+    std::function<void(TPanelInfo* Sender, int32_t BufferedCount)> OnSetBufferedEventsCount;
+    std::function<void(IEngineSiteManager* Sender, TAccount* Account, foundation::TStream& MS, bool BufferEvents,
+                       bool& aResult)>
+        OnNewEvents;
+    std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo)> OnBufferEventProgressChanged;
+    std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo)> OnBufferEventUploadFinished;
+    std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo)> OnRAMStatusQueryFinished;
+    std::function<void(IEngineSiteManager* Sender)> OnAcknowledgeNoNewBufferedEvents;
+  };
+  TBufferedEventHooks BufferedEventHooks;
 
   // ---- Events (raised only when assigned).
   std::function<void(IEngineSiteManager* Sender, panel::TPanelInfos* PanelInfos, bool& Result,

@@ -162,6 +162,8 @@ void QuillorPanelSim::Amend(netmsg::TNXCustomMessage& answer) {
     session_ = false;
   } else if (!session_) {
     answer.ResultCode = kQuillorNoSession;
+  } else if (AmendEvents(answer)) {
+    // an event memory's answer
   } else if (auto* read = dynamic_cast<TNXPID0004_ReadCPProgrammingMessage*>(&answer)) {
     const size_t start = size_t{read->EEProm64KChunk} * 65536 + read->BlockStart;
     const size_t size = read->BlockSize > shortReads_ ? read->BlockSize - shortReads_ : 0;

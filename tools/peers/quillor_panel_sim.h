@@ -117,6 +117,43 @@ class QuillorPanelSim {
   uint16_t eventCycle_ = 0;
   int32_t lastUnixTime_ = 0;
 
+ public:
+  // ---- The event memories (quillor_panel_sim_events.cpp).
+  // OLA: RAM block 4 (64 bytes) carries the security list's (or the one list's) next-event
+  // pointer P at bytes 17-18 (little-endian), the 12-bit oldest pointer S at byte 19 and the
+  // low nibble of byte 20, the wrap counter in its high nibble; the access list's the same at
+  // bytes 50-53. TNXPID0004_BufferedEventsMessage reads Count records of 12 bytes from
+  // StartAt (qualifier 2: the access list). WQ/RT/Y: TNXPID0004_SyncFirstEvent of block 4097
+  // (byte 0 the next record) or 4215 (the next record p at bytes 0-1 and the wrap counter C at
+  // bytes 6-7, big-endian); TNXPID0004_BufferedEventsMessage at a record's address gives its
+  // 13 bytes (records from 4288) or 12 bytes (from 4352). Module events:
+  // TNXPID0004_ReadModuleBufferedEventMessage gives 32 bytes of 8-byte records from 31744.
+  // Every record reads 0xA5, its index (16 bits, little-endian), its list (0 security or the
+  // one list, 2 access, 0x37 the WQ/RT/Y memory, 0x4D a module), then zeros. The pointers
+  // are whatever the test sets, wrong ones included; the pointer saves are kept.
+  struct EventPointerSave {
+    uint16_t next = 0, nextAccess = 0;
+    bool all = false;
+  };
+  void SetOlaEventPointers(uint16_t p, uint16_t s, uint8_t cycle);
+  void SetOlaAccessEventPointers(uint16_t p, uint16_t s, uint8_t cycle);
+  // 37-byte: the next record and the wrap counter (block 4215), the next record (block 4097).
+  void SetEventPointer37(uint16_t p, uint16_t cycle);
+  // How many event records the panel gave (modules included), and the pointer saves.
+  int EventRecordsRead() const;
+  std::vector<EventPointerSave> EventPointerSaves() const;
+  static constexpr uint8_t kEventRecordMark = 0xA5;
+
+ private:
+  // An event request answered; false for anything else. Called under lock_.
+  bool AmendEvents(netmsg::TNXCustomMessage& answer);
+  std::vector<uint8_t> EventRecord(uint32_t index, uint8_t list, size_t size) const;
+  uint16_t olaP_ = 0, olaS_ = 0, accessP_ = 0, accessS_ = 0, p37_ = 0, cycle37_ = 0;
+  uint8_t olaCycle_ = 0, accessCycle_ = 0;
+  int eventRecordsRead_ = 0;
+  std::vector<EventPointerSave> pointerSaves_;
+  // ---- (end of the event memories)
+
   void Amend(netmsg::TNXCustomMessage& answer);
   void WriteLocked(uint32_t address, const std::vector<uint8_t>& bytes);
   size_t CounterIndex(int g) const;

@@ -123,13 +123,13 @@ void AddStack(TNXBatchMessage& Batch, bool OverQP903) {
 
 void AddSocket(TNXBatchMessage& Batch, const TPanelInfo& Info) {
   auto socket = std::make_unique<TNXChannel_ConnectSocketMessage>();
-  socket->Assign(Info.ConnectSocketParams);
+  socket->Assign(Info.ConnectSocketParams());
   Batch.InMsgList.Add(std::move(socket));
 }
 
 // The communicator's serial line always runs at 57600 baud.
 void AddSerial(TNXBatchMessage& Batch, TPanelInfo& Info, bool Delay) {
-  TNXChannel_ConnectSerialMessage& stored = Info.ConnectSerialParams;
+  TNXChannel_ConnectSerialMessage& stored = Info.ConnectSerialParams();
   if (stored.BaudRate == 0) stored.BaudRate = 57600;
   auto serial = std::make_unique<TNXChannel_ConnectSerialMessage>();
   serial->Assign(stored);
@@ -156,7 +156,7 @@ void AddLoginParams(TNXBatchMessage& Batch, int32_t Source, const std::string& P
 
 void AddCallerQuery(TNXBatchMessage& Batch, const TPanelInfo& Info) {
   auto dns = std::make_unique<TNXQueryDNSMessage>();
-  dns->Assign(Info.ConnectSocketParams);
+  dns->Assign(Info.ConnectSocketParams());
   dns->Task = 1;
   Batch.InMsgList.Add(std::move(dns));
 }
@@ -190,7 +190,7 @@ std::unique_ptr<progress::THNPConnection> TLP896CommProtocolV1::BuildConnection(
     default: return nullptr;
   }
   auto c = std::make_unique<progress::THNPConnection>();
-  PanelInfo->RetryTimeout = PanelInfo->ConnectQP903Params.Encrypted ? 3000 : 2000;
+  PanelInfo->RetryTimeout = PanelInfo->ConnectQP903Params().Encrypted ? 3000 : 2000;
   TNXBatchMessage& batch = c->Batch;
   auto config = std::make_unique<TNXConfigPanelMessage>();
   config->QueueLowRatio = 6;
@@ -231,26 +231,26 @@ std::unique_ptr<progress::THNPConnection> TLP896CommProtocolV1::BuildConnection(
         case CT::ctIPSocket:
           AddStack(batch, true);
           AddSocket(batch, *PanelInfo);
-          AddModuleLink<TNXQP903_ConnectMessage>(batch, PanelInfo->ConnectQP903Params, Installer, {});
+          AddModuleLink<TNXQP903_ConnectMessage>(batch, PanelInfo->ConnectQP903Params(), Installer, {});
           AddLoginParams(batch, 2, Password1, Password2, Installer);
           break;
         case CT::ctDNS: {
           AddStack(batch, true);
           auto dns = std::make_unique<TNXQueryDNSMessage>();
-          dns->Assign(PanelInfo->ConnectDNSParams);
+          dns->Assign(PanelInfo->ConnectDNSParams());
           batch.InMsgList.Add(std::move(dns));
           AddSocket(batch, *PanelInfo);
-          AddModuleLink<TNXQP903_ConnectMessage>(batch, PanelInfo->ConnectQP903Params, Installer, {});
+          AddModuleLink<TNXQP903_ConnectMessage>(batch, PanelInfo->ConnectQP903Params(), Installer, {});
           AddLoginParams(batch, 2, Password1, Password2, Installer);
           break;
         }
         case CT::ctGPRSStatic: {
           AddStack(batch, true);
           auto gprs = std::make_unique<TNXChannel_ConnectGPRSSocketMessage>();
-          gprs->Assign(PanelInfo->ConnectGPRSParams);
+          gprs->Assign(PanelInfo->ConnectGPRSParams());
           Std(gprs.get(), PanelInfo);
           batch.InMsgList.Add(std::move(gprs));
-          AddModuleLink<TNXMDX_ConnectMessage>(batch, PanelInfo->ConnectMDXParams, Installer, retry);
+          AddModuleLink<TNXMDX_ConnectMessage>(batch, PanelInfo->ConnectMDXParams(), Installer, retry);
           AddLoginParams(batch, 2, Password1, Password2, Installer);
           break;
         }
@@ -274,17 +274,17 @@ std::unique_ptr<progress::THNPConnection> TLP896CommProtocolV1::BuildConnection(
         case CT::ctIPSocket:
         case CT::ctDNS:
           AddStack(batch, true);
-          AddModuleLink<TNXQP903_ConnectMessage>(batch, PanelInfo->ConnectQP903Params, Installer, {});
+          AddModuleLink<TNXQP903_ConnectMessage>(batch, PanelInfo->ConnectQP903Params(), Installer, {});
           AddLoginParams(batch, 2, Password1, Password2, Installer);
           break;
         case CT::ctGPRSStatic:
           AddStack(batch, true);
-          AddModuleLink<TNXQP903_ConnectMessage>(batch, PanelInfo->ConnectMDXParams, Installer, retry10000);
+          AddModuleLink<TNXQP903_ConnectMessage>(batch, PanelInfo->ConnectMDXParams(), Installer, retry10000);
           AddLoginParams(batch, 2, Password1, Password2, Installer);
           break;
         case CT::ctGPRSPrivate:
           AddStack(batch, true);
-          AddModuleLink<TNXQP903_ConnectMessage>(batch, PanelInfo->ConnectMDXParams, Installer, only10000);
+          AddModuleLink<TNXQP903_ConnectMessage>(batch, PanelInfo->ConnectMDXParams(), Installer, only10000);
           AddLoginParams(batch, 0, Password1, Password2, Installer);
           break;
         default:
@@ -294,7 +294,7 @@ std::unique_ptr<progress::THNPConnection> TLP896CommProtocolV1::BuildConnection(
     case TLP896Builder::Incoming:
       if (type == CT::ctGPRSPrivate) {
         AddStack(batch, true);
-        AddModuleLink<TNXQP903_ConnectMessage>(batch, PanelInfo->ConnectMDXParams, Installer, only10000);
+        AddModuleLink<TNXQP903_ConnectMessage>(batch, PanelInfo->ConnectMDXParams(), Installer, only10000);
         AddLoginParams(batch, 2, Password1, Password2, Installer);
         loginPart = true;
       }
@@ -323,7 +323,7 @@ std::unique_ptr<progress::THNPConnection> TLP896CommProtocolV1::BuildConnection(
     endUser->PCUserCode = Password1;
     login = std::move(endUser);
   }
-  login->ModemResponse = PanelInfo->ConnectModemParams.ModemResponse;
+  login->ModemResponse = PanelInfo->ConnectModemParams().ModemResponse;
   Std(login.get(), PanelInfo);
   batch.InMsgList.Add(std::move(login));
   uint32_t job = JobID;

@@ -604,13 +604,13 @@ void TLP896CommProtocolV1::ProcessWriteReply(uint32_t JobID, TNXBatchMessage& Ba
   SavePanel(info);
   if (auto* lp896 = dynamic_cast<panel::TLP896Panel*>(fPanelRef)) {
     if (panel::TLP896PanelSetting* s = lp896->PanelSettings()) {
-      if (!s->DHCPEnabled() && s->IPAddress() != "000.000.000.000") info->ConnectSocketParams.Address = s->IPAddress();
-      if (s->SoftwarePort() != 0) info->ConnectSocketParams.Port = s->SoftwarePort();
-      if (s->GPRSSoftwarePort() != 0) info->ConnectGPRSParams.Port = s->GPRSSoftwarePort();
+      if (!s->DHCPEnabled() && s->IPAddress() != "000.000.000.000") info->ConnectSocketParams().Address = s->IPAddress();
+      if (s->SoftwarePort() != 0) info->ConnectSocketParams().Port = s->SoftwarePort();
+      if (s->GPRSSoftwarePort() != 0) info->ConnectGPRSParams().Port = s->GPRSSoftwarePort();
       std::string password = s->GPRSModulePassword();
       password.erase(password.find_last_not_of(" \t\r\n") + 1);
       password.erase(0, password.find_first_not_of(" \t\r\n"));
-      if (!password.empty()) info->ConnectMDXParams.Password = password;
+      if (!password.empty()) info->ConnectMDXParams().Password = password;
       sm.DBSavePanelConnectionParams(info);
     }
   }

@@ -224,6 +224,9 @@ void TQuillorCOMProtocol::DispatchMessage(TMessage& Msg) {
           else
             sm.NXHandleAutomaticOperationJobFinished(fOwner, 0, 0, 0, 0);
           break;
+        case qdt::kFirstSyncEvent:
+          ProcessFirstSyncBatch(batch);
+          break;
         case qdt::kEventUploadFinished:
           NXPrepareAutomaticOperations(info, TScheduleEventType::et_None, info->AutomaticOpProgTask);
           break;

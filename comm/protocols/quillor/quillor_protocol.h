@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "comm/protocol/base_site_manager.h"
+#include "comm/protocols/quillor/quillor_event_reads.h"
 #include "netmsg/message_lists.h"
 
 namespace netmsg {
@@ -190,6 +191,36 @@ class TQuillorCOMProtocol : public TCOMProtocol {
   // Variable class: whether counter g (1-208) takes part in the comparison.
   static bool IsCounterCompared(int32_t Counter, bool MinimumProgramming);
 
+  // ---- Buffered-event upload (quillor_events.cpp): the pointer read, the event reads of
+  // both classes, the 37-byte class's ranges, the offline module's events, the arrival of
+  // the decoded events, the end of each batch and the cancellation.
+  HRESULT NXGetAllNewBufferEvents(TPanelInfo* PanelInfo, uint32_t& JobID) override;
+  HRESULT NXGetFixedNumberOfEvents(TPanelInfo* PanelInfo, int32_t EventCount, int32_t AccessEventCount,
+                                   uint32_t& JobID) override;
+  HRESULT NXGetFirstSyncEvent(TPanelInfo* PanelInfo, uint32_t& JobID, int32_t EventID, int32_t EventCount,
+                              int32_t AccessEventCount) override;
+  HRESULT NXGetFirstSyncEvent(TPanelInfo* PanelInfo, uint32_t& JobID,
+                              TBufferedEventObjectRangeList* EventRangeList) override;
+  // Variable class: the event reads from a completed RAM block 4 (one list, two lists).
+  HRESULT NXGetOlaBufferEvent(netmsg::TNXCustomMessage* Msg, TPanelInfo* PanelInfo, uint32_t& JobID);
+  HRESULT NXGetNewOlaBufferEvent(netmsg::TNXCustomMessage* Msg, TPanelInfo* PanelInfo, uint32_t& JobID);
+  // 37-byte class: every record of a firmware 4.10 panel; the ranges of an older one.
+  HRESULT NXGetWQRTVersion410AndUpBufferEvent(netmsg::TNXCustomMessage* Msg, TPanelInfo* PanelInfo, uint32_t& JobID);
+  bool NXProcess_NewEventPointer(netmsg::TNXCustomMessage* Msg, uint32_t& EventStart, uint32_t& EventEnd,
+                                 uint32_t& EventCount);
+  bool NXProcess_FixedEventPointer(netmsg::TNXCustomMessage* Msg, uint32_t& EventStart, uint32_t& EventEnd,
+                                   uint32_t& EventCount);
+  HRESULT NXGetBufferEvent(TPanelInfo* PanelInfo, int32_t EventBank, uint32_t& JobID, uint32_t EventStart,
+                           uint32_t EventEnd, uint32_t EventCount) override;
+  HRESULT NXGetModuleOffLineBufferEvent(panel::TModuleInfo* ModuleInfo, uint32_t& JobID, bool DoGetNextJobIDNumber,
+                                        bool LastMsg) override;
+  bool NXHandleBufferedEvents(TMessage& Msg) override;
+  bool NXHandleBufferEventUploadFinished(TMessage& Msg) override;
+  HRESULT NXCancelBufferEventUpload(TPanelInfo* PanelInfo) override;
+  void SetSupportMoreThanOneBufferedEventListFlag(bool Value) { FSupportMoreThanOneBufferedEventList = Value; }
+  int32_t BufferCycleCounter() const { return fBufferCycleCounter; }
+  int32_t AccessBufferCycleCounter() const { return fAccessBufferCycleCounter; }
+
  protected:
   HRESULT GetRecordTypeGroupList(TPanelInfo* PanelInfo, panel::TRecordTypeGroupList* RTGList) override {
     return GetAllRecordType(PanelInfo, RTGList);
@@ -236,6 +267,22 @@ class TQuillorCOMProtocol : public TCOMProtocol {
   // Block counters (quillor_block_counters.cpp).
   panel::TDataStreamList* CounterRecord(bool Create) const;
   panel::TDataStream* ImageGroup() const;
+  // Buffered-event upload (quillor_events.cpp).
+  void ProcessFirstSyncBatch(netmsg::TNXBatchMessage* Batch);
+  // One read batch of the upload has ended (its job id leaves the list; the last ends the
+  // upload).
+  void EndEventBatch(TPanelInfo* PanelInfo, uint32_t JobID);
+  // The store's last events (at most Count) to the link's decoder; Buffered: also its last
+  // buffered events and newest buffered number, the streams handed on even when empty.
+  void HandLastEventsToLink(int32_t Count, bool Buffered);
+  void TellLinkHighestEventID();
+  bool AnnounceRanges(const std::vector<TQuillorEventRange>& Ranges);
+  uint32_t RangeCount();
+  void DeleteRanges();
+  HRESULT QueueEventBatch(TPanelInfo* PanelInfo, netmsg::TNXBatchMessage& Batch, uint32_t JobID);
+  int32_t fBufferCycleCounter = 0;
+  int32_t fAccessBufferCycleCounter = 0;
+
   HRESULT ProcessVariableCounters(netmsg::TNXPID0004_GetAllBlockCounters& Reply);
   HRESULT Process37Counters(netmsg::TNXPID0004_GetAllBlockCounters& Reply);
   std::unique_ptr<netmsg::TNXCustomMessage> MakeCounterRead(TPanelInfo* PanelInfo, uint32_t BlockStart,

@@ -74,9 +74,9 @@ class LP896Connection : public LP896Test {
       uint16_t port = 0;
       ASSERT_TRUE(c.sim->Panel().ListenTcp(&port, "127.0.0.1", &error)) << error;
       s.info.SelectedConnectionType = TConnectionType::ctIPSocket;
-      s.info.ConnectSocketParams.Address = "127.0.0.1";
-      s.info.ConnectSocketParams.Port = port;
-      s.info.ConnectSocketParams.UDP = false;
+      s.info.ConnectSocketParams().Address = "127.0.0.1";
+      s.info.ConnectSocketParams().Port = port;
+      s.info.ConnectSocketParams().UDP = false;
     }
     fake_.OnPanelBlockCounterChanged = [&c](IEngineSiteManager*, TPanelInfo*) { ++c.changes; };
     c.driver = std::make_unique<ConnectionDriver>(s, Seq::csConnectAndLogin, options.panelId, options.pcPassword, true);

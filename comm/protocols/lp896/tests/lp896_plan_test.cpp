@@ -108,7 +108,7 @@ TEST_F(LP896Batches, ConnectionBatchesAreTheGoldenTables) {
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(k.sequence)) + "/" + std::to_string(static_cast<int>(k.type)));
     s.info.SelectedConnectionType = k.type;
-    s.info.ConnectSerialParams.BaudRate = 9600;
+    s.info.ConnectSerialParams().BaudRate = 9600;
     std::unique_ptr<progress::THNPConnection> c = s.P().BuildConnection(&s.info, 7, "1234", "5678", true, k.sequence);
     ASSERT_TRUE(c);
     EXPECT_EQ(ClassesOf(c->Batch), k.classes);
