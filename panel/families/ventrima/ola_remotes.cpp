@@ -85,7 +85,8 @@ void TVentrimaPanel_OLA::SetUserRemoteSerialNo(uint32_t UserNo, const std::strin
 
 void TVentrimaPanel_OLA::SetDefaultRemotePattern(uint32_t PatternNo) {
   if (PatternNo >= 1 && PatternNo <= kMaxDefaultPattern)
-    WriteField(fields::kRemoteDefaultPattern, 1, TValuesArray{static_cast<uint8_t>(PatternNo)});
+    WriteFieldAt(fields::kRemoteDefaultPattern, 1, ventrima::kRemotePattern16RecordNo,
+                 TValuesArray{static_cast<uint8_t>(PatternNo)});
   for (uint32_t n = 1; n <= static_cast<uint32_t>(UserCount()); ++n)
     SetUserRemotePattern(n, static_cast<int32_t>(PatternNo));
 }

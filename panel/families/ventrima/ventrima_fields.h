@@ -350,6 +350,7 @@ inline constexpr uint32_t kOLABasePGMs = 3;
 inline constexpr TVentrimaField kRemoteSerialNo{nullptr, "Map_KRN_OLA_Remote_SerialNumber", nullptr, 37, 8};
 inline constexpr TVentrimaField kRemoteAssignedPattern{nullptr, "Map_KRN_OLA_Remote_AssignedPattern", nullptr, 37, 10};
 inline constexpr TVentrimaField kRemotePattern{nullptr, "Map_KRN_OLA_Remote_Control_Pattern", nullptr, 45, 0};
+// The default pattern is item 1 of its field and record 16 of the pattern records.
 inline constexpr TVentrimaField kRemoteDefaultPattern{nullptr, "Map_KRN_OLA_Remote_Default_Pattern", nullptr, 45, 0};
 inline constexpr TVentrimaField kKLQ4AssignmentTemplate{nullptr, "Map_KRN_OLA_889_45_V21_KLQ4_Assignment_Template",
                                                         nullptr, 66, 0};

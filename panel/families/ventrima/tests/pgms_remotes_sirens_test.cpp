@@ -5,7 +5,9 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -255,5 +257,284 @@ INSTANTIATE_TEST_SUITE_P(Ventrima, PGMsRemotesSirens, ::testing::Values(Kind::VU
                                               : Info.param == Kind::OLA280 ? "OLA280"
                                                                            : "OLAHD450");
                          });
+
+// ---- PGM options and single writers -------------------------------------------------------------
+
+// What the VU panel writes for the initial state and the time base it reads back, whatever the
+// other bits of the byte hold.
+TEST(VentrimaPGMs, AVUPGMWrittenWithInitialStateAndMinuteBaseReadsThemBack) {
+  VUPtr panel = ventrima_test_support::MakeVU();
+  ASSERT_TRUE(panel);
+  TVentrimaPanel_VU& p = *panel;
+  for (uint8_t other : {uint8_t{0x00}, uint8_t{0xF5}}) {
+    ventrima_test_support::Image(p)[3001] = other;
+    p.SetPGMInitialState(1, true);
+    p.SetPGMBaseTime(1, TBaseTime::tbtMinute);
+    PGM(p, 1).SetPGMInitialState(false);
+    PGM(p, 1).SetPGMBaseTime(TBaseTime::tbtSecond);
+    p.FillPGMGroup();
+    EXPECT_TRUE(PGM(p, 1).PGMInitialState()) << int(other);
+    EXPECT_EQ(PGM(p, 1).PGMBaseTime(), TBaseTime::tbtMinute) << int(other);
+    p.SetPGMInitialState(1, false);
+    p.SetPGMBaseTime(1, TBaseTime::tbtSecond);
+    p.FillPGMGroup();
+    EXPECT_FALSE(PGM(p, 1).PGMInitialState()) << int(other);
+    EXPECT_EQ(PGM(p, 1).PGMBaseTime(), TBaseTime::tbtSecond) << int(other);
+  }
+}
+
+// Each option writer on PGM 1 of both classes: the bit it changes, with every other bit kept.
+TEST(VentrimaPGMs, OptionBitsByTable) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  struct Case {
+    const char* what;
+    std::function<void(TVentrimaPanel_VU&)> write;
+    uint8_t vuBit, vuSet, olaBit, olaSet;
+  };
+  const std::vector<Case> cases = {
+      {"deactivation after on", [](auto& p) { p.SetPGMDeactivationAfter(1, true); }, 0, 1, 0, 1},
+      {"deactivation after off", [](auto& p) { p.SetPGMDeactivationAfter(1, false); }, 0, 0, 0, 0},
+      {"minute base", [](auto& p) { p.SetPGMBaseTime(1, TBaseTime::tbtMinute); }, 1, 0, 1, 1},
+      {"second base", [](auto& p) { p.SetPGMBaseTime(1, TBaseTime::tbtSecond); }, 1, 1, 1, 0},
+      {"timer only",
+       [](auto& p) { p.SetPGMFlexibleDeactivation(1, TFlexiblePGMDeactivation::fpd_PGMTimerOnly); }, 2, 1, 2, 0},
+      {"timer and deactivation",
+       [](auto& p) { p.SetPGMFlexibleDeactivation(1, TFlexiblePGMDeactivation::fpd_PGMTimerAndDeactivation); }, 2, 0,
+       2, 1},
+      {"initial state on", [](auto& p) { p.SetPGMInitialState(1, true); }, 3, 1, 3, 1},
+      {"initial state off", [](auto& p) { p.SetPGMInitialState(1, false); }, 3, 0, 3, 0},
+  };
+  for (Kind k : {Kind::VU, Kind::OLA280}) {
+    VUPtr panel = Filled(k, folder, TDynArray(k == Kind::VU ? 32472 : 131072, 0));
+    ASSERT_TRUE(panel);
+    for (const Case& c : cases)
+      for (uint8_t before : {uint8_t{0x00}, uint8_t{0xFF}}) {
+        ventrima_test_support::Image(*panel)[3001] = before;
+        c.write(*panel);
+        const uint8_t bit = k == Kind::VU ? c.vuBit : c.olaBit;
+        const bool set = k == Kind::VU ? c.vuSet : c.olaSet;
+        const auto expected = static_cast<uint8_t>(set ? before | 1u << bit : before & ~(1u << bit));
+        EXPECT_EQ(ventrima_test_support::Image(*panel)[3001], expected) << c.what << (k == Kind::VU ? " VU" : " OLA");
+      }
+  }
+}
+
+TEST(VentrimaPGMs, OLAPGMsAboveThreeLieInTheUpperBlockAndAreMirroredByNumber) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  VUPtr panel = Filled(Kind::OLA280, folder, TDynArray(131072, 0));
+  ASSERT_TRUE(panel);
+  TVentrimaPanel_VU& p = *panel;
+  p.SetPGMActivationEvent(4, 20);
+  p.SetPGMActivationEvent(2, 21);
+  p.SetPGMDelay(5, 200);
+  const TDynArray image = FileImage(p);
+  ExpectRows({{"PGM 4 event", image[24103], 20}, {"PGM 2 event", image[3002], 21}, {"PGM 5 delay", image[24121], 200},
+              {"PGM 4 property", PGM(p, 4).PGM_EventActivation().EventVal(), 20}});
+  EXPECT_TRUE(FileRecord(p) == image);
+  // Numbers out of the list write nothing.
+  p.SetPGMActivationEvent(0, 9);
+  p.SetPGMActivationEvent(6, 9);
+  p.SetPGMUsed(0, false);
+  EXPECT_TRUE(FileImage(p) == image);
+  for (int n = 1; n <= 5; ++n) EXPECT_TRUE(PGM(p, n).Used());
+}
+
+TEST(VentrimaPGMs, TheVUPanelKeepsTheUsedFlagInTheDataStream) {
+  VUPtr panel = ventrima_test_support::MakeVU();
+  ASSERT_TRUE(panel);
+  panel->SetPGMUsed(2, false);
+  EXPECT_FALSE(PGM(*panel, 2).Used());
+  TDynArray flag;
+  ASSERT_EQ(panel->DSMan()->GetRecord(2, 2, kVUUsedFlagGroup, flag, 1, 0, TDataType::dtFile), S_OK);
+  EXPECT_EQ(flag, TDynArray{0});
+  panel->FillPGMGroup();
+  EXPECT_TRUE(PGM(*panel, 2).Used());
+}
+
+// ---- Remote controls ----------------------------------------------------------------------------
+
+OLAPtr FilledOLA(const TempFolder& Folder, Kind K = Kind::OLA280) {
+  VUPtr panel = Filled(K, Folder, ReadFixture(Fixture(K)));
+  return OLAPtr(dynamic_cast<TVentrimaPanel_OLA*>(panel.release()));
+}
+
+TEST(VentrimaRemotes, SerialsByTable) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  OLAPtr panel = FilledOLA(folder);
+  ASSERT_TRUE(panel);
+  TVentrimaPanel_OLA& p = *panel;
+  struct Case {
+    const char* given;
+    bool storedOrder;
+    uint8_t byte0, byte1;
+    const char* kept;
+    const char* readBack;
+  };
+  const std::vector<Case> cases = {
+      {"123045", true, 45, 123, "123045", "123045"}, {"123045", false, 123, 45, "123045", "045123"},
+      {"5250", true, 250, 5, "005250", "005250"},    {"", true, 0, 0, "000000", "000000"},
+      {"2552551", true, 255, 255, "255255", "255255"},
+  };
+  for (const Case& c : cases) {
+    p.SetUserRemoteSerialNo(2, c.given, c.storedOrder);
+    const TDynArray image = FileImage(p);
+    EXPECT_EQ(image[32772], c.byte0) << c.given;
+    EXPECT_EQ(image[32773], c.byte1) << c.given;
+    EXPECT_EQ(OlaUser(*p.GetUserList(), 2).RemoteSerialNo(), c.kept) << c.given;
+    p.FillUserRemoteSerialNos();
+    EXPECT_EQ(OlaUser(*p.GetUserList(), 2).RemoteSerialNo(), c.readBack) << c.given;
+    EXPECT_TRUE(FileRecord(p) == image) << c.given;
+  }
+}
+
+// A serial with a half that is no number, or above what a byte holds, raises the conversion
+// error and changes neither the users, the sirens nor the image, whichever writer is given it.
+TEST(VentrimaRemotes, ABadSerialChangesNothing) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  OLAPtr panel = FilledOLA(folder);
+  ASSERT_TRUE(panel);
+  TVentrimaPanel_OLA& p = *panel;
+  const TDynArray before = FileImage(p);
+  const std::u16string label2 = OlaUser(*p.GetUserList(), 2).UserLabel();
+  for (const char* bad : {"1A2345", "300123", "123256", "12 345", "-12345"}) {
+    EXPECT_THROW(p.SetUserRemoteSerialNo(257, bad, true), foundation::EConvertError) << bad;
+    EXPECT_EQ(OlaUser(*p.GetUserList(), 257).RemoteSerialNo(), "255000") << bad;
+
+    TUserlist users;
+    users.CopyList(p.GetUserList());
+    OlaUser(users, 2).SetUserLabel(u"CHANGED");
+    OlaUser(users, 999).SetRemoteSerialNo(bad);
+    EXPECT_THROW(p.SetUserList(&users), foundation::EConvertError) << bad;
+    EXPECT_EQ(OlaUser(*p.GetUserList(), 2).UserLabel(), label2) << bad;
+
+    TOlaWirelessSirenList sirens;
+    sirens.CopyList(p.WirelessSirens());
+    sirens.SetTQX4SerialNo("FFFFFFFF");
+    sirens.GetItem(0)->SetSerialNo("000001");
+    sirens.GetItem(5)->SetSerialNo(bad);
+    EXPECT_THROW(p.SetWirelessSirenList(&sirens), foundation::EConvertError) << bad;
+    EXPECT_EQ(p.WirelessSirens()->TQX4SerialNo(), "1A2B3C4D") << bad;
+    EXPECT_EQ(p.WirelessSirens()->GetItem(0)->SerialNo(), "123045") << bad;
+    EXPECT_TRUE(FileImage(p) == before) << bad;
+    EXPECT_TRUE(FileRecord(p) == before) << bad;
+  }
+}
+
+TEST(VentrimaRemotes, PatternNumbersAndTheDefaultPattern) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  OLAPtr panel = FilledOLA(folder);
+  ASSERT_TRUE(panel);
+  TVentrimaPanel_OLA& p = *panel;
+  uint8_t* image = ventrima_test_support::Image(p);
+  p.SetUserRemotePattern(2, 17);
+  EXPECT_EQ(image[32775], 1);
+  EXPECT_EQ(OlaUser(*p.GetUserList(), 2).RemoteControlPatternID(), 17u);
+  // 0 writes no default byte but gives every user pattern 0.
+  p.SetDefaultRemotePattern(0);
+  EXPECT_EQ(image[14759], 3);
+  EXPECT_EQ(OlaMaster(*p.GetUserList()).RemoteControlPatternID(), 0u);
+  EXPECT_EQ(OlaUser(*p.GetUserList(), 999).RemoteControlPatternID(), 0u);
+  EXPECT_EQ(image[32771] & 0x0F, 0);
+  EXPECT_EQ(image[32771] & 0xF0, 0x30);
+  p.SetDefaultRemotePattern(16);
+  EXPECT_EQ(image[14759], 16);
+  EXPECT_EQ(OlaUser(*p.GetUserList(), 257).RemoteControlPatternID(), 16u);
+  // Pattern 16 is mirrored in its own group: the default byte and the next three stay.
+  TOLA45_889_V210_RemoteControlPattern given;
+  given.SetButtonA(TButtonOption::boPanic3);
+  p.SetRemoteControlPattern(16, &given);
+  EXPECT_EQ(image[14564], 0xA0);
+  const TDynArray record = FileRecord(p);
+  EXPECT_EQ(TDynArray(record.begin() + 14759, record.begin() + 14763), (TDynArray{16, 0x5A, 0x5A, 0x5A}));
+  EXPECT_TRUE(record == FileImage(p));
+}
+
+// The list writers walk the patterns both lists have, and the KLQ4 writers pass over patterns of
+// the older class.
+TEST(VentrimaRemotes, ShortAndOlderPatternListsWriteWhatTheyHold) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  OLAPtr panel = FilledOLA(folder);
+  ASSERT_TRUE(panel);
+  TVentrimaPanel_OLA& p = *panel;
+  const TDynArray before = FileImage(p);
+  TRemoteControlPatternList shorter;
+  shorter.CreateItems(&TOLA45_889_V210_RemoteControlPattern::StaticClassInfo(), 2);
+  EXPECT_NO_THROW(p.SetRemoteControlPatternList(&shorter));
+  TDynArray image = FileImage(p);
+  EXPECT_EQ(TDynArray(image.begin() + 14504, image.begin() + 14512), TDynArray(8, 0));
+  EXPECT_EQ(image[27822 + 4], 0);
+  // Patterns 3 to 16 as they were.
+  EXPECT_TRUE(std::equal(image.begin() + 14512, image.begin() + 14568, before.begin() + 14512));
+  EXPECT_EQ(image[27822 + 30], 0x80);
+
+  TRemoteControlPatternList older;
+  older.CreateItems(&TOLA46_150_RemoteControlPattern::StaticClassInfo(), 16);
+  dynamic_cast<TOLA46_150_RemoteControlPattern&>(*older.GetItem(15)).SetButtonA(TButtonOption::boRegularArm);
+  EXPECT_NO_THROW(p.SetRemoteControlPatternList(&older));
+  image = FileImage(p);
+  EXPECT_EQ(image[14564] >> 4, 1);
+  // No template of an older pattern: pattern 16's stay.
+  EXPECT_EQ(image[27822 + 30], 0x80);
+  EXPECT_EQ(image[27823 + 30], 0x02);
+  EXPECT_TRUE(FileRecord(p) == image);
+}
+
+// ---- Sirens -------------------------------------------------------------------------------------
+
+TEST(VentrimaSirens, TransceiverSerialsPartitionsAndSingleSirens) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  OLAPtr panel = FilledOLA(folder);
+  ASSERT_TRUE(panel);
+  TVentrimaPanel_OLA& p = *panel;
+  struct Case {
+    const char* text;
+    TDynArray bytes;
+  };
+  for (const Case& c : {Case{"1A2B3C", {0, 0x1A, 0x2B, 0x3C}}, Case{"1a2b3c", {0, 0x1A, 0x2B, 0x3C}},
+                        Case{"0102030405", {1, 2, 3, 4}}, Case{"XY", {0, 0, 0, 0}}}) {
+    TOlaWirelessSirenList sirens;
+    sirens.CopyList(p.WirelessSirens());
+    sirens.SetTQX4SerialNo(c.text);
+    p.SetWirelessSirenList(&sirens);
+    const TDynArray image = FileImage(p);
+    EXPECT_EQ(TDynArray(image.begin() + 28294, image.begin() + 28298), c.bytes) << c.text;
+  }
+  // A partition code above 8 reads as none; a list of another count writes the transceiver only.
+  ventrima_test_support::Image(p)[28314] = 9;
+  p.FillWirelessSirens();
+  EXPECT_EQ(p.WirelessSirens()->GetItem(0)->AssignedToPartitionNo(), 0);
+  TOlaWirelessSirenList fewer;
+  fewer.CreateItems(&TOlaWirelessSiren::StaticClassInfo(), 7);
+  fewer.SetTQX4SerialNo("AABBCCDD");
+  p.SetWirelessSirenList(&fewer);
+  EXPECT_EQ(ventrima_test_support::Image(p)[28294], 0xAA);
+  EXPECT_EQ(p.WirelessSirens()->GetItem(7)->SerialNo(), "005250");
+
+  // One siren's label and location go to its record, not to the image.
+  const TDynArray before = FileImage(p);
+  TOlaWirelessSiren one;
+  one.No = 3;
+  one.SetSirenLabel(u"Hall");
+  one.SetSirenLocation(u"Ground floor");
+  one.SetSerialNo("111111");
+  p.SetWirelessSiren(&one);
+  EXPECT_TRUE(FileImage(p) == before);
+  TOlaWirelessSiren other;
+  other.No = 9;
+  other.SetSirenLabel(u"None");
+  p.SetWirelessSiren(&other);
+  p.WirelessSirens()->GetItem(2)->SetSirenLabel(u"");
+  p.FillWirelessSirens();
+  EXPECT_EQ(p.WirelessSirens()->GetItem(2)->SirenLabel(), u"Hall");
+  EXPECT_EQ(p.WirelessSirens()->GetItem(2)->SirenLocation(), u"Ground floor");
+  EXPECT_EQ(p.WirelessSirens()->GetItem(2)->SerialNo(), "000000");
+}
 
 }  // namespace panel::pgms_remotes_sirens_test
