@@ -290,6 +290,14 @@ class TCustomSolvanta : public TVentrimaPanel_VU {
   void FillPGMDeactivationAfters() override {}
   void FillPGMFlexibleDeactivations() override {}
   void FillPGMBaseTimes() override {}
+  // The record-based PGMs are not the VU panel's PGM records: nothing of them is read or
+  // written through the VU maps.
+  void FillPGMGroup() override {}
+  void FillPGMActivationEvents() override {}
+  void FillPGMDeactivationEvents() override {}
+  void FillPGMDelays() override {}
+  void SetPGMDelay(int32_t, uint8_t) override {}
+  void SetPGMList(TPGMList*) override {}
   void InitDoorsUsed() override {}
   void FillDoorLabels() override {}
   void FillDoorSerialNos() override {}

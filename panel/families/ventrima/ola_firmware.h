@@ -86,6 +86,16 @@ class TVentrimaPanel_OLA_VHD : public TVentrimaPanel_OLA889_V290 {
   void FillTroubleRestoreReportCodes() override;
   void SetTroubleReportCode(int32_t Index, const std::string& Code) override;
   void SetTroubleRestoreReportCode(int32_t Index, const std::string& Code) override;
+
+  // The PGMs' voltage output (bit 4 of the options byte: set for the positive trigger).
+  virtual void FillPGMVoltageOutputs();
+  virtual void SetPGMVoltageOutput(uint32_t Index, TPGMVoltageOutput Value);
+  // The OLA readers and writers, then the voltage outputs.
+  void FillPGMGroup() override;
+  void SetPGMList(TPGMList* Value) override;
+  // The sirens in the OLA HD blocks (28796 on), mirrored as groups 3 to 5.
+  void FillWirelessSirens() override;
+  void SetWirelessSirenList(TOlaWirelessSirenList* Value) override;
 };
 
 HRVS_OLA_FIRMWARE_CLASS(TVentrimaPanel_OLA_VHD_V120, TVentrimaPanel_OLA_VHD)

@@ -436,15 +436,24 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   virtual void Set_BDMQ4_PhoneNumber(const std::string& Value, uint32_t PhoneNo);
   virtual void Get_BDMQ4_PhoneNumberPartitions(uint32_t PartitionNo, TValuesArray& Values);
   virtual void Set_BDMQ4_PhoneNumberPartition(uint32_t PhoneNo, uint32_t PartitionNo, bool Value);
-  virtual void SetDefaultRemotePattern(uint32_t PatternNo) {}
-  virtual void SetUserRemotePattern(uint32_t UserNo, int32_t PatternID) {}
-  virtual void SetUserRemoteSerialNo(uint32_t UserNo, const std::string& SerialNo, bool StoredOrder) {}
-  virtual void FillUserRemotePatterns() {}
-  virtual void FillUserRemoteSerialNos() {}
-  virtual void SetRemoteControlPattern(uint32_t PatternNo, TBaseRemoteControlPattern* Pattern) {}
-  virtual void FillRemoteControlPatternGroup() {}
-  virtual int32_t ButtonOptionToCode(uint8_t Option) { return 0; }
-  virtual void SetRemoteControlPatternList(TRemoteControlPatternList* Value) {}
+  // Remote controls (ola_remotes.cpp). The default pattern 1 to 16 is written, and every
+  // user then gets PatternNo whatever it is.
+  virtual void SetDefaultRemotePattern(uint32_t PatternNo);
+  // The user keeps PatternID; the image its low nibble.
+  virtual void SetUserRemotePattern(uint32_t UserNo, int32_t PatternID);
+  // The first six characters of SerialNo, left-padded with "0": each half of three decimal
+  // digits is one byte (the last three in byte 0 when StoredOrder, else in byte 1). A serial
+  // that is not six decimal digits with halves of at most 255 raises EConvertError and
+  // changes nothing.
+  virtual void SetUserRemoteSerialNo(uint32_t UserNo, const std::string& SerialNo, bool StoredOrder);
+  virtual void FillUserRemotePatterns();
+  virtual void FillUserRemoteSerialNos();
+  virtual void SetRemoteControlPattern(uint32_t PatternNo, TBaseRemoteControlPattern* Pattern);
+  virtual void FillRemoteControlPatternGroup();
+  // The nibble of a button option: the option 0 to 15 itself, -1 for any other value.
+  virtual int32_t ButtonOptionToCode(uint8_t Option);
+  // The patterns at the positions both lists have, through the layout's writers.
+  virtual void SetRemoteControlPatternList(TRemoteControlPatternList* Value);
   virtual TRemoteControlPatternList* GetRemoteControlPatternList() const { return FRemoteControlPatternList.get(); }
   virtual void FillIPReporting();
   virtual void SetOLA_IPReportingOptions(TPanel_IPReportingOptions* Value);
@@ -467,9 +476,16 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   virtual void FillIPReceiverProfiles();
   virtual void FillIPReceiverStatus();
   virtual void FillHiddenSections();
-  virtual void FillWirelessSirens() {}
-  virtual void SetWirelessSirenList(TOlaWirelessSirenList* Value) {}
-  virtual void SetWirelessSiren(TOlaWirelessSiren* Value) {}
+  // Wireless sirens (ola_sirens.cpp): the transceiver serial, each siren's serial, partition
+  // and software record (label and location; record type 69888, record = siren, group 69893).
+  virtual void FillWirelessSirens();
+  // Every siren serial of Value is checked first: one that is not six decimal digits with
+  // halves of at most 255 raises EConvertError and changes nothing. A list of another siren
+  // count changes the transceiver serial only.
+  virtual void SetWirelessSirenList(TOlaWirelessSirenList* Value);
+  // Label and location of the siren numbered Value's No, into its software record; the image
+  // is left alone.
+  virtual void SetWirelessSiren(TOlaWirelessSiren* Value);
   virtual void SetPartitionNoMovementScheduleList(TPartitionNoMovementScheduleList* Value);
   virtual TPartitionNoMovementScheduleList* GetPartitionNoMovementScheduleList() const {
     return FPartitionNoMovementScheduleList.get();
@@ -509,12 +525,29 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   virtual TCommReportingAccountList* GetIPreportingAccountList() const { return FOLA_IPReportingAccountList.get(); }
   virtual void SetIPReportingAccount(TCommReportingAccount* Value);
   virtual TPanel_IPReportingOptions* GetIPReportingOptions() const { return FOLA_IPReportingOptions.get(); }
-  virtual void SetKLQ4_Option_OneTouchPGMKeys(uint32_t KLQ4_TemplateNo, bool Value) {}
-  virtual void Fill_KLQ4_Option_Templates() {}
-  virtual void SetKLQ4_LeftAssignment_Template(uint32_t KLQ4_TemplateNo, TOLA_KLQ4_Assignment_Template Value) {}
-  virtual void SetKLQ4_RightAssignment_Template(uint32_t KLQ4_TemplateNo, TOLA_KLQ4_Assignment_Template Value) {}
-  virtual void Fill_KLQ4_Assignment_Templates() {}
-  virtual void Fill_RemoteControlPatterns() {}
+  // The KLQ4 templates of pattern KLQ4_TemplateNo (1 to the pattern count); patterns of the
+  // older class carry none and are passed over.
+  virtual void SetKLQ4_Option_OneTouchPGMKeys(uint32_t KLQ4_TemplateNo, bool Value);
+  virtual void Fill_KLQ4_Option_Templates();
+  virtual void SetKLQ4_LeftAssignment_Template(uint32_t KLQ4_TemplateNo, TOLA_KLQ4_Assignment_Template Value);
+  virtual void SetKLQ4_RightAssignment_Template(uint32_t KLQ4_TemplateNo, TOLA_KLQ4_Assignment_Template Value);
+  virtual void Fill_KLQ4_Assignment_Templates();
+  // The newer layout: buttons A to F, CD and EF; ButtonBC takes ButtonD; a programmed button
+  // marks the pattern used.
+  virtual void Fill_RemoteControlPatterns();
+  void SetKLQ4_Option_OneTouchDisarmKeys(uint32_t KLQ4_TemplateNo, bool Value);
+  // The two layouts' writers of one pattern and of a list.
+  void SetRemoteControlPattern_OLA_150(uint32_t PatternNo, TBaseRemoteControlPattern* Pattern);
+  void SetRemoteControlPattern_OLA45_889_V210(uint32_t PatternNo, TBaseRemoteControlPattern* Pattern);
+  void SetRemoteControlPatternList_OLA_150(TRemoteControlPatternList* Value);
+  void SetRemoteControlPatternList_OLA45_889_V210(TRemoteControlPatternList* Value);
+  void SetPGMUsed(uint32_t RecordNo, bool Used) override;
+  // The siren fields of the class (transceiver serial, siren serials, partitions).
+  struct TSirenFields {
+    const TVentrimaField* TQX4SerialNo;
+    const TVentrimaField* SerialNos;
+    const TVentrimaField* Partitions;
+  };
   // Unlinks the zones and PGMs of ModuleGUID and removes the first module matching the serial
   // or the GUID (through the base deletion); true when one was removed.
   virtual bool DeleteModule(const std::string& ModuleSerialNo, const platform::Guid& ModuleGUID);
@@ -557,6 +590,15 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   // Partition PartitionNo as an OLA partition, or nullptr.
   TOLAPartition* OLAPartition(uint32_t PartitionNo) const;
   bool MatchedUsersOnly() const override { return true; }
+  bool OLAPGMOptionSenses() const override { return true; }
+  void ReadWirelessSirens(const TSirenFields& Fields);
+  void WriteWirelessSirenList(TOlaWirelessSirenList* Value, const TSirenFields& Fields);
+  // Pattern PatternNo (1 to the count) of the panel's list, or nullptr.
+  TBaseRemoteControlPattern* RemotePattern(uint32_t PatternNo) const;
+  // The four pattern bytes written as item PatternNo and mirrored (pattern 16 in its own group).
+  void WriteRemotePatternBytes(uint32_t PatternNo, const TValuesArray& Bytes);
+  // A KLQ4 template byte of pattern KLQ4_TemplateNo with the bits under Mask set to Bits.
+  void WriteKLQ4Bits(const TVentrimaField& Field, uint32_t KLQ4_TemplateNo, uint8_t Mask, uint8_t Bits);
   bool CardExtendedDelay() const override { return true; }
   bool LinksUserAccess() const override { return false; }
   // The 16 label bytes of user UserNo (1 to 999) in their block; the write is mirrored.

@@ -8,6 +8,7 @@
 #include "panel/families/ventrima/ola_panel.h"
 #include "panel/families/ventrima/ola_pseudo_records.h"
 #include "panel/families/ventrima/user_codec.h"
+#include "panel/families/ventrima/ventrima_codecs.h"
 #include "panel/families/ventrima/ventrima_maps.h"
 #include "panel/items/family_areas.h"
 #include "panel/items/user_cards.h"
@@ -134,8 +135,20 @@ void TVentrimaPanel_OLA::FillUserGroup() {
 
 void TVentrimaPanel_OLA::SetUserList(TUserlist* Value) {
   if (!Value) return;
+  const bool remotes = SupportRemoteControlPattern_OLA_150() || SupportRemoteControlPattern_OLA45_889_V210();
+  // Every remote serial is checked before any user is written, so that a bad one leaves the
+  // users and the image as they were.
+  if (remotes)
+    for (int i = 0; i < Value->Count(); ++i) {
+      TPanelUser* source = Value->GetItem(i);
+      if (auto* master = dynamic_cast<TOLASystemMaster*>(source); master && master->UserNo() == 1)
+        ventrima::SixDigitSerial(master->RemoteSerialNo());
+      else if (auto* user = dynamic_cast<TOLAUser*>(source); user && user->UserNo() > 1 &&
+                                                              user->UserNo() <= static_cast<uint32_t>(UserCount()))
+        ventrima::SixDigitSerial(user->RemoteSerialNo());
+    }
   TVentrimaPanel_VU::SetUserList(Value);
-  if (!SupportRemoteControlPattern_OLA_150() && !SupportRemoteControlPattern_OLA45_889_V210()) return;
+  if (!remotes) return;
   for (int i = 0; i < Value->Count(); ++i) {
     TPanelUser* source = Value->GetItem(i);
     if (auto* master = dynamic_cast<TOLASystemMaster*>(source); master && master->UserNo() == 1) {

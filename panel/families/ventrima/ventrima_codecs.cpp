@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "foundation/errors.h"
 #include "foundation/helpers.h"
 #include "panel/dial_codes.h"
 #include "panel/items/family_areas.h"
@@ -300,6 +301,31 @@ void ApplyPanelExtraOptions2(TKRNPanelExtraOptions& t, uint8_t b) {
   t.SetEnabledModem1200bps(Bit(b, 1));
   t.SetFB35CompliantMode(Bit(b, 2));
   t.SetAutoVerifiedFireZone(Bit(b, 3));
+}
+
+// ---- Six-digit serials -----------------------------------------------------------------------
+
+TSixDigitSerial SixDigitSerial(const std::string& Serial) {
+  TSixDigitSerial result;
+  result.Text = Serial.substr(0, 6);
+  if (result.Text.size() < 6) result.Text.insert(0, 6 - result.Text.size(), '0');
+  unsigned halves[2] = {0, 0};
+  for (size_t i = 0; i < 6; ++i) {
+    const char c = result.Text[i];
+    if (c < '0' || c > '9') throw foundation::EConvertError("'" + result.Text + "' is not a valid serial number");
+    halves[i / 3] = halves[i / 3] * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (halves[0] > 255 || halves[1] > 255)
+    throw foundation::EConvertError("'" + result.Text + "' is not a valid serial number");
+  result.High = static_cast<uint8_t>(halves[0]);
+  result.Low = static_cast<uint8_t>(halves[1]);
+  return result;
+}
+
+std::string SixDigitSerialText(uint8_t High, uint8_t Low) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%03u%03u", static_cast<unsigned>(High), static_cast<unsigned>(Low));
+  return text;
 }
 
 }  // namespace ventrima

@@ -105,5 +105,18 @@ void ApplyPanelExtraOptions(TKRNPanelExtraOptions& Target, uint8_t Byte, bool Bu
 uint8_t PanelExtraOptions2Byte(const TKRNPanelExtraOptions& Value, uint8_t Byte);
 void ApplyPanelExtraOptions2(TKRNPanelExtraOptions& Target, uint8_t Byte);
 
+// ---- Six-digit serials of remotes and wireless sirens: two halves of three decimal digits,
+// one byte each.
+struct TSixDigitSerial {
+  std::string Text;  // the first six characters, left-padded with "0"
+  uint8_t High = 0;  // the value of characters 1 to 3
+  uint8_t Low = 0;   // the value of characters 4 to 6
+};
+// Raises foundation::EConvertError when a half is not three decimal digits or is above 255 (a
+// byte could not hold it and it would read back as another number).
+TSixDigitSerial SixDigitSerial(const std::string& Serial);
+// High as three digits with leading zeros, then Low.
+std::string SixDigitSerialText(uint8_t High, uint8_t Low);
+
 }  // namespace ventrima
 }  // namespace panel

@@ -326,5 +326,48 @@ inline constexpr TVentrimaField kPartitionAutoArmExitDelay{nullptr, "Map_KRN_OLA
 inline constexpr TVentrimaField kPartitionNoMovementSchedule{nullptr, "Map_KRN_OLA_NoMovement_Schedule", nullptr, 47, 13};
 inline constexpr TVentrimaField kPartitionDisarmDelay{nullptr, "Map_KRN_OLA_Partition_DisarmDelay", nullptr, 51, 30};
 
+// PGMs (record type 33, record = PGM number, group = the byte of the 10-byte record). The OLA
+// panels keep PGMs 4 and 5 in an upper block: item n - 3 of the Ex field, mirrored as record n.
+#define HRVS_PGM_FIELD(Name, Vu, Ola, Group)                                                                   \
+  inline constexpr TVentrimaField kPGM##Name{"Map_Ventrima_PGM1" Vu, "Map_KRN_OLA_PGM" Ola, nullptr, 33, Group}; \
+  inline constexpr TVentrimaField kPGM##Name##Ex{nullptr, "Map_KRN_OLA_PGM" Ola "Ex", nullptr, 33, Group};
+HRVS_PGM_FIELD(ActivationEvent, "Activation_Event", "Activation_Event", 0)
+HRVS_PGM_FIELD(ActivationOffset, "Activation_Offset", "Activation_Offset", 1)
+HRVS_PGM_FIELD(ActivationStart, "Activation_Start", "Activation_Start", 2)
+HRVS_PGM_FIELD(ActivationEnd, "Activation_End", "Activation_End", 3)
+HRVS_PGM_FIELD(DeactivationEvent, "DeActivation_Event", "DeActivation_Event", 4)
+HRVS_PGM_FIELD(DeactivationOffset, "DeActivation_Offset", "DeActivation_Offset", 5)
+HRVS_PGM_FIELD(DeactivationStart, "DeActivation_Start", "DeActivation_Start", 6)
+HRVS_PGM_FIELD(DeactivationEnd, "DeActivation_End", "DeActivation_End", 7)
+HRVS_PGM_FIELD(Delay, "Activation_Delay", "Activation_Delay", 8)
+HRVS_PGM_FIELD(Options, "_Options", "_Options", 9)
+#undef HRVS_PGM_FIELD
+// PGMs 1 to 3 sit in the first block of the OLA image.
+inline constexpr uint32_t kOLABasePGMs = 3;
+
+// Remote controls of the OLA users (record type 37, record = user number), the 16 button
+// patterns and the default pattern (45), the KLQ4 templates of each pattern (66).
+inline constexpr TVentrimaField kRemoteSerialNo{nullptr, "Map_KRN_OLA_Remote_SerialNumber", nullptr, 37, 8};
+inline constexpr TVentrimaField kRemoteAssignedPattern{nullptr, "Map_KRN_OLA_Remote_AssignedPattern", nullptr, 37, 10};
+inline constexpr TVentrimaField kRemotePattern{nullptr, "Map_KRN_OLA_Remote_Control_Pattern", nullptr, 45, 0};
+// The default pattern is item 1 of its field and record 16 of the pattern records.
+inline constexpr TVentrimaField kRemoteDefaultPattern{nullptr, "Map_KRN_OLA_Remote_Default_Pattern", nullptr, 45, 0};
+inline constexpr TVentrimaField kKLQ4AssignmentTemplate{nullptr, "Map_KRN_OLA_889_45_V21_KLQ4_Assignment_Template",
+                                                        nullptr, 66, 0};
+inline constexpr TVentrimaField kKLQ4OptionsTemplate{nullptr, "Map_KRN_OLA_889_45_V21_KLQ4_Options_Template", nullptr,
+                                                     66, 1};
+
+// Wireless sirens (record type 69, record 1): the transceiver serial, the 16 siren serial
+// bytes and the 8 partition codes, each item 1 of its field; the OLA HD panels keep them in
+// blocks of their own, mirrored as groups 3 to 5.
+inline constexpr TVentrimaField kSirenTQX4SerialNo{nullptr, "Map_KRN_OLA_Wireless_Siren_TQX4_Serial_No", nullptr, 69, 0};
+inline constexpr TVentrimaField kSirenSerialNos{nullptr, "Map_KRN_OLA_Wireless_Siren_Serial_No", nullptr, 69, 1};
+inline constexpr TVentrimaField kSirenPartitions{nullptr, "Map_KRN_OLA_Wireless_Siren_Partition_No", nullptr, 69, 2};
+inline constexpr TVentrimaField kQDSirenTQX4SerialNo{nullptr, "Map_KRN_OLAQD_Wireless_Siren_TQX4_Serial_No", nullptr, 69,
+                                                     3};
+inline constexpr TVentrimaField kQDSirenSerialNos{nullptr, "Map_KRN_OLAQD_Wireless_Siren_Serial_No", nullptr, 69, 4};
+inline constexpr TVentrimaField kQDSirenPartitions{nullptr, "Map_KRN_OLAQD_Wireless_Siren_Partition_No", nullptr, 69,
+                                                   5};
+
 }  // namespace ventrima_fields
 }  // namespace panel

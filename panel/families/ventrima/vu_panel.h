@@ -171,6 +171,16 @@ class TVentrimaPanel_VU : public TAccessPanel {
   void SetPartitionArmScheduleList(TPartitionArmScheduleList* Value) override;
   void SetPartitionDisarmScheduleList(TPartitionDisarmScheduleList* Value) override;
 
+  // ---- PGMs (pgms.cpp). The group reader marks every PGM used and reads each field of the
+  // 10-byte PGM records; the list writer writes every field of each PGM of Value (by its
+  // PGM_ID) through the single writers, the options of KRN PGMs only.
+  void FillPGMGroup() override;
+  void FillPGMActivationEvents() override;
+  void FillPGMDeactivationEvents() override;
+  void FillPGMDelays() override;
+  void SetPGMDelay(int32_t Index, uint8_t Value) override;
+  void SetPGMList(TPGMList* Value) override;
+
   // ---- Zones (vu_zones.cpp). Readers walk zones 1 to the zone count; writers take zone
   // numbers 1 to the count and ignore any other.
   void FillZoneProgrammingGroup() override;
@@ -371,19 +381,22 @@ class TVentrimaPanel_VU : public TAccessPanel {
   virtual void SetKeySwitchArmingReportCode(uint32_t No, uint8_t Code);
   virtual void SetKeySwitchDisarmingReportCode(uint32_t No, uint8_t Code);
 
-  virtual void SetPGMUsed(uint32_t RecordNo, bool Used) {}
-  virtual void SetPGMActivationEvent(uint32_t Index, int32_t Value) {}
-  virtual void SetPGMActivationOffset(uint32_t Index, int32_t Value) {}
-  virtual void SetPGMActivationStart(uint32_t Index, int32_t Value) {}
-  virtual void SetPGMActivationEnd(uint32_t Index, int32_t Value) {}
-  virtual void SetPGMDeactivationEvent(uint32_t Index, int32_t Value) {}
-  virtual void SetPGMDeactivationOffset(uint32_t Index, int32_t Value) {}
-  virtual void SetPGMDeactivationStart(uint32_t Index, int32_t Value) {}
-  virtual void SetPGMDeactivationEnd(uint32_t Index, int32_t Value) {}
-  virtual void SetPGMInitialState(uint32_t Index, bool Value) {}
-  virtual void SetPGMDeactivationAfter(uint32_t Index, bool Value) {}
-  virtual void SetPGMFlexibleDeactivation(uint32_t Index, TFlexiblePGMDeactivation Value) {}
-  virtual void SetPGMBaseTime(uint32_t Index, TBaseTime Value) {}
+  // PGM writers (pgms.cpp): PGM Index (1 to the count) takes the value and its byte of the
+  // 10-byte PGM record is written; an option changes its bit alone. The VU panel keeps the used
+  // flag also in the data stream (record type 2, group 65536).
+  virtual void SetPGMUsed(uint32_t RecordNo, bool Used);
+  virtual void SetPGMActivationEvent(uint32_t Index, int32_t Value);
+  virtual void SetPGMActivationOffset(uint32_t Index, int32_t Value);
+  virtual void SetPGMActivationStart(uint32_t Index, int32_t Value);
+  virtual void SetPGMActivationEnd(uint32_t Index, int32_t Value);
+  virtual void SetPGMDeactivationEvent(uint32_t Index, int32_t Value);
+  virtual void SetPGMDeactivationOffset(uint32_t Index, int32_t Value);
+  virtual void SetPGMDeactivationStart(uint32_t Index, int32_t Value);
+  virtual void SetPGMDeactivationEnd(uint32_t Index, int32_t Value);
+  virtual void SetPGMInitialState(uint32_t Index, bool Value);
+  virtual void SetPGMDeactivationAfter(uint32_t Index, bool Value);
+  virtual void SetPGMFlexibleDeactivation(uint32_t Index, TFlexiblePGMDeactivation Value);
+  virtual void SetPGMBaseTime(uint32_t Index, TBaseTime Value);
 
   // Door writers. The used flag is also kept in the data stream (record type 5, record
   // DoorNo). A serial is padded on the left with "0" to eight characters; its first eight give
@@ -522,17 +535,18 @@ class TVentrimaPanel_VU : public TAccessPanel {
   virtual void FillKeySwitchArmingReportCodes();
   virtual void FillKeySwitchDisarmingReportCodes();
 
-  virtual void InitPGMsUsed() {}
-  virtual void FillPGMActivationOffsets() {}
-  virtual void FillPGMActivationStarts() {}
-  virtual void FillPGMActivationEnds() {}
-  virtual void FillPGMDeactivationOffsets() {}
-  virtual void FillPGMDeactivationStarts() {}
-  virtual void FillPGMDeactivationEnds() {}
-  virtual void FillPGMInitialStates() {}
-  virtual void FillPGMDeactivationAfters() {}
-  virtual void FillPGMFlexibleDeactivations() {}
-  virtual void FillPGMBaseTimes() {}
+  // PGM readers: every PGM of the list from its byte (or options bit) of the image.
+  virtual void InitPGMsUsed();
+  virtual void FillPGMActivationOffsets();
+  virtual void FillPGMActivationStarts();
+  virtual void FillPGMActivationEnds();
+  virtual void FillPGMDeactivationOffsets();
+  virtual void FillPGMDeactivationStarts();
+  virtual void FillPGMDeactivationEnds();
+  virtual void FillPGMInitialStates();
+  virtual void FillPGMDeactivationAfters();
+  virtual void FillPGMFlexibleDeactivations();
+  virtual void FillPGMBaseTimes();
 
   // Door readers: every door used; labels, serials (each door asks for its module as its
   // serial grows), modes.
@@ -752,6 +766,20 @@ class TVentrimaPanel_VU : public TAccessPanel {
   void ReadTimingInto(TKRNPanelTiming& Timing);
   virtual int32_t ReadField(const TVentrimaField& Field, uint32_t ItemNo, TValuesArray& Values);
   virtual void WriteField(const TVentrimaField& Field, uint32_t ItemNo, const TValuesArray& Values);
+  // PGM PGMNo (1 to the count) of the panel's list, or nullptr.
+  TKRN_PGM* KRNPGM(uint32_t PGMNo) const;
+  // Item PGMNo of a PGM field: the OLA panels keep PGMs above 3 in the Ex field (item PGMNo - 3,
+  // mirrored as record PGMNo).
+  int32_t ReadPGMField(const TVentrimaField& Base, const TVentrimaField& Ex, uint32_t PGMNo, TValuesArray& Values);
+  void WritePGMField(const TVentrimaField& Base, const TVentrimaField& Ex, uint32_t PGMNo, uint8_t Value);
+  // The options byte of PGM PGMNo with bit Bit set or cleared, the other bits as the image has them.
+  void WritePGMOptionBit(uint32_t PGMNo, unsigned Bit, bool Set);
+  // The options byte of every PGM, handed to Use with the PGM.
+  void ReadPGMOptions(const std::function<void(TKRN_PGM&, uint8_t)>& Use);
+  // The senses of the options byte: the OLA panels set bit 1 for a minute base and bit 2 for
+  // the deactivation ending the activation; the VU panel bit 1 for a second base and bit 2 for
+  // the timer alone.
+  virtual bool OLAPGMOptionSenses() const { return false; }
   // Zone ZoneNo (1 to the count) as a KRN zone, or nullptr.
   TKRNZone* KRNZone(uint32_t ZoneNo) const;
   // The four bytes of a serial text (see SetZoneSerialNo), and the padded text.

@@ -28,7 +28,13 @@ and their EDITS); the system part of vu_system.bin seeds system_image_fuzz/. The
 (vu_partitions.bin, ola_partitions.bin) hold two chosen partitions with their schedules, with
 the images after the tests' list edits (*_partitions_edited.bin) and after the OLA 3.00
 compliance defaults (ola_partitions_fb35.bin; see VU_PARTITIONS, OLA_PARTITIONS, EDITS and OLA_FB35); the
-partition blocks of vu_partitions.bin seed partition_image_fuzz/."""
+partition blocks of vu_partitions.bin seed partition_image_fuzz/.
+
+The PGM, remote and siren images (vu_pgms.bin, ola_pgms.bin for the OLA889 2.80 panel,
+olahd_pgms.bin for the OLA HD 4.50 panel) hold chosen PGM records, user remotes, button
+patterns, KLQ4 templates and sirens (see PGMS, REMOTES, SIRENS), with the images after the
+tests' list edits (*_pgms_edited.bin; see PGM_EDITS, REMOTE_EDITS and SIREN_EDITS); they seed
+ventrima_image_fuzz/ behind the byte that picks the panel class."""
 import os
 
 VU_FIELDS = [
@@ -1006,6 +1012,94 @@ def users(label_of, count, labels):
     return [w for n in range(1, count + 1) for w in label_of(n, written.get(n, label('')))]
 
 
+# ---- PGMs, remote controls and wireless sirens ---------------------------------------------------
+# A PGM is a 10-byte record: activation event group, offset, start, end; the same four of the
+# deactivation; the activation delay; the options byte. PGMs 1 to 3 from 2992 (both classes),
+# OLA PGMs 4 and 5 from 24103, stride 10. Options: bit 0 deactivation after the delay, bit 3
+# the initial state, bit 4 the OLA HD voltage output (positive); bit 1 the time base (OLA: set
+# for minutes; VU: set for seconds) and bit 2 the flexible deactivation (OLA: set for timer and
+# deactivation; VU: set for the timer alone). Bits 5 to 7 belong to no option and stay.
+def pgm(n, activation, deactivation, delay, options):
+    base = 2992 + 10 * (n - 1) if n <= 3 else 24103 + 10 * (n - 4)
+    return [(base, bytes(activation) + bytes(deactivation) + b(delay, options))]
+
+
+# PGM 2 holds bit 4 without bit 3: a reader taking the initial state from bit 4 would see it on.
+PGMS = (pgm(1, (20, 1, 3, 200), (21, 0, 1, 8), 45, 0x0B) + pgm(2, (5, 2, 1, 16), (6, 2, 1, 16), 200, 0x14) +
+        pgm(3, (0, 0, 0, 0), (255, 255, 0, 255), 0, 0xE0))
+OLA_PGMS = PGMS + pgm(4, (200, 2, 0, 255), (1, 1, 1, 1), 7, 0x0F) + pgm(5, (7, 3, 9, 9), (8, 4, 10, 11), 99, 0x1A)
+
+# The tests' edits through the PGM list setter: PGM 2 activation event group 20 and the other
+# time base; PGM 1 the initial state off and the other flexible deactivation (each sets its bit
+# on either class); OLA PGM 4 the deactivation end 99 and PGM 5 the initial state on; OLA HD
+# PGM 3 the positive trigger.
+VU_PGM_EDITS = pgm(2, (20, 2, 1, 16), (6, 2, 1, 16), 200, 0x16) + [(3001, b(0x07))]
+OLA_PGM_EDITS = VU_PGM_EDITS + [(24103 + 7, b(99))] + [(24113 + 9, b(0x1A | 0x08))]
+OLAHD_PGM_EDITS = OLA_PGM_EDITS + [(3021, b(0xE0 | 0x10))]
+
+# The remote of user n: 4 bytes from 32768: the serial (byte 0 the last three digits, byte 1 the
+# first three), a byte the family leaves alone, the pattern number in the low nibble (the high
+# nibble belongs to no field and stays).
+def remote(n, serial, other, pattern):
+    return [(32768 + 4 * (n - 1), b(int(serial[3:]), int(serial[:3]), other, pattern))]
+
+
+# A button pattern p: 4 bytes from 14504 (A/B, C/D, E/F, CD/EF, high nibble first); the default
+# pattern at 14759; the KLQ4 assignment (left/right) and option bytes of pattern p at 27822 +
+# 2 (p - 1) and the next byte (bit 0 one-touch PGM keys, bit 1 one-touch disarm keys).
+def pattern(p, data):
+    return [(14504 + 4 * (p - 1), bytes(data))]
+
+
+def klq4(p, assignment, options):
+    return [(27822 + 2 * (p - 1), b(assignment, options))]
+
+
+# The users' labels are blanks, as the user list writer writes them back.
+REMOTE_LABELS = users(ola_user_label, 999, [])
+# User 1 "123045" pattern 5 (high nibble 3 kept); user 257 "255000" pattern 15; user 999
+# "007255" pattern 1. Pattern 1 A-F 1, 2, 3, 15, 4, 5, CD 6, EF 7; pattern 16 8, 9, 10, 11, 12,
+# 13, CD 14, EF 1; default pattern 3 (and the next three bytes, another field, 0x5A); KLQ4 of
+# pattern 1 left partition 2, right no partition, both one-touch options (upper bits 0xF0
+# kept), of pattern 16 left partition 8, right all user partitions, one-touch disarm alone.
+REMOTES = (remote(1, '123045', 0x77, 0x35) + remote(257, '255000', 0x01, 0x0F) + remote(999, '007255', 0xFF, 0x01) +
+           pattern(1, (0x12, 0x3F, 0x45, 0x67)) + pattern(16, (0x89, 0xAB, 0xCD, 0xE1)) +
+           [(14759, b(3, 0x5A, 0x5A, 0x5A))] + klq4(1, 0x2F, 0xF3) + klq4(16, 0x80, 0x02))
+
+# The tests' edits: through the user list, user 257's serial "5250" (250 and 5) and user 999's
+# pattern 17 (the low nibble 1 stays 1); through the pattern list, pattern 1's D disabled with
+# B+C panic 1 (D's nibble 8), pattern 16's A stay arm (2) and right template partition 5.
+REMOTE_EDITS = (remote(257, '005250', 0x01, 0x0F) + pattern(1, (0x12, 0x38, 0x45, 0x67)) +
+                pattern(16, (0x29, 0xAB, 0xCD, 0xE1)) + klq4(16, 0x85, 0x02))
+
+
+# The sirens: the transceiver serial (4 bytes), 16 serial bytes (siren i: L then H) and 8
+# partition codes, from 28294 on the OLA panels and 28796 on the OLA HD panels.
+def sirens(base, tqx4, serials, partitions):
+    serial_bytes = bytearray(16)
+    for i, text in serials.items():
+        serial_bytes[2 * (i - 1)] = int(text[3:])
+        serial_bytes[2 * (i - 1) + 1] = int(text[:3])
+    codes = bytearray(8)
+    for i, code in partitions.items():
+        codes[i - 1] = code
+    return [(base, bytes(tqx4) + bytes(serial_bytes) + bytes(codes))]
+
+
+SIREN_SERIALS = {1: '123045', 2: '255255', 8: '005250'}
+SIREN_PARTITIONS = {1: 1, 2: 8, 8: 3}
+SIRENS = sirens(28294, (0x1A, 0x2B, 0x3C, 0x4D), SIREN_SERIALS, SIREN_PARTITIONS)
+OLAHD_SIRENS = sirens(28796, (0x1A, 0x2B, 0x3C, 0x4D), SIREN_SERIALS, SIREN_PARTITIONS)
+# The tests' edits through the siren list: the transceiver "1a2b3c" (0, 26, 43, 60), siren 3
+# "000001", siren 2 in partitions 1 and 2 (two bits: code 0).
+def siren_edits(base):
+    return sirens(base, (0, 0x1A, 0x2B, 0x3C), {**SIREN_SERIALS, 3: '000001'}, {**SIREN_PARTITIONS, 2: 0})
+
+VU_PGM_IMAGE = (PGMS,)
+OLA_PGM_IMAGE = (OLA_PGMS, REMOTE_LABELS, REMOTES, SIRENS)
+OLAHD_PGM_IMAGE = (OLA_PGMS, REMOTE_LABELS, REMOTES, OLAHD_SIRENS)
+
+
 def assemble(size, *writes):
     image = bytearray(size)
     for group in writes:
@@ -1046,6 +1140,13 @@ def main():
         "ola_partitions.bin": assemble(131072, OLA_PARTITIONS),
         "ola_partitions_edited.bin": assemble(131072, OLA_PARTITIONS, OLA_PARTITION_EDITS),
         "ola_partitions_fb35.bin": assemble(131072, OLA_PARTITIONS, OLA_FB35),
+        "vu_pgms.bin": assemble(32472, *VU_PGM_IMAGE),
+        "vu_pgms_edited.bin": assemble(32472, *VU_PGM_IMAGE, VU_PGM_EDITS),
+        "ola_pgms.bin": assemble(131072, *OLA_PGM_IMAGE),
+        "ola_pgms_edited.bin": assemble(131072, *OLA_PGM_IMAGE, OLA_PGM_EDITS, REMOTE_EDITS, siren_edits(28294)),
+        "olahd_pgms.bin": assemble(131072, *OLAHD_PGM_IMAGE),
+        "olahd_pgms_edited.bin": assemble(131072, *OLAHD_PGM_IMAGE, OLAHD_PGM_EDITS, REMOTE_EDITS,
+                                          siren_edits(28796)),
     }
     for name, image in images.items():
         with open(os.path.join(out, name), "wb") as f:
@@ -1070,6 +1171,14 @@ def main():
     os.makedirs(seeds, exist_ok=True)
     with open(os.path.join(seeds, "golden_system.bin"), "wb") as f:
         f.write(images["vu_system.bin"][15017:15163])
+
+    # The seeds of the image fuzz target: the byte that picks the class (0 the VU image, 1 the
+    # OLA889 2.80 and 2 the OLA HD 4.50 panel), then the image.
+    seeds = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ventrima_image_fuzz")
+    os.makedirs(seeds, exist_ok=True)
+    for k, name in enumerate(("vu_pgms.bin", "ola_pgms.bin", "olahd_pgms.bin")):
+        with open(os.path.join(seeds, "golden_" + name), "wb") as f:
+            f.write(bytes([k]) + images[name])
 
 
 if __name__ == "__main__":
