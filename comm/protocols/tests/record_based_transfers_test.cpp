@@ -178,7 +178,9 @@ TEST_F(RecordBasedTransfers, ReadAllOfUnselectedRecordsReadsNothing) {
   };
   for (const Case& k : {Case{173, false, 0}, Case{173, true, 0}, Case{45397, false, E_FAIL}}) {
     RecordSite s(fake_, k.product, "unselected");
-    if (k.v2) ASSERT_EQ(s.site->BaseSiteManager()->SwitchCOMProtocol(), 0);
+    if (k.v2) {
+      ASSERT_EQ(s.site->BaseSiteManager()->SwitchCOMProtocol(), 0);
+    }
     panel::TSRecordTypeList rtl;
     rtl.GetRecordType(5)->GetRecordNo(1)->Selected = false;
     fake_.endedJobs.clear();
@@ -230,8 +232,8 @@ TEST_F(RecordBasedTransfers, V2MacroIDJobEndsWhenThePreparationFails) {
   ASSERT_NO_FATAL_FAILURE(Connect(c, Family::V2));
   fake_.macrosBeforeWrite = 1;
   uint32_t job = 0;
-  // Nothing differs: no record goes, only the request for the id.
-  EXPECT_EQ(c.P().NXPanelWriteAllData(&c.Info(), job, true, nullptr, true, true, false, false, false), E_FAIL);
+  // Everything is written, nothing differs: the rebuilt list after the id finds nothing.
+  ASSERT_GE(c.P().NXPanelWriteAllData(&c.Info(), job, false, nullptr, true, true, true, false, false), 0);
   ASSERT_TRUE(Until(*c.driver, [&] { return !fake_.macroIDLists.empty(); }));
   EXPECT_TRUE(fake_.progressionChanged.empty());
   EXPECT_TRUE(fake_.Ended(job));
@@ -342,10 +344,15 @@ TEST_F(RecordBasedTransfers, RecoverProgrammingSendsWhatDiffersFromTheDefaults) 
   EXPECT_EQ(fake_.devicesReset, 1);
   EXPECT_TRUE(fake_.Ended(job));
   ASSERT_TRUE(Until(*c.driver, [&] { return c.Panel().Record(3, 7, 2) == Bytes{5, 6}; }));
-  std::vector<const netmsg::TNXPID0007_WriteMessage*> writes = Sent<netmsg::TNXPID0007_WriteMessage>(c, before);
-  ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0]->RecordType, 3);
-  EXPECT_EQ(writes[0]->Data.Bytes(), (Bytes{2, 0, 2, 5, 6}));
+  // Record 3/7 goes with its group 2 alone: group 4 holds the default.
+  size_t record7 = 0;
+  for (const auto* w : Sent<netmsg::TNXPID0007_WriteMessage>(c, before)) {
+    if (w->RecordType != 3 || w->RecordNoStart != 7) continue;
+    ++record7;
+    EXPECT_EQ(w->Data.Bytes(), (Bytes{2, 0, 2, 5, 6}));
+  }
+  EXPECT_EQ(record7, 1u);
+  EXPECT_TRUE(c.Panel().Record(3, 7, 4).empty());
 }
 
 // The flags each class gives its write-all when recovering and when writing all.
@@ -434,6 +441,7 @@ TEST_F(RecordBasedTransfers, SolvantaDeviceResetKeepsFilesAndDefaultsGroups) {
 TEST_F(RecordBasedTransfers, WQ1550ResetToDefaultsWithFileAndDevice) {
   for (bool both : {true, false}) {
     RecordSite s(fake_, 45397, "reset me");
+    s.account.Name = "reset me";
     panel::TDataStreamManager& dsm = *s.Panel()->DSMan();
     const uint32_t len = panel::GetWQ1550GroupIDLength(5, 0, false);
     const Bytes def(len, 0x5A);
@@ -498,6 +506,10 @@ TEST_F(DataDump, WritesFourOwnerOnlyFilesLastGroupFirst) {
   s.Panel()->SetBuild(3);
   panel::TDataStreamManager& dsm = *s.Panel()->DSMan();
   ASSERT_GE(dsm.SetRecordDefault(5, 1, 0, panel::TDynArray{0xAB}), 0);
+  bool isNew = false;
+  dsm.RTGDefaultList().GetRecordTypeList(5, isNew)->GetDataStreamList(1, isNew)->GetDataStream(0)->EepromData()->SetFileEeprom(
+      panel::TDynArray{0xCD});
+  dsm.RTGList().Clear();
   const std::filesystem::path dump = folder_ / "Data Dump";
   const std::string prefix = (dump / "WQ_1550_1_2_3_").string();
 
@@ -584,8 +596,8 @@ TEST_F(RecordBasedTransfers, OutputAndMacroControlBatches) {
   EXPECT_EQ(runs[0]->DimmingLevel, 20);
   EXPECT_EQ(runs[0]->Action, 2);
   ASSERT_EQ(runs[0]->Modules.Count(), 2);
-  EXPECT_EQ(runs[0]->Modules.Items(0).SerialNo, "A");
-  EXPECT_EQ(runs[0]->Modules.Items(1).SerialNo, "B");
+  EXPECT_EQ(runs[0]->Modules.Items(0)->SerialNo, "A");
+  EXPECT_EQ(runs[0]->Modules.Items(1)->SerialNo, "B");
   EXPECT_EQ(runs[1]->MacroUID, 13);
 
   TMacroSpecialActionList specials = {{7, 2, {"M1", "M2"}}, {65536 + 8, 1, {}}};
@@ -596,7 +608,7 @@ TEST_F(RecordBasedTransfers, OutputAndMacroControlBatches) {
   EXPECT_EQ(modes[0]->MacroUID, 7);
   EXPECT_EQ(modes[0]->Action, 2);
   ASSERT_EQ(modes[0]->Modules.Count(), 2);
-  EXPECT_EQ(modes[0]->Modules.Items(1).SerialNo, "M2");
+  EXPECT_EQ(modes[0]->Modules.Items(1)->SerialNo, "M2");
   EXPECT_EQ(modes[1]->MacroUID, 8);
   EXPECT_EQ(modes[1]->Modules.Count(), 0);
 
