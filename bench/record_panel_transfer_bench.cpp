@@ -1,10 +1,12 @@
 // The whole programming of record-based panels through the protocol: a full read and a full
 // write of a Solvanta panel's image (product 173, protocol version 1) and of a WQ1550 panel,
-// through the communication manager, a site's link and the simulated record-based panel over
-// TCP on 127.0.0.1, the replies stored in the panel's image on this (the main) thread.
+// through the communication manager, a site's link and the simulated record-based panel on
+// 127.0.0.1 (the Solvanta panel through its IP module's socket, the WQ1550 panel over its
+// serial line, a pseudo-terminal), the replies stored in the panel's image on this (the main)
+// thread.
 //
 // Ceiling in the same run: a bare loop that sends the very request frames the panel received
-// during the protocol's transfer (token and counter reads included) over its own TCP socket to
+// during the protocol's transfer (token and counter reads included) over a TCP socket to
 // a simulator holding the same records, one request and its answer at a time. Records per
 // second of both and their ratio; each the median of three rounds in which the two take
 // turns. The target is at least half the bare loop's rate.
@@ -41,6 +43,7 @@ using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 3;
+constexpr int32_t kSerialPort = 62;
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
@@ -69,6 +72,9 @@ class Bench {
 
   bool Open() {
     options_ = wireless_ ? peers::WQ1550PanelOptions() : peers::SolvantaPanelOptions();
+    // The panels' own roads: the Solvanta panel through its IP module, the WQ1550 panel over
+    // its serial line.
+    options_.panel.ipModule = !wireless_;
     sim_ = std::make_unique<peers::RecordPanelSim>(options_);
     if (wireless_) {
       sim_->Panel().SetRecord(28, 1, 0, Bytes(panel::GetWQ1550GroupIDLength(28, 0, false), 1));
@@ -76,18 +82,11 @@ class Bench {
     } else {
       sim_->Panel().SetRecord(23, 0, 0, Bytes(64, 1));
     }
-    site_ = std::make_unique<RecordSite>(fake_, wireless_ ? 45397 : 173, wireless_ ? "wireless" : "solvanta");
+    std::unique_ptr<RecordSite> made;
+    OpenSimulatedSite(fake_, made, *sim_, wireless_, false, kSerialPort);
+    if (!made) return false;
+    site_ = std::move(made);
     ImageToSim(*site_->Panel()->DSMan(), sim_->Panel());
-    uint16_t port = 0;
-    std::string error;
-    if (!sim_->Panel().ListenTcp(&port, "127.0.0.1", &error)) {
-      std::printf("no listener: %s\n", error.c_str());
-      return false;
-    }
-    site_->info.SelectedConnectionType = TConnectionType::ctIPSocket;
-    site_->info.ConnectSocketParams.Address = "127.0.0.1";
-    site_->info.ConnectSocketParams.Port = port;
-    site_->info.ConnectSocketParams.UDP = false;
     int completed = 0;
     fake_.OnConnectionCompleted = [&completed] { ++completed; };
     driver_ = std::make_unique<ConnectionDriver>(*site_, TSMConnectionSequence::csConnectAndLogin,
