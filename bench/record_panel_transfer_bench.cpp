@@ -128,18 +128,22 @@ class Bench {
   // A full write of every record; done when the block counters after the writes came back.
   bool ProtocolWrite(double& PerSecond, size_t& Records, size_t& FromFrame) {
     TRecordBasedCOMProtocol& p = site_->P();
-    const size_t before = sim_->Panel().Count("TNXPID0007_WriteMessage");
+    const size_t before = Writes();
     const size_t counters = sim_->Panel().Count("TNXPID0007_ReadMessage");
     FromFrame = sim_->Panel().Frames().size();
     uint32_t job = 0;
     const auto start = Clock::now();
     if (p.NXPanelWriteAllData(&site_->info, job, false, nullptr, true, false, true, false, false) < 0) return false;
-    // The counter read follows the writes: its answer stored ends the transfer.
-    const bool done = sim_->Panel().WaitForFrames("TNXPID0007_ReadMessage", counters + 1, std::chrono::seconds(120)) &&
-                      driver_->RunJobs([&] { return site_->info.ChangedBlockCounterJobID != 0 &&
-                                                    !site_->info.QueryingBlockCounter; });
+    // Version 1: the counter read queued behind the writes ends the transfer; the WQ1550's
+    // writes (a job of their own, after the panel's token) end with their stored results.
+    const int stored = fake_.readWriteCompleted;
+    const bool done =
+        wireless_ ? driver_->RunJobs([&] { return fake_.readWriteCompleted > stored; })
+                  : sim_->Panel().WaitForFrames("TNXPID0007_ReadMessage", counters + 1, std::chrono::seconds(120)) &&
+                        driver_->RunJobs([&] { return site_->info.ChangedBlockCounterJobID != 0 &&
+                                                      !site_->info.QueryingBlockCounter; });
     const double seconds = Seconds(start);
-    Records = sim_->Panel().Count("TNXPID0007_WriteMessage") - before;
+    Records = Writes() - before;
     PerSecond = static_cast<double>(Records) / seconds;
     return done;
   }
@@ -158,6 +162,10 @@ class Bench {
     return out;
   }
 
+  // Record writes the panel received (with or without block counters).
+  size_t Writes() const {
+    return sim_->Panel().Count("TNXPID0007_WriteMessage") + sim_->Panel().Count("TNXPID0007_WriteWithBlockCounterMessage");
+  }
   const peers::RecordPanelSimOptions& Options() const { return options_; }
   void Fill(peers::PanelSim& Sim) { ImageToSim(*site_->Panel()->DSMan(), Sim); }
 
