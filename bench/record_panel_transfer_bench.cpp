@@ -6,14 +6,16 @@
 // thread.
 //
 // Ceiling in the same run: a bare loop that sends the very request frames the panel received
-// during the protocol's transfer (token and counter reads included) over a TCP socket to
-// a simulator holding the same records, one request and its answer at a time. Records per
+// during the protocol's transfer (token and counter reads included) over a UDP socket (the
+// panels' IP road) to a simulator holding the same records, one request and its answer at a
+// time. Records per
 // second of both and their ratio; each the median of three rounds in which the two take
 // turns. The target is at least half the bare loop's rate.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -193,55 +195,34 @@ class Bench {
   std::unique_ptr<ConnectionDriver> driver_;
 };
 
-bool WriteAll(int fd, const Bytes& b) {
-  size_t sent = 0;
-  while (sent < b.size()) {
-    const ssize_t n = ::send(fd, b.data() + sent, b.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    sent += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool ReadExactly(int fd, uint8_t* p, size_t n) {
-  while (n > 0) {
-    const ssize_t got = ::recv(fd, p, n, 0);
-    if (got <= 0) return false;
-    p += got;
-    n -= static_cast<size_t>(got);
-  }
-  return true;
-}
-
+// One request and its answer: a frame (length, message) as one datagram, the answer's
+// datagram read whole.
 bool Exchange(int fd, const Bytes& Message) {
   Bytes frame(4);
   const auto size = static_cast<uint32_t>(Message.size());
   std::memcpy(frame.data(), &size, 4);
   frame.insert(frame.end(), Message.begin(), Message.end());
-  if (!WriteAll(fd, frame)) return false;
-  uint8_t head[4];
-  if (!ReadExactly(fd, head, 4)) return false;
-  uint32_t length = 0;
-  std::memcpy(&length, head, 4);
-  Bytes body(length);
-  return ReadExactly(fd, body.data(), length);
+  if (::send(fd, frame.data(), frame.size(), 0) != static_cast<ssize_t>(frame.size())) return false;
+  std::vector<uint8_t> answer(65536);
+  return ::recv(fd, answer.data(), answer.size(), 0) > 4;
 }
 
-// The same request frames, one at a time, to a simulator of the same records; records
-// (requests of the counted class) per second.
+// The same request frames, one at a time, to a simulator of the same records over a UDP
+// socket (the record-based panels' IP road); records (requests of the counted class) per
+// second.
 double BareLoop(Bench& B, const std::vector<Bytes>& Frames, size_t Records) {
   peers::RecordPanelSim sim(B.Options());
   B.Fill(sim.Panel());
   uint16_t port = 0;
   std::string error;
-  if (!sim.Panel().ListenTcp(&port, "127.0.0.1", &error)) return 0;
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (!sim.Panel().OpenUdp(&port, &error)) return 0;
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(port);
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  timeval wait{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
     ::close(fd);
     return 0;
