@@ -298,6 +298,25 @@ TEST_F(RecordBasedTransfers, WQ1550PageReadsItsRecordTypesWithTheirGroups) {
   EXPECT_EQ(c.Panel().Frames().size(), frames);
 }
 
+// A read-all whose reads are never answered: after the retries the job completes with its
+// items failed (its progress reported), and the image keeps what it held.
+TEST_F(RecordBasedTransfers, ReadAllThatTimesOutStoresNothing) {
+  Connected c;
+  ASSERT_NO_FATAL_FAILURE(Connect(c, Family::V1));
+  c.Panel().SetRecord(3, 7, 2, {5, 6});
+  peers::PanelReply silent;
+  silent.silences = 1000;
+  c.Panel().Script("TNXPID0007_ReadMessage", silent);
+  panel::TSRecordTypeList rtl;
+  ASSERT_GE(c.P().NXPanelPrepareReadData(&c.Info(), &rtl, false), 0);
+  KeepOnly(rtl, 3, 7);
+  uint32_t job = 0;
+  ASSERT_EQ(c.P().NXPanelReadAllData(&c.Info(), job, &rtl, true, false, false), 0);
+  ASSERT_TRUE(Until(*c.driver, [&] { return fake_.ProgressOf(job); }));
+  panel::TEepromData* g = Group(c, 3, 7, 2);
+  EXPECT_TRUE(g == nullptr || Prefix(g->DeviceData(), 2) != (Bytes{5, 6}));
+}
+
 // A WQ1550 of compatibility 2 within radical compatibility 1 gets no write of record
 // type 20 from a write-all of everything.
 TEST_F(RecordBasedTransfers, WQ1550WriteAllLeavesOutRecordType20BelowCompatibility3) {
