@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "comm/protocols/tests/record_based_support.h"
+#include "comm/protocols/testing/record_based_support.h"
 #include "comm/site_routines/site_routines.h"
 #include "halvion_network/hn_manager.h"
 #include "netmsg/channel_messages.h"
