@@ -16,6 +16,7 @@
 #include "comm/sites/sites.h"
 #include "monitoring/model/module_status.h"
 #include "netmsg/message_lists.h"
+#include "netmsg/pid000c_messages.h"
 #include "netmsg/pid000d_messages.h"
 #include "netmsg/pid0007_messages.h"
 #include "panel/families/wq1550/wq1550_panel.h"

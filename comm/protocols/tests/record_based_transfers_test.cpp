@@ -21,6 +21,7 @@
 #include "comm/site_routines/site_routines.h"
 #include "halvion_network/hn_manager.h"
 #include "netmsg/pid0007_messages.h"
+#include "netmsg/pid000c_messages.h"
 #include "netmsg/pid0025_messages.h"
 #include "panel/record_types.h"
 #include "tools/peers/record_panel_sim.h"
