@@ -76,7 +76,12 @@ HRESULT THNPComLink::EndOfJob(uint32_t JobID) {
   std::lock_guard guard(CS);
   TComJob* job = nullptr;
   if (!InJobList.GetItemFromJobID(JobID, job)) return E_FAIL;
-  if (!job->Ready) {
+  // A write-all that waits for new macro ids may still be marked ready when its end comes
+  // (the input step has not looked at it since the id request left): it must go all the same.
+  TComJobItem* first = job->First();
+  const bool waitingWrite =
+      first && first->DataType == 35 && FConnectionStatus.Contains(Status::cs_WaitingForMacroUid);
+  if (!job->Ready || waitingWrite) {
     FConnectionStatus.Exclude(Status::cs_WaitingForMacroUid);
     job->Ready = true;
     InternalSetEvent(InputBufferReadyEvent);

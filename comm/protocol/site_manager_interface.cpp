@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "comm/site_info/site_info.h"
+#include "monitoring/model/module_status.h"
 #include "panel/module_info.h"
 
 namespace comm {
@@ -24,6 +26,33 @@ IEngineSiteManager& GetSiteManager() {
 
 panel::TPanelModule* IEngineSiteManager::DBGetPanelModule(TAccount*, panel::TModuleInfo* ModuleInfo) {
   return ModuleInfo ? ModuleInfo->LinkedModule() : nullptr;
+}
+
+int32_t IEngineSiteManager::NXModulePrepareWriteData(TPanelInfo* PanelInfo, panel::TSRecordTypeList* RTL, bool) {
+  constexpr int32_t kModuleEntryRecordType = 0xF000002;
+  if (!PanelInfo || !RTL) return static_cast<int32_t>(0x80004005u);
+  bool added = false;
+  for (int i = 0; i < PanelInfo->ModuleInfoList.Count(); ++i) {
+    panel::TModuleInfo* info = PanelInfo->ModuleInfoList.GetItems(i);
+    if (!info || info->Changed == 0) continue;
+    monitoring::TModuleStatus* status = PanelInfo->ModuleStatusList.GetModule(info->SerialNo);
+    if (!status || !status->Status().Contains(panel::TModule_Status::msOK)) continue;
+    auto entry = std::make_unique<panel::TSModuleRecordType>();
+    entry->RecordType = kModuleEntryRecordType;
+    entry->ModuleName = info->Name;
+    entry->SerialNo = info->SerialNo;
+    entry->BusAddress = static_cast<uint16_t>(info->BusAddress);
+    entry->ProductID = info->ProductID;
+    entry->ModelID = info->ModelID;
+    entry->Version = static_cast<uint16_t>(info->Version);
+    entry->Revision = static_cast<uint16_t>(info->Revision);
+    entry->Build = static_cast<uint16_t>(info->Build);
+    entry->Operation = panel::TSOperation::opWrite;
+    entry->Selected = true;
+    RTL->Add(std::move(entry));
+    added = true;
+  }
+  return added ? 0 : static_cast<int32_t>(0x80004005u);
 }
 
 void RegisterSiteManager(IEngineSiteManager* SiteManager) { gRegisteredSiteManager.store(SiteManager); }

@@ -16,6 +16,7 @@
 #include "comm/events/panel_event_record.h"
 #include "foundation/helpers.h"
 #include "foundation/streams.h"
+#include "panel/changed_records/changed_records.h"
 #include "panel/data_stream_manager.h"
 #include "panel/items/status_sets.h"
 #include "panel/panel_base.h"
@@ -132,7 +133,7 @@ class IEngineSiteManager {
   // ---- What the Quillor protocols call.
   // The catalogue name of a product id; empty when the catalogue has none.
   virtual std::string GetPanelNameFromProducID(uint32_t ProductID) { return {}; }
-  // Closes the wait window of a module query.
+  // Closes the wait window (ShowWaitMsg's, or a module query's).
   virtual void CloseWaitMsg() {}
 
   // ---- Programming transfers.
@@ -154,7 +155,8 @@ class IEngineSiteManager {
   virtual void RaiseJobCompletedInitSender(uint32_t JobID) {}
 
   // ---- What the LP896 protocol calls (image transfers, buffered events, status, commands).
-  // The topmost wait window with its title and text, until CloseWaitMsg.
+  // The topmost wait window of a long local operation with its title and text, until
+  // CloseWaitMsg; every show is followed by a close.
   virtual void ShowWaitMsg(const std::string& Title, const std::string& Text) {}
   virtual void StorePanel(TAccount* Account, TPanelInfo* PanelInfo, panel::THalvion_Panel* Panel,
                            bool ShowSavingForm, bool Threaded) {}
@@ -219,6 +221,31 @@ class IEngineSiteManager {
     std::function<void(IEngineSiteManager* Sender)> OnAcknowledgeNoNewBufferedEvents;
   };
   TBufferedEventHooks BufferedEventHooks;
+
+  // ---- Whole-programming transfers, resets and the data dump.
+  // Before a version-2 write-all: how many new macro ids the panel must make first (left at
+  // 0: none).
+  virtual void RaiseBeforeWrite(TAccount* Account, int32_t& MacroCount, panel::THalvion_Panel* Panel) {}
+  // The panel's new macro ids: the handler gives them to the macros of the panel model and
+  // sets RebuildRTL when the changed programming must then be written.
+  virtual void RaiseGetMacroUIDList(TAccount* Account, const std::vector<uint16_t>& MacroUIDs, bool& RebuildRTL) {}
+  // A job took on more work under the same id (its progress starts over).
+  virtual void RaiseJobChangedUpdateProgression(uint32_t JobID) {}
+  virtual void RaiseResetAllDevicesDataToDefault(TAccount* Account) {}
+  // Appends a module entry (the modules' record type) for each module of the panel
+  // information whose status is OK and whose programming must be written; 0 when one was
+  // appended, else E_FAIL. The neutral answer appends the modules whose images differ.
+  virtual int32_t NXModulePrepareWriteData(TPanelInfo* PanelInfo, panel::TSRecordTypeList* RTL, bool OnlyChanges);
+  // The module's default image from the module catalogue into DefaultEeprom; cleared when
+  // the catalogue has none.
+  virtual void GetModuleDefaultEEprom(panel::TPanelModule* Module, panel::TDSMemoryStream& DefaultEeprom) {
+    DefaultEeprom.Clear();
+  }
+  // The module's Changed was worked out anew; a changed module with an OK status makes the
+  // account's data different.
+  virtual void NotifyModuleInfoDataChanged(TPanelInfo* PanelInfo, panel::TModuleInfo* ModuleInfo) {}
+  // The priority of command and live-registration messages (the site manager's setting).
+  virtual uint8_t CommandPriority() const { return 3; }
 
   // ---- Events (raised only when assigned).
   std::function<void(IEngineSiteManager* Sender, panel::TPanelInfos* PanelInfos, bool& Result,

@@ -168,6 +168,8 @@ class TSiteManager : public comm::IEngineSiteManager,
   bool Exiting() const override { return FExiting.load(); }
   void SetExiting(bool Value);
   uint8_t MSG_PRIORTY() const { return FMSG_PRIORTY; }
+  // The protocols take the command priority through the engine's site-manager interface.
+  uint8_t CommandPriority() const override { return FMSG_PRIORTY; }
   void SetMSG_PRIORTY(uint8_t Value);
   bool ModuleProgrammingUsePID000D() const { return FModuleProgrammingUsePID000D; }
   bool IsModuleProgrammingUsePID000D() const override { return FModuleProgrammingUsePID000D; }
@@ -411,7 +413,7 @@ class TSiteManager : public comm::IEngineSiteManager,
   bool DoModuleInfoChanged(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo);
   void DoModuleParamsChanged(void* Sender, comm::TAccount* Account, panel::TModuleInfo* ModuleInfo,
                              panel::TPanelModule* PanelModule);
-  void NotifyModuleInfoDataChanged(comm::TPanelInfo* PanelInfo, panel::TModuleInfo* ModuleInfo);
+  void NotifyModuleInfoDataChanged(comm::TPanelInfo* PanelInfo, panel::TModuleInfo* ModuleInfo) override;
   // The module object of a description, made (from the store, else from its factory
   // default) and hooked to the site manager when needed; null when it cannot be.
   panel::TPanelModule* DBGetPanelModule(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo) override;
@@ -441,7 +443,7 @@ class TSiteManager : public comm::IEngineSiteManager,
   foundation::HRESULT DBLoadModuleHelpFile(panel::TModuleInfo* ModuleInfo);
   // The factory default image of a module of a panel with a site, from the catalogue of the
   // modules the panel supports through OnGetModuleDefault; emptied when there is none.
-  void GetModuleDefaultEEprom(panel::TPanelModule* Sender, panel::TDSMemoryStream& DefaultEeprom);
+  void GetModuleDefaultEEprom(panel::TPanelModule* Sender, panel::TDSMemoryStream& DefaultEeprom) override;
 
   // ======== Data-store hooks of the panels and modules, and default programming files
   // (store_hooks.cpp, default_files.cpp).

@@ -10,6 +10,7 @@
 #include "netmsg/pid000d_messages.h"
 #include "netmsg/pid0000_messages.h"
 #include "netmsg/pid0007_messages.h"
+#include "netmsg/pid0025_messages.h"
 
 namespace peers {
 
@@ -88,6 +89,17 @@ void RecordPanelSim::Amend(netmsg::TNXCustomMessage& answer) {
     read->ResultSuccess.Clear();
     if (!body.empty()) read->ResultSuccess.Write(body.data(), static_cast<int64_t>(body.size()));
     read->ResultSuccess.SetPosition(0);
+  } else if (auto* create = dynamic_cast<netmsg::TNXPID0025_CreateUniqueMacroIDMessage*>(&answer)) {
+    if (answer.ResultCode < 0) return;
+    create->Data.Clear();
+    std::lock_guard guard(lock_);
+    for (int i = 0; i < create->CreateCount; ++i) {
+      const uint16_t id = nextMacroID_++;
+      macroIDs_.push_back(id);
+      const uint8_t bytes[2] = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)};
+      create->Data.Write(bytes, 2);
+    }
+    create->Data.SetPosition(0);
   } else if (auto* raw = dynamic_cast<netmsg::TNXChannel_RawCommandMessage*>(&answer)) {
     std::lock_guard guard(lock_);
     keepAlives_.push_back(raw->Data.Bytes());
@@ -298,6 +310,20 @@ std::vector<std::shared_ptr<netmsg::TNXCustomMessage>> RecordPanelSim::FramesOf(
   for (const PanelFrame& frame : sim_->Frames())
     if (frame.className == className && frame.message) out.push_back(frame.message);
   return out;
+}
+
+}  // namespace peers
+
+namespace peers {
+
+void RecordPanelSim::SetNextMacroID(uint16_t ID) {
+  std::lock_guard guard(lock_);
+  nextMacroID_ = ID;
+}
+
+std::vector<uint16_t> RecordPanelSim::MacroIDsCreated() const {
+  std::lock_guard guard(lock_);
+  return macroIDs_;
 }
 
 }  // namespace peers

@@ -18,6 +18,10 @@
 // (PID0009). Faults: FailModuleBlock answers the physical write (or read) of one block with
 // an error; PanelSim's Script with `answered` gives silence in the middle of a module.
 //
+// Outputs and macros (PID0025): a request for new unique macro ids is answered with that
+// many ids, 16-bit and low byte first, counting up from NextMacroID (the ids handed out are
+// kept, in order); output and macro controls are answered 0 and recorded like every frame.
+//
 // Faults come from PanelSim: Script gives a result code (0x0200070E among them), silence or
 // a closed link per message class; SetRecord of all-zero counters makes an empty panel;
 // ChangeRecord changes a record behind the program's back.
@@ -80,6 +84,10 @@ class RecordPanelSim {
   uint8_t ModuleCounter(const std::string& SerialNo) const;
   // The data of each keep-alive received, in order.
   std::vector<std::vector<uint8_t>> KeepAlives() const;
+  // The first id the next request for new macro ids gets (then counting up).
+  void SetNextMacroID(uint16_t ID);
+  // Every macro id handed out, in order.
+  std::vector<uint16_t> MacroIDsCreated() const;
   // The recorded frames of that class, in order.
   std::vector<std::shared_ptr<netmsg::TNXCustomMessage>> FramesOf(const std::string& className) const;
 
@@ -98,11 +106,13 @@ class RecordPanelSim {
   bool AmendModule(netmsg::TNXCustomMessage& answer);
 
   RecordPanelSimOptions options_;
-  mutable std::mutex lock_;  // keepAlives_, registered_
+  mutable std::mutex lock_;  // keepAlives_, registered_, the macro ids
   std::vector<std::vector<uint8_t>> keepAlives_;
   std::map<uint16_t, std::vector<uint8_t>> registered_;
   std::map<std::string, Module> modules_;
   uint8_t modulesCounter_ = 0;
+  uint16_t nextMacroID_ = 0x0101;     // under lock_
+  std::vector<uint16_t> macroIDs_;    // under lock_
   std::unique_ptr<PanelSim> sim_;
 };
 

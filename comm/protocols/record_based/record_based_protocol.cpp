@@ -907,8 +907,10 @@ void TRecordBasedCOMProtocol::DispatchMessage(TMessage& Msg) {
             PerMessageHandling(jobID, batch, read, data);
           break;
         case 37:
-          // The version-2 macro ids are handled with the output and macro control.
-          if (!IsV2()) PerMessageHandling(jobID, batch, read, data);
+          if (IsV2())
+            NXProcess_MacroUIDResults(jobID, batch);
+          else
+            PerMessageHandling(jobID, batch, read, data);
           break;
         case dt::kWirelessList:
           if (IsWQ())

@@ -230,6 +230,56 @@ class TRecordBasedCOMProtocol : public TCOMProtocol {
   HRESULT NXProcess_ModuleProgrammingDeleteMessage(uint32_t JobID, netmsg::TNXPID000D_DeleteMessage* NXMSg) override;
   HRESULT ApplyAcknowledgedModuleWrite(netmsg::TNXPID000D_WritePhysicalMessage* Msg, panel::TPanelModule* Module);
 
+  // ---- Whole programming: preparing, reading and writing all records, the WQ1550 pages,
+  // recovering and writing all programming (record_based_transfers.cpp).
+  HRESULT NXPanelPrepareReadData(TPanelInfo* PanelInfo, panel::TSRecordTypeList* RTL, bool IncludeModules) override;
+  HRESULT NXPanelPrepareWriteData(TPanelInfo* PanelInfo, panel::TSRecordTypeList* RTL, bool OnlyChanges,
+                                  bool IncludeModules) override;
+  HRESULT NXValidateWriteAllData(TPanelInfo* PanelInfo, panel::TSRecordTypeList* RTL) override;
+  HRESULT NXPanelReadAllData(TPanelInfo* PanelInfo, uint32_t& JobID, panel::TSRecordTypeList* RTL,
+                             bool DoGetNextJobIDNumber, bool MooreData, bool Overwrite) override;
+  HRESULT NXPanelWriteAllData(TPanelInfo* PanelInfo, uint32_t& JobID, bool OnlyChanges, panel::TSRecordTypeList* RTL,
+                              bool DoGetNextJobIDNumber, bool WriteToModule, bool ForcePanelWrite, bool SyncModule,
+                              bool MooreData) override;
+  // V2: the write-all kept while the panel made new macro ids, refilled with what RTL (a
+  // fresh preparation) selects and queued in place of the kept one; E_FAIL for the others.
+  HRESULT NXPanelUpdateDataToBeWritten(TPanelInfo* PanelInfo, uint32_t& JobID, bool OnlyChanges,
+                                       panel::TSRecordTypeList* RTL, bool DoGetNextJobIDNumber, bool WriteToModule,
+                                       bool ForcePanelWrite, bool SyncModule);
+  using TCOMProtocol::NXPanelReadDataGroup;
+  using TCOMProtocol::NXPanelWriteDataGroup;
+  // WQ1550: the transfer page GroupAddressID of the panel; E_FAIL without such a page.
+  HRESULT NXPanelReadDataGroup(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID) override;
+  HRESULT NXPanelWriteDataGroup(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID) override;
+  HRESULT NXPanelRecoverProgramming(TPanelInfo* PanelInfo, uint32_t& JobID, bool DoGetNextJobIDNumber) override;
+  HRESULT NXPanelWriteAllProgramming(TPanelInfo* PanelInfo, uint32_t& JobID, bool DoGetNextJobIDNumber,
+                                     bool WriteToModule) override;
+  const netmsg::TNXPID0012_ExecuteMessage* BatchToUpdate() const { return fBatchToUpdate.get(); }
+  const panel::TSRecordTypeList* LastRTL() const { return fLastRTL.get(); }
+
+  // ---- Resetting the image to defaults and the data dump (record_based_defaults.cpp).
+  // Asking the panel itself to reset records is refused: E_FAIL, JobID untouched.
+  HRESULT NXPanelResetToDefaultData(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t RecordType, uint32_t RecNo,
+                                    foundation::TIntegerList* GroupIDList) override;
+  HRESULT NXPanelResetAllToDefaultData(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t RecordType,
+                                       foundation::TIntegerList* RecNoList,
+                                       foundation::TIntegerList* GroupIDList) override;
+  HRESULT ResetAllDevicesDataToDefault(TPanelInfo* PanelInfo) override;
+  HRESULT ResetPanelDataToDefault(TPanelInfo* PanelInfo) override;
+  // Four text files of the image and the default image in the "Data Dump" folder of the
+  // installation's writable data folder.
+  void SavePanelDataToFile() override;
+
+  // ---- Output and macro control (V2; the others keep the base's refusal;
+  // record_based_macros.cpp).
+  HRESULT NXOutputCommand(TPanelInfo* PanelInfo, TRiloActionCommandList* RiloActionCommandList) override;
+  HRESULT NXMacroCommand(TPanelInfo* PanelInfo, TRiloActionCommandList* RiloActionCommandList) override;
+  HRESULT NXMacroSpecialModeCommand(TPanelInfo* PanelInfo, TMacroSpecialActionList* MacroSpecialActionList) override;
+  // MacroUIDCount outside 1..255 is refused (E_FAIL) and nothing is sent.
+  HRESULT NXCreateUniqueMacroID(TPanelInfo* PanelInfo, uint32_t JobId, int32_t MacroUIDCount,
+                                progress::TComTransferInfoList*& TransferInfoList) override;
+  HRESULT NXProcess_MacroUIDResults(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg);
+
   // ---- Disconnection and automatic operations.
   HRESULT NXDisconnect(TPanelInfo* PanelInfo, TSMDisconnectionSequence DisconnectionSequence) override;
   // The batch the link sends before it closes: cancel-all, the logout the class and
@@ -298,11 +348,45 @@ class TRecordBasedCOMProtocol : public TCOMProtocol {
 
   HRESULT QueueEndMarker(TPanelInfo* PanelInfo);
 
+  // Whole programming.
+  // One read item per record of the type, from the changed-record entry's selected records
+  // (Entry) or every record of the type; WQ1550 with the record's groups and Overwrite.
+  void AddReadItems(TPanelInfo* PanelInfo, netmsg::TNXBatchMessage& Container, int32_t RecordType,
+                    const panel::TSRecordType* Entry, bool Overwrite, bool AckItems);
+  HRESULT ReadAllV1(TPanelInfo* PanelInfo, uint32_t& JobID, panel::TSRecordTypeList* RTL, bool MooreData);
+  HRESULT ReadAllV2(TPanelInfo* PanelInfo, uint32_t& JobID, panel::TSRecordTypeList* RTL, bool MooreData);
+  HRESULT ReadAllWQ(TPanelInfo* PanelInfo, uint32_t& JobID, panel::TSRecordTypeList* RTL, bool MooreData,
+                    bool Overwrite);
+  HRESULT WriteAllV1(TPanelInfo* PanelInfo, uint32_t& JobID, bool OnlyChanges, panel::TSRecordTypeList* RTL,
+                     bool WriteToModule, bool ForcePanelWrite);
+  HRESULT WriteAllV2(TPanelInfo* PanelInfo, uint32_t& JobID, bool OnlyChanges, panel::TSRecordTypeList* RTL,
+                     bool WriteToModule, bool ForcePanelWrite, bool SyncModule, bool MooreData);
+  HRESULT WriteAllWQ(TPanelInfo* PanelInfo, uint32_t& JobID, bool OnlyChanges, panel::TSRecordTypeList* RTL,
+                     bool ForcePanelWrite);
+  // V2's record selection into Execute (Kept: records unselected there stay out); whether
+  // an item was added.
+  bool SelectWriteRecordsV2(TPanelInfo* PanelInfo, netmsg::TNXPID0012_ExecuteMessage& Execute,
+                            const panel::TSRecordTypeList* RTL, const panel::TSRecordTypeList* Kept,
+                            bool ForcePanelWrite, bool OnlyChanges);
+  // The module information a selected module entry names, or null.
+  panel::TModuleInfo* ModuleOfEntry(TPanelInfo* PanelInfo, const panel::TSCustomRecordType* Entry) const;
+  HRESULT WholeProgramming(TPanelInfo* PanelInfo, uint32_t& JobID, bool DoGetNextJobIDNumber, bool Recover,
+                           bool WriteToModule);
+  // Every (record type, record, group) of the bound panel's image.
+  struct TGroupAddress {
+    uint32_t RecordType, RecordNo, GroupID;
+  };
+  std::vector<TGroupAddress> ImageGroups() const;
+  uint32_t FamilyGroupLength(uint32_t RecordType, uint32_t GroupID) const;
+  bool TakesDefaultFromImage(uint32_t RecordType, uint32_t RecordNo) const;
+
   // Records.
   std::unique_ptr<netmsg::TNXBatchMessage> NewRecordContainer(TPanelInfo* PanelInfo, bool Write) const;
   // One write item of the class for the record; null when the parser wrote nothing.
+  // GroupIDList (WQ1550): the groups to write when given and not empty.
   std::unique_ptr<netmsg::TNXCustomMessage> RecordWriteItem(TPanelInfo* PanelInfo, uint32_t RecordType,
-                                                            panel::TDataStreamList* DSL, bool OnlyChanges) const;
+                                                            panel::TDataStreamList* DSL, bool OnlyChanges,
+                                                            const foundation::TIntegerList* GroupIDList = nullptr) const;
   HRESULT QueueRecords(TPanelInfo* PanelInfo, netmsg::TNXBatchMessage& Container, uint32_t& JobID,
                        uint32_t DataType, bool LastMsg);
   HRESULT ReadCounterGroupsAfterWrite(TPanelInfo* PanelInfo, uint32_t& JobID, foundation::TIntegerList& Groups,

@@ -233,11 +233,12 @@ HRESULT TRecordBasedCOMProtocol::NXPanelReadData(TPanelInfo* PanelInfo, uint32_t
 
 std::unique_ptr<TNXCustomMessage> TRecordBasedCOMProtocol::RecordWriteItem(TPanelInfo* PanelInfo, uint32_t RecordType,
                                                                            panel::TDataStreamList* DSL,
-                                                                           bool OnlyChanges) const {
+                                                                           bool OnlyChanges,
+                                                                           const foundation::TIntegerList* GroupIDList) const {
   if (!DSL) return nullptr;
   panel::TDSMemoryStream ms;
   const auto type = static_cast<int32_t>(RecordType);
-  const bool written = IsWQ() ? RecordsWQParser(fPanelRef)->WriteGroupIDAndDataToStream(type, DSL, nullptr, &ms,
+  const bool written = IsWQ() ? RecordsWQParser(fPanelRef)->WriteGroupIDAndDataToStream(type, DSL, GroupIDList, &ms,
                                                                                       OnlyChanges, true)
                               : RecordsSolvantaParser(IsV2())->WriteGroupIDAndDataToStream(type, DSL, &ms,
                                                                                            OnlyChanges);

@@ -4,7 +4,7 @@
 // store and the automatic event task of protocol version 1.
 #include <gtest/gtest.h>
 
-#include "comm/protocols/tests/record_based_support.h"
+#include "comm/protocols/testing/record_based_support.h"
 #include "netmsg/channel_messages.h"
 #include "netmsg/ip_module_messages.h"
 #include "netmsg/pid0007_messages.h"

@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "comm/protocols/tests/record_based_support.h"
+#include "comm/protocols/testing/record_based_support.h"
 #include "comm/site_routines/site_routines.h"
 #include "halvion_network/hn_manager.h"
 #include "netmsg/channel_messages.h"
@@ -337,7 +337,7 @@ TEST_F(RecordBasedConnection, DisconnectionSequencesSendTheirLogout) {
 }
 
 // An automatic operation with no task disconnects with a logout and answers E_FAIL; a
-// programming task whose preparation fails still ends the operation through its marker.
+// programming task ends the operation through its marker queued behind its transfer.
 TEST_F(RecordBasedConnection, AutomaticOperationsEndThroughTheirMarker) {
   using E = TScheduleEventType;
   using P = TScheduleProgrammingType;
@@ -352,11 +352,10 @@ TEST_F(RecordBasedConnection, AutomaticOperationsEndThroughTheirMarker) {
     EXPECT_EQ(fake_.automaticDisconnections, 1);
   }
   {
-    SCOPED_TRACE("Solvanta programming task: the marker disconnects");
+    SCOPED_TRACE("Solvanta programming task: the marker disconnects after the read");
     Connected c;
     ASSERT_NO_FATAL_FAILURE(Connect(c, Family::V2, OptionsOf(Family::V2)));
-    EXPECT_EQ(c.site->P().NXPrepareAutomaticOperations(&c.site->info, E::et_None, P::pt_PanelToPc),
-              foundation::E_FAIL);
+    EXPECT_EQ(c.site->P().NXPrepareAutomaticOperations(&c.site->info, E::et_None, P::pt_PanelToPc), 0);
     EXPECT_EQ(c.site->info.CurrentAutomaticTask, TCurrentAutomaticTask::caoProg);
     ASSERT_TRUE(c.driver->RunJobs([&] { return c.site->info.DisconnectJobID != 0; }));
     EXPECT_TRUE(c.sim->Panel().WaitForFrames("TNXPID0001_LogoutMessage", 1, kGuard));

@@ -10,7 +10,7 @@
 
 #include "comm/parsers/record_type_parser.h"
 #include "comm/parsers/wq1550_record_type_parser.h"
-#include "comm/protocols/tests/record_based_support.h"
+#include "comm/protocols/testing/record_based_support.h"
 #include "comm/site_routines/site_routines.h"
 #include "halvion_network/hn_manager.h"
 #include "monitoring/model/module_status.h"

@@ -1,4 +1,4 @@
-#include "comm/protocols/tests/record_based_support.h"
+#include "comm/protocols/testing/record_based_support.h"
 
 #include "comm/events/job_id.h"
 #include "netmsg/pid000d_messages.h"

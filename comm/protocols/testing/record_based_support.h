@@ -70,6 +70,39 @@ class FakeSiteManager : public FakeProtocolSiteManager {
   void RaiseJobCompletedInitSender(uint32_t JobID) override { jobsInitSender.push_back(JobID); }
   void RaisePanelRiloFileWriteFinished(TAccount*) override { ++riloFilesWritten; }
 
+  // Whole programming, resets and the data dump.
+  int32_t macrosBeforeWrite = 0;  // the count OnBeforeWrite answers
+  bool rebuildAfterMacroIDs = true;
+  std::vector<std::vector<uint16_t>> macroIDLists;
+  std::vector<uint32_t> endedJobs;
+  std::vector<uint32_t> progressionChanged;
+  std::vector<std::string> waitNotices;  // "show:<title>|<text>" and "hide", in order
+  int downloadButtonUpdates = 0;
+  int devicesReset = 0;
+  std::function<void(const std::vector<uint16_t>&)> OnMacroIDs;
+  void RaiseBeforeWrite(TAccount*, int32_t& MacroCount, panel::THalvion_Panel*) override {
+    MacroCount = macrosBeforeWrite;
+  }
+  void RaiseGetMacroUIDList(TAccount*, const std::vector<uint16_t>& IDs, bool& RebuildRTL) override {
+    macroIDLists.push_back(IDs);
+    if (OnMacroIDs) OnMacroIDs(IDs);
+    RebuildRTL = rebuildAfterMacroIDs;
+  }
+  void RaiseJobChangedUpdateProgression(uint32_t JobID) override { progressionChanged.push_back(JobID); }
+  int32_t NXEndOfJob(TPanelInfo* PanelInfo, uint32_t JobID) override {
+    endedJobs.push_back(JobID);
+    return FakeProtocolSiteManager::NXEndOfJob(PanelInfo, JobID);
+  }
+  bool Ended(uint32_t JobID) const {
+    return std::find(endedJobs.begin(), endedJobs.end(), JobID) != endedJobs.end();
+  }
+  void RaiseUpdateDownloadButton(TPanelInfo*, bool) override { ++downloadButtonUpdates; }
+  void RaiseResetAllDevicesDataToDefault(TAccount*) override { ++devicesReset; }
+  void ShowWaitMsg(const std::string& Title, const std::string& Text) override {
+    waitNotices.push_back("show:" + Title + "|" + Text);
+  }
+  void CloseWaitMsg() override { waitNotices.push_back("hide"); }
+
   // The events, raised when assigned.
   std::function<void(const std::string& FileSerialNo, bool& CanConnect)> OnPanelDetected;
   std::function<void()> OnConnectionCompleted;

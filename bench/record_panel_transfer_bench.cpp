@@ -1,0 +1,298 @@
+// The whole programming of record-based panels through the protocol: a full read and a full
+// write of a Solvanta panel's image (product 173, protocol version 1) and of a WQ1550 panel,
+// through the communication manager, a site's link and the simulated record-based panel on
+// 127.0.0.1 (the Solvanta panel through its IP module's socket, the WQ1550 panel over its
+// serial line, a pseudo-terminal), the replies stored in the panel's image on this (the main)
+// thread.
+//
+// Ceiling in the same run: a bare loop that sends the very request frames the panel received
+// during the protocol's transfer (token and counter reads included) over a UDP socket (the
+// panels' IP road) to a simulator holding the same records, one request and its answer at a
+// time. Records per
+// second of both and their ratio; each the median of three rounds in which the two take
+// turns. The target is at least half the bare loop's rate.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comm/protocols/testing/record_based_support.h"
+#include "comm/site_routines/site_routines.h"
+#include "halvion_network/hn_manager.h"
+#include "netmsg/message_lists.h"
+#include "netmsg/pid0001_messages.h"
+#include "netmsg/pid0007_messages.h"
+#include "panel/items/panel_model_classes.h"
+#include "panel/record_types.h"
+#include "pass_timing.h"
+#include "tools/peers/record_panel_sim.h"
+
+namespace {
+
+using namespace comm;
+using namespace comm::record_based_test;
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 3;
+constexpr int32_t kSerialPort = 62;
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// The panel's image (file images) into the simulator's record store.
+void ImageToSim(panel::TDataStreamManager& DSM, peers::PanelSim& Sim) {
+  for (const auto& type : DSM.RTGList().List()) {
+    if (type->RecordType >= 65536) continue;
+    for (const auto& record : type->List())
+      for (const auto& group : record->List()) {
+        const panel::TDSMemoryStream& file = group->EepromData()->FileData();
+        if (file.Size() == 0) continue;
+        Sim.SetRecord(static_cast<uint16_t>(type->RecordType), static_cast<uint16_t>(record->RecordNo),
+                      static_cast<uint16_t>(group->GroupID), Bytes(file.Memory(), file.Memory() + file.Size()));
+      }
+  }
+}
+
+struct Road {
+  double protocolPerSecond = 0;
+  double barePerSecond = 0;
+};
+
+class Bench {
+ public:
+  explicit Bench(bool Wireless) : wireless_(Wireless) {}
+
+  bool Open() {
+    options_ = wireless_ ? peers::WQ1550PanelOptions() : peers::SolvantaPanelOptions();
+    // The panels' own roads: the Solvanta panel through its IP module, the WQ1550 panel over
+    // its serial line.
+    options_.panel.ipModule = !wireless_;
+    sim_ = std::make_unique<peers::RecordPanelSim>(options_);
+    if (wireless_) {
+      sim_->Panel().SetRecord(28, 1, 0, Bytes(panel::GetWQ1550GroupIDLength(28, 0, false), 1));
+      sim_->Panel().SetRecord(28, 1, 1, Bytes(8, 1));
+    } else {
+      sim_->Panel().SetRecord(23, 0, 0, Bytes(64, 1));
+    }
+    std::unique_ptr<RecordSite> made;
+    OpenSimulatedSite(fake_, made, *sim_, wireless_, false, kSerialPort);
+    if (!made) return false;
+    site_ = std::move(made);
+    ImageToSim(*site_->Panel()->DSMan(), sim_->Panel());
+    int completed = 0;
+    fake_.OnConnectionCompleted = [&completed] { ++completed; };
+    driver_ = std::make_unique<ConnectionDriver>(*site_, TSMConnectionSequence::csConnectAndLogin,
+                                                 options_.panel.loginName, options_.panel.password);
+    driver_->Start();
+    if (!driver_->RunSteps() || !driver_->RunJobs([&completed] { return completed > 0; })) {
+      std::printf("the connection failed (step %d)\n", driver_->failedStep);
+      return false;
+    }
+    fake_.OnConnectionCompleted = nullptr;
+    return true;
+  }
+
+  // A full read: the prepared list of everything readable; done when the panel has answered
+  // every read and the program stored the last reply.
+  bool ProtocolRead(double& PerSecond, size_t& Records, size_t& FromFrame) {
+    TRecordBasedCOMProtocol& p = site_->P();
+    panel::TSRecordTypeList rtl;
+    if (p.NXPanelPrepareReadData(&site_->info, &rtl, false) < 0) return false;
+    const size_t before = sim_->Panel().Count("TNXPID0007_ReadMessage");
+    FromFrame = sim_->Panel().Frames().size();
+    const int stored = fake_.readWriteCompleted;
+    const size_t progress = fake_.progressJobs.size();
+    uint32_t job = 0;
+    const auto start = Clock::now();
+    if (p.NXPanelReadAllData(&site_->info, job, &rtl, true, false, false) < 0) return false;
+    // The reads the protocol queued: every frame of the job (counted by the simulator).
+    bool done = driver_->RunJobs([&] {
+      return wireless_ ? fake_.readWriteCompleted > stored
+                       : std::count(fake_.progressJobs.begin() + static_cast<std::ptrdiff_t>(progress),
+                                    fake_.progressJobs.end(), job) >= ReadContainers(rtl);
+    });
+    const double seconds = Seconds(start);
+    Records = sim_->Panel().Count("TNXPID0007_ReadMessage") - before;
+    PerSecond = static_cast<double>(Records) / seconds;
+    return done;
+  }
+
+  // A full write of every record; done when the block counters after the writes came back.
+  bool ProtocolWrite(double& PerSecond, size_t& Records, size_t& FromFrame) {
+    TRecordBasedCOMProtocol& p = site_->P();
+    const size_t before = Writes();
+    const size_t counters = sim_->Panel().Count("TNXPID0007_ReadMessage");
+    FromFrame = sim_->Panel().Frames().size();
+    uint32_t job = 0;
+    const auto start = Clock::now();
+    if (p.NXPanelWriteAllData(&site_->info, job, false, nullptr, true, false, true, false, false) < 0) return false;
+    // Version 1: the counter read queued behind the writes ends the transfer; the WQ1550's
+    // writes (a job of their own, after the panel's token) end with their stored results.
+    const int stored = fake_.readWriteCompleted;
+    const bool done =
+        wireless_ ? driver_->RunJobs([&] { return fake_.readWriteCompleted > stored; })
+                  : sim_->Panel().WaitForFrames("TNXPID0007_ReadMessage", counters + 1, std::chrono::seconds(120)) &&
+                        driver_->RunJobs([&] { return site_->info.ChangedBlockCounterJobID != 0 &&
+                                                      !site_->info.QueryingBlockCounter; });
+    const double seconds = Seconds(start);
+    Records = Writes() - before;
+    PerSecond = static_cast<double>(Records) / seconds;
+    return done;
+  }
+
+  // The frames the panel received from FromFrame on, serialized as they came.
+  std::vector<Bytes> FramesSince(size_t FromFrame) {
+    std::vector<Bytes> out;
+    const std::vector<peers::PanelFrame> frames = sim_->Panel().Frames();
+    for (size_t i = FromFrame; i < frames.size(); ++i) {
+      const std::string& name = frames[i].className;
+      if (name.rfind("TNXPID0007_", 0) != 0 && name.rfind("TNXPID000A_", 0) != 0) continue;
+      netmsg::TNXMemoryStream stream;
+      netmsg::MessageToStream(frames[i].message.get(), &stream);
+      out.push_back(stream.Bytes());
+    }
+    return out;
+  }
+
+  // Record writes the panel received (with or without block counters).
+  size_t Writes() const {
+    return sim_->Panel().Count("TNXPID0007_WriteMessage") + sim_->Panel().Count("TNXPID0007_WriteWithBlockCounterMessage");
+  }
+  const peers::RecordPanelSimOptions& Options() const { return options_; }
+  void Fill(peers::PanelSim& Sim) { ImageToSim(*site_->Panel()->DSMan(), Sim); }
+
+  FakeSiteManager fake_;
+
+ private:
+  static int ReadContainers(const panel::TSRecordTypeList& RTL) {
+    int n = 0;
+    for (int i = 0; i < RTL.Count(); ++i) {
+      auto* type = dynamic_cast<panel::TSRecordType*>(RTL.GetItems(i));
+      if (!type) continue;
+      for (int k = 0; k < type->RecordNoList().Count(); ++k)
+        if (type->RecordNoList().GetItems(k)->Selected) {
+          ++n;
+          break;
+        }
+    }
+    return n;
+  }
+
+  bool wireless_;
+  peers::RecordPanelSimOptions options_;
+  std::unique_ptr<peers::RecordPanelSim> sim_;
+  std::unique_ptr<RecordSite> site_;
+  std::unique_ptr<ConnectionDriver> driver_;
+};
+
+// One request and its answer: a frame (length, message) as one datagram, the answer's
+// datagram read whole.
+bool Exchange(int fd, const Bytes& Message) {
+  Bytes frame(4);
+  const auto size = static_cast<uint32_t>(Message.size());
+  std::memcpy(frame.data(), &size, 4);
+  frame.insert(frame.end(), Message.begin(), Message.end());
+  if (::send(fd, frame.data(), frame.size(), 0) != static_cast<ssize_t>(frame.size())) return false;
+  std::vector<uint8_t> answer(65536);
+  return ::recv(fd, answer.data(), answer.size(), 0) > 4;
+}
+
+// The same request frames, one at a time, to a simulator of the same records over a UDP
+// socket (the record-based panels' IP road); records (requests of the counted class) per
+// second.
+double BareLoop(Bench& B, const std::vector<Bytes>& Frames, size_t Records) {
+  peers::RecordPanelSim sim(B.Options());
+  B.Fill(sim.Panel());
+  uint16_t port = 0;
+  std::string error;
+  if (!sim.Panel().OpenUdp(&port, &error)) return 0;
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval wait{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    ::close(fd);
+    return 0;
+  }
+  netmsg::TNXPID0001_LoginMessage login;
+  login.LoginName = B.Options().panel.loginName;
+  login.Password = B.Options().panel.password;
+  netmsg::TNXMemoryStream stream;
+  netmsg::MessageToStream(&login, &stream);
+  bool ok = Exchange(fd, stream.Bytes());
+  const auto start = Clock::now();
+  for (const Bytes& f : Frames) ok = ok && Exchange(fd, f);
+  const double seconds = Seconds(start);
+  ::close(fd);
+  return ok ? static_cast<double>(Records) / seconds : 0;
+}
+
+void RunPanel(const char* Name, bool Wireless) {
+  std::vector<double> readP, readB, writeP, writeB;
+  size_t readRecords = 0, writeRecords = 0;
+  std::vector<Bytes> readFrames, writeFrames;
+  for (int round = 0; round < kRounds; ++round) {
+    Bench b(Wireless);
+    RegisterSiteManager(&b.fake_);
+    if (!b.Open()) {
+      RegisterSiteManager(nullptr);
+      return;
+    }
+    double rate = 0;
+    size_t records = 0, from = 0;
+    // The two take turns: odd rounds run the bare loop first (with the frames of the round
+    // before).
+    const bool bareFirst = round % 2 == 1;
+    if (bareFirst) readB.push_back(BareLoop(b, readFrames, readRecords));
+    if (!b.ProtocolRead(rate, records, from)) std::printf("  %s: the read did not complete\n", Name);
+    readRecords = records;
+    readFrames = b.FramesSince(from);
+    readP.push_back(rate);
+    if (!bareFirst) readB.push_back(BareLoop(b, readFrames, records));
+    if (bareFirst) writeB.push_back(BareLoop(b, writeFrames, writeRecords));
+    if (!b.ProtocolWrite(rate, records, from)) std::printf("  %s: the write did not complete\n", Name);
+    writeRecords = records;
+    writeFrames = b.FramesSince(from);
+    writeP.push_back(rate);
+    if (!bareFirst) writeB.push_back(BareLoop(b, writeFrames, records));
+    RegisterSiteManager(nullptr);
+  }
+  auto line = [&](const char* what, size_t n, const std::vector<double>& p, const std::vector<double>& bare) {
+    const double mp = bench::Median(p), mb = bench::Median(bare);
+    std::printf("  %-8s %-6s %6zu records  protocol %9.0f /s   bare loop %9.0f /s   ratio %.2f (target >= 0.50)\n",
+                Name, what, n, mp, mb, mb > 0 ? mp / mb : 0.0);
+  };
+  line("read", readRecords, readP, readB);
+  line("write", writeRecords, writeP, writeB);
+}
+
+}  // namespace
+
+int main() {
+  hn_set_bind_address("127.0.0.1");
+  engine_fixture::StartEngine();
+  panel::RegisterPanelModelClasses();
+  panel::RegisterSolvantaPanels();
+  panel::RegisterWQ1550Panel();
+  netmsg::RegisterClass(panel::TWQ1550Panel::StaticClassInfo());
+  GetCommunicationManager()->SetCloseWait(std::chrono::milliseconds(1000));
+  std::printf("record-based panels: full read and write through the protocol (medians of %d rounds)\n", kRounds);
+  RunPanel("V1 173", false);
+  RunPanel("WQ1550", true);
+  engine_fixture::StopEngine();
+  hn_set_bind_address(nullptr);
+  return 0;
+}
