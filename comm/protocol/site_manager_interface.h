@@ -17,6 +17,10 @@
 #include "panel/panel_base.h"
 #include "panel/panel_types.h"
 
+namespace panel {
+class TSRecordTypeList;
+}
+
 namespace monitoring {
 class TModuleStatus;
 class TModuleStatusList;
@@ -130,6 +134,37 @@ class IEngineSiteManager {
   virtual std::string GetPanelNameFromProducID(uint32_t ProductID) { return {}; }
   // Closes the wait window of a module query.
   virtual void CloseWaitMsg() {}
+  // -- Programming reads and writes of the Quillor panels.
+  // Shows the wait window of a process (317: saving data), closing by itself after
+  // AutoClosureTimeout ms when that is not 0; CloseWaitMsg closes it.
+  virtual void ShowWaitMsg(uint32_t ProcessId, uint32_t AutoClosureTimeout) {}
+  // The wait window of a reset to defaults ("Please Wait...", "Reseting Account: <name>"),
+  // shown until HideResetWait.
+  virtual void ShowResetWait(TAccount* Account) {}
+  virtual void HideResetWait() {}
+  // Saves the panel information and every record type of the panel's store; negative on
+  // failure.
+  virtual int32_t DBSavePanel(TAccount* Account, TPanelInfo* PanelInfo, panel::THalvion_Panel* Panel,
+                              bool ShowSavingForm, bool Threaded) {
+    return -1;
+  }
+  // A read found bytes changed both offline and in the panel: Override true makes the
+  // panel's programming the program's.
+  virtual void RaisePanelOverrideOffLineProgramming(TPanelInfo* PanelInfo, bool& Override) {}
+  virtual void RaiseUpdateDownloadButton(TPanelInfo* PanelInfo, bool EnableButton) {}
+  virtual void RaiseWriteJobCompleted(uint32_t JobID) {}
+  virtual void RaisePanelUpdate(TPanelInfo* PanelInfo) {}
+  // The panel id and PC password a write put into the panel (never logged).
+  virtual void RaiseUpdateAccountPanelIDPCPsswdAfterWrite(int32_t ItemNum, const std::string& PanelID,
+                                                          const std::string& PCPassword) {}
+  virtual void RaiseResetAllDevicesDataToDefault(TAccount* Account) {}
+  // The module's default image from the module catalogue (empty when there is none).
+  virtual void GetModuleDefaultEEprom(panel::TPanelModule* Module, panel::TDSMemoryStream& DefaultEeprom) {}
+  virtual void NotifyModuleInfoDataChanged(TPanelInfo* PanelInfo, panel::TModuleInfo* ModuleInfo) {}
+  // Adds the modules whose programming changed to RTL; 0 when one was added.
+  virtual int32_t NXModulePrepareWriteData(TPanelInfo* PanelInfo, panel::TSRecordTypeList* RTL, bool OnlyChanges) {
+    return -1;
+  }
 
   // ---- Programming transfers.
   // Label groups stay out of record requests.
