@@ -1,6 +1,8 @@
 // The simulated Quillor panel's programming transfers beyond plain reads: masked writes,
 // user programming, label broadcasts, the keypad-zone update, bus actions and the module
 // programming that PanelSim's module memories answer.
+#include <algorithm>
+
 #include "netmsg/pid0004_control_messages.h"
 #include "netmsg/pid0004_messages.h"
 #include "tools/peers/quillor_panel_sim.h"
@@ -21,8 +23,43 @@ bool QuillorPanelSim::AmendModuleLocked(netmsg::TNXCustomMessage& answer) {
   if (!dynamic_cast<TNXPID0004_ReadModuleProgrammingMessage*>(&answer) &&
       !dynamic_cast<TNXPID0004_WriteModuleProgrammingMessage*>(&answer))
     return false;
-  if (!session_) answer.ResultCode = kQuillorNoSession;
+  if (!session_) {
+    answer.ResultCode = kQuillorNoSession;
+    return true;
+  }
+  const auto* message = dynamic_cast<TNXPID0004_Message*>(&answer);
+  std::vector<uint8_t>* memory = nullptr;
+  for (const PanelSimModule& module : options_.panel.modules)
+    if (message && module.busAddress == message->BusAddress) memory = &moduleMemory_[module.serialNo];
+  if (!memory) {
+    answer.ResultCode = kNoModuleAtAddress;
+    return true;
+  }
+  answer.ResultCode = 0;
+  if (auto* read = dynamic_cast<TNXPID0004_ReadModuleProgrammingMessage*>(&answer)) {
+    std::vector<uint8_t> bytes(read->BlockSize, 0xFF);
+    for (size_t i = 0; i < bytes.size(); ++i)
+      if (read->BlockStart + i < memory->size()) bytes[i] = (*memory)[read->BlockStart + i];
+    read->SetData(bytes);
+  } else if (auto* write = dynamic_cast<TNXPID0004_WriteModuleProgrammingMessage*>(&answer)) {
+    std::vector<uint8_t> data;
+    write->GetData(data);
+    data.resize(std::min<size_t>(data.size(), 16));
+    if (memory->size() < write->BlockStart + data.size()) memory->resize(write->BlockStart + data.size(), 0xFF);
+    std::copy(data.begin(), data.end(), memory->begin() + write->BlockStart);
+  }
   return true;
+}
+
+void QuillorPanelSim::SetModuleMemory(const std::string& serialNo, std::vector<uint8_t> bytes) {
+  std::lock_guard guard(lock_);
+  moduleMemory_[serialNo] = std::move(bytes);
+}
+
+std::vector<uint8_t> QuillorPanelSim::ModuleMemory(const std::string& serialNo) const {
+  std::lock_guard guard(lock_);
+  auto it = moduleMemory_.find(serialNo);
+  return it == moduleMemory_.end() ? std::vector<uint8_t>{} : it->second;
 }
 
 bool QuillorPanelSim::AmendProgrammingLocked(netmsg::TNXCustomMessage& answer) {

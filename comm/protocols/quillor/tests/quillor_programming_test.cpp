@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <thread>
 
 #include "comm/parsers/eeprom_image_parsers.h"
 #include "comm/protocols/quillor/tests/quillor_support.h"
@@ -104,7 +105,7 @@ class QuillorProgramming : public QuillorTest {
     status->Programmed = true;
     status->SetStatus(panel::TModulesStatus{panel::TModule_Status::msOK});
     c.site->info.ModuleStatusList.Add(std::move(status));
-    c.sim->Panel().SetModuleMemory(Serial, Memory);
+    c.sim->SetModuleMemory(Serial, Memory);
     c.modules.push_back(std::move(module));
     return c.modules.back().get();
   }
@@ -151,7 +152,9 @@ TEST_F(QuillorProgramming, AFullWQRTReadMergesAndAsksOnAConflict) {
     uint32_t job = 0;
     ASSERT_GE(s.P().NXPanelReadAllData(&s.info, job, nullptr, true, false, false), 0);
     ASSERT_NO_FATAL_FAILURE(Await(c, 1));
-    EXPECT_EQ(c.sim->FramesOf("TNXPID0004_ReadCPProgrammingMessage").size() - before, 133u);
+    // RT1630 firmware always has the custom-zone block: 133 reads and its one.
+    ASSERT_TRUE(s.P().PanelSupportsCustomZones());
+    EXPECT_EQ(c.sim->FramesOf("TNXPID0004_ReadCPProgrammingMessage").size() - before, 134u);
     const Bytes device = Of(Images(c).EEpromDevice());
     panelImage = c.sim->Image();
     for (auto [from, to] : YReadPlan())
@@ -173,21 +176,21 @@ TEST_F(QuillorProgramming, AFullWQRTReadMergesAndAsksOnAConflict) {
   }
 }
 
-// With custom zones (firmware 4.80 of 44627) the plan holds 134 reads.
-TEST_F(QuillorProgramming, CustomZonesAddTheirFrameToTheFullRead) {
+// Without custom zones (44627 below firmware 4.80) the plan holds 133 reads.
+TEST_F(QuillorProgramming, WithoutCustomZonesTheFullReadHolds133Reads) {
   peers::QuillorPanelSimOptions options = peers::WQRTPanelOptions();
   options.productId = 0x53;  // 44627 with family 0xAE
   options.familyId = 0xAE;
   options.firmVersion = 4;
-  options.firmRevision = 0x80;
+  options.firmRevision = 0x70;
   Connected c;
   ASSERT_NO_FATAL_FAILURE(Connect(c, options));
-  if (!c.site->P().PanelSupportsCustomZones()) GTEST_SKIP() << "the panel class was not taken";
+  ASSERT_FALSE(c.site->P().PanelSupportsCustomZones());
   const size_t before = c.sim->FramesOf("TNXPID0004_ReadCPProgrammingMessage").size();
   uint32_t job = 0;
   ASSERT_GE(c.site->P().NXPanelReadAllData(&c.site->info, job, nullptr, true, false, false), 0);
   ASSERT_NO_FATAL_FAILURE(Await(c, 1));
-  EXPECT_EQ(c.sim->FramesOf("TNXPID0004_ReadCPProgrammingMessage").size() - before, 134u);
+  EXPECT_EQ(c.sim->FramesOf("TNXPID0004_ReadCPProgrammingMessage").size() - before, 133u);
 }
 
 // A 37-byte full write sends the changed frame with its mask, and a frame of the 3854 run
@@ -246,7 +249,8 @@ TEST_F(QuillorProgramming, AfterAResetAFullWriteSendsEveryFrame) {
   uint32_t job = 0;
   ASSERT_GE(s.P().NXPanelWriteAllData(&s.info, job, true, nullptr, true, true, false, false, false), 0);
   ASSERT_NO_FATAL_FAILURE(Await(c, 1));
-  EXPECT_EQ(c.sim->FramesOf("TNXPID0004_WriteCPProgrammingMessage").size() - writes, 134u);
+  // 134 frames and the custom-zone frame of this firmware.
+  EXPECT_EQ(c.sim->FramesOf("TNXPID0004_WriteCPProgrammingMessage").size() - writes, 135u);
   EXPECT_FALSE(s.P().PanelForceWrite());
 }
 
@@ -331,7 +335,7 @@ TEST_F(QuillorProgramming, AModuleOfProduct16IsReadAndWrittenAndKeepsItsOfflineC
   // The write brings it to the module.
   ASSERT_GE(s.P().NXModuleWriteData(info, job, true, true, true, false, false, false, true), 0);
   ASSERT_NO_FATAL_FAILURE(Await(c, 1));
-  EXPECT_EQ(c.sim->Panel().ModuleMemory("16000002")[10], 0x77);
+  EXPECT_EQ(c.sim->ModuleMemory("16000002")[10], 0x77);
   EXPECT_EQ(Of(module->EepromManager().EEpromDevice())[10], 0x77);
 }
 
@@ -442,7 +446,7 @@ TEST_F(QuillorReplies, TheMergeRunsOverTheSharedLength) {
   };
   for (const Case& k : {
            Case{"device change follows", {1, 1}, {1, 1}, {1, 2}, false, {1, 2}, false},
-           Case{"offline change stays", {5, 1}, {1, 1}, {1, 1}, false, {5, 1}, false},
+           Case{"offline change stays, noted", {5, 1}, {1, 1}, {1, 1}, false, {5, 1}, true},
            Case{"both changed: kept, conflict", {5, 1}, {1, 1}, {6, 1}, false, {5, 1}, true},
            Case{"both changed, overwrite", {5, 1}, {1, 1}, {6, 1}, true, {6, 1}, false},
            Case{"empty old image is zeros", {0, 7}, {}, {3, 3}, false, {3, 7}, true},
