@@ -176,6 +176,54 @@ TEST_F(QuillorProgramming, AFullWQRTReadMergesAndAsksOnAConflict) {
   }
 }
 
+// A full read of an OLA889 (every record, reads of at most 64 bytes) leaves the device image
+// equal to the panel's over what was read; an offline change survives a read without
+// overwrite and yields to the panel's byte with it; the counters end settled.
+TEST_F(QuillorProgramming, AFullOLAReadTakesThePanelAndKeepsOfflineChangesUnlessOverwritten) {
+  for (bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite ? "overwrite" : "keep");
+    Connected c;
+    ASSERT_NO_FATAL_FAILURE(Connect(c, peers::OlaPanelOptions()));
+    QuillorSite& s = *c.site;
+    panel::TSRecordTypeList rtl;
+    ASSERT_GE(s.P().NXPanelPrepareReadData(&s.info, &rtl, false), 0);
+    auto* ola = dynamic_cast<panel::TVentrimaPanel_OLA*>(s.Panel());
+    ASSERT_NE(ola, nullptr);
+    panel::TPanelGroupAddressList groups;
+    ASSERT_GE(TNXOlaClassRecordTypeParser().FillTransferAddresslistFromDS(&ola->OLA_PseudoRecordTypeList(), &rtl,
+                                                                          groups, false),
+              0);
+    size_t reads = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    for (int g = 0; g < groups.Count(); ++g)
+      for (int i = 0; i < groups.GetItem(g)->Count(); ++i) {
+        const panel::TPanelAddressRange* r = groups.GetItem(g)->GetItem(i);
+        ranges.emplace_back(r->StartAdd, r->EndAdd);
+        reads += (r->EndAdd - r->StartAdd + 64) / 64;
+      }
+    ASSERT_FALSE(ranges.empty());
+    const uint32_t probe = ranges.front().first;
+    // The panel holds a pattern (its counters bumped); the program changed the probe byte
+    // offline, and the panel changed it too.
+    Bytes pattern = Pattern(0x9F00, 11);
+    c.sim->ChangeImage(0, pattern);
+    Bytes file = Of(Images(c).EEpromFile());
+    file[probe] = 0x5C;
+    Set(Images(c).EEpromFile(), file);
+    const size_t before = c.sim->FramesOf("TNXPID0004_ReadCPProgrammingMessage").size();
+    uint32_t job = 0;
+    ASSERT_GE(s.P().NXPanelReadAllData(&s.info, job, &rtl, true, false, overwrite), 0);
+    ASSERT_NO_FATAL_FAILURE(Await(c, 1));
+    EXPECT_EQ(c.sim->FramesOf("TNXPID0004_ReadCPProgrammingMessage").size() - before, reads);
+    const Bytes panelImage = c.sim->Image(), device = Of(Images(c).EEpromDevice());
+    for (auto [from, to] : ranges)
+      for (uint32_t a = from; a <= to; ++a) ASSERT_EQ(device[a], panelImage[a]) << a;
+    EXPECT_EQ(Of(Images(c).EEpromFile())[probe], overwrite ? panelImage[probe] : 0x5C);
+    EXPECT_FALSE(s.info.BlockCounterChanged);
+    EXPECT_FALSE(s.P().ResyncBlockCounters());
+  }
+}
+
 // Without custom zones (44627 below firmware 4.80) the plan holds 133 reads.
 TEST_F(QuillorProgramming, WithoutCustomZonesTheFullReadHolds133Reads) {
   peers::QuillorPanelSimOptions options = peers::WQRTPanelOptions();
