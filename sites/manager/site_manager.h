@@ -326,7 +326,7 @@ class TSiteManager : public comm::IEngineSiteManager,
   // by a save thread that calls back per group on the main thread. 0, or E_FAIL for a null
   // argument, a panel no site holds or one with no record-type group.
   foundation::HRESULT DBSavePanel(comm::TAccount* Account, comm::TPanelInfo* PanelInfo, panel::THalvion_Panel* Panel,
-                                  bool ShowSavingForm, bool Threaded);
+                                  bool ShowSavingForm, bool Threaded) override;
   // Saves and frees the account's panel (not while connected). When the store refused a
   // group the panel stays as it is and the answer is E_FAIL.
   foundation::HRESULT DBFreePanel(comm::TAccount* Account);
@@ -411,7 +411,7 @@ class TSiteManager : public comm::IEngineSiteManager,
   bool DoModuleInfoChanged(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo);
   void DoModuleParamsChanged(void* Sender, comm::TAccount* Account, panel::TModuleInfo* ModuleInfo,
                              panel::TPanelModule* PanelModule);
-  void NotifyModuleInfoDataChanged(comm::TPanelInfo* PanelInfo, panel::TModuleInfo* ModuleInfo);
+  void NotifyModuleInfoDataChanged(comm::TPanelInfo* PanelInfo, panel::TModuleInfo* ModuleInfo) override;
   // The module object of a description, made (from the store, else from its factory
   // default) and hooked to the site manager when needed; null when it cannot be.
   panel::TPanelModule* DBGetPanelModule(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo) override;
@@ -441,7 +441,7 @@ class TSiteManager : public comm::IEngineSiteManager,
   foundation::HRESULT DBLoadModuleHelpFile(panel::TModuleInfo* ModuleInfo);
   // The factory default image of a module of a panel with a site, from the catalogue of the
   // modules the panel supports through OnGetModuleDefault; emptied when there is none.
-  void GetModuleDefaultEEprom(panel::TPanelModule* Sender, panel::TDSMemoryStream& DefaultEeprom);
+  void GetModuleDefaultEEprom(panel::TPanelModule* Sender, panel::TDSMemoryStream& DefaultEeprom) override;
 
   // ======== Data-store hooks of the panels and modules, and default programming files
   // (store_hooks.cpp, default_files.cpp).
