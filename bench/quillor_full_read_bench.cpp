@@ -21,7 +21,10 @@
 #include <thread>
 
 #include "comm/parsers/eeprom_image_parsers.h"
-#include "comm/protocols/quillor/tests/quillor_support.h"
+#include "comm/link/engine_messages.h"
+#include "comm/manager/communication_manager.h"
+#include "comm/protocols/quillor/quillor_protocol.h"
+#include "comm/site_routines/testing/protocol_fixture.h"
 #include "comm/site_routines/site_routines.h"
 #include "comm/site_routines/testing/engine_fixture.h"
 #include "halvion_network/hn_manager.h"
@@ -36,8 +39,64 @@
 namespace {
 
 using namespace comm;
-using namespace comm::quillor_test;
+using namespace comm::engine_fixture;
 using Bytes = std::vector<uint8_t>;
+
+// The program's site manager as far as a read reaches it: counts the completed reads.
+class FakeSiteManager : public FakeProtocolSiteManager {
+ public:
+  int jobsCompleted = 0;
+  std::function<void(IEngineSiteManager*, TPanelInfo*, monitoring::TModuleStatusList*)> OnConnectionCompleted;
+  void RaiseConnectionCompleted(TPanelInfo* PanelInfo) override {
+    if (OnConnectionCompleted) OnConnectionCompleted(this, PanelInfo, &PanelInfo->ModuleStatusList);
+  }
+  void RaiseJobCompletedInitSender(uint32_t) override { ++jobsCompleted; }
+};
+
+struct QuillorSite : ProtocolSite {
+  QuillorSite(FakeSiteManager& Fake, int32_t Product, uint8_t Version, uint8_t Revision, const std::string& Name)
+      : ProtocolSite(Fake, Product, Version, Revision, Name, CreateQuillorSiteManager) {
+    if (site->BaseSiteManager()) SiteManager().AddSite(site.get());
+  }
+  ~QuillorSite() { SiteManager().RemoveSite(site.get()); }
+  TQuillorCOMProtocol& P() const { return static_cast<TQuillorCOMProtocol&>(Protocol()); }
+};
+
+// The site manager's part in the connection: identification, initiation, login, counters.
+class ConnectionDriver : public ProtocolConnectionDriver {
+ public:
+  ConnectionDriver(QuillorSite& Site, TSMConnectionSequence Sequence, std::string Password1, std::string Password2,
+                   bool Installer)
+      : ProtocolConnectionDriver(Site, Sequence, std::move(Password1), std::move(Password2), Installer, 7),
+        s_(Site) {}
+  bool RunSteps() {
+    namespace sc = engine_messages::step;
+    TCommunicationManager* manager = GetCommunicationManager();
+    for (;;) {
+      int32_t step = 0;
+      if (!NextStep(step)) return false;
+      if (step == sc::kIdentifyDone) {
+        Identify();
+        if (identifyResult != 0 || identifyStatus == 0) return false;
+      } else if (step == sc::kInitiateDone) {
+        manager->ContinueConnectionLogin(s_.site.get());
+      } else if (step == sc::kPanelLoginDone) {
+        std::unique_ptr<netmsg::TNXCustomMessage> reply = LastReply();
+        s_.P().NXHandleLoginSuccessfull(job_, reply.get());
+        s_.info.QueryingBlockCounter = true;
+        manager->ContinueConnectionLoadBlockCounter(s_.site.get());
+        return true;
+      } else if (step == sc::kIdentifyFailed || step == sc::kInitiateFailed || step == sc::kPanelLoginFailed ||
+                 step == sc::kConnectionParamsFailed || step == sc::kIPModuleFailed || step == sc::kPushFailed ||
+                 step == sc::kConnectionLost || step == sc::kSocketFailed || step == sc::kSerialFailed) {
+        return false;
+      }
+    }
+  }
+
+ private:
+  QuillorSite& s_;
+};
 
 enum class Link { Pty, Tcp };
 
