@@ -29,6 +29,7 @@
 #include "comm/site_routines/testing/engine_fixture.h"
 #include "halvion_network/hn_manager.h"
 #include "netmsg/pid0004_messages.h"
+#include "panel/families/ventrima/ola_panel.h"
 #include "panel/families/ventrima/ventrima_classes.h"
 #include "panel/families/wqrt/wqrt_classes.h"
 #include "panel/items/panel_model_classes.h"

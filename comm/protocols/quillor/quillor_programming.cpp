@@ -887,11 +887,13 @@ HRESULT TQuillorCOMProtocol::Process37Write(uint32_t JobID, TNXBatchMessage& Bat
   const uint64_t limit = std::min(static_cast<uint64_t>(device.Size()), static_cast<uint64_t>(file.Size()));
   HRESULT result = E_FAIL;
   TNXCustomMessageList& out = Batch.OutMsgList;
+  // The counter replies are taken once the written bytes are in the image record, whose last
+  // byte they update.
+  std::vector<TNXPID0004_GetAllBlockCounters*> counterReplies;
   for (int i = 0; i < out.Count(); ++i) {
     TNXCustomMessage* reply = out.GetItems(i);
     if (auto* counters = dynamic_cast<TNXPID0004_GetAllBlockCounters*>(reply)) {
-      counters->Tag = kCountersAfterOwnWrite;
-      NXProcess_BlockCounter(JobID, counters, qdt::kBlockCounter);
+      counterReplies.push_back(counters);
       continue;
     }
     if (dynamic_cast<TNXPID0004_BusActionMessage*>(reply)) {
@@ -909,16 +911,32 @@ HRESULT TQuillorCOMProtocol::Process37Write(uint32_t JobID, TNXBatchMessage& Bat
     if (start <= kYPanelId && start + data.size() >= kYPanelId + 4) TakePasswords(Bytes(device), kYPanelId, true);
     result = 0;
   }
-  if (result < 0) return E_FAIL;
+  auto takeCounters = [&] {
+    for (TNXPID0004_GetAllBlockCounters* counters : counterReplies) {
+      counters->Tag = kCountersAfterOwnWrite;
+      NXProcess_BlockCounter(JobID, counters, qdt::kBlockCounter);
+    }
+  };
+  if (result < 0) {
+    takeCounters();
+    return E_FAIL;
+  }
   if (panel::TDataStreamList* record = fPanelRef->DSMan()->GetRecordDSL(TNXYClassRecordTypeParser::kRecordType, 0)) {
     for (int i = 0; i < record->Count(); ++i) {
       panel::TDataStream* ds = record->Items(i);
       if (ds->GroupID != 0) continue;
-      ds->EepromData()->SetFileEeprom(Bytes(file));
-      ds->EepromData()->SetDeviceEeprom(Bytes(device));
-      ds->EepromData()->EepromAreDifferent = false;
+      panel::TEepromData* e = ds->EepromData();
+      // The record's counter byte is the counters' own: the written bytes go around it.
+      std::vector<uint8_t> f = Bytes(file), d = Bytes(device);
+      const std::vector<uint8_t> oldF = Bytes(e->FileData()), oldD = Bytes(e->DeviceData());
+      if (!f.empty() && oldF.size() == f.size()) f.back() = oldF.back();
+      if (!d.empty() && oldD.size() == d.size()) d.back() = oldD.back();
+      e->SetFileEeprom(f);
+      e->SetDeviceEeprom(d);
+      e->EepromAreDifferent = false;
     }
   }
+  takeCounters();
   SaveAndFill(info);
   IEngineSiteManager& sm = GetSiteManager();
   sm.RaiseReloadEeproms(fPanelRef->PanelGUID(), file, device);

@@ -285,6 +285,34 @@ TEST_F(QuillorProgramming, A37ByteWriteSendsTheChangedFrameWithItsMask) {
   }
 }
 
+// A change the panel made behind the program, once the program heard of it, is still
+// reported after the program's own write; without it nothing is.
+TEST_F(QuillorProgramming, AChangeBehindTheProgramIsStillReportedAfterAWrite) {
+  for (bool behind : {false, true}) {
+    SCOPED_TRACE(behind ? "changed behind" : "quiet");
+    Connected c;
+    ASSERT_NO_FATAL_FAILURE(Connect(c, peers::WQRTPanelOptions()));
+    QuillorSite& s = *c.site;
+    Set(Images(c).EEpromDevice(), c.sim->Image());
+    Set(Images(c).EEpromFile(), c.sim->Image());
+    if (behind) {
+      c.sim->ChangeImage(5000, {0x99});
+      uint32_t job = 0;
+      ASSERT_GE(s.P().NXPanelReadGlobalChangeBlockCounter(&s.info, job, nullptr, false, false), 0);
+      ASSERT_TRUE(c.driver->RunJobCount(1));
+      ASSERT_TRUE(s.info.BlockCounterChanged);
+    }
+    Bytes file = Of(Images(c).EEpromFile());
+    file[700] = 0x42;
+    Set(Images(c).EEpromFile(), file);
+    uint32_t job = 0;
+    ASSERT_GE(s.P().NXPanelWriteAllData(&s.info, job, true, nullptr, true, true, false, false, false), 0);
+    ASSERT_NO_FATAL_FAILURE(Await(c, 1));
+    EXPECT_EQ(s.info.BlockCounterChanged, behind);
+    EXPECT_EQ(s.P().NXIsPanelBlockCountersAreDifferent(&s.info), behind);
+  }
+}
+
 // After a reset to defaults a full write sends every frame of the plan (134).
 TEST_F(QuillorProgramming, AfterAResetAFullWriteSendsEveryFrame) {
   Connected c;
