@@ -119,18 +119,30 @@ size_t QuillorMergeLength(const std::vector<uint8_t>& File, const std::vector<ui
   return n;
 }
 
-void QuillorMergeRange(std::vector<uint8_t>& File, const std::vector<uint8_t>& Old,
-                       const std::vector<uint8_t>& Device, size_t First, size_t End, bool Overwrite, bool& Conflict) {
-  const size_t n = QuillorMergeLength(File, Old, Device);
+namespace {
+
+// The merge over raw images (the vector form below and the reads' completions share it).
+void MergeBytes(uint8_t* File, size_t FileSize, const uint8_t* Old, size_t OldSize, const uint8_t* Device,
+                size_t DeviceSize, size_t First, size_t End, bool Overwrite, bool& Conflict) {
+  const size_t n = std::min({FileSize, DeviceSize, OldSize == 0 ? FileSize : OldSize});
   End = std::min(End, n);
   for (size_t i = First; i < End; ++i) {
     if (Device[i] == File[i]) continue;
-    const uint8_t old = Old.empty() ? 0 : Old[i];
+    const uint8_t old = OldSize == 0 ? 0 : Old[i];
     if (File[i] == old || Overwrite)
       File[i] = Device[i];
     else
       Conflict = true;
   }
+}
+
+}  // namespace
+
+void QuillorMergeRange(std::vector<uint8_t>& File, const std::vector<uint8_t>& Old,
+                       const std::vector<uint8_t>& Device, size_t First, size_t End, bool Overwrite, bool& Conflict) {
+  QuillorMergeLength(File, Old, Device);
+  MergeBytes(File.data(), File.size(), Old.data(), Old.size(), Device.data(), Device.size(), First, End, Overwrite,
+             Conflict);
 }
 
 // ---- Cutting -----------------------------------------------------------------------------
@@ -332,6 +344,10 @@ HRESULT TQuillorCOMProtocol::ProcessVariableRead(uint32_t JobID, TNXBatchMessage
   const bool wait = out.Count() > 100;
   if (wait) sm.ShowWaitMsg(317, 0);
   const std::vector<uint8_t> old = Bytes(info->OldEeepromDevice);
+  if (file.Size() != device.Size() || (!old.empty() && old.size() != static_cast<size_t>(file.Size())))
+    foundation::DebugOutput("Quillor merge: images of " + std::to_string(file.Size()) + ", " +
+                            std::to_string(old.size()) + " and " + std::to_string(device.Size()) +
+                            " bytes; merged over the length they share");
   HRESULT result = E_FAIL;
   for (int i = 0; i < out.Count(); ++i) {
     auto* reply = dynamic_cast<TNXPID0004_ReadCPProgrammingMessage*>(out.GetItems(i));
@@ -350,17 +366,11 @@ HRESULT TQuillorCOMProtocol::ProcessVariableRead(uint32_t JobID, TNXBatchMessage
       std::set<uint32_t> pages;
       for (int k = 0; k < touched.Count(); ++k)
         pages.insert(TNXOlaClassRecordTypeParser::CounterStart(touched.Items(k)->GroupID));
-      if (!pages.empty()) {
-        std::vector<uint8_t> f = Bytes(file);
-        const std::vector<uint8_t> d = Bytes(device);
-        bool conflict = false;
-        for (uint32_t page : pages)
-          QuillorMergeRange(f, old, d, page, size_t{page} + 256, fOverwriteOfflineProgramming, conflict);
-        for (uint32_t page : pages) {
-          const size_t end = std::min<size_t>(size_t{page} + 256, f.size());
-          if (page < end) Put(file, page, std::vector<uint8_t>(f.begin() + page, f.begin() + end));
-        }
-      }
+      bool conflict = false;
+      for (uint32_t page : pages)
+        MergeBytes(file.Memory(), static_cast<size_t>(file.Size()), old.data(), old.size(), device.Memory(),
+                   static_cast<size_t>(device.Size()), page, size_t{page} + 256, fOverwriteOfflineProgramming,
+                   conflict);
     }
     result = 0;
   }
