@@ -344,6 +344,13 @@ HRESULT TQuillorCOMProtocol::ProcessVariableRead(uint32_t JobID, TNXBatchMessage
   const bool wait = out.Count() > 100;
   if (wait) sm.ShowWaitMsg(317, 0);
   const std::vector<uint8_t> old = Bytes(info->OldEeepromDevice);
+  std::vector<std::pair<uint32_t, panel::TDataStream*>> counterPages;
+  if (counters)
+    for (int k = 0; k < counters->Count(); ++k) {
+      panel::TDataStream* group = counters->Items(k);
+      if (group->GroupID >= 1 && group->GroupID <= TNXOlaClassRecordTypeParser::kCounterCount)
+        counterPages.emplace_back(TNXOlaClassRecordTypeParser::CounterStart(group->GroupID), group);
+    }
   if (file.Size() != device.Size() || (!old.empty() && old.size() != static_cast<size_t>(file.Size())))
     foundation::DebugOutput("Quillor merge: images of " + std::to_string(file.Size()) + ", " +
                             std::to_string(old.size()) + " and " + std::to_string(device.Size()) +
@@ -361,11 +368,15 @@ HRESULT TQuillorCOMProtocol::ProcessVariableRead(uint32_t JobID, TNXBatchMessage
       parser.UpdateDSEEpromAreDifferentFromAddressRange(&ola->OLA_PseudoRecordTypeList(), reply->BlockStart,
                                                         static_cast<uint32_t>(start + data.size() - 1), false);
     if (UpdateBlockCounters && counters) {
-      panel::TDataStreamList touched;
-      parser.UpdateBlockCounters(reply->BlockStart, static_cast<uint32_t>(data.size()), counters, touched);
+      // The counters whose 256-byte pages the reply touches take their device value, as the
+      // parser's counter update does, and those pages are merged.
       std::set<uint32_t> pages;
-      for (int k = 0; k < touched.Count(); ++k)
-        pages.insert(TNXOlaClassRecordTypeParser::CounterStart(touched.Items(k)->GroupID));
+      for (auto [page, group] : counterPages) {
+        if (page >= start + data.size() || start >= uint64_t{page} + 256) continue;
+        group->EepromData()->FileData().CopyContent(group->EepromData()->DeviceData());
+        group->EepromData()->EepromAreDifferent = false;
+        pages.insert(page);
+      }
       bool conflict = false;
       for (uint32_t page : pages)
         MergeBytes(file.Memory(), static_cast<size_t>(file.Size()), old.data(), old.size(), device.Memory(),
