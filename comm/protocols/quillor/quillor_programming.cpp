@@ -450,10 +450,10 @@ HRESULT TQuillorCOMProtocol::Process37Read(uint32_t JobID, TNXBatchMessage& Batc
     fResyncBlockCounters = false;
   }
   if (!f.empty()) Put(file, 0, f);
-  bool override = false;
+  bool overridden = false;
   if (UpdateBlockCounters && conflict) {
-    sm.RaisePanelOverrideOffLineProgramming(info, override);
-    if (override) {
+    sm.RaisePanelOverrideOffLineProgramming(info, overridden);
+    if (overridden) {
       file.CopyContent(device);
       StoreImageRecord(panel::TDataType::dtFile);
     }
@@ -469,7 +469,7 @@ HRESULT TQuillorCOMProtocol::Process37Read(uint32_t JobID, TNXBatchMessage& Batc
   }
   sm.RaiseReloadEeproms(fPanelRef->PanelGUID(), file, device);
   sm.RaiseJobCompletedInitSender(JobID);
-  if (UpdateBlockCounters && conflict && override) sm.RaiseUpdateDownloadButton(info, false);
+  if (UpdateBlockCounters && conflict && overridden) sm.RaiseUpdateDownloadButton(info, false);
   return 0;
 }
 
