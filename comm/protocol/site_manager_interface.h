@@ -22,6 +22,10 @@
 #include "panel/panel_base.h"
 #include "panel/panel_types.h"
 
+namespace panel {
+class TSRecordTypeList;
+}
+
 namespace monitoring {
 class TModuleStatus;
 class TModuleStatusList;
@@ -135,6 +139,33 @@ class IEngineSiteManager {
   virtual std::string GetPanelNameFromProducID(uint32_t ProductID) { return {}; }
   // Closes the wait window (ShowWaitMsg's, or a module query's).
   virtual void CloseWaitMsg() {}
+  // -- Programming reads and writes of the Quillor panels.
+  // Shows the wait window of a process (317: saving data), closing by itself after
+  // AutoClosureTimeout ms when that is not 0; CloseWaitMsg closes it.
+  virtual void ShowWaitMsg(uint32_t ProcessId, uint32_t AutoClosureTimeout) {}
+  // The wait window of a reset to defaults ("Please Wait...", "Reseting Account: <name>"),
+  // shown until HideResetWait.
+  virtual void ShowResetWait(TAccount* Account) {}
+  virtual void HideResetWait() {}
+  // Saves the panel information and every record type of the panel's store; negative on
+  // failure.
+  virtual int32_t DBSavePanel(TAccount* Account, TPanelInfo* PanelInfo, panel::THalvion_Panel* Panel,
+                              bool ShowSavingForm, bool Threaded) {
+    return -1;
+  }
+  // A read found bytes changed both offline and in the panel: Override true makes the
+  // panel's programming the program's.
+  virtual void RaisePanelOverrideOffLineProgramming(TPanelInfo* PanelInfo, bool& Override) {}
+  virtual void RaiseUpdateDownloadButton(TPanelInfo* PanelInfo, bool EnableButton) {}
+  virtual void RaiseWriteJobCompleted(uint32_t JobID) {}
+  virtual void RaisePanelUpdate(TPanelInfo* PanelInfo) {}
+  // The panel id and PC password a write put into the panel (never logged).
+  virtual void RaiseUpdateAccountPanelIDPCPsswdAfterWrite(int32_t ItemNum, const std::string& PanelID,
+                                                          const std::string& PCPassword) {}
+  virtual void RaiseResetAllDevicesDataToDefault(TAccount* Account) {}
+  // The module's Changed was worked out anew; a changed module with an OK status makes the
+  // account's data different.
+  virtual void NotifyModuleInfoDataChanged(TPanelInfo* PanelInfo, panel::TModuleInfo* ModuleInfo) {}
 
   // ---- Programming transfers.
   // Label groups stay out of record requests.
@@ -157,19 +188,11 @@ class IEngineSiteManager {
   // ---- What the LP896 protocol calls (image transfers, buffered events, status, commands).
   // The topmost wait window of a long local operation with its title and text, until
   // CloseWaitMsg; every show is followed by a close.
-  virtual void ShowWaitMsg(const std::string& Title, const std::string& Text) {}
-  virtual void StorePanel(TAccount* Account, TPanelInfo* PanelInfo, panel::THalvion_Panel* Panel,
-                           bool ShowSavingForm, bool Threaded) {}
+  virtual void ShowWaitNotice(const std::string& Title, const std::string& Text) {}
   virtual void StoreModuleInfo(TAccount* Account, panel::TModuleInfo* ModuleInfo) {}
   virtual void RaiseModuleInfoChanged(TAccount* Account, panel::TModuleInfo* ModuleInfo) {}
   // Whether a full read also reads the buffered-event area.
   virtual bool IsLoadBufferedEvent() const { return false; }
-  virtual void RaiseUpdateDownloadButton(TPanelInfo* PanelInfo, bool EnableButton) {}
-  virtual void RaiseWriteJobCompleted(uint32_t JobID) {}
-  virtual void RaisePanelUpdate(TPanelInfo* PanelInfo) {}
-  // The account's panel ID and PC password as a write put them into the panel.
-  virtual void RaiseUpdateAccountPanelIDPCPsswdAfterWrite(int32_t AccountItemNo, const std::string& PanelID,
-                                                          const std::string& PCPassword) {}
   virtual void NXComStatusChanged(const std::vector<int32_t>& IDList, int32_t IDStatus, int32_t ProgressValue,
                                   int32_t ProgressMax, int32_t ResultCode, uint32_t JobID) {}
   virtual foundation::HRESULT NXCancelMessages(TPanelInfo* PanelInfo, uint32_t JobID) { return foundation::E_FAIL; }
@@ -231,7 +254,6 @@ class IEngineSiteManager {
   virtual void RaiseGetMacroUIDList(TAccount* Account, const std::vector<uint16_t>& MacroUIDs, bool& RebuildRTL) {}
   // A job took on more work under the same id (its progress starts over).
   virtual void RaiseJobChangedUpdateProgression(uint32_t JobID) {}
-  virtual void RaiseResetAllDevicesDataToDefault(TAccount* Account) {}
   // Appends a module entry (the modules' record type) for each module of the panel
   // information whose status is OK and whose programming must be written; 0 when one was
   // appended, else E_FAIL. The neutral answer appends the modules whose images differ.
@@ -241,9 +263,6 @@ class IEngineSiteManager {
   virtual void GetModuleDefaultEEprom(panel::TPanelModule* Module, panel::TDSMemoryStream& DefaultEeprom) {
     DefaultEeprom.Clear();
   }
-  // The module's Changed was worked out anew; a changed module with an OK status makes the
-  // account's data different.
-  virtual void NotifyModuleInfoDataChanged(TPanelInfo* PanelInfo, panel::TModuleInfo* ModuleInfo) {}
   // The priority of command and live-registration messages (the site manager's setting).
   virtual uint8_t CommandPriority() const { return 3; }
 

@@ -328,7 +328,7 @@ class TSiteManager : public comm::IEngineSiteManager,
   // by a save thread that calls back per group on the main thread. 0, or E_FAIL for a null
   // argument, a panel no site holds or one with no record-type group.
   foundation::HRESULT DBSavePanel(comm::TAccount* Account, comm::TPanelInfo* PanelInfo, panel::THalvion_Panel* Panel,
-                                  bool ShowSavingForm, bool Threaded);
+                                  bool ShowSavingForm, bool Threaded) override;
   // Saves and frees the account's panel (not while connected). When the store refused a
   // group the panel stays as it is and the answer is E_FAIL.
   foundation::HRESULT DBFreePanel(comm::TAccount* Account);
@@ -444,6 +444,15 @@ class TSiteManager : public comm::IEngineSiteManager,
   // The factory default image of a module of a panel with a site, from the catalogue of the
   // modules the panel supports through OnGetModuleDefault; emptied when there is none.
   void GetModuleDefaultEEprom(panel::TPanelModule* Sender, panel::TDSMemoryStream& DefaultEeprom) override;
+  // ---- The Quillor programming transfers' events (quillor_transfer_events.cpp): each
+  // raises the event of the same name when assigned.
+  void RaisePanelOverrideOffLineProgramming(comm::TPanelInfo* PanelInfo, bool& Override) override;
+  void RaiseUpdateDownloadButton(comm::TPanelInfo* PanelInfo, bool EnableButton) override;
+  void RaiseWriteJobCompleted(uint32_t JobID) override;
+  void RaisePanelUpdate(comm::TPanelInfo* PanelInfo) override;
+  void RaiseUpdateAccountPanelIDPCPsswdAfterWrite(int32_t ItemNum, const std::string& PanelID,
+                                                  const std::string& PCPassword) override;
+  void RaiseResetAllDevicesDataToDefault(comm::TAccount* Account) override;
 
   // ======== Data-store hooks of the panels and modules, and default programming files
   // (store_hooks.cpp, default_files.cpp).

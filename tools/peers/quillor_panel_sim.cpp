@@ -112,6 +112,7 @@ void QuillorPanelSim::Amend(netmsg::TNXCustomMessage& answer) {
     return;
   }
   if (!dynamic_cast<INXPID0004_Message*>(&answer)) return;
+  if (AmendModuleLocked(answer)) return;
   answer.ResultCode = 0;
   if (auto* identify = dynamic_cast<TNXPID0004_PanelIdentifyMessage*>(&answer)) {
     TNXPID0004_PanelDescriptor& d = identify->PanelDescriptor;
@@ -164,8 +165,9 @@ void QuillorPanelSim::Amend(netmsg::TNXCustomMessage& answer) {
     answer.ResultCode = kQuillorNoSession;
   } else if (AmendEvents(answer)) {
     // an event memory's answer
+  } else if (AmendProgrammingLocked(answer)) {
   } else if (auto* read = dynamic_cast<TNXPID0004_ReadCPProgrammingMessage*>(&answer)) {
-    const size_t start = size_t{read->EEProm64KChunk} * 65536 + read->BlockStart;
+    const size_t start = size_t{read->EEProm64KChunk} * 65536 + (read->BlockStart & 0xFFFF);
     const size_t size = read->BlockSize > shortReads_ ? read->BlockSize - shortReads_ : 0;
     std::vector<uint8_t> bytes(size, 0xFF);
     for (size_t i = 0; i < size; ++i)

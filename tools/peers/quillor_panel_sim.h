@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -153,6 +154,34 @@ class QuillorPanelSim {
   int eventRecordsRead_ = 0;
   std::vector<EventPointerSave> pointerSaves_;
   // ---- (end of the event memories)
+
+ public:
+  // ---- Programming transfers (quillor_panel_sim_programming.cpp).
+  // Within a session: programming writes with a mask (TNXPID0004_WriteMessage's DataMask of
+  // 32 four-byte values: a byte whose value has all bits set stays as the panel holds it),
+  // user programming (TNXPID0004_UserProgrammingMessage: per user 15 bytes, the first 10 at
+  // 3056 + 10 * user, the next 4 at 32768 + 4 * user; the fifth is ignored; users the Data
+  // does not hold whole are left), label broadcasts (16 bytes at the label's address), the
+  // keypad-zone update and bus actions (answered 0, counted). Module programming
+  // (TNXPID0004_ReadModuleProgrammingMessage: BlockSize bytes from BlockStart, 0xFF past the
+  // memory; TNXPID0004_WriteSingleModuleProgrammingMessage: the first 16 bytes of its Data)
+  // goes to the memory of the module at the message's bus address (options.panel.modules;
+  // none there: kNoModuleAtAddress); a zone transmitter is a module whose serial number
+  // begins with 11 or 3B. Addresses are
+  // chunk * 65536 + the low 16 bits of BlockStart. Every write bumps the counters it touches.
+  int BusActions() const;
+  void SetModuleMemory(const std::string& serialNo, std::vector<uint8_t> bytes);
+  std::vector<uint8_t> ModuleMemory(const std::string& serialNo) const;
+  int KeypadZoneUpdates() const;
+
+ private:
+  // Module programming: PanelSim's answer stands (true when the answer was one).
+  bool AmendModuleLocked(netmsg::TNXCustomMessage& answer);
+  // The programming messages above within a session (true when the answer was one).
+  bool AmendProgrammingLocked(netmsg::TNXCustomMessage& answer);
+  int busActions_ = 0;
+  std::map<std::string, std::vector<uint8_t>> moduleMemory_;
+  int keypadZoneUpdates_ = 0;
 
   void Amend(netmsg::TNXCustomMessage& answer);
   void WriteLocked(uint32_t address, const std::vector<uint8_t>& bytes);

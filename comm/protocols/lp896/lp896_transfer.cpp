@@ -136,7 +136,7 @@ void TLP896CommProtocolV1::RaiseUpdateFileEepromProgramming() const {
 void TLP896CommProtocolV1::SavePanel(TPanelInfo* PanelInfo) const {
   IEngineSiteManager& sm = GetSiteManager();
   sm.FillPanelProgramming(PanelInfo);
-  sm.StorePanel(Account(), PanelInfo, fPanelRef, false, false);
+  sm.DBSavePanel(Account(), PanelInfo, fPanelRef, false, false);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -648,7 +648,7 @@ void TLP896CommProtocolV1::ApplyHeartBeatReads(uint32_t, TNXBatchMessage& Batch)
 HRESULT TLP896CommProtocolV1::ResetPanelDataToDefault(TPanelInfo* PanelInfo) {
   if (!PanelInfo || !fPanelRef) return E_FAIL;
   IEngineSiteManager& sm = GetSiteManager();
-  sm.ShowWaitMsg(foundation::TranslateConst(464, "Please Wait..."),
+  sm.ShowWaitNotice(foundation::TranslateConst(464, "Please Wait..."),
                  foundation::TranslateConst(486, "Reseting Account:") + " " + PanelInfo->Name);
   const std::vector<uint8_t> device = DeviceImage();
   const uint8_t counter = device.size() > kLP896CounterAddress ? device[kLP896CounterAddress] : 0;

@@ -196,8 +196,11 @@ void TQuillorCOMProtocol::DispatchMessage(TMessage& Msg) {
     } else {
       switch (dataType) {
         case qdt::kRead:
+          NXProcess_PanelReadBatch(jobID, batch, true);
+          readWrite = true;
+          break;
         case qdt::kWrite:
-          // The programming reads and writes complete here once they are built.
+          NXProcess_PanelWriteBatch(jobID, batch);
           readWrite = true;
           break;
         case qdt::kBlockCounter:

@@ -24,6 +24,7 @@
 #include "comm/protocol/base_site_manager.h"
 #include "comm/protocols/quillor/quillor_event_reads.h"
 #include "netmsg/message_lists.h"
+#include "panel/transfer_groups.h"
 
 namespace netmsg {
 class TNXBatchMessage;
@@ -74,6 +75,15 @@ std::vector<uint8_t> QuillorSummedFrame(std::initializer_list<uint8_t> Head, siz
 std::vector<uint8_t> QuillorPanelKeepAliveFrame(TQuillorClass Class);
 // The keep-alive frame sent on the channel itself (both classes): 72 00 .. 00 72, 37 bytes.
 std::vector<uint8_t> QuillorRawKeepAliveFrame();
+
+// The merge of a programming read: over [First, End) of the length the three images share
+// (an empty old image counts as zeros), a byte the device changed follows it where the file
+// still holds the old device byte or Overwrite is set; elsewhere the file keeps its byte and
+// Conflict is set. Images of different lengths are logged.
+size_t QuillorMergeLength(const std::vector<uint8_t>& File, const std::vector<uint8_t>& Old,
+                          const std::vector<uint8_t>& Device);
+void QuillorMergeRange(std::vector<uint8_t>& File, const std::vector<uint8_t>& Old,
+                       const std::vector<uint8_t>& Device, size_t First, size_t End, bool Overwrite, bool& Conflict);
 
 // Job data types these protocols give their jobs.
 namespace quillor_data_type {
@@ -221,6 +231,53 @@ class TQuillorCOMProtocol : public TCOMProtocol {
   int32_t BufferCycleCounter() const { return fBufferCycleCounter; }
   int32_t AccessBufferCycleCounter() const { return fAccessBufferCycleCounter; }
 
+  // ---- Programming reads and writes (quillor_programming.cpp) and module programming
+  // (quillor_modules.cpp).
+  HRESULT NXPanelPrepareReadData(TPanelInfo* PanelInfo, panel::TSRecordTypeList* RTL, bool IncludeModules) override;
+  HRESULT NXPanelReadAllData(TPanelInfo* PanelInfo, uint32_t& JobID, panel::TSRecordTypeList* RTL,
+                             bool DoGetNextJobIDNumber, bool MooreData, bool Overwrite) override;
+  HRESULT NXPanelReadDataGroup(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID) override;
+  HRESULT NXPanelReadDataGroup(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID,
+                               uint32_t GroupItemID) override;
+  HRESULT NXPanelReadDataGroup(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID,
+                               foundation::TIntegerList* GroupItemIDList) override;
+  HRESULT NXProcess_PanelReadBatch(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg, bool UpdateBlockCounters);
+  HRESULT NXProcess_RecordReadMessage(uint32_t JobID, netmsg::TNXCustomMessage* NXMsg) override;
+
+  HRESULT NXPanelPrepareWriteData(TPanelInfo* PanelInfo, panel::TSRecordTypeList* RTL, bool OnlyChanges,
+                                  bool IncludeModules) override;
+  HRESULT NXValidateWriteAllData(TPanelInfo* PanelInfo, panel::TSRecordTypeList* RTL) override;
+  HRESULT NXPanelWriteAllData(TPanelInfo* PanelInfo, uint32_t& JobID, bool OnlyChanges, panel::TSRecordTypeList* RTL,
+                              bool DoGetNextJobIDNumber, bool WriteToModule, bool ForcePanelWrite, bool SyncModule,
+                              bool MooreData) override;
+  HRESULT NXPanelWriteDataGroup(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID) override;
+  HRESULT NXPanelWriteDataGroup(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID,
+                                uint32_t GroupItemID) override;
+  HRESULT NXPanelWriteDataGroup(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID,
+                                foundation::TIntegerList* GroupItemIDList) override;
+  HRESULT NXProcess_PanelWriteBatch(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg);
+  HRESULT NXProcess_RecordWriteMessage(uint32_t JobID, netmsg::TNXCustomMessage* NXMsg) override;
+  HRESULT NXPanelWriteAllProgramming(TPanelInfo* PanelInfo, uint32_t& JobID, bool DoGetNextJobIDNumber,
+                                     bool WriteToModule) override;
+  HRESULT NXPanelRecoverProgramming(TPanelInfo* PanelInfo, uint32_t& JobID, bool DoGetNextJobIDNumber) override;
+  HRESULT ResetPanelDataToDefault(TPanelInfo* PanelInfo) override;
+  HRESULT ResetAllDevicesDataToDefault(TPanelInfo* PanelInfo) override;
+  bool ResetPanelToDefault() const { return fResetPanelToDefault; }
+  bool PanelForceWrite() const { return fPanelForceWrite; }
+  bool OverwriteOfflineProgramming() const { return fOverwriteOfflineProgramming; }
+
+  HRESULT NXModulePrepareReadData(TPanelInfo* PanelInfo, panel::TSRecordTypeList* RTL, bool ForceRead) override;
+  HRESULT NXModuleReadData(panel::TModuleInfo* ModuleInfo, uint32_t& JobID, bool DoGetNextJobIDNumber, bool LastMsg,
+                           bool EEPROMOnly) override;
+  using TCOMProtocol::NXModuleWriteData;
+  HRESULT NXModuleWriteData(panel::TModuleInfo* ModuleInfo, uint32_t& JobID, bool OnlyChanges,
+                            bool DoGetNextJobIDNumber, bool LastMsg, bool WriteToModule, bool SyncModule,
+                            bool UpdateCounters, bool EEPROMOnly) override;
+  HRESULT NXModuleReadDataForZoneTxSerialNo(TPanelInfo* PanelInfo, uint32_t JobID);
+  HRESULT NXModuleWriteDataForZoneTxSerialNo(TPanelInfo* PanelInfo, uint32_t JobID);
+  HRESULT NXProcess_ModuleRawReadMessage(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg) override;
+  HRESULT NXProcess_ModuleRawWriteMessage(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg) override;
+
  protected:
   HRESULT GetRecordTypeGroupList(TPanelInfo* PanelInfo, panel::TRecordTypeGroupList* RTGList) override {
     return GetAllRecordType(PanelInfo, RTGList);
@@ -288,6 +345,31 @@ class TQuillorCOMProtocol : public TCOMProtocol {
   std::unique_ptr<netmsg::TNXCustomMessage> MakeCounterRead(TPanelInfo* PanelInfo, uint32_t BlockStart,
                                                             bool Global) const;
 
+  // Programming transfers (quillor_programming.cpp, quillor_modules.cpp).
+  void AddReadRange(netmsg::TNXBatchMessage& Batch, TPanelInfo* PanelInfo, uint32_t StartAdd, uint32_t EndAdd) const;
+  void AddReadGroup(netmsg::TNXBatchMessage& Batch, TPanelInfo* PanelInfo, const panel::TPanelAddressList& Group) const;
+  void CopyDeviceToOld(TPanelInfo* PanelInfo) const;
+  HRESULT QueueProgramming(TPanelInfo* PanelInfo, netmsg::TNXBatchMessage& Batch, uint32_t JobID, uint32_t DataType,
+                           bool LastMsg, int32_t GroupForItemID);
+  HRESULT ReadGroups(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID,
+                     const std::vector<uint32_t>& Groups, bool Single);
+  HRESULT WriteGroups(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID,
+                      const std::vector<uint32_t>& Groups, bool Single);
+  void AddVariableWriteGroup(netmsg::TNXBatchMessage& Batch, TPanelInfo* PanelInfo,
+                             const panel::TPanelAddressList& Group, int32_t (&LabelCounters)[5], bool FullWrite) const;
+  HRESULT ProcessVariableRead(uint32_t JobID, netmsg::TNXBatchMessage& Batch, bool UpdateBlockCounters);
+  HRESULT Process37Read(uint32_t JobID, netmsg::TNXBatchMessage& Batch, bool UpdateBlockCounters);
+  HRESULT ProcessVariableWrite(uint32_t JobID, netmsg::TNXBatchMessage& Batch);
+  HRESULT Process37Write(uint32_t JobID, netmsg::TNXBatchMessage& Batch);
+  HRESULT Write37All(TPanelInfo* PanelInfo, uint32_t& JobID, bool ForcePanelWrite);
+  HRESULT WriteVariableAll(TPanelInfo* PanelInfo, uint32_t& JobID, bool OnlyChanges, panel::TSRecordTypeList* RTL);
+  void StoreImageRecord(panel::TDataType DataType);
+  void SaveAndFill(TPanelInfo* PanelInfo);
+  void TakePasswords(const std::vector<uint8_t>& Image, uint32_t Address, bool ZeroBlankSwap);
+  panel::TPanelModule* ModuleForTransfer(panel::TModuleInfo* ModuleInfo, monitoring::TModuleStatus*& Status) const;
+  HRESULT ZoneTxModules(TPanelInfo* PanelInfo, uint32_t JobID, bool Write);
+  panel::TModuleInfo* ModuleOfReply(netmsg::TNXBatchMessage& Batch, panel::TPanelModule*& Module) const;
+
   const TQuillorTraits& fTraits;
   TSite* fOwner;                               // not owned
   panel::THalvion_Panel* fPanelRef = nullptr;  // not owned
@@ -297,6 +379,9 @@ class TQuillorCOMProtocol : public TCOMProtocol {
   bool FSupportMoreThanOneBufferedEventList = false;
   bool FDisplayBXN32VersionCompatibilityMessageDone = false;
   bool fPanelSupportsCustomZones = false;
+  bool fResetPanelToDefault = false;          // variable class
+  bool fPanelForceWrite = false;              // 37-byte class
+  bool fOverwriteOfflineProgramming = false;  // variable class
 };
 
 class TQuillorVariableCommProtocolV1 : public TQuillorCOMProtocol {

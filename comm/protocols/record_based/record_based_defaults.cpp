@@ -28,7 +28,7 @@ constexpr int32_t kDefaultsModuleBlockSize = 16;
 
 // Hides the wait window on every way out.
 struct TWaitNotice {
-  TWaitNotice(const std::string& Title, const std::string& Text) { GetSiteManager().ShowWaitMsg(Title, Text); }
+  TWaitNotice(const std::string& Title, const std::string& Text) { GetSiteManager().ShowWaitNotice(Title, Text); }
   ~TWaitNotice() { GetSiteManager().CloseWaitMsg(); }
   TWaitNotice(const TWaitNotice&) = delete;
   TWaitNotice& operator=(const TWaitNotice&) = delete;

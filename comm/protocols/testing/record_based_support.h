@@ -98,7 +98,7 @@ class FakeSiteManager : public FakeProtocolSiteManager {
   }
   void RaiseUpdateDownloadButton(TPanelInfo*, bool) override { ++downloadButtonUpdates; }
   void RaiseResetAllDevicesDataToDefault(TAccount*) override { ++devicesReset; }
-  void ShowWaitMsg(const std::string& Title, const std::string& Text) override {
+  void ShowWaitNotice(const std::string& Title, const std::string& Text) override {
     waitNotices.push_back("show:" + Title + "|" + Text);
   }
   void CloseWaitMsg() override { waitNotices.push_back("hide"); }

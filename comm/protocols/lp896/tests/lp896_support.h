@@ -50,7 +50,10 @@ class FakeSiteManager : public FakeProtocolSiteManager {
   std::string GetPanelNameFromProducID(uint32_t ProductID) override {
     return ProductID == kLP896ProductID ? "LU896" : std::string();
   }
-  void StorePanel(TAccount*, TPanelInfo*, panel::THalvion_Panel*, bool, bool) override { ++panelSaves; }
+  int32_t DBSavePanel(TAccount*, TPanelInfo*, panel::THalvion_Panel*, bool, bool) override {
+    ++panelSaves;
+    return 0;
+  }
   void RaiseWriteJobCompleted(uint32_t) override { ++writeJobs; }
   void RaiseReloadEeproms(const platform::Guid&, foundation::TStream&, foundation::TStream&) override { ++reloads; }
   void RaiseUpdateDownloadButton(TPanelInfo*, bool) override { ++overwritesSignalled; }
@@ -72,7 +75,7 @@ class FakeSiteManager : public FakeProtocolSiteManager {
   void RaiseSetTotalBufferedEvents(TPanelInfo*, int32_t Total) override { totals.push_back(Total); }
   void RaiseIPRRegistrationRequestSent(TPanelInfo*) override { ++iprSent; }
   void RaisePanelDateTimeChanged(TPanelInfo*, platform::DateTime DT) override { dateTimes.push_back(DT); }
-  void ShowWaitMsg(const std::string&, const std::string&) override { ++waitShown; }
+  void ShowWaitNotice(const std::string&, const std::string&) override { ++waitShown; }
   void CloseWaitMsg() override { ++waitClosed; }
   HRESULT NXCancelMessages(TPanelInfo*, uint32_t JobID) override {
     return site ? GetCommunicationManager()->CancelMessages(site, JobID) : -1;

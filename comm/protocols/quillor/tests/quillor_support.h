@@ -51,6 +51,24 @@ class FakeSiteManager : public FakeProtocolSiteManager {
   void RaiseBusModulesListUpdated() override {
     if (OnBusModulesListUpdated) OnBusModulesListUpdated(this);
   }
+  // Programming transfers.
+  bool overrideOffline = false;
+  int overrideAsked = 0, jobsCompleted = 0, writeJobsCompleted = 0, panelSaves = 0;
+  std::vector<std::pair<std::string, std::string>> passwordEvents;
+  void RaisePanelOverrideOffLineProgramming(TPanelInfo*, bool& Override) override {
+    ++overrideAsked;
+    Override = overrideOffline;
+  }
+  void RaiseJobCompletedInitSender(uint32_t) override { ++jobsCompleted; }
+  void RaiseWriteJobCompleted(uint32_t) override { ++writeJobsCompleted; }
+  int32_t DBSavePanel(TAccount*, TPanelInfo*, panel::THalvion_Panel*, bool, bool) override {
+    ++panelSaves;
+    return 0;
+  }
+  void RaiseUpdateAccountPanelIDPCPsswdAfterWrite(int32_t, const std::string& PanelID,
+                                                  const std::string& PCPassword) override {
+    passwordEvents.emplace_back(PanelID, PCPassword);
+  }
   std::string GetPanelNameFromProducID(uint32_t ProductID) override {
     if (ProductID == 41251) return "OLA889";
     if (ProductID == 42014) return "RT1630";
