@@ -273,7 +273,7 @@ void TSiteManager::LoadLastEventIDs(comm::TPanelInfo* PanelInfo) {
   for (int bank = 0; bank < PanelInfo->FLastEventID.Count(); ++bank) {
     int32_t id = PanelInfo->FLastEventID[bank];
     OnGetHighestEventIDPerBank(this, account, bank, id);
-    PanelInfo->FLastEventID[bank] = id;
+    PanelInfo->FLastEventID.SetItem(bank, id);
   }
 }
 
@@ -380,7 +380,7 @@ HRESULT TSiteManager::NXPanelAutoDetect(comm::TSite* Site, uint32_t& JobID, bool
   if (status != 0 && status != 1) return E_FAIL;
   if (JobID == 0) JobID = comm::NewJobID();
   info->ConnectJobID = JobID;
-  progress::THNPConnection c;
+  comm::progress::THNPConnection c;
   c.JobID = JobID;
   info->RetryTimeout = info->ConnectQP903Params.Encrypted ? 3000 : 2000;
   netmsg::TNXBatchMessage& batch = c.Batch;
@@ -501,7 +501,7 @@ HRESULT TSiteManager::NXPanelAutoDetect(comm::TSite* Site, uint32_t& JobID, bool
   return result < 0 ? E_FAIL : result;
 }
 
-HRESULT TSiteManager::StartConnectionBatch(comm::TSite* Site, progress::THNPConnection& Connection, uint32_t JobID) {
+HRESULT TSiteManager::StartConnectionBatch(comm::TSite* Site, comm::progress::THNPConnection& Connection, uint32_t JobID) {
   Connection.JobID = JobID;
   foundation::TMemoryStream ms;
   Connection.SaveToStream(ms);
@@ -520,7 +520,7 @@ HRESULT TSiteManager::NXPanelDetectCOMProtocol(comm::TSite* Site, uint32_t& JobI
   if (JobID == 0) JobID = comm::NewJobID();
   info->ConnectJobID = JobID;
   info->RetryTimeout = info->ConnectQP903Params.Encrypted ? 3000 : 2000;
-  progress::THNPConnection c;
+  comm::progress::THNPConnection c;
   if (type == CT::ctDNS) AddMessage<netmsg::TNXQueryDNSMessage>(c.Batch)->Assign(info->ConnectDNSParams);
   auto* socket = AddMessage<netmsg::TNXChannel_ConnectSocketMessage>(c.Batch);
   socket->Assign(info->ConnectSocketParams);
@@ -543,7 +543,7 @@ HRESULT TSiteManager::NXContinueAutoDetectSwitchToUDP(comm::TPanelInfo* PanelInf
   if (JobID == 0) JobID = comm::NewJobID();
   PanelInfo->ConnectJobID = JobID;
   const CT type = PanelInfo->SelectedConnectionType;
-  progress::THNPConnection c;
+  comm::progress::THNPConnection c;
   if (type == CT::ctIPSocket || type == CT::ctDNS) {
     AddStack(c.Batch, !BypassIPLayer, netmsg::TNXConfigSelectStackTypes::csConfigSelectStack_Detect, 2);
     if (type == CT::ctDNS) AddMessage<netmsg::TNXQueryDNSMessage>(c.Batch)->Assign(PanelInfo->ConnectDNSParams);
@@ -593,7 +593,7 @@ HRESULT TSiteManager::NXStartListeningOnSocket(comm::TPanelInfo* PanelInfo, uint
   PanelInfo->QueryingSubBlockCounter = PanelInfo->LoadingModuleList = PanelInfo->ConnectionCompleted = false;
   PanelInfo->WaitForCall = false;
   PanelInfo->ConnectJobID = JobID;
-  progress::THNPConnection c;
+  comm::progress::THNPConnection c;
   const CT type = PanelInfo->SelectedConnectionType;
   if (type == CT::ctGPRSStatic || type == CT::ctGPRSPrivate || type == CT::ctAutomaticGPRSCallBack)
     AddMessage<netmsg::TNXChannel_ListenSocketMessage>(c.Batch)->Port = PanelInfo->ConnectGPRSParams.CallBackPort;
@@ -608,7 +608,7 @@ HRESULT TSiteManager::NXAutomaticGPRSCallback_ConnectToServer(comm::TPanelInfo* 
   return protocol ? protocol->NXAutomaticGPRSCallback_ConnectToServer(PanelInfo) : E_FAIL;
 }
 
-HRESULT TSiteManager::NXHandleDialATAModem(progress::THNPConnection* HNPConnection, uint32_t JobID,
+HRESULT TSiteManager::NXHandleDialATAModem(comm::progress::THNPConnection* HNPConnection, uint32_t JobID,
                                            foundation::TMemoryStream& MS, comm::TPanelInfo* PanelInfo) {
   if (HNPConnection == nullptr || PanelInfo == nullptr) return E_FAIL;
   HNPConnection->Batch.InMsgList.Clear();
@@ -626,7 +626,7 @@ HRESULT TSiteManager::NXHandleDialATAModem(progress::THNPConnection* HNPConnecti
   return 0;
 }
 
-void TSiteManager::BuildModemHangupBatch(progress::THNPConnection& Connection) {
+void TSiteManager::BuildModemHangupBatch(comm::progress::THNPConnection& Connection) {
   Connection.Batch.InMsgList.Clear();
   Connection.Batch.OutMsgList.Clear();
   auto* hangup = AddMessage<netmsg::TNXChannel_ModemHangupMessage>(Connection.Batch);
@@ -636,7 +636,7 @@ void TSiteManager::BuildModemHangupBatch(progress::THNPConnection& Connection) {
   hangup->RetryTimeout = 8000;
 }
 
-void TSiteManager::BuildModemRedialBatch(progress::THNPConnection& Connection, comm::TPanelInfo* PanelInfo) {
+void TSiteManager::BuildModemRedialBatch(comm::progress::THNPConnection& Connection, comm::TPanelInfo* PanelInfo) {
   Connection.Batch.InMsgList.Clear();
   Connection.Batch.OutMsgList.Clear();
   auto* dial = AddMessage<netmsg::TNXChannel_ModemDialMessage>(Connection.Batch);

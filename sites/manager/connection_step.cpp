@@ -26,7 +26,7 @@ using Seq = comm::TSMConnectionSequence;
 namespace {
 
 template <class T>
-T* FirstAnswered(progress::THNPConnection& C) {
+T* FirstAnswered(comm::progress::THNPConnection& C) {
   netmsg::TNXCustomMessageList& out = C.Batch.OutMsgList;
   for (int i = 0; i < out.Count(); ++i)
     if (auto* m = dynamic_cast<T*>(out.GetItems(i))) return m;
@@ -34,7 +34,7 @@ T* FirstAnswered(progress::THNPConnection& C) {
 }
 
 template <class T>
-HRESULT ResultOf(progress::THNPConnection& C, HRESULT Otherwise) {
+HRESULT ResultOf(comm::progress::THNPConnection& C, HRESULT Otherwise) {
   T* m = FirstAnswered<T>(C);
   return m ? m->ResultCode : Otherwise;
 }
@@ -56,7 +56,7 @@ struct TStepGroup {
 
 }  // namespace
 
-bool TSiteManager::ReadConnectionState(comm::TSite* Site, progress::THNPConnection& Connection, int32_t& OutCount,
+bool TSiteManager::ReadConnectionState(comm::TSite* Site, comm::progress::THNPConnection& Connection, int32_t& OutCount,
                                        int32_t& InCount) {
   try {
     netmsg::TNXMemoryStream ms;
@@ -87,7 +87,7 @@ void TSiteManager::HandleConnectionStep(const TSMMessage& Msg) {
   comm::TPanelInfo* info = site->PanelInfo();
   comm::TAccount* account = site->Account();
 
-  progress::THNPConnection c;
+  comm::progress::THNPConnection c;
   int32_t outCount = 0, inCount = 0;
   if (!ReadConnectionState(site, c, outCount, inCount)) return;
   const uint32_t job = c.JobID;
@@ -107,7 +107,7 @@ void TSiteManager::HandleConnectionStep(const TSMMessage& Msg) {
   auto hangUpAfterDelay = [this, site, job] {
     StartAMOWait(site, static_cast<uint32_t>(site->PanelInfo()->ConnectModemParams.AMODelay), job,
                  [this, job](comm::TSite* s) {
-                   progress::THNPConnection hangup;
+                   comm::progress::THNPConnection hangup;
                    hangup.AMOEnabled = true;
                    BuildModemHangupBatch(hangup);
                    StartConnectionBatch(s, hangup, job);
@@ -443,7 +443,12 @@ void TSiteManager::HandleConnectionStep(const TSMMessage& Msg) {
             if (!SiteOpen(site)) return;
             protocol = site->BaseSiteManager() ? site->BaseSiteManager()->COMProtocol() : nullptr;
           } else if (initiate && protocol) {
-            protocol->NXUpdatePanelInfoOnModemConnection(&initiate->Data);
+            std::vector<uint8_t> bytes;
+            initiate->GetData(bytes);
+            foundation::TMemoryStream reply;
+            if (!bytes.empty()) reply.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+            reply.SetPosition(0);
+            protocol->NXUpdatePanelInfoOnModemConnection(&reply);
           }
           if (known && protocol) {
             foundation::TMemoryStream ms;
@@ -630,7 +635,7 @@ void TSiteManager::HandleConnectionStep(const TSMMessage& Msg) {
         if (c.AMOEnabled) {
           // The redial 10 s after the hang-up, once, under the same job.
           StartAMOWait(site, 10000, job, [this, job](comm::TSite* s) {
-            progress::THNPConnection redial;
+            comm::progress::THNPConnection redial;
             redial.AMOEnabled = false;
             BuildModemRedialBatch(redial, s->PanelInfo());
             StartConnectionBatch(s, redial, job);

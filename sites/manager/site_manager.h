@@ -252,7 +252,7 @@ class TSiteManager : public comm::IEngineSiteManager,
   foundation::HRESULT NXStartListeningOnSocket(comm::TPanelInfo* PanelInfo, uint32_t& JobID);
   foundation::HRESULT NXAutomaticGPRSCallback_ConnectToServer(comm::TPanelInfo* PanelInfo);
   foundation::HRESULT NXWaitForModemIncomingCall(comm::TSite* Site, uint32_t& JobID, bool Installer);
-  foundation::HRESULT NXHandleDialATAModem(progress::THNPConnection* HNPConnection, uint32_t JobID,
+  foundation::HRESULT NXHandleDialATAModem(comm::progress::THNPConnection* HNPConnection, uint32_t JobID,
                                            foundation::TMemoryStream& MS, comm::TPanelInfo* PanelInfo);
   foundation::HRESULT NXInitModemConnectionToGetAMODelay(const netmsg::TNXChannel_ModemConnectMessage& Params);
   foundation::HRESULT NXInitModemConnection(const netmsg::TNXChannel_ModemConnectMessage& Params);
@@ -295,13 +295,13 @@ class TSiteManager : public comm::IEngineSiteManager,
                           int32_t ProgressValue, int32_t ProgressMax, int32_t ResultCode, uint32_t JobID);
   // The batch's state as the site's link has it; false when it cannot be read. Tests
   // give batches of their own.
-  virtual bool ReadConnectionState(comm::TSite* Site, progress::THNPConnection& Connection, int32_t& OutCount,
+  virtual bool ReadConnectionState(comm::TSite* Site, comm::progress::THNPConnection& Connection, int32_t& OutCount,
                                    int32_t& InCount);
   // Runs a batch (the override's hang-up or redial) on the site's link under the job.
-  virtual foundation::HRESULT StartConnectionBatch(comm::TSite* Site, progress::THNPConnection& Connection,
+  virtual foundation::HRESULT StartConnectionBatch(comm::TSite* Site, comm::progress::THNPConnection& Connection,
                                                    uint32_t JobID);
-  static void BuildModemHangupBatch(progress::THNPConnection& Connection);
-  static void BuildModemRedialBatch(progress::THNPConnection& Connection, comm::TPanelInfo* PanelInfo);
+  static void BuildModemHangupBatch(comm::progress::THNPConnection& Connection);
+  static void BuildModemRedialBatch(comm::progress::THNPConnection& Connection, comm::TPanelInfo* PanelInfo);
   // The answering-machine override's waits: one per site, each a one-shot timer whose end
   // runs Then on the main thread while the site and its connection job are there. Tests
   // replace the scheduler (their own clock); Cancel drops a site's wait.

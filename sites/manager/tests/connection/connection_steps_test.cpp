@@ -155,7 +155,7 @@ TEST_F(ConnectionSteps, EachStepReportsItsOperationStatusAndLink) {
       info->SelectedConnectionType = CT::ctSerial;
       info->ConnectSerialParams.BaudRate = k.baudRate;
     }
-    progress::THNPConnection state;
+    comm::progress::THNPConnection state;
     state.JobID = 77;
     if (k.answered) {
       std::unique_ptr<netmsg::TNXCustomMessage> m = MakeAnswered(k.answered);
@@ -181,7 +181,7 @@ TEST_F(ConnectionSteps, EachStepReportsItsOperationStatusAndLink) {
 TEST_F(ConnectionSteps, AStepOfAClosedSiteIsDropped) {
   comm::TAccount* account = AddAccount(7, 42014, 2, 0x30);
   comm::TSite* site = SiteOf(account);
-  progress::THNPConnection state;
+  comm::progress::THNPConnection state;
   SM().State = &state;
   SM().Sites().Remove(site);
   SM().WndProc({0xA002, reinterpret_cast<uintptr_t>(site), 5});
@@ -210,7 +210,7 @@ TEST_F(ConnectionSteps, TheOverrideWaitsPerSiteThenHangsUpAndRedials) {
   comm::TAccount* a = modemAccount(1, 3000);
   comm::TAccount* b = modemAccount(2, 7000);
   auto dialAnswered = [&](comm::TAccount* Account, int32_t Step, bool AMO) {
-    progress::THNPConnection state;
+    comm::progress::THNPConnection state;
     state.JobID = Account->PanelInfo()->ConnectJobID;
     state.AMOEnabled = AMO;
     auto dial = std::make_unique<netmsg::TNXChannel_ModemDialMessage>();

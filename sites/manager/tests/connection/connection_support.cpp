@@ -72,7 +72,7 @@ class TEnvironment : public ::testing::Environment {
 platform::MainLoop& Loop() { return *gLoop; }
 TTestSiteManager& SM() { return *gSM; }
 
-bool TTestSiteManager::ReadConnectionState(comm::TSite* Site, progress::THNPConnection& Connection,
+bool TTestSiteManager::ReadConnectionState(comm::TSite* Site, comm::progress::THNPConnection& Connection,
                                            int32_t& OutCount, int32_t& InCount) {
   if (!State) return TSiteManager::ReadConnectionState(Site, Connection, OutCount, InCount);
   foundation::TMemoryStream ms;
@@ -84,9 +84,9 @@ bool TTestSiteManager::ReadConnectionState(comm::TSite* Site, progress::THNPConn
   return true;
 }
 
-foundation::HRESULT TTestSiteManager::StartConnectionBatch(comm::TSite* Site, progress::THNPConnection& Connection,
+foundation::HRESULT TTestSiteManager::StartConnectionBatch(comm::TSite* Site, comm::progress::THNPConnection& Connection,
                                                            uint32_t JobID) {
-  TStarted started{Site, JobID, {}, std::make_shared<progress::THNPConnection>()};
+  TStarted started{Site, JobID, {}, std::make_shared<comm::progress::THNPConnection>()};
   for (int i = 0; i < Connection.Batch.InMsgList.Count(); ++i)
     started.Classes.push_back(Connection.Batch.InMsgList.GetItems(i)->ClassName());
   foundation::TMemoryStream ms;

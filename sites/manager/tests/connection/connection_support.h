@@ -32,7 +32,7 @@ struct TStarted {
   comm::TSite* Site;
   uint32_t JobID;
   std::vector<std::string> Classes;
-  std::shared_ptr<progress::THNPConnection> Connection;
+  std::shared_ptr<comm::progress::THNPConnection> Connection;
 };
 
 // A wait of the override's clock.
@@ -48,7 +48,7 @@ class TTestSiteManager : public TSiteManager {
   using TSiteManager::TSiteManager;
 
   // When set, the step handler reads this batch state instead of the link's.
-  std::optional<progress::THNPConnection*> State;
+  std::optional<comm::progress::THNPConnection*> State;
   int32_t StateOut = 0, StateIn = 0;
   // When false, started batches are only recorded.
   bool ForwardBatches = true;
@@ -64,9 +64,9 @@ class TTestSiteManager : public TSiteManager {
   foundation::HRESULT NXDisconnect(comm::TPanelInfo* PanelInfo,
                                    comm::TSMDisconnectionSequence DisconnectionSequence) override;
 
-  bool ReadConnectionState(comm::TSite* Site, progress::THNPConnection& Connection, int32_t& OutCount,
+  bool ReadConnectionState(comm::TSite* Site, comm::progress::THNPConnection& Connection, int32_t& OutCount,
                            int32_t& InCount) override;
-  foundation::HRESULT StartConnectionBatch(comm::TSite* Site, progress::THNPConnection& Connection,
+  foundation::HRESULT StartConnectionBatch(comm::TSite* Site, comm::progress::THNPConnection& Connection,
                                            uint32_t JobID) override;
 };
 
