@@ -9,6 +9,7 @@
 
 #include "halvion_network/hn_manager.h"
 #include "sites/manager/tests/connection/connection_support.h"
+#include "comm/protocols/quillor/quillor_protocol.h"
 #include "tools/peers/quillor_panel_sim.h"
 
 namespace sites::connection_peers_test {
@@ -162,7 +163,9 @@ TEST_F(ConnectionPeers, AnOlaPanelIsReachedAtItsSecondRateOrFailsAtBoth) {
     ASSERT_FALSE(rates.empty());
     EXPECT_EQ(rates.front(), 57600u);
     EXPECT_NE(std::find(rates.begin(), rates.end(), 38400u), rates.end());
-    if (answers) EXPECT_EQ(rates.back(), 38400u);
+    if (answers) {
+      EXPECT_EQ(rates.back(), 38400u);
+    }
     comm::GetCommunicationManager()->DestroyComLink(SiteOf(account));
     SM().Sites().Remove(SiteOf(account));
     hn_set_serial_port_path(kSerialPort, nullptr);

@@ -173,7 +173,9 @@ TEST_F(ConnectionSteps, EachStepReportsItsOperationStatusAndLink) {
     EXPECT_EQ(Reports[0].JobID, 77u);
     EXPECT_EQ(info->ConnectionStatus, k.link);
     EXPECT_EQ(info->ConnectJobID, k.jobCleared ? 0u : 77u);
-    if (k.product == 41325) EXPECT_EQ(info->ConnectSerialParams.BaudRate, k.baudAfter);
+    if (k.product == 41325) {
+      EXPECT_EQ(info->ConnectSerialParams.BaudRate, k.baudAfter);
+    }
   }
 }
 

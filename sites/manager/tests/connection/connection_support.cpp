@@ -28,7 +28,7 @@ class TEnvironment : public ::testing::Environment {
   void SetUp() override {
     netmsg::RegisterNetmsgUnits();
     comm::RegisterCommEventClasses();
-    progress::RegisterComProgressClasses();
+    comm::progress::RegisterComProgressClasses();
     monitoring::RegisterMonitoringClasses();
     monitoring::RegisterTestDecoder();
     comm::RegisterComProgClasses();
