@@ -13,6 +13,7 @@
 #include "netmsg/channel_messages.h"
 #include "netmsg/debug_messages.h"
 #include "netmsg/ip_module_messages.h"
+#include "netmsg/memory_stream.h"
 #include "netmsg/pid0000_messages.h"
 #include "netmsg/pid0004_messages.h"
 #include "netmsg/pid000c_messages.h"
@@ -851,8 +852,8 @@ HRESULT TSiteManager::NXDebugChannelMessage(comm::TPanelInfo* PanelInfo, bool Po
   netmsg::TNXDebugChannelMessage msg;
   msg.PostTransmit = PostTransmit;
   msg.PostReceive = PostReceive;
-  foundation::TMemoryStream ms;
-  msg.SaveToStream(ms);
+  netmsg::TNXMemoryStream ms;
+  if (netmsg::MessageToStream(&msg, &ms) != 0) return E_FAIL;
   ms.SetPosition(0);
   return FCommunicationManager.Channel(site, ms, comm::NewJobID());
 }
@@ -866,8 +867,8 @@ HRESULT TSiteManager::NXDebugSocketMessage(comm::TPanelInfo* PanelInfo, bool Ena
   if (host.size() > 255) host.resize(255);
   msg.Address = host;
   msg.Port = 22000;
-  foundation::TMemoryStream ms;
-  msg.SaveToStream(ms);
+  netmsg::TNXMemoryStream ms;
+  if (netmsg::MessageToStream(&msg, &ms) != 0) return E_FAIL;
   ms.SetPosition(0);
   return FCommunicationManager.EnableLogSocket(site, ms, comm::NewJobID());
 }
