@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "halvion_network/hn_manager.h"
+#include "netmsg/channel_messages.h"
+#include "netmsg/message_lists.h"
 #include "sites/manager/tests/connection/connection_support.h"
 #include "comm/protocols/quillor/quillor_protocol.h"
+#include "tools/peers/dialup_modem_sim.h"
 #include "tools/peers/quillor_panel_sim.h"
 
 namespace sites::connection_peers_test {
@@ -19,6 +22,7 @@ using CT = comm::TConnectionType;
 using Seq = comm::TSMConnectionSequence;
 
 constexpr int32_t kSerialPort = 63;
+constexpr int32_t kModemPorts[] = {64, 65};
 
 std::vector<uint8_t> Frame37(uint8_t Family, uint8_t Version, uint8_t Revision) {
   std::vector<uint8_t> f(37, 0);
@@ -35,9 +39,24 @@ std::vector<uint8_t> Frame37(uint8_t Family, uint8_t Version, uint8_t Revision) 
 
 class ConnectionPeers : public Connection {
  protected:
+  // What the reports and the modems saw, for a failure's message.
+  std::string Describe(const std::vector<std::unique_ptr<peers::DialupModemSim>>& Modems) const {
+    std::string out = "reports:";
+    for (const TReport& r : Reports) {
+      out += " [";
+      for (int32_t op : r.Operations) out += std::to_string(op) + " ";
+      out += "s" + std::to_string(r.IDStatus) + " r" + std::to_string(r.ResultCode) + "]";
+    }
+    for (const auto& m : Modems) {
+      out += "; modem:";
+      for (const std::string& l : m->Lines()) out += " " + l;
+    }
+    return out;
+  }
   void TearDown() override {
     Connection::TearDown();
     hn_set_serial_port_path(kSerialPort, nullptr);
+    for (int32_t port : kModemPorts) hn_set_serial_port_path(port, nullptr);
   }
   // The operation ids of every report, in order, without repeats in a row.
   std::vector<int32_t> Operations() const {
@@ -197,6 +216,97 @@ TEST_F(ConnectionPeers, DisconnectingAllAccountsSkipsTheIdleAndWaitsForTheDiscon
   EXPECT_EQ(closing->PanelInfo()->ConnectionStatus, 0);
   // Over a socket the wait looks at the status once.
   EXPECT_EQ(std::count(looks.begin(), looks.end(), 13), 2);  // the walk's look and the wait's one
+}
+
+// Over the simulated dial-up modem with the answering-machine override on: the first call
+// to a WQ/RT panel (a reverse dial, step one) is not answered, which the link
+// reports as 0x05000103; the hang-up goes out when the site's AMO delay ends (the test's
+// clock), and the redial 10 s after the hang-up. A second modem site keeps its own delay.
+TEST_F(ConnectionPeers, TheOverrideHangsUpAfterItsDelayAndRedialsOverTheModem) {
+  UseTestClock();
+  std::vector<std::unique_ptr<peers::DialupModemSim>> modems;
+  std::vector<comm::TAccount*> accounts;
+  const int32_t delays[] = {2500, 6000};
+  for (int i = 0; i < 2; ++i) {
+    peers::DialupModemSimOptions options;
+    options.outcome = peers::DialOutcome::kNoAnswer;
+    modems.push_back(std::make_unique<peers::DialupModemSim>(options));
+    std::string error;
+    ASSERT_TRUE(modems.back()->Open(&error)) << error;
+    ASSERT_EQ(hn_set_serial_port_path(kModemPorts[i], modems.back()->SlavePath().c_str()), HN_OK);
+    comm::TAccount* account = AddAccount(21 + i, 42014, 2, 0x30);
+    account->Password1 = "1234";
+    account->Password2 = "5678";
+    comm::TPanelInfo* info = account->PanelInfo();
+    info->SelectedConnectionType = CT::ctModem;
+    netmsg::TNXChannel_ModemConnectMessage& modem = info->ConnectModemParams;
+    modem.SerialPort = kModemPorts[i];
+    modem.BaudRate = 9600;
+    modem.PanelPhoneNumber = "555123" + std::to_string(i);
+    modem.AnsweringMachineOverride = true;
+    modem.AMODelay = delays[i];
+    modem.ReverseMode = 1;
+    accounts.push_back(account);
+  }
+  // The first call as a connection batch places it: the modem's port, then the dial of the
+  // override's first step.
+  for (comm::TAccount* account : accounts) {
+    comm::TPanelInfo* info = account->PanelInfo();
+    comm::TSite* site = SiteOf(account);
+    ASSERT_GE(SM().NXCreateComLink(site), 0);
+    comm::progress::THNPConnection c;
+    auto stack = std::make_unique<netmsg::TNXConfigSelectStackMessage>();
+    stack->StackOverQP903 = false;
+    stack->StackType = netmsg::TNXConfigSelectStackTypes::csConfigSelectStack_DetectModem;
+    stack->ChannelType = 1;
+    c.Batch.InMsgList.Add(std::move(stack));
+    auto connect = std::make_unique<netmsg::TNXChannel_ModemConnectMessage>();
+    connect->Assign(info->ConnectModemParams);
+    c.Batch.InMsgList.Add(std::move(connect));
+    auto dial = std::make_unique<netmsg::TNXChannel_ModemDialMessage>();
+    dial->PanelPhoneNumber = info->ConnectModemParams.PanelPhoneNumber;
+    dial->ModemReverseCommand = 1;
+    dial->ModemDialingStep = 1;
+    dial->RetryTimeout = 255000;
+    dial->RetryCountMax = 1;
+    c.Batch.InMsgList.Add(std::move(dial));
+    c.AMOEnabled = true;
+    const uint32_t job = 900 + static_cast<uint32_t>(account->ItemNo);
+    info->ConnectJobID = job;
+    ASSERT_GE(SM().StartConnectionBatch(site, c, job), 0);
+  }
+  // Both first calls went unanswered: each site waits its own delay, nothing hung up yet.
+  ASSERT_TRUE(RunUntil([&] { return Waits.size() == 2; }, 30000)) << Waits.size() << " waits; " << Describe(modems);
+  EXPECT_EQ(Waits[0].DelayMs + Waits[1].DelayMs, 2500u + 6000u);
+  const size_t first = Waits[0].DelayMs == 2500u ? 0 : 1;
+  EXPECT_NE(Waits[first].DelayMs, Waits[1 - first].DelayMs);
+  EXPECT_TRUE(Reported(293, 0));
+  auto hangups = [](const peers::DialupModemSim& Modem) {
+    const std::vector<std::string> lines = Modem.Lines();
+    return std::count(lines.begin(), lines.end(), "ATH");
+  };
+  for (auto& modem : modems) EXPECT_EQ(hangups(*modem), 0);
+  const std::vector<std::string> before = modems[0]->Lines();
+  ASSERT_EQ(std::count_if(before.begin(), before.end(), [](const std::string& l) { return l.rfind("ATD", 0) == 0; }),
+            1);
+
+  // The first site's delay ends: its modem hangs up; then 10 s later (the clock again) it
+  // dials again. The second site's wait is untouched meanwhile.
+  Waits[first].Fire();
+  ASSERT_TRUE(modems[0]->WaitForLine("ATH", 1, std::chrono::seconds(30)));
+  ASSERT_TRUE(RunUntil([&] { return Waits.size() == 3; }, 30000));
+  EXPECT_EQ(Waits[2].DelayMs, 10000u);
+  EXPECT_TRUE(Reported(303, 0));
+  Waits[2].Fire();
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        const std::vector<std::string> lines = modems[0]->Lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("ATD", 0) == 0; }) ==
+               2;
+      },
+      30000));
+  EXPECT_FALSE(Waits[1 - first].Cancelled);
+  EXPECT_EQ(hangups(*modems[1]), 0);
 }
 
 }  // namespace sites::connection_peers_test
