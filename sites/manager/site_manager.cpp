@@ -177,6 +177,8 @@ void TSiteManager::Stop() {
   // programming is never cut short.
   FSaveThreads->WaitForAllThreadsToTerminate([this] { FMainThread.ProcessUntil([] { return false; }, 10); });
   FSaveThreads.reset();
+  FAMOWaits.clear();
+  FAMOTimers.reset();  // its thread joined: no wait ends after the stop
   comm::UnregisterWindowTarget(FWinHandle);
   FWinHandle = 0;
   FAlive.reset();
