@@ -348,4 +348,35 @@ TEST_F(ConnectionSteps, ConvertingAPanelLeavesNoSiteOnAFreedPanel) {
   connected->PanelInfo()->ConnectionStatus = 0;
 }
 
+// The record-based panel (173) whose protocol version is not known yet finds it first: a
+// new job, the socket over UDP and the IP module's connect with the two passwords given.
+// Once the version is known, the connection goes on through the site's protocol.
+TEST_F(ConnectionSteps, AProduct173PanelFindsItsProtocolVersionFirst) {
+  SM().ForwardBatches = false;
+  comm::TAccount* account = AddAccount(80, 173, 1, 0);
+  comm::TSite* site = SiteOf(account);
+  ASSERT_NE(site, nullptr);
+  comm::TPanelInfo* info = account->PanelInfo();
+  info->SelectedConnectionType = CT::ctIPSocket;
+  info->ConnectSocketParams.Address = "127.0.0.1";
+  info->ConnectSocketParams.Port = 9;
+  uint32_t job = 5;
+  ASSERT_GE(SM().NXConnect(info, job, "panel-id", "pc-password", true,
+                           comm::TSMConnectionSequence::csLoginAndStartMonitoring),
+            0);
+  EXPECT_NE(job, 5u);
+  EXPECT_EQ(info->ConnectJobID, job);
+  ASSERT_EQ(SM().Started.size(), 1u);
+  EXPECT_EQ(SM().Started[0].Classes,
+            (std::vector<std::string>{"TNXChannel_ConnectSocketMessage", "TNXQP903_ConnectMessage"}));
+  netmsg::TNXCustomMessageList& sent = SM().Started[0].Connection->Batch.InMsgList;
+  auto* socket = dynamic_cast<netmsg::TNXChannel_ConnectSocketMessage*>(sent.GetItems(0));
+  auto* module = dynamic_cast<netmsg::TNXQP903_ConnectMessage*>(sent.GetItems(1));
+  ASSERT_TRUE(socket && module);
+  EXPECT_TRUE(socket->UDP);
+  EXPECT_EQ(module->UserName, "panel-id");
+  EXPECT_EQ(module->Password, "pc-password");
+  comm::GetCommunicationManager()->DestroyComLink(site);
+}
+
 }  // namespace sites::connection_steps_test

@@ -9,6 +9,8 @@
 #include "monitoring/model/monitoring.h"
 #include "monitoring/model/testing/test_decoder.h"  // RegisterTestDecoder
 #include "netmsg/message_units.h"
+#include "comm/protocols/record_based/record_based_protocol.h"
+#include "panel/families/solvanta/solvanta_classes.h"
 #include "panel/families/ventrima/ventrima_classes.h"
 #include "panel/families/wqrt/wqrt_classes.h"
 #include "panel/items/panel_model_classes.h"
@@ -37,12 +39,16 @@ class TEnvironment : public ::testing::Environment {
     panel::RegisterModuleHolders();
     panel::RegisterVentrimaPanelClasses();
     panel::RegisterWQRTPanels();
+    panel::RegisterSolvantaPanels();
     ASSERT_EQ(hn_set_bind_address("127.0.0.1"), HN_OK);
     auto quillor = [](comm::TSite& Site, panel::THalvion_Panel& Panel) {
       return comm::CreateQuillorSiteManager(&Site, &Panel);
     };
     RegisterFamilySiteManager(kFamilyRowOLA, quillor);
     RegisterFamilySiteManager(kFamilyRowWQRT, quillor);
+    RegisterFamilySiteManager(kFamilyRowSolvanta, [](comm::TSite& Site, panel::THalvion_Panel& Panel) {
+      return comm::CreateRecordBasedSiteManager(&Site, &Panel);
+    });
     RegisterFamilySiteManager(kFamilyRowAutoDetect, [](comm::TSite& Site, panel::THalvion_Panel&) {
       return std::unique_ptr<comm::TBaseSiteManager>(std::make_unique<comm::TAutoDetectSiteManager>(&Site));
     });
