@@ -338,6 +338,8 @@ TEST_F(ConnectionSteps, ConvertingAPanelLeavesNoSiteOnAFreedPanel) {
   connected->PanelInfo()->ConnectionStatus = 2;
   panel::THalvion_Panel* before = SiteOf(connected)->Panel();
   EXPECT_EQ(SM().ConvertPanel(71, out, 42276, 2), 0);
+  // The new panel took the site over while the old one was still there.
+  EXPECT_EQ(gPanelBeforeNewSiteManager, 42014u);
   comm::TSite* site = SiteOf(connected);
   ASSERT_NE(site, nullptr);
   ASSERT_NE(site->Panel(), nullptr);

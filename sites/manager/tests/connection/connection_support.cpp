@@ -42,6 +42,10 @@ class TEnvironment : public ::testing::Environment {
     panel::RegisterSolvantaPanels();
     ASSERT_EQ(hn_set_bind_address("127.0.0.1"), HN_OK);
     auto quillor = [](comm::TSite& Site, panel::THalvion_Panel& Panel) {
+      // The panel the site's protocol refers to until it is replaced must still be there.
+      gPanelBeforeNewSiteManager = 0;
+      if (Site.BaseSiteManager() && Site.BaseSiteManager()->Panel())
+        gPanelBeforeNewSiteManager = Site.BaseSiteManager()->Panel()->ProductID();
       return comm::CreateQuillorSiteManager(&Site, &Panel);
     };
     RegisterFamilySiteManager(kFamilyRowOLA, quillor);
@@ -74,6 +78,8 @@ class TEnvironment : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new TEnvironment);
 
 }  // namespace
+
+uint32_t gPanelBeforeNewSiteManager = 0;
 
 platform::MainLoop& Loop() { return *gLoop; }
 TTestSiteManager& SM() { return *gSM; }

@@ -70,6 +70,10 @@ class TTestSiteManager : public TSiteManager {
                                            uint32_t JobID) override;
 };
 
+// The product of the panel a site's protocol still referred to when the site got its new
+// protocol site manager (0: none), as the family makers of the test see it.
+extern uint32_t gPanelBeforeNewSiteManager;
+
 // The program's one site manager and its main loop.
 platform::MainLoop& Loop();
 TTestSiteManager& SM();
