@@ -177,6 +177,8 @@ void TSiteManager::Stop() {
   // programming is never cut short.
   FSaveThreads->WaitForAllThreadsToTerminate([this] { FMainThread.ProcessUntil([] { return false; }, 10); });
   FSaveThreads.reset();
+  FAMOWaits.clear();
+  FAMOTimers.reset();  // its thread joined: no wait ends after the stop
   comm::UnregisterWindowTarget(FWinHandle);
   FWinHandle = 0;
   FAlive.reset();
@@ -330,7 +332,6 @@ SITES_SM_EMPTY_THREAD_HANDLER(HandleIPConfigResult)
 SITES_SM_EMPTY_THREAD_HANDLER(HandleLocaraRegisterResult)
 SITES_SM_EMPTY_THREAD_HANDLER(HandleWebPageConnect)
 SITES_SM_EMPTY_THREAD_HANDLER(HandleWebPageDisconnect)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleBatchCompleted)
 SITES_SM_EMPTY_THREAD_HANDLER(HandleReadMessageResult)
 SITES_SM_EMPTY_THREAD_HANDLER(HandleWriteMessageResult)
 SITES_SM_EMPTY_THREAD_HANDLER(HandleDebugSocket)
@@ -360,12 +361,12 @@ SITES_SM_EMPTY_THREAD_HANDLER(HandleProcessProgress)
 SITES_SM_EMPTY_THREAD_HANDLER(HandleWriteBlockCountersAcknowledged)
 SITES_SM_EMPTY_THREAD_HANDLER(HandleJobDone)
 SITES_SM_EMPTY_THREAD_HANDLER(HandleStartMonitoring)
-SITES_SM_EMPTY_THREAD_HANDLER(NXHandleModemConnectionBatch)
 SITES_SM_EMPTY_THREAD_HANDLER(NXHandleMsgCompleted)
 SITES_SM_EMPTY_THREAD_HANDLER(NXHandleMsgUnrequested)
-SITES_SM_EMPTY_THREAD_HANDLER(NXHandleModemConnectionBatchMsgInProcess)
 SITES_SM_EMPTY_THREAD_HANDLER(HandleCancelFirmwareUpgradeResult)
-SITES_SM_WINDOW_HANDLERS(SITES_SM_EMPTY_WINDOW_HANDLER)
+SITES_SM_EMPTY_WINDOW_HANDLER(HandleTxRxActivity)
+SITES_SM_EMPTY_WINDOW_HANDLER(HandleJobProgress)
+SITES_SM_EMPTY_WINDOW_HANDLER(HandleHeartBeatMessage)
 #undef SITES_SM_EMPTY_THREAD_HANDLER
 #undef SITES_SM_EMPTY_WINDOW_HANDLER
 

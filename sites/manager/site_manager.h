@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -28,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "comm/jobs/com_progress.h"
 #include "comm/manager/communication_manager.h"
 #include "comm/protocol/com_protocol.h"
 #include "comm/protocol/site_manager_interface.h"
@@ -43,6 +45,7 @@
 #include "receiver/datamodule/panel_label_source.h"
 #include "receiver/datamodule/site_manager_services.h"
 #include "sites/manager/account_index.h"
+#include "sites/manager/connection.h"
 #include "sites/manager/site_manager_events.h"
 #include "sites/manager/task_lists.h"
 #include "sites/manager/tool_windows.h"
@@ -229,12 +232,91 @@ class TSiteManager : public comm::IEngineSiteManager,
   virtual void TickPanelTime() {}
   virtual void RunDueSchedules() {}
 
-  // ---- Operations the request-link result uses (their own parts fill them).
-  virtual foundation::HRESULT NXCancelAllMessages(comm::TPanelInfo* PanelInfo) { return foundation::E_FAIL; }
+  // ======== Connecting panels (connection.cpp, connection_step.cpp): the connection
+  // batches, auto-detection, modems, disconnection and model conversion, and the handler of
+  // the links' connection steps. Main thread only.
+  // The status of a connection as the communication manager keeps it (0-3).
+  foundation::HRESULT NXConnect(comm::TPanelInfo* PanelInfo, uint32_t& JobID, const std::string& Password1,
+                                const std::string& Password2, bool Installer,
+                                comm::TSMConnectionSequence ConnectionSequence);
+  foundation::HRESULT ConnectPanel(comm::TPanelInfo* PanelInfo, uint32_t& JobID,
+                                   comm::TSMConnectionSequence ConnectionSequence, bool Installer,
+                                   const std::string& Password1, const std::string& Password2);
+  foundation::HRESULT NXPanelAutoDetect(comm::TSite* Site, uint32_t& JobID, bool Installer,
+                                        comm::TSMConnectionSequence ConnectionSequence);
+  foundation::HRESULT NXPanelDetectCOMProtocol(comm::TSite* Site, uint32_t& JobID, const std::string& Password1,
+                                               const std::string& Password2);
+  foundation::HRESULT NXContinueAutoDetectSwitchToUDP(comm::TPanelInfo* PanelInfo, uint32_t& JobID,
+                                                      bool BypassIPLayer);
+  foundation::HRESULT NXContinueContinueConnectionBypassIPLayer(comm::TPanelInfo* PanelInfo, uint32_t& JobID);
+  foundation::HRESULT NXContinueAutoDetectOverCallBack(comm::TPanelInfo* PanelInfo, uint32_t& JobID);
+  foundation::HRESULT NXSwitchCOMProtocol(comm::TSite* Site);
+  foundation::HRESULT NXStartListeningOnSocket(comm::TPanelInfo* PanelInfo, uint32_t& JobID);
+  foundation::HRESULT NXAutomaticGPRSCallback_ConnectToServer(comm::TPanelInfo* PanelInfo);
+  foundation::HRESULT NXWaitForModemIncomingCall(comm::TSite* Site, uint32_t& JobID, bool Installer);
+  foundation::HRESULT NXHandleDialATAModem(comm::progress::THNPConnection* HNPConnection, uint32_t JobID,
+                                           foundation::TMemoryStream& MS, comm::TPanelInfo* PanelInfo);
+  foundation::HRESULT NXInitModemConnectionToGetAMODelay(const netmsg::TNXChannel_ModemConnectMessage& Params);
+  foundation::HRESULT NXInitModemConnection(const netmsg::TNXChannel_ModemConnectMessage& Params);
+  foundation::HRESULT NXHangUpAfterGetAMODelay(const netmsg::TNXChannel_ModemConnectMessage& Params);
+  foundation::HRESULT NXHangUpAfterDial(const netmsg::TNXChannel_ModemConnectMessage& Params);
+  foundation::HRESULT NXSimpleModemDisconnect(const netmsg::TNXChannel_ModemConnectMessage& Params);
+  foundation::HRESULT NXSetModemInCommandMode(const netmsg::TNXChannel_ModemConnectMessage& Params);
+  foundation::HRESULT NXClearAllModemCmds(const netmsg::TNXChannel_ModemConnectMessage& Params);
+  foundation::HRESULT NXCreateComLink(comm::TSite* Site);
+  void NXDestroyComLink(panel::THalvion_Panel* Panel) override;
+  foundation::HRESULT DestroyComLinkEx(comm::TPanelInfo* PanelInfo);
+  foundation::HRESULT NXCreateComLinkEx(comm::TSite* Site, uint32_t& RemoteThreadID);
+  foundation::HRESULT NXDestroyComLinkEx(comm::TSite* Site, uint32_t RemoteThreadID);
+  // A new empty batch for the site's protocol (null without site).
+  std::unique_ptr<netmsg::TNXBatchMessage> NXCreateBatch(comm::TPanelInfo* PanelInfo);
   virtual foundation::HRESULT NXDisconnect(comm::TPanelInfo* PanelInfo,
-                                           comm::TSMDisconnectionSequence DisconnectionSequence) {
-    return foundation::E_FAIL;
-  }
+                                           comm::TSMDisconnectionSequence DisconnectionSequence);
+  foundation::HRESULT NXDisconnectEx(comm::TPanelInfo* PanelInfo);
+  virtual foundation::HRESULT NXWaitingToCompleteDisconnection(comm::TPanelInfo* PanelInfo, bool Silent);
+  // The link status of a site as the communication manager reports it (0 without a link).
+  virtual int32_t LinkStatus(comm::TSite* Site) { return FCommunicationManager.GetConnectionStatus(Site); }
+  foundation::HRESULT NXDisconnectAllAccounts(bool bShowWaitWindow);
+  virtual foundation::HRESULT NXCancelAllMessages(comm::TPanelInfo* PanelInfo);
+  foundation::HRESULT NXCancelAllMessagesAndReleaseToken(comm::TPanelInfo* PanelInfo);
+  foundation::HRESULT NXCancelMessages(comm::TPanelInfo* PanelInfo, uint32_t JobID);
+  foundation::HRESULT NXRestoreBlockCounters(comm::TPanelInfo* PanelInfo);
+  int32_t NXConnectionStatus(comm::TPanelInfo* PanelInfo);
+  int32_t NXEndOfJob(comm::TPanelInfo* PanelInfo, uint32_t JobID) override;
+  foundation::HRESULT NXDebugChannelMessage(comm::TPanelInfo* PanelInfo, bool PostTransmit, bool PostReceive);
+  foundation::HRESULT NXDebugSocketMessage(comm::TPanelInfo* PanelInfo, bool Enable);
+  foundation::HRESULT ConvertPanel(int32_t AccountID, comm::TAccount*& Account, uint32_t PanelID, uint16_t Version);
+  // The detection answer of connection step 3000 and the modem's of step 1107 (product 0).
+  foundation::HRESULT HandleAutoDetectReply(comm::TSite* Site, netmsg::TNXStreamMessage* Msg, uint32_t JobID);
+  foundation::HRESULT HandleModemAutoDetectReply(comm::TSite* Site, netmsg::TNXStreamMessage* Msg);
+  // After an identification: a new firmware of the same product re-creates the panel.
+  void CheckIdentifiedPanelVersion(comm::TSite* Site, uint32_t ProductID, uint16_t Version, uint16_t Revision);
+  foundation::HRESULT RecreatePanelForVersion(comm::TSite* Site);
+  // The communication-status report of one step.
+  void NXComStatusChanged(comm::TPanelInfo* PanelInfo, const std::vector<int32_t>& Operations, int32_t IDStatus,
+                          int32_t ProgressValue, int32_t ProgressMax, int32_t ResultCode, uint32_t JobID);
+  // The batch's state as the site's link has it; false when it cannot be read. Tests
+  // give batches of their own.
+  virtual bool ReadConnectionState(comm::TSite* Site, comm::progress::THNPConnection& Connection, int32_t& OutCount,
+                                   int32_t& InCount);
+  // Runs a batch (the override's hang-up or redial) on the site's link under the job.
+  virtual foundation::HRESULT StartConnectionBatch(comm::TSite* Site, comm::progress::THNPConnection& Connection,
+                                                   uint32_t JobID);
+  static void BuildModemHangupBatch(comm::progress::THNPConnection& Connection);
+  static void BuildModemRedialBatch(comm::progress::THNPConnection& Connection, comm::TPanelInfo* PanelInfo);
+  // The answering-machine override's waits: one per site, each a one-shot timer whose end
+  // runs Then on the main thread while the site and its connection job are there. Tests
+  // replace the scheduler (their own clock); Cancel drops a site's wait.
+  using TAMOScheduler = std::function<uint64_t(uint32_t DelayMs, std::function<void()> Fire)>;
+  TAMOScheduler AMOScheduler;
+  std::function<void(uint64_t Ticket)> AMOCancel;
+  void StartAMOWait(comm::TSite* Site, uint32_t DelayMs, uint32_t JobID, std::function<void(comm::TSite*)> Then);
+  void StopAMOWait(comm::TSite* Site);
+  bool AMOWaiting(comm::TSite* Site) const { return FAMOWaits.count(Site) != 0; }
+  TConnectionEventSet ConnectionEvents;
+  // The progress of a batch or scheduled task (filled by the tasks).
+  virtual void UpdateAutomaticTaskProgress(comm::TAccount* Account, int32_t Operation, int32_t IDStatus,
+                                           int32_t OutCount, int32_t InCount, int32_t ResultCode) {}
 
   // ======== The site tree (groups and accounts). Every lasting change is a store event
   // whose handler answers; an unassigned event is a refusal. Main thread only.
@@ -658,6 +740,20 @@ class TSiteManager : public comm::IEngineSiteManager,
   comm::TSite* SiteOfPanel(const void* Panel) const;
   // Writes Bytes as the file FileName (0600, through a temporary name), its folder made.
   static void WriteDefaultFile(const std::string& FileName, std::string_view Bytes);
+
+  // ---- Connecting panels.
+  // Replaces the site's panel by Made: Made is opened for the account first (its protocol
+  // site manager then takes over the site), the old panel is freed after. Made is owned
+  // from here; the site is looked up again by the caller (a panel of no family removes it).
+  void ReplaceSitePanel(comm::TAccount* Account, panel::TPanelPtr<panel::THalvion_Panel> Made);
+  void LoadLastEventIDs(comm::TPanelInfo* PanelInfo);
+  bool SiteOpen(const comm::TSite* Site) const { return Site && FSites && FSites->IndexOf(Site) >= 0; }
+  struct TAMOWait {
+    uint64_t Ticket = 0;
+    uint32_t JobID = 0;
+  };
+  std::map<const comm::TSite*, TAMOWait> FAMOWaits;
+  std::unique_ptr<TOneShotTimers> FAMOTimers;
 
   // ---- Open viewers (not owned; each closing viewer removes only itself).
   std::vector<IEepromViewer*> FEepromViewers;

@@ -25,6 +25,10 @@ class IWaitWindows {
   // The wait window (TfrmSiteManWait) shown while a tool window loads a panel's records.
   virtual void ShowLoadingWindow(const std::string& Title, const std::string& Text) {}
   virtual void CloseLoadingWindow() {}
+  // The wait window of a disconnection; its text changes per account.
+  virtual void ShowDisconnectWindow(const std::string& Title, const std::string& Text) {}
+  virtual void SetDisconnectWindowText(const std::string& Text) {}
+  virtual void CloseDisconnectWindow() {}
 };
 
 // Registers the program's windows (null: none). Not owned.

@@ -359,6 +359,26 @@ struct PanelSim::Impl {
 
   // ---- answers ----
 
+  // The rate the library set on the terminal's line (the master reports the slave's), in
+  // bits per second; 0 for another transport.
+  uint32_t LineRate() const {
+    if (kind != Kind::kPty || linkFd < 0) return 0;
+    termios t{};
+    if (::tcgetattr(linkFd, &t) != 0) return 0;
+    switch (::cfgetospeed(&t)) {
+      case B9600: return 9600;
+      case B19200: return 19200;
+      case B38400: return 38400;
+      case B57600: return 57600;
+      case B115200: return 115200;
+      case B230400: return 230400;
+      case B460800: return 460800;
+      case B921600: return 921600;
+      default: return 0;
+    }
+  }
+  std::vector<uint32_t> gatedRates;
+
   void OnMessage(std::unique_ptr<netmsg::TNXCustomMessage> message, size_t size) {
     std::lock_guard lock(mutex);
     PanelFrame frame;
@@ -371,6 +391,15 @@ struct PanelSim::Impl {
       frames.push_back(frame);
     }
     changed.notify_all();
+
+    if (std::find(options.rateGatedClasses.begin(), options.rateGatedClasses.end(), frame.className) !=
+        options.rateGatedClasses.end()) {
+      const uint32_t rate = LineRate();
+      gatedRates.push_back(rate);
+      if (!options.answeringRates.empty() &&
+          std::find(options.answeringRates.begin(), options.answeringRates.end(), rate) == options.answeringRates.end())
+        return;
+    }
 
     PanelReply reply;
     auto script = scripts.find(frame.className);
@@ -426,7 +455,9 @@ struct PanelSim::Impl {
       for (uint16_t pid : options.pids) pids.insert(pids.end(), {static_cast<uint8_t>(pid), static_cast<uint8_t>(pid >> 8)});
       list->PIDList.Assign(pids);
     } else if (name == "TNXDetectHalvionDevice") {
-      // A panel is there: that is the whole answer.
+      // A panel is there: that, and its identification reply when it has one, is the answer.
+      if (auto* detect = dynamic_cast<netmsg::TNXStreamMessage*>(answer.get()); detect && !options.detectReply.empty())
+        detect->SetData(options.detectReply);
     } else if (auto* login = dynamic_cast<netmsg::TNXPID0001_LoginMessage*>(answer.get())) {
       if (login->LoginName != options.loginName) {
         login->ResultCode = kInvalidLogin;
@@ -781,6 +812,11 @@ bool PanelSim::OpenPty(std::string* error) {
 }
 
 std::string PanelSim::SlavePath() const { return impl_->slavePath; }
+
+std::vector<uint32_t> PanelSim::GatedRequestRates() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->gatedRates;
+}
 
 void PanelSim::Close() {
   {

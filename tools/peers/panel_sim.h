@@ -120,6 +120,14 @@ struct PanelSimOptions {
   // The panel's EEPROM image (8192 bytes for YClass and LP896, 131072 for the access panel,
   // zeros at start).
   PanelImageFamily imageFamily = PanelImageFamily::none;
+  // The answer's stream of a detection request (TNXDetectHalvionDevice): the panel's
+  // identification reply; empty: no data.
+  std::vector<uint8_t> detectReply;
+  // Over a pseudo-terminal: requests of the classes named here are answered only while the
+  // line runs at one of answeringRates (bits per second); at any other rate they go
+  // unanswered, as a panel at another speed reads only noise. Empty: at any rate.
+  std::vector<std::string> rateGatedClasses;
+  std::vector<uint32_t> answeringRates;
 };
 
 // Results of the panel's own refusals.
@@ -220,6 +228,8 @@ class PanelSim {
   // Waits until the library closed its end of a TCP connection.
   bool WaitForPeerGone(std::chrono::milliseconds timeout) const;
   bool LoggedIn() const;
+  // The line's rate at each request of a rate-gated class, in order (0: not a terminal).
+  std::vector<uint32_t> GatedRequestRates() const;
 
  private:
   struct Impl;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "comm/protocols/lp896/lp896_protocol.h"
-#include "comm/protocols/tests/record_based_support.h"
+#include "comm/protocols/testing/record_based_support.h"
 #include "panel/families/lp896/lp896_panel.h"
 
 namespace comm::record_based_test {
