@@ -128,14 +128,14 @@ bool Connect(FakeSiteManager& fake, Session& s, bool variable, Link link, int32_
     if (!s.sim->Panel().OpenPty(&error)) return false;
     hn_set_serial_port_path(port, s.sim->Panel().SlavePath().c_str());
     info.SelectedConnectionType = TConnectionType::ctSerial;
-    info.ConnectSerialParams.SerialPort = port;
+    info.ConnectSerialParams().SerialPort = port;
   } else {
     uint16_t tcp = 0;
     if (!s.sim->Panel().ListenTcp(&tcp, "127.0.0.1", &error)) return false;
     info.SelectedConnectionType = TConnectionType::ctIPSocket;
-    info.ConnectSocketParams.Address = "127.0.0.1";
-    info.ConnectSocketParams.Port = tcp;
-    info.ConnectSocketParams.UDP = false;
+    info.ConnectSocketParams().Address = "127.0.0.1";
+    info.ConnectSocketParams().Port = tcp;
+    info.ConnectSocketParams().UDP = false;
   }
   fake.OnConnectionCompleted = [&s](IEngineSiteManager*, TPanelInfo*, monitoring::TModuleStatusList*) {
     ++s.completed;

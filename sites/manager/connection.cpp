@@ -286,8 +286,8 @@ HRESULT TSiteManager::NXConnect(comm::TPanelInfo* PanelInfo, uint32_t& JobID, co
   comm::TSite* site = FSites->FindPanel(panel);
   if (panel == nullptr || site == nullptr) return E_FAIL;
   if (PanelInfo->SelectedConnectionType == CT::ctModem &&
-      TrimmedNumber(PanelInfo->ConnectModemParams.PanelPhoneNumber).empty() &&
-      PanelInfo->ConnectModemParams.DialingCondition == 0)
+      TrimmedNumber(PanelInfo->ConnectModemParams().PanelPhoneNumber).empty() &&
+      PanelInfo->ConnectModemParams().DialingCondition == 0)
     return E_FAIL;
   comm::TPanelInfo* info = site->PanelInfo();
   info->SystemConnectionOption = comm::TSystemConnectionOption::co_StandardConnection;
@@ -298,7 +298,7 @@ HRESULT TSiteManager::NXConnect(comm::TPanelInfo* PanelInfo, uint32_t& JobID, co
   info->LoadingModuleList = false;
   info->ConnectionCompleted = false;
   info->WaitForCall = false;
-  info->ConnectModemParams.PanelPhoneNumber = PanelInfo->ConnectModemParams.PanelPhoneNumber;
+  info->ConnectModemParams().PanelPhoneNumber = PanelInfo->ConnectModemParams().PanelPhoneNumber;
   if (LinkStatus(site) == 3) NXWaitingToCompleteDisconnection(info, DisconnectSilentMode);
   return ConnectPanel(info, JobID, ConnectionSequence, Installer, Password1, Password2);
 }
@@ -383,29 +383,29 @@ HRESULT TSiteManager::NXPanelAutoDetect(comm::TSite* Site, uint32_t& JobID, bool
   info->ConnectJobID = JobID;
   comm::progress::THNPConnection c;
   c.JobID = JobID;
-  info->RetryTimeout = info->ConnectQP903Params.Encrypted ? 3000 : 2000;
+  info->RetryTimeout = info->ConnectQP903Params().Encrypted ? 3000 : 2000;
   netmsg::TNXBatchMessage& batch = c.Batch;
   using ST = netmsg::TNXConfigSelectStackTypes;
   // The IP module's connect: its parameters, the installer flag, no user name, enciphered.
   auto addModuleConnect = [&](bool Encrypted) {
     auto* connect = AddMessage<netmsg::TNXQP903_ConnectMessage>(batch);
     netmsg::TNXQP903_ConnectMessage params;
-    params.Assign(info->ConnectQP903Params);
+    params.Assign(info->ConnectQP903Params());
     params.InstallerMode = Installer;
     connect->Assign(params);
     connect->UserName.clear();
-    connect->Password = info->ConnectQP903Params.Password;
+    connect->Password = info->ConnectQP903Params().Password;
     connect->Encrypted = Encrypted;
     connect->EncryptionType = 1;
   };
   switch (info->SelectedConnectionType) {
     case CT::ctSerial: {
       AddStack(batch, false, ST::csConfigSelectStack_Detect, 0);
-      if (info->ConnectSerialParams.BaudRate == 0) info->ConnectSerialParams.GetNextBaudRate();
+      if (info->ConnectSerialParams().BaudRate == 0) info->ConnectSerialParams().GetNextBaudRate();
       auto* serial = AddMessage<netmsg::TNXChannel_ConnectSerialMessage>(batch);
-      serial->Assign(info->ConnectSerialParams);
-      serial->SerialPort = info->ConnectSerialParams.SerialPort;
-      serial->BaudRate = info->ConnectSerialParams.BaudRate;
+      serial->Assign(info->ConnectSerialParams());
+      serial->SerialPort = info->ConnectSerialParams().SerialPort;
+      serial->BaudRate = info->ConnectSerialParams().BaudRate;
       auto* detect = AddMessage<netmsg::TNXDetectHalvionDevice>(batch);
       detect->RetryCountMax = 0;
       detect->RetryIncremental = false;
@@ -416,14 +416,14 @@ HRESULT TSiteManager::NXPanelAutoDetect(comm::TSite* Site, uint32_t& JobID, bool
     case CT::ctDNS: {
       AddStack(batch, true, ST::csConfigSelectStack_Detect, 2);
       if (info->SelectedConnectionType == CT::ctDNS)
-        AddMessage<netmsg::TNXQueryDNSMessage>(batch)->Assign(info->ConnectDNSParams);
-      AddMessage<netmsg::TNXChannel_ConnectSocketMessage>(batch)->Assign(info->ConnectSocketParams);
+        AddMessage<netmsg::TNXQueryDNSMessage>(batch)->Assign(info->ConnectDNSParams());
+      AddMessage<netmsg::TNXChannel_ConnectSocketMessage>(batch)->Assign(info->ConnectSocketParams());
       // The module's password crosses the network: enciphered on both channel types.
       addModuleConnect(true);
       break;
     }
     case CT::ctModem: {
-      const netmsg::TNXChannel_ModemConnectMessage& modem = info->ConnectModemParams;
+      const netmsg::TNXChannel_ModemConnectMessage& modem = info->ConnectModemParams();
       AddStack(batch, false, ST::csConfigSelectStack_DetectModem, 1);
       auto* initiate = AddMessage<netmsg::TNXPID0004_InitiateAutoDetectModemConnectionMessage>(batch);
       initiate->LoginMode = netmsg::TNXLoginMode::lmInstaller;
@@ -463,13 +463,13 @@ HRESULT TSiteManager::NXPanelAutoDetect(comm::TSite* Site, uint32_t& JobID, bool
     }
     case CT::ctGPRSStatic: {
       AddStack(batch, true, ST::csConfigSelectStack_Detect, 2);
-      AddMessage<netmsg::TNXChannel_ConnectGPRSSocketMessage>(batch)->Assign(info->ConnectGPRSParams);
+      AddMessage<netmsg::TNXChannel_ConnectGPRSSocketMessage>(batch)->Assign(info->ConnectGPRSParams());
       auto* connect = AddMessage<netmsg::TNXMDX_ConnectMessage>(batch);
-      info->ConnectMDXParams.InstallerMode = Installer;
-      connect->Assign(info->ConnectMDXParams);
+      info->ConnectMDXParams().InstallerMode = Installer;
+      connect->Assign(info->ConnectMDXParams());
       comm::SetMessageRetryParams(connect, info, 0, 0, 0);
       connect->UserName.clear();
-      connect->Password = info->ConnectMDXParams.Password;
+      connect->Password = info->ConnectMDXParams().Password;
       connect->Encrypted = true;
       connect->EncryptionType = 1;
       break;
@@ -479,17 +479,17 @@ HRESULT TSiteManager::NXPanelAutoDetect(comm::TSite* Site, uint32_t& JobID, bool
       AddStack(batch, true, ST::csConfigSelectStack_Detect, 0);
       if (ConnectionSequence == Seq::csIncomingConnection) {
         auto* connect = AddMessage<netmsg::TNXQP903_ConnectMessage>(batch);
-        info->ConnectMDXParams.InstallerMode = Installer;
-        connect->Assign(info->ConnectMDXParams);
+        info->ConnectMDXParams().InstallerMode = Installer;
+        connect->Assign(info->ConnectMDXParams());
         connect->UserName.clear();
-        connect->Password = info->ConnectMDXParams.Password;
+        connect->Password = info->ConnectMDXParams().Password;
         connect->Encrypted = true;
         connect->EncryptionType = 1;
         connect->RetryTimeout = 10000;
       } else {
         auto* query = AddMessage<netmsg::TNXQueryDNSMessage>(batch);
-        query->IPAddress = info->ConnectSocketParams.Address;
-        query->IPPort = info->ConnectSocketParams.Port;
+        query->IPAddress = info->ConnectSocketParams().Address;
+        query->IPPort = info->ConnectSocketParams().Port;
         query->Task = 1;
       }
       break;
@@ -520,14 +520,14 @@ HRESULT TSiteManager::NXPanelDetectCOMProtocol(comm::TSite* Site, uint32_t& JobI
   if (type != CT::ctIPSocket && type != CT::ctDNS) return E_FAIL;
   if (JobID == 0) JobID = comm::NewJobID();
   info->ConnectJobID = JobID;
-  info->RetryTimeout = info->ConnectQP903Params.Encrypted ? 3000 : 2000;
+  info->RetryTimeout = info->ConnectQP903Params().Encrypted ? 3000 : 2000;
   comm::progress::THNPConnection c;
-  if (type == CT::ctDNS) AddMessage<netmsg::TNXQueryDNSMessage>(c.Batch)->Assign(info->ConnectDNSParams);
+  if (type == CT::ctDNS) AddMessage<netmsg::TNXQueryDNSMessage>(c.Batch)->Assign(info->ConnectDNSParams());
   auto* socket = AddMessage<netmsg::TNXChannel_ConnectSocketMessage>(c.Batch);
-  socket->Assign(info->ConnectSocketParams);
+  socket->Assign(info->ConnectSocketParams());
   socket->UDP = true;
   auto* connect = AddMessage<netmsg::TNXQP903_ConnectMessage>(c.Batch);
-  connect->Assign(info->ConnectQP903Params);
+  connect->Assign(info->ConnectQP903Params());
   connect->UserName = Password1;
   connect->Password = Password2;
   HRESULT result = StartConnectionBatch(Site, c, JobID);
@@ -547,13 +547,13 @@ HRESULT TSiteManager::NXContinueAutoDetectSwitchToUDP(comm::TPanelInfo* PanelInf
   comm::progress::THNPConnection c;
   if (type == CT::ctIPSocket || type == CT::ctDNS) {
     AddStack(c.Batch, !BypassIPLayer, netmsg::TNXConfigSelectStackTypes::csConfigSelectStack_Detect, 2);
-    if (type == CT::ctDNS) AddMessage<netmsg::TNXQueryDNSMessage>(c.Batch)->Assign(PanelInfo->ConnectDNSParams);
+    if (type == CT::ctDNS) AddMessage<netmsg::TNXQueryDNSMessage>(c.Batch)->Assign(PanelInfo->ConnectDNSParams());
     auto* socket = AddMessage<netmsg::TNXChannel_ConnectSocketMessage>(c.Batch);
-    socket->Assign(PanelInfo->ConnectSocketParams);
+    socket->Assign(PanelInfo->ConnectSocketParams());
     socket->UDP = true;
     if (!BypassIPLayer) {
       auto* connect = AddMessage<netmsg::TNXQP903_ConnectMessage>(c.Batch);
-      connect->Assign(PanelInfo->ConnectQP903Params);
+      connect->Assign(PanelInfo->ConnectQP903Params());
       if (comm::TAccount* account = site->Account()) {
         connect->UserName = account->Password1;
         connect->Password = account->Password2;
@@ -569,7 +569,7 @@ HRESULT TSiteManager::NXContinueContinueConnectionBypassIPLayer(comm::TPanelInfo
   if (site == nullptr) return E_FAIL;
   if (IsSolvanta(PanelInfo->LinkedPanel())) NXSwitchCOMProtocol(site);
   comm::TAccount* account = site->Account();
-  ConnectPanel(PanelInfo, JobID, Seq::csLoginAndStartMonitoring, PanelInfo->ConnectQP903Params.InstallerMode,
+  ConnectPanel(PanelInfo, JobID, Seq::csLoginAndStartMonitoring, PanelInfo->ConnectQP903Params().InstallerMode,
                account ? account->Password1 : std::string(), account ? account->Password2 : std::string());
   return E_FAIL;
 }
@@ -597,7 +597,7 @@ HRESULT TSiteManager::NXStartListeningOnSocket(comm::TPanelInfo* PanelInfo, uint
   comm::progress::THNPConnection c;
   const CT type = PanelInfo->SelectedConnectionType;
   if (type == CT::ctGPRSStatic || type == CT::ctGPRSPrivate || type == CT::ctAutomaticGPRSCallBack)
-    AddMessage<netmsg::TNXChannel_ListenSocketMessage>(c.Batch)->Port = PanelInfo->ConnectGPRSParams.CallBackPort;
+    AddMessage<netmsg::TNXChannel_ListenSocketMessage>(c.Batch)->Port = PanelInfo->ConnectGPRSParams().CallBackPort;
   StartConnectionBatch(site, c, JobID);
   return 0;
 }
@@ -616,8 +616,8 @@ HRESULT TSiteManager::NXHandleDialATAModem(comm::progress::THNPConnection* HNPCo
   HNPConnection->Batch.OutMsgList.Clear();
   auto* dial = AddMessage<netmsg::TNXChannel_ModemDialMessage>(HNPConnection->Batch);
   dial->PanelPhoneNumber = "ATA";
-  dial->ModemReverseCommand = PanelInfo->ConnectModemParams.ReverseMode;
-  dial->ModemDialingMethod = PanelInfo->ConnectModemParams.DialingMethod;
+  dial->ModemReverseCommand = PanelInfo->ConnectModemParams().ReverseMode;
+  dial->ModemDialingMethod = PanelInfo->ConnectModemParams().DialingMethod;
   dial->RetryTimeout = 255000;
   dial->RetryCountMax = 1;
   HNPConnection->JobID = JobID;
@@ -641,9 +641,9 @@ void TSiteManager::BuildModemRedialBatch(comm::progress::THNPConnection& Connect
   Connection.Batch.InMsgList.Clear();
   Connection.Batch.OutMsgList.Clear();
   auto* dial = AddMessage<netmsg::TNXChannel_ModemDialMessage>(Connection.Batch);
-  dial->PanelPhoneNumber = PanelInfo->ConnectModemParams.PanelPhoneNumber;
-  dial->ModemReverseCommand = PanelInfo->ConnectModemParams.ReverseMode;
-  dial->ModemDialingMethod = PanelInfo->ConnectModemParams.DialingMethod;
+  dial->PanelPhoneNumber = PanelInfo->ConnectModemParams().PanelPhoneNumber;
+  dial->ModemReverseCommand = PanelInfo->ConnectModemParams().ReverseMode;
+  dial->ModemDialingMethod = PanelInfo->ConnectModemParams().DialingMethod;
   dial->RetryTimeout = 255000;
   dial->RetryCountMax = 1;
 }

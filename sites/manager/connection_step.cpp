@@ -99,13 +99,13 @@ void TSiteManager::HandleConnectionStep(const TSMMessage& Msg) {
                                                               : info->ConnectionStatus;
   comm::TCOMProtocol* protocol = site->BaseSiteManager() ? site->BaseSiteManager()->COMProtocol() : nullptr;
   const uint32_t product = info->ProductID;
-  const netmsg::TNXChannel_ModemConnectMessage& modem = info->ConnectModemParams;
+  const netmsg::TNXChannel_ModemConnectMessage& modem = info->ConnectModemParams();
   const bool amo = c.AMOEnabled && modem.AMODelay > 0;
 
   // The override's hang-up after its delay and, once hung up, the redial 10 s later: each
   // wait is the site's own one-shot timer; the batch goes out when it ends.
   auto hangUpAfterDelay = [this, site, job] {
-    StartAMOWait(site, static_cast<uint32_t>(site->PanelInfo()->ConnectModemParams.AMODelay), job,
+    StartAMOWait(site, static_cast<uint32_t>(site->PanelInfo()->ConnectModemParams().AMODelay), job,
                  [this, job](comm::TSite* s) {
                    comm::progress::THNPConnection hangup;
                    hangup.AMOEnabled = true;
@@ -162,10 +162,10 @@ void TSiteManager::HandleConnectionStep(const TSMMessage& Msg) {
         if (auto* dns = FirstAnswered<netmsg::TNXQueryDNSMessage>(c)) {
           result = dns->ResultCode;
           if (dns->Task == 0) {
-            info->ConnectDNSParams.IPAddress = dns->IPAddress;
-            info->ConnectDNSParams.IPPort = dns->IPPort;
+            info->ConnectDNSParams().IPAddress = dns->IPAddress;
+            info->ConnectDNSParams().IPPort = dns->IPPort;
           } else if (dns->Task == 1) {
-            info->ConnectGPRSParams.CallBackAddress = dns->IPAddress;
+            info->ConnectGPRSParams().CallBackAddress = dns->IPAddress;
           }
         }
         break;
@@ -248,7 +248,7 @@ void TSiteManager::HandleConnectionStep(const TSMMessage& Msg) {
         if (identify) result = identify->ResultCode;
         if (result < 0 && info->SelectedConnectionType == CT::ctSerial &&
             (product == 41250 || product == 41251 || product == 41325)) {
-          int32_t& rate = info->ConnectSerialParams.BaudRate;
+          int32_t& rate = info->ConnectSerialParams().BaudRate;
           rate = rate == 0 ? 57600 : (rate == 57600 ? 38400 : 0);
           if (rate == 0) {
             idStatus = 1;
@@ -609,7 +609,7 @@ void TSiteManager::HandleConnectionStep(const TSMMessage& Msg) {
         ops.push_back(293);
         idStatus = 3;
         link = 1;
-        info->ConnectModemParams.ModemAlreadyConfigured = true;
+        info->ConnectModemParams().ModemAlreadyConfigured = true;
         break;
       case 2006:
         ops.push_back(293);
@@ -707,11 +707,11 @@ void TSiteManager::HandleConnectionStep(const TSMMessage& Msg) {
         idStatus = 5;
         link = 1;
         if (info->SelectedConnectionType == CT::ctSerial) {
-          const HRESULT next = info->ConnectSerialParams.GetNextBaudRate();
-          if (next < 0 || info->ConnectSerialParams.BaudRate < 1)
+          const HRESULT next = info->ConnectSerialParams().GetNextBaudRate();
+          if (next < 0 || info->ConnectSerialParams().BaudRate < 1)
             idStatus = 1;
           else
-            FCommunicationManager.ContinueConnectionSwitchBaudRate(site, info->ConnectSerialParams.BaudRate);
+            FCommunicationManager.ContinueConnectionSwitchBaudRate(site, info->ConnectSerialParams().BaudRate);
         }
         break;
       }

@@ -94,9 +94,9 @@ TEST_F(ConnectionPeers, AnUnknownPanelIsDetectedOverTcpAndLoggedInUnderTheSameJo
   account->Password2 = options.pcPassword;
   comm::TPanelInfo* info = account->PanelInfo();
   info->SelectedConnectionType = CT::ctIPSocket;
-  info->ConnectSocketParams.Address = "127.0.0.1";
-  info->ConnectSocketParams.Port = port;
-  info->ConnectSocketParams.UDP = false;
+  info->ConnectSocketParams().Address = "127.0.0.1";
+  info->ConnectSocketParams().Port = port;
+  info->ConnectSocketParams().UDP = false;
   info->ReadMinimunPanelProgramming = true;
   int detected = 0;
   SM().ConnectionEvents.OnPanelAutoDetectCompleted = [&](TSiteManager*, comm::TAccount* Which) {
@@ -164,19 +164,19 @@ TEST_F(ConnectionPeers, AnOlaPanelIsReachedAtItsSecondRateOrFailsAtBoth) {
     account->Password2 = options.pcPassword;
     comm::TPanelInfo* info = account->PanelInfo();
     info->SelectedConnectionType = CT::ctSerial;
-    info->ConnectSerialParams.SerialPort = kSerialPort;
-    info->ConnectSerialParams.BaudRate = 0;
+    info->ConnectSerialParams().SerialPort = kSerialPort;
+    info->ConnectSerialParams().BaudRate = 0;
     info->ReadMinimunPanelProgramming = true;
     uint32_t job = 0;
     ASSERT_GE(SM().NXConnect(info, job, options.panelId, options.pcPassword, true, Seq::csConnectAndLogin), 0);
     if (answers) {
       ASSERT_TRUE(RunUntil([&] { return Reported(269, 0) || info->ConnectJobID == 0; }, 90000));
       EXPECT_TRUE(Reported(269, 0));
-      EXPECT_EQ(info->ConnectSerialParams.BaudRate, 38400);
+      EXPECT_EQ(info->ConnectSerialParams().BaudRate, 38400);
     } else {
       ASSERT_TRUE(RunUntil([&] { return info->ConnectJobID == 0; }, 120000));
       EXPECT_TRUE(Reported(269, 1));
-      EXPECT_EQ(info->ConnectSerialParams.BaudRate, 0);
+      EXPECT_EQ(info->ConnectSerialParams().BaudRate, 0);
     }
     const std::vector<uint32_t> rates = sim.Panel().GatedRequestRates();
     ASSERT_FALSE(rates.empty());
@@ -239,7 +239,7 @@ TEST_F(ConnectionPeers, TheOverrideHangsUpAfterItsDelayAndRedialsOverTheModem) {
     account->Password2 = "5678";
     comm::TPanelInfo* info = account->PanelInfo();
     info->SelectedConnectionType = CT::ctModem;
-    netmsg::TNXChannel_ModemConnectMessage& modem = info->ConnectModemParams;
+    netmsg::TNXChannel_ModemConnectMessage& modem = info->ConnectModemParams();
     modem.SerialPort = kModemPorts[i];
     modem.BaudRate = 9600;
     modem.PanelPhoneNumber = "555123" + std::to_string(i);
@@ -261,10 +261,10 @@ TEST_F(ConnectionPeers, TheOverrideHangsUpAfterItsDelayAndRedialsOverTheModem) {
     stack->ChannelType = 1;
     c.Batch.InMsgList.Add(std::move(stack));
     auto connect = std::make_unique<netmsg::TNXChannel_ModemConnectMessage>();
-    connect->Assign(info->ConnectModemParams);
+    connect->Assign(info->ConnectModemParams());
     c.Batch.InMsgList.Add(std::move(connect));
     auto dial = std::make_unique<netmsg::TNXChannel_ModemDialMessage>();
-    dial->PanelPhoneNumber = info->ConnectModemParams.PanelPhoneNumber;
+    dial->PanelPhoneNumber = info->ConnectModemParams().PanelPhoneNumber;
     dial->ModemReverseCommand = 1;
     dial->ModemDialingStep = 1;
     dial->RetryTimeout = 255000;

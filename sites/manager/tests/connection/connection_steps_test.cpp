@@ -153,7 +153,7 @@ TEST_F(ConnectionSteps, EachStepReportsItsOperationStatusAndLink) {
     info->ConnectJobID = 77;
     if (k.product == 41325) {
       info->SelectedConnectionType = CT::ctSerial;
-      info->ConnectSerialParams.BaudRate = k.baudRate;
+      info->ConnectSerialParams().BaudRate = k.baudRate;
     }
     comm::progress::THNPConnection state;
     state.JobID = 77;
@@ -174,7 +174,7 @@ TEST_F(ConnectionSteps, EachStepReportsItsOperationStatusAndLink) {
     EXPECT_EQ(info->ConnectionStatus, k.link);
     EXPECT_EQ(info->ConnectJobID, k.jobCleared ? 0u : 77u);
     if (k.product == 41325) {
-      EXPECT_EQ(info->ConnectSerialParams.BaudRate, k.baudAfter);
+      EXPECT_EQ(info->ConnectSerialParams().BaudRate, k.baudAfter);
     }
   }
 }
@@ -201,10 +201,10 @@ TEST_F(ConnectionSteps, TheOverrideWaitsPerSiteThenHangsUpAndRedials) {
     comm::TAccount* account = AddAccount(No, 42014, 2, 0x30);
     comm::TPanelInfo* info = account->PanelInfo();
     info->SelectedConnectionType = CT::ctModem;
-    info->ConnectModemParams.AnsweringMachineOverride = true;
-    info->ConnectModemParams.AMODelay = Delay;
-    info->ConnectModemParams.ReverseMode = 1;
-    info->ConnectModemParams.PanelPhoneNumber = "5551234";
+    info->ConnectModemParams().AnsweringMachineOverride = true;
+    info->ConnectModemParams().AMODelay = Delay;
+    info->ConnectModemParams().ReverseMode = 1;
+    info->ConnectModemParams().PanelPhoneNumber = "5551234";
     info->ConnectionStatus = 1;
     info->ConnectJobID = static_cast<uint32_t>(500 + No);
     return account;
@@ -287,7 +287,7 @@ TEST_F(ConnectionSteps, TheDetectionBatchOfEachChannel) {
     comm::TAccount* account = AddAccount(static_cast<int32_t>(k.type) + 40, 0);
     comm::TPanelInfo* info = account->PanelInfo();
     info->SelectedConnectionType = k.type;
-    info->ConnectQP903Params.Password = "module-secret";
+    info->ConnectQP903Params().Password = "module-secret";
     uint32_t job = 0;
     ASSERT_GE(SM().NXConnect(info, job, "1234", "5678", true, comm::TSMConnectionSequence::csConnectAndLogin), 0);
     EXPECT_NE(job, 0u);
@@ -296,7 +296,7 @@ TEST_F(ConnectionSteps, TheDetectionBatchOfEachChannel) {
     EXPECT_EQ(SM().Started[0].Classes, k.classes);
     netmsg::TNXCustomMessageList& sent = SM().Started[0].Connection->Batch.InMsgList;
     if (k.type == CT::ctSerial) {
-      EXPECT_EQ(info->ConnectSerialParams.BaudRate, 921600);  // 0 advanced to the first rate
+      EXPECT_EQ(info->ConnectSerialParams().BaudRate, 921600);  // 0 advanced to the first rate
       continue;
     }
     auto* module = dynamic_cast<netmsg::TNXQP903_ConnectMessage*>(sent.GetItems(sent.Count() - 1));
@@ -314,7 +314,7 @@ TEST_F(ConnectionSteps, AModemAccountWithoutANumberIsRefused) {
   comm::TAccount* account = AddAccount(60, 0);
   comm::TPanelInfo* info = account->PanelInfo();
   info->SelectedConnectionType = CT::ctModem;
-  info->ConnectModemParams.PanelPhoneNumber = " \t ";
+  info->ConnectModemParams().PanelPhoneNumber = " \t ";
   info->EmptyPanelDetected = true;
   uint32_t job = 0;
   EXPECT_EQ(SM().NXConnect(info, job, "1", "2", true, comm::TSMConnectionSequence::csConnectAndLogin),
@@ -360,8 +360,8 @@ TEST_F(ConnectionSteps, AProduct173PanelFindsItsProtocolVersionFirst) {
   ASSERT_NE(site, nullptr);
   comm::TPanelInfo* info = account->PanelInfo();
   info->SelectedConnectionType = CT::ctIPSocket;
-  info->ConnectSocketParams.Address = "127.0.0.1";
-  info->ConnectSocketParams.Port = 9;
+  info->ConnectSocketParams().Address = "127.0.0.1";
+  info->ConnectSocketParams().Port = 9;
   uint32_t job = 5;
   ASSERT_GE(SM().NXConnect(info, job, "panel-id", "pc-password", true,
                            comm::TSMConnectionSequence::csLoginAndStartMonitoring),
