@@ -196,54 +196,43 @@ class IEngineSiteManager {
   virtual void NXComStatusChanged(const std::vector<int32_t>& IDList, int32_t IDStatus, int32_t ProgressValue,
                                   int32_t ProgressMax, int32_t ResultCode, uint32_t JobID) {}
   virtual foundation::HRESULT NXCancelMessages(TPanelInfo* PanelInfo, uint32_t JobID) { return foundation::E_FAIL; }
-  // The account's last Count stored events into MS; false when no store answered.
-  virtual bool GetLastEvents(TAccount* Account, int32_t Count, foundation::TStream& MS) { return false; }
-  virtual void RaiseSetBufferedEventsCount(TPanelInfo* PanelInfo, int32_t Count) {}
-  virtual void RaiseSetTotalBufferedEvents(TPanelInfo* PanelInfo, int32_t Total) {}
-  virtual void RaiseDeleteBufferedEventsRange(TAccount* Account) {}
-  // Hands decoded events (an event list) to the store; Result tells whether it took them.
-  virtual void RaiseNewEvents(TAccount* Account, foundation::TStream& MS, bool BufferEvents, bool& Result) {}
-  virtual void RaiseBufferEventProgressChanged(TPanelInfo* PanelInfo) {}
-  virtual void RaiseNewBufferedEvents(TPanelInfo* PanelInfo) {}
-  virtual void RaiseBufferEventUploadFinished(TPanelInfo* PanelInfo) {}
-  virtual void RaiseRAMStatusQueryFinished(TPanelInfo* PanelInfo) {}
   virtual void RaiseSupplyStatus(TPanelInfo* PanelInfo, panel::TSupplyType SupplyType,
                                  panel::TSupplyStatus SupplyStatus, const std::string& Value) {}
   virtual void RaiseGlobalSystemPanelStatusEvent(TPanelInfo* PanelInfo, const panel::TPanelStatus& Status) {}
   virtual void RaisePanelDateTimeChanged(TPanelInfo* PanelInfo, platform::DateTime DT) {}
   virtual void RaiseIPRRegistrationRequestSent(TPanelInfo* PanelInfo) {}
 
-  // ---- Buffered-event uploads.
-  // The hooks an event upload calls, each only when assigned (the store's newest numbers,
-  // its last events, the ranges still to read, the totals, the events themselves, progress
-  // and end). Kept together so that they do not clash with the program site manager's
-  // events of the same names.
-  struct TBufferedEventHooks {
-    std::function<void(IEngineSiteManager* Sender, TAccount* Account, int32_t& EventID, bool TableOnly)>
-        OnGetHighestEventID;
-    std::function<void(TSite* Sender, TAccount* Account, int32_t& EventID, bool TableOnly)> OnGetHighestBufferedEventID;
-    std::function<void(IEngineSiteManager* Sender, TAccount* Account, foundation::TStream& MS, int32_t EventCount)>
-        OnGetLastEvents;
-    std::function<void(IEngineSiteManager* Sender, TAccount* Account, foundation::TStream& MS, int32_t EventCount)>
-        OnGetLastBufferedEvents;
-    std::function<void(IEngineSiteManager* Sender, TAccount* Account)> OnGetBufferedEventsRangeList;
-    std::function<void(IEngineSiteManager* Sender, TAccount* Account, int32_t LowRange, int32_t HighRange,
-                       int32_t EvtBank, int32_t Delta)>
-        OnAddBufferedEventsRange;
-    std::function<void(IEngineSiteManager* Sender, TAccount* Account, uint32_t& EventCount)>
-        OnGetBufferedEventRangeCount;
-    std::function<void(IEngineSiteManager* Sender, TAccount* Account)> OnDeleteBufferedEventsRange;
-    std::function<void(TPanelInfo* Sender, int32_t TotalBuffered)> OnSetTotalBufferedEvents;
-    std::function<void(TPanelInfo* Sender, int32_t BufferedCount)> OnSetBufferedEventsCount;
-    std::function<void(IEngineSiteManager* Sender, TAccount* Account, foundation::TStream& MS, bool BufferEvents,
-                       bool& aResult)>
-        OnNewEvents;
-    std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo)> OnBufferEventProgressChanged;
-    std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo)> OnBufferEventUploadFinished;
-    std::function<void(IEngineSiteManager* Sender, TPanelInfo* PanelInfo)> OnRAMStatusQueryFinished;
-    std::function<void(IEngineSiteManager* Sender)> OnAcknowledgeNoNewBufferedEvents;
-  };
-  TBufferedEventHooks BufferedEventHooks;
+  // ---- Buffered-event uploads (the LP896 and Quillor protocols). Each getter answers false
+  // when the site manager serves it not (no store behind it), so that the caller can tell
+  // "nothing stored" from "nobody asked" and keep its own fallback.
+  // The highest buffered-event id the store holds for the account; false when no store answered.
+  virtual bool GetHighestBufferedEventID(TAccount* Account, int32_t& EventID, bool TableOnly) { return false; }
+  // The account's last Count stored events (an event list) into MS; false when no store answered.
+  virtual bool GetLastEvents(TAccount* Account, int32_t Count, foundation::TStream& MS) { return false; }
+  // The same of the buffered events.
+  virtual bool GetLastBufferedEvents(TAccount* Account, int32_t Count, foundation::TStream& MS) { return false; }
+  // The store fills the account's panel information's range list of events still to read;
+  // false when no store answered.
+  virtual bool GetBufferedEventsRangeList(TAccount* Account) { return false; }
+  // The store keeps a range of events still to read; false when the site manager keeps no ranges.
+  virtual bool AddBufferedEventsRange(TAccount* Account, int32_t LowRange, int32_t HighRange, int32_t EvtBank,
+                                      int32_t Delta) {
+    return false;
+  }
+  // How many events the stored ranges hold; false when the site manager keeps no ranges.
+  virtual bool GetBufferedEventRangeCount(TAccount* Account, uint32_t& EventCount) { return false; }
+  // The stored ranges are dropped; false when the site manager keeps no ranges.
+  virtual bool RaiseDeleteBufferedEventsRange(TAccount* Account) { return false; }
+  virtual void RaiseSetTotalBufferedEvents(TPanelInfo* PanelInfo, int32_t Total) {}
+  virtual void RaiseSetBufferedEventsCount(TPanelInfo* PanelInfo, int32_t Count) {}
+  // Hands decoded events (an event list) to the store; Result tells whether it took them.
+  virtual void RaiseNewEvents(TAccount* Account, foundation::TStream& MS, bool BufferEvents, bool& Result) {}
+  virtual void RaiseNewBufferedEvents(TPanelInfo* PanelInfo) {}
+  virtual void RaiseBufferEventProgressChanged(TPanelInfo* PanelInfo) {}
+  virtual void RaiseBufferEventUploadFinished(TPanelInfo* PanelInfo) {}
+  virtual void RaiseRAMStatusQueryFinished(TPanelInfo* PanelInfo) {}
+  // The panel's pointers showed no event newer than the store's.
+  virtual void RaiseAcknowledgeNoNewBufferedEvents() {}
 
   // ---- Whole-programming transfers, resets and the data dump.
   // Before a version-2 write-all: how many new macro ids the panel must make first (left at

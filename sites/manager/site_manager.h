@@ -446,6 +446,28 @@ class TSiteManager : public comm::IEngineSiteManager,
   bool GetRecordTypeStream(comm::TPanelInfo* PanelInfo, uint32_t RecordType, panel::TDSMemoryStream& MS) override;
   void OnLoadDSMRecordType(void* Sender, panel::TDSMemoryStream& MS, uint32_t RecordType, bool& aResult) override;
 
+  // ---- comm::IEngineSiteManager: the buffered-event uploads, each raising the published
+  // event of its name (the getters answer whether it is assigned), and the cancellation of a
+  // job's messages through the communication manager.
+  bool GetHighestEventID(comm::TAccount* Account, int32_t& EventID, bool TableOnly) override;
+  bool GetHighestBufferedEventID(comm::TAccount* Account, int32_t& EventID, bool TableOnly) override;
+  bool GetLastEvents(comm::TAccount* Account, int32_t Count, foundation::TStream& MS) override;
+  bool GetLastBufferedEvents(comm::TAccount* Account, int32_t Count, foundation::TStream& MS) override;
+  bool GetBufferedEventsRangeList(comm::TAccount* Account) override;
+  bool AddBufferedEventsRange(comm::TAccount* Account, int32_t LowRange, int32_t HighRange, int32_t EvtBank,
+                              int32_t Delta) override;
+  bool GetBufferedEventRangeCount(comm::TAccount* Account, uint32_t& EventCount) override;
+  bool RaiseDeleteBufferedEventsRange(comm::TAccount* Account) override;
+  void RaiseSetTotalBufferedEvents(comm::TPanelInfo* PanelInfo, int32_t Total) override;
+  void RaiseSetBufferedEventsCount(comm::TPanelInfo* PanelInfo, int32_t Count) override;
+  void RaiseNewEvents(comm::TAccount* Account, foundation::TStream& MS, bool BufferEvents, bool& Result) override;
+  void RaiseNewBufferedEvents(comm::TPanelInfo* PanelInfo) override;
+  void RaiseBufferEventProgressChanged(comm::TPanelInfo* PanelInfo) override;
+  void RaiseBufferEventUploadFinished(comm::TPanelInfo* PanelInfo) override;
+  void RaiseRAMStatusQueryFinished(comm::TPanelInfo* PanelInfo) override;
+  void RaiseAcknowledgeNoNewBufferedEvents() override;
+  foundation::HRESULT NXCancelMessages(comm::TPanelInfo* PanelInfo, uint32_t JobID) override;
+
   // ======== Panel look-ups and labels.
   panel::THalvion_Panel* GetPanel(const comm::TPanelInfo* PanelInfo) const;
   panel::THalvion_Panel* GetPanel(int32_t PanelItemNo) const;

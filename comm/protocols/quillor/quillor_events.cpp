@@ -24,10 +24,6 @@ using namespace netmsg;
 
 namespace {
 
-using Hooks = IEngineSiteManager::TBufferedEventHooks;
-
-Hooks& EventHooks() { return GetSiteManager().BufferedEventHooks; }
-
 constexpr int32_t kOlaOneListMaxReads = 2048;
 constexpr int32_t kOlaTwoListMaxReads = 3584;
 constexpr uint16_t kNoPointer = 0xFFFF;
@@ -53,75 +49,47 @@ bool OlaPointersAt(const std::vector<uint8_t>& Bytes, size_t Offset, TOlaListPoi
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
-// Site-manager hooks and the link's decoder fields
+// The site manager's store and the link's decoder fields
 
 void TQuillorCOMProtocol::HandLastEventsToLink(int32_t Count, bool Buffered) {
   IEngineSiteManager& sm = GetSiteManager();
-  Hooks& h = sm.BufferedEventHooks;
   TAccount* account = fOwner ? fOwner->Account() : nullptr;
   TCommunicationManager* manager = GetCommunicationManager();
   foundation::TMemoryStream last;
-  if (h.OnGetLastEvents) h.OnGetLastEvents(&sm, account, last, Count);
+  sm.GetLastEvents(account, Count, last);
   last.SetPosition(0);
   // The event reads hand both lists on even when empty; the range reads only a filled one.
   if (Buffered || last.Size() > 0) manager->SetLastEvents(fOwner, last);
   if (!Buffered) return;
   foundation::TMemoryStream lastBuffered;
-  if (h.OnGetLastBufferedEvents) h.OnGetLastBufferedEvents(&sm, account, lastBuffered, Count);
+  sm.GetLastBufferedEvents(account, Count, lastBuffered);
   lastBuffered.SetPosition(0);
   manager->SetLastBufferedEvents(fOwner, lastBuffered);
-  if (h.OnGetHighestBufferedEventID) {
-    int32_t id = 0;
-    h.OnGetHighestBufferedEventID(fOwner, account, id, true);
+  if (int32_t id = 0; sm.GetHighestBufferedEventID(account, id, true))
     manager->SetLastUniqueBufferedEventID(fOwner, id);
-  }
 }
 
 void TQuillorCOMProtocol::TellLinkHighestEventID() {
-  IEngineSiteManager& sm = GetSiteManager();
-  if (!sm.BufferedEventHooks.OnGetHighestEventID) return;
   int32_t id = 0;
-  sm.BufferedEventHooks.OnGetHighestEventID(&sm, fOwner ? fOwner->Account() : nullptr, id, true);
-  GetCommunicationManager()->SetLastUniqueEventID(fOwner, id);
+  if (GetSiteManager().GetHighestEventID(fOwner ? fOwner->Account() : nullptr, id, true))
+    GetCommunicationManager()->SetLastUniqueEventID(fOwner, id);
 }
 
-// Without the site manager's range hooks the ranges are kept in the panel information itself
-// (announce appends, delete clears, the count sums), so that the range read finds them.
+// While the site manager keeps no ranges the ranges are kept in the panel information itself
+// (announce appends, delete clears), so that the range read finds them.
 bool TQuillorCOMProtocol::AnnounceRanges(const std::vector<TQuillorEventRange>& Ranges) {
   IEngineSiteManager& sm = GetSiteManager();
   TPanelInfo* info = Info();
   for (const TQuillorEventRange& r : Ranges) {
-    if (sm.BufferedEventHooks.OnAddBufferedEventsRange)
-      sm.BufferedEventHooks.OnAddBufferedEventsRange(&sm, fOwner ? fOwner->Account() : nullptr, r.Low, r.High, 0,
-                                                     r.Delta);
-    else if (info)
+    if (!sm.AddBufferedEventsRange(fOwner ? fOwner->Account() : nullptr, r.Low, r.High, 0, r.Delta) && info)
       info->BufferEventRangeList.AddRange(r.Low, r.High, 0);
   }
   return !Ranges.empty();
 }
 
-uint32_t TQuillorCOMProtocol::RangeCount() {
-  IEngineSiteManager& sm = GetSiteManager();
-  uint32_t count = 0;
-  if (sm.BufferedEventHooks.OnGetBufferedEventRangeCount) {
-    sm.BufferedEventHooks.OnGetBufferedEventRangeCount(&sm, fOwner ? fOwner->Account() : nullptr, count);
-    return count;
-  }
-  if (TPanelInfo* info = Info()) {
-    for (int i = 0; i < info->BufferEventRangeList.Count(); ++i) {
-      const TBufferedEventObjectRange* r = info->BufferEventRangeList.GetItem(i);
-      if (r && r->EventHighID > r->EventLowID) count += static_cast<uint32_t>(int64_t{r->EventHighID} - r->EventLowID);
-    }
-  }
-  return count;
-}
-
 void TQuillorCOMProtocol::DeleteRanges() {
-  IEngineSiteManager& sm = GetSiteManager();
-  if (sm.BufferedEventHooks.OnDeleteBufferedEventsRange)
-    sm.BufferedEventHooks.OnDeleteBufferedEventsRange(&sm, fOwner ? fOwner->Account() : nullptr);
-  else if (TPanelInfo* info = Info())
-    info->BufferEventRangeList.Clear();
+  if (GetSiteManager().RaiseDeleteBufferedEventsRange(fOwner ? fOwner->Account() : nullptr)) return;
+  if (TPanelInfo* info = Info()) info->BufferEventRangeList.Clear();
 }
 
 HRESULT TQuillorCOMProtocol::QueueEventBatch(TPanelInfo* PanelInfo, TNXBatchMessage& Batch, uint32_t JobID) {
@@ -138,11 +106,8 @@ HRESULT TQuillorCOMProtocol::NXGetAllNewBufferEvents(TPanelInfo* PanelInfo, uint
   if (!PanelInfo || PanelInfo->UploadingBufferedEventsBank[0]) return E_FAIL;
   if (JobID == 0) JobID = NewJobID();
   int32_t eventID = 0;
-  IEngineSiteManager& sm = GetSiteManager();
-  if (sm.BufferedEventHooks.OnGetHighestEventID) {
-    sm.BufferedEventHooks.OnGetHighestEventID(&sm, fOwner ? fOwner->Account() : nullptr, eventID, true);
+  if (GetSiteManager().GetHighestEventID(fOwner ? fOwner->Account() : nullptr, eventID, true))
     GetCommunicationManager()->SetLastUniqueEventID(fOwner, eventID);
-  }
   return NXGetFirstSyncEvent(PanelInfo, JobID, eventID, 0, 0);
 }
 
@@ -192,8 +157,7 @@ HRESULT TQuillorCOMProtocol::NXGetFirstSyncEvent(TPanelInfo* PanelInfo, uint32_t
   }
   const HRESULT result =
       SiteWriteMessage(fOwner, &batch, JobID, true, qdt::kFirstSyncEvent, true, nullptr, false, false);
-  Hooks& h = EventHooks();
-  if (h.OnSetBufferedEventsCount) h.OnSetBufferedEventsCount(PanelInfo, 0);
+  GetSiteManager().RaiseSetBufferedEventsCount(PanelInfo, 0);
   TBufferEventProgress& progress = PanelInfo->BufferEventProgress;
   progress.NXBufferEventJobID = 0;
   progress.SetEventCount(0);
@@ -237,8 +201,7 @@ void TQuillorCOMProtocol::ProcessFirstSyncBatch(TNXBatchMessage* Batch) {
     if (ranges) {
       NXGetBufferEvent(info, 0, jobID, start, end, count);
     } else {
-      IEngineSiteManager& sm = GetSiteManager();
-      if (sm.BufferedEventHooks.OnAcknowledgeNoNewBufferedEvents) sm.BufferedEventHooks.OnAcknowledgeNoNewBufferedEvents(&sm);
+      GetSiteManager().RaiseAcknowledgeNoNewBufferedEvents();
     }
   }
 }
@@ -277,8 +240,7 @@ HRESULT TQuillorCOMProtocol::NXGetOlaBufferEvent(TNXCustomMessage* Msg, TPanelIn
   const bool fromPointers = progress.TotalEvent == 0;
   const uint32_t n = fromPointers ? OlaPointerCount(taken, kOlaOneListSize) : progress.TotalEvent;
   if (fromPointers) progress.TotalEvent = n;
-  Hooks& h = EventHooks();
-  if (h.OnSetTotalBufferedEvents) h.OnSetTotalBufferedEvents(PanelInfo, static_cast<int32_t>(n));
+  GetSiteManager().RaiseSetTotalBufferedEvents(PanelInfo, static_cast<int32_t>(n));
   if (n == 0) return E_FAIL;
   GetCommunicationManager()->SetBufferedEventCount(fOwner, static_cast<int32_t>(n));
   TNXBatchMessage batch;
@@ -314,7 +276,7 @@ HRESULT TQuillorCOMProtocol::NXGetNewOlaBufferEvent(TNXCustomMessage* Msg, TPane
   if (!BlockBytes(Msg, bytes) || !OlaPointersAt(bytes, 17, security) || !OlaPointersAt(bytes, 50, access))
     return E_FAIL;
   TBufferEventProgress& progress = PanelInfo->BufferEventProgress;
-  Hooks& h = EventHooks();
+  IEngineSiteManager& sm = GetSiteManager();
 
   fBufferCycleCounter = security.Cycle;
   const TOlaListPointers securityTaken = TakeOlaPointers(security, kOlaSecurityListSize);
@@ -322,7 +284,7 @@ HRESULT TQuillorCOMProtocol::NXGetNewOlaBufferEvent(TNXCustomMessage* Msg, TPane
   const uint32_t securityCount =
       securityFromPointers ? OlaPointerCount(securityTaken, kOlaSecurityListSize) : progress.TotalSecurityEvent;
   if (securityFromPointers) progress.TotalEvent = securityCount;
-  if (h.OnSetTotalBufferedEvents) h.OnSetTotalBufferedEvents(PanelInfo, static_cast<int32_t>(securityCount));
+  sm.RaiseSetTotalBufferedEvents(PanelInfo, static_cast<int32_t>(securityCount));
   AddOlaReads(batch, PanelInfo, OlaReads(securityTaken, kOlaSecurityListSize, securityCount, securityFromPointers),
               fBufferCycleCounter * static_cast<int32_t>(kOlaSecurityListSize), 0);
 
@@ -332,7 +294,7 @@ HRESULT TQuillorCOMProtocol::NXGetNewOlaBufferEvent(TNXCustomMessage* Msg, TPane
   const uint32_t accessCount =
       accessFromPointers ? OlaPointerCount(accessTaken, kOlaAccessListSize) : progress.TotalAccessEvent;
   if (accessFromPointers) progress.TotalEvent = securityCount + accessCount;
-  if (h.OnSetTotalBufferedEvents) h.OnSetTotalBufferedEvents(PanelInfo, static_cast<int32_t>(securityCount + accessCount));
+  sm.RaiseSetTotalBufferedEvents(PanelInfo, static_cast<int32_t>(securityCount + accessCount));
   GetCommunicationManager()->SetBufferedEventCount(fOwner, static_cast<int32_t>(securityCount + accessCount));
   AddOlaReads(batch, PanelInfo,
               OlaReads(accessTaken, kOlaAccessListSize, accessCount, securityFromPointers || accessFromPointers),
@@ -369,8 +331,7 @@ HRESULT TQuillorCOMProtocol::NXGetWQRTVersion410AndUpBufferEvent(TNXCustomMessag
   std::vector<uint8_t> bytes;
   if (!BlockBytes(Msg, bytes) || bytes.empty()) return E_FAIL;
   PanelInfo->BufferEventProgress.TotalEvent = kQuillor37Records;
-  Hooks& h = EventHooks();
-  if (h.OnSetTotalBufferedEvents) h.OnSetTotalBufferedEvents(PanelInfo, kQuillor37Records);
+  GetSiteManager().RaiseSetTotalBufferedEvents(PanelInfo, kQuillor37Records);
   GetCommunicationManager()->SetBufferedEventCount(fOwner, kQuillor37Records);
   TNXBatchMessage batch;
   batch.Priority = 1;
@@ -407,11 +368,9 @@ bool TQuillorCOMProtocol::NXProcess_NewEventPointer(TNXCustomMessage* Msg, uint3
   EventStart = EventEnd = EventCount = 0;
   DeleteRanges();
   IEngineSiteManager& sm = GetSiteManager();
+  TAccount* account = fOwner ? fOwner->Account() : nullptr;
   int32_t H = 0;
-  if (sm.BufferedEventHooks.OnGetHighestEventID) {
-    sm.BufferedEventHooks.OnGetHighestEventID(&sm, fOwner ? fOwner->Account() : nullptr, H, true);
-    GetCommunicationManager()->SetLastUniqueEventID(fOwner, H);
-  }
+  if (sm.GetHighestEventID(account, H, true)) GetCommunicationManager()->SetLastUniqueEventID(fOwner, H);
   HandLastEventsToLink(kQuillor37Records, false);
   uint32_t p = 0;
   int32_t C = 0;
@@ -424,13 +383,11 @@ bool TQuillorCOMProtocol::NXProcess_NewEventPointer(TNXCustomMessage* Msg, uint3
   EventStart = plan.EventStart;
   EventEnd = plan.EventEnd;
   EventCount = plan.EventCount;
-  if (plan.CountOfRanges && sm.BufferedEventHooks.OnGetBufferedEventRangeCount)
-    EventCount = RangeCount();
+  // The store's count of its ranges, when it keeps them, stands for the plan's.
+  if (uint32_t stored = 0; plan.CountOfRanges && sm.GetBufferedEventRangeCount(account, stored)) EventCount = stored;
   if (TPanelInfo* info = Info()) {
     info->BufferEventProgress.TotalEvent += EventCount;
-    Hooks& h = EventHooks();
-    if (h.OnSetTotalBufferedEvents)
-      h.OnSetTotalBufferedEvents(info, static_cast<int32_t>(info->BufferEventProgress.TotalEvent));
+    sm.RaiseSetTotalBufferedEvents(info, static_cast<int32_t>(info->BufferEventProgress.TotalEvent));
   }
   return EventCount != 0;
 }
@@ -450,13 +407,14 @@ bool TQuillorCOMProtocol::NXProcess_FixedEventPointer(TNXCustomMessage* Msg, uin
   const TQuillorRangePlan plan = FixedEventRanges(p, C, asked);
   AnnounceRanges(plan.Ranges);
   uint32_t q = plan.EventCount;
-  if (plan.CountOfRanges && GetSiteManager().BufferedEventHooks.OnGetBufferedEventRangeCount) q = RangeCount();
+  IEngineSiteManager& sm = GetSiteManager();
+  TAccount* account = fOwner ? fOwner->Account() : nullptr;
+  if (uint32_t stored = 0; plan.CountOfRanges && sm.GetBufferedEventRangeCount(account, stored)) q = stored;
   EventStart = plan.EventStart;
   EventEnd = plan.EventEnd;
   EventCount = q;
   info->BufferEventProgress.TotalEvent = q;
-  Hooks& h = EventHooks();
-  if (h.OnSetTotalBufferedEvents) h.OnSetTotalBufferedEvents(info, static_cast<int32_t>(q));
+  sm.RaiseSetTotalBufferedEvents(info, static_cast<int32_t>(q));
   return q != 0;
 }
 
@@ -468,7 +426,7 @@ HRESULT TQuillorCOMProtocol::NXGetBufferEvent(TPanelInfo* PanelInfo, int32_t /*E
   PanelInfo->UploadingBufferedEventsBank[0] = true;
   IEngineSiteManager& sm = GetSiteManager();
   TAccount* account = fOwner ? fOwner->Account() : nullptr;
-  if (sm.BufferedEventHooks.OnGetBufferedEventsRangeList) sm.BufferedEventHooks.OnGetBufferedEventsRangeList(&sm, account);
+  sm.GetBufferedEventsRangeList(account);
   TNXBatchMessage batch;
   batch.Priority = 1;
   const uint32_t jobID = JobID != 0 ? JobID : NewJobID();
@@ -553,14 +511,13 @@ bool TQuillorCOMProtocol::NXHandleBufferedEvents(TMessage& Msg) {
   TPanelInfo* info = Info();
   if (!info) return false;
   IEngineSiteManager& sm = GetSiteManager();
-  Hooks& h = sm.BufferedEventHooks;
   foundation::TMemoryStream events;
   uint32_t count = static_cast<uint32_t>(Msg.LParam), total = 0;
   if (GetCommunicationManager()->GetBufferedEvents(fOwner, events, count, total) >= 0) {
-    if (events.Size() > 0 && h.OnNewEvents) {
+    if (events.Size() > 0) {
       bool result = false;
       events.SetPosition(0);
-      h.OnNewEvents(&sm, fOwner->Account(), events, true, result);
+      sm.RaiseNewEvents(fOwner->Account(), events, true, result);
     }
     TBufferEventProgress& progress = info->BufferEventProgress;
     if (progress.NXBufferEventJobIDList.Count() == 0) {
@@ -570,7 +527,7 @@ bool TQuillorCOMProtocol::NXHandleBufferedEvents(TMessage& Msg) {
       progress.SetEventCount(progress.EventCount() + count);
     }
   }
-  if (h.OnBufferEventProgressChanged) h.OnBufferEventProgressChanged(&sm, info);
+  sm.RaiseBufferEventProgressChanged(info);
   return true;
 }
 
@@ -597,16 +554,15 @@ void TQuillorCOMProtocol::EndEventBatch(TPanelInfo* PanelInfo, uint32_t JobID) {
   const int at = found == values.end() ? -1 : static_cast<int>(found - values.begin());
   if (at >= 0) jobs.Delete(at);
   IEngineSiteManager& sm = GetSiteManager();
-  Hooks& h = sm.BufferedEventHooks;
-  if (h.OnBufferEventProgressChanged) h.OnBufferEventProgressChanged(&sm, PanelInfo);
+  sm.RaiseBufferEventProgressChanged(PanelInfo);
   // The upload is over when its last batch ends.
   if (jobs.Count() == 0) {
     TellLinkHighestEventID();
-    if (h.OnBufferEventUploadFinished) h.OnBufferEventUploadFinished(&sm, PanelInfo);
+    sm.RaiseBufferEventUploadFinished(PanelInfo);
     DeleteRanges();
     PanelInfo->BufferEventRangeList.Clear();
   }
-  if (h.OnRAMStatusQueryFinished) h.OnRAMStatusQueryFinished(&sm, PanelInfo);
+  sm.RaiseRAMStatusQueryFinished(PanelInfo);
   if (PanelInfo->FAutomaticMode != amNone) {
     TNXBatchMessage empty;
     empty.Priority = 1;
@@ -629,9 +585,8 @@ HRESULT TQuillorCOMProtocol::NXCancelBufferEventUpload(TPanelInfo* PanelInfo) {
   PanelInfo->BufferEventRangeList.Clear();
   progress.TotalEvent = progress.EventCount();
   TellLinkHighestEventID();
-  Hooks& h = sm.BufferedEventHooks;
-  if (h.OnBufferEventUploadFinished) h.OnBufferEventUploadFinished(&sm, PanelInfo);
-  if (h.OnRAMStatusQueryFinished) h.OnRAMStatusQueryFinished(&sm, PanelInfo);
+  sm.RaiseBufferEventUploadFinished(PanelInfo);
+  sm.RaiseRAMStatusQueryFinished(PanelInfo);
   return 0;
 }
 

@@ -334,7 +334,6 @@ class TQuillorCOMProtocol : public TCOMProtocol {
   void HandLastEventsToLink(int32_t Count, bool Buffered);
   void TellLinkHighestEventID();
   bool AnnounceRanges(const std::vector<TQuillorEventRange>& Ranges);
-  uint32_t RangeCount();
   void DeleteRanges();
   HRESULT QueueEventBatch(TPanelInfo* PanelInfo, netmsg::TNXBatchMessage& Batch, uint32_t JobID);
   int32_t fBufferCycleCounter = 0;

@@ -512,6 +512,128 @@ TEST_F(SiteManager, AnEventIsRaisedOnlyWhenAssignedWithItsResultsFalseFirstAndBy
   EXPECT_FALSE(aResult);
 }
 
+// ---- What the protocols call through the engine's interface.
+
+// A protocol's call reaches the published event of its name with its arguments, and what the
+// handler answers comes back; unassigned, a getter answers false (the protocol keeps its own
+// fallback) and the Boolean result reads as a refusal.
+TEST_F(SiteManager, TheEngineCallsOfTheEventUploadsRaiseThePublishedEvents) {
+  Make();
+  comm::IEngineSiteManager& engine = comm::GetSiteManager();
+  ASSERT_EQ(&engine, static_cast<comm::IEngineSiteManager*>(SM.get()));
+  comm::TAccount account;
+  comm::TPanelInfo info;
+  foundation::TMemoryStream events;
+  events.WriteBuffer("EVTS", 4);
+
+  bool taken = true;
+  engine.RaiseNewEvents(&account, events, true, taken);
+  EXPECT_FALSE(taken);
+  int32_t highest = 5;
+  uint32_t rangeCount = 9;
+  EXPECT_FALSE(engine.GetHighestEventID(&account, highest, true));
+  EXPECT_FALSE(engine.GetHighestBufferedEventID(&account, highest, true));
+  EXPECT_FALSE(engine.GetLastEvents(&account, 10, events));
+  EXPECT_FALSE(engine.GetLastBufferedEvents(&account, 10, events));
+  EXPECT_FALSE(engine.GetBufferedEventsRangeList(&account));
+  EXPECT_FALSE(engine.AddBufferedEventsRange(&account, 1, 2, 0, 0));
+  EXPECT_FALSE(engine.GetBufferedEventRangeCount(&account, rangeCount));
+  EXPECT_FALSE(engine.RaiseDeleteBufferedEventsRange(&account));
+  EXPECT_EQ(highest, 5);
+  EXPECT_EQ(rangeCount, 9u);
+
+  // The events handed to the store: the stream as given, the flag, the store's answer back.
+  std::string seen;
+  bool seenBuffered = false;
+  SM->DataModuleEvents.OnNewEvents = [&](receiver::ISiteManager* Sender, comm::TAccount* Account,
+                                         foundation::TStream& MS, bool BufferEvents, bool& aResult) {
+    EXPECT_EQ(Sender, static_cast<receiver::ISiteManager*>(SM.get()));
+    EXPECT_EQ(Account, &account);
+    MS.SetPosition(0);
+    seen = MS.ReadRest();
+    seenBuffered = BufferEvents;
+    aResult = true;
+  };
+  engine.RaiseNewEvents(&account, events, true, taken);
+  EXPECT_EQ(seen, "EVTS");
+  EXPECT_TRUE(seenBuffered);
+  EXPECT_TRUE(taken);
+
+  // The getters: their answers come back through the references and the stream.
+  SM->OnGetHighestEventID = [&](TSiteManager*, comm::TAccount* Account, int32_t& EventID, bool TableOnly) {
+    EXPECT_EQ(Account, &account);
+    EventID = TableOnly ? 700 : 1;
+  };
+  SM->OnGetHighestBufferedEventID = [](TSiteManager*, comm::TAccount*, int32_t& EventID, bool TableOnly) {
+    EventID = TableOnly ? 800 : 1;
+  };
+  SM->OnGetLastEvents = [](TSiteManager*, comm::TAccount*, foundation::TStream& MS, int32_t EventCount) {
+    MS.WriteBuffer("L", 1);
+    EXPECT_EQ(EventCount, 37);
+  };
+  SM->OnGetLastBufferedEvents = [](TSiteManager*, comm::TAccount*, foundation::TStream& MS, int32_t EventCount) {
+    MS.WriteBuffer("B", 1);
+    EXPECT_EQ(EventCount, 512);
+  };
+  std::vector<std::vector<int32_t>> ranges;
+  SM->OnAddBufferedEventsRange = [&](TSiteManager*, comm::TAccount*, int32_t LowRange, int32_t HighRange,
+                                     int32_t EvtBank, int32_t Delta) {
+    ranges.push_back({LowRange, HighRange, EvtBank, Delta});
+  };
+  SM->OnGetBufferedEventRangeCount = [&](TSiteManager*, comm::TAccount*, uint32_t& EventCount) {
+    EventCount = static_cast<uint32_t>(ranges.size()) * 10;
+  };
+  int rangeLists = 0, rangeDeletes = 0;
+  SM->OnGetBufferedEventsRangeList = [&](TSiteManager*, comm::TAccount*) { ++rangeLists; };
+  SM->OnDeleteBufferedEventsRange = [&](TSiteManager*, comm::TAccount*) { ++rangeDeletes; };
+  EXPECT_TRUE(engine.GetHighestEventID(&account, highest, true));
+  EXPECT_EQ(highest, 700);
+  EXPECT_TRUE(engine.GetHighestBufferedEventID(&account, highest, true));
+  EXPECT_EQ(highest, 800);
+  foundation::TMemoryStream last, lastBuffered;
+  EXPECT_TRUE(engine.GetLastEvents(&account, 37, last));
+  EXPECT_TRUE(engine.GetLastBufferedEvents(&account, 512, lastBuffered));
+  EXPECT_EQ(last.Size(), 1);
+  EXPECT_EQ(lastBuffered.Size(), 1);
+  EXPECT_TRUE(engine.AddBufferedEventsRange(&account, 601, 612, 0, 3));
+  EXPECT_EQ(ranges, (std::vector<std::vector<int32_t>>{{601, 612, 0, 3}}));
+  EXPECT_TRUE(engine.GetBufferedEventRangeCount(&account, rangeCount));
+  EXPECT_EQ(rangeCount, 10u);
+  EXPECT_TRUE(engine.GetBufferedEventsRangeList(&account));
+  EXPECT_TRUE(engine.RaiseDeleteBufferedEventsRange(&account));
+  EXPECT_EQ(rangeLists, 1);
+  EXPECT_EQ(rangeDeletes, 1);
+
+  // What the upload reports, each to its event once.
+  std::vector<std::string> heard;
+  std::vector<int32_t> numbers;
+  SM->OnSetTotalBufferedEvents = [&](TSiteManager*, int32_t Total) { numbers.push_back(Total); };
+  SM->OnSetBufferedEventsCount = [&](TSiteManager*, int32_t Count) { numbers.push_back(-Count); };
+  auto hear = [&](const std::string& Name) {
+    return [&heard, &info, Name](TSiteManager*, comm::TPanelInfo* PanelInfo) {
+      EXPECT_EQ(PanelInfo, &info);
+      heard.push_back(Name);
+    };
+  };
+  SM->OnNewBufferedEvents = hear("new");
+  SM->OnBufferEventProgressChanged = hear("progress");
+  SM->OnBufferEventUploadFinished = hear("finished");
+  SM->OnRAMStatusQueryFinished = hear("ram");
+  SM->OnAcknowledgeNoNewBufferedEvents = [&](TSiteManager*) { heard.push_back("none new"); };
+  engine.RaiseSetTotalBufferedEvents(&info, 150);
+  engine.RaiseSetBufferedEventsCount(&info, 4);
+  engine.RaiseNewBufferedEvents(&info);
+  engine.RaiseBufferEventProgressChanged(&info);
+  engine.RaiseBufferEventUploadFinished(&info);
+  engine.RaiseRAMStatusQueryFinished(&info);
+  engine.RaiseAcknowledgeNoNewBufferedEvents();
+  EXPECT_EQ(numbers, (std::vector<int32_t>{150, -4}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"new", "progress", "finished", "ram", "none new"}));
+
+  // A panel no open site holds has no link to cancel on.
+  EXPECT_LT(engine.NXCancelMessages(&info, 12), 0);
+}
+
 // ---- The stop.
 
 TEST_F(SiteManager, AStopWhileAMessageWaitsForItsHandOverServesItAndEndsEverything) {

@@ -263,6 +263,32 @@ class EventSiteManager : public FakeSiteManager {
     if (result >= 0) cancelled.push_back(JobID);
     return result;
   }
+  // The store's newest number (none while unassigned) and what it hears, each when assigned.
+  std::function<void(int32_t& EventID)> highestEventID;
+  std::function<void(foundation::TStream& MS, bool BufferEvents)> newEvents;
+  std::function<void()> uploadFinished, progressChanged, noNewBufferedEvents;
+  bool GetHighestEventID(TAccount*, int32_t& EventID, bool) override {
+    if (!highestEventID) return false;
+    highestEventID(EventID);
+    return true;
+  }
+  void RaiseNewEvents(TAccount*, foundation::TStream& MS, bool BufferEvents, bool&) override {
+    if (newEvents) newEvents(MS, BufferEvents);
+  }
+  void RaiseBufferEventUploadFinished(TPanelInfo*) override {
+    if (uploadFinished) uploadFinished();
+  }
+  void RaiseBufferEventProgressChanged(TPanelInfo*) override {
+    if (progressChanged) progressChanged();
+  }
+  void RaiseAcknowledgeNoNewBufferedEvents() override {
+    if (noNewBufferedEvents) noNewBufferedEvents();
+  }
+  void ClearStore() {
+    highestEventID = nullptr;
+    newEvents = nullptr;
+    uploadFinished = progressChanged = noNewBufferedEvents = nullptr;
+  }
   // The store knows one module.
   panel::TPanelModule* DBGetPanelModule(TAccount*, panel::TModuleInfo* ModuleInfo) override {
     return knownModule == ModuleInfo ? &storedModule : nullptr;
@@ -313,9 +339,8 @@ class QuillorEvents : public ProtocolTest<EventSiteManager> {
   void SetUp() override {
     ProtocolTest::SetUp();
     GetCommunicationManager()->SetCloseWait(std::chrono::milliseconds(1000));
-    auto& h = fake_.BufferedEventHooks;
-    h = {};
-    h.OnNewEvents = [this](IEngineSiteManager*, TAccount*, foundation::TStream& MS, bool Buffered, bool&) {
+    fake_.ClearStore();
+    fake_.newEvents = [this](foundation::TStream& MS, bool Buffered) {
       EXPECT_TRUE(Buffered);
       TNXEventList list;
       list.LoadFromStream(MS);
@@ -324,12 +349,12 @@ class QuillorEvents : public ProtocolTest<EventSiteManager> {
         store_.events.push_back({e.BufferedEventID, e.BufferedEventPointer, e.GroupID, e.RecordType, e.ModuleBuffered});
       }
     };
-    h.OnBufferEventUploadFinished = [this](IEngineSiteManager*, TPanelInfo*) { ++store_.ends; };
-    h.OnBufferEventProgressChanged = [this](IEngineSiteManager*, TPanelInfo*) { ++store_.progress; };
-    h.OnAcknowledgeNoNewBufferedEvents = [this](IEngineSiteManager*) { ++store_.noneNew; };
+    fake_.uploadFinished = [this] { ++store_.ends; };
+    fake_.progressChanged = [this] { ++store_.progress; };
+    fake_.noNewBufferedEvents = [this] { ++store_.noneNew; };
   }
   void TearDown() override {
-    fake_.BufferedEventHooks = {};
+    fake_.ClearStore();
     fake_.OnConnectionCompleted = nullptr;
     hn_set_serial_port_path(kEventsSerialPort, nullptr);
     ProtocolTest::TearDown();
@@ -427,7 +452,7 @@ TEST_F(QuillorEvents, AOneListPanelUploadsTheEventsBetweenItsPointers) {
   QuillorSite& s = *site_;
   sim_->SetOlaEventPointers(100, 40, 0);
   int32_t told = -1;
-  fake_.BufferedEventHooks.OnGetHighestEventID = [&](IEngineSiteManager*, TAccount*, int32_t& EventID, bool) {
+  fake_.highestEventID = [&](int32_t& EventID) {
     EventID = 7;
     told = EventID;
   };
@@ -537,7 +562,7 @@ TEST_F(QuillorEvents, A410PanelReadsEveryRecordNewestFirst) {
 TEST_F(QuillorEvents, AnOlder37BytePanelReadsItsAnnouncedRanges) {
   ASSERT_NO_FATAL_FAILURE(Connect(peers::WQRTPanelOptions()));
   QuillorSite& s = *site_;
-  fake_.BufferedEventHooks.OnGetHighestEventID = [](IEngineSiteManager*, TAccount*, int32_t& EventID, bool) {
+  fake_.highestEventID = [](int32_t& EventID) {
     EventID = 600;
   };
   sim_->SetEventPointer37(100, 2);
@@ -552,7 +577,7 @@ TEST_F(QuillorEvents, AnOlder37BytePanelReadsItsAnnouncedRanges) {
   EXPECT_EQ(s.info.BufferEventRangeList.Count(), 0);
 
   store_ = {};
-  fake_.BufferedEventHooks.OnGetHighestEventID = nullptr;
+  fake_.highestEventID = nullptr;
   sim_->SetEventPointer37(100, 3);
   job = 0;
   ASSERT_GE(s.P().NXGetFixedNumberOfEvents(&s.info, 150, 0, job), 0);
@@ -563,7 +588,7 @@ TEST_F(QuillorEvents, AnOlder37BytePanelReadsItsAnnouncedRanges) {
 
   // Nothing new (the store is at the pointer): the site manager hears so, nothing is read.
   store_ = {};
-  fake_.BufferedEventHooks.OnGetHighestEventID = [](IEngineSiteManager*, TAccount*, int32_t& EventID, bool) {
+  fake_.highestEventID = [](int32_t& EventID) {
     EventID = 867;
   };
   const size_t before = sim_->FramesOf("TNXPID0004_BufferedEventsMessage").size();

@@ -1,0 +1,80 @@
+// What the protocols' buffered-event uploads ask of the site manager: the store's newest
+// numbers, its last events and its ranges still to read, answered through the published
+// events (an unassigned getter answers false, so that the protocol keeps its own fallback),
+// and what the upload reports (totals, new events, progress, end), raised as the events of
+// the same names.
+#include "sites/manager/site_manager.h"
+
+namespace sites {
+
+bool TSiteManager::GetHighestEventID(comm::TAccount* Account, int32_t& EventID, bool TableOnly) {
+  return RaiseEvent(OnGetHighestEventID, this, Account, EventID, TableOnly);
+}
+
+bool TSiteManager::GetHighestBufferedEventID(comm::TAccount* Account, int32_t& EventID, bool TableOnly) {
+  return RaiseEvent(OnGetHighestBufferedEventID, this, Account, EventID, TableOnly);
+}
+
+bool TSiteManager::GetLastEvents(comm::TAccount* Account, int32_t Count, foundation::TStream& MS) {
+  return RaiseEvent(OnGetLastEvents, this, Account, MS, Count);
+}
+
+bool TSiteManager::GetLastBufferedEvents(comm::TAccount* Account, int32_t Count, foundation::TStream& MS) {
+  return RaiseEvent(OnGetLastBufferedEvents, this, Account, MS, Count);
+}
+
+bool TSiteManager::GetBufferedEventsRangeList(comm::TAccount* Account) {
+  return RaiseEvent(OnGetBufferedEventsRangeList, this, Account);
+}
+
+bool TSiteManager::AddBufferedEventsRange(comm::TAccount* Account, int32_t LowRange, int32_t HighRange,
+                                          int32_t EvtBank, int32_t Delta) {
+  return RaiseEvent(OnAddBufferedEventsRange, this, Account, LowRange, HighRange, EvtBank, Delta);
+}
+
+bool TSiteManager::GetBufferedEventRangeCount(comm::TAccount* Account, uint32_t& EventCount) {
+  return RaiseEvent(OnGetBufferedEventRangeCount, this, Account, EventCount);
+}
+
+bool TSiteManager::RaiseDeleteBufferedEventsRange(comm::TAccount* Account) {
+  return RaiseEvent(OnDeleteBufferedEventsRange, this, Account);
+}
+
+void TSiteManager::RaiseSetTotalBufferedEvents(comm::TPanelInfo*, int32_t Total) {
+  RaiseEvent(OnSetTotalBufferedEvents, this, Total);
+}
+
+void TSiteManager::RaiseSetBufferedEventsCount(comm::TPanelInfo*, int32_t Count) {
+  RaiseEvent(OnSetBufferedEventsCount, this, Count);
+}
+
+void TSiteManager::RaiseNewEvents(comm::TAccount* Account, foundation::TStream& MS, bool BufferEvents, bool& Result) {
+  RaiseEvent(DataModuleEvents.OnNewEvents, static_cast<receiver::ISiteManager*>(this), Account, MS, BufferEvents,
+             Result);
+}
+
+void TSiteManager::RaiseNewBufferedEvents(comm::TPanelInfo* PanelInfo) {
+  RaiseEvent(OnNewBufferedEvents, this, PanelInfo);
+}
+
+void TSiteManager::RaiseBufferEventProgressChanged(comm::TPanelInfo* PanelInfo) {
+  RaiseEvent(OnBufferEventProgressChanged, this, PanelInfo);
+}
+
+void TSiteManager::RaiseBufferEventUploadFinished(comm::TPanelInfo* PanelInfo) {
+  RaiseEvent(OnBufferEventUploadFinished, this, PanelInfo);
+}
+
+void TSiteManager::RaiseRAMStatusQueryFinished(comm::TPanelInfo* PanelInfo) {
+  RaiseEvent(OnRAMStatusQueryFinished, this, PanelInfo);
+}
+
+void TSiteManager::RaiseAcknowledgeNoNewBufferedEvents() { RaiseEvent(OnAcknowledgeNoNewBufferedEvents, this); }
+
+foundation::HRESULT TSiteManager::NXCancelMessages(comm::TPanelInfo* PanelInfo, uint32_t JobID) {
+  panel::THalvion_Panel* panel = PanelInfo ? GetPanel(PanelInfo) : nullptr;
+  comm::TSite* site = panel ? FSites->FindPanel(panel) : nullptr;
+  return site ? FCommunicationManager.CancelMessages(site, JobID) : foundation::E_FAIL;
+}
+
+}  // namespace sites
