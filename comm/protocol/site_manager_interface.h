@@ -193,8 +193,10 @@ class IEngineSiteManager {
   virtual void RaiseModuleInfoChanged(TAccount* Account, panel::TModuleInfo* ModuleInfo) {}
   // Whether a full read also reads the buffered-event area.
   virtual bool IsLoadBufferedEvent() const { return false; }
-  virtual void NXComStatusChanged(const std::vector<int32_t>& IDList, int32_t IDStatus, int32_t ProgressValue,
-                                  int32_t ProgressMax, int32_t ResultCode, uint32_t JobID) {}
+  // The communication-status report of a step of the panel's job (operations, status,
+  // progress, result).
+  virtual void NXComStatusChanged(TPanelInfo* PanelInfo, const std::vector<int32_t>& Operations, int32_t IDStatus,
+                                  int32_t ProgressValue, int32_t ProgressMax, int32_t ResultCode, uint32_t JobID) {}
   virtual foundation::HRESULT NXCancelMessages(TPanelInfo* PanelInfo, uint32_t JobID) { return foundation::E_FAIL; }
   virtual void RaiseSupplyStatus(TPanelInfo* PanelInfo, panel::TSupplyType SupplyType,
                                  panel::TSupplyStatus SupplyStatus, const std::string& Value) {}

@@ -71,10 +71,4 @@ void TSiteManager::RaiseRAMStatusQueryFinished(comm::TPanelInfo* PanelInfo) {
 
 void TSiteManager::RaiseAcknowledgeNoNewBufferedEvents() { RaiseEvent(OnAcknowledgeNoNewBufferedEvents, this); }
 
-foundation::HRESULT TSiteManager::NXCancelMessages(comm::TPanelInfo* PanelInfo, uint32_t JobID) {
-  panel::THalvion_Panel* panel = PanelInfo ? GetPanel(PanelInfo) : nullptr;
-  comm::TSite* site = panel ? FSites->FindPanel(panel) : nullptr;
-  return site ? FCommunicationManager.CancelMessages(site, JobID) : foundation::E_FAIL;
-}
-
 }  // namespace sites

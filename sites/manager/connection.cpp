@@ -271,10 +271,10 @@ void TSiteManager::StopAMOWait(comm::TSite* Site) {
 void TSiteManager::LoadLastEventIDs(comm::TPanelInfo* PanelInfo) {
   if (!OnGetHighestEventIDPerBank) return;
   comm::TAccount* account = PanelInfo->OwnerAccount();
-  for (int bank = 0; bank < PanelInfo->FLastEventID.Count(); ++bank) {
-    int32_t id = PanelInfo->FLastEventID[bank];
+  for (int bank = 0; bank < PanelInfo->LastEventIDs().Count(); ++bank) {
+    int32_t id = PanelInfo->LastEventIDs()[bank];
     OnGetHighestEventIDPerBank(this, account, bank, id);
-    PanelInfo->FLastEventID.SetItem(bank, id);
+    PanelInfo->LastEventIDs().SetItem(bank, id);
   }
 }
 

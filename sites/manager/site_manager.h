@@ -279,7 +279,7 @@ class TSiteManager : public comm::IEngineSiteManager,
   foundation::HRESULT NXDisconnectAllAccounts(bool bShowWaitWindow);
   virtual foundation::HRESULT NXCancelAllMessages(comm::TPanelInfo* PanelInfo);
   foundation::HRESULT NXCancelAllMessagesAndReleaseToken(comm::TPanelInfo* PanelInfo);
-  foundation::HRESULT NXCancelMessages(comm::TPanelInfo* PanelInfo, uint32_t JobID);
+  foundation::HRESULT NXCancelMessages(comm::TPanelInfo* PanelInfo, uint32_t JobID) override;
   foundation::HRESULT NXRestoreBlockCounters(comm::TPanelInfo* PanelInfo);
   int32_t NXConnectionStatus(comm::TPanelInfo* PanelInfo);
   int32_t NXEndOfJob(comm::TPanelInfo* PanelInfo, uint32_t JobID) override;
@@ -294,7 +294,7 @@ class TSiteManager : public comm::IEngineSiteManager,
   foundation::HRESULT RecreatePanelForVersion(comm::TSite* Site);
   // The communication-status report of one step.
   void NXComStatusChanged(comm::TPanelInfo* PanelInfo, const std::vector<int32_t>& Operations, int32_t IDStatus,
-                          int32_t ProgressValue, int32_t ProgressMax, int32_t ResultCode, uint32_t JobID);
+                          int32_t ProgressValue, int32_t ProgressMax, int32_t ResultCode, uint32_t JobID) override;
   // The batch's state as the site's link has it; false when it cannot be read. Tests
   // give batches of their own.
   virtual bool ReadConnectionState(comm::TSite* Site, comm::progress::THNPConnection& Connection, int32_t& OutCount,
@@ -466,7 +466,6 @@ class TSiteManager : public comm::IEngineSiteManager,
   void RaiseBufferEventUploadFinished(comm::TPanelInfo* PanelInfo) override;
   void RaiseRAMStatusQueryFinished(comm::TPanelInfo* PanelInfo) override;
   void RaiseAcknowledgeNoNewBufferedEvents() override;
-  foundation::HRESULT NXCancelMessages(comm::TPanelInfo* PanelInfo, uint32_t JobID) override;
 
   // ======== Panel look-ups and labels.
   panel::THalvion_Panel* GetPanel(const comm::TPanelInfo* PanelInfo) const;

@@ -399,7 +399,7 @@ HRESULT TLP896CommProtocolV1::NXPanelReadModuleStatusList(TPanelInfo* PanelInfo,
   if (result >= 0) {
     PanelInfo->ModuleStatusListJobID = JobID;
     PanelInfo->LoadingModuleList = true;
-    GetSiteManager().NXComStatusChanged({288}, 3, 0, 1, 0, JobID);
+    GetSiteManager().NXComStatusChanged(PanelInfo, {288}, 3, 0, 1, 0, JobID);
   }
   return result;
 }
