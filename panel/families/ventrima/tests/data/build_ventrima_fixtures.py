@@ -1108,6 +1108,63 @@ def assemble(size, *writes):
     return bytes(image)
 
 
+# ---- Whole images --------------------------------------------------------------------------------
+# Every group above in one image: the programming, access, user, system, partition and PGM,
+# remote and siren writes, in that order. A whole image holds only values the panel model can
+# hold, so that a fill followed by an unchanged write-back gives it again: every label slot holds
+# a text (blanks after it, never a byte of 32 or less but the blank).
+def label_slots(size, ola):
+    slots = [(1072 + 16 * (n - 1)) for n in range(1, 97)]
+    slots += [(13404 + 16 * (n - 1)) for n in range(1, 33)]
+    if ola:
+        slots += [(25335 + 16 * (n - 1)) for n in range(1, 97)]
+        slots += [(14955 + 107 * (n - 1)) for n in range(1, 9)]
+        slots += [ola_user_label(n, b'')[0][0] for n in range(1, 1000)]
+    else:
+        slots += [(15166 + 64 * (n - 1)) for n in range(1, 9)]
+        slots += [(15810 + 16 * (n - 1)) for n in range(1, 1000) if 15810 + 16 * n <= size]
+    return slots
+
+
+def representable(image, ola):
+    image = bytearray(image)
+    for k, a in enumerate(label_slots(len(image), ola)):
+        text = bytes(image[a:a + 16])
+        if all(c == 0 for c in text):
+            text = label('L%d' % (k + 1))
+        image[a:a + 16] = bytes(c if c > 32 else 32 for c in text)
+    return bytes(image)
+
+
+def whole(size, ola, *writes):
+    return representable(assemble(size, *writes), ola)
+
+
+# The values of the group images above that the model cannot hold, made ones it can: zone 96
+# in partition 2; access schedule 1's interval B from 23:00; no holiday on the day no date has
+# or on 31 April; partition 1's auto-disarm interval B 09:00 to 10:10.
+WHOLE = ([(zone_pair(96), b(0x12)), (13916 + 5, b(0x17, 0x00)), (14328 + 4 * 2 + 3, b(0x00)),
+          (14328 + 4 * 3 + 3, b(0x20))])
+# The VU panel: the flexible code length alone (of the two bits); user 2 a six-digit code (a
+# user holds a shorter one as six digits, its first two repeated); user 999 no code option but
+# the master feature's and no card option the panel does not read.
+VU_WHOLE_FIXES = (WHOLE + [(15058, b(0x82)), (3056 + 10 + 2, b(0x56)), (13036 + 3, b(0x00)), (13036 + 6, b(0x00))] +
+                  partition(VU_BLOCK, 1, [(28 + 5, b(9, 0, 10, 10))]))
+# The OLA panels: key switch 3 arms instant alone; the wiring codes 0 and 4; door 1's mode
+# without bits 5 to 7; the partitions' special options of bits 0 to 4, disarm delays of 60 at
+# most, partition 8 auto-armed at 22:00; resistor patterns of 6 at most; access reporting of
+# bits 0 to 5.
+OLA_WHOLE_FIXES = (WHOLE + [(2864 + 2 * 2 + 1, b(0x85)), (3039, b(0x04)), (13372, b(0x03)), (28792, b(0x25)),
+                            (28550, b(0x2A))] +
+                   partition(OLA_BLOCK, 1, [(28 + 5, b(9, 0, 10, 10)), (60, b(0x1F)), (75, b(60))]) +
+                   partition(OLA_BLOCK, 8, [(16, b(22, 0)), (60, b(0x00)), (75, b(45))]))
+
+VU_WHOLE = (VU_PROGRAMMING, ACCESS, USER_RECORDS, [w for n, b in USER_LABELS for w in vu_user_label(n, b)],
+            VU_SYSTEM, VU_PARTITIONS, *VU_PGM_IMAGE, VU_WHOLE_FIXES)
+OLA_WHOLE = (OLA_PROGRAMMING, ACCESS, USER_RECORDS, REMOTE_LABELS,
+             [w for n, b in USER_LABELS for w in ola_user_label(n, b)], OLA_SYSTEM, OLA_PARTITIONS)
+
+
 def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ventrima")
     os.makedirs(out, exist_ok=True)
@@ -1147,6 +1204,9 @@ def main():
         "olahd_pgms.bin": assemble(131072, *OLAHD_PGM_IMAGE),
         "olahd_pgms_edited.bin": assemble(131072, *OLAHD_PGM_IMAGE, OLAHD_PGM_EDITS, REMOTE_EDITS,
                                           siren_edits(28796)),
+        "vu_whole.bin": whole(32472, False, *VU_WHOLE),
+        "ola_whole.bin": whole(131072, True, *OLA_WHOLE, *OLA_PGM_IMAGE, OLA_WHOLE_FIXES),
+        "olahd_whole.bin": whole(131072, True, *OLA_WHOLE, *OLAHD_PGM_IMAGE, OLA_WHOLE_FIXES),
     }
     for name, image in images.items():
         with open(os.path.join(out, name), "wb") as f:
