@@ -633,6 +633,26 @@ TEST_P(WholeImage, WritingEveryListBackLeavesItAndTheEditsGiveTheEditedImage) {
   WriteBackSettings(*panel);
   ventrima_write_back::WriteBackEveryList(*panel);
   EXPECT_EQ(Differences(FileImage(*panel), golden), "");
+
+  TVentrimaPanel_VU& p = *panel;
+  TZoneList zones;
+  zones.CopyList(p.GetZoneList());
+  zones.GetItem(2)->SetZoneLabel(u"BACK");
+  p.SetZoneList(&zones);
+  TDoorList doors;
+  doors.CopyList(p.GetDoorList());
+  doors.GetItem(1)->SetDoorLabel(u"STORE");
+  p.SetDoorList(&doors);
+  TUserlist users;
+  users.CopyList(p.GetUserList());
+  users.GetItem(1)->SetUserLabel(u"ALICE SMITH");
+  p.SetUserList(&users);
+  EditAndWriteBack(p, k);
+  const std::string edited = WholeFixture(k);
+  EXPECT_EQ(Differences(FileImage(p), ReadFixture(edited.substr(0, edited.size() - 4) + "_edited.bin")), "");
+  if (k != Kind::VU) {
+    EXPECT_TRUE(FileRecord(p) == FileImage(p));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ventrima, WholeImage, ::testing::Values(Kind::VU, Kind::OLA280, Kind::OLAHD450),

@@ -34,7 +34,12 @@ The PGM, remote and siren images (vu_pgms.bin, ola_pgms.bin for the OLA889 2.80 
 olahd_pgms.bin for the OLA HD 4.50 panel) hold chosen PGM records, user remotes, button
 patterns, KLQ4 templates and sirens (see PGMS, REMOTES, SIRENS), with the images after the
 tests' list edits (*_pgms_edited.bin; see PGM_EDITS, REMOTE_EDITS and SIREN_EDITS); they seed
-ventrima_image_fuzz/ behind the byte that picks the panel class."""
+ventrima_image_fuzz/ behind the byte that picks the panel class.
+
+The whole images (vu_whole.bin, ola_whole.bin, olahd_whole.bin) hold every group above at once,
+with the values the panel model cannot hold made ones it can and every label slot a text (see
+WHOLE and its fixes), and their *_whole_edited.bin versions one edit a group (whole_edits with
+the PGM, remote and siren edits); they seed ventrima_image_fuzz/ too."""
 import os
 
 VU_FIELDS = [
@@ -1164,6 +1169,12 @@ VU_WHOLE = (VU_PROGRAMMING, ACCESS, USER_RECORDS, [w for n, b in USER_LABELS for
 OLA_WHOLE = (OLA_PROGRAMMING, ACCESS, USER_RECORDS, REMOTE_LABELS,
              [w for n, b in USER_LABELS for w in ola_user_label(n, b)], OLA_SYSTEM, OLA_PARTITIONS)
 
+# The whole images' edits, one a group: zone 3 labelled "BACK", door 2 "STORE" and user 2
+# "ALICE SMITH", then the PGM, remote and siren edits of the group images.
+def whole_edits(user_label):
+    return (zone(3, [0x1A, 0x2B, 0x3C, 0x4D], 7, 4, 2, 0xAB, label('BACK'), [0x31, 0x32, 0x33, 0x34]),
+            door_label(2, label('STORE')), user_label(2, label('ALICE SMITH')))
+
 
 def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ventrima")
@@ -1207,6 +1218,12 @@ def main():
         "vu_whole.bin": whole(32472, False, *VU_WHOLE),
         "ola_whole.bin": whole(131072, True, *OLA_WHOLE, *OLA_PGM_IMAGE, OLA_WHOLE_FIXES),
         "olahd_whole.bin": whole(131072, True, *OLA_WHOLE, *OLAHD_PGM_IMAGE, OLA_WHOLE_FIXES),
+        "vu_whole_edited.bin": whole(32472, False, *VU_WHOLE, *whole_edits(vu_user_label), VU_PGM_EDITS),
+        "ola_whole_edited.bin": whole(131072, True, *OLA_WHOLE, *OLA_PGM_IMAGE, OLA_WHOLE_FIXES,
+                                      *whole_edits(ola_user_label), OLA_PGM_EDITS, REMOTE_EDITS, siren_edits(28294)),
+        "olahd_whole_edited.bin": whole(131072, True, *OLA_WHOLE, *OLAHD_PGM_IMAGE, OLA_WHOLE_FIXES,
+                                        *whole_edits(ola_user_label), OLAHD_PGM_EDITS, REMOTE_EDITS,
+                                        siren_edits(28796)),
     }
     for name, image in images.items():
         with open(os.path.join(out, name), "wb") as f:
@@ -1237,6 +1254,11 @@ def main():
     seeds = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ventrima_image_fuzz")
     os.makedirs(seeds, exist_ok=True)
     for k, name in enumerate(("vu_pgms.bin", "ola_pgms.bin", "olahd_pgms.bin")):
+        with open(os.path.join(seeds, "golden_" + name), "wb") as f:
+            f.write(bytes([k]) + images[name])
+    # The whole images behind the target's own picks: 0 the VU panel, 2 the OLA889 2.80 and 4
+    # the OLA HD 4.50 panel.
+    for k, name in ((0, "vu_whole.bin"), (2, "ola_whole.bin"), (4, "olahd_whole.bin")):
         with open(os.path.join(seeds, "golden_" + name), "wb") as f:
             f.write(bytes([k]) + images[name])
 
