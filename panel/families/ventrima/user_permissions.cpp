@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/cached_cast.h"
 #include "foundation/errors.h"
 #include "panel/families/ventrima/ola_panel.h"
 #include "panel/families/ventrima/user_codec.h"
@@ -84,9 +85,12 @@ bool SameSchedule(const TPanelAccessSchedule& A, const TPanelAccessSchedule& B) 
 template <class T, class GuidOf, class Same, class Copy, class Add, class Count>
 void LinkToList(T& User, const foundation::THalvionObjectList& Items, GuidOf guidOf, Same same, Copy copy, Add add,
                 Count count) {
+  // A list's items are nearly all of one class: the class last proved is checked first.
+  static foundation::TCastCache seen;
+  const auto itemAt = [&Items](int I) { return foundation::CachedDownCast<T>(Items.GetItem(I), seen); };
   if (guidOf(User) == platform::Guid{}) {
     for (int i = 0; i < Items.Count(); ++i)
-      if (auto* item = dynamic_cast<T*>(Items.GetItem(i)); item && same(*item, User)) {
+      if (auto* item = itemAt(i); item && same(*item, User)) {
         User.Assign(*item);
         return;
       }
@@ -95,7 +99,7 @@ void LinkToList(T& User, const foundation::THalvionObjectList& Items, GuidOf gui
   }
   T* linked = nullptr;
   for (int i = 0; i < Items.Count() && !linked; ++i)
-    if (auto* item = dynamic_cast<T*>(Items.GetItem(i)); item && guidOf(*item) == guidOf(User)) linked = item;
+    if (auto* item = itemAt(i); item && guidOf(*item) == guidOf(User)) linked = item;
   if (!linked) {
     add(User);
     return;
@@ -154,8 +158,9 @@ int32_t TVentrimaPanel_VU::CountUsersWithPermission(const platform::Guid& Permis
 }
 
 bool TVentrimaPanel_VU::SameAlarmPermissionOptions(const TPanelAlarmPermission* A, const TPanelAlarmPermission* B) {
-  const auto* a = dynamic_cast<const TKRNAlarmPermission*>(A);
-  const auto* b = dynamic_cast<const TKRNAlarmPermission*>(B);
+  static foundation::TCastCache seen;
+  const auto* a = foundation::CachedDownCast<const TKRNAlarmPermission>(A, seen);
+  const auto* b = foundation::CachedDownCast<const TKRNAlarmPermission>(B, seen);
   return a && b && a->UserPartitions() == b->UserPartitions() &&
          ventrima::CodeOptionsByte(a->KRNCodeOptions()) == ventrima::CodeOptionsByte(b->KRNCodeOptions());
 }

@@ -14,9 +14,15 @@
 #include "foundation/errors.h"
 #include "panel/families/ventrima/ola_firmware.h"
 #include "panel/items/remote_patterns.h"
+#include "panel/options/comm_settings.h"
+#include "panel/options/panel_settings.h"
+#include "panel/options/panel_timings.h"
+#include "panel/options/system_options_containers.h"
+#include "panel/options/ventrima_options.h"
 #include "panel/options/ola_sirens.h"
 #include "panel/panel_factory.h"
 #include "ventrima_test_support.h"
+#include "ventrima_write_back.h"
 
 namespace panel::pgms_remotes_sirens_test {
 
@@ -536,5 +542,124 @@ TEST(VentrimaSirens, TransceiverSerialsPartitionsAndSingleSirens) {
   EXPECT_EQ(p.WirelessSirens()->GetItem(2)->SirenLocation(), u"Ground floor");
   EXPECT_EQ(p.WirelessSirens()->GetItem(2)->SerialNo(), "000000");
 }
+
+
+// ---- The whole image ---------------------------------------------------------------------------
+// The whole images hold every group of the family at values the model can hold: a fill and the
+// write-back of every list leave them byte for byte, and the edits above give their edited image.
+
+const char* WholeFixture(Kind K) {
+  return K == Kind::VU ? "vu_whole.bin" : K == Kind::OLA280 ? "ola_whole.bin" : "olahd_whole.bin";
+}
+
+VUPtr FilledWhole(Kind K, const TempFolder& Folder, const TDynArray& Image) {
+  if (K != Kind::VU) return Filled(K, Folder, Image);
+  VUPtr panel = ventrima_test_support::MakeVU();
+  if (!panel) return panel;
+  LoadImage(*panel, Image);
+  panel->FillFamilyGroups();
+  panel->FillSystemGroup();
+  panel->FillZoneProgrammingGroup();
+  panel->FillZoneReportCodes();
+  panel->FillKeySwitchReportCodes();
+  panel->FillUserReportCodes();
+  panel->FillSpecialReportCodes();
+  panel->FillHardwareInputGroup();
+  panel->FillPGMGroup();
+  panel->FillPartitionGroup();
+  panel->FillUserGroup();
+  panel->FillAlarmPermissionList();
+  panel->FillDoorGroup();
+  panel->FillAccessScheduleGroup();
+  panel->FillHolidays();
+  return panel;
+}
+
+// The runs of bytes where Image differs from Expected, as "from-to: found/expected" lines.
+std::string Differences(const TDynArray& Image, const TDynArray& Expected) {
+  std::string text;
+  if (Image.size() != Expected.size()) return "sizes differ";
+  size_t shown = 0;
+  for (size_t a = 0; a < Image.size() && shown < 40; ++a) {
+    if (Image[a] == Expected[a]) continue;
+    size_t e = a;
+    while (e + 1 < Image.size() && Image[e + 1] != Expected[e + 1]) ++e;
+    text += std::to_string(a) + "-" + std::to_string(e) + ": " + std::to_string(Image[a]) + "/" +
+            std::to_string(Expected[a]) + "\n";
+    ++shown;
+    a = e;
+  }
+  return text;
+}
+
+// The option groups, the settings and the report code lists, handed back as unchanged copies.
+void WriteBackSettings(TVentrimaPanel_VU& p) {
+  TKRNSystemOptions options;
+  options.Assign(*p.SysOptions());
+  p.SetSystemOptionsGroup(&options);
+  TPanelInstaller installer;
+  installer.Assign(*p.PanelInstaller());
+  p.SetPanelInstaller(&installer);
+  TKRNPanelSetting setting;
+  setting.Assign(*p.GetPanelSetting());
+  p.SetPanelSetting(&setting);
+  TKRNPanelTiming timing;
+  timing.Assign(*p.PanelTiming());
+  p.SetPanelTiming(&timing);
+  TKRNCommunicationSetting comm;
+  comm.Assign(*p.CommunicationSetting());
+  p.SetCommunicationSetting(&comm);
+  using ventrima_write_back::Back;
+  using VU = TVentrimaPanel_VU;
+  Back<TZoneReportCodeslist, VU>(p, p.ZoneReportCodeslist(), &VU::SetZoneReportCodeslist);
+  Back<TKeyswitchReportCodeslist, VU>(p, p.KeyswitchReportCodeslist(), &VU::SetKeyswitchReportCodeslist);
+  Back<TUserReportCodeslist, VU>(p, p.UserReportCodeslist(), &VU::SetUserReportCodeslist);
+  Back<TSpecialReportCodesList, VU>(p, p.GetSpecialSystemReportCodeslist(), &VU::SetSpecialSystemReportCodeslist);
+  Back<TSpecialReportCodesList, VU>(p, p.GetSpecialArmingReportCodeslist(), &VU::SetSpecialArmingReportCodeslist);
+  Back<TSpecialReportCodesList, VU>(p, p.GetSpecialDisarmingReportCodeslist(),
+                                    &VU::SetSpecialDisarmingReportCodeslist);
+}
+
+class WholeImage : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(WholeImage, WritingEveryListBackLeavesItAndTheEditsGiveTheEditedImage) {
+  const Kind k = GetParam();
+  TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  const TDynArray golden = ReadFixture(WholeFixture(k));
+  ASSERT_FALSE(golden.empty());
+  VUPtr panel = FilledWhole(k, folder, golden);
+  ASSERT_TRUE(panel);
+  WriteBackSettings(*panel);
+  ventrima_write_back::WriteBackEveryList(*panel);
+  EXPECT_EQ(Differences(FileImage(*panel), golden), "");
+
+  TVentrimaPanel_VU& p = *panel;
+  TZoneList zones;
+  zones.CopyList(p.GetZoneList());
+  zones.GetItem(2)->SetZoneLabel(u"BACK");
+  p.SetZoneList(&zones);
+  TDoorList doors;
+  doors.CopyList(p.GetDoorList());
+  doors.GetItem(1)->SetDoorLabel(u"STORE");
+  p.SetDoorList(&doors);
+  TUserlist users;
+  users.CopyList(p.GetUserList());
+  users.GetItem(1)->SetUserLabel(u"ALICE SMITH");
+  p.SetUserList(&users);
+  EditAndWriteBack(p, k);
+  const std::string edited = WholeFixture(k);
+  EXPECT_EQ(Differences(FileImage(p), ReadFixture(edited.substr(0, edited.size() - 4) + "_edited.bin")), "");
+  if (k != Kind::VU) {
+    EXPECT_TRUE(FileRecord(p) == FileImage(p));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ventrima, WholeImage, ::testing::Values(Kind::VU, Kind::OLA280, Kind::OLAHD450),
+                         [](const auto& Info) {
+                           return std::string(Info.param == Kind::VU       ? "VU"
+                                              : Info.param == Kind::OLA280 ? "OLA280"
+                                                                           : "OLAHD450");
+                         });
 
 }  // namespace panel::pgms_remotes_sirens_test

@@ -34,7 +34,12 @@ The PGM, remote and siren images (vu_pgms.bin, ola_pgms.bin for the OLA889 2.80 
 olahd_pgms.bin for the OLA HD 4.50 panel) hold chosen PGM records, user remotes, button
 patterns, KLQ4 templates and sirens (see PGMS, REMOTES, SIRENS), with the images after the
 tests' list edits (*_pgms_edited.bin; see PGM_EDITS, REMOTE_EDITS and SIREN_EDITS); they seed
-ventrima_image_fuzz/ behind the byte that picks the panel class."""
+ventrima_image_fuzz/ behind the byte that picks the panel class.
+
+The whole images (vu_whole.bin, ola_whole.bin, olahd_whole.bin) hold every group above at once,
+with the values the panel model cannot hold made ones it can and every label slot a text (see
+WHOLE and its fixes), and their *_whole_edited.bin versions one edit a group (whole_edits with
+the PGM, remote and siren edits); they seed ventrima_image_fuzz/ too."""
 import os
 
 VU_FIELDS = [
@@ -1108,6 +1113,69 @@ def assemble(size, *writes):
     return bytes(image)
 
 
+# ---- Whole images --------------------------------------------------------------------------------
+# Every group above in one image: the programming, access, user, system, partition and PGM,
+# remote and siren writes, in that order. A whole image holds only values the panel model can
+# hold, so that a fill followed by an unchanged write-back gives it again: every label slot holds
+# a text (blanks after it, never a byte of 32 or less but the blank).
+def label_slots(size, ola):
+    slots = [(1072 + 16 * (n - 1)) for n in range(1, 97)]
+    slots += [(13404 + 16 * (n - 1)) for n in range(1, 33)]
+    if ola:
+        slots += [(25335 + 16 * (n - 1)) for n in range(1, 97)]
+        slots += [(14955 + 107 * (n - 1)) for n in range(1, 9)]
+        slots += [ola_user_label(n, b'')[0][0] for n in range(1, 1000)]
+    else:
+        slots += [(15166 + 64 * (n - 1)) for n in range(1, 9)]
+        slots += [(15810 + 16 * (n - 1)) for n in range(1, 1000) if 15810 + 16 * n <= size]
+    return slots
+
+
+def representable(image, ola):
+    image = bytearray(image)
+    for k, a in enumerate(label_slots(len(image), ola)):
+        text = bytes(image[a:a + 16])
+        if all(c == 0 for c in text):
+            text = label('L%d' % (k + 1))
+        image[a:a + 16] = bytes(c if c > 32 else 32 for c in text)
+    return bytes(image)
+
+
+def whole(size, ola, *writes):
+    return representable(assemble(size, *writes), ola)
+
+
+# The values of the group images above that the model cannot hold, made ones it can: zone 96
+# in partition 2; access schedule 1's interval B from 23:00; no holiday on the day no date has
+# or on 31 April; partition 1's auto-disarm interval B 09:00 to 10:10.
+WHOLE = ([(zone_pair(96), b(0x12)), (13916 + 5, b(0x17, 0x00)), (14328 + 4 * 2 + 3, b(0x00)),
+          (14328 + 4 * 3 + 3, b(0x20))])
+# The VU panel: the flexible code length alone (of the two bits); user 2 a six-digit code (a
+# user holds a shorter one as six digits, its first two repeated); user 999 no code option but
+# the master feature's and no card option the panel does not read.
+VU_WHOLE_FIXES = (WHOLE + [(15058, b(0x82)), (3056 + 10 + 2, b(0x56)), (13036 + 3, b(0x00)), (13036 + 6, b(0x00))] +
+                  partition(VU_BLOCK, 1, [(28 + 5, b(9, 0, 10, 10))]))
+# The OLA panels: key switch 3 arms instant alone; the wiring codes 0 and 4; door 1's mode
+# without bits 5 to 7; the partitions' special options of bits 0 to 4, disarm delays of 60 at
+# most, partition 8 auto-armed at 22:00; resistor patterns of 6 at most; access reporting of
+# bits 0 to 5.
+OLA_WHOLE_FIXES = (WHOLE + [(2864 + 2 * 2 + 1, b(0x85)), (3039, b(0x04)), (13372, b(0x03)), (28792, b(0x25)),
+                            (28550, b(0x2A))] +
+                   partition(OLA_BLOCK, 1, [(28 + 5, b(9, 0, 10, 10)), (60, b(0x1F)), (75, b(60))]) +
+                   partition(OLA_BLOCK, 8, [(16, b(22, 0)), (60, b(0x00)), (75, b(45))]))
+
+VU_WHOLE = (VU_PROGRAMMING, ACCESS, USER_RECORDS, [w for n, b in USER_LABELS for w in vu_user_label(n, b)],
+            VU_SYSTEM, VU_PARTITIONS, *VU_PGM_IMAGE, VU_WHOLE_FIXES)
+OLA_WHOLE = (OLA_PROGRAMMING, ACCESS, USER_RECORDS, REMOTE_LABELS,
+             [w for n, b in USER_LABELS for w in ola_user_label(n, b)], OLA_SYSTEM, OLA_PARTITIONS)
+
+# The whole images' edits, one a group: zone 3 labelled "BACK", door 2 "STORE" and user 2
+# "ALICE SMITH", then the PGM, remote and siren edits of the group images.
+def whole_edits(user_label):
+    return (zone(3, [0x1A, 0x2B, 0x3C, 0x4D], 7, 4, 2, 0xAB, label('BACK'), [0x31, 0x32, 0x33, 0x34]),
+            door_label(2, label('STORE')), user_label(2, label('ALICE SMITH')))
+
+
 def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ventrima")
     os.makedirs(out, exist_ok=True)
@@ -1147,6 +1215,15 @@ def main():
         "olahd_pgms.bin": assemble(131072, *OLAHD_PGM_IMAGE),
         "olahd_pgms_edited.bin": assemble(131072, *OLAHD_PGM_IMAGE, OLAHD_PGM_EDITS, REMOTE_EDITS,
                                           siren_edits(28796)),
+        "vu_whole.bin": whole(32472, False, *VU_WHOLE),
+        "ola_whole.bin": whole(131072, True, *OLA_WHOLE, *OLA_PGM_IMAGE, OLA_WHOLE_FIXES),
+        "olahd_whole.bin": whole(131072, True, *OLA_WHOLE, *OLAHD_PGM_IMAGE, OLA_WHOLE_FIXES),
+        "vu_whole_edited.bin": whole(32472, False, *VU_WHOLE, *whole_edits(vu_user_label), VU_PGM_EDITS),
+        "ola_whole_edited.bin": whole(131072, True, *OLA_WHOLE, *OLA_PGM_IMAGE, OLA_WHOLE_FIXES,
+                                      *whole_edits(ola_user_label), OLA_PGM_EDITS, REMOTE_EDITS, siren_edits(28294)),
+        "olahd_whole_edited.bin": whole(131072, True, *OLA_WHOLE, *OLAHD_PGM_IMAGE, OLA_WHOLE_FIXES,
+                                        *whole_edits(ola_user_label), OLAHD_PGM_EDITS, REMOTE_EDITS,
+                                        siren_edits(28796)),
     }
     for name, image in images.items():
         with open(os.path.join(out, name), "wb") as f:
@@ -1177,6 +1254,11 @@ def main():
     seeds = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ventrima_image_fuzz")
     os.makedirs(seeds, exist_ok=True)
     for k, name in enumerate(("vu_pgms.bin", "ola_pgms.bin", "olahd_pgms.bin")):
+        with open(os.path.join(seeds, "golden_" + name), "wb") as f:
+            f.write(bytes([k]) + images[name])
+    # The whole images behind the target's own picks: 0 the VU panel, 2 the OLA889 2.80 and 4
+    # the OLA HD 4.50 panel.
+    for k, name in ((0, "vu_whole.bin"), (2, "ola_whole.bin"), (4, "olahd_whole.bin")):
         with open(os.path.join(seeds, "golden_" + name), "wb") as f:
             f.write(bytes([k]) + images[name])
 
