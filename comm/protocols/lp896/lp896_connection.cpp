@@ -7,6 +7,7 @@
 #include "comm/parsers/eeprom_image_parsers.h"
 #include "comm/protocol/site_manager_interface.h"
 #include "comm/protocols/lp896/lp896_protocol.h"
+#include "comm/site_routines/pid0004_routines.h"
 #include "comm/site_routines/site_routines.h"
 #include "comm/sites/sites.h"
 #include "netmsg/channel_messages.h"
@@ -95,13 +96,7 @@ namespace {
 template <typename T>
 void AddModuleLink(TNXBatchMessage& Batch, TNXQP903_ConnectMessage& Stored, bool Installer,
                    const std::function<void(TNXCustomMessage&)>& Each) {
-  Stored.InstallerMode = Installer;
-  auto connect = std::make_unique<T>();
-  connect->Assign(Stored);
-  connect->UserName.clear();
-  connect->Password = Stored.Password;
-  connect->Encrypted = true;
-  connect->EncryptionType = 1;
+  auto connect = IPModuleConnect<T>(Stored, Installer);
   auto keepAlive = std::make_unique<TNXQP903_KeepAliveMessage>();
   auto acquire = std::make_unique<TNXQP903_AcquireMessage>();
   if (Each) {
@@ -141,16 +136,7 @@ void AddSerial(TNXBatchMessage& Batch, TPanelInfo& Info, bool Delay) {
 
 void AddLoginParams(TNXBatchMessage& Batch, int32_t Source, const std::string& Password1,
                     const std::string& Password2, bool Installer) {
-  auto params = std::make_unique<TNXPID0004_ConfigureConnectionParams>();
-  params->SourceID = Source;
-  if (Installer) {
-    params->LoginMode = TNXLoginMode::lmInstaller;
-    params->PanelId = Password1;
-    params->PCPassword = Password2;
-  } else {
-    params->LoginMode = TNXLoginMode::lmEndUser;
-    params->LoggedUserCode = Password1;
-  }
+  auto params = MakeLoginParams(Source, Password1, Password2, Installer);
   Batch.InMsgList.Add(std::move(params));
 }
 
@@ -315,14 +301,7 @@ std::unique_ptr<progress::THNPConnection> TLP896CommProtocolV1::BuildConnection(
   auto initiate = std::make_unique<TNXPID0004_InitiateConnectionMessage>();
   Std(initiate.get(), PanelInfo);
   batch.InMsgList.Add(std::move(initiate));
-  std::unique_ptr<TNXPID0004_LoginMessage> login;
-  if (Installer) {
-    login = std::make_unique<TNXPID0004_InstallerLoginMessage>();
-  } else {
-    auto endUser = std::make_unique<TNXPID0004_EndUserLoginMessage>();
-    endUser->PCUserCode = Password1;
-    login = std::move(endUser);
-  }
+  std::unique_ptr<TNXPID0004_LoginMessage> login = MakeLoginMessage(Password1, Installer);
   login->ModemResponse = PanelInfo->ConnectModemParams().ModemResponse;
   Std(login.get(), PanelInfo);
   batch.InMsgList.Add(std::move(login));
@@ -343,28 +322,14 @@ int32_t TLP896CommProtocolV1::NXHandleSuccessfullPanelIdentification(TNXCustomMe
   if (!identify || !info) return 1;
   info->UploadingBufferedEventsBank[0] = false;
   const TNXPID0004_PanelDescriptor& d = identify->PanelDescriptor;
-  // A serial number shorter than eight characters identifies no communicator, like eight zeros.
-  const std::string serial = d.SerialNo.substr(0, std::min<size_t>(d.SerialNo.size(), 8));
-  const bool valid = d.FamilyID != 0 && serial.size() == 8 && serial != "00000000" &&
-                     !(d.FirmVersion == 0 && d.FirmRevision == 0 && d.FirmBuild == 0);
-  if (!valid) {
+  std::string serial;
+  if (!TakeIdentification(*info, d, serial)) {
     info->ConnectJobID = 0;
     NXDisconnect(info, TSMDisconnectionSequence::csDisconnectOnly);
     Status = 0;
     return 1;
   }
   TTemporaryInfo& t = info->TemporaryInfo;
-  t.ProductID = uint32_t{d.FamilyID} * 256 + d.ProductID;
-  t.SerialNo = serial;
-  t.Version = d.FirmVersion;
-  t.Revision = d.FirmRevision;
-  t.Build = d.FirmBuild;
-  t.BootVersion = d.BootVersion;
-  t.BootRevision = d.BootRevision;
-  t.BootBuild = d.BootBuild;
-  t.HardwareVersion = d.HardwareVersion;
-  t.HardwareRevision = d.HardwareRevision;
-  t.HardwareBuild = d.HardwareBuild;
   panel::THalvion_Panel* panelObject = info->LinkedPanel();
   if (!panelObject) return 0;
 
@@ -382,19 +347,7 @@ int32_t TLP896CommProtocolV1::NXHandleSuccessfullPanelIdentification(TNXCustomMe
   info->ProductID = t.ProductID;
   info->SerialNo = serial;
   TakeReportedVersions(*info, d);
-  if (std::string name = sm.GetPanelNameFromProducID(info->ProductID); !name.empty()) info->Name = name;
-  const std::string previous = panelObject->PanelSerialNo();
-  if (previous != info->SerialNo) sm.RaisePanelSerialNoChanged(info, previous);
-  TAccount* account = Account();
-  sm.RaiseSetPanelInfo(account, info);
-  sm.SaveAccount(account);
-  sm.AccountChanged(account);
-  panelObject->UpdateCharsetMap(info->LCDCharSet, static_cast<uint8_t>(info->LanguageID()));
-  panelObject->SetProductID(info->ProductID);
-  panelObject->SetPanelSerialNo(info->SerialNo);
-  panelObject->SetVersion(info->Version);
-  panelObject->SetRevision(info->Revision);
-  panelObject->SetBuild(static_cast<uint32_t>(info->Build));
+  ApplyIdentifiedPanel(sm, Account(), *info, *panelObject);
   TCommunicationManager* manager = GetCommunicationManager();
   manager->SetConnectionName(fOwner, info->Name + " [" + info->SerialNo + "]");
   manager->ContinueConnectionLogin(fOwner);
@@ -468,16 +421,7 @@ bool TLP896CommProtocolV1::NXHandleBatchMessageReceived(TMessage& Msg) {
   }
   if (completed.EndOfJob) {
     if (info->ChangedBlockCounterJobID == jobID) NXIsPanelBlockCountersAreDifferent(info);
-    if (info->CallFillThePanel != 0 && info->CallFillThePanel == jobID) {
-      info->CallFillThePanel = 0;
-      if (fPanelRef) {
-        fPanelRef->SetPanelSerialNo(info->SerialNo);
-        fPanelRef->SetVersion(info->Version);
-        fPanelRef->SetRevision(info->Revision);
-        fPanelRef->SetBuild(static_cast<uint32_t>(info->Build));
-      }
-      sm.FillPanelProgramming(info);
-    }
+    FillPanelAfterRead(sm, *info, fPanelRef, jobID);
   }
   if (readWrite) sm.RaiseReadWriteDataCompleted();
   return true;
@@ -509,33 +453,13 @@ void TLP896CommProtocolV1::BuildHeartBeatBatch(TPanelInfo* PanelInfo, TNXBatchMe
 
 HRESULT TLP896CommProtocolV1::NXHeartBeatMessage(TPanelInfo* PanelInfo, TNXCustomMessage* NXMsg) {
   if (!PanelInfo) return E_FAIL;
-  TCommunicationManager* manager = GetCommunicationManager();
-  TNXMemoryStream stream;
-  if (NXMsg) {
-    if (MessageToStream(NXMsg, &stream) != 0) return E_FAIL;
-    stream.SetPosition(0);
-    return manager->HeartBeatMessage(fOwner, stream, NewJobID());
-  }
-  TNXBatchMessage batch;
-  BuildHeartBeatBatch(PanelInfo, batch);
-  if (batch.InMsgList.Count() == 0 || MessageToStream(&batch, &stream) != 0) return E_FAIL;
-  stream.SetPosition(0);
-  PanelInfo->FHeartBeatMsgGuid = batch.GUID();
-  return manager->HeartBeatMessage(fOwner, stream, NewJobID());
+  return SendHeartBeat(
+      fOwner, *PanelInfo, NXMsg, [&](TNXBatchMessage& Batch) { BuildHeartBeatBatch(PanelInfo, Batch); }, 0);
 }
 
 HRESULT TLP896CommProtocolV1::NXKeepConnectionAlive(TPanelInfo* PanelInfo) {
   if (!PanelInfo) return E_FAIL;
-  auto raw = std::make_unique<TNXChannel_RawCommandMessage>();
-  const std::vector<uint8_t> frame = LP896KeepAliveFrame();
-  raw->Data.Write(frame.data(), static_cast<int64_t>(frame.size()));
-  raw->Data.SetPosition(0);
-  Std(raw.get(), PanelInfo);
-  raw->RetryCount = 0;
-  raw->RetryCountMax = 0;
-  raw->RetryTimeout = 0;
-  uint32_t jobID = NewJobID();
-  SiteWriteMessage(fOwner, raw.get(), jobID, false, ldt::kRead, true, nullptr, false, false);
+  SendKeepAliveFrame(fOwner, PanelInfo, LP896KeepAliveFrame(), ldt::kRead);
   return 0;
 }
 

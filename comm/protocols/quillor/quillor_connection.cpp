@@ -2,6 +2,7 @@
 // message in the order the link sends it.
 #include "comm/jobs/com_progress.h"
 #include "comm/protocols/quillor/quillor_protocol.h"
+#include "comm/site_routines/pid0004_routines.h"
 #include "comm/site_routines/site_routines.h"
 #include "netmsg/channel_messages.h"
 #include "netmsg/ip_module_messages.h"
@@ -109,16 +110,7 @@ void TQuillorCOMProtocol::AddStack(TNXBatchMessage& Batch, bool OverQP903, bool 
 void TQuillorCOMProtocol::AddLoginParams(TNXBatchMessage& Batch, TPanelInfo* PanelInfo, int32_t Source,
                                          const std::string& Password1, const std::string& Password2, bool Installer,
                                          bool Standard, bool WithInitializationData) const {
-  auto params = std::make_unique<TNXPID0004_ConfigureConnectionParams>();
-  params->SourceID = Source;
-  if (Installer) {
-    params->LoginMode = TNXLoginMode::lmInstaller;
-    params->PanelId = Password1;
-    params->PCPassword = Password2;
-  } else {
-    params->LoginMode = TNXLoginMode::lmEndUser;
-    params->LoggedUserCode = Password1;
-  }
+  auto params = MakeLoginParams(Source, Password1, Password2, Installer);
   if (Standard) Std(params.get(), PanelInfo);
   if (WithInitializationData) {
     const std::vector<uint8_t>& data = PanelInfo->InitializationData().Bytes();
@@ -143,14 +135,7 @@ void TQuillorCOMProtocol::AddPanelKeepAlive(TNXBatchMessage& Batch, TPanelInfo* 
 
 void TQuillorCOMProtocol::AddLogin(TNXBatchMessage& Batch, TPanelInfo* PanelInfo, const std::string& Password1,
                                    bool Installer) const {
-  std::unique_ptr<TNXPID0004_LoginMessage> login;
-  if (Installer) {
-    login = std::make_unique<TNXPID0004_InstallerLoginMessage>();
-  } else {
-    auto endUser = std::make_unique<TNXPID0004_EndUserLoginMessage>();
-    endUser->PCUserCode = Password1;
-    login = std::move(endUser);
-  }
+  std::unique_ptr<TNXPID0004_LoginMessage> login = MakeLoginMessage(Password1, Installer);
   uint8_t response = PanelInfo->ConnectModemParams().ModemResponse;
   // The 37-byte panels take the modem's response 10 as 25.
   if (!IsVariable() && response == 10) response = 25;
@@ -158,22 +143,6 @@ void TQuillorCOMProtocol::AddLogin(TNXBatchMessage& Batch, TPanelInfo* PanelInfo
   Std(login.get(), PanelInfo);
   Batch.InMsgList.Add(std::move(login));
 }
-
-// The IP module's (or the GPRS communicator's) connect from the stored parameters, which
-// remember the login mode.
-namespace {
-template <typename T>
-std::unique_ptr<T> IPModuleConnect(TNXQP903_ConnectMessage& Stored, bool Installer) {
-  Stored.InstallerMode = Installer;
-  auto connect = std::make_unique<T>();
-  connect->Assign(Stored);
-  connect->UserName.clear();
-  connect->Password = Stored.Password;
-  connect->Encrypted = true;
-  connect->EncryptionType = 1;
-  return connect;
-}
-}  // namespace
 
 void TQuillorCOMProtocol::AddSerial(TNXBatchMessage& Batch, TPanelInfo* PanelInfo, bool Always57600,
                                     bool Delay) const {

@@ -8,6 +8,7 @@
 #include "comm/jobs/com_progress.h"
 #include "comm/manager/communication_manager.h"
 #include "comm/protocol/site_manager_interface.h"
+#include "comm/site_routines/pid0004_routines.h"
 #include "comm/site_routines/site_routines.h"
 #include "comm/sites/sites.h"
 #include "common/records/text_routines.h"
@@ -257,16 +258,7 @@ void TQuillorCOMProtocol::DispatchMessage(TMessage& Msg) {
   }
   if (endOfJob) {
     if (info->ChangedBlockCounterJobID == jobID) NXIsPanelBlockCountersAreDifferent(info);
-    if (info->CallFillThePanel != 0 && info->CallFillThePanel == jobID) {
-      info->CallFillThePanel = 0;
-      if (fPanelRef) {
-        fPanelRef->SetPanelSerialNo(info->SerialNo);
-        fPanelRef->SetVersion(info->Version);
-        fPanelRef->SetRevision(info->Revision);
-        fPanelRef->SetBuild(static_cast<uint32_t>(info->Build));
-      }
-      sm.FillPanelProgramming(info);
-    }
+    FillPanelAfterRead(sm, *info, fPanelRef, jobID);
   }
   if (readWrite) sm.RaiseReadWriteDataCompleted();
 }
@@ -318,29 +310,14 @@ int32_t TQuillorCOMProtocol::NXHandleSuccessfullPanelIdentification(TNXCustomMes
   if (!identify || !info) return 1;
   info->UploadingBufferedEventsBank[0] = false;
   const TNXPID0004_PanelDescriptor& d = identify->PanelDescriptor;
-  // A serial number shorter than eight characters identifies no panel, like eight zeros.
-  const std::string serial = d.SerialNo.substr(0, std::min<size_t>(d.SerialNo.size(), 8));
-  const bool valid = d.FamilyID != 0 && serial.size() == 8 && serial != "00000000" &&
-                     !(d.FirmVersion == 0 && d.FirmRevision == 0 && d.FirmBuild == 0);
-  if (!valid) {
+  std::string serial;
+  if (!TakeIdentification(*info, d, serial)) {
     info->ConnectJobID = 0;
     NXDisconnect(info, TSMDisconnectionSequence::csDisconnectOnly);
     Status = 0;
     return 1;
   }
-  const uint32_t reported = uint32_t{d.FamilyID} * 256 + d.ProductID;
   TTemporaryInfo& t = info->TemporaryInfo;
-  t.ProductID = reported;
-  t.SerialNo = serial;
-  t.Version = d.FirmVersion;
-  t.Revision = d.FirmRevision;
-  t.Build = d.FirmBuild;
-  t.BootVersion = d.BootVersion;
-  t.BootRevision = d.BootRevision;
-  t.BootBuild = d.BootBuild;
-  t.HardwareVersion = d.HardwareVersion;
-  t.HardwareRevision = d.HardwareRevision;
-  t.HardwareBuild = d.HardwareBuild;
   panel::THalvion_Panel* panelObject = info->LinkedPanel();
   if (!panelObject) return 0;
 
@@ -371,19 +348,8 @@ int32_t TQuillorCOMProtocol::NXHandleSuccessfullPanelIdentification(TNXCustomMes
   info->ProductID = t.ProductID;
   info->SerialNo = serial;
   TakeReportedVersions(*info, d);
-  if (std::string name = sm.GetPanelNameFromProducID(info->ProductID); !name.empty()) info->Name = name;
-  const std::string previous = panelObject->PanelSerialNo();
-  if (previous != info->SerialNo) sm.RaisePanelSerialNoChanged(info, previous);
   TAccount* account = fOwner->Account();
-  sm.RaiseSetPanelInfo(account, info);
-  sm.SaveAccount(account);
-  sm.AccountChanged(account);
-  panelObject->UpdateCharsetMap(info->LCDCharSet, static_cast<uint8_t>(info->LanguageID()));
-  panelObject->SetProductID(info->ProductID);
-  panelObject->SetPanelSerialNo(info->SerialNo);
-  panelObject->SetVersion(info->Version);
-  panelObject->SetRevision(info->Revision);
-  panelObject->SetBuild(static_cast<uint32_t>(info->Build));
+  ApplyIdentifiedPanel(sm, account, *info, *panelObject);
   TCommunicationManager* manager = GetCommunicationManager();
   if (IsVariable()) {
     if (int32_t eventID = 0; sm.GetHighestEventID(account, eventID, true))
@@ -492,34 +458,13 @@ void TQuillorCOMProtocol::BuildHeartBeatBatch(TPanelInfo* PanelInfo, TNXBatchMes
 HRESULT TQuillorCOMProtocol::NXHeartBeatMessage(TPanelInfo* PanelInfo, TNXCustomMessage* NXMsg) {
   if (!PanelInfo) return E_FAIL;
   const uint32_t jobID = NewJobID();
-  TCommunicationManager* manager = GetCommunicationManager();
-  TNXMemoryStream stream;
-  if (NXMsg) {
-    if (MessageToStream(NXMsg, &stream) != 0) return E_FAIL;
-    stream.SetPosition(0);
-    return manager->HeartBeatMessage(fOwner, stream, jobID);
-  }
-  TNXBatchMessage batch;
-  BuildHeartBeatBatch(PanelInfo, batch);
-  if (batch.InMsgList.Count() == 0 || MessageToStream(&batch, &stream) != 0) return E_FAIL;
-  stream.SetPosition(0);
-  // The link hands the GUID on with the heartbeat: it is the panel information's first.
-  PanelInfo->FHeartBeatMsgGuid = batch.GUID();
-  return manager->HeartBeatMessage(fOwner, stream, jobID);
+  return SendHeartBeat(
+      fOwner, *PanelInfo, NXMsg, [&](TNXBatchMessage& Batch) { BuildHeartBeatBatch(PanelInfo, Batch); }, jobID);
 }
 
 HRESULT TQuillorCOMProtocol::NXKeepConnectionAlive(TPanelInfo* PanelInfo) {
   if (!PanelInfo) return E_FAIL;
-  auto raw = std::make_unique<TNXChannel_RawCommandMessage>();
-  const std::vector<uint8_t> frame = QuillorRawKeepAliveFrame();
-  raw->Data.Write(frame.data(), static_cast<int64_t>(frame.size()));
-  raw->Data.SetPosition(0);
-  Std(raw.get(), PanelInfo);
-  raw->RetryCount = 0;
-  raw->RetryCountMax = 0;
-  raw->RetryTimeout = 0;
-  uint32_t jobID = NewJobID();
-  SiteWriteMessage(fOwner, raw.get(), jobID, false, qdt::kRead, true, nullptr, false, false);
+  SendKeepAliveFrame(fOwner, PanelInfo, QuillorRawKeepAliveFrame(), qdt::kRead);
   return 0;
 }
 
