@@ -8,32 +8,22 @@
 
 #include "comm/protocols/solvanta/solvanta_protocols.h"
 #include "comm/protocols/wq1550/wq1550_protocol.h"
+#include "comm/site_routines/testing/fuzz_site.h"
 #include "comm/sites/sites.h"
 #include "netmsg/message_units.h"
 #include "netmsg/pid0007_messages.h"
 #include "panel/families/solvanta/solvanta_classes.h"
 #include "panel/families/wq1550/wq1550_panel.h"
 #include "panel/items/panel_model_classes.h"
-#include "panel/panel_factory.h"
 
 namespace {
 
-struct FuzzSite {
-  explicit FuzzSite(int32_t Product) {
-    info.LinkedObject = panel::CreatePanel(Product, nullptr, nullptr, 1, 0).release();
-    site.SetAccount(&account);
-    site.SetBaseSiteManager(comm::CreateRecordBasedSiteManager(&site, site.Panel()));
-    // Only the counters: the panel's fill is not what is under test here.
-    site.BaseSiteManager()->CreateAllBlockCounters(&info, &site.Panel()->DSMan()->RTGList());
-    site.BaseSiteManager()->COMProtocol()->SetPanel(site.Panel());
-  }
-  comm::TRecordBasedCOMProtocol& P() {
-    return static_cast<comm::TRecordBasedCOMProtocol&>(*site.BaseSiteManager()->COMProtocol());
-  }
-  comm::TAccount account;
-  comm::TPanelInfo& info = *account.PanelInfo();
-  comm::TSite site;
-};
+using FuzzSite = comm::fuzz_site::TFuzzSite<comm::TRecordBasedCOMProtocol>;
+
+// Only the counters: the panel's fill is not what is under test here.
+void CountersOnly(FuzzSite& S) {
+  S.site.BaseSiteManager()->CreateAllBlockCounters(&S.info, &S.site.Panel()->DSMan()->RTGList());
+}
 
 }  // namespace
 
@@ -44,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     panel::RegisterPanelModelClasses();
     panel::RegisterSolvantaPanels();
     panel::RegisterWQ1550Panel();
-    sites[0] = new FuzzSite(173);
-    sites[1] = new FuzzSite(45397);
+    sites[0] = new FuzzSite(173, 1, 0, comm::CreateRecordBasedSiteManager, CountersOnly);
+    sites[1] = new FuzzSite(45397, 1, 0, comm::CreateRecordBasedSiteManager, CountersOnly);
   }
   if (size == 0) return 0;
   const uint8_t mode = data[0];

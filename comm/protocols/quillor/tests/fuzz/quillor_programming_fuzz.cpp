@@ -7,33 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "comm/protocols/quillor/quillor_protocol.h"
-#include "comm/sites/sites.h"
-#include "netmsg/message_units.h"
+#include "comm/protocols/quillor/tests/fuzz/quillor_fuzz_site.h"
 #include "netmsg/pid0004_messages.h"
-#include "panel/families/ventrima/ventrima_classes.h"
-#include "panel/families/wqrt/wqrt_classes.h"
-#include "panel/items/panel_model_classes.h"
-#include "panel/modules/module_holders.h"
-#include "panel/panel_factory.h"
 
 namespace {
-
-struct ProgrammingFuzzSite {
-  ProgrammingFuzzSite(int32_t Product, uint8_t Version, uint8_t Revision) {
-    info.LinkedObject = panel::CreatePanel(Product, nullptr, nullptr, Version, Revision).release();
-    site.SetAccount(&account);
-    site.SetBaseSiteManager(comm::CreateQuillorSiteManager(&site, site.Panel()));
-    site.BaseSiteManager()->AfterCreation(&account);
-    site.BaseSiteManager()->COMProtocol()->SetPanel(site.Panel());
-  }
-  comm::TQuillorCOMProtocol& P() {
-    return static_cast<comm::TQuillorCOMProtocol&>(*site.BaseSiteManager()->COMProtocol());
-  }
-  comm::TAccount account;
-  comm::TPanelInfo& info = *account.PanelInfo();
-  comm::TSite site;
-};
 
 std::unique_ptr<netmsg::TNXCustomMessage> Reply(uint8_t Kind, uint32_t Address, uint8_t Count,
                                                 const std::vector<uint8_t>& Data) {
@@ -83,19 +60,9 @@ std::unique_ptr<netmsg::TNXCustomMessage> Reply(uint8_t Kind, uint32_t Address, 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static ProgrammingFuzzSite* sites[2] = {nullptr, nullptr};
-  if (!sites[0]) {
-    netmsg::RegisterNetmsgUnits();
-    panel::RegisterPanelModelClasses();
-    panel::RegisterModuleHolders();
-    panel::RegisterVentrimaPanelClasses();
-    panel::RegisterWQRTPanels();
-    sites[0] = new ProgrammingFuzzSite(41251, 0x02, 0x10);
-    sites[1] = new ProgrammingFuzzSite(42014, 0x02, 0x30);
-  }
   if (size < 1) return 0;
   const uint8_t mode = data[0];
-  ProgrammingFuzzSite& s = *sites[mode & 1];
+  FuzzSite& s = QuillorFuzzSite(mode & 1);
   netmsg::TNXBatchMessage batch;
   size_t at = 1;
   while (at + 7 <= size && batch.OutMsgList.Count() < 64) {
