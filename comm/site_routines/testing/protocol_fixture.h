@@ -87,6 +87,29 @@ void UsePtyLine(SimPanel& Panel, TPanelInfo& Info, int32_t Port) {
   Info.ConnectSerialParams().SerialPort = Port;
 }
 
+// Points the site at a simulated panel that listens for TCP connections on 127.0.0.1.
+template <class SimPanel>
+void UseTcpLine(SimPanel& Panel, TPanelInfo& Info) {
+  std::string error;
+  uint16_t port = 0;
+  ASSERT_TRUE(Panel.ListenTcp(&port, "127.0.0.1", &error)) << error;
+  Info.SelectedConnectionType = TConnectionType::ctIPSocket;
+  Info.ConnectSocketParams().Address = "127.0.0.1";
+  Info.ConnectSocketParams().Port = port;
+  Info.ConnectSocketParams().UDP = false;
+}
+
+// Sends the protocol's heartbeat batch under a GUID of its own, so that the link's own
+// heartbeat replies are left alone.
+template <class Site>
+void SendOwnHeartBeat(Site& S) {
+  netmsg::TNXBatchMessage batch;
+  S.P().BuildHeartBeatBatch(&S.info, batch);
+  S.info.FHeartBeatMsgGuid = batch.GUID();
+  uint32_t job = 0;
+  ASSERT_GE(SiteWriteMessage(S.site.get(), &batch, job, true, 0, true, nullptr, false, false), 0);
+}
+
 // The site manager's part in a connection over a site's link that every family shares:
 // creating the link with the protocol's connection batch, reading the last reply of the
 // sequence, waiting for the steps, and handing completed jobs to the protocol.

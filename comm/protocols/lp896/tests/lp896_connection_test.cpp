@@ -67,16 +67,10 @@ class LP896Connection : public LP896Test {
     c.sim = std::make_unique<peers::QuillorPanelSim>(options);
     c.site = std::make_unique<LP896Site>(fake_);
     LP896Site& s = *c.site;
-    std::string error;
     if (link == Link::Serial) {
       ASSERT_NO_FATAL_FAILURE(UsePtyLine(c.sim->Panel(), s.info, kSerialPort));
     } else {
-      uint16_t port = 0;
-      ASSERT_TRUE(c.sim->Panel().ListenTcp(&port, "127.0.0.1", &error)) << error;
-      s.info.SelectedConnectionType = TConnectionType::ctIPSocket;
-      s.info.ConnectSocketParams().Address = "127.0.0.1";
-      s.info.ConnectSocketParams().Port = port;
-      s.info.ConnectSocketParams().UDP = false;
+      ASSERT_NO_FATAL_FAILURE(UseTcpLine(c.sim->Panel(), s.info));
     }
     fake_.OnPanelBlockCounterChanged = [&c](IEngineSiteManager*, TPanelInfo*) { ++c.changes; };
     c.driver = std::make_unique<ConnectionDriver>(s, Seq::csConnectAndLogin, options.panelId, options.pcPassword, true);
@@ -115,11 +109,7 @@ class LP896Connection : public LP896Test {
   // apart), handed through until its reads reached the images.
   void HeartBeat(Connected& c) {
     LP896Site& s = *c.site;
-    netmsg::TNXBatchMessage batch;
-    s.P().BuildHeartBeatBatch(&s.info, batch);
-    s.info.FHeartBeatMsgGuid = batch.GUID();
-    uint32_t job = 0;
-    ASSERT_GE(SiteWriteMessage(s.site.get(), &batch, job, true, 0, true, nullptr, false, false), 0);
+    ASSERT_NO_FATAL_FAILURE(SendOwnHeartBeat(s));
     const int before = fake_.reloads;
     ASSERT_TRUE(c.driver->RunEventJobs([&] { return fake_.reloads > before; }));
   }

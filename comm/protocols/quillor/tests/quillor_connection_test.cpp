@@ -59,16 +59,10 @@ class QuillorConnection : public QuillorTest {
     QuillorSite& s = *c.site;
     s.info.ReadMinimunPanelProgramming = true;  // no module list yet
     s.info.UsePanelKeepAlive = keepAlive;
-    std::string error;
     if (link == Link::Serial) {
       ASSERT_NO_FATAL_FAILURE(UsePtyLine(c.sim->Panel(), s.info, kSerialPort));
     } else {
-      uint16_t port = 0;
-      ASSERT_TRUE(c.sim->Panel().ListenTcp(&port, "127.0.0.1", &error)) << error;
-      s.info.SelectedConnectionType = CT::ctIPSocket;
-      s.info.ConnectSocketParams().Address = "127.0.0.1";
-      s.info.ConnectSocketParams().Port = port;
-      s.info.ConnectSocketParams().UDP = false;
+      ASSERT_NO_FATAL_FAILURE(UseTcpLine(c.sim->Panel(), s.info));
     }
     fake_.OnConnectionCompleted = [&c](IEngineSiteManager*, TPanelInfo*, monitoring::TModuleStatusList*) {
       ++c.completed;
@@ -88,11 +82,7 @@ class QuillorConnection : public QuillorTest {
   // the heartbeat's reply was taken.
   void HeartBeat(Connected& c) {
     QuillorSite& s = *c.site;
-    netmsg::TNXBatchMessage batch;
-    s.P().BuildHeartBeatBatch(&s.info, batch);
-    s.info.FHeartBeatMsgGuid = batch.GUID();
-    uint32_t job = 0;
-    ASSERT_GE(SiteWriteMessage(s.site.get(), &batch, job, true, 0, true, nullptr, false, false), 0);
+    ASSERT_NO_FATAL_FAILURE(SendOwnHeartBeat(s));
     s.info.AutoMaticJobeCloseConnection = false;
     netmsg::TNXBatchMessage marker;
     marker.Priority = 1;
