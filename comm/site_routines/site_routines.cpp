@@ -11,6 +11,7 @@
 #include "monitoring/model/module_status.h"
 #include "netmsg/memory_stream.h"
 #include "netmsg/message_lists.h"
+#include "panel/changed_records/changed_records.h"
 #include "platform/text_utf16.h"
 
 namespace comm {
@@ -365,6 +366,28 @@ void NotifyModuleStatus(TSite* Site, monitoring::TModuleStatus* ModuleStatus) {
   if (siteManager.OnModuleStatus && ModuleStatus) {
     siteManager.OnModuleStatus(&siteManager, Site->PanelInfo(), *ModuleStatus);
   }
+}
+
+bool AddChangedModuleReads(const monitoring::TModuleStatusList& Statuses, panel::TSRecordTypeList& RTL,
+                           int32_t RecordType, bool ForceRead) {
+  bool added = false;
+  for (int i = 0; i < Statuses.Count(); ++i) {
+    monitoring::TModuleStatus* s = Statuses.Items(i);
+    if (!s || !s->Programmed || !(ForceRead || s->ProgrammingChanged)) continue;
+    auto entry = std::make_unique<panel::TSModuleRecordType>();
+    entry->RecordType = RecordType;
+    entry->ModuleName = s->ModuleName;
+    entry->SerialNo = s->SerialNo;
+    entry->BusAddress = static_cast<uint16_t>(s->BusAddress);
+    entry->ProductID = s->ProductID;
+    entry->Version = static_cast<uint16_t>(s->ModuleVersion);
+    entry->Revision = static_cast<uint16_t>(s->ModuleRevision);
+    entry->Build = static_cast<uint16_t>(s->ModuleBuild);
+    entry->Operation = panel::TSOperation::opReadChangedBlockCounter;
+    RTL.Add(std::move(entry));
+    added = true;
+  }
+  return added;
 }
 
 void NotifyPanelBlockCounterChanged(TPanelInfo* PanelInfo) {

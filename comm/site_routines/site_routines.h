@@ -33,6 +33,10 @@
 
 namespace monitoring {
 class TModuleStatus;
+class TModuleStatusList;
+}  // namespace monitoring
+namespace panel {
+class TSRecordTypeList;
 }
 
 namespace comm {
@@ -127,6 +131,10 @@ bool GetModulesSupportedByPanel(TPanelInfo* PanelInfo, panel::TModuleDefaultList
 // The site's protocol updates the module's troubles, then the site manager hears of it.
 void NotifyModuleStatus(TSite* Site, monitoring::TModuleStatus* ModuleStatus);
 void NotifyPanelBlockCounterChanged(TPanelInfo* PanelInfo);
+// Adds to RTL a read of record type RecordType for each programmed module whose programming
+// changed (or each programmed one with ForceRead); false when none was added.
+bool AddChangedModuleReads(const monitoring::TModuleStatusList& Statuses, panel::TSRecordTypeList& RTL,
+                           int32_t RecordType, bool ForceRead);
 // Unless the site manager is exiting.
 void AddTroubleToEventForm(TAccount* Account, int32_t TroubleID, int32_t ItemID, const TEventRec& Trouble);
 void RemoveTroubleFromEventForm(TAccount* Account, int32_t TroubleID, int32_t ItemID);

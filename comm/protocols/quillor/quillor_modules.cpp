@@ -70,25 +70,7 @@ panel::TPanelModule* TQuillorCOMProtocol::ModuleForTransfer(panel::TModuleInfo* 
 HRESULT TQuillorCOMProtocol::NXModulePrepareReadData(TPanelInfo* PanelInfo, panel::TSRecordTypeList* RTL,
                                                      bool ForceRead) {
   if (!IsVariable() || !PanelInfo || !RTL) return E_FAIL;
-  bool added = false;
-  monitoring::TModuleStatusList& statuses = PanelInfo->ModuleStatusList;
-  for (int i = 0; i < statuses.Count(); ++i) {
-    monitoring::TModuleStatus* s = statuses.Items(i);
-    if (!s || !s->Programmed || !(ForceRead || s->ProgrammingChanged)) continue;
-    auto entry = std::make_unique<panel::TSModuleRecordType>();
-    entry->RecordType = kModuleRecordType;
-    entry->ModuleName = s->ModuleName;
-    entry->SerialNo = s->SerialNo;
-    entry->BusAddress = static_cast<uint16_t>(s->BusAddress);
-    entry->ProductID = s->ProductID;
-    entry->Version = static_cast<uint16_t>(s->ModuleVersion);
-    entry->Revision = static_cast<uint16_t>(s->ModuleRevision);
-    entry->Build = static_cast<uint16_t>(s->ModuleBuild);
-    entry->Operation = panel::TSOperation::opReadChangedBlockCounter;
-    RTL->Add(std::move(entry));
-    added = true;
-  }
-  return added ? 0 : E_FAIL;
+  return AddChangedModuleReads(PanelInfo->ModuleStatusList, *RTL, kModuleRecordType, ForceRead) ? 0 : E_FAIL;
 }
 
 HRESULT TQuillorCOMProtocol::NXModuleReadData(panel::TModuleInfo* ModuleInfo, uint32_t& JobID,

@@ -142,25 +142,9 @@ HRESULT TRecordBasedCOMProtocol::QueueModule(panel::TModuleInfo* ModuleInfo, mon
 HRESULT TRecordBasedCOMProtocol::NXModulePrepareReadData(TPanelInfo* PanelInfo, panel::TSRecordTypeList* RTL,
                                                          bool ForceRead) {
   if (IsWQ() || !PanelInfo || !RTL || !GetSiteManager().IsModuleProgrammingUsePID000D()) return E_FAIL;
-  bool added = false;
-  monitoring::TModuleStatusList& statuses = PanelInfo->ModuleStatusList;
-  for (int i = 0; i < statuses.Count(); ++i) {
-    monitoring::TModuleStatus* s = statuses.Items(i);
-    if (!s || !s->Programmed || !(s->ProgrammingChanged || (IsV2() && ForceRead))) continue;
-    auto entry = std::make_unique<panel::TSModuleRecordType>();
-    entry->RecordType = kModuleProgrammingRecordType;
-    entry->ModuleName = s->ModuleName;
-    entry->SerialNo = s->SerialNo;
-    entry->BusAddress = static_cast<uint16_t>(s->BusAddress);
-    entry->ProductID = s->ProductID;
-    entry->Version = static_cast<uint16_t>(s->ModuleVersion);
-    entry->Revision = static_cast<uint16_t>(s->ModuleRevision);
-    entry->Build = static_cast<uint16_t>(s->ModuleBuild);
-    entry->Operation = panel::TSOperation::opReadChangedBlockCounter;
-    RTL->Add(std::move(entry));
-    added = true;
-  }
-  return added ? 0 : E_FAIL;
+  return AddChangedModuleReads(PanelInfo->ModuleStatusList, *RTL, kModuleProgrammingRecordType, IsV2() && ForceRead)
+             ? 0
+             : E_FAIL;
 }
 
 HRESULT TRecordBasedCOMProtocol::NXModuleReadData(panel::TModuleInfo* ModuleInfo, uint32_t& JobID,
