@@ -81,6 +81,20 @@ void AddStack(netmsg::TNXBatchMessage& Batch, bool OverQP903, netmsg::TNXConfigS
   stack->ChannelType = Channel;
 }
 
+// Takes what a detection reply tells into the panel information (the name from the
+// program's panel list) and makes the panel of the detected product (null when no class).
+panel::TPanelPtr<panel::THalvion_Panel> TakeDetectedPanel(comm::TPanelInfo& Info, const TDetectedPanel& Detected,
+                                                         panel::TPanelList& Panels) {
+  Info.ProductID = Detected.ProductID;
+  Info.Name = platform::Utf16ToUtf8(Panels.GetPanelNameFromProducID(Detected.ProductID));
+  Info.SerialNo = Detected.SerialNo;
+  Info.Version = Detected.Version;
+  Info.Revision = Detected.Revision;
+  Info.Build = Detected.Build;
+  return panel::CreatePanel(static_cast<int32_t>(Detected.ProductID), nullptr, nullptr,
+                            static_cast<uint8_t>(Detected.Version), static_cast<uint8_t>(Detected.Revision), true);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -903,15 +917,7 @@ HRESULT TSiteManager::HandleAutoDetectReply(comm::TSite* Site, netmsg::TNXStream
   }
   const TDetectedPanel detected = DecodeDetectReply(bytes);
   if (detected.Result < 0) return kNoSupportedPanel;
-  info->ProductID = detected.ProductID;
-  info->Name = platform::Utf16ToUtf8(FPanelList->GetPanelNameFromProducID(detected.ProductID));
-  info->SerialNo = detected.SerialNo;
-  info->Version = detected.Version;
-  info->Revision = detected.Revision;
-  info->Build = detected.Build;
-  panel::TPanelPtr<panel::THalvion_Panel> made =
-      panel::CreatePanel(static_cast<int32_t>(detected.ProductID), nullptr, nullptr,
-                         static_cast<uint8_t>(detected.Version), static_cast<uint8_t>(detected.Revision), true);
+  panel::TPanelPtr<panel::THalvion_Panel> made = TakeDetectedPanel(*info, detected, *FPanelList);
   // No panel class for the product: the site keeps its detection panel (freeing it would
   // leave the site's protocol on a freed object).
   if (!made) return kNoSupportedPanel;
@@ -946,15 +952,7 @@ HRESULT TSiteManager::HandleModemAutoDetectReply(comm::TSite* Site, netmsg::TNXS
   Msg->GetData(bytes);
   const TDetectedPanel detected = DecodeModemDetectReply(bytes);
   if (detected.Result < 0) return E_FAIL;
-  info->ProductID = detected.ProductID;
-  info->Name = platform::Utf16ToUtf8(FPanelList->GetPanelNameFromProducID(detected.ProductID));
-  info->SerialNo = detected.SerialNo;
-  info->Version = detected.Version;
-  info->Revision = detected.Revision;
-  info->Build = detected.Build;
-  panel::TPanelPtr<panel::THalvion_Panel> made =
-      panel::CreatePanel(static_cast<int32_t>(detected.ProductID), nullptr, nullptr,
-                         static_cast<uint8_t>(detected.Version), static_cast<uint8_t>(detected.Revision), true);
+  panel::TPanelPtr<panel::THalvion_Panel> made = TakeDetectedPanel(*info, detected, *FPanelList);
   if (!made) return E_FAIL;
   ReplaceSitePanel(account, std::move(made));
   comm::TSite* site = FSites->FindAccount(account);

@@ -104,6 +104,13 @@ panel::TVentrimaPanel_OLA889_V150* Ola150(panel::THalvion_Panel* Panel) {
 
 bool IsFailure(const TNXCustomMessage& Msg) { return Msg.ResultCode < 0; }
 
+// The groups GroupAddressID + each item of List.
+std::vector<uint32_t> ItemGroups(uint32_t GroupAddressID, const foundation::TIntegerList& List) {
+  std::vector<uint32_t> groups;
+  for (int i = 0; i < List.Count(); ++i) groups.push_back(GroupAddressID + static_cast<uint32_t>(List[i]));
+  return groups;
+}
+
 }  // namespace
 
 // ---- Merges ------------------------------------------------------------------------------
@@ -304,10 +311,7 @@ HRESULT TQuillorCOMProtocol::NXPanelReadDataGroup(TPanelInfo* PanelInfo, uint32_
 HRESULT TQuillorCOMProtocol::NXPanelReadDataGroup(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID,
                                                   foundation::TIntegerList* GroupItemIDList) {
   if (!GroupItemIDList) return E_FAIL;
-  std::vector<uint32_t> groups;
-  for (int i = 0; i < GroupItemIDList->Count(); ++i)
-    groups.push_back(GroupAddressID + static_cast<uint32_t>((*GroupItemIDList)[i]));
-  return ReadGroups(PanelInfo, JobID, GroupAddressID, groups, false);
+  return ReadGroups(PanelInfo, JobID, GroupAddressID, ItemGroups(GroupAddressID, *GroupItemIDList), false);
 }
 
 HRESULT TQuillorCOMProtocol::NXProcess_PanelReadBatch(uint32_t JobID, TNXBatchMessage* BatchMsg,
@@ -809,10 +813,7 @@ HRESULT TQuillorCOMProtocol::NXPanelWriteDataGroup(TPanelInfo* PanelInfo, uint32
 HRESULT TQuillorCOMProtocol::NXPanelWriteDataGroup(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID,
                                                    foundation::TIntegerList* GroupItemIDList) {
   if (!GroupItemIDList) return E_FAIL;
-  std::vector<uint32_t> groups;
-  for (int i = 0; i < GroupItemIDList->Count(); ++i)
-    groups.push_back(GroupAddressID + static_cast<uint32_t>((*GroupItemIDList)[i]));
-  return WriteGroups(PanelInfo, JobID, GroupAddressID, groups, false);
+  return WriteGroups(PanelInfo, JobID, GroupAddressID, ItemGroups(GroupAddressID, *GroupItemIDList), false);
 }
 
 void TQuillorCOMProtocol::TakePasswords(const std::vector<uint8_t>& Image, uint32_t Address, bool ZeroBlankSwap) {

@@ -120,6 +120,15 @@ void SetTransferWriteFlags(TNXPID0012_ExecuteMessage& Execute) {
   Execute.ReadOnlyCommand = false;
 }
 
+// The WQ1550 panel's transfer page GroupAddressID, or null.
+panel::TSRecordTypeList* TransferPage(panel::TWQ1550Panel* WQ, uint32_t GroupAddressID) {
+  if (!WQ || !WQ->TransferRTGList()) return nullptr;
+  panel::TSRecordTypeListGroup& pages = *WQ->TransferRTGList();
+  for (int i = 0; i < pages.Count(); ++i)
+    if (panel::TSRecordTypeList* page = pages.GetItems(i); page && page->PageID == GroupAddressID) return page;
+  return nullptr;
+}
+
 }  // namespace
 
 panel::TModuleInfo* TRecordBasedCOMProtocol::ModuleOfEntry(TPanelInfo* PanelInfo,
@@ -550,24 +559,14 @@ HRESULT TRecordBasedCOMProtocol::WriteAllWQ(TPanelInfo* PanelInfo, uint32_t& Job
 
 HRESULT TRecordBasedCOMProtocol::NXPanelReadDataGroup(TPanelInfo* PanelInfo, uint32_t& JobID,
                                                       uint32_t GroupAddressID) {
-  panel::TWQ1550Panel* wq = WQPanel();
-  if (!IsWQ() || !wq || !wq->TransferRTGList()) return E_FAIL;
-  panel::TSRecordTypeListGroup& pages = *wq->TransferRTGList();
-  for (int i = 0; i < pages.Count(); ++i)
-    if (panel::TSRecordTypeList* page = pages.GetItems(i); page && page->PageID == GroupAddressID)
-      return NXPanelReadAllData(PanelInfo, JobID, page, true, false, false);
-  return E_FAIL;
+  panel::TSRecordTypeList* page = IsWQ() ? TransferPage(WQPanel(), GroupAddressID) : nullptr;
+  return page ? NXPanelReadAllData(PanelInfo, JobID, page, true, false, false) : E_FAIL;
 }
 
 HRESULT TRecordBasedCOMProtocol::NXPanelWriteDataGroup(TPanelInfo* PanelInfo, uint32_t& JobID,
                                                        uint32_t GroupAddressID) {
-  panel::TWQ1550Panel* wq = WQPanel();
-  if (!IsWQ() || !wq || !wq->TransferRTGList()) return E_FAIL;
-  panel::TSRecordTypeListGroup& pages = *wq->TransferRTGList();
-  for (int i = 0; i < pages.Count(); ++i)
-    if (panel::TSRecordTypeList* page = pages.GetItems(i); page && page->PageID == GroupAddressID)
-      return NXPanelWriteAllData(PanelInfo, JobID, false, page, true, true, false, false, false);
-  return E_FAIL;
+  panel::TSRecordTypeList* page = IsWQ() ? TransferPage(WQPanel(), GroupAddressID) : nullptr;
+  return page ? NXPanelWriteAllData(PanelInfo, JobID, false, page, true, true, false, false, false) : E_FAIL;
 }
 
 // ---------------------------------------------------------------------------------------
