@@ -213,6 +213,14 @@ HRESULT TLP896CommProtocolV1::NXPanelReadAllData(TPanelInfo* PanelInfo, uint32_t
 
 namespace {
 int GroupItemID(uint32_t GroupAddressID) { return GroupAddressID == 16 ? 2 : GroupAddressID == 32 ? 10 : 0; }
+
+// The successful reply of an image read (not of the counter read) with its data in Data, or null.
+TNXPID0004_ReadCPProgrammingMessage* ImageReadReply(TNXCustomMessage* Msg, std::vector<uint8_t>& Data) {
+  auto* read = dynamic_cast<TNXPID0004_ReadCPProgrammingMessage*>(Msg);
+  if (!read || dynamic_cast<TNXPID0004_GetAllBlockCounters*>(read) || read->ResultCode < 0) return nullptr;
+  read->GetData(Data);
+  return read;
+}
 }  // namespace
 
 HRESULT TLP896CommProtocolV1::NXPanelReadDataGroup(TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID) {
@@ -492,10 +500,9 @@ void TLP896CommProtocolV1::ProcessReadReply(uint32_t JobID, TNXBatchMessage& Bat
   bool applied = false;
   TNXCustomMessageList& out = Batch.OutMsgList;
   for (int i = 0; i < out.Count(); ++i) {
-    auto* read = dynamic_cast<TNXPID0004_ReadCPProgrammingMessage*>(out.GetItems(i));
-    if (!read || dynamic_cast<TNXPID0004_GetAllBlockCounters*>(read) || read->ResultCode < 0) continue;
     std::vector<uint8_t> data;
-    read->GetData(data);
+    TNXPID0004_ReadCPProgrammingMessage* read = ImageReadReply(out.GetItems(i), data);
+    if (!read) continue;
     if (!Fits(read->BlockStart, data.size(), D.size())) {
       if (!data.empty()) foundation::DebugOutput("LP896: a read reply past the image was left out");
       continue;
@@ -626,10 +633,9 @@ void TLP896CommProtocolV1::ApplyHeartBeatReads(uint32_t, TNXBatchMessage& Batch)
   bool applied = false;
   TNXCustomMessageList& out = Batch.OutMsgList;
   for (int i = 0; i < out.Count(); ++i) {
-    auto* read = dynamic_cast<TNXPID0004_ReadCPProgrammingMessage*>(out.GetItems(i));
-    if (!read || dynamic_cast<TNXPID0004_GetAllBlockCounters*>(read) || read->ResultCode < 0) continue;
     std::vector<uint8_t> data;
-    read->GetData(data);
+    TNXPID0004_ReadCPProgrammingMessage* read = ImageReadReply(out.GetItems(i), data);
+    if (!read) continue;
     if (!Fits(read->BlockStart, data.size(), D.size()) || !Fits(read->BlockStart, data.size(), F.size())) continue;
     std::copy(data.begin(), data.end(), F.begin() + read->BlockStart);
     std::copy(data.begin(), data.end(), D.begin() + read->BlockStart);

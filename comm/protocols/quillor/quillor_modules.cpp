@@ -53,6 +53,18 @@ bool StatusOK(const monitoring::TModuleStatus& Status) {
   return Status.Status().Contains(panel::TModule_Status::msOK);
 }
 
+// The module's EEPROM reads (Read: 32-byte blocks) or writes (16-byte blocks) into Batch;
+// false when the parser fails or there is nothing to transfer.
+bool AddModuleTransfer(TPanelInfo* Info, const monitoring::TModuleStatus& Status, panel::TPanelModule& Module,
+                       uint32_t ProductID, bool Read, bool OnlyChanges, TNXBatchMessage& Batch) {
+  panel::TEEpromManager& images = Module.EepromManager();
+  return TNXEepromParser::ParseAllPID0004(Info, static_cast<uint16_t>(Status.BusAddress), &Module.AddressList(),
+                                          images.EEpromFile(), images.EEpromDevice(), Batch, Read, OnlyChanges,
+                                          Read ? 32 : 16, TQuillorCOMProtocol::GetModuleAddressShift(ProductID, !Read)) >=
+             0 &&
+         Batch.InMsgList.Count() > 0;
+}
+
 }  // namespace
 
 panel::TPanelModule* TQuillorCOMProtocol::ModuleForTransfer(panel::TModuleInfo* ModuleInfo,
@@ -80,12 +92,7 @@ HRESULT TQuillorCOMProtocol::NXModuleReadData(panel::TModuleInfo* ModuleInfo, ui
   if (!module) return E_FAIL;
   if (DoGetNextJobIDNumber || JobID == 0) JobID = NewJobID();
   TNXBatchMessage batch;
-  panel::TEEpromManager& images = module->EepromManager();
-  if (TNXEepromParser::ParseAllPID0004(Info(), static_cast<uint16_t>(status->BusAddress), &module->AddressList(),
-                                       images.EEpromFile(), images.EEpromDevice(), batch, true, false, 32,
-                                       GetModuleAddressShift(ModuleInfo->ProductID, false)) < 0 ||
-      batch.InMsgList.Count() == 0)
-    return E_FAIL;
+  if (!AddModuleTransfer(Info(), *status, *module, ModuleInfo->ProductID, true, false, batch)) return E_FAIL;
   // Camera modules' server parameters travel over the module's own interface, which this
   // protocol does not drive: only the EEPROM is transferred here.
   ModuleInfo->BusAddress = status->BusAddress;
@@ -102,12 +109,7 @@ HRESULT TQuillorCOMProtocol::NXModuleWriteData(panel::TModuleInfo* ModuleInfo, u
   if (!module) return E_FAIL;
   if (DoGetNextJobIDNumber || JobID == 0) JobID = NewJobID();
   TNXBatchMessage batch;
-  panel::TEEpromManager& images = module->EepromManager();
-  if (TNXEepromParser::ParseAllPID0004(Info(), static_cast<uint16_t>(status->BusAddress), &module->AddressList(),
-                                       images.EEpromFile(), images.EEpromDevice(), batch, false, OnlyChanges, 16,
-                                       GetModuleAddressShift(ModuleInfo->ProductID, true)) < 0 ||
-      batch.InMsgList.Count() == 0)
-    return E_FAIL;
+  if (!AddModuleTransfer(Info(), *status, *module, ModuleInfo->ProductID, false, OnlyChanges, batch)) return E_FAIL;
   ModuleInfo->BusAddress = status->BusAddress;
   progress::TComTransferInfoList transfer;
   AddComTransferInfo(&transfer, ModuleInfo);
