@@ -368,6 +368,18 @@ void NotifyModuleStatus(TSite* Site, monitoring::TModuleStatus* ModuleStatus) {
   }
 }
 
+HRESULT SiteSendDisconnection(TSite* Site, TPanelInfo& Info, netmsg::TNXBatchMessage& Batch, uint32_t JobID,
+                              uint32_t DataType) {
+  netmsg::TNXMemoryStream stream;
+  if (netmsg::MessageToStream(&Batch, &stream) != 0) return foundation::E_FAIL;
+  stream.SetPosition(0);
+  const HRESULT result = GetCommunicationManager()->Disconnect(Site, stream, JobID, DataType);
+  if (result < 0) return result;
+  Info.DisconnectJobID = JobID;
+  if (Info.FAutomaticMode != amNone) GetSiteManager().NXHandleAutomaticOperationDisconnection(Site);
+  return result;
+}
+
 bool AddChangedModuleReads(const monitoring::TModuleStatusList& Statuses, panel::TSRecordTypeList& RTL,
                            int32_t RecordType, bool ForceRead) {
   bool added = false;

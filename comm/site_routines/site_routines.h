@@ -38,6 +38,9 @@ class TModuleStatusList;
 namespace panel {
 class TSRecordTypeList;
 }
+namespace netmsg {
+class TNXBatchMessage;
+}
 
 namespace comm {
 
@@ -53,6 +56,11 @@ HRESULT SiteWriteMessage(TSite* Site, netmsg::TNXCustomMessage* Msg, uint32_t& J
 HRESULT SiteWriteData(TSite* Site, const netmsg::TPSPersistent* Data, uint32_t& JobID, bool NotifyOnEndOfJob,
                       uint32_t DataType, bool LastMsg, const progress::TComTransferInfoList* TransferInfo,
                       bool PassThrough, bool UpdateJobItem);
+// Hands the link the disconnection Batch as the job JobID of data type DataType. Once the
+// link took it, it is the panel information's disconnection job, and the site manager hears
+// that an automatic operation's connection ends. The manager's result.
+HRESULT SiteSendDisconnection(TSite* Site, TPanelInfo& Info, netmsg::TNXBatchMessage& Batch, uint32_t JobID,
+                              uint32_t DataType);
 // The completed message MsgNumber of the site's link, rebuilt into Msg, with its job id, end
 // of job and data type; ProgressMS (may be null) receives the job's progress. E_FAIL when
 // the link has none or it cannot be rebuilt.

@@ -515,14 +515,7 @@ HRESULT TLP896CommProtocolV1::NXDisconnect(TPanelInfo* PanelInfo, TSMDisconnecti
   const uint32_t job = NewJobID();
   TNXBatchMessage batch;
   BuildDisconnectionBatch(PanelInfo, DisconnectionSequence, batch);
-  TNXMemoryStream stream;
-  if (MessageToStream(&batch, &stream) != 0) return E_FAIL;
-  stream.SetPosition(0);
-  const HRESULT result = manager->Disconnect(fOwner, stream, job, ldt::kDisconnect);
-  if (result < 0) return result;
-  PanelInfo->DisconnectJobID = job;
-  if (PanelInfo->FAutomaticMode != amNone) GetSiteManager().NXHandleAutomaticOperationDisconnection(fOwner);
-  return result;
+  return SiteSendDisconnection(fOwner, *PanelInfo, batch, job, ldt::kDisconnect);
 }
 
 HRESULT TLP896CommProtocolV1::NXPrepareAutomaticOperations(TPanelInfo* PanelInfo, TScheduleEventType EventType,

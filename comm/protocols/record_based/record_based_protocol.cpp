@@ -1669,14 +1669,7 @@ HRESULT TRecordBasedCOMProtocol::NXDisconnect(TPanelInfo* PanelInfo, TSMDisconne
   const uint32_t job = NewJobID();
   TNXBatchMessage batch;
   BuildDisconnectionBatch(PanelInfo, DisconnectionSequence, batch);
-  TNXMemoryStream stream;
-  if (MessageToStream(&batch, &stream) < 0) return E_FAIL;
-  stream.SetPosition(0);
-  const HRESULT result = manager->Disconnect(fOwner, stream, job, dt::kDisconnect);
-  if (result < 0) return result;
-  PanelInfo->DisconnectJobID = job;
-  if (PanelInfo->FAutomaticMode != amNone) GetSiteManager().NXHandleAutomaticOperationDisconnection(fOwner);
-  return result;
+  return SiteSendDisconnection(fOwner, *PanelInfo, batch, job, dt::kDisconnect);
 }
 
 HRESULT TRecordBasedCOMProtocol::QueueEndMarker(TPanelInfo* PanelInfo) {
