@@ -37,24 +37,28 @@ int32_t IEngineSiteManager::NXModulePrepareWriteData(TPanelInfo* PanelInfo, pane
     if (!info || info->Changed == 0) continue;
     monitoring::TModuleStatus* status = PanelInfo->ModuleStatusList.GetModule(info->SerialNo);
     if (!status || !status->Status().Contains(panel::TModule_Status::msOK)) continue;
-    auto entry = std::make_unique<panel::TSModuleRecordType>();
-    entry->RecordType = kModuleEntryRecordType;
-    entry->ModuleName = info->Name;
-    entry->SerialNo = info->SerialNo;
-    entry->BusAddress = static_cast<uint16_t>(info->BusAddress);
-    entry->ProductID = info->ProductID;
-    entry->ModelID = info->ModelID;
-    entry->Version = static_cast<uint16_t>(info->Version);
-    entry->Revision = static_cast<uint16_t>(info->Revision);
-    entry->Build = static_cast<uint16_t>(info->Build);
-    entry->Operation = panel::TSOperation::opWrite;
-    entry->Selected = true;
-    RTL->Add(std::move(entry));
+    RTL->Add(MakeModuleWriteEntry(*info, kModuleEntryRecordType));
     added = true;
   }
   return added ? 0 : static_cast<int32_t>(0x80004005u);
 }
 
 void RegisterSiteManager(IEngineSiteManager* SiteManager) { gRegisteredSiteManager.store(SiteManager); }
+
+std::unique_ptr<panel::TSModuleRecordType> MakeModuleWriteEntry(const panel::TModuleInfo& Info, int32_t RecordType) {
+  auto entry = std::make_unique<panel::TSModuleRecordType>();
+  entry->RecordType = RecordType;
+  entry->ModuleName = Info.Name;
+  entry->SerialNo = Info.SerialNo;
+  entry->BusAddress = static_cast<uint16_t>(Info.BusAddress);
+  entry->ProductID = Info.ProductID;
+  entry->ModelID = Info.ModelID;
+  entry->Version = static_cast<uint16_t>(Info.Version);
+  entry->Revision = static_cast<uint16_t>(Info.Revision);
+  entry->Build = static_cast<uint16_t>(Info.Build);
+  entry->Operation = panel::TSOperation::opWrite;
+  entry->Selected = true;
+  return entry;
+}
 
 }  // namespace comm

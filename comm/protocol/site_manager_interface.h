@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -283,5 +284,8 @@ class IEngineSiteManager {
 IEngineSiteManager& GetSiteManager();
 // Registers the process's site manager (null: back to the stand-in). Not owned.
 void RegisterSiteManager(IEngineSiteManager* SiteManager);
+
+// A selected write entry of a record-type list for the module of Info, under RecordType.
+std::unique_ptr<panel::TSModuleRecordType> MakeModuleWriteEntry(const panel::TModuleInfo& Info, int32_t RecordType);
 
 }  // namespace comm

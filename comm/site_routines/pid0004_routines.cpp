@@ -4,6 +4,7 @@
 
 #include "comm/events/job_id.h"
 #include "comm/manager/communication_manager.h"
+#include "comm/protocol/com_protocol.h"
 #include "comm/protocol/site_manager_interface.h"
 #include "comm/site_routines/site_routines.h"
 #include "comm/sites/sites.h"
@@ -56,6 +57,16 @@ bool TakeIdentification(TPanelInfo& Info, const TNXPID0004_PanelDescriptor& D, s
   t.HardwareRevision = D.HardwareRevision;
   t.HardwareBuild = D.HardwareBuild;
   return true;
+}
+
+bool AcceptIdentification(TCOMProtocol& Protocol, TPanelInfo& Info, const TNXPID0004_PanelDescriptor& D,
+                          std::string& Serial, int32_t& Status) {
+  Info.UploadingBufferedEventsBank[0] = false;
+  if (TakeIdentification(Info, D, Serial)) return true;
+  Info.ConnectJobID = 0;
+  Protocol.NXDisconnect(&Info, TSMDisconnectionSequence::csDisconnectOnly);
+  Status = 0;
+  return false;
 }
 
 void ApplyIdentifiedPanel(IEngineSiteManager& SM, TAccount* Account, TPanelInfo& Info, panel::THalvion_Panel& Panel) {

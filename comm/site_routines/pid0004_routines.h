@@ -22,6 +22,7 @@ namespace comm {
 
 class TSite;
 class IEngineSiteManager;
+class TCOMProtocol;
 
 // The connection parameters of a login: the installer's panel id and PC password, or the
 // user's code.
@@ -50,6 +51,12 @@ std::unique_ptr<T> IPModuleConnect(netmsg::TNXQP903_ConnectMessage& Stored, bool
 // false (nothing kept) for no family, no firmware version or a serial number that is not
 // eight characters other than eight zeros. Serial receives the first eight characters.
 bool TakeIdentification(TPanelInfo& Info, const netmsg::TNXPID0004_PanelDescriptor& D, std::string& Serial);
+
+// An identification reply at the start of a connection: the first bank's upload is no longer
+// running, and an identification TakeIdentification refuses ends the connection (its job id
+// cleared, the protocol's disconnection only, Status 0). True when the panel was identified.
+bool AcceptIdentification(TCOMProtocol& Protocol, TPanelInfo& Info, const netmsg::TNXPID0004_PanelDescriptor& D,
+                          std::string& Serial, int32_t& Status);
 
 // An identified panel accepted: its name and serial number told, the account saved, and the
 // panel object given the charset, product, serial number and versions of Info.

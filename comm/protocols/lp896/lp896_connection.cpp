@@ -320,15 +320,9 @@ int32_t TLP896CommProtocolV1::NXHandleSuccessfullPanelIdentification(TNXCustomMe
   auto* identify = dynamic_cast<TNXPID0004_PanelIdentifyMessage*>(Msg);
   TPanelInfo* info = Info();
   if (!identify || !info) return 1;
-  info->UploadingBufferedEventsBank[0] = false;
   const TNXPID0004_PanelDescriptor& d = identify->PanelDescriptor;
   std::string serial;
-  if (!TakeIdentification(*info, d, serial)) {
-    info->ConnectJobID = 0;
-    NXDisconnect(info, TSMDisconnectionSequence::csDisconnectOnly);
-    Status = 0;
-    return 1;
-  }
+  if (!AcceptIdentification(*this, *info, d, serial, Status)) return 1;
   TTemporaryInfo& t = info->TemporaryInfo;
   panel::THalvion_Panel* panelObject = info->LinkedPanel();
   if (!panelObject) return 0;

@@ -592,19 +592,7 @@ HRESULT TRecordBasedCOMProtocol::WholeProgramming(TPanelInfo* PanelInfo, uint32_
     panel::TModuleInfo* info = PanelInfo->ModuleInfoList.GetItems(i);
     monitoring::TModuleStatus* status = info ? PanelInfo->ModuleStatusList.GetModule(info->SerialNo) : nullptr;
     if (!status || status->Status().Contains(panel::TModule_Status::msNotAssigned)) continue;
-    auto entry = std::make_unique<panel::TSModuleRecordType>();
-    entry->RecordType = kTransferModuleEntryType;
-    entry->ModuleName = info->Name;
-    entry->SerialNo = info->SerialNo;
-    entry->BusAddress = static_cast<uint16_t>(info->BusAddress);
-    entry->ProductID = info->ProductID;
-    entry->ModelID = info->ModelID;
-    entry->Version = static_cast<uint16_t>(info->Version);
-    entry->Revision = static_cast<uint16_t>(info->Revision);
-    entry->Build = static_cast<uint16_t>(info->Build);
-    entry->Operation = panel::TSOperation::opWrite;
-    entry->Selected = true;
-    modules.Add(std::move(entry));
+    modules.Add(MakeModuleWriteEntry(*info, kTransferModuleEntryType));
   }
   // The flags of each class and operation: only the version-1 write leaves out the panel's
   // further messages (MooreData), and only the WQ1550 write-all sends every group.
