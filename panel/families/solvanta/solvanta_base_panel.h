@@ -291,7 +291,9 @@ class TCustomSolvanta : public TVentrimaPanel_VU {
   void FillPGMFlexibleDeactivations() override {}
   void FillPGMBaseTimes() override {}
   // The record-based PGMs are not the VU panel's PGM records: nothing of them is read or
-  // written through the VU maps.
+  // written through the VU maps. A TSolvanta replaces these, the PGM used, event and range
+  // writers and fills above with its record forms (record type 2); the VU feature writers
+  // and the delay writer stay empty.
   void FillPGMGroup() override {}
   void FillPGMActivationEvents() override {}
   void FillPGMDeactivationEvents() override {}

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "netmsg/persistent_stream.h"
+#include "panel/families/solvanta/solvanta_event_list.h"
 #include "panel/families/solvanta/solvanta_panel.h"
 
 namespace panel {
@@ -12,6 +13,7 @@ void RegisterSolvantaPanels() {
   std::call_once(once, [] {
     netmsg::RegisterClass(TCustomSolvanta::StaticClassInfo());
     netmsg::RegisterClass(TSolvanta::StaticClassInfo());
+    netmsg::RegisterClass(TSolvanta_EventList::StaticClassInfo());
   });
 }
 

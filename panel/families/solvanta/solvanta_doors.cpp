@@ -4,6 +4,7 @@
 // writers, the label writer, the door-group defaults and the door lookup.
 #include "panel/families/solvanta/solvanta_door_table.h"
 #include "panel/families/solvanta/solvanta_panel.h"
+#include "panel/families/solvanta/solvanta_pgm_options.h"
 #include "panel/items/door_groups.h"
 #include "panel/options/record_items.h"
 
@@ -157,23 +158,6 @@ void TakeHardwareOptionsByte(TSolvanta_DoorHardwareOptions& O, uint8_t b) {
   O.SetTamperRecognition(Bit(b, 7));
 }
 
-uint8_t PGMOptionsByte(const TSolvanta_PGM& PGM) {
-  return static_cast<uint8_t>(
-      BitIf(PGM.PGM_DeactivationAfter(), 0) | BitIf(PGM.PGMBaseTime() == TBaseTime::tbtSecond, 1) |
-      BitIf(PGM.FlexiblePGMDeacOption() == TFlexiblePGMDeactivation::fpd_PGMTimerAndDeactivation, 2) |
-      BitIf(PGM.PGMInitialState(), 3) | BitIf(PGM.PGM_RekickTimer(), 4) | BitIf(PGM.PGM_ACFailShutdown(), 5));
-}
-
-void TakePGMOptionsByte(TSolvanta_PGM& PGM, uint8_t b) {
-  PGM.SetPGM_DeactivationAfter(Bit(b, 0));
-  PGM.SetPGMBaseTime(Bit(b, 1) ? TBaseTime::tbtSecond : TBaseTime::tbtMinute);
-  PGM.SetFlexiblePGMDeacOption(Bit(b, 2) ? TFlexiblePGMDeactivation::fpd_PGMTimerAndDeactivation
-                                         : TFlexiblePGMDeactivation::fpd_PGMTimerOnly);
-  PGM.SetPGMInitialState(Bit(b, 3));
-  PGM.SetPGM_RekickTimer(Bit(b, 4));
-  PGM.SetPGM_ACFailShutdown(Bit(b, 5));
-}
-
 // ---- The table -------------------------------------------------------------------------------------
 
 #define HRVS_DOOR_GET_(V, Expr) [](const SolvantaDoor& D) -> V { return Expr; }
@@ -265,8 +249,8 @@ HRVS_DOOR_EVENT_(PGMDeactivationRangeStart, uint16_t, 17, 2, PGM_EventDeActivati
 HRVS_DOOR_EVENT_(PGMDeactivationRangeEnd, uint16_t, 17, 3, PGM_EventDeActivation, EventRangeEnd)
 // The byte is stored whole (bits 6 and 7 as given); the door output takes bits 0 to 5.
 const TDoorField<uint8_t> kF_PGMOptions = Both<uint8_t, TLowByteCodec<uint8_t, 0>>(
-    18, 1, HRVS_DOOR_GET_(uint8_t, PGMOptionsByte(D.DoorPGM())), HRVS_DOOR_SET_(uint8_t, TakePGMOptionsByte(D.DoorPGM(), Value)),
-    true);
+    18, 1, HRVS_DOOR_GET_(uint8_t, SolvantaPGMOptionsByte(D.DoorPGM())),
+    HRVS_DOOR_SET_(uint8_t, TakeSolvantaPGMOptionsByte(D.DoorPGM(), Value)), true);
 const TDoorField<uint8_t> kF_PGMTimer = Both<uint8_t, TLowByteCodec<uint8_t, 0>>(
     19, 1, HRVS_DOOR_GET_(uint8_t, D.DoorPGM().PGM_Timer()), HRVS_DOOR_SET_(uint8_t, D.DoorPGM().SetPGM_Timer(Value)));
 
@@ -396,7 +380,7 @@ HRVS_SOLVANTA_DOOR_READER_IDS(HRVS_SOLVANTA_DOOR_DEFINE_ID_)
 #undef HRVS_SOLVANTA_DOOR_DEFINE_OPTION_
 #undef HRVS_SOLVANTA_DOOR_DEFINE_
 
-uint8_t TSolvanta::GetDoorPGMOptions(const TSolvanta_PGM* PGM) { return PGM ? PGMOptionsByte(*PGM) : 0; }
+uint8_t TSolvanta::GetDoorPGMOptions(const TSolvanta_PGM* PGM) { return PGM ? SolvantaPGMOptionsByte(*PGM) : 0; }
 
 // ---- Used, active, label, location, serial and module GUID -----------------------------------------
 
@@ -582,7 +566,7 @@ void TSolvanta::SetDoorDefault(uint32_t DoorNo) {
     event->SetEventRangeEnd(0);
   }
   // Bit 1 set: the base time in seconds.
-  TakePGMOptionsByte(pgm, 0x02);
+  TakeSolvantaPGMOptionsByte(pgm, 0x02);
   pgm.SetPGM_OutputPulseDelay(0);
   pgm.SetPGM_Timer(0);
   door->SetReader1ID("");

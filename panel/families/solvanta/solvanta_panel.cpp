@@ -1,6 +1,7 @@
 #include "panel/families/solvanta/solvanta_panel.h"
 
 #include "panel/families/solvanta/solvanta_access_levels.h"
+#include "panel/families/solvanta/solvanta_event_list.h"
 
 #include "netmsg/published_properties.h"
 #include "panel/items/access_permissions.h"
@@ -39,6 +40,7 @@
 namespace panel {
 
 NX_DEFINE_CLASS(TSolvanta)
+NX_DEFINE_CLASS(TSolvanta_EventList)
 
 namespace {
 
@@ -152,10 +154,11 @@ void TSolvanta::CreateModelObjects() {
   FIPTroubleReportCodesList = special();
   FIPTroubleRestoreReportCodesList = special();
 
-  // 3. Schedules, holiday groups (the event list comes with the macros' unit).
+  // 3. Schedules, holiday groups and the event list.
   FScheduleList = std::make_unique<TSolvantaScheduleList>();
   FScheduleList->SetOwner(this);
   FSolvanta_HolidayGroupList = std::make_unique<TSolvanta_HolidayGroupList>(this);
+  FSolvanta_EventList = std::make_unique<TSolvanta_EventList>(this);
 
   // 4. Zones and their report codes.
   FZoneList->CreateItems(&TSolvanta_Zone::StaticClassInfo(), kZoneCount);
@@ -395,6 +398,7 @@ void TSolvanta::CreateModelObjects() {
 }
 
 void TSolvanta::FreeModelObjects() {
+  FSolvanta_EventList.reset();
   FPanelSetting.reset();
   FSolvanta_VirtualInputList.reset();
   FSolvanta_VirtualInputReportCodeList.reset();

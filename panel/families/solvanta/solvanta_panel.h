@@ -5,7 +5,7 @@
 // Making. The C++ constructor makes the user remote-control and macro lists (set-up fills the
 // macro list); CreateModelObjects is the set-up: identity, every list at its full size with its
 // fixed items, the option and reporting objects; the base's AfterCreateModelObjects then sets
-// block-counter size 208 and the 131,072-byte image. The event list comes with its own unit.
+// block-counter size 208 and the 131,072-byte image.
 //
 // Filling. FillThePanel turns the record store into the lists in a fixed order (see the .cpp);
 // it may run at any time and leaves the filled lists unchanged-marked. The stored user
@@ -55,6 +55,7 @@ class TSolvanta_CallDirectionProfileList;
 class TSolvanta_CardRemote;
 class TSolvanta_CommPhoneNumber;
 class TSolvanta_CommunicationSetting;
+class TSolvanta_EventList;
 class TSolvanta_EventOptions;
 class TSolvanta_HardwareOptions;
 class TSolvanta_HolidayGroup;
@@ -145,6 +146,8 @@ class TSolvanta : public TCustomSolvanta {
   TSolvanta_ReportingPathList* Solvanta_ReportingPathsList() const { return FSolvanta_ReportingPathsList.get(); }
   TUserRemoteControlList* UserRemoteControlList() const { return FUserRemoteControlList.get(); }
   TPanelMacroList* PanelMacroList() const { return FPanelMacroList.get(); }
+  // The panel's PGM event list (solvanta_event_list.h); set-up makes it.
+  TSolvanta_EventList* Solvanta_EventList() const { return FSolvanta_EventList.get(); }
   TSolvantaScheduleList* ScheduleList() const { return FScheduleList.get(); }
   TSolvanta_HolidayGroupList* Solvanta_HolidayGroupList() const { return FSolvanta_HolidayGroupList.get(); }
   TDataType DSMDataType() const { return FDSMDataType; }
@@ -432,29 +435,69 @@ class TSolvanta : public TCustomSolvanta {
   virtual void SetVirtualInputMissingOKReportCode(uint32_t RecordNo, const std::string& Value);
   virtual void FillVirtualInputMissingOKReportCodes();
 
-  // Block 5: PGMs (record type 2).
-  virtual void LoadPGMActivationEvent(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
-  virtual void LoadPGMActivationFeature(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
-  virtual void SetPGMActivationFeature(uint32_t RecordNo, int32_t Value) {}
-  virtual void FillPGMActivationFeatures() {}
-  virtual void LoadPGMActivationRangeStart(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
-  virtual void LoadPGMActivationRangeEnd(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
-  virtual void LoadPGMDeactivationEvent(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
-  virtual void LoadPGMDeactivationFeature(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
-  virtual void SetPGMDeactivationFeature(uint32_t RecordNo, int32_t Value) {}
-  virtual void FillPGMDeactivationFeatures() {}
-  virtual void LoadPGMDeactivationRangeStart(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
-  virtual void LoadPGMDeactivationRangeEnd(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
-  virtual void LoadPGMOptions(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
-  virtual void SetPGMOptions(uint32_t RecordNo, uint8_t Value) {}
-  virtual void FillPGMOptions() {}
-  virtual void LoadPGMTimer(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
-  virtual void LoadPGMPulseDelay(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
-  virtual void SetPGMPulseDelay(uint32_t RecordNo, int32_t Value) {}
-  virtual void FillPGMPulseDelays() {}
-  virtual void LoadPGMLabel(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {}
-  virtual void FillPGMLabels() {}
-  void SetPGMTimer(uint32_t RecordNo, uint8_t Value) {}
+  // Block 5: PGMs (record type 2, solvanta_pgms.cpp; record n is PGM n, list item n - 1).
+  // Loads take a record number, IsDefault and a target that only an IsDefault load fills
+  // (LoadPGMOptions: only the target, also for the fill); sets write the record at once;
+  // numbers outside 1 to 5 do nothing. Byte 1 of an event group is both the feature of event
+  // groups 64 to 66 and the low byte of the range start.
+  virtual void LoadPGMActivationEvent(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target);
+  virtual void LoadPGMActivationFeature(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target);
+  // The item takes the value; byte 1 is written only while the stored event group is 64 to 66.
+  virtual void SetPGMActivationFeature(uint32_t RecordNo, int32_t Value);
+  virtual void FillPGMActivationFeatures();
+  virtual void LoadPGMActivationRangeStart(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target);
+  virtual void LoadPGMActivationRangeEnd(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target);
+  virtual void LoadPGMDeactivationEvent(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target);
+  virtual void LoadPGMDeactivationFeature(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target);
+  virtual void SetPGMDeactivationFeature(uint32_t RecordNo, int32_t Value);
+  virtual void FillPGMDeactivationFeatures();
+  virtual void LoadPGMDeactivationRangeStart(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target);
+  virtual void LoadPGMDeactivationRangeEnd(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target);
+  virtual void LoadPGMOptions(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target);
+  // The six option properties from the bits of Value, and Value as the whole of group 2.
+  virtual void SetPGMOptions(uint32_t RecordNo, uint8_t Value);
+  virtual void FillPGMOptions();
+  virtual void LoadPGMTimer(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target);
+  virtual void LoadPGMPulseDelay(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target);
+  virtual void SetPGMPulseDelay(uint32_t RecordNo, int32_t Value);
+  virtual void FillPGMPulseDelays();
+  // The label read pads the stored label of each image with blanks (see the README).
+  virtual void LoadPGMLabel(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target);
+  virtual void FillPGMLabels();
+  void SetPGMTimer(uint32_t RecordNo, uint8_t Value);
+  // The VU panel's PGM slots, under their VU names, on record type 2: the used flag (group 6
+  // bit 0, the other bits kept), the events and the range starts and ends; a range start
+  // writes byte 1 always and byte 2 only outside event groups 64 to 66. The VU feature
+  // writers (SetPGMActivationOffset, SetPGMDeactivationOffset) stay empty.
+  void SetPGMUsed(uint32_t RecordNo, bool Value) override;
+  void SetPGMActivationEvent(uint32_t RecordNo, int32_t Value) override;
+  void SetPGMActivationStart(uint32_t RecordNo, int32_t Value) override;
+  void SetPGMActivationEnd(uint32_t RecordNo, int32_t Value) override;
+  void SetPGMDeactivationEvent(uint32_t RecordNo, int32_t Value) override;
+  void SetPGMDeactivationStart(uint32_t RecordNo, int32_t Value) override;
+  void SetPGMDeactivationEnd(uint32_t RecordNo, int32_t Value) override;
+  void InitPGMsUsed() override;
+  void FillPGMActivationStarts() override;
+  void FillPGMActivationEnds() override;
+  void FillPGMDeactivationStarts() override;
+  void FillPGMDeactivationEnds() override;
+  // The whole PGM fill: used flags, the panel's GUID and serial on every PGM, both events
+  // (event, feature, start, end), options, timers, pulse delays, labels; no change marks.
+  void FillPGMGroup() override;
+  void FillPGMActivationEvents() override;
+  void FillPGMDeactivationEvents() override;
+  // The timers (group 3 byte 0).
+  void FillPGMDelays() override;
+  // Every changed PGM of Value by its PGM_ID: used flag, both events with their features,
+  // starts and ends, options, timer, pulse delay and label; an unused one is not reset.
+  // Value's marks stay.
+  void SetPGMList(TPGMList* Value) override;
+  // A TSolvanta_PGM only. IsDefault: both events, timer, pulse delay and label (not the used
+  // flag nor the options). Otherwise only a changed one: its used flag, then a used one's
+  // fields as with IsDefault and its options, an unused one the default record.
+  void SetPGM(TPanel_PGM* tmpPgm, bool IsDefault) override;
+  // PGMs 1 to 5 whose label differs from Value (UTF-8): the label, 32 bytes blank-padded.
+  void SetPGMLabel(int32_t PGMNo, const std::string& Value) override;
 
   // Block 6: users (record type 3, solvanta_users.cpp; record n for user n, the system master
   // being user 1). Loads take the list index unless they take a UserNo, IsDefault and a target
@@ -778,18 +821,22 @@ class TSolvanta : public TCustomSolvanta {
   // Block 10: macros (record type 34, by list index), keypad numbering (9), IP reporting
   // accounts (12, records 33 on), system options (14), special report codes (17), utility keys
   // (19), readers on access modules (22), user groups (4).
-  virtual void FillMacros() {}
-  virtual void GetMacroDefault(uint32_t Index, TPanelMacro* Macro) {}
-  virtual void LoadMacroDefault(uint32_t Index) {}
+  // Macros (solvanta_macros.cpp): Index is the 0-based macro index, record Index + 1; an index
+  // outside the list does nothing. The UID is stored by its low 16 bits, high byte first; the
+  // label as at most 31 characters and zero bytes. Loads with IsDefault fill Macro only.
+  virtual void FillMacros();
+  virtual void GetMacroDefault(uint32_t Index, TPanelMacro* Macro);
+  // The default record written through SetPanelMacro with IsDefault.
+  virtual void LoadMacroDefault(uint32_t Index);
   virtual void StoreMacroUsed(uint32_t Index, bool Used) {}
   // A macro has no used flag in its record: it always reads used.
   virtual bool LoadMacroUsed() { return true; }
   virtual void FillMacroUsed() {}
-  virtual void StoreMacroUID(uint32_t Index, int32_t UID) {}
-  virtual void LoadMacroUID(uint32_t Index, bool IsDefault, TPanelMacro* Macro) {}
-  virtual void FillMacroUIDs() {}
-  virtual void LoadMacroLabel(uint32_t Index, bool IsDefault, TPanelMacro* Macro) {}
-  virtual void FillMacroLabels() {}
+  virtual void StoreMacroUID(uint32_t Index, int32_t UID);
+  virtual void LoadMacroUID(uint32_t Index, bool IsDefault, TPanelMacro* Macro);
+  virtual void FillMacroUIDs();
+  virtual void LoadMacroLabel(uint32_t Index, bool IsDefault, TPanelMacro* Macro);
+  virtual void FillMacroLabels();
   virtual void FillKeypadNumbering() {}
   virtual void SetKeypadUsed(uint32_t KeypadNo, bool Value) {}
   virtual void FillKeypadUsed() {}
@@ -904,34 +951,43 @@ class TSolvanta : public TCustomSolvanta {
   // The panel position (latitude and longitude through the time-zone events), not virtual.
   void StorePanelPosition() {}
   void RetrievePanelPosition() {}
-  virtual void LoadSystemReportCode(uint32_t Index) {}
-  virtual void StoreSystemReportCode(uint32_t Position, const std::string& Value) {}
-  virtual void FillSystemReportCodes() {}
-  virtual void LoadArmingReportCode(uint32_t Index) {}
-  virtual void StoreArmingReportCode(uint32_t Position, const std::string& Value) {}
-  virtual void FillArmingReportCodes() {}
-  virtual void LoadDisarmingReportCode(uint32_t Index) {}
-  virtual void StoreDisarmingReportCode(uint32_t Position, const std::string& Value) {}
-  virtual void FillDisarmingReportCodes() {}
-  virtual void LoadAlarmReportCode(uint32_t Index) {}
-  virtual void StoreAlarmReportCode(uint32_t Position, const std::string& Value) {}
-  virtual void FillAlarmReportCodes() {}
-  virtual void LoadTroubleReportCode(uint32_t Index) {}
-  virtual void StoreTroubleReportCode(uint32_t Position, const std::string& Value) {}
-  virtual void LoadTroubleRestoreReportCode(uint32_t Index) {}
-  virtual void StoreTroubleRestoreReportCode(uint32_t Position, const std::string& Value) {}
-  virtual void LoadModuleTroubleReportCode(uint32_t Index) {}
-  virtual void StoreModuleTroubleReportCode(uint32_t Position, const std::string& Value) {}
-  virtual void FillModuleTroubleReportCodes() {}
-  virtual void LoadModuleTroubleRestoreReportCode(uint32_t Index) {}
-  virtual void StoreModuleTroubleRestoreReportCode(uint32_t Position, const std::string& Value) {}
-  virtual void FillModuleTroubleRestoreReportCodes() {}
-  virtual void LoadIPTroubleReportCode(uint32_t Index) {}
-  virtual void StoreIPTroubleReportCode(uint32_t Position, const std::string& Value) {}
-  virtual void FillIPTroubleReportCodes() {}
-  virtual void LoadIPTroubleRestoreReportCode(uint32_t Index) {}
-  virtual void StoreIPTroubleRestoreReportCode(uint32_t Position, const std::string& Value) {}
-  virtual void FillIPTroubleRestoreReportCodes() {}
+  // Special report codes (record type 17, record 1; solvanta_report_codes.cpp), per list: load
+  // one (Index from 0), set one (Position from 1, Value as hexadecimal digits: two give the
+  // byte, one its digit, a character that is no hex digit counts 0) and fill all (then no
+  // change marks). Item i of a list is byte i - 1 of its group(s); an item beyond them (16 or
+  // 32) is neither read nor written (a set one still sets it).
+  virtual void LoadSystemReportCode(uint32_t Index);
+  virtual void StoreSystemReportCode(uint32_t Position, const std::string& Value);
+  virtual void FillSystemReportCodes();
+  virtual void LoadArmingReportCode(uint32_t Index);
+  virtual void StoreArmingReportCode(uint32_t Position, const std::string& Value);
+  virtual void FillArmingReportCodes();
+  virtual void LoadDisarmingReportCode(uint32_t Index);
+  virtual void StoreDisarmingReportCode(uint32_t Position, const std::string& Value);
+  virtual void FillDisarmingReportCodes();
+  virtual void LoadAlarmReportCode(uint32_t Index);
+  virtual void StoreAlarmReportCode(uint32_t Position, const std::string& Value);
+  virtual void FillAlarmReportCodes();
+  virtual void LoadTroubleReportCode(uint32_t Index);
+  virtual void StoreTroubleReportCode(uint32_t Position, const std::string& Value);
+  void FillTroubleReportCodes() override;
+  virtual void LoadTroubleRestoreReportCode(uint32_t Index);
+  virtual void StoreTroubleRestoreReportCode(uint32_t Position, const std::string& Value);
+  void FillTroubleRestoreReportCodes() override;
+  virtual void LoadModuleTroubleReportCode(uint32_t Index);
+  virtual void StoreModuleTroubleReportCode(uint32_t Position, const std::string& Value);
+  virtual void FillModuleTroubleReportCodes();
+  virtual void LoadModuleTroubleRestoreReportCode(uint32_t Index);
+  virtual void StoreModuleTroubleRestoreReportCode(uint32_t Position, const std::string& Value);
+  virtual void FillModuleTroubleRestoreReportCodes();
+  virtual void LoadIPTroubleReportCode(uint32_t Index);
+  virtual void StoreIPTroubleReportCode(uint32_t Position, const std::string& Value);
+  virtual void FillIPTroubleReportCodes();
+  virtual void LoadIPTroubleRestoreReportCode(uint32_t Index);
+  virtual void StoreIPTroubleRestoreReportCode(uint32_t Position, const std::string& Value);
+  virtual void FillIPTroubleRestoreReportCodes();
+  // The ten fills above, system list first.
+  void FillSpecialReportCodes() override;
   virtual void LoadUtilityKeyLabel(uint32_t Index, bool IsDefault, TSolvanta_UtilityKey* Target) {}
   virtual void FillUtilityKeyLabels() {}
   virtual void SetUtilityKeyUsed(uint32_t UtilityKeyNo, bool Value) {}
@@ -1020,9 +1076,13 @@ class TSolvanta : public TCustomSolvanta {
   virtual TPanelUser* GetLoggedInUser();
   // The PC right profile of the record-based user with that pair, else null.
   virtual TPCRightProfile* GetUserPCRightProfile(const std::u16string& UserLogin, const std::u16string& UserPsw);
-  virtual void SetPGMDefault(uint32_t PGMNo) {}
-  virtual void GetPGMDefault(uint32_t PGMNo, TSolvanta_PGM* DefaultPGM) {}
-  virtual void LoadPGMDefault(uint32_t PGMNo) {}
+  // PGM defaults (solvanta_pgms.cpp). SetPGMDefault: PGMs 1 to 5 cleared in memory (events,
+  // options, timer and pulse delay; label and used flag kept). GetPGMDefault: DefaultPGM takes
+  // the number, not used, and the default record. LoadPGMDefault: the default record
+  // written through SetPGM with IsDefault.
+  virtual void SetPGMDefault(uint32_t PGMNo);
+  virtual void GetPGMDefault(uint32_t PGMNo, TSolvanta_PGM* DefaultPGM);
+  virtual void LoadPGMDefault(uint32_t PGMNo);
   virtual void FillUser(TPanelUser* User, bool IsDefault, TRegularUser* DefaultUser);
   virtual void SetUserDefault(uint32_t UserNo);
   virtual void GetUserDefault(uint32_t UserNo, TSolvanta_User* DefaultUser);
@@ -1117,14 +1177,48 @@ class TSolvanta : public TCustomSolvanta {
   virtual void SetSolvanta_SystemOptions(TSolvanta_SystemOptions* Value) {}
   // The special settings are read-only to callers.
   virtual void SetSolvanta_SpecialSettingsList(TSolvanta_SpecialSettingsList* Value) {}
-  virtual void SetModuleTroubleReportCodesList(TSolvanta_SpecialReportCodesList* Value) {}
-  virtual void SetModuleTroubleReportCodesItem(TSpecialReportCode* Value) {}
-  virtual void SetModuleTroubleRestoreReportCodesList(TSolvanta_SpecialReportCodesList* Value) {}
-  virtual void SetModuleTroubleRestoreReportCodesItem(TSpecialReportCode* Value) {}
-  virtual void SetIPTroubleReportCodesList(TSolvanta_SpecialReportCodesList* Value) {}
-  virtual void SetIPTroubleReportCodesItem(TSpecialReportCode* Value) {}
-  virtual void SetIPTroubleRestoreReportCodesList(TSolvanta_SpecialReportCodesList* Value) {}
-  virtual void SetIPTroubleRestoreReportCodesItem(TSpecialReportCode* Value) {}
+  // The special report-code lists, per list: the getter, the list setter (each changed item
+  // of Value through the set one at its position; the marks stay) and the item setter (the
+  // set one at the item's place in the panel's list, else its own index).
+  TSpecialReportCodesList* GetSpecialSystemReportCodeslist() const override { return FSpecialSystemReportCodeslist; }
+  void SetSpecialSystemReportCodeslist(TSpecialReportCodesList* Value) override;
+  void SetSpecialSystemReportCodes(TSpecialReportCode* Value) override;
+  TSpecialReportCodesList* GetSpecialArmingReportCodeslist() const override { return FSpecialArmingReportCodeslist; }
+  void SetSpecialArmingReportCodeslist(TSpecialReportCodesList* Value) override;
+  void SetSpecialArmingReportCodesItem(TSpecialReportCode* Value) override;
+  TSpecialReportCodesList* GetSpecialDisarmingReportCodeslist() const override {
+    return FSpecialDisarmingReportCodeslist;
+  }
+  void SetSpecialDisarmingReportCodeslist(TSpecialReportCodesList* Value) override;
+  void SetSpecialDisarmingReportCodesItem(TSpecialReportCode* Value) override;
+  TSpecialReportCodesList* GetSpecialAlarmReportCodeslist() const override { return FSpecialAlarmReportCodeslist; }
+  void SetSpecialAlarmReportCodeslist(TSpecialReportCodesList* Value) override;
+  void SetSpecialAlarmReportCodesItem(TSpecialReportCode* Value) override;
+  TSpecialReportCodesList* GetTroubleReportCodeslist() const override { return FTroubleReportCodeslist; }
+  void SetTroubleReportCodeslist(TSpecialReportCodesList* Value) override;
+  void SetTroubleReportCodesItem(TSpecialReportCode* Value) override;
+  TSpecialReportCodesList* GetTroubleRestoreReportCodeslist() const override { return FTroubleRestoreReportCodeslist; }
+  void SetTroubleRestoreReportCodeslist(TSpecialReportCodesList* Value) override;
+  void SetTroubleRestoreReportCodesItem(TSpecialReportCode* Value) override;
+  TSolvanta_SpecialReportCodesList* GetModuleTroubleReportCodesList() const { return FModuleTroubleReportCodesList.get(); }
+  virtual void SetModuleTroubleReportCodesList(TSolvanta_SpecialReportCodesList* Value);
+  virtual void SetModuleTroubleReportCodesItem(TSpecialReportCode* Value);
+  TSolvanta_SpecialReportCodesList* GetModuleTroubleRestoreReportCodesList() const {
+    return FModuleTroubleRestoreReportCodesList.get();
+  }
+  virtual void SetModuleTroubleRestoreReportCodesList(TSolvanta_SpecialReportCodesList* Value);
+  virtual void SetModuleTroubleRestoreReportCodesItem(TSpecialReportCode* Value);
+  TSolvanta_SpecialReportCodesList* GetIPTroubleReportCodesList() const { return FIPTroubleReportCodesList.get(); }
+  virtual void SetIPTroubleReportCodesList(TSolvanta_SpecialReportCodesList* Value);
+  virtual void SetIPTroubleReportCodesItem(TSpecialReportCode* Value);
+  TSolvanta_SpecialReportCodesList* GetIPTroubleRestoreReportCodesList() const {
+    return FIPTroubleRestoreReportCodesList.get();
+  }
+  virtual void SetIPTroubleRestoreReportCodesList(TSolvanta_SpecialReportCodesList* Value);
+  virtual void SetIPTroubleRestoreReportCodesItem(TSpecialReportCode* Value);
+  // By the source list's type: 1 to 6 the six lists of the panel base, 7 to 10 the module and
+  // IP trouble lists; any other type nothing.
+  void UpdateSpecialReportingCodeList(TSpecialReportCodesList* SourceList) override;
   virtual void SetSolvanta_IPReportingAccountList(TCommReportingAccountList* Value) {}
   virtual void SetSolvanta_IPReportingAccount(TCommReportingAccount* Value) {}
   virtual void SetSolvanta_CommIPReceiverList(TSolvanta_IPReceiverList* Value) {}
@@ -1147,11 +1241,16 @@ class TSolvanta : public TCustomSolvanta {
   virtual void SetReaderOnACM(TReaderOnACM* Value) {}
   virtual void GetReaderOnACMDefault(uint32_t ReaderOnACMNo, TReaderOnACM* DefaultReaderOnACM) {}
   virtual void LoadReaderOnACMDefault(uint32_t ReaderOnACMNo) {}
-  virtual void SetMacroLabel(uint32_t MacroIndex, const std::string& Value) {}
-  virtual void SetPanelMacro(TPanelMacro* Macro, bool IsDefault) {}
-  virtual void SetPanelMacroList(TPanelMacroList* Value) {}
-  virtual void SetPanelMacroDefault(int32_t MacroIndex) {}
-  virtual TPanelMacro* GetMacro(int32_t MacroUID) { return nullptr; }
+  // Macros whole (solvanta_macros.cpp). SetMacroLabel: the macro's label and group 1.
+  // SetPanelMacro: a changed macro (any with IsDefault) by its MacroIndex: UID and label.
+  // SetPanelMacroList: each changed macro of Value with a UID above 0, at its position in
+  // Value. SetPanelMacroDefault: UID 0 and no label, in memory only. GetMacro: the first
+  // macro with that UID (0: the first empty one), else null.
+  virtual void SetMacroLabel(uint32_t MacroIndex, const std::string& Value);
+  virtual void SetPanelMacro(TPanelMacro* Macro, bool IsDefault);
+  virtual void SetPanelMacroList(TPanelMacroList* Value);
+  virtual void SetPanelMacroDefault(int32_t MacroIndex);
+  virtual TPanelMacro* GetMacro(int32_t MacroUID);
   // The programming-list fills: the caller's list (or objects) filled from the records in
   // place of the panel's own, with the data type given; InitializeObject first copies the
   // panel's list into it.
@@ -1263,6 +1362,7 @@ class TSolvanta : public TCustomSolvanta {
   std::unique_ptr<TUserRemoteControlList> FUserRemoteControlList;
   std::unique_ptr<TPanelMacroList> FPanelMacroList;
   TDataType FDSMDataType = TDataType::dtFile;
+  std::unique_ptr<TSolvanta_EventList> FSolvanta_EventList;
   std::unique_ptr<TSolvantaScheduleList> FScheduleList;
   std::unique_ptr<TSolvanta_HolidayGroupList> FSolvanta_HolidayGroupList;
 };

@@ -4,7 +4,9 @@ from the record layouts of record types 0 (zones) and 1 (virtual inputs), and of
 fuzz target (tests/fuzz/solvanta_user_records_fuzz.cpp) from those of record types 3 (users) and 4
 (user groups), and of the door-record fuzz target (tests/fuzz/solvanta_door_records_fuzz.cpp) from
 record type 5 (doors), and of the access-record fuzz target
-(tests/fuzz/solvanta_access_records_fuzz.cpp) from record types 6 to 8: entries of record type, record number, group id (for zones and virtual inputs 255
+(tests/fuzz/solvanta_access_records_fuzz.cpp) from record types 6 to 8, and of the output-record
+fuzz target (tests/fuzz/solvanta_output_records_fuzz.cpp) from record types 2 (PGMs), 17 (report
+codes) and 34 (macros): entries of record type, record number, group id (for zones and virtual inputs 255
 for the module-GUID group 65537), length and the bytes."""
 import os
 
@@ -99,4 +101,29 @@ access_seeds = {
 }
 for name, data in access_seeds.items():
     with open(os.path.join(access_here, name), "wb") as f:
+        f.write(data)
+
+# PGM, report-code and macro records (the type byte modulo 3: 0 PGMs (2), 1 report codes (17),
+# 2 macros (34)): a PGM on event group 65 with feature 7 (byte 1 also the range start's low
+# byte), a deactivation on group 2 from 300 to 400, options 0x35, timer and pulse delay, label
+# and used flag; a PGM on group 64 and one numbered 6; report-code groups of one and of two
+# groups and the unused groups 5 and 7; macros with UIDs 1000 and 4465 and a 31-character
+# label; groups of the wrong length.
+outputs_here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "solvanta_output_records_fuzz")
+os.makedirs(outputs_here, exist_ok=True)
+output_seeds = {
+    "pgms": entry(0, 2, 0, [0x41, 0x07, 0x00, 0x0A, 0x00]) + entry(0, 2, 1, [0x02, 0x2C, 0x01, 0x90, 0x01])
+    + entry(0, 2, 2, [0x35]) + entry(0, 2, 3, [15, 200]) + entry(0, 2, 4, list(b"Gate") + [32] * 28)
+    + entry(0, 2, 6, [0xFF]) + entry(0, 4, 0, [0x40, 0xFF, 0xFF, 0xFF, 0xFF]) + entry(0, 6, 0, [0x42, 1, 2, 3, 4])
+    + entry(0, 1, 2, [0xFF, 0xFF]) + entry(0, 3, 5, [1, 2]),
+    "report_codes": entry(1, 1, 0, list(range(16))) + entry(1, 1, 4, [0x44] * 16) + entry(1, 1, 5, [0x55] * 16)
+    + entry(1, 1, 6, [0x66] * 16) + entry(1, 1, 7, [0x77] * 16) + entry(1, 1, 8, [0x88] * 16)
+    + entry(1, 1, 9, [0x99] * 16) + entry(1, 1, 15, [0xFF] * 16) + entry(1, 1, 12, [0xC1] * 3)
+    + entry(1, 2, 0, [0x01] * 16),
+    "macros": entry(2, 1, 0, [0x03, 0xE8]) + entry(2, 1, 1, list(b"Lights off") + [0] * 22)
+    + entry(2, 2, 0, [0x11, 0x71]) + entry(2, 2, 1, list(b"x" * 32)) + entry(2, 64, 0, [0xFF])
+    + entry(2, 65, 0, [0x00, 0x01]) + entry(2, 0, 1, list(b"none")),
+}
+for name, data in output_seeds.items():
+    with open(os.path.join(outputs_here, name), "wb") as f:
         f.write(data)
