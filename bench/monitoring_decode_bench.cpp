@@ -6,6 +6,7 @@
 // in the same run: the same walk into structs on the stack, no objects. Events (or zone
 // records) per second of both and their ratio, medians of alternating rounds; and the
 // events per second of Parse alone, the time spent pulling the events left out.
+// `monitoring_decode_bench [live|ram]` runs one road of the model alone, for a profiler.
 #include "comm/events/event_list.h"
 #include "monitoring/decoders/hnp_monitoring_solvanta.h"
 #include "monitoring/decoders/record_items.h"
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -190,7 +192,9 @@ std::unique_ptr<THNPMonitoringSolvanta> MakeModel(uint64_t& hooks) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::string_view road = argc > 1 ? argv[1] : "";
+  const bool live = road != "ram", ram = road != "live", bare = road.empty();
   netmsg::RegisterNetmsgUnits();
   RegisterStatusDecoders();
   comm::RegisterCommEventClasses();
@@ -217,7 +221,7 @@ int main() {
   std::vector<double> eventsModel, eventsParseOnly, eventsBare, ramModel, ramBare;
   uint64_t keep = 0, hooks = 0, pulled = 0;
   for (int round = 0; round < kRounds; ++round) {
-    {
+    if (live) {
       auto model = MakeModel(hooks);
       double pulling = 0;
       const auto start = std::chrono::steady_clock::now();
@@ -236,23 +240,24 @@ int main() {
       eventsModel.push_back(kMessages * kEventsPerMessage / whole);
       eventsParseOnly.push_back(kMessages * kEventsPerMessage / (whole - pulling));
     }
-    {
+    if (bare) {
       const auto start = std::chrono::steady_clock::now();
       for (const auto& message : messages) keep += BareParse(BytesOf(message->Data));
       eventsBare.push_back(kMessages * kEventsPerMessage / Seconds(start));
     }
-    {
+    if (ram) {
       auto model = MakeModel(hooks);
       const auto start = std::chrono::steady_clock::now();
       for (int b = 0; b < kBatches; ++b) model->Parse(batches[static_cast<size_t>(b % kDistinctBatches)].get(), 4);
       ramModel.push_back(double(kBatches) * kZoneRecords / Seconds(start));
     }
-    {
+    if (bare) {
       const auto start = std::chrono::steady_clock::now();
       for (int b = 0; b < kBatches; ++b) keep += BareRam(*batches[static_cast<size_t>(b % kDistinctBatches)]);
       ramBare.push_back(double(kBatches) * kZoneRecords / Seconds(start));
     }
   }
+  if (!bare) return 0;
   const double em = Median(eventsModel), ep = Median(eventsParseOnly), eb = Median(eventsBare),
                rm = Median(ramModel), rb = Median(ramBare);
   std::printf("monitoring_decode_bench: medians of %d alternating rounds (events pulled %llu, hooks %llu, check %llu)\n",
