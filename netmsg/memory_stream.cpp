@@ -93,8 +93,13 @@ int64_t TNXMemoryStream::Write(const void* buffer, int64_t count) {
       // The few bytes of a tag, a number or a name are pushed one by one: the room is there
       // (Grow keeps the vector's room at least the capacity), and the library's range insert
       // costs more than the bytes. Serializing an event list writes mostly such pieces.
-      if (count <= 16) {
-        for (int64_t i = 0; i < count; ++i) data_.push_back(bytes[i]);
+      if (count == 1) {
+        data_.push_back(bytes[0]);
+      } else if (count <= 16) {
+        const size_t old = data_.size();
+        data_.resize(old + static_cast<size_t>(count));
+        uint8_t* out = data_.data() + old;
+        for (int64_t i = 0; i < count; ++i) out[i] = bytes[i];
       } else {
         data_.insert(data_.end(), bytes, bytes + count);
       }
