@@ -6,7 +6,8 @@
 // in the same run: the same walk into structs on the stack, no objects. Events (or zone
 // records) per second of both and their ratio, medians of alternating rounds; and the
 // events per second of Parse alone, the time spent pulling the events left out.
-// `monitoring_decode_bench [live|ram]` runs one road of the model alone, for a profiler.
+// `monitoring_decode_bench [live|ram|parse]` runs one road of the model alone, for a profiler
+// (parse: the live road with the waiting events dropped instead of pulled).
 #include "comm/events/event_list.h"
 #include "monitoring/decoders/hnp_monitoring_solvanta.h"
 #include "monitoring/decoders/record_items.h"
@@ -176,10 +177,10 @@ std::unique_ptr<THNPMonitoringSolvanta> MakeModel(uint64_t& hooks) {
   std::unique_ptr<TMonitoring> made = CreateMonitoring("THNPMonitoringSolvanta", 173, 2, 1, 0, 0);
   std::unique_ptr<THNPMonitoringSolvanta> model(static_cast<THNPMonitoringSolvanta*>(made.release()));
   for (int bank = 0; bank < 8; ++bank) model->LatestEventID.Add(0);
-  auto module = std::make_unique<TModuleStatus>();
-  module->BusAddress = 9;
-  module->ModuleID = 0x0203;
-  model->Modules.Add(std::move(module));
+  // The module of the events' parameter 80 is the model's own status of bus address 9, as
+  // the registered-module list of a panel names it (a second status appended for the same
+  // address would put it behind the 511 the family sizes, each look-up walking them all).
+  model->Modules.GetModule(9)->ModuleID = 0x0203;
   model->OnZoneStatusChanged = [&hooks](TMonitoring&, uint32_t, const panel::TZonesStatus&) { ++hooks; };
   model->OnAreaStatusChanged = [&hooks](TMonitoring&, uint32_t, const panel::TPartitionsStatus&) { ++hooks; };
   model->OnDoorStatusChanged = [&hooks](TMonitoring&, uint32_t, panel::TDoorsStatus) { ++hooks; };
@@ -194,7 +195,8 @@ std::unique_ptr<THNPMonitoringSolvanta> MakeModel(uint64_t& hooks) {
 
 int main(int argc, char** argv) {
   const std::string_view road = argc > 1 ? argv[1] : "";
-  const bool live = road != "ram", ram = road != "live", bare = road.empty();
+  const bool parseOnly = road == "parse";
+  const bool live = road != "ram", ram = road.empty() || road == "ram", bare = road.empty();
   netmsg::RegisterNetmsgUnits();
   RegisterStatusDecoders();
   comm::RegisterCommEventClasses();
@@ -231,7 +233,8 @@ int main(int argc, char** argv) {
           const auto pull = std::chrono::steady_clock::now();
           netmsg::TNXMemoryStream stream;
           uint32_t total = 0;
-          model->GetEvents(stream, 0, total);
+          if (parseOnly) model->LiveEventList.Clear();
+          else model->GetEvents(stream, 0, total);
           pulled += total;
           pulling += Seconds(pull);
         }
