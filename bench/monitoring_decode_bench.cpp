@@ -6,6 +6,8 @@
 // in the same run: the same walk into structs on the stack, no objects. Events (or zone
 // records) per second of both and their ratio, medians of alternating rounds; and the
 // events per second of Parse alone, the time spent pulling the events left out.
+// `monitoring_decode_bench [live|ram|parse]` runs one road of the model alone, for a profiler
+// (parse: the live road with the waiting events dropped instead of pulled).
 #include "comm/events/event_list.h"
 #include "monitoring/decoders/hnp_monitoring_solvanta.h"
 #include "monitoring/decoders/record_items.h"
@@ -21,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -174,10 +177,10 @@ std::unique_ptr<THNPMonitoringSolvanta> MakeModel(uint64_t& hooks) {
   std::unique_ptr<TMonitoring> made = CreateMonitoring("THNPMonitoringSolvanta", 173, 2, 1, 0, 0);
   std::unique_ptr<THNPMonitoringSolvanta> model(static_cast<THNPMonitoringSolvanta*>(made.release()));
   for (int bank = 0; bank < 8; ++bank) model->LatestEventID.Add(0);
-  auto module = std::make_unique<TModuleStatus>();
-  module->BusAddress = 9;
-  module->ModuleID = 0x0203;
-  model->Modules.Add(std::move(module));
+  // The module of the events' parameter 80 is the model's own status of bus address 9, as
+  // the registered-module list of a panel names it (a second status appended for the same
+  // address would put it behind the 511 the family sizes, each look-up walking them all).
+  model->Modules.GetModule(9)->ModuleID = 0x0203;
   model->OnZoneStatusChanged = [&hooks](TMonitoring&, uint32_t, const panel::TZonesStatus&) { ++hooks; };
   model->OnAreaStatusChanged = [&hooks](TMonitoring&, uint32_t, const panel::TPartitionsStatus&) { ++hooks; };
   model->OnDoorStatusChanged = [&hooks](TMonitoring&, uint32_t, panel::TDoorsStatus) { ++hooks; };
@@ -190,7 +193,10 @@ std::unique_ptr<THNPMonitoringSolvanta> MakeModel(uint64_t& hooks) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::string_view road = argc > 1 ? argv[1] : "";
+  const bool parseOnly = road == "parse";
+  const bool live = road != "ram", ram = road.empty() || road == "ram", bare = road.empty();
   netmsg::RegisterNetmsgUnits();
   RegisterStatusDecoders();
   comm::RegisterCommEventClasses();
@@ -217,7 +223,7 @@ int main() {
   std::vector<double> eventsModel, eventsParseOnly, eventsBare, ramModel, ramBare;
   uint64_t keep = 0, hooks = 0, pulled = 0;
   for (int round = 0; round < kRounds; ++round) {
-    {
+    if (live) {
       auto model = MakeModel(hooks);
       double pulling = 0;
       const auto start = std::chrono::steady_clock::now();
@@ -227,7 +233,8 @@ int main() {
           const auto pull = std::chrono::steady_clock::now();
           netmsg::TNXMemoryStream stream;
           uint32_t total = 0;
-          model->GetEvents(stream, 0, total);
+          if (parseOnly) model->LiveEventList.Clear();
+          else model->GetEvents(stream, 0, total);
           pulled += total;
           pulling += Seconds(pull);
         }
@@ -236,23 +243,24 @@ int main() {
       eventsModel.push_back(kMessages * kEventsPerMessage / whole);
       eventsParseOnly.push_back(kMessages * kEventsPerMessage / (whole - pulling));
     }
-    {
+    if (bare) {
       const auto start = std::chrono::steady_clock::now();
       for (const auto& message : messages) keep += BareParse(BytesOf(message->Data));
       eventsBare.push_back(kMessages * kEventsPerMessage / Seconds(start));
     }
-    {
+    if (ram) {
       auto model = MakeModel(hooks);
       const auto start = std::chrono::steady_clock::now();
       for (int b = 0; b < kBatches; ++b) model->Parse(batches[static_cast<size_t>(b % kDistinctBatches)].get(), 4);
       ramModel.push_back(double(kBatches) * kZoneRecords / Seconds(start));
     }
-    {
+    if (bare) {
       const auto start = std::chrono::steady_clock::now();
       for (int b = 0; b < kBatches; ++b) keep += BareRam(*batches[static_cast<size_t>(b % kDistinctBatches)]);
       ramBare.push_back(double(kBatches) * kZoneRecords / Seconds(start));
     }
   }
+  if (!bare) return 0;
   const double em = Median(eventsModel), ep = Median(eventsParseOnly), eb = Median(eventsBare),
                rm = Median(ramModel), rb = Median(ramBare);
   std::printf("monitoring_decode_bench: medians of %d alternating rounds (events pulled %llu, hooks %llu, check %llu)\n",

@@ -87,10 +87,22 @@ int64_t TNXMemoryStream::Write(const void* buffer, int64_t count) {
   const int64_t end = position_ + count;
   if (position_ == Size()) {
     // Appending: the bytes go in once, not zeroed first and then copied over.
-    Grow(end);
+    if (end > capacity_) Grow(end);
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     try {
-      data_.insert(data_.end(), bytes, bytes + count);
+      // The few bytes of a tag, a number or a name are pushed one by one: the room is there
+      // (Grow keeps the vector's room at least the capacity), and the library's range insert
+      // costs more than the bytes. Serializing an event list writes mostly such pieces.
+      if (count == 1) {
+        data_.push_back(bytes[0]);
+      } else if (count <= 16) {
+        const size_t old = data_.size();
+        data_.resize(old + static_cast<size_t>(count));
+        uint8_t* out = data_.data() + old;
+        for (int64_t i = 0; i < count; ++i) out[i] = bytes[i];
+      } else {
+        data_.insert(data_.end(), bytes, bytes + count);
+      }
     } catch (const std::bad_alloc&) {
       throw foundation::EStreamError(kOutOfMemory);
     } catch (const std::length_error&) {

@@ -262,7 +262,9 @@ HRESULT THNPMonitoringSolvanta::ChangeZoneStatus(const panel::TZonesStatus& Memb
                                                  bool Remove) {
   TMZoneStatus* zone = NumberedItem(Zones, ZoneNo);
   if (!zone) return E_ZONE_RANGE;
-  zone->SetZoneStatus(Merged(zone->ZoneStatus(), Members, Remove));
+  const panel::TZonesStatus merged = Merged(zone->ZoneStatus(), Members, Remove);
+  // Most merges of a RAM-status record change nothing: the item's own compare is left out.
+  if (!SameMembers(merged, zone->ZoneStatus())) zone->SetZoneStatus(merged);
   zone->RamStatus = RamStatus;
   return S_OK;
 }

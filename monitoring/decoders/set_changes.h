@@ -10,14 +10,27 @@
 
 namespace monitoring {
 
-// Union or difference of a set with the members given.
+// Union or difference of a set with the members given. The choice is made once, outside
+// the loops, so that each loop runs over whole words: a RAM-status batch merges two sets per
+// zone record.
 template <class E, size_t Bits>
 panel::TBitFieldSet<E, Bits> Merged(panel::TBitFieldSet<E, Bits> current, const panel::TBitFieldSet<E, Bits>& members,
                                     bool remove) {
-  for (size_t i = 0; i < current.Bytes.size(); ++i)
-    current.Bytes[i] = static_cast<uint8_t>(remove ? current.Bytes[i] & ~members.Bytes[i]
-                                                   : current.Bytes[i] | members.Bytes[i]);
+  auto& bytes = current.Bytes;
+  if (remove) {
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(bytes[i] & ~members.Bytes[i]);
+  } else {
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(bytes[i] | members.Bytes[i]);
+  }
   return current;
+}
+
+// Whether two sets hold the same members, compared a word at a time without a library call.
+template <class E, size_t Bits>
+bool SameMembers(const panel::TBitFieldSet<E, Bits>& a, const panel::TBitFieldSet<E, Bits>& b) {
+  uint8_t differ = 0;
+  for (size_t i = 0; i < a.Bytes.size(); ++i) differ = static_cast<uint8_t>(differ | (a.Bytes[i] ^ b.Bytes[i]));
+  return differ == 0;
 }
 template <class E, class S>
 netmsg::TNXSet<E, S> Merged(netmsg::TNXSet<E, S> current, netmsg::TNXSet<E, S> members, bool remove) {

@@ -1,6 +1,7 @@
 #include "monitoring/model/monitoring.h"
 
 #include "comm/events/custom_event.h"
+#include "netmsg/memory_stream.h"
 
 #include <mutex>
 #include <typeinfo>
@@ -199,6 +200,32 @@ HRESULT TMonitoring::SetDoorStatus(foundation::TStream* MS, int32_t DoorNo) {
 
 namespace {
 
+// The bytes of a pull are written into a stream each thread keeps from pull to pull, then
+// handed to the caller's stream in one piece, sized once. Written straight into a new stream
+// the list grows it step by step, each step a new block whose fresh pages cost the kernel
+// more than the bytes cost to write. Room beyond kKeptPullRoom is given back after the pull.
+constexpr int64_t kKeptPullRoom = 4 << 20;
+
+netmsg::TNXMemoryStream& PullScratch() {
+  thread_local netmsg::TNXMemoryStream scratch;
+  return scratch;
+}
+
+void SavePulled(const comm::TNXEventList& list, foundation::TStream& MS) {
+  netmsg::TNXMemoryStream& scratch = PullScratch();
+  scratch.SetSize(0);
+  scratch.SetPosition(0);
+  try {
+    list.SaveToStream(scratch);
+    if (auto* memory = dynamic_cast<netmsg::TNXMemoryStream*>(&MS)) memory->SetCapacity(scratch.Size());
+    MS.WriteBuffer(scratch.Memory(), scratch.Size());
+  } catch (...) {
+    if (scratch.Capacity() > kKeptPullRoom) scratch.Clear();
+    throw;
+  }
+  if (scratch.Capacity() > kKeptPullRoom) scratch.Clear();
+}
+
 HRESULT DrainEvents(comm::TNXEventList& list, foundation::TStream& MS, uint32_t& total) {
   MS.SetSize(0);
   MS.SetPosition(0);
@@ -214,7 +241,7 @@ HRESULT DrainEvents(comm::TNXEventList& list, foundation::TStream& MS, uint32_t&
     plain = typeid(event) == typeid(comm::TNXCustomEvent);
   }
   if (plain) {
-    list.SaveToStream(MS);
+    SavePulled(list, MS);
     list.Clear();
     return foundation::S_OK;
   }
@@ -225,7 +252,7 @@ HRESULT DrainEvents(comm::TNXEventList& list, foundation::TStream& MS, uint32_t&
     taken.Add(std::move(copy));
   }
   list.Clear();
-  taken.SaveToStream(MS);
+  SavePulled(taken, MS);
   return foundation::S_OK;
 }
 
