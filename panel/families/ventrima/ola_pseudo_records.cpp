@@ -3,6 +3,7 @@
 #include "foundation/helpers.h"
 
 #include <string>
+#include <vector>
 
 namespace panel::ventrima {
 
@@ -36,11 +37,6 @@ TDataStream* AddPseudoGroup(TRecordTypeList& RecordTypeList, uint32_t RecordNo, 
   return group;
 }
 
-void CompareGroup(TDataStreamManager* DSMan, TDataStream* Group) {
-  if (DSMan != nullptr && Group != nullptr)
-    DSMan->IsPseudoRecordDS_EepromAreDifferent(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, Group);
-}
-
 }  // namespace
 
 uint32_t GetOLABlockNumber(int64_t Address) {
@@ -52,6 +48,8 @@ uint32_t GetOLABlockNumber(int64_t Address) {
 
 void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Table, TDataStreamManager* DSMan) {
   List.Clear();
+  // The new groups are compared with the image record in one pass once they are all made.
+  std::vector<TDataStream*> added;
   for (const TMapEntry& row : Table.Rows()) {
     foundation::TPseudoRecordLine line;
     if (foundation::ParsePseudoRecordLine(std::string(row.Name) + "=" + row.Text, line) != foundation::S_OK) continue;
@@ -59,14 +57,18 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
     TRecordTypeList* recordType = List.GetRecordTypeList(line.RecordType, isNew);
     for (int64_t k = 1; k <= static_cast<int64_t>(line.LastIndex) - line.FirstIndex + 1; ++k) {
       const int64_t start = line.StartAddress + (k - 1) * line.Stride;
-      CompareGroup(DSMan, AddPseudoGroup(*recordType, static_cast<uint32_t>(line.FirstIndex + k - 1), line.GroupId,
-                                         start, line.ByteCount, line.BitsUsed));
+      if (TDataStream* group = AddPseudoGroup(*recordType, static_cast<uint32_t>(line.FirstIndex + k - 1),
+                                              line.GroupId, start, line.ByteCount, line.BitsUsed))
+        added.push_back(group);
     }
   }
   bool isNew = false;
   TRecordTypeList* patterns = List.GetRecordTypeList(kRemotePatternRecordType, isNew);
-  CompareGroup(DSMan, AddPseudoGroup(*patterns, kRemotePattern16RecordNo, kRemotePattern16GroupID,
-                                     kRemotePattern16Start, 4, 255));
+  if (TDataStream* group =
+          AddPseudoGroup(*patterns, kRemotePattern16RecordNo, kRemotePattern16GroupID, kRemotePattern16Start, 4, 255))
+    added.push_back(group);
+  if (DSMan != nullptr)
+    DSMan->ArePseudoRecordDSs_EepromDifferent(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, added);
 }
 
 TDataStream* FindPseudoRecordGroup(TRecordTypeGroupList& List, uint32_t RecordType, uint32_t RecordNo,
@@ -86,7 +88,9 @@ void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DS
   TDataStreamList* record = recordType->GetDataStreamList(static_cast<int32_t>(RecordNo), isNew);
   TDataStream* group = record->GetDataStream(static_cast<int32_t>(GroupID));
   if (group == nullptr || DA.empty() || DSMan == nullptr) return;
-  TDynArray bytes(DA.begin(), DA.end());
+  // One buffer for every mirror: the write path mirrors each field of each item.
+  static thread_local TDynArray bytes;
+  bytes.assign(DA.begin(), DA.end());
   DSMan->SetRecordDataBlockFromPseudoRecord(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, group, bytes,
                                             TDataType::dtFile);
 }
