@@ -2,6 +2,7 @@
 
 #include "foundation/helpers.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,19 @@ constexpr uint32_t kHighRegionFirstBlock = 161;
 // one with that id already. Returns the new group or nullptr.
 TDataStream* AddPseudoGroup(TRecordTypeList& RecordTypeList, uint32_t RecordNo, uint32_t GroupID, int64_t Start,
                             int64_t Count, uint8_t Mask) {
-  bool isNew = false;
-  TDataStreamList* record = RecordTypeList.GetDataStreamList(static_cast<int32_t>(RecordNo), isNew);
+  TDataStreamList* record = nullptr;
+  const TDataStreamList* last = RecordTypeList.Last();
+  if (last == nullptr || last->RecordNo < static_cast<int32_t>(RecordNo)) {
+    // The record view is built from nothing with records in their order: a number above the
+    // last is not there yet, and the look-up need not walk every record to find that out.
+    auto made = std::make_unique<TDataStreamList>();
+    made->RecordNo = static_cast<int32_t>(RecordNo);
+    record = made.get();
+    RecordTypeList.Add(std::move(made));
+  } else {
+    bool isNew = false;
+    record = RecordTypeList.GetDataStreamList(static_cast<int32_t>(RecordNo), isNew);
+  }
   if (record->GetDataStream(static_cast<int32_t>(GroupID)) != nullptr) return nullptr;
   TDataStream* group = FindOrCreateGroup(*record, GroupID);
   TAddressRange* range = group->AddressRange();
