@@ -1,6 +1,7 @@
 #include "foundation/keypad_charsets.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "foundation/application_environment.h"
@@ -144,9 +145,15 @@ void TextToLcdBytes(const std::string& Text, std::span<uint8_t> Buf, bool UseMap
 
 std::string LcdBytesToText(const AnsiString& Bytes, const TCharsetMap& Map, uint16_t CodePage, bool UseMap) {
   AnsiString bytes = Bytes;
-  if (UseMap)
-    for (size_t i = 0; i < bytes.size(); ++i)
-      bytes[i] = static_cast<char>(FindCharInCharsetMap(static_cast<uint8_t>(bytes[i]), Map));
+  if (UseMap) {
+    // FindCharInCharsetMap for every code at once: a code's first place in the map, 32 for a
+    // code the map lacks or holds first at place 0. One pass over the map instead of a
+    // search per byte.
+    std::array<uint8_t, 256> character;
+    character.fill(32);
+    for (size_t i = Map.size(); i-- > 0;) character[Map[i]] = i == 0 ? 32 : static_cast<uint8_t>(i);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(character[static_cast<uint8_t>(bytes[i])]);
+  }
   if (CodePage == 1255) return HebrewToVisualOrder(AnsiToUnicodeCP(bytes, 1255));
   return AnsiToUnicodeCP(bytes, CodePage);
 }

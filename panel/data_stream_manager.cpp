@@ -398,6 +398,44 @@ int32_t TDataStreamManager::SetRecordDataBlockFromPseudoRecord(uint32_t RecordTy
   return S_OK;
 }
 
+bool TDataStreamManager::ArePseudoRecordDSs_EepromDifferent(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                                                            std::span<TDataStream* const> PseudoRecordDSs) {
+  bool isNew = false;
+  TRecordTypeList* rt = LoadRecordType(RecordType);
+  TDataStreamList* rec = rt->GetDataStreamList(I32(RecordNo), isNew);
+  TDataStream* group = rec->GetDataStream(I32(GroupID));
+  if (!group) return false;
+  TEepromData* e = group->EepromData();
+  bool compared = false;
+  bool last = false;
+  for (TDataStream* pseudo : PseudoRecordDSs) {
+    if (!pseudo) continue;
+    const TAddressRange* range = pseudo->AddressRange();
+    const int64_t start = range->RangeStart;
+    const bool d = e->IsFileAndDeviceEepromBlockAreDifferent(start, int64_t{range->RangeEnd} - start + 1, range->BitsUsed);
+    if (d) {
+      pseudo->EepromData()->EepromAreDifferent = true;
+    } else {
+      for (const auto& item : pseudo->List())
+        if (item->ItemType() == TItemDataType::idtEeprom) static_cast<TEepromData*>(item.get())->EepromAreDifferent = false;
+    }
+    e->EepromAreDifferent = d;
+    compared = true;
+    last = d;
+    if (d) {
+      // The owner hears of each difference with the flags as the single call leaves them.
+      RecomputeAfterSlice(*rt, *rec);
+      Changed = true;
+      if (OnDataDifferent) OnDataDifferent(FOwner);
+    }
+  }
+  if (compared) {
+    RecomputeAfterSlice(*rt, *rec);
+    Changed = last;
+  }
+  return true;
+}
+
 bool TDataStreamManager::IsPseudoRecordDS_EepromAreDifferent(uint32_t RecordType, uint32_t RecordNo,
                                                              uint32_t GroupID, TDataStream* PseudoRecordDS) {
   if (!PseudoRecordDS) return false;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -104,6 +105,12 @@ class TDataStreamManager {
                                              TDataStream* PseudoRecordDS, TDynArray& DA, TDataType DataType);
   bool IsPseudoRecordDS_EepromAreDifferent(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
                                            TDataStream* PseudoRecordDS);
+  // The same for every group of PseudoRecordDSs in turn, with the record looked up once: the
+  // flags, Changed and the OnDataDifferent calls end as the single calls leave them. A group
+  // whose bytes agree gets its image item (holding the flag) only when it has one already:
+  // a missing one reads as not different. False when the record has no such group.
+  bool ArePseudoRecordDSs_EepromDifferent(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                                          std::span<TDataStream* const> PseudoRecordDSs);
 
   // One text line per group holding a non-empty image of the kind (dtFile: file image,
   // dtDevice/dtDeviceOnly: device image), last group first, CR LF. The dump holds user

@@ -38,7 +38,9 @@ void TDSMemoryStream::Reallocate(int64_t size) {
 void TDSMemoryStream::MakeRoom(int64_t end) {
   if (end <= room_) return;
   if (end > kMaxSize) throw foundation::EStreamError(kOutOfMemory);
-  int64_t want = std::max(end, std::min(kMaxSize, room_ + room_ / 2));
+  // At least kLeastRoom: a stream written a field at a time does not grow a byte at a time.
+  constexpr int64_t kLeastRoom = 64;
+  int64_t want = std::max(end, std::min(kMaxSize, std::max(room_ + room_ / 2, kLeastRoom)));
   std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[static_cast<size_t>(want)]);
   if (!grown && want > end) {
     want = end;  // the room ahead is a convenience: the write itself may still fit

@@ -12,9 +12,21 @@ namespace panel {
 
 uint32_t NextFreeItemNumber(const foundation::THalvionObjectList& List) {
   const int count = List.Count();
+  // The base class's item access (its cast through the class last proved), not a list's
+  // override with a cast of its own per item: a list numbers each item it adds this way.
+  const auto itemAt = [&List](int K) { return List.foundation::THalvionObjectList::GetItem(K); };
+  // Mostly the items before the last are numbered 1, 2, ... in their order: then every
+  // number below the count is taken and the count is the first free one.
+  int dense = 0;
+  while (dense < count - 1) {
+    const foundation::THalvionObject* item = itemAt(dense);
+    if (!item || item->No != static_cast<uint32_t>(dense + 1)) break;
+    ++dense;
+  }
+  if (count > 0 && dense == count - 1) return static_cast<uint32_t>(count);
   std::vector<bool> used(static_cast<size_t>(count), false);
   for (int k = 0; k < count; ++k) {
-    const foundation::THalvionObject* item = List.GetItem(k);
+    const foundation::THalvionObject* item = itemAt(k);
     if (item && item->No >= 1 && item->No <= static_cast<uint32_t>(count - 1)) used[item->No - 1] = true;
   }
   for (int k = 0; k < count; ++k)

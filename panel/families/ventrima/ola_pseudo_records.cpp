@@ -2,7 +2,9 @@
 
 #include "foundation/helpers.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace panel::ventrima {
 
@@ -17,8 +19,19 @@ constexpr uint32_t kHighRegionFirstBlock = 161;
 // one with that id already. Returns the new group or nullptr.
 TDataStream* AddPseudoGroup(TRecordTypeList& RecordTypeList, uint32_t RecordNo, uint32_t GroupID, int64_t Start,
                             int64_t Count, uint8_t Mask) {
-  bool isNew = false;
-  TDataStreamList* record = RecordTypeList.GetDataStreamList(static_cast<int32_t>(RecordNo), isNew);
+  TDataStreamList* record = nullptr;
+  const TDataStreamList* last = RecordTypeList.Last();
+  if (last == nullptr || last->RecordNo < static_cast<int32_t>(RecordNo)) {
+    // The record view is built from nothing with records in their order: a number above the
+    // last is not there yet, and the look-up need not walk every record to find that out.
+    auto made = std::make_unique<TDataStreamList>();
+    made->RecordNo = static_cast<int32_t>(RecordNo);
+    record = made.get();
+    RecordTypeList.Add(std::move(made));
+  } else {
+    bool isNew = false;
+    record = RecordTypeList.GetDataStreamList(static_cast<int32_t>(RecordNo), isNew);
+  }
   if (record->GetDataStream(static_cast<int32_t>(GroupID)) != nullptr) return nullptr;
   TDataStream* group = FindOrCreateGroup(*record, GroupID);
   TAddressRange* range = group->AddressRange();
@@ -36,11 +49,6 @@ TDataStream* AddPseudoGroup(TRecordTypeList& RecordTypeList, uint32_t RecordNo, 
   return group;
 }
 
-void CompareGroup(TDataStreamManager* DSMan, TDataStream* Group) {
-  if (DSMan != nullptr && Group != nullptr)
-    DSMan->IsPseudoRecordDS_EepromAreDifferent(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, Group);
-}
-
 }  // namespace
 
 uint32_t GetOLABlockNumber(int64_t Address) {
@@ -52,6 +60,8 @@ uint32_t GetOLABlockNumber(int64_t Address) {
 
 void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Table, TDataStreamManager* DSMan) {
   List.Clear();
+  // The new groups are compared with the image record in one pass once they are all made.
+  std::vector<TDataStream*> added;
   for (const TMapEntry& row : Table.Rows()) {
     foundation::TPseudoRecordLine line;
     if (foundation::ParsePseudoRecordLine(std::string(row.Name) + "=" + row.Text, line) != foundation::S_OK) continue;
@@ -59,14 +69,18 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
     TRecordTypeList* recordType = List.GetRecordTypeList(line.RecordType, isNew);
     for (int64_t k = 1; k <= static_cast<int64_t>(line.LastIndex) - line.FirstIndex + 1; ++k) {
       const int64_t start = line.StartAddress + (k - 1) * line.Stride;
-      CompareGroup(DSMan, AddPseudoGroup(*recordType, static_cast<uint32_t>(line.FirstIndex + k - 1), line.GroupId,
-                                         start, line.ByteCount, line.BitsUsed));
+      if (TDataStream* group = AddPseudoGroup(*recordType, static_cast<uint32_t>(line.FirstIndex + k - 1),
+                                              line.GroupId, start, line.ByteCount, line.BitsUsed))
+        added.push_back(group);
     }
   }
   bool isNew = false;
   TRecordTypeList* patterns = List.GetRecordTypeList(kRemotePatternRecordType, isNew);
-  CompareGroup(DSMan, AddPseudoGroup(*patterns, kRemotePattern16RecordNo, kRemotePattern16GroupID,
-                                     kRemotePattern16Start, 4, 255));
+  if (TDataStream* group =
+          AddPseudoGroup(*patterns, kRemotePattern16RecordNo, kRemotePattern16GroupID, kRemotePattern16Start, 4, 255))
+    added.push_back(group);
+  if (DSMan != nullptr)
+    DSMan->ArePseudoRecordDSs_EepromDifferent(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, added);
 }
 
 TDataStream* FindPseudoRecordGroup(TRecordTypeGroupList& List, uint32_t RecordType, uint32_t RecordNo,
@@ -86,7 +100,9 @@ void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DS
   TDataStreamList* record = recordType->GetDataStreamList(static_cast<int32_t>(RecordNo), isNew);
   TDataStream* group = record->GetDataStream(static_cast<int32_t>(GroupID));
   if (group == nullptr || DA.empty() || DSMan == nullptr) return;
-  TDynArray bytes(DA.begin(), DA.end());
+  // One buffer for every mirror: the write path mirrors each field of each item.
+  static thread_local TDynArray bytes;
+  bytes.assign(DA.begin(), DA.end());
   DSMan->SetRecordDataBlockFromPseudoRecord(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, group, bytes,
                                             TDataType::dtFile);
 }

@@ -5,13 +5,16 @@
 // keep only the names as extra data and derive the links again at every read.
 //
 // Names are personal data: they never go into a log or an error text.
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "foundation/cached_cast.h"
 #include "foundation/errors.h"
 #include "panel/families/ventrima/ola_panel.h"
+#include "panel/families/ventrima/permission_links.h"
 #include "panel/families/ventrima/user_codec.h"
 #include "panel/items/user_cards.h"
 #include "platform/guid.h"
@@ -112,6 +115,53 @@ void LinkToList(T& User, const foundation::THalvionObjectList& Items, GuidOf gui
     add(User);
 }
 
+// The index of the alarm-permission list while a TAlarmPermissionLinks lives: the first item
+// of each GUID and the first item of each option set (partitions and code-options byte, which
+// is what SameAlarmPermissionOptions compares), for the items up to Seen. The list only grows
+// while users are linked; an item whose options change drops the index.
+struct TGuidHash {
+  size_t operator()(const platform::Guid& G) const {
+    uint64_t a = 0, b = 0;
+    std::memcpy(&a, &G, 8);
+    std::memcpy(&b, reinterpret_cast<const char*>(&G) + 8, 8);
+    return std::hash<uint64_t>{}(a ^ (b * 0x9E3779B97F4A7C15ull));
+  }
+};
+
+struct TAlarmIndex {
+  const foundation::THalvionObjectList* List = nullptr;
+  int Seen = 0;
+  std::unordered_map<platform::Guid, TPanelAlarmPermission*, TGuidHash> ByGuid;
+  std::unordered_map<uint32_t, TPanelAlarmPermission*> ByOptions;
+
+  static bool KeyOf(const TPanelAlarmPermission& P, uint32_t& Key) {
+    static foundation::TCastCache seen;
+    const auto* krn = foundation::CachedDownCast<const TKRNAlarmPermission>(&P, seen);
+    if (!krn) return false;
+    Key = uint32_t{krn->UserPartitions().Bits} << 8 | ventrima::CodeOptionsByte(krn->KRNCodeOptions());
+    return true;
+  }
+  void Drop() {
+    Seen = 0;
+    ByGuid.clear();
+    ByOptions.clear();
+  }
+  // Takes in the items added since the last use.
+  void CatchUp() {
+    static foundation::TCastCache seen;
+    if (List->Count() < Seen) Drop();
+    for (; Seen < List->Count(); ++Seen) {
+      auto* item = foundation::CachedDownCast<TPanelAlarmPermission>(List->GetItem(Seen), seen);
+      if (!item) continue;
+      ByGuid.try_emplace(item->AlarmPermissionGUID(), item);
+      uint32_t key = 0;
+      if (KeyOf(*item, key)) ByOptions.try_emplace(key, item);
+    }
+  }
+};
+
+TAlarmIndex* gAlarmIndex = nullptr;
+
 bool SameAccessControl(const TAccessControlOptions& A, const TAccessControlOptions& B) {
   return A.Access_Control_Enabled() == B.Access_Control_Enabled() &&
          A.Can_Disarm_On_Access() == B.Can_Disarm_On_Access() && A.ArmType() == B.ArmType() &&
@@ -187,9 +237,53 @@ void TVentrimaPanel_VU::AddAlarmPermissionFromUser(TPanelAlarmPermission* UserPe
   from->Assign(added);
 }
 
+ventrima::TAlarmPermissionLinks::TAlarmPermissionLinks(const foundation::THalvionObjectList* List) {
+  if (!List || gAlarmIndex) return;
+  gAlarmIndex = new TAlarmIndex;
+  gAlarmIndex->List = List;
+  FOwns = true;
+}
+
+ventrima::TAlarmPermissionLinks::~TAlarmPermissionLinks() {
+  if (!FOwns) return;
+  delete gAlarmIndex;
+  gAlarmIndex = nullptr;
+}
+
 void TVentrimaPanel_VU::AssignUserAlarmPermission(TPanelAlarmPermission* UserPermission) {
   TAlarmPermissionList* list = GetAlarmPermissionList();
   if (!UserPermission || !list) return;
+  if (gAlarmIndex && gAlarmIndex->List == list) {
+    // As LinkToList below, with the list's items found through the index.
+    TAlarmIndex& index = *gAlarmIndex;
+    index.CatchUp();
+    TPanelAlarmPermission& user = *UserPermission;
+    if (user.AlarmPermissionGUID() == platform::Guid{}) {
+      uint32_t key = 0;
+      if (TAlarmIndex::KeyOf(user, key))
+        if (auto found = index.ByOptions.find(key); found != index.ByOptions.end()) {
+          user.Assign(*found->second);
+          return;
+        }
+      AddAlarmPermissionFromUser(&user);
+      return;
+    }
+    const auto found = index.ByGuid.find(user.AlarmPermissionGUID());
+    if (found == index.ByGuid.end()) {
+      AddAlarmPermissionFromUser(&user);
+      return;
+    }
+    TPanelAlarmPermission* linked = found->second;
+    if (SameAlarmPermissionOptions(linked, &user)) return;
+    const int32_t users = CountUsersWithPermission(user.AlarmPermissionGUID());
+    if (users == 1) {
+      CopyAlarmPermissionOptions(linked, &user);
+      index.Drop();
+    } else if (users > 1) {
+      AddAlarmPermissionFromUser(&user);
+    }
+    return;
+  }
   LinkToList(
       *UserPermission, *list, [](const TPanelAlarmPermission& P) -> const platform::Guid& { return P.AlarmPermissionGUID(); },
       [this](const TPanelAlarmPermission& A, const TPanelAlarmPermission& B) { return SameAlarmPermissionOptions(&A, &B); },

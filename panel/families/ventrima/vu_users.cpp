@@ -11,6 +11,7 @@
 #include "foundation/helpers.h"
 #include "netmsg/published_properties.h"
 #include "panel/eeprom_fields.h"
+#include "panel/families/ventrima/permission_links.h"
 #include "panel/families/ventrima/user_codec.h"
 #include "panel/families/ventrima/vu_label_codec.h"
 #include "panel/families/ventrima/vu_panel.h"
@@ -140,6 +141,7 @@ void TVentrimaPanel_VU::FillUserCodes() {
 }
 
 void TVentrimaPanel_VU::FillUserOptions() {
+  const ventrima::TAlarmPermissionLinks links(GetAlarmPermissionList());
   TValuesArray assignment(1, 0);
   TValuesArray options(1, 0);
   for (uint32_t n = 2; n <= static_cast<uint32_t>(UserCount()); ++n) {
