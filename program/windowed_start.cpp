@@ -143,7 +143,11 @@ int RunWithWindows(int argc, char** argv) {
     if (!program.Ending) QApplication::exec();
     return program.StopSignal;
   };
-  windows.FreeMainWindow = [&program] { program.MainWindow.reset(); };
+  windows.FreeMainWindow = [&program] {
+    // The tool windows go while the site manager they report to is still there.
+    forms::site_tools::CloseSiteToolWindows();
+    program.MainWindow.reset();
+  };
 
   const int status = RunMainBlock(argc, argv);
   windows = TProgramWindows{};

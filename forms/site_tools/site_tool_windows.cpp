@@ -42,6 +42,14 @@ void RegisterSiteToolWindows() {
 
 void UnregisterSiteToolWindows() { sites::RegisterToolWindowFactories(nullptr); }
 
+void CloseSiteToolWindows() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!qobject_cast<TfrmShowDataStream*>(window) && !qobject_cast<TfrmPerformanceTest*>(window)) continue;
+    window->close();  // the viewer leaves the site manager here
+    delete window;
+  }
+}
+
 void TLoadingWaitWindow::Show(const std::string& Title, const std::string& Text) {
   Close();
   FWindow = new forms::TfrmSiteManWait(nullptr, false, false, 0, "");

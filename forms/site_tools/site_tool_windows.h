@@ -19,6 +19,9 @@ sites::TToolWindowFactories SiteToolWindowFactories();
 // takes them back.
 void RegisterSiteToolWindows();
 void UnregisterSiteToolWindows();
+// Closes and frees every tool window still open (each tells the site manager first); the
+// program's end calls it before the site manager goes.
+void CloseSiteToolWindows();
 
 // The top-most wait window (TfrmSiteManWait) while records load: its title, its text (lines
 // parted by CR), shown and painted at once; Close hides and frees it.

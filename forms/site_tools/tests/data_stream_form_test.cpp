@@ -219,4 +219,16 @@ TEST_F(DataStreamViewer, AReloadOfAnotherPanelChangesNothing) {
   EXPECT_EQ(CountRows(Panel()->DSMan()->RTGList()), rows);
 }
 
+// At the program's end every tool window goes while the site manager is still there.
+TEST_F(DataStreamViewer, ClosingTheToolWindowsLeavesTheSiteManagerWithNone) {
+  TfrmShowDataStream* v = Open();
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(SM().ShowPerformanceTestWindow(Account->PanelInfo()), 0);
+  v->hide();  // hidden windows go too
+  forms::site_tools::CloseSiteToolWindows();
+  EXPECT_EQ(SM().OpenDataStreamViewerCount(), 0u);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(qobject_cast<TfrmShowDataStream*>(w) || w->objectName() == "frmPerformanceTest");
+}
+
 }  // namespace data_stream_form_test
