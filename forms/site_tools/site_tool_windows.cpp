@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <vector>
 
 #include "forms/site_man_wait_form.h"
 #include "forms/site_tools/data_stream_form.h"
@@ -43,10 +44,15 @@ void RegisterSiteToolWindows() {
 void UnregisterSiteToolWindows() { sites::RegisterToolWindowFactories(nullptr); }
 
 void CloseSiteToolWindows() {
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (!qobject_cast<TfrmShowDataStream*>(window) && !qobject_cast<TfrmPerformanceTest*>(window)) continue;
+  // Gathered first: freeing a window frees the windows it owns (its pop-ups) with it.
+  std::vector<QPointer<QWidget>> windows;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (qobject_cast<TfrmShowDataStream*>(window) || qobject_cast<TfrmPerformanceTest*>(window))
+      windows.emplace_back(window);
+  for (const QPointer<QWidget>& window : windows) {
+    if (window.isNull()) continue;
     window->close();  // the viewer leaves the site manager here
-    delete window;
+    delete window.data();
   }
 }
 

@@ -112,8 +112,7 @@ void SiteTools::TearDown() {
 }
 
 void SiteTools::CloseToolWindows() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (qobject_cast<forms::site_tools::TfrmShowDataStream*>(w) || w->objectName() == "frmPerformanceTest") w->close();
+  forms::site_tools::CloseSiteToolWindows();
   QApplication::processEvents();
 }
 
