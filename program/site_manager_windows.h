@@ -2,6 +2,7 @@
 // non-modal and freeing themselves when closed. Registered by the windowed start.
 #pragma once
 
+#include "forms/site_tools/site_tool_windows.h"
 #include "sites/manager/wait_windows.h"
 
 namespace program {
@@ -11,6 +12,11 @@ class TSiteManagerWindows : public sites::IWaitWindows {
   void ShowSMMessageBox(const std::string& Title, const std::string& Text) override;
   void ShowSiteMessageBox(const std::string& Title, const std::string& Text, const std::string& URL,
                           bool SelfCloseTimer, uint32_t CloseTimerInterval) override;
+  void ShowLoadingWindow(const std::string& Title, const std::string& Text) override { FLoading.Show(Title, Text); }
+  void CloseLoadingWindow() override { FLoading.Close(); }
+
+ private:
+  forms::site_tools::TLoadingWaitWindow FLoading;
 };
 
 }  // namespace program

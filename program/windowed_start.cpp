@@ -18,6 +18,7 @@
 #include "forms/main/events_form.h"
 #include "forms/main/qt_main_thread.h"
 #include "forms/main/splash_form.h"
+#include "forms/site_tools/site_tool_windows.h"
 #include "foundation/helpers.h"
 #include "foundation/widgets/halvion_dialogs.h"
 #include "platform/main_loop.h"
@@ -82,6 +83,11 @@ int RunWithWindows(int argc, char** argv) {
   struct TUnregisterWaitWindows {
     ~TUnregisterWaitWindows() { sites::RegisterWaitWindows(nullptr); }
   } unregisterWaitWindows;
+  // The panel tool windows the site manager opens (data-stream viewer, performance test).
+  forms::site_tools::RegisterSiteToolWindows();
+  struct TUnregisterToolWindows {
+    ~TUnregisterToolWindows() { forms::site_tools::UnregisterSiteToolWindows(); }
+  } unregisterToolWindows;
 
   TWindowedProgram program;
   for (int i = 1; i < argc; ++i) program.Args.emplace_back(argv[i]);
@@ -137,7 +143,11 @@ int RunWithWindows(int argc, char** argv) {
     if (!program.Ending) QApplication::exec();
     return program.StopSignal;
   };
-  windows.FreeMainWindow = [&program] { program.MainWindow.reset(); };
+  windows.FreeMainWindow = [&program] {
+    // The tool windows go while the site manager they report to is still there.
+    forms::site_tools::CloseSiteToolWindows();
+    program.MainWindow.reset();
+  };
 
   const int status = RunMainBlock(argc, argv);
   windows = TProgramWindows{};
