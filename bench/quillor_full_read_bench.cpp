@@ -12,7 +12,7 @@
 // copying the same reply bytes to their image offsets, and a bare loop doing what the
 // merge must do (the replies into the device image, the three-way merge of the touched
 // 256-byte pages and their counters, or of the whole 8192-byte image, and the whole images
-// stored once as the image record). Medians of three rounds.
+// stored once as the image record). Medians of five rounds.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -491,7 +491,7 @@ double ByteRate(Link link, size_t total) {
 int main(int argc, char** argv) {
   // "merge", "link" or "library" runs that part alone, ten rounds, for a profiler.
   const std::string only = argc > 1 ? argv[1] : "";
-  const int rounds = only.empty() ? 3 : 10;
+  const int rounds = only.empty() ? 5 : 10;
   engine_fixture::StartEngine();
   hn_set_bind_address("127.0.0.1");
   panel::RegisterPanelModelClasses();
