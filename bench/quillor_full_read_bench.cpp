@@ -3,11 +3,16 @@
 // OLA889 (every record, reads of at most 64 bytes) and a WQ/RT panel (32-byte reads). It
 // prints reads and bytes per second and the time of the read's merge into the images.
 //
-// Ceilings measured in the same run, in rounds that take turns with the reads: a bare
-// request/answer loop of the same sizes and the one-way byte rate over the same kind of
-// pseudo-terminal and TCP socket, one pass over the 131,072-byte image, and a bare loop
-// copying the same reply bytes to their image offsets (the merge's ceiling). Medians of
-// three rounds.
+// Ceilings measured in the same run, in rounds that take turns with the reads: the
+// library-only road (the same reads, in one batch as the link pushes them, through the
+// network library to a second simulated panel of the same kind, with an owner thread that
+// pushes and pops the messages itself: no link, no protocol), a bare request/answer loop of
+// the same sizes and the one-way byte rate over the same kind of pseudo-terminal and TCP
+// socket, one pass over the 131,072-byte image, and two ceilings of the merge: a bare loop
+// copying the same reply bytes to their image offsets, and a bare loop doing what the
+// merge must do (the replies into the device image, the three-way merge of the touched
+// 256-byte pages and their counters, or of the whole 8192-byte image, and the whole images
+// stored once as the image record). Medians of five rounds.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -16,8 +21,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "comm/parsers/eeprom_image_parsers.h"
@@ -28,12 +35,15 @@
 #include "comm/site_routines/site_routines.h"
 #include "comm/site_routines/testing/engine_fixture.h"
 #include "halvion_network/hn_manager.h"
+#include "netmsg/channel_messages.h"
+#include "netmsg/message_lists.h"
 #include "netmsg/pid0004_messages.h"
 #include "panel/families/ventrima/ola_panel.h"
 #include "panel/families/ventrima/ventrima_classes.h"
 #include "panel/families/wqrt/wqrt_classes.h"
 #include "panel/items/panel_model_classes.h"
 #include "panel/modules/module_holders.h"
+#include "notice_owner.h"
 #include "pass_timing.h"
 #include "tools/peers/quillor_panel_sim.h"
 
@@ -179,6 +189,114 @@ Reading FullRead(FakeSiteManager& fake, Session& s) {
   return r;
 }
 
+// ---- The same reads through the network library alone -----------------------------------
+
+Bytes Serialized(netmsg::TNXCustomMessage& m) {
+  netmsg::TNXMemoryStream stream;
+  netmsg::MessageToStream(&m, &stream);
+  return stream.Bytes();
+}
+
+// An owner thread of its own pushing the messages to a manager of its own and popping the
+// answers as bytes, to a second simulated panel with the same options.
+class LibraryRoad {
+ public:
+  LibraryRoad(bool Variable, Link L, int32_t SerialPort) : variable_(Variable) {
+    options_ = Variable ? peers::OlaPanelOptions() : peers::WQRTPanelOptions();
+    options_.panel.ipModule = L == Link::Tcp;
+    sim_ = std::make_unique<peers::QuillorPanelSim>(options_);
+    hn_manager_create(owner_.id(), &manager_);
+    ok_ = Open(L, SerialPort);
+  }
+  ~LibraryRoad() {
+    hn_manager_delete(manager_);
+    if (serialPort_ > 0) hn_set_serial_port_path(serialPort_, nullptr);
+  }
+  bool Ok() const { return ok_; }
+  peers::QuillorPanelSim& Sim() { return *sim_; }
+
+  // The reads in one batch; the seconds from the push to the batch popped.
+  double Read(const std::vector<std::pair<uint32_t, uint32_t>>& Reads) {
+    netmsg::TNXBatchMessage batch;
+    for (auto [start, size] : Reads) {
+      auto read = std::make_unique<netmsg::TNXPID0004_ReadCPProgrammingMessage>();
+      read->RetryTimeout = 10000;
+      read->EEProm64KChunk = static_cast<uint8_t>(start >> 16);
+      read->BlockStart = start;
+      read->BlockSize = static_cast<uint8_t>(size);
+      batch.InMsgList.Add(std::move(read));
+    }
+    const double start = bench::NowNs();
+    if (!Exchange(batch)) return -1;
+    return (bench::NowNs() - start) / 1e9;
+  }
+
+ private:
+  bool Exchange(netmsg::TNXCustomMessage& m) {
+    const size_t mark = owner_.Size();
+    const Bytes bytes = Serialized(m);
+    if (hn_manager_push(manager_, bytes.data(), static_cast<uint32_t>(bytes.size())) != HN_OK) return false;
+    if (!owner_.WaitCount(mark, 1, [&](const bench::Notice& n) {
+          return n.message == WM_HN_MANAGER_MSG_COMPLETED && n.lParam == static_cast<intptr_t>(m.MsgNumber);
+        }))
+      return false;
+    hn_stream s{buffer_.data(), static_cast<uint32_t>(buffer_.size()), 0};
+    int32_t r = hn_manager_pop(manager_, m.MsgNumber, &s);
+    if (r == E_HN_BUFFER_OVERFLOW) {
+      buffer_.resize(s.size);
+      s = hn_stream{buffer_.data(), static_cast<uint32_t>(buffer_.size()), 0};
+      r = hn_manager_pop(manager_, m.MsgNumber, &s);
+    }
+    return r == HN_OK;
+  }
+  bool Open(Link L, int32_t SerialPort) {
+    std::string error;
+    std::vector<std::unique_ptr<netmsg::TNXCustomMessage>> steps;
+    auto config = std::make_unique<netmsg::TNXConfigPanelMessage>();
+    config->HeartBeatTimeout = 8000;
+    steps.push_back(std::move(config));
+    auto stack = std::make_unique<netmsg::TNXConfigSelectStackMessage>();
+    stack->StackType = variable_ ? netmsg::TNXConfigSelectStackTypes::csConfigSelectStack_Quillor_Variable
+                                 : netmsg::TNXConfigSelectStackTypes::csConfigSelectStack_Quillor_37;
+    stack->StackOverQP903 = L == Link::Tcp;
+    steps.push_back(std::move(stack));
+    if (L == Link::Pty) {
+      if (!sim_->Panel().OpenPty(&error)) return false;
+      serialPort_ = SerialPort;
+      hn_set_serial_port_path(SerialPort, sim_->Panel().SlavePath().c_str());
+      auto serial = std::make_unique<netmsg::TNXChannel_ConnectSerialMessage>();
+      serial->SerialPort = SerialPort;
+      serial->BaudRate = variable_ ? 57600 : 9600;
+      steps.push_back(std::move(serial));
+    } else {
+      uint16_t tcp = 0;
+      if (!sim_->Panel().ListenTcp(&tcp, "127.0.0.1", &error)) return false;
+      auto socket = std::make_unique<netmsg::TNXChannel_ConnectSocketMessage>();
+      socket->Address = "127.0.0.1";
+      socket->Port = tcp;
+      steps.push_back(std::move(socket));
+    }
+    auto params = std::make_unique<netmsg::TNXPID0004_ConfigureConnectionParams>();
+    params->LoginMode = netmsg::TNXLoginMode::lmInstaller;
+    params->PanelId = options_.panelId;
+    params->PCPassword = options_.pcPassword;
+    steps.push_back(std::move(params));
+    steps.push_back(std::make_unique<netmsg::TNXPID0004_InstallerLoginMessage>());
+    for (auto& step : steps)
+      if (!Exchange(*step)) return false;
+    return sim_->LoggedIn();
+  }
+
+  bool variable_;
+  peers::QuillorPanelSimOptions options_;
+  std::unique_ptr<peers::QuillorPanelSim> sim_;
+  bench::NoticeOwner owner_;
+  uint32_t manager_ = 0;
+  int32_t serialPort_ = 0;
+  bool ok_ = false;
+  Bytes buffer_ = Bytes(1 << 20);
+};
+
 // The merge of one full read's replies into the images (the protocol's completion).
 double MergeNs(Session& s) {
   netmsg::TNXBatchMessage batch;
@@ -202,6 +320,68 @@ double BareCopyNs(const Session& s, size_t imageSize) {
     for (size_t i = 0; i < data.size(); ++i)
       std::memcpy(image.data() + s.replies[i].first, data[i].data(), data[i].size());
     asm volatile("" : : "r"(image.data()) : "memory");
+  };
+  return bench::PassNs(pass);
+}
+
+// What the merge must do and nothing more, over plain vectors: each reply's bytes into the
+// device image; variable class: for each 256-byte counter page a reply touches, the page's
+// counter taken from the device and the page merged three-way into the file image (once per
+// page: a later merge of the same page changes only the bytes that came since, which are
+// merged as they come); 37-byte class: the whole image merged three-way, the last byte from
+// the device; then the whole file and device images stored once as the image record.
+double RequiredMergeNs(const Session& s, bool Variable) {
+  const size_t imageSize = Variable ? 131072 : 8192;
+  Bytes file(imageSize, 0x11), device(imageSize, 0x22), old(imageSize, 0x22), recordFile, recordDevice;
+  Bytes counterFile(209, 0), counterDevice(209, 1);
+  std::vector<Bytes> data;
+  for (auto [start, size] : s.replies) data.emplace_back(size, static_cast<uint8_t>(start));
+  std::vector<std::pair<size_t, int>> pages;  // page start (ascending), counter
+  for (int g = 1; g <= TNXOlaClassRecordTypeParser::kCounterCount; ++g)
+    pages.emplace_back(TNXOlaClassRecordTypeParser::CounterStart(g), g);
+  std::vector<uint8_t> merged(pages.size());
+  // Sixteen bytes at a time (the fastest plain form at this build's flags): a byte as it
+  // was in the old image takes the device's value.
+  using Lanes = int8_t __attribute__((vector_size(16)));
+  auto merge = [&](size_t first, size_t end) {
+    size_t i = first;
+    for (; i + 16 <= end; i += 16) {
+      Lanes f, d, o;
+      std::memcpy(&f, file.data() + i, 16);
+      std::memcpy(&d, device.data() + i, 16);
+      std::memcpy(&o, old.data() + i, 16);
+      const Lanes same = f == o;
+      f = (d & same) | (f & ~same);
+      std::memcpy(file.data() + i, &f, 16);
+    }
+    for (; i < end; ++i) file[i] = file[i] == old[i] ? device[i] : file[i];
+  };
+  auto pass = [&] {
+    for (size_t r = 0; r < data.size(); ++r) {
+      const size_t start = s.replies[r].first, size = data[r].size();
+      std::memcpy(device.data() + start, data[r].data(), size);
+      if (!Variable) continue;
+      auto it = std::lower_bound(pages.begin(), pages.end(), start,
+                                 [](const std::pair<size_t, int>& q, size_t a) { return q.first + 256 <= a; });
+      for (; it != pages.end() && it->first < start + size; ++it) {
+        const size_t p = static_cast<size_t>(it - pages.begin()), page = it->first;
+        if (!merged[p]) {
+          merged[p] = 1;
+          counterFile[static_cast<size_t>(pages[p].second)] = counterDevice[static_cast<size_t>(pages[p].second)];
+          merge(page, page + 256);
+        } else {
+          merge(std::max(page, start), std::min(page + 256, start + size));
+        }
+      }
+    }
+    if (!Variable) {
+      merge(0, imageSize - 1);
+      file.back() = device.back();
+    }
+    recordFile.assign(file.begin(), file.end());
+    recordDevice.assign(device.begin(), device.end());
+    std::fill(merged.begin(), merged.end(), 0);
+    asm volatile("" : : "r"(recordFile.data()), "r"(recordDevice.data()) : "memory");
   };
   return bench::PassNs(pass);
 }
@@ -308,7 +488,10 @@ double ByteRate(Link link, size_t total) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // "merge", "link" or "library" runs that part alone, ten rounds, for a profiler.
+  const std::string only = argc > 1 ? argv[1] : "";
+  const int rounds = only.empty() ? 5 : 10;
   engine_fixture::StartEngine();
   hn_set_bind_address("127.0.0.1");
   panel::RegisterPanelModelClasses();
@@ -328,30 +511,58 @@ int main() {
         continue;
       }
       const size_t size = variable ? 64 : 32;
-      std::vector<double> readRate, byteRate, bareRate, oneWay, merge, bare, image;
+      LibraryRoad library(variable, link, port++);
+      if (!library.Ok()) std::printf("  library road: no connection\n");
+      library.Sim().ChangeImage(0, Bytes(variable ? 0x9F00 : 8191, 0x5A));
+      std::vector<double> readRate, byteRate, libRate, bareRate, oneWay, merge, bare, required, image;
       size_t reads = 0;
-      for (int round = 0; round < 3; ++round) {
-        const Reading r = FullRead(fake, s);
-        reads = r.reads;
-        readRate.push_back(r.reads / r.seconds);
-        byteRate.push_back(r.bytes / r.seconds);
-        bareRate.push_back(RequestAnswerRate(link, size, 2000));
-        oneWay.push_back(ByteRate(link, 8u << 20));
-        merge.push_back(MergeNs(s));
-        bare.push_back(BareCopyNs(s, variable ? 131072 : 8192));
-        image.push_back(ImagePassNs());
+      const bool all = only.empty();
+      for (int round = 0; round < rounds; ++round) {
+        if (all || only == "link") {
+          const Reading r = FullRead(fake, s);
+          reads = r.reads;
+          readRate.push_back(r.reads / r.seconds);
+          byteRate.push_back(r.bytes / r.seconds);
+        }
+        if ((all || only == "library") && library.Ok()) libRate.push_back(s.replies.size() / library.Read(s.replies));
+        if (all) {
+          bareRate.push_back(RequestAnswerRate(link, size, 2000));
+          oneWay.push_back(ByteRate(link, 8u << 20));
+        }
+        if (all || only == "merge") merge.push_back(MergeNs(s));
+        if (all) {
+          bare.push_back(BareCopyNs(s, variable ? 131072 : 8192));
+          required.push_back(RequiredMergeNs(s, variable));
+          image.push_back(ImagePassNs());
+        }
       }
+      if (!all) {
+        auto median = [](const std::vector<double>& v) { return v.empty() ? 0.0 : bench::Median(v); };
+        std::printf("%s over %s: link %.0f reads/s, library %.0f reads/s, merge %.1f us\n",
+                    variable ? "OLA889" : "WQ/RT", link == Link::Pty ? "pty" : "TCP", median(readRate),
+                    median(libRate), median(merge) / 1e3);
+        std::fflush(stdout);
+        s.site.reset();
+        s.sim.reset();
+        RegisterSiteManager(&engine_fixture::SiteManager());
+        hn_set_serial_port_path(port - 2, nullptr);
+        continue;
+      }
+      const double lib = libRate.empty() ? 0 : bench::Median(libRate);
       std::printf(
-          "%s over %s: %zu reads of %zu bytes: %.0f reads/s, %.0f bytes/s | bare request/answer %.0f/s, "
-          "one-way %.1f MB/s | merge %.1f us, bare copy %.1f us (%.1fx) | pass over 131,072 bytes %.1f us\n",
+          "%s over %s: %zu reads of %zu bytes: %.0f reads/s, %.0f bytes/s | library only %.0f reads/s (link/library "
+          "%.2f) | bare request/answer %.0f/s, one-way %.1f MB/s\n  merge %.1f us | required work %.1f us (%.1fx) | "
+          "bare copy %.1f us (%.1fx) | pass over 131,072 bytes %.1f us\n",
           variable ? "OLA889" : "WQ/RT", link == Link::Pty ? "pty" : "TCP", reads, size, bench::Median(readRate),
-          bench::Median(byteRate), bench::Median(bareRate), bench::Median(oneWay) / 1e6, bench::Median(merge) / 1e3,
-          bench::Median(bare) / 1e3, bench::Median(merge) / bench::Median(bare), bench::Median(image) / 1e3);
+          bench::Median(byteRate), lib, lib > 0 ? bench::Median(readRate) / lib : 0, bench::Median(bareRate),
+          bench::Median(oneWay) / 1e6, bench::Median(merge) / 1e3, bench::Median(required) / 1e3,
+          bench::Median(merge) / bench::Median(required), bench::Median(bare) / 1e3,
+          bench::Median(merge) / bench::Median(bare), bench::Median(image) / 1e3);
       std::fflush(stdout);
       s.site.reset();
       s.sim.reset();
       RegisterSiteManager(&engine_fixture::SiteManager());
-      hn_set_serial_port_path(port - 1, nullptr);
+      hn_set_serial_port_path(port - 2, nullptr);
     }
   }
   hn_set_bind_address(nullptr);

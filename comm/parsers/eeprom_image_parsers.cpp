@@ -456,8 +456,15 @@ HRESULT TNXOlaClassRecordTypeParser::PrepareWriteDataEx(TRecordTypeGroupList* RT
 bool TNXOlaClassRecordTypeParser::IsBlockCountersAreDifferent(TDataStreamList* DSL) const {
   if (!DSL) return false;
   const int32_t count = DSL->Count();
-  for (int32_t g = 1; g <= count; ++g)
-    if (TDataStream* group = DSL->GetDataStream(g); group && group->EepromData()->EepromAreDifferent) return true;
+  // One pass over the list: the first group of each number 1 to count decides, as a look-up
+  // of each number would find it.
+  std::vector<bool> seen(static_cast<size_t>(count) + 1, false);
+  for (const auto& group : DSL->List()) {
+    const int32_t g = group->GroupID;
+    if (g < 1 || g > count || seen[static_cast<size_t>(g)]) continue;
+    seen[static_cast<size_t>(g)] = true;
+    if (group->EepromData()->EepromAreDifferent) return true;
+  }
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <typeinfo>
 
 #include "comm/events/job_id.h"
 #include "comm/jobs/com_progress.h"
@@ -39,11 +40,6 @@ constexpr uint32_t kYKeypadZoneRun = 3854;
 constexpr uint32_t kYMinimumGroup = 8192;
 
 std::vector<uint8_t> Bytes(const panel::TDSMemoryStream& MS) {
-  const uint8_t* p = MS.Memory();
-  return p ? std::vector<uint8_t>(p, p + MS.Size()) : std::vector<uint8_t>{};
-}
-
-std::vector<uint8_t> Bytes(const foundation::TMemoryStream& MS) {
   const uint8_t* p = MS.Memory();
   return p ? std::vector<uint8_t>(p, p + MS.Size()) : std::vector<uint8_t>{};
 }
@@ -104,6 +100,19 @@ panel::TVentrimaPanel_OLA889_V150* Ola150(panel::THalvion_Panel* Panel) {
 
 bool IsFailure(const TNXCustomMessage& Msg) { return Msg.ResultCode < 0; }
 
+// A reply as a programming read: the exact class (every reply of a read batch) without a
+// search of the class tree, any descendant as usual.
+TNXPID0004_ReadCPProgrammingMessage* AsProgrammingRead(TNXCustomMessage* Msg) {
+  if (Msg && typeid(*Msg) == typeid(TNXPID0004_ReadCPProgrammingMessage))
+    return static_cast<TNXPID0004_ReadCPProgrammingMessage*>(Msg);
+  return dynamic_cast<TNXPID0004_ReadCPProgrammingMessage*>(Msg);
+}
+
+bool IsModuleRead(const TNXPID0004_ReadCPProgrammingMessage& Msg) {
+  return typeid(Msg) != typeid(TNXPID0004_ReadCPProgrammingMessage) &&
+         dynamic_cast<const TNXPID0004_ReadModuleProgrammingMessage*>(&Msg) != nullptr;
+}
+
 // The groups GroupAddressID + each item of List.
 std::vector<uint32_t> ItemGroups(uint32_t GroupAddressID, const foundation::TIntegerList& List) {
   std::vector<uint32_t> groups;
@@ -133,14 +142,39 @@ void MergeBytes(uint8_t* File, size_t FileSize, const uint8_t* Old, size_t OldSi
                 size_t DeviceSize, size_t First, size_t End, bool Overwrite, bool& Conflict) {
   const size_t n = std::min({FileSize, DeviceSize, OldSize == 0 ? FileSize : OldSize});
   End = std::min(End, n);
-  for (size_t i = First; i < End; ++i) {
-    if (Device[i] == File[i]) continue;
-    const uint8_t old = OldSize == 0 ? 0 : Old[i];
-    if (File[i] == old || Overwrite)
-      File[i] = Device[i];
-    else
-      Conflict = true;
+  if (First >= End) return;
+  if (Overwrite) {
+    // Every byte that differs takes the device's value: the range becomes the device's.
+    std::memcpy(File + First, Device + First, End - First);
+    return;
   }
+  // Sixteen bytes at a time: a byte still as it was in the old device image takes the
+  // device's value; one changed offline (file differs from old) that also differs from the
+  // device is a conflict and keeps its value. An empty old image counts as zeros.
+  using Lanes = int8_t __attribute__((vector_size(16)));
+  const Lanes zeros = {};
+  Lanes conflicts = zeros;
+  size_t i = First;
+  for (; i + 16 <= End; i += 16) {
+    Lanes f, d, o = zeros;
+    std::memcpy(&f, File + i, 16);
+    std::memcpy(&d, Device + i, 16);
+    if (OldSize != 0) std::memcpy(&o, Old + i, 16);
+    const Lanes same = f == o;
+    conflicts |= (f != d) & ~same;
+    f = (d & same) | (f & ~same);
+    std::memcpy(File + i, &f, 16);
+  }
+  bool conflict = false;
+  for (int k = 0; k < 16; ++k) conflict = conflict || conflicts[k] != 0;
+  for (; i < End; ++i) {
+    const uint8_t f = File[i], d = Device[i], o = OldSize == 0 ? 0 : Old[i];
+    if (f == o)
+      File[i] = d;
+    else if (f != d)
+      conflict = true;
+  }
+  if (conflict) Conflict = true;
 }
 
 }  // namespace
@@ -347,45 +381,63 @@ HRESULT TQuillorCOMProtocol::ProcessVariableRead(uint32_t JobID, TNXBatchMessage
   TNXCustomMessageList& out = Batch.OutMsgList;
   const bool wait = out.Count() > 100;
   if (wait) sm.ShowWaitMsg(317, 0);
-  const std::vector<uint8_t> old = Bytes(info->OldEeepromDevice);
-  std::vector<std::pair<uint32_t, panel::TDataStream*>> counterPages;
-  if (counters)
+  const foundation::TMemoryStream& oldImage = info->OldEeepromDevice;
+  const uint8_t* old = oldImage.Memory();
+  const size_t oldSize = old ? static_cast<size_t>(oldImage.Size()) : 0;
+  // The counters' 256-byte pages in address order. A page is merged whole the first time a
+  // reply touches it; after that only the bytes each later reply brings can differ from the
+  // page's last merge, so only they are merged again: the same result as merging the whole
+  // page after every reply, without going over it again and again.
+  struct CounterPage {
+    uint32_t start;
+    panel::TDataStream* group;
+    bool taken;
+  };
+  std::vector<CounterPage> counterPages;
+  if (UpdateBlockCounters && counters) {
+    counterPages.reserve(static_cast<size_t>(counters->Count()));
     for (int k = 0; k < counters->Count(); ++k) {
       panel::TDataStream* group = counters->Items(k);
       if (group->GroupID >= 1 && group->GroupID <= TNXOlaClassRecordTypeParser::kCounterCount)
-        counterPages.emplace_back(TNXOlaClassRecordTypeParser::CounterStart(group->GroupID), group);
+        counterPages.push_back({TNXOlaClassRecordTypeParser::CounterStart(group->GroupID), group, false});
     }
-  if (file.Size() != device.Size() || (!old.empty() && old.size() != static_cast<size_t>(file.Size())))
+    std::stable_sort(counterPages.begin(), counterPages.end(),
+                     [](const CounterPage& a, const CounterPage& b) { return a.start < b.start; });
+  }
+  if (file.Size() != device.Size() || (oldSize != 0 && oldSize != static_cast<size_t>(file.Size())))
     foundation::DebugOutput("Quillor merge: images of " + std::to_string(file.Size()) + ", " +
-                            std::to_string(old.size()) + " and " + std::to_string(device.Size()) +
+                            std::to_string(oldSize) + " and " + std::to_string(device.Size()) +
                             " bytes; merged over the length they share");
   HRESULT result = E_FAIL;
   for (int i = 0; i < out.Count(); ++i) {
-    auto* reply = dynamic_cast<TNXPID0004_ReadCPProgrammingMessage*>(out.GetItems(i));
-    if (!reply || dynamic_cast<TNXPID0004_ReadModuleProgrammingMessage*>(reply) || IsFailure(*reply)) continue;
-    std::vector<uint8_t> data;
-    reply->GetData(data);
+    TNXPID0004_ReadCPProgrammingMessage* reply = AsProgrammingRead(out.GetItems(i));
+    if (!reply || IsModuleRead(*reply) || IsFailure(*reply)) continue;
+    const std::vector<uint8_t>& data = reply->Data.Bytes();
     const uint64_t start = reply->BlockStart;
-    if (data.empty() || start + data.size() > deviceSize) continue;
-    Put(device, start, data);
+    const uint64_t end = start + data.size();
+    if (data.empty() || end > deviceSize) continue;
+    std::memcpy(device.Memory() + start, data.data(), data.size());
     if (fOverwriteOfflineProgramming && ola)
       parser.UpdateDSEEpromAreDifferentFromAddressRange(&ola->OLA_PseudoRecordTypeList(), reply->BlockStart,
-                                                        static_cast<uint32_t>(start + data.size() - 1), false);
-    if (UpdateBlockCounters && counters) {
-      // The counters whose 256-byte pages the reply touches take their device value, as the
-      // parser's counter update does, and those pages are merged.
-      std::set<uint32_t> pages;
-      for (auto [page, group] : counterPages) {
-        if (page >= start + data.size() || start >= uint64_t{page} + 256) continue;
-        group->EepromData()->FileData().CopyContent(group->EepromData()->DeviceData());
-        group->EepromData()->EepromAreDifferent = false;
-        pages.insert(page);
+                                                        static_cast<uint32_t>(end - 1), false);
+    // The counters whose pages the reply touches take their device value, as the parser's
+    // counter update does, and those pages are merged.
+    auto page = std::lower_bound(counterPages.begin(), counterPages.end(), start,
+                                 [](const CounterPage& p, uint64_t a) { return uint64_t{p.start} + 256 <= a; });
+    bool conflict = false;
+    for (uint32_t merged = UINT32_MAX; page != counterPages.end() && page->start < end; ++page) {
+      const bool whole = !page->taken;
+      if (whole) {
+        page->group->EepromData()->FileData().CopyContent(page->group->EepromData()->DeviceData());
+        page->group->EepromData()->EepromAreDifferent = false;
+        page->taken = true;
       }
-      bool conflict = false;
-      for (uint32_t page : pages)
-        MergeBytes(file.Memory(), static_cast<size_t>(file.Size()), old.data(), old.size(), device.Memory(),
-                   static_cast<size_t>(device.Size()), page, size_t{page} + 256, fOverwriteOfflineProgramming,
-                   conflict);
+      if (page->start == merged) continue;
+      merged = page->start;
+      const size_t first = whole ? page->start : static_cast<size_t>(std::max<uint64_t>(page->start, start));
+      const size_t last = whole ? size_t{page->start} + 256 : static_cast<size_t>(std::min<uint64_t>(uint64_t{page->start} + 256, end));
+      MergeBytes(file.Memory(), static_cast<size_t>(file.Size()), old, oldSize, device.Memory(),
+                 static_cast<size_t>(device.Size()), first, last, fOverwriteOfflineProgramming, conflict);
     }
     result = 0;
   }
@@ -393,10 +445,15 @@ HRESULT TQuillorCOMProtocol::ProcessVariableRead(uint32_t JobID, TNXBatchMessage
   if (result < 0) return E_FAIL;
   panel::TDataStreamManager* dsm = fPanelRef->DSMan();
   if (UpdateBlockCounters && dsm && dsm->GetRecordDSL(TNXOlaClassRecordTypeParser::kRecordType, 0)) {
-    dsm->SetRecord(TNXOlaClassRecordTypeParser::kRecordType, 0, 0, Bytes(file), panel::TDataType::dtFile);
+    // The images pass through one buffer of the thread's, kept from one read to the next: a
+    // fresh 131,072-byte buffer each time costs more than the copy itself.
+    thread_local std::vector<uint8_t> image;
+    image.assign(file.Memory(), file.Memory() + file.Size());
+    dsm->SetRecord(TNXOlaClassRecordTypeParser::kRecordType, 0, 0, image, panel::TDataType::dtFile);
     // The record's file data keeps the merged file image: the device's bytes go to the
     // device data only, so changes made offline stay in the store as in the image.
-    dsm->SetRecord(TNXOlaClassRecordTypeParser::kRecordType, 0, 0, Bytes(device), panel::TDataType::dtDeviceOnly);
+    image.assign(device.Memory(), device.Memory() + device.Size());
+    dsm->SetRecord(TNXOlaClassRecordTypeParser::kRecordType, 0, 0, image, panel::TDataType::dtDeviceOnly);
     SaveAndFill(info);
     sm.RaiseReloadEeproms(fPanelRef->PanelGUID(), file, device);
     info->BlockCounterChanged = false;
@@ -421,13 +478,12 @@ HRESULT TQuillorCOMProtocol::Process37Read(uint32_t JobID, TNXBatchMessage& Batc
   HRESULT result = E_FAIL;
   TNXCustomMessageList& out = Batch.OutMsgList;
   for (int i = 0; i < out.Count(); ++i) {
-    auto* reply = dynamic_cast<TNXPID0004_ReadCPProgrammingMessage*>(out.GetItems(i));
+    TNXPID0004_ReadCPProgrammingMessage* reply = AsProgrammingRead(out.GetItems(i));
     if (!reply || IsFailure(*reply)) continue;
-    std::vector<uint8_t> data;
-    reply->GetData(data);
+    const std::vector<uint8_t>& data = reply->Data.Bytes();
     if (data.empty()) continue;
     if (uint64_t{reply->BlockStart} + data.size() <= deviceSize && data.size() <= deviceSize) {
-      Put(device, reply->BlockStart, data);
+      std::memcpy(device.Memory() + reply->BlockStart, data.data(), data.size());
       result = 0;
     }
     if (reply->BlockStart == 4168 || reply->BlockStart == 3666) {
@@ -442,18 +498,29 @@ HRESULT TQuillorCOMProtocol::Process37Read(uint32_t JobID, TNXBatchMessage& Batc
     }
   }
   if (result < 0) return E_FAIL;
-  std::vector<uint8_t> f = Bytes(file);
-  const std::vector<uint8_t> o = Bytes(info->OldEeepromDevice);
-  const std::vector<uint8_t> d = Bytes(device);
-  bool conflict = false;
-  if (!f.empty()) QuillorMergeRange(f, o, d, 0, f.size() - 1, false, conflict);
+  // The merge runs in place in the file image, over the length the three images share.
+  const foundation::TMemoryStream& oldImage = info->OldEeepromDevice;
+  const uint8_t* old = oldImage.Memory();
+  const size_t oldSize = old ? static_cast<size_t>(oldImage.Size()) : 0;
+  const size_t fileSize = static_cast<size_t>(file.Size());
   if (UpdateBlockCounters) {
-    if (!f.empty() && f.size() <= d.size()) f.back() = d[f.size() - 1];
+    // Told before the file image takes the merge, as when the merge ran on a copy.
     info->BlockCounterChanged = false;
     NotifyPanelBlockCounterChanged(info);
     fResyncBlockCounters = false;
   }
-  if (!f.empty()) Put(file, 0, f);
+  bool conflict = false;
+  if (fileSize > 0) {
+    if (static_cast<uint64_t>(fileSize) != deviceSize || (oldSize != 0 && oldSize != fileSize))
+      foundation::DebugOutput("Quillor merge: images of " + std::to_string(fileSize) + ", " +
+                              std::to_string(oldSize) + " and " + std::to_string(deviceSize) + " bytes; merged over " +
+                              std::to_string(std::min({fileSize, static_cast<size_t>(deviceSize),
+                                                       oldSize == 0 ? fileSize : oldSize})));
+    MergeBytes(file.Memory(), fileSize, old, oldSize, device.Memory(), static_cast<size_t>(deviceSize), 0,
+               fileSize - 1, false, conflict);
+  }
+  if (UpdateBlockCounters && fileSize > 0 && fileSize <= deviceSize)
+    file.Memory()[fileSize - 1] = device.Memory()[fileSize - 1];
   bool overridden = false;
   if (UpdateBlockCounters && conflict) {
     sm.RaisePanelOverrideOffLineProgramming(info, overridden);
@@ -463,11 +530,12 @@ HRESULT TQuillorCOMProtocol::Process37Read(uint32_t JobID, TNXBatchMessage& Batc
     }
   }
   if (panel::TDataStreamList* record = fPanelRef->DSMan()->GetRecordDSL(TNXYClassRecordTypeParser::kRecordType, 0)) {
+    const std::vector<uint8_t> fileBytes = Bytes(file), deviceBytes = Bytes(device);
     for (int i = 0; i < record->Count(); ++i) {
       panel::TDataStream* ds = record->Items(i);
       if (ds->GroupID != 0) continue;
-      ds->EepromData()->SetFileEeprom(Bytes(file));
-      ds->EepromData()->SetDeviceEeprom(Bytes(device));
+      ds->EepromData()->SetFileEeprom(fileBytes);
+      ds->EepromData()->SetDeviceEeprom(deviceBytes);
     }
     SaveAndFill(info);
   }

@@ -520,6 +520,12 @@ TEST_F(QuillorReplies, TheMergeRunsOverTheSharedLength) {
     Bytes expect;
     bool conflict;
   };
+  const Bytes base(40, 1);
+  auto with = [&base](std::initializer_list<std::pair<size_t, uint8_t>> changes) {
+    Bytes b = base;
+    for (auto [at, value] : changes) b[at] = value;
+    return b;
+  };
   for (const Case& k : {
            Case{"device change follows", {1, 1}, {1, 1}, {1, 2}, false, {1, 2}, false},
            Case{"offline change stays, noted", {5, 1}, {1, 1}, {1, 1}, false, {5, 1}, true},
@@ -528,6 +534,14 @@ TEST_F(QuillorReplies, TheMergeRunsOverTheSharedLength) {
            Case{"empty old image is zeros", {0, 7}, {}, {3, 3}, false, {3, 7}, true},
            Case{"short device image", {9, 9, 9}, {9, 9, 9}, {1}, false, {1, 9, 9}, false},
            Case{"short old image", {9, 9, 9}, {9}, {2, 2, 2}, false, {2, 9, 9}, false},
+           // Longer than the merge's sixteen-byte steps: changes inside the steps and in the
+           // tail after them.
+           Case{"long: device changes follow", base, base, with({{3, 2}, {38, 2}}), false, with({{3, 2}, {38, 2}}),
+                false},
+           Case{"long: conflict inside a step", with({{20, 5}}), base, with({{20, 6}}), false, with({{20, 5}}), true},
+           Case{"long: conflict in the tail only", with({{37, 5}}), base, with({{37, 6}, {4, 2}}), false,
+                with({{37, 5}, {4, 2}}), true},
+           Case{"long: empty old image is zeros", Bytes(40, 0), {}, base, false, base, false},
        }) {
     SCOPED_TRACE(k.what);
     Bytes file = k.file;
