@@ -101,6 +101,18 @@
 // to the dial-up modem (modem_channel.cpp); once a call is in data mode it is the panel
 // link's transport.
 //
+// Login parameters over a telephone line: a panel's stack selected for a modem line
+// (ChannelType 1, or the DetectModem and HalvionNetworkOverModem stacks) takes
+// TNXPID0004_ConfigureConnectionParams (and its subclasses) before the call is up, as the
+// other links take it before their login: the library keeps a copy (the last one given
+// replaces the one before) and completes the message with 0 at once. When the call enters
+// data mode (each call: a redial is a new call) the copy goes out as the call's first frame,
+// answered by the panel like any request; that answer is the library's own and reaches no
+// one (a refusal writes an error line). The copy goes with TNXChannel_DisconnectMessage and
+// with the next stack selected.
+// Once the call is up the message travels as any request. The copy's secrets never reach
+// the log.
+//
 // Central station's channel (stack CSMControl): a serial port
 // (TNXChannel_ConnectSerialMessage) or a TCP listener (TNXChannel_ListenSocketMessage, UDP
 // false; UDP is refused) that serves one connection at a time, a new one taking over as on
@@ -149,6 +161,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <list>
 #include <map>
@@ -172,6 +185,7 @@
 #include "netmsg/channel_messages.h"
 #include "netmsg/debug_messages.h"
 #include "netmsg/message_lists.h"
+#include "netmsg/pid0004_messages.h"
 #include "netmsg/pid002a_messages.h"
 #include "netmsg/reporting_frame.h"
 #include "netmsg/reporting_messages.h"
@@ -303,6 +317,15 @@ struct ChannelEngine::Impl {
 
   // ---- completion ----
   void Complete(std::unique_ptr<netmsg::TNXCustomMessage> message, HRESULT result) {
+    if (sentLoginParams != nullptr && message.get() == sentLoginParams && message->MsgNumber == sentLoginNumber) {
+      sentLoginParams = nullptr;
+      if (result < 0) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08X", static_cast<uint32_t>(result));
+        Log(kLogError, std::string("Modem: the login parameters of the call were refused (") + code + ")");
+      }
+      return;
+    }
     message->ResultCode = result;
     message->CompletedTime = platform::Now();
     message->SetCompleted();
@@ -361,6 +384,14 @@ struct ChannelEngine::Impl {
   uint64_t heartbeatGeneration = 0;
   int32_t heartbeatMs = 0;
   ChannelKind kind = ChannelKind::kNone;
+  bool modemLine = false;  // the panel's stack was selected for a telephone line
+  // The login parameters kept for the next call (see the top comment), and the copy sent on
+  // the call, whose completion is the library's own.
+  std::unique_ptr<netmsg::TNXCustomMessage> callLoginParams;
+  const netmsg::TNXCustomMessage* sentLoginParams = nullptr;
+  uint32_t sentLoginNumber = 0;
+  void KeepCallLoginParams(std::unique_ptr<netmsg::TNXCustomMessage> message);
+  void SendCallLoginParams();
   CmsFrameReader cmsReader;  // the central station's channel: frames of the present link
   bool postTransmit = false;
   bool postReceive = false;
@@ -428,6 +459,7 @@ struct ChannelEngine::Impl {
           Panel().AttachModem([this](std::vector<uint8_t> bytes, std::function<void(bool, size_t)> done) {
             return dialup && dialup->WriteData(std::move(bytes), std::move(done));
           });
+          SendCallLoginParams();
         } else if (panel) {
           panel->DetachModem(carrierLost ? kNotConnected : kDisconnecting);
         }
@@ -777,6 +809,11 @@ void ChannelEngine::Impl::Handle(std::unique_ptr<netmsg::TNXCustomMessage> messa
       case TNXConfigSelectStackTypes::csConfigSelectStack_SMS: kind = ChannelKind::kModem; break;
       default: kind = ChannelKind::kPanel; break;  // every panel's stack
     }
+    modemLine = kind == ChannelKind::kPanel &&
+                (stack->ChannelType == 1 ||
+                 stack->StackType == TNXConfigSelectStackTypes::csConfigSelectStack_DetectModem ||
+                 stack->StackType == TNXConfigSelectStackTypes::csConfigSelectStack_HalvionNetworkOverModem);
+    callLoginParams.reset();
     return Complete(std::move(message), 0);
   }
   if (auto* debug = As<TNXDebugChannelMessage>(m)) {
@@ -803,6 +840,9 @@ void ChannelEngine::Impl::Handle(std::unique_ptr<netmsg::TNXCustomMessage> messa
   if (kind == ChannelKind::kModem && ModemChannel::Carries(*m)) return Modem().Handle(std::move(message));
   if ((kind == ChannelKind::kNone || kind == ChannelKind::kPanel) && DialupModem::Carries(*m))
     return Dialup().Handle(std::move(message));
+  if (kind == ChannelKind::kPanel && modemLine && As<TNXPID0004_ConfigureConnectionParams>(m) &&
+      !(panel && panel->OnModemCall()))
+    return KeepCallLoginParams(std::move(message));
   if (kind == ChannelKind::kPanel && PanelChannel::Takes(*m)) return Panel().Handle(std::move(message));
   if (As<TNXCancelAllMessage>(m)) return CancelAll(std::move(message));
   if (As<TNXCancelMsgMessage>(m)) return CancelOne(std::move(message));
@@ -1086,7 +1126,30 @@ void ChannelEngine::Impl::ConnectSerial(std::unique_ptr<netmsg::TNXCustomMessage
   Complete(std::move(message), 0);
 }
 
+void ChannelEngine::Impl::KeepCallLoginParams(std::unique_ptr<netmsg::TNXCustomMessage> message) {
+  callLoginParams = message->Clone();
+  if (!callLoginParams) {
+    Log(kLogError, "Modem: " + message->ClassName() + " could not be kept for the call");
+    return Complete(std::move(message), kInvalidMessage);
+  }
+  Log(kLogInfo, "Modem: " + message->ClassName() + " kept for the call");
+  Complete(std::move(message), 0);
+}
+
+void ChannelEngine::Impl::SendCallLoginParams() {
+  if (!callLoginParams || !panel) return;
+  std::unique_ptr<netmsg::TNXCustomMessage> params = callLoginParams->Clone();
+  if (!params) return;
+  params->MsgNumber = NextArrivalNumber();
+  params->Priority = 0;  // before whatever the owner pushes once the call is up
+  sentLoginParams = params.get();
+  sentLoginNumber = params->MsgNumber;
+  Log(kLogInfo, "Modem: " + params->ClassName() + " sent on the call");
+  panel->Handle(std::move(params));
+}
+
 void ChannelEngine::Impl::Disconnect(std::unique_ptr<netmsg::TNXCustomMessage> message) {
+  callLoginParams.reset();
   bool wasOpen = udpSocket || acceptor || link || (modem && modem->IsOpen()) || (dialup && dialup->IsOpen());
   CloseTransport(kDisconnecting);
   if (panel && panel->Close(kDisconnecting)) wasOpen = true;

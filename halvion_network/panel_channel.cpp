@@ -854,6 +854,8 @@ void PanelChannel::ModemBytes(const uint8_t* data, size_t size) {
   if (impl_->transport == Impl::Transport::kModem) impl_->OnBytes(data, size);
 }
 
+bool PanelChannel::OnModemCall() const { return impl_->transport == Impl::Transport::kModem; }
+
 void PanelChannel::DetachModem(int32_t result) {
   Impl& p = *impl_;
   if (p.transport != Impl::Transport::kModem) return;

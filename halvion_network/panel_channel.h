@@ -61,6 +61,8 @@ class PanelChannel {
   void ModemBytes(const uint8_t* data, size_t size);
   // The call left data mode: requests waiting end with `result`.
   void DetachModem(int32_t result);
+  // Whether a dial-up modem's call in data mode is the link's transport.
+  bool OnModemCall() const;
 
   // Ends every message still waiting (queued, on the wire, connecting) with `result`.
   void CancelAll(int32_t result);

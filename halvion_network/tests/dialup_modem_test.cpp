@@ -9,8 +9,10 @@
 #include "halvion_network/hn_manager.h"
 #include "halvion_network/tests/test_support.h"
 #include "netmsg/channel_messages.h"
+#include "netmsg/pid0004_messages.h"
 #include "netmsg/service_messages.h"
 #include "tools/peers/dialup_modem_sim.h"
+#include "tools/peers/quillor_panel_sim.h"
 #include "tools/peers/ip_discovery_sim.h"
 #include "tools/peers/locating_service_sim.h"
 
@@ -72,6 +74,59 @@ INSTANTIATE_TEST_SUITE_P(
                       DialCase{"ALineBreak", peers::DialOutcome::kBusy, "555\rATZ", E_HN_INVALID_MESSAGE},
                       DialCase{"NoNumber", peers::DialOutcome::kBusy, "", E_HN_INVALID_MESSAGE}),
     [](const ::testing::TestParamInfo<DialCase>& info) { return std::string(info.param.name); });
+
+// A panel's stack over a telephone line takes the login parameters before the call is up,
+// as the other links take them before their login: they go out as the call's first frame,
+// and the panel then accepts the installer's login (the last parameters given count).
+TEST(DialupPanelLine, TheLoginParametersGivenBeforeTheCallReachThePanelOnTheCall) {
+  peers::QuillorPanelSimOptions panelOptions = peers::WQRTPanelOptions();
+  peers::QuillorPanelSim panel(panelOptions);
+  uint16_t panelPort = 0;
+  std::string error;
+  ASSERT_TRUE(panel.Panel().ListenTcp(&panelPort, "127.0.0.1", &error)) << error;
+  peers::DialupModemSimOptions modemOptions;
+  modemOptions.panel_port = panelPort;
+  peers::DialupModemSim modem(modemOptions);
+  ASSERT_TRUE(modem.Open(&error)) << error;
+  ASSERT_EQ(hn_set_serial_port_path(32, modem.SlavePath().c_str()), HN_OK);
+  OwnerThread owner;
+  TestManager manager(owner);
+
+  TNXConfigSelectStackMessage stack;
+  stack.StackType = TNXConfigSelectStackTypes::csConfigSelectStack_Quillor_37;
+  stack.ChannelType = 1;
+  ASSERT_EQ(manager.Call(stack)->ResultCode, 0);
+  TNXChannel_ModemConnectMessage connect;
+  connect.SerialPort = 32;
+  ASSERT_EQ(manager.Call(connect)->ResultCode, 0);
+  for (const std::string& password : {std::string("0000"), panelOptions.pcPassword}) {
+    TNXPID0004_ConfigureConnectionParams params;
+    params.LoginMode = TNXLoginMode::lmInstaller;
+    params.SourceID = 4;
+    params.PanelId = panelOptions.panelId;
+    params.PCPassword = password;
+    auto kept = manager.Call(params);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->ResultCode, 0);
+  }
+  EXPECT_EQ(panel.Panel().Count("TNXPID0004_ConfigureConnectionParams"), 0u);  // no call yet
+
+  TNXChannel_ModemDialMessage dial;
+  dial.PanelPhoneNumber = "5551234";
+  dial.RetryTimeout = 60000;
+  ASSERT_EQ(manager.Call(dial)->ResultCode, 0);
+  TNXPID0004_InstallerLoginMessage login;
+  login.RetryTimeout = 10000;
+  auto answer = manager.Call(login);
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->ResultCode, 0);
+  EXPECT_TRUE(panel.LoggedIn());
+  const std::vector<peers::PanelFrame> frames = panel.Panel().Frames();
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_EQ(frames[0].className, "TNXPID0004_ConfigureConnectionParams");
+  EXPECT_EQ(panel.Panel().Count("TNXPID0004_ConfigureConnectionParams"), 1u);
+  hn_set_serial_port_path(32, nullptr);
+}
 
 struct QueryCase {
   const char* name;

@@ -230,7 +230,10 @@ class TSiteManager : public comm::IEngineSiteManager,
   // ---- The ticks, in the main thread (the thread skips them while exiting, and the
   // schedule tick while no operator is logged in).
   virtual void TickPanelTime() {}
-  virtual void RunDueSchedules() {}
+  // The schedule tick (scheduled_tasks.cpp): the store adds the due tasks to the scheduled
+  // list (OnVerifyDueSchedules); unless the list is busy its tasks are tried in order until
+  // one starts, those that cannot start removed.
+  virtual void RunDueSchedules();
 
   // ======== Connecting panels (connection.cpp, connection_step.cpp): the connection
   // batches, auto-detection, modems, disconnection and model conversion, and the handler of
@@ -275,7 +278,7 @@ class TSiteManager : public comm::IEngineSiteManager,
   foundation::HRESULT NXDisconnectEx(comm::TPanelInfo* PanelInfo);
   virtual foundation::HRESULT NXWaitingToCompleteDisconnection(comm::TPanelInfo* PanelInfo, bool Silent);
   // The link status of a site as the communication manager reports it (0 without a link).
-  virtual int32_t LinkStatus(comm::TSite* Site) { return FCommunicationManager.GetConnectionStatus(Site); }
+  int32_t LinkStatus(comm::TSite* Site) { return FCommunicationManager.GetConnectionStatus(Site); }
   foundation::HRESULT NXDisconnectAllAccounts(bool bShowWaitWindow);
   virtual foundation::HRESULT NXCancelAllMessages(comm::TPanelInfo* PanelInfo);
   foundation::HRESULT NXCancelAllMessagesAndReleaseToken(comm::TPanelInfo* PanelInfo);
@@ -314,9 +317,25 @@ class TSiteManager : public comm::IEngineSiteManager,
   void StopAMOWait(comm::TSite* Site);
   bool AMOWaiting(comm::TSite* Site) const { return FAMOWaits.count(Site) != 0; }
   TConnectionEventSet ConnectionEvents;
-  // The progress of a batch or scheduled task (filled by the tasks).
-  virtual void UpdateAutomaticTaskProgress(comm::TAccount* Account, int32_t Operation, int32_t IDStatus,
-                                           int32_t OutCount, int32_t InCount, int32_t ResultCode) {}
+  // A connection step of an account under a batch or scheduled operation, written into its
+  // task (the first operation of the step as the operation).
+  void UpdateAutomaticTaskProgress(comm::TAccount* Account, int32_t Operation, int32_t IDStatus, int32_t OutCount,
+                                   int32_t InCount, int32_t ResultCode);
+
+  // ======== Batch and scheduled tasks (task_lists.h, scheduled_tasks.cpp). Main thread only.
+  // A batch operation is active or a scheduled task is running.
+  bool IsAutomaticOperationBusy() const;
+  // Starts one scheduled task: an account disconnected (or disconnecting) is connected with
+  // the task connecting (csGetCallerIPAddress for the GPRS call-back types, else
+  // csConnectAndLogin); a connection refused at once ends the task (314 with the refusal,
+  // the store told, the task removed and freed, the account out of automatic mode). An
+  // account connecting or connected gets the task's operation only when
+  // OnDelayScheduledOperationOnAccountConnected allows it. False when the task cannot start
+  // (no account, panel description or connection type; not allowed; another status).
+  bool RunScheduledTask(TScheduledTask* Task);
+  // The protocol prepares the account's scheduled operation on the open link, under a new
+  // automatic-operation job; E_FAIL without site, task or scheduled mode.
+  foundation::HRESULT PrepareScheduledOperations(comm::TPanelInfo* PanelInfo);
 
   // ======== The site tree (groups and accounts). Every lasting change is a store event
   // whose handler answers; an unassigned event is a refusal. Main thread only.

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "halvion_network/hn_manager.h"
@@ -14,6 +17,7 @@
 #include "comm/protocols/quillor/quillor_protocol.h"
 #include "tools/peers/dialup_modem_sim.h"
 #include "tools/peers/quillor_panel_sim.h"
+#include "tools/peers/record_panel_sim.h"
 
 namespace sites::connection_peers_test {
 
@@ -191,42 +195,85 @@ TEST_F(ConnectionPeers, AnOlaPanelIsReachedAtItsSecondRateOrFailsAtBoth) {
   }
 }
 
-// Disconnecting every account: a site in status 0 is skipped, one logged in (2) is
-// disconnected and waited for, one disconnecting (3) only waited for.
+// Disconnecting every account, over the record-based protocol (its NXDisconnect) and
+// simulated Solvanta panels: a site whose link is idle (0) is left alone; one logged in (2)
+// is disconnected and waited for; one already disconnecting (3: its panel does not answer
+// the logout) is only waited for. Each wait ends with the site's link destroyed.
 TEST_F(ConnectionPeers, DisconnectingAllAccountsSkipsTheIdleAndWaitsForTheDisconnecting) {
-  comm::TAccount* idle = AddAccount(11, 42014, 2, 0x30);
-  comm::TAccount* loggedIn = AddAccount(12, 42014, 2, 0x30);
-  comm::TAccount* closing = AddAccount(13, 42014, 2, 0x30);
-  for (comm::TAccount* a : {idle, loggedIn, closing}) {
-    a->PanelInfo()->SelectedConnectionType = CT::ctIPSocket;
-    a->PanelInfo()->ConnectionStatus = 1;
-  }
-  std::vector<int32_t> looks;
-  SM().StatusOf = [&](comm::TSite* Site) {
-    const int32_t no = Site->Account()->ItemNo;
-    looks.push_back(no);
-    return no == 11 ? 0 : (no == 12 ? 2 : 3);
+  struct TSimulated {
+    comm::TAccount* account;
+    std::unique_ptr<peers::RecordPanelSim> sim;
   };
+  std::vector<TSimulated> panels;
+  for (int32_t no : {11, 12, 13}) {
+    peers::RecordPanelSimOptions options = peers::SolvantaPanelOptions();
+    options.panel.ipModule = true;
+    auto sim = std::make_unique<peers::RecordPanelSim>(options);
+    uint16_t port = 0;
+    std::string error;
+    ASSERT_TRUE(sim->Panel().OpenUdp(&port, &error)) << error;
+    comm::TAccount* account = AddAccount(no, 173, 1, 0);
+    account->Password1 = options.panel.loginName;
+    account->Password2 = options.panel.password;
+    comm::TPanelInfo* info = account->PanelInfo();
+    info->FCOMProtocolVersion = 1;
+    info->SelectedConnectionType = CT::ctIPSocket;
+    info->ConnectSocketParams().Address = "127.0.0.1";
+    info->ConnectSocketParams().Port = port;
+    info->ConnectSocketParams().UDP = true;
+    panels.push_back({account, std::move(sim)});
+  }
+  comm::TAccount* idle = panels[0].account;
+  comm::TAccount* loggedIn = panels[1].account;
+  comm::TAccount* closing = panels[2].account;
+  // The idle site has its link, never connected.
+  ASSERT_GE(SM().NXCreateComLink(SiteOf(idle)), 0);
+  for (comm::TAccount* a : {loggedIn, closing}) {
+    uint32_t job = 0;
+    ASSERT_GE(SM().NXConnect(a->PanelInfo(), job, a->Password1, a->Password2, true, Seq::csConnectAndLogin), 0);
+    ASSERT_TRUE(RunUntil([&] { return a->Status == 2 || a->PanelInfo()->ConnectJobID == 0; }, 60000))
+        << "account " << a->ItemNo << " status " << a->Status;
+    ASSERT_EQ(a->Status, 2) << a->ItemNo;
+  }
+  // The third panel no longer answers its logout: its disconnection stays in progress.
+  peers::PanelReply silent;
+  silent.silences = 1000;
+  panels[2].sim->Panel().Script("TNXPID0001_LogoutMessage", silent);
+  ASSERT_EQ(SM().NXDisconnect(closing->PanelInfo(), comm::TSMDisconnectionSequence::csLogoutAndDisconnect), 0);
+  const uint32_t closingJob = closing->PanelInfo()->DisconnectJobID;
+  ASSERT_NE(closingJob, 0u);
+  ASSERT_TRUE(panels[2].sim->Panel().WaitForFrames("TNXPID0001_LogoutMessage", 1, std::chrono::seconds(30)));
+  ASSERT_EQ(SM().LinkStatus(SiteOf(closing)), 3);
+  ASSERT_EQ(SM().LinkStatus(SiteOf(idle)), 0);
+  ASSERT_EQ(SM().LinkStatus(SiteOf(loggedIn)), 2);
+
   EXPECT_EQ(SM().NXDisconnectAllAccounts(false), 0);
-  ASSERT_EQ(SM().Disconnections.size(), 1u);
-  EXPECT_EQ(SM().Disconnections[0].second, 12);
-  // Waited for (the wait ends with the link destroyed): the second and the third only.
-  EXPECT_EQ(idle->PanelInfo()->ConnectionStatus, 1);
+  // The idle site: no disconnection, its link kept.
+  EXPECT_EQ(idle->PanelInfo()->DisconnectJobID, 0u);
+  EXPECT_TRUE(SiteOf(idle)->ComLinkCreated());
+  EXPECT_EQ(panels[0].sim->Panel().Frames().size(), 0u);
+  // The logged-in site: disconnected, then its link destroyed after the wait.
+  EXPECT_NE(loggedIn->PanelInfo()->DisconnectJobID, 0u);
   EXPECT_EQ(loggedIn->PanelInfo()->ConnectionStatus, 0);
+  EXPECT_EQ(SM().LinkStatus(SiteOf(loggedIn)), 0);
+  // The disconnecting site: not disconnected again, only waited for.
+  EXPECT_EQ(closing->PanelInfo()->DisconnectJobID, closingJob);
   EXPECT_EQ(closing->PanelInfo()->ConnectionStatus, 0);
-  // Over a socket the wait looks at the status once.
-  EXPECT_EQ(std::count(looks.begin(), looks.end(), 13), 2);  // the walk's look and the wait's one
+  EXPECT_EQ(SM().LinkStatus(SiteOf(closing)), 0);
+  EXPECT_EQ(panels[2].sim->Panel().Count("TNXPID0001_LogoutMessage"), 1u);
 }
 
 // Over the simulated dial-up modem with the answering-machine override on: the first call
-// to a WQ/RT panel (a reverse dial, step one) is not answered, which the link
-// reports as 0x05000103; the hang-up goes out when the site's AMO delay ends (the test's
-// clock), and the redial 10 s after the hang-up. A second modem site keeps its own delay.
+// (a reverse dial, step one) of a WQ/RT panel's own connection batch and of the detection
+// batch of a panel of unknown model is not answered, which the link reports as 0x05000103;
+// the hang-up goes out when the site's AMO delay ends (the test's clock), and the redial 10 s
+// after the hang-up. The other modem site keeps its own delay.
 TEST_F(ConnectionPeers, TheOverrideHangsUpAfterItsDelayAndRedialsOverTheModem) {
   UseTestClock();
   std::vector<std::unique_ptr<peers::DialupModemSim>> modems;
   std::vector<comm::TAccount*> accounts;
   const int32_t delays[] = {2500, 6000};
+  const uint32_t products[] = {42014, 0};
   for (int i = 0; i < 2; ++i) {
     peers::DialupModemSimOptions options;
     options.outcome = peers::DialOutcome::kNoAnswer;
@@ -234,7 +281,7 @@ TEST_F(ConnectionPeers, TheOverrideHangsUpAfterItsDelayAndRedialsOverTheModem) {
     std::string error;
     ASSERT_TRUE(modems.back()->Open(&error)) << error;
     ASSERT_EQ(hn_set_serial_port_path(kModemPorts[i], modems.back()->SlavePath().c_str()), HN_OK);
-    comm::TAccount* account = AddAccount(21 + i, 42014, 2, 0x30);
+    comm::TAccount* account = products[i] != 0 ? AddAccount(21 + i, products[i], 2, 0x30) : AddAccount(21 + i, 0);
     account->Password1 = "1234";
     account->Password2 = "5678";
     comm::TPanelInfo* info = account->PanelInfo();
@@ -248,32 +295,14 @@ TEST_F(ConnectionPeers, TheOverrideHangsUpAfterItsDelayAndRedialsOverTheModem) {
     modem.ReverseMode = 1;
     accounts.push_back(account);
   }
-  // The first call as a connection batch places it: the modem's port, then the dial of the
-  // override's first step.
+  // Each account's own batch places the first call: its login parameters, the modem's port
+  // and configuration, then the dial of the override's first step.
   for (comm::TAccount* account : accounts) {
-    comm::TPanelInfo* info = account->PanelInfo();
-    comm::TSite* site = SiteOf(account);
-    ASSERT_GE(SM().NXCreateComLink(site), 0);
-    comm::progress::THNPConnection c;
-    auto stack = std::make_unique<netmsg::TNXConfigSelectStackMessage>();
-    stack->StackOverQP903 = false;
-    stack->StackType = netmsg::TNXConfigSelectStackTypes::csConfigSelectStack_DetectModem;
-    stack->ChannelType = 1;
-    c.Batch.InMsgList.Add(std::move(stack));
-    auto connect = std::make_unique<netmsg::TNXChannel_ModemConnectMessage>();
-    connect->Assign(info->ConnectModemParams());
-    c.Batch.InMsgList.Add(std::move(connect));
-    auto dial = std::make_unique<netmsg::TNXChannel_ModemDialMessage>();
-    dial->PanelPhoneNumber = info->ConnectModemParams().PanelPhoneNumber;
-    dial->ModemReverseCommand = 1;
-    dial->ModemDialingStep = 1;
-    dial->RetryTimeout = 255000;
-    dial->RetryCountMax = 1;
-    c.Batch.InMsgList.Add(std::move(dial));
-    c.AMOEnabled = true;
-    const uint32_t job = 900 + static_cast<uint32_t>(account->ItemNo);
-    info->ConnectJobID = job;
-    ASSERT_GE(SM().StartConnectionBatch(site, c, job), 0);
+    uint32_t job = 0;
+    ASSERT_GE(SM().NXConnect(account->PanelInfo(), job, account->Password1, account->Password2, true,
+                             Seq::csConnectAndLogin),
+              0)
+        << account->ItemNo;
   }
   // Both first calls went unanswered: each site waits its own delay, nothing hung up yet.
   ASSERT_TRUE(RunUntil([&] { return Waits.size() == 2; }, 30000)) << Waits.size() << " waits; " << Describe(modems);

@@ -111,13 +111,6 @@ foundation::HRESULT TTestSiteManager::StartConnectionBatch(comm::TSite* Site, co
   return TSiteManager::StartConnectionBatch(Site, Connection, JobID);
 }
 
-foundation::HRESULT TTestSiteManager::NXDisconnect(comm::TPanelInfo* PanelInfo,
-                                                   comm::TSMDisconnectionSequence DisconnectionSequence) {
-  if (!StatusOf) return TSiteManager::NXDisconnect(PanelInfo, DisconnectionSequence);
-  Disconnections.push_back({"NXDisconnect", PanelInfo->OwnerAccount() ? PanelInfo->OwnerAccount()->ItemNo : -1});
-  return 0;
-}
-
 void Connection::SetUp() {
   TTestSiteManager& sm = SM();
   sm.State.reset();
@@ -125,8 +118,6 @@ void Connection::SetUp() {
   sm.ForwardBatches = true;
   sm.AMOScheduler = nullptr;
   sm.AMOCancel = nullptr;
-  sm.StatusOf = nullptr;
-  sm.Disconnections.clear();
   sm.ConnectionEvents.OnComStatusChanged = [this](TSiteManager*, comm::TPanelInfo*, const std::vector<int32_t>& Ops,
                                                   int32_t IDStatus, int32_t, int32_t, int32_t Result, uint32_t Job) {
     Reports.push_back({Ops, IDStatus, Result, Job});
@@ -142,7 +133,6 @@ void Connection::TearDown() {
   TTestSiteManager& sm = SM();
   sm.ConnectionEvents = {};
   sm.State.reset();
-  sm.StatusOf = nullptr;
   // Every site goes with its link (its panel with it), then the tree.
   while (sm.Sites().Count() > 0) {
     comm::TSite* site = sm.Sites().GetItems(0);

@@ -54,16 +54,6 @@ class TTestSiteManager : public TSiteManager {
   bool ForwardBatches = true;
   std::vector<TStarted> Started;
 
-  // When set, the link statuses the disconnection reads; NXDisconnect and the waits are
-  // then recorded (by account number), not run.
-  std::function<int32_t(comm::TSite*)> StatusOf;
-  std::vector<std::pair<std::string, int32_t>> Disconnections;
-  int32_t LinkStatus(comm::TSite* Site) override {
-    return StatusOf ? StatusOf(Site) : TSiteManager::LinkStatus(Site);
-  }
-  foundation::HRESULT NXDisconnect(comm::TPanelInfo* PanelInfo,
-                                   comm::TSMDisconnectionSequence DisconnectionSequence) override;
-
   bool ReadConnectionState(comm::TSite* Site, comm::progress::THNPConnection& Connection, int32_t& OutCount,
                            int32_t& InCount) override;
   foundation::HRESULT StartConnectionBatch(comm::TSite* Site, comm::progress::THNPConnection& Connection,
