@@ -11,6 +11,7 @@
 #include "comm/site_routines/site_routines.h"
 #include "comm/sites/sites.h"
 #include "netmsg/message_lists.h"
+#include "netmsg/pid0004_control_messages.h"
 #include "netmsg/pid0004_messages.h"
 
 namespace comm {

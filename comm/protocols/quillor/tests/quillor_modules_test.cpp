@@ -15,6 +15,7 @@
 #include "halvion_network/hn_manager.h"
 #include "monitoring/model/testing/test_decoder.h"
 #include "netmsg/message_lists.h"
+#include "netmsg/pid0004_control_messages.h"
 #include "netmsg/pid0004_messages.h"
 #include "panel/items/panel_model_classes.h"
 #include "panel/modules/camera/cv47_module.h"
