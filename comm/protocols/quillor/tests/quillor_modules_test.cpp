@@ -677,6 +677,7 @@ TEST_F(QuillorModules, TheLocatedAddressesReachTheCameraModules) {
   for (const CameraCase& k : cases) {
     SCOPED_TRACE(k.what);
     fake_.paramsChanged = 0;
+    fake_.objects.clear();  // the last case's objects are gone
     QuillorSite s(fake_, k.variable ? 41251 : 42014, 2, 0x30, k.variable ? "ola" : "wqrt");
     s.info.ProductID = k.variable ? 41325 : 42014;
     auto info = std::make_unique<panel::TModuleInfo>();
