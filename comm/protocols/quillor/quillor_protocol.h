@@ -8,8 +8,9 @@
 // What is here: the object and its panel, the dispatch of completed jobs by data type, the
 // connection batches for every sequence and connection type, the identification, the login,
 // the heartbeat, the keep-alive, the first RAM status read of the monitoring, and the block
-// counters (reads, replies, comparison, changed-record list, restore). Programming reads and
-// writes, modules, events, commands, the memory key and firmware upgrades keep the base's
+// counters (reads, replies, comparison, changed-record list, restore); programming transfers,
+// events, module lists and versions, live status and troubles, and the camera modules' located
+// addresses in their own files. Commands, the memory key and firmware upgrades keep the base's
 // answers until their code lands.
 //
 // Panel ids, PC passwords and user codes travel in the messages only: nothing here logs
