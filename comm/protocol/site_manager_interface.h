@@ -30,6 +30,9 @@ class TSRecordTypeList;
 namespace monitoring {
 class TModuleStatus;
 class TModuleStatusList;
+class TMAUXStatus;
+class TMGlobalSystemStatus;
+class TMPGMStatus;
 }
 
 namespace comm {
@@ -257,6 +260,32 @@ class IEngineSiteManager {
   }
   // The priority of command and live-registration messages (the site manager's setting).
   virtual uint8_t CommandPriority() const { return 3; }
+
+  // ---- Live status and camera modules of the Quillor panels.
+  // The status events the monitoring window shows (raised when assigned).
+  virtual void RaiseZoneStatus(TPanelInfo* PanelInfo, uint32_t ZoneNo, const panel::TZonesStatus& ZoneStatus,
+                               bool RamStatus) {}
+  virtual void RaisePartitionStatus(TPanelInfo* PanelInfo, uint32_t PartitionNo,
+                                    const panel::TPartitionsStatus& PartitionStatus) {}
+  virtual void RaiseDoorStatus(TPanelInfo* PanelInfo, uint32_t DoorNo, const panel::TDoorsStatus& DoorStatus,
+                               int32_t UnlockTimer) {}
+  virtual void RaisePGMStatus(TPanelInfo* PanelInfo, monitoring::TMPGMStatus& PGMStatus) {}
+  virtual void RaiseAUXStatus(TPanelInfo* PanelInfo, monitoring::TMAUXStatus& AUXStatus) {}
+  // One of the global trouble sets by Index (1 group, 2 system, 3 dialer, 4 module, 5 bus,
+  // 6 GSM, 7 IP).
+  virtual void RaiseGlobalSystemTroubles(TPanelInfo* PanelInfo, int32_t Index,
+                                         const monitoring::TMGlobalSystemStatus& Status) {}
+  // The labels a trouble record names its item by; empty when unknown.
+  virtual std::string ZoneLabel(TPanelInfo* PanelInfo, int32_t No) { return {}; }
+  virtual std::string AreaLabel(TPanelInfo* PanelInfo, int32_t No) { return {}; }
+  virtual std::string PGMLabel(TPanelInfo* PanelInfo, int32_t No) { return {}; }
+  // A module's located addresses or its server parameters changed (Sender: the protocol).
+  virtual void RaiseModuleParamsChanged(void* Sender, TAccount* Account, panel::TModuleInfo* ModuleInfo,
+                                        panel::TPanelModule* Module) {}
+  // Frees the account's module object; E_FAIL when it was kept.
+  virtual foundation::HRESULT DisposeAccountModule(TAccount* Account, panel::TPanelModule* Module) {
+    return foundation::E_FAIL;
+  }
 
   // ---- Events (raised only when assigned).
   std::function<void(IEngineSiteManager* Sender, panel::TPanelInfos* PanelInfos, bool& Result,

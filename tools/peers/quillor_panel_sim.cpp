@@ -163,6 +163,8 @@ void QuillorPanelSim::Amend(netmsg::TNXCustomMessage& answer) {
     session_ = false;
   } else if (!session_) {
     answer.ResultCode = kQuillorNoSession;
+  } else if (AmendBusModulesLocked(answer)) {
+    // a bus module's answer
   } else if (AmendEvents(answer)) {
     // an event memory's answer
   } else if (AmendProgrammingLocked(answer)) {

@@ -183,6 +183,44 @@ class QuillorPanelSim {
   std::map<std::string, std::vector<uint8_t>> moduleMemory_;
   int keypadZoneUpdates_ = 0;
 
+ public:
+  // ---- Bus modules (quillor_panel_sim_modules.cpp): the modules of options.panel.modules
+  // (8-character serial numbers) as the panel has registered them, within a session:
+  //  - the registered-module blocks (TNXPID0004_ReadRegisteredBusModules, BlockSize bytes
+  //    from BlockStart): from 31162 (variable) or 3937 (37-byte) the four serial-number
+  //    bytes of the module at bus address a lie at 4 * (a - 1), zeros where none is;
+  //  - RAM block 16 of a variable panel with modules: 64 bytes, bit a % 8 of byte a / 8 set
+  //    for the module at bus address a (SetRAMModuleBitmap replaces it);
+  //  - record transfers (TNXPID0004_RecordTransferMessage): type 2 record a (and type 13
+  //    with action 7) the module at bus address a: its serial number (4 bytes), its state
+  //    (bit 0 OK, bit 1 missing), 0, hardware version and revision, firmware version,
+  //    revision and build, boot version, revision and build: 14 bytes; in the 37-byte class
+  //    13 bytes, the state and the hardware version and revision at 4-6, the firmware at
+  //    7-9, the boot version at 10-12; type 12 record a: the serial number; type 8 record r:
+  //    32 bytes, byte k the state of the module at address 32 r + k (0: none); type 11
+  //    record 0: the number of modules. No module at a record's address: kNoModuleAtAddress.
+  // A module starts OK at firmware 1.2.3, boot 1.0.0, hardware 1.0.
+  void SetModuleState(const std::string& serialNo, uint8_t state);
+  void SetModuleFirmware(const std::string& serialNo, uint8_t version, uint8_t revision, uint8_t build);
+  void SetRAMModuleBitmap(std::vector<uint8_t> bitmap);
+  // Record transfers answered, by record type.
+  int RecordReads(uint16_t recordType) const;
+
+ private:
+  struct BusModuleSim {
+    uint8_t state = 1;
+    uint8_t version = 1, revision = 2, build = 3;
+  };
+  // The module requests above (true when the answer was one). Called under lock_.
+  bool AmendBusModulesLocked(netmsg::TNXCustomMessage& answer);
+  const PanelSimModule* ModuleAtLocked(int busAddress) const;
+  std::map<std::string, BusModuleSim> busModules_;
+  std::vector<uint8_t> ramModuleBitmap_;
+  std::map<uint16_t, int> recordReads_;
+  // ---- (end of the bus modules)
+
+ private:
+
   void Amend(netmsg::TNXCustomMessage& answer);
   void WriteLocked(uint32_t address, const std::vector<uint8_t>& bytes);
   size_t CounterIndex(int g) const;

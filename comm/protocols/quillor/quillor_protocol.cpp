@@ -97,7 +97,7 @@ std::vector<uint8_t> QuillorRawKeepAliveFrame() { return QuillorSummedFrame({0x7
 TQuillorCOMProtocol::TQuillorCOMProtocol(TSite* Owner, TQuillorClass Class)
     : fTraits(QuillorTraits(Class)), fOwner(Owner) {}
 
-TQuillorCOMProtocol::~TQuillorCOMProtocol() = default;
+TQuillorCOMProtocol::~TQuillorCOMProtocol() { ReleaseLocator(); }
 
 TPanelInfo* TQuillorCOMProtocol::Info() const { return fOwner ? fOwner->PanelInfo() : nullptr; }
 
@@ -238,13 +238,20 @@ void TQuillorCOMProtocol::DispatchMessage(TMessage& Msg) {
         case qdt::kModuleRecords: {
           const bool ramList = info->SelectedConnectionType != TConnectionType::ctModem &&
                                (!IsVariable() || info->ProductID == 41325);
-          // The module lists are read and merged once their code lands; the site manager
-          // hears that the list was updated.
-          if (dataType == qdt::kModuleRecords ? ramList : !(IsVariable() && ramList)) {
+          if (dataType == qdt::kModuleStatusList && IsVariable() && ramList) {
+            NXProcess_RAMModuleList(jobID, batch);
+          } else if (dataType == qdt::kModuleStatusList || ramList) {
+            NXProcess_PanelReadBatch(jobID, batch, false);
             sm.RaiseBusModulesListUpdated();
           }
           break;
         }
+        case qdt::kModuleVersionQuery:
+          if (IsVariable())
+            NXProcess_ModuleVersionRecords(jobID, batch);
+          else
+            NXUpdateModuleVersionRevision(jobID, batch);
+          break;
         case qdt::kSingleModuleVersion:
           if (IsVariable() && batch->ResultCode >= 0) {
             sm.CloseWaitMsg();

@@ -8,8 +8,9 @@
 // What is here: the object and its panel, the dispatch of completed jobs by data type, the
 // connection batches for every sequence and connection type, the identification, the login,
 // the heartbeat, the keep-alive, the first RAM status read of the monitoring, and the block
-// counters (reads, replies, comparison, changed-record list, restore). Programming reads and
-// writes, modules, events, commands, the memory key and firmware upgrades keep the base's
+// counters (reads, replies, comparison, changed-record list, restore); programming transfers,
+// events, module lists and versions, live status and troubles, and the camera modules' located
+// addresses in their own files. Commands, the memory key and firmware upgrades keep the base's
 // answers until their code lands.
 //
 // Panel ids, PC passwords and user codes travel in the messages only: nothing here logs
@@ -21,10 +22,17 @@
 #include <string>
 #include <vector>
 
+#include "comm/events/panel_event_record.h"
 #include "comm/protocol/base_site_manager.h"
 #include "comm/protocols/quillor/quillor_event_reads.h"
 #include "netmsg/message_lists.h"
 #include "panel/transfer_groups.h"
+
+namespace panel {
+class TCV47Module;
+class TIPModuleList;
+class TLocateIPModuleAdapter;
+}  // namespace panel
 
 namespace netmsg {
 class TNXBatchMessage;
@@ -277,6 +285,86 @@ class TQuillorCOMProtocol : public TCOMProtocol {
   HRESULT NXModuleWriteDataForZoneTxSerialNo(TPanelInfo* PanelInfo, uint32_t JobID);
   HRESULT NXProcess_ModuleRawReadMessage(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg) override;
   HRESULT NXProcess_ModuleRawWriteMessage(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg) override;
+
+  // ---- Module lists and versions (quillor_module_lists.cpp): the module list (appended to a
+  // caller's batch, or a job of data type 288), the variable class's module records (316)
+  // and RAM module list, the version reads (289, 315) and queries (319) and their replies.
+  HRESULT NXPanelReadModuleList(TPanelInfo* PanelInfo, uint32_t& JobID) override;
+  HRESULT NXPanelReadModuleStatusList(TPanelInfo* PanelInfo, uint32_t& JobID, netmsg::TNXBatchMessage* BatchMsg,
+                                      bool LoadAll) override;
+  HRESULT NXPanelReadModuleRecordStatusList(TPanelInfo* PanelInfo, uint32_t& JobID,
+                                            netmsg::TNXBatchMessage* BatchMsg) override;
+  HRESULT NXProcess_RAMModuleList(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg);
+  HRESULT NXUpdateSingleModuleVersionRevision(monitoring::TModuleStatus* ModuleStatus, bool bShowWaitMsg) override;
+  HRESULT NXUpdateModulesVersionRevision(monitoring::TModuleStatusList* ModuleStatusList, uint32_t& JobID,
+                                         netmsg::TNXBatchMessage* BatchMsg) override;
+  // One module's version record; the two names are the two classes' (one operation).
+  HRESULT NXQueryModulesVersionRevision(monitoring::TModuleStatus* ModuleStatus);
+  HRESULT NXQueryModuleVersionRevision(monitoring::TModuleStatus* ModuleStatus) {
+    return NXQueryModulesVersionRevision(ModuleStatus);
+  }
+  HRESULT NXQueryFamilyModulesVersionRevision(uint8_t FamilyID) override;
+  // The replies of a version query: the 37-byte class's (13-byte records) and the variable
+  // class's (14-byte records with the module's state).
+  HRESULT NXUpdateModuleVersionRevision(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg);
+  HRESULT NXProcess_ModuleVersionRecords(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg);
+  bool PanelSupportsWireless() const { return fPanelSupportsWireless; }
+  // The family byte of a module: the first two hexadecimal digits of its serial number (-1
+  // when they are none).
+  static int ModuleFamily(const std::string& SerialNo);
+  // An 8-character serial number beginning "0010" (a device without a version of its own).
+  static bool IsPrefix0010Serial(const std::string& SerialNo);
+
+  // ---- Status updates and troubles (quillor_status.cpp).
+  void NXUpdateZoneStatus(uint32_t ZoneNo, const panel::TZonesStatus& ZoneStatus, bool RamStatus) override;
+  void NXUpdateZoneTroubleStatus(TAccount* Account, uint32_t ZoneNo, const panel::TZonesStatus& ZoneStatus) override;
+  void NXUpdatePartitionStatus(uint32_t PartitionNo, const panel::TPartitionsStatus& PartitionStatus) override;
+  void NXUpdatePartitionTroubleStatus(TAccount* Account, uint32_t PartitionNo,
+                                      const panel::TPartitionsStatus& PartitionStatus) override;
+  void NXUpdateDoorStatus(uint32_t DoorNo, const panel::TDoorsStatus& DoorStatus,
+                          panel::TDoorContactStatus ContactStatus, panel::TDoorContactStatus REXStatus,
+                          int32_t UnlockTimer) override;
+  void NXUpdatePGMStatus(monitoring::TMPGMStatus* PGMStatus) override;
+  void NXUpdatePGMTroubleStatus(TAccount* Account, uint32_t PGMNo, const panel::TPGMsStatus& PGMStatus);
+  void NXUpdateAUXStatus(monitoring::TMAUXStatus* AUXStatus) override;
+  void NXUpdateIPStatus(monitoring::TMIPStatus*) override {}
+  void NXUpdateIPTroubleStatus(TAccount* Account, uint32_t IPReceiverNo, const panel::TIPsStatus& IPStatus) override;
+  void NXUpdateSupplyStatus(panel::TSupplyType SupplyType, panel::TSupplyStatus SupplyStatus,
+                            const std::string& Value) override;
+  void NXUpdateGlobalSystemStatus(monitoring::TMGlobalSystemStatus* GlobalSystemStatus, int32_t index) override;
+  void NXUpdateGlobalSystemTroubleStatus(TAccount* Account, monitoring::TMGlobalSystemStatus* GlobalSystemStatus) override;
+  void NXUpdateModuleTroubleStatus(TAccount* Account, monitoring::TModuleStatusList* ModuleStatusList) override;
+  void NXUpdateModuleTroubleStatus(TAccount* Account, monitoring::TModuleStatus* ModuleStatus) override;
+  void NXUpdateModuleListUploadFinished(monitoring::TModuleStatusList* ModuleStatusList) override;
+  void NXUpdateRFSignalStrength(int32_t RAMNo, foundation::TIntegerList* RSSList) override;
+
+  // ---- Camera-module parameters and IP-module location (quillor_camera_params.cpp).
+  HRESULT NXPanelReadModuleParams(TPanelInfo* PanelInfo, panel::TIPModuleList* ModuleList);
+  HRESULT NXFreePanelModule(panel::TModuleInfo* ModuleInfo, panel::TPanelModule* PanelModule);
+  void OnLocateIPModule(panel::TLocateIPModuleAdapter& Sender, panel::TIPModuleList& ModuleList) {}
+  void OnLocateIPModuleDone(panel::TLocateIPModuleAdapter& Sender, panel::TIPModuleList& ModuleList);
+  void OnPanelModuleParamsChanged(panel::TCV47Module* Sender, bool ParamsChanged) {}
+  void OnPanelModuleLoginFail(panel::TCV47Module* Sender, int32_t ErrorCode, const std::string& ErrorMsg) {}
+  void OnPanelReadModuleParamsSuccess(panel::TCV47Module* Sender, const std::string& ResultStr);
+  void OnPanelReadModuleParamsFail(panel::TCV47Module* Sender, int32_t ErrorCode, const std::string& ErrorMsg) {}
+  void OnPanelWriteModuleParamsSuccess(panel::TCV47Module* Sender);
+  void OnPanelWriteModuleParamsFail(panel::TCV47Module* Sender, int32_t ErrorCode, const std::string& ErrorMsg) {}
+  // The camera family byte the class handles (variable 224, 37-byte 225).
+  uint8_t CameraFamily() const { return IsVariable() ? 0xE0 : 0xE1; }
+
+ private:
+  // Module lists, status and cameras.
+  void AddVersionQuery(netmsg::TNXBatchMessage& Batch, TPanelInfo* PanelInfo, int32_t BusAddress) const;
+  HRESULT QueueModuleJob(TPanelInfo* PanelInfo, netmsg::TNXBatchMessage& Batch, uint32_t JobID, uint32_t DataType,
+                         int32_t Operation, bool LoadingList);
+  void RaiseTrouble(TAccount* Account, bool Set, int32_t Item, int32_t TroubleType, const TEventRec& Record) const;
+  TEventRec TroubleRecord(TAccount* Account) const;
+  // Stops the locator from calling this object back.
+  void ReleaseLocator();
+  bool fPanelSupportsWireless = false;  // 37-byte class: set by each module-list read
+
+ public:
+  // ---- (end of module lists, status and cameras)
 
  protected:
   HRESULT GetRecordTypeGroupList(TPanelInfo* PanelInfo, panel::TRecordTypeGroupList* RTGList) override {

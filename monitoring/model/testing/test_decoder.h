@@ -8,6 +8,13 @@
 //  - data type 2, the module list (TNXPID000D_GetListMessage): Data holds 18-byte entries,
 //    each the bus address (16-bit, little-endian) and the 16-character serial number; the
 //    module list is replaced (each module msOK), then OnModuleListUploadFinished is raised.
+//  - data types 288 and 316, the simulated Quillor panel's module list
+//    (tools/peers/quillor_panel_sim.h): a batch whose registered-module blocks give a module
+//    for every bus address with a serial number (four bytes from 31162, or from 3937 on a
+//    37-byte panel; all-zero: none), missing when the state of its type-8 record has bit 1
+//    (288), or whose module records of types 2 and 13 (14 bytes, 13 on a 37-byte panel) give
+//    the modules with their states and versions (316); the module list is replaced, then
+//    OnModuleListUploadFinished is raised.
 // A cut trailing entry is ignored. Anything else: 1 (not handled).
 #pragma once
 
@@ -22,7 +29,13 @@ class THNPMonitoringTest : public TMonitoring {
   static constexpr size_t kModuleEntrySize = 18;
   static constexpr uint16_t kTokenReleasedGroup = 0xFFFF;
 
+  static constexpr uint32_t kQuillorVariableModuleArea = 31162;
+  static constexpr uint32_t kQuillor37ModuleArea = 3937;
+
   HRESULT Parse(const netmsg::TPersistent* NXMsg, uint32_t DataType) override;
+
+ private:
+  HRESULT ParseQuillorModules(const netmsg::TPersistent* NXMsg, uint32_t DataType);
 };
 
 // Registers the model's classes and this one (once).

@@ -263,6 +263,19 @@ void TCV47Module::SetWAN_IPString(const std::string& Value) {
   if (!TrimCameraControls(Value).empty()) StoreLocked(FWAN_IPString, Value);
 }
 
+void TCV47Module::ClearLocatedAddresses(bool LAN, bool WAN) {
+  if (LAN) {
+    StoreLocked(FLAN_IPString, std::string());
+    StoreLocked(FLAN_HTTPPortString, std::string());
+    StoreLocked(FLAN_HTTPSPortString, std::string());
+  }
+  if (WAN) {
+    StoreLocked(FWAN_IPString, std::string());
+    StoreLocked(FWAN_HTTPPortString, std::string());
+    StoreLocked(FWAN_HTTPSPortString, std::string());
+  }
+}
+
 bool TCV47Module::Eth0UPnPOnline() const {
   return Upper(TrimCameraControls(Eth0UPnPStatus())) == "UPNP PORT FORWARDING IS TURNED ON";
 }

@@ -180,6 +180,8 @@ class TCV47Module : public TPIRModule, public ICameraPIRModule {
   void SetLAN_IPString(const std::string& Value);
   std::string WAN_IPString() const { return Locked(FWAN_IPString); }
   void SetWAN_IPString(const std::string& Value);
+  // Forgets the located addresses and ports of the LAN side, the WAN side or both.
+  void ClearLocatedAddresses(bool LAN, bool WAN);
   bool Eth0UPnPOnline() const;
   bool WLan0UPnPOnline() const;
 
