@@ -575,6 +575,26 @@ class TSiteManager : public comm::IEngineSiteManager,
   void RaiseUpdateAccountPanelIDPCPsswdAfterWrite(int32_t ItemNum, const std::string& PanelID,
                                                   const std::string& PCPassword) override;
   void RaiseResetAllDevicesDataToDefault(comm::TAccount* Account) override;
+  // ---- Live status, trouble labels and module notices of the panel protocols
+  // (live_status_events.cpp).
+  void RaiseZoneStatus(comm::TPanelInfo* PanelInfo, uint32_t ZoneNo, const panel::TZonesStatus& ZoneStatus,
+                       bool RamStatus) override;
+  void RaisePartitionStatus(comm::TPanelInfo* PanelInfo, uint32_t PartitionNo,
+                            const panel::TPartitionsStatus& PartitionStatus) override;
+  void RaiseDoorStatus(comm::TPanelInfo* PanelInfo, uint32_t DoorNo, const panel::TDoorsStatus& DoorStatus,
+                       int32_t UnlockTimer) override;
+  void RaisePGMStatus(comm::TPanelInfo* PanelInfo, monitoring::TMPGMStatus& PGMStatus) override;
+  void RaiseAUXStatus(comm::TPanelInfo* PanelInfo, monitoring::TMAUXStatus& AUXStatus) override;
+  void RaiseGlobalSystemTroubles(comm::TPanelInfo* PanelInfo, int32_t Index,
+                                 const monitoring::TMGlobalSystemStatus& Status) override;
+  std::string ZoneLabel(comm::TPanelInfo* PanelInfo, int32_t No) override;
+  std::string AreaLabel(comm::TPanelInfo* PanelInfo, int32_t No) override;
+  std::string PGMLabel(comm::TPanelInfo* PanelInfo, int32_t No) override;
+  void StoreModuleInfo(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo) override;
+  void RaiseModuleInfoChanged(comm::TAccount* Account, panel::TModuleInfo* ModuleInfo) override;
+  void RaiseModuleParamsChanged(void* Sender, comm::TAccount* Account, panel::TModuleInfo* ModuleInfo,
+                                panel::TPanelModule* Module) override;
+  foundation::HRESULT DisposeAccountModule(comm::TAccount* Account, panel::TPanelModule* Module) override;
 
   // ======== Data-store hooks of the panels and modules, and default programming files
   // (store_hooks.cpp, default_files.cpp).

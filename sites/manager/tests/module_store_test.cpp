@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "monitoring/model/panel_wide_status.h"
 #include "panel/data_stream_manager.h"
 #include "panel/default_file.h"
 #include "panel/families/wqrt/wqrt_classes.h"
@@ -608,6 +609,74 @@ TEST_F(ModuleStore, WithoutAFactoryNoWindowIsShown) {
   EXPECT_EQ(caption.rfind("Eeprom Viewer- [Serial #: ", 0), 0u) << caption;
   EXPECT_EQ(caption.back(), ']');
   EXPECT_EQ(Windows.Viewers[0]->File, BytesOf(panel->EEpromManager()->EEpromFile()));
+}
+
+// ---- What a panel protocol hands the site manager through its engine interface.
+
+TEST_F(ModuleStore, AProtocolsStatusLabelsAndModuleNoticesReachTheEventsAndTheStore) {
+  ASSERT_NE(OpenPanel(42), nullptr);
+  TAccount* account = SM->FindAccount(42);
+  comm::TPanelInfo* info = account->PanelInfo();
+  comm::IEngineSiteManager& engine = *SM;
+
+  std::vector<std::string> raised;
+  SM->OnZoneStatus = [&](TSiteManager*, comm::TPanelInfo* PanelInfo, uint32_t ZoneNo, panel::TZonesStatus, bool Ram) {
+    if (PanelInfo == info) raised.push_back("zone " + std::to_string(ZoneNo) + (Ram ? " ram" : ""));
+  };
+  SM->OnPartitionStatus = [&](TSiteManager*, comm::TPanelInfo*, uint32_t No, panel::TPartitionsStatus) {
+    raised.push_back("area " + std::to_string(No));
+  };
+  SM->OnDoorStatus = [&](TSiteManager*, comm::TPanelInfo*, uint32_t No, panel::TDoorsStatus, int32_t Timer) {
+    raised.push_back("door " + std::to_string(No) + " " + std::to_string(Timer));
+  };
+  SM->OnGlobalSystemTrblDialerStatus = [&](TSiteManager*, comm::TPanelInfo*, panel::TTroublesDialer Troubles) {
+    raised.push_back(std::string("dialer") + (Troubles.Contains(panel::TTroubleDialer::trblPC) ? " pc" : ""));
+  };
+  SM->OnGlobalSystemTrblIPStatus = [&](TSiteManager*, comm::TPanelInfo*, panel::TTroublesIP) { raised.push_back("ip"); };
+  engine.RaiseZoneStatus(info, 7, panel::TZonesStatus{}, true);
+  engine.RaisePartitionStatus(info, 2, panel::TPartitionsStatus{});
+  engine.RaiseDoorStatus(info, 3, panel::TDoorsStatus{}, 15);
+  monitoring::TMGlobalSystemStatus troubles;
+  panel::TTroublesDialer dialer;
+  dialer.Include(panel::TTroubleDialer::trblPC);
+  troubles.SetTroublesDialer(dialer);
+  engine.RaiseGlobalSystemTroubles(info, 3, troubles);
+  engine.RaiseGlobalSystemTroubles(info, 7, troubles);
+  engine.RaiseGlobalSystemTroubles(info, 8, troubles);  // no such set: nothing
+  EXPECT_EQ(raised, (std::vector<std::string>{"zone 7 ram", "area 2", "door 3 15", "dialer pc", "ip"}));
+
+  // A trouble names its item by the label the windows show: the numbered default here.
+  EXPECT_EQ(engine.ZoneLabel(info, 5), SM->GetZoneLabel(info, "", 5));
+  EXPECT_FALSE(engine.ZoneLabel(info, 5).empty());
+  EXPECT_FALSE(engine.AreaLabel(info, 1).empty());
+  EXPECT_FALSE(engine.PGMLabel(info, 2).empty());
+
+  // A located camera: its description is stored, the windows hear of its parameters, and
+  // the module object is given back.
+  panel::TModuleInfo* module = StoredTestModule(account, "15000001", 1, 0);
+  Store.Infos[module->ItemNo] = {module->SerialNo, module->ProductID, 1, 0, module->Guid, module->Name};
+  module->LabelName = "Front door camera";
+  engine.StoreModuleInfo(account, module);
+  EXPECT_EQ(Store.Infos.at(module->ItemNo).Serial, "15000001");
+  int infoChanged = 0;
+  SM->OnModuleInfoChanged = [&](TSiteManager*, TAccount* Account, panel::TModuleInfo* Info, bool& aResult) {
+    infoChanged += Account == account && Info == module;
+    aResult = true;
+  };
+  engine.RaiseModuleInfoChanged(account, module);
+  EXPECT_EQ(infoChanged, 1);
+  panel::TPanelModule* object = SM->DBGetPanelModule(account, module);
+  ASSERT_NE(object, nullptr);
+  int paramsChanged = 0;
+  SM->OnModuleParamsChanged = [&](TSiteManager*, comm::TPanelInfo* PanelInfo, panel::TModuleInfo* Info,
+                                  panel::TPanelModule* PanelModule) {
+    paramsChanged += PanelInfo == info && Info == module && PanelModule == object;
+  };
+  engine.RaiseModuleParamsChanged(nullptr, account, module, object);
+  EXPECT_EQ(paramsChanged, 1);
+  EXPECT_EQ(engine.DisposeAccountModule(account, object), 0);
+  EXPECT_EQ(module->LinkedObject, nullptr);
+  EXPECT_EQ(engine.DisposeAccountModule(account, nullptr), foundation::E_FAIL);
 }
 
 }  // namespace module_store_test
