@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "comm/events/job_id.h"
 #include "comm/events/notify_messages.h"
@@ -969,6 +970,24 @@ void TRecordBasedCOMProtocol::CopyIdentityToPanel(TPanelInfo* PanelInfo) {
 void TRecordBasedCOMProtocol::PerMessageHandling(uint32_t JobID, TNXBatchMessage* Batch, bool& Read, bool& Data) {
   TPanelInfo* info = Info();
   TNXCustomMessageList& out = Batch->OutMsgList;
+  // The counters are compared once, after the last reply of the batch is stored: only that
+  // outcome is ever seen, and a whole read would otherwise compare them thousands of times.
+  struct DeferCounterCheck {
+    TRecordBasedCOMProtocol& p;
+    const bool outer;
+    explicit DeferCounterCheck(TRecordBasedCOMProtocol& P) : p(P), outer(!P.fCounterCheckDeferred) {
+      p.fCounterCheckDeferred = true;
+    }
+    // True when a stored reply asked for the comparison (the outermost handling only).
+    bool Due() {
+      if (!outer) return false;
+      p.fCounterCheckDeferred = false;
+      return std::exchange(p.fCounterCheckDue, false);
+    }
+    ~DeferCounterCheck() {
+      if (outer) p.fCounterCheckDeferred = p.fCounterCheckDue = false;
+    }
+  } deferred(*this);
   for (int i = 0; i < out.Count(); ++i) {
     TNXCustomMessage* m = out.GetItems(i);
     if (!m) continue;
@@ -1003,6 +1022,7 @@ void TRecordBasedCOMProtocol::PerMessageHandling(uint32_t JobID, TNXBatchMessage
       if (IsV2()) Data = true;
     }
   }
+  if (deferred.Due()) NXIsPanelBlockCountersAreDifferent(info);
 }
 
 void TRecordBasedCOMProtocol::EndOfProgrammingRead(uint32_t JobID, TNXBatchMessage* Batch) {

@@ -424,6 +424,10 @@ class TRecordBasedCOMProtocol : public TCOMProtocol {
   panel::THalvion_Panel* fPanelRef = nullptr;     // not owned
   netmsg::TNXMemoryStream fSupportedPIDList;
   bool fPIDListRetrieved = false;
+  // While a batch's replies are stored, the panel's and the file's counters are compared once
+  // at its end instead of after every record (the comparison walks every counter group).
+  bool fCounterCheckDeferred = false;
+  bool fCounterCheckDue = false;
   std::unique_ptr<netmsg::TNXPID0012_ExecuteMessage> fBatchToUpdate;  // V2
   std::unique_ptr<panel::TSRecordTypeList> fLastRTL;                  // V2
   uint32_t fMaxFrameSize = 0;

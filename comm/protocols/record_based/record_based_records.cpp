@@ -399,7 +399,10 @@ HRESULT TRecordBasedCOMProtocol::NXProcess_RecordReadMessage(uint32_t JobID, TNX
   // The counter record holds the counters themselves: it has none of its own to move.
   if (read->RecordType != fTraits.BlockCounterRecordType)
     UpdateRecordBlockCounters(read->RecordType, read->RecordNoStart);
-  NXIsPanelBlockCountersAreDifferent(info);
+  if (fCounterCheckDeferred)
+    fCounterCheckDue = true;
+  else
+    NXIsPanelBlockCountersAreDifferent(info);
   return 0;
 }
 

@@ -88,15 +88,16 @@ bool ConnectionDriver::RunSteps() {
 
 void ConnectionDriver::HandleProgress(const platform::ThreadMessage& m) {
   ++progressReports;
+  // The network library reports the answers of every batch; only version 2's containers
+  // ask for them (the others merge their replies when the job completes), so the others'
+  // reports are not even fetched.
+  if (!routeProgress || s_.P().Traits().Class != TRecordBasedClass::rbSolvantaV2) return;
   std::unique_ptr<netmsg::TNXCustomMessage> message;
   if (GetCommunicationManager()->GetProcessProgressItem(s_.site.get(), static_cast<uint32_t>(m.lParam), message) < 0)
     return;
   auto* progress = dynamic_cast<netmsg::TNXBatchProcessProgress*>(message.get());
-  if (!progress || !routeProgress) return;
+  if (!progress) return;
   TRecordBasedCOMProtocol& p = s_.P();
-  // The network library reports the answers of every batch; only version 2's containers
-  // ask for them (the others merge their replies when the job completes).
-  if (p.Traits().Class != TRecordBasedClass::rbSolvantaV2) return;
   switch (progress->Tag) {
     case 0:
       p.NXHandleRecordReadMessage(progress, NewJobID());
