@@ -253,7 +253,10 @@ TEST_F(CameraCV48Api, TwoParallelLoginsLeaveAMatchingSessionIdAndKey) {
   ASSERT_TRUE(RunUntil([&] { return first.Done() && second.Done() && camera.ServerThreadCount() == 0; }));
   EXPECT_TRUE(first.completed) << first.Error();
   EXPECT_TRUE(second.completed) << second.Error();
-  ASSERT_EQ(sim->Sessions(), 2u);
+  // Usually both ask for a session at once; a login that starts after the other has finished
+  // finds its session alive and keeps it.
+  ASSERT_GE(sim->Sessions(), 1u);
+  ASSERT_LE(sim->Sessions(), 2u);
   ASSERT_FALSE(camera.SessionKey().empty());
   EXPECT_EQ(camera.EncryptionKey(), sim->SessionKeyOf(camera.SessionKey()));
   // What follows uses the pair that won.
@@ -375,8 +378,12 @@ TEST_F(CameraCV48PlainChannel, WithoutHTTPSTheChannelIsOpenedOnlyWherePlainHTTPI
   EXPECT_EQ(sim->Connections(), 0u);
 
   camera_test::UseDefaults(dir.path(), camera_test::PlainHttpAllowed());
+  // The camera drops a channel whose answer names no session of its own: log in first.
+  ASSERT_TRUE(Login().completed);
   EXPECT_EQ(camera.MonitorUpgradeStatus(true), 0);
   EXPECT_TRUE(sim->WaitForUpgradeChannels(1, std::chrono::milliseconds(kGuardMs)));
+  ASSERT_TRUE(RunUntil([&] { return sim->UpgradeChannelAnswers().size() == 1; }));
+  EXPECT_EQ(sim->UpgradeChannelAnswers().at(0), "Session-Id: " + camera.SessionKey());
   EXPECT_TRUE(camera.UpgradeChannelConnected());
   EXPECT_EQ(camera.MonitorUpgradeStatus(false), 0);
   EXPECT_FALSE(camera.UpgradeChannelConnected());
