@@ -16,6 +16,17 @@ bool Running(Status Value) {
   return v >= 2 && v <= 5;
 }
 
+// Both task kinds keep the same five figures of their last progress report.
+template <class Progress>
+void StoreProgress(Progress& p, uint32_t Operation, uint32_t StatusId, uint32_t ProgressValue, uint32_t ProgressMax,
+                   foundation::HRESULT ResultCode) {
+  p.Operation = Operation;
+  p.Status = StatusId;
+  p.ProgressValue = ProgressValue;
+  p.ProgressTotal = ProgressMax;
+  p.Result = ResultCode;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -27,11 +38,7 @@ TBatchTask::~TBatchTask() = default;
 void TBatchTask::UpdateProgress(uint32_t Operation, uint32_t StatusId, uint32_t ProgressValue, uint32_t ProgressMax,
                                 foundation::HRESULT ResultCode) {
   try {
-    FTaskProgress.Operation = Operation;
-    FTaskProgress.Status = StatusId;
-    FTaskProgress.ProgressValue = ProgressValue;
-    FTaskProgress.ProgressTotal = ProgressMax;
-    FTaskProgress.Result = ResultCode;
+    StoreProgress(FTaskProgress, Operation, StatusId, ProgressValue, ProgressMax, ResultCode);
     if (Operation == kTaskOpFinished) SetStatus(TBatchTaskStatus::btsCompleted);
   } catch (...) {
     throw std::runtime_error("Batch task progression error ");
@@ -45,11 +52,7 @@ void TScheduledTask::UpdateProgress(uint32_t Operation, uint32_t StatusId, uint3
                                     uint32_t ProgressMax, foundation::HRESULT ResultCode) {
   using S = TScheduledTaskStatus;
   try {
-    FTaskProgress.Operation = Operation;
-    FTaskProgress.Status = StatusId;
-    FTaskProgress.ProgressValue = ProgressValue;
-    FTaskProgress.ProgressTotal = ProgressMax;
-    FTaskProgress.Result = ResultCode;
+    StoreProgress(FTaskProgress, Operation, StatusId, ProgressValue, ProgressMax, ResultCode);
     switch (Operation) {
       case kTaskOpConnecting: SetStatus(S::stsConnecting); break;
       case kTaskOpProgramming: SetStatus(S::stsProgramming); break;

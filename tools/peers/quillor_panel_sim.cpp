@@ -4,6 +4,7 @@
 
 #include "netmsg/channel_messages.h"
 #include "netmsg/ip_module_messages.h"
+#include "netmsg/memory_stream.h"
 #include "netmsg/pid0004_control_messages.h"
 #include "netmsg/pid0004_messages.h"
 
@@ -27,18 +28,11 @@ bool SumHolds(const std::vector<uint8_t>& frame) {
   return sum == frame.back();
 }
 
-uint8_t HexByte(const std::string& s, size_t at) {
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return 0;
-  };
-  if (at + 1 >= s.size()) return 0;
-  return static_cast<uint8_t>(digit(s[at]) * 16 + digit(s[at + 1]));
-}
-
 }  // namespace
+
+uint8_t SerialNoByte(const std::string& serialNo, size_t at) {
+  return at + 1 < serialNo.size() ? netmsg::HexDigitsToByte(serialNo.substr(at, 2)) : 0;
+}
 
 QuillorPanelSimOptions OlaPanelOptions() {
   QuillorPanelSimOptions options;
@@ -135,7 +129,7 @@ void QuillorPanelSim::Amend(netmsg::TNXCustomMessage& answer) {
     frame[5] = o.firmVersion;
     frame[6] = o.firmRevision;
     frame[7] = o.firmBuild;
-    for (size_t i = 0; i < 4; ++i) frame[17 + i] = HexByte(o.serialNo, 2 * i);
+    for (size_t i = 0; i < 4; ++i) frame[17 + i] = SerialNoByte(o.serialNo, 2 * i);
     initiate->SetData(frame);
   } else if (auto* params = dynamic_cast<TNXPID0004_ConfigureConnectionParams*>(&answer)) {
     installerLogin_ = params->LoginMode == TNXLoginMode::lmInstaller;

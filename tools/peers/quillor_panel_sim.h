@@ -72,6 +72,8 @@ QuillorPanelSimOptions LP896CommunicatorOptions();
 // The communicator's fixture image: a pattern over the programming, the counter 1 at 33,
 // panel ID 12 34 at 53 and PC password 56 78 at 55.
 std::vector<uint8_t> LP896FixtureImage();
+// Byte `at / 2` of a serial number in hex digits ("00E10001"), 0 past its end.
+uint8_t SerialNoByte(const std::string& serialNo, size_t at);
 
 class QuillorPanelSim {
  public:

@@ -10,17 +10,6 @@ namespace {
 constexpr uint32_t kVariableModuleArea = 31162;
 constexpr uint32_t k37ModuleArea = 3937;
 
-uint8_t HexPair(const std::string& s, size_t at) {
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return 0;
-  };
-  if (at + 1 >= s.size()) return 0;
-  return static_cast<uint8_t>(digit(s[at]) * 16 + digit(s[at + 1]));
-}
-
 }  // namespace
 
 void QuillorPanelSim::SetModuleState(const std::string& serialNo, uint8_t state) {
@@ -69,7 +58,7 @@ bool QuillorPanelSim::AmendBusModulesLocked(netmsg::TNXCustomMessage& answer) {
       if (start + i < area) continue;
       const size_t offset = start + i - area;
       if (const PanelSimModule* m = ModuleAtLocked(static_cast<int>(offset / 4) + 1))
-        bytes[i] = HexPair(m->serialNo, 2 * (offset % 4));
+        bytes[i] = SerialNoByte(m->serialNo, 2 * (offset % 4));
     }
     list->SetData(bytes);
     return true;
@@ -96,7 +85,7 @@ bool QuillorPanelSim::AmendBusModulesLocked(netmsg::TNXCustomMessage& answer) {
       const PanelSimModule* m = ModuleAtLocked(no);
       if (!m) break;
       const BusModuleSim s = stateOf(*m);
-      for (size_t i = 0; i < 4; ++i) data.push_back(HexPair(m->serialNo, 2 * i));
+      for (size_t i = 0; i < 4; ++i) data.push_back(SerialNoByte(m->serialNo, 2 * i));
       if (options_.variable)
         data.insert(data.end(), {s.state, 0, 1, 0, s.version, s.revision, s.build, 1, 0, 0});
       else
@@ -105,7 +94,7 @@ bool QuillorPanelSim::AmendBusModulesLocked(netmsg::TNXCustomMessage& answer) {
     }
     case 12:
       if (const PanelSimModule* m = ModuleAtLocked(no))
-        for (size_t i = 0; i < 4; ++i) data.push_back(HexPair(m->serialNo, 2 * i));
+        for (size_t i = 0; i < 4; ++i) data.push_back(SerialNoByte(m->serialNo, 2 * i));
       break;
     case 8:
       data.assign(32, 0);
