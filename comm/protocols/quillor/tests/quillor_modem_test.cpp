@@ -14,30 +14,13 @@
 
 #include "comm/jobs/com_progress.h"
 #include "comm/protocols/quillor/tests/quillor_support.h"
-#include "comm/site_routines/site_routines.h"
 #include "foundation/streams.h"
 #include "halvion_network/hn_manager.h"
-#include "monitoring/model/testing/test_decoder.h"
 #include "netmsg/channel_messages.h"
-#include "netmsg/message_lists.h"
 #include "netmsg/pid0004_control_messages.h"
 #include "netmsg/pid0004_messages.h"
 #include "tools/peers/dialup_modem_sim.h"
 #include "tools/peers/quillor_panel_sim.h"
-
-namespace comm::quillor_modem_test::modem_decoders {
-
-// The OLA and WQ/RT/Y status decoders as the module lists need them: the test decoder.
-class THNPMonitoringOLA : public monitoring::THNPMonitoringTest {
-  NX_CLASS(THNPMonitoringOLA, monitoring::THNPMonitoringTest)
-};
-class THNPMonitoringYClass : public monitoring::THNPMonitoringTest {
-  NX_CLASS(THNPMonitoringYClass, monitoring::THNPMonitoringTest)
-};
-NX_DEFINE_CLASS(THNPMonitoringOLA)
-NX_DEFINE_CLASS(THNPMonitoringYClass)
-
-}  // namespace comm::quillor_modem_test::modem_decoders
 
 namespace comm::quillor_modem_test {
 
@@ -47,7 +30,6 @@ using namespace quillor_test;
 using CT = TConnectionType;
 using Seq = TSMConnectionSequence;
 namespace sc = engine_messages::step;
-namespace qdt = quillor_data_type;
 
 constexpr int32_t kModemPort = 66;
 constexpr auto kFrameWait = std::chrono::seconds(30);
@@ -146,11 +128,7 @@ class QuillorOverModem : public QuillorTest {
  protected:
   void RegisterPanels() override {
     QuillorTest::RegisterPanels();
-    // Other tests of this program may have registered decoders of these names already.
-    if (!netmsg::FindClass("THNPMonitoringOLA"))
-      netmsg::RegisterClass(modem_decoders::THNPMonitoringOLA::StaticClassInfo());
-    if (!netmsg::FindClass("THNPMonitoringYClass"))
-      netmsg::RegisterClass(modem_decoders::THNPMonitoringYClass::StaticClassInfo());
+    RegisterModuleListDecoders();
   }
   void SetUp() override {
     QuillorTest::SetUp();
@@ -165,12 +143,6 @@ class QuillorOverModem : public QuillorTest {
     fake_.OnConnectionCompleted = nullptr;
     hn_set_serial_port_path(kModemPort, nullptr);
     QuillorTest::TearDown();
-  }
-
-  static std::vector<peers::PanelSimModule> Modules(const std::vector<std::pair<uint16_t, std::string>>& List) {
-    std::vector<peers::PanelSimModule> out;
-    for (const auto& [address, serial] : List) out.push_back({address, serial});
-    return out;
   }
 
   // Puts the panel of `Options` behind a new simulated modem on kModemPort and gives the
@@ -221,15 +193,8 @@ class QuillorOverModem : public QuillorTest {
   // Sends a marker job and hands every job result to the protocol until the marker's: what
   // was queued before it has been answered.
   void Settle(QuillorSite& S, ModemDriver& Driver) {
-    netmsg::TNXBatchMessage marker;
-    marker.Priority = 1;
-    auto ram = std::make_unique<netmsg::TNXPID0004_MonitoringMessage>();
-    ram->Priority = 1;
-    marker.InMsgList.Add(std::move(ram));
-    uint32_t job = 0;
-    S.info.AutoMaticJobeCloseConnection = false;
-    ASSERT_GE(SiteWriteMessage(S.site.get(), &marker, job, true, qdt::kAutomaticEnd, true, nullptr, false, false), 0);
     const int before = fake_.jobsFinished;
+    ASSERT_NO_FATAL_FAILURE(QueueMarkerJob(S));
     ASSERT_TRUE(Driver.RunJobs([&] { return fake_.jobsFinished > before; }));
   }
 
@@ -295,7 +260,7 @@ TEST_F(QuillorOverModem, TheModuleListTravelsWithoutRecordsAndCompletesTheConnec
     options.productId = k.productId;
     options.firmVersion = k.version;
     options.firmRevision = k.revision;
-    options.panel.modules = Modules({{1, "18000001"}, {3, "24000003"}});
+    options.panel.modules = SimModules({{1, "18000001"}, {3, "24000003"}});
     ModemLine line;
     QuillorSite s(fake_, k.product, k.version, k.revision, k.variable ? "ola" : "wqrt");
     ASSERT_NO_FATAL_FAILURE(OpenLine(line, options, s.info));
@@ -367,7 +332,7 @@ std::vector<std::pair<uint16_t, std::string>> FourteenModules() {
 // reaches the panel.
 TEST_F(QuillorOverModem, EachModuleButTheLastNineIsReadAtBlockZeroOnce) {
   peers::QuillorPanelSimOptions options = peers::OlaPanelOptions();
-  options.panel.modules = Modules(FourteenModules());
+  options.panel.modules = SimModules(FourteenModules());
   ModemLine line;
   QuillorSite s(fake_, 41251, 0x02, 0x10, "ola");
   ASSERT_NO_FATAL_FAILURE(OpenLine(line, options, s.info));
@@ -398,7 +363,7 @@ TEST_F(QuillorOverModem, EachModuleButTheLastNineIsReadAtBlockZeroOnce) {
 // reads them again from the panel it reaches.
 TEST_F(QuillorOverModem, ALaterModemConnectionReadsTheVersionsAgain) {
   peers::QuillorPanelSimOptions options = peers::OlaPanelOptions();
-  options.panel.modules = Modules(FourteenModules());
+  options.panel.modules = SimModules(FourteenModules());
   ModemLine first, second;
   QuillorSite s(fake_, 41251, 0x02, 0x10, "ola");
   std::unique_ptr<ModemDriver> driver;
