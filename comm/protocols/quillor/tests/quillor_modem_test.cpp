@@ -242,7 +242,8 @@ struct ListCase {
 // Each class reads its module list over a modem call as the last part of its login batch:
 // the variable class in 23 messages (RAM block 16 and the 22 registered-module blocks, no
 // module records, even on an OLAQD whose RAM list is followed over other links), the 37-byte
-// class without the records but with the block that holds the serial number; the batch
+// class without the records but with the block that holds the serial number (at 4168 below
+// firmware 4.00 and on an RT1590, else at 3666); the batch
 // completes, OnBusModulesListUpdated is raised, the decoded list is loaded and the
 // connection completes.
 TEST_F(QuillorOverModem, TheModuleListTravelsWithoutRecordsAndCompletesTheConnection) {
@@ -250,6 +251,8 @@ TEST_F(QuillorOverModem, TheModuleListTravelsWithoutRecordsAndCompletesTheConnec
       {"OLA889", true, 0xA1, 0x23, 41251, 2, 0x10, 22, 0, 0, 16, 23},
       {"OLAQD", true, 0xA1, 0x6D, 41325, 1, 0x40, 22, 0, 0, 16, 23},
       {"RT1630 at 2.30", false, 0xA4, 0x1E, 42014, 2, 0x30, 3, 3, 4168, 1, 8},
+      {"RT1630 at 4.00", false, 0xA4, 0x1E, 42014, 4, 0x00, 3, 3, 3666, 1, 8},
+      {"RT1590 at 4.70", false, 0xAE, 0x53, 44627, 4, 0x70, 3, 0, 4168, 1, 5},
   };
   for (const ListCase& k : cases) {
     SCOPED_TRACE(k.what);
