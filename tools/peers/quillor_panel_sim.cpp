@@ -205,6 +205,12 @@ void QuillorPanelSim::SetShortReads(size_t missing) {
   shortReads_ = missing;
 }
 
+bool QuillorPanelSim::InitiateConnection() {
+  netmsg::TNXPID0004_InitiateConnectionMessage initiate;
+  Amend(initiate);
+  return sim_->SendUnsolicited(initiate);
+}
+
 bool QuillorPanelSim::LoggedIn() const {
   std::lock_guard guard(lock_);
   return session_;

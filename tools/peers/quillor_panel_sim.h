@@ -92,6 +92,10 @@ class QuillorPanelSim {
   uint8_t Counter(int g) const;
   // Reads answer this many bytes fewer than asked (0: whole).
   void SetShortReads(size_t missing);
+  // A panel that answered a telephone call opens the session itself: writes a
+  // TNXPID0004_InitiateConnectionMessage of its own (ResultCode 0, Data the identification
+  // frame its answer to that request carries); false when nothing could be written.
+  bool InitiateConnection();
 
   bool LoggedIn() const;
   int Logins() const;  // successful logins

@@ -403,6 +403,9 @@ HRESULT TQuillorCOMProtocol::NXPanelLogin(progress::THNPConnection* HNPConnectio
   Std(login.get(), PanelInfo);
   HNPConnection->Batch.InMsgList.Add(std::move(login));
   NXPanelReadGlobalChangeBlockCounter(PanelInfo, JobID, &HNPConnection->BlockCounterBatch, false, false);
+  // A modem call logs in here, not through the connection batch's login: the modules'
+  // versions, which over a modem only their memories give, are read once per connection.
+  if (IsVariable()) FModuleListVersionAcquired = false;
   NXPanelReadModuleStatusList(PanelInfo, JobID, &HNPConnection->ModuleBatch, false);
   HNPConnection->SaveToStream(*MS);
   return 0;

@@ -83,17 +83,8 @@ class QuillorConnection : public QuillorTest {
   void HeartBeat(Connected& c) {
     QuillorSite& s = *c.site;
     ASSERT_NO_FATAL_FAILURE(SendOwnHeartBeat(s));
-    s.info.AutoMaticJobeCloseConnection = false;
-    netmsg::TNXBatchMessage marker;
-    marker.Priority = 1;
-    auto ram = std::make_unique<netmsg::TNXPID0004_MonitoringMessage>();
-    ram->Priority = 1;
-    marker.InMsgList.Add(std::move(ram));
-    uint32_t markerJob = 0;
-    ASSERT_GE(SiteWriteMessage(s.site.get(), &marker, markerJob, true, quillor_data_type::kAutomaticEnd, true,
-                               nullptr, false, false),
-              0);
     const int before = fake_.jobsFinished;
+    ASSERT_NO_FATAL_FAILURE(QueueMarkerJob(s));
     ASSERT_TRUE(c.driver->RunJobs([&] { return fake_.jobsFinished > before; }));
   }
 
@@ -385,15 +376,7 @@ TEST_F(QuillorConnection, CompletedJobsGoByTheirDataType) {
     uint32_t job = k.jobID;
     ASSERT_GE(SiteWriteMessage(s.site.get(), &batch, job, true, k.dataType, true, nullptr, false, false), 0);
     // The marker job's end follows the case's.
-    netmsg::TNXBatchMessage marker;
-    marker.Priority = 1;
-    auto next = std::make_unique<netmsg::TNXPID0004_MonitoringMessage>();
-    next->Priority = 1;
-    marker.InMsgList.Add(std::move(next));
-    uint32_t markerJob = 0;
-    ASSERT_GE(SiteWriteMessage(s.site.get(), &marker, markerJob, true, quillor_data_type::kAutomaticEnd, true,
-                               nullptr, false, false),
-              0);
+    ASSERT_NO_FATAL_FAILURE(QueueMarkerJob(s));
     ASSERT_TRUE(c.driver->RunJobs([&] { return fake_.jobsFinished >= before + k.jobsFinished + 1; }));
     EXPECT_EQ(fake_.jobsFinished, before + k.jobsFinished + 1);
     EXPECT_EQ(updates, k.listUpdates);

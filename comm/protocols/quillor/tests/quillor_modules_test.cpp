@@ -29,20 +29,6 @@
 #include "platform/main_loop.h"
 #include "tools/peers/quillor_panel_sim.h"
 
-namespace comm::quillor_test::module_decoders {
-
-// The OLA and WQ/RT/Y status decoders as the module lists need them: the test decoder.
-class THNPMonitoringOLA : public monitoring::THNPMonitoringTest {
-  NX_CLASS(THNPMonitoringOLA, monitoring::THNPMonitoringTest)
-};
-class THNPMonitoringYClass : public monitoring::THNPMonitoringTest {
-  NX_CLASS(THNPMonitoringYClass, monitoring::THNPMonitoringTest)
-};
-NX_DEFINE_CLASS(THNPMonitoringOLA)
-NX_DEFINE_CLASS(THNPMonitoringYClass)
-
-}  // namespace comm::quillor_test::module_decoders
-
 namespace comm::quillor_test {
 
 namespace {
@@ -50,7 +36,6 @@ namespace {
 using CT = TConnectionType;
 using Seq = TSMConnectionSequence;
 using netmsg::TNXBatchMessage;
-namespace qdt = quillor_data_type;
 
 // The site manager as far as modules, troubles and cameras reach it.
 class ModulesSiteManager : public FakeSiteManager {
@@ -125,11 +110,7 @@ class QuillorModules : public ProtocolTest<ModulesSiteManager> {
     panel::RegisterModuleHolders();
     panel::RegisterVentrimaPanelClasses();
     panel::RegisterWQRTPanels();
-    // The events tests register decoders of these names that fall back on the test decoder.
-    if (!netmsg::FindClass("THNPMonitoringOLA"))
-      netmsg::RegisterClass(module_decoders::THNPMonitoringOLA::StaticClassInfo());
-    if (!netmsg::FindClass("THNPMonitoringYClass"))
-      netmsg::RegisterClass(module_decoders::THNPMonitoringYClass::StaticClassInfo());
+    RegisterModuleListDecoders();
   }
   void SetUp() override {
     ProtocolTest::SetUp();
@@ -184,24 +165,10 @@ class QuillorModules : public ProtocolTest<ModulesSiteManager> {
     s.P().NXUpdateModuleListUploadFinished(&s.info.ModuleStatusList);
   }
 
-  static std::vector<peers::PanelSimModule> Modules(const std::vector<std::pair<uint16_t, std::string>>& List) {
-    std::vector<peers::PanelSimModule> out;
-    for (const auto& [address, serial] : List) out.push_back({address, serial});
-    return out;
-  }
-
   // Sends a marker job and hands every job result to the protocol until the marker's.
   void Settle(Connected& c) {
-    TNXBatchMessage marker;
-    marker.Priority = 1;
-    auto ram = std::make_unique<netmsg::TNXPID0004_MonitoringMessage>();
-    ram->Priority = 1;
-    marker.InMsgList.Add(std::move(ram));
-    uint32_t job = 0;
-    c.site->info.AutoMaticJobeCloseConnection = false;
-    ASSERT_GE(SiteWriteMessage(c.site->site.get(), &marker, job, true, qdt::kAutomaticEnd, true, nullptr, false, false),
-              0);
     const int before = fake_.jobsFinished;
+    ASSERT_NO_FATAL_FAILURE(QueueMarkerJob(*c.site));
     ASSERT_TRUE(c.driver->RunJobs([&] { return fake_.jobsFinished > before; }));
   }
 };
@@ -276,7 +243,7 @@ TEST_F(QuillorModules, TheConnectionReadsTheModuleListAndCompletes) {
     fake_.listUpdates = 0;
     fake_.statuses.clear();
     peers::QuillorPanelSimOptions options = variable ? peers::OlaPanelOptions() : peers::WQRTPanelOptions();
-    options.panel.modules = Modules({{1, "18000001"}, {3, "24000003"}});
+    options.panel.modules = SimModules({{1, "18000001"}, {3, "24000003"}});
     Connected c;
     ASSERT_NO_FATAL_FAILURE(Connect(c, options, false));
     QuillorSite& s = *c.site;
@@ -321,7 +288,7 @@ TEST_F(QuillorModules, AVersionQueryTakesTheRecordsVersions) {
   for (const VersionCase& k : cases) {
     SCOPED_TRACE(k.what);
     peers::QuillorPanelSimOptions options = k.variable ? peers::OlaPanelOptions() : peers::WQRTPanelOptions();
-    options.panel.modules = Modules({{2, "18000002"}});
+    options.panel.modules = SimModules({{2, "18000002"}});
     Connected c;
     ASSERT_NO_FATAL_FAILURE(Connect(c, options, false));
     c.sim->SetModuleFirmware("18000002", k.version, 0x31, 7);
@@ -356,7 +323,7 @@ TEST_F(QuillorModules, OverTheModemEachModuleButTheLastNineIsReadAtBlockZero) {
   std::vector<std::pair<uint16_t, std::string>> list;
   for (uint16_t a = 1; a <= 12; ++a) list.emplace_back(a, "1800000" + std::string(1, "0123456789ABC"[a]));
   peers::QuillorPanelSimOptions options = peers::OlaPanelOptions();
-  options.panel.modules = Modules(list);
+  options.panel.modules = SimModules(list);
   Connected c;
   ASSERT_NO_FATAL_FAILURE(Connect(c, options, false));
   QuillorSite& s = *c.site;
@@ -385,7 +352,7 @@ TEST_F(QuillorModules, OverTheModemEachModuleButTheLastNineIsReadAtBlockZero) {
 // the record of address 1 only (address 0 never).
 TEST_F(QuillorModules, TheRAMModuleListAsksTheAddressesOfItsBitmap) {
   peers::QuillorPanelSimOptions options = peers::OlaPanelOptions();
-  options.panel.modules = Modules({{1, "18000001"}});
+  options.panel.modules = SimModules({{1, "18000001"}});
   Connected c;
   ASSERT_NO_FATAL_FAILURE(Connect(c, options, true));
   QuillorSite& s = *c.site;
@@ -578,7 +545,7 @@ TEST_F(QuillorModules, APrefix0010ModuleIsNamedByItsTwoBytes) {
 // the version is queried again (through the link).
 TEST_F(QuillorModules, AMissingCameraIsQueriedAgainWhenBack) {
   peers::QuillorPanelSimOptions options = peers::OlaPanelOptions();
-  options.panel.modules = Modules({{6, "E0000006"}});
+  options.panel.modules = SimModules({{6, "E0000006"}});
   Connected c;
   ASSERT_NO_FATAL_FAILURE(Connect(c, options, false));
   QuillorSite& s = *c.site;

@@ -1,9 +1,27 @@
 #include "comm/protocols/quillor/tests/quillor_support.h"
 
+#include "comm/site_routines/site_routines.h"
+#include "monitoring/model/testing/test_decoder.h"
+#include "netmsg/message_lists.h"
+#include "netmsg/pid0004_control_messages.h"
 #include "panel/families/ventrima/ventrima_classes.h"
 #include "panel/families/wqrt/wqrt_classes.h"
 #include "panel/items/panel_model_classes.h"
 #include "panel/modules/module_holders.h"
+
+namespace comm::quillor_test::module_decoders {
+
+// The OLA and WQ/RT/Y status decoders as the module lists need them: the test decoder.
+class THNPMonitoringOLA : public monitoring::THNPMonitoringTest {
+  NX_CLASS(THNPMonitoringOLA, monitoring::THNPMonitoringTest)
+};
+class THNPMonitoringYClass : public monitoring::THNPMonitoringTest {
+  NX_CLASS(THNPMonitoringYClass, monitoring::THNPMonitoringTest)
+};
+NX_DEFINE_CLASS(THNPMonitoringOLA)
+NX_DEFINE_CLASS(THNPMonitoringYClass)
+
+}  // namespace comm::quillor_test::module_decoders
 
 namespace comm::quillor_test {
 
@@ -12,6 +30,32 @@ void QuillorTest::RegisterPanels() {
   panel::RegisterModuleHolders();
   panel::RegisterVentrimaPanelClasses();
   panel::RegisterWQRTPanels();
+}
+
+std::vector<peers::PanelSimModule> SimModules(const std::vector<std::pair<uint16_t, std::string>>& List) {
+  std::vector<peers::PanelSimModule> out;
+  for (const auto& [address, serial] : List) out.push_back({address, serial});
+  return out;
+}
+
+void RegisterModuleListDecoders() {
+  if (!netmsg::FindClass("THNPMonitoringOLA"))
+    netmsg::RegisterClass(module_decoders::THNPMonitoringOLA::StaticClassInfo());
+  if (!netmsg::FindClass("THNPMonitoringYClass"))
+    netmsg::RegisterClass(module_decoders::THNPMonitoringYClass::StaticClassInfo());
+}
+
+void QueueMarkerJob(QuillorSite& S) {
+  netmsg::TNXBatchMessage marker;
+  marker.Priority = 1;
+  auto ram = std::make_unique<netmsg::TNXPID0004_MonitoringMessage>();
+  ram->Priority = 1;
+  marker.InMsgList.Add(std::move(ram));
+  uint32_t job = 0;
+  S.info.AutoMaticJobeCloseConnection = false;
+  ASSERT_GE(SiteWriteMessage(S.site.get(), &marker, job, true, quillor_data_type::kAutomaticEnd, true, nullptr, false,
+                             false),
+            0);
 }
 
 QuillorSite::QuillorSite(FakeSiteManager& Fake, int32_t Product, uint8_t Version, uint8_t Revision,

@@ -17,6 +17,7 @@
 #include "comm/protocols/quillor/quillor_protocol.h"
 #include "comm/site_routines/testing/protocol_fixture.h"
 #include "panel/panel_factory.h"
+#include "tools/peers/panel_sim.h"
 
 namespace comm::quillor_test {
 
@@ -89,6 +90,19 @@ struct QuillorSite : ProtocolSite {
   ~QuillorSite();
   TQuillorCOMProtocol& P() const { return static_cast<TQuillorCOMProtocol&>(Protocol()); }
 };
+
+// The bus modules of a simulated panel, from (bus address, serial number) pairs.
+std::vector<peers::PanelSimModule> SimModules(const std::vector<std::pair<uint16_t, std::string>>& List);
+
+// Registers the module lists' status decoders of the OLA and WQ/RT/Y panels, played by the
+// test decoder, unless decoders of those names are registered already (the events tests
+// register their own).
+void RegisterModuleListDecoders();
+
+// Queues a marker job on the site's link: one RAM read at priority 1, whose job ends as an
+// automatic operation's end (the connection kept); its end tells that what was queued
+// before it has been answered.
+void QueueMarkerJob(QuillorSite& S);
 
 // Plays the site manager's part in a connection over the site's link.
 class ConnectionDriver : public ProtocolConnectionDriver {
