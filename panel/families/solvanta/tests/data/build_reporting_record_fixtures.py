@@ -95,3 +95,35 @@ here = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(here, "reporting_records.txt"), "w") as f:
     for name, data in cases.items():
         f.write("%s %s\n" % (name, " ".join("%02X" % b for b in data)))
+
+
+# The seed corpus of the reporting-record fuzz target (tests/fuzz/solvanta_reporting_records_fuzz.cpp):
+# entries of a type byte (11, 12 or 14 by its value modulo 3), record number, group id, length
+# and the bytes.
+def entry(type_byte, record, group, data):
+    return bytes([type_byte, record, group, len(data)]) + bytes(data)
+
+
+PHONE, ACCOUNT, OPTIONS = 0, 1, 2
+seeds = {
+    # A used dialer number with its digits, format, label and length; a voice number whose
+    # length runs past its digits; a digit code of 10.
+    "phones": entry(PHONE, 1, 0, phone_digits("5551T#")) + entry(PHONE, 1, 1, [5])
+    + entry(PHONE, 1, 2, list(b"Office") + [32] * 26) + entry(PHONE, 1, 3, [3]) + entry(PHONE, 1, 4, [6])
+    + entry(PHONE, 7, 0, [0xAA] * 16) + entry(PHONE, 7, 4, [40]) + entry(PHONE, 69, 3, [0xFF]),
+    # A telephone account and IP accounts 1 and 9 (records 33 and 41), active without used.
+    "accounts": entry(ACCOUNT, 2, 0, hex_pairs("1234")) + entry(ACCOUNT, 2, 2, [1])
+    + entry(ACCOUNT, 33, 0, hex_pairs("12AB")) + entry(ACCOUNT, 33, 1, list(b"Main") + [0] * 28)
+    + entry(ACCOUNT, 33, 2, [2]) + entry(ACCOUNT, 41, 2, [3]),
+    # Every option byte set, an impossible test-report time, the ID and password, the event
+    # calls, a label and a position; a short group.
+    "options": entry(OPTIONS, 1, 0, [0xFF] * 13) + entry(OPTIONS, 1, 3, [1, 24, 60])
+    + entry(OPTIONS, 1, 8, hex_pairs("5A20") + hex_pairs("1234")) + entry(OPTIONS, 1, 9, [0, 255, 1, 2, 3])
+    + entry(OPTIONS, 1, 12, list(b"Lobby") + [32] * 27) + entry(OPTIONS, 1, 17, list(struct.pack("<ff", 1, 2)))
+    + entry(OPTIONS, 1, 5, [1]),
+}
+seed_dir = os.path.join(here, "solvanta_reporting_records_fuzz")
+os.makedirs(seed_dir, exist_ok=True)
+for name, data in seeds.items():
+    with open(os.path.join(seed_dir, name), "wb") as f:
+        f.write(data)
