@@ -303,140 +303,67 @@ std::optional<uint8_t> TSolvanta::SystemOptionsByte(uint32_t GroupID, uint32_t L
 
 // ---- Group 0: the option bytes --------------------------------------------------------------------
 
-void TSolvanta::StoreHardwareOptions(const TSolvanta_HardwareOptions* Value) {
-  if (!Value || !FSolvanta_SystemOptions) return;
-  FSolvanta_SystemOptions->SetHardwareOptions(Value);
-  PatchSystemOptions(kSystemOptionsGroup, kSystemOptionsLength, kHardwareByte, {EncodeBits(*Value, kHardwareBits)});
-}
+namespace {
 
-TSolvanta_HardwareOptions* TSolvanta::RetrieveHardwareOptions() {
-  if (!FSolvanta_SystemOptions) return nullptr;
-  if (auto b = SystemOptionsByte(kSystemOptionsGroup, kSystemOptionsLength, kHardwareByte))
-    DecodeBits(*b, *FSolvanta_SystemOptions->HardwareOptions(), kHardwareBits);
-  return FSolvanta_SystemOptions->HardwareOptions();
-}
+// Each option group's byte, by the group's type.
+uint8_t EncodeOptions(const HW& G) { return EncodeBits(G, kHardwareBits); }
+void DecodeOptions(uint8_t B, HW& G) { DecodeBits(B, G, kHardwareBits); }
+uint8_t EncodeOptions(const Z1& G) { return EncodeBits(G, kZone1Bits); }
+void DecodeOptions(uint8_t B, Z1& G) { DecodeBits(B, G, kZone1Bits); }
+uint8_t EncodeOptions(const Z2& G) { return EncodeZone2(G); }
+void DecodeOptions(uint8_t B, Z2& G) { DecodeZone2(B, G); }
+uint8_t EncodeOptions(const AI& G) { return EncodeBits(G, kArmInhibitBits); }
+void DecodeOptions(uint8_t B, AI& G) { DecodeBits(B, G, kArmInhibitBits); }
+uint8_t EncodeOptions(const UO& G) { return EncodeUser(G); }
+void DecodeOptions(uint8_t B, UO& G) { DecodeUser(B, G); }
+uint8_t EncodeOptions(const AO& G) { return EncodeBits(G, kAccessBits); }
+void DecodeOptions(uint8_t B, AO& G) { DecodeBits(B, G, kAccessBits); }
+uint8_t EncodeOptions(const PL& G) { return EncodePhoneLine1(G); }
+void DecodeOptions(uint8_t B, PL& G) { DecodePhoneLine1(B, G); }
+uint8_t EncodeOptions(const RO& G) { return EncodeBits(G, kReporting1Bits); }
+void DecodeOptions(uint8_t B, RO& G) { DecodeBits(B, G, kReporting1Bits); }
+uint8_t EncodeOptions(const PM& G) { return EncodeBits(G, kPCModemBits); }
+void DecodeOptions(uint8_t B, PM& G) { DecodeBits(B, G, kPCModemBits); }
+uint8_t EncodeOptions(const EO& G) { return EncodeBits(G, kEventBits); }
+void DecodeOptions(uint8_t B, EO& G) { DecodeBits(B, G, kEventBits); }
 
-void TSolvanta::StoreZoneOptions1(const TSolvanta_ZoneOptions1* Value) {
-  if (!Value || !FSolvanta_SystemOptions) return;
-  FSolvanta_SystemOptions->SetZoneOptions1(Value);
-  PatchSystemOptions(kSystemOptionsGroup, kSystemOptionsLength, kZone1Byte, {EncodeBits(*Value, kZone1Bits)});
-}
+}  // namespace
 
-TSolvanta_ZoneOptions1* TSolvanta::RetrieveZoneOptions1() {
-  if (!FSolvanta_SystemOptions) return nullptr;
-  if (auto b = SystemOptionsByte(kSystemOptionsGroup, kSystemOptionsLength, kZone1Byte))
-    DecodeBits(*b, *FSolvanta_SystemOptions->ZoneOptions1(), kZone1Bits);
-  return FSolvanta_SystemOptions->ZoneOptions1();
-}
+// An option group's writer and reader: the panel's group takes Value (its setter), then the
+// group's byte is rebuilt from Value (Extra ORed in); the reader decodes the byte into the
+// panel's group.
+#define HRVS_SOLVANTA_OPTION_GROUP(Name, Type, Member, Byte, Extra)                                     \
+  void TSolvanta::Store##Name(const Type* Value) {                                                      \
+    if (!Value || !FSolvanta_SystemOptions) return;                                                     \
+    FSolvanta_SystemOptions->Set##Member(Value);                                                        \
+    PatchSystemOptions(kSystemOptionsGroup, kSystemOptionsLength, Byte,                                 \
+                       {static_cast<uint8_t>(EncodeOptions(*Value) | (Extra))});                        \
+  }                                                                                                     \
+  Type* TSolvanta::Retrieve##Name() {                                                                   \
+    if (!FSolvanta_SystemOptions) return nullptr;                                                       \
+    if (auto b = SystemOptionsByte(kSystemOptionsGroup, kSystemOptionsLength, Byte))                    \
+      DecodeOptions(*b, *FSolvanta_SystemOptions->Member());                                            \
+    return FSolvanta_SystemOptions->Member();                                                           \
+  }
 
-void TSolvanta::StoreZoneOptions2(const TSolvanta_ZoneOptions2* Value) {
-  if (!Value || !FSolvanta_SystemOptions) return;
-  FSolvanta_SystemOptions->SetZoneOptions2(Value);
-  PatchSystemOptions(kSystemOptionsGroup, kSystemOptionsLength, kZone2Byte, {EncodeZone2(*Value)});
-}
+HRVS_SOLVANTA_OPTION_GROUP(HardwareOptions, TSolvanta_HardwareOptions, HardwareOptions, kHardwareByte, 0)
+HRVS_SOLVANTA_OPTION_GROUP(ZoneOptions1, TSolvanta_ZoneOptions1, ZoneOptions1, kZone1Byte, 0)
+HRVS_SOLVANTA_OPTION_GROUP(ZoneOptions2, TSolvanta_ZoneOptions2, ZoneOptions2, kZone2Byte, 0)
+HRVS_SOLVANTA_OPTION_GROUP(ArmInhibitOptions, TSolvanta_ArmInhibitOptions, ArmInhibitOptions, kArmInhibitByte, 0)
+// The panel's code length follows the user options it stores.
+HRVS_SOLVANTA_OPTION_GROUP(UserOptions, TSolvanta_UserOptions, UserOptions, kUserByte,
+                           (SetUserCodeLength(Value->UserCodeLength()), 0))
+HRVS_SOLVANTA_OPTION_GROUP(AccessOptions, TSolvanta_AccessOptions, AccessOptions, kAccessByte, 0)
+HRVS_SOLVANTA_OPTION_GROUP(PhoneLineOptions1, TSolvanta_PhoneOptions1, PhoneLineOptions1, kPhoneLine1Byte, 0)
+// Bit 1 is the communication setting's account choice, not the group's.
+HRVS_SOLVANTA_OPTION_GROUP(ReportingOptions1, TSolvanta_ReportingOptions1, ReportingOptions1, kReportingOptions1Byte,
+                           FSolvantaCommunicationSetting && FSolvantaCommunicationSetting->SelectReportingAccount()
+                               ? kSelectReportingAccountBit
+                               : 0)
+HRVS_SOLVANTA_OPTION_GROUP(PCModemOptions, TSolvanta_PCModemOptions, PCModemOptions, kPCModemByte, 0)
+HRVS_SOLVANTA_OPTION_GROUP(EventOptions, TSolvanta_EventOptions, EventOptions, kEventByte, 0)
 
-TSolvanta_ZoneOptions2* TSolvanta::RetrieveZoneOptions2() {
-  if (!FSolvanta_SystemOptions) return nullptr;
-  if (auto b = SystemOptionsByte(kSystemOptionsGroup, kSystemOptionsLength, kZone2Byte))
-    DecodeZone2(*b, *FSolvanta_SystemOptions->ZoneOptions2());
-  return FSolvanta_SystemOptions->ZoneOptions2();
-}
-
-void TSolvanta::StoreArmInhibitOptions(const TSolvanta_ArmInhibitOptions* Value) {
-  if (!Value || !FSolvanta_SystemOptions) return;
-  FSolvanta_SystemOptions->SetArmInhibitOptions(Value);
-  PatchSystemOptions(kSystemOptionsGroup, kSystemOptionsLength, kArmInhibitByte,
-                     {EncodeBits(*Value, kArmInhibitBits)});
-}
-
-TSolvanta_ArmInhibitOptions* TSolvanta::RetrieveArmInhibitOptions() {
-  if (!FSolvanta_SystemOptions) return nullptr;
-  if (auto b = SystemOptionsByte(kSystemOptionsGroup, kSystemOptionsLength, kArmInhibitByte))
-    DecodeBits(*b, *FSolvanta_SystemOptions->ArmInhibitOptions(), kArmInhibitBits);
-  return FSolvanta_SystemOptions->ArmInhibitOptions();
-}
-
-void TSolvanta::StoreUserOptions(const TSolvanta_UserOptions* Value) {
-  if (!Value || !FSolvanta_SystemOptions) return;
-  FSolvanta_SystemOptions->SetUserOptions(Value);
-  SetUserCodeLength(Value->UserCodeLength());
-  PatchSystemOptions(kSystemOptionsGroup, kSystemOptionsLength, kUserByte, {EncodeUser(*Value)});
-}
-
-TSolvanta_UserOptions* TSolvanta::RetrieveUserOptions() {
-  if (!FSolvanta_SystemOptions) return nullptr;
-  if (auto b = SystemOptionsByte(kSystemOptionsGroup, kSystemOptionsLength, kUserByte))
-    DecodeUser(*b, *FSolvanta_SystemOptions->UserOptions());
-  return FSolvanta_SystemOptions->UserOptions();
-}
-
-void TSolvanta::StoreAccessOptions(const TSolvanta_AccessOptions* Value) {
-  if (!Value || !FSolvanta_SystemOptions) return;
-  FSolvanta_SystemOptions->SetAccessOptions(Value);
-  PatchSystemOptions(kSystemOptionsGroup, kSystemOptionsLength, kAccessByte, {EncodeBits(*Value, kAccessBits)});
-}
-
-TSolvanta_AccessOptions* TSolvanta::RetrieveAccessOptions() {
-  if (!FSolvanta_SystemOptions) return nullptr;
-  if (auto b = SystemOptionsByte(kSystemOptionsGroup, kSystemOptionsLength, kAccessByte))
-    DecodeBits(*b, *FSolvanta_SystemOptions->AccessOptions(), kAccessBits);
-  return FSolvanta_SystemOptions->AccessOptions();
-}
-
-void TSolvanta::StorePhoneLineOptions1(const TSolvanta_PhoneOptions1* Value) {
-  if (!Value || !FSolvanta_SystemOptions) return;
-  FSolvanta_SystemOptions->SetPhoneLineOptions1(Value);
-  PatchSystemOptions(kSystemOptionsGroup, kSystemOptionsLength, kPhoneLine1Byte, {EncodePhoneLine1(*Value)});
-}
-
-TSolvanta_PhoneOptions1* TSolvanta::RetrievePhoneLineOptions1() {
-  if (!FSolvanta_SystemOptions) return nullptr;
-  if (auto b = SystemOptionsByte(kSystemOptionsGroup, kSystemOptionsLength, kPhoneLine1Byte))
-    DecodePhoneLine1(*b, *FSolvanta_SystemOptions->PhoneLineOptions1());
-  return FSolvanta_SystemOptions->PhoneLineOptions1();
-}
-
-void TSolvanta::StoreReportingOptions1(const TSolvanta_ReportingOptions1* Value) {
-  if (!Value || !FSolvanta_SystemOptions) return;
-  FSolvanta_SystemOptions->SetReportingOptions1(Value);
-  const bool select = FSolvantaCommunicationSetting && FSolvantaCommunicationSetting->SelectReportingAccount();
-  PatchSystemOptions(kSystemOptionsGroup, kSystemOptionsLength, kReportingOptions1Byte,
-                     {static_cast<uint8_t>(EncodeBits(*Value, kReporting1Bits) |
-                                           (select ? kSelectReportingAccountBit : 0))});
-}
-
-TSolvanta_ReportingOptions1* TSolvanta::RetrieveReportingOptions1() {
-  if (!FSolvanta_SystemOptions) return nullptr;
-  if (auto b = SystemOptionsByte(kSystemOptionsGroup, kSystemOptionsLength, kReportingOptions1Byte))
-    DecodeBits(*b, *FSolvanta_SystemOptions->ReportingOptions1(), kReporting1Bits);
-  return FSolvanta_SystemOptions->ReportingOptions1();
-}
-
-void TSolvanta::StorePCModemOptions(const TSolvanta_PCModemOptions* Value) {
-  if (!Value || !FSolvanta_SystemOptions) return;
-  FSolvanta_SystemOptions->SetPCModemOptions(Value);
-  PatchSystemOptions(kSystemOptionsGroup, kSystemOptionsLength, kPCModemByte, {EncodeBits(*Value, kPCModemBits)});
-}
-
-TSolvanta_PCModemOptions* TSolvanta::RetrievePCModemOptions() {
-  if (!FSolvanta_SystemOptions) return nullptr;
-  if (auto b = SystemOptionsByte(kSystemOptionsGroup, kSystemOptionsLength, kPCModemByte))
-    DecodeBits(*b, *FSolvanta_SystemOptions->PCModemOptions(), kPCModemBits);
-  return FSolvanta_SystemOptions->PCModemOptions();
-}
-
-void TSolvanta::StoreEventOptions(const TSolvanta_EventOptions* Value) {
-  if (!Value || !FSolvanta_SystemOptions) return;
-  FSolvanta_SystemOptions->SetEventOptions(Value);
-  PatchSystemOptions(kSystemOptionsGroup, kSystemOptionsLength, kEventByte, {EncodeBits(*Value, kEventBits)});
-}
-
-TSolvanta_EventOptions* TSolvanta::RetrieveEventOptions() {
-  if (!FSolvanta_SystemOptions) return nullptr;
-  if (auto b = SystemOptionsByte(kSystemOptionsGroup, kSystemOptionsLength, kEventByte))
-    DecodeBits(*b, *FSolvanta_SystemOptions->EventOptions(), kEventBits);
-  return FSolvanta_SystemOptions->EventOptions();
-}
+#undef HRVS_SOLVANTA_OPTION_GROUP
 
 // The whole-byte rows: a byte of a group, the value as it is.
 #define HRVS_SOLVANTA_BYTE_ROW(Name, Object, Group, Length, Offset)                      \

@@ -242,6 +242,9 @@ TEST_F(SolvantaSystemOptionsTest, PanelIDAndPCPasswordAreFourBytesEach) {
   // Written back as read, the bytes stay.
   panel->StorePanelID(panel->RetrievePanelID());
   EXPECT_EQ(Group(8, 8), Golden("setting.5A20.0"));
+  // An ID of zeros only reads back empty.
+  panel->StorePanelID("00000000");
+  EXPECT_EQ(panel->RetrievePanelID(), "");
 }
 
 TEST_F(SolvantaSystemOptionsTest, EventCallsStoreTheValueLessOne) {
