@@ -22,10 +22,9 @@ constexpr uint32_t kPhoneType = 11;
 constexpr uint32_t kAccountType = 12;
 constexpr uint32_t kOptionsType = 14;
 
-class SolvantaPhoneNumbersTest : public ::testing::Test {
+class SolvantaPhoneNumbersTest : public ReportingPanelTest {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(folder.Path().empty());
     // Phone number 2 defaults to "5550" (four digits), used, format 5, label "Office";
     // number 3 to the same digits without a length.
     for (uint32_t no : {2u, 3u}) {
@@ -39,23 +38,8 @@ class SolvantaPhoneNumbersTest : public ::testing::Test {
     PutDefault(defaults, kAccountType, 6, 0, {0x43, 0x21, 0x00, 0x00});
     PutDefault(defaults, kAccountType, 6, 1, Blanks("Night"));
     PutDefault(defaults, kAccountType, 6, 2, {0x00});
-    panel = MakePanel(folder, defaults);
-    ASSERT_TRUE(panel);
+    MakeWithDefaults();
   }
-  void Put(uint32_t Type, uint32_t Record, uint32_t Group, const TDynArray& Bytes) {
-    panel->DSMan()->SetRecord(Type, Record, Group, Bytes, TDataType::dtFileAndDevice);
-  }
-  TSolvanta_CommPhoneNumber& Phone(uint32_t No) {
-    return *dynamic_cast<TSolvanta_CommPhoneNumber*>(
-        panel->CommunicationSetting()->Solvanta_PhoneNumberList()->GetItem(static_cast<int>(No - 1)));
-  }
-  TCommReportingAccount& Account(uint32_t No) {
-    return *panel->CommunicationSetting()->Solvanta_ReportingAccountList()->GetItem(static_cast<int>(No - 1));
-  }
-
-  TempFolder folder;
-  TRecordTypeGroupList defaults;
-  TPanelPtr<TSolvanta> panel;
 };
 
 TEST_F(SolvantaPhoneNumbersTest, DigitsAreTwoCodesAByteAndReadBack) {

@@ -4,6 +4,10 @@
 #pragma once
 
 #include "panel/data_stream_manager.h"
+#include "panel/families/solvanta/solvanta_panel.h"
+#include "panel/families/solvanta/tests/solvanta_test_support.h"
+#include "panel/options/comm_settings.h"
+#include "panel/options/reporting_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -41,5 +45,30 @@ inline TDynArray Golden(const std::string& Name) {
   EXPECT_TRUE(it != cases.end()) << "no golden case " << Name;
   return it == cases.end() ? TDynArray{} : it->second;
 }
+
+// A panel whose record store takes its defaults from Defaults (filled by the test's SetUp
+// before MakeWithDefaults), with the communication setting's items by number.
+class ReportingPanelTest : public ::testing::Test {
+ protected:
+  void MakeWithDefaults() {
+    ASSERT_FALSE(folder.Path().empty());
+    panel = MakePanel(folder, defaults);
+    ASSERT_TRUE(panel);
+  }
+  void Put(uint32_t Type, uint32_t Record, uint32_t Group, const TDynArray& Bytes) {
+    panel->DSMan()->SetRecord(Type, Record, Group, Bytes, TDataType::dtFileAndDevice);
+  }
+  TSolvanta_CommPhoneNumber& Phone(uint32_t No) {
+    return *dynamic_cast<TSolvanta_CommPhoneNumber*>(
+        panel->CommunicationSetting()->Solvanta_PhoneNumberList()->GetItem(static_cast<int>(No - 1)));
+  }
+  TCommReportingAccount& Account(uint32_t No) {
+    return *panel->CommunicationSetting()->Solvanta_ReportingAccountList()->GetItem(static_cast<int>(No - 1));
+  }
+
+  TempFolder folder;
+  TRecordTypeGroupList defaults;
+  TPanelPtr<TSolvanta> panel;
+};
 
 }  // namespace panel::solvanta_testing

@@ -25,10 +25,9 @@ constexpr uint32_t kPhoneType = 11;
 constexpr uint32_t kAccountType = 12;
 constexpr uint32_t kOptionsType = 14;
 
-class SolvantaReportingTest : public ::testing::Test {
+class SolvantaReportingTest : public ReportingPanelTest {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(folder.Path().empty());
     // IP account 3 (record 35) defaults to number 4321 and label "Backup".
     PutDefault(defaults, kAccountType, 35, 0, {0x43, 0x21, 0x00, 0x00});
     PutDefault(defaults, kAccountType, 35, 1, Blanks("Backup"));
@@ -36,29 +35,14 @@ class SolvantaReportingTest : public ::testing::Test {
     PutDefault(defaults, kPhoneType, 1, 0, Golden("phone.5550"));
     PutDefault(defaults, kPhoneType, 1, 3, {0x00});
     PutDefault(defaults, kPhoneType, 1, 4, {4});
-    panel = MakePanel(folder, defaults);
-    ASSERT_TRUE(panel);
-  }
-  void Put(uint32_t Type, uint32_t Record, uint32_t Group, const TDynArray& Bytes) {
-    panel->DSMan()->SetRecord(Type, Record, Group, Bytes, TDataType::dtFileAndDevice);
+    MakeWithDefaults();
   }
   TCommReportingAccount& IPAccount(uint32_t No) {
     return *panel->GetSolvanta_IPReportingAccountList()->GetItem(static_cast<int>(No - 1));
   }
-  TSolvanta_CommPhoneNumber& Phone(uint32_t No) {
-    return *dynamic_cast<TSolvanta_CommPhoneNumber*>(
-        panel->CommunicationSetting()->Solvanta_PhoneNumberList()->GetItem(static_cast<int>(No - 1)));
-  }
-  TCommReportingAccount& Account(uint32_t No) {
-    return *panel->CommunicationSetting()->Solvanta_ReportingAccountList()->GetItem(static_cast<int>(No - 1));
-  }
   TSolvanta_IPReceiver& Receiver(int Index) {
     return *dynamic_cast<TSolvanta_IPReceiver*>(panel->Solvanta_CommIPReceiverList()->GetItem(Index));
   }
-
-  TempFolder folder;
-  TRecordTypeGroupList defaults;
-  TPanelPtr<TSolvanta> panel;
 };
 
 TEST_F(SolvantaReportingTest, IPAccountNIsRecordThirtyTwoPlusN) {
