@@ -19,7 +19,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@
 namespace panel {
 
 class TACMReaderList;
+class TOLAPanelTiming;
 class TBaseAreaProfile;
 class TCommReportingAccount;
 class TCommReportingAccountList;
@@ -197,15 +200,25 @@ class TSolvanta : public TCustomSolvanta {
   // ---- The panel's own operations, by block; those without a body here come with the units
   // of their lists and do nothing until then (the getters give nothing). Operations the bases
   // already declare under the same name are overridden there, not declared again.
-  // Block 1: the reporting-channel services and the reporting fills.
-  virtual void GetNextAvailableDialer(TSolvanta_CommPhoneNumber* Dialer) {}
-  virtual void FreeDialer(TSolvanta_CommPhoneNumber* Dialer) {}
-  virtual void SetCommPhoneNumber(TSolvanta_CommPhoneNumber* Dialer) {}
-  virtual void GetDialer(uint32_t PhoneID, TSolvanta_CommPhoneNumber* Dialer) {}
-  virtual void GetNextAvailableIPReceiver(TSolvanta_IPReceiver* IPReceiver) {}
-  virtual void FreeIPReceiver(TSolvanta_IPReceiver* IPReceiver) {}
-  virtual void SetSolvanta_CommIPReceiver(TSolvanta_IPReceiver* IPReceiver) {}
-  virtual void GetIPReceiver(uint32_t IPReceiverID, TSolvanta_IPReceiver* IPReceiver) {}
+  // Block 1: the reporting-channel services and the reporting fills (solvanta_reporting.cpp).
+  // The first phone number that is not used, copied into Dialer (none: nothing).
+  virtual void GetNextAvailableDialer(TSolvanta_CommPhoneNumber* Dialer);
+  // The first used phone number with Dialer's number is freed: not used, its record reset to
+  // the default number; Dialer takes its default, then becomes a copy of it, not used.
+  virtual void FreeDialer(TSolvanta_CommPhoneNumber* Dialer);
+  // A changed Dialer written as phone number Dialer->No: its used flag; a used one also its
+  // format, number, shown label and length, an unused one the default number. False when its
+  // number was refused (see SetPhoneNumber): the number and length are then not written.
+  virtual bool SetCommPhoneNumber(TSolvanta_CommPhoneNumber* Dialer);
+  // Phone number PhoneID copied into Dialer and returned; null when there is none.
+  virtual TSolvanta_CommPhoneNumber* GetDialer(uint32_t PhoneID, TSolvanta_CommPhoneNumber* Dialer);
+  // The IP receivers as the phone numbers above; a freed receiver is reset to its default
+  // record, marked not used and written.
+  virtual void GetNextAvailableIPReceiver(TSolvanta_IPReceiver* IPReceiver);
+  virtual void FreeIPReceiver(TSolvanta_IPReceiver* IPReceiver);
+  virtual TSolvanta_IPReceiver* GetIPReceiver(uint32_t IPReceiverID, TSolvanta_IPReceiver* IPReceiver);
+  // The panel's receiver at IPReceiver's ItemIndex writes itself from IPReceiver.
+  virtual void SetSolvanta_CommIPReceiver(TSolvanta_IPReceiver* IPReceiver);
   // The record-bound lists' own fills, each ending with the list's ResetChanged.
   virtual void FillIPReceivers();
   virtual void FillAccountProfiles();
@@ -219,23 +232,60 @@ class TSolvanta : public TCustomSolvanta {
   virtual void FillPCRightProfiles();
   virtual void FillAreas();
 
-  // Block 2: phone numbers and reporting accounts (record types 11 and 12).
-  virtual void SetPhoneReportingFormat(uint32_t RecordNo, TReportingFormatType Value) {}
-  virtual void SetPhoneNumber(uint32_t RecordNo, const std::string& Value) {}
-  virtual void SetPhoneUsed(uint32_t RecordNo, bool Value) {}
-  virtual void FillPhoneUsed() {}
-  virtual void FillReportingAccountUsed() {}
-  virtual void SetSelectReportingAccount(bool Value) {}
-  virtual void LoadSelectReportingAccount() {}
-  virtual void GetReportingAccountDefault(uint32_t RecordNo, TCommReportingAccount* Account) {}
-  virtual void LoadReportingAccountDefault(uint32_t RecordNo) {}
-  virtual void SetPhoneNumberLength(uint32_t RecordNo, uint8_t Value) {}
-  virtual void SetPhoneLabel(uint32_t RecordNo, const std::string& Value) {}
-  virtual void SetPhoneRecordTypes() {}
-  // The reporting fill runs these three (not virtual).
-  void FillReportingAccountLabels() {}
-  void FillPhoneLabels() {}
-  void FillPhoneNumberLengths() {}
+  // Block 2: phone numbers and reporting accounts (record types 11 and 12,
+  // solvanta_phone_numbers.cpp). Phone number n (1 to 69) is record n of type 11, reporting
+  // account n (1 to 32) record n of type 12; a number outside the list does nothing.
+  // Account numbers and the digits of phone numbers are never logged.
+  // The format byte (group 1).
+  virtual void SetPhoneReportingFormat(uint32_t RecordNo, TReportingFormatType Value);
+  // The number and its digits (group 0, two digit codes a byte, high half first). A text of
+  // more than 32 characters or with a character outside the digit code (0 to 9, blank, *, #,
+  // T, W, P in either case) is refused: item and record stay as they were and the answer is
+  // false.
+  virtual bool SetPhoneNumber(uint32_t RecordNo, const std::string& Value);
+  // Used, and bits 0 and 1 of group 3 both set or both cleared (the other bits kept).
+  virtual void SetPhoneUsed(uint32_t RecordNo, bool Value);
+  // Every number's Used (bit 0) and Active (bit 1).
+  virtual void FillPhoneUsed();
+  // Every account's Used (bit 0 of group 2).
+  virtual void FillReportingAccountUsed();
+  // The VU panel's account slots: the account's number (padded by the account) and group 0
+  // from the text as passed, two hexadecimal digits a byte; its used flag and bit 0 of group 2.
+  void SetReportingAccountNumber(uint32_t RecordNo, const std::string& Value) override;
+  void SetReportingAccountUsed(uint32_t RecordNo, bool Value) override;
+  // The setting's flag and bit 1 of byte 9 of the system-options record (the rest kept).
+  virtual void SetSelectReportingAccount(bool Value);
+  virtual void LoadSelectReportingAccount();
+  // Account takes number RecordNo, the default record's label and number; that label is also
+  // written blank-padded into the current record.
+  virtual void GetReportingAccountDefault(uint32_t RecordNo, TCommReportingAccount* Account);
+  // The default record's number and label written as account RecordNo.
+  virtual void LoadReportingAccountDefault(uint32_t RecordNo);
+  // The length byte (group 4).
+  virtual void SetPhoneNumberLength(uint32_t RecordNo, uint8_t Value);
+  // The label when the shown one differs, and group 2 blank-padded (always written).
+  virtual void SetPhoneLabel(uint32_t RecordNo, const std::string& Value);
+  // Every number's RecordType := 11.
+  virtual void SetPhoneRecordTypes();
+  // The whole setting: the flag when Value is changed, each changed account, every number
+  // (SetCommPhoneNumber).
+  using TCustomSolvanta::SetCommunicationSetting;
+  virtual void SetCommunicationSetting(TSolvanta_CommunicationSetting* Value);
+  // A changed label (UTF-8) of account ReportingAccountNO and group 1; an equal one writes nothing.
+  virtual void SetComm_ReportingAccountLabel(uint32_t ReportingAccountNO, const std::string& Value);
+  // Phone number PhoneNumberNo of the default record into DefaultPhoneNumber: flags, label
+  // (the shown one also written blank-padded into the current record), format (numbers 1 to
+  // 4; the others rfFutureUse15), length, number and phone type. The number keeps the digits
+  // its length gives, trailing "0" digits included; a length of 0 gives the digits without
+  // their trailing "0"s.
+  virtual void GetPhoneNumberDefault(uint32_t PhoneNumberNo, TSolvanta_CommPhoneNumber* DefaultPhoneNumber);
+  // The default phone number written as number PhoneNumberNo.
+  virtual void LoadPhoneNumberDefault(uint32_t PhoneNumberNo);
+  // The reporting fill runs these three (not virtual): labels (blank-padded in the store once
+  // read) and lengths.
+  void FillReportingAccountLabels();
+  void FillPhoneLabels();
+  void FillPhoneNumberLengths();
 
   // Block 3: zones, zone report codes and hardware-input speeds (record type 0,
   // solvanta_zones.cpp). Loads take a record number (the zone's ZoneNo), IsDefault and a
@@ -863,94 +913,135 @@ class TSolvanta : public TCustomSolvanta {
   virtual void LoadKeypadConfidentialTimer(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target) {}
   virtual void SetKeypadConfidentialTimer(uint32_t KeypadNo, uint8_t Value) {}
   virtual void FillKeypadConfidentialTimers() {}
-  virtual void FillIPReportingAccounts() {}
-  virtual void StoreIPReportingAccountUsed(uint32_t AccountNo, bool Used) {}
-  virtual void FillIPReportingAccountUsed() {}
-  virtual void StoreIPReportingAccountActive(uint32_t AccountNo, bool Active) {}
+  // IP reporting accounts (record type 12, account n is record 32 + n; solvanta_reporting.cpp).
+  // n from 1 to the list's count; another n does nothing. The fill: active flags (an active
+  // account whose used bit is clear is made used, in object and record), labels (a blank one
+  // shows text 444 and the number in three digits), used flags, then numbers: accounts 5 to
+  // 32 end not used (in the object only), accounts 1 to 4 read theirs.
+  virtual void FillIPReportingAccounts();
+  // The item's flag, then bit 0 (used) or bit 1 (active) of group 2, the other bits kept.
+  virtual void StoreIPReportingAccountUsed(uint32_t AccountNo, bool Used);
+  virtual void FillIPReportingAccountUsed();
+  virtual void StoreIPReportingAccountActive(uint32_t AccountNo, bool Active);
+  // Account takes the default record's number (bytes 0 and 1 as four hexadecimal digits).
   virtual void LoadDefaultIPReportingAccountNumber(uint32_t AccountNo, bool IsDefault,
-      TCommReportingAccount* Account) {}
-  virtual void StoreIPReportingAccountNumber(uint32_t AccountNo, const std::string& Number) {}
-  virtual void FillIPReportingAccountNumbers() {}
-  virtual void LoadIPReportingAccountLabel(uint32_t AccountNo, bool IsDefault, TCommReportingAccount* Account) {}
-  virtual void StoreIPReportingAccountLabel(uint32_t AccountNo, const std::string& Label) {}
-  virtual void FillIPReportingAccountLabels() {}
-  virtual void GetIPReportingAccountDefault(uint32_t AccountNo, TCommReportingAccount* Account) {}
-  virtual void LoadIPReportingAccountDefault(uint32_t AccountNo) {}
-  // The system options: one writer and one reader per row; a reader sets the panel's object
-  // and returns the group object or the value.
-  virtual void StoreHardwareOptions(const TSolvanta_HardwareOptions* Value) {}
-  virtual TSolvanta_HardwareOptions* RetrieveHardwareOptions() { return nullptr; }
-  virtual void StoreZoneOptions1(const TSolvanta_ZoneOptions1* Value) {}
-  virtual TSolvanta_ZoneOptions1* RetrieveZoneOptions1() { return nullptr; }
-  virtual void StoreZoneOptions2(const TSolvanta_ZoneOptions2* Value) {}
-  virtual TSolvanta_ZoneOptions2* RetrieveZoneOptions2() { return nullptr; }
-  virtual void StoreArmInhibitOptions(const TSolvanta_ArmInhibitOptions* Value) {}
-  virtual TSolvanta_ArmInhibitOptions* RetrieveArmInhibitOptions() { return nullptr; }
-  virtual void StoreUserOptions(const TSolvanta_UserOptions* Value) {}
-  virtual TSolvanta_UserOptions* RetrieveUserOptions() { return nullptr; }
-  virtual void StoreAccessOptions(const TSolvanta_AccessOptions* Value) {}
-  virtual TSolvanta_AccessOptions* RetrieveAccessOptions() { return nullptr; }
-  virtual void StoreDSTCountryCode(uint8_t Value) {}
-  virtual uint8_t RetrieveDSTCountryCode() { return 0; }
-  virtual void StorePhoneLineOptions1(const TSolvanta_PhoneOptions1* Value) {}
-  virtual TSolvanta_PhoneOptions1* RetrievePhoneLineOptions1() { return nullptr; }
-  virtual void StorePhoneLineOptions2(uint8_t Value) {}
-  virtual uint8_t RetrievePhoneLineOptions2() { return 0; }
-  virtual void StoreReportingOptions1(const TSolvanta_ReportingOptions1* Value) {}
-  virtual TSolvanta_ReportingOptions1* RetrieveReportingOptions1() { return nullptr; }
-  virtual void StoreReportingOptions2(uint8_t Value) {}
-  virtual uint8_t RetrieveReportingOptions2() { return 0; }
-  virtual void StorePCModemOptions(const TSolvanta_PCModemOptions* Value) {}
-  virtual TSolvanta_PCModemOptions* RetrievePCModemOptions() { return nullptr; }
-  virtual void StoreEventOptions(const TSolvanta_EventOptions* Value) {}
-  virtual TSolvanta_EventOptions* RetrieveEventOptions() { return nullptr; }
-  virtual void StorePanelPartition(uint8_t Value) {}
-  virtual uint8_t RetrievePanelPartition() { return 0; }
-  virtual void StoreTroubleShutdown(uint8_t Value) {}
-  virtual uint8_t RetrieveTroubleShutdown() { return 0; }
-  virtual void StoreAutoTestReport(uint8_t Value) {}
-  virtual uint8_t RetrieveAutoTestReport() { return 0; }
-  virtual void StoreTestReportHour(platform::DateTime Value) {}
-  virtual platform::DateTime RetrieveTestReportHour() { return 0.0; }
-  virtual void StoreTestReportMinute(platform::DateTime Value) {}
-  virtual platform::DateTime RetrieveTestReportMinute() { return 0.0; }
-  virtual void StoreArmedReportDelay(uint8_t Value) {}
-  virtual uint8_t RetrieveArmedReportDelay() { return 0; }
-  virtual void StoreDisarmedReportDelay(uint8_t Value) {}
-  virtual uint8_t RetrieveDisarmedReportDelay() { return 0; }
-  virtual void StoreRingCounter(uint8_t Value) {}
-  virtual uint8_t RetrieveRingCounter() { return 0; }
-  virtual void StoreAnswerMachineOverride(uint8_t Value) {}
-  virtual uint8_t RetrieveAnswerMachineOverride() { return 0; }
-  virtual void StoreTLMFailTimer(uint8_t Value) {}
-  virtual uint8_t RetrieveTLMFailTimer() { return 0; }
-  virtual void StoreDelayBetweenDialingAttempts(uint8_t Value) {}
-  virtual uint8_t RetrieveDelayBetweenDialingAttempts() { return 0; }
-  virtual void StoreDelayAlarmTransmission(uint8_t Value) {}
-  virtual uint8_t RetrieveDelayAlarmTransmission() { return 0; }
-  virtual void StoreMaxDialingAttempts(uint8_t Value) {}
-  virtual uint8_t RetrieveMaxDialingAttempts() { return 0; }
-  virtual void StorePagerDelayBeforeDataTransmit(uint8_t Value) {}
-  virtual uint8_t RetrievePagerDelayBeforeDataTransmit() { return 0; }
-  virtual void StoreRepeatPagerReportCodeTransmission(uint8_t Value) {}
-  virtual uint8_t RetrieveRepeatPagerReportCodeTransmission() { return 0; }
-  virtual void StoreDelayPowerFailureReport(uint8_t Value) {}
-  virtual uint8_t RetrieveDelayPowerFailureReport() { return 0; }
-  virtual void StoreDelayPowerFailureRestoreReport(uint8_t Value) {}
-  virtual uint8_t RetrieveDelayPowerFailureRestoreReport() { return 0; }
-  virtual void StorePanelID(const std::string& Value) {}
-  virtual std::string RetrievePanelID() { return {}; }
-  virtual void StorePCPassword(const std::string& Value) {}
-  virtual std::string RetrievePCPassword() { return {}; }
-  virtual void StoreEventCallSystemTroubleRestore(uint8_t Value) {}
-  virtual uint8_t RetrieveEventCallSystemTroubleRestore() { return 0; }
-  virtual void StoreEventCallSpecialReporting(uint8_t Value) {}
-  virtual uint8_t RetrieveEventCallSpecialReporting() { return 0; }
-  virtual void StorePanelAreaLabel(const std::string& Value) {}
-  virtual std::string RetrievePanelAreaLabel() { return {}; }
-  // The panel position (latitude and longitude through the time-zone events), not virtual.
-  void StorePanelPosition() {}
-  void RetrievePanelPosition() {}
+      TCommReportingAccount* Account);
+  // The item's number, and bytes 0 to 3 of group 0 from its character pairs.
+  virtual void StoreIPReportingAccountNumber(uint32_t AccountNo, const std::string& Number);
+  virtual void FillIPReportingAccountNumbers();
+  // IsDefault false: the list's account n takes its stored label; IsDefault: Account takes
+  // the default record's, which is also written blank-padded into the current record.
+  virtual void LoadIPReportingAccountLabel(uint32_t AccountNo, bool IsDefault, TCommReportingAccount* Account);
+  // A label (UTF-8) that differs: the item's, and group 1 blank-padded; an equal one writes nothing.
+  virtual void StoreIPReportingAccountLabel(uint32_t AccountNo, const std::string& Label);
+  virtual void FillIPReportingAccountLabels();
+  // Account takes number n, not used, and the default record's label and number.
+  virtual void GetIPReportingAccountDefault(uint32_t AccountNo, TCommReportingAccount* Account);
+  // The default number and label written as account n (the flags stay).
+  virtual void LoadIPReportingAccountDefault(uint32_t AccountNo);
+  // The system options (record type 14, record 1; solvanta_system_options.cpp): one writer and
+  // one reader per row. A writer sets the panel's object first, then patches its bytes into
+  // the group when the group can be read (an option byte is rebuilt whole: the bits its group
+  // does not define are written 0); a reader sets the panel's object from the group when it
+  // can be read and returns the group object or the value.
+  virtual void StoreHardwareOptions(const TSolvanta_HardwareOptions* Value);
+  virtual TSolvanta_HardwareOptions* RetrieveHardwareOptions();
+  virtual void StoreZoneOptions1(const TSolvanta_ZoneOptions1* Value);
+  virtual TSolvanta_ZoneOptions1* RetrieveZoneOptions1();
+  virtual void StoreZoneOptions2(const TSolvanta_ZoneOptions2* Value);
+  virtual TSolvanta_ZoneOptions2* RetrieveZoneOptions2();
+  virtual void StoreArmInhibitOptions(const TSolvanta_ArmInhibitOptions* Value);
+  virtual TSolvanta_ArmInhibitOptions* RetrieveArmInhibitOptions();
+  // Also sets the panel's UserCodeLength.
+  virtual void StoreUserOptions(const TSolvanta_UserOptions* Value);
+  virtual TSolvanta_UserOptions* RetrieveUserOptions();
+  virtual void StoreAccessOptions(const TSolvanta_AccessOptions* Value);
+  virtual TSolvanta_AccessOptions* RetrieveAccessOptions();
+  virtual void StoreDSTCountryCode(uint8_t Value);
+  virtual uint8_t RetrieveDSTCountryCode();
+  virtual void StorePhoneLineOptions1(const TSolvanta_PhoneOptions1* Value);
+  virtual TSolvanta_PhoneOptions1* RetrievePhoneLineOptions1();
+  virtual void StorePhoneLineOptions2(uint8_t Value);
+  virtual uint8_t RetrievePhoneLineOptions2();
+  // Bit 1 is the communication setting's SelectReportingAccount, not the group's.
+  virtual void StoreReportingOptions1(const TSolvanta_ReportingOptions1* Value);
+  virtual TSolvanta_ReportingOptions1* RetrieveReportingOptions1();
+  virtual void StoreReportingOptions2(uint8_t Value);
+  virtual uint8_t RetrieveReportingOptions2();
+  virtual void StorePCModemOptions(const TSolvanta_PCModemOptions* Value);
+  virtual TSolvanta_PCModemOptions* RetrievePCModemOptions();
+  virtual void StoreEventOptions(const TSolvanta_EventOptions* Value);
+  virtual TSolvanta_EventOptions* RetrieveEventOptions();
+  // Nothing for the value held; else a fresh one-byte group.
+  virtual void StorePanelPartition(uint8_t Value);
+  virtual uint8_t RetrievePanelPartition();
+  virtual void StoreTroubleShutdown(uint8_t Value);
+  virtual uint8_t RetrieveTroubleShutdown();
+  virtual void StoreAutoTestReport(uint8_t Value);
+  virtual uint8_t RetrieveAutoTestReport();
+  // The timing's TestReportTimeOfDay := Value, and its hour (minute) stored. The readers
+  // replace only the hour (minute) of the time held; a stored hour above 23 or minute above
+  // 59 leaves it as it was.
+  virtual void StoreTestReportHour(platform::DateTime Value);
+  virtual platform::DateTime RetrieveTestReportHour();
+  virtual void StoreTestReportMinute(platform::DateTime Value);
+  virtual platform::DateTime RetrieveTestReportMinute();
+  virtual void StoreArmedReportDelay(uint8_t Value);
+  virtual uint8_t RetrieveArmedReportDelay();
+  virtual void StoreDisarmedReportDelay(uint8_t Value);
+  virtual uint8_t RetrieveDisarmedReportDelay();
+  virtual void StoreRingCounter(uint8_t Value);
+  virtual uint8_t RetrieveRingCounter();
+  virtual void StoreAnswerMachineOverride(uint8_t Value);
+  virtual uint8_t RetrieveAnswerMachineOverride();
+  virtual void StoreTLMFailTimer(uint8_t Value);
+  virtual uint8_t RetrieveTLMFailTimer();
+  virtual void StoreDelayBetweenDialingAttempts(uint8_t Value);
+  virtual uint8_t RetrieveDelayBetweenDialingAttempts();
+  virtual void StoreDelayAlarmTransmission(uint8_t Value);
+  virtual uint8_t RetrieveDelayAlarmTransmission();
+  virtual void StoreMaxDialingAttempts(uint8_t Value);
+  virtual uint8_t RetrieveMaxDialingAttempts();
+  virtual void StorePagerDelayBeforeDataTransmit(uint8_t Value);
+  virtual uint8_t RetrievePagerDelayBeforeDataTransmit();
+  virtual void StoreRepeatPagerReportCodeTransmission(uint8_t Value);
+  virtual uint8_t RetrieveRepeatPagerReportCodeTransmission();
+  virtual void StoreDelayPowerFailureReport(uint8_t Value);
+  virtual uint8_t RetrieveDelayPowerFailureReport();
+  virtual void StoreDelayPowerFailureRestoreReport(uint8_t Value);
+  virtual uint8_t RetrieveDelayPowerFailureRestoreReport();
+  // Four bytes each (group 8, bytes 0-3 and 4-7) from the text's character pairs; read as
+  // upper-case hexadecimal digits without the trailing zero bytes ("00" pairs), so an ID that
+  // ends in a 0 digit reads back as written. Never logged.
+  virtual void StorePanelID(const std::string& Value);
+  virtual std::string RetrievePanelID();
+  virtual void StorePCPassword(const std::string& Value);
+  virtual std::string RetrievePCPassword();
+  // Stored as the value less 1 (255 stays 255); read back as the byte plus 1 (255 stays 255).
+  virtual void StoreEventCallSystemTroubleRestore(uint8_t Value);
+  virtual uint8_t RetrieveEventCallSystemTroubleRestore();
+  virtual void StoreEventCallSpecialReporting(uint8_t Value);
+  virtual uint8_t RetrieveEventCallSpecialReporting();
+  // Nothing for the label held; else a fresh group of its first 32 characters, blank-padded.
+  virtual void StorePanelAreaLabel(const std::string& Value);
+  virtual std::string RetrievePanelAreaLabel();
+  // The panel position (latitude and longitude, little-endian 32-bit floats in group 17),
+  // asked of OnGetPanelTimeZone and told to OnSetPanelTimeZone; nothing without the handler.
+  void StorePanelPosition();
+  void RetrievePanelPosition();
+  // The panel-wide fills: every system option, then no change mark on them; the setting
+  // (ID, password, partition, trouble shutdown), the timing, the reporting accounts.
+  void FillFamilyGroups() override;
+  void FillSystemGroup() override;
+  void FillPanelSetting() override;
+  void FillPanelTiming() override;
+  // Phone numbers, telephone accounts and the account choice (solvanta_reporting.cpp).
+  void FillReportingAccounts() override;
+  // ID, password, partition and trouble shutdown of Value (a KRN setting for the last two).
+  void SetPanelSetting(TPanelSetting* Value) override;
+  // A changed Value's timing rows, then no change marks on it and the panel's timing.
+  void SetPanelTiming(TKRNPanelTiming* Value) override;
+  void UpdateTimeZone() override { StorePanelPosition(); }
   // Special report codes (record type 17, record 1; solvanta_report_codes.cpp), per list: load
   // one (Index from 0), set one (Position from 1, Value as hexadecimal digits: two give the
   // byte, one its digit, a character that is no hex digit counts 0) and fill all (then no
@@ -1115,9 +1206,6 @@ class TSolvanta : public TCustomSolvanta {
   virtual std::string GetModuleLocation(const std::string& ModuleSerialNo) { return {}; }
   virtual void SetModuleLocation(const std::string& ModuleSerialNo, const std::string& Value) {}
   int32_t FindModuleRecord(const std::string& ModuleSerialNo) { return -1; }
-  virtual void GetPhoneNumberDefault(uint32_t PhoneNumberNo, TSolvanta_CommPhoneNumber* DefaultPhoneNumber) {}
-  virtual void LoadPhoneNumberDefault(uint32_t PhoneNumberNo) {}
-  virtual void SetComm_ReportingAccountLabel(uint32_t ReportingAccountNO, const std::string& Value) {}
   // Doors whole (solvanta_doors.cpp). SetDoorDefault: the door's values in memory only
   // (used, active, serial, module door, fire-alarm delay, reader locations and converter
   // inputs kept). GetDoorDefault: DefaultDoor takes the default record of door DoorNo (not
@@ -1174,7 +1262,9 @@ class TSolvanta : public TCustomSolvanta {
   // tmpPanelDoor whole into the virtual door with its module GUID and door input (none:
   // nothing).
   virtual void SetSolvanta_VirtualDoor(TPanelDoor* tmpPanelDoor);
-  virtual void SetSolvanta_SystemOptions(TSolvanta_SystemOptions* Value) {}
+  // A changed Value: every row of the system-options record (the partition, trouble
+  // shutdown, timing, ID and password with the panel's own values), then no change marks.
+  virtual void SetSolvanta_SystemOptions(TSolvanta_SystemOptions* Value);
   // The special settings are read-only to callers.
   virtual void SetSolvanta_SpecialSettingsList(TSolvanta_SpecialSettingsList* Value) {}
   // The special report-code lists, per list: the getter, the list setter (each changed item
@@ -1219,24 +1309,36 @@ class TSolvanta : public TCustomSolvanta {
   // By the source list's type: 1 to 6 the six lists of the panel base, 7 to 10 the module and
   // IP trouble lists; any other type nothing.
   void UpdateSpecialReportingCodeList(TSpecialReportCodesList* SourceList) override;
-  virtual void SetSolvanta_IPReportingAccountList(TCommReportingAccountList* Value) {}
-  virtual void SetSolvanta_IPReportingAccount(TCommReportingAccount* Value) {}
-  virtual void SetSolvanta_CommIPReceiverList(TSolvanta_IPReceiverList* Value) {}
-  virtual void SetSolvanta_ReportingAccountProfile(TSolvanta_AccountProfile* Value) {}
-  virtual void SetSolvanta_ReportingAccountProfileList(TSolvanta_AccountProfileList* Value) {}
-  virtual void SetSolvanta_ReportingEventGroupProfile(TSolvanta_ReportingEventGroupProfile* Value) {}
-  virtual void SetSolvanta_ReportingEventGroupProfileList(TSolvanta_ReportingEventGroupProfileList* Value) {}
-  virtual void SetSolvanta_ReportingChannel(TSolvanta_ReportingChannel* Value) {}
-  virtual void SetSolvanta_ReportingChannelList(TSolvanta_ReportingChannelList* Value) {}
-  virtual void SetSolvanta_ReportingPath(TSolvanta_ReportingPath* Value) {}
-  virtual void SetSolvanta_ReportingPathList(TSolvanta_ReportingPathList* Value) {}
-  virtual void SetSolvanta_CallDirectionProfile(TSolvanta_CallDirectionProfile* Value) {}
-  virtual void SetSolvanta_CallDirectionProfileList(TSolvanta_CallDirectionProfileList* Value) {}
-  virtual void SetSolvanta_CallDirectionArea(TSolvanta_CallDirectionArea* Value) {}
-  virtual void SetSolvanta_CallDirectionAreaList(TSolvanta_CallDirectionAreaList* Value) {}
-  virtual void SetAreaProfile(TBaseAreaProfile* Value) {}
-  virtual void SetAreaProfileList(TSolvantaAreaProfileList* Value) {}
-  virtual void SetPCRightProfileList(TPCRightProfileList* Value) {}
+  // The IP reporting accounts (solvanta_reporting.cpp): a changed account by its number: its
+  // used flag; a used one its label, then its number; an unused one the defaults of its
+  // number. The list writer: each changed account of Value at a position of the panel's list.
+  TCommReportingAccountList* GetSolvanta_IPReportingAccountList() const { return FSolvanta_IPReportingAccountList.get(); }
+  virtual void SetSolvanta_IPReportingAccountList(TCommReportingAccountList* Value);
+  virtual void SetSolvanta_IPReportingAccount(TCommReportingAccount* Value);
+  // The record-bound reporting lists: an item writer hands Value to the panel's item at
+  // Value's ItemIndex (its SetRecord), a list writer Value to the list's SetList; nothing
+  // without a Value.
+  virtual void SetSolvanta_CommIPReceiverList(TSolvanta_IPReceiverList* Value);
+  virtual void SetSolvanta_ReportingAccountProfile(TSolvanta_AccountProfile* Value);
+  virtual void SetSolvanta_ReportingAccountProfileList(TSolvanta_AccountProfileList* Value);
+  virtual void SetSolvanta_ReportingEventGroupProfile(TSolvanta_ReportingEventGroupProfile* Value);
+  virtual void SetSolvanta_ReportingEventGroupProfileList(TSolvanta_ReportingEventGroupProfileList* Value);
+  virtual void SetSolvanta_ReportingChannel(TSolvanta_ReportingChannel* Value);
+  virtual void SetSolvanta_ReportingChannelList(TSolvanta_ReportingChannelList* Value);
+  virtual void SetSolvanta_ReportingPath(TSolvanta_ReportingPath* Value);
+  virtual void SetSolvanta_ReportingPathList(TSolvanta_ReportingPathList* Value);
+  virtual void SetSolvanta_CallDirectionProfile(TSolvanta_CallDirectionProfile* Value);
+  virtual void SetSolvanta_CallDirectionProfileList(TSolvanta_CallDirectionProfileList* Value);
+  virtual void SetSolvanta_CallDirectionArea(TSolvanta_CallDirectionArea* Value);
+  virtual void SetSolvanta_CallDirectionAreaList(TSolvanta_CallDirectionAreaList* Value);
+  virtual void SetAreaProfile(TBaseAreaProfile* Value);
+  virtual void SetAreaProfileList(TSolvantaAreaProfileList* Value);
+  virtual void SetPCRightProfileList(TPCRightProfileList* Value);
+  // Only between record-bound pattern lists: Value through the panel's list's SetList.
+  void SetRemoteControlPatternList(TRemoteControlPatternList* Value) override;
+  // The panel's lists, as the properties give them.
+  TSolvanta_ReportingChannelList* GetSolvanta_ReportingChannelList() const { return FSolvanta_ReportingChannelList.get(); }
+  TSolvanta_ReportingPathList* GetSolvanta_ReportingPathList() const { return FSolvanta_ReportingPathsList.get(); }
   virtual void SetReaderOnACMList(TReaderOnACMList* Value) {}
   virtual void SetReaderOnACM(TReaderOnACM* Value) {}
   virtual void GetReaderOnACMDefault(uint32_t ReaderOnACMNo, TReaderOnACM* DefaultReaderOnACM) {}
@@ -1333,6 +1435,36 @@ class TSolvanta : public TCustomSolvanta {
  protected:
   void CreateModelObjects() override;
   void FreeModelObjects() override;
+
+  // The reporting records' helpers (solvanta_phone_numbers.cpp). The items by number, null
+  // outside their lists; every item of a list in order.
+  TSolvanta_CommPhoneNumber* PhoneNumberItem(uint32_t No) const;
+  TCommReportingAccount* ReportingAccountItem(uint32_t No) const;
+  void ForEachPhoneNumber(const std::function<void(TSolvanta_CommPhoneNumber&)>& Use) const;
+  void ForEachReportingAccount(const std::function<void(TCommReportingAccount&)>& Use) const;
+  // A fresh one-byte group written.
+  void StoreRecordByte(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint8_t Value);
+  // The bits of Mask in byte Offset of the group set (Value) or cleared, the rest kept;
+  // false (nothing written) when the group cannot be read.
+  bool PatchRecordBits(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t Length, size_t Offset,
+                       uint8_t Mask, bool Value);
+  // Byte 0 of a group, false when it cannot be read.
+  bool RetrieveRecordByte(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, bool IsDefault, uint8_t& Value);
+  // An account number's group 0: written from the text's character pairs (bytes 0 to 3),
+  // read as the four hexadecimal digits of bytes 0 and 1.
+  void StoreAccountDigits(uint32_t RecordType, uint32_t RecordNo, const std::string& Value);
+  bool RetrieveAccountDigits(uint32_t RecordType, uint32_t RecordNo, bool IsDefault, std::string& Value);
+  // The IP reporting account n (1 to the list's count), null otherwise.
+  TCommReportingAccount* IPReportingAccountItem(uint32_t AccountNo) const;
+  // The system-options record's helpers (solvanta_system_options.cpp): a group of record 1
+  // at least Length bytes long (nothing when it cannot be read), Bytes patched in at Offset
+  // and the group written (nothing when it cannot be read), one byte of a group.
+  std::optional<TDynArray> SystemOptionsGroup(uint32_t GroupID, uint32_t Length);
+  void PatchSystemOptions(uint32_t GroupID, uint32_t Length, size_t Offset, const TDynArray& Bytes);
+  std::optional<uint8_t> SystemOptionsByte(uint32_t GroupID, uint32_t Length, size_t Offset);
+  platform::DateTime RetrieveTestReportTimePart(bool Hour);
+  TOLAPanelTiming* OLATiming() const;
+  TKRNPanelSetting* KRNSetting() const;
 
   bool FDefaultRecordFound = false;
   std::unique_ptr<TSolvanta_SpecialReportCodesList> FModuleTroubleReportCodesList;

@@ -225,7 +225,10 @@ TEST_F(SolvantaZonesTest, ATZUsesTheUpperHalfOfTheHardwareInputs) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(inputs.GetItem(i)->Used(), i < 8) << "input " << i + 1;
   EXPECT_EQ(inputs.GetItem(9)->InputSpeed(), 0x2A);
 
-  panel->Solvanta_SystemOptions()->ZoneOptions1()->SetATZ(true);
+  // The fill reads ATZ from the system-options record.
+  TSolvanta_ZoneOptions1 zoneOptions;
+  zoneOptions.SetATZ(true);
+  panel->StoreZoneOptions1(&zoneOptions);
   panel->FillThePanel();
   for (int i = 0; i < 16; ++i) {
     EXPECT_TRUE(inputs.GetItem(i)->Used()) << "input " << i + 1;

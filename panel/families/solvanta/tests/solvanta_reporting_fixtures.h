@@ -1,0 +1,74 @@
+// The golden groups of the phone-number, reporting-account and system-options records that
+// tests/data/build_reporting_record_fixtures.py writes from the record layouts: one case a
+// line, a name and the group's bytes in hexadecimal.
+#pragma once
+
+#include "panel/data_stream_manager.h"
+#include "panel/families/solvanta/solvanta_panel.h"
+#include "panel/families/solvanta/tests/solvanta_test_support.h"
+#include "panel/options/comm_settings.h"
+#include "panel/options/reporting_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace panel::solvanta_testing {
+
+inline const std::map<std::string, TDynArray>& ReportingFixtures() {
+  static const std::map<std::string, TDynArray> cases = [] {
+    std::map<std::string, TDynArray> read;
+    const char* dir = std::getenv("HRVS_TEST_DATA");
+    std::ifstream in(std::string(dir ? dir : "panel/families/solvanta/tests/data") + "/reporting_records.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream words(line);
+      std::string name, hex;
+      words >> name;
+      TDynArray bytes;
+      while (words >> hex) bytes.push_back(static_cast<uint8_t>(std::stoul(hex, nullptr, 16)));
+      read[name] = bytes;
+    }
+    return read;
+  }();
+  return cases;
+}
+
+// The golden bytes of a case; a missing case fails the test and gives no bytes.
+inline TDynArray Golden(const std::string& Name) {
+  const auto& cases = ReportingFixtures();
+  auto it = cases.find(Name);
+  EXPECT_TRUE(it != cases.end()) << "no golden case " << Name;
+  return it == cases.end() ? TDynArray{} : it->second;
+}
+
+// A panel whose record store takes its defaults from Defaults (filled by the test's SetUp
+// before MakeWithDefaults), with the communication setting's items by number.
+class ReportingPanelTest : public ::testing::Test {
+ protected:
+  void MakeWithDefaults() {
+    ASSERT_FALSE(folder.Path().empty());
+    panel = MakePanel(folder, defaults);
+    ASSERT_TRUE(panel);
+  }
+  void Put(uint32_t Type, uint32_t Record, uint32_t Group, const TDynArray& Bytes) {
+    panel->DSMan()->SetRecord(Type, Record, Group, Bytes, TDataType::dtFileAndDevice);
+  }
+  TSolvanta_CommPhoneNumber& Phone(uint32_t No) {
+    return *dynamic_cast<TSolvanta_CommPhoneNumber*>(
+        panel->CommunicationSetting()->Solvanta_PhoneNumberList()->GetItem(static_cast<int>(No - 1)));
+  }
+  TCommReportingAccount& Account(uint32_t No) {
+    return *panel->CommunicationSetting()->Solvanta_ReportingAccountList()->GetItem(static_cast<int>(No - 1));
+  }
+
+  TempFolder folder;
+  TRecordTypeGroupList defaults;
+  TPanelPtr<TSolvanta> panel;
+};
+
+}  // namespace panel::solvanta_testing
