@@ -595,19 +595,28 @@ TEST_F(RecordBasedEvents, SMSRegistrationWritesItsRecordAndForcesTheReceiver) {
   ASSERT_NO_FATAL_FAILURE(Open(s, Family::WQ, options));
   ASSERT_GE(s.P().NXSMSRegisterCommand(&s.Info(), 1), 0);
   EXPECT_EQ(fake_.smsSent, 1);
-  ASSERT_TRUE(s.sim->Panel().WaitForFrames("TNXPID0008_ForceReceiverRegisterMessage", 1, std::chrono::seconds(30)));
   ASSERT_TRUE(s.Pump([&] { return !s.sim->ForcedReceivers().empty(); }));
   EXPECT_EQ(s.sim->ForcedReceivers(), (std::vector<uint8_t>{3}));
-  bool wrote = false, statusRead = false;
-  for (const auto& m : Sent<netmsg::TNXPID0007_WriteMessage>(s)) {
-    const auto& w = static_cast<const netmsg::TNXPID0007_WriteMessage&>(*m);
-    wrote = wrote || (w.RecordType == 20 && w.RecordNoStart == 3);
-  }
-  ASSERT_TRUE(s.sim->Panel().WaitForFrames("TNXPID0007_ReadMessage", 1, std::chrono::seconds(30)));
-  for (const auto& m : Sent<netmsg::TNXPID0007_ReadMessage>(s))
-    statusRead = statusRead || static_cast<const netmsg::TNXPID0007_ReadMessage&>(*m).RecordType == 20;
-  EXPECT_TRUE(wrote);
-  EXPECT_TRUE(statusRead);
+  // The force goes by the pass-through queue, the write by the job queue: either may lead.
+  auto seen = [&](auto Match, const char* Class) {
+    for (int round = 0; round < 300; ++round) {
+      for (const peers::PanelFrame& f : s.sim->Panel().Frames())
+        if (f.className == Class && Match(*f.message)) return true;
+      s.sim->Panel().WaitForFrames(Class, s.sim->Panel().Count(Class) + 1, std::chrono::milliseconds(100));
+    }
+    return false;
+  };
+  EXPECT_TRUE(seen(
+      [](const netmsg::TNXCustomMessage& m) {
+        const auto& w = static_cast<const netmsg::TNXPID0007_WriteMessage&>(m);
+        return w.RecordType == 20 && w.RecordNoStart == 3;
+      },
+      "TNXPID0007_WriteMessage"));
+  EXPECT_TRUE(seen(
+      [](const netmsg::TNXCustomMessage& m) {
+        return static_cast<const netmsg::TNXPID0007_ReadMessage&>(m).RecordType == 20;
+      },
+      "TNXPID0007_ReadMessage"));
   EXPECT_EQ(s.P().ForceReceiverRegister(0), E_FAIL);
 }
 
