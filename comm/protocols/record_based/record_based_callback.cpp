@@ -100,7 +100,8 @@ HRESULT TRecordBasedCOMProtocol::NXProcess_GPRSCallback_DisconnectFromServer(TNX
 }
 
 bool TRecordBasedCOMProtocol::NXHandleMsgCompleted(TMessage& Msg) {
-  if (!fOwner) return false;
+  // Only the call-back's own request link drives the call-back.
+  if (!fOwner || CallBackLink() == 0 || static_cast<uint32_t>(Msg.LParam) != CallBackLink()) return false;
   std::unique_ptr<TNXCustomMessage> message;
   if (SitePopResult(fOwner, static_cast<uint32_t>(Msg.LParam), message) < 0 || !message) return false;
   const int32_t tag = message->Tag;

@@ -47,6 +47,17 @@ bool EventsStoredRangeAbove(const TBufferedEventObjectRangeList& List, uint32_t 
   return false;
 }
 
+// A first sync on its way: live events wait, the counters of the upload start over with
+// the expected total.
+void EventsStartUpload(TRecordBasedCOMProtocol& P, TPanelInfo* PanelInfo, uint32_t Total) {
+  P.NXPauseLiveEventProcess(PanelInfo);
+  TBufferEventProgress& progress = PanelInfo->BufferEventProgress;
+  progress.NXBufferEventJobID = 0;
+  progress.SetEventCount(0);
+  progress.TotalEvent = Total;
+  GetSiteManager().RaiseSetBufferedEventsCount(PanelInfo, 0);
+}
+
 uint32_t EventsClampCount(int64_t Count) {
   return static_cast<uint32_t>(std::clamp<int64_t>(Count, 0, int64_t{kEventsOpenEnded}));
 }
@@ -164,15 +175,9 @@ HRESULT TRecordBasedCOMProtocol::NXGetFirstSyncEvent(TPanelInfo* PanelInfo, uint
   Retry(zero.get(), PanelInfo);
   batch.InMsgList.Add(std::move(zero));
   const HRESULT result = SiteWriteMessage(fOwner, &batch, JobID, true, kEventsFirstSyncType, true, nullptr, false, false);
-  if (result >= 0) {
-    NXPauseLiveEventProcess(PanelInfo);
-    TBufferEventProgress& progress = PanelInfo->BufferEventProgress;
-    progress.NXBufferEventJobID = 0;
-    progress.SetEventCount(0);
-    // A negative count asks for no window, as 0 does.
-    progress.TotalEvent = std::min(static_cast<uint32_t>(std::max(EventCount, 0)), kEventsWQWindow);
-    GetSiteManager().RaiseSetBufferedEventsCount(PanelInfo, 0);
-  }
+  // A negative count asks for no window, as 0 does.
+  if (result >= 0)
+    EventsStartUpload(*this, PanelInfo, std::min(static_cast<uint32_t>(std::max(EventCount, 0)), kEventsWQWindow));
   return result;
 }
 
@@ -211,14 +216,7 @@ HRESULT TRecordBasedCOMProtocol::NXGetFirstSyncEvent(TPanelInfo* PanelInfo, uint
     batch.InMsgList.Add(std::move(zero));
   }
   const HRESULT result = SiteWriteMessage(fOwner, &batch, JobID, true, kEventsFirstSyncType, true, nullptr, false, false);
-  if (result >= 0) {
-    NXPauseLiveEventProcess(PanelInfo);
-    TBufferEventProgress& progress = PanelInfo->BufferEventProgress;
-    progress.NXBufferEventJobID = 0;
-    progress.SetEventCount(0);
-    progress.TotalEvent = 0;
-    sm.RaiseSetBufferedEventsCount(PanelInfo, 0);
-  }
+  if (result >= 0) EventsStartUpload(*this, PanelInfo, 0);
   return result;
 }
 
