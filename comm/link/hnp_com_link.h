@@ -273,9 +273,6 @@ class THNPComLink : public TComLink {
   HRESULT Snapshot(foundation::TStream& MS, Write&& write);
   void KeepProcessCopy(std::unique_ptr<netmsg::TNXCustomMessage> Copy);
   void QueueEventReport(std::unique_ptr<netmsg::TNXCustomMessage> Msg);
-  // Decodes the event reports still queued for the live step (under CS): the chunks of a
-  // buffered-event request are counted before the end of the request is announced.
-  void DecodeQueuedEventReports();
   void ReportDroppedEvents();
 
   // ---- Reply dispatch (link thread, under CS; link_dispatch.cpp).

@@ -215,11 +215,9 @@ bool THNPComLink::DispatchCompleted(std::unique_ptr<TNXCustomMessage>& Reply) {
     return item->NotificationNeeded;
   }
   if (r.Is<TNXPID0003_BufferEventMessage>()) {
-    DecodeQueuedEventReports();
     return copyAndPost(CopyReply<TNXPID0003_BufferEventMessage>(r), em::kLinkBufferedEventStored);
   }
   if (r.Is<TNXPID0020_Message_RequestBuffered>()) {
-    DecodeQueuedEventReports();
     return copyAndPost(CopyReply<TNXPID0020_Message_RequestBuffered>(r), em::kLinkBufferedEventStored);
   }
   if (r.Is<TNXQP903_WebPageConnectMessage>()) return false;
@@ -358,9 +356,9 @@ bool THNPComLink::DispatchBatch(TNXCustomMessage& Reply) {
   };
 
   if (IsBufferedEventRequest(Reply)) {
-    // The end of a batch of buffered-event requests is announced as the end of one request.
+    // The end of a batch of buffered-event requests is announced as the end of one request:
+    // the protocol then fetches it by its number.
     done();
-    DecodeQueuedEventReports();
     NotifyOwner(em::kLinkBufferedEventStored, number);
     return notify;
   }

@@ -317,14 +317,6 @@ void THNPComLink::ProcessLiveStep() {
   if (EventList.Count() > 0) InternalSetEvent(LiveEvent);
 }
 
-void THNPComLink::DecodeQueuedEventReports() {
-  while (EventList.Count() > 0) {
-    TComJobItem* item = EventList.First();
-    if (item && item->Msg) ParseInto(*item->Msg, 0);
-    EventList.Delete(0);
-  }
-}
-
 void THNPComLink::QueueEventReport(std::unique_ptr<TNXCustomMessage> Msg) {
   if (EventList.Count() >= kEventListLimit) {
     // The panel keeps them: the buffered-event read brings them in later.
