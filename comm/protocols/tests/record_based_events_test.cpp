@@ -633,3 +633,106 @@ TEST_F(RecordBasedEvents, RegistrationNeedsCompatibilityThree) {
 }  // namespace
 
 }  // namespace comm::record_based_test::events_test
+
+namespace comm::record_based_test::events_test {
+
+namespace {
+
+// The first-sync answers by themselves, on a site without a link (the requests fail to leave;
+// what counts is what the answer makes of the ranges and the totals).
+class FirstSyncAnswers : public EventsTest {};
+
+struct BankAnswer {
+  uint8_t bank;
+  uint32_t lower, upper, count;
+};
+
+struct AnswerCase {
+  const char* name;
+  bool wq;
+  uint32_t fixed;  // the WQ1550's window from its first sync (0: none)
+  std::vector<TBufferedEventObjectRange> stored;
+  std::vector<BankAnswer> answer;
+  std::vector<std::pair<int32_t, int32_t>> ranges;  // low and high ids read, in order
+  uint32_t total;
+  int acknowledged;
+};
+
+TEST_F(FirstSyncAnswers, RangesAndTotalsFollowTheAnswerTheStoreAndTheWindow) {
+  const AnswerCase cases[] = {
+      {"v2 nothing new", false, 0, {}, {{0, 1, 1, 0}, {1, 5, 5, 0}}, {}, 0, 1},
+      {"v2 store ends above the panel", false, 0, {{5, 20, 0}}, {{0, 1, 10, 10}}, {{5, 20}}, 16, 0},
+      {"v2 store and two banks", false, 0, {{7, 9, 1}}, {{0, 1, 10, 10}, {2, 3, 4, 2}}, {{7, 9}, {1, 10}, {3, 4}}, 15,
+       0},
+      {"wq last 50 of 1000", true, 50, {}, {{1, 1, 1000, 1000}}, {{951, 1000}}, 50, 0},
+      {"wq window of 256 reads all", true, 256, {}, {{1, 1, 1000, 1000}}, {{1, 1000}}, 1000, 0},
+      {"wq last 50 of 30", true, 50, {}, {{1, 1, 30, 30}}, {{0, 30}}, 31, 0},
+      {"wq nothing new", true, 0, {}, {{1, 11, 10, 0}}, {}, 0, 1},
+  };
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_.acknowledged = 0;
+    fake_.storedRanges = c.stored;
+    RecordSite site(fake_, c.wq ? 45397 : 173, "answers");
+    if (!c.wq) {
+      ASSERT_EQ(site.site->BaseSiteManager()->SwitchCOMProtocol(), 0);
+    }
+    fake_.site = site.site.get();
+    site.info.BufferEventProgress.TotalEvent = c.fixed;
+    std::unique_ptr<netmsg::TNXCustomMessage> answer;
+    if (c.wq) {
+      auto zero = std::make_unique<netmsg::TNXPID0020_Message_FirstSyncZero>();
+      for (const BankAnswer& b : c.answer) {
+        netmsg::TNXPID0020_Message_BankInfo_Item& item = zero->Banks.Add();
+        item.BankID = b.bank;
+        item.BankLowerID = b.lower;
+        item.BankUpperID = b.upper;
+        item.BankEventCount = b.count;
+      }
+      answer = std::move(zero);
+    } else {
+      auto ex = std::make_unique<netmsg::TNXPID0003_FirstSyncExMessage>();
+      for (const BankAnswer& b : c.answer) {
+        auto info = std::make_unique<netmsg::TNXPID0003_BankInfo>(b.bank, b.lower, b.upper);
+        info->Count = b.count;
+        ex->BankList.Add(std::move(info));
+      }
+      answer = std::move(ex);
+    }
+    site.info.HandleLiveEvents = false;
+    site.P().NXProcess_FirstSyncAnswer(1, answer.get());
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    for (int i = 0; i < site.info.BufferEventRangeList.Count(); ++i) {
+      const TBufferedEventObjectRange* r = site.info.BufferEventRangeList.GetItem(i);
+      ranges.emplace_back(r->EventLowID, r->EventHighID);
+    }
+    EXPECT_EQ(ranges, c.ranges);
+    EXPECT_EQ(site.info.BufferEventProgress.TotalEvent, c.total);
+    EXPECT_EQ(fake_.acknowledged, c.acknowledged);
+    EXPECT_TRUE(site.info.HandleLiveEvents);
+  }
+  fake_.storedRanges.clear();
+}
+
+// Version 1: an answer whose lower and upper ids are equal asks nothing; a count of 0 is
+// still acknowledged.
+TEST_F(FirstSyncAnswers, V1EqualIdsAskNothing) {
+  RecordSite site(fake_, 173, "answers");
+  fake_.site = site.site.get();
+  for (uint32_t count : {0u, 1u}) {
+    SCOPED_TRACE(count);
+    fake_.acknowledged = 0;
+    netmsg::TNXPID0003_FirstSyncMessage first;
+    first.BankParams.LowerID = 5;
+    first.BankParams.UpperID = 5;
+    first.BankParams.Count = count;
+    site.P().NXProcess_FirstSyncAnswer(1, &first);
+    EXPECT_EQ(site.info.BufferEventProgress.NXBufferEventJobIDList.Count(), 0);
+    EXPECT_EQ(site.info.BufferEventProgress.TotalEvent, count);
+    EXPECT_EQ(fake_.acknowledged, count == 0 ? 1 : 0);
+  }
+}
+
+}  // namespace
+
+}  // namespace comm::record_based_test::events_test
