@@ -490,23 +490,48 @@ TEST_F(RecordBasedEvents, WQ1550LiveRegistrationAndReports) {
 // The automatic operation: the last 100 events, then (marker 56) the whole programming, then
 // (marker 55) the job finished with the connection kept.
 TEST_F(RecordBasedEvents, WQ1550AutomaticOperationReadsEventsThenProgramming) {
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close);
+    fake_.buffered.clear();
+    fake_.jobsFinished = fake_.automaticDisconnections = 0;
+    Session s(fake_);
+    peers::RecordPanelSimOptions options = Options(Family::WQ);
+    s.sim = std::make_unique<peers::RecordPanelSim>(options);
+    s.sim->SetEventBuffer(1, 1, 400);
+    s.sim->SetChunkSize(50);
+    ASSERT_NO_FATAL_FAILURE(Open(s, Family::WQ, options));
+    s.Info().FAutomaticMode = amBatch;
+    s.Info().AutoMaticJobeCloseConnection = close;
+    EXPECT_EQ(s.P().NXPrepareAutomaticOperations(&s.Info(), TScheduleEventType::et_Last100Events,
+                                                 TScheduleProgrammingType::pt_PanelToPc),
+              E_FAIL);
+    ASSERT_TRUE(s.Pump([&] { return fake_.jobsFinished > 0 || fake_.automaticDisconnections > 0; }));
+    EXPECT_EQ(fake_.buffered[1], Range(301, 400));
+    EXPECT_EQ(s.Info().CurrentAutomaticTask, TCurrentAutomaticTask::caoProg);
+    EXPECT_GT(s.sim->Panel().Count("TNXPID0007_ReadMessage"), 10u);  // the whole programming
+    EXPECT_EQ(fake_.jobsFinished, close ? 0 : 1);
+    EXPECT_EQ(fake_.automaticDisconnections, close ? 1 : 0);
+  }
+}
+
+// Version 1's event task of an automatic operation asks from the store's highest id; with no
+// programming task the end of the events disconnects.
+TEST_F(RecordBasedEvents, V1AutomaticNewEventsAskFromTheStoresHighestId) {
   Session s(fake_);
-  peers::RecordPanelSimOptions options = Options(Family::WQ);
+  peers::RecordPanelSimOptions options = Options(Family::V1);
   s.sim = std::make_unique<peers::RecordPanelSim>(options);
-  s.sim->SetEventBuffer(1, 1, 400);
-  s.sim->SetChunkSize(50);
-  ASSERT_NO_FATAL_FAILURE(Open(s, Family::WQ, options));
+  s.sim->SetEventBuffer(0, 1, 10);
+  fake_.buffered[0] = Range(1, 4);
+  ASSERT_NO_FATAL_FAILURE(Open(s, Family::V1, options));
   s.Info().FAutomaticMode = amBatch;
-  s.Info().AutoMaticJobeCloseConnection = false;
-  EXPECT_EQ(s.P().NXPrepareAutomaticOperations(&s.Info(), TScheduleEventType::et_Last100Events,
-                                               TScheduleProgrammingType::pt_PanelToPc),
+  EXPECT_EQ(s.P().NXPrepareAutomaticOperations(&s.Info(), TScheduleEventType::et_NewEventsOnly,
+                                               TScheduleProgrammingType::pt_None),
             E_FAIL);
-  ASSERT_TRUE(s.Pump([&] { return fake_.jobsFinished > 0; }));
-  EXPECT_EQ(fake_.buffered[1], Range(301, 400));
-  EXPECT_EQ(s.Info().CurrentAutomaticTask, TCurrentAutomaticTask::caoProg);
-  EXPECT_FALSE(s.sim->Panel().Frames().empty());
-  EXPECT_GT(s.sim->Panel().Count("TNXPID0007_ReadMessage"), 10u);
-  EXPECT_EQ(fake_.automaticDisconnections, 0);
+  ASSERT_TRUE(s.Pump([&] { return fake_.automaticDisconnections > 0; }));
+  const auto syncs = Sent<netmsg::TNXPID0003_FirstSyncMessage>(s);
+  ASSERT_EQ(syncs.size(), 1u);
+  EXPECT_EQ(static_cast<const netmsg::TNXPID0003_FirstSyncMessage&>(*syncs[0]).BankParams.LowerID, 4u);
+  EXPECT_EQ(fake_.buffered[0], Range(1, 10));
 }
 
 // ---------------------------------------------------------------------------------------
