@@ -347,6 +347,32 @@ TEST_F(RecordBasedEvents, V2UploadCutByTheLinkResumesWithoutLossOrDuplicate) {
   EXPECT_EQ(s.Info().BufferEventProgress.NXBufferEventJobIDList.Count(), 0);
 }
 
+// A chunk the panel never sent: the request ends without the upload's end, the missing
+// events stay missing (the store learns nothing of them) and no new upload starts.
+TEST_F(RecordBasedEvents, V2LostChunkLeavesTheUploadUnfinished) {
+  Session s(fake_);
+  peers::RecordPanelSimOptions options = Options(Family::V2);
+  s.sim = std::make_unique<peers::RecordPanelSim>(options);
+  s.sim->SetEventBuffer(0, 1, 12);
+  s.sim->SetChunkSize(4);
+  s.sim->LoseChunk(1);
+  ASSERT_NO_FATAL_FAILURE(Open(s, Family::V2, options));
+  uint32_t job = 0;
+  ASSERT_GE(s.P().NXGetFirstSyncEvent(&s.Info(), job, &s.Info().BufferEventRangeList), 0);
+  ASSERT_TRUE(s.Pump([&] { return s.uploadEnds > 0; }));
+  Ids expected = Range(1, 4);
+  const Ids tail = Range(9, 12);
+  expected.insert(expected.end(), tail.begin(), tail.end());
+  EXPECT_EQ(fake_.buffered[0], expected);
+  EXPECT_EQ(s.Info().BufferEventProgress.EventCount(), 8u);
+  EXPECT_EQ(s.Info().BufferEventProgress.TotalEvent, 12u);
+  EXPECT_EQ(fake_.finished, 0);
+  EXPECT_FALSE(s.Info().EnableRetrieveMissingEvents);
+  uint32_t again = 0;
+  EXPECT_EQ(s.P().NXGetAllNewBufferEvents(&s.Info(), again), 0);
+  EXPECT_TRUE(s.Info().HandleLiveEvents);  // no first sync went out
+}
+
 // A first sync the panel refuses: nothing is read and live events go on.
 TEST_F(RecordBasedEvents, V2FailedFirstSyncReadsNothingAndRestartsLiveEvents) {
   Session s(fake_);
