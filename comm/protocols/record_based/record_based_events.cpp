@@ -528,24 +528,8 @@ HRESULT TRecordBasedCOMProtocol::NXGetFixedNumberOfEvents(TPanelInfo* PanelInfo,
 
 bool TRecordBasedCOMProtocol::NXHandleBufferedEvents(TMessage&) {
   TPanelInfo* info = Info();
-  if (!info) return !IsV1();
-  IEngineSiteManager& sm = GetSiteManager();
-  foundation::TMemoryStream events;
-  uint32_t number = 0, total = 0;
-  if (GetCommunicationManager()->GetBufferedEvents(fOwner, events, number, total) < 0) return !IsV1();
-  if (events.Size() > 0) {
-    bool taken = false;
-    events.SetPosition(0);
-    sm.RaiseNewEvents(Account(), events, true, taken);
-  }
-  TBufferEventProgress& progress = info->BufferEventProgress;
-  if (progress.NXBufferEventJobIDList.Count() == 0) {
-    progress.SetEventCount(0);
-    progress.TotalEvent = 0;
-  } else {
-    progress.SetEventCount(progress.EventCount() + number);
-  }
-  sm.RaiseBufferEventProgressChanged(info);
+  if (!info || !TakeBufferedEvents(fOwner, *info)) return !IsV1();
+  GetSiteManager().RaiseBufferEventProgressChanged(info);
   return true;
 }
 
