@@ -48,6 +48,21 @@ bool IsEventReport(const TNXCustomMessage& m) {
          m.Is<TNXPID0004_BufferedEventsMessage>() || m.Is<TNXPID0004_ReadModuleBufferedEventMessage>();
 }
 
+// A buffered-event request, or a batch that holds one.
+bool IsBufferedEventRequest(const TNXCustomMessage& m) {
+  if (m.Is<TNXPID0003_BufferEventMessage>() || m.Is<TNXPID0020_Message_RequestBuffered>()) return true;
+  const auto* batch = dynamic_cast<const TNXCustomBatchMessage*>(&m);
+  if (!batch) return false;
+  for (const TNXCustomMessageList* list : {&batch->OutMsgList, &batch->InMsgList}) {
+    for (int i = 0; i < list->Count(); ++i) {
+      const TNXCustomMessage* inner = list->GetItems(i);
+      if (inner && (inner->Is<TNXPID0003_BufferEventMessage>() || inner->Is<TNXPID0020_Message_RequestBuffered>()))
+        return true;
+    }
+  }
+  return false;
+}
+
 uint32_t TaskEntryNumber(const std::vector<uint8_t>& bytes, size_t at) {
   return static_cast<uint32_t>(bytes[at + 1]) | (static_cast<uint32_t>(bytes[at + 2]) << 8) |
          (static_cast<uint32_t>(bytes[at + 3]) << 16) | (static_cast<uint32_t>(bytes[at + 4]) << 24);
@@ -339,6 +354,14 @@ bool THNPComLink::DispatchBatch(TNXCustomMessage& Reply) {
   auto endModule = [&] {
     EndModuleProgramming(serial, !Reply.Is<TNXPID0012_ExecuteMessage>());
   };
+
+  if (IsBufferedEventRequest(Reply)) {
+    // The end of a batch of buffered-event requests is announced as the end of one request:
+    // the protocol then fetches it by its number.
+    done();
+    NotifyOwner(em::kLinkBufferedEventStored, number);
+    return notify;
+  }
 
   switch (dataType) {
     case 2: {

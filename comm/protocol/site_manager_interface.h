@@ -137,6 +137,8 @@ class IEngineSiteManager {
   virtual void RaiseUpdateUploadButton(TPanelInfo* PanelInfo, bool EnableButton) {}
   // The highest event id the store holds for the account; false when no store answered.
   virtual bool GetHighestEventID(TAccount* Account, int32_t& EventID, bool TableOnly) { return false; }
+  // The same for one event bank (0 to 7); false when no store answered.
+  virtual bool GetHighestEventIDPerBank(TAccount* Account, int32_t Bank, int32_t& EventID) { return false; }
 
   // ---- What the Quillor protocols call.
   // The catalogue name of a product id; empty when the catalogue has none.
@@ -207,6 +209,7 @@ class IEngineSiteManager {
   virtual void RaiseGlobalSystemPanelStatusEvent(TPanelInfo* PanelInfo, const panel::TPanelStatus& Status) {}
   virtual void RaisePanelDateTimeChanged(TPanelInfo* PanelInfo, platform::DateTime DT) {}
   virtual void RaiseIPRRegistrationRequestSent(TPanelInfo* PanelInfo) {}
+  virtual void RaiseSMSRegistrationRequestSent(TPanelInfo* PanelInfo) {}
 
   // ---- Buffered-event uploads (the LP896 and Quillor protocols). Each getter answers false
   // when the site manager serves it not (no store behind it), so that the caller can tell

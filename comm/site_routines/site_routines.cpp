@@ -562,4 +562,26 @@ TSMThreadList& GetSMThreadList() {
   return list;
 }
 
+// ---------------------------------------------------------------------------------------
+// Buffered events
+
+bool TakeBufferedEvents(TSite* Site, TPanelInfo& Info) {
+  foundation::TMemoryStream events;
+  uint32_t number = 0, total = 0;
+  if (GetCommunicationManager()->GetBufferedEvents(Site, events, number, total) < 0) return false;
+  if (events.Size() > 0) {
+    bool taken = false;
+    events.SetPosition(0);
+    GetSiteManager().RaiseNewEvents(Site ? Site->Account() : nullptr, events, true, taken);
+  }
+  TBufferEventProgress& progress = Info.BufferEventProgress;
+  if (progress.NXBufferEventJobIDList.Count() == 0) {
+    progress.SetEventCount(0);
+    progress.TotalEvent = 0;
+  } else {
+    progress.SetEventCount(progress.EventCount() + number);
+  }
+  return true;
+}
+
 }  // namespace comm

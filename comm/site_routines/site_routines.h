@@ -138,6 +138,13 @@ HRESULT LoadSiteModuleStatusList(TSite* Site);
 bool GetModulesSupportedByPanel(TPanelInfo* PanelInfo, panel::TModuleDefaultList* List);
 // The site's protocol updates the module's troubles, then the site manager hears of it.
 void NotifyModuleStatus(TSite* Site, monitoring::TModuleStatus* ModuleStatus);
+
+// ---- Buffered events.
+// The buffered events the site's link decoded, handed to the store (the site manager's
+// RaiseNewEvents) and counted in the upload's progress: added to EventCount while a request
+// of the upload is open, else the counters start over. False when the link gave none (no
+// link, no decoder); nothing changes then.
+bool TakeBufferedEvents(TSite* Site, TPanelInfo& Info);
 void NotifyPanelBlockCounterChanged(TPanelInfo* PanelInfo);
 // Adds to RTL a read of record type RecordType for each programmed module whose programming
 // changed (or each programmed one with ForceRead); false when none was added.

@@ -11,6 +11,12 @@ bool TSiteManager::GetHighestEventID(comm::TAccount* Account, int32_t& EventID, 
   return RaiseEvent(OnGetHighestEventID, this, Account, EventID, TableOnly);
 }
 
+bool TSiteManager::GetHighestEventIDPerBank(comm::TAccount* Account, int32_t Bank, int32_t& EventID) {
+  return RaiseEvent(OnGetHighestEventIDPerBank, this, Account, Bank, EventID);
+}
+
+void TSiteManager::RaiseSMSRegistrationRequestSent(comm::TPanelInfo*) { RaiseEvent(OnSMSRegistrationRequestSent, this); }
+
 bool TSiteManager::GetHighestBufferedEventID(comm::TAccount* Account, int32_t& EventID, bool TableOnly) {
   return RaiseEvent(OnGetHighestBufferedEventID, this, Account, EventID, TableOnly);
 }

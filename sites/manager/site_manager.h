@@ -469,6 +469,8 @@ class TSiteManager : public comm::IEngineSiteManager,
   // event of its name (the getters answer whether it is assigned), and the cancellation of a
   // job's messages through the communication manager.
   bool GetHighestEventID(comm::TAccount* Account, int32_t& EventID, bool TableOnly) override;
+  bool GetHighestEventIDPerBank(comm::TAccount* Account, int32_t Bank, int32_t& EventID) override;
+  void RaiseSMSRegistrationRequestSent(comm::TPanelInfo* PanelInfo) override;
   bool GetHighestBufferedEventID(comm::TAccount* Account, int32_t& EventID, bool TableOnly) override;
   bool GetLastEvents(comm::TAccount* Account, int32_t Count, foundation::TStream& MS) override;
   bool GetLastBufferedEvents(comm::TAccount* Account, int32_t Count, foundation::TStream& MS) override;

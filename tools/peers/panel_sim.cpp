@@ -25,6 +25,7 @@
 #include "netmsg/pid0000_messages.h"
 #include "netmsg/pid0001_messages.h"
 #include "netmsg/pid0003_messages.h"
+#include "netmsg/pid0020_messages.h"
 #include "netmsg/pid0004_messages.h"
 #include "netmsg/pid0007_messages.h"
 #include "netmsg/pid0008_messages.h"
@@ -414,9 +415,13 @@ struct PanelSim::Impl {
     }
     std::unique_ptr<netmsg::TNXCustomMessage> answer = Answer(*message);
     if (options.amendAnswer) options.amendAnswer(*answer);
+    std::vector<std::shared_ptr<netmsg::TNXCustomMessage>> before;
+    if (options.framesBeforeAnswer) before = options.framesBeforeAnswer(*answer);
     if (reply.result) answer->ResultCode = *reply.result;
     const auto due = Clock::now() + reply.delay;
     auto later = [&](Bytes bytes, bool close = false) { outbox.emplace(due, Action{std::move(bytes), close}); };
+    for (const auto& own : before)
+      if (own) later(FrameOf(*own));
     for (const auto& extra : reply.unsolicited) later(FrameOf(*extra));
     for (Bytes& progress : progressFrames) later(std::move(progress));
     progressFrames.clear();
@@ -527,6 +532,9 @@ struct PanelSim::Impl {
       tokenHeld = false;
     } else if (answer.Is<netmsg::TNXPID0003_RegisterLiveMessage>()) {
       liveRegistered = true;
+    } else if (auto* banks = dynamic_cast<netmsg::TNXPID0020_Message_RegisterLiveEvents*>(&answer)) {
+      for (int i = 0; i < banks->Banks.Count(); ++i)
+        if (banks->Banks.Items(i)->BankAction == 1) liveRegistered = true;
     } else if (auto* list = dynamic_cast<netmsg::TNXPID000D_GetListMessage*>(&answer)) {
       Bytes body;
       for (const PanelSimModule& module : options.modules) {

@@ -28,7 +28,8 @@
 //    - the token (TNXPID000A_AcquireMessage, TNXPID000A_ReleaseMessage): granted when free,
 //      kTokenBusy while SetTokenBusy holds it elsewhere; ReleaseTokenByPanel gives it back
 //      with a notice (an event report whose one entry has group id 0xFFFF);
-//    - TNXPID0003_RegisterLiveMessage: 0, and SendLiveReports may then send event reports
+//    - TNXPID0003_RegisterLiveMessage (or TNXPID0020_Message_RegisterLiveEvents with a bank
+//      whose action is 1): 0, and SendLiveReports may then send event reports
 //      (TNXPID0003_LiveEventMessage, one 8-byte entry each: event id, group id, item);
 //    - the module list (TNXPID000D_GetListMessage: Data of 18-byte entries, the bus address
 //      (16-bit) and the 16-character serial number of each module), TNXPID000D_BeginMessage
@@ -117,6 +118,10 @@ struct PanelSimOptions {
   // Called with each answer the panel made, before any script applies, on the simulator's
   // thread; it may change the answer (a richer panel on top of this one).
   std::function<void(netmsg::TNXCustomMessage& answer)> amendAnswer;
+  // Called after amendAnswer (same thread): frames of the panel's own written just before
+  // the answer, in order (the chunks of a buffered-event read).
+  std::function<std::vector<std::shared_ptr<netmsg::TNXCustomMessage>>(const netmsg::TNXCustomMessage& answer)>
+      framesBeforeAnswer;
   // The panel's EEPROM image (8192 bytes for YClass and LP896, 131072 for the access panel,
   // zeros at start).
   PanelImageFamily imageFamily = PanelImageFamily::none;

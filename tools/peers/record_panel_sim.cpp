@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "netmsg/channel_messages.h"
 #include "netmsg/pid0008_messages.h"
@@ -11,6 +12,8 @@
 #include "netmsg/pid0000_messages.h"
 #include "netmsg/pid0007_messages.h"
 #include "netmsg/pid0025_messages.h"
+#include "netmsg/pid0003_messages.h"
+#include "netmsg/pid0020_messages.h"
 
 namespace peers {
 
@@ -43,13 +46,26 @@ RecordPanelSim::RecordPanelSim(RecordPanelSimOptions options) : options_(std::mo
   PanelSimOptions panel = options_.panel;
   panel.echoWrites = true;
   panel.amendAnswer = [this](netmsg::TNXCustomMessage& answer) { Amend(answer); };
+  panel.framesBeforeAnswer = [this](const netmsg::TNXCustomMessage& answer) { return EventFrames(answer); };
   sim_ = std::make_unique<PanelSim>(panel);
 }
 
-RecordPanelSim::~RecordPanelSim() { sim_.reset(); }
+RecordPanelSim::~RecordPanelSim() {
+  callBack_.reset();
+  for (std::thread& t : connectors_)
+    if (t.joinable()) t.join();
+  sim_.reset();
+}
 
 void RecordPanelSim::Amend(netmsg::TNXCustomMessage& answer) {
   if (AmendModule(answer)) return;
+  {
+    std::lock_guard guard(lock_);
+    AmendEvents(answer);
+    if (auto* force = dynamic_cast<netmsg::TNXPID0008_ForceReceiverRegisterMessage*>(&answer);
+        force && answer.ResultCode >= 0)
+      forcedReceivers_.push_back(force->ReceiverID);
+  }
   if (auto* identify = dynamic_cast<netmsg::TNXPID0000_IdentifyMessage*>(&answer)) {
     netmsg::TNXPID0000_ModuleDescriptor& d = identify->Descriptor;
     d.FirmVersion = options_.firmVersion;
@@ -324,6 +340,262 @@ void RecordPanelSim::SetNextMacroID(uint16_t ID) {
 std::vector<uint16_t> RecordPanelSim::MacroIDsCreated() const {
   std::lock_guard guard(lock_);
   return macroIDs_;
+}
+
+}  // namespace peers
+
+namespace peers {
+
+namespace {
+
+void EventLe16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void EventLe32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+constexpr uint8_t kEventGroup = 1;
+uint16_t ItemOf(uint32_t id) { return static_cast<uint16_t>(id % 384 + 1); }
+
+// A version-1 record: length (counting itself), group, id, second, minute, hour, day, month,
+// year - 2000, area, report time, seven reported-to bytes, options; no parameters.
+void PutV1Record(std::vector<uint8_t>& out, uint32_t id) {
+  EventLe16(out, 24);
+  out.push_back(kEventGroup);
+  EventLe32(out, id);
+  for (uint8_t b : {30, 45, 13, 17, 6, 26}) out.push_back(b);
+  out.push_back(1);
+  EventLe16(out, 0x0102);
+  for (uint8_t b = 1; b <= 7; ++b) out.push_back(b);
+  out.push_back(0);
+}
+
+// A version-2 record: 0xA6, body length, body (0xF0, seconds since 1970, group, sub-group),
+// then the trailer: bank, id base, id offset 0.
+void PutV2Record(std::vector<uint8_t>& out, uint8_t bank, uint32_t id) {
+  out.push_back(0xA6);
+  out.push_back(7);
+  out.push_back(0xF0);
+  EventLe32(out, 1796000000u + id);
+  out.push_back(kEventGroup);
+  out.push_back(static_cast<uint8_t>(ItemOf(id)));
+  out.push_back(0xA0);
+  out.push_back(bank);
+  out.push_back(0xA1);
+  EventLe32(out, id);
+  out.push_back(0xA2);
+  out.push_back(0);
+}
+
+}  // namespace
+
+std::vector<uint32_t> RecordPanelSim::IdsOf(uint8_t Bank, uint32_t Lower, uint32_t Upper) const {
+  std::vector<uint32_t> ids;
+  auto found = eventBuffers_.find(Bank);
+  if (found == eventBuffers_.end()) return ids;
+  const uint64_t lo = std::max<uint64_t>(Lower, found->second.first);
+  const uint64_t hi = std::min<uint64_t>(Upper, found->second.second);
+  for (uint64_t id = lo; id <= hi; ++id) ids.push_back(static_cast<uint32_t>(id));
+  return ids;
+}
+
+void RecordPanelSim::AmendEvents(netmsg::TNXCustomMessage& answer) {
+  using namespace netmsg;
+  if (answer.ResultCode < 0) return;
+  // The single-bank form names the last id known (the events after it are new); the
+  // multi-bank form the first id wanted.
+  auto fill3 = [this](TNXPID0003_BankInfo& bank, bool after) {
+    const uint32_t from = after && bank.LowerID > 0 && bank.LowerID < 0xFFFFFFFF ? bank.LowerID + 1 : bank.LowerID;
+    const std::vector<uint32_t> ids = IdsOf(bank.BankID, from, 0xFFFFFFFF);
+    bank.Error = 0;
+    if (ids.empty()) {
+      bank.UpperID = bank.LowerID;
+      bank.Count = 0;
+      return;
+    }
+    bank.LowerID = ids.front();
+    bank.UpperID = ids.back();
+    bank.Count = static_cast<uint32_t>(ids.size());
+  };
+  if (auto* first = dynamic_cast<TNXPID0003_FirstSyncMessage*>(&answer)) {
+    fill3(first->BankParams, true);
+  } else if (auto* ex = dynamic_cast<TNXPID0003_FirstSyncExMessage*>(&answer)) {
+    for (int i = 0; i < ex->BankList.Count(); ++i)
+      if (TNXPID0003_BankInfo* bank = ex->BankList.Items(i)) fill3(*bank, false);
+  } else if (auto* zero = dynamic_cast<TNXPID0020_Message_FirstSyncZero*>(&answer)) {
+    for (int i = 0; i < zero->Banks.Count(); ++i) {
+      TNXPID0020_Message_BankInfo_Item* bank = zero->Banks.Items(i);
+      const std::vector<uint32_t> ids = IdsOf(bank->BankID, bank->BankLowerID, 0xFFFFFFFF);
+      bank->BankResult = 0;
+      if (ids.empty()) {
+        bank->BankUpperID = bank->BankLowerID > 0 ? bank->BankLowerID - 1 : 0;
+        bank->BankEventCount = 0;
+        continue;
+      }
+      bank->BankLowerID = ids.front();
+      bank->BankUpperID = ids.back();
+      bank->BankEventCount = static_cast<uint32_t>(ids.size());
+    }
+  }
+}
+
+bool RecordPanelSim::TakeChunk() {
+  const size_t index = chunkIndex_++;
+  if (std::find(lostChunks_.begin(), lostChunks_.end(), index) != lostChunks_.end()) return false;
+  if (chunkLimit_ == 0) return false;
+  if (chunkLimit_ != SIZE_MAX) --chunkLimit_;
+  ++chunksSent_;
+  return true;
+}
+
+std::vector<std::shared_ptr<netmsg::TNXCustomMessage>> RecordPanelSim::EventFrames(
+    const netmsg::TNXCustomMessage& answer) {
+  using namespace netmsg;
+  std::vector<std::shared_ptr<TNXCustomMessage>> frames;
+  std::lock_guard guard(lock_);
+  if (answer.ResultCode < 0) return frames;
+  const size_t size = std::max<size_t>(chunkSize_, 1);
+  auto chunks = [size](const std::vector<uint32_t>& ids) {
+    std::vector<std::vector<uint32_t>> out;
+    for (size_t at = 0; at < ids.size(); at += size)
+      out.emplace_back(ids.begin() + static_cast<std::ptrdiff_t>(at),
+                       ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), at + size)));
+    return out;
+  };
+  if (const auto* v1 = dynamic_cast<const TNXPID0003_BufferEvent_V1_Message*>(&answer)) {
+    for (uint8_t bank = 0; bank < 8; ++bank) {
+      if (!v1->Banks.Contains(static_cast<TNXEventType>(bank))) continue;
+      std::vector<uint32_t> ids = IdsOf(bank, v1->LowerID, v1->UpperID);
+      if (v1->Count < ids.size()) ids.erase(ids.begin(), ids.end() - static_cast<std::ptrdiff_t>(v1->Count));
+      for (const std::vector<uint32_t>& part : chunks(ids)) {
+        if (!TakeChunk()) continue;
+        auto chunk = std::make_shared<TNXPID0003_BufferEvent_V1_Message>();
+        chunk->MsgNumber = nextChunkNumber_++;
+        chunk->ChunkEnabled = true;
+        chunk->ChunkParentMsgNumber = answer.MsgNumber;
+        chunk->Banks = TNXEventGroup{static_cast<TNXEventType>(bank)};
+        chunk->LowerID = part.front();
+        chunk->UpperID = part.back();
+        chunk->Count = static_cast<uint32_t>(part.size());
+        std::vector<uint8_t> data{bank};
+        for (uint32_t id : part) PutV1Record(data, id);
+        chunk->SetData(data);
+        idsSent_.insert(idsSent_.end(), part.begin(), part.end());
+        frames.push_back(std::move(chunk));
+      }
+    }
+  } else if (const auto* v2 = dynamic_cast<const TNXPID0003_BufferEvent_V2_Message*>(&answer)) {
+    for (const std::vector<uint32_t>& part : chunks(IdsOf(v2->Bank, v2->LowerID, v2->UpperID))) {
+      if (!TakeChunk()) continue;
+      auto chunk = std::make_shared<TNXPID0003_BufferEvent_V2_Message>();
+      chunk->MsgNumber = nextChunkNumber_++;
+      chunk->ChunkEnabled = true;
+      chunk->ChunkParentMsgNumber = answer.MsgNumber;
+      chunk->Bank = v2->Bank;
+      chunk->LowerID = part.front();
+      chunk->UpperID = part.back();
+      chunk->Count = static_cast<uint32_t>(part.size());
+      std::vector<uint8_t> data;
+      for (uint32_t id : part) PutV2Record(data, v2->Bank, id);
+      chunk->SetData(data);
+      idsSent_.insert(idsSent_.end(), part.begin(), part.end());
+      frames.push_back(std::move(chunk));
+    }
+  } else if (const auto* wq = dynamic_cast<const TNXPID0020_Message_RequestBuffered*>(&answer)) {
+    for (int i = 0; i < wq->Banks.Count(); ++i) {
+      const TNXPID0020_Message_BankInfo_Item* bank = wq->Banks.Items(i);
+      const auto buffer = eventBuffers_.find(bank->BankID);
+      for (const std::vector<uint32_t>& part : chunks(IdsOf(bank->BankID, bank->BankLowerID, bank->BankUpperID))) {
+        if (!TakeChunk()) continue;
+        auto block = std::make_shared<TNXPID0020_Message_BufferedEvents>();
+        block->MsgNumber = nextChunkNumber_++;
+        block->ParentMsgNumber = answer.MsgNumber;
+        if (buffer != eventBuffers_.end()) {
+          block->PanelLowerID = buffer->second.first;
+          block->PanelUpperID = buffer->second.second;
+        }
+        for (uint32_t id : part) {
+          TNXPID0020_Message_BufferedEvents_Item& item = block->Events.Add();
+          item.BankID = bank->BankID;
+          item.EventID = id;
+          std::vector<uint8_t> entry;
+          EventLe32(entry, id);
+          EventLe16(entry, kEventGroup);
+          EventLe16(entry, ItemOf(id));
+          item.ItemData.Write(entry.data(), static_cast<int64_t>(entry.size()));
+          item.ItemData.SetPosition(0);
+        }
+        idsSent_.insert(idsSent_.end(), part.begin(), part.end());
+        frames.push_back(std::move(block));
+      }
+    }
+  }
+  return frames;
+}
+
+void RecordPanelSim::SetEventBuffer(uint8_t Bank, uint32_t LowerID, uint32_t UpperID) {
+  std::lock_guard guard(lock_);
+  eventBuffers_[Bank] = {LowerID, UpperID};
+}
+
+void RecordPanelSim::SetChunkSize(size_t Events) {
+  std::lock_guard guard(lock_);
+  chunkSize_ = Events;
+}
+
+void RecordPanelSim::LoseChunk(size_t Index) {
+  std::lock_guard guard(lock_);
+  lostChunks_.push_back(Index);
+}
+
+void RecordPanelSim::LimitChunks(size_t Count) {
+  std::lock_guard guard(lock_);
+  chunkLimit_ = Count;
+}
+
+std::vector<uint32_t> RecordPanelSim::EventIDsSent() const {
+  std::lock_guard guard(lock_);
+  return idsSent_;
+}
+
+size_t RecordPanelSim::ChunksSent() const {
+  std::lock_guard guard(lock_);
+  return chunksSent_;
+}
+
+bool RecordPanelSim::ListenCallBackServer(uint16_t* Port, std::string* Error) {
+  PanelSimOptions server;
+  server.ipModule = false;
+  server.amendAnswer = [this](netmsg::TNXCustomMessage& answer) {
+    auto* request = dynamic_cast<netmsg::TNXPID0000_IPCallBackRequestMessage*>(&answer);
+    if (!request) return;
+    request->ResultCode = 0;
+    std::lock_guard guard(lock_);
+    callBackRequests_.emplace_back(request->IPAddress, request->IPPort);
+    // The panel calls the program back, as the server asked it to.
+    const std::string address = request->IPAddress;
+    const auto port = static_cast<uint16_t>(request->IPPort);
+    connectors_.emplace_back([this, address, port] { sim_->ConnectTcp(address, port); });
+  };
+  callBack_ = std::make_unique<PanelSim>(server);
+  return callBack_->ListenTcp(Port, "127.0.0.1", Error);
+}
+
+void RecordPanelSim::RefuseCallBackServer() {
+  if (callBack_) callBack_->Close();
+}
+
+std::vector<std::pair<std::string, int32_t>> RecordPanelSim::CallBackRequests() const {
+  std::lock_guard guard(lock_);
+  return callBackRequests_;
+}
+
+std::vector<uint8_t> RecordPanelSim::ForcedReceivers() const {
+  std::lock_guard guard(lock_);
+  return forcedReceivers_;
 }
 
 }  // namespace peers

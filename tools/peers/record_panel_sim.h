@@ -22,6 +22,30 @@
 // many ids, 16-bit and low byte first, counting up from NextMacroID (the ids handed out are
 // kept, in order); output and macro controls are answered 0 and recorded like every frame.
 //
+// Events: each bank (0 to 7; the WQ1550 keeps its events in bank 1) holds the ids of
+// SetEventBuffer, every event of group 1 and item (id mod 384) + 1. The first syncs answer
+// the part of a bank from the lower id asked (TNXPID0003_FirstSyncMessage, whose lower id is
+// the last one known: from the id after it, for its BankParams, TNXPID0003_FirstSyncExMessage for each bank info, TNXPID0020_Message_FirstSyncZero
+// for each bank item): that lower id, the bank's highest id and the count; a bank with
+// nothing new answers count 0 (PID0003: lower and upper the id asked; PID0020: upper one
+// below it). A buffered-event request is answered in chunks written before its answer,
+// ChunkSize events each: V1 (TNXPID0003_BufferEvent_V1_Message, the last Count events of the
+// banks named, LowerID to UpperID) and V2 (TNXPID0003_BufferEvent_V2_Message, LowerID to
+// UpperID of its bank) in the Solvanta decoder's record layouts, with ChunkParentMsgNumber
+// the request's number; the WQ1550's (TNXPID0020_Message_RequestBuffered) as
+// TNXPID0020_Message_BufferedEvents blocks whose items hold the 8-byte entries of the test
+// decoder (event id, group, item). Faults: LoseChunk leaves a chunk out (counted over the
+// simulator's life from 0); LimitChunks writes no more than that many chunks from now on;
+// a failed first sync or a closed link come from Script.
+//
+// The call-back server's face: ListenCallBackServer takes the request link's connection;
+// a TNXPID0000_IPCallBackRequestMessage is answered 0 and recorded, and the panel then
+// connects (ConnectTcp) to the address and port it names. RefuseCallBackServer closes the
+// listener first, so the request link's connection is refused.
+//
+// Receiver registration: TNXPID0008_ForceReceiverRegisterMessage is answered 0 and recorded
+// (ForcedReceivers); the record type 20 groups written are stored like any record write.
+//
 // Faults come from PanelSim: Script gives a result code (0x0200070E among them), silence or
 // a closed link per message class; SetRecord of all-zero counters makes an empty panel;
 // ChangeRecord changes a record behind the program's back.
@@ -32,6 +56,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "tools/peers/panel_sim.h"
@@ -91,6 +117,25 @@ class RecordPanelSim {
   // The recorded frames of that class, in order.
   std::vector<std::shared_ptr<netmsg::TNXCustomMessage>> FramesOf(const std::string& className) const;
 
+  // ---- Events.
+  void SetEventBuffer(uint8_t Bank, uint32_t LowerID, uint32_t UpperID);
+  void SetChunkSize(size_t Events);
+  void LoseChunk(size_t Index);
+  void LimitChunks(size_t Count);
+  // The ids written in chunks so far, in order.
+  std::vector<uint32_t> EventIDsSent() const;
+  size_t ChunksSent() const;
+
+  // ---- The call-back server's face (a second listener of its own).
+  bool ListenCallBackServer(uint16_t* Port, std::string* Error = nullptr);
+  void RefuseCallBackServer();
+  // The call-back requests received, in order.
+  std::vector<std::pair<std::string, int32_t>> CallBackRequests() const;
+  PanelSim& CallBackServer() { return *callBack_; }
+
+  // ---- Receiver registration.
+  std::vector<uint8_t> ForcedReceivers() const;
+
  private:
   struct Module {
     uint16_t busAddress = 0;
@@ -100,6 +145,13 @@ class RecordPanelSim {
     std::vector<uint32_t> failedBlocks;
   };
   void Amend(netmsg::TNXCustomMessage& answer);
+  // Under lock_: the first-sync answers and the chunks of a buffered-event request.
+  void AmendEvents(netmsg::TNXCustomMessage& answer);
+  std::vector<std::shared_ptr<netmsg::TNXCustomMessage>> EventFrames(const netmsg::TNXCustomMessage& answer);
+  // Under lock_: the ids of Bank from Lower to Upper the buffer holds.
+  std::vector<uint32_t> IdsOf(uint8_t Bank, uint32_t Lower, uint32_t Upper) const;
+  // Under lock_: whether the next chunk is written (the faults), counting it.
+  bool TakeChunk();
   // Under lock_: the module of a serial number (16 characters or its last 8), or null.
   Module* ModuleBySerial(const std::string& serial);
   Module* ModuleByAddress(uint16_t busAddress);
@@ -113,6 +165,18 @@ class RecordPanelSim {
   uint8_t modulesCounter_ = 0;
   uint16_t nextMacroID_ = 0x0101;     // under lock_
   std::vector<uint16_t> macroIDs_;    // under lock_
+  std::map<uint8_t, std::pair<uint32_t, uint32_t>> eventBuffers_;  // under lock_
+  size_t chunkSize_ = 4;
+  size_t chunkIndex_ = 0;
+  std::vector<size_t> lostChunks_;
+  size_t chunkLimit_ = SIZE_MAX;
+  size_t chunksSent_ = 0;
+  uint32_t nextChunkNumber_ = 0x7E000001;
+  std::vector<uint32_t> idsSent_;
+  std::vector<std::pair<std::string, int32_t>> callBackRequests_;
+  std::vector<uint8_t> forcedReceivers_;
+  std::vector<std::thread> connectors_;  // the panel's calls back, joined at the end
+  std::unique_ptr<PanelSim> callBack_;  // the call-back server's face
   std::unique_ptr<PanelSim> sim_;
 };
 

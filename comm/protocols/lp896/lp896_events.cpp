@@ -228,27 +228,11 @@ void TLP896CommProtocolV1::PlanBufferedEventReads(TNXPID0004_MonitoringMessage* 
   }
 }
 
-bool TLP896CommProtocolV1::NXHandleBufferedEvents(TMessage& Msg) {
+bool TLP896CommProtocolV1::NXHandleBufferedEvents(TMessage&) {
   TPanelInfo* info = Info();
   if (!info) return false;
-  IEngineSiteManager& sm = GetSiteManager();
-  foundation::TMemoryStream events;
-  uint32_t number = static_cast<uint32_t>(Msg.LParam), total = 0;
-  if (GetCommunicationManager()->GetBufferedEvents(fOwner, events, number, total) >= 0) {
-    if (events.Size() > 0) {
-      bool taken = false;
-      events.SetPosition(0);
-      sm.RaiseNewEvents(Account(), events, true, taken);
-    }
-    TBufferEventProgress& progress = info->BufferEventProgress;
-    if (progress.NXBufferEventJobIDList.Count() == 0) {
-      progress.SetEventCount(0);
-      progress.TotalEvent = 0;
-    } else {
-      progress.SetEventCount(progress.EventCount() + number);
-    }
-  }
-  sm.RaiseBufferEventProgressChanged(info);
+  TakeBufferedEvents(fOwner, *info);
+  GetSiteManager().RaiseBufferEventProgressChanged(info);
   return true;
 }
 

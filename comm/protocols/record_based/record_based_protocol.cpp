@@ -1004,16 +1004,10 @@ void TRecordBasedCOMProtocol::PerMessageHandling(uint32_t JobID, TNXBatchMessage
       NXProcess_RecordWriteMessage(JobID, m);
       Read = false;
       if (!IsV1()) Data = true;
-    } else if (auto* firstEx = dynamic_cast<TNXPID0003_FirstSyncExMessage*>(m); firstEx && IsV1()) {
-      for (int32_t bank = 0; ok && bank <= 3; ++bank) {
-        uint32_t start = 0, end = 0, count = 0;
-        uint32_t job = JobID;
-        if (NXGetBufferEventRange(firstEx, bank, start, end, count)) NXGetBufferEvent(info, bank, job, start, end, count);
-      }
-    } else if (auto* first = dynamic_cast<TNXPID0003_FirstSyncMessage*>(m); first && IsV1()) {
-      uint32_t start = 0, end = 0, count = 0;
-      uint32_t job = JobID;
-      if (ok && NXGetBufferEventRange(first, start, end, count)) NXGetBufferEvent(info, -1, job, start, end, count);
+    } else if ((dynamic_cast<TNXPID0003_FirstSyncExMessage*>(m) && !IsWQ()) ||
+               (dynamic_cast<TNXPID0003_FirstSyncMessage*>(m) && IsV1()) ||
+               (dynamic_cast<TNXPID0020_Message_FirstSyncZero*>(m) && IsWQ())) {
+      NXProcess_FirstSyncAnswer(JobID, m);
     } else if (dynamic_cast<TNXPID000D_GetListMessage*>(m) && !IsWQ()) {
       if (ok) ProcessModuleListResult(JobID, m);
     } else if (auto* del = dynamic_cast<TNXPID000D_DeleteMessage*>(m); del && !IsWQ()) {

@@ -28,6 +28,9 @@
 #include "netmsg/memory_stream.h"
 
 namespace netmsg {
+class TNXPID0003_BankInfo;
+class TNXPID0003_FirstSyncExMessage;
+class TNXPID0020_Message_FirstSyncZero;
 class TNXConfigSelectStack_V2_Message;
 class TNXCustomMessageList;
 class TNXPID0001_LoginMessage;
@@ -280,6 +283,64 @@ class TRecordBasedCOMProtocol : public TCOMProtocol {
                                 progress::TComTransferInfoList*& TransferInfoList) override;
   HRESULT NXProcess_MacroUIDResults(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg);
 
+  // ---- Buffered and live events (record_based_events.cpp). The first sync asks the panel
+  // which ids of its event banks are new, each range is then read by one buffered-event
+  // request whose chunks the link decodes; the upload ends when the last request ended.
+  HRESULT NXRegisterLiveEvent(TPanelInfo* PanelInfo, uint32_t& JobID, netmsg::TNXEventGroup EventGroup,
+                              bool LastMsg) override;
+  // WQ1550: E_FAIL, nothing sent (its live events stay registered).
+  HRESULT NXMonitoringStop(TPanelInfo* PanelInfo, netmsg::TNXEventGroup EventGroup) override;
+  HRESULT NXProcess_RegisterLiveEvent(uint32_t JobID, netmsg::TNXBatchMessage* BatchMsg) override;
+  // V2, WQ1550: the site manager raises live events only while they are not paused.
+  void NXPauseLiveEventProcess(TPanelInfo* PanelInfo);
+  void NXStartLiveEventProcess(TPanelInfo* PanelInfo);
+  bool NXProcessLiveEvent(TPanelInfo* PanelInfo) const;
+  // V1, WQ1550 (WQ1550: EventCount 1-255 reads only the last EventCount events).
+  HRESULT NXGetFirstSyncEvent(TPanelInfo* PanelInfo, uint32_t& JobID, int32_t EventID, int32_t EventCount,
+                              int32_t AccessEventCount) override;
+  // V2, WQ1550: from the store's highest id of each bank on.
+  HRESULT NXGetFirstSyncEvent(TPanelInfo* PanelInfo, uint32_t& JobID,
+                              TBufferedEventObjectRangeList* EventRangeList) override;
+  // A first-sync answer of a completed job (the per-message handling).
+  void NXProcess_FirstSyncAnswer(uint32_t JobID, netmsg::TNXCustomMessage* Msg);
+  HRESULT NXGetBufferEvent(TPanelInfo* PanelInfo, int32_t EventBank, uint32_t& JobID, uint32_t EventStart,
+                           uint32_t EventEnd, uint32_t EventCount) override;
+  // V1: bank info Bank of a multi-bank first-sync answer.
+  bool NXGetBufferEventRange(netmsg::TNXCustomMessage* Msg, int32_t Bank, uint32_t& EventStart, uint32_t& EventEnd,
+                             uint32_t& EventCount) override;
+  // V1, V2.
+  bool NXGetBufferEventRange(netmsg::TNXPID0003_FirstSyncMessage* Msg, uint32_t& EventStart, uint32_t& EventEnd,
+                             uint32_t& EventCount) override;
+  // V2.
+  bool NXGetBufferEventRange(netmsg::TNXPID0003_BankInfo* BankInfo, uint32_t EventStart, uint32_t EventEnd,
+                             uint32_t EventCount);
+  // WQ1550.
+  bool NXGetBufferEventRange(netmsg::TNXPID0020_Message_BankInfo_Item* BankInfo, uint32_t EventStart,
+                             uint32_t EventEnd, uint32_t EventCount) override;
+  // V2, WQ1550: every range the store still knows, in one job.
+  HRESULT NXGetAllBufferEvents(TPanelInfo* PanelInfo);
+  HRESULT NXGetAllNewBufferEvents(TPanelInfo* PanelInfo, uint32_t& JobID) override;
+  HRESULT NXGetFixedNumberOfEvents(TPanelInfo* PanelInfo, int32_t EventCount, int32_t AccessEventCount,
+                                   uint32_t& JobID) override;
+  bool NXHandleBufferedEvents(TMessage& Msg) override;
+  bool NXHandleBufferEventUploadFinished(TMessage& Msg) override;
+  HRESULT NXCancelBufferEventUpload(TPanelInfo* PanelInfo) override;
+  void SetMonitoringEnabled(TPanelInfo* PanelInfo, bool Value) override;
+
+  // ---- WQ1550 GPRS call-back and receiver registration (record_based_callback.cpp). The
+  // call-back runs on a request link of its own: connect to the call-back server (tag 58),
+  // send the request (59), disconnect (60) and free the link, each step started by the
+  // completion of the one before; the site's own link listens for the panel meanwhile.
+  HRESULT NXAutomaticGPRSCallback_ConnectToServer(TPanelInfo* PanelInfo) override;
+  HRESULT NXAutomaticGPRSCallback_SendConnectionRequest(TPanelInfo* PanelInfo) override;
+  HRESULT NXAutomaticGPRSCallback_DisconnectFromServer(TPanelInfo* PanelInfo) override;
+  HRESULT NXProcess_GPRSCallback_DisconnectFromServer(netmsg::TNXCustomMessage* InNXMsg);
+  // Msg.LParam: the request link's thread id.
+  bool NXHandleMsgCompleted(TMessage& Msg) override;
+  HRESULT NXIPRRegisterCommand(TPanelInfo* PanelInfo, int32_t IPReceiverNo, int32_t ModuleNo) override;
+  HRESULT NXSMSRegisterCommand(TPanelInfo* PanelInfo, int32_t SMSReceiverNo) override;
+  HRESULT ForceReceiverRegister(int32_t ReceiverNo);
+
   // ---- Disconnection and automatic operations.
   HRESULT NXDisconnect(TPanelInfo* PanelInfo, TSMDisconnectionSequence DisconnectionSequence) override;
   // The batch the link sends before it closes: cancel-all, the logout the class and
@@ -347,6 +408,17 @@ class TRecordBasedCOMProtocol : public TCOMProtocol {
   bool BlockCounterJobEndV1(uint32_t JobID, netmsg::TNXBatchMessage* Batch);
 
   HRESULT QueueEndMarker(TPanelInfo* PanelInfo);
+
+  // Events.
+  TAccount* Account() const;
+  void FirstSyncAnswerV2(TPanelInfo* PanelInfo, netmsg::TNXPID0003_FirstSyncExMessage& Msg);
+  void FirstSyncAnswerWQ(TPanelInfo* PanelInfo, netmsg::TNXPID0020_Message_FirstSyncZero& Msg);
+  // One request per range of the list, in order; the sum of their event counts.
+  uint64_t RequestRanges(TPanelInfo* PanelInfo);
+  // Registration of one receiver record (record type 20, record RecordNo).
+  HRESULT RegisterReceiver(TPanelInfo* PanelInfo, int32_t RecordNo, bool SMS);
+  // The first request link of the call-back, or 0.
+  uint32_t CallBackLink() const;
 
   // Whole programming.
   // One read item per record of the type, from the changed-record entry's selected records

@@ -4,6 +4,7 @@
 #include "netmsg/pid0003_messages.h"
 #include "netmsg/pid0004_messages.h"
 #include "netmsg/pid000d_messages.h"
+#include "netmsg/pid0020_messages.h"
 
 #include <map>
 #include <mutex>
@@ -110,6 +111,24 @@ HRESULT THNPMonitoringTest::ParseQuillorModules(const netmsg::TPersistent* NXMsg
 
 HRESULT THNPMonitoringTest::Parse(const netmsg::TPersistent* NXMsg, uint32_t DataType) {
   if (DataType == 0) {
+    if (const auto* block = dynamic_cast<const netmsg::TNXPID0020_Message_BufferedEvents*>(NXMsg)) {
+      uint32_t added = 0;
+      for (int i = 0; i < block->Events.Count(); ++i) {
+        const netmsg::TNXPID0020_Message_BufferedEvents_Item* item = block->Events.Items(i);
+        const std::vector<uint8_t>& bytes = item->ItemData.Bytes();
+        if (bytes.size() < kEventEntrySize) continue;
+        auto event = std::make_unique<comm::TNXCustomEvent>();
+        event->EventID = TestDecoderLe(bytes, 0, 4);
+        event->GroupID = static_cast<uint16_t>(TestDecoderLe(bytes, 4, 2));
+        event->PanelItemNo = TestDecoderLe(bytes, 6, 2);
+        event->Bank = item->BankID;
+        event->Buffered = true;
+        BufferedEventList.Add(std::move(event));
+        ++added;
+      }
+      if (added > 0) DoNewBufferedEvents(added, static_cast<uint32_t>(BufferedEventList.Count()));
+      return 0;
+    }
     const auto* report = dynamic_cast<const netmsg::TNXPID0003_Message*>(NXMsg);
     if (!report) return 1;
     const std::vector<uint8_t> bytes = TestDecoderData(*report);

@@ -3,7 +3,9 @@
 //  - data type 0, an event report (a TNXPID0003_Message descendant): Data holds 8-byte
 //    entries, each the event id (32-bit), the group id (16-bit) and the item number
 //    (16-bit), little-endian; each becomes a live event, then OnNewLiveEvents is raised
-//    with the count; an entry of group id 0xFFFF is instead the panel's notice that it took
+//    with the count (a TNXPID0020_Message_BufferedEvents block: each item's ItemData is one
+//    such entry and becomes a buffered event of the item's bank, then OnNewBufferedEvents);
+//    an entry of group id 0xFFFF is instead the panel's notice that it took
 //    the programming token back (OnNotifyTokenReleasedEvent, released);
 //  - data type 2, the module list (TNXPID000D_GetListMessage): Data holds 18-byte entries,
 //    each the bus address (16-bit, little-endian) and the 16-character serial number; the
