@@ -69,7 +69,7 @@ class TSite;
 class TNXBlockCounterNotifyMsg;
 class TRiloActionCommandList;
 class TMacroSpecialActionList;
-struct TSystemTime;  // the operating system's date-time record (a door command's duration)
+struct TSystemTime;  // the operating system's date-time record (system_time.h): a door command's duration
 
 using foundation::HRESULT;
 
