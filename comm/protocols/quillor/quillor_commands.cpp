@@ -13,7 +13,6 @@
 #include "comm/jobs/com_progress.h"
 #include "comm/parsers/eeprom_image_parsers.h"
 #include "comm/protocol/site_manager_interface.h"
-#include "comm/protocol/system_time.h"
 #include "comm/protocols/quillor/quillor_protocol.h"
 #include "comm/site_routines/pid0004_routines.h"
 #include "comm/site_routines/site_routines.h"

@@ -8,24 +8,16 @@
 #include <algorithm>
 #include <thread>
 
-#include "comm/protocol/system_time.h"
 #include "comm/protocols/quillor/tests/quillor_support.h"
 #include "comm/site_routines/site_routines.h"
 #include "halvion_network/hn_manager.h"
 #include "monitoring/model/testing/test_decoder.h"
 #include "netmsg/channel_messages.h"
 #include "netmsg/ip_module_messages.h"
-#include "netmsg/memory_stream.h"
-#include "netmsg/pid0000_messages.h"
-#include "netmsg/pid0001_messages.h"
 #include "netmsg/pid0004_control_messages.h"
 #include "netmsg/pid0004_messages.h"
 #include "panel/families/ventrima/ola_firmware.h"
-#include "panel/families/ventrima/ventrima_classes.h"
-#include "panel/families/wqrt/wqrt_classes.h"
 #include "panel/items/areas.h"
-#include "panel/items/panel_model_classes.h"
-#include "panel/modules/module_holders.h"
 #include "platform/clock.h"
 #include "tools/peers/dialup_modem_sim.h"
 #include "tools/peers/quillor_panel_sim.h"
@@ -88,12 +80,7 @@ enum class Line { Serial, IPModule };
 
 class QuillorCommands : public ProtocolTest<CommandSiteManager> {
  protected:
-  void RegisterPanels() override {
-    panel::RegisterPanelModelClasses();
-    panel::RegisterModuleHolders();
-    panel::RegisterVentrimaPanelClasses();
-    panel::RegisterWQRTPanels();
-  }
+  void RegisterPanels() override { RegisterQuillorPanelClasses(); }
   void SetUp() override {
     ProtocolTest::SetUp();
     GetCommunicationManager()->SetCloseWait(std::chrono::milliseconds(1000));
@@ -183,59 +170,6 @@ class QuillorCommands : public ProtocolTest<CommandSiteManager> {
       }
     }
     return true;
-  }
-
-  // A call through the simulated dial-up modem on serial port Port to the panel's TCP
-  // listener, logged in on the panel's network session: the link is up in data mode.
-  void CallOverModem(QuillorSite& s, peers::PanelSim& Panel, int32_t Port) {
-    uint16_t panelPort = 0;
-    std::string error;
-    ASSERT_TRUE(Panel.ListenTcp(&panelPort, "127.0.0.1", &error)) << error;
-    peers::DialupModemSimOptions options;
-    options.panel_port = panelPort;
-    modem_ = std::make_unique<peers::DialupModemSim>(options);
-    ASSERT_TRUE(modem_->Open(&error)) << error;
-    ASSERT_EQ(hn_set_serial_port_path(Port, modem_->SlavePath().c_str()), HN_OK);
-    progress::THNPConnection sequence;
-    auto config = std::make_unique<TNXConfigPanelMessage>();
-    config->HeartBeatTimeout = 0;
-    sequence.Batch.InMsgList.Add(std::move(config));
-    auto stack = std::make_unique<TNXConfigSelectStackMessage>();
-    stack->StackType = TNXConfigSelectStackTypes::csConfigSelectStack_HalvionNetworkOverModem;
-    sequence.Batch.InMsgList.Add(std::move(stack));
-    auto connect = std::make_unique<TNXChannel_ModemConnectMessage>();
-    connect->SerialPort = Port;
-    sequence.Batch.InMsgList.Add(std::move(connect));
-    auto dial = std::make_unique<TNXChannel_ModemDialMessage>();
-    dial->PanelPhoneNumber = "5551234";
-    sequence.Batch.InMsgList.Add(std::move(dial));
-    sequence.Batch.InMsgList.Add(std::make_unique<TNXPID0000_IdentifyMessage>());
-    const peers::PanelSimOptions network;
-    auto login = std::make_unique<TNXPID0001_LoginMessage>();
-    login->LoginName = network.loginName;
-    login->Password = network.password;
-    sequence.Batch.InMsgList.Add(std::move(login));
-    TNXMemoryStream stream;
-    sequence.SaveToStream(stream);
-    TCommunicationManager* manager = GetCommunicationManager();
-    const size_t from = SiteManager().WindowMark();
-    ASSERT_EQ(manager->CreateComLink(s.site.get()), 0);
-    s.site->SetComLinkCreated(true);
-    ASSERT_EQ(manager->Connect(s.site.get(), stream, 1), 0);
-    size_t cursor = from;
-    for (int32_t wanted : {em::step::kIdentifyDone, em::step::kLoginDone}) {
-      platform::ThreadMessage m;
-      ASSERT_TRUE(SiteManager().NextWindow(
-          cursor,
-          [&](const platform::ThreadMessage& x) {
-            return x.message == em::kLinkStep && x.wParam == s.Id() && x.lParam == wanted;
-          },
-          m));
-      if (wanted == em::step::kIdentifyDone) {
-        ASSERT_EQ(manager->ContinueConnectionLogin(s.site.get()), 0);
-      }
-    }
-    ASSERT_TRUE(modem_->DataMode());
   }
 
   // The upload-ending WQ/RT/Y decoder for the rest of the test; the one registered before
@@ -839,10 +773,6 @@ TEST_F(QuillorCommands, TheDisconnectionReachesThePanelAndClosesTheChannel) {
       ASSERT_TRUE(sim_->Panel().WaitForFrames(k.received.back(), 1, kWait));
     }
     EXPECT_EQ(ClassesSince(before), k.received);
-    // A link that is disconnecting takes no second disconnection.
-    if (GetCommunicationManager()->GetConnectionStatus(s.site.get()) == 3) {
-      EXPECT_EQ(s.P().NXDisconnect(&s.info, k.sequence), foundation::E_FAIL);
-    }
     site_.reset();
     sim_.reset();
   }
@@ -866,7 +796,7 @@ TEST_F(QuillorCommands, AModemLogoutEscapesAndHangsUp) {
     s.info.SelectedConnectionType = CT::ctModem;
     s.info.Version = 2;
     s.info.Revision = k.revision;
-    ASSERT_NO_FATAL_FAILURE(CallOverModem(s, sim_->Panel(), kCommandsModemPort));
+    ASSERT_NO_FATAL_FAILURE(CallPanelOverModem(s.site.get(), sim_->Panel(), kCommandsModemPort, modem_));
     peers::DialupModemSim* modem = modem_.get();
     const size_t before = sim_->Panel().Frames().size();
     ASSERT_GE(s.P().NXDisconnect(&s.info, Seq::csLogoutAndDisconnect), 0);

@@ -7,12 +7,14 @@
 
 namespace comm::quillor_test {
 
-void QuillorTest::RegisterPanels() {
+void RegisterQuillorPanelClasses() {
   panel::RegisterPanelModelClasses();
   panel::RegisterModuleHolders();
   panel::RegisterVentrimaPanelClasses();
   panel::RegisterWQRTPanels();
 }
+
+void QuillorTest::RegisterPanels() { RegisterQuillorPanelClasses(); }
 
 QuillorSite::QuillorSite(FakeSiteManager& Fake, int32_t Product, uint8_t Version, uint8_t Revision,
                          const std::string& Name)
