@@ -220,7 +220,10 @@ bool THNPComLink::DispatchCompleted(std::unique_ptr<TNXCustomMessage>& Reply) {
   if (r.Is<TNXPID0020_Message_RequestBuffered>()) {
     return copyAndPost(CopyReply<TNXPID0020_Message_RequestBuffered>(r), em::kLinkBufferedEventStored);
   }
-  if (r.Is<TNXQP903_WebPageConnectMessage>()) return false;
+  if (r.Is<TNXQP903_WebPageConnectMessage>()) {
+    HandleDisconnectionReply(Reply);  // a step of the disconnection moves it on
+    return false;
+  }
   if (HandleConnectionReply(Reply)) return false;
   if (HandleDisconnectionReply(Reply)) return false;
 
@@ -285,6 +288,8 @@ bool THNPComLink::DispatchCompleted(std::unique_ptr<TNXCustomMessage>& Reply) {
     return false;
   }
   if (r.Is<TNXPID0004_SetPanelTimeMessage>() || r.Is<TNXPID0004_VENTRIMADoorControlMessage>()) {
+    // The panel answers the clock with its own time: the item keeps it for the protocol.
+    if (r.Is<TNXPID0004_SetPanelTimeMessage>()) CopyReply<TNXPID0004_SetPanelTimeMessage>(r);
     NotifyOwner(em::kLinkPanelCommandStored, number);
     return false;
   }

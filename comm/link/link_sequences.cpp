@@ -598,7 +598,7 @@ HRESULT THNPComLink::EvaluateLastDisconnectionReply() {
   }
   Step(FailedCode(*reply));
   if (IsA<TNXPID0004_TerminateConnectionMessage>(*reply) || IsA<TNXChannel_ModemSetCommandModeMessage>(*reply) ||
-      IsA<TNXChannel_ModemHangupMessage>(*reply)) {
+      IsA<TNXChannel_ModemHangupMessage>(*reply) || IsA<TNXQP903_WebPageConnectMessage>(*reply)) {
     return 0;
   }
   if (!fWaitingForPanelToAnswer) ForceDisconnection();
@@ -856,6 +856,17 @@ bool THNPComLink::HandleDisconnectionReply(std::unique_ptr<TNXCustomMessage>& Re
   const bool failed = r.ResultCode < 0;
   progress::THNPConnection& seq = FDisconnectionSeq;
 
+  // The answer to the IP module's web-page request, when the disconnection sends it as its
+  // current step (the module is answered before the logout); a refusal stops nothing.
+  if (IsA<TNXQP903_WebPageConnectMessage>(r)) {
+    const int at = seq.Batch.OutMsgList.Count();
+    const TNXCustomMessage* step = at < seq.Batch.InMsgList.Count() ? seq.Batch.InMsgList.GetItems(at) : nullptr;
+    if (!FConnectionStatus.Contains(Status::cs_Disconnecting) || !step || step->MsgNumber != r.MsgNumber ||
+        !IsA<TNXQP903_WebPageConnectMessage>(*step))
+      return false;
+    if (StoreReply(seq, r)) SignalDisconnection();
+    return true;
+  }
   if (IsA<TNXCancelAllMessage>(r)) {
     if (FConnectionStatus.Empty()) return true;
     if (!StoreReply(seq, r)) return true;

@@ -15,8 +15,8 @@
 // - The results of the link's jobs never come back as return values: they arrive later
 //   through the handler operations (NXHandle..., NXProcess_...).
 //
-// Types owned by later parts of the program (the Rilo action and macro special-action lists,
-// the date-time record of a door command) are only declared here.
+// Types owned by later parts of the program (the Rilo action and macro special-action lists)
+// are only declared here.
 //
 // Main thread only: the windows call the site manager directly and link results reach the
 // main thread through the site manager; protocols therefore take no locks.
@@ -38,6 +38,7 @@
 #include "panel/data_stream.h"
 #include "panel/items/status_sets.h"
 #include "platform/clock.h"
+#include "platform/system_time.h"
 
 namespace netmsg {
 class TNXBatchMessage;
@@ -69,7 +70,8 @@ class TSite;
 class TNXBlockCounterNotifyMsg;
 class TRiloActionCommandList;
 class TMacroSpecialActionList;
-struct TSystemTime;  // the operating system's date-time record (a door command's duration)
+// The operating system's date-time record: a door command's duration.
+using TSystemTime = platform::SystemTime;
 
 using foundation::HRESULT;
 

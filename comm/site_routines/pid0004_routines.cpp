@@ -10,7 +10,9 @@
 #include "comm/sites/sites.h"
 #include "netmsg/channel_messages.h"
 #include "netmsg/memory_stream.h"
+#include "netmsg/pid0004_control_messages.h"
 #include "panel/panel_base.h"
+#include "platform/clock.h"
 
 namespace comm {
 
@@ -125,6 +127,17 @@ void SendKeepAliveFrame(TSite* Site, TPanelInfo* Info, const std::vector<uint8_t
   raw->RetryTimeout = 0;
   uint32_t jobID = NewJobID();
   SiteWriteMessage(Site, raw.get(), jobID, false, DataType, true, nullptr, false, false);
+}
+
+foundation::HRESULT TakePanelTimeReply(TPanelInfo* Info, netmsg::TNXCustomMessage* Msg) {
+  auto* time = dynamic_cast<netmsg::TNXPID0004_SetPanelTimeMessage*>(Msg);
+  if (!time || !Info) return foundation::E_FAIL;
+  platform::DateTime dt = 0;
+  if (!platform::TryEncodeDateTime(time->Year, time->Month, time->Day, time->Hour, time->Minute, 0, 0, dt))
+    dt = platform::EncodeDateTime(2000, 1, 1, 1, 1, 1, 1);
+  Info->CurrentDateTime = dt;
+  GetSiteManager().RaisePanelDateTimeChanged(Info, dt);
+  return 0;
 }
 
 }  // namespace comm

@@ -72,6 +72,11 @@ void FillPanelAfterRead(IEngineSiteManager& SM, TPanelInfo& Info, panel::THalvio
 foundation::HRESULT SendHeartBeat(TSite* Site, TPanelInfo& Info, netmsg::TNXCustomMessage* Msg,
                                   const std::function<void(netmsg::TNXBatchMessage&)>& Build, uint32_t JobID);
 
+// The panel's time reply (a TNXPID0004_SetPanelTimeMessage, seconds 0) into Info's
+// CurrentDateTime and the site manager's OnPanelDateTimeChanged; a date that does not exist
+// is taken as 1 January 2000 01:01:01.001. E_FAIL for anything else or without Info.
+foundation::HRESULT TakePanelTimeReply(TPanelInfo* Info, netmsg::TNXCustomMessage* Msg);
+
 // Sends Frame raw on the link, once, as a keep-alive of data type DataType.
 void SendKeepAliveFrame(TSite* Site, TPanelInfo* Info, const std::vector<uint8_t>& Frame, uint32_t DataType);
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/system_time.h"
+
 class QLabel;
 class QPushButton;
 
@@ -17,18 +19,8 @@ class TRzTimeSpinEdit;
 
 namespace forms {
 
-// The fields of the platform's system time record, in its order.
-struct SYSTEMTIME {
-  uint16_t wYear = 0;
-  uint16_t wMonth = 0;
-  uint16_t wDayOfWeek = 0;
-  uint16_t wDay = 0;
-  uint16_t wHour = 0;
-  uint16_t wMinute = 0;
-  uint16_t wSecond = 0;
-  uint16_t wMilliseconds = 0;
-  bool operator==(const SYSTEMTIME&) const = default;
-};
+// The platform's system time record.
+using SYSTEMTIME = platform::SystemTime;
 
 class TfrmDoorLockTimer : public QDialog {
   Q_OBJECT

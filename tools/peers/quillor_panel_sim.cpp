@@ -162,6 +162,7 @@ void QuillorPanelSim::Amend(netmsg::TNXCustomMessage& answer) {
   } else if (AmendEvents(answer)) {
     // an event memory's answer
   } else if (AmendProgrammingLocked(answer)) {
+  } else if (AmendClockLocked(answer)) {
   } else if (auto* read = dynamic_cast<TNXPID0004_ReadCPProgrammingMessage*>(&answer)) {
     const size_t start = size_t{read->EEProm64KChunk} * 65536 + (read->BlockStart & 0xFFFF);
     const size_t size = read->BlockSize > shortReads_ ? read->BlockSize - shortReads_ : 0;

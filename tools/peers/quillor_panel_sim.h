@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,26 @@ class QuillorPanelSim {
   std::vector<uint8_t> ramModuleBitmap_;
   std::map<uint16_t, int> recordReads_;
   // ---- (end of the bus modules)
+
+ public:
+  // ---- Commands and the clock (quillor_panel_sim_commands.cpp): within a session every
+  // command (area, zone, door and PGM controls, special actions, the IP-receiver control)
+  // is answered 0 and kept in Frames(); the clock message (TNXPID0004_SetPanelTimeMessage)
+  // sets the panel's clock to its fields and is answered with the clock: the fields it
+  // took, or those SetClockReply scripted (any values, dates that do not exist included).
+  struct PanelClock {
+    uint16_t year = 0;
+    uint8_t month = 0, day = 0, hour = 0, minute = 0;
+  };
+  void SetClockReply(std::optional<PanelClock> reply);
+  PanelClock Clock() const;
+
+ private:
+  // The clock message answered (true); false for anything else. Called under lock_.
+  bool AmendClockLocked(netmsg::TNXCustomMessage& answer);
+  PanelClock clock_;
+  std::optional<PanelClock> clockReply_;
+  // ---- (end of the commands and the clock)
 
  private:
 

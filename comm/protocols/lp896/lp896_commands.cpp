@@ -6,6 +6,7 @@
 #include "comm/jobs/com_progress.h"
 #include "comm/protocol/site_manager_interface.h"
 #include "comm/protocols/lp896/lp896_protocol.h"
+#include "comm/site_routines/pid0004_routines.h"
 #include "comm/site_routines/site_routines.h"
 #include "comm/sites/sites.h"
 #include "netmsg/pid0004_control_messages.h"
@@ -65,15 +66,7 @@ HRESULT TLP896CommProtocolV1::NXSetPanelDateTime(TPanelInfo* PanelInfo, platform
 }
 
 HRESULT TLP896CommProtocolV1::NXProcess_UpdatePanelDateTime(uint32_t, TNXCustomMessage* NXMsg) {
-  auto* time = dynamic_cast<TNXPID0004_SetPanelTimeMessage*>(NXMsg);
-  TPanelInfo* info = Info();
-  if (!time || !info) return E_FAIL;
-  platform::DateTime dt = 0;
-  if (!platform::TryEncodeDateTime(time->Year, time->Month, time->Day, time->Hour, time->Minute, 0, 0, dt))
-    dt = platform::EncodeDateTime(2000, 1, 1, 1, 1, 1, 1);
-  info->CurrentDateTime = dt;
-  GetSiteManager().RaisePanelDateTimeChanged(info, dt);
-  return 0;
+  return TakePanelTimeReply(Info(), NXMsg);
 }
 
 HRESULT TLP896CommProtocolV1::NXIPRRegisterCommand(TPanelInfo* PanelInfo, int32_t IPReceiverNo, int32_t ModuleNo) {

@@ -725,6 +725,35 @@ HRESULT TQuillorCOMProtocol::WriteVariableAll(TPanelInfo* PanelInfo, uint32_t& J
   return 0;
 }
 
+bool TQuillorCOMProtocol::AddMasked37Write(TNXBatchMessage& Batch, TPanelInfo* PanelInfo,
+                                           const std::vector<uint8_t>& File, const std::vector<uint8_t>& Device,
+                                           uint32_t Start, bool Force) const {
+  bool differs = false;
+  std::vector<uint8_t> data;
+  std::vector<uint8_t> mask;
+  for (uint32_t i = Start; i < Start + 32; ++i) {
+    const uint8_t fb = i < File.size() ? File[i] : 0;
+    const bool same = i < File.size() && i < Device.size() ? File[i] == Device[i] : true;
+    if (i < File.size() && i < Device.size() && !same) differs = true;
+    data.push_back(fb);
+    const uint32_t value = same ? 0xFFFFFFFFu : fb;
+    for (int k = 0; k < 4; ++k) mask.push_back(static_cast<uint8_t>(value >> (8 * k)));
+  }
+  if (!Force && !differs) return false;
+  auto write = std::make_unique<TNXPID0004_WriteCPProgrammingMessage>();
+  Std(write.get(), PanelInfo);
+  write->EEProm64KChunk = 0;
+  write->BlockStart = Start;
+  write->SetData(data);
+  if (!Force) {
+    write->FlowOptions.Include(TNXMessageFlowOption::moPreemptiveRead);
+    write->DataMaskSize = 128;
+    write->DataMask.Assign(mask);
+  }
+  Batch.InMsgList.Add(std::move(write));
+  return true;
+}
+
 HRESULT TQuillorCOMProtocol::Write37All(TPanelInfo* PanelInfo, uint32_t& JobID, bool ForcePanelWrite) {
   if (fPanelForceWrite) {
     fPanelForceWrite = false;
@@ -736,32 +765,7 @@ HRESULT TQuillorCOMProtocol::Write37All(TPanelInfo* PanelInfo, uint32_t& JobID, 
   const std::vector<uint8_t> d = Bytes(images.EEpromDevice());
   TNXBatchMessage batch;
   bool keypadRunSent = false;
-  auto frame = [&](uint32_t start) {
-    bool differs = false;
-    std::vector<uint8_t> data;
-    std::vector<uint8_t> mask;
-    for (uint32_t i = start; i < start + 32; ++i) {
-      const uint8_t fb = i < f.size() ? f[i] : 0;
-      const bool same = i < f.size() && i < d.size() ? f[i] == d[i] : true;
-      if (i < f.size() && i < d.size() && !same) differs = true;
-      data.push_back(fb);
-      const uint32_t value = same ? 0xFFFFFFFFu : fb;
-      for (int k = 0; k < 4; ++k) mask.push_back(static_cast<uint8_t>(value >> (8 * k)));
-    }
-    if (!ForcePanelWrite && !differs) return false;
-    auto write = std::make_unique<TNXPID0004_WriteCPProgrammingMessage>();
-    Std(write.get(), PanelInfo);
-    write->EEProm64KChunk = 0;
-    write->BlockStart = start;
-    write->SetData(data);
-    if (!ForcePanelWrite) {
-      write->FlowOptions.Include(TNXMessageFlowOption::moPreemptiveRead);
-      write->DataMaskSize = 128;
-      write->DataMask.Assign(mask);
-    }
-    batch.InMsgList.Add(std::move(write));
-    return true;
-  };
+  auto frame = [&](uint32_t start) { return AddMasked37Write(batch, PanelInfo, f, d, start, ForcePanelWrite); };
   for (uint32_t i = 0; i < 79; ++i) frame(16 + 32 * i);
   for (uint32_t i = 0; i < 33; ++i) frame(2512 + 32 * i);
   for (uint32_t i = 0; i < 8; ++i)

@@ -524,15 +524,20 @@ void TQuillorCOMProtocol::NXUpdatePanelInfoOnModemConnection(foundation::TMemory
   sm.SaveAccount(fOwner->Account());
 }
 
-HRESULT TQuillorCOMProtocol::NXHandleIPModuleWebPageConnect(TNXQP903_WebPageConnectMessage* Msg,
-                                                            uint8_t ConnectionResponse) {
-  TPanelInfo* info = Info();
+std::unique_ptr<TNXQP903_WebPageConnectMessage> TQuillorCOMProtocol::MakeWebPageAnswer(
+    const TNXQP903_WebPageConnectMessage* Msg, uint8_t ConnectionResponse) const {
   auto connect = std::make_unique<TNXQP903_WebPageConnectMessage>();
   if (Msg) connect->PanelUserCode = Msg->PanelUserCode;
   connect->ConnectionResponse = ConnectionResponse;
-  Std(connect.get(), info);
+  Std(connect.get(), Info());
   connect->RetryCountMax = 0;
   connect->Priority = 3;
+  return connect;
+}
+
+HRESULT TQuillorCOMProtocol::NXHandleIPModuleWebPageConnect(TNXQP903_WebPageConnectMessage* Msg,
+                                                            uint8_t ConnectionResponse) {
+  std::unique_ptr<TNXQP903_WebPageConnectMessage> connect = MakeWebPageAnswer(Msg, ConnectionResponse);
   uint32_t jobID = NewJobID();
   SiteWriteMessage(fOwner, connect.get(), jobID, false, qdt::kRead, true, nullptr, true, false);
   return 0;

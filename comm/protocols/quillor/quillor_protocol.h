@@ -10,8 +10,9 @@
 // the heartbeat, the keep-alive, the first RAM status read of the monitoring, and the block
 // counters (reads, replies, comparison, changed-record list, restore); programming transfers,
 // events, module lists and versions, live status and troubles, and the camera modules' located
-// addresses in their own files. Commands, the memory key and firmware upgrades keep the base's
-// answers until their code lands.
+// addresses, commands with the panel clock and the IP-receiver registration, and the
+// disconnection with the automatic operations in their own files. The memory key and
+// firmware upgrades keep the base's answers until their code lands.
 //
 // Panel ids, PC passwords and user codes travel in the messages only: nothing here logs
 // them. Main thread only (the site manager hands every link result to it); no locks.
@@ -187,6 +188,9 @@ class TQuillorCOMProtocol : public TCOMProtocol {
   HRESULT NXHandleIPModuleWebPageConnect(netmsg::TNXQP903_WebPageConnectMessage* Msg,
                                          uint8_t ConnectionResponse) override;
   HRESULT NXHandleIPModuleWebPageDisconnect(netmsg::TNXQP903_WebPageDisconnectMessage* Msg) override;
+  // The answer to the IP module's web-page request (the request's user code, the response).
+  std::unique_ptr<netmsg::TNXQP903_WebPageConnectMessage> MakeWebPageAnswer(
+      const netmsg::TNXQP903_WebPageConnectMessage* Msg, uint8_t ConnectionResponse) const;
   int32_t NXHandleBusModulesReceived(uint32_t JobID) override;
   int32_t NXHandleBusModulesVersionRevisionReceived(uint32_t JobID) override;
   int32_t NXHandleBusModulesRecordReceived(uint32_t JobID) override;
@@ -338,6 +342,37 @@ class TQuillorCOMProtocol : public TCOMProtocol {
   void NXUpdateModuleListUploadFinished(monitoring::TModuleStatusList* ModuleStatusList) override;
   void NXUpdateRFSignalStrength(int32_t RAMNo, foundation::TIntegerList* RSSList) override;
 
+  // ---- Commands, the panel clock and the IP-receiver registration (quillor_commands.cpp).
+  // Every item number is checked against what the panel and the message can hold before
+  // anything is built: E_FAIL and nothing sent otherwise.
+  HRESULT NXAreaCommand(TPanelInfo* PanelInfo, int32_t Command, foundation::TIntegerList* IDList) override;
+  HRESULT NXZoneCommand(TPanelInfo* PanelInfo, int32_t Command, foundation::TIntegerList* IDList) override;
+  HRESULT NXDoorCommand(TPanelInfo* PanelInfo, int32_t Command, foundation::TIntegerList* IDList,
+                        const TSystemTime& DTDelta) override;
+  HRESULT NXPGMCommand(TPanelInfo* PanelInfo, const std::string& SerialNo, int32_t Command,
+                       foundation::TIntegerList* IDList, const TSystemTime& DTDelta, uint8_t DimValue,
+                       uint16_t LinkCode) override;
+  HRESULT NXAuxCommand(TPanelInfo* PanelInfo, const std::string& SerialNo, int32_t Command,
+                       foundation::TIntegerList* IDList, const TSystemTime& DTDelta) override;
+  HRESULT NXModuleCommand(TPanelInfo* PanelInfo, int32_t Command, foundation::TIntegerList* IDList) override;
+  HRESULT NXModuleCommand(panel::TModuleInfo* ModuleInfo, int32_t Command, bool LastMsg,
+                          netmsg::TNXBatchMessage* BatchMsg) override;
+  HRESULT NXResetCameraCommand(TPanelInfo* PanelInfo, uint32_t BusAddress) override;
+  HRESULT NXSetPanelDateTime(TPanelInfo* PanelInfo, platform::DateTime DT) override;
+  HRESULT NXProcess_UpdatePanelDateTime(uint32_t JobID, netmsg::TNXCustomMessage* NXMsg) override;
+  HRESULT NXIPRRegisterCommand(TPanelInfo* PanelInfo, int32_t IPReceiverNo, int32_t ModuleNo) override;
+  // The panel's command byte of a site manager's area command (0 for an unknown one).
+  uint8_t AreaCommandByte(int32_t Command) const;
+
+  // ---- Disconnection and automatic operations (quillor_disconnection.cpp).
+  HRESULT NXDisconnect(TPanelInfo* PanelInfo, TSMDisconnectionSequence DisconnectionSequence) override;
+  HRESULT NXPrepareAutomaticOperations(TPanelInfo* PanelInfo, TScheduleEventType EventType,
+                                      TScheduleProgrammingType ProgrammingType) override;
+  // The disconnection batch of a sequence on the panel information's connection type; a
+  // 37-byte panel's IP module has its web-page request answered as the batch's first step.
+  void BuildDisconnectionBatch(TPanelInfo* PanelInfo, TSMDisconnectionSequence DisconnectionSequence,
+                               netmsg::TNXBatchMessage& Batch) const;
+
   // ---- Camera-module parameters and IP-module location (quillor_camera_params.cpp).
   HRESULT NXPanelReadModuleParams(TPanelInfo* PanelInfo, panel::TIPModuleList* ModuleList);
   HRESULT NXFreePanelModule(panel::TModuleInfo* ModuleInfo, panel::TPanelModule* PanelModule);
@@ -448,6 +483,11 @@ class TQuillorCOMProtocol : public TCOMProtocol {
   HRESULT Process37Read(uint32_t JobID, netmsg::TNXBatchMessage& Batch, bool UpdateBlockCounters);
   HRESULT ProcessVariableWrite(uint32_t JobID, netmsg::TNXBatchMessage& Batch);
   HRESULT Process37Write(uint32_t JobID, netmsg::TNXBatchMessage& Batch);
+  // 37-byte class: a write of the 32 file-image bytes at Start into Batch when they differ
+  // from the device image's (or always with Force); without Force it is masked (each byte
+  // that differs as its value, every other -1) and read first. True when one was added.
+  bool AddMasked37Write(netmsg::TNXBatchMessage& Batch, TPanelInfo* PanelInfo, const std::vector<uint8_t>& File,
+                        const std::vector<uint8_t>& Device, uint32_t Start, bool Force) const;
   HRESULT Write37All(TPanelInfo* PanelInfo, uint32_t& JobID, bool ForcePanelWrite);
   HRESULT WriteVariableAll(TPanelInfo* PanelInfo, uint32_t& JobID, bool OnlyChanges, panel::TSRecordTypeList* RTL);
   void StoreImageRecord(panel::TDataType DataType);

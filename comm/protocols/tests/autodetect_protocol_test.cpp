@@ -6,6 +6,7 @@
 #include "comm/link/engine_messages.h"
 #include "comm/protocols/autodetect_protocol.h"
 #include "comm/site_routines/testing/engine_fixture.h"
+#include "comm/site_routines/testing/protocol_fixture.h"
 #include "halvion_network/hn_manager.h"
 #include "netmsg/channel_messages.h"
 #include "netmsg/message_lists.h"
@@ -46,48 +47,8 @@ class AutodetectDisconnect : public ::testing::Test {
 
   // Dials the simulated panel through the simulated modem on serial port `port` and logs in.
   void LogInOverModem(SiteUnderTest& s, peers::PanelSim& panel, int32_t port) {
-    uint16_t panelPort = 0;
-    std::string error;
-    ASSERT_TRUE(panel.ListenTcp(&panelPort, "127.0.0.1", &error)) << error;
-    peers::DialupModemSimOptions options;
-    options.panel_port = panelPort;
-    modem_ = std::make_unique<peers::DialupModemSim>(options);
-    ASSERT_TRUE(modem_->Open(&error)) << error;
-    ASSERT_EQ(hn_set_serial_port_path(port, modem_->SlavePath().c_str()), HN_OK);
     modemPort_ = port;
-
-    progress::THNPConnection sequence;
-    auto config = std::make_unique<netmsg::TNXConfigPanelMessage>();
-    config->HeartBeatTimeout = 0;
-    sequence.Batch.InMsgList.Add(std::move(config));
-    auto stack = std::make_unique<netmsg::TNXConfigSelectStackMessage>();
-    stack->StackType = netmsg::TNXConfigSelectStackTypes::csConfigSelectStack_HalvionNetworkOverModem;
-    stack->StackOverQP903 = false;
-    sequence.Batch.InMsgList.Add(std::move(stack));
-    auto connect = std::make_unique<netmsg::TNXChannel_ModemConnectMessage>();
-    connect->SerialPort = port;
-    sequence.Batch.InMsgList.Add(std::move(connect));
-    auto dial = std::make_unique<netmsg::TNXChannel_ModemDialMessage>();
-    dial->PanelPhoneNumber = "5551234";
-    sequence.Batch.InMsgList.Add(std::move(dial));
-    sequence.Batch.InMsgList.Add(std::make_unique<netmsg::TNXPID0000_IdentifyMessage>());
-    const peers::PanelSimOptions panelOptions;
-    auto login = std::make_unique<netmsg::TNXPID0001_LoginMessage>();
-    login->LoginName = panelOptions.loginName;
-    login->Password = panelOptions.password;
-    sequence.Batch.InMsgList.Add(std::move(login));
-    netmsg::TNXMemoryStream stream;
-    sequence.SaveToStream(stream);
-
-    TCommunicationManager* manager = GetCommunicationManager();
-    const size_t from = SiteManager().WindowMark();
-    ASSERT_EQ(manager->CreateComLink(s.site.get()), 0);
-    s.site->SetComLinkCreated(true);
-    ASSERT_EQ(manager->Connect(s.site.get(), stream, 1), 0);
-    ASSERT_TRUE(WaitStep(s, em::step::kIdentifyDone, from));
-    ASSERT_EQ(manager->ContinueConnectionLogin(s.site.get()), 0);
-    ASSERT_TRUE(WaitStep(s, em::step::kLoginDone, from));
-    ASSERT_TRUE(modem_->DataMode());
+    ASSERT_NO_FATAL_FAILURE(CallPanelOverModem(s.site.get(), panel, port, modem_));
   }
 
   std::unique_ptr<peers::DialupModemSim> modem_;

@@ -1,6 +1,12 @@
 #include "comm/site_routines/testing/protocol_fixture.h"
 
 #include "comm/jobs/com_progress.h"
+#include "netmsg/channel_messages.h"
+#include "netmsg/message_lists.h"
+#include "netmsg/pid0000_messages.h"
+#include "netmsg/pid0001_messages.h"
+#include "tools/peers/dialup_modem_sim.h"
+#include "tools/peers/panel_sim.h"
 
 namespace comm::engine_fixture {
 
@@ -138,6 +144,57 @@ bool ProtocolConnectionDriver::RunJobCount(int Count) {
     ++i;
   }
   return true;
+}
+
+void CallPanelOverModem(TSite* Site, peers::PanelSim& Panel, int32_t Port,
+                        std::unique_ptr<peers::DialupModemSim>& Modem) {
+  uint16_t panelPort = 0;
+  std::string error;
+  ASSERT_TRUE(Panel.ListenTcp(&panelPort, "127.0.0.1", &error)) << error;
+  peers::DialupModemSimOptions options;
+  options.panel_port = panelPort;
+  Modem = std::make_unique<peers::DialupModemSim>(options);
+  ASSERT_TRUE(Modem->Open(&error)) << error;
+  ASSERT_EQ(hn_set_serial_port_path(Port, Modem->SlavePath().c_str()), HN_OK);
+
+  progress::THNPConnection sequence;
+  auto config = std::make_unique<netmsg::TNXConfigPanelMessage>();
+  config->HeartBeatTimeout = 0;
+  sequence.Batch.InMsgList.Add(std::move(config));
+  auto stack = std::make_unique<netmsg::TNXConfigSelectStackMessage>();
+  stack->StackType = netmsg::TNXConfigSelectStackTypes::csConfigSelectStack_HalvionNetworkOverModem;
+  stack->StackOverQP903 = false;
+  sequence.Batch.InMsgList.Add(std::move(stack));
+  auto connect = std::make_unique<netmsg::TNXChannel_ModemConnectMessage>();
+  connect->SerialPort = Port;
+  sequence.Batch.InMsgList.Add(std::move(connect));
+  auto dial = std::make_unique<netmsg::TNXChannel_ModemDialMessage>();
+  dial->PanelPhoneNumber = "5551234";
+  sequence.Batch.InMsgList.Add(std::move(dial));
+  sequence.Batch.InMsgList.Add(std::make_unique<netmsg::TNXPID0000_IdentifyMessage>());
+  const peers::PanelSimOptions panelOptions;
+  auto login = std::make_unique<netmsg::TNXPID0001_LoginMessage>();
+  login->LoginName = panelOptions.loginName;
+  login->Password = panelOptions.password;
+  sequence.Batch.InMsgList.Add(std::move(login));
+  netmsg::TNXMemoryStream stream;
+  sequence.SaveToStream(stream);
+
+  TCommunicationManager* manager = GetCommunicationManager();
+  const size_t from = SiteManager().WindowMark();
+  const auto id = reinterpret_cast<uintptr_t>(Site);
+  const auto step = [&](int32_t Code) {
+    return SiteManager().WaitWindow(from, [&](const platform::ThreadMessage& m) {
+      return m.message == em::kLinkStep && m.wParam == id && m.lParam == Code;
+    });
+  };
+  ASSERT_EQ(manager->CreateComLink(Site), 0);
+  Site->SetComLinkCreated(true);
+  ASSERT_EQ(manager->Connect(Site, stream, 1), 0);
+  ASSERT_TRUE(step(em::step::kIdentifyDone));
+  ASSERT_EQ(manager->ContinueConnectionLogin(Site), 0);
+  ASSERT_TRUE(step(em::step::kLoginDone));
+  ASSERT_TRUE(Modem->DataMode());
 }
 
 }  // namespace comm::engine_fixture

@@ -20,6 +20,11 @@
 #include "netmsg/custom_message.h"
 #include "panel/panel_factory.h"
 
+namespace peers {
+class PanelSim;
+class DialupModemSim;
+}  // namespace peers
+
 namespace comm::engine_fixture {
 
 // The program's site manager as far as every family protocol reaches it; the families'
@@ -98,6 +103,12 @@ void UseTcpLine(SimPanel& Panel, TPanelInfo& Info) {
   Info.ConnectSocketParams().Port = port;
   Info.ConnectSocketParams().UDP = false;
 }
+
+// Calls the simulated panel through the simulated dial-up modem (made into Modem) on serial
+// port Port, number 5551234, and logs in on the panel's network session with the panel's
+// default name and password: the site's new link is up, the modem in data mode.
+void CallPanelOverModem(TSite* Site, peers::PanelSim& Panel, int32_t Port,
+                        std::unique_ptr<peers::DialupModemSim>& Modem);
 
 // Sends the protocol's heartbeat batch under a GUID of its own, so that the link's own
 // heartbeat replies are left alone.

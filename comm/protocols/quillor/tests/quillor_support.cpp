@@ -25,7 +25,7 @@ NX_DEFINE_CLASS(THNPMonitoringYClass)
 
 namespace comm::quillor_test {
 
-void QuillorTest::RegisterPanels() {
+void RegisterQuillorPanelClasses() {
   panel::RegisterPanelModelClasses();
   panel::RegisterModuleHolders();
   panel::RegisterVentrimaPanelClasses();
@@ -57,6 +57,8 @@ void QueueMarkerJob(QuillorSite& S) {
                              false),
             0);
 }
+
+void QuillorTest::RegisterPanels() { RegisterQuillorPanelClasses(); }
 
 QuillorSite::QuillorSite(FakeSiteManager& Fake, int32_t Product, uint8_t Version, uint8_t Revision,
                          const std::string& Name)

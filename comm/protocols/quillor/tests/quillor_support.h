@@ -77,6 +77,9 @@ class FakeSiteManager : public FakeProtocolSiteManager {
   }
 };
 
+// Registers the panel model's, the modules' and the Ventrima and WQ/RT panel classes.
+void RegisterQuillorPanelClasses();
+
 // Registers the Ventrima and WQ/RT panel classes and the fake.
 class QuillorTest : public ProtocolTest<FakeSiteManager> {
  protected:
