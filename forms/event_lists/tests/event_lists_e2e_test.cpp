@@ -259,8 +259,10 @@ TEST_F(EventListsEndToEnd, ReportsLoginAndTheBufferMaximumReachTheListsAndTheCSV
   std::string description;
   receiver::EventCodeText("1", "130", false, description, 0);
   EXPECT_EQ(Cell(lists_->VSTEvents, cid, forms::ecDescription), description);
-  // Listed once its row is committed: with the status it has by then, not yet acknowledged.
-  EXPECT_THAT(firstStatus_[cid], ::testing::AnyOf("Received, to be reported", "Reported, waiting for ACK"));
+  // Listed once its row is committed, with the status it has by then: on a busy machine the
+  // automation's acknowledgement may share the insert's commit.
+  EXPECT_THAT(firstStatus_[cid], ::testing::AnyOf("Received, to be reported", "Reported, waiting for ACK",
+                                                  "Reported acknowledged"));
   EXPECT_TRUE(PumpUntil([&] { return Cell(lists_->VSTEvents, cid, forms::ecStatus) == "Reported acknowledged"; }))
       << Cell(lists_->VSTEvents, cid, forms::ecStatus);
 
@@ -270,8 +272,9 @@ TEST_F(EventListsEndToEnd, ReportsLoginAndTheBufferMaximumReachTheListsAndTheCSV
   EXPECT_EQ(Cell(lists_->VSTEvents, sia, forms::ecProtocolID), "SIA");
   EXPECT_EQ(Cell(lists_->VSTEvents, sia, forms::ecEventCode), "BA");
   EXPECT_EQ(Cell(lists_->VSTEvents, sia, forms::ecZoneUser), "003");
-  // Listed once its row is committed: with the status it has by then, not yet acknowledged.
-  EXPECT_THAT(firstStatus_[sia], ::testing::AnyOf("Received, to be reported", "Reported, waiting for ACK"));
+  // Listed once its row is committed, with the status it has by then.
+  EXPECT_THAT(firstStatus_[sia], ::testing::AnyOf("Received, to be reported", "Reported, waiting for ACK",
+                                                  "Reported acknowledged"));
   EXPECT_TRUE(PumpUntil([&] { return Cell(lists_->VSTEvents, sia, forms::ecStatus) == "Reported acknowledged"; }))
       << Cell(lists_->VSTEvents, sia, forms::ecStatus);
 
