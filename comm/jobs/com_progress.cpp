@@ -98,11 +98,34 @@ TComRecordType* TComJobList::GetRecordType(int32_t aRecordType) {
 }
 
 TComRecordNo* TComJobList::GetRecordNo(uint32_t aMsgNumber) const {
-  for (int k = 0; k < Count(); ++k) {
+  // A message number is given once in a job, so the entry found next to the last one is
+  // the one the walk would find.
+  const int types = Count();
+  const int lastType = lastType_.load(std::memory_order_relaxed);
+  const int lastEntry = lastEntry_.load(std::memory_order_relaxed);
+  const auto entryAt = [&](int k, int n) -> TComRecordNo* {
+    if (k < 0 || k >= types || n < 0) return nullptr;
+    const TComRecordType* type = GetItems(k);
+    if (!type || n >= type->RecordNoList.Count()) return nullptr;
+    TComRecordNo* item = type->RecordNoList.GetItems(n);
+    return item && item->MsgNumber == aMsgNumber ? item : nullptr;
+  };
+  const auto found = [&](int k, int n, TComRecordNo* item) {
+    lastType_.store(k, std::memory_order_relaxed);
+    lastEntry_.store(n, std::memory_order_relaxed);
+    return item;
+  };
+  if (aMsgNumber != 0) {  // entries not yet numbered share 0: the first one is meant
+    for (int n : {lastEntry + 1, lastEntry})
+      if (TComRecordNo* item = entryAt(lastType, n)) return found(lastType, n, item);
+    if (TComRecordNo* item = entryAt(lastType + 1, 0)) return found(lastType + 1, 0, item);
+  }
+  for (int k = 0; k < types; ++k) {
     const TComRecordType* type = GetItems(k);
     if (!type) continue;
     for (int n = 0; n < type->RecordNoList.Count(); ++n)
-      if (TComRecordNo* item = type->RecordNoList.GetItems(n); item && item->MsgNumber == aMsgNumber) return item;
+      if (TComRecordNo* item = type->RecordNoList.GetItems(n); item && item->MsgNumber == aMsgNumber)
+        return found(k, n, item);
   }
   return nullptr;
 }

@@ -10,6 +10,7 @@
 #include "netmsg/persistent_list.h"
 #include "platform/critical_section.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -138,6 +139,12 @@ class TComJobList : public TComObjectList<TComRecordType> {
   // Find or create.
   TComRecordType* GetRecordType(int32_t aRecordType);
   TComRecordNo* GetRecordNo(uint32_t aMsgNumber) const;
+
+ private:
+  // Where the last entry was found: reports come in message order, so the next one asked
+  // for is mostly the entry after it. Checked against the number before it is used.
+  mutable std::atomic<int> lastType_{0};
+  mutable std::atomic<int> lastEntry_{0};
 };
 
 // The progress of one raw-data or module-programming message.

@@ -131,16 +131,36 @@ TComJobItem* TComJob::GetMsgFromNumber(netmsg::TNXCustomMessage*& NXMsg, uint32_
   Guard guard(lock_);
   NXMsg = nullptr;
   const int count = TPersistentObjectList::Count();
+  const auto found = [&](int k, int inner, TComJobItem* item, netmsg::TNXCustomMessage* msg) {
+    lastItem_ = k;
+    lastInner_ = inner;
+    NXMsg = msg;
+    MsgIndex = k;
+    MsgCount = count;
+    return item;
+  };
+  // A message number is given once on a link, so what is found next to the last place is
+  // what the walk would find.
+  if (MsgNumber != 0 && lastItem_ < count) {
+    TComJobItem* item = static_cast<TComJobItem*>(GetItem(lastItem_));
+    if (netmsg::TNXCustomBatchMessage* batch = OwnNumber(item) != 0 ? BatchOf(item) : nullptr) {
+      const int inner = batch->InMsgList.Count();
+      for (int n : {lastInner_ + 1, lastInner_})
+        if (n >= 0 && n < inner)
+          if (netmsg::TNXCustomMessage* msg = batch->InMsgList.GetItems(n); msg && msg->MsgNumber == MsgNumber)
+            return found(lastItem_, n, item, msg);
+    }
+  }
   for (int k = 0; k < count; ++k) {
     TComJobItem* item = static_cast<TComJobItem*>(GetItem(k));
     const uint32_t number = OwnNumber(item);
     if (number == 0) continue;
-    netmsg::TNXCustomMessage* found = number == MsgNumber ? item->Msg.get() : InnerMessage(BatchOf(item), MsgNumber);
-    if (!found) continue;
-    NXMsg = found;
-    MsgIndex = k;
-    MsgCount = count;
-    return item;
+    if (number == MsgNumber) return found(k, -1, item, item->Msg.get());
+    const netmsg::TNXCustomBatchMessage* batch = BatchOf(item);
+    if (!batch) continue;
+    for (int n = 0; n < batch->InMsgList.Count(); ++n)
+      if (netmsg::TNXCustomMessage* msg = batch->InMsgList.GetItems(n); msg && msg->MsgNumber == MsgNumber)
+        return found(k, n, item, msg);
   }
   return nullptr;
 }

@@ -98,6 +98,11 @@ class TComJob : public netmsg::TPersistentObjectList {
                           bool& isBatchMsg, bool updateJobItem);
   mutable platform::CriticalSection lock_;
   platform::Event fEvent{true, false};
+  // Where GetMsgFromNumber last found a message (item, inner message or -1 for the item's
+  // own): the library reports a batch's inner messages in order, so the next one asked for
+  // is mostly the one after it. Checked against the number before it is used.
+  mutable int lastItem_ = 0;
+  mutable int lastInner_ = -1;
   bool doAcquireToken_ = false;
   bool doGetMacroUID_ = false;
 };

@@ -59,6 +59,30 @@ struct ThreeWrites {
   }
 };
 
+// The record entries are asked for mostly in message order; any order, and entries cleared
+// between two look-ups, must give what the walk gives.
+TEST(JobProgress, RecordEntriesAreFoundInAnyOrderAndAfterTheListChanges) {
+  progress::TComJobList list;
+  for (int32_t type : {3, 5})
+    for (int32_t no = 0; no < 4; ++no)
+      list.GetRecordType(type)->RecordNoList.AddRecordNo(TComMsgOperation::rmoRead, TComMsgStatus::rmsPending, type,
+                                                         no, static_cast<uint32_t>(100 + type * 10 + no));
+  const auto expectEntry = [&](int32_t type, int32_t no) {
+    const progress::TComRecordNo* entry = list.GetRecordNo(static_cast<uint32_t>(100 + type * 10 + no));
+    ASSERT_NE(entry, nullptr) << type << "/" << no;
+    EXPECT_EQ(entry->RecordType, type);
+    EXPECT_EQ(entry->RecordNo, no);
+  };
+  for (int32_t type : {3, 5})
+    for (int32_t no = 0; no < 4; ++no) expectEntry(type, no);
+  for (int32_t no : {3, 0, 2, 2}) expectEntry(3, no);
+  expectEntry(5, 1);
+  list.GetRecordType(5)->RecordNoList.Clear();
+  EXPECT_EQ(list.GetRecordNo(152), nullptr);
+  expectEntry(3, 1);
+  EXPECT_EQ(list.GetRecordNo(0), nullptr);
+}
+
 TEST(JobProgress, ABatchOfThreeRecordWritesRegistersOneRecordTypeAndTheToken) {
   TComJobList list;
   ThreeWrites writes;

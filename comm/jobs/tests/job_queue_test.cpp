@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace comm::job_queue_test {
 
 std::unique_ptr<netmsg::TNXCustomMessage> Message(int32_t tag = 0) {
@@ -120,6 +122,48 @@ TEST(JobQueue, OwnNumbersAndBatchInnerNumbersAreFoundByTheirOwnLookUps) {
   EXPECT_EQ(list.GetItems(0)->Count(), 2);
   EXPECT_EQ(list.RemoveDataTypeMsg(4), 0);
   EXPECT_EQ(list.RemoveDataTypeMsg(4), foundation::E_FAIL);
+}
+
+// Inner messages are asked for mostly in order, but any order, and a job changed between two
+// look-ups, must find the same message the walk finds.
+TEST(JobQueue, InnerMessagesAreFoundInAnyOrderAndAfterTheJobChanges) {
+  TComJob job;
+  std::vector<std::vector<uint32_t>> numbers(2);
+  std::vector<netmsg::TNXBatchMessage*> batches;
+  for (auto& inner : numbers) {
+    auto batch = std::make_unique<netmsg::TNXBatchMessage>();
+    for (int k = 0; k < 5; ++k) {
+      auto msg = Message();
+      inner.push_back(msg->MsgNumber);
+      batch->InMsgList.Add(std::move(msg));
+    }
+    batches.push_back(batch.get());
+    job.Add(Item(std::move(batch)));
+  }
+  const auto expectFound = [&](uint32_t number, int index) {
+    netmsg::TNXCustomMessage* msg = nullptr;
+    int msgIndex = -1, count = 0;
+    ASSERT_NE(job.GetMsgFromNumber(msg, number, msgIndex, count), nullptr) << number;
+    ASSERT_NE(msg, nullptr);
+    EXPECT_EQ(msg->MsgNumber, number);
+    EXPECT_EQ(msgIndex, index);
+    EXPECT_EQ(count, job.Count());
+  };
+  for (int b = 0; b < 2; ++b)
+    for (uint32_t number : numbers[b]) expectFound(number, b);  // in order
+  for (int k : {4, 0, 2, 2, 1}) expectFound(numbers[0][k], 0);  // back and forth
+  expectFound(numbers[1][3], 1);
+  // The inner list shrinks under the remembered place, then the first batch goes.
+  batches[1]->InMsgList.Delete(4);
+  batches[1]->InMsgList.Delete(3);
+  netmsg::TNXCustomMessage* msg = nullptr;
+  int msgIndex = 0, count = 0;
+  EXPECT_EQ(job.GetMsgFromNumber(msg, numbers[1][4], msgIndex, count), nullptr);
+  EXPECT_EQ(msg, nullptr);
+  expectFound(numbers[1][2], 1);
+  job.Delete(0);
+  expectFound(numbers[1][1], 0);
+  EXPECT_EQ(job.GetMsgFromNumber(msg, numbers[0][1], msgIndex, count), nullptr);
 }
 
 TEST(JobQueue, AssignCopiesTheJobDeeplyButNotItsMacroIdNeedOrDoneFlag) {
