@@ -184,6 +184,7 @@ void QuillorPanelSim::Amend(netmsg::TNXCustomMessage& answer) {
     block[0] = static_cast<uint8_t>(ram->BlockNo);
     ram->SetData(block);
   }
+  PatchAuthorizationLocked(answer);
 }
 
 std::vector<uint8_t> QuillorPanelSim::Image() const {

@@ -254,6 +254,8 @@ class QuillorPanelSim {
  private:
   bool AmendMemoryKeyLocked(netmsg::TNXCustomMessage& answer);
   bool AmendFirmwareLocked(netmsg::TNXCustomMessage& answer);
+  // RAM block 4 (of at least 64 bytes) takes the authorization timer at 48-49, once one is set.
+  void PatchAuthorizationLocked(netmsg::TNXCustomMessage& answer) const;
   std::vector<uint8_t> keyMemory_;
   uint8_t firmwareStartResult_ = 0;
   uint16_t authorizationTimer_ = 0;

@@ -55,15 +55,22 @@ bool QuillorPanelSim::AmendFirmwareLocked(netmsg::TNXCustomMessage& answer) {
   }
   if (dynamic_cast<TNXPID0004_CancelFirmwareUpgradeMessage*>(&answer)) return true;
   auto* ram = dynamic_cast<TNXPID0004_MonitoringMessage*>(&answer);
-  if (!ram || (ram->BlockNo != 4 && (ram->BlockNo < 52 || ram->BlockNo > 55))) return false;
+  if (!ram || ram->BlockNo < 52 || ram->BlockNo > 55) return false;
   std::vector<uint8_t> block(kRAMBlockSize, 0);
   block[0] = static_cast<uint8_t>(ram->BlockNo);
-  if (ram->BlockNo == 4) {
-    block[48] = static_cast<uint8_t>(authorizationTimer_ & 0xFF);
-    block[49] = static_cast<uint8_t>(authorizationTimer_ >> 8);
-  }
   ram->SetData(block);
   return true;
+}
+
+void QuillorPanelSim::PatchAuthorizationLocked(netmsg::TNXCustomMessage& answer) const {
+  auto* ram = dynamic_cast<netmsg::TNXPID0004_MonitoringMessage*>(&answer);
+  if (!ram || ram->BlockNo != 4 || answer.ResultCode < 0 || authorizationTimer_ == 0) return;
+  std::vector<uint8_t> block;
+  ram->GetData(block);
+  if (block.size() < kRAMBlockSize) block.resize(kRAMBlockSize, 0);
+  block[48] = static_cast<uint8_t>(authorizationTimer_ & 0xFF);
+  block[49] = static_cast<uint8_t>(authorizationTimer_ >> 8);
+  ram->SetData(block);
 }
 
 void QuillorPanelSim::SetKeyMemory(uint32_t address, const std::vector<uint8_t>& bytes) {

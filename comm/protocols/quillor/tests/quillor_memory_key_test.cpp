@@ -294,6 +294,131 @@ TEST_F(QuillorMemoryKey, DisconnectExClosesARunningOperation) {
   EXPECT_EQ(site_->P().NXDisconnectEx(&site_->info), kFail);
 }
 
+// ---- Firmware upgrade -----------------------------------------------------------------------
+
+class QuillorFirmware : public QuillorMemoryKey {
+ protected:
+  // A logged-in OLA QD (41325) over its serial line.
+  void Connect() {
+    RegisterModuleListDecoders();
+    peers::QuillorPanelSimOptions o = peers::OlaPanelOptions();
+    o.productId = 0x6D;
+    o.firmVersion = 1;
+    o.firmRevision = 0x30;
+    panel_ = std::make_unique<peers::QuillorPanelSim>(o);
+    site_ = std::make_unique<QuillorSite>(fake_, 41325, 1, 0x30, "ola qd");
+    QuillorSite& s = *site_;
+    s.info.ReadMinimunPanelProgramming = true;
+    ASSERT_NO_FATAL_FAILURE(UsePtyLine(panel_->Panel(), s.info, kPanelPort));
+    int completed = 0;
+    fake_.OnConnectionCompleted = [&completed](IEngineSiteManager*, TPanelInfo*, monitoring::TModuleStatusList*) {
+      ++completed;
+    };
+    driver_ = std::make_unique<ConnectionDriver>(s, TSMConnectionSequence::csConnectAndLogin, o.panelId, o.pcPassword,
+                                                 true);
+    ASSERT_NO_FATAL_FAILURE(driver_->Start());
+    ASSERT_TRUE(driver_->RunSteps()) << "step " << driver_->failedStep;
+    ASSERT_TRUE(driver_->RunJobs([&completed] { return completed > 0; }));
+    fake_.OnConnectionCompleted = nullptr;
+    cursor_ = SiteManager().thread().Received().size();
+  }
+  void TearDown() override {
+    driver_.reset();
+    QuillorMemoryKey::TearDown();
+  }
+  // Hands the site link's completed jobs to the protocol until Done.
+  bool PumpJobs(const std::function<bool()>& Done) {
+    const uintptr_t id = site_->Id();
+    while (!Done()) {
+      const long at = SiteManager().thread().WaitForMatch(cursor_, [&](const platform::ThreadMessage& x) {
+        return x.wParam == id && x.message == em::kLinkJobResult;
+      });
+      if (at < 0) return false;
+      const platform::ThreadMessage x = SiteManager().thread().Received()[static_cast<size_t>(at)];
+      cursor_ = static_cast<size_t>(at) + 1;
+      TMessage m{x.message, x.wParam, x.lParam, 0};
+      site_->P().NXHandleBatchMessageReceived(m);
+    }
+    return true;
+  }
+  std::unique_ptr<ConnectionDriver> driver_;
+};
+
+// A 100-character address goes as two starts, the 37-character tail first (option 129,
+// marked first), then the first 64 (option 128); the panel's result 129 reaches the site
+// manager.
+TEST_F(QuillorFirmware, AnAddressGoesInPartsLastFirstAndTheResultComesBack) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  panel_->SetFirmwareStartResult(129);
+  std::string url = "http://fw.example.net/";
+  url += std::string(100 - url.size(), 'a');
+  ASSERT_EQ(site_->P().NXRequestToStartFirmwareUpgrade(&site_->info, 0x6D, url), 0);
+  ASSERT_TRUE(PumpJobs([&] { return !fake_.starts.empty(); }));
+  const auto starts = panel_->FramesOf("TNXPID0004_RequestToStartFirmwareUpgradeMessage");
+  ASSERT_EQ(starts.size(), 2u);
+  auto* tail = dynamic_cast<TNXPID0004_RequestToStartFirmwareUpgradeMessage*>(starts[0].get());
+  auto* head = dynamic_cast<TNXPID0004_RequestToStartFirmwareUpgradeMessage*>(starts[1].get());
+  ASSERT_TRUE(tail && head);
+  EXPECT_EQ(tail->URL, url.substr(64) + '\0');
+  EXPECT_EQ(tail->Option, 129);
+  EXPECT_TRUE(tail->FirstMsgInBatch);
+  EXPECT_EQ(head->URL, url.substr(0, 64));
+  EXPECT_EQ(head->Option, 128);
+  EXPECT_FALSE(head->FirstMsgInBatch);
+  EXPECT_EQ(head->ProductID, 0x6D);
+  EXPECT_EQ(fake_.starts, (std::vector<std::pair<uint8_t, HRESULT>>{{129, 0}}));
+
+  // Refused addresses send nothing.
+  for (const std::string& bad : {std::string(248, 'a') + "b", std::string("http://a b/"), std::string("http://a\x01/")}) {
+    EXPECT_EQ(site_->P().NXRequestToStartFirmwareUpgrade(&site_->info, 0x6D, bad), kFail);
+  }
+  EXPECT_EQ(panel_->FramesOf("TNXPID0004_RequestToStartFirmwareUpgradeMessage").size(), 2u);
+}
+
+// The installer-authorization timer: bytes 0x2C 0x01 report 300; the status reads go out as
+// four RAM reads; a cancel reaches the panel.
+TEST_F(QuillorFirmware, StatusAuthorizationAndCancelReachThePanel) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  panel_->SetAuthorizationTimer(300);
+  ASSERT_GE(site_->P().NXRequestFirmwareInstallerAuthorization(&site_->info), 0);
+  ASSERT_TRUE(PumpJobs([&] { return !fake_.timers.empty(); }));
+  EXPECT_EQ(fake_.timers, (std::vector<uint16_t>{300}));
+  ASSERT_GE(site_->P().NXRequestFirmwareUpgradeStatus(&site_->info), 0);
+  ASSERT_GE(site_->P().NXCancelFirmwareUpgrade(&site_->info), 0);
+  EXPECT_TRUE(panel_->Panel().WaitForFrames("TNXPID0004_CancelFirmwareUpgradeMessage", 1, kWait));
+  bool all = false;
+  for (int round = 0; round < 300 && !all; ++round) {
+    std::vector<uint16_t> blocks;
+    for (const auto& f : panel_->FramesOf("TNXPID0004_MonitoringMessage"))
+      blocks.push_back(dynamic_cast<TNXPID0004_MonitoringMessage&>(*f).BlockNo);
+    all = true;
+    for (uint16_t b : {52, 53, 54, 55}) all = all && std::count(blocks.begin(), blocks.end(), b) > 0;
+    if (!all) panel_->Panel().WaitForFrames("TNXPID0004_MonitoringMessage", blocks.size() + 1,
+                                            std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(all);
+}
+
+// Without the site's link a start answers the queue's failure; the status and authorization
+// reads refuse a modem link and other panels; the 37-byte class has none of it.
+TEST_F(QuillorFirmware, RefusalsAnswerEFail) {
+  site_ = std::make_unique<QuillorSite>(fake_, 41325, 1, 0x30, "ola qd");
+  EXPECT_EQ(site_->P().NXRequestToStartFirmwareUpgrade(&site_->info, 0x6D, "http://fw/"), kFail);
+  EXPECT_EQ(site_->P().NXCancelFirmwareUpgrade(&site_->info), kFail);
+  site_->info.SelectedConnectionType = TConnectionType::ctModem;
+  EXPECT_EQ(site_->P().NXRequestFirmwareUpgradeStatus(&site_->info), kFail);
+  EXPECT_EQ(site_->P().NXRequestFirmwareInstallerAuthorization(&site_->info), kFail);
+  site_ = std::make_unique<QuillorSite>(fake_, 41251, 2, 0x10, "ola889");
+  site_->info.SelectedConnectionType = TConnectionType::ctSerial;
+  EXPECT_EQ(site_->P().NXRequestFirmwareUpgradeStatus(&site_->info), kFail);
+  EXPECT_EQ(site_->P().NXRequestFirmwareInstallerAuthorization(&site_->info), kFail);
+  site_ = std::make_unique<QuillorSite>(fake_, 42014, 2, 0x30, "wqrt");
+  EXPECT_EQ(site_->P().NXRequestToStartFirmwareUpgrade(&site_->info, 1, "http://fw/"), kFail);
+  EXPECT_EQ(site_->P().NXCancelFirmwareUpgrade(&site_->info), kFail);
+  EXPECT_EQ(site_->P().NXRequestFirmwareUpgradeStatus(&site_->info), kFail);
+  EXPECT_EQ(site_->P().NXRequestFirmwareInstallerAuthorization(&site_->info), kFail);
+}
+
 }  // namespace
 
 }  // namespace comm::quillor_test::memory_key
