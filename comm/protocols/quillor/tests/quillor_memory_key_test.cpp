@@ -4,7 +4,7 @@
 // the simulated panel. What reaches the key or the panel, and what the protocol reports.
 #include <gtest/gtest.h>
 
-#include <tuple>
+#include <algorithm>
 
 #include "comm/protocols/quillor/tests/quillor_support.h"
 #include "comm/site_routines/site_routines.h"
