@@ -244,8 +244,8 @@ class QuillorPanelSim {
   // The firmware messages (panels): TNXPID0004_RequestToStartFirmwareUpgradeMessage is kept
   // and answered with the scripted result byte (SetFirmwareStartResult, 0 at start),
   // TNXPID0004_CancelFirmwareUpgradeMessage is kept and answered 0; RAM block 4 carries the
-  // authorization timer at bytes 48-49 (little-endian, SetAuthorizationTimer) in 64 bytes,
-  // RAM blocks 52-55 are 64 bytes, the block number first.
+  // authorization timer, once one is set, at bytes 48-49 (little-endian, SetAuthorizationTimer)
+  // of at least 64 bytes; the status blocks 52-55 are RAM blocks like the others.
   void SetKeyMemory(uint32_t address, const std::vector<uint8_t>& bytes);
   std::vector<uint8_t> KeyMemory() const;
   void SetFirmwareStartResult(uint8_t result);

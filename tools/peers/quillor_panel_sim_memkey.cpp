@@ -53,13 +53,7 @@ bool QuillorPanelSim::AmendFirmwareLocked(netmsg::TNXCustomMessage& answer) {
     start->RequestResult = firmwareStartResult_;
     return true;
   }
-  if (dynamic_cast<TNXPID0004_CancelFirmwareUpgradeMessage*>(&answer)) return true;
-  auto* ram = dynamic_cast<TNXPID0004_MonitoringMessage*>(&answer);
-  if (!ram || ram->BlockNo < 52 || ram->BlockNo > 55) return false;
-  std::vector<uint8_t> block(kRAMBlockSize, 0);
-  block[0] = static_cast<uint8_t>(ram->BlockNo);
-  ram->SetData(block);
-  return true;
+  return dynamic_cast<TNXPID0004_CancelFirmwareUpgradeMessage*>(&answer) != nullptr;
 }
 
 void QuillorPanelSim::PatchAuthorizationLocked(netmsg::TNXCustomMessage& answer) const {

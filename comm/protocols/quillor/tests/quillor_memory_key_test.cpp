@@ -376,7 +376,7 @@ TEST_F(QuillorFirmware, AnAddressGoesInPartsLastFirstAndTheResultComesBack) {
 }
 
 // The installer-authorization timer: bytes 0x2C 0x01 report 300; the status reads go out as
-// four RAM reads; a cancel reaches the panel.
+// four RAM reads at priority 3; a cancel reaches the panel.
 TEST_F(QuillorFirmware, StatusAuthorizationAndCancelReachThePanel) {
   ASSERT_NO_FATAL_FAILURE(Connect());
   panel_->SetAuthorizationTimer(300);
@@ -389,8 +389,9 @@ TEST_F(QuillorFirmware, StatusAuthorizationAndCancelReachThePanel) {
   bool all = false;
   for (int round = 0; round < 300 && !all; ++round) {
     std::vector<uint16_t> blocks;
+    // The status reads go at priority 3, apart from the heartbeat's RAM reads.
     for (const auto& f : panel_->FramesOf("TNXPID0004_MonitoringMessage"))
-      blocks.push_back(dynamic_cast<TNXPID0004_MonitoringMessage&>(*f).BlockNo);
+      if (f->Priority == 3) blocks.push_back(dynamic_cast<TNXPID0004_MonitoringMessage&>(*f).BlockNo);
     all = true;
     for (uint16_t b : {52, 53, 54, 55}) all = all && std::count(blocks.begin(), blocks.end(), b) > 0;
     if (!all) panel_->Panel().WaitForFrames("TNXPID0004_MonitoringMessage", blocks.size() + 1,
