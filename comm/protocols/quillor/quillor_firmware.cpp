@@ -77,33 +77,28 @@ HRESULT TQuillorCOMProtocol::NXCancelFirmwareUpgrade(TPanelInfo* PanelInfo) {
 }
 
 HRESULT TQuillorCOMProtocol::NXRequestFirmwareUpgradeStatus(TPanelInfo* PanelInfo) {
+  return QueueFirmwareRAMReads(PanelInfo, {52, 53, 54, 55}, qdt::kRAMStatus);
+}
+
+HRESULT TQuillorCOMProtocol::NXRequestFirmwareInstallerAuthorization(TPanelInfo* PanelInfo) {
+  return QueueFirmwareRAMReads(PanelInfo, {kAuthorizationBlock}, qdt::kInstallerAuthorization);
+}
+
+HRESULT TQuillorCOMProtocol::QueueFirmwareRAMReads(TPanelInfo* PanelInfo, std::initializer_list<uint16_t> Blocks,
+                                                   uint32_t DataType) {
   if (!IsVariable() || !PanelInfo || PanelInfo->SelectedConnectionType == TConnectionType::ctModem ||
       PanelInfo->ProductID != kFirmwareProductID)
     return E_FAIL;
   uint32_t jobID = NewJobID();
   TNXBatchMessage batch;
-  for (uint16_t block = 52; block <= 55; ++block) {
+  for (uint16_t block : Blocks) {
     auto read = std::make_unique<TNXPID0004_MonitoringMessage>();
     Std(read.get(), PanelInfo);
     read->Priority = kStatusPriority;
     read->BlockNo = block;
     batch.InMsgList.Add(std::move(read));
   }
-  return SiteWriteMessage(fOwner, &batch, jobID, true, qdt::kRAMStatus, true, nullptr, false, false);
-}
-
-HRESULT TQuillorCOMProtocol::NXRequestFirmwareInstallerAuthorization(TPanelInfo* PanelInfo) {
-  if (!IsVariable() || !PanelInfo || PanelInfo->SelectedConnectionType == TConnectionType::ctModem ||
-      PanelInfo->ProductID != kFirmwareProductID)
-    return E_FAIL;
-  uint32_t jobID = NewJobID();
-  TNXBatchMessage batch;
-  auto read = std::make_unique<TNXPID0004_MonitoringMessage>();
-  Std(read.get(), PanelInfo);
-  read->Priority = kStatusPriority;
-  read->BlockNo = kAuthorizationBlock;
-  batch.InMsgList.Add(std::move(read));
-  return SiteWriteMessage(fOwner, &batch, jobID, true, qdt::kInstallerAuthorization, true, nullptr, false, false);
+  return SiteWriteMessage(fOwner, &batch, jobID, true, DataType, true, nullptr, false, false);
 }
 
 bool TQuillorCOMProtocol::NXProcess_RequestToStartFirmwareUpgrade(TNXBatchMessage* Batch) {

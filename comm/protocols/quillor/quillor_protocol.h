@@ -407,6 +407,8 @@ class TQuillorCOMProtocol : public TCOMProtocol {
   HRESULT NXUpdateInstallerAuthorizationTimer(netmsg::TNXCustomMessage* Msg, TPanelInfo* PanelInfo, uint32_t& JobID);
 
  private:
+  // The firmware status or authorization reads of RAM Blocks as one job (OLA QD, no modem).
+  HRESULT QueueFirmwareRAMReads(TPanelInfo* PanelInfo, std::initializer_list<uint16_t> Blocks, uint32_t DataType);
   HRESULT NXMemKeyStart(TPanelInfo* PanelInfo, uint32_t& JobID, bool Writing);
   HRESULT NXMemKeyConnect(TPanelInfo* PanelInfo);
   HRESULT NXMemKeyDisconnect();

@@ -105,20 +105,24 @@ class QuillorMemoryKey : public ProtocolTest<KeySiteManager> {
   }
   panel::TDSMemoryStream& File() { return site_->Panel()->EEpromManager()->EEpromFile(); }
 
-  // Hands the request link's completions to the protocol until Done.
-  bool Pump(const std::function<bool()>& Done) {
+  // Hands the site's notices of one kind to the protocol (Hand) until Done.
+  bool PumpKind(uint32_t Kind, const std::function<void(TMessage&)>& Hand, const std::function<bool()>& Done) {
     const uintptr_t id = site_->Id();
     while (!Done()) {
       const long at = SiteManager().thread().WaitForMatch(cursor_, [&](const platform::ThreadMessage& x) {
-        return x.wParam == id && x.message == em::kRequestResult;
+        return x.wParam == id && x.message == Kind;
       });
       if (at < 0) return false;
       const platform::ThreadMessage x = SiteManager().thread().Received()[static_cast<size_t>(at)];
       cursor_ = static_cast<size_t>(at) + 1;
       TMessage m{x.message, x.wParam, x.lParam, 0};
-      site_->P().NXHandleMsgCompleted(m);
+      Hand(m);
     }
     return true;
+  }
+  // The request link's completions.
+  bool Pump(const std::function<bool()>& Done) {
+    return PumpKind(em::kRequestResult, [&](TMessage& m) { site_->P().NXHandleMsgCompleted(m); }, Done);
   }
   bool PumpUntilClosed() {
     return Pump([&] { return site_->site->ThreadIDList().Count() == 0; });
@@ -326,20 +330,9 @@ class QuillorFirmware : public QuillorMemoryKey {
     driver_.reset();
     QuillorMemoryKey::TearDown();
   }
-  // Hands the site link's completed jobs to the protocol until Done.
+  // The site link's completed jobs.
   bool PumpJobs(const std::function<bool()>& Done) {
-    const uintptr_t id = site_->Id();
-    while (!Done()) {
-      const long at = SiteManager().thread().WaitForMatch(cursor_, [&](const platform::ThreadMessage& x) {
-        return x.wParam == id && x.message == em::kLinkJobResult;
-      });
-      if (at < 0) return false;
-      const platform::ThreadMessage x = SiteManager().thread().Received()[static_cast<size_t>(at)];
-      cursor_ = static_cast<size_t>(at) + 1;
-      TMessage m{x.message, x.wParam, x.lParam, 0};
-      site_->P().NXHandleBatchMessageReceived(m);
-    }
-    return true;
+    return PumpKind(em::kLinkJobResult, [&](TMessage& m) { site_->P().NXHandleBatchMessageReceived(m); }, Done);
   }
   std::unique_ptr<ConnectionDriver> driver_;
 };
