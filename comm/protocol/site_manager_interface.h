@@ -188,6 +188,17 @@ class IEngineSiteManager {
   virtual void RaiseModuleReadFinished(panel::TModuleInfo* ModuleInfo, panel::TPanelModule* Module) {}
   virtual void RaiseReloadEeproms(const platform::Guid& ModuleGuid, foundation::TStream& FileMS,
                                   foundation::TStream& DeviceMS) {}
+  // A step of a request-link job (a memory key's transfer): the job, the step's tag, its
+  // result and what it adds; the site manager shows it as the job's progress. 0.
+  virtual foundation::HRESULT NXNotifyEx(uint32_t JobID, int32_t Tag, foundation::HRESULT MsgResultCode,
+                                         uint32_t OptionalData) {
+    return 0;
+  }
+  // The panel's answer to a firmware-upgrade start (its result byte, the last message's
+  // result) and the installer-authorization timer it reported.
+  virtual void RaiseRequestToStartFirmwareUpgrade(TAccount* Account, uint8_t RequestResult,
+                                                  foundation::HRESULT ResultCode) {}
+  virtual void RaiseFirmwareUpgradeAuthorization(TAccount* Account, uint16_t InstallerAuthorizationTimer) {}
   virtual void RaisePanelRiloFileWriteFinished(TAccount* Account) {}
   virtual void RaiseJobCompletedInitSender(uint32_t JobID) {}
 

@@ -75,6 +75,21 @@ void TSiteManager::RaiseRAMStatusQueryFinished(comm::TPanelInfo* PanelInfo) {
   RaiseEvent(OnRAMStatusQueryFinished, this, PanelInfo);
 }
 
+foundation::HRESULT TSiteManager::NXNotifyEx(uint32_t JobID, int32_t Tag, foundation::HRESULT MsgResultCode,
+                                             uint32_t OptionalData) {
+  RaiseEvent(OnComStatusProgressEx, this, JobID, (static_cast<uint32_t>(Tag) << 16) | 3u, MsgResultCode, OptionalData);
+  return 0;
+}
+
+void TSiteManager::RaiseRequestToStartFirmwareUpgrade(comm::TAccount* Account, uint8_t RequestResult,
+                                                      foundation::HRESULT ResultCode) {
+  RaiseEvent(OnRequestToStartFirmwareUpgrade, this, Account, RequestResult, ResultCode);
+}
+
+void TSiteManager::RaiseFirmwareUpgradeAuthorization(comm::TAccount* Account, uint16_t InstallerAuthorizationTimer) {
+  RaiseEvent(OnFirmwareUpgradeAuthorization, this, Account, InstallerAuthorizationTimer);
+}
+
 void TSiteManager::RaiseAcknowledgeNoNewBufferedEvents() { RaiseEvent(OnAcknowledgeNoNewBufferedEvents, this); }
 
 }  // namespace sites

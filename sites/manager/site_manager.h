@@ -486,6 +486,13 @@ class TSiteManager : public comm::IEngineSiteManager,
   void RaiseBufferEventProgressChanged(comm::TPanelInfo* PanelInfo) override;
   void RaiseBufferEventUploadFinished(comm::TPanelInfo* PanelInfo) override;
   void RaiseRAMStatusQueryFinished(comm::TPanelInfo* PanelInfo) override;
+  // A request-link job's step: OnComStatusProgressEx with the tag in the high word and 3 in
+  // the low one.
+  foundation::HRESULT NXNotifyEx(uint32_t JobID, int32_t Tag, foundation::HRESULT MsgResultCode,
+                                 uint32_t OptionalData) override;
+  void RaiseRequestToStartFirmwareUpgrade(comm::TAccount* Account, uint8_t RequestResult,
+                                          foundation::HRESULT ResultCode) override;
+  void RaiseFirmwareUpgradeAuthorization(comm::TAccount* Account, uint16_t InstallerAuthorizationTimer) override;
   void RaiseAcknowledgeNoNewBufferedEvents() override;
 
   // ======== Panel look-ups and labels.

@@ -94,6 +94,10 @@ void QuillorPanelSim::Amend(netmsg::TNXCustomMessage& answer) {
   std::lock_guard guard(lock_);
   const QuillorPanelSimOptions& o = options_;
   if (o.communicator && AmendCommunicator(answer)) return;
+  if (o.memoryKey) {
+    AmendMemoryKeyLocked(answer);
+    return;
+  }
   if (auto* keepAlive = dynamic_cast<TNXQP903_PanelKeepAliveMessage*>(&answer)) {
     keepAlives_.push_back(keepAlive->Data.Bytes());
     if (!SumHolds(keepAlives_.back())) ++badSums_;
@@ -163,6 +167,7 @@ void QuillorPanelSim::Amend(netmsg::TNXCustomMessage& answer) {
     // an event memory's answer
   } else if (AmendProgrammingLocked(answer)) {
   } else if (AmendClockLocked(answer)) {
+  } else if (AmendFirmwareLocked(answer)) {
   } else if (auto* read = dynamic_cast<TNXPID0004_ReadCPProgrammingMessage*>(&answer)) {
     const size_t start = size_t{read->EEProm64KChunk} * 65536 + (read->BlockStart & 0xFFFF);
     const size_t size = read->BlockSize > shortReads_ ? read->BlockSize - shortReads_ : 0;
@@ -179,6 +184,7 @@ void QuillorPanelSim::Amend(netmsg::TNXCustomMessage& answer) {
     block[0] = static_cast<uint8_t>(ram->BlockNo);
     ram->SetData(block);
   }
+  PatchAuthorizationLocked(answer);
 }
 
 std::vector<uint8_t> QuillorPanelSim::Image() const {

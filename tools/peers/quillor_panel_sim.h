@@ -61,6 +61,11 @@ struct QuillorPanelSimOptions {
   bool communicator = false;
   uint16_t eventBufferSize = 348;
   uint16_t eventsPerRequest = 4;
+  // ---- A memory key on the QMC8 stack instead of a panel (quillor_panel_sim_memkey.cpp).
+  bool memoryKey = false;
+  uint8_t keyProductId = 128;
+  uint16_t keyBufferLength = 320;
+  size_t keyIdentificationLength = 37;  // bytes of the identification answer
 };
 
 // An OLA889 at firmware 2.10 (family 0xA1, product 0x23: 41251) and a WQ/RT panel (RT1630,
@@ -225,6 +230,35 @@ class QuillorPanelSim {
   std::vector<uint8_t> ramModuleBitmap_;
   std::map<uint16_t, int> recordReads_;
   // ---- (end of the bus modules)
+
+ public:
+  // ---- The memory key (quillor_panel_sim_memkey.cpp), with options.memoryKey: 64 KiB of key
+  // memory (0xFF at start); TNXPID0004_InitiateConnectionMessage answers the identification
+  // (product at byte 4, version 1.0.0 at 5-7, the buffer length big-endian at 8-9, as long as
+  // the options say); TNXPID0004_ReadQMC8CPProgrammingMessage reads BlockSize bytes from
+  // chunk * 65536 + BlockStart (0xFF past the memory); TNXPID0004_WriteCPProgrammingMessage
+  // writes its data there; the terminate message is answered 0. No session is needed.
+  // Faults: the options' identification, a wrong family mark (SetKeyMemory), and PanelSim's
+  // scripts (a write answered 0x82000482, silence).
+  //
+  // The firmware messages (panels): TNXPID0004_RequestToStartFirmwareUpgradeMessage is kept
+  // and answered with the scripted result byte (SetFirmwareStartResult, 0 at start),
+  // TNXPID0004_CancelFirmwareUpgradeMessage is kept and answered 0; RAM block 4 carries the
+  // authorization timer, once one is set, at bytes 48-49 (little-endian, SetAuthorizationTimer)
+  // of at least 64 bytes; the status blocks 52-55 are RAM blocks like the others.
+  void SetKeyMemory(uint32_t address, const std::vector<uint8_t>& bytes);
+  std::vector<uint8_t> KeyMemory() const;
+  void SetFirmwareStartResult(uint8_t result);
+  void SetAuthorizationTimer(uint16_t timer);
+
+ private:
+  bool AmendMemoryKeyLocked(netmsg::TNXCustomMessage& answer);
+  bool AmendFirmwareLocked(netmsg::TNXCustomMessage& answer);
+  // RAM block 4 (of at least 64 bytes) takes the authorization timer at 48-49, once one is set.
+  void PatchAuthorizationLocked(netmsg::TNXCustomMessage& answer) const;
+  std::vector<uint8_t> keyMemory_;
+  uint8_t firmwareStartResult_ = 0;
+  uint16_t authorizationTimer_ = 0;
 
  public:
   // ---- Commands and the clock (quillor_panel_sim_commands.cpp): within a session every

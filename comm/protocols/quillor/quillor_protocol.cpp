@@ -252,6 +252,18 @@ void TQuillorCOMProtocol::DispatchMessage(TMessage& Msg) {
           else
             NXUpdateModuleVersionRevision(jobID, batch);
           break;
+        case qdt::kFirmwareUpgradeStart:
+          if (IsVariable()) NXProcess_RequestToStartFirmwareUpgrade(batch);
+          break;
+        case qdt::kInstallerAuthorization:
+          if (IsVariable()) {
+            TNXCustomMessageList& out = batch->OutMsgList;
+            for (int i = 0; i < out.Count(); ++i) {
+              uint32_t job = jobID;
+              NXUpdateInstallerAuthorizationTimer(out.GetItems(i), info, job);
+            }
+          }
+          break;
         case qdt::kSingleModuleVersion:
           if (IsVariable() && batch->ResultCode >= 0) {
             sm.CloseWaitMsg();
@@ -291,14 +303,6 @@ void TQuillorCOMProtocol::ConnectionCompletedStep(TPanelInfo* PanelInfo) {
   sm.RaiseConnectionCompleted(PanelInfo);
   sm.DoAccountStatusChanged(&sm, fOwner ? fOwner->Account() : nullptr, 2, false);
   NXHeartBeatMessage(PanelInfo, nullptr);
-}
-
-bool TQuillorCOMProtocol::NXHandleMsgCompleted(TMessage& Msg) {
-  std::unique_ptr<TNXCustomMessage> result;
-  if (SitePopResult(fOwner, static_cast<uint32_t>(Msg.LParam), result) < 0 || !result) return false;
-  // The request link serves only the memory key here; its results are taken once the
-  // memory-key transfer lands, and are dropped until then.
-  return true;
 }
 
 bool TQuillorCOMProtocol::NXHandleMsgUnrequested(TMessage& Msg) {

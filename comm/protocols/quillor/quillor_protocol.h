@@ -11,8 +11,8 @@
 // counters (reads, replies, comparison, changed-record list, restore); programming transfers,
 // events, module lists and versions, live status and troubles, and the camera modules' located
 // addresses, commands with the panel clock and the IP-receiver registration, and the
-// disconnection with the automatic operations in their own files. The memory key and
-// firmware upgrades keep the base's answers until their code lands.
+// disconnection with the automatic operations, the memory key and the firmware upgrade in
+// their own files.
 //
 // Panel ids, PC passwords and user codes travel in the messages only: nothing here logs
 // them. Main thread only (the site manager hands every link result to it); no locks.
@@ -39,6 +39,8 @@ namespace netmsg {
 class TNXBatchMessage;
 class TNXCustomMessageList;
 class TNXPID0004_GetAllBlockCounters;
+class TNXChannel_ConnectSerialMessage;
+class TNXChannel_DisconnectMessage;
 }  // namespace netmsg
 
 
@@ -373,6 +375,71 @@ class TQuillorCOMProtocol : public TCOMProtocol {
   void BuildDisconnectionBatch(TPanelInfo* PanelInfo, TSMDisconnectionSequence DisconnectionSequence,
                                netmsg::TNXBatchMessage& Batch) const;
 
+  // ---- Memory key (quillor_memory_key.cpp): the panel image copied onto a programming key
+  // or read back from one, over a request link of the site on the key's serial port; every
+  // step is a message of that link whose completion comes back by its tag.
+  struct TMemKeyBlock {
+    uint32_t Address;
+    uint32_t Length;
+  };
+  // The blocks a key transfer of the product moves (empty for a product without a plan);
+  // Write leaves out what only a read takes.
+  static std::vector<TMemKeyBlock> MemKeyPlan(uint32_t ProductID, bool Write, bool CustomZones);
+  // The family letter the key is marked with for the product (0: none).
+  static char MemKeyFamilyLetter(uint32_t ProductID);
+  HRESULT NXMemKeyReadData(TPanelInfo* PanelInfo, uint32_t& JobID) override;
+  HRESULT NXMemKeyWriteData(TPanelInfo* PanelInfo, uint32_t& JobID) override;
+  // Closes the key's request link from outside a key operation; E_FAIL without one.
+  HRESULT NXDisconnectEx(TPanelInfo* PanelInfo) override;
+  HRESULT NXMemKeyDebug();
+  // The key's request link (0: none).
+  uint32_t MemKeyLink() const;
+  uint16_t MemKeyDataBufferLength() const { return FMemKeyDataBufferLength; }
+  uint8_t MemKeyProductID() const { return FMemKeyProductID; }
+
+  // ---- Firmware upgrade and installer authorization (quillor_firmware.cpp); the 37-byte
+  // class answers E_FAIL to each.
+  HRESULT NXRequestToStartFirmwareUpgrade(TPanelInfo* PanelInfo, uint8_t ProductID, const std::string& URL) override;
+  HRESULT NXCancelFirmwareUpgrade(TPanelInfo* PanelInfo) override;
+  HRESULT NXRequestFirmwareUpgradeStatus(TPanelInfo* PanelInfo) override;
+  HRESULT NXRequestFirmwareInstallerAuthorization(TPanelInfo* PanelInfo) override;
+  bool NXProcess_RequestToStartFirmwareUpgrade(netmsg::TNXBatchMessage* Batch);
+  HRESULT NXUpdateInstallerAuthorizationTimer(netmsg::TNXCustomMessage* Msg, TPanelInfo* PanelInfo, uint32_t& JobID);
+
+ private:
+  // The firmware status or authorization reads of RAM Blocks as one job (OLA QD, no modem).
+  HRESULT QueueFirmwareRAMReads(TPanelInfo* PanelInfo, std::initializer_list<uint16_t> Blocks, uint32_t DataType);
+  HRESULT NXMemKeyStart(TPanelInfo* PanelInfo, uint32_t& JobID, bool Writing);
+  HRESULT NXMemKeyConnect(TPanelInfo* PanelInfo);
+  HRESULT NXMemKeyDisconnect();
+  HRESULT NXMemKeyDestroyComLink();
+  HRESULT NXMemKeyPush(netmsg::TNXCustomMessage* Msg);
+  void NXMemKeyInternalUpdateMsg(netmsg::TNXCustomMessage* Msg) const;
+  std::unique_ptr<netmsg::TNXBatchMessage> NXMemKeyBuildBatch(TPanelInfo* PanelInfo, bool Writing) const;
+  HRESULT NXMemKeyWriteKeyID(TPanelInfo* PanelInfo);
+  void NXMemKeyReport(int32_t Tag, HRESULT Result, uint32_t OptionalData) const;
+  HRESULT NXProcess_MemKeyConnect(netmsg::TNXCustomMessage* InNXMsg);
+  HRESULT NXProcess_MemKeyCancelAll(netmsg::TNXCustomMessage* InNXMsg);
+  HRESULT NXProcess_MemKeyTerminateConnection(netmsg::TNXCustomMessage* InNXMsg);
+  HRESULT NXProcess_MemKeyDisconnect(netmsg::TNXCustomMessage* InNXMsg);
+  HRESULT NXProcess_MemKeyInitiateConnection(netmsg::TNXCustomMessage* InNXMsg);
+  HRESULT NXProcess_MemKeyReadKeyID(netmsg::TNXCustomMessage* InNXMsg);
+  HRESULT NXProcess_MemKeyReadData(netmsg::TNXBatchMessage* InBatchMsg);
+  HRESULT NXProcess_MemKeyWriteKeyID(netmsg::TNXCustomMessage* InNXMsg);
+  HRESULT NXProcess_MemKeyWriteData(netmsg::TNXBatchMessage* InBatchMsg);
+  HRESULT NXProcess_MemKeyConfigPanel(netmsg::TNXCustomMessage* InNXMsg);
+  HRESULT NXProcess_MemKeySelectStack(netmsg::TNXCustomMessage* InNXMsg);
+  uint32_t FMemKeyJobID = 0;
+  bool FMemKeyWritingOperation = false;
+  uint16_t FMemKeyDataBufferLength = 0;
+  uint8_t FMemKeyID = 0;
+  uint8_t FMemKeyProductID = 0, FMemKeyVersion = 0, FMemKeyRevision = 0, FMemKeyBuild = 0;
+  bool FMemKeySendTerminateConnection = false;
+  std::unique_ptr<netmsg::TNXChannel_ConnectSerialMessage> FMemKeyConnectMsg;
+  std::unique_ptr<netmsg::TNXChannel_DisconnectMessage> FMemKeyDisconnectMsg;
+  std::unique_ptr<netmsg::TNXBatchMessage> FMemKeyBatchMsg;
+
+ public:
   // ---- Camera-module parameters and IP-module location (quillor_camera_params.cpp).
   HRESULT NXPanelReadModuleParams(TPanelInfo* PanelInfo, panel::TIPModuleList* ModuleList);
   HRESULT NXFreePanelModule(panel::TModuleInfo* ModuleInfo, panel::TPanelModule* PanelModule);

@@ -630,6 +630,26 @@ TEST_F(SiteManager, TheEngineCallsOfTheEventUploadsRaiseThePublishedEvents) {
   EXPECT_EQ(numbers, (std::vector<int32_t>{150, -4}));
   EXPECT_EQ(heard, (std::vector<std::string>{"new", "progress", "finished", "ram", "none new"}));
 
+  // A request-link job's step: the tag in the high word, 3 in the low one; the firmware
+  // upgrade's answers with their account.
+  std::vector<std::vector<int64_t>> steps;
+  SM->OnComStatusProgressEx = [&](TSiteManager*, uint32_t JobID, uint32_t Tag, foundation::HRESULT Result,
+                                  uint32_t Data) { steps.push_back({JobID, Tag, Result, Data}); };
+  SM->OnRequestToStartFirmwareUpgrade = [&](TSiteManager*, comm::TAccount* Account, uint8_t RequestResult,
+                                            foundation::HRESULT Result) {
+    EXPECT_EQ(Account, &account);
+    steps.push_back({RequestResult, Result});
+  };
+  SM->OnFirmwareUpgradeAuthorization = [&](TSiteManager*, comm::TAccount* Account, uint16_t Timer) {
+    EXPECT_EQ(Account, &account);
+    steps.push_back({Timer});
+  };
+  EXPECT_EQ(engine.NXNotifyEx(77, 50, foundation::E_FAIL, 51), 0);
+  engine.RaiseRequestToStartFirmwareUpgrade(&account, 129, 0);
+  engine.RaiseFirmwareUpgradeAuthorization(&account, 300);
+  EXPECT_EQ(steps, (std::vector<std::vector<int64_t>>{
+                       {77, (50 << 16) | 3, foundation::E_FAIL, 51}, {129, 0}, {300}}));
+
   // A panel no open site holds has no link to cancel on.
   EXPECT_LT(engine.NXCancelMessages(&info, 12), 0);
 }
