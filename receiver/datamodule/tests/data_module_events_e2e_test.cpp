@@ -293,9 +293,8 @@ TEST_F(DataModuleEventsEndToEnd, AReportIsStoredWithItsAccountItsStatusFollowsTh
   EXPECT_GT(statusChanges_, 0);
   EXPECT_EQ(Row("event_status", id), std::to_string(tesACKed));
   EXPECT_GT(e->EventReportDateTime, 0);
-  char reported[40];
-  std::snprintf(reported, sizeof reported, "%.9f", e->EventReportDateTime);
-  EXPECT_EQ(Row("printf('%.9f', event_reported_datetime)", id), reported);
+  // Compared as numbers: SQLite's own printf may round the ninth decimal the other way.
+  EXPECT_NEAR(std::stod(Row("printf('%.12f', event_reported_datetime)", id)), e->EventReportDateTime, 1e-9);
   // The row as it was when the event was announced: its ACK may have shared the insert's
   // group commit; otherwise the row changed since.
   if (!firstRow_[id].starts_with(std::to_string(tesACKed) + " ")) {
