@@ -326,10 +326,13 @@ TEST_F(RecordBasedTransfers, WQ1550WriteAllLeavesOutRecordType20BelowCompatibili
   ASSERT_NO_FATAL_FAILURE(ChangeFile(c, 20, 1, 0, Bytes(panel::GetWQ1550GroupIDLength(20, 0, false), 9)));
   ASSERT_NO_FATAL_FAILURE(ChangeFile(c, 5, 1, 0, Bytes(panel::GetWQ1550GroupIDLength(5, 0, false), 9)));
   const size_t before = Sent<netmsg::TNXPID0007_WriteMessage>(c).size();
+  // Counted before the write-all starts: the counters' read follows the writes at once, and
+  // may already be out by the time the first write is seen here.
+  const size_t readsBefore = c.Panel().Count("TNXPID0007_ReadMessage");
   uint32_t job = 0;
   ASSERT_GE(c.P().NXPanelWriteAllData(&c.Info(), job, true, nullptr, true, false, true, false, false), 0);
   ASSERT_TRUE(Until(*c.driver, [&] { return Sent<netmsg::TNXPID0007_WriteMessage>(c).size() > before; }));
-  ASSERT_TRUE(c.Panel().WaitForFrames("TNXPID0007_ReadMessage", c.Panel().Count("TNXPID0007_ReadMessage") + 1,
+  ASSERT_TRUE(c.Panel().WaitForFrames("TNXPID0007_ReadMessage", readsBefore + 1,
                                       std::chrono::seconds(20)));  // the counters after the writes
   bool type5 = false;
   for (const auto* w : Sent<netmsg::TNXPID0007_WriteMessage>(c, before)) {
