@@ -151,7 +151,7 @@ function(hrvs_module_tests module)
   if(NOT HRVS_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "UNITY;NO_SANITIZE" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY;NO_SANITIZE" "SHARDS" "SOURCES;LIBS" ${ARGN})
   if(ARG_NO_SANITIZE AND HRVS_SANITIZE)
     return()
   endif()
@@ -178,6 +178,17 @@ function(hrvs_module_tests module)
       EXTRA_ARGS --gtest_color=no
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       PROPERTIES ${properties} TIMEOUT 300)
+  elseif(ARG_SHARDS GREATER 1)
+    # The longest executables run in parts (GoogleTest's shards, one after the other under the
+    # executable's lock), so that none comes near the timeout on a slow machine.
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${module}_${shard} COMMAND ${target} --gtest_color=no
+               WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${module}_${shard} PROPERTIES ${properties} TIMEOUT 1200 COST 100)
+      set_property(TEST ${module}_${shard} APPEND PROPERTY ENVIRONMENT
+                   "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
+    endforeach()
   else()
     add_test(NAME ${module} COMMAND ${target} --gtest_color=no
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
