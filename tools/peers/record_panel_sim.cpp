@@ -51,6 +51,7 @@ RecordPanelSim::RecordPanelSim(RecordPanelSimOptions options) : options_(std::mo
 }
 
 RecordPanelSim::~RecordPanelSim() {
+  stopping_ = true;
   callBack_.reset();
   for (std::thread& t : connectors_)
     if (t.joinable()) t.join();
@@ -578,7 +579,13 @@ bool RecordPanelSim::ListenCallBackServer(uint16_t* Port, std::string* Error) {
     // The panel calls the program back, as the server asked it to.
     const std::string address = request->IPAddress;
     const auto port = static_cast<uint16_t>(request->IPPort);
-    connectors_.emplace_back([this, address, port] { sim_->ConnectTcp(address, port); });
+    // A panel whose call finds no one listening yet calls again, as a real one redials.
+    connectors_.emplace_back([this, address, port] {
+      for (int attempt = 0; attempt < 100 && !stopping_; ++attempt) {
+        if (sim_->ConnectTcp(address, port)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
   };
   callBack_ = std::make_unique<PanelSim>(server);
   return callBack_->ListenTcp(Port, "127.0.0.1", Error);

@@ -52,6 +52,8 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -176,6 +178,7 @@ class RecordPanelSim {
   std::vector<std::pair<std::string, int32_t>> callBackRequests_;
   std::vector<uint8_t> forcedReceivers_;
   std::vector<std::thread> connectors_;  // the panel's calls back, joined at the end
+  std::atomic<bool> stopping_{false};
   std::unique_ptr<PanelSim> callBack_;  // the call-back server's face
   std::unique_ptr<PanelSim> sim_;
 };
