@@ -257,7 +257,19 @@ int32_t TNRX840::ConfigureFileLog(int32_t ChannelManagerId) {
 // ---------------------------------------------------------------------------------------
 // The configuration chain
 
-void TNRX840::StartOutput() { ConfigureOutputDeviceHeartBeat(); }
+void TNRX840::StartOutput() {
+  {
+    std::lock_guard guard(CS);
+    // The link test brings an enabled device up by itself when it finds it down; a start the
+    // host asked for earlier and handles only now must not drop the automation software that
+    // has connected meanwhile (a new listen closes its link, and the events behind it wait).
+    if (fOutputDevice && fOutputDevice->Enabled && fOutputDevice->Connected) {
+      DriverLog(kLogLevelInfo, "StartOutput - the output device is connected already");
+      return;
+    }
+  }
+  ConfigureOutputDeviceHeartBeat();
+}
 // Like a WAN, the central-station input opens nothing while it is switched off: its port
 // would otherwise take logins the settings refuse.
 void TNRX840::StartCMS() {

@@ -505,6 +505,24 @@ TEST_F(DriverChannels, OutputTroubleIsRaisedOnceAndClearedByAConnection) {
   EXPECT_THAT(Host(), ElementsAre(HostMsg{WM_OutputSocketClosed, 7001, HVNET_E_FAIL}));
 }
 
+// The link test started the device by itself and the automation software connected; the
+// host's own start, handled only now, leaves the link alone.
+TEST_F(DriverChannels, AStartOfAConnectedOutputDeviceKeepsItsLink) {
+  const int32_t manager = ConfigureOutput(OutputParams(totIP));
+  driver_->StartOutput();
+  RunChainNames();
+  TNXChannel_AcceptIncomingSocketConnectionMessage accepted;
+  accepted.ResultCode = 0;
+  accepted.Port = 7001;
+  driver_->HandleChannelReply(accepted, manager);
+  ASSERT_TRUE(driver_->IsOutputDeviceReady());
+  Host();
+  driver_->StartOutput();
+  EXPECT_THAT(RunChainNames(), IsEmpty());
+  EXPECT_TRUE(driver_->IsOutputDeviceReady());
+  EXPECT_THAT(Host(), IsEmpty());
+}
+
 TEST_F(DriverChannels, LinkStateOfTheOutputDevice) {
   struct Case {
     bool ackNack;
