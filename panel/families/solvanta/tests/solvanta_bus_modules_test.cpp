@@ -31,13 +31,11 @@ constexpr uint32_t kDoorHardwareSettingsGroup = 14;
 
 const platform::Guid kModuleGuid{0x11223344, 0x5566, 0x7788, {1, 2, 3, 4, 5, 6, 7, 8}};
 
-class SolvantaBusModulesTest : public ::testing::Test {
+class SolvantaBusModulesTest : public SolvantaPanelTest {
  protected:
   void SetUp() override {
     RegisterMappedModules();
-    ASSERT_FALSE(folder.Path().empty());
-    panel = MakePanel(folder, defaults);
-    ASSERT_TRUE(panel);
+    MakeWithDefaults();
   }
   TPanelZone& Zone(uint32_t No) { return *panel->GetZoneList()->GetItem(static_cast<int>(No - 1)); }
   TSolvanta_VirtualInput& VirtualInput(uint32_t No) {
@@ -56,9 +54,6 @@ class SolvantaBusModulesTest : public ::testing::Test {
     return *bxn34;
   }
 
-  TempFolder folder;
-  TRecordTypeGroupList defaults;
-  TPanelPtr<TSolvanta> panel;
   std::vector<TModulePtr> modules;
 };
 

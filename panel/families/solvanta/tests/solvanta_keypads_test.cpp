@@ -21,10 +21,9 @@ constexpr uint32_t kUtilityKeyType = 19;
 
 TDynArray Golden(const std::string& Name) { return GoldenCase("module_records.txt", Name); }
 
-class SolvantaKeypadsTest : public ::testing::Test {
+class SolvantaKeypadsTest : public SolvantaPanelTest {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(folder.Path().empty());
     // The default record of keypad 7 and of utility keys 3 and 4.
     PutDefault(defaults, kKeypadType, 7, 0, {0xDE, 0xFA, 0x01, 0x07});
     PutDefault(defaults, kKeypadType, 7, 1, {0x01});
@@ -35,14 +34,7 @@ class SolvantaKeypadsTest : public ::testing::Test {
     PutDefault(defaults, kKeypadType, 7, 6, {0x1E});
     PutDefault(defaults, kUtilityKeyType, 3, 0, Blanks("Key three"));
     PutDefault(defaults, kUtilityKeyType, 4, 0, Blanks("Key four"));
-    panel = MakePanel(folder, defaults);
-    ASSERT_TRUE(panel);
-  }
-  void Put(uint32_t Type, uint32_t Record, uint32_t Group, const TDynArray& Bytes) {
-    panel->DSMan()->SetRecord(Type, Record, Group, Bytes, TDataType::dtFileAndDevice);
-  }
-  TDynArray Group(uint32_t Type, uint32_t Record, uint32_t GroupID, uint32_t Length) {
-    return Stored(*panel, Type, Record, GroupID, Length);
+    MakeWithDefaults();
   }
   TSolvanta_KeypadNumbering& Keypad(uint32_t No) {
     return *dynamic_cast<TSolvanta_KeypadNumbering*>(
@@ -51,10 +43,6 @@ class SolvantaKeypadsTest : public ::testing::Test {
   TSolvanta_UtilityKey& Key(uint32_t No) {
     return *panel->Solvanta_UtilityKeyList()->GetItem(static_cast<int>(No - 1));
   }
-
-  TempFolder folder;
-  TRecordTypeGroupList defaults;
-  TPanelPtr<TSolvanta> panel;
 };
 
 TEST_F(SolvantaKeypadsTest, KeypadGroupsLoadAndWriteAsTheLayoutGives) {

@@ -26,21 +26,13 @@ TDynArray ModuleInfo(TDynArray Serial, uint8_t Fill = 0) {
   return Serial;
 }
 
-class SolvantaModuleRecordsTest : public ::testing::Test {
+class SolvantaModuleRecordsTest : public SolvantaPanelTest {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(folder.Path().empty());
     // The default record of access module 5: its serial and four readers.
     PutDefault(defaults, kReaderType, 5, 0,
                {0xAA, 0xAA, 0xAA, 0xAA, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
-    panel = MakePanel(folder, defaults);
-    ASSERT_TRUE(panel);
-  }
-  void Put(uint32_t Type, uint32_t Record, uint32_t Group, const TDynArray& Bytes) {
-    panel->DSMan()->SetRecord(Type, Record, Group, Bytes, TDataType::dtFileAndDevice);
-  }
-  TDynArray Group(uint32_t Type, uint32_t Record, uint32_t GroupID, uint32_t Length) {
-    return Stored(*panel, Type, Record, GroupID, Length);
+    MakeWithDefaults();
   }
   int RecordCount(uint32_t Type) {
     for (int i = 0; i < panel->DSMan()->RTGList().Count(); ++i)
@@ -49,10 +41,6 @@ class SolvantaModuleRecordsTest : public ::testing::Test {
     return 0;
   }
   TReaderOnACM& Reader(uint32_t No) { return *panel->ReaderOnACMList()->GetItem(static_cast<int>(No - 1)); }
-
-  TempFolder folder;
-  TRecordTypeGroupList defaults;
-  TPanelPtr<TSolvanta> panel;
 };
 
 TEST_F(SolvantaModuleRecordsTest, ModulesAreFoundBySerialAmongTheRecordsHeld) {

@@ -23,18 +23,9 @@ namespace panel::solvanta_testing {
 // no bytes.
 inline TDynArray Golden(const std::string& Name) { return GoldenCase("reporting_records.txt", Name); }
 
-// A panel whose record store takes its defaults from Defaults (filled by the test's SetUp
-// before MakeWithDefaults), with the communication setting's items by number.
-class ReportingPanelTest : public ::testing::Test {
+// The reporting tests' panel, with the communication setting's items by number.
+class ReportingPanelTest : public SolvantaPanelTest {
  protected:
-  void MakeWithDefaults() {
-    ASSERT_FALSE(folder.Path().empty());
-    panel = MakePanel(folder, defaults);
-    ASSERT_TRUE(panel);
-  }
-  void Put(uint32_t Type, uint32_t Record, uint32_t Group, const TDynArray& Bytes) {
-    panel->DSMan()->SetRecord(Type, Record, Group, Bytes, TDataType::dtFileAndDevice);
-  }
   TSolvanta_CommPhoneNumber& Phone(uint32_t No) {
     return *dynamic_cast<TSolvanta_CommPhoneNumber*>(
         panel->CommunicationSetting()->Solvanta_PhoneNumberList()->GetItem(static_cast<int>(No - 1)));
@@ -42,10 +33,6 @@ class ReportingPanelTest : public ::testing::Test {
   TCommReportingAccount& Account(uint32_t No) {
     return *panel->CommunicationSetting()->Solvanta_ReportingAccountList()->GetItem(static_cast<int>(No - 1));
   }
-
-  TempFolder folder;
-  TRecordTypeGroupList defaults;
-  TPanelPtr<TSolvanta> panel;
 };
 
 }  // namespace panel::solvanta_testing

@@ -127,4 +127,26 @@ inline TDynArray GoldenCase(const std::string& File, const std::string& Name) {
   return it == cases.end() ? TDynArray{} : it->second;
 }
 
+// A test's panel whose record store takes its defaults from `defaults` (filled by the test's
+// SetUp before MakeWithDefaults), and its groups written and read.
+class SolvantaPanelTest : public ::testing::Test {
+ protected:
+  void MakeWithDefaults() {
+    ASSERT_FALSE(folder.Path().empty());
+    panel = MakePanel(folder, defaults);
+    ASSERT_TRUE(panel);
+  }
+  // Into both images, as read from the panel.
+  void Put(uint32_t Type, uint32_t Record, uint32_t Group, const TDynArray& Bytes) {
+    panel->DSMan()->SetRecord(Type, Record, Group, Bytes, TDataType::dtFileAndDevice);
+  }
+  TDynArray Group(uint32_t Type, uint32_t Record, uint32_t GroupID, uint32_t Length) {
+    return Stored(*panel, Type, Record, GroupID, Length);
+  }
+
+  TempFolder folder;
+  TRecordTypeGroupList defaults;
+  TPanelPtr<TSolvanta> panel;
+};
+
 }  // namespace panel::solvanta_testing

@@ -13,13 +13,7 @@ groups 2 and 3: the eight display (beep) options, bit 0 the first. Group 5: area
 33 group 1): one character a byte, blank-padded to 32."""
 import os
 
-
-def hex_pairs(text, count=4):
-    out = []
-    for k in range(count):
-        pair = text[2 * k:2 * k + 2]
-        out.append(int(pair, 16) if pair else 0)
-    return out
+from record_layout import hex_pairs
 
 
 def label(text, length=32):
