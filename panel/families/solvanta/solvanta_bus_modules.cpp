@@ -6,7 +6,6 @@
 #include "panel/families/solvanta/solvanta_panel.h"
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +44,14 @@ void KeepingMarks(foundation::THalvionObject& Item, Touch&& touch) {
   Item.OnChangedEventNotifier = notifier;
 }
 
+// How an item names its module: its serial text and its input on the module.
+template <class Item>
+struct TModuleBinding {
+  const std::string& (Item::*Serial)() const;
+  uint32_t (Item::*InputNo)() const;
+  void (Item::*SetInputNo)(uint32_t);
+};
+
 // A door controller is matched by serial only when characters 3 to 8 of its serial hold a
 // digit other than "0" (the placeholder serials end in zeros).
 bool MatchableBySerial(const std::string& Serial) {
@@ -79,43 +86,33 @@ void TSolvanta::AddModuleInputs(TModuleInfo* ModuleInfo) {
   }
   inputs->Add(std::move(set));
 
-  // An item on this module: an input beyond the count unbinds it, another non-zero one is
-  // marked used by it.
-  auto bindInput = [&](foundation::THalvionObject& Item, uint32_t InputNo, const std::function<void()>& Unbind) {
-    if (InputNo > static_cast<uint32_t>(count))
-      Unbind();
-    else if (InputNo != 0)
-      inputs->SetUsedModuleInput(guid, static_cast<int32_t>(InputNo), true, &Item);
+  // Zones and virtual inputs: one on a null GUID with the module's serial takes the module's
+  // GUID; one on the module marks its input used, or loses the binding when the input is
+  // beyond the count.
+  auto bindItems = [&](auto* List, const auto& Binding) {
+    if (!List) return;
+    for (int i = 0; i < List->Count(); ++i) {
+      auto* item = List->GetItem(i);
+      if (!item || !item->Used()) continue;
+      KeepingMarks(*item, [&] {
+        if (platform::IsNullGuid(item->ModuleGuid()) && ((*item).*Binding.Serial)() == serial)
+          item->SetModuleGuid(guid);
+        if (item->ModuleGuid() != guid) return;
+        const uint32_t inputNo = ((*item).*Binding.InputNo)();
+        if (inputNo > static_cast<uint32_t>(count)) {
+          ((*item).*Binding.SetInputNo)(0);
+          item->SetModuleGuid(platform::Guid{});
+        } else if (inputNo != 0) {
+          inputs->SetUsedModuleInput(guid, static_cast<int32_t>(inputNo), true, item);
+        }
+      });
+    }
   };
-
-  if (FZoneList)
-    for (int i = 0; i < FZoneList->Count(); ++i) {
-      TPanelZone* zone = FZoneList->GetItem(i);
-      if (!zone || !zone->Used()) continue;
-      KeepingMarks(*zone, [&] {
-        if (platform::IsNullGuid(zone->ModuleGuid()) && zone->ZoneSerialNo() == serial) zone->SetModuleGuid(guid);
-        if (zone->ModuleGuid() != guid) return;
-        bindInput(*zone, zone->ZoneInputNo(), [&] {
-          zone->SetZoneInputNo(0);
-          zone->SetModuleGuid(platform::Guid{});
-        });
-      });
-    }
-
-  if (FSolvanta_VirtualInputList)
-    for (int i = 0; i < FSolvanta_VirtualInputList->Count(); ++i) {
-      TSolvanta_VirtualInput* input = FSolvanta_VirtualInputList->GetItem(i);
-      if (!input || !input->Used()) continue;
-      KeepingMarks(*input, [&] {
-        if (platform::IsNullGuid(input->ModuleGuid()) && input->KeySwitchSerialNo() == serial)
-          input->SetModuleGuid(guid);
-        if (input->ModuleGuid() != guid) return;
-        bindInput(*input, input->KeySwitchInputNo(), [&] {
-          input->SetKeySwitchInputNo(0);
-          input->SetModuleGuid(platform::Guid{});
-        });
-      });
-    }
+  bindItems(FZoneList.get(),
+            TModuleBinding<TPanelZone>{&TPanelZone::ZoneSerialNo, &TPanelZone::ZoneInputNo, &TPanelZone::SetZoneInputNo});
+  bindItems(FSolvanta_VirtualInputList.get(),
+            TModuleBinding<TPanelKeySwitch>{&TPanelKeySwitch::KeySwitchSerialNo, &TPanelKeySwitch::KeySwitchInputNo,
+                                            &TPanelKeySwitch::SetKeySwitchInputNo});
 
   if (FDoorList)
     for (int i = 0; i < FDoorList->Count(); ++i) {
