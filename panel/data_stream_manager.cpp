@@ -171,6 +171,13 @@ TDataStreamList* TDataStreamManager::GetRecordDSL(uint32_t RecordType, uint32_t 
   return LoadRecordType(RecordType)->GetDataStreamList(I32(RecordNo), isNew);
 }
 
+TDataStreamList* TDataStreamManager::FindRecordDSL(uint32_t RecordType, uint32_t RecordNo) {
+  const TRecordTypeList* rt = LoadRecordType(RecordType);
+  for (int i = 0; i < rt->Count(); ++i)
+    if (TDataStreamList* rec = rt->Items(i); rec->RecordNo == I32(RecordNo)) return rec;
+  return nullptr;
+}
+
 // ---------------------------------------------------------------------------------------
 // Writing
 

@@ -76,6 +76,9 @@ class TDataStreamManager {
   // A one-byte flag group: S_OK for 1, S_FALSE for 0, E_FAIL otherwise.
   int32_t GetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID);
   TDataStreamList* GetRecordDSL(uint32_t RecordType, uint32_t RecordNo);
+  // The record when the store holds it (its record type loaded first), else null: nothing is
+  // created.
+  TDataStreamList* FindRecordDSL(uint32_t RecordType, uint32_t RecordNo);
 
   // ---- Writing a group.
   // The main write, keeping the Different flags and Changed; fires OnDataDifferent when

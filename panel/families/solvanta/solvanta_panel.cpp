@@ -267,6 +267,11 @@ void TSolvanta::CreateModelObjects() {
   FSolvanta_HolidayGroupList->CreateItems(&TSolvanta_HolidayGroup::StaticClassInfo(), kHolidayGroupCount);
   FSolvanta_KeypadNumberingList = std::make_unique<TSolvanta_KeypadNumberingList>(this);
   FSolvanta_KeypadNumberingList->CreateItems(&TSolvanta_KeypadNumbering::StaticClassInfo(), kKeypadCount);
+  // Keypad N is entry N - 1 and its number is its record.
+  for (int i = 0; i < FSolvanta_KeypadNumberingList->Count(); ++i)
+    if (auto* keypad = dynamic_cast<TSolvanta_KeypadNumbering*>(FSolvanta_KeypadNumberingList->GetItem(i)))
+      keypad->SetKeypadNumID(static_cast<uint32_t>(i + 1));
+  FSolvanta_KeypadNumberingList->ResetChanged();
 
   // 17. The record-bound area list replaces the base partition list.
   auto areas = std::make_unique<TSolvantaAreaList>();

@@ -189,6 +189,25 @@ class TSolvanta : public TCustomSolvanta {
   virtual foundation::THalvionObject* FindAccessLevel(uint32_t RecordIndx) const;
   virtual std::vector<uint32_t> AccessLevelDoorNos(const foundation::THalvionObject* Level) const;
 
+  // ---- Bus modules (solvanta_bus_modules.cpp); the site manager calls them from its module
+  // events. AddModuleInputs: the module's inputs (MaxInputCount with zone doubling, else
+  // MinInputCount) join the panel's input sets; used zones and virtual inputs with a null GUID
+  // and the module's serial, and used doors likewise, take its GUID; the zones and virtual
+  // inputs on it mark their input used, or lose their binding when the input is beyond the
+  // count. Objects only, with every change mark kept. UnlinkModule: used zones on that serial
+  // lose serial, input, module and GUID in object and record (virtual inputs and doors stay
+  // bound). The BXN34 exchange: each module door with the panel door bound to its module and
+  // door input (by GUID, or by serial when characters 3 to 8 of it are not all "0"), else with
+  // the virtual door of its input (made from the virtual-door defaults on a fill when there is
+  // none; DoorNo -1). Other modules: nothing.
+  void AddModuleInputs(TModuleInfo* ModuleInfo) override;
+  void UnlinkModule(const std::string& SerialNo) override;
+  void FillPanelModule(TPanelModule* Sender) override;
+  void UpdatePanelModule(TPanelModule* Sender) override;
+  // Every PGM of the panel is its own and shown.
+  bool IsOnBoardPGM(TPanel_PGM* PGM) override { return true; }
+  bool ShowPGM(TPanel_PGM* PGM) override { return true; }
+
   // ---- Access levels (solvanta_access_levels.cpp).
   // The panel's level at Value's ItemIndex writes itself from Value.
   void SetAccessLevel(foundation::THalvionObject* Value) override;
@@ -887,32 +906,37 @@ class TSolvanta : public TCustomSolvanta {
   virtual void FillMacroUIDs();
   virtual void LoadMacroLabel(uint32_t Index, bool IsDefault, TPanelMacro* Macro);
   virtual void FillMacroLabels();
-  virtual void FillKeypadNumbering() {}
-  virtual void SetKeypadUsed(uint32_t KeypadNo, bool Value) {}
-  virtual void FillKeypadUsed() {}
-  virtual void LoadKeypadSerialNo(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target) {}
-  virtual void SetKeypadSerialNo(uint32_t KeypadNo, const std::string& Value) {}
-  virtual void FillKeypadSerialNos() {}
-  virtual void LoadKeypadLabel(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target) {}
-  virtual void FillKeypadLabels() {}
-  virtual void LoadKeypadTamper(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target) {}
-  virtual void SetKeypadTamper(uint32_t KeypadNo, const TSolvanta_KeypadGeneralOptions* Value) {}
-  virtual void FillKeypadTamper() {}
-  virtual void LoadKeypadDisplayOptions(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target) {}
-  virtual void SetKeypadDisplayOptions(uint32_t KeypadNo, const TSolvanta_KeypadDisplayOptions* Value) {}
-  virtual void FillKeypadDisplayOptions() {}
-  virtual void LoadKeypadBeepOptions(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target) {}
-  virtual void SetKeypadBeepOptions(uint32_t KeypadNo, const TSolvanta_KeypadBeepOptions* Value) {}
-  virtual void FillKeypadBeepOptions() {}
-  virtual void LoadKeypadCodeEntrySchedule(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target) {}
-  virtual void SetKeypadCodeEntrySchedule(uint32_t KeypadNo, uint8_t Value) {}
-  virtual void FillKeypadCodeEntrySchedules() {}
-  virtual void LoadKeypadAreas(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target) {}
-  virtual void SetKeypadAreas(uint32_t KeypadNo, const TSolvantaPartitionOptions& Value) {}
-  virtual void FillKeypadAreas() {}
-  virtual void LoadKeypadConfidentialTimer(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target) {}
-  virtual void SetKeypadConfidentialTimer(uint32_t KeypadNo, uint8_t Value) {}
-  virtual void FillKeypadConfidentialTimers() {}
+  // Keypad numbering (record type 9) and utility keys (record type 19), solvanta_keypads.cpp.
+  // Load ones take the list index (the record is the item's KeypadNumID or UtilityKeyID),
+  // set ones the keypad number; numbers outside 1 to 64 (1 to 256) do nothing. The used flags
+  // are stored for keypads 2 to 63 and utility keys 2 to 255 only. FillKeypadNumbering: every
+  // field but the label and the used flag, then no change marks on the list.
+  virtual void FillKeypadNumbering();
+  virtual void SetKeypadUsed(uint32_t KeypadNo, bool Value);
+  virtual void FillKeypadUsed();
+  virtual void LoadKeypadSerialNo(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target);
+  virtual void SetKeypadSerialNo(uint32_t KeypadNo, const std::string& Value);
+  virtual void FillKeypadSerialNos();
+  virtual void LoadKeypadLabel(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target);
+  virtual void FillKeypadLabels();
+  virtual void LoadKeypadTamper(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target);
+  virtual void SetKeypadTamper(uint32_t KeypadNo, const TSolvanta_KeypadGeneralOptions* Value);
+  virtual void FillKeypadTamper();
+  virtual void LoadKeypadDisplayOptions(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target);
+  virtual void SetKeypadDisplayOptions(uint32_t KeypadNo, const TSolvanta_KeypadDisplayOptions* Value);
+  virtual void FillKeypadDisplayOptions();
+  virtual void LoadKeypadBeepOptions(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target);
+  virtual void SetKeypadBeepOptions(uint32_t KeypadNo, const TSolvanta_KeypadBeepOptions* Value);
+  virtual void FillKeypadBeepOptions();
+  virtual void LoadKeypadCodeEntrySchedule(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target);
+  virtual void SetKeypadCodeEntrySchedule(uint32_t KeypadNo, uint8_t Value);
+  virtual void FillKeypadCodeEntrySchedules();
+  virtual void LoadKeypadAreas(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target);
+  virtual void SetKeypadAreas(uint32_t KeypadNo, const TSolvantaPartitionOptions& Value);
+  virtual void FillKeypadAreas();
+  virtual void LoadKeypadConfidentialTimer(uint32_t Index, bool IsDefault, TSolvanta_KeypadNumbering* Target);
+  virtual void SetKeypadConfidentialTimer(uint32_t KeypadNo, uint8_t Value);
+  virtual void FillKeypadConfidentialTimers();
   // IP reporting accounts (record type 12, account n is record 32 + n; solvanta_reporting.cpp).
   // n from 1 to the list's count; another n does nothing. The fill: active flags (an active
   // account whose used bit is clear is made used, in object and record), labels (a blank one
@@ -1079,17 +1103,20 @@ class TSolvanta : public TCustomSolvanta {
   virtual void FillIPTroubleRestoreReportCodes();
   // The ten fills above, system list first.
   void FillSpecialReportCodes() override;
-  virtual void LoadUtilityKeyLabel(uint32_t Index, bool IsDefault, TSolvanta_UtilityKey* Target) {}
-  virtual void FillUtilityKeyLabels() {}
-  virtual void SetUtilityKeyUsed(uint32_t UtilityKeyNo, bool Value) {}
-  virtual void FillUtilityKeyUsed() {}
-  virtual void FillReadersOnACM() {}
-  virtual void LoadACMSerial(uint32_t RecordNo, bool IsDefault, TReaderOnACM* Target) {}
+  virtual void LoadUtilityKeyLabel(uint32_t Index, bool IsDefault, TSolvanta_UtilityKey* Target);
+  virtual void FillUtilityKeyLabels();
+  virtual void SetUtilityKeyUsed(uint32_t UtilityKeyNo, bool Value);
+  virtual void FillUtilityKeyUsed();
+  // Readers on access modules (record type 22, records 1 to 64; solvanta_module_records.cpp).
+  // SetACMSerial does nothing: the access module's serial is never written, and the reader
+  // write keeps bytes 0-3 as the store holds them.
+  virtual void FillReadersOnACM();
+  virtual void LoadACMSerial(uint32_t RecordNo, bool IsDefault, TReaderOnACM* Target);
   virtual void SetACMSerial(uint32_t RecordNo, const std::string& Value) {}
-  virtual void FillACMSerials() {}
-  virtual void LoadACMReaderSerials(uint32_t RecordNo, bool IsDefault, TReaderOnACM* Target) {}
-  virtual void SetACMReaderSerials(uint32_t RecordNo, const TACMReaderList* Value) {}
-  virtual void FillACMReaderSerials() {}
+  virtual void FillACMSerials();
+  virtual void LoadACMReaderSerials(uint32_t RecordNo, bool IsDefault, TReaderOnACM* Target);
+  virtual void SetACMReaderSerials(uint32_t RecordNo, const TACMReaderList* Value);
+  virtual void FillACMReaderSerials();
   virtual void FillUserGroupUsed();
   virtual void LoadUserGroupUsed(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target);
   virtual void SetUserGroupUsed(uint32_t RecordNo, bool Value);
@@ -1188,24 +1215,35 @@ class TSolvanta : public TCustomSolvanta {
   void FillAlarmPermissionList() override;
   void SetAlarmPermissionList(TAlarmPermissionList* Value) override;
   void SetAlarmPermission(TPanelAlarmPermission* Value) override;
-  virtual void SetSolvanta_KeypadNumberingList(TSolvanta_KeypadNumberingList* Value) {}
-  virtual void SetSolvanta_KeypadNumbering(TSolvanta_KeypadNumbering* tmpKeypadNumbering) {}
-  virtual void SetKeypadLabel(uint32_t KeypadNo, const std::string& Value) {}
-  virtual void SetKeypadNumberingDefault(uint32_t KeypadNumberingNo) {}
-  virtual void GetKeypadNumberingDefault(uint32_t KeypadIndex, TSolvanta_KeypadNumbering* DefaultKeypadNumbering) {}
-  virtual void LoadKeypadNumberingDefault(uint32_t KeypadIndex) {}
-  virtual void SetSolvanta_UtilityKeyList(TSolvanta_UtilityKeyList* Value) {}
-  virtual void SetSolvanta_UtilityKeyItem(TSolvanta_UtilityKey* tmpUtilityKey) {}
-  virtual void SetUtilityKeyLabel(uint32_t UtilityKeyNum, const std::string& Value) {}
-  virtual void SetSolvanta_UtilityKeyDefault(uint32_t UtilityKeyNo) {}
-  virtual void GetUtilityKeyDefault(uint32_t UtilityKeyNo, TSolvanta_UtilityKey* DefaultUtilityKey) {}
-  virtual void LoadUtilityKeyDefault(uint32_t UtilityKeyNo) {}
-  virtual std::string GetModuleLabel(int32_t RecordNo) { return {}; }
-  virtual std::string GetModuleLabel(const std::string& ModuleSerialNo) { return {}; }
-  virtual void SetModuleLabel(const std::string& ModuleSerialNo, const std::string& Value) {}
-  virtual std::string GetModuleLocation(const std::string& ModuleSerialNo) { return {}; }
-  virtual void SetModuleLocation(const std::string& ModuleSerialNo, const std::string& Value) {}
-  int32_t FindModuleRecord(const std::string& ModuleSerialNo) { return -1; }
+  // The keypad writers (changed entries only): the used flag, then a used keypad's fields, an
+  // unused one the default record of its place. SetKeypadNumberingDefault: in memory only.
+  // GetKeypadNumberingDefault: the default record of list item KeypadIndex into the object;
+  // LoadKeypadNumberingDefault writes it as keypad KeypadIndex + 1. The utility-key writers:
+  // the item writer whatever the key's change mark; SetSolvanta_UtilityKeyDefault clears the
+  // label in memory and keeps the key's number.
+  virtual void SetSolvanta_KeypadNumberingList(TSolvanta_KeypadNumberingList* Value);
+  virtual void SetSolvanta_KeypadNumbering(TSolvanta_KeypadNumbering* tmpKeypadNumbering);
+  virtual void SetKeypadLabel(uint32_t KeypadNo, const std::string& Value);
+  virtual void SetKeypadNumberingDefault(uint32_t KeypadNumberingNo);
+  virtual void GetKeypadNumberingDefault(uint32_t KeypadIndex, TSolvanta_KeypadNumbering* DefaultKeypadNumbering);
+  virtual void LoadKeypadNumberingDefault(uint32_t KeypadIndex);
+  virtual void SetSolvanta_UtilityKeyList(TSolvanta_UtilityKeyList* Value);
+  virtual void SetSolvanta_UtilityKeyItem(TSolvanta_UtilityKey* tmpUtilityKey);
+  virtual void SetUtilityKeyLabel(uint32_t UtilityKeyNum, const std::string& Value);
+  virtual void SetSolvanta_UtilityKeyDefault(uint32_t UtilityKeyNo);
+  virtual void GetUtilityKeyDefault(uint32_t UtilityKeyNo, TSolvanta_UtilityKey* DefaultUtilityKey);
+  virtual void LoadUtilityKeyDefault(uint32_t UtilityKeyNo);
+  // Module records (record type 21) and module labels (33), solvanta_module_records.cpp: only
+  // records the store holds are read, none is created. FindModuleRecord: the lowest record
+  // whose serial, as upper-case digits, equals ModuleSerialNo exactly; -1 when none. The label
+  // and location of a module found by serial; an empty text and no write when none. A write
+  // stores a text that differs from the stored one, blank-padded.
+  virtual std::string GetModuleLabel(int32_t RecordNo);
+  virtual std::string GetModuleLabel(const std::string& ModuleSerialNo);
+  virtual void SetModuleLabel(const std::string& ModuleSerialNo, const std::string& Value);
+  virtual std::string GetModuleLocation(const std::string& ModuleSerialNo);
+  virtual void SetModuleLocation(const std::string& ModuleSerialNo, const std::string& Value);
+  int32_t FindModuleRecord(const std::string& ModuleSerialNo);
   // Doors whole (solvanta_doors.cpp). SetDoorDefault: the door's values in memory only
   // (used, active, serial, module door, fire-alarm delay, reader locations and converter
   // inputs kept). GetDoorDefault: DefaultDoor takes the default record of door DoorNo (not
@@ -1339,10 +1377,12 @@ class TSolvanta : public TCustomSolvanta {
   // The panel's lists, as the properties give them.
   TSolvanta_ReportingChannelList* GetSolvanta_ReportingChannelList() const { return FSolvanta_ReportingChannelList.get(); }
   TSolvanta_ReportingPathList* GetSolvanta_ReportingPathList() const { return FSolvanta_ReportingPathsList.get(); }
-  virtual void SetReaderOnACMList(TReaderOnACMList* Value) {}
-  virtual void SetReaderOnACM(TReaderOnACM* Value) {}
-  virtual void GetReaderOnACMDefault(uint32_t ReaderOnACMNo, TReaderOnACM* DefaultReaderOnACM) {}
-  virtual void LoadReaderOnACMDefault(uint32_t ReaderOnACMNo) {}
+  // A changed entry: a used one its reader serials, an unused one the default reader serials
+  // of its number. The default: the entry takes the default record of its number, not used.
+  virtual void SetReaderOnACMList(TReaderOnACMList* Value);
+  virtual void SetReaderOnACM(TReaderOnACM* Value);
+  virtual void GetReaderOnACMDefault(uint32_t ReaderOnACMNo, TReaderOnACM* DefaultReaderOnACM);
+  virtual void LoadReaderOnACMDefault(uint32_t ReaderOnACMNo);
   // Macros whole (solvanta_macros.cpp). SetMacroLabel: the macro's label and group 1.
   // SetPanelMacro: a changed macro (any with IsDefault) by its MacroIndex: UID and label.
   // SetPanelMacroList: each changed macro of Value with a UID above 0, at its position in
@@ -1414,7 +1454,7 @@ class TSolvanta : public TCustomSolvanta {
       bool InitializeObject) {}
   virtual void FillMacroList(TPanelMacroList* List, TDataType DataType, bool InitializeObject) {}
   // A bus-module door controller's two doors take the default door programming.
-  virtual void SetBXN34ToDefault(TKRN6_BXN34* BXN34Module) {}
+  virtual void SetBXN34ToDefault(TKRN6_BXN34* BXN34Module);
   // The fill's user remote-control step: the list of the pseudo record replaces the panel's.
   virtual void FillUserRemoteControls();
   // The list handlers that filling must not raise (detached first, attached last).
@@ -1465,6 +1505,17 @@ class TSolvanta : public TCustomSolvanta {
   platform::DateTime RetrieveTestReportTimePart(bool Hour);
   TOLAPanelTiming* OLATiming() const;
   TKRNPanelSetting* KRNSetting() const;
+
+  // A keypad entry written whole as its KeypadNumID (see SetSolvanta_KeypadNumbering); an
+  // unused one gets the default record of list item DefaultIndex.
+  void WriteKeypad(const TSolvanta_KeypadNumbering& Keypad, uint32_t DefaultIndex);
+
+  // A group of a record the store holds, Length bytes; false when the store lacks the record
+  // or the group (nothing created).
+  bool RetrieveHeldGroup(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t Length, TDynArray& DA);
+  // Group GroupID of the module record of the serial as text; the write of SetModuleLabel.
+  std::string ModuleRecordText(const std::string& ModuleSerialNo, uint32_t GroupID);
+  void SetModuleRecordText(const std::string& ModuleSerialNo, uint32_t GroupID, const std::string& Value);
 
   bool FDefaultRecordFound = false;
   std::unique_ptr<TSolvanta_SpecialReportCodesList> FModuleTroubleReportCodesList;

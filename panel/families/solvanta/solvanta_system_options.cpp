@@ -23,6 +23,7 @@
 #include <optional>
 
 #include "netmsg/published_properties.h"
+#include "panel/families/solvanta/solvanta_option_bits.h"
 #include "panel/families/solvanta/solvanta_panel.h"
 #include "panel/families/solvanta/solvanta_reporting_records.h"
 #include "panel/options/comm_settings.h"
@@ -74,27 +75,6 @@ enum TOptionByte : size_t {
   kPCModemByte = 11,
   kEventByte = 12,
 };
-
-// One Boolean option of a group and its bit.
-template <class G>
-struct TOptionBit {
-  unsigned Bit;
-  const bool& (G::*Get)() const;
-  void (G::*Set)(const bool&);
-};
-
-template <class G, size_t N>
-uint8_t EncodeBits(const G& Group, const TOptionBit<G> (&Bits)[N]) {
-  unsigned b = 0;
-  for (const TOptionBit<G>& bit : Bits)
-    if ((Group.*bit.Get)()) b |= 1u << bit.Bit;
-  return static_cast<uint8_t>(b);
-}
-
-template <class G, size_t N>
-void DecodeBits(uint8_t Byte, G& Group, const TOptionBit<G> (&Bits)[N]) {
-  for (const TOptionBit<G>& bit : Bits) (Group.*bit.Set)((Byte >> bit.Bit & 1u) != 0);
-}
 
 using HW = TSolvanta_HardwareOptions;
 constexpr TOptionBit<HW> kHardwareBits[] = {

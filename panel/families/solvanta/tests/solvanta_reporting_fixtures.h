@@ -19,45 +19,13 @@
 
 namespace panel::solvanta_testing {
 
-inline const std::map<std::string, TDynArray>& ReportingFixtures() {
-  static const std::map<std::string, TDynArray> cases = [] {
-    std::map<std::string, TDynArray> read;
-    const char* dir = std::getenv("HRVS_TEST_DATA");
-    std::ifstream in(std::string(dir ? dir : "panel/families/solvanta/tests/data") + "/reporting_records.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-      std::istringstream words(line);
-      std::string name, hex;
-      words >> name;
-      TDynArray bytes;
-      while (words >> hex) bytes.push_back(static_cast<uint8_t>(std::stoul(hex, nullptr, 16)));
-      read[name] = bytes;
-    }
-    return read;
-  }();
-  return cases;
-}
+// The golden bytes of a case of reporting_records.txt; a missing case fails the test and gives
+// no bytes.
+inline TDynArray Golden(const std::string& Name) { return GoldenCase("reporting_records.txt", Name); }
 
-// The golden bytes of a case; a missing case fails the test and gives no bytes.
-inline TDynArray Golden(const std::string& Name) {
-  const auto& cases = ReportingFixtures();
-  auto it = cases.find(Name);
-  EXPECT_TRUE(it != cases.end()) << "no golden case " << Name;
-  return it == cases.end() ? TDynArray{} : it->second;
-}
-
-// A panel whose record store takes its defaults from Defaults (filled by the test's SetUp
-// before MakeWithDefaults), with the communication setting's items by number.
-class ReportingPanelTest : public ::testing::Test {
+// The reporting tests' panel, with the communication setting's items by number.
+class ReportingPanelTest : public SolvantaPanelTest {
  protected:
-  void MakeWithDefaults() {
-    ASSERT_FALSE(folder.Path().empty());
-    panel = MakePanel(folder, defaults);
-    ASSERT_TRUE(panel);
-  }
-  void Put(uint32_t Type, uint32_t Record, uint32_t Group, const TDynArray& Bytes) {
-    panel->DSMan()->SetRecord(Type, Record, Group, Bytes, TDataType::dtFileAndDevice);
-  }
   TSolvanta_CommPhoneNumber& Phone(uint32_t No) {
     return *dynamic_cast<TSolvanta_CommPhoneNumber*>(
         panel->CommunicationSetting()->Solvanta_PhoneNumberList()->GetItem(static_cast<int>(No - 1)));
@@ -65,10 +33,6 @@ class ReportingPanelTest : public ::testing::Test {
   TCommReportingAccount& Account(uint32_t No) {
     return *panel->CommunicationSetting()->Solvanta_ReportingAccountList()->GetItem(static_cast<int>(No - 1));
   }
-
-  TempFolder folder;
-  TRecordTypeGroupList defaults;
-  TPanelPtr<TSolvanta> panel;
 };
 
 }  // namespace panel::solvanta_testing

@@ -7,9 +7,14 @@
 #include "panel/families/solvanta/solvanta_panel.h"
 #include "panel/panel_factory.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -93,5 +98,55 @@ inline bool GroupDifferent(THalvion_Panel& Panel, uint32_t Type, uint32_t Record
   TDataStream* ds = rec ? rec->GetDataStream(static_cast<int32_t>(Group)) : nullptr;
   return ds && ds->EepromData()->EepromAreDifferent;
 }
+
+// The golden groups that a generator in tests/data writes from the record layouts into File:
+// one case a line, a name and the group's bytes in hexadecimal. A missing case fails the test
+// and gives no bytes.
+inline const std::map<std::string, TDynArray>& GoldenCases(const std::string& File) {
+  static std::map<std::string, std::map<std::string, TDynArray>> files;
+  auto [it, isNew] = files.try_emplace(File);
+  if (!isNew) return it->second;
+  const char* dir = std::getenv("HRVS_TEST_DATA");
+  std::ifstream in(std::string(dir ? dir : "panel/families/solvanta/tests/data") + "/" + File);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string name, hex;
+    words >> name;
+    TDynArray bytes;
+    while (words >> hex) bytes.push_back(static_cast<uint8_t>(std::stoul(hex, nullptr, 16)));
+    it->second[name] = bytes;
+  }
+  return it->second;
+}
+
+inline TDynArray GoldenCase(const std::string& File, const std::string& Name) {
+  const auto& cases = GoldenCases(File);
+  auto it = cases.find(Name);
+  EXPECT_TRUE(it != cases.end()) << "no golden case " << Name << " in " << File;
+  return it == cases.end() ? TDynArray{} : it->second;
+}
+
+// A test's panel whose record store takes its defaults from `defaults` (filled by the test's
+// SetUp before MakeWithDefaults), and its groups written and read.
+class SolvantaPanelTest : public ::testing::Test {
+ protected:
+  void MakeWithDefaults() {
+    ASSERT_FALSE(folder.Path().empty());
+    panel = MakePanel(folder, defaults);
+    ASSERT_TRUE(panel);
+  }
+  // Into both images, as read from the panel.
+  void Put(uint32_t Type, uint32_t Record, uint32_t Group, const TDynArray& Bytes) {
+    panel->DSMan()->SetRecord(Type, Record, Group, Bytes, TDataType::dtFileAndDevice);
+  }
+  TDynArray Group(uint32_t Type, uint32_t Record, uint32_t GroupID, uint32_t Length) {
+    return Stored(*panel, Type, Record, GroupID, Length);
+  }
+
+  TempFolder folder;
+  TRecordTypeGroupList defaults;
+  TPanelPtr<TSolvanta> panel;
+};
 
 }  // namespace panel::solvanta_testing

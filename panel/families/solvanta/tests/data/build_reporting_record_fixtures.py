@@ -11,6 +11,8 @@ Record type 14 group 0: one byte per option group (bit 0 the least significant);
 panel ID and PC password as four bytes each; group 9 the event calls (value less 1, 255 kept);
 group 17 two little-endian 32-bit floats."""
 import os
+
+from record_layout import hex_pairs
 import struct
 
 PHONE_CODES = {" ": 0, "0": 0, "*": 11, "#": 12, "T": 13, "W": 14, "P": 15}
@@ -23,14 +25,6 @@ def phone_digits(text):
         code = PHONE_CODES[ch.upper()]
         data[i // 2] |= code << 4 if i % 2 == 0 else code
     return data
-
-
-def hex_pairs(text, count=4):
-    out = []
-    for k in range(count):
-        pair = text[2 * k:2 * k + 2]
-        out.append(int(pair, 16) if pair else 0)
-    return out
 
 
 cases = {}
