@@ -37,8 +37,9 @@ bool IsAscii(const QString& Text) { return QtPrivate::isAscii(QStringView(Text))
 // For an item and a text to find that are both ASCII this is Qt's case-insensitive search
 // (ASCII letters fold and upper-case alike), which needs no upper-case copy of the item;
 // any other item is upper-cased as the rule says (upper-casing may change its length).
-bool UpperCaseContains(const QString& Item, const QString& FindUpper, bool FindAscii) {
-  if (FindAscii && IsAscii(Item)) return Item.contains(FindUpper, Qt::CaseInsensitive);
+// ItemAscii: whether Item is ASCII (asked only when FindAscii).
+bool UpperCaseContains(const QString& Item, bool ItemAscii, const QString& FindUpper, bool FindAscii) {
+  if (FindAscii && ItemAscii) return Item.contains(FindUpper, Qt::CaseInsensitive);
   return Item.toUpper().contains(FindUpper);
 }
 
@@ -78,6 +79,21 @@ std::shared_ptr<const TLatinAdvances> LatinAdvances(const QFont& Font) {
   auto table = std::make_shared<TLatinAdvances>();
   for (int c = 0; c < 256; ++c) (*table)[static_cast<size_t>(c)] = FixedAdvance(metrics.horizontalAdvance(QChar(c)));
   return table;
+}
+
+// The estimate of a line known to be ASCII: no character to check, four sums at a time.
+int64_t AsciiEstimate(const QString& Line, const TLatinAdvances& Advances) {
+  const char16_t* p = reinterpret_cast<const char16_t*>(Line.constData());
+  const char16_t* end = p + Line.size();
+  int64_t a = 0, b = 0, c = 0, d = 0;
+  for (; end - p >= 4; p += 4) {
+    a += Advances[p[0]];
+    b += Advances[p[1]];
+    c += Advances[p[2]];
+    d += Advances[p[3]];
+  }
+  for (; p != end; ++p) a += Advances[*p];
+  return a + b + c + d;
 }
 
 // A line's estimated width from the table; -1 when it has a character beyond it.
@@ -232,10 +248,14 @@ void TSearchThread::Execute() {
   int progression = 0;
   while (progression < count && !FStop) {
     TSearchResultInfo& item = items[static_cast<size_t>(progression)];
-    if (UpperCaseContains(item.Text, find, findAscii)) {
+    // An ASCII item (asked once: the match and the width estimate both use it).
+    const bool itemAscii = findAscii && IsAscii(item.Text);
+    if (UpperCaseContains(item.Text, itemAscii, find, findAscii)) {
       if (report) matchFound = item.Text;
       if (kept != static_cast<size_t>(progression)) items[kept] = std::move(item);
-      if (advances) estimates.push_back(LatinEstimate(items[kept].Text, *advances));
+      if (advances)
+        estimates.push_back(itemAscii ? AsciiEstimate(items[kept].Text, *advances)
+                                      : LatinEstimate(items[kept].Text, *advances));
       ++kept;
     } else if (report) {
       matchFound.clear();
@@ -485,9 +505,17 @@ void TColumnSearch::ShowResults(int Column, TSharedSearchList Lines, std::vector
   it->second.ResultEstimates = std::move(Estimates);
   it->second.EstimatesAdvances = std::move(EstimatesAdvances);
   QListView* box = it->second.SearchResultsBox;
-  // The lines shown before, when nothing else holds them, are room for the next search.
-  if (TSharedSearchList old = it->second.Results->SetLines(std::move(Lines)); old && old.use_count() == 1)
-    KeepRoom(it->second, std::move(*old), {}, {});
+  // The lines shown before, when nothing else holds them, are room for the next search:
+  // emptied (a release of every text) once the new lines are shown, at the next turn.
+  if (TSharedSearchList old = it->second.Results->SetLines(std::move(Lines)); old && old.use_count() == 1) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, Column, old] {
+          const auto state = FColumns.find(Column);
+          if (state != FColumns.end() && old.use_count() == 1) KeepRoom(state->second, std::move(*old), {}, {});
+        },
+        Qt::QueuedConnection);
+  }
   it->second.ResultsWidest = -1;
   for (auto& [column, state] : FColumns) {
     if (state.SearchResultsBox) ResizeSearchResultsBox(column);

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "controls/tree/column_search.h"
 #include "controls/tree/string_tree.h"
@@ -77,6 +79,42 @@ constexpr int kBatchIDs = 100;  // ids per deletion and purge batch
 // tree takes several times as long as a batch, so painting at every batch would make the
 // painting, not the rows, the work of a deletion.
 constexpr int kDeletionPaintMs = 100;
+
+// A deletion's batches before its last commit without waiting for the disk: in write-ahead
+// log mode such a commit is whole or absent after a crash, never half, and the next synced
+// commit of the log (the deletion's last batch, committed with the connection's own
+// setting, or any other writer's) makes it durable with everything before it. Each batch
+// otherwise waits for a sync of its own, which is most of a deletion's time. The setting
+// comes back when the batch ends: nothing else on the connection runs without the sync.
+class TUnsyncedCommits {
+ public:
+  // Anything unexpected leaves the setting alone: the batch then commits as any other.
+  explicit TUnsyncedCommits(receiver::TSQLiteConnection& Db) : FDb(Db) {
+    try {
+      if (FDb.QueryText("PRAGMA journal_mode").value_or("") != "wal") return;
+      std::string setting = FDb.QueryText("PRAGMA synchronous").value_or("");
+      if (setting.empty() || setting.find_first_not_of("0123456789") != std::string::npos) return;
+      FDb.Execute("PRAGMA synchronous = NORMAL");
+      FSetting = std::move(setting);
+    } catch (const std::exception&) {
+      FSetting.clear();
+    }
+  }
+  ~TUnsyncedCommits() {
+    if (FSetting.empty()) return;
+    try {
+      FDb.Execute("PRAGMA synchronous = " + FSetting);
+    } catch (const std::exception&) {
+      // The connection is gone with its setting.
+    }
+  }
+  TUnsyncedCommits(const TUnsyncedCommits&) = delete;
+  TUnsyncedCommits& operator=(const TUnsyncedCommits&) = delete;
+
+ private:
+  receiver::TSQLiteConnection& FDb;
+  std::string FSetting;  // the connection's own, a number; empty: left alone
+};
 
 }  // namespace
 
@@ -659,7 +697,10 @@ int TfrmPanelEvents::MarkDeletedBatch(bool& More) {
   receiver::TPanelEventTable* table = PanelTable();
   try {
     if (!table) throw std::runtime_error("the panel's event table cannot be had");
-    // One transaction: either the whole batch is marked or none of it.
+    // One transaction: either the whole batch is marked or none of it. The last batch's
+    // commit is synced, and with it the batches before.
+    std::optional<TUnsyncedCommits> unsynced;
+    if (a < FDeletionQueue.size()) unsynced.emplace(table->Connection());
     table->MarkDeleted(ids);
   } catch (const std::exception& e) {
     MarkDeletedFailed(e.what());
