@@ -359,6 +359,17 @@ void TPSWriter::WriteString(std::string_view ansi) {
 }
 
 void TPSWriter::WriteWideString(std::u16string_view text) {
+  // A short plain-ASCII text is its own UTF-8, a byte a character: the tag and bytes of the
+  // general way below, without building the UTF-8 text first.
+  if (!text.empty() && text.size() <= 255 &&
+      std::all_of(text.begin(), text.end(), [](char16_t u) { return u < 0x80; })) {
+    char bytes[255];
+    for (size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<char>(text[i]);
+    WriteValue(TValueType::vaString);
+    WriteByte(static_cast<uint8_t>(text.size()));
+    Write(bytes, static_cast<int64_t>(text.size()));
+    return;
+  }
   const std::string utf8 = WideToUtf8(text);
   if (utf8.size() < 2 * text.size()) {
     const bool high = std::any_of(utf8.begin(), utf8.end(),

@@ -1,6 +1,7 @@
 #include "panel/record_types.h"
 
 #include <atomic>
+#include <iterator>
 #include <cstdio>
 
 namespace panel {
@@ -548,13 +549,27 @@ constexpr ORecordType kOLARecordTypes[] = {
 constexpr int32_t kOLAProductWithLongTroubleLists = 41325;
 constexpr int32_t kOLALongTroubleLists = 120;
 
+constexpr uint32_t kOLASystemRecordType = 4352;
+constexpr uint32_t kOLAFirstRecordType = 30;
+constexpr uint32_t kOLALastRecordType = 69;
+
+// The table holds record types 30 to 69 in their order and the system record type after them.
+constexpr bool OLARecordTypesInOrder() {
+  constexpr size_t count = std::size(kOLARecordTypes);
+  if (count != kOLALastRecordType - kOLAFirstRecordType + 2) return false;
+  for (size_t i = 0; i + 1 < count; ++i)
+    if (kOLARecordTypes[i].type != kOLAFirstRecordType + i) return false;
+  return kOLARecordTypes[count - 1].type == kOLASystemRecordType;
+}
+static_assert(OLARecordTypesInOrder());
+
+// Every mirror of a field asks for its record type: found by its place in the table.
 const ORecordType* FindORecordType(uint32_t RecordType) {
-  for (const ORecordType& r : kOLARecordTypes)
-    if (r.type == RecordType) return &r;
+  if (RecordType >= kOLAFirstRecordType && RecordType <= kOLALastRecordType)
+    return &kOLARecordTypes[RecordType - kOLAFirstRecordType];
+  if (RecordType == kOLASystemRecordType) return &kOLARecordTypes[std::size(kOLARecordTypes) - 1];
   return nullptr;
 }
-
-constexpr uint32_t kOLASystemRecordType = 4352;
 constexpr uint32_t kLP896SystemRecordType = 4608;
 constexpr uint32_t kYClassRTSystemRecordType = 4096;
 

@@ -174,9 +174,7 @@ THalvionObject* THalvionObjectList::AddNewItem() {
   return item;
 }
 
-THalvionObject* THalvionObjectList::GetItem(int Index) const {
-  return CachedDownCast<THalvionObject>(netmsg::TPersistentObjectList::GetItem(Index), FItemClass);
-}
+THalvionObject* THalvionObjectList::GetItem(int Index) const { return ItemAt(Index); }
 
 void THalvionObjectList::SetItem(int Index, std::unique_ptr<netmsg::TPersistent> AObject) {
   netmsg::TPersistentObjectList::SetItem(Index, std::move(AObject));

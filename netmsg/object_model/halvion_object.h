@@ -179,6 +179,10 @@ class THalvionObjectList : public netmsg::TPersistentObjectList, public IHvxIntf
   // Creates one item of ClassRef, adds and returns it (null without a ClassRef).
   virtual THalvionObject* AddNewItem();
   virtual THalvionObject* GetItem(int Index) const;
+  // What this class's GetItem answers, inline: for walks over every item (numbering).
+  THalvionObject* ItemAt(int Index) const {
+    return CachedDownCast<THalvionObject>(netmsg::TPersistentObjectList::GetItem(Index), FItemClass);
+  }
   // Replaces the item (the old one is freed when the list owns its objects).
   virtual void SetItem(int Index, std::unique_ptr<netmsg::TPersistent> AObject);
   // Fresh default objects of the source items' classes, numbered anew.

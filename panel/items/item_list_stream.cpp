@@ -12,9 +12,9 @@ namespace panel {
 
 uint32_t NextFreeItemNumber(const foundation::THalvionObjectList& List) {
   const int count = List.Count();
-  // The base class's item access (its cast through the class last proved), not a list's
-  // override with a cast of its own per item: a list numbers each item it adds this way.
-  const auto itemAt = [&List](int K) { return List.foundation::THalvionObjectList::GetItem(K); };
+  // The base class's item access (its cast through the class last proved, inline), not a
+  // list's override with a cast of its own per item: a list numbers each item it adds this way.
+  const auto itemAt = [&List](int K) { return List.ItemAt(K); };
   // Mostly the items before the last are numbered 1, 2, ... in their order: then every
   // number below the count is taken and the count is the first free one.
   int dense = 0;

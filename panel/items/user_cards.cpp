@@ -276,9 +276,19 @@ void TUserPicture::AssignData(const netmsg::TPersistent& Source) {
 
 // ---- TExtraUserData ------------------------------------------------------------------------------
 
+namespace {
+
+// The text of the null GUID, which every new extra data starts with twice.
+const std::u16string& NullGuidText() {
+  static const std::u16string text = GuidText(platform::Guid{});
+  return text;
+}
+
+}  // namespace
+
 TExtraUserData::TExtraUserData()
-    : FAlarmPermissionStrGUID(GuidText(platform::Guid{})),
-      FAccessPermissionStrGUID(GuidText(platform::Guid{})),
+    : FAlarmPermissionStrGUID(NullGuidText()),
+      FAccessPermissionStrGUID(NullGuidText()),
       FUserPicture(std::make_unique<TUserPicture>()) {}
 
 void TExtraUserData::SetAlarmPermissionStrGUID(const std::u16string& Value) {

@@ -32,9 +32,15 @@ TDataStream* AddPseudoGroup(TRecordTypeList& RecordTypeList, uint32_t RecordNo, 
     bool isNew = false;
     record = RecordTypeList.GetDataStreamList(static_cast<int32_t>(RecordNo), isNew);
   }
-  if (record->GetDataStream(static_cast<int32_t>(GroupID)) != nullptr) return nullptr;
-  TDataStream* group = FindOrCreateGroup(*record, GroupID);
-  TAddressRange* range = group->AddressRange();
+  if (record->Count() != 0 && record->GetDataStream(static_cast<int32_t>(GroupID)) != nullptr) return nullptr;
+  // The group is not there and a new group holds no items: both are made without a search.
+  auto madeGroup = std::make_unique<TDataStream>();
+  madeGroup->GroupID = static_cast<int32_t>(GroupID);
+  TDataStream* group = madeGroup.get();
+  record->Add(std::move(madeGroup));
+  auto madeRange = std::make_unique<TAddressRange>();
+  TAddressRange* range = madeRange.get();
+  group->Add(std::move(madeRange));
   range->RangeStart = static_cast<uint32_t>(Start);
   range->RangeEnd = static_cast<uint32_t>(Start + Count - 1);
   range->BitsUsed = Mask;

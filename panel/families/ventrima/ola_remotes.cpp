@@ -36,8 +36,8 @@ void TVentrimaPanel_OLA::FillUserRemotePatterns() {
     TPanelUser* user = UserAt(n);
     const uint32_t pattern = Lo(byte[0]);
     if (n == 1) {
-      if (auto* master = dynamic_cast<TOLASystemMaster*>(user)) master->SetRemoteControlPatternID(pattern);
-    } else if (auto* ola = dynamic_cast<TOLAUser*>(user)) {
+      if (auto* master = ventrima::As<TOLASystemMaster>(user)) master->SetRemoteControlPatternID(pattern);
+    } else if (auto* ola = ventrima::As<TOLAUser>(user)) {
       ola->SetRemoteControlPatternID(pattern);
     }
   }
@@ -50,8 +50,8 @@ void TVentrimaPanel_OLA::FillUserRemoteSerialNos() {
     TPanelUser* user = UserAt(n);
     const std::string text = ventrima::SixDigitSerialText(bytes[1], bytes[0]);
     if (n == 1) {
-      if (auto* master = dynamic_cast<TOLASystemMaster*>(user)) master->SetRemoteSerialNo(text);
-    } else if (auto* ola = dynamic_cast<TOLAUser*>(user)) {
+      if (auto* master = ventrima::As<TOLASystemMaster>(user)) master->SetRemoteSerialNo(text);
+    } else if (auto* ola = ventrima::As<TOLAUser>(user)) {
       ola->SetRemoteSerialNo(text);
     }
   }
@@ -61,9 +61,9 @@ void TVentrimaPanel_OLA::SetUserRemotePattern(uint32_t UserNo, int32_t PatternID
   if (UserNo == 0 || UserNo > static_cast<uint32_t>(UserCount())) return;
   TPanelUser* user = UserAt(UserNo);
   if (UserNo == 1) {
-    if (auto* master = dynamic_cast<TOLASystemMaster*>(user))
+    if (auto* master = ventrima::As<TOLASystemMaster>(user))
       master->SetRemoteControlPatternID(static_cast<uint32_t>(PatternID));
-  } else if (auto* ola = dynamic_cast<TOLAUser*>(user)) {
+  } else if (auto* ola = ventrima::As<TOLAUser>(user)) {
     ola->SetRemoteControlPatternID(static_cast<uint32_t>(PatternID));
   }
   WriteField(fields::kRemoteAssignedPattern, UserNo, TValuesArray{static_cast<uint8_t>(PatternID & 0xFF)});
@@ -75,8 +75,8 @@ void TVentrimaPanel_OLA::SetUserRemoteSerialNo(uint32_t UserNo, const std::strin
   const ventrima::TSixDigitSerial serial = ventrima::SixDigitSerial(SerialNo);
   TPanelUser* user = UserAt(UserNo);
   if (UserNo == 1) {
-    if (auto* master = dynamic_cast<TOLASystemMaster*>(user)) master->SetRemoteSerialNo(serial.Text);
-  } else if (auto* ola = dynamic_cast<TOLAUser*>(user)) {
+    if (auto* master = ventrima::As<TOLASystemMaster>(user)) master->SetRemoteSerialNo(serial.Text);
+  } else if (auto* ola = ventrima::As<TOLAUser>(user)) {
     ola->SetRemoteSerialNo(serial.Text);
   }
   TValuesArray bytes = StoredOrder ? TValuesArray{serial.Low, serial.High} : TValuesArray{serial.High, serial.Low};

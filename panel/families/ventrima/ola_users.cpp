@@ -33,10 +33,10 @@ constexpr uint32_t kOLAPartitionSwitches = 8;
 
 }  // namespace
 
-TKRNUser* TVentrimaPanel_OLA::AsPanelUser(TPanelUser* User) const { return dynamic_cast<TOLAUser*>(User); }
+TKRNUser* TVentrimaPanel_OLA::AsPanelUser(TPanelUser* User) const { return ventrima::As<TOLAUser>(User); }
 
 TKRNSystemMaster* TVentrimaPanel_OLA::AsPanelMaster(TPanelUser* User) const {
-  return dynamic_cast<TOLASystemMaster*>(User);
+  return ventrima::As<TOLASystemMaster>(User);
 }
 
 TPanelUser* TVentrimaPanel_OLA::GetUser(int32_t UserNo) const {
@@ -141,9 +141,9 @@ void TVentrimaPanel_OLA::SetUserList(TUserlist* Value) {
   if (remotes)
     for (int i = 0; i < Value->Count(); ++i) {
       TPanelUser* source = Value->GetItem(i);
-      if (auto* master = dynamic_cast<TOLASystemMaster*>(source); master && master->UserNo() == 1)
+      if (auto* master = ventrima::As<TOLASystemMaster>(source); master && master->UserNo() == 1)
         ventrima::SixDigitSerial(master->RemoteSerialNo());
-      else if (auto* user = dynamic_cast<TOLAUser*>(source); user && user->UserNo() > 1 &&
+      else if (auto* user = ventrima::As<TOLAUser>(source); user && user->UserNo() > 1 &&
                                                               user->UserNo() <= static_cast<uint32_t>(UserCount()))
         ventrima::SixDigitSerial(user->RemoteSerialNo());
     }
@@ -151,10 +151,10 @@ void TVentrimaPanel_OLA::SetUserList(TUserlist* Value) {
   if (!remotes) return;
   for (int i = 0; i < Value->Count(); ++i) {
     TPanelUser* source = Value->GetItem(i);
-    if (auto* master = dynamic_cast<TOLASystemMaster*>(source); master && master->UserNo() == 1) {
+    if (auto* master = ventrima::As<TOLASystemMaster>(source); master && master->UserNo() == 1) {
       SetUserRemotePattern(1, static_cast<int32_t>(master->RemoteControlPatternID()));
       SetUserRemoteSerialNo(1, master->RemoteSerialNo(), true);
-    } else if (auto* user = dynamic_cast<TOLAUser*>(source); user && user->UserNo() > 1) {
+    } else if (auto* user = ventrima::As<TOLAUser>(source); user && user->UserNo() > 1) {
       SetUserRemotePattern(user->UserNo(), static_cast<int32_t>(user->RemoteControlPatternID()));
       SetUserRemoteSerialNo(user->UserNo(), user->RemoteSerialNo(), true);
     }

@@ -202,7 +202,7 @@ void TVentrimaPanel_VU::SetAlarmPermissionList(TAlarmPermissionList* Value) {
 int32_t TVentrimaPanel_VU::CountUsersWithPermission(const platform::Guid& PermissionGUID) {
   int32_t count = 0;
   for (uint32_t n = 2; n <= static_cast<uint32_t>(UserCount()); ++n)
-    if (auto* user = dynamic_cast<TKRNUser*>(UserAt(n)); user && user->AlarmPermission().AlarmPermissionGUID() == PermissionGUID)
+    if (auto* user = ventrima::As<TKRNUser>(UserAt(n)); user && user->AlarmPermission().AlarmPermissionGUID() == PermissionGUID)
       ++count;
   return count;
 }
@@ -216,15 +216,15 @@ bool TVentrimaPanel_VU::SameAlarmPermissionOptions(const TPanelAlarmPermission* 
 }
 
 void TVentrimaPanel_VU::CopyAlarmPermissionOptions(TPanelAlarmPermission* Target, const TPanelAlarmPermission* Source) {
-  auto* target = dynamic_cast<TKRNAlarmPermission*>(Target);
-  const auto* source = dynamic_cast<const TKRNAlarmPermission*>(Source);
+  auto* target = ventrima::As<TKRNAlarmPermission>(Target);
+  const auto* source = ventrima::As<const TKRNAlarmPermission>(Source);
   if (!target || !source) return;
   target->SetUserPartitions(source->UserPartitions());
   target->KRNCodeOptions().Assign(source->KRNCodeOptions());
 }
 
 void TVentrimaPanel_VU::AddAlarmPermissionFromUser(TPanelAlarmPermission* UserPermission) {
-  auto* from = dynamic_cast<TKRNAlarmPermission*>(UserPermission);
+  auto* from = ventrima::As<TKRNAlarmPermission>(UserPermission);
   TAlarmPermissionList* list = GetAlarmPermissionList();
   if (!from || !list) return;
   auto made = std::make_unique<TKRNAlarmPermission>();
@@ -346,7 +346,7 @@ void TVentrimaPanel_VU::AddAccessPermissionFromUser(TPanelAccessPermission* User
 int32_t TVentrimaPanel_VU::CountUsersWithAccessPermission(const platform::Guid& PermissionGUID) {
   int32_t count = 0;
   for (uint32_t n = 2; n <= static_cast<uint32_t>(UserCount()); ++n)
-    if (auto* user = dynamic_cast<TKRNUser*>(UserAt(n));
+    if (auto* user = ventrima::As<TKRNUser>(UserAt(n));
         user && user->AccessPermission().AccessPermissionGUID() == PermissionGUID)
       ++count;
   return count;
@@ -372,7 +372,7 @@ void TVentrimaPanel_VU::SaveExtraUserData(uint32_t UserNo, TPanelUser* User) {
   TExtraUserData data;
   TKRNUser* source = AsPanelUser(User);
   if (UserNo != 1 && source && source->UserNo() > 1) {
-    if (auto* own = dynamic_cast<TRegularUser*>(UserAt(UserNo))) {
+    if (auto* own = ventrima::As<TRegularUser>(UserAt(UserNo))) {
       own->SetFirstName(source->FirstName());
       own->SetLastName(source->LastName());
     }
@@ -401,11 +401,11 @@ void TVentrimaPanel_VU::LoadExtraUserData() {
 
 void TVentrimaPanel_OLA::SaveExtraUserData(uint32_t UserNo, TPanelUser* User) {
   TExtraUserData data;
-  auto* source = dynamic_cast<TRegularUser*>(User);
+  auto* source = ventrima::As<TRegularUser>(User);
   const bool master = UserNo == 1 && AsPanelMaster(User) && User->UserNo() == 1;
   const bool regular = UserNo != 1 && AsPanelUser(User) && User->UserNo() > 1;
   if (source && (master || regular)) {
-    if (auto* own = dynamic_cast<TRegularUser*>(UserAt(UserNo))) {
+    if (auto* own = ventrima::As<TRegularUser>(UserAt(UserNo))) {
       own->SetFirstName(source->FirstName());
       own->SetLastName(source->LastName());
     }
@@ -417,7 +417,7 @@ void TVentrimaPanel_OLA::SaveExtraUserData(uint32_t UserNo, TPanelUser* User) {
 
 void TVentrimaPanel_OLA::LoadExtraUserData() {
   for (uint32_t n = 1; n <= static_cast<uint32_t>(UserCount()); ++n) {
-    auto* user = dynamic_cast<TRegularUser*>(MatchingAnyUser(n));
+    auto* user = ventrima::As<TRegularUser>(MatchingAnyUser(n));
     if (!user) continue;
     TExtraUserData data;
     if (!LoadedFine([&] { return LoadObjectFromRecord(kOLAExtraDataRecordType, n, data, kOLAExtraDataGroup); })) continue;

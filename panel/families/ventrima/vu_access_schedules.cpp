@@ -203,11 +203,16 @@ void TVentrimaPanel_VU::SetAccessHoliday(uint32_t Day, uint32_t Month, bool Valu
   ReadField(fields::kAccessHolidays, Month, bitmap);
   if (THolidayList* list = GetHolidayList()) {
     TPanelHoliday* entry = nullptr;
-    for (int i = 0; i < list->Count() && !entry; ++i) {
-      TPanelHoliday* holiday = list->GetItem(i);
-      if (!holiday) continue;
-      const platform::DateTimeParts parts = platform::DecodeDateTime(holiday->HolidayDate());
-      if (static_cast<uint32_t>(parts.day) == Day && static_cast<uint32_t>(parts.month) == Month) entry = holiday;
+    if (FHolidaysByDay) {
+      if (const auto found = FHolidaysByDay->find(Day * 16 + Month); found != FHolidaysByDay->end())
+        entry = found->second;
+    } else {
+      for (int i = 0; i < list->Count() && !entry; ++i) {
+        TPanelHoliday* holiday = list->GetItem(i);
+        if (!holiday) continue;
+        const platform::DateTimeParts parts = platform::DecodeDateTime(holiday->HolidayDate());
+        if (static_cast<uint32_t>(parts.day) == Day && static_cast<uint32_t>(parts.month) == Month) entry = holiday;
+      }
     }
     if (entry) {
       entry->SetHolidayActive(true);
@@ -216,7 +221,12 @@ void TVentrimaPanel_VU::SetAccessHoliday(uint32_t Day, uint32_t Month, bool Valu
       holiday->SetHolidayDate(date);
       holiday->SetActive(true);
       holiday->SetHolidayActive(true);
+      TPanelHoliday* added = holiday.get();
       list->Add(std::move(holiday));
+      if (FHolidaysByDay) {
+        const platform::DateTimeParts parts = platform::DecodeDateTime(added->HolidayDate());
+        FHolidaysByDay->try_emplace(static_cast<uint32_t>(parts.day) * 16 + static_cast<uint32_t>(parts.month), added);
+      }
     }
   }
   const uint32_t bit = Day - 1;
@@ -238,7 +248,17 @@ void TVentrimaPanel_VU::SetHolidayList(THolidayList* Value) {
   for (uint32_t m = 1; m <= kHolidayMonths; ++m)
     WriteField(fields::kAccessHolidays, m, TValuesArray(kHolidayBitmapBytes, 0));
   if (THolidayList* own = GetHolidayList()) own->Clear();
-  for (const auto& [day, month, active] : given) SetAccessHoliday(day, month, active);
+  // The list is empty and only SetAccessHoliday adds to it now: each day is found through
+  // the index of what it added instead of a walk of the list per day.
+  std::unordered_map<uint32_t, TPanelHoliday*> byDay;
+  FHolidaysByDay = &byDay;
+  try {
+    for (const auto& [day, month, active] : given) SetAccessHoliday(day, month, active);
+  } catch (...) {
+    FHolidaysByDay = nullptr;
+    throw;
+  }
+  FHolidaysByDay = nullptr;
 }
 
 }  // namespace panel

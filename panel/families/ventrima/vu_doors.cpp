@@ -173,9 +173,15 @@ void TVentrimaPanel_VU::FillAccessLevel(uint32_t Level, TPanelDoorGroup* Group) 
   if (!Group || Level == 0 || Level > kVUDoorLevels) return;
   TValuesArray bitmap(4, 0);
   ReadField(fields::kAccessLevel, Level, bitmap);
+  // The decimal texts of the door numbers, made once: every user's level lists its doors.
+  static const std::vector<std::u16string> kDoorTexts = [] {
+    std::vector<std::u16string> texts(kVUDoorBitmapBits + 1);
+    for (uint32_t d = 1; d <= kVUDoorBitmapBits; ++d) texts[d] = netmsg::Utf8ToWide(std::to_string(d));
+    return texts;
+  }();
   std::vector<std::u16string> doors = Group->DoorList();
   for (uint32_t d = 1; d <= kVUDoorBitmapBits; ++d)
-    if (bitmap[(d - 1) / 8] & (1u << ((d - 1) % 8))) doors.push_back(netmsg::Utf8ToWide(std::to_string(d)));
+    if (bitmap[(d - 1) / 8] & (1u << ((d - 1) % 8))) doors.push_back(kDoorTexts[d]);
   Group->SetDoorList(doors);
 }
 

@@ -26,7 +26,9 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 
+#include "foundation/cached_cast.h"
 #include "panel/eeprom_map.h"
 #include "panel/families/ventrima/access_panel.h"
 #include "panel/families/ventrima/schedule_record.h"
@@ -60,6 +62,18 @@ class TKRNCodeOptions;
 class TPanelAccessSchedule;
 class TPanelDoorGroup;
 class TPanelHoliday;
+
+namespace ventrima {
+
+// Object as a T, or nullptr: a dynamic_cast that remembers the class it last proved, for the
+// per-user casts (a user list holds one class of user after its master).
+template <class T, class Base>
+T* As(Base* Object) {
+  static foundation::TCastCache seen;
+  return foundation::CachedDownCast<T>(Object, seen);
+}
+
+}  // namespace ventrima
 
 // The record types of the in-use markers kept in the data stream (group kVUUsedFlagGroup).
 inline constexpr uint32_t kVUZoneUsedRecordType = 0;
@@ -810,6 +824,9 @@ class TVentrimaPanel_VU : public TAccessPanel {
 
   bool FFileOnly = false;
   bool FDefaultLoaded = false;
+  // While SetHolidayList refills the emptied holiday list: its entries by day and month
+  // (day * 16 + month), the first of each, as SetAccessHoliday's walk of the list finds it.
+  std::unordered_map<uint32_t, TPanelHoliday*>* FHolidaysByDay = nullptr;
 };
 
 }  // namespace panel

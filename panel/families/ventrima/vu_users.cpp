@@ -63,10 +63,10 @@ void SetCardPart(TKRNSystemMaster* Master, TKRNUser* User, bool Family, const st
 
 // ---- Lookups ------------------------------------------------------------------------------------
 
-TKRNUser* TVentrimaPanel_VU::AsPanelUser(TPanelUser* User) const { return dynamic_cast<TKRNUser*>(User); }
+TKRNUser* TVentrimaPanel_VU::AsPanelUser(TPanelUser* User) const { return ventrima::As<TKRNUser>(User); }
 
 TKRNSystemMaster* TVentrimaPanel_VU::AsPanelMaster(TPanelUser* User) const {
-  return dynamic_cast<TKRNSystemMaster*>(User);
+  return ventrima::As<TKRNSystemMaster>(User);
 }
 
 TPanelUser* TVentrimaPanel_VU::UserAt(uint32_t UserNo) const {
@@ -269,7 +269,7 @@ void TVentrimaPanel_VU::SetUserOptions(uint32_t UserNo, TKRNCodeOptions* Options
 }
 
 void TVentrimaPanel_VU::UpdateUserPermission(uint32_t UserNo, TPanelAlarmPermission* Permission) {
-  auto* permission = dynamic_cast<TKRNAlarmPermission*>(Permission);
+  auto* permission = ventrima::As<TKRNAlarmPermission>(Permission);
   if (!permission || UserNo < 2 || UserNo > static_cast<uint32_t>(UserCount())) return;
   SetUserAssignment(UserNo, permission->UserPartitions());
   SetUserOptions(UserNo, &permission->KRNCodeOptions());
@@ -392,7 +392,8 @@ void TVentrimaPanel_VU::SetUserList(TUserlist* Value) {
   for (int i = 0; i < Value->Count(); ++i) {
     TPanelUser* source = Value->GetItem(i);
     TPanelUser* own = UserAt(static_cast<uint32_t>(i + 1));
-    if (TKRNSystemMaster* master = AsPanelMaster(source); master && master->UserNo() == 1) {
+    // Only user 1 can be the master: the others skip the cast that would fail.
+    if (TKRNSystemMaster* master = source && source->UserNo() == 1 ? AsPanelMaster(source) : nullptr) {
       SetSystemMasterLabel(netmsg::WideToUtf8(master->UserLabel()));
       SetSystemMasterCode(master->UserCode());
       SetSystemMasterCardOptions(&master->AccessControlOption());
