@@ -2,6 +2,8 @@
 
 #include "comm/events/event_stream_io.h"
 
+#include <typeinfo>
+
 namespace comm {
 
 NX_DEFINE_CLASS(TNXCustomEvent, NX_PROP(EventID), NX_PROP(GroupID), NX_PROP(SubGroupID),
@@ -53,6 +55,118 @@ void TNXCustomEvent::Read_Data(netmsg::TPSReader& Reader) {
   for (uint8_t& b : ReportedTo) b = static_cast<uint8_t>(Reader.ReadInteger());
   paramList_.ReadParamList(Reader);
   ReadCountedStream(Reader, rawData_);
+}
+
+}  // namespace comm
+
+namespace comm {
+
+namespace {
+
+// The stream forms of the classes events are made of, as the property writer gives them
+// from their published properties (in the order of NX_DEFINE_CLASS): most pulled events are
+// these, and the writer's way through the property table costs many times their bytes.
+constexpr auto kEventClass = ClassNameValue("TNXCustomEvent");
+constexpr auto kNumberClass = ClassNameValue("TNXParamNumber");
+constexpr auto kRawDataClass = ClassNameValue("TNXParamRawData");
+constexpr auto kParamType = PropertyName("ParamType");
+constexpr auto kNumber = PropertyName("Number");
+
+// An integer property (8, 16 or 32 bits): its 32 bits read as signed.
+template <size_t N>
+void PutInteger(TStreamBytes& out, const std::array<uint8_t, N>& name, uint32_t value) {
+  out.Put(name);
+  out.Integer(static_cast<int32_t>(value));
+}
+
+template <size_t N>
+void PutBoolean(TStreamBytes& out, const std::array<uint8_t, N>& name, bool value) {
+  out.Put(name);
+  out.Boolean(value);
+}
+
+// The object part's frame: the class name again, vaList, the properties, vaNull.
+template <size_t N, class Properties>
+void PutProperties(TStreamBytes& out, const std::array<uint8_t, N>& className, Properties properties) {
+  out.Put(className);
+  out.Value(netmsg::TValueType::vaList);
+  properties();
+  out.Value(netmsg::TValueType::vaNull);
+}
+
+void PutParamList(TStreamBytes& out, const TNXParamList& list) {
+  int32_t count = 0;
+  for (int k = 0; k < list.Count(); ++k)
+    if (list.GetItems(k)) ++count;
+  out.Integer(count);
+  for (int k = 0; k < list.Count(); ++k)
+    if (const TNXCustomParam* param = list.GetItems(k)) PutObject(out, *param);
+}
+
+void PutEvent(TStreamBytes& out, const TNXCustomEvent& e) {
+  out.Put(kEventClass);
+  PutProperties(out, kEventClass, [&] {
+    PutInteger(out, PropertyName("EventID"), e.EventID);
+    PutInteger(out, PropertyName("GroupID"), e.GroupID);
+    PutInteger(out, PropertyName("SubGroupID"), e.SubGroupID);
+    if (e.DateTime != 0) {  // a float at 0 is left out
+      out.Put(PropertyName("DateTime"));
+      out.Float(e.DateTime);
+    }
+    PutInteger(out, PropertyName("TimeOffset"), static_cast<uint32_t>(e.TimeOffset));
+    PutInteger(out, PropertyName("AreaNo"), e.AreaNo);
+    PutInteger(out, PropertyName("ReportTime"), e.ReportTime);
+    PutBoolean(out, PropertyName("Buffered"), e.Buffered);
+    PutInteger(out, PropertyName("Bank"), e.Bank);
+    PutInteger(out, PropertyName("SpecialOptions"), e.SpecialOptions);
+    PutBoolean(out, PropertyName("LocateAndEdit"), e.LocateAndEdit);
+    PutInteger(out, PropertyName("CRC"), e.CRC);
+    PutBoolean(out, PropertyName("Empty"), e.Empty);
+    PutBoolean(out, PropertyName("Duplicated"), e.Duplicated);
+    PutInteger(out, PropertyName("BufferedEventID"), e.BufferedEventID);
+    PutInteger(out, PropertyName("BufferedEventPointer"), e.BufferedEventPointer);
+    PutInteger(out, PropertyName("RecordType"), e.RecordType);
+    PutInteger(out, PropertyName("SequenceId"), e.SequenceId);
+    PutBoolean(out, PropertyName("ModuleBuffered"), e.ModuleBuffered);
+  });
+  for (uint8_t b : e.ReportedTo) out.Integer(b);
+  PutParamList(out, e.ParamList());
+  out.CountedStream(e.RawData());
+}
+
+}  // namespace
+
+namespace {
+
+// Exactly of class T, not of a descendant that may write more. The class information is
+// compared first: the type names are compared as texts whenever two types differ.
+template <class T>
+bool OfClass(const netmsg::TPSPersistent& object, const netmsg::TClassInfo& info) {
+  return &info == &T::StaticClassInfo() && typeid(object) == typeid(T);
+}
+
+}  // namespace
+
+void PutObject(TStreamBytes& out, const netmsg::TPSPersistent& object) {
+  const netmsg::TClassInfo& info = object.ClassInfo();
+  if (OfClass<TNXCustomEvent>(object, info)) {
+    PutEvent(out, static_cast<const TNXCustomEvent&>(object));
+  } else if (OfClass<TNXParamNumber>(object, info)) {
+    const auto& number = static_cast<const TNXParamNumber&>(object);
+    out.Put(kNumberClass);
+    PutProperties(out, kNumberClass, [&] {
+      PutInteger(out, kParamType, number.ParamType);
+      PutInteger(out, kNumber, number.Number);
+    });
+  } else if (OfClass<TNXParamRawData>(object, info)) {
+    const auto& raw = static_cast<const TNXParamRawData&>(object);
+    out.Put(kRawDataClass);
+    PutProperties(out, kRawDataClass, [&] { PutInteger(out, kParamType, raw.ParamType); });
+    out.CountedStream(raw.Data());
+  } else {
+    out.Flush();
+    WriteObject(out.Writer(), object);
+  }
 }
 
 }  // namespace comm
