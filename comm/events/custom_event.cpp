@@ -94,15 +94,6 @@ void PutProperties(TStreamBytes& out, const std::array<uint8_t, N>& className, P
   out.Value(netmsg::TValueType::vaNull);
 }
 
-void PutParamList(TStreamBytes& out, const TNXParamList& list) {
-  int32_t count = 0;
-  for (int k = 0; k < list.Count(); ++k)
-    if (list.GetItems(k)) ++count;
-  out.Integer(count);
-  for (int k = 0; k < list.Count(); ++k)
-    if (const TNXCustomParam* param = list.GetItems(k)) PutObject(out, *param);
-}
-
 void PutEvent(TStreamBytes& out, const TNXCustomEvent& e) {
   out.Put(kEventClass);
   PutProperties(out, kEventClass, [&] {
@@ -130,7 +121,8 @@ void PutEvent(TStreamBytes& out, const TNXCustomEvent& e) {
     PutBoolean(out, PropertyName("ModuleBuffered"), e.ModuleBuffered);
   });
   for (uint8_t b : e.ReportedTo) out.Integer(b);
-  PutParamList(out, e.ParamList());
+  const TNXParamList& params = e.ParamList();
+  PutObjects(out, params.Count(), [&](int k) { return params.GetItems(k); });
   out.CountedStream(e.RawData());
 }
 

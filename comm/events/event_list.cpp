@@ -130,14 +130,9 @@ void TNXEventList::ReadEventList(netmsg::TPSReader& Reader) {
 void TNXEventList::WriteEventList(netmsg::TPSWriter& Writer) const {
   // What WriteObjects writes, the lock taken once for the whole list.
   ListGuard guard(EventListLock());
-  const int count = TPersistentObjectList::Count();
-  int32_t present = 0;
-  for (int k = 0; k < count; ++k)
-    if (GetItem(k)) ++present;
   TStreamBytes out(Writer);
-  out.Integer(present);
-  for (int k = 0; k < count; ++k)
-    if (const netmsg::TPersistent* event = GetItem(k)) PutObject(out, *static_cast<const TNXCustomEvent*>(event));
+  PutObjects(out, TPersistentObjectList::Count(),
+             [this](int k) { return static_cast<const TNXCustomEvent*>(GetItem(k)); });
   out.Flush();
 }
 

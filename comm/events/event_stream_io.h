@@ -116,6 +116,17 @@ void WriteObjects(netmsg::TPSWriter& writer, const List& list) {
   for (int k = 0; k < list.Count(); ++k)
     if (const auto* item = list.GetItems(k)) WriteObject(writer, *item);
 }
+// What WriteObjects writes, gathered in `out`: `item(k)` gives the k-th of `count` slots
+// (an object or nullptr).
+template <class Item>
+void PutObjects(TStreamBytes& out, int count, Item item) {
+  int32_t present = 0;
+  for (int k = 0; k < count; ++k)
+    if (item(k)) ++present;
+  out.Integer(present);
+  for (int k = 0; k < count; ++k)
+    if (const netmsg::TPSPersistent* object = item(k)) PutObject(out, *object);
+}
 // A count, then that many objects as WriteObject wrote them, each handed to `take` once
 // read. Only registered classes that derive from `expected` are made: any other name ends
 // the read with netmsg::EReadError naming the class, since the bytes that follow belong to
