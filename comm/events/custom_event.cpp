@@ -71,6 +71,27 @@ constexpr auto kNumberClass = ClassNameValue("TNXParamNumber");
 constexpr auto kRawDataClass = ClassNameValue("TNXParamRawData");
 constexpr auto kParamType = PropertyName("ParamType");
 constexpr auto kNumber = PropertyName("Number");
+// The names are kept in constants: made in place, each would be stored on the stack and
+// read back at once, a stall per property.
+constexpr auto kEventID = PropertyName("EventID");
+constexpr auto kGroupID = PropertyName("GroupID");
+constexpr auto kSubGroupID = PropertyName("SubGroupID");
+constexpr auto kDateTime = PropertyName("DateTime");
+constexpr auto kTimeOffset = PropertyName("TimeOffset");
+constexpr auto kAreaNo = PropertyName("AreaNo");
+constexpr auto kReportTime = PropertyName("ReportTime");
+constexpr auto kBuffered = PropertyName("Buffered");
+constexpr auto kBank = PropertyName("Bank");
+constexpr auto kSpecialOptions = PropertyName("SpecialOptions");
+constexpr auto kLocateAndEdit = PropertyName("LocateAndEdit");
+constexpr auto kCRC = PropertyName("CRC");
+constexpr auto kEmpty = PropertyName("Empty");
+constexpr auto kDuplicated = PropertyName("Duplicated");
+constexpr auto kBufferedEventID = PropertyName("BufferedEventID");
+constexpr auto kBufferedEventPointer = PropertyName("BufferedEventPointer");
+constexpr auto kRecordType = PropertyName("RecordType");
+constexpr auto kSequenceId = PropertyName("SequenceId");
+constexpr auto kModuleBuffered = PropertyName("ModuleBuffered");
 
 // An integer property (8, 16 or 32 bits): its 32 bits read as signed.
 template <size_t N>
@@ -97,28 +118,28 @@ void PutProperties(TStreamBytes& out, const std::array<uint8_t, N>& className, P
 void PutEvent(TStreamBytes& out, const TNXCustomEvent& e) {
   out.Put(kEventClass);
   PutProperties(out, kEventClass, [&] {
-    PutInteger(out, PropertyName("EventID"), e.EventID);
-    PutInteger(out, PropertyName("GroupID"), e.GroupID);
-    PutInteger(out, PropertyName("SubGroupID"), e.SubGroupID);
+    PutInteger(out, kEventID, e.EventID);
+    PutInteger(out, kGroupID, e.GroupID);
+    PutInteger(out, kSubGroupID, e.SubGroupID);
     if (e.DateTime != 0) {  // a float at 0 is left out
-      out.Put(PropertyName("DateTime"));
+      out.Put(kDateTime);
       out.Float(e.DateTime);
     }
-    PutInteger(out, PropertyName("TimeOffset"), static_cast<uint32_t>(e.TimeOffset));
-    PutInteger(out, PropertyName("AreaNo"), e.AreaNo);
-    PutInteger(out, PropertyName("ReportTime"), e.ReportTime);
-    PutBoolean(out, PropertyName("Buffered"), e.Buffered);
-    PutInteger(out, PropertyName("Bank"), e.Bank);
-    PutInteger(out, PropertyName("SpecialOptions"), e.SpecialOptions);
-    PutBoolean(out, PropertyName("LocateAndEdit"), e.LocateAndEdit);
-    PutInteger(out, PropertyName("CRC"), e.CRC);
-    PutBoolean(out, PropertyName("Empty"), e.Empty);
-    PutBoolean(out, PropertyName("Duplicated"), e.Duplicated);
-    PutInteger(out, PropertyName("BufferedEventID"), e.BufferedEventID);
-    PutInteger(out, PropertyName("BufferedEventPointer"), e.BufferedEventPointer);
-    PutInteger(out, PropertyName("RecordType"), e.RecordType);
-    PutInteger(out, PropertyName("SequenceId"), e.SequenceId);
-    PutBoolean(out, PropertyName("ModuleBuffered"), e.ModuleBuffered);
+    PutInteger(out, kTimeOffset, static_cast<uint32_t>(e.TimeOffset));
+    PutInteger(out, kAreaNo, e.AreaNo);
+    PutInteger(out, kReportTime, e.ReportTime);
+    PutBoolean(out, kBuffered, e.Buffered);
+    PutInteger(out, kBank, e.Bank);
+    PutInteger(out, kSpecialOptions, e.SpecialOptions);
+    PutBoolean(out, kLocateAndEdit, e.LocateAndEdit);
+    PutInteger(out, kCRC, e.CRC);
+    PutBoolean(out, kEmpty, e.Empty);
+    PutBoolean(out, kDuplicated, e.Duplicated);
+    PutInteger(out, kBufferedEventID, e.BufferedEventID);
+    PutInteger(out, kBufferedEventPointer, e.BufferedEventPointer);
+    PutInteger(out, kRecordType, e.RecordType);
+    PutInteger(out, kSequenceId, e.SequenceId);
+    PutBoolean(out, kModuleBuffered, e.ModuleBuffered);
   });
   for (uint8_t b : e.ReportedTo) out.Integer(b);
   const TNXParamList& params = e.ParamList();
