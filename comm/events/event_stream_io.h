@@ -72,7 +72,7 @@ class TStreamBytes {
 // A property name as the stream carries it (a length byte, then the name), made at compile
 // time for the direct writers of single classes.
 template <size_t N>
-consteval std::array<uint8_t, N> PropertyName(const char (&name)[N]) {
+constexpr std::array<uint8_t, N> PropertyName(const char (&name)[N]) {
   static_assert(N >= 2 && N <= 256, "a name of 1 to 255 characters");
   std::array<uint8_t, N> bytes{};
   bytes[0] = static_cast<uint8_t>(N - 1);
@@ -83,7 +83,7 @@ consteval std::array<uint8_t, N> PropertyName(const char (&name)[N]) {
 // A class name of ASCII letters as TPSWriter::WriteString writes it: vaString, the length
 // byte and the name.
 template <size_t N>
-consteval std::array<uint8_t, N + 1> ClassNameValue(const char (&name)[N]) {
+constexpr std::array<uint8_t, N + 1> ClassNameValue(const char (&name)[N]) {
   std::array<uint8_t, N + 1> bytes{};
   bytes[0] = static_cast<uint8_t>(netmsg::TValueType::vaString);
   const std::array<uint8_t, N> text = PropertyName(name);
