@@ -8,11 +8,21 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace monitoring {
 
 using TBitMirror = std::vector<bool>;
+
+// Whether two sets hold the same members, compared a word at a time without a library call
+// (the set's own == compares its bytes through one: a call for every change of an item).
+template <class E, size_t Bits>
+bool SameMembers(const panel::TBitFieldSet<E, Bits>& a, const panel::TBitFieldSet<E, Bits>& b) {
+  uint8_t differ = 0;
+  for (size_t i = 0; i < a.Bytes.size(); ++i) differ = static_cast<uint8_t>(differ | (a.Bytes[i] ^ b.Bytes[i]));
+  return differ == 0;
+}
 
 // All bits cleared, then one set per member present; a member past the end grows the mirror.
 template <class Set>
