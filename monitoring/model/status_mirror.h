@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace monitoring {
@@ -35,15 +36,19 @@ void RebuildMirror(TBitMirror& mirror, const Set& set, size_t members) {
   }
 }
 
-// The same for a bit-field set, a byte at a time: only the members present are visited
+// The same for a bit-field set, eight bytes at a time: only the members present are visited
 // (a zone's set has 256 possible members and a handful present).
 template <class E, size_t Bits>
 void RebuildMirror(TBitMirror& mirror, const panel::TBitFieldSet<E, Bits>& set, size_t members) {
   std::fill(mirror.begin(), mirror.end(), false);
   const size_t limit = std::min(members, Bits);
-  for (size_t byte = 0; byte < set.Bytes.size(); ++byte) {
-    for (unsigned bits = set.Bytes[byte]; bits != 0; bits &= bits - 1) {
-      const size_t n = 8 * byte + static_cast<size_t>(std::countr_zero(bits));
+  const auto& bytes = set.Bytes;
+  for (size_t at = 0; at < bytes.size(); at += 8) {
+    uint64_t word = 0;  // bit k of the word is member 8 * at + k (the host is little-endian)
+    static_assert(std::endian::native == std::endian::little);
+    std::memcpy(&word, bytes.data() + at, std::min<size_t>(8, bytes.size() - at));
+    for (; word != 0; word &= word - 1) {
+      const size_t n = 8 * at + static_cast<size_t>(std::countr_zero(word));
       if (n >= limit) return;
       if (n >= mirror.size()) mirror.resize(n + 1);
       mirror[n] = true;
