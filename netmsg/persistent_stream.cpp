@@ -4,6 +4,7 @@
 #include "netmsg/extended_float.h"
 #include "netmsg/memory_stream.h"
 #include "netmsg/message_units.h"
+#include "netmsg/stream_values.h"
 
 #include "foundation/ansi_text.h"
 
@@ -308,30 +309,13 @@ void TPSWriter::Write(const void* buffer, int64_t count) {
 void TPSWriter::WriteSignature() { Write(kSignature, 4); }
 
 void TPSWriter::WriteInteger(int32_t value) {
-  if (value >= -128 && value <= 127) {
-    WriteValue(TValueType::vaInt8);
-    WriteByte(static_cast<uint8_t>(value));
-  } else if (value >= -32768 && value <= 32767) {
-    WriteValue(TValueType::vaInt16);
-    const auto v = static_cast<uint16_t>(value);
-    const uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
-    Write(b, 2);
-  } else {
-    WriteValue(TValueType::vaInt32);
-    WriteLE32(*this, static_cast<uint32_t>(value));
-  }
+  uint8_t b[kMaxIntegerBytes];
+  Write(b, static_cast<int64_t>(EncodeInteger(value, b)));
 }
 
 void TPSWriter::WriteInteger64(int64_t value) {
-  if (value >= INT32_MIN && value <= INT32_MAX) {
-    WriteInteger(static_cast<int32_t>(value));
-    return;
-  }
-  WriteValue(TValueType::vaInt64);
-  const auto v = static_cast<uint64_t>(value);
-  uint8_t b[8];
-  for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
-  Write(b, 8);
+  uint8_t b[kMaxIntegerBytes];
+  Write(b, static_cast<int64_t>(EncodeInteger64(value, b)));
 }
 
 void TPSWriter::WriteFloat(double value) {

@@ -128,7 +128,12 @@ void TNXEventList::ReadEventList(netmsg::TPSReader& Reader) {
 }
 
 void TNXEventList::WriteEventList(netmsg::TPSWriter& Writer) const {
-  WriteObjects(Writer, *this);
+  // What WriteObjects writes, the lock taken once for the whole list.
+  ListGuard guard(EventListLock());
+  TStreamBytes out(Writer);
+  PutObjects(out, TPersistentObjectList::Count(),
+             [this](int k) { return static_cast<const TNXCustomEvent*>(GetItem(k)); });
+  out.Flush();
 }
 
 void TNXEventList::LoadFromStream(foundation::TStream& Stream) {

@@ -1,10 +1,27 @@
 #include "comm/events/event_stream_io.h"
 
+#include "netmsg/extended_float.h"
 #include "netmsg/stream_errors.h"
 
 #include <string>
 
 namespace comm {
+
+void TStreamBytes::PutAfterFlush(const void* bytes, size_t count) {
+  Flush();
+  if (count > kSize) {
+    writer_.Write(bytes, static_cast<int64_t>(count));
+    return;
+  }
+  std::memcpy(buffer_.data(), bytes, count);
+  used_ = count;
+}
+
+void TStreamBytes::Float(double value) {
+  Value(netmsg::TValueType::vaExtended);
+  const netmsg::Extended80 e = netmsg::DoubleToExtended(value);
+  Put(e.data(), e.size());
+}
 
 void WriteCountedStream(netmsg::TPSWriter& writer, const netmsg::TNXMemoryStream& stream) {
   writer.WriteInteger64(stream.Size());

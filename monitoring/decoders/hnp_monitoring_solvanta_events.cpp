@@ -319,7 +319,9 @@ void THNPMonitoringSolvanta::WalkEventRecordsV2(const netmsg::TNXPID0003_Message
     }
     if (size - at < sv::kV2BodyHeaderSize) break;
 
-    auto event = std::make_unique<comm::TNXCustomEvent>();
+    // Every member of an event has its initial value in the class: `new T` sets them
+    // without first clearing the whole object as make_unique's `new T()` does.
+    std::unique_ptr<comm::TNXCustomEvent> event(new comm::TNXCustomEvent);
     event->DateTime = EventLe32(payload, at + 1) / 86400.0 + sv::kUnixEpochDays;
     event->GroupID = payload[at + 5];
     event->SubGroupID = payload[at + 6];

@@ -2,6 +2,7 @@
 // a status set with some members, and a numbered item looked up 1-based.
 #pragma once
 
+#include "monitoring/model/status_mirror.h"  // SameMembers
 #include "netmsg/published_properties.h"
 #include "panel/items/status_sets.h"
 
@@ -25,13 +26,6 @@ panel::TBitFieldSet<E, Bits> Merged(panel::TBitFieldSet<E, Bits> current, const 
   return current;
 }
 
-// Whether two sets hold the same members, compared a word at a time without a library call.
-template <class E, size_t Bits>
-bool SameMembers(const panel::TBitFieldSet<E, Bits>& a, const panel::TBitFieldSet<E, Bits>& b) {
-  uint8_t differ = 0;
-  for (size_t i = 0; i < a.Bytes.size(); ++i) differ = static_cast<uint8_t>(differ | (a.Bytes[i] ^ b.Bytes[i]));
-  return differ == 0;
-}
 template <class E, class S>
 netmsg::TNXSet<E, S> Merged(netmsg::TNXSet<E, S> current, netmsg::TNXSet<E, S> members, bool remove) {
   current.Bits = static_cast<S>(remove ? current.Bits & ~members.Bits : current.Bits | members.Bits);

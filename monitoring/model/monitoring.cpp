@@ -226,6 +226,16 @@ void SavePulled(const comm::TNXEventList& list, foundation::TStream& MS) {
   if (scratch.Capacity() > kKeptPullRoom) scratch.Clear();
 }
 
+// A drained list keeps its room for as many events again, up to kKeptListRoom: emptied
+// with its room given back, the next events would grow it step by step, each step a larger
+// block that also makes the allocator sweep up every small block freed with the events.
+constexpr int kKeptListRoom = 1 << 16;
+
+void EmptyDrained(comm::TNXEventList& list) {
+  if (list.Capacity() > kKeptListRoom) list.Clear();
+  else list.SetCount(0);  // frees the events as Clear does
+}
+
 HRESULT DrainEvents(comm::TNXEventList& list, foundation::TStream& MS, uint32_t& total) {
   MS.SetSize(0);
   MS.SetPosition(0);
@@ -242,7 +252,7 @@ HRESULT DrainEvents(comm::TNXEventList& list, foundation::TStream& MS, uint32_t&
   }
   if (plain) {
     SavePulled(list, MS);
-    list.Clear();
+    EmptyDrained(list);
     return foundation::S_OK;
   }
   comm::TNXEventList taken;
@@ -251,7 +261,7 @@ HRESULT DrainEvents(comm::TNXEventList& list, foundation::TStream& MS, uint32_t&
     copy->Assign(*list.GetItem(k));
     taken.Add(std::move(copy));
   }
-  list.Clear();
+  EmptyDrained(list);
   SavePulled(taken, MS);
   return foundation::S_OK;
 }

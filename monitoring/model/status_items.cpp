@@ -65,7 +65,7 @@ void RaiseCannotAssign(const netmsg::TPersistent& source, const netmsg::TPersist
 }
 
 void TMZoneStatus::SetZoneStatus(const panel::TZonesStatus& value) {
-  if (value == zoneStatus_) return;
+  if (SameMembers(value, zoneStatus_)) return;
   zoneStatus_ = value;
   RebuildMirror(mirror_, zoneStatus_, 256);
   if (Owner()) Owner()->DoZoneStatusChanged(ZoneNo, zoneStatus_);
@@ -133,7 +133,7 @@ void TMDoorStatus::Assign(const netmsg::TPersistent& source) {
 }
 
 void TMAreaStatus::SetPartitionStatus(const panel::TPartitionsStatus& value) {
-  if (value == partitionStatus_) return;
+  if (SameMembers(value, partitionStatus_)) return;
   partitionStatus_ = value;
   RebuildMirror(mirror_, partitionStatus_, panel::kPartitionStatusCount);
   if (Owner()) Owner()->DoAreaStatusChanged(PartitionNo, partitionStatus_);

@@ -8,11 +8,22 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace monitoring {
 
 using TBitMirror = std::vector<bool>;
+
+// Whether two sets hold the same members, compared a word at a time without a library call
+// (the set's own == compares its bytes through one: a call for every change of an item).
+template <class E, size_t Bits>
+bool SameMembers(const panel::TBitFieldSet<E, Bits>& a, const panel::TBitFieldSet<E, Bits>& b) {
+  uint8_t differ = 0;
+  for (size_t i = 0; i < a.Bytes.size(); ++i) differ = static_cast<uint8_t>(differ | (a.Bytes[i] ^ b.Bytes[i]));
+  return differ == 0;
+}
 
 // All bits cleared, then one set per member present; a member past the end grows the mirror.
 template <class Set>
@@ -25,15 +36,19 @@ void RebuildMirror(TBitMirror& mirror, const Set& set, size_t members) {
   }
 }
 
-// The same for a bit-field set, a byte at a time: only the members present are visited
+// The same for a bit-field set, eight bytes at a time: only the members present are visited
 // (a zone's set has 256 possible members and a handful present).
 template <class E, size_t Bits>
 void RebuildMirror(TBitMirror& mirror, const panel::TBitFieldSet<E, Bits>& set, size_t members) {
   std::fill(mirror.begin(), mirror.end(), false);
   const size_t limit = std::min(members, Bits);
-  for (size_t byte = 0; byte < set.Bytes.size(); ++byte) {
-    for (unsigned bits = set.Bytes[byte]; bits != 0; bits &= bits - 1) {
-      const size_t n = 8 * byte + static_cast<size_t>(std::countr_zero(bits));
+  const auto& bytes = set.Bytes;
+  for (size_t at = 0; at < bytes.size(); at += 8) {
+    uint64_t word = 0;  // bit k of the word is member 8 * at + k (the host is little-endian)
+    static_assert(std::endian::native == std::endian::little);
+    std::memcpy(&word, bytes.data() + at, std::min<size_t>(8, bytes.size() - at));
+    for (; word != 0; word &= word - 1) {
+      const size_t n = 8 * at + static_cast<size_t>(std::countr_zero(word));
       if (n >= limit) return;
       if (n >= mirror.size()) mirror.resize(n + 1);
       mirror[n] = true;

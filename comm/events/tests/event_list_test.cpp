@@ -186,6 +186,46 @@ TEST(EventList, GoldenStreamsLoadIntoTheirEventsAndTheEventsSaveToTheSameBytes) 
   EXPECT_EQ(defaults.First()->RecordType, 255);
 }
 
+// The list writes its events' bytes itself; they are the bytes of each event's own
+// Write_Data behind its class name, whatever the values (each integer width, either sign,
+// a date or none, empty and long streams, every parameter class).
+TEST(EventList, TheListWritesEachEventAsItsClassNameAndWriteDataGiveIt) {
+  TNXEventList list;
+  list.Add(FullEvent());
+  list.Add(PlainEvent());
+  list.Add(std::make_unique<TNXCustomEvent>());
+  const uint32_t widths[] = {0, 127, 128, 0x7FFF, 0x8000, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFF80};
+  for (uint32_t v : widths) {
+    auto e = std::make_unique<TNXCustomEvent>();
+    e->EventID = e->CRC = e->BufferedEventID = e->BufferedEventPointer = v;
+    e->GroupID = e->SubGroupID = e->AreaNo = e->ReportTime = static_cast<uint16_t>(v);
+    e->Bank = e->SpecialOptions = e->RecordType = e->SequenceId = static_cast<uint8_t>(v);
+    e->TimeOffset = static_cast<int32_t>(v);
+    e->DateTime = v % 2 ? -1.5 : v / 3.0;
+    e->Buffered = e->Empty = v % 2 != 0;
+    e->LocateAndEdit = e->Duplicated = e->ModuleBuffered = v % 2 == 0;
+    e->ReportedTo.fill(static_cast<uint8_t>(v));
+    AddParam<TNXParamNumber>(*e, static_cast<uint16_t>(v)).Number = v;
+    SetBytes(AddParam<TNXParamRawData>(*e, 90).Data(), std::string(v % 5000, 'r'));
+    AddParam<TNXParamRawData>(*e, 91);
+    AddParam<TNXParamDateTime>(*e, 37).DateTime = v;
+    SetBytes(e->RawData(), std::string(v % 7000, 'x'));
+    list.Add(std::move(e));
+  }
+  foundation::TMemoryStream expected;
+  netmsg::TPSWriter writer(expected);
+  writer.WriteSignature();
+  writer.WriteInteger(list.Count());
+  for (int k = 0; k < list.Count(); ++k) {
+    writer.WriteString(list.GetItems(k)->ClassName());
+    list.GetItems(k)->Write_Data(writer);
+  }
+  EXPECT_EQ(Save(list), expected.Bytes());
+  netmsg::TNXMemoryStream memory;
+  list.SaveToStream(memory);
+  EXPECT_EQ(BytesOf(memory), expected.Bytes());
+}
+
 TEST(EventList, AnEmptyStreamLoadsAsAnEmptyList) {
   TNXEventList list;
   list.Add(PlainEvent());
