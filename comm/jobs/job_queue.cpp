@@ -44,17 +44,27 @@ void TComJobItem::Assign(const netmsg::TPersistent& Source) {
   }
   const auto& source = static_cast<const TComJobItem&>(Source);
   if (&source == this) return;
-  DataType = source.DataType;
-  SerialNo = source.SerialNo;
-  NotificationNeeded = source.NotificationNeeded;
+  netmsg::TNXMemoryStream stream;
+  AssignThrough(source, stream);
+}
+
+void TComJobItem::AssignThrough(const TComJobItem& Source, netmsg::TNXMemoryStream& Stream) {
+  Stream.Clear();
+  if (&Source == this) return;
+  DataType = Source.DataType;
+  SerialNo = Source.SerialNo;
+  NotificationNeeded = Source.NotificationNeeded;
   Msg.reset();
-  if (!source.Msg) return;
+  if (!Source.Msg) return;
   try {
-    netmsg::TNXMemoryStream stream;
-    if (netmsg::MessageToStream(source.Msg.get(), &stream) < 0) return;
-    netmsg::StreamToMessage(Msg, &stream);
+    if (netmsg::MessageToStream(Source.Msg.get(), &Stream) < 0) {
+      Stream.Clear();
+      return;
+    }
+    netmsg::StreamToMessage(Msg, &Stream);
   } catch (const foundation::Exception&) {
     Msg.reset();  // the copy stays without a message
+    Stream.Clear();
   }
 }
 
@@ -198,7 +208,10 @@ HRESULT TComJob::RemoveMsg(uint32_t MsgNumber) {
   return foundation::S_OK;
 }
 
-void TComJob::Assign(const TComJob& Source) {
+void TComJob::Assign(const TComJob& Source) { Assign(Source, nullptr); }
+
+void TComJob::Assign(const TComJob& Source, std::vector<netmsg::TNXMemoryStream>* ItemStreams) {
+  if (ItemStreams) ItemStreams->clear();
   if (&Source == this) return;
   Guard guard(lock_);
   Clear();
@@ -209,11 +222,13 @@ void TComJob::Assign(const TComJob& Source) {
   netmsg::TNXMemoryStream stream;
   Source.Progress.SaveToStream(stream);
   Progress.LoadFromStream(stream);
+  if (ItemStreams) ItemStreams->resize(static_cast<size_t>(Source.Count()));
+  netmsg::TNXMemoryStream scratch;
   for (int k = 0; k < Source.Count(); ++k) {
     const TComJobItem* item = Source.GetItems(k);
     if (!item) continue;
     auto copy = std::make_unique<TComJobItem>();
-    copy->Assign(*item);
+    copy->AssignThrough(*item, ItemStreams ? (*ItemStreams)[static_cast<size_t>(k)] : scratch);
     Add(std::move(copy));
   }
 }
