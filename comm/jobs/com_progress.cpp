@@ -1,10 +1,8 @@
 #include "comm/jobs/com_progress.h"
 
-#include "netmsg/memory_stream.h"
 #include "netmsg/stream_errors.h"
 
 #include <mutex>
-#include <typeinfo>
 
 namespace comm::progress {
 
@@ -240,16 +238,7 @@ void TComProgress::Write_Data(netmsg::TPSWriter& Writer) const {
 
 void TComProgress::SaveToStream(foundation::TStream& Stream) const {
   std::lock_guard guard(lock_);
-  if (typeid(Stream) == typeid(netmsg::TNXMemoryStream)) {
-    inherited::SaveToStream(Stream);
-    return;
-  }
-  // A job's progress holds an entry per record: it is written into the message stream,
-  // whose small writes are cheap, and then into the caller's stream in one piece (the
-  // writer only appends, so the bytes are the same).
-  netmsg::TNXMemoryStream bytes;
-  inherited::SaveToStream(bytes);
-  Stream.WriteBuffer(bytes.Memory(), bytes.Size());
+  inherited::SaveToStream(Stream);
 }
 
 void TComProgress::LoadFromStream(foundation::TStream& Stream) {
