@@ -44,27 +44,17 @@ void TComJobItem::Assign(const netmsg::TPersistent& Source) {
   }
   const auto& source = static_cast<const TComJobItem&>(Source);
   if (&source == this) return;
-  netmsg::TNXMemoryStream stream;
-  AssignThrough(source, stream);
-}
-
-void TComJobItem::AssignThrough(const TComJobItem& Source, netmsg::TNXMemoryStream& Stream) {
-  Stream.Clear();
-  if (&Source == this) return;
-  DataType = Source.DataType;
-  SerialNo = Source.SerialNo;
-  NotificationNeeded = Source.NotificationNeeded;
+  DataType = source.DataType;
+  SerialNo = source.SerialNo;
+  NotificationNeeded = source.NotificationNeeded;
   Msg.reset();
-  if (!Source.Msg) return;
+  if (!source.Msg) return;
   try {
-    if (netmsg::MessageToStream(Source.Msg.get(), &Stream) < 0) {
-      Stream.Clear();
-      return;
-    }
-    netmsg::StreamToMessage(Msg, &Stream);
+    netmsg::TNXMemoryStream stream;
+    if (netmsg::MessageToStream(source.Msg.get(), &stream) < 0) return;
+    netmsg::StreamToMessage(Msg, &stream);
   } catch (const foundation::Exception&) {
     Msg.reset();  // the copy stays without a message
-    Stream.Clear();
   }
 }
 
@@ -208,10 +198,7 @@ HRESULT TComJob::RemoveMsg(uint32_t MsgNumber) {
   return foundation::S_OK;
 }
 
-void TComJob::Assign(const TComJob& Source) { Assign(Source, nullptr); }
-
-void TComJob::Assign(const TComJob& Source, std::vector<netmsg::TNXMemoryStream>* ItemStreams) {
-  if (ItemStreams) ItemStreams->clear();
+void TComJob::Assign(const TComJob& Source) {
   if (&Source == this) return;
   Guard guard(lock_);
   Clear();
@@ -222,13 +209,11 @@ void TComJob::Assign(const TComJob& Source, std::vector<netmsg::TNXMemoryStream>
   netmsg::TNXMemoryStream stream;
   Source.Progress.SaveToStream(stream);
   Progress.LoadFromStream(stream);
-  if (ItemStreams) ItemStreams->resize(static_cast<size_t>(Source.Count()));
-  netmsg::TNXMemoryStream scratch;
   for (int k = 0; k < Source.Count(); ++k) {
     const TComJobItem* item = Source.GetItems(k);
     if (!item) continue;
     auto copy = std::make_unique<TComJobItem>();
-    copy->AssignThrough(*item, ItemStreams ? (*ItemStreams)[static_cast<size_t>(k)] : scratch);
+    copy->Assign(*item);
     Add(std::move(copy));
   }
 }

@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace comm {
 
@@ -39,9 +38,6 @@ class TComJobItem : public netmsg::TPSPersistent {
   // A job item source: its fields and a deep copy of its message, made through the message
   // stream; when that fails the item is left without a message.
   void Assign(const netmsg::TPersistent& Source) override;
-  // As Assign; Stream keeps the bytes the message was copied through (empty when the item
-  // has no message or its copy failed).
-  void AssignThrough(const TComJobItem& Source, netmsg::TNXMemoryStream& Stream);
 };
 
 // The items of one job, in the order they were added. The event tells without a lock
@@ -96,9 +92,6 @@ class TComJob : public netmsg::TPersistentObjectList {
   // progress record through its stream, and a deep copy of every item. DoGetMacroUID and
   // JobDone are not copied.
   void Assign(const TComJob& Source);
-  // As Assign; ItemStreams receives, for each item of Source in its order, the bytes its
-  // message was copied through (see TComJobItem::AssignThrough).
-  void Assign(const TComJob& Source, std::vector<netmsg::TNXMemoryStream>* ItemStreams);
 
  private:
   void AddMessageProgress(netmsg::TNXCustomMessage& msg, TComJobItem& item, foundation::TStream* transferInfo,

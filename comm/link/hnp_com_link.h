@@ -28,7 +28,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace netmsg {
@@ -257,14 +256,6 @@ class THNPComLink : public TComLink {
   // A retried message of a job: its progress; false when no job holds it.
   bool ProcessJobRetried(uint32_t MsgNumber);
   TComJob* JobCopyOf(TComJob& Job, bool Announce);
-  // The bytes a step's new job copy was made through, by the item they came from: pushing
-  // that item sends them instead of streaming the unchanged message again. Kept for one
-  // step only (under the lock), then forgotten.
-  std::deque<std::pair<const TComJobItem*, netmsg::TNXMemoryStream>> FCopiedItemStreams;
-  struct TForgetCopiedItemStreams {
-    THNPComLink& link;
-    ~TForgetCopiedItemStreams() { link.FCopiedItemStreams.clear(); }
-  };
   // The job of that id in the list, added empty when missing.
   static TComJob& JobOf(TComJobList& List, uint32_t JobID);
   HRESULT PushJobItem(TComJobItem& Item);

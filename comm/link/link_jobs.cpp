@@ -145,12 +145,6 @@ HRESULT THNPComLink::Channel(foundation::TStream& MS, uint32_t JobID) {
 
 HRESULT THNPComLink::PushJobItem(TComJobItem& Item) {
   if (!Item.Msg) return E_FAIL;
-  for (auto it = FCopiedItemStreams.begin(); it != FCopiedItemStreams.end(); ++it) {
-    if (it->first != &Item) continue;
-    const netmsg::TNXMemoryStream stream = std::move(it->second);
-    FCopiedItemStreams.erase(it);
-    return PushStream(stream);
-  }
   return PushMessage(*Item.Msg);
 }
 
@@ -192,16 +186,9 @@ TComJob* THNPComLink::JobCopyOf(TComJob& Job, bool Announce) {
   TComJob* copy = nullptr;
   if (!JobList.GetItemFromJobID(Job.JobID, copy)) {
     auto made = std::make_unique<TComJob>();
-    std::vector<netmsg::TNXMemoryStream> streams;
-    made->Assign(Job, &streams);
+    made->Assign(Job);
     copy = made.get();
     JobList.Add(std::move(made));
-    // The items are pushed as they were copied, under the same lock: their bytes serve twice.
-    FCopiedItemStreams.clear();
-    for (size_t k = 0; k < streams.size(); ++k) {
-      const TComJobItem* item = Job.GetItems(static_cast<int>(k));
-      if (item && streams[k].Size() > 0) FCopiedItemStreams.emplace_back(item, std::move(streams[k]));
-    }
   }
   // Posted like the other window messages: nothing waits on a window under the lock.
   if (Announce) PostWindow(em::kWindowJobTaken, Job.JobID, 0);
@@ -230,7 +217,6 @@ void THNPComLink::FinishJobIfEmpty(TComJob& Job) {
 
 void THNPComLink::ProcessInputStep() {
   std::lock_guard guard(CS);
-  const TForgetCopiedItemStreams forget{*this};
   if (InJobList.ClearJobFlag) {
     InJobList.ClearJobFlag = false;
     InJobList.Clear();
@@ -292,7 +278,6 @@ void THNPComLink::ProcessInputStep() {
 
 void THNPComLink::ProcessPassThroughStep() {
   std::lock_guard guard(CS);
-  const TForgetCopiedItemStreams forget{*this};
   if (InPassThroughJobList.ClearJobFlag) {
     InPassThroughJobList.ClearJobFlag = false;
     InPassThroughJobList.Clear();
