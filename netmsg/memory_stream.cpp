@@ -86,8 +86,15 @@ int64_t TNXMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
   const int64_t end = position_ + count;
   if (position_ == Size()) {
-    // Appending: the bytes go in once, not zeroed first and then copied over.
-    if (end > capacity_) Grow(end);
+    // Appending: the bytes go in once, not zeroed first and then copied over. Where the
+    // bytes' room holds them already the capacity just follows the write, as SetCapacity
+    // would set it (most writes are of a few bytes).
+    if (end > capacity_) {
+      if (!useGlobalAllocation_ && end <= static_cast<int64_t>(data_.capacity()))
+        capacity_ = end;
+      else
+        Grow(end);
+    }
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     try {
       // The few bytes of a tag, a number or a name are pushed one by one: the room is there

@@ -3,7 +3,8 @@
 // completed reply by its class and, for batches, by the job's data type, and the event
 // reports, progress reports and notices of a logged-in panel. Runs on the link thread under
 // the link's lock; every message taken from the library is freed here once, except the
-// event reports, which the live step's queue takes over.
+// event reports, which the live step's queue takes over, and the batch progress reports, which
+// the kept process copies take over.
 #include "comm/link/engine_messages.h"
 #include "comm/link/hnp_com_link.h"
 #include "netmsg/debug_messages.h"
@@ -546,9 +547,9 @@ void THNPComLink::DispatchArrival(std::unique_ptr<TNXCustomMessage>& Msg) {
         }
       }
     }
-    std::unique_ptr<TNXCustomMessage> copy = m.Clone();
-    const auto copyNumber = static_cast<intptr_t>(copy->MsgNumber);
-    KeepProcessCopy(std::move(copy));
+    // The report taken from the library is this link's own: it is kept as it is, not cloned.
+    const auto copyNumber = static_cast<intptr_t>(m.MsgNumber);
+    KeepProcessCopy(std::move(Msg));
     NotifyOwner(em::kLinkBatchProcessProgress, copyNumber);
     return;
   }

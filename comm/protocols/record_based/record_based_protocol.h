@@ -429,8 +429,8 @@ class TRecordBasedCOMProtocol : public TCOMProtocol {
   HRESULT ReadAllV2(TPanelInfo* PanelInfo, uint32_t& JobID, panel::TSRecordTypeList* RTL, bool MooreData);
   HRESULT ReadAllWQ(TPanelInfo* PanelInfo, uint32_t& JobID, panel::TSRecordTypeList* RTL, bool MooreData,
                     bool Overwrite);
-  HRESULT WriteAllV1(TPanelInfo* PanelInfo, uint32_t& JobID, bool OnlyChanges, panel::TSRecordTypeList* RTL,
-                     bool WriteToModule, bool ForcePanelWrite);
+  HRESULT WriteAllV1(TPanelInfo* PanelInfo, uint32_t& JobID, const panel::TRecordTypeGroupList& Rtg, bool OnlyChanges,
+                     panel::TSRecordTypeList* RTL, bool WriteToModule, bool ForcePanelWrite);
   HRESULT WriteAllV2(TPanelInfo* PanelInfo, uint32_t& JobID, bool OnlyChanges, panel::TSRecordTypeList* RTL,
                      bool WriteToModule, bool ForcePanelWrite, bool SyncModule, bool MooreData);
   HRESULT WriteAllWQ(TPanelInfo* PanelInfo, uint32_t& JobID, bool OnlyChanges, panel::TSRecordTypeList* RTL,

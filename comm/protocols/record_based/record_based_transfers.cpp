@@ -357,17 +357,17 @@ HRESULT TRecordBasedCOMProtocol::NXPanelWriteAllData(TPanelInfo* PanelInfo, uint
     panel::TRecordTypeGroupList rtg;
     if (GetAllRecordTypes(PanelInfo, &rtg) < 0) return E_FAIL;
     if (DoGetNextJobIDNumber) JobID = NewJobID();
-    return WriteAllV1(PanelInfo, JobID, OnlyChanges, RTL, WriteToModule, ForcePanelWrite);
+    return WriteAllV1(PanelInfo, JobID, rtg, OnlyChanges, RTL, WriteToModule, ForcePanelWrite);
   }
   if (DoGetNextJobIDNumber) JobID = NewJobID();
   if (IsV2()) return WriteAllV2(PanelInfo, JobID, OnlyChanges, RTL, WriteToModule, ForcePanelWrite, SyncModule, MooreData);
   return WriteAllWQ(PanelInfo, JobID, OnlyChanges, RTL, ForcePanelWrite);
 }
 
-HRESULT TRecordBasedCOMProtocol::WriteAllV1(TPanelInfo* PanelInfo, uint32_t& JobID, bool OnlyChanges,
+// Rtg: the caller's copy of the panel's records (a whole image: copied once per write-all).
+HRESULT TRecordBasedCOMProtocol::WriteAllV1(TPanelInfo* PanelInfo, uint32_t& JobID,
+                                            const panel::TRecordTypeGroupList& rtg, bool OnlyChanges,
                                             panel::TSRecordTypeList* RTL, bool WriteToModule, bool ForcePanelWrite) {
-  panel::TRecordTypeGroupList rtg;
-  GetAllRecordTypes(PanelInfo, &rtg);
   fOwner->RecordTypeList().Clear();
   const bool every = !RTL || ForcePanelWrite;
   std::vector<std::unique_ptr<TNXBatchMessage>> containers;
