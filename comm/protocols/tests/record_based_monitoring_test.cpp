@@ -239,6 +239,42 @@ TEST_F(RecordBasedMonitoring, SolvantaCommandsGoAsRunsWithThePaddedSerial) {
   EXPECT_EQ(Sent<netmsg::TNXPID0009_ReadMessage>(c).at(0)->DataLength, 8448);
 }
 
+// A module command added to a caller's batch waits for the last one; an empty LCD text goes
+// as 32 blanks.
+TEST_F(RecordBasedMonitoring, ModuleCommandBatchesWaitForTheLastMessage) {
+  Connected c;
+  ASSERT_NO_FATAL_FAILURE(Connect(c, Family::V1));
+  panel::TModuleInfo first, second;
+  first.SerialNo = "11223344";
+  second.SerialNo = "55667788";
+  netmsg::TNXBatchMessage batch;
+  EXPECT_EQ(c.P().NXModuleCommand(&first, 3, false, &batch), S_OK);
+  ASSERT_GE(c.P().NXLCDMessageCommand(&c.Info(), 2, ""), 0);
+  ASSERT_TRUE(c.Panel().WaitForFrames("TNXPID0008_LCDMessage", 1, kWait));
+  EXPECT_EQ(Sent<netmsg::TNXPID0008_LCDMessage>(c).at(0)->LCDMessage, std::string(32, ' '));
+  EXPECT_EQ(c.Panel().Count("TNXPID0008_ModuleMessage"), 0u);
+  ASSERT_GE(c.P().NXModuleCommand(&second, 3, true, &batch), 0);
+  ASSERT_TRUE(c.Panel().WaitForFrames("TNXPID0008_ModuleMessage", 2, kWait));
+  std::vector<std::string> serials;
+  for (const auto* m : Sent<netmsg::TNXPID0008_ModuleMessage>(c)) serials.push_back(m->SerialNo);
+  EXPECT_EQ(serials, (std::vector<std::string>{"########11223344", "########55667788"}));
+}
+
+// Without a link nothing is queued, and no operation says it was: the caller sees the failure.
+TEST_F(RecordBasedMonitoring, WithoutALinkCommandsAndTheMonitoringStartFail) {
+  Connected c;
+  ASSERT_NO_FATAL_FAILURE(Connect(c, Family::V2));
+  GetCommunicationManager()->DestroyComLink(c.site->site.get());
+  c.site->site->SetComLinkCreated(false);
+  const uint32_t monitoringJob = c.Info().MonitoringStartJobID;
+  EXPECT_LT(c.P().NXMonitoringStart(&c.Info(), true, true, true, false), 0);
+  EXPECT_EQ(c.Info().MonitoringStartJobID, monitoringJob);
+  foundation::TIntegerList zones;
+  zones.Add(1);
+  EXPECT_LT(c.P().NXZoneCommand(&c.Info(), 1, &zones), 0);
+  EXPECT_LT(c.P().NXSetPanelDateTime(&c.Info(), platform::EncodeDateTime(2024, 1, 1)), 0);
+}
+
 // A WQ1550 PGM command maps its code; an unknown code depends on the panel's compatibility.
 TEST_F(RecordBasedMonitoring, WQ1550PGMCodeFollowsTheCompatibility) {
   for (auto [compatibility, sent] : {std::pair<uint16_t, int>{3, 5}, {2, 2}}) {
@@ -543,6 +579,13 @@ TEST_F(RecordBasedMonitoring, ClockAndSupplyTables) {
         ASSERT_EQ(fake_.clocks.size(), 1u);
         EXPECT_EQ(fake_.clocks[0], r.expected);
       }
+    }
+    if (wq) {
+      // The GSM signal strength group and a status group cut short.
+      auto gsm = Answer(36, 3, {42});
+      EXPECT_EQ(c.P().NXProcess_UpdateGSMSignalStrength(1, gsm.get()), S_OK);
+      auto cut = Answer(36, 0, {0, 0, 0, 0, 0, 7, 0});
+      EXPECT_EQ(c.P().NXProcess_UpdateGSMSignalStrength(1, cut.get()), E_FAIL);
     }
     // Supplies: hundredths of a volt split into volts and hundredths; a short group raises nothing.
     const uint16_t group = wq ? 2 : 5;
