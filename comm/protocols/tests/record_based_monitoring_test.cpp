@@ -39,7 +39,7 @@ using Seq = TSMConnectionSequence;
 constexpr int32_t kSerialPort = 63;
 constexpr auto kWait = std::chrono::seconds(20);
 
-enum class Family { V1, V2, WQ };
+using Family = RecordFamily;
 
 // The site manager's status events and the troubles, as the windows would get them.
 class StatusSiteManager : public FakeSiteManager {
@@ -105,47 +105,12 @@ class MonitoringTest : public ProtocolTest<StatusSiteManager> {
   }
 };
 
-struct Connected {
-  std::unique_ptr<peers::RecordPanelSim> sim;
-  std::unique_ptr<RecordSite> site;
-  std::unique_ptr<ConnectionDriver> driver;
-  int completed = 0;
-  TRecordBasedCOMProtocol& P() const { return site->P(); }
-  TPanelInfo& Info() const { return site->info; }
-  peers::PanelSim& Panel() const { return sim->Panel(); }
-};
-
-// Hands completed jobs to the protocol until Done holds.
-bool Until(ConnectionDriver& Driver, const std::function<bool()>& Done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(45);
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > end || !Driver.RunJobCount(1)) return Done();
-  }
-  return true;
-}
+using Connected = SimulatedConnection;
 
 class RecordBasedMonitoring : public MonitoringTest {
  protected:
   void Connect(Connected& c, Family Kind, uint16_t Compatibility = 3) {
-    const bool wq = Kind == Family::WQ;
-    peers::RecordPanelSimOptions options = wq ? peers::WQ1550PanelOptions() : peers::SolvantaPanelOptions();
-    if (Kind == Family::V1) options.panel.ipModule = true;
-    if (wq) options.compatibilityId = Compatibility;
-    c.sim = std::make_unique<peers::RecordPanelSim>(options);
-    if (wq) {
-      c.sim->Panel().SetRecord(28, 1, 0, Bytes(panel::GetWQ1550GroupIDLength(28, 0, false), 1));
-      c.sim->Panel().SetRecord(28, 1, 1, Bytes(8, 1));
-    } else {
-      c.sim->Panel().SetRecord(23, 0, 0, Bytes(64, 1));
-    }
-    ASSERT_NO_FATAL_FAILURE(OpenSimulatedSite(fake_, c.site, *c.sim, wq, Kind == Family::V2, kSerialPort));
-    fake_.site = c.site->site.get();
-    fake_.OnConnectionCompleted = [&c]() { ++c.completed; };
-    c.driver = std::make_unique<ConnectionDriver>(*c.site, Seq::csConnectAndLogin, options.panel.loginName,
-                                                  options.panel.password);
-    ASSERT_NO_FATAL_FAILURE(c.driver->Start());
-    ASSERT_TRUE(c.driver->RunSteps()) << "step " << c.driver->failedStep;
-    ASSERT_TRUE(Until(*c.driver, [&c] { return c.completed > 0; }));
+    ConnectSimulated(fake_, c, Kind, kSerialPort, Compatibility);
   }
 
   template <class T>
@@ -332,13 +297,13 @@ TEST_F(RecordBasedMonitoring, SetPanelDateTimeWritesTheClockGroup) {
     fake_.events.clear();
     ASSERT_GE(c.P().NXSetPanelDateTime(&c.Info(), dt), 0);
     if (kind == Family::WQ) {
-      ASSERT_TRUE(Until(*c.driver, [&] { return !fake_.clocks.empty() && fake_.events.back() == "date"; }));
+      ASSERT_TRUE(RunJobsUntil(*c.driver, [&] { return !fake_.clocks.empty() && fake_.events.back() == "date"; }));
       EXPECT_EQ(c.Panel().Record(36, 1, 1), (Bytes{20, 24, 3, 5, 13, 45}));
       EXPECT_EQ(fake_.clocks.back(), platform::EncodeDateTime(2024, 3, 5, 13, 45));
     } else {
       const char* cls = kind == Family::V1 ? "TNXPID0007_WriteMessage" : "TNXPID0007_WriteWithBlockCounterMessage";
       ASSERT_TRUE(c.Panel().WaitForFrames(cls, 1, kWait));
-      ASSERT_TRUE(Until(*c.driver, [&] { return c.Panel().Record(14, 1, 11).size() == 10; }));
+      ASSERT_TRUE(RunJobsUntil(*c.driver, [&] { return c.Panel().Record(14, 1, 11).size() == 10; }));
       EXPECT_EQ(c.Panel().Record(14, 1, 11), (Bytes{20, 24, 3, 5, 3, 13, 45, 30, 0xF4, 0x01}));
     }
     hn_set_serial_port_path(kSerialPort, nullptr);
