@@ -74,6 +74,11 @@ class StatusSiteManager : public FakeSiteManager {
                                uint8_t g, uint8_t h) override {
     supplies.push_back({a, b, c, d, e, f, g, h});
   }
+  std::vector<std::tuple<std::vector<int32_t>, int32_t, uint32_t>> comStatuses;  // items, state, job
+  void NXComStatusChanged(TPanelInfo*, const std::vector<int32_t>& Items, int32_t IDStatus, int32_t, int32_t, int32_t,
+                          uint32_t JobID) override {
+    comStatuses.emplace_back(Items, IDStatus, JobID);
+  }
   void RaiseGlobalSystemPanelStatusEvent(TPanelInfo*, const panel::TPanelStatus&) override { events.push_back("panel"); }
   void RaiseGlobalSystemTroubles(TPanelInfo*, int32_t Index, const monitoring::TMGlobalSystemStatus&) override {
     events.push_back("global:" + std::to_string(Index));
@@ -329,6 +334,36 @@ TEST_F(RecordBasedMonitoring, V1QueuesOneRAMJobPerRecordTypeTheModulesLast) {
     EXPECT_EQ(ReadTypes(c, from), expected);
     EXPECT_EQ(Sent<netmsg::TNXPID0003_RegisterLiveMessage>(c, from).size(), 1u);
   }
+}
+
+// The whole module status list: every module record, the module-status groups of each;
+// the site manager hears that the list is loading.
+TEST_F(RecordBasedMonitoring, V1ModuleStatusListReadsEveryModuleRecord) {
+  Connected c;
+  ASSERT_NO_FATAL_FAILURE(Connect(c, Family::V1));
+  c.Panel().SetRecord(21, 7, 0, {1, 2, 3});
+  const size_t from = c.Panel().Frames().size();
+  uint32_t job = 0;
+  ASSERT_GE(c.P().NXPanelReadModuleStatusList(&c.Info(), job, nullptr, true), 0);
+  EXPECT_NE(job, 0u);
+  EXPECT_TRUE(c.Info().LoadingModuleList);
+  EXPECT_EQ(c.Info().ModuleStatusListJobID, job);
+  ASSERT_FALSE(fake_.comStatuses.empty());
+  EXPECT_EQ(fake_.comStatuses.back(), std::make_tuple(std::vector<int32_t>{268}, 3, job));
+  const size_t records = static_cast<size_t>(TNXSolvantaRecordTypeParser::GetHighestReadableItemNumberFromRecordType(21));
+  ASSERT_TRUE(RunJobsUntil(*c.driver, [&] {
+    size_t n = 0;
+    for (const auto* read : Sent<netmsg::TNXPID0007_ReadMessage>(c, from)) n += read->RecordType == 21;
+    return n >= records;
+  }));
+  std::vector<uint8_t> ids;
+  Sent<netmsg::TNXPID0007_ReadMessage>(c, from).at(0)->GetData(ids);
+  EXPECT_EQ(ids, (Bytes{0, 0, 3, 0, 4, 0}));
+  // With a caller's batch the reads are only appended: the caller queues them.
+  netmsg::TNXBatchMessage batch;
+  uint32_t job2 = 0;
+  EXPECT_EQ(c.P().NXPanelReadModuleStatusList(&c.Info(), job2, &batch, true), E_FAIL);
+  EXPECT_EQ(batch.InMsgList.Count(), static_cast<int>(records));
 }
 
 TEST_F(RecordBasedMonitoring, V2StartsWithTheOutputRefreshThenOneBatchWithoutFastRefresh) {
