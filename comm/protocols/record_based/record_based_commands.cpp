@@ -3,6 +3,8 @@
 // debug read and the panel clock. Every message is queued by itself under a new job; no
 // answer is processed here (the link hands them to the site manager and the status model).
 // The result of an operation is that of its last queuing. Main thread only.
+#include "comm/protocols/record_based/record_based_commands.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -15,15 +17,14 @@
 #include "comm/manager/communication_manager.h"
 #include "comm/parsers/record_type_parser.h"
 #include "comm/protocol/site_manager_interface.h"
-#include "comm/protocols/record_based/record_based_commands.h"
 #include "comm/protocols/record_based/record_based_protocol.h"
 #include "comm/site_routines/site_routines.h"
 #include "comm/sites/sites.h"
 #include "foundation/helpers.h"
 #include "netmsg/message_lists.h"
+#include "netmsg/pid0007_messages.h"
 #include "netmsg/pid0008_messages.h"
 #include "netmsg/pid000c_messages.h"
-#include "netmsg/pid0007_messages.h"
 #include "panel/families/wq1550/wq1550_panel.h"
 #include "panel/module_info.h"
 #include "panel/record_types.h"
@@ -48,8 +49,9 @@ struct ItemTotals {
 ItemTotals TotalsOf(bool WQ) {
   if (WQ) return {2, 64, 0, 5, 8, 0};
   using P = TNXSolvantaRecordTypeParser;
-  return {P::GetTotalItemsFromRecordType(10), P::GetTotalItemsFromRecordType(0), P::GetTotalItemsFromRecordType(5),
-          5, 8, P::GetTotalItemsFromRecordType(21)};
+  return {
+      P::GetTotalItemsFromRecordType(10), P::GetTotalItemsFromRecordType(0), P::GetTotalItemsFromRecordType(5), 5, 8,
+      P::GetTotalItemsFromRecordType(21)};
 }
 
 }  // namespace
@@ -90,8 +92,8 @@ std::vector<uint8_t> PanelClockBytes(platform::DateTime DT, bool WQ, size_t Leng
     // 1899-12-30 (day 0) was a Saturday.
     const long days = static_cast<long>(DT >= 0 ? DT : DT - 1);
     const int dayOfWeek = static_cast<int>(((days + 6) % 7 + 7) % 7) + 1;
-    out = {b(century), b(p.year % 100), b(p.month), b(p.day), b(dayOfWeek), b(p.hour), b(p.minute), b(p.second),
-           b(p.millisecond & 0xFF), b(p.millisecond >> 8)};
+    out = {b(century),  b(p.year % 100),         b(p.month),           b(p.day), b(dayOfWeek), b(p.hour), b(p.minute),
+           b(p.second), b(p.millisecond & 0xFF), b(p.millisecond >> 8)};
   }
   if (WQ) out.resize(Length, 0);
   return out;
@@ -147,7 +149,8 @@ void SetDuration(TNXPID0008_TimedMessage& Msg, const TSystemTime& DTDelta) {
 // ---------------------------------------------------------------------------------------
 // Item runs
 
-HRESULT TRecordBasedCOMProtocol::NXAreaCommand(TPanelInfo* PanelInfo, int32_t Command, foundation::TIntegerList* IDList) {
+HRESULT TRecordBasedCOMProtocol::NXAreaCommand(TPanelInfo* PanelInfo, int32_t Command,
+                                               foundation::TIntegerList* IDList) {
   if (!PanelInfo) return E_FAIL;
   const ItemTotals totals = TotalsOf(IsWQ());
   if (!IsWQ())
@@ -180,7 +183,8 @@ HRESULT TRecordBasedCOMProtocol::NXAreaCommand(TPanelInfo* PanelInfo, int32_t Co
   return result;
 }
 
-HRESULT TRecordBasedCOMProtocol::NXZoneCommand(TPanelInfo* PanelInfo, int32_t Command, foundation::TIntegerList* IDList) {
+HRESULT TRecordBasedCOMProtocol::NXZoneCommand(TPanelInfo* PanelInfo, int32_t Command,
+                                               foundation::TIntegerList* IDList) {
   if (!PanelInfo) return E_FAIL;
   const ItemTotals totals = TotalsOf(IsWQ());
   try {
@@ -230,9 +234,8 @@ HRESULT TRecordBasedCOMProtocol::NXModuleCommand(TPanelInfo* PanelInfo, int32_t 
                                                  foundation::TIntegerList* IDList) {
   if (!PanelInfo || IsWQ()) return E_FAIL;
   return QueueRuns<TNXPID0008_ModuleMessage>(fOwner, PanelInfo, fTraits.MaxFrameSize, IDList, TotalsOf(false).Modules,
-                                             Command, std::string(), [](TNXPID0008_ModuleMessage& m) {
-                                               m.SerialNo.clear();
-                                             });
+                                             Command, std::string(),
+                                             [](TNXPID0008_ModuleMessage& m) { m.SerialNo.clear(); });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -15,8 +15,8 @@
 #include "comm/site_routines/site_routines.h"
 #include "comm/sites/sites.h"
 #include "netmsg/message_lists.h"
-#include "netmsg/pid000c_messages.h"
 #include "netmsg/pid0007_messages.h"
+#include "netmsg/pid000c_messages.h"
 #include "panel/families/wq1550/wq1550_panel.h"
 #include "panel/record_types.h"
 
@@ -75,8 +75,9 @@ void SetStreamData(TNXStreamMessage& Msg, const panel::TDSMemoryStream& MS) {
 bool TRecordBasedCOMProtocol::AddRAMStatusReads(TPanelInfo* PanelInfo, TNXBatchMessage& Batch, int32_t RecordType,
                                                 int32_t Count) {
   bool added = false;
-  const TNXWQ1550RecordTypeParserV1 wqParser(
-      [wq = WQPanel()](uint16_t Major, uint16_t Minor) { return wq && wq->IsPanelCompatibilityGreaterOrEqual(Major, Minor); });
+  const TNXWQ1550RecordTypeParserV1 wqParser([wq = WQPanel()](uint16_t Major, uint16_t Minor) {
+    return wq && wq->IsPanelCompatibilityGreaterOrEqual(Major, Minor);
+  });
   for (int32_t no = 1; no <= Count; ++no) {
     panel::TDSMemoryStream ids;
     const bool written = IsWQ() ? wqParser.WriteRAMStatusGroupIDToStream(&ids, RecordType)
@@ -144,7 +145,7 @@ HRESULT TRecordBasedCOMProtocol::NXMonitoringStart(TPanelInfo* PanelInfo, bool Q
     HRESULT result = E_FAIL;
     for (const Request& r : requests) {
       TNXBatchMessage batch;
-      AddRAMStatusReads(PanelInfo, batch,r.RecordType,
+      AddRAMStatusReads(PanelInfo, batch, r.RecordType,
                         TNXSolvantaRecordTypeParser::GetHighestReadableItemNumberFromRecordType(r.RecordType));
       if (batch.InMsgList.Count() == 0) continue;
       const bool last = r.RecordType == 21 || (r.RecordType == 24 && !QueryModuleStatus);
@@ -256,7 +257,8 @@ HRESULT TRecordBasedCOMProtocol::NXPanelReadModuleStatusList(TPanelInfo* PanelIn
     return E_FAIL;
   }
   if (batch.InMsgList.Count() == 0) return E_FAIL;
-  const HRESULT result = SiteWriteMessage(fOwner, &batch, JobID, true, dt::kModuleStatusList, true, nullptr, false, false);
+  const HRESULT result =
+      SiteWriteMessage(fOwner, &batch, JobID, true, dt::kModuleStatusList, true, nullptr, false, false);
   if (result >= 0) {
     PanelInfo->ModuleStatusListJobID = JobID;
     PanelInfo->LoadingModuleList = true;
@@ -322,11 +324,12 @@ void TRecordBasedCOMProtocol::NXUpdateGlobalSystemStatus(monitoring::TMGlobalSys
   if (info && index >= 1 && index <= 5) GetSiteManager().RaiseGlobalSystemTroubles(info, index, *GlobalSystemStatus);
 }
 
-void TRecordBasedCOMProtocol::NXUpdateGlobalSystemPanelStatus(monitoring::TMMonitoringPanelStatus* MonitoringPanelStatus,
-                                                              int32_t) {
+void TRecordBasedCOMProtocol::NXUpdateGlobalSystemPanelStatus(
+    monitoring::TMMonitoringPanelStatus* MonitoringPanelStatus, int32_t) {
   if (!IsWQ() || !MonitoringPanelStatus) return;
   NXGetGlobalSystemPanelStatusTroubles(Account(), MonitoringPanelStatus);
-  if (TPanelInfo* info = Info()) GetSiteManager().RaiseGlobalSystemPanelStatusEvent(info, MonitoringPanelStatus->Status());
+  if (TPanelInfo* info = Info())
+    GetSiteManager().RaiseGlobalSystemPanelStatusEvent(info, MonitoringPanelStatus->Status());
 }
 
 void TRecordBasedCOMProtocol::NXUpdateModuleListUploadFinished(monitoring::TModuleStatusList* ModuleStatusList) {

@@ -26,13 +26,13 @@ struct TroubleBit {
 constexpr TroubleBit kZoneTroubles[] = {{2, 3}, {14, 4}, {15, 94}};
 constexpr TroubleBit kIPTroubles[] = {{0, 461}, {1, 462}, {2, 463}};
 // Kind 77 serves both check-error bits (1 and 19): it is handled once, below.
-constexpr TroubleBit kModuleTroubles[] = {
-    {0, 76},   {2, 78},   {3, 79},   {4, 80},   {5, 81},   {6, 82},   {7, 83},   {8, 124},  {9, 193},
-    {10, 194}, {11, 195}, {12, 196}, {13, 197}, {14, 198}, {15, 199}, {16, 200}, {17, 201}, {18, 242}};
+constexpr TroubleBit kModuleTroubles[] = {{0, 76},   {2, 78},   {3, 79},   {4, 80},   {5, 81},   {6, 82},
+                                          {7, 83},   {8, 124},  {9, 193},  {10, 194}, {11, 195}, {12, 196},
+                                          {13, 197}, {14, 198}, {15, 199}, {16, 200}, {17, 201}, {18, 242}};
 constexpr int32_t kModuleCheckErrorKind = 77;
 constexpr int32_t kModuleMissingKind = 158;
 constexpr TroubleBit kGroupTroubles[] = {{1, 253}, {7, 67}};
-constexpr TroubleBit kSystemTroubles[] = {{0, 62}, {1, 63}, {2, 64},  {3, 65},  {4, 66},
+constexpr TroubleBit kSystemTroubles[] = {{0, 62},  {1, 63},  {2, 64},  {3, 65}, {4, 66},
                                           {5, 247}, {6, 151}, {7, 248}, {8, 132}};
 constexpr TroubleBit kDialerTroubles[] = {{0, 123}, {1, 152}, {2, 153}, {3, 154}, {4, 155}, {5, 156}};
 constexpr TroubleBit kBusTroubles[] = {{2, 249}, {3, 250}, {4, 160}, {5, 251}, {6, 252}, {7, 134}};
@@ -121,7 +121,8 @@ void TRecordBasedCOMProtocol::NXUpdateModuleTroubleStatus(TAccount* Account, mon
 void TRecordBasedCOMProtocol::NXUpdateModuleTroubleStatus(TAccount* Account,
                                                           monitoring::TModuleStatusList* ModuleStatusList) {
   if (!ModuleStatusList) return;
-  for (int i = 0; i < ModuleStatusList->Count(); ++i) NXUpdateModuleTroubleStatus(Account, ModuleStatusList->GetItems(i));
+  for (int i = 0; i < ModuleStatusList->Count(); ++i)
+    NXUpdateModuleTroubleStatus(Account, ModuleStatusList->GetItems(i));
 }
 
 namespace {

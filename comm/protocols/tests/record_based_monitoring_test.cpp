@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
 #include <map>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "comm/parsers/record_type_parser.h"
@@ -19,9 +19,9 @@
 #include "halvion_network/hn_manager.h"
 #include "monitoring/model/module_status.h"
 #include "monitoring/model/panel_wide_status.h"
+#include "netmsg/pid0007_messages.h"
 #include "netmsg/pid0008_messages.h"
 #include "netmsg/pid000c_messages.h"
-#include "netmsg/pid0007_messages.h"
 #include "netmsg/pid0025_messages.h"
 #include "panel/items/zones.h"
 #include "panel/module_info.h"
@@ -70,8 +70,8 @@ class StatusSiteManager : public FakeSiteManager {
     events.push_back("date");
     clocks.push_back(DT);
   }
-  void RaisePanelSupplyChanged(TPanelInfo*, uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e, uint8_t f,
-                               uint8_t g, uint8_t h) override {
+  void RaisePanelSupplyChanged(TPanelInfo*, uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e, uint8_t f, uint8_t g,
+                               uint8_t h) override {
     supplies.push_back({a, b, c, d, e, f, g, h});
   }
   std::vector<std::tuple<std::vector<int32_t>, int32_t, uint32_t>> comStatuses;  // items, state, job
@@ -79,7 +79,9 @@ class StatusSiteManager : public FakeSiteManager {
                           uint32_t JobID) override {
     comStatuses.emplace_back(Items, IDStatus, JobID);
   }
-  void RaiseGlobalSystemPanelStatusEvent(TPanelInfo*, const panel::TPanelStatus&) override { events.push_back("panel"); }
+  void RaiseGlobalSystemPanelStatusEvent(TPanelInfo*, const panel::TPanelStatus&) override {
+    events.push_back("panel");
+  }
   void RaiseGlobalSystemTroubles(TPanelInfo*, int32_t Index, const monitoring::TMGlobalSystemStatus&) override {
     events.push_back("global:" + std::to_string(Index));
   }
@@ -151,7 +153,8 @@ class RecordBasedMonitoring : public MonitoringTest {
   }
   static size_t SolvantaRecords(std::initializer_list<int> Types) {
     size_t n = 0;
-    for (int t : Types) n += static_cast<size_t>(TNXSolvantaRecordTypeParser::GetHighestReadableItemNumberFromRecordType(t));
+    for (int t : Types)
+      n += static_cast<size_t>(TNXSolvantaRecordTypeParser::GetHighestReadableItemNumberFromRecordType(t));
     return n;
   }
 };
@@ -326,8 +329,8 @@ TEST_F(RecordBasedMonitoring, V1QueuesOneRAMJobPerRecordTypeTheModulesLast) {
     const uint32_t before = c.Info().MonitoringStartJobID;
     ASSERT_GE(c.P().NXMonitoringStart(&c.Info(), modules, false, false, true), 0);
     EXPECT_NE(c.Info().MonitoringStartJobID, before);
-    const size_t reads = modules ? SolvantaRecords({0, 10, 1, 2, 5, 14, 15, 24, 21})
-                                 : SolvantaRecords({0, 10, 1, 2, 5, 14, 15, 24});
+    const size_t reads =
+        modules ? SolvantaRecords({0, 10, 1, 2, 5, 14, 15, 24, 21}) : SolvantaRecords({0, 10, 1, 2, 5, 14, 15, 24});
     ASSERT_TRUE(WaitForRAMReads(c, from, reads));
     std::vector<int> expected = {0, 10, 1, 2, 5, 14, 15, 24};
     if (modules) expected.push_back(21);
@@ -350,7 +353,8 @@ TEST_F(RecordBasedMonitoring, V1ModuleStatusListReadsEveryModuleRecord) {
   EXPECT_EQ(c.Info().ModuleStatusListJobID, job);
   ASSERT_FALSE(fake_.comStatuses.empty());
   EXPECT_EQ(fake_.comStatuses.back(), std::make_tuple(std::vector<int32_t>{268}, 3, job));
-  const size_t records = static_cast<size_t>(TNXSolvantaRecordTypeParser::GetHighestReadableItemNumberFromRecordType(21));
+  const size_t records =
+      static_cast<size_t>(TNXSolvantaRecordTypeParser::GetHighestReadableItemNumberFromRecordType(21));
   ASSERT_TRUE(RunJobsUntil(*c.driver, [&] {
     size_t n = 0;
     for (const auto* read : Sent<netmsg::TNXPID0007_ReadMessage>(c, from)) n += read->RecordType == 21;
@@ -494,9 +498,9 @@ TEST_F(RecordBasedMonitoring, TroubleTablesOfTheGlobalAndPanelStatus) {
   const struct {
     panel::TPanel_Status value;
     int32_t kind;
-  } rows[] = {{panel::TPanel_Status::psFailToCommPerso2, 692}, {panel::TPanel_Status::psFailToCommCSTN1, 699},
-              {panel::TPanel_Status::psLowBattConsole, 713},   {panel::TPanel_Status::psRFJam, 721},
-              {panel::TPanel_Status::psGSMMissingSimCard2, 724}, {panel::TPanel_Status::psInternalGSMNoService, 730},
+  } rows[] = {{panel::TPanel_Status::psFailToCommPerso2, 692},     {panel::TPanel_Status::psFailToCommCSTN1, 699},
+              {panel::TPanel_Status::psLowBattConsole, 713},       {panel::TPanel_Status::psRFJam, 721},
+              {panel::TPanel_Status::psGSMMissingSimCard2, 724},   {panel::TPanel_Status::psInternalGSMNoService, 730},
               {panel::TPanel_Status::psInternalGPRSNoService, 731}};
   auto* wq = dynamic_cast<panel::TWQ1550Panel*>(c.site->Panel());
   ASSERT_NE(wq, nullptr);
