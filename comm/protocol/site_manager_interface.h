@@ -33,6 +33,8 @@ class TModuleStatusList;
 class TMAUXStatus;
 class TMGlobalSystemStatus;
 class TMPGMStatus;
+class TMOutputStatus;
+class TMMacroStatus;
 }
 
 namespace comm {
@@ -285,6 +287,15 @@ class IEngineSiteManager {
                                int32_t UnlockTimer) {}
   virtual void RaisePGMStatus(TPanelInfo* PanelInfo, monitoring::TMPGMStatus& PGMStatus) {}
   virtual void RaiseAUXStatus(TPanelInfo* PanelInfo, monitoring::TMAUXStatus& AUXStatus) {}
+  // The record-based panels' further status events: outputs and macros (version 2), the
+  // module list read at the end of a module status list, the supply voltages a record answer
+  // carries (whole volts and hundredths of AC, DC, battery and auxiliary).
+  virtual void RaiseOutputStatus(TPanelInfo* PanelInfo, monitoring::TMOutputStatus& OutputStatus) {}
+  virtual void RaiseMacroStatus(TPanelInfo* PanelInfo, monitoring::TMMacroStatus& MacroStatus) {}
+  virtual void RaiseModuleListUploadFinished(TPanelInfo* PanelInfo, monitoring::TModuleStatusList& ModuleStatusList) {}
+  virtual void RaisePanelSupplyChanged(TPanelInfo* PanelInfo, uint8_t ACVolt, uint8_t ACmVolt, uint8_t DCVolt,
+                                       uint8_t DCmVolt, uint8_t BATVolt, uint8_t BATmVolt, uint8_t AUXVolt,
+                                       uint8_t AUXmVolt) {}
   // One of the global trouble sets by Index (1 group, 2 system, 3 dialer, 4 module, 5 bus,
   // 6 GSM, 7 IP).
   virtual void RaiseGlobalSystemTroubles(TPanelInfo* PanelInfo, int32_t Index,

@@ -161,6 +161,12 @@ bool RecordPanelSim::AmendModule(netmsg::TNXCustomMessage& answer) {
   std::lock_guard guard(lock_);
   if (auto* raw = dynamic_cast<TNXPID0009_Message*>(&answer)) {
     Module* module = ModuleByAddress(raw->BusAdd);
+    if (!module && raw->BusAdd == 0 && dynamic_cast<TNXPID0009_ReadMessage*>(raw)) {
+      // The panel's own memory (the debug read): never written, it reads 0xFF.
+      answer.ResultCode = 0;
+      raw->SetData(ImageBytes({}, raw->StartAdd, raw->DataLength));
+      return true;
+    }
     if (!module) {
       answer.ResultCode = kNoModuleAtAddress;
       return true;

@@ -15,7 +15,8 @@
 // with block counters (the new counters in BlockCounterLevel1, the modules' counter, and
 // BlockCounterLevel2, the module's), sync, and the list (bus address and the serial number
 // padded on the left with "0" to 16 characters); raw reads and writes by bus address
-// (PID0009). Faults: FailModuleBlock answers the physical write (or read) of one block with
+// (PID0009); a raw read at bus address 0 without a module there reads the panel's own
+// memory (0xFF bytes). Faults: FailModuleBlock answers the physical write (or read) of one block with
 // an error; PanelSim's Script with `answered` gives silence in the middle of a module.
 //
 // Outputs and macros (PID0025): a request for new unique macro ids is answered with that
@@ -42,6 +43,11 @@
 // a TNXPID0000_IPCallBackRequestMessage is answered 0 and recorded, and the panel then
 // connects (ConnectTcp) to the address and port it names. RefuseCallBackServer closes the
 // listener first, so the request link's connection is refused.
+//
+// Commands (PID0008, every kind) and the diagnostic registrations (PID000C) are answered 0
+// and recorded with their fields (FramesOf); the clock writes (record types 14 and 36) are
+// stored like any record write; RAM-status and module-status reads (record types 0 to 24,
+// 30 to 37) answer the groups SetRecord gave them.
 //
 // Receiver registration: TNXPID0008_ForceReceiverRegisterMessage is answered 0 and recorded
 // (ForcedReceivers); the record type 20 groups written are stored like any record write.

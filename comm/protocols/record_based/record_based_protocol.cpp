@@ -1062,6 +1062,7 @@ void TRecordBasedCOMProtocol::HandleHeartBeatReply(uint32_t JobID, TNXBatchMessa
       if (type == 36) {
         NXProcess_UpdatePanelDateTime(JobID, read);
         NXProcess_UpdateSupply(JobID, read);
+        NXProcess_UpdateGSMSignalStrength(JobID, read);
       } else if (type == fTraits.BlockCounterRecordType) {
         if (read->ResultCode == kCountersNotReady) {
           stopped = true;

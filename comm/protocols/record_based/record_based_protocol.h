@@ -10,8 +10,8 @@
 // and the WQ1550 keep-alive, the block counters (reads, replies, comparison, changed-record
 // list, notifications, acknowledged writes), the disconnection batch and the automatic
 // operations; record reads and writes with their replies; the Solvanta bus modules'
-// programming (reads, writes, deletes, lists) with its replies. Events, commands and
-// monitoring are the base's until their own code lands.
+// programming (reads, writes, deletes, lists) with its replies; events, monitoring, troubles
+// and commands in files of their own.
 //
 // Login names and passwords travel in the messages only: nothing here logs them.
 // Main thread only (the site manager hands every link result to it); no locks.
@@ -326,6 +326,83 @@ class TRecordBasedCOMProtocol : public TCOMProtocol {
   bool NXHandleBufferEventUploadFinished(TMessage& Msg) override;
   HRESULT NXCancelBufferEventUpload(TPanelInfo* PanelInfo) override;
   void SetMonitoringEnabled(TPanelInfo* PanelInfo, bool Value) override;
+
+  // ---- Monitoring start, module status list and live status (record_based_monitoring.cpp).
+  // The RAM-status answers are decoded by the link; the site manager hands each changed item
+  // to the NXUpdate... operations below, which raise its status events.
+  HRESULT NXMonitoringStart(TPanelInfo* PanelInfo, bool QueryModuleStatus, bool QueryBlockCounter,
+                            bool LoadBufferEvent, bool LoadOutputStatus) override;
+  // V1, V2; with a caller's batch the reads are only appended (E_FAIL: the caller queues).
+  HRESULT NXPanelReadModuleStatusList(TPanelInfo* PanelInfo, uint32_t& JobID, netmsg::TNXBatchMessage* BatchMsg,
+                                      bool LoadAll) override;
+  // The RAM-status reads of one record type, records 1 to Count, appended to Batch; whether
+  // one was appended.
+  bool AddRAMStatusReads(TPanelInfo* PanelInfo, netmsg::TNXBatchMessage& Batch, int32_t RecordType, int32_t Count);
+  void NXUpdateZoneStatus(uint32_t ZoneNo, const panel::TZonesStatus& ZoneStatus, bool RamStatus) override;
+  void NXUpdateDoorStatus(uint32_t DoorNo, const panel::TDoorsStatus& DoorStatus, panel::TDoorContactStatus ContactStatus,
+                          panel::TDoorContactStatus REXStatus, int32_t UnlockTimer) override;
+  void NXUpdatePartitionStatus(uint32_t PartitionNo, const panel::TPartitionsStatus& PartitionStatus) override;
+  void NXUpdateSupplyStatus(panel::TSupplyType SupplyType, panel::TSupplyStatus SupplyStatus,
+                            const std::string& Value) override;
+  void NXUpdatePGMStatus(monitoring::TMPGMStatus* PGMStatus) override;
+  void NXUpdateOutputStatus(monitoring::TMOutputStatus* OutputStatus) override;
+  void NXUpdateMacroStatus(monitoring::TMMacroStatus* MacroStatus) override;
+  void NXUpdateAUXStatus(monitoring::TMAUXStatus* AUXStatus) override;
+  void NXUpdateIPStatus(monitoring::TMIPStatus* IPStatus) override;
+  void NXUpdateGlobalSystemStatus(monitoring::TMGlobalSystemStatus* GlobalSystemStatus, int32_t index) override;
+  void NXUpdateGlobalSystemPanelStatus(monitoring::TMMonitoringPanelStatus* MonitoringPanelStatus,
+                                       int32_t index) override;
+  void NXUpdateModuleListUploadFinished(monitoring::TModuleStatusList* ModuleStatusList) override;
+  // The panel clock, supply voltages and GSM state carried in record answers.
+  HRESULT NXProcess_UpdatePanelDateTime(uint32_t JobID, netmsg::TNXCustomMessage* NXMsg) override;
+  HRESULT NXProcess_UpdateSupply(uint32_t JobID, netmsg::TNXPID0007_ReadMessage* NXMsg) override;
+  HRESULT NXProcess_UpdateGSMSignalStrength(uint32_t JobID, netmsg::TNXCustomMessage* NXMsg);
+
+  // ---- Trouble reporting (record_based_troubles.cpp): each trouble bit of a status item
+  // adds (set) or removes (clear) its trouble kind for the item.
+  void NXUpdateZoneTroubleStatus(TAccount* Account, uint32_t ZoneNo, const panel::TZonesStatus& ZoneStatus) override;
+  void NXUpdateIPTroubleStatus(TAccount* Account, uint32_t IPReceiverNo, const panel::TIPsStatus& IPStatus) override;
+  void NXUpdatePartitionTroubleStatus(TAccount* Account, uint32_t PartitionNo,
+                                      const panel::TPartitionsStatus& PartitionStatus) override;
+  void NXUpdateModuleTroubleStatus(TAccount* Account, monitoring::TModuleStatus* ModuleStatus) override;
+  void NXUpdateModuleTroubleStatus(TAccount* Account, monitoring::TModuleStatusList* ModuleStatusList) override;
+  void NXUpdateGlobalSystemTroubleStatus(TAccount* Account,
+                                         monitoring::TMGlobalSystemStatus* GlobalSystemStatus) override;
+  // WQ1550 only.
+  void NXGetGlobalSystemPanelStatusTroubles(TAccount* Account, monitoring::TMMonitoringPanelStatus* MPS) override;
+
+  // ---- Panel commands (record_based_commands.cpp): each message queued by itself under a
+  // new job; the answers go to the site manager and the status model, not here.
+  HRESULT NXPanelCommand(TPanelInfo* PanelInfo, int32_t Command) override;
+  HRESULT NXModuleCommand(TPanelInfo* PanelInfo, int32_t Command, foundation::TIntegerList* IDList) override;
+  HRESULT NXModuleCommand(panel::TModuleInfo* ModuleInfo, int32_t Command, bool LastMsg,
+                          netmsg::TNXBatchMessage* BatchMsg) override;
+  HRESULT NXAreaCommand(TPanelInfo* PanelInfo, int32_t Command, foundation::TIntegerList* IDList) override;
+  HRESULT NXZoneCommand(TPanelInfo* PanelInfo, int32_t Command, foundation::TIntegerList* IDList) override;
+  HRESULT NXDoorCommand(TPanelInfo* PanelInfo, int32_t Command, foundation::TIntegerList* IDList,
+                        const TSystemTime& DTDelta) override;
+  HRESULT NXAuxCommand(TPanelInfo* PanelInfo, const std::string& SerialNo, int32_t Command,
+                       foundation::TIntegerList* IDList, const TSystemTime& DTDelta) override;
+  HRESULT NXPGMCommand(TPanelInfo* PanelInfo, const std::string& SerialNo, int32_t Command,
+                       foundation::TIntegerList* IDList, const TSystemTime& DTDelta, uint8_t DimValue,
+                       uint16_t LinkCode) override;
+  HRESULT NXBeepPulseCommand(TPanelInfo* PanelInfo) override;
+  HRESULT NXRebootPanelCommand(TPanelInfo* PanelInfo) override;
+  HRESULT NXLCDMessageCommand(TPanelInfo* PanelInfo, int32_t Command, const std::string& Msg) override;
+  HRESULT NXLocateCommand(TPanelInfo* PanelInfo, const std::string& SerialNo, int32_t Command) override;
+  HRESULT NXBroadcastLabelsCommand(TPanelInfo* PanelInfo) override;
+  HRESULT NXSyncPanelMemoryCommand(TPanelInfo* PanelInfo) override;
+  HRESULT NXScanModuleCommand(TPanelInfo* PanelInfo) override;
+  HRESULT NXInstallerTestCommand(TPanelInfo* PanelInfo, int32_t Command) override;
+  HRESULT NXTestDTMFUniqueCommand(TPanelInfo* PanelInfo, int32_t FrequencyID) override;
+  HRESULT NXTestDTMFHiLoCommand(TPanelInfo* PanelInfo, int32_t LoFrequencyID, int32_t HiFrequencyID) override;
+  HRESULT NXTestReportCodeCommand(TPanelInfo* PanelInfo) override;
+  HRESULT NXForceHangupCommand(TPanelInfo* PanelInfo) override;
+  HRESULT NXForceAnswerCommand(TPanelInfo* PanelInfo) override;
+  HRESULT NXRawReadDebugCommand(TPanelInfo* PanelInfo) override;
+  HRESULT NXDiagnosticRegisterDump(TPanelInfo* PanelInfo, uint8_t Category, uint8_t DetailLevel) override;
+  HRESULT NXDiagnosticUnregisterDump(TPanelInfo* PanelInfo, uint8_t Category) override;
+  HRESULT NXSetPanelDateTime(TPanelInfo* PanelInfo, platform::DateTime DT) override;
 
   // ---- WQ1550 GPRS call-back and receiver registration (record_based_callback.cpp). The
   // call-back runs on a request link of its own: connect to the call-back server (tag 58),

@@ -4,6 +4,7 @@
 #include "netmsg/pid000d_messages.h"
 #include "panel/module_info.h"
 #include "panel/items/panel_model_classes.h"
+#include "panel/record_types.h"
 
 namespace comm::record_based_test {
 
@@ -117,6 +118,37 @@ void ConnectionDriver::HandleProgress(const platform::ThreadMessage& m) {
     default:
       break;
   }
+}
+
+void ConnectSimulated(FakeSiteManager& Fake, SimulatedConnection& c, RecordFamily Kind, int32_t SerialPort,
+                      uint16_t Compatibility) {
+  const bool wq = Kind == RecordFamily::WQ;
+  peers::RecordPanelSimOptions options = wq ? peers::WQ1550PanelOptions() : peers::SolvantaPanelOptions();
+  if (Kind == RecordFamily::V1) options.panel.ipModule = true;
+  if (wq) options.compatibilityId = Compatibility;
+  c.sim = std::make_unique<peers::RecordPanelSim>(options);
+  if (wq) {
+    c.sim->Panel().SetRecord(28, 1, 0, std::vector<uint8_t>(panel::GetWQ1550GroupIDLength(28, 0, false), 1));
+    c.sim->Panel().SetRecord(28, 1, 1, std::vector<uint8_t>(8, 1));
+  } else {
+    c.sim->Panel().SetRecord(23, 0, 0, std::vector<uint8_t>(64, 1));
+  }
+  ASSERT_NO_FATAL_FAILURE(OpenSimulatedSite(Fake, c.site, *c.sim, wq, Kind == RecordFamily::V2, SerialPort));
+  Fake.site = c.site->site.get();
+  Fake.OnConnectionCompleted = [&c]() { ++c.completed; };
+  c.driver = std::make_unique<ConnectionDriver>(*c.site, TSMConnectionSequence::csConnectAndLogin,
+                                                options.panel.loginName, options.panel.password);
+  ASSERT_NO_FATAL_FAILURE(c.driver->Start());
+  ASSERT_TRUE(c.driver->RunSteps()) << "step " << c.driver->failedStep;
+  ASSERT_TRUE(RunJobsUntil(*c.driver, [&c] { return c.completed > 0; }));
+}
+
+bool RunJobsUntil(ConnectionDriver& Driver, const std::function<bool()>& Done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > end || !Driver.RunJobCount(1)) return Done();
+  }
+  return true;
 }
 
 }  // namespace comm::record_based_test

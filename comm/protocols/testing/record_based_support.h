@@ -162,4 +162,29 @@ class ConnectionDriver : public ProtocolConnectionDriver {
 void OpenSimulatedSite(FakeSiteManager& Fake, std::unique_ptr<RecordSite>& Site, peers::RecordPanelSim& Sim,
                        bool Wireless, bool V2, int32_t SerialPort);
 
+// The panel classes a connection test picks.
+enum class RecordFamily { V1, V2, WQ };
+
+// A site of one class connected to its simulated panel, with the driver that hands its
+// completed jobs to the protocol.
+struct SimulatedConnection {
+  std::unique_ptr<peers::RecordPanelSim> sim;
+  std::unique_ptr<RecordSite> site;
+  std::unique_ptr<ConnectionDriver> driver;
+  int completed = 0;
+  TRecordBasedCOMProtocol& P() const { return site->P(); }
+  TPanelInfo& Info() const { return site->info; }
+  peers::PanelSim& Panel() const { return sim->Panel(); }
+};
+
+// Connects a site of that class (V1 with the IP module in front of its panel, the WQ1550 of
+// that compatibility over SerialPort) to a simulated panel whose block counters are all 1,
+// and runs the connection until it completed.
+void ConnectSimulated(FakeSiteManager& Fake, SimulatedConnection& c, RecordFamily Kind, int32_t SerialPort,
+                      uint16_t Compatibility = 3);
+
+// Hands completed jobs to the protocol until Done holds; false when it does not within 45 s
+// (the link's heartbeats keep jobs coming).
+bool RunJobsUntil(ConnectionDriver& Driver, const std::function<bool()>& Done);
+
 }  // namespace comm::record_based_test
