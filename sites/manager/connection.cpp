@@ -54,10 +54,6 @@ bool IsSolvanta(const panel::THalvion_Panel* Panel) {
   return Panel && dynamic_cast<const panel::TSolvanta*>(Panel) != nullptr;
 }
 
-comm::TCOMProtocol* ProtocolOf(comm::TSite* Site) {
-  return Site && Site->BaseSiteManager() ? Site->BaseSiteManager()->COMProtocol() : nullptr;
-}
-
 std::string TrimmedNumber(const std::string& Text) {
   size_t b = 0, e = Text.size();
   while (b < e && static_cast<unsigned char>(Text[b]) <= ' ') ++b;
