@@ -17,6 +17,7 @@
 #include "comm/site_routines/site_routines.h"
 #include "foundation/application_environment.h"
 #include "monitoring/model/testing/test_decoder.h"
+#include "netmsg/pid0001_messages.h"
 #include "netmsg/pid0003_messages.h"
 #include "netmsg/pid0008_messages.h"
 #include "sites/manager/tests/connection/connection_support.h"
@@ -53,13 +54,13 @@ class THNPMonitoringYClass : public monitoring::THNPMonitoringTest {
     const auto group = static_cast<uint16_t>(bytes[4] | bytes[5] << 8);
     const auto item = static_cast<uint32_t>(bytes[6] | bytes[7] << 8);
     if (group == kZoneOpenedGroup) {
-      monitoring::TMZoneStatus* zone = Zones.Find([&](const monitoring::TMZoneStatus& Z) { return Z.ZoneNo == item; });
-      if (zone == nullptr) {
+      // Zone n is the list's n-th item, as the panel's zone list is.
+      while (Zones.Count() < static_cast<int>(item)) {
         auto made = std::make_unique<monitoring::TMZoneStatus>();
-        made->ZoneNo = item;
-        zone = made.get();
+        made->ZoneNo = static_cast<uint32_t>(Zones.Count() + 1);
         Zones.Add(std::move(made));
       }
+      monitoring::TMZoneStatus* zone = Zones.Items(static_cast<int>(item) - 1);
       panel::TZonesStatus opened;
       opened.Include(panel::TZoneStatus::zsEnabled);
       opened.Include(panel::TZoneStatus::zsOpened);
@@ -118,8 +119,15 @@ class LiveLinks : public Connection {
     EXPECT_EQ(account->Status, 2);
     return account;
   }
-  // Registers the site's link for live reports at the simulated panel.
+  // Registers the site's link for live reports at the simulated panel (whose report channel
+  // opens with a login of its own).
   void RegisterLive(comm::TAccount* Account) {
+    const peers::PanelSimOptions options = peers::WQRTPanelOptions().panel;
+    netmsg::TNXPID0001_LoginMessage login;
+    login.LoginName = options.loginName;
+    login.Password = options.password;
+    uint32_t loginJob = 0;
+    ASSERT_GE(comm::SiteWriteMessage(SiteOf(Account), &login, loginJob, true, 0, true, nullptr, false, false), 0);
     netmsg::TNXPID0003_RegisterLiveMessage registration;
     uint32_t job = 0;
     ASSERT_GE(comm::SiteWriteMessage(SiteOf(Account), &registration, job, true, 0, true, nullptr, false, false), 0);
@@ -134,7 +142,7 @@ class LiveLinks : public Connection {
   std::unique_ptr<peers::QuillorPanelSim> sim_;
 };
 
-TEST_F(LiveLinks, DISABLED_AZoneOpeningAndAModuleLeavingItsBusReachTheirEvents) {
+TEST_F(LiveLinks, AZoneOpeningAndAModuleLeavingItsBusReachTheirEvents) {
   comm::TAccount* account = Connected(71);
   std::vector<std::pair<uint32_t, bool>> zones;
   SM().OnZoneStatus = [&](TSiteManager*, comm::TPanelInfo* Info, uint32_t ZoneNo, panel::TZonesStatus Status, bool) {
@@ -167,7 +175,7 @@ TEST_F(LiveLinks, DISABLED_AZoneOpeningAndAModuleLeavingItsBusReachTheirEvents) 
   EXPECT_TRUE(stored->FileStatusUploaded);
 }
 
-TEST_F(LiveLinks, DISABLED_LiveEventsReachTheStoreAndThePanelClockTicksEachSecond) {
+TEST_F(LiveLinks, LiveEventsReachTheStoreAndThePanelClockTicksEachSecond) {
   comm::TAccount* account = Connected(72);
   size_t streams = 0;
   int64_t bytes = 0;
@@ -240,8 +248,10 @@ TEST_F(LiveLinks, ARawReadOfThePanelIsKeptInOnePrivateFileUnderPanelLogs) {
 // The store adds a "new events only" task for a disconnected account: the tick connects it,
 // the events are read and the connection closed; the task reports connecting, events and the
 // finished job with the job's result, the store hears of its end, and the list is empty.
-TEST_F(LiveLinks, DISABLED_AScheduledNewEventsTaskRunsToItsEndAndLeavesTheAccountDisconnected) {
+TEST_F(LiveLinks, AScheduledNewEventsTaskRunsToItsEndAndLeavesTheAccountDisconnected) {
   sim_ = WQRTPanel(port_);
+  // Events the panel recorded since it was last read.
+  sim_->SetEventPointer37(12, 0);
   comm::TAccount* account = WQRTAccount(74, port_);
   std::vector<uint32_t> operations;
   int32_t finishedResult = 1;
