@@ -807,11 +807,15 @@ void TSiteManager::CloseWaitMsg() {
   if (IWaitWindows* windows = WaitWindows()) windows->CloseProcessWaitWindow();
 }
 
+std::string TSiteManager::TrimControls(const std::string& Text) {
+  size_t b = 0, e = Text.size();
+  while (b < e && static_cast<unsigned char>(Text[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(Text[e - 1]) <= ' ') --e;
+  return Text.substr(b, e - b);
+}
+
 std::string TSiteManager::GetFormattedPassword(const std::string& Password) {
-  size_t b = 0, e = Password.size();
-  while (b < e && static_cast<unsigned char>(Password[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(Password[e - 1]) <= ' ') --e;
-  std::string out = Password.substr(b, e - b);
+  std::string out = TrimControls(Password);
   std::replace(out.begin(), out.end(), '0', 'A');
   if (out.size() < 6) out.append(6 - out.size(), '0');
   return out;

@@ -54,14 +54,6 @@ bool ResultsIsWQ1550(const comm::TPanelInfo* Info) {
                      std::end(kWQ1550Products);
 }
 
-// Trims control characters and blanks (codes 0 to 32) at both ends.
-std::string ResultsTrim(const std::string& Text) {
-  size_t b = 0, e = Text.size();
-  while (b < e && static_cast<unsigned char>(Text[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(Text[e - 1]) <= ' ') --e;
-  return Text.substr(b, e - b);
-}
-
 // The control action an area command's sub-command reports.
 int32_t ResultsAreaAction(uint8_t SubCommand) {
   switch (SubCommand) {
@@ -434,8 +426,8 @@ void TSiteManager::HandleCommandResult(comm::TSite* Site, const TSMMessage& Msg)
     }
   } else if (auto* module = dynamic_cast<netmsg::TNXPID0008_ModuleMessage*>(msg.get())) {
     if (failed) return;
-    const std::string serial = ResultsTrim(module->SerialNo.size() > 8 ? module->SerialNo.substr(8, 8) : "");
-    if (module->SubCommand == 0 && serial == ResultsTrim(info->SerialNo)) {
+    const std::string serial = TrimControls(module->SerialNo.size() > 8 ? module->SerialNo.substr(8, 8) : "");
+    if (module->SubCommand == 0 && serial == TrimControls(info->SerialNo)) {
       RaiseEvent(OnSystemResetStatus, this, module->ResultCode);
       return;
     }

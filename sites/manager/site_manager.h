@@ -419,6 +419,8 @@ class TSiteManager : public comm::IEngineSiteManager,
   void ShowWaitMsg(uint32_t ProcessId, uint32_t AutoClosureTimeout) override;
   void CloseWaitMsg() override;
   static std::string GetFormattedPassword(const std::string& Password);
+  // Text without its control characters and blanks (codes 0 to 32) at both ends.
+  static std::string TrimControls(const std::string& Text);
   // The locating service's address from the installation's setting file (see link_relays.cpp
   // for when the file counts); 0 with Address, else E_FAIL and Address unchanged.
   foundation::HRESULT GetLocatingServiceAddress(std::string& Address);

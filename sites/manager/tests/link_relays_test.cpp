@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -228,6 +229,133 @@ TEST_F(LinkRelays, ABatchTaskWhoseWaitIsRefusedAtOnceEndsAndTheNextOneStarts) {
     manager_->DestroyComLink(site);
     SM->Sites().Remove(site);
   }
+}
+
+// The protocol of a site, recording what the wrappers handed it.
+class TRecordingProtocol : public comm::TCOMProtocol {
+ public:
+  std::vector<std::string> Calls;
+  foundation::HRESULT NXPanelPrepareReadData(comm::TPanelInfo*, panel::TSRecordTypeList*, bool IncludeModules) override {
+    Calls.push_back(std::string("PrepareRead include=") + (IncludeModules ? "1" : "0"));
+    return 0;
+  }
+  foundation::HRESULT NXPanelResetAllToDefaultData(comm::TPanelInfo*, uint32_t&, uint32_t, foundation::TIntegerList*,
+                                                   foundation::TIntegerList*) override {
+    Calls.push_back("ResetAll");
+    return 0;
+  }
+  foundation::HRESULT NXModuleWriteData(panel::TModuleInfo*, uint32_t&, bool OnlyChanges, bool, bool LastMsg,
+                                        bool WriteToModule, bool SyncModule, bool UpdateCounters,
+                                        bool EEPROMOnly) override {
+    Calls.push_back(std::string("ModuleWrite") + " only=" + (OnlyChanges ? "1" : "0") + " last=" +
+                    (LastMsg ? "1" : "0") + " towrite=" + (WriteToModule ? "1" : "0") +
+                    " sync=" + (SyncModule ? "1" : "0") + " counters=" + (UpdateCounters ? "1" : "0") +
+                    " eeprom=" + (EEPROMOnly ? "1" : "0"));
+    return 0;
+  }
+  foundation::HRESULT NXModuleReadData(panel::TModuleInfo*, uint32_t&, bool, bool LastMsg, bool EEPROMOnly) override {
+    Calls.push_back(std::string("ModuleRead last=") + (LastMsg ? "1" : "0") + " eeprom=" + (EEPROMOnly ? "1" : "0"));
+    return 0;
+  }
+  foundation::HRESULT NXPanelCommand(comm::TPanelInfo*, int32_t Command) override {
+    Calls.push_back("Panel " + std::to_string(Command));
+    return 7;
+  }
+  foundation::HRESULT NXBeepPulseCommand(comm::TPanelInfo*) override {
+    Calls.push_back("Beep");
+    return 0;
+  }
+  foundation::HRESULT NXQueryFamilyModulesVersionRevision(uint8_t FamilyID) override {
+    Calls.push_back("Family " + std::to_string(FamilyID));
+    return 0;
+  }
+  foundation::HRESULT NXDiagnosticRegisterDump(comm::TPanelInfo*, uint8_t, uint8_t) override {
+    Calls.push_back("Dump");
+    return 0;
+  }
+  foundation::HRESULT NXRequestToStartFirmwareUpgrade(comm::TPanelInfo*, uint8_t, const std::string& URL) override {
+    Calls.push_back("Upgrade " + std::to_string(URL.size()));
+    return 0;
+  }
+};
+
+// What each wrapper with a difference of its own hands the site's protocol, and what it
+// answers without a site.
+TEST_F(LinkRelays, TheWrappersWithADifferenceForwardAsTheirRowsSay) {
+  auto group = std::make_unique<comm::TGroup>();
+  group->GUID = platform::CreateGuid();
+  auto owned = std::make_unique<comm::TAccount>();
+  comm::TAccount* account = owned.get();
+  account->ItemNo = 9;
+  account->AccountGuid = platform::CreateGuid();
+  comm::TPanelInfo* info = account->PanelInfo();
+  info->ItemNo = 109;
+  info->LinkedObject = new panel::THalvion_Panel();
+  info->ModuleInfoList.Owner = account;
+  auto module = std::make_unique<panel::TModuleInfo>();
+  module->SerialNo = "0A0B0C0D";
+  panel::TModuleInfo* mi = module.get();
+  info->ModuleInfoList.Add(std::move(module));
+  auto site = std::make_unique<comm::TSite>();
+  site->SetAccount(account);
+  auto family = std::make_unique<comm::TBaseSiteManager>();
+  family->SetPanel(info->LinkedPanel());
+  auto protocol = std::make_unique<TRecordingProtocol>();
+  TRecordingProtocol* recorded = protocol.get();
+  family->SetCOMProtocol(std::move(protocol));
+  site->SetBaseSiteManager(std::move(family));
+  comm::TSite* open = site.get();
+  SM->Sites().Add(std::move(site));
+  group->Accounts().Add(std::move(owned));
+  SM->Groups().Add(std::move(group));
+  SM->ReindexAccounts();
+
+  panel::TSRecordTypeList rtl;
+  uint32_t job = 0;
+  const struct {
+    const char* what;
+    std::function<foundation::HRESULT()> call;
+    foundation::HRESULT result;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"a read always includes the modules", [&] { return SM->NXPanelPrepareReadData(info, &rtl); }, 0,
+       {"PrepareRead include=1"}},
+      {"a read without a list", [&] { return SM->NXPanelPrepareReadData(info, nullptr); }, foundation::E_FAIL, {}},
+      {"a reset of everything is not offered",
+       [&] { return SM->NXPanelResetAllToDefaultData(info, job, 1, nullptr, nullptr); }, foundation::E_FAIL, {}},
+      {"a module write always updates the counters",
+       [&] { return SM->NXModuleWriteData(mi, job, false, true, false, false, true, false, false); }, 0,
+       {"ModuleWrite only=0 last=0 towrite=0 sync=1 counters=1 eeprom=0"}},
+      {"a module write by item number writes the EEPROM part, never synchronised",
+       [&] { return SM->NXModuleWriteDataEx(109, "0A0B0C0D", job); }, 0,
+       {"ModuleWrite only=1 last=1 towrite=1 sync=0 counters=1 eeprom=1"}},
+      {"a module read by item number", [&] { return SM->NXModuleReadDataEx(109, "0A0B0C0D", job, true); }, 0,
+       {"ModuleRead last=1 eeprom=1"}},
+      {"an unknown module by item number", [&] { return SM->NXModuleReadDataEx(109, "FFFFFFFF", job, true); },
+       foundation::E_FAIL, {}},
+      {"a panel command drops LastMsg", [&] { return SM->NXPanelCommand(info, 4, true); }, 7, {"Panel 4"}},
+      {"a beep drops the serial", [&] { return SM->NXBeepPulseCommand(info, "0A0B0C0D"); }, 0, {"Beep"}},
+      {"the family query gets the family only", [&] { return SM->NXQueryFamilyModulesVersionRevision(info, 0xA5); },
+       0, {"Family 165"}},
+      {"an upgrade URL is cut to 255 characters",
+       [&] { return SM->NXRequestToStartFirmwareUpgrade(info, 1, std::string(300, 'u')); }, 0, {"Upgrade 255"}},
+      {"a panel of no site", [&] { return SM->NXPanelCommand(nullptr, 4, true); }, foundation::E_FAIL, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    recorded->Calls.clear();
+    EXPECT_EQ(c.call(), c.result);
+    EXPECT_EQ(recorded->Calls, c.calls);
+  }
+  // The dump of a panel not connected is marked to be registered, and still forwarded.
+  recorded->Calls.clear();
+  EXPECT_EQ(SM->NXDiagnosticRegisterDump(info, 1, 2), 0);
+  EXPECT_TRUE(info->DiagRegDumpEnabled);
+  EXPECT_EQ(recorded->Calls, std::vector<std::string>{"Dump"});
+  EXPECT_FALSE(SM->NXPanelChangeBlockCounterLoading(info));
+  info->ChangedBlockCounterJobID = 5;
+  EXPECT_TRUE(SM->NXPanelChangeBlockCounterLoading(info));
+  SM->Sites().Remove(open);
 }
 
 }  // namespace sites::link_relays_test
