@@ -829,8 +829,8 @@ bool TSiteManager::IsValidIPAddress(const std::string& Address) {
     size_t digits = 0;
     int value = 0;
     while (at < Address.size() && std::isdigit(static_cast<unsigned char>(Address[at]))) {
+      if (++digits > 3) return false;
       value = value * 10 + (Address[at] - '0');
-      ++digits;
       ++at;
     }
     if (digits == 0 || digits > 3 || value > 255) return false;
