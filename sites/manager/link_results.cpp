@@ -410,7 +410,12 @@ void TSiteManager::HandleTokenReleased(comm::TSite* Site, const TSMMessage&) {
 void TSiteManager::HandleCommandResult(comm::TSite* Site, const TSMMessage& Msg) {
   uint32_t job = 0;
   std::unique_ptr<netmsg::TNXCustomMessage> msg = ResultsFetch(Site, Msg.lParam, &job);
-  comm::TPanelInfo* info = Site->PanelInfo();
+  if (msg) NXHandleCommandResult(Site, msg, job);
+}
+
+void TSiteManager::NXHandleCommandResult(comm::TSite* Site, const std::unique_ptr<netmsg::TNXCustomMessage>& msg,
+                                         uint32_t job) {
+  comm::TPanelInfo* info = Site ? Site->PanelInfo() : nullptr;
   if (!msg || info == nullptr) return;
   const bool failed = msg->ResultCode < 0;
   comm::TCOMProtocol* protocol = ProtocolOf(Site);

@@ -576,6 +576,9 @@ class TSiteManager : public comm::IEngineSiteManager,
   void NXUpdateAreaEntryDelayChanged(comm::TSite* Site, uint32_t AreaNo, panel::TDelayStatus Status, int32_t Delay);
   void NXUpdateAreaDelayDisarmChanged(comm::TSite* Site, uint32_t AreaNo, panel::TDelayStatus Status,
                                       int32_t DelayDisarm, int32_t RemainingTimeBeforeDisarm);
+  // A panel command's result as $A31E fetches it, dispatched on its class; JobID is its job's.
+  void NXHandleCommandResult(comm::TSite* Site, const std::unique_ptr<netmsg::TNXCustomMessage>& Result,
+                             uint32_t JobID);
   // A network-service reply of the manager's receive queue, rebuilt; E_FAIL when missing.
   HR PopReceivedMessage(int32_t Index, std::unique_ptr<netmsg::TNXCustomMessage>& Msg);
   // "Panel Logs" under the installation's document folder (with a trailing delimiter).

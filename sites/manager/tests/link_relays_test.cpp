@@ -15,6 +15,7 @@
 
 #include "foundation/application_environment.h"
 #include "comm/protocol/base_site_manager.h"
+#include "netmsg/pid0008_messages.h"
 #include "platform/main_loop.h"
 #include "receiver/datamodule/main_thread.h"
 #include "sites/manager/site_manager.h"
@@ -355,6 +356,89 @@ TEST_F(LinkRelays, TheWrappersWithADifferenceForwardAsTheirRowsSay) {
   EXPECT_FALSE(SM->NXPanelChangeBlockCounterLoading(info));
   info->ChangedBlockCounterJobID = 5;
   EXPECT_TRUE(SM->NXPanelChangeBlockCounterLoading(info));
+  SM->Sites().Remove(open);
+}
+
+// The command results, by class: the area and zone failures of a WQ1550 panel with their
+// control actions, the module reset of the panel itself, a module's programming cleared,
+// the reboot (the panel let go when it succeeded) and the receiver registration.
+TEST_F(LinkRelays, CommandResultsAreHandledByTheirClass) {
+  auto owned = std::make_unique<comm::TAccount>();
+  comm::TAccount* account = owned.get();
+  comm::TPanelInfo* info = account->PanelInfo();
+  info->SerialNo = "0A0B0C0D";
+  info->LinkedObject = new panel::THalvion_Panel();
+  info->ModuleInfoList.Owner = account;
+  auto mi = std::make_unique<panel::TModuleInfo>();
+  mi->SerialNo = "11223344";
+  mi->Changed = 5;
+  panel::TModuleInfo* module = mi.get();
+  info->ModuleInfoList.Add(std::move(mi));
+  auto ms = std::make_unique<monitoring::TModuleStatus>();
+  ms->SerialNo = "11223344";
+  ms->Programmed = ms->ProgrammingChanged = true;
+  monitoring::TModuleStatus* status = ms.get();
+  info->ModuleStatusList.Add(std::move(ms));
+  auto site = std::make_unique<comm::TSite>();
+  site->SetAccount(account);
+  comm::TSite* open = site.get();
+  SM->Sites().Add(std::move(site));
+
+  std::vector<std::string> events;
+  SM->OnPartitionControlError = [&](TSiteManager*, comm::TPanelInfo*, uint32_t No, int32_t Action, int32_t Error) {
+    events.push_back("area " + std::to_string(No) + " " + std::to_string(Action) + " " + std::to_string(Error));
+  };
+  SM->OnZoneControlError = [&](TSiteManager*, comm::TPanelInfo*, uint32_t No, int32_t Action, int32_t Error) {
+    events.push_back("zone " + std::to_string(No) + " " + std::to_string(Action) + " " + std::to_string(Error));
+  };
+  SM->OnSystemResetStatus = [&](TSiteManager*, foundation::HRESULT R) { events.push_back("reset " + std::to_string(R)); };
+  SM->OnSystemRebootStatus = [&](TSiteManager*, foundation::HRESULT R) { events.push_back("reboot " + std::to_string(R)); };
+  SM->OnForceReceiverRegisterStatus = [&](TSiteManager*, foundation::HRESULT R) {
+    events.push_back("register " + std::to_string(R));
+  };
+  constexpr foundation::HRESULT kFailed = -2;
+  auto make = [](auto* M, uint8_t Sub, uint16_t Start, foundation::HRESULT Result, std::string Serial = {}) {
+    M->SubCommand = Sub;
+    M->StartIndex = Start;
+    M->ResultCode = Result;
+    M->SerialNo = std::move(Serial);
+    return std::unique_ptr<netmsg::TNXCustomMessage>(M);
+  };
+  const struct {
+    const char* what;
+    uint32_t product;
+    std::unique_ptr<netmsg::TNXCustomMessage> result;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"a failed area command of a WQ1550 panel", 45397, make(new netmsg::TNXPID0008_AreaMessage, 5, 2, kFailed),
+       {"area 2 6 0"}},
+      {"an unknown area sub-command", 45412, make(new netmsg::TNXPID0008_AreaMessage, 15, 1, kFailed), {"area 1 0 0"}},
+      {"a late area sub-command", 45413, make(new netmsg::TNXPID0008_AreaMessage, 23, 1, kFailed), {"area 1 14 0"}},
+      {"an area command that went through", 45397, make(new netmsg::TNXPID0008_AreaMessage, 5, 2, 0), {}},
+      {"a failed zone bypass of a WQ1550 panel", 45397, make(new netmsg::TNXPID0008_ZoneMessage, 1, 7, kFailed),
+       {"zone 7 16 128"}},
+      {"a failed zone command of another panel", 42014, make(new netmsg::TNXPID0008_ZoneMessage, 1, 7, kFailed), {}},
+      {"the panel's own reset", 42014, make(new netmsg::TNXPID0008_ModuleMessage, 0, 0, 0, "XXXXXXXX0A0B0C0D  "),
+       {"reset 0"}},
+      {"a failed reboot", 42014, make(new netmsg::TNXPID0008_RebootPanelMessage, 0, 0, kFailed), {"reboot -2"}},
+      {"a reboot", 42014, make(new netmsg::TNXPID0008_RebootPanelMessage, 0, 0, 0), {"reboot 0"}},
+      {"a receiver registration", 42014, make(new netmsg::TNXPID0008_ForceReceiverRegisterMessage, 0, 0, 3),
+       {"register 3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    events.clear();
+    info->ProductID = c.product;
+    SM->NXHandleCommandResult(open, c.result, 0);
+    EXPECT_EQ(events, c.events);
+  }
+  // The panel's own reset left the module lists as they were; a module's reset clears them.
+  EXPECT_TRUE(status->Programmed);
+  EXPECT_EQ(module->Changed, 5);
+  SM->NXHandleCommandResult(open, make(new netmsg::TNXPID0008_ModuleMessage, 1, 0, 0, "XXXXXXXX11223344"), 0);
+  EXPECT_FALSE(status->Programmed);
+  EXPECT_FALSE(status->ProgrammingChanged);
+  EXPECT_EQ(module->Changed, 0);
   SM->Sites().Remove(open);
 }
 
