@@ -20,6 +20,16 @@
 #include "netmsg/pid0001_messages.h"
 #include "netmsg/pid0003_messages.h"
 #include "netmsg/pid0008_messages.h"
+#include "receiver/database/database_schema.h"
+#include "receiver/database/panel_event_rows.h"
+#include "receiver/database/receiver_database.h"
+#include "receiver/datamodule/data_module.h"
+#include "receiver/datamodule/main_thread.h"
+#include "receiver/datamodule/panel_event_saving.h"
+#include "receiver/datamodule/panel_event_slots.h"
+#include "receiver/datamodule/quiet_driver.h"
+#include "receiver/datamodule/site_manager_callbacks.h"
+#include "receiver/datamodule/testing/test_installation.h"
 #include "sites/manager/tests/connection/connection_support.h"
 
 namespace sites::live_links_test {
@@ -175,21 +185,45 @@ TEST_F(LiveLinks, AZoneOpeningAndAModuleLeavingItsBusReachTheirEvents) {
   EXPECT_TRUE(stored->FileStatusUploaded);
 }
 
-TEST_F(LiveLinks, LiveEventsReachTheStoreAndThePanelClockTicksEachSecond) {
+// The data module's handlers on the installation's SQLite file store what the store hears;
+// the data module has a main loop of its own, so that its stop leaves the program's alone.
+TEST_F(LiveLinks, LiveEventsAreRowsOfThePanelsEventTableAndThePanelClockTicksEachSecond) {
+  namespace fs = std::filesystem;
+  const fs::path root = test_installation::MakeTestInstallation("live_links");
+  platform::MainLoop dmLoop;
+  receiver::TLoopMainThread dmMain(dmLoop);
+  receiver::TReceiverDatabase db;
+  db.OpenAllTables((root / "Data").string() + "/", (root / "DefData").string() + "/");
+  auto dm = std::make_unique<receiver::TDMHalvionReceiver>(dmMain, quiet_driver::QuietDriver());
+  receiver::ConnectPanelEventTables(*dm);
+  receiver::ConnectSaveEventThread(*dm);
+  ASSERT_EQ(dm->DataModuleCreate(), 0);
+  dm->SetReceiverDatabase(&db);
+  receiver::TSiteManagerCallbacks callbacks(*dm);
+  callbacks.Connect(SM().DataModuleEvents);
+  struct TDetach {
+    std::unique_ptr<receiver::TDMHalvionReceiver>& DM;
+    receiver::TReceiverDatabase& DB;
+    fs::path Root;
+    ~TDetach() {
+      receiver::TSiteManagerCallbacks::Disconnect(SM().DataModuleEvents);
+      DM.reset();
+      DB.CloseAllTables();
+      fs::remove_all(Root);
+    }
+  } detach{dm, db, root};
+
   comm::TAccount* account = Connected(72);
-  size_t streams = 0;
-  int64_t bytes = 0;
-  SM().DataModuleEvents.OnNewEvents = [&](receiver::ISiteManager*, comm::TAccount* A, foundation::TStream& MS,
-                                          bool Buffered, bool&) {
-    EXPECT_EQ(A, account);
-    EXPECT_FALSE(Buffered);
-    ++streams;
-    bytes += MS.Size();
-  };
   RegisterLive(account);
   ASSERT_TRUE(sim_->Panel().SendLiveReports(3, 0, 100));
-  ASSERT_TRUE(RunUntil([&] { return streams > 0; }, 30000));
-  EXPECT_GT(bytes, 0);
+  const platform::Guid guid = account->PanelInfo()->Guid;
+  const auto rows = [&] {
+    dmLoop.RunUntil([] { return false; }, 1);
+    if (!db.Connection().TableExists(receiver::PanelEventTableName(guid))) return size_t{0};
+    receiver::TPanelEventFilter filter;
+    return receiver::TPanelEventRows(db.Connection(), guid).Select(filter).size();
+  };
+  ASSERT_TRUE(RunUntil([&] { return rows() == 3; }, 30000)) << rows() << " rows";
 
   // The clock of a logged-in panel advances a second per tick and is reported each time.
   std::vector<platform::DateTime> times;
