@@ -54,17 +54,6 @@ bool IsSolvanta(const panel::THalvion_Panel* Panel) {
   return Panel && dynamic_cast<const panel::TSolvanta*>(Panel) != nullptr;
 }
 
-comm::TCOMProtocol* ProtocolOf(comm::TSite* Site) {
-  return Site && Site->BaseSiteManager() ? Site->BaseSiteManager()->COMProtocol() : nullptr;
-}
-
-std::string TrimmedNumber(const std::string& Text) {
-  size_t b = 0, e = Text.size();
-  while (b < e && static_cast<unsigned char>(Text[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(Text[e - 1]) <= ' ') --e;
-  return Text.substr(b, e - b);
-}
-
 template <class T>
 T* AddMessage(netmsg::TNXBatchMessage& Batch) {
   auto made = std::make_unique<T>();
@@ -300,7 +289,7 @@ HRESULT TSiteManager::NXConnect(comm::TPanelInfo* PanelInfo, uint32_t& JobID, co
   comm::TSite* site = FSites->FindPanel(panel);
   if (panel == nullptr || site == nullptr) return E_FAIL;
   if (PanelInfo->SelectedConnectionType == CT::ctModem &&
-      TrimmedNumber(PanelInfo->ConnectModemParams().PanelPhoneNumber).empty() &&
+      TrimControls(PanelInfo->ConnectModemParams().PanelPhoneNumber).empty() &&
       PanelInfo->ConnectModemParams().DialingCondition == 0)
     return E_FAIL;
   comm::TPanelInfo* info = site->PanelInfo();

@@ -114,6 +114,7 @@ constexpr const char* kLibraryFunctions[] = {"hn_manager_create", "hn_manager_de
 }  // namespace
 
 std::shared_ptr<receiver::IPanelLabelSource> MakePanelLabels(TSiteManager& SM);
+std::unique_ptr<panel::IModuleSiteServices> MakeModuleSiteServices(TSiteManager& SM);
 
 // ---------------------------------------------------------------------------------------
 // Life
@@ -155,6 +156,8 @@ TSiteManager::TSiteManager(const TSiteManagerParams& Params)
   FCommunicationManager.SetOwnerThreadID(FSMThread->ThreadID());
   FCommunicationManager.Start();
   comm::RegisterSiteManager(this);
+  FModuleSiteServices = MakeModuleSiteServices(*this);
+  panel::SetModuleSiteServices(FModuleSiteServices.get());
 }
 
 TSiteManager::~TSiteManager() { Stop(); }
@@ -164,6 +167,7 @@ void TSiteManager::Stop() {
   FStopped = true;
   SetExiting(true);
   if (&comm::GetSiteManager() == this) comm::RegisterSiteManager(nullptr);
+  if (&panel::ModuleSiteServices() == FModuleSiteServices.get()) panel::SetModuleSiteServices(nullptr);
   // The links go first: none relays to the thread or the window, and none refers to a site
   // once the sites are freed.
   FCommunicationManager.Close();
@@ -307,68 +311,6 @@ void TSiteManager::ScheduleTick() {
 // ---------------------------------------------------------------------------------------
 // Handlers
 
-#define SITES_SM_EMPTY_THREAD_HANDLER(H) \
-  void TSiteManager::H(comm::TSite*, const TSMMessage&) {}
-#define SITES_SM_EMPTY_WINDOW_HANDLER(H) \
-  void TSiteManager::H(const TSMMessage&) {}
-// Filled by their own operations.
-SITES_SM_EMPTY_THREAD_HANDLER(HandleStatusChanged)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleModuleStatusChanged)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleModuleProgress)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleNewModuleDetected)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleModuleDeleted)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleModuleListUploadFinished)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleLiveEvents)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleBufferedEventsReady)
-SITES_SM_EMPTY_THREAD_HANDLER(HandlePacketRetry)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleNotification)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleConnectionCompleted)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleIgnoredEvents)
-SITES_SM_EMPTY_THREAD_HANDLER(HandlePanelWriteProgression)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleModuleProgrammingReset)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleLocateIPModuleResult)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleQueryDNSResult)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleIPConfigResult)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleLocaraRegisterResult)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleWebPageConnect)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleWebPageDisconnect)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleReadMessageResult)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleWriteMessageResult)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleDebugSocket)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleDebugChannel)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleRAMStatus)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleZoneRAMStatus)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleDoorRAMStatus)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleAreaRAMStatus)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleVirtualInputRAMStatus)
-SITES_SM_EMPTY_THREAD_HANDLER(HandlePGMRAMStatus)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleModuleRAMStatus)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleAUXRAMStatus)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleGlobalSystemRAMStatus)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleRAMStatusDone)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleRawReadResult)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleDiagnosticRegisterResult)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleDiagnosticUnregisterResult)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleTokenAcquiring)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleTokenAcquired)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleTokenReleasing)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleTokenReleased)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleCommandResult)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleModuleProgrammingFailed)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleDeleteProgrammingResult)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleBufferUploadDone)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleProcessProgress)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleWriteBlockCountersAcknowledged)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleJobDone)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleStartMonitoring)
-SITES_SM_EMPTY_THREAD_HANDLER(NXHandleMsgCompleted)
-SITES_SM_EMPTY_THREAD_HANDLER(NXHandleMsgUnrequested)
-SITES_SM_EMPTY_THREAD_HANDLER(HandleCancelFirmwareUpgradeResult)
-SITES_SM_EMPTY_WINDOW_HANDLER(HandleTxRxActivity)
-SITES_SM_EMPTY_WINDOW_HANDLER(HandleJobProgress)
-SITES_SM_EMPTY_WINDOW_HANDLER(HandleHeartBeatMessage)
-#undef SITES_SM_EMPTY_THREAD_HANDLER
-#undef SITES_SM_EMPTY_WINDOW_HANDLER
 
 void TSiteManager::HandleLibraryCallFailed(comm::TSite*, const TSMMessage& Msg) {
   if (Msg.lParam < 0 || Msg.lParam >= static_cast<intptr_t>(std::size(kLibraryFunctions))) return;

@@ -38,6 +38,7 @@
 #include "comm/window_target/window_target.h"
 #include "panel/items/item_catalogue.h"
 #include "panel/items/panel_module.h"
+#include "panel/modules/module_site_services.h"
 #include "platform/thread_messages.h"
 #include "platform/waitable.h"
 #include "receiver/datamodule/data_module.h"
@@ -229,7 +230,9 @@ class TSiteManager : public comm::IEngineSiteManager,
 
   // ---- The ticks, in the main thread (the thread skips them while exiting, and the
   // schedule tick while no operator is logged in).
-  virtual void TickPanelTime() {}
+  // The panel-time tick: the clock of every logged-in site's panel advances a second, and
+  // every site's panel time is reported (OnPanelDateTimeChanged).
+  virtual void TickPanelTime();
   // The schedule tick (scheduled_tasks.cpp): the store adds the due tasks to the scheduled
   // list (OnVerifyDueSchedules); unless the list is busy its tasks are tried in order until
   // one starts, those that cannot start removed.
@@ -337,6 +340,253 @@ class TSiteManager : public comm::IEngineSiteManager,
   // automatic-operation job; E_FAIL without site, task or scheduled mode.
   foundation::HRESULT PrepareScheduledOperations(comm::TPanelInfo* PanelInfo);
 
+  // ======== Link status relays, automatic operations and the lookups panels call back into
+  // (link_relays.cpp). Main thread only.
+  // The open site of a panel description's panel, and its protocol; null when missing.
+  comm::TSite* SiteOfPanelInfo(const comm::TPanelInfo* PanelInfo) const;
+  static comm::TCOMProtocol* ProtocolOf(const comm::TSite* Site);
+  // DoCall on the protocol of the panel's open site; E_FAIL without one.
+  template <class Call>
+  foundation::HRESULT OnSiteProtocol(const comm::TPanelInfo* PanelInfo, Call&& DoCall) {
+    comm::TCOMProtocol* protocol = ProtocolOf(SiteOfPanelInfo(PanelInfo));
+    return protocol ? DoCall(*protocol) : foundation::E_FAIL;
+  }
+  // The open site of a module description's owner (its account's panel); null when missing.
+  comm::TSite* SiteOfModuleInfo(const panel::TModuleInfo* ModuleInfo) const;
+  // Re-reads one module's status from the link into the panel description's status list and
+  // brings its stored description up to date; the read's result.
+  foundation::HRESULT ReloadModuleStatus(comm::TSite* Site, int32_t BusAddress);
+  // Hands the live troubles of the account's open site to its protocol.
+  void UpdateMonitoringStatus(comm::TAccount* A);
+  foundation::HRESULT NXMonitoringStart(comm::TPanelInfo* PanelInfo, bool QueryModuleStatus, bool QueryBlockCounter,
+                                        bool LoadBufferEvent);
+  foundation::HRESULT NXMonitoringStop(comm::TPanelInfo* PanelInfo, netmsg::TNXEventGroup EventGroup);
+  foundation::HRESULT NXGetFirstSyncEvent(comm::TPanelInfo* PanelInfo, uint32_t& JobID);
+  foundation::HRESULT NXGetBufferEvent(comm::TPanelInfo* PanelInfo, int32_t EventBank, uint32_t& EventStart,
+                                       uint32_t& EventEnd, uint32_t& EventCount);
+  foundation::HRESULT NXGetFixedBufferedEvents(comm::TPanelInfo* PanelInfo, int32_t EventCount,
+                                               int32_t AccessEventCount, uint32_t& JobID);
+  foundation::HRESULT NXGetAllNewBufferEvents(comm::TPanelInfo* PanelInfo, uint32_t& JobID);
+  foundation::HRESULT NXCancelBufferEventUpload(comm::TPanelInfo* PanelInfo);
+  foundation::HRESULT NXMemKeyWriteData(comm::TPanelInfo* PanelInfo, uint32_t& JobID);
+  foundation::HRESULT NXMemKeyReadData(comm::TPanelInfo* PanelInfo, uint32_t& JobID);
+  foundation::HRESULT NXHeartBeatMessage(comm::TPanelInfo* PanelInfo, netmsg::TNXCustomMessage* NxMsg);
+  foundation::HRESULT NXKeepConnectionAlive(comm::TPanelInfo* PanelInfo);
+  foundation::HRESULT NXUpdateSingleModuleVersionRevision(comm::TPanelInfo* PanelInfo,
+                                                          monitoring::TModuleStatus* ModuleStatus);
+  foundation::HRESULT NXIPRRegisterCommand(comm::TPanelInfo* PanelInfo, int32_t IPReceiverNo, int32_t ModuleNo);
+  foundation::HRESULT NXSMSRegisterCommand(comm::TPanelInfo* PanelInfo, int32_t SMSReceiverNo);
+  // One IP-module keep-alive queued on the site's link at the site manager's priority.
+  foundation::HRESULT NXQP903SendKeepAliveMessage(comm::TPanelInfo* PanelInfo);
+  foundation::HRESULT NXGetProgress(comm::TPanelInfo* PanelInfo, uint32_t JobID, foundation::TStream* MemStream,
+                                    comm::TWindowHandle WindowHandle);
+  foundation::HRESULT NXGetProgressEx(comm::TPanelInfo* PanelInfo, uint32_t JobID, foundation::TStream* MemStream,
+                                      comm::TWindowHandle WindowHandle);
+  foundation::HRESULT NXRegisterWindow(comm::TPanelInfo* PanelInfo, comm::TWindowHandle WindowHandle, uint32_t JobID);
+  foundation::HRESULT NXUnregisterWindow(comm::TPanelInfo* PanelInfo, comm::TWindowHandle WindowHandle,
+                                         uint32_t JobID);
+  foundation::HRESULT NXRegisterWindowEx(comm::TPanelInfo* PanelInfo, comm::TWindowHandle WindowHandle,
+                                         uint32_t JobID);
+  foundation::HRESULT NXUnregisterWindowEx(comm::TPanelInfo* PanelInfo, comm::TWindowHandle WindowHandle,
+                                           uint32_t JobID);
+  foundation::HRESULT NXSetProgressElapsedTime(comm::TPanelInfo* PanelInfo, uint32_t Value);
+  foundation::HRESULT NXSetTxRxElapsedTime(comm::TPanelInfo* PanelInfo, uint32_t Value);
+  void UpdateComProgress(comm::TSite* Site, uint32_t JobID, foundation::TStream* MS, int32_t IDStatus) override;
+  void OnUpdateCompatibilityID(comm::TSite* Site, uint16_t PanelCompatibilityID,
+                               uint16_t PanelRadicalCompatibilityID) override;
+  void OnUpdatePanelDateTime(comm::TSite* Site, platform::DateTime DT);
+  void DoGetGUIDFromSN(panel::THalvion_Panel* Sender, const std::string& SerialNo, platform::Guid& GUID) override;
+  void DoGetModuleInfo(panel::THalvion_Panel* Sender, const std::string& ModuleSerialNo,
+                       const platform::Guid& ModuleGUID, panel::TModuleInfo*& ModuleInfo) override;
+  void DoUpdateModuleInfo(panel::THalvion_Panel* Sender) override;
+  std::string GetModuleName(comm::TPanelInfo* PanelInfo, uint32_t ProductID, uint32_t Version, uint32_t Revision);
+  bool GetBatchModeActive() const { return FBatchTaskList && FBatchTaskList->ModeActive; }
+  void SetBatchModeActive(bool Value) {
+    if (FBatchTaskList) FBatchTaskList->ModeActive = Value;
+  }
+  void UpdateBatchTaskList(comm::TAccount* Account);
+  foundation::HRESULT NXCancelBatchOperations(comm::TAccount* Account);
+  foundation::HRESULT NXCancelScheduledOperations(comm::TAccount* Account);
+  void NXHandleAutomaticOperationDisconnection(comm::TSite* Site) override;
+  void NXHandleAutomaticOperationJobFinished(comm::TSite* Site, int32_t NewStatus, int32_t OutCount, int32_t InCount,
+                                             int32_t ResCode) override;
+  // Starts one batch task: the account waits for its panel's call. False when it cannot
+  // start (no account, panel or site); a wait refused at once ends the task as a finished job.
+  bool StartBatchTask(TBatchTask* Task);
+  foundation::HRESULT PrepareBatchOperations(comm::TPanelInfo* PanelInfo);
+  // A job-progress message of an account under an automatic operation, written into its task.
+  void HandleAutomaticJobProgress(const TSMMessage& Msg);
+  void ShowWaitMsg(uint32_t ProcessId, uint32_t AutoClosureTimeout) override;
+  void CloseWaitMsg() override;
+  static std::string GetFormattedPassword(const std::string& Password);
+  // Text without its control characters and blanks (codes 0 to 32) at both ends.
+  static std::string TrimControls(const std::string& Text);
+  // The locating service's address from the installation's setting file (see link_relays.cpp
+  // for when the file counts); 0 with Address, else E_FAIL and Address unchanged.
+  foundation::HRESULT GetLocatingServiceAddress(std::string& Address);
+  static bool IsValidIPAddress(const std::string& Address);
+
+  // ======== Panel operation wrappers (operation_wrappers.cpp): each finds the open site of
+  // the panel (a module's through its owner) and forwards to its protocol, E_FAIL (false)
+  // without one; the status lists go through the communication manager. Main thread only.
+  using HR = foundation::HRESULT;
+  using TRTL = panel::TSRecordTypeList;
+  using TIntList = foundation::TIntegerList;
+  HR NXPanelPrepareWriteData(comm::TPanelInfo* PanelInfo, TRTL* RTL, bool OnlyChanges, bool IncludeModules);
+  HR NXValidateWriteAllData(comm::TPanelInfo* PanelInfo, TRTL* RTL);
+  HR NXPanelPrepareReadDataFromChangedBlockCounter(comm::TPanelInfo* PanelInfo, TRTL* RTL, bool IncludeModules);
+  HR NXPanelPrepareReadData(comm::TPanelInfo* PanelInfo, TRTL* RTL);
+  // Kept as the panels have it: a reset of every record to its default is not offered.
+  HR NXPanelResetAllToDefaultData(comm::TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t RecordType,
+                                  TIntList* RecNoList, TIntList* GroupIDList);
+  HR NXPanelWriteData(comm::TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t RecordType, uint32_t RecNo,
+                      bool OnlyChanges, bool DoGetNextJobIDNumber);
+  HR NXPanelWriteData(comm::TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t RecordType, TIntList* RecNoList,
+                      TIntList* GroupIDList, bool OnlyChanges, bool DoGetNextJobIDNumber);
+  HR NXPanelWriteDataEx(comm::TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t RecordType, TIntList* RecNoList,
+                        bool DoGetNextJobIDNumber, netmsg::TNXBatchMessage* BatchMsg, bool LastMsg);
+  HR NXPanelWriteAllData(comm::TPanelInfo* PanelInfo, uint32_t& JobID, bool OnlyChanges, TRTL* RTL,
+                         bool DoGetNextJobIDNumber, bool WriteToModule, bool ForcePanelWrite, bool SyncModule,
+                         bool MooreData);
+  HR NXPanelRecoverProgramming(comm::TPanelInfo* PanelInfo, uint32_t& JobID, bool DoGetNextJobIDNumber);
+  HR NXPanelWriteAllProgramming(comm::TPanelInfo* PanelInfo, uint32_t& JobID, bool DoGetNextJobIDNumber,
+                                bool WriteToModule);
+  void NXReorderModuleLabels(comm::TPanelInfo*) {}
+  HR NXPanelReadData(comm::TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t RecordType, uint32_t RecNo,
+                     TIntList* GroupIDList, bool DoGetNextJobIDNumber);
+  HR NXPanelReadData(comm::TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t RecordType, TIntList* RecNoList,
+                     TIntList* GroupIDList, bool DoGetNextJobIDNumber);
+  HR NXPanelReadDataGroup(comm::TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID);
+  HR NXPanelReadDataGroup(comm::TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID,
+                          uint32_t GroupItemID);
+  HR NXPanelReadDataGroup(comm::TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID,
+                          TIntList* GroupItemIDList);
+  HR NXPanelWriteDataGroup(comm::TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID);
+  HR NXPanelWriteDataGroup(comm::TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID,
+                           uint32_t GroupItemID);
+  HR NXPanelWriteDataGroup(comm::TPanelInfo* PanelInfo, uint32_t& JobID, uint32_t GroupAddressID,
+                           TIntList* GroupItemIDList);
+  HR NXPanelReadAllData(comm::TPanelInfo* PanelInfo, uint32_t& JobID, TRTL* RTL, bool DoGetNextJobIDNumber,
+                        bool MooreData, bool OverwriteProgramming);
+  HR NXPanelReadModuleList(comm::TPanelInfo* PanelInfo, uint32_t& JobID);
+  HR NXPanelReadChangeBlockCounter(comm::TPanelInfo* PanelInfo, uint32_t& JobID, TIntList* GroupIDList,
+                                   bool WritingOperation, bool LastMsg, bool PassThrough, uint32_t DataType);
+  HR NXPanelReadModuleStatusList(comm::TPanelInfo* PanelInfo, uint32_t& JobID, netmsg::TNXBatchMessage* BatchMsg,
+                                 bool LoadAll);
+  bool NXPanelChangeBlockCounterLoading(comm::TPanelInfo* PanelInfo);
+  bool NXIsPanelBlockCountersAreDifferent(comm::TPanelInfo* PanelInfo);
+  // Modules.
+  HR NXModuleReadAllPhysicalData(panel::TModuleInfo* ModuleInfo, uint32_t& JobID, bool DoGetNextJobIDNumber);
+  HR NXModuleReadPhysicalData(panel::TModuleInfo* ModuleInfo, uint32_t& JobID, bool DoGetNextJobIDNumber);
+  HR NXModuleReadData(panel::TModuleInfo* ModuleInfo, uint32_t& JobID, bool DoGetNextJobIDNumber, bool LastMsg,
+                      bool EEPROMOnly);
+  HR NXModuleReadDataEx(int32_t PanelItemNo, const std::string& SerialNo, uint32_t& JobID,
+                        bool DoGetNextJobIDNumber);
+  HR NXGetModuleOffLineBufferEvent(panel::TModuleInfo* ModuleInfo, uint32_t& JobID, bool DoGetNextJobIDNumber,
+                                   bool LastMsg);
+  HR NXModuleWritePhysicalData(panel::TModuleInfo* ModuleInfo, uint32_t& JobID, bool OnlyChanges,
+                               bool DoGetNextJobIDNumber, bool LastMsg, bool WriteToModule);
+  // Kept as the panels have it: the block counters are always updated.
+  HR NXModuleWriteData(panel::TModuleInfo* ModuleInfo, uint32_t& JobID, bool OnlyChanges, bool DoGetNextJobIDNumber,
+                       bool LastMsg, bool WriteToModule, bool SyncModule, bool UpdateCounters, bool EEPROMOnly);
+  HR NXModuleWriteDataEx(int32_t PanelItemNo, const std::string& SerialNo, uint32_t& JobID);
+  int32_t NXModulePrepareWriteData(comm::TPanelInfo* PanelInfo, TRTL* RTL, bool OnlyChanges) override;
+  HR NXModulePrepareWriteData(comm::TPanelInfo* PanelInfo, panel::TModuleInfo* ModuleInfo);
+  bool ResetUnprogrammedModule(panel::TModuleInfo* ModuleInfo, monitoring::TModuleStatus* ModuleStatus);
+  bool IsModuleProgrammingChanged(panel::TModuleInfo* ModuleInfo);
+  HR NXModuleCommand(comm::TPanelInfo* PanelInfo, int32_t Command, TIntList* IDList);
+  HR NXModuleCommand(panel::TModuleInfo* ModuleInfo, int32_t Command, bool LastMsg, netmsg::TNXBatchMessage* BatchMsg);
+  HR NXModuleDeleteProgramming(panel::TModuleInfo* ModuleInfo);
+  HR NXModuleProgrammingGetList(comm::TPanelInfo* PanelInfo);
+  HR NXQueryFamilyModulesVersionRevision(comm::TPanelInfo* PanelInfo, uint8_t FamilyID);
+  static bool NXModuleExistsOnSystem(const panel::TModuleInfo* ModuleInfo, const monitoring::TModuleStatusList* MSL);
+  // Live status lists: cleared and loaded only on the manager's success.
+  HR NXGetGlobalSystemStatusTroubles(comm::TPanelInfo* PanelInfo, monitoring::TMGlobalSystemStatus* GSS);
+  HR NXGetGlobalSystemPanelStatusTroubles(comm::TPanelInfo* PanelInfo, monitoring::TMMonitoringPanelStatus* MPS);
+  HR NXGetPartitionStatusList(comm::TPanelInfo* PanelInfo, monitoring::TAreaStatusList* ASL);
+  HR NXGetZoneStatusList(comm::TPanelInfo* PanelInfo, monitoring::TZoneStatusList* ZSL);
+  HR NXGetOutputStatusList(comm::TPanelInfo* PanelInfo, monitoring::TOutputStatusList* CSL);
+  HR NXGetMacroStatusList(comm::TPanelInfo* PanelInfo, monitoring::TMacroStatusList* CSL);
+  HR NXGetDoorStatusList(comm::TPanelInfo* PanelInfo, monitoring::TDoorStatusList* DSL);
+  HR NXGetPGMStatusList(comm::TPanelInfo* PanelInfo, monitoring::TPGMStatusList* PSL);
+  HR NXGetAuxStatusList(comm::TPanelInfo* PanelInfo, monitoring::TAUXStatusList* ASL);
+  HR NXGetIPStatusList(comm::TPanelInfo* PanelInfo, monitoring::TIPStatusList* IPSL);
+  HR NXGetVirtualInputStatusList(comm::TPanelInfo* PanelInfo, monitoring::TVirtualInputStatusList* VSL);
+  HR NXGetSupplyStatusList(comm::TPanelInfo* PanelInfo, monitoring::TSupplyStatusList* SSL);
+  HR NXGetDoorStatus(comm::TPanelInfo* PanelInfo, monitoring::TMDoorStatus* DoorStatus, int32_t DoorNo);
+  HR NXSetDoorStatus(comm::TPanelInfo* PanelInfo, monitoring::TMDoorStatus* DoorStatus);
+  HR NXGetModuleStatusList(comm::TPanelInfo* PanelInfo, monitoring::TModuleStatusList* MSL);
+  HR NXGetModuleStatus(comm::TPanelInfo* PanelInfo, monitoring::TModuleStatus* ModuleStatus, int32_t BusAddress);
+  // Commands.
+  HR NXPanelCommand(comm::TPanelInfo* PanelInfo, int32_t Command, bool LastMsg);
+  HR NXAreaCommand(comm::TPanelInfo* PanelInfo, int32_t Command, TIntList* IDList);
+  HR NXZoneCommand(comm::TPanelInfo* PanelInfo, int32_t Command, TIntList* IDList);
+  HR NXDoorCommand(comm::TPanelInfo* PanelInfo, int32_t Command, TIntList* IDList, const comm::TSystemTime& DTDelta);
+  HR NXAuxCommand(comm::TPanelInfo* PanelInfo, const std::string& SerialNo, int32_t Command, TIntList* IDList,
+                  const comm::TSystemTime& DTDelta);
+  HR NXPGMCommand(comm::TPanelInfo* PanelInfo, const std::string& SerialNo, int32_t Command, TIntList* IDList,
+                  const comm::TSystemTime& DTDelta, uint8_t DimValue, uint16_t LinkCode);
+  HR NXOutputCommand(comm::TPanelInfo* PanelInfo, comm::TRiloActionCommandList* RiloActionCommandList);
+  HR NXMacroCommand(comm::TPanelInfo* PanelInfo, comm::TRiloActionCommandList* RiloActionCommandList);
+  HR NXMacroSpecialModeCommand(comm::TPanelInfo* PanelInfo, comm::TMacroSpecialActionList* MacroSpecialActionList);
+  HR NXCreateUniqueMacroID(comm::TPanelInfo* PanelInfo, uint32_t JobID, int32_t MacroUIDCount,
+                           comm::progress::TComTransferInfoList*& TransferInfoList);
+  HR NXRestartPanelCommand(comm::TPanelInfo* PanelInfo);
+  HR NXCancelReportingCommand(comm::TPanelInfo* PanelInfo);
+  HR NXRebootPanelCommand(comm::TPanelInfo* PanelInfo);
+  HR NXBeepPulseCommand(comm::TPanelInfo* PanelInfo, const std::string& SerialNo);
+  HR NXLCDMessageCommand(comm::TPanelInfo* PanelInfo, const std::string& SerialNo, int32_t Command,
+                         const std::string& Msg);
+  HR NXLocateCommand(comm::TPanelInfo* PanelInfo, const std::string& SerialNo, int32_t Command);
+  HR NXBroadcastLabelsCommand(comm::TPanelInfo* PanelInfo);
+  HR NXSyncPanelMemoryCommand(comm::TPanelInfo* PanelInfo);
+  HR NXSetPanelDateTime(comm::TPanelInfo* PanelInfo, platform::DateTime DT);
+  HR NXResetCameraCommand(comm::TPanelInfo* PanelInfo, uint32_t BusAddress);
+  // Firmware upgrades.
+  HR NXRequestToStartFirmwareUpgrade(comm::TPanelInfo* PanelInfo, uint8_t ProductID, const std::string& URL);
+  HR NXCancelFirmwareUpgrade(comm::TPanelInfo* PanelInfo);
+  HR NXRequestFirmwareUpgradeStatus(comm::TPanelInfo* PanelInfo);
+  HR NXRequestFirmwareInstallerAuthorization(comm::TPanelInfo* PanelInfo);
+  // Diagnostics and installer tests.
+  HR NXForceAnswerCommand(comm::TPanelInfo* PanelInfo);
+  HR NXForceHangupCommand(comm::TPanelInfo* PanelInfo);
+  HR NXRawReadDebugCommand(comm::TPanelInfo* PanelInfo);
+  HR NXTestDTMFUniqueCommand(comm::TPanelInfo* PanelInfo, int32_t FrequencyID);
+  HR NXTestDTMFHiLoCommand(comm::TPanelInfo* PanelInfo, int32_t LoFrequencyID, int32_t HiFrequencyID);
+  HR NXInstallerTestCommand(comm::TPanelInfo* PanelInfo, int32_t Command);
+  HR NXScanModuleCommand(comm::TPanelInfo* PanelInfo);
+  HR NXTestReportCodeCommand(comm::TPanelInfo* PanelInfo);
+  HR NXDiagnosticRegisterDump(comm::TPanelInfo* PanelInfo, uint8_t Category, uint8_t DetailLevel);
+  HR NXDiagnosticUnregisterDump(comm::TPanelInfo* PanelInfo, uint8_t Category);
+  // Network services of the communication manager (their replies come back as $A101-$A104).
+  HR NXSetIPConfig(netmsg::TNXIPConfigMessage& NxMsg);
+  HR NXLocaraRegister(netmsg::TNXLocaraRegisterMessage& NxMsg);
+  // Kept as the panels have it: the broadcast keeps its default port.
+  HR NXLocateIPModule(int32_t TimeOut, const std::string& Address, int32_t Port);
+  HR NXGetPublicAddressFromDNS();
+  HR NXQueryDNS(const std::string& UserName);
+
+  // ======== Link result handlers (link_results.cpp): the status-relay reports.
+  void NXUpdateNewModuleDetected(comm::TSite* Site, monitoring::TModuleStatus& ModuleStatus);
+  void NXUpdateModuleDeleted(comm::TSite* Site, monitoring::TModuleStatus& ModuleStatus);
+  void NXUpdatePanelProgressChanged(comm::TSite* Site, monitoring::TPanelWriteProgressionStatus& Status);
+  void NXUpdateModuleProgressChanged(comm::TSite* Site, monitoring::TModuleStatus* ModuleStatus);
+  void NXUpdateAreaFireDelayChanged(comm::TSite* Site, uint32_t AreaNo, panel::TDelayStatus Status, int32_t Delay);
+  void NXUpdateAreaExitDelayChanged(comm::TSite* Site, uint32_t AreaNo, panel::TDelayStatus Status, int32_t Delay);
+  void NXUpdateAreaEntryDelayChanged(comm::TSite* Site, uint32_t AreaNo, panel::TDelayStatus Status, int32_t Delay);
+  void NXUpdateAreaDelayDisarmChanged(comm::TSite* Site, uint32_t AreaNo, panel::TDelayStatus Status,
+                                      int32_t DelayDisarm, int32_t RemainingTimeBeforeDisarm);
+  // A panel command's result as $A31E fetches it, dispatched on its class; JobID is its job's.
+  void NXHandleCommandResult(comm::TSite* Site, const std::unique_ptr<netmsg::TNXCustomMessage>& Result,
+                             uint32_t JobID);
+  // A network-service reply of the manager's receive queue, rebuilt; E_FAIL when missing.
+  HR PopReceivedMessage(int32_t Index, std::unique_ptr<netmsg::TNXCustomMessage>& Msg);
+  // "Panel Logs" under the installation's document folder (with a trailing delimiter).
+  static std::string PanelLogsFolder();
+  // A file name made of an account's name: no separators, "..", control characters, at
+  // most 100 bytes; "account" when nothing is left.
+  static std::string SafeLogFileStem(const std::string& AccountName);
+
   // ======== The site tree (groups and accounts). Every lasting change is a store event
   // whose handler answers; an unassigned event is a refusal. Main thread only.
   static const platform::Guid& NewAccountsGroupGUID();
@@ -410,9 +660,14 @@ class TSiteManager : public comm::IEngineSiteManager,
   void RefreshAccountSelection(comm::TAccount* Account);
   panel::THalvion_Panel* GetSelectedPanel();
 
-  // Continue an automatic operation once its account is logged in (filled by the tasks).
-  virtual void ContinueBatchOperation(comm::TAccount* Account) {}
-  virtual void ContinueScheduledOperation(comm::TAccount* Account) {}
+  // Continue an automatic operation once its account is logged in: the operation of its
+  // task is prepared on the open link.
+  virtual void ContinueBatchOperation(comm::TAccount* Account) {
+    if (Account) PrepareBatchOperations(Account->PanelInfo());
+  }
+  virtual void ContinueScheduledOperation(comm::TAccount* Account) {
+    if (Account) PrepareScheduledOperations(Account->PanelInfo());
+  }
 
   // ======== The panel store.
   bool DBLoadMinimumPanelInfo(comm::TAccount* Account);
@@ -455,11 +710,9 @@ class TSiteManager : public comm::IEngineSiteManager,
                                                const platform::Guid& GroupGuid);
   foundation::HRESULT DBSaveSystemGUIStateList(int32_t LoggedInOperatorId, foundation::TGUIStateList& GUIStateList,
                                                const platform::Guid& GroupGuid);
-  // Sends the discarded-event list to the panel (filled by the panel operations).
-  virtual foundation::HRESULT NXSetEventDiscardedList(comm::TPanelInfo* PanelInfo,
-                                                      comm::TSEventDiscardedList& EventDiscardedList) {
-    return foundation::E_FAIL;
-  }
+  // Sends the discarded-event list to the link of the panel's open site (E_FAIL without).
+  foundation::HRESULT NXSetEventDiscardedList(comm::TPanelInfo* PanelInfo,
+                                              comm::TSEventDiscardedList& EventDiscardedList);
 
   // ---- comm::IEngineSiteManager: the store behind the panels' data-stream managers.
   bool GetRecordTypeStream(comm::TPanelInfo* PanelInfo, uint32_t RecordType, panel::TDSMemoryStream& MS) override;
@@ -688,13 +941,6 @@ class TSiteManager : public comm::IEngineSiteManager,
   size_t OpenDataStreamViewerCount() const { return FDataStreamViewers.size(); }
   // The account a viewer's reference names, or null.
   comm::TAccount* FindViewerAccount(const TViewerObjectRef& ObjectRef) const;
-  // Panel operations the entry points forward to (filled by their own parts).
-  virtual foundation::HRESULT NXPanelReadChangeBlockCounter(comm::TPanelInfo* PanelInfo,
-                                                            foundation::TIntegerList* GroupIDList,
-                                                            bool WritingOperation, bool LastMsg, bool PassThrough,
-                                                            int32_t DataType) {
-    return foundation::E_FAIL;
-  }
   foundation::HRESULT LoadAllBlockCounters(comm::TPanelInfo* PanelInfo);
 
   // ---- receiver::ISiteManager
@@ -727,12 +973,15 @@ class TSiteManager : public comm::IEngineSiteManager,
   // Queued window messages run only while this lives (main thread).
   std::shared_ptr<TSiteManager*> FAlive;
   std::unique_ptr<TSMThread> FSMThread;
+  std::unique_ptr<panel::IModuleSiteServices> FModuleSiteServices;  // registered while it lives
   std::unique_ptr<comm::TSites> FSites;
   std::unique_ptr<comm::TGroups> FGroups;
   std::unique_ptr<panel::TPanelList> FPanelList;
   std::unique_ptr<TOperator> FOperator;
   std::atomic<bool> FExiting{false};
   bool FSavingPanelDataToFile = false;  // SavePanelDataToFile is running
+  bool FLocatingAddressLogged = false;  // the locating-service address was logged once
+  bool FWaitMsgShown = false;           // ShowWaitMsg's window is open
   uint8_t FMSG_PRIORTY = 3;
   bool FModuleProgrammingUsePID000D = true;
   bool FSimulateRecoverProgramming = false;

@@ -238,12 +238,6 @@ foundation::HRESULT TSiteManager::ShowPerformanceTestWindow(comm::TPanelInfo* Pa
 // ---------------------------------------------------------------------------------------
 // Forwarders
 
-namespace {
-comm::TCOMProtocol* ProtocolOf(comm::TSite* Site) {
-  return Site && Site->BaseSiteManager() ? Site->BaseSiteManager()->COMProtocol() : nullptr;
-}
-}  // namespace
-
 foundation::HRESULT TSiteManager::ShowRamEventData(comm::TPanelInfo* PanelInfo) {
   panel::THalvion_Panel* panel = PanelInfo ? GetPanel(PanelInfo) : nullptr;
   comm::TSite* site = panel ? FSites->FindPanel(panel) : nullptr;
@@ -260,7 +254,8 @@ foundation::HRESULT TSiteManager::LoadAllBlockCounters(comm::TPanelInfo* PanelIn
   panel::THalvion_Panel* panel = PanelInfo ? GetPanel(PanelInfo) : nullptr;
   comm::TSite* site = panel ? FSites->FindPanel(panel) : nullptr;
   if (site == nullptr || site->PanelInfo() == nullptr) return foundation::E_FAIL;
-  return NXPanelReadChangeBlockCounter(site->PanelInfo(), nullptr, false, true, true, 3);
+  uint32_t job = 0;
+  return NXPanelReadChangeBlockCounter(site->PanelInfo(), job, nullptr, false, true, true, 3);
 }
 
 foundation::HRESULT TSiteManager::ResetPanelDataToDefault(comm::TPanelInfo* PanelInfo) {

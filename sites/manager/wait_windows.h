@@ -29,6 +29,12 @@ class IWaitWindows {
   virtual void ShowDisconnectWindow(const std::string& Title, const std::string& Text) {}
   virtual void SetDisconnectWindowText(const std::string& Text) {}
   virtual void CloseDisconnectWindow() {}
+  // The wait window of a process (a module's version query, a save): titled Title with
+  // Text; with AutoClosureTimeout above 0 it shows FailureText after that many ms and then
+  // closes. A new one replaces the one open; CloseProcessWaitWindow closes it.
+  virtual void ShowProcessWaitWindow(const std::string& Title, const std::string& Text,
+                                     const std::string& FailureText, uint32_t AutoClosureTimeout) {}
+  virtual void CloseProcessWaitWindow() {}
 };
 
 // Registers the program's windows (null: none). Not owned.

@@ -989,6 +989,16 @@ bool PanelSim::SendLiveReports(size_t count, double perSecond, uint32_t firstId)
   return true;
 }
 
+bool PanelSim::SendLiveReport(uint32_t eventId, uint16_t group, uint16_t item) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->liveRegistered) return false;
+    impl_->QueueReport(Clock::now(), eventId, group, item, -1);
+  }
+  impl_->Wake();
+  return true;
+}
+
 std::vector<std::chrono::steady_clock::time_point> PanelSim::LiveReportTimes() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->liveTimes;

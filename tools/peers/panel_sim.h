@@ -216,6 +216,9 @@ class PanelSim {
   // Once live events are registered: `count` event reports, `perSecond` apart (0: at once),
   // with event ids from `firstId`. False before the registration.
   bool SendLiveReports(size_t count, double perSecond = 0, uint32_t firstId = 1);
+  // Once live events are registered: one event report of the given group and item at once.
+  // False before the registration.
+  bool SendLiveReport(uint32_t eventId, uint16_t group, uint16_t item);
   // When each report was written (steady clock), by event id from the first of the run.
   std::vector<std::chrono::steady_clock::time_point> LiveReportTimes() const;
   // When the answer to request msgNumber was written (steady clock); none before.

@@ -169,6 +169,29 @@ comm::TAccount* Connection::AddAccount(int32_t No, uint32_t Product, uint16_t Ve
 
 comm::TSite* Connection::SiteOf(comm::TAccount* Account) const { return SM().Sites().FindAccount(Account); }
 
+comm::TAccount* Connection::WQRTAccount(int32_t No, uint16_t Port) {
+  comm::TAccount* account = AddAccount(No, 42014, 2, 0x30);
+  const peers::QuillorPanelSimOptions options = peers::WQRTPanelOptions();
+  account->Password1 = options.panelId;
+  account->Password2 = options.pcPassword;
+  comm::TPanelInfo* info = account->PanelInfo();
+  info->SelectedConnectionType = comm::TConnectionType::ctIPSocket;
+  info->ConnectSocketParams().Address = "127.0.0.1";
+  info->ConnectSocketParams().Port = Port;
+  info->ConnectSocketParams().UDP = false;
+  info->ReadMinimunPanelProgramming = true;
+  return account;
+}
+
+std::unique_ptr<peers::QuillorPanelSim> Connection::WQRTPanel(uint16_t& Port) {
+  peers::QuillorPanelSimOptions options = peers::WQRTPanelOptions();
+  options.panel.ipModule = true;
+  auto sim = std::make_unique<peers::QuillorPanelSim>(options);
+  std::string error;
+  EXPECT_TRUE(sim->Panel().ListenTcp(&Port, "127.0.0.1", &error)) << error;
+  return sim;
+}
+
 bool Connection::RunUntil(const std::function<bool()>& Done, uint32_t TimeoutMs) {
   return Loop().RunUntil(Done, TimeoutMs);
 }

@@ -16,6 +16,7 @@
 #include "platform/main_loop.h"
 #include "receiver/datamodule/main_thread.h"
 #include "sites/manager/site_manager.h"
+#include "tools/peers/quillor_panel_sim.h"
 
 namespace sites::connection_test {
 
@@ -76,6 +77,10 @@ class Connection : public ::testing::Test {
   // A new account numbered No with a panel of Product (0: unknown), its panel opened.
   comm::TAccount* AddAccount(int32_t No, uint32_t Product, uint16_t Version = 0, uint16_t Revision = 0);
   comm::TSite* SiteOf(comm::TAccount* Account) const;
+  // A WQ/RT panel (RT1630 at 2.30) reached over TCP at Port through its IP module, and the
+  // simulated panel listening for it (Port set).
+  comm::TAccount* WQRTAccount(int32_t No, uint16_t Port);
+  static std::unique_ptr<peers::QuillorPanelSim> WQRTPanel(uint16_t& Port);
   // Runs the main loop until Done or the time-out; true when Done.
   bool RunUntil(const std::function<bool()>& Done, uint32_t TimeoutMs = 30000);
   // The test's own clock for the override's waits.

@@ -47,28 +47,7 @@ class ScheduledTasks : public Connection {
     Connection::TearDown();
   }
 
-  // A WQ/RT panel (RT1630 at 2.30) reached over TCP at Port through its IP module.
-  comm::TAccount* WQRTAccount(int32_t No, uint16_t Port) {
-    comm::TAccount* account = AddAccount(No, 42014, 2, 0x30);
-    const peers::QuillorPanelSimOptions options = peers::WQRTPanelOptions();
-    account->Password1 = options.panelId;
-    account->Password2 = options.pcPassword;
-    comm::TPanelInfo* info = account->PanelInfo();
-    info->SelectedConnectionType = CT::ctIPSocket;
-    info->ConnectSocketParams().Address = "127.0.0.1";
-    info->ConnectSocketParams().Port = Port;
-    info->ConnectSocketParams().UDP = false;
-    info->ReadMinimunPanelProgramming = true;
-    return account;
-  }
-  static std::unique_ptr<peers::QuillorPanelSim> Panel(uint16_t& Port) {
-    peers::QuillorPanelSimOptions options = peers::WQRTPanelOptions();
-    options.panel.ipModule = true;
-    auto sim = std::make_unique<peers::QuillorPanelSim>(options);
-    std::string error;
-    EXPECT_TRUE(sim->Panel().ListenTcp(&Port, "127.0.0.1", &error)) << error;
-    return sim;
-  }
+  static std::unique_ptr<peers::QuillorPanelSim> Panel(uint16_t& Port) { return WQRTPanel(Port); }
   static TScheduledTask* TaskFor(const comm::TAccount* Account) {
     auto* task = new TScheduledTask;
     task->AccountGuid = Account->AccountGuid;
@@ -121,9 +100,11 @@ TEST_F(ScheduledTasks, ADueTaskConnectsItsAccountAndABusyListStartsNoOther) {
       << "status " << account->Status;
   EXPECT_EQ(account->Status, 2);
   EXPECT_TRUE(sim->LoggedIn());
-  // The connection's steps went into the task, which runs until its job ends.
+  // The connection's steps went into the task, which runs until its job ends: logged in,
+  // its (empty) operation is prepared and the panel is let go.
   EXPECT_GT(OperationsOf(account).size(), 2u);
-  EXPECT_EQ(task->Status(), S::stsConnecting);
+  EXPECT_NE(task->Status(), S::stsPending);
+  EXPECT_TRUE(list.Busy());
 
   SM().RunDueSchedules();
   EXPECT_EQ(Tick, 2u);
