@@ -34,29 +34,13 @@ using foundation::E_FAIL;
 using Bytes = std::vector<uint8_t>;
 constexpr int32_t kSerialPort = 61;
 
-enum class Family { V1, V2, WQ };
+using Family = RecordFamily;
 
 Bytes Prefix(const panel::TDSMemoryStream& MS, size_t N) {
   return Bytes(MS.Memory(), MS.Memory() + std::min<int64_t>(MS.Size(), static_cast<int64_t>(N)));
 }
 
-bool Until(ConnectionDriver& Driver, const std::function<bool()>& Done,
-           std::chrono::seconds Limit = std::chrono::seconds(45)) {
-  const auto end = std::chrono::steady_clock::now() + Limit;
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > end || !Driver.RunJobCount(1)) return Done();
-  }
-  return true;
-}
-
-struct Connected {
-  std::unique_ptr<peers::RecordPanelSim> sim;
-  std::unique_ptr<RecordSite> site;
-  std::unique_ptr<ConnectionDriver> driver;
-  int completed = 0;
-  TRecordBasedCOMProtocol& P() const { return site->P(); }
-  TPanelInfo& Info() const { return site->info; }
-  peers::PanelSim& Panel() const { return sim->Panel(); }
+struct Connected : SimulatedConnection {
   panel::TDataStreamManager& DSM() const { return *site->Panel()->DSMan(); }
 };
 
@@ -84,24 +68,7 @@ class RecordBasedTransfers : public RecordBasedTest {
   }
 
   void Connect(Connected& c, Family kind, uint16_t Compatibility = 3) {
-    const bool wq = kind == Family::WQ;
-    peers::RecordPanelSimOptions options = wq ? peers::WQ1550PanelOptions() : peers::SolvantaPanelOptions();
-    if (kind == Family::V1) options.panel.ipModule = true;
-    if (wq) options.compatibilityId = Compatibility;
-    c.sim = std::make_unique<peers::RecordPanelSim>(options);
-    if (wq) {
-      c.sim->Panel().SetRecord(28, 1, 0, Bytes(panel::GetWQ1550GroupIDLength(28, 0, false), 1));
-      c.sim->Panel().SetRecord(28, 1, 1, Bytes(8, 1));
-    } else {
-      c.sim->Panel().SetRecord(23, 0, 0, Bytes(64, 1));
-    }
-    ASSERT_NO_FATAL_FAILURE(OpenSimulatedSite(fake_, c.site, *c.sim, wq, kind == Family::V2, kSerialPort));
-    fake_.OnConnectionCompleted = [&c]() { ++c.completed; };
-    c.driver = std::make_unique<ConnectionDriver>(*c.site, TSMConnectionSequence::csConnectAndLogin,
-                                                  options.panel.loginName, options.panel.password);
-    ASSERT_NO_FATAL_FAILURE(c.driver->Start());
-    ASSERT_TRUE(c.driver->RunSteps()) << "step " << c.driver->failedStep;
-    ASSERT_TRUE(Until(*c.driver, [&c] { return c.completed > 0; }));
+    ConnectSimulated(fake_, c, kind, kSerialPort, Compatibility);
   }
 
   template <class T>
@@ -159,7 +126,7 @@ TEST_F(RecordBasedTransfers, ReadAllFromAPreparedListLeavesTheImageEqualToThePan
     EXPECT_NE(job, 0u);
     EXPECT_EQ(c.site->site->RecordTypeList().Count(), 0);
     EXPECT_TRUE(fake_.Ended(job));
-    ASSERT_TRUE(Until(*c.driver, [&] {
+    ASSERT_TRUE(RunJobsUntil(*c.driver, [&] {
       panel::TEepromData* g = Group(c, k.type, k.no, k.group);
       return g && Prefix(g->FileData(), value.size()) == value && Prefix(g->DeviceData(), value.size()) == value;
     }));
@@ -215,7 +182,7 @@ TEST_F(RecordBasedTransfers, V2WriteAllWaitsForNewMacroIDsThenWritesTheChanges) 
   // Sent and waiting: the request for ids went, the kept write waits for the answer.
   ASSERT_NE(c.P().BatchToUpdate(), nullptr);
   EXPECT_GT(c.P().BatchToUpdate()->InMsgList.Count(), 0);
-  ASSERT_TRUE(Until(*c.driver, [&] { return !fake_.macroIDLists.empty(); }));
+  ASSERT_TRUE(RunJobsUntil(*c.driver, [&] { return !fake_.macroIDLists.empty(); }));
   EXPECT_EQ(fake_.macroIDLists[0], (std::vector<uint16_t>{0x0201, 0x0202}));
   EXPECT_EQ(c.sim->MacroIDsCreated(), (std::vector<uint16_t>{0x0201, 0x0202}));
   const auto creates = Sent<netmsg::TNXPID0025_CreateUniqueMacroIDMessage>(c);
@@ -223,7 +190,7 @@ TEST_F(RecordBasedTransfers, V2WriteAllWaitsForNewMacroIDsThenWritesTheChanges) 
   EXPECT_EQ(creates[0]->CreateCount, 2);
   EXPECT_EQ(fake_.progressionChanged, (std::vector<uint32_t>{job}));
   EXPECT_TRUE(fake_.Ended(job));
-  ASSERT_TRUE(Until(*c.driver, [&] { return c.Panel().Record(3, 8, 2) == Bytes{0x01, 0x02}; }));
+  ASSERT_TRUE(RunJobsUntil(*c.driver, [&] { return c.Panel().Record(3, 8, 2) == Bytes{0x01, 0x02}; }));
   EXPECT_EQ(c.Panel().Record(3, 7, 2), (Bytes{5, 0x66}));
 }
 
@@ -236,7 +203,7 @@ TEST_F(RecordBasedTransfers, V2MacroIDJobEndsWhenThePreparationFails) {
   uint32_t job = 0;
   // Everything is written, nothing differs: the rebuilt list after the id finds nothing.
   ASSERT_GE(c.P().NXPanelWriteAllData(&c.Info(), job, false, nullptr, true, true, true, false, false), 0);
-  ASSERT_TRUE(Until(*c.driver, [&] { return !fake_.macroIDLists.empty(); }));
+  ASSERT_TRUE(RunJobsUntil(*c.driver, [&] { return !fake_.macroIDLists.empty(); }));
   EXPECT_TRUE(fake_.progressionChanged.empty());
   EXPECT_TRUE(fake_.Ended(job));
 }
@@ -281,7 +248,7 @@ TEST_F(RecordBasedTransfers, WQ1550PageReadsItsRecordTypesWithTheirGroups) {
   c.Panel().SetRecord(7, 1, 1, user);
   uint32_t job = 0;
   ASSERT_EQ(c.P().NXPanelReadDataGroup(&c.Info(), job, 64), 0);
-  ASSERT_TRUE(Until(*c.driver, [&] {
+  ASSERT_TRUE(RunJobsUntil(*c.driver, [&] {
     panel::TEepromData* g = Group(c, 7, 1, 1);
     return g && Prefix(g->DeviceData(), user.size()) == user;
   }));
@@ -313,7 +280,7 @@ TEST_F(RecordBasedTransfers, ReadAllThatTimesOutStoresNothing) {
   KeepOnly(rtl, 3, 7);
   uint32_t job = 0;
   ASSERT_EQ(c.P().NXPanelReadAllData(&c.Info(), job, &rtl, true, false, false), 0);
-  ASSERT_TRUE(Until(*c.driver, [&] { return fake_.ProgressOf(job); }));
+  ASSERT_TRUE(RunJobsUntil(*c.driver, [&] { return fake_.ProgressOf(job); }));
   panel::TEepromData* g = Group(c, 3, 7, 2);
   EXPECT_TRUE(g == nullptr || Prefix(g->DeviceData(), 2) != (Bytes{5, 6}));
 }
@@ -331,7 +298,7 @@ TEST_F(RecordBasedTransfers, WQ1550WriteAllLeavesOutRecordType20BelowCompatibili
   const size_t readsBefore = c.Panel().Count("TNXPID0007_ReadMessage");
   uint32_t job = 0;
   ASSERT_GE(c.P().NXPanelWriteAllData(&c.Info(), job, true, nullptr, true, false, true, false, false), 0);
-  ASSERT_TRUE(Until(*c.driver, [&] { return Sent<netmsg::TNXPID0007_WriteMessage>(c).size() > before; }));
+  ASSERT_TRUE(RunJobsUntil(*c.driver, [&] { return Sent<netmsg::TNXPID0007_WriteMessage>(c).size() > before; }));
   ASSERT_TRUE(c.Panel().WaitForFrames("TNXPID0007_ReadMessage", readsBefore + 1,
                                       std::chrono::seconds(20)));  // the counters after the writes
   bool type5 = false;
@@ -367,7 +334,7 @@ TEST_F(RecordBasedTransfers, RecoverProgrammingSendsWhatDiffersFromTheDefaults) 
   EXPECT_EQ(c.Info().SystemConnectionOption, TSystemConnectionOption::co_StandardConnection);
   EXPECT_EQ(fake_.devicesReset, 1);
   EXPECT_TRUE(fake_.Ended(job));
-  ASSERT_TRUE(Until(*c.driver, [&] { return c.Panel().Record(3, 7, 2) == Bytes{5, 6}; }));
+  ASSERT_TRUE(RunJobsUntil(*c.driver, [&] { return c.Panel().Record(3, 7, 2) == Bytes{5, 6}; }));
   // Record 3/7 goes with its group 2 alone: group 4 holds the default.
   size_t record7 = 0;
   for (const auto* w : Sent<netmsg::TNXPID0007_WriteMessage>(c, before)) {
