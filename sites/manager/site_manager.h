@@ -828,6 +828,13 @@ class TSiteManager : public comm::IEngineSiteManager,
   // The factory default image of a module of a panel with a site, from the catalogue of the
   // modules the panel supports through OnGetModuleDefault; emptied when there is none.
   void GetModuleDefaultEEprom(panel::TPanelModule* Sender, panel::TDSMemoryStream& DefaultEeprom) override;
+  // The panel's supported module types in its ModuleSupportedList.
+  void GetSupportedModules(comm::TPanelInfo* PanelInfo) override;
+  // Rebuilds GIList as the module groups that hold a module the panel supports (through
+  // OnGetModulesSupportedByPanel), each with how many of it the panel takes: the panel
+  // object's own limit on the panels that give one, else 100. False when the panel has no
+  // catalogue entry or no handler is assigned.
+  bool FillModuleSupportedList(comm::TPanelInfo* PanelInfo, panel::TGroupItemsInfoList& GIList);
   // ---- The Quillor programming transfers' events (quillor_transfer_events.cpp): each
   // raises the event of the same name when assigned.
   void RaisePanelOverrideOffLineProgramming(comm::TPanelInfo* PanelInfo, bool& Override) override;
