@@ -16,9 +16,8 @@
 #include "foundation/application_environment.h"
 #include "comm/protocol/base_site_manager.h"
 #include "netmsg/pid0008_messages.h"
-#include "platform/main_loop.h"
-#include "receiver/datamodule/main_thread.h"
 #include "sites/manager/site_manager.h"
+#include "sites/manager/tests/own_site_manager.h"
 
 namespace sites::link_relays_test {
 
@@ -35,17 +34,12 @@ class LinkRelays : public ::testing::Test {
     ::chmod((root_ / "Ini").c_str(), 0700);
     savedIni_ = foundation::ApplicationEnvironment.FolderDocGUIDIni;
     foundation::ApplicationEnvironment.FolderDocGUIDIni = (root_ / "Ini").string() + "/";
-    manager_ = std::make_unique<comm::TCommunicationManager>();
-    TSiteManagerParams params;
-    params.MainThread = &main_;
-    params.CommunicationManager = manager_.get();
-    params.LibraryPath = "./";
-    params.Times = {-36'000'000'000, -36'000'000'000};
-    SM = std::make_unique<TSiteManager>(params);
+    own_ = std::make_unique<tests::TOwnSiteManager>();
+    manager_ = own_->Manager.get();
+    SM = own_->SM.get();
   }
   void TearDown() override {
-    SM.reset();
-    manager_.reset();
+    own_.reset();
     foundation::ApplicationEnvironment.FolderDocGUIDIni = savedIni_;
     fs::remove_all(root_);
   }
@@ -60,10 +54,9 @@ class LinkRelays : public ::testing::Test {
 
   fs::path root_;
   std::string savedIni_;
-  platform::MainLoop loop_;
-  receiver::TLoopMainThread main_{loop_};
-  std::unique_ptr<comm::TCommunicationManager> manager_;
-  std::unique_ptr<TSiteManager> SM;
+  std::unique_ptr<tests::TOwnSiteManager> own_;
+  comm::TCommunicationManager* manager_ = nullptr;
+  TSiteManager* SM = nullptr;
 };
 
 TEST(LinkRelayRules, AnAddressIsFourDottedPartsOfOneToThreeDigitsBelow256) {

@@ -12,9 +12,8 @@
 
 #include "panel/panel_base.h"
 #include "platform/guid.h"
-#include "platform/main_loop.h"
-#include "receiver/datamodule/main_thread.h"
 #include "sites/manager/site_manager.h"
+#include "sites/manager/tests/own_site_manager.h"
 
 namespace sites::module_supported_list_test {
 
@@ -54,13 +53,8 @@ TGroups GroupsOf(const panel::TGroupItemsInfoList& List) {
 class ModuleSupportedList : public ::testing::Test {
  protected:
   void SetUp() override {
-    manager_ = std::make_unique<comm::TCommunicationManager>();
-    TSiteManagerParams params;
-    params.MainThread = &main_;
-    params.CommunicationManager = manager_.get();
-    params.LibraryPath = "./";
-    params.Times = {-36'000'000'000, -36'000'000'000};
-    SM = std::make_unique<TSiteManager>(params);
+    own_ = std::make_unique<tests::TOwnSiteManager>();
+    SM = own_->SM.get();
     for (uint16_t product : {uint16_t{42014}, uint16_t{45413}, uint16_t{41251}}) {
       auto entry = std::make_unique<panel::TPanelInfos>();
       entry->ProductID = product;
@@ -73,15 +67,10 @@ class ModuleSupportedList : public ::testing::Test {
     SM->ModuleDefaultList().Add(Module(u"DM70", 1, 0x0601));
     SM->ModuleDefaultList().Add(Module(u"Rilo switch", 6, 0xA5C2));
   }
-  void TearDown() override {
-    SM.reset();
-    manager_.reset();
-  }
+  void TearDown() override { own_.reset(); }
 
-  platform::MainLoop loop_;
-  receiver::TLoopMainThread main_{loop_};
-  std::unique_ptr<comm::TCommunicationManager> manager_;
-  std::unique_ptr<TSiteManager> SM;
+  std::unique_ptr<tests::TOwnSiteManager> own_;
+  TSiteManager* SM = nullptr;
 };
 
 TEST_F(ModuleSupportedList, GroupsTheSupportedModulesWithThePanelsLimits) {
@@ -109,7 +98,7 @@ TEST_F(ModuleSupportedList, GroupsTheSupportedModulesWithThePanelsLimits) {
       SM->OnGetModulesSupportedByPanel = [&](comm::IEngineSiteManager* Sender, panel::TPanelInfos* Entry,
                                              bool& Result, panel::TModuleDefaultList& List,
                                              panel::TModuleDefaultList& Catalogue) {
-        EXPECT_EQ(Sender, SM.get());
+        EXPECT_EQ(Sender, SM);
         EXPECT_EQ(&Catalogue, &SM->ModuleDefaultList());
         asked.push_back(Entry->ProductID);
         for (int i = 0; i < Catalogue.Count(); ++i) {
