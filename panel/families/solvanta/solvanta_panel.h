@@ -1457,20 +1457,45 @@ class TSolvanta : public TCustomSolvanta {
   virtual void SetBXN34ToDefault(TKRN6_BXN34* BXN34Module);
   // The fill's user remote-control step: the list of the pseudo record replaces the panel's.
   virtual void FillUserRemoteControls();
-  // The list handlers that filling must not raise (detached first, attached last).
-  virtual void DetachListHandlers() {}
-  virtual void AttachListHandlers() {}
+  // The list handlers that filling must not raise (detached first, attached last;
+  // solvanta_references.cpp).
+  virtual void DetachListHandlers();
+  virtual void AttachListHandlers();
 
   // ---- Handlers of deleted list items that set-up attaches (the others come with
   // AttachListHandlers). A null item does nothing.
   // Every record-based user on the deleted PC right profile falls back to profile 0 and is
   // written (SetUser).
   void OnPCRightProfileDeleted(foundation::THalvionObject* Sender);
-  // Nothing refers to these by number that must be rewritten.
-  void OnAccountProfileDeleted(foundation::THalvionObject* Sender) {}
-  void OnReportingEventGroupProfileDeleted(foundation::THalvionObject* Sender) {}
-  void OnReportingChannelDeleted(foundation::THalvionObject* Sender) {}
+  // Every reference to the deleted item (a channel's account profile, a path's event-group
+  // profile and channels) takes the list's "None" entry and the referring item is written
+  // (solvanta_references.cpp).
+  void OnAccountProfileDeleted(foundation::THalvionObject* Sender);
+  void OnReportingEventGroupProfileDeleted(foundation::THalvionObject* Sender);
+  void OnReportingChannelDeleted(foundation::THalvionObject* Sender);
+  // Nothing refers to a path by number.
   void OnReportingPathDeleted(foundation::THalvionObject* Sender) {}
+
+  // ---- Handlers that keep references valid when list items are deleted or added
+  // (solvanta_references.cpp). Each rewrites the referring items through their set
+  // operations; a null item does nothing.
+  void OnScheduleDeleted(foundation::THalvionObject* Sender);
+  void OnDoorGroupDeleted(foundation::THalvionObject* Sender);
+  void OnUserGroupDeleted(foundation::THalvionObject* Sender);
+  void OnAreaDeleted(foundation::THalvionObject* Sender);
+  void OnAreaAdded(foundation::THalvionObject* Sender);
+  void OnRemotePatternDeleted(foundation::THalvionObject* Sender);
+  void OnDoorDeleted(foundation::THalvionObject* Sender);
+  void OnDoorAdded(foundation::THalvionObject* Sender);
+  void OnAreaProfileDeleted(foundation::THalvionObject* Sender);
+  void OnAccessLevelDeleted(foundation::THalvionObject* Sender);
+  void OnCallDirectionProfileDeleted(foundation::THalvionObject* Sender);
+  void OnCallDirectionAreaDeleted(foundation::THalvionObject* Sender);
+  // Channels that send to the deleted receiver take the receiver list's "None" entry, when
+  // the list has one.
+  void OnIPReceiverDeleted(foundation::THalvionObject* Sender);
+  // Nothing refers to an IP reporting account by number.
+  void OnIPReportingAccountDeleted(foundation::THalvionObject* Sender) {}
 
  protected:
   void CreateModelObjects() override;
