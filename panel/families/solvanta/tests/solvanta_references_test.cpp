@@ -184,6 +184,20 @@ const ReferenceCase kDeletions[] = {
        t.UseUserGroup(4, [](auto& G) { G.SetCodeEntrySchedule(8); });
        t.UseDoor(2, [](auto& D) { D.SetUnlockScheduleGroup(7); });
        t.UseDoor(3, [](auto& D) { D.SetUnlockScheduleGroup(8); });
+       // Schedule 7 is list item 6: the access levels hold doors' schedules by index.
+       TBaseAccessLevel& level = t.LevelWithRecord(3);
+       level.SetUsed(true);
+       level.AddDoor(5);
+       level.SetDoorSchedule(5, 6);
+       level.AddDoor(6);
+       level.SetDoorSchedule(6, 7);
+       level.SetRecord(&level);
+       TSolvantaAreaProfile& profile = *t.panel->Solvanta_AreaProfileList()->GetItem(2);
+       profile.SetUsed(true);
+       profile.AutoArming().SetArmDisarmScheduleNo(7);
+       profile.ArmDisarmReportSched().SetDisarmingReportScheduleNo(7);
+       profile.AutoArming().SetNoMovementScheduleNo(8);
+       profile.SetRecord(&profile);
      },
      [](T& t) { T::Delete(&t.Schedule(7)); },
      [](T& t) {
@@ -191,8 +205,29 @@ const ReferenceCase kDeletions[] = {
        EXPECT_EQ(t.Door(2).UnlockScheduleGroup(), 256u);
        EXPECT_EQ(t.UserGroup(4).CodeEntrySchedule(), 8u);
        EXPECT_EQ(t.Door(3).UnlockScheduleGroup(), 8u);
+       EXPECT_FALSE(t.LevelWithRecord(3).IsDoorInAccessLevel(5));
+       EXPECT_EQ(t.LevelWithRecord(3).GetDoorScheduleIndx(5), 255u);
+       EXPECT_TRUE(t.LevelWithRecord(3).IsDoorInAccessLevel(6));
+       const TSolvantaAreaProfile& profile = *t.panel->Solvanta_AreaProfileList()->GetItem(2);
+       EXPECT_EQ(profile.AutoArming().ArmDisarmScheduleNo(), 256);
+       EXPECT_EQ(profile.ArmDisarmReportSched().DisarmingReportScheduleNo(), 256);
+       EXPECT_EQ(profile.AutoArming().NoMovementScheduleNo(), 8);
      },
-     {{4, 3}, {5, 2}}},
+     {{4, 3}, {5, 2}, {6, 3}, {kAreaProfileRecordType, 2}}},
+    {"door group 5 of user group 6",
+     [](T& t) {
+       TPanelDoorGroup& doorGroup = *t.panel->GetDoorGroupList()->GetDoorGroup(5);
+       doorGroup.SetUsed(true);
+       t.UseUserGroup(6, [&](auto& G) { G.AccessPermission().SetDoorGroup(&doorGroup); });
+       t.UseUserGroup(7, [&](auto& G) { G.AccessPermission().SetDoorGroup(t.panel->GetDoorGroupList()->GetDoorGroup(4)); });
+     },
+     [](T& t) { t.panel->GetDoorGroupList()->GetDoorGroup(5)->SetUsed(false); },
+     [](T& t) {
+       EXPECT_EQ(t.UserGroup(6).AccessPermission().DoorGroup().No, 0u);
+       EXPECT_EQ(t.UserGroup(7).AccessPermission().DoorGroup().No, 4u);
+     },
+     // The user group is written, but its record holds no door group: no byte changes.
+     {}},
     {"area 5 used by zones, a virtual input, doors, user groups and an area",
      [](T& t) {
        for (uint32_t zone : {3u, 10u, 11u}) {
