@@ -18,6 +18,7 @@
 #include "panel/items/solvanta_users.h"
 #include "panel/items/zones.h"
 #include "panel/options/solvanta_account_profiles.h"
+#include "panel/options/solvanta_call_directions.h"
 #include "panel/options/solvanta_ip_receivers.h"
 #include "panel/options/solvanta_reporting_channels.h"
 #include "panel/options/solvanta_reporting_paths.h"
