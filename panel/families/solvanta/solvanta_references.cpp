@@ -50,12 +50,13 @@ void ForEachReferringItem(const foundation::THalvionObjectList* List, const std:
     if (auto* item = dynamic_cast<T*>(List->GetItem(i))) Use(*item);
 }
 
-// The number of the list's "None" entry (item 0), when the list has one.
-std::optional<uint32_t> NoneEntryNumber(const TRecordBoundList* List) {
-  if (!List || !List->HasNoneEntry() || List->Count() == 0) return std::nullopt;
+// The number of the list's "None" entry (item 0) that replaces the references to Deleted;
+// nothing without a deleted item, for a list without such an entry, or for the entry itself.
+std::optional<uint8_t> NoneReplacement(const TRecordBoundList* List, const TReferenceObject* Deleted) {
+  if (!Deleted || !List || !List->HasNoneEntry() || List->Count() == 0) return std::nullopt;
   const TReferenceObject* none = List->GetItem(0);
-  if (!none) return std::nullopt;
-  return none->No;
+  if (!none || none->No == Deleted->No) return std::nullopt;
+  return static_cast<uint8_t>(none->No);
 }
 
 // A reference by number to the deleted item.
@@ -337,43 +338,43 @@ void TSolvanta::OnCallDirectionAreaDeleted(TReferenceObject* Sender) {
 // ---- Reporting -----------------------------------------------------------------------------------------
 
 void TSolvanta::OnAccountProfileDeleted(TReferenceObject* Sender) {
-  const std::optional<uint32_t> none = NoneEntryNumber(FSolvanta_AccountProfileList.get());
-  if (!Sender || !none || Sender->No == *none) return;
+  const std::optional<uint8_t> none = NoneReplacement(FSolvanta_AccountProfileList.get(), Sender);
+  if (!none) return;
   ForEachReferringItem<TSolvanta_ReportingChannel>(FSolvanta_ReportingChannelList.get(),
                                                    [&](TSolvanta_ReportingChannel& Channel) {
                                                      if (!SameNumber(Channel.AccountProfile(), *Sender)) return;
-                                                     Channel.SetAccountProfile(static_cast<uint8_t>(*none));
+                                                     Channel.SetAccountProfile(*none);
                                                      SetSolvanta_ReportingChannel(&Channel);
                                                    });
 }
 
 void TSolvanta::OnIPReceiverDeleted(TReferenceObject* Sender) {
-  const std::optional<uint32_t> none = NoneEntryNumber(FSolvanta_CommIPReceiverList.get());
-  if (!Sender || !none || Sender->No == *none) return;
+  const std::optional<uint8_t> none = NoneReplacement(FSolvanta_CommIPReceiverList.get(), Sender);
+  if (!none) return;
   ForEachReferringItem<TSolvanta_ReportingChannel>(FSolvanta_ReportingChannelList.get(),
                                                    [&](TSolvanta_ReportingChannel& Channel) {
                                                      if (Channel.MediumInfoRecType() != kIPReceiverRecordType ||
                                                          !SameNumber(Channel.MediumInfoRecNumber(), *Sender))
                                                        return;
-                                                     Channel.SetMediumInfoRecNumber(static_cast<uint8_t>(*none));
+                                                     Channel.SetMediumInfoRecNumber(*none);
                                                      SetSolvanta_ReportingChannel(&Channel);
                                                    });
 }
 
 void TSolvanta::OnReportingEventGroupProfileDeleted(TReferenceObject* Sender) {
-  const std::optional<uint32_t> none = NoneEntryNumber(FSolvanta_ReportingEventGroupProfileList.get());
-  if (!Sender || !none || Sender->No == *none) return;
+  const std::optional<uint8_t> none = NoneReplacement(FSolvanta_ReportingEventGroupProfileList.get(), Sender);
+  if (!none) return;
   ForEachReferringItem<TSolvanta_ReportingPath>(FSolvanta_ReportingPathsList.get(), [&](TSolvanta_ReportingPath& Path) {
     if (!SameNumber(Path.ReportingEventGroupProfile(), *Sender)) return;
-    Path.SetReportingEventGroupProfile(static_cast<uint8_t>(*none));
+    Path.SetReportingEventGroupProfile(*none);
     SetSolvanta_ReportingPath(&Path);
   });
 }
 
 void TSolvanta::OnReportingChannelDeleted(TReferenceObject* Sender) {
-  const std::optional<uint32_t> none = NoneEntryNumber(FSolvanta_ReportingChannelList.get());
-  if (!Sender || !none || Sender->No == *none) return;
-  const auto value = static_cast<uint8_t>(*none);
+  const std::optional<uint8_t> none = NoneReplacement(FSolvanta_ReportingChannelList.get(), Sender);
+  if (!none) return;
+  const uint8_t value = *none;
   ForEachReferringItem<TSolvanta_ReportingPath>(FSolvanta_ReportingPathsList.get(), [&](TSolvanta_ReportingPath& Path) {
     bool changed = false;
     const auto replace = [&](uint8_t Current, void (TSolvanta_ReportingPath::*Set)(uint8_t)) {
