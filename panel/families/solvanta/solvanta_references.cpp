@@ -124,6 +124,8 @@ void TSolvanta::OnScheduleDeleted(TReferenceObject* Sender) {
   if (!noAccess) return;
   const uint32_t replacement = noAccess->No;
   const uint32_t number = Sender->No;
+  // "No Access" itself is the fall-back: nothing refers to it that could move.
+  if (number == replacement) return;
   ForEachReferringItem<TSolvanta_AlarmPermission>(FAlarmPermissionList.get(), [&](TSolvanta_AlarmPermission& Group) {
     if (Group.CodeEntrySchedule() != number) return;
     Group.SetCodeEntrySchedule(replacement);
