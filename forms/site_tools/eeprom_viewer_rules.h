@@ -130,6 +130,7 @@ struct TDifferenceSide {
   std::span<const uint8_t> Data;
   std::span<const uint8_t> Loaded;  // what the view loaded
   bool SwapNibbles = false;
+  std::vector<uint8_t> LoadedCopy;  // where a window keeps Loaded while it reads them
 };
 
 // The rows of both lists: one per offset where file and device differ, only when both hold
