@@ -43,13 +43,6 @@ std::string ReadAll(foundation::TStream& S) {
   return S.ReadRest();
 }
 
-void WriteAll(foundation::TStream& S, std::string_view Bytes) {
-  S.SetSize(0);
-  S.SetPosition(0);
-  if (!Bytes.empty()) S.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
-  S.SetPosition(0);
-}
-
 // The one differences window of the process and the viewer it compares.
 QPointer<TfrmChanges> gChanges;
 TfrmShowEeproms* gChangesOwner = nullptr;
@@ -763,7 +756,7 @@ void TfrmShowEeproms::ImportCsvFile(const QString& FileName) {
 
 void TfrmShowEeproms::Find() {
   if (!ShowFindDialog(this, FFindRec)) return;
-  if (!FFindRec.BoolFindText) FFindRec.StrData = HexDigitsToBytes(FFindRec.StrText, ActiveView()->SwapNibbles());
+  if (!FFindRec.BoolFindText) FFindRec.StrData = controls::HexDigitsToBytes(FFindRec.StrText, ActiveView()->SwapNibbles());
   if (FFindRec.StrData.empty()) return;
   acEditFindNext->setEnabled(true);
   FindNext();
@@ -810,9 +803,9 @@ bool TfrmShowEeproms::RunReplace() {
     }
   } end{this};
   TReplaceRec& r = FReplaceRec;
-  if (!r.BoolFindText) r.StrDataToFind = HexDigitsToBytes(r.StrTextToFind, v->SwapNibbles());
+  if (!r.BoolFindText) r.StrDataToFind = controls::HexDigitsToBytes(r.StrTextToFind, v->SwapNibbles());
   if (!r.BoolReplaceText && !r.StrTextToReplace.empty())
-    r.StrDataToReplace = HexDigitsToBytes(r.StrTextToReplace, v->SwapNibbles());
+    r.StrDataToReplace = controls::HexDigitsToBytes(r.StrTextToReplace, v->SwapNibbles());
   const std::string find =
       r.BoolFindText ? v->PrepareFindReplaceData(QString::fromStdString(r.StrDataToFind), true) : r.StrDataToFind;
   const std::string replacement = r.BoolReplaceText

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -13,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPicture;
 class QPrinter;
 class QPushButton;
 class QRadioButton;
@@ -61,6 +63,7 @@ class TfmPrinting : public QDialog {
  public:
   // SetupAction: the viewer's "Print Setup..." command (caption and hint of the set-up button).
   TfmPrinting(QWidget* Owner, controls::THexEditor& View, QAction* SetupAction);
+  ~TfmPrinting() override;
 
   // Update of the controls, render of the page, drawing of the preview.
   void UpdateControls();
@@ -105,7 +108,7 @@ class TfmPrinting : public QDialog {
   controls::THexEditor& FView;
   bool FUpdating = false;
   int FPageCount = 1;
-  std::unique_ptr<class QPicture> FPicture;
+  std::unique_ptr<QPicture> FPicture;
 };
 void ShowPrintWindow(QWidget* Owner, controls::THexEditor& View, QAction* SetupAction);
 

@@ -55,24 +55,6 @@ std::string_view Trimmed(std::string_view Text) {
 
 // ---- Search texts ---------------------------------------------------------------------
 
-std::string HexDigitsToBytes(std::string_view Text, bool SwapNibbles) {
-  std::string bytes;
-  bytes.reserve(Text.size() / 2);
-  int high = -1;
-  for (char c : Text) {
-    const int digit = HexDigitValue(c);
-    if (digit < 0) continue;
-    if (high < 0) {
-      high = digit;
-      continue;
-    }
-    const int value = SwapNibbles ? (digit << 4 | high) : (high << 4 | digit);
-    bytes.push_back(static_cast<char>(value));
-    high = -1;
-  }
-  return bytes;
-}
-
 bool IsHexDataText(std::string_view Text) {
   const std::string_view trimmed = Trimmed(Text);
   return !trimmed.empty() &&

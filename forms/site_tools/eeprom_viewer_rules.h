@@ -1,5 +1,4 @@
-// What the EEPROM viewer works out without widgets: the bytes a search text spells, the
-// hex-data test of the find and replace dialogs, the go-to texts, the block fill of a new
+// What the EEPROM viewer works out without widgets: the hex-data test of the find and replace dialogs, the go-to texts, the block fill of a new
 // image, the CSV import of a default image, the rows of the differences window and the
 // viewer's settings file. The windows (eeprom_viewer_form, eeprom_viewer_dialogs) only
 // place these.
@@ -32,11 +31,6 @@ class TEepromViewerError : public std::runtime_error {
 };
 
 // ---- Search texts ---------------------------------------------------------------------
-
-// The bytes spelled by the hex digits of Text: other characters skipped, two digits a byte
-// (the first the high half, the halves exchanged when SwapNibbles), a last unpaired digit
-// dropped. "41 4a" gives 0x41 0x4A.
-std::string HexDigitsToBytes(std::string_view Text, bool SwapNibbles = false);
 
 // Whether a search text counts as hex data: after trimming not empty, and only blanks and
 // hex digits.

@@ -1,4 +1,4 @@
-// What the EEPROM viewer works out without widgets: search bytes and the hex-data test, go-to
+// What the EEPROM viewer works out without widgets: the hex-data test, go-to
 // texts, the block fill, CSV lines (with the bound on what a line may ask for), the rows of
 // the differences window and the settings file.
 #include <gtest/gtest.h>
@@ -16,17 +16,7 @@ namespace eeprom_viewer_rules_test {
 using namespace forms::site_tools;
 using Bytes = std::vector<uint8_t>;
 
-TEST(EepromViewerRules, HexDigitsSpellBytesAndTheHexDataTestDecidesTheSearchKind) {
-  struct Case {
-    const char* text;
-    bool swap;
-    std::string bytes;
-  };
-  for (const Case& c : {Case{"41 4a", false, "\x41\x4A"}, Case{"414", false, "\x41"}, Case{"4-1,4;2", false, "\x41\x42"},
-                        Case{"41", true, "\x14"}, Case{"xyz", false, ""}, Case{"", false, ""}}) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(HexDigitsToBytes(c.text, c.swap), c.bytes);
-  }
+TEST(EepromViewerRules, TheHexDataTestDecidesTheSearchKind) {
   struct Test {
     const char* text;
     bool hex;
