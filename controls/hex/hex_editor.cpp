@@ -451,9 +451,8 @@ bool THexEditor::DeleteNibble(int64_t Offset, bool HighNibble) {
   if (!EditAllowed() || Offset < 0 || Offset >= DataSize()) return false;
   const int64_t first = Offset * 2 + (HighNibble ? 0 : 1);
   const int64_t halves = DataSize() * 2;
-  // Without fixed size the data loses a byte when an odd half count would remain (the last
-  // half then falls away with it), else it keeps its size with a 0 half at the end.
-  const int64_t newBytes = FNoSizeChange ? DataSize() : (halves - 1) / 2;
+  // The data keeps its size: a 0 half comes in at the end.
+  const int64_t newBytes = DataSize();
   auto halfAt = [&](int64_t h) -> int {
     const int64_t src = h < first ? h : h + 1;
     if (src >= halves) return 0;
