@@ -451,9 +451,8 @@ bool THexEditor::DeleteNibble(int64_t Offset, bool HighNibble) {
   if (!EditAllowed() || Offset < 0 || Offset >= DataSize()) return false;
   const int64_t first = Offset * 2 + (HighNibble ? 0 : 1);
   const int64_t halves = DataSize() * 2;
-  // Without fixed size the data loses a byte when an odd half count would remain (the last
-  // half then falls away with it), else it keeps its size with a 0 half at the end.
-  const int64_t newBytes = FNoSizeChange ? DataSize() : (halves - 1) / 2;
+  // The data keeps its size: a 0 half comes in at the end.
+  const int64_t newBytes = DataSize();
   auto halfAt = [&](int64_t h) -> int {
     const int64_t src = h < first ? h : h + 1;
     if (src >= halves) return 0;
@@ -934,7 +933,8 @@ THexEditor::TLayout THexEditor::Layout(const QFont& Font, int Bpr) const {
   l.RulerHeight = FShowRuler ? l.RowHeight : 0;
   l.BytesPerRow = std::max(1, Bpr);
   const int offsetChars = static_cast<int>(GetOffsetString(std::max<int64_t>(DataSize() - 1, 0)).size());
-  l.GutterWidth = (offsetChars + 1) * l.CharWidth + 4;
+  // The offset and, after it, room for a bookmark digit.
+  l.GutterWidth = (offsetChars + 3) * l.CharWidth + 4;
   l.HexStart = l.GutterWidth + l.CharWidth / 2;
   l.ByteX.resize(static_cast<size_t>(l.BytesPerRow));
   for (int i = 0; i < l.BytesPerRow; ++i) {
@@ -1066,12 +1066,11 @@ int THexEditor::PaintRows(QPainter& Painter, const TLayout& L, int64_t FirstRow,
       hex[0] = HexDigitChar(high, FHexLowerCase);
       hex[1] = HexDigitChar(low, FHexLowerCase);
       Painter.drawText(hx, y + L.Ascent, QString::fromLatin1(hex, 2));
-      QChar shown;
-      if (b < 32 || (FTranslation == THexTranslation::tkASCII && b >= 128)) {
-        shown = FMaskChar == 0 ? QChar(u' ') : QChar(static_cast<char16_t>(static_cast<uint8_t>(FMaskChar)));
-      } else {
-        shown = QChar(foundation::Cp1252ToChar(b));
-      }
+      // Control characters (and the bytes Windows-1252 leaves undefined) show the mask.
+      const char16_t ch = FTranslation == THexTranslation::tkASCII && b >= 128 ? 0 : foundation::Cp1252ToChar(b);
+      const QChar shown = ch < 32 || (ch >= 0x7F && ch < 0xA0)
+                              ? (FMaskChar == 0 ? QChar(u' ') : QChar(static_cast<char16_t>(static_cast<uint8_t>(FMaskChar))))
+                              : QChar(ch);
       Painter.setPen(mono ? QColor(Qt::black) : (changed ? FColors.ChangedText : FColors.FontColor));
       if (selected && !Printing) Painter.setPen(selText);
       Painter.drawText(cx, y + L.Ascent, QString(shown));
@@ -1087,7 +1086,7 @@ int THexEditor::PaintRows(QPainter& Painter, const TLayout& L, int64_t FirstRow,
         const int64_t at = FBookmarks[m].Offset;
         if (at >= rowStart && at < rowStart + L.BytesPerRow) {
           Painter.setPen(FColors.CursorFrame);
-          Painter.drawText(Left + L.GutterWidth - L.CharWidth - 1, y + L.Ascent, QString::number(m));
+          Painter.drawText(Left + L.GutterWidth - 2 * L.CharWidth, y + L.Ascent, QString::number(m));
         }
       }
     }
@@ -1607,7 +1606,12 @@ THexEditor::TPrintGeometry THexEditor::PrintGeometry(const QSize& Paper, int Dpi
   g.Body = QRect(units(FPrintOptions.MarginLeft), units(FPrintOptions.MarginTop),
                  width - units(FPrintOptions.MarginLeft) - units(FPrintOptions.MarginRight),
                  height - units(FPrintOptions.MarginTop) - units(FPrintOptions.MarginBottom));
-  const TLayout l = Layout(g.Font, BytesPerRow());
+  // A row wider than the paper takes a smaller font.
+  TLayout l = Layout(g.Font, BytesPerRow());
+  while (l.TotalWidth > g.Body.width() && g.Font.pixelSize() > 4) {
+    g.Font.setPixelSize(g.Font.pixelSize() - 1);
+    l = Layout(g.Font, BytesPerRow());
+  }
   g.HeaderHeight = FPrintOptions.PageHeader.isEmpty() ? 0 : l.RowHeight * 2;
   g.FooterHeight = FPrintOptions.PageFooter.isEmpty() ? 0 : l.RowHeight * 2;
   g.Ruler = FShowRuler && (FPrintOptions.Flags & pfIncludeRuler) != 0;

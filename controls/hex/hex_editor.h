@@ -141,8 +141,8 @@ class THexEditor : public QAbstractScrollArea {
   int64_t ReplaceAll(std::string_view Find, std::string_view Replacement, int64_t Start, bool IgnoreCase,
                      const std::function<void(int64_t MatchOffset)>& Progress = {});
   // Inserts or deletes a half byte at Offset (the high half when HighNibble), moving every
-  // later half by one. The data grows or shrinks by a byte when the half count is odd; with
-  // fixed size it keeps its size (an insert drops the last half, a delete brings in 0).
+  // later half by one. An insert grows the data by a byte ending in a 0 half, or with fixed
+  // size drops the last half; a delete keeps the size, a 0 half coming in at the end.
   bool InsertNibble(int64_t Offset, bool HighNibble);
   bool DeleteNibble(int64_t Offset, bool HighNibble);
   // At the cursor: the low half when the cursor stands on a byte's second hex digit.
