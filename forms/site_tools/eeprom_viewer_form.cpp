@@ -451,7 +451,8 @@ void TfrmShowEeproms::closeEvent(QCloseEvent* Event) {
   if (!FClosed) {
     FClosed = true;
     SaveSettingsAtClose();
-    FWatcher->removePaths(FWatcher->directories() + FWatcher->files());
+    if (const QStringList watched = FWatcher->directories() + FWatcher->files(); !watched.isEmpty())
+      FWatcher->removePaths(watched);
     if (gChanges && gChangesOwner == this) gChanges->close();
     TellHostClosed();
   }
@@ -872,6 +873,8 @@ void TfrmShowEeproms::GotoText(const QString& Text) {
 
 // ---------------------------------------------------------------------------------------
 // Differences, layout, options, printing
+
+TfrmChanges* TfrmShowEeproms::ChangesWindow() const { return gChangesOwner == this ? gChanges.data() : nullptr; }
 
 void TfrmShowEeproms::ShowChanges() {
   if (!gChanges) {

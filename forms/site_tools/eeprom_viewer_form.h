@@ -101,7 +101,8 @@ class TfrmShowEeproms : public QMainWindow, public sites::IEepromViewer {
   controls::THexEditor* ActiveView() const;
   // The idle refresh: titles, folder watch, status bar, command states.
   void IdleRefresh();
-  TfrmChanges* ChangesWindow() const { return FChanges.data(); }
+  // The differences window when this viewer opened it.
+  TfrmChanges* ChangesWindow() const;
   QString MonitoredFolder() const;
 
   TFindRec& FindRec() { return FFindRec; }
@@ -198,7 +199,6 @@ class TfrmShowEeproms : public QMainWindow, public sites::IEepromViewer {
   bool FReloadLastFiles = true;
   bool FClosed = false;
   QString FOpenFilter = QStringLiteral("All Files (*.*)");
-  QPointer<TfrmChanges> FChanges;
   QFileSystemWatcher* FWatcher = nullptr;
   QTimer* FWatchQuiet = nullptr;
   QTimer* FRefreshTimer = nullptr;
