@@ -518,18 +518,15 @@ void TfrmShowEeproms::UpdateWatch() {
     const QString any = FileHexEditor->HasFile() ? FileHexEditor->FileName() : DeviceHexEditor->FileName();
     folder = QFileInfo(any).absolutePath();
   }
+  StatusPanels[8]->setText(folder.isEmpty() ? QString() : QStringLiteral("Monitoring Dir.: ") + folder);
   if (folder == FWatchedFolder) return;
   const QStringList watched = FWatcher->directories() + FWatcher->files();
   if (!watched.isEmpty()) FWatcher->removePaths(watched);
   FWatchedFolder = folder;
-  if (folder.isEmpty()) {
-    StatusPanels[8]->clear();
-    return;
-  }
+  if (folder.isEmpty()) return;
   FWatcher->addPath(folder);
   for (THexEditor* v : {FileHexEditor, DeviceHexEditor})
     if (v->HasFile() && QFileInfo::exists(v->FileName())) FWatcher->addPath(v->FileName());
-  StatusPanels[8]->setText(QStringLiteral("Monitoring Dir.: ") + folder);
 }
 
 void TfrmShowEeproms::IdleRefresh() {

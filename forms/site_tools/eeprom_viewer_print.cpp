@@ -470,12 +470,16 @@ TdlgOptions::TdlgOptions(QWidget* Owner) : QDialog(Owner) {
   cbColors->setObjectName(QStringLiteral("cbColors"));
   for (const char* entry : kColorEntries) cbColors->addItem(QString::fromLatin1(entry));
   colorLayout->addWidget(cbColors, 0, 0, 1, 2);
-  colorLayout->addWidget(new QLabel(QStringLiteral("&Text:"), colors), 1, 0);
+  auto* foreLabel = new QLabel(QStringLiteral("&Text:"), colors);
+  colorLayout->addWidget(foreLabel, 1, 0);
   cbFore = new QPushButton(colors);
+  foreLabel->setBuddy(cbFore);
   cbFore->setObjectName(QStringLiteral("cbFore"));
   colorLayout->addWidget(cbFore, 1, 1);
-  colorLayout->addWidget(new QLabel(QStringLiteral("&Back:"), colors), 2, 0);
+  auto* backLabel = new QLabel(QStringLiteral("&Back:"), colors);
+  colorLayout->addWidget(backLabel, 2, 0);
   cbBack = new QPushButton(colors);
+  backLabel->setBuddy(cbBack);
   cbBack->setObjectName(QStringLiteral("cbBack"));
   colorLayout->addWidget(cbBack, 2, 1);
   auto* note = new QLabel(QStringLiteral("Defined by pressing SHIFT+CTRL+[0..9] \nGoto bookmark by pressing CTRL+[0..9]"),

@@ -151,12 +151,20 @@ TEST(EepromViewerRules, ACsvLineBeyondTheLargestImageIsRefusedByItsNumber) {
   EXPECT_EQ(static_cast<int64_t>(largest->size()), kMaxEepromImageSize);
 }
 
+TDifferenceSide Side(const Bytes& Data, const Bytes& Loaded, bool Swap) {
+  TDifferenceSide side;
+  side.Data = Data;
+  side.Loaded = Loaded;
+  side.SwapNibbles = Swap;
+  return side;
+}
+
 TEST(EepromViewerRules, DifferencesListEachDifferingOffsetOnceOnEachSide) {
   Bytes file(65536, 0), device(65536, 0), loadedFile(65536, 0);
   file[12] = 0xAB;  // changed in the view: its loaded value differs
   device[300] = 0x5C;
   std::vector<TDifferenceRow> left, right;
-  DifferenceLists({file, loadedFile, false}, {device, device, true}, left, right);
+  DifferenceLists(Side(file, loadedFile, false), Side(device, device, true), left, right);
   ASSERT_EQ(left.size(), 2u);
   ASSERT_EQ(right.size(), 2u);
   EXPECT_EQ(left[0].Address, "00012");
@@ -168,9 +176,10 @@ TEST(EepromViewerRules, DifferencesListEachDifferingOffsetOnceOnEachSide) {
   EXPECT_EQ(right[1].Data, "C5");  // the device view swaps nibbles
   EXPECT_EQ(left[1].OldData, std::nullopt);
   // Equal images, different sizes, no data: nothing.
-  DifferenceLists({device, {}, false}, {device, {}, false}, left, right);
+  DifferenceLists(Side(device, {}, false), Side(device, {}, false), left, right);
   EXPECT_TRUE(left.empty() && right.empty());
-  DifferenceLists({Bytes(4, 1), {}, false}, {Bytes(5, 2), {}, false}, left, right);
+  const Bytes four(4, 1), five(5, 2);
+  DifferenceLists(Side(four, {}, false), Side(five, {}, false), left, right);
   EXPECT_TRUE(left.empty() && right.empty());
 }
 
