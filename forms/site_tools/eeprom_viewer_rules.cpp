@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/file_replace.h"
+#include "foundation/helpers.h"
 #include "foundation/mem_ini_stream.h"
 #include "foundation/streams.h"
 #include "platform/folders.h"
@@ -14,12 +15,7 @@ namespace forms::site_tools {
 
 namespace {
 
-int HexDigitValue(char C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  return -1;
-}
+using foundation::HexDigitValue;
 
 bool IsBlankOrControl(char C) { return static_cast<unsigned char>(C) <= ' '; }
 
