@@ -75,7 +75,8 @@ QFont DefaultHexFont() {
 // ---- undo steps ------------------------------------------------------------------------
 
 // One edit: a set of patches of the data as it was before the edit, in rising offset order,
-// none overlapping. Flags are the changed marks of the bytes replaced (empty: none marked).
+// none overlapping, all growing the data or none (one pattern, one replacement). OldFlags
+// are the changed marks of the bytes replaced (empty: none marked).
 struct THexEditor::TUndoStep {
   struct TPatch {
     int64_t Offset = 0;
@@ -150,7 +151,7 @@ THexEditor::~THexEditor() = default;
 void THexEditor::LoadFromData(std::string_view Bytes) {
   FData.assign(Bytes.begin(), Bytes.end());
   FLoaded = FData;
-  FChangedFlags.clear();
+  FChangedFlags = THexBytes();
   FUndo.clear();
   FRedo.clear();
   FFileName.clear();
@@ -248,14 +249,12 @@ void THexEditor::DataChanged() {
 bool THexEditor::EditAllowed() const { return !FReadOnlyView; }
 
 // Applies a step's patches forward (Old -> New) or backward (New -> Old) in one pass over
-// the data, so that thousands of patches cost one copy of the image.
+// the data, in place, so that thousands of patches cost one move of the image's bytes.
 void THexEditor::ApplyStep(const TUndoStep& Step, bool Forward) {
-  const bool sameSize = std::all_of(Step.Patches.begin(), Step.Patches.end(),
-                                    [](const TUndoStep::TPatch& p) { return p.Old.size() == p.New.size(); });
   const bool flagsWanted = Forward || !FChangedFlags.empty() ||
                            std::any_of(Step.Patches.begin(), Step.Patches.end(),
                                        [](const TUndoStep::TPatch& p) { return !p.OldFlags.empty(); });
-  if (flagsWanted && FChangedFlags.size() != FData.size()) FChangedFlags.assign(FData.size(), 0);
+  if (flagsWanted && FChangedFlags.size() != FData.size()) FChangedFlags = ZeroedBytes(FData.size());
   auto putFlags = [&](uint8_t* To, const TUndoStep::TPatch& p, size_t Length) {
     if (Forward) {
       std::memset(To, 1, Length);
@@ -265,50 +264,69 @@ void THexEditor::ApplyStep(const TUndoStep& Step, bool Forward) {
       std::memset(To, 0, Length);
     }
   };
-  if (sameSize) {
-    for (const TUndoStep::TPatch& p : Step.Patches) {
-      const std::string& bytes = Forward ? p.New : p.Old;
-      if (!bytes.empty()) std::memcpy(FData.data() + p.Offset, bytes.data(), bytes.size());
-      if (flagsWanted && !bytes.empty()) putFlags(FChangedFlags.data() + p.Offset, p, bytes.size());
-    }
-    return;
-  }
-  // Offsets of the patches in the data they apply to.
+  // Where each patch lies in the current data, what it takes out and what it puts in.
+  struct TMove {
+    int64_t At;
+    const std::string* Remove;
+    const std::string* Put;
+    const TUndoStep::TPatch* Patch;
+  };
+  std::vector<TMove> moves;
+  moves.reserve(Step.Patches.size());
+  bool grows = false;
+  int64_t delta = 0;  // backward: how far the current data's offsets are from the step's
   int64_t newSize = static_cast<int64_t>(FData.size());
-  for (const TUndoStep::TPatch& p : Step.Patches) {
-    newSize += Forward ? static_cast<int64_t>(p.New.size()) - static_cast<int64_t>(p.Old.size())
-                       : static_cast<int64_t>(p.Old.size()) - static_cast<int64_t>(p.New.size());
-  }
-  std::vector<uint8_t> data(static_cast<size_t>(newSize));
-  std::vector<uint8_t> flags(flagsWanted ? static_cast<size_t>(newSize) : 0);
-  int64_t from = 0;   // read position in the current data
-  int64_t to = 0;     // write position
-  int64_t delta = 0;  // for backward: how far the current data's offsets are from the step's
   for (const TUndoStep::TPatch& p : Step.Patches) {
     const std::string& remove = Forward ? p.Old : p.New;
     const std::string& put = Forward ? p.New : p.Old;
-    const int64_t at = Forward ? p.Offset : p.Offset + delta;
-    const int64_t keep = at - from;
-    if (keep > 0) {
-      std::memcpy(data.data() + to, FData.data() + from, static_cast<size_t>(keep));
-      if (flagsWanted) std::memcpy(flags.data() + to, FChangedFlags.data() + from, static_cast<size_t>(keep));
-      to += keep;
-    }
-    if (!put.empty()) {
-      std::memcpy(data.data() + to, put.data(), put.size());
-      if (flagsWanted) putFlags(flags.data() + to, p, put.size());
-      to += static_cast<int64_t>(put.size());
-    }
-    from = at + static_cast<int64_t>(remove.size());
+    moves.push_back({Forward ? p.Offset : p.Offset + delta, &remove, &put, &p});
+    const int64_t change = static_cast<int64_t>(put.size()) - static_cast<int64_t>(remove.size());
+    grows |= change > 0;
+    newSize += change;
     if (!Forward) delta += static_cast<int64_t>(p.New.size()) - static_cast<int64_t>(p.Old.size());
   }
-  const int64_t rest = static_cast<int64_t>(FData.size()) - from;
-  if (rest > 0) {
-    std::memcpy(data.data() + to, FData.data() + from, static_cast<size_t>(rest));
-    if (flagsWanted) std::memcpy(flags.data() + to, FChangedFlags.data() + from, static_cast<size_t>(rest));
+  auto put = [&](int64_t To, const TMove& m) {
+    if (m.Put->empty()) return;
+    std::memcpy(FData.data() + To, m.Put->data(), m.Put->size());
+    if (flagsWanted) putFlags(FChangedFlags.data() + To, *m.Patch, m.Put->size());
+  };
+  auto keep = [&](int64_t To, int64_t From, int64_t Count) {
+    if (Count <= 0 || To == From) return;
+    std::memmove(FData.data() + To, FData.data() + From, static_cast<size_t>(Count));
+    if (flagsWanted)
+      std::memmove(FChangedFlags.data() + To, FChangedFlags.data() + From, static_cast<size_t>(Count));
+  };
+  const int64_t oldSize = static_cast<int64_t>(FData.size());
+  if (!grows) {
+    // Front to back: the bytes kept only move towards the start.
+    int64_t from = 0;
+    int64_t to = 0;
+    for (const TMove& m : moves) {
+      keep(to, from, m.At - from);
+      to += m.At - from;
+      put(to, m);
+      to += static_cast<int64_t>(m.Put->size());
+      from = m.At + static_cast<int64_t>(m.Remove->size());
+    }
+    keep(to, from, oldSize - from);
+    FData.resize(static_cast<size_t>(newSize));
+    if (flagsWanted) FChangedFlags.resize(static_cast<size_t>(newSize));
+    return;
   }
-  FData = std::move(data);
-  FChangedFlags = std::move(flags);
+  // Back to front after growing (every patch of a step grows, or none does): the bytes kept
+  // only move towards the end.
+  FData.resize(static_cast<size_t>(newSize));
+  if (flagsWanted) FChangedFlags.resize(static_cast<size_t>(newSize));
+  int64_t fromEnd = oldSize;
+  int64_t toEnd = newSize;
+  for (auto m = moves.rbegin(); m != moves.rend(); ++m) {
+    const int64_t after = m->At + static_cast<int64_t>(m->Remove->size());
+    const int64_t count = fromEnd - after;
+    keep(toEnd - count, after, count);
+    toEnd -= count + static_cast<int64_t>(m->Put->size());
+    put(toEnd, *m);
+    fromEnd = m->At;
+  }
 }
 
 // Keeps a done step for undo within MaxUndo bytes. A step larger than the bound empties the
@@ -1009,7 +1027,7 @@ int THexEditor::PaintRows(QPainter& Painter, const TLayout& L, int64_t FirstRow,
   const bool backgrounds = !Printing || (!mono && (FPrintOptions.Flags & pfUseBackgroundColor) != 0);
   const bool boldSelection = Printing && (FPrintOptions.Flags & pfSelectionBold) != 0;
   const bool focused = hasFocus();
-  const bool showCursor = !Printing;
+  const bool showCursor = !Printing && (focused || FShowPositionIfNotFocused);
   const int64_t size = DataSize();
   const int64_t selStart = SelStart();
   const int64_t selEnd = SelEnd();

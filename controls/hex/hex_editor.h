@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/hex/hex_buffer.h"
 #include "controls/hex/hex_rules.h"
 
 class QPagedPaintDevice;
@@ -366,9 +367,9 @@ class THexEditor : public QAbstractScrollArea {
   TPrintGeometry PrintGeometry(const QSize& Paper, int Dpi) const;
   bool ApplySetting(const QString& Name, const QString& Value);
 
-  std::vector<uint8_t> FData;
-  std::vector<uint8_t> FLoaded;
-  std::vector<uint8_t> FChangedFlags;  // empty until a byte is written
+  THexBytes FData;
+  THexBytes FLoaded;
+  THexBytes FChangedFlags;  // empty until a byte is written
   bool FModified = false;
   QString FFileName;
   bool FReadOnlyFile = false;

@@ -334,6 +334,45 @@ TEST(HexEditorPrint, TwoPagesToAPdfFile) {
   EXPECT_THROW(view.PrintPageCount(QSize(2480, 3508), 300), controls::EHexPrintError);
 }
 
+TEST(HexEditorFiles, SaveWithBackupAndLoadBack) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("image.bin");
+  THexEditor view;
+  view.LoadFromData("old");
+  view.SaveToFile(path);
+  EXPECT_TRUE(view.HasFile());
+  view.LoadFromData("new!");
+  view.SetModified(true);
+  view.SaveToFile(path);
+  EXPECT_FALSE(view.Modified());
+  THexEditor other;
+  ASSERT_TRUE(other.LoadFromFile(path));
+  EXPECT_EQ(other.Data(), "new!");
+  EXPECT_EQ(other.FileName(), path);
+  ASSERT_TRUE(other.LoadFromFile(dir.filePath("image.bak")));
+  EXPECT_EQ(other.Data(), "old");
+  EXPECT_FALSE(other.LoadFromFile(dir.filePath("missing.bin")));
+  EXPECT_EQ(other.Data(), "old");
+  EXPECT_THROW(view.SaveToFile(dir.filePath("no/such/folder/x.bin")), std::runtime_error);
+}
+
+TEST(HexEditorPosition, KeptOverAReloadAndCopiedToAnotherView) {
+  TShownView a(std::string(100000, 'a'));
+  TShownView b(std::string(100000, 'b'));
+  a.View.SetSelection(5000, 5003);
+  b.View.ShowSameAs(a.View);
+  EXPECT_EQ(b.View.SelStart(), 5000);
+  EXPECT_EQ(b.View.SelEnd(), 5003);
+  EXPECT_EQ(b.View.TopRow(), a.View.TopRow());
+  const controls::THexViewPosition kept = a.View.Position();
+  a.View.LoadFromData(std::string(100000, 'c'));
+  EXPECT_EQ(a.View.GetCursorPos(), 0);
+  a.View.SetPosition(kept);
+  EXPECT_EQ(a.View.GetCursorPos(), 5003);
+  EXPECT_EQ(a.View.TopRow(), kept.TopRow);
+}
+
 TEST(HexByteEdit, TextsInEachBase) {
   using controls::THexByteBase;
   using controls::THexByteEdit;
