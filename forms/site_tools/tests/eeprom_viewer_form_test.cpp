@@ -11,7 +11,11 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QComboBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -307,6 +311,94 @@ TEST_F(EepromViewer, TheFindDialogDecidesAnUndecidedKindByTheHexDataTest) {
   replace.edReplace->setText(QStringLiteral("x"));
   EXPECT_FALSE(replace.btnReplace->isEnabled());
   EXPECT_FALSE(replace.btnReplaceAll->isEnabled());
+}
+
+// ---- Layout, new image, options ------------------------------------------------------------
+
+TEST_F(EepromViewer, BytesPerRowZeroIsAutomaticOnBothViewsAndANewImageFillsBoth) {
+  TfrmShowEeproms* v = MakeViewer(std::string(64, '\0'), std::string(64, '\0'));
+  using forms::site_tools::TdlgInputNumber;
+  WithDialog<TdlgInputNumber>(
+      [](TdlgInputNumber& D) {
+        EXPECT_EQ(D.windowTitle(), QStringLiteral("Change Bytes per row (0=AUTO)"));
+        EXPECT_FALSE(D.edtHex->isVisibleTo(&D));
+        D.seEdit->setValue(0);
+        D.btnOK->click();
+      },
+      [&] { v->ChangeBytesPerRow(); });
+  EXPECT_TRUE(v->FileHexEditor->AutoBytesPerRow());
+  EXPECT_TRUE(v->DeviceHexEditor->AutoBytesPerRow());
+
+  // Accepted unchanged the new image is 65536 bytes of 0; 16 bytes of $FF when asked.
+  WithDialog<TdlgInputNumber>(
+      [](TdlgInputNumber& D) {
+        EXPECT_EQ(D.windowTitle(), QStringLiteral("Eeprom size in bytes"));
+        EXPECT_EQ(D.seEdit->value(), 65536);
+        EXPECT_EQ(D.edtHex->value(), 0);
+        EXPECT_TRUE(D.edtHex->isVisibleTo(&D));
+        D.btnOK->click();
+      },
+      [&] { v->FileNew(); });
+  EXPECT_EQ(Text(v->FileHexEditor->Data()), std::string(65536, '\0'));
+  WithDialog<TdlgInputNumber>(
+      [](TdlgInputNumber& D) {
+        D.seEdit->setValue(16);
+        D.edtHex->setValue(0xFF);
+        D.btnOK->click();
+      },
+      [&] { v->FileNew(); });
+  EXPECT_EQ(Text(v->FileHexEditor->Data()), std::string(16, '\xFF'));
+  EXPECT_EQ(Text(v->DeviceHexEditor->Data()), std::string(16, '\xFF'));
+  v->close();
+}
+
+TEST_F(EepromViewer, TheOptionsRowsReachThePreviewAndTheSettingsLeaveItsReadOnlyStateBehind) {
+  forms::site_tools::TdlgOptions options(nullptr);
+  controls::THexEditor viewerView;
+  options.Load(viewerView.SettingsText());
+  EXPECT_TRUE(options.Hexer->ReadOnlyView());
+  options.ValueListEditor1->item(11, 1)->setText(QStringLiteral("1024"));
+  EXPECT_EQ(options.Hexer->MaxUndo(), 1024);
+  options.ValueListEditor1->item(10, 1)->setText(QString());
+  EXPECT_EQ(options.Hexer->MaskChar(), '\0');
+  options.cbColors->setCurrentIndex(7);  // "Active Field Background"
+  EXPECT_FALSE(options.cbFore->isEnabled());
+  EXPECT_TRUE(options.cbBack->isEnabled());
+  const QString settings = options.Settings();
+  EXPECT_FALSE(settings.contains(QStringLiteral("ReadOnlyView"), Qt::CaseInsensitive));
+  EXPECT_FALSE(settings.contains(QStringLiteral("InsertMode"), Qt::CaseInsensitive));
+  viewerView.SetSettingsText(settings);
+  EXPECT_EQ(viewerView.MaxUndo(), 1024);
+  EXPECT_FALSE(viewerView.ReadOnlyView());
+}
+
+TEST_F(EepromViewer, AOnePagePrintHasNoPageControlsAndTheDifferencesOfEqualImagesAreEmpty) {
+  TfrmShowEeproms* v = MakeViewer(std::string(64, '\x10'), std::string(64, '\x10'));
+  forms::site_tools::TfmPrinting printing(v, *v->FileHexEditor, v->acFilePrintSetup);
+  EXPECT_EQ(printing.PageCount(), 1);
+  EXPECT_FALSE(printing.udPage->isEnabled());
+  EXPECT_EQ(printing.lblPageCount->text(), QStringLiteral("of 1"));
+  EXPECT_FALSE(printing.rbSelection->isEnabled());
+
+  v->ShowChanges();
+  forms::site_tools::TfrmChanges* changes = v->ChangesWindow();
+  ASSERT_NE(changes, nullptr);
+  EXPECT_EQ(changes->FileChangesList->topLevelItemCount(), 0);
+  v->FileHexEditor->SetByte(5, 0x99);
+  v->ShowChanges();
+  ASSERT_EQ(changes->FileChangesList->topLevelItemCount(), 1);
+  ASSERT_EQ(changes->DeviceChangesList->topLevelItemCount(), 1);
+  EXPECT_EQ(changes->FileChangesList->topLevelItem(0)->text(0), QStringLiteral("05"));
+  EXPECT_EQ(changes->FileChangesList->topLevelItem(0)->text(2), QStringLiteral("10"));
+  EXPECT_EQ(changes->DeviceChangesList->topLevelItem(0)->text(2), QString());
+  // A reload rebuilds it: each difference once per list.
+  FreshFile = FreshDevice;
+  FreshFile[7] = '\x01';
+  v->ReloadFiles();
+  ASSERT_EQ(changes->FileChangesList->topLevelItemCount(), 1);
+  EXPECT_EQ(changes->DeviceChangesList->topLevelItemCount(), 1);
+  EXPECT_EQ(changes->FileChangesList->topLevelItem(0)->text(0), QStringLiteral("07"));
+  v->close();
 }
 
 // ---- Printing and the settings file ------------------------------------------------------
