@@ -132,5 +132,7 @@ int main(int argc, char** argv) {
   std::printf("  replace all, deleting %8.2f ms   (%d matches; memmem + memcpy %.2f ms, %.2f times)\n",
               bench::Median(replaceDelete), kMatches, mMemmem + mMemcpy,
               bench::Median(replaceDelete) / (mMemmem + mMemcpy));
+  std::printf("  first round (fresh pages): load %.2f ms, replace all 4 by 4 %.2f ms, deleting %.2f ms\n", load[0],
+              replaceSame[0], replaceDelete[0]);
   return 0;
 }

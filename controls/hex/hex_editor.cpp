@@ -149,9 +149,10 @@ THexEditor::~THexEditor() = default;
 // ---- data ------------------------------------------------------------------------------
 
 void THexEditor::LoadFromData(std::string_view Bytes) {
-  FData.assign(Bytes.begin(), Bytes.end());
+  FData.resize(Bytes.size());
+  if (!Bytes.empty()) std::memcpy(FData.data(), Bytes.data(), Bytes.size());
   FLoaded = FData;
-  FChangedFlags = THexBytes();
+  FChangedFlags.clear();  // keeps its room: marking the next image's bytes needs no fresh pages
   FUndo.clear();
   FRedo.clear();
   FFileName.clear();
@@ -254,7 +255,13 @@ void THexEditor::ApplyStep(const TUndoStep& Step, bool Forward) {
   const bool flagsWanted = Forward || !FChangedFlags.empty() ||
                            std::any_of(Step.Patches.begin(), Step.Patches.end(),
                                        [](const TUndoStep::TPatch& p) { return !p.OldFlags.empty(); });
-  if (flagsWanted && FChangedFlags.size() != FData.size()) FChangedFlags = ZeroedBytes(FData.size());
+  if (flagsWanted && FChangedFlags.size() != FData.size()) {
+    if (FChangedFlags.capacity() >= FData.size()) {
+      FChangedFlags.assign(FData.size(), 0);
+    } else {
+      FChangedFlags = ZeroedBytes(FData.size());
+    }
+  }
   auto putFlags = [&](uint8_t* To, const TUndoStep::TPatch& p, size_t Length) {
     if (Forward) {
       std::memset(To, 1, Length);
