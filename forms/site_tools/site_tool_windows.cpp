@@ -6,6 +6,7 @@
 
 #include "forms/site_man_wait_form.h"
 #include "forms/site_tools/data_stream_form.h"
+#include "forms/site_tools/eeprom_viewer_form.h"
 #include "forms/site_tools/performance_test_form.h"
 
 namespace forms::site_tools {
@@ -20,6 +21,28 @@ sites::TToolWindowFactories SiteToolWindowFactories() {
     window->OnRefreshDataStream = [host](sites::IDataStreamViewer* Sender, const sites::TViewerObjectRef& ObjectRef,
                                          const platform::Guid& Guid) {
       host->OnRefreshDataStream(Sender, ObjectRef, Guid);
+    };
+    return window;
+  };
+  factories.MakeEepromViewer = [](sites::IEepromViewerHost& Host,
+                                  const sites::TToolWindowSetup& Setup) -> sites::IEepromViewer* {
+    auto* window = new TfrmShowEeproms(&Host);
+    window->SetSetup(Setup);
+    sites::IEepromViewerHost* host = &Host;
+    window->OnSaveEeproms = [host](TfrmShowEeproms* Sender, const sites::TViewerObjectRef& ObjectRef,
+                                   const platform::Guid& Guid, foundation::TStream& FileMS,
+                                   foundation::TStream& DeviceMS) {
+      host->OnSaveEeproms(static_cast<sites::IEepromViewer*>(Sender), ObjectRef, Guid, FileMS, DeviceMS);
+    };
+    window->OnRefreshEeproms = [host](TfrmShowEeproms* Sender, const sites::TViewerObjectRef& ObjectRef,
+                                      const platform::Guid& Guid, foundation::TStream& FileMS,
+                                      foundation::TStream& DeviceMS) {
+      host->OnRefreshEeproms(static_cast<sites::IEepromViewer*>(Sender), ObjectRef, Guid, FileMS, DeviceMS);
+    };
+    window->OnSaveEepromsDefaultToFile = [host](TfrmShowEeproms* Sender, const sites::TViewerObjectRef& ObjectRef,
+                                                const platform::Guid& Guid, foundation::TStream& FileMS,
+                                                foundation::TStream& DeviceMS) {
+      host->OnSaveEepromsDefaultToFile(static_cast<sites::IEepromViewer*>(Sender), ObjectRef, Guid, FileMS, DeviceMS);
     };
     return window;
   };
@@ -47,7 +70,8 @@ void CloseSiteToolWindows() {
   // Gathered first: freeing a window frees the windows it owns (its pop-ups) with it.
   std::vector<QPointer<QWidget>> windows;
   for (QWidget* window : QApplication::topLevelWidgets())
-    if (qobject_cast<TfrmShowDataStream*>(window) || qobject_cast<TfrmPerformanceTest*>(window))
+    if (qobject_cast<TfrmShowDataStream*>(window) || qobject_cast<TfrmPerformanceTest*>(window) ||
+        qobject_cast<TfrmShowEeproms*>(window))
       windows.emplace_back(window);
   for (const QPointer<QWidget>& window : windows) {
     if (window.isNull()) continue;

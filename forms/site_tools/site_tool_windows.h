@@ -1,6 +1,6 @@
 // The panel tool windows the windowed program gives the site manager: the factories of the
-// data-stream viewer and the performance test window, and the wait window shown while a
-// tool window loads a panel's records.
+// EEPROM viewer, the data-stream viewer and the performance test window, and the wait window
+// shown while a tool window loads a panel's records.
 #pragma once
 
 #include <QPointer>
@@ -11,8 +11,8 @@
 
 namespace forms::site_tools {
 
-// The factories: each window made without owner, freeing itself when closed. The EEPROM
-// viewer is not among them.
+// The factories: each window made without owner, freeing itself when closed; each viewer
+// registers with the site manager on its own and leaves it when it closes.
 sites::TToolWindowFactories SiteToolWindowFactories();
 
 // Registers the factories with the site manager (kept for the life of the program) and

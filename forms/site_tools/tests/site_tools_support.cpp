@@ -3,13 +3,16 @@
 #include "comm/events/event_list.h"
 #include "comm/jobs/com_progress.h"
 #include "comm/manager/com_prog.h"
+#include "comm/protocols/quillor/quillor_protocol.h"
 #include "comm/protocols/record_based/record_based_protocol.h"
 #include "foundation/app_message.h"
 #include "halvion_network/hn_manager.h"
 #include "monitoring/model/monitoring.h"
+#include "monitoring/model/testing/test_decoder.h"
 #include "netmsg/message_units.h"
 #include "panel/data_stream_manager.h"
 #include "panel/families/wq1550/wq1550_panel.h"
+#include "panel/families/wqrt/wqrt_classes.h"
 #include "panel/items/panel_model_classes.h"
 #include "panel/modules/module_holders.h"
 #include "sites/manager/family_site_managers.h"
@@ -34,9 +37,15 @@ class TEnvironment : public ::testing::Environment {
     panel::RegisterPanelModelClasses();
     panel::RegisterModuleHolders();
     panel::RegisterWQ1550Panel();
+    // The EEPROM viewer's panels: WQ/RT over the Quillor protocol, with the simulated panel.
+    monitoring::RegisterTestDecoder();
+    panel::RegisterWQRTPanels();
     ASSERT_EQ(hn_set_bind_address("127.0.0.1"), HN_OK);
     sites::RegisterFamilySiteManager(sites::kFamilyRowWQ1550, [](comm::TSite& Site, panel::THalvion_Panel& Panel) {
       return comm::CreateRecordBasedSiteManager(&Site, &Panel);
+    });
+    sites::RegisterFamilySiteManager(sites::kFamilyRowWQRT, [](comm::TSite& Site, panel::THalvion_Panel& Panel) {
+      return comm::CreateQuillorSiteManager(&Site, &Panel);
     });
     gLoop = new platform::MainLoop();
     gMainThread = new receiver::TLoopMainThread(*gLoop);
