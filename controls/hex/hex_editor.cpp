@@ -89,6 +89,7 @@ struct THexEditor::TUndoStep {
   int64_t CursorBefore = 0;
   int64_t CursorAfter = 0;
   bool ModifiedBefore = false;
+  int64_t Size = 0;  // Bytes(), counted once when the step is kept
 
   int64_t Bytes() const {
     int64_t n = 0;
@@ -154,6 +155,7 @@ void THexEditor::LoadFromData(std::string_view Bytes) {
   FLoaded = FData;
   FChangedFlags.clear();  // keeps its room: marking the next image's bytes needs no fresh pages
   FUndo.clear();
+  FUndoSize = 0;
   FRedo.clear();
   FFileName.clear();
   FReadOnlyFile = false;
@@ -340,15 +342,21 @@ void THexEditor::ApplyStep(const TUndoStep& Step, bool Forward) {
 // undo list: the earlier steps could no longer be reached.
 void THexEditor::Record(TUndoStep&& Step) {
   FRedo.clear();
-  const int64_t bytes = Step.Bytes();
-  if (bytes > FMaxUndo) {
+  Step.Size = Step.Bytes();
+  if (Step.Size > FMaxUndo) {
     FUndo.clear();
+    FUndoSize = 0;
     return;
   }
+  FUndoSize += Step.Size;
   FUndo.push_back(std::move(Step));
-  int64_t total = UndoBytes();
+  TrimUndo();
+}
+
+// Drops the oldest steps until the kept ones fit in MaxUndo bytes.
+void THexEditor::TrimUndo() {
   size_t drop = 0;
-  while (total > FMaxUndo && drop < FUndo.size()) total -= FUndo[drop++].Bytes();
+  while (FUndoSize > FMaxUndo && drop < FUndo.size()) FUndoSize -= FUndo[drop++].Size;
   FUndo.erase(FUndo.begin(), FUndo.begin() + static_cast<std::ptrdiff_t>(drop));
 }
 
@@ -505,6 +513,7 @@ bool THexEditor::Undo() {
   if (!CanUndo()) return false;
   TUndoStep step = std::move(FUndo.back());
   FUndo.pop_back();
+  FUndoSize -= step.Size;
   ApplyStep(step, false);
   FCursor = std::clamp<int64_t>(step.CursorBefore, 0, std::max<int64_t>(DataSize() - 1, 0));
   FSelAnchor = -1;
@@ -524,7 +533,9 @@ bool THexEditor::Redo() {
   FCursor = std::clamp<int64_t>(step.CursorAfter, 0, std::max<int64_t>(DataSize() - 1, 0));
   FSelAnchor = -1;
   FModified = true;
+  FUndoSize += step.Size;
   FUndo.push_back(std::move(step));
+  TrimUndo();
   DataChanged();
   EnsureCursorVisible();
   emit SelectionChanged();
@@ -536,22 +547,16 @@ QString THexEditor::UndoDescription() const { return FUndo.empty() ? QString() :
 void THexEditor::ResetUndo() {
   FUndo.clear();
   FRedo.clear();
+  FUndoSize = 0;
   emit StateChanged();
 }
 
 void THexEditor::SetMaxUndo(int64_t Value) {
   FMaxUndo = std::max<int64_t>(Value, 0);
-  int64_t total = UndoBytes();
-  size_t drop = 0;
-  while (total > FMaxUndo && drop < FUndo.size()) total -= FUndo[drop++].Bytes();
-  FUndo.erase(FUndo.begin(), FUndo.begin() + static_cast<std::ptrdiff_t>(drop));
+  TrimUndo();
 }
 
-int64_t THexEditor::UndoBytes() const {
-  int64_t n = 0;
-  for (const TUndoStep& s : FUndo) n += s.Bytes();
-  return n;
-}
+int64_t THexEditor::UndoBytes() const { return FUndoSize; }
 
 // ---- clipboard -------------------------------------------------------------------------
 
