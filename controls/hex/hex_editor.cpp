@@ -32,16 +32,16 @@ char HexDigitChar(int Value, bool Lower) {
   return (Lower ? "0123456789abcdef" : "0123456789ABCDEF")[Value & 15];
 }
 
-QString BoolText(bool Value) { return Value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString HexSettingBoolText(bool Value) { return Value ? QStringLiteral("True") : QStringLiteral("False"); }
 
-std::optional<bool> ReadBool(const QString& Text) {
+std::optional<bool> ReadHexSettingBool(const QString& Text) {
   const QString t = Text.trimmed().toLower();
   if (t == u"true" || t == u"1" || t == u"yes") return true;
   if (t == u"false" || t == u"0" || t == u"no") return false;
   return std::nullopt;
 }
 
-std::optional<int64_t> ReadInt(const QString& Text, int64_t Min, int64_t Max) {
+std::optional<int64_t> ReadHexSettingInt(const QString& Text, int64_t Min, int64_t Max) {
   bool ok = false;
   const qlonglong v = Text.trimmed().toLongLong(&ok);
   if (!ok || v < Min || v > Max) return std::nullopt;
@@ -49,12 +49,12 @@ std::optional<int64_t> ReadInt(const QString& Text, int64_t Min, int64_t Max) {
 }
 
 // A font as the settings keep it: a negative height is in pixels, a positive one in points.
-int FontHeight(const QFont& Font) {
+int HexFontHeight(const QFont& Font) {
   if (Font.pixelSize() > 0) return -Font.pixelSize();
   return Font.pointSize() > 0 ? Font.pointSize() : -15;
 }
 
-void SetFontHeight(QFont& Font, int Height) {
+void SetHexFontHeight(QFont& Font, int Height) {
   if (Height < 0) {
     Font.setPixelSize(-Height);
   } else if (Height > 0) {
@@ -89,6 +89,7 @@ struct THexEditor::TUndoStep {
   int64_t CursorBefore = 0;
   int64_t CursorAfter = 0;
   bool ModifiedBefore = false;
+  int64_t Size = 0;  // Bytes(), counted once when the step is kept
 
   int64_t Bytes() const {
     int64_t n = 0;
@@ -154,6 +155,7 @@ void THexEditor::LoadFromData(std::string_view Bytes) {
   FLoaded = FData;
   FChangedFlags.clear();  // keeps its room: marking the next image's bytes needs no fresh pages
   FUndo.clear();
+  FUndoSize = 0;
   FRedo.clear();
   FFileName.clear();
   FReadOnlyFile = false;
@@ -340,15 +342,21 @@ void THexEditor::ApplyStep(const TUndoStep& Step, bool Forward) {
 // undo list: the earlier steps could no longer be reached.
 void THexEditor::Record(TUndoStep&& Step) {
   FRedo.clear();
-  const int64_t bytes = Step.Bytes();
-  if (bytes > FMaxUndo) {
+  Step.Size = Step.Bytes();
+  if (Step.Size > FMaxUndo) {
     FUndo.clear();
+    FUndoSize = 0;
     return;
   }
+  FUndoSize += Step.Size;
   FUndo.push_back(std::move(Step));
-  int64_t total = UndoBytes();
+  TrimUndo();
+}
+
+// Drops the oldest steps until the kept ones fit in MaxUndo bytes.
+void THexEditor::TrimUndo() {
   size_t drop = 0;
-  while (total > FMaxUndo && drop < FUndo.size()) total -= FUndo[drop++].Bytes();
+  while (FUndoSize > FMaxUndo && drop < FUndo.size()) FUndoSize -= FUndo[drop++].Size;
   FUndo.erase(FUndo.begin(), FUndo.begin() + static_cast<std::ptrdiff_t>(drop));
 }
 
@@ -505,6 +513,7 @@ bool THexEditor::Undo() {
   if (!CanUndo()) return false;
   TUndoStep step = std::move(FUndo.back());
   FUndo.pop_back();
+  FUndoSize -= step.Size;
   ApplyStep(step, false);
   FCursor = std::clamp<int64_t>(step.CursorBefore, 0, std::max<int64_t>(DataSize() - 1, 0));
   FSelAnchor = -1;
@@ -524,7 +533,9 @@ bool THexEditor::Redo() {
   FCursor = std::clamp<int64_t>(step.CursorAfter, 0, std::max<int64_t>(DataSize() - 1, 0));
   FSelAnchor = -1;
   FModified = true;
+  FUndoSize += step.Size;
   FUndo.push_back(std::move(step));
+  TrimUndo();
   DataChanged();
   EnsureCursorVisible();
   emit SelectionChanged();
@@ -536,22 +547,16 @@ QString THexEditor::UndoDescription() const { return FUndo.empty() ? QString() :
 void THexEditor::ResetUndo() {
   FUndo.clear();
   FRedo.clear();
+  FUndoSize = 0;
   emit StateChanged();
 }
 
 void THexEditor::SetMaxUndo(int64_t Value) {
   FMaxUndo = std::max<int64_t>(Value, 0);
-  int64_t total = UndoBytes();
-  size_t drop = 0;
-  while (total > FMaxUndo && drop < FUndo.size()) total -= FUndo[drop++].Bytes();
-  FUndo.erase(FUndo.begin(), FUndo.begin() + static_cast<std::ptrdiff_t>(drop));
+  TrimUndo();
 }
 
-int64_t THexEditor::UndoBytes() const {
-  int64_t n = 0;
-  for (const TUndoStep& s : FUndo) n += s.Bytes();
-  return n;
-}
+int64_t THexEditor::UndoBytes() const { return FUndoSize; }
 
 // ---- clipboard -------------------------------------------------------------------------
 
@@ -1389,12 +1394,12 @@ void THexEditor::focusOutEvent(QFocusEvent* Event) {
 namespace {
 
 // The colours by their names in the settings text.
-struct TColorName {
+struct THexColorName {
   const char* Name;
   QColor THexColors::*Member;
 };
 
-const TColorName kColorNames[] = {
+const THexColorName kHexColorNames[] = {
     {"Background", &THexColors::Background},
     {"FontColor", &THexColors::FontColor},
     {"ChangedText", &THexColors::ChangedText},
@@ -1412,7 +1417,7 @@ const TColorName kColorNames[] = {
     {"ActiveFieldBackground", &THexColors::ActiveFieldBackground},
 };
 
-QString OneLine(QString Text) {
+QString HexSettingLine(QString Text) {
   Text.replace(QLatin1Char('\r'), QLatin1Char(' '));
   Text.replace(QLatin1Char('\n'), QLatin1Char(' '));
   return Text;
@@ -1424,49 +1429,49 @@ QString THexEditor::SettingsText() const {
   QStringList lines;
   auto add = [&](const char* Name, const QString& Value) { lines << QString::fromLatin1(Name) + u'=' + Value; };
   add("BytesPerRow", QString::number(FBytesPerRow));
-  add("AutoBytesPerRow", BoolText(FAutoBytesPerRow));
+  add("AutoBytesPerRow", HexSettingBoolText(FAutoBytesPerRow));
   add("BytesPerColumn", QString::number(FBytesPerColumn));
   add("BytesPerUnit", QString::number(FBytesPerUnit));
   add("BytesPerBlock", QString::number(FBytesPerBlock));
   add("OffsetFormat", FOffsetFormatText);
-  add("ShowRuler", BoolText(FShowRuler));
+  add("ShowRuler", HexSettingBoolText(FShowRuler));
   add("RulerNumberBase", QString::number(FRulerNumberBase));
   add("Translation", FTranslation == THexTranslation::tkASCII ? QStringLiteral("tkASCII") : QStringLiteral("tkAsIs"));
-  add("SwapNibbles", BoolText(FSwapNibbles));
-  add("HexLowerCase", BoolText(FHexLowerCase));
-  add("DrawGridLines", BoolText(FDrawGridLines));
-  add("DrawGutter3D", BoolText(FDrawGutter3D));
-  add("FocusFrame", BoolText(FFocusFrame));
-  add("GraySelectionIfNotFocused", BoolText(FGraySelectionIfNotFocused));
-  add("ShowPositionIfNotFocused", BoolText(FShowPositionIfNotFocused));
+  add("SwapNibbles", HexSettingBoolText(FSwapNibbles));
+  add("HexLowerCase", HexSettingBoolText(FHexLowerCase));
+  add("DrawGridLines", HexSettingBoolText(FDrawGridLines));
+  add("DrawGutter3D", HexSettingBoolText(FDrawGutter3D));
+  add("FocusFrame", HexSettingBoolText(FFocusFrame));
+  add("GraySelectionIfNotFocused", HexSettingBoolText(FGraySelectionIfNotFocused));
+  add("ShowPositionIfNotFocused", HexSettingBoolText(FShowPositionIfNotFocused));
   add("MaskChar", QString::number(static_cast<uint8_t>(FMaskChar)));
   add("MaxUndo", QString::number(FMaxUndo));
-  add("NoSizeChange", BoolText(FNoSizeChange));
-  add("AllowInsertMode", BoolText(FAllowInsertMode));
-  add("InsertMode", BoolText(FInsertMode));
-  add("ReadOnlyView", BoolText(FReadOnlyView));
+  add("NoSizeChange", HexSettingBoolText(FNoSizeChange));
+  add("AllowInsertMode", HexSettingBoolText(FAllowInsertMode));
+  add("InsertMode", HexSettingBoolText(FInsertMode));
+  add("ReadOnlyView", HexSettingBoolText(FReadOnlyView));
   add("CaretKind", QString::number(FCaretKind));
-  add("CreateBackup", BoolText(FCreateBackup));
-  add("BackupExtension", OneLine(FBackupExtension));
-  add("ClipboardAsHexText", BoolText(FClipboardAsHexText));
-  add("FlushClipboardAtShutDown", BoolText(FFlushClipboardAtShutDown));
-  add("SupportsOtherClipFormats", BoolText(FSupportsOtherClipFormats));
-  add("OleDragDrop", BoolText(FOleDragDrop));
-  add("ZoomOnWheel", BoolText(FZoomOnWheel));
+  add("CreateBackup", HexSettingBoolText(FCreateBackup));
+  add("BackupExtension", HexSettingLine(FBackupExtension));
+  add("ClipboardAsHexText", HexSettingBoolText(FClipboardAsHexText));
+  add("FlushClipboardAtShutDown", HexSettingBoolText(FFlushClipboardAtShutDown));
+  add("SupportsOtherClipFormats", HexSettingBoolText(FSupportsOtherClipFormats));
+  add("OleDragDrop", HexSettingBoolText(FOleDragDrop));
+  add("ZoomOnWheel", HexSettingBoolText(FZoomOnWheel));
   add("Font.Name", font().family());
-  add("Font.Height", QString::number(FontHeight(font())));
-  for (const TColorName& c : kColorNames)
+  add("Font.Height", QString::number(HexFontHeight(font())));
+  for (const THexColorName& c : kHexColorNames)
     lines << QStringLiteral("Colors.") + QString::fromLatin1(c.Name) + u'=' + (FColors.*c.Member).name();
   add("PrintOptions.Flags", QString::number(FPrintOptions.Flags));
   add("PrintOptions.MarginLeft", QString::number(FPrintOptions.MarginLeft));
   add("PrintOptions.MarginTop", QString::number(FPrintOptions.MarginTop));
   add("PrintOptions.MarginRight", QString::number(FPrintOptions.MarginRight));
   add("PrintOptions.MarginBottom", QString::number(FPrintOptions.MarginBottom));
-  add("PrintOptions.PageHeader", OneLine(FPrintOptions.PageHeader));
-  add("PrintOptions.PageFooter", OneLine(FPrintOptions.PageFooter));
+  add("PrintOptions.PageHeader", HexSettingLine(FPrintOptions.PageHeader));
+  add("PrintOptions.PageFooter", HexSettingLine(FPrintOptions.PageFooter));
   add("PrintFont.Name", FPrintFont.family());
-  add("PrintFont.Height", QString::number(FontHeight(FPrintFont)));
-  add("PrintUsesScreenFont", BoolText(FPrintUsesScreenFont));
+  add("PrintFont.Height", QString::number(HexFontHeight(FPrintFont)));
+  add("PrintUsesScreenFont", HexSettingBoolText(FPrintUsesScreenFont));
   return lines.join(u'\n');
 }
 
@@ -1484,19 +1489,19 @@ int THexEditor::SetSettingsText(const QString& Text) {
 bool THexEditor::ApplySetting(const QString& Name, const QString& Value) {
   const QString n = Name.toLower();
   auto flag = [&](void (THexEditor::*Setter)(bool)) {
-    const auto v = ReadBool(Value);
+    const auto v = ReadHexSettingBool(Value);
     if (!v) return false;
     (this->*Setter)(*v);
     return true;
   };
   auto field = [&](bool& Member) {
-    const auto v = ReadBool(Value);
+    const auto v = ReadHexSettingBool(Value);
     if (!v) return false;
     Member = *v;
     return true;
   };
   auto number = [&](int64_t Min, int64_t Max, const std::function<void(int64_t)>& Set) {
-    const auto v = ReadInt(Value, Min, Max);
+    const auto v = ReadHexSettingInt(Value, Min, Max);
     if (!v) return false;
     Set(*v);
     return true;
@@ -1536,7 +1541,7 @@ bool THexEditor::ApplySetting(const QString& Name, const QString& Value) {
   if (n == u"nosizechange") return flag(&THexEditor::SetNoSizeChange);
   if (n == u"allowinsertmode") return flag(&THexEditor::SetAllowInsertMode);
   if (n == u"insertmode") {
-    const auto v = ReadBool(Value);
+    const auto v = ReadHexSettingBool(Value);
     return v && SetInsertMode(*v);
   }
   if (n == u"readonlyview") return flag(&THexEditor::SetReadOnlyView);
@@ -1560,11 +1565,11 @@ bool THexEditor::ApplySetting(const QString& Name, const QString& Value) {
   }
   if (n == u"font.height") return number(-200, 200, [&](int64_t v) {
       QFont f = font();
-      SetFontHeight(f, static_cast<int>(v));
+      SetHexFontHeight(f, static_cast<int>(v));
       setFont(f);
     });
   if (n.startsWith(u"colors.")) {
-    for (const TColorName& c : kColorNames) {
+    for (const THexColorName& c : kHexColorNames) {
       if (n.mid(7) != QString::fromLatin1(c.Name).toLower()) continue;
       const QColor colour = QColor::fromString(Value.trimmed());
       if (!colour.isValid()) return false;
@@ -1592,7 +1597,7 @@ bool THexEditor::ApplySetting(const QString& Name, const QString& Value) {
     FPrintFont.setFamily(Value.trimmed());
     return true;
   }
-  if (n == u"printfont.height") return number(-200, 200, [&](int64_t v) { SetFontHeight(FPrintFont, static_cast<int>(v)); });
+  if (n == u"printfont.height") return number(-200, 200, [&](int64_t v) { SetHexFontHeight(FPrintFont, static_cast<int>(v)); });
   if (n == u"printusesscreenfont") return field(FPrintUsesScreenFont);
   return false;
 }

@@ -356,6 +356,7 @@ class THexEditor : public QAbstractScrollArea {
   void TypeChar(uint8_t Byte);
   bool EditAllowed() const;
   void Record(TUndoStep&& Step);
+  void TrimUndo();
   void ApplyStep(const TUndoStep& Step, bool Forward);
   void DataChanged();
   int64_t HitTest(QPoint Point, bool& CharField, bool& SecondDigit) const;
@@ -376,6 +377,7 @@ class THexEditor : public QAbstractScrollArea {
 
   std::vector<TUndoStep> FUndo;
   std::vector<TUndoStep> FRedo;
+  int64_t FUndoSize = 0;  // bytes of the steps in FUndo
   int64_t FMaxUndo = 1048576;
 
   int64_t FCursor = 0;

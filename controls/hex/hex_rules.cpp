@@ -7,7 +7,7 @@ namespace controls {
 
 namespace {
 
-int HexDigitValue(char C) {
+int HexRuleDigit(char C) {
   if (C >= '0' && C <= '9') return C - '0';
   if (C >= 'a' && C <= 'f') return C - 'a' + 10;
   if (C >= 'A' && C <= 'F') return C - 'A' + 10;
@@ -19,7 +19,7 @@ int SmallHexNumber(std::string_view Text) {
   if (Text.empty() || Text.size() > 4) return -1;
   int value = 0;
   for (char c : Text) {
-    const int d = HexDigitValue(c);
+    const int d = HexRuleDigit(c);
     if (d < 0) return -1;
     value = value * 16 + d;
   }
@@ -27,7 +27,7 @@ int SmallHexNumber(std::string_view Text) {
 }
 
 // Digits of Value in Base (at least one).
-int DigitCount(uint64_t Value, int Base) {
+int OffsetDigitCount(uint64_t Value, int Base) {
   int digits = 1;
   while (Value >= static_cast<uint64_t>(Base)) {
     Value /= static_cast<uint64_t>(Base);
@@ -37,7 +37,7 @@ int DigitCount(uint64_t Value, int Base) {
 }
 
 // Offsets are counted in these many bytes.
-int64_t CountUnit(const TOffsetFormat& Format, const TOffsetContext& Context) {
+int64_t OffsetCountUnit(const TOffsetFormat& Format, const TOffsetContext& Context) {
   switch (Format.Count) {
     case TOffsetFormat::TCount::Rows: return std::max(1, Context.BytesPerRow);
     case TOffsetFormat::TCount::Cells: return std::max(1, Context.BytesPerUnit);
@@ -100,12 +100,12 @@ std::optional<TOffsetFormat> ParseOffsetFormat(std::string_view Text) {
 }
 
 std::string FormatOffset(const TOffsetFormat& Format, int64_t Offset, const TOffsetContext& Context) {
-  const int64_t unit = CountUnit(Format, Context);
+  const int64_t unit = OffsetCountUnit(Format, Context);
   const uint64_t value = static_cast<uint64_t>(std::max<int64_t>(Offset, 0) / unit);
   int width = Format.Width;
   if (Format.AutoWidth) {
     const int64_t largest = std::max<int64_t>(Context.DataSize - 1, 0) / unit;
-    width = DigitCount(static_cast<uint64_t>(largest), Format.Base);
+    width = OffsetDigitCount(static_cast<uint64_t>(largest), Format.Base);
   }
   const char* digits = Context.LowerCase ? "0123456789abcdef" : "0123456789ABCDEF";
   char buffer[72];
@@ -127,7 +127,7 @@ std::string HexDigitsToBytes(std::string_view Text, bool SwapNibbles) {
   bytes.reserve(Text.size() / 2);
   int high = -1;
   for (char c : Text) {
-    const int d = HexDigitValue(c);
+    const int d = HexRuleDigit(c);
     if (d < 0) continue;
     if (high < 0) {
       high = d;
@@ -151,15 +151,15 @@ uint8_t FoldByteCase(uint8_t B) {
 
 namespace {
 
-struct TFoldTable {
+struct THexFoldTable {
   uint8_t Map[256];
-  TFoldTable() {
+  THexFoldTable() {
     for (int i = 0; i < 256; ++i) Map[i] = FoldByteCase(static_cast<uint8_t>(i));
   }
 };
 
-const TFoldTable& FoldTable() {
-  static const TFoldTable table;
+const THexFoldTable& HexFoldTable() {
+  static const THexFoldTable table;
   return table;
 }
 
@@ -177,7 +177,7 @@ int64_t FindBytes(std::string_view Data, std::string_view Pattern, int64_t From,
     const void* hit = memmem(base + From, static_cast<size_t>(end - From), Pattern.data(), Pattern.size());
     return hit == nullptr ? -1 : static_cast<const char*>(hit) - base;
   }
-  const uint8_t* map = FoldTable().Map;
+  const uint8_t* map = HexFoldTable().Map;
   std::string folded(Pattern);
   for (char& c : folded) c = static_cast<char>(map[static_cast<uint8_t>(c)]);
   const uint8_t first = static_cast<uint8_t>(folded[0]);
