@@ -1,5 +1,7 @@
 #include "controls/hex/hex_rules.h"
 
+#include "foundation/helpers.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,19 +9,12 @@ namespace controls {
 
 namespace {
 
-int HexRuleDigit(char C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  return -1;
-}
-
 // A hexadecimal number of 1 to 4 digits, or -1.
 int SmallHexNumber(std::string_view Text) {
   if (Text.empty() || Text.size() > 4) return -1;
   int value = 0;
   for (char c : Text) {
-    const int d = HexRuleDigit(c);
+    const int d = foundation::HexDigitValue(c);
     if (d < 0) return -1;
     value = value * 16 + d;
   }
@@ -127,7 +122,7 @@ std::string HexDigitsToBytes(std::string_view Text, bool SwapNibbles) {
   bytes.reserve(Text.size() / 2);
   int high = -1;
   for (char c : Text) {
-    const int d = HexRuleDigit(c);
+    const int d = foundation::HexDigitValue(c);
     if (d < 0) continue;
     if (high < 0) {
       high = d;
