@@ -267,8 +267,12 @@ void THalvionObjectList::CopyList(const THalvionObjectList* Source) {
   if (!Source || Source == this) return;
   Clear();
   FClassRef = Source->FClassRef;
-  for (int k = 0; k < Source->Count(); ++k) {
+  const int count = Source->Count();
+  for (int k = 0; k < count; ++k) {
     auto* item = Source->netmsg::TPersistentObjectList::GetItem(k);
+    // The source's next item is asked for its class while this one is made: its first
+    // line is on its way meanwhile (large items lie far apart).
+    if (k + 1 < count) __builtin_prefetch(Source->netmsg::TPersistentObjectList::GetItem(k + 1));
     if (!item) continue;
     std::unique_ptr<netmsg::TPersistent> copy = item->ClassInfo().CreateInstance();
     if (OwnsObjects()) Add(std::move(copy));
