@@ -351,15 +351,27 @@ void Run(const char* title, int32_t product, const std::vector<Write>& writes, s
     SetAll<TDataType::dtDevice>(*dsm, writes);
     setDevice.push_back(Seconds(start));
 
+    // The two saves take turns at going first: each leaves the heap in a state (freed
+    // blocks, the allocator's threshold for mapping large blocks) that the next one meets.
     TDSMemoryStream image;
-    start = Clock::now();
-    SaveImage(*dsm, image);
-    saveDs.push_back(Seconds(start));
-
     foundation::TMemoryStream plainImage;
-    start = Clock::now();
-    SaveImage(*dsm, plainImage);
-    saveMs.push_back(Seconds(start));
+    auto saveIntoDs = [&] {
+      const auto begin = Clock::now();
+      SaveImage(*dsm, image);
+      saveDs.push_back(Seconds(begin));
+    };
+    auto saveIntoMs = [&] {
+      const auto begin = Clock::now();
+      SaveImage(*dsm, plainImage);
+      saveMs.push_back(Seconds(begin));
+    };
+    if (round % 2 == 0) {
+      saveIntoDs();
+      saveIntoMs();
+    } else {
+      saveIntoMs();
+      saveIntoDs();
+    }
     imageSize = image.Size();
     if (plainBytes.size() != static_cast<size_t>(image.Size()) ||
         std::memcmp(plainBytes.data(), image.Memory(), plainBytes.size()) != 0 ||

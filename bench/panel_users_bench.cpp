@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -65,7 +66,7 @@ std::string Digits(int value, int width) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   panel::RegisterPanelModelClasses();
   panel::TUserlist users;
   users.CreateItems(&panel::TSolvanta_User::StaticClassInfo(), kUsers);
@@ -97,7 +98,7 @@ int main() {
   };
   // Alternating rounds, medians: each round copies into a fresh list (and fresh vector), as
   // a dialog's working copy does, then syncs it from the source.
-  constexpr int kListRounds = 7;
+  const int kListRounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 7;
   std::vector<double> copyRounds, plainCopyRounds, syncRounds, plainSyncRounds;
   bool different = false, plainDifferent = false;
   double diffMs = 0, plainDiffMs = 0;

@@ -101,6 +101,9 @@ TItemData* TDataStream::FindOrCreate(const netmsg::TClassInfo& cls) {
   }
   std::unique_ptr<TItemData> created = CreateRegistered<TItemData>(cls.Name());
   TItemData* raw = created.get();
+  // A group mostly holds its EEPROM images and, when tracked, its address range: room for
+  // both at once.
+  if (FItems.empty()) FItems.reserve(2);
   Add(std::move(created));
   return raw;
 }
@@ -412,6 +415,19 @@ TDataStreamList* TRecordTypeList::GetDataStreamList(const platform::Guid& aGuid,
   Add(std::move(record));
   IsNewRecord = true;
   return raw;
+}
+
+bool TRecordTypeList::AnyRecordDifferent() {
+  const size_t count = FItems.size();
+  const size_t from = FDifferentAt < count ? FDifferentAt : 0;
+  for (size_t k = 0; k < count; ++k) {
+    const size_t at = from + k < count ? from + k : from + k - count;
+    if (FItems[at]->Different) {
+      FDifferentAt = at;
+      return true;
+    }
+  }
+  return false;
 }
 
 void TRecordTypeList::DeleteDataStreamList(int32_t aRecordNo) {

@@ -192,6 +192,8 @@ class TRecordTypeList : public TDSObjectList<TDataStreamList> {
   TDataStreamList* GetDataStreamList(const platform::Guid& aGuid, int32_t aRecordNo, bool& IsNewRecord);
   // Removes and frees the first record with that number, if any.
   void DeleteDataStreamList(int32_t aRecordNo);
+  // True when one of its records is Different.
+  bool AnyRecordDifferent();
 
   // A deep copy of the records and of RecordType and Different; not Version.
   void Assign(const netmsg::TPersistent& Source) override;
@@ -206,6 +208,11 @@ class TRecordTypeList : public TDSObjectList<TDataStreamList> {
   void LoadFromStream(foundation::TStream& stream);
   void SaveToFile(const std::string& fileName);
   void LoadFromFile(const std::string& fileName);
+
+ private:
+  // Where AnyRecordDifferent last found a different record: records are written one after
+  // another, so the next different one usually lies there or just after it.
+  size_t FDifferentAt = 0;
 };
 
 // A whole programming image: its record types, in list order.

@@ -28,14 +28,18 @@ int32_t I32(uint32_t value) { return static_cast<int32_t>(value); }
 
 // A record type differs when the record just looked at, or any other of its records, does.
 void SetRecordTypeDifferent(TRecordTypeList& rt, const TDataStreamList& rec) {
-  bool different = rec.Different;
-  if (!different)
-    for (const auto& other : rt.List())
-      if (other->Different) {
-        different = true;
-        break;
-      }
-  rt.Different = different;
+  rt.Different = rec.Different || rt.AnyRecordDifferent();
+}
+
+// The group's EEPROM item when it has one (found as TDataStream::EepromData finds it); never
+// creates it.
+const TEepromData* FindEeprom(const TDataStream& group) {
+  const netmsg::TClassInfo& cls = TEepromData::StaticClassInfo();
+  for (const auto& item : group.List()) {
+    const netmsg::TClassInfo& mine = item->ClassInfo();
+    if (&mine == &cls || mine.Name() == cls.Name()) return static_cast<const TEepromData*>(item.get());
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -189,6 +193,11 @@ void TDataStreamManager::RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamLi
   if (static_cast<int64_t>(RecordNo) >= lowest && static_cast<int64_t>(RecordNo) <= highest) {
     for (const auto& group : rec.List()) {
       if (group->GroupID < 0 || static_cast<uint32_t>(group->GroupID) >= kPanelIdLimit) continue;
+      // A group whose images agree cannot make the record differ: the tracking table is asked
+      // only for one that differs, or for one without images (a tracked group gets its
+      // EEPROM item here, as every tracked group looked at does).
+      const TEepromData* eeprom = FindEeprom(*group);
+      if (eeprom && !eeprom->EepromAreDifferent) continue;
       if (!IsGroupIDTracked(ProductId, RecordType, RecordNo, static_cast<uint32_t>(group->GroupID))) continue;
       if (group->EepromData()->EepromAreDifferent) {
         rec.Different = true;

@@ -3,6 +3,7 @@
 #include "foundation/errors.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,8 @@ namespace panel {
 namespace {
 constexpr const char* kOutOfMemory = "Out of memory while expanding memory stream";
 }  // namespace
+
+void TDSMemoryStream::TFreeBytes::operator()(uint8_t* p) const noexcept { std::free(p); }
 
 void InitDynArray(TDynArray& DA, size_t count, uint8_t value) { DA.assign(count, value); }
 
@@ -25,12 +28,12 @@ void TDSMemoryStream::Reallocate(int64_t size) {
     return;
   }
   if (size > kMaxSize) throw foundation::EStreamError(kOutOfMemory);
-  std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+  auto* grown = static_cast<uint8_t*>(std::realloc(data_.get(), static_cast<size_t>(size)));
   if (!grown) throw foundation::EStreamError(kOutOfMemory);
+  (void)data_.release();
+  data_.reset(grown);
   const int64_t kept = std::min(size, size_);
-  if (kept > 0) std::memcpy(grown.get(), data_.get(), static_cast<size_t>(kept));
-  if (size > kept) std::memset(grown.get() + kept, 0, static_cast<size_t>(size - kept));
-  data_ = std::move(grown);
+  if (size > kept) std::memset(grown + kept, 0, static_cast<size_t>(size - kept));
   size_ = size;
   room_ = size;
 }
@@ -41,14 +44,15 @@ void TDSMemoryStream::MakeRoom(int64_t end) {
   // At least kLeastRoom: a stream written a field at a time does not grow a byte at a time.
   constexpr int64_t kLeastRoom = 64;
   int64_t want = std::max(end, std::min(kMaxSize, std::max(room_ + room_ / 2, kLeastRoom)));
-  std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[static_cast<size_t>(want)]);
+  auto* grown = static_cast<uint8_t*>(std::realloc(data_.get(), static_cast<size_t>(want)));
   if (!grown && want > end) {
     want = end;  // the room ahead is a convenience: the write itself may still fit
-    grown.reset(new (std::nothrow) uint8_t[static_cast<size_t>(want)]);
+    grown = static_cast<uint8_t*>(std::realloc(data_.get(), static_cast<size_t>(want)));
   }
+  // A failed realloc leaves the block as it was.
   if (!grown) throw foundation::EStreamError(kOutOfMemory);
-  if (size_ > 0) std::memcpy(grown.get(), data_.get(), static_cast<size_t>(size_));
-  data_ = std::move(grown);
+  (void)data_.release();
+  data_.reset(grown);
   room_ = want;
 }
 
@@ -143,7 +147,7 @@ void TDSMemoryStream::SetBytes(const uint8_t* bytes, size_t count) {
   } else {
     // A new content of exactly that size, taken whole: no zeroing of bytes about to be
     // overwritten.
-    std::unique_ptr<uint8_t[]> fresh(new (std::nothrow) uint8_t[count]);
+    std::unique_ptr<uint8_t[], TFreeBytes> fresh(static_cast<uint8_t*>(std::malloc(count)));
     if (!fresh) throw foundation::EStreamError(kOutOfMemory);
     std::memcpy(fresh.get(), bytes, count);
     data_ = std::move(fresh);
@@ -157,7 +161,7 @@ uint8_t* TDSMemoryStream::SetSizeForOverwrite(int64_t count) {
   if (count <= 0 || count > kMaxSize || (count == size_ && count == room_)) {
     SetSize(count);
   } else {
-    std::unique_ptr<uint8_t[]> fresh(new (std::nothrow) uint8_t[static_cast<size_t>(count)]);
+    std::unique_ptr<uint8_t[], TFreeBytes> fresh(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(count))));
     if (!fresh) throw foundation::EStreamError(kOutOfMemory);
     data_ = std::move(fresh);
     size_ = count;

@@ -74,7 +74,12 @@ class TDSMemoryStream : public foundation::TStream {
   // Makes room for at least `end` bytes, keeping the content.
   void MakeRoom(int64_t end);
 
-  std::unique_ptr<uint8_t[]> data_;
+  // From malloc: a stream that grows is resized in place where it can (a large block moves
+  // by the kernel's page tables instead of a copy into fresh pages).
+  struct TFreeBytes {
+    void operator()(uint8_t* p) const noexcept;
+  };
+  std::unique_ptr<uint8_t[], TFreeBytes> data_;
   int64_t size_ = 0;
   int64_t room_ = 0;  // bytes allocated; at least size_
   int64_t position_ = 0;

@@ -105,7 +105,7 @@ constexpr size_t kMaxCachedStrings = 4096;
 // hashing the text (the text is still compared, since a caller may reuse the same memory
 // for another string). The slots are plain data, so that reaching them costs no
 // thread-local set-up check.
-struct TTokenSlot {
+struct alignas(64) TTokenSlot {  // one cache line each
   const char* Data;
   size_t Size;
   const TMapTokens* Tokens;
@@ -113,7 +113,7 @@ struct TTokenSlot {
 };
 thread_local std::array<TTokenSlot, 256> tTokenSlots{};
 
-inline bool SameBytes(const char* a, const char* b, size_t n) {
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, size_t n) {
   auto word = [](const char* p) {
     uint64_t w;
     std::memcpy(&w, p, 8);
@@ -149,7 +149,7 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
 
 // The parsed form of the string, valid until the next call on the same thread.
 [[gnu::always_inline]] inline const TMapTokens& Tokens(const std::string& mapString) {
-  if (!gParseCache.load(std::memory_order_relaxed)) {
+  if (!gParseCache.load(std::memory_order_relaxed)) [[unlikely]] {
     thread_local TMapTokens scratch;
     scratch.Parse(mapString);
     return scratch;
@@ -157,7 +157,7 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
   const auto at = reinterpret_cast<uintptr_t>(mapString.data());
   TTokenSlot& slot = tTokenSlots[((at >> 3) ^ (at >> 11) ^ mapString.size()) % tTokenSlots.size()];
   if (slot.Tokens && slot.Data == mapString.data() && slot.Size == mapString.size() &&
-      SameBytes(slot.Text, mapString.data(), mapString.size()))
+      SameBytes(slot.Text, mapString.data(), mapString.size())) [[likely]]
     return *slot.Tokens;
   return ParsedTokens(mapString, slot);
 }
@@ -292,14 +292,16 @@ namespace {
   const int32_t n = tokens.N;
   CheckValues(Values, n);
   const int64_t base = offset + (static_cast<int64_t>(Index) - 1) * tokens.Stride;
-  const int64_t size = image.Size();
+  // A position before the image turns into a huge unsigned one: one compare finds both ends.
+  const auto size = static_cast<uint64_t>(image.TDSMemoryStream::Size());  // no virtual call
   const uint8_t* memory = image.Memory();
   const int64_t* address = tokens.Address.data();
   const uint8_t* mask = tokens.Mask.data();
+  const uint8_t all = AllByte ? 255 : 0;
   uint8_t* out = Values.data();
   for (int32_t i = 0; i < n; ++i) {
-    const int64_t position = base + address[i];
-    out[i] = position >= 0 && position < size ? static_cast<uint8_t>(memory[position] & (AllByte ? 255 : mask[i])) : 0;
+    const auto position = static_cast<uint64_t>(base + address[i]);
+    out[i] = position < size ? static_cast<uint8_t>(memory[position] & (mask[i] | all)) : 0;
   }
   return n;
 }

@@ -4,6 +4,8 @@
 #include "foundation/language_manager.h"
 #include "netmsg/published_properties.h"
 
+#include <thread>
+
 namespace foundation {
 
 NX_DEFINE_CLASS(THalvionObject)
@@ -27,16 +29,41 @@ const bool gModelClassesRegistered = [] {
 
 // ---- THalvionObject -----------------------------------------------------------------------------
 
-THalvionObject::THalvionObject() { SetGuid(platform::CreateGuid()); }
+THalvionObject::THalvionObject() = default;
 
 THalvionObject::THalvionObject(IHvxIntfBase* OwnerObject) : THalvionObject() { SetOwner(OwnerObject); }
 
 // The owner is not told: counts only count, and the owner may be going away itself.
 THalvionObject::~THalvionObject() = default;
 
+[[gnu::noinline]] void THalvionObject::DrawGuid() const {
+  for (;;) {
+    uint8_t state = FGuidState.load(std::memory_order_acquire);
+    if ((state & (kGuidHeld | kTextHeld)) == (kGuidHeld | kTextHeld)) return;
+    if (state & kDrawing) {
+      std::this_thread::yield();
+      continue;
+    }
+    if (!FGuidState.compare_exchange_weak(state, static_cast<uint8_t>(state | kDrawing), std::memory_order_acquire))
+      continue;
+    platform::Guid drawn;
+    try {
+      drawn = platform::CreateGuid();
+    } catch (...) {
+      FGuidState.store(state, std::memory_order_release);
+      throw;
+    }
+    if (!(state & kGuidHeld)) FGuid = drawn;
+    if (!(state & kTextHeld)) FTextGuid = drawn;
+    FGuidState.store(kGuidHeld | kTextHeld, std::memory_order_release);
+    return;
+  }
+}
+
 void THalvionObject::SetGuid(const platform::Guid& Value) {
   FGuid = Value;
   FTextGuid = Value;
+  FGuidState.store(kGuidHeld | kTextHeld, std::memory_order_release);
   FTextGiven = false;
   FStrGuid.clear();
 }
@@ -48,6 +75,7 @@ void THalvionObject::SetStrGuid(const std::string& Value) {
   std::optional<platform::Guid> parsed = platform::StringToGuid(Value);
   if (!parsed) throw EConvertError("'" + Value + "' is not a valid GUID value");
   FGuid = *parsed;
+  HoldGuid();
 }
 
 void THalvionObject::SetOwner(IHvxIntfBase* Value) {
@@ -74,7 +102,8 @@ void THalvionObject::Assign(const netmsg::TPersistent& Source) {
   static TCastCacheSet<8> seen;
   const auto* source = CachedDownCast<const THalvionObject>(&Source, seen);
   if (!source) throw EAssignError("Cannot assign a " + Source.ClassName() + " to a " + ClassName());
-  FGuid = source->FGuid;
+  FGuid = source->Guid();
+  HoldGuid();
   FChanged = source->FChanged;
   No = source->No;
   ItemIndex = source->ItemIndex;
@@ -181,13 +210,16 @@ void THalvionObjectList::SetItem(int Index, std::unique_ptr<netmsg::TPersistent>
 }
 
 int THalvionObjectList::Hook(int index, netmsg::TPersistent* AObject) {
-  auto* item = dynamic_cast<THalvionObject*>(AObject);
+  // Items of a list are nearly always of one class: the class last proved is checked first.
+  static TCastCache seenObject;
+  static TCastCache seenCustom;
+  auto* item = CachedDownCast<THalvionObject>(AObject, seenObject);
   if (!item) return index;
   item->No = GetNextID();
   item->ItemIndex = static_cast<uint32_t>(Count() - 1);
   item->SetOnChanged([this](netmsg::TPersistent* sender) { HandleItemChanged(sender); });
   item->SetOwner(this);
-  if (auto* custom = dynamic_cast<TCustomHalvionObject*>(item)) {
+  if (auto* custom = CachedDownCast<TCustomHalvionObject>(item, seenCustom)) {
     custom->OnDeleted = [this](THalvionObject* object) {
       if (OnDeletedObject) OnDeletedObject(object);
     };
@@ -235,8 +267,12 @@ void THalvionObjectList::CopyList(const THalvionObjectList* Source) {
   if (!Source || Source == this) return;
   Clear();
   FClassRef = Source->FClassRef;
-  for (int k = 0; k < Source->Count(); ++k) {
+  const int count = Source->Count();
+  for (int k = 0; k < count; ++k) {
     auto* item = Source->netmsg::TPersistentObjectList::GetItem(k);
+    // The source's next item is asked for its class while this one is made: its first
+    // line is on its way meanwhile (large items lie far apart).
+    if (k + 1 < count) __builtin_prefetch(Source->netmsg::TPersistentObjectList::GetItem(k + 1));
     if (!item) continue;
     std::unique_ptr<netmsg::TPersistent> copy = item->ClassInfo().CreateInstance();
     if (OwnsObjects()) Add(std::move(copy));

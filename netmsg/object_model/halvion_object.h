@@ -53,11 +53,18 @@ class THalvionObject : public netmsg::TPSPersistent, public IHvxIntfBase {
   explicit THalvionObject(IHvxIntfBase* OwnerObject);
   ~THalvionObject() override;
 
-  const platform::Guid& Guid() const { return FGuid; }
+  const platform::Guid& Guid() const {
+    if (!(FGuidState.load(std::memory_order_acquire) & kGuidHeld)) DrawGuid();
+    return FGuid;
+  }
   void SetGuid(const platform::Guid& Value);
   // The text the object was given (SetGuid's GUID in braces, or SetStrGuid's text); Assign
   // leaves it as it was.
-  std::string strGuid() const { return FTextGiven ? FStrGuid : platform::GuidToString(FTextGuid); }
+  std::string strGuid() const {
+    if (FTextGiven) return FStrGuid;
+    if (!(FGuidState.load(std::memory_order_acquire) & kTextHeld)) DrawGuid();
+    return platform::GuidToString(FTextGuid);
+  }
   // Stores the text, then parses it; a malformed text raises EConvertError and leaves Guid.
   void SetStrGuid(const std::string& Value);
   IHvxIntfBase* Owner() const { return FOwner; }
@@ -95,10 +102,25 @@ class THalvionObject : public netmsg::TPSPersistent, public IHvxIntfBase {
   int32_t RefCount() const { return FRefCount.load(); }
 
  private:
-  platform::Guid FGuid;
+  // The random GUID a new object takes is drawn when first asked for: thousands of objects
+  // are made at a time (a list's copy), and most take another GUID before anyone asks. Until
+  // then FGuid and FTextGuid wait for it; whichever was not given a GUID of its own by then
+  // takes it, so an object sees one random GUID as if drawn when it was made. Readers of a
+  // const object may ask on several threads at once: one draws, the others wait for it.
+  static constexpr uint8_t kGuidHeld = 1;  // FGuid holds its GUID
+  static constexpr uint8_t kTextHeld = 2;  // FTextGuid holds its GUID
+  static constexpr uint8_t kDrawing = 4;
+  void DrawGuid() const;
+  // FGuid was given its GUID (by a change of the object: no reader draws meanwhile).
+  void HoldGuid() {
+    FGuidState.store(static_cast<uint8_t>(FGuidState.load(std::memory_order_relaxed) | kGuidHeld),
+                     std::memory_order_release);
+  }
+  mutable platform::Guid FGuid;
   // The text is written when asked for: thousands of objects are made at a time and few are
   // ever asked. FTextGuid is the GUID it spells, unless SetStrGuid gave a text (FStrGuid).
-  platform::Guid FTextGuid;
+  mutable platform::Guid FTextGuid;
+  mutable std::atomic<uint8_t> FGuidState{0};
   bool FTextGiven = false;
   std::string FStrGuid;
   IHvxIntfBase* FOwner = nullptr;

@@ -155,13 +155,17 @@ void AssignItemsFrom(foundation::THalvionObjectList& Target, const foundation::T
     return false LIST(HRVS_OPT_DIFF_);                                              \
   }
 
+// The sources of one class's copies and comparisons are nearly always of one class: the
+// class last proved is checked before the dynamic_cast.
 #define HRVS_OPTION_DEFAULT_OPS(Class)                                             \
   void Class::Assign(const netmsg::TPersistent& Source) {                          \
     inherited::Assign(Source);                                                     \
-    if (const auto* source = dynamic_cast<const Class*>(&Source)) AssignFields(*source); \
+    static foundation::TCastCache seen;                                            \
+    if (const auto* source = foundation::CachedDownCast<const Class>(&Source, seen)) AssignFields(*source); \
   }                                                                                \
   bool Class::IsDifferent(const foundation::THalvionObject* Source) const {        \
-    const auto* source = dynamic_cast<const Class*>(Source);                       \
+    static foundation::TCastCache seen;                                            \
+    const auto* source = foundation::CachedDownCast<const Class>(Source, seen);    \
     return !source || inherited::IsDifferent(Source) || FieldsDiffer(*source);     \
   }
 
