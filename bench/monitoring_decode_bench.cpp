@@ -517,16 +517,43 @@ int main(int argc, char** argv) {
   }
 
   std::vector<double> eventsModel, eventsParseOnly, eventsBare, ramModel, ramBare;
-  uint64_t keep = 0, hooks = 0, pulled = 0, modelHooks = 0, bareHooks = 0;
-  // The first round's pulled streams of both roads, compared once the rounds are done.
-  std::vector<uint8_t> modelStreams, bareStreams;
-  const auto keepStream = [](std::vector<uint8_t>& kept, const netmsg::TNXMemoryStream& stream) {
-    kept.insert(kept.end(), stream.Memory(), stream.Memory() + stream.Size());
-  };
+  uint64_t keep = 0, hooks = 0, pulled = 0;
   BareEventBytes barePending;
+  // Before the rounds, untimed: the ceiling does the model's work, the same bytes handed to
+  // the caller and the same hooks.
+  std::vector<uint8_t> modelStreams, bareStreams;
+  uint64_t modelHooks = 0, bareHooks = 0;
+  if (bare) {
+    const auto keepStream = [](std::vector<uint8_t>& kept, const netmsg::TNXMemoryStream& stream) {
+      kept.insert(kept.end(), stream.Memory(), stream.Memory() + stream.Size());
+    };
+    auto model = MakeModel(modelHooks);
+    BareStatus status;
+    uint32_t waiting = 0;
+    for (int m = 0; m < kMessages; ++m) {
+      model->Parse(messages[static_cast<size_t>(m)].get(), 0);
+      waiting += BareParse(BytesOf(messages[static_cast<size_t>(m)]->Data), status, barePending);
+      if (m % 100 == 99) {
+        netmsg::TNXMemoryStream modelStream, bareStream;
+        uint32_t total = 0;
+        model->GetEvents(modelStream, 0, total);
+        BarePull(barePending, waiting, bareStream);
+        waiting = 0;
+        keepStream(modelStreams, modelStream);
+        keepStream(bareStreams, bareStream);
+      }
+    }
+    bareHooks = status.hooks;
+    if (modelStreams != bareStreams || modelHooks != bareHooks) {
+      std::printf("monitoring_decode_bench: the bare walk's pulled bytes or hooks differ from the model's "
+                  "(%zu and %zu bytes, %llu and %llu hooks)\n",
+                  modelStreams.size(), bareStreams.size(), static_cast<unsigned long long>(modelHooks),
+                  static_cast<unsigned long long>(bareHooks));
+      return 1;
+    }
+  }
   for (int round = 0; round < kRounds; ++round) {
     if (live) {
-      const uint64_t hooksBefore = hooks;
       auto model = MakeModel(hooks);
       double pulling = 0;
       const auto start = std::chrono::steady_clock::now();
@@ -540,13 +567,11 @@ int main(int argc, char** argv) {
           else model->GetEvents(stream, 0, total);
           pulled += total;
           pulling += Seconds(pull);
-          if (round == 0) keepStream(modelStreams, stream);
         }
       }
       const double whole = Seconds(start);
       eventsModel.push_back(kMessages * kEventsPerMessage / whole);
       eventsParseOnly.push_back(kMessages * kEventsPerMessage / (whole - pulling));
-      if (round == 0) modelHooks = hooks - hooksBefore;
     }
     if (bare) {
       BareStatus status;
@@ -559,11 +584,9 @@ int main(int argc, char** argv) {
           BarePull(barePending, waiting, stream);
           keep += static_cast<uint64_t>(stream.Size());
           waiting = 0;
-          if (round == 0) keepStream(bareStreams, stream);
         }
       }
       eventsBare.push_back(kMessages * kEventsPerMessage / Seconds(start));
-      if (round == 0) bareHooks = status.hooks;
     }
     if (ram) {
       auto model = MakeModel(hooks);
@@ -578,18 +601,10 @@ int main(int argc, char** argv) {
     }
   }
   if (!bare) return 0;
-  // The ceiling does the model's work: the same bytes handed to the caller, the same hooks.
-  if (!parseOnly && (modelStreams != bareStreams || modelHooks != bareHooks)) {
-    std::printf("monitoring_decode_bench: the bare walk's pulled bytes or hooks differ from the model's "
-                "(%zu and %zu bytes, %llu and %llu hooks)\n",
-                modelStreams.size(), bareStreams.size(), static_cast<unsigned long long>(modelHooks),
-                static_cast<unsigned long long>(bareHooks));
-    return 1;
-  }
   const double em = Median(eventsModel), ep = Median(eventsParseOnly), eb = Median(eventsBare),
                rm = Median(ramModel), rb = Median(ramBare);
   std::printf("monitoring_decode_bench: medians of %d alternating rounds (events pulled %llu, hooks %llu, check %llu;\n"
-              "  the ceiling checked against the model's first round: %zu bytes pulled, %llu hooks, the same)\n",
+              "  the ceiling checked against the model beforehand: %zu bytes pulled, %llu hooks, the same)\n",
               kRounds, static_cast<unsigned long long>(pulled), static_cast<unsigned long long>(hooks),
               static_cast<unsigned long long>(keep % 1000), bareStreams.size(),
               static_cast<unsigned long long>(bareHooks));
