@@ -68,7 +68,7 @@ TKeptBlocks::~TKeptBlocks() {
   for (std::size_t slot = 1; slot < heads_.size(); ++slot)
     while (TFreeBlock* block = heads_[slot]) {
       heads_[slot] = block->next;
-      ::operator delete(block, slot * kGrain);
+      ::operator delete(block);
     }
 }
 
@@ -91,9 +91,9 @@ void* TakeKeptBlock(std::size_t size) {
 void GiveKeptBlock(void* block, std::size_t size) noexcept {
   if (!block) return;
   const std::size_t slot = SlotOf(size);
-  if (slot == 0) return ::operator delete(block, size);
+  if (slot == 0) return ::operator delete(block);
   if (!tKeptBlocksGone && tKeptBlocks.Keep(block, slot)) return;
-  ::operator delete(block, slot * kGrain);
+  ::operator delete(block);
 }
 
 }  // namespace netmsg
