@@ -1,6 +1,7 @@
 // Growable pointer lists with a notification slot; the object list frees what it owns.
 #pragma once
 
+#include "netmsg/kept_blocks.h"
 #include "netmsg/published_properties.h"
 
 #include <memory>
@@ -58,7 +59,9 @@ class TPersistentList : public TPersistent {
 
  private:
   void QuickSort(int lo, int hi, TListSortCompare compare);
-  std::vector<void*> list_;  // Capacity entries; the first Count are in use
+  // Capacity entries; the first Count are in use. Short lists are made and freed by the
+  // thousand (an event's parameters): their slots live in kept blocks.
+  std::vector<void*, TKeptBlockAllocator<void*>> list_;
   int count_ = 0;
   int capacity_ = 0;
 };

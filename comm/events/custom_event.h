@@ -2,6 +2,7 @@
 // data module: its codes, time, area, reporting bytes, typed parameters and raw bytes.
 #pragma once
 
+#include "comm/events/event_blocks.h"
 #include "comm/events/event_params.h"
 
 #include <array>
@@ -15,6 +16,7 @@ using TNXReportedTo = std::array<uint8_t, 7>;
 
 class TNXCustomEvent : public netmsg::TPSPersistent {
   NX_CLASS(TNXCustomEvent, netmsg::TPSPersistent)
+  HRVS_EVENT_BLOCKS
  public:
   // Published, in streaming order (see NX_DEFINE_CLASS in the .cpp).
   uint32_t EventID = 0;

@@ -4,6 +4,7 @@
 // reachable by index alone. The getters never fail: absence gives the empty value.
 #pragma once
 
+#include "comm/events/event_blocks.h"
 #include "netmsg/memory_stream.h"
 #include "netmsg/persistent_list.h"
 
@@ -15,6 +16,7 @@ namespace comm {
 
 class TNXCustomParam : public netmsg::TPSPersistent {
   NX_CLASS(TNXCustomParam, netmsg::TPSPersistent)
+  HRVS_EVENT_BLOCKS
  public:
   uint16_t ParamType = 0;
 };

@@ -162,6 +162,9 @@ class THNPMonitoringSolvanta : public THNPMonitoring {
   void ParseMacroRefresh(const netmsg::TNXPID0025_MacroStatusRefreshAllResults& Results);
   // Seconds between PanelDateTime and that month's day and time; 0 when it is no date.
   int32_t TimeDiff(uint16_t Day, uint16_t Hour, uint16_t Minute, uint16_t Second) const;
+
+  // The status block an output or macro item is given, its room kept from block to block.
+  netmsg::TNXMemoryStream blockScratch_;
 };
 
 }  // namespace monitoring

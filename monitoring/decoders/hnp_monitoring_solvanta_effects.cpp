@@ -465,7 +465,10 @@ HRESULT THNPMonitoringSolvanta::StatusBlock(comm::TNXCustomEvent& Event, TItemDa
   }
   if (!UpdateItem) return S_OK;
   const auto moduleID = static_cast<int32_t>(EffectParam(Event, 80));
-  netmsg::TNXMemoryStream stream;
+  // The block handed to the item in a stream the decoder keeps, not one made per block.
+  netmsg::TNXMemoryStream& stream = blockScratch_;
+  stream.SetSize(0);
+  stream.SetPosition(0);
   stream.Write(block.data(), static_cast<int64_t>(block.size()));
   stream.SetPosition(0);
   if constexpr (kMacro) {

@@ -327,6 +327,9 @@ void THNPMonitoringSolvanta::WalkEventRecordsV2(const netmsg::TNXPID0003_Message
     event->SubGroupID = payload[at + 6];
     at += sv::kV2BodyHeaderSize;
     size_t read = sv::kV2BodyHeaderSize;
+    // Room for the parameters the body can hold (each takes at least two bytes), made once
+    // rather than grown step by step; a longer list still grows.
+    if (length > read) event->ParamList().SetCapacity(static_cast<int>(std::min<size_t>((length - read) / 2, 8)));
     while (read < length && at < size) {
       const uint8_t type = payload[at++];
       ++read;

@@ -200,10 +200,13 @@ HRESULT TMonitoring::SetDoorStatus(foundation::TStream* MS, int32_t DoorNo) {
 
 namespace {
 
-// The bytes of a pull are written into a stream each thread keeps from pull to pull, then
-// handed to the caller's stream in one piece, sized once. Written straight into a new stream
-// the list grows it step by step, each step a new block whose fresh pages cost the kernel
-// more than the bytes cost to write. Room beyond kKeptPullRoom is given back after the pull.
+// The bytes of a pull go straight into the caller's memory stream, sized beforehand from
+// the bytes per event of the thread's last pull (a little more, so that it rarely grows).
+// Written into a new stream without that, the list would grow it step by step, each step a
+// new block whose fresh pages cost the kernel more than the bytes cost to write. Any other
+// stream is given the bytes in one piece from a stream each thread keeps from pull to pull;
+// room beyond kKeptPullRoom is given back after the pull. A pull that raises leaves the
+// caller's stream empty.
 constexpr int64_t kKeptPullRoom = 4 << 20;
 
 netmsg::TNXMemoryStream& PullScratch() {
@@ -212,12 +215,25 @@ netmsg::TNXMemoryStream& PullScratch() {
 }
 
 void SavePulled(const comm::TNXEventList& list, foundation::TStream& MS) {
+  if (auto* memory = dynamic_cast<netmsg::TNXMemoryStream*>(&MS)) {
+    thread_local int64_t bytesPerEvent = 0;
+    const int64_t count = list.Count();
+    if (bytesPerEvent > 0) memory->SetCapacity(count * (bytesPerEvent + bytesPerEvent / 8) + 64);
+    try {
+      list.SaveToStream(*memory);
+    } catch (...) {
+      memory->SetSize(0);
+      memory->SetPosition(0);
+      throw;
+    }
+    if (count > 0) bytesPerEvent = memory->Size() / count;
+    return;
+  }
   netmsg::TNXMemoryStream& scratch = PullScratch();
   scratch.SetSize(0);
   scratch.SetPosition(0);
   try {
     list.SaveToStream(scratch);
-    if (auto* memory = dynamic_cast<netmsg::TNXMemoryStream*>(&MS)) memory->SetCapacity(scratch.Size());
     MS.WriteBuffer(scratch.Memory(), scratch.Size());
   } catch (...) {
     if (scratch.Capacity() > kKeptPullRoom) scratch.Clear();

@@ -255,9 +255,11 @@ bool TakeRecord(netmsg::TNXMemoryStream& data, const TRecordView& record) {
   if (static_cast<size_t>(data.Size()) >= record.size &&
       (record.size == 0 || std::memcmp(data.Memory(), record.bytes, record.size) == 0))
     return false;
-  data.Clear();
+  // The bytes kept are replaced in the room they have (a new record is most often of the
+  // same size as the one before).
   data.SetSize(static_cast<int64_t>(record.size));
-  if (record.size) std::memcpy(data.Memory(), record.bytes, record.size);
+  data.SetPosition(0);
+  if (record.size) std::memmove(data.Memory(), record.bytes, record.size);
   return true;
 }
 
