@@ -2,8 +2,10 @@
 
 #include "foundation/helpers.h"
 
+#include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace panel::ventrima {
@@ -99,12 +101,79 @@ TDataStream* FindPseudoRecordGroup(TRecordTypeGroupList& List, uint32_t RecordTy
   return nullptr;
 }
 
+namespace {
+
+// The memo of a TPseudoRecordMirrors: per record type, the record last written and its
+// groups (the first of each id, as TDataStreamList::GetDataStream finds them), kept side by
+// side so that a look-up reads one small array instead of every group object.
+struct TMirrorMemo {
+  struct TSlot {
+    int32_t RecordType = -1;
+    int32_t RecordNo = -1;
+    std::vector<std::pair<int32_t, TDataStream*>> Groups;
+  };
+  TRecordTypeGroupList* List = nullptr;
+  std::array<TSlot, 8> Slots;
+  size_t Next = 0;
+
+  TDataStream* Find(int32_t RecordType, int32_t RecordNo, int32_t GroupID) {
+    TSlot* slot = nullptr;
+    for (TSlot& s : Slots)
+      if (s.RecordType == RecordType) slot = &s;
+    if (slot == nullptr || slot->RecordNo != RecordNo) {
+      if (slot == nullptr) {
+        slot = &Slots[Next];
+        Next = (Next + 1) % Slots.size();
+      }
+      bool isNew = false;
+      TRecordTypeList* recordType = List->GetRecordTypeList(RecordType, isNew);
+      const TDataStreamList* record = recordType->GetDataStreamList(RecordNo, isNew);
+      slot->RecordType = RecordType;
+      slot->RecordNo = RecordNo;
+      slot->Groups.clear();
+      for (const auto& group : record->List()) {
+        const int32_t id = group->GroupID;
+        if (id < 0) continue;
+        bool seen = false;
+        for (const auto& known : slot->Groups) seen = seen || known.first == id;
+        if (!seen) slot->Groups.emplace_back(id, group.get());
+      }
+    }
+    for (const auto& known : slot->Groups)
+      if (known.first == GroupID) return known.second;
+    return nullptr;
+  }
+};
+
+TMirrorMemo* gMirrorMemo = nullptr;
+
+}  // namespace
+
+TPseudoRecordMirrors::TPseudoRecordMirrors(TRecordTypeGroupList& List) {
+  if (gMirrorMemo) return;
+  gMirrorMemo = new TMirrorMemo;
+  gMirrorMemo->List = &List;
+  FOwns = true;
+}
+
+TPseudoRecordMirrors::~TPseudoRecordMirrors() {
+  if (!FOwns) return;
+  delete gMirrorMemo;
+  gMirrorMemo = nullptr;
+}
+
 void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DSMan, uint32_t RecordType,
                               uint32_t RecordNo, uint32_t GroupID, const TValuesArray& DA) {
-  bool isNew = false;
-  TRecordTypeList* recordType = List.GetRecordTypeList(static_cast<int32_t>(RecordType), isNew);
-  TDataStreamList* record = recordType->GetDataStreamList(static_cast<int32_t>(RecordNo), isNew);
-  TDataStream* group = record->GetDataStream(static_cast<int32_t>(GroupID));
+  TDataStream* group = nullptr;
+  if (gMirrorMemo && gMirrorMemo->List == &List) {
+    group = gMirrorMemo->Find(static_cast<int32_t>(RecordType), static_cast<int32_t>(RecordNo),
+                              static_cast<int32_t>(GroupID));
+  } else {
+    bool isNew = false;
+    TRecordTypeList* recordType = List.GetRecordTypeList(static_cast<int32_t>(RecordType), isNew);
+    TDataStreamList* record = recordType->GetDataStreamList(static_cast<int32_t>(RecordNo), isNew);
+    group = record->GetDataStream(static_cast<int32_t>(GroupID));
+  }
   if (group == nullptr || DA.empty() || DSMan == nullptr) return;
   // One buffer for every mirror: the write path mirrors each field of each item.
   static thread_local TDynArray bytes;

@@ -117,8 +117,10 @@ void LinkToList(T& User, const foundation::THalvionObjectList& Items, GuidOf gui
 
 // The index of the alarm-permission list while a TAlarmPermissionLinks lives: the first item
 // of each GUID and the first item of each option set (partitions and code-options byte, which
-// is what SameAlarmPermissionOptions compares), for the items up to Seen. The list only grows
-// while users are linked; an item whose options change drops the index.
+// is what SameAlarmPermissionOptions compares), for the items up to Seen, and how many items
+// from the first are numbered 1, 2, ... in their order (Dense), so that an item added after
+// them is numbered without a walk of the list. The list only grows while users are linked and
+// its items keep their numbers; an item whose options change drops the index.
 struct TGuidHash {
   size_t operator()(const platform::Guid& G) const {
     uint64_t a = 0, b = 0;
@@ -131,6 +133,7 @@ struct TGuidHash {
 struct TAlarmIndex {
   const foundation::THalvionObjectList* List = nullptr;
   int Seen = 0;
+  int Dense = 0;
   std::unordered_map<platform::Guid, TPanelAlarmPermission*, TGuidHash> ByGuid;
   std::unordered_map<uint32_t, TPanelAlarmPermission*> ByOptions;
 
@@ -143,6 +146,7 @@ struct TAlarmIndex {
   }
   void Drop() {
     Seen = 0;
+    Dense = 0;
     ByGuid.clear();
     ByOptions.clear();
   }
@@ -152,6 +156,7 @@ struct TAlarmIndex {
     if (List->Count() < Seen) Drop();
     for (; Seen < List->Count(); ++Seen) {
       auto* item = foundation::CachedDownCast<TPanelAlarmPermission>(List->GetItem(Seen), seen);
+      if (item && Dense == Seen && item->No == static_cast<uint32_t>(Seen) + 1) ++Dense;
       if (!item) continue;
       ByGuid.try_emplace(item->AlarmPermissionGUID(), item);
       uint32_t key = 0;
@@ -229,7 +234,13 @@ void TVentrimaPanel_VU::AddAlarmPermissionFromUser(TPanelAlarmPermission* UserPe
   if (!from || !list) return;
   auto made = std::make_unique<TKRNAlarmPermission>();
   TKRNAlarmPermission& added = *made;
+  if (gAlarmIndex && gAlarmIndex->List == list) {
+    // Items numbered 1 to the count leave the count + 1 as the first free number.
+    gAlarmIndex->CatchUp();
+    if (gAlarmIndex->Dense == list->Count()) list->SetNextIDHint(static_cast<uint32_t>(list->Count()) + 1);
+  }
   list->Add(std::move(made));
+  list->SetNextIDHint(0);
   added.SetAlarmPermissionGUID(added.Guid());
   if (from->AlarmPermissionID() != 0) added.SetAlarmPermissionID(from->AlarmPermissionID());
   if (!from->AlarmPermissionLabel().empty()) added.SetAlarmPermissionLabel(from->AlarmPermissionLabel());
