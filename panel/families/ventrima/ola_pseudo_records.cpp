@@ -2,6 +2,7 @@
 
 #include "foundation/helpers.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -18,9 +19,9 @@ constexpr int64_t kHighRegionEnd = 98304;
 constexpr uint32_t kHighRegionFirstBlock = 161;
 
 // A group of record RecordNo placed at Start, Count bytes under Mask, unless the record has
-// one with that id already. Returns the new group or nullptr.
+// one with that id already (looked for only when MayHaveIt). Returns the new group or nullptr.
 TDataStream* AddPseudoGroup(TRecordTypeList& RecordTypeList, uint32_t RecordNo, uint32_t GroupID, int64_t Start,
-                            int64_t Count, uint8_t Mask) {
+                            int64_t Count, uint8_t Mask, bool MayHaveIt = true) {
   TDataStreamList* record = nullptr;
   const TDataStreamList* last = RecordTypeList.Last();
   if (last == nullptr || last->RecordNo < static_cast<int32_t>(RecordNo)) {
@@ -34,7 +35,8 @@ TDataStream* AddPseudoGroup(TRecordTypeList& RecordTypeList, uint32_t RecordNo, 
     bool isNew = false;
     record = RecordTypeList.GetDataStreamList(static_cast<int32_t>(RecordNo), isNew);
   }
-  if (record->Count() != 0 && record->GetDataStream(static_cast<int32_t>(GroupID)) != nullptr) return nullptr;
+  if (MayHaveIt && record->Count() != 0 && record->GetDataStream(static_cast<int32_t>(GroupID)) != nullptr)
+    return nullptr;
   // The group is not there and a new group holds no items: both are made without a search.
   auto madeGroup = std::make_unique<TDataStream>();
   madeGroup->GroupID = static_cast<int32_t>(GroupID);
@@ -68,17 +70,26 @@ uint32_t GetOLABlockNumber(int64_t Address) {
 
 void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Table, TDataStreamManager* DSMan) {
   List.Clear();
-  // The new groups are compared with the image record in one pass once they are all made.
-  std::vector<TDataStream*> added;
+  // The new groups are compared with the image record in one pass once they are all made;
+  // their list keeps its room from one build to the next (some 17,000 entries on an OLA).
+  static thread_local std::vector<TDataStream*> spare;
+  std::vector<TDataStream*> added = std::move(spare);
+  added.clear();
+  // Every group of the list is made here: a record can hold a row's group id already only
+  // when an earlier row gave the same record type that id.
+  std::vector<std::pair<const TRecordTypeList*, uint32_t>> rowGroups;
   for (const TMapEntry& row : Table.Rows()) {
     foundation::TPseudoRecordLine line;
     if (foundation::ParsePseudoRecordLine(std::string(row.Name) + "=" + row.Text, line) != foundation::S_OK) continue;
     bool isNew = false;
     TRecordTypeList* recordType = List.GetRecordTypeList(line.RecordType, isNew);
+    const std::pair<const TRecordTypeList*, uint32_t> rowGroup{recordType, line.GroupId};
+    const bool mayHaveIt = std::find(rowGroups.begin(), rowGroups.end(), rowGroup) != rowGroups.end();
+    if (!mayHaveIt) rowGroups.push_back(rowGroup);
     for (int64_t k = 1; k <= static_cast<int64_t>(line.LastIndex) - line.FirstIndex + 1; ++k) {
       const int64_t start = line.StartAddress + (k - 1) * line.Stride;
       if (TDataStream* group = AddPseudoGroup(*recordType, static_cast<uint32_t>(line.FirstIndex + k - 1),
-                                              line.GroupId, start, line.ByteCount, line.BitsUsed))
+                                              line.GroupId, start, line.ByteCount, line.BitsUsed, mayHaveIt))
         added.push_back(group);
     }
   }
@@ -89,6 +100,7 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
     added.push_back(group);
   if (DSMan != nullptr)
     DSMan->ArePseudoRecordDSs_EepromDifferent(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, added);
+  spare = std::move(added);
 }
 
 TDataStream* FindPseudoRecordGroup(TRecordTypeGroupList& List, uint32_t RecordType, uint32_t RecordNo,

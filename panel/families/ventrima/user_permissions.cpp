@@ -10,9 +10,11 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/cached_cast.h"
 #include "foundation/errors.h"
+#include "panel/ds_memory_stream.h"
 #include "panel/families/ventrima/ola_panel.h"
 #include "panel/families/ventrima/permission_links.h"
 #include "panel/families/ventrima/user_codec.h"
@@ -410,8 +412,43 @@ void TVentrimaPanel_VU::LoadExtraUserData() {
   }
 }
 
+namespace {
+
+// The stored form of the OLA extra data, which holds the two names and nothing else that
+// varies: the form last made is kept with its names, so that the users of a list (most of
+// them without names) do not each build the object and stream its published properties.
+class TOLAExtraDataForm {
+ public:
+  const TOLAExtraDataForm& Of(const std::u16string& First, const std::u16string& Last) {
+    if (FMade && First == FFirst && Last == FLast) return *this;
+    TExtraUserData data;
+    data.SetUserFirstName(First);
+    data.SetUserLastName(Last);
+    TDSMemoryStream stream;
+    data.SaveToStream(stream);
+    FBytes.assign(stream.Memory(), stream.Memory() + stream.Size());
+    FFirst = First;
+    FLast = Last;
+    FMade = true;
+    return *this;
+  }
+  // What SaveListToRecord asks of what it stores.
+  void SaveToStream(foundation::TStream& Stream) const {
+    Stream.WriteBuffer(FBytes.data(), static_cast<int64_t>(FBytes.size()));
+  }
+
+ private:
+  bool FMade = false;
+  std::u16string FFirst, FLast;
+  std::vector<uint8_t> FBytes;
+};
+
+}  // namespace
+
 void TVentrimaPanel_OLA::SaveExtraUserData(uint32_t UserNo, TPanelUser* User) {
-  TExtraUserData data;
+  static const std::u16string noName;
+  const std::u16string* first = &noName;
+  const std::u16string* last = &noName;
   auto* source = ventrima::As<TRegularUser>(User);
   const bool master = UserNo == 1 && AsPanelMaster(User) && User->UserNo() == 1;
   const bool regular = UserNo != 1 && AsPanelUser(User) && User->UserNo() > 1;
@@ -420,10 +457,12 @@ void TVentrimaPanel_OLA::SaveExtraUserData(uint32_t UserNo, TPanelUser* User) {
       own->SetFirstName(source->FirstName());
       own->SetLastName(source->LastName());
     }
-    data.SetUserFirstName(source->FirstName());
-    data.SetUserLastName(source->LastName());
+    first = &source->FirstName();
+    last = &source->LastName();
   }
-  if (UserNo != 0) SaveObjectToRecord(kOLAExtraDataRecordType, UserNo, data, kOLAExtraDataGroup);
+  if (UserNo == 0) return;
+  thread_local TOLAExtraDataForm form;
+  SaveListToRecord(kOLAExtraDataRecordType, UserNo, form.Of(*first, *last), kOLAExtraDataGroup);
 }
 
 void TVentrimaPanel_OLA::LoadExtraUserData() {
