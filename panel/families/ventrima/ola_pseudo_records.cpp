@@ -115,13 +115,16 @@ TDataStream* FindPseudoRecordGroup(TRecordTypeGroupList& List, uint32_t RecordTy
 
 namespace {
 
-// The memo of a TPseudoRecordMirrors: per record type, the record last written and its
-// groups (the first of each id, as TDataStreamList::GetDataStream finds them), kept side by
-// side so that a look-up reads one small array instead of every group object.
+// The memo of a TPseudoRecordMirrors: per record type, the record last written and the
+// groups of it looked at so far, in their order (as TDataStreamList::GetDataStream walks
+// them), kept side by side so that the next field of the same record reads one small array
+// instead of the group objects again. A record is never walked further than a look-up needs.
 struct TMirrorMemo {
   struct TSlot {
     int32_t RecordType = -1;
     int32_t RecordNo = -1;
+    const TDataStreamList* Record = nullptr;
+    size_t Scanned = 0;
     std::vector<std::pair<int32_t, TDataStream*>> Groups;
   };
   TRecordTypeGroupList* List = nullptr;
@@ -139,20 +142,21 @@ struct TMirrorMemo {
       }
       bool isNew = false;
       TRecordTypeList* recordType = List->GetRecordTypeList(RecordType, isNew);
-      const TDataStreamList* record = recordType->GetDataStreamList(RecordNo, isNew);
+      slot->Record = recordType->GetDataStreamList(RecordNo, isNew);
       slot->RecordType = RecordType;
       slot->RecordNo = RecordNo;
+      slot->Scanned = 0;
       slot->Groups.clear();
-      for (const auto& group : record->List()) {
-        const int32_t id = group->GroupID;
-        if (id < 0) continue;
-        bool seen = false;
-        for (const auto& known : slot->Groups) seen = seen || known.first == id;
-        if (!seen) slot->Groups.emplace_back(id, group.get());
-      }
     }
     for (const auto& known : slot->Groups)
       if (known.first == GroupID) return known.second;
+    const auto& groups = slot->Record->List();
+    while (slot->Scanned < groups.size()) {
+      TDataStream* group = groups[slot->Scanned++].get();
+      if (group->GroupID < 0) continue;
+      slot->Groups.emplace_back(group->GroupID, group);
+      if (group->GroupID == GroupID) return group;
+    }
     return nullptr;
   }
 };

@@ -179,7 +179,6 @@ void TVentrimaPanel_OLA::SetZoneBuzzerAlarmReported(uint32_t ZoneNo, bool Value)
 
 void TVentrimaPanel_OLA::SetZoneList(TZoneList* Value) {
   if (!Value) return;
-  const ventrima::TPseudoRecordMirrors mirrors(*FOLA_PseudoRecordTypeList);
   for (int i = 0; i < Value->Count(); ++i) {
     TPanelZone* item = Value->GetItem(i);
     if (!item) continue;
@@ -190,7 +189,6 @@ void TVentrimaPanel_OLA::SetZoneList(TZoneList* Value) {
 }
 
 void TVentrimaPanel_OLA889_V270::SetZoneList(TZoneList* Value) {
-  const ventrima::TPseudoRecordMirrors mirrors(OLA_PseudoRecordTypeList());
   TVentrimaPanel_OLA889_V260::SetZoneList(Value);
   if (!Value) return;
   for (int i = 0; i < Value->Count(); ++i)
@@ -202,7 +200,6 @@ void TVentrimaPanel_OLA889_V270::SetZoneList(TZoneList* Value) {
 }
 
 void TVentrimaPanel_OLA889_V280::SetZoneList(TZoneList* Value) {
-  const ventrima::TPseudoRecordMirrors mirrors(OLA_PseudoRecordTypeList());
   TVentrimaPanel_OLA889_V270::SetZoneList(Value);
   if (!Value) return;
   for (int i = 0; i < Value->Count(); ++i)
