@@ -148,11 +148,22 @@ std::string LcdBytesToText(const AnsiString& Bytes, const TCharsetMap& Map, uint
   if (UseMap) {
     // FindCharInCharsetMap for every code at once: a code's first place in the map, 32 for a
     // code the map lacks or holds first at place 0. One pass over the map instead of a
-    // search per byte.
-    std::array<uint8_t, 256> character;
-    character.fill(32);
-    for (size_t i = Map.size(); i-- > 0;) character[Map[i]] = i == 0 ? 32 : static_cast<uint8_t>(i);
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(character[static_cast<uint8_t>(bytes[i])]);
+    // search per byte, and kept with a copy of its map: a panel decodes all its labels
+    // through the same one.
+    struct Reverse {
+      TCharsetMap map{};
+      std::array<uint8_t, 256> character{};
+      bool made = false;
+    };
+    thread_local Reverse reverse;
+    if (!reverse.made || reverse.map != Map) {
+      reverse.character.fill(32);
+      for (size_t i = Map.size(); i-- > 0;) reverse.character[Map[i]] = i == 0 ? 32 : static_cast<uint8_t>(i);
+      reverse.map = Map;
+      reverse.made = true;
+    }
+    for (size_t i = 0; i < bytes.size(); ++i)
+      bytes[i] = static_cast<char>(reverse.character[static_cast<uint8_t>(bytes[i])]);
   }
   if (CodePage == 1255) return HebrewToVisualOrder(AnsiToUnicodeCP(bytes, 1255));
   return AnsiToUnicodeCP(bytes, CodePage);

@@ -5,6 +5,8 @@
 #include "panel/items/areas.h"
 #include "panel/items/item_list_stream.h"
 
+#include <utility>
+
 namespace panel {
 
 HRVS_OPTION_DEFINE(TKRNCodeOptions, HRVS_KRN_CODE_OPTIONS)
@@ -204,7 +206,10 @@ void TAlarmPermissionList::SyncList(const foundation::THalvionObjectList* Source
   if (Source) SyncItemsFrom(*this, *Source, TPanelAlarmPermission::StaticClassInfo());
 }
 
-uint32_t TAlarmPermissionList::GetNextID() const { return NextFreeItemNumber(*this); }
+uint32_t TAlarmPermissionList::GetNextID() const {
+  if (const uint32_t hint = std::exchange(FNextIDHint, 0)) return hint;
+  return NextFreeItemNumber(*this);
+}
 
 TPanelAlarmPermission* TAlarmPermissionList::GetAlarmPermission(const platform::Guid& Guid) const {
   for (int k = 0; k < Count(); ++k)

@@ -207,6 +207,10 @@ class TAlarmPermissionList : public foundation::THalvionObjectList {
   // Raises the list's index error when the source is shorter than the list.
   void SyncList(const foundation::THalvionObjectList* Source) override;
   uint32_t GetNextID() const override;
+  // The number the next added item takes, from a caller that keeps the items' numbers in an
+  // index while it adds many: the next GetNextID answers it once instead of walking the
+  // list. 0 tells nothing.
+  void SetNextIDHint(uint32_t No) { FNextIDHint = No; }
 
   TPanelAlarmPermission* GetAlarmPermission(const platform::Guid& Guid) const;
   // Appends a TPanelAlarmPermission that takes the source (its number and GUID too),
@@ -218,6 +222,9 @@ class TAlarmPermissionList : public foundation::THalvionObjectList {
   void LoadFromStream(foundation::TStream& Stream);
   void SaveToFile(const std::string& FileName) const;
   void LoadFromFile(const std::string& FileName);
+
+ private:
+  mutable uint32_t FNextIDHint = 0;
 };
 
 }  // namespace panel

@@ -2,8 +2,11 @@
 
 #include "foundation/helpers.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace panel::ventrima {
@@ -16,9 +19,9 @@ constexpr int64_t kHighRegionEnd = 98304;
 constexpr uint32_t kHighRegionFirstBlock = 161;
 
 // A group of record RecordNo placed at Start, Count bytes under Mask, unless the record has
-// one with that id already. Returns the new group or nullptr.
+// one with that id already (looked for only when MayHaveIt). Returns the new group or nullptr.
 TDataStream* AddPseudoGroup(TRecordTypeList& RecordTypeList, uint32_t RecordNo, uint32_t GroupID, int64_t Start,
-                            int64_t Count, uint8_t Mask) {
+                            int64_t Count, uint8_t Mask, bool MayHaveIt = true) {
   TDataStreamList* record = nullptr;
   const TDataStreamList* last = RecordTypeList.Last();
   if (last == nullptr || last->RecordNo < static_cast<int32_t>(RecordNo)) {
@@ -32,7 +35,8 @@ TDataStream* AddPseudoGroup(TRecordTypeList& RecordTypeList, uint32_t RecordNo, 
     bool isNew = false;
     record = RecordTypeList.GetDataStreamList(static_cast<int32_t>(RecordNo), isNew);
   }
-  if (record->Count() != 0 && record->GetDataStream(static_cast<int32_t>(GroupID)) != nullptr) return nullptr;
+  if (MayHaveIt && record->Count() != 0 && record->GetDataStream(static_cast<int32_t>(GroupID)) != nullptr)
+    return nullptr;
   // The group is not there and a new group holds no items: both are made without a search.
   auto madeGroup = std::make_unique<TDataStream>();
   madeGroup->GroupID = static_cast<int32_t>(GroupID);
@@ -66,17 +70,26 @@ uint32_t GetOLABlockNumber(int64_t Address) {
 
 void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Table, TDataStreamManager* DSMan) {
   List.Clear();
-  // The new groups are compared with the image record in one pass once they are all made.
-  std::vector<TDataStream*> added;
+  // The new groups are compared with the image record in one pass once they are all made;
+  // their list keeps its room from one build to the next (some 17,000 entries on an OLA).
+  static thread_local std::vector<TDataStream*> spare;
+  std::vector<TDataStream*> added = std::move(spare);
+  added.clear();
+  // Every group of the list is made here: a record can hold a row's group id already only
+  // when an earlier row gave the same record type that id.
+  std::vector<std::pair<const TRecordTypeList*, uint32_t>> rowGroups;
   for (const TMapEntry& row : Table.Rows()) {
     foundation::TPseudoRecordLine line;
     if (foundation::ParsePseudoRecordLine(std::string(row.Name) + "=" + row.Text, line) != foundation::S_OK) continue;
     bool isNew = false;
     TRecordTypeList* recordType = List.GetRecordTypeList(line.RecordType, isNew);
+    const std::pair<const TRecordTypeList*, uint32_t> rowGroup{recordType, line.GroupId};
+    const bool mayHaveIt = std::find(rowGroups.begin(), rowGroups.end(), rowGroup) != rowGroups.end();
+    if (!mayHaveIt) rowGroups.push_back(rowGroup);
     for (int64_t k = 1; k <= static_cast<int64_t>(line.LastIndex) - line.FirstIndex + 1; ++k) {
       const int64_t start = line.StartAddress + (k - 1) * line.Stride;
       if (TDataStream* group = AddPseudoGroup(*recordType, static_cast<uint32_t>(line.FirstIndex + k - 1),
-                                              line.GroupId, start, line.ByteCount, line.BitsUsed))
+                                              line.GroupId, start, line.ByteCount, line.BitsUsed, mayHaveIt))
         added.push_back(group);
     }
   }
@@ -87,6 +100,7 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
     added.push_back(group);
   if (DSMan != nullptr)
     DSMan->ArePseudoRecordDSs_EepromDifferent(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, added);
+  spare = std::move(added);
 }
 
 TDataStream* FindPseudoRecordGroup(TRecordTypeGroupList& List, uint32_t RecordType, uint32_t RecordNo,
@@ -99,12 +113,83 @@ TDataStream* FindPseudoRecordGroup(TRecordTypeGroupList& List, uint32_t RecordTy
   return nullptr;
 }
 
+namespace {
+
+// The memo of a TPseudoRecordMirrors: per record type, the record last written and the
+// groups of it looked at so far, in their order (as TDataStreamList::GetDataStream walks
+// them), kept side by side so that the next field of the same record reads one small array
+// instead of the group objects again. A record is never walked further than a look-up needs.
+struct TMirrorMemo {
+  struct TSlot {
+    int32_t RecordType = -1;
+    int32_t RecordNo = -1;
+    const TDataStreamList* Record = nullptr;
+    size_t Scanned = 0;
+    std::vector<std::pair<int32_t, TDataStream*>> Groups;
+  };
+  TRecordTypeGroupList* List = nullptr;
+  std::array<TSlot, 8> Slots;
+  size_t Next = 0;
+
+  TDataStream* Find(int32_t RecordType, int32_t RecordNo, int32_t GroupID) {
+    TSlot* slot = nullptr;
+    for (TSlot& s : Slots)
+      if (s.RecordType == RecordType) slot = &s;
+    if (slot == nullptr || slot->RecordNo != RecordNo) {
+      if (slot == nullptr) {
+        slot = &Slots[Next];
+        Next = (Next + 1) % Slots.size();
+      }
+      bool isNew = false;
+      TRecordTypeList* recordType = List->GetRecordTypeList(RecordType, isNew);
+      slot->Record = recordType->GetDataStreamList(RecordNo, isNew);
+      slot->RecordType = RecordType;
+      slot->RecordNo = RecordNo;
+      slot->Scanned = 0;
+      slot->Groups.clear();
+    }
+    for (const auto& known : slot->Groups)
+      if (known.first == GroupID) return known.second;
+    const auto& groups = slot->Record->List();
+    while (slot->Scanned < groups.size()) {
+      TDataStream* group = groups[slot->Scanned++].get();
+      if (group->GroupID < 0) continue;
+      slot->Groups.emplace_back(group->GroupID, group);
+      if (group->GroupID == GroupID) return group;
+    }
+    return nullptr;
+  }
+};
+
+TMirrorMemo* gMirrorMemo = nullptr;
+
+}  // namespace
+
+TPseudoRecordMirrors::TPseudoRecordMirrors(TRecordTypeGroupList& List) {
+  if (gMirrorMemo) return;
+  gMirrorMemo = new TMirrorMemo;
+  gMirrorMemo->List = &List;
+  FOwns = true;
+}
+
+TPseudoRecordMirrors::~TPseudoRecordMirrors() {
+  if (!FOwns) return;
+  delete gMirrorMemo;
+  gMirrorMemo = nullptr;
+}
+
 void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DSMan, uint32_t RecordType,
                               uint32_t RecordNo, uint32_t GroupID, const TValuesArray& DA) {
-  bool isNew = false;
-  TRecordTypeList* recordType = List.GetRecordTypeList(static_cast<int32_t>(RecordType), isNew);
-  TDataStreamList* record = recordType->GetDataStreamList(static_cast<int32_t>(RecordNo), isNew);
-  TDataStream* group = record->GetDataStream(static_cast<int32_t>(GroupID));
+  TDataStream* group = nullptr;
+  if (gMirrorMemo && gMirrorMemo->List == &List) {
+    group = gMirrorMemo->Find(static_cast<int32_t>(RecordType), static_cast<int32_t>(RecordNo),
+                              static_cast<int32_t>(GroupID));
+  } else {
+    bool isNew = false;
+    TRecordTypeList* recordType = List.GetRecordTypeList(static_cast<int32_t>(RecordType), isNew);
+    TDataStreamList* record = recordType->GetDataStreamList(static_cast<int32_t>(RecordNo), isNew);
+    group = record->GetDataStream(static_cast<int32_t>(GroupID));
+  }
   if (group == nullptr || DA.empty() || DSMan == nullptr) return;
   // One buffer for every mirror: the write path mirrors each field of each item.
   static thread_local TDynArray bytes;

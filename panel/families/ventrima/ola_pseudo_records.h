@@ -45,6 +45,23 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
 void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DSMan, uint32_t RecordType,
                               uint32_t RecordNo, uint32_t GroupID, const TValuesArray& DA);
 
+// While it lives, the mirrors into List (SetPseudoRecordDataBlock) find their record and
+// group through a memo of the record last written of each record type, with a table of that
+// record's groups, instead of walking the record type's records and the record's groups for
+// each field of each item. For a writer of a whole list: the record view is not rebuilt or
+// edited while it lives (the mirrors themselves only create records that are missing). One at
+// a time, on the main thread; a scope inside another leaves the outer one's memo in place.
+class TPseudoRecordMirrors {
+ public:
+  explicit TPseudoRecordMirrors(TRecordTypeGroupList& List);
+  ~TPseudoRecordMirrors();
+  TPseudoRecordMirrors(const TPseudoRecordMirrors&) = delete;
+  TPseudoRecordMirrors& operator=(const TPseudoRecordMirrors&) = delete;
+
+ private:
+  bool FOwns = false;
+};
+
 // The group of record RecordNo of RecordType in List, or nullptr; creates nothing.
 TDataStream* FindPseudoRecordGroup(TRecordTypeGroupList& List, uint32_t RecordType, uint32_t RecordNo,
                                    uint32_t GroupID);

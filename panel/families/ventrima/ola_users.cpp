@@ -135,6 +135,8 @@ void TVentrimaPanel_OLA::FillUserGroup() {
 
 void TVentrimaPanel_OLA::SetUserList(TUserlist* Value) {
   if (!Value) return;
+  // Each user's dozen fields are mirrored into the same few records of the record view.
+  const ventrima::TPseudoRecordMirrors mirrors(*FOLA_PseudoRecordTypeList);
   const bool remotes = SupportRemoteControlPattern_OLA_150() || SupportRemoteControlPattern_OLA45_889_V210();
   // Every remote serial is checked before any user is written, so that a bad one leaves the
   // users and the image as they were.

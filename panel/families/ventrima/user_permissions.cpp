@@ -10,9 +10,11 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/cached_cast.h"
 #include "foundation/errors.h"
+#include "panel/ds_memory_stream.h"
 #include "panel/families/ventrima/ola_panel.h"
 #include "panel/families/ventrima/permission_links.h"
 #include "panel/families/ventrima/user_codec.h"
@@ -117,8 +119,10 @@ void LinkToList(T& User, const foundation::THalvionObjectList& Items, GuidOf gui
 
 // The index of the alarm-permission list while a TAlarmPermissionLinks lives: the first item
 // of each GUID and the first item of each option set (partitions and code-options byte, which
-// is what SameAlarmPermissionOptions compares), for the items up to Seen. The list only grows
-// while users are linked; an item whose options change drops the index.
+// is what SameAlarmPermissionOptions compares), for the items up to Seen, and how many items
+// from the first are numbered 1, 2, ... in their order (Dense), so that an item added after
+// them is numbered without a walk of the list. The list only grows while users are linked and
+// its items keep their numbers; an item whose options change drops the index.
 struct TGuidHash {
   size_t operator()(const platform::Guid& G) const {
     uint64_t a = 0, b = 0;
@@ -131,6 +135,7 @@ struct TGuidHash {
 struct TAlarmIndex {
   const foundation::THalvionObjectList* List = nullptr;
   int Seen = 0;
+  int Dense = 0;
   std::unordered_map<platform::Guid, TPanelAlarmPermission*, TGuidHash> ByGuid;
   std::unordered_map<uint32_t, TPanelAlarmPermission*> ByOptions;
 
@@ -143,6 +148,7 @@ struct TAlarmIndex {
   }
   void Drop() {
     Seen = 0;
+    Dense = 0;
     ByGuid.clear();
     ByOptions.clear();
   }
@@ -152,6 +158,7 @@ struct TAlarmIndex {
     if (List->Count() < Seen) Drop();
     for (; Seen < List->Count(); ++Seen) {
       auto* item = foundation::CachedDownCast<TPanelAlarmPermission>(List->GetItem(Seen), seen);
+      if (item && Dense == Seen && item->No == static_cast<uint32_t>(Seen) + 1) ++Dense;
       if (!item) continue;
       ByGuid.try_emplace(item->AlarmPermissionGUID(), item);
       uint32_t key = 0;
@@ -229,7 +236,13 @@ void TVentrimaPanel_VU::AddAlarmPermissionFromUser(TPanelAlarmPermission* UserPe
   if (!from || !list) return;
   auto made = std::make_unique<TKRNAlarmPermission>();
   TKRNAlarmPermission& added = *made;
+  if (gAlarmIndex && gAlarmIndex->List == list) {
+    // Items numbered 1 to the count leave the count + 1 as the first free number.
+    gAlarmIndex->CatchUp();
+    if (gAlarmIndex->Dense == list->Count()) list->SetNextIDHint(static_cast<uint32_t>(list->Count()) + 1);
+  }
   list->Add(std::move(made));
+  list->SetNextIDHint(0);
   added.SetAlarmPermissionGUID(added.Guid());
   if (from->AlarmPermissionID() != 0) added.SetAlarmPermissionID(from->AlarmPermissionID());
   if (!from->AlarmPermissionLabel().empty()) added.SetAlarmPermissionLabel(from->AlarmPermissionLabel());
@@ -399,8 +412,43 @@ void TVentrimaPanel_VU::LoadExtraUserData() {
   }
 }
 
+namespace {
+
+// The stored form of the OLA extra data, which holds the two names and nothing else that
+// varies: the form last made is kept with its names, so that the users of a list (most of
+// them without names) do not each build the object and stream its published properties.
+class TOLAExtraDataForm {
+ public:
+  const TOLAExtraDataForm& Of(const std::u16string& First, const std::u16string& Last) {
+    if (FMade && First == FFirst && Last == FLast) return *this;
+    TExtraUserData data;
+    data.SetUserFirstName(First);
+    data.SetUserLastName(Last);
+    TDSMemoryStream stream;
+    data.SaveToStream(stream);
+    FBytes.assign(stream.Memory(), stream.Memory() + stream.Size());
+    FFirst = First;
+    FLast = Last;
+    FMade = true;
+    return *this;
+  }
+  // What SaveListToRecord asks of what it stores.
+  void SaveToStream(foundation::TStream& Stream) const {
+    Stream.WriteBuffer(FBytes.data(), static_cast<int64_t>(FBytes.size()));
+  }
+
+ private:
+  bool FMade = false;
+  std::u16string FFirst, FLast;
+  std::vector<uint8_t> FBytes;
+};
+
+}  // namespace
+
 void TVentrimaPanel_OLA::SaveExtraUserData(uint32_t UserNo, TPanelUser* User) {
-  TExtraUserData data;
+  static const std::u16string noName;
+  const std::u16string* first = &noName;
+  const std::u16string* last = &noName;
   auto* source = ventrima::As<TRegularUser>(User);
   const bool master = UserNo == 1 && AsPanelMaster(User) && User->UserNo() == 1;
   const bool regular = UserNo != 1 && AsPanelUser(User) && User->UserNo() > 1;
@@ -409,10 +457,12 @@ void TVentrimaPanel_OLA::SaveExtraUserData(uint32_t UserNo, TPanelUser* User) {
       own->SetFirstName(source->FirstName());
       own->SetLastName(source->LastName());
     }
-    data.SetUserFirstName(source->FirstName());
-    data.SetUserLastName(source->LastName());
+    first = &source->FirstName();
+    last = &source->LastName();
   }
-  if (UserNo != 0) SaveObjectToRecord(kOLAExtraDataRecordType, UserNo, data, kOLAExtraDataGroup);
+  if (UserNo == 0) return;
+  thread_local TOLAExtraDataForm form;
+  SaveListToRecord(kOLAExtraDataRecordType, UserNo, form.Of(*first, *last), kOLAExtraDataGroup);
 }
 
 void TVentrimaPanel_OLA::LoadExtraUserData() {

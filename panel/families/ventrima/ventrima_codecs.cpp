@@ -1,7 +1,6 @@
 #include "panel/families/ventrima/ventrima_codecs.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "foundation/errors.h"
 #include "foundation/helpers.h"
@@ -41,11 +40,12 @@ TValuesArray HexTextBytes(const std::string& Text) {
 }
 
 std::string HexText(std::span<const uint8_t> Bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text;
+  text.reserve(Bytes.size() * 2);
   for (uint8_t b : Bytes) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02X", b);
-    text += digits;
+    text += kDigits[b >> 4];
+    text += kDigits[b & 0x0F];
   }
   return text;
 }
@@ -323,8 +323,14 @@ TSixDigitSerial SixDigitSerial(const std::string& Serial) {
 }
 
 std::string SixDigitSerialText(uint8_t High, uint8_t Low) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%03u%03u", static_cast<unsigned>(High), static_cast<unsigned>(Low));
+  // Each half as three decimal digits: read for every user's remote, so without a format.
+  std::string text(6, '0');
+  for (int i = 2; i >= 0; --i) {
+    text[static_cast<size_t>(i)] = static_cast<char>('0' + High % 10);
+    text[static_cast<size_t>(i) + 3] = static_cast<char>('0' + Low % 10);
+    High = static_cast<uint8_t>(High / 10);
+    Low = static_cast<uint8_t>(Low / 10);
+  }
   return text;
 }
 

@@ -179,7 +179,10 @@ void TVentrimaPanel_VU::FillAccessLevel(uint32_t Level, TPanelDoorGroup* Group) 
     for (uint32_t d = 1; d <= kVUDoorBitmapBits; ++d) texts[d] = netmsg::Utf8ToWide(std::to_string(d));
     return texts;
   }();
-  std::vector<std::u16string> doors = Group->DoorList();
+  const std::vector<std::u16string>& held = Group->DoorList();
+  std::vector<std::u16string> doors;
+  doors.reserve(held.size() + kVUDoorBitmapBits);
+  doors.insert(doors.end(), held.begin(), held.end());
   for (uint32_t d = 1; d <= kVUDoorBitmapBits; ++d)
     if (bitmap[(d - 1) / 8] & (1u << ((d - 1) % 8))) doors.push_back(kDoorTexts[d]);
   Group->SetDoorList(doors);

@@ -1,10 +1,10 @@
 // The zones of the VU panel: the group filler, the readers of every zone field and the writers
 // of single fields and of a whole list. The field bodies run on every panel derived from the
 // VU panel; the image each reads and writes is chosen by ReadField and WriteField.
-#include <cstdio>
 
 #include "foundation/helpers.h"
 #include "netmsg/published_properties.h"
+#include "panel/families/ventrima/ventrima_codecs.h"
 #include "panel/families/ventrima/ventrima_maps.h"
 #include "panel/eeprom_fields.h"
 #include "panel/families/ventrima/vu_label_codec.h"
@@ -93,9 +93,7 @@ void TVentrimaPanel_VU::SetSerialInSteps(const TValuesArray& Bytes,
                                          const std::function<void(const std::string&)>& Set) {
   std::string text;
   for (size_t i = 0; i < 4 && i < Bytes.size(); ++i) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02X", Bytes[i]);
-    text += digits;
+    text += ventrima::HexText(std::span<const uint8_t>(&Bytes[i], 1));
     Set(text);
   }
 }
