@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -82,6 +84,28 @@ void ExpectListsEqual(const TRoundTripList& List, const netmsg::TPersistent& Rea
       return;
     }
   }
+}
+
+// The store's records 2 and 3 of every record type (where the round trip's edits went) as a
+// store stream: the seed of the store fuzz target.
+void WriteSeed(TSolvanta& Panel, const std::string& File) {
+  TRecordTypeGroupList seed;
+  TRecordTypeGroupList& store = Panel.DSMan()->RTGList();
+  for (int t = 0; t < store.Count(); ++t) {
+    TRecordTypeList* type = store.Items(t);
+    bool isNew = false;
+    TRecordTypeList* kept = seed.GetRecordTypeList(type->RecordType, isNew);
+    for (int r = 0; r < type->Count(); ++r) {
+      TDataStreamList* record = type->Items(r);
+      if (record->RecordNo != 2 && record->RecordNo != 3) continue;
+      auto copy = std::make_unique<TDataStreamList>();
+      copy->Assign(*record);
+      kept->Add(std::move(copy));
+    }
+  }
+  foundation::TMemoryStream stream;
+  seed.SaveToStream(stream);
+  std::ofstream(File, std::ios::binary) << stream.Bytes();
 }
 
 class SolvantaListFillsTest : public SolvantaPanelTest {
@@ -230,6 +254,7 @@ TEST_F(SolvantaListFillsTest, RoundTripOfEveryList) {
     list.Write(*panel, *list.Written);
   }
   const std::string store = StoreBytes(*panel);
+  if (const char* seed = std::getenv("HRVS_SOLVANTA_STORE_SEED")) WriteSeed(*panel, seed);
 
   TempFolder otherFolder;
   TPanelPtr<TSolvanta> fresh = MakePanel(otherFolder, defaults);

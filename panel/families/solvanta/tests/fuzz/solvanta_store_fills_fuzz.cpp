@@ -1,0 +1,40 @@
+// A whole record store comes from a file or a panel: any bytes read as a store stream (the
+// record-type group form the store is saved in) must, when they load, fill the panel and every
+// programming list, from the file image and from the device image, without crashing, hanging
+// or leaking, and leave the panel reading the file image.
+#include "panel/families/solvanta/solvanta_classes.h"
+#include "panel/families/solvanta/solvanta_panel.h"
+#include "panel/families/solvanta/tests/solvanta_list_fills_support.h"
+#include "panel/families/ventrima/ventrima_classes.h"
+#include "panel/items/panel_model_classes.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool registered = (panel::RegisterPanelModelClasses(), panel::RegisterVentrimaPanelClasses(),
+                                  panel::RegisterSolvantaPanels(), true);
+  (void)registered;
+  auto panel = panel::CreatePanelObject<panel::TSolvanta>();
+  try {
+    panel::solvanta_testing::LoadStore(*panel, std::string(reinterpret_cast<const char*>(data), size));
+  } catch (...) {
+    // A stream the store refuses loads nothing; the fills below still run on what it kept.
+  }
+  panel->FillThePanel();
+  for (panel::solvanta_testing::TRoundTripList& list : panel::solvanta_testing::RoundTripLists()) {
+    if (!list.Fill(*panel)) std::abort();
+  }
+  panel::TZoneList zones;
+  panel::TZoneReportCodeslist codes;
+  panel->FillZoneProgrammingList(&zones, &codes, panel::TEEpromFileType::eeDevice, true);
+  panel::TUserlist users;
+  panel::TUserReportCodeslist userCodes;
+  panel->FillUserProgrammingList(&users, &userCodes, panel::TEEpromFileType::eeDevice, true);
+  panel::TDoorList doors;
+  panel->FillAccessDoorProgrammingList(&doors, panel::TEEpromFileType::eeDevice, true);
+  if (panel->DSMDataType() != panel::TDataType::dtFile || panel->DSMan()->WritesHeld) std::abort();
+  for (uint32_t type = 0; type <= 34; ++type) (void)panel->GetPanelUsedRecNoList(type);
+  return 0;
+}
