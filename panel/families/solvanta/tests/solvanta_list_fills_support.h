@@ -9,7 +9,9 @@
 
 #include "foundation/streams.h"
 #include "netmsg/persistent_stream.h"
+#include "panel/items/access_levels.h"
 #include "panel/items/acm_readers.h"
+#include "panel/items/key_switches.h"
 #include "panel/items/alarm_permissions.h"
 #include "panel/items/area_profiles.h"
 #include "panel/items/doors.h"
@@ -86,6 +88,9 @@ struct TRoundTripList {
   // The edited field of item Index as text (empty beyond the items).
   std::function<std::string(const netmsg::TPersistent&, int Index)> Probe;
   std::unique_ptr<netmsg::TPersistent> Written;
+  // False where the fill leaves some published property to another fill (the keypads' used
+  // flags): only the edited field is compared.
+  bool PropertiesCompared = true;
 };
 
 namespace round_trip {
@@ -118,6 +123,25 @@ std::function<std::string(const netmsg::TPersistent&, int)> ProbeItem(std::funct
     if (!list || Index >= list->Count()) return std::string();
     const auto* item = dynamic_cast<const Item*>(list->GetItem(Index));
     return item ? Field(*item) : std::string();
+  };
+}
+
+// A single object (not a list): item 0 is the object itself.
+template <class Object>
+std::function<bool(netmsg::TPersistent&, int)> EditObject(std::function<void(Object&)> Edit) {
+  return [Edit](netmsg::TPersistent& Persistent, int Index) {
+    auto* object = dynamic_cast<Object*>(&Persistent);
+    if (!object || Index != 0) return false;
+    Edit(*object);
+    object->SetChanged(true);
+    return true;
+  };
+}
+template <class Object>
+std::function<std::string(const netmsg::TPersistent&, int)> ProbeObject(std::function<std::string(const Object&)> Field) {
+  return [Field](const netmsg::TPersistent& Persistent, int Index) {
+    const auto* object = dynamic_cast<const Object*>(&Persistent);
+    return object && Index == 0 ? Field(*object) : std::string();
   };
 }
 
@@ -261,6 +285,92 @@ inline std::vector<TRoundTripList> RoundTripLists() {
       EditItem<TPCRightProfile>([](TPCRightProfile& R, int I) { R.SetProfileLabel(Numbered("Rights", I)); }),
       WriteWith<TPCRightProfileList>(&TSolvanta::SetPCRightProfileList),
       ProbeItem<TPCRightProfile>([](const TPCRightProfile& R) { return R.ProfileLabel(); }));
+  add("virtual inputs",
+      [](TSolvanta& P) {
+        auto inputs = std::make_unique<TSolvanta_VirtualInputList>();
+        TSolvanta_VirtualInputReportCodeList codes;
+        P.FillVirtualInputProgrammingList(inputs.get(), &codes, TEEpromFileType::eeFile, true);
+        return std::unique_ptr<netmsg::TPersistent>(std::move(inputs));
+      },
+      EditItem<TSolvanta_VirtualInput>([](TSolvanta_VirtualInput& V, int I) {
+        V.SetUsed(true);
+        V.SetKeySwitchSerialNo("1234567" + std::to_string(I % 10));
+        V.SetKeySwitchInputNo(2);
+      }),
+      WriteWith<TSolvanta_VirtualInputList>(&TSolvanta::SetSolvanta_VirtualInputList),
+      ProbeItem<TSolvanta_VirtualInput>([](const TSolvanta_VirtualInput& V) {
+        return V.KeySwitchSerialNo() + "/" + std::to_string(V.KeySwitchInputNo());
+      }));
+  add("keypads", [](TSolvanta& P) { return Filled(P, &TSolvanta::FillKeypadNumberingList); },
+      EditItem<TSolvanta_KeypadNumbering>([](TSolvanta_KeypadNumbering& K, int I) {
+        K.SetUsed(true);
+        K.SetConfidentialTimer(static_cast<uint8_t>(10 + I % 100));
+      }),
+      WriteWith<TSolvanta_KeypadNumberingList>(&TSolvanta::SetSolvanta_KeypadNumberingList),
+      ProbeItem<TSolvanta_KeypadNumbering>(
+          [](const TSolvanta_KeypadNumbering& K) { return std::to_string(K.ConfidentialTimer()); }));
+  rows.back().PropertiesCompared = false;
+  add("access levels", [](TSolvanta& P) { return Filled(P, &TSolvanta::FillAccessLevelList); },
+      EditItem<TBaseAccessLevel>([](TBaseAccessLevel& L, int I) {
+        L.SetUsed(true);
+        L.SetAccessLevelLabel(Numbered("Level", I));
+      }),
+      WriteWith<TAccessLevelList>(&TSolvanta::SetAccessLevelList),
+      ProbeItem<TBaseAccessLevel>([](const TBaseAccessLevel& L) { return L.AccessLevelLabel(); }));
+  add("IP reporting accounts", [](TSolvanta& P) { return Filled(P, &TSolvanta::FillSolvantaIPReportingAccountList); },
+      EditItem<TCommReportingAccount>([](TCommReportingAccount& A, int I) {
+        A.SetUsed(true);
+        A.SetActive(false);  // the account's live state, which its list writer does not store
+        A.SetComm_ReportingAccountNum("12" + std::to_string(10 + I % 90));
+        A.SetComm_ReportingAccountLabel(Text16(Numbered("Account", I)));
+      }),
+      WriteWith<TCommReportingAccountList>(&TSolvanta::SetSolvanta_IPReportingAccountList),
+      ProbeItem<TCommReportingAccount>(
+          [](const TCommReportingAccount& A) { return Text8(A.Comm_ReportingAccountLabel()); }));
+  add("event-group profiles",
+      [](TSolvanta& P) { return Filled(P, &TSolvanta::FillSolvanta_ReportingEventGroupProfileList); },
+      EditItem<TSolvanta_ReportingEventGroupProfile>([](TSolvanta_ReportingEventGroupProfile& E, int I) {
+        E.SetReportingEventGroupProfileLabel(Text16(Numbered("Events", I)));
+      }),
+      WriteWith<TSolvanta_ReportingEventGroupProfileList>(&TSolvanta::SetSolvanta_ReportingEventGroupProfileList),
+      ProbeItem<TSolvanta_ReportingEventGroupProfile>([](const TSolvanta_ReportingEventGroupProfile& E) {
+        return Text8(E.ReportingEventGroupProfileLabel());
+      }));
+  add("call-direction profiles",
+      [](TSolvanta& P) { return Filled(P, &TSolvanta::FillSolvantaCallDirectionProfileList); },
+      EditItem<TSolvanta_CallDirectionProfile>([](TSolvanta_CallDirectionProfile& C, int I) {
+        C.SetUsed(true);
+        C.SetCallDirectionProfileLabel(Text16(Numbered("Calls", I)));
+      }),
+      WriteWith<TSolvanta_CallDirectionProfileList>(&TSolvanta::SetSolvanta_CallDirectionProfileList),
+      ProbeItem<TSolvanta_CallDirectionProfile>(
+          [](const TSolvanta_CallDirectionProfile& C) { return Text8(C.CallDirectionProfileLabel()); }));
+  add("call-direction areas", [](TSolvanta& P) { return Filled(P, &TSolvanta::FillSolvantaCallDirectionAreaList); },
+      EditItem<TSolvanta_CallDirectionArea>([](TSolvanta_CallDirectionArea& C, int I) {
+        C.SetCallDirectionArmDisarmProfileNo(static_cast<uint8_t>(1 + I % 30));
+      }),
+      WriteWith<TSolvanta_CallDirectionAreaList>(&TSolvanta::SetSolvanta_CallDirectionAreaList),
+      ProbeItem<TSolvanta_CallDirectionArea>(
+          [](const TSolvanta_CallDirectionArea& C) { return std::to_string(C.CallDirectionArmDisarmProfileNo()); }));
+  add("IP receivers", [](TSolvanta& P) { return Filled(P, &TSolvanta::FillSolvantaCommIPReceiverList); },
+      EditItem<TSolvanta_IPReceiver>([](TSolvanta_IPReceiver& R, int I) {
+        R.SetUsed(true);
+        R.SetIPReceiverLabel(Text16(Numbered("Receiver", I)));
+      }),
+      WriteWith<TSolvanta_IPReceiverList>(&TSolvanta::SetSolvanta_CommIPReceiverList),
+      ProbeItem<TSolvanta_IPReceiver>([](const TSolvanta_IPReceiver& R) { return Text8(R.IPReceiverLabel()); }));
+  add("system options",
+      [](TSolvanta& P) {
+        auto options = std::make_unique<TSolvanta_SystemOptions>(nullptr);
+        TKRNPanelSetting setting(nullptr);
+        TOLAPanelTiming timing(nullptr);
+        P.FillSolvantaSystemOptions(options.get(), &setting, &timing, TEEpromFileType::eeFile, true);
+        return std::unique_ptr<netmsg::TPersistent>(std::move(options));
+      },
+      EditObject<TSolvanta_SystemOptions>([](TSolvanta_SystemOptions& O) { O.SetDSTCountryCode(7); }),
+      WriteWith<TSolvanta_SystemOptions>(&TSolvanta::SetSolvanta_SystemOptions),
+      ProbeObject<TSolvanta_SystemOptions>(
+          [](const TSolvanta_SystemOptions& O) { return std::to_string(O.DSTCountryCode()); }));
   return rows;
 }
 

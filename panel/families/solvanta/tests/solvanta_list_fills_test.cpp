@@ -49,7 +49,14 @@ constexpr uint32_t kReportCodeType = 17, kTroubleGroup = 4, kTroubleRestoreGroup
 
 std::string Printable(const std::string& Bytes) {
   std::string text;
-  for (unsigned char c : Bytes) text += c >= 32 && c < 127 ? static_cast<char>(c) : '.';
+  static const char kHex[] = "0123456789ABCDEF";
+  for (unsigned char c : Bytes) {
+    if (c >= 32 && c < 127) {
+      text += static_cast<char>(c);
+    } else {
+      text += {'\\', kHex[c >> 4], kHex[c & 15]};
+    }
+  }
   return text;
 }
 
@@ -65,18 +72,25 @@ std::string Comparable(foundation::THalvionObject& Item) {
   return bytes;
 }
 
-// Every item's published properties and the edited field of every item.
+// Every item's published properties and the edited field of every item (an object: itself).
 void ExpectListsEqual(const TRoundTripList& List, const netmsg::TPersistent& Read) {
   auto* written = dynamic_cast<foundation::THalvionObjectList*>(List.Written.get());
   const auto* read = dynamic_cast<const foundation::THalvionObjectList*>(&Read);
-  ASSERT_TRUE(written && read) << List.Name;
+  if (!written || !read) {
+    auto* a = dynamic_cast<foundation::THalvionObject*>(List.Written.get());
+    auto* b = dynamic_cast<foundation::THalvionObject*>(const_cast<netmsg::TPersistent*>(&Read));
+    ASSERT_TRUE(a && b) << List.Name;
+    EXPECT_EQ(Comparable(*a), Comparable(*b)) << List.Name;
+    EXPECT_EQ(List.Probe(*a, 0), List.Probe(*b, 0)) << List.Name;
+    return;
+  }
   ASSERT_EQ(written->Count(), read->Count()) << List.Name;
   for (int i = 0; i < written->Count(); ++i) {
     foundation::THalvionObject* a = written->GetItem(i);
     foundation::THalvionObject* b = read->GetItem(i);
     ASSERT_TRUE(a && b) << List.Name << " item " << i;
     const std::string x = Comparable(*a), y = Comparable(*b);
-    if (x != y || List.Probe(*written, i) != List.Probe(Read, i)) {
+    if ((List.PropertiesCompared && x != y) || List.Probe(*written, i) != List.Probe(Read, i)) {
       ADD_FAILURE() << List.Name << ": item " << i << " differs: '" << List.Probe(*written, i) << "' / '"
                     << List.Probe(Read, i) << "'\n"
                     << Printable(x) << "\n"
@@ -249,8 +263,9 @@ TEST_F(SolvantaListFillsTest, RoundTripOfEveryList) {
   for (TRoundTripList& list : lists) {
     list.Written = list.Fill(*panel);
     ASSERT_TRUE(list.Written) << list.Name;
-    ASSERT_TRUE(list.ChangeItem(*list.Written, 2)) << list.Name;
-    ASSERT_NE(list.Probe(*list.Written, 2), "") << list.Name;
+    const int item = dynamic_cast<foundation::THalvionObjectList*>(list.Written.get()) ? 2 : 0;
+    ASSERT_TRUE(list.ChangeItem(*list.Written, item)) << list.Name;
+    ASSERT_NE(list.Probe(*list.Written, item), "") << list.Name;
     list.Write(*panel, *list.Written);
   }
   const std::string store = StoreBytes(*panel);
