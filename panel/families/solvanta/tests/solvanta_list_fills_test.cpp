@@ -6,7 +6,7 @@
 // filled).
 #include "panel/families/solvanta/solvanta_panel.h"
 
-#include "panel/families/solvanta/tests/solvanta_list_fills_support.h"
+#include "panel/families/solvanta/testing/solvanta_list_fills_support.h"
 #include "panel/families/solvanta/tests/solvanta_test_support.h"
 
 #include "foundation/streams.h"

@@ -7,7 +7,7 @@
 // sanitizers.
 #include "panel/families/solvanta/solvanta_classes.h"
 #include "panel/families/solvanta/solvanta_panel.h"
-#include "panel/families/solvanta/tests/solvanta_list_fills_support.h"
+#include "panel/families/solvanta/testing/solvanta_list_fills_support.h"
 #include "panel/families/ventrima/ventrima_classes.h"
 #include "panel/items/panel_model_classes.h"
 
