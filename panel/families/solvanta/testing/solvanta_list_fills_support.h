@@ -79,11 +79,12 @@ inline std::string ListBytes(const foundation::THalvionObjectList& List) {
 
 // One list (or object) of the panel: Fill gives a caller's copy filled from the file image
 // (null when the panel would not fill it), ChangeItem edits item Index of such a copy (false
-// beyond its items), Write hands the copy to the panel's set operation.
+// beyond its items) with values made from Index + Variant, Write hands the copy to the panel's
+// set operation.
 struct TRoundTripList {
   std::string Name;
   std::function<std::unique_ptr<netmsg::TPersistent>(TSolvanta&)> Fill;
-  std::function<bool(netmsg::TPersistent&, int Index)> ChangeItem;
+  std::function<bool(netmsg::TPersistent&, int Index, int Variant)> ChangeItem;
   std::function<void(TSolvanta&, netmsg::TPersistent&)> Write;
   // The edited field of item Index as text (empty beyond the items).
   std::function<std::string(const netmsg::TPersistent&, int Index)> Probe;
@@ -104,13 +105,13 @@ std::unique_ptr<netmsg::TPersistent> Filled(TSolvanta& Panel, void (TSolvanta::*
 
 // Item Index of a list of items of class Item, changed by Edit and marked changed.
 template <class Item>
-std::function<bool(netmsg::TPersistent&, int)> EditItem(std::function<void(Item&, int)> Edit) {
-  return [Edit](netmsg::TPersistent& Object, int Index) {
+std::function<bool(netmsg::TPersistent&, int, int)> EditItem(std::function<void(Item&, int)> Edit) {
+  return [Edit](netmsg::TPersistent& Object, int Index, int Variant) {
     auto* list = dynamic_cast<foundation::THalvionObjectList*>(&Object);
     if (!list || Index >= list->Count()) return false;
     auto* item = dynamic_cast<Item*>(list->GetItem(Index));
     if (!item) return false;
-    Edit(*item, Index);
+    Edit(*item, Index + Variant);
     item->SetChanged(true);
     return true;
   };
@@ -128,11 +129,11 @@ std::function<std::string(const netmsg::TPersistent&, int)> ProbeItem(std::funct
 
 // A single object (not a list): item 0 is the object itself.
 template <class Object>
-std::function<bool(netmsg::TPersistent&, int)> EditObject(std::function<void(Object&)> Edit) {
-  return [Edit](netmsg::TPersistent& Persistent, int Index) {
+std::function<bool(netmsg::TPersistent&, int, int)> EditObject(std::function<void(Object&, int)> Edit) {
+  return [Edit](netmsg::TPersistent& Persistent, int Index, int Variant) {
     auto* object = dynamic_cast<Object*>(&Persistent);
     if (!object || Index != 0) return false;
-    Edit(*object);
+    Edit(*object, Variant);
     object->SetChanged(true);
     return true;
   };
@@ -367,7 +368,8 @@ inline std::vector<TRoundTripList> RoundTripLists() {
         P.FillSolvantaSystemOptions(options.get(), &setting, &timing, TEEpromFileType::eeFile, true);
         return std::unique_ptr<netmsg::TPersistent>(std::move(options));
       },
-      EditObject<TSolvanta_SystemOptions>([](TSolvanta_SystemOptions& O) { O.SetDSTCountryCode(7); }),
+      EditObject<TSolvanta_SystemOptions>(
+          [](TSolvanta_SystemOptions& O, int V) { O.SetDSTCountryCode(static_cast<uint8_t>(7 + V % 8)); }),
       WriteWith<TSolvanta_SystemOptions>(&TSolvanta::SetSolvanta_SystemOptions),
       ProbeObject<TSolvanta_SystemOptions>(
           [](const TSolvanta_SystemOptions& O) { return std::to_string(O.DSTCountryCode()); }));

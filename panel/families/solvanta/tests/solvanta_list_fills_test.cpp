@@ -168,6 +168,24 @@ TEST_F(SolvantaListFillsTest, ZoneFillFromTheDeviceLeavesThePanelAndTheStore) {
   EXPECT_EQ(Label(callerZones, 0), "Hall");
 }
 
+// Without InitializeObject only what the records hold is read into the caller's list: a
+// property they do not hold stays as the caller left it.
+TEST_F(SolvantaListFillsTest, WithoutInitializingOnlyTheRecordsFieldsAreRead) {
+  panel->DSMan()->SetRecord(kZoneType, 1, kZoneLabelGroup, Blanks("Hall"), TDataType::dtFile);
+  TZoneList zones;
+  TZoneReportCodeslist codes;
+  panel->FillZoneProgrammingList(&zones, &codes, TEEpromFileType::eeFile, true);
+  ASSERT_EQ(zones.Count(), 384);
+  zones.GetItem(0)->SetZoneLabel(u"Mine");
+  zones.GetItem(0)->Visible = false;
+
+  panel->FillZoneProgrammingList(&zones, &codes, TEEpromFileType::eeFile, false);
+  EXPECT_EQ(Label(zones, 0), "Hall");
+  EXPECT_FALSE(zones.GetItem(0)->Visible);
+  panel->FillZoneProgrammingList(&zones, &codes, TEEpromFileType::eeFile, true);
+  EXPECT_TRUE(zones.GetItem(0)->Visible);
+}
+
 // The trouble-restore list is none of the nine the caller gives; the panel's own keeps its
 // codes when the device holds others. (The family's tables give the list no items: two are
 // made here.)
@@ -264,7 +282,7 @@ TEST_F(SolvantaListFillsTest, RoundTripOfEveryList) {
     list.Written = list.Fill(*panel);
     ASSERT_TRUE(list.Written) << list.Name;
     const int item = dynamic_cast<foundation::THalvionObjectList*>(list.Written.get()) ? 2 : 0;
-    ASSERT_TRUE(list.ChangeItem(*list.Written, item)) << list.Name;
+    ASSERT_TRUE(list.ChangeItem(*list.Written, item, 0)) << list.Name;
     ASSERT_NE(list.Probe(*list.Written, item), "") << list.Name;
     list.Write(*panel, *list.Written);
   }
