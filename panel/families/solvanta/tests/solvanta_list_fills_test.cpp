@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -166,6 +167,45 @@ TEST_F(SolvantaListFillsTest, ZoneFillFromTheDeviceLeavesThePanelAndTheStore) {
   // From the file image the caller reads the program's copy.
   panel->FillZoneProgrammingList(&callerZones, &callerCodes, TEEpromFileType::eeFile, true);
   EXPECT_EQ(Label(callerZones, 0), "Hall");
+}
+
+// Each correction a fill makes to what it reads, from the device image: made in the caller's
+// list, not in the store.
+TEST_F(SolvantaListFillsTest, DeviceImageCorrectionsAreNotStored) {
+  const struct {
+    const char* name;
+    uint32_t type, record, group;
+    TDynArray file, device;
+    std::function<void(TSolvanta&)> fill;
+  } rows[] = {
+      {"door 3 active but not used", 5, 3, 34, {}, {0x02},
+       [](TSolvanta& P) {
+         TDoorList doors;
+         P.FillAccessDoorProgrammingList(&doors, TEEpromFileType::eeDevice, true);
+       }},
+      {"IP account 1 active but not used", 12, 33, 2, {}, {0x02},
+       [](TSolvanta& P) {
+         TCommReportingAccountList accounts;
+         P.FillSolvantaIPReportingAccountList(&accounts, TEEpromFileType::eeDevice, true);
+       }},
+      {"master group's codes in schedule 5 (3 offline)", 4, 1, 3, {0x02}, {0x04},
+       [](TSolvanta& P) {
+         TAlarmPermissionList groups;
+         P.FillAlarmPermissionList(&groups, TEEpromFileType::eeDevice, true);
+       }},
+      {"door 4 label zero-padded", 5, 4, 32, {}, Zeros("Back door"),
+       [](TSolvanta& P) {
+         TDoorList doors;
+         P.FillAccessDoorProgrammingList(&doors, TEEpromFileType::eeDevice, true);
+       }},
+  };
+  for (const auto& row : rows) {
+    if (!row.file.empty()) panel->DSMan()->SetRecord(row.type, row.record, row.group, row.file, TDataType::dtFile);
+    panel->DSMan()->SetRecord(row.type, row.record, row.group, row.device, TDataType::dtDeviceOnly);
+    const std::string store = StoreBytes(*panel);
+    row.fill(*panel);
+    EXPECT_TRUE(StoreBytes(*panel) == store) << row.name;
+  }
 }
 
 // Without InitializeObject only what the records hold is read into the caller's list: a
