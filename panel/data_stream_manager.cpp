@@ -210,6 +210,7 @@ void TDataStreamManager::RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamLi
 
 int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA,
                                       TDataType DataType) {
+  if (WritesHeld) return E_FAIL;
   bool isNew = false;
   TRecordTypeList* rt = LoadRecordType(RecordType);
   TDataStreamList* rec = rt->GetDataStreamList(I32(RecordNo), isNew);
@@ -252,6 +253,7 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, ui
 
 int32_t TDataStreamManager::SetRecord(uint32_t RecordType, const platform::Guid& Guid, uint32_t RecordNo,
                                       uint32_t GroupID, const TDynArray& DA, TDataType DataType) {
+  if (WritesHeld) return E_FAIL;
   bool isNew = false;
   TRecordTypeList* rt = LoadRecordType(RecordType);
   TDataStreamList* rec = rt->GetDataStreamList(Guid, I32(RecordNo), isNew);
@@ -277,6 +279,7 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, const platform::Guid&
 
 int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& FA,
                                       const TDynArray& DA) {
+  if (WritesHeld) return E_FAIL;
   bool isNew = false;
   TRecordTypeList* rt = LoadRecordType(RecordType);
   TDataStreamList* rec = rt->GetDataStreamList(I32(RecordNo), isNew);
@@ -294,6 +297,7 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, ui
 
 int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
                                       foundation::TStream* Stream) {
+  if (WritesHeld) return E_FAIL;
   if (!Stream) return E_FAIL;
   bool isNew = false;
   TRecordTypeList* rt = LoadRecordType(RecordType);
@@ -304,6 +308,7 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, ui
 }
 
 int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, bool Value) {
+  if (WritesHeld) return E_FAIL;
   bool isNew = false;
   TDataStreamList* rec = LoadRecordType(RecordType)->GetDataStreamList(I32(RecordNo), isNew);
   TEepromData* e = FindOrCreateGroup(*rec, GroupID)->EepromData();
@@ -316,6 +321,7 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, ui
 }
 
 int32_t TDataStreamManager::DeleteRecordNo(uint32_t RecordType, uint32_t RecordNo) {
+  if (WritesHeld) return E_FAIL;
   LoadRecordType(RecordType)->DeleteDataStreamList(I32(RecordNo));
   return S_OK;
 }

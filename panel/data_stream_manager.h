@@ -52,6 +52,9 @@ class TDataStreamManager {
   bool UseFileEeprom = true;
   TDataType InternalDataType = TDataType::dtFile;
   bool Changed = false;
+  // While set, every SetRecord and DeleteRecordNo writes nothing and answers E_FAIL (label
+  // paddings included): a reader of the device image for display leaves the store as it is.
+  bool WritesHeld = false;
 
   // Fills MS with one stored record type (TRecordTypeList::SaveToStream form).
   TDSRecordTypeEvent OnLoadRecordType;

@@ -1393,66 +1393,76 @@ class TSolvanta : public TCustomSolvanta {
   virtual void SetPanelMacroList(TPanelMacroList* Value);
   virtual void SetPanelMacroDefault(int32_t MacroIndex);
   virtual TPanelMacro* GetMacro(int32_t MacroUID);
-  // The programming-list fills: the caller's list (or objects) filled from the records in
-  // place of the panel's own, with the data type given; InitializeObject first copies the
-  // panel's list into it.
-  virtual void FillReaderOnACMList(TReaderOnACMList* List, TDataType DataType, bool InitializeObject) {}
-  virtual void FillAccessDoorProgrammingList(TDoorList* List, TDataType DataType, bool InitializeObject) {}
-  virtual void FillAccessSchedulesProgrammingList(TSolvantaScheduleList* List, TDataType DataType,
-      bool InitializeObject) {}
-  virtual void FillHolidayGroupList(TSolvanta_HolidayGroupList* List, TDataType DataType, bool InitializeObject) {}
-  virtual void FillAccessLevelList(TAccessLevelList* List, TDataType DataType, bool InitializeObject) {}
-  virtual void FillSolvantaAreaProfileList(TSolvantaAreaProfileList* List, TDataType DataType,
-      bool InitializeObject) {}
-  virtual void FillSolvantaCallDirectionProfileList(TSolvanta_CallDirectionProfileList* List, TDataType DataType,
-      bool InitializeObject) {}
-  virtual void FillAlarmPermissionList(TAlarmPermissionList* List, TDataType DataType, bool InitializeObject) {}
-  virtual void FillSolvantaRemoteControlPetternList(TSolvantaRemoteControlPetternList* List, TDataType DataType,
-      bool InitializeObject) {}
+  // The programming-list fills (solvanta_list_fills.cpp): the caller's list (or objects)
+  // stands in for the panel's own while the panel's fill runs, the record store reading the
+  // image DataType names (eeFile and eeKeepFile the file image, eeDevice the device image);
+  // InitializeObject first copies the panel's list (object) into it. Nothing unless every
+  // argument is given and the panel holds its own. Afterwards, also when the fill raises, the
+  // panel's own objects and EEPROM file type are back and the store reads dtFile again. While
+  // the device image is read the store takes no write (the label paddings, the zone serial
+  // clean-up and the used-flag corrections a fill makes are skipped), and the trouble-restore
+  // list is a stand-in too, so neither the store nor the panel's lists change.
+  virtual void FillReaderOnACMList(TReaderOnACMList* List, TEEpromFileType DataType, bool InitializeObject);
+  virtual void FillAccessDoorProgrammingList(TDoorList* List, TEEpromFileType DataType, bool InitializeObject);
+  virtual void FillAccessSchedulesProgrammingList(TSolvantaScheduleList* List, TEEpromFileType DataType,
+      bool InitializeObject);
+  virtual void FillHolidayGroupList(TSolvanta_HolidayGroupList* List, TEEpromFileType DataType, bool InitializeObject);
+  virtual void FillAccessLevelList(TAccessLevelList* List, TEEpromFileType DataType, bool InitializeObject);
+  virtual void FillSolvantaAreaProfileList(TSolvantaAreaProfileList* List, TEEpromFileType DataType,
+      bool InitializeObject);
+  virtual void FillSolvantaCallDirectionProfileList(TSolvanta_CallDirectionProfileList* List, TEEpromFileType DataType,
+      bool InitializeObject);
+  virtual void FillAlarmPermissionList(TAlarmPermissionList* List, TEEpromFileType DataType, bool InitializeObject);
+  virtual void FillSolvantaRemoteControlPetternList(TSolvantaRemoteControlPetternList* List, TEEpromFileType DataType,
+      bool InitializeObject);
   virtual void FillUserProgrammingList(TUserlist* aUserList, TUserReportCodeslist* aUserReportCodeList,
-      TDataType DataType, bool InitializeObject) {}
-  virtual void FillArmDisarmReportCodeProgrammingList(TUserReportCodeslist* List, TDataType DataType,
-      bool InitializeObject) {}
+      TEEpromFileType DataType, bool InitializeObject);
+  virtual void FillArmDisarmReportCodeProgrammingList(TUserReportCodeslist* List, TEEpromFileType DataType,
+      bool InitializeObject);
   virtual void FillZoneProgrammingList(TZoneList* aZoneList, TZoneReportCodeslist* aZoneReportCodeList,
-      TDataType DataType, bool InitializeObject) {}
+      TEEpromFileType DataType, bool InitializeObject);
   virtual void FillVirtualInputProgrammingList(TSolvanta_VirtualInputList* aVirtualInputList,
-      TSolvanta_VirtualInputReportCodeList* aVirtualInputReportCodeList, TDataType DataType, bool InitializeObject) {}
-  virtual void FillPGMs(TPGMList* List, TDataType DataType, bool InitializeObject) {}
-  virtual void FillKeypadNumberingList(TSolvanta_KeypadNumberingList* List, TDataType DataType,
-      bool InitializeObject) {}
-  virtual void FillSolvantaAreaList(TSolvantaAreaList* List, TDataType DataType, bool InitializeObject) {}
-  virtual void FillSolvantaCallDirectionAreaList(TSolvanta_CallDirectionAreaList* List, TDataType DataType,
-      bool InitializeObject) {}
+      TSolvanta_VirtualInputReportCodeList* aVirtualInputReportCodeList, TEEpromFileType DataType, bool InitializeObject);
+  virtual void FillPGMs(TPGMList* List, TEEpromFileType DataType, bool InitializeObject);
+  virtual void FillKeypadNumberingList(TSolvanta_KeypadNumberingList* List, TEEpromFileType DataType,
+      bool InitializeObject);
+  virtual void FillSolvantaAreaList(TSolvantaAreaList* List, TEEpromFileType DataType, bool InitializeObject);
+  virtual void FillSolvantaCallDirectionAreaList(TSolvanta_CallDirectionAreaList* List, TEEpromFileType DataType,
+      bool InitializeObject);
   virtual void FillPanelSettingList(TPanelSetting* aPanelSetting, TKRNPanelTiming* aPanelTiming,
-      TSolvanta_CommunicationSetting* aCommunicationSetting, TDataType DataType, bool InitializeObject) {}
+      TSolvanta_CommunicationSetting* aCommunicationSetting, TEEpromFileType DataType, bool InitializeObject);
   virtual void FillSolvantaReportCodeList(TSolvanta_SpecialReportCodesList* aSystemList,
       TSolvanta_SpecialReportCodesList* aArmingList, TSolvanta_SpecialReportCodesList* aDisarmingList,
       TSolvanta_SpecialReportCodesList* aAlarmList, TSolvanta_SpecialReportCodesList* aTroubleList,
       TSolvanta_SpecialReportCodesList* aModuleTroubleList,
       TSolvanta_SpecialReportCodesList* aModuleTroubleRestoreList, TSolvanta_SpecialReportCodesList* aIPTroubleList,
-      TSolvanta_SpecialReportCodesList* aIPTroubleRestoreList, TDataType DataType, bool InitializeObject) {}
-  virtual void FillHardwareInputProgrammingList(THardwareInputList* List, TDataType DataType,
-      bool InitializeObject) {}
-  virtual void FillAccessVirtualDoorProgrammingList(TVirtualDoorList* List, TDataType DataType,
-      bool InitializeObject) {}
-  virtual void FillUserAccessCardList(TUserAccessCardList* List, TDataType DataType, bool InitializeObject) {}
-  virtual void FillUserRemoteControlList(TUserRemoteControlList* List, TDataType DataType, bool InitializeObject) {}
+      TSolvanta_SpecialReportCodesList* aIPTroubleRestoreList, TEEpromFileType DataType, bool InitializeObject);
+  virtual void FillHardwareInputProgrammingList(THardwareInputList* List, TEEpromFileType DataType,
+      bool InitializeObject);
+  virtual void FillAccessVirtualDoorProgrammingList(TVirtualDoorList* List, TEEpromFileType DataType,
+      bool InitializeObject);
+  virtual void FillUserAccessCardList(TUserAccessCardList* List, TEEpromFileType DataType, bool InitializeObject);
+  virtual void FillUserRemoteControlList(TUserRemoteControlList* List, TEEpromFileType DataType, bool InitializeObject);
   virtual void FillSolvantaSystemOptions(TSolvanta_SystemOptions* aSystemOptions, TPanelSetting* aPanelSetting,
-      TKRNPanelTiming* aPanelTiming, TDataType DataType, bool InitializeObject) {}
-  virtual void FillPCRightProfileList(TPCRightProfileList* List, TDataType DataType, bool InitializeObject) {}
-  virtual void FillSolvantaCommIPReceiverList(TSolvanta_IPReceiverList* List, TDataType DataType,
-      bool InitializeObject) {}
-  virtual void FillSolvantaIPReportingAccountList(TCommReportingAccountList* List, TDataType DataType,
-      bool InitializeObject) {}
-  virtual void FillSolvanta_AccountProfileList(TSolvanta_AccountProfileList* List, TDataType DataType,
-      bool InitializeObject) {}
+      TKRNPanelTiming* aPanelTiming, TEEpromFileType DataType, bool InitializeObject);
+  virtual void FillPCRightProfileList(TPCRightProfileList* List, TEEpromFileType DataType, bool InitializeObject);
+  virtual void FillSolvantaCommIPReceiverList(TSolvanta_IPReceiverList* List, TEEpromFileType DataType,
+      bool InitializeObject);
+  virtual void FillSolvantaIPReportingAccountList(TCommReportingAccountList* List, TEEpromFileType DataType,
+      bool InitializeObject);
+  virtual void FillSolvanta_AccountProfileList(TSolvanta_AccountProfileList* List, TEEpromFileType DataType,
+      bool InitializeObject);
   virtual void FillSolvanta_ReportingEventGroupProfileList(TSolvanta_ReportingEventGroupProfileList* List,
-      TDataType DataType, bool InitializeObject) {}
-  virtual void FillSolvanta_ReportingChannelList(TSolvanta_ReportingChannelList* List, TDataType DataType,
-      bool InitializeObject) {}
-  virtual void FillSolvanta_ReportingPathsList(TSolvanta_ReportingPathList* List, TDataType DataType,
-      bool InitializeObject) {}
-  virtual void FillMacroList(TPanelMacroList* List, TDataType DataType, bool InitializeObject) {}
+      TEEpromFileType DataType, bool InitializeObject);
+  virtual void FillSolvanta_ReportingChannelList(TSolvanta_ReportingChannelList* List, TEEpromFileType DataType,
+      bool InitializeObject);
+  virtual void FillSolvanta_ReportingPathsList(TSolvanta_ReportingPathList* List, TEEpromFileType DataType,
+      bool InitializeObject);
+  virtual void FillMacroList(TPanelMacroList* List, TEEpromFileType DataType, bool InitializeObject);
+  // The list whose items' Used flags tell which records of RecordType are in use: zones (0),
+  // users (3), user groups (4), doors (5), access levels (6), schedules (7), areas (10),
+  // readers on access modules (22), area profiles (25); null for any other.
+  foundation::THalvionObjectList* GetPanelUsedRecNoList(uint32_t RecordType) override;
   // A bus-module door controller's two doors take the default door programming.
   virtual void SetBXN34ToDefault(TKRN6_BXN34* BXN34Module);
   // The fill's user remote-control step: the list of the pseudo record replaces the panel's.
@@ -1573,6 +1583,9 @@ class TSolvanta : public TCustomSolvanta {
   std::unique_ptr<TSolvanta_EventList> FSolvanta_EventList;
   std::unique_ptr<TSolvantaScheduleList> FScheduleList;
   std::unique_ptr<TSolvanta_HolidayGroupList> FSolvanta_HolidayGroupList;
+
+ private:
+  friend class TSolvantaListFill;
 };
 
 }  // namespace panel
