@@ -6,20 +6,22 @@
 // thread.
 //
 // Ceiling in the same run: a bare loop that sends the very request frames the panel received
-// during the protocol's transfer (token and counter reads included) over a TCP socket to a
-// simulator holding the same records, one request and its answer at a time. Records per
+// during the protocol's transfer (token and counter reads included) to a simulator holding
+// the same records, over the same road, one request and its answer at a time. Records per
 // second of both and their ratio; each the median of three rounds in which the two take
 // turns. The target is at least half the bare loop's rate.
 //
-// The protocol takes each panel's own road: the Solvanta panel's IP connection is a UDP
-// socket (the version-1 protocol has no TCP road), and the WQ1550 panel's static-address IP
-// connection opens without an identification, which the connection driver here does not
-// follow, so it keeps its serial line.
+// Each panel takes its own road, and its bare loop the same one: the Solvanta panel's IP
+// connection is a UDP socket (the version-1 protocol has no TCP road), so its loop sends one
+// datagram and reads one back; the WQ1550 panel's static-address IP road opens without an
+// identification, which the connection driver here does not follow, so the panel keeps its
+// serial line and its loop writes the frames into a pseudo-terminal of its own simulator.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -199,11 +201,14 @@ class Bench {
   std::unique_ptr<ConnectionDriver> driver_;
 };
 
-// One request and its answer: a frame (length, message) written whole, the answer read
-// whole: over UDP one datagram each way, over TCP the length and then the message.
+// One request and its answer over a connected socket or a terminal: a frame (length,
+// message) written whole, the answer read whole: over UDP one datagram each way, over the
+// terminal the length and then the message.
 bool ReadAll(int fd, uint8_t* to, size_t n) {
   while (n > 0) {
-    const ssize_t got = ::recv(fd, to, n, 0);
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 5000) <= 0) return false;
+    const ssize_t got = ::read(fd, to, n);
     if (got <= 0) return false;
     to += got;
     n -= static_cast<size_t>(got);
@@ -211,15 +216,26 @@ bool ReadAll(int fd, uint8_t* to, size_t n) {
   return true;
 }
 
-bool Exchange(int fd, bool Tcp, const Bytes& Message, Bytes& Frame, Bytes& Answer) {
+bool WriteAll(int fd, const uint8_t* from, size_t n) {
+  while (n > 0) {
+    const ssize_t put = ::write(fd, from, n);
+    if (put <= 0) return false;
+    from += put;
+    n -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+bool Exchange(int fd, bool Datagram, const Bytes& Message, Bytes& Frame, Bytes& Answer) {
   Frame.resize(4);
   const auto size = static_cast<uint32_t>(Message.size());
   std::memcpy(Frame.data(), &size, 4);
   Frame.insert(Frame.end(), Message.begin(), Message.end());
-  if (::send(fd, Frame.data(), Frame.size(), 0) != static_cast<ssize_t>(Frame.size())) return false;
-  if (!Tcp) {
+  if (!WriteAll(fd, Frame.data(), Frame.size())) return false;
+  if (Datagram) {
     Answer.resize(65536);
-    return ::recv(fd, Answer.data(), Answer.size(), 0) > 4;
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 5000) == 1 && ::recv(fd, Answer.data(), Answer.size(), 0) > 4;
   }
   uint32_t length = 0;
   if (!ReadAll(fd, reinterpret_cast<uint8_t*>(&length), 4) || length > (1u << 20)) return false;
@@ -227,40 +243,56 @@ bool Exchange(int fd, bool Tcp, const Bytes& Message, Bytes& Frame, Bytes& Answe
   return ReadAll(fd, Answer.data(), length);
 }
 
-// The same request frames, one at a time, to a simulator of the same records over a socket
-// of the panel's own road (TCP for the WQ1550 panel, UDP for the Solvanta panel); records
-// (requests of the counted class) per second.
-double BareLoop(Bench& B, const std::vector<Bytes>& Frames, size_t Records) {
-  const bool Tcp = true;
-  peers::RecordPanelSim sim(B.Options());
-  B.Fill(sim.Panel());
+// The Solvanta panel's road: a UDP socket connected to the simulator's.
+int OpenUdpRoad(peers::PanelSim& Sim) {
   uint16_t port = 0;
   std::string error;
-  if (!(Tcp ? sim.Panel().ListenTcp(&port, "127.0.0.1", &error) : sim.Panel().OpenUdp(&port, &error))) return 0;
-  const int fd = ::socket(AF_INET, Tcp ? SOCK_STREAM : SOCK_DGRAM, 0);
+  if (!Sim.OpenUdp(&port, &error)) return -1;
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(port);
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  timeval wait{5, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-  if (Tcp) {
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  }
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
     ::close(fd);
-    return 0;
+    return -1;
   }
+  return fd;
+}
+
+// The WQ1550 panel's road: the simulator's pseudo-terminal, opened raw at the rate the
+// protocol sets on its serial line.
+int OpenSerialRoad(peers::PanelSim& Sim) {
+  std::string error;
+  if (!Sim.OpenPty(&error)) return -1;
+  const int fd = ::open(Sim.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  termios raw{};
+  ::tcgetattr(fd, &raw);
+  ::cfmakeraw(&raw);
+  ::cfsetispeed(&raw, B57600);
+  ::cfsetospeed(&raw, B57600);
+  ::tcsetattr(fd, TCSANOW, &raw);
+  return fd;
+}
+
+// The same request frames, one at a time, to a simulator of the same records over the
+// panel's own road; records (requests of the counted class) per second.
+double BareLoop(Bench& B, bool Wireless, const std::vector<Bytes>& Frames, size_t Records) {
+  peers::RecordPanelSim sim(B.Options());
+  B.Fill(sim.Panel());
+  const int fd = Wireless ? OpenSerialRoad(sim.Panel()) : OpenUdpRoad(sim.Panel());
+  if (fd < 0) return 0;
+  const bool datagram = !Wireless;
   netmsg::TNXPID0001_LoginMessage login;
   login.LoginName = B.Options().panel.loginName;
   login.Password = B.Options().panel.password;
   netmsg::TNXMemoryStream stream;
   netmsg::MessageToStream(&login, &stream);
   Bytes frame, answer;
-  bool ok = Exchange(fd, Tcp, stream.Bytes(), frame, answer);
+  bool ok = Exchange(fd, datagram, stream.Bytes(), frame, answer);
   const auto start = Clock::now();
-  for (const Bytes& f : Frames) ok = ok && Exchange(fd, Tcp, f, frame, answer);
+  for (const Bytes& f : Frames) ok = ok && Exchange(fd, datagram, f, frame, answer);
   const double seconds = Seconds(start);
   ::close(fd);
   return ok ? static_cast<double>(Records) / seconds : 0;
@@ -282,18 +314,18 @@ void RunPanel(const char* Name, bool Wireless) {
     // The two take turns: odd rounds run the bare loop first (with the frames of the round
     // before).
     const bool bareFirst = round % 2 == 1;
-    if (bareFirst) readB.push_back(BareLoop(b, readFrames, readRecords));
+    if (bareFirst) readB.push_back(BareLoop(b, Wireless, readFrames, readRecords));
     if (!b.ProtocolRead(rate, records, from)) std::printf("  %s: the read did not complete\n", Name);
     readRecords = records;
     readFrames = b.FramesSince(from);
     readP.push_back(rate);
-    if (!bareFirst) readB.push_back(BareLoop(b, readFrames, records));
-    if (bareFirst) writeB.push_back(BareLoop(b, writeFrames, writeRecords));
+    if (!bareFirst) readB.push_back(BareLoop(b, Wireless, readFrames, records));
+    if (bareFirst) writeB.push_back(BareLoop(b, Wireless, writeFrames, writeRecords));
     if (!b.ProtocolWrite(rate, records, from)) std::printf("  %s: the write did not complete\n", Name);
     writeRecords = records;
     writeFrames = b.FramesSince(from);
     writeP.push_back(rate);
-    if (!bareFirst) writeB.push_back(BareLoop(b, writeFrames, records));
+    if (!bareFirst) writeB.push_back(BareLoop(b, Wireless, writeFrames, records));
     RegisterSiteManager(nullptr);
   }
   auto line = [&](const char* what, size_t n, const std::vector<double>& p, const std::vector<double>& bare) {

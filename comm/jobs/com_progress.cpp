@@ -3,6 +3,7 @@
 #include "netmsg/stream_errors.h"
 
 #include <mutex>
+#include <typeinfo>
 
 namespace comm::progress {
 
@@ -85,6 +86,44 @@ int TComRecordNoList::AddRecordNo(TComMsgOperation aOperation, TComMsgStatus aSt
   item->RecordNo = aRecordNo;
   item->MsgNumber = aMsgNumber;
   return Add(std::move(item));
+}
+
+void TComRecordNo::AppendStreamForm(std::vector<uint8_t>& Out) const {
+  const Values now = Current();
+  if (streamForm_.empty() || !(written_ == now)) {
+    netmsg::TNXMemoryStream stream;
+    netmsg::TPSWriter writer(stream);
+    WriteObject(writer, *this);
+    streamForm_ = stream.Bytes();
+    written_ = now;
+  }
+  Out.insert(Out.end(), streamForm_.begin(), streamForm_.end());
+}
+
+void TComRecordNoList::WriteList(netmsg::TPSWriter& writer) const {
+  writer.WriteString(ClassName());
+  int32_t count = 0;
+  for (int k = 0; k < Count(); ++k)
+    if (GetItems(k)) ++count;
+  writer.WriteInteger(count);
+  std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<size_t>(count) * 96);  // an entry's form is about that long
+  const auto flush = [&] {
+    if (!bytes.empty()) writer.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+    bytes.clear();
+  };
+  for (int k = 0; k < Count(); ++k) {
+    const TComRecordNo* item = GetItems(k);
+    if (!item) continue;
+    // A descendant may stream more than the entry's own values: it goes the general way.
+    if (typeid(*item) == typeid(TComRecordNo)) {
+      item->AppendStreamForm(bytes);
+    } else {
+      flush();
+      WriteObject(writer, *item);
+    }
+  }
+  flush();
 }
 
 TComRecordType* TComJobList::GetRecordType(int32_t aRecordType) {

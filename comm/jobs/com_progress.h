@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace comm::progress {
 
@@ -103,6 +104,27 @@ class TComRecordNo : public netmsg::TPSPersistent {
   uint32_t MsgNumber = 0;
   int32_t RecordType = -1;
   int32_t MsgResult = 0;
+
+  // Appends the entry's stream form as the list writes it (class name, then Write_Data).
+  // The bytes are kept with the values they were made from: a job's progress is streamed
+  // whole at every result, while only the entries of the messages under way change, so an
+  // unchanged entry is copied instead of going through the property table again. Called
+  // under the progress record's lock (TComProgress streams only under it).
+  void AppendStreamForm(std::vector<uint8_t>& Out) const;
+
+ private:
+  struct Values {
+    TComMsgOperation Operation;
+    TComMsgStatus Status;
+    int32_t RecordNo;
+    uint32_t MsgNumber;
+    int32_t RecordType;
+    int32_t MsgResult;
+    bool operator==(const Values&) const = default;
+  };
+  Values Current() const { return {Operation, Status, RecordNo, MsgNumber, RecordType, MsgResult}; }
+  mutable Values written_{};
+  mutable std::vector<uint8_t> streamForm_;  // empty until first written
 };
 
 class TComRecordNoList : public TComObjectList<TComRecordNo> {
@@ -110,6 +132,8 @@ class TComRecordNoList : public TComObjectList<TComRecordNo> {
  public:
   int AddRecordNo(TComMsgOperation aOperation, TComMsgStatus aStatus, int32_t aRecordType, int32_t aRecordNo,
                   uint32_t aMsgNumber);
+  // The bytes of TComObjectList::WriteList, the entries through their kept stream forms.
+  void WriteList(netmsg::TPSWriter& writer) const;
 };
 
 // The progress of all messages of one record type within a job; streamed with its

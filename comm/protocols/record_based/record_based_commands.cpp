@@ -422,9 +422,11 @@ HRESULT TRecordBasedCOMProtocol::NXSetPanelDateTime(TPanelInfo* PanelInfo, platf
   SetMessageRetryParams(write.get(), PanelInfo, static_cast<int32_t>(fTraits.MaxFrameSize), 0, 0);
   write->RecordType = recordType;
   write->RecordNoStart = 1;
-  std::vector<uint8_t> item = {static_cast<uint8_t>(groupID), static_cast<uint8_t>(groupID >> 8),
-                               static_cast<uint8_t>(value.size())};
-  item.insert(item.end(), value.begin(), value.end());
+  std::vector<uint8_t> item(3 + value.size());
+  item[0] = static_cast<uint8_t>(groupID);
+  item[1] = static_cast<uint8_t>(groupID >> 8);
+  item[2] = static_cast<uint8_t>(value.size());
+  std::copy(value.begin(), value.end(), item.begin() + 3);
   write->SetData(item);
   uint32_t job = 0;
   if (!IsWQ()) return SiteWriteMessage(fOwner, write.get(), job, false, dt::kRead, true, nullptr, false, false);

@@ -126,11 +126,15 @@ bool ProtocolConnectionDriver::RunJobs(const std::function<bool()>& Done) {
 bool ProtocolConnectionDriver::RunJobCount(int Count) {
   const uintptr_t id = site_.Id();
   for (int i = 0; i < Count;) {
+    // The match keeps the message it accepts: the thread's whole list is not copied per job.
+    platform::ThreadMessage m;
     const long at = SiteManager().thread().WaitForMatch(threadCursor_, [&](const platform::ThreadMessage& x) {
-      return (x.message == em::kLinkJobResult || x.message == em::kLinkBatchProcessProgress) && x.wParam == id;
+      if ((x.message != em::kLinkJobResult && x.message != em::kLinkBatchProcessProgress) || x.wParam != id)
+        return false;
+      m = x;
+      return true;
     });
     if (at < 0) return false;
-    const platform::ThreadMessage m = SiteManager().thread().Received()[static_cast<size_t>(at)];
     threadCursor_ = static_cast<size_t>(at) + 1;
     if (m.message == em::kLinkBatchProcessProgress) {
       HandleProgress(m);
