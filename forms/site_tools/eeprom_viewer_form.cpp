@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -422,6 +423,20 @@ void TfrmShowEeproms::Show() {
   activateWindow();
 }
 
+void TfrmShowEeproms::ShowModal(QWidget* Owner) {
+  QWidget* owner = Owner != nullptr ? Owner : QApplication::activeWindow();
+  if (owner == this) owner = nullptr;
+  const QRect place = geometry();
+  // A dialog window with an owner gets no taskbar button of its own.
+  setParent(owner, (windowFlags() & ~(Qt::WindowType_Mask | Qt::WindowStaysOnTopHint)) | Qt::Dialog);
+  setGeometry(place);
+  setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  connect(this, &TfrmShowEeproms::Closed, &loop, &QEventLoop::quit);
+  Show();
+  if (!FClosed) loop.exec(QEventLoop::DialogExec);
+}
+
 void TfrmShowEeproms::LoadKeepingPlace(THexEditor& View, std::string_view Bytes) {
   const controls::THexViewPosition place = View.Position();
   const QString bookmarks = View.BookmarksText();
@@ -455,6 +470,7 @@ void TfrmShowEeproms::closeEvent(QCloseEvent* Event) {
       FWatcher->removePaths(watched);
     if (gChanges && gChangesOwner == this) gChanges->close();
     TellHostClosed();
+    emit Closed();
   }
   Event->accept();
 }

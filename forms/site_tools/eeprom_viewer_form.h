@@ -57,6 +57,10 @@ class TfrmShowEeproms : public QMainWindow, public sites::IEepromViewer {
   void SetCaption(const std::string& Caption) override;
   void ReloadEeproms(const platform::Guid& Guid, foundation::TStream& FileMS, foundation::TStream& DeviceMS) override;
   void Show() override;
+  // Shows the window modally and returns when it closes (it then goes as a closed window
+  // goes). Meanwhile it belongs to Owner (else the active window): no taskbar button of its
+  // own, never kept above other windows.
+  void ShowModal(QWidget* Owner = nullptr);
 
   // Whether an account owns the window (else it works on files only).
   bool HasOwner() const;
@@ -160,6 +164,10 @@ class TfrmShowEeproms : public QMainWindow, public sites::IEepromViewer {
   QAction* acViewBytesPerBlock = nullptr;
   QAction* acViewReadOnlyView = nullptr;
   QAction* acViewOptions = nullptr;
+
+ signals:
+  // The window is closing (once).
+  void Closed();
 
  protected:
   void closeEvent(QCloseEvent* Event) override;

@@ -439,4 +439,30 @@ TEST_F(EepromViewer, TheSettingsWrittenAtCloseAreReadBackByANewViewer) {
   delete again;
 }
 
+// Shown modally, the viewer belongs to its owner (a dialog window: no taskbar button of its
+// own), is not kept above other windows, blocks the other windows, and the call returns
+// when it closes.
+TEST_F(EepromViewer, ShownModallyItBelongsToItsOwnerAndReturnsWhenClosed) {
+  QWidget owner;
+  owner.show();
+  TfrmShowEeproms* v = MakeViewer(std::string(64, '\0'), std::string(64, '\0'));
+  v->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  QPointer<TfrmShowEeproms> viewer(v);
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    seen = true;
+    EXPECT_EQ(QApplication::activeModalWidget(), v);
+    EXPECT_EQ(v->parentWidget(), &owner);
+    EXPECT_EQ(v->windowType(), Qt::Dialog);
+    EXPECT_FALSE(v->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(v->isVisible());
+    v->close();
+  });
+  v->ShowModal(&owner);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(viewer.isNull());
+}
+
 }  // namespace eeprom_viewer_form_test
