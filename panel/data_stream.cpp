@@ -205,6 +205,10 @@ void TDataStreamList::SetGuidStr(const std::string& Value) {
   FGUID = *guid;
 }
 
+void TDataStreamList::RecordNoMayChange() {
+  if (FOwner) FOwner->DropRecordIndex();
+}
+
 TDataStream* TDataStreamList::GetDataStream(int32_t aGroupID) const {
   for (const auto& group : FItems)
     if (group->GroupID >= 0 && group->GroupID == aGroupID) return group.get();
@@ -213,6 +217,7 @@ TDataStream* TDataStreamList::GetDataStream(int32_t aGroupID) const {
 
 void TDataStreamList::Assign(const netmsg::TPersistent& Source) {
   if (&Source == this) return;
+  RecordNoMayChange();
   const auto* source = dynamic_cast<const TDataStreamList*>(&Source);
   if (!source) {
     netmsg::TPersistent::Assign(Source);
@@ -229,6 +234,7 @@ void TDataStreamList::Assign(const netmsg::TPersistent& Source) {
 }
 
 void TDataStreamList::Read_Data(TDSReader& reader) {
+  RecordNoMayChange();
   dsio::ReadObjectHeader(reader, *this);
   if (!dsio::ReadClassNameIs(reader, ClassName())) return;
   reader.ReadListBegin();
@@ -266,6 +272,7 @@ void TDataStreamList::Read_BinaryData(TDSReader& reader) {
 // A field that the buffer cannot give whole ends the whole record: what was read stays,
 // and no count taken from the buffer goes on creating groups or items past its end.
 void TDataStreamList::ParseBinary(TDSMemoryStream& ms) {
+  RecordNoMayChange();
   int32_t groupCount;
   if (!dsio::ReadI32(ms, groupCount)) return;
   int32_t recordNo;
@@ -359,30 +366,92 @@ int TRecordTypeList::Add(std::unique_ptr<TDataStreamList> Item) {
   // Records mostly arrive in order: the place is found from the end.
   size_t index = FItems.size();
   while (index > 0 && FItems[index - 1]->RecordNo > Item->RecordNo) --index;
+  if (FRecordIndexed) {
+    if (index == FItems.size()) {
+      // Appended: the places of the others stand.
+      const auto [at, added] = FRecordAt.try_emplace(Item->RecordNo, static_cast<uint32_t>(index));
+      if (!added) at->second = kSeveralRecords;
+    } else {
+      DropRecordIndex();
+    }
+  }
   FItems.insert(FItems.begin() + static_cast<std::ptrdiff_t>(index), std::move(Item));
   return static_cast<int>(index);
 }
 
 void TRecordTypeList::Insert(int Index, std::unique_ptr<TDataStreamList> Item) {
   if (Item) Item->SetOwner(this);
+  DropRecordIndex();
   InsertItem(Index, std::move(Item));
 }
 
 std::unique_ptr<TDataStreamList> TRecordTypeList::Extract(TDataStreamList* Item) {
   std::unique_ptr<TDataStreamList> taken = TDSObjectList<TDataStreamList>::Extract(Item);
-  if (taken) taken->SetOwner(nullptr);
+  if (taken) {
+    DropRecordIndex();
+    taken->SetOwner(nullptr);
+  }
   return taken;
+}
+
+int TRecordTypeList::Remove(TDataStreamList* Item) {
+  DropRecordIndex();
+  return TDSObjectList<TDataStreamList>::Remove(Item);
+}
+
+void TRecordTypeList::Delete(int Index) {
+  DropRecordIndex();
+  TDSObjectList<TDataStreamList>::Delete(Index);
+}
+
+void TRecordTypeList::Clear() {
+  DropRecordIndex();
+  TDSObjectList<TDataStreamList>::Clear();
+}
+
+void TRecordTypeList::BuildRecordIndex() const {
+  FRecordAt.clear();
+  FRecordAt.reserve(FItems.size());
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    const auto [at, added] = FRecordAt.try_emplace(FItems[i]->RecordNo, static_cast<uint32_t>(i));
+    if (!added) at->second = kSeveralRecords;
+  }
+  FRecordIndexed = true;
+}
+
+int64_t TRecordTypeList::PlaceOf(int32_t aRecordNo, int64_t From) const {
+  const int64_t count = Count();
+  for (int pass = 0; pass < 2; ++pass) {
+    if (!FRecordIndexed) BuildRecordIndex();
+    const auto at = FRecordAt.find(aRecordNo);
+    if (at == FRecordAt.end()) return -1;
+    if (at->second == kSeveralRecords) break;
+    const int64_t place = at->second;
+    if (place < count && FItems[static_cast<size_t>(place)]->RecordNo == aRecordNo) return place;
+    FRecordIndexed = false;  // stale: built again once
+  }
+  // The first from From onwards, else the first before it.
+  for (int64_t i = From; i < count; ++i)
+    if (FItems[static_cast<size_t>(i)]->RecordNo == aRecordNo) return i;
+  const int64_t last = std::min<int64_t>(From, count - 1);
+  for (int64_t i = 0; i <= last; ++i)
+    if (FItems[static_cast<size_t>(i)]->RecordNo == aRecordNo) return i;
+  return -1;
+}
+
+TDataStreamList* TRecordTypeList::FindDataStreamList(int32_t aRecordNo) const {
+  const int64_t place = PlaceOf(aRecordNo, 0);
+  return place < 0 ? nullptr : FItems[static_cast<size_t>(place)].get();
 }
 
 TDataStreamList* TRecordTypeList::GetDataStreamList(int32_t aRecordNo, bool& IsNewRecord) {
   IsNewRecord = false;
   const int64_t count = Count();
   const int64_t start = std::max<int64_t>(int64_t{aRecordNo} - 2, 0);
-  for (int64_t i = start; i < count; ++i)
+  // Records numbered from 0 or 1 without gaps sit at start or just after it.
+  for (int64_t i = start; i < count && i < start + 3; ++i)
     if (FItems[static_cast<size_t>(i)]->RecordNo == aRecordNo) return FItems[static_cast<size_t>(i)].get();
-  const int64_t last = std::min<int64_t>(start, count - 1);
-  for (int64_t i = 0; i <= last; ++i)
-    if (FItems[static_cast<size_t>(i)]->RecordNo == aRecordNo) return FItems[static_cast<size_t>(i)].get();
+  if (const int64_t place = PlaceOf(aRecordNo, start); place >= 0) return FItems[static_cast<size_t>(place)].get();
   auto record = std::make_unique<TDataStreamList>();
   record->RecordNo = aRecordNo;
   TDataStreamList* raw = record.get();
@@ -431,12 +500,10 @@ bool TRecordTypeList::AnyRecordDifferent() {
 }
 
 void TRecordTypeList::DeleteDataStreamList(int32_t aRecordNo) {
-  for (size_t i = 0; i < FItems.size(); ++i) {
-    if (FItems[i]->RecordNo == aRecordNo) {
-      FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
-      return;
-    }
-  }
+  const int64_t place = PlaceOf(aRecordNo, 0);
+  if (place < 0) return;
+  DropRecordIndex();
+  FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(place));
 }
 
 void TRecordTypeList::Assign(const netmsg::TPersistent& Source) {

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace panel {
@@ -163,6 +164,8 @@ class TDataStreamList : public TDSObjectList<TDataStream> {
 
  private:
   void ParseBinary(TDSMemoryStream& ms);
+  // Before the record reads or takes over its number: its owner's index of numbers goes.
+  void RecordNoMayChange();
 
   platform::Guid FGUID;
   std::string FGuidStr;
@@ -190,8 +193,13 @@ class TRecordTypeList : public TDSObjectList<TDataStreamList> {
   TDataStreamList* GetDataStreamList(int32_t aRecordNo, bool& IsNewRecord);
   TDataStreamList* GetDataStreamList(const platform::Guid& aGuid, bool& IsNewRecord);
   TDataStreamList* GetDataStreamList(const platform::Guid& aGuid, int32_t aRecordNo, bool& IsNewRecord);
+  // The first record (in list order) with that number, or null: nothing is created.
+  TDataStreamList* FindDataStreamList(int32_t aRecordNo) const;
   // Removes and frees the first record with that number, if any.
   void DeleteDataStreamList(int32_t aRecordNo);
+  int Remove(TDataStreamList* Item);
+  void Delete(int Index);
+  void Clear();
   // True when one of its records is Different.
   bool AnyRecordDifferent();
 
@@ -210,9 +218,28 @@ class TRecordTypeList : public TDSObjectList<TDataStreamList> {
   void LoadFromFile(const std::string& fileName);
 
  private:
+  friend class TDataStreamList;
+
+  // The records' places by number, built when first needed and kept while records are
+  // appended; any other change of the list, and a record reading or taking over a number
+  // while in the list, drops it. A place is checked against the record found there before
+  // it is trusted.
+  static constexpr uint32_t kSeveralRecords = 0xFFFFFFFFu;  // the number is held more than once
+  void DropRecordIndex() {
+    FRecordAt.clear();
+    FRecordIndexed = false;
+  }
+  void BuildRecordIndex() const;
+  // The place of the first record with that number, or -1: from the index, or by walking the
+  // list from index From onwards and then from the start when the number is held more than
+  // once or the index proves stale.
+  int64_t PlaceOf(int32_t aRecordNo, int64_t From) const;
+
   // Where AnyRecordDifferent last found a different record: records are written one after
   // another, so the next different one usually lies there or just after it.
   size_t FDifferentAt = 0;
+  mutable std::unordered_map<int32_t, uint32_t> FRecordAt;
+  mutable bool FRecordIndexed = false;
 };
 
 // A whole programming image: its record types, in list order.

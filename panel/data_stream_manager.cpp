@@ -176,10 +176,7 @@ TDataStreamList* TDataStreamManager::GetRecordDSL(uint32_t RecordType, uint32_t 
 }
 
 TDataStreamList* TDataStreamManager::FindRecordDSL(uint32_t RecordType, uint32_t RecordNo) {
-  const TRecordTypeList* rt = LoadRecordType(RecordType);
-  for (int i = 0; i < rt->Count(); ++i)
-    if (TDataStreamList* rec = rt->Items(i); rec->RecordNo == I32(RecordNo)) return rec;
-  return nullptr;
+  return LoadRecordType(RecordType)->FindDataStreamList(I32(RecordNo));
 }
 
 // ---------------------------------------------------------------------------------------

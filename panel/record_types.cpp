@@ -235,10 +235,39 @@ std::string YRunName(const YGroup& g, uint32_t GroupID) {
   return text;
 }
 
+// The table indexed by record type and group id: each cell holds 1 + the index of the
+// first entry of kYClassGroups covering that pair (0: none), so a look-up reads one cell
+// instead of walking the whole table.
+struct YGroupIndex {
+  static constexpr uint32_t kTypes = [] {
+    uint32_t top = 0;
+    for (const YGroup& g : kYClassGroups) top = g.type > top ? g.type : top;
+    return top + 1;
+  }();
+  static constexpr uint32_t kGroups = [] {
+    uint32_t top = 0;
+    for (const YGroup& g : kYClassGroups) top = g.last > top ? g.last : top;
+    return top + 1;
+  }();
+  uint16_t cells[kTypes][kGroups] = {};
+};
+static_assert(std::size(kYClassGroups) < 0xFFFF, "the index cells hold 16 bits");
+
+constexpr YGroupIndex MakeYGroupIndex() {
+  YGroupIndex index;
+  // From the last entry to the first: the first covering entry is the one left in a cell.
+  for (size_t i = std::size(kYClassGroups); i-- > 0;) {
+    const YGroup& g = kYClassGroups[i];
+    for (uint32_t id = g.first; id <= g.last; ++id) index.cells[g.type][id] = static_cast<uint16_t>(i + 1);
+  }
+  return index;
+}
+constexpr YGroupIndex kYGroupIndex = MakeYGroupIndex();
+
 const YGroup* FindYGroup(uint32_t RecordType, uint32_t GroupID) {
-  for (const YGroup& g : kYClassGroups)
-    if (g.type == RecordType && GroupID >= g.first && GroupID <= g.last) return &g;
-  return nullptr;
+  if (RecordType >= YGroupIndex::kTypes || GroupID >= YGroupIndex::kGroups) return nullptr;
+  const uint16_t cell = kYGroupIndex.cells[RecordType][GroupID];
+  return cell == 0 ? nullptr : &kYClassGroups[cell - 1];
 }
 
 const YRecordType* FindYRecordType(uint32_t RecordType) {
