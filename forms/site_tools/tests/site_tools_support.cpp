@@ -6,6 +6,7 @@
 #include "comm/protocols/quillor/quillor_protocol.h"
 #include "comm/protocols/record_based/record_based_protocol.h"
 #include "foundation/app_message.h"
+#include "foundation/application_environment.h"
 #include "halvion_network/hn_manager.h"
 #include "monitoring/model/monitoring.h"
 #include "monitoring/model/testing/test_decoder.h"
@@ -16,6 +17,9 @@
 #include "panel/items/panel_model_classes.h"
 #include "panel/modules/module_holders.h"
 #include "sites/manager/family_site_managers.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace site_tools_test {
 
@@ -47,6 +51,13 @@ class TEnvironment : public ::testing::Environment {
     sites::RegisterFamilySiteManager(sites::kFamilyRowWQRT, [](comm::TSite& Site, panel::THalvion_Panel& Panel) {
       return comm::CreateQuillorSiteManager(&Site, &Panel);
     });
+    // Windows opened through the site manager keep their settings in the per-user folder:
+    // a folder of the test's own, not the working folder.
+    char folder[] = "/tmp/hrvs_site_tools_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    FUserFolder = folder;
+    FSavedUserIni = foundation::ApplicationEnvironment.FolderUserDocGUIDIni;
+    foundation::ApplicationEnvironment.FolderUserDocGUIDIni = FUserFolder + "/";
     gLoop = new platform::MainLoop();
     gMainThread = new receiver::TLoopMainThread(*gLoop);
     sites::TSiteManagerParams params;
@@ -63,7 +74,14 @@ class TEnvironment : public ::testing::Environment {
     delete gMainThread;
     delete gLoop;
     hn_set_bind_address(nullptr);
+    foundation::ApplicationEnvironment.FolderUserDocGUIDIni = FSavedUserIni;
+    std::error_code ignored;
+    std::filesystem::remove_all(FUserFolder, ignored);
   }
+
+ private:
+  std::string FUserFolder;
+  std::string FSavedUserIni;
 };
 
 [[maybe_unused]] ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new TEnvironment);
