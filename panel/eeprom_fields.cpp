@@ -44,14 +44,16 @@ bool TMapTable::TFoldedEqual::operator()(std::string_view A, std::string_view B)
 
 TMapTable::TMapTable(std::span<const TMapEntry> Rows) : FRows(Rows), FId(NextId()) {
   FIndex.reserve(Rows.size());
-  FTexts.reserve(Rows.size());
-  FByteCounts.reserve(Rows.size());
+  FFields.resize(Rows.size());
   // The first row of a name is the one found, as with a folded key that a later row's
   // insertion leaves alone.
   for (size_t i = 0; i < Rows.size(); ++i) {
     FIndex.emplace(std::string(Rows[i].Name), i);
-    FTexts.push_back(CutText(Rows[i].Text));
-    FByteCounts.push_back(MapByteCount(FTexts.back()));
+    TMapField& field = FFields[i];
+    field.Name = Rows[i].Name;
+    field.Text = CutText(Rows[i].Text);
+    field.ByteCount = MapByteCount(field.Text);
+    field.Plain = !field.Text.empty() && MapStringLayout(field.Text, field.Layout);
   }
 }
 
@@ -113,16 +115,21 @@ const TMapEntry* TMapTable::Find(std::string_view Name) const {
   return RowOf(Name, row) ? &FRows[row] : nullptr;
 }
 
-const std::string* TMapTable::MapText(std::string_view Name) const {
+const TMapField* TMapTable::Field(std::string_view Name) const {
   size_t row = 0;
-  return RowOf(Name, row) ? &FTexts[row] : nullptr;
+  return RowOf(Name, row) ? &FFields[row] : nullptr;
+}
+
+const std::string* TMapTable::MapText(std::string_view Name) const {
+  const TMapField* field = Field(Name);
+  return field ? &field->Text : nullptr;
 }
 
 const std::string* TMapTable::MapText(std::string_view Name, int32_t& ByteCount) const {
-  size_t row = 0;
-  if (!RowOf(Name, row)) return nullptr;
-  ByteCount = FByteCounts[row];
-  return &FTexts[row];
+  const TMapField* field = Field(Name);
+  if (!field) return nullptr;
+  ByteCount = field->ByteCount;
+  return &field->Text;
 }
 
 std::string TMapTable::Lookup(std::string_view Name) const {
@@ -142,21 +149,37 @@ int32_t MapByteCount(const std::string& MapText) {
 
 int32_t ReadMapItem(TEEpromManager& Manager, const TMapTable& Table, std::string_view Name, TValuesArray& Values,
                     int32_t Index) {
-  int32_t count = 0;
-  const std::string* text = Table.MapText(Name, count);
-  if (text == nullptr || text->empty()) return 0;
-  Values.assign(static_cast<size_t>(count), 0);
-  return Manager.GetEEpromMapByte(*text, Values, Index, false);
+  return ReadMapItem(Manager, Table.Field(Name), Values, Index);
 }
 
 bool WriteMapItem(TEEpromManager& Manager, const TMapTable& Table, std::string_view Name, const TValuesArray& Values,
                   int32_t Index, bool MissingWritesNothing) {
+  return WriteMapItem(Manager, Table.Field(Name), Values, Index, MissingWritesNothing);
+}
+
+int32_t ReadMapItem(TEEpromManager& Manager, const TMapField* Field, TValuesArray& Values, int32_t Index) {
+  if (Field == nullptr || Field->Text.empty()) return 0;
+  const auto count = static_cast<size_t>(Field->ByteCount);
+  if (Field->Plain && Manager.EEpromFileType() != TEEpromFileType::eeKeepFile) {
+    // Every byte of the field is read (a byte outside the image as 0): no zeros first.
+    Values.resize(count);
+    return Manager.ReadMapLayout(Field->Layout, Values, Index);
+  }
+  Values.assign(count, 0);
+  return Manager.GetEEpromMapByte(Field->Text, Values, Index, false);
+}
+
+bool WriteMapItem(TEEpromManager& Manager, const TMapField* Field, const TValuesArray& Values, int32_t Index,
+                  bool MissingWritesNothing) {
   static const std::string kNoText;
-  const std::string* text = Table.MapText(Name);
-  if (text == nullptr) text = &kNoText;
-  if (text->empty() && MissingWritesNothing) return false;
+  const std::string& text = Field ? Field->Text : kNoText;
+  if (text.empty() && MissingWritesNothing) return false;
+  if (Field != nullptr && Field->Plain) {
+    Manager.WriteMapLayout(Field->Layout, Values, Index);
+    return true;
+  }
   // An empty text makes the manager raise the list-index error before it writes anything.
-  Manager.SetEEpromMapByte(*text, Values, Index);
+  Manager.SetEEpromMapByte(text, Values, Index);
   return true;
 }
 

@@ -23,6 +23,17 @@ struct TMapEntry {
   const char* Text;
 };
 
+// A field of a map table, resolved once: its map text (cut before the colon), the text's
+// byte count and, for a text of plain numbers, its byte places. A reader or writer that
+// goes over a field's items keeps it and reaches each item without finding the name again.
+struct TMapField {
+  const char* Name = nullptr;  // the row's name
+  std::string Text;
+  int32_t ByteCount = 0;
+  bool Plain = false;  // Layout holds the text's byte places
+  TMapLayout Layout;
+};
+
 // A constant map table in table order. Built once from constant rows and only read
 // afterwards: shared by every panel without a lock.
 class TMapTable {
@@ -41,6 +52,9 @@ class TMapTable {
   const std::string* MapText(std::string_view Name, int32_t& ByteCount) const;
   // The row of that name, or nullptr.
   const TMapEntry* Find(std::string_view Name) const;
+  // The resolved field of that name, kept by the table; nullptr when the table has no such
+  // field.
+  const TMapField* Field(std::string_view Name) const;
 
   std::span<const TMapEntry> Rows() const { return FRows; }
   size_t Count() const { return FRows.size(); }
@@ -62,8 +76,7 @@ class TMapTable {
   std::span<const TMapEntry> FRows;
   uint64_t FId;  // unique for the process: a thread's lookup cache tells tables apart by it
   std::unordered_map<std::string, size_t, TFoldedHash, TFoldedEqual> FIndex;
-  std::vector<std::string> FTexts;  // per row, the text Lookup gives
-  std::vector<int32_t> FByteCounts;  // per row, MapByteCount of its text
+  std::vector<TMapField> FFields;  // per row: the text Lookup gives, its byte count and places
 };
 
 // The byte count of a map text (its first token); 0 for an empty text.
@@ -79,6 +92,11 @@ int32_t ReadMapItem(TEEpromManager& Manager, const TMapTable& Table, std::string
 // MissingWritesNothing it writes nothing and returns false.
 bool WriteMapItem(TEEpromManager& Manager, const TMapTable& Table, std::string_view Name, const TValuesArray& Values,
                   int32_t Index, bool MissingWritesNothing = false);
+// The same through a field the table resolved (TMapTable::Field); a null Field is a name
+// the table lacks.
+int32_t ReadMapItem(TEEpromManager& Manager, const TMapField* Field, TValuesArray& Values, int32_t Index);
+bool WriteMapItem(TEEpromManager& Manager, const TMapField* Field, const TValuesArray& Values, int32_t Index,
+                  bool MissingWritesNothing = false);
 
 // Four bytes, most significant first, as 8 upper-case hexadecimal digits.
 std::string SerialBytesToHex(std::span<const uint8_t> Bytes);

@@ -60,13 +60,12 @@ struct TMapTokens {
   // token the field reaches is a number (Table false otherwise: such a string takes the
   // token-by-token way, which raises its faults where the operation meets them).
   bool Table = false;
-  int32_t N = 0;
-  int32_t Stride = 0;
-  std::vector<int64_t> Address;
-  std::vector<uint8_t> Mask;
+  TMapLayout Layout;
 
   void BuildTable() {
     Table = false;
+    std::vector<int64_t>& Address = Layout.Address;
+    std::vector<uint8_t>& Mask = Layout.Mask;
     Address.clear();
     Mask.clear();
     constexpr int32_t kLargestTable = 4096;
@@ -86,11 +85,18 @@ struct TMapTokens {
           own ? int64_t{Value[static_cast<size_t>(2 + 2 * i)]} : int64_t{Value[2]} + i;
       Mask[static_cast<size_t>(i)] = static_cast<uint8_t>(own ? Value[static_cast<size_t>(3 + 2 * i)] : Value[3]);
     }
-    N = n;
-    Stride = Value[1];
+    Layout.Stride = Value[1];
     Table = true;
   }
 };
+
+bool MapStringLayout(const std::string& Map_String, TMapLayout& Layout) {
+  TMapTokens tokens;
+  tokens.Parse(Map_String);
+  tokens.BuildTable();
+  Layout = tokens.Table ? std::move(tokens.Layout) : TMapLayout{};
+  return tokens.Table;
+}
 
 namespace {
 
@@ -287,16 +293,16 @@ namespace {
 
 // A field through its table of addresses and masks (TMapTokens::Table): the same bytes and
 // the same faults as the token-by-token way.
-[[gnu::always_inline]] inline int32_t ReadTable(const TMapTokens& tokens, TValuesArray& Values, int32_t Index,
+[[gnu::always_inline]] inline int32_t ReadTable(const TMapLayout& layout, TValuesArray& Values, int32_t Index,
                                                 bool AllByte, int64_t offset, const TDSMemoryStream& image) {
-  const int32_t n = tokens.N;
+  const int32_t n = layout.Count();
   CheckValues(Values, n);
-  const int64_t base = offset + (static_cast<int64_t>(Index) - 1) * tokens.Stride;
+  const int64_t base = offset + (static_cast<int64_t>(Index) - 1) * layout.Stride;
   // A position before the image turns into a huge unsigned one: one compare finds both ends.
   const auto size = static_cast<uint64_t>(image.TDSMemoryStream::Size());  // no virtual call
   const uint8_t* memory = image.Memory();
-  const int64_t* address = tokens.Address.data();
-  const uint8_t* mask = tokens.Mask.data();
+  const int64_t* address = layout.Address.data();
+  const uint8_t* mask = layout.Mask.data();
   const uint8_t all = AllByte ? 255 : 0;
   uint8_t* out = Values.data();
   for (int32_t i = 0; i < n; ++i) {
@@ -306,13 +312,13 @@ namespace {
   return n;
 }
 
-[[gnu::always_inline]] inline void WriteTable(const TMapTokens& tokens, const TValuesArray& wValues, int32_t Index,
+[[gnu::always_inline]] inline void WriteTable(const TMapLayout& layout, const TValuesArray& wValues, int32_t Index,
                                               int64_t offset, bool grow, TDSMemoryStream& image) {
-  const int32_t n = tokens.N;
+  const int32_t n = layout.Count();
   CheckValues(wValues, n);
-  const int64_t base = offset + (static_cast<int64_t>(Index) - 1) * tokens.Stride;
-  const int64_t* address = tokens.Address.data();
-  const uint8_t* mask = tokens.Mask.data();
+  const int64_t base = offset + (static_cast<int64_t>(Index) - 1) * layout.Stride;
+  const int64_t* address = layout.Address.data();
+  const uint8_t* mask = layout.Mask.data();
   const uint8_t* in = wValues.data();
   int64_t size = image.Size();
   uint8_t* memory = image.Memory();
@@ -334,7 +340,7 @@ namespace {
 
 int32_t TEEpromManager::ReadField(const TMapTokens& tokens, TValuesArray& Values, int32_t Index, bool AllByte,
                                   int64_t offset, TDSMemoryStream& image) {
-  if (tokens.Table) return ReadTable(tokens, Values, Index, AllByte, offset, image);
+  if (tokens.Table) return ReadTable(tokens.Layout, Values, Index, AllByte, offset, image);
   const int32_t n = tokens.Int(0);
   const int32_t stride = tokens.Int(1);
   CheckValues(Values, n);
@@ -370,7 +376,7 @@ void TEEpromManager::WriteField(const TMapTokens& tokens, const TValuesArray& wV
                                 int64_t offset, bool grow) {
   TDSMemoryStream* image = Current();
   if (tokens.Table) {
-    WriteTable(tokens, wValues, Index, offset, grow, *image);
+    WriteTable(tokens.Layout, wValues, Index, offset, grow, *image);
     return;
   }
   const int32_t n = tokens.Int(0);
@@ -411,7 +417,7 @@ int32_t TEEpromManager::GetEEpromMapByte(const std::string& Map_String, TValuesA
   TDSMemoryStream* image = Current();
   if (Map_String.empty() || !image) return 0;
   const TMapTokens& tokens = Tokens(Map_String);
-  if (tokens.Table) return ReadTable(tokens, Values, Index, AllByte, 0, *image);
+  if (tokens.Table) return ReadTable(tokens.Layout, Values, Index, AllByte, 0, *image);
   return ReadField(tokens, Values, Index, AllByte, 0, *image);
 }
 
@@ -427,7 +433,7 @@ void TEEpromManager::SetEEpromMapByte(const std::string& Map_String, const TValu
   if (!image) return;
   const TMapTokens& tokens = Tokens(Map_String);
   if (tokens.Table) {
-    WriteTable(tokens, wValues, Index, 0, false, *image);
+    WriteTable(tokens.Layout, wValues, Index, 0, false, *image);
     return;
   }
   WriteField(tokens, wValues, Index, 0, false);
@@ -437,6 +443,18 @@ void TEEpromManager::SetEEpromMapByteEx(const std::string& Map_String, const TVa
                                         int32_t offset) {
   if (!Current()) return;
   WriteField(Tokens(Map_String), wValues, Index, offset, true);
+}
+
+int32_t TEEpromManager::ReadMapLayout(const TMapLayout& Layout, TValuesArray& Values, int32_t Index) {
+  TDSMemoryStream* image = Current();
+  if (!image) return 0;
+  return ReadTable(Layout, Values, Index, false, 0, *image);
+}
+
+void TEEpromManager::WriteMapLayout(const TMapLayout& Layout, const TValuesArray& wValues, int32_t Index) {
+  TDSMemoryStream* image = Current();
+  if (!image) return;
+  WriteTable(Layout, wValues, Index, 0, false, *image);
 }
 
 void TEEpromManager::GetEEpromMapByteCount(const std::string& Map_String, int32_t& ByteCount) {

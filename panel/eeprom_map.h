@@ -57,6 +57,23 @@ class TIntegerRange_List : public foundation::THalvionObjectList {
 // by the manager.
 struct TMapTokens;
 
+// The byte places of a map string whose every token a read or write reaches is a decimal
+// number: the stride and, per byte of the field, its address and mask. A caller that goes
+// over the items of one field keeps it, so that an item is reached without finding the
+// string's parse again.
+struct TMapLayout {
+  int32_t Stride = 0;
+  std::vector<int64_t> Address;
+  std::vector<uint8_t> Mask;
+  int32_t Count() const { return static_cast<int32_t>(Address.size()); }
+};
+
+// Layout becomes the byte places of Map_String; false, and Layout empty, for a string with
+// a token the field reaches that is no number (such a string goes through the manager's
+// map-string calls, which raise its faults where an operation meets them) or with a byte
+// count of 0 or above 4096.
+bool MapStringLayout(const std::string& Map_String, TMapLayout& Layout);
+
 class TEEpromManager {
  public:
   // Three images of EEpromsize zero bytes (none for a size of 0 or less), the file image
@@ -116,6 +133,10 @@ class TEEpromManager {
   // grows the image to take it (a gap reads as zero).
   void SetEEpromMapByteEx(const std::string& Map_String, const TValuesArray& wValues, int32_t Index,
                           int32_t offset);
+  // GetEEpromMapByte (not AllByte) and SetEEpromMapByte of a string through its layout
+  // (MapStringLayout): the same bytes and the same faults, without a look-up of the string.
+  int32_t ReadMapLayout(const TMapLayout& Layout, TValuesArray& Values, int32_t Index);
+  void WriteMapLayout(const TMapLayout& Layout, const TValuesArray& wValues, int32_t Index);
   // N of the map string; 0 for an empty string or without a current image.
   void GetEEpromMapByteCount(const std::string& Map_String, int32_t& ByteCount);
   // Mask 0 when N is 1 (the bit or bits a one-byte field uses); otherwise 0.

@@ -1,5 +1,6 @@
 #include "panel/items/schedules.h"
 
+#include "foundation/cached_cast.h"
 #include "foundation/errors.h"
 #include "panel/items/areas.h"
 #include "panel/items/item_list_stream.h"
@@ -64,7 +65,9 @@ TSetWeekDays ByteToWeekDays(uint8_t Value) { return TSetWeekDays::FromBits(stati
 TTimeSchedule::TTimeSchedule() : FStartTime(platform::Now()), FEndTime(FStartTime) {}
 
 void TTimeSchedule::MarkOwnerUsed() {
-  if (auto* item = dynamic_cast<foundation::TCustomHalvionObject*>(Owner())) item->SetUsed(true);
+  // The owners of the windows are nearly all of one class (a list's schedules).
+  static foundation::TCastCache seen;
+  if (auto* item = foundation::CachedDownCast<foundation::TCustomHalvionObject>(Owner(), seen)) item->SetUsed(true);
 }
 
 void TTimeSchedule::SetSchedule_StartTime(platform::DateTime Value) {

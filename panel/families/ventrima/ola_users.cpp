@@ -50,8 +50,8 @@ TPanelUser* TVentrimaPanel_OLA::GetUser(int32_t UserNo) const {
 
 int32_t TVentrimaPanel_OLA::ReadUserLabel(uint32_t UserNo, TValuesArray& Bytes) {
   if (UserNo <= kFirstLabelBlockUsers) return ReadField(fields::kUserLabel, UserNo, Bytes);
-  return ReadMapItem(*EEpromManager(), ventrima::OLAMapTable(), kSecondLabelBlockMap, Bytes,
-                     static_cast<int32_t>(UserNo - kFirstLabelBlockUsers));
+  static const TMapField* const block2 = ventrima::OLAMapTable().Field(kSecondLabelBlockMap);
+  return ReadMapItem(*EEpromManager(), block2, Bytes, static_cast<int32_t>(UserNo - kFirstLabelBlockUsers));
 }
 
 void TVentrimaPanel_OLA::WriteUserLabel(uint32_t UserNo, const TValuesArray& Bytes) {
@@ -59,8 +59,8 @@ void TVentrimaPanel_OLA::WriteUserLabel(uint32_t UserNo, const TValuesArray& Byt
     WriteField(fields::kUserLabel, UserNo, Bytes);
     return;
   }
-  WriteMapItem(*EEpromManager(), ventrima::OLAMapTable(), kSecondLabelBlockMap, Bytes,
-               static_cast<int32_t>(UserNo - kFirstLabelBlockUsers));
+  static const TMapField* const block2 = ventrima::OLAMapTable().Field(kSecondLabelBlockMap);
+  WriteMapItem(*EEpromManager(), block2, Bytes, static_cast<int32_t>(UserNo - kFirstLabelBlockUsers));
   ventrima::SetPseudoRecordDataBlock(*FOLA_PseudoRecordTypeList, DSMan(), fields::kUserLabel.RecordType, UserNo,
                                      fields::kUserLabel.Group, Bytes);
 }
@@ -68,14 +68,14 @@ void TVentrimaPanel_OLA::WriteUserLabel(uint32_t UserNo, const TValuesArray& Byt
 void TVentrimaPanel_OLA::FillUserLabels() {
   const TLabelCodec codec = LabelCodec();
   TValuesArray bytes(kOLAUserLabelBytes, 0);
+  TValuesArray lcd;
   for (uint32_t n = 1; n <= static_cast<uint32_t>(UserCount()); ++n) {
     std::fill(bytes.begin(), bytes.end(), 0);
     ReadUserLabel(n, bytes);
     TPanelUser* user = MatchingAnyUser(n);
     if (!user) continue;
-    TValuesArray lcd;
     const std::string text = DecodeLabel(bytes, codec, true, &lcd);
-    user->SetLCDUserLabel(foundation::AnsiString(std::string(lcd.begin(), lcd.end())));
+    user->SetLCDUserLabel(foundation::AnsiString(reinterpret_cast<const char*>(lcd.data()), lcd.size()));
     user->SetUserLabel(netmsg::Utf8ToWide(text));
   }
 }

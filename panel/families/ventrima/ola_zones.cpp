@@ -1,6 +1,10 @@
 // The zones of the OLA panels: the map choice for zones 97 to 192, the mirror of every write,
 // the OLA readers and writers that differ from the VU ones, and the zone-bits byte (tamper,
 // antimask and buzzer settings) of the OLA zones of firmware 2.60 on.
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #include "foundation/helpers.h"
 #include "netmsg/published_properties.h"
 #include "panel/families/ventrima/ola_firmware.h"
@@ -16,6 +20,36 @@ namespace {
 constexpr uint32_t kBaseZones = 96;
 constexpr size_t kLabelBytes = 16;
 
+// The OLA map fields of a field, found in the map table once: the readers and writers go
+// over the items of each field one after the other. A slot is known by where the field's
+// names lie and is taken only while they still spell the rows' names (a field made on the
+// fly, with names of its own, may reuse the memory of another).
+struct TResolvedOLAField {
+  const char* Map = nullptr;
+  const char* ExMap = nullptr;
+  const TMapField* Base = nullptr;
+  const TMapField* Ex = nullptr;
+};
+
+bool SpellsRowName(const char* Name, const TMapField* Field) {
+  return Name == nullptr || (Field != nullptr && std::strcmp(Name, Field->Name) == 0);
+}
+
+const TResolvedOLAField& ResolvedOLAField(const TVentrimaField& Field) {
+  thread_local std::array<TResolvedOLAField, 256> slots{};
+  const auto at = reinterpret_cast<uintptr_t>(&Field);
+  TResolvedOLAField& slot = slots[((at >> 3) ^ (at >> 11)) % slots.size()];
+  if (slot.Map != Field.OLAMap || slot.ExMap != Field.OLAExMap || !SpellsRowName(slot.Map, slot.Base) ||
+      !SpellsRowName(slot.ExMap, slot.Ex)) {
+    const TMapTable& table = ventrima::OLAMapTable();
+    slot.Map = Field.OLAMap;
+    slot.ExMap = Field.OLAExMap;
+    slot.Base = Field.OLAMap ? table.Field(Field.OLAMap) : nullptr;
+    slot.Ex = Field.OLAExMap ? table.Field(Field.OLAExMap) : nullptr;
+  }
+  return slot;
+}
+
 }  // namespace
 
 // ---- Field access -------------------------------------------------------------------------------
@@ -25,9 +59,9 @@ constexpr size_t kLabelBytes = 16;
 // their zones stay where the writers and the record view put them.
 int32_t TVentrimaPanel_OLA::ReadField(const TVentrimaField& Field, uint32_t ItemNo, TValuesArray& Values) {
   const bool upper = Field.OLAExMap && ItemNo > kBaseZones && SupportOlaPanelType() != TOlaPanelType::eptOLA46;
-  const char* name = upper ? Field.OLAExMap : Field.OLAMap;
-  if (!name) return 0;
-  return ReadMapItem(*EEpromManager(), ventrima::OLAMapTable(), name, Values,
+  if (!(upper ? Field.OLAExMap : Field.OLAMap)) return 0;
+  const TResolvedOLAField& resolved = ResolvedOLAField(Field);
+  return ReadMapItem(*EEpromManager(), upper ? resolved.Ex : resolved.Base, Values,
                      static_cast<int32_t>(upper ? ItemNo - kBaseZones : ItemNo));
 }
 
@@ -38,16 +72,16 @@ void TVentrimaPanel_OLA::WriteField(const TVentrimaField& Field, uint32_t ItemNo
 void TVentrimaPanel_OLA::WriteFieldAt(const TVentrimaField& Field, uint32_t ItemNo, uint32_t RecordNo,
                                       const TValuesArray& Values) {
   const bool upper = Field.OLAExMap && ItemNo > kBaseZones && SupportOlaPanelType() != TOlaPanelType::eptOLA46;
-  const char* name = upper ? Field.OLAExMap : Field.OLAMap;
-  if (!name) return;
-  WriteMapItem(*EEpromManager(), ventrima::OLAMapTable(), name, Values,
+  if (!(upper ? Field.OLAExMap : Field.OLAMap)) return;
+  const TResolvedOLAField& resolved = ResolvedOLAField(Field);
+  WriteMapItem(*EEpromManager(), upper ? resolved.Ex : resolved.Base, Values,
                static_cast<int32_t>(upper ? ItemNo - kBaseZones : ItemNo));
   if (Field.RecordType != 0)
     ventrima::SetPseudoRecordDataBlock(*FOLA_PseudoRecordTypeList, DSMan(), Field.RecordType, RecordNo, Field.Group,
                                        Values);
 }
 
-TOLAZone* TVentrimaPanel_OLA::OLAZone(uint32_t ZoneNo) const { return dynamic_cast<TOLAZone*>(KRNZone(ZoneNo)); }
+TOLAZone* TVentrimaPanel_OLA::OLAZone(uint32_t ZoneNo) const { return ventrima::As<TOLAZone>(KRNZone(ZoneNo)); }
 
 // ---- The group filler ---------------------------------------------------------------------------
 

@@ -6,7 +6,9 @@
 // CardExtendedDelay and LinksUserAccess where one body serves both.
 //
 // User codes are secrets and names personal data: neither goes into a log or an error text.
+#include <array>
 #include <string>
+#include <vector>
 
 #include "foundation/helpers.h"
 #include "netmsg/published_properties.h"
@@ -42,6 +44,14 @@ constexpr uint32_t kReportingAccountUsedRecordType = 12;
 constexpr uint32_t kUsedMarkerGroup = 65536;
 
 std::u16string Wide(const std::string& Text) { return netmsg::Utf8ToWide(Text); }
+
+// The last Digits decimal digits of Value, zero-padded: a card family or number read from its
+// bytes (which never has more digits than its field).
+std::string CardDigits(uint32_t Value, size_t Digits) {
+  std::string text(Digits, '0');
+  for (size_t i = Digits; i-- > 0; Value /= 10) text[i] = static_cast<char>('0' + Value % 10);
+  return text;
+}
 
 // The card family (Family) or number of the master, else of the user, becomes Text; the
 // master's is emptied first with ClearMaster, the user's with ClearUser.
@@ -160,14 +170,14 @@ void TVentrimaPanel_VU::FillUserOptions() {
 void TVentrimaPanel_VU::FillUserCardSerialFamilies() {
   ReadUserField(fields::kUserCardFamily, 1, [this](uint32_t n, const TValuesArray& Bytes) {
     SetCardPart(n == 1 ? MatchingMaster() : nullptr, MatchingUser(n), true,
-                foundation::IntToStrZeroPadded(Bytes[0], 3), true, !MatchedUsersOnly());
+                CardDigits(Bytes[0], 3), true, !MatchedUsersOnly());
   });
 }
 
 void TVentrimaPanel_VU::FillUserCardSerialNumbers() {
   ReadUserField(fields::kUserCardNumber, 2, [this](uint32_t n, const TValuesArray& Bytes) {
     SetCardPart(n == 1 ? MatchingMaster() : nullptr, MatchingUser(n), false,
-                foundation::IntToStrZeroPadded(Bytes[0] * 256 + Bytes[1], 5), true, !MatchedUsersOnly());
+                CardDigits(Bytes[0] * 256u + Bytes[1], 5), true, !MatchedUsersOnly());
   });
 }
 
@@ -182,6 +192,10 @@ void TVentrimaPanel_VU::FillUserAccess() {
   TValuesArray level(1, 0);
   TValuesArray schedule(1, 0);
   TValuesArray options(1, 0);
+  // The doors of each level read so far: a level fills an empty group the same way for every
+  // user, so it is read once and its doors are handed to the next users of it.
+  std::array<std::vector<std::u16string>, 16> levelDoors;
+  std::array<bool, 16> levelRead{};
   for (uint32_t n = 2; n <= static_cast<uint32_t>(UserCount()); ++n) {
     level[0] = schedule[0] = options[0] = 0;
     ReadField(fields::kUserAccessLevel, n, level);
@@ -196,7 +210,13 @@ void TVentrimaPanel_VU::FillUserAccess() {
     permission.DoorGroup().SetDoorGroupID(permission.AccessLevel());
     // The group holds the doors of the level read now, not those of an earlier read as well.
     permission.DoorGroup().SetDoorList({});
-    FillAccessLevel(levelNo, &permission.DoorGroup());
+    if (levelRead[levelNo]) {
+      permission.DoorGroup().SetDoorList(levelDoors[levelNo]);
+    } else {
+      FillAccessLevel(levelNo, &permission.DoorGroup());
+      levelDoors[levelNo] = permission.DoorGroup().DoorList();
+      levelRead[levelNo] = true;
+    }
     const uint32_t scheduleNo = schedule[0] & 0x0F;
     permission.AccessSchedule().SetScheduleID(0);
     permission.SetAccessScheduleID(scheduleNo);

@@ -82,7 +82,7 @@ uint8_t TVentrimaPanel_VU::ReadFieldByte(const TVentrimaField& Field) {
 
 TKRNZone* TVentrimaPanel_VU::KRNZone(uint32_t ZoneNo) const {
   if (!FZoneList || ZoneNo == 0 || ZoneNo > static_cast<uint32_t>(FZoneList->Count())) return nullptr;
-  return dynamic_cast<TKRNZone*>(FZoneList->GetItem(static_cast<int>(ZoneNo - 1)));
+  return ventrima::As<TKRNZone>(FZoneList->GetItem(static_cast<int>(ZoneNo - 1)));
 }
 
 std::string TVentrimaPanel_VU::PadSerial(const std::string& Value) {
