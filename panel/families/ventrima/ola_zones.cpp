@@ -32,22 +32,19 @@ struct TResolvedOLAField {
 };
 
 bool SpellsRowName(const char* Name, const TMapField* Field) {
-  return Name == nullptr || (Field != nullptr && std::strcmp(Name, Field->Name) == 0);
+  return Field != nullptr && std::strcmp(Name, Field->Name) == 0;
 }
 
-const TResolvedOLAField& ResolvedOLAField(const TVentrimaField& Field) {
+// The map field of Field's OLA map (its Ex map with Upper), or nullptr; the map is named.
+const TMapField* OLAMapField(const TVentrimaField& Field, bool Upper) {
   thread_local std::array<TResolvedOLAField, 256> slots{};
   const auto at = reinterpret_cast<uintptr_t>(&Field);
   TResolvedOLAField& slot = slots[((at >> 3) ^ (at >> 11)) % slots.size()];
-  if (slot.Map != Field.OLAMap || slot.ExMap != Field.OLAExMap || !SpellsRowName(slot.Map, slot.Base) ||
-      !SpellsRowName(slot.ExMap, slot.Ex)) {
-    const TMapTable& table = ventrima::OLAMapTable();
-    slot.Map = Field.OLAMap;
-    slot.ExMap = Field.OLAExMap;
-    slot.Base = Field.OLAMap ? table.Field(Field.OLAMap) : nullptr;
-    slot.Ex = Field.OLAExMap ? table.Field(Field.OLAExMap) : nullptr;
-  }
-  return slot;
+  if (slot.Map != Field.OLAMap || slot.ExMap != Field.OLAExMap) slot = {Field.OLAMap, Field.OLAExMap, nullptr, nullptr};
+  const char* name = Upper ? slot.ExMap : slot.Map;
+  const TMapField*& found = Upper ? slot.Ex : slot.Base;
+  if (!SpellsRowName(name, found)) found = ventrima::OLAMapTable().Field(name);
+  return found;
 }
 
 }  // namespace
@@ -60,8 +57,7 @@ const TResolvedOLAField& ResolvedOLAField(const TVentrimaField& Field) {
 int32_t TVentrimaPanel_OLA::ReadField(const TVentrimaField& Field, uint32_t ItemNo, TValuesArray& Values) {
   const bool upper = Field.OLAExMap && ItemNo > kBaseZones && SupportOlaPanelType() != TOlaPanelType::eptOLA46;
   if (!(upper ? Field.OLAExMap : Field.OLAMap)) return 0;
-  const TResolvedOLAField& resolved = ResolvedOLAField(Field);
-  return ReadMapItem(*EEpromManager(), upper ? resolved.Ex : resolved.Base, Values,
+  return ReadMapItem(*EEpromManager(), OLAMapField(Field, upper), Values,
                      static_cast<int32_t>(upper ? ItemNo - kBaseZones : ItemNo));
 }
 
@@ -73,8 +69,7 @@ void TVentrimaPanel_OLA::WriteFieldAt(const TVentrimaField& Field, uint32_t Item
                                       const TValuesArray& Values) {
   const bool upper = Field.OLAExMap && ItemNo > kBaseZones && SupportOlaPanelType() != TOlaPanelType::eptOLA46;
   if (!(upper ? Field.OLAExMap : Field.OLAMap)) return;
-  const TResolvedOLAField& resolved = ResolvedOLAField(Field);
-  WriteMapItem(*EEpromManager(), upper ? resolved.Ex : resolved.Base, Values,
+  WriteMapItem(*EEpromManager(), OLAMapField(Field, upper), Values,
                static_cast<int32_t>(upper ? ItemNo - kBaseZones : ItemNo));
   if (Field.RecordType != 0)
     ventrima::SetPseudoRecordDataBlock(*FOLA_PseudoRecordTypeList, DSMan(), Field.RecordType, RecordNo, Field.Group,

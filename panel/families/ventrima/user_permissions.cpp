@@ -5,11 +5,11 @@
 // keep only the names as extra data and derive the links again at every read.
 //
 // Names are personal data: they never go into a log or an error text.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/cached_cast.h"
@@ -132,12 +132,60 @@ struct TGuidHash {
   }
 };
 
+// The first item of each key, in one array (open addressing): the index is made afresh at
+// every read with about a thousand items, which a node per entry would allocate one by one.
+template <class K, class H>
+class TFirstItemByKey {
+ public:
+  void Clear() {
+    FSlots.clear();
+    FUsed = 0;
+  }
+  // Item becomes the entry of Key unless Key has one already. Item is never null.
+  void TryEmplace(const K& Key, TPanelAlarmPermission* Item) {
+    if ((FUsed + 1) * 2 > FSlots.size()) Grow();
+    TSlot& slot = SlotOf(FSlots, Key);
+    if (slot.Item != nullptr) return;
+    slot = {Key, Item};
+    ++FUsed;
+  }
+  TPanelAlarmPermission* Find(const K& Key) const {
+    if (FSlots.empty()) return nullptr;
+    return SlotOf(const_cast<std::vector<TSlot>&>(FSlots), Key).Item;
+  }
+
+ private:
+  struct TSlot {
+    K Key{};
+    TPanelAlarmPermission* Item = nullptr;
+  };
+  // The slot holding Key, or the empty slot where it would go; Slots has a free slot and a
+  // size that is a power of two.
+  static TSlot& SlotOf(std::vector<TSlot>& Slots, const K& Key) {
+    const size_t mask = Slots.size() - 1;
+    for (size_t at = H{}(Key) & mask;; at = (at + 1) & mask)
+      if (Slots[at].Item == nullptr || Slots[at].Key == Key) return Slots[at];
+  }
+  void Grow() {
+    std::vector<TSlot> larger(std::max<size_t>(64, FSlots.size() * 2));
+    for (const TSlot& slot : FSlots)
+      if (slot.Item != nullptr) SlotOf(larger, slot.Key) = slot;
+    FSlots = std::move(larger);
+  }
+  std::vector<TSlot> FSlots;
+  size_t FUsed = 0;
+};
+
+struct TOptionsKeyHash {
+  size_t operator()(uint32_t Key) const { return static_cast<size_t>((Key * 0x9E3779B97F4A7C15ull) >> 32); }
+};
+
 struct TAlarmIndex {
   const foundation::THalvionObjectList* List = nullptr;
   int Seen = 0;
   int Dense = 0;
-  std::unordered_map<platform::Guid, TPanelAlarmPermission*, TGuidHash> ByGuid;
-  std::unordered_map<uint32_t, TPanelAlarmPermission*> ByOptions;
+  TFirstItemByKey<platform::Guid, TGuidHash> ByGuid;
+  TFirstItemByKey<uint32_t, TOptionsKeyHash> ByOptions;
 
   static bool KeyOf(const TPanelAlarmPermission& P, uint32_t& Key) {
     static foundation::TCastCache seen;
@@ -149,8 +197,8 @@ struct TAlarmIndex {
   void Drop() {
     Seen = 0;
     Dense = 0;
-    ByGuid.clear();
-    ByOptions.clear();
+    ByGuid.Clear();
+    ByOptions.Clear();
   }
   // Takes in the items added since the last use.
   void CatchUp() {
@@ -160,9 +208,9 @@ struct TAlarmIndex {
       auto* item = foundation::CachedDownCast<TPanelAlarmPermission>(List->GetItem(Seen), seen);
       if (item && Dense == Seen && item->No == static_cast<uint32_t>(Seen) + 1) ++Dense;
       if (!item) continue;
-      ByGuid.try_emplace(item->AlarmPermissionGUID(), item);
+      ByGuid.TryEmplace(item->AlarmPermissionGUID(), item);
       uint32_t key = 0;
-      if (KeyOf(*item, key)) ByOptions.try_emplace(key, item);
+      if (KeyOf(*item, key)) ByOptions.TryEmplace(key, item);
     }
   }
 };
@@ -274,19 +322,18 @@ void TVentrimaPanel_VU::AssignUserAlarmPermission(TPanelAlarmPermission* UserPer
     if (user.AlarmPermissionGUID() == platform::Guid{}) {
       uint32_t key = 0;
       if (TAlarmIndex::KeyOf(user, key))
-        if (auto found = index.ByOptions.find(key); found != index.ByOptions.end()) {
-          user.Assign(*found->second);
+        if (TPanelAlarmPermission* found = index.ByOptions.Find(key)) {
+          user.Assign(*found);
           return;
         }
       AddAlarmPermissionFromUser(&user);
       return;
     }
-    const auto found = index.ByGuid.find(user.AlarmPermissionGUID());
-    if (found == index.ByGuid.end()) {
+    TPanelAlarmPermission* linked = index.ByGuid.Find(user.AlarmPermissionGUID());
+    if (linked == nullptr) {
       AddAlarmPermissionFromUser(&user);
       return;
     }
-    TPanelAlarmPermission* linked = found->second;
     if (SameAlarmPermissionOptions(linked, &user)) return;
     const int32_t users = CountUsersWithPermission(user.AlarmPermissionGUID());
     if (users == 1) {
