@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -515,11 +516,20 @@ void TVentrimaPanel_OLA::SaveExtraUserData(uint32_t UserNo, TPanelUser* User) {
 void TVentrimaPanel_OLA::LoadExtraUserData() {
   for (uint32_t n = 1; n <= static_cast<uint32_t>(UserCount()); ++n) {
     auto* user = ventrima::As<TRegularUser>(MatchingAnyUser(n));
-    if (!user) continue;
-    TExtraUserData data;
-    if (!LoadedFine([&] { return LoadObjectFromRecord(kOLAExtraDataRecordType, n, data, kOLAExtraDataGroup); })) continue;
-    user->SetFirstName(data.UserFirstName());
-    user->SetLastName(data.UserLastName());
+    if (!user || !DSMan()) continue;
+    // The data object is made only for a user that has a record: most have none.
+    std::optional<TExtraUserData> data;
+    if (!LoadedFine([&] {
+          TDSMemoryStream stream;
+          if (DSMan()->GetRecord(kOLAExtraDataRecordType, n, kOLAExtraDataGroup, &stream) < 0) return false;
+          stream.SetPosition(0);
+          data.emplace();
+          data->LoadFromStream(stream);
+          return true;
+        }))
+      continue;
+    user->SetFirstName(data->UserFirstName());
+    user->SetLastName(data->UserLastName());
   }
 }
 

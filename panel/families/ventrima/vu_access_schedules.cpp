@@ -151,9 +151,14 @@ void TVentrimaPanel_VU::FillAccessScheduleLinks() {
 
 void TVentrimaPanel_VU::FillAccessSchedule(uint32_t ScheduleNo, TPanelAccessSchedule* Schedule) {
   if (!Schedule || ScheduleNo > kScheduleRecords) return;
-  TValuesArray record(ventrima::kScheduleRecordBytes, 0);
-  if (ScheduleNo != 0) ReadField(fields::kAccessSchedule, ScheduleNo, record);
+  TValuesArray record;
+  ReadAccessScheduleRecord(ScheduleNo, record);
   ventrima::DecodeScheduleRecord(record, Schedule->ScheduleIntervalA(), Schedule->ScheduleIntervalB());
+}
+
+void TVentrimaPanel_VU::ReadAccessScheduleRecord(uint32_t ScheduleNo, TValuesArray& Record) {
+  Record.assign(ventrima::kScheduleRecordBytes, 0);
+  if (ScheduleNo != 0) ReadField(fields::kAccessSchedule, ScheduleNo, Record);
 }
 
 // ---- Holidays -----------------------------------------------------------------------------------

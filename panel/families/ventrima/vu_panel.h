@@ -584,6 +584,8 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // Schedule ScheduleNo's record into Schedule: 0 gives two empty intervals 00:00 to 00:00,
   // a number above 32 reads nothing.
   virtual void FillAccessSchedule(uint32_t ScheduleNo, TPanelAccessSchedule* Schedule);
+  // The image record of access schedule ScheduleNo (at most 32); zeros for schedule 0.
+  void ReadAccessScheduleRecord(uint32_t ScheduleNo, TValuesArray& Record);
   // A new holiday list: one active entry per set bit, numbered by its list position. 29
   // February is dated in a leap year (this one, else the next); a day no year has is skipped.
   virtual void FillHolidays();

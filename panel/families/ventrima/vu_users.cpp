@@ -14,6 +14,7 @@
 #include "netmsg/published_properties.h"
 #include "panel/eeprom_fields.h"
 #include "panel/families/ventrima/permission_links.h"
+#include "panel/families/ventrima/schedule_record.h"
 #include "panel/families/ventrima/user_codec.h"
 #include "panel/families/ventrima/vu_label_codec.h"
 #include "panel/families/ventrima/vu_panel.h"
@@ -196,6 +197,9 @@ void TVentrimaPanel_VU::FillUserAccess() {
   // user, so it is read once and its doors are handed to the next users of it.
   std::array<std::vector<std::u16string>, 16> levelDoors;
   std::array<bool, 16> levelRead{};
+  // So is each schedule's record (FillAccessSchedule's read, decoded into every user of it).
+  std::array<TValuesArray, 16> scheduleRecords;
+  std::array<bool, 16> scheduleRead{};
   for (uint32_t n = 2; n <= static_cast<uint32_t>(UserCount()); ++n) {
     level[0] = schedule[0] = options[0] = 0;
     ReadField(fields::kUserAccessLevel, n, level);
@@ -221,7 +225,12 @@ void TVentrimaPanel_VU::FillUserAccess() {
     permission.AccessSchedule().SetScheduleID(0);
     permission.SetAccessScheduleID(scheduleNo);
     permission.AccessSchedule().SetScheduleID(permission.AccessScheduleID());
-    FillAccessSchedule(scheduleNo, &permission.AccessSchedule());
+    if (!scheduleRead[scheduleNo]) {
+      ReadAccessScheduleRecord(scheduleNo, scheduleRecords[scheduleNo]);
+      scheduleRead[scheduleNo] = true;
+    }
+    ventrima::DecodeScheduleRecord(scheduleRecords[scheduleNo], permission.AccessSchedule().ScheduleIntervalA(),
+                                   permission.AccessSchedule().ScheduleIntervalB());
     ventrima::ReadCardOptions(options[0], permission.AccessControlOptions(), CardExtendedDelay());
     if (LinksUserAccess()) AssignUserAccessPermission(&permission);
   }
