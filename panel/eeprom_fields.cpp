@@ -222,14 +222,19 @@ const foundation::TCharsetMap& CodecMap(const TLabelCodec& Codec, foundation::TC
 }  // namespace
 
 std::string DecodeLabel(std::span<const uint8_t> Bytes, const TLabelCodec& Codec, bool Keep255, TValuesArray* RawLcd) {
-  TValuesArray lcd(Bytes.begin(), Bytes.end());
-  for (uint8_t& b : lcd)
-    if (b <= 32 || (b == 255 && !Keep255)) b = 32;
-  if (RawLcd != nullptr) *RawLcd = lcd;
-  if (ArabicPath(Codec)) return foundation::ArabicLcdBytesToText(lcd);
+  // The LCD bytes in one text, which the conversion takes as it is (a panel decodes a label
+  // per item: no further copies).
+  foundation::AnsiString lcd(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
+  for (char& c : lcd.str()) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b <= 32 || (b == 255 && !Keep255)) c = ' ';
+  }
+  const auto* lcdBytes = reinterpret_cast<const uint8_t*>(lcd.data());
+  if (RawLcd != nullptr) RawLcd->assign(lcdBytes, lcdBytes + lcd.size());
+  if (ArabicPath(Codec)) return foundation::ArabicLcdBytesToText(std::span<const uint8_t>(lcdBytes, lcd.size()));
+  if (Codec.Map != nullptr) return foundation::LcdBytesToText(lcd, *Codec.Map, Codec.CodePage, Codec.UseMap);
   foundation::TCharsetMap fallback{};
-  const foundation::AnsiString bytes(reinterpret_cast<const char*>(lcd.data()), lcd.size());
-  return foundation::LcdBytesToText(bytes, CodecMap(Codec, fallback), Codec.CodePage, Codec.UseMap);
+  return foundation::LcdBytesToText(lcd, CodecMap(Codec, fallback), Codec.CodePage, Codec.UseMap);
 }
 
 void EncodeLabel(const std::string& Text, std::span<uint8_t> Field, const TLabelCodec& Codec) {
