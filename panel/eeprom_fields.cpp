@@ -162,7 +162,7 @@ int32_t ReadMapItem(TEEpromManager& Manager, const TMapField* Field, TValuesArra
   const auto count = static_cast<size_t>(Field->ByteCount);
   if (Field->Plain && Manager.EEpromFileType() != TEEpromFileType::eeKeepFile) {
     // Every byte of the field is read (a byte outside the image as 0): no zeros first.
-    Values.resize(count);
+    if (Values.size() != count) Values.resize(count);
     return Manager.ReadMapLayout(Field->Layout, Values, Index);
   }
   Values.assign(count, 0);

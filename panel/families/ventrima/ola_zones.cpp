@@ -32,7 +32,8 @@ struct TResolvedOLAField {
 };
 
 bool SpellsRowName(const char* Name, const TMapField* Field) {
-  return Field != nullptr && std::strcmp(Name, Field->Name) == 0;
+  // The linker keeps one copy of equal constant texts: the field's name is then the row's.
+  return Field != nullptr && (Name == Field->Name || std::strcmp(Name, Field->Name) == 0);
 }
 
 // The map field of Field's OLA map (its Ex map with Upper), or nullptr; the map is named.
