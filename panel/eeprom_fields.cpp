@@ -157,15 +157,9 @@ bool WriteMapItem(TEEpromManager& Manager, const TMapTable& Table, std::string_v
   return WriteMapItem(Manager, Table.Field(Name), Values, Index, MissingWritesNothing);
 }
 
-int32_t ReadMapItem(TEEpromManager& Manager, const TMapField* Field, TValuesArray& Values, int32_t Index) {
+int32_t ReadMapItemByText(TEEpromManager& Manager, const TMapField* Field, TValuesArray& Values, int32_t Index) {
   if (Field == nullptr || Field->Text.empty()) return 0;
-  const auto count = static_cast<size_t>(Field->ByteCount);
-  if (Field->Plain && Manager.EEpromFileType() != TEEpromFileType::eeKeepFile) {
-    // Every byte of the field is read (a byte outside the image as 0): no zeros first.
-    if (Values.size() != count) Values.resize(count);
-    return Manager.ReadMapLayout(Field->Layout, Values, Index);
-  }
-  Values.assign(count, 0);
+  Values.assign(static_cast<size_t>(Field->ByteCount), 0);
   return Manager.GetEEpromMapByte(Field->Text, Values, Index, false);
 }
 

@@ -93,8 +93,18 @@ int32_t ReadMapItem(TEEpromManager& Manager, const TMapTable& Table, std::string
 bool WriteMapItem(TEEpromManager& Manager, const TMapTable& Table, std::string_view Name, const TValuesArray& Values,
                   int32_t Index, bool MissingWritesNothing = false);
 // The same through a field the table resolved (TMapTable::Field); a null Field is a name
-// the table lacks.
-int32_t ReadMapItem(TEEpromManager& Manager, const TMapField* Field, TValuesArray& Values, int32_t Index);
+// the table lacks. A field of plain numbers is read in place.
+int32_t ReadMapItemByText(TEEpromManager& Manager, const TMapField* Field, TValuesArray& Values, int32_t Index);
+inline int32_t ReadMapItem(TEEpromManager& Manager, const TMapField* Field, TValuesArray& Values, int32_t Index) {
+  if (Field != nullptr && Field->Plain)
+    if (const TDSMemoryStream* image = Manager.CurrentImage()) {
+      // Every byte of the field is read (a byte outside the image as 0): no zeros first.
+      const auto count = static_cast<size_t>(Field->Layout.Count());
+      if (Values.size() != count) Values.resize(count);
+      return ReadLayoutItem(Field->Layout, Values, Index, false, 0, *image);
+    }
+  return ReadMapItemByText(Manager, Field, Values, Index);
+}
 bool WriteMapItem(TEEpromManager& Manager, const TMapField* Field, const TValuesArray& Values, int32_t Index,
                   bool MissingWritesNothing = false);
 

@@ -261,14 +261,7 @@ void TEEpromManager::SetEEpromSize(int32_t Value) {
 
 void TEEpromManager::SetEEpromFileType(TEEpromFileType Value) { FEEpromFileType = Value; }
 
-inline TDSMemoryStream* TEEpromManager::Current() {
-  switch (FEEpromFileType) {
-    case TEEpromFileType::eeFile: return &FEEpromFile;
-    case TEEpromFileType::eeDevice: return &FEEpromDevice;
-    case TEEpromFileType::eeKeepFile: return nullptr;
-  }
-  return nullptr;
-}
+inline TDSMemoryStream* TEEpromManager::Current() { return CurrentImage(); }
 
 bool TEEpromManager::AreEepromsDifferent() const {
   if (FEEpromSize <= 0) return false;
@@ -295,21 +288,8 @@ namespace {
 // the same faults as the token-by-token way.
 [[gnu::always_inline]] inline int32_t ReadTable(const TMapLayout& layout, TValuesArray& Values, int32_t Index,
                                                 bool AllByte, int64_t offset, const TDSMemoryStream& image) {
-  const int32_t n = layout.Count();
-  CheckValues(Values, n);
-  const int64_t base = offset + (static_cast<int64_t>(Index) - 1) * layout.Stride;
-  // A position before the image turns into a huge unsigned one: one compare finds both ends.
-  const auto size = static_cast<uint64_t>(image.TDSMemoryStream::Size());  // no virtual call
-  const uint8_t* memory = image.Memory();
-  const int64_t* address = layout.Address.data();
-  const uint8_t* mask = layout.Mask.data();
-  const uint8_t all = AllByte ? 255 : 0;
-  uint8_t* out = Values.data();
-  for (int32_t i = 0; i < n; ++i) {
-    const auto position = static_cast<uint64_t>(base + address[i]);
-    out[i] = position < size ? static_cast<uint8_t>(memory[position] & (mask[i] | all)) : 0;
-  }
-  return n;
+  CheckValues(Values, layout.Count());
+  return ReadLayoutItem(layout, Values, Index, AllByte, offset, image);
 }
 
 [[gnu::always_inline]] inline void WriteTable(const TMapLayout& layout, const TValuesArray& wValues, int32_t Index,
@@ -443,12 +423,6 @@ void TEEpromManager::SetEEpromMapByteEx(const std::string& Map_String, const TVa
                                         int32_t offset) {
   if (!Current()) return;
   WriteField(Tokens(Map_String), wValues, Index, offset, true);
-}
-
-int32_t TEEpromManager::ReadMapLayout(const TMapLayout& Layout, TValuesArray& Values, int32_t Index) {
-  TDSMemoryStream* image = Current();
-  if (!image) return 0;
-  return ReadTable(Layout, Values, Index, false, 0, *image);
 }
 
 void TEEpromManager::WriteMapLayout(const TMapLayout& Layout, const TValuesArray& wValues, int32_t Index) {

@@ -68,6 +68,27 @@ struct TMapLayout {
   int32_t Count() const { return static_cast<int32_t>(Address.size()); }
 };
 
+// Reads item Index (from 1) of a field through its layout from Image, Offset added to every
+// position: Values[i] becomes byte i masked by mask i (by 255 when AllByte), a byte outside
+// the image 0. Values must hold Layout.Count() bytes; returns that count.
+[[gnu::always_inline]] inline int32_t ReadLayoutItem(const TMapLayout& Layout, TValuesArray& Values, int32_t Index,
+                                                     bool AllByte, int64_t Offset, const TDSMemoryStream& Image) {
+  const int32_t n = Layout.Count();
+  const int64_t base = Offset + (static_cast<int64_t>(Index) - 1) * Layout.Stride;
+  // A position before the image turns into a huge unsigned one: one compare finds both ends.
+  const auto size = static_cast<uint64_t>(Image.TDSMemoryStream::Size());  // no virtual call
+  const uint8_t* memory = Image.Memory();
+  const int64_t* address = Layout.Address.data();
+  const uint8_t* mask = Layout.Mask.data();
+  const uint8_t all = AllByte ? 255 : 0;
+  uint8_t* out = Values.data();
+  for (int32_t i = 0; i < n; ++i) {
+    const auto position = static_cast<uint64_t>(base + address[i]);
+    out[i] = position < size ? static_cast<uint8_t>(memory[position] & (mask[i] | all)) : 0;
+  }
+  return n;
+}
+
 // Layout becomes the byte places of Map_String; false, and Layout empty, for a string with
 // a token the field reaches that is no number (such a string goes through the manager's
 // map-string calls, which raise its faults where an operation meets them) or with a byte
@@ -133,9 +154,14 @@ class TEEpromManager {
   // grows the image to take it (a gap reads as zero).
   void SetEEpromMapByteEx(const std::string& Map_String, const TValuesArray& wValues, int32_t Index,
                           int32_t offset);
-  // GetEEpromMapByte (not AllByte) and SetEEpromMapByte of a string through its layout
-  // (MapStringLayout): the same bytes and the same faults, without a look-up of the string.
-  int32_t ReadMapLayout(const TMapLayout& Layout, TValuesArray& Values, int32_t Index);
+  // The image map reads and writes go to: the file or the device image, nullptr with
+  // eeKeepFile.
+  TDSMemoryStream* CurrentImage() {
+    if (FEEpromFileType == TEEpromFileType::eeFile) return &FEEpromFile;
+    return FEEpromFileType == TEEpromFileType::eeDevice ? &FEEpromDevice : nullptr;
+  }
+  // SetEEpromMapByte of a string through its layout (MapStringLayout): the same bytes and
+  // the same faults, without a look-up of the string.
   void WriteMapLayout(const TMapLayout& Layout, const TValuesArray& wValues, int32_t Index);
   // N of the map string; 0 for an empty string or without a current image.
   void GetEEpromMapByteCount(const std::string& Map_String, int32_t& ByteCount);

@@ -560,6 +560,7 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   // the mirror of every write into the record view.
   int32_t ReadField(const TVentrimaField& Field, uint32_t ItemNo, TValuesArray& Values) override;
   void WriteField(const TVentrimaField& Field, uint32_t ItemNo, const TValuesArray& Values) override;
+  TVentrimaFieldItems FieldItems(const TVentrimaField& Field) override;
   // Zone ZoneNo as an OLA zone, or nullptr.
   TOLAZone* OLAZone(uint32_t ZoneNo) const;
   // Reads one zone-bit field into every OLA zone, and writes one.

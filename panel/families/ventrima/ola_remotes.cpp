@@ -31,8 +31,9 @@ uint8_t Lo(uint8_t Byte) { return static_cast<uint8_t>(Byte & 0x0F); }
 
 void TVentrimaPanel_OLA::FillUserRemotePatterns() {
   TValuesArray byte(1, 0);
+  const TVentrimaFieldItems patterns = FieldItems(fields::kRemoteAssignedPattern);
   for (uint32_t n = 1; n <= static_cast<uint32_t>(UserCount()); ++n) {
-    ReadField(fields::kRemoteAssignedPattern, n, byte);
+    patterns.Read(n, byte);
     TPanelUser* user = UserAt(n);
     const uint32_t pattern = Lo(byte[0]);
     if (n == 1) {
@@ -45,8 +46,9 @@ void TVentrimaPanel_OLA::FillUserRemotePatterns() {
 
 void TVentrimaPanel_OLA::FillUserRemoteSerialNos() {
   TValuesArray bytes(2, 0);
+  const TVentrimaFieldItems serials = FieldItems(fields::kRemoteSerialNo);
   for (uint32_t n = 1; n <= static_cast<uint32_t>(UserCount()); ++n) {
-    ReadField(fields::kRemoteSerialNo, n, bytes);
+    serials.Read(n, bytes);
     TPanelUser* user = UserAt(n);
     const std::string text = ventrima::SixDigitSerialText(bytes[1], bytes[0]);
     if (n == 1) {

@@ -69,9 +69,13 @@ void TVentrimaPanel_OLA::FillUserLabels() {
   const TLabelCodec codec = LabelCodec();
   TValuesArray bytes(kOLAUserLabelBytes, 0);
   TValuesArray lcd;
+  // ReadUserLabel for every user: the second block from user 257 on.
+  TVentrimaFieldItems labels = FieldItems(fields::kUserLabel);
+  labels.Upper = ventrima::OLAMapTable().Field(kSecondLabelBlockMap);
+  labels.Split = kFirstLabelBlockUsers;
   for (uint32_t n = 1; n <= static_cast<uint32_t>(UserCount()); ++n) {
     std::fill(bytes.begin(), bytes.end(), 0);
-    ReadUserLabel(n, bytes);
+    labels.Read(n, bytes);
     TPanelUser* user = MatchingAnyUser(n);
     if (!user) continue;
     const std::string text = DecodeLabel(bytes, codec, true, &lcd);

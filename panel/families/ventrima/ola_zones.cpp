@@ -62,6 +62,15 @@ int32_t TVentrimaPanel_OLA::ReadField(const TVentrimaField& Field, uint32_t Item
                      static_cast<int32_t>(upper ? ItemNo - kBaseZones : ItemNo));
 }
 
+TVentrimaFieldItems TVentrimaPanel_OLA::FieldItems(const TVentrimaField& Field) {
+  TVentrimaFieldItems items{EEpromManager(), Field.OLAMap ? OLAMapField(Field, false) : nullptr};
+  if (Field.OLAExMap && SupportOlaPanelType() != TOlaPanelType::eptOLA46) {
+    items.Upper = OLAMapField(Field, true);
+    items.Split = kBaseZones;
+  }
+  return items;
+}
+
 void TVentrimaPanel_OLA::WriteField(const TVentrimaField& Field, uint32_t ItemNo, const TValuesArray& Values) {
   WriteFieldAt(Field, ItemNo, ItemNo, Values);
 }
@@ -115,8 +124,9 @@ void TVentrimaPanel_OLA::FillZoneOptions() { ReadZoneOptions(false); }
 void TVentrimaPanel_OLA::FillZoneLabels() {
   TValuesArray values(kLabelBytes, 0);
   const TLabelCodec codec = LabelCodec();
+  const TVentrimaFieldItems labels = FieldItems(fields::kZoneLabel);
   for (uint32_t n = 1; n <= static_cast<uint32_t>(ZoneCount()); ++n) {
-    ReadField(fields::kZoneLabel, n, values);
+    labels.Read(n, values);
     TPanelZone* zone = FZoneList->GetItem(static_cast<int>(n - 1));
     if (!zone) continue;
     TValuesArray lcd;
@@ -128,10 +138,11 @@ void TVentrimaPanel_OLA::FillZoneLabels() {
 
 void TVentrimaPanel_OLA::FillZoneBits(const TVentrimaField& Field, const std::function<void(TOLAZone&, uint8_t)>& Set) {
   TValuesArray values(1, 0);
+  const TVentrimaFieldItems items = FieldItems(Field);
   for (uint32_t n = 1; n <= static_cast<uint32_t>(ZoneCount()); ++n) {
     TOLAZone* zone = OLAZone(n);
     if (!zone) continue;
-    ReadField(Field, n, values);
+    items.Read(n, values);
     Set(*zone, values[0]);
   }
 }

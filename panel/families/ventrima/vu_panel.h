@@ -29,6 +29,7 @@
 #include <unordered_map>
 
 #include "foundation/cached_cast.h"
+#include "panel/eeprom_fields.h"
 #include "panel/eeprom_map.h"
 #include "panel/families/ventrima/access_panel.h"
 #include "panel/families/ventrima/schedule_record.h"
@@ -62,6 +63,20 @@ class TKRNCodeOptions;
 class TPanelAccessSchedule;
 class TPanelDoorGroup;
 class TPanelHoliday;
+
+// The items of one field read one after the other (a whole list), its maps found once: item
+// ItemNo above Split is item ItemNo - Split of Upper, any other item ItemNo of Lower. A
+// missing map reads nothing, as ReadField.
+struct TVentrimaFieldItems {
+  TEEpromManager* Manager = nullptr;
+  const TMapField* Lower = nullptr;
+  const TMapField* Upper = nullptr;
+  uint32_t Split = UINT32_MAX;
+  int32_t Read(uint32_t ItemNo, TValuesArray& Values) const {
+    if (ItemNo > Split) return ReadMapItem(*Manager, Upper, Values, static_cast<int32_t>(ItemNo - Split));
+    return ReadMapItem(*Manager, Lower, Values, static_cast<int32_t>(ItemNo));
+  }
+};
 
 namespace ventrima {
 
@@ -782,6 +797,8 @@ class TVentrimaPanel_VU : public TAccessPanel {
   void ReadTimingInto(TKRNPanelTiming& Timing);
   virtual int32_t ReadField(const TVentrimaField& Field, uint32_t ItemNo, TValuesArray& Values);
   virtual void WriteField(const TVentrimaField& Field, uint32_t ItemNo, const TValuesArray& Values);
+  // What ReadField reads of Field, for a reader of a whole list.
+  virtual TVentrimaFieldItems FieldItems(const TVentrimaField& Field);
   // PGM PGMNo (1 to the count) of the panel's list, or nullptr.
   TKRN_PGM* KRNPGM(uint32_t PGMNo) const;
   // Item PGMNo of a PGM field: the OLA panels keep PGMs above 3 in the Ex field (item PGMNo - 3,

@@ -104,9 +104,10 @@ TPanelUser* TVentrimaPanel_VU::MatchingAnyUser(uint32_t UserNo) const {
 void TVentrimaPanel_VU::ReadUserField(const TVentrimaField& Field, size_t Bytes,
                                       const std::function<void(uint32_t, const TValuesArray&)>& Use) {
   TValuesArray values(Bytes, 0);
+  const TVentrimaFieldItems items = FieldItems(Field);
   for (uint32_t n = 1; n <= static_cast<uint32_t>(UserCount()); ++n) {
     std::fill(values.begin(), values.end(), 0);
-    ReadField(Field, n, values);
+    items.Read(n, values);
     Use(n, values);
   }
 }
@@ -155,10 +156,12 @@ void TVentrimaPanel_VU::FillUserOptions() {
   const ventrima::TAlarmPermissionLinks links(GetAlarmPermissionList());
   TValuesArray assignment(1, 0);
   TValuesArray options(1, 0);
+  const TVentrimaFieldItems assignments = FieldItems(fields::kUserAssignment);
+  const TVentrimaFieldItems optionBytes = FieldItems(fields::kUserOptions);
   for (uint32_t n = 2; n <= static_cast<uint32_t>(UserCount()); ++n) {
     assignment[0] = options[0] = 0;
-    ReadField(fields::kUserAssignment, n, assignment);
-    ReadField(fields::kUserOptions, n, options);
+    assignments.Read(n, assignment);
+    optionBytes.Read(n, options);
     TKRNUser* user = MatchingUser(n);
     if (!user) continue;
     TKRNAlarmPermission& permission = user->AlarmPermission();
@@ -200,11 +203,14 @@ void TVentrimaPanel_VU::FillUserAccess() {
   // So is each schedule's record (FillAccessSchedule's read, decoded into every user of it).
   std::array<TValuesArray, 16> scheduleRecords;
   std::array<bool, 16> scheduleRead{};
+  const TVentrimaFieldItems levels = FieldItems(fields::kUserAccessLevel);
+  const TVentrimaFieldItems schedules = FieldItems(fields::kUserAccessSchedule);
+  const TVentrimaFieldItems cardOptions = FieldItems(fields::kUserCardOptions);
   for (uint32_t n = 2; n <= static_cast<uint32_t>(UserCount()); ++n) {
     level[0] = schedule[0] = options[0] = 0;
-    ReadField(fields::kUserAccessLevel, n, level);
-    ReadField(fields::kUserAccessSchedule, n, schedule);
-    ReadField(fields::kUserCardOptions, n, options);
+    levels.Read(n, level);
+    schedules.Read(n, schedule);
+    cardOptions.Read(n, options);
     TKRNUser* user = MatchingUser(n);
     if (!user) continue;
     TPanelAccessPermission& permission = user->AccessPermission();

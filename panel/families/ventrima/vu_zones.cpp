@@ -64,6 +64,10 @@ int32_t TVentrimaPanel_VU::ReadField(const TVentrimaField& Field, uint32_t ItemN
   return ReadMapItem(*EEpromManager(), ventrima::VUMapTable(), Field.VUMap, Values, static_cast<int32_t>(ItemNo));
 }
 
+TVentrimaFieldItems TVentrimaPanel_VU::FieldItems(const TVentrimaField& Field) {
+  return {EEpromManager(), Field.VUMap ? ventrima::VUMapTable().Field(Field.VUMap) : nullptr};
+}
+
 void TVentrimaPanel_VU::WriteField(const TVentrimaField& Field, uint32_t ItemNo, const TValuesArray& Values) {
   if (!Field.VUMap) return;
   WriteMapItem(*EEpromManager(), ventrima::VUMapTable(), Field.VUMap, Values, static_cast<int32_t>(ItemNo));
@@ -123,8 +127,9 @@ void TVentrimaPanel_VU::InitZonesUsed() {
 
 void TVentrimaPanel_VU::FillZoneSerialNos() {
   TValuesArray values(4, 0);
+  const TVentrimaFieldItems items = FieldItems(fields::kZoneSerialNo);
   for (uint32_t n = 1; n <= static_cast<uint32_t>(ZoneCount()); ++n) {
-    ReadField(fields::kZoneSerialNo, n, values);
+    items.Read(n, values);
     TPanelZone* zone = FZoneList->GetItem(static_cast<int>(n - 1));
     if (!zone) continue;
     SetSerialInSteps(values, [zone](const std::string& Text) { zone->SetZoneSerialNo(Text); });
@@ -133,16 +138,18 @@ void TVentrimaPanel_VU::FillZoneSerialNos() {
 
 void TVentrimaPanel_VU::FillZoneInputNos() {
   TValuesArray values(1, 0);
+  const TVentrimaFieldItems items = FieldItems(fields::kZoneInputNo);
   for (uint32_t n = 1; n <= static_cast<uint32_t>(ZoneCount()); ++n) {
-    ReadField(fields::kZoneInputNo, n, values);
+    items.Read(n, values);
     if (TPanelZone* zone = FZoneList->GetItem(static_cast<int>(n - 1))) zone->SetZoneInputNo(values[0]);
   }
 }
 
 void TVentrimaPanel_VU::FillZoneDefinitions() {
   TValuesArray values(1, 0);
+  const TVentrimaFieldItems items = FieldItems(fields::kZoneDefinition);
   for (uint32_t n = 1; n <= static_cast<uint32_t>(ZoneCount()); ++n) {
-    ReadField(fields::kZoneDefinition, n, values);
+    items.Read(n, values);
     if (TKRNZone* zone = KRNZone(n)) {
       zone->SetZoneDefinition(TKRNZoneDefinition::znDisabled);
       zone->SetZoneDefinition(static_cast<TKRNZoneDefinition>(foundation::HiNibble(values[0])));
@@ -152,8 +159,9 @@ void TVentrimaPanel_VU::FillZoneDefinitions() {
 
 void TVentrimaPanel_VU::FillZoneAssignments() {
   TValuesArray values(1, 0);
+  const TVentrimaFieldItems items = FieldItems(fields::kZoneAssignment);
   for (uint32_t n = 1; n <= static_cast<uint32_t>(ZoneCount()); ++n) {
-    ReadField(fields::kZoneAssignment, n, values);
+    items.Read(n, values);
     TKRNZone* zone = KRNZone(n);
     if (!zone) continue;
     zone->SetZonePartition(TKRNZonePartitions::znNoteUsed);
@@ -167,8 +175,9 @@ void TVentrimaPanel_VU::FillZoneOptions() { ReadZoneOptions(true); }
 
 void TVentrimaPanel_VU::ReadZoneOptions(bool OnlySwitchOn) {
   TValuesArray values(1, 0);
+  const TVentrimaFieldItems items = FieldItems(fields::kZoneOptions);
   for (uint32_t n = 1; n <= static_cast<uint32_t>(ZoneCount()); ++n) {
-    ReadField(fields::kZoneOptions, n, values);
+    items.Read(n, values);
     TKRNZone* zone = KRNZone(n);
     if (!zone) continue;
     TKRNZoneOptions& o = zone->ZoneOptions();
@@ -187,8 +196,9 @@ void TVentrimaPanel_VU::ReadZoneOptions(bool OnlySwitchOn) {
 
 void TVentrimaPanel_VU::FillZoneAlarmTypes() {
   TValuesArray values(1, 0);
+  const TVentrimaFieldItems items = FieldItems(fields::kZoneAlarmType);
   for (uint32_t n = 1; n <= static_cast<uint32_t>(ZoneCount()); ++n) {
-    ReadField(fields::kZoneAlarmType, n, values);
+    items.Read(n, values);
     TKRNZone* zone = KRNZone(n);
     if (!zone) continue;
     zone->ZoneOptions().SetZoneAlarmType(TZoneAlarmType::znSteadyAlarm);
@@ -199,8 +209,9 @@ void TVentrimaPanel_VU::FillZoneAlarmTypes() {
 void TVentrimaPanel_VU::FillZoneLabels() {
   TValuesArray values(kLabelBytes, 0);
   const TLabelCodec codec = ventrima::VULabelCodec(*this);
+  const TVentrimaFieldItems items = FieldItems(fields::kZoneLabel);
   for (uint32_t n = 1; n <= static_cast<uint32_t>(ZoneCount()); ++n) {
-    ReadField(fields::kZoneLabel, n, values);
+    items.Read(n, values);
     if (TPanelZone* zone = FZoneList->GetItem(static_cast<int>(n - 1)))
       zone->SetZoneLabel(netmsg::Utf8ToWide(DecodeLabel(values, codec, true)));
   }
