@@ -602,8 +602,7 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   void WriteKLQ4Bits(const TVentrimaField& Field, uint32_t KLQ4_TemplateNo, uint8_t Mask, uint8_t Bits);
   bool CardExtendedDelay() const override { return true; }
   bool LinksUserAccess() const override { return false; }
-  // The 16 label bytes of user UserNo (1 to 999) in their block; the write is mirrored.
-  int32_t ReadUserLabel(uint32_t UserNo, TValuesArray& Bytes);
+  // The 16 label bytes of user UserNo (1 to 999) into their block, mirrored.
   void WriteUserLabel(uint32_t UserNo, const TValuesArray& Bytes);
 
   bool FSupportRemoteControlPattern_OLA_150 = false;

@@ -48,12 +48,6 @@ TPanelUser* TVentrimaPanel_OLA::GetUser(int32_t UserNo) const {
 
 // ---- Labels -------------------------------------------------------------------------------------
 
-int32_t TVentrimaPanel_OLA::ReadUserLabel(uint32_t UserNo, TValuesArray& Bytes) {
-  if (UserNo <= kFirstLabelBlockUsers) return ReadField(fields::kUserLabel, UserNo, Bytes);
-  static const TMapField* const block2 = ventrima::OLAMapTable().Field(kSecondLabelBlockMap);
-  return ReadMapItem(*EEpromManager(), block2, Bytes, static_cast<int32_t>(UserNo - kFirstLabelBlockUsers));
-}
-
 void TVentrimaPanel_OLA::WriteUserLabel(uint32_t UserNo, const TValuesArray& Bytes) {
   if (UserNo <= kFirstLabelBlockUsers) {
     WriteField(fields::kUserLabel, UserNo, Bytes);
@@ -69,7 +63,7 @@ void TVentrimaPanel_OLA::FillUserLabels() {
   const TLabelCodec codec = LabelCodec();
   TValuesArray bytes(kOLAUserLabelBytes, 0);
   TValuesArray lcd;
-  // ReadUserLabel for every user: the second block from user 257 on.
+  // Users above 256 keep their label in the second block.
   TVentrimaFieldItems labels = FieldItems(fields::kUserLabel);
   labels.Upper = ventrima::OLAMapTable().Field(kSecondLabelBlockMap);
   labels.Split = kFirstLabelBlockUsers;

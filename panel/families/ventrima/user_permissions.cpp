@@ -142,9 +142,15 @@ class TFirstItemByKey {
     FSlots.clear();
     FUsed = 0;
   }
+  // Room for Count entries without growing on the way.
+  void Reserve(size_t Count) {
+    size_t size = 64;
+    while (size < Count * 2) size *= 2;
+    if (size > FSlots.size()) Grow(size);
+  }
   // Item becomes the entry of Key unless Key has one already. Item is never null.
   void TryEmplace(const K& Key, TPanelAlarmPermission* Item) {
-    if ((FUsed + 1) * 2 > FSlots.size()) Grow();
+    if ((FUsed + 1) * 2 > FSlots.size()) Grow(std::max<size_t>(64, FSlots.size() * 2));
     TSlot& slot = SlotOf(FSlots, Key);
     if (slot.Item != nullptr) return;
     slot = {Key, Item};
@@ -167,8 +173,8 @@ class TFirstItemByKey {
     for (size_t at = H{}(Key) & mask;; at = (at + 1) & mask)
       if (Slots[at].Item == nullptr || Slots[at].Key == Key) return Slots[at];
   }
-  void Grow() {
-    std::vector<TSlot> larger(std::max<size_t>(64, FSlots.size() * 2));
+  void Grow(size_t Size) {
+    std::vector<TSlot> larger(Size);
     for (const TSlot& slot : FSlots)
       if (slot.Item != nullptr) SlotOf(larger, slot.Key) = slot;
     FSlots = std::move(larger);
@@ -205,6 +211,10 @@ struct TAlarmIndex {
   void CatchUp() {
     static foundation::TCastCache seen;
     if (List->Count() < Seen) Drop();
+    if (Seen < List->Count()) {
+      ByGuid.Reserve(static_cast<size_t>(List->Count()));
+      ByOptions.Reserve(static_cast<size_t>(List->Count()));
+    }
     for (; Seen < List->Count(); ++Seen) {
       auto* item = foundation::CachedDownCast<TPanelAlarmPermission>(List->GetItem(Seen), seen);
       if (item && Dense == Seen && item->No == static_cast<uint32_t>(Seen) + 1) ++Dense;
