@@ -231,6 +231,8 @@ class TColumnSearch : public QObject {
     TSearchList SpareList;
     std::vector<uint32_t> SpareScratch;
     std::vector<int64_t> SpareEstimates;
+    // Lists that still hold texts, released once the next results are shown.
+    std::vector<TSearchList> LeftTexts;
   };
 
   // Hand-overs from a worker (queued calls on the GUI thread).
@@ -250,12 +252,15 @@ class TColumnSearch : public QObject {
                    std::shared_ptr<const TLatinAdvances> EstimatesAdvances);
 
   // The texts BuildListToSearch lists, without their duplicate numbers.
-  // Into List (cleared; its room kept).
+  // Into List, in place of what it held (its room kept).
   void CollectTexts(int Column, TSearchList& List);
   void StopSearch(TColumnState& State);
-  // Keeps buffers a search is done with as the column's spare room when they are larger.
+  // Keeps buffers a search is done with as the column's spare room when they are larger; a
+  // list not kept goes to LeftTexts.
   static void KeepRoom(TColumnState& State, TSearchList List, std::vector<uint32_t> Scratch,
                        std::vector<int64_t> Estimates);
+  // Releases the column's LeftTexts at the next turn.
+  void ReleaseLeftTexts(int Column);
   void SearchBoxChanged(int Column);
   void SearchBoxKey(int Column, int& Key, Qt::KeyboardModifiers Shift, bool Down);
   void RestoreNodeAtBegining(int Column);
