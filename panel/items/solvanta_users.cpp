@@ -16,14 +16,7 @@ HRVS_OPTION_FIELD_OPS(TSolvanta_SystemMaster, HRVS_SOLVANTA_MASTER)
 // ---- TSolvantaUserSlots --------------------------------------------------------------------------
 
 TSolvantaUserSlots::TSolvantaUserSlots(foundation::THalvionObject* Owner) {
-  if (!Owner) return;
-  Owner->OwnAll({&FSelection, &FSlots[0], &FSlots[1], &FSlots[2], &FSlots[3]});
-  // The slots ask the user for its handler when they change, so that giving the user a
-  // handler (as a list does to each user it takes) copies it once, not into every slot.
-  for (auto& slot : FSlots)
-    slot.SetOnChanged([Owner](netmsg::TPersistent* Sender) {
-      if (const foundation::TNotifyEvent& handler = Owner->OnChanged()) handler(Sender);
-    });
+  if (Owner) Owner->OwnAll({&FSelection, &FSlots[0], &FSlots[1], &FSlots[2], &FSlots[3]});
 }
 
 void TSolvantaUserSlots::Assign(const TSolvantaUserSlots& Source) {
@@ -43,6 +36,10 @@ bool TSolvantaUserSlots::TakeSlot(TPanelUser& User, int Index, const TSolvanta_C
   if (Value->Empty()) return false;
   User.SetUsed(true);
   return true;
+}
+
+void TSolvantaUserSlots::SetOnChanged(const foundation::TNotifyEvent& Handler) {
+  for (auto& slot : FSlots) slot.SetOnChanged(Handler);
 }
 
 // ---- TSolvanta_User ------------------------------------------------------------------------------
@@ -69,6 +66,11 @@ void TSolvanta_User::Assign(const netmsg::TPersistent& Source) {
 
 bool TSolvanta_User::IsDifferent(const foundation::THalvionObject* Source) const {
   return inherited::IsDifferent(Source);
+}
+
+void TSolvanta_User::SetOnChanged(foundation::TNotifyEvent Handler) {
+  FObjects.SetOnChanged(Handler);
+  inherited::SetOnChanged(std::move(Handler));
 }
 
 bool TSolvanta_User::CopyFrom(const TPanelUser* Source) {
@@ -119,6 +121,11 @@ void TSolvanta_SystemMaster::Assign(const netmsg::TPersistent& Source) {
 
 bool TSolvanta_SystemMaster::IsDifferent(const foundation::THalvionObject* Source) const {
   return inherited::IsDifferent(Source);
+}
+
+void TSolvanta_SystemMaster::SetOnChanged(foundation::TNotifyEvent Handler) {
+  FObjects.SetOnChanged(Handler);
+  inherited::SetOnChanged(std::move(Handler));
 }
 
 }  // namespace panel

@@ -67,8 +67,7 @@ class TUserCardSelection : public foundation::THalvionObject {
   X(std::u16string, MasterLoginPassword, u"", public, plain)
 
 // The owned objects of a record-based user: the card selection and the four slots, all with
-// the user as owner. A slot's change reaches the user's change handler, whichever it holds
-// at the time (the selection's reaches the user through its owner).
+// the user as owner.
 class TSolvantaUserSlots {
  public:
   explicit TSolvantaUserSlots(foundation::THalvionObject* Owner);
@@ -83,6 +82,8 @@ class TSolvantaUserSlots {
   // The slot rule: nothing for an equal card; otherwise copied in and the user marked, and
   // a card with a site code or serial sets the user used. True when that card is not empty.
   bool TakeSlot(TPanelUser& User, int Index, const TSolvanta_CardRemote* Value);
+  // The four slots (the selection reaches the user through its owner).
+  void SetOnChanged(const foundation::TNotifyEvent& Handler);
 
  private:
   // Held in the user itself: a list of thousands of users makes one block per user, not six.
@@ -118,6 +119,7 @@ class TSolvanta_User : public TRegularUser {
 
   // Assign: the regular user's copy, then from another record-based user its values, the
   // selection and the slots, without marks. IsDifferent: the user's rule.
+  void SetOnChanged(foundation::TNotifyEvent Handler) override;
   // False for a source of another class. Otherwise takes the source's programming and keeps
   // its own GUID, number, positions, labels, names, code, login pair, PC access and slots;
   // the kept texts go back through their setters (a code that differs from the source's
@@ -144,6 +146,8 @@ class TSolvanta_SystemMaster : public TSystemMaster {
   void SetUserCardRemoteB(const TSolvanta_CardRemote* Value) { FObjects.TakeSlot(*this, 1, Value); }
   void SetUserCardRemoteC(const TSolvanta_CardRemote* Value) { FObjects.TakeSlot(*this, 2, Value); }
   void SetUserCardRemoteD(const TSolvanta_CardRemote* Value) { FObjects.TakeSlot(*this, 3, Value); }
+
+  void SetOnChanged(foundation::TNotifyEvent Handler) override;
 
  private:
   TSolvantaUserSlots FObjects;
