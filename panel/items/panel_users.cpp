@@ -373,34 +373,8 @@ void TUserlist::SyncList(const foundation::THalvionObjectList* Source) {
 
 void TUserlist::CopyList(const foundation::THalvionObjectList* Source) {
   if (!Source) return;
-  const int count = Source->Count();
-  // Each user is made and given its source user's values before the next one is made, so
-  // that the copy reads each source user once and writes each new user while it is still
-  // in the cache (a list of thousands does not fit there). The users' notices reach the
-  // list's handlers in the same order, from users in the same state, as when every user was
-  // made first. A source with an empty place pairs the users by index after it: the general
-  // copy keeps that pairing.
-  bool whole = Source != this;
-  for (int k = 0; whole && k < count; ++k) whole = Source->netmsg::TPersistentObjectList::GetItem(k) != nullptr;
-  if (!whole) {
-    foundation::THalvionObjectList::CopyList(Source);
-    AssignCopiedItems(*this, *Source, "TUserlist");
-    return;
-  }
-  Clear();
-  SetClassRef(Source->ClassRef());
-  if (Capacity() < count) SetCapacity(count);
-  for (int k = 0; k < count; ++k) {
-    const netmsg::TPersistent* item = Source->netmsg::TPersistentObjectList::GetItem(k);
-    // The next source user's first line is on its way while this one is copied.
-    if (k + 1 < count) __builtin_prefetch(Source->netmsg::TPersistentObjectList::GetItem(k + 1));
-    std::unique_ptr<netmsg::TPersistent> made = item->ClassInfo().CreateInstance();
-    if (OwnsObjects()) Add(std::move(made));
-    else AddObject(made.release());
-    TPanelUser* user = GetItem(k);
-    const foundation::THalvionObject* source = Source->GetItem(k);
-    if (user && source && source->InheritsFrom(foundation::THalvionObject::StaticClassInfo())) user->Assign(*source);
-  }
+  foundation::THalvionObjectList::CopyList(Source);
+  AssignCopiedItems(*this, *Source, "TUserlist");
 }
 
 }  // namespace panel
