@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kButtonSize = 16;
 constexpr int kMeasuredLines = 256;  // lines measured at most to size a results box
+constexpr int kLayoutBatch = 2000;   // lines of a results box laid out per turn
+constexpr int kKeptWidths = 4 * kMeasuredLines;  // measured lines kept for the next results
 
 bool HasOption(const TBaseVirtualTree* Tree, int Column, TVTColumnOption Option) {
   const TVirtualTreeColumn* c = Tree->Header()->Column(Column);
@@ -141,9 +143,17 @@ int64_t LatinEstimate(const QString& Line, const TLatinAdvances& Advances) {
 // Known holds the lines' estimates when the search summed them (-1: not summed); the others
 // are summed twice (for the widest, then for the lines that could beat its measure) rather
 // than kept: a pass over the lines costs less than fresh memory for them.
-int WidestLine(const QFont& Font, const TSearchList& Lines, const std::vector<int64_t>* Known) {
+int WidestLine(const QFont& Font, const TSearchList& Lines, const std::vector<int64_t>* Known,
+               QHash<QString, int>& Measured) {
   if (Lines.empty()) return 0;
   const QFontMetrics metrics(Font);
+  const auto measure = [&](const QString& Line) {
+    if (const auto it = Measured.constFind(Line); it != Measured.cend()) return *it;
+    const int width = metrics.horizontalAdvance(Line);
+    if (Measured.size() >= kKeptWidths) Measured.clear();
+    Measured.insert(Line, width);
+    return width;
+  };
   const QFontMetricsF metricsF(Font);
   const auto fixed = FixedAdvance;
   std::array<int64_t, 256> latin;
@@ -182,7 +192,7 @@ int WidestLine(const QFont& Font, const TSearchList& Lines, const std::vector<in
   }
   // Lines that cannot reach the widest estimate's line less what kerning may take from it
   // wait until that line is measured.
-  int widest = metrics.horizontalAdvance(Lines[topIndex].Text);
+  int widest = measure(Lines[topIndex].Text);
   std::vector<std::pair<int64_t, uint32_t>> candidates;
   for (size_t i = 0; i < Lines.size(); ++i) {
     const int64_t e = estimate(i);
@@ -193,7 +203,7 @@ int WidestLine(const QFont& Font, const TSearchList& Lines, const std::vector<in
   for (const auto& [e, index] : candidates) {
     if (bound(e) <= widest) break;
     if (measured++ == kMeasuredLines) return bound(e);
-    widest = std::max(widest, metrics.horizontalAdvance(Lines[index].Text));
+    widest = std::max(widest, measure(Lines[index].Text));
   }
   return widest;
 }
@@ -612,13 +622,15 @@ void TColumnSearch::ResizeSearchResultsBox(int Column) {
     height = std::min((lines + 1) * itemHeight, maxHeight);
     // The widest line is measured again only when the lines or the box's font changed.
     if (state.ResultsWidest < 0 || state.ResultsFont != box->font()) {
+      if (state.ResultsFont != box->font()) state.MeasuredWidths.clear();
       state.ResultsFont = box->font();
       // The search's estimates hold while the box keeps the font they were summed for.
       const bool known = state.EstimatesAdvances && state.EstimatesAdvances == state.Advances &&
                          state.AdvancesFont == state.ResultsFont &&
                          state.ResultEstimates.size() == static_cast<size_t>(lines);
       state.ResultsWidest =
-          WidestLine(state.ResultsFont, state.Results->Lines(), known ? &state.ResultEstimates : nullptr);
+          WidestLine(state.ResultsFont, state.Results->Lines(), known ? &state.ResultEstimates : nullptr,
+                     state.MeasuredWidths);
     }
     const int widest = state.ResultsWidest;
     width = widest + box->style()->pixelMetric(QStyle::PM_ScrollBarSliderMin, nullptr, box) +
@@ -747,6 +759,10 @@ void TColumnSearch::CreateResultsBox(int Column) {
   box->setProperty("Tag", Column);
   box->setFont(FTree->Header()->Font());
   box->setUniformItemSizes(true);  // lines of one height: no per-line layout of long lists
+  // A long list is laid out a batch at a time at the turns after it is shown: the first
+  // lines show at once instead of after a pass over every line.
+  box->setLayoutMode(QListView::Batched);
+  box->setBatchSize(kLayoutBatch);
   box->setCursor(Qt::PointingHandCursor);
   box->viewport()->setCursor(Qt::PointingHandCursor);
   box->viewport()->setMouseTracking(true);

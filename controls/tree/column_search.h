@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QHeaderView>
 #include <QListView>
 #include <QObject>
@@ -214,6 +215,9 @@ class TColumnSearch : public QObject {
     platform::DateTime SearchDateTime = 0;
     int ResultsWidest = -1;             // the widest line in ResultsFont; -1: not measured
     QFont ResultsFont;
+    // Lines measured in ResultsFont, kept for the next results: the searches of a column
+    // show many of the same lines keystroke after keystroke.
+    QHash<QString, int> MeasuredWidths;
     // The results box font's advances (AdvancesFont), and the estimated widths of the lines
     // shown as the search that found them summed them with EstimatesAdvances.
     std::shared_ptr<const TLatinAdvances> Advances;
