@@ -531,8 +531,8 @@ void TColumnSearch::DeliverEnd(int Column, uint64_t Generation, const QString& S
   }
   KeepRoom(state, {}, std::move(Room.Scratch), {});
   ShowResults(Column, Matches, std::move(Room.Estimates), std::move(Room.Advances));
+  ReleaseLeftTexts(Column);  // at the next turn: after the handler below
   if (OnSearchEnd) OnSearchEnd(FTree, SearchName, Column, *Matches);
-  ReleaseLeftTexts(Column);
 }
 
 void TColumnSearch::ReleaseLeftTexts(int Column) {
