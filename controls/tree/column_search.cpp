@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kButtonSize = 16;
 constexpr int kMeasuredLines = 256;  // lines measured at most to size a results box
+constexpr int kLayoutBatch = 2000;   // lines of a results box laid out per turn
+constexpr int kKeptWidths = 4 * kMeasuredLines;  // measured lines kept for the next results
 
 bool HasOption(const TBaseVirtualTree* Tree, int Column, TVTColumnOption Option) {
   const TVirtualTreeColumn* c = Tree->Header()->Column(Column);
@@ -43,30 +45,50 @@ bool UpperCaseContains(const QString& Item, bool ItemAscii, const QString& FindU
   return Item.toUpper().contains(FindUpper);
 }
 
-// Numbers the entries with equal texts (exact comparison) 0, 1, 2... in list order. Table
-// is room for an open-addressed index of the entries seen, kept by the caller between calls;
-// each slot holds the last entry seen with its text, whose number the next one continues.
-void NumberDuplicates(TSearchList& List, std::vector<uint32_t>& Table) {
+// An entry's text hashed for NumberDuplicates.
+uint32_t TextHash(const QString& Text) {
+  return static_cast<uint32_t>(qHash(QStringView(Text), qGlobalQHashSeed()));
+}
+
+// Numbers the entries with equal texts (exact comparison) 0, 1, 2... in list order. Scratch
+// is room kept by the caller between calls: its first List.size() values are the entries'
+// text hashes (TextHash; written here unless Hashed says the caller wrote them, which a
+// search does while each text is at hand), followed by an open-addressed index of the
+// entries seen, each slot holding the last entry seen with its text, whose number the next
+// one continues. Texts are compared only where the hashes agree.
+void NumberDuplicates(TSearchList& List, std::vector<uint32_t>& Scratch, bool Hashed) {
   if (List.empty()) return;
   constexpr uint32_t kEmpty = std::numeric_limits<uint32_t>::max();
-  const size_t slotCount = std::bit_ceil(std::max<size_t>(List.size() * 2, 16));
-  Table.assign(slotCount, kEmpty);
+  const size_t count = List.size();
+  const size_t slotCount = std::bit_ceil(std::max<size_t>(count * 2, 16));
+  if (!Hashed) {
+    Scratch.resize(count);
+    for (size_t i = 0; i < count; ++i) Scratch[i] = TextHash(List[i].Text);
+  }
+  Scratch.resize(count);
+  Scratch.resize(count + slotCount, kEmpty);
+  const uint32_t* hashes = Scratch.data();
+  uint32_t* table = Scratch.data() + count;
   const size_t mask = slotCount - 1;
-  const size_t seed = qGlobalQHashSeed();
-  for (size_t i = 0; i < List.size(); ++i) {
+  // The slot of an entry a few ahead is on its way while this one is placed.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(table + (hashes[i + kAhead] & mask));
     TSearchResultInfo& info = List[i];
-    size_t slot = qHash(QStringView(info.Text), seed) & mask;
+    const uint32_t hash = hashes[i];
+    size_t slot = hash & mask;
     info.DuplicateID = 0;
     for (;; slot = (slot + 1) & mask) {
-      uint32_t& entry = Table[slot];
+      const uint32_t entry = table[slot];
       if (entry == kEmpty) break;
+      if (hashes[entry] != hash) continue;
       const TSearchResultInfo& seen = List[entry];
       if (seen.Text == info.Text) {
         info.DuplicateID = seen.DuplicateID + 1;
         break;
       }
     }
-    Table[slot] = static_cast<uint32_t>(i);
+    table[slot] = static_cast<uint32_t>(i);
   }
 }
 
@@ -121,9 +143,17 @@ int64_t LatinEstimate(const QString& Line, const TLatinAdvances& Advances) {
 // Known holds the lines' estimates when the search summed them (-1: not summed); the others
 // are summed twice (for the widest, then for the lines that could beat its measure) rather
 // than kept: a pass over the lines costs less than fresh memory for them.
-int WidestLine(const QFont& Font, const TSearchList& Lines, const std::vector<int64_t>* Known) {
+int WidestLine(const QFont& Font, const TSearchList& Lines, const std::vector<int64_t>* Known,
+               QHash<QString, int>& Measured) {
   if (Lines.empty()) return 0;
   const QFontMetrics metrics(Font);
+  const auto measure = [&](const QString& Line) {
+    if (const auto it = Measured.constFind(Line); it != Measured.cend()) return *it;
+    const int width = metrics.horizontalAdvance(Line);
+    if (Measured.size() >= kKeptWidths) Measured.clear();
+    Measured.insert(Line, width);
+    return width;
+  };
   const QFontMetricsF metricsF(Font);
   const auto fixed = FixedAdvance;
   std::array<int64_t, 256> latin;
@@ -162,7 +192,7 @@ int WidestLine(const QFont& Font, const TSearchList& Lines, const std::vector<in
   }
   // Lines that cannot reach the widest estimate's line less what kerning may take from it
   // wait until that line is measured.
-  int widest = metrics.horizontalAdvance(Lines[topIndex].Text);
+  int widest = measure(Lines[topIndex].Text);
   std::vector<std::pair<int64_t, uint32_t>> candidates;
   for (size_t i = 0; i < Lines.size(); ++i) {
     const int64_t e = estimate(i);
@@ -173,7 +203,7 @@ int WidestLine(const QFont& Font, const TSearchList& Lines, const std::vector<in
   for (const auto& [e, index] : candidates) {
     if (bound(e) <= widest) break;
     if (measured++ == kMeasuredLines) return bound(e);
-    widest = std::max(widest, metrics.horizontalAdvance(Lines[index].Text));
+    widest = std::max(widest, measure(Lines[index].Text));
   }
   return widest;
 }
@@ -243,6 +273,10 @@ void TSearchThread::Execute() {
   const TLatinAdvances* advances = FSetup.Advances.get();
   std::vector<int64_t>& estimates = FSetup.Estimates;
   estimates.clear();
+  // The matches' text hashes for their numbering, taken while each text is at hand.
+  const bool hashMatches = FSetup.NumberMatches;
+  std::vector<uint32_t>& hashes = FSetup.Scratch;
+  hashes.clear();
   QString matchFound;
   QString lastMatchFound;
   int progression = 0;
@@ -256,6 +290,7 @@ void TSearchThread::Execute() {
       if (advances)
         estimates.push_back(itemAscii ? AsciiEstimate(items[kept].Text, *advances)
                                       : LatinEstimate(items[kept].Text, *advances));
+      if (hashMatches) hashes.push_back(TextHash(items[kept].Text));
       ++kept;
     } else if (report) {
       matchFound.clear();
@@ -275,7 +310,7 @@ void TSearchThread::Execute() {
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
     // Rows of equal texts match alike, so the rows before a match that share its text are
     // all among the matches: numbering the matches numbers them as in the whole list.
-    if (FSetup.NumberMatches) NumberDuplicates(items, FSetup.Scratch);
+    if (FSetup.NumberMatches) NumberDuplicates(items, FSetup.Scratch, true);
     auto matches = std::make_shared<TSearchList>(std::move(items));
     auto room = std::make_shared<TColumnSearch::TSearchRoom>(
         TColumnSearch::TSearchRoom{std::move(FSetup.Scratch), std::move(FSetup.Advances), std::move(estimates)});
@@ -387,21 +422,32 @@ bool TColumnSearch::Current(int Column, uint64_t Generation) const {
 TSearchList TColumnSearch::BuildListToSearch(int Column) {
   TSearchList list;
   CollectTexts(Column, list);
-  std::vector<uint32_t> table;
-  NumberDuplicates(list, table);
+  std::vector<uint32_t> scratch;
+  NumberDuplicates(list, scratch, false);
   return list;
 }
 
+// List may be room kept from an earlier search with its texts still in it: each entry is
+// overwritten in turn (its old text released as the new one goes in, one pass over the
+// room instead of emptying it first), and what is left beyond the new texts is dropped.
 void TColumnSearch::CollectTexts(int Column, TSearchList& List) {
-  List.clear();
   List.reserve(static_cast<size_t>(FTree->NodeCount()));
+  size_t filled = 0;
   bool allowed = true;
   for (TVirtualNode* node = FTree->GetFirst(); node; node = FTree->GetNext(node)) {
     QString text = FTree->DoGetText(node, Column, TVSTTextType::ttNormal);
     if (OnSearchPrepare) OnSearchPrepare(FTree, static_cast<unsigned>(FTree->GetNodeLevel(node)), text, allowed);
     if (!allowed || text.isEmpty()) continue;
-    List.push_back({std::move(text), -1});
+    if (filled < List.size()) {
+      TSearchResultInfo& info = List[filled];
+      info.Text.swap(text);
+      info.DuplicateID = -1;
+    } else {
+      List.push_back({std::move(text), -1});
+    }
+    ++filled;
   }
+  List.erase(List.begin() + static_cast<std::ptrdiff_t>(filled), List.end());
 }
 
 void TColumnSearch::StopSearch(TColumnState& State) {
@@ -416,10 +462,11 @@ void TColumnSearch::StopSearch(TColumnState& State) {
 
 void TColumnSearch::KeepRoom(TColumnState& State, TSearchList List, std::vector<uint32_t> Scratch,
                              std::vector<int64_t> Estimates) {
-  if (List.capacity() > State.SpareList.capacity()) {
-    List.clear();
-    State.SpareList = std::move(List);
-  }
+  // Kept with its texts: the next search's list of texts overwrites them one by one.
+  if (List.capacity() > State.SpareList.capacity()) std::swap(State.SpareList, List);
+  // The list not kept still holds its texts: they are released after the next results are
+  // shown (ReleaseLeftTexts), not on the way to them.
+  if (!List.empty()) State.LeftTexts.push_back(std::move(List));
   if (Scratch.capacity() > State.SpareScratch.capacity()) State.SpareScratch = std::move(Scratch);
   if (Estimates.capacity() > State.SpareEstimates.capacity()) State.SpareEstimates = std::move(Estimates);
 }
@@ -451,7 +498,7 @@ void TColumnSearch::SearchText(int Column, const QString& Text) {
     setup.Advances = state.Advances;
   }
   CollectTexts(Column, setup.ListToSearch);
-  if (setup.ReportSearching) NumberDuplicates(setup.ListToSearch, setup.Scratch);
+  if (setup.ReportSearching) NumberDuplicates(setup.ListToSearch, setup.Scratch, false);
   setup.NumberMatches = !setup.ReportSearching;
   state.Worker = std::make_unique<TSearchThread>(this, std::move(setup));
 }
@@ -484,7 +531,16 @@ void TColumnSearch::DeliverEnd(int Column, uint64_t Generation, const QString& S
   }
   KeepRoom(state, {}, std::move(Room.Scratch), {});
   ShowResults(Column, Matches, std::move(Room.Estimates), std::move(Room.Advances));
+  ReleaseLeftTexts(Column);  // at the next turn: after the handler below
   if (OnSearchEnd) OnSearchEnd(FTree, SearchName, Column, *Matches);
+}
+
+void TColumnSearch::ReleaseLeftTexts(int Column) {
+  const auto it = FColumns.find(Column);
+  if (it == FColumns.end() || it->second.LeftTexts.empty()) return;
+  auto held = std::make_shared<std::vector<TSearchList>>(std::move(it->second.LeftTexts));
+  it->second.LeftTexts.clear();
+  QMetaObject::invokeMethod(this, [held]() mutable { held.reset(); }, Qt::QueuedConnection);
 }
 
 // --- results ---
@@ -505,14 +561,17 @@ void TColumnSearch::ShowResults(int Column, TSharedSearchList Lines, std::vector
   it->second.ResultEstimates = std::move(Estimates);
   it->second.EstimatesAdvances = std::move(EstimatesAdvances);
   QListView* box = it->second.SearchResultsBox;
-  // The lines shown before, when nothing else holds them, are room for the next search:
-  // emptied (a release of every text) once the new lines are shown, at the next turn.
+  // The lines shown before, when nothing else holds them, are room for the next search,
+  // taken at the next turn (after the handlers of the new lines).
   if (TSharedSearchList old = it->second.Results->SetLines(std::move(Lines)); old && old.use_count() == 1) {
     QMetaObject::invokeMethod(
         this,
         [this, Column, old] {
           const auto state = FColumns.find(Column);
-          if (state != FColumns.end() && old.use_count() == 1) KeepRoom(state->second, std::move(*old), {}, {});
+          if (state == FColumns.end()) return;
+          if (old.use_count() == 1) KeepRoom(state->second, std::move(*old), {}, {});
+          // Unless a search runs, which releases them once its results are shown.
+          if (!state->second.Worker || !state->second.Worker->Running()) ReleaseLeftTexts(Column);
         },
         Qt::QueuedConnection);
   }
@@ -563,13 +622,15 @@ void TColumnSearch::ResizeSearchResultsBox(int Column) {
     height = std::min((lines + 1) * itemHeight, maxHeight);
     // The widest line is measured again only when the lines or the box's font changed.
     if (state.ResultsWidest < 0 || state.ResultsFont != box->font()) {
+      if (state.ResultsFont != box->font()) state.MeasuredWidths.clear();
       state.ResultsFont = box->font();
       // The search's estimates hold while the box keeps the font they were summed for.
       const bool known = state.EstimatesAdvances && state.EstimatesAdvances == state.Advances &&
                          state.AdvancesFont == state.ResultsFont &&
                          state.ResultEstimates.size() == static_cast<size_t>(lines);
       state.ResultsWidest =
-          WidestLine(state.ResultsFont, state.Results->Lines(), known ? &state.ResultEstimates : nullptr);
+          WidestLine(state.ResultsFont, state.Results->Lines(), known ? &state.ResultEstimates : nullptr,
+                     state.MeasuredWidths);
     }
     const int widest = state.ResultsWidest;
     width = widest + box->style()->pixelMetric(QStyle::PM_ScrollBarSliderMin, nullptr, box) +
@@ -698,6 +759,10 @@ void TColumnSearch::CreateResultsBox(int Column) {
   box->setProperty("Tag", Column);
   box->setFont(FTree->Header()->Font());
   box->setUniformItemSizes(true);  // lines of one height: no per-line layout of long lists
+  // A long list is laid out a batch at a time at the turns after it is shown: the first
+  // lines show at once instead of after a pass over every line.
+  box->setLayoutMode(QListView::Batched);
+  box->setBatchSize(kLayoutBatch);
   box->setCursor(Qt::PointingHandCursor);
   box->viewport()->setCursor(Qt::PointingHandCursor);
   box->viewport()->setMouseTracking(true);
@@ -724,6 +789,9 @@ void TColumnSearch::FreeResultsBox(TColumnState& State) {
   box->disconnect(this);
   State.SearchResultsBox = nullptr;
   State.Results = nullptr;
+  // The texts kept in the room go with the box; the room stays.
+  State.SpareList.clear();
+  State.LeftTexts.clear();
   State.ResultsWidest = -1;
   State.ResultEstimates.clear();
   State.EstimatesAdvances = nullptr;

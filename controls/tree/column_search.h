@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QHeaderView>
 #include <QListView>
 #include <QObject>
@@ -214,6 +215,9 @@ class TColumnSearch : public QObject {
     platform::DateTime SearchDateTime = 0;
     int ResultsWidest = -1;             // the widest line in ResultsFont; -1: not measured
     QFont ResultsFont;
+    // Lines measured in ResultsFont, kept for the next results: the searches of a column
+    // show many of the same lines keystroke after keystroke.
+    QHash<QString, int> MeasuredWidths;
     // The results box font's advances (AdvancesFont), and the estimated widths of the lines
     // shown as the search that found them summed them with EstimatesAdvances.
     std::shared_ptr<const TLatinAdvances> Advances;
@@ -231,6 +235,8 @@ class TColumnSearch : public QObject {
     TSearchList SpareList;
     std::vector<uint32_t> SpareScratch;
     std::vector<int64_t> SpareEstimates;
+    // Lists that still hold texts, released once the next results are shown.
+    std::vector<TSearchList> LeftTexts;
   };
 
   // Hand-overs from a worker (queued calls on the GUI thread).
@@ -250,12 +256,15 @@ class TColumnSearch : public QObject {
                    std::shared_ptr<const TLatinAdvances> EstimatesAdvances);
 
   // The texts BuildListToSearch lists, without their duplicate numbers.
-  // Into List (cleared; its room kept).
+  // Into List, in place of what it held (its room kept).
   void CollectTexts(int Column, TSearchList& List);
   void StopSearch(TColumnState& State);
-  // Keeps buffers a search is done with as the column's spare room when they are larger.
+  // Keeps buffers a search is done with as the column's spare room when they are larger; a
+  // list not kept goes to LeftTexts.
   static void KeepRoom(TColumnState& State, TSearchList List, std::vector<uint32_t> Scratch,
                        std::vector<int64_t> Estimates);
+  // Releases the column's LeftTexts at the next turn.
+  void ReleaseLeftTexts(int Column);
   void SearchBoxChanged(int Column);
   void SearchBoxKey(int Column, int& Key, Qt::KeyboardModifiers Shift, bool Down);
   void RestoreNodeAtBegining(int Column);

@@ -85,6 +85,20 @@ void THalvionObject::SetOwner(IHvxIntfBase* Value) {
   FOwner = Value;
 }
 
+void THalvionObject::OwnAll(std::initializer_list<THalvionObject*> Objects) {
+  int32_t taken = 0;
+  for (THalvionObject* object : Objects) {
+    if (!object || object->FOwner == this) continue;
+    if (object->FOwner) {
+      object->SetOwner(this);
+      continue;
+    }
+    object->FOwner = this;
+    ++taken;
+  }
+  if (taken) FRefCount.fetch_add(taken);
+}
+
 void THalvionObject::SetChanged(bool Value) {
   FChanged = Value;
   if (FOnChanged) FOnChanged(this);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,10 @@ class THalvionObject : public netmsg::TPSPersistent, public IHvxIntfBase {
   void SetStrGuid(const std::string& Value);
   IHvxIntfBase* Owner() const { return FOwner; }
   void SetOwner(IHvxIntfBase* Value);
+  // SetOwner(this) on each of Objects, with this object's count raised once for all of them
+  // (an object that makes several owned objects with itself, thousands at a time in a list's
+  // copy: each raise of the count waits for the writes before it).
+  void OwnAll(std::initializer_list<THalvionObject*> Objects);
   const TNotifyEvent& OnChanged() const { return FOnChanged; }
   virtual void SetOnChanged(TNotifyEvent Handler) { FOnChanged = std::move(Handler); }
 
@@ -97,8 +102,9 @@ class THalvionObject : public netmsg::TPSPersistent, public IHvxIntfBase {
   void LoadFromStream(foundation::TStream& stream) override {}
   void SaveToStream(foundation::TStream& stream) const override {}
 
-  int32_t _AddRef() override { return ++FRefCount; }
-  int32_t _Release() override { return --FRefCount; }
+  // Final: OwnAll raises the same count directly.
+  int32_t _AddRef() final { return ++FRefCount; }
+  int32_t _Release() final { return --FRefCount; }
   int32_t RefCount() const { return FRefCount.load(); }
 
  private:

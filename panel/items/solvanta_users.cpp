@@ -15,8 +15,8 @@ HRVS_OPTION_FIELD_OPS(TSolvanta_SystemMaster, HRVS_SOLVANTA_MASTER)
 
 // ---- TSolvantaUserSlots --------------------------------------------------------------------------
 
-TSolvantaUserSlots::TSolvantaUserSlots(foundation::THalvionObject* Owner) : FSelection(Owner) {
-  for (auto& slot : FSlots) slot.SetOwner(Owner);
+TSolvantaUserSlots::TSolvantaUserSlots(foundation::THalvionObject* Owner) {
+  if (Owner) Owner->OwnAll({&FSelection, &FSlots[0], &FSlots[1], &FSlots[2], &FSlots[3]});
 }
 
 void TSolvantaUserSlots::Assign(const TSolvantaUserSlots& Source) {

@@ -15,8 +15,8 @@
 namespace panel {
 
 #define HRVS_SOLVANTA_CARD_REMOTE(X)                  \
-  X(std::string, CardSiteCode, "", public, plain)     \
-  X(std::string, CardRemoteSerial, "", public, plain)
+  X(std::string, CardSiteCode, {}, public, plain)     \
+  X(std::string, CardRemoteSerial, {}, public, plain)
 
 // One card-or-remote slot of a user.
 class TSolvanta_CardRemote : public foundation::THalvionObject {
