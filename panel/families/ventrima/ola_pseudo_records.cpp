@@ -134,9 +134,13 @@ struct TMirrorMemo {
   size_t Next = 0;
 
   TDataStream* Find(int32_t RecordType, int32_t RecordNo, int32_t GroupID) {
+    // A record type has one slot at most: a slot is only taken for a type that has none.
     TSlot* slot = nullptr;
     for (TSlot& s : Slots)
-      if (s.RecordType == RecordType) slot = &s;
+      if (s.RecordType == RecordType) {
+        slot = &s;
+        break;
+      }
     if (slot == nullptr || slot->RecordNo != RecordNo) {
       if (slot == nullptr) {
         slot = &Slots[Next];
