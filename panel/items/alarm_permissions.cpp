@@ -1,5 +1,6 @@
 #include "panel/items/alarm_permissions.h"
 
+#include "foundation/cached_cast.h"
 #include "foundation/errors.h"
 #include "foundation/language_manager.h"
 #include "panel/items/areas.h"
@@ -56,7 +57,10 @@ void TPanelAlarmPermission::SetAlarmPermissionStrGUID(const std::string& Value) 
 
 void TPanelAlarmPermission::Assign(const netmsg::TPersistent& Source) {
   inherited::Assign(Source);
-  if (const auto* source = dynamic_cast<const TPanelAlarmPermission*>(&Source)) {
+  // Permissions of a list, and a user's own, are nearly all of one class: the class last
+  // proved is checked first.
+  static foundation::TCastCache seen;
+  if (const auto* source = foundation::CachedDownCast<const TPanelAlarmPermission>(&Source, seen)) {
     FAlarmPermissionGUID = source->FAlarmPermissionGUID;
     FAlarmPermissionStrGUID = source->FAlarmPermissionStrGUID;
     FAlarmPermissionLabel = source->FAlarmPermissionLabel;
@@ -84,7 +88,8 @@ void TKRNAlarmPermission::SetOnChanged(foundation::TNotifyEvent Handler) {
 
 void TKRNAlarmPermission::Assign(const netmsg::TPersistent& Source) {
   inherited::Assign(Source);
-  if (const auto* source = dynamic_cast<const TKRNAlarmPermission*>(&Source)) {
+  static foundation::TCastCache seen;
+  if (const auto* source = foundation::CachedDownCast<const TKRNAlarmPermission>(&Source, seen)) {
     FUserPartitions = source->FUserPartitions;
     FKRNCodeOptions->Assign(*source->FKRNCodeOptions);
   }

@@ -604,6 +604,9 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   bool LinksUserAccess() const override { return false; }
   // The 16 label bytes of user UserNo (1 to 999) into their block, mirrored.
   void WriteUserLabel(uint32_t UserNo, const TValuesArray& Bytes);
+  void SetListUserLabel(uint32_t UserNo, const std::u16string& Label) override;
+  // SetUserLabel's work, with the label also in UTF-16 when the caller has it already.
+  void StoreUserLabel(int32_t UserNo, const std::string& Label, const std::u16string* Wide);
 
   bool FSupportRemoteControlPattern_OLA_150 = false;
   bool FSupportRemoteControlPattern_OLA45_889_V210 = false;

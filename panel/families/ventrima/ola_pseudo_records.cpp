@@ -1,6 +1,8 @@
 #include "panel/families/ventrima/ola_pseudo_records.h"
 
 #include "foundation/helpers.h"
+#include "panel/item_data.h"
+#include "panel/record_types.h"
 
 #include <algorithm>
 #include <array>
@@ -132,9 +134,13 @@ struct TMirrorMemo {
   size_t Next = 0;
 
   TDataStream* Find(int32_t RecordType, int32_t RecordNo, int32_t GroupID) {
+    // A record type has one slot at most: a slot is only taken for a type that has none.
     TSlot* slot = nullptr;
     for (TSlot& s : Slots)
-      if (s.RecordType == RecordType) slot = &s;
+      if (s.RecordType == RecordType) {
+        slot = &s;
+        break;
+      }
     if (slot == nullptr || slot->RecordNo != RecordNo) {
       if (slot == nullptr) {
         slot = &Slots[Next];
@@ -178,6 +184,66 @@ TPseudoRecordMirrors::~TPseudoRecordMirrors() {
   gMirrorMemo = nullptr;
 }
 
+namespace {
+
+// The group's item of class T as TDataStream's own look-up would take it (the first of the
+// same class or class name), or nullptr; creates nothing.
+template <class T>
+T* ExistingItem(const TDataStream& Group) {
+  static const netmsg::TClassInfo& wanted = T::StaticClassInfo();
+  for (const auto& item : Group.List()) {
+    const netmsg::TClassInfo& mine = item->ClassInfo();
+    if (&mine == &wanted || mine.Name() == wanted.Name()) return static_cast<T*>(item.get());
+  }
+  return nullptr;
+}
+
+// Whether mirroring DA through Group would find the file image already holding those bytes
+// under the group's mask: the manager's mirror then changes nothing but the image stream's
+// position, which this sets as it would. Most writes of a list put back what was read, and
+// this answers them without the manager's look-ups. Only when every object the manager
+// would go through is there already (none is created here); otherwise false.
+bool MirrorLeavesImageAsItIs(TDataStreamManager& DSMan, const TDataStream& Group, const TValuesArray& DA) {
+  // Whether a product tracks a record type is fixed by the product's record tables.
+  static int32_t trackedProduct = -1;
+  static bool tracked = false;
+  if (trackedProduct != DSMan.ProductId || trackedProduct == -1) {
+    tracked = IsRecordTypeTracked(DSMan.ProductId, kOLAImageRecordType);
+    trackedProduct = DSMan.ProductId;
+  }
+  if (!DSMan.UseFileEeprom || !tracked) return false;
+  const TAddressRange* range = ExistingItem<TAddressRange>(Group);
+  if (range == nullptr) return false;
+  const TRecordTypeList* imageType = nullptr;
+  for (const auto& recordType : DSMan.RTGList().List())
+    if (recordType->RecordType == static_cast<int32_t>(kOLAImageRecordType)) {
+      imageType = recordType.get();
+      break;
+    }
+  if (imageType == nullptr) return false;
+  // The image's record type holds the one record.
+  const auto& records = imageType->List();
+  const TDataStreamList* record =
+      records.size() == 1 && records.front()->RecordNo == static_cast<int32_t>(kOLAImageRecordNo)
+          ? records.front().get()
+          : imageType->FindDataStreamList(static_cast<int32_t>(kOLAImageRecordNo));
+  const TDataStream* imageGroup = record ? record->GetDataStream(static_cast<int32_t>(kOLAImageGroupID)) : nullptr;
+  TEepromData* image = imageGroup ? ExistingItem<TEepromData>(*imageGroup) : nullptr;
+  if (image == nullptr) return false;
+  TDSMemoryStream& file = image->FileData();
+  const int64_t start = range->RangeStart;
+  const auto count = static_cast<int64_t>(DA.size());
+  if (start > file.Size() || count > file.Size() - start) return false;
+  const uint8_t* old = file.Memory() + start;
+  const uint8_t mask = range->BitsUsed;
+  for (size_t i = 0; i < DA.size(); ++i)
+    if ((old[i] & mask) != (DA[i] & mask)) return false;
+  file.SetPosition(0);
+  return true;
+}
+
+}  // namespace
+
 void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DSMan, uint32_t RecordType,
                               uint32_t RecordNo, uint32_t GroupID, const TValuesArray& DA) {
   TDataStream* group = nullptr;
@@ -191,6 +257,7 @@ void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DS
     group = record->GetDataStream(static_cast<int32_t>(GroupID));
   }
   if (group == nullptr || DA.empty() || DSMan == nullptr) return;
+  if (MirrorLeavesImageAsItIs(*DSMan, *group, DA)) return;
   // One buffer for every mirror: the write path mirrors each field of each item.
   static thread_local TDynArray bytes;
   bytes.assign(DA.begin(), DA.end());

@@ -1,6 +1,7 @@
 // The users of the OLA panels where they differ from the VU panel's (vu_users.cpp): the OLA user
 // classes, the two label blocks with the LCD labels, the code length, the writers that touch
 // only a matching user, the remote controls of the users, and the stored access-card list.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,12 @@ constexpr uint32_t kAccessCardListRecordType = 65540;
 constexpr uint32_t kAccessCardListRecordNo = 1;
 constexpr uint32_t kAccessCardListGroup = 65536;
 constexpr uint32_t kOLAPartitionSwitches = 8;
+
+// Source as the system master of a list, which only user 1 can be: the other users skip the
+// cast that would fail (a failing cast is not memoised).
+TOLASystemMaster* MasterOfList(TPanelUser* Source) {
+  return Source && Source->UserNo() == 1 ? ventrima::As<TOLASystemMaster>(Source) : nullptr;
+}
 
 }  // namespace
 
@@ -79,11 +86,27 @@ void TVentrimaPanel_OLA::FillUserLabels() {
 }
 
 void TVentrimaPanel_OLA::SetUserLabel(int32_t UserNo, const std::string& Label) {
+  StoreUserLabel(UserNo, Label, nullptr);
+}
+
+void TVentrimaPanel_OLA::SetListUserLabel(uint32_t UserNo, const std::u16string& Label) {
+  const std::string text = netmsg::WideToUtf8(Label);
+  // UTF-16 without surrogates comes back from its UTF-8 form as it was: the user takes the
+  // list's label as it is instead of decoding the UTF-8 again.
+  const bool surrogates =
+      std::any_of(Label.begin(), Label.end(), [](char16_t c) { return c >= 0xD800 && c < 0xE000; });
+  StoreUserLabel(static_cast<int32_t>(UserNo), text, surrogates ? nullptr : &Label);
+}
+
+void TVentrimaPanel_OLA::StoreUserLabel(int32_t UserNo, const std::string& Label, const std::u16string* Wide) {
   if (UserNo <= 0 || UserNo > UserCount()) return;
   const auto n = static_cast<uint32_t>(UserNo);
   TPanelUser* user = MatchingAnyUser(n);
   if (!user) return;
-  user->SetUserLabel(netmsg::Utf8ToWide(Label));
+  if (Wide)
+    user->SetUserLabel(*Wide);
+  else
+    user->SetUserLabel(netmsg::Utf8ToWide(Label));
   TValuesArray bytes(kOLAUserLabelBytes, ' ');
   EncodeLabel(Label, bytes, LabelCodec());
   user->SetLCDUserLabel(foundation::AnsiString(std::string(bytes.begin(), bytes.end())));
@@ -141,7 +164,7 @@ void TVentrimaPanel_OLA::SetUserList(TUserlist* Value) {
   if (remotes)
     for (int i = 0; i < Value->Count(); ++i) {
       TPanelUser* source = Value->GetItem(i);
-      if (auto* master = ventrima::As<TOLASystemMaster>(source); master && master->UserNo() == 1)
+      if (auto* master = MasterOfList(source))
         ventrima::SixDigitSerial(master->RemoteSerialNo());
       else if (auto* user = ventrima::As<TOLAUser>(source); user && user->UserNo() > 1 &&
                                                               user->UserNo() <= static_cast<uint32_t>(UserCount()))
@@ -151,7 +174,7 @@ void TVentrimaPanel_OLA::SetUserList(TUserlist* Value) {
   if (!remotes) return;
   for (int i = 0; i < Value->Count(); ++i) {
     TPanelUser* source = Value->GetItem(i);
-    if (auto* master = ventrima::As<TOLASystemMaster>(source); master && master->UserNo() == 1) {
+    if (auto* master = MasterOfList(source)) {
       SetUserRemotePattern(1, static_cast<int32_t>(master->RemoteControlPatternID()));
       SetUserRemoteSerialNo(1, master->RemoteSerialNo(), true);
     } else if (auto* user = ventrima::As<TOLAUser>(source); user && user->UserNo() > 1) {

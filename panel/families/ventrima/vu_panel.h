@@ -683,6 +683,10 @@ class TVentrimaPanel_VU : public TAccessPanel {
   void AfterCreateModelObjects() override;
   void FreeModelObjects() override;
 
+  // The label of a user of a list being written, as the list holds it: SetUserLabel with its
+  // UTF-8 form.
+  virtual void SetListUserLabel(uint32_t UserNo, const std::u16string& Label);
+
   // Set-up steps the OLA panels share: the two access and the two alarm permissions with
   // their default options; the name handlers of the zone and user report codes; the default
   // access schedule's label and whole-day intervals.

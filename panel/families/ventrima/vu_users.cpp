@@ -267,6 +267,10 @@ void TVentrimaPanel_VU::SetUserLabel(int32_t UserNo, const std::string& Label) {
   WriteField(fields::kUserLabel, n, bytes);
 }
 
+void TVentrimaPanel_VU::SetListUserLabel(uint32_t UserNo, const std::u16string& Label) {
+  SetUserLabel(static_cast<int32_t>(UserNo), netmsg::WideToUtf8(Label));
+}
+
 void TVentrimaPanel_VU::GetUserLabel(uint32_t UserNo, std::string& Label) {
   if (!FUserList) return;
   for (int i = 0; i < FUserList->Count(); ++i)
@@ -442,7 +446,7 @@ void TVentrimaPanel_VU::SetUserList(TUserlist* Value) {
     if (!user || user->UserNo() <= 1) continue;
     const uint32_t u = user->UserNo();
     if (own) own->SetUsed(user->Used());
-    SetUserLabel(static_cast<int32_t>(u), netmsg::WideToUtf8(user->UserLabel()));
+    SetListUserLabel(u, user->UserLabel());
     SetUserCode(static_cast<int32_t>(u), user->UserCode());
     UpdateUserPermission(u, &user->AlarmPermission());
     SetUserCardSerialFamily(u, user->UserCardAccessSerialNOFamilly());
