@@ -205,8 +205,8 @@ T* ExistingItem(const TDataStream& Group) {
 // would go through is there already (none is created here); otherwise false.
 bool MirrorLeavesImageAsItIs(TDataStreamManager& DSMan, const TDataStream& Group, const TValuesArray& DA) {
   // Whether a product tracks a record type is fixed by the product's record tables.
-  static int32_t trackedProduct = -1;
-  static bool tracked = false;
+  thread_local int32_t trackedProduct = -1;
+  thread_local bool tracked = false;
   if (trackedProduct != DSMan.ProductId || trackedProduct == -1) {
     tracked = IsRecordTypeTracked(DSMan.ProductId, kOLAImageRecordType);
     trackedProduct = DSMan.ProductId;
