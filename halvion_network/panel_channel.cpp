@@ -283,26 +283,15 @@ struct PanelChannel::Impl {
 
   void Notify(uint32_t notice, intptr_t lParam) {
     if (!holding) return cb.notify(notice, lParam);
-    Held h;
-    h.notice = notice;
-    h.lParam = lParam;
-    held.push_back(std::move(h));
+    held.push_back(Held{Held::Kind::kNotify, notice, lParam, nullptr, 0, 0});
   }
   void Arrive(std::unique_ptr<TNXCustomMessage> m, uint32_t sender) {
     if (!holding) return cb.arrive(std::move(m), sender);
-    Held h;
-    h.kind = Held::Kind::kArrive;
-    h.message = std::move(m);
-    h.sender = sender;
-    held.push_back(std::move(h));
+    held.push_back(Held{Held::Kind::kArrive, 0, 0, std::move(m), sender, 0});
   }
   void Complete(std::unique_ptr<TNXCustomMessage> m, HRESULT result) {
     if (!holding) return cb.complete(std::move(m), result);
-    Held h;
-    h.kind = Held::Kind::kComplete;
-    h.message = std::move(m);
-    h.result = result;
-    held.push_back(std::move(h));
+    held.push_back(Held{Held::Kind::kComplete, 0, 0, std::move(m), 0, result});
   }
 
   // Holds what is told while `work` runs, then tells it in order.
