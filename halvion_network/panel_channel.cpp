@@ -271,13 +271,31 @@ struct PanelChannel::Impl {
   // would be told is held in order and told right after, so the owner sees the same
   // notifications in the same order.
   struct Held {
-    enum class Kind { kNotify, kArrive, kComplete } kind = Kind::kNotify;
+    enum class Kind { kNotify, kArrive, kComplete, kProgress } kind = Kind::kNotify;
     uint32_t notice = 0;
     intptr_t lParam = 0;
     std::unique_ptr<TNXCustomMessage> message;
     uint32_t sender = 0;
     HRESULT result = 0;
+    // kProgress: a batch's progress report of one answer.
+    const TNXCustomMessage* answer = nullptr;
+    int32_t tag = 0;
+    uint32_t batchNumber = 0;
+    uint32_t itemNumber = 0;
+    uint32_t itemCount = 0;
   };
+
+  static std::unique_ptr<TNXCustomMessage> ProgressReport(const Held& h) {
+    auto progress = std::make_unique<netmsg::TNXBatchProcessProgress>();
+    progress->MsgNumber = NextArrivalNumber();
+    progress->Tag = h.tag;
+    progress->ItemMsgNumber = h.batchNumber;
+    progress->ItemNumber = h.itemNumber;
+    progress->ItemCount = h.itemCount;
+    progress->Items.Add(h.answer->Clone());
+    progress->Finalize();
+    return progress;
+  }
   bool holding = false;
   std::vector<Held> held;
 
@@ -311,6 +329,7 @@ struct PanelChannel::Impl {
               case Held::Kind::kNotify: self.cb.notify(h.notice, h.lParam); break;
               case Held::Kind::kArrive: self.cb.arrive(std::move(h.message), h.sender); break;
               case Held::Kind::kComplete: self.cb.complete(std::move(h.message), h.result); break;
+              case Held::Kind::kProgress: self.cb.arrive(ProgressReport(h), h.sender); break;
             }
           } catch (...) {
             self.Log(kLogError, "a notification to the owner failed");
@@ -851,23 +870,23 @@ struct PanelChannel::Impl {
       Notify(WM_HN_MANAGER_MSG_FAILED, number);
     }
     ++current->itemsDone;
-    std::unique_ptr<TNXCustomMessage> copy;
-    if (answered) {
-      Notify(WM_HN_MANAGER_MSG_PROGRESS, number);
-      if (current->batch->FlowOptions.Contains(netmsg::TNXMessageFlowOption::moPostWMProgress))
-        copy = inner->Clone();
-    }
+    if (answered) Notify(WM_HN_MANAGER_MSG_PROGRESS, number);
+    const TNXCustomMessage* answer = inner.get();
     current->batch->OutMsgList.Add(std::move(inner));
-    if (copy) {
-      auto progress = std::make_unique<netmsg::TNXBatchProcessProgress>();
-      progress->MsgNumber = NextArrivalNumber();
-      progress->Tag = current->batch->Tag;
-      progress->ItemMsgNumber = current->batch->MsgNumber;
-      progress->ItemNumber = current->itemsDone;
-      progress->ItemCount = current->itemCount;
-      progress->Items.Add(std::move(copy));
-      progress->Finalize();
-      Arrive(std::move(progress), peerKey);
+    if (answered && current->batch->FlowOptions.Contains(netmsg::TNXMessageFlowOption::moPostWMProgress)) {
+      // The report copies the answer when it is told: the answer stays in the batch, which
+      // is handed on only after it (what is held is told in order).
+      Held report{Held::Kind::kProgress, 0, 0, nullptr, peerKey, 0};
+      report.answer = answer;
+      report.tag = current->batch->Tag;
+      report.batchNumber = current->batch->MsgNumber;
+      report.itemNumber = current->itemsDone;
+      report.itemCount = current->itemCount;
+      if (holding) {
+        held.push_back(std::move(report));
+      } else {
+        cb.arrive(ProgressReport(report), peerKey);
+      }
     }
     NextInner();
   }
