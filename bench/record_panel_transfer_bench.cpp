@@ -9,7 +9,9 @@
 // during the protocol's transfer (token and counter reads included) to a simulator holding
 // the same records, over the same road, one request and its answer at a time. Records per
 // second of both and their ratio; each the median of three rounds in which the two take
-// turns. The target is at least half the bare loop's rate.
+// turns. The target is at least half the bare loop's rate. A round of the WQ1550 panel times
+// several full reads (writes) one after the other, on both roads alike: one of its 136
+// records alone takes a few milliseconds.
 //
 // Each panel takes its own road, and its bare loop the same one: the Solvanta panel's IP
 // connection is a UDP socket (the version-1 protocol has no TCP road), so its loop sends one
@@ -51,6 +53,8 @@ using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 3;
+// Full reads (writes) of the WQ1550 panel per round, on both roads.
+constexpr int kWQ1550Passes = 8;
 constexpr int32_t kSerialPort = 62;
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
@@ -108,49 +112,61 @@ class Bench {
     return true;
   }
 
-  // A full read: the prepared list of everything readable; done when the panel has answered
-  // every read and the program stored the last reply.
-  bool ProtocolRead(double& PerSecond, size_t& Records, size_t& FromFrame) {
+  // Full reads, Passes of them one after the other: each from the prepared list of
+  // everything readable, done when the panel has answered every read and the program stored
+  // the last reply. The rate is of the reads' time together (the preparations left out).
+  bool ProtocolRead(int Passes, double& PerSecond, size_t& Records, size_t& FromFrame) {
     TRecordBasedCOMProtocol& p = site_->P();
-    panel::TSRecordTypeList rtl;
-    if (p.NXPanelPrepareReadData(&site_->info, &rtl, false) < 0) return false;
     const size_t before = sim_->Panel().Count("TNXPID0007_ReadMessage");
     FromFrame = sim_->Panel().Frames().size();
-    const int stored = fake_.readWriteCompleted;
-    const size_t progress = fake_.progressJobs.size();
-    uint32_t job = 0;
-    const auto start = Clock::now();
-    if (p.NXPanelReadAllData(&site_->info, job, &rtl, true, false, false) < 0) return false;
-    // The reads the protocol queued: every frame of the job (counted by the simulator).
-    bool done = driver_->RunJobs([&] {
-      return wireless_ ? fake_.readWriteCompleted > stored
-                       : std::count(fake_.progressJobs.begin() + static_cast<std::ptrdiff_t>(progress),
-                                    fake_.progressJobs.end(), job) >= ReadContainers(rtl);
-    });
-    const double seconds = Seconds(start);
+    double seconds = 0;
+    bool done = true;
+    for (int pass = 0; pass < Passes && done; ++pass) {
+      panel::TSRecordTypeList rtl;
+      if (p.NXPanelPrepareReadData(&site_->info, &rtl, false) < 0) return false;
+      const int stored = fake_.readWriteCompleted;
+      const size_t progress = fake_.progressJobs.size();
+      uint32_t job = 0;
+      const auto start = Clock::now();
+      if (p.NXPanelReadAllData(&site_->info, job, &rtl, true, false, false) < 0) return false;
+      // The reads the protocol queued: every frame of the job (counted by the simulator).
+      done = driver_->RunJobs([&] {
+        return wireless_ ? fake_.readWriteCompleted > stored
+                         : std::count(fake_.progressJobs.begin() + static_cast<std::ptrdiff_t>(progress),
+                                      fake_.progressJobs.end(), job) >= ReadContainers(rtl);
+      });
+      seconds += Seconds(start);
+    }
     Records = sim_->Panel().Count("TNXPID0007_ReadMessage") - before;
     PerSecond = static_cast<double>(Records) / seconds;
     return done;
   }
 
-  // A full write of every record; done when the block counters after the writes came back.
-  bool ProtocolWrite(double& PerSecond, size_t& Records, size_t& FromFrame) {
+  // Full writes of every record, Passes of them one after the other; each done when the
+  // block counters after the writes came back (version 1) or the writes' results were stored
+  // (WQ1550).
+  bool ProtocolWrite(int Passes, double& PerSecond, size_t& Records, size_t& FromFrame) {
     TRecordBasedCOMProtocol& p = site_->P();
     const size_t before = Writes();
-    const size_t counters = sim_->Panel().Count("TNXPID0007_ReadMessage");
     FromFrame = sim_->Panel().Frames().size();
-    uint32_t job = 0;
-    const auto start = Clock::now();
-    if (p.NXPanelWriteAllData(&site_->info, job, false, nullptr, true, false, true, false, false) < 0) return false;
-    // Version 1: the counter read queued behind the writes ends the transfer; the WQ1550's
-    // writes (a job of their own, after the panel's token) end with their stored results.
-    const int stored = fake_.readWriteCompleted;
-    const bool done =
-        wireless_ ? driver_->RunJobs([&] { return fake_.readWriteCompleted > stored; })
-                  : sim_->Panel().WaitForFrames("TNXPID0007_ReadMessage", counters + 1, std::chrono::seconds(120)) &&
-                        driver_->RunJobs([&] { return site_->info.ChangedBlockCounterJobID != 0 &&
-                                                      !site_->info.QueryingBlockCounter; });
-    const double seconds = Seconds(start);
+    double seconds = 0;
+    bool done = true;
+    for (int pass = 0; pass < Passes && done; ++pass) {
+      const size_t counters = sim_->Panel().Count("TNXPID0007_ReadMessage");
+      uint32_t job = 0;
+      const auto start = Clock::now();
+      if (p.NXPanelWriteAllData(&site_->info, job, false, nullptr, true, false, true, false, false) < 0) return false;
+      // Version 1: the counter read queued behind the writes ends the transfer; the WQ1550's
+      // writes (a job of their own, after the panel's token) end with their stored results.
+      const int stored = fake_.readWriteCompleted;
+      done = wireless_
+                 ? driver_->RunJobs([&] { return fake_.readWriteCompleted > stored; })
+                 : sim_->Panel().WaitForFrames("TNXPID0007_ReadMessage", counters + 1, std::chrono::seconds(120)) &&
+                       driver_->RunJobs([&] {
+                         return site_->info.ChangedBlockCounterJobID != 0 && !site_->info.QueryingBlockCounter;
+                       });
+      seconds += Seconds(start);
+    }
     Records = Writes() - before;
     PerSecond = static_cast<double>(Records) / seconds;
     return done;
@@ -298,7 +314,9 @@ double BareLoop(Bench& B, bool Wireless, const std::vector<Bytes>& Frames, size_
   return ok ? static_cast<double>(Records) / seconds : 0;
 }
 
-void RunPanel(const char* Name, bool Wireless) {
+// Passes is how many full reads (writes) one round times, on both roads: the WQ1550's 136
+// records take a few milliseconds, too short a span for a steady figure on a shared machine.
+void RunPanel(const char* Name, bool Wireless, int Passes) {
   std::vector<double> readP, readB, writeP, writeB;
   size_t readRecords = 0, writeRecords = 0;
   std::vector<Bytes> readFrames, writeFrames;
@@ -315,23 +333,24 @@ void RunPanel(const char* Name, bool Wireless) {
     // before).
     const bool bareFirst = round % 2 == 1;
     if (bareFirst) readB.push_back(BareLoop(b, Wireless, readFrames, readRecords));
-    if (!b.ProtocolRead(rate, records, from)) std::printf("  %s: the read did not complete\n", Name);
+    if (!b.ProtocolRead(Passes, rate, records, from)) std::printf("  %s: the read did not complete\n", Name);
     readRecords = records;
     readFrames = b.FramesSince(from);
     readP.push_back(rate);
     if (!bareFirst) readB.push_back(BareLoop(b, Wireless, readFrames, records));
     if (bareFirst) writeB.push_back(BareLoop(b, Wireless, writeFrames, writeRecords));
-    if (!b.ProtocolWrite(rate, records, from)) std::printf("  %s: the write did not complete\n", Name);
+    if (!b.ProtocolWrite(Passes, rate, records, from)) std::printf("  %s: the write did not complete\n", Name);
     writeRecords = records;
     writeFrames = b.FramesSince(from);
     writeP.push_back(rate);
     if (!bareFirst) writeB.push_back(BareLoop(b, Wireless, writeFrames, records));
     RegisterSiteManager(nullptr);
   }
+  const std::string passes = "  [" + std::to_string(Passes) + " passes a round]";
   auto line = [&](const char* what, size_t n, const std::vector<double>& p, const std::vector<double>& bare) {
     const double mp = bench::Median(p), mb = bench::Median(bare);
-    std::printf("  %-8s %-6s %6zu records  protocol %9.0f /s   bare loop %9.0f /s   ratio %.2f (target >= 0.50)\n",
-                Name, what, n, mp, mb, mb > 0 ? mp / mb : 0.0);
+    std::printf("  %-8s %-6s %6zu records  protocol %9.0f /s   bare loop %9.0f /s   ratio %.2f (target >= 0.50)%s\n",
+                Name, what, n, mp, mb, mb > 0 ? mp / mb : 0.0, Passes > 1 ? passes.c_str() : "");
   };
   line("read", readRecords, readP, readB);
   line("write", writeRecords, writeP, writeB);
@@ -348,8 +367,8 @@ int main() {
   netmsg::RegisterClass(panel::TWQ1550Panel::StaticClassInfo());
   GetCommunicationManager()->SetCloseWait(std::chrono::milliseconds(1000));
   std::printf("record-based panels: full read and write through the protocol (medians of %d rounds)\n", kRounds);
-  RunPanel("V1 173", false);
-  RunPanel("WQ1550", true);
+  RunPanel("V1 173", false, 1);
+  RunPanel("WQ1550", true, kWQ1550Passes);
   engine_fixture::StopEngine();
   hn_set_bind_address(nullptr);
   return 0;

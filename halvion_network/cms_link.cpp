@@ -92,6 +92,7 @@ void CmsFrameReader::Feed(const uint8_t* data, size_t size, const ArriveFn& arri
       if (log) log("Frame: " + message->ClassName() + " dropped: not taken on this link");
       continue;
     }
+    lastFrame_ = 4 + static_cast<size_t>(length);
     arrive(std::move(message));
   }
   flushSkipped();

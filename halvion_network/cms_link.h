@@ -69,11 +69,14 @@ class CmsFrameReader {
   size_t Pending() const { return buffer_.size(); }
   // Bytes dropped so far to find the next frame.
   uint64_t Dropped() const { return dropped_; }
+  // The size of the frame (length field included) whose message `arrive` is given.
+  size_t LastFrameSize() const { return lastFrame_; }
 
  private:
   FilterFn keep_;
   std::vector<uint8_t> buffer_;
   uint64_t dropped_ = 0;
+  size_t lastFrame_ = 0;
 };
 
 }  // namespace halvion_network

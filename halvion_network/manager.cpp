@@ -72,46 +72,64 @@ int32_t Manager::TakePushed(hn_stream& stream) {
   return status;
 }
 
-int32_t Manager::StoreAndNotify(HeldByNumber& held, size_t& count, size_t limit,
-                                uint32_t message, uint32_t msgNumber, Bytes bytes) {
+int32_t Manager::StoreAndNotify(std::shared_ptr<HeldCompleted> held, uint32_t msgNumber) {
   std::lock_guard lock(mutex_);
   if (!open_) return E_HN_INVALID_SESSION;
-  if (count >= limit) return E_HN_BUFFER_OVERFLOW;
-  std::deque<Bytes>& queue = held[msgNumber];
-  queue.push_back(std::move(bytes));
-  if (!PostToOwner(message, static_cast<intptr_t>(msgNumber))) {
+  if (completedCount_ >= kMaxHeldCompleted) return E_HN_BUFFER_OVERFLOW;
+  std::deque<std::shared_ptr<HeldCompleted>>& queue = completed_[msgNumber];
+  queue.push_back(std::move(held));
+  if (!PostToOwner(WM_HN_MANAGER_MSG_COMPLETED, static_cast<intptr_t>(msgNumber))) {
     queue.pop_back();
-    if (queue.empty()) held.erase(msgNumber);
+    if (queue.empty()) completed_.erase(msgNumber);
     return E_HN_FAIL;
   }
-  ++count;
+  ++completedCount_;
   return HN_OK;
 }
 
-int32_t Manager::Take(HeldByNumber& held, size_t& count, uint32_t msgNumber, hn_stream& stream) {
-  std::lock_guard lock(mutex_);
-  if (!open_) return E_HN_INVALID_SESSION;
-  auto it = held.find(msgNumber);
-  if (it == held.end()) {
-    stream.size = 0;
-    return E_HN_MESSAGE_NOT_FOUND;
-  }
-  const int32_t status = CopyToStream(it->second.front(), stream);
-  if (status == HN_OK) {
-    it->second.pop_front();
-    if (it->second.empty()) held.erase(it);
-    --count;
-  }
-  return status;
-}
-
 int32_t Manager::StoreCompleted(uint32_t msgNumber, const uint8_t* data, uint32_t size) {
-  return StoreAndNotify(completed_, completedCount_, kMaxHeldCompleted,
-                        WM_HN_MANAGER_MSG_COMPLETED, msgNumber, Bytes(data, data + size));
+  auto held = std::make_shared<HeldCompleted>();
+  held->bytes.assign(data, data + size);
+  held->streamed = true;
+  return StoreAndNotify(std::move(held), msgNumber);
 }
 
 int32_t Manager::TakeCompleted(uint32_t msgNumber, hn_stream& stream) {
-  return Take(completed_, completedCount_, msgNumber, stream);
+  for (;;) {
+    std::shared_ptr<HeldCompleted> first;
+    {
+      std::lock_guard lock(mutex_);
+      if (!open_) return E_HN_INVALID_SESSION;
+      auto it = completed_.find(msgNumber);
+      if (it == completed_.end()) {
+        stream.size = 0;
+        return E_HN_MESSAGE_NOT_FOUND;
+      }
+      first = it->second.front();
+    }
+    // The stream is written here, outside the lock (the channel's thread may be reporting
+    // meanwhile); a completed message is not changed any more.
+    {
+      std::lock_guard streaming(first->streaming);
+      if (!first->streamed) {
+        first->bytes = EncodeMessage(*first->message);
+        first->message.reset();
+        first->streamed = true;
+      }
+    }
+    std::lock_guard lock(mutex_);
+    if (!open_) return E_HN_INVALID_SESSION;
+    auto it = completed_.find(msgNumber);
+    // Another caller took it meanwhile: the next one of that number, if any, is asked for.
+    if (it == completed_.end() || it->second.front() != first) continue;
+    const int32_t status = CopyToStream(first->bytes, stream);
+    if (status == HN_OK) {
+      it->second.pop_front();
+      if (it->second.empty()) completed_.erase(it);
+      --completedCount_;
+    }
+    return status;
+  }
 }
 
 HeldArrivals::Result Manager::StoreArrival(uint32_t msgNumber, uint32_t sender, Bytes bytes) {
@@ -157,8 +175,9 @@ int32_t Manager::TakeEvent(uint32_t msgNumber, hn_stream& stream) {
 
 void Manager::Completed(std::unique_ptr<netmsg::TNXCustomMessage> message) {
   const uint32_t number = message->MsgNumber;
-  const int32_t status = StoreAndNotify(completed_, completedCount_, kMaxHeldCompleted,
-                                        WM_HN_MANAGER_MSG_COMPLETED, number, EncodeMessage(*message));
+  auto held = std::make_shared<HeldCompleted>();
+  held->message = std::move(message);
+  const int32_t status = StoreAndNotify(std::move(held), number);
   if (status == E_HN_BUFFER_OVERFLOW) {
     const std::string line = "Completed message " + std::to_string(number) +
                              " dropped: too many completed messages not taken";

@@ -68,11 +68,19 @@ class Manager : public ChannelSink {
   static void SetArrivalSharing(bool on);
 
  private:
-  using HeldByNumber = std::map<uint32_t, std::deque<Bytes>>;
+  // A completed message waiting to be taken: the stream a test stored, or the message the
+  // channel completed, whose stream is written when it is first asked for, by the thread
+  // that asks and outside the manager's lock. So the channel's thread goes on with the next
+  // request at once instead of first writing a large batch's stream.
+  struct HeldCompleted {
+    std::mutex streaming;                             // one writer of the stream
+    std::unique_ptr<netmsg::TNXCustomMessage> message;  // until its stream is written
+    Bytes bytes;
+    bool streamed = false;
+  };
+  using HeldByNumber = std::map<uint32_t, std::deque<std::shared_ptr<HeldCompleted>>>;
 
-  int32_t StoreAndNotify(HeldByNumber& held, size_t& count, size_t limit, uint32_t message,
-                         uint32_t msgNumber, Bytes bytes);
-  int32_t Take(HeldByNumber& held, size_t& count, uint32_t msgNumber, hn_stream& stream);
+  int32_t StoreAndNotify(std::shared_ptr<HeldCompleted> held, uint32_t msgNumber);
   HeldArrivals::Result StoreArrival(uint32_t msgNumber, uint32_t sender, Bytes bytes);
   bool PostToOwner(uint32_t message, intptr_t lParam);
 

@@ -72,7 +72,12 @@
 // E_HN_CHNL_READ_FAILED, and 0x8142 with 1; what waits ends with E_HN_CHNL_READ_FAILED.
 // A listener stays open and takes the next peer.
 //
-// Activity: 0x8140 after every write and 0x8141 after every read, lParam the byte count.
+// Activity: 0x8140 for writes and 0x8141 for reads, lParam the byte count. The first write
+// (read) after a quiet period is announced at once; the bytes written (read) after it within
+// kActivityPeriod are summed and announced when the period ends, and so on while the link is
+// busy, so a running batch costs its owner a few notices a second instead of two for every
+// exchange. The link closing announces what is still summed before its own notices; a read's
+// bytes are announced after the messages they held.
 #include "halvion_network/panel_channel.h"
 
 #include <netinet/in.h>
@@ -112,6 +117,7 @@ namespace {
 constexpr size_t kPanelReadChunk = 512;
 constexpr size_t kMaxWaitingPanelRequests = 1024;
 constexpr auto kDisconnectTickPeriod = std::chrono::seconds(1);
+constexpr auto kActivityPeriod = std::chrono::milliseconds(50);
 
 template <typename T>
 const T* Is(const TNXCustomMessage& message) {
@@ -190,7 +196,7 @@ void TakeAnswer(TNXCustomMessage& request, const TNXCustomMessage& answer) {
 
 struct PanelChannel::Impl {
   Impl(asio::io_context& i, Callbacks c)
-      : io(i), cb(std::move(c)), answerTimer(i), disconnectTicks(i) {}
+      : io(i), cb(std::move(c)), answerTimer(i), disconnectTicks(i), activityTimer(i) {}
 
   enum class Transport { kNone, kTcp, kUdp, kSerial, kModem };
 
@@ -247,8 +253,92 @@ struct PanelChannel::Impl {
   asio::steady_timer disconnectTicks;
   bool ticking = false;
 
+  // ---- activity notices: [0] bytes written, [1] bytes read ----
+  struct ActivitySum {
+    bool open = false;   // announced within the present period: more is summed
+    size_t summed = 0;   // not yet announced
+  };
+  std::array<ActivitySum, 2> activity{};
+  asio::steady_timer activityTimer;
+  bool activityArmed = false;
+  uint64_t activityGeneration = 0;  // a wait of an older arming does nothing
+
   void Log(uint32_t level, const std::string& text) { cb.log(level, text); }
-  void Complete(std::unique_ptr<TNXCustomMessage> m, HRESULT result) { cb.complete(std::move(m), result); }
+  // ---- what the owner is told ----
+  // An answer that ends a message on the wire lets the next frame go out before the owner is
+  // told about the one that ended (its progress notices, its batch's progress report, a
+  // batch's completion with all its answers): the panel works on that frame meanwhile. What
+  // would be told is held in order and told right after, so the owner sees the same
+  // notifications in the same order.
+  struct Held {
+    enum class Kind { kNotify, kArrive, kComplete, kProgress } kind = Kind::kNotify;
+    uint32_t notice = 0;
+    intptr_t lParam = 0;
+    std::unique_ptr<TNXCustomMessage> message;
+    uint32_t sender = 0;
+    HRESULT result = 0;
+    // kProgress: a batch's progress report of one answer.
+    const TNXCustomMessage* answer = nullptr;
+    int32_t tag = 0;
+    uint32_t batchNumber = 0;
+    uint32_t itemNumber = 0;
+    uint32_t itemCount = 0;
+  };
+
+  static std::unique_ptr<TNXCustomMessage> ProgressReport(const Held& h) {
+    auto progress = std::make_unique<netmsg::TNXBatchProcessProgress>();
+    progress->MsgNumber = NextArrivalNumber();
+    progress->Tag = h.tag;
+    progress->ItemMsgNumber = h.batchNumber;
+    progress->ItemNumber = h.itemNumber;
+    progress->ItemCount = h.itemCount;
+    progress->Items.Add(h.answer->Clone());
+    progress->Finalize();
+    return progress;
+  }
+  bool holding = false;
+  std::vector<Held> held;
+
+  void Notify(uint32_t notice, intptr_t lParam) {
+    if (!holding) return cb.notify(notice, lParam);
+    held.push_back(Held{Held::Kind::kNotify, notice, lParam, nullptr, 0, 0});
+  }
+  void Arrive(std::unique_ptr<TNXCustomMessage> m, uint32_t sender) {
+    if (!holding) return cb.arrive(std::move(m), sender);
+    held.push_back(Held{Held::Kind::kArrive, 0, 0, std::move(m), sender, 0});
+  }
+  void Complete(std::unique_ptr<TNXCustomMessage> m, HRESULT result) {
+    if (!holding) return cb.complete(std::move(m), result);
+    held.push_back(Held{Held::Kind::kComplete, 0, 0, std::move(m), 0, result});
+  }
+
+  // Holds what is told while `work` runs, then tells it in order.
+  template <typename Work>
+  void TellAfter(Work&& work) {
+    if (holding) return work();
+    holding = true;
+    struct Release {
+      Impl& self;
+      ~Release() {
+        self.holding = false;
+        std::vector<Held> told;
+        told.swap(self.held);
+        for (Held& h : told) {
+          try {
+            switch (h.kind) {
+              case Held::Kind::kNotify: self.cb.notify(h.notice, h.lParam); break;
+              case Held::Kind::kArrive: self.cb.arrive(std::move(h.message), h.sender); break;
+              case Held::Kind::kComplete: self.cb.complete(std::move(h.message), h.result); break;
+              case Held::Kind::kProgress: self.cb.arrive(ProgressReport(h), h.sender); break;
+            }
+          } catch (...) {
+            self.Log(kLogError, "a notification to the owner failed");
+          }
+        }
+      }
+    } release{*this};
+    work();
+  }
 
   // Whether a peer at `address` may be reached: loopback, or the setting allows more.
   static bool MayReach(const asio::ip::address& address) {
@@ -332,7 +422,7 @@ struct PanelChannel::Impl {
             notice->Address = peerText;
             notice->Port = listenPort;
             notice->ResultCode = 0;
-            cb.arrive(std::move(notice), peerKey);
+            Arrive(std::move(notice), peerKey);
             Pump();
           }
           Accept();
@@ -402,7 +492,7 @@ struct PanelChannel::Impl {
     tcpSocket.reset();
     if (connecting->CanRetry()) {
       ++connecting->RetryCount;
-      cb.notify(WM_HN_MANAGER_MSG_RETRIED, static_cast<intptr_t>(connecting->MsgNumber));
+      Notify(WM_HN_MANAGER_MSG_RETRIED, static_cast<intptr_t>(connecting->MsgNumber));
       return ConnectAttempt();
     }
     EndConnecting(E_HN_CHNL_CONNECT_FAILED);
@@ -484,7 +574,7 @@ struct PanelChannel::Impl {
     peerText = kind == Transport::kSerial ? std::string("serial line") : peer.to_string();
     if (kind != Transport::kSerial)
       Log(kLogInfo, std::string(kind == Transport::kUdp ? "Connect: UDP " : "Connect: TCP ") + peerText);
-    cb.notify(WM_HN_MANAGER_STATE, 0);
+    Notify(WM_HN_MANAGER_STATE, 0);
     Read();
   }
 
@@ -517,17 +607,67 @@ struct PanelChannel::Impl {
     } else {
       reader.Feed(
           data, size,
-          [this](std::unique_ptr<TNXCustomMessage> message) {
-            const size_t bytes = 4 + EncodeMessage(*message).size();
-            OnFrame(std::move(message), bytes);
-          },
+          [this](std::unique_ptr<TNXCustomMessage> message) { OnFrame(std::move(message), reader.LastFrameSize()); },
           [this](const std::string&) {
             cb.tally("Receive: %N stretches of bytes from %A dropped in the last second (no panel frame)",
                      peerKey);
           });
     }
     // After the messages: when the owner sees the count, all of it was handed over.
-    cb.notify(WM_HN_MANAGER_RX, static_cast<intptr_t>(size));
+    NoteActivity(false, size);
+  }
+
+  // ---- activity ----
+
+  static uint32_t ActivityNotice(size_t direction) { return direction == 0 ? WM_HN_MANAGER_TX : WM_HN_MANAGER_RX; }
+
+  void NoteActivity(bool written, size_t bytes) {
+    const size_t direction = written ? 0 : 1;
+    ActivitySum& a = activity[direction];
+    if (a.open) {
+      a.summed += bytes;
+      return;
+    }
+    a.open = true;
+    Notify(ActivityNotice(direction), static_cast<intptr_t>(bytes));
+    ArmActivity();
+  }
+
+  void ArmActivity() {
+    if (activityArmed) return;
+    activityArmed = true;
+    const uint64_t generation = ++activityGeneration;
+    activityTimer.expires_after(kActivityPeriod);
+    activityTimer.async_wait([this, generation](const boost::system::error_code& error) {
+      if (error || generation != activityGeneration) return;
+      activityArmed = false;
+      // A direction with bytes summed announces them and stays open one more period; one
+      // without closes, so its next bytes are announced at once.
+      bool busy = false;
+      for (size_t direction = 0; direction < activity.size(); ++direction) {
+        ActivitySum& a = activity[direction];
+        if (a.summed == 0) {
+          a.open = false;
+          continue;
+        }
+        Notify(ActivityNotice(direction), static_cast<intptr_t>(a.summed));
+        a.summed = 0;
+        busy = true;
+      }
+      if (busy) ArmActivity();
+    });
+  }
+
+  // Announces what is summed and closes both directions (the link is closing).
+  void FlushActivity() {
+    activityArmed = false;
+    ++activityGeneration;
+    activityTimer.cancel();
+    for (size_t direction = 0; direction < activity.size(); ++direction) {
+      ActivitySum& a = activity[direction];
+      if (a.summed > 0) Notify(ActivityNotice(direction), static_cast<intptr_t>(a.summed));
+      a = {};
+    }
   }
 
   void OnFrame(std::unique_ptr<TNXCustomMessage> message, size_t bytes) {
@@ -542,10 +682,10 @@ struct PanelChannel::Impl {
                            std::to_string(wire->MsgNumber) + " could not be taken");
         wire->ResultCode = E_HN_INVALID_MESSAGE;
       }
-      return EndWire(wire->ResultCode, true);
+      return TellAfter([&] { EndWire(wire->ResultCode, true); });
     }
     message->MsgNumber = NextArrivalNumber();
-    cb.arrive(std::move(message), peerKey);
+    Arrive(std::move(message), peerKey);
   }
 
   void Write(const std::vector<uint8_t>& frame) {
@@ -560,7 +700,7 @@ struct PanelChannel::Impl {
       writing = false;
       if (error) return LinkFailed(error);
       cb.transfer(true, line, size);
-      cb.notify(WM_HN_MANAGER_TX, static_cast<intptr_t>(size));
+      NoteActivity(true, size);
     };
     switch (transport) {
       case Transport::kTcp: asio::async_write(*tcpSocket, asio::buffer(*bytes), done); break;
@@ -583,19 +723,20 @@ struct PanelChannel::Impl {
     Log(byPeer ? kLogInfo : kLogError, "Closed: " + peerText + " - " + error.message());
     const uint32_t sender = peerKey;
     CloseLink();
-    if (!byPeer) cb.notify(WM_HN_MANAGER_CONNECTION_LOST, 0);
+    if (!byPeer) Notify(WM_HN_MANAGER_CONNECTION_LOST, 0);
     auto closed = std::make_unique<netmsg::TNXChannel_SocketClosedMessage>();
     closed->MsgNumber = NextArrivalNumber();
     closed->Reason = byPeer ? 0 : 1;
     closed->ResultCode = byPeer ? 0 : E_HN_CHNL_READ_FAILED;
-    cb.arrive(std::move(closed), sender);
-    cb.notify(WM_HN_MANAGER_STATE, 1);
+    Arrive(std::move(closed), sender);
+    Notify(WM_HN_MANAGER_STATE, 1);
     EndWaiting(byPeer ? E_HN_CHNL_NOT_CONNECTED : E_HN_CHNL_READ_FAILED);
   }
 
   // Closes the link to the peer (not the listener).
   bool CloseLink() {
     const bool wasOpen = transport != Transport::kNone;
+    FlushActivity();
     boost::system::error_code ignored;
     if (tcpSocket) tcpSocket->close(ignored);
     if (udpSocket) udpSocket->close(ignored);
@@ -667,7 +808,7 @@ struct PanelChannel::Impl {
     while (batch.InMsgList.Count() > 0) {
       current->inner = batch.InMsgList.Extract(batch.InMsgList.First());
       current->frame.clear();
-      cb.notify(WM_HN_MANAGER_MSG_STARTED, static_cast<intptr_t>(current->inner->MsgNumber));
+      Notify(WM_HN_MANAGER_MSG_STARTED, static_cast<intptr_t>(current->inner->MsgNumber));
       if (IsLocal(*current->inner) || netmsg::IsBatchMessage(current->inner.get())) {
         Log(kLogError, "Send: " + current->inner->ClassName() + " does not go to a panel");
         EndWire(E_HN_INVALID_MESSAGE, false);
@@ -705,7 +846,7 @@ struct PanelChannel::Impl {
       TNXCustomMessage& wire = *current->Wire();
       if (!wire.CanRetry()) return EndWire(E_HN_MSG_TOO_MANY_RETRIES, false);
       ++wire.RetryCount;
-      cb.notify(WM_HN_MANAGER_MSG_RETRIED, static_cast<intptr_t>(wire.MsgNumber));
+      Notify(WM_HN_MANAGER_MSG_RETRIED, static_cast<intptr_t>(wire.MsgNumber));
       Write(current->frame);
       ArmAnswerTimer();
     });
@@ -726,26 +867,26 @@ struct PanelChannel::Impl {
     const auto number = static_cast<intptr_t>(inner->MsgNumber);
     if (result < 0) {
       if (current->firstFailure == 0) current->firstFailure = result;
-      cb.notify(WM_HN_MANAGER_MSG_FAILED, number);
+      Notify(WM_HN_MANAGER_MSG_FAILED, number);
     }
     ++current->itemsDone;
-    std::unique_ptr<TNXCustomMessage> copy;
-    if (answered) {
-      cb.notify(WM_HN_MANAGER_MSG_PROGRESS, number);
-      if (current->batch->FlowOptions.Contains(netmsg::TNXMessageFlowOption::moPostWMProgress))
-        copy = inner->Clone();
-    }
+    if (answered) Notify(WM_HN_MANAGER_MSG_PROGRESS, number);
+    const TNXCustomMessage* answer = inner.get();
     current->batch->OutMsgList.Add(std::move(inner));
-    if (copy) {
-      auto progress = std::make_unique<netmsg::TNXBatchProcessProgress>();
-      progress->MsgNumber = NextArrivalNumber();
-      progress->Tag = current->batch->Tag;
-      progress->ItemMsgNumber = current->batch->MsgNumber;
-      progress->ItemNumber = current->itemsDone;
-      progress->ItemCount = current->itemCount;
-      progress->Items.Add(std::move(copy));
-      progress->Finalize();
-      cb.arrive(std::move(progress), peerKey);
+    if (answered && current->batch->FlowOptions.Contains(netmsg::TNXMessageFlowOption::moPostWMProgress)) {
+      // The report copies the answer when it is told: the answer stays in the batch, which
+      // is handed on only after it (what is held is told in order).
+      Held report{Held::Kind::kProgress, 0, 0, nullptr, peerKey, 0};
+      report.answer = answer;
+      report.tag = current->batch->Tag;
+      report.batchNumber = current->batch->MsgNumber;
+      report.itemNumber = current->itemsDone;
+      report.itemCount = current->itemCount;
+      if (holding) {
+        held.push_back(std::move(report));
+      } else {
+        cb.arrive(ProgressReport(report), peerKey);
+      }
     }
     NextInner();
   }
@@ -789,7 +930,7 @@ struct PanelChannel::Impl {
     disconnectTicks.async_wait([this](const boost::system::error_code& error) {
       ticking = false;
       if (error || !ModuleDisconnectWaits()) return;
-      cb.notify(WM_HN_MANAGER_DISCONNECTING, 0);
+      Notify(WM_HN_MANAGER_DISCONNECTING, 0);
       UpdateDisconnectTicks();
     });
   }

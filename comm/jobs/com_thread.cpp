@@ -76,10 +76,10 @@ bool TThreadLibraryManager::Delete() {
   return com && com->Manager_Delete(id_.load()) >= 0;
 }
 
-bool PostWithRetries(const std::function<bool()>& Post, std::chrono::milliseconds Pause) {
+bool PostWithRetries(const std::function<bool()>& Post, std::chrono::milliseconds Pause, bool YieldWhenPosted) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (Post()) {
-      std::this_thread::yield();
+      if (YieldWhenPosted) std::this_thread::yield();
       return true;
     }
     if (attempt < 2) std::this_thread::sleep_for(Pause);

@@ -90,8 +90,9 @@ class TThreadLibraryManager {
 };
 
 // A notification between the engine's threads: Post is tried up to three times with Pause
-// after each failure, then a yield once it went. True when it was posted.
-bool PostWithRetries(const std::function<bool()>& Post, std::chrono::milliseconds Pause);
+// after each failure, then a yield once it went (unless YieldWhenPosted is false: a caller
+// that yields in every case itself). True when it was posted.
+bool PostWithRetries(const std::function<bool()>& Post, std::chrono::milliseconds Pause, bool YieldWhenPosted = true);
 
 // The wait loop of a communication thread, run from its Execute. Each wake handles one
 // thing, looked at in a fixed order: the close event, the thread's other events in the

@@ -697,15 +697,17 @@ void TCommunicationManager::NotifyOwnerThread(uint32_t Msg, uintptr_t WParam, in
   const uint32_t owner = FOwnerThreadID.load();
   if (owner != 0) {
     PostWithRetries([&] { return platform::PostThreadMessage(owner, Msg, WParam, LParam); },
-                    std::chrono::milliseconds(10));
+                    std::chrono::milliseconds(10), false);
   }
+  // One yield whether the post went or not (the retries do not yield again).
   std::this_thread::yield();
 }
 
 void TCommunicationManager::NotifyOwnerWindow(uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
   const TWindowHandle owner = FOwnerHandle.load();
   if (owner != 0) {
-    PostWithRetries([&] { return PostWindowMessage(owner, Msg, WParam, LParam); }, std::chrono::milliseconds(10));
+    PostWithRetries([&] { return PostWindowMessage(owner, Msg, WParam, LParam); }, std::chrono::milliseconds(10),
+                    false);
   }
   std::this_thread::yield();
 }
