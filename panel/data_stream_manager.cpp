@@ -31,17 +31,6 @@ void SetRecordTypeDifferent(TRecordTypeList& rt, const TDataStreamList& rec) {
   rt.Different = rec.Different || rt.AnyRecordDifferent();
 }
 
-// The group's EEPROM item when it has one (found as TDataStream::EepromData finds it); never
-// creates it.
-const TEepromData* FindEeprom(const TDataStream& group) {
-  const netmsg::TClassInfo& cls = TEepromData::StaticClassInfo();
-  for (const auto& item : group.List()) {
-    const netmsg::TClassInfo& mine = item->ClassInfo();
-    if (&mine == &cls || mine.Name() == cls.Name()) return static_cast<const TEepromData*>(item.get());
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 TDataStream* FindOrCreateGroup(TDataStreamList& record, uint32_t GroupID) {
@@ -93,20 +82,21 @@ void TDataStreamManager::LoadDefaults() {
 
 namespace {
 
+// The image's bytes into DA, as GetFileEeprom and its kin give them (an empty image leaves DA
+// as it was), in the room DA already has.
 void CopyImage(const TEepromData& e, TDataType DataType, bool UseFileEeprom, TDynArray& DA) {
+  const TDSMemoryStream* image = nullptr;
   switch (DataType) {
     case TDataType::dtFile:
-      if (UseFileEeprom)
-        e.GetFileEeprom(DA);
-      else
-        e.GetTempFileEeprom(DA);
+      image = UseFileEeprom ? &e.FileData() : &e.TempFileData();
       break;
     case TDataType::dtDevice:
-      e.GetDeviceEeprom(DA);
+      image = &e.DeviceData();
       break;
     default:
-      break;
+      return;
   }
+  if (image->Size() > 0) DA.assign(image->Memory(), image->Memory() + image->Size());
 }
 
 int32_t ReadOrCreate(TDataStreamList& rec, uint32_t GroupID, TDynArray& DA, uint32_t DALength,
@@ -193,7 +183,7 @@ void TDataStreamManager::RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamLi
       // A group whose images agree cannot make the record differ: the tracking table is asked
       // only for one that differs, or for one without images (a tracked group gets its
       // EEPROM item here, as every tracked group looked at does).
-      const TEepromData* eeprom = FindEeprom(*group);
+      const TEepromData* eeprom = group->FindEepromData();
       if (eeprom && !eeprom->EepromAreDifferent) continue;
       if (!IsGroupIDTracked(ProductId, RecordType, RecordNo, static_cast<uint32_t>(group->GroupID))) continue;
       if (group->EepromData()->EepromAreDifferent) {
@@ -491,7 +481,7 @@ void TDataStreamManager::DumpRecordsToFile(const TRecordTypeGroupList& aRTGList,
         if (image.Size() == 0) continue;
         char head[96];
         std::snprintf(head, sizeof head, ":  RecType = %.3d, RecNo = %.3d, GroupID = %.3d, Data = ", rt->RecordType,
-                      rec->RecordNo, group->GroupID);
+                      rec->RecordNo, static_cast<int32_t>(group->GroupID));
         std::string line = GetRecordTypeName(ProductId, static_cast<uint32_t>(rt->RecordType)) + head;
         line.reserve(line.size() + static_cast<size_t>(image.Size()) * 3 + 2);
         static constexpr char kHex[] = "0123456789ABCDEF";
@@ -559,7 +549,8 @@ void TDataStreamManager::PadLabelWithBlancs(uint32_t RecordType, uint32_t Record
                                             int32_t DALength, const TDynArray* DefaultLabel) {
   if (DALength <= 0) return;
   TDataStreamList* rec = GetRecordDSL(RecordType, RecordNo);
-  if (!rec || !rec->GetDataStream(I32(GroupID))) return;
+  TDataStream* group = rec ? rec->GetDataStream(I32(GroupID)) : nullptr;
+  if (!group) return;
   // The padded form of a label, false when it is DALength characters or longer.
   auto padded = [DALength](const TDynArray& Own, TDynArray& Out) {
     const std::string text = LabelGroupText(Own);
@@ -567,9 +558,13 @@ void TDataStreamManager::PadLabelWithBlancs(uint32_t RecordType, uint32_t Record
     StringToDynArray(text, Out, DALength);
     return true;
   };
+  // The two images as GetRecord reads them from the group just found.
   TDynArray file, device, out;
-  GetRecord(RecordType, RecordNo, GroupID, file, static_cast<uint32_t>(DALength), 0, TDataType::dtFile);
-  GetRecord(RecordType, RecordNo, GroupID, device, static_cast<uint32_t>(DALength), 0, TDataType::dtDevice);
+  const TEepromData& e = *group->EepromData();
+  CopyImage(e, TDataType::dtFile, UseFileEeprom, file);
+  file.resize(static_cast<size_t>(DALength), 0);
+  CopyImage(e, TDataType::dtDevice, UseFileEeprom, device);
+  device.resize(static_cast<size_t>(DALength), 0);
   if (DefaultLabel) {
     if (padded(*DefaultLabel, out) && (out != file || out != device))
       SetRecord(RecordType, RecordNo, GroupID, out, TDataType::dtFileAndDevice);
