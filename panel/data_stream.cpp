@@ -101,11 +101,16 @@ TDataStreamGroupID& TDataStreamGroupID::operator=(int32_t Value) {
   return *this;
 }
 
-TItemData* TDataStream::FindOrCreate(const netmsg::TClassInfo& cls) {
+TItemData* TDataStream::FindItem(const netmsg::TClassInfo& cls) const {
   for (const auto& item : FItems) {
     const netmsg::TClassInfo& mine = item->ClassInfo();
     if (&mine == &cls || mine.Name() == cls.Name()) return item.get();
   }
+  return nullptr;
+}
+
+TItemData* TDataStream::FindOrCreate(const netmsg::TClassInfo& cls) {
+  if (TItemData* found = FindItem(cls)) return found;
   std::unique_ptr<TItemData> created = CreateRegistered<TItemData>(cls.Name());
   TItemData* raw = created.get();
   // A group mostly holds its EEPROM images and, when tracked, its address range: room for
@@ -116,13 +121,8 @@ TItemData* TDataStream::FindOrCreate(const netmsg::TClassInfo& cls) {
 }
 
 TEepromData* TDataStream::FindEepromData() const {
-  if (FEepromFound) return FEepromFound;
-  const netmsg::TClassInfo& cls = TEepromData::StaticClassInfo();
-  for (const auto& item : FItems) {
-    const netmsg::TClassInfo& mine = item->ClassInfo();
-    if (&mine == &cls || mine.Name() == cls.Name()) return FEepromFound = static_cast<TEepromData*>(item.get());
-  }
-  return nullptr;
+  if (!FEepromFound) FEepromFound = static_cast<TEepromData*>(FindItem(TEepromData::StaticClassInfo()));
+  return FEepromFound;
 }
 
 TEepromData* TDataStream::EepromData() {

@@ -154,6 +154,8 @@ class TDataStream : public TDSObjectList<TItemData> {
   void SetGroupIDValue(int32_t Value) { GroupID = Value; }
 
  private:
+  // The first item of that class (or of a class of the same name), or null.
+  TItemData* FindItem(const netmsg::TClassInfo& cls) const;
   TItemData* FindOrCreate(const netmsg::TClassInfo& cls);
   // The EEPROM item and the address range last found stay where they are until the item list
   // changes other than by appending (appending cannot put an item of a class before them).

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -534,44 +535,49 @@ void TDataStreamManager::SetNewLabelFormatWithBlancs(const std::string& Value, u
   SetRecord(RecordType, RecordNo, GroupID, DA, TDataType::dtFileAndDevice);
 }
 
-namespace {
-
-// A label group's text: up to the first zero byte, without trailing characters 0 to 32.
-std::string LabelGroupText(const TDynArray& A) {
-  std::string text = TDataStreamManager::DynArrayToString(A);
-  while (!text.empty() && static_cast<uint8_t>(text.back()) <= 32) text.pop_back();
-  return text;
-}
-
-}  // namespace
-
 void TDataStreamManager::PadLabelWithBlancs(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
                                             int32_t DALength, const TDynArray* DefaultLabel) {
   if (DALength <= 0) return;
   TDataStreamList* rec = GetRecordDSL(RecordType, RecordNo);
   TDataStream* group = rec ? rec->GetDataStream(I32(GroupID)) : nullptr;
   if (!group) return;
-  // The padded form of a label, false when it is DALength characters or longer.
-  auto padded = [DALength](const TDynArray& Own, TDynArray& Out) {
-    const std::string text = LabelGroupText(Own);
-    if (static_cast<int64_t>(text.size()) >= DALength) return false;
-    StringToDynArray(text, Out, DALength);
+  const auto length = static_cast<size_t>(DALength);
+  // The padded form of the label in Bytes[0, Count): up to the first zero byte, without
+  // trailing characters 0 to 32, filled with blanks to DALength; false when it is DALength
+  // characters or longer.
+  auto padded = [length](const uint8_t* Bytes, size_t Count, TDynArray& Out) {
+    size_t end = 0;
+    while (end < Count && Bytes[end] != 0) ++end;
+    while (end > 0 && Bytes[end - 1] <= 32) --end;
+    if (end >= length) return false;
+    Out.assign(length, 32);
+    std::copy(Bytes, Bytes + end, Out.begin());
     return true;
   };
-  // The two images as GetRecord reads them from the group just found.
-  TDynArray file, device, out;
+  // Each image as GetRecord reads it: its first DALength bytes, filled up with zeros. A
+  // padded label holds no zero byte, so it equals that only when the image holds DALength
+  // bytes or more and they begin with it.
   const TEepromData& e = *group->EepromData();
-  CopyImage(e, TDataType::dtFile, UseFileEeprom, file);
-  file.resize(static_cast<size_t>(DALength), 0);
-  CopyImage(e, TDataType::dtDevice, UseFileEeprom, device);
-  device.resize(static_cast<size_t>(DALength), 0);
+  const TDSMemoryStream& fileImage = UseFileEeprom ? e.FileData() : e.TempFileData();
+  const TDSMemoryStream& deviceImage = e.DeviceData();
+  auto shown = [length](const TDSMemoryStream& Image) {
+    return std::min(static_cast<size_t>(Image.Size()), length);
+  };
+  auto same = [length](const TDynArray& Label, const TDSMemoryStream& Image) {
+    return static_cast<size_t>(Image.Size()) >= length && std::memcmp(Label.data(), Image.Memory(), length) == 0;
+  };
+  TDynArray out;
   if (DefaultLabel) {
-    if (padded(*DefaultLabel, out) && (out != file || out != device))
+    if (padded(DefaultLabel->data(), DefaultLabel->size(), out) && (!same(out, fileImage) || !same(out, deviceImage)))
       SetRecord(RecordType, RecordNo, GroupID, out, TDataType::dtFileAndDevice);
     return;
   }
-  if (padded(file, out) && out != file) SetRecord(RecordType, RecordNo, GroupID, out, TDataType::dtFile);
-  if (padded(device, out) && out != device) SetRecord(RecordType, RecordNo, GroupID, out, TDataType::dtDeviceOnly);
+  // Both images are judged as they were before either is written.
+  const bool fileNew = padded(fileImage.Memory(), shown(fileImage), out) && !same(out, fileImage);
+  TDynArray deviceOut;
+  const bool deviceNew = padded(deviceImage.Memory(), shown(deviceImage), deviceOut) && !same(deviceOut, deviceImage);
+  if (fileNew) SetRecord(RecordType, RecordNo, GroupID, out, TDataType::dtFile);
+  if (deviceNew) SetRecord(RecordType, RecordNo, GroupID, deviceOut, TDataType::dtDeviceOnly);
 }
 
 void TDataStreamManager::GuidToDynArray(const platform::Guid& Guid, TDynArray& A) {
@@ -605,12 +611,8 @@ void TDataStreamManager::NullTerminatedStringToDynArray(const std::string& S, TD
 }
 
 std::string TDataStreamManager::DynArrayToString(const TDynArray& A) {
-  std::string text;
-  for (uint8_t b : A) {
-    if (b == 0) break;
-    text += static_cast<char>(b);
-  }
-  return text;
+  const auto end = std::find(A.begin(), A.end(), uint8_t{0});
+  return std::string(reinterpret_cast<const char*>(A.data()), static_cast<size_t>(end - A.begin()));
 }
 
 void TDataStreamManager::WideStringToDynArray(const std::u16string& S, TDynArray& A) {
