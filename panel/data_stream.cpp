@@ -9,7 +9,8 @@
 
 namespace panel {
 
-NX_DEFINE_CLASS(TDataStream, NX_PROP_DEFAULT(ObjectCount, 0), NX_PROP_DEFAULT(GroupID, -1),
+NX_DEFINE_CLASS(TDataStream, NX_PROP_DEFAULT(ObjectCount, 0),
+                NX_PROP_RW_DEFAULT(GroupID, GroupIDValue, SetGroupIDValue, -1),
                 NX_PROP_DEFAULT(StreamType, 0))
 NX_DEFINE_CLASS(TDataStreamList, NX_PROP_DEFAULT(Different, 0), NX_PROP_RW(GuidStr, GuidStr, SetGuidStr),
                 NX_PROP_DEFAULT(ItemTypeToSave, TItemDataTypes{TItemDataType::idtEeprom}.Bits),
@@ -94,11 +95,22 @@ int64_t ReadI64(TDSReader& reader) {
 // ---------------------------------------------------------------------------------------
 // TDataStream
 
-TItemData* TDataStream::FindOrCreate(const netmsg::TClassInfo& cls) {
+TDataStreamGroupID& TDataStreamGroupID::operator=(int32_t Value) {
+  FValue = Value;
+  if (FRecord) FRecord->FGroupIDsKept = false;
+  return *this;
+}
+
+TItemData* TDataStream::FindItem(const netmsg::TClassInfo& cls) const {
   for (const auto& item : FItems) {
     const netmsg::TClassInfo& mine = item->ClassInfo();
     if (&mine == &cls || mine.Name() == cls.Name()) return item.get();
   }
+  return nullptr;
+}
+
+TItemData* TDataStream::FindOrCreate(const netmsg::TClassInfo& cls) {
+  if (TItemData* found = FindItem(cls)) return found;
   std::unique_ptr<TItemData> created = CreateRegistered<TItemData>(cls.Name());
   TItemData* raw = created.get();
   // A group mostly holds its EEPROM images and, when tracked, its address range: room for
@@ -108,8 +120,14 @@ TItemData* TDataStream::FindOrCreate(const netmsg::TClassInfo& cls) {
   return raw;
 }
 
+TEepromData* TDataStream::FindEepromData() const {
+  if (!FEepromFound) FEepromFound = static_cast<TEepromData*>(FindItem(TEepromData::StaticClassInfo()));
+  return FEepromFound;
+}
+
 TEepromData* TDataStream::EepromData() {
-  return static_cast<TEepromData*>(FindOrCreate(TEepromData::StaticClassInfo()));
+  if (!FEepromFound) FEepromFound = static_cast<TEepromData*>(FindOrCreate(TEepromData::StaticClassInfo()));
+  return FEepromFound;
 }
 TExtraData* TDataStream::ExtraData() {
   return static_cast<TExtraData*>(FindOrCreate(TExtraData::StaticClassInfo()));
@@ -121,7 +139,9 @@ TTextData* TDataStream::TextData() {
   return static_cast<TTextData*>(FindOrCreate(TTextData::StaticClassInfo()));
 }
 TAddressRange* TDataStream::AddressRange() {
-  return static_cast<TAddressRange*>(FindOrCreate(TAddressRange::StaticClassInfo()));
+  if (!FAddressRangeFound)
+    FAddressRangeFound = static_cast<TAddressRange*>(FindOrCreate(TAddressRange::StaticClassInfo()));
+  return FAddressRangeFound;
 }
 
 void TDataStream::Assign(const netmsg::TPersistent& Source) {
@@ -209,9 +229,61 @@ void TDataStreamList::RecordNoMayChange() {
   if (FOwner) FOwner->DropRecordIndex();
 }
 
+int TDataStreamList::Add(std::unique_ptr<TDataStream> Item) {
+  if (!Item) return -1;
+  Item->GroupID.FRecord = this;
+  if (FGroupIDsKept) FGroupIDs.push_back(Item->GroupID);
+  return AppendItem(std::move(Item));
+}
+
+void TDataStreamList::Insert(int Index, std::unique_ptr<TDataStream> Item) {
+  if (Index < 0 || Index > Count()) foundation::RaiseListIndexError(Index);
+  if (!Item) return;
+  Item->GroupID.FRecord = this;
+  if (FGroupIDsKept) FGroupIDs.insert(FGroupIDs.begin() + Index, Item->GroupID);
+  InsertItem(Index, std::move(Item));
+}
+
+std::unique_ptr<TDataStream> TDataStreamList::Extract(TDataStream* Item) {
+  const int index = IndexOf(Item);
+  if (index < 0) return nullptr;
+  std::unique_ptr<TDataStream> taken = std::move(FItems[static_cast<size_t>(index)]);
+  FItems.erase(FItems.begin() + index);
+  if (FGroupIDsKept) FGroupIDs.erase(FGroupIDs.begin() + index);
+  taken->GroupID.FRecord = nullptr;
+  return taken;
+}
+
+int TDataStreamList::Remove(TDataStream* Item) {
+  const int index = IndexOf(Item);
+  if (index >= 0) Delete(index);
+  return index;
+}
+
+void TDataStreamList::Delete(int Index) {
+  TDSObjectList<TDataStream>::Delete(Index);
+  if (FGroupIDsKept) FGroupIDs.erase(FGroupIDs.begin() + Index);
+}
+
+void TDataStreamList::Clear() {
+  TDSObjectList<TDataStream>::Clear();
+  FGroupIDs.clear();
+  FGroupIDsKept = true;
+}
+
+void TDataStreamList::RebuildGroupIDs() const {
+  FGroupIDs.resize(FItems.size());
+  for (size_t i = 0; i < FItems.size(); ++i) FGroupIDs[i] = FItems[i]->GroupID;
+  FGroupIDsKept = true;
+}
+
 TDataStream* TDataStreamList::GetDataStream(int32_t aGroupID) const {
-  for (const auto& group : FItems)
-    if (group->GroupID >= 0 && group->GroupID == aGroupID) return group.get();
+  if (aGroupID < 0) return nullptr;
+  if (!FGroupIDsKept) RebuildGroupIDs();
+  const int32_t* ids = FGroupIDs.data();
+  const size_t count = FGroupIDs.size();
+  for (size_t i = 0; i < count; ++i)
+    if (ids[i] == aGroupID) return FItems[i].get();
   return nullptr;
 }
 
@@ -288,6 +360,7 @@ void TDataStreamList::ParseBinary(TDSMemoryStream& ms) {
   ms.ReadBuffer(guid.data(), guidLength);
   SetGuidStr(guid);
   ReserveFor(FItems, groupCount, ms, 4);
+  ReserveFor(FGroupIDs, groupCount, ms, 4);
   for (int32_t i = 0; i < groupCount; ++i) {
     int32_t groupID;
     if (!dsio::ReadI32(ms, groupID)) return;

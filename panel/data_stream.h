@@ -73,17 +73,57 @@ class TDSObjectList : public netmsg::TPersistent {
   std::vector<std::unique_ptr<T>> FItems;
 };
 
+class TDataStreamList;
+
+// A group's id: reads as the number it holds and is written like one. A write to the id of a
+// group held by a record tells the record, which keeps its groups' ids side by side to find
+// a group without visiting every one. A copy holds the number only.
+class TDataStreamGroupID {
+ public:
+  TDataStreamGroupID() = default;
+  explicit TDataStreamGroupID(int32_t Value) : FValue(Value) {}
+  TDataStreamGroupID(const TDataStreamGroupID& Other) : FValue(Other.FValue) {}
+  TDataStreamGroupID& operator=(const TDataStreamGroupID& Other) { return *this = Other.FValue; }
+  TDataStreamGroupID& operator=(int32_t Value);
+  operator int32_t() const { return FValue; }
+
+ private:
+  friend class TDataStreamList;
+
+  int32_t FValue = -1;
+  TDataStreamList* FRecord = nullptr;  // the record holding the group, not owned
+};
+
 // One group: one programmable field or block of fields, found by its group id.
 class TDataStream : public TDSObjectList<TItemData> {
   NX_CLASS(TDataStream, TDSObjectList<TItemData>)
   HRVS_DS_POOLED(TDataStream)
  public:
   int32_t ObjectCount = 0;  // the number of items the group was last stored with
-  int32_t GroupID = -1;
+  TDataStreamGroupID GroupID;  // -1 at first
   int32_t StreamType = 0;
 
   int Add(std::unique_ptr<TItemData> Item) { return AppendItem(std::move(Item)); }
-  void Insert(int Index, std::unique_ptr<TItemData> Item) { InsertItem(Index, std::move(Item)); }
+  void Insert(int Index, std::unique_ptr<TItemData> Item) {
+    ForgetFoundItems();
+    InsertItem(Index, std::move(Item));
+  }
+  std::unique_ptr<TItemData> Extract(TItemData* Item) {
+    ForgetFoundItems();
+    return TDSObjectList<TItemData>::Extract(Item);
+  }
+  int Remove(TItemData* Item) {
+    ForgetFoundItems();
+    return TDSObjectList<TItemData>::Remove(Item);
+  }
+  void Delete(int Index) {
+    ForgetFoundItems();
+    TDSObjectList<TItemData>::Delete(Index);
+  }
+  void Clear() {
+    ForgetFoundItems();
+    TDSObjectList<TItemData>::Clear();
+  }
 
   // The group's item of that class (by class name); created from the registered class and
   // added when the group has none.
@@ -92,6 +132,8 @@ class TDataStream : public TDSObjectList<TItemData> {
   TPictureData* PictureData();
   TTextData* TextData();
   TAddressRange* AddressRange();
+  // The item EepromData would give, or null when the group has none: nothing is created.
+  TEepromData* FindEepromData() const;
 
   // A deep copy: GroupID, StreamType, ObjectCount and every item, recreated from the
   // registered class of its class name.
@@ -107,8 +149,23 @@ class TDataStream : public TDSObjectList<TItemData> {
   virtual bool Read_BinaryData(TDSMemoryStream& ms);
   virtual void Write_BinaryData(TDSMemoryStream& ms, TItemDataTypes types);
 
+  // The published form of GroupID.
+  int32_t GroupIDValue() const { return GroupID; }
+  void SetGroupIDValue(int32_t Value) { GroupID = Value; }
+
  private:
+  // The first item of that class (or of a class of the same name), or null.
+  TItemData* FindItem(const netmsg::TClassInfo& cls) const;
   TItemData* FindOrCreate(const netmsg::TClassInfo& cls);
+  // The EEPROM item and the address range last found stay where they are until the item list
+  // changes other than by appending (appending cannot put an item of a class before them).
+  void ForgetFoundItems() {
+    FEepromFound = nullptr;
+    FAddressRangeFound = nullptr;
+  }
+
+  mutable TEepromData* FEepromFound = nullptr;
+  TAddressRange* FAddressRangeFound = nullptr;
 };
 
 class TRecordTypeList;
@@ -138,8 +195,13 @@ class TDataStreamList : public TDSObjectList<TDataStream> {
   TRecordTypeList* Owner() const { return FOwner; }
   void SetOwner(TRecordTypeList* Value) { FOwner = Value; }
 
-  int Add(std::unique_ptr<TDataStream> Item) { return AppendItem(std::move(Item)); }
-  void Insert(int Index, std::unique_ptr<TDataStream> Item) { InsertItem(Index, std::move(Item)); }
+  // Each group added, inserted or taken out keeps its id told to this record only while in it.
+  int Add(std::unique_ptr<TDataStream> Item);
+  void Insert(int Index, std::unique_ptr<TDataStream> Item);
+  std::unique_ptr<TDataStream> Extract(TDataStream* Item);
+  int Remove(TDataStream* Item);
+  void Delete(int Index);
+  void Clear();
 
   // The first group whose GroupID is not negative and equals aGroupID.
   TDataStream* GetDataStream(int32_t aGroupID) const;
@@ -163,13 +225,19 @@ class TDataStreamList : public TDSObjectList<TDataStream> {
   void LoadFromFile(const std::string& fileName);
 
  private:
+  friend class TDataStreamGroupID;
+
   void ParseBinary(TDSMemoryStream& ms);
   // Before the record reads or takes over its number: its owner's index of numbers goes.
   void RecordNoMayChange();
+  // The groups' ids in list order, read again after a group's id was written in place.
+  void RebuildGroupIDs() const;
 
   platform::Guid FGUID;
   std::string FGuidStr;
   TRecordTypeList* FOwner = nullptr;
+  mutable std::vector<int32_t> FGroupIDs;  // FGroupIDs[i] is Items(i)->GroupID while FGroupIDsKept
+  mutable bool FGroupIDsKept = true;
 };
 
 // One record type: its records, kept sorted by RecordNo (signed).

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,17 +30,6 @@ int32_t I32(uint32_t value) { return static_cast<int32_t>(value); }
 // A record type differs when the record just looked at, or any other of its records, does.
 void SetRecordTypeDifferent(TRecordTypeList& rt, const TDataStreamList& rec) {
   rt.Different = rec.Different || rt.AnyRecordDifferent();
-}
-
-// The group's EEPROM item when it has one (found as TDataStream::EepromData finds it); never
-// creates it.
-const TEepromData* FindEeprom(const TDataStream& group) {
-  const netmsg::TClassInfo& cls = TEepromData::StaticClassInfo();
-  for (const auto& item : group.List()) {
-    const netmsg::TClassInfo& mine = item->ClassInfo();
-    if (&mine == &cls || mine.Name() == cls.Name()) return static_cast<const TEepromData*>(item.get());
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -93,20 +83,21 @@ void TDataStreamManager::LoadDefaults() {
 
 namespace {
 
+// The image's bytes into DA, as GetFileEeprom and its kin give them (an empty image leaves DA
+// as it was), in the room DA already has.
 void CopyImage(const TEepromData& e, TDataType DataType, bool UseFileEeprom, TDynArray& DA) {
+  const TDSMemoryStream* image = nullptr;
   switch (DataType) {
     case TDataType::dtFile:
-      if (UseFileEeprom)
-        e.GetFileEeprom(DA);
-      else
-        e.GetTempFileEeprom(DA);
+      image = UseFileEeprom ? &e.FileData() : &e.TempFileData();
       break;
     case TDataType::dtDevice:
-      e.GetDeviceEeprom(DA);
+      image = &e.DeviceData();
       break;
     default:
-      break;
+      return;
   }
+  if (image->Size() > 0) DA.assign(image->Memory(), image->Memory() + image->Size());
 }
 
 int32_t ReadOrCreate(TDataStreamList& rec, uint32_t GroupID, TDynArray& DA, uint32_t DALength,
@@ -193,7 +184,7 @@ void TDataStreamManager::RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamLi
       // A group whose images agree cannot make the record differ: the tracking table is asked
       // only for one that differs, or for one without images (a tracked group gets its
       // EEPROM item here, as every tracked group looked at does).
-      const TEepromData* eeprom = FindEeprom(*group);
+      const TEepromData* eeprom = group->FindEepromData();
       if (eeprom && !eeprom->EepromAreDifferent) continue;
       if (!IsGroupIDTracked(ProductId, RecordType, RecordNo, static_cast<uint32_t>(group->GroupID))) continue;
       if (group->EepromData()->EepromAreDifferent) {
@@ -491,7 +482,7 @@ void TDataStreamManager::DumpRecordsToFile(const TRecordTypeGroupList& aRTGList,
         if (image.Size() == 0) continue;
         char head[96];
         std::snprintf(head, sizeof head, ":  RecType = %.3d, RecNo = %.3d, GroupID = %.3d, Data = ", rt->RecordType,
-                      rec->RecordNo, group->GroupID);
+                      rec->RecordNo, static_cast<int32_t>(group->GroupID));
         std::string line = GetRecordTypeName(ProductId, static_cast<uint32_t>(rt->RecordType)) + head;
         line.reserve(line.size() + static_cast<size_t>(image.Size()) * 3 + 2);
         static constexpr char kHex[] = "0123456789ABCDEF";
@@ -544,39 +535,49 @@ void TDataStreamManager::SetNewLabelFormatWithBlancs(const std::string& Value, u
   SetRecord(RecordType, RecordNo, GroupID, DA, TDataType::dtFileAndDevice);
 }
 
-namespace {
-
-// A label group's text: up to the first zero byte, without trailing characters 0 to 32.
-std::string LabelGroupText(const TDynArray& A) {
-  std::string text = TDataStreamManager::DynArrayToString(A);
-  while (!text.empty() && static_cast<uint8_t>(text.back()) <= 32) text.pop_back();
-  return text;
-}
-
-}  // namespace
-
 void TDataStreamManager::PadLabelWithBlancs(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
                                             int32_t DALength, const TDynArray* DefaultLabel) {
   if (DALength <= 0) return;
   TDataStreamList* rec = GetRecordDSL(RecordType, RecordNo);
-  if (!rec || !rec->GetDataStream(I32(GroupID))) return;
-  // The padded form of a label, false when it is DALength characters or longer.
-  auto padded = [DALength](const TDynArray& Own, TDynArray& Out) {
-    const std::string text = LabelGroupText(Own);
-    if (static_cast<int64_t>(text.size()) >= DALength) return false;
-    StringToDynArray(text, Out, DALength);
+  TDataStream* group = rec ? rec->GetDataStream(I32(GroupID)) : nullptr;
+  if (!group) return;
+  const auto length = static_cast<size_t>(DALength);
+  // The padded form of the label in Bytes[0, Count): up to the first zero byte, without
+  // trailing characters 0 to 32, filled with blanks to DALength; false when it is DALength
+  // characters or longer.
+  auto padded = [length](const uint8_t* Bytes, size_t Count, TDynArray& Out) {
+    size_t end = 0;
+    while (end < Count && Bytes[end] != 0) ++end;
+    while (end > 0 && Bytes[end - 1] <= 32) --end;
+    if (end >= length) return false;
+    Out.assign(length, 32);
+    std::copy(Bytes, Bytes + end, Out.begin());
     return true;
   };
-  TDynArray file, device, out;
-  GetRecord(RecordType, RecordNo, GroupID, file, static_cast<uint32_t>(DALength), 0, TDataType::dtFile);
-  GetRecord(RecordType, RecordNo, GroupID, device, static_cast<uint32_t>(DALength), 0, TDataType::dtDevice);
+  // Each image as GetRecord reads it: its first DALength bytes, filled up with zeros. A
+  // padded label holds no zero byte, so it equals that only when the image holds DALength
+  // bytes or more and they begin with it.
+  const TEepromData& e = *group->EepromData();
+  const TDSMemoryStream& fileImage = UseFileEeprom ? e.FileData() : e.TempFileData();
+  const TDSMemoryStream& deviceImage = e.DeviceData();
+  auto shown = [length](const TDSMemoryStream& Image) {
+    return std::min(static_cast<size_t>(Image.Size()), length);
+  };
+  auto same = [length](const TDynArray& Label, const TDSMemoryStream& Image) {
+    return static_cast<size_t>(Image.Size()) >= length && std::memcmp(Label.data(), Image.Memory(), length) == 0;
+  };
+  TDynArray out;
   if (DefaultLabel) {
-    if (padded(*DefaultLabel, out) && (out != file || out != device))
+    if (padded(DefaultLabel->data(), DefaultLabel->size(), out) && (!same(out, fileImage) || !same(out, deviceImage)))
       SetRecord(RecordType, RecordNo, GroupID, out, TDataType::dtFileAndDevice);
     return;
   }
-  if (padded(file, out) && out != file) SetRecord(RecordType, RecordNo, GroupID, out, TDataType::dtFile);
-  if (padded(device, out) && out != device) SetRecord(RecordType, RecordNo, GroupID, out, TDataType::dtDeviceOnly);
+  // Both images are judged as they were before either is written.
+  const bool fileNew = padded(fileImage.Memory(), shown(fileImage), out) && !same(out, fileImage);
+  TDynArray deviceOut;
+  const bool deviceNew = padded(deviceImage.Memory(), shown(deviceImage), deviceOut) && !same(deviceOut, deviceImage);
+  if (fileNew) SetRecord(RecordType, RecordNo, GroupID, out, TDataType::dtFile);
+  if (deviceNew) SetRecord(RecordType, RecordNo, GroupID, deviceOut, TDataType::dtDeviceOnly);
 }
 
 void TDataStreamManager::GuidToDynArray(const platform::Guid& Guid, TDynArray& A) {
@@ -610,12 +611,8 @@ void TDataStreamManager::NullTerminatedStringToDynArray(const std::string& S, TD
 }
 
 std::string TDataStreamManager::DynArrayToString(const TDynArray& A) {
-  std::string text;
-  for (uint8_t b : A) {
-    if (b == 0) break;
-    text += static_cast<char>(b);
-  }
-  return text;
+  const auto end = std::find(A.begin(), A.end(), uint8_t{0});
+  return std::string(reinterpret_cast<const char*>(A.data()), static_cast<size_t>(end - A.begin()));
 }
 
 void TDataStreamManager::WideStringToDynArray(const std::u16string& S, TDynArray& A) {
