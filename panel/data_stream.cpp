@@ -279,11 +279,19 @@ void TDataStreamList::RebuildGroupIDs() const {
 
 TDataStream* TDataStreamList::GetDataStream(int32_t aGroupID) const {
   if (aGroupID < 0) return nullptr;
-  if (!FGroupIDsKept) RebuildGroupIDs();
+  // The table answers only while it matches the list; a hit is checked against the group
+  // itself, so a table left behind by some change of the list cannot give a wrong group.
+  if (!FGroupIDsKept || FGroupIDs.size() != FItems.size()) RebuildGroupIDs();
   const int32_t* ids = FGroupIDs.data();
   const size_t count = FGroupIDs.size();
   for (size_t i = 0; i < count; ++i)
-    if (ids[i] == aGroupID) return FItems[i].get();
+    if (ids[i] == aGroupID) {
+      if (FItems[i]->GroupID == aGroupID) return FItems[i].get();
+      RebuildGroupIDs();
+      for (const auto& group : FItems)
+        if (group->GroupID == aGroupID) return group.get();
+      return nullptr;
+    }
   return nullptr;
 }
 
