@@ -279,6 +279,11 @@ class THNPComLink : public TComLink {
   // Returns whether the job item wants the input step woken.
   bool DispatchCompleted(std::unique_ptr<netmsg::TNXCustomMessage>& Reply);
   bool DispatchBatch(netmsg::TNXCustomMessage& Reply);
+  // For an answered batch of a job that waits for each answer (a write under the token):
+  // pushes the job's next batch before the answer is kept and reported, as the input step
+  // woken by that answer would. The job's id when it pushed (its taken notice still to be
+  // posted), otherwise 0 (the input step is then woken as usual).
+  uint32_t PushNextBatchFirst(const netmsg::TNXCustomMessage& Reply);
   void DispatchArrival(std::unique_ptr<netmsg::TNXCustomMessage>& Msg);
   // Copies the reply into the job item of its number when the item's message is a T;
   // the item, or null.

@@ -165,7 +165,41 @@ void THNPComLink::ProcessCompleted(uint32_t MsgNumber) {
   std::unique_ptr<TNXCustomMessage> reply = Take(true, MsgNumber);
   if (!reply) return;
   std::lock_guard guard(CS);
-  if (DispatchCompleted(reply)) InternalSetEvent(InputBufferReadyEvent);
+  const uint32_t pushedJob = PushNextBatchFirst(*reply);
+  const bool wake = DispatchCompleted(reply);
+  if (pushedJob != 0) {
+    // The step ran already: only its taken notice is left, after the answer's own notices.
+    if (TComJob* job = InJobList.First(); job && job->JobID == pushedJob) JobCopyOf(*job, true);
+  } else if (wake) {
+    InternalSetEvent(InputBufferReadyEvent);
+  }
+}
+
+uint32_t THNPComLink::PushNextBatchFirst(const TNXCustomMessage& Reply) {
+  // Only where the dispatch surely ends in the default case of a batch that wakes the step.
+  if (!Reply.Is<TNXBatchMessage>() || Reply.ResultCode == kBatchCancelled || IsBufferedEventRequest(Reply)) return 0;
+  TNXCustomMessage* msg = nullptr;
+  uint32_t dataType = 0;
+  const TComJobItem* answered = JobList.GetItemFromMsgNumber(Reply.MsgNumber, msg, dataType);
+  if (!answered || !answered->Msg || !IsBatchMessage(answered->Msg.get()) || answered->DataType != 1 ||
+      !answered->NotificationNeeded) {
+    return 0;
+  }
+  // The input step's own conditions, for a next item of the same kind in the first job.
+  if (InJobList.ClearJobFlag || InJobList.Count() == 0 ||
+      FConnectionStatus.ContainsAny({Status::cs_Disconnected, Status::cs_Disconnecting})) {
+    return 0;
+  }
+  TComJob* job = InJobList.First();
+  TComJob* copy = nullptr;
+  if (!job || !job->Ready || !JobList.GetItemFromJobID(job->JobID, copy)) return 0;
+  if (job->DoAcquireToken() && !FConnectionStatus.ContainsAny({Status::cs_TokenAcquired, Status::cs_TokenAcquiring}))
+    return 0;
+  TComJobItem* first = job->First();
+  if (!first || first->DataType != 1) return 0;
+  const int before = job->Count();
+  InputStepTokenRules(*job, *first);
+  return job->Count() != before ? job->JobID : 0;
 }
 
 template <class T>
