@@ -242,6 +242,13 @@ class THNPComLink : public TComLink {
   // Stores a connection reply; a failed one clears the status and posts FailedStep. True
   // when the handler goes on with a stored reply that succeeded.
   bool TakeConnectionReply(const netmsg::TNXCustomMessage& Reply, int32_t FailedStep);
+  // Before the connection sequence is replaced or reset: the numbers of its steps still
+  // waiting for their answer are kept, so that a late answer is not taken for a step of the
+  // next sequence (it would stand in the place of that step's own answer, and the next
+  // sequence would run past its end waiting for nothing). At most kMaxRetiredSteps are kept.
+  void RetireConnectionSteps();
+  // True (and forgotten) when the number is a retired step's.
+  bool TakeRetiredStep(uint32_t MsgNumber);
   void SignalConnection() { InternalSetEvent(ConnectionEvent); }
   void SignalDisconnection() { InternalSetEvent(DisconnectionEvent); }
 
@@ -325,6 +332,8 @@ class THNPComLink : public TComLink {
   std::atomic<bool> FVerifyAndLogAllReceivedMsg{false};
   netmsg::TNXMemoryStream FHeartBeatMessage;
   progress::THNPConnection FConnectionSeq;
+  static constexpr size_t kMaxRetiredSteps = 64;
+  std::deque<uint32_t> FRetiredStepNumbers;
   progress::THNPConnection FDisconnectionSeq;
   THNPConnectStatusSet FConnectionStatus;
 

@@ -259,6 +259,9 @@ bool THNPComLink::DispatchCompleted(std::unique_ptr<TNXCustomMessage>& Reply) {
     HandleDisconnectionReply(Reply);  // a step of the disconnection moves it on
     return false;
   }
+  // The late answer to a step of a connection sequence that was replaced or reset since:
+  // it answers nothing that waits now.
+  if (TakeRetiredStep(n)) return false;
   if (HandleConnectionReply(Reply)) return false;
   if (HandleDisconnectionReply(Reply)) return false;
 

@@ -14,6 +14,7 @@
 #include "netmsg/pid0007_messages.h"
 #include "netmsg/service_messages.h"
 
+#include <algorithm>
 #include <exception>
 #include <mutex>
 
@@ -133,7 +134,32 @@ void THNPComLink::Step(int32_t Code) {
   if (Code != N) NotifyOwner(em::kLinkStep, Code);
 }
 
+void THNPComLink::RetireConnectionSteps() {
+  const TNXCustomMessageList& steps = FConnectionSeq.Batch.InMsgList;
+  const TNXCustomMessageList& answers = FConnectionSeq.Batch.OutMsgList;
+  for (int i = 0; i < steps.Count(); ++i) {
+    const TNXCustomMessage* step = steps.GetItems(i);
+    if (!step || !step->Started()) continue;
+    bool answered = false;
+    for (int k = 0; k < answers.Count() && !answered; ++k) {
+      const TNXCustomMessage* answer = answers.GetItems(k);
+      answered = answer && answer->MsgNumber == step->MsgNumber;
+    }
+    if (answered) continue;
+    if (FRetiredStepNumbers.size() >= kMaxRetiredSteps) FRetiredStepNumbers.pop_front();
+    FRetiredStepNumbers.push_back(step->MsgNumber);
+  }
+}
+
+bool THNPComLink::TakeRetiredStep(uint32_t MsgNumber) {
+  const auto found = std::find(FRetiredStepNumbers.begin(), FRetiredStepNumbers.end(), MsgNumber);
+  if (found == FRetiredStepNumbers.end()) return false;
+  FRetiredStepNumbers.erase(found);
+  return true;
+}
+
 void THNPComLink::ClearConnectionState() {
+  RetireConnectionSteps();
   FConnectionStatus.Clear();
   FHeartBeatMessage.Clear();
   FConnectionSeq.Reset();
@@ -187,6 +213,7 @@ HRESULT THNPComLink::Connect(foundation::TStream& MS, uint32_t JobID) {
     return FConnectionSeq.Batch.InMsgList.Count() > 0;
   };
   if (FConnectionStatus.Contains(Status::cs_PanelAutoDetect)) {
+    RetireConnectionSteps();
     FConnectionSeq.Batch.InMsgList.Clear();
     FConnectionSeq.Batch.OutMsgList.Clear();
     if (!load()) return E_FAIL;
@@ -219,6 +246,7 @@ void THNPComLink::ProcessConnectMessages(bool Continue) {
     const HRESULT evaluated = EvaluateLastConnectionReply();
     if (evaluated < 0) {
       ClearStatus();
+      RetireConnectionSteps();
       FConnectionSeq.Reset();
       CheckPendingClose();
       return;
@@ -411,6 +439,7 @@ HRESULT THNPComLink::ContinueAutoDetectOverIP() {
     steps.Add(std::move(acquire));
   }
   if (FBypassIPLayer) {
+    RetireConnectionSteps();
     steps.Clear();
     FConnectionSeq.Batch.OutMsgList.Clear();
     auto stack = std::make_unique<TNXConfigSelectStackMessage>();

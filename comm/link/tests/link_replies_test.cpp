@@ -466,3 +466,48 @@ TEST(LinkContinue, NewConnectionParamsGoToTheFirstSocketStepAndModulesNeedALogin
 }
 
 }  // namespace comm::link_replies_test
+
+namespace comm::link_replies_test {
+
+// The owner replaces the sequence while a step of the first one is on the wire (a site
+// switches to its login sequence once the IP module answered, the identification already
+// sent). That step's late answer is no answer of the new sequence: the new identification's
+// own answer is, and the login follows it.
+TEST(LinkContinue, ALateAnswerToAReplacedSequenceIsNotTakenForTheNextOne) {
+  LinkHarness h(true);
+  Steps first;
+  first.push_back(std::make_unique<TNXPID0000_IdentifyMessage>());
+  first.push_back(std::make_unique<TNXPID0001_LoginMessage>());
+  auto stale = first[0]->Clone();
+  ASSERT_EQ(h.Connect(std::move(first)), 0);
+  ASSERT_TRUE(h.WaitForStep(sc::kIdentifyPushed));
+
+  Steps second;
+  second.push_back(std::make_unique<TNXPID0000_IdentifyMessage>());
+  second.push_back(std::make_unique<TNXPID0001_LoginMessage>());
+  auto identify = second[0]->Clone();
+  ASSERT_EQ(h.Connect(std::move(second)), 0);
+  ASSERT_TRUE(h.WaitForStep(sc::kIdentifyPushed, 2));
+  while (h.TakePushed()) {
+  }
+  const size_t before = h.Steps().size();
+
+  // Both answers come before the owner continues: the late one first.
+  h.Complete(*stale);
+  h.Barrier();
+  h.Complete(*identify);
+  ASSERT_TRUE(h.WaitForStep(sc::kIdentifyDone));
+  h.Barrier();
+  ASSERT_EQ(h.link().ContinueConnectionLogin(), 0);
+  h.Barrier();
+  EXPECT_EQ(h.StepsFrom(before), (Codes{sc::kIdentifyDone, sc::kLoginPushed}));
+  auto login = h.TakePushed();
+  ASSERT_NE(login, nullptr);
+  EXPECT_EQ(login->ClassName(), std::string("TNXPID0001_LoginMessage"));
+  TNXMemoryStream saved;
+  int32_t in = 0, out = 0;
+  ASSERT_EQ(h.link().GetConnectionMessages(saved, in, out), 0);
+  EXPECT_EQ(out, 1);
+}
+
+}  // namespace comm::link_replies_test
