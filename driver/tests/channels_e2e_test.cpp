@@ -213,12 +213,26 @@ TEST_F(ChannelsEndToEnd, WANReceivesDatagramsAndTheOutputDeviceServesTheAutomati
   const auto closed = host_.WaitFor(WM_OutputSocketClosed);
   ASSERT_TRUE(closed);
   EXPECT_LT(closed->lParam, 0);
-  const auto reconfigured = host_.WaitFor(WM_OutputDeviceConfigured);
-  ASSERT_TRUE(reconfigured);
+  // The stop ends on the library's thread while the host is still configuring: the
+  // configuration's answer and the disconnect notice come in either order.
+  std::optional<platform::ThreadMessage> reconfigured;
+  std::optional<platform::ThreadMessage> disconnected;
+  ASSERT_TRUE(host_.WaitUntilReceived([&](const std::vector<platform::ThreadMessage>& received) {
+    reconfigured.reset();
+    disconnected.reset();
+    bool afterClose = false;
+    for (const auto& msg : received) {
+      if (msg.message == WM_OutputSocketClosed) afterClose = true;
+      if (!afterClose) continue;
+      if (msg.message == WM_OutputDeviceConfigured && !reconfigured) reconfigured = msg;
+      if (msg.message == WM_OutputDisconnected && !disconnected) disconnected = msg;
+    }
+    return reconfigured && disconnected;
+  }));
   EXPECT_EQ(reconfigured->lParam, 2);
   EXPECT_EQ(reconfigured->wParam, outputConfigured->wParam);
-  const auto disconnected = host_.WaitFor(WM_OutputDisconnected);
-  ASSERT_TRUE(disconnected);
+  EXPECT_EQ(disconnected->wParam, outputPort);
+  // The host starts the output again on the disconnect notice.
   const auto relistening = host_.WaitFor(WM_OutputListening);
   ASSERT_TRUE(relistening);
   ASSERT_EQ(relistening->lParam, 0);
