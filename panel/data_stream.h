@@ -134,6 +134,8 @@ class TDataStream : public TDSObjectList<TItemData> {
   TAddressRange* AddressRange();
   // The item EepromData would give, or null when the group has none: nothing is created.
   TEepromData* FindEepromData() const;
+  // The first item of that class (or of a class of the same name), or null: nothing is created.
+  TItemData* FindItem(const netmsg::TClassInfo& cls) const;
 
   // A deep copy: GroupID, StreamType, ObjectCount and every item, recreated from the
   // registered class of its class name.
@@ -154,8 +156,6 @@ class TDataStream : public TDSObjectList<TItemData> {
   void SetGroupIDValue(int32_t Value) { GroupID = Value; }
 
  private:
-  // The first item of that class (or of a class of the same name), or null.
-  TItemData* FindItem(const netmsg::TClassInfo& cls) const;
   TItemData* FindOrCreate(const netmsg::TClassInfo& cls);
   // The EEPROM item and the address range last found stay where they are until the item list
   // changes other than by appending (appending cannot put an item of a class before them).

@@ -186,16 +186,11 @@ TPseudoRecordMirrors::~TPseudoRecordMirrors() {
 
 namespace {
 
-// The group's item of class T as TDataStream's own look-up would take it (the first of the
-// same class or class name), or nullptr; creates nothing.
+// The group's item of class T as TDataStream's own look-up would take it, or nullptr;
+// creates nothing.
 template <class T>
 T* ExistingItem(const TDataStream& Group) {
-  static const netmsg::TClassInfo& wanted = T::StaticClassInfo();
-  for (const auto& item : Group.List()) {
-    const netmsg::TClassInfo& mine = item->ClassInfo();
-    if (&mine == &wanted || mine.Name() == wanted.Name()) return static_cast<T*>(item.get());
-  }
-  return nullptr;
+  return static_cast<T*>(Group.FindItem(T::StaticClassInfo()));
 }
 
 // Whether mirroring DA through Group would find the file image already holding those bytes
