@@ -1,6 +1,11 @@
 #include "panel/families/ventrima/user_codec.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+
+#include "foundation/ansi_text.h"
+#include "foundation/keypad_charsets.h"
 
 namespace panel::ventrima {
 
@@ -19,6 +24,29 @@ uint8_t CodeDigitValue(char C) {
 
 uint8_t OptionBit(bool Value, unsigned Index) { return Value ? static_cast<uint8_t>(1u << Index) : 0; }
 bool OptionBitSet(uint8_t Byte, unsigned Index) { return (Byte >> Index) & 1u; }
+
+// Whether a label goes the UTF-16 way: Windows-1252, through a given map when the codec maps.
+bool WideLabelCodec(const TLabelCodec& Codec) {
+  return Codec.CodePage == 1252 && (!Codec.UseMap || Codec.Map != nullptr);
+}
+
+// Each LCD code's character: its first place in the map, 32 for a code the map lacks or holds
+// first at place 0 (what the UTF-8 way's map look-up gives), kept with a copy of its map.
+const std::array<uint8_t, 256>& ReverseMap(const foundation::TCharsetMap& Map) {
+  struct Reverse {
+    foundation::TCharsetMap map{};
+    std::array<uint8_t, 256> character{};
+    bool made = false;
+  };
+  thread_local Reverse reverse;
+  if (!reverse.made || reverse.map != Map) {
+    reverse.character.fill(32);
+    for (size_t i = Map.size(); i-- > 0;) reverse.character[Map[i]] = i == 0 ? 32 : static_cast<uint8_t>(i);
+    reverse.map = Map;
+    reverse.made = true;
+  }
+  return reverse.character;
+}
 
 }  // namespace
 
@@ -116,6 +144,38 @@ std::optional<TCardPart> CardPartOfText(std::string_view Text, uint32_t Max) {
   }
   part.Value = static_cast<uint32_t>(value);
   return part;
+}
+
+bool DecodeWideLabel(std::span<const uint8_t> Bytes, const TLabelCodec& Codec, bool Keep255, std::u16string& Text,
+                     TValuesArray* RawLcd) {
+  if (!WideLabelCodec(Codec)) return false;
+  if (RawLcd != nullptr) RawLcd->resize(Bytes.size());
+  Text.resize(Bytes.size());
+  const std::array<uint8_t, 256>* reverse = Codec.UseMap ? &ReverseMap(*Codec.Map) : nullptr;
+  for (size_t i = 0; i < Bytes.size(); ++i) {
+    uint8_t b = Bytes[i];
+    if (b <= 32 || (b == 255 && !Keep255)) b = ' ';
+    if (RawLcd != nullptr) (*RawLcd)[i] = b;
+    if (reverse != nullptr) b = (*reverse)[b];
+    Text[i] = foundation::Cp1252ToChar(b);
+  }
+  return true;
+}
+
+bool EncodeWideLabel(std::u16string_view Text, std::span<uint8_t> Field, const TLabelCodec& Codec) {
+  if (!WideLabelCodec(Codec) ||
+      std::any_of(Text.begin(), Text.end(), [](char16_t c) { return c >= 0xD800 && c < 0xE000; }))
+    return false;
+  for (size_t i = 0; i < Field.size(); ++i) {
+    uint8_t value = 32;
+    if (i < Text.size()) {
+      const int b = foundation::CharToCp1252(Text[i]);
+      value = b < 0 ? static_cast<uint8_t>('?') : static_cast<uint8_t>(b);
+      if (Codec.UseMap) value = (*Codec.Map)[value];
+    }
+    Field[i] = value == 0 ? 32 : value;
+  }
+  return true;
 }
 
 }  // namespace panel::ventrima

@@ -475,6 +475,8 @@ class TVentrimaPanel_VU : public TAccessPanel {
   virtual void SetUserAccessSchedule(uint32_t UserNo, uint32_t ScheduleID);
   virtual void SetUserCardOptions(uint32_t UserNo, TAccessControlOptions* Options);
   virtual void SetUserCardArmType(uint32_t UserNo, TArmType ArmType);
+  // A listed user's card options and then its arm type, as the two writers above in turn.
+  virtual void SetListUserCardOptions(uint32_t UserNo, TAccessControlOptions& Options);
   // Every regular user linked to Permission takes it over and is written.
   virtual void UpdateUsersOfAccessPermission(TPanelAccessPermission* Permission);
   virtual void UpdateUserAccessPermission(uint32_t UserNo, TPanelAccessPermission* Permission);
