@@ -156,6 +156,7 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   void FillZoneLabels() override;
   // Always written, also a label equal to the zone's.
   void SetZoneLabel(int32_t ZoneNo, const std::string& Value) override;
+  void SetListZoneLabel(uint32_t ZoneNo, const std::u16string& Label) override;
   void SetZoneList(TZoneList* Value) override;
   virtual void FillZoneTamperSupervision();
   virtual void FillZoneTamperFollowGlobalSetting();

@@ -55,7 +55,14 @@ std::string DecodeUserCode(std::span<const uint8_t> Bytes) {
   for (size_t k = 0; k < kUserCodePlaces && k / 2 < Bytes.size(); ++k) {
     const uint8_t nibble = k % 2 == 0 ? Bytes[k / 2] >> 4 : Bytes[k / 2] & 0x0F;
     if (nibble == 0) continue;
-    code += nibble == 10 ? "0" : std::to_string(nibble);
+    if (nibble == 10) {
+      code += '0';
+    } else if (nibble < 10) {
+      code += static_cast<char>('0' + nibble);
+    } else {
+      code += '1';
+      code += static_cast<char>('0' + nibble - 10);
+    }
   }
   return code;
 }

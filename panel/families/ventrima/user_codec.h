@@ -46,9 +46,9 @@ struct TCardPart {
 };
 std::optional<TCardPart> CardPartOfText(std::string_view Text, uint32_t Max);
 
-// A label field straight into the UTF-16 text a user holds, and back: the same bytes and text
-// as DecodeLabel and EncodeLabel with the UTF-8 conversions around them, without making the
-// UTF-8 text. Only for Windows-1252 and (encoding) a text without surrogates: false
+// A label field straight into the UTF-16 text a user or zone holds, and back: the same bytes
+// and text as DecodeLabel and EncodeLabel with the UTF-8 conversions around them, without
+// making the UTF-8 text. Only for Windows-1252 and (encoding) a text without surrogates: false
 // otherwise, and nothing is changed; the caller takes the UTF-8 way then.
 bool DecodeWideLabel(std::span<const uint8_t> Bytes, const TLabelCodec& Codec, bool Keep255, std::u16string& Text,
                      TValuesArray* RawLcd = nullptr);
