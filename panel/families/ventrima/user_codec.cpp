@@ -30,24 +30,6 @@ bool WideLabelCodec(const TLabelCodec& Codec) {
   return Codec.CodePage == 1252 && (!Codec.UseMap || Codec.Map != nullptr);
 }
 
-// Each LCD code's character: its first place in the map, 32 for a code the map lacks or holds
-// first at place 0 (what the UTF-8 way's map look-up gives), kept with a copy of its map.
-const std::array<uint8_t, 256>& ReverseMap(const foundation::TCharsetMap& Map) {
-  struct Reverse {
-    foundation::TCharsetMap map{};
-    std::array<uint8_t, 256> character{};
-    bool made = false;
-  };
-  thread_local Reverse reverse;
-  if (!reverse.made || reverse.map != Map) {
-    reverse.character.fill(32);
-    for (size_t i = Map.size(); i-- > 0;) reverse.character[Map[i]] = i == 0 ? 32 : static_cast<uint8_t>(i);
-    reverse.map = Map;
-    reverse.made = true;
-  }
-  return reverse.character;
-}
-
 }  // namespace
 
 std::string DecodeUserCode(std::span<const uint8_t> Bytes) {
@@ -158,7 +140,7 @@ bool DecodeWideLabel(std::span<const uint8_t> Bytes, const TLabelCodec& Codec, b
   if (!WideLabelCodec(Codec)) return false;
   if (RawLcd != nullptr) RawLcd->resize(Bytes.size());
   Text.resize(Bytes.size());
-  const std::array<uint8_t, 256>* reverse = Codec.UseMap ? &ReverseMap(*Codec.Map) : nullptr;
+  const std::array<uint8_t, 256>* reverse = Codec.UseMap ? &foundation::CharsetMapCharacters(*Codec.Map) : nullptr;
   for (size_t i = 0; i < Bytes.size(); ++i) {
     uint8_t b = Bytes[i];
     if (b <= 32 || (b == 255 && !Keep255)) b = ' ';
