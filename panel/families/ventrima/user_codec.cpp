@@ -158,7 +158,9 @@ bool EncodeWideLabel(std::u16string_view Text, std::span<uint8_t> Field, const T
   for (size_t i = 0; i < Field.size(); ++i) {
     uint8_t value = 32;
     if (i < Text.size()) {
-      const int b = foundation::CharToCp1252(Text[i]);
+      // ASCII and Latin-1 are their own bytes; the table is searched for the rest only.
+      const char16_t c = Text[i];
+      const int b = c < 0x80 || (c >= 0xA0 && c <= 0xFF) ? static_cast<int>(c) : foundation::CharToCp1252(c);
       value = b < 0 ? static_cast<uint8_t>('?') : static_cast<uint8_t>(b);
       if (Codec.UseMap) value = (*Codec.Map)[value];
     }
