@@ -68,7 +68,7 @@ void TVentrimaPanel_OLA::SetUserRemotePattern(uint32_t UserNo, int32_t PatternID
   } else if (auto* ola = ventrima::As<TOLAUser>(user)) {
     ola->SetRemoteControlPatternID(static_cast<uint32_t>(PatternID));
   }
-  WriteField(fields::kRemoteAssignedPattern, UserNo, ItemBytes({static_cast<uint8_t>(PatternID & 0xFF)}));
+  WriteField(fields::kRemoteAssignedPattern, UserNo, TValuesArray{static_cast<uint8_t>(PatternID & 0xFF)});
 }
 
 void TVentrimaPanel_OLA::SetUserRemoteSerialNo(uint32_t UserNo, const std::string& SerialNo, bool StoredOrder) {
@@ -81,8 +81,8 @@ void TVentrimaPanel_OLA::SetUserRemoteSerialNo(uint32_t UserNo, const std::strin
   } else if (auto* ola = ventrima::As<TOLAUser>(user)) {
     ola->SetRemoteSerialNo(serial.Text);
   }
-  WriteField(fields::kRemoteSerialNo, UserNo,
-             StoredOrder ? ItemBytes({serial.Low, serial.High}) : ItemBytes({serial.High, serial.Low}));
+  TValuesArray bytes = StoredOrder ? TValuesArray{serial.Low, serial.High} : TValuesArray{serial.High, serial.Low};
+  WriteField(fields::kRemoteSerialNo, UserNo, bytes);
 }
 
 void TVentrimaPanel_OLA::SetDefaultRemotePattern(uint32_t PatternNo) {
@@ -283,7 +283,7 @@ void TVentrimaPanel_OLA::WriteKLQ4Bits(const TVentrimaField& Field, uint32_t KLQ
                                        uint8_t Bits) {
   TValuesArray byte(1, 0);
   ReadField(Field, KLQ4_TemplateNo, byte);
-  WriteField(Field, KLQ4_TemplateNo, ItemBytes({static_cast<uint8_t>((byte[0] & ~Mask) | (Bits & Mask))}));
+  WriteField(Field, KLQ4_TemplateNo, TValuesArray{static_cast<uint8_t>((byte[0] & ~Mask) | (Bits & Mask))});
 }
 
 void TVentrimaPanel_OLA::SetKLQ4_Option_OneTouchPGMKeys(uint32_t KLQ4_TemplateNo, bool Value) {

@@ -221,13 +221,13 @@ void TVentrimaPanel_OLA::SetUserAccessLevel(uint32_t UserNo, uint32_t Level) {
   if (UserNo == 0 || UserNo > static_cast<uint32_t>(UserCount())) return;
   if (TKRNUser* user = MatchingUser(UserNo)) user->AccessPermission().SetAccessLevel(Level);
   // The map keeps the high nibble: a level above 15 lands modulo 16.
-  WriteField(fields::kUserAccessLevel, UserNo, ItemBytes({static_cast<uint8_t>(Level * 16)}));
+  WriteField(fields::kUserAccessLevel, UserNo, TValuesArray{static_cast<uint8_t>(Level * 16)});
 }
 
 void TVentrimaPanel_OLA::SetUserAccessSchedule(uint32_t UserNo, uint32_t ScheduleID) {
   if (UserNo == 0 || UserNo > static_cast<uint32_t>(UserCount())) return;
   if (TKRNUser* user = MatchingUser(UserNo)) user->AccessPermission().AccessSchedule().SetScheduleID(ScheduleID);
-  WriteField(fields::kUserAccessSchedule, UserNo, ItemBytes({static_cast<uint8_t>(ScheduleID)}));
+  WriteField(fields::kUserAccessSchedule, UserNo, TValuesArray{static_cast<uint8_t>(ScheduleID)});
 }
 
 void TVentrimaPanel_OLA::SetListUserCardOptions(uint32_t UserNo, TAccessControlOptions& Options) {

@@ -23,7 +23,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -806,9 +805,6 @@ class TVentrimaPanel_VU : public TAccessPanel {
   void ReadTimingInto(TKRNPanelTiming& Timing);
   virtual int32_t ReadField(const TVentrimaField& Field, uint32_t ItemNo, TValuesArray& Values);
   virtual void WriteField(const TVentrimaField& Field, uint32_t ItemNo, const TValuesArray& Values);
-  // The bytes of one item for a writer that hands them straight to WriteField: a buffer of
-  // the thread that the next call reuses, instead of a vector made for each item written.
-  static const TValuesArray& ItemBytes(std::initializer_list<uint8_t> Bytes);
   // What ReadField reads of Field, for a reader of a whole list.
   virtual TVentrimaFieldItems FieldItems(const TVentrimaField& Field);
   // PGM PGMNo (1 to the count) of the panel's list, or nullptr.

@@ -293,7 +293,7 @@ void TVentrimaPanel_VU::SetUserAssignment(uint32_t UserNo, TUserPartitions Parti
     user->AlarmPermission().SetUserPartitions(Partitions);
   else if (MatchedUsersOnly())
     return;
-  WriteField(fields::kUserAssignment, UserNo, ItemBytes({Partitions.Bits}));
+  WriteField(fields::kUserAssignment, UserNo, TValuesArray{Partitions.Bits});
 }
 
 void TVentrimaPanel_VU::SetUserOptions(uint32_t UserNo, TKRNCodeOptions* Options) {
@@ -304,7 +304,7 @@ void TVentrimaPanel_VU::SetUserOptions(uint32_t UserNo, TKRNCodeOptions* Options
                     ventrima::CodeOptionsByte(*Options)))
     return;
   if (user && &user->AlarmPermission().KRNCodeOptions() != Options) user->AlarmPermission().KRNCodeOptions().Assign(*Options);
-  WriteField(fields::kUserOptions, UserNo, ItemBytes({ventrima::CodeOptionsByte(*Options)}));
+  WriteField(fields::kUserOptions, UserNo, TValuesArray{ventrima::CodeOptionsByte(*Options)});
 }
 
 void TVentrimaPanel_VU::UpdateUserPermission(uint32_t UserNo, TPanelAlarmPermission* Permission) {
@@ -325,10 +325,10 @@ void TVentrimaPanel_VU::WriteCardPart(uint32_t UserNo, const std::string& Text, 
   if (!master && !user && MatchedUsersOnly()) return;
   SetCardPart(master, user, Family, part->Text, false, false);
   if (Family)
-    WriteField(fields::kUserCardFamily, UserNo, ItemBytes({static_cast<uint8_t>(part->Value)}));
+    WriteField(fields::kUserCardFamily, UserNo, TValuesArray{static_cast<uint8_t>(part->Value)});
   else
     WriteField(fields::kUserCardNumber, UserNo,
-               ItemBytes({static_cast<uint8_t>(part->Value >> 8), static_cast<uint8_t>(part->Value & 0xFF)}));
+               TValuesArray{static_cast<uint8_t>(part->Value >> 8), static_cast<uint8_t>(part->Value & 0xFF)});
 }
 
 void TVentrimaPanel_VU::SetUserCardSerialFamily(uint32_t UserNo, const std::string& Family) {
@@ -364,13 +364,13 @@ TPanelUser* TVentrimaPanel_VU::GetUserAssignedToCard(const std::string& UserCard
 void TVentrimaPanel_VU::SetUserAccessLevel(uint32_t UserNo, uint32_t Level) {
   if (UserNo < 2 || UserNo > static_cast<uint32_t>(UserCount()) || Level < 1 || Level > 15) return;
   if (TKRNUser* user = MatchingUser(UserNo)) user->AccessPermission().SetAccessLevel(Level);
-  WriteField(fields::kUserAccessLevel, UserNo, ItemBytes({static_cast<uint8_t>(Level * 16)}));
+  WriteField(fields::kUserAccessLevel, UserNo, TValuesArray{static_cast<uint8_t>(Level * 16)});
 }
 
 void TVentrimaPanel_VU::SetUserAccessSchedule(uint32_t UserNo, uint32_t ScheduleID) {
   if (UserNo < 2 || UserNo > static_cast<uint32_t>(UserCount())) return;
   if (TKRNUser* user = MatchingUser(UserNo)) user->AccessPermission().AccessSchedule().SetScheduleID(ScheduleID);
-  WriteField(fields::kUserAccessSchedule, UserNo, ItemBytes({static_cast<uint8_t>(ScheduleID)}));
+  WriteField(fields::kUserAccessSchedule, UserNo, TValuesArray{static_cast<uint8_t>(ScheduleID)});
 }
 
 void TVentrimaPanel_VU::SetUserCardOptions(uint32_t UserNo, TAccessControlOptions* Options) {
@@ -384,7 +384,7 @@ void TVentrimaPanel_VU::SetUserCardOptions(uint32_t UserNo, TAccessControlOption
     ReadField(fields::kUserCardOptions, UserNo, current);
     byte = static_cast<uint8_t>((current[0] & kArmTypeBits) | (byte & ~kArmTypeBits));
   }
-  WriteField(fields::kUserCardOptions, UserNo, ItemBytes({byte}));
+  WriteField(fields::kUserCardOptions, UserNo, TValuesArray{byte});
 }
 
 void TVentrimaPanel_VU::SetUserCardArmType(uint32_t UserNo, TArmType ArmType) {
@@ -426,7 +426,7 @@ void TVentrimaPanel_VU::SetSystemMasterCardOptions(TAccessControlOptions* Option
     ReadField(fields::kUserCardOptions, 1, current);
     byte = static_cast<uint8_t>(byte | (current[0] & kExtendedDelayBit));
   }
-  WriteField(fields::kUserCardOptions, 1, ItemBytes({byte}));
+  WriteField(fields::kUserCardOptions, 1, TValuesArray{byte});
 }
 
 // ---- Whole list ---------------------------------------------------------------------------------

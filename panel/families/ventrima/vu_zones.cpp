@@ -73,12 +73,6 @@ void TVentrimaPanel_VU::WriteField(const TVentrimaField& Field, uint32_t ItemNo,
   WriteMapItem(*EEpromManager(), ventrima::VUMapTable(), Field.VUMap, Values, static_cast<int32_t>(ItemNo));
 }
 
-const TValuesArray& TVentrimaPanel_VU::ItemBytes(std::initializer_list<uint8_t> Bytes) {
-  thread_local TValuesArray bytes;
-  bytes.assign(Bytes);
-  return bytes;
-}
-
 void TVentrimaPanel_VU::WriteFieldAt(const TVentrimaField& Field, uint32_t ItemNo, uint32_t /*RecordNo*/,
                                      const TValuesArray& Values) {
   WriteField(Field, ItemNo, Values);
@@ -241,35 +235,35 @@ void TVentrimaPanel_VU::SetZoneInputNo(uint32_t ZoneNo, int32_t Value) {
   TPanelZone* zone = FZoneList->GetItem(static_cast<int>(ZoneNo - 1));
   if (!zone) return;
   if (zone->ZoneInputNo() != static_cast<uint32_t>(Value)) zone->SetZoneInputNo(static_cast<uint32_t>(Value));
-  WriteField(fields::kZoneInputNo, ZoneNo, ItemBytes({static_cast<uint8_t>(Value & 0xFF)}));
+  WriteField(fields::kZoneInputNo, ZoneNo, TValuesArray{static_cast<uint8_t>(Value & 0xFF)});
 }
 
 void TVentrimaPanel_VU::SetZoneDefinition(uint32_t ZoneNo, TKRNZoneDefinition Value) {
   TKRNZone* zone = KRNZone(ZoneNo);
   if (!zone) return;
   if (zone->ZoneDefinition() != Value) zone->SetZoneDefinition(Value);
-  WriteField(fields::kZoneDefinition, ZoneNo, ItemBytes({static_cast<uint8_t>(static_cast<unsigned>(Value) << 4)}));
+  WriteField(fields::kZoneDefinition, ZoneNo, TValuesArray{static_cast<uint8_t>(static_cast<unsigned>(Value) << 4)});
 }
 
 void TVentrimaPanel_VU::SetZoneAssignment(uint32_t ZoneNo, TKRNZonePartitions Value) {
   TKRNZone* zone = KRNZone(ZoneNo);
   if (!zone) return;
   if (zone->ZonePartition() != Value) zone->SetZonePartition(Value);
-  WriteField(fields::kZoneAssignment, ZoneNo, ItemBytes({static_cast<uint8_t>(Value)}));
+  WriteField(fields::kZoneAssignment, ZoneNo, TValuesArray{static_cast<uint8_t>(Value)});
 }
 
 void TVentrimaPanel_VU::SetZoneOptions(uint32_t ZoneNo, TKRNZoneOptions* Value) {
   TKRNZone* zone = KRNZone(ZoneNo);
   if (!zone || !Value) return;
   if (Value != &zone->ZoneOptions()) zone->SetZoneOptions(Value);
-  WriteField(fields::kZoneOptions, ZoneNo, ItemBytes({OptionsByte(*Value)}));
+  WriteField(fields::kZoneOptions, ZoneNo, TValuesArray{OptionsByte(*Value)});
 }
 
 void TVentrimaPanel_VU::SetZoneAlarmType(uint32_t ZoneNo, TZoneAlarmType Value) {
   TKRNZone* zone = KRNZone(ZoneNo);
   if (!zone) return;
   if (zone->ZoneOptions().ZoneAlarmType() != Value) zone->ZoneOptions().SetZoneAlarmType(Value);
-  WriteField(fields::kZoneAlarmType, ZoneNo, ItemBytes({AlarmTypeByte(Value)}));
+  WriteField(fields::kZoneAlarmType, ZoneNo, TValuesArray{AlarmTypeByte(Value)});
 }
 
 void TVentrimaPanel_VU::SetZoneLabel(int32_t ZoneNo, const std::string& Value) {
