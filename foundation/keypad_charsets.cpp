@@ -146,27 +146,29 @@ void TextToLcdBytes(const std::string& Text, std::span<uint8_t> Buf, bool UseMap
 std::string LcdBytesToText(const AnsiString& Bytes, const TCharsetMap& Map, uint16_t CodePage, bool UseMap) {
   AnsiString bytes = Bytes;
   if (UseMap) {
-    // FindCharInCharsetMap for every code at once: a code's first place in the map, 32 for a
-    // code the map lacks or holds first at place 0. One pass over the map instead of a
-    // search per byte, and kept with a copy of its map: a panel decodes all its labels
-    // through the same one.
-    struct Reverse {
-      TCharsetMap map{};
-      std::array<uint8_t, 256> character{};
-      bool made = false;
-    };
-    thread_local Reverse reverse;
-    if (!reverse.made || reverse.map != Map) {
-      reverse.character.fill(32);
-      for (size_t i = Map.size(); i-- > 0;) reverse.character[Map[i]] = i == 0 ? 32 : static_cast<uint8_t>(i);
-      reverse.map = Map;
-      reverse.made = true;
-    }
-    for (size_t i = 0; i < bytes.size(); ++i)
-      bytes[i] = static_cast<char>(reverse.character[static_cast<uint8_t>(bytes[i])]);
+    // One pass over the map instead of a search per byte.
+    const std::array<uint8_t, 256>& character = CharsetMapCharacters(Map);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(character[static_cast<uint8_t>(bytes[i])]);
   }
   if (CodePage == 1255) return HebrewToVisualOrder(AnsiToUnicodeCP(bytes, 1255));
   return AnsiToUnicodeCP(bytes, CodePage);
+}
+
+const std::array<uint8_t, 256>& CharsetMapCharacters(const TCharsetMap& Map) {
+  // A code's first place in the map, 32 for a code the map lacks or holds first at place 0.
+  struct Reverse {
+    TCharsetMap map{};
+    std::array<uint8_t, 256> character{};
+    bool made = false;
+  };
+  thread_local Reverse reverse;
+  if (!reverse.made || reverse.map != Map) {
+    reverse.character.fill(32);
+    for (size_t i = Map.size(); i-- > 0;) reverse.character[Map[i]] = i == 0 ? 32 : static_cast<uint8_t>(i);
+    reverse.map = Map;
+    reverse.made = true;
+  }
+  return reverse.character;
 }
 
 uint8_t FindCharInCharsetMap(uint8_t LcdCode, const TCharsetMap& Map) {

@@ -50,5 +50,10 @@ void TextToLcdBytes(const std::string& Text, std::span<uint8_t> Buf, bool UseMap
 std::string LcdBytesToText(const AnsiString& Bytes, const TCharsetMap& Map, uint16_t CodePage, bool UseMap);
 // The lowest code-page byte whose LCD code is LcdCode; a space when that is 0 or none.
 uint8_t FindCharInCharsetMap(uint8_t LcdCode, const TCharsetMap& Map);
+// FindCharInCharsetMap for every LCD code at once, as a table indexed by the code: made in
+// one pass over the map and kept (per thread) with a copy of the map it was made from, so
+// that the labels of a panel, all through the same map, share it. Valid until the thread
+// asks for another map's table.
+const std::array<uint8_t, 256>& CharsetMapCharacters(const TCharsetMap& Map);
 
 }  // namespace foundation

@@ -156,6 +156,7 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   void FillZoneLabels() override;
   // Always written, also a label equal to the zone's.
   void SetZoneLabel(int32_t ZoneNo, const std::string& Value) override;
+  void SetListZoneLabel(uint32_t ZoneNo, const std::u16string& Label) override;
   void SetZoneList(TZoneList* Value) override;
   virtual void FillZoneTamperSupervision();
   virtual void FillZoneTamperFollowGlobalSetting();
@@ -605,6 +606,9 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   // The 16 label bytes of user UserNo (1 to 999) into their block, mirrored.
   void WriteUserLabel(uint32_t UserNo, const TValuesArray& Bytes);
   void SetListUserLabel(uint32_t UserNo, const std::u16string& Label) override;
+  // One read and one write of the byte for both (the arm type's writer would read back what
+  // the options' writer wrote).
+  void SetListUserCardOptions(uint32_t UserNo, TAccessControlOptions& Options) override;
   // SetUserLabel's work, with the label also in UTF-16 when the caller has it already.
   void StoreUserLabel(int32_t UserNo, const std::string& Label, const std::u16string* Wide);
 

@@ -31,6 +31,8 @@ constexpr uint32_t kAccessCardListRecordType = 65540;
 constexpr uint32_t kAccessCardListRecordNo = 1;
 constexpr uint32_t kAccessCardListGroup = 65536;
 constexpr uint32_t kOLAPartitionSwitches = 8;
+// Bits 3 and 4 of a user's card-option byte: the arm type.
+constexpr uint8_t kOLACardArmTypeBits = 0x18;
 
 // Source as the system master of a list, which only user 1 can be: the other users skip the
 // cast that would fail (a failing cast is not memoised).
@@ -74,14 +76,16 @@ void TVentrimaPanel_OLA::FillUserLabels() {
   TVentrimaFieldItems labels = FieldItems(fields::kUserLabel);
   labels.Upper = ventrima::OLAMapTable().Field(kSecondLabelBlockMap);
   labels.Split = kFirstLabelBlockUsers;
+  std::u16string wide;
   for (uint32_t n = 1; n <= static_cast<uint32_t>(UserCount()); ++n) {
     std::fill(bytes.begin(), bytes.end(), 0);
     labels.Read(n, bytes);
     TPanelUser* user = MatchingAnyUser(n);
     if (!user) continue;
-    const std::string text = DecodeLabel(bytes, codec, true, &lcd);
+    if (!ventrima::DecodeWideLabel(bytes, codec, true, wide, &lcd))
+      wide = netmsg::Utf8ToWide(DecodeLabel(bytes, codec, true, &lcd));
     user->SetLCDUserLabel(foundation::AnsiString(reinterpret_cast<const char*>(lcd.data()), lcd.size()));
-    user->SetUserLabel(netmsg::Utf8ToWide(text));
+    user->SetUserLabel(wide);
   }
 }
 
@@ -90,6 +94,16 @@ void TVentrimaPanel_OLA::SetUserLabel(int32_t UserNo, const std::string& Label) 
 }
 
 void TVentrimaPanel_OLA::SetListUserLabel(uint32_t UserNo, const std::u16string& Label) {
+  if (UserNo == 0 || UserNo > static_cast<uint32_t>(UserCount())) return;
+  TValuesArray bytes(kOLAUserLabelBytes, ' ');
+  if (ventrima::EncodeWideLabel(Label, bytes, LabelCodec())) {
+    TPanelUser* user = MatchingAnyUser(UserNo);
+    if (!user) return;
+    user->SetUserLabel(Label);
+    user->SetLCDUserLabel(foundation::AnsiString(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    WriteUserLabel(UserNo, bytes);
+    return;
+  }
   const std::string text = netmsg::WideToUtf8(Label);
   // UTF-16 without surrogates comes back from its UTF-8 form as it was: the user takes the
   // list's label as it is instead of decoding the UTF-8 again.
@@ -109,7 +123,7 @@ void TVentrimaPanel_OLA::StoreUserLabel(int32_t UserNo, const std::string& Label
     user->SetUserLabel(netmsg::Utf8ToWide(Label));
   TValuesArray bytes(kOLAUserLabelBytes, ' ');
   EncodeLabel(Label, bytes, LabelCodec());
-  user->SetLCDUserLabel(foundation::AnsiString(std::string(bytes.begin(), bytes.end())));
+  user->SetLCDUserLabel(foundation::AnsiString(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   WriteUserLabel(n, bytes);
 }
 
@@ -214,6 +228,24 @@ void TVentrimaPanel_OLA::SetUserAccessSchedule(uint32_t UserNo, uint32_t Schedul
   if (UserNo == 0 || UserNo > static_cast<uint32_t>(UserCount())) return;
   if (TKRNUser* user = MatchingUser(UserNo)) user->AccessPermission().AccessSchedule().SetScheduleID(ScheduleID);
   WriteField(fields::kUserAccessSchedule, UserNo, TValuesArray{static_cast<uint8_t>(ScheduleID)});
+}
+
+void TVentrimaPanel_OLA::SetListUserCardOptions(uint32_t UserNo, TAccessControlOptions& Options) {
+  if (UserNo <= 1 || UserNo > static_cast<uint32_t>(UserCount())) return;
+  TKRNUser* user = MatchingUser(UserNo);
+  if (user && &user->AccessPermission().AccessControlOptions() != &Options)
+    user->AccessPermission().AccessControlOptions().Assign(Options);
+  const TArmType armType = Options.ArmType();
+  if (user) user->AccessPermission().AccessControlOptions().SetArmType(armType);
+  TValuesArray byte(1, 0);
+  ReadField(fields::kUserCardOptions, UserNo, byte);
+  // The options' writer keeps the arm bits the image holds; the arm type's then sets them
+  // when the type has bits.
+  const uint8_t options = ventrima::CardOptionsByte(Options, true);
+  byte[0] = static_cast<uint8_t>((byte[0] & kOLACardArmTypeBits) | (options & ~kOLACardArmTypeBits));
+  if (static_cast<uint8_t>(armType) <= static_cast<uint8_t>(TArmType::atForceArmWithCard))
+    byte[0] = static_cast<uint8_t>((byte[0] & ~kOLACardArmTypeBits) | ventrima::ArmTypeBits(armType));
+  WriteField(fields::kUserCardOptions, UserNo, byte);
 }
 
 void TVentrimaPanel_OLA::SetPartitionUsed(uint32_t PartitionNo, bool Used) {

@@ -9,6 +9,7 @@
 #include "netmsg/published_properties.h"
 #include "panel/families/ventrima/ola_firmware.h"
 #include "panel/families/ventrima/ola_pseudo_records.h"
+#include "panel/families/ventrima/user_codec.h"
 #include "panel/families/ventrima/ventrima_maps.h"
 
 namespace panel {
@@ -125,14 +126,16 @@ void TVentrimaPanel_OLA::FillZoneLabels() {
   TValuesArray values(kLabelBytes, 0);
   const TLabelCodec codec = LabelCodec();
   const TVentrimaFieldItems labels = FieldItems(fields::kZoneLabel);
+  TValuesArray lcd;
+  std::u16string wide;
   for (uint32_t n = 1; n <= static_cast<uint32_t>(ZoneCount()); ++n) {
     labels.Read(n, values);
     TPanelZone* zone = FZoneList->GetItem(static_cast<int>(n - 1));
     if (!zone) continue;
-    TValuesArray lcd;
-    const std::string text = DecodeLabel(values, codec, true, &lcd);
+    if (!ventrima::DecodeWideLabel(values, codec, true, wide, &lcd))
+      wide = netmsg::Utf8ToWide(DecodeLabel(values, codec, true, &lcd));
     zone->SetLCDZoneLabel(std::string(lcd.begin(), lcd.end()));
-    zone->SetZoneLabel(netmsg::Utf8ToWide(text));
+    zone->SetZoneLabel(wide);
   }
 }
 
@@ -182,6 +185,22 @@ void TVentrimaPanel_OLA::SetZoneLabel(int32_t ZoneNo, const std::string& Value) 
   EncodeLabel(Value, bytes, LabelCodec());
   zone->SetLCDZoneLabel(std::string(bytes.begin(), bytes.end()));
   WriteField(fields::kZoneLabel, static_cast<uint32_t>(ZoneNo), bytes);
+}
+
+void TVentrimaPanel_OLA::SetListZoneLabel(uint32_t ZoneNo, const std::u16string& Label) {
+  TValuesArray bytes(kLabelBytes, ' ');
+  // A label without surrogates comes back from its UTF-8 form as it was: the zone takes it as
+  // it is.
+  if (!ventrima::EncodeWideLabel(Label, bytes, LabelCodec())) {
+    SetZoneLabel(static_cast<int32_t>(ZoneNo), netmsg::WideToUtf8(Label));
+    return;
+  }
+  if (ZoneNo == 0 || ZoneNo > static_cast<uint32_t>(ZoneCount())) return;
+  TPanelZone* zone = FZoneList->GetItem(static_cast<int>(ZoneNo - 1));
+  if (!zone) return;
+  zone->SetZoneLabel(Label);
+  zone->SetLCDZoneLabel(std::string(bytes.begin(), bytes.end()));
+  WriteField(fields::kZoneLabel, ZoneNo, bytes);
 }
 
 // A zone that is not an OLA zone has no such settings: nothing is written or mirrored.

@@ -1,6 +1,11 @@
 #include "panel/families/ventrima/user_codec.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+
+#include "foundation/ansi_text.h"
+#include "foundation/keypad_charsets.h"
 
 namespace panel::ventrima {
 
@@ -20,6 +25,11 @@ uint8_t CodeDigitValue(char C) {
 uint8_t OptionBit(bool Value, unsigned Index) { return Value ? static_cast<uint8_t>(1u << Index) : 0; }
 bool OptionBitSet(uint8_t Byte, unsigned Index) { return (Byte >> Index) & 1u; }
 
+// Whether a label goes the UTF-16 way: Windows-1252, through a given map when the codec maps.
+bool WideLabelCodec(const TLabelCodec& Codec) {
+  return Codec.CodePage == 1252 && (!Codec.UseMap || Codec.Map != nullptr);
+}
+
 }  // namespace
 
 std::string DecodeUserCode(std::span<const uint8_t> Bytes) {
@@ -27,7 +37,14 @@ std::string DecodeUserCode(std::span<const uint8_t> Bytes) {
   for (size_t k = 0; k < kUserCodePlaces && k / 2 < Bytes.size(); ++k) {
     const uint8_t nibble = k % 2 == 0 ? Bytes[k / 2] >> 4 : Bytes[k / 2] & 0x0F;
     if (nibble == 0) continue;
-    code += nibble == 10 ? "0" : std::to_string(nibble);
+    if (nibble == 10) {
+      code += '0';
+    } else if (nibble < 10) {
+      code += static_cast<char>('0' + nibble);
+    } else {
+      code += '1';
+      code += static_cast<char>('0' + nibble - 10);
+    }
   }
   return code;
 }
@@ -116,6 +133,40 @@ std::optional<TCardPart> CardPartOfText(std::string_view Text, uint32_t Max) {
   }
   part.Value = static_cast<uint32_t>(value);
   return part;
+}
+
+bool DecodeWideLabel(std::span<const uint8_t> Bytes, const TLabelCodec& Codec, bool Keep255, std::u16string& Text,
+                     TValuesArray* RawLcd) {
+  if (!WideLabelCodec(Codec)) return false;
+  if (RawLcd != nullptr) RawLcd->resize(Bytes.size());
+  Text.resize(Bytes.size());
+  const std::array<uint8_t, 256>* reverse = Codec.UseMap ? &foundation::CharsetMapCharacters(*Codec.Map) : nullptr;
+  for (size_t i = 0; i < Bytes.size(); ++i) {
+    uint8_t b = Bytes[i];
+    if (b <= 32 || (b == 255 && !Keep255)) b = ' ';
+    if (RawLcd != nullptr) (*RawLcd)[i] = b;
+    if (reverse != nullptr) b = (*reverse)[b];
+    Text[i] = foundation::Cp1252ToChar(b);
+  }
+  return true;
+}
+
+bool EncodeWideLabel(std::u16string_view Text, std::span<uint8_t> Field, const TLabelCodec& Codec) {
+  if (!WideLabelCodec(Codec) ||
+      std::any_of(Text.begin(), Text.end(), [](char16_t c) { return c >= 0xD800 && c < 0xE000; }))
+    return false;
+  for (size_t i = 0; i < Field.size(); ++i) {
+    uint8_t value = 32;
+    if (i < Text.size()) {
+      // ASCII and Latin-1 are their own bytes; the table is searched for the rest only.
+      const char16_t c = Text[i];
+      const int b = c < 0x80 || (c >= 0xA0 && c <= 0xFF) ? static_cast<int>(c) : foundation::CharToCp1252(c);
+      value = b < 0 ? static_cast<uint8_t>('?') : static_cast<uint8_t>(b);
+      if (Codec.UseMap) value = (*Codec.Map)[value];
+    }
+    Field[i] = value == 0 ? 32 : value;
+  }
+  return true;
 }
 
 }  // namespace panel::ventrima

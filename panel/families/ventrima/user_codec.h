@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "panel/eeprom_fields.h"
 #include "panel/items/access_permissions.h"
 #include "panel/items/alarm_permissions.h"
 
@@ -44,5 +45,13 @@ struct TCardPart {
   uint32_t Value = 0;
 };
 std::optional<TCardPart> CardPartOfText(std::string_view Text, uint32_t Max);
+
+// A label field straight into the UTF-16 text a user or zone holds, and back: the same bytes
+// and text as DecodeLabel and EncodeLabel with the UTF-8 conversions around them, without
+// making the UTF-8 text. Only for Windows-1252 and (encoding) a text without surrogates: false
+// otherwise, and nothing is changed; the caller takes the UTF-8 way then.
+bool DecodeWideLabel(std::span<const uint8_t> Bytes, const TLabelCodec& Codec, bool Keep255, std::u16string& Text,
+                     TValuesArray* RawLcd = nullptr);
+bool EncodeWideLabel(std::u16string_view Text, std::span<uint8_t> Field, const TLabelCodec& Codec);
 
 }  // namespace panel::ventrima

@@ -475,30 +475,25 @@ namespace {
 // The stored form of the OLA extra data, which holds the two names and nothing else that
 // varies: the form last made is kept with its names, so that the users of a list (most of
 // them without names) do not each build the object and stream its published properties.
+// The stream is handed to the data stream manager as it is, which copies the whole of it
+// into the record (what storing a stream written afresh for each user would give).
 class TOLAExtraDataForm {
  public:
-  const TOLAExtraDataForm& Of(const std::u16string& First, const std::u16string& Last) {
-    if (FMade && First == FFirst && Last == FLast) return *this;
+  foundation::TStream& Of(const std::u16string& First, const std::u16string& Last) {
+    if (FStream && First == FFirst && Last == FLast) return *FStream;
     TExtraUserData data;
     data.SetUserFirstName(First);
     data.SetUserLastName(Last);
-    TDSMemoryStream stream;
-    data.SaveToStream(stream);
-    FBytes.assign(stream.Memory(), stream.Memory() + stream.Size());
+    FStream = std::make_unique<TDSMemoryStream>();
+    data.SaveToStream(*FStream);
     FFirst = First;
     FLast = Last;
-    FMade = true;
-    return *this;
-  }
-  // What SaveListToRecord asks of what it stores.
-  void SaveToStream(foundation::TStream& Stream) const {
-    Stream.WriteBuffer(FBytes.data(), static_cast<int64_t>(FBytes.size()));
+    return *FStream;
   }
 
  private:
-  bool FMade = false;
   std::u16string FFirst, FLast;
-  std::vector<uint8_t> FBytes;
+  std::unique_ptr<TDSMemoryStream> FStream;
 };
 
 }  // namespace
@@ -518,9 +513,9 @@ void TVentrimaPanel_OLA::SaveExtraUserData(uint32_t UserNo, TPanelUser* User) {
     first = &source->FirstName();
     last = &source->LastName();
   }
-  if (UserNo == 0) return;
+  if (UserNo == 0 || !DSMan()) return;
   thread_local TOLAExtraDataForm form;
-  SaveListToRecord(kOLAExtraDataRecordType, UserNo, form.Of(*first, *last), kOLAExtraDataGroup);
+  DSMan()->SetRecord(kOLAExtraDataRecordType, UserNo, kOLAExtraDataGroup, &form.Of(*first, *last));
 }
 
 void TVentrimaPanel_OLA::LoadExtraUserData() {

@@ -475,6 +475,8 @@ class TVentrimaPanel_VU : public TAccessPanel {
   virtual void SetUserAccessSchedule(uint32_t UserNo, uint32_t ScheduleID);
   virtual void SetUserCardOptions(uint32_t UserNo, TAccessControlOptions* Options);
   virtual void SetUserCardArmType(uint32_t UserNo, TArmType ArmType);
+  // A listed user's card options and then its arm type, as the two writers above in turn.
+  virtual void SetListUserCardOptions(uint32_t UserNo, TAccessControlOptions& Options);
   // Every regular user linked to Permission takes it over and is written.
   virtual void UpdateUsersOfAccessPermission(TPanelAccessPermission* Permission);
   virtual void UpdateUserAccessPermission(uint32_t UserNo, TPanelAccessPermission* Permission);
@@ -686,6 +688,8 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // The label of a user of a list being written, as the list holds it: SetUserLabel with its
   // UTF-8 form.
   virtual void SetListUserLabel(uint32_t UserNo, const std::u16string& Label);
+  // The same for the label of a zone of a list: SetZoneLabel with its UTF-8 form.
+  virtual void SetListZoneLabel(uint32_t ZoneNo, const std::u16string& Label);
 
   // Set-up steps the OLA panels share: the two access and the two alarm permissions with
   // their default options; the name handlers of the zone and user report codes; the default

@@ -397,6 +397,11 @@ void TVentrimaPanel_VU::SetUserCardArmType(uint32_t UserNo, TArmType ArmType) {
   WriteField(fields::kUserCardOptions, UserNo, current);
 }
 
+void TVentrimaPanel_VU::SetListUserCardOptions(uint32_t UserNo, TAccessControlOptions& Options) {
+  SetUserCardOptions(UserNo, &Options);
+  SetUserCardArmType(UserNo, Options.ArmType());
+}
+
 void TVentrimaPanel_VU::UpdateUserAccessPermission(uint32_t UserNo, TPanelAccessPermission* Permission) {
   if (!Permission || UserNo < 2 || UserNo > static_cast<uint32_t>(UserCount())) return;
   SetUserAccessLevel(UserNo, Permission->AccessLevel());
@@ -454,8 +459,7 @@ void TVentrimaPanel_VU::SetUserList(TUserlist* Value) {
     TPanelAccessPermission& access = user->AccessPermission();
     SetUserAccessLevel(u, access.AccessLevel());
     SetUserAccessSchedule(u, access.AccessSchedule().ScheduleID());
-    SetUserCardOptions(u, &access.AccessControlOptions());
-    SetUserCardArmType(u, access.AccessControlOptions().ArmType());
+    SetListUserCardOptions(u, access.AccessControlOptions());
     SaveExtraUserData(u, user);
     SetUserUsed(u, user->Used());
   }

@@ -290,7 +290,11 @@ void TVentrimaPanel_VU::WriteZone(const TPanelZone& Item, bool AlarmTypeFirst) {
     SetZoneOptions(n, &krn->ZoneOptions());
     if (!AlarmTypeFirst) SetZoneAlarmType(n, krn->ZoneOptions().ZoneAlarmType());
   }
-  SetZoneLabel(static_cast<int32_t>(n), netmsg::WideToUtf8(Item.ZoneLabel()));
+  SetListZoneLabel(n, Item.ZoneLabel());
+}
+
+void TVentrimaPanel_VU::SetListZoneLabel(uint32_t ZoneNo, const std::u16string& Label) {
+  SetZoneLabel(static_cast<int32_t>(ZoneNo), netmsg::WideToUtf8(Label));
 }
 
 void TVentrimaPanel_VU::SetZoneList(TZoneList* Value) {
