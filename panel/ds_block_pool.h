@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <mutex>
 #include <new>
-#include <vector>
 
 // Under AddressSanitizer every block comes from the general heap, so that a block used after
 // it was freed, or freed twice, is still reported.
@@ -53,7 +52,7 @@ class TBlockPool {
 #endif
     Local& local = Mine();
     // Two batches at most stay with the thread, so that a thread that only frees does not
-    // hoard an image: the older one is handed on.
+    // hoard an image: one of them is handed on.
     if (local.count == kSlots) Give(local.slots + kBatch, kBatch, local);
     local.slots[local.count++] = p;
   }
@@ -64,13 +63,20 @@ class TBlockPool {
   static constexpr size_t kBatch = 256;
   static constexpr size_t kSlots = 2 * kBatch;
 
-  // The free blocks are kept as an array of their addresses, not as a chain through the
+  // The free blocks are kept as arrays of their addresses, not as a chain through the
   // blocks themselves: giving a block then reads nothing from it, where a chain reads each
   // freed block (long out of the cache when a whole image is made again) before the next
-  // can be given.
+  // can be given. The shared list holds whole batches, each in a node of its own; emptied
+  // nodes are kept for the next batch, so the list takes no memory from the heap once it
+  // has held its most.
+  struct Batch {
+    Batch* next;
+    void* slots[kBatch];
+  };
   struct Shared {
     std::mutex lock;
-    std::vector<void*> free;
+    Batch* full = nullptr;
+    Batch* spare = nullptr;
   };
   static Shared& Common() {
     static Shared* shared = new Shared;  // never destroyed: blocks may be freed at exit
@@ -90,17 +96,25 @@ class TBlockPool {
     return local;
   }
 
-  // Hands the last `n` blocks of the thread's array, from `from` onwards, to the shared list.
-  // Blocks that the shared list cannot take for want of memory stay unused.
+  // Hands the `n` blocks of the thread's array from `from` onwards (the last ones) to the
+  // shared list, a batch to a node. Blocks for which no node can be had stay unused.
   static void Give(void** from, size_t n, Local& local) noexcept {
-    if (n == 0) return;
     Shared& shared = Common();
-    {
+    for (size_t at = 0; at < n; at += kBatch) {
       std::lock_guard<std::mutex> guard(shared.lock);
-      try {
-        shared.free.insert(shared.free.end(), from, from + n);
-      } catch (...) {
+      Batch* batch = shared.spare;
+      if (batch) {
+        shared.spare = batch->next;
+      } else {
+        batch = new (std::nothrow) Batch;
+        if (!batch) break;
       }
+      const size_t count = std::min(kBatch, n - at);
+      std::copy(from + at, from + at + count, batch->slots);
+      // A short batch (the last of a thread that ends) has its empty places null.
+      std::fill(batch->slots + count, batch->slots + kBatch, nullptr);
+      batch->next = shared.full;
+      shared.full = batch;
     }
     local.count = static_cast<size_t>(from - local.slots);
   }
@@ -111,12 +125,15 @@ class TBlockPool {
     Shared& shared = Common();
     {
       std::lock_guard<std::mutex> guard(shared.lock);
-      if (!shared.free.empty()) {
-        const size_t n = std::min(kBatch, shared.free.size());
-        std::copy(shared.free.end() - static_cast<std::ptrdiff_t>(n), shared.free.end(), local.slots);
-        shared.free.resize(shared.free.size() - n);
+      if (Batch* batch = shared.full) {
+        shared.full = batch->next;
+        size_t n = 0;
+        for (void* block : batch->slots)
+          if (block) local.slots[n++] = block;
+        batch->next = shared.spare;
+        shared.spare = batch;
         local.count = n;
-        return;
+        if (n != 0) return;
       }
     }
     auto* slab = static_cast<unsigned char*>(::operator new(kBlock * kBatch));
