@@ -133,6 +133,11 @@ TEepromData* TDataStream::FindEepromData() const {
   return FEepromFound;
 }
 
+TAddressRange* TDataStream::FindAddressRange() const {
+  if (!FAddressRangeFound) FAddressRangeFound = static_cast<TAddressRange*>(FindItem(TAddressRange::StaticClassInfo()));
+  return FAddressRangeFound;
+}
+
 TEepromData* TDataStream::EepromData() {
   if (!FEepromFound) FEepromFound = static_cast<TEepromData*>(FindOrCreate(TEepromData::StaticClassInfo()));
   return FEepromFound;

@@ -139,8 +139,10 @@ class TDataStream : public TDSObjectList<TItemData> {
   TPictureData* PictureData();
   TTextData* TextData();
   TAddressRange* AddressRange();
-  // The item EepromData would give, or null when the group has none: nothing is created.
+  // The item EepromData (AddressRange) would give, or null when the group has none: nothing
+  // is created.
   TEepromData* FindEepromData() const;
+  TAddressRange* FindAddressRange() const;
   // The first item of that class (or of a class of the same name), or null: nothing is created.
   TItemData* FindItem(const netmsg::TClassInfo& cls) const;
 
@@ -175,7 +177,7 @@ class TDataStream : public TDSObjectList<TItemData> {
   }
 
   mutable TEepromData* FEepromFound = nullptr;
-  TAddressRange* FAddressRangeFound = nullptr;
+  mutable TAddressRange* FAddressRangeFound = nullptr;
 };
 
 class TRecordTypeList;

@@ -149,17 +149,13 @@ TDataStream* FindPseudoRecordGroup(TRecordTypeGroupList& List, uint32_t RecordTy
 
 namespace {
 
-// The memo of a TPseudoRecordMirrors: per record type, the record last written and the
-// groups of it looked at so far, in their order (as TDataStreamList::GetDataStream walks
-// them), kept side by side so that the next field of the same record reads one small array
-// instead of the group objects again. A record is never walked further than a look-up needs.
+// The memo of a TPseudoRecordMirrors: per record type, the record last written, so that the
+// next field of the same record goes straight to the record's own table of group ids.
 struct TMirrorMemo {
   struct TSlot {
     int32_t RecordType = -1;
     int32_t RecordNo = -1;
     const TDataStreamList* Record = nullptr;
-    size_t Scanned = 0;
-    std::vector<std::pair<int32_t, TDataStream*>> Groups;
   };
   TRecordTypeGroupList* List = nullptr;
   std::array<TSlot, 8> Slots;
@@ -183,19 +179,8 @@ struct TMirrorMemo {
       slot->Record = recordType->GetDataStreamList(RecordNo, isNew);
       slot->RecordType = RecordType;
       slot->RecordNo = RecordNo;
-      slot->Scanned = 0;
-      slot->Groups.clear();
     }
-    for (const auto& known : slot->Groups)
-      if (known.first == GroupID) return known.second;
-    const auto& groups = slot->Record->List();
-    while (slot->Scanned < groups.size()) {
-      TDataStream* group = groups[slot->Scanned++].get();
-      if (group->GroupID < 0) continue;
-      slot->Groups.emplace_back(group->GroupID, group);
-      if (group->GroupID == GroupID) return group;
-    }
-    return nullptr;
+    return slot->Record->GetDataStream(GroupID);
   }
 };
 
@@ -218,13 +203,6 @@ TPseudoRecordMirrors::~TPseudoRecordMirrors() {
 
 namespace {
 
-// The group's item of class T as TDataStream's own look-up would take it, or nullptr;
-// creates nothing.
-template <class T>
-T* ExistingItem(const TDataStream& Group) {
-  return static_cast<T*>(Group.FindItem(T::StaticClassInfo()));
-}
-
 // Whether mirroring DA through Group would find the file image already holding those bytes
 // under the group's mask: the manager's mirror then changes nothing but the image stream's
 // position, which this sets as it would. Most writes of a list put back what was read, and
@@ -239,7 +217,7 @@ bool MirrorLeavesImageAsItIs(TDataStreamManager& DSMan, const TDataStream& Group
     trackedProduct = DSMan.ProductId;
   }
   if (!DSMan.UseFileEeprom || !tracked) return false;
-  const TAddressRange* range = ExistingItem<TAddressRange>(Group);
+  const TAddressRange* range = Group.FindAddressRange();
   if (range == nullptr) return false;
   const TRecordTypeList* imageType = nullptr;
   for (const auto& recordType : DSMan.RTGList().List())
@@ -255,7 +233,7 @@ bool MirrorLeavesImageAsItIs(TDataStreamManager& DSMan, const TDataStream& Group
           ? records.front().get()
           : imageType->FindDataStreamList(static_cast<int32_t>(kOLAImageRecordNo));
   const TDataStream* imageGroup = record ? record->GetDataStream(static_cast<int32_t>(kOLAImageGroupID)) : nullptr;
-  TEepromData* image = imageGroup ? ExistingItem<TEepromData>(*imageGroup) : nullptr;
+  TEepromData* image = imageGroup ? imageGroup->FindEepromData() : nullptr;
   if (image == nullptr) return false;
   TDSMemoryStream& file = image->FileData();
   const int64_t start = range->RangeStart;
