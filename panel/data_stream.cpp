@@ -120,9 +120,22 @@ TItemData* TDataStream::FindOrCreate(const netmsg::TClassInfo& cls) {
   return raw;
 }
 
+void TDataStream::NoteFirstItem(TItemData& Item) {
+  const netmsg::TClassInfo& cls = Item.ClassInfo();
+  if (&cls == &TEepromData::StaticClassInfo())
+    FEepromFound = static_cast<TEepromData*>(&Item);
+  else if (&cls == &TAddressRange::StaticClassInfo())
+    FAddressRangeFound = static_cast<TAddressRange*>(&Item);
+}
+
 TEepromData* TDataStream::FindEepromData() const {
   if (!FEepromFound) FEepromFound = static_cast<TEepromData*>(FindItem(TEepromData::StaticClassInfo()));
   return FEepromFound;
+}
+
+TAddressRange* TDataStream::FindAddressRange() const {
+  if (!FAddressRangeFound) FAddressRangeFound = static_cast<TAddressRange*>(FindItem(TAddressRange::StaticClassInfo()));
+  return FAddressRangeFound;
 }
 
 TEepromData* TDataStream::EepromData() {
@@ -242,6 +255,11 @@ void TDataStreamList::Insert(int Index, std::unique_ptr<TDataStream> Item) {
   Item->GroupID.FRecord = this;
   if (FGroupIDsKept) FGroupIDs.insert(FGroupIDs.begin() + Index, Item->GroupID);
   InsertItem(Index, std::move(Item));
+}
+
+void TDataStreamList::Reserve(int Count) {
+  TDSObjectList<TDataStream>::Reserve(Count);
+  if (FGroupIDsKept && Count > 0) FGroupIDs.reserve(static_cast<size_t>(Count));
 }
 
 std::unique_ptr<TDataStream> TDataStreamList::Extract(TDataStream* Item) {

@@ -56,6 +56,10 @@ class TDSObjectList : public netmsg::TPersistent {
     FItems.erase(FItems.begin() + Index);
   }
   void Clear() { FItems.clear(); }
+  // Room for Count objects in all: appending up to that many allocates nothing more.
+  void Reserve(int Count) {
+    if (Count > 0) FItems.reserve(static_cast<size_t>(Count));
+  }
 
   const std::vector<std::unique_ptr<T>>& List() const { return FItems; }
 
@@ -103,7 +107,10 @@ class TDataStream : public TDSObjectList<TItemData> {
   TDataStreamGroupID GroupID;  // -1 at first
   int32_t StreamType = 0;
 
-  int Add(std::unique_ptr<TItemData> Item) { return AppendItem(std::move(Item)); }
+  int Add(std::unique_ptr<TItemData> Item) {
+    if (FItems.empty() && Item) NoteFirstItem(*Item);
+    return AppendItem(std::move(Item));
+  }
   void Insert(int Index, std::unique_ptr<TItemData> Item) {
     ForgetFoundItems();
     InsertItem(Index, std::move(Item));
@@ -132,8 +139,10 @@ class TDataStream : public TDSObjectList<TItemData> {
   TPictureData* PictureData();
   TTextData* TextData();
   TAddressRange* AddressRange();
-  // The item EepromData would give, or null when the group has none: nothing is created.
+  // The item EepromData (AddressRange) would give, or null when the group has none: nothing
+  // is created.
   TEepromData* FindEepromData() const;
+  TAddressRange* FindAddressRange() const;
   // The first item of that class (or of a class of the same name), or null: nothing is created.
   TItemData* FindItem(const netmsg::TClassInfo& cls) const;
 
@@ -157,6 +166,9 @@ class TDataStream : public TDSObjectList<TItemData> {
 
  private:
   TItemData* FindOrCreate(const netmsg::TClassInfo& cls);
+  // The first item of an empty group is the one the look-ups of its class find: an EEPROM
+  // item or address range is kept as found at once.
+  void NoteFirstItem(TItemData& Item);
   // The EEPROM item and the address range last found stay where they are until the item list
   // changes other than by appending (appending cannot put an item of a class before them).
   void ForgetFoundItems() {
@@ -165,7 +177,7 @@ class TDataStream : public TDSObjectList<TItemData> {
   }
 
   mutable TEepromData* FEepromFound = nullptr;
-  TAddressRange* FAddressRangeFound = nullptr;
+  mutable TAddressRange* FAddressRangeFound = nullptr;
 };
 
 class TRecordTypeList;
@@ -198,6 +210,7 @@ class TDataStreamList : public TDSObjectList<TDataStream> {
   // Each group added, inserted or taken out keeps its id told to this record only while in it.
   int Add(std::unique_ptr<TDataStream> Item);
   void Insert(int Index, std::unique_ptr<TDataStream> Item);
+  void Reserve(int Count);
   std::unique_ptr<TDataStream> Extract(TDataStream* Item);
   int Remove(TDataStream* Item);
   void Delete(int Index);

@@ -2,12 +2,13 @@
 // image's records, groups and items, a panel's users): an image holds about a hundred
 // thousand of them, made and freed all at once,
 // and the general heap spends most of a fill or a load finding room for them among the
-// blocks of the image freed before. Freed blocks wait on the freeing thread's list for the
+// blocks of the image freed before. Freed blocks wait in the freeing thread's array for the
 // next object of that size, a batch at a time on a shared list beyond two batches; a thread
 // that ends hands its blocks to the shared list. The
 // blocks stay with the pool for the program's life.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <mutex>
 #include <new>
@@ -32,17 +33,14 @@ class TBlockPool {
     return ::operator new(Size);
 #endif
     Local& local = Mine();
-    if (!local.current.head) {
-      if (local.full.head) {
-        local.current = local.full;
-        local.full = {};
-      } else {
-        local.current = Take();
-      }
+    if (local.count == 0) Take(local);
+    void* block = local.slots[--local.count];
+    // The block given next is fetched now, for writing: objects made by the thousand in a
+    // row then do not each wait for their block to come from memory.
+    if (local.count != 0) {
+      const char* next = static_cast<const char*>(local.slots[local.count - 1]);
+      for (size_t at = 0; at < kBlock; at += 64) __builtin_prefetch(next + at, 1);
     }
-    Free* block = local.current.head;
-    local.current.head = block->next;
-    --local.current.count;
     return block;
   }
 
@@ -53,37 +51,32 @@ class TBlockPool {
     return;
 #endif
     Local& local = Mine();
-    auto* block = static_cast<Free*>(p);
-    block->next = local.current.head;
-    local.current.head = block;
-    if (++local.current.count < kBatch) return;
-    // A whole batch: kept as the thread's spare, or the spare before it handed on, so that a
-    // thread that only frees does not hoard an image.
-    if (local.full.head) Give(local.full);
-    local.full = local.current;
-    local.current = {};
+    // Two batches at most stay with the thread, so that a thread that only frees does not
+    // hoard an image: one of them is handed on.
+    if (local.count == kSlots) Give(local.slots + kBatch, kBatch, local);
+    local.slots[local.count++] = p;
   }
 
  private:
-  // A free block; the first block of a chain on the shared list also carries the chain's
-  // length and the next chain.
-  struct Free {
-    Free* next;
-    size_t count;
-    Free* nextChain;
-  };
-  static_assert(Size >= sizeof(Free));
-  struct Chain {
-    Free* head = nullptr;
-    size_t count = 0;
-  };
   static constexpr size_t kBlock = (Size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
                                    alignof(std::max_align_t);
   static constexpr size_t kBatch = 256;
+  static constexpr size_t kSlots = 2 * kBatch;
 
+  // The free blocks are kept as arrays of their addresses, not as a chain through the
+  // blocks themselves: giving a block then reads nothing from it, where a chain reads each
+  // freed block (long out of the cache when a whole image is made again) before the next
+  // can be given. The shared list holds whole batches, each in a node of its own; emptied
+  // nodes are kept for the next batch, so the list takes no memory from the heap once it
+  // has held its most.
+  struct Batch {
+    Batch* next;
+    void* slots[kBatch];
+  };
   struct Shared {
     std::mutex lock;
-    Free* chains = nullptr;
+    Batch* full = nullptr;
+    Batch* spare = nullptr;
   };
   static Shared& Common() {
     static Shared* shared = new Shared;  // never destroyed: blocks may be freed at exit
@@ -91,10 +84,11 @@ class TBlockPool {
   }
 
   struct Local {
-    Chain current, full;
+    void* slots[kSlots];
+    size_t count = 0;
     ~Local() {
-      Give(current);
-      Give(full);
+      Give(slots, count, *this);
+      count = 0;
     }
   };
   static Local& Mine() {
@@ -102,34 +96,49 @@ class TBlockPool {
     return local;
   }
 
-  static void Give(Chain& chain) noexcept {
-    if (!chain.head) return;
+  // Hands the `n` blocks of the thread's array from `from` onwards (the last ones) to the
+  // shared list, a batch to a node. Blocks for which no node can be had stay unused.
+  static void Give(void** from, size_t n, Local& local) noexcept {
     Shared& shared = Common();
-    chain.head->count = chain.count;
-    std::lock_guard<std::mutex> guard(shared.lock);
-    chain.head->nextChain = shared.chains;
-    shared.chains = chain.head;
-    chain = {};
+    for (size_t at = 0; at < n; at += kBatch) {
+      std::lock_guard<std::mutex> guard(shared.lock);
+      Batch* batch = shared.spare;
+      if (batch) {
+        shared.spare = batch->next;
+      } else {
+        batch = new (std::nothrow) Batch;
+        if (!batch) break;
+      }
+      const size_t count = std::min(kBatch, n - at);
+      std::copy(from + at, from + at + count, batch->slots);
+      // A short batch (the last of a thread that ends) has its empty places null.
+      std::fill(batch->slots + count, batch->slots + kBatch, nullptr);
+      batch->next = shared.full;
+      shared.full = batch;
+    }
+    local.count = static_cast<size_t>(from - local.slots);
   }
 
-  // A chain from the shared list, or a fresh slab of a batch of blocks threaded into one.
-  static Chain Take() {
+  // A batch from the shared list, or a fresh slab of a batch of blocks, given in address
+  // order.
+  static void Take(Local& local) {
     Shared& shared = Common();
     {
       std::lock_guard<std::mutex> guard(shared.lock);
-      if (Free* head = shared.chains) {
-        shared.chains = head->nextChain;
-        return Chain{head, head->count};
+      if (Batch* batch = shared.full) {
+        shared.full = batch->next;
+        size_t n = 0;
+        for (void* block : batch->slots)
+          if (block) local.slots[n++] = block;
+        batch->next = shared.spare;
+        shared.spare = batch;
+        local.count = n;
+        if (n != 0) return;
       }
     }
     auto* slab = static_cast<unsigned char*>(::operator new(kBlock * kBatch));
-    Free* head = nullptr;
-    for (size_t i = kBatch; i-- > 0;) {
-      auto* block = reinterpret_cast<Free*>(slab + i * kBlock);
-      block->next = head;
-      head = block;
-    }
-    return Chain{head, kBatch};
+    for (size_t i = 0; i < kBatch; ++i) local.slots[kBatch - 1 - i] = slab + i * kBlock;
+    local.count = kBatch;
   }
 };
 

@@ -22,8 +22,9 @@ constexpr uint32_t kHighRegionFirstBlock = 161;
 
 // A group of record RecordNo placed at Start, Count bytes under Mask, unless the record has
 // one with that id already (looked for only when MayHaveIt). Returns the new group or nullptr.
+// A new record makes room for Groups groups at once (0: as they come).
 TDataStream* AddPseudoGroup(TRecordTypeList& RecordTypeList, uint32_t RecordNo, uint32_t GroupID, int64_t Start,
-                            int64_t Count, uint8_t Mask, bool MayHaveIt = true) {
+                            int64_t Count, uint8_t Mask, bool MayHaveIt = true, uint32_t Groups = 0) {
   TDataStreamList* record = nullptr;
   const TDataStreamList* last = RecordTypeList.Last();
   if (last == nullptr || last->RecordNo < static_cast<int32_t>(RecordNo)) {
@@ -31,6 +32,7 @@ TDataStream* AddPseudoGroup(TRecordTypeList& RecordTypeList, uint32_t RecordNo, 
     // last is not there yet, and the look-up need not walk every record to find that out.
     auto made = std::make_unique<TDataStreamList>();
     made->RecordNo = static_cast<int32_t>(RecordNo);
+    made->Reserve(static_cast<int>(Groups));
     record = made.get();
     RecordTypeList.Add(std::move(made));
   } else {
@@ -42,6 +44,8 @@ TDataStream* AddPseudoGroup(TRecordTypeList& RecordTypeList, uint32_t RecordNo, 
   // The group is not there and a new group holds no items: both are made without a search.
   auto madeGroup = std::make_unique<TDataStream>();
   madeGroup->GroupID = static_cast<int32_t>(GroupID);
+  // Its address range, and the EEPROM item a difference gives it.
+  madeGroup->Reserve(2);
   TDataStream* group = madeGroup.get();
   record->Add(std::move(madeGroup));
   auto madeRange = std::make_unique<TAddressRange>();
@@ -77,21 +81,49 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
   static thread_local std::vector<TDataStream*> spare;
   std::vector<TDataStream*> added = std::move(spare);
   added.clear();
+  // The rows with a record tail, read first so that each record is made with room for all
+  // the groups the rows give it (a user's record takes a group from a dozen rows).
+  struct TRow {
+    TRecordTypeList* RecordType;
+    foundation::TPseudoRecordLine Line;
+    bool MayHaveIt;
+  };
+  std::vector<TRow> rows;
+  rows.reserve(Table.Rows().size());
+  // Per record type, the number of groups of each record number.
+  std::vector<std::pair<const TRecordTypeList*, std::vector<uint32_t>>> groupCounts;
+  auto countsOf = [&groupCounts](const TRecordTypeList* RecordType) -> std::vector<uint32_t>& {
+    for (auto& counts : groupCounts)
+      if (counts.first == RecordType) return counts.second;
+    return groupCounts.emplace_back(RecordType, std::vector<uint32_t>{}).second;
+  };
   // Every group of the list is made here: a record can hold a row's group id already only
   // when an earlier row gave the same record type that id.
   std::vector<std::pair<const TRecordTypeList*, uint32_t>> rowGroups;
+  std::string text;
   for (const TMapEntry& row : Table.Rows()) {
     foundation::TPseudoRecordLine line;
-    if (foundation::ParsePseudoRecordLine(std::string(row.Name) + "=" + row.Text, line) != foundation::S_OK) continue;
+    text.assign(row.Name).append("=").append(row.Text);
+    if (foundation::ParsePseudoRecordLine(text, line) != foundation::S_OK) continue;
     bool isNew = false;
     TRecordTypeList* recordType = List.GetRecordTypeList(line.RecordType, isNew);
     const std::pair<const TRecordTypeList*, uint32_t> rowGroup{recordType, line.GroupId};
     const bool mayHaveIt = std::find(rowGroups.begin(), rowGroups.end(), rowGroup) != rowGroups.end();
     if (!mayHaveIt) rowGroups.push_back(rowGroup);
+    rows.push_back(TRow{recordType, line, mayHaveIt});
+    if (line.LastIndex < line.FirstIndex) continue;
+    std::vector<uint32_t>& counts = countsOf(recordType);
+    if (counts.size() <= line.LastIndex) counts.resize(size_t{line.LastIndex} + 1);
+    for (uint32_t no = line.FirstIndex; no <= line.LastIndex; ++no) ++counts[no];
+  }
+  for (const TRow& row : rows) {
+    const foundation::TPseudoRecordLine& line = row.Line;
+    const std::vector<uint32_t>& counts = countsOf(row.RecordType);
     for (int64_t k = 1; k <= static_cast<int64_t>(line.LastIndex) - line.FirstIndex + 1; ++k) {
       const int64_t start = line.StartAddress + (k - 1) * line.Stride;
-      if (TDataStream* group = AddPseudoGroup(*recordType, static_cast<uint32_t>(line.FirstIndex + k - 1),
-                                              line.GroupId, start, line.ByteCount, line.BitsUsed, mayHaveIt))
+      const auto recordNo = static_cast<uint32_t>(line.FirstIndex + k - 1);
+      if (TDataStream* group = AddPseudoGroup(*row.RecordType, recordNo, line.GroupId, start, line.ByteCount,
+                                              line.BitsUsed, row.MayHaveIt, counts[recordNo]))
         added.push_back(group);
     }
   }
@@ -117,17 +149,13 @@ TDataStream* FindPseudoRecordGroup(TRecordTypeGroupList& List, uint32_t RecordTy
 
 namespace {
 
-// The memo of a TPseudoRecordMirrors: per record type, the record last written and the
-// groups of it looked at so far, in their order (as TDataStreamList::GetDataStream walks
-// them), kept side by side so that the next field of the same record reads one small array
-// instead of the group objects again. A record is never walked further than a look-up needs.
+// The memo of a TPseudoRecordMirrors: per record type, the record last written, so that the
+// next field of the same record goes straight to the record's own table of group ids.
 struct TMirrorMemo {
   struct TSlot {
     int32_t RecordType = -1;
     int32_t RecordNo = -1;
     const TDataStreamList* Record = nullptr;
-    size_t Scanned = 0;
-    std::vector<std::pair<int32_t, TDataStream*>> Groups;
   };
   TRecordTypeGroupList* List = nullptr;
   std::array<TSlot, 8> Slots;
@@ -151,19 +179,8 @@ struct TMirrorMemo {
       slot->Record = recordType->GetDataStreamList(RecordNo, isNew);
       slot->RecordType = RecordType;
       slot->RecordNo = RecordNo;
-      slot->Scanned = 0;
-      slot->Groups.clear();
     }
-    for (const auto& known : slot->Groups)
-      if (known.first == GroupID) return known.second;
-    const auto& groups = slot->Record->List();
-    while (slot->Scanned < groups.size()) {
-      TDataStream* group = groups[slot->Scanned++].get();
-      if (group->GroupID < 0) continue;
-      slot->Groups.emplace_back(group->GroupID, group);
-      if (group->GroupID == GroupID) return group;
-    }
-    return nullptr;
+    return slot->Record->GetDataStream(GroupID);
   }
 };
 
@@ -186,13 +203,6 @@ TPseudoRecordMirrors::~TPseudoRecordMirrors() {
 
 namespace {
 
-// The group's item of class T as TDataStream's own look-up would take it, or nullptr;
-// creates nothing.
-template <class T>
-T* ExistingItem(const TDataStream& Group) {
-  return static_cast<T*>(Group.FindItem(T::StaticClassInfo()));
-}
-
 // Whether mirroring DA through Group would find the file image already holding those bytes
 // under the group's mask: the manager's mirror then changes nothing but the image stream's
 // position, which this sets as it would. Most writes of a list put back what was read, and
@@ -207,7 +217,7 @@ bool MirrorLeavesImageAsItIs(TDataStreamManager& DSMan, const TDataStream& Group
     trackedProduct = DSMan.ProductId;
   }
   if (!DSMan.UseFileEeprom || !tracked) return false;
-  const TAddressRange* range = ExistingItem<TAddressRange>(Group);
+  const TAddressRange* range = Group.FindAddressRange();
   if (range == nullptr) return false;
   const TRecordTypeList* imageType = nullptr;
   for (const auto& recordType : DSMan.RTGList().List())
@@ -223,7 +233,7 @@ bool MirrorLeavesImageAsItIs(TDataStreamManager& DSMan, const TDataStream& Group
           ? records.front().get()
           : imageType->FindDataStreamList(static_cast<int32_t>(kOLAImageRecordNo));
   const TDataStream* imageGroup = record ? record->GetDataStream(static_cast<int32_t>(kOLAImageGroupID)) : nullptr;
-  TEepromData* image = imageGroup ? ExistingItem<TEepromData>(*imageGroup) : nullptr;
+  TEepromData* image = imageGroup ? imageGroup->FindEepromData() : nullptr;
   if (image == nullptr) return false;
   TDSMemoryStream& file = image->FileData();
   const int64_t start = range->RangeStart;

@@ -46,8 +46,8 @@ void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DS
                               uint32_t RecordNo, uint32_t GroupID, const TValuesArray& DA);
 
 // While it lives, the mirrors into List (SetPseudoRecordDataBlock) find their record and
-// group through a memo of the record last written of each record type, with a table of that
-// record's groups, instead of walking the record type's records and the record's groups for
+// group through a memo of the record last written of each record type (the group then by
+// the record's table of group ids), instead of looking up the record type and record for
 // each field of each item. For a writer of a whole list: the record view is not rebuilt or
 // edited while it lives (the mirrors themselves only create records that are missing). One at
 // a time, on the main thread; a scope inside another leaves the outer one's memo in place.
