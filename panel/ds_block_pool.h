@@ -34,11 +34,11 @@ class TBlockPool {
 #endif
     Local& local = Mine();
     if (local.count == 0) Take(local);
-    void* block = local.slots[--local.count];
+    void* block = local.blocks[--local.count];
     // The block given next is fetched now, for writing: objects made by the thousand in a
     // row then do not each wait for their block to come from memory.
     if (local.count != 0) {
-      const char* next = static_cast<const char*>(local.slots[local.count - 1]);
+      const char* next = static_cast<const char*>(local.blocks[local.count - 1]);
       for (size_t at = 0; at < kBlock; at += 64) __builtin_prefetch(next + at, 1);
     }
     return block;
@@ -53,15 +53,15 @@ class TBlockPool {
     Local& local = Mine();
     // Two batches at most stay with the thread, so that a thread that only frees does not
     // hoard an image: one of them is handed on.
-    if (local.count == kSlots) Give(local.slots + kBatch, kBatch, local);
-    local.slots[local.count++] = p;
+    if (local.count == kKept) Give(local.blocks + kBatch, kBatch, local);
+    local.blocks[local.count++] = p;
   }
 
  private:
   static constexpr size_t kBlock = (Size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
                                    alignof(std::max_align_t);
   static constexpr size_t kBatch = 256;
-  static constexpr size_t kSlots = 2 * kBatch;
+  static constexpr size_t kKept = 2 * kBatch;
 
   // The free blocks are kept as arrays of their addresses, not as a chain through the
   // blocks themselves: giving a block then reads nothing from it, where a chain reads each
@@ -71,7 +71,7 @@ class TBlockPool {
   // has held its most.
   struct Batch {
     Batch* next;
-    void* slots[kBatch];
+    void* blocks[kBatch];
   };
   struct Shared {
     std::mutex lock;
@@ -84,10 +84,10 @@ class TBlockPool {
   }
 
   struct Local {
-    void* slots[kSlots];
+    void* blocks[kKept];
     size_t count = 0;
     ~Local() {
-      Give(slots, count, *this);
+      Give(blocks, count, *this);
       count = 0;
     }
   };
@@ -110,13 +110,13 @@ class TBlockPool {
         if (!batch) break;
       }
       const size_t count = std::min(kBatch, n - at);
-      std::copy(from + at, from + at + count, batch->slots);
+      std::copy(from + at, from + at + count, batch->blocks);
       // A short batch (the last of a thread that ends) has its empty places null.
-      std::fill(batch->slots + count, batch->slots + kBatch, nullptr);
+      std::fill(batch->blocks + count, batch->blocks + kBatch, nullptr);
       batch->next = shared.full;
       shared.full = batch;
     }
-    local.count = static_cast<size_t>(from - local.slots);
+    local.count = static_cast<size_t>(from - local.blocks);
   }
 
   // A batch from the shared list, or a fresh slab of a batch of blocks, given in address
@@ -128,8 +128,8 @@ class TBlockPool {
       if (Batch* batch = shared.full) {
         shared.full = batch->next;
         size_t n = 0;
-        for (void* block : batch->slots)
-          if (block) local.slots[n++] = block;
+        for (void* block : batch->blocks)
+          if (block) local.blocks[n++] = block;
         batch->next = shared.spare;
         shared.spare = batch;
         local.count = n;
@@ -137,7 +137,7 @@ class TBlockPool {
       }
     }
     auto* slab = static_cast<unsigned char*>(::operator new(kBlock * kBatch));
-    for (size_t i = 0; i < kBatch; ++i) local.slots[kBatch - 1 - i] = slab + i * kBlock;
+    for (size_t i = 0; i < kBatch; ++i) local.blocks[kBatch - 1 - i] = slab + i * kBlock;
     local.count = kBatch;
   }
 };
