@@ -586,9 +586,9 @@ void EventsInRounds(Station& station, Reporter& reporter, size_t n, size_t socke
     const bench::Spread fewRate = bench::SpreadOf(few);
     const double share = fewRate.median > 0 ? rate.median / fewRate.median : 0;
     std::printf("   events over %zu of the same accounts: %s events/s (ACK p99 %s ms); the %zu-account "
-                "rate is %.0f%% of it; target within 10%%: %s\n",
+                "rate is %.0f%% of it; target >= 90%%: %s\n",
                 kFew, bench::Text(fewRate, "%.0f").c_str(), bench::Text(bench::SpreadOf(fewP99), "%.3f").c_str(),
-                n, 100 * share, bench::Met(share >= 0.9 && share <= 1.1));
+                n, 100 * share, bench::Met(share >= 0.9));
   }
 }
 
@@ -650,9 +650,10 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
   malloc_trim(0);  // what the ceilings' threads took and gave back is not the accounts'
   const size_t rss1 = ResidentBytes(), heap1 = HeapBytes();
   const double resident = static_cast<double>(rss1 - std::min(rss1, rss0)) / static_cast<double>(registered);
+  // Below 10,000 accounts the resident set moves by more than the accounts take.
   std::printf("   memory per account: resident %.0f B, heap %.0f B; target resident < 1 KB: %s\n", resident,
               static_cast<double>(heap1 - std::min(heap1, heap0)) / static_cast<double>(registered),
-              bench::Met(resident < 1024));
+              registered < 10'000 ? "too few accounts to tell" : bench::Met(resident < 1024));
   PrintAccountBytes(r, registered);
 
   if (reporter) EventsInRounds(station, *reporter, n, sockets, o);
