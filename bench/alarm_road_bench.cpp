@@ -181,7 +181,7 @@ void RunScenario(size_t panels) {
   };
   // One round of reports: the window frees at the panel's ACK or, for the whole road, at
   // the automation software.
-  auto round = [&](bool whole) {
+  auto runRound = [&](bool whole) {
     RoundFigures f;
     std::unique_lock lock(mutex);
     wholeRoad = whole;
@@ -227,12 +227,12 @@ void RunScenario(size_t panels) {
   size_t sent = 0, through = 0;
   for (size_t r = 0; r < kRounds; ++r) {
     udp.push_back(bench::UdpCeiling(window, bench::Seconds(kRoundTime), sockets).perSecond);
-    const RoundFigures p = round(false);
+    const RoundFigures p = runRound(false);
     panelSide.push_back(p.perSecond);
     panelMedian.push_back(p.ack.median);
     panelP99.push_back(p.ack.p99);
     tcp.push_back(bench::TcpCeiling(bench::Seconds(kRoundTime)).perSecond);
-    const RoundFigures w = round(true);
+    const RoundFigures w = runRound(true);
     road.push_back(w.perSecond);
     ackMedian.push_back(w.ack.median);
     ackP99.push_back(w.ack.p99);
