@@ -25,8 +25,9 @@
 //
 // Usage: large_station_bench [--sizes 100,10000,100000,1000000] [--seconds 1] [--rounds 3]
 //        [--window 64] [--register-window 256] [--sockets 4] [--no-roads] [--no-sizes]
-//        [--fill] [--no-mass-loss] [--no-file] [--road panel|automation]
-// --seconds is the length of one round. --road panel|automation runs that road alone,
+//        [--fill] [--mass-loss|--no-mass-loss] [--no-file] [--road panel|automation]
+// --seconds is the length of one round. Everybody lost at once runs at every size unless
+// --no-mass-loss leaves it out. --road panel|automation runs that road alone,
 // without its ceiling (for a profiler). --fill puts the accounts in through the host's
 // InsertAccount instead of registering them (no events then): memory, supervision and the
 // account file at sizes where registering would take too long.
@@ -838,12 +839,13 @@ int main(int argc, char** argv) {
     else if (a == "--no-sizes") o.bySize = false;
     else if (a == "--fill") o.fill = true;
     else if (a == "--no-mass-loss") o.massLoss = false;
+    else if (a == "--mass-loss") o.massLoss = true;
     else if (a == "--no-file") o.file = false;
     else if (a == "--road") o.road = next(), o.bySize = false;
     else {
       std::printf("usage: %s [--sizes 100,10000,100000,1000000] [--seconds 1] [--rounds 3] [--window 64] "
                   "[--register-window 256] [--sockets 4] [--no-roads] [--no-sizes] [--fill] "
-                  "[--no-mass-loss] [--no-file] [--road panel|automation]\n", argv[0]);
+                  "[--mass-loss|--no-mass-loss] [--no-file] [--road panel|automation]\n", argv[0]);
       return 2;
     }
   }
