@@ -758,12 +758,15 @@ void RunRoads(const Options& o) {
     const bench::Spread figure = bench::SpreadOf(rate), ceiling = bench::SpreadOf(udp);
     const bench::Spread frameCpu = bench::SpreadOf(cpu);
     const double share = ceiling.median > 0 ? figure.median / ceiling.median : 0;
-    std::printf("   panel side, window %3zu: %s frames answered/s (ACK ms median %.3f p99 %.3f) against UDP "
-                "%s/s (1 socket, same window; ms %.3f / %.3f): %.0f%%",
-                window, bench::Text(figure, "%.0f").c_str(), bench::SpreadOf(ackMedian).median,
-                bench::SpreadOf(ackP99).median, bench::Text(ceiling, "%.0f").c_str(),
-                bench::SpreadOf(udpMedian).median, bench::SpreadOf(udpP99).median, 100 * share);
-    if (window == 64) std::printf("; target >= 50%%: %s", bench::Met(share >= 0.5));
+    std::printf("   panel side, window %3zu: %s frames answered/s (ACK ms median %.3f p99 %.3f)", window,
+                bench::Text(figure, "%.0f").c_str(), bench::SpreadOf(ackMedian).median,
+                bench::SpreadOf(ackP99).median);
+    if (ceilings) {
+      std::printf(" against UDP %s/s (1 socket, same window; ms %.3f / %.3f): %.0f%%",
+                  bench::Text(ceiling, "%.0f").c_str(), bench::SpreadOf(udpMedian).median,
+                  bench::SpreadOf(udpP99).median, 100 * share);
+      if (window == 64) std::printf("; target >= 50%%: %s", bench::Met(share >= 0.5));
+    }
     std::printf("\n      state-machine CPU per frame %s us; target <= 10 us: %s\n",
                 bench::Text(frameCpu, "%.1f").c_str(), bench::Met(frameCpu.median >= 0 && frameCpu.median <= 10));
   }
@@ -802,11 +805,12 @@ void RunRoads(const Options& o) {
     }
     const bench::Spread figure = bench::SpreadOf(rate), ceiling = bench::SpreadOf(tcp);
     const double share = ceiling.median > 0 ? figure.median / ceiling.median : 0;
-    std::printf("   automation side, ACK mode: %s messages/s against TCP 1-byte request/answer %s/s "
-                "(ms %.3f / %.3f): %.0f%%; target >= 50%%: %s\n",
-                bench::Text(figure, "%.0f").c_str(), bench::Text(ceiling, "%.0f").c_str(),
-                bench::SpreadOf(tcpMedian).median, bench::SpreadOf(tcpP99).median, 100 * share,
-                bench::Met(share >= 0.5));
+    std::printf("   automation side, ACK mode: %s messages/s", bench::Text(figure, "%.0f").c_str());
+    if (ceilings)
+      std::printf(" against TCP 1-byte request/answer %s/s (ms %.3f / %.3f): %.0f%%; target >= 50%%: %s",
+                  bench::Text(ceiling, "%.0f").c_str(), bench::SpreadOf(tcpMedian).median,
+                  bench::SpreadOf(tcpP99).median, 100 * share, bench::Met(share >= 0.5));
+    std::printf("\n");
   }
 }
 
