@@ -1,5 +1,6 @@
-// What the benchmarks of the alarm road share: timing and percentiles, the two ceilings
-// (request/answer over loopback UDP and over loopback TCP between plain sockets), the
+// What the benchmarks of the alarm road share: timing and percentiles, the spread of
+// alternating rounds, the two ceilings (request/answer over loopback UDP and over loopback
+// TCP between plain sockets), the
 // Contact ID event a simulated panel reports, the automation output they configure and
 // the host's reaction that starts a configured channel.
 #pragma once
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -50,17 +52,45 @@ inline Percentiles Of(std::vector<double> values) {
   return p;
 }
 
+// The figures of several rounds: median, lowest and highest.
+struct Spread {
+  double median = 0, low = 0, high = 0;
+};
+
+inline Spread SpreadOf(std::vector<double> values) {
+  Spread s;
+  if (values.empty()) return s;
+  std::sort(values.begin(), values.end());
+  s.median = values[values.size() / 2];
+  s.low = values.front();
+  s.high = values.back();
+  return s;
+}
+
+// "median (low-high)" with the given number format, e.g. "%.0f" or "%.2f".
+inline std::string Text(const Spread& s, const char* format) {
+  char median[32], low[32], high[32];
+  std::snprintf(median, sizeof median, format, s.median);
+  std::snprintf(low, sizeof low, format, s.low);
+  std::snprintf(high, sizeof high, format, s.high);
+  return std::string(median) + " (" + low + "-" + high + ")";
+}
+
+// How a figure stands against its target.
+inline const char* Met(bool met) { return met ? "met" : "NOT met"; }
+
 struct RoundTrips {
   double perSecond = 0;
   Percentiles latencyMs;
 };
 
-// Request/answer over loopback UDP between two plain sockets, `window` requests of 80
-// bytes in flight; each request carries its sending time, echoed back.
-inline RoundTrips UdpCeiling(size_t window, double seconds) {
+// Request/answer over loopback UDP: `sockets` plain client sockets, each with its own
+// thread, `window` requests of 80 bytes in flight spread over them, against one plain
+// answering socket (the receiver has one WAN socket too); each request carries its sending
+// time, echoed back.
+inline RoundTrips UdpCeiling(size_t window, double seconds, size_t sockets = 1) {
   sockaddr_in address{};
   const int server = hvnet_test::BindLoopback(SOCK_DGRAM, address);
-  const int client = ::socket(AF_INET, SOCK_DGRAM, 0);
   std::atomic<bool> stop{false};
   std::thread answerer([&] {
     std::vector<uint8_t> buffer(2048);
@@ -76,34 +106,45 @@ inline RoundTrips UdpCeiling(size_t window, double seconds) {
                  reinterpret_cast<sockaddr*>(&from), fromLength);
     }
   });
-  auto send = [&] {
-    std::vector<uint8_t> request(80, 0x5A);
-    const int64_t now = Clock::now().time_since_epoch().count();
-    std::memcpy(request.data(), &now, sizeof now);
-    ::sendto(client, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&address),
-             sizeof address);
-  };
-  std::vector<double> latencies;
+  sockets = std::max<size_t>(1, std::min(sockets, window));
+  std::vector<std::vector<double>> latencies(sockets);
+  std::vector<std::thread> clients;
   const auto start = Clock::now();
-  for (size_t i = 0; i < window; ++i) send();
-  std::vector<uint8_t> buffer(2048);
-  while (Seconds(Clock::now() - start) < seconds) {
-    pollfd p{client, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) break;
-    if (::recv(client, buffer.data(), buffer.size(), 0) < 8) continue;
-    int64_t sent = 0;
-    std::memcpy(&sent, buffer.data(), sizeof sent);
-    latencies.push_back(Ms(Clock::now().time_since_epoch() - Clock::duration(sent)));
-    send();
+  for (size_t s = 0; s < sockets; ++s) {
+    const size_t share = window / sockets + (s < window % sockets ? 1 : 0);
+    clients.emplace_back([&, s, share] {
+      const int client = ::socket(AF_INET, SOCK_DGRAM, 0);
+      auto send = [&] {
+        std::vector<uint8_t> request(80, 0x5A);
+        const int64_t now = Clock::now().time_since_epoch().count();
+        std::memcpy(request.data(), &now, sizeof now);
+        ::sendto(client, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&address),
+                 sizeof address);
+      };
+      for (size_t i = 0; i < share; ++i) send();
+      std::vector<uint8_t> buffer(2048);
+      while (Seconds(Clock::now() - start) < seconds) {
+        pollfd p{client, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) break;
+        if (::recv(client, buffer.data(), buffer.size(), 0) < 8) continue;
+        int64_t sent = 0;
+        std::memcpy(&sent, buffer.data(), sizeof sent);
+        latencies[s].push_back(Ms(Clock::now().time_since_epoch() - Clock::duration(sent)));
+        send();
+      }
+      ::close(client);
+    });
   }
+  for (std::thread& client : clients) client.join();
   const double elapsed = Seconds(Clock::now() - start);
   stop = true;
   answerer.join();
   ::close(server);
-  ::close(client);
+  std::vector<double> all;
+  for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
   RoundTrips r;
-  r.perSecond = static_cast<double>(latencies.size()) / elapsed;
-  r.latencyMs = Of(std::move(latencies));
+  r.perSecond = static_cast<double>(all.size()) / elapsed;
+  r.latencyMs = Of(std::move(all));
   return r;
 }
 

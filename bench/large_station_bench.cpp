@@ -3,29 +3,34 @@
 // For each size, a fleet of simulated panel IP modules behind a few UDP sockets registers
 // every account through real frames over 127.0.0.1 (transaction id, registration
 // information, registration complete), then reports Contact ID events with a fixed number
-// in flight while the automation software takes everything at once (no ACK/NAK). Printed:
-//   - registration rate (accounts per second, the host fetching each account as it comes);
+// in flight while the automation software takes everything at once (no ACK/NAK). Each
+// figure is measured in rounds that take turns with its ceiling (medians printed with the
+// lowest and highest round), and each line says its target and whether it is met:
+//   - registration rate, in parts, beside the UDP-bound rate of the same exchanges (three
+//     request/answers per account between plain sockets, the fleet's number of sockets and
+//     accounts in flight), and the state-machine CPU per registration exchange;
 //   - bytes per account: resident set and heap in use, grown by the registrations;
-//   - events per second and the panel's ACK latency (median, 99th percentile), panels
-//     picked at random over the whole station;
+//   - events per second over the whole table, beside plain UDP with the fleet's sockets and
+//     the same window, and over the first 100 accounts of the same table; the panel's ACK
+//     latency (median, 99th percentile); the state-machine CPU per report frame;
 //   - one supervision pass (nobody lost, and every account lost at once), with the longest
 //     wait of a thread that takes the driver lock every 0.2 ms while the pass runs and the
 //     frames answered meanwhile;
 //   - saving and loading the account file of that many accounts.
-// Beside them, with one account, the two roads with their ceilings measured in the same run:
-//   panel side: frames answered per second and ACK latency against two plain UDP sockets
-//               with the same number in flight;
+// Beside them, with one account, the two roads with their ceilings:
+//   panel side: frames answered per second and ACK latency against plain UDP sockets with
+//               the same number of sockets (one panel sends from one) and in flight;
 //   automation side: messages per second in ACK mode against a plain TCP request/answer of
 //               one byte over loopback.
 //
-// Usage: large_station_bench [--sizes 100,10000,100000,1000000] [--seconds 3] [--window 64]
-//        [--register-window 256] [--sockets 4] [--no-roads] [--no-sizes] [--fill]
-//        [--mass-loss|--no-mass-loss] [--no-file] [--road panel|automation]
-// --road panel|automation runs that road alone, without its ceiling (for a profiler).
-// Everybody lost at once runs up to 100,000 accounts unless --mass-loss asks for it.
-// --fill puts the accounts in through the host's InsertAccount instead of registering them
-// (no events then): memory, supervision and the account file at sizes where registering
-// would take too long.
+// Usage: large_station_bench [--sizes 100,10000,100000,1000000] [--seconds 1] [--rounds 3]
+//        [--window 64] [--register-window 256] [--sockets 4] [--no-roads] [--no-sizes]
+//        [--fill] [--mass-loss|--no-mass-loss] [--no-file] [--road panel|automation]
+// --seconds is the length of one round. Everybody lost at once runs at every size unless
+// --no-mass-loss leaves it out. --road panel|automation runs that road alone,
+// without its ceiling (for a profiler). --fill puts the accounts in through the host's
+// InsertAccount instead of registering them (no events then): memory, supervision and the
+// account file at sizes where registering would take too long.
 #include <malloc.h>
 #include <pthread.h>
 #include <time.h>
@@ -109,14 +114,15 @@ constexpr uint32_t kSupervisionSeconds = 3600;  // nobody is lost unless the clo
 
 struct Options {
   std::vector<size_t> sizes{100, 10'000, 100'000, 1'000'000};
-  double seconds = 3;
+  double seconds = 1;  // one round
+  size_t rounds = 3;   // of each figure and of its ceiling, taking turns
   size_t window = 64;
   size_t registerWindow = 256;
   size_t sockets = 4;
   bool roads = true;
   bool bySize = true;
   bool fill = false;
-  int massLoss = -1;  // every account lost at once: -1 up to 100,000 accounts, 0 never, 1 always
+  bool massLoss = true;  // a supervision pass with every account lost at once
   bool file = true;
   std::string road;  // "panel" or "automation": only that road, without its ceiling (profiling)
 };
@@ -350,10 +356,11 @@ class Reporter {
   // Reports sent so far by every Run.
   uint64_t TotalSent() const { return totalSent_.load(); }
 
-  // Sends for `seconds` (or until `stop`), `window` reports in flight; `gate` may hold a
-  // send back (the automation road keeps the driver's queue short with it).
+  // Sends for `seconds` (or until `stop`), `window` reports in flight, from panels picked
+  // among the first `among` (0: all); `gate` may hold a send back (the automation road
+  // keeps the driver's queue short with it).
   ReportFigures Run(size_t window, double seconds, const std::atomic<bool>* stop = nullptr,
-                    const std::function<bool()>& gate = nullptr) {
+                    const std::function<bool()>& gate = nullptr, size_t among = 0) {
     ReportFigures f;
     std::unique_lock lock(mutex_);
     latencies_.clear();
@@ -368,7 +375,7 @@ class Reporter {
         lock.lock();
         continue;
       }
-      const size_t panel = Pick();
+      const size_t panel = Pick(among == 0 ? panels_ : std::min(among, panels_));
       const uint16_t sequence = sequences_[panel]++;
       inFlight_[Key(panel, sequence)] = Clock::now();
       ++f.sent;
@@ -388,11 +395,11 @@ class Reporter {
 
  private:
   static uint64_t Key(size_t panel, uint16_t sequence) { return (uint64_t{panel} << 16) | sequence; }
-  size_t Pick() {
+  size_t Pick(size_t among) {
     state_ ^= state_ << 13;
     state_ ^= state_ >> 7;
     state_ ^= state_ << 17;
-    return static_cast<size_t>(state_ % panels_);
+    return static_cast<size_t>(state_ % among);
   }
 
   peers::IpModuleFleet& fleet_;
@@ -496,9 +503,99 @@ void PrintAccountBytes(TNRX840& r, size_t count) {
               static_cast<double>(object + streams) + tables + slots);
 }
 
+// Registration in `rounds` parts, each after a round of the UDP-bound rate of the same
+// exchanges: three request/answers per account over the fleet's sockets with the same
+// number of accounts in flight.
+struct RegistrationFigures {
+  size_t registered = 0;
+  double seconds = 0;
+  double cpuMicrosecondsPerExchange = -1;
+  std::vector<double> rates, ceilings;  // accounts per second, round by round
+};
+
+RegistrationFigures RegisterInRounds(Station& station, peers::IpModuleFleet& fleet, size_t n,
+                                     size_t sockets, const Options& o) {
+  RegistrationFigures f;
+  const size_t parts = std::max<size_t>(1, std::min(o.rounds, n));
+  double cpu = 0;
+  bool cpuKnown = true;
+  for (size_t part = 0; part < parts; ++part) {
+    const size_t first = n * part / parts, count = n * (part + 1) / parts - first;
+    station.Host().Drain();  // the host's backlog does not weigh on the ceiling
+    const size_t inFlight = std::min(o.registerWindow, count);
+    f.ceilings.push_back(bench::UdpCeiling(inFlight, o.seconds, sockets).perSecond / 3);
+    const double cpuBefore = StateMachineCpuSeconds();
+    const auto start = Clock::now();
+    const size_t registered = fleet.RegisterRange(
+        first, count, std::chrono::milliseconds(static_cast<int64_t>(60'000 + count / 5)), o.registerWindow);
+    const double seconds = Seconds(Clock::now() - start);
+    const double cpuAfter = StateMachineCpuSeconds();
+    if (cpuBefore < 0 || cpuAfter < 0) cpuKnown = false;
+    cpu += cpuAfter - cpuBefore;
+    f.registered += registered;
+    f.seconds += seconds;
+    f.rates.push_back(static_cast<double>(registered) / seconds);
+  }
+  // A registration is three request/answer exchanges.
+  if (cpuKnown && f.registered > 0) f.cpuMicrosecondsPerExchange = cpu * 1e6 / static_cast<double>(f.registered * 3);
+  return f;
+}
+
+// Events with the automation software taking everything at once, in alternating rounds:
+// the UDP ceiling with the fleet's sockets and the same window, the events of panels picked
+// over the whole table, and (above 100 accounts) those of the first 100 panels of the same
+// table, the two sizes taking turns on which goes first.
+void EventsInRounds(Station& station, Reporter& reporter, size_t n, size_t sockets, const Options& o) {
+  constexpr size_t kFew = 100;
+  std::vector<double> udp, all, allMedian, allP99, cpu, few, fewP99;
+  size_t answered = 0, sent = 0;
+  const uint64_t automationBefore = station.automationMessages.load();
+  auto run = [&](size_t among, std::vector<double>& rate, std::vector<double>& p99, bool whole) {
+    station.Host().Drain();
+    const double cpuBefore = StateMachineCpuSeconds();
+    const ReportFigures f = reporter.Run(o.window, o.seconds, nullptr, nullptr, among);
+    const double cpuAfter = StateMachineCpuSeconds();
+    rate.push_back(f.PerSecond());
+    p99.push_back(f.ackMs.p99);
+    answered += f.answered;
+    sent += f.sent;
+    if (!whole) return;
+    allMedian.push_back(f.ackMs.median);
+    cpu.push_back(MicrosecondsPer(cpuBefore, cpuAfter, f.answered));
+  };
+  for (size_t round = 0; round < o.rounds; ++round) {
+    station.Host().Drain();
+    udp.push_back(bench::UdpCeiling(o.window, o.seconds, sockets).perSecond);
+    if (n > kFew && round % 2 == 1) run(kFew, few, fewP99, false);
+    run(0, all, allP99, true);
+    if (n > kFew && round % 2 == 0) run(kFew, few, fewP99, false);
+  }
+  station.Host().Drain();
+  const bench::Spread rate = bench::SpreadOf(all), ceiling = bench::SpreadOf(udp);
+  const bench::Spread p99 = bench::SpreadOf(allP99), frameCpu = bench::SpreadOf(cpu);
+  std::printf("   events over all %zu accounts: %s events/s (window %zu; in all rounds %zu of %zu answered, "
+              "automation got %llu) against UDP %s/s (%zu sockets, same window): %.0f%%\n",
+              n, bench::Text(rate, "%.0f").c_str(), o.window, answered, sent,
+              static_cast<unsigned long long>(station.automationMessages.load() - automationBefore),
+              bench::Text(ceiling, "%.0f").c_str(), sockets,
+              ceiling.median > 0 ? 100 * rate.median / ceiling.median : 0);
+  std::printf("   panel ACK ms median %.3f, p99 %s; target p99 <= 5 ms: %s\n",
+              bench::SpreadOf(allMedian).median, bench::Text(p99, "%.3f").c_str(), bench::Met(p99.median <= 5));
+  std::printf("   state-machine CPU per report frame: %s us; target <= 10 us: %s\n",
+              bench::Text(frameCpu, "%.1f").c_str(), bench::Met(frameCpu.median >= 0 && frameCpu.median <= 10));
+  if (!few.empty()) {
+    const bench::Spread fewRate = bench::SpreadOf(few);
+    const double share = fewRate.median > 0 ? rate.median / fewRate.median : 0;
+    std::printf("   events over %zu of the same accounts: %s events/s (ACK p99 %s ms); the %zu-account "
+                "rate is %.0f%% of it; target >= 90%%: %s\n",
+                kFew, bench::Text(fewRate, "%.0f").c_str(), bench::Text(bench::SpreadOf(fewP99), "%.3f").c_str(),
+                n, 100 * share, bench::Met(share >= 0.9));
+  }
+}
+
 void RunSize(size_t n, const Options& o, const std::string& folder) {
   std::printf("\n== %zu accounts\n", n);
-  const bool massLoss = o.massLoss == 1 || (o.massLoss == -1 && n <= 100'000);
+  const bool massLoss = o.massLoss;
   Station station(false, massLoss);
   if (!station.Ready()) {
     std::printf("   the station did not come up\n");
@@ -509,6 +606,7 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
   fleetOptions.panels = n;
   fleetOptions.password = "bench-pass";
   fleetOptions.sockets = o.sockets;
+  const size_t sockets = std::max<size_t>(1, std::min(o.sockets, n));  // the sockets the panels use
   peers::IpModuleFleet fleet(fleetOptions);
   std::string error;
   if (!o.fill && !fleet.Open("127.0.0.1", station.WanPort(), &error)) {
@@ -522,47 +620,44 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
   const size_t rss0 = ResidentBytes(), heap0 = HeapBytes();
 
   // Registration (or insertion)
-  const auto start = Clock::now();
-  const double cpuBeforeRegistration = StateMachineCpuSeconds();
   size_t registered = 0;
   if (o.fill) {
+    const auto start = Clock::now();
     FillByInsert(r, n);
     registered = static_cast<size_t>(r.GetRegisteredAccountCount());
+    const double seconds = Seconds(Clock::now() - start);
+    station.Host().Drain();
+    std::printf("   InsertAccount: %zu of %zu in %.2f s = %.0f accounts/s\n", registered, n, seconds,
+                static_cast<double>(registered) / seconds);
   } else {
-    registered = fleet.RegisterAll(std::chrono::milliseconds(static_cast<int64_t>(60'000 + n / 5)),
-                                   o.registerWindow);
+    const RegistrationFigures f = RegisterInRounds(station, fleet, n, sockets, o);
+    registered = f.registered;
+    const auto end = Clock::now();
+    station.Host().Drain();
+    const bench::Spread rate = bench::SpreadOf(f.rates), ceiling = bench::SpreadOf(f.ceilings);
+    const double share = ceiling.median > 0 ? rate.median / ceiling.median : 0;
+    std::printf("   registration: %zu of %zu in %.2f s = %.0f accounts/s (host done %.2f s after); in %zu "
+                "parts %s accounts/s against the UDP-bound rate %s accounts/s (3 request/answers each, "
+                "%zu sockets, %zu in flight): %.0f%%; target >= 50,000/s or >= 80%% of the UDP-bound rate: %s\n",
+                registered, n, f.seconds, static_cast<double>(registered) / f.seconds,
+                Seconds(Clock::now() - end), f.rates.size(), bench::Text(rate, "%.0f").c_str(),
+                bench::Text(ceiling, "%.0f").c_str(), sockets, o.registerWindow, 100 * share,
+                bench::Met(rate.median >= 50'000 || share >= 0.8));
+    std::printf("   state-machine CPU per registration exchange: %.1f us; target <= 10 us: %s\n",
+                f.cpuMicrosecondsPerExchange,
+                bench::Met(f.cpuMicrosecondsPerExchange >= 0 && f.cpuMicrosecondsPerExchange <= 10));
   }
-  const double registerSeconds = Seconds(Clock::now() - start);
-  const double cpuAfterRegistration = StateMachineCpuSeconds();
-  station.Host().Drain();
-  const double hostSeconds = Seconds(Clock::now() - start);
-  const size_t rss1 = ResidentBytes(), heap1 = HeapBytes();
-  std::printf("   %s: %zu of %zu in %.2f s = %.0f accounts/s (host done after %.2f s)\n",
-              o.fill ? "InsertAccount" : "registration", registered, n, registerSeconds,
-              static_cast<double>(registered) / registerSeconds, hostSeconds);
-  // A registration is three request/answer exchanges.
-  if (!o.fill)
-    std::printf("   state-machine CPU per registration exchange: %.1f us\n",
-                MicrosecondsPer(cpuBeforeRegistration, cpuAfterRegistration, registered * 3));
   if (registered == 0) return;
-  std::printf("   memory per account: resident %.0f B, heap %.0f B\n",
-              static_cast<double>(rss1 - std::min(rss1, rss0)) / static_cast<double>(registered),
-              static_cast<double>(heap1 - std::min(heap1, heap0)) / static_cast<double>(registered));
+  malloc_trim(0);  // what the ceilings' threads took and gave back is not the accounts'
+  const size_t rss1 = ResidentBytes(), heap1 = HeapBytes();
+  const double resident = static_cast<double>(rss1 - std::min(rss1, rss0)) / static_cast<double>(registered);
+  // Below 10,000 accounts the resident set moves by more than the accounts take.
+  std::printf("   memory per account: resident %.0f B, heap %.0f B; target resident < 1 KB: %s\n", resident,
+              static_cast<double>(heap1 - std::min(heap1, heap0)) / static_cast<double>(registered),
+              registered < 10'000 ? "too few accounts to tell" : bench::Met(resident < 1024));
   PrintAccountBytes(r, registered);
 
-  // Events, the automation software taking everything at once
-  if (reporter) {
-    const uint64_t before = station.automationMessages.load();
-    const double cpuBefore = StateMachineCpuSeconds();
-    const ReportFigures f = reporter->Run(o.window, o.seconds);
-    const double cpuAfter = StateMachineCpuSeconds();
-    station.Host().Drain();
-    std::printf("   state-machine CPU per report frame: %.1f us\n", MicrosecondsPer(cpuBefore, cpuAfter, f.answered));
-    std::printf("   events: %zu of %zu answered in %.2f s = %.0f events/s, window %zu; panel ACK ms "
-                "median %.3f p99 %.3f; automation got %llu\n",
-                f.answered, f.sent, f.seconds, f.PerSecond(), o.window, f.ackMs.median, f.ackMs.p99,
-                static_cast<unsigned long long>(station.automationMessages.load() - before));
-  }
+  if (reporter) EventsInRounds(station, *reporter, n, sockets, o);
 
   // Supervision: a pass that finds nobody lost
   {
@@ -595,51 +690,87 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
     std::remove(path.c_str());
   }
 
-  // Supervision: every account lost at once (17 and 6 for each, to the automation software)
+  // Supervision: every account lost at once (17 and 6 for each, to the automation software);
+  // the events it raises flow out afterwards at the road's rate (waited for two minutes at
+  // most, or until they stop coming for five seconds).
   if (massLoss) {
     r.fSupervisionClockShift += static_cast<int64_t>(kSupervisionSeconds + 60) * 1000;
     const uint64_t eventsBefore = station.Host().events.load();
     const PassFigures p = MeasurePass(station, nullptr, o.window);
+    const uint64_t expected = 2 * static_cast<uint64_t>(std::max(p.inside.Lost, 0));
     const auto t0 = Clock::now();
+    auto fetched = [&] { return station.Host().events.load() - eventsBefore; };
+    uint64_t seen = fetched();
+    auto lastProgress = Clock::now();
+    while (seen < expected && Clock::now() - t0 < 120s && Clock::now() - lastProgress < 5s) {
+      std::this_thread::sleep_for(10ms);
+      const uint64_t now = fetched();
+      if (now != seen) lastProgress = Clock::now();
+      seen = now;
+    }
     station.Host().Drain();
+    const double after = Seconds(Clock::now() - t0);
+    const double holdMs = p.inside.LongestHoldMicroseconds / 1000.0;
     std::printf("   supervision pass, everybody lost: %.1f ms in %d slices, %d lost, longest hold %.2f ms; "
-                "longest wait for the driver lock %.2f ms; host fetched %llu receiver events (%.1f s "
-                "after the pass)\n",
-                p.passMs, p.inside.Slices, p.inside.Lost, p.inside.LongestHoldMicroseconds / 1000.0,
-                p.longestWaitMs,
-                static_cast<unsigned long long>(station.Host().events.load() - eventsBefore),
-                Seconds(Clock::now() - t0));
+                "longest wait for the driver lock %.2f ms; target pass < 1 s with holds <= 10 ms: %s\n"
+                "      host fetched %llu of %llu receiver events (%.1f s after the pass)\n",
+                p.passMs, p.inside.Slices, p.inside.Lost, holdMs, p.longestWaitMs,
+                bench::Met(p.passMs < 1000 && holdMs <= 10), static_cast<unsigned long long>(fetched()),
+                static_cast<unsigned long long>(expected), after);
   }
 }
 
 // ---------------------------------------------------------------------------------------
-// The two roads with one account
+// The two roads with one account, each in alternating rounds with its ceiling
 
 void RunRoads(const Options& o) {
-  std::printf("\n== one account: the two roads and their ceilings\n");
+  std::printf("\n== one account: the two roads and their ceilings (%zu rounds of %.1f s each, medians "
+              "with the lowest and highest round)\n",
+              o.rounds, o.seconds);
+  const bool ceilings = o.road.empty();
   for (size_t window : {size_t{1}, o.window}) {
     if (o.road == "automation" || (o.road == "panel" && window != o.window)) continue;
-    const RoundTrips udp = o.road.empty() ? bench::UdpCeiling(window, o.seconds) : RoundTrips{1, {}};
     Station station(false, false);
     if (!station.Ready()) return;
     peers::IpModuleFleetOptions fleetOptions;
     fleetOptions.panels = 1;
     fleetOptions.password = "bench-pass";
-    peers::IpModuleFleet fleet(fleetOptions);
+    peers::IpModuleFleet fleet(fleetOptions);  // one panel: one socket, as the ceiling's
     fleet.Open("127.0.0.1", station.WanPort());
     fleet.RegisterAll(10s, 1);
     Reporter reporter(fleet, 1);
-    const double cpuBefore = StateMachineCpuSeconds();
-    const ReportFigures f = reporter.Run(window, o.seconds);
-    const double cpuAfter = StateMachineCpuSeconds();
-    std::printf("   panel side, window %3zu: %.0f frames answered/s (ACK ms median %.3f p99 %.3f) "
-                "against UDP %.0f/s (ms %.3f / %.3f): %.0f%%; state-machine CPU %.1f us a frame\n",
-                window, f.PerSecond(), f.ackMs.median, f.ackMs.p99, udp.perSecond,
-                udp.latencyMs.median, udp.latencyMs.p99, 100 * f.PerSecond() / udp.perSecond,
-                MicrosecondsPer(cpuBefore, cpuAfter, f.answered));
+    std::vector<double> rate, ackMedian, ackP99, cpu, udp, udpMedian, udpP99;
+    for (size_t round = 0; round < o.rounds; ++round) {
+      if (ceilings) {
+        const RoundTrips u = bench::UdpCeiling(window, o.seconds, 1);
+        udp.push_back(u.perSecond);
+        udpMedian.push_back(u.latencyMs.median);
+        udpP99.push_back(u.latencyMs.p99);
+      }
+      const double cpuBefore = StateMachineCpuSeconds();
+      const ReportFigures f = reporter.Run(window, o.seconds);
+      const double cpuAfter = StateMachineCpuSeconds();
+      rate.push_back(f.PerSecond());
+      ackMedian.push_back(f.ackMs.median);
+      ackP99.push_back(f.ackMs.p99);
+      cpu.push_back(MicrosecondsPer(cpuBefore, cpuAfter, f.answered));
+    }
+    const bench::Spread figure = bench::SpreadOf(rate), ceiling = bench::SpreadOf(udp);
+    const bench::Spread frameCpu = bench::SpreadOf(cpu);
+    const double share = ceiling.median > 0 ? figure.median / ceiling.median : 0;
+    std::printf("   panel side, window %3zu: %s frames answered/s (ACK ms median %.3f p99 %.3f)", window,
+                bench::Text(figure, "%.0f").c_str(), bench::SpreadOf(ackMedian).median,
+                bench::SpreadOf(ackP99).median);
+    if (ceilings) {
+      std::printf(" against UDP %s/s (1 socket, same window; ms %.3f / %.3f): %.0f%%",
+                  bench::Text(ceiling, "%.0f").c_str(), bench::SpreadOf(udpMedian).median,
+                  bench::SpreadOf(udpP99).median, 100 * share);
+      if (window == 64) std::printf("; target >= 50%%: %s", bench::Met(share >= 0.5));
+    }
+    std::printf("\n      state-machine CPU per frame %s us; target <= 10 us: %s\n",
+                bench::Text(frameCpu, "%.1f").c_str(), bench::Met(frameCpu.median >= 0 && frameCpu.median <= 10));
   }
   if (o.road != "panel") {
-    const RoundTrips tcp = o.road.empty() ? bench::TcpCeiling(o.seconds) : RoundTrips{1, {}};
     Station station(true, false);
     if (!station.Ready()) return;
     peers::IpModuleFleetOptions fleetOptions;
@@ -649,19 +780,37 @@ void RunRoads(const Options& o) {
     fleet.Open("127.0.0.1", station.WanPort());
     fleet.RegisterAll(10s, 1);
     Reporter reporter(fleet, 1);
-    const uint64_t before = station.automationMessages.load();
-    const uint64_t sentBefore = reporter.TotalSent();
-    const auto start = Clock::now();
-    // The panel keeps the driver's output queue fed, never more than 64 ahead.
-    reporter.Run(o.window, o.seconds, nullptr, [&] {
-      return reporter.TotalSent() - sentBefore < station.automationMessages.load() - before + 64;
-    });
-    const double seconds = Seconds(Clock::now() - start);
-    const double rate = static_cast<double>(station.automationMessages.load() - before) / seconds;
-    std::printf("   automation side, ACK mode: %.0f messages/s against TCP 1-byte request/answer "
-                "%.0f/s (ms %.3f / %.3f): %.0f%%\n",
-                rate, tcp.perSecond, tcp.latencyMs.median, tcp.latencyMs.p99,
-                100 * rate / tcp.perSecond);
+    std::vector<double> rate, tcp, tcpMedian, tcpP99;
+    for (size_t round = 0; round < o.rounds; ++round) {
+      if (ceilings) {
+        const RoundTrips t = bench::TcpCeiling(o.seconds);
+        tcp.push_back(t.perSecond);
+        tcpMedian.push_back(t.latencyMs.median);
+        tcpP99.push_back(t.latencyMs.p99);
+      }
+      const uint64_t before = station.automationMessages.load();
+      const uint64_t sentBefore = reporter.TotalSent();
+      const auto start = Clock::now();
+      // The panel keeps the driver's output queue fed, never more than 64 ahead.
+      reporter.Run(o.window, o.seconds, nullptr, [&] {
+        return reporter.TotalSent() - sentBefore < station.automationMessages.load() - before + 64;
+      });
+      const double seconds = Seconds(Clock::now() - start);
+      rate.push_back(static_cast<double>(station.automationMessages.load() - before) / seconds);
+      // What the panel sent ahead reaches the automation software before the next round.
+      const auto drained = Clock::now();
+      while (station.automationMessages.load() - before < reporter.TotalSent() - sentBefore &&
+             Clock::now() - drained < 2s)
+        std::this_thread::sleep_for(1ms);
+    }
+    const bench::Spread figure = bench::SpreadOf(rate), ceiling = bench::SpreadOf(tcp);
+    const double share = ceiling.median > 0 ? figure.median / ceiling.median : 0;
+    std::printf("   automation side, ACK mode: %s messages/s", bench::Text(figure, "%.0f").c_str());
+    if (ceilings)
+      std::printf(" against TCP 1-byte request/answer %s/s (ms %.3f / %.3f): %.0f%%; target >= 50%%: %s",
+                  bench::Text(ceiling, "%.0f").c_str(), bench::SpreadOf(tcpMedian).median,
+                  bench::SpreadOf(tcpP99).median, 100 * share, bench::Met(share >= 0.5));
+    std::printf("\n");
   }
 }
 
@@ -686,18 +835,19 @@ int main(int argc, char** argv) {
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
     if (a == "--sizes") o.sizes = ParseSizes(next());
     else if (a == "--seconds") o.seconds = std::atof(next());
+    else if (a == "--rounds") o.rounds = std::max<size_t>(1, std::strtoull(next(), nullptr, 10));
     else if (a == "--window") o.window = std::max<size_t>(1, std::strtoull(next(), nullptr, 10));
     else if (a == "--register-window") o.registerWindow = std::max<size_t>(1, std::strtoull(next(), nullptr, 10));
     else if (a == "--sockets") o.sockets = std::max<size_t>(1, std::strtoull(next(), nullptr, 10));
     else if (a == "--no-roads") o.roads = false;
     else if (a == "--no-sizes") o.bySize = false;
     else if (a == "--fill") o.fill = true;
-    else if (a == "--no-mass-loss") o.massLoss = 0;
-    else if (a == "--mass-loss") o.massLoss = 1;
+    else if (a == "--no-mass-loss") o.massLoss = false;
+    else if (a == "--mass-loss") o.massLoss = true;
     else if (a == "--no-file") o.file = false;
     else if (a == "--road") o.road = next(), o.bySize = false;
     else {
-      std::printf("usage: %s [--sizes 100,10000,100000,1000000] [--seconds 3] [--window 64] "
+      std::printf("usage: %s [--sizes 100,10000,100000,1000000] [--seconds 1] [--rounds 3] [--window 64] "
                   "[--register-window 256] [--sockets 4] [--no-roads] [--no-sizes] [--fill] "
                   "[--mass-loss|--no-mass-loss] [--no-file] [--road panel|automation]\n", argv[0]);
       return 2;

@@ -254,11 +254,19 @@ bool IpModuleFleet::Open(const std::string& host, uint16_t port, std::string* er
 }
 
 size_t IpModuleFleet::RegisterAll(std::chrono::milliseconds timeout, size_t window) {
+  return RegisterRange(0, impl_->panels.size(), timeout, window);
+}
+
+size_t IpModuleFleet::RegisterRange(size_t first, size_t count, std::chrono::milliseconds timeout,
+                                    size_t window) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   std::unique_lock lock(impl_->mutex);
-  size_t next = 0;
-  while (impl_->registered < impl_->panels.size()) {
-    while (next < impl_->panels.size() && impl_->inFlight < window) {
+  const size_t last = std::min(impl_->panels.size(), first + std::min(count, impl_->panels.size()));
+  size_t next = std::min(first, last);
+  const size_t wanted = last - next;
+  const size_t before = impl_->registered;
+  while (impl_->registered - before < wanted) {
+    while (next < last && impl_->inFlight < window) {
       impl_->panels[next].stage = Stage::kTransaction;
       impl_->SendStep(next);
       ++impl_->inFlight;
@@ -266,7 +274,7 @@ size_t IpModuleFleet::RegisterAll(std::chrono::milliseconds timeout, size_t wind
     }
     if (impl_->progressed.wait_until(lock, end) == std::cv_status::timeout) break;
   }
-  return impl_->registered;
+  return impl_->registered - before;
 }
 
 bool IpModuleFleet::SendEventReport(size_t panel, uint16_t sequence, const std::vector<uint8_t>& raw) {

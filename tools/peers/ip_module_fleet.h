@@ -42,6 +42,10 @@ class IpModuleFleet {
   // complete), `window` panels at a time; the number registered before the time-out.
   size_t RegisterAll(std::chrono::milliseconds timeout, size_t window = 64);
 
+  // The same for the `count` panels from `first` on (a station registered in parts); the
+  // number of them registered before the time-out.
+  size_t RegisterRange(size_t first, size_t count, std::chrono::milliseconds timeout, size_t window = 64);
+
   // Sends one event report of a registered panel (its echo is the last reply's time
   // stamp). False when the panel is not registered or the send fails.
   bool SendEventReport(size_t panel, uint16_t sequence, const std::vector<uint8_t>& raw);
