@@ -45,7 +45,7 @@ void TNXIPREvent::Assign(const TNXIPREvent& source) {
 }
 
 std::unique_ptr<TNXIPREvent> TNXIPREvent::Clone() const {
-  auto copy = std::make_unique<TNXIPREvent>();
+  std::unique_ptr<TNXIPREvent> copy(new TNXIPREvent(ToBeAssigned{}));
   copy->Assign(*this);
   return copy;
 }
