@@ -81,8 +81,12 @@ class UdpPeer {
 // The automation software connected over TCP.
 class TcpPeer {
  public:
-  explicit TcpPeer(uint16_t port) {
+  // `receiveBuffer` above 0: a small one, so that a peer that does not read soon makes the
+  // library's writes go out in pieces.
+  explicit TcpPeer(uint16_t port, int receiveBuffer = 0) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0)
+      ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     const sockaddr_in to = Loopback(port);
     connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
   }
@@ -427,31 +431,6 @@ TEST_F(ChannelTest, OutputDeviceOverTcpCarriesRawBytesBothWays) {
   EXPECT_EQ(takeover.Read(1), Bytes({'S'}));
 }
 
-// A peer of the output device with a small receive buffer, which does not read until told:
-// the library's send buffer fills up and its writes go out in pieces.
-class SlowTcpPeer {
- public:
-  explicit SlowTcpPeer(uint16_t port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int small = 4096;
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    const sockaddr_in to = Loopback(port);
-    connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
-  }
-  ~SlowTcpPeer() { Close(); }
-  bool connected() const { return connected_; }
-  Bytes Read(size_t count) { return ReadExactly(fd_, count); }
-  // Closed with bytes unread: the library's side sees a reset.
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-  bool connected_ = false;
-};
-
 // The payload of message `index` of the stream tests below.
 Bytes Chunk(size_t index, size_t size) {
   Bytes bytes(size);
@@ -471,7 +450,7 @@ TEST_F(ChannelTest, OutputDeviceKeepsTheOrderOfItsBytesThroughAFullSendBuffer) {
   OwnerThread owner;
   TestManager output(owner);
   const uint16_t port = StartOutputTcp(output);
-  SlowTcpPeer automation(port);
+  TcpPeer automation(port, 4096);
   ASSERT_TRUE(automation.connected());
   ASSERT_NE(output.NextArrivalAs<TNXChannel_AcceptIncomingSocketConnectionMessage>(), nullptr);
 
@@ -511,7 +490,7 @@ TEST_F(ChannelTest, OutputDeviceSendsWholeMessagesToTheNextPeerAfterALinkDiesMid
   OwnerThread owner;
   TestManager output(owner);
   const uint16_t port = StartOutputTcp(output);
-  auto first = std::make_unique<SlowTcpPeer>(port);
+  auto first = std::make_unique<TcpPeer>(port, 4096);
   ASSERT_TRUE(first->connected());
   ASSERT_NE(output.NextArrivalAs<TNXChannel_AcceptIncomingSocketConnectionMessage>(), nullptr);
 
