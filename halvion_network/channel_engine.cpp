@@ -852,6 +852,8 @@ void ChannelEngine::Impl::Handle(std::unique_ptr<netmsg::TNXCustomMessage> messa
                  stack->StackType == TNXConfigSelectStackTypes::csConfigSelectStack_DetectModem ||
                  stack->StackType == TNXConfigSelectStackTypes::csConfigSelectStack_HalvionNetworkOverModem);
     callLoginParams.reset();
+    // Only an output device's peer takes the pushing thread's writes.
+    if (kind != ChannelKind::kOutput) SetDirectPeer(-1);
     return Complete(std::move(message), 0);
   }
   if (auto* debug = As<TNXDebugChannelMessage>(m)) {
@@ -863,6 +865,7 @@ void ChannelEngine::Impl::Handle(std::unique_ptr<netmsg::TNXCustomMessage> messa
   if (auto* protocol = As<TNXPID0011_ConfigureProtocol>(m)) {
     // On the central station's channel it names the listening address alone.
     if (kind != ChannelKind::kCms) kind = ChannelKind::kWan;
+    SetDirectPeer(-1);
     wanAddress = AddressOf(protocol->IPAddress);
     if (wanAddress && wanAddress->is_unspecified()) wanAddress.reset();
     return Complete(std::move(message), 0);
@@ -1619,7 +1622,7 @@ void ChannelEngine::Impl::SetDirectPeer(int fd) {
 }
 
 bool ChannelEngine::Impl::WriteNow(std::unique_ptr<netmsg::TNXCustomMessage>& message) {
-  auto* raw = dynamic_cast<netmsg::TNXStreamMessage*>(message.get());
+  auto* raw = dynamic_cast<netmsg::TNXPID0011_RawMessage*>(message.get());
   if (raw == nullptr) return false;
   const uint8_t* data = raw->Data.Memory();
   const size_t size = static_cast<size_t>(raw->Data.Size());
@@ -1729,8 +1732,7 @@ void ChannelEngine::Handle(std::unique_ptr<netmsg::TNXCustomMessage> message) {
 
 bool ChannelEngine::MayWriteNow(const netmsg::TNXCustomMessage& message) const {
   if (!impl_->directOpen.load()) return false;
-  return dynamic_cast<const netmsg::TNXPID0011_RawMessage*>(&message) != nullptr ||
-         dynamic_cast<const netmsg::TNXChannel_RawCommandMessage*>(&message) != nullptr;
+  return dynamic_cast<const netmsg::TNXPID0011_RawMessage*>(&message) != nullptr;
 }
 
 void ChannelEngine::WriteOrHandle(std::unique_ptr<netmsg::TNXCustomMessage> message) {

@@ -46,8 +46,9 @@ class ChannelEngine {
 
   // Hands a pushed message to the channel's thread; it completes from there.
   void Handle(std::unique_ptr<netmsg::TNXCustomMessage> message);
-  // Whether WriteOrHandle may write this message from the pushing thread: the raw bytes of an
-  // output device whose automation software is connected over TCP (a cheap look).
+  // Whether WriteOrHandle may write this message from the pushing thread: a
+  // TNXPID0011_RawMessage while the output device's automation software is connected over
+  // TCP (a cheap look).
   bool MayWriteNow(const netmsg::TNXCustomMessage& message) const;
   // Writes the raw bytes of an output device to its TCP peer at once from the calling thread
   // and completes the message there, with the same notices as the channel's thread (0x8140,
