@@ -551,6 +551,9 @@ void TNRX840::DisconnectCMSDevice() {
 // Answers to the driver's own messages
 
 void TNRX840::HandleManagerAnswer(TNXCustomMessage& msg, int32_t managerID) {
+  // The automation software's messages need nothing when written (its answer bytes move the
+  // queue on): not even the driver lock, which the host's fetches keep busy.
+  if (dynamic_cast<netmsg::TNXPID0011_RawMessage*>(&msg) != nullptr) return;
   std::lock_guard guard(CS);
   THVNETChannel* channel = FindChannel(managerID);
   auto* wan = dynamic_cast<TWAN*>(channel);

@@ -45,7 +45,7 @@ void TNXIPREvent::Assign(const TNXIPREvent& source) {
 }
 
 std::unique_ptr<TNXIPREvent> TNXIPREvent::Clone() const {
-  auto copy = std::make_unique<TNXIPREvent>();
+  std::unique_ptr<TNXIPREvent> copy(new TNXIPREvent(ToBeAssigned{}));
   copy->Assign(*this);
   return copy;
 }
@@ -298,6 +298,7 @@ int32_t TNRX840::HandleOutputAnswerBytes(netmsg::TNXCustomMessage& msg) {
                   kNames[static_cast<int>(answer)]);
   if (answer == OutputAnswer::None) return HVNET_E_FAIL;
   std::lock_guard guard(CS);
+  bool handleNow = false;
   if (answer == OutputAnswer::ACK || answer == OutputAnswer::NAK) {
     // An answer is the answer to the message sent last, and to that one only: the answer
     // to a link test (or to nothing, or a second answer to one message) acknowledges no
@@ -311,7 +312,12 @@ int32_t TNRX840::HandleOutputAnswerBytes(netmsg::TNXCustomMessage& msg) {
       // Nothing else goes out until the ACK handling has taken this answer (it may come
       // after the head's ACK wait ended).
       fWaitingForACK = true;
-      if (fSMThread) fSMThread->SignalAck();
+      // Taken by the state-machine thread itself (the library's answer bytes arrive there):
+      // handled below, without a wake-up of its own; any other thread wakes it.
+      if (fSMThread && fSMThread->IsCurrentThread())
+        handleNow = true;
+      else if (fSMThread)
+        fSMThread->SignalAck();
     }
   }
   if (fOutputDevice) ClearOutputDeviceTrouble();
@@ -319,6 +325,10 @@ int32_t TNRX840::HandleOutputAnswerBytes(netmsg::TNXCustomMessage& msg) {
   // retry, or not sent while the link was down) goes out again.
   if (!fWaitingForACK && HeadOf(fEvents) != nullptr && IsOutputDeviceReady())
     ReportHeadEvent(!fOutputDevice->OutputAckNack);
+  if (handleNow) {
+    fSMThread->EndAckWait();
+    HandleAckTimer();
+  }
   return HVNET_S_OK;
 }
 

@@ -60,6 +60,12 @@ class TNXIPREvent {
   TGUID fEventGUID{};
   bool fIsOQ50PMessage = false;
   std::vector<uint8_t> fOQ50PURLList;
+
+ private:
+  // An event whose every field is about to be assigned: no clock reading, no GUID drawn
+  // (the host's copies of every status change are made this way).
+  struct ToBeAssigned {};
+  explicit TNXIPREvent(ToBeAssigned) {}
 };
 
 // Owning list of events: the output queue and the host-event list.

@@ -46,8 +46,16 @@ class TSMThread {
   void SetOutputTestDueTime(int64_t due100ns) { OutputTestDueTime.store(due100ns); }
   // Arms the ACK timer with the ACK due time (the reporting step sets it from WaitForACK).
   void ArmAckTimer(int64_t due100ns);
-  // An ACK or NAK byte arrived: wake the thread's ACK handling.
+  // An ACK or NAK byte arrived on another thread: wake the thread's ACK handling.
   void SignalAck() { AckEvent.Set(); }
+  // True on the thread itself.
+  bool IsCurrentThread() const { return platform::CurrentThreadId() == threadId_; }
+  // The thread took an answer itself and handles it now instead of on its next wake-up:
+  // what that wake-up would have done first (the ACK timer cancelled, the ACK event reset).
+  void EndAckWait() {
+    AckTimer.Cancel();
+    AckEvent.Reset();
+  }
 
   // Paced dispatch: after every wake-up the thread sleeps 10 ms and re-arms its poll timer
   // at 10 ms while messages wait, which bounds it near a hundred notifications a second.

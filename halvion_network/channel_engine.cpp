@@ -50,7 +50,8 @@
 // link that died half-open). With none configured (0.0.0.0) every address is served, and
 // the listen writes an error line saying so. Bytes
 // travel raw both ways: a pushed TNXPID0011_RawMessage (or TNXChannel_RawCommandMessage)
-// is written as it is and completes when written; every byte read arrives as an
+// is written as it is and completes when written (to a TCP peer by the pushing thread
+// itself when nothing pushed before it is still on its way: see WriteOrHandle); every byte read arrives as an
 // unsolicited TNXPID0011_RawMessage of its own, so that two answer bytes read at once
 // stay two answers. The TCP listener serves one peer at a time (a new connection that is
 // served takes over from the previous one, which is closed). A peer that connects gives
@@ -241,6 +242,8 @@ struct Outgoing {
   udp::endpoint to;  // datagrams only
   std::unique_ptr<asio::steady_timer> retryTimer;
   bool done = false;
+  // The head of the bytes that the pushing thread wrote itself; a retry sends them again.
+  Bytes written;
 };
 using OutgoingPtr = std::shared_ptr<Outgoing>;
 
@@ -282,6 +285,8 @@ class StreamLink : public std::enable_shared_from_this<StreamLink> {
   }
   bool closed() const { return closed_; }
   bool isSerial() const { return serial_; }
+  // The socket's descriptor; -1 for a serial port.
+  virtual int SocketHandle() = 0;
 
  protected:
   explicit StreamLink(bool serial) : serial_(serial) {}
@@ -331,6 +336,11 @@ struct ChannelEngine::Impl {
     message->SetCompleted();
     if (result < 0) Notify(WM_HN_MANAGER_MSG_FAILED, static_cast<intptr_t>(message->MsgNumber));
     Completed(std::move(message));
+    // Every pushed message completes once; the count never goes below 0, so a miscount can
+    // only keep the pushing thread from writing, never let it overtake.
+    uint64_t left = unfinished.load();
+    while (left > 0 && !unfinished.compare_exchange_weak(left, left - 1)) {
+    }
   }
   void Finish(const OutgoingPtr& op, HRESULT result) {
     if (op->done) return;
@@ -338,6 +348,14 @@ struct ChannelEngine::Impl {
     if (op->retryTimer) op->retryTimer->cancel();
     Complete(std::move(op->message), result);
   }
+
+  // ---- the pushing thread's own write (see ChannelEngine::WriteOrHandle) ----
+  // True when the message was written to the automation software's TCP peer and completed
+  // here; false leaves it to the channel's thread. `written` counts what went out of a
+  // message whose rest the channel's thread must write (the message is then handed over).
+  bool WriteNow(std::unique_ptr<netmsg::TNXCustomMessage>& message);
+  // The output device's TCP peer that the pushing thread may write to, or none.
+  void SetDirectPeer(int fd);
 
   // ---- dispatch ----
   void Handle(std::unique_ptr<netmsg::TNXCustomMessage> message);
@@ -393,7 +411,7 @@ struct ChannelEngine::Impl {
   void KeepCallLoginParams(std::unique_ptr<netmsg::TNXCustomMessage> message);
   void SendCallLoginParams();
   CmsFrameReader cmsReader;  // the central station's channel: frames of the present link
-  bool postTransmit = false;
+  std::atomic<bool> postTransmit{false};
   bool postReceive = false;
   std::atomic<uint16_t> localPort{0};
 
@@ -408,9 +426,22 @@ struct ChannelEngine::Impl {
   bool logWindowOpen = false;
   std::map<std::pair<std::string, uint32_t>, uint64_t> tallies;
   std::map<std::string, uint64_t> tallyOthers;  // by format, past kMaxTalliedAddresses
+  // The pushing thread counts its transfers into the window too: these four under the lock.
+  std::mutex windowMutex;
   std::array<uint32_t, kLineKinds> limitedLines{};
   std::array<uint64_t, kLineKinds> moreLines{};
   std::array<uint64_t, kLineKinds> moreBytes{};
+
+  // The output device's messages out, written by the pushing thread itself while nothing
+  // pushed before them is still on its way (so they keep their order), and only to a TCP
+  // peer: the descriptor is set and cleared on the channel's thread under the lock, which the
+  // pushing thread holds for its write and the notices after it, and which the channel's
+  // thread takes before handing on what the peer sent, so an answer never overtakes the
+  // notices of the write it answers.
+  std::mutex directMutex;
+  int directFd = -1;
+  std::atomic<bool> directOpen{false};  // directFd >= 0, for a look without the lock
+  std::atomic<uint64_t> unfinished{0};  // pushed messages handed to this thread, not completed
   // Datagram socket of a WAN or of an output device over UDP.
   std::unique_ptr<udp::socket> udpSocket;
   uint64_t udpGeneration = 0;
@@ -505,7 +536,7 @@ struct ChannelEngine::Impl {
       callbacks.log = [this](uint32_t level, const std::string& text) { Log(level, text); };
       callbacks.tally = [this](const std::string& format, uint32_t address) { Tally(format, address); };
       callbacks.transfer = [this](bool transmit, const std::string& text, size_t bytes) {
-        if (transmit ? postTransmit : postReceive)
+        if (transmit ? postTransmit.load() : postReceive)
           LimitedLine(transmit ? kTransmitLine : kReceiveLine, kLogInfo, text, bytes);
       };
       callbacks.listening = [this](uint16_t port) { localPort = port; };
@@ -527,6 +558,13 @@ class StreamLinkT final : public StreamLink {
   ~StreamLinkT() override { DiscardUnsentOutput(); }
 
   void Start() override { Read(); }
+
+  int SocketHandle() override {
+    if constexpr (std::is_same_v<Stream, tcp::socket>)
+      return stream_.native_handle();
+    else
+      return -1;
+  }
 
   bool Enqueue(OutgoingPtr op) override {
     if (queue_.size() >= kMaxQueuedWrites) return false;
@@ -814,6 +852,8 @@ void ChannelEngine::Impl::Handle(std::unique_ptr<netmsg::TNXCustomMessage> messa
                  stack->StackType == TNXConfigSelectStackTypes::csConfigSelectStack_DetectModem ||
                  stack->StackType == TNXConfigSelectStackTypes::csConfigSelectStack_HalvionNetworkOverModem);
     callLoginParams.reset();
+    // Only an output device's peer takes the pushing thread's writes.
+    if (kind != ChannelKind::kOutput) SetDirectPeer(-1);
     return Complete(std::move(message), 0);
   }
   if (auto* debug = As<TNXDebugChannelMessage>(m)) {
@@ -825,6 +865,7 @@ void ChannelEngine::Impl::Handle(std::unique_ptr<netmsg::TNXCustomMessage> messa
   if (auto* protocol = As<TNXPID0011_ConfigureProtocol>(m)) {
     // On the central station's channel it names the listening address alone.
     if (kind != ChannelKind::kCms) kind = ChannelKind::kWan;
+    SetDirectPeer(-1);
     wanAddress = AddressOf(protocol->IPAddress);
     if (wanAddress && wanAddress->is_unspecified()) wanAddress.reset();
     return Complete(std::move(message), 0);
@@ -1051,18 +1092,24 @@ void ChannelEngine::Impl::Tally(const std::string& format, uint32_t address) {
 void ChannelEngine::Impl::LimitedLine(LineKind lineKind, uint32_t level, const std::string& text,
                                       size_t bytes) {
   OpenLogWindow();
-  if (limitedLines[lineKind] < kLimitedLinesPerWindow) {
+  {
+    std::lock_guard lock(windowMutex);
+    if (limitedLines[lineKind] >= kLimitedLinesPerWindow) {
+      ++moreLines[lineKind];
+      moreBytes[lineKind] += bytes;
+      return;
+    }
     ++limitedLines[lineKind];
-    Log(level, text);
-    return;
   }
-  ++moreLines[lineKind];
-  moreBytes[lineKind] += bytes;
+  Log(level, text);
 }
 
 void ChannelEngine::Impl::OpenLogWindow() {
-  if (logWindowOpen) return;
-  logWindowOpen = true;
+  {
+    std::lock_guard lock(windowMutex);
+    if (logWindowOpen) return;
+    logWindowOpen = true;
+  }
   logWindow.expires_after(kLogWindow);
   logWindow.async_wait([this](const boost::system::error_code& error) {
     if (!error) CloseLogWindow();
@@ -1070,8 +1117,16 @@ void ChannelEngine::Impl::OpenLogWindow() {
 }
 
 void ChannelEngine::Impl::CloseLogWindow() {
-  if (!logWindowOpen) return;
-  logWindowOpen = false;
+  std::array<uint64_t, kLineKinds> moreLines{};
+  std::array<uint64_t, kLineKinds> moreBytes{};
+  {
+    std::lock_guard lock(windowMutex);
+    if (!logWindowOpen) return;
+    logWindowOpen = false;
+    moreLines.swap(this->moreLines);
+    moreBytes.swap(this->moreBytes);
+    limitedLines = {};
+  }
   auto fill = [](std::string text, uint64_t count, const std::string& address) {
     const size_t n = text.find("%N");
     if (n != std::string::npos) text.replace(n, 2, std::to_string(count));
@@ -1094,9 +1149,6 @@ void ChannelEngine::Impl::CloseLogWindow() {
                       " more connections and closings in the last second");
   tallies.clear();
   tallyOthers.clear();
-  limitedLines = {};
-  moreLines = {};
-  moreBytes = {};
 }
 
 void ChannelEngine::Impl::ConnectSerial(std::unique_ptr<netmsg::TNXCustomMessage> message) {
@@ -1280,6 +1332,7 @@ void ChannelEngine::Impl::WriteDone(const OutgoingPtr& op, const boost::system::
     return RetryOrFail(op, kWriteFailed);
   }
   if (kind == ChannelKind::kCms && via != nullptr && via == link.get()) NoteCmsReply(*op->message);
+  bytes += op->written.size();
   Notify(WM_HN_MANAGER_TX, static_cast<intptr_t>(bytes));
   if (postTransmit)
     LimitedLine(kTransmitLine, kLogInfo, "Transmit " + std::to_string(bytes) + " bytes", bytes);
@@ -1290,6 +1343,11 @@ void ChannelEngine::Impl::RetryOrFail(const OutgoingPtr& op, HRESULT cause) {
   if (op->done) return;
   netmsg::TNXCustomMessage& message = *op->message;
   if (!message.CanRetry()) return Finish(op, cause);
+  if (!op->written.empty()) {
+    // A retry writes the whole message again, to whichever peer it finds.
+    op->payload.insert(op->payload.begin(), op->written.begin(), op->written.end());
+    op->written.clear();
+  }
   const uint32_t wait = message.TimeoutValue();
   ++message.RetryCount;
   Notify(WM_HN_MANAGER_MSG_RETRIED, static_cast<intptr_t>(message.MsgNumber));
@@ -1317,6 +1375,7 @@ void ChannelEngine::Impl::CloseTransport(HRESULT waitingResult) {
     ++acceptGeneration;
   }
   acceptRetry.reset();
+  SetDirectPeer(-1);
   if (link) {
     link->Close();
     for (const OutgoingPtr& op : link->TakeQueued()) Finish(op, waitingResult);
@@ -1478,6 +1537,7 @@ void ChannelEngine::Impl::AttachLink(std::shared_ptr<StreamLink> newLink,
   cmsSession = false;
   linkPeer = peer.to_string();
   linkAddress = peer.is_v4() ? peer.to_v4() : asio::ip::address_v4();
+  SetDirectPeer(kind == ChannelKind::kOutput ? newLink->SocketHandle() : -1);
   newLink->Start();
   LimitedLine(kConnectionLine, kLogInfo, "Accept: " + linkPeer);
   Notify(WM_HN_MANAGER_STATE, 0);
@@ -1516,6 +1576,8 @@ void ChannelEngine::Impl::LinkBytes(StreamLink* from, const uint8_t* data, size_
     Notify(WM_HN_MANAGER_RX, static_cast<intptr_t>(size));
     return;
   }
+  // A write of the pushing thread announces itself before the answers to it.
+  std::lock_guard order(directMutex);
   for (size_t i = 0; i < size; ++i) {
     auto raw = std::make_unique<netmsg::TNXPID0011_RawMessage>();
     raw->MsgNumber = NextArrivalNumber();
@@ -1534,6 +1596,7 @@ void ChannelEngine::Impl::LinkFailed(StreamLink* from, const boost::system::erro
 }
 
 void ChannelEngine::Impl::DropLink(int32_t reason, HRESULT code) {
+  SetDirectPeer(-1);
   std::shared_ptr<StreamLink> old = std::move(link);
   link.reset();
   old->Close();
@@ -1548,6 +1611,58 @@ void ChannelEngine::Impl::DropLink(int32_t reason, HRESULT code) {
   Notify(WM_HN_MANAGER_STATE, 1);
   // Writes that had not begun wait for the next peer as their retries allow.
   for (const OutgoingPtr& op : old->TakeQueued()) RetryOrFail(op, kNotConnected);
+}
+
+// ---- the pushing thread's own write ----
+
+void ChannelEngine::Impl::SetDirectPeer(int fd) {
+  std::lock_guard lock(directMutex);
+  directFd = fd;
+  directOpen = fd >= 0;
+}
+
+bool ChannelEngine::Impl::WriteNow(std::unique_ptr<netmsg::TNXCustomMessage>& message) {
+  auto* raw = dynamic_cast<netmsg::TNXPID0011_RawMessage*>(message.get());
+  if (raw == nullptr) return false;
+  const uint8_t* data = raw->Data.Memory();
+  const size_t size = static_cast<size_t>(raw->Data.Size());
+  // What the channel's thread refuses, it refuses with its line.
+  if (size == 0 || size > kMaxUdpPayload) return false;
+  std::lock_guard lock(directMutex);
+  // Something pushed before it is still on its way, or no peer to write to.
+  if (directFd < 0 || unfinished.load() > 0) return false;
+  std::unique_lock window(windowMutex);
+  // The transfer line of the log window: while the window still writes lines, the channel's
+  // thread writes it; once the window only counts, it is counted here.
+  const bool counted = postTransmit.load() && logWindowOpen &&
+                       limitedLines[kTransmitLine] >= kLimitedLinesPerWindow;
+  if (postTransmit.load() && !counted) return false;
+  const ssize_t sent = ::send(directFd, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+  // Nothing written (a full send buffer, a peer gone): the channel's thread writes it, waits
+  // or retries, and reports it as ever.
+  if (sent <= 0) return false;
+  if (static_cast<size_t>(sent) < size) {
+    // The rest goes from the channel's thread, which reports the whole transfer.
+    window.unlock();
+    auto op = std::make_shared<Outgoing>();
+    op->written.assign(data, data + sent);
+    op->payload.assign(data + sent, data + size);
+    op->message = std::move(message);
+    unfinished.fetch_add(1);
+    asio::post(io, [this, op] { Transmit(op); });
+    return true;
+  }
+  if (counted) {
+    ++moreLines[kTransmitLine];
+    moreBytes[kTransmitLine] += size;
+  }
+  window.unlock();
+  Notify(WM_HN_MANAGER_TX, static_cast<intptr_t>(size));
+  message->ResultCode = 0;
+  message->CompletedTime = platform::Now();
+  message->SetCompleted();
+  Completed(std::move(message));
+  return true;
 }
 
 // ---- locating service ----
@@ -1608,13 +1723,25 @@ ChannelEngine::ChannelEngine(ChannelSink& sink) : impl_(std::make_unique<Impl>(s
 ChannelEngine::~ChannelEngine() { Stop(); }
 
 void ChannelEngine::Handle(std::unique_ptr<netmsg::TNXCustomMessage> message) {
+  impl_->unfinished.fetch_add(1);
   // The handler owns the message; when the engine stops first it is freed unhandled.
   auto shared = std::make_shared<std::unique_ptr<netmsg::TNXCustomMessage>>(std::move(message));
   Impl* impl = impl_.get();
   asio::post(impl->io, [impl, shared] { impl->Handle(std::move(*shared)); });
 }
 
+bool ChannelEngine::MayWriteNow(const netmsg::TNXCustomMessage& message) const {
+  if (!impl_->directOpen.load()) return false;
+  return dynamic_cast<const netmsg::TNXPID0011_RawMessage*>(&message) != nullptr;
+}
+
+void ChannelEngine::WriteOrHandle(std::unique_ptr<netmsg::TNXCustomMessage> message) {
+  if (impl_->WriteNow(message)) return;
+  if (message) Handle(std::move(message));
+}
+
 void ChannelEngine::Stop() {
+  impl_->SetDirectPeer(-1);
   if (!impl_->thread.joinable()) return;
   impl_->io.stop();
   impl_->thread.join();

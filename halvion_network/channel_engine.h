@@ -46,6 +46,16 @@ class ChannelEngine {
 
   // Hands a pushed message to the channel's thread; it completes from there.
   void Handle(std::unique_ptr<netmsg::TNXCustomMessage> message);
+  // Whether WriteOrHandle may write this message from the pushing thread: a
+  // TNXPID0011_RawMessage while the output device's automation software is connected over
+  // TCP (a cheap look).
+  bool MayWriteNow(const netmsg::TNXCustomMessage& message) const;
+  // Writes the raw bytes of an output device to its TCP peer at once from the calling thread
+  // and completes the message there, with the same notices as the channel's thread (0x8140,
+  // then 0x8115), when nothing pushed before it is still on its way; otherwise, or when the
+  // socket takes nothing now, does what Handle does. Not to be called under the manager's
+  // lock: the notices take it.
+  void WriteOrHandle(std::unique_ptr<netmsg::TNXCustomMessage> message);
   // Stops and joins the thread; nothing reaches the sink after it returns, and sockets and
   // ports close when the engine is freed. Never waits on the network. Safe to call twice.
   void Stop();

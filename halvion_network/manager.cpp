@@ -38,18 +38,28 @@ int32_t Manager::Push(const uint8_t* data, uint32_t size) {
   if (!message) return E_HN_UNPACK_FAIL;
   const uint32_t number = message->MsgNumber;
   Bytes held;
-  std::lock_guard lock(mutex_);
-  if (!open_) return E_HN_INVALID_SESSION;
-  // Everything that can fail comes before the notification, so that a message is never
-  // announced and then lost.
-  if (holdPushed_) held.assign(data, data + size);
-  if (!holdPushed_ && !engine_) engine_ = std::make_unique<ChannelEngine>(*this);
-  if (!PostToOwner(WM_HN_MANAGER_MSG_STARTED, static_cast<intptr_t>(number))) return E_HN_FAIL;
-  if (holdPushed_) {
-    pending_.push_back(std::move(held));
-    return HN_OK;
+  std::shared_ptr<ChannelEngine> writer;
+  {
+    std::lock_guard lock(mutex_);
+    if (!open_) return E_HN_INVALID_SESSION;
+    // Everything that can fail comes before the notification, so that a message is never
+    // announced and then lost.
+    if (holdPushed_) held.assign(data, data + size);
+    if (!holdPushed_ && !engine_) engine_ = std::make_shared<ChannelEngine>(*this);
+    if (!PostToOwner(WM_HN_MANAGER_MSG_STARTED, static_cast<intptr_t>(number))) return E_HN_FAIL;
+    if (holdPushed_) {
+      pending_.push_back(std::move(held));
+      return HN_OK;
+    }
+    if (!engine_->MayWriteNow(*message)) {
+      engine_->Handle(std::move(message));
+      return HN_OK;
+    }
+    writer = engine_;
   }
-  engine_->Handle(std::move(message));
+  // Bytes for the automation software go out from this thread when they can (its notices
+  // take the lock); the engine stays alive meanwhile even if the manager closes.
+  writer->WriteOrHandle(std::move(message));
   return HN_OK;
 }
 
@@ -215,7 +225,7 @@ bool Manager::IsOpen() const {
 }
 
 void Manager::Close() {
-  std::unique_ptr<ChannelEngine> engine;
+  std::shared_ptr<ChannelEngine> engine;
   std::deque<Bytes> pending;
   HeldByNumber completed;
   {

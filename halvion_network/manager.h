@@ -92,7 +92,8 @@ class Manager : public ChannelSink {
   mutable std::mutex mutex_;
   bool open_ = true;
   bool holdPushed_ = false;
-  std::unique_ptr<ChannelEngine> engine_;  // started by the first push it is to carry
+  // Started by the first push it is to carry; shared with a push writing outside the lock.
+  std::shared_ptr<ChannelEngine> engine_;
   std::deque<Bytes> pending_;
   HeldByNumber completed_;
   size_t completedCount_ = 0;

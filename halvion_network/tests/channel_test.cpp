@@ -81,8 +81,12 @@ class UdpPeer {
 // The automation software connected over TCP.
 class TcpPeer {
  public:
-  explicit TcpPeer(uint16_t port) {
+  // `receiveBuffer` above 0: a small one, so that a peer that does not read soon makes the
+  // library's writes go out in pieces.
+  explicit TcpPeer(uint16_t port, int receiveBuffer = 0) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0)
+      ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     const sockaddr_in to = Loopback(port);
     connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
   }
@@ -425,6 +429,127 @@ TEST_F(ChannelTest, OutputDeviceOverTcpCarriesRawBytesBothWays) {
   auto toNew = RawMessage({'S'});
   EXPECT_EQ(output.Call(*toNew)->ResultCode, 0);
   EXPECT_EQ(takeover.Read(1), Bytes({'S'}));
+}
+
+// The payload of message `index` of the stream tests below.
+Bytes Chunk(size_t index, size_t size) {
+  Bytes bytes(size);
+  for (size_t k = 0; k < size; ++k) bytes[k] = static_cast<uint8_t>(index * 7 + k / 251 + k);
+  return bytes;
+}
+
+// How often the owner heard `message` of this manager with that lParam.
+size_t CountNotices(OwnerThread& owner, uint32_t manager, uint32_t message, intptr_t lParam) {
+  size_t count = 0;
+  for (const auto& m : owner.Received())
+    if (m.message == message && m.wParam == manager && m.lParam == lParam) ++count;
+  return count;
+}
+
+TEST_F(ChannelTest, OutputDeviceKeepsTheOrderOfItsBytesThroughAFullSendBuffer) {
+  OwnerThread owner;
+  TestManager output(owner);
+  const uint16_t port = StartOutputTcp(output);
+  TcpPeer automation(port, 4096);
+  ASSERT_TRUE(automation.connected());
+  ASSERT_NE(output.NextArrivalAs<TNXChannel_AcceptIncomingSocketConnectionMessage>(), nullptr);
+
+  // Pushed one after another while the peer reads nothing: far more than the socket takes.
+  constexpr size_t kMessages = 96;
+  constexpr size_t kSize = 32768;
+  std::vector<uint32_t> numbers;
+  Bytes expected;
+  for (size_t i = 0; i < kMessages; ++i) {
+    auto raw = RawMessage(Chunk(i, kSize));
+    ASSERT_EQ(output.Push(*raw), HN_OK);
+    numbers.push_back(raw->MsgNumber);
+    const Bytes chunk = Chunk(i, kSize);
+    expected.insert(expected.end(), chunk.begin(), chunk.end());
+  }
+  // Everything arrives whole and in the order pushed.
+  EXPECT_EQ(automation.Read(expected.size()) == expected, true);
+  for (uint32_t number : numbers) {
+    auto answer = output.Answer<TNXPID0011_RawMessage>(number);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->ResultCode, 0);
+  }
+  // One transfer notice each, of the whole message however it went out.
+  EXPECT_EQ(CountNotices(owner, output.id(), WM_HN_MANAGER_TX, kSize), kMessages);
+  for (uint32_t number : numbers)
+    EXPECT_EQ(CountNotices(owner, output.id(), WM_HN_MANAGER_MSG_COMPLETED, number), 1u);
+
+  // Once the buffer has drained, a short message goes straight out, and the answer to it
+  // comes after its notices.
+  auto event = RawMessage({0x0A, '1', 0x14});
+  ASSERT_EQ(output.Push(*event), HN_OK);
+  EXPECT_EQ(automation.Read(3), Bytes({0x0A, '1', 0x14}));
+  EXPECT_EQ(output.Answer<TNXPID0011_RawMessage>(event->MsgNumber)->ResultCode, 0);
+}
+
+TEST_F(ChannelTest, OutputDeviceSendsWholeMessagesToTheNextPeerAfterALinkDiesMidWrite) {
+  OwnerThread owner;
+  TestManager output(owner);
+  const uint16_t port = StartOutputTcp(output);
+  auto first = std::make_unique<TcpPeer>(port, 4096);
+  ASSERT_TRUE(first->connected());
+  ASSERT_NE(output.NextArrivalAs<TNXChannel_AcceptIncomingSocketConnectionMessage>(), nullptr);
+
+  constexpr size_t kMessages = 96;
+  constexpr size_t kSize = 32768;
+  std::vector<uint32_t> numbers;
+  for (size_t i = 0; i < kMessages; ++i) {
+    auto raw = RawMessage(Chunk(i, kSize));
+    raw->RetryCountMax = 20;
+    raw->RetryTimeout = 50;
+    ASSERT_EQ(output.Push(*raw), HN_OK);
+    numbers.push_back(raw->MsgNumber);
+  }
+  // The peer takes a little, then dies with the rest unread; another one comes and takes
+  // everything.
+  EXPECT_EQ(first->Read(1000).size(), 1000u);
+  first->Close();
+  ASSERT_NE(output.NextArrivalAs<TNXChannel_SocketClosedMessage>(), nullptr);
+  const int second = ::socket(AF_INET, SOCK_STREAM, 0);
+  const sockaddr_in to = Loopback(port);
+  ASSERT_EQ(::connect(second, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+  std::atomic<bool> done{false};
+  Bytes got;
+  std::thread reader([&] {
+    for (;;) {
+      pollfd p{second, POLLIN, 0};
+      if (::poll(&p, 1, 200) <= 0) {
+        if (done) return;
+        continue;
+      }
+      uint8_t buffer[65536];
+      const ssize_t n = ::read(second, buffer, sizeof buffer);
+      if (n <= 0) return;
+      got.insert(got.end(), buffer, buffer + n);
+    }
+  });
+
+  // Every message completes once.
+  for (uint32_t number : numbers) {
+    EXPECT_NE(output.Answer<TNXPID0011_RawMessage>(number), nullptr);
+    EXPECT_EQ(CountNotices(owner, output.id(), WM_HN_MANAGER_MSG_COMPLETED, number), 1u);
+  }
+  done = true;
+  reader.join();
+  ::close(second);
+  // What the second peer got is whole messages, each at most once: never the rest of one
+  // that the first peer had begun to take.
+  ASSERT_GT(got.size(), 0u);
+  ASSERT_EQ(got.size() % kSize, 0u);
+  std::vector<bool> seen(kMessages, false);
+  for (size_t at = 0; at < got.size(); at += kSize) {
+    const Bytes piece(got.begin() + static_cast<std::ptrdiff_t>(at),
+                      got.begin() + static_cast<std::ptrdiff_t>(at + kSize));
+    size_t index = kMessages;
+    for (size_t i = 0; i < kMessages && index == kMessages; ++i)
+      if (!seen[i] && piece == Chunk(i, kSize)) index = i;
+    ASSERT_LT(index, kMessages) << "not a whole message at byte " << at;
+    seen[index] = true;
+  }
 }
 
 TEST_F(ChannelTest, OutputDeviceOverAPseudoTerminal) {
