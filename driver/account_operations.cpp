@@ -15,6 +15,7 @@
 #include "driver/frame_handler.h"
 #include "driver/nrx840.h"
 #include "driver/security_profiles.h"
+#include "netmsg/crypto_adapters.h"
 
 namespace {
 
@@ -31,17 +32,46 @@ bool UseAccountKeyCipher(TNRX840& r, hvnet::TAccountKeyUse use) {
   return ok;
 }
 
+// The account-key cipher of the keys handed to the host, kept with its key schedule while
+// the installation's key stays the same: the host fetches every account that registers.
+class AccountKeyEncipherer {
+ public:
+  bool Encipher(const uint8_t* plain, uint8_t (&out)[32]) {
+    std::string key;
+    if (!hvnet::LoadAccountKey(hvnet::TAccountKeyUse::kEncipher, key)) return false;
+    std::lock_guard guard(lock_);
+    if (!adapter_ || key != key_) {
+      adapter_ = netmsg::CreateCryptoAdapter(kAccountKeyAdapterType);
+      if (!adapter_) {
+        WipeText(key);
+        return false;
+      }
+      adapter_->SetKey(reinterpret_cast<const uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+      WipeText(key_);
+      key_ = key;
+    }
+    WipeText(key);
+    // 32 bytes are two whole cipher blocks: enciphered in place, no padding.
+    std::memcpy(out, plain, sizeof out);
+    if (adapter_->Encrypt(out, static_cast<int32_t>(sizeof out)) < 0) {
+      std::memset(out, 0, sizeof out);
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  std::mutex lock_;
+  std::string key_;
+  std::unique_ptr<netmsg::TNXCryptoAdapter> adapter_;
+};
+
 // The account's key enciphered for the host; zeros when fewer than 32 bytes are stored.
-bool EncipherAccountKey(TNRX840& r, const TNXIPRAccount& account, uint8_t (&out)[32]) {
+bool EncipherAccountKey(const TNXIPRAccount& account, uint8_t (&out)[32]) {
+  static AccountKeyEncipherer encipherer;
   std::memset(out, 0, sizeof out);
   if (account.fAccountKey.size() < 32) return true;
-  if (!UseAccountKeyCipher(r, hvnet::TAccountKeyUse::kEncipher)) return false;
-  netmsg::TNXMemoryStream data;
-  data.Assign(std::vector<uint8_t>(account.fAccountKey.begin(), account.fAccountKey.begin() + 32));
-  if (r.fCryptoAdapter->Encrypt(&data) < 0 || data.Size() < 32) return false;
-  std::memcpy(out, data.Memory(), 32);
-  data.Initialize(0);
-  return true;
+  return encipherer.Encipher(account.fAccountKey.data(), out);
 }
 
 // The fields that GetRegisteredAccount and GetRegisteredAccountEx fill.
@@ -196,7 +226,7 @@ int32_t TNRX840::GetRegisteredAccountEx(TRegisteredAccountEx* Account, int32_t I
   const TNXIPRAccount* account = fAccounts.GetTNXIPRAccountEx(ItemIndex - 1);
   if (account == nullptr) return HVNET_E_FAIL;
   uint8_t key[32];
-  if (!EncipherAccountKey(*this, *account, key)) return HVNET_E_FAIL;
+  if (!EncipherAccountKey(*account, key)) return HVNET_E_FAIL;
   FillRegisteredAccount(*this, *account, Account->RegisteredAccount);
   Account->RegisteredAccount.AccountID = account->fAccountId;
   std::memcpy(Account->AccountKey, key, sizeof key);
@@ -209,7 +239,7 @@ int32_t TNRX840::GetRegisteredAccountFromID(TRegisteredAccountInfo* Account, int
   const TNXIPRAccount* account = fAccounts.GetTNXIPRAccount(ID);
   if (account == nullptr) return HVNET_E_FAIL;
   uint8_t key[32];
-  if (!EncipherAccountKey(*this, *account, key)) return HVNET_E_FAIL;
+  if (!EncipherAccountKey(*account, key)) return HVNET_E_FAIL;
   TRegisteredAccountInfo& info = *Account;
   info.AccountID = account->fAccountId;
   CopyStoredBytes(account->fAccountNo, info.AccountNo, 4);

@@ -40,8 +40,8 @@ enum class TAccountKeyUse {
   kEncipher,  // keys go out: a missing key is created, once
 };
 
-// The account key for `use`. Reads the file on every call (it is small and rarely asked
-// for). A missing file is created for kEncipher only (exclusively, so a key written by
+// The account key for `use`. The file is read again whenever it is another file or has
+// changed since the last read (its device, inode, size and times, one stat per call). A missing file is created for kEncipher only (exclusively, so a key written by
 // another process is never replaced); for kDecipher a missing key, a key file that cannot
 // be read or holds anything but 32 characters of A-Z and 0-9 is an error: the reason goes
 // to the driver's error log (never the key) and the result is false.

@@ -9,6 +9,7 @@
 #include "driver/driver_log.h"
 #include "driver/driver_settings.h"
 #include "driver/exports/host_messages.h"
+#include "driver/registration.h"
 #include "halvion_network/hn_manager.h"
 #include "netmsg/result_codes.h"
 #include "platform/clock.h"
@@ -61,6 +62,7 @@ TNRX840::TNRX840() {
   FCMSSessionTimeout = 60000;
   // The threads come last: neither touches a list before a manager exists or its first
   // timer expires, but starting them on a complete object keeps that free of assumptions.
+  fAccountSave = std::make_unique<ipr::TDeferredAccountSave>(*this);
   fSMThread = std::make_unique<TSMThread>(this);
   fMonitoringThread = std::make_unique<TMonitoringThread>(this);
 }
@@ -70,6 +72,9 @@ TNRX840::~TNRX840() {
   StopImport();
   if (fSMThread) fSMThread->Stop();
   if (fMonitoringThread) fMonitoringThread->Stop();
+  // No registration asks for a save any more: one asked for and not written yet is
+  // written now.
+  if (fAccountSave) fAccountSave->Stop(true);
   // Every download thread ends before the object its callbacks post through goes.
   FreeFileManagers();
   std::lock_guard guard(CS);
@@ -133,6 +138,8 @@ void FreeHVNET() {
   if (receiver != nullptr) {
     // A running import is cancelled and its thread joined before the list is saved.
     receiver->StopImport();
+    // The save below covers every registration: none waits for a save of its own.
+    if (receiver->fAccountSave) receiver->fAccountSave->Stop(false);
     receiver->SaveAccountsToFile(GetAccountFilePath());
     // Freed whether or not the save succeeded.
     delete receiver;

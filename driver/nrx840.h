@@ -36,6 +36,10 @@
 #include "platform/thread_messages.h"
 #include "platform/waitable.h"
 
+namespace ipr {
+class TDeferredAccountSave;
+}
+
 class TNRX840 {
  public:
   TNRX840();
@@ -139,6 +143,8 @@ class TNRX840 {
   // destructor.
   std::unique_ptr<TSMThread> fSMThread;
   std::unique_ptr<TMonitoringThread> fMonitoringThread;
+  // Writes the account file after registrations (registration.h).
+  std::unique_ptr<ipr::TDeferredAccountSave> fAccountSave;
 
   // The id of the state-machine thread: owner of every library manager.
   platform::ThreadId SMThreadID() const;

@@ -19,14 +19,18 @@ namespace ipr {
 
 namespace {
 
+// The BEGIN and END lines of a step; built only while the memory log is on, since every
+// registration frame writes both.
 class StepLog {
  public:
-  explicit StepLog(const char* name) : name_(name) {
-    DriverLog(kLogLevelInfo, std::string(name_) + ": BEGIN");
-  }
-  ~StepLog() { DriverLog(kLogLevelInfo, std::string(name_) + ": END"); }
+  explicit StepLog(const char* name) : name_(name) { Write(": BEGIN"); }
+  ~StepLog() { Write(": END"); }
 
  private:
+  void Write(const char* suffix) const {
+    if (hvnet::MemoryLogEnabled()) DriverLog(kLogLevelInfo, std::string(name_) + suffix);
+  }
+
   const char* name_;
 };
 
@@ -94,6 +98,52 @@ bool WarnWhenRegistrationIsOpen(TNRX840& r) {
               "No receiver password is configured: any panel module can register with this "
               "receiver and report to it");
   return open;
+}
+
+void TDeferredAccountSave::Request() {
+  std::lock_guard guard(lock_);
+  if (stopping_) return;
+  pending_ = true;
+  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  changed_.notify_all();
+}
+
+void TDeferredAccountSave::Stop(bool flush) {
+  bool save = false;
+  {
+    std::lock_guard guard(lock_);
+    stopping_ = true;
+    save = flush && pending_;
+    pending_ = false;
+    changed_.notify_all();
+  }
+  if (thread_.joinable()) thread_.join();
+  if (save) r_.SaveAccountsToFile(GetAccountFilePath());
+}
+
+uint64_t TDeferredAccountSave::SavesWritten() {
+  std::lock_guard guard(lock_);
+  return written_;
+}
+
+void TDeferredAccountSave::Run() {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point nextAllowed = Clock::now();
+  std::unique_lock lock(lock_);
+  for (;;) {
+    changed_.wait(lock, [&] { return pending_ || stopping_; });
+    // The pause after the last save; requests arriving meanwhile share the next one.
+    changed_.wait_until(lock, nextAllowed, [&] { return stopping_; });
+    if (stopping_) return;
+    pending_ = false;
+    lock.unlock();
+    const Clock::time_point start = Clock::now();
+    r_.SaveAccountsToFile(GetAccountFilePath());
+    const Clock::time_point end = Clock::now();
+    nextAllowed = end + std::max<Clock::duration>(kMinimumPause, (end - start) * kSpacingFactor);
+    lock.lock();
+    ++written_;
+  }
 }
 
 int32_t NextAccountID(TNRX840& r) {
@@ -307,7 +357,9 @@ int32_t HandleRegistrationComplete(TNRX840& r, const TFrameContext& ctx, uint8_t
   const int32_t result = PrepareIPRResponse(r, kCommandRegistration,
                                             PrepareConfirmRegistrationComplete(r, *account),
                                             ctx.Version, account, ctx.ManagerID);
-  if (r.fUseACCStorage) r.SaveAccountsToFile(GetAccountFilePath());
+  // The whole list goes to the file: written off this thread, once for a burst of
+  // registrations, so an exchange never waits for it.
+  if (r.fUseACCStorage && r.fAccountSave) r.fAccountSave->Request();
   if (ctx.RegType == tartIP || ctx.RegType == tartSMS) account->fRegistrationType = ctx.RegType;
   r.PostHostMessage(RegistrationMessage(ctx.RegType), static_cast<uintptr_t>(account->fAccountId),
                     result);

@@ -9,8 +9,12 @@
 // code. They run under the driver lock.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/frame_handler.h"
@@ -66,6 +70,43 @@ bool IsDuplicateAccount(TNRX840& r, const TNXIPRAccount& account, uint8_t versio
 // speaks the protocol can register and then report. Where a receiving channel is started:
 // writes an error line saying so when no password is configured; true in that case.
 bool WarnWhenRegistrationIsOpen(TNRX840& r);
+
+// The account file written after registrations without holding up their exchanges: the
+// completion of a registration asks for a save, and a thread of its own writes the file
+// soon after, once for every registration completed meanwhile. Each save writes the whole
+// list under the driver lock, so saves are spaced: the next begins no sooner than
+// kSpacingFactor times the last one's length after its end (at least kMinimumPause), which
+// keeps the frames' share of the lock during a registration storm. The thread starts with
+// the first request.
+class TDeferredAccountSave {
+ public:
+  static constexpr int kSpacingFactor = 4;
+  static constexpr std::chrono::milliseconds kMinimumPause{200};
+
+  explicit TDeferredAccountSave(TNRX840& r) : r_(r) {}
+  ~TDeferredAccountSave() { Stop(false); }
+  TDeferredAccountSave(const TDeferredAccountSave&) = delete;
+  TDeferredAccountSave& operator=(const TDeferredAccountSave&) = delete;
+
+  // Asks for a save of the account list to the account file; nothing once stopped.
+  void Request();
+  // Ends the thread (waiting for a save under way); with `flush` a save asked for and not
+  // begun yet is written first, on the calling thread.
+  void Stop(bool flush);
+  // Saves written by the thread so far.
+  uint64_t SavesWritten();
+
+ private:
+  void Run();
+
+  TNRX840& r_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool pending_ = false;
+  bool stopping_ = false;
+  uint64_t written_ = 0;
+  std::thread thread_;
+};
 
 // The next account id (restarting at 1 after the highest 32-bit id).
 int32_t NextAccountID(TNRX840& r);

@@ -4,15 +4,20 @@
 // UDP with each cipher selector.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "driver/driver_keys.h"
+#include "driver/driver_settings.h"
 #include "driver/exports/host_messages.h"
 #include "driver/frame_handler.h"
 #include "driver/nrx840.h"
+#include "driver/registration.h"
 #include "driver/reporting_frames.h"
 #include "driver/testing/driver_support.h"
 #include "driver/tests/reporting_fixture.h"
@@ -131,6 +136,85 @@ TEST_P(RegistrationEndToEnd, RegistersReadsTheAccountAndLinks) {
   link = sim.Link(5s, &error);
   ASSERT_TRUE(link) << error;
   EXPECT_EQ(link->subCommand, ipr::kSubAck);
+}
+
+// With the account file on: the file that a completed registration asks for is written
+// off the exchange, and a registration whose save is still to come when the driver goes is
+// not lost: the next start finds the account. Each case registers `panels` modules, then
+// waits for the deferred save or frees the driver at once.
+TEST(RegistrationAccountFile, CompletedRegistrationsReachTheAccountFile) {
+  struct Case {
+    const char* name;
+    size_t panels;
+    bool freeAtOnce;
+  };
+  const Case cases[] = {
+      {"one registration, its save written", 1, false},
+      {"a burst of registrations, their saves written", 8, false},
+      {"the driver freed right after the registration", 1, true},
+      {"the driver freed right after a burst", 8, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hvnet_test::TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder.Path() + "/HVNET.acc";
+    hvnet::SetAccountFilePath(path);
+    hvnet_test::AccountKeyFile keyFile;
+    hvnet_test::HostThread host{kLimit, StartNewWAN};
+    TNRX840* receiver = hvnet_test::InitReceiver(host, u"receiver-pass");
+    ASSERT_NE(receiver, nullptr);
+    receiver->fUseACCStorage = true;
+    hvnet_test::AddDefaultProfile(*receiver);
+    const uint16_t port = hvnet_test::StartLoopbackWAN(*receiver, host);
+    ASSERT_NE(port, 0);
+
+    std::vector<std::array<uint8_t, 6>> macs;
+    for (size_t i = 0; i < c.panels; ++i) {
+      peers::IpModuleSimOptions options;
+      options.password = "receiver-pass";
+      options.mac[5] = static_cast<uint8_t>(0x40 + i);
+      options.accountNo = {0x12, 0x34, 0x56, static_cast<uint8_t>(i)};
+      macs.push_back(options.mac);
+      peers::IpModuleSim sim(options);
+      std::string error;
+      ASSERT_TRUE(sim.Open("127.0.0.1", port, &error)) << error;
+      ASSERT_TRUE(sim.RequestTransactionId(5s, &error)) << error;
+      ASSERT_TRUE(sim.SendRegistrationInfo(5s, &error)) << error;
+      ASSERT_TRUE(sim.CompleteRegistration(5s, &error)) << error;
+      ASSERT_TRUE(host.WaitFor(WM_AccountRegistration));
+    }
+
+    if (c.freeAtOnce) {
+      FreeHVNET();
+    } else {
+      // The deferred save: every registration above completed before it began, so the
+      // first save after the last completion holds them all.
+      const uint64_t before = receiver->fAccountSave->SavesWritten();
+      const auto deadline = std::chrono::steady_clock::now() + kLimit;
+      bool all = false;
+      while (!all && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+        if (receiver->fAccountSave->SavesWritten() == before) continue;
+        TNRX840 reader;
+        all = reader.LoadFromFile(path, true) == HVNET_S_OK &&
+              reader.fAccounts.GetCount() == static_cast<int32_t>(c.panels);
+      }
+      EXPECT_TRUE(all);
+      FreeHVNET();
+    }
+
+    // The next start reads every account from the file.
+    TNRX840 next;
+    ASSERT_EQ(next.LoadFromFile(path, true), HVNET_S_OK);
+    ASSERT_EQ(next.fAccounts.GetCount(), static_cast<int32_t>(c.panels));
+    for (const auto& mac : macs) {
+      const TNXIPRAccount* account = next.fAccounts.GetTNXIPRAccount(mac, tartIP);
+      ASSERT_NE(account, nullptr);
+      EXPECT_EQ(account->fAccountKey.size(), 32u);
+    }
+    hvnet::ResetLibrarySettings();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Selectors, RegistrationEndToEnd, ::testing::Values(2, 4),
