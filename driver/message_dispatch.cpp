@@ -56,6 +56,25 @@ bool RebuildMessage(netmsg::TNXMemoryStream& stream, std::unique_ptr<TNXCustomMe
   return false;
 }
 
+// True when the stream holds the answer to a message whose completion the driver acts on.
+// The frames written to a WAN or a modem and the bytes written to the output device
+// change nothing when they complete (every reply datagram of a panel is one of them), so
+// their streams are taken, which lets the library free them, but no object is rebuilt.
+bool AnswerIsActedOn(netmsg::TNXMemoryStream& stream) {
+  std::string name;
+  try {
+    stream.SetPosition(0);
+    netmsg::TNXReader reader(stream);
+    reader.ReadSignature();
+    name = reader.ReadString();
+  } catch (const std::exception&) {
+    name.clear();  // the rebuild says what is wrong with the stream
+  }
+  stream.SetPosition(0);
+  return name != "TNXPID0011_Message" && name != "TNXPID0011_SMSMessage" &&
+         name != "TNXPID0011_RawMessage";
+}
+
 // Messages of the central station's protocol (protocol id 002A) go to the CMS queue.
 bool IsCMSMessage(const TNXCustomMessage& msg) {
   return msg.ClassName().rfind("TNXPID002A", 0) == 0;
@@ -141,7 +160,7 @@ void TNRX840::HandleHVNETMessage(const platform::ThreadMessage& msg) {
     // The answer to one of the driver's own messages.
     status = TakeLibraryMessage(&hn_manager_pop, managerID, number, bytes);
     if (status == HN_OK) {
-      if (RebuildMessage(bytes, message))
+      if (AnswerIsActedOn(bytes) && RebuildMessage(bytes, message))
         HandleManagerAnswer(*message, static_cast<int32_t>(managerID));
     } else {
       DriverLogFormat(kLogLevelError, "HandleHVNETMessage - Msg %u of manager %u %08X", number,

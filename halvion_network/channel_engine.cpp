@@ -162,9 +162,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <list>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -326,9 +328,7 @@ struct ChannelEngine::Impl {
       }
       return;
     }
-    message->ResultCode = result;
-    message->CompletedTime = platform::Now();
-    message->SetCompleted();
+    ChannelEngine::MarkCompleted(*message, result);
     if (result < 0) Notify(WM_HN_MANAGER_MSG_FAILED, static_cast<intptr_t>(message->MsgNumber));
     Completed(std::move(message));
   }
@@ -414,6 +414,19 @@ struct ChannelEngine::Impl {
   // Datagram socket of a WAN or of an output device over UDP.
   std::unique_ptr<udp::socket> udpSocket;
   uint64_t udpGeneration = 0;
+  // What other threads may read: the WAN's socket for frames written at once (-1 when they
+  // may not be), and the messages handed over and not handled yet.
+  std::mutex directMutex;
+  int directSocket = -1;  // guarded by directMutex
+  std::atomic<uint32_t> handedOver{0};
+  // Publishes whether frames may be written at once (a listening WAN without transfer lines).
+  void UpdateDirectSocket() {
+    const int socket = kind == ChannelKind::kWan && udpSocket && !postTransmit
+                           ? udpSocket->native_handle()
+                           : -1;
+    std::lock_guard lock(directMutex);
+    directSocket = socket;
+  }
   std::array<uint8_t, kMaxDatagram + 1> datagram{};
   udp::endpoint datagramFrom;
   struct DatagramBatch {
@@ -1303,6 +1316,11 @@ void ChannelEngine::Impl::RetryOrFail(const OutgoingPtr& op, HRESULT cause) {
 }
 
 void ChannelEngine::Impl::CloseTransport(HRESULT waitingResult) {
+  {
+    // No frame is written at once on a socket about to close.
+    std::lock_guard lock(directMutex);
+    directSocket = -1;
+  }
   if (udpSocket) {
     boost::system::error_code ignored;
     udpSocket->close(ignored);
@@ -1611,7 +1629,41 @@ void ChannelEngine::Handle(std::unique_ptr<netmsg::TNXCustomMessage> message) {
   // The handler owns the message; when the engine stops first it is freed unhandled.
   auto shared = std::make_shared<std::unique_ptr<netmsg::TNXCustomMessage>>(std::move(message));
   Impl* impl = impl_.get();
-  asio::post(impl->io, [impl, shared] { impl->Handle(std::move(*shared)); });
+  impl->handedOver.fetch_add(1);
+  asio::post(impl->io, [impl, shared] {
+    impl->Handle(std::move(*shared));
+    impl->UpdateDirectSocket();
+    impl->handedOver.fetch_sub(1);
+  });
+}
+
+bool ChannelEngine::SendFrameAtOnce(netmsg::TNXCustomMessage& message, size_t& bytes) {
+  auto* frame = dynamic_cast<netmsg::TNXPID0011_Message*>(&message);
+  // Its subclasses are configuration messages.
+  if (frame == nullptr || &frame->ClassInfo() != &netmsg::TNXPID0011_Message::StaticClassInfo())
+    return false;
+  if (frame->SenderIPAddress.Size() != 4 || frame->SenderPort == 0 || frame->Data.Size() == 0 ||
+      static_cast<size_t>(frame->Data.Size()) > kMaxUdpPayload)
+    return false;  // refused the usual way, with its line
+  if (impl_->handedOver.load() != 0) return false;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  std::memcpy(&to.sin_addr.s_addr, frame->SenderIPAddress.Memory(), 4);
+  to.sin_port = htons(frame->SenderPort);
+  std::lock_guard lock(impl_->directMutex);
+  if (impl_->directSocket < 0) return false;
+  const ssize_t sent = ::sendto(impl_->directSocket, frame->Data.Memory(),
+                                static_cast<size_t>(frame->Data.Size()), MSG_DONTWAIT,
+                                reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  if (sent != static_cast<ssize_t>(frame->Data.Size())) return false;  // tried again the usual way
+  bytes = static_cast<size_t>(sent);
+  return true;
+}
+
+void ChannelEngine::MarkCompleted(netmsg::TNXCustomMessage& message, int32_t result) {
+  message.ResultCode = result;
+  message.CompletedTime = platform::Now();
+  message.SetCompleted();
 }
 
 void ChannelEngine::Stop() {

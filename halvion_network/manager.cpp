@@ -38,18 +38,30 @@ int32_t Manager::Push(const uint8_t* data, uint32_t size) {
   if (!message) return E_HN_UNPACK_FAIL;
   const uint32_t number = message->MsgNumber;
   Bytes held;
-  std::lock_guard lock(mutex_);
-  if (!open_) return E_HN_INVALID_SESSION;
-  // Everything that can fail comes before the notification, so that a message is never
-  // announced and then lost.
-  if (holdPushed_) held.assign(data, data + size);
-  if (!holdPushed_ && !engine_) engine_ = std::make_unique<ChannelEngine>(*this);
-  if (!PostToOwner(WM_HN_MANAGER_MSG_STARTED, static_cast<intptr_t>(number))) return E_HN_FAIL;
-  if (holdPushed_) {
-    pending_.push_back(std::move(held));
-    return HN_OK;
+  size_t sentBytes = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (!open_) return E_HN_INVALID_SESSION;
+    // Everything that can fail comes before the notification, so that a message is never
+    // announced and then lost.
+    if (holdPushed_) held.assign(data, data + size);
+    if (!holdPushed_ && !engine_) engine_ = std::make_unique<ChannelEngine>(*this);
+    if (!PostToOwner(WM_HN_MANAGER_MSG_STARTED, static_cast<intptr_t>(number))) return E_HN_FAIL;
+    if (holdPushed_) {
+      pending_.push_back(std::move(held));
+      return HN_OK;
+    }
+    // A reply datagram goes out from here when it can (under the lock, so that the engine
+    // is not stopped meanwhile): no hand-over to the channel's thread and no wake-up of it.
+    if (!engine_->SendFrameAtOnce(*message, sentBytes)) {
+      engine_->Handle(std::move(message));
+      return HN_OK;
+    }
   }
-  engine_->Handle(std::move(message));
+  // Reported as the channel's thread reports a frame it wrote: the count, then the completion.
+  (void)Notify(WM_HN_MANAGER_TX, static_cast<intptr_t>(sentBytes));
+  ChannelEngine::MarkCompleted(*message, 0);
+  Completed(std::move(message));
   return HN_OK;
 }
 
