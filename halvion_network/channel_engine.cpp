@@ -162,11 +162,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <list>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -328,7 +326,9 @@ struct ChannelEngine::Impl {
       }
       return;
     }
-    ChannelEngine::MarkCompleted(*message, result);
+    message->ResultCode = result;
+    message->CompletedTime = platform::Now();
+    message->SetCompleted();
     if (result < 0) Notify(WM_HN_MANAGER_MSG_FAILED, static_cast<intptr_t>(message->MsgNumber));
     Completed(std::move(message));
   }
@@ -395,6 +395,9 @@ struct ChannelEngine::Impl {
   CmsFrameReader cmsReader;  // the central station's channel: frames of the present link
   bool postTransmit = false;
   bool postReceive = false;
+  // Whether a transfer line of a kind switched on by `post` is made: not while the log
+  // is off, where it would only be formatted and dropped.
+  static bool TransferLine(bool post) { return post && DebugLog::Instance().IsOn(); }
   std::atomic<uint16_t> localPort{0};
 
   // From the configuration: the WAN's or the central station's own address
@@ -414,19 +417,6 @@ struct ChannelEngine::Impl {
   // Datagram socket of a WAN or of an output device over UDP.
   std::unique_ptr<udp::socket> udpSocket;
   uint64_t udpGeneration = 0;
-  // What other threads may read: the WAN's socket for frames written at once (-1 when they
-  // may not be), and the messages handed over and not handled yet.
-  std::mutex directMutex;
-  int directSocket = -1;  // guarded by directMutex
-  std::atomic<uint32_t> handedOver{0};
-  // Publishes whether frames may be written at once (a listening WAN without transfer lines).
-  void UpdateDirectSocket() {
-    const int socket = kind == ChannelKind::kWan && udpSocket && !postTransmit
-                           ? udpSocket->native_handle()
-                           : -1;
-    std::lock_guard lock(directMutex);
-    directSocket = socket;
-  }
   std::array<uint8_t, kMaxDatagram + 1> datagram{};
   udp::endpoint datagramFrom;
   struct DatagramBatch {
@@ -518,7 +508,7 @@ struct ChannelEngine::Impl {
       callbacks.log = [this](uint32_t level, const std::string& text) { Log(level, text); };
       callbacks.tally = [this](const std::string& format, uint32_t address) { Tally(format, address); };
       callbacks.transfer = [this](bool transmit, const std::string& text, size_t bytes) {
-        if (transmit ? postTransmit : postReceive)
+        if (TransferLine(transmit ? postTransmit : postReceive))
           LimitedLine(transmit ? kTransmitLine : kReceiveLine, kLogInfo, text, bytes);
       };
       callbacks.listening = [this](uint16_t port) { localPort = port; };
@@ -1294,7 +1284,7 @@ void ChannelEngine::Impl::WriteDone(const OutgoingPtr& op, const boost::system::
   }
   if (kind == ChannelKind::kCms && via != nullptr && via == link.get()) NoteCmsReply(*op->message);
   Notify(WM_HN_MANAGER_TX, static_cast<intptr_t>(bytes));
-  if (postTransmit)
+  if (TransferLine(postTransmit))
     LimitedLine(kTransmitLine, kLogInfo, "Transmit " + std::to_string(bytes) + " bytes", bytes);
   Finish(op, 0);
 }
@@ -1316,11 +1306,6 @@ void ChannelEngine::Impl::RetryOrFail(const OutgoingPtr& op, HRESULT cause) {
 }
 
 void ChannelEngine::Impl::CloseTransport(HRESULT waitingResult) {
-  {
-    // No frame is written at once on a socket about to close.
-    std::lock_guard lock(directMutex);
-    directSocket = -1;
-  }
   if (udpSocket) {
     boost::system::error_code ignored;
     udpSocket->close(ignored);
@@ -1416,7 +1401,7 @@ void ChannelEngine::Impl::OnDatagram(const uint8_t* data, size_t size) {
   if (!datagramFrom.address().is_v4()) return;
   if (!Serves(datagramFrom.address(), "Receive: dropped %N datagrams")) return;
   if (kind == ChannelKind::kOutput) {
-    if (postReceive)
+    if (TransferLine(postReceive))
       LimitedLine(kReceiveLine, kLogInfo, "Receive " + std::to_string(size) + " bytes", size);
     // The count follows the messages: when the owner sees it, the datagram was handed over.
     struct CountAfter {
@@ -1454,7 +1439,7 @@ void ChannelEngine::Impl::OnDatagram(const uint8_t* data, size_t size) {
     Tally(kArrivalDropped, sender);
     return;
   }
-  if (postReceive)
+  if (TransferLine(postReceive))
     LimitedLine(kReceiveLine, kLogInfo, "Receive " + std::to_string(size) + " bytes", size);
   auto frame = std::make_unique<netmsg::TNXPID0011_Message>();
   frame->MsgNumber = NextArrivalNumber();
@@ -1515,7 +1500,7 @@ void ChannelEngine::Impl::ArriveConnectNotice(const std::string& address, uint32
 
 void ChannelEngine::Impl::LinkBytes(StreamLink* from, const uint8_t* data, size_t size) {
   if (from != link.get() || size == 0) return;
-  if (postReceive)
+  if (TransferLine(postReceive))
     LimitedLine(kReceiveLine, kLogInfo, "Receive " + std::to_string(size) + " bytes", size);
   const uint32_t sender = linkAddress.to_uint();
   if (kind == ChannelKind::kCms) {
@@ -1629,41 +1614,7 @@ void ChannelEngine::Handle(std::unique_ptr<netmsg::TNXCustomMessage> message) {
   // The handler owns the message; when the engine stops first it is freed unhandled.
   auto shared = std::make_shared<std::unique_ptr<netmsg::TNXCustomMessage>>(std::move(message));
   Impl* impl = impl_.get();
-  impl->handedOver.fetch_add(1);
-  asio::post(impl->io, [impl, shared] {
-    impl->Handle(std::move(*shared));
-    impl->UpdateDirectSocket();
-    impl->handedOver.fetch_sub(1);
-  });
-}
-
-bool ChannelEngine::SendFrameAtOnce(netmsg::TNXCustomMessage& message, size_t& bytes) {
-  auto* frame = dynamic_cast<netmsg::TNXPID0011_Message*>(&message);
-  // Its subclasses are configuration messages.
-  if (frame == nullptr || &frame->ClassInfo() != &netmsg::TNXPID0011_Message::StaticClassInfo())
-    return false;
-  if (frame->SenderIPAddress.Size() != 4 || frame->SenderPort == 0 || frame->Data.Size() == 0 ||
-      static_cast<size_t>(frame->Data.Size()) > kMaxUdpPayload)
-    return false;  // refused the usual way, with its line
-  if (impl_->handedOver.load() != 0) return false;
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  std::memcpy(&to.sin_addr.s_addr, frame->SenderIPAddress.Memory(), 4);
-  to.sin_port = htons(frame->SenderPort);
-  std::lock_guard lock(impl_->directMutex);
-  if (impl_->directSocket < 0) return false;
-  const ssize_t sent = ::sendto(impl_->directSocket, frame->Data.Memory(),
-                                static_cast<size_t>(frame->Data.Size()), MSG_DONTWAIT,
-                                reinterpret_cast<const sockaddr*>(&to), sizeof to);
-  if (sent != static_cast<ssize_t>(frame->Data.Size())) return false;  // tried again the usual way
-  bytes = static_cast<size_t>(sent);
-  return true;
-}
-
-void ChannelEngine::MarkCompleted(netmsg::TNXCustomMessage& message, int32_t result) {
-  message.ResultCode = result;
-  message.CompletedTime = platform::Now();
-  message.SetCompleted();
+  asio::post(impl->io, [impl, shared] { impl->Handle(std::move(*shared)); });
 }
 
 void ChannelEngine::Stop() {

@@ -46,17 +46,6 @@ class ChannelEngine {
 
   // Hands a pushed message to the channel's thread; it completes from there.
   void Handle(std::unique_ptr<netmsg::TNXCustomMessage> message);
-  // A frame to a panel (TNXPID0011_Message) written at once by the calling thread, as the
-  // channel's thread would write it: only on a listening WAN that writes no debug lines of
-  // its transfers, when every message handed over before has been handled (so nothing
-  // pushed earlier is overtaken), and when the system takes the datagram now. True when it
-  // went out: `bytes` is its size and the caller reports it (WM_HN_MANAGER_TX, then the
-  // completion with ResultCode 0); false leaves everything to Handle. The caller keeps the
-  // engine from being stopped meanwhile.
-  bool SendFrameAtOnce(netmsg::TNXCustomMessage& message, size_t& bytes);
-  // Marks a message completed with `result`, as the channel's thread does before handing it
-  // back.
-  static void MarkCompleted(netmsg::TNXCustomMessage& message, int32_t result);
   // Stops and joins the thread; nothing reaches the sink after it returns, and sockets and
   // ports close when the engine is freed. Never waits on the network. Safe to call twice.
   void Stop();

@@ -106,7 +106,7 @@ Bytes DataOf(const TNXStreamMessage& message) { return message.Data.Bytes(); }
 
 // The driver's chain for a channel, up to (not including) its connect or listen message.
 void ConfigureChain(TestManager& manager, TNXConfigSelectStackTypes stack, bool qp903,
-                    int32_t heartBeat, TNXCustomMessage& protocol, bool transferLines = true) {
+                    int32_t heartBeat, TNXCustomMessage& protocol) {
   TNXConfigPanelMessage panel;
   panel.QueueLowRatio = 10;
   panel.HeartBeatTimeout = heartBeat;
@@ -114,8 +114,8 @@ void ConfigureChain(TestManager& manager, TNXConfigSelectStackTypes stack, bool 
   select.StackOverQP903 = qp903;
   select.StackType = stack;
   TNXDebugChannelMessage channelDebug;
-  channelDebug.PostTransmit = transferLines;
-  channelDebug.PostReceive = transferLines;
+  channelDebug.PostTransmit = true;
+  channelDebug.PostReceive = true;
   TNXDebugConfigMessage config;
   config.Enable = true;
   config.FlagsApp = 7;
@@ -142,17 +142,12 @@ class ChannelTest : public ::testing::Test {
   }
 
   // A WAN listening on a free port of 127.0.0.1; returns the port.
-  uint16_t StartWan(TestManager& wan, int32_t heartBeat = 15000, bool transferLines = true) {
+  uint16_t StartWan(TestManager& wan, int32_t heartBeat = 15000) {
     TNXPID0011_ConfigureProtocol protocol;
     protocol.IPAddress.Assign({127, 0, 0, 1});
     protocol.IPPort = 0;
     ConfigureChain(wan, TNXConfigSelectStackTypes::csConfigSelectStack_HVNET, true, heartBeat,
-                   protocol, transferLines);
-    return ListenWan(wan);
-  }
-
-  // The WAN's listen on a free port of 127.0.0.1; returns the port.
-  uint16_t ListenWan(TestManager& wan) {
+                   protocol);
     TNXChannel_ListenSocketMessage listen;
     listen.Port = 0;
     listen.UDP = true;
@@ -267,62 +262,6 @@ TEST_F(ChannelTest, WanTakesFramesAndSendsReplies) {
   uint16_t none = 0;
   EXPECT_EQ(hn_test_local_port(wan.id(), &none), E_HN_FAIL);
   EXPECT_TRUE(wan.WaitNotification(WM_HN_MANAGER_STATE, 1));
-}
-
-// Without transfer lines a WAN's replies go out from the thread that pushes them, with the
-// same notifications in the same order (started, the count written, completed); they never
-// overtake what was pushed before them: a reply pushed right behind a disconnect fails as
-// not connected, and after a new listen replies go out again.
-TEST_F(ChannelTest, WanRepliesWrittenAtOnceKeepTheirOrderAndNotifications) {
-  OwnerThread owner;
-  TestManager wan(owner);
-  StartWan(wan, 15000, false);
-  UdpPeer panel;
-  const auto replyTo = [&](const Bytes& data) {
-    auto reply = std::make_unique<TNXPID0011_Message>();
-    reply->SetData(data);
-    reply->SenderIPAddress.Assign({127, 0, 0, 1});
-    reply->SenderPort = panel.port();
-    reply->RetryCountMax = 0;
-    return reply;
-  };
-  const auto expectNotifications = [&](uint32_t number, intptr_t bytes) {
-    const long started = owner.WaitForMatch(0, [&](const platform::ThreadMessage& m) {
-      return m.message == WM_HN_MANAGER_MSG_STARTED && m.lParam == static_cast<intptr_t>(number);
-    });
-    ASSERT_GE(started, 0);
-    const long counted = owner.WaitForMatch(static_cast<size_t>(started), [&](const platform::ThreadMessage& m) {
-      return m.message == WM_HN_MANAGER_TX && m.lParam == bytes;
-    });
-    ASSERT_GE(counted, 0);
-    EXPECT_GE(owner.WaitForMatch(static_cast<size_t>(counted), [&](const platform::ThreadMessage& m) {
-      return m.message == WM_HN_MANAGER_MSG_COMPLETED && m.lParam == static_cast<intptr_t>(number);
-    }), 0);
-  };
-
-  for (uint8_t i = 0; i < 3; ++i) {
-    SCOPED_TRACE(static_cast<int>(i));
-    auto reply = replyTo({'r', i});
-    EXPECT_EQ(wan.Call(*reply)->ResultCode, 0);
-    EXPECT_EQ(panel.Receive(), Bytes({'r', i}));
-    expectNotifications(reply->MsgNumber, 2);
-  }
-
-  // Link down: the reply pushed behind the disconnect waits for it and finds no socket.
-  TNXChannel_DisconnectMessage disconnect;
-  disconnect.Priority = 3;
-  ASSERT_EQ(wan.Push(disconnect), HN_OK);
-  auto late = replyTo({'l', 'a', 't', 'e'});
-  ASSERT_EQ(wan.Push(*late), HN_OK);
-  EXPECT_EQ(wan.Answer<TNXChannel_DisconnectMessage>(disconnect.MsgNumber)->ResultCode, 0);
-  EXPECT_EQ(wan.Answer<TNXPID0011_Message>(late->MsgNumber)->ResultCode, E_HN_CHNL_NOT_CONNECTED);
-
-  // Listening again: replies go out again, and the late one never went.
-  ListenWan(wan);
-  auto again = replyTo({'a', 'g', 'a', 'i', 'n'});
-  EXPECT_EQ(wan.Call(*again)->ResultCode, 0);
-  EXPECT_EQ(panel.Receive(), Bytes({'a', 'g', 'a', 'i', 'n'}));
-  expectNotifications(again->MsgNumber, 5);
 }
 
 TEST_F(ChannelTest, HeartBeatTicksAtTheConfiguredTimeOut) {
