@@ -165,11 +165,13 @@
 #include <deque>
 #include <list>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <vector>
 #include <utility>  // before Boost.Asio, whose headers use std::exchange
 
 #include <boost/asio.hpp>
@@ -190,6 +192,7 @@
 #include "netmsg/reporting_frame.h"
 #include "netmsg/reporting_messages.h"
 #include "netmsg/service_messages.h"
+#include "platform/thread_messages.h"
 
 namespace halvion_network {
 
@@ -414,6 +417,14 @@ struct ChannelEngine::Impl {
   std::array<uint32_t, kLineKinds> limitedLines{};
   std::array<uint64_t, kLineKinds> moreLines{};
   std::array<uint64_t, kLineKinds> moreBytes{};
+  // Pushed messages not handled yet, in the order pushed; inboxDrainDue while a drain is
+  // posted or held to be posted (guarded by inboxMutex, which other threads take).
+  std::mutex inboxMutex;
+  std::vector<std::unique_ptr<netmsg::TNXCustomMessage>> inbox;
+  bool inboxDrainDue = false;
+  void PostInboxDrain();
+  void DrainInbox();
+
   // Datagram socket of a WAN or of an output device over UDP.
   std::unique_ptr<udp::socket> udpSocket;
   uint64_t udpGeneration = 0;
@@ -1591,7 +1602,7 @@ void ChannelEngine::Impl::QueryLocatingService(std::unique_ptr<netmsg::TNXCustom
 
 // ---- the engine ----
 
-ChannelEngine::ChannelEngine(ChannelSink& sink) : impl_(std::make_unique<Impl>(sink)) {
+ChannelEngine::ChannelEngine(ChannelSink& sink) : impl_(std::make_shared<Impl>(sink)) {
   Impl* impl = impl_.get();
   impl_->thread = std::thread([impl] {
     auto work = asio::make_work_guard(impl->io);
@@ -1611,10 +1622,45 @@ ChannelEngine::ChannelEngine(ChannelSink& sink) : impl_(std::make_unique<Impl>(s
 ChannelEngine::~ChannelEngine() { Stop(); }
 
 void ChannelEngine::Handle(std::unique_ptr<netmsg::TNXCustomMessage> message) {
-  // The handler owns the message; when the engine stops first it is freed unhandled.
-  auto shared = std::make_shared<std::unique_ptr<netmsg::TNXCustomMessage>>(std::move(message));
-  Impl* impl = impl_.get();
-  asio::post(impl->io, [impl, shared] { impl->Handle(std::move(*shared)); });
+  // The inbox owns the message; when the engine stops first it is freed unhandled.
+  {
+    std::lock_guard lock(impl_->inboxMutex);
+    impl_->inbox.push_back(std::move(message));
+    if (impl_->inboxDrainDue) return;  // the thread is woken for the inbox already
+    impl_->inboxDrainDue = true;
+  }
+  std::weak_ptr<Impl> weak = impl_;
+  platform::WakeWhenReleased([weak] {
+    if (std::shared_ptr<Impl> impl = weak.lock()) impl->PostInboxDrain();
+  });
+}
+
+void ChannelEngine::Impl::PostInboxDrain() {
+  try {
+    asio::post(io, [this] { DrainInbox(); });
+  } catch (...) {
+    // No room for the wake-up: the next hand-over tries again.
+    std::lock_guard lock(inboxMutex);
+    inboxDrainDue = false;
+  }
+}
+
+void ChannelEngine::Impl::DrainInbox() {
+  std::vector<std::unique_ptr<netmsg::TNXCustomMessage>> batch;
+  {
+    std::lock_guard lock(inboxMutex);
+    batch.swap(inbox);
+  }
+  for (auto& message : batch) Handle(std::move(message));
+  {
+    std::lock_guard lock(inboxMutex);
+    if (inbox.empty()) {
+      inboxDrainDue = false;
+      return;
+    }
+  }
+  // More came meanwhile: after what else waits on this thread (reads, timers).
+  PostInboxDrain();
 }
 
 void ChannelEngine::Stop() {

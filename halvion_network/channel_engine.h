@@ -44,7 +44,10 @@ class ChannelEngine {
   ChannelEngine(const ChannelEngine&) = delete;
   ChannelEngine& operator=(const ChannelEngine&) = delete;
 
-  // Hands a pushed message to the channel's thread; it completes from there.
+  // Hands a pushed message to the channel's thread; it completes from there. Messages are
+  // handled in the order handed over; the channel's thread is woken once for those handed
+  // over together (while the calling thread holds its wake-ups, until it releases them:
+  // platform::HeldWakes).
   void Handle(std::unique_ptr<netmsg::TNXCustomMessage> message);
   // Stops and joins the thread; nothing reaches the sink after it returns, and sockets and
   // ports close when the engine is freed. Never waits on the network. Safe to call twice.
@@ -59,7 +62,9 @@ class ChannelEngine {
   struct Impl;  // defined in channel_engine.cpp
 
  private:
-  std::unique_ptr<Impl> impl_;
+  // Shared only with a held wake-up of the channel's thread, which must not keep a
+  // stopped engine's state alive nor reach a freed one.
+  std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace halvion_network

@@ -130,13 +130,27 @@ RecentQueues* CallersRecentQueues() {
 // thread's own objects are destroyed at its end.
 thread_local int tHeldWakes = 0;
 thread_local std::vector<std::shared_ptr<ThreadContext>> tHeldReceivers;
+thread_local std::vector<std::function<void()>> tHeldCalls;
 
 void WakeHeldReceivers() {
   for (const std::shared_ptr<ThreadContext>& receiver : tHeldReceivers) receiver->wake.notify_one();
   tHeldReceivers.clear();
+  if (tHeldCalls.empty()) return;
+  // Taken out first: a wake-up that hands over more work is held for the next release.
+  std::vector<std::function<void()>> calls;
+  calls.swap(tHeldCalls);
+  for (const std::function<void()>& call : calls) call();
 }
 
 }  // namespace
+
+void WakeWhenReleased(std::function<void()> wake) {
+  if (tHeldWakes == 0) {
+    wake();
+    return;
+  }
+  tHeldCalls.push_back(std::move(wake));
+}
 
 HeldWakes::HeldWakes() { ++tHeldWakes; }
 

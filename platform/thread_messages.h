@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -43,9 +44,15 @@ class HeldWakes {
   ~HeldWakes();
   HeldWakes(const HeldWakes&) = delete;
   HeldWakes& operator=(const HeldWakes&) = delete;
-  // Wakes every thread posted to since the last release; posts go on being held.
+  // Wakes every thread posted to since the last release and runs the wake-ups handed to
+  // WakeWhenReleased meanwhile; posts go on being held.
   void Release();
 };
+
+// A wake-up of a thread that is not woken through its message queue (an I/O loop that is
+// handed work): run now, or, while the calling thread holds wake-ups, when they are
+// released, so that such a hand-over too is woken once for a burst. It must not throw.
+void WakeWhenReleased(std::function<void()> wake);
 
 // Waits for the next message of the calling thread's queue (creating the queue if needed).
 // Returns false when the message taken is WM_QUIT.

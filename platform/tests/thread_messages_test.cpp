@@ -176,6 +176,23 @@ TEST(HeldWakesTest, TheLastHoldersEndWakesTheReceiver) {
   EXPECT_EQ(receiver.Got()[0].lParam, 1);
 }
 
+TEST(HeldWakesTest, OtherWakeUpsRunAtOnceOrWhenReleased) {
+  std::vector<int> ran;
+  WakeWhenReleased([&] { ran.push_back(1); });
+  EXPECT_EQ(ran, std::vector<int>({1}));
+  {
+    HeldWakes held;
+    WakeWhenReleased([&] { ran.push_back(2); });
+    WakeWhenReleased([&] { ran.push_back(3); });
+    EXPECT_EQ(ran.size(), 1u);
+    held.Release();
+    EXPECT_EQ(ran, std::vector<int>({1, 2, 3}));
+    WakeWhenReleased([&] { ran.push_back(4); });
+    EXPECT_EQ(ran.size(), 3u);
+  }
+  EXPECT_EQ(ran, std::vector<int>({1, 2, 3, 4}));
+}
+
 TEST(GetMessageTest, WaitsForAPostAndReportsQuit) {
   Event ready(true, false);
   std::atomic<ThreadId> id{0};
