@@ -145,9 +145,21 @@ void TNRX840::HandleHVNETMessage(const platform::ThreadMessage& msg) {
   // Taken and read on this thread, then left for the next message.
   thread_local netmsg::TNXMemoryStream bytes;
   std::unique_ptr<TNXCustomMessage> message;
-  int32_t status = TakeLibraryMessage(&hn_manager_event, managerID, number, bytes);
-  if (status == HN_OK) {
-    // An unsolicited message: a frame, raw bytes, a connection or a closed socket.
+  // An unsolicited message is taken with hn_manager_event, the answer to one of the
+  // driver's own messages with hn_manager_pop. The notification says which it is, so that
+  // one is asked first (a completion, one for every reply written, then costs no failed
+  // look among the unsolicited messages); the other is still asked when it has nothing.
+  const bool completion = msg.message == WM_HN_MANAGER_MSG_COMPLETED;
+  int32_t answerStatus = HN_OK;
+  bool unsolicited = false;
+  if (completion) answerStatus = TakeLibraryMessage(&hn_manager_pop, managerID, number, bytes);
+  if (!completion || answerStatus != HN_OK) {
+    unsolicited = TakeLibraryMessage(&hn_manager_event, managerID, number, bytes) == HN_OK;
+    if (!unsolicited && !completion)
+      answerStatus = TakeLibraryMessage(&hn_manager_pop, managerID, number, bytes);
+  }
+  if (unsolicited) {
+    // A frame, raw bytes, a connection or a closed socket.
     if (RebuildMessage(bytes, message)) {
       // A connection change of the CMS device ends its session.
       fCMS.HandleConnectionNotice(*message, static_cast<int32_t>(managerID));
@@ -156,16 +168,12 @@ void TNRX840::HandleHVNETMessage(const platform::ThreadMessage& msg) {
       else
         HandleChannelReply(*message, static_cast<int32_t>(managerID));
     }
+  } else if (answerStatus == HN_OK) {
+    if (AnswerIsActedOn(bytes) && RebuildMessage(bytes, message))
+      HandleManagerAnswer(*message, static_cast<int32_t>(managerID));
   } else {
-    // The answer to one of the driver's own messages.
-    status = TakeLibraryMessage(&hn_manager_pop, managerID, number, bytes);
-    if (status == HN_OK) {
-      if (AnswerIsActedOn(bytes) && RebuildMessage(bytes, message))
-        HandleManagerAnswer(*message, static_cast<int32_t>(managerID));
-    } else {
-      DriverLogFormat(kLogLevelError, "HandleHVNETMessage - Msg %u of manager %u %08X", number,
-                      managerID, static_cast<uint32_t>(status));
-    }
+    DriverLogFormat(kLogLevelError, "HandleHVNETMessage - Msg %u of manager %u %08X", number,
+                    managerID, static_cast<uint32_t>(answerStatus));
   }
   DriverLog(kLogLevelInfo, "HandleHVNETMessage - End");
 }
