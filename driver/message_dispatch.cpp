@@ -56,6 +56,25 @@ bool RebuildMessage(netmsg::TNXMemoryStream& stream, std::unique_ptr<TNXCustomMe
   return false;
 }
 
+// True when the stream holds the answer to a message whose completion the driver acts on.
+// The frames written to a WAN or a modem and the bytes written to the output device
+// change nothing when they complete (every reply datagram of a panel is one of them), so
+// their streams are taken, which lets the library free them, but no object is rebuilt.
+bool AnswerIsActedOn(netmsg::TNXMemoryStream& stream) {
+  std::string name;
+  try {
+    stream.SetPosition(0);
+    netmsg::TNXReader reader(stream);
+    reader.ReadSignature();
+    name = reader.ReadString();
+  } catch (const std::exception&) {
+    name.clear();  // the rebuild says what is wrong with the stream
+  }
+  stream.SetPosition(0);
+  return name != "TNXPID0011_Message" && name != "TNXPID0011_SMSMessage" &&
+         name != "TNXPID0011_RawMessage";
+}
+
 // Messages of the central station's protocol (protocol id 002A) go to the CMS queue.
 bool IsCMSMessage(const TNXCustomMessage& msg) {
   return msg.ClassName().rfind("TNXPID002A", 0) == 0;
@@ -126,9 +145,21 @@ void TNRX840::HandleHVNETMessage(const platform::ThreadMessage& msg) {
   // Taken and read on this thread, then left for the next message.
   thread_local netmsg::TNXMemoryStream bytes;
   std::unique_ptr<TNXCustomMessage> message;
-  int32_t status = TakeLibraryMessage(&hn_manager_event, managerID, number, bytes);
-  if (status == HN_OK) {
-    // An unsolicited message: a frame, raw bytes, a connection or a closed socket.
+  // An unsolicited message is taken with hn_manager_event, the answer to one of the
+  // driver's own messages with hn_manager_pop. The notification says which it is, so that
+  // one is asked first (a completion, one for every reply written, then costs no failed
+  // look among the unsolicited messages); the other is still asked when it has nothing.
+  const bool completion = msg.message == WM_HN_MANAGER_MSG_COMPLETED;
+  int32_t answerStatus = HN_OK;
+  bool unsolicited = false;
+  if (completion) answerStatus = TakeLibraryMessage(&hn_manager_pop, managerID, number, bytes);
+  if (!completion || answerStatus != HN_OK) {
+    unsolicited = TakeLibraryMessage(&hn_manager_event, managerID, number, bytes) == HN_OK;
+    if (!unsolicited && !completion)
+      answerStatus = TakeLibraryMessage(&hn_manager_pop, managerID, number, bytes);
+  }
+  if (unsolicited) {
+    // A frame, raw bytes, a connection or a closed socket.
     if (RebuildMessage(bytes, message)) {
       // A connection change of the CMS device ends its session.
       fCMS.HandleConnectionNotice(*message, static_cast<int32_t>(managerID));
@@ -137,16 +168,12 @@ void TNRX840::HandleHVNETMessage(const platform::ThreadMessage& msg) {
       else
         HandleChannelReply(*message, static_cast<int32_t>(managerID));
     }
+  } else if (answerStatus == HN_OK) {
+    if (AnswerIsActedOn(bytes) && RebuildMessage(bytes, message))
+      HandleManagerAnswer(*message, static_cast<int32_t>(managerID));
   } else {
-    // The answer to one of the driver's own messages.
-    status = TakeLibraryMessage(&hn_manager_pop, managerID, number, bytes);
-    if (status == HN_OK) {
-      if (RebuildMessage(bytes, message))
-        HandleManagerAnswer(*message, static_cast<int32_t>(managerID));
-    } else {
-      DriverLogFormat(kLogLevelError, "HandleHVNETMessage - Msg %u of manager %u %08X", number,
-                      managerID, static_cast<uint32_t>(status));
-    }
+    DriverLogFormat(kLogLevelError, "HandleHVNETMessage - Msg %u of manager %u %08X", number,
+                    managerID, static_cast<uint32_t>(answerStatus));
   }
   DriverLog(kLogLevelInfo, "HandleHVNETMessage - End");
 }

@@ -84,7 +84,18 @@ void TSMThread::Execute() {
   platform::Waitable* handles[] = {&CloseEvent, &WaitEvent, &OutputTestMessageEvent, &AckTimer,
                                    &AckEvent};
   constexpr uint32_t kQueue = std::size(handles);
+  // The host and the other threads this one posts to are woken once for a run of
+  // notifications, not for every message posted while handling them: wake-ups are held
+  // while notifications wait, and given before the thread may sleep and at least every
+  // kHeldNotifications notifications, so that none waits long.
+  constexpr uint32_t kHeldNotifications = 32;
+  platform::HeldWakes heldWakes;
+  uint32_t handledSinceRelease = 0;
   for (;;) {
+    if (handledSinceRelease >= kHeldNotifications || platform::PendingMessageCount() == 0) {
+      heldWakes.Release();
+      handledSinceRelease = 0;
+    }
     WaitFunction wait = gWaitFunction.load();
     if (wait == nullptr) wait = &platform::MsgWaitForMultipleObjects;
     const uint32_t woken = wait(std::span<platform::Waitable* const>(handles), platform::kInfinite, true);
@@ -105,6 +116,7 @@ void TSMThread::Execute() {
     }
     if (woken == 1 || woken == kQueue) {
       Guard("HandleMessages", [&] { HandlePostedMessage(); });
+      ++handledSinceRelease;
     } else if (woken == 2) {
       Guard("HandleOutputTestTimer", [&] { HandleOutputTestTimer(); });
     } else {
@@ -112,8 +124,12 @@ void TSMThread::Execute() {
       AckEvent.Reset();
       Guard("HandleAckTimer", [&] { HandleAckTimer(); });
     }
-    if (gPacedDispatch.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (gPacedDispatch.load()) {
+      heldWakes.Release();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
+  heldWakes.Release();
   ClosedEvent.Set();
 }
 

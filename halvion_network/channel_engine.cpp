@@ -166,11 +166,13 @@
 #include <deque>
 #include <list>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <vector>
 #include <utility>  // before Boost.Asio, whose headers use std::exchange
 
 #include <boost/asio.hpp>
@@ -191,6 +193,7 @@
 #include "netmsg/reporting_frame.h"
 #include "netmsg/reporting_messages.h"
 #include "netmsg/service_messages.h"
+#include "platform/thread_messages.h"
 
 namespace halvion_network {
 
@@ -413,6 +416,9 @@ struct ChannelEngine::Impl {
   CmsFrameReader cmsReader;  // the central station's channel: frames of the present link
   std::atomic<bool> postTransmit{false};
   bool postReceive = false;
+  // Whether a transfer line of a kind switched on by `post` is made: not while the log
+  // is off, where it would only be formatted and dropped.
+  static bool TransferLine(bool post) { return post && DebugLog::Instance().IsOn(); }
   std::atomic<uint16_t> localPort{0};
 
   // From the configuration: the WAN's or the central station's own address
@@ -442,6 +448,14 @@ struct ChannelEngine::Impl {
   int directFd = -1;
   std::atomic<bool> directOpen{false};  // directFd >= 0, for a look without the lock
   std::atomic<uint64_t> unfinished{0};  // pushed messages handed to this thread, not completed
+  // Pushed messages not handled yet, in the order pushed; inboxDrainDue while a drain is
+  // posted or held to be posted (guarded by inboxMutex, which other threads take).
+  std::mutex inboxMutex;
+  std::vector<std::unique_ptr<netmsg::TNXCustomMessage>> inbox;
+  bool inboxDrainDue = false;
+  void PostInboxDrain();
+  void DrainInbox();
+
   // Datagram socket of a WAN or of an output device over UDP.
   std::unique_ptr<udp::socket> udpSocket;
   uint64_t udpGeneration = 0;
@@ -536,7 +550,7 @@ struct ChannelEngine::Impl {
       callbacks.log = [this](uint32_t level, const std::string& text) { Log(level, text); };
       callbacks.tally = [this](const std::string& format, uint32_t address) { Tally(format, address); };
       callbacks.transfer = [this](bool transmit, const std::string& text, size_t bytes) {
-        if (transmit ? postTransmit.load() : postReceive)
+        if (TransferLine(transmit ? postTransmit.load() : postReceive))
           LimitedLine(transmit ? kTransmitLine : kReceiveLine, kLogInfo, text, bytes);
       };
       callbacks.listening = [this](uint16_t port) { localPort = port; };
@@ -1334,7 +1348,7 @@ void ChannelEngine::Impl::WriteDone(const OutgoingPtr& op, const boost::system::
   if (kind == ChannelKind::kCms && via != nullptr && via == link.get()) NoteCmsReply(*op->message);
   bytes += op->written.size();
   Notify(WM_HN_MANAGER_TX, static_cast<intptr_t>(bytes));
-  if (postTransmit)
+  if (TransferLine(postTransmit))
     LimitedLine(kTransmitLine, kLogInfo, "Transmit " + std::to_string(bytes) + " bytes", bytes);
   Finish(op, 0);
 }
@@ -1457,7 +1471,7 @@ void ChannelEngine::Impl::OnDatagram(const uint8_t* data, size_t size) {
   if (!datagramFrom.address().is_v4()) return;
   if (!Serves(datagramFrom.address(), "Receive: dropped %N datagrams")) return;
   if (kind == ChannelKind::kOutput) {
-    if (postReceive)
+    if (TransferLine(postReceive))
       LimitedLine(kReceiveLine, kLogInfo, "Receive " + std::to_string(size) + " bytes", size);
     // The count follows the messages: when the owner sees it, the datagram was handed over.
     struct CountAfter {
@@ -1495,7 +1509,7 @@ void ChannelEngine::Impl::OnDatagram(const uint8_t* data, size_t size) {
     Tally(kArrivalDropped, sender);
     return;
   }
-  if (postReceive)
+  if (TransferLine(postReceive))
     LimitedLine(kReceiveLine, kLogInfo, "Receive " + std::to_string(size) + " bytes", size);
   auto frame = std::make_unique<netmsg::TNXPID0011_Message>();
   frame->MsgNumber = NextArrivalNumber();
@@ -1557,7 +1571,7 @@ void ChannelEngine::Impl::ArriveConnectNotice(const std::string& address, uint32
 
 void ChannelEngine::Impl::LinkBytes(StreamLink* from, const uint8_t* data, size_t size) {
   if (from != link.get() || size == 0) return;
-  if (postReceive)
+  if (TransferLine(postReceive))
     LimitedLine(kReceiveLine, kLogInfo, "Receive " + std::to_string(size) + " bytes", size);
   const uint32_t sender = linkAddress.to_uint();
   if (kind == ChannelKind::kCms) {
@@ -1703,7 +1717,7 @@ void ChannelEngine::Impl::QueryLocatingService(std::unique_ptr<netmsg::TNXCustom
 
 // ---- the engine ----
 
-ChannelEngine::ChannelEngine(ChannelSink& sink) : impl_(std::make_unique<Impl>(sink)) {
+ChannelEngine::ChannelEngine(ChannelSink& sink) : impl_(std::make_shared<Impl>(sink)) {
   Impl* impl = impl_.get();
   impl_->thread = std::thread([impl] {
     auto work = asio::make_work_guard(impl->io);
@@ -1724,10 +1738,45 @@ ChannelEngine::~ChannelEngine() { Stop(); }
 
 void ChannelEngine::Handle(std::unique_ptr<netmsg::TNXCustomMessage> message) {
   impl_->unfinished.fetch_add(1);
-  // The handler owns the message; when the engine stops first it is freed unhandled.
-  auto shared = std::make_shared<std::unique_ptr<netmsg::TNXCustomMessage>>(std::move(message));
-  Impl* impl = impl_.get();
-  asio::post(impl->io, [impl, shared] { impl->Handle(std::move(*shared)); });
+  // The inbox owns the message; when the engine stops first it is freed unhandled.
+  {
+    std::lock_guard lock(impl_->inboxMutex);
+    impl_->inbox.push_back(std::move(message));
+    if (impl_->inboxDrainDue) return;  // the thread is woken for the inbox already
+    impl_->inboxDrainDue = true;
+  }
+  std::weak_ptr<Impl> weak = impl_;
+  platform::WakeWhenReleased([weak] {
+    if (std::shared_ptr<Impl> impl = weak.lock()) impl->PostInboxDrain();
+  });
+}
+
+void ChannelEngine::Impl::PostInboxDrain() {
+  try {
+    asio::post(io, [this] { DrainInbox(); });
+  } catch (...) {
+    // No room for the wake-up: the next hand-over tries again.
+    std::lock_guard lock(inboxMutex);
+    inboxDrainDue = false;
+  }
+}
+
+void ChannelEngine::Impl::DrainInbox() {
+  std::vector<std::unique_ptr<netmsg::TNXCustomMessage>> batch;
+  {
+    std::lock_guard lock(inboxMutex);
+    batch.swap(inbox);
+  }
+  for (auto& message : batch) Handle(std::move(message));
+  {
+    std::lock_guard lock(inboxMutex);
+    if (inbox.empty()) {
+      inboxDrainDue = false;
+      return;
+    }
+  }
+  // More came meanwhile: after what else waits on this thread (reads, timers).
+  PostInboxDrain();
 }
 
 bool ChannelEngine::MayWriteNow(const netmsg::TNXCustomMessage& message) const {

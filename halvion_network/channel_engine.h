@@ -44,7 +44,10 @@ class ChannelEngine {
   ChannelEngine(const ChannelEngine&) = delete;
   ChannelEngine& operator=(const ChannelEngine&) = delete;
 
-  // Hands a pushed message to the channel's thread; it completes from there.
+  // Hands a pushed message to the channel's thread; it completes from there. Messages are
+  // handled in the order handed over; the channel's thread is woken once for those handed
+  // over together (while the calling thread holds its wake-ups, until it releases them:
+  // platform::HeldWakes).
   void Handle(std::unique_ptr<netmsg::TNXCustomMessage> message);
   // Whether WriteOrHandle may write this message from the pushing thread: a
   // TNXPID0011_RawMessage while the output device's automation software is connected over
@@ -69,7 +72,9 @@ class ChannelEngine {
   struct Impl;  // defined in channel_engine.cpp
 
  private:
-  std::unique_ptr<Impl> impl_;
+  // Shared only with a held wake-up of the channel's thread, which must not keep a
+  // stopped engine's state alive nor reach a freed one.
+  std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace halvion_network

@@ -83,6 +83,7 @@ DebugLog::DebugLog() {
 void DebugLog::CloseTarget() {
   if (ownsFd_) ::close(fd_);
   fd_ = -1;
+  on_ = false;
   ownsFd_ = false;
   path_.clear();
   size_ = 0;
@@ -120,6 +121,7 @@ bool DebugLog::SetTarget(const char* target) {
     std::lock_guard lock(mutex_);
     CloseTarget();
     fd_ = STDERR_FILENO;
+    on_ = true;
     return true;
   }
   const int fd = ::open(target, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kLogFileMode);
@@ -133,6 +135,7 @@ bool DebugLog::SetTarget(const char* target) {
   std::lock_guard lock(mutex_);
   CloseTarget();
   fd_ = fd;
+  on_ = true;
   ownsFd_ = true;
   path_ = target;
   size_ = size;

@@ -5,6 +5,7 @@
 // more than about twice the size on disk.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -29,6 +30,9 @@ class DebugLog {
 
   // Writes one line; true when it was written or the log is off.
   bool Write(uint32_t managerId, uint32_t level, const char* text, size_t length);
+  // True while the log writes somewhere: lines made only for the log need not be made
+  // while it is off.
+  bool IsOn() const { return on_.load(std::memory_order_relaxed); }
 
   // Size of a log file before it is set aside as "<path>.1": 100 MiB unless the environment
   // gives HN_DEBUG_LOG_MAX_SIZE (decimal bytes, at least kMinMaxSize). False for a size
@@ -42,6 +46,7 @@ class DebugLog {
   void CloseTarget();  // with mutex_ held
   void Rotate();       // with mutex_ held
 
+  std::atomic<bool> on_{false};  // fd_ >= 0, readable without the lock
   std::mutex mutex_;  // guards everything below; one line is written whole under it
   int fd_ = -1;       // -1 while the log is off
   bool ownsFd_ = false;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "halvion_network/debug_log.h"
+#include "netmsg/reporting_messages.h"
 
 namespace halvion_network {
 
@@ -27,6 +28,12 @@ int32_t CopyToStream(const Bytes& bytes, hn_stream& stream) {
 }
 
 Manager::~Manager() { Close(); }
+
+bool Manager::StreamedAtOnce(const netmsg::TNXCustomMessage& message) {
+  const netmsg::TClassInfo* info = &message.ClassInfo();
+  return info == &netmsg::TNXPID0011_Message::StaticClassInfo() ||
+         info == &netmsg::TNXPID0011_RawMessage::StaticClassInfo();
+}
 
 bool Manager::PostToOwner(uint32_t message, intptr_t lParam) {
   return platform::PostThreadMessage(owner_, message, static_cast<uintptr_t>(id_), lParam);
@@ -86,11 +93,9 @@ int32_t Manager::StoreAndNotify(std::shared_ptr<HeldCompleted> held, uint32_t ms
   std::lock_guard lock(mutex_);
   if (!open_) return E_HN_INVALID_SESSION;
   if (completedCount_ >= kMaxHeldCompleted) return E_HN_BUFFER_OVERFLOW;
-  std::deque<std::shared_ptr<HeldCompleted>>& queue = completed_[msgNumber];
-  queue.push_back(std::move(held));
+  const auto kept = completed_.emplace(msgNumber, std::move(held));
   if (!PostToOwner(WM_HN_MANAGER_MSG_COMPLETED, static_cast<intptr_t>(msgNumber))) {
-    queue.pop_back();
-    if (queue.empty()) completed_.erase(msgNumber);
+    completed_.erase(kept);
     return E_HN_FAIL;
   }
   ++completedCount_;
@@ -104,18 +109,24 @@ int32_t Manager::StoreCompleted(uint32_t msgNumber, const uint8_t* data, uint32_
   return StoreAndNotify(std::move(held), msgNumber);
 }
 
+Manager::HeldByNumber::iterator Manager::FirstCompleted(uint32_t msgNumber) {
+  // find may give any of equal keys; the first completed is the lower bound.
+  const auto it = completed_.lower_bound(msgNumber);
+  return it != completed_.end() && it->first == msgNumber ? it : completed_.end();
+}
+
 int32_t Manager::TakeCompleted(uint32_t msgNumber, hn_stream& stream) {
   for (;;) {
     std::shared_ptr<HeldCompleted> first;
     {
       std::lock_guard lock(mutex_);
       if (!open_) return E_HN_INVALID_SESSION;
-      auto it = completed_.find(msgNumber);
+      auto it = FirstCompleted(msgNumber);
       if (it == completed_.end()) {
         stream.size = 0;
         return E_HN_MESSAGE_NOT_FOUND;
       }
-      first = it->second.front();
+      first = it->second;
     }
     // The stream is written here, outside the lock (the channel's thread may be reporting
     // meanwhile); a completed message is not changed any more.
@@ -129,13 +140,12 @@ int32_t Manager::TakeCompleted(uint32_t msgNumber, hn_stream& stream) {
     }
     std::lock_guard lock(mutex_);
     if (!open_) return E_HN_INVALID_SESSION;
-    auto it = completed_.find(msgNumber);
+    auto it = FirstCompleted(msgNumber);
     // Another caller took it meanwhile: the next one of that number, if any, is asked for.
-    if (it == completed_.end() || it->second.front() != first) continue;
+    if (it == completed_.end() || it->second != first) continue;
     const int32_t status = CopyToStream(first->bytes, stream);
     if (status == HN_OK) {
-      it->second.pop_front();
-      if (it->second.empty()) completed_.erase(it);
+      completed_.erase(it);
       --completedCount_;
     }
     return status;
@@ -186,7 +196,12 @@ int32_t Manager::TakeEvent(uint32_t msgNumber, hn_stream& stream) {
 void Manager::Completed(std::unique_ptr<netmsg::TNXCustomMessage> message) {
   const uint32_t number = message->MsgNumber;
   auto held = std::make_shared<HeldCompleted>();
-  held->message = std::move(message);
+  if (StreamedAtOnce(*message)) {
+    held->bytes = EncodeMessage(*message);
+    held->streamed = true;
+  } else {
+    held->message = std::move(message);
+  }
   const int32_t status = StoreAndNotify(std::move(held), number);
   if (status == E_HN_BUFFER_OVERFLOW) {
     const std::string line = "Completed message " + std::to_string(number) +

@@ -71,16 +71,24 @@ class Manager : public ChannelSink {
   // A completed message waiting to be taken: the stream a test stored, or the message the
   // channel completed, whose stream is written when it is first asked for, by the thread
   // that asks and outside the manager's lock. So the channel's thread goes on with the next
-  // request at once instead of first writing a large batch's stream.
+  // request at once instead of first writing a large batch's stream. A written frame or
+  // bytes (StreamedAtOnce) are small and come one per write, a reply datagram for every
+  // frame a panel sends: their stream is written by the channel's thread as they complete,
+  // so the owner's thread, which takes them all, only copies it.
   struct HeldCompleted {
     std::mutex streaming;                             // one writer of the stream
     std::unique_ptr<netmsg::TNXCustomMessage> message;  // until its stream is written
     Bytes bytes;
     bool streamed = false;
   };
-  using HeldByNumber = std::map<uint32_t, std::deque<std::shared_ptr<HeldCompleted>>>;
+  // By number, those of one number in the order they completed (a multimap keeps equal keys
+  // in insertion order): one node per message, nothing else to allocate or free.
+  using HeldByNumber = std::multimap<uint32_t, std::shared_ptr<HeldCompleted>>;
 
+  static bool StreamedAtOnce(const netmsg::TNXCustomMessage& message);
   int32_t StoreAndNotify(std::shared_ptr<HeldCompleted> held, uint32_t msgNumber);
+  // The first completed message of that number still held, or end (with mutex_ held).
+  HeldByNumber::iterator FirstCompleted(uint32_t msgNumber);
   HeldArrivals::Result StoreArrival(uint32_t msgNumber, uint32_t sender, Bytes bytes);
   bool PostToOwner(uint32_t message, intptr_t lParam);
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/thread_context.h"
 
@@ -73,16 +74,117 @@ void CloseMessageQueue() { CloseQueue(currentContext.context); }
 
 bool HasMessageQueue(ThreadId thread) { return FindQueue(thread) != nullptr; }
 
-bool PostThreadMessage(ThreadId thread, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  std::shared_ptr<ThreadContext> context = FindQueue(thread);
-  if (!context) return false;
-  {
-    std::lock_guard lock(context->mutex);
-    // The queue may have closed since it was looked up.
-    if (!context->queueOpen) return false;
-    context->queue.push_back({message, wParam, lParam});
+namespace {
+
+// The queues a thread posted to last. A thread id names one context for the life of the
+// process (a queue closed and opened again keeps its context), and whether the queue is
+// open is read under the context's own lock, so a context found once serves every later
+// post to that thread without the registry's lock, which every poster would share.
+class RecentQueues {
+ public:
+  std::shared_ptr<ThreadContext>* Find(ThreadId thread) {
+    for (Entry& entry : entries_)
+      if (entry.id == thread && entry.context) return &entry.context;
+    std::shared_ptr<ThreadContext> context = FindQueue(thread);
+    if (!context) return nullptr;
+    Entry& slot = entries_[next_];
+    next_ = (next_ + 1) % kEntries;
+    slot.id = thread;
+    slot.context = std::move(context);
+    return &slot.context;
   }
-  context->wake.notify_one();
+
+ private:
+  static constexpr size_t kEntries = 4;
+  struct Entry {
+    ThreadId id = 0;
+    std::shared_ptr<ThreadContext> context;
+  };
+  Entry entries_[kEntries];
+  size_t next_ = 0;
+};
+
+// The calling thread's recent queues; null once they are gone at the thread's end (a
+// post from a destructor that runs later looks the queue up in the registry).
+thread_local RecentQueues* tRecentQueues = nullptr;
+thread_local bool tRecentQueuesGone = false;
+
+struct RecentQueuesOwner {
+  RecentQueues queues;
+  RecentQueuesOwner() { tRecentQueues = &queues; }
+  ~RecentQueuesOwner() {
+    tRecentQueues = nullptr;
+    tRecentQueuesGone = true;
+  }
+};
+
+RecentQueues* CallersRecentQueues() {
+  if (tRecentQueues == nullptr && !tRecentQueuesGone) {
+    thread_local RecentQueuesOwner owner;
+  }
+  return tRecentQueues;
+}
+
+// The receivers whose wake-up the calling thread holds back (HeldWakes), while it does.
+// The receivers are only looked at while a holder lives on the thread, that is before the
+// thread's own objects are destroyed at its end.
+thread_local int tHeldWakes = 0;
+thread_local std::vector<std::shared_ptr<ThreadContext>> tHeldReceivers;
+thread_local std::vector<std::function<void()>> tHeldCalls;
+
+void WakeHeldReceivers() {
+  for (const std::shared_ptr<ThreadContext>& receiver : tHeldReceivers) receiver->wake.notify_one();
+  tHeldReceivers.clear();
+  if (tHeldCalls.empty()) return;
+  // Taken out first: a wake-up that hands over more work is held for the next release.
+  std::vector<std::function<void()>> calls;
+  calls.swap(tHeldCalls);
+  for (const std::function<void()>& call : calls) call();
+}
+
+}  // namespace
+
+void WakeWhenReleased(std::function<void()> wake) {
+  if (tHeldWakes == 0) {
+    wake();
+    return;
+  }
+  tHeldCalls.push_back(std::move(wake));
+}
+
+HeldWakes::HeldWakes() { ++tHeldWakes; }
+
+HeldWakes::~HeldWakes() {
+  if (--tHeldWakes == 0) WakeHeldReceivers();
+}
+
+void HeldWakes::Release() { WakeHeldReceivers(); }
+
+bool PostThreadMessage(ThreadId thread, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  std::shared_ptr<ThreadContext> lookedUp;
+  std::shared_ptr<ThreadContext>* found = nullptr;
+  if (RecentQueues* recent = CallersRecentQueues()) {
+    found = recent->Find(thread);
+  } else {
+    lookedUp = FindQueue(thread);
+    if (lookedUp) found = &lookedUp;
+  }
+  if (found == nullptr) return false;
+  ThreadContext& context = **found;
+  {
+    std::lock_guard lock(context.mutex);
+    // The queue may have closed since it was looked up.
+    if (!context.queueOpen) return false;
+    context.queue.push_back({message, wParam, lParam});
+  }
+  if (tHeldWakes > 0 && &context != currentContext.context.get()) {
+    // The calling thread looks at its own queue before it waits: only others are held.
+    for (const std::shared_ptr<ThreadContext>& held : tHeldReceivers)
+      if (held.get() == &context) return true;
+    tHeldReceivers.push_back(*found);
+    return true;
+  }
+  context.wake.notify_one();
   return true;
 }
 

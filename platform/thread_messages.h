@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -31,6 +32,27 @@ bool HasMessageQueue(ThreadId thread);
 // Appends a message to the queue of `thread`. Fails (false) when that thread has no
 // open queue. Never blocks on the receiver.
 bool PostThreadMessage(ThreadId thread, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// While the calling thread holds wake-ups, its posts are queued at once and in order, but
+// the threads posted to are woken only by Release (or the holder's end): once each, however
+// many messages they got meanwhile. A thread that posts a burst (one or more messages for
+// each notification it handles) so wakes each receiver once per burst instead of once per
+// message. Held wake-ups must be released before the holding thread waits.
+class HeldWakes {
+ public:
+  HeldWakes();
+  ~HeldWakes();
+  HeldWakes(const HeldWakes&) = delete;
+  HeldWakes& operator=(const HeldWakes&) = delete;
+  // Wakes every thread posted to since the last release and runs the wake-ups handed to
+  // WakeWhenReleased meanwhile; posts go on being held.
+  void Release();
+};
+
+// A wake-up of a thread that is not woken through its message queue (an I/O loop that is
+// handed work): run now, or, while the calling thread holds wake-ups, when they are
+// released, so that such a hand-over too is woken once for a burst. It must not throw.
+void WakeWhenReleased(std::function<void()> wake);
 
 // Waits for the next message of the calling thread's queue (creating the queue if needed).
 // Returns false when the message taken is WM_QUIT.

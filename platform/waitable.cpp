@@ -166,8 +166,23 @@ uint32_t Wait(std::span<Waitable* const> handles, uint32_t timeoutMs, bool wakeO
 
   ThreadContext& self = CurrentThreadContext();
   const bool infinite = timeoutMs == kInfinite;
+  const Clock::time_point start = Clock::now();
   const Clock::time_point deadline =
-      infinite ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
+      infinite ? Clock::time_point::max() : start + std::chrono::milliseconds(timeoutMs);
+
+  // A first look before registering: a thread that is kept busy (a loop taking message
+  // after message) finds a handle or a message ready, and its wait then costs neither a
+  // registration with every handle nor a sleep. The order is the same as below.
+  {
+    Clock::time_point unused = deadline;
+    for (size_t i = 0; i < handles.size(); ++i)
+      if (handles[i]->state().Acquire(start, unused)) return static_cast<uint32_t>(i);
+    if (wakeOnQueue) {
+      std::lock_guard lock(self.mutex);
+      if (!self.queue.empty()) return static_cast<uint32_t>(handles.size());
+    }
+  }
+
   WaitRegistration registration(handles, self);
 
   for (;;) {

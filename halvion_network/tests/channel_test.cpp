@@ -23,6 +23,7 @@
 #include "netmsg/message_lists.h"
 #include "netmsg/reporting_messages.h"
 #include "netmsg/service_messages.h"
+#include "platform/thread_messages.h"
 
 namespace channel_test {
 
@@ -152,6 +153,11 @@ class ChannelTest : public ::testing::Test {
     protocol.IPPort = 0;
     ConfigureChain(wan, TNXConfigSelectStackTypes::csConfigSelectStack_HVNET, true, heartBeat,
                    protocol);
+    return ListenWan(wan);
+  }
+
+  // The WAN's listen on a free port of 127.0.0.1; returns the port.
+  uint16_t ListenWan(TestManager& wan) {
     TNXChannel_ListenSocketMessage listen;
     listen.Port = 0;
     listen.UDP = true;
@@ -266,6 +272,74 @@ TEST_F(ChannelTest, WanTakesFramesAndSendsReplies) {
   uint16_t none = 0;
   EXPECT_EQ(hn_test_local_port(wan.id(), &none), E_HN_FAIL);
   EXPECT_TRUE(wan.WaitNotification(WM_HN_MANAGER_STATE, 1));
+}
+
+// Messages handed over while the pushing thread holds its wake-ups (as the driver's
+// state-machine thread does for a run of notifications) reach the channel's thread when they
+// are released, in the order pushed: replies go out in order, a reply pushed behind a
+// disconnect finds no socket, and after a new listen replies go out again. A manager deleted
+// before the release leaves nothing to wake.
+TEST_F(ChannelTest, HandOversHeldByThePusherKeepTheirOrder) {
+  OwnerThread owner;
+  TestManager wan(owner);
+  StartWan(wan);
+  UdpPeer panel;
+  const auto replyTo = [&](const Bytes& data) {
+    auto reply = std::make_unique<TNXPID0011_Message>();
+    reply->SetData(data);
+    reply->SenderIPAddress.Assign({127, 0, 0, 1});
+    reply->SenderPort = panel.port();
+    reply->RetryCountMax = 0;
+    return reply;
+  };
+
+  std::vector<std::unique_ptr<TNXPID0011_Message>> replies;
+  {
+    platform::HeldWakes held;
+    for (uint8_t i = 0; i < 5; ++i) {
+      replies.push_back(replyTo({'r', i}));
+      ASSERT_EQ(wan.Push(*replies.back()), HN_OK);
+    }
+  }
+  for (uint8_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(wan.Answer<TNXPID0011_Message>(replies[i]->MsgNumber)->ResultCode, 0);
+    EXPECT_EQ(panel.Receive(), Bytes({'r', i}));
+  }
+
+  // Link down: the reply pushed behind the disconnect finds no socket.
+  TNXChannel_DisconnectMessage disconnect;
+  disconnect.Priority = 3;
+  auto late = replyTo({'l', 'a', 't', 'e'});
+  {
+    platform::HeldWakes held;
+    ASSERT_EQ(wan.Push(disconnect), HN_OK);
+    ASSERT_EQ(wan.Push(*late), HN_OK);
+    held.Release();
+    EXPECT_EQ(wan.Answer<TNXChannel_DisconnectMessage>(disconnect.MsgNumber)->ResultCode, 0);
+    EXPECT_EQ(wan.Answer<TNXPID0011_Message>(late->MsgNumber)->ResultCode, E_HN_CHNL_NOT_CONNECTED);
+  }
+
+  // Listening again: replies go out again, and the late one never went.
+  ListenWan(wan);
+  auto again = replyTo({'a', 'g', 'a', 'i', 'n'});
+  {
+    platform::HeldWakes held;
+    ASSERT_EQ(wan.Push(*again), HN_OK);
+  }
+  EXPECT_EQ(wan.Answer<TNXPID0011_Message>(again->MsgNumber)->ResultCode, 0);
+  EXPECT_EQ(panel.Receive(), Bytes({'a', 'g', 'a', 'i', 'n'}));
+
+  // Deleted while its wake-up is held: the release finds nothing to wake.
+  TestManager gone(owner);
+  StartWan(gone);
+  auto orphan = replyTo({'o'});
+  {
+    platform::HeldWakes held;
+    ASSERT_EQ(gone.Push(*orphan), HN_OK);
+    gone.Delete();
+  }
+  hn_stream none{nullptr, 0, 0};
+  EXPECT_EQ(hn_manager_pop(gone.id(), orphan->MsgNumber, &none), E_HN_INVALID_SESSION);
 }
 
 TEST_F(ChannelTest, HeartBeatTicksAtTheConfiguredTimeOut) {

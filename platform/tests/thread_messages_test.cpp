@@ -113,6 +113,86 @@ TEST(PostThreadMessageTest, KeepsTheOrderOfEverySender) {
   for (int s = 0; s < kSenders; ++s) EXPECT_EQ(next[s], kPerSender);
 }
 
+// A receiver waiting on its queue alone; its wait's result and then every message it holds.
+class WaitingReceiver {
+ public:
+  WaitingReceiver()
+      : thread_([this] {
+          EnsureMessageQueue();
+          id_ = CurrentThreadId();
+          ready_.Set();
+          woken_ = MsgWaitForMultipleObjects({}, 20000, true);
+          ThreadMessage message;
+          while (PeekMessage(message, true)) got_.push_back(message);
+        }) {
+    EXPECT_TRUE(ready_.Wait(10000));
+  }
+  ThreadId Id() const { return id_; }
+  // Joins the thread; what its wait returned.
+  uint32_t Woken() {
+    thread_.join();
+    return woken_;
+  }
+  const std::vector<ThreadMessage>& Got() const { return got_; }
+
+ private:
+  Event ready_{true, false};
+  std::atomic<ThreadId> id_{0};
+  uint32_t woken_ = kWaitFailed;
+  std::vector<ThreadMessage> got_;
+  std::thread thread_;
+};
+
+TEST(HeldWakesTest, PostsQueueAtOnceInOrderAndReleaseWakesTheReceiver) {
+  WaitingReceiver receiver;
+  EnsureMessageQueue();
+  {
+    HeldWakes held;
+    for (intptr_t n = 0; n < 3; ++n) EXPECT_TRUE(PostThreadMessage(receiver.Id(), kTestMessage, 1, n));
+    // The holder's own queue is not held back.
+    EXPECT_TRUE(PostThreadMessage(CurrentThreadId(), kTestMessage, 2, 9));
+    ThreadMessage own;
+    ASSERT_TRUE(PeekMessage(own, true));
+    EXPECT_EQ(own.lParam, 9);
+    held.Release();
+    EXPECT_EQ(receiver.Woken(), 0u);  // its queue, not the time-out
+  }
+  ASSERT_EQ(receiver.Got().size(), 3u);
+  for (intptr_t n = 0; n < 3; ++n) EXPECT_EQ(receiver.Got()[static_cast<size_t>(n)].lParam, n);
+}
+
+TEST(HeldWakesTest, TheLastHoldersEndWakesTheReceiver) {
+  WaitingReceiver receiver;
+  {
+    HeldWakes outer;
+    {
+      HeldWakes inner;
+      EXPECT_TRUE(PostThreadMessage(receiver.Id(), kTestMessage, 1, 1));
+    }
+    EXPECT_TRUE(PostThreadMessage(receiver.Id(), kTestMessage, 1, 2));
+  }
+  EXPECT_EQ(receiver.Woken(), 0u);
+  ASSERT_GE(receiver.Got().size(), 1u);
+  EXPECT_EQ(receiver.Got()[0].lParam, 1);
+}
+
+TEST(HeldWakesTest, OtherWakeUpsRunAtOnceOrWhenReleased) {
+  std::vector<int> ran;
+  WakeWhenReleased([&] { ran.push_back(1); });
+  EXPECT_EQ(ran, std::vector<int>({1}));
+  {
+    HeldWakes held;
+    WakeWhenReleased([&] { ran.push_back(2); });
+    WakeWhenReleased([&] { ran.push_back(3); });
+    EXPECT_EQ(ran.size(), 1u);
+    held.Release();
+    EXPECT_EQ(ran, std::vector<int>({1, 2, 3}));
+    WakeWhenReleased([&] { ran.push_back(4); });
+    EXPECT_EQ(ran.size(), 3u);
+  }
+  EXPECT_EQ(ran, std::vector<int>({1, 2, 3, 4}));
+}
+
 TEST(GetMessageTest, WaitsForAPostAndReportsQuit) {
   Event ready(true, false);
   std::atomic<ThreadId> id{0};
