@@ -9,10 +9,12 @@
 #include "foundation/ansi_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace netmsg {
 
@@ -61,10 +63,36 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-struct Registry {
-  std::mutex lock;  // guards classes
-  std::map<std::string, const TClassInfo*> classes;
+// Hash and equality of class names with letter case ignored, so that a name read from a
+// stream is looked up as it is, without an upper-case copy.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const {
+    uint64_t h = 14695981039346656037ull;  // FNV-1a over the upper-case bytes
+    for (char c : name) h = (h ^ static_cast<uint8_t>(AsciiUpper(c))) * 1099511628211ull;
+    return static_cast<size_t>(h);
+  }
 };
+struct NameEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
+};
+
+struct Registry {
+  std::mutex lock;  // guards classes and byName
+  std::map<std::string, const TClassInfo*> classes;  // by upper-case name, for the listing
+  std::unordered_map<std::string, const TClassInfo*, NameHash, NameEqual> byName;
+  // Raised on every registration: a thread's last answer stands while it is unchanged.
+  std::atomic<uint64_t> generation{1};
+};
+
+// The class a thread found last: a stream names the same few classes over and over (a
+// message names its class up to three times), so most look-ups end here without the lock.
+struct LastClass {
+  uint64_t generation = 0;
+  const TClassInfo* info = nullptr;
+};
+thread_local LastClass tLastClass;
 
 Registry& TheRegistry() {
   static Registry registry;
@@ -82,6 +110,15 @@ void WriteLE32(TPSWriter& w, uint32_t v) {
   const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
                         static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
   w.Write(b, 4);
+}
+
+// A vaString value read into `buffer` (anything else is "Invalid property value"): a short
+// text looked at without a copy of its own.
+std::string_view ReadShortString(TPSReader& reader, char (&buffer)[255]) {
+  reader.CheckValue(TValueType::vaString);
+  const uint8_t n = reader.ReadByte();
+  reader.Read(buffer, n);
+  return {buffer, n};
 }
 
 bool IsIntegerTag(TValueType t) {
@@ -238,14 +275,23 @@ void RegisterClass(const TClassInfo& info) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> guard(r.lock);
   r.classes[UpperKey(info.Name())] = &info;
+  r.byName.insert_or_assign(std::string(info.Name()), &info);
+  r.generation.fetch_add(1, std::memory_order_release);
 }
 
 const TClassInfo* FindClass(std::string_view name) {
   RegisterNetmsgUnits();
   Registry& r = TheRegistry();
+  LastClass& last = tLastClass;
+  const uint64_t generation = r.generation.load(std::memory_order_acquire);
+  if (last.generation == generation && last.info && SameText(last.info->Name(), name))
+    return last.info;
   std::lock_guard<std::mutex> guard(r.lock);
-  auto it = r.classes.find(UpperKey(name));
-  return it == r.classes.end() ? nullptr : it->second;
+  auto it = r.byName.find(name);
+  if (it == r.byName.end()) return nullptr;
+  last.generation = r.generation.load(std::memory_order_relaxed);
+  last.info = it->second;
+  return it->second;
 }
 
 std::vector<const TClassInfo*> RegisteredClasses() {
@@ -867,11 +913,21 @@ void TPSReader::ReadCollection(TNXCollection& collection) {
 // Object parts and stream routines
 
 void WriteClassName(TPSWriter& writer, const TPersistent& object) {
-  writer.WriteString(object.ClassName());
+  writer.WriteString(object.ClassInfo().Name());
 }
 
 bool CheckClassName(TPSReader& reader, const TPersistent& object) {
-  return reader.ReadString() == object.ClassName();
+  const std::string_view expected = object.ClassInfo().Name();
+  if (reader.NextValue() != TValueType::vaString) return reader.ReadString() == expected;
+  // The usual short string: compared where it lies instead of copied out first.
+  char bytes[255];
+  return ReadShortString(reader, bytes) == expected;
+}
+
+const TClassInfo* ReadClassOfStream(TPSReader& reader) {
+  if (reader.NextValue() != TValueType::vaString) return FindClass(reader.ReadString());
+  char bytes[255];
+  return FindClass(ReadShortString(reader, bytes));
 }
 
 void WriteObjectProperties(TPSWriter& writer, const TPersistent& object) {
@@ -931,8 +987,7 @@ HRESULT StreamToPersistent(std::unique_ptr<TPSPersistent>& object, foundation::T
   stream->SetPosition(0);
   TPSReader reader(*stream);
   reader.ReadSignature();
-  const std::string name = reader.ReadString();
-  const TClassInfo* info = FindClass(name);
+  const TClassInfo* info = ReadClassOfStream(reader);
   if (!info || !info->InheritsFrom(TPSPersistent::StaticClassInfo())) return E_FAIL;
   std::unique_ptr<TPersistent> created = info->CreateInstance();
   if (!created) return E_FAIL;
