@@ -121,6 +121,53 @@ std::string_view ReadShortString(TPSReader& reader, char (&buffer)[255]) {
   return {buffer, n};
 }
 
+// One property record (name and a value of fixed or short length) put together before it
+// goes to the stream in one write: most records are a few bytes, and each write to the
+// stream costs more than the bytes themselves.
+class RecordBytes {
+ public:
+  // Length byte and the name (`prefix` then `name`), cut to 255 bytes like WriteStr.
+  void Name(std::string_view prefix, std::string_view name) {
+    const size_t p = std::min<size_t>(prefix.size(), 255);
+    const size_t n = std::min<size_t>(name.size(), 255 - p);
+    bytes_[size_++] = static_cast<uint8_t>(p + n);
+    Put(prefix.data(), p);
+    Put(name.data(), n);
+  }
+  void Byte(uint8_t b) { bytes_[size_++] = b; }
+  void Put(const void* data, size_t count) {
+    if (count == 0) return;
+    std::memcpy(bytes_ + size_, data, count);
+    size_ += count;
+  }
+  // The room left for a value after the name.
+  uint8_t* End() { return bytes_ + size_; }
+  void Grow(size_t count) { size_ += count; }
+  const uint8_t* Data() const { return bytes_; }
+  int64_t Size() const { return static_cast<int64_t>(size_); }
+
+ private:
+  // The name (at most 256 bytes) and the longest value put here: an identifier record.
+  uint8_t bytes_[256 + 1 + 256];
+  size_t size_ = 0;
+};
+
+// The identifier form of an enumeration's or a Boolean's value name.
+void PutIdent(RecordBytes& record, std::string_view name) {
+  if (SameText(name, "False")) {
+    record.Byte(static_cast<uint8_t>(TValueType::vaFalse));
+  } else if (SameText(name, "True")) {
+    record.Byte(static_cast<uint8_t>(TValueType::vaTrue));
+  } else if (SameText(name, "Null")) {
+    record.Byte(static_cast<uint8_t>(TValueType::vaNull));
+  } else if (SameText(name, "nil")) {
+    record.Byte(static_cast<uint8_t>(TValueType::vaNil));
+  } else {
+    record.Byte(static_cast<uint8_t>(TValueType::vaIdent));
+    record.Name({}, name);
+  }
+}
+
 bool IsIntegerTag(TValueType t) {
   return t == TValueType::vaInt8 || t == TValueType::vaInt16 || t == TValueType::vaInt32;
 }
@@ -426,24 +473,15 @@ void TPSWriter::WriteWideString(std::u16string_view text) {
 }
 
 void TPSWriter::WriteStr(std::string_view utf8) {
-  const size_t n = std::min<size_t>(utf8.size(), 255);
-  WriteByte(static_cast<uint8_t>(n));
-  Write(utf8.data(), static_cast<int64_t>(n));
+  RecordBytes record;
+  record.Name({}, utf8);
+  Write(record.Data(), record.Size());
 }
 
 void TPSWriter::WriteIdent(std::string_view name) {
-  if (SameText(name, "False")) {
-    WriteValue(TValueType::vaFalse);
-  } else if (SameText(name, "True")) {
-    WriteValue(TValueType::vaTrue);
-  } else if (SameText(name, "Null")) {
-    WriteValue(TValueType::vaNull);
-  } else if (SameText(name, "nil")) {
-    WriteValue(TValueType::vaNil);
-  } else {
-    WriteValue(TValueType::vaIdent);
-    WriteStr(name);
-  }
+  RecordBytes record;
+  PutIdent(record, name);
+  Write(record.Data(), record.Size());
 }
 
 void TPSWriter::WriteBinary(std::string_view name, const void* data, uint32_t count) {
@@ -465,36 +503,35 @@ void TPSWriter::WriteProperty(const TPersistent& object, const TPropInfo& p,
                               const std::string& prefix) {
   if (p.ReadOnly) return;  // a property without a setter is never written
   if (p.HasDefault && p.GetOrd && p.GetOrd(object) == p.Default) return;  // at its declared default
-  auto name = [&] {
-    if (prefix.empty())
-      WriteStr(p.Name);
-    else
-      WriteStr(prefix + std::string(p.Name));
-  };
+  // Records of a fixed or short value are put together and written at once.
+  RecordBytes record;
+  record.Name(prefix, p.Name);
+  auto name = [&] { Write(record.Data(), record.Size()); };
   switch (p.Kind) {
     case TPropKind::Integer:
-      name();
       // The 32-bit value read as signed.
-      WriteInteger(static_cast<int32_t>(static_cast<uint32_t>(p.GetOrd(object))));
+      record.Grow(EncodeInteger(static_cast<int32_t>(static_cast<uint32_t>(p.GetOrd(object))),
+                                record.End()));
+      Write(record.Data(), record.Size());
       break;
     case TPropKind::Char:
       name();
       WriteString(std::string(1, static_cast<char>(p.GetOrd(object))));
       break;
     case TPropKind::Boolean:
-      name();
-      WriteValue(p.GetOrd(object) ? TValueType::vaTrue : TValueType::vaFalse);
+      record.Byte(static_cast<uint8_t>(p.GetOrd(object) ? TValueType::vaTrue : TValueType::vaFalse));
+      Write(record.Data(), record.Size());
       break;
     case TPropKind::Enumeration: {
       // Every enumeration is written, whatever its value. An ordinal without a value name
       // (a raw byte a device answered with, say) has no identifier to travel as, so it
       // travels as the integer itself; the reader takes it back as that ordinal.
       const int64_t v = p.GetOrd(object);
-      name();
       if (v >= 0 && static_cast<size_t>(v) < p.EnumCount)
-        WriteIdent(p.EnumNames[v]);
+        PutIdent(record, p.EnumNames[v]);
       else
-        WriteInteger(static_cast<int32_t>(v));
+        record.Grow(EncodeInteger(static_cast<int32_t>(v), record.End()));
+      Write(record.Data(), record.Size());
       break;
     }
     case TPropKind::Set: {
@@ -509,15 +546,17 @@ void TPSWriter::WriteProperty(const TPersistent& object, const TPropInfo& p,
     case TPropKind::Float: {
       const double v = p.GetFloat(object);
       if (v == 0) return;
-      name();
-      WriteFloat(v);
+      record.Byte(static_cast<uint8_t>(TValueType::vaExtended));
+      const Extended80 e = DoubleToExtended(v);
+      record.Put(e.data(), 10);
+      Write(record.Data(), record.Size());
       break;
     }
     case TPropKind::Int64: {
       const int64_t v = p.GetOrd(object);
       if (v == 0) return;
-      name();
-      WriteInteger64(v);
+      record.Grow(EncodeInteger64(v, record.End()));
+      Write(record.Data(), record.Size());
       break;
     }
     case TPropKind::String:
