@@ -812,8 +812,13 @@ void TPSReader::ReadProperty(TPersistent& object, size_t& hint) {
   try {
     TPersistent* current = &object;
     std::string_view rest = path;
+    // Names are short: a plain scan finds the dot sooner than the library's search call.
+    auto nextDot = [](std::string_view text) {
+      const auto at = std::find(text.begin(), text.end(), '.');
+      return at == text.end() ? std::string_view::npos : static_cast<size_t>(at - text.begin());
+    };
     size_t dot;
-    while ((dot = rest.find('.')) != std::string_view::npos) {
+    while ((dot = nextDot(rest)) != std::string_view::npos) {
       const TPropInfo* p = current->ClassInfo().FindProp(rest.substr(0, dot));
       TPersistent* nested = (p && (p->Kind == TPropKind::Object || p->Kind == TPropKind::Collection))
                                 ? p->GetObject(*current)
