@@ -1,5 +1,6 @@
 #include "netmsg/custom_message.h"
 #include "netmsg/message_time.h"
+#include "netmsg/stream_values.h"
 
 #include <atomic>
 #include <cstdio>
@@ -9,30 +10,6 @@ namespace netmsg {
 namespace {
 std::atomic<uint32_t> messageCounter{0};
 
-// platform::GuidToString's text ("{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case)
-// without the formatted print: every message made, including each one read from a
-// stream, names a fresh GUID.
-std::string GuidText(const platform::Guid& guid) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  char text[38];
-  char* out = text;
-  auto put = [&out](uint64_t value, int digits) {
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *out++ = kHex[(value >> shift) & 0xF];
-  };
-  *out++ = '{';
-  put(guid.D1, 8);
-  *out++ = '-';
-  put(guid.D2, 4);
-  *out++ = '-';
-  put(guid.D3, 4);
-  *out++ = '-';
-  put(guid.D4[0], 2);
-  put(guid.D4[1], 2);
-  *out++ = '-';
-  for (int i = 2; i < 8; ++i) put(guid.D4[i], 2);
-  *out = '}';
-  return std::string(text, sizeof text);
-}
 }  // namespace
 
 uint32_t NextMessageNumber() {
@@ -95,7 +72,7 @@ TNXCustomMessage::~TNXCustomMessage() = default;
 
 void TNXCustomMessage::SetGUID(const platform::Guid& guid) {
   guid_ = guid;
-  guidStr_ = GuidText(guid);
+  guidStr_ = platform::GuidToString(guid);
 }
 
 void TNXCustomMessage::SetGUIDStr(const std::string& text) {
@@ -277,8 +254,7 @@ HRESULT StreamToMessage(std::unique_ptr<TNXCustomMessage>& msg, foundation::TStr
   stream->SetPosition(0);
   TNXReader reader(*stream);
   reader.ReadSignature();
-  const std::string name = reader.ReadString();
-  const TClassInfo* info = FindClass(name);
+  const TClassInfo* info = ReadClassOfStream(reader);
   if (!info || !info->InheritsFrom(TNXCustomMessage::StaticClassInfo())) return E_FAIL;
   std::unique_ptr<TPersistent> created = info->CreateInstance();
   if (!created) return E_FAIL;

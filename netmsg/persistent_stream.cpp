@@ -9,10 +9,12 @@
 #include "foundation/ansi_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace netmsg {
 
@@ -61,10 +63,36 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-struct Registry {
-  std::mutex lock;  // guards classes
-  std::map<std::string, const TClassInfo*> classes;
+// Hash and equality of class names with letter case ignored, so that a name read from a
+// stream is looked up as it is, without an upper-case copy.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const {
+    uint64_t h = 14695981039346656037ull;  // FNV-1a over the upper-case bytes
+    for (char c : name) h = (h ^ static_cast<uint8_t>(AsciiUpper(c))) * 1099511628211ull;
+    return static_cast<size_t>(h);
+  }
 };
+struct NameEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
+};
+
+struct Registry {
+  std::mutex lock;  // guards classes and byName
+  std::map<std::string, const TClassInfo*> classes;  // by upper-case name, for the listing
+  std::unordered_map<std::string, const TClassInfo*, NameHash, NameEqual> byName;
+  // Raised on every registration: a thread's last answer stands while it is unchanged.
+  std::atomic<uint64_t> generation{1};
+};
+
+// The class a thread found last: a stream names the same few classes over and over (a
+// message names its class up to three times), so most look-ups end here without the lock.
+struct LastClass {
+  uint64_t generation = 0;
+  const TClassInfo* info = nullptr;
+};
+thread_local LastClass tLastClass;
 
 Registry& TheRegistry() {
   static Registry registry;
@@ -82,6 +110,62 @@ void WriteLE32(TPSWriter& w, uint32_t v) {
   const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
                         static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
   w.Write(b, 4);
+}
+
+// A vaString value read into `buffer` (anything else is "Invalid property value"): a short
+// text looked at without a copy of its own.
+std::string_view ReadShortString(TPSReader& reader, char (&buffer)[255]) {
+  reader.CheckValue(TValueType::vaString);
+  const uint8_t n = reader.ReadByte();
+  reader.Read(buffer, n);
+  return {buffer, n};
+}
+
+// One property record (name and a value of fixed or short length) put together before it
+// goes to the stream in one write: most records are a few bytes, and each write to the
+// stream costs more than the bytes themselves.
+class RecordBytes {
+ public:
+  // Length byte and the name (`prefix` then `name`), cut to 255 bytes like WriteStr.
+  void Name(std::string_view prefix, std::string_view name) {
+    const size_t p = std::min<size_t>(prefix.size(), 255);
+    const size_t n = std::min<size_t>(name.size(), 255 - p);
+    bytes_[size_++] = static_cast<uint8_t>(p + n);
+    Put(prefix.data(), p);
+    Put(name.data(), n);
+  }
+  void Byte(uint8_t b) { bytes_[size_++] = b; }
+  void Put(const void* data, size_t count) {
+    if (count == 0) return;
+    std::memcpy(bytes_ + size_, data, count);
+    size_ += count;
+  }
+  // The room left for a value after the name.
+  uint8_t* End() { return bytes_ + size_; }
+  void Grow(size_t count) { size_ += count; }
+  const uint8_t* Data() const { return bytes_; }
+  int64_t Size() const { return static_cast<int64_t>(size_); }
+
+ private:
+  // The name (at most 256 bytes) and the longest value put here: an identifier record.
+  uint8_t bytes_[256 + 1 + 256];
+  size_t size_ = 0;
+};
+
+// The identifier form of an enumeration's or a Boolean's value name.
+void PutIdent(RecordBytes& record, std::string_view name) {
+  if (SameText(name, "False")) {
+    record.Byte(static_cast<uint8_t>(TValueType::vaFalse));
+  } else if (SameText(name, "True")) {
+    record.Byte(static_cast<uint8_t>(TValueType::vaTrue));
+  } else if (SameText(name, "Null")) {
+    record.Byte(static_cast<uint8_t>(TValueType::vaNull));
+  } else if (SameText(name, "nil")) {
+    record.Byte(static_cast<uint8_t>(TValueType::vaNil));
+  } else {
+    record.Byte(static_cast<uint8_t>(TValueType::vaIdent));
+    record.Name({}, name);
+  }
 }
 
 bool IsIntegerTag(TValueType t) {
@@ -238,14 +322,23 @@ void RegisterClass(const TClassInfo& info) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> guard(r.lock);
   r.classes[UpperKey(info.Name())] = &info;
+  r.byName.insert_or_assign(std::string(info.Name()), &info);
+  r.generation.fetch_add(1, std::memory_order_release);
 }
 
 const TClassInfo* FindClass(std::string_view name) {
   RegisterNetmsgUnits();
   Registry& r = TheRegistry();
+  LastClass& last = tLastClass;
+  const uint64_t generation = r.generation.load(std::memory_order_acquire);
+  if (last.generation == generation && last.info && SameText(last.info->Name(), name))
+    return last.info;
   std::lock_guard<std::mutex> guard(r.lock);
-  auto it = r.classes.find(UpperKey(name));
-  return it == r.classes.end() ? nullptr : it->second;
+  auto it = r.byName.find(name);
+  if (it == r.byName.end()) return nullptr;
+  last.generation = r.generation.load(std::memory_order_relaxed);
+  last.info = it->second;
+  return it->second;
 }
 
 std::vector<const TClassInfo*> RegisteredClasses() {
@@ -380,24 +473,15 @@ void TPSWriter::WriteWideString(std::u16string_view text) {
 }
 
 void TPSWriter::WriteStr(std::string_view utf8) {
-  const size_t n = std::min<size_t>(utf8.size(), 255);
-  WriteByte(static_cast<uint8_t>(n));
-  Write(utf8.data(), static_cast<int64_t>(n));
+  RecordBytes record;
+  record.Name({}, utf8);
+  Write(record.Data(), record.Size());
 }
 
 void TPSWriter::WriteIdent(std::string_view name) {
-  if (SameText(name, "False")) {
-    WriteValue(TValueType::vaFalse);
-  } else if (SameText(name, "True")) {
-    WriteValue(TValueType::vaTrue);
-  } else if (SameText(name, "Null")) {
-    WriteValue(TValueType::vaNull);
-  } else if (SameText(name, "nil")) {
-    WriteValue(TValueType::vaNil);
-  } else {
-    WriteValue(TValueType::vaIdent);
-    WriteStr(name);
-  }
+  RecordBytes record;
+  PutIdent(record, name);
+  Write(record.Data(), record.Size());
 }
 
 void TPSWriter::WriteBinary(std::string_view name, const void* data, uint32_t count) {
@@ -419,36 +503,35 @@ void TPSWriter::WriteProperty(const TPersistent& object, const TPropInfo& p,
                               const std::string& prefix) {
   if (p.ReadOnly) return;  // a property without a setter is never written
   if (p.HasDefault && p.GetOrd && p.GetOrd(object) == p.Default) return;  // at its declared default
-  auto name = [&] {
-    if (prefix.empty())
-      WriteStr(p.Name);
-    else
-      WriteStr(prefix + std::string(p.Name));
-  };
+  // Records of a fixed or short value are put together and written at once.
+  RecordBytes record;
+  record.Name(prefix, p.Name);
+  auto name = [&] { Write(record.Data(), record.Size()); };
   switch (p.Kind) {
     case TPropKind::Integer:
-      name();
       // The 32-bit value read as signed.
-      WriteInteger(static_cast<int32_t>(static_cast<uint32_t>(p.GetOrd(object))));
+      record.Grow(EncodeInteger(static_cast<int32_t>(static_cast<uint32_t>(p.GetOrd(object))),
+                                record.End()));
+      Write(record.Data(), record.Size());
       break;
     case TPropKind::Char:
       name();
       WriteString(std::string(1, static_cast<char>(p.GetOrd(object))));
       break;
     case TPropKind::Boolean:
-      name();
-      WriteValue(p.GetOrd(object) ? TValueType::vaTrue : TValueType::vaFalse);
+      record.Byte(static_cast<uint8_t>(p.GetOrd(object) ? TValueType::vaTrue : TValueType::vaFalse));
+      Write(record.Data(), record.Size());
       break;
     case TPropKind::Enumeration: {
       // Every enumeration is written, whatever its value. An ordinal without a value name
       // (a raw byte a device answered with, say) has no identifier to travel as, so it
       // travels as the integer itself; the reader takes it back as that ordinal.
       const int64_t v = p.GetOrd(object);
-      name();
       if (v >= 0 && static_cast<size_t>(v) < p.EnumCount)
-        WriteIdent(p.EnumNames[v]);
+        PutIdent(record, p.EnumNames[v]);
       else
-        WriteInteger(static_cast<int32_t>(v));
+        record.Grow(EncodeInteger(static_cast<int32_t>(v), record.End()));
+      Write(record.Data(), record.Size());
       break;
     }
     case TPropKind::Set: {
@@ -463,15 +546,17 @@ void TPSWriter::WriteProperty(const TPersistent& object, const TPropInfo& p,
     case TPropKind::Float: {
       const double v = p.GetFloat(object);
       if (v == 0) return;
-      name();
-      WriteFloat(v);
+      record.Byte(static_cast<uint8_t>(TValueType::vaExtended));
+      const Extended80 e = DoubleToExtended(v);
+      record.Put(e.data(), 10);
+      Write(record.Data(), record.Size());
       break;
     }
     case TPropKind::Int64: {
       const int64_t v = p.GetOrd(object);
       if (v == 0) return;
-      name();
-      WriteInteger64(v);
+      record.Grow(EncodeInteger64(v, record.End()));
+      Write(record.Data(), record.Size());
       break;
     }
     case TPropKind::String:
@@ -727,8 +812,13 @@ void TPSReader::ReadProperty(TPersistent& object, size_t& hint) {
   try {
     TPersistent* current = &object;
     std::string_view rest = path;
+    // Names are short: a plain scan finds the dot sooner than the library's search call.
+    auto nextDot = [](std::string_view text) {
+      const auto at = std::find(text.begin(), text.end(), '.');
+      return at == text.end() ? std::string_view::npos : static_cast<size_t>(at - text.begin());
+    };
     size_t dot;
-    while ((dot = rest.find('.')) != std::string_view::npos) {
+    while ((dot = nextDot(rest)) != std::string_view::npos) {
       const TPropInfo* p = current->ClassInfo().FindProp(rest.substr(0, dot));
       TPersistent* nested = (p && (p->Kind == TPropKind::Object || p->Kind == TPropKind::Collection))
                                 ? p->GetObject(*current)
@@ -867,11 +957,21 @@ void TPSReader::ReadCollection(TNXCollection& collection) {
 // Object parts and stream routines
 
 void WriteClassName(TPSWriter& writer, const TPersistent& object) {
-  writer.WriteString(object.ClassName());
+  writer.WriteString(object.ClassInfo().Name());
 }
 
 bool CheckClassName(TPSReader& reader, const TPersistent& object) {
-  return reader.ReadString() == object.ClassName();
+  const std::string_view expected = object.ClassInfo().Name();
+  if (reader.NextValue() != TValueType::vaString) return reader.ReadString() == expected;
+  // The usual short string: compared where it lies instead of copied out first.
+  char bytes[255];
+  return ReadShortString(reader, bytes) == expected;
+}
+
+const TClassInfo* ReadClassOfStream(TPSReader& reader) {
+  if (reader.NextValue() != TValueType::vaString) return FindClass(reader.ReadString());
+  char bytes[255];
+  return FindClass(ReadShortString(reader, bytes));
 }
 
 void WriteObjectProperties(TPSWriter& writer, const TPersistent& object) {
@@ -931,8 +1031,7 @@ HRESULT StreamToPersistent(std::unique_ptr<TPSPersistent>& object, foundation::T
   stream->SetPosition(0);
   TPSReader reader(*stream);
   reader.ReadSignature();
-  const std::string name = reader.ReadString();
-  const TClassInfo* info = FindClass(name);
+  const TClassInfo* info = ReadClassOfStream(reader);
   if (!info || !info->InheritsFrom(TPSPersistent::StaticClassInfo())) return E_FAIL;
   std::unique_ptr<TPersistent> created = info->CreateInstance();
   if (!created) return E_FAIL;

@@ -41,4 +41,8 @@ inline size_t EncodeInteger64(int64_t value, uint8_t* out) {
   return 9;
 }
 
+// Reads a class name (a string value) and finds the registered class of that name; nullptr
+// when there is none.
+const TClassInfo* ReadClassOfStream(TPSReader& reader);
+
 }  // namespace netmsg

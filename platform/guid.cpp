@@ -49,50 +49,80 @@ void RandomBytes(uint8_t* Out, size_t Count) {
   if (Count > 0 && RAND_bytes(Out, static_cast<int>(Count)) != 1) throw std::runtime_error("No random source");
 }
 
+namespace {
+
+// The two upper-case hex digits of every byte value.
+struct ByteDigits {
+  char pair[256][2];
+  constexpr ByteDigits() : pair() {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int b = 0; b < 256; ++b) {
+      pair[b][0] = kDigits[b >> 4];
+      pair[b][1] = kDigits[b & 15];
+    }
+  }
+};
+constexpr ByteDigits kByteDigits;
+
+// Value of each byte as a hex digit, 0xFF for every other byte.
+struct HexTable {
+  uint8_t value[256];
+  constexpr HexTable() : value() {
+    for (int c = 0; c < 256; ++c) value[c] = 0xFF;
+    for (int c = 0; c < 10; ++c) value['0' + c] = static_cast<uint8_t>(c);
+    for (int c = 0; c < 6; ++c) {
+      value['A' + c] = static_cast<uint8_t>(10 + c);
+      value['a' + c] = static_cast<uint8_t>(10 + c);
+    }
+  }
+};
+constexpr HexTable kHex;
+
+// Where the text's 16 bytes start, two digits each, in the order D1 D2 D3 D4 shows them.
+constexpr uint8_t kBytePlaces[16] = {1, 3, 5, 7, 10, 12, 15, 17, 20, 22, 25, 27, 29, 31, 33, 35};
+
+}  // namespace
+
 std::string GuidToString(const Guid& guid) {
-  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case digits. Written by hand: objects
-  // take their GUID text when they are made, thousands at a time.
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text(38, '-');
-  char* out = text.data();
-  auto hex = [&out](uint64_t value, int digits) {
-    for (int i = digits - 1; i >= 0; --i) out[i] = kDigits[(value >> (4 * (digits - 1 - i))) & 15];
-    out += digits;
+  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case digits, a byte at a time from a
+  // table: every message object takes its GUID text when it is made.
+  char text[38];
+  char* out = text;
+  auto put = [&out](uint8_t byte) {
+    std::memcpy(out, kByteDigits.pair[byte], 2);
+    out += 2;
   };
   *out++ = '{';
-  hex(guid.D1, 8);
-  ++out;
-  hex(guid.D2, 4);
-  ++out;
-  hex(guid.D3, 4);
-  ++out;
-  hex((uint64_t{guid.D4[0]} << 8) | guid.D4[1], 4);
-  ++out;
-  for (int i = 2; i < 8; ++i) hex(guid.D4[i], 2);
+  for (int shift = 24; shift >= 0; shift -= 8) put(static_cast<uint8_t>(guid.D1 >> shift));
+  *out++ = '-';
+  put(static_cast<uint8_t>(guid.D2 >> 8));
+  put(static_cast<uint8_t>(guid.D2));
+  *out++ = '-';
+  put(static_cast<uint8_t>(guid.D3 >> 8));
+  put(static_cast<uint8_t>(guid.D3));
+  *out++ = '-';
+  put(guid.D4[0]);
+  put(guid.D4[1]);
+  *out++ = '-';
+  for (int i = 2; i < 8; ++i) put(guid.D4[i]);
   *out = '}';
-  return text;
+  return std::string(text, sizeof text);
 }
 
 std::optional<Guid> StringToGuid(std::string_view text) {
-  static constexpr std::string_view kPattern = "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}";
-  if (text.size() != kPattern.size()) return std::nullopt;
+  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+  if (text.size() != 38 || text[0] != '{' || text[9] != '-' || text[14] != '-' ||
+      text[19] != '-' || text[24] != '-' || text[37] != '}')
+    return std::nullopt;
   uint8_t bytes[16];
-  size_t count = 0;  // hex digits read
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (kPattern[i] != 'X') {
-      if (text[i] != kPattern[i]) return std::nullopt;
-      continue;
-    }
-    const char c = text[i];
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else return std::nullopt;
-    if (count % 2 == 0) bytes[count / 2] = static_cast<uint8_t>(digit << 4);
-    else bytes[count / 2] |= static_cast<uint8_t>(digit);
-    ++count;
+  unsigned bad = 0;  // any digit that is not hexadecimal sets the high bits
+  for (int i = 0; i < 16; ++i) {
+    const uint8_t high = kHex.value[static_cast<uint8_t>(text[kBytePlaces[i]])];
+    const uint8_t low = kHex.value[static_cast<uint8_t>(text[kBytePlaces[i] + 1])];
+    bad |= high | low;
+    bytes[i] = static_cast<uint8_t>(high << 4 | (low & 0x0F));
   }
+  if (bad & 0xF0) return std::nullopt;
   // The text shows D1..D3 as numbers, most significant byte first.
   Guid guid;
   guid.D1 = static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
