@@ -599,15 +599,21 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
   if (massLoss) {
     r.fSupervisionClockShift += static_cast<int64_t>(kSupervisionSeconds + 60) * 1000;
     const uint64_t eventsBefore = station.Host().events.load();
+    const uint64_t automationBefore = station.automationMessages.load();
     const PassFigures p = MeasurePass(station, nullptr, o.window);
     const auto t0 = Clock::now();
+    // The losses the pass left pending flow out through the state-machine thread.
+    while (r.PendingLossCount() > 0) std::this_thread::sleep_for(1ms);
     station.Host().Drain();
+    const uint64_t fetched = station.Host().events.load() - eventsBefore;
+    for (int i = 0; i < 120'000 && station.automationMessages.load() - automationBefore < fetched; ++i)
+      std::this_thread::sleep_for(1ms);
     std::printf("   supervision pass, everybody lost: %.1f ms in %d slices, %d lost, longest hold %.2f ms; "
-                "longest wait for the driver lock %.2f ms; host fetched %llu receiver events (%.1f s "
-                "after the pass)\n",
+                "longest wait for the driver lock %.2f ms; host fetched %llu receiver events, automation "
+                "got %llu (%.1f s after the pass)\n",
                 p.passMs, p.inside.Slices, p.inside.Lost, p.inside.LongestHoldMicroseconds / 1000.0,
-                p.longestWaitMs,
-                static_cast<unsigned long long>(station.Host().events.load() - eventsBefore),
+                p.longestWaitMs, static_cast<unsigned long long>(fetched),
+                static_cast<unsigned long long>(station.automationMessages.load() - automationBefore),
                 Seconds(Clock::now() - t0));
   }
 }

@@ -113,6 +113,9 @@ void TNRX840::HandleMessages(const platform::ThreadMessage& msg) {
     case WM_HN_MANAGER_STATE:
       HandleConnectionState(msg);
       break;
+    case kMsgHandOnPendingLosses:
+      HandOnPendingLosses();
+      break;
     default:
       break;
   }
