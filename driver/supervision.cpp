@@ -191,20 +191,30 @@ void TNRX840::HandOnPendingLossOf(TNXIPRAccount& account) {
 }
 
 void TNRX840::HandOnPendingLosses() {
-  std::lock_guard guard(CS);
-  fPendingLosses.fWakePosted = false;
-  const uint64_t start = Microseconds();
-  TPendingLoss loss;
-  for (size_t n = 0; n < kPendingLossBatch && fPendingLosses.PopFront(loss); ++n) {
-    // The account (when still in the list under that sequence) has nothing pending now.
-    if (TNXIPRAccount* account = fAccounts.GetTNXIPRAccount(loss.AccountId);
-        account != nullptr && account->fIndexEntry.Sequence == loss.Sequence)
-      account->fPendingLossTicket = 0;
-    HandOnLoss(*this, loss);
-    if (Microseconds() - start >= kPendingLossBatchMicroseconds) break;
+  uint64_t held = 0;
+  bool more = false;
+  {
+    std::lock_guard guard(CS);
+    fPendingLosses.fWakePosted = false;
+    const uint64_t start = Microseconds();
+    TPendingLoss loss;
+    for (size_t n = 0; n < kPendingLossBatch && fPendingLosses.PopFront(loss); ++n) {
+      // The account (when still in the list under that sequence) has nothing pending now.
+      if (TNXIPRAccount* account = fAccounts.GetTNXIPRAccount(loss.AccountId);
+          account != nullptr && account->fIndexEntry.Sequence == loss.Sequence)
+        account->fPendingLossTicket = 0;
+      HandOnLoss(*this, loss);
+      if (Microseconds() - start >= kPendingLossBatchMicroseconds) break;
+    }
+    // The next batch comes after whatever reached the thread's queue meanwhile.
+    WakeForPendingLosses(*this);
+    more = fPendingLosses.Count() > 0;
+    held = Microseconds() - start;
   }
-  // The next batch comes after whatever reached the thread's queue meanwhile.
-  WakeForPendingLosses(*this);
+  // The other threads' turn at the driver lock (the host fetching these events, the
+  // supervision pass, the host's calls), as between two slices of a pass: the lock is no
+  // fair queue, and this thread would take it again at once for the next batch.
+  if (more) std::this_thread::sleep_for(std::chrono::microseconds(std::max<uint64_t>(50, held / 2)));
 }
 
 // ---------------------------------------------------------------------------------------
