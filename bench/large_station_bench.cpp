@@ -606,8 +606,11 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
     while (r.PendingLossCount() > 0) std::this_thread::sleep_for(1ms);
     station.Host().Drain();
     const uint64_t fetched = station.Host().events.load() - eventsBefore;
-    for (int i = 0; i < 120'000 && station.automationMessages.load() - automationBefore < fetched; ++i)
+    // The automation software's messages still on their way (until none came for 3 s).
+    for (uint64_t seen = 0, idle = 0; idle < 3000 && station.automationMessages.load() - automationBefore < fetched; ++idle) {
+      if (const uint64_t now = station.automationMessages.load(); now != seen) seen = now, idle = 0;
       std::this_thread::sleep_for(1ms);
+    }
     std::printf("   supervision pass, everybody lost: %.1f ms in %d slices, %d lost, longest hold %.2f ms; "
                 "longest wait for the driver lock %.2f ms; host fetched %llu receiver events, automation "
                 "got %llu (%.1f s after the pass)\n",
