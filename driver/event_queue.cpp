@@ -271,6 +271,7 @@ int32_t TNRX840::SendEventToOutput(const TReportingEvent& record) {
   if (result >= 0) {
     fLastSentToOutput = TOutputSent::kEvent;
     fLastSentEventID = record.EventID;
+    fOutputInFlight.Sent(static_cast<uint32_t>(fOutputDevice->ManagerID));
   }
   if (result >= 0 && fOutputDevice->OutputAckNack) {
     fWaitingForACK = true;

@@ -351,6 +351,11 @@ class TNRX840 {
   void HandOnPendingLossOf(TNXIPRAccount& account);
   // Pending losses not handed on yet.
   size_t PendingLossCount();
+  // Event messages on their way to the output device (supervision.h).
+  TOutputInFlight fOutputInFlight;
+  // The library handed a message of that manager back (state-machine thread): a batch of
+  // pending losses may follow when the output device has room again.
+  void ManagerMessageHandedBack(uint32_t managerID);
   // A receiver event of an account made from what it carries (the account need not be in
   // the list any more) and handed on as InsertAccountInternalEvent hands it on.
   int32_t InsertAccountReceiverEvent(int32_t accountId, std::span<const uint8_t> mac,

@@ -56,9 +56,16 @@ void HandOnLoss(TNRX840& r, const TPendingLoss& loss) {
                                  kReceiverEventAccountNumberLost);
 }
 
-// Wakes the state-machine thread for the next batch, once while one is on its way. Under CS.
+// Messages on their way to the output device. Under CS.
+uint32_t OutputInFlight(TNRX840& r) {
+  return r.fOutputDevice ? r.fOutputInFlight.Of(static_cast<uint32_t>(r.fOutputDevice->ManagerID)) : 0;
+}
+
+// Wakes the state-machine thread for the next batch, once while one is on its way, and
+// only while the output device has room. Under CS.
 void WakeForPendingLosses(TNRX840& r) {
   if (r.fPendingLosses.fWakePosted || r.fPendingLosses.Count() == 0) return;
+  if (OutputInFlight(r) >= kPendingLossOutputInFlight / 2) return;  // its answers wake it
   const platform::ThreadId sm = r.SMThreadID();
   if (sm == 0) return;
   r.fPendingLosses.fWakePosted = platform::PostThreadMessage(sm, kMsgHandOnPendingLosses, 0, 0);
@@ -122,7 +129,9 @@ TSupervisionPassFigures RunSupervisionPass(TNRX840& r, const TSupervisionSlicing
         return true;
       };
       done = r.fAccounts.LookFrom(r.fAccounts.PositionAfter(cursor), look) >= r.fAccounts.GetCount();
-      WakeForPendingLosses(r);
+      // The state-machine thread starts on the losses once the pass is over, so that the
+      // two do not take turns at the lock for every slice.
+      if (done) WakeForPendingLosses(r);
       figures.Examined += examined;
       figures.Lost += lost + pending;
       figures.Pending += pending;
@@ -133,9 +142,9 @@ TSupervisionPassFigures RunSupervisionPass(TNRX840& r, const TSupervisionSlicing
     if (slicing.BetweenSlices) {
       slicing.BetweenSlices();
     } else {
-      // The waiting threads' turn: half as long as the slice held the lock, so that frames
-      // keep being answered at a fair rate while a long pass runs.
-      std::this_thread::sleep_for(std::chrono::microseconds(std::max<uint64_t>(50, held / 2)));
+      // The waiting threads' turn: a quarter as long as the slice held the lock, so that
+      // frames keep being answered at a fair rate while a long pass runs.
+      std::this_thread::sleep_for(std::chrono::microseconds(std::max<uint64_t>(50, held / 4)));
     }
   }
 }
@@ -174,6 +183,12 @@ bool TPendingLosses::PopFront(TPendingLoss& loss) {
   return false;
 }
 
+void TNRX840::ManagerMessageHandedBack(uint32_t managerID) {
+  std::lock_guard guard(CS);
+  fOutputInFlight.HandedBack(managerID);
+  WakeForPendingLosses(*this);
+}
+
 size_t TNRX840::PendingLossCount() {
   std::lock_guard guard(CS);
   return fPendingLosses.Count();
@@ -198,7 +213,9 @@ void TNRX840::HandOnPendingLosses() {
     fPendingLosses.fWakePosted = false;
     const uint64_t start = Microseconds();
     TPendingLoss loss;
-    for (size_t n = 0; n < kPendingLossBatch && fPendingLosses.PopFront(loss); ++n) {
+    for (size_t n = 0; n < kPendingLossBatch && (n == 0 || OutputInFlight(*this) < kPendingLossOutputInFlight) &&
+                       fPendingLosses.PopFront(loss);
+         ++n) {
       // The account (when still in the list under that sequence) has nothing pending now.
       if (TNXIPRAccount* account = fAccounts.GetTNXIPRAccount(loss.AccountId);
           account != nullptr && account->fIndexEntry.Sequence == loss.Sequence)
@@ -206,9 +223,10 @@ void TNRX840::HandOnPendingLosses() {
       HandOnLoss(*this, loss);
       if (Microseconds() - start >= kPendingLossBatchMicroseconds) break;
     }
-    // The next batch comes after whatever reached the thread's queue meanwhile.
+    // The next batch comes after whatever reached the thread's queue meanwhile (or when
+    // the output device has handed enough back).
     WakeForPendingLosses(*this);
-    more = fPendingLosses.Count() > 0;
+    more = fPendingLosses.fWakePosted;
     held = Microseconds() - start;
   }
   // The other threads' turn at the driver lock (the host fetching these events, the

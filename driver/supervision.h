@@ -45,8 +45,8 @@ struct TSupervisionSlicing {
   // Lost accounts of one pass whose events are handed on at once; the pass notes those
   // after them (and all while older ones are still pending) as pending losses.
   int32_t HandedOnInPass = 64;
-  // Runs between two slices, the driver lock let go (tests); otherwise a pause half as long
-  // as the slice before held the lock.
+  // Runs between two slices, the driver lock let go (tests); otherwise a pause a quarter as
+  // long as the slice before held the lock.
   std::function<void()> BetweenSlices;
 };
 
@@ -107,6 +107,26 @@ class TPendingLosses {
   uint64_t firstTicket_ = 1;  // the ticket of items_.front()
   size_t live_ = 0;
 };
+
+// Event messages handed to the output device's manager that the library has not handed
+// back yet (TNRX840::fOutputInFlight, under the driver lock). The library holds a bounded
+// number of writes per link and fails those beyond it, so pending losses are handed on only
+// while few are on their way: they flow out at the link's own rate.
+struct TOutputInFlight {
+  uint32_t ManagerID = 0;
+  uint32_t Count = 0;
+  void Sent(uint32_t manager) {
+    if (manager != ManagerID) ManagerID = manager, Count = 0;
+    ++Count;
+  }
+  void HandedBack(uint32_t manager) {
+    if (manager == ManagerID && Count > 0) --Count;
+  }
+  uint32_t Of(uint32_t manager) const { return manager == ManagerID ? Count : 0; }
+};
+// Messages on their way to the output device beyond which no further loss is handed on (a
+// batch hands one on at least); the next batch is woken when half of them are back.
+constexpr uint32_t kPendingLossOutputInFlight = 256;
 
 // The thread message by which the state-machine thread hands on a batch of pending losses
 // (driver-private; the network library's notifications lie below it).
