@@ -62,10 +62,11 @@ uint32_t OutputInFlight(TNRX840& r) {
 }
 
 // Wakes the state-machine thread for the next batch, once while one is on its way, and
-// only while the output device has room. Under CS.
-void WakeForPendingLosses(TNRX840& r) {
+// only while the output device has room unless `anyway` (each pass wakes it once, so that
+// losses never wait for good on answers the library does not give). Under CS.
+void WakeForPendingLosses(TNRX840& r, bool anyway = false) {
   if (r.fPendingLosses.fWakePosted || r.fPendingLosses.Count() == 0) return;
-  if (OutputInFlight(r) >= kPendingLossOutputInFlight / 2) return;  // its answers wake it
+  if (!anyway && OutputInFlight(r) >= kPendingLossOutputInFlight / 2) return;  // its answers wake it
   const platform::ThreadId sm = r.SMThreadID();
   if (sm == 0) return;
   r.fPendingLosses.fWakePosted = platform::PostThreadMessage(sm, kMsgHandOnPendingLosses, 0, 0);
@@ -131,7 +132,7 @@ TSupervisionPassFigures RunSupervisionPass(TNRX840& r, const TSupervisionSlicing
       done = r.fAccounts.LookFrom(r.fAccounts.PositionAfter(cursor), look) >= r.fAccounts.GetCount();
       // The state-machine thread starts on the losses once the pass is over, so that the
       // two do not take turns at the lock for every slice.
-      if (done) WakeForPendingLosses(r);
+      if (done) WakeForPendingLosses(r, true);
       figures.Examined += examined;
       figures.Lost += lost + pending;
       figures.Pending += pending;
