@@ -66,7 +66,8 @@ uint32_t OutputInFlight(TNRX840& r) {
 // losses never wait for good on answers the library does not give). Under CS.
 void WakeForPendingLosses(TNRX840& r, bool anyway = false) {
   if (r.fPendingLosses.fWakePosted || r.fPendingLosses.Count() == 0) return;
-  if (!anyway && OutputInFlight(r) >= kPendingLossOutputInFlight / 2) return;  // its answers wake it
+  if (!anyway && (r.fPendingLosses.fPassesRunning > 0 || OutputInFlight(r) >= kPendingLossOutputInFlight / 2))
+    return;  // the pass's end or the output device's answers wake it
   const platform::ThreadId sm = r.SMThreadID();
   if (sm == 0) return;
   r.fPendingLosses.fWakePosted = platform::PostThreadMessage(sm, kMsgHandOnPendingLosses, 0, 0);
@@ -81,6 +82,19 @@ TSupervisionPassFigures RunSupervisionPass(TNRX840& r, const TSupervisionSlicing
   // after it wherever accounts were added or removed meanwhile.
   uint64_t cursor = 0;
   int32_t handedOn = 0;  // lost accounts of this pass whose events were handed on at once
+  // Under way from here to its end, whichever way it ends; then the losses it noted go on.
+  struct Running {
+    TNRX840& r;
+    explicit Running(TNRX840& receiver) : r(receiver) {
+      std::lock_guard guard(r.CS);
+      ++r.fPendingLosses.fPassesRunning;
+    }
+    ~Running() {
+      std::lock_guard guard(r.CS);
+      --r.fPendingLosses.fPassesRunning;
+      WakeForPendingLosses(r, true);
+    }
+  } running{r};
   for (;;) {
     bool done = false;
     uint64_t held = 0;
@@ -130,9 +144,6 @@ TSupervisionPassFigures RunSupervisionPass(TNRX840& r, const TSupervisionSlicing
         return true;
       };
       done = r.fAccounts.LookFrom(r.fAccounts.PositionAfter(cursor), look) >= r.fAccounts.GetCount();
-      // The state-machine thread starts on the losses once the pass is over, so that the
-      // two do not take turns at the lock for every slice.
-      if (done) WakeForPendingLosses(r, true);
       figures.Examined += examined;
       figures.Lost += lost + pending;
       figures.Pending += pending;

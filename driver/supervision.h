@@ -101,6 +101,9 @@ class TPendingLosses {
   size_t Count() const { return live_; }
   // A thread message is on its way to the state-machine thread to hand losses on.
   bool fWakePosted = false;
+  // Supervision passes under way: the hand-on waits for their end rather than take turns at
+  // the driver lock with them.
+  int32_t fPassesRunning = 0;
 
  private:
   std::deque<TPendingLoss> items_;
