@@ -154,9 +154,9 @@ TSupervisionPassFigures RunSupervisionPass(TNRX840& r, const TSupervisionSlicing
     if (slicing.BetweenSlices) {
       slicing.BetweenSlices();
     } else {
-      // The waiting threads' turn: a quarter as long as the slice held the lock, so that
-      // frames keep being answered at a fair rate while a long pass runs.
-      std::this_thread::sleep_for(std::chrono::microseconds(std::max<uint64_t>(50, held / 4)));
+      // The waiting threads' turn: half as long as the slice held the lock, so that frames
+      // keep being answered at a fair rate while a long pass runs.
+      std::this_thread::sleep_for(std::chrono::microseconds(std::max<uint64_t>(50, held / 2)));
     }
   }
 }

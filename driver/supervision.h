@@ -45,8 +45,8 @@ struct TSupervisionSlicing {
   // Lost accounts of one pass whose events are handed on at once; the pass notes those
   // after them (and all while older ones are still pending) as pending losses.
   int32_t HandedOnInPass = 64;
-  // Runs between two slices, the driver lock let go (tests); otherwise a pause a quarter as
-  // long as the slice before held the lock.
+  // Runs between two slices, the driver lock let go (tests); otherwise a pause half as long
+  // as the slice before held the lock.
   std::function<void()> BetweenSlices;
 };
 
