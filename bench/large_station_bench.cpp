@@ -696,9 +696,12 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
   if (massLoss) {
     r.fSupervisionClockShift += static_cast<int64_t>(kSupervisionSeconds + 60) * 1000;
     const uint64_t eventsBefore = station.Host().events.load();
+    const uint64_t automationBefore = station.automationMessages.load();
     const PassFigures p = MeasurePass(station, nullptr, o.window);
     const uint64_t expected = 2 * static_cast<uint64_t>(std::max(p.inside.Lost, 0));
     const auto t0 = Clock::now();
+    // The losses the pass left pending flow out through the state-machine thread.
+    while (r.PendingLossCount() > 0 && Clock::now() - t0 < 120s) std::this_thread::sleep_for(1ms);
     auto fetched = [&] { return station.Host().events.load() - eventsBefore; };
     uint64_t seen = fetched();
     auto lastProgress = Clock::now();
@@ -709,14 +712,20 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
       seen = now;
     }
     station.Host().Drain();
+    // The automation software's messages still on their way (until none came for 3 s).
+    auto automation = [&] { return station.automationMessages.load() - automationBefore; };
+    for (uint64_t last = 0, idle = 0; idle < 3000 && automation() < fetched(); ++idle) {
+      if (const uint64_t now = automation(); now != last) last = now, idle = 0;
+      std::this_thread::sleep_for(1ms);
+    }
     const double after = Seconds(Clock::now() - t0);
     const double holdMs = p.inside.LongestHoldMicroseconds / 1000.0;
     std::printf("   supervision pass, everybody lost: %.1f ms in %d slices, %d lost, longest hold %.2f ms; "
                 "longest wait for the driver lock %.2f ms; target pass < 1 s with holds <= 10 ms: %s\n"
-                "      host fetched %llu of %llu receiver events (%.1f s after the pass)\n",
+                "      host fetched %llu of %llu receiver events, automation got %llu (%.1f s after the pass)\n",
                 p.passMs, p.inside.Slices, p.inside.Lost, holdMs, p.longestWaitMs,
                 bench::Met(p.passMs < 1000 && holdMs <= 10), static_cast<unsigned long long>(fetched()),
-                static_cast<unsigned long long>(expected), after);
+                static_cast<unsigned long long>(expected), static_cast<unsigned long long>(automation()), after);
   }
 }
 

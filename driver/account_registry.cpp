@@ -412,7 +412,15 @@ bool TNXIPRAccountList::CompareAllAccountStatus(const TNXIPRAccount* account, ui
   auto other = [&](const TNXIPRAccount& a) {
     return AccountNumbersEqual(a.fAccountNo, account->fAccountNo) && a.fMonitoringStatus != status;
   };
-  TNXIPRAccount* differing = FirstInChain(NumberChain(fIndex, account->fAccountNo), TAccountChain::kNumber, other);
+  // Alone in the chain of its number's key, the account is the whole of its number: no
+  // look-up (a supervision pass asks this of every account it finds lost).
+  constexpr auto kNumber = static_cast<size_t>(TAccountChain::kNumber);
+  const TAccountIndexEntry& entry = account->fIndexEntry;
+  const bool alone = entry.Owner == this && entry.HasNumber && entry.Prev[kNumber] == nullptr &&
+                     entry.Next[kNumber] == nullptr;
+  TNXIPRAccount* differing =
+      alone ? (other(*account) ? const_cast<TNXIPRAccount*>(account) : nullptr)
+            : FirstInChain(NumberChain(fIndex, account->fAccountNo), TAccountChain::kNumber, other);
   HVNET_CHECK_FIRST(differing, other);
   return differing == nullptr;
 }

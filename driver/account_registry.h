@@ -131,6 +131,9 @@ class TNXIPRAccount {
   // step (0x21 after 0x20, 0x23 after 0x22), which the next step must echo. Step 0: none.
   uint8_t fRegistrationStep = 0;
   int32_t fRegistrationStamp = 0;
+  // The ticket of this account's loss while its receiver events are still pending
+  // (TNRX840::fPendingLosses); 0: none. Not copied by Assign.
+  uint64_t fPendingLossTicket = 0;
 
   // The account's place in its list's indexes (kept by the list).
   TAccountIndexEntry fIndexEntry;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <span>
 
 #include "driver/driver_log.h"
 #include "driver/exports/host_messages.h"
@@ -270,6 +271,7 @@ int32_t TNRX840::SendEventToOutput(const TReportingEvent& record) {
   if (result >= 0) {
     fLastSentToOutput = TOutputSent::kEvent;
     fLastSentEventID = record.EventID;
+    fOutputInFlight.Sent(static_cast<uint32_t>(fOutputDevice->ManagerID));
   }
   if (result >= 0 && fOutputDevice->OutputAckNack) {
     fWaitingForACK = true;
@@ -415,19 +417,20 @@ int32_t TNRX840::UpdateEventStatus(int32_t EventId, TGUID* EventGUID, uint8_t* E
 namespace {
 
 // Creates a receiver event in the output queue: format 0, receiver flag, tesQueued, its
-// Contact ID record composed by the output device. Null when the record cannot be made.
+// Contact ID record composed by the output device. `accountId` 0: an event of no account.
+// Null when the record cannot be made.
 TNXIPREvent* CreateReceiverEvent(TNRX840& r, const TIPRInternalEvent& config, int32_t id,
-                                 const std::vector<uint8_t>& mac, const TNXIPRAccount* account,
-                                 const std::vector<uint8_t>* accountNo, int32_t zoneNo) {
+                                 std::span<const uint8_t> mac, int32_t accountId,
+                                 const std::span<const uint8_t>* accountNo, int32_t zoneNo) {
   auto event = std::make_unique<TNXIPREvent>();
   event->fEventID = r.NextEventId();
   event->fFormatID = 0;
   event->fReceiverInternalEvent = true;
   event->fEventReportStatus = tesQueued;
   event->fTroubleID = id;
-  event->fMacAddress = mac;
+  event->fMacAddress.assign(mac.begin(), mac.end());
   event->fMacAddress.resize(6, 0);
-  if (account != nullptr) event->fAccountID = account->fAccountId;
+  event->fAccountID = accountId;
 
   netmsg::TNXMemoryStream code;
   code.Assign(config.ReportingCode);
@@ -436,7 +439,7 @@ TNXIPREvent* CreateReceiverEvent(TNRX840& r, const TIPRInternalEvent& config, in
   // The event of an account carries the account's number, "0000" when it has none; only
   // an event of no account carries the receiver's own number.
   const bool withNumber = accountNo != nullptr;
-  if (withNumber) number.Assign(*accountNo);
+  if (withNumber) number.Assign(std::vector<uint8_t>(accountNo->begin(), accountNo->end()));
   const int32_t composed = ComposeCIDReceiverTrouble(r.fOutputDevice->FormatOptions(), &code, id, &res,
                                                      withNumber ? &number : nullptr, zoneNo);
   if (composed < 0) return nullptr;
@@ -469,13 +472,19 @@ int32_t TNRX840::InsertReceiverTrouble(int32_t id, int32_t operatorID, const uin
   TIPRInternalEvent* config = fInternalEvents.GetIPRInternalEvent(id);
   if (config == nullptr) return HVNET_E_FAIL;
   std::vector<uint8_t> mac(6, 0);
-  const TNXIPRAccount* account = nullptr;
+  TNXIPRAccount* account = nullptr;
   if (macAddress != nullptr) {
     mac.assign(macAddress, macAddress + 6);
     account = fAccounts.GetTNXIPRAccount(std::span<const uint8_t>(mac));
   }
-  TNXIPREvent* event = CreateReceiverEvent(*this, *config, id, mac, account,
-                                           account != nullptr ? &account->fAccountNo : nullptr, 0);
+  std::span<const uint8_t> number;
+  if (account != nullptr) {
+    HandOnPendingLossOf(*account);
+    number = account->fAccountNo;
+  }
+  TNXIPREvent* event = CreateReceiverEvent(*this, *config, id, mac,
+                                           account != nullptr ? account->fAccountId : 0,
+                                           account != nullptr ? &number : nullptr, 0);
   if (event == nullptr) return HVNET_E_FAIL;
   event->fOperatorID = operatorID;
   HandOnReceiverEvent(*this, event, *config, tartIP, true);
@@ -494,12 +503,23 @@ int32_t TNRX840::InsertAccountInternalEvent(int32_t accountId,
   if (!fOutputDevice) return HVNET_E_FAIL;
   TNXIPRAccount* account = fAccounts.GetTNXIPRAccount(accountId);
   if (account == nullptr) return HVNET_E_FAIL;
+  // Its loss, still pending, goes first (the number may be the account's own, which the
+  // loss does not touch).
+  HandOnPendingLossOf(*account);
+  return InsertAccountReceiverEvent(account->fAccountId, account->fMACAddress, accountNo,
+                                    account->fRegistrationType, id);
+}
+
+int32_t TNRX840::InsertAccountReceiverEvent(int32_t accountId, std::span<const uint8_t> mac,
+                                            std::span<const uint8_t> accountNo,
+                                            TAccountRegistrationType regType, int32_t id) {
+  std::lock_guard guard(CS);
+  if (!fOutputDevice) return HVNET_E_FAIL;
   TIPRInternalEvent* config = fInternalEvents.GetIPRInternalEvent(id);
   if (config == nullptr) return HVNET_E_FAIL;
-  TNXIPREvent* event =
-      CreateReceiverEvent(*this, *config, id, account->fMACAddress, account, &accountNo, 0);
+  TNXIPREvent* event = CreateReceiverEvent(*this, *config, id, mac, accountId, &accountNo, 0);
   if (event == nullptr) return HVNET_E_FAIL;
-  HandOnReceiverEvent(*this, event, *config, account->fRegistrationType, true);
+  HandOnReceiverEvent(*this, event, *config, regType, true);
   return HVNET_S_OK;
 }
 
@@ -511,8 +531,10 @@ int32_t TNRX840::InsertAccountOQ50PEvent(int32_t accountId, const std::vector<ui
   if (account == nullptr) return HVNET_E_FAIL;
   TIPRInternalEvent* config = fInternalEvents.GetIPRInternalEvent(id);
   if (config == nullptr || !config->Reportable) return HVNET_E_FAIL;
+  HandOnPendingLossOf(*account);
+  const std::span<const uint8_t> number = accountNo;
   TNXIPREvent* event =
-      CreateReceiverEvent(*this, *config, id, account->fMACAddress, account, &accountNo, zoneNo);
+      CreateReceiverEvent(*this, *config, id, account->fMACAddress, account->fAccountId, &number, zoneNo);
   if (event == nullptr) return HVNET_E_FAIL;
   return QueueEventForOutput(event, account->fRegistrationType, true, false);
 }

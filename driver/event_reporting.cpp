@@ -134,6 +134,7 @@ int32_t HandleEventReporting(TNRX840& r, const TFrameContext& ctx, uint8_t desti
 
   if (TNXIPRAccount* account = r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType)) {
     StoreFrameFields(*account, echo, destination);
+    r.HandOnPendingLossOf(*account);  // a loss still pending goes ahead of the report
 
     // The raw event is as long as the whole plain body: the bytes after the first eight,
     // then eight zero bytes.

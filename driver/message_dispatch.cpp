@@ -119,6 +119,9 @@ void TNRX840::HandleMessages(const platform::ThreadMessage& msg) {
   DriverLogFormat(kLogLevelInfo, "HandleMessages - Begin Msg = %08x", msg.message);
   switch (msg.message) {
     case WM_HN_MANAGER_MSG_COMPLETED:
+      HandleHVNETMessage(msg);
+      ManagerMessageHandedBack(static_cast<uint32_t>(msg.wParam));
+      break;
     case WM_HN_MANAGER_EVENT:
       HandleHVNETMessage(msg);
       break;
@@ -131,6 +134,9 @@ void TNRX840::HandleMessages(const platform::ThreadMessage& msg) {
       break;
     case WM_HN_MANAGER_STATE:
       HandleConnectionState(msg);
+      break;
+    case kMsgHandOnPendingLosses:
+      HandOnPendingLosses();
       break;
     default:
       break;

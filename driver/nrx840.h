@@ -26,6 +26,7 @@
 #include "driver/monitoring_thread.h"
 #include "driver/security_profiles.h"
 #include "driver/sm_thread.h"
+#include "driver/supervision.h"
 #include "driver/thread_queue.h"
 #include "driver/video_downloads.h"
 #include "netmsg/crypto_adapters.h"
@@ -346,6 +347,26 @@ class TNRX840 {
   // measures silence with.
   void MonitorAccounts();
   uint64_t SupervisionClock() const;
+  // Lost accounts whose receiver events are still to be handed on (supervision.h).
+  TPendingLosses fPendingLosses;
+  // Hands on one batch of pending losses (the state-machine thread, on
+  // kMsgHandOnPendingLosses) and posts the next batch's message while more remain.
+  void HandOnPendingLosses();
+  // Hands on the account's own pending loss, if any, ahead of the others; runs before any
+  // other event of the account is made.
+  void HandOnPendingLossOf(TNXIPRAccount& account);
+  // Pending losses not handed on yet.
+  size_t PendingLossCount();
+  // Event messages on their way to the output device (supervision.h).
+  TOutputInFlight fOutputInFlight;
+  // The library handed a message of that manager back (state-machine thread): a batch of
+  // pending losses may follow when the output device has room again.
+  void ManagerMessageHandedBack(uint32_t managerID);
+  // A receiver event of an account made from what it carries (the account need not be in
+  // the list any more) and handed on as InsertAccountInternalEvent hands it on.
+  int32_t InsertAccountReceiverEvent(int32_t accountId, std::span<const uint8_t> mac,
+                                     std::span<const uint8_t> accountNo,
+                                     TAccountRegistrationType regType, int32_t id);
 
   // Video file downloads (video_downloads.cpp) ----------------------------------------------
   // One download manager per video-verification event whose download was started, until

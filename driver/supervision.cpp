@@ -4,6 +4,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "driver/driver_log.h"
 #include "driver/event_queue.h"
@@ -28,12 +29,72 @@ uint64_t TNRX840::SupervisionClock() const {
 
 void TNRX840::MonitorAccounts() { RunSupervisionPass(*this); }
 
+namespace {
+
+// Notes the account's loss as pending; false when its number is too long to be carried
+// (its events are then handed on at once).
+bool NotePendingLoss(TNRX840& r, TNXIPRAccount& account, bool numberLost) {
+  if (account.fAccountNo.size() > kPendingLossAccountNoBytes) return false;
+  TPendingLoss loss;
+  loss.Sequence = account.fIndexEntry.Sequence;
+  loss.AccountId = account.fAccountId;
+  loss.RegType = account.fRegistrationType;
+  std::copy_n(account.fMACAddress.begin(), std::min<size_t>(account.fMACAddress.size(), 6), loss.MAC.begin());
+  loss.NumberLost = numberLost;
+  loss.AccountNoSize = static_cast<uint8_t>(account.fAccountNo.size());
+  std::copy(account.fAccountNo.begin(), account.fAccountNo.end(), loss.AccountNo.begin());
+  account.fPendingLossTicket = r.fPendingLosses.Push(loss);
+  return true;
+}
+
+// Hands on the receiver events of one loss: the account lost, then its number lost.
+void HandOnLoss(TNRX840& r, const TPendingLoss& loss) {
+  r.InsertAccountReceiverEvent(loss.AccountId, loss.MAC, loss.AccountNumber(), loss.RegType,
+                               kReceiverEventAccountLost);
+  if (loss.NumberLost)
+    r.InsertAccountReceiverEvent(loss.AccountId, loss.MAC, loss.AccountNumber(), loss.RegType,
+                                 kReceiverEventAccountNumberLost);
+}
+
+// Messages on their way to the output device. Under CS.
+uint32_t OutputInFlight(TNRX840& r) {
+  return r.fOutputDevice ? r.fOutputInFlight.Of(static_cast<uint32_t>(r.fOutputDevice->ManagerID)) : 0;
+}
+
+// Wakes the state-machine thread for the next batch, once while one is on its way, and
+// only while the output device has room unless `anyway` (each pass wakes it once, so that
+// losses never wait for good on answers the library does not give). Under CS.
+void WakeForPendingLosses(TNRX840& r, bool anyway = false) {
+  if (r.fPendingLosses.fWakePosted || r.fPendingLosses.Count() == 0) return;
+  if (!anyway && (r.fPendingLosses.fPassesRunning > 0 || OutputInFlight(r) >= kPendingLossOutputInFlight / 2))
+    return;  // the pass's end or the output device's answers wake it
+  const platform::ThreadId sm = r.SMThreadID();
+  if (sm == 0) return;
+  r.fPendingLosses.fWakePosted = platform::PostThreadMessage(sm, kMsgHandOnPendingLosses, 0, 0);
+}
+
+}  // namespace
+
 TSupervisionPassFigures RunSupervisionPass(TNRX840& r, const TSupervisionSlicing& slicing) {
   DriverLog(kLogLevelInfo, "MonitorAccounts");
   TSupervisionPassFigures figures;
   // The sequence number (list order) of the last account looked at: the next slice goes on
   // after it wherever accounts were added or removed meanwhile.
   uint64_t cursor = 0;
+  int32_t handedOn = 0;  // lost accounts of this pass whose events were handed on at once
+  // Under way from here to its end, whichever way it ends; then the losses it noted go on.
+  struct Running {
+    TNRX840& r;
+    explicit Running(TNRX840& receiver) : r(receiver) {
+      std::lock_guard guard(r.CS);
+      ++r.fPendingLosses.fPassesRunning;
+    }
+    ~Running() {
+      std::lock_guard guard(r.CS);
+      --r.fPendingLosses.fPassesRunning;
+      WakeForPendingLosses(r, true);
+    }
+  } running{r};
   for (;;) {
     bool done = false;
     uint64_t held = 0;
@@ -43,8 +104,13 @@ TSupervisionPassFigures RunSupervisionPass(TNRX840& r, const TSupervisionSlicing
       if (figures.Slices == 0 && r.fAccounts.GetCount() == 0) return figures;
       ++figures.Slices;
       const uint64_t now = r.SupervisionClock();
-      int32_t examined = 0, lost = 0;
+      int32_t examined = 0, lost = 0, pending = 0;
       bool readClock = false;  // after events, and now and then: reading it costs more than an account
+      // Without an output device or the account-lost event no event comes of a loss (as
+      // when it is handed on at once); without the state-machine thread nobody would hand
+      // the pending ones on.
+      const bool mayDefer = r.fOutputDevice != nullptr && r.SMThreadID() != 0 &&
+                            r.fInternalEvents.GetIPRInternalEvent(kReceiverEventAccountLost) != nullptr;
       auto look = [&](TNXIPRAccount& account) {
         // Each slice takes one account at least, whatever the bounds.
         if (examined > 0 && (examined >= slicing.Accounts || lost >= slicing.Lost)) return false;
@@ -60,17 +126,27 @@ TSupervisionPassFigures RunSupervisionPass(TNRX840& r, const TSupervisionSlicing
         const uint64_t silent = SilentSeconds(account.fLastPollingTick, now);
         if (silent < static_cast<uint64_t>(account.fSupervisionTime) + kSupervisionGrace) return true;
         account.fMonitoringStatus = kMonitoringLost;
+        const bool numberLost = r.fAccounts.CompareAllAccountStatus(&account, kMonitoringLost);
+        // Once one is pending the others queue behind it, so that the events keep the
+        // order the accounts were found in.
+        const bool defer = mayDefer && (handedOn >= slicing.HandedOnInPass || r.fPendingLosses.Count() > 0);
+        if (defer && NotePendingLoss(r, account, numberLost)) {
+          ++pending;
+          return true;
+        }
         ++lost;
+        ++handedOn;
         readClock = true;
         r.InsertAccountInternalEvent(account.fAccountId, account.fAccountNo, kReceiverEventAccountLost);
-        if (r.fAccounts.CompareAllAccountStatus(&account, kMonitoringLost))
+        if (numberLost)
           r.InsertAccountInternalEvent(account.fAccountId, account.fAccountNo,
                                        kReceiverEventAccountNumberLost);
         return true;
       };
       done = r.fAccounts.LookFrom(r.fAccounts.PositionAfter(cursor), look) >= r.fAccounts.GetCount();
       figures.Examined += examined;
-      figures.Lost += lost;
+      figures.Lost += lost + pending;
+      figures.Pending += pending;
       held = Microseconds() - start;
       figures.LongestHoldMicroseconds = std::max(figures.LongestHoldMicroseconds, held);
     }
@@ -83,6 +159,92 @@ TSupervisionPassFigures RunSupervisionPass(TNRX840& r, const TSupervisionSlicing
       std::this_thread::sleep_for(std::chrono::microseconds(std::max<uint64_t>(50, held / 2)));
     }
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Pending losses
+
+uint64_t TPendingLosses::Push(const TPendingLoss& loss) {
+  items_.push_back(loss);
+  ++live_;
+  return firstTicket_ + items_.size() - 1;
+}
+
+TPendingLoss* TPendingLosses::Find(uint64_t ticket, uint64_t sequence) {
+  if (ticket < firstTicket_ || ticket - firstTicket_ >= items_.size()) return nullptr;
+  TPendingLoss& loss = items_[static_cast<size_t>(ticket - firstTicket_)];
+  return loss.Sequence != 0 && loss.Sequence == sequence ? &loss : nullptr;
+}
+
+void TPendingLosses::Done(TPendingLoss& loss) {
+  if (loss.Sequence == 0) return;
+  loss.Sequence = 0;
+  --live_;
+}
+
+bool TPendingLosses::PopFront(TPendingLoss& loss) {
+  while (!items_.empty()) {
+    const TPendingLoss front = items_.front();
+    items_.pop_front();
+    ++firstTicket_;
+    if (front.Sequence == 0) continue;  // handed on ahead of its turn
+    --live_;
+    loss = front;
+    return true;
+  }
+  return false;
+}
+
+void TNRX840::ManagerMessageHandedBack(uint32_t managerID) {
+  std::lock_guard guard(CS);
+  fOutputInFlight.HandedBack(managerID);
+  WakeForPendingLosses(*this);
+}
+
+size_t TNRX840::PendingLossCount() {
+  std::lock_guard guard(CS);
+  return fPendingLosses.Count();
+}
+
+void TNRX840::HandOnPendingLossOf(TNXIPRAccount& account) {
+  std::lock_guard guard(CS);
+  if (account.fPendingLossTicket == 0) return;
+  const uint64_t ticket = std::exchange(account.fPendingLossTicket, 0);
+  TPendingLoss* loss = fPendingLosses.Find(ticket, account.fIndexEntry.Sequence);
+  if (loss == nullptr) return;
+  const TPendingLoss copy = *loss;
+  fPendingLosses.Done(*loss);
+  HandOnLoss(*this, copy);
+}
+
+void TNRX840::HandOnPendingLosses() {
+  uint64_t held = 0;
+  bool more = false;
+  {
+    std::lock_guard guard(CS);
+    fPendingLosses.fWakePosted = false;
+    const uint64_t start = Microseconds();
+    TPendingLoss loss;
+    for (size_t n = 0; n < kPendingLossBatch && (n == 0 || OutputInFlight(*this) < kPendingLossOutputInFlight) &&
+                       fPendingLosses.PopFront(loss);
+         ++n) {
+      // The account (when still in the list under that sequence) has nothing pending now.
+      if (TNXIPRAccount* account = fAccounts.GetTNXIPRAccount(loss.AccountId);
+          account != nullptr && account->fIndexEntry.Sequence == loss.Sequence)
+        account->fPendingLossTicket = 0;
+      HandOnLoss(*this, loss);
+      if (Microseconds() - start >= kPendingLossBatchMicroseconds) break;
+    }
+    // The next batch comes after whatever reached the thread's queue meanwhile (or when
+    // the output device has handed enough back).
+    WakeForPendingLosses(*this);
+    more = fPendingLosses.fWakePosted;
+    held = Microseconds() - start;
+  }
+  // The other threads' turn at the driver lock (the host fetching these events, the
+  // supervision pass, the host's calls), as between two slices of a pass: the lock is no
+  // fair queue, and this thread would take it again at once for the next batch.
+  if (more) std::this_thread::sleep_for(std::chrono::microseconds(std::max<uint64_t>(50, held / 2)));
 }
 
 // ---------------------------------------------------------------------------------------

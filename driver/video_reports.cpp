@@ -60,6 +60,7 @@ int32_t HandleEventReportingOQ50P(TNRX840& r, const TFrameContext& ctx, uint8_t 
 
   account->fLastTimeStamp = echo;
   account->fDestination = destination;
+  r.HandOnPendingLossOf(*account);  // a loss still pending goes ahead of the report
   auto created = std::make_unique<TNXIPREvent>();
   TNXIPREvent* event = created.get();
   event->fIsOQ50PMessage = true;

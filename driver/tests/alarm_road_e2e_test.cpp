@@ -22,6 +22,7 @@
 #include "driver/frame_handler.h"
 #include "driver/nrx840.h"
 #include "driver/reporting_frames.h"
+#include "driver/supervision.h"
 #include "driver/testing/driver_support.h"
 #include "driver/tests/reporting_fixture.h"
 #include "platform/clock.h"
@@ -693,6 +694,121 @@ TEST_F(AlarmRoadEndToEnd, TheUpdateExchangeHandsOutTheProfileAndClearsTheFlag) {
   const auto again = peers::RequestUpdate(*panel, 5s, &error);
   ASSERT_TRUE(again) << error;
   EXPECT_EQ(peers::ReadUpdateInformation(*again)->linkTime, 45u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Thousands of accounts lost in one supervision pass: the pass hands on the events of the
+// first few, the state-machine thread those of the others in batches. Every one reaches
+// the host and the automation software once, each account's own events in their order,
+// also when the account restores or leaves the list, or the automation link goes down,
+// while its loss is still pending.
+
+class MassLoss : public AlarmRoadEndToEnd {
+ protected:
+  static constexpr int32_t kLost = 2000;
+
+  void SetUp() override {
+    AlarmRoadEndToEnd::SetUp();
+    StartOutput(automation_, tdpADEMCO685);
+    receiver_->fSupervisionClockShift += 1'000'000;
+    // Silent accounts, each the only one of its number (17 and 6 for each).
+    std::lock_guard guard(receiver_->CS);
+    for (int32_t i = 0; i < kLost; ++i) {
+      auto* account = new TNXIPRAccount;
+      const int32_t id = 100 + i;
+      account->fAccountId = id;
+      account->fMACAddress = {0x0A, 0, 0, 0, static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id)};
+      account->fAccountNo = {0x12, 0x34, static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id)};
+      account->fLastPollingTick = receiver_->SupervisionClock() - 200'000;
+      receiver_->fAccounts.Add(account);
+      lost_.push_back(account);
+      ids_.push_back(id);
+    }
+  }
+
+  // Waits until the host has fetched `count` receiver events of accounts and the output
+  // queue is empty; those events by account, each acknowledged exactly once.
+  std::map<int32_t, std::vector<int32_t>> AllHandedOn(size_t count) {
+    EXPECT_TRUE(host_.WaitUntil([&] {
+      size_t seen = 0;
+      for (const auto& e : host_.EventsLocked())
+        seen += e.record.InternalEvent.ReceiverInternalEvent != 0 && e.record.InternalEvent.AccountID != 0;
+      std::lock_guard guard(receiver_->CS);
+      return seen >= count && receiver_->fEvents.GetCount() == 0;
+    }));
+    EXPECT_EQ(receiver_->PendingLossCount(), 0u);
+    EXPECT_EQ(host_.FetchFailures(), 0);
+    std::map<int32_t, std::vector<int32_t>> byAccount;
+    for (const auto& e : host_.ReceiverEvents()) {
+      if (e.record.InternalEvent.AccountID == 0) continue;  // the output device's own
+      byAccount[e.record.InternalEvent.AccountID].push_back(e.record.InternalEvent.TroubleID);
+      const std::vector<uint8_t> statuses = host_.Statuses(e.id);
+      EXPECT_EQ(std::count(statuses.begin(), statuses.end(), tesACKed), 1) << "event " << e.id;
+    }
+    return byAccount;
+  }
+
+  peers::AutomationSim automation_;
+  std::vector<TNXIPRAccount*> lost_;
+  std::vector<int32_t> ids_;
+};
+
+TEST_F(MassLoss, EveryEventOfAPassReachesHostAndAutomationOnceInTheOrderFound) {
+  const TSupervisionPassFigures figures = RunSupervisionPass(*receiver_);
+  EXPECT_EQ(figures.Lost, kLost);
+  EXPECT_EQ(figures.Pending, kLost - TSupervisionSlicing{}.HandedOnInPass);
+  auto byAccount = AllHandedOn(2 * kLost);
+  for (int32_t id : ids_) EXPECT_EQ(byAccount[id], (std::vector<int32_t>{17, 6})) << id;
+  std::vector<int32_t> order;  // the accounts in the order of their 17
+  for (const auto& e : host_.ReceiverEvents())
+    if (e.record.InternalEvent.TroubleID == 17) order.push_back(e.record.InternalEvent.AccountID);
+  EXPECT_EQ(order, ids_);
+  EXPECT_TRUE(automation_.WaitForMessages(2 * kLost, kLimit));
+  EXPECT_EQ(automation_.Messages().size(), static_cast<size_t>(2 * kLost));
+}
+
+TEST_F(MassLoss, AnAccountThatRestoresOrLeavesWhileItsLossIsPendingKeepsItsOrder) {
+  TNXIPRAccount* restored = lost_.back();
+  const int32_t restoredId = restored->fAccountId;
+  const int32_t leftId = lost_[kLost - 2]->fAccountId;
+  {
+    // While the test holds the lock the state-machine thread hands nothing on: the last two
+    // losses are still pending when one account restores and the other leaves.
+    std::lock_guard guard(receiver_->CS);
+    RunSupervisionPass(*receiver_);
+    ASSERT_NE(restored->fPendingLossTicket, 0u);
+    restored->fMonitoringStatus = kMonitoringAlive;
+    EXPECT_EQ(receiver_->InsertAccountInternalEvent(restoredId, restored->fAccountNo, 16), 0);
+    EXPECT_EQ(restored->fPendingLossTicket, 0u);
+    receiver_->fAccounts.Remove(lost_[kLost - 2]);
+  }
+  auto byAccount = AllHandedOn(2 * kLost + 1);
+  // Its loss first, then its restore, long before the others' turn came.
+  EXPECT_EQ(byAccount[restoredId], (std::vector<int32_t>{17, 6, 16}));
+  EXPECT_EQ(byAccount[leftId], (std::vector<int32_t>{17, 6}));
+  EXPECT_TRUE(automation_.WaitForMessages(2 * kLost + 1, kLimit));
+  EXPECT_EQ(automation_.Messages().size(), static_cast<size_t>(2 * kLost + 1));
+}
+
+TEST_F(MassLoss, PendingLossesOutliveTheAutomationLinkGoingDown) {
+  const size_t before = automation_.Messages().size();
+  {
+    std::lock_guard guard(receiver_->CS);
+    RunSupervisionPass(*receiver_);
+    automation_.Close();  // while the losses are pending
+  }
+  // The host configures the device again when its socket closes; the automation software
+  // connects anew and gets what it has not acknowledged.
+  const size_t first = automation_.Messages().size() - before;
+  peers::AutomationSim again;
+  ASSERT_TRUE(host_.WaitFor(WM_OutputListening, [](intptr_t result) { return result == 0; }));
+  Connect(again);
+  auto byAccount = AllHandedOn(2 * kLost);
+  for (int32_t id : ids_) EXPECT_EQ(byAccount[id], (std::vector<int32_t>{17, 6})) << id;
+  // The one that went out as the link closed, unanswered, went out again.
+  const size_t messages = first + again.Messages().size();
+  EXPECT_GE(messages, static_cast<size_t>(2 * kLost));
+  EXPECT_LE(messages, static_cast<size_t>(2 * kLost + 1));
 }
 
 }  // namespace alarm_road_e2e_test
