@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -204,7 +205,7 @@ class AlarmRoadEndToEnd : public ::testing::Test {
   // The output device on a TCP port; the automation software connects to it. With link
   // tests on, the output test timer expires only when a test brings it forward.
   void StartOutput(peers::AutomationSim& automation, TReportingProtocol protocol,
-                   uint32_t waitForAck = 5, bool linkTests = false) {
+                   uint32_t waitForAck = 5, bool linkTests = false, bool ackNack = true) {
     TOutputDevice_Parameters p{};
     p.Enabled = 1;
     p.OutputType = totIP;
@@ -216,7 +217,7 @@ class AlarmRoadEndToEnd : public ::testing::Test {
     p.AutomationParams.LineNo = 1;
     p.AutomationParams.OutputHeaderID = kHeader;
     p.AutomationParams.OutputTrailerID = kTrailer;
-    p.AutomationParams.OutputAckNack = 1;
+    p.AutomationParams.OutputAckNack = ackNack ? 1 : 0;
     p.AutomationParams.WaitForACK = waitForAck;
     p.AutomationParams.OutputTestMessage = linkTests ? 1 : 0;
     p.AutomationParams.TestMsgDelay = 200;
@@ -697,6 +698,47 @@ TEST_F(AlarmRoadEndToEnd, TheUpdateExchangeHandsOutTheProfileAndClearsTheFlag) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Without ACKs every event goes to the library as it comes. While the automation software
+// reads nothing the link takes only so much, and the library holds a bounded number of
+// writes beyond it and fails the rest: the output queue keeps what the library cannot take
+// yet and sends it as the library hands the earlier ones back, so every event arrives once
+// and in order.
+TEST_F(AlarmRoadEndToEnd, WithoutAcksABacklogTheLinkCannotTakeYetIsHeldNotDropped) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool reading = false;
+  peers::AutomationSimOptions options;
+  options.on_message = [&](const std::vector<uint8_t>&) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return reading; });
+  };
+  peers::AutomationSim automation(options);
+  StartOutput(automation, tdpADEMCO685, 5, false, /*ackNack=*/false);
+  const std::vector<uint8_t> accountNo = {0x12, 0x34, 0x56, 0x78};
+  {
+    std::lock_guard guard(receiver_->CS);
+    auto* account = new TNXIPRAccount;
+    account->fAccountId = 77;
+    account->fMACAddress = {0x0A, 0, 0, 0, 0, 77};
+    account->fAccountNo = accountNo;
+    receiver_->fAccounts.Add(account);
+  }
+  constexpr int32_t kEvents = 40000;
+  for (int32_t i = 0; i < kEvents; ++i)
+    ASSERT_EQ(receiver_->InsertAccountInternalEvent(77, accountNo, i % 2 == 0 ? 17 : 16), 0);
+  {
+    std::lock_guard lock(mutex);
+    reading = true;
+  }
+  changed.notify_all();
+  EXPECT_TRUE(automation.WaitForMessages(kEvents, kLimit));
+  const auto messages = automation.Messages();
+  ASSERT_EQ(messages.size(), static_cast<size_t>(kEvents));
+  // Alternating troubles and restores, none lost or doubled in between.
+  for (size_t i = 1; i < messages.size(); ++i)
+    ASSERT_NE(messages[i], messages[i - 1]) << "message " << i;
+}
+
 // Thousands of accounts lost in one supervision pass: the pass hands on the events of the
 // first few, the state-machine thread those of the others in batches. Every one reaches
 // the host and the automation software once, each account's own events in their order,
