@@ -699,15 +699,14 @@ TEST_F(AlarmRoadEndToEnd, TheUpdateExchangeHandsOutTheProfileAndClearsTheFlag) {
 
 // ---------------------------------------------------------------------------------------
 // Without ACKs every event goes to the library as it comes. While the automation software
-// reads nothing the link takes only so much, and the library holds a bounded number of
-// writes beyond it and fails the rest: the output queue keeps what the library cannot take
-// yet and sends it as the library hands the earlier ones back, so every event arrives once
-// and in order.
-TEST_F(AlarmRoadEndToEnd, WithoutAcksABacklogTheLinkCannotTakeYetIsHeldNotDropped) {
+// reads nothing the link backs up; once it reads again every event arrives, once and in
+// order.
+TEST_F(AlarmRoadEndToEnd, WithoutAcksEventsBackedUpWhileTheAutomationSoftwareReadsNothingArriveWhole) {
   std::mutex mutex;
   std::condition_variable changed;
   bool reading = false;
   peers::AutomationSimOptions options;
+  options.receive_buffer = 4096;
   options.on_message = [&](const std::vector<uint8_t>&) {
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] { return reading; });
@@ -723,6 +722,7 @@ TEST_F(AlarmRoadEndToEnd, WithoutAcksABacklogTheLinkCannotTakeYetIsHeldNotDroppe
     account->fAccountNo = accountNo;
     receiver_->fAccounts.Add(account);
   }
+  // More than the link's buffers and the library's writes hold together.
   constexpr int32_t kEvents = 40000;
   for (int32_t i = 0; i < kEvents; ++i)
     ASSERT_EQ(receiver_->InsertAccountInternalEvent(77, accountNo, i % 2 == 0 ? 17 : 16), 0);
@@ -731,7 +731,8 @@ TEST_F(AlarmRoadEndToEnd, WithoutAcksABacklogTheLinkCannotTakeYetIsHeldNotDroppe
     reading = true;
   }
   changed.notify_all();
-  EXPECT_TRUE(automation.WaitForMessages(kEvents, kLimit));
+  // A sanitizer build takes a while for so many.
+  EXPECT_TRUE(automation.WaitForMessages(kEvents, 6 * kLimit));
   const auto messages = automation.Messages();
   ASSERT_EQ(messages.size(), static_cast<size_t>(kEvents));
   // Alternating troubles and restores, none lost or doubled in between.
@@ -782,8 +783,11 @@ class MassLoss : public AlarmRoadEndToEnd {
     EXPECT_EQ(host_.FetchFailures(), 0);
     std::map<int32_t, std::vector<int32_t>> byAccount;
     for (const auto& e : host_.ReceiverEvents()) {
-      if (e.record.InternalEvent.AccountID == 0) continue;  // the output device's own
-      byAccount[e.record.InternalEvent.AccountID].push_back(e.record.InternalEvent.TroubleID);
+      // Copied out of the packed record before a reference binds to them.
+      const int32_t accountId = e.record.InternalEvent.AccountID;
+      const int32_t troubleId = e.record.InternalEvent.TroubleID;
+      if (accountId == 0) continue;  // the output device's own
+      byAccount[accountId].push_back(troubleId);
       const std::vector<uint8_t> statuses = host_.Statuses(e.id);
       EXPECT_EQ(std::count(statuses.begin(), statuses.end(), tesACKed), 1) << "event " << e.id;
     }
@@ -803,7 +807,7 @@ TEST_F(MassLoss, EveryEventOfAPassReachesHostAndAutomationOnceInTheOrderFound) {
   for (int32_t id : ids_) EXPECT_EQ(byAccount[id], (std::vector<int32_t>{17, 6})) << id;
   std::vector<int32_t> order;  // the accounts in the order of their 17
   for (const auto& e : host_.ReceiverEvents())
-    if (e.record.InternalEvent.TroubleID == 17) order.push_back(e.record.InternalEvent.AccountID);
+    if (e.record.InternalEvent.TroubleID == 17) order.push_back(+e.record.InternalEvent.AccountID);
   EXPECT_EQ(order, ids_);
   EXPECT_TRUE(automation_.WaitForMessages(2 * kLost, kLimit));
   EXPECT_EQ(automation_.Messages().size(), static_cast<size_t>(2 * kLost));

@@ -257,6 +257,15 @@ bool AutomationSim::ConnectTcp(const std::string& host, uint16_t port, std::stri
     return false;
   }
   auto socket = std::make_unique<tcp::socket>(impl_->io);
+  if (impl_->options.receive_buffer > 0) {
+    // Set before the connection so the window offered to the receiver starts small.
+    socket->open(tcp::v4(), ec);
+    if (!ec) socket->set_option(asio::socket_base::receive_buffer_size(impl_->options.receive_buffer), ec);
+    if (ec) {
+      SetError(error, ec.message());
+      return false;
+    }
+  }
   asio::connect(*socket, endpoints, ec);
   if (ec) {
     SetError(error, ec.message());

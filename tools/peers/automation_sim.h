@@ -43,6 +43,9 @@ struct AutomationSimOptions {
   bool mac_suffix = false;
   std::chrono::milliseconds suffix_wait{200};
   AutomationAnswer default_answer = AutomationAnswer::Ack();  // when the script is used up
+  // The TCP link's receive buffer in bytes (0: the system's): a small one makes the
+  // receiver's writes back up as soon as the simulator stops reading.
+  int receive_buffer = 0;
   // Called on the simulator's thread for every complete message, before it is answered.
   std::function<void(const std::vector<uint8_t>&)> on_message = nullptr;
 };
