@@ -195,6 +195,15 @@ int32_t TNRX840::ReportNextEvent() {
   return HVNET_S_OK;
 }
 
+void TNRX840::ReportHeldBackEvents(uint32_t managerID) {
+  std::lock_guard guard(CS);
+  if (!fOutputDevice || fOutputDevice->OutputAckNack || fWaitingForACK) return;
+  if (static_cast<uint32_t>(fOutputDevice->ManagerID) != managerID) return;
+  if (HeadOf(fEvents) == nullptr || !IsOutputDeviceReady()) return;
+  if (fOutputInFlight.Of(managerID) >= kOutputEventsOnTheirWay) return;
+  ReportHeadEvent(true);
+}
+
 void TNRX840::ResumeReporting() {
   std::lock_guard guard(CS);
   // The restore event resumes reporting only when it is itself reported; held events must
@@ -221,6 +230,13 @@ void TNRX840::ReportHeadEvent(bool removeAfterSending) {
   TNXIPREvent* head = HeadOf(fEvents);
   if (head == nullptr) return;
   const bool ackNack = fOutputDevice->OutputAckNack;
+  // Without ACKs nothing else limits what goes to the library, which holds a bounded number
+  // of writes for a link that takes nothing and fails the rest after they were counted as
+  // reported: the queue keeps the head until the library hands enough back
+  // (ReportHeldBackEvents).
+  if (!ackNack && fOutputInFlight.Of(static_cast<uint32_t>(fOutputDevice->ManagerID)) >=
+                      kOutputEventsOnTheirWay)
+    return;
   bool remove = removeAfterSending;
   TReportingEvent record;
   if (head->EventToStruct(record) == HVNET_S_OK) {

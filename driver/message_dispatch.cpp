@@ -196,6 +196,10 @@ void TNRX840::HandleConnectionState(const platform::ThreadMessage& msg) {
   auto* device = dynamic_cast<TOutputDevice*>(channel);
   if (device == nullptr) return;  // WANs keep their state
   device->Connected = connected;
+  // A link that came or went may have taken messages with it that the library never hands
+  // back: the count of those on their way starts again, so that they cannot hold the queue
+  // (what the library still holds for the new link stays within its bound).
+  if (device == fOutputDevice.get()) fOutputInFlight.Count = 0;
   if (device == fOutputDevice.get() && !device->OutputAckNack) {
     if (connected)
       ClearOutputDeviceTrouble();

@@ -336,6 +336,9 @@ class TNRX840 {
   int32_t ReportNextEvent();
   // The output device has just connected: the events that waited for it go out now.
   void ResumeReporting();
+  // Without ACKs: the head held back while many messages were on their way to the output
+  // device goes out once the library of `managerID` has handed enough back.
+  void ReportHeldBackEvents(uint32_t managerID);
   void SetQueuedEventsStatus(TEventStatus status, bool drop);
   void ReportHeadEvent(bool removeAfterSending);
   int32_t SendEventToOutput(const TReportingEvent& record);

@@ -198,6 +198,7 @@ bool TPendingLosses::PopFront(TPendingLoss& loss) {
 void TNRX840::ManagerMessageHandedBack(uint32_t managerID) {
   std::lock_guard guard(CS);
   fOutputInFlight.HandedBack(managerID);
+  ReportHeldBackEvents(managerID);
   WakeForPendingLosses(*this);
 }
 

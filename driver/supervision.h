@@ -130,6 +130,9 @@ struct TOutputInFlight {
 // Messages on their way to the output device beyond which no further loss is handed on (a
 // batch hands one on at least); the next batch is woken when half of them are back.
 constexpr uint32_t kPendingLossOutputInFlight = 256;
+// Messages on their way to the output device without ACKs beyond which the output queue
+// holds its head back: well below the writes the library holds for one link.
+constexpr uint32_t kOutputEventsOnTheirWay = 512;
 
 // The thread message by which the state-machine thread hands on a batch of pending losses
 // (driver-private; the network library's notifications lie below it).

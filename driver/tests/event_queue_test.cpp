@@ -184,9 +184,10 @@ TEST_F(EventQueue, ReportsFromAnUnknownModuleAreDroppedUnanswered) {
   EXPECT_TRUE(HostMessages().empty());
 }
 
-TEST_F(EventQueue, WithoutAckNackTheWholeQueueGoesInOnePass) {
+TEST_F(EventQueue, WithoutAckNackTheQueueGoesOutAsTheLibraryHandsMessagesBack) {
   // Events taken while the device is down wait in the queue (a long one: sent in a loop,
-  // not by recursion).
+  // not by recursion). The library holds a bounded number of writes for a link: the queue
+  // hands it so many at most and the rest as the library hands messages back.
   AddOutputDevice(false, false);
   constexpr int kWaiting = 3000;
   for (int i = 0; i < kWaiting; ++i) ASSERT_TRUE(ReportEvent(static_cast<uint16_t>(i)));
@@ -197,7 +198,14 @@ TEST_F(EventQueue, WithoutAckNackTheWholeQueueGoesInOnePass) {
     receiver_->fOutputDevice->Connected = true;
   }
   ASSERT_TRUE(ReportEvent(kWaiting));
-  EXPECT_EQ(TakeOutput().size(), static_cast<size_t>(kWaiting + 1));
+  size_t sent = TakeOutput().size();
+  EXPECT_EQ(sent, static_cast<size_t>(kOutputEventsOnTheirWay));
+  EXPECT_EQ(receiver_->fEvents.GetCount(), kWaiting + 1 - static_cast<int>(sent));
+  for (size_t handedBack = 0; handedBack < sent; ++handedBack) {
+    receiver_->ManagerMessageHandedBack(kOutputManager);
+    sent += TakeOutput().size();
+  }
+  EXPECT_EQ(sent, static_cast<size_t>(kWaiting + 1));
   EXPECT_EQ(receiver_->fEvents.GetCount(), 0);
   const auto all = HostMessages();
   // Each waiting event: handed on (queued) and reported; the new one: reported.
