@@ -14,6 +14,7 @@
 #include "comm/events/event_list.h"
 #include "comm/protocols/quillor/tests/quillor_support.h"
 #include "comm/site_routines/site_routines.h"
+#include "comm/window_target/window_target.h"
 #include "halvion_network/hn_manager.h"
 #include "monitoring/model/testing/test_decoder.h"
 #include "netmsg/pid0004_control_messages.h"
@@ -611,6 +612,19 @@ TEST_F(QuillorEvents, CancellingCancelsTheOutstandingBatchesAndEndsOnce) {
   held.answered = 2;  // the first batch's two reads
   held.delay = std::chrono::milliseconds(1500);
   sim_->Panel().Script("TNXPID0004_BufferedEventsMessage", held);
+  // The jobs the link announces as taken.
+  std::mutex takenLock;
+  std::set<int32_t> taken;
+  const TWindowHandle window = RegisterWindowTarget([&](uint32_t m, uintptr_t w, intptr_t) {
+    std::lock_guard guard(takenLock);
+    if (m == em::kWindowJobTaken) taken.insert(static_cast<int32_t>(w));
+    return true;
+  });
+  struct Unregister {
+    TWindowHandle handle;
+    ~Unregister() { UnregisterWindowTarget(handle); }
+  } unregister{window};
+  GetCommunicationManager()->RegisterWindow(fake_.site, window, 0);
   uint32_t job = 0;
   ASSERT_GE(s.P().NXGetAllNewBufferEvents(&s.info, job), 0);
   TBufferEventProgress& progress = s.info.BufferEventProgress;
@@ -631,7 +645,12 @@ TEST_F(QuillorEvents, CancellingCancelsTheOutstandingBatchesAndEndsOnce) {
   ASSERT_EQ(progress.NXBufferEventJobIDList.Count(), 3);
   const std::vector<int32_t> outstanding(progress.NXBufferEventJobIDList.Values().begin() + 1,
                                          progress.NXBufferEventJobIDList.Values().end());
-  ASSERT_TRUE(Pump([&] { return progress.NXBufferEventJobIDList.Count() == 2; }));
+  // Both batches taken by the link (no longer in its input list) before they are cancelled.
+  ASSERT_TRUE(Pump([&] {
+    if (progress.NXBufferEventJobIDList.Count() != 2) return false;
+    std::lock_guard guard(takenLock);
+    return std::all_of(outstanding.begin(), outstanding.end(), [&](int32_t j) { return taken.count(j) > 0; });
+  }));
   EXPECT_EQ(store_.events.size(), 10u);
   EXPECT_EQ(progress.EventCount(), 10u);
   EXPECT_EQ(store_.ends, 0);
