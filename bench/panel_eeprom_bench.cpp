@@ -105,13 +105,15 @@ double BestPassNs(F pass) {
   return best;
 }
 
-void WriteAll(TEEpromManager& m, const Workload& w) {
+// Every timed loop, the model's and the ceilings', starts at a 64-byte boundary, so that
+// where the linker happens to place them does not favour one of them.
+[[gnu::noinline, gnu::aligned(64)]] void WriteAll(TEEpromManager& m, const Workload& w) {
   size_t k = 0;
   for (const MapString& s : w.table)
     for (int32_t item = 1; item <= s.items; ++item) m.SetEEpromMapByte(s.map, w.values[k++], item);
 }
 
-uint64_t ReadAll(TEEpromManager& m, const Workload& w, TValuesArray& v) {
+[[gnu::noinline, gnu::aligned(64)]] uint64_t ReadAll(TEEpromManager& m, const Workload& w, TValuesArray& v) {
   uint64_t sum = 0;
   for (const MapString& s : w.table)
     for (int32_t item = 1; item <= s.items; ++item) {
@@ -119,6 +121,34 @@ uint64_t ReadAll(TEEpromManager& m, const Workload& w, TValuesArray& v) {
       for (int32_t i = 0; i < n; ++i) sum += v[static_cast<size_t>(i)];
     }
   return sum;
+}
+
+// The ceilings: the same bytes, field by field and byte by byte, merged into a plain vector
+// under their masks, and read back out of it masked into a value array.
+[[gnu::noinline, gnu::aligned(64)]] void ByteWriteAll(std::vector<uint8_t>& plain, const Workload& w) {
+  size_t k = 0;
+  for (const MapString& s : w.table)
+    for (int32_t item = 1; item <= s.items; ++item) {
+      const TValuesArray& values = w.values[k++];
+      const int32_t base = (item - 1) * s.stride;
+      for (size_t i = 0; i < values.size(); ++i) {
+        uint8_t& target = plain[static_cast<size_t>(base + s.addresses[i])];
+        target = static_cast<uint8_t>((target & ~s.mask) | (values[i] & s.mask));
+      }
+    }
+}
+
+[[gnu::noinline, gnu::aligned(64)]] uint64_t ByteReadAll(const std::vector<uint8_t>& plain, const Workload& w,
+                                                         TValuesArray& v) {
+  uint64_t total = 0;
+  for (const MapString& s : w.table)
+    for (int32_t item = 1; item <= s.items; ++item) {
+      const int32_t base = (item - 1) * s.stride;
+      const size_t n = s.addresses.size();
+      for (size_t i = 0; i < n; ++i) v[i] = plain[static_cast<size_t>(base + s.addresses[i])] & s.mask;
+      for (size_t i = 0; i < n; ++i) total += v[i];
+    }
+  return total;
 }
 
 void Report(const char* what, double passNs, size_t fields, size_t bytes) {
@@ -158,34 +188,14 @@ void Run(const char* name, int32_t imageSize, int rounds) {
   uint64_t sum = 0;
   auto setPass = [&] { WriteAll(m, w); };
   auto getPass = [&] { sum = ReadAll(m, w, v); };
-  // Ceilings: the same bytes, field by field and byte by byte, merged into a plain vector
-  // under their masks, and read back out of it masked into a value array.
+  // Ceilings (ByteWriteAll, ByteReadAll).
   std::vector<uint8_t> plain(bytes, 0);
   auto byteWritePass = [&] {
-    size_t k = 0;
-    for (const MapString& s : w.table)
-      for (int32_t item = 1; item <= s.items; ++item) {
-        const TValuesArray& values = w.values[k++];
-        const int32_t base = (item - 1) * s.stride;
-        for (size_t i = 0; i < values.size(); ++i) {
-          uint8_t& target = plain[static_cast<size_t>(base + s.addresses[i])];
-          target = static_cast<uint8_t>((target & ~s.mask) | (values[i] & s.mask));
-        }
-      }
+    ByteWriteAll(plain, w);
     gSink = plain[static_cast<size_t>(gSink % bytes)];
   };
   uint64_t plainSum = 0;
-  auto byteReadPass = [&] {
-    uint64_t total = 0;
-    for (const MapString& s : w.table)
-      for (int32_t item = 1; item <= s.items; ++item) {
-        const int32_t base = (item - 1) * s.stride;
-        const size_t n = s.addresses.size();
-        for (size_t i = 0; i < n; ++i) v[i] = plain[static_cast<size_t>(base + s.addresses[i])] & s.mask;
-        for (size_t i = 0; i < n; ++i) total += v[i];
-      }
-    plainSum = total;
-  };
+  auto byteReadPass = [&] { plainSum = ByteReadAll(plain, w, v); };
   std::vector<double> sets, gets, byteWrites, byteReads;
   for (int round = 0; round < rounds; ++round) {
     sets.push_back(PassNs(setPass));

@@ -21,10 +21,14 @@
 namespace panel {
 
 // An owning list of persistent objects. An index outside the list raises
-// foundation::EListError ("List index out of bounds (%d)").
+// foundation::EListError ("List index out of bounds (%d)"). The lists are mostly short (a
+// group's items, a record's groups) and made by the hundred thousand: their arrays come
+// from the pools of small blocks.
 template <class T>
 class TDSObjectList : public netmsg::TPersistent {
  public:
+  using TItemArray = std::vector<std::unique_ptr<T>, dspool::TSmallArrayAllocator<std::unique_ptr<T>>>;
+
   int Count() const { return static_cast<int>(FItems.size()); }
   T* Items(int Index) const {
     if (Index < 0 || Index >= Count()) foundation::RaiseListIndexError(Index);
@@ -61,7 +65,7 @@ class TDSObjectList : public netmsg::TPersistent {
     if (Count > 0) FItems.reserve(static_cast<size_t>(Count));
   }
 
-  const std::vector<std::unique_ptr<T>>& List() const { return FItems; }
+  const TItemArray& List() const { return FItems; }
 
  protected:
   int AppendItem(std::unique_ptr<T> Item) {
@@ -74,7 +78,7 @@ class TDSObjectList : public netmsg::TPersistent {
     if (Item) FItems.insert(FItems.begin() + Index, std::move(Item));
   }
 
-  std::vector<std::unique_ptr<T>> FItems;
+  TItemArray FItems;
 };
 
 class TDataStreamList;
@@ -249,7 +253,7 @@ class TDataStreamList : public TDSObjectList<TDataStream> {
   platform::Guid FGUID;
   std::string FGuidStr;
   TRecordTypeList* FOwner = nullptr;
-  mutable std::vector<int32_t> FGroupIDs;  // FGroupIDs[i] is Items(i)->GroupID while FGroupIDsKept
+  mutable std::vector<int32_t, dspool::TSmallArrayAllocator<int32_t>> FGroupIDs;  // FGroupIDs[i] is Items(i)->GroupID while FGroupIDsKept
   mutable bool FGroupIDsKept = true;
 };
 

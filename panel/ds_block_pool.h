@@ -142,6 +142,49 @@ class TBlockPool {
   }
 };
 
+// Small arrays (a group's item list, a record's groups and their ids, the bytes of a small
+// image) from the pools of 16, 32, 64 and 128 bytes; a larger array from the general heap.
+// Bytes is the array's allocated size, which the caller gives back when it frees it.
+inline void* AllocateBytes(size_t Bytes) {
+  if (Bytes <= 16) return TBlockPool<16>::Allocate();
+  if (Bytes <= 32) return TBlockPool<32>::Allocate();
+  if (Bytes <= 64) return TBlockPool<64>::Allocate();
+  if (Bytes <= 128) return TBlockPool<128>::Allocate();
+  return ::operator new(Bytes);
+}
+
+inline void ReleaseBytes(void* p, size_t Bytes) noexcept {
+  if (Bytes <= 16)
+    TBlockPool<16>::Release(p);
+  else if (Bytes <= 32)
+    TBlockPool<32>::Release(p);
+  else if (Bytes <= 64)
+    TBlockPool<64>::Release(p);
+  else if (Bytes <= 128)
+    TBlockPool<128>::Release(p);
+  else
+    ::operator delete(p);
+}
+
+// The allocator of a container whose arrays are mostly small: equal to every other, so a
+// container's array can be taken over by another's.
+template <class T>
+struct TSmallArrayAllocator {
+  using value_type = T;
+  TSmallArrayAllocator() noexcept = default;
+  template <class U>
+  TSmallArrayAllocator(const TSmallArrayAllocator<U>&) noexcept {}
+  T* allocate(size_t n) {
+    if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(AllocateBytes(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) noexcept { ReleaseBytes(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const TSmallArrayAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
 }  // namespace panel::dspool
 
 // In a class body: its objects (not those of its descendants of another size) come from the

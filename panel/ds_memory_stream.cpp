@@ -1,6 +1,7 @@
 #include "panel/ds_memory_stream.h"
 
 #include "foundation/errors.h"
+#include "panel/ds_block_pool.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,27 +16,77 @@ namespace {
 constexpr const char* kOutOfMemory = "Out of memory while expanding memory stream";
 }  // namespace
 
-void TDSMemoryStream::TFreeBytes::operator()(uint8_t* p) const noexcept { std::free(p); }
-
 void InitDynArray(TDynArray& DA, size_t count, uint8_t value) { DA.assign(count, value); }
+
+TDSMemoryStream::~TDSMemoryStream() { FreeBlock(data_, room_); }
+
+void TDSMemoryStream::FreeBlock(uint8_t* block, int64_t room) noexcept {
+  if (!block) return;
+  if (room <= kSmallRoom)
+    dspool::ReleaseBytes(block, static_cast<size_t>(room));
+  else
+    std::free(block);
+}
+
+uint8_t* TDSMemoryStream::Regrow(int64_t room, int64_t keep) noexcept {
+  uint8_t* grown;
+  if (room > kSmallRoom && (room_ > kSmallRoom || !data_)) {
+    grown = static_cast<uint8_t*>(std::realloc(data_, static_cast<size_t>(room)));
+    if (!grown) return nullptr;
+  } else {
+    if (room <= kSmallRoom) {
+      try {
+        grown = static_cast<uint8_t*>(dspool::AllocateBytes(static_cast<size_t>(room)));
+      } catch (const std::bad_alloc&) {
+        return nullptr;
+      }
+    } else {
+      grown = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(room)));
+      if (!grown) return nullptr;
+    }
+    if (keep > 0) std::memcpy(grown, data_, static_cast<size_t>(keep));
+    FreeBlock(data_, room_);
+  }
+  data_ = grown;
+  room_ = room;
+  return grown;
+}
+
+uint8_t* TDSMemoryStream::Fresh(int64_t room, const uint8_t* from) {
+  uint8_t* fresh;
+  if (room <= kSmallRoom) {
+    try {
+      fresh = static_cast<uint8_t*>(dspool::AllocateBytes(static_cast<size_t>(room)));
+    } catch (const std::bad_alloc&) {
+      fresh = nullptr;
+    }
+  } else {
+    fresh = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(room)));
+  }
+  if (!fresh) throw foundation::EStreamError(kOutOfMemory);
+  // Copied before the present block goes: `from` may lie in it.
+  if (from) std::memcpy(fresh, from, static_cast<size_t>(room));
+  FreeBlock(data_, room_);
+  data_ = fresh;
+  room_ = room;
+  return fresh;
+}
 
 void TDSMemoryStream::Reallocate(int64_t size) {
   if (size == size_ && size == room_) return;
   if (size <= 0) {
-    data_.reset();
+    FreeBlock(data_, room_);
+    data_ = nullptr;
     size_ = 0;
     room_ = 0;
     return;
   }
   if (size > kMaxSize) throw foundation::EStreamError(kOutOfMemory);
-  auto* grown = static_cast<uint8_t*>(std::realloc(data_.get(), static_cast<size_t>(size)));
-  if (!grown) throw foundation::EStreamError(kOutOfMemory);
-  (void)data_.release();
-  data_.reset(grown);
   const int64_t kept = std::min(size, size_);
+  uint8_t* grown = Regrow(size, kept);
+  if (!grown) throw foundation::EStreamError(kOutOfMemory);
   if (size > kept) std::memset(grown + kept, 0, static_cast<size_t>(size - kept));
   size_ = size;
-  room_ = size;
 }
 
 void TDSMemoryStream::MakeRoom(int64_t end) {
@@ -44,22 +95,17 @@ void TDSMemoryStream::MakeRoom(int64_t end) {
   // At least kLeastRoom: a stream written a field at a time does not grow a byte at a time.
   constexpr int64_t kLeastRoom = 64;
   int64_t want = std::max(end, std::min(kMaxSize, std::max(room_ + room_ / 2, kLeastRoom)));
-  auto* grown = static_cast<uint8_t*>(std::realloc(data_.get(), static_cast<size_t>(want)));
-  if (!grown && want > end) {
-    want = end;  // the room ahead is a convenience: the write itself may still fit
-    grown = static_cast<uint8_t*>(std::realloc(data_.get(), static_cast<size_t>(want)));
-  }
-  // A failed realloc leaves the block as it was.
+  uint8_t* grown = Regrow(want, size_);
+  // The room ahead is a convenience: the write itself may still fit. A failed growth leaves
+  // the block as it was.
+  if (!grown && want > end) grown = Regrow(end, size_);
   if (!grown) throw foundation::EStreamError(kOutOfMemory);
-  (void)data_.release();
-  data_.reset(grown);
-  room_ = want;
 }
 
 int64_t TDSMemoryStream::Read(void* buffer, int64_t count) {
   if (count <= 0 || position_ >= size_) return 0;
   const int64_t n = std::min(count, size_ - position_);
-  std::memcpy(buffer, data_.get() + position_, static_cast<size_t>(n));
+  std::memcpy(buffer, data_ + position_, static_cast<size_t>(n));
   position_ += n;
   return n;
 }
@@ -71,10 +117,10 @@ int64_t TDSMemoryStream::Write(const void* buffer, int64_t count) {
   if (end > size_) {
     MakeRoom(end);
     // Bytes between the old end and the position read as zeros, as a grown stream's do.
-    if (position_ > size_) std::memset(data_.get() + size_, 0, static_cast<size_t>(position_ - size_));
+    if (position_ > size_) std::memset(data_ + size_, 0, static_cast<size_t>(position_ - size_));
     size_ = end;
   }
-  std::memcpy(data_.get() + position_, buffer, static_cast<size_t>(count));
+  std::memcpy(data_ + position_, buffer, static_cast<size_t>(count));
   position_ = end;
   return count;
 }
@@ -99,7 +145,7 @@ void TDSMemoryStream::Clear() {
 }
 
 void TDSMemoryStream::SaveToStream(foundation::TStream& target) const {
-  target.WriteBuffer(data_.get(), size_);
+  target.WriteBuffer(data_, size_);
 }
 
 void TDSMemoryStream::LoadFromStream(foundation::TStream& source) {
@@ -107,13 +153,13 @@ void TDSMemoryStream::LoadFromStream(foundation::TStream& source) {
   const int64_t count = source.Size();
   SetSize(count);
   position_ = 0;
-  source.ReadBuffer(data_.get(), count);
+  source.ReadBuffer(data_, count);
 }
 
 void TDSMemoryStream::SaveToFile(const std::string& fileName) const {
   std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
   if (!out) throw foundation::EStreamError("Cannot create file \"" + fileName + "\"");
-  out.write(reinterpret_cast<const char*>(data_.get()), static_cast<std::streamsize>(size_));
+  out.write(reinterpret_cast<const char*>(data_), static_cast<std::streamsize>(size_));
   out.flush();
   if (!out) throw foundation::EStreamError("Stream write error");
 }
@@ -127,7 +173,7 @@ void TDSMemoryStream::LoadFromFile(const std::string& fileName) {
   if (length < 0) throw foundation::EStreamError("Cannot open file \"" + fileName + "\"");
   SetSize(static_cast<int64_t>(length));
   position_ = 0;
-  if (length > 0) in.read(reinterpret_cast<char*>(data_.get()), static_cast<std::streamsize>(length));
+  if (length > 0) in.read(reinterpret_cast<char*>(data_), static_cast<std::streamsize>(length));
   if (!in) {
     Clear();
     throw foundation::EStreamError("Stream read error");
@@ -135,7 +181,7 @@ void TDSMemoryStream::LoadFromFile(const std::string& fileName) {
 }
 
 TDynArray TDSMemoryStream::Bytes() const {
-  return size_ > 0 ? TDynArray(data_.get(), data_.get() + size_) : TDynArray();
+  return size_ > 0 ? TDynArray(data_, data_ + size_) : TDynArray();
 }
 
 void TDSMemoryStream::SetBytes(const uint8_t* bytes, size_t count) {
@@ -143,16 +189,12 @@ void TDSMemoryStream::SetBytes(const uint8_t* bytes, size_t count) {
   if (size <= 0 || size > kMaxSize || (size == size_ && size == room_)) {
     // Nothing to allocate, or a size the stream must refuse, as SetSize does.
     SetSize(size);
-    if (count > 0) std::memcpy(data_.get(), bytes, count);
+    if (count > 0) std::memcpy(data_, bytes, count);
   } else {
     // A new content of exactly that size, taken whole: no zeroing of bytes about to be
     // overwritten.
-    std::unique_ptr<uint8_t[], TFreeBytes> fresh(static_cast<uint8_t*>(std::malloc(count)));
-    if (!fresh) throw foundation::EStreamError(kOutOfMemory);
-    std::memcpy(fresh.get(), bytes, count);
-    data_ = std::move(fresh);
+    Fresh(size, bytes);
     size_ = size;
-    room_ = size;
   }
   position_ = 0;
 }
@@ -161,14 +203,11 @@ uint8_t* TDSMemoryStream::SetSizeForOverwrite(int64_t count) {
   if (count <= 0 || count > kMaxSize || (count == size_ && count == room_)) {
     SetSize(count);
   } else {
-    std::unique_ptr<uint8_t[], TFreeBytes> fresh(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(count))));
-    if (!fresh) throw foundation::EStreamError(kOutOfMemory);
-    data_ = std::move(fresh);
+    Fresh(count, nullptr);
     size_ = count;
-    room_ = count;
   }
   position_ = 0;
-  return data_.get();
+  return data_;
 }
 
 void TDSMemoryStream::CopyContent(const TDSMemoryStream& source) {

@@ -31,6 +31,7 @@ class TDSMemoryStream : public foundation::TStream {
   enum class TSeekOrigin : uint8_t { soBeginning, soCurrent, soEnd };
 
   TDSMemoryStream() = default;
+  ~TDSMemoryStream() override;
   TDSMemoryStream(const TDSMemoryStream&) = delete;
   TDSMemoryStream& operator=(const TDSMemoryStream&) = delete;
 
@@ -43,8 +44,8 @@ class TDSMemoryStream : public foundation::TStream {
   void SetPosition(int64_t position) override { position_ = position < 0 ? 0 : position; }
   int64_t Seek(int64_t offset, TSeekOrigin origin);
 
-  uint8_t* Memory() { return data_.get(); }
-  const uint8_t* Memory() const { return data_.get(); }
+  uint8_t* Memory() { return data_; }
+  const uint8_t* Memory() const { return data_; }
   int64_t Capacity() const { return size_; }
   // Size and position 0.
   void Clear();
@@ -74,12 +75,22 @@ class TDSMemoryStream : public foundation::TStream {
   // Makes room for at least `end` bytes, keeping the content.
   void MakeRoom(int64_t end);
 
-  // From malloc: a stream that grows is resized in place where it can (a large block moves
-  // by the kernel's page tables instead of a copy into fresh pages).
-  struct TFreeBytes {
-    void operator()(uint8_t* p) const noexcept;
-  };
-  std::unique_ptr<uint8_t[], TFreeBytes> data_;
+  // Up to kSmallRoom bytes from the pools of small blocks (a group's image is mostly a few
+  // bytes, and an image holds a hundred thousand of them); more from malloc, so that a
+  // stream that grows is resized in place where it can (a large block moves by the
+  // kernel's page tables instead of a copy into fresh pages). Which one a block came from
+  // follows from room_.
+  static constexpr int64_t kSmallRoom = 128;
+  // A block of `room` bytes holding the first `keep` bytes of the present one, which it
+  // replaces; room_ becomes `room`. Null, nothing changed, when it cannot be had.
+  uint8_t* Regrow(int64_t room, int64_t keep) noexcept;
+  // A block of `room` bytes that replaces the present one, holding the `room` bytes at
+  // `from` (which may lie in the present block) or, for a null `from`, what the caller then
+  // writes whole. Raises the stream's out-of-memory error when it cannot be had.
+  uint8_t* Fresh(int64_t room, const uint8_t* from);
+  static void FreeBlock(uint8_t* block, int64_t room) noexcept;
+
+  uint8_t* data_ = nullptr;
   int64_t size_ = 0;
   int64_t room_ = 0;  // bytes allocated; at least size_
   int64_t position_ = 0;

@@ -110,26 +110,42 @@ constexpr size_t kMaxCachedStrings = 4096;
 // caller's string lies: a table of constant map strings finds its entry there without
 // hashing the text (the text is still compared, since a caller may reuse the same memory
 // for another string). The slots are plain data, so that reaching them costs no
-// thread-local set-up check.
-struct alignas(64) TTokenSlot {  // one cache line each
+// thread-local set-up check. A slot also holds the byte places of a short field of plain
+// numbers (most fields are one to four bytes), so that reading or writing it reaches
+// nothing beyond the slot.
+constexpr int32_t kSlotPlaces = 4;
+struct alignas(64) TTokenSlot {  // two cache lines: the places, then the text
   const char* Data;
   size_t Size;
   const TMapTokens* Tokens;
-  char Text[40];  // the string it was found by (a longer string is not kept in a slot)
+  int32_t Stride;
+  int32_t Places;  // 1 to kSlotPlaces: Address and Mask hold the field's table; 0: they do not
+  int32_t Address[kSlotPlaces];
+  uint8_t Mask[kSlotPlaces];
+  alignas(64) char Text[40];  // the string it was found by (a longer string is not kept in a slot)
 };
+static_assert(sizeof(TTokenSlot{}.Text) <= 40, "SameBytes covers 40 bytes at most");
 thread_local std::array<TTokenSlot, 256> tTokenSlots{};
 
+// For a slot's text (at most 40 bytes): the words that cover both texts, overlapping where
+// the length is no multiple of 8, compared together with one branch at the end.
 [[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, size_t n) {
   auto word = [](const char* p) {
     uint64_t w;
     std::memcpy(&w, p, 8);
     return w;
   };
-  if (n < 8) return std::memcmp(a, b, n) == 0;
-  // Whole words, the last one overlapping the one before where the length is no multiple.
-  for (size_t at = 0; at + 8 < n; at += 8)
-    if (word(a + at) != word(b + at)) return false;
-  return word(a + n - 8) == word(b + n - 8);
+  if (n < 8) [[unlikely]] {
+    // No call: the slot's way keeps its registers.
+    uint8_t small = 0;
+    for (size_t i = 0; i < n; ++i) small |= static_cast<uint8_t>(a[i] ^ b[i]);
+    return small == 0;
+  }
+  uint64_t diff = (word(a) ^ word(b)) | (word(a + n - 8) ^ word(b + n - 8));
+  if (n > 16) diff |= word(a + 8) ^ word(b + 8);
+  if (n > 24) diff |= word(a + 16) ^ word(b + 16);
+  if (n > 32) diff |= word(a + 24) ^ word(b + 24);
+  return diff == 0;
 }
 
 [[gnu::noinline]] const TMapTokens& ParsedTokens(const std::string& mapString, TTokenSlot& slot) {
@@ -145,12 +161,35 @@ thread_local std::array<TTokenSlot, 256> tTokenSlots{};
     found->second.BuildTable();
   }
   if (mapString.size() <= sizeof slot.Text) {
+    const TMapTokens& tokens = found->second;
     slot.Data = mapString.data();
     slot.Size = mapString.size();
-    slot.Tokens = &found->second;
+    slot.Tokens = &tokens;
     std::memcpy(slot.Text, mapString.data(), mapString.size());
+    slot.Places = 0;
+    const int32_t n = tokens.Layout.Count();
+    if (tokens.Table && n <= kSlotPlaces &&
+        std::all_of(tokens.Layout.Address.begin(), tokens.Layout.Address.end(),
+                    [](int64_t a) { return a >= INT32_MIN && a <= INT32_MAX; })) {
+      slot.Stride = tokens.Layout.Stride;
+      for (int32_t i = 0; i < n; ++i) {
+        slot.Address[i] = static_cast<int32_t>(tokens.Layout.Address[static_cast<size_t>(i)]);
+        slot.Mask[i] = tokens.Layout.Mask[static_cast<size_t>(i)];
+      }
+      slot.Places = n;
+    }
   }
   return found->second;
+}
+
+[[gnu::always_inline]] inline TTokenSlot& SlotOf(const std::string& mapString) {
+  const auto at = reinterpret_cast<uintptr_t>(mapString.data());
+  return tTokenSlots[((at >> 3) ^ (at >> 11) ^ mapString.size()) % tTokenSlots.size()];
+}
+
+[[gnu::always_inline]] inline bool SlotHolds(const TTokenSlot& slot, const std::string& mapString) {
+  return slot.Tokens && slot.Data == mapString.data() && slot.Size == mapString.size() &&
+         SameBytes(slot.Text, mapString.data(), mapString.size());
 }
 
 // The parsed form of the string, valid until the next call on the same thread.
@@ -160,12 +199,21 @@ thread_local std::array<TTokenSlot, 256> tTokenSlots{};
     scratch.Parse(mapString);
     return scratch;
   }
-  const auto at = reinterpret_cast<uintptr_t>(mapString.data());
-  TTokenSlot& slot = tTokenSlots[((at >> 3) ^ (at >> 11) ^ mapString.size()) % tTokenSlots.size()];
-  if (slot.Tokens && slot.Data == mapString.data() && slot.Size == mapString.size() &&
-      SameBytes(slot.Text, mapString.data(), mapString.size())) [[likely]]
+  TTokenSlot& slot = SlotOf(mapString);
+  if (SlotHolds(slot, mapString)) [[likely]]
     return *slot.Tokens;
   return ParsedTokens(mapString, slot);
+}
+
+// The slot of the string when it holds the string's places (a short field of plain
+// numbers), else null; the string's parse is then kept as Tokens() does.
+[[gnu::always_inline]] inline const TTokenSlot* PlacesSlot(const std::string& mapString) {
+  if (!gParseCache.load(std::memory_order_relaxed)) [[unlikely]]
+    return nullptr;
+  TTokenSlot& slot = SlotOf(mapString);
+  if (!SlotHolds(slot, mapString)) [[unlikely]]
+    ParsedTokens(mapString, slot);
+  return slot.Places != 0 ? &slot : nullptr;
 }
 
 // Address-and-mask pairs present: (tokens - 2) / 2, toward zero.
@@ -292,28 +340,48 @@ namespace {
   return ReadLayoutItem(layout, Values, Index, AllByte, offset, image);
 }
 
-[[gnu::always_inline]] inline void WriteTable(const TMapLayout& layout, const TValuesArray& wValues, int32_t Index,
-                                              int64_t offset, bool grow, TDSMemoryStream& image) {
-  const int32_t n = layout.Count();
+// Writes item Index of a field of N bytes at the places Address and Mask: each byte takes
+// the bits of wValues[i] where mask i has a 1 and keeps its others. A position past the end
+// of the image grows it (with Grow) or ends the write; one before the image is skipped.
+template <class TAddress>
+[[gnu::always_inline]] inline void WritePlaces(const TAddress* address, const uint8_t* mask, int32_t n, int32_t stride,
+                                               const TValuesArray& wValues, int32_t Index, int64_t offset, bool grow,
+                                               TDSMemoryStream& image) {
   CheckValues(wValues, n);
-  const int64_t base = offset + (static_cast<int64_t>(Index) - 1) * layout.Stride;
-  const int64_t* address = layout.Address.data();
-  const uint8_t* mask = layout.Mask.data();
+  const int64_t base = offset + (static_cast<int64_t>(Index) - 1) * stride;
   const uint8_t* in = wValues.data();
-  int64_t size = image.Size();
+  int64_t size = image.TDSMemoryStream::Size();
   uint8_t* memory = image.Memory();
   for (int32_t i = 0; i < n; ++i) {
     const int64_t position = base + address[i];
     if (position >= size) {
       if (!grow) break;
       image.SetSize(position + 1);
-      size = image.Size();
+      size = image.TDSMemoryStream::Size();
       memory = image.Memory();
     }
     if (position < 0) continue;  // before the image: nothing there to write
     uint8_t& target = memory[position];
     target = static_cast<uint8_t>((target & ~mask[i]) | (in[i] & mask[i]));
   }
+}
+
+[[gnu::always_inline]] inline void WriteTable(const TMapLayout& layout, const TValuesArray& wValues, int32_t Index,
+                                              int64_t offset, bool grow, TDSMemoryStream& image) {
+  WritePlaces(layout.Address.data(), layout.Mask.data(), layout.Count(), layout.Stride, wValues, Index, offset, grow,
+              image);
+}
+
+// A field through the places its slot holds.
+[[gnu::always_inline]] inline int32_t ReadSlot(const TTokenSlot& slot, TValuesArray& Values, int32_t Index,
+                                               bool AllByte, const TDSMemoryStream& image) {
+  CheckValues(Values, slot.Places);
+  return ReadPlaces(slot.Address, slot.Mask, slot.Places, slot.Stride, Values, Index, AllByte, 0, image);
+}
+
+[[gnu::always_inline]] inline void WriteSlot(const TTokenSlot& slot, const TValuesArray& wValues, int32_t Index,
+                                             TDSMemoryStream& image) {
+  WritePlaces(slot.Address, slot.Mask, slot.Places, slot.Stride, wValues, Index, 0, false, image);
 }
 
 }  // namespace
@@ -392,10 +460,25 @@ void TEEpromManager::WriteField(const TMapTokens& tokens, const TValuesArray& wV
   }
 }
 
-int32_t TEEpromManager::GetEEpromMapByte(const std::string& Map_String, TValuesArray& Values, int32_t Index,
+// The way through a slot that holds the string's places is kept apart from the others; a
+// slot holds places only for a non-empty string of plain numbers. The two calls start at a
+// cache line, so that their speed does not depend on where the linker places them.
+[[gnu::aligned(64)]] int32_t TEEpromManager::GetEEpromMapByte(const std::string& Map_String, TValuesArray& Values, int32_t Index,
                                          bool AllByte) {
+  const TDSMemoryStream* image = CurrentImage();
+  if (image && gParseCache.load(std::memory_order_relaxed)) [[likely]] {
+    const TTokenSlot& slot = SlotOf(Map_String);
+    if (slot.Places != 0 && SlotHolds(slot, Map_String)) [[likely]]  // places imply a parse
+      return ReadSlot(slot, Values, Index, AllByte, *image);
+  }
+  return GetEEpromMapByteOther(Map_String, Values, Index, AllByte);
+}
+
+int32_t TEEpromManager::GetEEpromMapByteOther(const std::string& Map_String, TValuesArray& Values, int32_t Index,
+                                              bool AllByte) {
   TDSMemoryStream* image = Current();
   if (Map_String.empty() || !image) return 0;
+  if (const TTokenSlot* slot = PlacesSlot(Map_String)) return ReadSlot(*slot, Values, Index, AllByte, *image);
   const TMapTokens& tokens = Tokens(Map_String);
   if (tokens.Table) return ReadTable(tokens.Layout, Values, Index, AllByte, 0, *image);
   return ReadField(tokens, Values, Index, AllByte, 0, *image);
@@ -408,9 +491,28 @@ int32_t TEEpromManager::GetEEpromMapByteEx(const std::string& Map_String, TValue
   return ReadField(Tokens(Map_String), Values, Index, AllByte, offset, *image);
 }
 
-void TEEpromManager::SetEEpromMapByte(const std::string& Map_String, const TValuesArray& wValues, int32_t Index) {
+[[gnu::aligned(64)]] void TEEpromManager::SetEEpromMapByte(const std::string& Map_String, const TValuesArray& wValues,
+                                                          int32_t Index) {
+  TDSMemoryStream* image = CurrentImage();
+  if (image && gParseCache.load(std::memory_order_relaxed)) [[likely]] {
+    const TTokenSlot& slot = SlotOf(Map_String);
+    if (slot.Places != 0 && SlotHolds(slot, Map_String)) [[likely]] {
+      WriteSlot(slot, wValues, Index, *image);
+      return;
+    }
+  }
+  SetEEpromMapByteOther(Map_String, wValues, Index);
+}
+
+void TEEpromManager::SetEEpromMapByteOther(const std::string& Map_String, const TValuesArray& wValues,
+                                           int32_t Index) {
   TDSMemoryStream* image = Current();
   if (!image) return;
+  if (!Map_String.empty())
+    if (const TTokenSlot* slot = PlacesSlot(Map_String)) {
+      WriteSlot(*slot, wValues, Index, *image);
+      return;
+    }
   const TMapTokens& tokens = Tokens(Map_String);
   if (tokens.Table) {
     WriteTable(tokens.Layout, wValues, Index, 0, false, *image);

@@ -68,25 +68,32 @@ struct TMapLayout {
   int32_t Count() const { return static_cast<int32_t>(Address.size()); }
 };
 
-// Reads item Index (from 1) of a field through its layout from Image, Offset added to every
-// position: Values[i] becomes byte i masked by mask i (by 255 when AllByte), a byte outside
-// the image 0. Values must hold Layout.Count() bytes; returns that count.
-[[gnu::always_inline]] inline int32_t ReadLayoutItem(const TMapLayout& Layout, TValuesArray& Values, int32_t Index,
-                                                     bool AllByte, int64_t Offset, const TDSMemoryStream& Image) {
-  const int32_t n = Layout.Count();
-  const int64_t base = Offset + (static_cast<int64_t>(Index) - 1) * Layout.Stride;
+// Reads item Index (from 1) of a field of N bytes at the places Address and Mask (Stride
+// between items) from Image, Offset added to every position: Values[i] becomes byte i
+// masked by mask i (by 255 when AllByte), a byte outside the image 0. Values must hold N
+// bytes; returns N.
+template <class TAddress>
+[[gnu::always_inline]] inline int32_t ReadPlaces(const TAddress* Address, const uint8_t* Mask, int32_t N,
+                                                 int32_t Stride, TValuesArray& Values, int32_t Index, bool AllByte,
+                                                 int64_t Offset, const TDSMemoryStream& Image) {
+  const int64_t base = Offset + (static_cast<int64_t>(Index) - 1) * Stride;
   // A position before the image turns into a huge unsigned one: one compare finds both ends.
   const auto size = static_cast<uint64_t>(Image.TDSMemoryStream::Size());  // no virtual call
   const uint8_t* memory = Image.Memory();
-  const int64_t* address = Layout.Address.data();
-  const uint8_t* mask = Layout.Mask.data();
   const uint8_t all = AllByte ? 255 : 0;
   uint8_t* out = Values.data();
-  for (int32_t i = 0; i < n; ++i) {
-    const auto position = static_cast<uint64_t>(base + address[i]);
-    out[i] = position < size ? static_cast<uint8_t>(memory[position] & (mask[i] | all)) : 0;
+  for (int32_t i = 0; i < N; ++i) {
+    const auto position = static_cast<uint64_t>(base + Address[i]);
+    out[i] = position < size ? static_cast<uint8_t>(memory[position] & (Mask[i] | all)) : 0;
   }
-  return n;
+  return N;
+}
+
+// The same through a layout.
+[[gnu::always_inline]] inline int32_t ReadLayoutItem(const TMapLayout& Layout, TValuesArray& Values, int32_t Index,
+                                                     bool AllByte, int64_t Offset, const TDSMemoryStream& Image) {
+  return ReadPlaces(Layout.Address.data(), Layout.Mask.data(), Layout.Count(), Layout.Stride, Values, Index, AllByte,
+                    Offset, Image);
 }
 
 // Layout becomes the byte places of Map_String; false, and Layout empty, for a string with
@@ -179,6 +186,11 @@ class TEEpromManager {
 
  private:
   TDSMemoryStream* Current();
+  // Get/SetEEpromMapByte of a string whose slot does not hold its places.
+  [[gnu::noinline]] int32_t GetEEpromMapByteOther(const std::string& Map_String, TValuesArray& Values, int32_t Index,
+                                                  bool AllByte);
+  [[gnu::noinline]] void SetEEpromMapByteOther(const std::string& Map_String, const TValuesArray& wValues,
+                                               int32_t Index);
   int32_t ReadField(const TMapTokens& tokens, TValuesArray& Values, int32_t Index, bool AllByte, int64_t offset,
                     TDSMemoryStream& image);
   void WriteField(const TMapTokens& tokens, const TValuesArray& wValues, int32_t Index, int64_t offset, bool grow);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <filesystem>
 
 namespace panel {
@@ -54,6 +56,41 @@ TEST(DSMemoryStream, PiecewiseWritesShowOnlyWhatWasWritten) {
   ms.SetSize(1004);
   EXPECT_EQ(ms.Memory()[1003], 0);
   EXPECT_EQ(ms.Capacity(), 1004);
+}
+
+// Small contents and large ones are kept in blocks of different origin: every move between
+// them keeps the content, and a content replaced by a part of itself reads as that part.
+TEST(DSMemoryStream, ContentSurvivesEveryChangeOfSize) {
+  TDSMemoryStream ms;
+  std::string expected;
+  auto check = [&](const char* step) {
+    ASSERT_EQ(ms.Size(), static_cast<int64_t>(expected.size())) << step;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ms.Memory()), expected.size()), expected) << step;
+  };
+  for (int i = 0; i < 300; ++i) {
+    const char c = static_cast<char>('a' + i % 26);
+    ms.Write(&c, 1);
+    expected += c;
+  }
+  check("written byte by byte past the small blocks");
+  ms.SetSize(20);
+  expected.resize(20);
+  check("cut to a small size");
+  ms.SetSize(200);
+  expected.resize(200, '\0');
+  check("grown by SetSize");
+  ms.SetBytes(ms.Memory() + 3, 10);
+  expected = expected.substr(3, 10);
+  check("replaced by a part of itself");
+  ms.SetBytes(reinterpret_cast<const uint8_t*>(std::string(500, 'q').data()), 500);
+  expected.assign(500, 'q');
+  check("replaced by a large content");
+  ms.SetBytes(ms.Memory() + 490, 10);
+  expected.assign(10, 'q');
+  check("replaced by a small part of itself");
+  std::memcpy(ms.SetSizeForOverwrite(129), std::string(129, 'r').data(), 129);
+  expected.assign(129, 'r');
+  check("overwritten whole");
 }
 
 TEST(DSMemoryStream, GrowthThatCannotBeMetRaises) {

@@ -230,7 +230,8 @@ TEST(EEpromMap, Errors) {
 TEST(EEpromMap, CachedParseAnswersAsAFreshOne) {
   const char* maps[] = {"001 001 00038 004", "002 001 00010 255 00020 015", "003 002 00005 255 x",
                         "001 001 0x26 004",  "002 001 00010 255 00020 25x", "",
-                        "001",               "016 016 00256 255"};
+                        "001",               "016 016 00256 255",           "002 002 00510 255 00512 255",
+                        "004 256 00000 017", "1 1 7 3"};
   auto run = [&](const std::string& map) {
     std::string result;
     TEEpromManager m(512);
@@ -240,6 +241,11 @@ TEST(EEpromMap, CachedParseAnswersAsAFreshOne) {
         [&] { result += std::to_string(m.GetEEpromMapByte(map, v, 2, false)); },
         [&] { result += std::to_string(m.GetEEpromMapByteEx(map, v, 2, true, 3)); },
         [&] { m.SetEEpromMapByte(map, TValuesArray(16, 0x81), 3); },
+        // Items before the image and past its end.
+        [&] { result += std::to_string(m.GetEEpromMapByte(map, v, 0, false)); },
+        [&] { result += std::to_string(m.GetEEpromMapByte(map, v, 3, true)); },
+        [&] { m.SetEEpromMapByte(map, TValuesArray(16, 0x42), 0); },
+        [&] { m.SetEEpromMapByte(map, TValuesArray(16, 0x24), 2); },
         [&] { m.SetEEpromMapByteEx(map, TValuesArray(16, 0x18), 1, 500); },
         [&] {
           int32_t n = -1;
