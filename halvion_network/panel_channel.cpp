@@ -867,7 +867,13 @@ struct PanelChannel::Impl {
     if (current->batch == nullptr || current->batch->InMsgList.Count() == 0) return;
     TNXCustomMessage* next = current->batch->InMsgList.First();
     if (next == nullptr || IsLocal(*next) || netmsg::IsBatchMessage(next)) return;
-    current->nextFrame = EncodeCmsFrame(*next);
+    try {
+      current->nextFrame = EncodeCmsFrame(*next);
+    } catch (...) {
+      // Framed again when it is sent, where a failure is handled as ever.
+      current->nextFrame.clear();
+      return;
+    }
     current->nextFramed = next;
   }
 
