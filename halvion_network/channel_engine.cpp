@@ -553,6 +553,9 @@ struct ChannelEngine::Impl {
         if (TransferLine(transmit ? postTransmit.load() : postReceive))
           LimitedLine(transmit ? kTransmitLine : kReceiveLine, kLogInfo, text, bytes);
       };
+      callbacks.transferLogged = [this](bool transmit) {
+        return TransferLine(transmit ? postTransmit.load() : postReceive);
+      };
       callbacks.listening = [this](uint16_t port) { localPort = port; };
       panel = std::make_unique<PanelChannel>(io, std::move(callbacks));
     }

@@ -77,7 +77,7 @@ void HeldArrivals::Remove(Id id) {
   if (entry == entries_.end()) return;
   auto numbered = byNumber_.find(entry->second.number);
   if (numbered != byNumber_.end()) {
-    std::deque<Id>& ids = numbered->second;
+    std::vector<Id>& ids = numbered->second;
     ids.erase(std::find(ids.begin(), ids.end(), id));
     if (ids.empty()) byNumber_.erase(numbered);
   }

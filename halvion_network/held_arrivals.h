@@ -16,7 +16,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -86,7 +85,9 @@ class HeldArrivals {
   bool sharing_ = true;
   Id nextId_ = 0;
   std::unordered_map<Id, Entry> entries_;
-  std::map<uint32_t, std::deque<Id>> byNumber_;          // oldest first
+  // Oldest first; a number is mostly held once, so a vector (one small allocation) and not
+  // a deque (a block of its own for each number held).
+  std::map<uint32_t, std::vector<Id>> byNumber_;
   std::unordered_map<uint32_t, std::set<Id>> bySender_;  // newest last
   std::set<std::pair<size_t, uint32_t>> senderLoad_;     // (held, sender); most last
 };

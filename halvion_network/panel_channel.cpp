@@ -103,6 +103,7 @@
 #include "netmsg/debug_messages.h"
 #include "netmsg/message_lists.h"
 #include "netmsg/service_messages.h"
+#include "platform/thread_messages.h"
 
 namespace halvion_network {
 
@@ -114,7 +115,8 @@ using netmsg::TNXCustomMessage;
 
 namespace {
 
-constexpr size_t kPanelReadChunk = 512;
+// A whole answer frame is taken by one read, so an exchange costs one read and its wait.
+constexpr size_t kPanelReadChunk = 16384;
 constexpr size_t kMaxWaitingPanelRequests = 1024;
 constexpr auto kDisconnectTickPeriod = std::chrono::seconds(1);
 constexpr auto kActivityPeriod = std::chrono::milliseconds(50);
@@ -214,6 +216,10 @@ struct PanelChannel::Impl {
     uint32_t itemsDone = 0;
     uint32_t itemCount = 0;
     std::vector<uint8_t> frame;
+    // A batch's next message, framed while the panel works on the present one; the frame
+    // of `nextFramed` (not read again: the batch's messages do not change while it runs).
+    const TNXCustomMessage* nextFramed = nullptr;
+    std::vector<uint8_t> nextFrame;
     TNXCustomMessage* Wire() { return batch != nullptr ? inner.get() : top.get(); }
   };
 
@@ -248,8 +254,15 @@ struct PanelChannel::Impl {
   std::list<Waiting> queue;
   uint64_t nextOrder = 0;
   std::unique_ptr<Current> current;
+  // The answer's time-out: the deadline of the message on the wire, and one timer that
+  // waits for a deadline and looks again when it fires. An answer does not touch the timer,
+  // so an exchange costs no cancelled wait: the timer only moves when a deadline comes
+  // before the one it waits for.
   asio::steady_timer answerTimer;
-  uint64_t answerGeneration = 0;
+  bool answerDue = false;  // a message on the wire waits for its answer until answerDeadline
+  std::chrono::steady_clock::time_point answerDeadline;
+  bool answerTimerWaiting = false;
+  uint64_t answerArming = 0;  // a wait of an older arming does nothing
   asio::steady_timer disconnectTicks;
   bool ticking = false;
 
@@ -323,6 +336,8 @@ struct PanelChannel::Impl {
         self.holding = false;
         std::vector<Held> told;
         told.swap(self.held);
+        // The owner is woken once for what is told here, not once for each notice.
+        platform::HeldWakes oneWake;
         for (Held& h : told) {
           try {
             switch (h.kind) {
@@ -671,7 +686,7 @@ struct PanelChannel::Impl {
   }
 
   void OnFrame(std::unique_ptr<TNXCustomMessage> message, size_t bytes) {
-    cb.transfer(false, FrameLine("Receive: ", *message, bytes), bytes);
+    if (cb.transferLogged(false)) cb.transfer(false, FrameLine("Receive: ", *message, bytes), bytes);
     TNXCustomMessage* wire = current ? current->Wire() : nullptr;
     if (wire != nullptr && !current->frame.empty() && message->ClassName() == wire->ClassName() &&
         message->MsgNumber == wire->MsgNumber) {
@@ -694,12 +709,14 @@ struct PanelChannel::Impl {
     const uint64_t generation = linkGeneration;
     auto bytes = std::make_shared<std::vector<uint8_t>>(frame);
     const TNXCustomMessage& wire = *current->Wire();
-    auto done = [this, generation, bytes, line = FrameLine("Send: ", wire, frame.size())](
-                    const boost::system::error_code& error, size_t size) {
+    // The transfer line is made only when it is logged: most links write none.
+    std::string line = cb.transferLogged(true) ? FrameLine("Send: ", wire, frame.size()) : std::string();
+    auto done = [this, generation, bytes, line = std::move(line)](const boost::system::error_code& error,
+                                                                  size_t size) {
       if (generation != linkGeneration) return;
       writing = false;
       if (error) return LinkFailed(error);
-      cb.transfer(true, line, size);
+      if (!line.empty()) cb.transfer(true, line, size);
       NoteActivity(true, size);
     };
     switch (transport) {
@@ -825,7 +842,12 @@ struct PanelChannel::Impl {
 
   void SendWire() {
     TNXCustomMessage& wire = *current->Wire();
-    current->frame = EncodeCmsFrame(wire);
+    if (current->nextFramed == &wire)
+      current->frame = std::move(current->nextFrame);
+    else
+      current->frame = EncodeCmsFrame(wire);
+    current->nextFramed = nullptr;
+    current->nextFrame.clear();
     if (current->frame.empty() ||
         (transport == Transport::kUdp && current->frame.size() > kMaxDatagramFrame)) {
       Log(kLogError, "Send: " + wire.ClassName() + " #" + std::to_string(wire.MsgNumber) +
@@ -836,13 +858,43 @@ struct PanelChannel::Impl {
     }
     Write(current->frame);
     ArmAnswerTimer();
+    FrameNext();
+  }
+
+  // Frames a batch's next message now, so that it goes out as soon as the present one is
+  // answered.
+  void FrameNext() {
+    if (current->batch == nullptr || current->batch->InMsgList.Count() == 0) return;
+    TNXCustomMessage* next = current->batch->InMsgList.First();
+    if (next == nullptr || IsLocal(*next) || netmsg::IsBatchMessage(next)) return;
+    try {
+      current->nextFrame = EncodeCmsFrame(*next);
+    } catch (...) {
+      // Framed again when it is sent, where a failure is handled as ever.
+      current->nextFrame.clear();
+      return;
+    }
+    current->nextFramed = next;
   }
 
   void ArmAnswerTimer() {
-    const uint64_t generation = ++answerGeneration;
-    answerTimer.expires_after(std::chrono::milliseconds(current->Wire()->TimeoutValue()));
-    answerTimer.async_wait([this, generation](const boost::system::error_code& error) {
-      if (error || generation != answerGeneration || !current) return;
+    answerDue = true;
+    answerDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(current->Wire()->TimeoutValue());
+    // A wait that ends before the deadline looks again then.
+    if (answerTimerWaiting && answerTimer.expiry() <= answerDeadline) return;
+    WaitForAnswerDeadline();
+  }
+
+  void WaitForAnswerDeadline() {
+    answerTimerWaiting = true;
+    const uint64_t arming = ++answerArming;
+    answerTimer.expires_at(answerDeadline);  // a wait for a later deadline ends here
+    answerTimer.async_wait([this, arming](const boost::system::error_code& error) {
+      if (error || arming != answerArming) return;
+      answerTimerWaiting = false;
+      if (!answerDue || !current) return;
+      if (std::chrono::steady_clock::now() < answerDeadline) return WaitForAnswerDeadline();
+      answerDue = false;
       TNXCustomMessage& wire = *current->Wire();
       if (!wire.CanRetry()) return EndWire(E_HN_MSG_TOO_MANY_RETRIES, false);
       ++wire.RetryCount;
@@ -854,8 +906,7 @@ struct PanelChannel::Impl {
 
   // The message on the wire is done: answered (its result the answer's) or not.
   void EndWire(HRESULT result, bool answered) {
-    ++answerGeneration;
-    answerTimer.cancel();
+    answerDue = false;
     if (current->batch == nullptr) {
       std::unique_ptr<Current> done = std::move(current);
       Complete(std::move(done->top), result);
@@ -894,8 +945,7 @@ struct PanelChannel::Impl {
   // Ends the request on the wire, if any, with `result`; a batch's message on the wire moves
   // to its OutMsgList with it.
   void EndCurrent(HRESULT result) {
-    ++answerGeneration;
-    answerTimer.cancel();
+    answerDue = false;
     if (!current) return;
     std::unique_ptr<Current> done = std::move(current);
     if (done->batch != nullptr && done->inner) {

@@ -38,6 +38,9 @@ class PanelChannel {
     std::function<void(const std::string&, uint32_t)> tally;
     // One frame written (true) or read (false): its line (class, number, size) and size.
     std::function<void(bool, const std::string&, size_t)> transfer;
+    // Whether the frames written (true) or read (false) are logged now: the link makes a
+    // frame's line and calls `transfer` only then.
+    std::function<bool(bool)> transferLogged;
     // The port of the open listener; 0 when it closes.
     std::function<void(uint16_t)> listening;
   };
