@@ -263,10 +263,18 @@ class THNPComLink : public TComLink {
   // A retried message of a job: its progress; false when no job holds it.
   bool ProcessJobRetried(uint32_t MsgNumber);
   TComJob* JobCopyOf(TComJob& Job, bool Announce);
+  // Whether this step makes the job's copy only after its pushes (see ProcessInputStep).
+  bool CopiesAfterPush(TComJob& Job) const;
+  // The job's copy (announced) from the items this step pushed, rebuilt from the bytes that
+  // went to the library, and a deep copy of the items left.
+  void CopyAfterPush(TComJob& Job);
   // The job of that id in the list, added empty when missing.
   static TComJob& JobOf(TComJobList& List, uint32_t JobID);
   HRESULT PushJobItem(TComJobItem& Item);
   HRESULT PushFirstItem(TComJob& Job);
+  // The job whose copy this step makes after its pushes, and the items pushed meanwhile.
+  TComJob* FCopyAfterPushOf = nullptr;
+  std::vector<std::unique_ptr<TComJobItem>> FPushedForCopy;
   // Pushes items from the front while they push; the last result.
   HRESULT PushAllItems(TComJob& Job);
   HRESULT CancelByGUID(const platform::Guid& Target);

@@ -151,8 +151,28 @@ HRESULT THNPComLink::PushJobItem(TComJobItem& Item) {
 HRESULT THNPComLink::PushFirstItem(TComJob& Job) {
   TComJobItem* item = Job.First();
   if (!item) return E_FAIL;
-  const HRESULT result = PushJobItem(*item);
-  if (result >= 0) Job.Remove(item);
+  if (FCopyAfterPushOf != &Job || !item->Msg) {
+    const HRESULT result = PushJobItem(*item);
+    if (result >= 0) Job.Remove(item);
+    return result;
+  }
+  // The job's copy is made after this step's pushes: the pushed item's copy is rebuilt from
+  // the very bytes the library took (what a deep copy streams it into), before it goes.
+  netmsg::TNXMemoryStream stream;
+  if (netmsg::MessageToStream(item->Msg.get(), &stream) != 0) return E_FAIL;
+  const HRESULT result = PushStream(stream);
+  if (result < 0) return result;
+  auto kept = std::make_unique<TComJobItem>();
+  kept->DataType = item->DataType;
+  kept->SerialNo = item->SerialNo;
+  kept->NotificationNeeded = item->NotificationNeeded;
+  try {
+    netmsg::StreamToMessage(kept->Msg, &stream);
+  } catch (const foundation::Exception&) {
+    kept->Msg.reset();  // the copy stays without a message, as a deep copy would
+  }
+  FPushedForCopy.push_back(std::move(kept));
+  Job.Remove(item);
   return result;
 }
 
@@ -195,6 +215,53 @@ TComJob* THNPComLink::JobCopyOf(TComJob& Job, bool Announce) {
   return copy;
 }
 
+// A job's first step makes the job's copy after its pushes (the token's request, the first
+// record batch, or every item), not before: the copy of a whole programming job takes tens
+// of milliseconds, and the panel's first frame need not wait for it. The library's notices
+// about the pushed messages are taken on this thread after the step, when the copy is there.
+bool THNPComLink::CopiesAfterPush(TComJob& Job) const {
+  TComJob* copy = nullptr;
+  if (JobList.GetItemFromJobID(Job.JobID, copy)) return false;
+  if (Job.DoAcquireToken() && !FConnectionStatus.ContainsAny({Status::cs_TokenAcquired, Status::cs_TokenAcquiring}))
+    return true;
+  // Not the items whose step reads or fails the job before pushing (macro ids, modules).
+  const TComJobItem* first = Job.First();
+  if (!first) return false;
+  switch (first->DataType) {
+    case 21:
+    case 24:
+    case 25:
+    case 35:
+    case 37:
+      return false;
+    default:
+      return true;
+  }
+}
+
+void THNPComLink::CopyAfterPush(TComJob& Job) {
+  FCopyAfterPushOf = nullptr;
+  std::vector<std::unique_ptr<TComJobItem>> pushed = std::move(FPushedForCopy);
+  FPushedForCopy.clear();
+  TComJob* copy = nullptr;
+  if (!JobList.GetItemFromJobID(Job.JobID, copy)) {
+    auto made = std::make_unique<TComJob>();
+    made->Assign(Job);
+    if (!pushed.empty()) {
+      // The pushed items first, in the order they went, then the items left.
+      std::vector<std::unique_ptr<TComJobItem>> left;
+      while (TComJobItem* item = made->First()) {
+        std::unique_ptr<netmsg::TPersistent> taken = made->Extract(item);
+        left.emplace_back(static_cast<TComJobItem*>(taken.release()));
+      }
+      for (auto& item : pushed) made->Add(std::move(item));
+      for (auto& item : left) made->Add(std::move(item));
+    }
+    JobList.Add(std::move(made));
+  }
+  PostWindow(em::kWindowJobTaken, Job.JobID, 0);
+}
+
 void THNPComLink::PostWindow(uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
   const TWindowHandle window = FWindowHandle.load();
   if (window == 0) return;
@@ -229,11 +296,18 @@ void THNPComLink::ProcessInputStep() {
   }
   TComJob* job = InJobList.First();
   if (!job || !job->Ready) return;
-  TComJob* copy = JobCopyOf(*job, true);
+  const bool afterPush = CopiesAfterPush(*job);
+  TComJob* copy = nullptr;
+  if (afterPush) {
+    FCopyAfterPushOf = job;
+  } else {
+    copy = JobCopyOf(*job, true);
+  }
   if (job->DoAcquireToken() &&
       !FConnectionStatus.ContainsAny({Status::cs_TokenAcquired, Status::cs_TokenAcquiring})) {
     AcquireToken();
     job->SetDoAcquireToken(false);
+    if (afterPush) CopyAfterPush(*job);
     return;
   }
   TComJobItem* first = job->First();
@@ -259,11 +333,13 @@ void THNPComLink::ProcessInputStep() {
     case 24:
     case 25:
       InputStepTokenRules(*job, *first);
+      if (afterPush) CopyAfterPush(*job);
       return;
     default:
       if (FConnectionStatus.ContainsAny({Status::cs_WaitingForFileBeginProgramming,
                                          Status::cs_WaitingForFileEndProgramming,
                                          Status::cs_ModuleProgrammingTokenAcquired, Status::cs_WritingToModule})) {
+        if (afterPush) CopyAfterPush(*job);
         return;
       }
       if (job->DoAcquireToken()) {
@@ -271,6 +347,7 @@ void THNPComLink::ProcessInputStep() {
       } else {
         PushAllItems(*job);
       }
+      if (afterPush) CopyAfterPush(*job);
       FinishJobIfEmpty(*job);
       return;
   }
