@@ -16,7 +16,8 @@
 //   - one supervision pass (nobody lost, and every account lost at once), with the longest
 //     wait of a thread that takes the driver lock every 0.2 ms while the pass runs and the
 //     frames answered meanwhile;
-//   - saving and loading the account file of that many accounts.
+//   - saving and loading the account file of that many accounts, and the panel's ACK latency
+//     while the account file is written (in rounds with the same events without it).
 // Beside them, with one account, the two roads with their ceilings:
 //   panel side: frames answered per second and ACK latency against plain UDP sockets with
 //               the same number of sockets (one panel sends from one) and in flight;
@@ -58,6 +59,7 @@
 
 #include "alarm_road_support.h"
 #include "driver/driver_keys.h"
+#include "driver/driver_settings.h"
 #include "driver/exports/host_messages.h"
 #include "driver/nrx840.h"
 #include "driver/sm_thread.h"
@@ -593,6 +595,65 @@ void EventsInRounds(Station& station, Reporter& reporter, size_t n, size_t socke
   }
 }
 
+// The account file written while the panels report over the whole table (what the driver's
+// own save thread runs after a burst of registrations), in rounds that take turns with the
+// same events without a save: the save's length, the longest wait of a thread that takes the
+// driver lock every 0.2 ms while the save runs, and the panel's ACK latency in both. A round
+// with a save lasts at least one round's length and until the save has ended.
+void SaveWhileReporting(Station& station, Reporter& reporter, const Options& o, const std::string& folder) {
+  TNRX840& r = station.Receiver();
+  const std::string path = folder + "/HVNET.acc";
+  hvnet::SetAccountFilePath(path);
+  r.fUseACCStorage = true;
+  std::vector<double> plainP99, plainRate, savingP99, savingRate, saveMs, waitMs;
+  size_t failed = 0;
+  for (size_t round = 0; round < o.rounds; ++round) {
+    station.Host().Drain();
+    const ReportFigures plain = reporter.Run(o.window, o.seconds);
+    plainP99.push_back(plain.ackMs.p99);
+    plainRate.push_back(plain.PerSecond());
+    station.Host().Drain();
+    std::atomic<bool> stop{false}, saving{true};
+    double longest = 0;
+    std::thread probe([&] {
+      while (saving) {
+        const auto asked = Clock::now();
+        r.CS.lock();
+        const double waited = Ms(Clock::now() - asked);
+        r.CS.unlock();
+        longest = std::max(longest, waited);
+        std::this_thread::sleep_for(200us);
+      }
+    });
+    ReportFigures f;
+    const auto roundStart = Clock::now();
+    std::thread reports([&] { f = reporter.Run(o.window, 3600, &stop); });
+    std::this_thread::sleep_for(50ms);  // the reports under way
+    const auto start = Clock::now();
+    if (r.SaveAccountsToFile(path) != 0) ++failed;
+    saveMs.push_back(Ms(Clock::now() - start));
+    saving = false;
+    probe.join();
+    waitMs.push_back(longest);
+    while (Seconds(Clock::now() - roundStart) < o.seconds) std::this_thread::sleep_for(1ms);
+    stop = true;
+    reports.join();
+    savingP99.push_back(f.ackMs.p99);
+    savingRate.push_back(f.PerSecond());
+  }
+  r.fUseACCStorage = false;
+  std::remove(path.c_str());
+  const bench::Spread p99 = bench::SpreadOf(savingP99);
+  std::printf("   account file saved while reporting (%zu rounds, %zu failed): save %s ms, longest wait for "
+              "the driver lock meanwhile %s ms; panel ACK p99 %s ms (%s events/s) against %s ms (%s "
+              "events/s) without the save; target p99 <= 5 ms: %s\n",
+              o.rounds, failed, bench::Text(bench::SpreadOf(saveMs), "%.1f").c_str(),
+              bench::Text(bench::SpreadOf(waitMs), "%.2f").c_str(), bench::Text(p99, "%.3f").c_str(),
+              bench::Text(bench::SpreadOf(savingRate), "%.0f").c_str(),
+              bench::Text(bench::SpreadOf(plainP99), "%.3f").c_str(),
+              bench::Text(bench::SpreadOf(plainRate), "%.0f").c_str(), bench::Met(p99.median <= 5));
+}
+
 void RunSize(size_t n, const Options& o, const std::string& folder) {
   std::printf("\n== %zu accounts\n", n);
   const bool massLoss = o.massLoss;
@@ -658,6 +719,7 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
   PrintAccountBytes(r, registered);
 
   if (reporter) EventsInRounds(station, *reporter, n, sockets, o);
+  if (reporter && o.file) SaveWhileReporting(station, *reporter, o, folder);
 
   // Supervision: a pass that finds nobody lost
   {
