@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <span>
 
 #include "driver/account_registry.h"
 #include "driver/driver_keys.h"
@@ -37,6 +38,8 @@ constexpr char kPadding = static_cast<char>(0xEE);
 constexpr char kEscapedInfoMark = '\0';
 
 std::atomic<bool> gStopAfterTemporaryFile{false};
+std::mutex gBeforeRenameLock;
+std::function<void()> gBeforeRename;
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
@@ -83,15 +86,14 @@ bool ParseNumber(std::string_view text, int64_t low, int64_t high, int64_t& valu
   return value >= low && value <= high;
 }
 
-bool InfoNeedsEscape(const std::vector<uint8_t>& info) {
+bool InfoNeedsEscape(std::span<const uint8_t> info) {
   if (info.size() != kInfoLength) return true;
   return std::any_of(info.begin(), info.end(),
                      [](uint8_t b) { return b == 0 || b == ',' || b == '\r' || b == '\n'; });
 }
 
-void AppendInfo(std::string& out, const std::vector<uint8_t>& stored) {
-  std::vector<uint8_t> info(stored.begin(),
-                            stored.begin() + static_cast<ptrdiff_t>(std::min(stored.size(), kInfoLength)));
+void AppendInfo(std::string& out, std::span<const uint8_t> stored) {
+  const std::span<const uint8_t> info = stored.first(std::min(stored.size(), kInfoLength));
   if (InfoNeedsEscape(info)) {
     out.push_back(kEscapedInfoMark);
     AppendHex(out, info.data(), info.size());
@@ -99,6 +101,34 @@ void AppendInfo(std::string& out, const std::vector<uint8_t>& stored) {
     out.append(info.begin(), info.end());
   }
   out.push_back(',');
+}
+
+// The most bytes of a line besides its key's hex digits: three MAC words ("65535,"), four
+// number bytes ("255,"), two escaped information fields, the profile, a signed id, the
+// key's comma and CR LF.
+constexpr size_t kLineBytesBesidesKey = 3 * 6 + 4 * 4 + 2 * (2 + 2 * kInfoLength) + 4 + 12 + 1 + 2;
+
+// The line of one account's saved fields, CR LF included, appended to `line`.
+void AppendAccountLine(std::string& line, const uint8_t (&mac)[6], const uint8_t (&accountNo)[4],
+                       std::span<const uint8_t> moduleInfo, std::span<const uint8_t> panelInfo,
+                       uint8_t profile, int32_t accountId, std::span<const uint8_t> key) {
+  char number[32];
+  for (int word = 0; word < 3; ++word) {
+    std::snprintf(number, sizeof number, "%4d,", mac[2 * word] + 256 * mac[2 * word + 1]);
+    line += number;
+  }
+  for (uint8_t b : accountNo) {
+    std::snprintf(number, sizeof number, "%2d,", b);
+    line += number;
+  }
+  AppendInfo(line, moduleInfo);
+  AppendInfo(line, panelInfo);
+  std::snprintf(number, sizeof number, "%d,", profile);
+  line += number;
+  std::snprintf(number, sizeof number, "%10.10d,", accountId);
+  line += number;
+  AppendHex(line, key.data(), key.size());
+  line += ",\r\n";
 }
 
 // An information field as read: the escaped form is decoded before the length limit.
@@ -240,28 +270,57 @@ std::unique_ptr<TNXIPRAccount> AccountFromLine(TAccountFileLine& line) {
 
 std::string FormatAccountLine(const TNXIPRAccount& account) {
   std::string line;
-  char number[32];
   uint8_t mac[6];
   CopyStoredBytes(account.fMACAddress, mac, sizeof mac);
-  for (int word = 0; word < 3; ++word) {
-    std::snprintf(number, sizeof number, "%4d,", mac[2 * word] + 256 * mac[2 * word + 1]);
-    line += number;
-  }
   uint8_t accountNo[4];
   CopyStoredBytes(account.fAccountNo, accountNo, sizeof accountNo);
-  for (uint8_t b : accountNo) {
-    std::snprintf(number, sizeof number, "%2d,", b);
-    line += number;
-  }
-  AppendInfo(line, account.fModuleInfo);
-  AppendInfo(line, account.fPanelInfo);
-  std::snprintf(number, sizeof number, "%d,", account.fAccountProfile);
-  line += number;
-  std::snprintf(number, sizeof number, "%10.10d,", account.fAccountId);
-  line += number;
-  AppendHex(line, account.fAccountKey.data(), account.fAccountKey.size());
-  line += ",\r\n";
+  AppendAccountLine(line, mac, accountNo, account.fModuleInfo, account.fPanelInfo,
+                    account.fAccountProfile, account.fAccountId, account.fAccountKey);
   return line;
+}
+
+TAccountSnapshot::~TAccountSnapshot() {
+  if (!keys_.empty()) explicit_bzero(keys_.data(), keys_.size());
+}
+
+void TAccountSnapshot::Reserve(size_t count) {
+  // Value-initialising writes every page; clearing keeps them.
+  accounts_.resize(count);
+  accounts_.clear();
+  keys_.resize(count * kKeyLength);
+  keys_.clear();
+}
+
+void TAccountSnapshot::Add(const TNXIPRAccount& account) {
+  TSaved& saved = accounts_.emplace_back();
+  CopyStoredBytes(account.fMACAddress, saved.MAC, sizeof saved.MAC);
+  CopyStoredBytes(account.fAccountNo, saved.AccountNo, sizeof saved.AccountNo);
+  // A line holds no more than 16 bytes of either information field.
+  saved.ModuleInfoLength = static_cast<uint8_t>(std::min(account.fModuleInfo.size(), kInfoLength));
+  std::copy_n(account.fModuleInfo.begin(), saved.ModuleInfoLength, saved.ModuleInfo);
+  saved.PanelInfoLength = static_cast<uint8_t>(std::min(account.fPanelInfo.size(), kInfoLength));
+  std::copy_n(account.fPanelInfo.begin(), saved.PanelInfoLength, saved.PanelInfo);
+  saved.Profile = account.fAccountProfile;
+  saved.AccountId = account.fAccountId;
+  saved.KeyAt = keys_.size();
+  saved.KeyLength = static_cast<uint32_t>(account.fAccountKey.size());
+  keys_.insert(keys_.end(), account.fAccountKey.begin(), account.fAccountKey.end());
+}
+
+std::string TAccountSnapshot::Text() const {
+  // Room for every line and the cipher's padding at once: a text that grew in steps would
+  // leave copies of the keys in memory given back.
+  size_t bound = kCipherBlock;
+  for (const TSaved& saved : accounts_) bound += kLineBytesBesidesKey + 2 * size_t{saved.KeyLength};
+  std::string text;
+  text.reserve(bound);
+  const std::span<const uint8_t> keys(keys_);
+  for (const TSaved& saved : accounts_)
+    AppendAccountLine(text, saved.MAC, saved.AccountNo,
+                      std::span<const uint8_t>(saved.ModuleInfo, saved.ModuleInfoLength),
+                      std::span<const uint8_t>(saved.PanelInfo, saved.PanelInfoLength), saved.Profile,
+                      saved.AccountId, keys.subspan(saved.KeyAt, saved.KeyLength));
+  return text;
 }
 
 std::vector<std::string_view> SplitAccountText(std::string_view text) {
@@ -375,6 +434,12 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::st
     error = "stopped after writing " + temporary;
     return false;
   }
+  std::function<void()> beforeRename;
+  {
+    const std::lock_guard guard(gBeforeRenameLock);
+    beforeRename = gBeforeRename;
+  }
+  if (beforeRename) beforeRename();
   if (rename(temporary.c_str(), path.c_str()) != 0) {
     error = std::string("cannot rename ") + temporary + ": " + std::strerror(errno);
     unlink(temporary.c_str());
@@ -390,6 +455,11 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::st
 }
 
 void SetStopAfterTemporaryFile(bool stop) { gStopAfterTemporaryFile = stop; }
+
+void SetBeforeRename(std::function<void()> hook) {
+  const std::lock_guard guard(gBeforeRenameLock);
+  gBeforeRename = std::move(hook);
+}
 
 std::vector<std::string> RemoveStaleTemporaryFiles(const std::string& path) {
   // The names mkostemp makes from "<path>.tmp-XXXXXX".
@@ -473,6 +543,28 @@ bool IsAccountFile(const std::string& path) {
   return std::filesystem::equivalent(path, accountFile, ec) && !ec;
 }
 
+// Accounts a save finds room for beyond those counted before the driver lock (registered
+// meanwhile); more only cost a copy under the lock.
+constexpr size_t kSnapshotSpare = 1024;
+
+// The driver lock with the account file's turn (TNRX840::fAccountFileTurn). The turn is
+// waited for without the driver lock, since a save under way does not take that lock again,
+// unless the caller holds the driver lock itself.
+struct TAccountFileTurn {
+  std::unique_lock<platform::CriticalSection> driver;
+  std::unique_lock<std::mutex> turn;
+};
+
+TAccountFileTurn TakeAccountFileTurn(TNRX840& r) {
+  for (;;) {
+    std::unique_lock driver(r.CS);
+    std::unique_lock turn(r.fAccountFileTurn, std::try_to_lock);
+    if (turn.owns_lock()) return {std::move(driver), std::move(turn)};
+    driver.unlock();
+    const std::lock_guard wait(r.fAccountFileTurn);
+  }
+}
+
 struct ParsedLines {
   std::vector<accfile::TAccountFileLine> accounts;
   int32_t badLines = 0;
@@ -530,14 +622,25 @@ void ApplyAccountLines(TNRX840& r, std::vector<accfile::TAccountFileLine>& lines
 int32_t TNRX840::SaveToFile(const std::string& FileName, bool Force) {
   DriverLog(kLogLevelInfo, "SaveToFile: BEGIN");
   if (!Force && !fUseACCStorage) return HVNET_S_OK;
-  std::lock_guard guard(CS);
-  std::string text;
-  for (int32_t i = 0; i < fAccounts.GetCount(); ++i)
-    if (const TNXIPRAccount* account = fAccounts.GetItem(i)) text += accfile::FormatAccountLine(*account);
+  // The accounts are copied under the driver lock and written without it: a million of
+  // them take seconds to format, encipher and flush, and frames are answered meanwhile.
+  accfile::TAccountSnapshot snapshot;
+  snapshot.Reserve(static_cast<size_t>(std::max(fAccounts.GetCount(), 0)) + kSnapshotSpare);
+  TAccountFileTurn turn = TakeAccountFileTurn(*this);
+  fAccounts.LookFrom(0, [&](const TNXIPRAccount& account) {
+    snapshot.Add(account);
+    return true;
+  });
+  turn.driver.unlock();  // a caller that holds the driver lock itself keeps it
+  std::string text = snapshot.Text();
   // An empty list needs no key: its file is empty.
   if (!text.empty()) {
-    if (!UseAccountFileCipher(*this, hvnet::TAccountKeyUse::kEncipher) ||
-        !accfile::EncipherAccountText(*fCryptoAdapter, text)) {
+    std::string key;
+    std::unique_ptr<netmsg::TNXCryptoAdapter> cipher;
+    if (hvnet::LoadAccountKey(hvnet::TAccountKeyUse::kEncipher, key))
+      cipher = accfile::CreateAccountFileCipher(key);
+    WipeText(key);
+    if (!cipher || !accfile::EncipherAccountText(*cipher, text)) {
       WipeText(text);
       DriverLogFormat(kLogLevelError, "SaveToFile: %s not written: no account key",
                       FileName.c_str());
@@ -557,10 +660,11 @@ int32_t TNRX840::SaveToFile(const std::string& FileName, bool Force) {
 int32_t TNRX840::LoadFromFile(const std::string& FileName, bool Force) {
   DriverLog(kLogLevelInfo, "LoadFromFile: BEGIN");
   if (!Force && !fUseACCStorage) return HVNET_S_OK;
-  std::lock_guard guard(CS);
+  // A save under way ends first: the file read is the newest written.
+  const TAccountFileTurn turn = TakeAccountFileTurn(*this);
   const bool isAccountFile = IsAccountFile(FileName);
   // A save that died before its rename left a full copy of the accounts beside the file;
-  // no save runs now (they hold the lock), so whatever matches is such a leftover.
+  // no save runs now (this load holds their turn), so whatever matches is such a leftover.
   if (isAccountFile)
     for (const std::string& removed : accfile::RemoveStaleTemporaryFiles(FileName))
       DriverLogFormat(kLogLevelInfo, "LoadFromFile: removed the unfinished save %s",

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,6 +69,43 @@ std::unique_ptr<TNXIPRAccount> AccountFromLine(TAccountFileLine& line);
 // The line of one account, CR LF included.
 std::string FormatAccountLine(const TNXIPRAccount& account);
 
+// The accounts a save writes, copied from the list under the driver lock so that their lines
+// are formatted, enciphered and written without it: each account's saved fields in one
+// fixed record, the keys side by side in one block. The keys are wiped when it goes.
+class TAccountSnapshot {
+ public:
+  TAccountSnapshot() = default;
+  ~TAccountSnapshot();
+  TAccountSnapshot(const TAccountSnapshot&) = delete;
+  TAccountSnapshot& operator=(const TAccountSnapshot&) = delete;
+
+  // Room for `count` accounts, its memory touched now: taken before the driver lock, since
+  // fresh pages are slow to come by and the copy under the lock should only copy.
+  void Reserve(size_t count);
+  // Copies the saved fields of the account (in list order, one call each).
+  void Add(const TNXIPRAccount& account);
+  size_t Count() const { return accounts_.size(); }
+  // The plain text of the file: the line of each account, in the order they were added
+  // (the same bytes as FormatAccountLine gives).
+  std::string Text() const;
+
+ private:
+  struct TSaved {
+    uint8_t MAC[6];
+    uint8_t AccountNo[4];
+    uint8_t ModuleInfoLength;
+    uint8_t PanelInfoLength;
+    uint8_t Profile;
+    int32_t AccountId;
+    uint32_t KeyLength;
+    uint64_t KeyAt;  // in keys_
+    uint8_t ModuleInfo[16];
+    uint8_t PanelInfo[16];
+  };
+  std::vector<TSaved> accounts_;
+  std::vector<uint8_t> keys_;
+};
+
 // The lines of a deciphered text: split at CR LF, LF or CR. The cipher's padding (0xEE
 // bytes after the last line end) is dropped first; an empty text has no lines.
 std::vector<std::string_view> SplitAccountText(std::string_view text);
@@ -97,6 +135,10 @@ std::vector<std::string> RemoveStaleTemporaryFiles(const std::string& path);
 // Test seam: while set, WriteFileReplacing stops after the temporary file is written and
 // flushed (as a crash at that moment would) and reports failure.
 void SetStopAfterTemporaryFile(bool stop);
+
+// Test seam: while set, WriteFileReplacing calls `hook` once the temporary file is written
+// and flushed, before the rename (a test holds a save there). Null removes it.
+void SetBeforeRename(std::function<void()> hook);
 
 // "<path>.bad-yyyy-mm-dd-hh-nn-ss-zzz" (a free name). Rename moves the file there, Copy
 // writes a copy there; both give the new name, or an empty text on failure.

@@ -350,6 +350,33 @@ TEST_F(AccountFileDriver, SavedListLoadsBackWholeWithTheHostTold) {
   EXPECT_THAT(ErrorLines(), ::testing::IsEmpty());
 }
 
+// A save copies the accounts and formats them afterwards: its text is still each account's
+// line in list order, whatever the fields hold (short, long or missing bytes, information
+// that needs its escaped form or is cut, keys of any length, ids of either sign).
+TEST_F(AccountFileDriver, SavedTextIsTheLineOfEachAccountInListOrder) {
+  auto saving = NewDriver();
+  std::vector<std::unique_ptr<TNXIPRAccount>> accounts;
+  accounts.push_back(MakeAccount({1, 2, 3, 4, 5, 6}, {1, 2, 3, 4}, 7, 0x10));
+  accounts.push_back(MakeAccount({1, 2, 3}, {}, -5, 0x20));
+  accounts.back()->fModuleInfo = Bytes("A,B");
+  accounts.back()->fPanelInfo = Bytes("PANEL-INFO-LONGER-THAN-16");
+  accounts.back()->fAccountKey.clear();
+  accounts.push_back(MakeAccount({9, 9, 9, 9, 9, 9, 9, 9}, {0xFF, 0, 0xFF, 0, 7}, INT32_MIN, 0x30));
+  accounts.back()->fModuleInfo.clear();
+  accounts.back()->fAccountProfile = 255;
+  accounts.back()->fAccountKey.resize(40, 0xAB);
+  std::string expected;
+  for (auto& account : accounts) {
+    expected += accfile::FormatAccountLine(*account);
+    saving->fAccounts.Add(account.release());
+  }
+  ASSERT_EQ(saving->SaveToFile(accountFile_, true), 0);
+  std::string text = Decipher(ReadFile(accountFile_));
+  ASSERT_GE(text.size(), expected.size());
+  EXPECT_EQ(text.substr(0, expected.size()), expected);
+  EXPECT_EQ(text.find_first_not_of('\xEE', expected.size()), std::string::npos);
+}
+
 TEST_F(AccountFileDriver, SameMACTwiceIsOneAccountAndAMissingIdIsFree) {
   WriteFile(accountFile_, Encipher(Line("1,2,3", "1,1,1,1", 5, 0x00) +
                                    Line("1,2,3", "2,2,2,2", 9, 0x10) +

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "driver/account_file.h"
 #include "driver/driver_keys.h"
 #include "driver/driver_settings.h"
 #include "driver/exports/host_messages.h"
@@ -213,6 +217,153 @@ TEST(RegistrationAccountFile, CompletedRegistrationsReachTheAccountFile) {
       ASSERT_NE(account, nullptr);
       EXPECT_EQ(account->fAccountKey.size(), 32u);
     }
+    hvnet::ResetLibrarySettings();
+  }
+}
+
+// Holds each account-file save after its temporary file is flushed and before the rename,
+// in the order they arrive, until the test lets it go on.
+class SaveGate {
+ public:
+  SaveGate() {
+    accfile::SetBeforeRename([this] { Hold(); });
+  }
+  ~SaveGate() {
+    ReleaseAll();
+    accfile::SetBeforeRename(nullptr);
+  }
+  // Until `count` saves have reached the gate (kLimit at most).
+  bool WaitArrived(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kLimit, [&] { return arrived_ >= count; });
+  }
+  // Lets the first `count` saves on.
+  void Release(int count) {
+    const std::lock_guard lock(mutex_);
+    released_ = std::max(released_, count);
+    changed_.notify_all();
+  }
+  void ReleaseAll() { Release(INT_MAX); }
+
+ private:
+  void Hold() {
+    std::unique_lock lock(mutex_);
+    const int own = ++arrived_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return released_ >= own; });
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int arrived_ = 0;
+  int released_ = 0;
+};
+
+// The MAC addresses of the accounts in an account file, in file order. Read here rather than
+// by a driver's load, which would take the temporary file of a save held before its rename
+// for the leftover of a crash.
+std::vector<std::array<uint8_t, 6>> AccountsInFile(const std::string& path) {
+  std::vector<std::array<uint8_t, 6>> macs;
+  std::string text, error, key;
+  if (!accfile::ReadWholeFile(path, text, error) ||
+      !hvnet::LoadAccountKey(hvnet::TAccountKeyUse::kDecipher, key))
+    return macs;
+  const auto cipher = accfile::CreateAccountFileCipher(key);
+  if (!cipher || !accfile::DecipherAccountText(*cipher, text)) return macs;
+  for (std::string_view line : accfile::SplitAccountText(text)) {
+    accfile::TAccountFileLine read;
+    std::string reason;
+    if (accfile::ParseAccountLine(line, false, read, reason) != accfile::TLineKind::kAccount) continue;
+    std::array<uint8_t, 6> mac{};
+    std::copy_n(read.MACAddress.begin(), mac.size(), mac.begin());
+    macs.push_back(mac);
+  }
+  return macs;
+}
+
+// The account file is written while registrations go on: the save holds the driver lock
+// only for its copy of the accounts, so a registration whose three exchanges all happen
+// while a save is being written completes, and the next save holds it. The first save is
+// held before its rename while the second panel registers. Then either the saves go on,
+// with a save of the host's asked for at once, which waits for its turn (the file after the
+// first holds its copy, the first panel only, and the last one both panels), or the driver
+// is freed while the first is still held (its last save holds both).
+TEST(RegistrationAccountFile, RegistrationsGoOnWhileTheFileIsWritten) {
+  struct Case {
+    const char* name;
+    bool freeWhileWriting;
+  };
+  const Case cases[] = {
+      {"the saves go on", false},
+      {"the driver freed while the save is written", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hvnet_test::TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder.Path() + "/HVNET.acc";
+    hvnet::SetAccountFilePath(path);
+    hvnet_test::AccountKeyFile keyFile;
+    hvnet_test::HostThread host{kLimit, StartNewWAN};
+    TNRX840* receiver = hvnet_test::InitReceiver(host, u"receiver-pass");
+    ASSERT_NE(receiver, nullptr);
+    receiver->fUseACCStorage = true;
+    hvnet_test::AddDefaultProfile(*receiver);
+    const uint16_t port = hvnet_test::StartLoopbackWAN(*receiver, host);
+    ASSERT_NE(port, 0);
+    SaveGate gate;
+
+    std::vector<std::array<uint8_t, 6>> macs;
+    auto registerPanel = [&](uint8_t index) {
+      peers::IpModuleSimOptions options;
+      options.password = "receiver-pass";
+      options.mac[5] = static_cast<uint8_t>(0x60 + index);
+      options.accountNo = {0x12, 0x34, 0x57, index};
+      macs.push_back(options.mac);
+      peers::IpModuleSim sim(options);
+      std::string error;
+      const bool done = sim.Open("127.0.0.1", port, &error) &&
+                        sim.RequestTransactionId(5s, &error) &&
+                        sim.SendRegistrationInfo(5s, &error) && sim.CompleteRegistration(5s, &error);
+      EXPECT_TRUE(done) << error;
+      return done && host.WaitFor(WM_AccountRegistration).has_value();
+    };
+
+    ASSERT_TRUE(registerPanel(0));
+    // The save that registration asked for has copied the accounts and is being written.
+    ASSERT_TRUE(gate.WaitArrived(1));
+    ASSERT_TRUE(registerPanel(1));
+
+    if (c.freeWhileWriting) {
+      std::atomic<bool> freed{false};
+      std::thread freeing([&] {
+        FreeHVNET();
+        freed = true;
+      });
+      EXPECT_FALSE(freed.load());  // it waits for the save under way
+      gate.ReleaseAll();
+      freeing.join();
+    } else {
+      int32_t hostSave = HVNET_E_FAIL;
+      std::thread hostSaving([&] { hostSave = receiver->SaveAccountsToFile(path); });
+      gate.Release(1);
+      // The next save to reach its rename (the host's or the one the second registration
+      // asked for) finds the file of the first: its copy, taken before the second panel came.
+      ASSERT_TRUE(gate.WaitArrived(2));
+      const std::vector<std::array<uint8_t, 6>> first{macs[0]};
+      EXPECT_EQ(AccountsInFile(path), first);
+      gate.ReleaseAll();
+      hostSaving.join();
+      EXPECT_EQ(hostSave, HVNET_S_OK);
+      // The deferred save the second registration asked for is written as well.
+      const auto deadline = std::chrono::steady_clock::now() + kLimit;
+      while (receiver->fAccountSave->SavesWritten() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+      EXPECT_GE(receiver->fAccountSave->SavesWritten(), 2u);
+      EXPECT_EQ(AccountsInFile(path), macs);
+      FreeHVNET();
+    }
+    EXPECT_EQ(AccountsInFile(path), macs);
     hvnet::ResetLibrarySettings();
   }
 }
