@@ -733,9 +733,24 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
   // The account file
   if (o.file) {
     const std::string path = folder + "/bench.acc";
+    std::atomic<bool> saving{true};
+    double longestWait = 0;
+    std::thread probe([&] {  // takes the driver lock every 0.2 ms while the save runs
+      while (saving) {
+        const auto asked = Clock::now();
+        r.CS.lock();
+        const double waited = Ms(Clock::now() - asked);
+        r.CS.unlock();
+        longestWait = std::max(longestWait, waited);
+        std::this_thread::sleep_for(200us);
+      }
+    });
+    std::this_thread::sleep_for(5ms);
     auto t0 = Clock::now();
     const int32_t saved = r.SaveToFile(path, true);
     const double saveSeconds = Seconds(Clock::now() - t0);
+    saving = false;
+    probe.join();
     station.Host().Drain();
     const uint64_t registrationsBefore = station.Host().registrations.load();
     t0 = Clock::now();
@@ -744,9 +759,9 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
     const double loadCpu = ThreadCpuSeconds() - cpu0;
     const double loadSeconds = Seconds(Clock::now() - t0);
     station.Host().Drain();
-    std::printf("   account file: save %.2f s (%s), load %.2f s, %.2f s CPU (%s), %d accounts after, "
-                "host fetched %llu\n",
-                saveSeconds, saved == 0 ? "ok" : "failed", loadSeconds, loadCpu,
+    std::printf("   account file: save %.2f s (%s; longest wait for the driver lock meanwhile %.2f ms), load "
+                "%.2f s, %.2f s CPU (%s), %d accounts after, host fetched %llu\n",
+                saveSeconds, saved == 0 ? "ok" : "failed", longestWait, loadSeconds, loadCpu,
                 loaded == 0 ? "ok" : "failed", r.GetRegisteredAccountCount(),
                 static_cast<unsigned long long>(station.Host().registrations.load() - registrationsBefore));
     std::remove(path.c_str());

@@ -307,6 +307,27 @@ void TAccountSnapshot::Add(const TNXIPRAccount& account) {
   keys_.insert(keys_.end(), account.fAccountKey.begin(), account.fAccountKey.end());
 }
 
+void TAccountSnapshot::AddAll(TNXIPRAccountList& accounts) {
+  // The copy is all cache misses (an object and five small blocks of the heap per account):
+  // each account's object is asked for some places ahead, and its blocks a few places later,
+  // so that many are on their way at once.
+  accounts.ForEachWithAhead(
+      [this](const TNXIPRAccount& account, const TNXIPRAccount* near, const TNXIPRAccount* far) {
+        if (far != nullptr) {
+          // The object's lines up to its last field copied.
+          const char* object = reinterpret_cast<const char*>(far);
+          const char* last = reinterpret_cast<const char*>(&far->fAccountProfile);
+          for (const char* line = object; line <= last; line += 64) __builtin_prefetch(line);
+          __builtin_prefetch(last);
+        }
+        if (near != nullptr)
+          for (const std::vector<uint8_t>* stream : {&near->fMACAddress, &near->fAccountNo, &near->fModuleInfo,
+                                                     &near->fPanelInfo, &near->fAccountKey})
+            __builtin_prefetch(stream->data());
+        Add(account);
+      });
+}
+
 std::string TAccountSnapshot::Text() const {
   // Room for every line and the cipher's padding at once: a text that grew in steps would
   // leave copies of the keys in memory given back.
@@ -627,10 +648,7 @@ int32_t TNRX840::SaveToFile(const std::string& FileName, bool Force) {
   accfile::TAccountSnapshot snapshot;
   snapshot.Reserve(static_cast<size_t>(std::max(fAccounts.GetCount(), 0)) + kSnapshotSpare);
   TAccountFileTurn turn = TakeAccountFileTurn(*this);
-  fAccounts.LookFrom(0, [&](const TNXIPRAccount& account) {
-    snapshot.Add(account);
-    return true;
-  });
+  snapshot.AddAll(fAccounts);
   turn.driver.unlock();  // a caller that holds the driver lock itself keeps it
   std::string text = snapshot.Text();
   // An empty list needs no key: its file is empty.

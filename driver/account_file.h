@@ -27,6 +27,7 @@
 #include "platform/clock.h"
 
 class TNXIPRAccount;
+class TNXIPRAccountList;
 namespace netmsg {
 class TNXCryptoAdapter;
 }
@@ -84,6 +85,8 @@ class TAccountSnapshot {
   void Reserve(size_t count);
   // Copies the saved fields of the account (in list order, one call each).
   void Add(const TNXIPRAccount& account);
+  // Adds every account of the list, in list order (the caller holds the driver lock).
+  void AddAll(TNXIPRAccountList& accounts);
   size_t Count() const { return accounts_.size(); }
   // The plain text of the file: the line of each account, in the order they were added
   // (the same bytes as FormatAccountLine gives).
