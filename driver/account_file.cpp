@@ -36,6 +36,8 @@ constexpr size_t kKeyLength = 32;
 constexpr int32_t kCipherBlock = 16;
 constexpr char kPadding = static_cast<char>(0xEE);
 constexpr char kEscapedInfoMark = '\0';
+// Plain text a save formats and enciphers at a time.
+constexpr size_t kSavePieceBytes = 256 * 1024;
 
 std::atomic<bool> gStopAfterTemporaryFile{false};
 std::mutex gBeforeRenameLock;
@@ -304,6 +306,7 @@ void TAccountSnapshot::Add(const TNXIPRAccount& account) {
   saved.AccountId = account.fAccountId;
   saved.KeyAt = keys_.size();
   saved.KeyLength = static_cast<uint32_t>(account.fAccountKey.size());
+  longestKey_ = std::max(longestKey_, account.fAccountKey.size());
   keys_.insert(keys_.end(), account.fAccountKey.begin(), account.fAccountKey.end());
 }
 
@@ -328,20 +331,19 @@ void TAccountSnapshot::AddAll(TNXIPRAccountList& accounts) {
       });
 }
 
-std::string TAccountSnapshot::Text() const {
-  // Room for every line and the cipher's padding at once: a text that grew in steps would
-  // leave copies of the keys in memory given back.
-  size_t bound = kCipherBlock;
-  for (const TSaved& saved : accounts_) bound += kLineBytesBesidesKey + 2 * size_t{saved.KeyLength};
-  std::string text;
-  text.reserve(bound);
+void TAccountSnapshot::AppendLines(size_t& next, std::string& text, size_t bytes) const {
   const std::span<const uint8_t> keys(keys_);
-  for (const TSaved& saved : accounts_)
+  for (; next < accounts_.size() && text.size() < bytes; ++next) {
+    const TSaved& saved = accounts_[next];
     AppendAccountLine(text, saved.MAC, saved.AccountNo,
                       std::span<const uint8_t>(saved.ModuleInfo, saved.ModuleInfoLength),
                       std::span<const uint8_t>(saved.PanelInfo, saved.PanelInfoLength), saved.Profile,
                       saved.AccountId, keys.subspan(saved.KeyAt, saved.KeyLength));
-  return text;
+  }
+}
+
+size_t TAccountSnapshot::MostBytes(size_t bytes) const {
+  return bytes + kLineBytesBesidesKey + 2 * longestKey_;
 }
 
 std::vector<std::string_view> SplitAccountText(std::string_view text) {
@@ -366,6 +368,46 @@ bool EncipherAccountText(netmsg::TNXCryptoAdapter& adapter, std::string& text) {
   if (text.empty()) return true;
   if (text.size() % kCipherBlock != 0) text.append(kCipherBlock - text.size() % kCipherBlock, kPadding);
   return adapter.Encrypt(reinterpret_cast<uint8_t*>(text.data()), static_cast<int32_t>(text.size())) >= 0;
+}
+
+bool WriteAccountFile(const std::string& path, const TAccountSnapshot& snapshot,
+                      netmsg::TNXCryptoAdapter* adapter, std::string& error) {
+  // The text is formatted, enciphered and written a piece at a time: the whole of it would
+  // take more than a hundred megabytes of fresh memory at a million accounts. The cipher
+  // takes each block on its own, so the pieces give the bytes of the whole text enciphered
+  // at once (EncipherAccountText): a piece's last partial block goes on with the next, and
+  // the text's last one is padded.
+  if (snapshot.Count() > 0 && adapter == nullptr) {
+    error = "no cipher";
+    return false;
+  }
+  std::string text;
+  text.reserve(snapshot.MostBytes(kSavePieceBytes) + kCipherBlock);
+  size_t next = 0;
+  size_t ready = 0;  // enciphered bytes at the front of `text`, given to the file
+  auto nextPiece = [&](std::string_view& piece, std::string& pieceError) {
+    text.erase(0, ready);
+    ready = 0;
+    snapshot.AppendLines(next, text, kSavePieceBytes);
+    if (next == snapshot.Count() && text.size() % kCipherBlock != 0)
+      text.append(kCipherBlock - text.size() % kCipherBlock, kPadding);
+    ready = text.size() - text.size() % kCipherBlock;
+    if (ready == 0) return false;
+    try {
+      if (adapter->Encrypt(reinterpret_cast<uint8_t*>(text.data()), static_cast<int32_t>(ready)) < 0)
+        pieceError = "the cipher failed";
+    } catch (const std::exception& e) {
+      pieceError = e.what();
+    }
+    if (!pieceError.empty()) return false;
+    piece = std::string_view(text.data(), ready);
+    return true;
+  };
+  const bool written = WriteFileReplacing(path, nextPiece, error);
+  // What is left of the plain text, in all the room it has had.
+  text.resize(text.capacity());
+  hvnet::WipeText(text);
+  return written;
 }
 
 bool DecipherAccountText(netmsg::TNXCryptoAdapter& adapter, std::string& text) {
@@ -434,20 +476,39 @@ std::string FreeName(const std::string& path, const std::string& suffix) {
 }  // namespace
 
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& error) {
+  bool given = false;
+  return WriteFileReplacing(
+      path,
+      [&](std::string_view& piece, std::string&) {
+        if (given) return false;
+        piece = bytes;
+        given = true;
+        return true;
+      },
+      error);
+}
+
+bool WriteFileReplacing(const std::string& path, const TNextPiece& next, std::string& error) {
   std::string temporary = path + ".tmp-XXXXXX";
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
   if (fd < 0) {
     error = std::string("cannot create a temporary file: ") + std::strerror(errno);
     return false;
   }
-  const bool written = WriteAll(fd, bytes);
-  const int writeErrno = errno;
-  const bool flushed = written && fsync(fd) == 0;
+  bool written = true;
+  int writeErrno = 0;
+  std::string pieceError;
+  std::string_view piece;
+  while (written && next(piece, pieceError)) {
+    written = WriteAll(fd, piece);
+    writeErrno = errno;
+  }
+  const bool flushed = written && pieceError.empty() && fsync(fd) == 0;
   const int flushErrno = errno;
   close(fd);
   if (!written || !flushed) {
     error = std::string("cannot write ") + temporary + ": " +
-            std::strerror(written ? flushErrno : writeErrno);
+            (!pieceError.empty() ? pieceError : std::strerror(written ? flushErrno : writeErrno));
     unlink(temporary.c_str());
     return false;
   }
@@ -650,23 +711,22 @@ int32_t TNRX840::SaveToFile(const std::string& FileName, bool Force) {
   TAccountFileTurn turn = TakeAccountFileTurn(*this);
   snapshot.AddAll(fAccounts);
   turn.driver.unlock();  // a caller that holds the driver lock itself keeps it
-  std::string text = snapshot.Text();
   // An empty list needs no key: its file is empty.
-  if (!text.empty()) {
+  std::unique_ptr<netmsg::TNXCryptoAdapter> cipher;
+  if (snapshot.Count() > 0) {
     std::string key;
-    std::unique_ptr<netmsg::TNXCryptoAdapter> cipher;
     if (hvnet::LoadAccountKey(hvnet::TAccountKeyUse::kEncipher, key))
       cipher = accfile::CreateAccountFileCipher(key);
     WipeText(key);
-    if (!cipher || !accfile::EncipherAccountText(*cipher, text)) {
-      WipeText(text);
+    if (!cipher) {
       DriverLogFormat(kLogLevelError, "SaveToFile: %s not written: no account key",
                       FileName.c_str());
       return HVNET_E_FAIL;
     }
   }
   std::string error;
-  if (!accfile::WriteFileReplacing(FileName, text, error)) {
+  const bool written = accfile::WriteAccountFile(FileName, snapshot, cipher.get(), error);
+  if (!written) {
     DriverLogFormat(kLogLevelError, "SaveToFile: %s not written: %s", FileName.c_str(),
                     error.c_str());
     return HVNET_E_FAIL;

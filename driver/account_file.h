@@ -88,9 +88,13 @@ class TAccountSnapshot {
   // Adds every account of the list, in list order (the caller holds the driver lock).
   void AddAll(TNXIPRAccountList& accounts);
   size_t Count() const { return accounts_.size(); }
-  // The plain text of the file: the line of each account, in the order they were added
-  // (the same bytes as FormatAccountLine gives).
-  std::string Text() const;
+  // The plain text of the file, a piece at a time: appends to `text` the lines of the
+  // accounts from `next` on (in the order they were added; the same bytes as
+  // FormatAccountLine gives) until it holds at least `bytes` or none is left, and moves
+  // `next` past them.
+  void AppendLines(size_t& next, std::string& text, size_t bytes) const;
+  // The most bytes AppendLines leaves in a text that held fewer than `bytes`.
+  size_t MostBytes(size_t bytes) const;
 
  private:
   struct TSaved {
@@ -107,6 +111,7 @@ class TAccountSnapshot {
   };
   std::vector<TSaved> accounts_;
   std::vector<uint8_t> keys_;
+  size_t longestKey_ = 0;
 };
 
 // The lines of a deciphered text: split at CR LF, LF or CR. The cipher's padding (0xEE
@@ -118,6 +123,14 @@ std::vector<std::string_view> SplitAccountText(std::string_view text);
 bool EncipherAccountText(netmsg::TNXCryptoAdapter& adapter, std::string& text);
 bool DecipherAccountText(netmsg::TNXCryptoAdapter& adapter, std::string& text);
 
+// Writes the snapshot's text enciphered with `adapter` (the bytes EncipherAccountText gives
+// of the whole text; no adapter is needed for no account) as the file `path`, through
+// WriteFileReplacing, formatting and enciphering a piece at a time. False (with the reason)
+// when the file was not written.
+class TAccountSnapshot;
+bool WriteAccountFile(const std::string& path, const TAccountSnapshot& snapshot,
+                      netmsg::TNXCryptoAdapter* adapter, std::string& error);
+
 // The type-1 adapter keyed with `key`.
 std::unique_ptr<netmsg::TNXCryptoAdapter> CreateAccountFileCipher(const std::string& key);
 
@@ -128,6 +141,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
 // the same folder that is flushed and renamed over `path`; the folder is flushed after the
 // rename. False (with the reason) when any step fails; `path` is then as it was.
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& error);
+// The same with the bytes in pieces: `next` gives the next piece to write (false: no more,
+// or a failure given in `error`), which stays valid until the next call.
+using TNextPiece = std::function<bool(std::string_view& piece, std::string& error)>;
+bool WriteFileReplacing(const std::string& path, const TNextPiece& next, std::string& error);
 
 // Removes the temporary files WriteFileReplacing leaves beside `path` when the process
 // dies between creating and renaming them ("<name>.tmp-" and six letters or digits, regular

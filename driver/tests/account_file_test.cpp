@@ -352,7 +352,8 @@ TEST_F(AccountFileDriver, SavedListLoadsBackWholeWithTheHostTold) {
 
 // A save copies the accounts and formats them afterwards: its text is still each account's
 // line in list order, whatever the fields hold (short, long or missing bytes, information
-// that needs its escaped form or is cut, keys of any length, ids of either sign).
+// that needs its escaped form or is cut, keys of any length, ids of either sign), also when
+// the text is longer than a piece the save formats and enciphers at a time.
 TEST_F(AccountFileDriver, SavedTextIsTheLineOfEachAccountInListOrder) {
   auto saving = NewDriver();
   std::vector<std::unique_ptr<TNXIPRAccount>> accounts;
@@ -365,6 +366,10 @@ TEST_F(AccountFileDriver, SavedTextIsTheLineOfEachAccountInListOrder) {
   accounts.back()->fModuleInfo.clear();
   accounts.back()->fAccountProfile = 255;
   accounts.back()->fAccountKey.resize(40, 0xAB);
+  // Enough ordinary ones for a text written in several pieces.
+  for (uint32_t i = 0; i < 5000; ++i)
+    accounts.push_back(MakeAccount({2, 0, 0, 0, static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)},
+                                   {1, 2, 3, 4}, static_cast<int32_t>(100 + i), static_cast<uint8_t>(i)));
   std::string expected;
   for (auto& account : accounts) {
     expected += accfile::FormatAccountLine(*account);
