@@ -53,10 +53,33 @@ int HexValue(char c) {
 }
 
 void AppendHex(std::string& out, const uint8_t* bytes, size_t count) {
+  const size_t at = out.size();
+  out.resize(at + 2 * count);
+  char* digits = out.data() + at;
   for (size_t i = 0; i < count; ++i) {
-    out.push_back(kHexDigits[bytes[i] >> 4]);
-    out.push_back(kHexDigits[bytes[i] & 0x0F]);
+    digits[2 * i] = kHexDigits[bytes[i] >> 4];
+    digits[2 * i + 1] = kHexDigits[bytes[i] & 0x0F];
   }
+}
+
+// `value` in decimal as printf's "%<width>.<digits>d" writes it (at least `digits` digits,
+// zeros before them, the sign, then blanks before all to `width`) and a comma.
+void AppendDecimal(std::string& out, int64_t value, int width, int digits) {
+  char text[32];
+  char* end = text + sizeof text;
+  char* p = end;
+  *--p = ',';
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  int written = 0;
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    ++written;
+  } while (magnitude != 0);
+  for (; written < digits; ++written) *--p = '0';
+  if (value < 0) *--p = '-';
+  while (end - p - 1 < width) *--p = ' ';
+  out.append(p, static_cast<size_t>(end - p));
 }
 
 bool DecodeHex(std::string_view text, std::vector<uint8_t>& out) {
@@ -114,21 +137,14 @@ constexpr size_t kLineBytesBesidesKey = 3 * 6 + 4 * 4 + 2 * (2 + 2 * kInfoLength
 void AppendAccountLine(std::string& line, const uint8_t (&mac)[6], const uint8_t (&accountNo)[4],
                        std::span<const uint8_t> moduleInfo, std::span<const uint8_t> panelInfo,
                        uint8_t profile, int32_t accountId, std::span<const uint8_t> key) {
-  char number[32];
-  for (int word = 0; word < 3; ++word) {
-    std::snprintf(number, sizeof number, "%4d,", mac[2 * word] + 256 * mac[2 * word + 1]);
-    line += number;
-  }
-  for (uint8_t b : accountNo) {
-    std::snprintf(number, sizeof number, "%2d,", b);
-    line += number;
-  }
+  // The fields as "%4d," (MAC words), "%2d," (number bytes), "%d," (profile) and
+  // "%10.10d," (id) print them.
+  for (int word = 0; word < 3; ++word) AppendDecimal(line, mac[2 * word] + 256 * mac[2 * word + 1], 4, 1);
+  for (uint8_t b : accountNo) AppendDecimal(line, b, 2, 1);
   AppendInfo(line, moduleInfo);
   AppendInfo(line, panelInfo);
-  std::snprintf(number, sizeof number, "%d,", profile);
-  line += number;
-  std::snprintf(number, sizeof number, "%10.10d,", accountId);
-  line += number;
+  AppendDecimal(line, profile, 0, 1);
+  AppendDecimal(line, accountId, 10, 10);
   AppendHex(line, key.data(), key.size());
   line += ",\r\n";
 }

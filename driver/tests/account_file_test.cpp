@@ -152,6 +152,32 @@ TEST(AccountFileText, LineOfAnAccountIsTheLayoutsText) {
   account->fMACAddress = {5, 0, 0, 1, 0xFF, 0xFF};
   account->fAccountId = 12;
   EXPECT_THAT(accfile::FormatAccountLine(*account), ::testing::StartsWith("   5, 256,65535, 1,"));
+  // Numbers at their edges, as the layout's printf forms write them.
+  struct Case {
+    std::vector<uint8_t> mac, accountNo;
+    uint8_t profile;
+    int32_t id;
+    const char* start;
+  };
+  const Case cases[] = {
+      {{0, 0, 9, 0, 10, 0}, {0, 9, 10, 255}, 0, 0, "   0,   9,  10, 0, 9,10,255,"},
+      {{0xE8, 0x03, 0x0F, 0x27, 0x10, 0x27}, {99, 100, 1, 0}, 255, -5, "1000,9999,10000,99,100, 1, 0,"},
+  };
+  const char* const ends[] = {",0,0000000000,", ",255,-0000000005,"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    account->fMACAddress = cases[i].mac;
+    account->fAccountNo = cases[i].accountNo;
+    account->fAccountProfile = cases[i].profile;
+    account->fAccountId = cases[i].id;
+    const std::string line = accfile::FormatAccountLine(*account);
+    EXPECT_THAT(line, ::testing::StartsWith(cases[i].start));
+    EXPECT_THAT(line, ::testing::HasSubstr(std::string("HV-PANEL 48     ") + ends[i]));
+  }
+  for (const auto& [id, text] : std::vector<std::pair<int32_t, std::string>>{
+           {INT32_MIN, ",-2147483648,"}, {INT32_MAX, ",2147483647,"}}) {
+    account->fAccountId = id;
+    EXPECT_THAT(accfile::FormatAccountLine(*account), ::testing::HasSubstr("48     ,255" + text));
+  }
 }
 
 TEST(AccountFileText, InformationAndProfileReadBackAsWritten) {
