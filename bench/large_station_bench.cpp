@@ -420,6 +420,38 @@ class Reporter {
 // ---------------------------------------------------------------------------------------
 // A supervision pass, watched by a thread that takes the driver lock every 0.2 ms.
 
+// A thread that takes the driver lock every 0.2 ms until stopped: the longest it waited and
+// how often it tried.
+class LockProbe {
+ public:
+  explicit LockProbe(TNRX840& r)
+      : thread_([this, &r] {
+          while (!stop_) {
+            const auto asked = Clock::now();
+            r.CS.lock();
+            const double waited = Ms(Clock::now() - asked);
+            r.CS.unlock();
+            longestMs_ = std::max(longestMs_, waited);
+            ++tries_;
+            std::this_thread::sleep_for(200us);
+          }
+        }) {}
+  ~LockProbe() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  // After Stop.
+  double LongestMs() const { return longestMs_; }
+  size_t Tries() const { return tries_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  double longestMs_ = 0;
+  size_t tries_ = 0;
+  std::thread thread_;
+};
+
 struct PassFigures {
   double passMs = 0;
   double longestWaitMs = 0;
@@ -431,19 +463,7 @@ struct PassFigures {
 PassFigures MeasurePass(Station& station, Reporter* reporter, size_t window) {
   TNRX840& r = station.Receiver();
   std::atomic<bool> stop{false};
-  double longest = 0;
-  size_t probes = 0;
-  std::thread probe([&] {
-    while (!stop) {
-      const auto asked = Clock::now();
-      r.CS.lock();
-      const double waited = Ms(Clock::now() - asked);
-      r.CS.unlock();
-      longest = std::max(longest, waited);
-      ++probes;
-      std::this_thread::sleep_for(200us);
-    }
-  });
+  LockProbe probe(r);
   ReportFigures frames;
   std::thread reports;
   if (reporter != nullptr)
@@ -454,10 +474,10 @@ PassFigures MeasurePass(Station& station, Reporter* reporter, size_t window) {
   f.inside = RunSupervisionPass(r);  // what the monitoring thread runs
   f.passMs = Ms(Clock::now() - start);
   stop = true;
-  probe.join();
+  probe.Stop();
   if (reports.joinable()) reports.join();
-  f.longestWaitMs = longest;
-  f.probes = probes;
+  f.longestWaitMs = probe.LongestMs();
+  f.probes = probe.Tries();
   f.framesAnswered = frames.answered;
   return f;
 }
@@ -613,18 +633,8 @@ void SaveWhileReporting(Station& station, Reporter& reporter, const Options& o, 
     plainP99.push_back(plain.ackMs.p99);
     plainRate.push_back(plain.PerSecond());
     station.Host().Drain();
-    std::atomic<bool> stop{false}, saving{true};
-    double longest = 0;
-    std::thread probe([&] {
-      while (saving) {
-        const auto asked = Clock::now();
-        r.CS.lock();
-        const double waited = Ms(Clock::now() - asked);
-        r.CS.unlock();
-        longest = std::max(longest, waited);
-        std::this_thread::sleep_for(200us);
-      }
-    });
+    std::atomic<bool> stop{false};
+    LockProbe probe(r);
     ReportFigures f;
     const auto roundStart = Clock::now();
     std::thread reports([&] { f = reporter.Run(o.window, 3600, &stop); });
@@ -632,9 +642,8 @@ void SaveWhileReporting(Station& station, Reporter& reporter, const Options& o, 
     const auto start = Clock::now();
     if (r.SaveAccountsToFile(path) != 0) ++failed;
     saveMs.push_back(Ms(Clock::now() - start));
-    saving = false;
-    probe.join();
-    waitMs.push_back(longest);
+    probe.Stop();
+    waitMs.push_back(probe.LongestMs());
     while (Seconds(Clock::now() - roundStart) < o.seconds) std::this_thread::sleep_for(1ms);
     stop = true;
     reports.join();
@@ -733,24 +742,12 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
   // The account file
   if (o.file) {
     const std::string path = folder + "/bench.acc";
-    std::atomic<bool> saving{true};
-    double longestWait = 0;
-    std::thread probe([&] {  // takes the driver lock every 0.2 ms while the save runs
-      while (saving) {
-        const auto asked = Clock::now();
-        r.CS.lock();
-        const double waited = Ms(Clock::now() - asked);
-        r.CS.unlock();
-        longestWait = std::max(longestWait, waited);
-        std::this_thread::sleep_for(200us);
-      }
-    });
+    LockProbe probe(r);  // while the save runs
     std::this_thread::sleep_for(5ms);
     auto t0 = Clock::now();
     const int32_t saved = r.SaveToFile(path, true);
     const double saveSeconds = Seconds(Clock::now() - t0);
-    saving = false;
-    probe.join();
+    probe.Stop();
     station.Host().Drain();
     const uint64_t registrationsBefore = station.Host().registrations.load();
     t0 = Clock::now();
@@ -761,7 +758,7 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
     station.Host().Drain();
     std::printf("   account file: save %.2f s (%s; longest wait for the driver lock meanwhile %.2f ms), load "
                 "%.2f s, %.2f s CPU (%s), %d accounts after, host fetched %llu\n",
-                saveSeconds, saved == 0 ? "ok" : "failed", longestWait, loadSeconds, loadCpu,
+                saveSeconds, saved == 0 ? "ok" : "failed", probe.LongestMs(), loadSeconds, loadCpu,
                 loaded == 0 ? "ok" : "failed", r.GetRegisteredAccountCount(),
                 static_cast<unsigned long long>(station.Host().registrations.load() - registrationsBefore));
     std::remove(path.c_str());

@@ -142,6 +142,28 @@ TEST_P(RegistrationEndToEnd, RegistersReadsTheAccountAndLinks) {
   EXPECT_EQ(link->subCommand, ipr::kSubAck);
 }
 
+// A driver with the account file on, in a folder of its own, and its WAN listening; the
+// library's settings are reset when it goes.
+struct AccountFileStation {
+  AccountFileStation() {
+    hvnet::SetAccountFilePath(path);
+    receiver = hvnet_test::InitReceiver(host, u"receiver-pass");
+    if (receiver == nullptr) return;
+    receiver->fUseACCStorage = true;
+    hvnet_test::AddDefaultProfile(*receiver);
+    port = hvnet_test::StartLoopbackWAN(*receiver, host);
+  }
+  ~AccountFileStation() { hvnet::ResetLibrarySettings(); }
+  bool Ready() const { return !folder.Path().empty() && receiver != nullptr && port != 0; }
+
+  hvnet_test::TempFolder folder;
+  const std::string path = folder.Path() + "/HVNET.acc";
+  hvnet_test::AccountKeyFile keyFile;
+  hvnet_test::HostThread host{kLimit, StartNewWAN};
+  TNRX840* receiver = nullptr;
+  uint16_t port = 0;
+};
+
 // With the account file on: the file that a completed registration asks for is written
 // off the exchange, and a registration whose save is still to come when the driver goes is
 // not lost: the next start finds the account. Each case registers `panels` modules, then
@@ -160,18 +182,12 @@ TEST(RegistrationAccountFile, CompletedRegistrationsReachTheAccountFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    hvnet_test::TempFolder folder;
-    ASSERT_FALSE(folder.Path().empty());
-    const std::string path = folder.Path() + "/HVNET.acc";
-    hvnet::SetAccountFilePath(path);
-    hvnet_test::AccountKeyFile keyFile;
-    hvnet_test::HostThread host{kLimit, StartNewWAN};
-    TNRX840* receiver = hvnet_test::InitReceiver(host, u"receiver-pass");
-    ASSERT_NE(receiver, nullptr);
-    receiver->fUseACCStorage = true;
-    hvnet_test::AddDefaultProfile(*receiver);
-    const uint16_t port = hvnet_test::StartLoopbackWAN(*receiver, host);
-    ASSERT_NE(port, 0);
+    AccountFileStation station;
+    ASSERT_TRUE(station.Ready());
+    const std::string& path = station.path;
+    hvnet_test::HostThread& host = station.host;
+    TNRX840* receiver = station.receiver;
+    const uint16_t port = station.port;
 
     std::vector<std::array<uint8_t, 6>> macs;
     for (size_t i = 0; i < c.panels; ++i) {
@@ -217,7 +233,6 @@ TEST(RegistrationAccountFile, CompletedRegistrationsReachTheAccountFile) {
       ASSERT_NE(account, nullptr);
       EXPECT_EQ(account->fAccountKey.size(), 32u);
     }
-    hvnet::ResetLibrarySettings();
   }
 }
 
@@ -299,18 +314,8 @@ TEST(RegistrationAccountFile, RegistrationsGoOnWhileTheFileIsWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    hvnet_test::TempFolder folder;
-    ASSERT_FALSE(folder.Path().empty());
-    const std::string path = folder.Path() + "/HVNET.acc";
-    hvnet::SetAccountFilePath(path);
-    hvnet_test::AccountKeyFile keyFile;
-    hvnet_test::HostThread host{kLimit, StartNewWAN};
-    TNRX840* receiver = hvnet_test::InitReceiver(host, u"receiver-pass");
-    ASSERT_NE(receiver, nullptr);
-    receiver->fUseACCStorage = true;
-    hvnet_test::AddDefaultProfile(*receiver);
-    const uint16_t port = hvnet_test::StartLoopbackWAN(*receiver, host);
-    ASSERT_NE(port, 0);
+    AccountFileStation station;
+    ASSERT_TRUE(station.Ready());
     SaveGate gate;
 
     std::vector<std::array<uint8_t, 6>> macs;
@@ -322,11 +327,11 @@ TEST(RegistrationAccountFile, RegistrationsGoOnWhileTheFileIsWritten) {
       macs.push_back(options.mac);
       peers::IpModuleSim sim(options);
       std::string error;
-      const bool done = sim.Open("127.0.0.1", port, &error) &&
+      const bool done = sim.Open("127.0.0.1", station.port, &error) &&
                         sim.RequestTransactionId(5s, &error) &&
                         sim.SendRegistrationInfo(5s, &error) && sim.CompleteRegistration(5s, &error);
       EXPECT_TRUE(done) << error;
-      return done && host.WaitFor(WM_AccountRegistration).has_value();
+      return done && station.host.WaitFor(WM_AccountRegistration).has_value();
     };
 
     ASSERT_TRUE(registerPanel(0));
@@ -345,26 +350,26 @@ TEST(RegistrationAccountFile, RegistrationsGoOnWhileTheFileIsWritten) {
       freeing.join();
     } else {
       int32_t hostSave = HVNET_E_FAIL;
-      std::thread hostSaving([&] { hostSave = receiver->SaveAccountsToFile(path); });
+      std::thread hostSaving([&] { hostSave = station.receiver->SaveAccountsToFile(station.path); });
       gate.Release(1);
       // The next save to reach its rename (the host's or the one the second registration
       // asked for) finds the file of the first: its copy, taken before the second panel came.
       ASSERT_TRUE(gate.WaitArrived(2));
       const std::vector<std::array<uint8_t, 6>> first{macs[0]};
-      EXPECT_EQ(AccountsInFile(path), first);
+      EXPECT_EQ(AccountsInFile(station.path), first);
       gate.ReleaseAll();
       hostSaving.join();
       EXPECT_EQ(hostSave, HVNET_S_OK);
       // The deferred save the second registration asked for is written as well.
       const auto deadline = std::chrono::steady_clock::now() + kLimit;
-      while (receiver->fAccountSave->SavesWritten() < 2 && std::chrono::steady_clock::now() < deadline)
+      while (station.receiver->fAccountSave->SavesWritten() < 2 &&
+             std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
-      EXPECT_GE(receiver->fAccountSave->SavesWritten(), 2u);
-      EXPECT_EQ(AccountsInFile(path), macs);
+      EXPECT_GE(station.receiver->fAccountSave->SavesWritten(), 2u);
+      EXPECT_EQ(AccountsInFile(station.path), macs);
       FreeHVNET();
     }
-    EXPECT_EQ(AccountsInFile(path), macs);
-    hvnet::ResetLibrarySettings();
+    EXPECT_EQ(AccountsInFile(station.path), macs);
   }
 }
 
