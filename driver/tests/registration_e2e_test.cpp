@@ -142,6 +142,28 @@ TEST_P(RegistrationEndToEnd, RegistersReadsTheAccountAndLinks) {
   EXPECT_EQ(link->subCommand, ipr::kSubAck);
 }
 
+// The MAC addresses of the accounts in an account file, in file order. Read here rather than
+// by a driver's load, which would take the temporary file of a save held before its rename
+// for the leftover of a crash.
+std::vector<std::array<uint8_t, 6>> AccountsInFile(const std::string& path) {
+  std::vector<std::array<uint8_t, 6>> macs;
+  std::string text, error, key;
+  if (!accfile::ReadWholeFile(path, text, error) ||
+      !hvnet::LoadAccountKey(hvnet::TAccountKeyUse::kDecipher, key))
+    return macs;
+  const auto cipher = accfile::CreateAccountFileCipher(key);
+  if (!cipher || !accfile::DecipherAccountText(*cipher, text)) return macs;
+  for (std::string_view line : accfile::SplitAccountText(text)) {
+    accfile::TAccountFileLine read;
+    std::string reason;
+    if (accfile::ParseAccountLine(line, false, read, reason) != accfile::TLineKind::kAccount) continue;
+    std::array<uint8_t, 6> mac{};
+    std::copy_n(read.MACAddress.begin(), mac.size(), mac.begin());
+    macs.push_back(mac);
+  }
+  return macs;
+}
+
 // A driver with the account file on, in a folder of its own, and its WAN listening; the
 // library's settings are reset when it goes.
 struct AccountFileStation {
@@ -186,7 +208,6 @@ TEST(RegistrationAccountFile, CompletedRegistrationsReachTheAccountFile) {
     ASSERT_TRUE(station.Ready());
     const std::string& path = station.path;
     hvnet_test::HostThread& host = station.host;
-    TNRX840* receiver = station.receiver;
     const uint16_t port = station.port;
 
     std::vector<std::array<uint8_t, 6>> macs;
@@ -208,18 +229,12 @@ TEST(RegistrationAccountFile, CompletedRegistrationsReachTheAccountFile) {
     if (c.freeAtOnce) {
       FreeHVNET();
     } else {
-      // The deferred save: every registration above completed before it began, so the
-      // first save after the last completion holds them all.
-      const uint64_t before = receiver->fAccountSave->SavesWritten();
+      // The deferred save: the first save after the last completion holds them all (it may
+      // have been written already).
       const auto deadline = std::chrono::steady_clock::now() + kLimit;
       bool all = false;
-      while (!all && std::chrono::steady_clock::now() < deadline) {
+      while (!(all = AccountsInFile(path) == macs) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
-        if (receiver->fAccountSave->SavesWritten() == before) continue;
-        TNRX840 reader;
-        all = reader.LoadFromFile(path, true) == HVNET_S_OK &&
-              reader.fAccounts.GetCount() == static_cast<int32_t>(c.panels);
-      }
       EXPECT_TRUE(all);
       FreeHVNET();
     }
@@ -273,28 +288,6 @@ class SaveGate {
   int arrived_ = 0;
   int released_ = 0;
 };
-
-// The MAC addresses of the accounts in an account file, in file order. Read here rather than
-// by a driver's load, which would take the temporary file of a save held before its rename
-// for the leftover of a crash.
-std::vector<std::array<uint8_t, 6>> AccountsInFile(const std::string& path) {
-  std::vector<std::array<uint8_t, 6>> macs;
-  std::string text, error, key;
-  if (!accfile::ReadWholeFile(path, text, error) ||
-      !hvnet::LoadAccountKey(hvnet::TAccountKeyUse::kDecipher, key))
-    return macs;
-  const auto cipher = accfile::CreateAccountFileCipher(key);
-  if (!cipher || !accfile::DecipherAccountText(*cipher, text)) return macs;
-  for (std::string_view line : accfile::SplitAccountText(text)) {
-    accfile::TAccountFileLine read;
-    std::string reason;
-    if (accfile::ParseAccountLine(line, false, read, reason) != accfile::TLineKind::kAccount) continue;
-    std::array<uint8_t, 6> mac{};
-    std::copy_n(read.MACAddress.begin(), mac.size(), mac.begin());
-    macs.push_back(mac);
-  }
-  return macs;
-}
 
 // The account file is written while registrations go on: the save holds the driver lock
 // only for its copy of the accounts, so a registration whose three exchanges all happen
