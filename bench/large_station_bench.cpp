@@ -16,7 +16,8 @@
 //   - one supervision pass (nobody lost, and every account lost at once), with the longest
 //     wait of a thread that takes the driver lock every 0.2 ms while the pass runs and the
 //     frames answered meanwhile;
-//   - saving and loading the account file of that many accounts.
+//   - saving and loading the account file of that many accounts, and the panel's ACK latency
+//     while the account file is written (in rounds with the same events without it).
 // Beside them, with one account, the two roads with their ceilings:
 //   panel side: frames answered per second and ACK latency against plain UDP sockets with
 //               the same number of sockets (one panel sends from one) and in flight;
@@ -58,6 +59,7 @@
 
 #include "alarm_road_support.h"
 #include "driver/driver_keys.h"
+#include "driver/driver_settings.h"
 #include "driver/exports/host_messages.h"
 #include "driver/nrx840.h"
 #include "driver/sm_thread.h"
@@ -418,6 +420,38 @@ class Reporter {
 // ---------------------------------------------------------------------------------------
 // A supervision pass, watched by a thread that takes the driver lock every 0.2 ms.
 
+// A thread that takes the driver lock every 0.2 ms until stopped: the longest it waited and
+// how often it tried.
+class LockProbe {
+ public:
+  explicit LockProbe(TNRX840& r)
+      : thread_([this, &r] {
+          while (!stop_) {
+            const auto asked = Clock::now();
+            r.CS.lock();
+            const double waited = Ms(Clock::now() - asked);
+            r.CS.unlock();
+            longestMs_ = std::max(longestMs_, waited);
+            ++tries_;
+            std::this_thread::sleep_for(200us);
+          }
+        }) {}
+  ~LockProbe() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  // After Stop.
+  double LongestMs() const { return longestMs_; }
+  size_t Tries() const { return tries_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  double longestMs_ = 0;
+  size_t tries_ = 0;
+  std::thread thread_;
+};
+
 struct PassFigures {
   double passMs = 0;
   double longestWaitMs = 0;
@@ -429,19 +463,7 @@ struct PassFigures {
 PassFigures MeasurePass(Station& station, Reporter* reporter, size_t window) {
   TNRX840& r = station.Receiver();
   std::atomic<bool> stop{false};
-  double longest = 0;
-  size_t probes = 0;
-  std::thread probe([&] {
-    while (!stop) {
-      const auto asked = Clock::now();
-      r.CS.lock();
-      const double waited = Ms(Clock::now() - asked);
-      r.CS.unlock();
-      longest = std::max(longest, waited);
-      ++probes;
-      std::this_thread::sleep_for(200us);
-    }
-  });
+  LockProbe probe(r);
   ReportFigures frames;
   std::thread reports;
   if (reporter != nullptr)
@@ -452,10 +474,10 @@ PassFigures MeasurePass(Station& station, Reporter* reporter, size_t window) {
   f.inside = RunSupervisionPass(r);  // what the monitoring thread runs
   f.passMs = Ms(Clock::now() - start);
   stop = true;
-  probe.join();
+  probe.Stop();
   if (reports.joinable()) reports.join();
-  f.longestWaitMs = longest;
-  f.probes = probes;
+  f.longestWaitMs = probe.LongestMs();
+  f.probes = probe.Tries();
   f.framesAnswered = frames.answered;
   return f;
 }
@@ -593,6 +615,54 @@ void EventsInRounds(Station& station, Reporter& reporter, size_t n, size_t socke
   }
 }
 
+// The account file written while the panels report over the whole table (what the driver's
+// own save thread runs after a burst of registrations), in rounds that take turns with the
+// same events without a save: the save's length, the longest wait of a thread that takes the
+// driver lock every 0.2 ms while the save runs, and the panel's ACK latency in both. A round
+// with a save lasts at least one round's length and until the save has ended.
+void SaveWhileReporting(Station& station, Reporter& reporter, const Options& o, const std::string& folder) {
+  TNRX840& r = station.Receiver();
+  const std::string path = folder + "/HVNET.acc";
+  hvnet::SetAccountFilePath(path);
+  r.fUseACCStorage = true;
+  std::vector<double> plainP99, plainRate, savingP99, savingRate, saveMs, waitMs;
+  size_t failed = 0;
+  for (size_t round = 0; round < o.rounds; ++round) {
+    station.Host().Drain();
+    const ReportFigures plain = reporter.Run(o.window, o.seconds);
+    plainP99.push_back(plain.ackMs.p99);
+    plainRate.push_back(plain.PerSecond());
+    station.Host().Drain();
+    std::atomic<bool> stop{false};
+    LockProbe probe(r);
+    ReportFigures f;
+    const auto roundStart = Clock::now();
+    std::thread reports([&] { f = reporter.Run(o.window, 3600, &stop); });
+    std::this_thread::sleep_for(50ms);  // the reports under way
+    const auto start = Clock::now();
+    if (r.SaveAccountsToFile(path) != 0) ++failed;
+    saveMs.push_back(Ms(Clock::now() - start));
+    probe.Stop();
+    waitMs.push_back(probe.LongestMs());
+    while (Seconds(Clock::now() - roundStart) < o.seconds) std::this_thread::sleep_for(1ms);
+    stop = true;
+    reports.join();
+    savingP99.push_back(f.ackMs.p99);
+    savingRate.push_back(f.PerSecond());
+  }
+  r.fUseACCStorage = false;
+  std::remove(path.c_str());
+  const bench::Spread p99 = bench::SpreadOf(savingP99);
+  std::printf("   account file saved while reporting (%zu rounds, %zu failed): save %s ms, longest wait for "
+              "the driver lock meanwhile %s ms; panel ACK p99 %s ms (%s events/s) against %s ms (%s "
+              "events/s) without the save; target p99 <= 5 ms: %s\n",
+              o.rounds, failed, bench::Text(bench::SpreadOf(saveMs), "%.1f").c_str(),
+              bench::Text(bench::SpreadOf(waitMs), "%.2f").c_str(), bench::Text(p99, "%.3f").c_str(),
+              bench::Text(bench::SpreadOf(savingRate), "%.0f").c_str(),
+              bench::Text(bench::SpreadOf(plainP99), "%.3f").c_str(),
+              bench::Text(bench::SpreadOf(plainRate), "%.0f").c_str(), bench::Met(p99.median <= 5));
+}
+
 void RunSize(size_t n, const Options& o, const std::string& folder) {
   std::printf("\n== %zu accounts\n", n);
   const bool massLoss = o.massLoss;
@@ -658,6 +728,7 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
   PrintAccountBytes(r, registered);
 
   if (reporter) EventsInRounds(station, *reporter, n, sockets, o);
+  if (reporter && o.file) SaveWhileReporting(station, *reporter, o, folder);
 
   // Supervision: a pass that finds nobody lost
   {
@@ -671,9 +742,12 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
   // The account file
   if (o.file) {
     const std::string path = folder + "/bench.acc";
+    LockProbe probe(r);  // while the save runs
+    std::this_thread::sleep_for(5ms);
     auto t0 = Clock::now();
     const int32_t saved = r.SaveToFile(path, true);
     const double saveSeconds = Seconds(Clock::now() - t0);
+    probe.Stop();
     station.Host().Drain();
     const uint64_t registrationsBefore = station.Host().registrations.load();
     t0 = Clock::now();
@@ -682,9 +756,9 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
     const double loadCpu = ThreadCpuSeconds() - cpu0;
     const double loadSeconds = Seconds(Clock::now() - t0);
     station.Host().Drain();
-    std::printf("   account file: save %.2f s (%s), load %.2f s, %.2f s CPU (%s), %d accounts after, "
-                "host fetched %llu\n",
-                saveSeconds, saved == 0 ? "ok" : "failed", loadSeconds, loadCpu,
+    std::printf("   account file: save %.2f s (%s; longest wait for the driver lock meanwhile %.2f ms), load "
+                "%.2f s, %.2f s CPU (%s), %d accounts after, host fetched %llu\n",
+                saveSeconds, saved == 0 ? "ok" : "failed", probe.LongestMs(), loadSeconds, loadCpu,
                 loaded == 0 ? "ok" : "failed", r.GetRegisteredAccountCount(),
                 static_cast<unsigned long long>(station.Host().registrations.load() - registrationsBefore));
     std::remove(path.c_str());

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <span>
 
 #include "driver/account_registry.h"
 #include "driver/driver_keys.h"
@@ -35,8 +36,12 @@ constexpr size_t kKeyLength = 32;
 constexpr int32_t kCipherBlock = 16;
 constexpr char kPadding = static_cast<char>(0xEE);
 constexpr char kEscapedInfoMark = '\0';
+// Plain text a save formats and enciphers at a time.
+constexpr size_t kSavePieceBytes = 256 * 1024;
 
 std::atomic<bool> gStopAfterTemporaryFile{false};
+std::mutex gBeforeRenameLock;
+std::function<void()> gBeforeRename;
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
@@ -48,10 +53,33 @@ int HexValue(char c) {
 }
 
 void AppendHex(std::string& out, const uint8_t* bytes, size_t count) {
+  const size_t at = out.size();
+  out.resize(at + 2 * count);
+  char* digits = out.data() + at;
   for (size_t i = 0; i < count; ++i) {
-    out.push_back(kHexDigits[bytes[i] >> 4]);
-    out.push_back(kHexDigits[bytes[i] & 0x0F]);
+    digits[2 * i] = kHexDigits[bytes[i] >> 4];
+    digits[2 * i + 1] = kHexDigits[bytes[i] & 0x0F];
   }
+}
+
+// `value` in decimal as printf's "%<width>.<digits>d" writes it (at least `digits` digits,
+// zeros before them, the sign, then blanks before all to `width`) and a comma.
+void AppendDecimal(std::string& out, int64_t value, int width, int digits) {
+  char text[32];
+  char* end = text + sizeof text;
+  char* p = end;
+  *--p = ',';
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  int written = 0;
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    ++written;
+  } while (magnitude != 0);
+  for (; written < digits; ++written) *--p = '0';
+  if (value < 0) *--p = '-';
+  while (end - p - 1 < width) *--p = ' ';
+  out.append(p, static_cast<size_t>(end - p));
 }
 
 bool DecodeHex(std::string_view text, std::vector<uint8_t>& out) {
@@ -83,15 +111,14 @@ bool ParseNumber(std::string_view text, int64_t low, int64_t high, int64_t& valu
   return value >= low && value <= high;
 }
 
-bool InfoNeedsEscape(const std::vector<uint8_t>& info) {
+bool InfoNeedsEscape(std::span<const uint8_t> info) {
   if (info.size() != kInfoLength) return true;
   return std::any_of(info.begin(), info.end(),
                      [](uint8_t b) { return b == 0 || b == ',' || b == '\r' || b == '\n'; });
 }
 
-void AppendInfo(std::string& out, const std::vector<uint8_t>& stored) {
-  std::vector<uint8_t> info(stored.begin(),
-                            stored.begin() + static_cast<ptrdiff_t>(std::min(stored.size(), kInfoLength)));
+void AppendInfo(std::string& out, std::span<const uint8_t> stored) {
+  const std::span<const uint8_t> info = stored.first(std::min(stored.size(), kInfoLength));
   if (InfoNeedsEscape(info)) {
     out.push_back(kEscapedInfoMark);
     AppendHex(out, info.data(), info.size());
@@ -99,6 +126,27 @@ void AppendInfo(std::string& out, const std::vector<uint8_t>& stored) {
     out.append(info.begin(), info.end());
   }
   out.push_back(',');
+}
+
+// The most bytes of a line besides its key's hex digits: three MAC words ("65535,"), four
+// number bytes ("255,"), two escaped information fields, the profile, a signed id, the
+// key's comma and CR LF.
+constexpr size_t kLineBytesBesidesKey = 3 * 6 + 4 * 4 + 2 * (2 + 2 * kInfoLength) + 4 + 12 + 1 + 2;
+
+// The line of one account's saved fields, CR LF included, appended to `line`.
+void AppendAccountLine(std::string& line, const uint8_t (&mac)[6], const uint8_t (&accountNo)[4],
+                       std::span<const uint8_t> moduleInfo, std::span<const uint8_t> panelInfo,
+                       uint8_t profile, int32_t accountId, std::span<const uint8_t> key) {
+  // The fields as "%4d," (MAC words), "%2d," (number bytes), "%d," (profile) and
+  // "%10.10d," (id) print them.
+  for (int word = 0; word < 3; ++word) AppendDecimal(line, mac[2 * word] + 256 * mac[2 * word + 1], 4, 1);
+  for (uint8_t b : accountNo) AppendDecimal(line, b, 2, 1);
+  AppendInfo(line, moduleInfo);
+  AppendInfo(line, panelInfo);
+  AppendDecimal(line, profile, 0, 1);
+  AppendDecimal(line, accountId, 10, 10);
+  AppendHex(line, key.data(), key.size());
+  line += ",\r\n";
 }
 
 // An information field as read: the escaped form is decoded before the length limit.
@@ -240,28 +288,78 @@ std::unique_ptr<TNXIPRAccount> AccountFromLine(TAccountFileLine& line) {
 
 std::string FormatAccountLine(const TNXIPRAccount& account) {
   std::string line;
-  char number[32];
   uint8_t mac[6];
   CopyStoredBytes(account.fMACAddress, mac, sizeof mac);
-  for (int word = 0; word < 3; ++word) {
-    std::snprintf(number, sizeof number, "%4d,", mac[2 * word] + 256 * mac[2 * word + 1]);
-    line += number;
-  }
   uint8_t accountNo[4];
   CopyStoredBytes(account.fAccountNo, accountNo, sizeof accountNo);
-  for (uint8_t b : accountNo) {
-    std::snprintf(number, sizeof number, "%2d,", b);
-    line += number;
-  }
-  AppendInfo(line, account.fModuleInfo);
-  AppendInfo(line, account.fPanelInfo);
-  std::snprintf(number, sizeof number, "%d,", account.fAccountProfile);
-  line += number;
-  std::snprintf(number, sizeof number, "%10.10d,", account.fAccountId);
-  line += number;
-  AppendHex(line, account.fAccountKey.data(), account.fAccountKey.size());
-  line += ",\r\n";
+  AppendAccountLine(line, mac, accountNo, account.fModuleInfo, account.fPanelInfo,
+                    account.fAccountProfile, account.fAccountId, account.fAccountKey);
   return line;
+}
+
+TAccountSnapshot::~TAccountSnapshot() {
+  if (!keys_.empty()) explicit_bzero(keys_.data(), keys_.size());
+}
+
+void TAccountSnapshot::Reserve(size_t count) {
+  // Value-initialising writes every page; clearing keeps them.
+  accounts_.resize(count);
+  accounts_.clear();
+  keys_.resize(count * kKeyLength);
+  keys_.clear();
+}
+
+void TAccountSnapshot::Add(const TNXIPRAccount& account) {
+  TSaved& saved = accounts_.emplace_back();
+  CopyStoredBytes(account.fMACAddress, saved.MAC, sizeof saved.MAC);
+  CopyStoredBytes(account.fAccountNo, saved.AccountNo, sizeof saved.AccountNo);
+  // A line holds no more than 16 bytes of either information field.
+  saved.ModuleInfoLength = static_cast<uint8_t>(std::min(account.fModuleInfo.size(), kInfoLength));
+  std::copy_n(account.fModuleInfo.begin(), saved.ModuleInfoLength, saved.ModuleInfo);
+  saved.PanelInfoLength = static_cast<uint8_t>(std::min(account.fPanelInfo.size(), kInfoLength));
+  std::copy_n(account.fPanelInfo.begin(), saved.PanelInfoLength, saved.PanelInfo);
+  saved.Profile = account.fAccountProfile;
+  saved.AccountId = account.fAccountId;
+  saved.KeyAt = keys_.size();
+  saved.KeyLength = static_cast<uint32_t>(account.fAccountKey.size());
+  longestKey_ = std::max(longestKey_, account.fAccountKey.size());
+  keys_.insert(keys_.end(), account.fAccountKey.begin(), account.fAccountKey.end());
+}
+
+void TAccountSnapshot::AddAll(TNXIPRAccountList& accounts) {
+  // The copy is all cache misses (an object and five small blocks of the heap per account):
+  // each account's object is asked for some places ahead, and its blocks a few places later,
+  // so that many are on their way at once.
+  accounts.ForEachWithAhead(
+      [this](const TNXIPRAccount& account, const TNXIPRAccount* near, const TNXIPRAccount* far) {
+        if (far != nullptr) {
+          // The object's lines up to its last field copied.
+          const char* object = reinterpret_cast<const char*>(far);
+          const char* last = reinterpret_cast<const char*>(&far->fAccountProfile);
+          for (const char* line = object; line <= last; line += 64) __builtin_prefetch(line);
+          __builtin_prefetch(last);
+        }
+        if (near != nullptr)
+          for (const std::vector<uint8_t>* stream : {&near->fMACAddress, &near->fAccountNo, &near->fModuleInfo,
+                                                     &near->fPanelInfo, &near->fAccountKey})
+            __builtin_prefetch(stream->data());
+        Add(account);
+      });
+}
+
+void TAccountSnapshot::AppendLines(size_t& next, std::string& text, size_t bytes) const {
+  const std::span<const uint8_t> keys(keys_);
+  for (; next < accounts_.size() && text.size() < bytes; ++next) {
+    const TSaved& saved = accounts_[next];
+    AppendAccountLine(text, saved.MAC, saved.AccountNo,
+                      std::span<const uint8_t>(saved.ModuleInfo, saved.ModuleInfoLength),
+                      std::span<const uint8_t>(saved.PanelInfo, saved.PanelInfoLength), saved.Profile,
+                      saved.AccountId, keys.subspan(saved.KeyAt, saved.KeyLength));
+  }
+}
+
+size_t TAccountSnapshot::MostBytes(size_t bytes) const {
+  return bytes + kLineBytesBesidesKey + 2 * longestKey_;
 }
 
 std::vector<std::string_view> SplitAccountText(std::string_view text) {
@@ -286,6 +384,46 @@ bool EncipherAccountText(netmsg::TNXCryptoAdapter& adapter, std::string& text) {
   if (text.empty()) return true;
   if (text.size() % kCipherBlock != 0) text.append(kCipherBlock - text.size() % kCipherBlock, kPadding);
   return adapter.Encrypt(reinterpret_cast<uint8_t*>(text.data()), static_cast<int32_t>(text.size())) >= 0;
+}
+
+bool WriteAccountFile(const std::string& path, const TAccountSnapshot& snapshot,
+                      netmsg::TNXCryptoAdapter* adapter, std::string& error) {
+  // The text is formatted, enciphered and written a piece at a time: the whole of it would
+  // take more than a hundred megabytes of fresh memory at a million accounts. The cipher
+  // takes each block on its own, so the pieces give the bytes of the whole text enciphered
+  // at once (EncipherAccountText): a piece's last partial block goes on with the next, and
+  // the text's last one is padded.
+  if (snapshot.Count() > 0 && adapter == nullptr) {
+    error = "no cipher";
+    return false;
+  }
+  std::string text;
+  text.reserve(snapshot.MostBytes(kSavePieceBytes) + kCipherBlock);
+  size_t next = 0;
+  size_t ready = 0;  // enciphered bytes at the front of `text`, given to the file
+  auto nextPiece = [&](std::string_view& piece, std::string& pieceError) {
+    text.erase(0, ready);
+    ready = 0;
+    snapshot.AppendLines(next, text, kSavePieceBytes);
+    if (next == snapshot.Count() && text.size() % kCipherBlock != 0)
+      text.append(kCipherBlock - text.size() % kCipherBlock, kPadding);
+    ready = text.size() - text.size() % kCipherBlock;
+    if (ready == 0) return false;
+    try {
+      if (adapter->Encrypt(reinterpret_cast<uint8_t*>(text.data()), static_cast<int32_t>(ready)) < 0)
+        pieceError = "the cipher failed";
+    } catch (const std::exception& e) {
+      pieceError = e.what();
+    }
+    if (!pieceError.empty()) return false;
+    piece = std::string_view(text.data(), ready);
+    return true;
+  };
+  const bool written = WriteFileReplacing(path, nextPiece, error);
+  // What is left of the plain text, in all the room it has had.
+  text.resize(text.capacity());
+  hvnet::WipeText(text);
+  return written;
 }
 
 bool DecipherAccountText(netmsg::TNXCryptoAdapter& adapter, std::string& text) {
@@ -354,20 +492,39 @@ std::string FreeName(const std::string& path, const std::string& suffix) {
 }  // namespace
 
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& error) {
+  bool given = false;
+  return WriteFileReplacing(
+      path,
+      [&](std::string_view& piece, std::string&) {
+        if (given) return false;
+        piece = bytes;
+        given = true;
+        return true;
+      },
+      error);
+}
+
+bool WriteFileReplacing(const std::string& path, const TNextPiece& next, std::string& error) {
   std::string temporary = path + ".tmp-XXXXXX";
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
   if (fd < 0) {
     error = std::string("cannot create a temporary file: ") + std::strerror(errno);
     return false;
   }
-  const bool written = WriteAll(fd, bytes);
-  const int writeErrno = errno;
-  const bool flushed = written && fsync(fd) == 0;
+  bool written = true;
+  int writeErrno = 0;
+  std::string pieceError;
+  std::string_view piece;
+  while (written && next(piece, pieceError)) {
+    written = WriteAll(fd, piece);
+    writeErrno = errno;
+  }
+  const bool flushed = written && pieceError.empty() && fsync(fd) == 0;
   const int flushErrno = errno;
   close(fd);
   if (!written || !flushed) {
     error = std::string("cannot write ") + temporary + ": " +
-            std::strerror(written ? flushErrno : writeErrno);
+            (!pieceError.empty() ? pieceError : std::strerror(written ? flushErrno : writeErrno));
     unlink(temporary.c_str());
     return false;
   }
@@ -375,6 +532,12 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::st
     error = "stopped after writing " + temporary;
     return false;
   }
+  std::function<void()> beforeRename;
+  {
+    const std::lock_guard guard(gBeforeRenameLock);
+    beforeRename = gBeforeRename;
+  }
+  if (beforeRename) beforeRename();
   if (rename(temporary.c_str(), path.c_str()) != 0) {
     error = std::string("cannot rename ") + temporary + ": " + std::strerror(errno);
     unlink(temporary.c_str());
@@ -390,6 +553,11 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::st
 }
 
 void SetStopAfterTemporaryFile(bool stop) { gStopAfterTemporaryFile = stop; }
+
+void SetBeforeRename(std::function<void()> hook) {
+  const std::lock_guard guard(gBeforeRenameLock);
+  gBeforeRename = std::move(hook);
+}
 
 std::vector<std::string> RemoveStaleTemporaryFiles(const std::string& path) {
   // The names mkostemp makes from "<path>.tmp-XXXXXX".
@@ -473,6 +641,28 @@ bool IsAccountFile(const std::string& path) {
   return std::filesystem::equivalent(path, accountFile, ec) && !ec;
 }
 
+// Accounts a save finds room for beyond those counted before the driver lock (registered
+// meanwhile); more only cost a copy under the lock.
+constexpr size_t kSnapshotSpare = 1024;
+
+// The driver lock with the account file's turn (TNRX840::fAccountFileTurn). The turn is
+// waited for without the driver lock, since a save under way does not take that lock again,
+// unless the caller holds the driver lock itself.
+struct TAccountFileTurn {
+  std::unique_lock<platform::CriticalSection> driver;
+  std::unique_lock<std::mutex> turn;
+};
+
+TAccountFileTurn TakeAccountFileTurn(TNRX840& r) {
+  for (;;) {
+    std::unique_lock driver(r.CS);
+    std::unique_lock turn(r.fAccountFileTurn, std::try_to_lock);
+    if (turn.owns_lock()) return {std::move(driver), std::move(turn)};
+    driver.unlock();
+    const std::lock_guard wait(r.fAccountFileTurn);
+  }
+}
+
 struct ParsedLines {
   std::vector<accfile::TAccountFileLine> accounts;
   int32_t badLines = 0;
@@ -530,22 +720,29 @@ void ApplyAccountLines(TNRX840& r, std::vector<accfile::TAccountFileLine>& lines
 int32_t TNRX840::SaveToFile(const std::string& FileName, bool Force) {
   DriverLog(kLogLevelInfo, "SaveToFile: BEGIN");
   if (!Force && !fUseACCStorage) return HVNET_S_OK;
-  std::lock_guard guard(CS);
-  std::string text;
-  for (int32_t i = 0; i < fAccounts.GetCount(); ++i)
-    if (const TNXIPRAccount* account = fAccounts.GetItem(i)) text += accfile::FormatAccountLine(*account);
+  // The accounts are copied under the driver lock and written without it: a million of
+  // them take seconds to format, encipher and flush, and frames are answered meanwhile.
+  accfile::TAccountSnapshot snapshot;
+  snapshot.Reserve(static_cast<size_t>(std::max(fAccounts.GetCount(), 0)) + kSnapshotSpare);
+  TAccountFileTurn turn = TakeAccountFileTurn(*this);
+  snapshot.AddAll(fAccounts);
+  turn.driver.unlock();  // a caller that holds the driver lock itself keeps it
   // An empty list needs no key: its file is empty.
-  if (!text.empty()) {
-    if (!UseAccountFileCipher(*this, hvnet::TAccountKeyUse::kEncipher) ||
-        !accfile::EncipherAccountText(*fCryptoAdapter, text)) {
-      WipeText(text);
+  std::unique_ptr<netmsg::TNXCryptoAdapter> cipher;
+  if (snapshot.Count() > 0) {
+    std::string key;
+    if (hvnet::LoadAccountKey(hvnet::TAccountKeyUse::kEncipher, key))
+      cipher = accfile::CreateAccountFileCipher(key);
+    WipeText(key);
+    if (!cipher) {
       DriverLogFormat(kLogLevelError, "SaveToFile: %s not written: no account key",
                       FileName.c_str());
       return HVNET_E_FAIL;
     }
   }
   std::string error;
-  if (!accfile::WriteFileReplacing(FileName, text, error)) {
+  const bool written = accfile::WriteAccountFile(FileName, snapshot, cipher.get(), error);
+  if (!written) {
     DriverLogFormat(kLogLevelError, "SaveToFile: %s not written: %s", FileName.c_str(),
                     error.c_str());
     return HVNET_E_FAIL;
@@ -557,10 +754,11 @@ int32_t TNRX840::SaveToFile(const std::string& FileName, bool Force) {
 int32_t TNRX840::LoadFromFile(const std::string& FileName, bool Force) {
   DriverLog(kLogLevelInfo, "LoadFromFile: BEGIN");
   if (!Force && !fUseACCStorage) return HVNET_S_OK;
-  std::lock_guard guard(CS);
+  // A save under way ends first: the file read is the newest written.
+  const TAccountFileTurn turn = TakeAccountFileTurn(*this);
   const bool isAccountFile = IsAccountFile(FileName);
   // A save that died before its rename left a full copy of the accounts beside the file;
-  // no save runs now (they hold the lock), so whatever matches is such a leftover.
+  // no save runs now (this load holds their turn), so whatever matches is such a leftover.
   if (isAccountFile)
     for (const std::string& removed : accfile::RemoveStaleTemporaryFiles(FileName))
       DriverLogFormat(kLogLevelInfo, "LoadFromFile: removed the unfinished save %s",

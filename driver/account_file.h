@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@
 #include "platform/clock.h"
 
 class TNXIPRAccount;
+class TNXIPRAccountList;
 namespace netmsg {
 class TNXCryptoAdapter;
 }
@@ -68,6 +70,50 @@ std::unique_ptr<TNXIPRAccount> AccountFromLine(TAccountFileLine& line);
 // The line of one account, CR LF included.
 std::string FormatAccountLine(const TNXIPRAccount& account);
 
+// The accounts a save writes, copied from the list under the driver lock so that their lines
+// are formatted, enciphered and written without it: each account's saved fields in one
+// fixed record, the keys side by side in one block. The keys are wiped when it goes.
+class TAccountSnapshot {
+ public:
+  TAccountSnapshot() = default;
+  ~TAccountSnapshot();
+  TAccountSnapshot(const TAccountSnapshot&) = delete;
+  TAccountSnapshot& operator=(const TAccountSnapshot&) = delete;
+
+  // Room for `count` accounts, its memory touched now: taken before the driver lock, since
+  // fresh pages are slow to come by and the copy under the lock should only copy.
+  void Reserve(size_t count);
+  // Copies the saved fields of the account (in list order, one call each).
+  void Add(const TNXIPRAccount& account);
+  // Adds every account of the list, in list order (the caller holds the driver lock).
+  void AddAll(TNXIPRAccountList& accounts);
+  size_t Count() const { return accounts_.size(); }
+  // The plain text of the file, a piece at a time: appends to `text` the lines of the
+  // accounts from `next` on (in the order they were added; the same bytes as
+  // FormatAccountLine gives) until it holds at least `bytes` or none is left, and moves
+  // `next` past them.
+  void AppendLines(size_t& next, std::string& text, size_t bytes) const;
+  // The most bytes AppendLines leaves in a text that held fewer than `bytes`.
+  size_t MostBytes(size_t bytes) const;
+
+ private:
+  struct TSaved {
+    uint8_t MAC[6];
+    uint8_t AccountNo[4];
+    uint8_t ModuleInfoLength;
+    uint8_t PanelInfoLength;
+    uint8_t Profile;
+    int32_t AccountId;
+    uint32_t KeyLength;
+    uint64_t KeyAt;  // in keys_
+    uint8_t ModuleInfo[16];
+    uint8_t PanelInfo[16];
+  };
+  std::vector<TSaved> accounts_;
+  std::vector<uint8_t> keys_;
+  size_t longestKey_ = 0;
+};
+
 // The lines of a deciphered text: split at CR LF, LF or CR. The cipher's padding (0xEE
 // bytes after the last line end) is dropped first; an empty text has no lines.
 std::vector<std::string_view> SplitAccountText(std::string_view text);
@@ -76,6 +122,14 @@ std::vector<std::string_view> SplitAccountText(std::string_view text);
 // Deciphering refuses (false) a text that is not a whole number of cipher blocks.
 bool EncipherAccountText(netmsg::TNXCryptoAdapter& adapter, std::string& text);
 bool DecipherAccountText(netmsg::TNXCryptoAdapter& adapter, std::string& text);
+
+// Writes the snapshot's text enciphered with `adapter` (the bytes EncipherAccountText gives
+// of the whole text; no adapter is needed for no account) as the file `path`, through
+// WriteFileReplacing, formatting and enciphering a piece at a time. False (with the reason)
+// when the file was not written.
+class TAccountSnapshot;
+bool WriteAccountFile(const std::string& path, const TAccountSnapshot& snapshot,
+                      netmsg::TNXCryptoAdapter* adapter, std::string& error);
 
 // The type-1 adapter keyed with `key`.
 std::unique_ptr<netmsg::TNXCryptoAdapter> CreateAccountFileCipher(const std::string& key);
@@ -87,6 +141,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
 // the same folder that is flushed and renamed over `path`; the folder is flushed after the
 // rename. False (with the reason) when any step fails; `path` is then as it was.
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& error);
+// The same with the bytes in pieces: `next` gives the next piece to write (false: no more,
+// or a failure given in `error`), which stays valid until the next call.
+using TNextPiece = std::function<bool(std::string_view& piece, std::string& error)>;
+bool WriteFileReplacing(const std::string& path, const TNextPiece& next, std::string& error);
 
 // Removes the temporary files WriteFileReplacing leaves beside `path` when the process
 // dies between creating and renaming them ("<name>.tmp-" and six letters or digits, regular
@@ -97,6 +155,10 @@ std::vector<std::string> RemoveStaleTemporaryFiles(const std::string& path);
 // Test seam: while set, WriteFileReplacing stops after the temporary file is written and
 // flushed (as a crash at that moment would) and reports failure.
 void SetStopAfterTemporaryFile(bool stop);
+
+// Test seam: while set, WriteFileReplacing calls `hook` once the temporary file is written
+// and flushed, before the rename (a test holds a save there). Null removes it.
+void SetBeforeRename(std::function<void()> hook);
 
 // "<path>.bad-yyyy-mm-dd-hh-nn-ss-zzz" (a free name). Rename moves the file there, Copy
 // writes a copy there; both give the new name, or an empty text on failure.

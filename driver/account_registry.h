@@ -218,6 +218,22 @@ class TNXIPRAccountList : public foundation::TThreadObjectList<TNXIPRAccount> {
     return position;
   }
 
+  // Hands every account to `take` in list order under the list's lock, with the accounts
+  // kNearAhead and kFarAhead places on (null past the end), which `take` may fetch into the
+  // cache ahead of their turn: the object of the far one, what the near one points to. A
+  // save copies a million accounts this way under the driver lock.
+  static constexpr int32_t kNearAhead = 8;
+  static constexpr int32_t kFarAhead = 16;
+  template <class Take>
+  void ForEachWithAhead(Take take) {
+    std::lock_guard guard(Lock());
+    const int32_t count = TTList::GetCount();
+    void* const* items = TTList::List();
+    auto at = [&](int32_t i) { return i < count ? static_cast<const TNXIPRAccount*>(items[i]) : nullptr; };
+    for (int32_t i = 0; i < count; ++i)
+      if (const TNXIPRAccount* account = at(i)) take(*account, at(i + kNearAhead), at(i + kFarAhead));
+  }
+
  protected:
   void Notify(void* item, foundation::TListNotification action) override;
 

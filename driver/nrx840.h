@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -146,6 +147,12 @@ class TNRX840 {
   std::unique_ptr<TMonitoringThread> fMonitoringThread;
   // Writes the account file after registrations (registration.h).
   std::unique_ptr<ipr::TDeferredAccountSave> fAccountSave;
+  // The account file's turn (account_file.cpp): held by a save from its copy of the accounts,
+  // taken under CS, until its file is written without CS, and by a load of a file for its
+  // run. So saves write in the order of their copies (the file ends with the newest) and a
+  // load reads what every save before it wrote. Taken only with CS held, never the other
+  // way round.
+  std::mutex fAccountFileTurn;
 
   // The id of the state-machine thread: owner of every library manager.
   platform::ThreadId SMThreadID() const;

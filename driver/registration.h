@@ -73,11 +73,12 @@ bool WarnWhenRegistrationIsOpen(TNRX840& r);
 
 // The account file written after registrations without holding up their exchanges: the
 // completion of a registration asks for a save, and a thread of its own writes the file
-// soon after, once for every registration completed meanwhile. Each save writes the whole
-// list under the driver lock, so saves are spaced: the next begins no sooner than
-// kSpacingFactor times the last one's length after its end (at least kMinimumPause), which
-// keeps the frames' share of the lock during a registration storm. The thread starts with
-// the first request.
+// soon after, once for every registration completed meanwhile. A save holds the driver
+// lock only to copy the accounts and writes the whole file without it; a registration
+// completed while it writes asks for the next one. Saves are spaced: the next begins no
+// sooner than kSpacingFactor times the last one's length after its end (at least
+// kMinimumPause), so that a registration storm does not keep the disk and a processor busy
+// rewriting the file. The thread starts with the first request.
 class TDeferredAccountSave {
  public:
   static constexpr int kSpacingFactor = 4;

@@ -152,6 +152,32 @@ TEST(AccountFileText, LineOfAnAccountIsTheLayoutsText) {
   account->fMACAddress = {5, 0, 0, 1, 0xFF, 0xFF};
   account->fAccountId = 12;
   EXPECT_THAT(accfile::FormatAccountLine(*account), ::testing::StartsWith("   5, 256,65535, 1,"));
+  // Numbers at their edges, as the layout's printf forms write them.
+  struct Case {
+    std::vector<uint8_t> mac, accountNo;
+    uint8_t profile;
+    int32_t id;
+    const char* start;
+  };
+  const Case cases[] = {
+      {{0, 0, 9, 0, 10, 0}, {0, 9, 10, 255}, 0, 0, "   0,   9,  10, 0, 9,10,255,"},
+      {{0xE8, 0x03, 0x0F, 0x27, 0x10, 0x27}, {99, 100, 1, 0}, 255, -5, "1000,9999,10000,99,100, 1, 0,"},
+  };
+  const char* const ends[] = {",0,0000000000,", ",255,-0000000005,"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    account->fMACAddress = cases[i].mac;
+    account->fAccountNo = cases[i].accountNo;
+    account->fAccountProfile = cases[i].profile;
+    account->fAccountId = cases[i].id;
+    const std::string line = accfile::FormatAccountLine(*account);
+    EXPECT_THAT(line, ::testing::StartsWith(cases[i].start));
+    EXPECT_THAT(line, ::testing::HasSubstr(std::string("HV-PANEL 48     ") + ends[i]));
+  }
+  for (const auto& [id, text] : std::vector<std::pair<int32_t, std::string>>{
+           {INT32_MIN, ",-2147483648,"}, {INT32_MAX, ",2147483647,"}}) {
+    account->fAccountId = id;
+    EXPECT_THAT(accfile::FormatAccountLine(*account), ::testing::HasSubstr("48     ,255" + text));
+  }
 }
 
 TEST(AccountFileText, InformationAndProfileReadBackAsWritten) {
@@ -348,6 +374,38 @@ TEST_F(AccountFileDriver, SavedListLoadsBackWholeWithTheHostTold) {
   EXPECT_THAT(Host(), ElementsAre(std::make_tuple(WM_AccountRegistration, 7u, S_HVNET_ACCOUNT_LOADED),
                                   std::make_tuple(WM_AccountRegistration, 3u, S_HVNET_ACCOUNT_LOADED), std::make_tuple(WM_AccountsLoaded, 0u, 0)));
   EXPECT_THAT(ErrorLines(), ::testing::IsEmpty());
+}
+
+// A save copies the accounts and formats them afterwards: its text is still each account's
+// line in list order, whatever the fields hold (short, long or missing bytes, information
+// that needs its escaped form or is cut, keys of any length, ids of either sign), also when
+// the text is longer than a piece the save formats and enciphers at a time.
+TEST_F(AccountFileDriver, SavedTextIsTheLineOfEachAccountInListOrder) {
+  auto saving = NewDriver();
+  std::vector<std::unique_ptr<TNXIPRAccount>> accounts;
+  accounts.push_back(MakeAccount({1, 2, 3, 4, 5, 6}, {1, 2, 3, 4}, 7, 0x10));
+  accounts.push_back(MakeAccount({1, 2, 3}, {}, -5, 0x20));
+  accounts.back()->fModuleInfo = Bytes("A,B");
+  accounts.back()->fPanelInfo = Bytes("PANEL-INFO-LONGER-THAN-16");
+  accounts.back()->fAccountKey.clear();
+  accounts.push_back(MakeAccount({9, 9, 9, 9, 9, 9, 9, 9}, {0xFF, 0, 0xFF, 0, 7}, INT32_MIN, 0x30));
+  accounts.back()->fModuleInfo.clear();
+  accounts.back()->fAccountProfile = 255;
+  accounts.back()->fAccountKey.resize(40, 0xAB);
+  // Enough ordinary ones for a text written in several pieces.
+  for (uint32_t i = 0; i < 5000; ++i)
+    accounts.push_back(MakeAccount({2, 0, 0, 0, static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)},
+                                   {1, 2, 3, 4}, static_cast<int32_t>(100 + i), static_cast<uint8_t>(i)));
+  std::string expected;
+  for (auto& account : accounts) {
+    expected += accfile::FormatAccountLine(*account);
+    saving->fAccounts.Add(account.release());
+  }
+  ASSERT_EQ(saving->SaveToFile(accountFile_, true), 0);
+  std::string text = Decipher(ReadFile(accountFile_));
+  ASSERT_GE(text.size(), expected.size());
+  EXPECT_EQ(text.substr(0, expected.size()), expected);
+  EXPECT_EQ(text.find_first_not_of('\xEE', expected.size()), std::string::npos);
 }
 
 TEST_F(AccountFileDriver, SameMACTwiceIsOneAccountAndAMissingIdIsFree) {

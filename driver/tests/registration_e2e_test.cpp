@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "driver/account_file.h"
 #include "driver/driver_keys.h"
 #include "driver/driver_settings.h"
 #include "driver/exports/host_messages.h"
@@ -138,6 +142,50 @@ TEST_P(RegistrationEndToEnd, RegistersReadsTheAccountAndLinks) {
   EXPECT_EQ(link->subCommand, ipr::kSubAck);
 }
 
+// The MAC addresses of the accounts in an account file, in file order. Read here rather than
+// by a driver's load, which would take the temporary file of a save held before its rename
+// for the leftover of a crash.
+std::vector<std::array<uint8_t, 6>> AccountsInFile(const std::string& path) {
+  std::vector<std::array<uint8_t, 6>> macs;
+  std::string text, error, key;
+  if (!accfile::ReadWholeFile(path, text, error) ||
+      !hvnet::LoadAccountKey(hvnet::TAccountKeyUse::kDecipher, key))
+    return macs;
+  const auto cipher = accfile::CreateAccountFileCipher(key);
+  if (!cipher || !accfile::DecipherAccountText(*cipher, text)) return macs;
+  for (std::string_view line : accfile::SplitAccountText(text)) {
+    accfile::TAccountFileLine read;
+    std::string reason;
+    if (accfile::ParseAccountLine(line, false, read, reason) != accfile::TLineKind::kAccount) continue;
+    std::array<uint8_t, 6> mac{};
+    std::copy_n(read.MACAddress.begin(), mac.size(), mac.begin());
+    macs.push_back(mac);
+  }
+  return macs;
+}
+
+// A driver with the account file on, in a folder of its own, and its WAN listening; the
+// library's settings are reset when it goes.
+struct AccountFileStation {
+  AccountFileStation() {
+    hvnet::SetAccountFilePath(path);
+    receiver = hvnet_test::InitReceiver(host, u"receiver-pass");
+    if (receiver == nullptr) return;
+    receiver->fUseACCStorage = true;
+    hvnet_test::AddDefaultProfile(*receiver);
+    port = hvnet_test::StartLoopbackWAN(*receiver, host);
+  }
+  ~AccountFileStation() { hvnet::ResetLibrarySettings(); }
+  bool Ready() const { return !folder.Path().empty() && receiver != nullptr && port != 0; }
+
+  hvnet_test::TempFolder folder;
+  const std::string path = folder.Path() + "/HVNET.acc";
+  hvnet_test::AccountKeyFile keyFile;
+  hvnet_test::HostThread host{kLimit, StartNewWAN};
+  TNRX840* receiver = nullptr;
+  uint16_t port = 0;
+};
+
 // With the account file on: the file that a completed registration asks for is written
 // off the exchange, and a registration whose save is still to come when the driver goes is
 // not lost: the next start finds the account. Each case registers `panels` modules, then
@@ -156,18 +204,11 @@ TEST(RegistrationAccountFile, CompletedRegistrationsReachTheAccountFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    hvnet_test::TempFolder folder;
-    ASSERT_FALSE(folder.Path().empty());
-    const std::string path = folder.Path() + "/HVNET.acc";
-    hvnet::SetAccountFilePath(path);
-    hvnet_test::AccountKeyFile keyFile;
-    hvnet_test::HostThread host{kLimit, StartNewWAN};
-    TNRX840* receiver = hvnet_test::InitReceiver(host, u"receiver-pass");
-    ASSERT_NE(receiver, nullptr);
-    receiver->fUseACCStorage = true;
-    hvnet_test::AddDefaultProfile(*receiver);
-    const uint16_t port = hvnet_test::StartLoopbackWAN(*receiver, host);
-    ASSERT_NE(port, 0);
+    AccountFileStation station;
+    ASSERT_TRUE(station.Ready());
+    const std::string& path = station.path;
+    hvnet_test::HostThread& host = station.host;
+    const uint16_t port = station.port;
 
     std::vector<std::array<uint8_t, 6>> macs;
     for (size_t i = 0; i < c.panels; ++i) {
@@ -188,18 +229,12 @@ TEST(RegistrationAccountFile, CompletedRegistrationsReachTheAccountFile) {
     if (c.freeAtOnce) {
       FreeHVNET();
     } else {
-      // The deferred save: every registration above completed before it began, so the
-      // first save after the last completion holds them all.
-      const uint64_t before = receiver->fAccountSave->SavesWritten();
+      // The deferred save: the first save after the last completion holds them all (it may
+      // have been written already).
       const auto deadline = std::chrono::steady_clock::now() + kLimit;
       bool all = false;
-      while (!all && std::chrono::steady_clock::now() < deadline) {
+      while (!(all = AccountsInFile(path) == macs) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
-        if (receiver->fAccountSave->SavesWritten() == before) continue;
-        TNRX840 reader;
-        all = reader.LoadFromFile(path, true) == HVNET_S_OK &&
-              reader.fAccounts.GetCount() == static_cast<int32_t>(c.panels);
-      }
       EXPECT_TRUE(all);
       FreeHVNET();
     }
@@ -213,7 +248,121 @@ TEST(RegistrationAccountFile, CompletedRegistrationsReachTheAccountFile) {
       ASSERT_NE(account, nullptr);
       EXPECT_EQ(account->fAccountKey.size(), 32u);
     }
-    hvnet::ResetLibrarySettings();
+  }
+}
+
+// Holds each account-file save after its temporary file is flushed and before the rename,
+// in the order they arrive, until the test lets it go on.
+class SaveGate {
+ public:
+  SaveGate() {
+    accfile::SetBeforeRename([this] { Hold(); });
+  }
+  ~SaveGate() {
+    ReleaseAll();
+    accfile::SetBeforeRename(nullptr);
+  }
+  // Until `count` saves have reached the gate (kLimit at most).
+  bool WaitArrived(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kLimit, [&] { return arrived_ >= count; });
+  }
+  // Lets the first `count` saves on.
+  void Release(int count) {
+    const std::lock_guard lock(mutex_);
+    released_ = std::max(released_, count);
+    changed_.notify_all();
+  }
+  void ReleaseAll() { Release(INT_MAX); }
+
+ private:
+  void Hold() {
+    std::unique_lock lock(mutex_);
+    const int own = ++arrived_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return released_ >= own; });
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int arrived_ = 0;
+  int released_ = 0;
+};
+
+// The account file is written while registrations go on: the save holds the driver lock
+// only for its copy of the accounts, so a registration whose three exchanges all happen
+// while a save is being written completes, and the next save holds it. The first save is
+// held before its rename while the second panel registers. Then either the saves go on,
+// with a save of the host's asked for at once, which waits for its turn (the file after the
+// first holds its copy, the first panel only, and the last one both panels), or the driver
+// is freed while the first is still held (its last save holds both).
+TEST(RegistrationAccountFile, RegistrationsGoOnWhileTheFileIsWritten) {
+  struct Case {
+    const char* name;
+    bool freeWhileWriting;
+  };
+  const Case cases[] = {
+      {"the saves go on", false},
+      {"the driver freed while the save is written", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AccountFileStation station;
+    ASSERT_TRUE(station.Ready());
+    SaveGate gate;
+
+    std::vector<std::array<uint8_t, 6>> macs;
+    auto registerPanel = [&](uint8_t index) {
+      peers::IpModuleSimOptions options;
+      options.password = "receiver-pass";
+      options.mac[5] = static_cast<uint8_t>(0x60 + index);
+      options.accountNo = {0x12, 0x34, 0x57, index};
+      macs.push_back(options.mac);
+      peers::IpModuleSim sim(options);
+      std::string error;
+      const bool done = sim.Open("127.0.0.1", station.port, &error) &&
+                        sim.RequestTransactionId(5s, &error) &&
+                        sim.SendRegistrationInfo(5s, &error) && sim.CompleteRegistration(5s, &error);
+      EXPECT_TRUE(done) << error;
+      return done && station.host.WaitFor(WM_AccountRegistration).has_value();
+    };
+
+    ASSERT_TRUE(registerPanel(0));
+    // The save that registration asked for has copied the accounts and is being written.
+    ASSERT_TRUE(gate.WaitArrived(1));
+    ASSERT_TRUE(registerPanel(1));
+
+    if (c.freeWhileWriting) {
+      std::atomic<bool> freed{false};
+      std::thread freeing([&] {
+        FreeHVNET();
+        freed = true;
+      });
+      EXPECT_FALSE(freed.load());  // it waits for the save under way
+      gate.ReleaseAll();
+      freeing.join();
+    } else {
+      int32_t hostSave = HVNET_E_FAIL;
+      std::thread hostSaving([&] { hostSave = station.receiver->SaveAccountsToFile(station.path); });
+      gate.Release(1);
+      // The next save to reach its rename (the host's or the one the second registration
+      // asked for) finds the file of the first: its copy, taken before the second panel came.
+      ASSERT_TRUE(gate.WaitArrived(2));
+      const std::vector<std::array<uint8_t, 6>> first{macs[0]};
+      EXPECT_EQ(AccountsInFile(station.path), first);
+      gate.ReleaseAll();
+      hostSaving.join();
+      EXPECT_EQ(hostSave, HVNET_S_OK);
+      // The deferred save the second registration asked for is written as well.
+      const auto deadline = std::chrono::steady_clock::now() + kLimit;
+      while (station.receiver->fAccountSave->SavesWritten() < 2 &&
+             std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+      EXPECT_GE(station.receiver->fAccountSave->SavesWritten(), 2u);
+      EXPECT_EQ(AccountsInFile(station.path), macs);
+      FreeHVNET();
+    }
+    EXPECT_EQ(AccountsInFile(station.path), macs);
   }
 }
 
