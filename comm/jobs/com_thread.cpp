@@ -125,7 +125,11 @@ void TComWaitLoop::Run() {
   const uint32_t queueIndex = static_cast<uint32_t>(waitables.size());
   timer_.Set(kTimerDue);
   while (!thread_.Terminated()) {
-    const uint32_t woken = Wait(waitables, platform::kInfinite, true);
+    // A pass whose work was already waiting continues the wake that found the first of it;
+    // only a pass after a wait that had to block is a wake of its own, and yields after it.
+    uint32_t woken = Wait(waitables, 0, true);
+    const bool wake = woken == platform::kWaitTimeout;
+    if (wake) woken = Wait(waitables, platform::kInfinite, true);
     if (woken == 0) {
       thread_.CloseEvent.Reset();
       timer_.Cancel();
@@ -160,7 +164,7 @@ void TComWaitLoop::Run() {
       thread_.Log("wait failed (" + std::to_string(woken) + "), the thread ends");
       break;
     }
-    std::this_thread::yield();
+    if (wake) std::this_thread::yield();
   }
   timer_.Cancel();
   thread_.ClosedEvent.Set();

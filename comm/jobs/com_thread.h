@@ -101,8 +101,9 @@ bool PostWithRetries(const std::function<bool()>& Post, std::chrono::millisecond
 // event runs its handler and is reset (also when the handler fails); the timer runs the
 // thread's periodic work and one message; a message wake takes one message. The queue's
 // wait is level-triggered, so messages left after one is taken wake the next pass at once:
-// a burst is handled one message per wake without waiting, with the events looked at
-// between two messages. The timer fires every second. A failed wait ends the loop and is
+// a burst is handled one message per pass without waiting, with the events looked at
+// between two messages. The thread yields once after each wake, that is after the pass
+// that follows a wait that had to block, not after every pass of a burst. The timer fires every second. A failed wait ends the loop and is
 // logged; so is an error raised by one handler, after which the loop goes on.
 class TComWaitLoop {
  public:
