@@ -209,6 +209,13 @@ HRESULT TRecordBasedCOMProtocol::GetAllRecordTypes(TPanelInfo* PanelInfo, panel:
   return CopyRecordTypeGroupList(fPanelRef, PanelInfo, RTGList);
 }
 
+const panel::TRecordTypeGroupList* TRecordBasedCOMProtocol::RecordsToWrite(TPanelInfo* PanelInfo,
+                                                                          panel::TRecordTypeGroupList& Copy) {
+  // The copy would be of this very list (the store is asked only when the panel holds none).
+  if (fPanelRef && fPanelRef->DSMan() && fPanelRef->DSMan()->RTGList().Count() > 0) return &fPanelRef->DSMan()->RTGList();
+  return GetAllRecordTypes(PanelInfo, &Copy) < 0 ? nullptr : &Copy;
+}
+
 void TRecordBasedCOMProtocol::NXUpdateSupportedPIDList(TNXMemoryStream* PIDList, bool UseDefault) {
   if (IsV1()) return;
   fPIDListRetrieved = UseDefault;

@@ -53,6 +53,8 @@ class TModuleStatus;
 namespace comm {
 
 class TSite;
+class TNXSolvantaRecordTypeParser;
+class TNXWQ1550RecordTypeParserV1;
 
 enum class TRecordBasedClass : uint8_t { rbSolvantaV1, rbSolvantaV2, rbWQ1550 };
 
@@ -125,6 +127,10 @@ class TRecordBasedCOMProtocol : public TCOMProtocol {
   void SetPanel(panel::THalvion_Panel* Panel) override;
   // The panel's record-type group list into RTGList, or the store's through OnGetAllRecordType.
   HRESULT GetAllRecordTypes(TPanelInfo* PanelInfo, panel::TRecordTypeGroupList* RTGList);
+  // The records a write-all builds its items from: the panel's own image when it holds one
+  // (the items are only read from it, so no copy is made), else the store's filled into
+  // Copy; null when there are none.
+  const panel::TRecordTypeGroupList* RecordsToWrite(TPanelInfo* PanelInfo, panel::TRecordTypeGroupList& Copy);
   // Takes the panel's protocol-id list (V2, WQ1550); UseDefault keeps the list held so far.
   void NXUpdateSupportedPIDList(netmsg::TNXMemoryStream* PIDList, bool UseDefault) override;
   // S_OK for the Solvanta classes without action; E_FAIL for WQ1550.
@@ -535,6 +541,17 @@ class TRecordBasedCOMProtocol : public TCOMProtocol {
   // GroupIDList (WQ1550): the groups to write when given and not empty.
   std::unique_ptr<netmsg::TNXCustomMessage> RecordWriteItem(TPanelInfo* PanelInfo, uint32_t RecordType,
                                                             panel::TDataStreamList* DSL, bool OnlyChanges,
+                                                            const foundation::TIntegerList* GroupIDList = nullptr) const;
+  // The same with the writer's parsers made once for a whole container (a write-all makes
+  // thousands of items).
+  struct TRecordWriters {
+    std::shared_ptr<const TNXSolvantaRecordTypeParser> Solvanta;
+    std::shared_ptr<const TNXWQ1550RecordTypeParserV1> WQ;
+  };
+  TRecordWriters RecordWriters() const;
+  std::unique_ptr<netmsg::TNXCustomMessage> RecordWriteItem(const TRecordWriters& Writers, TPanelInfo* PanelInfo,
+                                                            uint32_t RecordType, panel::TDataStreamList* DSL,
+                                                            bool OnlyChanges,
                                                             const foundation::TIntegerList* GroupIDList = nullptr) const;
   HRESULT QueueRecords(TPanelInfo* PanelInfo, netmsg::TNXBatchMessage& Container, uint32_t& JobID,
                        uint32_t DataType, bool LastMsg);

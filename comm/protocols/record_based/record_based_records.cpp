@@ -231,17 +231,34 @@ HRESULT TRecordBasedCOMProtocol::NXPanelReadData(TPanelInfo* PanelInfo, uint32_t
 // ---------------------------------------------------------------------------------------
 // Writes
 
+TRecordBasedCOMProtocol::TRecordWriters TRecordBasedCOMProtocol::RecordWriters() const {
+  TRecordWriters writers;
+  if (IsWQ())
+    writers.WQ = RecordsWQParser(fPanelRef);
+  else
+    writers.Solvanta = RecordsSolvantaParser(IsV2());
+  return writers;
+}
+
 std::unique_ptr<TNXCustomMessage> TRecordBasedCOMProtocol::RecordWriteItem(TPanelInfo* PanelInfo, uint32_t RecordType,
+                                                                           panel::TDataStreamList* DSL,
+                                                                           bool OnlyChanges,
+                                                                           const foundation::TIntegerList* GroupIDList) const {
+  if (!DSL) return nullptr;
+  return RecordWriteItem(RecordWriters(), PanelInfo, RecordType, DSL, OnlyChanges, GroupIDList);
+}
+
+std::unique_ptr<TNXCustomMessage> TRecordBasedCOMProtocol::RecordWriteItem(const TRecordWriters& Writers,
+                                                                           TPanelInfo* PanelInfo, uint32_t RecordType,
                                                                            panel::TDataStreamList* DSL,
                                                                            bool OnlyChanges,
                                                                            const foundation::TIntegerList* GroupIDList) const {
   if (!DSL) return nullptr;
   panel::TDSMemoryStream ms;
   const auto type = static_cast<int32_t>(RecordType);
-  const bool written = IsWQ() ? RecordsWQParser(fPanelRef)->WriteGroupIDAndDataToStream(type, DSL, GroupIDList, &ms,
-                                                                                      OnlyChanges, true)
-                              : RecordsSolvantaParser(IsV2())->WriteGroupIDAndDataToStream(type, DSL, &ms,
-                                                                                           OnlyChanges);
+  const bool written = Writers.WQ ? Writers.WQ->WriteGroupIDAndDataToStream(type, DSL, GroupIDList, &ms, OnlyChanges,
+                                                                           true)
+                                  : Writers.Solvanta->WriteGroupIDAndDataToStream(type, DSL, &ms, OnlyChanges);
   if (!written || ms.Size() == 0) return nullptr;
   std::unique_ptr<TNXPID0007_WriteMessage> write;
   if (IsV1())

@@ -354,17 +354,18 @@ HRESULT TRecordBasedCOMProtocol::NXPanelWriteAllData(TPanelInfo* PanelInfo, uint
                                                      bool MooreData) {
   if (!PanelInfo || !fOwner) return E_FAIL;
   if (IsV1()) {
-    panel::TRecordTypeGroupList rtg;
-    if (GetAllRecordTypes(PanelInfo, &rtg) < 0) return E_FAIL;
+    panel::TRecordTypeGroupList copy;
+    const panel::TRecordTypeGroupList* rtg = RecordsToWrite(PanelInfo, copy);
+    if (!rtg) return E_FAIL;
     if (DoGetNextJobIDNumber) JobID = NewJobID();
-    return WriteAllV1(PanelInfo, JobID, rtg, OnlyChanges, RTL, WriteToModule, ForcePanelWrite);
+    return WriteAllV1(PanelInfo, JobID, *rtg, OnlyChanges, RTL, WriteToModule, ForcePanelWrite);
   }
   if (DoGetNextJobIDNumber) JobID = NewJobID();
   if (IsV2()) return WriteAllV2(PanelInfo, JobID, OnlyChanges, RTL, WriteToModule, ForcePanelWrite, SyncModule, MooreData);
   return WriteAllWQ(PanelInfo, JobID, OnlyChanges, RTL, ForcePanelWrite);
 }
 
-// Rtg: the caller's copy of the panel's records (a whole image: copied once per write-all).
+// Rtg: the panel's records (its own image, only read here, or the store's copy).
 HRESULT TRecordBasedCOMProtocol::WriteAllV1(TPanelInfo* PanelInfo, uint32_t& JobID,
                                             const panel::TRecordTypeGroupList& rtg, bool OnlyChanges,
                                             panel::TSRecordTypeList* RTL, bool WriteToModule, bool ForcePanelWrite) {
@@ -372,6 +373,7 @@ HRESULT TRecordBasedCOMProtocol::WriteAllV1(TPanelInfo* PanelInfo, uint32_t& Job
   const bool every = !RTL || ForcePanelWrite;
   std::vector<std::unique_ptr<TNXBatchMessage>> containers;
   foundation::TIntegerList counters;
+  const TRecordWriters writers = RecordWriters();
   for (const auto& type : rtg.List()) {
     const int32_t rt = type->RecordType;
     if (rt < 0 || rt >= kTransferInternalRecordType) continue;
@@ -383,8 +385,8 @@ HRESULT TRecordBasedCOMProtocol::WriteAllV1(TPanelInfo* PanelInfo, uint32_t& Job
           no < panel::GetYClassLowestRecordNo(static_cast<uint32_t>(rt)) ||
           no > panel::GetYClassHighestRecordNo(static_cast<uint32_t>(rt)))
         continue;
-      std::unique_ptr<TNXCustomMessage> item = RecordWriteItem(PanelInfo, static_cast<uint32_t>(rt), dsl.get(),
-                                                               OnlyChanges);
+      std::unique_ptr<TNXCustomMessage> item = RecordWriteItem(writers, PanelInfo, static_cast<uint32_t>(rt),
+                                                               dsl.get(), OnlyChanges);
       if (!item) continue;
       container->InMsgList.Add(std::move(item));
       TNXSolvantaRecordTypeParser::UpdateChangedBlockCounterGroupIDList(rt, no, counters);
@@ -426,12 +428,14 @@ bool TRecordBasedCOMProtocol::SelectWriteRecordsV2(TPanelInfo* PanelInfo, TNXPID
                                                    const panel::TSRecordTypeList* RTL,
                                                    const panel::TSRecordTypeList* Kept, bool ForcePanelWrite,
                                                    bool OnlyChanges) {
-  panel::TRecordTypeGroupList rtg;
-  if (GetAllRecordTypes(PanelInfo, &rtg) < 0) return false;
+  panel::TRecordTypeGroupList copy;
+  const panel::TRecordTypeGroupList* rtg = RecordsToWrite(PanelInfo, copy);
+  if (!rtg) return false;
   fOwner->RecordTypeList().Clear();
   const bool every = !RTL || ForcePanelWrite;
   bool added = false;
-  for (const auto& type : rtg.List()) {
+  const TRecordWriters writers = RecordWriters();
+  for (const auto& type : rtg->List()) {
     const int32_t rt = type->RecordType;
     if (rt < 0 || rt >= kTransferInternalRecordType) continue;
     for (const auto& dsl : type->List()) {
@@ -443,7 +447,7 @@ bool TRecordBasedCOMProtocol::SelectWriteRecordsV2(TPanelInfo* PanelInfo, TNXPID
           no > panel::GetYClassHighestRecordNo(static_cast<uint32_t>(rt)))
         continue;
       if (std::unique_ptr<TNXCustomMessage> item =
-              RecordWriteItem(PanelInfo, static_cast<uint32_t>(rt), dsl.get(), OnlyChanges)) {
+              RecordWriteItem(writers, PanelInfo, static_cast<uint32_t>(rt), dsl.get(), OnlyChanges)) {
         Execute.InMsgList.Add(std::move(item));
         added = true;
       }
@@ -519,12 +523,13 @@ HRESULT TRecordBasedCOMProtocol::NXPanelUpdateDataToBeWritten(TPanelInfo* PanelI
 HRESULT TRecordBasedCOMProtocol::WriteAllWQ(TPanelInfo* PanelInfo, uint32_t& JobID, bool OnlyChanges,
                                             panel::TSRecordTypeList* RTL, bool ForcePanelWrite) {
   std::unique_ptr<TNXBatchMessage> container = NewRecordContainer(PanelInfo, true);
-  panel::TRecordTypeGroupList rtg;
-  if (GetAllRecordTypes(PanelInfo, &rtg) >= 0) {
+  panel::TRecordTypeGroupList copy;
+  if (const panel::TRecordTypeGroupList* rtg = RecordsToWrite(PanelInfo, copy)) {
     fOwner->RecordTypeList().Clear();
     panel::TWQ1550Panel* wq = WQPanel();
     const bool every = !RTL || ForcePanelWrite;
-    for (const auto& type : rtg.List()) {
+    const TRecordWriters writers = RecordWriters();
+    for (const auto& type : rtg->List()) {
       const int32_t rt = type->RecordType;
       if (rt < 0 || rt >= kTransferInternalRecordType) continue;
       int32_t category = 0, mode = 0;
@@ -540,7 +545,7 @@ HRESULT TRecordBasedCOMProtocol::WriteAllWQ(TPanelInfo* PanelInfo, uint32_t& Job
           if (record->GroupIDList().Count() > 0) groups = &record->GroupIDList();
         }
         if (std::unique_ptr<TNXCustomMessage> item =
-                RecordWriteItem(PanelInfo, static_cast<uint32_t>(rt), dsl.get(), OnlyChanges, groups))
+                RecordWriteItem(writers, PanelInfo, static_cast<uint32_t>(rt), dsl.get(), OnlyChanges, groups))
           container->InMsgList.Add(std::move(item));
       }
     }
