@@ -77,7 +77,9 @@ class ScheduledTasks : public Connection {
 
 // The store adds a task for a disconnected account; the next tick starts it: connecting,
 // and the simulated panel sees the connection and its login. A second tick, with another
-// account's task due, starts nothing while the first task runs.
+// account's task due, starts nothing while the first task runs. The task's (empty) work
+// can end within one pass of the main loop, so the running state is looked at, and the
+// second tick made, from the first report after the account is connected.
 TEST_F(ScheduledTasks, ADueTaskConnectsItsAccountAndABusyListStartsNoOther) {
   uint16_t port = 0;
   auto sim = Panel(port);
@@ -96,22 +98,55 @@ TEST_F(ScheduledTasks, ADueTaskConnectsItsAccountAndABusyListStartsNoOther) {
   ASSERT_GE(ops.size(), 2u);
   EXPECT_EQ(ops[0], 308u);
   EXPECT_EQ(ops[1], 309u);
-  ASSERT_TRUE(RunUntil([&] { return account->Status == 2 || account->PanelInfo()->ConnectJobID == 0; }, 60000))
-      << "status " << account->Status;
-  EXPECT_EQ(account->Status, 2);
-  EXPECT_TRUE(sim->LoggedIn());
-  // The connection's steps went into the task, which runs until its job ends: logged in,
-  // its (empty) operation is prepared and the panel is let go.
-  EXPECT_GT(OperationsOf(account).size(), 2u);
-  EXPECT_NE(task->Status(), S::stsPending);
-  EXPECT_TRUE(list.Busy());
 
-  SM().RunDueSchedules();
-  EXPECT_EQ(Tick, 2u);
-  ASSERT_EQ(list.Count(), 2);
-  EXPECT_EQ(list.GetItem(later->AccountGuid)->Status(), S::stsPending);
-  EXPECT_EQ(later->PanelInfo()->ConnectJobID, 0u);
-  EXPECT_EQ(later->PanelInfo()->FAutomaticMode, comm::amNone);
+  struct TWhileRunning {
+    bool Seen = false;
+    bool LoggedIn = false;
+    size_t Operations = 0;
+    S TaskStatus = S::stsPending;
+    bool Busy = false;
+    size_t Ticks = 0;
+    int Count = 0;
+    S LaterStatus = S::stsCreate;
+    uint32_t LaterJob = 1;
+    comm::TAutomaticMode LaterMode = comm::amSchedule;
+  } running;
+  auto reported = list.OnUpdateTaskStatus;
+  struct TRestore {
+    TScheduledTaskList& List;
+    decltype(reported) Hook;
+    ~TRestore() { List.OnUpdateTaskStatus = Hook; }
+  } restore{list, reported};
+  list.OnUpdateTaskStatus = [&](TScheduledTaskList* List, const platform::Guid& Account, uint32_t Op,
+                                uint32_t Status, uint32_t Value, uint32_t Max, int32_t Result) {
+    reported(List, Account, Op, Status, Value, Max, Result);
+    if (running.Seen || Account != account->AccountGuid || account->Status != 2) return;
+    running.Seen = true;
+    running.LoggedIn = sim->LoggedIn();
+    running.Operations = OperationsOf(account).size();
+    if (TScheduledTask* t = list.GetItem(account->AccountGuid)) running.TaskStatus = t->Status();
+    running.Busy = list.Busy();
+    SM().RunDueSchedules();
+    running.Ticks = Tick;
+    running.Count = list.Count();
+    if (TScheduledTask* t = list.GetItem(later->AccountGuid)) running.LaterStatus = t->Status();
+    running.LaterJob = later->PanelInfo()->ConnectJobID;
+    running.LaterMode = later->PanelInfo()->FAutomaticMode;
+  };
+  ASSERT_TRUE(RunUntil([&] { return running.Seen || account->PanelInfo()->ConnectJobID == 0; }, 60000))
+      << "status " << account->Status;
+  ASSERT_TRUE(running.Seen) << "status " << account->Status;
+  EXPECT_TRUE(running.LoggedIn);
+  // The connection's steps went into the task, which runs until its job ends.
+  EXPECT_GT(running.Operations, 2u);
+  EXPECT_NE(running.TaskStatus, S::stsPending);
+  EXPECT_TRUE(running.Busy);
+
+  EXPECT_EQ(running.Ticks, 2u);
+  ASSERT_EQ(running.Count, 2);
+  EXPECT_EQ(running.LaterStatus, S::stsPending);
+  EXPECT_EQ(running.LaterJob, 0u);
+  EXPECT_EQ(running.LaterMode, comm::amNone);
 }
 
 // A modem account with no number to dial and no dialling condition is refused at once: its
