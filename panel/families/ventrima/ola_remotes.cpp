@@ -4,6 +4,7 @@
 // lands on the default-pattern byte that is record 16's first group.
 #include <algorithm>
 
+#include "panel/families/ventrima/kept_bytes.h"
 #include "panel/families/ventrima/ola_panel.h"
 #include "panel/families/ventrima/ola_pseudo_records.h"
 #include "panel/families/ventrima/ventrima_codecs.h"
@@ -68,7 +69,7 @@ void TVentrimaPanel_OLA::SetUserRemotePattern(uint32_t UserNo, int32_t PatternID
   } else if (auto* ola = ventrima::As<TOLAUser>(user)) {
     ola->SetRemoteControlPatternID(static_cast<uint32_t>(PatternID));
   }
-  WriteField(fields::kRemoteAssignedPattern, UserNo, TValuesArray{static_cast<uint8_t>(PatternID & 0xFF)});
+  WriteField(fields::kRemoteAssignedPattern, UserNo, ventrima::KeptBytes<0x301>({static_cast<uint8_t>(PatternID & 0xFF)}));
 }
 
 void TVentrimaPanel_OLA::SetUserRemoteSerialNo(uint32_t UserNo, const std::string& SerialNo, bool StoredOrder) {
@@ -81,8 +82,9 @@ void TVentrimaPanel_OLA::SetUserRemoteSerialNo(uint32_t UserNo, const std::strin
   } else if (auto* ola = ventrima::As<TOLAUser>(user)) {
     ola->SetRemoteSerialNo(serial.Text);
   }
-  TValuesArray bytes = StoredOrder ? TValuesArray{serial.Low, serial.High} : TValuesArray{serial.High, serial.Low};
-  WriteField(fields::kRemoteSerialNo, UserNo, bytes);
+  WriteField(fields::kRemoteSerialNo, UserNo,
+             StoredOrder ? ventrima::KeptBytes<0x302>({serial.Low, serial.High})
+                         : ventrima::KeptBytes<0x302>({serial.High, serial.Low}));
 }
 
 void TVentrimaPanel_OLA::SetDefaultRemotePattern(uint32_t PatternNo) {

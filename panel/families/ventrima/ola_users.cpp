@@ -8,6 +8,7 @@
 #include "netmsg/published_properties.h"
 #include "panel/families/ventrima/ola_panel.h"
 #include "panel/families/ventrima/ola_pseudo_records.h"
+#include "panel/families/ventrima/kept_bytes.h"
 #include "panel/families/ventrima/user_codec.h"
 #include "panel/families/ventrima/ventrima_codecs.h"
 #include "panel/families/ventrima/ventrima_maps.h"
@@ -95,7 +96,8 @@ void TVentrimaPanel_OLA::SetUserLabel(int32_t UserNo, const std::string& Label) 
 
 void TVentrimaPanel_OLA::SetListUserLabel(uint32_t UserNo, const std::u16string& Label) {
   if (UserNo == 0 || UserNo > static_cast<uint32_t>(UserCount())) return;
-  TValuesArray bytes(kOLAUserLabelBytes, ' ');
+  TValuesArray& bytes = ventrima::KeptBytes<0x205>({});
+  bytes.assign(kOLAUserLabelBytes, ' ');
   if (ventrima::EncodeWideLabel(Label, bytes, LabelCodec())) {
     TPanelUser* user = MatchingAnyUser(UserNo);
     if (!user) return;
@@ -153,7 +155,7 @@ void TVentrimaPanel_OLA::SetUserCode(int32_t UserNo, const std::string& Code) {
   if (!user) return;
   if (SysOptions()) user->SetUserCodeLength(SysOptions()->SystemOptions2()->UserCodeLength());
   user->SetUserCode(Code);
-  TValuesArray bytes(kOLAUserCodeBytes, 0);
+  TValuesArray& bytes = ventrima::KeptBytes<0x204>({0, 0, 0});
   ventrima::EncodeUserCode(Code, true, bytes);
   WriteField(fields::kUserCode, n, bytes);
 }
@@ -221,13 +223,13 @@ void TVentrimaPanel_OLA::SetUserAccessLevel(uint32_t UserNo, uint32_t Level) {
   if (UserNo == 0 || UserNo > static_cast<uint32_t>(UserCount())) return;
   if (TKRNUser* user = MatchingUser(UserNo)) user->AccessPermission().SetAccessLevel(Level);
   // The map keeps the high nibble: a level above 15 lands modulo 16.
-  WriteField(fields::kUserAccessLevel, UserNo, TValuesArray{static_cast<uint8_t>(Level * 16)});
+  WriteField(fields::kUserAccessLevel, UserNo, ventrima::KeptBytes<0x201>({static_cast<uint8_t>(Level * 16)}));
 }
 
 void TVentrimaPanel_OLA::SetUserAccessSchedule(uint32_t UserNo, uint32_t ScheduleID) {
   if (UserNo == 0 || UserNo > static_cast<uint32_t>(UserCount())) return;
   if (TKRNUser* user = MatchingUser(UserNo)) user->AccessPermission().AccessSchedule().SetScheduleID(ScheduleID);
-  WriteField(fields::kUserAccessSchedule, UserNo, TValuesArray{static_cast<uint8_t>(ScheduleID)});
+  WriteField(fields::kUserAccessSchedule, UserNo, ventrima::KeptBytes<0x202>({static_cast<uint8_t>(ScheduleID)}));
 }
 
 void TVentrimaPanel_OLA::SetListUserCardOptions(uint32_t UserNo, TAccessControlOptions& Options) {
@@ -237,7 +239,7 @@ void TVentrimaPanel_OLA::SetListUserCardOptions(uint32_t UserNo, TAccessControlO
     user->AccessPermission().AccessControlOptions().Assign(Options);
   const TArmType armType = Options.ArmType();
   if (user) user->AccessPermission().AccessControlOptions().SetArmType(armType);
-  TValuesArray byte(1, 0);
+  TValuesArray& byte = ventrima::KeptBytes<0x203>({0});
   ReadField(fields::kUserCardOptions, UserNo, byte);
   // The options' writer keeps the arm bits the image holds; the arm type's then sets them
   // when the type has bits.

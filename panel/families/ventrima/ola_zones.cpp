@@ -7,6 +7,7 @@
 
 #include "foundation/helpers.h"
 #include "netmsg/published_properties.h"
+#include "panel/families/ventrima/kept_bytes.h"
 #include "panel/families/ventrima/ola_firmware.h"
 #include "panel/families/ventrima/ola_pseudo_records.h"
 #include "panel/families/ventrima/user_codec.h"
@@ -188,7 +189,8 @@ void TVentrimaPanel_OLA::SetZoneLabel(int32_t ZoneNo, const std::string& Value) 
 }
 
 void TVentrimaPanel_OLA::SetListZoneLabel(uint32_t ZoneNo, const std::u16string& Label) {
-  TValuesArray bytes(kLabelBytes, ' ');
+  TValuesArray& bytes = ventrima::KeptBytes<0x502>({});
+  bytes.assign(kLabelBytes, ' ');
   // A label without surrogates comes back from its UTF-8 form as it was: the zone takes it as
   // it is.
   if (!ventrima::EncodeWideLabel(Label, bytes, LabelCodec())) {
@@ -208,7 +210,7 @@ void TVentrimaPanel_OLA::WriteZoneBits(const TVentrimaField& Field, uint32_t Zon
                                        const std::function<void(TOLAZone&)>& Set) {
   TOLAZone* zone = OLAZone(ZoneNo);
   if (!zone) return;
-  WriteField(Field, ZoneNo, TValuesArray{Byte});
+  WriteField(Field, ZoneNo, ventrima::KeptBytes<0x501>({Byte}));
   Set(*zone);
 }
 

@@ -15,6 +15,7 @@
 #include "panel/eeprom_fields.h"
 #include "panel/families/ventrima/permission_links.h"
 #include "panel/families/ventrima/schedule_record.h"
+#include "panel/families/ventrima/kept_bytes.h"
 #include "panel/families/ventrima/user_codec.h"
 #include "panel/families/ventrima/vu_label_codec.h"
 #include "panel/families/ventrima/vu_panel.h"
@@ -293,7 +294,7 @@ void TVentrimaPanel_VU::SetUserAssignment(uint32_t UserNo, TUserPartitions Parti
     user->AlarmPermission().SetUserPartitions(Partitions);
   else if (MatchedUsersOnly())
     return;
-  WriteField(fields::kUserAssignment, UserNo, TValuesArray{Partitions.Bits});
+  WriteField(fields::kUserAssignment, UserNo, ventrima::KeptBytes<0x101>({Partitions.Bits}));
 }
 
 void TVentrimaPanel_VU::SetUserOptions(uint32_t UserNo, TKRNCodeOptions* Options) {
@@ -304,7 +305,7 @@ void TVentrimaPanel_VU::SetUserOptions(uint32_t UserNo, TKRNCodeOptions* Options
                     ventrima::CodeOptionsByte(*Options)))
     return;
   if (user && &user->AlarmPermission().KRNCodeOptions() != Options) user->AlarmPermission().KRNCodeOptions().Assign(*Options);
-  WriteField(fields::kUserOptions, UserNo, TValuesArray{ventrima::CodeOptionsByte(*Options)});
+  WriteField(fields::kUserOptions, UserNo, ventrima::KeptBytes<0x102>({ventrima::CodeOptionsByte(*Options)}));
 }
 
 void TVentrimaPanel_VU::UpdateUserPermission(uint32_t UserNo, TPanelAlarmPermission* Permission) {
@@ -325,10 +326,11 @@ void TVentrimaPanel_VU::WriteCardPart(uint32_t UserNo, const std::string& Text, 
   if (!master && !user && MatchedUsersOnly()) return;
   SetCardPart(master, user, Family, part->Text, false, false);
   if (Family)
-    WriteField(fields::kUserCardFamily, UserNo, TValuesArray{static_cast<uint8_t>(part->Value)});
+    WriteField(fields::kUserCardFamily, UserNo, ventrima::KeptBytes<0x103>({static_cast<uint8_t>(part->Value)}));
   else
     WriteField(fields::kUserCardNumber, UserNo,
-               TValuesArray{static_cast<uint8_t>(part->Value >> 8), static_cast<uint8_t>(part->Value & 0xFF)});
+               ventrima::KeptBytes<0x104>(
+                   {static_cast<uint8_t>(part->Value >> 8), static_cast<uint8_t>(part->Value & 0xFF)}));
 }
 
 void TVentrimaPanel_VU::SetUserCardSerialFamily(uint32_t UserNo, const std::string& Family) {
@@ -364,13 +366,13 @@ TPanelUser* TVentrimaPanel_VU::GetUserAssignedToCard(const std::string& UserCard
 void TVentrimaPanel_VU::SetUserAccessLevel(uint32_t UserNo, uint32_t Level) {
   if (UserNo < 2 || UserNo > static_cast<uint32_t>(UserCount()) || Level < 1 || Level > 15) return;
   if (TKRNUser* user = MatchingUser(UserNo)) user->AccessPermission().SetAccessLevel(Level);
-  WriteField(fields::kUserAccessLevel, UserNo, TValuesArray{static_cast<uint8_t>(Level * 16)});
+  WriteField(fields::kUserAccessLevel, UserNo, ventrima::KeptBytes<0x105>({static_cast<uint8_t>(Level * 16)}));
 }
 
 void TVentrimaPanel_VU::SetUserAccessSchedule(uint32_t UserNo, uint32_t ScheduleID) {
   if (UserNo < 2 || UserNo > static_cast<uint32_t>(UserCount())) return;
   if (TKRNUser* user = MatchingUser(UserNo)) user->AccessPermission().AccessSchedule().SetScheduleID(ScheduleID);
-  WriteField(fields::kUserAccessSchedule, UserNo, TValuesArray{static_cast<uint8_t>(ScheduleID)});
+  WriteField(fields::kUserAccessSchedule, UserNo, ventrima::KeptBytes<0x106>({static_cast<uint8_t>(ScheduleID)}));
 }
 
 void TVentrimaPanel_VU::SetUserCardOptions(uint32_t UserNo, TAccessControlOptions* Options) {

@@ -4,6 +4,7 @@
 
 #include "foundation/helpers.h"
 #include "netmsg/published_properties.h"
+#include "panel/families/ventrima/kept_bytes.h"
 #include "panel/families/ventrima/ventrima_codecs.h"
 #include "panel/families/ventrima/ventrima_maps.h"
 #include "panel/eeprom_fields.h"
@@ -225,7 +226,7 @@ void TVentrimaPanel_VU::SetZoneSerialNo(uint32_t ZoneNo, const std::string& Valu
   if (!zone) return;
   const std::string padded = PadSerial(Value);
   if (padded != zone->ZoneSerialNo()) zone->SetZoneSerialNo(padded);
-  TValuesArray bytes(4, 0);
+  TValuesArray& bytes = ventrima::KeptBytes<0x401>({0, 0, 0, 0});
   HexToSerialBytes(padded, bytes);
   WriteField(fields::kZoneSerialNo, ZoneNo, bytes);
 }
@@ -235,35 +236,36 @@ void TVentrimaPanel_VU::SetZoneInputNo(uint32_t ZoneNo, int32_t Value) {
   TPanelZone* zone = FZoneList->GetItem(static_cast<int>(ZoneNo - 1));
   if (!zone) return;
   if (zone->ZoneInputNo() != static_cast<uint32_t>(Value)) zone->SetZoneInputNo(static_cast<uint32_t>(Value));
-  WriteField(fields::kZoneInputNo, ZoneNo, TValuesArray{static_cast<uint8_t>(Value & 0xFF)});
+  WriteField(fields::kZoneInputNo, ZoneNo, ventrima::KeptBytes<0x402>({static_cast<uint8_t>(Value & 0xFF)}));
 }
 
 void TVentrimaPanel_VU::SetZoneDefinition(uint32_t ZoneNo, TKRNZoneDefinition Value) {
   TKRNZone* zone = KRNZone(ZoneNo);
   if (!zone) return;
   if (zone->ZoneDefinition() != Value) zone->SetZoneDefinition(Value);
-  WriteField(fields::kZoneDefinition, ZoneNo, TValuesArray{static_cast<uint8_t>(static_cast<unsigned>(Value) << 4)});
+  WriteField(fields::kZoneDefinition, ZoneNo,
+             ventrima::KeptBytes<0x403>({static_cast<uint8_t>(static_cast<unsigned>(Value) << 4)}));
 }
 
 void TVentrimaPanel_VU::SetZoneAssignment(uint32_t ZoneNo, TKRNZonePartitions Value) {
   TKRNZone* zone = KRNZone(ZoneNo);
   if (!zone) return;
   if (zone->ZonePartition() != Value) zone->SetZonePartition(Value);
-  WriteField(fields::kZoneAssignment, ZoneNo, TValuesArray{static_cast<uint8_t>(Value)});
+  WriteField(fields::kZoneAssignment, ZoneNo, ventrima::KeptBytes<0x404>({static_cast<uint8_t>(Value)}));
 }
 
 void TVentrimaPanel_VU::SetZoneOptions(uint32_t ZoneNo, TKRNZoneOptions* Value) {
   TKRNZone* zone = KRNZone(ZoneNo);
   if (!zone || !Value) return;
   if (Value != &zone->ZoneOptions()) zone->SetZoneOptions(Value);
-  WriteField(fields::kZoneOptions, ZoneNo, TValuesArray{OptionsByte(*Value)});
+  WriteField(fields::kZoneOptions, ZoneNo, ventrima::KeptBytes<0x405>({OptionsByte(*Value)}));
 }
 
 void TVentrimaPanel_VU::SetZoneAlarmType(uint32_t ZoneNo, TZoneAlarmType Value) {
   TKRNZone* zone = KRNZone(ZoneNo);
   if (!zone) return;
   if (zone->ZoneOptions().ZoneAlarmType() != Value) zone->ZoneOptions().SetZoneAlarmType(Value);
-  WriteField(fields::kZoneAlarmType, ZoneNo, TValuesArray{AlarmTypeByte(Value)});
+  WriteField(fields::kZoneAlarmType, ZoneNo, ventrima::KeptBytes<0x406>({AlarmTypeByte(Value)}));
 }
 
 void TVentrimaPanel_VU::SetZoneLabel(int32_t ZoneNo, const std::string& Value) {
