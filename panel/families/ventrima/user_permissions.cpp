@@ -38,8 +38,10 @@ constexpr uint32_t kOLAExtraDataGroup = 69892;
 // The two built-in items of each list ("MasterDefault", "Default").
 constexpr int kBuiltInPermissions = 2;
 
-// Runs Load; false when it fails or the stored bytes cannot be read.
-bool LoadedFine(const std::function<bool()>& Load) {
+// Runs Load; false when it fails or the stored bytes cannot be read. Any callable: the
+// readers call it once per user, and a std::function of their captures was a heap block each.
+template <class F>
+bool LoadedFine(F&& Load) {
   try {
     return Load();
   } catch (const foundation::EStreamError&) {
