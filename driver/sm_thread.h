@@ -77,7 +77,9 @@ class TSMThread {
 
  private:
   void Execute();
-  void HandlePostedMessage();
+  // Handles the next posted message and, right after it, up to `moreNotices` notices that
+  // follow it and change nothing but what they forward (see sm_thread.cpp); the count handled.
+  uint32_t HandlePostedMessage(uint32_t moreNotices);
   void HandleOutputTestTimer();
   void HandleAckTimer();
   template <class F>
