@@ -8,7 +8,6 @@
 
 #include "driver/driver_log.h"
 #include "driver/nrx840.h"
-#include "halvion_network/hn_manager.h"
 
 namespace {
 
@@ -25,25 +24,6 @@ int64_t FirstOutputTestDueTime() {
   const long seconds = std::strtol(text, &end, 10);
   if (*end != '\0' || seconds < 1 || seconds > 30) return kOutputTestFirstDueTime;
   return -static_cast<int64_t>(seconds) * 10'000'000;
-}
-
-// The library's notices whose handling changes no state of the driver: a message started,
-// retried, making progress or failed (its completion follows and is what counts), and the
-// byte counts handed on to the host's activity thread. A run of them after a message is
-// handled at once instead of each after a wait of its own: between two of them a timer or
-// event can only come due, and its handling is the same a moment later.
-bool ChangesNoState(uint32_t message) {
-  switch (message) {
-    case WM_HN_MANAGER_MSG_STARTED:
-    case WM_HN_MANAGER_MSG_RETRIED:
-    case WM_HN_MANAGER_MSG_PROGRESS:
-    case WM_HN_MANAGER_MSG_FAILED:
-    case WM_HN_MANAGER_TX:
-    case WM_HN_MANAGER_RX:
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace
@@ -137,9 +117,9 @@ void TSMThread::Execute() {
     }
     if (woken == 1 || woken == kQueue) {
       uint32_t handled = 1;
-      const uint32_t moreNotices =
+      const uint32_t moreMessages =
           gPacedDispatch.load() ? 0 : kHeldNotifications - std::min(handledSinceRelease + 1, kHeldNotifications);
-      Guard("HandleMessages", [&] { handled = HandlePostedMessage(moreNotices); });
+      Guard("HandleMessages", [&] { handled = HandlePostedMessage(moreMessages); });
       handledSinceRelease += std::max<uint32_t>(handled, 1);
     } else if (woken == 2) {
       Guard("HandleOutputTestTimer", [&] { HandleOutputTestTimer(); });
@@ -157,7 +137,7 @@ void TSMThread::Execute() {
   ClosedEvent.Set();
 }
 
-uint32_t TSMThread::HandlePostedMessage(uint32_t moreNotices) {
+uint32_t TSMThread::HandlePostedMessage(uint32_t moreMessages) {
   WaitEvent.Cancel();
   platform::ThreadMessage msg;
   // Whatever the handler does, the poll timer is armed again below.
@@ -182,9 +162,11 @@ uint32_t TSMThread::HandlePostedMessage(uint32_t moreNotices) {
     FMsg = msg;
     ++handled;
     fOwner->HandleMessages(FMsg);
-    // Only this thread takes from its queue, so the message looked at is the one taken.
-    while (handled <= moreNotices && platform::PeekMessage(msg, false) && ChangesNoState(msg.message)) {
-      platform::PeekMessage(msg, true);
+    // The messages waiting behind it are taken in the same run, up to the bound, without a
+    // wait of their own: a wait between two of them only looks at the timers and the ACK
+    // event, whose handling is the same a moment later. A stop asked for meanwhile still
+    // ends the run at once.
+    while (handled <= moreMessages && !CloseEvent.IsSet() && platform::PeekMessage(msg, true)) {
       FMsg = msg;
       ++handled;
       fOwner->HandleMessages(FMsg);

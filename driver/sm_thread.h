@@ -77,9 +77,9 @@ class TSMThread {
 
  private:
   void Execute();
-  // Handles the next posted message and, right after it, up to `moreNotices` notices that
-  // follow it and change nothing but what they forward (see sm_thread.cpp); the count handled.
-  uint32_t HandlePostedMessage(uint32_t moreNotices);
+  // Handles the next posted message and, right after it, up to `moreMessages` of those
+  // waiting behind it (see sm_thread.cpp); the count handled.
+  uint32_t HandlePostedMessage(uint32_t moreMessages);
   void HandleOutputTestTimer();
   void HandleAckTimer();
   template <class F>
