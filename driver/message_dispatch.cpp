@@ -4,12 +4,14 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <string_view>
 #include <vector>
 
 #include "driver/driver_log.h"
 #include "driver/exports/host_messages.h"
 #include "driver/nrx840.h"
 #include "halvion_network/hn_manager.h"
+#include "netmsg/persistent_stream.h"
 
 using netmsg::TNXCustomMessage;
 
@@ -61,6 +63,16 @@ bool RebuildMessage(netmsg::TNXMemoryStream& stream, std::unique_ptr<TNXCustomMe
 // change nothing when they complete (every reply datagram of a panel is one of them), so
 // their streams are taken, which lets the library free them, but no object is rebuilt.
 bool AnswerIsActedOn(netmsg::TNXMemoryStream& stream) {
+  auto actedOn = [](std::string_view name) {
+    return name != "TNXPID0011_Message" && name != "TNXPID0011_SMSMessage" &&
+           name != "TNXPID0011_RawMessage";
+  };
+  // The usual stream: the signature, then the class name as a short string, compared where
+  // it lies (such names are plain ASCII, which the reader would give back unchanged).
+  const auto& bytes = stream.Bytes();
+  if (bytes.size() >= 6 && std::memcmp(bytes.data(), "TPF0", 4) == 0 &&
+      bytes[4] == static_cast<uint8_t>(netmsg::TValueType::vaString) && 6u + bytes[5] <= bytes.size())
+    return actedOn(std::string_view(reinterpret_cast<const char*>(bytes.data()) + 6, bytes[5]));
   std::string name;
   try {
     stream.SetPosition(0);
@@ -71,8 +83,7 @@ bool AnswerIsActedOn(netmsg::TNXMemoryStream& stream) {
     name.clear();  // the rebuild says what is wrong with the stream
   }
   stream.SetPosition(0);
-  return name != "TNXPID0011_Message" && name != "TNXPID0011_SMSMessage" &&
-         name != "TNXPID0011_RawMessage";
+  return actedOn(name);
 }
 
 // Messages of the central station's protocol (protocol id 002A) go to the CMS queue.
@@ -93,9 +104,27 @@ int32_t TNRX840::SendMessageToManager(int32_t managerID, TNXCustomMessage* msg) 
   // A message that does not reach the library is never dropped without a line: the
   // message's class and the failed step's result (the class alone: no field of the
   // message, which may carry a SIM PIN, is written).
-  // Room for the usual message from the start, so that writing it does not move it again
-  // and again as it grows.
-  netmsg::TNXMemoryStream stream(1024, false);
+  // The stream is this thread's, kept from one message to the next (the state-machine
+  // thread sends a reply and an automation message for nearly every frame), with room for
+  // the usual message from the start; a send within a send writes into a stream of its own,
+  // and a large stream (a batch) is let go afterwards.
+  thread_local netmsg::TNXMemoryStream room(1024, false);
+  thread_local bool roomInUse = false;
+  netmsg::TNXMemoryStream spare;
+  const bool ownRoom = !roomInUse;
+  netmsg::TNXMemoryStream& stream = ownRoom ? room : spare;
+  struct GiveBack {
+    bool own;
+    ~GiveBack() {
+      if (!own) return;
+      if (room.Capacity() > 64 * 1024) {
+        room.Clear();
+        room.SetCapacity(1024);
+      }
+      roomInUse = false;
+    }
+  } giveBack{ownRoom};
+  roomInUse = true;
   const int32_t streamed = netmsg::MessageToStream(msg, &stream);
   if (streamed < 0) {
     DriverLogFormat(kLogLevelError, "SendMessageToManager - %s to manager %d: stream %08X",

@@ -1,5 +1,6 @@
 #include "driver/sm_thread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -115,8 +116,11 @@ void TSMThread::Execute() {
       break;
     }
     if (woken == 1 || woken == kQueue) {
-      Guard("HandleMessages", [&] { HandlePostedMessage(); });
-      ++handledSinceRelease;
+      uint32_t handled = 1;
+      const uint32_t moreMessages =
+          gPacedDispatch.load() ? 0 : kHeldNotifications - std::min(handledSinceRelease + 1, kHeldNotifications);
+      Guard("HandleMessages", [&] { handled = HandlePostedMessage(moreMessages); });
+      handledSinceRelease += std::max<uint32_t>(handled, 1);
     } else if (woken == 2) {
       Guard("HandleOutputTestTimer", [&] { HandleOutputTestTimer(); });
     } else {
@@ -133,7 +137,7 @@ void TSMThread::Execute() {
   ClosedEvent.Set();
 }
 
-void TSMThread::HandlePostedMessage() {
+uint32_t TSMThread::HandlePostedMessage(uint32_t moreMessages) {
   WaitEvent.Cancel();
   platform::ThreadMessage msg;
   // Whatever the handler does, the poll timer is armed again below.
@@ -153,10 +157,22 @@ void TSMThread::HandlePostedMessage() {
       }
     }
   } rearm{this};
+  uint32_t handled = 0;
   if (platform::PeekMessage(msg, true)) {
     FMsg = msg;
+    ++handled;
     fOwner->HandleMessages(FMsg);
+    // The messages waiting behind it are taken in the same run, up to the bound, without a
+    // wait of their own: a wait between two of them only looks at the timers and the ACK
+    // event, whose handling is the same a moment later. A stop asked for meanwhile still
+    // ends the run at once.
+    while (handled <= moreMessages && !CloseEvent.IsSet() && platform::PeekMessage(msg, true)) {
+      FMsg = msg;
+      ++handled;
+      fOwner->HandleMessages(FMsg);
+    }
   }
+  return handled;
 }
 
 void TSMThread::HandleOutputTestTimer() {

@@ -77,7 +77,9 @@ class TSMThread {
 
  private:
   void Execute();
-  void HandlePostedMessage();
+  // Handles the next posted message and, right after it, up to `moreMessages` of those
+  // waiting behind it (see sm_thread.cpp); the count handled.
+  uint32_t HandlePostedMessage(uint32_t moreMessages);
   void HandleOutputTestTimer();
   void HandleAckTimer();
   template <class F>

@@ -6,9 +6,63 @@
 
 namespace halvion_network {
 
+namespace {
+
+// The room of this thread's streams, kept from one message to the next so that a thread
+// reading or writing message after message (the owner's pushes, the channel's arrivals and
+// completions) does not allocate one for each. Kept while a stream is in it; a large one (a
+// big batch, a CMS frame) is let go afterwards.
+class ThreadRoom {
+ public:
+  // The room, or null while this thread's room is already in use.
+  netmsg::TNXMemoryStream* Take() {
+    if (taken_) return nullptr;
+    taken_ = true;
+    return &stream_;
+  }
+  void Give() {
+    if (stream_.Capacity() > kKeptCapacity) {
+      stream_.Clear();
+      stream_.SetCapacity(kUsualCapacity);
+    }
+    stream_.SetSize(0);
+    stream_.SetPosition(0);
+    taken_ = false;
+  }
+
+ private:
+  static constexpr int64_t kUsualCapacity = 1024;  // the usual message without moving it
+  static constexpr int64_t kKeptCapacity = 64 * 1024;
+  netmsg::TNXMemoryStream stream_{kUsualCapacity, false};
+  bool taken_ = false;
+};
+
+thread_local ThreadRoom gRoom;
+
+// This thread's room for one stream, or a stream of its own while the room is in use.
+class RoomStream {
+ public:
+  RoomStream() : room_(gRoom.Take()) {
+    if (room_ == nullptr) own_.SetCapacity(1024);
+  }
+  ~RoomStream() {
+    if (room_ != nullptr) gRoom.Give();
+  }
+  RoomStream(const RoomStream&) = delete;
+  RoomStream& operator=(const RoomStream&) = delete;
+  netmsg::TNXMemoryStream& get() { return room_ != nullptr ? *room_ : own_; }
+
+ private:
+  netmsg::TNXMemoryStream* room_;
+  netmsg::TNXMemoryStream own_;
+};
+
+}  // namespace
+
 std::unique_ptr<netmsg::TNXCustomMessage> DecodeMessage(const uint8_t* data, uint32_t size) {
   try {
-    netmsg::TNXMemoryStream stream;
+    RoomStream room;
+    netmsg::TNXMemoryStream& stream = room.get();
     stream.WriteBuffer(data, size);
     stream.SetPosition(0);
     std::unique_ptr<netmsg::TNXCustomMessage> message;
@@ -20,7 +74,8 @@ std::unique_ptr<netmsg::TNXCustomMessage> DecodeMessage(const uint8_t* data, uin
 }
 
 Bytes EncodeMessage(netmsg::TNXCustomMessage& message) {
-  netmsg::TNXMemoryStream stream(1024, false);  // the usual message written without moving it
+  RoomStream room;
+  netmsg::TNXMemoryStream& stream = room.get();
   if (netmsg::MessageToStream(&message, &stream) != 0) return {};
   return stream.Bytes();
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <utility>
 
 namespace netmsg {
 
@@ -26,7 +27,12 @@ void detail::SetMessageNumberCounter(uint32_t value) { messageCounter.store(valu
 
 namespace {
 thread_local const TNXMessageTimeScope* innermostTimeScope = nullptr;
+// Set by TMadeToBeRead; the first message made meanwhile takes it back.
+thread_local bool nextIsMadeToBeRead = false;
 }  // namespace
+
+detail::TMadeToBeRead::TMadeToBeRead() { nextIsMadeToBeRead = true; }
+detail::TMadeToBeRead::~TMadeToBeRead() { nextIsMadeToBeRead = false; }
 
 TNXMessageTimeScope::TNXMessageTimeScope(platform::DateTime Time) : FOuter(innermostTimeScope), FTime(Time) {
   innermostTimeScope = this;
@@ -44,7 +50,7 @@ NX_DEFINE_CLASS(TNXCustomMessage,
                 NX_PROP_RW(GUIDStr, GetGUIDStr, SetGUIDStr),
                 NX_PROP(Priority),
                 NX_PROP(ResultCode),
-                NX_PROP(StartTime),
+                NX_PROP_RW(StartTime, GetStartTime, SetStartTime),
                 NX_PROP(CompletedTime),
                 NX_PROP(RetryTimeout),
                 NX_PROP(RetryIncremental),
@@ -64,8 +70,20 @@ NX_DEFINE_CLASS(TNXCustomMessage,
 
 NX_DEFINE_CLASS(TNXStreamMessage, NX_PROP(DataSize))
 
-TNXCustomMessage::TNXCustomMessage() : MsgNumber(NextMessageNumber()), StartTime(MessageStartTime()) {
+TNXCustomMessage::TNXCustomMessage() : MsgNumber(NextMessageNumber()) {
+  // A message about to be read from a stream would draw a GUID and read the clock only for
+  // the stream's values to replace them.
+  if (std::exchange(nextIsMadeToBeRead, false)) {
+    guidPending_ = startTimePending_ = true;
+    return;
+  }
+  StartTime = MessageStartTime();
   SetGUID(platform::CreateGuid());
+}
+
+void TNXCustomMessage::DrawWhatWasNotRead() {
+  if (startTimePending_) SetStartTime(MessageStartTime());
+  if (guidPending_) SetGUID(platform::CreateGuid());
 }
 
 TNXCustomMessage::~TNXCustomMessage() = default;
@@ -73,14 +91,16 @@ TNXCustomMessage::~TNXCustomMessage() = default;
 void TNXCustomMessage::SetGUID(const platform::Guid& guid) {
   guid_ = guid;
   guidStr_ = platform::GuidToString(guid);
+  guidPending_ = false;
 }
 
 void TNXCustomMessage::SetGUIDStr(const std::string& text) {
-  if (text == guidStr_) return;
+  if (!guidPending_ && text == guidStr_) return;
   const std::optional<platform::Guid> parsed = platform::StringToGuid(text);
   if (!parsed) throw foundation::EConvertError("'" + text + "' is not a valid GUID value");
   guidStr_ = text;
   guid_ = *parsed;
+  guidPending_ = false;
 }
 
 std::unique_ptr<TNXCustomMessage> TNXCustomMessage::Clone() const {
@@ -256,11 +276,16 @@ HRESULT StreamToMessage(std::unique_ptr<TNXCustomMessage>& msg, foundation::TStr
   reader.ReadSignature();
   const TClassInfo* info = ReadClassOfStream(reader);
   if (!info || !info->InheritsFrom(TNXCustomMessage::StaticClassInfo())) return E_FAIL;
-  std::unique_ptr<TPersistent> created = info->CreateInstance();
+  std::unique_ptr<TPersistent> created;
+  {
+    const detail::TMadeToBeRead toBeRead;
+    created = info->CreateInstance();
+  }
   if (!created) return E_FAIL;
   msg.reset(static_cast<TNXCustomMessage*>(created.release()));
   try {
     msg->Read_Data(reader);
+    msg->DrawWhatWasNotRead();
   } catch (...) {
     msg.reset();  // a half-read message is never handed on
     throw;

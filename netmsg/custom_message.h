@@ -104,6 +104,13 @@ class TNXCustomMessage : public TPersistent {
   int32_t IPWaitingTimeForResponse = 0;
   std::unique_ptr<platform::Event> CompletionEvent;  // freed with the message
 
+  // StartTime's published form: what the stream sets goes through here.
+  platform::DateTime GetStartTime() const { return StartTime; }
+  void SetStartTime(platform::DateTime value) {
+    StartTime = value;
+    startTimePending_ = false;
+  }
+
   const platform::Guid& GUID() const { return guid_; }
   void SetGUID(const platform::Guid& guid);
   const std::string& GetGUIDStr() const { return guidStr_; }
@@ -156,9 +163,16 @@ class TNXCustomMessage : public TPersistent {
   virtual void Read_Data(TNXReader& reader);
   virtual void Write_Data(TNXWriter& writer);
 
+  // A message made by StreamToMessage to be read from a stream leaves its GUID and
+  // StartTime undrawn (the stream nearly always holds both); this draws what the stream did
+  // not set, so the message ends as one made and then read.
+  void DrawWhatWasNotRead();
+
  private:
   platform::Guid guid_{};
   std::string guidStr_;
+  bool guidPending_ = false;
+  bool startTimePending_ = false;
 };
 
 // A message with a block of raw data: the root of the message families.
@@ -204,6 +218,16 @@ void WriteSizedStream(TNXWriter& writer, const TNXMemoryStream& stream);
 void ReadSizedStream(TNXReader& reader, TNXMemoryStream& stream);
 
 namespace detail {
+// While alive, the next TNXCustomMessage made on this thread (the one StreamToMessage is
+// about to read) leaves its GUID and StartTime for DrawWhatWasNotRead; those made after it,
+// its parts among them, draw them as ever.
+class TMadeToBeRead {
+ public:
+  TMadeToBeRead();
+  ~TMadeToBeRead();
+  TMadeToBeRead(const TMadeToBeRead&) = delete;
+  TMadeToBeRead& operator=(const TMadeToBeRead&) = delete;
+};
 // Sets the counter behind NextMessageNumber (the next number is value + 1).
 void SetMessageNumberCounter(uint32_t value);
 }  // namespace detail

@@ -100,6 +100,37 @@ TEST(CustomMessage, IdentityTravelsWithTheStream) {
   EXPECT_EQ(got->ClassName(), "TNXCustomMessage");
 }
 
+TEST(CustomMessage, AStreamWithoutIdentityStillGivesOne) {
+  // A stream that sets neither the GUID nor the start time: the message read draws both, as
+  // one made and then read would have them; the time of a scope alive counts as ever.
+  TNXMemoryStream stream;
+  stream.Assign(B({"TPF0", Str("TNXCustomMessage"), Str("TNXCustomMessage"), 0x01, Name("MsgNumber"),
+                   0x02, 0x07, 0x00}));
+  const platform::DateTime before = platform::Now();
+  std::unique_ptr<TNXCustomMessage> first, second;
+  ASSERT_EQ(StreamToMessage(first, &stream), S_OK);
+  ASSERT_EQ(StreamToMessage(second, &stream), S_OK);
+  EXPECT_EQ(first->MsgNumber, 7u);
+  EXPECT_EQ(first->GetGUIDStr().size(), 38u);
+  EXPECT_NE(first->GUID(), platform::Guid{});
+  EXPECT_NE(first->GUID(), second->GUID());
+  EXPECT_GE(first->StartTime, before);
+  EXPECT_LE(first->StartTime, platform::Now());
+  {
+    TNXMessageTimeScope scope(1000.25);
+    ASSERT_EQ(StreamToMessage(first, &stream), S_OK);
+    EXPECT_EQ(first->StartTime, 1000.25);
+  }
+  // An empty GUID text is refused, as from any message.
+  stream.Assign(B({"TPF0", Str("TNXCustomMessage"), Str("TNXCustomMessage"), 0x01, Name("GUIDStr"),
+                   0x06, 0x00, 0x00}));
+  EXPECT_ANY_THROW(StreamToMessage(first, &stream));
+  // Messages made afterwards draw their own.
+  const TNXCustomMessage fresh;
+  EXPECT_EQ(fresh.GetGUIDStr().size(), 38u);
+  EXPECT_GE(fresh.StartTime, before);
+}
+
 TEST(CustomMessage, MessageNumbers) {
   detail::SetMessageNumberCounter(0);
   EXPECT_EQ(NextMessageNumber(), 1u);
