@@ -4,6 +4,7 @@
 #include "foundation/language_manager.h"
 #include "netmsg/published_properties.h"
 
+#include <memory>
 #include <thread>
 
 namespace foundation {
@@ -36,34 +37,38 @@ THalvionObject::THalvionObject(IHvxIntfBase* OwnerObject) : THalvionObject() { S
 // The owner is not told: counts only count, and the owner may be going away itself.
 THalvionObject::~THalvionObject() = default;
 
-[[gnu::noinline]] void THalvionObject::DrawGuid() const {
+[[gnu::noinline]] void TObjectGuid::Draw() const {
   for (;;) {
-    uint8_t state = FGuidState.load(std::memory_order_acquire);
+    uint8_t state = FState.load(std::memory_order_acquire);
     if ((state & (kGuidHeld | kTextHeld)) == (kGuidHeld | kTextHeld)) return;
     if (state & kDrawing) {
       std::this_thread::yield();
       continue;
     }
-    if (!FGuidState.compare_exchange_weak(state, static_cast<uint8_t>(state | kDrawing), std::memory_order_acquire))
+    if (!FState.compare_exchange_weak(state, static_cast<uint8_t>(state | kDrawing), std::memory_order_acquire))
       continue;
     platform::Guid drawn;
     try {
       drawn = platform::CreateGuid();
     } catch (...) {
-      FGuidState.store(state, std::memory_order_release);
+      FState.store(state, std::memory_order_release);
       throw;
     }
-    if (!(state & kGuidHeld)) FGuid = drawn;
-    if (!(state & kTextHeld)) FTextGuid = drawn;
-    FGuidState.store(kGuidHeld | kTextHeld, std::memory_order_release);
+    if (!(state & kGuidHeld)) FGuid.Value = drawn;
+    if (!(state & kTextHeld)) FTextGuid.Value = drawn;
+    FState.store(kGuidHeld | kTextHeld, std::memory_order_release);
     return;
   }
 }
 
 void THalvionObject::SetGuid(const platform::Guid& Value) {
-  FGuid = Value;
-  FTextGuid = Value;
-  FGuidState.store(kGuidHeld | kTextHeld, std::memory_order_release);
+  FGuid.Set(Value);
+  FTextGiven = false;
+  FStrGuid.clear();
+}
+
+void THalvionObject::SetObjectGuid(const TObjectGuid& Value) {
+  FGuid.TakeBoth(Value);
   FTextGiven = false;
   FStrGuid.clear();
 }
@@ -74,8 +79,7 @@ void THalvionObject::SetStrGuid(const std::string& Value) {
   FTextGiven = true;
   std::optional<platform::Guid> parsed = platform::StringToGuid(Value);
   if (!parsed) throw EConvertError("'" + Value + "' is not a valid GUID value");
-  FGuid = *parsed;
-  HoldGuid();
+  FGuid.Take(*parsed);
 }
 
 void THalvionObject::SetOwner(IHvxIntfBase* Value) {
@@ -85,8 +89,8 @@ void THalvionObject::SetOwner(IHvxIntfBase* Value) {
   FOwner = Value;
 }
 
-void THalvionObject::OwnAll(std::initializer_list<THalvionObject*> Objects) {
-  int32_t taken = 0;
+void THalvionObject::OwnAll(std::initializer_list<THalvionObject*> Objects, int32_t Kept) {
+  int32_t taken = Kept;
   for (THalvionObject* object : Objects) {
     if (!object || object->FOwner == this) continue;
     if (object->FOwner) {
@@ -96,12 +100,13 @@ void THalvionObject::OwnAll(std::initializer_list<THalvionObject*> Objects) {
     object->FOwner = this;
     ++taken;
   }
-  if (taken) FRefCount.fetch_add(taken);
+  // The object is being made: no other thread can count meanwhile.
+  if (taken) FRefCount.store(FRefCount.load(std::memory_order_relaxed) + taken, std::memory_order_relaxed);
 }
 
 void THalvionObject::SetChanged(bool Value) {
   FChanged = Value;
-  if (FOnChanged) FOnChanged(this);
+  if (const TNotifyEvent& handler = OnChanged()) handler(this);
   if (FOwner) FOwner->SetChanged(FChanged);
   if (OnChangedEventNotifier && FChanged) OnChangedEventNotifier(this);
 }
@@ -116,8 +121,7 @@ void THalvionObject::Assign(const netmsg::TPersistent& Source) {
   static TCastCacheSet<8> seen;
   const auto* source = CachedDownCast<const THalvionObject>(&Source, seen);
   if (!source) throw EAssignError("Cannot assign a " + Source.ClassName() + " to a " + ClassName());
-  FGuid = source->Guid();
-  HoldGuid();
+  FGuid.Take(source->Guid());
   FChanged = source->FChanged;
   No = source->No;
   ItemIndex = source->ItemIndex;
@@ -223,6 +227,22 @@ void THalvionObjectList::SetItem(int Index, std::unique_ptr<netmsg::TPersistent>
   netmsg::TPersistentObjectList::SetItem(Index, std::move(AObject));
 }
 
+namespace {
+
+// Handler takes Function: an empty one (a new item's) is made anew in place, where an
+// assignment builds a temporary and swaps it in (thousands of items are hooked at a time).
+template <class Handler, class Function>
+void GiveHandler(Handler& handler, Function&& function) {
+  if (handler) {
+    handler = std::forward<Function>(function);
+    return;
+  }
+  std::destroy_at(&handler);
+  std::construct_at(&handler, std::forward<Function>(function));
+}
+
+}  // namespace
+
 int THalvionObjectList::Hook(int index, netmsg::TPersistent* AObject) {
   // Items of a list are nearly always of one class: the class last proved is checked first.
   static TCastCache seenObject;
@@ -231,15 +251,23 @@ int THalvionObjectList::Hook(int index, netmsg::TPersistent* AObject) {
   if (!item) return index;
   item->No = GetNextID();
   item->ItemIndex = static_cast<uint32_t>(Count() - 1);
-  item->SetOnChanged([this](netmsg::TPersistent* sender) { HandleItemChanged(sender); });
-  item->SetOwner(this);
+  // The items of an owning list go with it and may refer to its handler; those of a list
+  // that does not own them may outlive it and hold a copy.
+  if (OwnsObjects()) item->ShareOnChanged(FItemChanged);
+  else item->SetOnChanged(FItemChanged);
+  if (FCountingItems && !item->FOwner) {
+    item->FOwner = this;
+    ++FItemsCounted;
+  } else {
+    item->SetOwner(this);
+  }
   if (auto* custom = CachedDownCast<TCustomHalvionObject>(item, seenCustom)) {
-    custom->OnDeleted = [this](THalvionObject* object) {
+    GiveHandler(custom->OnDeleted, [this](THalvionObject* object) {
       if (OnDeletedObject) OnDeletedObject(object);
-    };
-    custom->OnAdd = [this](THalvionObject* object) {
+    });
+    GiveHandler(custom->OnAdd, [this](THalvionObject* object) {
       if (OnAddObject) OnAddObject(object);
-    };
+    });
   }
   return index;
 }
@@ -282,6 +310,22 @@ void THalvionObjectList::CopyList(const THalvionObjectList* Source) {
   Clear();
   FClassRef = Source->FClassRef;
   const int count = Source->Count();
+  // Room for every copy at once, instead of growing a quarter at a time.
+  SetCapacity(count);
+  // The new items count this list as their owner in one step at the end (also when a copy
+  // raises midway): an atomic raise per item would wait for the item's construction.
+  struct TCountAtEnd {
+    THalvionObjectList& List;
+    explicit TCountAtEnd(THalvionObjectList& AList) : List(AList) {
+      List.FCountingItems = true;
+      List.FItemsCounted = 0;
+    }
+    ~TCountAtEnd() {
+      List.FCountingItems = false;
+      if (List.FItemsCounted) List.FRefCount.fetch_add(List.FItemsCounted);
+      List.FItemsCounted = 0;
+    }
+  } countAtEnd(*this);
   for (int k = 0; k < count; ++k) {
     auto* item = Source->netmsg::TPersistentObjectList::GetItem(k);
     // The source's next item is asked for its class while this one is made: its first

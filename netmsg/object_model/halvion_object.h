@@ -45,6 +45,56 @@ using TDeleteHalvionObjectNotifyEvent = std::function<void(THalvionObject* Halvi
 using THVXWriter = netmsg::TPSWriter;
 using THVXReader = netmsg::TPSReader;
 
+// The GUID of a model object and the GUID its text spells. A new one has neither: the random
+// GUID is drawn when first asked for (thousands of objects are made at a time, a list's copy,
+// and most take another GUID before anyone asks). Whichever of the two was not given a GUID of
+// its own by then takes it, so an object sees one random GUID as if drawn when it was made.
+// Readers of a const object may ask on several threads at once: one draws, the others wait.
+class TObjectGuid {
+ public:
+  const platform::Guid& Guid() const {
+    if (!(FState.load(std::memory_order_acquire) & kGuidHeld)) Draw();
+    return FGuid.Value;
+  }
+  const platform::Guid& TextGuid() const {
+    if (!(FState.load(std::memory_order_acquire) & kTextHeld)) Draw();
+    return FTextGuid.Value;
+  }
+  // Both take Value.
+  void Set(const platform::Guid& Value) {
+    FGuid.Value = Value;
+    FTextGuid.Value = Value;
+    FState.store(kGuidHeld | kTextHeld, std::memory_order_release);
+  }
+  // The GUID alone; the text keeps its own (or waits for its draw). By a change of the
+  // holder: no reader draws meanwhile.
+  void Take(const platform::Guid& Value) {
+    FGuid.Value = Value;
+    FState.store(static_cast<uint8_t>(FState.load(std::memory_order_relaxed) | kGuidHeld), std::memory_order_release);
+  }
+  // Source's two GUIDs, each drawn first when Source waits for it.
+  void TakeBoth(const TObjectGuid& Source) {
+    FGuid.Value = Source.Guid();
+    FTextGuid.Value = Source.TextGuid();
+    FState.store(kGuidHeld | kTextHeld, std::memory_order_release);
+  }
+
+ private:
+  static constexpr uint8_t kGuidHeld = 1;  // FGuid holds its GUID
+  static constexpr uint8_t kTextHeld = 2;  // FTextGuid holds its GUID
+  static constexpr uint8_t kDrawing = 4;
+  void Draw() const;
+  // A GUID written only once held (given or drawn) and read only then: nothing is written
+  // into it when the object is made (thousands are made at a time, a list's copy).
+  union TUnwritten {
+    TUnwritten() {}
+    platform::Guid Value;
+  };
+  mutable TUnwritten FGuid;
+  mutable TUnwritten FTextGuid;
+  mutable std::atomic<uint8_t> FState{0};
+};
+
 class THalvionObject : public netmsg::TPSPersistent, public IHvxIntfBase {
   NX_CLASS(THalvionObject, netmsg::TPSPersistent)
  public:
@@ -54,28 +104,42 @@ class THalvionObject : public netmsg::TPSPersistent, public IHvxIntfBase {
   explicit THalvionObject(IHvxIntfBase* OwnerObject);
   ~THalvionObject() override;
 
-  const platform::Guid& Guid() const {
-    if (!(FGuidState.load(std::memory_order_acquire) & kGuidHeld)) DrawGuid();
-    return FGuid;
-  }
+  const platform::Guid& Guid() const { return FGuid.Guid(); }
   void SetGuid(const platform::Guid& Value);
   // The text the object was given (SetGuid's GUID in braces, or SetStrGuid's text); Assign
   // leaves it as it was.
   std::string strGuid() const {
     if (FTextGiven) return FStrGuid;
-    if (!(FGuidState.load(std::memory_order_acquire) & kTextHeld)) DrawGuid();
-    return platform::GuidToString(FTextGuid);
+    return platform::GuidToString(FGuid.TextGuid());
   }
+  // Both GUIDs as an object that holds Value's (a model object kept as plain values until
+  // asked for): no text given.
+  void SetObjectGuid(const TObjectGuid& Value);
   // Stores the text, then parses it; a malformed text raises EConvertError and leaves Guid.
   void SetStrGuid(const std::string& Value);
   IHvxIntfBase* Owner() const { return FOwner; }
   void SetOwner(IHvxIntfBase* Value);
   // SetOwner(this) on each of Objects, with this object's count raised once for all of them
-  // (an object that makes several owned objects with itself, thousands at a time in a list's
-  // copy: each raise of the count waits for the writes before it).
-  void OwnAll(std::initializer_list<THalvionObject*> Objects);
-  const TNotifyEvent& OnChanged() const { return FOnChanged; }
-  virtual void SetOnChanged(TNotifyEvent Handler) { FOnChanged = std::move(Handler); }
+  // and for Kept more (owned objects kept as plain values, to take this owner when made), by
+  // an object being made (no other thread holds it yet): thousands are made at a time in a
+  // list's copy, and an atomic raise of the count would wait for the writes before it.
+  void OwnAll(std::initializer_list<THalvionObject*> Objects, int32_t Kept = 0);
+  const TNotifyEvent& OnChanged() const { return FSharedOnChanged ? *FSharedOnChanged : FOnChanged; }
+  virtual void SetOnChanged(TNotifyEvent Handler) {
+    FSharedOnChanged = nullptr;
+    FOnChanged = std::move(Handler);
+  }
+  // The handler of a list that hooks its items: one handler object the list keeps for all of
+  // them, alive while they are its items. Here a copy through SetOnChanged, so that a class
+  // that hands its handler on to the objects it owns still does; a class whose owned objects
+  // can refer to the list's handler overrides this with ReferToOnChanged on each.
+  virtual void ShareOnChanged(const TNotifyEvent& Handler) { SetOnChanged(Handler); }
+  // OnChanged becomes Handler itself, not a copy (Handler must outlive the reference, or
+  // SetOnChanged end it).
+  void ReferToOnChanged(const TNotifyEvent& Handler) {
+    if (FOnChanged) FOnChanged = nullptr;
+    FSharedOnChanged = &Handler;
+  }
 
   uint32_t No = 0;
   uint32_t ItemIndex = 0;
@@ -108,31 +172,20 @@ class THalvionObject : public netmsg::TPSPersistent, public IHvxIntfBase {
   int32_t RefCount() const { return FRefCount.load(); }
 
  private:
-  // The random GUID a new object takes is drawn when first asked for: thousands of objects
-  // are made at a time (a list's copy), and most take another GUID before anyone asks. Until
-  // then FGuid and FTextGuid wait for it; whichever was not given a GUID of its own by then
-  // takes it, so an object sees one random GUID as if drawn when it was made. Readers of a
-  // const object may ask on several threads at once: one draws, the others wait for it.
-  static constexpr uint8_t kGuidHeld = 1;  // FGuid holds its GUID
-  static constexpr uint8_t kTextHeld = 2;  // FTextGuid holds its GUID
-  static constexpr uint8_t kDrawing = 4;
-  void DrawGuid() const;
-  // FGuid was given its GUID (by a change of the object: no reader draws meanwhile).
-  void HoldGuid() {
-    FGuidState.store(static_cast<uint8_t>(FGuidState.load(std::memory_order_relaxed) | kGuidHeld),
-                     std::memory_order_release);
-  }
-  mutable platform::Guid FGuid;
   // The text is written when asked for: thousands of objects are made at a time and few are
-  // ever asked. FTextGuid is the GUID it spells, unless SetStrGuid gave a text (FStrGuid).
-  mutable platform::Guid FTextGuid;
-  mutable std::atomic<uint8_t> FGuidState{0};
+  // ever asked. FGuid's text GUID is the one it spells, unless SetStrGuid gave a text (FStrGuid).
+  TObjectGuid FGuid;
   bool FTextGiven = false;
   std::string FStrGuid;
   IHvxIntfBase* FOwner = nullptr;
   TNotifyEvent FOnChanged;
+  // Set by ReferToOnChanged: then OnChanged is this handler, and FOnChanged empty.
+  const TNotifyEvent* FSharedOnChanged = nullptr;
   std::atomic<int32_t> FRefCount{0};
   bool FChanged = false;
+
+  // The list's copy takes its new items as their owner with its count raised once.
+  friend class THalvionObjectList;
 };
 
 class TCustomHalvionObject : public THalvionObject {
@@ -244,6 +297,12 @@ class THalvionObjectList : public netmsg::TPersistentObjectList, public IHvxIntf
   void HandleItemChanged(netmsg::TPersistent* Sender);
 
   std::atomic<int32_t> FRefCount{0};
+  // The one change handler every item refers to (or holds a copy of).
+  const TNotifyEvent FItemChanged{[this](netmsg::TPersistent* sender) { HandleItemChanged(sender); }};
+  // While CopyList adds its items: the items taken as owned whose count is raised at its end,
+  // in one step, instead of one atomic raise per item.
+  bool FCountingItems = false;
+  int32_t FItemsCounted = 0;
   const netmsg::TClassInfo* FClassRef = nullptr;
   bool FChanged = false;
   IHvxIntfBase* FOwner = nullptr;

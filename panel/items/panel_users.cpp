@@ -374,7 +374,20 @@ void TUserlist::SyncList(const foundation::THalvionObjectList* Source) {
 void TUserlist::CopyList(const foundation::THalvionObjectList* Source) {
   if (!Source) return;
   foundation::THalvionObjectList::CopyList(Source);
-  AssignCopiedItems(*this, *Source, "TUserlist");
+  if (Source->Count() < Count()) throw foundation::Exception("TUserlist.CopyList count");
+  // Every user takes the source user at its index (every model object may be assigned from
+  // any other). Users are large and lie apart: the next pair's first lines are asked for
+  // while this pair is copied.
+  const int count = Count();
+  for (int k = 0; k < count; ++k) {
+    if (k + 1 < count) {
+      __builtin_prefetch(netmsg::TPersistentObjectList::GetItem(k + 1), 1);
+      __builtin_prefetch(Source->netmsg::TPersistentObjectList::GetItem(k + 1));
+    }
+    TPanelUser* user = GetItem(k);
+    const foundation::THalvionObject* source = Source->GetItem(k);
+    if (user && source) user->Assign(*source);
+  }
 }
 
 }  // namespace panel

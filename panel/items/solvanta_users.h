@@ -8,8 +8,10 @@
 #include "panel/items/panel_users.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace panel {
@@ -66,15 +68,83 @@ class TUserCardSelection : public foundation::THalvionObject {
   X(std::u16string, MasterLoginName, u"", public, plain)        \
   X(std::u16string, MasterLoginPassword, u"", public, plain)
 
+namespace solvanta_kept {
+
+// The object part of an owned object kept as plain values: what THalvionObject::Assign
+// copies (its GUID, change mark, numbers and access flag).
+struct TObjectPart {
+  foundation::TObjectGuid Guid;
+  uint32_t No = 0;
+  uint32_t ItemIndex = 0;
+  bool Changed = false;
+  bool UserHasAccess = true;
+  // As THalvionObject::Assign from Source (Source's GUID drawn first when it waits for one).
+  void From(const foundation::THalvionObject& Source);
+  void From(const TObjectPart& Source);
+  // Into a fresh object, one without handler, owner or notifier yet: its change mark tells
+  // no one.
+  void Into(foundation::THalvionObject& Object) const;
+};
+
+#define HRVS_KEPT_FROM_(T, N, D, S, A) F##N = Object.N();
+#define HRVS_KEPT_INTO_(T, N, D, S, A) Object.Set##N(F##N);
+#define HRVS_KEPT_DIFF_(T, N, D, S, A) || !(F##N == Object.N())
+// The fields of a field list as plain values, with their defaults, and their copies to and
+// from an object of Class; Differ as Class's field comparison.
+#define HRVS_KEPT_VALUES(Name, Class, LIST)                                      \
+  struct Name {                                                                 \
+    LIST(HRVS_OPT_FIELD_)                                                       \
+    void From(const Class& Object) { LIST(HRVS_KEPT_FROM_) }                    \
+    void Into(Class& Object) const { LIST(HRVS_KEPT_INTO_) }                    \
+    bool Differ(const Class& Object) const { return false LIST(HRVS_KEPT_DIFF_); } \
+  };
+
+HRVS_KEPT_VALUES(TCardRemoteValues, TSolvanta_CardRemote, HRVS_SOLVANTA_CARD_REMOTE)
+HRVS_KEPT_VALUES(TSelectionValues, TUserCardSelection, HRVS_USER_CARD_SELECTION)
+
+// One owned object: its values, until someone asks for the object; from then on the object,
+// made from them. Values not yet written are the defaults (most slots of most users).
+template <class T, class V>
+struct TKept {
+  TKept() = default;
+  TKept(const TKept&) = delete;
+  TKept& operator=(const TKept&) = delete;
+  ~TKept() { delete Object.load(std::memory_order_relaxed); }
+  T* Made() const { return Object.load(std::memory_order_acquire); }
+  const V& Read() const {
+    static const V defaults;
+    return Values ? *Values : defaults;
+  }
+  V& Written() {
+    if (!Values) Values.emplace();
+    return *Values;
+  }
+  // Source's values.
+  void TakeValues(const TKept& Source) {
+    if (!Source.Values) Values.reset();
+    else Written() = *Source.Values;
+  }
+
+  TObjectPart Part;
+  std::optional<V> Values;
+  mutable std::atomic<T*> Object{nullptr};
+};
+
+}  // namespace solvanta_kept
+
 // The owned objects of a record-based user: the card selection and the four slots, all with
-// the user as owner.
+// the user as owner. A list of thousands of users is copied whole (a dialog's working copy)
+// and few of its users are ever asked for these objects: each is kept as plain values until
+// asked for, then made from them, with the user as owner and the handler the user handed
+// its slots. What the objects show, their GUIDs, marks and notices, are those the objects
+// would have had if made with the user.
 class TSolvantaUserSlots {
  public:
   explicit TSolvantaUserSlots(foundation::THalvionObject* Owner);
   TSolvantaUserSlots(const TSolvantaUserSlots&) = delete;
   TSolvantaUserSlots& operator=(const TSolvantaUserSlots&) = delete;
-  TUserCardSelection& Selection() const { return FSelection; }
-  TSolvanta_CardRemote& Slot(int Index) const { return FSlots[static_cast<size_t>(Index)]; }
+  TUserCardSelection& Selection() const;
+  TSolvanta_CardRemote& Slot(int Index) const;
   // Selection and slots by Assign.
   void Assign(const TSolvantaUserSlots& Source);
   // The card selection and the slots; a different selection marks the user.
@@ -82,14 +152,30 @@ class TSolvantaUserSlots {
   // The slot rule: nothing for an equal card; otherwise copied in and the user marked, and
   // a card with a site code or serial sets the user used. True when that card is not empty.
   bool TakeSlot(TPanelUser& User, int Index, const TSolvanta_CardRemote* Value);
+  // Writes UsedRemote1 of the selection without a change mark.
+  void StoreUsedRemote1(bool Value);
   // The four slots (the selection reaches the user through its owner).
   void SetOnChanged(const foundation::TNotifyEvent& Handler);
+  // The same, the slots referring to Handler instead of holding copies of it.
+  void ShareOnChanged(const foundation::TNotifyEvent& Handler);
 
  private:
-  // Held in the user itself: a list of thousands of users makes one block per user, not six.
-  // Mutable as the owned objects of a const user are handed out for change, as before.
-  mutable TUserCardSelection FSelection;
-  mutable std::array<TSolvanta_CardRemote, 4> FSlots;
+  using TKeptSelection = solvanta_kept::TKept<TUserCardSelection, solvanta_kept::TSelectionValues>;
+  using TKeptSlot = solvanta_kept::TKept<TSolvanta_CardRemote, solvanta_kept::TCardRemoteValues>;
+  // The object, made when first asked for (on whichever thread asks first); Handed: it takes
+  // the handler the user handed its slots.
+  template <class T, class V>
+  T& Made(const solvanta_kept::TKept<T, V>& Kept, bool Handed) const;
+  // Target as an object assigned from Source's object.
+  template <class T, class V>
+  void AssignKept(solvanta_kept::TKept<T, V>& Target, const solvanta_kept::TKept<T, V>& Source,
+                  const TSolvantaUserSlots& SourceSlots, bool Handed);
+
+  foundation::THalvionObject* FOwner;
+  // The handler the slots refer to (ShareOnChanged), until SetOnChanged hands them copies.
+  const foundation::TNotifyEvent* FSharedHandler = nullptr;
+  TKeptSelection FSelection;
+  std::array<TKeptSlot, 4> FSlots;
 };
 
 // Accessors of the owned objects (in the class body).
@@ -120,6 +206,7 @@ class TSolvanta_User : public TRegularUser {
   // Assign: the regular user's copy, then from another record-based user its values, the
   // selection and the slots, without marks. IsDifferent: the user's rule.
   void SetOnChanged(foundation::TNotifyEvent Handler) override;
+  void ShareOnChanged(const foundation::TNotifyEvent& Handler) override;
   // False for a source of another class. Otherwise takes the source's programming and keeps
   // its own GUID, number, positions, labels, names, code, login pair, PC access and slots;
   // the kept texts go back through their setters (a code that differs from the source's
@@ -148,6 +235,7 @@ class TSolvanta_SystemMaster : public TSystemMaster {
   void SetUserCardRemoteD(const TSolvanta_CardRemote* Value) { FObjects.TakeSlot(*this, 3, Value); }
 
   void SetOnChanged(foundation::TNotifyEvent Handler) override;
+  void ShareOnChanged(const foundation::TNotifyEvent& Handler) override;
 
  private:
   TSolvantaUserSlots FObjects;

@@ -287,6 +287,56 @@ TEST(SolvantaUsers, ANewUsersCardSelection) {
             (std::vector<bool>{true, false, true, true, false, false, false, false}));
 }
 
+// A copied list's users give their card selection and slots only when asked: each then shows
+// what it was copied from (GUID, values, mark), has the user as owner and passes a change to
+// the list's handler and the user, as if made with the user.
+TEST(SolvantaUsers, SlotsOfACopiedUserAskedForLater) {
+  TUserlist source;
+  source.CreateItems(&TSolvanta_User::StaticClassInfo(), 2);
+  auto* original = dynamic_cast<TSolvanta_User*>(source.GetItem(0));
+  TSolvanta_CardRemote card;
+  card.SetCardSiteCode("12");
+  card.SetCardRemoteSerial("3456");
+  original->SetUserCardRemoteA(&card);
+  const platform::Guid shownB = original->UserCardRemoteB().Guid();
+
+  TUserlist copy;
+  copy.CopyList(&source);
+  auto* copied = dynamic_cast<TSolvanta_User*>(copy.GetItem(0));
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->RefCount(), 5);  // its selection and slots
+  const TSolvanta_CardRemote& slotA = copied->UserCardRemoteA();
+  EXPECT_EQ(slotA.Guid(), original->UserCardRemoteA().Guid());
+  EXPECT_EQ(slotA.AccessCardNo(), "12:3456");
+  EXPECT_TRUE(slotA.Changed());  // the card's mark, copied
+  EXPECT_EQ(slotA.Owner(), copied);
+  EXPECT_EQ(copied->UserCardRemoteB().Guid(), shownB);
+  // Slot C was never asked for in either list: both show one GUID.
+  EXPECT_EQ(copied->UserCardRemoteC().Guid(), original->UserCardRemoteC().Guid());
+  EXPECT_TRUE(copied->UserCardCodeSelection().UsedRemote1());
+  EXPECT_FALSE(copied->UserCardCodeSelection().Changed());
+  EXPECT_EQ(copied->RefCount(), 5);
+
+  std::vector<const netmsg::TPersistent*> told;
+  copy.OnObjectChangedInList = [&](netmsg::TPersistent* sender) { told.push_back(sender); };
+  copied->UserCardRemoteD().SetCardRemoteSerial("777");
+  EXPECT_EQ(told, (std::vector<const netmsg::TPersistent*>{&copied->UserCardRemoteD(), copied}));
+  EXPECT_TRUE(copied->Changed());
+  EXPECT_TRUE(copy.Changed());
+
+  // A handler the user is given later reaches its slots, made before or after.
+  told.clear();
+  auto* second = dynamic_cast<TSolvanta_User*>(copy.GetItem(1));
+  second->UserCardRemoteA();
+  std::vector<const netmsg::TPersistent*> own;
+  second->SetOnChanged([&](netmsg::TPersistent* sender) { own.push_back(sender); });
+  second->UserCardRemoteA().SetCardSiteCode("1");
+  second->UserCardRemoteB().SetCardSiteCode("2");
+  EXPECT_EQ(own, (std::vector<const netmsg::TPersistent*>{&second->UserCardRemoteA(), second,
+                                                          &second->UserCardRemoteB(), second}));
+  EXPECT_TRUE(told.empty());
+}
+
 TEST(SolvantaUsers, CardRemoteSlots) {
   TSolvanta_CardRemote card, empty;
   card.SetCardSiteCode("12");
