@@ -58,6 +58,9 @@ endfunction()
 # tenths of a second; HRVS_TEST_PER_CASE=OFF makes each test executable one entry instead,
 # run whole with its cases in order.
 option(HRVS_TEST_PER_CASE "One ctest entry per test case (OFF: one per test executable)" ON)
+# Without HRVS_TEST_PER_CASE, the seconds an executable is taken to run (its ctest COST) when
+# hrvs_module_tests gives none: most run for well under half a minute under the sanitizers.
+set(HRVS_TEST_SECONDS 30)
 
 # Test code needs no more than -O1, which compiles much faster than the libraries' -O2 (the
 # code under test comes optimised from its libraries). With HRVS_OPTIMIZE (CI: -Og) test code
@@ -137,7 +140,8 @@ function(hrvs_test_pch target)
   endif()
 endfunction()
 
-# hrvs_module_tests(<module> [UNITY] [NO_SANITIZE] SOURCES <files...> LIBS <targets...>)
+# hrvs_module_tests(<module> [UNITY] [NO_SANITIZE] [SHARDS <n>] [SECONDS <s>] SOURCES <files...>
+#                   LIBS <targets...>)
 # One GoogleTest executable per module, named hrvs_<module>_tests; each test case is a ctest
 # entry of its own, named <module>.<Suite>.<Case>. UNITY compiles it as a unity build
 # (hrvs_unity); each test file of such a module then keeps its helpers in a namespace named
@@ -145,13 +149,15 @@ endfunction()
 # same time (they share ports, files and process-wide singletons); modules run side by side.
 # NO_SANITIZE leaves the executable out of the sanitizer build (HRVS_SANITIZE): only for code
 # that neither reads outside input nor shares state between threads, or whose readers of
-# outside input have fuzz targets there (README, "Where the tests run"). Follow-up steps on
-# the executable go under if(TARGET hrvs_<module>_tests).
+# outside input have fuzz targets there (README, "Where the tests run"). SECONDS: how long the
+# whole executable runs under the sanitizers, for those that take more than about half a
+# minute there (see HRVS_TEST_SECONDS). Follow-up steps on the executable go under
+# if(TARGET hrvs_<module>_tests).
 function(hrvs_module_tests module)
   if(NOT HRVS_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "UNITY;NO_SANITIZE" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY;NO_SANITIZE" "SHARDS;SECONDS" "SOURCES;LIBS" ${ARGN})
   if(ARG_NO_SANITIZE AND HRVS_SANITIZE)
     return()
   endif()
@@ -171,6 +177,13 @@ function(hrvs_module_tests module)
       ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen"
       RESOURCE_LOCK ${target}
       LABELS ${module})
+  # ctest starts the entries of the highest COST first (a cold run has no times of its own
+  # yet): the longest executables first, so that none of them is left running alone at the
+  # end, and the fuzz targets' fixed few seconds (no COST) fill the last minutes.
+  set(seconds ${HRVS_TEST_SECONDS})
+  if(ARG_SECONDS)
+    set(seconds ${ARG_SECONDS})
+  endif()
   if(HRVS_TEST_PER_CASE)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
@@ -180,22 +193,22 @@ function(hrvs_module_tests module)
       PROPERTIES ${properties} TIMEOUT 300)
   elseif(ARG_SHARDS GREATER 1)
     # The longest executables run in parts (GoogleTest's shards, one after the other under the
-    # executable's lock), so that none comes near the timeout on a slow machine.
+    # executable's lock), so that none comes near the timeout on a slow machine. Each shard
+    # costs what is left of the executable from it on: the chain starts first and each next
+    # shard stays ahead of the shorter entries.
     math(EXPR last "${ARG_SHARDS} - 1")
     foreach(shard RANGE ${last})
       add_test(NAME ${module}_${shard} COMMAND ${target} --gtest_color=no
                WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      set_tests_properties(${module}_${shard} PROPERTIES ${properties} TIMEOUT 1200 COST 100)
+      math(EXPR cost "${seconds} * (${ARG_SHARDS} - ${shard}) / ${ARG_SHARDS}")
+      set_tests_properties(${module}_${shard} PROPERTIES ${properties} TIMEOUT 1200 COST ${cost})
       set_property(TEST ${module}_${shard} APPEND PROPERTY ENVIRONMENT
                    "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
     endforeach()
   else()
     add_test(NAME ${module} COMMAND ${target} --gtest_color=no
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    # A whole executable runs far longer than a fuzz target's fixed few seconds: start the
-    # executables first, so the fuzz targets fill the last minutes instead of the longest
-    # executable running alone at the end.
-    set_tests_properties(${module} PROPERTIES ${properties} TIMEOUT 1200 COST 100)
+    set_tests_properties(${module} PROPERTIES ${properties} TIMEOUT 1200 COST ${seconds})
   endif()
 endfunction()
 

@@ -271,16 +271,21 @@ TEST_F(RecordBasedTransfers, WQ1550PageReadsItsRecordTypesWithTheirGroups) {
 TEST_F(RecordBasedTransfers, ReadAllThatTimesOutStoresNothing) {
   Connected c;
   ASSERT_NO_FATAL_FAILURE(Connect(c, Family::V1));
+  // The site's own retry time-out (3 s behind the IP module) doubles on each of the read's
+  // four tries: 45 s of silence. A fifth of a second keeps the same tries and doublings.
+  c.Info().RetryTimeout = 200;
   c.Panel().SetRecord(3, 7, 2, {5, 6});
   peers::PanelReply silent;
   silent.silences = 1000;
   c.Panel().Script("TNXPID0007_ReadMessage", silent);
+  const size_t readsBefore = c.Panel().Count("TNXPID0007_ReadMessage");
   panel::TSRecordTypeList rtl;
   ASSERT_GE(c.P().NXPanelPrepareReadData(&c.Info(), &rtl, false), 0);
   KeepOnly(rtl, 3, 7);
   uint32_t job = 0;
   ASSERT_EQ(c.P().NXPanelReadAllData(&c.Info(), job, &rtl, true, false, false), 0);
   ASSERT_TRUE(RunJobsUntil(*c.driver, [&] { return fake_.ProgressOf(job); }));
+  EXPECT_GT(c.Panel().Count("TNXPID0007_ReadMessage") - readsBefore, 1u);  // tried again before it failed
   panel::TEepromData* g = Group(c, 3, 7, 2);
   EXPECT_TRUE(g == nullptr || Prefix(g->DeviceData(), 2) != (Bytes{5, 6}));
 }
