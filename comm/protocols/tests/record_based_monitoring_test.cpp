@@ -355,11 +355,16 @@ TEST_F(RecordBasedMonitoring, V1ModuleStatusListReadsEveryModuleRecord) {
   EXPECT_EQ(fake_.comStatuses.back(), std::make_tuple(std::vector<int32_t>{268}, 3, job));
   const size_t records =
       static_cast<size_t>(TNXSolvantaRecordTypeParser::GetHighestReadableItemNumberFromRecordType(21));
-  ASSERT_TRUE(RunJobsUntil(*c.driver, [&] {
+  // The reads are looked for on the panel's side: the link ends this data type's job with
+  // the module list it asks for next, not with a job result the driver would wait on.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  for (;;) {
     size_t n = 0;
     for (const auto* read : Sent<netmsg::TNXPID0007_ReadMessage>(c, from)) n += read->RecordType == 21;
-    return n >= records;
-  }));
+    if (n >= records) break;
+    ASSERT_LT(std::chrono::steady_clock::now(), end) << n << " of " << records << " module records read";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   std::vector<uint8_t> ids;
   Sent<netmsg::TNXPID0007_ReadMessage>(c, from).at(0)->GetData(ids);
   EXPECT_EQ(ids, (Bytes{0, 0, 3, 0, 4, 0}));
