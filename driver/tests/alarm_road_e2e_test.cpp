@@ -823,7 +823,10 @@ TEST_F(MassLoss, AnAccountThatRestoresOrLeavesWhileItsLossIsPendingKeepsItsOrder
     std::lock_guard guard(receiver_->CS);
     RunSupervisionPass(*receiver_);
     ASSERT_NE(restored->fPendingLossTicket, 0u);
+    // As its link request would: alive and heard from now, so that the supervision passes
+    // the driver runs meanwhile find it silent no longer.
     restored->fMonitoringStatus = kMonitoringAlive;
+    restored->fLastPollingTick = receiver_->SupervisionClock();
     EXPECT_EQ(receiver_->InsertAccountInternalEvent(restoredId, restored->fAccountNo, 16), 0);
     EXPECT_EQ(restored->fPendingLossTicket, 0u);
     receiver_->fAccounts.Remove(lost_[kLost - 2]);
