@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
       std::unique_ptr<char[]> fresh(new char[kSize]);
       std::memcpy(fresh.get(), image.data(), kSize);
       freshMs.push_back(Ms(t));
-      sink += fresh[kSize / 2];
+      sink = sink + fresh[kSize / 2];
     }
     // Paint a screen at the start and at the end.
     view.SetCursorPos(0);
