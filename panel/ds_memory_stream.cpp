@@ -18,23 +18,25 @@ constexpr const char* kOutOfMemory = "Out of memory while expanding memory strea
 
 void InitDynArray(TDynArray& DA, size_t count, uint8_t value) { DA.assign(count, value); }
 
-TDSMemoryStream::~TDSMemoryStream() { FreeBlock(data_, room_); }
+TDSMemoryStream::~TDSMemoryStream() { FreeBlock(); }
 
-void TDSMemoryStream::FreeBlock(uint8_t* block, int64_t room) noexcept {
-  if (!block) return;
-  if (room <= kSmallRoom)
-    dspool::ReleaseBytes(block, static_cast<size_t>(room));
+void TDSMemoryStream::FreeBlock() noexcept {
+  if (!data_ || HoldsInline()) return;
+  if (room_ <= kSmallRoom)
+    dspool::ReleaseBytes(data_, static_cast<size_t>(room_));
   else
-    std::free(block);
+    std::free(data_);
 }
 
 uint8_t* TDSMemoryStream::Regrow(int64_t room, int64_t keep) noexcept {
   uint8_t* grown;
-  if (room > kSmallRoom && (room_ > kSmallRoom || !data_)) {
+  if (room > kSmallRoom && ((room_ > kSmallRoom && !HoldsInline()) || !data_)) {
     grown = static_cast<uint8_t*>(std::realloc(data_, static_cast<size_t>(room)));
     if (!grown) return nullptr;
   } else {
-    if (room <= kSmallRoom) {
+    if (room <= kInlineRoom) {
+      grown = inline_;
+    } else if (room <= kSmallRoom) {
       try {
         grown = static_cast<uint8_t*>(dspool::AllocateBytes(static_cast<size_t>(room)));
       } catch (const std::bad_alloc&) {
@@ -44,8 +46,8 @@ uint8_t* TDSMemoryStream::Regrow(int64_t room, int64_t keep) noexcept {
       grown = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(room)));
       if (!grown) return nullptr;
     }
-    if (keep > 0) std::memcpy(grown, data_, static_cast<size_t>(keep));
-    FreeBlock(data_, room_);
+    if (keep > 0 && grown != data_) std::memcpy(grown, data_, static_cast<size_t>(keep));
+    if (grown != data_) FreeBlock();
   }
   data_ = grown;
   room_ = room;
@@ -54,7 +56,9 @@ uint8_t* TDSMemoryStream::Regrow(int64_t room, int64_t keep) noexcept {
 
 uint8_t* TDSMemoryStream::Fresh(int64_t room, const uint8_t* from) {
   uint8_t* fresh;
-  if (room <= kSmallRoom) {
+  if (room <= kInlineRoom) {
+    fresh = inline_;
+  } else if (room <= kSmallRoom) {
     try {
       fresh = static_cast<uint8_t*>(dspool::AllocateBytes(static_cast<size_t>(room)));
     } catch (const std::bad_alloc&) {
@@ -64,9 +68,9 @@ uint8_t* TDSMemoryStream::Fresh(int64_t room, const uint8_t* from) {
     fresh = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(room)));
   }
   if (!fresh) throw foundation::EStreamError(kOutOfMemory);
-  // Copied before the present block goes: `from` may lie in it.
-  if (from) std::memcpy(fresh, from, static_cast<size_t>(room));
-  FreeBlock(data_, room_);
+  // Copied before the present block goes: `from` may lie in it, or in the stream's own room.
+  if (from) std::memmove(fresh, from, static_cast<size_t>(room));
+  if (fresh != data_) FreeBlock();
   data_ = fresh;
   room_ = room;
   return fresh;
@@ -75,7 +79,7 @@ uint8_t* TDSMemoryStream::Fresh(int64_t room, const uint8_t* from) {
 void TDSMemoryStream::Reallocate(int64_t size) {
   if (size == size_ && size == room_) return;
   if (size <= 0) {
-    FreeBlock(data_, room_);
+    FreeBlock();
     data_ = nullptr;
     size_ = 0;
     room_ = 0;
