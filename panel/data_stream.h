@@ -108,8 +108,8 @@ class TDataStream : public TDSObjectList<TItemData> {
   HRVS_DS_POOLED(TDataStream)
  public:
   int32_t ObjectCount = 0;  // the number of items the group was last stored with
-  TDataStreamGroupID GroupID;  // -1 at first
   int32_t StreamType = 0;
+  TDataStreamGroupID GroupID;  // -1 at first
 
   // The item list as every caller sees it: an address range the group owes (see
   // AddressRangeBitsUsed) is in it, as its last item.

@@ -50,7 +50,7 @@ uint8_t* TDSMemoryStream::Regrow(int64_t room, int64_t keep) noexcept {
     if (grown != data_) FreeBlock();
   }
   data_ = grown;
-  room_ = room;
+  room_ = static_cast<int32_t>(room);
   return grown;
 }
 
@@ -72,7 +72,7 @@ uint8_t* TDSMemoryStream::Fresh(int64_t room, const uint8_t* from) {
   if (from) std::memmove(fresh, from, static_cast<size_t>(room));
   if (fresh != data_) FreeBlock();
   data_ = fresh;
-  room_ = room;
+  room_ = static_cast<int32_t>(room);
   return fresh;
 }
 
@@ -86,11 +86,11 @@ void TDSMemoryStream::Reallocate(int64_t size) {
     return;
   }
   if (size > kMaxSize) throw foundation::EStreamError(kOutOfMemory);
-  const int64_t kept = std::min(size, size_);
+  const int64_t kept = std::min<int64_t>(size, size_);
   uint8_t* grown = Regrow(size, kept);
   if (!grown) throw foundation::EStreamError(kOutOfMemory);
   if (size > kept) std::memset(grown + kept, 0, static_cast<size_t>(size - kept));
-  size_ = size;
+  size_ = static_cast<int32_t>(size);
 }
 
 void TDSMemoryStream::MakeRoom(int64_t end) {
@@ -98,7 +98,7 @@ void TDSMemoryStream::MakeRoom(int64_t end) {
   if (end > kMaxSize) throw foundation::EStreamError(kOutOfMemory);
   // At least kLeastRoom: a stream written a field at a time does not grow a byte at a time.
   constexpr int64_t kLeastRoom = 64;
-  int64_t want = std::max(end, std::min(kMaxSize, std::max(room_ + room_ / 2, kLeastRoom)));
+  int64_t want = std::max(end, std::min(kMaxSize, std::max(int64_t{room_} + room_ / 2, kLeastRoom)));
   uint8_t* grown = Regrow(want, size_);
   // The room ahead is a convenience: the write itself may still fit. A failed growth leaves
   // the block as it was.
@@ -122,7 +122,7 @@ int64_t TDSMemoryStream::Write(const void* buffer, int64_t count) {
     MakeRoom(end);
     // Bytes between the old end and the position read as zeros, as a grown stream's do.
     if (position_ > size_) std::memset(data_ + size_, 0, static_cast<size_t>(position_ - size_));
-    size_ = end;
+    size_ = static_cast<int32_t>(end);
   }
   std::memcpy(data_ + position_, buffer, static_cast<size_t>(count));
   position_ = end;
@@ -198,7 +198,7 @@ void TDSMemoryStream::SetBytes(const uint8_t* bytes, size_t count) {
     // A new content of exactly that size, taken whole: no zeroing of bytes about to be
     // overwritten.
     Fresh(size, bytes);
-    size_ = size;
+    size_ = static_cast<int32_t>(size);
   }
   position_ = 0;
 }
@@ -208,7 +208,7 @@ uint8_t* TDSMemoryStream::SetSizeForOverwrite(int64_t count) {
     SetSize(count);
   } else {
     Fresh(count, nullptr);
-    size_ = count;
+    size_ = static_cast<int32_t>(count);
   }
   position_ = 0;
   return data_;

@@ -94,11 +94,13 @@ class TDSMemoryStream : public foundation::TStream {
   void FreeBlock() noexcept;
   bool HoldsInline() const { return data_ == inline_; }
 
+  // Neither the size nor the room passes kMaxSize: 32 bits hold them (an EEPROM item holds
+  // three streams, and an image a hundred thousand items).
   uint8_t* data_ = nullptr;
-  int64_t size_ = 0;
-  int64_t room_ = 0;  // bytes allocated; at least size_
   int64_t position_ = 0;
-  uint8_t inline_[kInlineRoom];
+  int32_t size_ = 0;
+  int32_t room_ = 0;  // bytes allocated; at least size_
+  uint8_t inline_[kInlineRoom]{};
 };
 
 }  // namespace panel
