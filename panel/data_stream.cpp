@@ -53,10 +53,10 @@ std::unique_ptr<T> CreateRegistered(std::string_view name) {
   return std::unique_ptr<T>(static_cast<T*>(created.release()));
 }
 
-// An item of class Kind as CreateRegistered<TItemData> makes it from Kind's name. Every group
-// of an image asks for its EEPROM item and most for their address range: once the registry
-// has answered with Kind itself for its name (and a name stays with its class), the item is
-// made directly, without asking the registry again.
+// An item of class Kind as CreateRegistered<TItemData> makes it from Kind's name. Once the
+// registry has answered with Kind itself for its name (and a name stays with its class), the
+// item is made directly, without asking the registry again: every group of an image asks for
+// its EEPROM item, and most for their address range.
 template <class Kind>
 std::unique_ptr<TItemData> CreateItem() {
   thread_local bool registeredAsItself = false;
@@ -125,20 +125,19 @@ TItemData* TDataStream::FindItem(const netmsg::TClassInfo& cls) const {
   return nullptr;
 }
 
-TItemData* TDataStream::FindOrCreate(const netmsg::TClassInfo& cls) {
-  if (TItemData* found = FindItem(cls)) return found;
-  std::unique_ptr<TItemData> created;
-  if (&cls == &TEepromData::StaticClassInfo())
-    created = CreateItem<TEepromData>();
-  else if (&cls == &TAddressRange::StaticClassInfo())
-    created = CreateItem<TAddressRange>();
-  else
-    created = CreateRegistered<TItemData>(cls.Name());
+template <class Kind>
+TItemData* TDataStream::FindOrCreate() {
+  // An empty group has nothing to look through (an owed range is made by FindItem).
+  if (!FItems.empty() || FRangeOwed)
+    if (TItemData* found = FindItem(Kind::StaticClassInfo())) return found;
+  std::unique_ptr<TItemData> created = CreateItem<Kind>();
   TItemData* raw = created.get();
   // A group mostly holds its EEPROM images and, when tracked, its address range: room for
   // both at once.
   if (FItems.empty()) FItems.reserve(2);
-  Add(std::move(created));
+  // Not through Add: no range is owed any more, and the callers keep the EEPROM item and
+  // the address range they made as found.
+  AppendItem(std::move(created));
   return raw;
 }
 
@@ -170,7 +169,11 @@ void TDataStream::AddOwedRange() const {
 
 uint8_t TDataStream::AddressRangeBitsUsed() {
   if (FRangeOwed) return 0;
-  if (const TAddressRange* range = FindAddressRange()) return range->BitsUsed;
+  // A group holding nothing but the EEPROM item it found (an item of that class name) has no
+  // range to look for.
+  const bool onlyEeprom = FItems.size() == 1 && FItems.front().get() == FEepromFound;
+  if (!onlyEeprom)
+    if (const TAddressRange* range = FindAddressRange()) return range->BitsUsed;
   FRangeOwed = true;
   return 0;
 }
@@ -181,21 +184,21 @@ TAddressRange* TDataStream::FindAddressRange() const {
 }
 
 TEepromData* TDataStream::EepromData() {
-  if (!FEepromFound) FEepromFound = static_cast<TEepromData*>(FindOrCreate(TEepromData::StaticClassInfo()));
+  if (!FEepromFound) FEepromFound = static_cast<TEepromData*>(FindOrCreate<TEepromData>());
   return FEepromFound;
 }
 TExtraData* TDataStream::ExtraData() {
-  return static_cast<TExtraData*>(FindOrCreate(TExtraData::StaticClassInfo()));
+  return static_cast<TExtraData*>(FindOrCreate<TExtraData>());
 }
 TPictureData* TDataStream::PictureData() {
-  return static_cast<TPictureData*>(FindOrCreate(TPictureData::StaticClassInfo()));
+  return static_cast<TPictureData*>(FindOrCreate<TPictureData>());
 }
 TTextData* TDataStream::TextData() {
-  return static_cast<TTextData*>(FindOrCreate(TTextData::StaticClassInfo()));
+  return static_cast<TTextData*>(FindOrCreate<TTextData>());
 }
 TAddressRange* TDataStream::AddressRange() {
   if (!FAddressRangeFound)
-    FAddressRangeFound = static_cast<TAddressRange*>(FindOrCreate(TAddressRange::StaticClassInfo()));
+    FAddressRangeFound = static_cast<TAddressRange*>(FindOrCreate<TAddressRange>());
   return FAddressRangeFound;
 }
 

@@ -207,7 +207,10 @@ class TDataStream : public TDSObjectList<TItemData> {
   void SetGroupIDValue(int32_t Value) { GroupID = Value; }
 
  private:
-  TItemData* FindOrCreate(const netmsg::TClassInfo& cls);
+  // The group's item of class Kind (FindItem), or one made from the class registered under
+  // its name and appended.
+  template <class Kind>
+  TItemData* FindOrCreate();
   // The first item of an empty group is the one the look-ups of its class find: an EEPROM
   // item or address range is kept as found at once.
   void NoteFirstItem(TItemData& Item);
