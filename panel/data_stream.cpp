@@ -53,6 +53,21 @@ std::unique_ptr<T> CreateRegistered(std::string_view name) {
   return std::unique_ptr<T>(static_cast<T*>(created.release()));
 }
 
+// An item of class Kind as CreateRegistered<TItemData> makes it from Kind's name. Once the
+// registry has answered with Kind itself for its name (and a name stays with its class), the
+// item is made directly, without asking the registry again: every group of an image asks for
+// its EEPROM item, and most for their address range.
+template <class Kind>
+std::unique_ptr<TItemData> CreateItem() {
+  thread_local bool registeredAsItself = false;
+  if (!registeredAsItself) {
+    const netmsg::TClassInfo& cls = Kind::StaticClassInfo();
+    if (FindRegistered(cls.Name()) != &cls) return CreateRegistered<TItemData>(cls.Name());
+    registeredAsItself = true;
+  }
+  return std::make_unique<Kind>();
+}
+
 // Room for `count` entries read from a stream, but never more than the bytes left could
 // describe (each entry takes at least `least` bytes): a forged count allocates nothing big.
 template <class V>
@@ -102,6 +117,7 @@ TDataStreamGroupID& TDataStreamGroupID::operator=(int32_t Value) {
 }
 
 TItemData* TDataStream::FindItem(const netmsg::TClassInfo& cls) const {
+  MakeOwedRange();
   for (const auto& item : FItems) {
     const netmsg::TClassInfo& mine = item->ClassInfo();
     if (&mine == &cls || mine.Name() == cls.Name()) return item.get();
@@ -109,14 +125,19 @@ TItemData* TDataStream::FindItem(const netmsg::TClassInfo& cls) const {
   return nullptr;
 }
 
-TItemData* TDataStream::FindOrCreate(const netmsg::TClassInfo& cls) {
-  if (TItemData* found = FindItem(cls)) return found;
-  std::unique_ptr<TItemData> created = CreateRegistered<TItemData>(cls.Name());
+template <class Kind>
+TItemData* TDataStream::FindOrCreate() {
+  // An empty group has nothing to look through (an owed range is made by FindItem).
+  if (!FItems.empty() || FRangeOwed)
+    if (TItemData* found = FindItem(Kind::StaticClassInfo())) return found;
+  std::unique_ptr<TItemData> created = CreateItem<Kind>();
   TItemData* raw = created.get();
   // A group mostly holds its EEPROM images and, when tracked, its address range: room for
   // both at once.
   if (FItems.empty()) FItems.reserve(2);
-  Add(std::move(created));
+  // Not through Add: no range is owed any more, and the callers keep the EEPROM item and
+  // the address range they made as found.
+  AppendItem(std::move(created));
   return raw;
 }
 
@@ -133,27 +154,51 @@ TEepromData* TDataStream::FindEepromData() const {
   return FEepromFound;
 }
 
+void TDataStream::AddOwedRange() const {
+  // The group object itself is never const (groups are made by their records and readers).
+  auto& self = const_cast<TDataStream&>(*this);
+  self.FRangeOwed = false;
+  std::unique_ptr<TItemData> created = CreateItem<TAddressRange>();
+  if (!created) return;
+  auto* range = static_cast<TAddressRange*>(created.get());
+  self.Add(std::move(created));
+  // It is the group's only address range: none was found when it was owed, and every change
+  // of the list since made it first.
+  FAddressRangeFound = range;
+}
+
+uint8_t TDataStream::AddressRangeBitsUsed() {
+  if (FRangeOwed) return 0;
+  // A group holding nothing but the EEPROM item it found (an item of that class name) has no
+  // range to look for.
+  const bool onlyEeprom = FItems.size() == 1 && FItems.front().get() == FEepromFound;
+  if (!onlyEeprom)
+    if (const TAddressRange* range = FindAddressRange()) return range->BitsUsed;
+  FRangeOwed = true;
+  return 0;
+}
+
 TAddressRange* TDataStream::FindAddressRange() const {
   if (!FAddressRangeFound) FAddressRangeFound = static_cast<TAddressRange*>(FindItem(TAddressRange::StaticClassInfo()));
   return FAddressRangeFound;
 }
 
 TEepromData* TDataStream::EepromData() {
-  if (!FEepromFound) FEepromFound = static_cast<TEepromData*>(FindOrCreate(TEepromData::StaticClassInfo()));
+  if (!FEepromFound) FEepromFound = static_cast<TEepromData*>(FindOrCreate<TEepromData>());
   return FEepromFound;
 }
 TExtraData* TDataStream::ExtraData() {
-  return static_cast<TExtraData*>(FindOrCreate(TExtraData::StaticClassInfo()));
+  return static_cast<TExtraData*>(FindOrCreate<TExtraData>());
 }
 TPictureData* TDataStream::PictureData() {
-  return static_cast<TPictureData*>(FindOrCreate(TPictureData::StaticClassInfo()));
+  return static_cast<TPictureData*>(FindOrCreate<TPictureData>());
 }
 TTextData* TDataStream::TextData() {
-  return static_cast<TTextData*>(FindOrCreate(TTextData::StaticClassInfo()));
+  return static_cast<TTextData*>(FindOrCreate<TTextData>());
 }
 TAddressRange* TDataStream::AddressRange() {
   if (!FAddressRangeFound)
-    FAddressRangeFound = static_cast<TAddressRange*>(FindOrCreate(TAddressRange::StaticClassInfo()));
+    FAddressRangeFound = static_cast<TAddressRange*>(FindOrCreate<TAddressRange>());
   return FAddressRangeFound;
 }
 
@@ -168,7 +213,7 @@ void TDataStream::Assign(const netmsg::TPersistent& Source) {
   ObjectCount = source->ObjectCount;
   GroupID = source->GroupID;
   StreamType = source->StreamType;
-  for (const auto& item : source->FItems) Add(CopyOf(*item));
+  for (const auto& item : source->List()) Add(CopyOf(*item));
 }
 
 void TDataStream::Read_Data(TDSReader& reader) {
@@ -184,6 +229,7 @@ void TDataStream::Read_Data(TDSReader& reader) {
 }
 
 void TDataStream::Write_Data(TDSWriter& writer, TItemDataTypes types) {
+  if (types.Contains(TItemDataType::idtAddressRange)) MakeOwedRange();
   ObjectCount = static_cast<int32_t>(
       std::count_if(FItems.begin(), FItems.end(), [&](const auto& item) { return types.Contains(item->ItemType()); }));
   dsio::WriteObjectHeader(writer, *this);
@@ -213,6 +259,8 @@ bool TDataStream::Read_BinaryData(TDSMemoryStream& ms) {
 }
 
 void TDataStream::Write_BinaryData(TDSMemoryStream& ms, TItemDataTypes types) {
+  // An owed address range is stored only where ranges are.
+  if (types.Contains(TItemDataType::idtAddressRange)) MakeOwedRange();
   ObjectCount = static_cast<int32_t>(
       std::count_if(FItems.begin(), FItems.end(), [&](const auto& item) { return types.Contains(item->ItemType()); }));
   dsio::WriteU32(ms, static_cast<uint32_t>(ObjectCount));
@@ -223,18 +271,26 @@ void TDataStream::Write_BinaryData(TDSMemoryStream& ms, TItemDataTypes types) {
 // ---------------------------------------------------------------------------------------
 // TDataStreamList
 
-TDataStreamList::TDataStreamList() : FGuidStr(NullGuidText()) {}
+TDataStreamList::TDataStreamList() = default;
+
+const std::string& TDataStreamList::GuidStr() const { return FGuidStr.empty() ? NullGuidText() : FGuidStr; }
 
 void TDataStreamList::SetGUID(const platform::Guid& Value) {
   FGUID = Value;
-  FGuidStr = platform::GuidToString(Value);
+  if (Value == platform::Guid{})
+    FGuidStr.clear();
+  else
+    FGuidStr = platform::GuidToString(Value);
 }
 
 void TDataStreamList::SetGuidStr(const std::string& Value) {
-  if (Value == FGuidStr) return;
+  if (Value == GuidStr()) return;
   const std::optional<platform::Guid> guid = platform::StringToGuid(Value);
   if (!guid) throw foundation::EConvertError("'" + Value + "' is not a valid GUID value");
-  FGuidStr = Value;
+  if (Value == NullGuidText())
+    FGuidStr.clear();
+  else
+    FGuidStr = Value;
   FGUID = *guid;
 }
 
@@ -244,6 +300,9 @@ void TDataStreamList::RecordNoMayChange() {
 
 int TDataStreamList::Add(std::unique_ptr<TDataStream> Item) {
   if (!Item) return -1;
+  // A record written group by group grows its arrays from room for four groups on, not
+  // from one.
+  if (FItems.size() == FItems.capacity()) Reserve(std::max(4, 2 * Count()));
   Item->GroupID.FRecord = this;
   if (FGroupIDsKept) FGroupIDs.push_back(Item->GroupID);
   return AppendItem(std::move(Item));
@@ -403,8 +462,9 @@ void TDataStreamList::Write_BinaryData(TDSWriter& writer) {
   dsio::WriteU32(buffer, static_cast<uint32_t>(Count()));
   dsio::WriteU32(buffer, static_cast<uint32_t>(RecordNo));
   dsio::WriteU8(buffer, Different ? 1 : 0);
-  dsio::WriteU32(buffer, static_cast<uint32_t>(FGuidStr.size()));
-  dsio::WriteBytes(buffer, FGuidStr.data(), static_cast<int64_t>(FGuidStr.size()));
+  const std::string& guid = GuidStr();
+  dsio::WriteU32(buffer, static_cast<uint32_t>(guid.size()));
+  dsio::WriteBytes(buffer, guid.data(), static_cast<int64_t>(guid.size()));
   for (const auto& group : FItems) {
     dsio::WriteU32(buffer, static_cast<uint32_t>(group->GroupID));
     group->Write_BinaryData(buffer, ItemTypeToSave);

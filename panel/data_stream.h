@@ -108,30 +108,63 @@ class TDataStream : public TDSObjectList<TItemData> {
   HRVS_DS_POOLED(TDataStream)
  public:
   int32_t ObjectCount = 0;  // the number of items the group was last stored with
-  TDataStreamGroupID GroupID;  // -1 at first
   int32_t StreamType = 0;
+  TDataStreamGroupID GroupID;  // -1 at first
+
+  // The item list as every caller sees it: an address range the group owes (see
+  // AddressRangeBitsUsed) is in it, as its last item.
+  int Count() const {
+    MakeOwedRange();
+    return TDSObjectList<TItemData>::Count();
+  }
+  TItemData* Items(int Index) const {
+    MakeOwedRange();
+    return TDSObjectList<TItemData>::Items(Index);
+  }
+  TItemData* First() const {
+    MakeOwedRange();
+    return TDSObjectList<TItemData>::First();
+  }
+  TItemData* Last() const {
+    MakeOwedRange();
+    return TDSObjectList<TItemData>::Last();
+  }
+  int IndexOf(const TItemData* Item) const {
+    MakeOwedRange();
+    return TDSObjectList<TItemData>::IndexOf(Item);
+  }
+  const TItemArray& List() const {
+    MakeOwedRange();
+    return FItems;
+  }
 
   int Add(std::unique_ptr<TItemData> Item) {
+    MakeOwedRange();
     if (FItems.empty() && Item) NoteFirstItem(*Item);
     return AppendItem(std::move(Item));
   }
   void Insert(int Index, std::unique_ptr<TItemData> Item) {
+    MakeOwedRange();
     ForgetFoundItems();
     InsertItem(Index, std::move(Item));
   }
   std::unique_ptr<TItemData> Extract(TItemData* Item) {
+    MakeOwedRange();
     ForgetFoundItems();
     return TDSObjectList<TItemData>::Extract(Item);
   }
   int Remove(TItemData* Item) {
+    MakeOwedRange();
     ForgetFoundItems();
     return TDSObjectList<TItemData>::Remove(Item);
   }
   void Delete(int Index) {
+    MakeOwedRange();
     ForgetFoundItems();
     TDSObjectList<TItemData>::Delete(Index);
   }
   void Clear() {
+    FRangeOwed = false;
     ForgetFoundItems();
     TDSObjectList<TItemData>::Clear();
   }
@@ -143,6 +176,11 @@ class TDataStream : public TDSObjectList<TItemData> {
   TPictureData* PictureData();
   TTextData* TextData();
   TAddressRange* AddressRange();
+  // AddressRange()->BitsUsed. A group without an address range owes one (all zero, mask 0):
+  // it is made and added when the item list is next looked at or changed, or the range asked
+  // for, and not while the group's images are only written. Most groups of an image are
+  // asked for their mask as they are written, and never for the range itself.
+  uint8_t AddressRangeBitsUsed();
   // The item EepromData (AddressRange) would give, or null when the group has none: nothing
   // is created.
   TEepromData* FindEepromData() const;
@@ -169,7 +207,10 @@ class TDataStream : public TDSObjectList<TItemData> {
   void SetGroupIDValue(int32_t Value) { GroupID = Value; }
 
  private:
-  TItemData* FindOrCreate(const netmsg::TClassInfo& cls);
+  // The group's item of class Kind (FindItem), or one made from the class registered under
+  // its name and appended.
+  template <class Kind>
+  TItemData* FindOrCreate();
   // The first item of an empty group is the one the look-ups of its class find: an EEPROM
   // item or address range is kept as found at once.
   void NoteFirstItem(TItemData& Item);
@@ -179,9 +220,16 @@ class TDataStream : public TDSObjectList<TItemData> {
     FEepromFound = nullptr;
     FAddressRangeFound = nullptr;
   }
+  // The owed address range becomes the last item. Done from the const look-ups too: for
+  // every caller the range is in the list already.
+  void MakeOwedRange() const {
+    if (FRangeOwed) AddOwedRange();
+  }
+  void AddOwedRange() const;
 
   mutable TEepromData* FEepromFound = nullptr;
   mutable TAddressRange* FAddressRangeFound = nullptr;
+  mutable bool FRangeOwed = false;
 };
 
 class TRecordTypeList;
@@ -205,7 +253,7 @@ class TDataStreamList : public TDSObjectList<TDataStream> {
   // The GUID in its 38-character braced form, always equal to GUID. A different text is
   // parsed and stored with its GUID; a text that is no GUID raises
   // foundation::EConvertError and changes nothing.
-  const std::string& GuidStr() const { return FGuidStr; }
+  const std::string& GuidStr() const;
   void SetGuidStr(const std::string& Value);
   // The record type that holds the record (not owned); set by TRecordTypeList.Add/Insert.
   TRecordTypeList* Owner() const { return FOwner; }
@@ -251,6 +299,8 @@ class TDataStreamList : public TDSObjectList<TDataStream> {
   void RebuildGroupIDs() const;
 
   platform::Guid FGUID;
+  // Empty for the null GUID's text, which every new record starts with: a record is made
+  // without a heap block for it.
   std::string FGuidStr;
   TRecordTypeList* FOwner = nullptr;
   mutable std::vector<int32_t, dspool::TSmallArrayAllocator<int32_t>> FGroupIDs;  // FGroupIDs[i] is Items(i)->GroupID while FGroupIDsKept
@@ -323,7 +373,11 @@ class TRecordTypeList : public TDSObjectList<TDataStreamList> {
   // Where AnyRecordDifferent last found a different record: records are written one after
   // another, so the next different one usually lies there or just after it.
   size_t FDifferentAt = 0;
-  mutable std::unordered_map<int32_t, uint32_t> FRecordAt;
+  // A record type of users holds thousands of records: the index's entries come from the
+  // pools of small blocks.
+  mutable std::unordered_map<int32_t, uint32_t, std::hash<int32_t>, std::equal_to<int32_t>,
+                             dspool::TSmallArrayAllocator<std::pair<const int32_t, uint32_t>>>
+      FRecordAt;
   mutable bool FRecordIndexed = false;
 };
 

@@ -227,8 +227,9 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, ui
   if (DataType == TDataType::dtDevice) {
     e->EepromAreDifferent = false;
   } else if (IsGroupIDTracked(ProductId, RecordType, RecordNo, GroupID)) {
-    // Asking for the mask creates an address-range item with mask 0: whole bytes compare.
-    const uint8_t mask = group->AddressRange()->BitsUsed;
+    // Asking for the mask gives the group an address-range item with mask 0: whole bytes
+    // compare.
+    const uint8_t mask = group->AddressRangeBitsUsed();
     e->EepromAreDifferent = !TEepromData::EepromsAreEqual(&e->FileData(), &e->DeviceData(), mask);
   } else {
     e->EepromAreDifferent = false;

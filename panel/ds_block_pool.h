@@ -25,6 +25,10 @@
 
 namespace panel::dspool {
 
+// Memory for a slab of `Bytes` bytes (a batch of blocks), kept by the pools for the
+// program's life. Raises std::bad_alloc when none can be had.
+void* TakeSlab(size_t Bytes);
+
 template <size_t Size>
 class TBlockPool {
  public:
@@ -35,10 +39,11 @@ class TBlockPool {
     Local& local = Mine();
     if (local.count == 0) Take(local);
     void* block = local.blocks[--local.count];
-    // The block given next is fetched now, for writing: objects made by the thousand in a
-    // row then do not each wait for their block to come from memory.
-    if (local.count != 0) {
-      const char* next = static_cast<const char*>(local.blocks[local.count - 1]);
+    // The block given a few blocks from now is fetched now, for writing: objects made by the
+    // thousand in a row then do not each wait for their block to come from memory (one block
+    // ahead is too late when each object's making takes less than a trip to memory).
+    if (local.count >= kAhead) {
+      const char* next = static_cast<const char*>(local.blocks[local.count - kAhead]);
       for (size_t at = 0; at < kBlock; at += 64) __builtin_prefetch(next + at, 1);
     }
     return block;
@@ -61,6 +66,7 @@ class TBlockPool {
   static constexpr size_t kBlock = (Size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
                                    alignof(std::max_align_t);
   static constexpr size_t kBatch = 256;
+  static constexpr size_t kAhead = 4;
   static constexpr size_t kKept = 2 * kBatch;
 
   // The free blocks are kept as arrays of their addresses, not as a chain through the
@@ -136,7 +142,7 @@ class TBlockPool {
         if (n != 0) return;
       }
     }
-    auto* slab = static_cast<unsigned char*>(::operator new(kBlock * kBatch));
+    auto* slab = static_cast<unsigned char*>(TakeSlab(kBlock * kBatch));
     for (size_t i = 0; i < kBatch; ++i) local.blocks[kBatch - 1 - i] = slab + i * kBlock;
     local.count = kBatch;
   }

@@ -18,23 +18,25 @@ constexpr const char* kOutOfMemory = "Out of memory while expanding memory strea
 
 void InitDynArray(TDynArray& DA, size_t count, uint8_t value) { DA.assign(count, value); }
 
-TDSMemoryStream::~TDSMemoryStream() { FreeBlock(data_, room_); }
+TDSMemoryStream::~TDSMemoryStream() { FreeBlock(); }
 
-void TDSMemoryStream::FreeBlock(uint8_t* block, int64_t room) noexcept {
-  if (!block) return;
-  if (room <= kSmallRoom)
-    dspool::ReleaseBytes(block, static_cast<size_t>(room));
+void TDSMemoryStream::FreeBlock() noexcept {
+  if (!data_ || HoldsInline()) return;
+  if (room_ <= kSmallRoom)
+    dspool::ReleaseBytes(data_, static_cast<size_t>(room_));
   else
-    std::free(block);
+    std::free(data_);
 }
 
 uint8_t* TDSMemoryStream::Regrow(int64_t room, int64_t keep) noexcept {
   uint8_t* grown;
-  if (room > kSmallRoom && (room_ > kSmallRoom || !data_)) {
+  if (room > kSmallRoom && ((room_ > kSmallRoom && !HoldsInline()) || !data_)) {
     grown = static_cast<uint8_t*>(std::realloc(data_, static_cast<size_t>(room)));
     if (!grown) return nullptr;
   } else {
-    if (room <= kSmallRoom) {
+    if (room <= kInlineRoom) {
+      grown = inline_;
+    } else if (room <= kSmallRoom) {
       try {
         grown = static_cast<uint8_t*>(dspool::AllocateBytes(static_cast<size_t>(room)));
       } catch (const std::bad_alloc&) {
@@ -44,17 +46,19 @@ uint8_t* TDSMemoryStream::Regrow(int64_t room, int64_t keep) noexcept {
       grown = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(room)));
       if (!grown) return nullptr;
     }
-    if (keep > 0) std::memcpy(grown, data_, static_cast<size_t>(keep));
-    FreeBlock(data_, room_);
+    if (keep > 0 && grown != data_) std::memcpy(grown, data_, static_cast<size_t>(keep));
+    if (grown != data_) FreeBlock();
   }
   data_ = grown;
-  room_ = room;
+  room_ = static_cast<int32_t>(room);
   return grown;
 }
 
 uint8_t* TDSMemoryStream::Fresh(int64_t room, const uint8_t* from) {
   uint8_t* fresh;
-  if (room <= kSmallRoom) {
+  if (room <= kInlineRoom) {
+    fresh = inline_;
+  } else if (room <= kSmallRoom) {
     try {
       fresh = static_cast<uint8_t*>(dspool::AllocateBytes(static_cast<size_t>(room)));
     } catch (const std::bad_alloc&) {
@@ -64,29 +68,29 @@ uint8_t* TDSMemoryStream::Fresh(int64_t room, const uint8_t* from) {
     fresh = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(room)));
   }
   if (!fresh) throw foundation::EStreamError(kOutOfMemory);
-  // Copied before the present block goes: `from` may lie in it.
-  if (from) std::memcpy(fresh, from, static_cast<size_t>(room));
-  FreeBlock(data_, room_);
+  // Copied before the present block goes: `from` may lie in it, or in the stream's own room.
+  if (from) std::memmove(fresh, from, static_cast<size_t>(room));
+  if (fresh != data_) FreeBlock();
   data_ = fresh;
-  room_ = room;
+  room_ = static_cast<int32_t>(room);
   return fresh;
 }
 
 void TDSMemoryStream::Reallocate(int64_t size) {
   if (size == size_ && size == room_) return;
   if (size <= 0) {
-    FreeBlock(data_, room_);
+    FreeBlock();
     data_ = nullptr;
     size_ = 0;
     room_ = 0;
     return;
   }
   if (size > kMaxSize) throw foundation::EStreamError(kOutOfMemory);
-  const int64_t kept = std::min(size, size_);
+  const int64_t kept = std::min<int64_t>(size, size_);
   uint8_t* grown = Regrow(size, kept);
   if (!grown) throw foundation::EStreamError(kOutOfMemory);
   if (size > kept) std::memset(grown + kept, 0, static_cast<size_t>(size - kept));
-  size_ = size;
+  size_ = static_cast<int32_t>(size);
 }
 
 void TDSMemoryStream::MakeRoom(int64_t end) {
@@ -94,7 +98,7 @@ void TDSMemoryStream::MakeRoom(int64_t end) {
   if (end > kMaxSize) throw foundation::EStreamError(kOutOfMemory);
   // At least kLeastRoom: a stream written a field at a time does not grow a byte at a time.
   constexpr int64_t kLeastRoom = 64;
-  int64_t want = std::max(end, std::min(kMaxSize, std::max(room_ + room_ / 2, kLeastRoom)));
+  int64_t want = std::max(end, std::min(kMaxSize, std::max(int64_t{room_} + room_ / 2, kLeastRoom)));
   uint8_t* grown = Regrow(want, size_);
   // The room ahead is a convenience: the write itself may still fit. A failed growth leaves
   // the block as it was.
@@ -118,7 +122,7 @@ int64_t TDSMemoryStream::Write(const void* buffer, int64_t count) {
     MakeRoom(end);
     // Bytes between the old end and the position read as zeros, as a grown stream's do.
     if (position_ > size_) std::memset(data_ + size_, 0, static_cast<size_t>(position_ - size_));
-    size_ = end;
+    size_ = static_cast<int32_t>(end);
   }
   std::memcpy(data_ + position_, buffer, static_cast<size_t>(count));
   position_ = end;
@@ -194,7 +198,7 @@ void TDSMemoryStream::SetBytes(const uint8_t* bytes, size_t count) {
     // A new content of exactly that size, taken whole: no zeroing of bytes about to be
     // overwritten.
     Fresh(size, bytes);
-    size_ = size;
+    size_ = static_cast<int32_t>(size);
   }
   position_ = 0;
 }
@@ -204,7 +208,7 @@ uint8_t* TDSMemoryStream::SetSizeForOverwrite(int64_t count) {
     SetSize(count);
   } else {
     Fresh(count, nullptr);
-    size_ = count;
+    size_ = static_cast<int32_t>(count);
   }
   position_ = 0;
   return data_;

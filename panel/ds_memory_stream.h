@@ -75,11 +75,13 @@ class TDSMemoryStream : public foundation::TStream {
   // Makes room for at least `end` bytes, keeping the content.
   void MakeRoom(int64_t end);
 
-  // Up to kSmallRoom bytes from the pools of small blocks (a group's image is mostly a few
-  // bytes, and an image holds a hundred thousand of them); more from malloc, so that a
-  // stream that grows is resized in place where it can (a large block moves by the
-  // kernel's page tables instead of a copy into fresh pages). Which one a block came from
-  // follows from room_.
+  // Up to kInlineRoom bytes in the stream itself (a group's image is mostly a few bytes, and
+  // an image holds a hundred thousand of them: the EEPROM item then holds its images without
+  // a block of their own); up to kSmallRoom bytes from the pools of small blocks; more from
+  // malloc, so that a stream that grows is resized in place where it can (a large block
+  // moves by the kernel's page tables instead of a copy into fresh pages). Which one a block
+  // came from follows from data_ (the stream's own room) and room_.
+  static constexpr int64_t kInlineRoom = 16;
   static constexpr int64_t kSmallRoom = 128;
   // A block of `room` bytes holding the first `keep` bytes of the present one, which it
   // replaces; room_ becomes `room`. Null, nothing changed, when it cannot be had.
@@ -88,12 +90,17 @@ class TDSMemoryStream : public foundation::TStream {
   // `from` (which may lie in the present block) or, for a null `from`, what the caller then
   // writes whole. Raises the stream's out-of-memory error when it cannot be had.
   uint8_t* Fresh(int64_t room, const uint8_t* from);
-  static void FreeBlock(uint8_t* block, int64_t room) noexcept;
+  // Frees the present block (never the stream's own room); data_ is left as it was.
+  void FreeBlock() noexcept;
+  bool HoldsInline() const { return data_ == inline_; }
 
+  // Neither the size nor the room passes kMaxSize: 32 bits hold them (an EEPROM item holds
+  // three streams, and an image a hundred thousand items).
   uint8_t* data_ = nullptr;
-  int64_t size_ = 0;
-  int64_t room_ = 0;  // bytes allocated; at least size_
   int64_t position_ = 0;
+  int32_t size_ = 0;
+  int32_t room_ = 0;  // bytes allocated; at least size_
+  uint8_t inline_[kInlineRoom]{};
 };
 
 }  // namespace panel

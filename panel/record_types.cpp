@@ -270,9 +270,22 @@ const YGroup* FindYGroup(uint32_t RecordType, uint32_t GroupID) {
   return cell == 0 ? nullptr : &kYClassGroups[cell - 1];
 }
 
+constexpr uint32_t kYClassRTSystemRecordType = 4096;
+
+// The table holds record types 0 to 34 in their order and the system record type after them.
+constexpr bool YRecordTypesInOrder() {
+  constexpr size_t count = std::size(kYClassRecordTypes);
+  for (size_t i = 0; i + 1 < count; ++i)
+    if (kYClassRecordTypes[i].type != i) return false;
+  return kYClassRecordTypes[count - 1].type == kYClassRTSystemRecordType;
+}
+static_assert(YRecordTypesInOrder());
+
+// Every write of a group asks for its record type several times: found by its place.
 const YRecordType* FindYRecordType(uint32_t RecordType) {
-  for (const YRecordType& r : kYClassRecordTypes)
-    if (r.type == RecordType) return &r;
+  constexpr size_t count = std::size(kYClassRecordTypes);
+  if (RecordType < count - 1) return &kYClassRecordTypes[RecordType];
+  if (RecordType == kYClassRTSystemRecordType) return &kYClassRecordTypes[count - 1];
   return nullptr;
 }
 
@@ -600,7 +613,6 @@ const ORecordType* FindORecordType(uint32_t RecordType) {
   return nullptr;
 }
 constexpr uint32_t kLP896SystemRecordType = 4608;
-constexpr uint32_t kYClassRTSystemRecordType = 4096;
 
 }  // namespace
 

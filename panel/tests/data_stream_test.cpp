@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace panel {
 namespace data_stream_test {
 
@@ -157,6 +160,13 @@ TEST(DataStreamList, NewRecordAndGuidText) {
   EXPECT_THROW(record.SetGuidStr("{0A1B2C3D}"), foundation::EConvertError);
   EXPECT_EQ(record.GuidStr(), "{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}");
   EXPECT_EQ(record.GUID(), testing::GuidOf(testing::kGuidA));
+  // Back to the null GUID, by either setter: its text again.
+  record.SetGUID(platform::Guid{});
+  EXPECT_EQ(record.GuidStr(), "{00000000-0000-0000-0000-000000000000}");
+  record.SetGuidStr(testing::kGuidA);
+  record.SetGuidStr("{00000000-0000-0000-0000-000000000000}");
+  EXPECT_EQ(record.GUID(), platform::Guid{});
+  EXPECT_EQ(record.GuidStr(), "{00000000-0000-0000-0000-000000000000}");
 }
 
 TEST(DataStream, ItemLookupsCreateOnce) {
@@ -172,6 +182,87 @@ TEST(DataStream, ItemLookupsCreateOnce) {
   EXPECT_EQ(group.PictureData()->ItemType(), TItemDataType::idtPicture);
   EXPECT_EQ(group.ExtraData()->ItemType(), TItemDataType::idtExtra);
   EXPECT_EQ(group.Count(), 5);
+}
+
+// A group asked only for its address range's mask owes the range: every look at the items
+// and every change of them meets it where AddressRange would have put it, last, with mask 0.
+TEST(DataStream, AnOwedAddressRangeIsThereForEveryLook) {
+  auto isRange = [](const TItemData* item) {
+    return item && item->ItemType() == TItemDataType::idtAddressRange &&
+           static_cast<const TAddressRange*>(item)->BitsUsed == 0;
+  };
+  struct Case {
+    const char* look;
+    std::function<void(TDataStream&)> check;
+  };
+  const Case cases[] = {
+      {"Count", [&](TDataStream& g) { EXPECT_EQ(g.Count(), 2); }},
+      {"Items", [&](TDataStream& g) { EXPECT_TRUE(isRange(g.Items(1))); }},
+      {"Last", [&](TDataStream& g) { EXPECT_TRUE(isRange(g.Last())); }},
+      {"List", [&](TDataStream& g) {
+         ASSERT_EQ(g.List().size(), 2u);
+         EXPECT_TRUE(isRange(g.List()[1].get()));
+       }},
+      {"FindAddressRange", [&](TDataStream& g) { EXPECT_TRUE(isRange(g.FindAddressRange())); }},
+      {"FindItem", [&](TDataStream& g) { EXPECT_TRUE(isRange(g.FindItem(TAddressRange::StaticClassInfo()))); }},
+      {"AddressRange", [&](TDataStream& g) {
+         TAddressRange* range = g.AddressRange();
+         EXPECT_EQ(g.IndexOf(range), 1);
+         EXPECT_EQ(g.Count(), 2);
+       }},
+      {"an item added after it", [&](TDataStream& g) {
+         g.Add(std::make_unique<TExtraData>());
+         ASSERT_EQ(g.Count(), 3);
+         EXPECT_TRUE(isRange(g.Items(1)));
+         EXPECT_EQ(g.Items(2)->ItemType(), TItemDataType::idtExtra);
+       }},
+      {"an item inserted after it", [&](TDataStream& g) {
+         g.Insert(2, std::make_unique<TTextData>());
+         ASSERT_EQ(g.Count(), 3);
+         EXPECT_TRUE(isRange(g.Items(1)));
+         EXPECT_EQ(g.Items(2)->ItemType(), TItemDataType::idtText);
+       }},
+      {"Delete", [&](TDataStream& g) {
+         g.Delete(1);
+         EXPECT_EQ(g.Count(), 1);
+         EXPECT_EQ(g.FindAddressRange(), nullptr);
+       }},
+      {"Assign", [&](TDataStream& g) {
+         TDataStream copy;
+         copy.Assign(g);
+         ASSERT_EQ(copy.Count(), 2);
+         EXPECT_TRUE(isRange(copy.Items(1)));
+       }},
+      {"stored with the ranges", [&](TDataStream& g) {
+         TDSMemoryStream ms;
+         g.Write_BinaryData(ms, TItemDataTypes{TItemDataType::idtEeprom, TItemDataType::idtAddressRange});
+         EXPECT_EQ(g.ObjectCount, 2);
+       }},
+      {"stored without them", [&](TDataStream& g) {
+         TDSMemoryStream ms;
+         g.Write_BinaryData(ms, TItemDataTypes{TItemDataType::idtEeprom});
+         EXPECT_EQ(g.ObjectCount, 1);
+         EXPECT_EQ(g.Count(), 2);
+       }},
+      {"Clear", [&](TDataStream& g) {
+         g.Clear();
+         EXPECT_EQ(g.Count(), 0);
+         EXPECT_EQ(g.FindAddressRange(), nullptr);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.look);
+    TDataStream group;
+    group.EepromData();
+    EXPECT_EQ(group.AddressRangeBitsUsed(), 0);
+    EXPECT_EQ(group.AddressRangeBitsUsed(), 0);  // owed once, not twice
+    c.check(group);
+  }
+  // A group that has its range answers with the range's own mask.
+  TDataStream group;
+  group.AddressRange()->BitsUsed = 0x0F;
+  EXPECT_EQ(group.AddressRangeBitsUsed(), 0x0F);
+  EXPECT_EQ(group.Count(), 1);
 }
 
 TEST(DataStreamTree, AssignMakesADeepCopy) {

@@ -91,6 +91,31 @@ TEST(DSMemoryStream, ContentSurvivesEveryChangeOfSize) {
   std::memcpy(ms.SetSizeForOverwrite(129), std::string(129, 'r').data(), 129);
   expected.assign(129, 'r');
   check("overwritten whole");
+  // Contents of a few bytes are held in the stream itself.
+  ms.SetBytes(reinterpret_cast<const uint8_t*>("0123456789abcdef"), 16);
+  expected = "0123456789abcdef";
+  check("a content that fits the stream's own room");
+  ms.SetBytes(ms.Memory() + 2, 12);
+  expected = expected.substr(2, 12);
+  check("replaced by an overlapping part of itself in the stream's own room");
+  ms.SetPosition(ms.Size());
+  ms.Write("ghij", 4);
+  expected += "ghij";
+  check("written past the stream's own room");
+  ms.SetPosition(0);
+  ms.Write("XY", 2);
+  expected.replace(0, 2, "XY");
+  check("overwritten at the start in its block");
+  ms.SetSize(5);
+  expected.resize(5);
+  check("cut back into the stream's own room");
+  ms.SetSize(40);
+  expected.resize(40, '\0');
+  check("grown by SetSize out of the stream's own room");
+  ms.SetSize(3);
+  std::memcpy(ms.SetSizeForOverwrite(7), "klmnopq", 7);
+  expected = "klmnopq";
+  check("overwritten whole in the stream's own room");
 }
 
 TEST(DSMemoryStream, GrowthThatCannotBeMetRaises) {

@@ -56,7 +56,11 @@ TEST_F(RecordTypes, NamesThroughTheDispatch) {
   EXPECT_EQ(GetRecordTypeName(kRT, 0), "ZONE");
   EXPECT_EQ(GetRecordTypeName(kOLA, 30), "ZONE");
   EXPECT_EQ(GetRecordTypeName(kNoFamily, 0), "Unknown RT");
+  EXPECT_EQ(GetRecordTypeName(kSolvanta, 34), "MACRO");
   EXPECT_EQ(GetRecordTypeName(kSolvanta, 35), "RECORD TYPE UNKNOWN");
+  EXPECT_EQ(GetRecordTypeName(kSolvanta, 4095), "RECORD TYPE UNKNOWN");
+  EXPECT_EQ(GetRecordTypeName(kSolvanta, 4096), "WQ/RT SYSTEM PROGRAMMING");
+  EXPECT_EQ(GetHighestRecordNo(kSolvanta, 4096), 1);
   EXPECT_EQ(GetRecordTypeName(kOLA, 70), "N/A");
   EXPECT_EQ(GetRecordTypeName(kWQ1550, 27), "RECORD TYPE UNKNOWN");
   // Shown as the panels' tools show them, blanks included.
