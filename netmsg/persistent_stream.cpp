@@ -194,7 +194,7 @@ class RecordBytes {
   RecordBytes(const RecordBytes&) = delete;
   RecordBytes& operator=(const RecordBytes&) = delete;
   // Length byte and the name (`prefix` then `name`), cut to 255 bytes like WriteStr.
-  void Name(std::string_view prefix, std::string_view name) {
+  [[gnu::always_inline]] void Name(std::string_view prefix, std::string_view name) {
     const size_t p = std::min<size_t>(prefix.size(), 255);
     const size_t n = std::min<size_t>(name.size(), 255 - p);
     bytes_[size_++] = static_cast<uint8_t>(p + n);
@@ -475,20 +475,6 @@ void TPSWriter::FlushCollected() {
     memory_->TNXMemoryStream::Write(collected_, count);  // the whole count, or it throws
   else
     stream_.WriteBuffer(collected_, count);
-}
-
-uint8_t* TPSWriter::RecordRoom(size_t count) {
-  if (!collecting_ || count > kCollectedBytes) return nullptr;
-  if (kCollectedBytes - collectedSize_ < count) Flush();
-  return collected_ + collectedSize_;
-}
-
-void TPSWriter::PutRecord(const uint8_t* data, int64_t count) {
-  if (collecting_ && data == collected_ + collectedSize_) {
-    collectedSize_ += static_cast<size_t>(count);  // put together in place
-    return;
-  }
-  Write(data, count);
 }
 
 void TPSWriter::WriteOut(const void* buffer, int64_t count) {
@@ -926,8 +912,22 @@ TPSReader::NestingGuard::NestingGuard(TPSReader& reader) : reader_(reader) {
 
 void TPSReader::ReadPropertyList(TPersistent& object) {
   size_t hint = 0;
-  while (!EndOfList())
-    if (memory_ == nullptr || !ReadExpectedRecord(object, hint)) ReadProperty(object, hint);
+  if (memory_ == nullptr) {
+    while (!EndOfList()) ReadProperty(object, hint);
+    return;
+  }
+  const std::vector<const TPropInfo*>& props = object.ClassInfo().Props();
+  for (;;) {
+    // The vaNull that ends the list, looked at where it lies; a stream that ends before it
+    // raises EndOfList's error.
+    const int64_t position = memory_->TNXMemoryStream::Position();
+    if (position < 0 || position >= memory_->TNXMemoryStream::Size()) {
+      if (EndOfList()) return;
+    } else if (memory_->Memory()[position] == static_cast<uint8_t>(TValueType::vaNull)) {
+      return;
+    }
+    if (!ReadExpectedRecord(object, props, hint)) ReadProperty(object, hint);
+  }
 }
 
 namespace {
@@ -971,13 +971,13 @@ bool TakeName(const uint8_t* v, size_t left, const std::string_view* names, size
 
 }  // namespace
 
-bool TPSReader::ReadExpectedRecord(TPersistent& object, size_t& hint) {
+bool TPSReader::ReadExpectedRecord(TPersistent& object, const std::vector<const TPropInfo*>& props,
+                                   size_t& hint) {
   // Most records are the next property of the class's table (the writer's order), named
   // exactly as the table names it, with a value of the form the writer gives it: such a
   // record is taken where it lies. Anything else (another name, a path, another form, a
   // value out of range, bytes that end early) is left untouched for ReadProperty, which
   // reads it or raises its error; what is taken here sets the same value.
-  const std::vector<const TPropInfo*>& props = object.ClassInfo().Props();
   if (hint >= props.size()) return false;
   const TPropInfo& p = *props[hint];
   if (p.ReadOnly) return false;

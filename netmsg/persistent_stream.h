@@ -199,8 +199,18 @@ class TPSWriter {
   void WriteOut(const void* buffer, int64_t count);
   // Room for a record of up to `count` bytes at the end of what was collected (null when
   // not collecting), and the record's bytes, put in place there or written.
-  uint8_t* RecordRoom(size_t count);
-  void PutRecord(const uint8_t* data, int64_t count);
+  uint8_t* RecordRoom(size_t count) {
+    if (!collecting_ || count > kCollectedBytes) return nullptr;
+    if (kCollectedBytes - collectedSize_ < count) Flush();
+    return collected_ + collectedSize_;
+  }
+  void PutRecord(const uint8_t* data, int64_t count) {
+    if (collecting_ && data == collected_ + collectedSize_) {
+      collectedSize_ += static_cast<size_t>(count);  // put together in place
+      return;
+    }
+    Write(data, count);
+  }
   void FlushCollected();
   foundation::TStream& stream_;
   // The stream itself when it is a plain memory stream: its bytes are then appended
@@ -261,7 +271,8 @@ class TPSReader {
 
  private:
   void ReadProperty(TPersistent& object, size_t& hint);
-  bool ReadExpectedRecord(TPersistent& object, size_t& hint);
+  bool ReadExpectedRecord(TPersistent& object, const std::vector<const TPropInfo*>& props,
+                          size_t& hint);
   void ReadPropValue(TPersistent& object, const TPropInfo& prop);
   int64_t ReadOrdinalIdent(const TPropInfo& prop);
   void ReadCollection(TNXCollection& collection);
