@@ -94,11 +94,11 @@ void TNXCustomMessage::SetGUID(const platform::Guid& guid) {
   guidPending_ = false;
 }
 
-void TNXCustomMessage::SetGUIDStr(const std::string& text) {
+void TNXCustomMessage::SetGUIDStr(std::string text) {
   if (!guidPending_ && text == guidStr_) return;
   const std::optional<platform::Guid> parsed = platform::StringToGuid(text);
   if (!parsed) throw foundation::EConvertError("'" + text + "' is not a valid GUID value");
-  guidStr_ = text;
+  guidStr_ = std::move(text);
   guid_ = *parsed;
   guidPending_ = false;
 }
@@ -252,10 +252,11 @@ HRESULT MessageToStream(TNXCustomMessage* msg, foundation::TStream* stream) {
   stream->SetSize(0);
   stream->SetPosition(0);
   try {
-    TNXWriter writer(*stream);
+    TNXWriter writer(*stream, TNXWriter::Mode::Collected);
     writer.WriteSignature();
     NXPutClassName(writer, *msg);
     msg->Write_Data(writer);
+    writer.Flush();
   } catch (const EPackError& e) {
     stream->SetSize(0);  // nothing of a message that cannot be packed is handed on
     stream->SetPosition(0);

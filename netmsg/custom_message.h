@@ -115,7 +115,7 @@ class TNXCustomMessage : public TPersistent {
   void SetGUID(const platform::Guid& guid);
   const std::string& GetGUIDStr() const { return guidStr_; }
   // Parses the registry form into GUID; foundation::EConvertError when it is no GUID.
-  void SetGUIDStr(const std::string& text);
+  void SetGUIDStr(std::string text);
 
   virtual void SetMessageNumber(uint32_t value) { MsgNumber = value; }
   virtual uint32_t GetMessageNumber() const { return MsgNumber; }

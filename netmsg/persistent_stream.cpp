@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <typeinfo>
@@ -24,9 +25,33 @@ constexpr uint8_t kSignature[4] = {'T', 'P', 'F', '0'};
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
+// Whether `count` bytes are the same, for names: a few loads that may overlap, without a
+// call, up to 32 bytes.
+inline bool SameBytes(const void* aBytes, const void* bBytes, size_t count) {
+  const auto* a = static_cast<const uint8_t*>(aBytes);
+  const auto* b = static_cast<const uint8_t*>(bBytes);
+  auto word = [](const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  if (count >= 8 && count <= 16)
+    return word(a) == word(b) && word(a + count - 8) == word(b + count - 8);
+  if (count > 16 && count <= 32)
+    return word(a) == word(b) && word(a + 8) == word(b + 8) &&
+           word(a + count - 16) == word(b + count - 16) && word(a + count - 8) == word(b + count - 8);
+  if (count < 8) {
+    for (size_t i = 0; i < count; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  return std::memcmp(a, b, count) == 0;
+}
+
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  if (a == b) return true;  // names read back are mostly written from the same table
+  // Names read back are mostly written from the same table.
+  if (SameBytes(a.data(), b.data(), a.size())) return true;
   for (size_t i = 0; i < a.size(); ++i)
     if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   return true;
@@ -121,13 +146,55 @@ std::string_view ReadShortString(TPSReader& reader, char (&buffer)[255]) {
   return {buffer, n};
 }
 
+// Copies `count` bytes. Names and short values are copied with a few loads and stores
+// that may overlap, without a call: a message's stream is mostly such pieces. Longer runs
+// go through the library's copy, never through an inlined string move instruction (which a
+// known bound on the count, such as a name's 255 bytes, would otherwise give, and whose
+// start-up costs more than the copy of a name).
+[[gnu::noipa]] void CopyLong(void* to, const void* from, size_t count) {
+  std::memcpy(to, from, count);
+}
+// The first and the last sizeof(Word) bytes of `count` (at least that many, at most twice).
+template <class Word>
+inline void CopyEnds(uint8_t* to, const uint8_t* from, size_t count) {
+  Word head, tail;
+  std::memcpy(&head, from, sizeof(Word));
+  std::memcpy(&tail, from + count - sizeof(Word), sizeof(Word));
+  std::memcpy(to, &head, sizeof(Word));
+  std::memcpy(to + count - sizeof(Word), &tail, sizeof(Word));
+}
+struct Bytes16 {
+  uint8_t b[16];
+};
+inline void CopyBytes(uint8_t* to, const uint8_t* from, size_t count) {
+  if (count > 32) {
+    CopyLong(to, from, count);
+  } else if (count >= 16) {
+    CopyEnds<Bytes16>(to, from, count);
+  } else if (count >= 8) {
+    CopyEnds<uint64_t>(to, from, count);
+  } else if (count >= 4) {
+    CopyEnds<uint32_t>(to, from, count);
+  } else {
+    for (size_t i = 0; i < count; ++i) to[i] = from[i];
+  }
+}
+
 // One property record (name and a value of fixed or short length) put together before it
 // goes to the stream in one write: most records are a few bytes, and each write to the
-// stream costs more than the bytes themselves.
+// stream costs more than the bytes themselves. A collecting writer lends the room at the
+// end of what it collected, so that the record is put together in place.
 class RecordBytes {
  public:
+  // The name (at most 256 bytes) and the longest value put here: an identifier record.
+  static constexpr size_t kCapacity = 256 + 1 + 256;
+  RecordBytes() : bytes_(own_) {}
+  // In `room` (kCapacity bytes) when given.
+  explicit RecordBytes(uint8_t* room) : bytes_(room != nullptr ? room : own_) {}
+  RecordBytes(const RecordBytes&) = delete;
+  RecordBytes& operator=(const RecordBytes&) = delete;
   // Length byte and the name (`prefix` then `name`), cut to 255 bytes like WriteStr.
-  void Name(std::string_view prefix, std::string_view name) {
+  [[gnu::always_inline]] void Name(std::string_view prefix, std::string_view name) {
     const size_t p = std::min<size_t>(prefix.size(), 255);
     const size_t n = std::min<size_t>(name.size(), 255 - p);
     bytes_[size_++] = static_cast<uint8_t>(p + n);
@@ -136,8 +203,7 @@ class RecordBytes {
   }
   void Byte(uint8_t b) { bytes_[size_++] = b; }
   void Put(const void* data, size_t count) {
-    if (count == 0) return;
-    std::memcpy(bytes_ + size_, data, count);
+    CopyBytes(bytes_ + size_, static_cast<const uint8_t*>(data), count);
     size_ += count;
   }
   // The room left for a value after the name.
@@ -145,11 +211,12 @@ class RecordBytes {
   void Grow(size_t count) { size_ += count; }
   const uint8_t* Data() const { return bytes_; }
   int64_t Size() const { return static_cast<int64_t>(size_); }
+  size_t Left() const { return kCapacity - size_; }
 
  private:
-  // The name (at most 256 bytes) and the longest value put here: an identifier record.
-  uint8_t bytes_[256 + 1 + 256];
+  uint8_t* bytes_;
   size_t size_ = 0;
+  uint8_t own_[kCapacity];
 };
 
 // The identifier form of an enumeration's or a Boolean's value name.
@@ -385,13 +452,41 @@ void TPersistent::Assign(const TPersistent& source) {
 // ---------------------------------------------------------------------------------------
 // Writer
 
-TPSWriter::TPSWriter(foundation::TStream& stream) : stream_(stream) {
+TPSWriter::TPSWriter(foundation::TStream& stream, Mode mode)
+    : stream_(stream), collecting_(mode == Mode::Collected), unwinding_(std::uncaught_exceptions()) {
   // Only the memory stream itself, not a descendant that might write differently.
   if (typeid(stream) == typeid(TNXMemoryStream)) memory_ = static_cast<TNXMemoryStream*>(&stream);
 }
 
-void TPSWriter::Write(const void* buffer, int64_t count) {
+TPSWriter::~TPSWriter() {
+  // What was collected goes on unless the writer ends through an exception, whose handler
+  // may already have emptied the stream; a failing write here has nobody to tell.
+  if (collectedSize_ == 0 || std::uncaught_exceptions() > unwinding_) return;
+  try {
+    FlushCollected();
+  } catch (...) {
+  }
+}
+
+void TPSWriter::FlushCollected() {
+  const auto count = static_cast<int64_t>(collectedSize_);
+  collectedSize_ = 0;
+  if (memory_ != nullptr)
+    memory_->TNXMemoryStream::Write(collected_, count);  // the whole count, or it throws
+  else
+    stream_.WriteBuffer(collected_, count);
+}
+
+void TPSWriter::WriteOut(const void* buffer, int64_t count) {
   if (count <= 0) return;
+  if (collecting_) {
+    Flush();
+    if (static_cast<uint64_t>(count) <= kCollectedBytes) {
+      std::memcpy(collected_, buffer, static_cast<size_t>(count));
+      collectedSize_ = static_cast<size_t>(count);
+      return;
+    }
+  }
   if (memory_ != nullptr) {
     memory_->TNXMemoryStream::Write(buffer, count);  // the whole count, or it throws
     return;
@@ -503,16 +598,19 @@ void TPSWriter::WriteProperty(const TPersistent& object, const TPropInfo& p,
                               const std::string& prefix) {
   if (p.ReadOnly) return;  // a property without a setter is never written
   if (p.HasDefault && p.GetOrd && p.GetOrd(object) == p.Default) return;  // at its declared default
-  // Records of a fixed or short value are put together and written at once.
-  RecordBytes record;
+  // Records of a fixed or short value are put together and written at once; in place
+  // unless something else is written between the record's start and its end (the parts of a
+  // collection come before its own record).
+  RecordBytes record(p.Kind != TPropKind::Collection ? RecordRoom(RecordBytes::kCapacity) : nullptr);
   record.Name(prefix, p.Name);
-  auto name = [&] { Write(record.Data(), record.Size()); };
+  auto put = [&] { PutRecord(record.Data(), record.Size()); };
+  auto name = put;
   switch (p.Kind) {
     case TPropKind::Integer:
       // The 32-bit value read as signed.
       record.Grow(EncodeInteger(static_cast<int32_t>(static_cast<uint32_t>(p.GetOrd(object))),
                                 record.End()));
-      Write(record.Data(), record.Size());
+      put();
       break;
     case TPropKind::Char:
       name();
@@ -520,7 +618,7 @@ void TPSWriter::WriteProperty(const TPersistent& object, const TPropInfo& p,
       break;
     case TPropKind::Boolean:
       record.Byte(static_cast<uint8_t>(p.GetOrd(object) ? TValueType::vaTrue : TValueType::vaFalse));
-      Write(record.Data(), record.Size());
+      put();
       break;
     case TPropKind::Enumeration: {
       // Every enumeration is written, whatever its value. An ordinal without a value name
@@ -531,13 +629,26 @@ void TPSWriter::WriteProperty(const TPersistent& object, const TPropInfo& p,
         PutIdent(record, p.EnumNames[v]);
       else
         record.Grow(EncodeInteger(static_cast<int32_t>(v), record.End()));
-      Write(record.Data(), record.Size());
+      put();
       break;
     }
     case TPropKind::Set: {
+      const auto bits = static_cast<uint64_t>(p.GetOrd(object));
+      // The members' names (length byte and bytes, as WriteStr puts them) and the empty name
+      // that ends them, in the record when they fit there.
+      size_t length = 2;
+      for (size_t i = 0; i < p.EnumCount && i < 32; ++i)
+        if ((bits >> i) & 1u) length += 1 + std::min<size_t>(p.EnumNames[i].size(), 255);
+      if (length <= record.Left()) {
+        record.Byte(static_cast<uint8_t>(TValueType::vaSet));
+        for (size_t i = 0; i < p.EnumCount && i < 32; ++i)
+          if ((bits >> i) & 1u) record.Name({}, p.EnumNames[i]);
+        record.Byte(0);
+        put();
+        break;
+      }
       name();
       WriteValue(TValueType::vaSet);
-      const auto bits = static_cast<uint64_t>(p.GetOrd(object));
       for (size_t i = 0; i < p.EnumCount && i < 32; ++i)
         if ((bits >> i) & 1u) WriteStr(p.EnumNames[i]);
       WriteStr({});
@@ -549,14 +660,14 @@ void TPSWriter::WriteProperty(const TPersistent& object, const TPropInfo& p,
       record.Byte(static_cast<uint8_t>(TValueType::vaExtended));
       const Extended80 e = DoubleToExtended(v);
       record.Put(e.data(), 10);
-      Write(record.Data(), record.Size());
+      put();
       break;
     }
     case TPropKind::Int64: {
       const int64_t v = p.GetOrd(object);
       if (v == 0) return;
       record.Grow(EncodeInteger64(v, record.End()));
-      Write(record.Data(), record.Size());
+      put();
       break;
     }
     case TPropKind::String:
@@ -565,6 +676,11 @@ void TPSWriter::WriteProperty(const TPersistent& object, const TPropInfo& p,
         if (v.empty()) return;
         name();
         WriteWideString(v);
+      } else if (p.ViewAnsi != nullptr) {
+        const std::string_view v = p.ViewAnsi(object);
+        if (v.empty()) return;
+        name();
+        WriteString(v);
       } else {
         const std::string v = p.GetAnsi(object);
         if (v.empty()) return;
@@ -796,7 +912,198 @@ TPSReader::NestingGuard::NestingGuard(TPSReader& reader) : reader_(reader) {
 
 void TPSReader::ReadPropertyList(TPersistent& object) {
   size_t hint = 0;
-  while (!EndOfList()) ReadProperty(object, hint);
+  if (memory_ == nullptr) {
+    while (!EndOfList()) ReadProperty(object, hint);
+    return;
+  }
+  const std::vector<const TPropInfo*>& props = object.ClassInfo().Props();
+  for (;;) {
+    // The vaNull that ends the list, looked at where it lies; a stream that ends before it
+    // raises EndOfList's error.
+    const int64_t position = memory_->TNXMemoryStream::Position();
+    if (position < 0 || position >= memory_->TNXMemoryStream::Size()) {
+      if (EndOfList()) return;
+    } else if (memory_->Memory()[position] == static_cast<uint8_t>(TValueType::vaNull)) {
+      return;
+    }
+    if (!ReadExpectedRecord(object, props, hint)) ReadProperty(object, hint);
+  }
+}
+
+namespace {
+
+// An integer value (vaInt8, vaInt16, vaInt32) among the `left` bytes at `v`: its length
+// with the tag, 0 when there is none or it is cut.
+size_t TakeInteger(const uint8_t* v, size_t left, int32_t& value) {
+  if (left < 2) return 0;
+  switch (static_cast<TValueType>(v[0])) {
+    case TValueType::vaInt8:
+      value = static_cast<int8_t>(v[1]);
+      return 2;
+    case TValueType::vaInt16:
+      if (left < 3) return 0;
+      value = static_cast<int16_t>(v[1] | (v[2] << 8));
+      return 3;
+    case TValueType::vaInt32:
+      if (left < 5) return 0;
+      value = static_cast<int32_t>(static_cast<uint32_t>(v[1]) | (static_cast<uint32_t>(v[2]) << 8) |
+                                   (static_cast<uint32_t>(v[3]) << 16) |
+                                   (static_cast<uint32_t>(v[4]) << 24));
+      return 5;
+    default:
+      return 0;
+  }
+}
+
+// The place of a value name (length byte and bytes at `v`, `left` bytes there) among
+// `count` names, letter case ignored; false when it is cut or none of them.
+bool TakeName(const uint8_t* v, size_t left, const std::string_view* names, size_t count,
+              size_t& length, size_t& index) {
+  if (left < 1 || left - 1 < v[0]) return false;
+  const std::string_view name(reinterpret_cast<const char*>(v + 1), v[0]);
+  for (index = 0; index < count; ++index)
+    if (SameText(names[index], name)) {
+      length = 1 + name.size();
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+bool TPSReader::ReadExpectedRecord(TPersistent& object, const std::vector<const TPropInfo*>& props,
+                                   size_t& hint) {
+  // Most records are the next property of the class's table (the writer's order), named
+  // exactly as the table names it, with a value of the form the writer gives it: such a
+  // record is taken where it lies. Anything else (another name, a path, another form, a
+  // value out of range, bytes that end early) is left untouched for ReadProperty, which
+  // reads it or raises its error; what is taken here sets the same value.
+  if (hint >= props.size()) return false;
+  const TPropInfo& p = *props[hint];
+  if (p.ReadOnly) return false;
+  const uint8_t* const memory = memory_->Memory();
+  const int64_t position = memory_->TNXMemoryStream::Position();
+  const int64_t size = memory_->TNXMemoryStream::Size();
+  if (position < 0 || position >= size) return false;
+  const uint8_t* const at = memory + position;
+  const auto all = static_cast<size_t>(size - position);
+  const size_t n = at[0];
+  if (n != p.Name.size() || all < 2 + n || !SameBytes(at + 1, p.Name.data(), n)) return false;
+  const uint8_t* const v = at + 1 + n;
+  const size_t left = all - 1 - n;
+  const auto tag = static_cast<TValueType>(v[0]);
+  size_t used = 0;
+  int64_t ordinal = 0;
+  double real = 0;
+  std::string_view text;
+  switch (p.Kind) {
+    case TPropKind::Integer: {
+      int32_t value = 0;
+      used = TakeInteger(v, left, value);
+      ordinal = value;
+      break;
+    }
+    case TPropKind::Boolean:
+      if (tag == TValueType::vaFalse || tag == TValueType::vaTrue) {
+        used = 1;
+        ordinal = tag == TValueType::vaTrue ? 1 : 0;
+      }
+      break;
+    case TPropKind::Enumeration:
+      if (tag == TValueType::vaIdent) {
+        size_t length = 0, index = 0;
+        if (TakeName(v + 1, left - 1, p.EnumNames, p.EnumCount, length, index)) {
+          used = 1 + length;
+          ordinal = static_cast<int64_t>(index);
+        }
+      } else {
+        int32_t value = 0;
+        used = TakeInteger(v, left, value);
+        if (value < 0 || value >= (int32_t{1} << p.Bits)) used = 0;
+        ordinal = value;
+      }
+      break;
+    case TPropKind::Set: {
+      if (tag != TValueType::vaSet) break;
+      uint32_t bits = 0;
+      size_t at_ = 1;
+      for (;;) {
+        if (at_ >= left) return false;
+        if (v[at_] == 0) {
+          used = at_ + 1;
+          break;
+        }
+        size_t length = 0, index = 0;
+        if (!TakeName(v + at_, left - at_, p.EnumNames, p.EnumCount, length, index) ||
+            index >= static_cast<size_t>(p.Bits))
+          return false;
+        bits |= uint32_t{1} << index;
+        at_ += length;
+      }
+      ordinal = bits;
+      break;
+    }
+    case TPropKind::Float:
+      if (tag == TValueType::vaExtended && left >= 11) {
+        Extended80 e;
+        std::memcpy(e.data(), v + 1, 10);
+        real = ExtendedToDouble(e);
+        used = 11;
+      }
+      break;
+    case TPropKind::Int64:
+      if (tag == TValueType::vaInt64) {
+        if (left >= 9) {
+          uint64_t value = 0;
+          for (int i = 0; i < 8; ++i) value |= static_cast<uint64_t>(v[1 + i]) << (8 * i);
+          ordinal = static_cast<int64_t>(value);
+          used = 9;
+        }
+      } else {
+        int32_t value = 0;
+        used = TakeInteger(v, left, value);
+        ordinal = value;
+      }
+      break;
+    case TPropKind::Char:
+    case TPropKind::String:
+      if (tag == TValueType::vaString && left >= 2 && left - 2 >= v[1]) {
+        text = std::string_view(reinterpret_cast<const char*>(v + 2), v[1]);
+        used = 2 + text.size();
+        if (p.Kind == TPropKind::Char) {
+          if (text.size() > 1) used = 0;
+          ordinal = text.empty() ? 0 : static_cast<uint8_t>(text[0]);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  if (used == 0) return false;
+  memory_->TNXMemoryStream::SetPosition(position + 1 + static_cast<int64_t>(n + used));
+  ++hint;
+  try {
+    switch (p.Kind) {
+      case TPropKind::Float:
+        p.SetFloat(object, real);
+        break;
+      case TPropKind::String:
+        if (p.Wide)
+          p.SetWide(object, AnsiToWide(text));
+        else
+          p.SetAnsi(object, std::string(text));
+        break;
+      default:
+        p.SetOrd(object, ordinal);
+        break;
+    }
+  } catch (const EPropertyReadError&) {
+    throw;
+  } catch (const foundation::Exception& e) {
+    throw EPropertyReadError("Error reading " + object.ClassName() + "." + std::string(p.Name) + ": " +
+                             e.what());
+  }
+  return true;
 }
 
 void TPSReader::ReadProperty(TPersistent& object) {

@@ -8,6 +8,7 @@
 #include "netmsg/stream_errors.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +53,9 @@ struct TPropInfo {
   void (*SetFloat)(TPersistent&, double) = nullptr;
   std::string (*GetAnsi)(const TPersistent&) = nullptr;
   void (*SetAnsi)(TPersistent&, std::string) = nullptr;
+  // The 8-bit text where the object keeps it (a field, or a getter giving a reference):
+  // the writer looks at it in place instead of copying it first. Null otherwise.
+  std::string_view (*ViewAnsi)(const TPersistent&) = nullptr;
   std::u16string (*GetWide)(const TPersistent&) = nullptr;
   void (*SetWide)(TPersistent&, std::u16string) = nullptr;
   // Objects: the nested object (nullptr when nil) and clearing the reference.
@@ -140,11 +144,33 @@ class TPersistent {
 // Writes the stream format to any foundation stream at its position.
 class TPSWriter {
  public:
-  explicit TPSWriter(foundation::TStream& stream);
-  virtual ~TPSWriter() = default;
-  foundation::TStream& Stream() { return stream_; }
+  // Collected: the bytes gather in the writer and go to the stream in pieces of up to
+  // kCollectedBytes (a message's stream is a few hundred bytes of small records, and each
+  // write to the stream costs more than its bytes). Stream() and Flush() hand on what was
+  // collected, so the stream is as written whenever it is looked at through the writer; a
+  // collecting writer is for code that reaches the stream only through it.
+  enum class Mode { Direct, Collected };
+  explicit TPSWriter(foundation::TStream& stream, Mode mode = Mode::Direct);
+  virtual ~TPSWriter();
+  TPSWriter(const TPSWriter&) = delete;
+  TPSWriter& operator=(const TPSWriter&) = delete;
+  foundation::TStream& Stream() {
+    Flush();
+    return stream_;
+  }
+  // Hands what was collected to the stream (raises what the stream's write raises).
+  void Flush() {
+    if (collectedSize_ != 0) FlushCollected();
+  }
 
-  void Write(const void* buffer, int64_t count);
+  void Write(const void* buffer, int64_t count) {
+    if (collecting_ && count > 0 && static_cast<uint64_t>(count) <= kCollectedBytes - collectedSize_) {
+      std::memcpy(collected_ + collectedSize_, buffer, static_cast<size_t>(count));
+      collectedSize_ += static_cast<size_t>(count);
+      return;
+    }
+    WriteOut(buffer, count);
+  }
   void WriteByte(uint8_t b) { Write(&b, 1); }
   void WriteValue(TValueType value) { WriteByte(static_cast<uint8_t>(value)); }
   void WriteSignature();
@@ -167,13 +193,34 @@ class TPSWriter {
   void WriteProperties(const TPersistent& object, const std::string& prefix = {});
 
  private:
+  static constexpr size_t kCollectedBytes = 2048;
   void WriteProperty(const TPersistent& object, const TPropInfo& prop, const std::string& prefix);
   void WriteCollection(const TNXCollection& collection);
+  void WriteOut(const void* buffer, int64_t count);
+  // Room for a record of up to `count` bytes at the end of what was collected (null when
+  // not collecting), and the record's bytes, put in place there or written.
+  uint8_t* RecordRoom(size_t count) {
+    if (!collecting_ || count > kCollectedBytes) return nullptr;
+    if (kCollectedBytes - collectedSize_ < count) Flush();
+    return collected_ + collectedSize_;
+  }
+  void PutRecord(const uint8_t* data, int64_t count) {
+    if (collecting_ && data == collected_ + collectedSize_) {
+      collectedSize_ += static_cast<size_t>(count);  // put together in place
+      return;
+    }
+    Write(data, count);
+  }
+  void FlushCollected();
   foundation::TStream& stream_;
   // The stream itself when it is a plain memory stream: its bytes are then appended
   // directly, with the same result.
   TNXMemoryStream* memory_ = nullptr;
   std::string prefix_;  // path of the object whose binary properties are being written
+  bool collecting_ = false;
+  int unwinding_ = 0;  // exceptions under way when the writer was made
+  size_t collectedSize_ = 0;
+  uint8_t collected_[kCollectedBytes];
 };
 
 // Reads the stream format from any foundation stream at its position. Every count and
@@ -224,6 +271,8 @@ class TPSReader {
 
  private:
   void ReadProperty(TPersistent& object, size_t& hint);
+  bool ReadExpectedRecord(TPersistent& object, const std::vector<const TPropInfo*>& props,
+                          size_t& hint);
   void ReadPropValue(TPersistent& object, const TPropInfo& prop);
   int64_t ReadOrdinalIdent(const TPropInfo& prop);
   void ReadCollection(TNXCollection& collection);

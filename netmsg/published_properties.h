@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace netmsg {
@@ -100,6 +101,7 @@ template <auto Member>
 struct FieldAccess {
   using Class = typename MemberPointer<decltype(Member)>::Class;
   using Type = typename MemberPointer<decltype(Member)>::Type;
+  static constexpr bool kGivesReference = true;
   static const Type& Get(const Class& c) { return c.*Member; }
   static void Set(Class& c, Type v) { c.*Member = std::move(v); }
 };
@@ -109,7 +111,9 @@ template <auto Getter, auto Setter>
 struct MethodAccess {
   using Class = typename GetterTraits<decltype(Getter)>::Class;
   using Type = typename GetterTraits<decltype(Getter)>::Type;
-  static Type Get(const Class& c) { return (c.*Getter)(); }
+  static constexpr bool kGivesReference =
+      std::is_lvalue_reference_v<decltype((std::declval<const Class&>().*Getter)())>;
+  static decltype(auto) Get(const Class& c) { return (c.*Getter)(); }
   static void Set(Class& c, Type v) {
     if constexpr (!std::is_same_v<decltype(Setter), std::nullptr_t>) (c.*Setter)(std::move(v));
   }
@@ -187,6 +191,8 @@ TPropInfo BuildValueProp(std::string_view name, bool readOnly) {
     p.Kind = TPropKind::String;
     p.GetAnsi = [](const TPersistent& o) -> std::string { return A::Get(Of<A>(o)); };
     p.SetAnsi = [](TPersistent& o, std::string v) { A::Set(Of<A>(o), std::move(v)); };
+    if constexpr (A::kGivesReference)
+      p.ViewAnsi = [](const TPersistent& o) -> std::string_view { return A::Get(Of<A>(o)); };
   } else if constexpr (std::is_same_v<T, std::u16string>) {
     p.Kind = TPropKind::String;
     p.Wide = true;

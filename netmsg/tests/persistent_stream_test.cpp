@@ -385,6 +385,37 @@ class TTracked : public TPersistent {
   int id_;
 };
 
+// A collecting writer hands the stream the bytes a direct writer gives, in the same order:
+// past its room, around a write through Stream(), with a long value among short ones, on a
+// memory stream and on another stream.
+TEST(PersistentWriter, CollectingGivesTheDirectWritersBytes) {
+  auto write = [](foundation::TStream& stream, TPSWriter::Mode mode) {
+    TPSWriter writer(stream, mode);
+    writer.WriteSignature();
+    for (int i = 0; i < 400; ++i) {
+      writer.WriteStr("Record" + std::to_string(i));
+      writer.WriteInteger(i * 977);
+      if (i == 150) {
+        const uint8_t marker[3] = {0xAB, 0xCD, 0xEF};
+        writer.Stream().Write(marker, 3);
+      }
+      if (i == 250) writer.WriteString(std::string(3000, 'L'));
+    }
+    writer.WriteListEnd();
+  };
+  TNXMemoryStream directMemory, collectedMemory;
+  write(directMemory, TPSWriter::Mode::Direct);
+  write(collectedMemory, TPSWriter::Mode::Collected);
+  EXPECT_GT(directMemory.Size(), 5000);
+  EXPECT_EQ(collectedMemory.Bytes(), directMemory.Bytes());
+  foundation::TMemoryStream directOther, collectedOther;
+  write(directOther, TPSWriter::Mode::Direct);
+  write(collectedOther, TPSWriter::Mode::Collected);
+  EXPECT_EQ(collectedOther.Bytes(), directOther.Bytes());
+  EXPECT_EQ(Bytes(collectedOther.Memory(), collectedOther.Memory() + collectedOther.Size()),
+            directMemory.Bytes());
+}
+
 TEST(PersistentList, GrowthAndErrors) {
   TPersistentList list;
   std::vector<int> capacities;
