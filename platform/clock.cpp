@@ -90,8 +90,29 @@ DateTimeParts DecodeDateTime(DateTime value) {
 DateTime Now() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
+  // The local calendar fields of the second are kept per thread: a busy thread asks for the
+  // time with every message it makes, and localtime_r takes the C library's time-zone lock
+  // each time. The fields are taken again when the second changes or the time zone was set
+  // again (tzset changes the zone's offset or its names), so the value is the same as
+  // converting every time.
+  struct Kept {
+    time_t second = -1;
+    long offset = 0;
+    const char* names[2] = {nullptr, nullptr};
+    int daylight = 0;
+    tm local{};
+  };
+  thread_local Kept kept;
+  if (now.tv_sec != kept.second || ::timezone != kept.offset || ::tzname[0] != kept.names[0] ||
+      ::tzname[1] != kept.names[1] || ::daylight != kept.daylight) {
+    localtime_r(&now.tv_sec, &kept.local);
+    kept.second = now.tv_sec;
+    kept.offset = ::timezone;
+    kept.names[0] = ::tzname[0];
+    kept.names[1] = ::tzname[1];
+    kept.daylight = ::daylight;
+  }
+  const tm& local = kept.local;
   DateTime value = 0;
   // tm_sec may be 60 during a leap second; count it as the last second of the minute.
   TryEncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,

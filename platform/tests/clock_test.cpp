@@ -5,6 +5,8 @@
 #include <cmath>
 #include <ctime>
 #include <stdexcept>
+#include <string>
+#include <cstdlib>
 
 namespace platform {
 
@@ -93,6 +95,26 @@ TEST(DateTimeTest, NowIsTheLocalTime) {
   const DateTime expected = EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                                            local.tm_hour, local.tm_min, std::min(local.tm_sec, 59));
   EXPECT_NEAR(now, expected, 60.0 / 86400);
+}
+
+// The local time follows a time zone set again at once, also within the same second.
+TEST(DateTimeTest, NowFollowsATimeZoneSetAgain) {
+  const char* saved = std::getenv("TZ");
+  const std::string restore = saved ? saved : "";
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  const DateTime utc = Now();
+  setenv("TZ", "XYZ-5", 1);  // five hours east of UTC
+  tzset();
+  const DateTime east = Now();
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  const DateTime back = Now();
+  if (saved) setenv("TZ", restore.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+  EXPECT_NEAR(east - utc, 5.0 / 24, 2.0 / 86400);
+  EXPECT_NEAR(back - utc, 0.0, 2.0 / 86400);
 }
 
 TEST(MonotonicClockTest, NeverGoesBackAndUnitsAgree) {
