@@ -24,6 +24,11 @@ NX_DEFINE_CLASS(TSolvantaAccessPermission,
                 NX_PROP_AS("AccessSchedule", FAccessSchedule))
 NX_DEFINE_CLASS(TAccessPermissionList)
 
+const std::string& NullPermissionGuidText() {
+  static const std::string text = platform::GuidToString(platform::Guid{});
+  return text;
+}
+
 namespace {
 
 std::string AccessPermissionLabelOf(uint32_t Number) {
@@ -39,7 +44,7 @@ HRVS_DEFINE_OWN_BLOCK(TAccessControlOptions)
 // ---- TBaseAccessPermission -----------------------------------------------------------------------
 
 TBaseAccessPermission::TBaseAccessPermission()
-    : FAccessPermissionStrGUID(platform::GuidToString(platform::Guid{})),
+    : FAccessPermissionStrGUID(NullPermissionGuidText()),
       FDoorGroup(std::make_unique<TPanelDoorGroup>(this)),
       FAccessControlOptions(std::make_unique<TAccessControlOptions>(this)) {}
 

@@ -30,6 +30,10 @@ NX_ENUM_NAMES(panel::TArmType, "atArmWithCardDisabled", "atRegularArmWithCard", 
 
 namespace panel {
 
+// The text of the null GUID, made once: every permission starts with it, and a fill makes
+// about a thousand permission items at a time.
+const std::string& NullPermissionGuidText();
+
 // Copies Value into Held when it is given and marked changed; true when it did.
 template <class T>
 bool TakeWhenChanged(T& Held, const T* Value) {

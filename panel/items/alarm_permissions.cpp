@@ -25,7 +25,7 @@ NX_DEFINE_CLASS(TAlarmPermissionList)
 // ---- TPanelAlarmPermission -----------------------------------------------------------------------
 
 TPanelAlarmPermission::TPanelAlarmPermission()
-    : FAlarmPermissionStrGUID(platform::GuidToString(platform::Guid{})) {}
+    : FAlarmPermissionStrGUID(NullPermissionGuidText()) {}
 
 void TPanelAlarmPermission::SetAlarmPermissionID(uint32_t Value) { No = Value; }
 

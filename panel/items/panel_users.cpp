@@ -88,6 +88,10 @@ void TPanelUser::SetLCDUserLabel(const foundation::AnsiString& Value) {
   if (TrimBlanks(FLCDUserLabel.view()) != TrimBlanks(Value.view())) FLCDUserLabel = Value;
 }
 
+void TPanelUser::SetLCDUserLabel(std::string_view Value) {
+  if (TrimBlanks(FLCDUserLabel.view()) != TrimBlanks(Value)) FLCDUserLabel = foundation::AnsiString(Value);
+}
+
 void TPanelUser::Assign(const netmsg::TPersistent& Source) {
   inherited::Assign(Source);
   // Users of a list are nearly all of one class: the class last proved is checked first.
@@ -387,6 +391,58 @@ void TUserlist::CopyList(const foundation::THalvionObjectList* Source) {
     TPanelUser* user = GetItem(k);
     const foundation::THalvionObject* source = Source->GetItem(k);
     if (user && source) user->Assign(*source);
+  }
+}
+
+// ---- TUserChangesHeld ----------------------------------------------------------------------------
+
+namespace {
+
+// The owner of a held user: it only notes that something in the user changed.
+class TChangeNote final : public foundation::IHvxIntfBase {
+ public:
+  int32_t _AddRef() override { return 1; }
+  int32_t _Release() override { return 1; }
+  void SetChanged(bool Value) override { Told = Told || Value; }
+  bool Told = false;
+};
+
+// The list held on this thread, so that a hold inside another of the same list does nothing.
+thread_local const TUserlist* gHeldUsers = nullptr;
+
+}  // namespace
+
+struct TUserChangesHeld::THeldUser {
+  TPanelUser* User = nullptr;
+  foundation::IHvxIntfBase* Owner = nullptr;
+  TChangeNote Note;
+};
+
+TUserChangesHeld::TUserChangesHeld(TUserlist* List) {
+  if (!List || gHeldUsers == List) return;
+  FList = List;
+  gHeldUsers = List;
+  FCount = List->Count();
+  FHeld = std::make_unique<THeldUser[]>(static_cast<size_t>(FCount));
+  for (int k = 0; k < FCount; ++k) {
+    TPanelUser* user = List->GetItem(k);
+    if (!user) continue;
+    THeldUser& held = FHeld[static_cast<size_t>(k)];
+    held.User = user;
+    held.Owner = user->Owner();
+    user->SetOwner(&held.Note);
+  }
+}
+
+TUserChangesHeld::~TUserChangesHeld() {
+  if (!FList) return;
+  gHeldUsers = nullptr;
+  for (int k = 0; k < FCount; ++k) {
+    THeldUser& held = FHeld[static_cast<size_t>(k)];
+    if (!held.User) continue;
+    held.User->SetOwner(held.Owner);
+    // What the user would have reported to the list at each change, once.
+    if (held.Note.Told && held.Owner) held.Owner->SetChanged(true);
   }
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace panel {
 
@@ -69,6 +70,9 @@ class TPanelUser : public foundation::TCustomHalvionObject {
   const foundation::AnsiString& LCDUserLabel() const { return FLCDUserLabel; }
   // Keypad character codes; compared trimmed, stored without a change mark.
   virtual void SetLCDUserLabel(const foundation::AnsiString& Value);
+  // The same from the codes as they lie in a buffer: nothing is made for an unchanged label
+  // (a list writer hands every user's label back as it was read).
+  void SetLCDUserLabel(std::string_view Value);
 
   // Takes another user's programming, keeping this user's identity; false here.
   virtual bool CopyFrom(const TPanelUser* Source) { return false; }
@@ -343,6 +347,27 @@ class TUserlist : public foundation::THalvionObjectList {
 
  private:
   mutable foundation::TCastCache FUserClass{nullptr};
+};
+
+// While it lives, the changes made in the users of List (and in what each user owns) go up
+// the owners no further than each user: every object is marked and tells its change handler
+// as its setters have it, and at the end each user in which anything changed reports to the
+// list once (as it reports at each change otherwise), which tells the panel once. For a
+// reader that sets a dozen fields of every user of a list from an image: each change
+// travelled from the user up to the panel on its own. On the thread that owns the list,
+// whose users stay the same meanwhile; inside another one for the same list it does nothing.
+class TUserChangesHeld {
+ public:
+  explicit TUserChangesHeld(TUserlist* List);
+  ~TUserChangesHeld();
+  TUserChangesHeld(const TUserChangesHeld&) = delete;
+  TUserChangesHeld& operator=(const TUserChangesHeld&) = delete;
+
+ private:
+  struct THeldUser;
+  TUserlist* FList = nullptr;
+  std::unique_ptr<THeldUser[]> FHeld;
+  int FCount = 0;
 };
 
 }  // namespace panel

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace panel {
 
@@ -70,6 +71,17 @@ void TTimeSchedule::MarkOwnerUsed() {
   if (auto* item = foundation::CachedDownCast<foundation::TCustomHalvionObject>(Owner(), seen)) item->SetUsed(true);
 }
 
+bool TTimeSchedule::StoreTimes(const platform::DateTime* Start, const platform::DateTime* End, bool& Used) {
+  bool stored = false;
+  for (auto [value, held] : {std::pair{Start, &FStartTime}, std::pair{End, &FEndTime}}) {
+    if (!value || *value == *held) continue;
+    *held = *value;
+    stored = true;
+    Used = Used || *value != 0;
+  }
+  return stored;
+}
+
 void TTimeSchedule::SetSchedule_StartTime(platform::DateTime Value) {
   if (Value == FStartTime) return;
   FStartTime = Value;
@@ -97,6 +109,18 @@ void TIntervalSchedule::SetDaysSchedules(TDaysSchedules Value) {
   FDaysSchedules = Value;
   if (!Value.Empty()) MarkOwnerUsed();
   SetChanged(true);
+}
+
+void TIntervalSchedule::SetWindow(const platform::DateTime* Start, const platform::DateTime* End,
+                                  TDaysSchedules Days) {
+  bool used = false;
+  bool changed = StoreTimes(Start, End, used);
+  // Emptied, then set: a change when the held days or the new ones are not empty.
+  if (!FDaysSchedules.Empty() || !Days.Empty()) changed = true;
+  FDaysSchedules = Days;
+  if (!Days.Empty()) used = true;
+  if (used) MarkOwnerUsed();
+  if (changed) SetChanged(true);
 }
 
 bool TIntervalSchedule::HasContent() const {

@@ -70,6 +70,9 @@ class TTimeSchedule : public foundation::THalvionObject {
  protected:
   // Makes the owner used when it is an item (a TCustomHalvionObject).
   void MarkOwnerUsed();
+  // Stores each given time that differs, without a mark; true when one did. Used is set when
+  // a time so stored is not zero.
+  bool StoreTimes(const platform::DateTime* Start, const platform::DateTime* End, bool& Used);
 
  private:
   platform::DateTime FStartTime;
@@ -85,6 +88,10 @@ class TIntervalSchedule : public TTimeSchedule {
   TDaysSchedules DaysSchedules() const { return FDaysSchedules; }
   // A different set is stored; a set not empty makes the owning item used; then marked.
   void SetDaysSchedules(TDaysSchedules Value);
+  // A whole window as read from an image: each given time as its setter stores it, then the
+  // days emptied and set to Days; the owner made used as those setters make it, and the
+  // window marked once (one change notice) when any of them changed it.
+  void SetWindow(const platform::DateTime* Start, const platform::DateTime* End, TDaysSchedules Days);
   // Holds a day, or a time that is not zero.
   bool HasContent() const;
 

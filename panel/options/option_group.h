@@ -68,6 +68,21 @@ std::u16string_view TrimBlanks(std::u16string_view text);
 std::string_view TrimLeftBlanks(std::string_view text);
 std::u16string_view TrimLeftBlanks(std::u16string_view text);
 
+// Target's fields of one option class set through Set on a copy, then stored at once: marked
+// (one change notice to the owners) when any of them differs, left alone otherwise. For a
+// class whose setters only store and mark: a reader of a packed option byte sets half a dozen
+// fields, and each changed one told the owner chain up to the panel on its own. The copy is
+// the calling thread's; Set must not reach this helper again for the same class.
+template <class C, class F>
+void SetFieldsAtOnce(C& Target, F&& Set) {
+  thread_local C copy;
+  copy.AssignFields(Target);
+  Set(copy);
+  if (!Target.FieldsDiffer(copy)) return;
+  Target.AssignFields(copy);
+  Target.SetChanged(true);
+}
+
 // Short texts hold at most 255 characters.
 inline std::string CutShortText(std::string text) {
   if (text.size() > 255) text.resize(255);

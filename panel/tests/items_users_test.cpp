@@ -232,6 +232,50 @@ TEST(UserLists, GetUserComparesExactlyAndReadsTheUsersOwnPair) {
   EXPECT_EQ(users->GetInstaller(), installer);
 }
 
+// The owner of a list in a test: counts the changes the list reports.
+class TCountingOwner final : public foundation::IHvxIntfBase {
+ public:
+  int32_t _AddRef() override { return 1; }
+  int32_t _Release() override { return 1; }
+  void SetChanged(bool Value) override { Told += Value ? 1 : 0; }
+  int Told = 0;
+};
+
+TEST(UserLists, HeldChangesReachTheListOncePerChangedUser) {
+  TCountingOwner panel;
+  TUserlist users(&panel);
+  users.CreateItems(&TKRNUser::StaticClassInfo(), 3);
+  int heard = 0;
+  users.OnObjectChangedInList = [&heard](netmsg::TPersistent*) { ++heard; };
+  auto* first = dynamic_cast<TKRNUser*>(users.GetItem(0));
+  auto* third = dynamic_cast<TKRNUser*>(users.GetItem(2));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(third, nullptr);
+  {
+    const TUserChangesHeld held(&users);
+    const TUserChangesHeld inner(&users);  // does nothing inside the first
+    first->SetUserLabel(u"Front door");
+    first->AccessPermission().AccessControlOptions().SetArmType(TArmType::atStayArmWithCard);
+    first->AlarmPermission().SetUserPartitions(TUserPartitions::FromBits(3));
+    third->SetUserCode("1234");
+    // Every object is marked and the list's handler hears each change as before; the list
+    // tells its owner nothing yet.
+    EXPECT_TRUE(first->AccessPermission().AccessControlOptions().Changed());
+    EXPECT_TRUE(first->AccessPermission().Changed());
+    EXPECT_TRUE(first->Changed());
+    EXPECT_TRUE(third->Changed());
+    EXPECT_FALSE(users.GetItem(1)->Changed());
+    EXPECT_GT(heard, 4);
+    EXPECT_EQ(panel.Told, 0);
+  }
+  EXPECT_EQ(panel.Told, 2);
+  EXPECT_TRUE(users.Changed());
+  EXPECT_EQ(first->Owner(), &users);
+  // Held no more: a change goes up to the owner at once.
+  users.GetItem(1)->SetUserLabel(u"Back door");
+  EXPECT_EQ(panel.Told, 3);
+}
+
 TEST(UserLists, CopyAndSyncKeepEveryFamilysValues) {
   std::unique_ptr<TUserlist> users = EveryFamily();
   for (int k = 0; k < users->Count(); ++k) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "netmsg/published_properties.h"
 #include "panel/families/ventrima/ola_panel.h"
@@ -85,7 +86,7 @@ void TVentrimaPanel_OLA::FillUserLabels() {
     if (!user) continue;
     if (!ventrima::DecodeWideLabel(bytes, codec, true, wide, &lcd))
       wide = netmsg::Utf8ToWide(DecodeLabel(bytes, codec, true, &lcd));
-    user->SetLCDUserLabel(foundation::AnsiString(reinterpret_cast<const char*>(lcd.data()), lcd.size()));
+    user->SetLCDUserLabel(std::string_view(reinterpret_cast<const char*>(lcd.data()), lcd.size()));
     user->SetUserLabel(wide);
   }
 }
@@ -102,7 +103,7 @@ void TVentrimaPanel_OLA::SetListUserLabel(uint32_t UserNo, const std::u16string&
     TPanelUser* user = MatchingAnyUser(UserNo);
     if (!user) return;
     user->SetUserLabel(Label);
-    user->SetLCDUserLabel(foundation::AnsiString(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    user->SetLCDUserLabel(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     WriteUserLabel(UserNo, bytes);
     return;
   }
@@ -125,7 +126,7 @@ void TVentrimaPanel_OLA::StoreUserLabel(int32_t UserNo, const std::string& Label
     user->SetUserLabel(netmsg::Utf8ToWide(Label));
   TValuesArray bytes(kOLAUserLabelBytes, ' ');
   EncodeLabel(Label, bytes, LabelCodec());
-  user->SetLCDUserLabel(foundation::AnsiString(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  user->SetLCDUserLabel(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   WriteUserLabel(n, bytes);
 }
 
@@ -163,6 +164,8 @@ void TVentrimaPanel_OLA::SetUserCode(int32_t UserNo, const std::string& Code) {
 // ---- Group reader and whole list ----------------------------------------------------------------
 
 void TVentrimaPanel_OLA::FillUserGroup() {
+  // The remote fields too: one change notice per user for the whole group.
+  const TUserChangesHeld held(FUserList.get());
   TVentrimaPanel_VU::FillUserGroup();
   if (SupportRemoteControlPattern_OLA_150() || SupportRemoteControlPattern_OLA45_889_V210()) {
     FillUserRemotePatterns();

@@ -20,11 +20,11 @@ bool TimeOfBytes(uint8_t Hour, uint8_t Minute, platform::DateTime& Time) {
 
 void DecodeScheduleInterval(std::span<const uint8_t> Bytes, TIntervalSchedule& Interval) {
   if (Bytes.size() < 5) return;
-  platform::DateTime time = 0;
-  if (TimeOfBytes(Bytes[0], Bytes[1], time)) Interval.SetSchedule_StartTime(time);
-  if (TimeOfBytes(Bytes[2], Bytes[3], time)) Interval.SetSchedule_EndTime(time);
-  Interval.SetDaysSchedules(TDaysSchedules{});
-  Interval.SetDaysSchedules(ByteToBitSet(Bytes[4]));
+  platform::DateTime start = 0, end = 0;
+  const bool hasStart = TimeOfBytes(Bytes[0], Bytes[1], start);
+  const bool hasEnd = TimeOfBytes(Bytes[2], Bytes[3], end);
+  // The window whole: one change notice up the owners (a user's schedule is three owners deep).
+  Interval.SetWindow(hasStart ? &start : nullptr, hasEnd ? &end : nullptr, ByteToBitSet(Bytes[4]));
 }
 
 void DecodeScheduleRecord(std::span<const uint8_t> Record, TIntervalSchedule& A, TIntervalSchedule& B) {

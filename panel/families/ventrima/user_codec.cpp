@@ -74,17 +74,20 @@ uint8_t CodeOptionsByte(const TKRNCodeOptions& Options) {
 }
 
 void ReadCodeOptions(uint8_t Byte, TKRNCodeOptions& Options) {
-  switch (Byte & 3) {
-    case 1: Options.SetMasterFeature(TMasterFeature::uMaster); break;
-    case 3: Options.SetMasterFeature(TMasterFeature::uFullMaster); break;
-    default: Options.SetMasterFeature(TMasterFeature::uMasterDisable); break;
-  }
-  Options.SetDuress(OptionBitSet(Byte, 2));
-  Options.SetBypass(OptionBitSet(Byte, 3));
-  Options.SetArm_Only(OptionBitSet(Byte, 4));
-  Options.SetStay_Instant(OptionBitSet(Byte, 5));
-  Options.SetForce_Arming(OptionBitSet(Byte, 6));
-  Options.SetKeypad_Follows_Code_Assignment(OptionBitSet(Byte, 7));
+  // The byte's fields together: one change notice for the group, not one per field.
+  SetFieldsAtOnce(Options, [Byte](TKRNCodeOptions& Set) {
+    switch (Byte & 3) {
+      case 1: Set.SetMasterFeature(TMasterFeature::uMaster); break;
+      case 3: Set.SetMasterFeature(TMasterFeature::uFullMaster); break;
+      default: Set.SetMasterFeature(TMasterFeature::uMasterDisable); break;
+    }
+    Set.SetDuress(OptionBitSet(Byte, 2));
+    Set.SetBypass(OptionBitSet(Byte, 3));
+    Set.SetArm_Only(OptionBitSet(Byte, 4));
+    Set.SetStay_Instant(OptionBitSet(Byte, 5));
+    Set.SetForce_Arming(OptionBitSet(Byte, 6));
+    Set.SetKeypad_Follows_Code_Assignment(OptionBitSet(Byte, 7));
+  });
 }
 
 uint8_t ArmTypeBits(TArmType Value) {
@@ -113,13 +116,15 @@ uint8_t CardOptionsByte(const TAccessControlOptions& Options, bool WithExtendedD
 }
 
 void ReadCardOptions(uint8_t Byte, TAccessControlOptions& Options, bool WithExtendedDelay) {
-  Options.SetAccess_Control_Enabled(OptionBitSet(Byte, 0));
-  Options.SetCan_Disarm_On_Access(OptionBitSet(Byte, 1));
-  if (WithExtendedDelay) Options.SetExtended_Delay(OptionBitSet(Byte, 2));
-  Options.SetArmType(ArmTypeOfByte(Byte));
-  Options.SetTolerence_Window(OptionBitSet(Byte, 5));
-  Options.SetPIN_On_Schedule(OptionBitSet(Byte, 6));
-  Options.SetCard_And_PIN_Disarm(OptionBitSet(Byte, 7));
+  SetFieldsAtOnce(Options, [Byte, WithExtendedDelay](TAccessControlOptions& Set) {
+    Set.SetAccess_Control_Enabled(OptionBitSet(Byte, 0));
+    Set.SetCan_Disarm_On_Access(OptionBitSet(Byte, 1));
+    if (WithExtendedDelay) Set.SetExtended_Delay(OptionBitSet(Byte, 2));
+    Set.SetArmType(ArmTypeOfByte(Byte));
+    Set.SetTolerence_Window(OptionBitSet(Byte, 5));
+    Set.SetPIN_On_Schedule(OptionBitSet(Byte, 6));
+    Set.SetCard_And_PIN_Disarm(OptionBitSet(Byte, 7));
+  });
 }
 
 std::optional<TCardPart> CardPartOfText(std::string_view Text, uint32_t Max) {

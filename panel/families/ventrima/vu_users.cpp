@@ -116,6 +116,9 @@ void TVentrimaPanel_VU::ReadUserField(const TVentrimaField& Field, size_t Bytes,
 // ---- The group reader ---------------------------------------------------------------------------
 
 void TVentrimaPanel_VU::FillUserGroup() {
+  // Every user's fields are set one reader after the other: each user tells its list and the
+  // panel once at the end, not at every field.
+  const TUserChangesHeld held(FUserList.get());
   LoadExtraUserData();
   FillUserUsed();
   FillUserLabels();

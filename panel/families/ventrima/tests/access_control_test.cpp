@@ -124,6 +124,43 @@ TEST(VentrimaScheduleRecord, DecodingKeepsTimesThatAreNoTimeOfDay) {
   }
 }
 
+// A window read from a record tells the schedule's handler as one change of the window, and
+// the schedule is made used and the window marked as the field setters would have it.
+TEST(VentrimaScheduleRecord, AWindowReadIsOneChangeOfTheWindow) {
+  // What one change of a window makes the schedule's handler hear (each owner level tells it).
+  TPanelAccessSchedule probe;
+  probe.SetUsed(true);
+  int once = 0;
+  probe.SetOnChanged([&once](netmsg::TPersistent*) { ++once; });
+  probe.ScheduleIntervalA().SetChanged(true);
+  ASSERT_GT(once, 0);
+
+  TPanelAccessSchedule s;
+  ASSERT_FALSE(s.Used());
+  ventrima::DecodeScheduleRecord(std::vector<uint8_t>{0x08, 0x1E, 0x11, 0x00, 0x3E, 0x18, 0x00, 0x17, 0x3B, 0x81},
+                                 s.ScheduleIntervalA(), s.ScheduleIntervalB());
+  EXPECT_TRUE(s.Used());
+  EXPECT_TRUE(s.ScheduleIntervalA().Changed());
+  EXPECT_TRUE(s.ScheduleIntervalB().Changed());
+  int told = 0;
+  s.SetOnChanged([&told](netmsg::TPersistent*) { ++told; });
+  // Other times and days in both windows: one change each.
+  ventrima::DecodeScheduleRecord(std::vector<uint8_t>{0x09, 0x00, 0x12, 0x00, 0x01, 0x07, 0x00, 0x08, 0x00, 0x02},
+                                 s.ScheduleIntervalA(), s.ScheduleIntervalB());
+  EXPECT_EQ(told, 2 * once);
+  EXPECT_EQ(Interval(s.ScheduleIntervalA()), "09:00-18:00/01");
+  EXPECT_EQ(Interval(s.ScheduleIntervalB()), "07:00-08:00/02");
+  // No days and times that are no time of day: the days emptied are the only change.
+  told = 0;
+  ventrima::DecodeScheduleRecord(std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00},
+                                 s.ScheduleIntervalA(), s.ScheduleIntervalB());
+  EXPECT_EQ(told, 2 * once);
+  told = 0;
+  ventrima::DecodeScheduleRecord(std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00},
+                                 s.ScheduleIntervalA(), s.ScheduleIntervalB());
+  EXPECT_EQ(told, 0);
+}
+
 TEST(VentrimaScheduleRecord, EachFieldReplacesItsOwnBytes) {
   using F = ventrima::TScheduleRecordField;
   const std::vector<uint8_t> before{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "panel/families/ventrima/ola_pseudo_records.h"
 #include "panel/families/ventrima/user_codec.h"
 #include "panel/families/ventrima/ventrima_maps.h"
+#include "panel/items/panel_users.h"
 #include "panel/items/user_cards.h"
 #include "panel/options/comm_settings.h"
 #include "panel/options/reporting_objects.h"
@@ -162,6 +164,46 @@ TEST(VentrimaUserCodec, CodeAndCardOptionBytesByTable) {
     EXPECT_FALSE(vu.Extended_Delay());
     EXPECT_EQ(ventrima::CardOptionsByte(vu, false), c.vu) << int(c.byte);
     EXPECT_EQ(ventrima::CardOptionsByte(ola, true), c.ola) << int(c.byte);
+  }
+}
+
+// A byte read into a user's option group tells the group's owner once, whatever number of its
+// fields the byte changes, and not at all when it changes none; the group and its owner end
+// marked as the field setters would leave them.
+TEST(VentrimaUserCodec, AnOptionByteReadIsOneChangeOfItsGroup) {
+  struct Case {
+    const char* name;
+    std::function<void(TKRNUser&, uint8_t)> read;
+    foundation::THalvionObject& (*group)(TKRNUser&);
+  };
+  const Case cases[] = {
+      {"code options", [](TKRNUser& U, uint8_t B) { ventrima::ReadCodeOptions(B, U.AlarmPermission().KRNCodeOptions()); },
+       [](TKRNUser& U) -> foundation::THalvionObject& { return U.AlarmPermission().KRNCodeOptions(); }},
+      {"card options",
+       [](TKRNUser& U, uint8_t B) { ventrima::ReadCardOptions(B, U.AccessPermission().AccessControlOptions(), true); },
+       [](TKRNUser& U) -> foundation::THalvionObject& { return U.AccessPermission().AccessControlOptions(); }},
+  };
+  for (const Case& c : cases) {
+    // What one change of the group makes the user's handler hear (each level of the owner
+    // chain tells it).
+    TKRNUser probe;
+    int once = 0;
+    probe.SetOnChanged([&once](netmsg::TPersistent*) { ++once; });
+    c.group(probe).SetChanged(true);
+    ASSERT_GT(once, 0);
+
+    TKRNUser user;
+    int told = 0;
+    user.SetOnChanged([&told](netmsg::TPersistent*) { ++told; });
+    c.read(user, 0xFF);
+    EXPECT_EQ(told, once) << c.name;
+    EXPECT_TRUE(c.group(user).Changed()) << c.name;
+    EXPECT_TRUE(user.Changed()) << c.name;
+    told = 0;
+    c.read(user, 0xFF);
+    EXPECT_EQ(told, 0) << c.name << ": the same byte again";
+    c.read(user, 0x01);
+    EXPECT_EQ(told, once) << c.name << ": another byte";
   }
 }
 
