@@ -151,9 +151,15 @@ std::string_view ReadShortString(TPSReader& reader, char (&buffer)[255]) {
 // go through the library's copy, never through an inlined string move instruction (which a
 // known bound on the count, such as a name's 255 bytes, would otherwise give, and whose
 // start-up costs more than the copy of a name).
-[[gnu::noipa]] void CopyLong(void* to, const void* from, size_t count) {
+#if defined(__clang__)
+#define HRVS_NO_IPA [[gnu::noinline]]
+#else
+#define HRVS_NO_IPA [[gnu::noipa]]
+#endif
+HRVS_NO_IPA void CopyLong(void* to, const void* from, size_t count) {
   std::memcpy(to, from, count);
 }
+#undef HRVS_NO_IPA
 // The first and the last sizeof(Word) bytes of `count` (at least that many, at most twice).
 template <class Word>
 inline void CopyEnds(uint8_t* to, const uint8_t* from, size_t count) {
