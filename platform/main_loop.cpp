@@ -1,5 +1,7 @@
 #include "platform/main_loop.h"
 
+#include "platform/thread_messages.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -120,6 +122,7 @@ bool MainLoop::Invoke(std::function<void()> task) {
     items_.push_back(Item{std::move(task), invocation});
   }
   Wake();
+  ReleaseHeldWakes();  // the calling thread sleeps until the loop has run the task
   std::unique_lock lock(invocation->mutex);
   invocation->finished.wait(lock, [&] { return invocation->done; });
   if (invocation->refused) return false;
@@ -201,6 +204,7 @@ void MainLoop::Pass(int waitMs) {
   if (waitMs >= 0 && (timeout < 0 || waitMs < timeout)) timeout = waitMs;
   pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {signalFd_, POLLIN, 0}};
   const nfds_t count = signalFd_ >= 0 ? 2 : 1;
+  if (timeout != 0) ReleaseHeldWakes();  // the loop may sleep
   const int ready = ::poll(fds, count, timeout);
   if (ready > 0) {
     if (fds[0].revents & POLLIN) DrainWakeFd();

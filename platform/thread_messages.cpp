@@ -160,6 +160,12 @@ HeldWakes::~HeldWakes() {
 
 void HeldWakes::Release() { WakeHeldReceivers(); }
 
+// Only while a holder lives: then the thread's own objects are still there (a wait during
+// the thread's end finds nothing held).
+void ReleaseHeldWakes() {
+  if (tHeldWakes > 0) WakeHeldReceivers();
+}
+
 bool PostThreadMessage(ThreadId thread, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   std::shared_ptr<ThreadContext> lookedUp;
   std::shared_ptr<ThreadContext>* found = nullptr;
@@ -192,6 +198,13 @@ bool GetMessage(ThreadMessage& out) {
   EnsureMessageQueue();
   ThreadContext& context = CurrentThreadContext();
   std::unique_lock lock(context.mutex);
+  if (context.queue.empty() && tHeldWakes > 0) {
+    // The thread may sleep: whoever it holds back is woken first, or it might wait for an
+    // answer from a thread that never learns of its request.
+    lock.unlock();
+    ReleaseHeldWakes();
+    lock.lock();
+  }
   context.wake.wait(lock, [&] { return !context.queue.empty(); });
   out = context.queue.front();
   context.queue.pop_front();

@@ -37,7 +37,9 @@ bool PostThreadMessage(ThreadId thread, uint32_t message, uintptr_t wParam, intp
 // the threads posted to are woken only by Release (or the holder's end): once each, however
 // many messages they got meanwhile. A thread that posts a burst (one or more messages for
 // each notification it handles) so wakes each receiver once per burst instead of once per
-// message. Held wake-ups must be released before the holding thread waits.
+// message. The receivers are woken before the holder sleeps in any wait of this layer
+// (ReleaseHeldWakes), so a holder that posts a request and then waits for its answer is
+// never left waiting on a receiver it did not wake.
 class HeldWakes {
  public:
   HeldWakes();
@@ -48,6 +50,13 @@ class HeldWakes {
   // WakeWhenReleased meanwhile; posts go on being held.
   void Release();
 };
+
+// Wakes at once every thread whose wake-up the calling thread holds and runs the held
+// WakeWhenReleased wake-ups (as HeldWakes::Release); nothing when it holds none. Every wait
+// of this layer that can block (GetMessage, the waits of waitable.h, MainLoop's sleep and
+// Invoke) calls it before the thread sleeps; a thread that holds wake-ups and blocks in a
+// wait of another kind (a condition variable of its own, a join) calls it first.
+void ReleaseHeldWakes();
 
 // A wake-up of a thread that is not woken through its message queue (an I/O loop that is
 // handed work): run now, or, while the calling thread holds wake-ups, when they are

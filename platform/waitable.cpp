@@ -183,6 +183,11 @@ uint32_t Wait(std::span<Waitable* const> handles, uint32_t timeoutMs, bool wakeO
     }
   }
 
+  // The thread may sleep from here on: the receivers of the posts whose wake-ups it holds
+  // are woken first, so that a request it posted is taken even when it now waits for the
+  // answer (nothing it does while it waits posts again).
+  if (timeoutMs != 0) ReleaseHeldWakes();
+
   WaitRegistration registration(handles, self);
 
   for (;;) {

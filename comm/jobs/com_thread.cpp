@@ -124,18 +124,31 @@ void TComWaitLoop::Run() {
   const uint32_t timerIndex = static_cast<uint32_t>(waitables.size() - 1);
   const uint32_t queueIndex = static_cast<uint32_t>(waitables.size());
   timer_.Set(kTimerDue);
+  // The threads a run of passes posts to (the owner, the manager) and the network library's
+  // threads it hands messages to are woken once for the run, when the loop is about to
+  // sleep, or every kHeldPasses passes of a long run, instead of once for every post.
+  platform::HeldWakes held;
+  int heldPasses = 0;
   while (!thread_.Terminated()) {
     // A pass whose work was already waiting continues the wake that found the first of it;
     // only a pass after a wait that had to block is a wake of its own, and yields after it.
     uint32_t woken = Wait(waitables, 0, true);
     const bool wake = woken == platform::kWaitTimeout;
-    if (wake) woken = Wait(waitables, platform::kInfinite, true);
+    if (wake) {
+      held.Release();  // the platform's wait would, before it sleeps; this wait may be another
+      heldPasses = 0;
+      woken = Wait(waitables, platform::kInfinite, true);
+    } else if (++heldPasses >= kHeldPasses) {
+      held.Release();
+      heldPasses = 0;
+    }
     if (woken == 0) {
       thread_.CloseEvent.Reset();
       timer_.Cancel();
       bool ends = true;
       if (OnClose) Guarded("the close", [&] { ends = OnClose(); });
       if (ends) {
+        held.Release();
         thread_.ClosedEvent.Set();
         return;
       }
@@ -167,6 +180,7 @@ void TComWaitLoop::Run() {
     if (wake) std::this_thread::yield();
   }
   timer_.Cancel();
+  held.Release();
   thread_.ClosedEvent.Set();
 }
 

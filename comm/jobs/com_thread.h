@@ -105,6 +105,10 @@ bool PostWithRetries(const std::function<bool()>& Post, std::chrono::millisecond
 // between two messages. The thread yields once after each wake, that is after the pass
 // that follows a wait that had to block, not after every pass of a burst. The timer fires every second. A failed wait ends the loop and is
 // logged; so is an error raised by one handler, after which the loop goes on.
+// The loop holds the wake-ups of the threads its passes post to (platform::HeldWakes): the
+// messages are queued at once and in order, and each receiver is woken once, before the
+// loop waits again (or after kHeldPasses passes of a long run). A handler that waits in
+// between wakes them first: every wait of the platform layer that can block does so.
 class TComWaitLoop {
  public:
   using WaitFunction = uint32_t (*)(std::span<platform::Waitable* const>, uint32_t, bool);
@@ -137,6 +141,9 @@ class TComWaitLoop {
   WaitFunction Wait = &platform::MsgWaitForMultipleObjects;
 
   static constexpr int64_t kTimerDue = -10'000'000;  // 1 s, in 100-ns units, relative
+  // Passes of one run after which the wake-ups held meanwhile are given anyway, so that a
+  // long burst does not keep its receivers idle until it ends.
+  static constexpr int kHeldPasses = 32;
 
   void Run();
 

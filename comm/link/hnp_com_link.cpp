@@ -5,6 +5,7 @@
 #include "netmsg/bridge/hnp_api_connector.h"
 #include "netmsg/custom_message.h"
 #include "netmsg/ip_module_messages.h"
+#include "platform/thread_messages.h"
 
 #include <cmath>
 #include <cstdio>
@@ -288,6 +289,9 @@ HRESULT THNPComLink::PushStream(const foundation::TStream& MS) {
   const auto* stream = dynamic_cast<const netmsg::TNXMemoryStream*>(&MS);
   HRESULT result = E_FAIL;
   if (com && stream) result = com->Manager_Push(FManager.ID(), stream);
+  // The library's thread starts on the pushed message now, not when the link's run of
+  // passes ends: the link often goes on with a long copy (an answered batch's) first.
+  platform::ReleaseHeldWakes();
   if (result < 0) NotifyOwner(em::kLinkLibraryCallFailed, em::kCallPush);
   return result;
 }

@@ -26,10 +26,17 @@ class OwnerThread {
       platform::EnsureMessageQueue();
       started.set_value(platform::CurrentThreadId());
       platform::ThreadMessage message;
-      while (platform::GetMessage(message)) {
+      bool quit = false;
+      while (!quit && platform::GetMessage(message)) {
         {
           std::lock_guard lock(mutex_);
           received_.push_back(message);
+          // What came with it goes in too: a waiter is woken once for a burst, not once for
+          // each of its messages.
+          while (platform::PeekMessage(message, true)) {
+            if ((quit = message.message == platform::WM_QUIT)) break;
+            received_.push_back(message);
+          }
         }
         arrived_.notify_all();
       }

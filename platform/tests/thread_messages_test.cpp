@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -191,6 +193,89 @@ TEST(HeldWakesTest, OtherWakeUpsRunAtOnceOrWhenReleased) {
     EXPECT_EQ(ran.size(), 3u);
   }
   EXPECT_EQ(ran, std::vector<int>({1, 2, 3, 4}));
+}
+
+// A thread asleep in GetMessage that answers each request (a message whose wParam names
+// the asker): it sets `answered` and posts the answer back. Ends on WM_QUIT.
+class Answerer {
+ public:
+  static constexpr uint32_t kAnswer = WM_USER + 2;
+  Answerer()
+      : thread_([this] {
+          EnsureMessageQueue();
+          id_ = CurrentThreadId();
+          ready_.Set();
+          ThreadMessage request;
+          while (GetMessage(request)) {
+            answered.Set();
+            PostThreadMessage(static_cast<ThreadId>(request.wParam), kAnswer, 0, request.lParam);
+          }
+        }) {
+    EXPECT_TRUE(ready_.Wait(10000));
+    // Long enough for the thread to be asleep in GetMessage: a request must wake it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ~Answerer() {
+    PostThreadMessage(id_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  ThreadId Id() const { return id_; }
+  Event answered{true, false};
+
+ private:
+  Event ready_{true, false};
+  std::atomic<ThreadId> id_{0};
+  std::thread thread_;
+};
+
+// A thread that holds its wake-ups, posts a request and then waits for the answer in any
+// wait of this layer gets the answer: the wait wakes the receivers it holds back before it
+// sleeps. Were they held on, the answerer would never learn of the request (here a watchdog
+// ends the wait after 5 s instead of the test hanging).
+TEST(HeldWakesTest, AHolderThatWaitsForAnAnswerWakesItsReceiverFirst) {
+  constexpr uint32_t kTimedOut = WM_USER + 3;
+  struct Case {
+    const char* wait;
+    std::function<bool(Event& answered)> waitForAnswer;
+  };
+  const Case cases[] = {
+      {"Event::Wait", [](Event& answered) { return answered.Wait(5000); }},
+      {"WaitForMultipleObjects",
+       [](Event& answered) {
+         Waitable* handles[] = {&answered};
+         return WaitForMultipleObjects(handles, 5000) == 0;
+       }},
+      {"MsgWaitForMultipleObjects",
+       [](Event&) {
+         ThreadMessage answer;
+         return MsgWaitForMultipleObjects({}, 5000, true) == 0 && PeekMessage(answer) &&
+                answer.message == Answerer::kAnswer;
+       }},
+      {"GetMessage",
+       [](Event&) {
+         ThreadMessage answer;
+         return GetMessage(answer) && answer.message == Answerer::kAnswer;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wait);
+    std::thread([&] {
+      EnsureMessageQueue();
+      const ThreadId self = CurrentThreadId();
+      Event done(true, false);
+      std::thread watchdog([&] {
+        if (!done.Wait(5000)) PostThreadMessage(self, kTimedOut, 0, 0);
+      });
+      {
+        Answerer answerer;
+        HeldWakes held;
+        ASSERT_TRUE(PostThreadMessage(answerer.Id(), kTestMessage, self, 1));
+        EXPECT_TRUE(c.waitForAnswer(answerer.answered));
+        done.Set();
+      }
+      watchdog.join();
+    }).join();
+  }
 }
 
 TEST(GetMessageTest, WaitsForAPostAndReportsQuit) {

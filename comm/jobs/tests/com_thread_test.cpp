@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace comm::com_thread_test {
@@ -110,6 +113,117 @@ TEST(ComThread, AFailedWaitOrAnEscapingErrorEndsTheThreadAndClosingStillReturns)
     never.Close();
     EXPECT_EQ(never.ThreadID(), 0u);
   }
+}
+
+// A thread asleep on its queue: its first wait's result and, once woken, how many messages
+// it found waiting.
+class SleepingReceiver {
+ public:
+  SleepingReceiver()
+      : thread_([this] {
+          platform::EnsureMessageQueue();
+          id_ = platform::CurrentThreadId();
+          ready_.Set();
+          woken_ = platform::MsgWaitForMultipleObjects({}, 20'000, true);
+          found_ = platform::PendingMessageCount();
+          counted_.Set();
+          platform::ThreadMessage request;
+          while (platform::GetMessage(request)) {
+            // A request names its asker's answer event.
+            if (request.wParam != 0) reinterpret_cast<platform::Event*>(request.wParam)->Set();
+          }
+        }) {
+    EXPECT_TRUE(ready_.Wait(10'000));
+    // Long enough for the thread to be asleep: a post must wake it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ~SleepingReceiver() { Stop(); }
+  void Stop() {
+    if (!thread_.joinable()) return;
+    platform::PostThreadMessage(id_, platform::WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  platform::ThreadId Id() const { return id_; }
+  // Waits until the thread has woken and counted what it found.
+  bool Counted() { return counted_.Wait(30'000); }
+  uint32_t Woken() const { return woken_; }
+  uint32_t Found() const { return found_; }
+
+ private:
+  platform::Event ready_{true, false};
+  platform::Event counted_{true, false};
+  std::atomic<platform::ThreadId> id_{0};
+  std::atomic<uint32_t> woken_{platform::kWaitFailed};
+  std::atomic<uint32_t> found_{0};
+  std::thread thread_;
+};
+
+// A loop whose messages each post a notice to the receiver (the last one instead asks it
+// and waits for the answer, when asked to).
+class RelayingThread : public TComThread {
+ public:
+  RelayingThread(platform::ThreadId Receiver, int Last, bool AskAtLast)
+      : TComThread(platform::CurrentThreadId()), receiver_(Receiver), last_(Last), askAtLast_(AskAtLast) {}
+  ~RelayingThread() override { Close(); }
+
+  platform::Event Go{true, false};
+  platform::Event Answer{true, false};
+  platform::Event LastTaken{true, false};
+  std::atomic<bool> answered{false};
+
+ protected:
+  void Execute() override {
+    Go.Wait();
+    TComWaitLoop loop(*this);
+    loop.Dispatch = [this](const platform::ThreadMessage& m) {
+      if (m.lParam == last_ && askAtLast_) {
+        platform::PostThreadMessage(receiver_, platform::WM_USER + 1, reinterpret_cast<uintptr_t>(&Answer), m.lParam);
+        answered = Answer.Wait(5'000);
+      } else {
+        PostWithRetries([&] { return platform::PostThreadMessage(receiver_, platform::WM_USER + 1, 0, m.lParam); },
+                        std::chrono::milliseconds(10));
+      }
+      if (m.lParam == last_) LastTaken.Set();
+    };
+    loop.Run();
+  }
+
+ private:
+  const platform::ThreadId receiver_;
+  const int last_;
+  const bool askAtLast_;
+};
+
+// Ten messages waiting are one run of passes: the receiver of their notices is woken once,
+// after the run, and finds all ten.
+// Starts the thread with messages 1 to Last waiting (one run of passes) and waits until it
+// has taken the last.
+void RunWithMessagesWaiting(RelayingThread& Thread, int Last) {
+  Thread.Start();
+  for (int k = 1; k <= Last; ++k)
+    ASSERT_TRUE(platform::PostThreadMessage(Thread.ThreadID(), platform::WM_USER + 1, 0, k));
+  Thread.Go.Set();
+  ASSERT_TRUE(Thread.LastTaken.Wait(30'000));
+}
+
+TEST(ComThread, ARunOfPassesWakesTheReceiverOfItsNoticesOnceAtItsEnd) {
+  SleepingReceiver receiver;
+  RelayingThread thread(receiver.Id(), 10, false);
+  ASSERT_NO_FATAL_FAILURE(RunWithMessagesWaiting(thread, 10));
+  ASSERT_TRUE(receiver.Counted());
+  thread.Close();
+  receiver.Stop();
+  EXPECT_EQ(receiver.Woken(), 0u);  // its queue, not the time-out
+  EXPECT_EQ(receiver.Found(), 10u);
+}
+
+// A handler inside a run that posts a request and waits for its answer gets it: the wait
+// wakes the receivers the run holds back before it sleeps.
+TEST(ComThread, AHandlerThatAsksAnotherThreadInsideARunGetsTheAnswer) {
+  SleepingReceiver receiver;
+  RelayingThread thread(receiver.Id(), 3, true);
+  ASSERT_NO_FATAL_FAILURE(RunWithMessagesWaiting(thread, 3));
+  EXPECT_TRUE(thread.answered);
 }
 
 TEST(ComThread, TheNameIsReadAndWrittenUnderTheThreadsLock) {
