@@ -173,11 +173,12 @@ TDataStreamList* TDataStreamManager::FindRecordDSL(uint32_t RecordType, uint32_t
 // ---------------------------------------------------------------------------------------
 // Writing
 
-void TDataStreamManager::RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamList& rec, uint32_t RecordType,
+void TDataStreamManager::RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamList& rec,
+                                              const TRecordTypeTracking& Tracking, uint32_t RecordType,
                                               uint32_t RecordNo) {
   rec.Different = false;
-  const int64_t lowest = GetLowestRecordNo(ProductId, RecordType);
-  const int64_t highest = GetHighestRecordNo(ProductId, RecordType);
+  const int64_t lowest = Tracking.lowest;
+  const int64_t highest = Tracking.highest;
   if (static_cast<int64_t>(RecordNo) >= lowest && static_cast<int64_t>(RecordNo) <= highest) {
     for (const auto& group : rec.List()) {
       if (group->GroupID < 0 || static_cast<uint32_t>(group->GroupID) >= kPanelIdLimit) continue;
@@ -186,7 +187,7 @@ void TDataStreamManager::RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamLi
       // EEPROM item here, as every tracked group looked at does).
       const TEepromData* eeprom = group->FindEepromData();
       if (eeprom && !eeprom->EepromAreDifferent) continue;
-      if (!IsGroupIDTracked(ProductId, RecordType, RecordNo, static_cast<uint32_t>(group->GroupID))) continue;
+      if (!IsGroupIDTracked(Tracking.family, RecordType, RecordNo, static_cast<uint32_t>(group->GroupID))) continue;
       if (group->EepromData()->EepromAreDifferent) {
         rec.Different = true;
         break;
@@ -224,9 +225,11 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, ui
       e->SetDeviceEeprom(DA);
       break;
   }
+  // The family's tables are asked once for the whole write.
+  const TRecordTypeTracking tracking = GetRecordTypeTracking(ProductId, RecordType);
   if (DataType == TDataType::dtDevice) {
     e->EepromAreDifferent = false;
-  } else if (IsGroupIDTracked(ProductId, RecordType, RecordNo, GroupID)) {
+  } else if (IsGroupIDTracked(tracking.family, RecordType, RecordNo, GroupID)) {
     // Asking for the mask gives the group an address-range item with mask 0: whole bytes
     // compare.
     const uint8_t mask = group->AddressRangeBitsUsed();
@@ -234,7 +237,7 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, ui
   } else {
     e->EepromAreDifferent = false;
   }
-  if (IsRecordTypeTracked(ProductId, RecordType)) RecomputeRecordFlags(*rt, *rec, RecordType, RecordNo);
+  if (tracking.tracked) RecomputeRecordFlags(*rt, *rec, tracking, RecordType, RecordNo);
   Changed = rt->Different;
   if (Changed && OnDataDifferent) OnDataDifferent(FOwner);
   return S_OK;

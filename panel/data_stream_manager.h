@@ -153,7 +153,8 @@ class TDataStreamManager {
   // was read.
   TRecordTypeList* LoadRecordType(uint32_t RecordType);
   void LoadDefaults();
-  void RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamList& rec, uint32_t RecordType, uint32_t RecordNo);
+  void RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamList& rec, const TRecordTypeTracking& Tracking,
+                            uint32_t RecordType, uint32_t RecordNo);
 
   void* FOwner;
   TRecordTypeGroupList FRTGList;

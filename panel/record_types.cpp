@@ -634,7 +634,11 @@ TRecordFamily RecordFamilyOf(int32_t ProductId) {
 }
 
 bool IsGroupIDTracked(int32_t ProductId, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID) {
-  switch (RecordFamilyOf(ProductId)) {
+  return IsGroupIDTracked(RecordFamilyOf(ProductId), RecordType, RecordNo, GroupID);
+}
+
+bool IsGroupIDTracked(TRecordFamily Family, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID) {
+  switch (Family) {
     case TRecordFamily::YClass: return IsYClassGroupIDTracked(RecordType, RecordNo, GroupID);
     case TRecordFamily::OLA: return IsOLAGroupIDTracked(RecordType, RecordNo, GroupID);
     case TRecordFamily::LP896: return IsLP896GroupIDTracked(RecordType, RecordNo, GroupID);
@@ -670,6 +674,26 @@ int32_t GetHighestRecordNo(int32_t ProductId, uint32_t RecordType) {
     case TRecordFamily::LP896: return GetLP896HighestRecordNo(RecordType);
     case TRecordFamily::WQ1550: return GetWQ1550HighestRecordNo(RecordType);
     default: return 0;
+  }
+}
+
+TRecordTypeTracking GetRecordTypeTracking(int32_t ProductId, uint32_t RecordType) {
+  const TRecordFamily family = RecordFamilyOf(ProductId);
+  switch (family) {
+    case TRecordFamily::YClass:
+      return {GetYClassLowestRecordNo(RecordType), GetYClassHighestRecordNo(RecordType), family,
+              IsYClassRecordTypeTracked(RecordType)};
+    case TRecordFamily::OLA:
+      return {GetOLALowestRecordNo(RecordType), GetOLAHighestRecordNo(RecordType, ProductId), family,
+              IsOLARecordTypeTracked(RecordType)};
+    case TRecordFamily::LP896:
+      return {GetLP896LowestRecordNo(RecordType), GetLP896HighestRecordNo(RecordType), family,
+              IsLP896RecordTypeTracked(RecordType)};
+    case TRecordFamily::WQ1550:
+      return {GetWQ1550LowestRecordNo(RecordType), GetWQ1550HighestRecordNo(RecordType), family,
+              IsWQ1550RecordTypeTracked(RecordType)};
+    default:
+      return {};
   }
 }
 

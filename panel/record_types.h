@@ -24,10 +24,24 @@ enum class TRecordFamily : uint8_t { None, YClass, OLA, LP896, WQ1550 };
 TRecordFamily RecordFamilyOf(int32_t ProductId);
 
 bool IsGroupIDTracked(int32_t ProductId, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID);
+// IsGroupIDTracked for a product of that family.
+bool IsGroupIDTracked(TRecordFamily Family, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID);
 bool IsRecordTypeTracked(int32_t ProductId, uint32_t RecordType);
 int32_t GetLowestRecordNo(int32_t ProductId, uint32_t RecordType);
 int32_t GetHighestRecordNo(int32_t ProductId, uint32_t RecordType);
 uint32_t GetDefaultRecordNo(int32_t ProductId, uint32_t RecordType, uint32_t RecordNo);
+
+// What a write of a group asks of its record type, from one look-up of the product's family
+// instead of one per question: the family (for IsGroupIDTracked), IsRecordTypeTracked,
+// GetLowestRecordNo and GetHighestRecordNo. The YClass users' highest number follows the
+// shared user count, so the answers are asked for per write and not kept.
+struct TRecordTypeTracking {
+  int32_t lowest = 0;
+  int32_t highest = 0;
+  TRecordFamily family = TRecordFamily::None;
+  bool tracked = false;
+};
+TRecordTypeTracking GetRecordTypeTracking(int32_t ProductId, uint32_t RecordType);
 std::string GetRecordTypeName(int32_t ProductId, uint32_t RecordType);
 
 // ---- YClass (Solvanta and record-based WQ/RT panels) ------------------------------------

@@ -49,7 +49,47 @@ TEST_F(RecordTypes, DispatchAnswersOfEachFamily) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(GetDefaultRecordNo(c.product, c.type, c.record), c.defaultRecord);
     EXPECT_EQ(IsGroupIDTracked(c.product, c.type, c.record, c.group), c.groupTracked);
+    EXPECT_EQ(IsGroupIDTracked(RecordFamilyOf(c.product), c.type, c.record, c.group), c.groupTracked);
   }
+}
+
+// A write asks for a record type's tracking, lowest and highest record in one look-up: the
+// answers are the ones asked one by one, the users' count as it is at the time of asking.
+TEST_F(RecordTypes, OneLookUpOfARecordTypeAnswersAsTheSeparateOnes) {
+  struct Case {
+    const char* what;
+    int32_t product;
+    uint32_t type;
+    int32_t lowest;
+    int32_t highest;
+    bool tracked;
+  } cases[] = {
+      {"YClass users", kSolvanta, 3, 0, 4000, true},
+      {"YClass system", kSolvanta, 4096, 0, 1, true},
+      {"YClass block counters", kSolvanta, 23, 0, 0, false},
+      {"OLA troubles, short lists", kOLA, 57, 1, 30, true},
+      {"OLA troubles, long lists", kOLA120, 57, 1, 120, true},
+      {"OLA modules", kOLA, 60, 1, 254, false},
+      {"OLA system", kOLA, 4352, 0, 1, true},
+      {"LP896 system", kLP896, 4608, 0, 1, true},
+      {"LP896 other type", kLP896, 30, 1, 0, false},
+      {"WQ1550 tracked type", kWQ1550, 1, 1, GetWQ1550HighestRecordNo(1), true},
+      {"WQ1550 untracked type", kWQ1550, 16, 1, GetWQ1550HighestRecordNo(16), false},
+      {"no family", kNoFamily, 3, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TRecordTypeTracking t = GetRecordTypeTracking(c.product, c.type);
+    EXPECT_EQ(t.family, RecordFamilyOf(c.product));
+    EXPECT_EQ(t.tracked, c.tracked);
+    EXPECT_EQ(t.lowest, c.lowest);
+    EXPECT_EQ(t.highest, c.highest);
+    EXPECT_EQ(t.tracked, IsRecordTypeTracked(c.product, c.type));
+    EXPECT_EQ(t.lowest, GetLowestRecordNo(c.product, c.type));
+    EXPECT_EQ(t.highest, GetHighestRecordNo(c.product, c.type));
+  }
+  SetYClassUserValues(1000, 27, 20);
+  EXPECT_EQ(GetRecordTypeTracking(kRT, 3).highest, 1000);
 }
 
 TEST_F(RecordTypes, NamesThroughTheDispatch) {
