@@ -138,17 +138,19 @@ int32_t Manager::TakeCompleted(uint32_t msgNumber, hn_stream& stream) {
         first->streamed = true;
       }
     }
-    std::lock_guard lock(mutex_);
-    if (!open_) return E_HN_INVALID_SESSION;
-    auto it = FirstCompleted(msgNumber);
-    // Another caller took it meanwhile: the next one of that number, if any, is asked for.
-    if (it == completed_.end() || it->second != first) continue;
-    const int32_t status = CopyToStream(first->bytes, stream);
-    if (status == HN_OK) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!open_) return E_HN_INVALID_SESSION;
+      auto it = FirstCompleted(msgNumber);
+      // Another caller took it meanwhile: the next one of that number, if any, is asked for.
+      if (it == completed_.end() || it->second != first) continue;
+      // A stream too small leaves the message held for a call with a larger one.
+      if (first->bytes.size() > stream.capacity) return CopyToStream(first->bytes, stream);
       completed_.erase(it);
       --completedCount_;
     }
-    return status;
+    // Taken by this caller alone: copied outside the lock, like an arrival.
+    return CopyToStream(first->bytes, stream);
   }
 }
 
