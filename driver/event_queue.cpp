@@ -73,6 +73,12 @@ TNXIPREvent* TAccountEventList::FindEvent(int32_t EventID) {
   return nullptr;
 }
 
+std::unique_ptr<TNXIPREvent> TAccountEventList::TakeEvent(int32_t EventID) {
+  std::lock_guard guard(Lock());
+  TNXIPREvent* event = FindEvent(EventID);
+  return std::unique_ptr<TNXIPREvent>(event != nullptr ? Extract(event) : nullptr);
+}
+
 TNXIPREvent* TAccountEventList::GetTNXIPREvent(int32_t EventID) {
   DriverLog(kLogLevelInfo, "GetTNXIPREvent: BEGIN");
   if (GetCount() == 0) return nullptr;
@@ -393,13 +399,14 @@ void TNRX840::HandleOutputAnswer() {
 // ---------------------------------------------------------------------------------------
 // The host's fetches
 
+// The copies for the host are taken under their list's own lock, not the driver lock: the
+// host fetches one after each notice, and waiting for the driver lock it would be woken by
+// a release of the state-machine thread, which holds that lock for each whole frame.
 int32_t TNRX840::GetEventWithStatus(TReportingEventWithStatus* Event) {
   if (Event == nullptr) return HVNET_E_FAIL;
-  std::lock_guard guard(CS);
-  TNXIPREvent* copy = fHRVS7Events.FindEvent(Event->ReportingEvent.EventID);
+  const std::unique_ptr<TNXIPREvent> copy = fHRVS7Events.TakeEvent(Event->ReportingEvent.EventID);
   if (copy == nullptr) return E_HVNET_EVENT_NOT_FOUND;
   FillWithStatus(*copy, *Event);
-  fHRVS7Events.Remove(copy);
   return HVNET_S_OK;
 }
 
@@ -417,13 +424,11 @@ int32_t TNRX840::GetEvent(TReportingEvent* Event) {
 
 int32_t TNRX840::UpdateEventStatus(int32_t EventId, TGUID* EventGUID, uint8_t* EventStatus,
                                    double* EventReportTime) {
-  std::lock_guard guard(CS);
-  TNXIPREvent* copy = fHRVS7Events.FindEvent(EventId);
+  const std::unique_ptr<TNXIPREvent> copy = fHRVS7Events.TakeEvent(EventId);
   if (copy == nullptr) return HVNET_E_FAIL;
   if (EventStatus != nullptr) *EventStatus = copy->fEventReportStatus;
   if (EventGUID != nullptr) *EventGUID = copy->fEventGUID;
   if (EventReportTime != nullptr) *EventReportTime = copy->fEventReportTime;
-  fHRVS7Events.Remove(copy);
   return HVNET_S_OK;
 }
 

@@ -75,6 +75,9 @@ class TAccountEventList : public foundation::TThreadObjectList<TNXIPREvent> {
   TNXIPREvent* GetTNXIPREvent(int32_t EventID);
   // The same without log lines: the fetches of the host, which write their own.
   TNXIPREvent* FindEvent(int32_t EventID);
+  // Takes the first event with that id out of the list (found and taken under one hold of
+  // the list's lock); null when there is none.
+  std::unique_ptr<TNXIPREvent> TakeEvent(int32_t EventID);
 };
 
 // A receiver event as the host configured it.

@@ -110,7 +110,8 @@ class TNRX840 {
   TNXIPRAccountList fAccounts;
   TSecurityProfileList fProfiles;
   // Events (event_queue.cpp), guarded by CS: the output queue (its head is the event being
-  // reported), the copies waiting for the host, and the receiver events the host configured.
+  // reported) and the receiver events the host configured; the copies waiting for the host
+  // are guarded by their list's own lock (taken after CS, never before it).
   TAccountEventList fEvents;
   TAccountEventList fHRVS7Events;
   TIPRInternalEventList fInternalEvents;

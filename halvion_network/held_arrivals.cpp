@@ -55,9 +55,13 @@ const HeldArrivals::Bytes* HeldArrivals::Peek(uint32_t number) const {
   return &entries_.at(it->second.front()).bytes;
 }
 
-void HeldArrivals::Take(uint32_t number) {
+HeldArrivals::Bytes HeldArrivals::Take(uint32_t number) {
   auto it = byNumber_.find(number);
-  if (it != byNumber_.end()) Remove(it->second.front());
+  if (it == byNumber_.end()) return {};
+  const Id id = it->second.front();
+  Bytes bytes = std::move(entries_.at(id).bytes);
+  Remove(id);
+  return bytes;
 }
 
 size_t HeldArrivals::CountOf(uint32_t sender) const {

@@ -54,9 +54,10 @@ class HeldArrivals {
   // even be built).
   bool WouldKeep(uint32_t sender) const;
 
-  // The oldest message held under `number`, or null; Take removes it.
+  // The oldest message held under `number`, or null; Take removes it and gives its bytes
+  // (empty when there is none).
   const Bytes* Peek(uint32_t number) const;
-  void Take(uint32_t number);
+  Bytes Take(uint32_t number);
 
   size_t Count() const { return entries_.size(); }
   size_t CountOf(uint32_t sender) const;

@@ -138,17 +138,19 @@ int32_t Manager::TakeCompleted(uint32_t msgNumber, hn_stream& stream) {
         first->streamed = true;
       }
     }
-    std::lock_guard lock(mutex_);
-    if (!open_) return E_HN_INVALID_SESSION;
-    auto it = FirstCompleted(msgNumber);
-    // Another caller took it meanwhile: the next one of that number, if any, is asked for.
-    if (it == completed_.end() || it->second != first) continue;
-    const int32_t status = CopyToStream(first->bytes, stream);
-    if (status == HN_OK) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!open_) return E_HN_INVALID_SESSION;
+      auto it = FirstCompleted(msgNumber);
+      // Another caller took it meanwhile: the next one of that number, if any, is asked for.
+      if (it == completed_.end() || it->second != first) continue;
+      // A stream too small leaves the message held for a call with a larger one.
+      if (first->bytes.size() > stream.capacity) return CopyToStream(first->bytes, stream);
       completed_.erase(it);
       --completedCount_;
     }
-    return status;
+    // Taken by this caller alone: copied outside the lock, like an arrival.
+    return CopyToStream(first->bytes, stream);
   }
 }
 
@@ -181,16 +183,22 @@ int32_t Manager::StoreEvent(uint32_t msgNumber, const uint8_t* data, uint32_t si
 }
 
 int32_t Manager::TakeEvent(uint32_t msgNumber, hn_stream& stream) {
-  std::lock_guard lock(mutex_);
-  if (!open_) return E_HN_INVALID_SESSION;
-  const Bytes* held = events_.Peek(msgNumber);
-  if (held == nullptr) {
-    stream.size = 0;
-    return E_HN_MESSAGE_NOT_FOUND;
+  Bytes taken;
+  {
+    std::lock_guard lock(mutex_);
+    if (!open_) return E_HN_INVALID_SESSION;
+    const Bytes* held = events_.Peek(msgNumber);
+    if (held == nullptr) {
+      stream.size = 0;
+      return E_HN_MESSAGE_NOT_FOUND;
+    }
+    // A stream too small leaves the message held for a call with a larger one.
+    if (held->size() > stream.capacity) return CopyToStream(*held, stream);
+    taken = events_.Take(msgNumber);
   }
-  const int32_t status = CopyToStream(*held, stream);
-  if (status == HN_OK) events_.Take(msgNumber);
-  return status;
+  // Copied into the caller's stream and freed outside the lock, which the channel's thread
+  // takes for every arrival.
+  return CopyToStream(taken, stream);
 }
 
 void Manager::Completed(std::unique_ptr<netmsg::TNXCustomMessage> message) {

@@ -6,7 +6,10 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/event_queue.h"
@@ -167,6 +170,31 @@ TEST_F(EventQueue, ReportsAreAnsweredAndTakenByTheirRules) {
   record.ReportingEvent.EventID = static_cast<int32_t>(host[0].wParam);
   ASSERT_EQ(receiver_->GetEventWithStatus(&record), 0);
   EXPECT_EQ(std::memcmp(record.ReportingEvent.RawEvent, longRaw.data(), 32), 0);
+}
+
+TEST_F(EventQueue, TheHostsFetchesDoNotWaitForTheDriverLock) {
+  // The state-machine thread holds the driver lock for each whole frame; the host takes its
+  // copies meanwhile.
+  const std::vector<uint8_t> body = {1, 2, 3, 4};
+  ASSERT_TRUE(ReportEvent(1, body));
+  ASSERT_TRUE(ReportEvent(2, body));
+  const auto host = Only(HostMessages(), WM_NewEvent);
+  ASSERT_EQ(host.size(), 2u);
+  const auto first = static_cast<int32_t>(host[0].wParam);
+  const auto second = static_cast<int32_t>(host[1].wParam);
+
+  std::unique_lock held(receiver_->CS);
+  auto fetches = std::async(std::launch::async, [&] {
+    TReportingEventWithStatus record{};
+    record.ReportingEvent.EventID = first;
+    uint8_t status = 0;
+    return std::pair(receiver_->GetEventWithStatus(&record),
+                     receiver_->UpdateEventStatus(second, nullptr, &status, nullptr));
+  });
+  const bool done = fetches.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  held.unlock();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(fetches.get(), std::pair(0, 0));
 }
 
 TEST_F(EventQueue, TheFirstReportOfANewAccountWithSequence65535IsARepetition) {

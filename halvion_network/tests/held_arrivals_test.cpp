@@ -73,8 +73,9 @@ TEST(HeldArrivals, ATakenMessageMakesRoomAndSeveralUnderOneNumberGoOldestFirst) 
   EXPECT_EQ(held.Store(8, kPanel, {3}, [] { return true; }).stored, Stored::kKept);
   EXPECT_EQ(Store(held, 9, kPanel).stored, Stored::kNotKept);
   EXPECT_EQ(*held.Peek(7), std::vector<uint8_t>{1});
-  held.Take(7);
+  EXPECT_EQ(held.Take(7), std::vector<uint8_t>{1});
   EXPECT_EQ(*held.Peek(7), std::vector<uint8_t>{2});
+  EXPECT_TRUE(held.Take(12345).empty());
   EXPECT_EQ(held.CountOf(kPanel), 2u);
   EXPECT_EQ(Store(held, 9, kPanel).stored, Stored::kKept);
   held.Take(7);
