@@ -101,6 +101,11 @@ TEST(ColumnSearch, MatchesMaxResultsDuplicatesAndPrepareTable) {
        Infos({{"Straße", 0}, {"MASSE", 0}})},
       {"a text to find beyond ASCII", {"Kilo", "\u212Aelvin", "Kelvin"}, "\u212A", 0, false,
        Infos({{"\u212Aelvin", 0}})},
+      // Texts longer than the hash takes at once, alike but for their last characters.
+      {"duplicates among texts alike to the end",
+       {"Door 12345", "Door 12346", "Door 12345", "Door 1234", "Door 12345", "Door 1234 "}, "door", 0, false,
+       Infos({{"Door 12345", 0}, {"Door 12346", 0}, {"Door 12345", 1}, {"Door 1234", 0}, {"Door 12345", 2},
+              {"Door 1234 ", 0}})},
       {"duplicates numbered with max results", {"Door", "Hall", "Door", "Door"}, "o", 3, false,
        Infos({{"Door", 0}, {"Door", 1}, {"Door", 2}})},
   };

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <QHash>
 #include <QKeyEvent>
@@ -45,9 +46,34 @@ bool UpperCaseContains(const QString& Item, bool ItemAscii, const QString& FindU
   return Item.toUpper().contains(FindUpper);
 }
 
-// An entry's text hashed for NumberDuplicates.
+// An entry's text hashed for NumberDuplicates: eight bytes at a time through a multiply,
+// then mixed so that the low bits (the index's slot) depend on every byte. Qt's own string
+// hash is a keyed hash that costs several times the match itself per row; equal hashes are
+// only a hint here (the texts are compared), so a plain mix is enough. The process's hash
+// seed starts it, so the texts that collide differ between runs.
 uint32_t TextHash(const QString& Text) {
-  return static_cast<uint32_t>(qHash(QStringView(Text), qGlobalQHashSeed()));
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+  const auto* p = reinterpret_cast<const unsigned char*>(Text.constData());
+  size_t bytes = static_cast<size_t>(Text.size()) * sizeof(QChar);
+  uint64_t h = (static_cast<uint64_t>(qGlobalQHashSeed()) ^ bytes) * kMultiplier;
+  for (; bytes >= 8; bytes -= 8, p += 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    h = (h ^ word) * kMultiplier;
+    h ^= h >> 32;
+  }
+  if (bytes > 0) {
+    uint64_t word = 0;
+    std::memcpy(&word, p, bytes);
+    h = (h ^ word) * kMultiplier;
+  }
+  // The finish of MurmurHash3's 64-bit mix.
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDULL;
+  h ^= h >> 33;
+  h *= 0xC4CEB93FE53A3EC3ULL;
+  h ^= h >> 33;
+  return static_cast<uint32_t>(h);
 }
 
 // Numbers the entries with equal texts (exact comparison) 0, 1, 2... in list order. Scratch
