@@ -593,13 +593,18 @@ void EventsInRounds(Station& station, Reporter& reporter, size_t n, size_t socke
     if (n > kFew && round % 2 == 0) run(kFew, few, fewP99, false);
   }
   station.Host().Drain();
+  // The automation software takes the events after the host: the count is read once it has
+  // them all (or after 10 s, when one would be missing), not while the last are on their way.
+  const auto automationGot = [&] { return station.automationMessages.load() - automationBefore; };
+  const auto waitFrom = Clock::now();
+  while (automationGot() < answered && Clock::now() - waitFrom < std::chrono::seconds(10))
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   const bench::Spread rate = bench::SpreadOf(all), ceiling = bench::SpreadOf(udp);
   const bench::Spread p99 = bench::SpreadOf(allP99), frameCpu = bench::SpreadOf(cpu);
   std::printf("   events over all %zu accounts: %s events/s (window %zu; in all rounds %zu of %zu answered, "
               "automation got %llu) against UDP %s/s (%zu sockets, same window): %.0f%%\n",
               n, bench::Text(rate, "%.0f").c_str(), o.window, answered, sent,
-              static_cast<unsigned long long>(station.automationMessages.load() - automationBefore),
-              bench::Text(ceiling, "%.0f").c_str(), sockets,
+              static_cast<unsigned long long>(automationGot()), bench::Text(ceiling, "%.0f").c_str(), sockets,
               ceiling.median > 0 ? 100 * rate.median / ceiling.median : 0);
   std::printf("   panel ACK ms median %.3f, p99 %s; target p99 <= 5 ms: %s\n",
               bench::SpreadOf(allMedian).median, bench::Text(p99, "%.3f").c_str(), bench::Met(p99.median <= 5));
