@@ -192,6 +192,43 @@ TEST_F(TreeGrid, SortIsCaseBlindStableAndTheDoneExample) {
   EXPECT_EQ(upper->Index, 1u);
 }
 
+// Children are sorted with the digit runs padded to the longest run of the whole column, and
+// a second sort reads the texts as they are then.
+TEST_F(TreeGrid, NestedRowsSortByTheWholeColumnsDigitsAndTheirTextsOfTheMoment) {
+  TVirtualNode* nine = nullptr;
+  for (const char* zone : {"Zone 10", "Zone 9", "zone 2"}) {
+    TVirtualNode* parent = Add(QString::fromLatin1(zone).right(2).trimmed(), QString::fromLatin1(zone));
+    if (QString::fromLatin1(zone) == QStringLiteral("Zone 9")) nine = parent;
+  }
+  ASSERT_NE(nine, nullptr);
+  std::vector<TVirtualNode*> doors;
+  for (const char* door : {"Door 100", "Door 3", "Door 20"})
+    doors.push_back(Add(QString::fromLatin1(door), QString::fromLatin1(door), {}, nine));
+  TVirtualTreeColumn* zone = tree->Header()->Column(1);
+  zone->SetOptions(zone->Options() + C::coAutoSortingAllowed + C::coAutoDigitSortFilter);
+  tree->TreeOptions()->SetAutoOptions(tree->TreeOptions()->AutoOptions() + TVTAutoOption::toAutoDigitSortFilter);
+  const auto childTexts = [&](TVirtualNode* parent) {
+    std::vector<QString> out;
+    for (TVirtualNode* n : parent->Children) out.push_back(tree->Text(n, 1));
+    return out;
+  };
+  const auto topTexts = [&] { return childTexts(tree->RootNode()); };
+
+  tree->AutoSortColumn(1, TSortDirection::sdAscending);
+  EXPECT_EQ(topTexts(), (std::vector<QString>{"zone 2", "Zone 9", "Zone 10"}));
+  EXPECT_EQ(childTexts(nine), (std::vector<QString>{"Door 3", "Door 20", "Door 100"}));
+
+  // The texts change between the sorts: the new ones decide.
+  texts.at(nine->CreationOrder)[1] = QStringLiteral("Zone 1000");
+  texts.at(doors[1]->CreationOrder)[1] = QStringLiteral("Door 300");
+  tree->AutoSortColumn(1, TSortDirection::sdAscending);
+  EXPECT_EQ(topTexts(), (std::vector<QString>{"zone 2", "Zone 10", "Zone 1000"}));
+  EXPECT_EQ(childTexts(nine), (std::vector<QString>{"Door 20", "Door 100", "Door 300"}));
+  tree->AutoSortColumn(1, TSortDirection::sdDescending);
+  EXPECT_EQ(topTexts(), (std::vector<QString>{"Zone 1000", "Zone 10", "zone 2"}));
+  EXPECT_EQ(childTexts(nine), (std::vector<QString>{"Door 300", "Door 100", "Door 20"}));
+}
+
 TEST_F(TreeGrid, HeaderClickRaisesTheEventAndFlipsTheSort) {
   for (int n : {3, 1, 2}) Add(QString::number(n), QStringLiteral("Zone %1").arg(n));
   TVirtualTreeColumn* zone = tree->Header()->Column(1);

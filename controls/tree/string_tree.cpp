@@ -256,15 +256,34 @@ void TCustomVirtualStringTree::BeforeSort(int Column) {
   FSortPadDigits = FSortByText && c->Options().Contains(TVTColumnOption::coAutoDigitSortFilter) &&
                    TreeOptions()->AutoOptions().Contains(TVTAutoOption::toAutoDigitSortFilter);
   FSortDigitCount = 0;
+  FSortTopNodes.clear();
+  FSortTopTexts.clear();
   if (!FSortPadDigits) return;
-  for (TVirtualNode* n = GetFirst(); n; n = GetNext(n))
-    FSortDigitCount = std::max(FSortDigitCount, LongestDigitRun(Text(n, Column)));
+  // Through each parent's array of children: the longest run does not depend on the order,
+  // and the top level's texts are kept for its keys.
+  const auto longest = [&](const auto& self, const TVirtualNode* parent) -> void {
+    for (TVirtualNode* n : parent->Children) {
+      FSortDigitCount = std::max(FSortDigitCount, LongestDigitRun(Text(n, Column)));
+      if (!n->Children.empty()) self(self, n);
+    }
+  };
+  const TVirtualNode* root = RootNode();
+  FSortTopNodes = root->Children;
+  FSortTopTexts.reserve(FSortTopNodes.size());
+  for (TVirtualNode* n : FSortTopNodes) {
+    FSortTopTexts.push_back(Text(n, Column));
+    FSortDigitCount = std::max(FSortDigitCount, LongestDigitRun(FSortTopTexts.back()));
+    if (!n->Children.empty()) longest(longest, n);
+  }
 }
 
 QString TCustomVirtualStringTree::SortKey(TVirtualNode* Node, int Column) {
-  QString text = Text(Node, Column);
-  if (FSortPadDigits && FSortDigitCount > 1) text = PadDigitRuns(text, FSortDigitCount);
-  return text.toCaseFolded();
+  return SortKeyOf(Text(Node, Column));
+}
+
+QString TCustomVirtualStringTree::SortKeyOf(QString Text) const {
+  if (FSortPadDigits && FSortDigitCount > 1) Text = PadDigitRuns(Text, FSortDigitCount);
+  return Text.toCaseFolded();
 }
 
 void TCustomVirtualStringTree::SortSiblings(std::vector<TVirtualNode*>& Nodes, int Column, TSortDirection Direction) {
@@ -274,7 +293,14 @@ void TCustomVirtualStringTree::SortSiblings(std::vector<TVirtualNode*>& Nodes, i
   }
   std::vector<QString> keys;
   keys.reserve(Nodes.size());
-  for (TVirtualNode* n : Nodes) keys.push_back(SortKey(n, Column));
+  if (!FSortTopNodes.empty() && Nodes == FSortTopNodes) {
+    // The top level, whose texts the digit count has just asked for.
+    for (QString& text : FSortTopTexts) keys.push_back(SortKeyOf(std::move(text)));
+    FSortTopNodes.clear();
+    FSortTopTexts.clear();
+  } else {
+    for (TVirtualNode* n : Nodes) keys.push_back(SortKey(n, Column));
+  }
   std::vector<uint32_t> order(Nodes.size());
   std::iota(order.begin(), order.end(), 0u);
   if (Direction == TSortDirection::sdAscending)

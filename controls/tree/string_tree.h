@@ -104,12 +104,17 @@ class TCustomVirtualStringTree : public TBaseVirtualTree {
  private:
   void ApplyHotFonts(QPainter& Canvas, TVirtualNode* Node, int Column);
   QString SortKey(TVirtualNode* Node, int Column);
+  QString SortKeyOf(QString Text) const;
 
   std::unique_ptr<TVTHotFonts> FHotFonts;
   QString FDefaultText = QStringLiteral("Node");
   bool FSortByText = false;
   bool FSortPadDigits = false;
   int FSortDigitCount = 0;
+  // The top level's texts as the digit count asked for them (in the order of the root's
+  // children), kept for that level's keys so that a sort asks each row's text once.
+  std::vector<TVirtualNode*> FSortTopNodes;
+  std::vector<QString> FSortTopTexts;
 };
 
 class TVirtualStringTree : public TCustomVirtualStringTree {
