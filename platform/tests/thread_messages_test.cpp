@@ -115,17 +115,22 @@ TEST(PostThreadMessageTest, KeepsTheOrderOfEverySender) {
   for (int s = 0; s < kSenders; ++s) EXPECT_EQ(next[s], kPerSender);
 }
 
-// A receiver waiting on its queue alone; its wait's result and then every message it holds.
+// A receiver waiting on its queue alone until `expected` messages came: what its waits
+// returned (0 while each was woken by its queue) and every message it took. A post may land
+// before its first wait, which then returns at once; it waits again for the rest.
 class WaitingReceiver {
  public:
-  WaitingReceiver()
-      : thread_([this] {
+  explicit WaitingReceiver(size_t expected)
+      : thread_([this, expected] {
           EnsureMessageQueue();
           id_ = CurrentThreadId();
           ready_.Set();
-          woken_ = MsgWaitForMultipleObjects({}, 20000, true);
-          ThreadMessage message;
-          while (PeekMessage(message, true)) got_.push_back(message);
+          while (got_.size() < expected) {
+            woken_ = MsgWaitForMultipleObjects({}, 20000, true);
+            if (woken_ != 0) break;
+            ThreadMessage message;
+            while (PeekMessage(message, true)) got_.push_back(message);
+          }
         }) {
     EXPECT_TRUE(ready_.Wait(10000));
   }
@@ -146,7 +151,7 @@ class WaitingReceiver {
 };
 
 TEST(HeldWakesTest, PostsQueueAtOnceInOrderAndReleaseWakesTheReceiver) {
-  WaitingReceiver receiver;
+  WaitingReceiver receiver(3);
   EnsureMessageQueue();
   {
     HeldWakes held;
@@ -164,7 +169,7 @@ TEST(HeldWakesTest, PostsQueueAtOnceInOrderAndReleaseWakesTheReceiver) {
 }
 
 TEST(HeldWakesTest, TheLastHoldersEndWakesTheReceiver) {
-  WaitingReceiver receiver;
+  WaitingReceiver receiver(2);
   {
     HeldWakes outer;
     {
