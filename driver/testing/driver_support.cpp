@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -205,20 +206,39 @@ uint16_t FreeTcpPort(const char* Address) {
   return ntohs(address.sin_port);
 }
 
+namespace {
+// The inodes of this process's open sockets: the system's tables list every process's.
+std::set<unsigned long> OwnSocketInodes() {
+  std::set<unsigned long> inodes;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    std::error_code linkError;
+    const std::string target = std::filesystem::read_symlink(entry.path(), linkError).string();
+    if (!linkError && target.rfind("socket:[", 0) == 0)
+      inodes.insert(std::stoul(target.substr(8)));
+  }
+  return inodes;
+}
+}  // namespace
+
 // The local address of this process's socket listening on `port` (TCP) or bound to it
-// (UDP), as the system lists it; empty when there is none.
+// (UDP), as the system lists it; empty when there is none. Another process's socket on the
+// same port (a test beside this one) does not count.
 std::optional<std::string> ListeningAddress(const char* protocol, uint16_t port) {
+  const std::set<unsigned long> own = OwnSocketInodes();
   std::ifstream table(std::string("/proc/net/") + protocol);
   std::string line;
   std::getline(table, line);  // the heading
   while (std::getline(table, line)) {
     std::istringstream fields(line);
-    std::string slot, local, remote, state;
-    fields >> slot >> local >> remote >> state;
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout;
+    unsigned long inode = 0;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
     const size_t colon = local.find(':');
     if (colon == std::string::npos) continue;
     if (std::stoul(local.substr(colon + 1), nullptr, 16) != port) continue;
     if (std::string(protocol) == "tcp" && state != "0A") continue;  // listening
+    if (!own.contains(inode)) continue;
     in_addr address{};
     address.s_addr = static_cast<in_addr_t>(std::stoul(local.substr(0, colon), nullptr, 16));
     char text[INET_ADDRSTRLEN];

@@ -7,6 +7,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -166,6 +168,40 @@ TEST_F(ListenAddresses, OnlyTheAutomationSoftwareTakesTheOutputLink) {
     EXPECT_NE(msg.message, WM_OutputSocketClosed);
   }
   ::close(automation);
+}
+
+// The tests that ask where the channels listen run beside other test processes, which may
+// listen on the same port number: only this process's own listener counts.
+TEST(ListeningAddress, CountsOnlyThisProcesssOwnListener) {
+  sockaddr_in address{};
+  const int own = hvnet_test::BindLoopback(SOCK_STREAM, address);
+  ASSERT_GE(own, 0);
+  const uint16_t ownPort = ntohs(address.sin_port);
+  ASSERT_EQ(::listen(own, 1), 0);
+  EXPECT_EQ(hvnet_test::ListeningAddress("tcp", ownPort), "127.0.0.1");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Another process's listener: its port goes to the parent, then it waits to be ended.
+    ::close(own);
+    sockaddr_in other{};
+    const int fd = hvnet_test::BindLoopback(SOCK_STREAM, other);
+    ::listen(fd, 1);
+    const uint16_t port = ntohs(other.sin_port);
+    if (::write(ready[1], &port, sizeof port) != sizeof port) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  uint16_t otherPort = 0;
+  ASSERT_EQ(::read(ready[0], &otherPort, sizeof otherPort), static_cast<ssize_t>(sizeof otherPort));
+  EXPECT_EQ(hvnet_test::ListeningAddress("tcp", otherPort), std::nullopt);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ::close(own);
 }
 
 }  // namespace listen_address_test

@@ -10,11 +10,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,21 +41,7 @@ namespace fs = std::filesystem;
 // Whether anything of this process listens on the TCP `port` (the central station's) or is
 // bound to the UDP `wan` port.
 bool AnyListening(uint16_t port, uint16_t wan) {
-  for (const char* table : {"/proc/net/tcp", "/proc/net/udp"}) {
-    std::ifstream in(table);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-      std::istringstream fields(line);
-      std::string slot, local;
-      fields >> slot >> local;
-      const size_t colon = local.find(':');
-      if (colon == std::string::npos) continue;
-      const auto bound = std::stoul(local.substr(colon + 1), nullptr, 16);
-      if (bound == (std::string(table) == "/proc/net/tcp" ? port : wan)) return true;
-    }
-  }
-  return false;
+  return hvnet_test::ListeningAddress("tcp", port) || hvnet_test::ListeningAddress("udp", wan);
 }
 
 // The driver's channel calls the receiver made, in order (the real driver does the work).
