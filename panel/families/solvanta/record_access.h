@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/cached_cast.h"
 #include "netmsg/object_model/halvion_object.h"
 #include "panel/panel_base.h"
 #include "platform/guid.h"
@@ -78,13 +79,26 @@ struct TRecordField {
   void (*Encode)(const Value& V, TDynArray& DA) = nullptr;
 };
 
+// Object as an Item, null for an object of another class. A list's items are nearly all of
+// one or two classes, and every field of every item asks: the classes last proved are checked
+// before the dynamic_cast.
+template <class Item>
+Item* AsItem(foundation::THalvionObject* Object) {
+  static foundation::TCastCacheSet<2> seen;
+  return foundation::CachedDownCast<Item>(Object, seen);
+}
+template <class Item>
+const Item* AsItem(const foundation::THalvionObject* Object) {
+  return AsItem<Item>(const_cast<foundation::THalvionObject*>(Object));
+}
+
 // The item of record RecordNo, null outside the list or for an item of another class.
 template <class Item>
 Item* RecordItem(const foundation::THalvionObjectList* List, uint32_t RecordNo, uint32_t FirstRecordNo = 1) {
   if (!List || RecordNo < FirstRecordNo) return nullptr;
   const uint64_t index = uint64_t{RecordNo} - FirstRecordNo;
   if (index >= static_cast<uint64_t>(List->Count())) return nullptr;
-  return dynamic_cast<Item*>(List->GetItem(static_cast<int>(index)));
+  return AsItem<Item>(List->GetItem(static_cast<int>(index)));
 }
 
 template <class Item, class Value>
@@ -167,7 +181,7 @@ template <class Item>
 void SetItemRecord(const TRecordAccess& Access, const foundation::THalvionObjectList* List,
                    const TRecordTable<Item>& Table, const foundation::THalvionObject* Source, bool IsDefault,
                    const std::function<void(uint32_t RecordNo)>& LoadDefault) {
-  const auto* source = dynamic_cast<const Item*>(Source);
+  const auto* source = AsItem<Item>(Source);
   if (!source) return;
   const uint32_t recordNo = source->No;
   Item* item = RecordItem<Item>(List, recordNo, Table.FirstRecordNo);

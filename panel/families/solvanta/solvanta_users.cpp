@@ -45,14 +45,19 @@ constexpr size_t kUCodeDigits = 6;
 // A keyed digit 0 is stored as 10; 0 is no digit.
 constexpr uint8_t kUDigitZero = 10;
 
+// The user classes of the panel's list. No class is both a regular user and the system
+// master, so a proved regular user needs no second cast.
+RU* AsRegular(foundation::THalvionObject* User) { return AsItem<RU>(User); }
+SM* AsMaster(foundation::THalvionObject* User) { return !User || AsRegular(User) ? nullptr : AsItem<SM>(User); }
+
 // Calls F with the record-based user behind User (either class); false for any other.
 template <class F>
 bool WithUser(TPanelUser* User, F&& Fn) {
-  if (auto* regular = dynamic_cast<RU*>(User)) {
+  if (auto* regular = AsRegular(User)) {
     Fn(*regular);
     return true;
   }
-  if (auto* master = dynamic_cast<SM*>(User)) {
+  if (auto* master = AsMaster(User)) {
     Fn(*master);
     return true;
   }
@@ -192,13 +197,13 @@ void LoadFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Inde
               TPanelUser* Target, unsigned Bit, TFlagSetter Take) {
   TPanelUser* item = RecordItem<TPanelUser>(Users, Index, 0);
   if (!item) return;
-  if (dynamic_cast<SM*>(item)) {
+  if (AsMaster(item)) {
     (item->*Take)(true);
     return;
   }
   TPanelUser* into = IsDefault ? Target : item;
   TDynArray da;
-  if (!dynamic_cast<RU*>(into) || !Access.Retrieve(kUsersRecordType, item->UserNo(), kUFlagsGroup, 1, IsDefault, da))
+  if (!AsRegular(into) || !Access.Retrieve(kUsersRecordType, item->UserNo(), kUFlagsGroup, 1, IsDefault, da))
     return;
   (into->*Take)((da[0] >> Bit & 1u) != 0);
 }
@@ -207,8 +212,8 @@ void LoadFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Inde
 void StoreFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, unsigned Bit, bool Value,
                TFlagSetter Take) {
   TPanelUser* user = RecordItem<TPanelUser>(Users, RecordNo);
-  if (dynamic_cast<SM*>(user)) Value = true;
-  else if (!dynamic_cast<RU*>(user)) return;
+  if (AsMaster(user)) Value = true;
+  else if (!AsRegular(user)) return;
   (user->*Take)(Value);
   PutBit(Access, RecordNo, kUFlagsGroup, Bit, Value);
 }
@@ -252,10 +257,10 @@ void TSolvanta::LoadUserExtendedDelay(uint32_t UserNo, bool IsDefault, TPanelUse
   TPanelUser* into = IsDefault ? Target : item;
   TDynArray da;
   if (!item || !into || !RecordAccess().Retrieve(kUsersRecordType, UserNo, kUOptionsGroup, 1, IsDefault, da)) return;
-  if (auto* regular = dynamic_cast<RU*>(into)) {
+  if (auto* regular = AsRegular(into)) {
     regular->SetExtendedDelay((da[0] & 0x01) != 0);
     regular->SetUserPCAccess((da[0] & 0x02) != 0);
-  } else if (auto* master = dynamic_cast<SM*>(into)) {
+  } else if (auto* master = AsMaster(into)) {
     master->SetExtendedDelay((da[0] & 0x01) != 0);
     master->SetUserPCAccess(true);
   }
@@ -264,8 +269,8 @@ void TSolvanta::LoadUserExtendedDelay(uint32_t UserNo, bool IsDefault, TPanelUse
 void TSolvanta::SetUserExtendedDelay(uint32_t UserNo, TPanelUser* User) {
   TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), UserNo);
   if (!item || !User) return;
-  if (auto* regular = dynamic_cast<RU*>(item)) {
-    const auto* source = dynamic_cast<const RU*>(User);
+  if (auto* regular = AsRegular(item)) {
+    const auto* source = AsRegular(User);
     if (!source) return;
     const bool delay = source->ExtendedDelay();
     const bool pcAccess = source->UserPCAccess();
@@ -273,8 +278,8 @@ void TSolvanta::SetUserExtendedDelay(uint32_t UserNo, TPanelUser* User) {
     regular->SetUserPCAccess(pcAccess);
     PutBit(RecordAccess(), UserNo, kUOptionsGroup, 0, delay);
     PutBit(RecordAccess(), UserNo, kUOptionsGroup, 1, pcAccess);
-  } else if (auto* master = dynamic_cast<SM*>(item)) {
-    const auto* source = dynamic_cast<const SM*>(User);
+  } else if (auto* master = AsMaster(item)) {
+    const auto* source = AsMaster(User);
     if (!source) return;
     const bool delay = source->ExtendedDelay();
     master->SetExtendedDelay(delay);
@@ -284,7 +289,7 @@ void TSolvanta::SetUserExtendedDelay(uint32_t UserNo, TPanelUser* User) {
 
 void TSolvanta::LoadUserPCRightsProfile(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), UserNo);
-  auto* into = dynamic_cast<RU*>(IsDefault ? Target : item);
+  auto* into = AsRegular(IsDefault ? Target : item);
   TDynArray da;
   if (!item || !into || !RecordAccess().Retrieve(kUsersRecordType, UserNo, kUPCRightsGroup, 1, IsDefault, da)) return;
   into->SetPCRightsProfileNo(da[0]);
@@ -384,7 +389,7 @@ void TSolvanta::LoadUserCardA(uint32_t Index, bool IsDefault, TPanelUser* Target
   TPanelUser* into = IsDefault ? Target : item;
   if (!item || !into) return;
   // The system master's slot always comes from the current record.
-  const bool fromDefaults = IsDefault && !dynamic_cast<SM*>(item);
+  const bool fromDefaults = IsDefault && !AsMaster(item);
   const TSlotView view = SlotOf(into, 0);
   TDynArray da;
   if (!view.Slot || !view.Used ||
@@ -503,7 +508,7 @@ void TSolvanta::SetUserLabel(int32_t UserNo, const std::string& Value) {
   void TSolvanta::LoadUser##Name(uint32_t Index, bool IsDefault, TPanelUser* Target) {                      \
     TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);                                   \
     if (!item) return;                                                                                      \
-    const bool master = dynamic_cast<SM*>(item) != nullptr;                                                 \
+    const bool master = AsMaster(item) != nullptr;                                                 \
     TPanelUser* into = IsDefault && !master ? Target : item;                                                \
     TDynArray da;                                                                                           \
     if (!into ||                                                                                            \
@@ -530,14 +535,14 @@ HRVS_SOLVANTA_USER_LOGIN(LoginPassword, kUPasswordGroup)
 #define HRVS_SOLVANTA_USER_NAME(Name, Group)                                                                \
   void TSolvanta::LoadUser##Name(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {                     \
     TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), UserNo);                                     \
-    auto* into = dynamic_cast<TRegularUser*>(IsDefault ? Target : item);                                    \
+    auto* into = AsItem<TRegularUser>(IsDefault ? Target : item);                                    \
     if (!item || !into || !into->Used()) return;                                                            \
     TDynArray da;                                                                                           \
     if (!RecordAccess().RetrieveLabel(kUsersRecordType, UserNo, Group, kUNameLength, IsDefault, da)) return;   \
     into->Set##Name(LabelFromRecordGroup(da));                                                              \
   }                                                                                                         \
   void TSolvanta::SetUser##Name(uint32_t RecordNo, const std::string& Value) {                              \
-    auto* user = dynamic_cast<TRegularUser*>(RecordItem<TPanelUser>(FUserList.get(), RecordNo));            \
+    auto* user = AsItem<TRegularUser>(RecordItem<TPanelUser>(FUserList.get(), RecordNo));            \
     if (!user) return;                                                                                      \
     const std::u16string text = netmsg::Utf8ToWide(Value);                                                  \
     if (user->Name() != text) user->Set##Name(text);                                                        \
@@ -610,7 +615,7 @@ void TSolvanta::SetUserReportCodes(URC* tmpUserReportCode) {
 
 void TSolvanta::SetUserReportCodeslist(TUserReportCodeslist* Value) {
   if (!Value) return;
-  for (int i = 0; i < Value->Count(); ++i) SetUserReportCodes(dynamic_cast<URC*>(Value->GetItem(i)));
+  for (int i = 0; i < Value->Count(); ++i) SetUserReportCodes(AsItem<URC>(Value->GetItem(i)));
 }
 
 void TSolvanta::GetUserReportDefault(uint32_t UserNo, URC* DefaultUserReportCode) {
@@ -654,7 +659,7 @@ void TSolvanta::FillUser(TPanelUser* User, bool IsDefault, TRegularUser* Default
   DefaultUser->SetUsed(false);
   DefaultUser->SetActive(false);
   TakeCode(*DefaultUser, UserCodeLength(), "");
-  const bool regular = dynamic_cast<RU*>(DefaultUser) != nullptr;
+  const bool regular = AsRegular(DefaultUser) != nullptr;
   WithUser(DefaultUser, [&](auto& U) {
     U.UserCardRemoteA().SetCardSiteCode("000");
     U.UserCardRemoteA().SetCardRemoteSerial("00000");
@@ -702,7 +707,7 @@ struct TUserValues {
         Code(User.UserCode()),
         LoginName(netmsg::WideToUtf8(User.UserLoginName())),
         LoginPassword(netmsg::WideToUtf8(User.UserLoginPassword())) {
-    if (const auto* regular = dynamic_cast<const TRegularUser*>(&User)) {
+    if (const auto* regular = AsItem<TRegularUser>(&User)) {
       FirstName = netmsg::WideToUtf8(regular->FirstName());
       LastName = netmsg::WideToUtf8(regular->LastName());
     }
@@ -717,7 +722,7 @@ struct TUserValues {
       Options.SetExtendedDelay(U.ExtendedDelay());
       Options.SetUserPCAccess(U.UserPCAccess());
     });
-    if (const auto* regular = dynamic_cast<const RU*>(&User)) PCRightsProfileNo = regular->PCRightsProfileNo();
+    if (const auto* regular = AsRegular(&User)) PCRightsProfileNo = regular->PCRightsProfileNo();
   }
 
   uint32_t No;
@@ -752,8 +757,8 @@ void WriteSlotsAndLogin(TSolvanta& Panel, const TUserValues& V) {
 
 void TSolvanta::SetUser(TPanelUser* tmpUser, bool IsDefault) {
   if (!tmpUser) return;
-  const bool master = dynamic_cast<SM*>(tmpUser) != nullptr;
-  const bool regular = dynamic_cast<RU*>(tmpUser) != nullptr;
+  const bool master = AsMaster(tmpUser) != nullptr;
+  const bool regular = AsRegular(tmpUser) != nullptr;
   if (!master && !regular) return;
   if (regular && !IsDefault && !tmpUser->Changed()) return;
   const TUserValues v(*tmpUser);
@@ -782,8 +787,8 @@ void TSolvanta::SetUserList(TUserlist* Value) {
   for (int i = 0; i < Value->Count(); ++i) {
     TPanelUser* source = Value->GetItem(i);
     if (!source || !source->Changed()) continue;
-    const bool master = dynamic_cast<SM*>(source) != nullptr;
-    const bool regular = dynamic_cast<RU*>(source) != nullptr;
+    const bool master = AsMaster(source) != nullptr;
+    const bool regular = AsRegular(source) != nullptr;
     if (!master && !regular) continue;
     TUserValues v(*source);
     if (regular) {
@@ -836,7 +841,7 @@ void TSolvanta::GetUserDefault(uint32_t UserNo, TSolvanta_User* DefaultUser) {
 
 void TSolvanta::LoadUserDefault(uint32_t UserNo) {
   if (!FUserList) return;
-  auto* user = dynamic_cast<RU*>(FUserList->GetItemsWithNo(UserNo));
+  auto* user = AsRegular(FUserList->GetItemsWithNo(UserNo));
   if (!user) return;
   GetUserDefault(UserNo, user);
   SetUser(user, true);
@@ -858,11 +863,11 @@ void TSolvanta::LoadUserExtraNames(uint32_t UserNo, TPanelUser* User) {
 }
 
 void TSolvanta::SaveExtraUserData(uint32_t UserNo, TPanelUser* User) {
-  auto* source = dynamic_cast<TRegularUser*>(User);
-  if (!source || (!dynamic_cast<RU*>(User) && !dynamic_cast<SM*>(User))) return;
+  auto* source = AsItem<TRegularUser>(User);
+  if (!source || (!AsRegular(User) && !AsMaster(User))) return;
   const std::u16string first = source->FirstName();
   const std::u16string last = source->LastName();
-  if (auto* item = dynamic_cast<TRegularUser*>(RecordItem<TPanelUser>(FUserList.get(), UserNo))) {
+  if (auto* item = AsItem<TRegularUser>(RecordItem<TPanelUser>(FUserList.get(), UserNo))) {
     item->SetFirstName(first);
     item->SetLastName(last);
   }

@@ -5,6 +5,7 @@
 
 #include "panel/families/solvanta/tests/solvanta_test_support.h"
 #include "panel/items/panel_macros.h"
+#include "panel/items/solvanta_users.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,38 @@ TEST(RecordCodecs, ReportCodesAndTexts) {
   TZeroPaddedTextCodec::Encode("adm", login);
   EXPECT_EQ(login, Zeros("adm", 8));
   EXPECT_EQ(TZeroPaddedTextCodec::Decode(login), "adm");
+}
+
+// A list of users holds regular users and the system master (two classes a record item
+// proves in turn) and may hold an item of neither: each index answers for its own class only,
+// however the asks before it went.
+TEST(RecordItems, AMixedListAnswersEachClassForItsOwnItemsOnly) {
+  foundation::THalvionObjectList list;
+  list.Add(std::make_unique<TSolvanta_SystemMaster>());
+  list.Add(std::make_unique<TSolvanta_User>());
+  list.Add(std::make_unique<TPanelMacro>());
+  list.Add(std::make_unique<TSolvanta_User>());
+  list.Add(std::make_unique<TSolvanta_SystemMaster>());
+  struct Expected {
+    bool regular, master, user, macro;
+  };
+  const Expected expected[] = {{false, true, true, false},
+                               {true, false, true, false},
+                               {false, false, false, true},
+                               {true, false, true, false},
+                               {false, true, true, false}};
+  for (int pass = 0; pass < 3; ++pass) {
+    for (uint32_t record = 1; record <= 5; ++record) {
+      const Expected& e = expected[record - 1];
+      SCOPED_TRACE(testing::Message() << "pass " << pass << ", record " << record);
+      EXPECT_EQ(RecordItem<TSolvanta_User>(&list, record) != nullptr, e.regular);
+      EXPECT_EQ(RecordItem<TSolvanta_SystemMaster>(&list, record) != nullptr, e.master);
+      EXPECT_EQ(RecordItem<TRegularUser>(&list, record) != nullptr, e.user);
+      EXPECT_EQ(RecordItem<TPanelMacro>(&list, record) != nullptr, e.macro);
+    }
+  }
+  EXPECT_EQ(RecordItem<TPanelMacro>(&list, 0), nullptr);
+  EXPECT_EQ(RecordItem<TPanelMacro>(&list, 6), nullptr);
 }
 
 }  // namespace panel::record_access_test
