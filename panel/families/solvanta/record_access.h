@@ -101,18 +101,29 @@ Item* RecordItem(const foundation::THalvionObjectList* List, uint32_t RecordNo, 
   return AsItem<Item>(List->GetItem(static_cast<int>(index)));
 }
 
+// Load one for each field of Fields, which share one group (the record type, group and
+// length of the first), from one read of it: every load one would read the same bytes.
+template <class Item, class Value, size_t N>
+void LoadGroupFields(const TRecordAccess& Access, const foundation::THalvionObjectList* List,
+                     const TRecordField<Item, Value>* const (&Fields)[N], uint32_t RecordNo, bool IsDefault,
+                     Item* Target, uint32_t FirstRecordNo = 1) {
+  static_assert(N > 0);
+  Item* item = RecordItem<Item>(List, RecordNo, FirstRecordNo);
+  if (!item) return;
+  const TRecordField<Item, Value>& group = *Fields[0];
+  TDynArray da;
+  if (!Access.Retrieve(group.RecordType, RecordNo, group.GroupID, group.Length, IsDefault, da)) return;
+  Item* into = IsDefault ? Target : item;
+  if (!into) return;
+  for (const TRecordField<Item, Value>* field : Fields) field->Set(*into, field->Decode(da));
+}
+
 template <class Item, class Value>
 void LoadOne(const TRecordAccess& Access, const foundation::THalvionObjectList* List,
              const TRecordField<Item, Value>& Field, uint32_t RecordNo, bool IsDefault, Item* Target,
              uint32_t FirstRecordNo = 1) {
-  Item* item = RecordItem<Item>(List, RecordNo, FirstRecordNo);
-  if (!item) return;
-  TDynArray da;
-  if (!Access.Retrieve(Field.RecordType, RecordNo, Field.GroupID, Field.Length, IsDefault, da)) return;
-  if (!IsDefault)
-    Field.Set(*item, Field.Decode(da));
-  else if (Target)
-    Field.Set(*Target, Field.Decode(da));
+  const TRecordField<Item, Value>* const fields[] = {&Field};
+  LoadGroupFields(Access, List, fields, RecordNo, IsDefault, Target, FirstRecordNo);
 }
 
 template <class Item, class Value>

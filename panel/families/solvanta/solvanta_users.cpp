@@ -304,15 +304,33 @@ void TSolvanta::SetUserPCRightsProfile(uint32_t UserNo, uint32_t Value) {
 
 // ---- Remote-control patterns --------------------------------------------------------------------
 
+namespace {
+
+// The patterns of list item Index (Pattern1, Pattern2: which to take) from one read of their
+// group, byte 0 the first, byte 1 the second.
+void LoadPatterns(const TRecordAccess& Access, const TUserlist* Users, uint32_t Index, bool IsDefault,
+                  TPanelUser* Target, bool Pattern1, bool Pattern2) {
+  TPanelUser* item = RecordItem<TPanelUser>(Users, Index, 0);
+  TPanelUser* into = IsDefault ? Target : item;
+  TDynArray da;
+  if (!item || !into || !Access.Retrieve(kUsersRecordType, item->UserNo(), kUPatternGroup, 2, IsDefault, da)) return;
+  WithUser(into, [&](auto& U) {
+    if (Pattern1) U.SetUserPatternRemoteNo1(da[0]);
+    if (Pattern2) U.SetUserPatternRemoteNo2(da[1]);
+  });
+}
+
+}  // namespace
+
+void TSolvanta::LoadUserRemotePattern1(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+  LoadPatterns(RecordAccess(), FUserList.get(), Index, IsDefault, Target, true, false);
+}
+
+void TSolvanta::LoadUserRemotePattern2(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+  LoadPatterns(RecordAccess(), FUserList.get(), Index, IsDefault, Target, false, true);
+}
+
 #define HRVS_SOLVANTA_USER_PATTERN(N, Offset)                                                              \
-  void TSolvanta::LoadUserRemotePattern##N(uint32_t Index, bool IsDefault, TPanelUser* Target) {           \
-    TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);                                  \
-    TPanelUser* into = IsDefault ? Target : item;                                                          \
-    TDynArray da;                                                                                          \
-    if (!item || !into || !RecordAccess().Retrieve(kUsersRecordType, item->UserNo(), kUPatternGroup, 2, IsDefault, da)) \
-      return;                                                                                              \
-    WithUser(into, [&](auto& U) { U.SetUserPatternRemoteNo##N(da[Offset]); });                             \
-  }                                                                                                        \
   void TSolvanta::SetUserRemotePattern##N(uint32_t RecordNo, uint32_t Value) {                             \
     TPanelUser* user = RecordItem<TPanelUser>(FUserList.get(), RecordNo);                                  \
     if (!WithUser(user, [&](auto& U) { U.SetUserPatternRemoteNo##N(Value); })) return;                     \
@@ -565,6 +583,16 @@ const TRecordField<URC, std::string> kUArmingCode =
 const TRecordField<URC, std::string> kUDisarmingCode =
     ReportCodeField<URC, &URC::DisarmingReportCode, &URC::SetDisarmingReportCode, kUsersRecordType, 3, 1>();
 
+// Both codes share group 3: one read gives them.
+const TRecordField<URC, std::string>* const kUCodes[] = {&kUArmingCode, &kUDisarmingCode};
+
+// Both codes of list item Index from one read of its group.
+void LoadReportCodes(const TRecordAccess& Access, const TUserReportCodeslist* Codes, uint32_t Index, bool IsDefault,
+                     URC* Target) {
+  if (const URC* item = RecordItem<URC>(Codes, Index, 0))
+    LoadGroupFields(Access, Codes, kUCodes, item->UserNo(), IsDefault, Target);
+}
+
 }  // namespace
 
 void TSolvanta::LoadUserArmingReportCode(uint32_t Index, bool IsDefault, URC* Target) {
@@ -589,9 +617,11 @@ void TSolvanta::FillUserDisarmingReportCodes() {
 }
 
 void TSolvanta::FillUserReportCodes() {
-  FillUserArmingReportCodes();
-  FillUserDisarmingReportCodes();
-  if (FUserReportCodeslist) FUserReportCodeslist->ResetChanged();
+  if (!FUserReportCodeslist) return;
+  // A user at a time: both codes from one read of the group.
+  for (int k = 0; k < FUserReportCodeslist->Count(); ++k)
+    LoadReportCodes(RecordAccess(), FUserReportCodeslist.get(), static_cast<uint32_t>(k), false, nullptr);
+  FUserReportCodeslist->ResetChanged();
 }
 
 void TSolvanta::SetUserArmingReportCode(int32_t Index, const std::string& Code) {
@@ -621,8 +651,7 @@ void TSolvanta::SetUserReportCodeslist(TUserReportCodeslist* Value) {
 void TSolvanta::GetUserReportDefault(uint32_t UserNo, URC* DefaultUserReportCode) {
   if (!DefaultUserReportCode || UserNo == 0) return;
   DefaultUserReportCode->SetUserNo(UserNo);
-  LoadUserArmingReportCode(UserNo - 1, true, DefaultUserReportCode);
-  LoadUserDisarmingReportCode(UserNo - 1, true, DefaultUserReportCode);
+  LoadReportCodes(RecordAccess(), FUserReportCodeslist.get(), UserNo - 1, true, DefaultUserReportCode);
 }
 
 // ---- Whole users --------------------------------------------------------------------------------
@@ -638,8 +667,7 @@ void TSolvanta::FillUser(TPanelUser* User, bool IsDefault, TRegularUser* Default
   LoadUserAccessRights(no, IsDefault, target);
   LoadUserExtendedDelay(no, IsDefault, target);
   LoadUserPCRightsProfile(no, IsDefault, target);
-  LoadUserRemotePattern1(index, IsDefault, target);
-  LoadUserRemotePattern2(index, IsDefault, target);
+  LoadPatterns(RecordAccess(), FUserList.get(), index, IsDefault, target, true, true);
   LoadUserCardSelection(index, IsDefault, target);
   LoadUserCardA(index, IsDefault, target);
   LoadUserCardB(index, IsDefault, target);
@@ -649,8 +677,7 @@ void TSolvanta::FillUser(TPanelUser* User, bool IsDefault, TRegularUser* Default
   LoadUserLastName(no, IsDefault, target);
   LoadUserAlarmPermission(no, IsDefault, target);
   if (!IsDefault) {
-    LoadUserArmingReportCode(index, false, nullptr);
-    LoadUserDisarmingReportCode(index, false, nullptr);
+    LoadReportCodes(RecordAccess(), FUserReportCodeslist.get(), index, false, nullptr);
     return;
   }
   if (!DefaultUser) return;

@@ -212,12 +212,16 @@ TEST_F(SolvantaUsersTest, FillReadsTheUsedUsersOnly) {
   Put(2, 10, {0x03});
   Put(2, 9, Blanks("Used one"));
   Put(2, 0, {0x12, 0x34, 0x00});
+  Put(2, 2, {0x05, 0x09});
   Put(3, 10, {0x00});
   Put(3, 9, Blanks("Unused one"));
   panel->FillUserGroup();
   EXPECT_TRUE(User(2).Used());
   EXPECT_TRUE(User(2).Active());
   EXPECT_EQ(User(2).UserLabel(), u"Used one");
+  // Byte 0 of the pattern group the first remote-control pattern, byte 1 the second.
+  EXPECT_EQ(User(2).UserPatternRemoteNo1(), 5u);
+  EXPECT_EQ(User(2).UserPatternRemoteNo2(), 9u);
   EXPECT_FALSE(User(3).Used());
   EXPECT_TRUE(User(3).UserLabel().empty());
   EXPECT_TRUE(Master().Used());
