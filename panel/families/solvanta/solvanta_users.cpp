@@ -4,6 +4,7 @@
 // numbers are secrets: nothing here logs them or puts them into an error text.
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "foundation/helpers.h"
 #include "netmsg/persistent_stream.h"
@@ -176,13 +177,19 @@ void TSolvanta::LoadUserCode(uint32_t Index, bool IsDefault, TPanelUser* Target)
 
 namespace {
 
-// Bit Bit of a one-byte group into Record, the other bits as read.
-void PutBit(const TRecordAccess& Access, uint32_t Record, uint32_t Group, unsigned Bit, bool Value) {
+// The bits of Mask of a one-byte group into Record from Values, the other bits as read: one
+// read and one write for all of them.
+void PutBits(const TRecordAccess& Access, uint32_t Record, uint32_t Group, uint8_t Mask, uint8_t Values) {
   TDynArray da;
   if (!Access.Retrieve(kUsersRecordType, Record, Group, 1, false, da)) return;
-  const auto mask = static_cast<uint8_t>(1u << Bit);
-  da[0] = static_cast<uint8_t>(Value ? da[0] | mask : da[0] & ~mask);
+  da[0] = static_cast<uint8_t>((da[0] & ~Mask) | (Values & Mask));
   Access.Store(kUsersRecordType, Record, Group, da);
+}
+
+// Bit Bit of a one-byte group into Record, the other bits as read.
+void PutBit(const TRecordAccess& Access, uint32_t Record, uint32_t Group, unsigned Bit, bool Value) {
+  const auto mask = static_cast<uint8_t>(1u << Bit);
+  PutBits(Access, Record, Group, mask, Value ? mask : 0);
 }
 
 }  // namespace
@@ -276,8 +283,9 @@ void TSolvanta::SetUserExtendedDelay(uint32_t UserNo, TPanelUser* User) {
     const bool pcAccess = source->UserPCAccess();
     regular->SetExtendedDelay(delay);
     regular->SetUserPCAccess(pcAccess);
-    PutBit(RecordAccess(), UserNo, kUOptionsGroup, 0, delay);
-    PutBit(RecordAccess(), UserNo, kUOptionsGroup, 1, pcAccess);
+    // Bit 0 the extended delay, bit 1 PC access.
+    PutBits(RecordAccess(), UserNo, kUOptionsGroup, 0x03,
+            static_cast<uint8_t>((delay ? 0x01 : 0) | (pcAccess ? 0x02 : 0)));
   } else if (auto* master = AsMaster(item)) {
     const auto* source = AsMaster(User);
     if (!source) return;
@@ -330,20 +338,34 @@ void TSolvanta::LoadUserRemotePattern2(uint32_t Index, bool IsDefault, TPanelUse
   LoadPatterns(RecordAccess(), FUserList.get(), Index, IsDefault, Target, false, true);
 }
 
-#define HRVS_SOLVANTA_USER_PATTERN(N, Offset)                                                              \
-  void TSolvanta::SetUserRemotePattern##N(uint32_t RecordNo, uint32_t Value) {                             \
-    TPanelUser* user = RecordItem<TPanelUser>(FUserList.get(), RecordNo);                                  \
-    if (!WithUser(user, [&](auto& U) { U.SetUserPatternRemoteNo##N(Value); })) return;                     \
-    TDynArray da;                                                                                          \
-    if (!RecordAccess().Retrieve(kUsersRecordType, RecordNo, kUPatternGroup, 2, false, da)) return;          \
-    da[Offset] = static_cast<uint8_t>(Value);                                                              \
-    RecordAccess().Store(kUsersRecordType, RecordNo, kUPatternGroup, da);                                    \
-  }
+namespace {
 
-HRVS_SOLVANTA_USER_PATTERN(1, 0)
-HRVS_SOLVANTA_USER_PATTERN(2, 1)
+// The patterns given (Pattern1, Pattern2) into the user of record RecordNo, then into bytes 0
+// and 1 of its pattern group, the other byte as read: one read and one write for both.
+void StorePatterns(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo,
+                   std::optional<uint32_t> Pattern1, std::optional<uint32_t> Pattern2) {
+  TPanelUser* user = RecordItem<TPanelUser>(Users, RecordNo);
+  if (!WithUser(user, [&](auto& U) {
+        if (Pattern1) U.SetUserPatternRemoteNo1(*Pattern1);
+        if (Pattern2) U.SetUserPatternRemoteNo2(*Pattern2);
+      }))
+    return;
+  TDynArray da;
+  if (!Access.Retrieve(kUsersRecordType, RecordNo, kUPatternGroup, 2, false, da)) return;
+  if (Pattern1) da[0] = static_cast<uint8_t>(*Pattern1);
+  if (Pattern2) da[1] = static_cast<uint8_t>(*Pattern2);
+  Access.Store(kUsersRecordType, RecordNo, kUPatternGroup, da);
+}
 
-#undef HRVS_SOLVANTA_USER_PATTERN
+}  // namespace
+
+void TSolvanta::SetUserRemotePattern1(uint32_t RecordNo, uint32_t Value) {
+  StorePatterns(RecordAccess(), FUserList.get(), RecordNo, Value, std::nullopt);
+}
+
+void TSolvanta::SetUserRemotePattern2(uint32_t RecordNo, uint32_t Value) {
+  StorePatterns(RecordAccess(), FUserList.get(), RecordNo, std::nullopt, Value);
+}
 
 // ---- Card and remote slots ----------------------------------------------------------------------
 
@@ -771,8 +793,7 @@ void WriteGroupLink(TSolvanta& Panel, const TUserValues& V) {
 
 // The remote patterns, the card selection and slots and the login pair.
 void WriteSlotsAndLogin(TSolvanta& Panel, const TUserValues& V) {
-  Panel.SetUserRemotePattern1(V.No, V.Pattern1);
-  Panel.SetUserRemotePattern2(V.No, V.Pattern2);
+  StorePatterns(Panel.RecordAccess(), Panel.GetUserList(), V.No, V.Pattern1, V.Pattern2);
   Panel.SetUserCardSelection(V.No, &V.Selection);
   Panel.SetUserCardA(V.No, &V.CardA);
   Panel.SetUserCardB(V.No, &V.CardB);
