@@ -661,8 +661,10 @@ void TSolvanta::SetUserReportCodes(URC* tmpUserReportCode) {
   const auto userNo = static_cast<int32_t>(tmpUserReportCode->UserNo());
   const std::string arming = ReportCodeText(tmpUserReportCode->ArmingReportCode());
   const std::string disarming = ReportCodeText(tmpUserReportCode->DisarmingReportCode());
-  SetUserArmingReportCode(userNo, arming);
-  SetUserDisarmingReportCode(userNo, disarming);
+  // Both codes into group 3 with one read and one write.
+  if (userNo > 0)
+    SetGroupFields(RecordAccess(), FUserReportCodeslist.get(), kUCodes, static_cast<uint32_t>(userNo),
+                   {arming, disarming});
 }
 
 void TSolvanta::SetUserReportCodeslist(TUserReportCodeslist* Value) {

@@ -110,6 +110,27 @@ TEST_F(RecordAccessTest, SetOneWritesOnlyInsideTheListAndKeepsASharedGroupsOther
   EXPECT_EQ(Stored(*panel, 34, 2, 0, 2), (TDynArray{0x05, 0x04}));
 }
 
+// The low byte of the UID group alone, sharing the group with the high byte.
+const TRecordField<TPanelMacro, uint8_t> kLowByte{
+    34, 0, 2, true, [](const TPanelMacro& M) { return static_cast<uint8_t>(M.MacroUID()); },
+    [](TPanelMacro& M, const uint8_t& V) { M.SetMacroUID((M.MacroUID() & 0xFF00) | V); }, &TByteCodec<0>::Decode,
+    &TByteCodec<0>::Encode};
+
+// Fields sharing a group go in together and come out together: every value reaches the list
+// item and the group.
+TEST_F(RecordAccessTest, FieldsOfOneGroupAreWrittenAndLoadedTogether) {
+  TPanelMacro source;
+  source.SetMacroUID(0x1234);
+  const TRecordField<TPanelMacro, uint8_t>* const bytes[] = {&kLowByte, &kHighByte};
+  SetFields(panel->RecordAccess(), &macros, bytes, 2, source);
+  EXPECT_EQ(Stored(*panel, 34, 2, 0, 2), (TDynArray{0x34, 0x12}));
+  EXPECT_EQ(Macro(1)->MacroUID(), 0x1234);
+
+  panel->DSMan()->SetRecord(34, 3, 0, {0x78, 0x56}, TDataType::dtFileAndDevice);
+  LoadGroupFields(panel->RecordAccess(), &macros, bytes, 3, false, static_cast<TPanelMacro*>(nullptr));
+  EXPECT_EQ(Macro(2)->MacroUID(), 0x5678);
+}
+
 TEST_F(RecordAccessTest, ItemSetAndDefaults) {
   const TRecordTable<TPanelMacro> table{1, Column(kUsed), {Column(kUID), Column(kLabel)}};
   std::vector<uint32_t> defaultsLoaded;
