@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/cached_cast.h"
 #include "netmsg/object_model/halvion_object.h"
 #include "panel/panel_base.h"
 #include "platform/guid.h"
@@ -78,27 +79,51 @@ struct TRecordField {
   void (*Encode)(const Value& V, TDynArray& DA) = nullptr;
 };
 
+// Object as an Item, null for an object of another class. A list's items are nearly all of
+// one or two classes, and every field of every item asks: the classes last proved are checked
+// before the dynamic_cast.
+template <class Item>
+Item* AsItem(foundation::THalvionObject* Object) {
+  static foundation::TCastCacheSet<2> seen;
+  return foundation::CachedDownCast<Item>(Object, seen);
+}
+template <class Item>
+const Item* AsItem(const foundation::THalvionObject* Object) {
+  return AsItem<Item>(const_cast<foundation::THalvionObject*>(Object));
+}
+
 // The item of record RecordNo, null outside the list or for an item of another class.
 template <class Item>
 Item* RecordItem(const foundation::THalvionObjectList* List, uint32_t RecordNo, uint32_t FirstRecordNo = 1) {
   if (!List || RecordNo < FirstRecordNo) return nullptr;
   const uint64_t index = uint64_t{RecordNo} - FirstRecordNo;
   if (index >= static_cast<uint64_t>(List->Count())) return nullptr;
-  return dynamic_cast<Item*>(List->GetItem(static_cast<int>(index)));
+  return AsItem<Item>(List->GetItem(static_cast<int>(index)));
+}
+
+// Load one for each field of Fields, which share one group (the record type, group and
+// length of the first), from one read of it: every load one would read the same bytes.
+template <class Item, class Value, size_t N>
+void LoadGroupFields(const TRecordAccess& Access, const foundation::THalvionObjectList* List,
+                     const TRecordField<Item, Value>* const (&Fields)[N], uint32_t RecordNo, bool IsDefault,
+                     Item* Target, uint32_t FirstRecordNo = 1) {
+  static_assert(N > 0);
+  Item* item = RecordItem<Item>(List, RecordNo, FirstRecordNo);
+  if (!item) return;
+  const TRecordField<Item, Value>& group = *Fields[0];
+  TDynArray da;
+  if (!Access.Retrieve(group.RecordType, RecordNo, group.GroupID, group.Length, IsDefault, da)) return;
+  Item* into = IsDefault ? Target : item;
+  if (!into) return;
+  for (const TRecordField<Item, Value>* field : Fields) field->Set(*into, field->Decode(da));
 }
 
 template <class Item, class Value>
 void LoadOne(const TRecordAccess& Access, const foundation::THalvionObjectList* List,
              const TRecordField<Item, Value>& Field, uint32_t RecordNo, bool IsDefault, Item* Target,
              uint32_t FirstRecordNo = 1) {
-  Item* item = RecordItem<Item>(List, RecordNo, FirstRecordNo);
-  if (!item) return;
-  TDynArray da;
-  if (!Access.Retrieve(Field.RecordType, RecordNo, Field.GroupID, Field.Length, IsDefault, da)) return;
-  if (!IsDefault)
-    Field.Set(*item, Field.Decode(da));
-  else if (Target)
-    Field.Set(*Target, Field.Decode(da));
+  const TRecordField<Item, Value>* const fields[] = {&Field};
+  LoadGroupFields(Access, List, fields, RecordNo, IsDefault, Target, FirstRecordNo);
 }
 
 template <class Item, class Value>
@@ -110,22 +135,43 @@ void FillAll(const TRecordAccess& Access, const foundation::THalvionObjectList* 
       LoadOne(Access, List, Field, item->No, false, static_cast<Item*>(nullptr), FirstRecordNo);
 }
 
+// Set one for each of the Count fields of Fields with the value of Values at its place, the
+// fields sharing one group (the record type, group and length of the first; shared unless
+// there is one): the list item takes every value, then the group is written once with all of
+// them, as the set ones one after the other would leave it.
+template <class Item, class Value>
+void SetGroupFields(const TRecordAccess& Access, const foundation::THalvionObjectList* List,
+                    const TRecordField<Item, Value>* const* Fields, const Value* Values, size_t Count,
+                    uint32_t RecordNo, uint32_t FirstRecordNo = 1) {
+  if (Count == 0) return;
+  Item* item = RecordItem<Item>(List, RecordNo, FirstRecordNo);
+  if (!item) return;
+  for (size_t i = 0; i < Count; ++i) Fields[i]->Set(*item, Values[i]);
+  const TRecordField<Item, Value>& group = *Fields[0];
+  TDynArray da;
+  if (group.Shared) {
+    // The other fields of the group keep their bytes; without them nothing is written.
+    if (!Access.Retrieve(group.RecordType, RecordNo, group.GroupID, group.Length, false, da)) return;
+    if (da.size() < group.Length) da.resize(group.Length, 0);
+  } else {
+    da.assign(group.Length, 0);
+  }
+  for (size_t i = 0; i < Count; ++i) Fields[i]->Encode(Values[i], da);
+  Access.Store(group.RecordType, RecordNo, group.GroupID, da);
+}
+
+template <class Item, class Value, size_t N>
+void SetGroupFields(const TRecordAccess& Access, const foundation::THalvionObjectList* List,
+                    const TRecordField<Item, Value>* const (&Fields)[N], uint32_t RecordNo, const Value (&Values)[N],
+                    uint32_t FirstRecordNo = 1) {
+  SetGroupFields(Access, List, Fields, Values, N, RecordNo, FirstRecordNo);
+}
+
 template <class Item, class Value>
 void SetOne(const TRecordAccess& Access, const foundation::THalvionObjectList* List,
             const TRecordField<Item, Value>& Field, uint32_t RecordNo, const Value& V, uint32_t FirstRecordNo = 1) {
-  Item* item = RecordItem<Item>(List, RecordNo, FirstRecordNo);
-  if (!item) return;
-  Field.Set(*item, V);
-  TDynArray da;
-  if (Field.Shared) {
-    // The other fields of the group keep their bytes; without them nothing is written.
-    if (!Access.Retrieve(Field.RecordType, RecordNo, Field.GroupID, Field.Length, false, da)) return;
-    if (da.size() < Field.Length) da.resize(Field.Length, 0);
-  } else {
-    da.assign(Field.Length, 0);
-  }
-  Field.Encode(V, da);
-  Access.Store(Field.RecordType, RecordNo, Field.GroupID, da);
+  const TRecordField<Item, Value>* const field = &Field;
+  SetGroupFields(Access, List, &field, &V, 1, RecordNo, FirstRecordNo);
 }
 
 // One field of a table with its type erased: load one and set one (with a source item's value).
@@ -167,7 +213,7 @@ template <class Item>
 void SetItemRecord(const TRecordAccess& Access, const foundation::THalvionObjectList* List,
                    const TRecordTable<Item>& Table, const foundation::THalvionObject* Source, bool IsDefault,
                    const std::function<void(uint32_t RecordNo)>& LoadDefault) {
-  const auto* source = dynamic_cast<const Item*>(Source);
+  const auto* source = AsItem<Item>(Source);
   if (!source) return;
   const uint32_t recordNo = source->No;
   Item* item = RecordItem<Item>(List, recordNo, Table.FirstRecordNo);
@@ -228,7 +274,18 @@ void SetFields(const TRecordAccess& Access, const foundation::THalvionObjectList
                const TRecordField<Item, Value>* const (&Fields)[N], uint32_t RecordNo, const Item& Source) {
   Value values[N];
   for (size_t i = 0; i < N; ++i) values[i] = Fields[i]->Get(Source);
-  for (size_t i = 0; i < N; ++i) SetOne(Access, List, *Fields[i], RecordNo, values[i]);
+  // Neighbouring fields of one shared group (a zone's pairs of report codes) go in with one
+  // read and one write of it.
+  for (size_t first = 0, end = 0; first < N; first = end) {
+    const TRecordField<Item, Value>& group = *Fields[first];
+    for (end = first + 1; end < N && group.Shared; ++end) {
+      const TRecordField<Item, Value>& next = *Fields[end];
+      if (!next.Shared || next.RecordType != group.RecordType || next.GroupID != group.GroupID ||
+          next.Length != group.Length)
+        break;
+    }
+    SetGroupFields(Access, List, Fields + first, values + first, end - first, RecordNo);
+  }
 }
 
 // Every field of Fields of record RecordNo from the default image into Target.

@@ -460,12 +460,12 @@ TPanelAlarmPermission* TSolvanta::FindUserGroup(uint32_t N) {
 }
 
 TSolvanta_User* TSolvanta::GetRegularUserItem(uint32_t RecordNo, TPanelUser* User) const {
-  if (User) return dynamic_cast<TSolvanta_User*>(User);
+  if (User) return AsItem<TSolvanta_User>(User);
   return RecordItem<TSolvanta_User>(FUserList.get(), RecordNo);
 }
 
 TSolvanta_SystemMaster* TSolvanta::GetSystemMasterItem(uint32_t RecordNo, TPanelUser* User) const {
-  if (User) return dynamic_cast<TSolvanta_SystemMaster*>(User);
+  if (User) return AsItem<TSolvanta_SystemMaster>(User);
   return RecordItem<TSolvanta_SystemMaster>(FUserList.get(), RecordNo);
 }
 

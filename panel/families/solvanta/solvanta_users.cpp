@@ -4,6 +4,7 @@
 // numbers are secrets: nothing here logs them or puts them into an error text.
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "foundation/helpers.h"
 #include "netmsg/persistent_stream.h"
@@ -45,14 +46,19 @@ constexpr size_t kUCodeDigits = 6;
 // A keyed digit 0 is stored as 10; 0 is no digit.
 constexpr uint8_t kUDigitZero = 10;
 
+// The user classes of the panel's list. No class is both a regular user and the system
+// master, so a proved regular user needs no second cast.
+RU* AsRegular(foundation::THalvionObject* User) { return AsItem<RU>(User); }
+SM* AsMaster(foundation::THalvionObject* User) { return !User || AsRegular(User) ? nullptr : AsItem<SM>(User); }
+
 // Calls F with the record-based user behind User (either class); false for any other.
 template <class F>
 bool WithUser(TPanelUser* User, F&& Fn) {
-  if (auto* regular = dynamic_cast<RU*>(User)) {
+  if (auto* regular = AsRegular(User)) {
     Fn(*regular);
     return true;
   }
-  if (auto* master = dynamic_cast<SM*>(User)) {
+  if (auto* master = AsMaster(User)) {
     Fn(*master);
     return true;
   }
@@ -171,13 +177,19 @@ void TSolvanta::LoadUserCode(uint32_t Index, bool IsDefault, TPanelUser* Target)
 
 namespace {
 
-// Bit Bit of a one-byte group into Record, the other bits as read.
-void PutBit(const TRecordAccess& Access, uint32_t Record, uint32_t Group, unsigned Bit, bool Value) {
+// The bits of Mask of a one-byte group into Record from Values, the other bits as read: one
+// read and one write for all of them.
+void PutBits(const TRecordAccess& Access, uint32_t Record, uint32_t Group, uint8_t Mask, uint8_t Values) {
   TDynArray da;
   if (!Access.Retrieve(kUsersRecordType, Record, Group, 1, false, da)) return;
-  const auto mask = static_cast<uint8_t>(1u << Bit);
-  da[0] = static_cast<uint8_t>(Value ? da[0] | mask : da[0] & ~mask);
+  da[0] = static_cast<uint8_t>((da[0] & ~Mask) | (Values & Mask));
   Access.Store(kUsersRecordType, Record, Group, da);
+}
+
+// Bit Bit of a one-byte group into Record, the other bits as read.
+void PutBit(const TRecordAccess& Access, uint32_t Record, uint32_t Group, unsigned Bit, bool Value) {
+  const auto mask = static_cast<uint8_t>(1u << Bit);
+  PutBits(Access, Record, Group, mask, Value ? mask : 0);
 }
 
 }  // namespace
@@ -192,13 +204,13 @@ void LoadFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Inde
               TPanelUser* Target, unsigned Bit, TFlagSetter Take) {
   TPanelUser* item = RecordItem<TPanelUser>(Users, Index, 0);
   if (!item) return;
-  if (dynamic_cast<SM*>(item)) {
+  if (AsMaster(item)) {
     (item->*Take)(true);
     return;
   }
   TPanelUser* into = IsDefault ? Target : item;
   TDynArray da;
-  if (!dynamic_cast<RU*>(into) || !Access.Retrieve(kUsersRecordType, item->UserNo(), kUFlagsGroup, 1, IsDefault, da))
+  if (!AsRegular(into) || !Access.Retrieve(kUsersRecordType, item->UserNo(), kUFlagsGroup, 1, IsDefault, da))
     return;
   (into->*Take)((da[0] >> Bit & 1u) != 0);
 }
@@ -207,8 +219,8 @@ void LoadFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Inde
 void StoreFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, unsigned Bit, bool Value,
                TFlagSetter Take) {
   TPanelUser* user = RecordItem<TPanelUser>(Users, RecordNo);
-  if (dynamic_cast<SM*>(user)) Value = true;
-  else if (!dynamic_cast<RU*>(user)) return;
+  if (AsMaster(user)) Value = true;
+  else if (!AsRegular(user)) return;
   (user->*Take)(Value);
   PutBit(Access, RecordNo, kUFlagsGroup, Bit, Value);
 }
@@ -252,10 +264,10 @@ void TSolvanta::LoadUserExtendedDelay(uint32_t UserNo, bool IsDefault, TPanelUse
   TPanelUser* into = IsDefault ? Target : item;
   TDynArray da;
   if (!item || !into || !RecordAccess().Retrieve(kUsersRecordType, UserNo, kUOptionsGroup, 1, IsDefault, da)) return;
-  if (auto* regular = dynamic_cast<RU*>(into)) {
+  if (auto* regular = AsRegular(into)) {
     regular->SetExtendedDelay((da[0] & 0x01) != 0);
     regular->SetUserPCAccess((da[0] & 0x02) != 0);
-  } else if (auto* master = dynamic_cast<SM*>(into)) {
+  } else if (auto* master = AsMaster(into)) {
     master->SetExtendedDelay((da[0] & 0x01) != 0);
     master->SetUserPCAccess(true);
   }
@@ -264,17 +276,18 @@ void TSolvanta::LoadUserExtendedDelay(uint32_t UserNo, bool IsDefault, TPanelUse
 void TSolvanta::SetUserExtendedDelay(uint32_t UserNo, TPanelUser* User) {
   TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), UserNo);
   if (!item || !User) return;
-  if (auto* regular = dynamic_cast<RU*>(item)) {
-    const auto* source = dynamic_cast<const RU*>(User);
+  if (auto* regular = AsRegular(item)) {
+    const auto* source = AsRegular(User);
     if (!source) return;
     const bool delay = source->ExtendedDelay();
     const bool pcAccess = source->UserPCAccess();
     regular->SetExtendedDelay(delay);
     regular->SetUserPCAccess(pcAccess);
-    PutBit(RecordAccess(), UserNo, kUOptionsGroup, 0, delay);
-    PutBit(RecordAccess(), UserNo, kUOptionsGroup, 1, pcAccess);
-  } else if (auto* master = dynamic_cast<SM*>(item)) {
-    const auto* source = dynamic_cast<const SM*>(User);
+    // Bit 0 the extended delay, bit 1 PC access.
+    PutBits(RecordAccess(), UserNo, kUOptionsGroup, 0x03,
+            static_cast<uint8_t>((delay ? 0x01 : 0) | (pcAccess ? 0x02 : 0)));
+  } else if (auto* master = AsMaster(item)) {
+    const auto* source = AsMaster(User);
     if (!source) return;
     const bool delay = source->ExtendedDelay();
     master->SetExtendedDelay(delay);
@@ -284,7 +297,7 @@ void TSolvanta::SetUserExtendedDelay(uint32_t UserNo, TPanelUser* User) {
 
 void TSolvanta::LoadUserPCRightsProfile(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), UserNo);
-  auto* into = dynamic_cast<RU*>(IsDefault ? Target : item);
+  auto* into = AsRegular(IsDefault ? Target : item);
   TDynArray da;
   if (!item || !into || !RecordAccess().Retrieve(kUsersRecordType, UserNo, kUPCRightsGroup, 1, IsDefault, da)) return;
   into->SetPCRightsProfileNo(da[0]);
@@ -299,28 +312,60 @@ void TSolvanta::SetUserPCRightsProfile(uint32_t UserNo, uint32_t Value) {
 
 // ---- Remote-control patterns --------------------------------------------------------------------
 
-#define HRVS_SOLVANTA_USER_PATTERN(N, Offset)                                                              \
-  void TSolvanta::LoadUserRemotePattern##N(uint32_t Index, bool IsDefault, TPanelUser* Target) {           \
-    TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);                                  \
-    TPanelUser* into = IsDefault ? Target : item;                                                          \
-    TDynArray da;                                                                                          \
-    if (!item || !into || !RecordAccess().Retrieve(kUsersRecordType, item->UserNo(), kUPatternGroup, 2, IsDefault, da)) \
-      return;                                                                                              \
-    WithUser(into, [&](auto& U) { U.SetUserPatternRemoteNo##N(da[Offset]); });                             \
-  }                                                                                                        \
-  void TSolvanta::SetUserRemotePattern##N(uint32_t RecordNo, uint32_t Value) {                             \
-    TPanelUser* user = RecordItem<TPanelUser>(FUserList.get(), RecordNo);                                  \
-    if (!WithUser(user, [&](auto& U) { U.SetUserPatternRemoteNo##N(Value); })) return;                     \
-    TDynArray da;                                                                                          \
-    if (!RecordAccess().Retrieve(kUsersRecordType, RecordNo, kUPatternGroup, 2, false, da)) return;          \
-    da[Offset] = static_cast<uint8_t>(Value);                                                              \
-    RecordAccess().Store(kUsersRecordType, RecordNo, kUPatternGroup, da);                                    \
-  }
+namespace {
 
-HRVS_SOLVANTA_USER_PATTERN(1, 0)
-HRVS_SOLVANTA_USER_PATTERN(2, 1)
+// The patterns of list item Index (Pattern1, Pattern2: which to take) from one read of their
+// group, byte 0 the first, byte 1 the second.
+void LoadPatterns(const TRecordAccess& Access, const TUserlist* Users, uint32_t Index, bool IsDefault,
+                  TPanelUser* Target, bool Pattern1, bool Pattern2) {
+  TPanelUser* item = RecordItem<TPanelUser>(Users, Index, 0);
+  TPanelUser* into = IsDefault ? Target : item;
+  TDynArray da;
+  if (!item || !into || !Access.Retrieve(kUsersRecordType, item->UserNo(), kUPatternGroup, 2, IsDefault, da)) return;
+  WithUser(into, [&](auto& U) {
+    if (Pattern1) U.SetUserPatternRemoteNo1(da[0]);
+    if (Pattern2) U.SetUserPatternRemoteNo2(da[1]);
+  });
+}
 
-#undef HRVS_SOLVANTA_USER_PATTERN
+}  // namespace
+
+void TSolvanta::LoadUserRemotePattern1(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+  LoadPatterns(RecordAccess(), FUserList.get(), Index, IsDefault, Target, true, false);
+}
+
+void TSolvanta::LoadUserRemotePattern2(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+  LoadPatterns(RecordAccess(), FUserList.get(), Index, IsDefault, Target, false, true);
+}
+
+namespace {
+
+// The patterns given (Pattern1, Pattern2) into the user of record RecordNo, then into bytes 0
+// and 1 of its pattern group, the other byte as read: one read and one write for both.
+void StorePatterns(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo,
+                   std::optional<uint32_t> Pattern1, std::optional<uint32_t> Pattern2) {
+  TPanelUser* user = RecordItem<TPanelUser>(Users, RecordNo);
+  if (!WithUser(user, [&](auto& U) {
+        if (Pattern1) U.SetUserPatternRemoteNo1(*Pattern1);
+        if (Pattern2) U.SetUserPatternRemoteNo2(*Pattern2);
+      }))
+    return;
+  TDynArray da;
+  if (!Access.Retrieve(kUsersRecordType, RecordNo, kUPatternGroup, 2, false, da)) return;
+  if (Pattern1) da[0] = static_cast<uint8_t>(*Pattern1);
+  if (Pattern2) da[1] = static_cast<uint8_t>(*Pattern2);
+  Access.Store(kUsersRecordType, RecordNo, kUPatternGroup, da);
+}
+
+}  // namespace
+
+void TSolvanta::SetUserRemotePattern1(uint32_t RecordNo, uint32_t Value) {
+  StorePatterns(RecordAccess(), FUserList.get(), RecordNo, Value, std::nullopt);
+}
+
+void TSolvanta::SetUserRemotePattern2(uint32_t RecordNo, uint32_t Value) {
+  StorePatterns(RecordAccess(), FUserList.get(), RecordNo, std::nullopt, Value);
+}
 
 // ---- Card and remote slots ----------------------------------------------------------------------
 
@@ -384,7 +429,7 @@ void TSolvanta::LoadUserCardA(uint32_t Index, bool IsDefault, TPanelUser* Target
   TPanelUser* into = IsDefault ? Target : item;
   if (!item || !into) return;
   // The system master's slot always comes from the current record.
-  const bool fromDefaults = IsDefault && !dynamic_cast<SM*>(item);
+  const bool fromDefaults = IsDefault && !AsMaster(item);
   const TSlotView view = SlotOf(into, 0);
   TDynArray da;
   if (!view.Slot || !view.Used ||
@@ -503,7 +548,7 @@ void TSolvanta::SetUserLabel(int32_t UserNo, const std::string& Value) {
   void TSolvanta::LoadUser##Name(uint32_t Index, bool IsDefault, TPanelUser* Target) {                      \
     TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);                                   \
     if (!item) return;                                                                                      \
-    const bool master = dynamic_cast<SM*>(item) != nullptr;                                                 \
+    const bool master = AsMaster(item) != nullptr;                                                 \
     TPanelUser* into = IsDefault && !master ? Target : item;                                                \
     TDynArray da;                                                                                           \
     if (!into ||                                                                                            \
@@ -530,14 +575,14 @@ HRVS_SOLVANTA_USER_LOGIN(LoginPassword, kUPasswordGroup)
 #define HRVS_SOLVANTA_USER_NAME(Name, Group)                                                                \
   void TSolvanta::LoadUser##Name(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {                     \
     TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), UserNo);                                     \
-    auto* into = dynamic_cast<TRegularUser*>(IsDefault ? Target : item);                                    \
+    auto* into = AsItem<TRegularUser>(IsDefault ? Target : item);                                    \
     if (!item || !into || !into->Used()) return;                                                            \
     TDynArray da;                                                                                           \
     if (!RecordAccess().RetrieveLabel(kUsersRecordType, UserNo, Group, kUNameLength, IsDefault, da)) return;   \
     into->Set##Name(LabelFromRecordGroup(da));                                                              \
   }                                                                                                         \
   void TSolvanta::SetUser##Name(uint32_t RecordNo, const std::string& Value) {                              \
-    auto* user = dynamic_cast<TRegularUser*>(RecordItem<TPanelUser>(FUserList.get(), RecordNo));            \
+    auto* user = AsItem<TRegularUser>(RecordItem<TPanelUser>(FUserList.get(), RecordNo));            \
     if (!user) return;                                                                                      \
     const std::u16string text = netmsg::Utf8ToWide(Value);                                                  \
     if (user->Name() != text) user->Set##Name(text);                                                        \
@@ -559,6 +604,16 @@ const TRecordField<URC, std::string> kUArmingCode =
     ReportCodeField<URC, &URC::ArmingReportCode, &URC::SetArmingReportCode, kUsersRecordType, 3, 0>();
 const TRecordField<URC, std::string> kUDisarmingCode =
     ReportCodeField<URC, &URC::DisarmingReportCode, &URC::SetDisarmingReportCode, kUsersRecordType, 3, 1>();
+
+// Both codes share group 3: one read gives them.
+const TRecordField<URC, std::string>* const kUCodes[] = {&kUArmingCode, &kUDisarmingCode};
+
+// Both codes of list item Index from one read of its group.
+void LoadReportCodes(const TRecordAccess& Access, const TUserReportCodeslist* Codes, uint32_t Index, bool IsDefault,
+                     URC* Target) {
+  if (const URC* item = RecordItem<URC>(Codes, Index, 0))
+    LoadGroupFields(Access, Codes, kUCodes, item->UserNo(), IsDefault, Target);
+}
 
 }  // namespace
 
@@ -584,9 +639,11 @@ void TSolvanta::FillUserDisarmingReportCodes() {
 }
 
 void TSolvanta::FillUserReportCodes() {
-  FillUserArmingReportCodes();
-  FillUserDisarmingReportCodes();
-  if (FUserReportCodeslist) FUserReportCodeslist->ResetChanged();
+  if (!FUserReportCodeslist) return;
+  // A user at a time: both codes from one read of the group.
+  for (int k = 0; k < FUserReportCodeslist->Count(); ++k)
+    LoadReportCodes(RecordAccess(), FUserReportCodeslist.get(), static_cast<uint32_t>(k), false, nullptr);
+  FUserReportCodeslist->ResetChanged();
 }
 
 void TSolvanta::SetUserArmingReportCode(int32_t Index, const std::string& Code) {
@@ -604,20 +661,21 @@ void TSolvanta::SetUserReportCodes(URC* tmpUserReportCode) {
   const auto userNo = static_cast<int32_t>(tmpUserReportCode->UserNo());
   const std::string arming = ReportCodeText(tmpUserReportCode->ArmingReportCode());
   const std::string disarming = ReportCodeText(tmpUserReportCode->DisarmingReportCode());
-  SetUserArmingReportCode(userNo, arming);
-  SetUserDisarmingReportCode(userNo, disarming);
+  // Both codes into group 3 with one read and one write.
+  if (userNo > 0)
+    SetGroupFields(RecordAccess(), FUserReportCodeslist.get(), kUCodes, static_cast<uint32_t>(userNo),
+                   {arming, disarming});
 }
 
 void TSolvanta::SetUserReportCodeslist(TUserReportCodeslist* Value) {
   if (!Value) return;
-  for (int i = 0; i < Value->Count(); ++i) SetUserReportCodes(dynamic_cast<URC*>(Value->GetItem(i)));
+  for (int i = 0; i < Value->Count(); ++i) SetUserReportCodes(AsItem<URC>(Value->GetItem(i)));
 }
 
 void TSolvanta::GetUserReportDefault(uint32_t UserNo, URC* DefaultUserReportCode) {
   if (!DefaultUserReportCode || UserNo == 0) return;
   DefaultUserReportCode->SetUserNo(UserNo);
-  LoadUserArmingReportCode(UserNo - 1, true, DefaultUserReportCode);
-  LoadUserDisarmingReportCode(UserNo - 1, true, DefaultUserReportCode);
+  LoadReportCodes(RecordAccess(), FUserReportCodeslist.get(), UserNo - 1, true, DefaultUserReportCode);
 }
 
 // ---- Whole users --------------------------------------------------------------------------------
@@ -633,8 +691,7 @@ void TSolvanta::FillUser(TPanelUser* User, bool IsDefault, TRegularUser* Default
   LoadUserAccessRights(no, IsDefault, target);
   LoadUserExtendedDelay(no, IsDefault, target);
   LoadUserPCRightsProfile(no, IsDefault, target);
-  LoadUserRemotePattern1(index, IsDefault, target);
-  LoadUserRemotePattern2(index, IsDefault, target);
+  LoadPatterns(RecordAccess(), FUserList.get(), index, IsDefault, target, true, true);
   LoadUserCardSelection(index, IsDefault, target);
   LoadUserCardA(index, IsDefault, target);
   LoadUserCardB(index, IsDefault, target);
@@ -644,8 +701,7 @@ void TSolvanta::FillUser(TPanelUser* User, bool IsDefault, TRegularUser* Default
   LoadUserLastName(no, IsDefault, target);
   LoadUserAlarmPermission(no, IsDefault, target);
   if (!IsDefault) {
-    LoadUserArmingReportCode(index, false, nullptr);
-    LoadUserDisarmingReportCode(index, false, nullptr);
+    LoadReportCodes(RecordAccess(), FUserReportCodeslist.get(), index, false, nullptr);
     return;
   }
   if (!DefaultUser) return;
@@ -654,7 +710,7 @@ void TSolvanta::FillUser(TPanelUser* User, bool IsDefault, TRegularUser* Default
   DefaultUser->SetUsed(false);
   DefaultUser->SetActive(false);
   TakeCode(*DefaultUser, UserCodeLength(), "");
-  const bool regular = dynamic_cast<RU*>(DefaultUser) != nullptr;
+  const bool regular = AsRegular(DefaultUser) != nullptr;
   WithUser(DefaultUser, [&](auto& U) {
     U.UserCardRemoteA().SetCardSiteCode("000");
     U.UserCardRemoteA().SetCardRemoteSerial("00000");
@@ -702,7 +758,7 @@ struct TUserValues {
         Code(User.UserCode()),
         LoginName(netmsg::WideToUtf8(User.UserLoginName())),
         LoginPassword(netmsg::WideToUtf8(User.UserLoginPassword())) {
-    if (const auto* regular = dynamic_cast<const TRegularUser*>(&User)) {
+    if (const auto* regular = AsItem<TRegularUser>(&User)) {
       FirstName = netmsg::WideToUtf8(regular->FirstName());
       LastName = netmsg::WideToUtf8(regular->LastName());
     }
@@ -717,7 +773,7 @@ struct TUserValues {
       Options.SetExtendedDelay(U.ExtendedDelay());
       Options.SetUserPCAccess(U.UserPCAccess());
     });
-    if (const auto* regular = dynamic_cast<const RU*>(&User)) PCRightsProfileNo = regular->PCRightsProfileNo();
+    if (const auto* regular = AsRegular(&User)) PCRightsProfileNo = regular->PCRightsProfileNo();
   }
 
   uint32_t No;
@@ -739,8 +795,7 @@ void WriteGroupLink(TSolvanta& Panel, const TUserValues& V) {
 
 // The remote patterns, the card selection and slots and the login pair.
 void WriteSlotsAndLogin(TSolvanta& Panel, const TUserValues& V) {
-  Panel.SetUserRemotePattern1(V.No, V.Pattern1);
-  Panel.SetUserRemotePattern2(V.No, V.Pattern2);
+  StorePatterns(Panel.RecordAccess(), Panel.GetUserList(), V.No, V.Pattern1, V.Pattern2);
   Panel.SetUserCardSelection(V.No, &V.Selection);
   Panel.SetUserCardA(V.No, &V.CardA);
   Panel.SetUserCardB(V.No, &V.CardB);
@@ -752,8 +807,8 @@ void WriteSlotsAndLogin(TSolvanta& Panel, const TUserValues& V) {
 
 void TSolvanta::SetUser(TPanelUser* tmpUser, bool IsDefault) {
   if (!tmpUser) return;
-  const bool master = dynamic_cast<SM*>(tmpUser) != nullptr;
-  const bool regular = dynamic_cast<RU*>(tmpUser) != nullptr;
+  const bool master = AsMaster(tmpUser) != nullptr;
+  const bool regular = AsRegular(tmpUser) != nullptr;
   if (!master && !regular) return;
   if (regular && !IsDefault && !tmpUser->Changed()) return;
   const TUserValues v(*tmpUser);
@@ -782,8 +837,8 @@ void TSolvanta::SetUserList(TUserlist* Value) {
   for (int i = 0; i < Value->Count(); ++i) {
     TPanelUser* source = Value->GetItem(i);
     if (!source || !source->Changed()) continue;
-    const bool master = dynamic_cast<SM*>(source) != nullptr;
-    const bool regular = dynamic_cast<RU*>(source) != nullptr;
+    const bool master = AsMaster(source) != nullptr;
+    const bool regular = AsRegular(source) != nullptr;
     if (!master && !regular) continue;
     TUserValues v(*source);
     if (regular) {
@@ -836,7 +891,7 @@ void TSolvanta::GetUserDefault(uint32_t UserNo, TSolvanta_User* DefaultUser) {
 
 void TSolvanta::LoadUserDefault(uint32_t UserNo) {
   if (!FUserList) return;
-  auto* user = dynamic_cast<RU*>(FUserList->GetItemsWithNo(UserNo));
+  auto* user = AsRegular(FUserList->GetItemsWithNo(UserNo));
   if (!user) return;
   GetUserDefault(UserNo, user);
   SetUser(user, true);
@@ -858,11 +913,11 @@ void TSolvanta::LoadUserExtraNames(uint32_t UserNo, TPanelUser* User) {
 }
 
 void TSolvanta::SaveExtraUserData(uint32_t UserNo, TPanelUser* User) {
-  auto* source = dynamic_cast<TRegularUser*>(User);
-  if (!source || (!dynamic_cast<RU*>(User) && !dynamic_cast<SM*>(User))) return;
+  auto* source = AsItem<TRegularUser>(User);
+  if (!source || (!AsRegular(User) && !AsMaster(User))) return;
   const std::u16string first = source->FirstName();
   const std::u16string last = source->LastName();
-  if (auto* item = dynamic_cast<TRegularUser*>(RecordItem<TPanelUser>(FUserList.get(), UserNo))) {
+  if (auto* item = AsItem<TRegularUser>(RecordItem<TPanelUser>(FUserList.get(), UserNo))) {
     item->SetFirstName(first);
     item->SetLastName(last);
   }

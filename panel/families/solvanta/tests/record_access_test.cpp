@@ -5,6 +5,7 @@
 
 #include "panel/families/solvanta/tests/solvanta_test_support.h"
 #include "panel/items/panel_macros.h"
+#include "panel/items/solvanta_users.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,27 @@ TEST_F(RecordAccessTest, SetOneWritesOnlyInsideTheListAndKeepsASharedGroupsOther
   EXPECT_EQ(Stored(*panel, 34, 2, 0, 2), (TDynArray{0x05, 0x04}));
 }
 
+// The low byte of the UID group alone, sharing the group with the high byte.
+const TRecordField<TPanelMacro, uint8_t> kLowByte{
+    34, 0, 2, true, [](const TPanelMacro& M) { return static_cast<uint8_t>(M.MacroUID()); },
+    [](TPanelMacro& M, const uint8_t& V) { M.SetMacroUID((M.MacroUID() & 0xFF00) | V); }, &TByteCodec<0>::Decode,
+    &TByteCodec<0>::Encode};
+
+// Fields sharing a group go in together and come out together: every value reaches the list
+// item and the group.
+TEST_F(RecordAccessTest, FieldsOfOneGroupAreWrittenAndLoadedTogether) {
+  TPanelMacro source;
+  source.SetMacroUID(0x1234);
+  const TRecordField<TPanelMacro, uint8_t>* const bytes[] = {&kLowByte, &kHighByte};
+  SetFields(panel->RecordAccess(), &macros, bytes, 2, source);
+  EXPECT_EQ(Stored(*panel, 34, 2, 0, 2), (TDynArray{0x34, 0x12}));
+  EXPECT_EQ(Macro(1)->MacroUID(), 0x1234);
+
+  panel->DSMan()->SetRecord(34, 3, 0, {0x78, 0x56}, TDataType::dtFileAndDevice);
+  LoadGroupFields(panel->RecordAccess(), &macros, bytes, 3, false, static_cast<TPanelMacro*>(nullptr));
+  EXPECT_EQ(Macro(2)->MacroUID(), 0x5678);
+}
+
 TEST_F(RecordAccessTest, ItemSetAndDefaults) {
   const TRecordTable<TPanelMacro> table{1, Column(kUsed), {Column(kUID), Column(kLabel)}};
   std::vector<uint32_t> defaultsLoaded;
@@ -191,6 +213,38 @@ TEST(RecordCodecs, ReportCodesAndTexts) {
   TZeroPaddedTextCodec::Encode("adm", login);
   EXPECT_EQ(login, Zeros("adm", 8));
   EXPECT_EQ(TZeroPaddedTextCodec::Decode(login), "adm");
+}
+
+// A list of users holds regular users and the system master (two classes a record item
+// proves in turn) and may hold an item of neither: each index answers for its own class only,
+// however the asks before it went.
+TEST(RecordItems, AMixedListAnswersEachClassForItsOwnItemsOnly) {
+  foundation::THalvionObjectList list;
+  list.Add(std::make_unique<TSolvanta_SystemMaster>());
+  list.Add(std::make_unique<TSolvanta_User>());
+  list.Add(std::make_unique<TPanelMacro>());
+  list.Add(std::make_unique<TSolvanta_User>());
+  list.Add(std::make_unique<TSolvanta_SystemMaster>());
+  struct Expected {
+    bool regular, master, user, macro;
+  };
+  const Expected expected[] = {{false, true, true, false},
+                               {true, false, true, false},
+                               {false, false, false, true},
+                               {true, false, true, false},
+                               {false, true, true, false}};
+  for (int pass = 0; pass < 3; ++pass) {
+    for (uint32_t record = 1; record <= 5; ++record) {
+      const Expected& e = expected[record - 1];
+      SCOPED_TRACE(testing::Message() << "pass " << pass << ", record " << record);
+      EXPECT_EQ(RecordItem<TSolvanta_User>(&list, record) != nullptr, e.regular);
+      EXPECT_EQ(RecordItem<TSolvanta_SystemMaster>(&list, record) != nullptr, e.master);
+      EXPECT_EQ(RecordItem<TRegularUser>(&list, record) != nullptr, e.user);
+      EXPECT_EQ(RecordItem<TPanelMacro>(&list, record) != nullptr, e.macro);
+    }
+  }
+  EXPECT_EQ(RecordItem<TPanelMacro>(&list, 0), nullptr);
+  EXPECT_EQ(RecordItem<TPanelMacro>(&list, 6), nullptr);
 }
 
 }  // namespace panel::record_access_test

@@ -212,12 +212,16 @@ TEST_F(SolvantaUsersTest, FillReadsTheUsedUsersOnly) {
   Put(2, 10, {0x03});
   Put(2, 9, Blanks("Used one"));
   Put(2, 0, {0x12, 0x34, 0x00});
+  Put(2, 2, {0x05, 0x09});
   Put(3, 10, {0x00});
   Put(3, 9, Blanks("Unused one"));
   panel->FillUserGroup();
   EXPECT_TRUE(User(2).Used());
   EXPECT_TRUE(User(2).Active());
   EXPECT_EQ(User(2).UserLabel(), u"Used one");
+  // Byte 0 of the pattern group the first remote-control pattern, byte 1 the second.
+  EXPECT_EQ(User(2).UserPatternRemoteNo1(), 5u);
+  EXPECT_EQ(User(2).UserPatternRemoteNo2(), 9u);
   EXPECT_FALSE(User(3).Used());
   EXPECT_TRUE(User(3).UserLabel().empty());
   EXPECT_TRUE(Master().Used());
@@ -230,7 +234,13 @@ TEST_F(SolvantaUsersTest, ListWriterWritesChangedUsersAndResetsUnusedOnes) {
   used.SetUsed(true);
   used.SetUserLabel(u"Alice");
   used.SetUserCode("4321");
+  used.SetUserPatternRemoteNo1(6);
+  used.SetUserPatternRemoteNo2(11);
+  used.SetExtendedDelay(false);
+  used.SetUserPCAccess(true);
   used.SetChanged(true);
+  // Bits 2 to 7 of the options are the panel's own and stay.
+  Put(3, 12, {0xF1});
 
   Put(4, 10, {0x03});
   Put(4, 9, Blanks("Bob"));
@@ -243,6 +253,8 @@ TEST_F(SolvantaUsersTest, ListWriterWritesChangedUsersAndResetsUnusedOnes) {
   EXPECT_EQ(Stored(*panel, 3, 3, 9, 32), Blanks("Alice"));
   EXPECT_EQ(Stored(*panel, 3, 3, 10, 1), TDynArray{0x03});
   EXPECT_EQ(Stored(*panel, 3, 3, 0, 3)[0], 0x43);
+  EXPECT_EQ(Stored(*panel, 3, 3, 2, 2), (TDynArray{6, 11}));
+  EXPECT_EQ(Stored(*panel, 3, 3, 12, 1), TDynArray{0xF2});
 
   // The unused user takes its default record (no code, the default label) and the default
   // report codes.
