@@ -1,7 +1,9 @@
 #include "foundation/helpers.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 
 #include "foundation/errors.h"
@@ -101,10 +103,15 @@ int32_t IntPow(int32_t base, int32_t exponent) {
 }
 
 std::string IntToStrZeroPadded(int32_t value, int n) {
-  std::string s = std::string(20, '0') + std::to_string(value);
-  if (n >= static_cast<int>(s.size())) return s;
+  // Twenty zeros before the number's text, then its last n characters (all when n is more):
+  // made in place, as panels' lists ask this for every slot number they show.
+  char text[20 + 12];
+  std::memset(text, '0', 20);
+  const char* end = std::to_chars(text + 20, text + sizeof text, value).ptr;
+  const size_t length = static_cast<size_t>(end - text);
   if (n <= 0) return std::string();
-  return s.substr(s.size() - static_cast<size_t>(n));
+  if (static_cast<size_t>(n) >= length) return std::string(text, length);
+  return std::string(end - n, static_cast<size_t>(n));
 }
 
 std::string ZeroPadNumber(int32_t value, int n) { return IntToStrZeroPadded(value, n); }

@@ -52,6 +52,12 @@ TEST(Helpers, HexTexts) {
   std::string padded(20, '0');
   padded.push_back('5');
   EXPECT_EQ(IntToStrZeroPadded(5, 30), padded);
+  // The sign stays where the text has it: behind the zeros, counted in the width.
+  EXPECT_EQ(IntToStrZeroPadded(-5, 3), "0-5");
+  EXPECT_EQ(IntToStrZeroPadded(-2147483647 - 1, 40), std::string(20, '0') + "-2147483648");
+  EXPECT_EQ(IntToStrZeroPadded(7, 0), "");
+  EXPECT_EQ(IntToStrZeroPadded(7, -1), "");
+  EXPECT_EQ(IntToStrZeroPadded(123, 21), std::string(18, '0') + "123");
 }
 
 TEST(Helpers, AddressesAndDates) {
