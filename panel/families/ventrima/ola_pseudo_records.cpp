@@ -343,14 +343,16 @@ void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DS
                               uint32_t RecordNo, uint32_t GroupID, const TValuesArray& DA,
                               const TPseudoRecordIndex* Index) {
   // The group's place from the index: no object of the record view is read when the image
-  // holds the bytes already.
+  // holds the bytes already, and the group's own range need not be compared again when not.
+  bool differs = false;
   if (Index != nullptr && DSMan != nullptr && !DA.empty())
     if (const TPseudoRecordIndex::TEntry* entry = Index->Find(RecordType, RecordNo, GroupID))
       if (TDSMemoryStream* file = gMirrorMemo != nullptr && gMirrorMemo->List == &List
                                       ? gMirrorMemo->ImageFile(*DSMan)
-                                      : MirroredImageFile(*DSMan);
-          file != nullptr && FileHoldsAlready(*file, entry->Start, entry->Mask, DA))
-        return;
+                                      : MirroredImageFile(*DSMan)) {
+        if (FileHoldsAlready(*file, entry->Start, entry->Mask, DA)) return;
+        differs = true;
+      }
   TDataStream* group = nullptr;
   if (gMirrorMemo && gMirrorMemo->List == &List) {
     group = gMirrorMemo->Find(static_cast<int32_t>(RecordType), static_cast<int32_t>(RecordNo),
@@ -362,7 +364,7 @@ void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DS
     group = record->GetDataStream(static_cast<int32_t>(GroupID));
   }
   if (group == nullptr || DA.empty() || DSMan == nullptr) return;
-  if (MirrorLeavesImageAsItIs(*DSMan, *group, DA)) return;
+  if (!differs && MirrorLeavesImageAsItIs(*DSMan, *group, DA)) return;
   // One buffer for every mirror: the write path mirrors each field of each item.
   static thread_local TDynArray bytes;
   bytes.assign(DA.begin(), DA.end());
