@@ -100,9 +100,10 @@ void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DS
 // While it lives, the mirrors into List (SetPseudoRecordDataBlock) find their record and
 // group through a memo of the record last written of each record type (the group then by
 // the record's table of group ids), instead of looking up the record type and record for
-// each field of each item. For a writer of a whole list: the record view is not rebuilt or
-// edited while it lives (the mirrors themselves only create records that are missing). One at
-// a time, on the main thread; a scope inside another leaves the outer one's memo in place.
+// each field of each item, and keep the whole-image record's file version once found. For a
+// writer of a whole list: the record view is not rebuilt or edited, nor the whole-image record
+// removed, while it lives (the mirrors themselves only create records that are missing). One
+// at a time, on the main thread; a scope inside another leaves the outer one's memo in place.
 class TPseudoRecordMirrors {
  public:
   explicit TPseudoRecordMirrors(TRecordTypeGroupList& List);
