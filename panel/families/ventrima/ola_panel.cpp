@@ -372,6 +372,7 @@ void TVentrimaPanel_OLA::AfterCreateModelObjects() {
   EEpromManager()->SetEEpromSize(ventrima::kOLAImageSize);
   FillDaylightSavingTimeScheduleList();
   FOLA_PseudoRecordTypeList->Clear();
+  FOLA_PseudoRecordIndex.Clear();
 }
 
 // ---- Counts -------------------------------------------------------------------------------------
@@ -410,7 +411,8 @@ bool TVentrimaPanel_OLA::LoadImageRecord(bool AlsoDevice) {
 
 void TVentrimaPanel_OLA::RebuildPseudoRecords() {
   if (SupportPseudoRecordStructure())
-    ventrima::FillPseudoRecordStructure(*FOLA_PseudoRecordTypeList, ventrima::OLAMapTable(), DSMan());
+    ventrima::FillPseudoRecordStructure(*FOLA_PseudoRecordTypeList, ventrima::OLAMapTable(), DSMan(),
+                                        &FOLA_PseudoRecordIndex);
 }
 
 void TVentrimaPanel_OLA::FillThePanel() {

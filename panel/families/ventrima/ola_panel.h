@@ -26,6 +26,7 @@
 
 #include "panel/data_stream.h"
 #include "panel/eeprom_fields.h"
+#include "panel/families/ventrima/ola_pseudo_records.h"
 #include "panel/families/ventrima/vu_panel.h"
 #include "panel/items/remote_patterns.h"
 #include "panel/items/family_areas.h"
@@ -651,6 +652,8 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   std::unique_ptr<TOLA_TroubleRestoreCallDirection> fOLA_TroubleRestoreCallDirection;
   std::unique_ptr<TOLA_TroubleSpecialReportCodeCallDirection> fOLA_TroubleSpecialReportCodeCallDirection;
   std::unique_ptr<TRecordTypeGroupList> FOLA_PseudoRecordTypeList;
+  // Where the record view's groups lie, rebuilt and cleared with the view.
+  ventrima::TPseudoRecordIndex FOLA_PseudoRecordIndex;
 };
 
 }  // namespace panel

@@ -74,8 +74,60 @@ uint32_t GetOLABlockNumber(int64_t Address) {
   return 0;
 }
 
-void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Table, TDataStreamManager* DSMan) {
+void TPseudoRecordIndex::Clear() {
+  FTypes.clear();
+  FDirect.clear();
+  FEntries.clear();
+}
+
+size_t TPseudoRecordIndex::AddRecordType(uint32_t RecordType, const std::vector<uint32_t>& Counts) {
+  const size_t slot = FTypes.size();
+  TType& type = FTypes.emplace_back();
+  type.RecordType = RecordType;
+  type.Offsets.resize(Counts.size() + 1);
+  auto at = static_cast<uint32_t>(FEntries.size());
+  for (size_t n = 0; n < Counts.size(); ++n) {
+    type.Offsets[n] = at;
+    at += Counts[n];
+  }
+  type.Offsets[Counts.size()] = at;
+  type.Free = type.Offsets;
+  FEntries.resize(at);
+  if (RecordType < kDirectTypes) {
+    FDirect.resize(kDirectTypes, 0);
+    FDirect[RecordType] = static_cast<uint16_t>(slot + 1);
+  }
+  return slot;
+}
+
+void TPseudoRecordIndex::Built() {
+  for (TType& type : FTypes) std::vector<uint32_t>().swap(type.Free);
+}
+
+const TPseudoRecordIndex::TEntry* TPseudoRecordIndex::Find(uint32_t RecordType, uint32_t RecordNo,
+                                                           uint32_t GroupID) const {
+  const auto id = static_cast<int32_t>(GroupID);
+  if (id < 0) return nullptr;
+  const TType* type = nullptr;
+  if (RecordType < kDirectTypes) {
+    if (RecordType < FDirect.size() && FDirect[RecordType] != 0) type = &FTypes[FDirect[RecordType] - 1];
+  } else {
+    for (const TType& t : FTypes)
+      if (t.RecordType == RecordType) {
+        type = &t;
+        break;
+      }
+  }
+  if (type == nullptr || size_t{RecordNo} + 1 >= type->Offsets.size()) return nullptr;
+  for (uint32_t i = type->Offsets[RecordNo]; i < type->Offsets[RecordNo + 1]; ++i)
+    if (FEntries[i].GroupID == id) return &FEntries[i];
+  return nullptr;
+}
+
+void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Table, TDataStreamManager* DSMan,
+                               TPseudoRecordIndex* Index) {
   List.Clear();
+  if (Index != nullptr) Index->Clear();
   // The new groups are compared with the image record in one pass once they are all made;
   // their list keeps its room from one build to the next (some 17,000 entries on an OLA).
   static thread_local std::vector<TDataStream*> spare;
@@ -87,15 +139,17 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
     TRecordTypeList* RecordType;
     foundation::TPseudoRecordLine Line;
     bool MayHaveIt;
+    size_t Counts;  // its record type's place in groupCounts (rows with items only)
   };
   std::vector<TRow> rows;
   rows.reserve(Table.Rows().size());
   // Per record type, the number of groups of each record number.
   std::vector<std::pair<const TRecordTypeList*, std::vector<uint32_t>>> groupCounts;
-  auto countsOf = [&groupCounts](const TRecordTypeList* RecordType) -> std::vector<uint32_t>& {
-    for (auto& counts : groupCounts)
-      if (counts.first == RecordType) return counts.second;
-    return groupCounts.emplace_back(RecordType, std::vector<uint32_t>{}).second;
+  auto countsOf = [&groupCounts](const TRecordTypeList* RecordType) -> size_t {
+    for (size_t i = 0; i < groupCounts.size(); ++i)
+      if (groupCounts[i].first == RecordType) return i;
+    groupCounts.emplace_back(RecordType, std::vector<uint32_t>{});
+    return groupCounts.size() - 1;
   };
   // Every group of the list is made here: a record can hold a row's group id already only
   // when an earlier row gave the same record type that id.
@@ -110,23 +164,39 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
     const std::pair<const TRecordTypeList*, uint32_t> rowGroup{recordType, line.GroupId};
     const bool mayHaveIt = std::find(rowGroups.begin(), rowGroups.end(), rowGroup) != rowGroups.end();
     if (!mayHaveIt) rowGroups.push_back(rowGroup);
-    rows.push_back(TRow{recordType, line, mayHaveIt});
-    if (line.LastIndex < line.FirstIndex) continue;
-    std::vector<uint32_t>& counts = countsOf(recordType);
+    if (line.LastIndex < line.FirstIndex) {
+      rows.push_back(TRow{recordType, line, mayHaveIt, 0});
+      continue;
+    }
+    const size_t countsAt = countsOf(recordType);
+    rows.push_back(TRow{recordType, line, mayHaveIt, countsAt});
+    std::vector<uint32_t>& counts = groupCounts[countsAt].second;
     if (counts.size() <= line.LastIndex) counts.resize(size_t{line.LastIndex} + 1);
     for (uint32_t no = line.FirstIndex; no <= line.LastIndex; ++no) ++counts[no];
   }
+  // The index's slot of each record type, in the order of groupCounts.
+  std::vector<size_t> slots;
+  if (Index != nullptr)
+    for (const auto& [recordType, counts] : groupCounts)
+      slots.push_back(Index->AddRecordType(static_cast<uint32_t>(recordType->RecordType), counts));
   for (const TRow& row : rows) {
     const foundation::TPseudoRecordLine& line = row.Line;
-    const std::vector<uint32_t>& counts = countsOf(row.RecordType);
+    if (line.LastIndex < line.FirstIndex) continue;
+    const std::vector<uint32_t>& counts = groupCounts[row.Counts].second;
     for (int64_t k = 1; k <= static_cast<int64_t>(line.LastIndex) - line.FirstIndex + 1; ++k) {
       const int64_t start = line.StartAddress + (k - 1) * line.Stride;
       const auto recordNo = static_cast<uint32_t>(line.FirstIndex + k - 1);
-      if (TDataStream* group = AddPseudoGroup(*row.RecordType, recordNo, line.GroupId, start, line.ByteCount,
-                                              line.BitsUsed, row.MayHaveIt, counts[recordNo]))
-        added.push_back(group);
+      TDataStream* group = AddPseudoGroup(*row.RecordType, recordNo, line.GroupId, start, line.ByteCount,
+                                          line.BitsUsed, row.MayHaveIt, counts[recordNo]);
+      if (group == nullptr) continue;
+      added.push_back(group);
+      if (Index != nullptr)
+        Index->Place(slots[row.Counts], recordNo,
+                     TPseudoRecordIndex::TEntry{static_cast<int32_t>(line.GroupId), static_cast<uint32_t>(start),
+                                                line.BitsUsed});
     }
   }
+  if (Index != nullptr) Index->Built();
   bool isNew = false;
   TRecordTypeList* patterns = List.GetRecordTypeList(kRemotePatternRecordType, isNew);
   if (TDataStream* group =
@@ -149,6 +219,36 @@ TDataStream* FindPseudoRecordGroup(TRecordTypeGroupList& List, uint32_t RecordTy
 
 namespace {
 
+// The file version of the whole-image record when DSMan's mirrors go into it (the file
+// EEPROM in use, a product that tracks the image's record type, the record there), or
+// nullptr. Nothing is created.
+TDSMemoryStream* MirroredImageFile(TDataStreamManager& DSMan) {
+  // Whether a product tracks a record type is fixed by the product's record tables.
+  thread_local int32_t trackedProduct = -1;
+  thread_local bool tracked = false;
+  if (trackedProduct != DSMan.ProductId || trackedProduct == -1) {
+    tracked = IsRecordTypeTracked(DSMan.ProductId, kOLAImageRecordType);
+    trackedProduct = DSMan.ProductId;
+  }
+  if (!DSMan.UseFileEeprom || !tracked) return nullptr;
+  const TRecordTypeList* imageType = nullptr;
+  for (const auto& recordType : DSMan.RTGList().List())
+    if (recordType->RecordType == static_cast<int32_t>(kOLAImageRecordType)) {
+      imageType = recordType.get();
+      break;
+    }
+  if (imageType == nullptr) return nullptr;
+  // The image's record type holds the one record.
+  const auto& records = imageType->List();
+  const TDataStreamList* record =
+      records.size() == 1 && records.front()->RecordNo == static_cast<int32_t>(kOLAImageRecordNo)
+          ? records.front().get()
+          : imageType->FindDataStreamList(static_cast<int32_t>(kOLAImageRecordNo));
+  const TDataStream* imageGroup = record ? record->GetDataStream(static_cast<int32_t>(kOLAImageGroupID)) : nullptr;
+  TEepromData* image = imageGroup ? imageGroup->FindEepromData() : nullptr;
+  return image ? &image->FileData() : nullptr;
+}
+
 // The memo of a TPseudoRecordMirrors: per record type, the record last written, so that the
 // next field of the same record goes straight to the record's own table of group ids.
 struct TMirrorMemo {
@@ -160,6 +260,17 @@ struct TMirrorMemo {
   TRecordTypeGroupList* List = nullptr;
   std::array<TSlot, 8> Slots;
   size_t Next = 0;
+  // The whole-image record's file version once found: nothing of a list's writers removes it.
+  TDataStreamManager* Manager = nullptr;
+  TDSMemoryStream* File = nullptr;
+
+  TDSMemoryStream* ImageFile(TDataStreamManager& DSMan) {
+    if (File == nullptr || Manager != &DSMan) {
+      File = MirroredImageFile(DSMan);
+      Manager = &DSMan;
+    }
+    return File;
+  }
 
   TDataStream* Find(int32_t RecordType, int32_t RecordNo, int32_t GroupID) {
     // A record type has one slot at most: a slot is only taken for a type that has none.
@@ -203,54 +314,45 @@ TPseudoRecordMirrors::~TPseudoRecordMirrors() {
 
 namespace {
 
-// Whether mirroring DA through Group would find the file image already holding those bytes
-// under the group's mask: the manager's mirror then changes nothing but the image stream's
-// position, which this sets as it would. Most writes of a list put back what was read, and
-// this answers them without the manager's look-ups. Only when every object the manager
-// would go through is there already (none is created here); otherwise false.
+// Whether File holds DA from Start under Mask already: the manager's mirror would then change
+// nothing but the stream's position, which this sets as it would. Most writes of a list put
+// back what was read, and this answers them without the manager's look-ups.
+bool FileHoldsAlready(TDSMemoryStream& File, int64_t Start, uint8_t Mask, const TValuesArray& DA) {
+  const auto count = static_cast<int64_t>(DA.size());
+  if (Start > File.Size() || count > File.Size() - Start) return false;
+  const uint8_t* old = File.Memory() + Start;
+  for (size_t i = 0; i < DA.size(); ++i)
+    if ((old[i] & Mask) != (DA[i] & Mask)) return false;
+  File.SetPosition(0);
+  return true;
+}
+
+// Whether mirroring DA through Group would leave the file image as it is (FileHoldsAlready
+// over the group's address range); false whenever an object the manager would go through is
+// missing.
 bool MirrorLeavesImageAsItIs(TDataStreamManager& DSMan, const TDataStream& Group, const TValuesArray& DA) {
-  // Whether a product tracks a record type is fixed by the product's record tables.
-  thread_local int32_t trackedProduct = -1;
-  thread_local bool tracked = false;
-  if (trackedProduct != DSMan.ProductId || trackedProduct == -1) {
-    tracked = IsRecordTypeTracked(DSMan.ProductId, kOLAImageRecordType);
-    trackedProduct = DSMan.ProductId;
-  }
-  if (!DSMan.UseFileEeprom || !tracked) return false;
   const TAddressRange* range = Group.FindAddressRange();
   if (range == nullptr) return false;
-  const TRecordTypeList* imageType = nullptr;
-  for (const auto& recordType : DSMan.RTGList().List())
-    if (recordType->RecordType == static_cast<int32_t>(kOLAImageRecordType)) {
-      imageType = recordType.get();
-      break;
-    }
-  if (imageType == nullptr) return false;
-  // The image's record type holds the one record.
-  const auto& records = imageType->List();
-  const TDataStreamList* record =
-      records.size() == 1 && records.front()->RecordNo == static_cast<int32_t>(kOLAImageRecordNo)
-          ? records.front().get()
-          : imageType->FindDataStreamList(static_cast<int32_t>(kOLAImageRecordNo));
-  const TDataStream* imageGroup = record ? record->GetDataStream(static_cast<int32_t>(kOLAImageGroupID)) : nullptr;
-  TEepromData* image = imageGroup ? imageGroup->FindEepromData() : nullptr;
-  if (image == nullptr) return false;
-  TDSMemoryStream& file = image->FileData();
-  const int64_t start = range->RangeStart;
-  const auto count = static_cast<int64_t>(DA.size());
-  if (start > file.Size() || count > file.Size() - start) return false;
-  const uint8_t* old = file.Memory() + start;
-  const uint8_t mask = range->BitsUsed;
-  for (size_t i = 0; i < DA.size(); ++i)
-    if ((old[i] & mask) != (DA[i] & mask)) return false;
-  file.SetPosition(0);
-  return true;
+  TDSMemoryStream* file = MirroredImageFile(DSMan);
+  return file != nullptr && FileHoldsAlready(*file, range->RangeStart, range->BitsUsed, DA);
 }
 
 }  // namespace
 
 void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DSMan, uint32_t RecordType,
-                              uint32_t RecordNo, uint32_t GroupID, const TValuesArray& DA) {
+                              uint32_t RecordNo, uint32_t GroupID, const TValuesArray& DA,
+                              const TPseudoRecordIndex* Index) {
+  // The group's place from the index: no object of the record view is read when the image
+  // holds the bytes already, and the group's own range need not be compared again when not.
+  bool differs = false;
+  if (Index != nullptr && DSMan != nullptr && !DA.empty())
+    if (const TPseudoRecordIndex::TEntry* entry = Index->Find(RecordType, RecordNo, GroupID))
+      if (TDSMemoryStream* file = gMirrorMemo != nullptr && gMirrorMemo->List == &List
+                                      ? gMirrorMemo->ImageFile(*DSMan)
+                                      : MirroredImageFile(*DSMan)) {
+        if (FileHoldsAlready(*file, entry->Start, entry->Mask, DA)) return;
+        differs = true;
+      }
   TDataStream* group = nullptr;
   if (gMirrorMemo && gMirrorMemo->List == &List) {
     group = gMirrorMemo->Find(static_cast<int32_t>(RecordType), static_cast<int32_t>(RecordNo),
@@ -262,7 +364,7 @@ void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DS
     group = record->GetDataStream(static_cast<int32_t>(GroupID));
   }
   if (group == nullptr || DA.empty() || DSMan == nullptr) return;
-  if (MirrorLeavesImageAsItIs(*DSMan, *group, DA)) return;
+  if (!differs && MirrorLeavesImageAsItIs(*DSMan, *group, DA)) return;
   // One buffer for every mirror: the write path mirrors each field of each item.
   static thread_local TDynArray bytes;
   bytes.assign(DA.begin(), DA.end());

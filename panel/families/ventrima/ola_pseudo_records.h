@@ -12,7 +12,9 @@
 #include "panel/data_stream_manager.h"
 #include "panel/eeprom_fields.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace panel::ventrima {
 
@@ -33,24 +35,75 @@ inline constexpr int32_t kRemotePattern16Start = 14564;
 // 86416 to 98303 in blocks 161 to 207; 0 for every other address.
 uint32_t GetOLABlockNumber(int64_t Address);
 
+// Where the groups of a record view built from the map table lie, as plain values: per
+// record type, per record number, each group's id, first byte and mask side by side. A
+// mirror finds its group's place here with one read of an array instead of through the
+// record type, record and group objects of the view (some 17,000 groups, one per field of
+// each item, each a separate object). It answers for the view as FillPseudoRecordStructure
+// last built it; whoever rebuilds or clears that view without it clears it too.
+class TPseudoRecordIndex {
+ public:
+  struct TEntry {
+    int32_t GroupID = -1;  // -1: a place no group took
+    uint32_t Start = 0;
+    uint8_t Mask = 0;
+  };
+
+  void Clear();
+  // The group's entry, or nullptr when the view was built without it.
+  const TEntry* Find(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID) const;
+
+  // Building, for FillPseudoRecordStructure: a record type with Counts[n] places for the
+  // groups of record n (its slot), then each group placed in its record's next free place.
+  size_t AddRecordType(uint32_t RecordType, const std::vector<uint32_t>& Counts);
+  void Place(size_t Slot, uint32_t RecordNo, const TEntry& Entry) {
+    TType& type = FTypes[Slot];
+    if (size_t{RecordNo} + 1 >= type.Offsets.size()) return;
+    uint32_t& free = type.Free[RecordNo];
+    if (free < type.Offsets[RecordNo + 1]) FEntries[free++] = Entry;
+  }
+  // The end of the build: what only placing needed is let go.
+  void Built();
+
+ private:
+  struct TType {
+    uint32_t RecordType = 0;
+    // Record n's places are FEntries[Offsets[n]] to FEntries[Offsets[n + 1]] (exclusive).
+    std::vector<uint32_t> Offsets;
+    // While building: record n's next free place.
+    std::vector<uint32_t> Free;
+  };
+  static constexpr uint32_t kDirectTypes = 256;
+  std::vector<TType> FTypes;
+  // Slot + 1 of the record types below kDirectTypes (0: none); the others are searched.
+  std::vector<uint16_t> FDirect;
+  std::vector<TEntry> FEntries;
+};
+
 // Rebuilds List from the rows of Table that carry a record tail, in table order (a group
 // already there is left as it is), adds remote pattern 16's group, and has DSMan compare
 // the file and device versions of the whole-image record over each new group (which sets
-// the Different flags). DSMan may be null: the structure is built without comparing.
-void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Table, TDataStreamManager* DSMan);
+// the Different flags). DSMan may be null: the structure is built without comparing. Index,
+// when given, is rebuilt with the place of every group made from the rows.
+void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Table, TDataStreamManager* DSMan,
+                               TPseudoRecordIndex* Index = nullptr);
 
 // Mirrors one written field item into the file version of the whole-image record, merged
 // under the group's mask. A missing record type or record is created empty and nothing is
-// written; a missing group, an empty DA or a null DSMan writes nothing.
+// written; a missing group, an empty DA or a null DSMan writes nothing. Index, when given,
+// must be the one the last build of List filled: a group it holds whose bytes the image has
+// already is answered from it alone.
 void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DSMan, uint32_t RecordType,
-                              uint32_t RecordNo, uint32_t GroupID, const TValuesArray& DA);
+                              uint32_t RecordNo, uint32_t GroupID, const TValuesArray& DA,
+                              const TPseudoRecordIndex* Index = nullptr);
 
 // While it lives, the mirrors into List (SetPseudoRecordDataBlock) find their record and
 // group through a memo of the record last written of each record type (the group then by
 // the record's table of group ids), instead of looking up the record type and record for
-// each field of each item. For a writer of a whole list: the record view is not rebuilt or
-// edited while it lives (the mirrors themselves only create records that are missing). One at
-// a time, on the main thread; a scope inside another leaves the outer one's memo in place.
+// each field of each item, and keep the whole-image record's file version once found. For a
+// writer of a whole list: the record view is not rebuilt or edited, nor the whole-image record
+// removed, while it lives (the mirrors themselves only create records that are missing). One
+// at a time, on the main thread; a scope inside another leaves the outer one's memo in place.
 class TPseudoRecordMirrors {
  public:
   explicit TPseudoRecordMirrors(TRecordTypeGroupList& List);

@@ -67,7 +67,7 @@ void TVentrimaPanel_OLA::WriteUserLabel(uint32_t UserNo, const TValuesArray& Byt
   static const TMapField* const block2 = ventrima::OLAMapTable().Field(kSecondLabelBlockMap);
   WriteMapItem(*EEpromManager(), block2, Bytes, static_cast<int32_t>(UserNo - kFirstLabelBlockUsers));
   ventrima::SetPseudoRecordDataBlock(*FOLA_PseudoRecordTypeList, DSMan(), fields::kUserLabel.RecordType, UserNo,
-                                     fields::kUserLabel.Group, Bytes);
+                                     fields::kUserLabel.Group, Bytes, &FOLA_PseudoRecordIndex);
 }
 
 void TVentrimaPanel_OLA::FillUserLabels() {

@@ -85,7 +85,7 @@ void TVentrimaPanel_OLA::WriteFieldAt(const TVentrimaField& Field, uint32_t Item
                static_cast<int32_t>(upper ? ItemNo - kBaseZones : ItemNo));
   if (Field.RecordType != 0)
     ventrima::SetPseudoRecordDataBlock(*FOLA_PseudoRecordTypeList, DSMan(), Field.RecordType, RecordNo, Field.Group,
-                                       Values);
+                                       Values, &FOLA_PseudoRecordIndex);
 }
 
 TOLAZone* TVentrimaPanel_OLA::OLAZone(uint32_t ZoneNo) const { return ventrima::As<TOLAZone>(KRNZone(ZoneNo)); }
@@ -241,6 +241,8 @@ void TVentrimaPanel_OLA::SetZoneBuzzerAlarmReported(uint32_t ZoneNo, bool Value)
 
 void TVentrimaPanel_OLA::SetZoneList(TZoneList* Value) {
   if (!Value) return;
+  // Every field of every zone is mirrored into the record view.
+  const ventrima::TPseudoRecordMirrors mirrors(*FOLA_PseudoRecordTypeList);
   for (int i = 0; i < Value->Count(); ++i) {
     TPanelZone* item = Value->GetItem(i);
     if (!item) continue;
@@ -251,6 +253,7 @@ void TVentrimaPanel_OLA::SetZoneList(TZoneList* Value) {
 }
 
 void TVentrimaPanel_OLA889_V270::SetZoneList(TZoneList* Value) {
+  const ventrima::TPseudoRecordMirrors mirrors(OLA_PseudoRecordTypeList());
   TVentrimaPanel_OLA889_V260::SetZoneList(Value);
   if (!Value) return;
   for (int i = 0; i < Value->Count(); ++i)
@@ -262,6 +265,7 @@ void TVentrimaPanel_OLA889_V270::SetZoneList(TZoneList* Value) {
 }
 
 void TVentrimaPanel_OLA889_V280::SetZoneList(TZoneList* Value) {
+  const ventrima::TPseudoRecordMirrors mirrors(OLA_PseudoRecordTypeList());
   TVentrimaPanel_OLA889_V270::SetZoneList(Value);
   if (!Value) return;
   for (int i = 0; i < Value->Count(); ++i)

@@ -87,7 +87,7 @@ class OlaRecordView : public ::testing::Test {
   void WriteAndMirror(const char* name, int32_t item, const TValuesArray& values, uint32_t recordType,
                       uint32_t recordNo, uint32_t groupID) {
     WriteMapItem(manager_, OLAMapTable(), name, values, item);
-    SetPseudoRecordDataBlock(list_, &dsm_, recordType, recordNo, groupID, values);
+    SetPseudoRecordDataBlock(list_, &dsm_, recordType, recordNo, groupID, values, mirrorIndex_);
   }
 
   Folder folder_;
@@ -96,6 +96,9 @@ class OlaRecordView : public ::testing::Test {
   TDataStreamManager dsm_{nullptr};
   TEEpromManager manager_{kOLAImageSize};
   TRecordTypeGroupList list_;
+  // The index the mirrors are given (none unless a test builds one).
+  TPseudoRecordIndex index_;
+  const TPseudoRecordIndex* mirrorIndex_ = nullptr;
   int different_ = 0;
 };
 
@@ -147,6 +150,68 @@ TEST_F(OlaRecordView, EveryTailedRowGivesItsGroupsWithTheirBlocks) {
   // A second build starts from scratch.
   FillPseudoRecordStructure(list_, OLAMapTable(), &dsm_);
   EXPECT_EQ(CountGroups(list_), 17335);
+}
+
+TEST_F(OlaRecordView, TheIndexPlacesEveryGroupOfTheRowsAsTheViewHoldsIt) {
+  // Built over a view that holds groups already: the index follows the new build only.
+  FillPseudoRecordStructure(list_, OLAMapTable(), &dsm_, &index_);
+  FillPseudoRecordStructure(list_, OLAMapTable(), &dsm_, &index_);
+  int placed = 0;
+  for (const auto& type : list_.List())
+    for (const auto& record : type->List())
+      for (const auto& group : record->List()) {
+        const auto rt = static_cast<uint32_t>(type->RecordType);
+        const auto rn = static_cast<uint32_t>(record->RecordNo);
+        const auto id = static_cast<uint32_t>(static_cast<int32_t>(group->GroupID));
+        const TPseudoRecordIndex::TEntry* entry = index_.Find(rt, rn, id);
+        // Remote pattern 16's group has no row: its mirrors go through the view.
+        if (rt == kRemotePatternRecordType && rn == kRemotePattern16RecordNo && id == kRemotePattern16GroupID) {
+          EXPECT_EQ(entry, nullptr);
+          continue;
+        }
+        ASSERT_NE(entry, nullptr) << rt << "/" << rn << "/" << id;
+        // Where a later row repeats a group id, the first row's place is the group's.
+        const TAddressRange* range = group->FindAddressRange();
+        ASSERT_NE(range, nullptr);
+        EXPECT_EQ(entry->Start, range->RangeStart) << rt << "/" << rn << "/" << id;
+        EXPECT_EQ(entry->Mask, range->BitsUsed) << rt << "/" << rn << "/" << id;
+        ++placed;
+      }
+  EXPECT_EQ(placed, 17334);
+  struct Missing {
+    uint32_t type, record, group;
+  };
+  const Missing missing[] = {{99, 7, 0}, {30, 1, 99}, {47, 2, 19}, {59, 1000, 0}, {30, 1, 0xFFFFFFFF}, {4352, 0, 0}};
+  for (const Missing& m : missing) EXPECT_EQ(index_.Find(m.type, m.record, m.group), nullptr) << m.type << "/" << m.record;
+  index_.Clear();
+  EXPECT_EQ(index_.Find(30, 1, 0), nullptr);
+}
+
+TEST_F(OlaRecordView, MirrorsThroughTheIndexWriteWhatDiffersAndLeaveWhatTheImageHolds) {
+  FillPseudoRecordStructure(list_, OLAMapTable(), &dsm_, &index_);
+  mirrorIndex_ = &index_;
+  // Bytes the image holds already under the mask: nothing changes.
+  const TValuesArray same{static_cast<uint8_t>(DefaultByte(504) | 0x0F)};
+  WriteAndMirror("Map_KRN_OLA_Zone_Definitions", 5, TValuesArray{DefaultByte(504)}, 30, 5, 2);
+  SetPseudoRecordDataBlock(list_, &dsm_, 30, 5, 2, same, &index_);  // the low nibble is not the group's
+  EXPECT_TRUE(Version(TDataType::dtFile) == image_);
+  EXPECT_EQ(different_, 0);
+  // Bytes that differ reach the record as without the index.
+  const TValuesArray serial{0xDE, 0xAD, 0xBE, 0xEF};
+  WriteAndMirror("Map_KRN_OLA_Zone_SerialNo", 3, serial, 30, 3, 0);
+  const TValuesArray definition{0x90};
+  WriteAndMirror("Map_KRN_OLA_Zone_Definitions", 5, definition, 30, 5, 2);
+  const TValuesArray pattern{0x11, 0x22, 0x33, 0x44};
+  WriteAndMirror("Map_KRN_OLA_Remote_Control_Pattern", 16, pattern, kRemotePatternRecordType,
+                 kRemotePattern16RecordNo, kRemotePattern16GroupID);
+  const TDynArray file = Version(TDataType::dtFile);
+  EXPECT_TRUE(file == manager_.EEpromFile().Bytes());
+  EXPECT_EQ(file[504], 0x90 | (DefaultByte(504) & 0x0F));
+  EXPECT_EQ(file[14564], 0x11);
+  TDataStream* group = FindPseudoRecordGroup(list_, 30, 5, 2);
+  ASSERT_NE(group, nullptr);
+  EXPECT_TRUE(group->EepromData()->EepromAreDifferent);
+  EXPECT_GT(different_, 0);
 }
 
 TEST(OlaBlocks, TwoRegionsOfBlocks) {
