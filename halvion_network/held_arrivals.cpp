@@ -6,6 +6,25 @@
 
 namespace halvion_network {
 
+namespace {
+
+// A node kept from before, or an empty one.
+template <typename Node>
+Node TakeKept(std::vector<Node>& kept) {
+  if (kept.empty()) return Node{};
+  Node node = std::move(kept.back());
+  kept.pop_back();
+  return node;
+}
+
+// Keeps the node for the next one unless enough are kept (then it is freed).
+template <typename Node>
+void Keep(std::vector<Node>& kept, Node node, size_t most) {
+  if (node && kept.size() < most) kept.push_back(std::move(node));
+}
+
+}  // namespace
+
 bool HeldArrivals::WouldKeep(uint32_t sender) const {
   return entries_.size() < limit_ || MakesRoom(sender).has_value();
 }
@@ -29,8 +48,26 @@ HeldArrivals::Result HeldArrivals::Store(uint32_t number, uint32_t sender, Bytes
     victim = *bySender_.at(*busiest).rbegin();
   }
   const Id id = nextId_++;
-  entries_.emplace(id, Entry{number, sender, std::move(bytes)});
-  byNumber_[number].push_back(id);
+  if (auto node = TakeKept(keptEntries_)) {
+    node.key() = id;
+    node.mapped().number = number;
+    node.mapped().sender = sender;
+    node.mapped().bytes = std::move(bytes);
+    entries_.insert(std::move(node));
+  } else {
+    entries_.emplace(id, Entry{number, sender, std::move(bytes)});
+  }
+  auto numbered = byNumber_.find(number);
+  if (numbered == byNumber_.end()) {
+    if (auto node = TakeKept(keptNumbers_)) {
+      node.key() = number;
+      node.mapped().clear();
+      numbered = byNumber_.insert(std::move(node)).position;
+    } else {
+      numbered = byNumber_.emplace(number, std::vector<Id>{}).first;
+    }
+  }
+  numbered->second.push_back(id);
   AddToSender(sender, id);
   if (!announce()) {
     Remove(id);
@@ -64,6 +101,19 @@ HeldArrivals::Bytes HeldArrivals::Take(uint32_t number) {
   return bytes;
 }
 
+void HeldArrivals::Drop(uint32_t number) {
+  auto it = byNumber_.find(number);
+  if (it != byNumber_.end()) Remove(it->second.front());
+}
+
+HeldArrivals::Bytes HeldArrivals::SpareBytes() {
+  if (keptBuffers_.empty()) return {};
+  Bytes bytes = std::move(keptBuffers_.back());
+  keptBuffers_.pop_back();
+  bytes.clear();
+  return bytes;
+}
+
 size_t HeldArrivals::CountOf(uint32_t sender) const {
   auto it = bySender_.find(sender);
   return it == bySender_.end() ? 0 : it->second.size();
@@ -83,26 +133,55 @@ void HeldArrivals::Remove(Id id) {
   if (numbered != byNumber_.end()) {
     std::vector<Id>& ids = numbered->second;
     ids.erase(std::find(ids.begin(), ids.end(), id));
-    if (ids.empty()) byNumber_.erase(numbered);
+    if (ids.empty()) Keep(keptNumbers_, byNumber_.extract(numbered), kKeptNodes);
   }
   RemoveFromSender(entry->second.sender, id);
-  entries_.erase(entry);
+  auto node = entries_.extract(entry);
+  Bytes& bytes = node.mapped().bytes;
+  if (bytes.capacity() > 0 && bytes.capacity() <= kKeptBufferRoom && keptBuffers_.size() < kKeptNodes)
+    keptBuffers_.push_back(std::move(bytes));
+  bytes = Bytes{};  // a kept node holds no buffer
+  Keep(keptEntries_, std::move(node), kKeptNodes);
 }
 
 void HeldArrivals::AddToSender(uint32_t sender, Id id) {
-  std::set<Id>& ids = bySender_[sender];
-  if (!ids.empty()) senderLoad_.erase({ids.size(), sender});
-  ids.insert(id);
-  senderLoad_.insert({ids.size(), sender});
+  auto it = bySender_.find(sender);
+  if (it == bySender_.end()) {
+    if (auto node = TakeKept(keptSenders_)) {
+      node.key() = sender;
+      it = bySender_.insert(std::move(node)).position;
+    } else {
+      it = bySender_.emplace(sender, std::set<Id>{}).first;
+    }
+  }
+  std::set<Id>& ids = it->second;
+  if (auto node = TakeKept(keptIds_)) {
+    node.value() = id;
+    ids.insert(std::move(node));
+  } else {
+    ids.insert(id);
+  }
+  // The sender's load: its node moved to the new count, or a new one for a new sender.
+  auto load = ids.size() > 1 ? senderLoad_.extract({ids.size() - 1, sender}) : TakeKept(keptLoads_);
+  if (load) {
+    load.value() = {ids.size(), sender};
+    senderLoad_.insert(std::move(load));
+  } else {
+    senderLoad_.insert({ids.size(), sender});
+  }
 }
 
 void HeldArrivals::RemoveFromSender(uint32_t sender, Id id) {
   auto it = bySender_.find(sender);
   if (it == bySender_.end()) return;
-  senderLoad_.erase({it->second.size(), sender});
-  it->second.erase(id);
+  auto load = senderLoad_.extract({it->second.size(), sender});
+  Keep(keptIds_, it->second.extract(id), kKeptNodes);
   if (it->second.empty()) {
-    bySender_.erase(it);
+    Keep(keptLoads_, std::move(load), kKeptNodes);
+    Keep(keptSenders_, bySender_.extract(it), kKeptNodes);
+  } else if (load) {
+    load.value() = {it->second.size(), sender};
+    senderLoad_.insert(std::move(load));
   } else {
     senderLoad_.insert({it->second.size(), sender});
   }

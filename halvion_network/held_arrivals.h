@@ -12,6 +12,12 @@
 // notices) share the key 0.
 //
 // No I/O and no lock: the manager calls it under its own lock.
+//
+// One thread stores (the channel's) and another takes (the owner's): a block allocated by
+// one and freed by the other costs both threads the allocator's cross-thread path, under the
+// manager's lock. So the nodes of the lists and the message buffers of taken messages are
+// kept for the next messages (a few of each), and in the steady state a message held and
+// taken neither allocates nor frees.
 #pragma once
 
 #include <cstddef>
@@ -58,6 +64,11 @@ class HeldArrivals {
   // (empty when there is none).
   const Bytes* Peek(uint32_t number) const;
   Bytes Take(uint32_t number);
+  // Removes the oldest message held under `number` (nothing when there is none), keeping
+  // its buffer for SpareBytes.
+  void Drop(uint32_t number);
+  // An empty buffer, with the room of one of a message taken before when one is kept.
+  Bytes SpareBytes();
 
   size_t Count() const { return entries_.size(); }
   size_t CountOf(uint32_t sender) const;
@@ -74,6 +85,10 @@ class HeldArrivals {
     Bytes bytes;
   };
   using Id = uint64_t;
+  // How many of each kind of node, and of buffers, are kept; a buffer is kept only up to
+  // the usual message's room, so that a large one (a batch) does not stay.
+  static constexpr size_t kKeptNodes = 16;
+  static constexpr size_t kKeptBufferRoom = 4096;
 
   // The address whose newest message makes room for one from `sender`; none when the bound
   // has room or `sender` holds its share.
@@ -91,6 +106,14 @@ class HeldArrivals {
   std::map<uint32_t, std::vector<Id>> byNumber_;
   std::unordered_map<uint32_t, std::set<Id>> bySender_;  // newest last
   std::set<std::pair<size_t, uint32_t>> senderLoad_;     // (held, sender); most last
+
+  // Kept for the next messages (the bySender_ nodes keep empty sets).
+  std::vector<decltype(entries_)::node_type> keptEntries_;
+  std::vector<decltype(byNumber_)::node_type> keptNumbers_;
+  std::vector<decltype(bySender_)::node_type> keptSenders_;
+  std::vector<std::set<Id>::node_type> keptIds_;
+  std::vector<decltype(senderLoad_)::node_type> keptLoads_;
+  std::vector<Bytes> keptBuffers_;
 };
 
 }  // namespace halvion_network

@@ -93,7 +93,29 @@ int32_t Manager::StoreAndNotify(std::shared_ptr<HeldCompleted> held, uint32_t ms
   std::lock_guard lock(mutex_);
   if (!open_) return E_HN_INVALID_SESSION;
   if (completedCount_ >= kMaxHeldCompleted) return E_HN_BUFFER_OVERFLOW;
-  const auto kept = completed_.emplace(msgNumber, std::move(held));
+  return KeepAndNotify(completed_.emplace(msgNumber, std::move(held)), msgNumber);
+}
+
+int32_t Manager::StoreStreamed(uint32_t msgNumber, const uint8_t* data, uint32_t size) {
+  std::lock_guard lock(mutex_);
+  if (!open_) return E_HN_INVALID_SESSION;
+  if (completedCount_ >= kMaxHeldCompleted) return E_HN_BUFFER_OVERFLOW;
+  if (keptCompleted_.empty()) {
+    auto held = std::make_shared<HeldCompleted>();
+    held->bytes.assign(data, data + size);
+    held->streamed = true;
+    return KeepAndNotify(completed_.emplace(msgNumber, std::move(held)), msgNumber);
+  }
+  // A node with its held message kept from one taken before: the stream is copied into its
+  // room, and nothing is allocated here or freed by the owner's thread.
+  HeldByNumber::node_type node = std::move(keptCompleted_.back());
+  keptCompleted_.pop_back();
+  node.key() = msgNumber;
+  node.mapped()->bytes.assign(data, data + size);
+  return KeepAndNotify(completed_.insert(std::move(node)), msgNumber);
+}
+
+int32_t Manager::KeepAndNotify(HeldByNumber::iterator kept, uint32_t msgNumber) {
   if (!PostToOwner(WM_HN_MANAGER_MSG_COMPLETED, static_cast<intptr_t>(msgNumber))) {
     completed_.erase(kept);
     return E_HN_FAIL;
@@ -103,10 +125,7 @@ int32_t Manager::StoreAndNotify(std::shared_ptr<HeldCompleted> held, uint32_t ms
 }
 
 int32_t Manager::StoreCompleted(uint32_t msgNumber, const uint8_t* data, uint32_t size) {
-  auto held = std::make_shared<HeldCompleted>();
-  held->bytes.assign(data, data + size);
-  held->streamed = true;
-  return StoreAndNotify(std::move(held), msgNumber);
+  return StoreStreamed(msgNumber, data, size);
 }
 
 Manager::HeldByNumber::iterator Manager::FirstCompleted(uint32_t msgNumber) {
@@ -125,6 +144,18 @@ int32_t Manager::TakeCompleted(uint32_t msgNumber, hn_stream& stream) {
       if (it == completed_.end()) {
         stream.size = 0;
         return E_HN_MESSAGE_NOT_FOUND;
+      }
+      // A stream of the usual size, written when it completed, is copied here and its node
+      // kept for the next completion (nobody else holds the message then).
+      HeldCompleted& held = *it->second;
+      if (held.streamed && held.bytes.size() <= kCopiedUnderLock && it->second.use_count() == 1) {
+        // A stream too small leaves the message held for a call with a larger one.
+        const int32_t status = CopyToStream(held.bytes, stream);
+        if (status != HN_OK) return status;
+        HeldByNumber::node_type node = completed_.extract(it);
+        --completedCount_;
+        if (keptCompleted_.size() < kKeptCompleted) keptCompleted_.push_back(std::move(node));
+        return status;
       }
       first = it->second;
     }
@@ -154,10 +185,15 @@ int32_t Manager::TakeCompleted(uint32_t msgNumber, hn_stream& stream) {
   }
 }
 
-HeldArrivals::Result Manager::StoreArrival(uint32_t msgNumber, uint32_t sender, Bytes bytes) {
+HeldArrivals::Result Manager::StoreArrival(uint32_t msgNumber, uint32_t sender,
+                                           const uint8_t* data, uint32_t size) {
   std::lock_guard lock(mutex_);
   if (!open_) return {HeldArrivals::Stored::kNotAnnounced, 0, 0};
   events_.SetSharing(gArrivalSharing);
+  // Copied into the room of a message taken before: a stream of the usual size is a short
+  // copy, and the buffer is neither allocated here nor freed by the owner's thread.
+  Bytes bytes = events_.SpareBytes();
+  bytes.assign(data, data + size);
   return events_.Store(msgNumber, sender, std::move(bytes), [&] {
     return PostToOwner(WM_HN_MANAGER_EVENT, static_cast<intptr_t>(msgNumber));
   });
@@ -170,7 +206,7 @@ bool Manager::WouldKeep(uint32_t sender) {
 }
 
 int32_t Manager::StoreEvent(uint32_t msgNumber, const uint8_t* data, uint32_t size) {
-  switch (StoreArrival(msgNumber, 0, Bytes(data, data + size)).stored) {
+  switch (StoreArrival(msgNumber, 0, data, size).stored) {
     case HeldArrivals::Stored::kKept:
     case HeldArrivals::Stored::kKeptDroppingOther:
       return HN_OK;
@@ -194,23 +230,30 @@ int32_t Manager::TakeEvent(uint32_t msgNumber, hn_stream& stream) {
     }
     // A stream too small leaves the message held for a call with a larger one.
     if (held->size() > stream.capacity) return CopyToStream(*held, stream);
+    // A message of the usual size is copied here, and its buffer kept for the next arrival;
+    // a large one is copied and freed outside the lock, which the channel's thread takes for
+    // every arrival.
+    if (held->size() <= kCopiedUnderLock) {
+      const int32_t status = CopyToStream(*held, stream);
+      events_.Drop(msgNumber);
+      return status;
+    }
     taken = events_.Take(msgNumber);
   }
-  // Copied into the caller's stream and freed outside the lock, which the channel's thread
-  // takes for every arrival.
   return CopyToStream(taken, stream);
 }
 
 void Manager::Completed(std::unique_ptr<netmsg::TNXCustomMessage> message) {
   const uint32_t number = message->MsgNumber;
-  auto held = std::make_shared<HeldCompleted>();
+  int32_t status = HN_OK;
   if (StreamedAtOnce(*message)) {
-    held->bytes = EncodeMessage(*message);
-    held->streamed = true;
+    const EncodedMessage encoded(*message);
+    status = StoreStreamed(number, encoded.data(), encoded.size());
   } else {
+    auto held = std::make_shared<HeldCompleted>();
     held->message = std::move(message);
+    status = StoreAndNotify(std::move(held), number);
   }
-  const int32_t status = StoreAndNotify(std::move(held), number);
   if (status == E_HN_BUFFER_OVERFLOW) {
     const std::string line = "Completed message " + std::to_string(number) +
                              " dropped: too many completed messages not taken";
@@ -220,8 +263,9 @@ void Manager::Completed(std::unique_ptr<netmsg::TNXCustomMessage> message) {
 
 ArrivalResult Manager::Arrived(std::unique_ptr<netmsg::TNXCustomMessage> message, uint32_t sender) {
   // Dropped messages are counted and logged by the channel, once a second.
+  const EncodedMessage encoded(*message);
   const HeldArrivals::Result result =
-      StoreArrival(message->MsgNumber, sender, EncodeMessage(*message));
+      StoreArrival(message->MsgNumber, sender, encoded.data(), encoded.size());
   ArrivalResult arrival;
   arrival.dropped = result.stored == HeldArrivals::Stored::kNotKept;
   arrival.droppedOther = result.stored == HeldArrivals::Stored::kKeptDroppingOther;
@@ -257,6 +301,7 @@ void Manager::Close() {
     engine.swap(engine_);
     pending.swap(pending_);
     completed.swap(completed_);
+    keptCompleted_.clear();
     events_.Clear();
     completedCount_ = 0;
   }

@@ -27,6 +27,8 @@ class Manager : public ChannelSink {
   static constexpr size_t kMaxHeldArrivals = 1024;
   // At most this many completed messages wait to be taken.
   static constexpr size_t kMaxHeldCompleted = 4096;
+  // An arrival up to this size is copied into the taker's stream under the lock.
+  static constexpr size_t kCopiedUnderLock = 4096;
 
   Manager(uint32_t id, platform::ThreadId owner) : id_(id), owner_(owner) {}
   ~Manager() override;
@@ -87,9 +89,15 @@ class Manager : public ChannelSink {
 
   static bool StreamedAtOnce(const netmsg::TNXCustomMessage& message);
   int32_t StoreAndNotify(std::shared_ptr<HeldCompleted> held, uint32_t msgNumber);
+  // A completed message's stream, copied into a node kept from before when there is one.
+  int32_t StoreStreamed(uint32_t msgNumber, const uint8_t* data, uint32_t size);
+  // Tells the owner of the message just kept (with mutex_ held); takes it out again when
+  // the owner cannot be told.
+  int32_t KeepAndNotify(HeldByNumber::iterator kept, uint32_t msgNumber);
   // The first completed message of that number still held, or end (with mutex_ held).
   HeldByNumber::iterator FirstCompleted(uint32_t msgNumber);
-  HeldArrivals::Result StoreArrival(uint32_t msgNumber, uint32_t sender, Bytes bytes);
+  HeldArrivals::Result StoreArrival(uint32_t msgNumber, uint32_t sender, const uint8_t* data,
+                                    uint32_t size);
   bool PostToOwner(uint32_t message, intptr_t lParam);
 
   const uint32_t id_;
@@ -105,6 +113,11 @@ class Manager : public ChannelSink {
   std::deque<Bytes> pending_;
   HeldByNumber completed_;
   size_t completedCount_ = 0;
+  // Nodes of streamed completions taken, each with its held message and the room of its
+  // stream, kept for the next ones: the channel's thread stores them and the owner's thread
+  // takes them, and a block allocated by one and freed by the other costs both.
+  static constexpr size_t kKeptCompleted = 16;
+  std::vector<HeldByNumber::node_type> keptCompleted_;
   HeldArrivals events_{kMaxHeldArrivals};
 };
 

@@ -39,25 +39,15 @@ class ThreadRoom {
 
 thread_local ThreadRoom gRoom;
 
-// This thread's room for one stream, or a stream of its own while the room is in use.
-class RoomStream {
- public:
-  RoomStream() : room_(gRoom.Take()) {
-    if (room_ == nullptr) own_.SetCapacity(1024);
-  }
-  ~RoomStream() {
-    if (room_ != nullptr) gRoom.Give();
-  }
-  RoomStream(const RoomStream&) = delete;
-  RoomStream& operator=(const RoomStream&) = delete;
-  netmsg::TNXMemoryStream& get() { return room_ != nullptr ? *room_ : own_; }
-
- private:
-  netmsg::TNXMemoryStream* room_;
-  netmsg::TNXMemoryStream own_;
-};
-
 }  // namespace
+
+RoomStream::RoomStream() : room_(gRoom.Take()) {
+  if (room_ == nullptr) own_.SetCapacity(1024);
+}
+
+RoomStream::~RoomStream() {
+  if (room_ != nullptr) gRoom.Give();
+}
 
 std::unique_ptr<netmsg::TNXCustomMessage> DecodeMessage(const uint8_t* data, uint32_t size) {
   try {
@@ -74,11 +64,18 @@ std::unique_ptr<netmsg::TNXCustomMessage> DecodeMessage(const uint8_t* data, uin
 }
 
 Bytes EncodeMessage(netmsg::TNXCustomMessage& message) {
-  RoomStream room;
-  netmsg::TNXMemoryStream& stream = room.get();
-  if (netmsg::MessageToStream(&message, &stream) != 0) return {};
-  return stream.Bytes();
+  const EncodedMessage encoded(message);
+  return Bytes(encoded.data(), encoded.data() + encoded.size());
 }
+
+EncodedMessage::EncodedMessage(netmsg::TNXCustomMessage& message) {
+  netmsg::TNXMemoryStream& stream = room_.get();
+  if (netmsg::MessageToStream(&message, &stream) != 0) return;
+  data_ = stream.Memory();
+  size_ = static_cast<uint32_t>(stream.Size());
+}
+
+EncodedMessage::~EncodedMessage() = default;
 
 uint32_t NextArrivalNumber() {
   constexpr uint32_t kFirst = 0x40000001u;

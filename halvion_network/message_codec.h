@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "netmsg/custom_message.h"
+#include "netmsg/memory_stream.h"
 
 namespace halvion_network {
 
@@ -16,6 +17,40 @@ using Bytes = std::vector<uint8_t>;
 std::unique_ptr<netmsg::TNXCustomMessage> DecodeMessage(const uint8_t* data, uint32_t size);
 // The message's stream. Throws what the stream writer throws (only on exhausted memory).
 Bytes EncodeMessage(netmsg::TNXCustomMessage& message);
+
+// This thread's room for one stream (kept from one message to the next, so that a thread
+// reading or writing message after message does not allocate one for each), or a stream of
+// its own while the room is in use.
+class RoomStream {
+ public:
+  RoomStream();
+  ~RoomStream();
+  RoomStream(const RoomStream&) = delete;
+  RoomStream& operator=(const RoomStream&) = delete;
+  netmsg::TNXMemoryStream& get() { return room_ != nullptr ? *room_ : own_; }
+
+ private:
+  netmsg::TNXMemoryStream* room_;
+  netmsg::TNXMemoryStream own_;
+};
+
+// The message's stream (as EncodeMessage) written into this thread's room and kept there
+// while the object lives, so that it is copied where it is kept without a buffer of its own
+// first; empty when the stream could not be written.
+class EncodedMessage {
+ public:
+  explicit EncodedMessage(netmsg::TNXCustomMessage& message);
+  ~EncodedMessage();
+  EncodedMessage(const EncodedMessage&) = delete;
+  EncodedMessage& operator=(const EncodedMessage&) = delete;
+  const uint8_t* data() const { return data_; }
+  uint32_t size() const { return size_; }
+
+ private:
+  RoomStream room_;
+  const uint8_t* data_ = nullptr;
+  uint32_t size_ = 0;
+};
 
 // The number under which the library hands out the next unsolicited message. Numbers run
 // from 0x40000001 to 0x7FFFFFFF and then wrap, so they stay apart from the numbers a host

@@ -21,49 +21,92 @@ HeldArrivals::Result Store(HeldArrivals& held, uint32_t number, uint32_t sender)
   return held.Store(number, sender, {static_cast<uint8_t>(number)}, [] { return true; });
 }
 
-TEST(HeldArrivals, AFullBoundMakesRoomForAddressesBelowTheirShare) {
-  HeldArrivals held(8);
-  for (uint32_t n = 1; n <= 8; ++n) EXPECT_EQ(Store(held, n, kFlooder).stored, Stored::kKept);
+// Messages of several addresses held and all taken again, in an order of their own, so that
+// what comes next goes into the places those left.
+void WearIn(HeldArrivals& held) {
+  const uint32_t senders[] = {kPanel, 0x7F000009, kFlooder, kOtherPanel, 0x7F00000A};
+  for (uint32_t n = 1000; n < 1040; ++n) Store(held, n, senders[n % 5]);
+  for (uint32_t n = 1000; n < 1040; n += 2) held.Drop(n);
+  for (uint32_t n = 1039; n > 1000; n -= 2) held.Take(n);
+  ASSERT_EQ(held.Count(), 0u);
+}
 
-  // One step at a time: who sends, what becomes of it, and what is held afterwards.
-  struct Step {
-    uint32_t number;
-    uint32_t sender;
-    Stored stored;
-    uint32_t droppedNumber;  // kKeptDroppingOther: the newest of the address holding most
-    size_t flooder, panel, other;
-  };
-  const Step steps[] = {
-      {9, kFlooder, Stored::kNotKept, 0, 8, 0, 0},           // holds its share (all): not kept
-      {10, kPanel, Stored::kKeptDroppingOther, 8, 7, 1, 0},  // takes the flooder's newest
-      {11, kPanel, Stored::kKeptDroppingOther, 7, 6, 2, 0},
-      {12, kOtherPanel, Stored::kKeptDroppingOther, 6, 5, 2, 1},
-      {13, kPanel, Stored::kKeptDroppingOther, 5, 4, 3, 1},
-      {14, kPanel, Stored::kNotKept, 0, 4, 3, 1},  // 3 of 8 with 3 addresses: its share
-      {15, kOtherPanel, Stored::kKeptDroppingOther, 4, 3, 3, 2},
-      {16, kFlooder, Stored::kNotKept, 0, 3, 3, 2},  // addresses at their share keep their places
-      {17, kOtherPanel, Stored::kKeptDroppingOther, 3, 2, 3, 3},
-      {18, kOtherPanel, Stored::kNotKept, 0, 2, 3, 3},
-  };
-  for (const Step& s : steps) {
-    const auto result = Store(held, s.number, s.sender);
-    EXPECT_EQ(result.stored, s.stored) << s.number;
-    if (s.stored == Stored::kKeptDroppingOther) {
-      EXPECT_EQ(result.droppedNumber, s.droppedNumber) << s.number;
+TEST(HeldArrivals, AFullBoundMakesRoomForAddressesBelowTheirShare) {
+  for (const bool wornIn : {false, true}) {
+    SCOPED_TRACE(wornIn ? "after other messages came and went" : "fresh");
+    HeldArrivals held(8);
+    if (wornIn) WearIn(held);
+    for (uint32_t n = 1; n <= 8; ++n) EXPECT_EQ(Store(held, n, kFlooder).stored, Stored::kKept);
+
+    // One step at a time: who sends, what becomes of it, and what is held afterwards.
+    struct Step {
+      uint32_t number;
+      uint32_t sender;
+      Stored stored;
+      uint32_t droppedNumber;  // kKeptDroppingOther: the newest of the address holding most
+      size_t flooder, panel, other;
+    };
+    const Step steps[] = {
+        {9, kFlooder, Stored::kNotKept, 0, 8, 0, 0},           // holds its share (all): not kept
+        {10, kPanel, Stored::kKeptDroppingOther, 8, 7, 1, 0},  // takes the flooder's newest
+        {11, kPanel, Stored::kKeptDroppingOther, 7, 6, 2, 0},
+        {12, kOtherPanel, Stored::kKeptDroppingOther, 6, 5, 2, 1},
+        {13, kPanel, Stored::kKeptDroppingOther, 5, 4, 3, 1},
+        {14, kPanel, Stored::kNotKept, 0, 4, 3, 1},  // 3 of 8 with 3 addresses: its share
+        {15, kOtherPanel, Stored::kKeptDroppingOther, 4, 3, 3, 2},
+        {16, kFlooder, Stored::kNotKept, 0, 3, 3, 2},  // addresses at their share keep their places
+        {17, kOtherPanel, Stored::kKeptDroppingOther, 3, 2, 3, 3},
+        {18, kOtherPanel, Stored::kNotKept, 0, 2, 3, 3},
+    };
+    for (const Step& s : steps) {
+      const auto result = Store(held, s.number, s.sender);
+      EXPECT_EQ(result.stored, s.stored) << s.number;
+      if (s.stored == Stored::kKeptDroppingOther) {
+        EXPECT_EQ(result.droppedNumber, s.droppedNumber) << s.number;
+      }
+      EXPECT_EQ(held.Count(), 8u) << s.number;
+      EXPECT_EQ(held.CountOf(kFlooder), s.flooder) << s.number;
+      EXPECT_EQ(held.CountOf(kPanel), s.panel) << s.number;
+      EXPECT_EQ(held.CountOf(kOtherPanel), s.other) << s.number;
     }
-    EXPECT_EQ(held.Count(), 8u) << s.number;
-    EXPECT_EQ(held.CountOf(kFlooder), s.flooder) << s.number;
-    EXPECT_EQ(held.CountOf(kPanel), s.panel) << s.number;
-    EXPECT_EQ(held.CountOf(kOtherPanel), s.other) << s.number;
+    // What was dropped is gone; what was kept is there, its bytes as given.
+    for (uint32_t gone : {3u, 8u, 14u}) EXPECT_EQ(held.Peek(gone), nullptr) << gone;
+    ASSERT_NE(held.Peek(1), nullptr);
+    ASSERT_NE(held.Peek(17), nullptr);
+    EXPECT_EQ(*held.Peek(17), std::vector<uint8_t>{17});
+    // WouldKeep says beforehand what Store does.
+    EXPECT_FALSE(held.WouldKeep(kOtherPanel));
+    EXPECT_TRUE(held.WouldKeep(0x7F000009));
   }
-  // What was dropped is gone; what was kept is there, its bytes as given.
-  for (uint32_t gone : {3u, 8u, 14u}) EXPECT_EQ(held.Peek(gone), nullptr) << gone;
-  ASSERT_NE(held.Peek(1), nullptr);
-  ASSERT_NE(held.Peek(17), nullptr);
-  EXPECT_EQ(*held.Peek(17), std::vector<uint8_t>{17});
-  // WouldKeep says beforehand what Store does.
-  EXPECT_FALSE(held.WouldKeep(kOtherPanel));
-  EXPECT_TRUE(held.WouldKeep(0x7F000009));
+}
+
+// The buffer of a message taken goes to the next one (SpareBytes), unless it is larger than
+// the usual message's room; a few are kept, not more.
+TEST(HeldArrivals, ATakenMessagesBufferIsKeptForTheNextUpToTheUsualRoom) {
+  HeldArrivals held(64);
+  EXPECT_EQ(held.SpareBytes().capacity(), 0u);  // none taken yet
+  struct Case {
+    size_t size;
+    bool kept;
+  };
+  for (const Case c : {Case{1, true}, Case{200, true}, Case{4096, true}, Case{4097, false},
+                       Case{1 << 20, false}}) {
+    SCOPED_TRACE(c.size);
+    held.Store(1, kPanel, std::vector<uint8_t>(c.size, 0x5A), [] { return true; });
+    held.Drop(1);
+    EXPECT_EQ(held.Peek(1), nullptr);
+    const std::vector<uint8_t> spare = held.SpareBytes();
+    EXPECT_TRUE(spare.empty());
+    EXPECT_EQ(spare.capacity() >= c.size, c.kept);
+    EXPECT_EQ(held.SpareBytes().capacity(), 0u);  // one taken, one kept
+  }
+  for (uint32_t n = 1; n <= 40; ++n)
+    held.Store(n, kPanel, std::vector<uint8_t>(100, 1), [] { return true; });
+  for (uint32_t n = 1; n <= 40; ++n) held.Drop(n);
+  size_t kept = 0;
+  while (held.SpareBytes().capacity() > 0) ++kept;
+  EXPECT_GT(kept, 0u);
+  EXPECT_LT(kept, 40u);
 }
 
 TEST(HeldArrivals, ATakenMessageMakesRoomAndSeveralUnderOneNumberGoOldestFirst) {
