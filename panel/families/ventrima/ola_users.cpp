@@ -197,6 +197,7 @@ void TVentrimaPanel_OLA::SetUserList(TUserlist* Value) {
       SetUserRemotePattern(1, static_cast<int32_t>(master->RemoteControlPatternID()));
       SetUserRemoteSerialNo(1, master->RemoteSerialNo(), true);
     } else if (auto* user = ventrima::As<TOLAUser>(source); user && user->UserNo() > 1) {
+      const TUserHeld held(*this, user->UserNo());
       SetUserRemotePattern(user->UserNo(), static_cast<int32_t>(user->RemoteControlPatternID()));
       SetUserRemoteSerialNo(user->UserNo(), user->RemoteSerialNo(), true);
     }

@@ -771,6 +771,22 @@ class TVentrimaPanel_VU : public TAccessPanel {
   TPanelUser* MatchingAnyUser(uint32_t UserNo) const;
   // The user at list position UserNo (1 to the count), of any class, or nullptr.
   TPanelUser* UserAt(uint32_t UserNo) const;
+  // While a list writer writes one user's fields, UserAt and MatchingUser answer for that user
+  // from what they found once, instead of each of the dozen field writers asking the list and
+  // proving the class again. The writers neither add, remove nor renumber users meanwhile.
+  class TUserHeld {
+   public:
+    TUserHeld(TVentrimaPanel_VU& Panel, uint32_t UserNo);
+    ~TUserHeld();
+    TUserHeld(const TUserHeld&) = delete;
+    TUserHeld& operator=(const TUserHeld&) = delete;
+
+   private:
+    TVentrimaPanel_VU& FPanel;
+    uint32_t FOuterNo;
+    TPanelUser* FOuterUser;
+    TKRNUser* FOuterMatching;
+  };
   // Item n of Field (Bytes long) for every user position n, handed to Use with the number.
   void ReadUserField(const TVentrimaField& Field, size_t Bytes,
                      const std::function<void(uint32_t, const TValuesArray&)>& Use);
@@ -854,6 +870,10 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // While SetHolidayList refills the emptied holiday list: its entries by day and month
   // (day * 16 + month), the first of each, as SetAccessHoliday's walk of the list finds it.
   std::unordered_map<uint32_t, TPanelHoliday*>* FHolidaysByDay = nullptr;
+  // The user a TUserHeld holds (number 0: none), as UserAt and MatchingUser find it.
+  uint32_t FHeldUserNo = 0;
+  TPanelUser* FHeldUser = nullptr;
+  TKRNUser* FHeldMatching = nullptr;
 };
 
 }  // namespace panel

@@ -82,14 +82,33 @@ TKRNSystemMaster* TVentrimaPanel_VU::AsPanelMaster(TPanelUser* User) const {
 }
 
 TPanelUser* TVentrimaPanel_VU::UserAt(uint32_t UserNo) const {
+  if (UserNo == FHeldUserNo && UserNo != 0) return FHeldUser;
   if (!FUserList || UserNo == 0 || UserNo > static_cast<uint32_t>(FUserList->Count())) return nullptr;
   return FUserList->GetItem(static_cast<int>(UserNo - 1));
 }
 
 TKRNUser* TVentrimaPanel_VU::MatchingUser(uint32_t UserNo) const {
   if (UserNo <= 1) return nullptr;
+  if (UserNo == FHeldUserNo) return FHeldMatching;
   TKRNUser* user = AsPanelUser(UserAt(UserNo));
   return user && user->UserNo() == UserNo ? user : nullptr;
+}
+
+TVentrimaPanel_VU::TUserHeld::TUserHeld(TVentrimaPanel_VU& Panel, uint32_t UserNo)
+    : FPanel(Panel), FOuterNo(Panel.FHeldUserNo), FOuterUser(Panel.FHeldUser), FOuterMatching(Panel.FHeldMatching) {
+  // Found the way they are found without a held user.
+  Panel.FHeldUserNo = 0;
+  TPanelUser* user = Panel.UserAt(UserNo);
+  TKRNUser* matching = Panel.MatchingUser(UserNo);
+  Panel.FHeldUser = user;
+  Panel.FHeldMatching = matching;
+  Panel.FHeldUserNo = UserNo;
+}
+
+TVentrimaPanel_VU::TUserHeld::~TUserHeld() {
+  FPanel.FHeldUserNo = FOuterNo;
+  FPanel.FHeldUser = FOuterUser;
+  FPanel.FHeldMatching = FOuterMatching;
 }
 
 TKRNSystemMaster* TVentrimaPanel_VU::MatchingMaster() const {
@@ -455,6 +474,7 @@ void TVentrimaPanel_VU::SetUserList(TUserlist* Value) {
     TKRNUser* user = AsPanelUser(source);
     if (!user || user->UserNo() <= 1) continue;
     const uint32_t u = user->UserNo();
+    const TUserHeld held(*this, u);
     if (own) own->SetUsed(user->Used());
     SetListUserLabel(u, user->UserLabel());
     SetUserCode(static_cast<int32_t>(u), user->UserCode());
