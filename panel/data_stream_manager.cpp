@@ -101,9 +101,11 @@ void CopyImage(const TEepromData& e, TDataType DataType, bool UseFileEeprom, TDy
 }
 
 int32_t ReadOrCreate(TDataStreamList& rec, uint32_t GroupID, TDynArray& DA, uint32_t DALength,
-                     uint8_t DefaultByteValue, TDataType DataType, bool UseFileEeprom) {
+                     uint8_t DefaultByteValue, TDataType DataType, bool UseFileEeprom, TDataStream** Found = nullptr) {
   int32_t result;
-  if (TDataStream* group = rec.GetDataStream(I32(GroupID))) {
+  TDataStream* group = rec.GetDataStream(I32(GroupID));
+  if (Found) *Found = group;
+  if (group) {
     CopyImage(*group->EepromData(), DataType, UseFileEeprom, DA);
     result = S_OK;
   } else {
@@ -120,10 +122,11 @@ int32_t ReadOrCreate(TDataStreamList& rec, uint32_t GroupID, TDynArray& DA, uint
 }  // namespace
 
 int32_t TDataStreamManager::GetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, TDynArray& DA,
-                                      uint32_t DALength, uint8_t DefaultByteValue, TDataType DataType) {
+                                      uint32_t DALength, uint8_t DefaultByteValue, TDataType DataType,
+                                      TDataStream** Found) {
   bool isNew = false;
   TDataStreamList* rec = LoadRecordType(RecordType)->GetDataStreamList(I32(RecordNo), isNew);
-  return ReadOrCreate(*rec, GroupID, DA, DALength, DefaultByteValue, DataType, UseFileEeprom);
+  return ReadOrCreate(*rec, GroupID, DA, DALength, DefaultByteValue, DataType, UseFileEeprom, Found);
 }
 
 int32_t TDataStreamManager::GetRecord(uint32_t RecordType, const platform::Guid& Guid, uint32_t RecordNo,
@@ -543,45 +546,71 @@ void TDataStreamManager::PadLabelWithBlancs(uint32_t RecordType, uint32_t Record
                                             int32_t DALength, const TDynArray* DefaultLabel) {
   if (DALength <= 0) return;
   TDataStreamList* rec = GetRecordDSL(RecordType, RecordNo);
-  TDataStream* group = rec ? rec->GetDataStream(I32(GroupID)) : nullptr;
-  if (!group) return;
+  if (TDataStream* group = rec ? rec->GetDataStream(I32(GroupID)) : nullptr)
+    PadLabelWithBlancs(*group, RecordType, RecordNo, GroupID, DALength, DefaultLabel);
+}
+
+void TDataStreamManager::PadLabelWithBlancs(TDataStream& Group, uint32_t RecordType, uint32_t RecordNo,
+                                            uint32_t GroupID, int32_t DALength, const TDynArray* DefaultLabel) {
+  if (DALength <= 0) return;
   const auto length = static_cast<size_t>(DALength);
-  // The padded form of the label in Bytes[0, Count): up to the first zero byte, without
-  // trailing characters 0 to 32, filled with blanks to DALength; false when it is DALength
-  // characters or longer.
-  auto padded = [length](const uint8_t* Bytes, size_t Count, TDynArray& Out) {
-    size_t end = 0;
-    while (end < Count && Bytes[end] != 0) ++end;
+  // The label in Bytes[0, Count) ends at the first zero byte, without trailing characters 0
+  // to 32; its padded form is those bytes filled with blanks to DALength, and there is none
+  // when the label is DALength characters or longer.
+  auto labelEnd = [](const uint8_t* Bytes, size_t Count) {
+    if (Count == 0) return size_t{0};
+    const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(Bytes, 0, Count));
+    size_t end = zero ? static_cast<size_t>(zero - Bytes) : Count;
     while (end > 0 && Bytes[end - 1] <= 32) --end;
-    if (end >= length) return false;
+    return end;
+  };
+  auto padded = [length](const uint8_t* Bytes, size_t End, TDynArray& Out) {
     Out.assign(length, 32);
-    std::copy(Bytes, Bytes + end, Out.begin());
-    return true;
+    std::copy(Bytes, Bytes + End, Out.begin());
   };
   // Each image as GetRecord reads it: its first DALength bytes, filled up with zeros. A
   // padded label holds no zero byte, so it equals that only when the image holds DALength
   // bytes or more and they begin with it.
-  const TEepromData& e = *group->EepromData();
+  const TEepromData& e = *Group.EepromData();
   const TDSMemoryStream& fileImage = UseFileEeprom ? e.FileData() : e.TempFileData();
   const TDSMemoryStream& deviceImage = e.DeviceData();
-  auto shown = [length](const TDSMemoryStream& Image) {
-    return std::min(static_cast<size_t>(Image.Size()), length);
-  };
   auto same = [length](const TDynArray& Label, const TDSMemoryStream& Image) {
     return static_cast<size_t>(Image.Size()) >= length && std::memcmp(Label.data(), Image.Memory(), length) == 0;
   };
   TDynArray out;
   if (DefaultLabel) {
-    if (padded(DefaultLabel->data(), DefaultLabel->size(), out) && (!same(out, fileImage) || !same(out, deviceImage)))
+    const size_t end = labelEnd(DefaultLabel->data(), DefaultLabel->size());
+    if (end >= length) return;
+    padded(DefaultLabel->data(), end, out);
+    if (!same(out, fileImage) || !same(out, deviceImage))
       SetRecord(RecordType, RecordNo, GroupID, out, TDataType::dtFileAndDevice);
     return;
   }
+  // An image's own label padded: the end of its label, or length when it has no padded form
+  // or already holds it (its label's own bytes, then blanks up to DALength), so it is read in
+  // place and nothing is built for a label already padded.
+  auto padEnd = [&](const TDSMemoryStream& Image) {
+    const uint8_t* bytes = Image.Memory();
+    const size_t size = static_cast<size_t>(Image.Size());
+    if (size < length || std::memchr(bytes, 0, length)) {
+      const size_t end = labelEnd(bytes, std::min(size, length));
+      return end >= length ? length : end;
+    }
+    // No zero byte in the first DALength: the label is already padded when every byte the
+    // trim passes over is a blank.
+    size_t end = length;
+    bool blanks = true;
+    while (end > 0 && bytes[end - 1] <= 32) blanks = bytes[--end] == 32 && blanks;
+    return blanks ? length : end;
+  };
   // Both images are judged as they were before either is written.
-  const bool fileNew = padded(fileImage.Memory(), shown(fileImage), out) && !same(out, fileImage);
+  const size_t fileEnd = padEnd(fileImage);
+  const size_t deviceEnd = padEnd(deviceImage);
+  if (fileEnd < length) padded(fileImage.Memory(), fileEnd, out);
   TDynArray deviceOut;
-  const bool deviceNew = padded(deviceImage.Memory(), shown(deviceImage), deviceOut) && !same(deviceOut, deviceImage);
-  if (fileNew) SetRecord(RecordType, RecordNo, GroupID, out, TDataType::dtFile);
-  if (deviceNew) SetRecord(RecordType, RecordNo, GroupID, deviceOut, TDataType::dtDeviceOnly);
+  if (deviceEnd < length) padded(deviceImage.Memory(), deviceEnd, deviceOut);
+  if (fileEnd < length) SetRecord(RecordType, RecordNo, GroupID, out, TDataType::dtFile);
+  if (deviceEnd < length) SetRecord(RecordType, RecordNo, GroupID, deviceOut, TDataType::dtDeviceOnly);
 }
 
 void TDataStreamManager::GuidToDynArray(const platform::Guid& Guid, TDynArray& A) {
@@ -643,27 +672,58 @@ bool IsSerialNoSet(const std::string& Serial) {
 // ---------------------------------------------------------------------------------------
 // RetrieveRecordGroup
 
-bool RetrieveRecordGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
-                         uint32_t DALength, TDynArray& DA, bool& DefaultRecordFound, uint8_t DefaultByteValue,
-                         bool IsDefaultValue) {
-  // The OLA panels keep their whole image as one record; their lengths and default data
-  // types come from the OLA tables, every other product's from the YClass ones.
+namespace {
+
+// The OLA panels keep their whole image as one record; their lengths and default data types
+// come from the OLA tables, every other product's from the YClass ones.
+const TRecordGroupRules& GroupRulesOf(const TDataStreamManager& DSMan) {
   static constexpr TRecordGroupRules kOLA{[](uint32_t RecordType, uint32_t) { return GetOLAGroupIDLength(RecordType); },
                                           &GetOLADefaultDataType};
   static constexpr TRecordGroupRules kYClass{&GetYClassGroupIDLength, &GetYClassDefaultDataType};
+  return RecordFamilyOf(DSMan.ProductId) == TRecordFamily::OLA ? kOLA : kYClass;
+}
+
+}  // namespace
+
+bool RetrieveRecordGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                         uint32_t DALength, TDynArray& DA, bool& DefaultRecordFound, uint8_t DefaultByteValue,
+                         bool IsDefaultValue) {
   if (!DSMan) {
     DefaultRecordFound = false;
     return false;
   }
-  const bool ola = RecordFamilyOf(DSMan->ProductId) == TRecordFamily::OLA;
-  return RetrieveRecordGroup(ola ? kOLA : kYClass, DSMan, RecordType, RecordNo, GroupID, DALength, DA,
+  return RetrieveRecordGroup(GroupRulesOf(*DSMan), DSMan, RecordType, RecordNo, GroupID, DALength, DA,
                              DefaultRecordFound, DefaultByteValue, IsDefaultValue, DSMan->InternalDataType);
+}
+
+bool RetrieveLabelGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                        uint32_t DALength, TDynArray& DA, bool& DefaultRecordFound, bool IsDefaultValue) {
+  if (!DSMan) {
+    DefaultRecordFound = false;
+    return false;
+  }
+  // Found only when the read found the group in the current image: then nothing else ran
+  // between the read and the padding. A group the read created (and perhaps filled from the
+  // default image) is looked up again.
+  TDataStream* found = nullptr;
+  if (!RetrieveRecordGroup(GroupRulesOf(*DSMan), DSMan, RecordType, RecordNo, GroupID, DALength, DA,
+                           DefaultRecordFound, 0, IsDefaultValue, DSMan->InternalDataType, &found))
+    return false;
+  if (IsDefaultValue) return true;
+  const auto length = static_cast<int32_t>(DALength);
+  if (found)
+    DSMan->PadLabelWithBlancs(*found, RecordType, RecordNo, GroupID, length);
+  else
+    DSMan->PadLabelWithBlancs(RecordType, RecordNo, GroupID, length, DefaultRecordFound ? &DA : nullptr);
+  return true;
 }
 
 bool RetrieveRecordGroup(const TRecordGroupRules& Rules, TDataStreamManager* DSMan, uint32_t RecordType,
                          uint32_t RecordNo, uint32_t GroupID, uint32_t DALength, TDynArray& DA,
-                         bool& DefaultRecordFound, uint8_t DefaultByteValue, bool IsDefaultValue, TDataType DataType) {
+                         bool& DefaultRecordFound, uint8_t DefaultByteValue, bool IsDefaultValue, TDataType DataType,
+                         TDataStream** Found) {
   DefaultRecordFound = false;
+  if (Found) *Found = nullptr;
   if (!DSMan) return false;
   if (RecordType < kPanelIdLimit && GroupID < kPanelIdLimit) {
     const uint32_t length = Rules.GroupLength(RecordType, GroupID);
@@ -678,7 +738,7 @@ bool RetrieveRecordGroup(const TRecordGroupRules& Rules, TDataStreamManager* DSM
         DSMan->SetRecordDefault(RecordType, RecordNo, GroupID, DA);
       }
       if (DSMan->GetRecordDefault(RecordType, RecordNo, GroupID, DA, DALength) >= 0) DefaultRecordFound = true;
-    } else if (DSMan->GetRecord(RecordType, RecordNo, GroupID, DA, DALength, DefaultByteValue, DataType) < 0 &&
+    } else if (DSMan->GetRecord(RecordType, RecordNo, GroupID, DA, DALength, DefaultByteValue, DataType, Found) < 0 &&
                DefaultByteValue == 0) {
       if (DSMan->GetRecordDefault(RecordType, RecordNo, GroupID, DA, DALength) >= 0) {
         TDataType dataType = TDataType::dtFile;

@@ -69,9 +69,9 @@ class TDataStreamManager {
   // ---- Reading a group. DA ends with exactly DALength bytes. A missing group is created
   // with its three images DALength bytes of DefaultByteValue and the answer is E_FAIL (DA
   // gets nothing from it); the next read of it answers S_OK: the families get their
-  // defaults this way.
+  // defaults this way. Found (when given): the group read, null when it was created.
   int32_t GetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, TDynArray& DA,
-                    uint32_t DALength, uint8_t DefaultByteValue, TDataType DataType);
+                    uint32_t DALength, uint8_t DefaultByteValue, TDataType DataType, TDataStream** Found = nullptr);
   int32_t GetRecord(uint32_t RecordType, const platform::Guid& Guid, uint32_t RecordNo, uint32_t GroupID,
                     TDynArray& DA, uint32_t DALength, uint8_t DefaultByteValue, TDataType DataType);
   // The group's extra data, written at Stream's position.
@@ -137,6 +137,9 @@ class TDataStreamManager {
   // alike): that label, padded, goes into both images.
   void PadLabelWithBlancs(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, int32_t DALength,
                           const TDynArray* DefaultLabel = nullptr);
+  // The same on Group, that record's group as a read has just found it (no second lookup).
+  void PadLabelWithBlancs(TDataStream& Group, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                          int32_t DALength, const TDynArray* DefaultLabel = nullptr);
 
   // ---- Byte-array conversions.
   static void GuidToDynArray(const platform::Guid& Guid, TDynArray& A);
@@ -186,10 +189,18 @@ struct TRecordGroupRules {
   uint32_t (*GroupLength)(uint32_t RecordType, uint32_t GroupID);
   bool (*DefaultDataType)(uint32_t RecordType, uint32_t RecordNo, TDataType& DataType);
 };
-// The same read with a family's rules, the current image read with DataType.
+// The same read with a family's rules, the current image read with DataType. Found (when
+// given): the current image's group when the read found it there, else null.
 bool RetrieveRecordGroup(const TRecordGroupRules& Rules, TDataStreamManager* DSMan, uint32_t RecordType,
                          uint32_t RecordNo, uint32_t GroupID, uint32_t DALength, TDynArray& DA,
-                         bool& DefaultRecordFound, uint8_t DefaultByteValue, bool IsDefaultValue, TDataType DataType);
+                         bool& DefaultRecordFound, uint8_t DefaultByteValue, bool IsDefaultValue, TDataType DataType,
+                         TDataStream** Found = nullptr);
+// A label or name group: RetrieveRecordGroup (DefaultByteValue 0), then, from the current
+// image (not IsDefaultValue), the store's blank padding of the group (PadLabelWithBlancs, from
+// the label read when it came from the default image), judged on the group the read found
+// when it found one.
+bool RetrieveLabelGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                        uint32_t DALength, TDynArray& DA, bool& DefaultRecordFound, bool IsDefaultValue);
 
 // Walks the record types of an image and hands each to its owner for saving. Each call
 // runs on the main thread through the executor given at creation (which queues a task to

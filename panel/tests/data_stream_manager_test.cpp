@@ -345,17 +345,19 @@ TEST_F(DataStreamManagerTest, LabelsAndSerials) {
   EXPECT_EQ(TDataStreamManager::DynArrayToGuid(a), platform::Guid{});
 }
 
+// A 32-byte label group: the text, then zero bytes (bytes) or blanks (blanks).
+TDynArray bytes(std::string text) {
+  text.resize(32, '\0');
+  return TDynArray(text.begin(), text.end());
+}
+TDynArray blanks(std::string text) {
+  text.resize(32, ' ');
+  return TDynArray(text.begin(), text.end());
+}
+
 // Label padding after a read works on each image's own bytes: an offline edit (file image
 // unlike the device image) stays different, alike images stay alike and not different.
 TEST_F(DataStreamManagerTest, LabelPaddingKeepsEachImageItsOwnLabel) {
-  auto bytes = [](std::string text) {
-    text.resize(32, '\0');
-    return TDynArray(text.begin(), text.end());
-  };
-  auto blanks = [](std::string text) {
-    text.resize(32, ' ');
-    return TDynArray(text.begin(), text.end());
-  };
   struct Case {
     const char* what;
     TDynArray file, device;
@@ -371,6 +373,8 @@ TEST_F(DataStreamManagerTest, LabelPaddingKeepsEachImageItsOwnLabel) {
       {"full length stays", TDynArray(32, 'F'), TDynArray(32, 'F'), nullptr, TDynArray(32, 'F'), TDynArray(32, 'F'),
        false},
       {"trailing control characters", bytes("Tab\t\x01"), blanks("Tab"), nullptr, blanks("Tab"), blanks("Tab"), false},
+      {"a control character among the blanks", blanks("Tab\t"), blanks("Tab"), nullptr, blanks("Tab"), blanks("Tab"),
+       false},
       {"taken from the defaults", bytes(""), bytes(""), &fromDefaults, blanks("Lobby"), blanks("Lobby"), false},
   };
   uint32_t record = 1;
@@ -393,6 +397,48 @@ TEST_F(DataStreamManagerTest, LabelPaddingKeepsEachImageItsOwnLabel) {
   // A group the store lacks stays missing.
   dsm.PadLabelWithBlancs(0, 99, 12, 32);
   EXPECT_EQ(dsm.GetRecordDSL(0, 99)->GetDataStream(12), nullptr);
+}
+
+// A label read pads the store's label group on the group the read found: each image in its
+// own bytes, a label the store lacked (read from the defaults) into both, none from the
+// default image itself.
+TEST_F(DataStreamManagerTest, LabelReadPadsTheGroupItRead) {
+  TRecordTypeGroupList defaults;
+  PutGroup(defaults, 0, 3, 12, bytes("Lobby"), bytes("Lobby"));
+  store.WriteDefaultFile(folder, defaults);
+  struct Case {
+    const char* what;
+    uint32_t record;
+    bool stored, isDefault;
+    TDynArray file, device;  // the store's images before, when stored
+    TDynArray read, fileAfter, deviceAfter;
+    bool fromDefaults;
+  };
+  const Case cases[] = {
+      {"offline edit", 1, true, false, bytes("Edited"), bytes("Panel"), bytes("Edited"), blanks("Edited"),
+       blanks("Panel"), false},
+      {"alike", 2, true, false, bytes("Hall"), bytes("Hall"), bytes("Hall"), blanks("Hall"), blanks("Hall"), false},
+      {"taken from the defaults", 3, false, false, {}, {}, bytes("Lobby"), blanks("Lobby"), blanks("Lobby"), true},
+      {"the default image read", 4, true, true, bytes("Edited"), bytes("Panel"), TDynArray(32, 0), bytes("Edited"),
+       bytes("Panel"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.stored) {
+      dsm.SetRecord(0, c.record, 12, c.device, TDataType::dtFileAndDevice);
+      dsm.SetRecord(0, c.record, 12, c.file, TDataType::dtFile);
+    }
+    TDynArray da;
+    bool fromDefaults = false;
+    ASSERT_TRUE(RetrieveLabelGroup(&dsm, 0, c.record, 12, 32, da, fromDefaults, c.isDefault));
+    EXPECT_EQ(da, c.read);
+    EXPECT_EQ(fromDefaults, c.fromDefaults);
+    TDynArray file, device;
+    dsm.GetRecord(0, c.record, 12, file, 32, 0, TDataType::dtFile);
+    dsm.GetRecord(0, c.record, 12, device, 32, 0, TDataType::dtDevice);
+    EXPECT_EQ(file, c.fileAfter);
+    EXPECT_EQ(device, c.deviceAfter);
+  }
 }
 
 TEST_F(DataStreamManagerTest, DumpMatchesItsGoldenTextAndIsPrivate) {

@@ -44,16 +44,13 @@ class TRecordAccess {
                 TDynArray& DA) const {
     return FPanel.RetrieveRecord(RecordType, RecordNo, GroupID, Length, DA, FDefaultRecordFound, 0, IsDefault);
   }
-  // A label or name group: Retrieve, then, from the current record (not IsDefault), the
-  // store's blank padding of the group (from the label read when it came from the default
-  // image because the store lacked it).
+  // A label or name group: the read Retrieve makes, then, from the current record (not
+  // IsDefault), the store's blank padding of the group (from the label read when it came from
+  // the default image because the store lacked it), judged on the group the read just found.
   bool RetrieveLabel(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t Length, bool IsDefault,
                      TDynArray& DA) const {
-    if (!Retrieve(RecordType, RecordNo, GroupID, Length, IsDefault, DA)) return false;
-    if (TDataStreamManager* dsm = FPanel.DSMan(); dsm && !IsDefault)
-      dsm->PadLabelWithBlancs(RecordType, RecordNo, GroupID, static_cast<int32_t>(Length),
-                              FDefaultRecordFound ? &DA : nullptr);
-    return true;
+    return RetrieveLabelGroup(FPanel.DSMan(), RecordType, RecordNo, GroupID, Length, DA, FDefaultRecordFound,
+                              IsDefault);
   }
   void Store(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA) const {
     if (TDataStreamManager* dsm = FPanel.DSMan()) dsm->SetRecord(RecordType, RecordNo, GroupID, DA, TDataType::dtFile);
