@@ -525,14 +525,12 @@ int TRecordTypeList::Add(std::unique_ptr<TDataStreamList> Item) {
   // Records mostly arrive in order: the place is found from the end.
   size_t index = FItems.size();
   while (index > 0 && FItems[index - 1]->RecordNo > Item->RecordNo) --index;
-  if (FRecordIndexed) {
-    if (index == FItems.size()) {
-      // Appended: the places of the others stand.
-      const auto [at, added] = FRecordAt.try_emplace(Item->RecordNo, static_cast<uint32_t>(index));
-      if (!added) at->second = kSeveralRecords;
-    } else {
-      DropRecordIndex();
-    }
+  if (index != FItems.size()) {
+    DropRecordIndex();
+  } else if (FRecordIndexed) {
+    // Appended: the places of the others stand.
+    const auto [at, added] = FRecordAt.try_emplace(Item->RecordNo, static_cast<uint32_t>(index));
+    if (!added) at->second = kSeveralRecords;
   }
   FItems.insert(FItems.begin() + static_cast<std::ptrdiff_t>(index), std::move(Item));
   return static_cast<int>(index);

@@ -337,6 +337,10 @@ class TRecordTypeList : public TDSObjectList<TDataStreamList> {
   void Clear();
   // True when one of its records is Different.
   bool AnyRecordDifferent();
+  // Counts the changes of the list other than appending a record (a record taken out or put
+  // before others, the list cleared, a record reading or taking over a number while in it):
+  // while it stays the same, a record found in the list is still there, under its number.
+  uint32_t Reshapes() const { return FReshapes; }
 
   // A deep copy of the records and of RecordType and Different; not Version.
   void Assign(const netmsg::TPersistent& Source) override;
@@ -363,6 +367,7 @@ class TRecordTypeList : public TDSObjectList<TDataStreamList> {
   void DropRecordIndex() {
     FRecordAt.clear();
     FRecordIndexed = false;
+    ++FReshapes;
   }
   void BuildRecordIndex() const;
   // The place of the first record with that number, or -1: from the index, or by walking the
@@ -379,6 +384,7 @@ class TRecordTypeList : public TDSObjectList<TDataStreamList> {
                              dspool::TSmallArrayAllocator<std::pair<const int32_t, uint32_t>>>
       FRecordAt;
   mutable bool FRecordIndexed = false;
+  uint32_t FReshapes = 0;
 };
 
 // A whole programming image: its record types, in list order.
@@ -386,7 +392,29 @@ class TRecordTypeGroupList : public TDSObjectList<TRecordTypeList> {
   NX_CLASS(TRecordTypeGroupList, TDSObjectList<TRecordTypeList>)
  public:
   int Add(std::unique_ptr<TRecordTypeList> Item) { return AppendItem(std::move(Item)); }
-  void Insert(int Index, std::unique_ptr<TRecordTypeList> Item) { InsertItem(Index, std::move(Item)); }
+  void Insert(int Index, std::unique_ptr<TRecordTypeList> Item) {
+    InsertItem(Index, std::move(Item));
+    ++FReshapes;
+  }
+  std::unique_ptr<TRecordTypeList> Extract(TRecordTypeList* Item) {
+    ++FReshapes;
+    return TDSObjectList<TRecordTypeList>::Extract(Item);
+  }
+  int Remove(TRecordTypeList* Item) {
+    ++FReshapes;
+    return TDSObjectList<TRecordTypeList>::Remove(Item);
+  }
+  void Delete(int Index) {
+    ++FReshapes;
+    TDSObjectList<TRecordTypeList>::Delete(Index);
+  }
+  void Clear() {
+    ++FReshapes;
+    TDSObjectList<TRecordTypeList>::Clear();
+  }
+  // Counts the changes of the list other than appending a record type: while it stays the
+  // same, a record type found in the list is still there.
+  uint32_t Reshapes() const { return FReshapes; }
 
   // The first record type with that number, or a new one appended (IsNewRecord true).
   TRecordTypeList* GetRecordTypeList(int32_t aRecordType, bool& IsNewRecord);
@@ -402,6 +430,9 @@ class TRecordTypeGroupList : public TDSObjectList<TRecordTypeList> {
   void LoadFromStream(foundation::TStream& stream);
   void SaveToFile(const std::string& fileName);
   void LoadFromFile(const std::string& fileName);
+
+ private:
+  uint32_t FReshapes = 0;
 };
 
 }  // namespace panel

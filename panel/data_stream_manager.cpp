@@ -68,6 +68,42 @@ TRecordTypeList* TDataStreamManager::LoadRecordType(uint32_t RecordType) {
   return rt;
 }
 
+TDataStreamList* TDataStreamManager::RecordOf(uint32_t RecordType, uint32_t RecordNo, TRecordTypeList*& Type) {
+  const bool held = FHeld.Active && FHeld.RecordType == RecordType && FHeld.RecordNo == RecordNo;
+  // The record type is looked at only while the image was not reshaped: then it is alive;
+  // and the record only while its record type was not either.
+  if (held && FHeld.Record && FHeld.TypesReshapes == FRTGList.Reshapes() &&
+      FHeld.RecordsReshapes == FHeld.Type->Reshapes() && FHeld.Type->RecordType == I32(RecordType) &&
+      FHeld.Record->RecordNo == I32(RecordNo)) {
+    Type = FHeld.Type;
+    return FHeld.Record;
+  }
+  bool isNew = false;
+  Type = LoadRecordType(RecordType);
+  TDataStreamList* record = Type->GetDataStreamList(I32(RecordNo), isNew);
+  if (held) {
+    FHeld.Type = Type;
+    FHeld.Record = record;
+    FHeld.TypesReshapes = FRTGList.Reshapes();
+    FHeld.RecordsReshapes = Type->Reshapes();
+  }
+  return record;
+}
+
+TDataStreamManager::TRecordHold::TRecordHold(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo)
+    : FDSMan(DSMan) {
+  if (!FDSMan) return;
+  FOuterActive = FDSMan->FHeld.Active;
+  FOuterType = FDSMan->FHeld.RecordType;
+  FOuterNo = FDSMan->FHeld.RecordNo;
+  FDSMan->FHeld = THeldRecord{true, RecordType, RecordNo};
+}
+
+TDataStreamManager::TRecordHold::~TRecordHold() {
+  // The outer hold finds its record again: this one's work may have reshaped the image.
+  if (FDSMan) FDSMan->FHeld = THeldRecord{FOuterActive, FOuterType, FOuterNo};
+}
+
 void TDataStreamManager::LoadDefaults() {
   if (FRTGDefaultList.Count() != 0 || !OnGetRecordsDefault) return;
   TDSMemoryStream ms;
@@ -83,21 +119,24 @@ void TDataStreamManager::LoadDefaults() {
 
 namespace {
 
+// The image a read of DataType gives: the file image (the temp-file image when the store
+// uses no file image) or the device image; none for the other data types.
+const TDSMemoryStream* ImageOf(const TEepromData& e, TDataType DataType, bool UseFileEeprom) {
+  switch (DataType) {
+    case TDataType::dtFile:
+      return UseFileEeprom ? &e.FileData() : &e.TempFileData();
+    case TDataType::dtDevice:
+      return &e.DeviceData();
+    default:
+      return nullptr;
+  }
+}
+
 // The image's bytes into DA, as GetFileEeprom and its kin give them (an empty image leaves DA
 // as it was), in the room DA already has.
 void CopyImage(const TEepromData& e, TDataType DataType, bool UseFileEeprom, TDynArray& DA) {
-  const TDSMemoryStream* image = nullptr;
-  switch (DataType) {
-    case TDataType::dtFile:
-      image = UseFileEeprom ? &e.FileData() : &e.TempFileData();
-      break;
-    case TDataType::dtDevice:
-      image = &e.DeviceData();
-      break;
-    default:
-      return;
-  }
-  if (image->Size() > 0) DA.assign(image->Memory(), image->Memory() + image->Size());
+  const TDSMemoryStream* image = ImageOf(e, DataType, UseFileEeprom);
+  if (image && image->Size() > 0) DA.assign(image->Memory(), image->Memory() + image->Size());
 }
 
 int32_t ReadOrCreate(TDataStreamList& rec, uint32_t GroupID, TDynArray& DA, uint32_t DALength,
@@ -124,9 +163,20 @@ int32_t ReadOrCreate(TDataStreamList& rec, uint32_t GroupID, TDynArray& DA, uint
 int32_t TDataStreamManager::GetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, TDynArray& DA,
                                       uint32_t DALength, uint8_t DefaultByteValue, TDataType DataType,
                                       TDataStream** Found) {
-  bool isNew = false;
-  TDataStreamList* rec = LoadRecordType(RecordType)->GetDataStreamList(I32(RecordNo), isNew);
+  TRecordTypeList* rt = nullptr;
+  TDataStreamList* rec = RecordOf(RecordType, RecordNo, rt);
   return ReadOrCreate(*rec, GroupID, DA, DALength, DefaultByteValue, DataType, UseFileEeprom, Found);
+}
+
+bool TDataStreamManager::ViewRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t DALength,
+                                    TDataType DataType, std::span<const uint8_t>& View) {
+  TRecordTypeList* rt = nullptr;
+  TDataStream* group = RecordOf(RecordType, RecordNo, rt)->GetDataStream(I32(GroupID));
+  if (!group) return false;
+  const TDSMemoryStream* image = ImageOf(*group->EepromData(), DataType, UseFileEeprom);
+  if (!image || image->Size() < static_cast<int64_t>(DALength) || DALength == 0) return false;
+  View = std::span<const uint8_t>(image->Memory(), DALength);
+  return true;
 }
 
 int32_t TDataStreamManager::GetRecord(uint32_t RecordType, const platform::Guid& Guid, uint32_t RecordNo,
@@ -203,9 +253,8 @@ void TDataStreamManager::RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamLi
 int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA,
                                       TDataType DataType) {
   if (WritesHeld) return E_FAIL;
-  bool isNew = false;
-  TRecordTypeList* rt = LoadRecordType(RecordType);
-  TDataStreamList* rec = rt->GetDataStreamList(I32(RecordNo), isNew);
+  TRecordTypeList* rt = nullptr;
+  TDataStreamList* rec = RecordOf(RecordType, RecordNo, rt);
   TDataStream* group = FindOrCreateGroup(*rec, GroupID);
   TEepromData* e = group->EepromData();
   switch (DataType) {
@@ -545,8 +594,9 @@ void TDataStreamManager::SetNewLabelFormatWithBlancs(const std::string& Value, u
 void TDataStreamManager::PadLabelWithBlancs(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
                                             int32_t DALength, const TDynArray* DefaultLabel) {
   if (DALength <= 0) return;
-  TDataStreamList* rec = GetRecordDSL(RecordType, RecordNo);
-  if (TDataStream* group = rec ? rec->GetDataStream(I32(GroupID)) : nullptr)
+  TRecordTypeList* rt = nullptr;
+  TDataStreamList* rec = RecordOf(RecordType, RecordNo, rt);
+  if (TDataStream* group = rec->GetDataStream(I32(GroupID)))
     PadLabelWithBlancs(*group, RecordType, RecordNo, GroupID, DALength, DefaultLabel);
 }
 
@@ -618,7 +668,7 @@ void TDataStreamManager::GuidToDynArray(const platform::Guid& Guid, TDynArray& A
   A.assign(text.begin(), text.end());
 }
 
-platform::Guid TDataStreamManager::DynArrayToGuid(const TDynArray& A) {
+platform::Guid TDataStreamManager::DynArrayToGuid(std::span<const uint8_t> A) {
   if (A.size() != 38 || A[0] != '{') return platform::Guid{};
   const std::string text(A.begin(), A.end());
   return platform::StringToGuid(text).value_or(platform::Guid{});
@@ -643,7 +693,7 @@ void TDataStreamManager::NullTerminatedStringToDynArray(const std::string& S, TD
   if (MaxArrayLength > 0) A.back() = 0;
 }
 
-std::string TDataStreamManager::DynArrayToString(const TDynArray& A) {
+std::string TDataStreamManager::DynArrayToString(std::span<const uint8_t> A) {
   const auto end = std::find(A.begin(), A.end(), uint8_t{0});
   return std::string(reinterpret_cast<const char*>(A.data()), static_cast<size_t>(end - A.begin()));
 }
@@ -683,6 +733,17 @@ const TRecordGroupRules& GroupRulesOf(const TDataStreamManager& DSMan) {
   return RecordFamilyOf(DSMan.ProductId) == TRecordFamily::OLA ? kOLA : kYClass;
 }
 
+// A panel group's length from the family's table into DALength; false when the table's is
+// shorter than the DALength asked for.
+bool TableLength(const TRecordGroupRules& Rules, uint32_t RecordType, uint32_t GroupID, uint32_t& DALength) {
+  if (RecordType < kPanelIdLimit && GroupID < kPanelIdLimit) {
+    const uint32_t length = Rules.GroupLength(RecordType, GroupID);
+    if (length < DALength) return false;
+    DALength = length;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool RetrieveRecordGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
@@ -694,6 +755,28 @@ bool RetrieveRecordGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_
   }
   return RetrieveRecordGroup(GroupRulesOf(*DSMan), DSMan, RecordType, RecordNo, GroupID, DALength, DA,
                              DefaultRecordFound, DefaultByteValue, IsDefaultValue, DSMan->InternalDataType);
+}
+
+bool RetrieveRecordGroupView(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                             uint32_t DALength, std::span<const uint8_t>& View, TDynArray& Spare,
+                             bool& DefaultRecordFound, bool IsDefaultValue) {
+  DefaultRecordFound = false;
+  if (!DSMan) return false;
+  const TRecordGroupRules& rules = GroupRulesOf(*DSMan);
+  if (!IsDefaultValue) {
+    uint32_t length = DALength;
+    if (!TableLength(rules, RecordType, GroupID, length)) return false;
+    try {
+      if (DSMan->ViewRecord(RecordType, RecordNo, GroupID, length, DSMan->InternalDataType, View)) return true;
+    } catch (...) {
+      return false;
+    }
+  }
+  if (!RetrieveRecordGroup(rules, DSMan, RecordType, RecordNo, GroupID, DALength, Spare, DefaultRecordFound, 0,
+                           IsDefaultValue, DSMan->InternalDataType))
+    return false;
+  View = Spare;
+  return true;
 }
 
 bool RetrieveLabelGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
@@ -725,11 +808,7 @@ bool RetrieveRecordGroup(const TRecordGroupRules& Rules, TDataStreamManager* DSM
   DefaultRecordFound = false;
   if (Found) *Found = nullptr;
   if (!DSMan) return false;
-  if (RecordType < kPanelIdLimit && GroupID < kPanelIdLimit) {
-    const uint32_t length = Rules.GroupLength(RecordType, GroupID);
-    if (length < DALength) return false;
-    DALength = length;
-  }
+  if (!TableLength(Rules, RecordType, GroupID, DALength)) return false;
   try {
     if (IsDefaultValue) {
       DA.resize(DALength);

@@ -78,10 +78,40 @@ class TDataStreamManager {
   int32_t GetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, foundation::TStream* Stream);
   // A one-byte flag group: S_OK for 1, S_FALSE for 0, E_FAIL otherwise.
   int32_t GetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID);
+  // The read above without its copy where it can: View gets the first DALength bytes of the
+  // group's image in place when the group is there and its image holds that many (DALength
+  // above 0), the record made when missing as a read makes it; false otherwise, View left as
+  // it was. The view holds until the store is next written.
+  bool ViewRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t DALength, TDataType DataType,
+                  std::span<const uint8_t>& View);
   TDataStreamList* GetRecordDSL(uint32_t RecordType, uint32_t RecordNo);
   // The record when the store holds it (its record type loaded first), else null: nothing is
   // created.
   TDataStreamList* FindRecordDSL(uint32_t RecordType, uint32_t RecordNo);
+
+  // ---- A record held. While a TRecordHold lives, the reads and writes of groups of its
+  // record by number (GetRecord and SetRecord of a byte array, the label padding) find its
+  // record type and record once, at the first of them, instead of at each call: a reader of
+  // a record's fields one after another reads them in one walk. They answer and store what
+  // they would without it. The record found is taken again only while neither the image's
+  // record types nor its record type's records were reshaped since (Reshapes: a removal, an
+  // insertion before others, a clear, a record reading or taking over a number) and both
+  // still carry the numbers asked for; otherwise it is found again. A hold makes nothing by
+  // itself. Holds nest: an inner one gives the outer one back when it ends. DSMan may be null.
+  class TRecordHold {
+   public:
+    TRecordHold(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo);
+    ~TRecordHold();
+    TRecordHold(const TRecordHold&) = delete;
+    TRecordHold& operator=(const TRecordHold&) = delete;
+
+   private:
+    TDataStreamManager* FDSMan;
+    // The hold this one replaced.
+    bool FOuterActive = false;
+    uint32_t FOuterType = 0;
+    uint32_t FOuterNo = 0;
+  };
 
   // ---- Writing a group.
   // The main write, keeping the Different flags and Changed; fires OnDataDifferent when
@@ -143,10 +173,10 @@ class TDataStreamManager {
 
   // ---- Byte-array conversions.
   static void GuidToDynArray(const platform::Guid& Guid, TDynArray& A);
-  static platform::Guid DynArrayToGuid(const TDynArray& A);
+  static platform::Guid DynArrayToGuid(std::span<const uint8_t> A);
   static void StringToDynArray(const std::string& S, TDynArray& A, int32_t MaxArrayLength);
   static void NullTerminatedStringToDynArray(const std::string& S, TDynArray& A, int32_t MaxArrayLength);
-  static std::string DynArrayToString(const TDynArray& A);
+  static std::string DynArrayToString(std::span<const uint8_t> A);
   static void WideStringToDynArray(const std::u16string& S, TDynArray& A);
   static std::u16string DynArrayToWideString(const TDynArray& A);
 
@@ -155,11 +185,26 @@ class TDataStreamManager {
   // stored form that fails to read raises the reader's error; the record type keeps what
   // was read.
   TRecordTypeList* LoadRecordType(uint32_t RecordType);
+  // The record (made when missing) and its record type (Type), from the hold when it holds
+  // that record.
+  TDataStreamList* RecordOf(uint32_t RecordType, uint32_t RecordNo, TRecordTypeList*& Type);
   void LoadDefaults();
   void RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamList& rec, const TRecordTypeTracking& Tracking,
                             uint32_t RecordType, uint32_t RecordNo);
 
+  // The record of the live TRecordHold (Active) and, once found, where it was found.
+  struct THeldRecord {
+    bool Active = false;
+    uint32_t RecordType = 0;
+    uint32_t RecordNo = 0;
+    TRecordTypeList* Type = nullptr;  // null until found
+    TDataStreamList* Record = nullptr;
+    uint32_t TypesReshapes = 0;    // FRTGList.Reshapes() when found
+    uint32_t RecordsReshapes = 0;  // Type->Reshapes() when found
+  };
+
   void* FOwner;
+  THeldRecord FHeld;
   TRecordTypeGroupList FRTGList;
   TRecordTypeGroupList FRTGDefaultList;
 };
@@ -195,6 +240,13 @@ bool RetrieveRecordGroup(const TRecordGroupRules& Rules, TDataStreamManager* DSM
                          uint32_t RecordNo, uint32_t GroupID, uint32_t DALength, TDynArray& DA,
                          bool& DefaultRecordFound, uint8_t DefaultByteValue, bool IsDefaultValue, TDataType DataType,
                          TDataStream** Found = nullptr);
+// RetrieveRecordGroup (DefaultByteValue 0) for a reader that only decodes the bytes: View
+// gets them, in place in the current image when the group is there holding the table's
+// length (ViewRecord), else from Spare, which the read fills as it fills DA. The view holds
+// until the store is next written: it is decoded before anything else is read or written.
+bool RetrieveRecordGroupView(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                             uint32_t DALength, std::span<const uint8_t>& View, TDynArray& Spare,
+                             bool& DefaultRecordFound, bool IsDefaultValue);
 // A label or name group: RetrieveRecordGroup (DefaultByteValue 0), then, from the current
 // image (not IsDefaultValue), the store's blank padding of the group (PadLabelWithBlancs, from
 // the label read when it came from the default image), judged on the group the read found

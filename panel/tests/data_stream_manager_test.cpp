@@ -441,6 +441,111 @@ TEST_F(DataStreamManagerTest, LabelReadPadsTheGroupItRead) {
   }
 }
 
+// A record held keeps a read's answers those of a manager without the hold, whatever
+// reshapes the store between two reads of the held record: each change is made on both, and
+// the held record read again.
+TEST(DataStreamManagerHold, AHeldRecordIsFoundAgainAfterTheStoreChanges) {
+  using TChange = std::function<void(TDataStreamManager&)>;
+  auto type = [](TDataStreamManager& M) { return M.RTGList().Items(0); };
+  auto held = [type](TDataStreamManager& M) { return type(M)->FindDataStreamList(2); };
+  auto record = [](int32_t No, uint8_t Byte) {
+    auto added = std::make_unique<TDataStreamList>();
+    added->RecordNo = No;
+    FindOrCreateGroup(*added, 0)->EepromData()->SetFileEeprom({Byte});
+    return added;
+  };
+  const std::pair<const char*, TChange> changes[] = {
+      {"deleted by the manager", [](TDataStreamManager& M) { M.DeleteRecordNo(3, 2); }},
+      {"removed from its record type", [held, type](TDataStreamManager& M) { type(M)->Remove(held(M)); }},
+      {"taken out of its record type", [held, type](TDataStreamManager& M) { type(M)->Extract(held(M)); }},
+      {"renumbered in place", [held](TDataStreamManager& M) { held(M)->RecordNo = 7; }},
+      {"its record type renumbered", [type](TDataStreamManager& M) { type(M)->RecordType = 9; }},
+      {"its record type cleared", [type](TDataStreamManager& M) { type(M)->Clear(); }},
+      {"its record type deleted", [](TDataStreamManager& M) { M.RTGList().Delete(0); }},
+      {"the image cleared", [](TDataStreamManager& M) { M.RTGList().Clear(); }},
+      {"another record of its number put first",
+       [type, record](TDataStreamManager& M) { type(M)->Insert(0, record(2, 99)); }},
+      {"a record appended", [type, record](TDataStreamManager& M) { type(M)->Add(record(8, 8)); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    TDataStreamManager with(nullptr), without(nullptr);
+    for (TDataStreamManager* m : {&with, &without})
+      for (uint8_t no = 1; no <= 3; ++no) PutGroup(m->RTGList(), 3, no, 0, {no}, {no});
+    const TDataStreamManager::TRecordHold hold(&with, 3, 2);
+    TDynArray da;
+    ASSERT_EQ(with.GetRecord(3, 2, 0, da, 1, 0, TDataType::dtFile), S_OK);
+    ASSERT_EQ(da, TDynArray{2});
+    change(with);
+    change(without);
+    for (uint32_t group : {0u, 1u}) {
+      TDynArray heldRead, plainRead;
+      EXPECT_EQ(with.GetRecord(3, 2, group, heldRead, 1, 5, TDataType::dtFile),
+                without.GetRecord(3, 2, group, plainRead, 1, 5, TDataType::dtFile));
+      EXPECT_EQ(heldRead, plainRead);
+    }
+    EXPECT_EQ(with.SetRecord(3, 2, 2, {42}, TDataType::dtFile), S_OK);
+    without.SetRecord(3, 2, 2, {42}, TDataType::dtFile);
+    TDSMemoryStream withBytes, withoutBytes;
+    with.RTGList().SaveToStream(withBytes);
+    without.RTGList().SaveToStream(withoutBytes);
+    EXPECT_EQ(withBytes.Bytes(), withoutBytes.Bytes());
+  }
+}
+
+// A read that hands out the group's bytes in place answers as the read into an array, on
+// twin stores: the bytes, the answer, the defaults flag and the store it leaves.
+TEST(DataStreamManagerView, AReadInPlaceAnswersAsTheCopy) {
+  struct Case {
+    const char* what;
+    TDynArray file;  // the group's file image before; empty: the group is missing
+    uint32_t length;
+    bool isDefault, useFileEeprom;
+    TDataType internal;
+  };
+  const Case cases[] = {
+      {"the image as long as asked", {1, 2, 3}, 3, false, true, TDataType::dtFile},
+      {"a longer image", {1, 2, 3, 4}, 3, false, true, TDataType::dtFile},
+      {"a shorter image", {1}, 3, false, true, TDataType::dtFile},
+      {"a missing group", {}, 3, false, true, TDataType::dtFile},
+      {"the default image", {1, 2, 3}, 3, true, true, TDataType::dtFile},
+      {"the device image", {1, 2, 3}, 3, false, true, TDataType::dtDevice},
+      {"the temp-file image", {1, 2, 3}, 3, false, false, TDataType::dtFile},
+      {"no length", {1, 2, 3}, 0, false, true, TDataType::dtFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TDataStreamManager viewed(nullptr), copied(nullptr);
+    for (TDataStreamManager* m : {&viewed, &copied}) {
+      m->UseFileEeprom = c.useFileEeprom;
+      m->InternalDataType = c.internal;
+      // A record type and group no panel table knows: the length asked for stands.
+      if (!c.file.empty()) {
+        // A longer image first: a shorter one may keep its room and the bytes beyond it.
+        PutGroup(m->RTGList(), 70000, 1, 0, TDynArray(8, 0xEE), {9, 8, 7});
+        PutGroup(m->RTGList(), 70000, 1, 0, c.file, {9, 8, 7});
+        FindOrCreateGroup(*m->GetRecordDSL(70000, 1), 0)->EepromData()->SetTempFileEeprom({6, 5, 4});
+      }
+      m->SetRecordDefault(70000, 1, 0, {4, 4, 4});
+    }
+    std::span<const uint8_t> view;
+    TDynArray spare, copy;
+    bool viewDefaults = true, copyDefaults = true;
+    const bool viewOk =
+        RetrieveRecordGroupView(&viewed, 70000, 1, 0, c.length, view, spare, viewDefaults, c.isDefault);
+    const bool copyOk = RetrieveRecordGroup(&copied, 70000, 1, 0, c.length, copy, copyDefaults, 0, c.isDefault);
+    EXPECT_EQ(viewOk, copyOk);
+    if (viewOk) {
+      EXPECT_EQ(TDynArray(view.begin(), view.end()), copy);
+    }
+    EXPECT_EQ(viewDefaults, copyDefaults);
+    TDSMemoryStream viewedBytes, copiedBytes;
+    viewed.RTGList().SaveToStream(viewedBytes);
+    copied.RTGList().SaveToStream(copiedBytes);
+    EXPECT_EQ(viewedBytes.Bytes(), copiedBytes.Bytes());
+  }
+}
+
 TEST_F(DataStreamManagerTest, DumpMatchesItsGoldenTextAndIsPrivate) {
   dsm.SetRecord(0, 1, 1, {1}, TDataType::dtFile);
   dsm.SetRecord(0, 1, 12, {0xAB, 0x0C}, TDataType::dtDeviceOnly);

@@ -6,7 +6,7 @@ namespace panel {
 
 namespace {
 
-std::string TrimmedText(const TDynArray& DA) {
+std::string TrimmedText(TGroupBytes DA) {
   std::string text = TDataStreamManager::DynArrayToString(DA);
   while (!text.empty() && static_cast<uint8_t>(text.back()) <= 32) text.pop_back();
   return text;
@@ -14,7 +14,7 @@ std::string TrimmedText(const TDynArray& DA) {
 
 }  // namespace
 
-std::string TSerialCodec::Decode(const TDynArray& DA) {
+std::string TSerialCodec::Decode(TGroupBytes DA) {
   std::string text;
   for (size_t i = 0; i < 4; ++i) text += ReportCodeText(i < DA.size() ? DA[i] : 0);
   return text;
@@ -25,7 +25,7 @@ void TSerialCodec::Encode(const std::string& V, TDynArray& DA) {
     DA[i] = 2 * i < V.size() ? foundation::HexTextToByte(foundation::AnsiString(V.substr(2 * i, 2))) : 0;
 }
 
-platform::Guid TGuidCodec::Decode(const TDynArray& DA) {
+platform::Guid TGuidCodec::Decode(TGroupBytes DA) {
   platform::Guid guid;
   if (DA.size() < 16) return guid;
   guid.D1 = uint32_t{DA[0]} | uint32_t{DA[1]} << 8 | uint32_t{DA[2]} << 16 | uint32_t{DA[3]} << 24;
@@ -45,7 +45,7 @@ void TGuidCodec::Encode(const platform::Guid& V, TDynArray& DA) {
   for (size_t i = 0; i < 8; ++i) DA[8 + i] = V.D4[i];
 }
 
-std::array<bool, 32> TAreaFlagsCodec::Decode(const TDynArray& DA) {
+std::array<bool, 32> TAreaFlagsCodec::Decode(TGroupBytes DA) {
   std::array<bool, 32> flags{};
   for (size_t area = 0; area < flags.size(); ++area)
     flags[area] = area / 8 < DA.size() && (DA[area / 8] >> (area % 8) & 1u) != 0;
@@ -68,13 +68,13 @@ std::string ReportCodeText(uint8_t Code) {
 
 uint8_t ReportCodeByte(const std::string& Text) { return foundation::HexToByte(foundation::AnsiString(Text), 0); }
 
-std::string TRecordLabelCodec::Decode(const TDynArray& DA) { return TrimmedText(DA); }
+std::string TRecordLabelCodec::Decode(TGroupBytes DA) { return TrimmedText(DA); }
 
 void TRecordLabelCodec::Encode(const std::string& V, TDynArray& DA) {
   TDataStreamManager::StringToDynArray(V, DA, static_cast<int32_t>(DA.size()));
 }
 
-std::string TZeroPaddedTextCodec::Decode(const TDynArray& DA) { return TDataStreamManager::DynArrayToString(DA); }
+std::string TZeroPaddedTextCodec::Decode(TGroupBytes DA) { return TDataStreamManager::DynArrayToString(DA); }
 
 void TZeroPaddedTextCodec::Encode(const std::string& V, TDynArray& DA) {
   for (size_t i = 0; i < DA.size(); ++i) DA[i] = i < V.size() ? static_cast<uint8_t>(V[i]) : 0;

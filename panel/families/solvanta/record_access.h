@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,19 @@
 
 namespace panel {
 
+// The bytes of a group as its field decoders take them.
+using TGroupBytes = std::span<const uint8_t>;
+
+// A group's bytes as a read gives them to a reader that only decodes them: in place in the
+// store's image when they are there (RetrieveRecordGroupView), else in Spare. They hold until
+// the store is next written.
+struct TGroupRead {
+  TGroupBytes Bytes;
+  TDynArray Spare;
+  uint8_t operator[](size_t Index) const { return Bytes[Index]; }
+  size_t size() const { return Bytes.size(); }
+};
+
 // The panel side of the pattern: retrieval into DA and the file-image write.
 class TRecordAccess {
  public:
@@ -43,6 +57,13 @@ class TRecordAccess {
   bool Retrieve(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t Length, bool IsDefault,
                 TDynArray& DA) const {
     return FPanel.RetrieveRecord(RecordType, RecordNo, GroupID, Length, DA, FDefaultRecordFound, 0, IsDefault);
+  }
+  // The read Retrieve makes, for a reader that only decodes the bytes: no copy of them when
+  // the store holds the group.
+  bool Read(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t Length, bool IsDefault,
+            TGroupRead& Into) const {
+    return RetrieveRecordGroupView(FPanel.DSMan(), RecordType, RecordNo, GroupID, Length, Into.Bytes, Into.Spare,
+                                   FDefaultRecordFound, IsDefault);
   }
   // A label or name group: the read Retrieve makes, then, from the current record (not
   // IsDefault), the store's blank padding of the group (from the label read when it came from
@@ -71,7 +92,7 @@ struct TRecordField {
   bool Shared = false;
   Value (*Get)(const Item& From) = nullptr;
   void (*Set)(Item& Into, const Value& V) = nullptr;
-  Value (*Decode)(const TDynArray& DA) = nullptr;
+  Value (*Decode)(TGroupBytes DA) = nullptr;
   // Into DA (the group's bytes, at least Length long).
   void (*Encode)(const Value& V, TDynArray& DA) = nullptr;
 };
@@ -108,11 +129,14 @@ void LoadGroupFields(const TRecordAccess& Access, const foundation::THalvionObje
   Item* item = RecordItem<Item>(List, RecordNo, FirstRecordNo);
   if (!item) return;
   const TRecordField<Item, Value>& group = *Fields[0];
-  TDynArray da;
-  if (!Access.Retrieve(group.RecordType, RecordNo, group.GroupID, group.Length, IsDefault, da)) return;
+  TGroupRead da;
+  if (!Access.Read(group.RecordType, RecordNo, group.GroupID, group.Length, IsDefault, da)) return;
   Item* into = IsDefault ? Target : item;
   if (!into) return;
-  for (const TRecordField<Item, Value>* field : Fields) field->Set(*into, field->Decode(da));
+  // Every value is decoded before any goes in: a setter may write the store.
+  Value values[N];
+  for (size_t i = 0; i < N; ++i) values[i] = Fields[i]->Decode(da.Bytes);
+  for (size_t i = 0; i < N; ++i) Fields[i]->Set(*into, std::move(values[i]));
 }
 
 template <class Item, class Value>
@@ -311,7 +335,7 @@ void ReplaceWithCopies(foundation::THalvionObjectList& List, const foundation::T
 // Byte Offset of the group.
 template <size_t Offset>
 struct TByteCodec {
-  static uint8_t Decode(const TDynArray& DA) { return DA.size() > Offset ? DA[Offset] : 0; }
+  static uint8_t Decode(TGroupBytes DA) { return DA.size() > Offset ? DA[Offset] : 0; }
   static void Encode(const uint8_t& V, TDynArray& DA) {
     if (DA.size() > Offset) DA[Offset] = V;
   }
@@ -320,7 +344,7 @@ struct TByteCodec {
 // Bit Bit of byte Offset.
 template <size_t Offset, unsigned Bit>
 struct TBitCodec {
-  static bool Decode(const TDynArray& DA) { return DA.size() > Offset && (DA[Offset] >> Bit & 1u) != 0; }
+  static bool Decode(TGroupBytes DA) { return DA.size() > Offset && (DA[Offset] >> Bit & 1u) != 0; }
   static void Encode(const bool& V, TDynArray& DA) {
     if (DA.size() <= Offset) return;
     const auto mask = static_cast<uint8_t>(1u << Bit);
@@ -331,7 +355,7 @@ struct TBitCodec {
 // A little-endian 16-bit number from byte Offset.
 template <size_t Offset>
 struct TWordCodec {
-  static uint32_t Decode(const TDynArray& DA) {
+  static uint32_t Decode(TGroupBytes DA) {
     return DA.size() > Offset + 1 ? uint32_t{DA[Offset]} | uint32_t{DA[Offset + 1]} << 8 : 0;
   }
   static void Encode(const uint32_t& V, TDynArray& DA) {
@@ -345,27 +369,27 @@ struct TWordCodec {
 // hex-to-byte conversion (a character that is no hex digit counts 0).
 template <size_t Offset>
 struct TReportCodeCodec {
-  static std::string Decode(const TDynArray& DA);
+  static std::string Decode(TGroupBytes DA);
   static void Encode(const std::string& V, TDynArray& DA);
 };
 
 // A label or name: one character per byte up to the first zero byte, without trailing
 // characters 0 to 32; written blank-padded to the group's length.
 struct TRecordLabelCodec {
-  static std::string Decode(const TDynArray& DA);
+  static std::string Decode(TGroupBytes DA);
   static void Encode(const std::string& V, TDynArray& DA);
 };
 
 // A login, password or macro label: written zero-padded to the group's length.
 struct TZeroPaddedTextCodec {
-  static std::string Decode(const TDynArray& DA);
+  static std::string Decode(TGroupBytes DA);
   static void Encode(const std::string& V, TDynArray& DA);
 };
 
 // A byte taken as an enumeration value, as stored.
 template <class Enum, size_t Offset>
 struct TEnumByteCodec {
-  static Enum Decode(const TDynArray& DA) { return static_cast<Enum>(DA.size() > Offset ? DA[Offset] : 0); }
+  static Enum Decode(TGroupBytes DA) { return static_cast<Enum>(DA.size() > Offset ? DA[Offset] : 0); }
   static void Encode(const Enum& V, TDynArray& DA) {
     if (DA.size() > Offset) DA[Offset] = static_cast<uint8_t>(V);
   }
@@ -375,20 +399,20 @@ struct TEnumByteCodec {
 // the first two. Written pair by pair: characters 1-2 into byte 0 and so on, each pair through
 // the hex-text conversion (a missing pair gives 0, a character that is no hex digit counts 0).
 struct TSerialCodec {
-  static std::string Decode(const TDynArray& DA);
+  static std::string Decode(TGroupBytes DA);
   static void Encode(const std::string& V, TDynArray& DA);
 };
 
 // A GUID in its 16-byte form (D1, D2 and D3 little-endian, then D4) in bytes 0 to 15; fewer
 // bytes give the null GUID.
 struct TGuidCodec {
-  static platform::Guid Decode(const TDynArray& DA);
+  static platform::Guid Decode(TGroupBytes DA);
   static void Encode(const platform::Guid& V, TDynArray& DA);
 };
 
 // 32 area flags (area 1 first) in bytes 0 to 3: bit k of byte j is area 8j + k + 1.
 struct TAreaFlagsCodec {
-  static std::array<bool, 32> Decode(const TDynArray& DA);
+  static std::array<bool, 32> Decode(TGroupBytes DA);
   static void Encode(const std::array<bool, 32>& V, TDynArray& DA);
 };
 
@@ -410,7 +434,7 @@ TRecordField<Item, std::string> ReportCodeField() {
 }
 
 template <size_t Offset>
-std::string TReportCodeCodec<Offset>::Decode(const TDynArray& DA) {
+std::string TReportCodeCodec<Offset>::Decode(TGroupBytes DA) {
   return ReportCodeText(DA.size() > Offset ? DA[Offset] : 0);
 }
 

@@ -33,7 +33,7 @@ inline constexpr uint32_t kDoorLocationLength = 32;
 // Byte Offset as a number or an enumeration; a written value keeps its low 8 bits.
 template <class V, size_t Offset>
 struct TLowByteCodec {
-  static V Decode(const TDynArray& DA) { return static_cast<V>(DA.size() > Offset ? DA[Offset] : 0); }
+  static V Decode(TGroupBytes DA) { return static_cast<V>(DA.size() > Offset ? DA[Offset] : 0); }
   static void Encode(const V& Value, TDynArray& DA) {
     if (DA.size() > Offset) DA[Offset] = static_cast<uint8_t>(Value);
   }
@@ -42,7 +42,7 @@ struct TLowByteCodec {
 // An unsigned 16-bit number, high byte first, from byte Offset (the door's sector numbers).
 template <size_t Offset>
 struct TBigEndianWordCodec {
-  static uint32_t Decode(const TDynArray& DA) {
+  static uint32_t Decode(TGroupBytes DA) {
     return DA.size() > Offset + 1 ? uint32_t{DA[Offset]} * 256 + DA[Offset + 1] : 0;
   }
   static void Encode(const uint32_t& Value, TDynArray& DA) {
@@ -54,7 +54,7 @@ struct TBigEndianWordCodec {
 
 // The unlock schedule group: stored as value - 1 in 8 bits (0 gives 255), read as byte + 1.
 struct TScheduleGroupCodec {
-  static uint32_t Decode(const TDynArray& DA) { return (DA.empty() ? 0u : DA[0]) + 1u; }
+  static uint32_t Decode(TGroupBytes DA) { return (DA.empty() ? 0u : DA[0]) + 1u; }
   static void Encode(const uint32_t& Value, TDynArray& DA) {
     if (!DA.empty()) DA[0] = static_cast<uint8_t>((Value - 1) & 0xFF);
   }
@@ -63,7 +63,7 @@ struct TScheduleGroupCodec {
 // A reader LED intensity: the ordinal; a byte above 3 reads as li_25.
 template <size_t Offset>
 struct TLedCodec {
-  static TLedIntensity Decode(const TDynArray& DA) {
+  static TLedIntensity Decode(TGroupBytes DA) {
     const uint8_t b = DA.size() > Offset ? DA[Offset] : 0;
     return b > 3 ? TLedIntensity::li_25 : static_cast<TLedIntensity>(b);
   }
@@ -74,7 +74,7 @@ struct TLedCodec {
 
 // A reader location: read from bit 0; written as the ordinal in the whole byte.
 struct TReaderLocationCodec {
-  static TReaderLocation Decode(const TDynArray& DA) {
+  static TReaderLocation Decode(TGroupBytes DA) {
     return !DA.empty() && (DA[0] & 1u) ? TReaderLocation::rl_In : TReaderLocation::rl_Out;
   }
   static void Encode(const TReaderLocation& Value, TDynArray& DA) {
@@ -84,7 +84,7 @@ struct TReaderLocationCodec {
 
 // The access modes: bit k is mode k (0 to 4); written with bits 5 to 7 clear.
 struct TAccessModesCodec {
-  static TAccessModes Decode(const TDynArray& DA) {
+  static TAccessModes Decode(TGroupBytes DA) {
     return TAccessModes::FromBits(static_cast<uint8_t>((DA.empty() ? 0 : DA[0]) & 0x1F));
   }
   static void Encode(const TAccessModes& Value, TDynArray& DA) {
@@ -95,14 +95,14 @@ struct TAccessModesCodec {
 // A module GUID as its 38-character text; anything that is not such a text reads as the null
 // GUID.
 struct TGuidTextCodec {
-  static platform::Guid Decode(const TDynArray& DA) { return TDataStreamManager::DynArrayToGuid(DA); }
+  static platform::Guid Decode(TGroupBytes DA) { return TDataStreamManager::DynArrayToGuid(DA); }
   static void Encode(const platform::Guid& Value, TDynArray& DA) { TDataStreamManager::GuidToDynArray(Value, DA); }
 };
 
 // A text as stored: the characters up to the first zero byte, trailing blanks kept; written
 // blank-padded to the group's length.
 struct TStoredTextCodec {
-  static std::string Decode(const TDynArray& DA) { return TDataStreamManager::DynArrayToString(DA); }
+  static std::string Decode(TGroupBytes DA) { return TDataStreamManager::DynArrayToString(DA); }
   static void Encode(const std::string& Value, TDynArray& DA) {
     TDataStreamManager::StringToDynArray(Value, DA, static_cast<int32_t>(DA.size()));
   }

@@ -99,7 +99,7 @@ const TRecordField<SolvantaPGM, int32_t> kPGMPulseDelayField{
     true,
     [](const SolvantaPGM& P) { return P.PGM_OutputPulseDelay(); },
     [](SolvantaPGM& P, const int32_t& V) { P.SetPGM_OutputPulseDelay(V); },
-    [](const TDynArray& DA) { return int32_t{TByteCodec<1>::Decode(DA)}; },
+    [](TGroupBytes DA) { return int32_t{TByteCodec<1>::Decode(DA)}; },
     [](const int32_t& V, TDynArray& DA) { TByteCodec<1>::Encode(static_cast<uint8_t>(V), DA); }};
 
 const TRecordField<SolvantaPGM, bool> kPGMUsedField{kPGMRecordType,

@@ -157,7 +157,7 @@ const TRecordField<UG, uint32_t> kUGCodeEntrySchedule{
     false,
     [](const UG& G) { return G.CodeEntrySchedule(); },
     [](UG& G, const uint32_t& V) { G.SetCodeEntrySchedule(V); },
-    [](const TDynArray& DA) { return uint32_t{TByteCodec<0>::Decode(DA)} + 1; },
+    [](TGroupBytes DA) { return uint32_t{TByteCodec<0>::Decode(DA)} + 1; },
     [](const uint32_t& V, TDynArray& DA) { TByteCodec<0>::Encode(static_cast<uint8_t>(V - 1), DA); }};
 const TRecordField<UG, TSolvantaPartitionOptions> kUGAreas{
     kUserGroupRecordType, 4, kUGWordLength, false, [](const UG& G) { return G.AreaAssignment(); },
@@ -472,8 +472,8 @@ TSolvanta_SystemMaster* TSolvanta::GetSystemMasterItem(uint32_t RecordNo, TPanel
 uint8_t TSolvanta::LoadUserAlarmPermission(uint32_t RecordNo, bool IsDefault, TPanelUser* User) {
   TSolvanta_User* user = GetRegularUserItem(RecordNo, User);
   if (!user) return 0;
-  TDynArray da;
-  if (!RecordAccess().Retrieve(kUGUserRecordType, RecordNo, kUGUserGroupLinkGroup, 1, IsDefault, da)) return 0;
+  TGroupRead da;
+  if (!RecordAccess().Read(kUGUserRecordType, RecordNo, kUGUserGroupLinkGroup, 1, IsDefault, da)) return 0;
   const uint8_t stored = da[0];
   if (const TPanelAlarmPermission* group = FindUserGroup(stored)) user->SetAlarmPermissionNo(group->No);
   return stored;

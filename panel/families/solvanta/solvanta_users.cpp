@@ -80,7 +80,7 @@ std::string TrailingTrimmed(std::string Text) {
 
 // ---- Keyed digits of the code group -------------------------------------------------------------
 
-uint8_t CodeValue(const TDynArray& DA, size_t Digit) {
+uint8_t CodeValue(std::span<const uint8_t> DA, size_t Digit) {
   const size_t byte = Digit / 2;
   if (byte >= DA.size()) return 0;
   return Digit % 2 == 0 ? static_cast<uint8_t>(DA[byte] >> 4) : static_cast<uint8_t>(DA[byte] & 0x0F);
@@ -88,7 +88,7 @@ uint8_t CodeValue(const TDynArray& DA, size_t Digit) {
 
 // The six values as text: 10 gives "0", another value its decimal text; a 0 ends the text
 // (StopAtNoDigit) or is passed over.
-std::string CodeText(const TDynArray& DA, bool StopAtNoDigit) {
+std::string CodeText(std::span<const uint8_t> DA, bool StopAtNoDigit) {
   std::string text;
   for (size_t digit = 0; digit < kUCodeDigits; ++digit) {
     const uint8_t value = CodeValue(DA, digit);
@@ -132,7 +132,7 @@ uint32_t SlotNumber(const std::string& Text) {
 
 std::string Padded(uint32_t Value, int Width) { return foundation::IntToStrZeroPadded(static_cast<int32_t>(Value), Width); }
 
-uint32_t WordAt(const TDynArray& DA, size_t Offset) {
+uint32_t WordAt(std::span<const uint8_t> DA, size_t Offset) {
   return DA.size() > Offset + 1 ? uint32_t{DA[Offset]} << 8 | DA[Offset + 1] : 0;
 }
 
@@ -168,9 +168,9 @@ void TSolvanta::LoadUserCode(uint32_t Index, bool IsDefault, TPanelUser* Target)
   TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);
   TPanelUser* into = IsDefault ? Target : item;
   if (!item || !into) return;
-  TDynArray da;
-  if (!RecordAccess().Retrieve(kUsersRecordType, item->UserNo(), kUCodeGroup, kUCodeLength, IsDefault, da)) return;
-  TakeCode(*into, UserCodeLength(), CodeText(da, false));
+  TGroupRead da;
+  if (!RecordAccess().Read(kUsersRecordType, item->UserNo(), kUCodeGroup, kUCodeLength, IsDefault, da)) return;
+  TakeCode(*into, UserCodeLength(), CodeText(da.Bytes, false));
 }
 
 // ---- Flags and options --------------------------------------------------------------------------
@@ -209,8 +209,8 @@ void LoadFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Inde
     return;
   }
   TPanelUser* into = IsDefault ? Target : item;
-  TDynArray da;
-  if (!AsRegular(into) || !Access.Retrieve(kUsersRecordType, item->UserNo(), kUFlagsGroup, 1, IsDefault, da))
+  TGroupRead da;
+  if (!AsRegular(into) || !Access.Read(kUsersRecordType, item->UserNo(), kUFlagsGroup, 1, IsDefault, da))
     return;
   (into->*Take)((da[0] >> Bit & 1u) != 0);
 }
@@ -246,8 +246,8 @@ void TSolvanta::SetUserActive(uint32_t RecordNo, bool Value) {
 void TSolvanta::LoadUserAccessRights(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), UserNo);
   TPanelUser* into = IsDefault ? Target : item;
-  TDynArray da;
-  if (!item || !into || !RecordAccess().Retrieve(kUsersRecordType, UserNo, kUAccessRightsGroup, 1, IsDefault, da))
+  TGroupRead da;
+  if (!item || !into || !RecordAccess().Read(kUsersRecordType, UserNo, kUAccessRightsGroup, 1, IsDefault, da))
     return;
   WithUser(into, [&](auto& U) { U.SetAccessRights_RecordIndx(da[0]); });
 }
@@ -262,8 +262,8 @@ void TSolvanta::SetUserAccessRights(uint32_t UserNo, uint32_t Value) {
 void TSolvanta::LoadUserExtendedDelay(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), UserNo);
   TPanelUser* into = IsDefault ? Target : item;
-  TDynArray da;
-  if (!item || !into || !RecordAccess().Retrieve(kUsersRecordType, UserNo, kUOptionsGroup, 1, IsDefault, da)) return;
+  TGroupRead da;
+  if (!item || !into || !RecordAccess().Read(kUsersRecordType, UserNo, kUOptionsGroup, 1, IsDefault, da)) return;
   if (auto* regular = AsRegular(into)) {
     regular->SetExtendedDelay((da[0] & 0x01) != 0);
     regular->SetUserPCAccess((da[0] & 0x02) != 0);
@@ -298,8 +298,8 @@ void TSolvanta::SetUserExtendedDelay(uint32_t UserNo, TPanelUser* User) {
 void TSolvanta::LoadUserPCRightsProfile(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), UserNo);
   auto* into = AsRegular(IsDefault ? Target : item);
-  TDynArray da;
-  if (!item || !into || !RecordAccess().Retrieve(kUsersRecordType, UserNo, kUPCRightsGroup, 1, IsDefault, da)) return;
+  TGroupRead da;
+  if (!item || !into || !RecordAccess().Read(kUsersRecordType, UserNo, kUPCRightsGroup, 1, IsDefault, da)) return;
   into->SetPCRightsProfileNo(da[0]);
 }
 
@@ -320,8 +320,8 @@ void LoadPatterns(const TRecordAccess& Access, const TUserlist* Users, uint32_t 
                   TPanelUser* Target, bool Pattern1, bool Pattern2) {
   TPanelUser* item = RecordItem<TPanelUser>(Users, Index, 0);
   TPanelUser* into = IsDefault ? Target : item;
-  TDynArray da;
-  if (!item || !into || !Access.Retrieve(kUsersRecordType, item->UserNo(), kUPatternGroup, 2, IsDefault, da)) return;
+  TGroupRead da;
+  if (!item || !into || !Access.Read(kUsersRecordType, item->UserNo(), kUPatternGroup, 2, IsDefault, da)) return;
   WithUser(into, [&](auto& U) {
     if (Pattern1) U.SetUserPatternRemoteNo1(da[0]);
     if (Pattern2) U.SetUserPatternRemoteNo2(da[1]);
@@ -372,9 +372,8 @@ void TSolvanta::SetUserRemotePattern2(uint32_t RecordNo, uint32_t Value) {
 void TSolvanta::LoadUserCardSelection(uint32_t Index, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);
   TPanelUser* into = IsDefault ? Target : item;
-  TDynArray da;
-  if (!item || !into ||
-      !RecordAccess().Retrieve(kUsersRecordType, item->UserNo(), kUSelectionGroup, 1, IsDefault, da))
+  TGroupRead da;
+  if (!item || !into || !RecordAccess().Read(kUsersRecordType, item->UserNo(), kUSelectionGroup, 1, IsDefault, da))
     return;
   // Slot A always holds a card, slot B a remote; only slots C and D come from the record.
   TUserCardSelection selection;
@@ -431,15 +430,15 @@ void TSolvanta::LoadUserCardA(uint32_t Index, bool IsDefault, TPanelUser* Target
   // The system master's slot always comes from the current record.
   const bool fromDefaults = IsDefault && !AsMaster(item);
   const TSlotView view = SlotOf(into, 0);
-  TDynArray da;
+  TGroupRead da;
   if (!view.Slot || !view.Used ||
-      !RecordAccess().Retrieve(kUsersRecordType, item->UserNo(), kUCardAGroup, kUCardLength, fromDefaults, da))
+      !RecordAccess().Read(kUsersRecordType, item->UserNo(), kUCardAGroup, kUCardLength, fromDefaults, da))
     return;
   if (!view.Remote) {
     view.Slot->SetCardSiteCode(Padded(da[1], 3));
-    view.Slot->SetCardRemoteSerial(Padded(WordAt(da, 2), 5));
+    view.Slot->SetCardRemoteSerial(Padded(WordAt(da.Bytes, 2), 5));
   } else {
-    view.Slot->SetCardRemoteSerial(Padded(WordAt(da, 2), 6));
+    view.Slot->SetCardRemoteSerial(Padded(WordAt(da.Bytes, 2), 6));
   }
 }
 
@@ -448,13 +447,13 @@ void TSolvanta::LoadUserCardB(uint32_t Index, bool IsDefault, TPanelUser* Target
   TPanelUser* into = IsDefault ? Target : item;
   if (!item || !into) return;
   const TSlotView view = SlotOf(into, 1);
-  TDynArray da;
+  TGroupRead da;
   if (!view.Slot || !view.Used ||
-      !RecordAccess().Retrieve(kUsersRecordType, item->UserNo(), kUCardBGroup, kUCardLength, IsDefault, da))
+      !RecordAccess().Read(kUsersRecordType, item->UserNo(), kUCardBGroup, kUCardLength, IsDefault, da))
     return;
   if (!view.Remote) {
     view.Slot->SetCardSiteCode(Padded(da[1], 3));
-    view.Slot->SetCardRemoteSerial(Padded(WordAt(da, 2), 5));
+    view.Slot->SetCardRemoteSerial(Padded(WordAt(da.Bytes, 2), 5));
   } else {
     view.Slot->SetCardRemoteSerial(Padded(da[2], 3) + Padded(da[3], 3));
   }
@@ -550,11 +549,11 @@ void TSolvanta::SetUserLabel(int32_t UserNo, const std::string& Value) {
     if (!item) return;                                                                                      \
     const bool master = AsMaster(item) != nullptr;                                                 \
     TPanelUser* into = IsDefault && !master ? Target : item;                                                \
-    TDynArray da;                                                                                           \
+    TGroupRead da;                                                                                          \
     if (!into ||                                                                                            \
-        !RecordAccess().Retrieve(kUsersRecordType, item->UserNo(), Group, kULoginLength, IsDefault && !master, da)) \
+        !RecordAccess().Read(kUsersRecordType, item->UserNo(), Group, kULoginLength, IsDefault && !master, da)) \
       return;                                                                                               \
-    into->SetUser##Name(WideOfBytes(TDataStreamManager::DynArrayToString(da)));                             \
+    into->SetUser##Name(WideOfBytes(TDataStreamManager::DynArrayToString(da.Bytes)));                       \
   }                                                                                                         \
   void TSolvanta::SetUser##Name(uint32_t RecordNo, const std::string& Value) {                              \
     TPanelUser* user = RecordItem<TPanelUser>(FUserList.get(), RecordNo);                                   \
@@ -739,6 +738,8 @@ void TSolvanta::FillUserGroup() {
   for (int i = 0; i < FUserList->Count(); ++i) {
     TPanelUser* user = FUserList->GetItem(i);
     if (!user) continue;
+    // A user's fields are groups of its one record: it is found once for all of them.
+    const TDataStreamManager::TRecordHold hold(DSMan(), kUsersRecordType, user->UserNo());
     LoadUserUsed(static_cast<uint32_t>(i), false, nullptr);
     if (user->Used()) FillUser(user, false, nullptr);
   }
@@ -812,6 +813,7 @@ void TSolvanta::SetUser(TPanelUser* tmpUser, bool IsDefault) {
   if (!master && !regular) return;
   if (regular && !IsDefault && !tmpUser->Changed()) return;
   const TUserValues v(*tmpUser);
+  const TDataStreamManager::TRecordHold hold(DSMan(), kUsersRecordType, v.No);
   if (regular && !IsDefault && !v.Used) {
     SetUserUsed(v.No, false);
     LoadUserDefault(v.No);
@@ -841,6 +843,7 @@ void TSolvanta::SetUserList(TUserlist* Value) {
     const bool regular = AsRegular(source) != nullptr;
     if (!master && !regular) continue;
     TUserValues v(*source);
+    const TDataStreamManager::TRecordHold hold(DSMan(), kUsersRecordType, v.No);
     if (regular) {
       SetUserUsed(v.No, v.Used);
       if (!v.Used) {

@@ -34,7 +34,7 @@ int HighestBit(uint8_t b) {
   return -1;
 }
 
-TKeySwitchType DecodeType(const TDynArray& DA) {
+TKeySwitchType DecodeType(TGroupBytes DA) {
   const int bit = DA.empty() ? -1 : HighestBit(DA[0]);
   return bit < 0 ? TKeySwitchType::kstDisabled : kTypeOfBit[bit];
 }
@@ -47,7 +47,7 @@ void EncodeType(const TKeySwitchType& V, TDynArray& DA) {
 }
 
 // Group 11: bit 0 disabled, bit 1 closed, bit 2 open; the highest set bit wins.
-TKeySwitchStatus DecodeStatus(const TDynArray& DA) {
+TKeySwitchStatus DecodeStatus(TGroupBytes DA) {
   const int bit = DA.empty() ? -1 : HighestBit(static_cast<uint8_t>(DA[0] & 0x07));
   return bit <= 0 ? TKeySwitchStatus::kssDisabled : static_cast<TKeySwitchStatus>(bit);
 }

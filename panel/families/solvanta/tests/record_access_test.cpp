@@ -208,7 +208,7 @@ TEST(RecordCodecs, ReportCodesAndTexts) {
   TDynArray label(8, 0);
   TRecordLabelCodec::Encode("Gate", label);
   EXPECT_EQ(label, Blanks("Gate", 8));
-  EXPECT_EQ(TRecordLabelCodec::Decode({'G', 'a', 't', 'e', ' ', '\t', 0, 'x'}), "Gate");
+  EXPECT_EQ(TRecordLabelCodec::Decode(TDynArray{'G', 'a', 't', 'e', ' ', '\t', 0, 'x'}), "Gate");
   TDynArray login(8, 0xFF);
   TZeroPaddedTextCodec::Encode("adm", login);
   EXPECT_EQ(login, Zeros("adm", 8));
