@@ -106,13 +106,16 @@ struct TViewPlan {
   struct TTyped {
     size_t Type = 0;
     std::vector<uint32_t> Counts;
+    uint32_t Records = 0;  // the record numbers with groups
   };
   std::vector<TTyped> Typed;
   // Every group, in the rows' order: a later row's group whose record holds a group of that id
-  // already (an earlier row gave the record type the same id) is not made.
+  // already (an earlier row gave the record type the same id) is not made. Its record is found
+  // by its place in its record type (records are made in number order, one per number with
+  // groups).
   struct TGroup {
-    uint32_t Typed;
-    uint32_t RecordNo;
+    uint32_t Type;
+    uint32_t Record;
     uint32_t GroupID;
     int32_t Start;
     uint8_t ByteCount;
@@ -156,8 +159,13 @@ std::shared_ptr<const TViewPlan> MakeViewPlan(const TMapTable& Table) {
   // The index's places: record n of a record type has one per group its rows give it.
   auto tables = std::make_shared<TPseudoRecordIndex::TTables>();
   std::vector<std::vector<uint32_t>> free(plan->Typed.size());
+  // Per record type with groups, the place of each record number's record.
+  std::vector<std::vector<uint32_t>> places(plan->Typed.size());
   for (size_t t = 0; t < plan->Typed.size(); ++t) {
     const std::vector<uint32_t>& counts = plan->Typed[t].Counts;
+    places[t].resize(counts.size());
+    for (size_t n = 0; n < counts.size(); ++n)
+      if (counts[n] != 0) places[t][n] = plan->Typed[t].Records++;
     TPseudoRecordIndex::TTables::TType& type = tables->Types.emplace_back();
     type.RecordType = static_cast<uint32_t>(plan->RecordTypes[plan->Typed[t].Type]);
     type.Offsets.resize(counts.size() + 1);
@@ -192,7 +200,7 @@ std::shared_ptr<const TViewPlan> MakeViewPlan(const TMapTable& Table) {
     for (uint32_t no = line.FirstIndex; no <= line.LastIndex; ++no) {
       if (repeated && madeBefore(l, no)) continue;
       const int64_t start = line.StartAddress + int64_t{no - line.FirstIndex} * line.Stride;
-      plan->Groups.push_back(TViewPlan::TGroup{t, no, line.GroupId, static_cast<int32_t>(start), line.ByteCount,
+      plan->Groups.push_back(TViewPlan::TGroup{static_cast<uint32_t>(plan->Typed[t].Type), places[t][no], line.GroupId, static_cast<int32_t>(start), line.ByteCount,
                                                line.BitsUsed});
       tables->Entries[free[t][no]++] = TPseudoRecordIndex::TEntry{static_cast<int32_t>(line.GroupId),
                                                                  static_cast<uint32_t>(start), line.BitsUsed};
@@ -244,26 +252,21 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
     bool isNew = false;
     types.push_back(List.GetRecordTypeList(recordType, isNew));
   }
-  // Each record type's records in number order, each with room for all its groups, found by
-  // number while the groups are made.
-  std::vector<std::vector<TDataStreamList*>> records(plan.Typed.size());
-  for (size_t t = 0; t < plan.Typed.size(); ++t) {
-    const std::vector<uint32_t>& counts = plan.Typed[t].Counts;
-    TRecordTypeList& recordType = *types[plan.Typed[t].Type];
-    records[t].assign(counts.size(), nullptr);
-    recordType.Reserve(static_cast<int>(counts.size() - static_cast<size_t>(std::count(counts.begin(), counts.end(), 0u))));
-    for (size_t no = 0; no < counts.size(); ++no) {
-      if (counts[no] == 0) continue;
+  // Each record type's records in number order, each with room for all its groups.
+  for (const TViewPlan::TTyped& typed : plan.Typed) {
+    TRecordTypeList& recordType = *types[typed.Type];
+    recordType.Reserve(static_cast<int>(typed.Records));
+    for (size_t no = 0; no < typed.Counts.size(); ++no) {
+      if (typed.Counts[no] == 0) continue;
       auto made = std::make_unique<TDataStreamList>();
       made->RecordNo = static_cast<int32_t>(no);
-      made->Reserve(static_cast<int>(counts[no]));
-      records[t][no] = made.get();
+      made->Reserve(static_cast<int>(typed.Counts[no]));
       recordType.Add(std::move(made));
     }
   }
   for (const TViewPlan::TGroup& group : plan.Groups)
-    added.push_back(NewPseudoGroup(*records[group.Typed][group.RecordNo], group.GroupID, group.Start, group.ByteCount,
-                                   group.Mask));
+    added.push_back(NewPseudoGroup(*types[group.Type]->List()[group.Record], group.GroupID, group.Start,
+                                   group.ByteCount, group.Mask));
   if (Index != nullptr) Index->Share(plan.Index);
   bool isNew = false;
   TRecordTypeList* patterns = List.GetRecordTypeList(kRemotePatternRecordType, isNew);
