@@ -86,7 +86,13 @@ const TPseudoRecordIndex::TEntry* TPseudoRecordIndex::Find(uint32_t RecordType, 
       }
   }
   if (type == nullptr || size_t{RecordNo} + 1 >= type->Offsets.size()) return nullptr;
-  for (uint32_t i = type->Offsets[RecordNo]; i < type->Offsets[RecordNo + 1]; ++i)
+  const uint32_t first = type->Offsets[RecordNo];
+  const uint32_t end = type->Offsets[RecordNo + 1];
+  // A record holds each id once, and most records number their groups from 0 in row order:
+  // the id's own place is looked at first.
+  if (uint64_t{first} + GroupID < end && tables.Entries[first + GroupID].GroupID == id)
+    return &tables.Entries[first + GroupID];
+  for (uint32_t i = first; i < end; ++i)
     if (tables.Entries[i].GroupID == id) return &tables.Entries[i];
   return nullptr;
 }
