@@ -332,6 +332,7 @@ struct TMirrorMemo {
   struct TSlot {
     int32_t RecordType = -1;
     int32_t RecordNo = -1;
+    TRecordTypeList* Type = nullptr;
     const TDataStreamList* Record = nullptr;
   };
   TRecordTypeGroupList* List = nullptr;
@@ -358,13 +359,14 @@ struct TMirrorMemo {
         break;
       }
     if (slot == nullptr || slot->RecordNo != RecordNo) {
+      bool isNew = false;
       if (slot == nullptr) {
         slot = &Slots[Next];
         Next = (Next + 1) % Slots.size();
+        slot->Type = List->GetRecordTypeList(RecordType, isNew);
       }
-      bool isNew = false;
-      TRecordTypeList* recordType = List->GetRecordTypeList(RecordType, isNew);
-      slot->Record = recordType->GetDataStreamList(RecordNo, isNew);
+      // The record type of a slot stays where it is: the view is not rebuilt while the memo lives.
+      slot->Record = slot->Type->GetDataStreamList(RecordNo, isNew);
       slot->RecordType = RecordType;
       slot->RecordNo = RecordNo;
     }
