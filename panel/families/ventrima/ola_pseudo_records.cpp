@@ -115,13 +115,15 @@ struct TViewPlan {
     uint32_t Records = 0;  // the record numbers with groups
   };
   std::vector<TTyped> Typed;
-  // Every group, in the rows' order: a later row's group whose record holds a group of that id
-  // already (an earlier row gave the record type the same id) is not made. Its record is found
-  // by its place in its record type (records are made in number order, one per number with
-  // groups).
+  // Every group, record by record: each record's groups in the rows' order, the records in the
+  // order they are made (the record types in Typed's order, each one's records in number
+  // order). A later row's group whose record holds a group of that id already (an earlier row
+  // gave the record type the same id) is not made. Order is the group's place in the rows'
+  // order, in which the new groups are compared with the image.
   struct TGroup {
-    uint32_t Type;
-    uint32_t Record;
+    uint32_t Typed;
+    uint32_t Record;  // its record's place in its record type
+    uint32_t Order;
     uint32_t GroupID;
     int32_t Start;
     uint8_t ByteCount;
@@ -206,12 +208,15 @@ std::shared_ptr<const TViewPlan> MakeViewPlan(const TMapTable& Table) {
     for (uint32_t no = line.FirstIndex; no <= line.LastIndex; ++no) {
       if (repeated && madeBefore(l, no)) continue;
       const int64_t start = line.StartAddress + int64_t{no - line.FirstIndex} * line.Stride;
-      plan->Groups.push_back(TViewPlan::TGroup{static_cast<uint32_t>(plan->Typed[t].Type), places[t][no], line.GroupId, static_cast<int32_t>(start), line.ByteCount,
+      plan->Groups.push_back(TViewPlan::TGroup{t, places[t][no], static_cast<uint32_t>(plan->Groups.size()), line.GroupId, static_cast<int32_t>(start), line.ByteCount,
                                                line.BitsUsed});
       tables->Entries[free[t][no]++] = TPseudoRecordIndex::TEntry{static_cast<int32_t>(line.GroupId),
                                                                  static_cast<uint32_t>(start), line.BitsUsed};
     }
   }
+  std::stable_sort(plan->Groups.begin(), plan->Groups.end(), [](const TViewPlan::TGroup& A, const TViewPlan::TGroup& B) {
+    return A.Typed != B.Typed ? A.Typed < B.Typed : A.Record < B.Record;
+  });
   plan->Index = std::move(tables);
   return plan;
 }
@@ -258,21 +263,29 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
     bool isNew = false;
     types.push_back(List.GetRecordTypeList(recordType, isNew));
   }
-  // Each record type's records in number order, each with room for all its groups.
-  for (const TViewPlan::TTyped& typed : plan.Typed) {
+  // Each record type's records in number order, each with room for all its groups and its
+  // groups made with it, while the record is at hand.
+  added.resize(plan.Groups.size());
+  size_t next = 0;
+  for (uint32_t t = 0; t < plan.Typed.size(); ++t) {
+    const TViewPlan::TTyped& typed = plan.Typed[t];
     TRecordTypeList& recordType = *types[typed.Type];
     recordType.Reserve(static_cast<int>(typed.Records));
+    uint32_t place = 0;
     for (size_t no = 0; no < typed.Counts.size(); ++no) {
       if (typed.Counts[no] == 0) continue;
       auto made = std::make_unique<TDataStreamList>();
+      TDataStreamList& record = *made;
       made->RecordNo = static_cast<int32_t>(no);
       made->Reserve(static_cast<int>(typed.Counts[no]));
       recordType.Add(std::move(made));
+      for (; next < plan.Groups.size() && plan.Groups[next].Typed == t && plan.Groups[next].Record == place; ++next) {
+        const TViewPlan::TGroup& group = plan.Groups[next];
+        added[group.Order] = NewPseudoGroup(record, group.GroupID, group.Start, group.ByteCount, group.Mask);
+      }
+      ++place;
     }
   }
-  for (const TViewPlan::TGroup& group : plan.Groups)
-    added.push_back(NewPseudoGroup(*types[group.Type]->List()[group.Record], group.GroupID, group.Start,
-                                   group.ByteCount, group.Mask));
   if (Index != nullptr) Index->Share(plan.Index);
   bool isNew = false;
   TRecordTypeList* patterns = List.GetRecordTypeList(kRemotePatternRecordType, isNew);
