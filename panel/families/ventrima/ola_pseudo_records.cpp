@@ -199,6 +199,11 @@ std::shared_ptr<const TViewPlan> MakeViewPlan(const TMapTable& Table) {
         return true;
     return false;
   };
+  // The index lays each record's places out record by record, in the order the records are
+  // made, each record's groups in the rows' order: the groups are listed in that order too.
+  std::vector<TViewPlan::TGroup> byPlace(tables->Entries.size());
+  std::vector<bool> placed(tables->Entries.size());
+  uint32_t order = 0;
   for (size_t l = 0; l < lines.size(); ++l) {
     const foundation::TPseudoRecordLine& line = lines[l];
     const auto t = static_cast<uint32_t>(typedOf[l]);
@@ -208,15 +213,16 @@ std::shared_ptr<const TViewPlan> MakeViewPlan(const TMapTable& Table) {
     for (uint32_t no = line.FirstIndex; no <= line.LastIndex; ++no) {
       if (repeated && madeBefore(l, no)) continue;
       const int64_t start = line.StartAddress + int64_t{no - line.FirstIndex} * line.Stride;
-      plan->Groups.push_back(TViewPlan::TGroup{t, places[t][no], static_cast<uint32_t>(plan->Groups.size()), line.GroupId, static_cast<int32_t>(start), line.ByteCount,
-                                               line.BitsUsed});
-      tables->Entries[free[t][no]++] = TPseudoRecordIndex::TEntry{static_cast<int32_t>(line.GroupId),
-                                                                 static_cast<uint32_t>(start), line.BitsUsed};
+      const uint32_t place = free[t][no]++;
+      byPlace[place] = TViewPlan::TGroup{t, places[t][no], order++, line.GroupId, static_cast<int32_t>(start),
+                                         line.ByteCount, line.BitsUsed};
+      placed[place] = true;
+      tables->Entries[place] =
+          TPseudoRecordIndex::TEntry{static_cast<int32_t>(line.GroupId), static_cast<uint32_t>(start), line.BitsUsed};
     }
   }
-  std::stable_sort(plan->Groups.begin(), plan->Groups.end(), [](const TViewPlan::TGroup& A, const TViewPlan::TGroup& B) {
-    return A.Typed != B.Typed ? A.Typed < B.Typed : A.Record < B.Record;
-  });
+  for (size_t place = 0; place < byPlace.size(); ++place)
+    if (placed[place]) plan->Groups.push_back(byPlace[place]);
   plan->Index = std::move(tables);
   return plan;
 }
