@@ -65,9 +65,12 @@ class TPseudoRecordIndex {
 
 // Rebuilds List from the rows of Table that carry a record tail, in table order (a group
 // already there is left as it is), adds remote pattern 16's group, and has DSMan compare
-// the file and device versions of the whole-image record over each new group (which sets
-// the Different flags). DSMan may be null: the structure is built without comparing. Index,
-// when given, is rebuilt with the place of every group made from the rows.
+// the file and device versions of the whole-image record over each new group, in that order
+// (which sets the Different flags). DSMan may be null: the structure is built without
+// comparing. Index, when given, is rebuilt with the place of every group made from the rows.
+// What a table's rows give is worked out at the first build from them on a thread and kept
+// for the next builds (the last few tables): the rows must stay as they are, as a map
+// table's constant rows do.
 void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Table, TDataStreamManager* DSMan,
                                TPseudoRecordIndex* Index = nullptr);
 
