@@ -228,15 +228,15 @@ std::shared_ptr<const TViewPlan> MakeViewPlan(const TMapTable& Table) {
 }
 
 // The plan of Table's record view, worked out at the first build from it on this thread.
-const TViewPlan& ViewPlanOf(const TMapTable& Table) {
+std::shared_ptr<const TViewPlan> ViewPlanOf(const TMapTable& Table) {
   static thread_local std::vector<std::shared_ptr<const TViewPlan>> plans;
   for (const auto& plan : plans)
-    if (plan->MadeFrom(Table.Rows())) return *plan;
+    if (plan->MadeFrom(Table.Rows())) return plan;
   // A handful of tables at most: a table given once with rows of its own (a test's) is not
   // kept beyond the last few.
   if (plans.size() == 8) plans.erase(plans.begin());
   plans.push_back(MakeViewPlan(Table));
-  return *plans.back();
+  return plans.back();
 }
 
 // A group of record RecordNo of RecordTypeList placed at Start, Count bytes under Mask, unless
@@ -256,7 +256,9 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
                                TPseudoRecordIndex* Index) {
   List.Clear();
   if (Index != nullptr) Index->Clear();
-  const TViewPlan& plan = ViewPlanOf(Table);
+  // Held for the build: what the build calls may build another table's view on this thread.
+  const std::shared_ptr<const TViewPlan> held = ViewPlanOf(Table);
+  const TViewPlan& plan = *held;
   // The new groups are compared with the image record in one pass once they are all made;
   // their list keeps its room from one build to the next (some 17,000 entries on an OLA).
   static thread_local std::vector<TDataStream*> spare;
