@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,34 +21,15 @@ constexpr int64_t kHighRegionStart = 86416;
 constexpr int64_t kHighRegionEnd = 98304;
 constexpr uint32_t kHighRegionFirstBlock = 161;
 
-// A group of record RecordNo placed at Start, Count bytes under Mask, unless the record has
-// one with that id already (looked for only when MayHaveIt). Returns the new group or nullptr.
-// A new record makes room for Groups groups at once (0: as they come).
-TDataStream* AddPseudoGroup(TRecordTypeList& RecordTypeList, uint32_t RecordNo, uint32_t GroupID, int64_t Start,
-                            int64_t Count, uint8_t Mask, bool MayHaveIt = true, uint32_t Groups = 0) {
-  TDataStreamList* record = nullptr;
-  const TDataStreamList* last = RecordTypeList.Last();
-  if (last == nullptr || last->RecordNo < static_cast<int32_t>(RecordNo)) {
-    // The record view is built from nothing with records in their order: a number above the
-    // last is not there yet, and the look-up need not walk every record to find that out.
-    auto made = std::make_unique<TDataStreamList>();
-    made->RecordNo = static_cast<int32_t>(RecordNo);
-    made->Reserve(static_cast<int>(Groups));
-    record = made.get();
-    RecordTypeList.Add(std::move(made));
-  } else {
-    bool isNew = false;
-    record = RecordTypeList.GetDataStreamList(static_cast<int32_t>(RecordNo), isNew);
-  }
-  if (MayHaveIt && record->Count() != 0 && record->GetDataStream(static_cast<int32_t>(GroupID)) != nullptr)
-    return nullptr;
+// A new group of Record placed at Start, Count bytes under Mask, with its address range.
+TDataStream* NewPseudoGroup(TDataStreamList& Record, uint32_t GroupID, int64_t Start, int64_t Count, uint8_t Mask) {
   // The group is not there and a new group holds no items: both are made without a search.
   auto madeGroup = std::make_unique<TDataStream>();
   madeGroup->GroupID = static_cast<int32_t>(GroupID);
   // Its address range, and the EEPROM item a difference gives it.
   madeGroup->Reserve(2);
   TDataStream* group = madeGroup.get();
-  record->Add(std::move(madeGroup));
+  Record.Add(std::move(madeGroup));
   auto madeRange = std::make_unique<TAddressRange>();
   TAddressRange* range = madeRange.get();
   group->Add(std::move(madeRange));
@@ -74,129 +56,245 @@ uint32_t GetOLABlockNumber(int64_t Address) {
   return 0;
 }
 
-void TPseudoRecordIndex::Clear() {
-  FTypes.clear();
-  FDirect.clear();
-  FEntries.clear();
-}
-
-size_t TPseudoRecordIndex::AddRecordType(uint32_t RecordType, const std::vector<uint32_t>& Counts) {
-  const size_t slot = FTypes.size();
-  TType& type = FTypes.emplace_back();
-  type.RecordType = RecordType;
-  type.Offsets.resize(Counts.size() + 1);
-  auto at = static_cast<uint32_t>(FEntries.size());
-  for (size_t n = 0; n < Counts.size(); ++n) {
-    type.Offsets[n] = at;
-    at += Counts[n];
-  }
-  type.Offsets[Counts.size()] = at;
-  type.Free = type.Offsets;
-  FEntries.resize(at);
-  if (RecordType < kDirectTypes) {
-    FDirect.resize(kDirectTypes, 0);
-    FDirect[RecordType] = static_cast<uint16_t>(slot + 1);
-  }
-  return slot;
-}
-
-void TPseudoRecordIndex::Built() {
-  for (TType& type : FTypes) std::vector<uint32_t>().swap(type.Free);
-}
+struct TPseudoRecordIndex::TTables {
+  struct TType {
+    uint32_t RecordType = 0;
+    // Record n's places are Entries[Offsets[n]] to Entries[Offsets[n + 1]] (exclusive).
+    std::vector<uint32_t> Offsets;
+  };
+  static constexpr uint32_t kDirectTypes = 256;
+  std::vector<TType> Types;
+  // Slot + 1 of the record types below kDirectTypes (0: none); the others are searched.
+  std::vector<uint16_t> Direct;
+  std::vector<TEntry> Entries;
+};
 
 const TPseudoRecordIndex::TEntry* TPseudoRecordIndex::Find(uint32_t RecordType, uint32_t RecordNo,
                                                            uint32_t GroupID) const {
   const auto id = static_cast<int32_t>(GroupID);
-  if (id < 0) return nullptr;
-  const TType* type = nullptr;
-  if (RecordType < kDirectTypes) {
-    if (RecordType < FDirect.size() && FDirect[RecordType] != 0) type = &FTypes[FDirect[RecordType] - 1];
+  if (id < 0 || !FTables) return nullptr;
+  const TTables& tables = *FTables;
+  const TTables::TType* type = nullptr;
+  if (RecordType < TTables::kDirectTypes) {
+    if (RecordType < tables.Direct.size() && tables.Direct[RecordType] != 0)
+      type = &tables.Types[tables.Direct[RecordType] - 1];
   } else {
-    for (const TType& t : FTypes)
+    for (const TTables::TType& t : tables.Types)
       if (t.RecordType == RecordType) {
         type = &t;
         break;
       }
   }
   if (type == nullptr || size_t{RecordNo} + 1 >= type->Offsets.size()) return nullptr;
-  for (uint32_t i = type->Offsets[RecordNo]; i < type->Offsets[RecordNo + 1]; ++i)
-    if (FEntries[i].GroupID == id) return &FEntries[i];
+  const uint32_t first = type->Offsets[RecordNo];
+  const uint32_t end = type->Offsets[RecordNo + 1];
+  // A record holds each id once, and most records number their groups from 0 in row order:
+  // the id's own place is looked at first.
+  if (uint64_t{first} + GroupID < end && tables.Entries[first + GroupID].GroupID == id)
+    return &tables.Entries[first + GroupID];
+  for (uint32_t i = first; i < end; ++i)
+    if (tables.Entries[i].GroupID == id) return &tables.Entries[i];
   return nullptr;
 }
+
+namespace {
+
+// What a build of the record view from one map table makes. The table's rows are constant
+// (every build of the view from them makes the same record types, records and groups), so
+// this is worked out from the rows once, and a build only makes the objects it lists.
+struct TViewPlan {
+  // The rows it was worked out from, told apart by their texts' addresses.
+  std::vector<TMapEntry> Rows;
+  // Every record type the rows name, in the order they first name it.
+  std::vector<int32_t> RecordTypes;
+  // A record type with groups: its place in RecordTypes and the groups of each record number
+  // (each record is made with room for them all).
+  struct TTyped {
+    size_t Type = 0;
+    std::vector<uint32_t> Counts;
+    uint32_t Records = 0;  // the record numbers with groups
+  };
+  std::vector<TTyped> Typed;
+  // Every group, record by record: each record's groups in the rows' order, the records in the
+  // order they are made (the record types in Typed's order, each one's records in number
+  // order). A later row's group whose record holds a group of that id already (an earlier row
+  // gave the record type the same id) is not made. Order is the group's place in the rows'
+  // order, in which the new groups are compared with the image.
+  struct TGroup {
+    uint32_t Typed;
+    uint32_t Record;  // its record's place in its record type
+    uint32_t Order;
+    uint32_t GroupID;
+    int32_t Start;
+    uint8_t ByteCount;
+    uint8_t Mask;
+  };
+  std::vector<TGroup> Groups;
+  std::shared_ptr<const TPseudoRecordIndex::TTables> Index;
+
+  bool MadeFrom(std::span<const TMapEntry> Table) const {
+    if (Table.size() != Rows.size()) return false;
+    for (size_t i = 0; i < Rows.size(); ++i)
+      if (Table[i].Name != Rows[i].Name || Table[i].Text != Rows[i].Text) return false;
+    return true;
+  }
+};
+
+std::shared_ptr<const TViewPlan> MakeViewPlan(const TMapTable& Table) {
+  auto plan = std::make_shared<TViewPlan>();
+  plan->Rows.assign(Table.Rows().begin(), Table.Rows().end());
+  std::string text;
+  std::vector<foundation::TPseudoRecordLine> lines;
+  std::vector<size_t> typedOf;  // per line with items, its place in Typed
+  for (const TMapEntry& row : Table.Rows()) {
+    foundation::TPseudoRecordLine line;
+    text.assign(row.Name).append("=").append(row.Text);
+    if (foundation::ParsePseudoRecordLine(text, line) != foundation::S_OK) continue;
+    const auto type = static_cast<int32_t>(line.RecordType);
+    auto known = std::find(plan->RecordTypes.begin(), plan->RecordTypes.end(), type);
+    const auto typeAt = static_cast<size_t>(known - plan->RecordTypes.begin());
+    if (known == plan->RecordTypes.end()) plan->RecordTypes.push_back(type);
+    if (line.LastIndex < line.FirstIndex) continue;
+    size_t typedAt = 0;
+    while (typedAt < plan->Typed.size() && plan->Typed[typedAt].Type != typeAt) ++typedAt;
+    if (typedAt == plan->Typed.size()) plan->Typed.push_back(TViewPlan::TTyped{typeAt, {}});
+    std::vector<uint32_t>& counts = plan->Typed[typedAt].Counts;
+    if (counts.size() <= line.LastIndex) counts.resize(size_t{line.LastIndex} + 1);
+    for (uint32_t no = line.FirstIndex; no <= line.LastIndex; ++no) ++counts[no];
+    lines.push_back(line);
+    typedOf.push_back(typedAt);
+  }
+  // The index's places: record n of a record type has one per group its rows give it.
+  auto tables = std::make_shared<TPseudoRecordIndex::TTables>();
+  std::vector<std::vector<uint32_t>> free(plan->Typed.size());
+  // Per record type with groups, the place of each record number's record.
+  std::vector<std::vector<uint32_t>> places(plan->Typed.size());
+  for (size_t t = 0; t < plan->Typed.size(); ++t) {
+    const std::vector<uint32_t>& counts = plan->Typed[t].Counts;
+    places[t].resize(counts.size());
+    for (size_t n = 0; n < counts.size(); ++n)
+      if (counts[n] != 0) places[t][n] = plan->Typed[t].Records++;
+    TPseudoRecordIndex::TTables::TType& type = tables->Types.emplace_back();
+    type.RecordType = static_cast<uint32_t>(plan->RecordTypes[plan->Typed[t].Type]);
+    type.Offsets.resize(counts.size() + 1);
+    auto at = static_cast<uint32_t>(tables->Entries.size());
+    for (size_t n = 0; n < counts.size(); ++n) {
+      type.Offsets[n] = at;
+      at += counts[n];
+    }
+    type.Offsets[counts.size()] = at;
+    free[t] = type.Offsets;
+    tables->Entries.resize(at);
+    if (type.RecordType < TPseudoRecordIndex::TTables::kDirectTypes) {
+      tables->Direct.resize(TPseudoRecordIndex::TTables::kDirectTypes, 0);
+      tables->Direct[type.RecordType] = static_cast<uint16_t>(t + 1);
+    }
+  }
+  // A record holds a group of a row's id already when an earlier row of its record type with
+  // that id covered its number: that row's group is the record's.
+  auto madeBefore = [&lines, &typedOf](size_t Line, uint32_t No) {
+    for (size_t k = 0; k < Line; ++k)
+      if (typedOf[k] == typedOf[Line] && lines[k].GroupId == lines[Line].GroupId && lines[k].FirstIndex <= No &&
+          No <= lines[k].LastIndex)
+        return true;
+    return false;
+  };
+  // The index lays each record's places out record by record, in the order the records are
+  // made, each record's groups in the rows' order: the groups are listed in that order too.
+  std::vector<TViewPlan::TGroup> byPlace(tables->Entries.size());
+  std::vector<bool> placed(tables->Entries.size());
+  uint32_t order = 0;
+  for (size_t l = 0; l < lines.size(); ++l) {
+    const foundation::TPseudoRecordLine& line = lines[l];
+    const auto t = static_cast<uint32_t>(typedOf[l]);
+    bool repeated = false;
+    for (size_t k = 0; k < l && !repeated; ++k)
+      repeated = typedOf[k] == typedOf[l] && lines[k].GroupId == line.GroupId;
+    for (uint32_t no = line.FirstIndex; no <= line.LastIndex; ++no) {
+      if (repeated && madeBefore(l, no)) continue;
+      const int64_t start = line.StartAddress + int64_t{no - line.FirstIndex} * line.Stride;
+      const uint32_t place = free[t][no]++;
+      byPlace[place] = TViewPlan::TGroup{t, places[t][no], order++, line.GroupId, static_cast<int32_t>(start),
+                                         line.ByteCount, line.BitsUsed};
+      placed[place] = true;
+      tables->Entries[place] =
+          TPseudoRecordIndex::TEntry{static_cast<int32_t>(line.GroupId), static_cast<uint32_t>(start), line.BitsUsed};
+    }
+  }
+  for (size_t place = 0; place < byPlace.size(); ++place)
+    if (placed[place]) plan->Groups.push_back(byPlace[place]);
+  plan->Index = std::move(tables);
+  return plan;
+}
+
+// The plan of Table's record view, worked out at the first build from it on this thread.
+std::shared_ptr<const TViewPlan> ViewPlanOf(const TMapTable& Table) {
+  static thread_local std::vector<std::shared_ptr<const TViewPlan>> plans;
+  for (const auto& plan : plans)
+    if (plan->MadeFrom(Table.Rows())) return plan;
+  // A handful of tables at most: a table given once with rows of its own (a test's) is not
+  // kept beyond the last few.
+  if (plans.size() == 8) plans.erase(plans.begin());
+  plans.push_back(MakeViewPlan(Table));
+  return plans.back();
+}
+
+// A group of record RecordNo of RecordTypeList placed at Start, Count bytes under Mask, unless
+// the record has one with that id already; the record is made when missing. Returns the new
+// group or nullptr.
+TDataStream* AddPseudoGroup(TRecordTypeList& RecordTypeList, uint32_t RecordNo, uint32_t GroupID, int64_t Start,
+                            int64_t Count, uint8_t Mask) {
+  bool isNew = false;
+  TDataStreamList* record = RecordTypeList.GetDataStreamList(static_cast<int32_t>(RecordNo), isNew);
+  if (record->Count() != 0 && record->GetDataStream(static_cast<int32_t>(GroupID)) != nullptr) return nullptr;
+  return NewPseudoGroup(*record, GroupID, Start, Count, Mask);
+}
+
+}  // namespace
 
 void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Table, TDataStreamManager* DSMan,
                                TPseudoRecordIndex* Index) {
   List.Clear();
   if (Index != nullptr) Index->Clear();
+  // Held for the build: what the build calls may build another table's view on this thread.
+  const std::shared_ptr<const TViewPlan> held = ViewPlanOf(Table);
+  const TViewPlan& plan = *held;
   // The new groups are compared with the image record in one pass once they are all made;
   // their list keeps its room from one build to the next (some 17,000 entries on an OLA).
   static thread_local std::vector<TDataStream*> spare;
   std::vector<TDataStream*> added = std::move(spare);
   added.clear();
-  // The rows with a record tail, read first so that each record is made with room for all
-  // the groups the rows give it (a user's record takes a group from a dozen rows).
-  struct TRow {
-    TRecordTypeList* RecordType;
-    foundation::TPseudoRecordLine Line;
-    bool MayHaveIt;
-    size_t Counts;  // its record type's place in groupCounts (rows with items only)
-  };
-  std::vector<TRow> rows;
-  rows.reserve(Table.Rows().size());
-  // Per record type, the number of groups of each record number.
-  std::vector<std::pair<const TRecordTypeList*, std::vector<uint32_t>>> groupCounts;
-  auto countsOf = [&groupCounts](const TRecordTypeList* RecordType) -> size_t {
-    for (size_t i = 0; i < groupCounts.size(); ++i)
-      if (groupCounts[i].first == RecordType) return i;
-    groupCounts.emplace_back(RecordType, std::vector<uint32_t>{});
-    return groupCounts.size() - 1;
-  };
-  // Every group of the list is made here: a record can hold a row's group id already only
-  // when an earlier row gave the same record type that id.
-  std::vector<std::pair<const TRecordTypeList*, uint32_t>> rowGroups;
-  std::string text;
-  for (const TMapEntry& row : Table.Rows()) {
-    foundation::TPseudoRecordLine line;
-    text.assign(row.Name).append("=").append(row.Text);
-    if (foundation::ParsePseudoRecordLine(text, line) != foundation::S_OK) continue;
+  added.reserve(plan.Groups.size() + 1);
+  std::vector<TRecordTypeList*> types;
+  types.reserve(plan.RecordTypes.size());
+  for (const int32_t recordType : plan.RecordTypes) {
     bool isNew = false;
-    TRecordTypeList* recordType = List.GetRecordTypeList(line.RecordType, isNew);
-    const std::pair<const TRecordTypeList*, uint32_t> rowGroup{recordType, line.GroupId};
-    const bool mayHaveIt = std::find(rowGroups.begin(), rowGroups.end(), rowGroup) != rowGroups.end();
-    if (!mayHaveIt) rowGroups.push_back(rowGroup);
-    if (line.LastIndex < line.FirstIndex) {
-      rows.push_back(TRow{recordType, line, mayHaveIt, 0});
-      continue;
-    }
-    const size_t countsAt = countsOf(recordType);
-    rows.push_back(TRow{recordType, line, mayHaveIt, countsAt});
-    std::vector<uint32_t>& counts = groupCounts[countsAt].second;
-    if (counts.size() <= line.LastIndex) counts.resize(size_t{line.LastIndex} + 1);
-    for (uint32_t no = line.FirstIndex; no <= line.LastIndex; ++no) ++counts[no];
+    types.push_back(List.GetRecordTypeList(recordType, isNew));
   }
-  // The index's slot of each record type, in the order of groupCounts.
-  std::vector<size_t> slots;
-  if (Index != nullptr)
-    for (const auto& [recordType, counts] : groupCounts)
-      slots.push_back(Index->AddRecordType(static_cast<uint32_t>(recordType->RecordType), counts));
-  for (const TRow& row : rows) {
-    const foundation::TPseudoRecordLine& line = row.Line;
-    if (line.LastIndex < line.FirstIndex) continue;
-    const std::vector<uint32_t>& counts = groupCounts[row.Counts].second;
-    for (int64_t k = 1; k <= static_cast<int64_t>(line.LastIndex) - line.FirstIndex + 1; ++k) {
-      const int64_t start = line.StartAddress + (k - 1) * line.Stride;
-      const auto recordNo = static_cast<uint32_t>(line.FirstIndex + k - 1);
-      TDataStream* group = AddPseudoGroup(*row.RecordType, recordNo, line.GroupId, start, line.ByteCount,
-                                          line.BitsUsed, row.MayHaveIt, counts[recordNo]);
-      if (group == nullptr) continue;
-      added.push_back(group);
-      if (Index != nullptr)
-        Index->Place(slots[row.Counts], recordNo,
-                     TPseudoRecordIndex::TEntry{static_cast<int32_t>(line.GroupId), static_cast<uint32_t>(start),
-                                                line.BitsUsed});
+  // Each record type's records in number order, each with room for all its groups and its
+  // groups made with it, while the record is at hand.
+  added.resize(plan.Groups.size());
+  size_t next = 0;
+  for (uint32_t t = 0; t < plan.Typed.size(); ++t) {
+    const TViewPlan::TTyped& typed = plan.Typed[t];
+    TRecordTypeList& recordType = *types[typed.Type];
+    recordType.Reserve(static_cast<int>(typed.Records));
+    uint32_t place = 0;
+    for (size_t no = 0; no < typed.Counts.size(); ++no) {
+      if (typed.Counts[no] == 0) continue;
+      auto made = std::make_unique<TDataStreamList>();
+      TDataStreamList& record = *made;
+      made->RecordNo = static_cast<int32_t>(no);
+      made->Reserve(static_cast<int>(typed.Counts[no]));
+      recordType.Add(std::move(made));
+      for (; next < plan.Groups.size() && plan.Groups[next].Typed == t && plan.Groups[next].Record == place; ++next) {
+        const TViewPlan::TGroup& group = plan.Groups[next];
+        added[group.Order] = NewPseudoGroup(record, group.GroupID, group.Start, group.ByteCount, group.Mask);
+      }
+      ++place;
     }
   }
-  if (Index != nullptr) Index->Built();
+  if (Index != nullptr) Index->Share(plan.Index);
   bool isNew = false;
   TRecordTypeList* patterns = List.GetRecordTypeList(kRemotePatternRecordType, isNew);
   if (TDataStream* group =
@@ -255,6 +353,7 @@ struct TMirrorMemo {
   struct TSlot {
     int32_t RecordType = -1;
     int32_t RecordNo = -1;
+    TRecordTypeList* Type = nullptr;
     const TDataStreamList* Record = nullptr;
   };
   TRecordTypeGroupList* List = nullptr;
@@ -281,13 +380,14 @@ struct TMirrorMemo {
         break;
       }
     if (slot == nullptr || slot->RecordNo != RecordNo) {
+      bool isNew = false;
       if (slot == nullptr) {
         slot = &Slots[Next];
         Next = (Next + 1) % Slots.size();
+        slot->Type = List->GetRecordTypeList(RecordType, isNew);
       }
-      bool isNew = false;
-      TRecordTypeList* recordType = List->GetRecordTypeList(RecordType, isNew);
-      slot->Record = recordType->GetDataStreamList(RecordNo, isNew);
+      // The record type of a slot stays where it is: the view is not rebuilt while the memo lives.
+      slot->Record = slot->Type->GetDataStreamList(RecordNo, isNew);
       slot->RecordType = RecordType;
       slot->RecordNo = RecordNo;
     }

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace panel::ventrima {
@@ -40,7 +41,9 @@ uint32_t GetOLABlockNumber(int64_t Address);
 // mirror finds its group's place here with one read of an array instead of through the
 // record type, record and group objects of the view (some 17,000 groups, one per field of
 // each item, each a separate object). It answers for the view as FillPseudoRecordStructure
-// last built it; whoever rebuilds or clears that view without it clears it too.
+// last built it; whoever rebuilds or clears that view without it clears it too. The places
+// follow from the map table's rows alone, so the indexes of every view built from one table
+// share one set of tables, made with the table's first build and never changed after.
 class TPseudoRecordIndex {
  public:
   struct TEntry {
@@ -48,43 +51,26 @@ class TPseudoRecordIndex {
     uint32_t Start = 0;
     uint8_t Mask = 0;
   };
+  struct TTables;
 
-  void Clear();
+  void Clear() { FTables.reset(); }
   // The group's entry, or nullptr when the view was built without it.
   const TEntry* Find(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID) const;
-
-  // Building, for FillPseudoRecordStructure: a record type with Counts[n] places for the
-  // groups of record n (its slot), then each group placed in its record's next free place.
-  size_t AddRecordType(uint32_t RecordType, const std::vector<uint32_t>& Counts);
-  void Place(size_t Slot, uint32_t RecordNo, const TEntry& Entry) {
-    TType& type = FTypes[Slot];
-    if (size_t{RecordNo} + 1 >= type.Offsets.size()) return;
-    uint32_t& free = type.Free[RecordNo];
-    if (free < type.Offsets[RecordNo + 1]) FEntries[free++] = Entry;
-  }
-  // The end of the build: what only placing needed is let go.
-  void Built();
+  // For FillPseudoRecordStructure: the tables of the build just made.
+  void Share(std::shared_ptr<const TTables> Tables) { FTables = std::move(Tables); }
 
  private:
-  struct TType {
-    uint32_t RecordType = 0;
-    // Record n's places are FEntries[Offsets[n]] to FEntries[Offsets[n + 1]] (exclusive).
-    std::vector<uint32_t> Offsets;
-    // While building: record n's next free place.
-    std::vector<uint32_t> Free;
-  };
-  static constexpr uint32_t kDirectTypes = 256;
-  std::vector<TType> FTypes;
-  // Slot + 1 of the record types below kDirectTypes (0: none); the others are searched.
-  std::vector<uint16_t> FDirect;
-  std::vector<TEntry> FEntries;
+  std::shared_ptr<const TTables> FTables;
 };
 
 // Rebuilds List from the rows of Table that carry a record tail, in table order (a group
 // already there is left as it is), adds remote pattern 16's group, and has DSMan compare
-// the file and device versions of the whole-image record over each new group (which sets
-// the Different flags). DSMan may be null: the structure is built without comparing. Index,
-// when given, is rebuilt with the place of every group made from the rows.
+// the file and device versions of the whole-image record over each new group, in that order
+// (which sets the Different flags). DSMan may be null: the structure is built without
+// comparing. Index, when given, is rebuilt with the place of every group made from the rows.
+// What a table's rows give is worked out at the first build from them on a thread and kept
+// for the next builds (the last few tables): the rows must stay as they are, as a map
+// table's constant rows do.
 void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Table, TDataStreamManager* DSMan,
                                TPseudoRecordIndex* Index = nullptr);
 

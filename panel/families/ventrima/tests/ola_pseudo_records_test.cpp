@@ -187,6 +187,49 @@ TEST_F(OlaRecordView, TheIndexPlacesEveryGroupOfTheRowsAsTheViewHoldsIt) {
   EXPECT_EQ(index_.Find(30, 1, 0), nullptr);
 }
 
+// Two small tables that differ in one row's start, and the OLA table between them: each build
+// makes the groups and index places of the table it is given, whichever table came before.
+TEST_F(OlaRecordView, EachBuildFollowsTheTableItIsGiven) {
+  static const TMapEntry kRowsA[] = {
+      {"Map_A_One", "001 002 000496 240 :0030 0001 0004 0002"},
+      {"Map_A_Two", "001 001 000600 255 :0030 0002 0003 0002"},  // records 2 and 3 hold group 2 already
+      {"Map_A_Three", "002 002 000700 255 :0031 0001 0002 0000"},
+  };
+  static const TMapEntry kRowsB[] = {
+      {"Map_A_One", "001 002 000496 240 :0030 0001 0004 0002"},
+      {"Map_A_Two", "001 001 000600 255 :0030 0002 0003 0002"},
+      {"Map_A_Three", "002 002 000800 255 :0031 0001 0003 0000"},
+  };
+  const TMapTable tableA(kRowsA);
+  const TMapTable tableB(kRowsB);
+  struct Case {
+    const TMapTable* table;
+    int groups;  // remote pattern 16's included
+    uint32_t start31;  // record 2 of record type 31
+    bool record3Of31;
+  };
+  const Case cases[] = {{&tableA, 7, 702, false}, {&OLAMapTable(), 17335, 0, false},
+                        {&tableB, 8, 802, true},  {&tableA, 7, 702, false}};
+  for (const Case& c : cases) {
+    FillPseudoRecordStructure(list_, *c.table, &dsm_, &index_);
+    EXPECT_EQ(CountGroups(list_), c.groups);
+    if (c.table == &OLAMapTable()) continue;
+    const TPseudoRecordIndex::TEntry* entry = index_.Find(30, 2, 2);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Start, 498u);
+    EXPECT_EQ(entry->Mask, 240);
+    TDataStream* group = FindPseudoRecordGroup(list_, 30, 3, 2);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->AddressRange()->RangeStart, 500u);
+    entry = index_.Find(31, 2, 0);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Start, c.start31);
+    EXPECT_EQ(FindPseudoRecordGroup(list_, 31, 3, 0) != nullptr, c.record3Of31);
+    EXPECT_EQ(index_.Find(31, 3, 0) != nullptr, c.record3Of31);
+    EXPECT_EQ(FindPseudoRecordGroup(list_, 59, 1, 0), nullptr);  // no user row in either table
+  }
+}
+
 TEST_F(OlaRecordView, MirrorsThroughTheIndexWriteWhatDiffersAndLeaveWhatTheImageHolds) {
   FillPseudoRecordStructure(list_, OLAMapTable(), &dsm_, &index_);
   mirrorIndex_ = &index_;
