@@ -29,6 +29,8 @@ endfunction()
 # hrvs_module_tests; HRVS_UNITY=OFF compiles every file on its own again, e.g. to check that
 # each file includes what it uses.
 option(HRVS_UNITY "Compile the targets that allow it in batches of source files" ON)
+# Eight files keep a developer's rebuild of one changed file short; CI's normal build, which
+# compiles everything once, gives 16 (.ci/run).
 set(HRVS_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per batch of a unity build")
 # Test files share more headers (GoogleTest, the simulated peers, the module under test) and
 # change less often than library files: one batch of 16 compiled in a fifth less CPU time
