@@ -949,7 +949,7 @@ namespace {
 
 // An integer value (vaInt8, vaInt16, vaInt32) among the `left` bytes at `v`: its length
 // with the tag, 0 when there is none or it is cut.
-size_t TakeInteger(const uint8_t* v, size_t left, int32_t& value) {
+[[gnu::always_inline]] inline size_t TakeInteger(const uint8_t* v, size_t left, int32_t& value) {
   if (left < 2) return 0;
   switch (static_cast<TValueType>(v[0])) {
     case TValueType::vaInt8:
@@ -1044,9 +1044,7 @@ size_t TakeWrittenRecord(const TPropInfo& p, const uint8_t* at, size_t all, TWri
     }
     case TPropKind::Float:
       if (tag == TValueType::vaExtended && left >= 11) {
-        Extended80 e;
-        std::memcpy(e.data(), v + 1, 10);
-        value.Real = ExtendedToDouble(e);
+        value.Extended = v + 1;
         used = 11;
       }
       break;
@@ -1133,9 +1131,12 @@ bool TPSReader::ReadExpectedRecord(TPersistent& object, const std::vector<const 
   ++hint;
   try {
     switch (p.Kind) {
-      case TPropKind::Float:
-        p.SetFloat(object, value.Real);
+      case TPropKind::Float: {
+        Extended80 e;
+        std::memcpy(e.data(), value.Extended, 10);
+        p.SetFloat(object, ExtendedToDouble(e));
         break;
+      }
       case TPropKind::String:
         if (p.Wide)
           p.SetWide(object, AnsiToWide(value.Text));

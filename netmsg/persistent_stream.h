@@ -288,10 +288,11 @@ class TPSReader {
 // exactly what it takes, and sets the same value.
 
 // The value of a record taken: ordinal kinds in Ordinal (before the setter's truncation to
-// the property's width), Float in Real, String and Char in Text (the bytes in the stream).
+// the property's width), Float as the 10 bytes of its extended value at Extended, String
+// and Char in Text (the bytes in the stream).
 struct TWrittenValue {
   int64_t Ordinal = 0;
-  double Real = 0;
+  const uint8_t* Extended = nullptr;
   std::string_view Text;
 };
 // The length of the property record at `at` (`left` bytes there) when it is property `p`
