@@ -474,7 +474,10 @@ struct ChannelEngine::Impl {
   static constexpr size_t kKeptStreamCapacity = 4096;
   std::vector<Bytes> spareStreams;
   std::vector<Pushed> draining;  // this thread's, swapped with the inbox
-  static void HandOver(const std::shared_ptr<Impl>& impl, Pushed pushed);
+  // Hands a pushed message over: `fill` puts it into the inbox's new entry, under the
+  // inbox's lock.
+  template <class Fill>
+  static void HandOver(const std::shared_ptr<Impl>& impl, Fill&& fill);
   void PostInboxDrain();
   void DrainInbox();
   // The message of a stream handed over, read here; when it cannot be read (no memory left)
@@ -1765,33 +1768,43 @@ ChannelEngine::ChannelEngine(ChannelSink& sink) : impl_(std::make_shared<Impl>(s
 ChannelEngine::~ChannelEngine() { Stop(); }
 
 void ChannelEngine::Handle(std::unique_ptr<netmsg::TNXCustomMessage> message) {
-  Impl::Pushed pushed;
-  pushed.message = std::move(message);
-  Impl::HandOver(impl_, std::move(pushed));
+  Impl::HandOver(impl_, [&](Impl::Pushed& pushed) { pushed.message = std::move(message); });
 }
 
 void ChannelEngine::HandleStream(const uint8_t* data, uint32_t size,
                                  const netmsg::TClassInfo& messageClass, uint32_t number) {
-  Impl::Pushed pushed;
-  pushed.streamClass = &messageClass;
-  pushed.number = number;
-  {
-    std::lock_guard lock(impl_->inboxMutex);
+  Impl::HandOver(impl_, [&](Impl::Pushed& pushed) {
+    pushed.streamClass = &messageClass;
+    pushed.number = number;
+    // Into the room of a stream read before (a short copy under the inbox's lock, which
+    // the channel's thread takes only to swap the inbox and to give rooms back).
     if (!impl_->spareStreams.empty()) {
       pushed.stream = std::move(impl_->spareStreams.back());
       impl_->spareStreams.pop_back();
     }
-  }
-  pushed.stream.assign(data, data + size);
-  Impl::HandOver(impl_, std::move(pushed));
+    pushed.stream.assign(data, data + size);
+  });
 }
 
-void ChannelEngine::Impl::HandOver(const std::shared_ptr<Impl>& impl, Pushed pushed) {
+template <class Fill>
+void ChannelEngine::Impl::HandOver(const std::shared_ptr<Impl>& impl, Fill&& fill) {
   impl->unfinished.fetch_add(1);
   // The inbox owns the message; when the engine stops first it is freed unhandled.
   {
     std::lock_guard lock(impl->inboxMutex);
-    impl->inbox.push_back(std::move(pushed));
+    // Without memory for the entry or the stream's copy nothing is handed over.
+    try {
+      Pushed& entry = impl->inbox.emplace_back();
+      try {
+        fill(entry);
+      } catch (...) {
+        impl->inbox.pop_back();
+        throw;
+      }
+    } catch (...) {
+      impl->unfinished.fetch_sub(1);
+      throw;
+    }
     if (impl->inboxDrainDue) return;  // the thread is woken for the inbox already
     impl->inboxDrainDue = true;
   }
