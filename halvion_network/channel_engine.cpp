@@ -454,8 +454,6 @@ struct ChannelEngine::Impl {
   int directFd = -1;
   std::atomic<bool> directOpen{false};  // directFd >= 0, for a look without the lock
   std::atomic<uint64_t> unfinished{0};  // pushed messages handed to this thread, not completed
-  // Pushed messages not handled yet, in the order pushed; inboxDrainDue while a drain is
-  // posted or held to be posted (guarded by inboxMutex, which other threads take).
   // A message is handed over built, or as its stream (read here, on this thread, so that the
   // pushing thread only looks at it): then its class and number are known from the look.
   struct Pushed {
@@ -464,6 +462,8 @@ struct ChannelEngine::Impl {
     const netmsg::TClassInfo* streamClass = nullptr;
     uint32_t number = 0;
   };
+  // Pushed messages not handled yet, in the order pushed; inboxDrainDue while a drain is
+  // posted or held to be posted (guarded by inboxMutex, which other threads take).
   std::mutex inboxMutex;
   std::vector<Pushed> inbox;
   bool inboxDrainDue = false;
@@ -1825,6 +1825,8 @@ void ChannelEngine::Impl::PostInboxDrain() {
 }
 
 void ChannelEngine::Impl::DrainInbox() {
+  // What a drain cut short by a failure left behind was taken already: never handled twice.
+  draining.clear();
   {
     std::lock_guard lock(inboxMutex);
     draining.swap(inbox);
