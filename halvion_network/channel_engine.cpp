@@ -356,7 +356,13 @@ struct ChannelEngine::Impl {
   // True when the message was written to the automation software's TCP peer and completed
   // here; false leaves it to the channel's thread. `written` counts what went out of a
   // message whose rest the channel's thread must write (the message is then handed over).
-  bool WriteNow(std::unique_ptr<netmsg::TNXCustomMessage>& message);
+  // `data` and `size`: the message's raw bytes. `message` is the message, or empty while
+  // only its stream is at hand: then `read` builds it once the write is due (the message
+  // completes here); when it cannot be built, nothing is written. Whatever is not written
+  // leaves `message` for the channel's thread (empty when it was not built).
+  template <class Read>
+  bool WriteNow(const uint8_t* data, size_t size, std::unique_ptr<netmsg::TNXCustomMessage>& message,
+                Read&& read);
   // The output device's TCP peer that the pushing thread may write to, or none.
   void SetDirectPeer(int fd);
 
@@ -448,13 +454,35 @@ struct ChannelEngine::Impl {
   int directFd = -1;
   std::atomic<bool> directOpen{false};  // directFd >= 0, for a look without the lock
   std::atomic<uint64_t> unfinished{0};  // pushed messages handed to this thread, not completed
+  // A message is handed over built, or as its stream (read here, on this thread, so that the
+  // pushing thread only looks at it): then its class and number are known from the look.
+  struct Pushed {
+    std::unique_ptr<netmsg::TNXCustomMessage> message;
+    Bytes stream;
+    const netmsg::TClassInfo* streamClass = nullptr;
+    uint32_t number = 0;
+  };
   // Pushed messages not handled yet, in the order pushed; inboxDrainDue while a drain is
   // posted or held to be posted (guarded by inboxMutex, which other threads take).
   std::mutex inboxMutex;
-  std::vector<std::unique_ptr<netmsg::TNXCustomMessage>> inbox;
+  std::vector<Pushed> inbox;
   bool inboxDrainDue = false;
+  // The rooms of streams read, kept for the next ones (guarded by inboxMutex): a stream of
+  // the usual size is copied into one by the pushing thread, and none is allocated by one
+  // thread and freed by the other.
+  static constexpr size_t kKeptStreams = 16;
+  static constexpr size_t kKeptStreamCapacity = 4096;
+  std::vector<Bytes> spareStreams;
+  std::vector<Pushed> draining;  // this thread's, swapped with the inbox
+  // Hands a pushed message over: `fill` puts it into the inbox's new entry, under the
+  // inbox's lock.
+  template <class Fill>
+  static void HandOver(const std::shared_ptr<Impl>& impl, Fill&& fill);
   void PostInboxDrain();
   void DrainInbox();
+  // The message of a stream handed over, read here; when it cannot be read (no memory left)
+  // a bare message of its class and number, completed at once with E_HN_FAIL.
+  std::unique_ptr<netmsg::TNXCustomMessage> ReadPushed(Pushed& pushed);
 
   // Datagram socket of a WAN or of an output device over UDP.
   std::unique_ptr<udp::socket> udpSocket;
@@ -1638,11 +1666,9 @@ void ChannelEngine::Impl::SetDirectPeer(int fd) {
   directOpen = fd >= 0;
 }
 
-bool ChannelEngine::Impl::WriteNow(std::unique_ptr<netmsg::TNXCustomMessage>& message) {
-  auto* raw = dynamic_cast<netmsg::TNXPID0011_RawMessage*>(message.get());
-  if (raw == nullptr) return false;
-  const uint8_t* data = raw->Data.Memory();
-  const size_t size = static_cast<size_t>(raw->Data.Size());
+template <class Read>
+bool ChannelEngine::Impl::WriteNow(const uint8_t* data, size_t size,
+                                   std::unique_ptr<netmsg::TNXCustomMessage>& message, Read&& read) {
   // What the channel's thread refuses, it refuses with its line.
   if (size == 0 || size > kMaxUdpPayload) return false;
   std::lock_guard lock(directMutex);
@@ -1654,6 +1680,8 @@ bool ChannelEngine::Impl::WriteNow(std::unique_ptr<netmsg::TNXCustomMessage>& me
   const bool counted = postTransmit.load() && logWindowOpen &&
                        limitedLines[kTransmitLine] >= kLimitedLinesPerWindow;
   if (postTransmit.load() && !counted) return false;
+  if (!message) message = read();
+  if (!message) return false;
   const ssize_t sent = ::send(directFd, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
   // Nothing written (a full send buffer, a peer gone): the channel's thread writes it, waits
   // or retries, and reports it as ever.
@@ -1740,15 +1768,47 @@ ChannelEngine::ChannelEngine(ChannelSink& sink) : impl_(std::make_shared<Impl>(s
 ChannelEngine::~ChannelEngine() { Stop(); }
 
 void ChannelEngine::Handle(std::unique_ptr<netmsg::TNXCustomMessage> message) {
-  impl_->unfinished.fetch_add(1);
+  Impl::HandOver(impl_, [&](Impl::Pushed& pushed) { pushed.message = std::move(message); });
+}
+
+void ChannelEngine::HandleStream(const uint8_t* data, uint32_t size,
+                                 const netmsg::TClassInfo& messageClass, uint32_t number) {
+  Impl::HandOver(impl_, [&](Impl::Pushed& pushed) {
+    pushed.streamClass = &messageClass;
+    pushed.number = number;
+    // Into the room of a stream read before (a short copy under the inbox's lock, which
+    // the channel's thread takes only to swap the inbox and to give rooms back).
+    if (!impl_->spareStreams.empty()) {
+      pushed.stream = std::move(impl_->spareStreams.back());
+      impl_->spareStreams.pop_back();
+    }
+    pushed.stream.assign(data, data + size);
+  });
+}
+
+template <class Fill>
+void ChannelEngine::Impl::HandOver(const std::shared_ptr<Impl>& impl, Fill&& fill) {
+  impl->unfinished.fetch_add(1);
   // The inbox owns the message; when the engine stops first it is freed unhandled.
   {
-    std::lock_guard lock(impl_->inboxMutex);
-    impl_->inbox.push_back(std::move(message));
-    if (impl_->inboxDrainDue) return;  // the thread is woken for the inbox already
-    impl_->inboxDrainDue = true;
+    std::lock_guard lock(impl->inboxMutex);
+    // Without memory for the entry or the stream's copy nothing is handed over.
+    try {
+      Pushed& entry = impl->inbox.emplace_back();
+      try {
+        fill(entry);
+      } catch (...) {
+        impl->inbox.pop_back();
+        throw;
+      }
+    } catch (...) {
+      impl->unfinished.fetch_sub(1);
+      throw;
+    }
+    if (impl->inboxDrainDue) return;  // the thread is woken for the inbox already
+    impl->inboxDrainDue = true;
   }
-  std::weak_ptr<Impl> weak = impl_;
+  std::weak_ptr<Impl> weak = impl;
   platform::WakeWhenReleased([weak] {
     if (std::shared_ptr<Impl> impl = weak.lock()) impl->PostInboxDrain();
   });
@@ -1765,14 +1825,24 @@ void ChannelEngine::Impl::PostInboxDrain() {
 }
 
 void ChannelEngine::Impl::DrainInbox() {
-  std::vector<std::unique_ptr<netmsg::TNXCustomMessage>> batch;
+  // What a drain cut short by a failure left behind was taken already: never handled twice.
+  draining.clear();
   {
     std::lock_guard lock(inboxMutex);
-    batch.swap(inbox);
+    draining.swap(inbox);
   }
-  for (auto& message : batch) Handle(std::move(message));
+  for (Pushed& pushed : draining) {
+    std::unique_ptr<netmsg::TNXCustomMessage> message =
+        pushed.message ? std::move(pushed.message) : ReadPushed(pushed);
+    if (message) Handle(std::move(message));
+  }
   {
     std::lock_guard lock(inboxMutex);
+    for (Pushed& pushed : draining)
+      if (pushed.stream.capacity() > 0 && pushed.stream.capacity() <= kKeptStreamCapacity &&
+          spareStreams.size() < kKeptStreams)
+        spareStreams.push_back(std::move(pushed.stream));
+    draining.clear();
     if (inbox.empty()) {
       inboxDrainDue = false;
       return;
@@ -1782,14 +1852,52 @@ void ChannelEngine::Impl::DrainInbox() {
   PostInboxDrain();
 }
 
-bool ChannelEngine::MayWriteNow(const netmsg::TNXCustomMessage& message) const {
+std::unique_ptr<netmsg::TNXCustomMessage> ChannelEngine::Impl::ReadPushed(Pushed& pushed) {
+  std::unique_ptr<netmsg::TNXCustomMessage> message =
+      DecodeMessage(pushed.stream.data(), static_cast<uint32_t>(pushed.stream.size()));
+  if (message) return message;
+  Log(kLogError, "Push: message " + std::to_string(pushed.number) + " could not be read");
+  try {
+    std::unique_ptr<netmsg::TPersistent> bare = pushed.streamClass->CreateInstance();
+    message.reset(static_cast<netmsg::TNXCustomMessage*>(bare.release()));
+  } catch (...) {
+    message.reset();
+  }
+  if (!message) {
+    // Nothing left to complete it with: it no longer counts as on its way.
+    uint64_t left = unfinished.load();
+    while (left > 0 && !unfinished.compare_exchange_weak(left, left - 1)) {
+    }
+    return nullptr;
+  }
+  message->MsgNumber = pushed.number;
+  Complete(std::move(message), E_HN_FAIL);
+  return nullptr;
+}
+
+bool ChannelEngine::MayWriteNow(const netmsg::TClassInfo& messageClass) const {
   if (!impl_->directOpen.load()) return false;
-  return dynamic_cast<const netmsg::TNXPID0011_RawMessage*>(&message) != nullptr;
+  return messageClass.InheritsFrom(netmsg::TNXPID0011_RawMessage::StaticClassInfo());
 }
 
 void ChannelEngine::WriteOrHandle(std::unique_ptr<netmsg::TNXCustomMessage> message) {
-  if (impl_->WriteNow(message)) return;
+  if (auto* raw = dynamic_cast<netmsg::TNXPID0011_RawMessage*>(message.get())) {
+    const auto size = static_cast<size_t>(raw->Data.Size());
+    if (impl_->WriteNow(raw->Data.Memory(), size, message, [] { return nullptr; })) return;
+  }
   if (message) Handle(std::move(message));
+}
+
+void ChannelEngine::WriteOrHandleStream(const uint8_t* data, uint32_t size,
+                                        const netmsg::TNXScannedMessage& scanned) {
+  std::unique_ptr<netmsg::TNXCustomMessage> message;
+  if (scanned.Class->InheritsFrom(netmsg::TNXPID0011_RawMessage::StaticClassInfo()) &&
+      impl_->WriteNow(scanned.Data, scanned.DataSize, message, [&] { return DecodeMessage(data, size); }))
+    return;
+  if (message)
+    Handle(std::move(message));
+  else
+    HandleStream(data, size, *scanned.Class, scanned.MsgNumber);
 }
 
 void ChannelEngine::Stop() {

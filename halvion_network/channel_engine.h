@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "netmsg/custom_message.h"
+#include "netmsg/reporting_messages.h"
 
 namespace halvion_network {
 
@@ -49,16 +50,27 @@ class ChannelEngine {
   // over together (while the calling thread holds its wake-ups, until it releases them:
   // platform::HeldWakes).
   void Handle(std::unique_ptr<netmsg::TNXCustomMessage> message);
-  // Whether WriteOrHandle may write this message from the pushing thread: a
+  // As Handle, for a message still in its stream (the bytes are copied before the call
+  // returns): the channel's thread reads it before it handles it. The stream must be one the
+  // channel's thread surely reads, of class `messageClass` with MsgNumber `number`
+  // (netmsg::ScanWrittenReportingMessage said so); should its reading fail nonetheless (no
+  // memory left), the message still completes, with E_HN_FAIL.
+  void HandleStream(const uint8_t* data, uint32_t size, const netmsg::TClassInfo& messageClass,
+                    uint32_t number);
+  // Whether WriteOrHandle may write a message of this class from the pushing thread: a
   // TNXPID0011_RawMessage while the output device's automation software is connected over
   // TCP (a cheap look).
-  bool MayWriteNow(const netmsg::TNXCustomMessage& message) const;
+  bool MayWriteNow(const netmsg::TClassInfo& messageClass) const;
   // Writes the raw bytes of an output device to its TCP peer at once from the calling thread
   // and completes the message there, with the same notices as the channel's thread (0x8140,
   // then 0x8115), when nothing pushed before it is still on its way; otherwise, or when the
   // socket takes nothing now, does what Handle does. Not to be called under the manager's
   // lock: the notices take it.
   void WriteOrHandle(std::unique_ptr<netmsg::TNXCustomMessage> message);
+  // The same for a message still in its stream (as HandleStream; `scanned` is what
+  // netmsg::ScanWrittenReportingMessage found in it): it is read on this thread only when
+  // it is written from here.
+  void WriteOrHandleStream(const uint8_t* data, uint32_t size, const netmsg::TNXScannedMessage& scanned);
   // Stops and joins the thread; nothing reaches the sink after it returns, and sockets and
   // ports close when the engine is freed. Never waits on the network. Safe to call twice.
   void Stop();

@@ -40,10 +40,20 @@ bool Manager::PostToOwner(uint32_t message, intptr_t lParam) {
 }
 
 int32_t Manager::Push(const uint8_t* data, uint32_t size) {
-  // Read before taking the lock: the stream may be large and comes from the caller.
-  std::unique_ptr<netmsg::TNXCustomMessage> message = DecodeMessage(data, size);
-  if (!message) return E_HN_UNPACK_FAIL;
-  const uint32_t number = message->MsgNumber;
+  // A frame or bytes of the usual size in the form the driver writes them (nearly every
+  // push) is only looked at here: well formed, of a known class, its number read. Its
+  // stream is copied and read on the channel's thread, which builds the message. Anything
+  // else is read here, before taking the lock (the stream may be large and comes from the
+  // caller), and refused when it is not one message.
+  netmsg::TNXScannedMessage scanned;
+  std::unique_ptr<netmsg::TNXCustomMessage> message;
+  if (size > kCopiedUnderLock || !netmsg::ScanWrittenReportingMessage(data, size, scanned)) {
+    message = DecodeMessage(data, size);
+    if (!message) return E_HN_UNPACK_FAIL;
+    scanned.Class = &message->ClassInfo();
+    scanned.MsgNumber = message->MsgNumber;
+  }
+  const uint32_t number = scanned.MsgNumber;
   Bytes held;
   std::shared_ptr<ChannelEngine> writer;
   {
@@ -58,15 +68,21 @@ int32_t Manager::Push(const uint8_t* data, uint32_t size) {
       pending_.push_back(std::move(held));
       return HN_OK;
     }
-    if (!engine_->MayWriteNow(*message)) {
-      engine_->Handle(std::move(message));
+    if (!engine_->MayWriteNow(*scanned.Class)) {
+      if (message)
+        engine_->Handle(std::move(message));
+      else
+        engine_->HandleStream(data, size, *scanned.Class, number);
       return HN_OK;
     }
     writer = engine_;
   }
   // Bytes for the automation software go out from this thread when they can (its notices
   // take the lock); the engine stays alive meanwhile even if the manager closes.
-  writer->WriteOrHandle(std::move(message));
+  if (message)
+    writer->WriteOrHandle(std::move(message));
+  else
+    writer->WriteOrHandleStream(data, size, scanned);
   return HN_OK;
 }
 

@@ -113,9 +113,11 @@ struct Registry {
 
 // The class a thread found last: a stream names the same few classes over and over (a
 // message names its class up to three times), so most look-ups end here without the lock.
+// The last two classes this thread looked up (streams of two classes often take turns: a
+// reply and the message it brings about), for the registry's generation.
 struct LastClass {
   uint64_t generation = 0;
-  const TClassInfo* info = nullptr;
+  const TClassInfo* info[2] = {nullptr, nullptr};
 };
 thread_local LastClass tLastClass;
 
@@ -404,13 +406,20 @@ const TClassInfo* FindClass(std::string_view name) {
   Registry& r = TheRegistry();
   LastClass& last = tLastClass;
   const uint64_t generation = r.generation.load(std::memory_order_acquire);
-  if (last.generation == generation && last.info && SameText(last.info->Name(), name))
-    return last.info;
+  if (last.generation == generation) {
+    for (const TClassInfo* info : last.info)
+      if (info != nullptr && SameText(info->Name(), name)) return info;
+  }
   std::lock_guard<std::mutex> guard(r.lock);
   auto it = r.byName.find(name);
   if (it == r.byName.end()) return nullptr;
-  last.generation = r.generation.load(std::memory_order_relaxed);
-  last.info = it->second;
+  const uint64_t now = r.generation.load(std::memory_order_relaxed);
+  if (last.generation != now) {
+    last.generation = now;
+    last.info[0] = nullptr;
+  }
+  last.info[1] = last.info[0];
+  last.info[0] = it->second;
   return it->second;
 }
 
@@ -940,7 +949,7 @@ namespace {
 
 // An integer value (vaInt8, vaInt16, vaInt32) among the `left` bytes at `v`: its length
 // with the tag, 0 when there is none or it is cut.
-size_t TakeInteger(const uint8_t* v, size_t left, int32_t& value) {
+[[gnu::always_inline]] inline size_t TakeInteger(const uint8_t* v, size_t left, int32_t& value) {
   if (left < 2) return 0;
   switch (static_cast<TValueType>(v[0])) {
     case TValueType::vaInt8:
@@ -977,36 +986,20 @@ bool TakeName(const uint8_t* v, size_t left, const std::string_view* names, size
 
 }  // namespace
 
-bool TPSReader::ReadExpectedRecord(TPersistent& object, const std::vector<const TPropInfo*>& props,
-                                   size_t& hint) {
-  // Most records are the next property of the class's table (the writer's order), named
-  // exactly as the table names it, with a value of the form the writer gives it: such a
-  // record is taken where it lies. Anything else (another name, a path, another form, a
-  // value out of range, bytes that end early) is left untouched for ReadProperty, which
-  // reads it or raises its error; what is taken here sets the same value.
-  if (hint >= props.size()) return false;
-  const TPropInfo& p = *props[hint];
-  if (p.ReadOnly) return false;
-  const uint8_t* const memory = memory_->Memory();
-  const int64_t position = memory_->TNXMemoryStream::Position();
-  const int64_t size = memory_->TNXMemoryStream::Size();
-  if (position < 0 || position >= size) return false;
-  const uint8_t* const at = memory + position;
-  const auto all = static_cast<size_t>(size - position);
+size_t TakeWrittenRecord(const TPropInfo& p, const uint8_t* at, size_t all, TWrittenValue& value) {
+  if (p.ReadOnly || all < 1) return 0;
   const size_t n = at[0];
-  if (n != p.Name.size() || all < 2 + n || !SameBytes(at + 1, p.Name.data(), n)) return false;
+  if (n != p.Name.size() || all < 2 + n || !SameBytes(at + 1, p.Name.data(), n)) return 0;
   const uint8_t* const v = at + 1 + n;
   const size_t left = all - 1 - n;
   const auto tag = static_cast<TValueType>(v[0]);
   size_t used = 0;
-  int64_t ordinal = 0;
-  double real = 0;
-  std::string_view text;
+  int64_t& ordinal = value.Ordinal;
   switch (p.Kind) {
     case TPropKind::Integer: {
-      int32_t value = 0;
-      used = TakeInteger(v, left, value);
-      ordinal = value;
+      int32_t number = 0;
+      used = TakeInteger(v, left, number);
+      ordinal = number;
       break;
     }
     case TPropKind::Boolean:
@@ -1023,10 +1016,10 @@ bool TPSReader::ReadExpectedRecord(TPersistent& object, const std::vector<const 
           ordinal = static_cast<int64_t>(index);
         }
       } else {
-        int32_t value = 0;
-        used = TakeInteger(v, left, value);
-        if (value < 0 || value >= (int32_t{1} << p.Bits)) used = 0;
-        ordinal = value;
+        int32_t number = 0;
+        used = TakeInteger(v, left, number);
+        if (number < 0 || number >= (int32_t{1} << p.Bits)) used = 0;
+        ordinal = number;
       }
       break;
     case TPropKind::Set: {
@@ -1034,7 +1027,7 @@ bool TPSReader::ReadExpectedRecord(TPersistent& object, const std::vector<const 
       uint32_t bits = 0;
       size_t at_ = 1;
       for (;;) {
-        if (at_ >= left) return false;
+        if (at_ >= left) return 0;
         if (v[at_] == 0) {
           used = at_ + 1;
           break;
@@ -1042,7 +1035,7 @@ bool TPSReader::ReadExpectedRecord(TPersistent& object, const std::vector<const 
         size_t length = 0, index = 0;
         if (!TakeName(v + at_, left - at_, p.EnumNames, p.EnumCount, length, index) ||
             index >= static_cast<size_t>(p.Bits))
-          return false;
+          return 0;
         bits |= uint32_t{1} << index;
         at_ += length;
       }
@@ -1051,56 +1044,107 @@ bool TPSReader::ReadExpectedRecord(TPersistent& object, const std::vector<const 
     }
     case TPropKind::Float:
       if (tag == TValueType::vaExtended && left >= 11) {
-        Extended80 e;
-        std::memcpy(e.data(), v + 1, 10);
-        real = ExtendedToDouble(e);
+        value.Extended = v + 1;
         used = 11;
       }
       break;
     case TPropKind::Int64:
-      if (tag == TValueType::vaInt64) {
-        if (left >= 9) {
-          uint64_t value = 0;
-          for (int i = 0; i < 8; ++i) value |= static_cast<uint64_t>(v[1 + i]) << (8 * i);
-          ordinal = static_cast<int64_t>(value);
-          used = 9;
-        }
-      } else {
-        int32_t value = 0;
-        used = TakeInteger(v, left, value);
-        ordinal = value;
-      }
+      used = TakeInteger64(v, left, ordinal);
       break;
     case TPropKind::Char:
     case TPropKind::String:
       if (tag == TValueType::vaString && left >= 2 && left - 2 >= v[1]) {
-        text = std::string_view(reinterpret_cast<const char*>(v + 2), v[1]);
-        used = 2 + text.size();
+        value.Text = std::string_view(reinterpret_cast<const char*>(v + 2), v[1]);
+        used = 2 + value.Text.size();
         if (p.Kind == TPropKind::Char) {
-          if (text.size() > 1) used = 0;
-          ordinal = text.empty() ? 0 : static_cast<uint8_t>(text[0]);
+          if (value.Text.size() > 1) used = 0;
+          ordinal = value.Text.empty() ? 0 : static_cast<uint8_t>(value.Text[0]);
         }
       }
       break;
     default:
       break;
   }
+  return used == 0 ? 0 : 1 + n + used;
+}
+
+size_t TakeInteger64(const uint8_t* v, size_t left, int64_t& value) {
+  if (left >= 1 && static_cast<TValueType>(v[0]) == TValueType::vaInt64) {
+    if (left < 9) return 0;
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(v[1 + i]) << (8 * i);
+    value = static_cast<int64_t>(bits);
+    return 9;
+  }
+  int32_t number = 0;
+  const size_t used = TakeInteger(v, left, number);
+  value = number;
+  return used;
+}
+
+size_t ScanWrittenPropertyList(const TClassInfo& info, const uint8_t* data, size_t size, size_t at,
+                               TWrittenRecordSink& sink) {
+  const std::vector<const TPropInfo*>& props = info.Props();
+  size_t hint = 0;
+  for (;;) {
+    if (at >= size) return 0;
+    if (data[at] == static_cast<uint8_t>(TValueType::vaNull)) return at;
+    TWrittenValue value;
+    size_t used = hint < props.size() ? TakeWrittenRecord(*props[hint], data + at, size - at, value) : 0;
+    if (used == 0) {
+      // The writer leaves out properties at their defaults: the record is the first property
+      // from the hint on of its name, letter case ignored (the one the reader's search
+      // finds), and then has to be named exactly so.
+      const size_t n = data[at];
+      if (size - at < 1 + n) return 0;
+      const std::string_view name(reinterpret_cast<const char*>(data + at + 1), n);
+      size_t later = hint;
+      while (later < props.size() && !SameText(props[later]->Name, name)) ++later;
+      if (later == hint || later >= props.size()) return 0;
+      hint = later;
+      used = TakeWrittenRecord(*props[hint], data + at, size - at, value);
+      if (used == 0) return 0;
+    }
+    if (!sink.Take(*props[hint], value)) return 0;
+    at += used;
+    ++hint;
+  }
+}
+
+bool TPSReader::ReadExpectedRecord(TPersistent& object, const std::vector<const TPropInfo*>& props,
+                                   size_t& hint) {
+  // Most records are the next property of the class's table (the writer's order), named
+  // exactly as the table names it, with a value of the form the writer gives it: such a
+  // record is taken where it lies. Anything else (another name, a path, another form, a
+  // value out of range, bytes that end early) is left untouched for ReadProperty, which
+  // reads it or raises its error; what is taken here sets the same value.
+  if (hint >= props.size()) return false;
+  const TPropInfo& p = *props[hint];
+  const int64_t position = memory_->TNXMemoryStream::Position();
+  const int64_t size = memory_->TNXMemoryStream::Size();
+  if (position < 0 || position >= size) return false;
+  TWrittenValue value;
+  const size_t used = TakeWrittenRecord(p, memory_->Memory() + position,
+                                        static_cast<size_t>(size - position), value);
   if (used == 0) return false;
-  memory_->TNXMemoryStream::SetPosition(position + 1 + static_cast<int64_t>(n + used));
+  memory_->TNXMemoryStream::SetPosition(position + static_cast<int64_t>(used));
   ++hint;
   try {
     switch (p.Kind) {
-      case TPropKind::Float:
-        p.SetFloat(object, real);
+      case TPropKind::Float: {
+        Extended80 e;
+        std::memcpy(e.data(), value.Extended, 10);
+        p.SetFloat(object, ExtendedToDouble(e));
         break;
+      }
       case TPropKind::String:
         if (p.Wide)
-          p.SetWide(object, AnsiToWide(text));
+          p.SetWide(object, AnsiToWide(value.Text));
         else
-          p.SetAnsi(object, std::string(text));
+          p.SetAnsi(object, std::string(value.Text));
         break;
       default:
-        p.SetOrd(object, ordinal);
+        p.SetOrd(object, value.Ordinal);
         break;
     }
   } catch (const EPropertyReadError&) {

@@ -283,6 +283,41 @@ class TPSReader {
   int depth_ = 0;
 };
 
+// ---- Records in the writer's own form, looked at without an object ----------------------
+// A reader of a memory stream takes such a record where it lies; what is taken here is
+// exactly what it takes, and sets the same value.
+
+// The value of a record taken: ordinal kinds in Ordinal (before the setter's truncation to
+// the property's width), Float as the 10 bytes of its extended value at Extended, String
+// and Char in Text (the bytes in the stream).
+struct TWrittenValue {
+  int64_t Ordinal = 0;
+  const uint8_t* Extended = nullptr;
+  std::string_view Text;
+};
+// The length of the property record at `at` (`left` bytes there) when it is property `p`
+// (not read-only), named exactly as its table names it, with a value of the form the writer
+// gives it; 0 for anything else.
+size_t TakeWrittenRecord(const TPropInfo& p, const uint8_t* at, size_t left, TWrittenValue& value);
+// The length (with its tag) of an integer value at `v` of any integer form, vaInt64 among
+// them, as ReadInteger64 reads it; 0 when there is none or it is cut.
+size_t TakeInteger64(const uint8_t* v, size_t left, int64_t& value);
+
+class TWrittenRecordSink {
+ public:
+  virtual ~TWrittenRecordSink() = default;
+  // A record taken; false stops the look (the sink cannot vouch for the value).
+  virtual bool Take(const TPropInfo& p, const TWrittenValue& value) = 0;
+};
+// Looks at the property records of an object of class `info` from `at` to the vaNull that
+// ends them, when every one of them is a property further on in the class's table than the
+// one before (the writer's order, which leaves out properties at their defaults) in the
+// writer's own form, so that a reader sets exactly those values: the place of that vaNull.
+// 0 as soon as one is not, or the bytes end first (a reader may still read such a list;
+// only reading it tells).
+size_t ScanWrittenPropertyList(const TClassInfo& info, const uint8_t* data, size_t size, size_t at,
+                               TWrittenRecordSink& sink);
+
 // Root of the program's streamable objects that are not messages.
 class TPSPersistent : public TPersistent {
  public:

@@ -80,4 +80,21 @@ class TNXPID0011_RawMessage : public TNXStreamMessage {
   NX_CLASS(TNXPID0011_RawMessage, TNXStreamMessage)
 };
 
+// What a look at a message's stream found, without the message being built.
+struct TNXScannedMessage {
+  const TClassInfo* Class = nullptr;
+  uint32_t MsgNumber = 0;
+  // Its data (TNXStreamMessage::Data), where the stream holds them.
+  const uint8_t* Data = nullptr;
+  uint32_t DataSize = 0;
+};
+// True when `data` holds a TNXPID0011_Message or a TNXPID0011_RawMessage (the frames and
+// bytes a driver writes, one or two for every frame a panel sends) in the form
+// MessageToStream gives it: the class's name, every property record the next of its table
+// in the writer's own form (MsgNumber among them, GUIDStr a GUID), and the data and streams
+// that follow within the bytes. StreamToMessage then rebuilds a message of that class with
+// that MsgNumber, and the stream can be read later, where the message is wanted. False says
+// nothing of the stream: StreamToMessage may still read it, or refuse it.
+bool ScanWrittenReportingMessage(const uint8_t* data, size_t size, TNXScannedMessage& found);
+
 }  // namespace netmsg

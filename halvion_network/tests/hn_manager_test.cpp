@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -226,6 +227,85 @@ TEST(HnManager, DeletedUnknownAndInvalidCallsFail) {
   for (const Case& c : onLive) EXPECT_EQ(c.status, c.expected) << c.call;
   EXPECT_EQ(hn_manager_delete(live), HN_OK);
   EXPECT_EQ(owner.Received().size(), 3u);  // the refused calls posted nothing
+}
+
+// Frames and bytes are pushed as the driver writes them (read on the channel's thread)
+// or in other forms the reader takes (read at the push): either way each is announced and
+// completed once under its own number, in the order pushed, and comes back as the message
+// pushed. Streams of theirs that do not read are refused at the push, with nothing posted.
+TEST(HnManager, PushedFramesAndBytesCompleteOnceUnderTheirNumbers) {
+  OwnerThread owner;
+  hn_test::TestManager manager(owner);
+  auto frame = [](uint32_t number, const Bytes& data) {
+    netmsg::TNXPID0011_Message message;
+    message.MsgNumber = number;
+    message.SetData(data);
+    message.SenderMAC.Assign({1, 2, 3, 4, 5, 6});
+    message.SenderIPAddress.Assign({127, 0, 0, 1});
+    return hn_test::Encode(message);
+  };
+  auto raw = [](uint32_t number, const Bytes& data) {
+    netmsg::TNXPID0011_RawMessage message;
+    message.MsgNumber = number;
+    message.SetData(data);
+    return hn_test::Encode(message);
+  };
+  // The same frame with a record in another form than the writer's (True as a name).
+  Bytes otherForm = frame(0x7FFFFFFE, Pattern(5, 9));
+  const Bytes retrying = {16, 'R', 'e', 't', 'r', 'y', 'I', 'n', 'c', 'r', 'e', 'm', 'e', 'n', 't', 'a', 'l', 0x09};
+  const auto at = std::search(otherForm.begin(), otherForm.end(), retrying.begin(), retrying.end());
+  ASSERT_NE(at, otherForm.end());
+  const Bytes asName = {0x07, 4, 'T', 'r', 'u', 'e'};
+  otherForm.insert(otherForm.erase(at + 17), asName.begin(), asName.end());
+  struct Pushed {
+    Bytes stream;
+    uint32_t number;
+    const netmsg::TClassInfo* cls;
+    Bytes data;
+  };
+  const Pushed pushed[] = {
+      {frame(0x89ABCDEF, Pattern(20, 1)), 0x89ABCDEF, &netmsg::TNXPID0011_Message::StaticClassInfo(), Pattern(20, 1)},
+      {raw(17, Pattern(3, 2)), 17, &netmsg::TNXPID0011_RawMessage::StaticClassInfo(), Pattern(3, 2)},
+      {otherForm, 0x7FFFFFFE, &netmsg::TNXPID0011_Message::StaticClassInfo(), Pattern(5, 9)},
+      {frame(18, Pattern(4000, 3)), 18, &netmsg::TNXPID0011_Message::StaticClassInfo(), Pattern(4000, 3)},
+      {raw(19, {}), 19, &netmsg::TNXPID0011_RawMessage::StaticClassInfo(), {}},
+  };
+  // Refused: a GUID that is none, data beyond the stream, a cut address.
+  Bytes badGuid = frame(30, Pattern(5, 1));
+  const std::string guid = "GUIDStr";
+  const auto guidAt = std::search(badGuid.begin(), badGuid.end(), guid.begin(), guid.end());
+  ASSERT_NE(guidAt, badGuid.end());
+  *(guidAt + 9) = 'x';  // the opening brace
+  Bytes longData = raw(31, Pattern(5, 1));
+  longData.resize(longData.size() - 1);
+  Bytes cutAddress = frame(32, Pattern(5, 1));
+  cutAddress.resize(cutAddress.size() - 1);
+  for (const Bytes* refused : {&badGuid, &longData, &cutAddress})
+    EXPECT_EQ(hn_manager_push(manager.id(), refused->data(), static_cast<uint32_t>(refused->size())),
+              E_HN_UNPACK_FAIL);
+  for (const Pushed& p : pushed)
+    ASSERT_EQ(hn_manager_push(manager.id(), p.stream.data(), static_cast<uint32_t>(p.stream.size())), HN_OK);
+  ASSERT_TRUE(manager.WaitNotification(WM_HN_MANAGER_MSG_COMPLETED, std::rbegin(pushed)->number));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // for anything posted twice
+  const std::vector<platform::ThreadMessage> posted = owner.Received();
+  std::vector<intptr_t> started, completed;
+  for (const platform::ThreadMessage& m : posted) {
+    if (m.message == WM_HN_MANAGER_MSG_STARTED) started.push_back(m.lParam);
+    if (m.message == WM_HN_MANAGER_MSG_COMPLETED) completed.push_back(m.lParam);
+  }
+  std::vector<intptr_t> numbers;
+  for (const Pushed& p : pushed) numbers.push_back(static_cast<intptr_t>(p.number));
+  EXPECT_EQ(started, numbers);
+  EXPECT_EQ(completed, numbers);
+  for (const Pushed& p : pushed) {
+    Bytes answer;
+    ASSERT_EQ(TakeInto(answer, [&](hn_stream* s) { return hn_manager_pop(manager.id(), p.number, s); }), HN_OK);
+    auto message = hn_test::Decode(answer);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(&message->ClassInfo(), p.cls) << p.number;
+    EXPECT_EQ(message->MsgNumber, p.number);
+    EXPECT_EQ(static_cast<netmsg::TNXStreamMessage&>(*message).Data.Bytes(), p.data) << p.number;
+  }
 }
 
 TEST(HnManager, NothingIsKeptWhenTheOwnerHasNoQueue) {

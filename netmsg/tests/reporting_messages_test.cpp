@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -191,6 +195,136 @@ TEST(ReportingMessages, CutAndWrongRecordsAreRefused) {
   } catch (const EReadError& e) {
     EXPECT_STREQ(e.what(), "Error reading TNXPID0011_Message.SenderPort: Invalid property value");
   }
+}
+
+// What a look at a stream says, against what reading it does: a stream the look accepts is
+// one the reader rebuilds, of the class and with the number the look gave. Counts the
+// streams it accepted.
+size_t ExpectTheLookHolds(const Bytes& bytes, const std::string& what) {
+  TNXScannedMessage scanned;
+  const bool accepted = ScanWrittenReportingMessage(bytes.data(), bytes.size(), scanned);
+  TNXMemoryStream stream;
+  stream.Assign(bytes);
+  std::unique_ptr<TNXCustomMessage> msg;
+  try {
+    if (StreamToMessage(msg, &stream) != S_OK) msg.reset();
+  } catch (const foundation::Exception&) {
+    msg.reset();
+  }
+  if (!accepted) return 0;
+  EXPECT_NE(msg, nullptr) << what << ": " << testing::Hex(bytes);
+  if (msg == nullptr) return 1;
+  EXPECT_EQ(&msg->ClassInfo(), scanned.Class) << what;
+  EXPECT_EQ(msg->MsgNumber, scanned.MsgNumber) << what;
+  return 1;
+}
+
+// Every stream cut short, and every byte of it changed to a few other values.
+size_t ExpectTheLookHoldsForChanges(const Bytes& bytes, const std::string& what) {
+  size_t accepted = 0;
+  for (size_t cut = 0; cut < bytes.size(); ++cut)
+    accepted += ExpectTheLookHolds(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(cut)),
+                                   what + " cut at " + std::to_string(cut));
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    for (const int change : {0x00, 0xFF, 0x80, 0x7F, bytes[at] + 1, bytes[at] - 1, bytes[at] ^ 0x20}) {
+      Bytes changed = bytes;
+      changed[at] = static_cast<uint8_t>(change);
+      if (changed == bytes) continue;
+      accepted += ExpectTheLookHolds(
+          changed, what + " byte " + std::to_string(at) + " = " + std::to_string(change & 0xFF));
+    }
+  }
+  return accepted;
+}
+
+TEST(ReportingMessages, TheWriterFormIsAcceptedByTheLook) {
+  struct Case {
+    Bytes bytes;
+    const TClassInfo* cls;
+    uint32_t number;
+  };
+  TNXPID0011_Message built;  // every property at a value of its own
+  built.MsgNumber = 0x89ABCDEF;
+  built.Tag = -5;
+  built.ResultCode = -2;
+  built.CompletedTime = 3.5;
+  built.FlowOptions = {TNXMessageFlowOption::moExpectAck, TNXMessageFlowOption::moPreemptiveRead};
+  built.Data.Assign(Bytes(300, 0xA5));
+  built.SenderMAC.Assign({1, 2, 3, 4, 5, 6});
+  built.SenderPort = 65535;
+  const Case cases[] = {
+      {FrameStream(FrameRecords()), &TNXPID0011_Message::StaticClassInfo(), 7},
+      {RawStream(), &TNXPID0011_RawMessage::StaticClassInfo(), 300},
+      {testing::ToStream(built), &TNXPID0011_Message::StaticClassInfo(), 0x89ABCDEF},
+  };
+  for (const Case& c : cases) {
+    TNXScannedMessage scanned;
+    ASSERT_TRUE(ScanWrittenReportingMessage(c.bytes.data(), c.bytes.size(), scanned))
+        << testing::Hex(c.bytes);
+    EXPECT_EQ(scanned.Class, c.cls);
+    EXPECT_EQ(scanned.MsgNumber, c.number);
+    EXPECT_EQ(ExpectTheLookHolds(c.bytes, "as written"), 1u);
+  }
+}
+
+// Streams the reader reads but the look cannot vouch for are left to the reader: another
+// class, records in other forms or order, no message number, a class name in other letters.
+TEST(ReportingMessages, TheLookLeavesOtherFormsToTheReader) {
+  auto without = [](Bytes bytes, const Bytes& part) {
+    const auto at = std::search(bytes.begin(), bytes.end(), part.begin(), part.end());
+    EXPECT_NE(at, bytes.end());
+    bytes.erase(at, at + static_cast<long>(part.size()));
+    return bytes;
+  };
+  auto replaced = [&](const Bytes& bytes, const Bytes& part, const Bytes& by) {
+    Bytes out = without(bytes, part);
+    const auto at = std::search(bytes.begin(), bytes.end(), part.begin(), part.end());
+    out.insert(out.begin() + (at - bytes.begin()), by.begin(), by.end());
+    return out;
+  };
+  const Bytes number = B({Name("MsgNumber"), 0x02, 0x07});
+  const Bytes port = B({Name("SenderPort"), 0x03, 0xD2, 0x04});
+  const Bytes retrying = B({Name("RetryIncremental"), 0x09});
+  Bytes lowerName = FrameStream(FrameRecords());
+  lowerName[6] = 't';  // "tNXPID0011_Message" names the same class
+  const Bytes readButNotVouched[] = {
+      FrameStream(without(FrameRecords(), number)),                        // a drawn number
+      FrameStream(B({port, without(FrameRecords(), port)})),               // out of order
+      FrameStream(replaced(FrameRecords(), retrying, B({Name("RetryIncremental"), 0x07, Name("True")}))),
+      lowerName,
+  };
+  for (const Bytes& bytes : readButNotVouched) {
+    TNXScannedMessage scanned;
+    EXPECT_FALSE(ScanWrittenReportingMessage(bytes.data(), bytes.size(), scanned)) << testing::Hex(bytes);
+    EXPECT_NE(Read(bytes), nullptr);
+  }
+}
+
+// The look never accepts a stream the reader refuses, nor gives another class or number:
+// the seed streams of every registered class, the golden streams, each cut short and
+// changed byte by byte.
+TEST(ReportingMessages, TheLookAcceptsOnlyWhatTheReaderReads) {
+  std::vector<std::pair<std::string, Bytes>> streams = {{"frame", FrameStream(FrameRecords())},
+                                                        {"raw", RawStream()}};
+  const char* data = std::getenv("HRVS_TEST_DATA");
+  ASSERT_NE(data, nullptr);
+  const std::filesystem::path seeds = std::filesystem::path(data) / "stream_to_message_fuzz";
+  for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    streams.emplace_back(entry.path().filename().string(),
+                         Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  ASSERT_GT(streams.size(), 100u);
+  size_t seedsAccepted = 0, changedAccepted = 0;
+  for (const auto& [name, bytes] : streams) {
+    seedsAccepted += ExpectTheLookHolds(bytes, name);
+    // The changes of the two classes the look knows (the others it refuses at their name).
+    if (name.rfind("TNXPID0011_Message", 0) == 0 || name.rfind("TNXPID0011_RawMessage", 0) == 0 ||
+        name == "frame" || name == "raw")
+      changedAccepted += ExpectTheLookHoldsForChanges(bytes, name);
+  }
+  EXPECT_GE(seedsAccepted, 6u);  // the golden streams and the four seeds of the two classes
+  EXPECT_GT(changedAccepted, 1000u);  // changed values the look still vouches for
 }
 
 }  // namespace reporting_messages_test
