@@ -650,6 +650,12 @@ void TDataStreamManager::PadLabelWithBlancs(TDataStream& Group, uint32_t RecordT
     // No zero byte in the first DALength: the label is already padded when every byte the
     // trim passes over is a blank.
     size_t end = length;
+    // A padded label ends in many blanks: they are passed eight at a time.
+    constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+    for (uint64_t word = 0; end >= 8; end -= 8) {
+      std::memcpy(&word, bytes + end - 8, 8);
+      if (word != kEightBlanks) break;
+    }
     bool blanks = true;
     while (end > 0 && bytes[end - 1] <= 32) blanks = bytes[--end] == 32 && blanks;
     return blanks ? length : end;

@@ -366,6 +366,9 @@ TEST_F(DataStreamManagerTest, LabelPaddingKeepsEachImageItsOwnLabel) {
     bool different;
   };
   const TDynArray fromDefaults = bytes("Lobby");
+  // A control character deep among the blanks, the first of a run of eight.
+  TDynArray deep = blanks("Tab");
+  deep[16] = 0x01;
   const Case cases[] = {
       {"offline edit", bytes("Edited"), bytes("Panel"), nullptr, blanks("Edited"), blanks("Panel"), true},
       {"alike, zero-padded", bytes("Hall"), bytes("Hall"), nullptr, blanks("Hall"), blanks("Hall"), false},
@@ -374,6 +377,8 @@ TEST_F(DataStreamManagerTest, LabelPaddingKeepsEachImageItsOwnLabel) {
        false},
       {"trailing control characters", bytes("Tab\t\x01"), blanks("Tab"), nullptr, blanks("Tab"), blanks("Tab"), false},
       {"a control character among the blanks", blanks("Tab\t"), blanks("Tab"), nullptr, blanks("Tab"), blanks("Tab"),
+       false},
+      {"a control character deep among the blanks", deep, blanks("Tab"), nullptr, blanks("Tab"), blanks("Tab"),
        false},
       {"taken from the defaults", bytes(""), bytes(""), &fromDefaults, blanks("Lobby"), blanks("Lobby"), false},
   };
