@@ -169,13 +169,14 @@ int32_t TDataStreamManager::GetRecord(uint32_t RecordType, uint32_t RecordNo, ui
 }
 
 bool TDataStreamManager::ViewRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t DALength,
-                                    TDataType DataType, std::span<const uint8_t>& View) {
+                                    TDataType DataType, std::span<const uint8_t>& View, TDataStream** Group) {
   TRecordTypeList* rt = nullptr;
   TDataStream* group = RecordOf(RecordType, RecordNo, rt)->GetDataStream(I32(GroupID));
   if (!group) return false;
   const TDSMemoryStream* image = ImageOf(*group->EepromData(), DataType, UseFileEeprom);
   if (!image || image->Size() < static_cast<int64_t>(DALength) || DALength == 0) return false;
   View = std::span<const uint8_t>(image->Memory(), DALength);
+  if (Group) *Group = group;
   return true;
 }
 
@@ -649,6 +650,12 @@ void TDataStreamManager::PadLabelWithBlancs(TDataStream& Group, uint32_t RecordT
     // No zero byte in the first DALength: the label is already padded when every byte the
     // trim passes over is a blank.
     size_t end = length;
+    // A padded label ends in many blanks: they are passed eight at a time.
+    constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+    for (uint64_t word = 0; end >= 8; end -= 8) {
+      std::memcpy(&word, bytes + end - 8, 8);
+      if (word != kEightBlanks) break;
+    }
     bool blanks = true;
     while (end > 0 && bytes[end - 1] <= 32) blanks = bytes[--end] == 32 && blanks;
     return blanks ? length : end;
@@ -798,6 +805,35 @@ bool RetrieveLabelGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t
     DSMan->PadLabelWithBlancs(*found, RecordType, RecordNo, GroupID, length);
   else
     DSMan->PadLabelWithBlancs(RecordType, RecordNo, GroupID, length, DefaultRecordFound ? &DA : nullptr);
+  return true;
+}
+
+bool RetrieveLabelGroupView(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                            uint32_t DALength, bool& DefaultRecordFound, bool IsDefaultValue,
+                            const std::function<void(std::span<const uint8_t>)>& Decode) {
+  DefaultRecordFound = false;
+  if (!DSMan) return false;
+  if (!IsDefaultValue) {
+    uint32_t length = DALength;
+    if (!TableLength(GroupRulesOf(*DSMan), RecordType, GroupID, length)) return false;
+    std::span<const uint8_t> view;
+    TDataStream* group = nullptr;
+    bool viewed = false;
+    try {
+      viewed = DSMan->ViewRecord(RecordType, RecordNo, GroupID, length, DSMan->InternalDataType, view, &group);
+    } catch (...) {
+      return false;
+    }
+    if (viewed) {
+      Decode(view);
+      DSMan->PadLabelWithBlancs(*group, RecordType, RecordNo, GroupID, static_cast<int32_t>(DALength));
+      return true;
+    }
+  }
+  TDynArray da;
+  if (!RetrieveLabelGroup(DSMan, RecordType, RecordNo, GroupID, DALength, da, DefaultRecordFound, IsDefaultValue))
+    return false;
+  Decode(da);
   return true;
 }
 

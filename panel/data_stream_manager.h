@@ -81,9 +81,10 @@ class TDataStreamManager {
   // The read above without its copy where it can: View gets the first DALength bytes of the
   // group's image in place when the group is there and its image holds that many (DALength
   // above 0), the record made when missing as a read makes it; false otherwise, View left as
-  // it was. The view holds until the store is next written.
+  // it was. The view holds until the store is next written. Group (when given) gets the group
+  // viewed.
   bool ViewRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t DALength, TDataType DataType,
-                  std::span<const uint8_t>& View);
+                  std::span<const uint8_t>& View, TDataStream** Group = nullptr);
   TDataStreamList* GetRecordDSL(uint32_t RecordType, uint32_t RecordNo);
   // The record when the store holds it (its record type loaded first), else null: nothing is
   // created.
@@ -253,6 +254,12 @@ bool RetrieveRecordGroupView(TDataStreamManager* DSMan, uint32_t RecordType, uin
 // when it found one.
 bool RetrieveLabelGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
                         uint32_t DALength, TDynArray& DA, bool& DefaultRecordFound, bool IsDefaultValue);
+// RetrieveLabelGroup for a reader that only decodes the label: Decode gets the bytes DA would
+// get, in place in the current image when the group is there holding the table's length
+// (ViewRecord), before the padding (which may rewrite the image); else a copy, after it.
+bool RetrieveLabelGroupView(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                            uint32_t DALength, bool& DefaultRecordFound, bool IsDefaultValue,
+                            const std::function<void(std::span<const uint8_t>)>& Decode);
 
 // Walks the record types of an image and hands each to its owner for saving. Each call
 // runs on the main thread through the executor given at creation (which queues a task to

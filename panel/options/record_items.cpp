@@ -5,7 +5,9 @@
 #include "foundation/language_manager.h"
 #include "panel/items/item_lists.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 
 namespace panel {
 
@@ -40,15 +42,16 @@ std::string LabelBytes(std::u16string_view Label) {
   return bytes;
 }
 
-std::u16string LabelFromRecordGroup(const TDynArray& DA) {
-  std::u16string text;
-  for (uint8_t b : DA) {
-    if (b == 0) break;
-    text += static_cast<char16_t>(b);
-  }
-  while (!text.empty() && text.back() <= u' ') text.pop_back();
-  if (text.size() > 255) text.resize(255);
-  return text;
+std::u16string LabelFromRecordGroup(std::span<const uint8_t> Bytes) {
+  // The text's extent is judged on the bytes (up to the zero byte, less the trailing
+  // characters 0 to 32), and the text made from them in one step: every panel reads a label
+  // per item of most lists, and one character at a time grew the text several times over.
+  if (Bytes.empty()) return {};
+  const uint8_t* first = Bytes.data();
+  const void* zero = std::memchr(first, 0, Bytes.size());
+  size_t length = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - first) : Bytes.size();
+  while (length > 0 && first[length - 1] <= ' ') --length;
+  return std::u16string(first, first + std::min<size_t>(length, 255));
 }
 
 std::u16string RecordItemLabel(const std::u16string& Stored, uint32_t RecordIndex, int TextId, const char* Word,

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -40,7 +41,7 @@ bool RecordChecks();
 // A label's group bytes: the low 8 bits of each code unit.
 std::string LabelBytes(std::u16string_view Label);
 // A label group's text (see above), at most 255 characters.
-std::u16string LabelFromRecordGroup(const TDynArray& DA);
+std::u16string LabelFromRecordGroup(std::span<const uint8_t> Bytes);
 // The stored label when it holds more than blanks; otherwise "None" (text 458) for the
 // entry without a record, else the translated word, a blank and the number in three
 // digits ("Account Profile 004").

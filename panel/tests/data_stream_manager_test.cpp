@@ -366,6 +366,9 @@ TEST_F(DataStreamManagerTest, LabelPaddingKeepsEachImageItsOwnLabel) {
     bool different;
   };
   const TDynArray fromDefaults = bytes("Lobby");
+  // A control character deep among the blanks, the first of a run of eight.
+  TDynArray deep = blanks("Tab");
+  deep[16] = 0x01;
   const Case cases[] = {
       {"offline edit", bytes("Edited"), bytes("Panel"), nullptr, blanks("Edited"), blanks("Panel"), true},
       {"alike, zero-padded", bytes("Hall"), bytes("Hall"), nullptr, blanks("Hall"), blanks("Hall"), false},
@@ -374,6 +377,8 @@ TEST_F(DataStreamManagerTest, LabelPaddingKeepsEachImageItsOwnLabel) {
        false},
       {"trailing control characters", bytes("Tab\t\x01"), blanks("Tab"), nullptr, blanks("Tab"), blanks("Tab"), false},
       {"a control character among the blanks", blanks("Tab\t"), blanks("Tab"), nullptr, blanks("Tab"), blanks("Tab"),
+       false},
+      {"a control character deep among the blanks", deep, blanks("Tab"), nullptr, blanks("Tab"), blanks("Tab"),
        false},
       {"taken from the defaults", bytes(""), bytes(""), &fromDefaults, blanks("Lobby"), blanks("Lobby"), false},
   };
@@ -401,10 +406,12 @@ TEST_F(DataStreamManagerTest, LabelPaddingKeepsEachImageItsOwnLabel) {
 
 // A label read pads the store's label group on the group the read found: each image in its
 // own bytes, a label the store lacked (read from the defaults) into both, none from the
-// default image itself.
+// default image itself. The read that hands the bytes to a decoder (in place where it can,
+// before the padding rewrites them) gives it the bytes the copying read gives and pads alike.
 TEST_F(DataStreamManagerTest, LabelReadPadsTheGroupItRead) {
   TRecordTypeGroupList defaults;
   PutGroup(defaults, 0, 3, 12, bytes("Lobby"), bytes("Lobby"));
+  PutGroup(defaults, 0, 13, 12, bytes("Lobby"), bytes("Lobby"));
   store.WriteDefaultFile(folder, defaults);
   struct Case {
     const char* what;
@@ -422,22 +429,35 @@ TEST_F(DataStreamManagerTest, LabelReadPadsTheGroupItRead) {
       {"the default image read", 4, true, true, bytes("Edited"), bytes("Panel"), TDynArray(32, 0), bytes("Edited"),
        bytes("Panel"), false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.stored) {
-      dsm.SetRecord(0, c.record, 12, c.device, TDataType::dtFileAndDevice);
-      dsm.SetRecord(0, c.record, 12, c.file, TDataType::dtFile);
+  for (const bool decoded : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (decoded ? ", decoded" : ", copied"));
+      const uint32_t record = decoded ? c.record + 10 : c.record;
+      if (c.stored) {
+        dsm.SetRecord(0, record, 12, c.device, TDataType::dtFileAndDevice);
+        dsm.SetRecord(0, record, 12, c.file, TDataType::dtFile);
+      }
+      TDynArray da;
+      bool fromDefaults = false;
+      if (decoded) {
+        int decodes = 0;
+        ASSERT_TRUE(RetrieveLabelGroupView(&dsm, 0, record, 12, 32, fromDefaults, c.isDefault,
+                                           [&](std::span<const uint8_t> Bytes) {
+                                             da.assign(Bytes.begin(), Bytes.end());
+                                             ++decodes;
+                                           }));
+        EXPECT_EQ(decodes, 1);
+      } else {
+        ASSERT_TRUE(RetrieveLabelGroup(&dsm, 0, record, 12, 32, da, fromDefaults, c.isDefault));
+      }
+      EXPECT_EQ(da, c.read);
+      EXPECT_EQ(fromDefaults, c.fromDefaults);
+      TDynArray file, device;
+      dsm.GetRecord(0, record, 12, file, 32, 0, TDataType::dtFile);
+      dsm.GetRecord(0, record, 12, device, 32, 0, TDataType::dtDevice);
+      EXPECT_EQ(file, c.fileAfter);
+      EXPECT_EQ(device, c.deviceAfter);
     }
-    TDynArray da;
-    bool fromDefaults = false;
-    ASSERT_TRUE(RetrieveLabelGroup(&dsm, 0, c.record, 12, 32, da, fromDefaults, c.isDefault));
-    EXPECT_EQ(da, c.read);
-    EXPECT_EQ(fromDefaults, c.fromDefaults);
-    TDynArray file, device;
-    dsm.GetRecord(0, c.record, 12, file, 32, 0, TDataType::dtFile);
-    dsm.GetRecord(0, c.record, 12, device, 32, 0, TDataType::dtDevice);
-    EXPECT_EQ(file, c.fileAfter);
-    EXPECT_EQ(device, c.deviceAfter);
   }
 }
 

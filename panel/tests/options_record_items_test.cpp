@@ -2,6 +2,7 @@
 // profiles, reporting event group profiles) on a panel's record store whose default image
 // comes from a default file in a temporary folder, and the utility keys.
 #include "panel/options/solvanta_account_profiles.h"
+#include "panel/options/record_items.h"
 #include "panel/options/solvanta_ip_receivers.h"
 
 #include "foundation/errors.h"
@@ -17,6 +18,56 @@ namespace panel {
 namespace options_record_items_test {
 
 using namespace record_items_fixture;
+
+// A label group's text: one character per byte, the character the byte's own code (the
+// labels' code page puts character N at byte N: 0x41 is "A", 0xE9 "\u00E9", 0x80 U+0080), up to
+// the first zero byte, without the trailing characters 0 to 32 (blank padding, control
+// bytes), at most 255 characters.
+TEST(RecordLabelTexts, EveryByteAndEveryPaddingForm) {
+  struct Row {
+    TDynArray bytes;
+    std::u16string text;
+    const char* what;
+  };
+  const Row rows[] = {
+      {{'G', 'a', 't', 'e', 0, 0, 0, 0}, u"Gate", "zero-padded"},
+      {{'G', 'a', 't', 'e', ' ', ' ', ' ', ' '}, u"Gate", "blank-padded"},
+      {{'G', 'a', 't', 'e'}, u"Gate", "filling the group"},
+      {{'G', 'o', ' ', ' ', 0, 0}, u"Go", "blanks, then zeros"},
+      {{'G', 'o', ' ', '\t', 0x1F, 0x01, ' ', 0, 'x'}, u"Go", "control bytes and blanks before the zero"},
+      {{'G', 'o', 0x0D, 0x0A}, u"Go", "control bytes filling the group"},
+      {{' ', 'a', ' ', 0x09, 'b', ' '}, u" a \tb", "leading and inner blanks kept"},
+      {{'a', 0, 'b', 'c'}, u"a", "bytes after the zero ignored"},
+      {{' ', ' ', ' '}, u"", "blanks only"},
+      {{0, 'a', 'b'}, u"", "zero first"},
+      {{}, u"", "no bytes"},
+      {{0xE9, 0x80, 0xFF, 0xA0, 0x7F, 0x21}, u"\u00E9\u0080\u00FF\u00A0\u007F!", "upper half"},
+      {{'a', 0x7F, 0xA0}, u"a\u007F\u00A0", "0xA0 and 0x7F last are kept"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(LabelFromRecordGroup(row.bytes), row.text) << row.what;
+
+  // Every byte of the code page, inside a text and as its last character.
+  for (unsigned code = 1; code < 256; ++code) {
+    const auto byte = static_cast<uint8_t>(code);
+    const auto character = static_cast<char16_t>(code);
+    EXPECT_EQ(LabelFromRecordGroup(TDynArray{'<', byte, '>', ' ', 0}), (std::u16string{u'<', character, u'>'}))
+        << code;
+    const std::u16string last = code > 32 ? std::u16string{u'x', character} : std::u16string(u"x");
+    EXPECT_EQ(LabelFromRecordGroup(TDynArray{'x', byte, ' '}), last) << code;
+  }
+
+  // Longer than 255: the first 255 characters, the blanks trimmed before the cut.
+  TDynArray many(300, 'a');
+  EXPECT_EQ(LabelFromRecordGroup(many), std::u16string(255, u'a'));
+  many[254] = ' ';
+  std::u16string cut(255, u'a');
+  cut[254] = u' ';
+  EXPECT_EQ(LabelFromRecordGroup(many), cut);
+  many.resize(260);
+  many.insert(many.end(), 40, ' ');
+  many[259] = 'z';
+  EXPECT_EQ(LabelFromRecordGroup(many), cut);
+}
 
 // The group lengths the items are written against are the record-type tables'.
 TEST(RecordReportingTables, GroupLengthsAreTheRecordTables) {

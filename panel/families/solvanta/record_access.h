@@ -30,6 +30,7 @@
 
 #include "foundation/cached_cast.h"
 #include "netmsg/object_model/halvion_object.h"
+#include "panel/options/record_items.h"
 #include "panel/panel_base.h"
 #include "platform/guid.h"
 
@@ -72,6 +73,13 @@ class TRecordAccess {
                      TDynArray& DA) const {
     return RetrieveLabelGroup(FPanel.DSMan(), RecordType, RecordNo, GroupID, Length, DA, FDefaultRecordFound,
                               IsDefault);
+  }
+  // The same read for a reader that only takes the label's text (LabelFromRecordGroup): the
+  // text is made from the group's image in place where it can be.
+  bool ReadLabel(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t Length, bool IsDefault,
+                 std::u16string& Text) const {
+    return RetrieveLabelGroupView(FPanel.DSMan(), RecordType, RecordNo, GroupID, Length, FDefaultRecordFound, IsDefault,
+                                  [&Text](std::span<const uint8_t> Bytes) { Text = LabelFromRecordGroup(Bytes); });
   }
   void Store(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA) const {
     if (TDataStreamManager* dsm = FPanel.DSMan()) dsm->SetRecord(RecordType, RecordNo, GroupID, DA, TDataType::dtFile);
@@ -419,18 +427,22 @@ struct TAreaFlagsCodec {
 std::string ReportCodeText(uint8_t Code);
 uint8_t ReportCodeByte(const std::string& Text);
 
-// A report code of Item (byte Offset of a two-byte group shared with another code), passed
-// as two hexadecimal digits; Get and Set are the item's byte getter and setter.
+// A report code of Item (byte Offset of a two-byte group shared with another code); Get and
+// Set are the item's byte getter and setter. The byte goes between the group and the item as
+// it is: its two-digit text read back gives the same byte for every value, and the fills and
+// list writes take every code of every zone, user and virtual input.
+template <class Item>
+using TReportCodeField = TRecordField<Item, uint8_t>;
 template <class Item, auto Get, auto Set, uint32_t RecordType, uint32_t GroupID, size_t Offset>
-TRecordField<Item, std::string> ReportCodeField() {
+TReportCodeField<Item> ReportCodeField() {
   return {RecordType,
           GroupID,
           2,
           true,
-          [](const Item& I) { return ReportCodeText((I.*Get)()); },
-          [](Item& I, const std::string& V) { (I.*Set)(ReportCodeByte(V)); },
-          &TReportCodeCodec<Offset>::Decode,
-          &TReportCodeCodec<Offset>::Encode};
+          [](const Item& I) { return (I.*Get)(); },
+          [](Item& I, const uint8_t& V) { (I.*Set)(V); },
+          &TByteCodec<Offset>::Decode,
+          &TByteCodec<Offset>::Encode};
 }
 
 template <size_t Offset>

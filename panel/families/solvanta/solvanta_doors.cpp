@@ -422,10 +422,10 @@ void TSolvanta::LoadDoorLabel(uint32_t Index, bool IsDefault, SolvantaDoor* Targ
   SolvantaDoor* door = FDoorList ? RecordItem<SolvantaDoor>(FDoorList.get(), Index + 1) : nullptr;
   if (!door || Index >= static_cast<uint32_t>(FDoorList->Count())) return;
   const uint32_t recordNo = Index + 1;
-  TDynArray da;
-  if (!RecordAccess().RetrieveLabel(kDoorRecordType, recordNo, kDoorLabelGroup, kDoorLabelLength, IsDefault, da))
+  std::u16string label;
+  if (!RecordAccess().ReadLabel(kDoorRecordType, recordNo, kDoorLabelGroup, kDoorLabelLength, IsDefault, label))
     return;
-  if (SolvantaDoor* into = IsDefault ? Target : door) into->SetDoorLabel(LabelFromRecordGroup(da));
+  if (SolvantaDoor* into = IsDefault ? Target : door) into->SetDoorLabel(label);
 }
 
 void TSolvanta::FillDoorLabel() {

@@ -272,9 +272,9 @@ void TSolvanta::FillPGMDelays() { FillAll(RecordAccess(), FPGMList.get(), kPGMTi
 void TSolvanta::LoadPGMLabel(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {
   SolvantaPGM* item = RecordItem<SolvantaPGM>(FPGMList.get(), RecordNo);
   if (!item) return;
-  TDynArray da;
-  if (!RecordAccess().RetrieveLabel(kPGMRecordType, RecordNo, kPGMLabelGroup, kPGMLabelLength, IsDefault, da)) return;
-  if (SolvantaPGM* into = IsDefault ? Target : item) into->SetPGM_Label(LabelFromRecordGroup(da));
+  std::u16string label;
+  if (!RecordAccess().ReadLabel(kPGMRecordType, RecordNo, kPGMLabelGroup, kPGMLabelLength, IsDefault, label)) return;
+  if (SolvantaPGM* into = IsDefault ? Target : item) into->SetPGM_Label(label);
 }
 void TSolvanta::FillPGMLabels() {
   ForEachPGM(FPGMList.get(), [this](SolvantaPGM& P) { LoadPGMLabel(P.PGM_ID(), false, nullptr); });

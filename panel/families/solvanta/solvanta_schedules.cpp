@@ -219,10 +219,11 @@ void TSolvanta::FillScheduleActive() {
 void TSolvanta::LoadScheduleLabel(uint32_t RecordNo, bool IsDefault, TSolvanta_PanelSchedule* Target) {
   TSolvanta_PanelSchedule* item = ScheduleItem(FScheduleList.get(), RecordNo);
   if (!item) return;
-  TDynArray da;
-  if (!RecordAccess().Retrieve(kScheduleRecordType, RecordNo, kScheduleLabelGroup, kScheduleLabelLength, IsDefault, da))
+  TGroupRead da;
+  if (!RecordAccess().Read(kScheduleRecordType, RecordNo, kScheduleLabelGroup, kScheduleLabelLength, IsDefault, da))
     return;
-  if (TSolvanta_PanelSchedule* into = IsDefault ? Target : item) into->SetScheduleLabel(LabelFromRecordGroup(da));
+  if (TSolvanta_PanelSchedule* into = IsDefault ? Target : item)
+    into->SetScheduleLabel(LabelFromRecordGroup(da.Bytes));
 }
 
 void TSolvanta::FillScheduleLabel() {

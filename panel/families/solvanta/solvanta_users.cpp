@@ -526,9 +526,9 @@ void TSolvanta::LoadUserLabel(uint32_t Index, bool IsDefault, TPanelUser* Target
     if (Target) Target->SetUserLabel(WideOfBytes("User " + Padded(Index + 1, 3)));
     return;
   }
-  TDynArray da;
-  if (!RecordAccess().RetrieveLabel(kUsersRecordType, item->UserNo(), kULabelGroup, kULabelLength, false, da)) return;
-  item->SetUserLabel(LabelFromRecordGroup(da));
+  std::u16string label;
+  if (!RecordAccess().ReadLabel(kUsersRecordType, item->UserNo(), kULabelGroup, kULabelLength, false, label)) return;
+  item->SetUserLabel(label);
 }
 
 void TSolvanta::SetUserLabel(int32_t UserNo, const std::string& Value) {
@@ -576,9 +576,9 @@ HRVS_SOLVANTA_USER_LOGIN(LoginPassword, kUPasswordGroup)
     TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), UserNo);                                     \
     auto* into = AsItem<TRegularUser>(IsDefault ? Target : item);                                    \
     if (!item || !into || !into->Used()) return;                                                            \
-    TDynArray da;                                                                                           \
-    if (!RecordAccess().RetrieveLabel(kUsersRecordType, UserNo, Group, kUNameLength, IsDefault, da)) return;   \
-    into->Set##Name(LabelFromRecordGroup(da));                                                              \
+    std::u16string text;                                                                                    \
+    if (!RecordAccess().ReadLabel(kUsersRecordType, UserNo, Group, kUNameLength, IsDefault, text)) return;   \
+    into->Set##Name(text);                                                                                  \
   }                                                                                                         \
   void TSolvanta::SetUser##Name(uint32_t RecordNo, const std::string& Value) {                              \
     auto* user = AsItem<TRegularUser>(RecordItem<TPanelUser>(FUserList.get(), RecordNo));            \
@@ -599,13 +599,13 @@ HRVS_SOLVANTA_USER_NAME(LastName, kULastNameGroup)
 
 namespace {
 
-const TRecordField<URC, std::string> kUArmingCode =
+const TReportCodeField<URC> kUArmingCode =
     ReportCodeField<URC, &URC::ArmingReportCode, &URC::SetArmingReportCode, kUsersRecordType, 3, 0>();
-const TRecordField<URC, std::string> kUDisarmingCode =
+const TReportCodeField<URC> kUDisarmingCode =
     ReportCodeField<URC, &URC::DisarmingReportCode, &URC::SetDisarmingReportCode, kUsersRecordType, 3, 1>();
 
 // Both codes share group 3: one read gives them.
-const TRecordField<URC, std::string>* const kUCodes[] = {&kUArmingCode, &kUDisarmingCode};
+const TReportCodeField<URC>* const kUCodes[] = {&kUArmingCode, &kUDisarmingCode};
 
 // Both codes of list item Index from one read of its group.
 void LoadReportCodes(const TRecordAccess& Access, const TUserReportCodeslist* Codes, uint32_t Index, bool IsDefault,
@@ -647,23 +647,21 @@ void TSolvanta::FillUserReportCodes() {
 
 void TSolvanta::SetUserArmingReportCode(int32_t Index, const std::string& Code) {
   if (Index > 0)
-    SetOne(RecordAccess(), FUserReportCodeslist.get(), kUArmingCode, static_cast<uint32_t>(Index), Code);
+    SetOne(RecordAccess(), FUserReportCodeslist.get(), kUArmingCode, static_cast<uint32_t>(Index), ReportCodeByte(Code));
 }
 
 void TSolvanta::SetUserDisarmingReportCode(int32_t Index, const std::string& Code) {
   if (Index > 0)
-    SetOne(RecordAccess(), FUserReportCodeslist.get(), kUDisarmingCode, static_cast<uint32_t>(Index), Code);
+    SetOne(RecordAccess(), FUserReportCodeslist.get(), kUDisarmingCode, static_cast<uint32_t>(Index), ReportCodeByte(Code));
 }
 
 void TSolvanta::SetUserReportCodes(URC* tmpUserReportCode) {
   if (!tmpUserReportCode || !tmpUserReportCode->Changed()) return;
   const auto userNo = static_cast<int32_t>(tmpUserReportCode->UserNo());
-  const std::string arming = ReportCodeText(tmpUserReportCode->ArmingReportCode());
-  const std::string disarming = ReportCodeText(tmpUserReportCode->DisarmingReportCode());
+  const uint8_t codes[] = {tmpUserReportCode->ArmingReportCode(), tmpUserReportCode->DisarmingReportCode()};
   // Both codes into group 3 with one read and one write.
   if (userNo > 0)
-    SetGroupFields(RecordAccess(), FUserReportCodeslist.get(), kUCodes, static_cast<uint32_t>(userNo),
-                   {arming, disarming});
+    SetGroupFields(RecordAccess(), FUserReportCodeslist.get(), kUCodes, static_cast<uint32_t>(userNo), codes);
 }
 
 void TSolvanta::SetUserReportCodeslist(TUserReportCodeslist* Value) {

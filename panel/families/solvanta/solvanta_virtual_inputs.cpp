@@ -135,32 +135,32 @@ const TRecordField<VI, std::string> kLabel{
 
 // The twelve report codes, in the order of the fill.
 constexpr uint32_t kVIType = kVirtualInputRecordType;
-const TRecordField<VRC, std::string> kArmingCode =
+const TReportCodeField<VRC> kArmingCode =
     ReportCodeField<VRC, &VRC::ArmingReportCode, &VRC::SetArmingReportCode, kVIType, 4, 0>();
-const TRecordField<VRC, std::string> kDisarmingCode =
+const TReportCodeField<VRC> kDisarmingCode =
     ReportCodeField<VRC, &VRC::DisarmingReportCode, &VRC::SetDisarmingReportCode, kVIType, 4, 1>();
-const TRecordField<VRC, std::string> kTamperCode =
+const TReportCodeField<VRC> kTamperCode =
     ReportCodeField<VRC, &VRC::TamperReportCode, &VRC::SetTamperReportCode, kVIType, 5, 0>();
-const TRecordField<VRC, std::string> kTamperRestoreCode =
+const TReportCodeField<VRC> kTamperRestoreCode =
     ReportCodeField<VRC, &VRC::TamperRestoreReportCode, &VRC::SetTamperRestoreReportCode, kVIType, 5, 1>();
-const TRecordField<VRC, std::string> kLowBatteryCode =
+const TReportCodeField<VRC> kLowBatteryCode =
     ReportCodeField<VRC, &VRC::ZoneLowBatteryReportCode, &VRC::SetZoneLowBatteryReportCode, kVIType, 6, 0>();
-const TRecordField<VRC, std::string> kBatteryOKCode =
+const TReportCodeField<VRC> kBatteryOKCode =
     ReportCodeField<VRC, &VRC::ZoneBatteryOKReportCode, &VRC::SetZoneBatteryOKReportCode, kVIType, 6, 1>();
-const TRecordField<VRC, std::string> kSupervisionLossCode =
+const TReportCodeField<VRC> kSupervisionLossCode =
     ReportCodeField<VRC, &VRC::ZoneSupervisionLossReportCode, &VRC::SetZoneSupervisionLossReportCode, kVIType, 7, 0>();
-const TRecordField<VRC, std::string> kSupervisionOKCode =
+const TReportCodeField<VRC> kSupervisionOKCode =
     ReportCodeField<VRC, &VRC::ZoneSupervisionOKReportCode, &VRC::SetZoneSupervisionOKReportCode, kVIType, 7, 1>();
-const TRecordField<VRC, std::string> kMaskingCode =
+const TReportCodeField<VRC> kMaskingCode =
     ReportCodeField<VRC, &VRC::ZoneMaskingReportCode, &VRC::SetZoneMaskingReportCode, kVIType, 8, 0>();
-const TRecordField<VRC, std::string> kMaskingOKCode =
+const TReportCodeField<VRC> kMaskingOKCode =
     ReportCodeField<VRC, &VRC::ZoneMaskingOKReportCode, &VRC::SetZoneMaskingOKReportCode, kVIType, 8, 1>();
-const TRecordField<VRC, std::string> kMissingCode =
+const TReportCodeField<VRC> kMissingCode =
     ReportCodeField<VRC, &VRC::ZoneMissingReportCode, &VRC::SetZoneMissingReportCode, kVIType, 9, 0>();
-const TRecordField<VRC, std::string> kMissingOKCode =
+const TReportCodeField<VRC> kMissingOKCode =
     ReportCodeField<VRC, &VRC::ZoneMissingOKReportCode, &VRC::SetZoneMissingOKReportCode, kVIType, 9, 1>();
 
-const TRecordField<VRC, std::string>* const kReportCodes[] = {
+const TReportCodeField<VRC>* const kReportCodes[] = {
     &kArmingCode,          &kDisarmingCode,     &kTamperCode,   &kTamperRestoreCode,
     &kLowBatteryCode,      &kBatteryOKCode,     &kSupervisionLossCode, &kSupervisionOKCode,
     &kMaskingCode,         &kMaskingOKCode,     &kMissingCode,  &kMissingOKCode};
@@ -273,7 +273,7 @@ void TSolvanta::SetVirtualInputLabel(uint32_t VirtualInputNo, const std::string&
     LoadOne(RecordAccess(), FSolvanta_VirtualInputReportCodeList.get(), Field, RecordNo, IsDefault, Target);  \
   }                                                                                                            \
   void TSolvanta::SetVirtualInput##Name##ReportCode(uint32_t RecordNo, const std::string& Value) {             \
-    SetOne(RecordAccess(), FSolvanta_VirtualInputReportCodeList.get(), Field, RecordNo, Value);               \
+    SetOne(RecordAccess(), FSolvanta_VirtualInputReportCodeList.get(), Field, RecordNo, ReportCodeByte(Value)); \
   }                                                                                                            \
   void TSolvanta::FillVirtualInput##Name##ReportCodes() {                                                      \
     FillAll(RecordAccess(), FSolvanta_VirtualInputReportCodeList.get(), Field);                               \
@@ -364,7 +364,7 @@ void TSolvanta::SetVirtualInputDefault(uint32_t KeyswitchNo) {
     item->SetAreaAssignment(TSolvantaPartitionOptions{});
   }
   if (VRC* codes = RecordItem<VRC>(FSolvanta_VirtualInputReportCodeList.get(), KeyswitchNo))
-    for (const auto* field : kReportCodes) field->Set(*codes, ReportCodeText(0));
+    for (const auto* field : kReportCodes) field->Set(*codes, 0);
 }
 
 void TSolvanta::GetVirtualInputDefault(uint32_t VirtualInputNo, VI* DefaultVirtualInput) {

@@ -148,34 +148,34 @@ const TRecordField<THardwareInput, uint8_t> kInputSpeed{
     &TByteCodec<0>::Encode};
 
 // The twelve report codes, in the order of the fill.
-const TRecordField<ZRC, std::string> kZoneAlarmCode =
+const TReportCodeField<ZRC> kZoneAlarmCode =
     ReportCodeField<ZRC, &ZRC::AlarmReportCode, &ZRC::SetAlarmReportCode, kZoneRecordType, 6, 0>();
-const TRecordField<ZRC, std::string> kZoneAlarmRestoreCode =
+const TReportCodeField<ZRC> kZoneAlarmRestoreCode =
     ReportCodeField<ZRC, &ZRC::AlarmRestoreReportCode, &ZRC::SetAlarmRestoreReportCode, kZoneRecordType, 6, 1>();
-const TRecordField<ZRC, std::string> kZoneTamperCode =
+const TReportCodeField<ZRC> kZoneTamperCode =
     ReportCodeField<ZRC, &ZRC::TamperReportCode, &ZRC::SetTamperReportCode, kZoneRecordType, 7, 0>();
-const TRecordField<ZRC, std::string> kZoneTamperRestoreCode =
+const TReportCodeField<ZRC> kZoneTamperRestoreCode =
     ReportCodeField<ZRC, &ZRC::TamperRestoreReportCode, &ZRC::SetTamperRestoreReportCode, kZoneRecordType, 7, 1>();
-const TRecordField<ZRC, std::string> kZoneLowBatteryCode =
+const TReportCodeField<ZRC> kZoneLowBatteryCode =
     ReportCodeField<ZRC, &ZRC::ZoneLowBatteryReportCode, &ZRC::SetZoneLowBatteryReportCode, kZoneRecordType, 8, 0>();
-const TRecordField<ZRC, std::string> kZoneBatteryOKCode =
+const TReportCodeField<ZRC> kZoneBatteryOKCode =
     ReportCodeField<ZRC, &ZRC::ZoneBatteryOKReportCode, &ZRC::SetZoneBatteryOKReportCode, kZoneRecordType, 8, 1>();
-const TRecordField<ZRC, std::string> kZoneSupervisionLossCode =
+const TReportCodeField<ZRC> kZoneSupervisionLossCode =
     ReportCodeField<ZRC, &ZRC::ZoneSupervisionLossReportCode, &ZRC::SetZoneSupervisionLossReportCode, kZoneRecordType,
                     9, 0>();
-const TRecordField<ZRC, std::string> kZoneSupervisionOKCode =
+const TReportCodeField<ZRC> kZoneSupervisionOKCode =
     ReportCodeField<ZRC, &ZRC::ZoneSupervisionOKReportCode, &ZRC::SetZoneSupervisionOKReportCode, kZoneRecordType, 9,
                     1>();
-const TRecordField<ZRC, std::string> kZoneMaskingCode =
+const TReportCodeField<ZRC> kZoneMaskingCode =
     ReportCodeField<ZRC, &ZRC::ZoneMaskingReportCode, &ZRC::SetZoneMaskingReportCode, kZoneRecordType, 10, 0>();
-const TRecordField<ZRC, std::string> kZoneMaskingOKCode =
+const TReportCodeField<ZRC> kZoneMaskingOKCode =
     ReportCodeField<ZRC, &ZRC::ZoneMaskingOKReportCode, &ZRC::SetZoneMaskingOKReportCode, kZoneRecordType, 10, 1>();
-const TRecordField<ZRC, std::string> kZoneMissingCode =
+const TReportCodeField<ZRC> kZoneMissingCode =
     ReportCodeField<ZRC, &ZRC::ZoneMissingReportCode, &ZRC::SetZoneMissingReportCode, kZoneRecordType, 11, 0>();
-const TRecordField<ZRC, std::string> kZoneMissingOKCode =
+const TReportCodeField<ZRC> kZoneMissingOKCode =
     ReportCodeField<ZRC, &ZRC::ZoneMissingOKReportCode, &ZRC::SetZoneMissingOKReportCode, kZoneRecordType, 11, 1>();
 
-const TRecordField<ZRC, std::string>* const kZoneReportCodes[] = {
+const TReportCodeField<ZRC>* const kZoneReportCodes[] = {
     &kZoneAlarmCode,          &kZoneAlarmRestoreCode,  &kZoneTamperCode,  &kZoneTamperRestoreCode,
     &kZoneLowBatteryCode,     &kZoneBatteryOKCode,     &kZoneSupervisionLossCode, &kZoneSupervisionOKCode,
     &kZoneMaskingCode,        &kZoneMaskingOKCode,     &kZoneMissingCode, &kZoneMissingOKCode};
@@ -356,10 +356,10 @@ void TSolvanta::FillZoneInactivityMonitorTimers() {
 void TSolvanta::LoadZoneLabel(uint32_t RecordNo, bool IsDefault, Z* Target) {
   Z* zone = RecordItem<Z>(FZoneList.get(), RecordNo);
   if (!zone) return;
-  TDynArray da;
-  if (!RecordAccess().RetrieveLabel(kZoneRecordType, RecordNo, kZoneLabelGroup, kZoneLabelLength, IsDefault, da))
+  std::u16string label;
+  if (!RecordAccess().ReadLabel(kZoneRecordType, RecordNo, kZoneLabelGroup, kZoneLabelLength, IsDefault, label))
     return;
-  if (Z* into = IsDefault ? Target : zone) into->SetZoneLabel(LabelFromRecordGroup(da));
+  if (Z* into = IsDefault ? Target : zone) into->SetZoneLabel(label);
 }
 
 void TSolvanta::FillZoneLabels() {
@@ -388,7 +388,8 @@ void TSolvanta::SetZoneLabel(int32_t ZoneNo, const std::string& Value) {
   }                                                                                                          \
   void TSolvanta::SetZone##Name##ReportCode(IndexType Index, const std::string& Value) {                     \
     if (Index > 0)                                                                                           \
-      SetOne(RecordAccess(), FZoneReportCodeslist.get(), Field, static_cast<uint32_t>(Index), Value);       \
+      SetOne(RecordAccess(), FZoneReportCodeslist.get(), Field, static_cast<uint32_t>(Index),              \
+             ReportCodeByte(Value));                                                                     \
   }                                                                                                          \
   void TSolvanta::FillZone##Name##ReportCodes() { FillAll(RecordAccess(), FZoneReportCodeslist.get(), Field); }
 
@@ -487,7 +488,7 @@ void TSolvanta::SetZoneDefault(uint32_t ZoneNo) {
     zone->SetZoneLabel(u"");
   }
   if (ZRC* codes = RecordItem<ZRC>(FZoneReportCodeslist.get(), ZoneNo))
-    for (const auto* field : kZoneReportCodes) field->Set(*codes, ReportCodeText(0));
+    for (const auto* field : kZoneReportCodes) field->Set(*codes, 0);
 }
 
 void TSolvanta::GetZoneDefault(uint32_t ZoneNo, TPanelZone* DefaultZone) {

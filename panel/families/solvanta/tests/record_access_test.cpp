@@ -5,6 +5,7 @@
 
 #include "panel/families/solvanta/tests/solvanta_test_support.h"
 #include "panel/items/panel_macros.h"
+#include "panel/items/report_codes.h"
 #include "panel/items/solvanta_users.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +214,30 @@ TEST(RecordCodecs, ReportCodesAndTexts) {
   TZeroPaddedTextCodec::Encode("adm", login);
   EXPECT_EQ(login, Zeros("adm", 8));
   EXPECT_EQ(TZeroPaddedTextCodec::Decode(login), "adm");
+}
+
+// A report code field carries every byte between its place in the shared group and the list
+// item unchanged, the other code's byte left as it was: as its two-digit text read back did.
+TEST(RecordCodecs, ReportCodeFieldsCarryEveryByte) {
+  using ZRC = TSolvanta_ZoneReportCode;
+  const auto second = ReportCodeField<ZRC, &ZRC::AlarmRestoreReportCode, &ZRC::SetAlarmRestoreReportCode, 5, 6, 1>();
+  const auto first = ReportCodeField<ZRC, &ZRC::AlarmReportCode, &ZRC::SetAlarmReportCode, 5, 6, 0>();
+  for (unsigned code = 0; code < 256; ++code) {
+    SCOPED_TRACE(code);
+    const auto byte = static_cast<uint8_t>(code);
+    const auto other = static_cast<uint8_t>(~code);
+    ZRC codes;
+    second.Set(codes, second.Decode(TDynArray{other, byte}));
+    first.Set(codes, first.Decode(TDynArray{byte, other}));
+    EXPECT_EQ(codes.AlarmRestoreReportCode(), byte);
+    EXPECT_EQ(codes.AlarmReportCode(), byte);
+    TDynArray da{other, other};
+    second.Encode(second.Get(codes), da);
+    EXPECT_EQ(da, (TDynArray{other, byte}));
+    first.Encode(first.Get(codes), da);
+    EXPECT_EQ(da, (TDynArray{byte, byte}));
+    EXPECT_EQ(ReportCodeByte(ReportCodeText(byte)), byte);
+  }
 }
 
 // A list of users holds regular users and the system master (two classes a record item
