@@ -169,6 +169,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -231,6 +232,9 @@ constexpr auto kLogWindow = std::chrono::seconds(1);
 constexpr size_t kMaxTalliedAddresses = 64;  // per log window
 constexpr uint32_t kLimitedLinesPerWindow = 10;
 std::atomic<bool> gFrameCheck{true};
+// The number of a pushed message whose handling is made to fail once (0: none), for tests
+// of what a failing handler leaves behind.
+std::atomic<uint32_t> gFailingNumber{0};
 const char* const kArrivalDropped =
     "Arrive: dropped %N messages from %A in the last second (the owner holds its share of them)";
 
@@ -474,6 +478,9 @@ struct ChannelEngine::Impl {
   static constexpr size_t kKeptStreamCapacity = 4096;
   std::vector<Bytes> spareStreams;
   std::vector<Pushed> draining;  // this thread's, swapped with the inbox
+  // The next entry of `draining` to handle: those from it on are still to be handled when a
+  // handler threw (the drain posted again goes on with them before the inbox).
+  size_t drainNext = 0;
   // Hands a pushed message over: `fill` puts it into the inbox's new entry, under the
   // inbox's lock.
   template <class Fill>
@@ -874,6 +881,11 @@ void ChannelEngine::Impl::Broadcast(std::unique_ptr<netmsg::TNXCustomMessage> me
 void ChannelEngine::Impl::Handle(std::unique_ptr<netmsg::TNXCustomMessage> message) {
   using namespace netmsg;
   TNXCustomMessage* m = message.get();
+  if (gFailingNumber.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+    uint32_t failing = m->MsgNumber;
+    if (failing != 0 && gFailingNumber.compare_exchange_strong(failing, 0))
+      throw std::runtime_error("handling of message " + std::to_string(failing) + " failed");
+  }
   // Most derived classes first.
   if (As<TNXQueryDNSMessage>(m)) return QueryLocatingService(std::move(message));
   if (As<TNXBroadcastMessage>(m)) return Broadcast(std::move(message));
@@ -1825,17 +1837,30 @@ void ChannelEngine::Impl::PostInboxDrain() {
 }
 
 void ChannelEngine::Impl::DrainInbox() {
-  // What a drain cut short by a failure left behind was taken already: never handled twice.
-  draining.clear();
-  {
+  // A drain cut short by a failing handler left the messages after it in `draining`: they
+  // were pushed before anything in the inbox, so they are handled first.
+  if (drainNext == draining.size()) {
+    draining.clear();
+    drainNext = 0;
     std::lock_guard lock(inboxMutex);
     draining.swap(inbox);
   }
-  for (Pushed& pushed : draining) {
-    std::unique_ptr<netmsg::TNXCustomMessage> message =
-        pushed.message ? std::move(pushed.message) : ReadPushed(pushed);
-    if (message) Handle(std::move(message));
+  try {
+    while (drainNext < draining.size()) {
+      // Counted as taken before it is handled: a message whose handler threw is the
+      // handler's (it may be partly sent) and is never handled twice.
+      Pushed& pushed = draining[drainNext++];
+      std::unique_ptr<netmsg::TNXCustomMessage> message =
+          pushed.message ? std::move(pushed.message) : ReadPushed(pushed);
+      if (message) Handle(std::move(message));
+    }
+  } catch (...) {
+    // The failure is logged by the thread's loop; the drain is due still (the inbox's
+    // hand-overs do not post one), so it is posted again for the rest and what came since.
+    PostInboxDrain();
+    throw;
   }
+  drainNext = 0;
   {
     std::lock_guard lock(inboxMutex);
     for (Pushed& pushed : draining)
@@ -1912,5 +1937,7 @@ void ChannelEngine::Stop() {
 uint16_t ChannelEngine::LocalPort() const { return impl_->localPort; }
 
 void ChannelEngine::SetFrameCheck(bool on) { gFrameCheck = on; }
+
+void ChannelEngine::FailHandlingOnce(uint32_t number) { gFailingNumber = number; }
 
 }  // namespace halvion_network

@@ -80,6 +80,9 @@ class ChannelEngine {
   // outer header, stated length, CRC) before anything is built for it. Off: every datagram
   // is handed on (for tests of the channel's plumbing and measurements of the difference).
   static void SetFrameCheck(bool on);
+  // For tests: the handling of the next pushed message numbered `number` (not 0) throws,
+  // as a failing handler would, on the channel's thread.
+  static void FailHandlingOnce(uint32_t number);
 
   struct Impl;  // defined in channel_engine.cpp
 

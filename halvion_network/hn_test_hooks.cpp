@@ -93,4 +93,16 @@ int32_t hn_test_set_frame_check(int32_t on) {
   });
 }
 
+// Not in hn_manager.h: only the library's own tests (tests/test_support.h) make a handler
+// fail, to see that the channel goes on with the messages after it. The handling of the
+// next pushed message numbered msg_number (not 0) throws on its channel's thread, once.
+HN_EXPORT int32_t hn_test_fail_handling(uint32_t msg_number);
+int32_t hn_test_fail_handling(uint32_t msg_number) {
+  return GuardedCall([&] {
+    if (msg_number == 0) return E_HN_INVALIDARG;
+    ChannelEngine::FailHandlingOnce(msg_number);
+    return HN_OK;
+  });
+}
+
 }  // extern "C"

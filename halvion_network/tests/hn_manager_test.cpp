@@ -308,6 +308,60 @@ TEST(HnManager, PushedFramesAndBytesCompleteOnceUnderTheirNumbers) {
   }
 }
 
+// A handler that throws costs only its own message: the messages after it in the same
+// drain and those pushed later are each handled once, in the order pushed.
+TEST(HnManager, AFailingHandlerCostsOnlyItsOwnMessage) {
+  constexpr uint32_t kFailing = 0x5EED0001;
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> drained;  // pushed while the wake-ups are held: one drain
+    std::vector<uint32_t> later;    // pushed one by one after it
+  };
+  const Case cases[] = {
+      {"first of its drain", {kFailing, 11, 12, 13}, {14, 15}},
+      {"amid its drain", {21, kFailing, 22, 23}, {24, 25}},
+      {"last of its drain", {31, 32, kFailing}, {33, 34}},
+      {"alone", {kFailing}, {41, 42}},
+  };
+  auto raw = [](uint32_t number) {
+    netmsg::TNXPID0011_RawMessage message;
+    message.MsgNumber = number;
+    message.SetData(Pattern(3, static_cast<uint8_t>(number)));
+    return hn_test::Encode(message);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OwnerThread owner;
+    hn_test::TestManager manager(owner);
+    auto push = [&](uint32_t number) {
+      const Bytes stream = raw(number);
+      ASSERT_EQ(hn_manager_push(manager.id(), stream.data(), static_cast<uint32_t>(stream.size())), HN_OK);
+    };
+    ASSERT_EQ(hn_test_fail_handling(kFailing), HN_OK);
+    {
+      platform::HeldWakes held;
+      for (uint32_t number : c.drained) push(number);
+    }
+    for (uint32_t number : c.later) push(number);
+    std::vector<intptr_t> expected;
+    for (const auto* numbers : {&c.drained, &c.later})
+      for (uint32_t number : *numbers)
+        if (number != kFailing) expected.push_back(static_cast<intptr_t>(number));
+    auto completed = [&] {
+      std::vector<intptr_t> numbers;
+      for (const platform::ThreadMessage& m : owner.Received())
+        if (m.message == WM_HN_MANAGER_MSG_COMPLETED && m.wParam == manager.id()) numbers.push_back(m.lParam);
+      return numbers;
+    };
+    // A bounded wait: a channel that stops handling its messages gives fewer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (completed().size() < expected.size() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // for anything handled twice
+    EXPECT_EQ(completed(), expected);
+  }
+}
+
 TEST(HnManager, NothingIsKeptWhenTheOwnerHasNoQueue) {
   platform::ThreadId gone = 0;
   std::thread([&] {

@@ -23,6 +23,11 @@
 #include "platform/testing/owner_thread.h"
 #include "platform/thread_messages.h"
 
+// Defined in hn_test_hooks.cpp and kept out of hn_manager.h, for the library's own tests:
+// the handling of the next pushed message numbered msg_number (not 0) throws on its
+// channel's thread, once, as a failing handler would.
+extern "C" int32_t hn_test_fail_handling(uint32_t msg_number);
+
 namespace hn_test {
 
 using Bytes = std::vector<uint8_t>;
