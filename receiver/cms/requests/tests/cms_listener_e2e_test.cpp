@@ -97,6 +97,18 @@ class CMSListener : public ::testing::Test {
   // A receiver whose central-station input is switched on or off and whose own address is
   // `address`; returns once its WAN listens (its channels have been started).
   void StartReceiver(bool cmsEnabled, const char* address) {
+    // The free port numbers are only free when picked: another test's socket may take one
+    // before the receiver binds it. Only a bind the receiver reports failed is tried again,
+    // on new numbers; a start that never reports stays a failure.
+    for (int attempt = 1;; ++attempt) {
+      bool portTaken = false;
+      ASSERT_NO_FATAL_FAILURE(StartReceiverOnce(cmsEnabled, address, portTaken));
+      if (!portTaken) return;
+      ASSERT_LT(attempt, 3) << "the receiver's ports were taken at every try";
+    }
+  }
+
+  void StartReceiverOnce(bool cmsEnabled, const char* address, bool& portTaken) {
     wanPort_ = ip_module_peers::FreeUdpPort();
     cmsPort_ = hvnet_test::FreeTcpPort();
     gCmsPort = cmsPort_;
@@ -119,18 +131,24 @@ class CMSListener : public ::testing::Test {
     bool wanListening = false, cmsListening = false;
     dm_->Events.OnSocketOpen = [&](TDMHalvionReceiver&, const TDMMessage& Msg) {
       wanListening = wanListening || Msg.lParam == 0;
+      portTaken = portTaken || Msg.lParam != 0;
     };
     dm_->Events.OnOutputDeviceSocketListen = [&](TDMHalvionReceiver&, const TDMMessage& Msg) {
-      cmsListening = cmsListening || (Msg.wParam == cmsPort_ && Msg.lParam == 0);
+      if (Msg.wParam != cmsPort_) return;
+      cmsListening = cmsListening || Msg.lParam == 0;
+      portTaken = portTaken || Msg.lParam != 0;
     };
     ConnectCMSRequests(*dm_);
     ASSERT_EQ(dm_->DataModuleCreate(), 0);
     // Switched on, the central station's listener is up; off, the start it was asked for
     // (after the WAN's, which is configured later) has been refused by then.
     ASSERT_TRUE(main_->ProcessUntil(
-        [&] { return wanListening && (cmsListening || !cmsEnabled) && Called("StartCMS"); }, 20000));
+        [&] { return portTaken || (wanListening && (cmsListening || !cmsEnabled) && Called("StartCMS")); },
+        20000))
+        << "WAN listening " << wanListening << ", central station's listener " << cmsListening;
     dm_->Events.OnSocketOpen = nullptr;
     dm_->Events.OnOutputDeviceSocketListen = nullptr;
+    if (portTaken) return;
 
     THVXReceiverOperator* ops = dm_->AddOperator();
     ops->SetUserName("ops");
