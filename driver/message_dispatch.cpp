@@ -12,6 +12,7 @@
 #include "driver/nrx840.h"
 #include "halvion_network/hn_manager.h"
 #include "netmsg/persistent_stream.h"
+#include "netmsg/room_stream.h"
 
 using netmsg::TNXCustomMessage;
 
@@ -104,27 +105,10 @@ int32_t TNRX840::SendMessageToManager(int32_t managerID, TNXCustomMessage* msg) 
   // A message that does not reach the library is never dropped without a line: the
   // message's class and the failed step's result (the class alone: no field of the
   // message, which may carry a SIM PIN, is written).
-  // The stream is this thread's, kept from one message to the next (the state-machine
-  // thread sends a reply and an automation message for nearly every frame), with room for
-  // the usual message from the start; a send within a send writes into a stream of its own,
-  // and a large stream (a batch) is let go afterwards.
-  thread_local netmsg::TNXMemoryStream room(1024, false);
-  thread_local bool roomInUse = false;
-  netmsg::TNXMemoryStream spare;
-  const bool ownRoom = !roomInUse;
-  netmsg::TNXMemoryStream& stream = ownRoom ? room : spare;
-  struct GiveBack {
-    bool own;
-    ~GiveBack() {
-      if (!own) return;
-      if (room.Capacity() > 64 * 1024) {
-        room.Clear();
-        room.SetCapacity(1024);
-      }
-      roomInUse = false;
-    }
-  } giveBack{ownRoom};
-  roomInUse = true;
+  // The stream is this thread's room, kept from one message to the next: the state-machine
+  // thread sends a reply and an automation message for nearly every frame.
+  netmsg::RoomStream room;
+  netmsg::TNXMemoryStream& stream = room.get();
   const int32_t streamed = netmsg::MessageToStream(msg, &stream);
   if (streamed < 0) {
     DriverLogFormat(kLogLevelError, "SendMessageToManager - %s to manager %d: stream %08X",

@@ -7,6 +7,7 @@
 
 #include "netmsg/custom_message.h"
 #include "netmsg/memory_stream.h"
+#include "netmsg/room_stream.h"
 
 namespace halvion_network {
 
@@ -17,22 +18,6 @@ using Bytes = std::vector<uint8_t>;
 std::unique_ptr<netmsg::TNXCustomMessage> DecodeMessage(const uint8_t* data, uint32_t size);
 // The message's stream. Throws what the stream writer throws (only on exhausted memory).
 Bytes EncodeMessage(netmsg::TNXCustomMessage& message);
-
-// This thread's room for one stream (kept from one message to the next, so that a thread
-// reading or writing message after message does not allocate one for each), or a stream of
-// its own while the room is in use.
-class RoomStream {
- public:
-  RoomStream();
-  ~RoomStream();
-  RoomStream(const RoomStream&) = delete;
-  RoomStream& operator=(const RoomStream&) = delete;
-  netmsg::TNXMemoryStream& get() { return room_ != nullptr ? *room_ : own_; }
-
- private:
-  netmsg::TNXMemoryStream* room_;
-  netmsg::TNXMemoryStream own_;
-};
 
 // The message's stream (as EncodeMessage) written into this thread's room and kept there
 // while the object lives, so that it is copied where it is kept without a buffer of its own
@@ -47,7 +32,7 @@ class EncodedMessage {
   uint32_t size() const { return size_; }
 
  private:
-  RoomStream room_;
+  netmsg::RoomStream room_;
   const uint8_t* data_ = nullptr;
   uint32_t size_ = 0;
 };
