@@ -256,11 +256,22 @@ TEST_F(ChannelTest, WanTakesFramesAndSendsReplies) {
   EXPECT_EQ(sent->ResultCode, 0);
   EXPECT_EQ(panel.Receive(), Bytes({'r', 'e', 'p', 'l', 'y'}));
   EXPECT_TRUE(wan.WaitNotification(WM_HN_MANAGER_TX, 5));
+  // The same given by its fields, as the driver gives its replies.
+  TNXPID0011_Message byFields;
+  byFields.SetData({'f', 'i', 'e', 'l', 'd', 's'});
+  byFields.SenderIPAddress.Assign({127, 0, 0, 1});
+  byFields.SenderPort = panel.port();
+  EXPECT_EQ(wan.Call(byFields, true)->ResultCode, 0);
+  EXPECT_EQ(panel.Receive(), Bytes({'f', 'i', 'e', 'l', 'd', 's'}));
+  EXPECT_TRUE(wan.WaitNotification(WM_HN_MANAGER_TX, 6));
 
-  // A reply that names no address cannot go out.
+  // A reply that names no address cannot go out, whichever way it is pushed.
   TNXPID0011_Message nowhere;
   nowhere.SetData({1});
   EXPECT_EQ(wan.Call(nowhere)->ResultCode, E_HN_INVALID_MESSAGE);
+  TNXPID0011_Message nowhereByFields;
+  nowhereByFields.SetData({1});
+  EXPECT_EQ(wan.Call(nowhereByFields, true)->ResultCode, E_HN_INVALID_MESSAGE);
 
   // Stopping: cancel-all, then disconnect; the port is free again.
   TNXCancelAllMessage cancel;
@@ -445,6 +456,8 @@ TEST_F(ChannelTest, OutputDeviceOverTcpCarriesRawBytesBothWays) {
   // Nothing connected yet: the bytes cannot go, at once or after their retries.
   auto early = RawMessage({0x0A});
   EXPECT_EQ(output.Call(*early)->ResultCode, E_HN_CHNL_NOT_CONNECTED);
+  auto earlyByFields = RawMessage({0x0A});
+  EXPECT_EQ(output.Call(*earlyByFields, true)->ResultCode, E_HN_CHNL_NOT_CONNECTED);
   auto retried = RawMessage({0x0A});
   retried->RetryCountMax = 2;
   retried->RetryTimeout = 1;
@@ -468,6 +481,12 @@ TEST_F(ChannelTest, OutputDeviceOverTcpCarriesRawBytesBothWays) {
   EXPECT_EQ(output.Call(*raw)->ResultCode, 0);
   EXPECT_EQ(automation->Read(event.size()), event);
   EXPECT_TRUE(output.WaitNotification(WM_HN_MANAGER_TX, static_cast<intptr_t>(event.size())));
+  // And given by its fields, as the driver gives its events.
+  const Bytes next = {0x0A, '5', '0', '1', '3', 0x14};
+  auto byFields = RawMessage(next);
+  EXPECT_EQ(output.Call(*byFields, true)->ResultCode, 0);
+  EXPECT_EQ(automation->Read(next.size()), next);
+  EXPECT_TRUE(output.WaitNotification(WM_HN_MANAGER_TX, static_cast<intptr_t>(next.size())));
 
   // Answers in: every byte a message of its own, also when several come in one write.
   automation->Write({0x06, 0x06});
