@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -547,14 +548,15 @@ TEST_F(ChannelTest, OutputDeviceKeepsTheOrderOfItsBytesThroughAFullSendBuffer) {
   ASSERT_TRUE(automation.connected());
   ASSERT_NE(output.NextArrivalAs<TNXChannel_AcceptIncomingSocketConnectionMessage>(), nullptr);
 
-  // Pushed one after another while the peer reads nothing: far more than the socket takes.
+  // Pushed one after another while the peer reads nothing: far more than the socket takes;
+  // every other one given by its fields.
   constexpr size_t kMessages = 96;
   constexpr size_t kSize = 32768;
   std::vector<uint32_t> numbers;
   Bytes expected;
   for (size_t i = 0; i < kMessages; ++i) {
     auto raw = RawMessage(Chunk(i, kSize));
-    ASSERT_EQ(output.Push(*raw), HN_OK);
+    ASSERT_EQ(i % 2 == 0 ? output.Push(*raw) : output.PushFields(*raw), HN_OK);
     numbers.push_back(raw->MsgNumber);
     const Bytes chunk = Chunk(i, kSize);
     expected.insert(expected.end(), chunk.begin(), chunk.end());
@@ -577,6 +579,25 @@ TEST_F(ChannelTest, OutputDeviceKeepsTheOrderOfItsBytesThroughAFullSendBuffer) {
   ASSERT_EQ(output.Push(*event), HN_OK);
   EXPECT_EQ(automation.Read(3), Bytes({0x0A, '1', 0x14}));
   EXPECT_EQ(output.Answer<TNXPID0011_RawMessage>(event->MsgNumber)->ResultCode, 0);
+
+  // Short messages one after another, as the driver's events go, both ways: whole and in
+  // order. With the debug log on, those past the first lines of the log's second are written
+  // by the pushing thread itself.
+  const std::string log = ::testing::TempDir() + "channel_test_direct.log";
+  ASSERT_EQ(hn_test_set_debug_log(log.c_str()), HN_OK);
+  Bytes shortOnes;
+  for (uint8_t i = 0; i < 40; ++i) {
+    const Bytes bytes = {0x0A, i, static_cast<uint8_t>(i + 1), 0x14};
+    auto raw = RawMessage(bytes);
+    ASSERT_EQ(i % 2 == 0 ? output.Push(*raw) : output.PushFields(*raw), HN_OK);
+    EXPECT_EQ(output.Answer<TNXPID0011_RawMessage>(raw->MsgNumber)->ResultCode, 0);
+    // Until the channel's thread no longer counts it on its way (just after its notice).
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    shortOnes.insert(shortOnes.end(), bytes.begin(), bytes.end());
+  }
+  EXPECT_EQ(automation.Read(shortOnes.size()), shortOnes);
+  EXPECT_EQ(hn_test_set_debug_log(nullptr), HN_OK);
+  std::remove(log.c_str());
 }
 
 TEST_F(ChannelTest, OutputDeviceSendsWholeMessagesToTheNextPeerAfterALinkDiesMidWrite) {
