@@ -4,12 +4,14 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/driver_log.h"
 #include "driver/exports/host_messages.h"
 #include "driver/nrx840.h"
+#include "halvion_network/frame_fields.h"
 #include "halvion_network/hn_manager.h"
 #include "netmsg/persistent_stream.h"
 #include "netmsg/room_stream.h"
@@ -105,21 +107,27 @@ int32_t TNRX840::SendMessageToManager(int32_t managerID, TNXCustomMessage* msg) 
   // A message that does not reach the library is never dropped without a line: the
   // message's class and the failed step's result (the class alone: no field of the
   // message, which may carry a SIM PIN, is written).
-  // The stream is this thread's room, kept from one message to the next: the state-machine
-  // thread sends a reply and an automation message for nearly every frame.
-  netmsg::RoomStream room;
-  netmsg::TNXMemoryStream& stream = room.get();
-  const int32_t streamed = netmsg::MessageToStream(msg, &stream);
-  if (streamed < 0) {
-    DriverLogFormat(kLogLevelError, "SendMessageToManager - %s to manager %d: stream %08X",
-                    msg->ClassName().c_str(), managerID, static_cast<uint32_t>(streamed));
-    return HVNET_E_FAIL;
-  }
-  const auto& bytes = stream.Bytes();
   ManagerPushFunction push = gManagerPush.load();
-  if (push == nullptr) push = &hn_manager_push;
-  const int32_t pushed =
-      push(static_cast<uint32_t>(managerID), bytes.data(), static_cast<uint32_t>(bytes.size()));
+  int32_t pushed;
+  hn_frame frame;
+  if (push == nullptr && halvion_network::FrameOfMessage(*msg, frame)) {
+    // A reply frame or an automation message goes as its fields: no stream is written here
+    // nor looked at by the library.
+    pushed = hn_manager_push_frame(static_cast<uint32_t>(managerID), &frame);
+  } else {
+    // The stream is this thread's room, kept from one message to the next.
+    netmsg::RoomStream room;
+    netmsg::TNXMemoryStream& stream = room.get();
+    const int32_t streamed = netmsg::MessageToStream(msg, &stream);
+    if (streamed < 0) {
+      DriverLogFormat(kLogLevelError, "SendMessageToManager - %s to manager %d: stream %08X",
+                      msg->ClassName().c_str(), managerID, static_cast<uint32_t>(streamed));
+      return HVNET_E_FAIL;
+    }
+    const auto& bytes = stream.Bytes();
+    if (push == nullptr) push = &hn_manager_push;
+    pushed = push(static_cast<uint32_t>(managerID), bytes.data(), static_cast<uint32_t>(bytes.size()));
+  }
   if (pushed < 0) {
     DriverLogFormat(kLogLevelError, "SendMessageToManager - %s to manager %d: push %08X",
                     msg->ClassName().c_str(), managerID, static_cast<uint32_t>(pushed));

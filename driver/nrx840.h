@@ -160,10 +160,12 @@ class TNRX840 {
 
   // Sending to a library manager ----------------------------------------------------------
   // Serialises the message and pushes it to the manager: 0, or E_FAIL when either step
-  // fails. The caller keeps the message.
+  // fails. The caller keeps the message. A frame to a panel or bytes for the automation
+  // software goes as its fields instead (hn_manager_push_frame), unless a test's push is set.
   static int32_t SendMessageToManager(int32_t managerID, netmsg::TNXCustomMessage* msg);
   // The push behind SendMessageToManager (hn_manager_push); tests put a recorder in its
-  // place to play the library's side of a channel. Null restores hn_manager_push.
+  // place to play the library's side of a channel, which then gets every message as its
+  // stream. Null restores hn_manager_push and hn_manager_push_frame.
   using ManagerPushFunction = int32_t (*)(uint32_t managerID, const uint8_t* data, uint32_t size);
   static void SetManagerPushFunction(ManagerPushFunction push);
   // One step of a channel's configuration chain (kStart), of its stop (kStop) or of a

@@ -458,13 +458,17 @@ struct ChannelEngine::Impl {
   int directFd = -1;
   std::atomic<bool> directOpen{false};  // directFd >= 0, for a look without the lock
   std::atomic<uint64_t> unfinished{0};  // pushed messages handed to this thread, not completed
-  // A message is handed over built, or as its stream (read here, on this thread, so that the
-  // pushing thread only looks at it): then its class and number are known from the look.
+  // A message is handed over built, as its stream (read here, on this thread, so that the
+  // pushing thread only looks at it) or as a frame's fields (built here): then its class and
+  // number are known from the look or the fields.
   struct Pushed {
     std::unique_ptr<netmsg::TNXCustomMessage> message;
+    // The stream, or a frame's bytes one after the other: data, MAC, address, GUID.
     Bytes stream;
     const netmsg::TClassInfo* streamClass = nullptr;
     uint32_t number = 0;
+    bool isFrame = false;
+    hn_frame frame{};  // its pointers unset: the bytes are in `stream`
   };
   // Pushed messages not handled yet, in the order pushed; inboxDrainDue while a drain is
   // posted or held to be posted (guarded by inboxMutex, which other threads take).
@@ -485,6 +489,10 @@ struct ChannelEngine::Impl {
   // inbox's lock.
   template <class Fill>
   static void HandOver(const std::shared_ptr<Impl>& impl, Fill&& fill);
+  // The entry's stream in the room of one read before, if any (under the inbox's lock).
+  void TakeSpareStream(Pushed& pushed);
+  // The frame kept in an entry, its pointers into the entry's stream.
+  static hn_frame KeptFrame(const Pushed& pushed);
   void PostInboxDrain();
   void DrainInbox();
   // The message of a stream handed over, read here; when it cannot be read (no memory left)
@@ -1788,14 +1796,51 @@ void ChannelEngine::HandleStream(const uint8_t* data, uint32_t size,
   Impl::HandOver(impl_, [&](Impl::Pushed& pushed) {
     pushed.streamClass = &messageClass;
     pushed.number = number;
-    // Into the room of a stream read before (a short copy under the inbox's lock, which
-    // the channel's thread takes only to swap the inbox and to give rooms back).
-    if (!impl_->spareStreams.empty()) {
-      pushed.stream = std::move(impl_->spareStreams.back());
-      impl_->spareStreams.pop_back();
-    }
+    impl_->TakeSpareStream(pushed);
     pushed.stream.assign(data, data + size);
   });
+}
+
+void ChannelEngine::HandleFrame(const hn_frame& frame) {
+  Impl::HandOver(impl_, [&](Impl::Pushed& pushed) {
+    pushed.streamClass = &FrameClass(frame);
+    pushed.number = frame.msg_number;
+    pushed.isFrame = true;
+    pushed.frame = frame;
+    pushed.frame.data = pushed.frame.sender_mac = pushed.frame.sender_ip_address = nullptr;
+    pushed.frame.guid = nullptr;
+    impl_->TakeSpareStream(pushed);
+    Bytes& bytes = pushed.stream;
+    bytes.clear();
+    bytes.insert(bytes.end(), frame.data, frame.data + frame.data_size);
+    bytes.insert(bytes.end(), frame.sender_mac, frame.sender_mac + frame.sender_mac_size);
+    bytes.insert(bytes.end(), frame.sender_ip_address,
+                 frame.sender_ip_address + frame.sender_ip_address_size);
+    bytes.insert(bytes.end(), frame.guid, frame.guid + frame.guid_size);
+  });
+}
+
+void ChannelEngine::Impl::TakeSpareStream(Pushed& pushed) {
+  // A short copy then goes into the room (under the inbox's lock, which the channel's thread
+  // takes only to swap the inbox and to give rooms back), and nothing is allocated.
+  if (spareStreams.empty()) return;
+  pushed.stream = std::move(spareStreams.back());
+  spareStreams.pop_back();
+}
+
+hn_frame ChannelEngine::Impl::KeptFrame(const Pushed& pushed) {
+  hn_frame frame = pushed.frame;
+  const uint8_t* at = pushed.stream.data();
+  frame.data = at;
+  frame.sender_mac = at += frame.data_size;
+  frame.sender_ip_address = at += frame.sender_mac_size;
+  frame.guid = reinterpret_cast<const char*>(at + frame.sender_ip_address_size);
+  // Kept as the frame gave them: no pointer where there were no bytes.
+  if (frame.data_size == 0) frame.data = nullptr;
+  if (frame.sender_mac_size == 0) frame.sender_mac = nullptr;
+  if (frame.sender_ip_address_size == 0) frame.sender_ip_address = nullptr;
+  if (frame.guid_size == 0) frame.guid = nullptr;
+  return frame;
 }
 
 template <class Fill>
@@ -1879,7 +1924,8 @@ void ChannelEngine::Impl::DrainInbox() {
 
 std::unique_ptr<netmsg::TNXCustomMessage> ChannelEngine::Impl::ReadPushed(Pushed& pushed) {
   std::unique_ptr<netmsg::TNXCustomMessage> message =
-      DecodeMessage(pushed.stream.data(), static_cast<uint32_t>(pushed.stream.size()));
+      pushed.isFrame ? BuildFrameMessage(KeptFrame(pushed))
+                     : DecodeMessage(pushed.stream.data(), static_cast<uint32_t>(pushed.stream.size()));
   if (message) return message;
   Log(kLogError, "Push: message " + std::to_string(pushed.number) + " could not be read");
   try {
@@ -1913,16 +1959,37 @@ void ChannelEngine::WriteOrHandle(std::unique_ptr<netmsg::TNXCustomMessage> mess
   if (message) Handle(std::move(message));
 }
 
-void ChannelEngine::WriteOrHandleStream(const uint8_t* data, uint32_t size,
-                                        const netmsg::TNXScannedMessage& scanned) {
+namespace {
+
+// Writes the raw bytes `data` of a message not built yet from the pushing thread when it may
+// (ChannelEngine::Impl::WriteNow), building it with `build` only then; otherwise the message
+// goes to the channel's thread, as built when it was, else by `handOver` to be built there.
+template <class Build, class HandOver>
+void WriteOrHandOver(ChannelEngine& engine, ChannelEngine::Impl& impl,
+                     const netmsg::TClassInfo& messageClass, const uint8_t* data, uint32_t size,
+                     Build&& build, HandOver&& handOver) {
   std::unique_ptr<netmsg::TNXCustomMessage> message;
-  if (scanned.Class->InheritsFrom(netmsg::TNXPID0011_RawMessage::StaticClassInfo()) &&
-      impl_->WriteNow(scanned.Data, scanned.DataSize, message, [&] { return DecodeMessage(data, size); }))
+  if (messageClass.InheritsFrom(netmsg::TNXPID0011_RawMessage::StaticClassInfo()) &&
+      impl.WriteNow(data, size, message, build))
     return;
   if (message)
-    Handle(std::move(message));
+    engine.Handle(std::move(message));
   else
-    HandleStream(data, size, *scanned.Class, scanned.MsgNumber);
+    handOver();
+}
+
+}  // namespace
+
+void ChannelEngine::WriteOrHandleStream(const uint8_t* data, uint32_t size,
+                                        const netmsg::TNXScannedMessage& scanned) {
+  WriteOrHandOver(*this, *impl_, *scanned.Class, scanned.Data, scanned.DataSize,
+                  [&] { return DecodeMessage(data, size); },
+                  [&] { HandleStream(data, size, *scanned.Class, scanned.MsgNumber); });
+}
+
+void ChannelEngine::WriteOrHandleFrame(const hn_frame& frame) {
+  WriteOrHandOver(*this, *impl_, FrameClass(frame), frame.data, frame.data_size,
+                  [&] { return BuildFrameMessage(frame); }, [&] { HandleFrame(frame); });
 }
 
 void ChannelEngine::Stop() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "halvion_network/hn_manager.h"
 #include "netmsg/custom_message.h"
 #include "netmsg/reporting_messages.h"
 
@@ -57,6 +58,11 @@ class ChannelEngine {
   // memory left), the message still completes, with E_HN_FAIL.
   void HandleStream(const uint8_t* data, uint32_t size, const netmsg::TClassInfo& messageClass,
                     uint32_t number);
+  // As Handle, for the message a frame's fields make (hn_manager_push_frame; the frame must
+  // be usable): its fields and bytes are copied before the call returns, and the channel's
+  // thread builds the message before it handles it (when it cannot, for want of memory, the
+  // message still completes, with E_HN_FAIL).
+  void HandleFrame(const hn_frame& frame);
   // Whether WriteOrHandle may write a message of this class from the pushing thread: a
   // TNXPID0011_RawMessage while the output device's automation software is connected over
   // TCP (a cheap look).
@@ -71,6 +77,9 @@ class ChannelEngine {
   // netmsg::ScanWrittenReportingMessage found in it): it is read on this thread only when
   // it is written from here.
   void WriteOrHandleStream(const uint8_t* data, uint32_t size, const netmsg::TNXScannedMessage& scanned);
+  // The same for a frame's fields (as HandleFrame): the message is built on this thread only
+  // when it is written from here.
+  void WriteOrHandleFrame(const hn_frame& frame);
   // Stops and joins the thread; nothing reaches the sink after it returns, and sockets and
   // ports close when the engine is freed. Never waits on the network. Safe to call twice.
   void Stop();

@@ -5,11 +5,13 @@
 
 #include "halvion_network/debug_log.h"
 #include "halvion_network/manager_registry.h"
+#include "halvion_network/message_codec.h"
 #include "halvion_network/settings.h"
 #include "halvion_network/surface_guard.h"
 
 using halvion_network::DebugLog;
 using halvion_network::GuardedCall;
+using halvion_network::IsUsableFrame;
 using halvion_network::IsUsableStream;
 using halvion_network::ChannelSettings;
 using halvion_network::ManagerRegistry;
@@ -37,6 +39,15 @@ int32_t hn_manager_push(uint32_t manager_id, const uint8_t* data, uint32_t size)
     if (!manager) return E_HN_INVALID_SESSION;
     if (data == nullptr || size == 0) return E_HN_INVALIDARG;
     return manager->Push(data, size);
+  });
+}
+
+int32_t hn_manager_push_frame(uint32_t manager_id, const hn_frame* frame) {
+  return GuardedCall([&] {
+    auto manager = ManagerRegistry::Instance().Find(manager_id);
+    if (!manager) return E_HN_INVALID_SESSION;
+    if (!IsUsableFrame(frame)) return E_HN_INVALIDARG;
+    return manager->PushFrame(*frame);
   });
 }
 

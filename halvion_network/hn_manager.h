@@ -7,6 +7,9 @@
  * Message streams cross as bytes:
  *  - hn_manager_push takes a pointer and a length; the bytes are read before the call
  *    returns and the caller keeps ownership.
+ *  - hn_manager_push_frame takes the fields of a frame to a panel or of raw bytes for the
+ *    channel's peer (hn_frame below) instead of their stream: what is pushed is the very
+ *    message that pushing its stream gives, without the stream being written and read.
  *  - hn_manager_pop and hn_manager_event fill a caller-owned hn_stream. On entry `data`
  *    points to `capacity` bytes that the caller owns; on success `size` holds the length
  *    written. When the message does not fit, the call returns E_HN_BUFFER_OVERFLOW, sets
@@ -142,9 +145,58 @@ typedef struct hn_stream {
 #define WM_HN_MANAGER_RX 0x8141
 #define WM_HN_MANAGER_STATE 0x8142
 
+/* A frame to a panel or raw bytes for the channel's peer, given by the fields its stream would
+ * carry: every published field of the message (the same names, in the stream's order), its
+ * data and, for a frame, the panel's MAC and address. Pointers are the caller's and only read
+ * before the call returns; a pointer may be NULL when its size is 0. */
+#define HN_FRAME_PANEL 1 /* a frame to a panel (TNXPID0011_Message) */
+#define HN_FRAME_RAW 2   /* raw bytes (TNXPID0011_RawMessage) */
+typedef struct hn_frame {
+  uint32_t size; /* sizeof(hn_frame) */
+  uint32_t kind; /* HN_FRAME_PANEL or HN_FRAME_RAW */
+  int32_t tag;
+  uint32_t msg_number;       /* announced and completed under this number */
+  const char* guid;          /* the GUID as text ("{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}") */
+  uint32_t guid_size;        /* its length in bytes */
+  uint8_t priority;
+  int32_t result_code;
+  double start_time;         /* days since 30 December 1899, local time */
+  double completed_time;
+  uint32_t retry_timeout;
+  uint8_t retry_incremental; /* 0 or 1 */
+  uint32_t retry_count_max;
+  uint32_t retry_count;
+  uint16_t flow_options;     /* bit n: flow option n; options beyond the known ones are dropped */
+  uint32_t wait_push_timeout;
+  uint32_t wait_push_attempts;
+  int32_t process_options;
+  int32_t delay_between_read_and_write;
+  int32_t add_module_delay_before_write;
+  uint32_t sequence_number;
+  uint32_t task_number;
+  uint32_t wait_time_on_busy_before_sending_next_packet;
+  uint8_t ip_packet_destination;
+  uint8_t retry_custom;      /* 0 or 1 */
+  const uint8_t* data;       /* the frame or the bytes */
+  uint32_t data_size;
+  /* A frame's only (HN_FRAME_RAW: NULL and 0). */
+  const uint8_t* sender_mac;
+  uint32_t sender_mac_size;
+  const uint8_t* sender_ip_address; /* the panel's IPv4 address, in address order */
+  uint32_t sender_ip_address_size;
+  uint16_t sender_port;
+  uint8_t sender_version;
+} hn_frame;
+
 HN_EXPORT int32_t hn_manager_create(uint32_t owner_thread_id, uint32_t* manager_id);
 HN_EXPORT int32_t hn_manager_delete(uint32_t manager_id);
 HN_EXPORT int32_t hn_manager_push(uint32_t manager_id, const uint8_t* data, uint32_t size);
+/* As hn_manager_push, for the message the frame's fields make. E_HN_INVALIDARG (nothing
+ * posted, nothing kept) for a NULL frame, a size other than sizeof(hn_frame), an unknown
+ * kind, a NULL pointer with a size, a GUID text that is no GUID, a retry_incremental or
+ * retry_custom other than 0 and 1, a MAC or address given with HN_FRAME_RAW, or sizes that
+ * add up to 1 GiB or more. */
+HN_EXPORT int32_t hn_manager_push_frame(uint32_t manager_id, const hn_frame* frame);
 HN_EXPORT int32_t hn_manager_pop(uint32_t manager_id, uint32_t msg_number, hn_stream* stream);
 HN_EXPORT int32_t hn_manager_event(uint32_t manager_id, uint32_t msg_number, hn_stream* stream);
 /* One log line: 8-bit text and its length in characters. */

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "halvion_network/debug_log.h"
@@ -39,6 +40,35 @@ bool Manager::PostToOwner(uint32_t message, intptr_t lParam) {
   return platform::PostThreadMessage(owner_, message, static_cast<uintptr_t>(id_), lParam);
 }
 
+template <class Held, class HandOver, class Write>
+int32_t Manager::PushWith(const netmsg::TClassInfo& messageClass, uint32_t number, Held&& held,
+                          HandOver&& handOver, Write&& write) {
+  Bytes kept;
+  std::shared_ptr<ChannelEngine> writer;
+  {
+    std::lock_guard lock(mutex_);
+    if (!open_) return E_HN_INVALID_SESSION;
+    // Everything that can fail comes before the notification, so that a message is never
+    // announced and then lost.
+    if (holdPushed_) kept = held();
+    if (!holdPushed_ && !engine_) engine_ = std::make_shared<ChannelEngine>(*this);
+    if (!PostToOwner(WM_HN_MANAGER_MSG_STARTED, static_cast<intptr_t>(number))) return E_HN_FAIL;
+    if (holdPushed_) {
+      pending_.push_back(std::move(kept));
+      return HN_OK;
+    }
+    if (!engine_->MayWriteNow(messageClass)) {
+      handOver(*engine_);
+      return HN_OK;
+    }
+    writer = engine_;
+  }
+  // Bytes for the automation software go out from this thread when they can (its notices
+  // take the lock); the engine stays alive meanwhile even if the manager closes.
+  write(*writer);
+  return HN_OK;
+}
+
 int32_t Manager::Push(const uint8_t* data, uint32_t size) {
   // A frame or bytes of the usual size in the form the driver writes them (nearly every
   // push) is only looked at here: well formed, of a known class, its number read. Its
@@ -53,37 +83,34 @@ int32_t Manager::Push(const uint8_t* data, uint32_t size) {
     scanned.Class = &message->ClassInfo();
     scanned.MsgNumber = message->MsgNumber;
   }
-  const uint32_t number = scanned.MsgNumber;
-  Bytes held;
-  std::shared_ptr<ChannelEngine> writer;
-  {
-    std::lock_guard lock(mutex_);
-    if (!open_) return E_HN_INVALID_SESSION;
-    // Everything that can fail comes before the notification, so that a message is never
-    // announced and then lost.
-    if (holdPushed_) held.assign(data, data + size);
-    if (!holdPushed_ && !engine_) engine_ = std::make_shared<ChannelEngine>(*this);
-    if (!PostToOwner(WM_HN_MANAGER_MSG_STARTED, static_cast<intptr_t>(number))) return E_HN_FAIL;
-    if (holdPushed_) {
-      pending_.push_back(std::move(held));
-      return HN_OK;
-    }
-    if (!engine_->MayWriteNow(*scanned.Class)) {
-      if (message)
-        engine_->Handle(std::move(message));
-      else
-        engine_->HandleStream(data, size, *scanned.Class, number);
-      return HN_OK;
-    }
-    writer = engine_;
-  }
-  // Bytes for the automation software go out from this thread when they can (its notices
-  // take the lock); the engine stays alive meanwhile even if the manager closes.
-  if (message)
-    writer->WriteOrHandle(std::move(message));
-  else
-    writer->WriteOrHandleStream(data, size, scanned);
-  return HN_OK;
+  return PushWith(
+      *scanned.Class, scanned.MsgNumber, [&] { return Bytes(data, data + size); },
+      [&](ChannelEngine& engine) {
+        if (message)
+          engine.Handle(std::move(message));
+        else
+          engine.HandleStream(data, size, *scanned.Class, scanned.MsgNumber);
+      },
+      [&](ChannelEngine& engine) {
+        if (message)
+          engine.WriteOrHandle(std::move(message));
+        else
+          engine.WriteOrHandleStream(data, size, scanned);
+      });
+}
+
+int32_t Manager::PushFrame(const hn_frame& frame) {
+  // Nothing is built here (the channel's thread builds the message from the fields copied),
+  // unless pushes are held, for a test to take the message's stream.
+  return PushWith(
+      FrameClass(frame), frame.msg_number,
+      [&] {
+        const std::unique_ptr<netmsg::TNXCustomMessage> message = BuildFrameMessage(frame);
+        if (!message) throw std::bad_alloc();
+        return EncodeMessage(*message);
+      },
+      [&](ChannelEngine& engine) { engine.HandleFrame(frame); },
+      [&](ChannelEngine& engine) { engine.WriteOrHandleFrame(frame); });
 }
 
 int32_t Manager::SetHoldPushed(bool hold) {

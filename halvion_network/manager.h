@@ -40,6 +40,8 @@ class Manager : public ChannelSink {
   // Reads the stream, tells the owner the message started (lParam: its MsgNumber) and
   // hands it to the channel, or keeps it for TakePushed while pushes are held.
   int32_t Push(const uint8_t* data, uint32_t size);
+  // The same for the message a usable frame's fields make (hn_manager_push_frame).
+  int32_t PushFrame(const hn_frame& frame);
   int32_t SetHoldPushed(bool hold);
   int32_t TakePushed(hn_stream& stream);
 
@@ -88,6 +90,12 @@ class Manager : public ChannelSink {
   using HeldByNumber = std::multimap<uint32_t, std::shared_ptr<HeldCompleted>>;
 
   static bool StreamedAtOnce(const netmsg::TNXCustomMessage& message);
+  // The push of a message of class `messageClass` numbered `number`: `held()` gives its
+  // stream kept while pushes are held; `handOver(engine)` hands it to the channel's thread,
+  // `write(engine)` writes it from this thread when it may (ChannelEngine::WriteOrHandle).
+  template <class Held, class HandOver, class Write>
+  int32_t PushWith(const netmsg::TClassInfo& messageClass, uint32_t number, Held&& held,
+                   HandOver&& handOver, Write&& write);
   int32_t StoreAndNotify(std::shared_ptr<HeldCompleted> held, uint32_t msgNumber);
   // A completed message's stream, copied into a node kept from before when there is one.
   int32_t StoreStreamed(uint32_t msgNumber, const uint8_t* data, uint32_t size);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "halvion_network/hn_manager.h"
 #include "netmsg/custom_message.h"
 #include "netmsg/memory_stream.h"
 #include "netmsg/room_stream.h"
@@ -36,6 +37,15 @@ class EncodedMessage {
   const uint8_t* data_ = nullptr;
   uint32_t size_ = 0;
 };
+
+// Whether hn_manager_push_frame takes the frame (hn_manager.h says what it refuses).
+bool IsUsableFrame(const hn_frame* frame);
+// The class of the message a usable frame's fields make.
+const netmsg::TClassInfo& FrameClass(const hn_frame& frame);
+// The message a usable frame's fields make: the very message that reading the stream of a
+// message with those fields makes (its class, every field, the GUID and start time as such a
+// stream leaves them), without the stream. Null when there is no memory for it. Never throws.
+std::unique_ptr<netmsg::TNXCustomMessage> BuildFrameMessage(const hn_frame& frame);
 
 // The number under which the library hands out the next unsolicited message. Numbers run
 // from 0x40000001 to 0x7FFFFFFF and then wrap, so they stay apart from the numbers a host

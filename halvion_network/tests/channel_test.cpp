@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -256,11 +257,22 @@ TEST_F(ChannelTest, WanTakesFramesAndSendsReplies) {
   EXPECT_EQ(sent->ResultCode, 0);
   EXPECT_EQ(panel.Receive(), Bytes({'r', 'e', 'p', 'l', 'y'}));
   EXPECT_TRUE(wan.WaitNotification(WM_HN_MANAGER_TX, 5));
+  // The same given by its fields, as the driver gives its replies.
+  TNXPID0011_Message byFields;
+  byFields.SetData({'f', 'i', 'e', 'l', 'd', 's'});
+  byFields.SenderIPAddress.Assign({127, 0, 0, 1});
+  byFields.SenderPort = panel.port();
+  EXPECT_EQ(wan.Call(byFields, true)->ResultCode, 0);
+  EXPECT_EQ(panel.Receive(), Bytes({'f', 'i', 'e', 'l', 'd', 's'}));
+  EXPECT_TRUE(wan.WaitNotification(WM_HN_MANAGER_TX, 6));
 
-  // A reply that names no address cannot go out.
+  // A reply that names no address cannot go out, whichever way it is pushed.
   TNXPID0011_Message nowhere;
   nowhere.SetData({1});
   EXPECT_EQ(wan.Call(nowhere)->ResultCode, E_HN_INVALID_MESSAGE);
+  TNXPID0011_Message nowhereByFields;
+  nowhereByFields.SetData({1});
+  EXPECT_EQ(wan.Call(nowhereByFields, true)->ResultCode, E_HN_INVALID_MESSAGE);
 
   // Stopping: cancel-all, then disconnect; the port is free again.
   TNXCancelAllMessage cancel;
@@ -445,6 +457,8 @@ TEST_F(ChannelTest, OutputDeviceOverTcpCarriesRawBytesBothWays) {
   // Nothing connected yet: the bytes cannot go, at once or after their retries.
   auto early = RawMessage({0x0A});
   EXPECT_EQ(output.Call(*early)->ResultCode, E_HN_CHNL_NOT_CONNECTED);
+  auto earlyByFields = RawMessage({0x0A});
+  EXPECT_EQ(output.Call(*earlyByFields, true)->ResultCode, E_HN_CHNL_NOT_CONNECTED);
   auto retried = RawMessage({0x0A});
   retried->RetryCountMax = 2;
   retried->RetryTimeout = 1;
@@ -468,6 +482,12 @@ TEST_F(ChannelTest, OutputDeviceOverTcpCarriesRawBytesBothWays) {
   EXPECT_EQ(output.Call(*raw)->ResultCode, 0);
   EXPECT_EQ(automation->Read(event.size()), event);
   EXPECT_TRUE(output.WaitNotification(WM_HN_MANAGER_TX, static_cast<intptr_t>(event.size())));
+  // And given by its fields, as the driver gives its events.
+  const Bytes next = {0x0A, '5', '0', '1', '3', 0x14};
+  auto byFields = RawMessage(next);
+  EXPECT_EQ(output.Call(*byFields, true)->ResultCode, 0);
+  EXPECT_EQ(automation->Read(next.size()), next);
+  EXPECT_TRUE(output.WaitNotification(WM_HN_MANAGER_TX, static_cast<intptr_t>(next.size())));
 
   // Answers in: every byte a message of its own, also when several come in one write.
   automation->Write({0x06, 0x06});
@@ -528,14 +548,15 @@ TEST_F(ChannelTest, OutputDeviceKeepsTheOrderOfItsBytesThroughAFullSendBuffer) {
   ASSERT_TRUE(automation.connected());
   ASSERT_NE(output.NextArrivalAs<TNXChannel_AcceptIncomingSocketConnectionMessage>(), nullptr);
 
-  // Pushed one after another while the peer reads nothing: far more than the socket takes.
+  // Pushed one after another while the peer reads nothing: far more than the socket takes;
+  // every other one given by its fields.
   constexpr size_t kMessages = 96;
   constexpr size_t kSize = 32768;
   std::vector<uint32_t> numbers;
   Bytes expected;
   for (size_t i = 0; i < kMessages; ++i) {
     auto raw = RawMessage(Chunk(i, kSize));
-    ASSERT_EQ(output.Push(*raw), HN_OK);
+    ASSERT_EQ(i % 2 == 0 ? output.Push(*raw) : output.PushFields(*raw), HN_OK);
     numbers.push_back(raw->MsgNumber);
     const Bytes chunk = Chunk(i, kSize);
     expected.insert(expected.end(), chunk.begin(), chunk.end());
@@ -558,6 +579,25 @@ TEST_F(ChannelTest, OutputDeviceKeepsTheOrderOfItsBytesThroughAFullSendBuffer) {
   ASSERT_EQ(output.Push(*event), HN_OK);
   EXPECT_EQ(automation.Read(3), Bytes({0x0A, '1', 0x14}));
   EXPECT_EQ(output.Answer<TNXPID0011_RawMessage>(event->MsgNumber)->ResultCode, 0);
+
+  // Short messages one after another, as the driver's events go, both ways: whole and in
+  // order. With the debug log on, those past the first lines of the log's second are written
+  // by the pushing thread itself.
+  const std::string log = ::testing::TempDir() + "channel_test_direct.log";
+  ASSERT_EQ(hn_test_set_debug_log(log.c_str()), HN_OK);
+  Bytes shortOnes;
+  for (uint8_t i = 0; i < 40; ++i) {
+    const Bytes bytes = {0x0A, i, static_cast<uint8_t>(i + 1), 0x14};
+    auto raw = RawMessage(bytes);
+    ASSERT_EQ(i % 2 == 0 ? output.Push(*raw) : output.PushFields(*raw), HN_OK);
+    EXPECT_EQ(output.Answer<TNXPID0011_RawMessage>(raw->MsgNumber)->ResultCode, 0);
+    // Until the channel's thread no longer counts it on its way (just after its notice).
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    shortOnes.insert(shortOnes.end(), bytes.begin(), bytes.end());
+  }
+  EXPECT_EQ(automation.Read(shortOnes.size()), shortOnes);
+  EXPECT_EQ(hn_test_set_debug_log(nullptr), HN_OK);
+  std::remove(log.c_str());
 }
 
 TEST_F(ChannelTest, OutputDeviceSendsWholeMessagesToTheNextPeerAfterALinkDiesMidWrite) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "halvion_network/frame_fields.h"
 #include "halvion_network/tests/test_support.h"
 #include "netmsg/custom_message.h"
 #include "netmsg/debug_messages.h"
@@ -306,6 +308,247 @@ TEST(HnManager, PushedFramesAndBytesCompleteOnceUnderTheirNumbers) {
     EXPECT_EQ(message->MsgNumber, p.number);
     EXPECT_EQ(static_cast<netmsg::TNXStreamMessage&>(*message).Data.Bytes(), p.data) << p.number;
   }
+}
+
+// Frames and bytes given by their fields (hn_manager_push_frame) are the messages their
+// streams are: held, the stream a test takes is the stream of the message the fields came
+// from, byte for byte; sent on, pushed between the same messages' streams, each is announced
+// and completed once under its own number, in the order pushed, and its answer is the answer
+// of its stream.
+TEST(HnManager, FramesPushedByTheirFieldsAreTheMessagesOfTheirStreams) {
+  auto everyField = [](netmsg::TNXCustomMessage& m, uint32_t seed) {
+    m.Tag = -static_cast<int32_t>(seed);
+    m.MsgNumber = 0x40000000u + seed;
+    m.SetGUID(platform::CreateGuid());
+    m.Priority = static_cast<uint8_t>(seed + 1);
+    m.ResultCode = static_cast<int32_t>(0x80000000u + seed);
+    m.SetStartTime(46000.25 + seed);
+    m.CompletedTime = 46000.5 + seed;
+    m.RetryTimeout = seed + 2;
+    m.RetryIncremental = false;
+    m.RetryCountMax = seed + 3;
+    m.RetryCount = seed + 4;
+    m.FlowOptions = {netmsg::TNXMessageFlowOption::moEncryptedPID,
+                     netmsg::TNXMessageFlowOption::moPostWMProgress};
+    m.WaitPushTimeout = seed + 5;
+    m.WaitPushAttempts = seed + 6;
+    m.ProcessOptions = -7 - static_cast<int32_t>(seed);
+    m.DelayBetweenReadAndWrite = 8;
+    m.AddModuleDelayBeforeWrite = 9;
+    m.SequenceNumber = 0xFFFFFFFFu - seed;
+    m.TaskNumber = seed + 10;
+    m.WaitTimeOnBusyBeforeSendingNextPacket = seed + 11;
+    m.IPPacketDestination = 200;
+    m.RetryCustom = true;
+  };
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<netmsg::TNXStreamMessage>()> make;
+  };
+  const Case cases[] = {
+      {"reply frame as the driver makes it", [] {
+         auto m = std::make_unique<netmsg::TNXPID0011_Message>();
+         m->Data.Assign(hn_test::ReportingFrame(64));
+         m->SenderIPAddress.Assign({127, 0, 0, 1});
+         m->SenderPort = 40001;
+         return m;
+       }},
+      {"frame with every field", [&] {
+         auto m = std::make_unique<netmsg::TNXPID0011_Message>();
+         everyField(*m, 5);
+         m->Data.Assign(Pattern(4000, 3));
+         m->SenderMAC.Assign({1, 2, 3, 4, 5, 6});
+         m->SenderIPAddress.Assign({10, 1, 2, 3});
+         m->SenderPort = 65535;
+         m->SenderVersion = 7;
+         return m;
+       }},
+      {"frame without data, times or flow options", [] {
+         auto m = std::make_unique<netmsg::TNXPID0011_Message>();
+         m->SetStartTime(0);  // a stream leaves it out: the message draws its own
+         m->FlowOptions = netmsg::TNXMessageFlowOptions::FromBits(0xFE00);  // no known option
+         return m;
+       }},
+      {"automation bytes as the driver makes them", [] {
+         auto m = std::make_unique<netmsg::TNXPID0011_RawMessage>();
+         m->RetryCountMax = 1;
+         m->FlowOptions = {};
+         m->Tag = 4099;
+         m->SetData({0x0A, '5', '0', '1', '2', 0x14});
+         return m;
+       }},
+      {"bytes with every field", [&] {
+         auto m = std::make_unique<netmsg::TNXPID0011_RawMessage>();
+         everyField(*m, 9);
+         m->SetData(Pattern(300, 4));
+         return m;
+       }},
+      {"no bytes", [] { return std::make_unique<netmsg::TNXPID0011_RawMessage>(); }},
+  };
+  auto frameOf = [](netmsg::TNXCustomMessage& m) {
+    hn_frame frame{};
+    EXPECT_TRUE(halvion_network::FrameOfMessage(m, frame));
+    return frame;
+  };
+  // A message's stream as read and written again, with what the reading draws itself (a
+  // start time the stream left out) and an answer's completion time (the library's clock's)
+  // set aside.
+  auto normalized = [](const Bytes& stream, bool startDrawn, bool answer) {
+    auto message = hn_test::Decode(stream);
+    if (!message) return Bytes();
+    if (startDrawn) {
+      EXPECT_GT(message->StartTime, 0);
+      message->SetStartTime(1);
+    }
+    if (answer) message->CompletedTime = 0;
+    return hn_test::Encode(*message);
+  };
+  auto answerOf = [&](uint32_t manager, uint32_t number, bool startDrawn) {
+    Bytes answer;
+    EXPECT_EQ(TakeInto(answer, [&](hn_stream* s) { return hn_manager_pop(manager, number, s); }), HN_OK);
+    return normalized(answer, startDrawn, true);
+  };
+
+  OwnerThread owner;
+  hn_test::TestManager held(owner);
+  ASSERT_EQ(hn_test_hold_pushed(held.id(), 1), HN_OK);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto message = c.make();
+    const hn_frame frame = frameOf(*message);
+    ASSERT_EQ(hn_manager_push_frame(held.id(), &frame), HN_OK);
+    Bytes taken;
+    ASSERT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_test_take_pushed(held.id(), s); }), HN_OK);
+    const Bytes stream = hn_test::Encode(*message);
+    if (message->StartTime != 0)
+      EXPECT_EQ(taken, stream);
+    else
+      EXPECT_EQ(normalized(taken, true, false), normalized(stream, true, false));
+    EXPECT_TRUE(held.WaitNotification(WM_HN_MANAGER_MSG_STARTED, message->MsgNumber));
+  }
+
+  // Sent on: a manager with no channel set up answers them as it answers their streams.
+  hn_test::TestManager byStream(owner);
+  hn_test::TestManager byFields(owner);
+  std::vector<intptr_t> numbers;
+  std::vector<std::unique_ptr<netmsg::TNXStreamMessage>> messages;
+  for (const Case& c : cases) {
+    auto message = c.make();
+    // The same message through both managers, and each manager's pushes in both forms.
+    const Bytes stream = hn_test::Encode(*message);
+    const hn_frame frame = frameOf(*message);
+    ASSERT_EQ(hn_manager_push(byStream.id(), stream.data(), static_cast<uint32_t>(stream.size())), HN_OK);
+    ASSERT_EQ(hn_manager_push_frame(byFields.id(), &frame), HN_OK);
+    numbers.push_back(static_cast<intptr_t>(message->MsgNumber));
+    messages.push_back(std::move(message));
+    auto between = std::make_unique<netmsg::TNXPID0011_RawMessage>();
+    between->SetData({0x42});
+    const Bytes betweenStream = hn_test::Encode(*between);
+    ASSERT_EQ(hn_manager_push(byFields.id(), betweenStream.data(), static_cast<uint32_t>(betweenStream.size())), HN_OK);
+    numbers.push_back(static_cast<intptr_t>(between->MsgNumber));
+  }
+  ASSERT_TRUE(byFields.WaitNotification(WM_HN_MANAGER_MSG_COMPLETED, numbers.back()));
+  ASSERT_TRUE(byStream.WaitNotification(WM_HN_MANAGER_MSG_COMPLETED, messages.back()->MsgNumber));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // for anything posted twice
+  std::vector<intptr_t> started, completed;
+  for (const platform::ThreadMessage& m : owner.Received()) {
+    if (m.wParam != byFields.id()) continue;
+    if (m.message == WM_HN_MANAGER_MSG_STARTED) started.push_back(m.lParam);
+    if (m.message == WM_HN_MANAGER_MSG_COMPLETED) completed.push_back(m.lParam);
+  }
+  EXPECT_EQ(started, numbers);
+  EXPECT_EQ(completed, numbers);
+  for (size_t i = 0; i < messages.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const uint32_t number = messages[i]->MsgNumber;
+    const bool startDrawn = messages[i]->StartTime == 0;
+    const Bytes fromStream = answerOf(byStream.id(), number, startDrawn);
+    ASSERT_FALSE(fromStream.empty());
+    EXPECT_EQ(answerOf(byFields.id(), number, startDrawn), fromStream);
+  }
+}
+
+// A frame the library cannot take is refused at the push, with nothing posted or kept.
+TEST(HnManager, FramesThatCannotBePushedAreRefused) {
+  netmsg::TNXPID0011_Message message;
+  message.Data.Assign(Pattern(20, 1));
+  message.SenderMAC.Assign({1, 2, 3, 4, 5, 6});
+  message.SenderIPAddress.Assign({127, 0, 0, 1});
+  hn_frame good{};
+  ASSERT_TRUE(halvion_network::FrameOfMessage(message, good));
+  const std::string lowerGuid = [&] {
+    std::string text = message.GetGUIDStr();
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+  }();
+  struct Case {
+    const char* what;
+    std::function<void(hn_frame&)> change;
+  };
+  const Case cases[] = {
+      {"size of another layout", [](hn_frame& f) { f.size = sizeof(hn_frame) - 8; }},
+      {"no size", [](hn_frame& f) { f.size = 0; }},
+      {"unknown kind", [](hn_frame& f) { f.kind = 3; }},
+      {"no kind", [](hn_frame& f) { f.kind = 0; }},
+      {"data missing", [](hn_frame& f) { f.data = nullptr; }},
+      {"MAC missing", [](hn_frame& f) { f.sender_mac = nullptr; }},
+      {"address missing", [](hn_frame& f) { f.sender_ip_address = nullptr; }},
+      {"GUID missing", [](hn_frame& f) { f.guid = nullptr; }},
+      {"no GUID", [](hn_frame& f) { f.guid_size = 0; }},
+      {"GUID cut", [](hn_frame& f) { f.guid_size -= 1; }},
+      {"GUID without its braces", [](hn_frame& f) {
+         f.guid += 1;
+         f.guid_size -= 2;
+       }},
+      {"retry_incremental 2", [](hn_frame& f) { f.retry_incremental = 2; }},
+      {"retry_custom 255", [](hn_frame& f) { f.retry_custom = 255; }},
+      {"bytes with a MAC", [](hn_frame& f) {
+         f.kind = HN_FRAME_RAW;
+         f.sender_ip_address = nullptr;
+         f.sender_ip_address_size = 0;
+       }},
+      {"bytes with an address", [](hn_frame& f) {
+         f.kind = HN_FRAME_RAW;
+         f.sender_mac = nullptr;
+         f.sender_mac_size = 0;
+       }},
+      {"1 GiB together", [](hn_frame& f) { f.sender_mac_size = (1u << 30) - f.data_size - f.guid_size - f.sender_ip_address_size; }},
+  };
+  OwnerThread owner;
+  const uint32_t id = CreateManager(owner.id());
+  ASSERT_EQ(hn_test_hold_pushed(id, 1), HN_OK);
+  EXPECT_EQ(hn_manager_push_frame(id, nullptr), E_HN_INVALIDARG);
+  EXPECT_EQ(hn_manager_push_frame(0xFFFFFFF0u, &good), E_HN_INVALID_SESSION);
+  for (const Case& c : cases) {
+    hn_frame frame = good;
+    c.change(frame);
+    EXPECT_EQ(hn_manager_push_frame(id, &frame), E_HN_INVALIDARG) << c.what;
+  }
+  // A GUID in another letter case is one (its text travels as given), and bytes without MAC
+  // and address are bytes: both taken.
+  hn_frame lower = good;
+  lower.guid = lowerGuid.data();
+  ASSERT_EQ(hn_manager_push_frame(id, &lower), HN_OK);
+  hn_frame raw = good;
+  raw.kind = HN_FRAME_RAW;
+  raw.sender_mac = raw.sender_ip_address = nullptr;
+  raw.sender_mac_size = raw.sender_ip_address_size = 0;
+  raw.msg_number = good.msg_number + 1;
+  ASSERT_EQ(hn_manager_push_frame(id, &raw), HN_OK);
+  const auto got = owner.WaitFor(2);
+  ASSERT_EQ(got.size(), 2u);
+  ExpectMessage(got[0], WM_HN_MANAGER_MSG_STARTED, id, good.msg_number);
+  ExpectMessage(got[1], WM_HN_MANAGER_MSG_STARTED, id, good.msg_number + 1);
+  Bytes taken;
+  ASSERT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_test_take_pushed(id, s); }), HN_OK);
+  auto kept = hn_test::Decode(taken);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetGUIDStr(), lowerGuid);
+  ASSERT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_test_take_pushed(id, s); }), HN_OK);
+  EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_test_take_pushed(id, s); }), E_HN_QUEUE_EMPTY);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(owner.Received().size(), 2u);
+  EXPECT_EQ(hn_manager_delete(id), HN_OK);
 }
 
 // A handler that throws costs only its own message: the messages after it in the same

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "halvion_network/frame_fields.h"
 #include "halvion_network/hn_manager.h"
 #include "netmsg/custom_message.h"
 #include "netmsg/memory_stream.h"
@@ -142,10 +143,18 @@ class TestManager {
     return hn_manager_push(id_, bytes.data(), static_cast<uint32_t>(bytes.size()));
   }
 
-  // Pushes the message and returns its answer, of the message's own class.
+  // Pushes a frame or bytes by their fields (hn_manager_push_frame), as the driver does.
+  int32_t PushFields(netmsg::TNXCustomMessage& message) {
+    hn_frame frame{};
+    if (!halvion_network::FrameOfMessage(message, frame)) return E_HN_INVALIDARG;
+    return hn_manager_push_frame(id_, &frame);
+  }
+
+  // Pushes the message (by its fields when `byFields`) and returns its answer, of the
+  // message's own class.
   template <typename T>
-  std::unique_ptr<T> Call(T& message) {
-    const int32_t status = Push(message);
+  std::unique_ptr<T> Call(T& message, bool byFields = false) {
+    const int32_t status = byFields ? PushFields(message) : Push(message);
     EXPECT_EQ(status, HN_OK) << message.ClassName();
     if (status != HN_OK) return nullptr;
     return Answer<T>(message.MsgNumber);
