@@ -47,6 +47,32 @@ int32_t TakeLibraryMessage(TakeFunction take, uint32_t managerID, uint32_t numbe
   return E_HN_FAIL;
 }
 
+// Takes a held arrival of the library that it holds as its fields (a frame from a panel or
+// bytes from the automation software) and builds its message from them: the message its
+// stream would rebuild, without the stream. The library's status (E_HN_NOT_AS_FIELDS: held as
+// a stream, for hn_manager_event); a message that cannot be built is logged and left empty.
+int32_t TakeArrivedFrame(uint32_t managerID, uint32_t number, std::unique_ptr<TNXCustomMessage>& msg) {
+  thread_local std::vector<uint8_t> room(4096);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    hn_frame frame{};
+    frame.size = sizeof frame;
+    hn_stream bytes{room.data(), static_cast<uint32_t>(room.size()), 0};
+    const int32_t status = hn_manager_event_frame(managerID, number, &frame, &bytes);
+    if (status == E_HN_BUFFER_OVERFLOW && bytes.size > room.size()) {
+      room.resize(bytes.size);  // the library keeps the message: ask again
+      continue;
+    }
+    if (status == HN_OK) {
+      msg = halvion_network::BuildFrameMessage(frame);
+      if (!msg)
+        DriverLogFormat(kLogLevelError, "HandleHVNETMessage - frame %u of manager %u not built", number,
+                        managerID);
+    }
+    return status;
+  }
+  return E_HN_FAIL;
+}
+
 // The message object of a stream; false (logged) when the stream does not rebuild one.
 bool RebuildMessage(netmsg::TNXMemoryStream& stream, std::unique_ptr<TNXCustomMessage>& msg) {
   try {
@@ -112,7 +138,11 @@ int32_t TNRX840::SendMessageToManager(int32_t managerID, TNXCustomMessage* msg) 
   hn_frame frame;
   if (push == nullptr && halvion_network::FrameOfMessage(*msg, frame)) {
     // A reply frame or an automation message goes as its fields: no stream is written here
-    // nor looked at by the library.
+    // nor looked at by the library. Nothing is done when one starts, nor when a frame to a
+    // panel completes (AnswerIsActedOn): the library is told not to report those. Bytes for
+    // the automation software still complete, which counts them back (fOutputInFlight).
+    frame.options = HN_PUSH_UNANNOUNCED;
+    if (frame.kind == HN_FRAME_PANEL) frame.options |= HN_PUSH_UNANSWERED;
     pushed = hn_manager_push_frame(static_cast<uint32_t>(managerID), &frame);
   } else {
     // The stream is this thread's room, kept from one message to the next.
@@ -179,15 +209,24 @@ void TNRX840::HandleHVNETMessage(const platform::ThreadMessage& msg) {
   const bool completion = msg.message == WM_HN_MANAGER_MSG_COMPLETED;
   int32_t answerStatus = HN_OK;
   bool unsolicited = false;
+  // An arrival is asked for as its fields first (a frame or bytes, nearly every one), then
+  // as its stream; true when it was taken (`message` is set when it could be rebuilt).
+  auto takeArrival = [&] {
+    const int32_t status = TakeArrivedFrame(managerID, number, message);
+    if (status != E_HN_NOT_AS_FIELDS) return status == HN_OK;
+    if (TakeLibraryMessage(&hn_manager_event, managerID, number, bytes) != HN_OK) return false;
+    RebuildMessage(bytes, message);
+    return true;
+  };
   if (completion) answerStatus = TakeLibraryMessage(&hn_manager_pop, managerID, number, bytes);
   if (!completion || answerStatus != HN_OK) {
-    unsolicited = TakeLibraryMessage(&hn_manager_event, managerID, number, bytes) == HN_OK;
+    unsolicited = takeArrival();
     if (!unsolicited && !completion)
       answerStatus = TakeLibraryMessage(&hn_manager_pop, managerID, number, bytes);
   }
   if (unsolicited) {
     // A frame, raw bytes, a connection or a closed socket.
-    if (RebuildMessage(bytes, message)) {
+    if (message) {
       // A connection change of the CMS device ends its session.
       fCMS.HandleConnectionNotice(*message, static_cast<int32_t>(managerID));
       if (IsCMSMessage(*message))
@@ -220,7 +259,7 @@ void TNRX840::HandleConnectionState(const platform::ThreadMessage& msg) {
   // A link that came or went may have taken messages with it that the library never hands
   // back: the count of those on their way starts again, so that they cannot hold the queue
   // (what the library still holds for the new link stays within its bound).
-  if (device == fOutputDevice.get()) fOutputInFlight.Count = 0;
+  if (device == fOutputDevice.get()) RestartOutputInFlight();
   if (device == fOutputDevice.get() && !device->OutputAckNack) {
     if (connected)
       ClearOutputDeviceTrouble();

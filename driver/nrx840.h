@@ -375,6 +375,10 @@ class TNRX840 {
   // The library handed a message of that manager back (state-machine thread): a batch of
   // pending losses may follow when the output device has room again.
   void ManagerMessageHandedBack(uint32_t managerID);
+  // The output device's link came or went: the messages counted on their way start again
+  // from none (those the link took are never handed back), and a batch of pending losses
+  // that waited for them to come back may follow.
+  void RestartOutputInFlight();
   // A receiver event of an account made from what it carries (the account need not be in
   // the list any more) and handed on as InsertAccountInternalEvent hands it on.
   int32_t InsertAccountReceiverEvent(int32_t accountId, std::span<const uint8_t> mac,

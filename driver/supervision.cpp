@@ -202,6 +202,12 @@ void TNRX840::ManagerMessageHandedBack(uint32_t managerID) {
   WakeForPendingLosses(*this);
 }
 
+void TNRX840::RestartOutputInFlight() {
+  std::lock_guard guard(CS);
+  fOutputInFlight.Count = 0;
+  WakeForPendingLosses(*this);
+}
+
 size_t TNRX840::PendingLossCount() {
   std::lock_guard guard(CS);
   return fPendingLosses.Count();

@@ -181,6 +181,7 @@
 #include "halvion_network/cms_link.h"
 #include "halvion_network/debug_log.h"
 #include "halvion_network/hn_manager.h"
+#include "halvion_network/frame_fields.h"
 #include "halvion_network/message_codec.h"
 #include "halvion_network/modem_channel.h"
 #include "halvion_network/panel_channel.h"
@@ -307,7 +308,10 @@ class StreamLink : public std::enable_shared_from_this<StreamLink> {
 struct ChannelEngine::Impl {
   explicit Impl(ChannelSink& s) : sink(s), heartbeat(io), logWindow(io) {}
 
-  void Completed(std::unique_ptr<netmsg::TNXCustomMessage> m) { sink.Completed(std::move(m)); }
+  // A message whose pusher wants no answer (HN_PUSH_UNANSWERED) ends here, freed.
+  void Completed(std::unique_ptr<netmsg::TNXCustomMessage> m) {
+    if (!m->CompletionUnwanted) sink.Completed(std::move(m));
+  }
   // Hands an unsolicited message from `sender` to the manager; what the bound of held
   // messages drops is counted for the log. False when it was not kept.
   bool Arrived(std::unique_ptr<netmsg::TNXCustomMessage> m, uint32_t sender);
@@ -341,7 +345,8 @@ struct ChannelEngine::Impl {
     message->ResultCode = result;
     message->CompletedTime = platform::Now();
     message->SetCompleted();
-    if (result < 0) Notify(WM_HN_MANAGER_MSG_FAILED, static_cast<intptr_t>(message->MsgNumber));
+    if (result < 0 && !message->CompletionUnwanted)
+      Notify(WM_HN_MANAGER_MSG_FAILED, static_cast<intptr_t>(message->MsgNumber));
     Completed(std::move(message));
     // Every pushed message completes once; the count never goes below 0, so a miscount can
     // only keep the pushing thread from writing, never let it overtake.
@@ -463,12 +468,11 @@ struct ChannelEngine::Impl {
   // number are known from the look or the fields.
   struct Pushed {
     std::unique_ptr<netmsg::TNXCustomMessage> message;
-    // The stream, or a frame's bytes one after the other: data, MAC, address, GUID.
+    // The stream, or a frame's fields (KeepFrame).
     Bytes stream;
     const netmsg::TClassInfo* streamClass = nullptr;
     uint32_t number = 0;
     bool isFrame = false;
-    hn_frame frame{};  // its pointers unset: the bytes are in `stream`
   };
   // Pushed messages not handled yet, in the order pushed; inboxDrainDue while a drain is
   // posted or held to be posted (guarded by inboxMutex, which other threads take).
@@ -491,8 +495,6 @@ struct ChannelEngine::Impl {
   static void HandOver(const std::shared_ptr<Impl>& impl, Fill&& fill);
   // The entry's stream in the room of one read before, if any (under the inbox's lock).
   void TakeSpareStream(Pushed& pushed);
-  // The frame kept in an entry, its pointers into the entry's stream.
-  static hn_frame KeptFrame(const Pushed& pushed);
   void PostInboxDrain();
   void DrainInbox();
   // The message of a stream handed over, read here; when it cannot be read (no memory left)
@@ -1806,17 +1808,8 @@ void ChannelEngine::HandleFrame(const hn_frame& frame) {
     pushed.streamClass = &FrameClass(frame);
     pushed.number = frame.msg_number;
     pushed.isFrame = true;
-    pushed.frame = frame;
-    pushed.frame.data = pushed.frame.sender_mac = pushed.frame.sender_ip_address = nullptr;
-    pushed.frame.guid = nullptr;
     impl_->TakeSpareStream(pushed);
-    Bytes& bytes = pushed.stream;
-    bytes.clear();
-    bytes.insert(bytes.end(), frame.data, frame.data + frame.data_size);
-    bytes.insert(bytes.end(), frame.sender_mac, frame.sender_mac + frame.sender_mac_size);
-    bytes.insert(bytes.end(), frame.sender_ip_address,
-                 frame.sender_ip_address + frame.sender_ip_address_size);
-    bytes.insert(bytes.end(), frame.guid, frame.guid + frame.guid_size);
+    KeepFrame(frame, pushed.stream);
   });
 }
 
@@ -1826,21 +1819,6 @@ void ChannelEngine::Impl::TakeSpareStream(Pushed& pushed) {
   if (spareStreams.empty()) return;
   pushed.stream = std::move(spareStreams.back());
   spareStreams.pop_back();
-}
-
-hn_frame ChannelEngine::Impl::KeptFrame(const Pushed& pushed) {
-  hn_frame frame = pushed.frame;
-  const uint8_t* at = pushed.stream.data();
-  frame.data = at;
-  frame.sender_mac = at += frame.data_size;
-  frame.sender_ip_address = at += frame.sender_mac_size;
-  frame.guid = reinterpret_cast<const char*>(at + frame.sender_ip_address_size);
-  // Kept as the frame gave them: no pointer where there were no bytes.
-  if (frame.data_size == 0) frame.data = nullptr;
-  if (frame.sender_mac_size == 0) frame.sender_mac = nullptr;
-  if (frame.sender_ip_address_size == 0) frame.sender_ip_address = nullptr;
-  if (frame.guid_size == 0) frame.guid = nullptr;
-  return frame;
 }
 
 template <class Fill>
@@ -1922,10 +1900,22 @@ void ChannelEngine::Impl::DrainInbox() {
   PostInboxDrain();
 }
 
+namespace {
+
+// The message a pushed frame's fields make, marked when its pusher wants no answer.
+std::unique_ptr<netmsg::TNXCustomMessage> BuildPushedFrame(const hn_frame& frame) {
+  std::unique_ptr<netmsg::TNXCustomMessage> message = BuildFrameMessage(frame);
+  if (message) message->CompletionUnwanted = (frame.options & HN_PUSH_UNANSWERED) != 0;
+  return message;
+}
+
+}  // namespace
+
 std::unique_ptr<netmsg::TNXCustomMessage> ChannelEngine::Impl::ReadPushed(Pushed& pushed) {
   std::unique_ptr<netmsg::TNXCustomMessage> message =
-      pushed.isFrame ? BuildFrameMessage(KeptFrame(pushed))
-                     : DecodeMessage(pushed.stream.data(), static_cast<uint32_t>(pushed.stream.size()));
+      pushed.isFrame
+          ? BuildPushedFrame(KeptFrame(pushed.stream.data(), pushed.stream.data() + sizeof(hn_frame)))
+          : DecodeMessage(pushed.stream.data(), static_cast<uint32_t>(pushed.stream.size()));
   if (message) return message;
   Log(kLogError, "Push: message " + std::to_string(pushed.number) + " could not be read");
   try {
@@ -1942,6 +1932,9 @@ std::unique_ptr<netmsg::TNXCustomMessage> ChannelEngine::Impl::ReadPushed(Pushed
     return nullptr;
   }
   message->MsgNumber = pushed.number;
+  message->CompletionUnwanted =
+      pushed.isFrame &&
+      (KeptFrame(pushed.stream.data(), pushed.stream.data() + sizeof(hn_frame)).options & HN_PUSH_UNANSWERED) != 0;
   Complete(std::move(message), E_HN_FAIL);
   return nullptr;
 }
@@ -1989,7 +1982,7 @@ void ChannelEngine::WriteOrHandleStream(const uint8_t* data, uint32_t size,
 
 void ChannelEngine::WriteOrHandleFrame(const hn_frame& frame) {
   WriteOrHandOver(*this, *impl_, FrameClass(frame), frame.data, frame.data_size,
-                  [&] { return BuildFrameMessage(frame); }, [&] { HandleFrame(frame); });
+                  [&] { return BuildPushedFrame(frame); }, [&] { HandleFrame(frame); });
 }
 
 void ChannelEngine::Stop() {

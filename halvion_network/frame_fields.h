@@ -1,14 +1,18 @@
-// What a caller holding message objects gives hn_manager_push_frame: the fields of a frame
-// to a panel or of raw bytes, taken from the message. Compiled into the caller (the driver,
-// the library's tests), with the caller's own message classes; nothing C++ crosses the
-// library's surface.
+// A frame to a panel or raw bytes as its fields (hn_frame) and back: what a caller holding
+// message objects gives hn_manager_push_frame, and the message a caller builds from what
+// hn_manager_event_frame gives. Compiled into each side that uses it (the driver, the
+// library's tests, and the library itself, which builds pushed frames the same way), each
+// with its own message classes; nothing C++ crosses the library's surface.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "halvion_network/hn_manager.h"
 #include "netmsg/custom_message.h"
+#include "netmsg/extended_float.h"
 #include "netmsg/reporting_messages.h"
 
 namespace halvion_network {
@@ -62,6 +66,89 @@ inline bool FrameOfMessage(netmsg::TNXCustomMessage& msg, hn_frame& frame) {
     frame.sender_version = toPanel.SenderVersion;
   }
   return true;
+}
+
+namespace frame_fields_detail {
+
+// The flow options a stream carries: the writer writes the names of the known ones only.
+inline uint16_t StreamedFlowOptions(uint16_t bits) {
+  static const uint16_t known = [] {
+    const netmsg::TPropInfo* options =
+        netmsg::TNXCustomMessage::StaticClassInfo().FindProp("FlowOptions");
+    return static_cast<uint16_t>((1u << options->EnumCount) - 1);
+  }();
+  return static_cast<uint16_t>(bits & known);
+}
+
+// A time as the stream carries it (an 80-bit extended value, read back as a double).
+inline double StreamedTime(double value) {
+  return netmsg::ExtendedToDouble(netmsg::DoubleToExtended(value));
+}
+
+// An owned stream's bytes as the reader leaves them: exactly those, at position 0.
+inline void SetBytes(netmsg::TNXMemoryStream& stream, const uint8_t* data, uint32_t size) {
+  stream.SetSize(size);
+  stream.SetPosition(0);
+  if (size > 0) std::memcpy(stream.Memory(), data, size);
+}
+
+}  // namespace frame_fields_detail
+
+// The message the fields of a frame make (its kind HN_FRAME_PANEL or HN_FRAME_RAW, its GUID
+// text one): the very message that reading the stream of a message with those fields makes
+// (its class, every field, the GUID and start time as such a stream leaves them), without
+// the stream. Null when there is no memory for it or the GUID text is no GUID. Never throws.
+inline std::unique_ptr<netmsg::TNXCustomMessage> BuildFrameMessage(const hn_frame& frame) {
+  using namespace frame_fields_detail;
+  try {
+    std::unique_ptr<netmsg::TNXStreamMessage> message;
+    {
+      // Made as the stream's reader makes its message: GUID and start time left to be set.
+      const netmsg::detail::TMadeToBeRead toBeRead;
+      if (frame.kind == HN_FRAME_PANEL)
+        message = std::make_unique<netmsg::TNXPID0011_Message>();
+      else
+        message = std::make_unique<netmsg::TNXPID0011_RawMessage>();
+    }
+    netmsg::TNXCustomMessage& m = *message;
+    m.Tag = frame.tag;
+    m.MsgNumber = frame.msg_number;
+    m.SetGUIDStr(std::string(frame.guid, frame.guid_size));
+    m.Priority = frame.priority;
+    m.ResultCode = frame.result_code;
+    // A time of 0 is left out of a stream: the start time is then drawn below, the completed
+    // time stays the new message's 0.
+    if (frame.start_time != 0) m.SetStartTime(StreamedTime(frame.start_time));
+    if (frame.completed_time != 0) m.CompletedTime = StreamedTime(frame.completed_time);
+    m.RetryTimeout = frame.retry_timeout;
+    m.RetryIncremental = frame.retry_incremental != 0;
+    m.RetryCountMax = frame.retry_count_max;
+    m.RetryCount = frame.retry_count;
+    m.FlowOptions = netmsg::TNXMessageFlowOptions::FromBits(StreamedFlowOptions(frame.flow_options));
+    m.WaitPushTimeout = frame.wait_push_timeout;
+    m.WaitPushAttempts = frame.wait_push_attempts;
+    m.ProcessOptions = frame.process_options;
+    m.DelayBetweenReadAndWrite = frame.delay_between_read_and_write;
+    m.AddModuleDelayBeforeWrite = frame.add_module_delay_before_write;
+    m.SequenceNumber = frame.sequence_number;
+    m.TaskNumber = frame.task_number;
+    m.WaitTimeOnBusyBeforeSendingNextPacket = frame.wait_time_on_busy_before_sending_next_packet;
+    m.IPPacketDestination = frame.ip_packet_destination;
+    m.RetryCustom = frame.retry_custom != 0;
+    message->DataSize = frame.data_size;
+    SetBytes(message->Data, frame.data, frame.data_size);
+    if (frame.kind == HN_FRAME_PANEL) {
+      auto& panel = static_cast<netmsg::TNXPID0011_Message&>(*message);
+      panel.SenderPort = frame.sender_port;
+      panel.SenderVersion = frame.sender_version;
+      SetBytes(panel.SenderMAC, frame.sender_mac, frame.sender_mac_size);
+      SetBytes(panel.SenderIPAddress, frame.sender_ip_address, frame.sender_ip_address_size);
+    }
+    m.DrawWhatWasNotRead();
+    return message;
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 }  // namespace halvion_network

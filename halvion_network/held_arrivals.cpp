@@ -39,7 +39,7 @@ std::optional<uint32_t> HeldArrivals::MakesRoom(uint32_t sender) const {
 }
 
 HeldArrivals::Result HeldArrivals::Store(uint32_t number, uint32_t sender, Bytes bytes,
-                                         const std::function<bool()>& announce) {
+                                         const std::function<bool()>& announce, bool asFields) {
   Result result;
   std::optional<Id> victim;
   if (entries_.size() >= limit_) {
@@ -53,9 +53,10 @@ HeldArrivals::Result HeldArrivals::Store(uint32_t number, uint32_t sender, Bytes
     node.mapped().number = number;
     node.mapped().sender = sender;
     node.mapped().bytes = std::move(bytes);
+    node.mapped().asFields = asFields;
     entries_.insert(std::move(node));
   } else {
-    entries_.emplace(id, Entry{number, sender, std::move(bytes)});
+    entries_.emplace(id, Entry{number, sender, std::move(bytes), asFields});
   }
   auto numbered = byNumber_.find(number);
   if (numbered == byNumber_.end()) {
@@ -86,10 +87,12 @@ HeldArrivals::Result HeldArrivals::Store(uint32_t number, uint32_t sender, Bytes
   return result;
 }
 
-const HeldArrivals::Bytes* HeldArrivals::Peek(uint32_t number) const {
+const HeldArrivals::Bytes* HeldArrivals::Peek(uint32_t number, bool* asFields) const {
   auto it = byNumber_.find(number);
   if (it == byNumber_.end()) return nullptr;
-  return &entries_.at(it->second.front()).bytes;
+  const Entry& entry = entries_.at(it->second.front());
+  if (asFields != nullptr) *asFields = entry.asFields;
+  return &entry.bytes;
 }
 
 HeldArrivals::Bytes HeldArrivals::Take(uint32_t number) {

@@ -52,17 +52,18 @@ class HeldArrivals {
   // Keeps `bytes` under `number` from `sender`. `announce` tells the owner (it runs once the
   // message is in and before anything is dropped for it); when it fails the message is
   // taken out again and nothing else is dropped. With sharing off the bound simply refuses
-  // whatever comes once it is reached.
+  // whatever comes once it is reached. `asFields` marks the bytes as a frame's fields rather
+  // than a stream (the manager's concern; kept with them).
   Result Store(uint32_t number, uint32_t sender, Bytes bytes,
-               const std::function<bool()>& announce);
+               const std::function<bool()>& announce, bool asFields = false);
 
   // Whether a message from `sender` would be kept now (so that one that would not need not
   // even be built).
   bool WouldKeep(uint32_t sender) const;
 
-  // The oldest message held under `number`, or null; Take removes it and gives its bytes
-  // (empty when there is none).
-  const Bytes* Peek(uint32_t number) const;
+  // The oldest message held under `number`, or null, and whether it was stored as fields;
+  // Take removes it and gives its bytes (empty when there is none).
+  const Bytes* Peek(uint32_t number, bool* asFields = nullptr) const;
   Bytes Take(uint32_t number);
   // Removes the oldest message held under `number` (nothing when there is none), keeping
   // its buffer for SpareBytes.
@@ -83,6 +84,7 @@ class HeldArrivals {
     uint32_t number;
     uint32_t sender;
     Bytes bytes;
+    bool asFields;
   };
   using Id = uint64_t;
   // How many of each kind of node, and of buffers, are kept; a buffer is kept only up to

@@ -69,6 +69,17 @@ int32_t hn_manager_event(uint32_t manager_id, uint32_t msg_number, hn_stream* st
   });
 }
 
+int32_t hn_manager_event_frame(uint32_t manager_id, uint32_t msg_number, hn_frame* frame,
+                               hn_stream* bytes) {
+  return GuardedCall([&] {
+    auto manager = ManagerRegistry::Instance().Find(manager_id);
+    if (!manager) return E_HN_INVALID_SESSION;
+    if (frame == nullptr || frame->size != sizeof(hn_frame) || !IsUsableStream(bytes))
+      return E_HN_INVALIDARG;
+    return manager->TakeEventFrame(msg_number, *frame, *bytes);
+  });
+}
+
 int32_t hn_manager_debug(uint32_t manager_id, uint32_t level, const char* text,
                          int32_t length) {
   return GuardedCall([&] {

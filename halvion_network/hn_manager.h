@@ -16,6 +16,10 @@
  *    `size` to the length needed and keeps the message, so the caller can try again with
  *    a larger buffer. A message taken successfully is gone from the library.
  *    A caller may ask for the size alone with data = NULL and capacity = 0.
+ *  - hn_manager_event_frame gives an arrived frame from a panel or raw bytes from the peer
+ *    as their fields (hn_frame below) instead of their stream, its bytes copied into a
+ *    caller-owned hn_stream as above: what is taken is the very message that
+ *    hn_manager_event's stream gives, without the stream being written and read.
  *
  * Each manager runs one channel, set up by the configuration and channel messages pushed
  * to it (a WAN listener on UDP, the output device to the automation software over a
@@ -23,7 +27,8 @@
  * panel over TCP, UDP or a serial port), on a thread of its own. Every pushed message is read before
  * the call returns (a stream that is not one registered message gives E_HN_UNPACK_FAIL
  * and nothing is kept), is announced by WM_HN_MANAGER_MSG_STARTED and ends with exactly
- * one WM_HN_MANAGER_MSG_COMPLETED; both carry the message's own MsgNumber in lParam.
+ * one WM_HN_MANAGER_MSG_COMPLETED; both carry the message's own MsgNumber in lParam (unless
+ * hn_manager_push_frame's options leave them out).
  * hn_manager_pop then gives the same class with its answer fields (ResultCode and, for
  * some classes, others) filled. Unsolicited messages (frames, answer bytes, connection
  * notices) are numbered by the library from 0x40000001 up, apart from the numbers hosts
@@ -89,6 +94,8 @@ typedef struct hn_stream {
 #define E_HN_TASK_NOTFOUND ((int32_t)0x8100000E)
 #define E_HN_MESSAGE_NOT_FOUND ((int32_t)0x81000023) /* no held message of that number */
 #define E_HN_QUEUE_EMPTY ((int32_t)0x81000024)       /* nothing pushed is waiting */
+/* hn_manager_event_frame: the held message is not held as fields (see there) */
+#define E_HN_NOT_AS_FIELDS ((int32_t)0x81000025)
 #define E_HN_INVALIDARG ((int32_t)0x80070057)
 #define E_HN_FAIL ((int32_t)0x80004005)
 
@@ -186,19 +193,43 @@ typedef struct hn_frame {
   uint32_t sender_ip_address_size;
   uint16_t sender_port;
   uint8_t sender_version;
+  /* hn_manager_push_frame only (0 in what hn_manager_event_frame gives): HN_PUSH_* below. */
+  uint32_t options;
 } hn_frame;
+
+/* Options of a push, for a pusher that does not act on what they would tell it. */
+#define HN_PUSH_UNANNOUNCED 1u /* no WM_HN_MANAGER_MSG_STARTED */
+/* No WM_HN_MANAGER_MSG_FAILED nor WM_HN_MANAGER_MSG_COMPLETED, and nothing held for
+ * hn_manager_pop: the message is dropped when it is done, whatever its result. */
+#define HN_PUSH_UNANSWERED 2u
 
 HN_EXPORT int32_t hn_manager_create(uint32_t owner_thread_id, uint32_t* manager_id);
 HN_EXPORT int32_t hn_manager_delete(uint32_t manager_id);
 HN_EXPORT int32_t hn_manager_push(uint32_t manager_id, const uint8_t* data, uint32_t size);
-/* As hn_manager_push, for the message the frame's fields make. E_HN_INVALIDARG (nothing
+/* As hn_manager_push, for the message the frame's fields make, with its options (HN_PUSH_*)
+ * leaving out the notifications the pusher does not want. E_HN_INVALIDARG (nothing
  * posted, nothing kept) for a NULL frame, a size other than sizeof(hn_frame), an unknown
- * kind, a NULL pointer with a size, a GUID text that is no GUID, a retry_incremental or
+ * kind, an unknown option, a NULL pointer with a size, a GUID text that is no GUID, a retry_incremental or
  * retry_custom other than 0 and 1, a MAC or address given with HN_FRAME_RAW, or sizes that
  * add up to 1 GiB or more. */
 HN_EXPORT int32_t hn_manager_push_frame(uint32_t manager_id, const hn_frame* frame);
 HN_EXPORT int32_t hn_manager_pop(uint32_t manager_id, uint32_t msg_number, hn_stream* stream);
 HN_EXPORT int32_t hn_manager_event(uint32_t manager_id, uint32_t msg_number, hn_stream* stream);
+/* As hn_manager_event, for an unsolicited message held as its fields: fills *frame (whose size
+ * the caller sets to sizeof(hn_frame)) with the fields the message's stream would carry, kind
+ * HN_FRAME_PANEL for a frame (TNXPID0011_Message) and HN_FRAME_RAW for bytes
+ * (TNXPID0011_RawMessage), and copies its bytes (data, MAC, address, GUID text) into `bytes`,
+ * where the frame's pointers then point (a pointer is NULL where there are no bytes);
+ * bytes->size is the count copied. The message is then gone, as hn_manager_event leaves it;
+ * when the bytes do not fit, E_HN_BUFFER_OVERFLOW sets bytes->size to the count needed and
+ * keeps it. A manager holds frames and bytes as their fields from the first call of
+ * hn_manager_event_frame on it on; a message held otherwise (of another class, held before,
+ * or stored by hn_test_inject_event) gives E_HN_NOT_AS_FIELDS and stays held for
+ * hn_manager_event, which gives every held message as its stream. E_HN_INVALIDARG (nothing
+ * taken) for a NULL frame or bytes, a frame size other than sizeof(hn_frame), or bytes with
+ * a capacity and no buffer. */
+HN_EXPORT int32_t hn_manager_event_frame(uint32_t manager_id, uint32_t msg_number, hn_frame* frame,
+                                         hn_stream* bytes);
 /* One log line: 8-bit text and its length in characters. */
 HN_EXPORT int32_t hn_manager_debug(uint32_t manager_id, uint32_t level, const char* text,
                                    int32_t length);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "halvion_network/debug_log.h"
+#include "halvion_network/frame_fields.h"
 #include "netmsg/reporting_messages.h"
 
 namespace halvion_network {
@@ -41,8 +42,8 @@ bool Manager::PostToOwner(uint32_t message, intptr_t lParam) {
 }
 
 template <class Held, class HandOver, class Write>
-int32_t Manager::PushWith(const netmsg::TClassInfo& messageClass, uint32_t number, Held&& held,
-                          HandOver&& handOver, Write&& write) {
+int32_t Manager::PushWith(const netmsg::TClassInfo& messageClass, uint32_t number, bool announce,
+                          Held&& held, HandOver&& handOver, Write&& write) {
   Bytes kept;
   std::shared_ptr<ChannelEngine> writer;
   {
@@ -52,7 +53,8 @@ int32_t Manager::PushWith(const netmsg::TClassInfo& messageClass, uint32_t numbe
     // announced and then lost.
     if (holdPushed_) kept = held();
     if (!holdPushed_ && !engine_) engine_ = std::make_shared<ChannelEngine>(*this);
-    if (!PostToOwner(WM_HN_MANAGER_MSG_STARTED, static_cast<intptr_t>(number))) return E_HN_FAIL;
+    if (announce && !PostToOwner(WM_HN_MANAGER_MSG_STARTED, static_cast<intptr_t>(number)))
+      return E_HN_FAIL;
     if (holdPushed_) {
       pending_.push_back(std::move(kept));
       return HN_OK;
@@ -84,7 +86,7 @@ int32_t Manager::Push(const uint8_t* data, uint32_t size) {
     scanned.MsgNumber = message->MsgNumber;
   }
   return PushWith(
-      *scanned.Class, scanned.MsgNumber, [&] { return Bytes(data, data + size); },
+      *scanned.Class, scanned.MsgNumber, true, [&] { return Bytes(data, data + size); },
       [&](ChannelEngine& engine) {
         if (message)
           engine.Handle(std::move(message));
@@ -103,7 +105,7 @@ int32_t Manager::PushFrame(const hn_frame& frame) {
   // Nothing is built here (the channel's thread builds the message from the fields copied),
   // unless pushes are held, for a test to take the message's stream.
   return PushWith(
-      FrameClass(frame), frame.msg_number,
+      FrameClass(frame), frame.msg_number, (frame.options & HN_PUSH_UNANNOUNCED) == 0,
       [&] {
         const std::unique_ptr<netmsg::TNXCustomMessage> message = BuildFrameMessage(frame);
         if (!message) throw std::bad_alloc();
@@ -229,7 +231,7 @@ int32_t Manager::TakeCompleted(uint32_t msgNumber, hn_stream& stream) {
 }
 
 HeldArrivals::Result Manager::StoreArrival(uint32_t msgNumber, uint32_t sender,
-                                           const uint8_t* data, uint32_t size) {
+                                           const uint8_t* data, uint32_t size, bool asFields) {
   std::lock_guard lock(mutex_);
   if (!open_) return {HeldArrivals::Stored::kNotAnnounced, 0, 0};
   events_.SetSharing(gArrivalSharing);
@@ -237,9 +239,9 @@ HeldArrivals::Result Manager::StoreArrival(uint32_t msgNumber, uint32_t sender,
   // copy, and the buffer is neither allocated here nor freed by the owner's thread.
   Bytes bytes = events_.SpareBytes();
   bytes.assign(data, data + size);
-  return events_.Store(msgNumber, sender, std::move(bytes), [&] {
-    return PostToOwner(WM_HN_MANAGER_EVENT, static_cast<intptr_t>(msgNumber));
-  });
+  return events_.Store(
+      msgNumber, sender, std::move(bytes),
+      [&] { return PostToOwner(WM_HN_MANAGER_EVENT, static_cast<intptr_t>(msgNumber)); }, asFields);
 }
 
 bool Manager::WouldKeep(uint32_t sender) {
@@ -266,10 +268,27 @@ int32_t Manager::TakeEvent(uint32_t msgNumber, hn_stream& stream) {
   {
     std::lock_guard lock(mutex_);
     if (!open_) return E_HN_INVALID_SESSION;
-    const Bytes* held = events_.Peek(msgNumber);
+    bool asFields = false;
+    const Bytes* held = events_.Peek(msgNumber, &asFields);
     if (held == nullptr) {
       stream.size = 0;
       return E_HN_MESSAGE_NOT_FOUND;
+    }
+    if (asFields) {
+      // Its stream, written here: an owner taking frames as fields takes them so, and this is
+      // only for one that asks otherwise.
+      const std::unique_ptr<netmsg::TNXCustomMessage> message =
+          BuildFrameMessage(KeptFrame(held->data(), held->data() + sizeof(hn_frame)));
+      if (!message) return E_HN_FAIL;
+      const EncodedMessage encoded(*message);
+      if (encoded.size() > stream.capacity || encoded.data() == nullptr) {
+        stream.size = encoded.size();
+        return encoded.data() == nullptr ? E_HN_FAIL : E_HN_BUFFER_OVERFLOW;
+      }
+      std::memcpy(stream.data, encoded.data(), encoded.size());
+      stream.size = encoded.size();
+      events_.Drop(msgNumber);
+      return HN_OK;
     }
     // A stream too small leaves the message held for a call with a larger one.
     if (held->size() > stream.capacity) return CopyToStream(*held, stream);
@@ -284,6 +303,31 @@ int32_t Manager::TakeEvent(uint32_t msgNumber, hn_stream& stream) {
     taken = events_.Take(msgNumber);
   }
   return CopyToStream(taken, stream);
+}
+
+int32_t Manager::TakeEventFrame(uint32_t msgNumber, hn_frame& frame, hn_stream& bytes) {
+  arrivalsAsFields_.store(true, std::memory_order_relaxed);
+  std::lock_guard lock(mutex_);
+  if (!open_) return E_HN_INVALID_SESSION;
+  bool asFields = false;
+  const Bytes* held = events_.Peek(msgNumber, &asFields);
+  if (held == nullptr) {
+    bytes.size = 0;
+    return E_HN_MESSAGE_NOT_FOUND;
+  }
+  if (!asFields) {
+    bytes.size = 0;
+    return E_HN_NOT_AS_FIELDS;
+  }
+  // Fields are small (a frame is at most a datagram): copied under the lock, and the buffer
+  // kept for the next arrival.
+  const auto size = static_cast<uint32_t>(held->size() - sizeof(hn_frame));
+  bytes.size = size;
+  if (size > bytes.capacity) return E_HN_BUFFER_OVERFLOW;
+  if (size > 0) std::memcpy(bytes.data, held->data() + sizeof(hn_frame), size);
+  frame = KeptFrame(held->data(), bytes.data);
+  events_.Drop(msgNumber);
+  return HN_OK;
 }
 
 void Manager::Completed(std::unique_ptr<netmsg::TNXCustomMessage> message) {
@@ -306,9 +350,18 @@ void Manager::Completed(std::unique_ptr<netmsg::TNXCustomMessage> message) {
 
 ArrivalResult Manager::Arrived(std::unique_ptr<netmsg::TNXCustomMessage> message, uint32_t sender) {
   // Dropped messages are counted and logged by the channel, once a second.
-  const EncodedMessage encoded(*message);
-  const HeldArrivals::Result result =
-      StoreArrival(message->MsgNumber, sender, encoded.data(), encoded.size());
+  HeldArrivals::Result result;
+  hn_frame frame;
+  if (arrivalsAsFields_.load(std::memory_order_relaxed) && FrameOfMessage(*message, frame)) {
+    // The owner takes frames as their fields: they are copied, no stream written.
+    thread_local Bytes record;
+    KeepFrame(frame, record);
+    result = StoreArrival(message->MsgNumber, sender, record.data(),
+                          static_cast<uint32_t>(record.size()), true);
+  } else {
+    const EncodedMessage encoded(*message);
+    result = StoreArrival(message->MsgNumber, sender, encoded.data(), encoded.size());
+  }
   ArrivalResult arrival;
   arrival.dropped = result.stored == HeldArrivals::Stored::kNotKept;
   arrival.droppedOther = result.stored == HeldArrivals::Stored::kKeptDroppingOther;

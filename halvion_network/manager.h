@@ -2,6 +2,7 @@
 // reports to.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -51,6 +52,9 @@ class Manager : public ChannelSink {
   // A test's unsolicited message, as if it came from no address.
   int32_t StoreEvent(uint32_t msgNumber, const uint8_t* data, uint32_t size);
   int32_t TakeEvent(uint32_t msgNumber, hn_stream& stream);
+  // An arrival held as its fields (hn_manager_event_frame); from the first call on, frames
+  // and bytes arriving are held so.
+  int32_t TakeEventFrame(uint32_t msgNumber, hn_frame& frame, hn_stream& bytes);
 
   int32_t Notify(uint32_t message, intptr_t lParam) override;
   int32_t LocalPort(uint16_t& port);
@@ -93,9 +97,10 @@ class Manager : public ChannelSink {
   // The push of a message of class `messageClass` numbered `number`: `held()` gives its
   // stream kept while pushes are held; `handOver(engine)` hands it to the channel's thread,
   // `write(engine)` writes it from this thread when it may (ChannelEngine::WriteOrHandle).
+  // `announce`: WM_HN_MANAGER_MSG_STARTED is posted.
   template <class Held, class HandOver, class Write>
-  int32_t PushWith(const netmsg::TClassInfo& messageClass, uint32_t number, Held&& held,
-                   HandOver&& handOver, Write&& write);
+  int32_t PushWith(const netmsg::TClassInfo& messageClass, uint32_t number, bool announce,
+                   Held&& held, HandOver&& handOver, Write&& write);
   int32_t StoreAndNotify(std::shared_ptr<HeldCompleted> held, uint32_t msgNumber);
   // A completed message's stream, copied into a node kept from before when there is one.
   int32_t StoreStreamed(uint32_t msgNumber, const uint8_t* data, uint32_t size);
@@ -105,7 +110,7 @@ class Manager : public ChannelSink {
   // The first completed message of that number still held, or end (with mutex_ held).
   HeldByNumber::iterator FirstCompleted(uint32_t msgNumber);
   HeldArrivals::Result StoreArrival(uint32_t msgNumber, uint32_t sender, const uint8_t* data,
-                                    uint32_t size);
+                                    uint32_t size, bool asFields = false);
   bool PostToOwner(uint32_t message, intptr_t lParam);
 
   const uint32_t id_;
@@ -127,6 +132,10 @@ class Manager : public ChannelSink {
   static constexpr size_t kKeptCompleted = 16;
   std::vector<HeldByNumber::node_type> keptCompleted_;
   HeldArrivals events_{kMaxHeldArrivals};
+  // Set by the owner's first hn_manager_event_frame: the channel's thread then holds the
+  // frames and bytes that arrive as their fields (a copy of them, no stream written), which
+  // the owner takes without reading a stream.
+  std::atomic<bool> arrivalsAsFields_{false};
 };
 
 // Copies a held message into a caller's stream: E_HN_BUFFER_OVERFLOW with stream.size set

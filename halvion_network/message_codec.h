@@ -42,10 +42,13 @@ class EncodedMessage {
 bool IsUsableFrame(const hn_frame* frame);
 // The class of the message a usable frame's fields make.
 const netmsg::TClassInfo& FrameClass(const hn_frame& frame);
-// The message a usable frame's fields make: the very message that reading the stream of a
-// message with those fields makes (its class, every field, the GUID and start time as such a
-// stream leaves them), without the stream. Null when there is no memory for it. Never throws.
-std::unique_ptr<netmsg::TNXCustomMessage> BuildFrameMessage(const hn_frame& frame);
+// A frame's fields kept in one buffer (a pushed frame waiting for the channel's thread, an
+// arrival held as its fields): the hn_frame with its pointers cleared, then its bytes one
+// after the other (data, MAC, address, GUID text). KeepFrame replaces what `record` held.
+void KeepFrame(const hn_frame& frame, Bytes& record);
+// The frame of a record, its pointers at `bytes` (the record's own bytes, or a copy of them);
+// a pointer stays null where there are no bytes, as the frame gave it.
+hn_frame KeptFrame(const uint8_t* record, const uint8_t* bytes);
 
 // The number under which the library hands out the next unsolicited message. Numbers run
 // from 0x40000001 to 0x7FFFFFFF and then wrap, so they stay apart from the numbers a host

@@ -103,6 +103,8 @@ class TNXCustomMessage : public TPersistent {
   int32_t InternalStep = 0;
   int32_t IPWaitingTimeForResponse = 0;
   std::unique_ptr<platform::Event> CompletionEvent;  // freed with the message
+  // Whoever pushed it takes no answer: when it is done, nothing is handed back.
+  bool CompletionUnwanted = false;
 
   // StartTime's published form: what the stream sets goes through here.
   platform::DateTime GetStartTime() const { return StartTime; }

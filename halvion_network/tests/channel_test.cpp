@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "halvion_network/frame_fields.h"
 #include "halvion_network/hn_manager.h"
 #include "halvion_network/tests/test_support.h"
 #include "netmsg/channel_messages.h"
@@ -284,6 +285,171 @@ TEST_F(ChannelTest, WanTakesFramesAndSendsReplies) {
   uint16_t none = 0;
   EXPECT_EQ(hn_test_local_port(wan.id(), &none), E_HN_FAIL);
   EXPECT_TRUE(wan.WaitNotification(WM_HN_MANAGER_STATE, 1));
+}
+
+// How arrivals of one manager are taken, as the driver takes them: each by the number of its
+// notification, in the order they came.
+class ArrivalTaker {
+ public:
+  explicit ArrivalTaker(TestManager& manager) : manager_(manager) {}
+
+  // The number of the next arrival (0 when none came).
+  uint32_t Next() {
+    const long at = manager_.owner().WaitForMatch(cursor_, [&](const platform::ThreadMessage& m) {
+      return m.message == WM_HN_MANAGER_EVENT && m.wParam == manager_.id();
+    });
+    if (at < 0) return 0;
+    cursor_ = static_cast<size_t>(at) + 1;
+    return static_cast<uint32_t>(manager_.owner().Received()[static_cast<size_t>(at)].lParam);
+  }
+  std::unique_ptr<TNXCustomMessage> AsStream(uint32_t number) {
+    Bytes bytes;
+    EXPECT_EQ(hn_test::TakeInto(bytes, [&](hn_stream* s) { return hn_manager_event(manager_.id(), number, s); }),
+              HN_OK);
+    return bytes.empty() ? nullptr : hn_test::Decode(bytes);
+  }
+  // The message built from the arrival's fields; `status` the call's, `frame` what it gave.
+  std::unique_ptr<TNXCustomMessage> AsFields(uint32_t number, int32_t* status = nullptr,
+                                             hn_frame* given = nullptr) {
+    hn_frame frame{};
+    frame.size = sizeof frame;
+    const int32_t got = hn_test::TakeInto(
+        room_, [&](hn_stream* s) { return hn_manager_event_frame(manager_.id(), number, &frame, s); });
+    if (status != nullptr) *status = got;
+    if (given != nullptr) *given = frame;
+    if (got != HN_OK) return nullptr;
+    return halvion_network::BuildFrameMessage(frame);
+  }
+
+ private:
+  TestManager& manager_;
+  size_t cursor_ = 0;
+  Bytes room_;
+};
+
+// A message's stream with what each arrival draws for itself (GUID, start time) and its
+// number set aside: two arrivals of the same bytes then give the same.
+Bytes WithoutWhatIsDrawn(TNXCustomMessage& message) {
+  EXPECT_GT(message.StartTime, 0);
+  message.SetGUIDStr("{00000000-0000-0000-0000-000000000001}");
+  message.SetStartTime(1);
+  message.MsgNumber = 0;
+  return hn_test::Encode(message);
+}
+
+// Arrivals taken by their fields (hn_manager_event_frame) are the messages their streams are:
+// a manager holds them as streams until its first such call (which then finds the message not
+// held as fields and leaves it), and afterwards as fields, which hn_manager_event still gives
+// as the same stream; frames and bytes of the same datagram rebuild the same message whichever
+// way they are taken, each is taken once and in the order it came, and a call the library
+// cannot serve takes nothing.
+TEST_F(ChannelTest, ArrivalsTakenByTheirFieldsAreTheMessagesOfTheirStreams) {
+  OwnerThread owner;
+  TestManager wan(owner);
+  const uint16_t port = StartWan(wan);
+  UdpPeer panel;
+  ArrivalTaker take(wan);
+  const Bytes frame = ReportingFrame(64);
+
+  panel.SendTo(port, frame);
+  const uint32_t first = take.Next();
+  int32_t status = HN_OK;
+  EXPECT_EQ(take.AsFields(first, &status), nullptr);
+  EXPECT_EQ(status, E_HN_NOT_AS_FIELDS);
+  auto asHeldBefore = take.AsStream(first);
+  ASSERT_NE(asHeldBefore, nullptr);
+
+  // The same datagram after the first call, taken both ways: the same message.
+  panel.SendTo(port, frame);
+  panel.SendTo(port, frame);
+  hn_frame given{};
+  auto byFields = take.AsFields(take.Next(), &status, &given);
+  ASSERT_EQ(status, HN_OK);
+  ASSERT_NE(byFields, nullptr);
+  EXPECT_EQ(given.kind, static_cast<uint32_t>(HN_FRAME_PANEL));
+  EXPECT_EQ(given.options, 0u);
+  auto byStream = take.AsStream(take.Next());
+  ASSERT_NE(byStream, nullptr);
+  EXPECT_EQ(&byFields->ClassInfo(), &TNXPID0011_Message::StaticClassInfo());
+  EXPECT_EQ(&byStream->ClassInfo(), &TNXPID0011_Message::StaticClassInfo());
+  EXPECT_NE(byFields->GetGUIDStr(), byStream->GetGUIDStr());
+  const Bytes expected = WithoutWhatIsDrawn(*asHeldBefore);
+  EXPECT_EQ(WithoutWhatIsDrawn(*byFields), expected);
+  EXPECT_EQ(WithoutWhatIsDrawn(*byStream), expected);
+  auto& panelFrame = static_cast<TNXPID0011_Message&>(*byFields);
+  EXPECT_EQ(DataOf(panelFrame), frame);
+  EXPECT_EQ(panelFrame.SenderMAC.Bytes(), Bytes(frame.begin() + 6, frame.begin() + 12));
+  EXPECT_EQ(panelFrame.SenderIPAddress.Bytes(), Bytes({127, 0, 0, 1}));
+  EXPECT_EQ(panelFrame.SenderPort, panel.port());
+
+  // Frames of several sizes taken in turns both ways: each once, in the order sent.
+  std::vector<Bytes> sent;
+  for (uint8_t i = 0; i < 8; ++i) {
+    sent.push_back(ReportingFrame(14 + i * 290u, static_cast<uint8_t>(i * 31)));
+    panel.SendTo(port, sent.back());
+  }
+  for (size_t i = 0; i < sent.size(); ++i) {
+    SCOPED_TRACE(i);
+    const uint32_t number = take.Next();
+    auto arrived = i % 2 == 0 ? take.AsFields(number, &status) : take.AsStream(number);
+    ASSERT_NE(arrived, nullptr);
+    EXPECT_EQ(arrived->MsgNumber, number);
+    EXPECT_EQ(DataOf(static_cast<TNXStreamMessage&>(*arrived)), sent[i]);
+    take.AsFields(number, &status);
+    EXPECT_EQ(status, E_HN_MESSAGE_NOT_FOUND);
+    Bytes none;
+    EXPECT_EQ(hn_test::TakeInto(none, [&](hn_stream* s) { return hn_manager_event(wan.id(), number, s); }),
+              E_HN_MESSAGE_NOT_FOUND);
+  }
+
+  // A call that cannot be served takes nothing: the message is there for the next.
+  panel.SendTo(port, frame);
+  const uint32_t number = take.Next();
+  const size_t needed = frame.size() + 6 + 4 + asHeldBefore->GetGUIDStr().size();
+  Bytes room(needed);
+  hn_frame out{};
+  out.size = sizeof out;
+  hn_stream small{room.data(), static_cast<uint32_t>(needed - 1), 0};
+  EXPECT_EQ(hn_manager_event_frame(wan.id(), number, &out, &small), E_HN_BUFFER_OVERFLOW);
+  EXPECT_EQ(small.size, needed);
+  hn_stream fits{room.data(), static_cast<uint32_t>(room.size()), 0};
+  hn_frame otherLayout = out;
+  otherLayout.size = sizeof out - 4;
+  hn_stream noBuffer{nullptr, 16, 0};
+  EXPECT_EQ(hn_manager_event_frame(wan.id(), number, nullptr, &fits), E_HN_INVALIDARG);
+  EXPECT_EQ(hn_manager_event_frame(wan.id(), number, &otherLayout, &fits), E_HN_INVALIDARG);
+  EXPECT_EQ(hn_manager_event_frame(wan.id(), number, &out, nullptr), E_HN_INVALIDARG);
+  EXPECT_EQ(hn_manager_event_frame(wan.id(), number, &out, &noBuffer), E_HN_INVALIDARG);
+  EXPECT_EQ(hn_manager_event_frame(0xFFFFFFF0u, number, &out, &fits), E_HN_INVALID_SESSION);
+  ASSERT_EQ(hn_manager_event_frame(wan.id(), number, &out, &fits), HN_OK);
+  EXPECT_EQ(fits.size, needed);
+  EXPECT_EQ(Bytes(out.data, out.data + out.data_size), frame);
+  EXPECT_EQ(out.msg_number, number);
+
+  // Bytes from the automation software: each byte a message of its own, taken by its fields
+  // (no MAC nor address), in the order written; a notice is no frame and stays for its stream.
+  TestManager output(owner);
+  const uint16_t outputPort = StartOutputTcp(output);
+  ArrivalTaker fromOutput(output);
+  TcpPeer automation(outputPort);
+  ASSERT_TRUE(automation.connected());
+  const uint32_t notice = fromOutput.Next();
+  EXPECT_EQ(fromOutput.AsFields(notice, &status), nullptr);
+  EXPECT_EQ(status, E_HN_NOT_AS_FIELDS);
+  ASSERT_NE(dynamic_cast<TNXChannel_AcceptIncomingSocketConnectionMessage*>(fromOutput.AsStream(notice).get()),
+            nullptr);
+  automation.Write({0x06, 0x15, 'S'});
+  for (uint8_t expectedByte : Bytes{0x06, 0x15, 'S'}) {
+    hn_frame raw{};
+    auto answer = fromOutput.AsFields(fromOutput.Next(), &status, &raw);
+    ASSERT_EQ(status, HN_OK);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(raw.kind, static_cast<uint32_t>(HN_FRAME_RAW));
+    EXPECT_EQ(raw.sender_mac, nullptr);
+    EXPECT_EQ(raw.sender_ip_address, nullptr);
+    EXPECT_EQ(&answer->ClassInfo(), &TNXPID0011_RawMessage::StaticClassInfo());
+    EXPECT_EQ(DataOf(static_cast<TNXStreamMessage&>(*answer)), Bytes({expectedByte}));
+  }
 }
 
 // Messages handed over while the pushing thread holds its wake-ups (as the driver's
@@ -897,6 +1063,50 @@ TEST(ChannelSettings, RefuseMalformedValues) {
       {"service none", hn_set_locating_service(nullptr), HN_OK},
   };
   for (const Case& c : cases) EXPECT_EQ(c.status, c.expected) << c.what;
+}
+
+// Bytes pushed with options that leave their notices out go out as ever, also when the
+// pushing thread writes them itself: only the notices asked to be left out are missing.
+TEST_F(ChannelTest, PushOptionsLeaveOutOnlyTheirNotices) {
+  OwnerThread owner;
+  TestManager output(owner);
+  const uint16_t port = StartOutputTcp(output);
+  TcpPeer automation(port);
+  ASSERT_TRUE(automation.connected());
+  ASSERT_NE(output.NextArrivalAs<TNXChannel_AcceptIncomingSocketConnectionMessage>(), nullptr);
+  struct Case {
+    uint32_t options;
+    bool started;
+    bool completed;
+  };
+  const Case cases[] = {{0, true, true},
+                        {HN_PUSH_UNANNOUNCED, false, true},
+                        {HN_PUSH_UNANSWERED, true, false},
+                        {HN_PUSH_UNANNOUNCED | HN_PUSH_UNANSWERED, false, false}};
+  std::vector<uint32_t> numbers;
+  for (const Case& c : cases) {
+    const Bytes event = {0x0A, static_cast<uint8_t>('0' + c.options), 0x14};
+    auto raw = RawMessage(event);
+    hn_frame frame{};
+    ASSERT_TRUE(halvion_network::FrameOfMessage(*raw, frame));
+    frame.options = c.options;
+    ASSERT_EQ(hn_manager_push_frame(output.id(), &frame), HN_OK);
+    EXPECT_EQ(automation.Read(event.size()), event);
+    numbers.push_back(raw->MsgNumber);
+  }
+  auto after = RawMessage({'E'});
+  EXPECT_EQ(output.Call(*after)->ResultCode, 0);
+  EXPECT_EQ(automation.Read(1), Bytes({'E'}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // for anything posted late
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].options);
+    const auto number = static_cast<intptr_t>(numbers[i]);
+    EXPECT_EQ(CountNotices(owner, output.id(), WM_HN_MANAGER_MSG_STARTED, number), cases[i].started ? 1u : 0u);
+    EXPECT_EQ(CountNotices(owner, output.id(), WM_HN_MANAGER_MSG_COMPLETED, number), cases[i].completed ? 1u : 0u);
+    Bytes answer;
+    EXPECT_EQ(hn_test::TakeInto(answer, [&](hn_stream* s) { return hn_manager_pop(output.id(), numbers[i], s); }),
+              cases[i].completed ? HN_OK : E_HN_MESSAGE_NOT_FOUND);
+  }
 }
 
 }  // namespace channel_test

@@ -490,6 +490,7 @@ TEST(HnManager, FramesThatCannotBePushedAreRefused) {
       {"no size", [](hn_frame& f) { f.size = 0; }},
       {"unknown kind", [](hn_frame& f) { f.kind = 3; }},
       {"no kind", [](hn_frame& f) { f.kind = 0; }},
+      {"unknown option", [](hn_frame& f) { f.options = 4; }},
       {"data missing", [](hn_frame& f) { f.data = nullptr; }},
       {"MAC missing", [](hn_frame& f) { f.sender_mac = nullptr; }},
       {"address missing", [](hn_frame& f) { f.sender_ip_address = nullptr; }},
