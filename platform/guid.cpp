@@ -83,10 +83,13 @@ constexpr uint8_t kBytePlaces[16] = {1, 3, 5, 7, 10, 12, 15, 17, 20, 22, 25, 27,
 
 }  // namespace
 
-std::string GuidToString(const Guid& guid) {
-  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case digits, a byte at a time from a
-  // table: every message object takes its GUID text when it is made.
-  char text[38];
+namespace {
+
+constexpr size_t kGuidTextSize = 38;
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case digits, a byte at a time from a
+// table: every message object takes its GUID text when it is made.
+void SpellInto(const Guid& guid, char (&text)[kGuidTextSize]) {
   char* out = text;
   auto put = [&out](uint8_t byte) {
     std::memcpy(out, kByteDigits.pair[byte], 2);
@@ -106,7 +109,20 @@ std::string GuidToString(const Guid& guid) {
   *out++ = '-';
   for (int i = 2; i < 8; ++i) put(guid.D4[i]);
   *out = '}';
+}
+
+}  // namespace
+
+std::string GuidToString(const Guid& guid) {
+  char text[kGuidTextSize];
+  SpellInto(guid, text);
   return std::string(text, sizeof text);
+}
+
+void SpellGuid(const Guid& guid, std::string& Out) {
+  char text[kGuidTextSize];
+  SpellInto(guid, text);
+  Out.assign(text, sizeof text);
 }
 
 std::optional<Guid> StringToGuid(std::string_view text) {

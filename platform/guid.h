@@ -26,6 +26,8 @@ Guid CreateGuid();
 void RandomBytes(uint8_t* Out, size_t Count);
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case hex.
 std::string GuidToString(const Guid& guid);
+// The same text into Out, in the room Out already has when it has enough.
+void SpellGuid(const Guid& guid, std::string& Out);
 // Reads the form above (braces required); nothing for any other text.
 std::optional<Guid> StringToGuid(std::string_view text);
 bool IsNullGuid(const Guid& guid);

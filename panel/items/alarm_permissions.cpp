@@ -24,8 +24,13 @@ NX_DEFINE_CLASS(TAlarmPermissionList)
 
 // ---- TPanelAlarmPermission -----------------------------------------------------------------------
 
-TPanelAlarmPermission::TPanelAlarmPermission()
-    : FAlarmPermissionStrGUID(NullPermissionGuidText()) {}
+TPanelAlarmPermission::TPanelAlarmPermission() = default;
+
+void TPanelAlarmPermission::SpellStrGUID() const {
+  // Into the room the text already has when it has some.
+  platform::SpellGuid(FAlarmPermissionGUID, FAlarmPermissionStrGUID);
+  FStrGUIDToSpell = false;
+}
 
 void TPanelAlarmPermission::SetAlarmPermissionID(uint32_t Value) { No = Value; }
 
@@ -42,15 +47,16 @@ void TPanelAlarmPermission::SetStatus(bool Value) {
 void TPanelAlarmPermission::SetAlarmPermissionGUID(const platform::Guid& Value) {
   if (Value == FAlarmPermissionGUID) return;
   FAlarmPermissionGUID = Value;
-  FAlarmPermissionStrGUID = platform::GuidToString(Value);
+  FStrGUIDToSpell = true;
   SetChanged(true);
 }
 
 void TPanelAlarmPermission::SetAlarmPermissionStrGUID(const std::string& Value) {
-  if (Value == FAlarmPermissionStrGUID) return;
+  if (Value == AlarmPermissionStrGUID()) return;
   const std::optional<platform::Guid> parsed = platform::StringToGuid(Value);
   if (!parsed) throw foundation::EConvertError("'" + Value + "' is not a valid GUID value");
   FAlarmPermissionStrGUID = Value;
+  FStrGUIDToSpell = false;
   FAlarmPermissionGUID = *parsed;
   SetChanged(true);
 }
@@ -62,7 +68,9 @@ void TPanelAlarmPermission::Assign(const netmsg::TPersistent& Source) {
   static foundation::TCastCache seen;
   if (const auto* source = foundation::CachedDownCast<const TPanelAlarmPermission>(&Source, seen)) {
     FAlarmPermissionGUID = source->FAlarmPermissionGUID;
-    FAlarmPermissionStrGUID = source->FAlarmPermissionStrGUID;
+    // A text still to be spelt is spelt from the GUID just taken.
+    FStrGUIDToSpell = source->FStrGUIDToSpell;
+    if (!FStrGUIDToSpell) FAlarmPermissionStrGUID = source->FAlarmPermissionStrGUID;
     FAlarmPermissionLabel = source->FAlarmPermissionLabel;
   }
 }

@@ -86,7 +86,12 @@ class TPanelAlarmPermission : public foundation::TCustomHalvionObject {
   const platform::Guid& AlarmPermissionGUID() const { return FAlarmPermissionGUID; }
   // A different GUID is stored with its text form; marked.
   virtual void SetAlarmPermissionGUID(const platform::Guid& Value);
-  const std::string& AlarmPermissionStrGUID() const { return FAlarmPermissionStrGUID; }
+  // The text given to SetAlarmPermissionStrGUID, or else the GUID's spelling, made when first
+  // asked for: a fill links hundreds of new profiles whose text nobody reads.
+  const std::string& AlarmPermissionStrGUID() const {
+    if (FStrGUIDToSpell) SpellStrGUID();
+    return FAlarmPermissionStrGUID;
+  }
   // A different text is parsed first: one that is not a GUID raises EConvertError and
   // leaves text and GUID as they were; otherwise both are stored and the profile marked.
   virtual void SetAlarmPermissionStrGUID(const std::string& Value);
@@ -97,9 +102,13 @@ class TPanelAlarmPermission : public foundation::TCustomHalvionObject {
   void Read_Data(netmsg::TPSReader& reader) override;
 
  private:
+  void SpellStrGUID() const;
+
   std::string FAlarmPermissionLabel;
   platform::Guid FAlarmPermissionGUID{};
-  std::string FAlarmPermissionStrGUID;
+  // Model objects are used on the main thread only, so the getter may spell in place.
+  mutable std::string FAlarmPermissionStrGUID;
+  mutable bool FStrGUIDToSpell = true;  // the text is FAlarmPermissionGUID's, not spelt yet
 };
 
 // The VU and OLA profile.

@@ -52,5 +52,14 @@ TEST(GuidTest, NullGuid) {
   EXPECT_EQ(StringToGuid("{00000000-0000-0000-0000-000000000000}"), Guid{});
 }
 
+TEST(GuidTest, SpeltIntoATextAsGuidToStringSpellsIt) {
+  const Guid guid{0x00112233, 0x4455, 0x6677, {0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}};
+  for (const char* before : {"", "{00000000-0000-0000-0000-000000000000}", "a text longer than a GUID's forty characters"}) {
+    std::string text = before;
+    SpellGuid(guid, text);
+    EXPECT_EQ(text, "{00112233-4455-6677-8899-AABBCCDDEEFF}") << before;
+  }
+}
+
 }  // namespace guid_test
 }  // namespace platform

@@ -13,7 +13,9 @@ namespace panel::ventrima {
 // time, on the main thread.
 class TAlarmPermissionLinks {
  public:
-  explicit TAlarmPermissionLinks(const foundation::THalvionObjectList* List);
+  // Adding: how many items the linking may add at most (the users it links), so that the
+  // index takes its room once.
+  explicit TAlarmPermissionLinks(const foundation::THalvionObjectList* List, int Adding = 0);
   ~TAlarmPermissionLinks();
   TAlarmPermissionLinks(const TAlarmPermissionLinks&) = delete;
   TAlarmPermissionLinks& operator=(const TAlarmPermissionLinks&) = delete;

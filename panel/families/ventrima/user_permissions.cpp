@@ -191,6 +191,7 @@ struct TOptionsKeyHash {
 
 struct TAlarmIndex {
   const foundation::THalvionObjectList* List = nullptr;
+  int Adding = 0;  // room kept for as many more items
   int Seen = 0;
   int Dense = 0;
   TFirstItemByKey<platform::Guid, TGuidHash> ByGuid;
@@ -214,11 +215,14 @@ struct TAlarmIndex {
     static foundation::TCastCache seen;
     if (List->Count() < Seen) Drop();
     if (Seen < List->Count()) {
-      ByGuid.Reserve(static_cast<size_t>(List->Count()));
-      ByOptions.Reserve(static_cast<size_t>(List->Count()));
+      const size_t room = static_cast<size_t>(List->Count() + (Seen == 0 ? Adding : 0));
+      ByGuid.Reserve(room);
+      ByOptions.Reserve(room);
     }
     for (; Seen < List->Count(); ++Seen) {
-      auto* item = foundation::CachedDownCast<TPanelAlarmPermission>(List->GetItem(Seen), seen);
+      // The list's own item, proved here once (the typed accessor would prove it again).
+      auto* item = foundation::CachedDownCast<TPanelAlarmPermission>(
+          List->foundation::THalvionObjectList::GetItem(Seen), seen);
       if (item && Dense == Seen && item->No == static_cast<uint32_t>(Seen) + 1) ++Dense;
       if (!item) continue;
       ByGuid.TryEmplace(item->AlarmPermissionGUID(), item);
@@ -311,10 +315,11 @@ void TVentrimaPanel_VU::AddAlarmPermissionFromUser(TPanelAlarmPermission* UserPe
   from->Assign(added);
 }
 
-ventrima::TAlarmPermissionLinks::TAlarmPermissionLinks(const foundation::THalvionObjectList* List) {
+ventrima::TAlarmPermissionLinks::TAlarmPermissionLinks(const foundation::THalvionObjectList* List, int Adding) {
   if (!List || gAlarmIndex) return;
   gAlarmIndex = new TAlarmIndex;
   gAlarmIndex->List = List;
+  gAlarmIndex->Adding = std::max(0, Adding);
   FOwns = true;
 }
 

@@ -176,7 +176,7 @@ void TVentrimaPanel_VU::FillUserCodes() {
 }
 
 void TVentrimaPanel_VU::FillUserOptions() {
-  const ventrima::TAlarmPermissionLinks links(GetAlarmPermissionList());
+  const ventrima::TAlarmPermissionLinks links(GetAlarmPermissionList(), UserCount());
   TValuesArray assignment(1, 0);
   TValuesArray options(1, 0);
   const TVentrimaFieldItems assignments = FieldItems(fields::kUserAssignment);
