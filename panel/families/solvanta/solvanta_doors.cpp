@@ -610,6 +610,8 @@ void TSolvanta::SetDoor(TPanelDoor* tmpDoor, bool IsDefault) {
   if (!source) return;
   const uint32_t doorNo = source->DoorNo();
   if (!RecordItem<SolvantaDoor>(FDoorList.get(), doorNo)) return;
+  // The door's fields are groups of its one record: it is found once for all of them.
+  const TDataStreamManager::TRecordHold hold(DSMan(), kDoorRecordType, doorNo);
   if (IsDefault || !source->Used()) GetDoorDefault(doorNo, source);
   // The values first: the source may be the panel's own door, which each writer changes.
   SolvantaDoor values;

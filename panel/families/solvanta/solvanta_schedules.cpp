@@ -363,6 +363,9 @@ void TSolvanta::SetSchedule(TPanelSchedule* tmpSchedule, bool IsDefault) {
   auto* schedule = dynamic_cast<TSolvanta_PanelSchedule*>(tmpSchedule);
   if (!schedule) return;
   const uint32_t id = schedule->ScheduleID();
+  // The schedule's fields are groups of its one record (schedule n in record n - 1): it is
+  // found once for all of them.
+  const TDataStreamManager::TRecordHold hold(DSMan(), kScheduleRecordType, id - 1);
   if (IsDefault) {
     WriteScheduleFields(*this, id, *schedule, false);
     return;

@@ -398,6 +398,8 @@ void TSolvanta::GetUserGroupDefault(uint32_t UserGroupNo, TPanelAlarmPermission*
 void TSolvanta::SetAlarmPermission(TPanelAlarmPermission* Value) {
   if (!Value) return;
   const uint32_t n = Value->AlarmPermissionID();
+  // The user group's fields are groups of its one record: it is found once for all of them.
+  const TDataStreamManager::TRecordHold hold(DSMan(), kUserGroupRecordType, n);
   if (!Value->Used() && n >= kFirstFreeUserGroup) GetUserGroupDefault(n, Value);
   SetUserGroupLabel(n, Value->AlarmPermissionLabel());
   auto* source = dynamic_cast<UG*>(Value);
@@ -481,7 +483,7 @@ uint8_t TSolvanta::LoadUserAlarmPermission(uint32_t RecordNo, bool IsDefault, TP
 
 void TSolvanta::StoreUserAlarmPermission(uint32_t RecordNo, uint8_t Value) {
   if (RecordNo == 0) return;
-  RecordAccess().Store(kUGUserRecordType, RecordNo, kUGUserGroupLinkGroup, TDynArray{Value});
+  RecordAccess().Compose(kUGUserRecordType, RecordNo, kUGUserGroupLinkGroup, [&](TDynArray& DA) { DA.assign(1, Value); });
 }
 
 void TSolvanta::RelinkUserGroups() {

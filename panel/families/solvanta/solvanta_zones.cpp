@@ -428,6 +428,8 @@ void TSolvanta::SetZone(TPanelZone* tmpZone, bool IsDefaul) {
   Z* zone = RecordItem<Z>(FZoneList.get(), recordNo);
   if (!zone) return;
   if (!IsDefaul && !source->Changed()) return;
+  // The zone's fields are groups of its one record: it is found once for all of them.
+  const TDataStreamManager::TRecordHold hold(DSMan(), kZoneRecordType, recordNo);
   if (IsDefaul) {
     SetZoneUsed(recordNo, false);
     SetZoneActive(recordNo, false);
