@@ -513,6 +513,60 @@ TEST(DataStreamManagerHold, AHeldRecordIsFoundAgainAfterTheStoreChanges) {
   }
 }
 
+// Holds nest: an inner hold on the same record, on another record of its record type or on
+// another record type, whose work reshapes the store, leaves the outer hold's reads and
+// writes answering as a manager without holds.
+TEST(DataStreamManagerHold, AnOuterHoldAnswersAsNoneAfterAnInnerOne) {
+  using TChange = std::function<void(TDataStreamManager&)>;
+  auto type = [](TDataStreamManager& M) { return M.RTGList().Items(0); };
+  auto held = [type](TDataStreamManager& M) { return type(M)->FindDataStreamList(2); };
+  const std::pair<const char*, TChange> changes[] = {
+      {"nothing", [](TDataStreamManager&) {}},
+      {"the outer record deleted", [](TDataStreamManager& M) { M.DeleteRecordNo(3, 2); }},
+      {"the outer record renumbered", [held](TDataStreamManager& M) { held(M)->RecordNo = 7; }},
+      {"its record type cleared", [type](TDataStreamManager& M) { type(M)->Clear(); }},
+      {"its record type deleted", [](TDataStreamManager& M) { M.RTGList().Delete(0); }},
+      {"a group written", [](TDataStreamManager& M) { M.SetRecord(3, 2, 0, {77}, TDataType::dtFile); }},
+  };
+  const std::pair<uint32_t, uint32_t> inners[] = {{3, 2}, {3, 1}, {4, 1}};
+  for (const auto& [innerType, innerNo] : inners) {
+    for (const auto& [what, change] : changes) {
+      SCOPED_TRACE(std::string(what) + ", inner hold " + std::to_string(innerType) + "/" + std::to_string(innerNo));
+      TDataStreamManager with(nullptr), without(nullptr);
+      for (TDataStreamManager* m : {&with, &without}) {
+        for (uint8_t no = 1; no <= 3; ++no) PutGroup(m->RTGList(), 3, no, 0, {no}, {no});
+        PutGroup(m->RTGList(), 4, 1, 0, {41}, {41});
+      }
+      const TDataStreamManager::TRecordHold outer(&with, 3, 2);
+      TDynArray da;
+      ASSERT_EQ(with.GetRecord(3, 2, 0, da, 1, 0, TDataType::dtFile), S_OK);
+      {
+        const TDataStreamManager::TRecordHold inner(&with, innerType, innerNo);
+        TDynArray innerRead, plainRead;
+        EXPECT_EQ(with.GetRecord(innerType, innerNo, 0, innerRead, 1, 0, TDataType::dtFile),
+                  without.GetRecord(innerType, innerNo, 0, plainRead, 1, 0, TDataType::dtFile));
+        EXPECT_EQ(innerRead, plainRead);
+        change(with);
+        change(without);
+        with.SetRecord(innerType, innerNo, 1, {5}, TDataType::dtFile);
+        without.SetRecord(innerType, innerNo, 1, {5}, TDataType::dtFile);
+      }
+      for (uint32_t group : {0u, 1u, 2u}) {
+        TDynArray heldRead, plainRead;
+        EXPECT_EQ(with.GetRecord(3, 2, group, heldRead, 1, 6, TDataType::dtFile),
+                  without.GetRecord(3, 2, group, plainRead, 1, 6, TDataType::dtFile));
+        EXPECT_EQ(heldRead, plainRead);
+      }
+      EXPECT_EQ(with.SetRecord(3, 2, 3, {42}, TDataType::dtFile), S_OK);
+      without.SetRecord(3, 2, 3, {42}, TDataType::dtFile);
+      TDSMemoryStream withBytes, withoutBytes;
+      with.RTGList().SaveToStream(withBytes);
+      without.RTGList().SaveToStream(withoutBytes);
+      EXPECT_EQ(withBytes.Bytes(), withoutBytes.Bytes());
+    }
+  }
+}
+
 // A read that hands out the group's bytes in place answers as the read into an array, on
 // twin stores: the bytes, the answer, the defaults flag and the store it leaves.
 TEST(DataStreamManagerView, AReadInPlaceAnswersAsTheCopy) {
