@@ -439,9 +439,9 @@ void TSolvanta::SetDoorLabel(uint32_t DoorNo, const std::string& Value) {
   const std::u16string label = netmsg::Utf8ToWide(Value);
   if (door->DoorLabel() == label) return;
   door->SetDoorLabel(label);
-  TDynArray da;
-  TDataStreamManager::StringToDynArray(CutShortText(LabelBytes(label)), da, kDoorLabelLength);
-  RecordAccess().Store(kDoorRecordType, DoorNo, kDoorLabelGroup, da);
+  RecordAccess().Compose(kDoorRecordType, DoorNo, kDoorLabelGroup, [&](TDynArray& DA) {
+    TDataStreamManager::StringToDynArray(CutShortText(LabelBytes(label)), DA, kDoorLabelLength);
+  });
 }
 
 void TSolvanta::LoadDoorLocation(uint32_t Index, bool IsDefault, SolvantaDoor* Target) {

@@ -236,23 +236,19 @@ void TSolvanta::SetUserGroupAccessOptions(uint32_t RecordNo, const TAccessContro
     return;
   }
   // The master group keeps the other bits as read; a disabled card arming is stored as 3.
-  TDynArray da;
-  if (!RecordAccess().Retrieve(kUserGroupRecordType, RecordNo, kUGAccessGroup, kUGWordLength, false, da)) return;
   const TArmType armType = own.ArmType();
   const unsigned bits = armType == TArmType::atArmWithCardDisabled ? 3u : static_cast<unsigned>(armType);
-  da[0] = static_cast<uint8_t>((da[0] & ~kUGArmTypeBits) | (bits << kUGArmTypeShift & kUGArmTypeBits));
-  RecordAccess().Store(kUserGroupRecordType, RecordNo, kUGAccessGroup, da);
+  RecordAccess().Rewrite(kUserGroupRecordType, RecordNo, kUGAccessGroup, kUGWordLength, [&](TDynArray& DA) {
+    DA[0] = static_cast<uint8_t>((DA[0] & ~kUGArmTypeBits) | (bits << kUGArmTypeShift & kUGArmTypeBits));
+  });
 }
 
 // Byte Offset of group 1; the item keeps its value.
 #define HRVS_SOLVANTA_UG_ACCESS_BYTE(Name, Offset)                                                        \
   void TSolvanta::SetUserGroup##Name(uint32_t RecordNo, uint8_t Value) {                                  \
     if (RecordNo == 0 || !GroupItem(FAlarmPermissionList.get(), RecordNo)) return;                       \
-    TDynArray da;                                                                                         \
-    if (!RecordAccess().Retrieve(kUserGroupRecordType, RecordNo, kUGAccessGroup, kUGWordLength, false, da)) \
-      return;                                                                                             \
-    TByteCodec<Offset>::Encode(Value, da);                                                                \
-    RecordAccess().Store(kUserGroupRecordType, RecordNo, kUGAccessGroup, da);                             \
+    RecordAccess().Rewrite(kUserGroupRecordType, RecordNo, kUGAccessGroup, kUGWordLength,                \
+                           [&](TDynArray& DA) { TByteCodec<Offset>::Encode(Value, DA); });                \
   }
 
 HRVS_SOLVANTA_UG_ACCESS_BYTE(AccessOptions2, 1)
@@ -315,9 +311,9 @@ void TSolvanta::SetUserGroupLabel(uint32_t UserGroupNo, const std::string& Value
     return;
   if (UG* item = GroupItem(FAlarmPermissionList.get(), UserGroupNo))
     if (item->AlarmPermissionLabel() != Value) item->SetAlarmPermissionLabel(Value);
-  TDynArray da;
-  TDataStreamManager::StringToDynArray(Value, da, static_cast<int32_t>(kUGLabelLength));
-  RecordAccess().Store(kUserGroupRecordType, UserGroupNo, kUGLabelGroup, da);
+  RecordAccess().Compose(kUserGroupRecordType, UserGroupNo, kUGLabelGroup, [&](TDynArray& DA) {
+    TDataStreamManager::StringToDynArray(Value, DA, static_cast<int32_t>(kUGLabelLength));
+  });
 }
 
 // The fill alls: user groups First to the last in list order, each at its number.
