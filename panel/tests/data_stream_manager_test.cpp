@@ -461,6 +461,24 @@ TEST_F(DataStreamManagerTest, LabelReadPadsTheGroupItRead) {
   }
 }
 
+// Record 2 of record type 3 read (groups 0 to Groups - 1) and written (group Groups) on a
+// manager holding it and on one without holds, after the same changes: the answers, the bytes
+// and the whole store agree.
+void ExpectHeldRecordAnswersAsUnheld(TDataStreamManager& With, TDataStreamManager& Without, uint32_t Groups) {
+  for (uint32_t group = 0; group < Groups; ++group) {
+    TDynArray heldRead, plainRead;
+    EXPECT_EQ(With.GetRecord(3, 2, group, heldRead, 1, 5, TDataType::dtFile),
+              Without.GetRecord(3, 2, group, plainRead, 1, 5, TDataType::dtFile));
+    EXPECT_EQ(heldRead, plainRead);
+  }
+  EXPECT_EQ(With.SetRecord(3, 2, Groups, {42}, TDataType::dtFile), S_OK);
+  Without.SetRecord(3, 2, Groups, {42}, TDataType::dtFile);
+  TDSMemoryStream withBytes, withoutBytes;
+  With.RTGList().SaveToStream(withBytes);
+  Without.RTGList().SaveToStream(withoutBytes);
+  EXPECT_EQ(withBytes.Bytes(), withoutBytes.Bytes());
+}
+
 // A record held keeps a read's answers those of a manager without the hold, whatever
 // reshapes the store between two reads of the held record: each change is made on both, and
 // the held record read again.
@@ -498,18 +516,7 @@ TEST(DataStreamManagerHold, AHeldRecordIsFoundAgainAfterTheStoreChanges) {
     ASSERT_EQ(da, TDynArray{2});
     change(with);
     change(without);
-    for (uint32_t group : {0u, 1u}) {
-      TDynArray heldRead, plainRead;
-      EXPECT_EQ(with.GetRecord(3, 2, group, heldRead, 1, 5, TDataType::dtFile),
-                without.GetRecord(3, 2, group, plainRead, 1, 5, TDataType::dtFile));
-      EXPECT_EQ(heldRead, plainRead);
-    }
-    EXPECT_EQ(with.SetRecord(3, 2, 2, {42}, TDataType::dtFile), S_OK);
-    without.SetRecord(3, 2, 2, {42}, TDataType::dtFile);
-    TDSMemoryStream withBytes, withoutBytes;
-    with.RTGList().SaveToStream(withBytes);
-    without.RTGList().SaveToStream(withoutBytes);
-    EXPECT_EQ(withBytes.Bytes(), withoutBytes.Bytes());
+    ExpectHeldRecordAnswersAsUnheld(with, without, 2);
   }
 }
 
@@ -551,18 +558,7 @@ TEST(DataStreamManagerHold, AnOuterHoldAnswersAsNoneAfterAnInnerOne) {
         with.SetRecord(innerType, innerNo, 1, {5}, TDataType::dtFile);
         without.SetRecord(innerType, innerNo, 1, {5}, TDataType::dtFile);
       }
-      for (uint32_t group : {0u, 1u, 2u}) {
-        TDynArray heldRead, plainRead;
-        EXPECT_EQ(with.GetRecord(3, 2, group, heldRead, 1, 6, TDataType::dtFile),
-                  without.GetRecord(3, 2, group, plainRead, 1, 6, TDataType::dtFile));
-        EXPECT_EQ(heldRead, plainRead);
-      }
-      EXPECT_EQ(with.SetRecord(3, 2, 3, {42}, TDataType::dtFile), S_OK);
-      without.SetRecord(3, 2, 3, {42}, TDataType::dtFile);
-      TDSMemoryStream withBytes, withoutBytes;
-      with.RTGList().SaveToStream(withBytes);
-      without.RTGList().SaveToStream(withoutBytes);
-      EXPECT_EQ(withBytes.Bytes(), withoutBytes.Bytes());
+      ExpectHeldRecordAnswersAsUnheld(with, without, 3);
     }
   }
 }
