@@ -771,8 +771,8 @@ struct TUserValues {
       Selection.Assign(U.UserCardCodeSelection());
       CardA.Assign(U.UserCardRemoteA());
       CardB.Assign(U.UserCardRemoteB());
-      Options.SetExtendedDelay(U.ExtendedDelay());
-      Options.SetUserPCAccess(U.UserPCAccess());
+      ExtendedDelay = U.ExtendedDelay();
+      PCAccess = U.UserPCAccess();
     });
     if (const auto* regular = AsRegular(&User)) PCRightsProfileNo = regular->PCRightsProfileNo();
   }
@@ -784,8 +784,8 @@ struct TUserValues {
   uint32_t AlarmPermissionNo = 0, Pattern1 = 0, Pattern2 = 0, AccessRights = 0, PCRightsProfileNo = 0;
   TUserCardSelection Selection;
   TSolvanta_CardRemote CardA, CardB;
-  // The extended delay and PC access, for the option writer.
-  RU Options;
+  // For the option writer.
+  bool ExtendedDelay = false, PCAccess = false;
 };
 
 // The user's group: into the list item, then its record.
@@ -836,6 +836,9 @@ void TSolvanta::SetUser(TPanelUser* tmpUser, bool IsDefault) {
 
 void TSolvanta::SetUserList(TUserlist* Value) {
   if (!Value) return;
+  // A regular user's extended delay and PC access reach the option writer in a user of their
+  // own: one for the whole list, a user item being costly to make.
+  RU options;
   for (int i = 0; i < Value->Count(); ++i) {
     TPanelUser* source = Value->GetItem(i);
     if (!source || !source->Changed()) continue;
@@ -854,7 +857,9 @@ void TSolvanta::SetUserList(TUserlist* Value) {
     SetUserLabel(static_cast<int32_t>(v.No), v.Label);
     SetUserCode(static_cast<int32_t>(v.No), v.Code);
     if (regular) SetUserAccessRights(v.No, v.AccessRights);
-    SetUserExtendedDelay(v.No, master ? static_cast<TPanelUser*>(source) : &v.Options);
+    options.SetExtendedDelay(v.ExtendedDelay);
+    options.SetUserPCAccess(v.PCAccess);
+    SetUserExtendedDelay(v.No, master ? static_cast<TPanelUser*>(source) : &options);
     if (regular) {
       SetUserPCRightsProfile(v.No, v.PCRightsProfileNo);
       SetUserActive(v.No, v.Active);
