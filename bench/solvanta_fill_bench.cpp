@@ -13,7 +13,9 @@
 //
 // solvanta_fill_bench [rounds] (5 by default, at least 3); solvanta_fill_bench fill (write)
 // runs FillThePanel (the edits and the write of every list) alone for a few seconds, for a
-// profiler.
+// profiler; solvanta_fill_bench fill (write) N runs it N times after the set-up, in
+// SteadyFills (SteadyWrites) alone, for an instruction count of steady passes
+// (valgrind --tool=callgrind --toggle-collect='*SteadyWrites*').
 #include "panel/families/solvanta/solvanta_classes.h"
 #include "panel/families/solvanta/solvanta_panel.h"
 #include "panel/families/solvanta/testing/solvanta_list_fills_support.h"
@@ -82,6 +84,20 @@ std::vector<TRoundTripList> EditedLists(TSolvanta& Panel, int Variant) {
 
 double Ms(double ns) { return ns / 1e6; }
 
+// Passes write passes of every list (the edits alternating between two sets of values).
+[[gnu::noinline]] void SteadyWrites(TSolvanta& Panel, std::vector<TRoundTripList>& Lists, int Passes) {
+  for (int pass = 0; pass < Passes; ++pass)
+    for (TRoundTripList& list : Lists) {
+      for (int i = 0; list.ChangeItem(*list.Written, i, pass % 2); ++i) {
+      }
+      list.Write(Panel, *list.Written);
+    }
+}
+
+[[gnu::noinline]] void SteadyFills(TSolvanta& Panel, int Fills) {
+  for (int fill = 0; fill < Fills; ++fill) Panel.FillThePanel();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +119,16 @@ int main(int argc, char** argv) {
   panel->FillThePanel();
   const std::string full = StoreBytes(*panel);
   const std::vector<Group> all = Groups(panel->DSMan()->RTGList());
+  const int steadyPasses = (writeOnly || fillOnly) && argc > 2 ? std::max(1, std::atoi(argv[2])) : 0;
+  if (writeOnly && steadyPasses > 0) {
+    std::vector<TRoundTripList> lists = EditedLists(*panel, 0);
+    SteadyWrites(*panel, lists, steadyPasses);
+    return 0;
+  }
+  if (fillOnly && steadyPasses > 0) {
+    SteadyFills(*panel, steadyPasses);
+    return 0;
+  }
   if (writeOnly) {
     std::vector<TRoundTripList> lists = EditedLists(*panel, 0);
     const double start = bench::NowNs();

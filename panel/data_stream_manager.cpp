@@ -93,15 +93,21 @@ TDataStreamList* TDataStreamManager::RecordOf(uint32_t RecordType, uint32_t Reco
 TDataStreamManager::TRecordHold::TRecordHold(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo)
     : FDSMan(DSMan) {
   if (!FDSMan) return;
-  FOuterActive = FDSMan->FHeld.Active;
-  FOuterType = FDSMan->FHeld.RecordType;
-  FOuterNo = FDSMan->FHeld.RecordNo;
+  const THeldRecord& held = FDSMan->FHeld;
+  // A writer of one group holds its record for its read and write, often inside the hold of
+  // a whole item on the same record: that one stays, with the record it found.
+  if (held.Active && held.RecordType == RecordType && held.RecordNo == RecordNo) {
+    FDSMan = nullptr;
+    return;
+  }
+  FOuter = held;
   FDSMan->FHeld = THeldRecord{true, RecordType, RecordNo};
 }
 
 TDataStreamManager::TRecordHold::~TRecordHold() {
-  // The outer hold finds its record again: this one's work may have reshaped the image.
-  if (FDSMan) FDSMan->FHeld = THeldRecord{FOuterActive, FOuterType, FOuterNo};
+  // The outer hold's record is taken again only as RecordOf checks it: this one's work may
+  // have reshaped the image.
+  if (FDSMan) FDSMan->FHeld = FOuter;
 }
 
 void TDataStreamManager::LoadDefaults() {

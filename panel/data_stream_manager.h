@@ -90,6 +90,19 @@ class TDataStreamManager {
   // created.
   TDataStreamList* FindRecordDSL(uint32_t RecordType, uint32_t RecordNo);
 
+ private:
+  // The record of the live TRecordHold (Active) and, once found, where it was found.
+  struct THeldRecord {
+    bool Active = false;
+    uint32_t RecordType = 0;
+    uint32_t RecordNo = 0;
+    TRecordTypeList* Type = nullptr;  // null until found
+    TDataStreamList* Record = nullptr;
+    uint32_t TypesReshapes = 0;    // FRTGList.Reshapes() when found
+    uint32_t RecordsReshapes = 0;  // Type->Reshapes() when found
+  };
+
+ public:
   // ---- A record held. While a TRecordHold lives, the reads and writes of groups of its
   // record by number (GetRecord and SetRecord of a byte array, the label padding) find its
   // record type and record once, at the first of them, instead of at each call: a reader of
@@ -98,7 +111,9 @@ class TDataStreamManager {
   // record types nor its record type's records were reshaped since (Reshapes: a removal, an
   // insertion before others, a clear, a record reading or taking over a number) and both
   // still carry the numbers asked for; otherwise it is found again. A hold makes nothing by
-  // itself. Holds nest: an inner one gives the outer one back when it ends. DSMan may be null.
+  // itself. Holds nest: an inner one on the same record leaves the outer one as it is (the
+  // record stays found); an inner one on another record gives the outer one back, as it had
+  // found its record, when it ends (taken again only as above). DSMan may be null.
   class TRecordHold {
    public:
     TRecordHold(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo);
@@ -107,11 +122,10 @@ class TDataStreamManager {
     TRecordHold& operator=(const TRecordHold&) = delete;
 
    private:
+    // Null when there is nothing to give back (no manager, or the outer hold's record).
     TDataStreamManager* FDSMan;
     // The hold this one replaced.
-    bool FOuterActive = false;
-    uint32_t FOuterType = 0;
-    uint32_t FOuterNo = 0;
+    THeldRecord FOuter;
   };
 
   // ---- Writing a group.
@@ -192,17 +206,6 @@ class TDataStreamManager {
   void LoadDefaults();
   void RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamList& rec, const TRecordTypeTracking& Tracking,
                             uint32_t RecordType, uint32_t RecordNo);
-
-  // The record of the live TRecordHold (Active) and, once found, where it was found.
-  struct THeldRecord {
-    bool Active = false;
-    uint32_t RecordType = 0;
-    uint32_t RecordNo = 0;
-    TRecordTypeList* Type = nullptr;  // null until found
-    TDataStreamList* Record = nullptr;
-    uint32_t TypesReshapes = 0;    // FRTGList.Reshapes() when found
-    uint32_t RecordsReshapes = 0;  // Type->Reshapes() when found
-  };
 
   void* FOwner;
   THeldRecord FHeld;

@@ -461,6 +461,24 @@ TEST_F(DataStreamManagerTest, LabelReadPadsTheGroupItRead) {
   }
 }
 
+// Record 2 of record type 3 read (groups 0 to Groups - 1) and written (group Groups) on a
+// manager holding it and on one without holds, after the same changes: the answers, the bytes
+// and the whole store agree.
+void ExpectHeldRecordAnswersAsUnheld(TDataStreamManager& With, TDataStreamManager& Without, uint32_t Groups) {
+  for (uint32_t group = 0; group < Groups; ++group) {
+    TDynArray heldRead, plainRead;
+    EXPECT_EQ(With.GetRecord(3, 2, group, heldRead, 1, 5, TDataType::dtFile),
+              Without.GetRecord(3, 2, group, plainRead, 1, 5, TDataType::dtFile));
+    EXPECT_EQ(heldRead, plainRead);
+  }
+  EXPECT_EQ(With.SetRecord(3, 2, Groups, {42}, TDataType::dtFile), S_OK);
+  Without.SetRecord(3, 2, Groups, {42}, TDataType::dtFile);
+  TDSMemoryStream withBytes, withoutBytes;
+  With.RTGList().SaveToStream(withBytes);
+  Without.RTGList().SaveToStream(withoutBytes);
+  EXPECT_EQ(withBytes.Bytes(), withoutBytes.Bytes());
+}
+
 // A record held keeps a read's answers those of a manager without the hold, whatever
 // reshapes the store between two reads of the held record: each change is made on both, and
 // the held record read again.
@@ -498,18 +516,50 @@ TEST(DataStreamManagerHold, AHeldRecordIsFoundAgainAfterTheStoreChanges) {
     ASSERT_EQ(da, TDynArray{2});
     change(with);
     change(without);
-    for (uint32_t group : {0u, 1u}) {
-      TDynArray heldRead, plainRead;
-      EXPECT_EQ(with.GetRecord(3, 2, group, heldRead, 1, 5, TDataType::dtFile),
-                without.GetRecord(3, 2, group, plainRead, 1, 5, TDataType::dtFile));
-      EXPECT_EQ(heldRead, plainRead);
+    ExpectHeldRecordAnswersAsUnheld(with, without, 2);
+  }
+}
+
+// Holds nest: an inner hold on the same record, on another record of its record type or on
+// another record type, whose work reshapes the store, leaves the outer hold's reads and
+// writes answering as a manager without holds.
+TEST(DataStreamManagerHold, AnOuterHoldAnswersAsNoneAfterAnInnerOne) {
+  using TChange = std::function<void(TDataStreamManager&)>;
+  auto type = [](TDataStreamManager& M) { return M.RTGList().Items(0); };
+  auto held = [type](TDataStreamManager& M) { return type(M)->FindDataStreamList(2); };
+  const std::pair<const char*, TChange> changes[] = {
+      {"nothing", [](TDataStreamManager&) {}},
+      {"the outer record deleted", [](TDataStreamManager& M) { M.DeleteRecordNo(3, 2); }},
+      {"the outer record renumbered", [held](TDataStreamManager& M) { held(M)->RecordNo = 7; }},
+      {"its record type cleared", [type](TDataStreamManager& M) { type(M)->Clear(); }},
+      {"its record type deleted", [](TDataStreamManager& M) { M.RTGList().Delete(0); }},
+      {"a group written", [](TDataStreamManager& M) { M.SetRecord(3, 2, 0, {77}, TDataType::dtFile); }},
+  };
+  const std::pair<uint32_t, uint32_t> inners[] = {{3, 2}, {3, 1}, {4, 1}};
+  for (const auto& [innerType, innerNo] : inners) {
+    for (const auto& [what, change] : changes) {
+      SCOPED_TRACE(std::string(what) + ", inner hold " + std::to_string(innerType) + "/" + std::to_string(innerNo));
+      TDataStreamManager with(nullptr), without(nullptr);
+      for (TDataStreamManager* m : {&with, &without}) {
+        for (uint8_t no = 1; no <= 3; ++no) PutGroup(m->RTGList(), 3, no, 0, {no}, {no});
+        PutGroup(m->RTGList(), 4, 1, 0, {41}, {41});
+      }
+      const TDataStreamManager::TRecordHold outer(&with, 3, 2);
+      TDynArray da;
+      ASSERT_EQ(with.GetRecord(3, 2, 0, da, 1, 0, TDataType::dtFile), S_OK);
+      {
+        const TDataStreamManager::TRecordHold inner(&with, innerType, innerNo);
+        TDynArray innerRead, plainRead;
+        EXPECT_EQ(with.GetRecord(innerType, innerNo, 0, innerRead, 1, 0, TDataType::dtFile),
+                  without.GetRecord(innerType, innerNo, 0, plainRead, 1, 0, TDataType::dtFile));
+        EXPECT_EQ(innerRead, plainRead);
+        change(with);
+        change(without);
+        with.SetRecord(innerType, innerNo, 1, {5}, TDataType::dtFile);
+        without.SetRecord(innerType, innerNo, 1, {5}, TDataType::dtFile);
+      }
+      ExpectHeldRecordAnswersAsUnheld(with, without, 3);
     }
-    EXPECT_EQ(with.SetRecord(3, 2, 2, {42}, TDataType::dtFile), S_OK);
-    without.SetRecord(3, 2, 2, {42}, TDataType::dtFile);
-    TDSMemoryStream withBytes, withoutBytes;
-    with.RTGList().SaveToStream(withBytes);
-    without.RTGList().SaveToStream(withoutBytes);
-    EXPECT_EQ(withBytes.Bytes(), withoutBytes.Bytes());
   }
 }
 

@@ -52,8 +52,12 @@ struct TGroupRead {
 // The panel side of the pattern: retrieval into DA and the file-image write.
 class TRecordAccess {
  public:
-  // DefaultRecordFound receives the found-in-defaults output of every retrieval.
-  TRecordAccess(THalvion_Panel& Panel, bool& DefaultRecordFound) : FPanel(Panel), FDefaultRecordFound(DefaultRecordFound) {}
+  // DefaultRecordFound receives the found-in-defaults output of every retrieval. Bytes is the
+  // panel's room for a group being composed (Compose, Rewrite): a list write composes
+  // thousands of groups, and an array of its own for each would cost an allocation and a
+  // free per group written.
+  TRecordAccess(THalvion_Panel& Panel, bool& DefaultRecordFound, TDynArray& Bytes)
+      : FPanel(Panel), FDefaultRecordFound(DefaultRecordFound), FBytes(Bytes) {}
 
   bool Retrieve(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t Length, bool IsDefault,
                 TDynArray& DA) const {
@@ -84,10 +88,38 @@ class TRecordAccess {
   void Store(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA) const {
     if (TDataStreamManager* dsm = FPanel.DSMan()) dsm->SetRecord(RecordType, RecordNo, GroupID, DA, TDataType::dtFile);
   }
+  // Store of fresh bytes that Fill(TDynArray&) composes (from empty) in the panel's room.
+  // Fill only composes bytes: it neither reads nor writes the store.
+  template <class F>
+  void Compose(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, F&& Fill) const {
+    FBytes.clear();
+    Fill(FBytes);
+    Store(RecordType, RecordNo, GroupID, FBytes);
+  }
+  // A group holding other fields too: the read Retrieve makes (its bytes taken in place when
+  // the store holds the group at the table's length), at least Length bytes of it (zeros
+  // added), changed by Edit(TDynArray&) in the panel's room and stored; false, nothing
+  // written, when the read gives nothing. Edit only changes bytes.
+  template <class F>
+  bool Rewrite(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t Length, F&& Edit) const {
+    // The read and the write find the record once.
+    const TDataStreamManager::TRecordHold hold(FPanel.DSMan(), RecordType, RecordNo);
+    std::span<const uint8_t> read;
+    if (!RetrieveRecordGroupView(FPanel.DSMan(), RecordType, RecordNo, GroupID, Length, read, FBytes,
+                                 FDefaultRecordFound, false))
+      return false;
+    // A read the store could not give in place filled the room itself.
+    if (read.data() != FBytes.data()) FBytes.assign(read.begin(), read.end());
+    if (FBytes.size() < Length) FBytes.resize(Length, 0);
+    Edit(FBytes);
+    Store(RecordType, RecordNo, GroupID, FBytes);
+    return true;
+  }
 
  private:
   THalvion_Panel& FPanel;
   bool& FDefaultRecordFound;
+  TDynArray& FBytes;
 };
 
 // One field of a record table: where its bytes are and how they become the property.
@@ -177,16 +209,18 @@ void SetGroupFields(const TRecordAccess& Access, const foundation::THalvionObjec
   if (!item) return;
   for (size_t i = 0; i < Count; ++i) Fields[i]->Set(*item, Values[i]);
   const TRecordField<Item, Value>& group = *Fields[0];
-  TDynArray da;
+  auto encode = [&](TDynArray& DA) {
+    for (size_t i = 0; i < Count; ++i) Fields[i]->Encode(Values[i], DA);
+  };
+  // The other fields of a shared group keep their bytes; without them nothing is written.
   if (group.Shared) {
-    // The other fields of the group keep their bytes; without them nothing is written.
-    if (!Access.Retrieve(group.RecordType, RecordNo, group.GroupID, group.Length, false, da)) return;
-    if (da.size() < group.Length) da.resize(group.Length, 0);
-  } else {
-    da.assign(group.Length, 0);
+    Access.Rewrite(group.RecordType, RecordNo, group.GroupID, group.Length, encode);
+    return;
   }
-  for (size_t i = 0; i < Count; ++i) Fields[i]->Encode(Values[i], da);
-  Access.Store(group.RecordType, RecordNo, group.GroupID, da);
+  Access.Compose(group.RecordType, RecordNo, group.GroupID, [&](TDynArray& DA) {
+    DA.assign(group.Length, 0);
+    encode(DA);
+  });
 }
 
 template <class Item, class Value, size_t N>

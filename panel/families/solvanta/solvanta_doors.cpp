@@ -439,9 +439,9 @@ void TSolvanta::SetDoorLabel(uint32_t DoorNo, const std::string& Value) {
   const std::u16string label = netmsg::Utf8ToWide(Value);
   if (door->DoorLabel() == label) return;
   door->SetDoorLabel(label);
-  TDynArray da;
-  TDataStreamManager::StringToDynArray(CutShortText(LabelBytes(label)), da, kDoorLabelLength);
-  RecordAccess().Store(kDoorRecordType, DoorNo, kDoorLabelGroup, da);
+  RecordAccess().Compose(kDoorRecordType, DoorNo, kDoorLabelGroup, [&](TDynArray& DA) {
+    TDataStreamManager::StringToDynArray(CutShortText(LabelBytes(label)), DA, kDoorLabelLength);
+  });
 }
 
 void TSolvanta::LoadDoorLocation(uint32_t Index, bool IsDefault, SolvantaDoor* Target) {
@@ -610,6 +610,8 @@ void TSolvanta::SetDoor(TPanelDoor* tmpDoor, bool IsDefault) {
   if (!source) return;
   const uint32_t doorNo = source->DoorNo();
   if (!RecordItem<SolvantaDoor>(FDoorList.get(), doorNo)) return;
+  // The door's fields are groups of its one record: it is found once for all of them.
+  const TDataStreamManager::TRecordHold hold(DSMan(), kDoorRecordType, doorNo);
   if (IsDefault || !source->Used()) GetDoorDefault(doorNo, source);
   // The values first: the source may be the panel's own door, which each writer changes.
   SolvantaDoor values;

@@ -155,7 +155,7 @@ class TSolvanta : public TCustomSolvanta {
   TSolvanta_HolidayGroupList* Solvanta_HolidayGroupList() const { return FSolvanta_HolidayGroupList.get(); }
   TDataType DSMDataType() const { return FDSMDataType; }
   // The record-access pattern over this panel (its retrieval and its record store).
-  TRecordAccess RecordAccess() { return TRecordAccess(*this, FDefaultRecordFound); }
+  TRecordAccess RecordAccess() { return TRecordAccess(*this, FDefaultRecordFound, FRecordBytes); }
 
   // ---- Operations of the bases with a body here.
   void FillThePanel() override;
@@ -1553,6 +1553,8 @@ class TSolvanta : public TCustomSolvanta {
   void SetModuleRecordText(const std::string& ModuleSerialNo, uint32_t GroupID, const std::string& Value);
 
   bool FDefaultRecordFound = false;
+  // The record access's room for the group it composes (TRecordAccess::Compose, Rewrite).
+  TDynArray FRecordBytes;
   std::unique_ptr<TSolvanta_SpecialReportCodesList> FModuleTroubleReportCodesList;
   std::unique_ptr<TSolvanta_SpecialReportCodesList> FModuleTroubleRestoreReportCodesList;
   std::unique_ptr<TSolvanta_SpecialReportCodesList> FIPTroubleReportCodesList;

@@ -139,20 +139,17 @@ void SetIntervalPart(TSolvanta& Panel, uint32_t ScheduleID, uint32_t Interval, T
   } else {
     SetHolidaysOf(*item, Interval, V);
   }
-  TDynArray da;
-  const TRecordAccess access = Panel.RecordAccess();
-  if (!access.Retrieve(kScheduleRecordType, recordNo, Interval, kIntervalLength, false, da)) return;
-  if (da.size() < kIntervalLength) da.resize(kIntervalLength, 0);
-  if constexpr (std::is_same_v<Value, TDaysSchedules>) {
-    da[4] = Panel.EncodeScheduleDays(V);
-  } else if constexpr (std::is_same_v<Value, platform::DateTime>) {
-    const size_t offset = Part == TIntervalPart::Start ? 0 : 2;
-    da[offset] = GetHourOfTime(V);
-    da[offset + 1] = GetMinuteOfTime(V);
-  } else {
-    da[5] = static_cast<uint8_t>(V);
-  }
-  access.Store(kScheduleRecordType, recordNo, Interval, da);
+  Panel.RecordAccess().Rewrite(kScheduleRecordType, recordNo, Interval, kIntervalLength, [&](TDynArray& DA) {
+    if constexpr (std::is_same_v<Value, TDaysSchedules>) {
+      DA[4] = Panel.EncodeScheduleDays(V);
+    } else if constexpr (std::is_same_v<Value, platform::DateTime>) {
+      const size_t offset = Part == TIntervalPart::Start ? 0 : 2;
+      DA[offset] = GetHourOfTime(V);
+      DA[offset + 1] = GetMinuteOfTime(V);
+    } else {
+      DA[5] = static_cast<uint8_t>(V);
+    }
+  });
 }
 
 // Bit Bit of the flags group of the schedule: the item's flag through Set, then the bit.
@@ -165,13 +162,9 @@ void SetScheduleFlag(TSolvanta& Panel, uint32_t ScheduleID, unsigned Bit, bool V
     item->SetUsed(Value);
   else
     item->SetActive(Value);
-  TDynArray da;
-  const TRecordAccess access = Panel.RecordAccess();
-  if (!access.Retrieve(kScheduleRecordType, recordNo, kScheduleFlagsGroup, kScheduleFlagsLength, false, da)) return;
-  if (da.empty()) da.resize(kScheduleFlagsLength, 0);
   const auto mask = static_cast<uint8_t>(1u << Bit);
-  da[0] = static_cast<uint8_t>(Value ? da[0] | mask : da[0] & ~mask);
-  access.Store(kScheduleRecordType, recordNo, kScheduleFlagsGroup, da);
+  Panel.RecordAccess().Rewrite(kScheduleRecordType, recordNo, kScheduleFlagsGroup, kScheduleFlagsLength,
+                               [&](TDynArray& DA) { DA[0] = static_cast<uint8_t>(Value ? DA[0] | mask : DA[0] & ~mask); });
 }
 
 // Bit Bit of the flags group of record RecordNo, false when it cannot be read.
@@ -237,9 +230,9 @@ void TSolvanta::SetAccessSchedulesLabel(uint32_t ScheduleNo, const std::string& 
   const std::u16string label = netmsg::Utf8ToWide(Value);
   if (item->ScheduleLabel() == label) return;
   item->SetScheduleLabel(label);
-  TDynArray da;
-  TDataStreamManager::StringToDynArray(LabelBytes(label), da, kScheduleLabelLength);
-  RecordAccess().Store(kScheduleRecordType, ScheduleNo - 1, kScheduleLabelGroup, da);
+  RecordAccess().Compose(kScheduleRecordType, ScheduleNo - 1, kScheduleLabelGroup, [&](TDynArray& DA) {
+    TDataStreamManager::StringToDynArray(LabelBytes(label), DA, kScheduleLabelLength);
+  });
 }
 
 // ---- Interval parts ----------------------------------------------------------------------------------
@@ -351,6 +344,7 @@ void TSolvanta::SetScheduleList(TSolvantaScheduleList* Value) {
     if (!given || !IsStoredScheduleID(given->ScheduleID()) || !given->Changed()) continue;
     const uint32_t id = given->ScheduleID();
     const bool used = given->Used();
+    const TDataStreamManager::TRecordHold hold(DSMan(), kScheduleRecordType, id - 1);
     SetScheduleUsed(id, used);
     if (used)
       WriteScheduleFields(*this, id, *given, true);
@@ -363,6 +357,9 @@ void TSolvanta::SetSchedule(TPanelSchedule* tmpSchedule, bool IsDefault) {
   auto* schedule = dynamic_cast<TSolvanta_PanelSchedule*>(tmpSchedule);
   if (!schedule) return;
   const uint32_t id = schedule->ScheduleID();
+  // The schedule's fields are groups of its one record (schedule n in record n - 1): it is
+  // found once for all of them.
+  const TDataStreamManager::TRecordHold hold(DSMan(), kScheduleRecordType, id - 1);
   if (IsDefault) {
     WriteScheduleFields(*this, id, *schedule, false);
     return;

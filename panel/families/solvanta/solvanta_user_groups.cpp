@@ -236,23 +236,19 @@ void TSolvanta::SetUserGroupAccessOptions(uint32_t RecordNo, const TAccessContro
     return;
   }
   // The master group keeps the other bits as read; a disabled card arming is stored as 3.
-  TDynArray da;
-  if (!RecordAccess().Retrieve(kUserGroupRecordType, RecordNo, kUGAccessGroup, kUGWordLength, false, da)) return;
   const TArmType armType = own.ArmType();
   const unsigned bits = armType == TArmType::atArmWithCardDisabled ? 3u : static_cast<unsigned>(armType);
-  da[0] = static_cast<uint8_t>((da[0] & ~kUGArmTypeBits) | (bits << kUGArmTypeShift & kUGArmTypeBits));
-  RecordAccess().Store(kUserGroupRecordType, RecordNo, kUGAccessGroup, da);
+  RecordAccess().Rewrite(kUserGroupRecordType, RecordNo, kUGAccessGroup, kUGWordLength, [&](TDynArray& DA) {
+    DA[0] = static_cast<uint8_t>((DA[0] & ~kUGArmTypeBits) | (bits << kUGArmTypeShift & kUGArmTypeBits));
+  });
 }
 
 // Byte Offset of group 1; the item keeps its value.
 #define HRVS_SOLVANTA_UG_ACCESS_BYTE(Name, Offset)                                                        \
   void TSolvanta::SetUserGroup##Name(uint32_t RecordNo, uint8_t Value) {                                  \
     if (RecordNo == 0 || !GroupItem(FAlarmPermissionList.get(), RecordNo)) return;                       \
-    TDynArray da;                                                                                         \
-    if (!RecordAccess().Retrieve(kUserGroupRecordType, RecordNo, kUGAccessGroup, kUGWordLength, false, da)) \
-      return;                                                                                             \
-    TByteCodec<Offset>::Encode(Value, da);                                                                \
-    RecordAccess().Store(kUserGroupRecordType, RecordNo, kUGAccessGroup, da);                             \
+    RecordAccess().Rewrite(kUserGroupRecordType, RecordNo, kUGAccessGroup, kUGWordLength,                \
+                           [&](TDynArray& DA) { TByteCodec<Offset>::Encode(Value, DA); });                \
   }
 
 HRVS_SOLVANTA_UG_ACCESS_BYTE(AccessOptions2, 1)
@@ -315,9 +311,9 @@ void TSolvanta::SetUserGroupLabel(uint32_t UserGroupNo, const std::string& Value
     return;
   if (UG* item = GroupItem(FAlarmPermissionList.get(), UserGroupNo))
     if (item->AlarmPermissionLabel() != Value) item->SetAlarmPermissionLabel(Value);
-  TDynArray da;
-  TDataStreamManager::StringToDynArray(Value, da, static_cast<int32_t>(kUGLabelLength));
-  RecordAccess().Store(kUserGroupRecordType, UserGroupNo, kUGLabelGroup, da);
+  RecordAccess().Compose(kUserGroupRecordType, UserGroupNo, kUGLabelGroup, [&](TDynArray& DA) {
+    TDataStreamManager::StringToDynArray(Value, DA, static_cast<int32_t>(kUGLabelLength));
+  });
 }
 
 // The fill alls: user groups First to the last in list order, each at its number.
@@ -398,6 +394,8 @@ void TSolvanta::GetUserGroupDefault(uint32_t UserGroupNo, TPanelAlarmPermission*
 void TSolvanta::SetAlarmPermission(TPanelAlarmPermission* Value) {
   if (!Value) return;
   const uint32_t n = Value->AlarmPermissionID();
+  // The user group's fields are groups of its one record: it is found once for all of them.
+  const TDataStreamManager::TRecordHold hold(DSMan(), kUserGroupRecordType, n);
   if (!Value->Used() && n >= kFirstFreeUserGroup) GetUserGroupDefault(n, Value);
   SetUserGroupLabel(n, Value->AlarmPermissionLabel());
   auto* source = dynamic_cast<UG*>(Value);
@@ -481,7 +479,7 @@ uint8_t TSolvanta::LoadUserAlarmPermission(uint32_t RecordNo, bool IsDefault, TP
 
 void TSolvanta::StoreUserAlarmPermission(uint32_t RecordNo, uint8_t Value) {
   if (RecordNo == 0) return;
-  RecordAccess().Store(kUGUserRecordType, RecordNo, kUGUserGroupLinkGroup, TDynArray{Value});
+  RecordAccess().Compose(kUGUserRecordType, RecordNo, kUGUserGroupLinkGroup, [&](TDynArray& DA) { DA.assign(1, Value); });
 }
 
 void TSolvanta::RelinkUserGroups() {

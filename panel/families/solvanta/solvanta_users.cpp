@@ -159,9 +159,10 @@ void TSolvanta::SetUserCode(int32_t Index, const std::string& Code) {
   };
   auto pair = [&](size_t i) { return static_cast<uint8_t>(value(i) << 4 | value(i + 1)); };
   // A four-digit panel repeats the first two digits in the last byte.
-  const TDynArray da{pair(0), pair(2), UserCodeLength() == ucl4Digits ? pair(0) : pair(4)};
-  RecordAccess().Store(kUsersRecordType, static_cast<uint32_t>(Index), kUCodeGroup, da);
-  TakeCode(*user, UserCodeLength(), CodeText(da, true));
+  const uint8_t code[kUCodeLength] = {pair(0), pair(2), UserCodeLength() == ucl4Digits ? pair(0) : pair(4)};
+  RecordAccess().Compose(kUsersRecordType, static_cast<uint32_t>(Index), kUCodeGroup,
+                         [&](TDynArray& DA) { DA.assign(std::begin(code), std::end(code)); });
+  TakeCode(*user, UserCodeLength(), CodeText(code, true));
 }
 
 void TSolvanta::LoadUserCode(uint32_t Index, bool IsDefault, TPanelUser* Target) {
@@ -180,10 +181,13 @@ namespace {
 // The bits of Mask of a one-byte group into Record from Values, the other bits as read: one
 // read and one write for all of them.
 void PutBits(const TRecordAccess& Access, uint32_t Record, uint32_t Group, uint8_t Mask, uint8_t Values) {
-  TDynArray da;
-  if (!Access.Retrieve(kUsersRecordType, Record, Group, 1, false, da)) return;
-  da[0] = static_cast<uint8_t>((da[0] & ~Mask) | (Values & Mask));
-  Access.Store(kUsersRecordType, Record, Group, da);
+  Access.Rewrite(kUsersRecordType, Record, Group, 1,
+                 [&](TDynArray& DA) { DA[0] = static_cast<uint8_t>((DA[0] & ~Mask) | (Values & Mask)); });
+}
+
+// A one-byte group holding Value alone.
+void PutByte(const TRecordAccess& Access, uint32_t Record, uint32_t Group, uint8_t Value) {
+  Access.Compose(kUsersRecordType, Record, Group, [&](TDynArray& DA) { DA.assign(1, Value); });
 }
 
 // Bit Bit of a one-byte group into Record, the other bits as read.
@@ -256,7 +260,7 @@ void TSolvanta::SetUserAccessRights(uint32_t UserNo, uint32_t Value) {
   auto* user = RecordItem<RU>(FUserList.get(), UserNo);
   if (!user) return;
   user->SetAccessRights_RecordIndx(Value);
-  RecordAccess().Store(kUsersRecordType, UserNo, kUAccessRightsGroup, TDynArray{static_cast<uint8_t>(Value)});
+  PutByte(RecordAccess(), UserNo, kUAccessRightsGroup, static_cast<uint8_t>(Value));
 }
 
 void TSolvanta::LoadUserExtendedDelay(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
@@ -307,7 +311,7 @@ void TSolvanta::SetUserPCRightsProfile(uint32_t UserNo, uint32_t Value) {
   auto* user = RecordItem<RU>(FUserList.get(), UserNo);
   if (!user) return;
   user->SetPCRightsProfileNo(Value);
-  RecordAccess().Store(kUsersRecordType, UserNo, kUPCRightsGroup, TDynArray{static_cast<uint8_t>(Value)});
+  PutByte(RecordAccess(), UserNo, kUPCRightsGroup, static_cast<uint8_t>(Value));
 }
 
 // ---- Remote-control patterns --------------------------------------------------------------------
@@ -350,11 +354,10 @@ void StorePatterns(const TRecordAccess& Access, const TUserlist* Users, uint32_t
         if (Pattern2) U.SetUserPatternRemoteNo2(*Pattern2);
       }))
     return;
-  TDynArray da;
-  if (!Access.Retrieve(kUsersRecordType, RecordNo, kUPatternGroup, 2, false, da)) return;
-  if (Pattern1) da[0] = static_cast<uint8_t>(*Pattern1);
-  if (Pattern2) da[1] = static_cast<uint8_t>(*Pattern2);
-  Access.Store(kUsersRecordType, RecordNo, kUPatternGroup, da);
+  Access.Rewrite(kUsersRecordType, RecordNo, kUPatternGroup, 2, [&](TDynArray& DA) {
+    if (Pattern1) DA[0] = static_cast<uint8_t>(*Pattern1);
+    if (Pattern2) DA[1] = static_cast<uint8_t>(*Pattern2);
+  });
 }
 
 }  // namespace
@@ -398,7 +401,7 @@ void TSolvanta::SetUserCardSelection(uint32_t RecordNo, const TUserCardSelection
   uint8_t b = 0;
   for (unsigned bit = 0; bit < 8; ++bit)
     if (flags[bit]) b = static_cast<uint8_t>(b | 1u << bit);
-  RecordAccess().Store(kUsersRecordType, RecordNo, kUSelectionGroup, TDynArray{b});
+  PutByte(RecordAccess(), RecordNo, kUSelectionGroup, b);
 }
 
 namespace {
@@ -472,19 +475,18 @@ template <class RemoteForm>
 void StoreSlot(const TRecordAccess& Access, uint32_t Record, uint32_t Group, const TSlotView& View,
                RemoteForm&& PutRemote) {
   if (!View.Used && View.Remote) return;
-  TDynArray da;
-  if (!Access.Retrieve(kUsersRecordType, Record, Group, kUCardLength, false, da)) return;
-  if (!View.Used) {
-    std::fill(da.begin(), da.end(), uint8_t{0});
-  } else if (!View.Remote) {
-    const uint32_t site = SlotNumber(View.Slot->CardSiteCode());
-    const uint32_t serial = SlotNumber(View.Slot->CardRemoteSerial());
-    if (site <= kUMaxSiteCode) da[1] = static_cast<uint8_t>(site);
-    if (serial <= kUMaxSerial) PutWord(da, 2, serial);
-  } else {
-    PutRemote(da);
-  }
-  Access.Store(kUsersRecordType, Record, Group, da);
+  Access.Rewrite(kUsersRecordType, Record, Group, kUCardLength, [&](TDynArray& DA) {
+    if (!View.Used) {
+      std::fill(DA.begin(), DA.end(), uint8_t{0});
+    } else if (!View.Remote) {
+      const uint32_t site = SlotNumber(View.Slot->CardSiteCode());
+      const uint32_t serial = SlotNumber(View.Slot->CardRemoteSerial());
+      if (site <= kUMaxSiteCode) DA[1] = static_cast<uint8_t>(site);
+      if (serial <= kUMaxSerial) PutWord(DA, 2, serial);
+    } else {
+      PutRemote(DA);
+    }
+  });
 }
 
 }  // namespace
@@ -536,9 +538,9 @@ void TSolvanta::SetUserLabel(int32_t UserNo, const std::string& Value) {
   if (!user) return;
   const std::u16string label = netmsg::Utf8ToWide(Value);
   if (user->UserLabel() != label) user->SetUserLabel(label);
-  TDynArray da;
-  TDataStreamManager::StringToDynArray(LabelBytes(label), da, static_cast<int32_t>(kULabelLength));
-  RecordAccess().Store(kUsersRecordType, static_cast<uint32_t>(UserNo), kULabelGroup, da);
+  RecordAccess().Compose(kUsersRecordType, static_cast<uint32_t>(UserNo), kULabelGroup, [&](TDynArray& DA) {
+    TDataStreamManager::StringToDynArray(LabelBytes(label), DA, static_cast<int32_t>(kULabelLength));
+  });
 }
 
 // The login pair: up to the first zero byte; the system master's always from its current
@@ -560,9 +562,9 @@ void TSolvanta::SetUserLabel(int32_t UserNo, const std::string& Value) {
     if (!user) return;                                                                                      \
     const std::u16string text = netmsg::Utf8ToWide(Value);                                                  \
     if (user->User##Name() != text) user->SetUser##Name(text);                                              \
-    TDynArray da;                                                                                           \
-    TDataStreamManager::NullTerminatedStringToDynArray(LabelBytes(text), da, static_cast<int32_t>(kULoginLength)); \
-    RecordAccess().Store(kUsersRecordType, RecordNo, Group, da);                                             \
+    RecordAccess().Compose(kUsersRecordType, RecordNo, Group, [&](TDynArray& DA) {                           \
+      TDataStreamManager::NullTerminatedStringToDynArray(LabelBytes(text), DA, static_cast<int32_t>(kULoginLength)); \
+    });                                                                                                     \
   }
 
 HRVS_SOLVANTA_USER_LOGIN(LoginName, kULoginGroup)
@@ -585,9 +587,9 @@ HRVS_SOLVANTA_USER_LOGIN(LoginPassword, kUPasswordGroup)
     if (!user) return;                                                                                      \
     const std::u16string text = netmsg::Utf8ToWide(Value);                                                  \
     if (user->Name() != text) user->Set##Name(text);                                                        \
-    TDynArray da;                                                                                           \
-    TDataStreamManager::StringToDynArray(LabelBytes(text), da, static_cast<int32_t>(kUNameLength));          \
-    RecordAccess().Store(kUsersRecordType, RecordNo, Group, da);                                             \
+    RecordAccess().Compose(kUsersRecordType, RecordNo, Group, [&](TDynArray& DA) {                           \
+      TDataStreamManager::StringToDynArray(LabelBytes(text), DA, static_cast<int32_t>(kUNameLength));        \
+    });                                                                                                     \
   }
 
 HRVS_SOLVANTA_USER_NAME(FirstName, kUFirstNameGroup)
@@ -769,8 +771,8 @@ struct TUserValues {
       Selection.Assign(U.UserCardCodeSelection());
       CardA.Assign(U.UserCardRemoteA());
       CardB.Assign(U.UserCardRemoteB());
-      Options.SetExtendedDelay(U.ExtendedDelay());
-      Options.SetUserPCAccess(U.UserPCAccess());
+      ExtendedDelay = U.ExtendedDelay();
+      PCAccess = U.UserPCAccess();
     });
     if (const auto* regular = AsRegular(&User)) PCRightsProfileNo = regular->PCRightsProfileNo();
   }
@@ -782,8 +784,8 @@ struct TUserValues {
   uint32_t AlarmPermissionNo = 0, Pattern1 = 0, Pattern2 = 0, AccessRights = 0, PCRightsProfileNo = 0;
   TUserCardSelection Selection;
   TSolvanta_CardRemote CardA, CardB;
-  // The extended delay and PC access, for the option writer.
-  RU Options;
+  // For the option writer.
+  bool ExtendedDelay = false, PCAccess = false;
 };
 
 // The user's group: into the list item, then its record.
@@ -834,6 +836,9 @@ void TSolvanta::SetUser(TPanelUser* tmpUser, bool IsDefault) {
 
 void TSolvanta::SetUserList(TUserlist* Value) {
   if (!Value) return;
+  // A regular user's extended delay and PC access reach the option writer in a user of their
+  // own: one for the whole list, a user item being costly to make.
+  RU options;
   for (int i = 0; i < Value->Count(); ++i) {
     TPanelUser* source = Value->GetItem(i);
     if (!source || !source->Changed()) continue;
@@ -852,7 +857,9 @@ void TSolvanta::SetUserList(TUserlist* Value) {
     SetUserLabel(static_cast<int32_t>(v.No), v.Label);
     SetUserCode(static_cast<int32_t>(v.No), v.Code);
     if (regular) SetUserAccessRights(v.No, v.AccessRights);
-    SetUserExtendedDelay(v.No, master ? static_cast<TPanelUser*>(source) : &v.Options);
+    options.SetExtendedDelay(v.ExtendedDelay);
+    options.SetUserPCAccess(v.PCAccess);
+    SetUserExtendedDelay(v.No, master ? static_cast<TPanelUser*>(source) : &options);
     if (regular) {
       SetUserPCRightsProfile(v.No, v.PCRightsProfileNo);
       SetUserActive(v.No, v.Active);

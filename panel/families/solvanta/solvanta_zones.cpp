@@ -375,9 +375,9 @@ void TSolvanta::SetZoneLabel(int32_t ZoneNo, const std::string& Value) {
   const std::u16string label = netmsg::Utf8ToWide(Value);
   if (zone->ZoneLabel() == label) return;
   zone->SetZoneLabel(label);
-  TDynArray da;
-  TDataStreamManager::StringToDynArray(LabelBytes(label), da, kZoneLabelLength);
-  RecordAccess().Store(kZoneRecordType, static_cast<uint32_t>(ZoneNo), kZoneLabelGroup, da);
+  RecordAccess().Compose(kZoneRecordType, static_cast<uint32_t>(ZoneNo), kZoneLabelGroup, [&](TDynArray& DA) {
+    TDataStreamManager::StringToDynArray(LabelBytes(label), DA, kZoneLabelLength);
+  });
 }
 
 // ---- Report codes -------------------------------------------------------------------------------
@@ -428,6 +428,8 @@ void TSolvanta::SetZone(TPanelZone* tmpZone, bool IsDefaul) {
   Z* zone = RecordItem<Z>(FZoneList.get(), recordNo);
   if (!zone) return;
   if (!IsDefaul && !source->Changed()) return;
+  // The zone's fields are groups of its one record: it is found once for all of them.
+  const TDataStreamManager::TRecordHold hold(DSMan(), kZoneRecordType, recordNo);
   if (IsDefaul) {
     SetZoneUsed(recordNo, false);
     SetZoneActive(recordNo, false);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace panel::record_access_test {
 
 using namespace panel::solvanta_testing;
@@ -109,6 +111,90 @@ TEST_F(RecordAccessTest, SetOneWritesOnlyInsideTheListAndKeepsASharedGroupsOther
   EXPECT_EQ(Stored(*panel, 34, 2, 0, 2), (TDynArray{0x02, 0x7F}));
   SetOne(panel->RecordAccess(), &macros, kUID, 2, uint32_t{0x0405});
   EXPECT_EQ(Stored(*panel, 34, 2, 0, 2), (TDynArray{0x05, 0x04}));
+}
+
+// A shared group's rewrite in the record access's own room (its bytes taken in place) leaves
+// the store as the read into an array of its own and the write of that array did: the bytes
+// of every image, the groups made, the Different marks of group, record and record type and
+// the manager's Changed, whether or not the record is held already.
+TEST(RecordAccessRewrite, LeavesTheStoreAsTheReadAndWriteOfAnArray) {
+  struct Case {
+    const char* what;
+    uint32_t record;
+    TDynArray file, device;  // group 0 before; both empty: none
+  };
+  const Case cases[] = {
+      {"the group at the table's length", 1, {1, 0x01}, {1, 0x01}},
+      {"an image shorter than the table's", 2, {9}, {2, 0x01}},
+      {"an image longer than the table's", 3, {1, 2, 3, 4}, {3, 0x01}},
+      {"the edit making the images agree", 1, {1, 0x33}, {1, 0x5A}},
+      {"the group missing from its record", 2, {}, {}},
+      {"the record absent", 9, {}, {}},
+  };
+  auto edit = [](TDynArray& DA) { DA[1] = 0x5A; };
+  for (const Case& c : cases) {
+    for (bool held : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (held ? ", record held" : ""));
+      TempFolder oldFolder, newFolder;
+      TRecordTypeGroupList defaults;
+      for (uint32_t record = 1; record <= 3; ++record)
+        PutDefault(defaults, 34, record, 0, {static_cast<uint8_t>(0x10 + record), 0});
+      TPanelPtr<TSolvanta> panels[] = {MakePanel(oldFolder, defaults), MakePanel(newFolder, defaults)};
+      for (TPanelPtr<TSolvanta>& panel : panels) {
+        ASSERT_TRUE(panel);
+        TDataStreamManager& dsm = *panel->DSMan();
+        for (uint32_t record = 1; record <= 3; ++record)
+          dsm.SetRecord(34, record, record == 2 && c.file.empty() ? 1 : 0, {static_cast<uint8_t>(record), 0x01},
+                        TDataType::dtFileAndDevice);
+        if (!c.file.empty()) {
+          dsm.SetRecord(34, c.record, 0, c.device, TDataType::dtDeviceOnly);
+          dsm.SetRecord(34, c.record, 0, c.file, TDataType::dtFile);
+        }
+        dsm.Changed = false;
+      }
+      bool answers[2] = {};
+      {
+        TSolvanta& panel = *panels[0];
+        std::optional<TDataStreamManager::TRecordHold> hold;
+        if (held) hold.emplace(panel.DSMan(), 34, c.record);
+        const TRecordAccess access = panel.RecordAccess();
+        TDynArray da;
+        answers[0] = access.Retrieve(34, c.record, 0, 2, false, da);
+        if (answers[0]) {
+          if (da.size() < 2) da.resize(2, 0);
+          edit(da);
+          access.Store(34, c.record, 0, da);
+        }
+      }
+      {
+        TSolvanta& panel = *panels[1];
+        std::optional<TDataStreamManager::TRecordHold> hold;
+        if (held) hold.emplace(panel.DSMan(), 34, c.record);
+        answers[1] = panel.RecordAccess().Rewrite(34, c.record, 0, 2, edit);
+      }
+      EXPECT_EQ(answers[1], answers[0]);
+      TDSMemoryStream bytes[2];
+      for (int i = 0; i < 2; ++i) panels[i]->DSMan()->RTGList().SaveToStream(bytes[i]);
+      EXPECT_EQ(bytes[1].Bytes(), bytes[0].Bytes());
+      for (TDataType image : {TDataType::dtFile, TDataType::dtDevice})
+        EXPECT_EQ(Stored(*panels[1], 34, c.record, 0, 2, image), Stored(*panels[0], 34, c.record, 0, 2, image));
+      EXPECT_EQ(GroupDifferent(*panels[1], 34, c.record, 0), GroupDifferent(*panels[0], 34, c.record, 0));
+      TDataStreamList* records[2] = {panels[0]->DSMan()->FindRecordDSL(34, c.record),
+                                     panels[1]->DSMan()->FindRecordDSL(34, c.record)};
+      ASSERT_EQ(records[1] != nullptr, records[0] != nullptr);
+      if (records[0]) {
+        EXPECT_EQ(records[1]->Different, records[0]->Different);
+      }
+      auto typeDifferent = [](TSolvanta& Panel) {
+        TRecordTypeGroupList& types = Panel.DSMan()->RTGList();
+        for (int t = 0; t < types.Count(); ++t)
+          if (types.Items(t)->RecordType == 34) return types.Items(t)->Different;
+        return false;
+      };
+      EXPECT_EQ(typeDifferent(*panels[1]), typeDifferent(*panels[0]));
+      EXPECT_EQ(panels[1]->DSMan()->Changed, panels[0]->DSMan()->Changed);
+    }
+  }
 }
 
 // The low byte of the UID group alone, sharing the group with the high byte.
