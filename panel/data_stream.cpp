@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 namespace panel {
 
@@ -319,6 +320,61 @@ void TDataStreamList::Insert(int Index, std::unique_ptr<TDataStream> Item) {
 void TDataStreamList::Reserve(int Count) {
   TDSObjectList<TDataStream>::Reserve(Count);
   if (FGroupIDsKept && Count > 0) FGroupIDs.reserve(static_cast<size_t>(Count));
+}
+
+void TDataStreamList::AddRangeGroups(std::span<const TRangeGroupValues> Groups, TDataStream** Made) {
+  using GroupPool = dspool::TBlockPool<sizeof(TDataStream)>;
+  using RangePool = dspool::TBlockPool<sizeof(TAddressRange)>;
+  if (Groups.empty()) return;
+  // Room for them all (a record given its groups a few at a time still grows by doubling).
+  const size_t need = FItems.size() + Groups.size();
+  if (need > FItems.capacity() || (FGroupIDsKept && need > FGroupIDs.capacity()))
+    Reserve(static_cast<int>(std::max(need, 2 * FItems.size())));
+  constexpr size_t kRun = 32;
+  void* groupBlocks[kRun];
+  void* rangeBlocks[kRun];
+  for (size_t from = 0; from < Groups.size(); from += kRun) {
+    const size_t run = std::min(kRun, Groups.size() - from);
+    GroupPool::AllocateMany(groupBlocks, run);
+    try {
+      RangePool::AllocateMany(rangeBlocks, run);
+    } catch (...) {
+      for (size_t i = 0; i < run; ++i) GroupPool::Release(groupBlocks[i]);
+      throw;
+    }
+    size_t made = 0;
+    try {
+      for (; made < run; ++made) {
+        const TRangeGroupValues& values = Groups[from + made];
+        // The blocks are those the classes' own operator new would give: the objects are
+        // freed like any other.
+        std::unique_ptr<TDataStream> owned(::new (groupBlocks[made]) TDataStream);
+        TDataStream* group = owned.get();
+        // Room for its range and the EEPROM item a difference gives it.
+        group->FItems.reserve(2);
+        // The record's room was made above: nothing fails from here on.
+        FItems.push_back(std::move(owned));
+        group->GroupID.FValue = values.GroupID;
+        group->GroupID.FRecord = this;
+        if (FGroupIDsKept) FGroupIDs.push_back(values.GroupID);
+        Made[from + made] = group;
+        auto* range = ::new (rangeBlocks[made]) TAddressRange;
+        group->FItems.emplace_back(range);
+        group->FAddressRangeFound = range;
+        range->RangeStart = values.RangeStart;
+        range->RangeEnd = values.RangeEnd;
+        range->BitsUsed = values.BitsUsed;
+        range->LoBlockCounterId = values.LoBlockCounterId;
+        range->HiBlockCounterId = values.HiBlockCounterId;
+      }
+    } catch (...) {
+      // Only a group's item array can fail, and its group is freed with it: its range's block
+      // and the blocks after it are not objects yet.
+      for (size_t i = made; i < run; ++i) RangePool::Release(rangeBlocks[i]);
+      for (size_t i = made + 1; i < run; ++i) GroupPool::Release(groupBlocks[i]);
+      throw;
+    }
+  }
 }
 
 std::unique_ptr<TDataStream> TDataStreamList::Extract(TDataStream* Item) {

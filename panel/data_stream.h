@@ -14,6 +14,7 @@
 #include "platform/guid.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -82,6 +83,17 @@ class TDSObjectList : public netmsg::TPersistent {
 };
 
 class TDataStreamList;
+
+// A new group's id and the values of the address range it holds (TDataStreamList::
+// AddRangeGroups); the range's MsgID and LabelType are those of a new range.
+struct TRangeGroupValues {
+  int32_t GroupID = -1;
+  uint32_t RangeStart = 0;
+  uint32_t RangeEnd = 0;
+  uint8_t BitsUsed = 0;
+  uint32_t LoBlockCounterId = 0;
+  uint32_t HiBlockCounterId = 0;
+};
 
 // A group's id: reads as the number it holds and is written like one. A write to the id of a
 // group held by a record tells the record, which keeps its groups' ids side by side to find
@@ -227,6 +239,8 @@ class TDataStream : public TDSObjectList<TItemData> {
   }
   void AddOwedRange() const;
 
+  friend class TDataStreamList;
+
   mutable TEepromData* FEepromFound = nullptr;
   mutable TAddressRange* FAddressRangeFound = nullptr;
   mutable bool FRangeOwed = false;
@@ -263,6 +277,13 @@ class TDataStreamList : public TDSObjectList<TDataStream> {
   int Add(std::unique_ptr<TDataStream> Item);
   void Insert(int Index, std::unique_ptr<TDataStream> Item);
   void Reserve(int Count);
+  // Appends a new group for each entry of Groups, in order, each holding one item: an address
+  // range with the entry's values. The groups are what a new group given the id, added, then
+  // given a new range with those values through its Add would be, and are owned, found,
+  // moved and freed like every other group; Made[i] receives the group of Groups[i]. They are
+  // made together: the record's arrays grown once, the groups' and ranges' blocks taken from
+  // their pools at once (a record view makes some 17,000 of them in a row).
+  void AddRangeGroups(std::span<const TRangeGroupValues> Groups, TDataStream** Made);
   std::unique_ptr<TDataStream> Extract(TDataStream* Item);
   int Remove(TDataStream* Item);
   void Delete(int Index);

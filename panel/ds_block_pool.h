@@ -49,6 +49,45 @@ class TBlockPool {
     return block;
   }
 
+  // Count blocks at once, as Count calls of Allocate would give them, each freed on its own
+  // with Release: a caller making many objects of a size in a row finds the thread's array
+  // once instead of once per object. The blocks the next such call will give are fetched
+  // now. On std::bad_alloc every block taken is given back and Blocks holds nothing.
+  static void AllocateMany(void** Blocks, size_t Count) {
+#ifdef HRVS_DS_POOL_HEAP
+    for (size_t i = 0; i < Count; ++i) {
+      try {
+        Blocks[i] = ::operator new(Size);
+      } catch (...) {
+        for (size_t j = 0; j < i; ++j) ::operator delete(Blocks[j]);
+        throw;
+      }
+    }
+    return;
+#endif
+    Local& local = Mine();
+    for (size_t i = 0; i < Count;) {
+      if (local.count == 0) {
+        try {
+          Take(local);
+        } catch (...) {
+          for (size_t j = 0; j < i; ++j) Release(Blocks[j]);
+          throw;
+        }
+      }
+      // As many as the thread's array holds, in the order Allocate gives them.
+      const size_t n = std::min(Count - i, local.count);
+      void* const* from = local.blocks + local.count;
+      for (size_t k = 1; k <= n; ++k) Blocks[i++] = *(from - k);
+      local.count -= n;
+    }
+    const size_t ahead = std::min(Count, local.count);
+    for (size_t k = 1; k <= ahead; ++k) {
+      const char* next = static_cast<const char*>(local.blocks[local.count - k]);
+      for (size_t at = 0; at < kBlock; at += 64) __builtin_prefetch(next + at, 1);
+    }
+  }
+
   static void Release(void* p) noexcept {
     if (!p) return;
 #ifdef HRVS_DS_POOL_HEAP

@@ -21,30 +21,23 @@ constexpr int64_t kHighRegionStart = 86416;
 constexpr int64_t kHighRegionEnd = 98304;
 constexpr uint32_t kHighRegionFirstBlock = 161;
 
-// A new group of Record placed at Start, Count bytes under Mask, with its address range.
-TDataStream* NewPseudoGroup(TDataStreamList& Record, uint32_t GroupID, int64_t Start, int64_t Count, uint8_t Mask) {
-  // The group is not there and a new group holds no items: both are made without a search.
-  auto madeGroup = std::make_unique<TDataStream>();
-  madeGroup->GroupID = static_cast<int32_t>(GroupID);
-  // Its address range, and the EEPROM item a difference gives it.
-  madeGroup->Reserve(2);
-  TDataStream* group = madeGroup.get();
-  Record.Add(std::move(madeGroup));
-  auto madeRange = std::make_unique<TAddressRange>();
-  TAddressRange* range = madeRange.get();
-  group->Add(std::move(madeRange));
-  range->RangeStart = static_cast<uint32_t>(Start);
-  range->RangeEnd = static_cast<uint32_t>(Start + Count - 1);
-  range->BitsUsed = Mask;
+// The values of a group placed at Start, Count bytes under Mask: its address range, with the
+// 256-byte blocks it lies in.
+TRangeGroupValues RangeValues(uint32_t GroupID, int64_t Start, int64_t Count, uint8_t Mask) {
+  TRangeGroupValues values;
+  values.GroupID = static_cast<int32_t>(GroupID);
+  values.RangeStart = static_cast<uint32_t>(Start);
+  values.RangeEnd = static_cast<uint32_t>(Start + Count - 1);
+  values.BitsUsed = Mask;
   if (Start >= kHighRegionStart && Start < kHighRegionEnd) {
     // Blocks of the upper region are counted by the group's first byte only.
-    range->LoBlockCounterId = GetOLABlockNumber(Start);
-    range->HiBlockCounterId = range->LoBlockCounterId;
+    values.LoBlockCounterId = GetOLABlockNumber(Start);
+    values.HiBlockCounterId = values.LoBlockCounterId;
   } else if (Start >= 0 && Start < kLowRegionEnd) {
-    range->LoBlockCounterId = static_cast<uint32_t>(Start / 256 + 1);
-    range->HiBlockCounterId = static_cast<uint32_t>((Start + Count - 1) / 256 + 1);
+    values.LoBlockCounterId = static_cast<uint32_t>(Start / 256 + 1);
+    values.HiBlockCounterId = static_cast<uint32_t>((Start + Count - 1) / 256 + 1);
   }
-  return group;
+  return values;
 }
 
 }  // namespace
@@ -119,17 +112,15 @@ struct TViewPlan {
   // order they are made (the record types in Typed's order, each one's records in number
   // order). A later row's group whose record holds a group of that id already (an earlier row
   // gave the record type the same id) is not made. Order is the group's place in the rows'
-  // order, in which the new groups are compared with the image.
+  // order, in which the new groups are compared with the image; Values[i] is what Groups[i]
+  // is made with (a record's groups lie side by side there, and are made in one call).
   struct TGroup {
     uint32_t Typed;
     uint32_t Record;  // its record's place in its record type
     uint32_t Order;
-    uint32_t GroupID;
-    int32_t Start;
-    uint8_t ByteCount;
-    uint8_t Mask;
   };
   std::vector<TGroup> Groups;
+  std::vector<TRangeGroupValues> Values;
   std::shared_ptr<const TPseudoRecordIndex::TTables> Index;
 
   bool MadeFrom(std::span<const TMapEntry> Table) const {
@@ -202,6 +193,7 @@ std::shared_ptr<const TViewPlan> MakeViewPlan(const TMapTable& Table) {
   // The index lays each record's places out record by record, in the order the records are
   // made, each record's groups in the rows' order: the groups are listed in that order too.
   std::vector<TViewPlan::TGroup> byPlace(tables->Entries.size());
+  std::vector<TRangeGroupValues> valuesByPlace(tables->Entries.size());
   std::vector<bool> placed(tables->Entries.size());
   uint32_t order = 0;
   for (size_t l = 0; l < lines.size(); ++l) {
@@ -214,15 +206,18 @@ std::shared_ptr<const TViewPlan> MakeViewPlan(const TMapTable& Table) {
       if (repeated && madeBefore(l, no)) continue;
       const int64_t start = line.StartAddress + int64_t{no - line.FirstIndex} * line.Stride;
       const uint32_t place = free[t][no]++;
-      byPlace[place] = TViewPlan::TGroup{t, places[t][no], order++, line.GroupId, static_cast<int32_t>(start),
-                                         line.ByteCount, line.BitsUsed};
+      byPlace[place] = TViewPlan::TGroup{t, places[t][no], order++};
+      valuesByPlace[place] = RangeValues(line.GroupId, start, line.ByteCount, line.BitsUsed);
       placed[place] = true;
       tables->Entries[place] =
           TPseudoRecordIndex::TEntry{static_cast<int32_t>(line.GroupId), static_cast<uint32_t>(start), line.BitsUsed};
     }
   }
   for (size_t place = 0; place < byPlace.size(); ++place)
-    if (placed[place]) plan->Groups.push_back(byPlace[place]);
+    if (placed[place]) {
+      plan->Groups.push_back(byPlace[place]);
+      plan->Values.push_back(valuesByPlace[place]);
+    }
   plan->Index = std::move(tables);
   return plan;
 }
@@ -247,7 +242,10 @@ TDataStream* AddPseudoGroup(TRecordTypeList& RecordTypeList, uint32_t RecordNo, 
   bool isNew = false;
   TDataStreamList* record = RecordTypeList.GetDataStreamList(static_cast<int32_t>(RecordNo), isNew);
   if (record->Count() != 0 && record->GetDataStream(static_cast<int32_t>(GroupID)) != nullptr) return nullptr;
-  return NewPseudoGroup(*record, GroupID, Start, Count, Mask);
+  const TRangeGroupValues values = RangeValues(GroupID, Start, Count, Mask);
+  TDataStream* group = nullptr;
+  record->AddRangeGroups({&values, 1}, &group);
+  return group;
 }
 
 }  // namespace
@@ -272,8 +270,11 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
     types.push_back(List.GetRecordTypeList(recordType, isNew));
   }
   // Each record type's records in number order, each with room for all its groups and its
-  // groups made with it, while the record is at hand.
+  // groups made with it, while the record is at hand, all in one call.
   added.resize(plan.Groups.size());
+  static thread_local std::vector<TDataStream*> spareMade;
+  std::vector<TDataStream*> made = std::move(spareMade);
+  made.resize(plan.Groups.size());
   size_t next = 0;
   for (uint32_t t = 0; t < plan.Typed.size(); ++t) {
     const TViewPlan::TTyped& typed = plan.Typed[t];
@@ -282,18 +283,19 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
     uint32_t place = 0;
     for (size_t no = 0; no < typed.Counts.size(); ++no) {
       if (typed.Counts[no] == 0) continue;
-      auto made = std::make_unique<TDataStreamList>();
-      TDataStreamList& record = *made;
-      made->RecordNo = static_cast<int32_t>(no);
-      made->Reserve(static_cast<int>(typed.Counts[no]));
-      recordType.Add(std::move(made));
-      for (; next < plan.Groups.size() && plan.Groups[next].Typed == t && plan.Groups[next].Record == place; ++next) {
-        const TViewPlan::TGroup& group = plan.Groups[next];
-        added[group.Order] = NewPseudoGroup(record, group.GroupID, group.Start, group.ByteCount, group.Mask);
-      }
+      auto madeRecord = std::make_unique<TDataStreamList>();
+      TDataStreamList& record = *madeRecord;
+      madeRecord->RecordNo = static_cast<int32_t>(no);
+      recordType.Add(std::move(madeRecord));
+      size_t end = next;
+      while (end < plan.Groups.size() && plan.Groups[end].Typed == t && plan.Groups[end].Record == place) ++end;
+      record.AddRangeGroups(std::span(plan.Values).subspan(next, end - next), made.data() + next);
+      next = end;
       ++place;
     }
   }
+  for (size_t i = 0; i < plan.Groups.size(); ++i) added[plan.Groups[i].Order] = made[i];
+  spareMade = std::move(made);
   if (Index != nullptr) Index->Share(plan.Index);
   bool isNew = false;
   TRecordTypeList* patterns = List.GetRecordTypeList(kRemotePatternRecordType, isNew);
