@@ -36,8 +36,8 @@ void CloseQueue(const std::shared_ptr<ThreadContext>& context) {
     registry.queues.erase(context->id);
   }
   std::lock_guard lock(context->mutex);
-  context->queueOpen = false;
-  context->queue.clear();
+  context->queueOpen.store(false, std::memory_order_relaxed);
+  context->Clear();
 }
 
 // Owns the calling thread's context and closes its queue when the thread ends.
@@ -60,10 +60,12 @@ ThreadId CurrentThreadId() {
 
 void EnsureMessageQueue() {
   const std::shared_ptr<ThreadContext>& context = currentContext.context;
+  // Only this thread opens and closes its queue, so its own look needs no lock: this call
+  // comes before every peek and wait of the thread.
+  if (context->queueOpen.load(std::memory_order_relaxed)) return;
   {
     std::lock_guard lock(context->mutex);
-    if (context->queueOpen) return;
-    context->queueOpen = true;
+    context->queueOpen.store(true, std::memory_order_relaxed);
   }
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
@@ -180,8 +182,8 @@ bool PostThreadMessage(ThreadId thread, uint32_t message, uintptr_t wParam, intp
   {
     std::lock_guard lock(context.mutex);
     // The queue may have closed since it was looked up.
-    if (!context.queueOpen) return false;
-    context.queue.push_back({message, wParam, lParam});
+    if (!context.queueOpen.load(std::memory_order_relaxed)) return false;
+    context.Push({message, wParam, lParam});
   }
   if (tHeldWakes > 0 && &context != currentContext.context.get()) {
     // The calling thread looks at its own queue before it waits: only others are held.
@@ -206,25 +208,23 @@ bool GetMessage(ThreadMessage& out) {
     lock.lock();
   }
   context.wake.wait(lock, [&] { return !context.queue.empty(); });
-  out = context.queue.front();
-  context.queue.pop_front();
+  out = context.Pop();
   return out.message != WM_QUIT;
 }
 
 bool PeekMessage(ThreadMessage& out, bool remove) {
   EnsureMessageQueue();
   ThreadContext& context = CurrentThreadContext();
+  // An empty queue, the usual end of a run of messages, is seen without the lock.
+  if (context.queued.load(std::memory_order_acquire) == 0) return false;
   std::lock_guard lock(context.mutex);
   if (context.queue.empty()) return false;
-  out = context.queue.front();
-  if (remove) context.queue.pop_front();
+  out = remove ? context.Pop() : context.queue.front();
   return true;
 }
 
 uint32_t PendingMessageCount() {
-  ThreadContext& context = CurrentThreadContext();
-  std::lock_guard lock(context.mutex);
-  return static_cast<uint32_t>(context.queue.size());
+  return CurrentThreadContext().queued.load(std::memory_order_acquire);
 }
 
 }  // namespace platform

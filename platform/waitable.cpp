@@ -1,6 +1,7 @@
 #include "platform/waitable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <limits>
 #include <mutex>
@@ -17,15 +18,19 @@ using Clock = std::chrono::steady_clock;
 // at its handles again.
 class WaitableState {
  public:
-  explicit WaitableState(bool manualReset) : manualReset_(manualReset) {}
+  WaitableState(bool manualReset, bool timer) : manualReset_(manualReset), timer_(timer) {}
 
   // Takes the signal if there is one (keeps it for a manual-reset object). Lowers
   // `wakeAt` to the timer's next due time when it is earlier.
   bool Acquire(Clock::time_point now, Clock::time_point& wakeAt) {
+    // An event that is not signalled is seen so without the lock. A waiter that reads the
+    // signal stale has registered before (a Set under the lock then notifies it) or looks
+    // again under a lock later.
+    if (!timer_ && !signalled_.load(std::memory_order_acquire)) return false;
     std::lock_guard lock(mutex_);
     Fire(now);
-    if (signalled_) {
-      if (!manualReset_) signalled_ = false;
+    if (signalled_.load(std::memory_order_relaxed)) {
+      if (!manualReset_) signalled_.store(false, std::memory_order_relaxed);
       return true;
     }
     if (armed_) wakeAt = std::min(wakeAt, due_);
@@ -34,24 +39,27 @@ class WaitableState {
 
   void Set() {
     std::lock_guard lock(mutex_);
-    signalled_ = true;
+    signalled_.store(true, std::memory_order_release);
     NotifyWaiters();
   }
 
   void Reset() {
     std::lock_guard lock(mutex_);
-    signalled_ = false;
+    signalled_.store(false, std::memory_order_release);
   }
 
   bool IsSet() {
+    // An event's signal changes only by Set and Reset: one load says it. A timer's may be
+    // due by now and is fired under the lock first.
+    if (!timer_) return signalled_.load(std::memory_order_acquire);
     std::lock_guard lock(mutex_);
     Fire(Clock::now());
-    return signalled_;
+    return signalled_.load(std::memory_order_relaxed);
   }
 
   void Arm(Clock::duration dueIn, Clock::duration period) {
     std::lock_guard lock(mutex_);
-    signalled_ = false;
+    signalled_.store(false, std::memory_order_release);
     armed_ = true;
     due_ = Clock::now() + dueIn;
     period_ = period;
@@ -61,7 +69,7 @@ class WaitableState {
   void Disarm() {
     std::lock_guard lock(mutex_);
     armed_ = false;
-    signalled_ = false;
+    signalled_.store(false, std::memory_order_release);
   }
 
   void AddWaiter(ThreadContext* waiter) {
@@ -79,7 +87,7 @@ class WaitableState {
   // that the schedule never drifts; periods nobody waited for merge into one signal.
   void Fire(Clock::time_point now) {
     if (!armed_ || now < due_) return;
-    signalled_ = true;
+    signalled_.store(true, std::memory_order_release);
     if (period_ > Clock::duration::zero())
       due_ += ((now - due_) / period_ + 1) * period_;
     else
@@ -90,16 +98,18 @@ class WaitableState {
     for (ThreadContext* waiter : waiters_) waiter->Notify();
   }
 
-  std::mutex mutex_;  // guards everything below
+  std::mutex mutex_;  // guards everything below; an event's signal is also read without it
   const bool manualReset_;
-  bool signalled_ = false;
+  const bool timer_;  // a timer fires by its schedule, so its signal is read under the lock
+  std::atomic<bool> signalled_{false};
   bool armed_ = false;
   Clock::time_point due_{};
   Clock::duration period_{};
   std::vector<ThreadContext*> waiters_;
 };
 
-Waitable::Waitable(bool manualReset) : state_(std::make_unique<WaitableState>(manualReset)) {}
+Waitable::Waitable(bool manualReset, bool timer)
+    : state_(std::make_unique<WaitableState>(manualReset, timer)) {}
 Waitable::~Waitable() = default;
 
 bool Waitable::TryAcquire() {
@@ -107,7 +117,7 @@ bool Waitable::TryAcquire() {
   return state_->Acquire(Clock::now(), ignored);
 }
 
-Event::Event(bool manualReset, bool initialState) : Waitable(manualReset) {
+Event::Event(bool manualReset, bool initialState) : Waitable(manualReset, false) {
   if (initialState) state_->Set();
 }
 void Event::Set() { state_->Set(); }
@@ -119,7 +129,7 @@ bool Event::Wait(uint32_t timeoutMs) {
   return WaitForMultipleObjects({&self, 1}, timeoutMs) == 0;
 }
 
-WaitableTimer::WaitableTimer(bool manualReset) : Waitable(manualReset) {}
+WaitableTimer::WaitableTimer(bool manualReset) : Waitable(manualReset, true) {}
 WaitableTimer::~WaitableTimer() = default;
 
 bool WaitableTimer::Set(int64_t relativeDue100ns, uint32_t periodMs) {
@@ -177,10 +187,8 @@ uint32_t Wait(std::span<Waitable* const> handles, uint32_t timeoutMs, bool wakeO
     Clock::time_point unused = deadline;
     for (size_t i = 0; i < handles.size(); ++i)
       if (handles[i]->state().Acquire(start, unused)) return static_cast<uint32_t>(i);
-    if (wakeOnQueue) {
-      std::lock_guard lock(self.mutex);
-      if (!self.queue.empty()) return static_cast<uint32_t>(handles.size());
-    }
+    if (wakeOnQueue && self.queued.load(std::memory_order_acquire) > 0)
+      return static_cast<uint32_t>(handles.size());
   }
 
   // The thread may sleep from here on: the receivers of the posts whose wake-ups it holds

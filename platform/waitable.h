@@ -27,7 +27,7 @@ class Waitable {
   WaitableState& state() const { return *state_; }
 
  protected:
-  explicit Waitable(bool manualReset);
+  Waitable(bool manualReset, bool timer);
   std::unique_ptr<WaitableState> state_;
 };
 
