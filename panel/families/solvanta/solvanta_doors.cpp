@@ -491,23 +491,40 @@ void TSolvanta::FillDoorModuleGuid() {
 // ---- The fill ----------------------------------------------------------------------------------------
 
 void TSolvanta::FillDoorList() {
-  FillDoorUsed();
-  FillDoorActive();
+  // A door's fields are groups of its one record (door Index + 1): it is found once for all of
+  // them, and its fields are read in the order of the field fills (FillDoorUsed to the reader
+  // locations), each reading and writing its own record only. The door groups, a list of their
+  // own, are filled between the flags and the other fields, as the field fills have them.
+  const auto eachDoor = [this](const auto& Load) {
+    for (uint32_t i = 0; FDoorList && i < static_cast<uint32_t>(FDoorList->Count()); ++i) {
+      const foundation::THalvionObject* door = FDoorList->GetItem(static_cast<int>(i));
+      const TDataStreamManager::TRecordHold hold(DSMan(), kDoorRecordType, i + 1);
+      Load(i, door);
+    }
+  };
+  eachDoor([this](uint32_t I, const foundation::THalvionObject* Door) {
+    if (Door) LoadOne(RecordAccess(), FDoorList.get(), kDoorUsed, Door->No, false, static_cast<SolvantaDoor*>(nullptr));
+    LoadDoorActive(I, false, nullptr);
+  });
   FillDoorGroups();
-  FillDoorSerialNo();
-  FillDoorLabel();
-  FillDoorLocation();
-  FillDoorInputNo();
-  FillDoorModuleGuid();
-  FillDoorModuleDoorNo();
-#define HRVS_SOLVANTA_DOOR_FILL_(Name, VName, Type) FillDoor##Name();
-#define HRVS_SOLVANTA_DOOR_FILL_ID_(Name) FillDoor##Name();
-  HRVS_SOLVANTA_DOOR_OPTION_FIELDS(HRVS_SOLVANTA_DOOR_FILL_)
-  HRVS_SOLVANTA_DOOR_FIELDS(HRVS_SOLVANTA_DOOR_FILL_)
-  HRVS_SOLVANTA_DOOR_READER_IDS(HRVS_SOLVANTA_DOOR_FILL_ID_)
-  HRVS_SOLVANTA_DOOR_READER_LOCATIONS(HRVS_SOLVANTA_DOOR_FILL_)
+  eachDoor([this](uint32_t I, const foundation::THalvionObject* Door) {
+    if (Door)
+      LoadOne(RecordAccess(), FDoorList.get(), kF_SerialNo.InDoor, Door->No, false, static_cast<SolvantaDoor*>(nullptr));
+    LoadDoorLabel(I, false, nullptr);
+    if (Door) LoadOne(RecordAccess(), FDoorList.get(), kDoorLocation, Door->No, false, static_cast<SolvantaDoor*>(nullptr));
+    LoadDoorInputNo(I, false, nullptr);
+    platform::Guid guid;
+    LoadDoorModuleGuid(I, guid);
+    LoadDoorModuleDoorNo(I, false, nullptr);
+#define HRVS_SOLVANTA_DOOR_FILL_(Name, VName, Type) LoadDoor##Name(I, false, nullptr);
+#define HRVS_SOLVANTA_DOOR_FILL_ID_(Name) LoadDoor##Name(I, false, nullptr);
+    HRVS_SOLVANTA_DOOR_OPTION_FIELDS(HRVS_SOLVANTA_DOOR_FILL_)
+    HRVS_SOLVANTA_DOOR_FIELDS(HRVS_SOLVANTA_DOOR_FILL_)
+    HRVS_SOLVANTA_DOOR_READER_IDS(HRVS_SOLVANTA_DOOR_FILL_ID_)
+    HRVS_SOLVANTA_DOOR_READER_LOCATIONS(HRVS_SOLVANTA_DOOR_FILL_)
 #undef HRVS_SOLVANTA_DOOR_FILL_ID_
 #undef HRVS_SOLVANTA_DOOR_FILL_
+  });
   if (FDoorList) FDoorList->ResetChanged();
 }
 

@@ -187,12 +187,18 @@ uint8_t TSolvanta::EncodeScheduleDays(TDaysSchedules Value) { return BitSetToByt
 
 // ---- Flags and label ---------------------------------------------------------------------------------
 
+namespace {
+
+void LoadScheduleUsed(TSolvanta& Panel, uint32_t RecordNo) {
+  TSolvanta_PanelSchedule* item = ScheduleItem(Panel.ScheduleList(), RecordNo);
+  bool used = false;
+  if (item && LoadScheduleFlag(Panel, RecordNo, false, 0, used)) item->SetUsed(used);
+}
+
+}  // namespace
+
 void TSolvanta::FillScheduleUsed() {
-  for (uint32_t r = kFirstScheduleRecord; r <= kLastScheduleRecord; ++r) {
-    TSolvanta_PanelSchedule* item = ScheduleItem(FScheduleList.get(), r);
-    bool used = false;
-    if (item && LoadScheduleFlag(*this, r, false, 0, used)) item->SetUsed(used);
-  }
+  for (uint32_t r = kFirstScheduleRecord; r <= kLastScheduleRecord; ++r) LoadScheduleUsed(*this, r);
 }
 
 void TSolvanta::SetScheduleUsed(uint32_t ScheduleID, bool Value) { SetScheduleFlag(*this, ScheduleID, 0, Value); }
@@ -268,25 +274,18 @@ HRVS_SCHEDULE_INTERVAL_(D, 3)
 // ---- The list ----------------------------------------------------------------------------------------
 
 void TSolvanta::FillScheduleList() {
-  FillScheduleUsed();
-  FillScheduleActive();
-  FillScheduleLabel();
-  FillScheduleStartTimeA();
-  FillScheduleEndTimeA();
-  FillScheduleDaysA();
-  FillScheduleHolidaysA();
-  FillScheduleStartTimeB();
-  FillScheduleEndTimeB();
-  FillScheduleDaysB();
-  FillScheduleHolidaysB();
-  FillScheduleStartTimeC();
-  FillScheduleEndTimeC();
-  FillScheduleDaysC();
-  FillScheduleHolidaysC();
-  FillScheduleStartTimeD();
-  FillScheduleEndTimeD();
-  FillScheduleDaysD();
-  FillScheduleHolidaysD();
+  // A schedule's fields are groups of its one record: it is found once for all of them, and
+  // its fields are read in the order of the field fills (FillScheduleUsed to
+  // FillScheduleHolidaysD); none of them writes.
+  for (uint32_t r = kFirstScheduleRecord; r <= kLastScheduleRecord; ++r) {
+    const TDataStreamManager::TRecordHold hold(DSMan(), kScheduleRecordType, r);
+    LoadScheduleUsed(*this, r);
+    LoadScheduleActive(r, false, nullptr);
+    LoadScheduleLabel(r, false, nullptr);
+    for (uint32_t interval = 0; interval < 4; ++interval)
+      for (TIntervalPart part : {TIntervalPart::Start, TIntervalPart::End, TIntervalPart::Days, TIntervalPart::Holidays})
+        LoadIntervalPart(*this, r, false, nullptr, interval, part);
+  }
   if (FScheduleList) FScheduleList->ResetChanged();
 }
 

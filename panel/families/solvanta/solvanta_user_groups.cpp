@@ -353,21 +353,40 @@ void TSolvanta::LoadAlarmPermissionActive(uint32_t UserGroupNo, bool IsDefault, 
 // ---- The list, the item and the defaults --------------------------------------------------------
 
 void TSolvanta::FillAlarmPermissionList() {
-  FillUserGroupUsed();
-  FillAlarmPermissionActive();
-  FillUserGroupLabels();
-  FillUserGroupOptions1();
-  FillUserGroupOptions2();
-  FillUserGroupOptions3();
-  FillUserGroupOptions4();
-  FillUserGroupAccessOptions();
-  FillUserGroupAccessOptions2();
-  FillUserGroupAccessOptions3();
-  FillUserGroupAccessOptions4();
-  FillUserGroupToleranceWindows();
-  FillUserGroupCodeEntrySchedules();
-  FillUserGroupAreas();
-  if (FAlarmPermissionList) FAlarmPermissionList->ResetChanged();
+  if (!FAlarmPermissionList) return;
+  // A user group's fields are groups of its one record: it is found once for all of them, and
+  // its fields are read in the order the field fills above take (each from its own first group),
+  // which is what the label padding writes in. Each field reads and writes its own record only.
+  using TLoad = void (TSolvanta::*)(uint32_t, bool, UG*);
+  struct TField {
+    TLoad Load;
+    uint32_t First;
+  };
+  static constexpr TField kFields[] = {
+      {&TSolvanta::LoadUserGroupUsed, kFirstFreeUserGroup},
+      {&TSolvanta::LoadAlarmPermissionActive, 1},
+      {&TSolvanta::LoadUserGroupLabel, kMasterUserGroup},
+      {&TSolvanta::LoadUserGroupOptions1, kMasterUserGroup},
+      {&TSolvanta::LoadUserGroupOptions2, kMasterUserGroup},
+      {&TSolvanta::LoadUserGroupOptions3, kMasterUserGroup},
+      {&TSolvanta::LoadUserGroupOptions4, kMasterUserGroup},
+      {&TSolvanta::LoadUserGroupAccessOptions, kMasterUserGroup},
+      {&TSolvanta::LoadUserGroupAccessOptions2, kMasterUserGroup},
+      {&TSolvanta::LoadUserGroupAccessOptions3, kMasterUserGroup},
+      {&TSolvanta::LoadUserGroupAccessOptions4, kMasterUserGroup},
+      {&TSolvanta::LoadUserGroupToleranceWindow, kMasterUserGroup},
+      {&TSolvanta::LoadUserGroupCodeEntrySchedule, kMasterUserGroup},
+      {&TSolvanta::LoadUserGroupAreas, kMasterUserGroup},
+  };
+  for (int i = 1; i < FAlarmPermissionList->Count(); ++i) {
+    const TPanelAlarmPermission* group = FAlarmPermissionList->GetItem(i);
+    if (!group) continue;
+    const uint32_t n = group->AlarmPermissionID();
+    const TDataStreamManager::TRecordHold hold(DSMan(), kUserGroupRecordType, n);
+    for (const TField& field : kFields)
+      if (static_cast<uint32_t>(i) >= field.First) (this->*field.Load)(n, false, nullptr);
+  }
+  FAlarmPermissionList->ResetChanged();
 }
 
 void TSolvanta::GetUserGroupDefault(uint32_t UserGroupNo, TPanelAlarmPermission* DefaultUserGroup) {

@@ -185,28 +185,36 @@ const TReportCodeField<ZRC>* const kZoneReportCodes[] = {
 // ---- The zone fill ------------------------------------------------------------------------------
 
 void TSolvanta::FillZoneProgrammingGroup() {
-  FillZoneUsed();
-  FillZoneActive();
-  FillZoneSerialNos();
-  FillZoneModuleGuids();
-  FillZoneInputNos();
-  FillZoneDefinitions();
-  FillZoneAssignments();
-  FillZoneOptions();
-  FillZoneOptionsB();
-  FillZoneLabels();
-  FillZoneAlarmReportCodes();
-  FillZoneAlarmRestoreReportCodes();
-  FillZoneTamperReportCodes();
-  FillZoneTamperRestoreReportCodes();
-  FillZoneLowBatteryReportCodes();
-  FillZoneBatteryOKReportCodes();
-  FillZoneSupervisionLossReportCodes();
-  FillZoneSupervisionOKReportCodes();
-  FillZoneMaskingReportCodes();
-  FillZoneMaskingOKReportCodes();
-  FillZoneMissingReportCodes();
-  FillZoneMissingOKReportCodes();
+  // A zone's fields are groups of its one record: it is found once for all of them, and its
+  // fields are read in the order of the field fills (FillZoneUsed to FillZoneLabels, then the
+  // report codes), each reading and writing its own record only.
+  if (FZoneList) {
+    for (int i = 0; i < FZoneList->Count(); ++i) {
+      const TPanelZone* zone = FZoneList->GetItem(i);
+      if (!zone) continue;
+      const uint32_t no = zone->ZoneNo();
+      const TDataStreamManager::TRecordHold hold(DSMan(), kZoneRecordType, no);
+      LoadOne(RecordAccess(), FZoneList.get(), kZoneUsed, no, false, static_cast<Z*>(nullptr));
+      LoadZoneActive(no, false, nullptr);
+      LoadZoneSerialNo(no, false, nullptr);
+      LoadZoneModuleGuid(no, false, nullptr);
+      LoadZoneInputNo(no, false, nullptr);
+      LoadZoneDefinition(no, false, nullptr);
+      LoadZoneAssignment(no, false, nullptr);
+      LoadZoneOptions(no, false, nullptr);
+      LoadZoneOptionsB(no, false, nullptr);
+      LoadZoneLabel(no, false, nullptr);
+    }
+  }
+  if (TZoneReportCodeslist* codes = FZoneReportCodeslist.get()) {
+    for (int i = 0; i < codes->Count(); ++i) {
+      const foundation::THalvionObject* item = codes->GetItem(i);
+      if (!item) continue;
+      const TDataStreamManager::TRecordHold hold(DSMan(), kZoneRecordType, item->No);
+      for (const TReportCodeField<ZRC>* field : kZoneReportCodes)
+        LoadOne(RecordAccess(), codes, *field, item->No, false, static_cast<ZRC*>(nullptr));
+    }
+  }
   if (FZoneList) FZoneList->ResetChanged();
   CleanUpZoneSerialNos();
 }

@@ -70,6 +70,18 @@ inline std::string ObjectBytes(const foundation::THalvionObject& Object) {
   return stream.Bytes();
 }
 
+// An item's published properties without its change mark and without the GUIDs, which each
+// panel makes for its own items.
+inline std::string Comparable(foundation::THalvionObject& Item) {
+  const bool changed = Item.Changed();
+  Item.SetChanged(false);
+  std::string bytes = ObjectBytes(Item);
+  Item.SetChanged(changed);
+  for (size_t at = bytes.find('{'); at != std::string::npos; at = bytes.find('{', at + 1))
+    if (at + 38 <= bytes.size() && bytes[at + 37] == '}') bytes.replace(at, 38, 38, '-');
+  return bytes;
+}
+
 inline std::string ListBytes(const foundation::THalvionObjectList& List) {
   std::string bytes;
   for (int i = 0; i < List.Count(); ++i)

@@ -61,18 +61,6 @@ std::string Printable(const std::string& Bytes) {
   return text;
 }
 
-// An item's published properties without its change mark and without the GUIDs, which each
-// panel makes for its own items.
-std::string Comparable(foundation::THalvionObject& Item) {
-  const bool changed = Item.Changed();
-  Item.SetChanged(false);
-  std::string bytes = ObjectBytes(Item);
-  Item.SetChanged(changed);
-  for (size_t at = bytes.find('{'); at != std::string::npos; at = bytes.find('{', at + 1))
-    if (at + 38 <= bytes.size() && bytes[at + 37] == '}') bytes.replace(at, 38, 38, '-');
-  return bytes;
-}
-
 // Every item's published properties and the edited field of every item (an object: itself).
 void ExpectListsEqual(const TRoundTripList& List, const netmsg::TPersistent& Read) {
   auto* written = dynamic_cast<foundation::THalvionObjectList*>(List.Written.get());
