@@ -57,38 +57,78 @@ void TPanelDoorGroup::SetDoorGroupLabel(const std::string& Value) {
   if (StoreIfDifferent(FDoorGroupLabel, Value)) SetChanged(true);
 }
 
+const std::vector<std::u16string>& TPanelDoorGroup::EmptyDoorList() {
+  static const std::vector<std::u16string> empty;
+  return empty;
+}
+
+std::vector<std::u16string>& TPanelDoorGroup::OwnDoorList() {
+  if (!FDoorList)
+    FDoorList = std::make_shared<std::vector<std::u16string>>();
+  else if (FDoorList.use_count() > 1)
+    FDoorList = std::make_shared<std::vector<std::u16string>>(*FDoorList);
+  return *FDoorList;
+}
+
+void TPanelDoorGroup::HoldDoorList(const TSharedDoorList& Value) {
+  if (FDoorList == Value) return;
+  if (FDoorList && FDoorList.use_count() == 1) {
+    *FDoorList = Value ? *Value : EmptyDoorList();
+  } else {
+    // Only ever changed through OwnDoorList, which copies it while another holder has it.
+    FDoorList = std::const_pointer_cast<std::vector<std::u16string>>(Value);
+  }
+}
+
 void TPanelDoorGroup::SetDoorList(const std::vector<std::u16string>& Value) {
-  if (Value == FDoorList) return;
-  FDoorList = Value;
-  if (!FDoorList.empty()) SetUsed(true);
+  if (Value == DoorList()) return;
+  if (FDoorList && FDoorList.use_count() == 1)
+    *FDoorList = Value;
+  else if (Value.empty())
+    FDoorList.reset();
+  else
+    FDoorList = std::make_shared<std::vector<std::u16string>>(Value);
+  if (!Value.empty()) SetUsed(true);
+  SetChanged(true);
+}
+
+void TPanelDoorGroup::ShareDoorList(const TSharedDoorList& Value) {
+  const std::vector<std::u16string>& given = Value ? *Value : EmptyDoorList();
+  if (FDoorList == Value || given == DoorList()) return;
+  HoldDoorList(Value);
+  if (!given.empty()) SetUsed(true);
   SetChanged(true);
 }
 
 bool TPanelDoorGroup::HasDoor(uint32_t DoorId) const {
-  return std::find(FDoorList.begin(), FDoorList.end(), DoorText(DoorId)) != FDoorList.end();
+  const std::vector<std::u16string>& doors = DoorList();
+  return std::find(doors.begin(), doors.end(), DoorText(DoorId)) != doors.end();
 }
 
 void TPanelDoorGroup::AddDoor(uint32_t DoorId) {
   if (DoorId == 0 || HasDoor(DoorId)) return;
-  FDoorList.push_back(DoorText(DoorId));
+  OwnDoorList().push_back(DoorText(DoorId));
   SetChanged(true);
   SetUsed(true);
 }
 
 void TPanelDoorGroup::RemoveDoor(uint32_t DoorId) {
   if (DoorId == 0) return;
-  const auto it = std::find(FDoorList.begin(), FDoorList.end(), DoorText(DoorId));
-  if (it == FDoorList.end()) return;
-  FDoorList.erase(it);
+  const std::vector<std::u16string>& held = DoorList();
+  const auto at = std::find(held.begin(), held.end(), DoorText(DoorId));
+  if (at == held.end()) return;
+  const auto index = at - held.begin();
+  std::vector<std::u16string>& doors = OwnDoorList();
+  doors.erase(doors.begin() + index);
   SetChanged(true);
-  if (FDoorList.empty()) SetUsed(false);
+  if (doors.empty()) SetUsed(false);
 }
 
 void TPanelDoorGroup::Assign(const netmsg::TPersistent& Source) {
   inherited::Assign(Source);
   if (const auto* source = dynamic_cast<const TPanelDoorGroup*>(&Source)) {
     FDoorGroupLabel = source->FDoorGroupLabel;
-    FDoorList = source->FDoorList;
+    HoldDoorList(source->FDoorList);
   }
 }
 

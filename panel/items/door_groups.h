@@ -6,6 +6,7 @@
 #include "netmsg/object_model/halvion_object.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,18 @@ class TPanelDoorGroup : public foundation::TCustomHalvionObject {
   void SetDoorGroupID(uint32_t Value);
   const std::string& DoorGroupLabel() const { return FDoorGroupLabel; }
   void SetDoorGroupLabel(const std::string& Value);
-  // One entry per door: its number as decimal text.
-  const std::vector<std::u16string>& DoorList() const { return FDoorList; }
+  // One entry per door: its number as decimal text. Groups given the same list (through
+  // ShareDoorList or Assign) may hold one copy of it; a group changing its list copies it
+  // first when another holds it too, so no other holder ever sees the change.
+  const std::vector<std::u16string>& DoorList() const { return FDoorList ? *FDoorList : EmptyDoorList(); }
   // A list that differs (entries or order) replaces the held one; one with an entry makes
   // the group used (an empty one leaves Used as it was); marked changed.
   void SetDoorList(const std::vector<std::u16string>& Value);
+  // The held list as a handle that other groups can take without a copy (none: empty).
+  using TSharedDoorList = std::shared_ptr<const std::vector<std::u16string>>;
+  TSharedDoorList SharedDoorList() const { return FDoorList; }
+  // As SetDoorList(*Value), the list held together with the handle's other holders.
+  void ShareDoorList(const TSharedDoorList& Value);
 
   // Door 0 and a door already listed change nothing; otherwise appended, used, marked.
   void AddDoor(uint32_t DoorId);
@@ -40,11 +48,18 @@ class TPanelDoorGroup : public foundation::TCustomHalvionObject {
   void Read_Data(netmsg::TPSReader& reader) override;
 
  private:
-  std::vector<std::u16string> StreamDoorList() const { return FDoorList; }
+  std::vector<std::u16string> StreamDoorList() const { return DoorList(); }
   void SetStreamDoorList(std::vector<std::u16string> Value) { SetDoorList(Value); }
+  static const std::vector<std::u16string>& EmptyDoorList();
+  // The list to change in place: the held one when no other holder has it, else a copy.
+  std::vector<std::u16string>& OwnDoorList();
+  // Holds Value's list: in place when the held list is the group's alone (a reference to it
+  // stays valid, as with a plain member), otherwise shared.
+  void HoldDoorList(const TSharedDoorList& Value);
 
   std::string FDoorGroupLabel;
-  std::vector<std::u16string> FDoorList;
+  // None while empty and never given a list of its own.
+  std::shared_ptr<std::vector<std::u16string>> FDoorList;
 };
 
 // The default label of a door group number: "Not used", "All Doors", or "Access Rights"

@@ -220,8 +220,9 @@ void TVentrimaPanel_VU::FillUserAccess() {
   TValuesArray schedule(1, 0);
   TValuesArray options(1, 0);
   // The doors of each level read so far: a level fills an empty group the same way for every
-  // user, so it is read once and its doors are handed to the next users of it.
-  std::array<std::vector<std::u16string>, 16> levelDoors;
+  // user, so it is read once and its list is held by the next users of it as well (a user's
+  // group copies it only when the user's doors change).
+  std::array<TPanelDoorGroup::TSharedDoorList, 16> levelDoors;
   std::array<bool, 16> levelRead{};
   // So is each schedule's record (FillAccessSchedule's read, decoded into every user of it).
   std::array<TValuesArray, 16> scheduleRecords;
@@ -244,10 +245,10 @@ void TVentrimaPanel_VU::FillUserAccess() {
     // The group holds the doors of the level read now, not those of an earlier read as well.
     permission.DoorGroup().SetDoorList({});
     if (levelRead[levelNo]) {
-      permission.DoorGroup().SetDoorList(levelDoors[levelNo]);
+      permission.DoorGroup().ShareDoorList(levelDoors[levelNo]);
     } else {
       FillAccessLevel(levelNo, &permission.DoorGroup());
-      levelDoors[levelNo] = permission.DoorGroup().DoorList();
+      levelDoors[levelNo] = permission.DoorGroup().SharedDoorList();
       levelRead[levelNo] = true;
     }
     const uint32_t scheduleNo = schedule[0] & 0x0F;

@@ -318,6 +318,64 @@ TEST(VUUsers, TheGoldenImageReadsAndAnEditedListWritesTheEditedImage) {
   EXPECT_EQ(p.DSMan()->GetRecord(3, 2, 65537), S_OK);
 }
 
+// The users of one level are read with its doors; a change of one user's doors afterwards is
+// that user's alone: the level's other users, the permission list's items and a reference
+// taken to another user's list before the change keep the doors read.
+TEST(VUUsers, AChangeOfOneUsersDoorsLeavesTheOtherUsersOfTheLevelTheirs) {
+  TDynArray image = ReadFixture("vu_users.bin");
+  ASSERT_GT(image.size(), 3056u + 10 * 4);
+  // Users 3 and 4 at user 2's level 3 (doors 2 and 9): the level in the access byte's high nibble.
+  for (uint32_t n : {3u, 4u}) {
+    uint8_t& access = image[3056 + 10 * (n - 1) + 5];
+    access = static_cast<uint8_t>((access & 0x0F) | 0x30);
+  }
+  struct Case {
+    const char* name;
+    std::function<void(TPanelDoorGroup&)> change;
+    const char* changed;
+  };
+  const Case cases[] = {
+      {"a door added", [](TPanelDoorGroup& g) { g.AddDoor(5); }, "2,9,5"},
+      {"a door removed", [](TPanelDoorGroup& g) { g.RemoveDoor(2); }, "9"},
+      {"a list given", [](TPanelDoorGroup& g) { g.SetDoorList({u"7", u"2"}); }, "7,2"},
+      {"emptied", [](TPanelDoorGroup& g) { g.SetDoorList({}); }, ""},
+      {"another group assigned",
+       [](TPanelDoorGroup& g) {
+         TPanelDoorGroup other;
+         other.SetDoorList({u"4", u"6"});
+         g.Assign(other);
+       },
+       "4,6"},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t changedUser : {2u, 3u, 4u}) {
+      SCOPED_TRACE(std::string(c.name) + ", user " + std::to_string(changedUser));
+      VUPtr panel = FilledVU(image);
+      ASSERT_TRUE(panel);
+      TVentrimaPanel_VU& p = *panel;
+      TPanelDoorGroup level;
+      p.FillAccessLevel(3, &level);
+      ASSERT_EQ(Joined(level.DoorList()), "2,9");
+      for (uint32_t n : {2u, 3u, 4u}) ASSERT_EQ(Joined(User(p, n).AccessPermission().DoorGroup().DoorList()), "2,9");
+      std::vector<std::string> permissionDoors;
+      for (int i = 0; i < p.AccessPermissionList()->Count(); ++i)
+        permissionDoors.push_back(Joined(p.AccessPermissionList()->GetItem(i)->DoorGroup().DoorList()));
+      const uint32_t otherUser = changedUser == 2 ? 3 : 2;
+      const std::vector<std::u16string>& otherHeld = User(p, otherUser).AccessPermission().DoorGroup().DoorList();
+
+      c.change(User(p, changedUser).AccessPermission().DoorGroup());
+
+      for (uint32_t n : {2u, 3u, 4u})
+        EXPECT_EQ(Joined(User(p, n).AccessPermission().DoorGroup().DoorList()), n == changedUser ? c.changed : "2,9")
+            << "user " << n;
+      EXPECT_EQ(Joined(otherHeld), "2,9");
+      EXPECT_EQ(Joined(level.DoorList()), "2,9");
+      for (int i = 0; i < p.AccessPermissionList()->Count(); ++i)
+        EXPECT_EQ(Joined(p.AccessPermissionList()->GetItem(i)->DoorGroup().DoorList()), permissionDoors[i]) << i;
+    }
+  }
+}
+
 TEST(OLAUsers, TheGoldenImageReadsAndAnEditedListWritesTheEditedImageAndRecord) {
   TempFolder folder;
   ASSERT_FALSE(folder.Path().empty());
