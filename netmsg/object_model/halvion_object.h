@@ -252,6 +252,12 @@ class THalvionObjectList : public netmsg::TPersistentObjectList, public IHvxIntf
   void SetChanged(bool Value) override;
   // SetChanged(false) on every item in index order, then clears the list's own flag.
   void ResetChanged();
+  // What a change of one of its items reports (the list marked, OnObjectChangedInList told with
+  // Sender, the owner marked), for a change of values that an item the list takes later holds.
+  void NoteItemChanged(netmsg::TPersistent* Sender) {
+    HandleItemChanged(Sender);
+    SetChanged(true);
+  }
 
   TDeleteHalvionObjectNotifyEvent OnDeletedObject;
   TAddHalvionObjectNotifyEvent OnAddObject;

@@ -1,6 +1,13 @@
 // Linking many users to the alarm-permission list in one read.
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "panel/items/alarm_permissions.h"
+#include "platform/guid.h"
+
 namespace foundation {
 class THalvionObjectList;
 }
@@ -23,5 +30,29 @@ class TAlarmPermissionLinks {
  private:
   bool FOwns = false;  // false for a scope inside another: the outer one's index serves
 };
+
+// A new item of the alarm-permission list that a fill's linking gave a user, kept as the values
+// the item would have held: a random image asks for about a thousand items that nothing reads
+// before the next fill, and an item is a model object with owned options, hooked into the list.
+// The values are copies taken at the linking (not the user's or the image's later ones).
+struct TKeptAlarmPermission {
+  platform::Guid Guid{};  // the item's own GUID and its permission GUID
+  uint32_t No = 0;        // its number: the list's next one, or the user's own
+  uint32_t ItemIndex = 0;
+  std::string Label;
+  TUserPartitions Partitions;
+  TKRNCodeOptions Options;  // the user's options as the item's copy took them (Assign)
+};
+
+// The kept items of a panel's alarm-permission list, in list order after its items, and the
+// object through which a user takes one of them as it takes a list item (Assign).
+struct TKeptAlarmPermissions {
+  std::deque<TKeptAlarmPermission> Items;
+  TKRNAlarmPermission Taken;
+};
+
+// Target (an item not in a list, or the object a user takes a kept item through) takes the
+// values of Kept that a new list item is given, its number and place aside.
+void ShapeAlarmPermission(TKRNAlarmPermission& Target, const TKeptAlarmPermission& Kept);
 
 }  // namespace panel::ventrima

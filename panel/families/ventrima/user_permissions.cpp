@@ -7,6 +7,7 @@
 // Names are personal data: they never go into a log or an error text.
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -135,8 +136,9 @@ struct TGuidHash {
   }
 };
 
-// The first item of each key, in one array (open addressing): the index is made afresh at
-// every read with about a thousand items, which a node per entry would allocate one by one.
+// The place of the first item of each key, in one array (open addressing): the index is made
+// afresh at every read with about a thousand items, which a node per entry would allocate one
+// by one.
 template <class K, class H>
 class TFirstItemByKey {
  public:
@@ -150,35 +152,36 @@ class TFirstItemByKey {
     while (size < Count * 2) size *= 2;
     if (size > FSlots.size()) Grow(size);
   }
-  // Item becomes the entry of Key unless Key has one already. Item is never null.
-  void TryEmplace(const K& Key, TPanelAlarmPermission* Item) {
+  // Position (0 or more) becomes the entry of Key unless Key has one already.
+  void TryEmplace(const K& Key, int Position) {
     if ((FUsed + 1) * 2 > FSlots.size()) Grow(std::max<size_t>(64, FSlots.size() * 2));
     TSlot& slot = SlotOf(FSlots, Key);
-    if (slot.Item != nullptr) return;
-    slot = {Key, Item};
+    if (slot.Position >= 0) return;
+    slot = {Key, Position};
     ++FUsed;
   }
-  TPanelAlarmPermission* Find(const K& Key) const {
-    if (FSlots.empty()) return nullptr;
-    return SlotOf(const_cast<std::vector<TSlot>&>(FSlots), Key).Item;
+  // -1 for none.
+  int Find(const K& Key) const {
+    if (FSlots.empty()) return -1;
+    return SlotOf(const_cast<std::vector<TSlot>&>(FSlots), Key).Position;
   }
 
  private:
   struct TSlot {
     K Key{};
-    TPanelAlarmPermission* Item = nullptr;
+    int Position = -1;
   };
   // The slot holding Key, or the empty slot where it would go; Slots has a free slot and a
   // size that is a power of two.
   static TSlot& SlotOf(std::vector<TSlot>& Slots, const K& Key) {
     const size_t mask = Slots.size() - 1;
     for (size_t at = H{}(Key) & mask;; at = (at + 1) & mask)
-      if (Slots[at].Item == nullptr || Slots[at].Key == Key) return Slots[at];
+      if (Slots[at].Position < 0 || Slots[at].Key == Key) return Slots[at];
   }
   void Grow(size_t Size) {
     std::vector<TSlot> larger(Size);
     for (const TSlot& slot : FSlots)
-      if (slot.Item != nullptr) SlotOf(larger, slot.Key) = slot;
+      if (slot.Position >= 0) SlotOf(larger, slot.Key) = slot;
     FSlots = std::move(larger);
   }
   std::vector<TSlot> FSlots;
@@ -189,6 +192,8 @@ struct TOptionsKeyHash {
   size_t operator()(uint32_t Key) const { return static_cast<size_t>((Key * 0x9E3779B97F4A7C15ull) >> 32); }
 };
 
+// Kept items (the panel's, while a fill links) come after the list's items: a position below
+// the list's count is its item, one above a kept item.
 struct TAlarmIndex {
   const foundation::THalvionObjectList* List = nullptr;
   int Adding = 0;  // room kept for as many more items
@@ -197,12 +202,18 @@ struct TAlarmIndex {
   TFirstItemByKey<platform::Guid, TGuidHash> ByGuid;
   TFirstItemByKey<uint32_t, TOptionsKeyHash> ByOptions;
 
+  static uint32_t KeyOf(TUserPartitions Partitions, const TKRNCodeOptions& Options) {
+    return uint32_t{Partitions.Bits} << 8 | ventrima::CodeOptionsByte(Options);
+  }
   static bool KeyOf(const TPanelAlarmPermission& P, uint32_t& Key) {
     static foundation::TCastCache seen;
     const auto* krn = foundation::CachedDownCast<const TKRNAlarmPermission>(&P, seen);
     if (!krn) return false;
-    Key = uint32_t{krn->UserPartitions().Bits} << 8 | ventrima::CodeOptionsByte(krn->KRNCodeOptions());
+    Key = KeyOf(krn->UserPartitions(), krn->KRNCodeOptions());
     return true;
+  }
+  static int KeptCount(const ventrima::TKeptAlarmPermissions* Kept) {
+    return Kept ? static_cast<int>(Kept->Items.size()) : 0;
   }
   void Drop() {
     Seen = 0;
@@ -210,25 +221,48 @@ struct TAlarmIndex {
     ByGuid.Clear();
     ByOptions.Clear();
   }
-  // Takes in the items added since the last use.
-  void CatchUp() {
+  // Takes in the items (list items, then Kept's) added since the last use.
+  void CatchUp(const ventrima::TKeptAlarmPermissions* Kept) {
     static foundation::TCastCache seen;
-    if (List->Count() < Seen) Drop();
-    if (Seen < List->Count()) {
-      const size_t room = static_cast<size_t>(List->Count() + (Seen == 0 ? Adding : 0));
+    const int listed = List->Count();
+    const int count = listed + KeptCount(Kept);
+    if (count < Seen) Drop();
+    if (Seen < count) {
+      const size_t room = static_cast<size_t>(count + (Seen == 0 ? Adding : 0));
       ByGuid.Reserve(room);
       ByOptions.Reserve(room);
     }
-    for (; Seen < List->Count(); ++Seen) {
+    for (; Seen < count; ++Seen) {
+      if (Seen >= listed) {
+        const ventrima::TKeptAlarmPermission& kept = Kept->Items[static_cast<size_t>(Seen - listed)];
+        if (Dense == Seen && kept.No == static_cast<uint32_t>(Seen) + 1) ++Dense;
+        ByGuid.TryEmplace(kept.Guid, Seen);
+        ByOptions.TryEmplace(KeyOf(kept.Partitions, kept.Options), Seen);
+        continue;
+      }
       // The list's own item, proved here once (the typed accessor would prove it again).
       auto* item = foundation::CachedDownCast<TPanelAlarmPermission>(
           List->foundation::THalvionObjectList::GetItem(Seen), seen);
       if (item && Dense == Seen && item->No == static_cast<uint32_t>(Seen) + 1) ++Dense;
       if (!item) continue;
-      ByGuid.TryEmplace(item->AlarmPermissionGUID(), item);
+      ByGuid.TryEmplace(item->AlarmPermissionGUID(), Seen);
       uint32_t key = 0;
-      if (KeyOf(*item, key)) ByOptions.TryEmplace(key, item);
+      if (KeyOf(*item, key)) ByOptions.TryEmplace(key, Seen);
     }
+  }
+  // The list's item at Position (null for a kept one).
+  TPanelAlarmPermission* ItemAt(int Position) const {
+    if (Position >= List->Count()) return nullptr;
+    static foundation::TCastCache seen;
+    return foundation::CachedDownCast<TPanelAlarmPermission>(
+        List->foundation::THalvionObjectList::GetItem(Position), seen);
+  }
+  // The kept item at Position (null for a list item).
+  static ventrima::TKeptAlarmPermission* KeptAt(const foundation::THalvionObjectList& List,
+                                                ventrima::TKeptAlarmPermissions* Kept, int Position) {
+    const int at = Position - List.Count();
+    if (!Kept || at < 0 || at >= KeptCount(Kept)) return nullptr;
+    return &Kept->Items[static_cast<size_t>(at)];
   }
 };
 
@@ -295,24 +329,92 @@ void TVentrimaPanel_VU::CopyAlarmPermissionOptions(TPanelAlarmPermission* Target
   target->KRNCodeOptions().Assign(source->KRNCodeOptions());
 }
 
+void ventrima::ShapeAlarmPermission(TKRNAlarmPermission& Target, const TKeptAlarmPermission& Kept) {
+  Target.SetGuid(Kept.Guid);
+  Target.SetAlarmPermissionGUID(Kept.Guid);
+  Target.SetAlarmPermissionLabel(Kept.Label);
+  Target.SetUserPartitions(Kept.Partitions);
+  Target.KRNCodeOptions().Assign(Kept.Options);
+}
+
+TAlarmPermissionList* TVentrimaPanel_VU::GetAlarmPermissionList() const {
+  MakeKeptAlarmPermissions();
+  return FAlarmPermissionList.get();
+}
+
+namespace {
+
+// Appends the item of Values to List, given its values before it joins the list (it has no
+// owner then, so its setters mark only itself); numbered by the list when Values has no number.
+TKRNAlarmPermission& AppendAlarmPermission(TAlarmPermissionList& List, const ventrima::TKeptAlarmPermission& Values) {
+  auto made = std::make_unique<TKRNAlarmPermission>();
+  TKRNAlarmPermission& item = *made;
+  ventrima::ShapeAlarmPermission(item, Values);
+  if (Values.No != 0) List.SetNextIDHint(Values.No);  // its own number, without a walk of the list
+  List.Add(std::move(made));
+  List.SetNextIDHint(0);
+  if (Values.No != 0) item.No = Values.No;
+  return item;
+}
+
+// Values takes From's options and the rest a new item takes from the user it is made for.
+void TakeFromUser(ventrima::TKeptAlarmPermission& Values, const TKRNAlarmPermission& From, uint32_t No) {
+  Values.Guid = platform::CreateGuid();
+  Values.No = From.AlarmPermissionID() != 0 ? From.AlarmPermissionID() : No;
+  Values.Label = From.AlarmPermissionLabel();
+  Values.Partitions = From.UserPartitions();
+  Values.Options.Assign(From.KRNCodeOptions());
+}
+
+}  // namespace
+
+void TVentrimaPanel_VU::MakeKeptAlarmPermissions() const {
+  if (!FKeptAlarmPermissions || FKeptAlarmPermissions->Items.empty()) return;
+  // Taken out first, so that nothing the list's adds tell finds them kept as well.
+  std::deque<ventrima::TKeptAlarmPermission> kept;
+  kept.swap(FKeptAlarmPermissions->Items);
+  // The list and its owner were marked when the values were kept.
+  if (TAlarmPermissionList* list = FAlarmPermissionList.get())
+    for (const ventrima::TKeptAlarmPermission& values : kept) AppendAlarmPermission(*list, values);
+}
+
 void TVentrimaPanel_VU::AddAlarmPermissionFromUser(TPanelAlarmPermission* UserPermission) {
   auto* from = ventrima::As<TKRNAlarmPermission>(UserPermission);
-  TAlarmPermissionList* list = GetAlarmPermissionList();
+  TAlarmPermissionList* list = FAlarmPermissionList.get();
   if (!from || !list) return;
-  auto made = std::make_unique<TKRNAlarmPermission>();
-  TKRNAlarmPermission& added = *made;
-  if (gAlarmIndex && gAlarmIndex->List == list) {
-    // Items numbered 1 to the count leave the count + 1 as the first free number.
-    gAlarmIndex->CatchUp();
-    if (gAlarmIndex->Dense == list->Count()) list->SetNextIDHint(static_cast<uint32_t>(list->Count()) + 1);
+  // While a fill links its users, items numbered 1 to the count (kept ones included) leave the
+  // count + 1 as the first free number, and the new item is kept as values unless the list
+  // tells of each item's change (its handler would be told with the item).
+  if (gAlarmIndex && gAlarmIndex->List == list && !list->OnObjectChangedInList) {
+    gAlarmIndex->CatchUp(FKeptAlarmPermissions.get());
+    const int count = list->Count() + TAlarmIndex::KeptCount(FKeptAlarmPermissions.get());
+    if (gAlarmIndex->Dense == count) {
+      if (!FKeptAlarmPermissions) FKeptAlarmPermissions = std::make_unique<ventrima::TKeptAlarmPermissions>();
+      ventrima::TKeptAlarmPermission& values = FKeptAlarmPermissions->Items.emplace_back();
+      TakeFromUser(values, *from, static_cast<uint32_t>(count) + 1);
+      values.ItemIndex = static_cast<uint32_t>(count);
+      // What the new item's changes would have told the list and its owner.
+      list->NoteItemChanged(nullptr);
+      TakeKeptAlarmPermission(*from, values);
+      return;
+    }
   }
-  list->Add(std::move(made));
-  list->SetNextIDHint(0);
-  added.SetAlarmPermissionGUID(added.Guid());
-  if (from->AlarmPermissionID() != 0) added.SetAlarmPermissionID(from->AlarmPermissionID());
-  if (!from->AlarmPermissionLabel().empty()) added.SetAlarmPermissionLabel(from->AlarmPermissionLabel());
-  CopyAlarmPermissionOptions(&added, from);
+  MakeKeptAlarmPermissions();
+  ventrima::TKeptAlarmPermission values;
+  TakeFromUser(values, *from, 0);
+  TKRNAlarmPermission& added = AppendAlarmPermission(*list, values);
+  list->NoteItemChanged(&added);
   from->Assign(added);
+}
+
+void TVentrimaPanel_VU::TakeKeptAlarmPermission(TPanelAlarmPermission& User,
+                                                const ventrima::TKeptAlarmPermission& Kept) {
+  TKRNAlarmPermission& taken = FKeptAlarmPermissions->Taken;
+  ventrima::ShapeAlarmPermission(taken, Kept);
+  taken.No = Kept.No;
+  taken.ItemIndex = Kept.ItemIndex;
+  taken.SetChanged(true);
+  User.Assign(taken);
 }
 
 ventrima::TAlarmPermissionLinks::TAlarmPermissionLinks(const foundation::THalvionObjectList* List, int Adding) {
@@ -330,38 +432,60 @@ ventrima::TAlarmPermissionLinks::~TAlarmPermissionLinks() {
 }
 
 void TVentrimaPanel_VU::AssignUserAlarmPermission(TPanelAlarmPermission* UserPermission) {
-  TAlarmPermissionList* list = GetAlarmPermissionList();
+  TAlarmPermissionList* list = FAlarmPermissionList.get();
   if (!UserPermission || !list) return;
   if (gAlarmIndex && gAlarmIndex->List == list) {
-    // As LinkToList below, with the list's items found through the index.
+    // As LinkToList below, with the items (the list's and the kept ones) found through the
+    // index.
     TAlarmIndex& index = *gAlarmIndex;
-    index.CatchUp();
+    index.CatchUp(FKeptAlarmPermissions.get());
     TPanelAlarmPermission& user = *UserPermission;
     if (user.AlarmPermissionGUID() == platform::Guid{}) {
       uint32_t key = 0;
       if (TAlarmIndex::KeyOf(user, key))
-        if (TPanelAlarmPermission* found = index.ByOptions.Find(key)) {
-          user.Assign(*found);
+        if (const int found = index.ByOptions.Find(key); found >= 0) {
+          if (TPanelAlarmPermission* item = index.ItemAt(found))
+            user.Assign(*item);
+          else if (ventrima::TKeptAlarmPermission* kept = TAlarmIndex::KeptAt(*list, FKeptAlarmPermissions.get(), found))
+            TakeKeptAlarmPermission(user, *kept);
           return;
         }
       AddAlarmPermissionFromUser(&user);
       return;
     }
-    TPanelAlarmPermission* linked = index.ByGuid.Find(user.AlarmPermissionGUID());
-    if (linked == nullptr) {
+    const int linked = index.ByGuid.Find(user.AlarmPermissionGUID());
+    TPanelAlarmPermission* item = linked >= 0 ? index.ItemAt(linked) : nullptr;
+    ventrima::TKeptAlarmPermission* kept =
+        linked >= 0 && !item ? TAlarmIndex::KeptAt(*list, FKeptAlarmPermissions.get(), linked) : nullptr;
+    if (!item && !kept) {
       AddAlarmPermissionFromUser(&user);
       return;
     }
-    if (SameAlarmPermissionOptions(linked, &user)) return;
+    const TKRNAlarmPermission* krn = ventrima::As<TKRNAlarmPermission>(&user);
+    if (item ? SameAlarmPermissionOptions(item, &user)
+             : krn && krn->UserPartitions() == kept->Partitions &&
+                   ventrima::CodeOptionsByte(krn->KRNCodeOptions()) == ventrima::CodeOptionsByte(kept->Options))
+      return;
     const int32_t users = CountUsersWithPermission(user.AlarmPermissionGUID());
     if (users == 1) {
-      CopyAlarmPermissionOptions(linked, &user);
+      if (item) {
+        CopyAlarmPermissionOptions(item, &user);
+      } else if (krn) {
+        // As CopyAlarmPermissionOptions does to an item: the areas mark it when they differ.
+        if (!(kept->Partitions == krn->UserPartitions())) {
+          kept->Partitions = krn->UserPartitions();
+          list->NoteItemChanged(nullptr);
+        }
+        kept->Options.Assign(krn->KRNCodeOptions());
+      }
       index.Drop();
     } else if (users > 1) {
       AddAlarmPermissionFromUser(&user);
     }
     return;
   }
+  // Kept items join the list before a walk of it.
+  MakeKeptAlarmPermissions();
   LinkToList(
       *UserPermission, *list, [](const TPanelAlarmPermission& P) -> const platform::Guid& { return P.AlarmPermissionGUID(); },
       [this](const TPanelAlarmPermission& A, const TPanelAlarmPermission& B) { return SameAlarmPermissionOptions(&A, &B); },

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "netmsg/published_properties.h"
+#include "panel/families/ventrima/permission_links.h"
 #include "panel/families/ventrima/pgm_event_lists.h"
 #include "panel/items/door_groups.h"
 #include "panel/items/holidays.h"

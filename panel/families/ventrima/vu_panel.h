@@ -48,6 +48,10 @@
 
 namespace panel {
 
+namespace ventrima {
+struct TKeptAlarmPermission;
+struct TKeptAlarmPermissions;
+}
 class TVentrimaPanel_VU_EventList;
 class TKRNPanelSetting;
 class TKRNSystemOptions1;
@@ -127,7 +131,9 @@ class TVentrimaPanel_VU : public TAccessPanel {
   TUserlist* GetUserList() const override { return FUserList.get(); }
   TZoneList* GetZoneList() const override { return FZoneList.get(); }
   TPartitionList* GetPartitionList() const override { return FPartitionList.get(); }
-  TAlarmPermissionList* GetAlarmPermissionList() const override { return FAlarmPermissionList.get(); }
+  // The items a fill's linking added join the list here, when it is first asked for after the
+  // fill: a caller that keeps the list's pointer across a fill asks again to see them.
+  TAlarmPermissionList* GetAlarmPermissionList() const override;
   THardwareInputList* GetHardwareInputList() const override { return FHardwareInputList.get(); }
   TPGMList* GetPGMList() const override { return FPGMList.get(); }
   TSpecialReportCodesList* GetSpecialSystemReportCodeslist() const override { return FSpecialSystemReportCodeslist; }
@@ -874,6 +880,12 @@ class TVentrimaPanel_VU : public TAccessPanel {
   uint32_t FHeldUserNo = 0;
   TPanelUser* FHeldUser = nullptr;
   TKRNUser* FHeldMatching = nullptr;
+  // The alarm-permission items a fill's linking added, not in the list yet.
+  mutable std::unique_ptr<ventrima::TKeptAlarmPermissions> FKeptAlarmPermissions;
+  // Puts the kept items into the list, in their order.
+  void MakeKeptAlarmPermissions() const;
+  // User takes Kept as it takes a list item (Assign).
+  void TakeKeptAlarmPermission(TPanelAlarmPermission& User, const ventrima::TKeptAlarmPermission& Kept);
 };
 
 }  // namespace panel

@@ -176,7 +176,8 @@ void TVentrimaPanel_VU::FillUserCodes() {
 }
 
 void TVentrimaPanel_VU::FillUserOptions() {
-  const ventrima::TAlarmPermissionLinks links(GetAlarmPermissionList(), UserCount());
+  // The list itself: asking for it would put the items kept by an earlier fill into it.
+  const ventrima::TAlarmPermissionLinks links(FAlarmPermissionList.get(), UserCount());
   TValuesArray assignment(1, 0);
   TValuesArray options(1, 0);
   const TVentrimaFieldItems assignments = FieldItems(fields::kUserAssignment);

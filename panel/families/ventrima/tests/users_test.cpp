@@ -582,6 +582,138 @@ TEST(VUUserPermissions, AStoredAlarmPermissionListAndTheUsersLinksComeBack) {
   EXPECT_EQ(fresh->CountUsersWithPermission(shared), 1);
 }
 
+// The alarm-permission items a fill links its users to are made when the list is first asked
+// for. Against a panel whose list takes each item at once (a list told of each item's change),
+// whatever happens between the fill and that first ask: the same items with the same values
+// and marks, the same links of the users, and the same written bytes.
+struct TPermissionView {
+  std::vector<std::string> Items;  // each item's values and marks
+  std::vector<int> Links;          // each regular user's item (its place, -1 for none) and its copy's marks
+  bool ListChanged = false;
+  bool operator==(const TPermissionView&) const = default;
+};
+
+TPermissionView ViewOf(TVentrimaPanel_VU& Panel) {
+  TPermissionView view;
+  TAlarmPermissionList* list = Panel.GetAlarmPermissionList();
+  std::map<std::vector<uint8_t>, int> placeOf;
+  const auto key = [](const platform::Guid& G) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&G);
+    return std::vector<uint8_t>(bytes, bytes + sizeof G);
+  };
+  std::map<std::vector<uint8_t>, int> userOfOptions;
+  for (uint32_t n = static_cast<uint32_t>(Panel.UserCount()); n >= 2; --n)
+    userOfOptions[key(User(Panel, n).AlarmPermission().KRNCodeOptions().Guid())] = static_cast<int>(n);
+  for (int i = 0; i < list->Count(); ++i) {
+    auto* item = dynamic_cast<TKRNAlarmPermission*>(list->GetItem(i));
+    if (!item) {
+      view.Items.push_back("not a KRN item");
+      continue;
+    }
+    placeOf.emplace(key(item->AlarmPermissionGUID()), i);
+    const TKRNCodeOptions& options = item->KRNCodeOptions();
+    const auto user = userOfOptions.find(key(options.Guid()));
+    std::string text;
+    for (const std::string& part : std::vector<std::string>{
+        std::to_string(item->No), std::to_string(item->ItemIndex), item->AlarmPermissionLabel(),
+        std::to_string(item->UserPartitions().Bits), std::to_string(ventrima::CodeOptionsByte(options)),
+        std::to_string(item->Changed()), std::to_string(item->Used()), std::to_string(item->Active()),
+        std::to_string(item->Guid() == item->AlarmPermissionGUID()), std::to_string(options.Changed()),
+        std::to_string(options.No), std::to_string(options.ItemIndex),
+         std::to_string(user == userOfOptions.end() ? 0 : user->second)})
+      text += part + ",";
+    view.Items.push_back(text);
+  }
+  for (uint32_t n = 2; n <= static_cast<uint32_t>(Panel.UserCount()); ++n) {
+    const TKRNAlarmPermission& permission = User(Panel, n).AlarmPermission();
+    const auto place = placeOf.find(key(permission.AlarmPermissionGUID()));
+    view.Links.push_back(place == placeOf.end() ? -1 : place->second);
+    view.Links.push_back(static_cast<int>(permission.No));
+    view.Links.push_back(static_cast<int>(permission.ItemIndex));
+    view.Links.push_back(permission.Changed() + 2 * (permission.Guid() == permission.AlarmPermissionGUID()));
+  }
+  view.ListChanged = list->Changed();
+  return view;
+}
+
+TEST(VUUserPermissions, ItemsMadeWhenTheListIsAskedForHoldWhatTheFillGaveThem) {
+  // The golden users, most of them with areas and options of their own.
+  TDynArray image = ReadFixture("vu_users.bin");
+  ASSERT_GE(image.size(), 3056u + 10 * 999);
+  for (uint32_t n = 3; n <= 999; ++n) {
+    if (n == 256) continue;
+    image[3056 + 10 * (n - 1) + 3] = static_cast<uint8_t>(n * 11);  // options
+    image[3056 + 10 * (n - 1) + 4] = static_cast<uint8_t>(n * 37 % 253);  // areas
+  }
+  const auto filled = [&image](bool AtOnce) {
+    VUPtr panel = MakeVU();
+    if (!panel) return panel;
+    std::memcpy(Image(*panel), image.data(), image.size());
+    TAlarmPermissionList* list = panel->GetAlarmPermissionList();
+    if (AtOnce) list->OnObjectChangedInList = [](netmsg::TPersistent*) {};
+    list->ResetChanged();
+    panel->FillUserGroup();
+    return panel;
+  };
+  struct Case {
+    std::string name;
+    std::function<void(TVentrimaPanel_VU&)> between;  // after the fill, before the list is asked for
+  };
+  const std::vector<Case> cases = {
+      {"asked for at once", [](TVentrimaPanel_VU&) {}},
+      {"other users' options and areas written",
+       [](TVentrimaPanel_VU& P) {
+         P.SetUserOptions(257, &User(P, 2).AlarmPermission().KRNCodeOptions());
+         P.SetUserAssignment(999, TUserPartitions::FromBits(0x11));
+       }},
+      {"a user's own permission changed",
+       [](TVentrimaPanel_VU& P) {
+         TKRNAlarmPermission& permission = User(P, 300).AlarmPermission();
+         permission.SetUserPartitions(TUserPartitions::FromBits(0x3C));
+         permission.KRNCodeOptions().SetDuress(!permission.KRNCodeOptions().Duress());
+         permission.SetAlarmPermissionLabel("CHANGED");
+       }},
+      {"the image changed and not read",
+       [](TVentrimaPanel_VU& P) {
+         for (uint32_t n = 2; n <= 999; ++n) Record(P, n)[4] ^= 0xFF;
+       }},
+      {"the image changed and read again",
+       [](TVentrimaPanel_VU& P) {
+         Record(P, 300)[4] ^= 0x0F;  // alone on its item: the item takes the new areas
+         Record(P, 301)[3] ^= 0xFF;  // the same for its options
+         Record(P, 256)[4] ^= 0x0F;  // sharing with user 2: a new item
+         Record(P, 998)[4] = Record(P, 997)[4];
+         P.FillUserGroup();
+       }},
+      {"the same image read again", [](TVentrimaPanel_VU& P) { P.FillUserGroup(); }},
+      {"the users written back, the list not asked for", [](TVentrimaPanel_VU& P) { P.SetUserList(P.GetUserList()); }},
+      {"asked for, then another user written",
+       [](TVentrimaPanel_VU& P) {
+         P.GetAlarmPermissionList();
+         P.SetUserAssignment(400, TUserPartitions::FromBits(0x01));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VUPtr later = filled(false);
+    VUPtr atOnce = filled(true);
+    ASSERT_TRUE(later && atOnce);
+    c.between(*later);
+    c.between(*atOnce);
+    const TPermissionView expected = ViewOf(*atOnce);
+    EXPECT_GT(expected.Items.size(), 900u);
+    const TPermissionView view = ViewOf(*later);
+    EXPECT_EQ(view.Items, expected.Items);
+    EXPECT_EQ(view.Links, expected.Links);
+    EXPECT_EQ(view.ListChanged, expected.ListChanged);
+    EXPECT_TRUE(FileImage(*later) == FileImage(*atOnce));
+    // The users written back after the list was made give the same bytes as well.
+    later->SetUserList(later->GetUserList());
+    atOnce->SetUserList(atOnce->GetUserList());
+    EXPECT_TRUE(FileImage(*later) == FileImage(*atOnce));
+  }
+}
+
 TEST(OLAUserPermissions, TwoFillsKeepTheStoredListsAtTheirSize) {
   TempFolder folder;
   ASSERT_FALSE(folder.Path().empty());
