@@ -202,14 +202,14 @@ struct TAlarmIndex {
   TFirstItemByKey<platform::Guid, TGuidHash> ByGuid;
   TFirstItemByKey<uint32_t, TOptionsKeyHash> ByOptions;
 
-  static uint32_t KeyOf(TUserPartitions Partitions, const TKRNCodeOptions& Options) {
-    return uint32_t{Partitions.Bits} << 8 | ventrima::CodeOptionsByte(Options);
+  static uint32_t KeyOf(TUserPartitions Partitions, uint8_t OptionsByte) {
+    return uint32_t{Partitions.Bits} << 8 | OptionsByte;
   }
   static bool KeyOf(const TPanelAlarmPermission& P, uint32_t& Key) {
     static foundation::TCastCache seen;
     const auto* krn = foundation::CachedDownCast<const TKRNAlarmPermission>(&P, seen);
     if (!krn) return false;
-    Key = KeyOf(krn->UserPartitions(), krn->KRNCodeOptions());
+    Key = KeyOf(krn->UserPartitions(), ventrima::CodeOptionsByte(krn->KRNCodeOptions()));
     return true;
   }
   static int KeptCount(const ventrima::TKeptAlarmPermissions* Kept) {
@@ -237,7 +237,7 @@ struct TAlarmIndex {
         const ventrima::TKeptAlarmPermission& kept = Kept->Items[static_cast<size_t>(Seen - listed)];
         if (Dense == Seen && kept.No == static_cast<uint32_t>(Seen) + 1) ++Dense;
         ByGuid.TryEmplace(kept.Guid, Seen);
-        ByOptions.TryEmplace(KeyOf(kept.Partitions, kept.Options), Seen);
+        ByOptions.TryEmplace(KeyOf(kept.Partitions, kept.Options.Byte), Seen);
         continue;
       }
       // The list's own item, proved here once (the typed accessor would prove it again).
@@ -329,12 +329,40 @@ void TVentrimaPanel_VU::CopyAlarmPermissionOptions(TPanelAlarmPermission* Target
   target->KRNCodeOptions().Assign(source->KRNCodeOptions());
 }
 
-void ventrima::ShapeAlarmPermission(TKRNAlarmPermission& Target, const TKeptAlarmPermission& Kept) {
+void ventrima::TKeptCodeOptions::Take(const TKRNCodeOptions& Source) {
+#define HRVS_TAKE_CODE_OPTION_(Type, Name, Default, Visibility, Access) Name = Source.Name();
+  HRVS_KRN_CODE_OPTIONS(HRVS_TAKE_CODE_OPTION_)
+#undef HRVS_TAKE_CODE_OPTION_
+  Guid = Source.Guid();
+  No = Source.No;
+  ItemIndex = Source.ItemIndex;
+  UserHasAccess = Source.UserHasAccess;
+  Changed = Source.Changed();
+  Byte = ventrima::CodeOptionsByte(Source);
+}
+
+void ventrima::TKeptCodeOptions::Give(TKRNCodeOptions& Target) const {
+#define HRVS_GIVE_CODE_OPTION_(Type, Name, Default, Visibility, Access) Target.Set##Name(Name);
+  HRVS_KRN_CODE_OPTIONS(HRVS_GIVE_CODE_OPTION_)
+#undef HRVS_GIVE_CODE_OPTION_
+  Target.SetGuid(Guid);
+  Target.No = No;
+  Target.ItemIndex = ItemIndex;
+  Target.UserHasAccess = UserHasAccess;
+  // Last: the setters above mark it.
+  Target.SetChanged(Changed);
+}
+
+void ventrima::ShapeAlarmPermission(TKRNAlarmPermission& Target, const TKeptAlarmPermission& Kept, bool WithOptions) {
   Target.SetGuid(Kept.Guid);
   Target.SetAlarmPermissionGUID(Kept.Guid);
   Target.SetAlarmPermissionLabel(Kept.Label);
+  if (!WithOptions) return;
   Target.SetUserPartitions(Kept.Partitions);
-  Target.KRNCodeOptions().Assign(Kept.Options);
+  // Model objects live on the main thread: one source object serves every copy.
+  static TKRNCodeOptions source;
+  Kept.Options.Give(source);
+  Target.KRNCodeOptions().Assign(source);
 }
 
 TAlarmPermissionList* TVentrimaPanel_VU::GetAlarmPermissionList() const {
@@ -363,7 +391,7 @@ void TakeFromUser(ventrima::TKeptAlarmPermission& Values, const TKRNAlarmPermiss
   Values.No = From.AlarmPermissionID() != 0 ? From.AlarmPermissionID() : No;
   Values.Label = From.AlarmPermissionLabel();
   Values.Partitions = From.UserPartitions();
-  Values.Options.Assign(From.KRNCodeOptions());
+  Values.Options.Take(From.KRNCodeOptions());
 }
 
 }  // namespace
@@ -395,7 +423,7 @@ void TVentrimaPanel_VU::AddAlarmPermissionFromUser(TPanelAlarmPermission* UserPe
       values.ItemIndex = static_cast<uint32_t>(count);
       // What the new item's changes would have told the list and its owner.
       list->NoteItemChanged(nullptr);
-      TakeKeptAlarmPermission(*from, values);
+      TakeKeptAlarmPermission(*from, values, true);
       return;
     }
   }
@@ -407,14 +435,19 @@ void TVentrimaPanel_VU::AddAlarmPermissionFromUser(TPanelAlarmPermission* UserPe
   from->Assign(added);
 }
 
-void TVentrimaPanel_VU::TakeKeptAlarmPermission(TPanelAlarmPermission& User,
-                                                const ventrima::TKeptAlarmPermission& Kept) {
+void TVentrimaPanel_VU::TakeKeptAlarmPermission(TPanelAlarmPermission& User, const ventrima::TKeptAlarmPermission& Kept,
+                                                bool Source) {
   TKRNAlarmPermission& taken = FKeptAlarmPermissions->Taken;
-  ventrima::ShapeAlarmPermission(taken, Kept);
+  ventrima::ShapeAlarmPermission(taken, Kept, !Source);
   taken.No = Kept.No;
   taken.ItemIndex = Kept.ItemIndex;
   taken.SetChanged(true);
-  User.Assign(taken);
+  if (Source)
+    // The areas and options are the user's own, as they were just kept: their copy (the
+    // family level of Assign) would change nothing.
+    User.TPanelAlarmPermission::Assign(taken);
+  else
+    User.Assign(taken);
 }
 
 ventrima::TAlarmPermissionLinks::TAlarmPermissionLinks(const foundation::THalvionObjectList* List, int Adding) {
@@ -447,7 +480,7 @@ void TVentrimaPanel_VU::AssignUserAlarmPermission(TPanelAlarmPermission* UserPer
           if (TPanelAlarmPermission* item = index.ItemAt(found))
             user.Assign(*item);
           else if (ventrima::TKeptAlarmPermission* kept = TAlarmIndex::KeptAt(*list, FKeptAlarmPermissions.get(), found))
-            TakeKeptAlarmPermission(user, *kept);
+            TakeKeptAlarmPermission(user, *kept, false);
           return;
         }
       AddAlarmPermissionFromUser(&user);
@@ -464,7 +497,7 @@ void TVentrimaPanel_VU::AssignUserAlarmPermission(TPanelAlarmPermission* UserPer
     const TKRNAlarmPermission* krn = ventrima::As<TKRNAlarmPermission>(&user);
     if (item ? SameAlarmPermissionOptions(item, &user)
              : krn && krn->UserPartitions() == kept->Partitions &&
-                   ventrima::CodeOptionsByte(krn->KRNCodeOptions()) == ventrima::CodeOptionsByte(kept->Options))
+                   ventrima::CodeOptionsByte(krn->KRNCodeOptions()) == kept->Options.Byte)
       return;
     const int32_t users = CountUsersWithPermission(user.AlarmPermissionGUID());
     if (users == 1) {
@@ -476,7 +509,7 @@ void TVentrimaPanel_VU::AssignUserAlarmPermission(TPanelAlarmPermission* UserPer
           kept->Partitions = krn->UserPartitions();
           list->NoteItemChanged(nullptr);
         }
-        kept->Options.Assign(krn->KRNCodeOptions());
+        kept->Options.Take(krn->KRNCodeOptions());
       }
       index.Drop();
     } else if (users > 1) {

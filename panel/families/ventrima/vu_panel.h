@@ -884,8 +884,9 @@ class TVentrimaPanel_VU : public TAccessPanel {
   mutable std::unique_ptr<ventrima::TKeptAlarmPermissions> FKeptAlarmPermissions;
   // Puts the kept items into the list, in their order.
   void MakeKeptAlarmPermissions() const;
-  // User takes Kept as it takes a list item (Assign).
-  void TakeKeptAlarmPermission(TPanelAlarmPermission& User, const ventrima::TKeptAlarmPermission& Kept);
+  // User takes Kept as it takes a list item (Assign); Source: User is the permission Kept's
+  // values were taken from, unchanged since.
+  void TakeKeptAlarmPermission(TPanelAlarmPermission& User, const ventrima::TKeptAlarmPermission& Kept, bool Source);
 };
 
 }  // namespace panel
