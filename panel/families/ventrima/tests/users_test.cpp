@@ -628,6 +628,10 @@ TPermissionView ViewOf(TVentrimaPanel_VU& Panel) {
     const TKRNAlarmPermission& permission = User(Panel, n).AlarmPermission();
     const auto place = placeOf.find(key(permission.AlarmPermissionGUID()));
     view.Links.push_back(place == placeOf.end() ? -1 : place->second);
+    // The user's options are a copy of its item's, GUID included.
+    const auto* item =
+        place == placeOf.end() ? nullptr : dynamic_cast<TKRNAlarmPermission*>(list->GetItem(place->second));
+    view.Links.push_back(item && item->KRNCodeOptions().Guid() == permission.KRNCodeOptions().Guid());
     view.Links.push_back(static_cast<int>(permission.No));
     view.Links.push_back(static_cast<int>(permission.ItemIndex));
     view.Links.push_back(permission.Changed() + 2 * (permission.Guid() == permission.AlarmPermissionGUID()));
