@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -33,7 +34,7 @@ class TSmallOwnedArray {
   using iterator = value_type*;
   using const_iterator = const value_type*;
 
-  TSmallOwnedArray() noexcept : FData(Inline()) {}
+  TSmallOwnedArray() noexcept = default;
   ~TSmallOwnedArray() {
     clear();
     FreeHeap();
@@ -45,19 +46,19 @@ class TSmallOwnedArray {
   size_t capacity() const noexcept { return FCapacity; }
   bool empty() const noexcept { return FSize == 0; }
 
-  iterator begin() noexcept { return FData; }
-  iterator end() noexcept { return FData + FSize; }
-  const_iterator begin() const noexcept { return FData; }
-  const_iterator end() const noexcept { return FData + FSize; }
-  value_type* data() noexcept { return FData; }
-  const value_type* data() const noexcept { return FData; }
+  iterator begin() noexcept { return data(); }
+  iterator end() noexcept { return data() + FSize; }
+  const_iterator begin() const noexcept { return data(); }
+  const_iterator end() const noexcept { return data() + FSize; }
+  value_type* data() noexcept { return OnHeap() ? Heap() : Inline(); }
+  const value_type* data() const noexcept { return const_cast<TSmallOwnedArray*>(this)->data(); }
 
-  value_type& operator[](size_t Index) noexcept { return FData[Index]; }
-  const value_type& operator[](size_t Index) const noexcept { return FData[Index]; }
-  value_type& front() noexcept { return FData[0]; }
-  const value_type& front() const noexcept { return FData[0]; }
-  value_type& back() noexcept { return FData[FSize - 1]; }
-  const value_type& back() const noexcept { return FData[FSize - 1]; }
+  value_type& operator[](size_t Index) noexcept { return data()[Index]; }
+  const value_type& operator[](size_t Index) const noexcept { return data()[Index]; }
+  value_type& front() noexcept { return data()[0]; }
+  const value_type& front() const noexcept { return data()[0]; }
+  value_type& back() noexcept { return data()[FSize - 1]; }
+  const value_type& back() const noexcept { return data()[FSize - 1]; }
 
   // Room for Count entries in all; a failed allocation changes nothing.
   void reserve(size_t Count) {
@@ -70,36 +71,46 @@ class TSmallOwnedArray {
   template <class... Args>
   value_type& emplace_back(Args&&... args) {
     if (FSize == FCapacity) Grow(NextCapacity());
-    value_type* slot = ::new (static_cast<void*>(FData + FSize)) value_type(std::forward<Args>(args)...);
+    value_type* slot = ::new (static_cast<void*>(data() + FSize)) value_type(std::forward<Args>(args)...);
     ++FSize;
     return *slot;
   }
 
   // Item put at Where, the entries from there on moved one place back.
   iterator insert(const_iterator Where, value_type&& Item) {
-    const auto at = static_cast<size_t>(Where - FData);
+    const auto at = static_cast<size_t>(Where - data());
     emplace_back(std::move(Item));
-    std::rotate(FData + at, FData + FSize - 1, FData + FSize);
-    return FData + at;
+    value_type* items = data();
+    std::rotate(items + at, items + FSize - 1, items + FSize);
+    return items + at;
   }
 
   // The entry at Where destroyed, the later ones moved one place forward.
   iterator erase(const_iterator Where) {
-    const auto at = static_cast<size_t>(Where - FData);
-    std::move(FData + at + 1, FData + FSize, FData + at);
+    value_type* items = data();
+    const auto at = static_cast<size_t>(Where - items);
+    std::move(items + at + 1, items + FSize, items + at);
     --FSize;
-    FData[FSize].~value_type();
-    return FData + at;
+    items[FSize].~value_type();
+    return items + at;
   }
 
   // Every entry destroyed, first to last; the room stays.
   void clear() noexcept {
-    for (size_t i = 0; i < FSize; ++i) FData[i].~value_type();
+    value_type* items = data();
+    for (size_t i = 0; i < FSize; ++i) items[i].~value_type();
     FSize = 0;
   }
 
  private:
-  value_type* Inline() noexcept { return std::launder(reinterpret_cast<value_type*>(FInline)); }
+  // The room holds the entries themselves, or (beyond N) the address of the pooled array that
+  // does: the group stays the size it was with a vector of its own.
+  value_type* Inline() noexcept { return std::launder(reinterpret_cast<value_type*>(FRoom)); }
+  value_type* Heap() const noexcept {
+    value_type* at;
+    std::memcpy(&at, FRoom, sizeof at);
+    return at;
+  }
   bool OnHeap() const noexcept { return FCapacity > N; }
   size_t NextCapacity() const noexcept { return 2 * static_cast<size_t>(FCapacity); }
 
@@ -107,23 +118,24 @@ class TSmallOwnedArray {
     if (Count > UINT32_MAX || Count > SIZE_MAX / sizeof(value_type)) throw std::bad_array_new_length();
     auto* grown = static_cast<value_type*>(AllocateBytes(Count * sizeof(value_type)));
     // Moving an owner cannot fail.
+    value_type* items = data();
     for (size_t i = 0; i < FSize; ++i) {
-      ::new (static_cast<void*>(grown + i)) value_type(std::move(FData[i]));
-      FData[i].~value_type();
+      ::new (static_cast<void*>(grown + i)) value_type(std::move(items[i]));
+      items[i].~value_type();
     }
     FreeHeap();
-    FData = grown;
+    std::memcpy(FRoom, &grown, sizeof grown);
     FCapacity = static_cast<uint32_t>(Count);
   }
 
   void FreeHeap() noexcept {
-    if (OnHeap()) ReleaseBytes(FData, static_cast<size_t>(FCapacity) * sizeof(value_type));
+    if (OnHeap()) ReleaseBytes(Heap(), static_cast<size_t>(FCapacity) * sizeof(value_type));
   }
 
-  value_type* FData;
   uint32_t FSize = 0;
   uint32_t FCapacity = N;
-  alignas(value_type) unsigned char FInline[N * sizeof(value_type)];
+  alignas(value_type) alignas(value_type*) unsigned char FRoom[N * sizeof(value_type)];
+  static_assert(N * sizeof(value_type) >= sizeof(value_type*), "room for the array's address");
 };
 
 }  // namespace panel::dspool
