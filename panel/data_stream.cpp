@@ -126,16 +126,15 @@ TItemData* TDataStream::FindItem(const netmsg::TClassInfo& cls) const {
   return nullptr;
 }
 
+// Kept out of line: the look-ups that call it mostly answer from the item they found before,
+// and would otherwise save and restore registers for it on every call.
 template <class Kind>
-TItemData* TDataStream::FindOrCreate() {
+[[gnu::noinline]] TItemData* TDataStream::FindOrCreate() {
   // An empty group has nothing to look through (an owed range is made by FindItem).
   if (!FItems.empty() || FRangeOwed)
     if (TItemData* found = FindItem(Kind::StaticClassInfo())) return found;
   std::unique_ptr<TItemData> created = CreateItem<Kind>();
   TItemData* raw = created.get();
-  // A group mostly holds its EEPROM images and, when tracked, its address range: room for
-  // both at once.
-  if (FItems.empty()) FItems.reserve(2);
   // Not through Add: no range is owed any more, and the callers keep the EEPROM item and
   // the address range they made as found.
   AppendItem(std::move(created));
@@ -342,37 +341,26 @@ void TDataStreamList::AddRangeGroups(std::span<const TRangeGroupValues> Groups, 
       for (size_t i = 0; i < run; ++i) GroupPool::Release(groupBlocks[i]);
       throw;
     }
-    size_t made = 0;
-    try {
-      for (; made < run; ++made) {
-        const TRangeGroupValues& values = Groups[from + made];
-        // The blocks are those the classes' own operator new would give: the objects are
-        // freed like any other.
-        std::unique_ptr<TDataStream> owned(::new (groupBlocks[made]) TDataStream);
-        TDataStream* group = owned.get();
-        // Room for its range and the EEPROM item a difference gives it.
-        group->FItems.reserve(2);
-        // The record's room was made above: nothing fails from here on.
-        FItems.push_back(std::move(owned));
-        group->GroupID.FValue = values.GroupID;
-        group->GroupID.FRecord = this;
-        if (FGroupIDsKept) FGroupIDs.push_back(values.GroupID);
-        Made[from + made] = group;
-        auto* range = ::new (rangeBlocks[made]) TAddressRange;
-        group->FItems.emplace_back(range);
-        group->FAddressRangeFound = range;
-        range->RangeStart = values.RangeStart;
-        range->RangeEnd = values.RangeEnd;
-        range->BitsUsed = values.BitsUsed;
-        range->LoBlockCounterId = values.LoBlockCounterId;
-        range->HiBlockCounterId = values.HiBlockCounterId;
-      }
-    } catch (...) {
-      // Only a group's item array can fail, and its group is freed with it: its range's block
-      // and the blocks after it are not objects yet.
-      for (size_t i = made; i < run; ++i) RangePool::Release(rangeBlocks[i]);
-      for (size_t i = made + 1; i < run; ++i) GroupPool::Release(groupBlocks[i]);
-      throw;
+    // Nothing fails from here on: the record's room was made above, and a group holds its
+    // range in itself.
+    for (size_t made = 0; made < run; ++made) {
+      const TRangeGroupValues& values = Groups[from + made];
+      // The blocks are those the classes' own operator new would give: the objects are freed
+      // like any other.
+      auto* group = ::new (groupBlocks[made]) TDataStream;
+      FItems.emplace_back(group);
+      group->GroupID.FValue = values.GroupID;
+      group->GroupID.FRecord = this;
+      if (FGroupIDsKept) FGroupIDs.push_back(values.GroupID);
+      Made[from + made] = group;
+      auto* range = ::new (rangeBlocks[made]) TAddressRange;
+      group->FItems.emplace_back(range);
+      group->FAddressRangeFound = range;
+      range->RangeStart = values.RangeStart;
+      range->RangeEnd = values.RangeEnd;
+      range->BitsUsed = values.BitsUsed;
+      range->LoBlockCounterId = values.LoBlockCounterId;
+      range->HiBlockCounterId = values.HiBlockCounterId;
     }
   }
 }

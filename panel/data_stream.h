@@ -10,6 +10,7 @@
 #pragma once
 
 #include "foundation/errors.h"
+#include "panel/ds_small_array.h"
 #include "panel/item_data.h"
 #include "platform/guid.h"
 
@@ -24,11 +25,12 @@ namespace panel {
 // An owning list of persistent objects. An index outside the list raises
 // foundation::EListError ("List index out of bounds (%d)"). The lists are mostly short (a
 // group's items, a record's groups) and made by the hundred thousand: their arrays come
-// from the pools of small blocks.
-template <class T>
+// from the pools of small blocks (a list that mostly holds one or two objects holds them in
+// itself: Array).
+template <class T, class Array = std::vector<std::unique_ptr<T>, dspool::TSmallArrayAllocator<std::unique_ptr<T>>>>
 class TDSObjectList : public netmsg::TPersistent {
  public:
-  using TItemArray = std::vector<std::unique_ptr<T>, dspool::TSmallArrayAllocator<std::unique_ptr<T>>>;
+  using TItemArray = Array;
 
   int Count() const { return static_cast<int>(FItems.size()); }
   T* Items(int Index) const {
@@ -114,9 +116,13 @@ class TDataStreamGroupID {
   TDataStreamList* FRecord = nullptr;  // the record holding the group, not owned
 };
 
+// A group's items: its EEPROM item and address range (most groups hold no more) in the group
+// itself.
+using TDataStreamItems = TDSObjectList<TItemData, dspool::TSmallOwnedArray<TItemData, 2>>;
+
 // One group: one programmable field or block of fields, found by its group id.
-class TDataStream : public TDSObjectList<TItemData> {
-  NX_CLASS(TDataStream, TDSObjectList<TItemData>)
+class TDataStream : public TDataStreamItems {
+  NX_CLASS(TDataStream, TDataStreamItems)
   HRVS_DS_POOLED(TDataStream)
  public:
   int32_t ObjectCount = 0;  // the number of items the group was last stored with
@@ -127,23 +133,23 @@ class TDataStream : public TDSObjectList<TItemData> {
   // AddressRangeBitsUsed) is in it, as its last item.
   int Count() const {
     MakeOwedRange();
-    return TDSObjectList<TItemData>::Count();
+    return TDataStreamItems::Count();
   }
   TItemData* Items(int Index) const {
     MakeOwedRange();
-    return TDSObjectList<TItemData>::Items(Index);
+    return TDataStreamItems::Items(Index);
   }
   TItemData* First() const {
     MakeOwedRange();
-    return TDSObjectList<TItemData>::First();
+    return TDataStreamItems::First();
   }
   TItemData* Last() const {
     MakeOwedRange();
-    return TDSObjectList<TItemData>::Last();
+    return TDataStreamItems::Last();
   }
   int IndexOf(const TItemData* Item) const {
     MakeOwedRange();
-    return TDSObjectList<TItemData>::IndexOf(Item);
+    return TDataStreamItems::IndexOf(Item);
   }
   const TItemArray& List() const {
     MakeOwedRange();
@@ -163,22 +169,22 @@ class TDataStream : public TDSObjectList<TItemData> {
   std::unique_ptr<TItemData> Extract(TItemData* Item) {
     MakeOwedRange();
     ForgetFoundItems();
-    return TDSObjectList<TItemData>::Extract(Item);
+    return TDataStreamItems::Extract(Item);
   }
   int Remove(TItemData* Item) {
     MakeOwedRange();
     ForgetFoundItems();
-    return TDSObjectList<TItemData>::Remove(Item);
+    return TDataStreamItems::Remove(Item);
   }
   void Delete(int Index) {
     MakeOwedRange();
     ForgetFoundItems();
-    TDSObjectList<TItemData>::Delete(Index);
+    TDataStreamItems::Delete(Index);
   }
   void Clear() {
     FRangeOwed = false;
     ForgetFoundItems();
-    TDSObjectList<TItemData>::Clear();
+    TDataStreamItems::Clear();
   }
 
   // The group's item of that class (by class name); created from the registered class and

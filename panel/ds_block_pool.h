@@ -116,6 +116,7 @@ class TBlockPool {
   // has held its most.
   struct Batch {
     Batch* next;
+    size_t count;  // the blocks held, from the first place on
     void* blocks[kBatch];
   };
   struct Shared {
@@ -154,10 +155,10 @@ class TBlockPool {
         batch = new (std::nothrow) Batch;
         if (!batch) break;
       }
+      // A short batch is the last of a thread that ends.
       const size_t count = std::min(kBatch, n - at);
       std::copy(from + at, from + at + count, batch->blocks);
-      // A short batch (the last of a thread that ends) has its empty places null.
-      std::fill(batch->blocks + count, batch->blocks + kBatch, nullptr);
+      batch->count = count;
       batch->next = shared.full;
       shared.full = batch;
     }
@@ -172,9 +173,8 @@ class TBlockPool {
       std::lock_guard<std::mutex> guard(shared.lock);
       if (Batch* batch = shared.full) {
         shared.full = batch->next;
-        size_t n = 0;
-        for (void* block : batch->blocks)
-          if (block) local.blocks[n++] = block;
+        const size_t n = batch->count;
+        std::copy(batch->blocks, batch->blocks + n, local.blocks);
         batch->next = shared.spare;
         shared.spare = batch;
         local.count = n;
