@@ -578,12 +578,8 @@ void StoreText(const TRecordAccess& Access, const TUserlist* Users, uint32_t Rec
   else user = AsItem<User>(RecordItem<TPanelUser>(Users, RecordNo));
   if (!user) return;
   if ((user->*Get)() != Text) (user->*Set)(Text);
-  Access.Compose(kUsersRecordType, RecordNo, Group, [&](TDynArray& DA) {
-    if (ZeroPadded)
-      TDataStreamManager::NullTerminatedStringToDynArray(LabelBytes(Text), DA, static_cast<int32_t>(Length));
-    else
-      TDataStreamManager::StringToDynArray(LabelBytes(Text), DA, static_cast<int32_t>(Length));
-  });
+  Access.Compose(kUsersRecordType, RecordNo, Group,
+                 [&](TDynArray& DA) { LabelGroupBytes(Text, Length, ZeroPadded ? 0 : ' ', ZeroPadded, DA); });
 }
 
 void StoreLabel(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
