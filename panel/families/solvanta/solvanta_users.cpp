@@ -74,12 +74,11 @@ std::u16string WideOfBytes(const std::string& Bytes) {
   return text;
 }
 
-// A text as the writers taking UTF-8 store it: the round trip through UTF-8 changes only
-// unpaired surrogates (each to U+FFFD), so a text without surrogates is taken as it is and
-// the list write, which holds the texts wide, spares itself the two conversions.
-std::u16string AsWrittenText(const std::u16string& Text) {
-  if (std::none_of(Text.begin(), Text.end(), [](char16_t c) { return c >= 0xD800 && c < 0xE000; })) return Text;
-  return netmsg::Utf8ToWide(netmsg::WideToUtf8(Text));
+// Whether a text holds surrogates: the writers taking UTF-8 store a text after its round trip
+// through UTF-8, which changes only unpaired surrogates (each to U+FFFD); the list write,
+// which holds the texts wide, spares itself the two conversions for any other text.
+bool HasSurrogates(const std::u16string& Text) {
+  return std::any_of(Text.begin(), Text.end(), [](char16_t c) { return c >= 0xD800 && c < 0xE000; });
 }
 
 std::string TrailingTrimmed(std::string Text) {
@@ -803,29 +802,29 @@ void TSolvanta::FillUserGroup() {
 
 namespace {
 
-// What a user item set writes, taken before any writer runs: the source may be the list's
-// own user, which each writer changes.
+// What a user item set writes, taken before any writer runs: the values, and where the
+// texts, the code, the card selection and the slots are. Those are read where they are, also
+// when the source is the list's own user: a writer changes only the list item's field it
+// writes, after reading its value. A text the UTF-8 writers would change is held as they
+// would store it.
 struct TUserValues {
   explicit TUserValues(TPanelUser& User)
-      : No(User.UserNo()),
-        Used(User.Used()),
-        Active(User.Active()),
-        Label(AsWrittenText(User.UserLabel())),
-        Code(User.UserCode()),
-        LoginName(AsWrittenText(User.UserLoginName())),
-        LoginPassword(AsWrittenText(User.UserLoginPassword())) {
-    if (const auto* regular = AsItem<TRegularUser>(&User)) {
-      FirstName = AsWrittenText(regular->FirstName());
-      LastName = AsWrittenText(regular->LastName());
-    }
+      : No(User.UserNo()), Used(User.Used()), Active(User.Active()), Code(&User.UserCode()) {
+    static const std::u16string kNone;
+    const auto* regular = AsItem<TRegularUser>(&User);
+    Label = &Text(User.UserLabel(), FTexts[0]);
+    LoginName = &Text(User.UserLoginName(), FTexts[1]);
+    LoginPassword = &Text(User.UserLoginPassword(), FTexts[2]);
+    FirstName = regular ? &Text(regular->FirstName(), FTexts[3]) : &kNone;
+    LastName = regular ? &Text(regular->LastName(), FTexts[4]) : &kNone;
     WithUser(&User, [&](auto& U) {
       AlarmPermissionNo = U.AlarmPermissionNo();
       Pattern1 = U.UserPatternRemoteNo1();
       Pattern2 = U.UserPatternRemoteNo2();
       AccessRights = U.AccessRights_RecordIndx();
-      Selection.Assign(U.UserCardCodeSelection());
-      CardA.Assign(U.UserCardRemoteA());
-      CardB.Assign(U.UserCardRemoteB());
+      Selection = &U.UserCardCodeSelection();
+      CardA = &U.UserCardRemoteA();
+      CardB = &U.UserCardRemoteB();
       ExtendedDelay = U.ExtendedDelay();
       PCAccess = U.UserPCAccess();
     });
@@ -835,15 +834,30 @@ struct TUserValues {
   uint32_t No;
   bool Used;
   bool Active;
+  const std::string* Code;
   // The texts as the UTF-8 writers would take them.
-  std::u16string Label;
-  std::string Code;
-  std::u16string LoginName, LoginPassword, FirstName, LastName;
+  const std::u16string* Label = nullptr;
+  const std::u16string* LoginName = nullptr;
+  const std::u16string* LoginPassword = nullptr;
+  const std::u16string* FirstName = nullptr;
+  const std::u16string* LastName = nullptr;
   uint32_t AlarmPermissionNo = 0, Pattern1 = 0, Pattern2 = 0, AccessRights = 0, PCRightsProfileNo = 0;
-  TUserCardSelection Selection;
-  TSolvanta_CardRemote CardA, CardB;
+  // Of a record-based user (the item sets take no other).
+  const TUserCardSelection* Selection = nullptr;
+  const TSolvanta_CardRemote* CardA = nullptr;
+  const TSolvanta_CardRemote* CardB = nullptr;
   // For the option writer.
   bool ExtendedDelay = false, PCAccess = false;
+
+ private:
+  // Text where it is, or the UTF-8 writers' form of it in Changed when that differs.
+  static const std::u16string& Text(const std::u16string& Text, std::u16string& Changed) {
+    if (!HasSurrogates(Text)) return Text;
+    Changed = netmsg::Utf8ToWide(netmsg::WideToUtf8(Text));
+    return Changed;
+  }
+
+  std::u16string FTexts[5];
 };
 
 // The user's group: into the list item, then its record.
@@ -855,11 +869,11 @@ void WriteGroupLink(TSolvanta& Panel, const TUserValues& V) {
 // The remote patterns, the card selection and slots and the login pair.
 void WriteSlotsAndLogin(TSolvanta& Panel, const TUserValues& V) {
   StorePatterns(Panel.RecordAccess(), Panel.GetUserList(), V.No, V.Pattern1, V.Pattern2);
-  Panel.SetUserCardSelection(V.No, &V.Selection);
-  Panel.SetUserCardA(V.No, &V.CardA);
-  Panel.SetUserCardB(V.No, &V.CardB);
-  StoreLoginName(Panel.RecordAccess(), Panel.GetUserList(), V.No, V.LoginName);
-  StoreLoginPassword(Panel.RecordAccess(), Panel.GetUserList(), V.No, V.LoginPassword);
+  Panel.SetUserCardSelection(V.No, V.Selection);
+  Panel.SetUserCardA(V.No, V.CardA);
+  Panel.SetUserCardB(V.No, V.CardB);
+  StoreLoginName(Panel.RecordAccess(), Panel.GetUserList(), V.No, *V.LoginName);
+  StoreLoginPassword(Panel.RecordAccess(), Panel.GetUserList(), V.No, *V.LoginPassword);
 }
 
 }  // namespace
@@ -878,8 +892,8 @@ void TSolvanta::SetUser(TPanelUser* tmpUser, bool IsDefault) {
     return;
   }
   if (regular) SetUserUsed(v.No, v.Used);
-  StoreLabel(RecordAccess(), FUserList.get(), v.No, v.Label);
-  SetUserCode(static_cast<int32_t>(v.No), v.Code);
+  StoreLabel(RecordAccess(), FUserList.get(), v.No, *v.Label);
+  SetUserCode(static_cast<int32_t>(v.No), *v.Code);
   if (regular) {
     SetUserActive(v.No, v.Active);
     WriteGroupLink(*this, v);
@@ -887,8 +901,8 @@ void TSolvanta::SetUser(TPanelUser* tmpUser, bool IsDefault) {
   WriteSlotsAndLogin(*this, v);
   if (regular) {
     SetUserAccessRights(v.No, v.AccessRights);
-    StoreFirstName(RecordAccess(), FUserList.get(), v.No, v.FirstName);
-    StoreLastName(RecordAccess(), FUserList.get(), v.No, v.LastName);
+    StoreFirstName(RecordAccess(), FUserList.get(), v.No, *v.FirstName);
+    StoreLastName(RecordAccess(), FUserList.get(), v.No, *v.LastName);
   }
 }
 
@@ -903,7 +917,7 @@ void TSolvanta::SetUserList(TUserlist* Value) {
     const bool master = AsMaster(source) != nullptr;
     const bool regular = AsRegular(source) != nullptr;
     if (!master && !regular) continue;
-    TUserValues v(*source);
+    const TUserValues v(*source);
     const TDataStreamManager::TRecordHold hold(DSMan(), kUsersRecordType, v.No);
     if (regular) {
       if (!v.Used) {
@@ -915,8 +929,8 @@ void TSolvanta::SetUserList(TUserlist* Value) {
       // the active flag below, where it always did.
       StoreUsedAndActive(RecordAccess(), FUserList.get(), v.No, v.Used, v.Active);
     }
-    StoreLabel(RecordAccess(), FUserList.get(), v.No, v.Label);
-    SetUserCode(static_cast<int32_t>(v.No), v.Code);
+    StoreLabel(RecordAccess(), FUserList.get(), v.No, *v.Label);
+    SetUserCode(static_cast<int32_t>(v.No), *v.Code);
     if (regular) SetUserAccessRights(v.No, v.AccessRights);
     options.SetExtendedDelay(v.ExtendedDelay);
     options.SetUserPCAccess(v.PCAccess);
@@ -927,8 +941,8 @@ void TSolvanta::SetUserList(TUserlist* Value) {
       WriteGroupLink(*this, v);
     }
     WriteSlotsAndLogin(*this, v);
-    StoreFirstName(RecordAccess(), FUserList.get(), v.No, v.FirstName);
-    StoreLastName(RecordAccess(), FUserList.get(), v.No, v.LastName);
+    StoreFirstName(RecordAccess(), FUserList.get(), v.No, *v.FirstName);
+    StoreLastName(RecordAccess(), FUserList.get(), v.No, *v.LastName);
   }
 }
 

@@ -350,64 +350,79 @@ TEST(SolvantaUserListWrite, LeavesWhatTheFieldWritersLeave) {
       {"the system master", 1, true, false, u"Boss", u"boss", {{10, {0x00}}, {12, {0x02}}}},
       {"texts with surrogates", 10, true, true, lone, pair, {}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempFolder listFolder, fieldFolder;
-    TRecordTypeGroupList defaults;
-    PutDefault(defaults, 3, 2, 0, {0x55, 0x55, 0x55});
-    PutDefault(defaults, 3, 2, 10, {0x00});
-    TPanelPtr<TSolvanta> byList = MakePanel(listFolder, defaults);
-    TPanelPtr<TSolvanta> byField = MakePanel(fieldFolder, defaults);
-    ASSERT_TRUE(byList && byField);
-    for (TSolvanta* panel : {byList.get(), byField.get()}) {
-      panel->SetUserCodeLength(ucl6Digits);
-      for (const auto& [group, bytes] : c.groups)
-        panel->DSMan()->SetRecord(3, c.no, group, bytes, TDataType::dtFileAndDevice);
-    }
-    // The caller's copy of the list, from the programming-list fill (made on both panels:
-    // the fill's reads make the groups they miss), the user edited.
-    TUserlist edited, unused;
-    TUserReportCodeslist codes;
-    byList->FillUserProgrammingList(&edited, &codes, TEEpromFileType::eeFile, true);
-    byField->FillUserProgrammingList(&unused, &codes, TEEpromFileType::eeFile, true);
-    ASSERT_EQ(StoreBytes(*byList), StoreBytes(*byField));
-    auto* user = edited.GetItem(static_cast<int>(c.no) - 1);
-    ASSERT_NE(user, nullptr);
-    user->SetUsed(c.used);
-    user->SetActive(c.active);
-    user->SetUserLabel(c.label);
-    user->SetUserLoginName(c.login);
-    user->SetUserLoginPassword(c.login + u"!");
-    user->SetUserCode("2468");
-    if (auto* regular = dynamic_cast<TSolvanta_User*>(user)) {
-      regular->SetFirstName(c.label + u"F");
-      regular->SetLastName(u"L" + c.label);
-      regular->SetUserPatternRemoteNo1(4);
-      regular->SetUserPatternRemoteNo2(5);
-      regular->SetExtendedDelay(true);
-      regular->SetUserPCAccess(false);
-      regular->SetAccessRights_RecordIndx(7);
-      regular->SetPCRightsProfileNo(3);
-      regular->UserCardRemoteA().SetCardSiteCode("12");
-      regular->UserCardRemoteA().SetCardRemoteSerial("345");
-      regular->UserCardRemoteB().SetCardRemoteSerial("123456");
-    } else if (auto* master = dynamic_cast<TSolvanta_SystemMaster*>(user)) {
-      master->SetExtendedDelay(true);
-      master->SetUserPatternRemoteNo1(6);
-    }
-    user->SetChanged(true);
-    byList->SetUserList(&edited);
-    for (int i = 0; i < edited.Count(); ++i) WriteFieldByField(*byField, *edited.GetItem(i));
-    EXPECT_EQ(StoreBytes(*byList), StoreBytes(*byField));
-    for (uint32_t group = 0; group < 16; ++group)
-      EXPECT_EQ(GroupDifferent(*byList, 3, c.no, group), GroupDifferent(*byField, 3, c.no, group)) << group;
-    EXPECT_EQ(byList->DSMan()->Changed, byField->DSMan()->Changed);
-    for (int i = 0; i < edited.Count(); ++i) {
-      TPanelUser* a = byList->GetUserList()->GetItem(i);
-      TPanelUser* b = byField->GetUserList()->GetItem(i);
-      ASSERT_TRUE(a && b);
-      EXPECT_EQ(ObjectBytes(*a), ObjectBytes(*b)) << "user " << i + 1;
-      EXPECT_EQ(a->Changed(), b->Changed()) << "user " << i + 1;
+  for (const bool own : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (own ? ", the panel's own list" : ", a caller's list"));
+      TempFolder listFolder, fieldFolder;
+      TRecordTypeGroupList defaults;
+      PutDefault(defaults, 3, 2, 0, {0x55, 0x55, 0x55});
+      PutDefault(defaults, 3, 2, 10, {0x00});
+      TPanelPtr<TSolvanta> byList = MakePanel(listFolder, defaults);
+      TPanelPtr<TSolvanta> byField = MakePanel(fieldFolder, defaults);
+      ASSERT_TRUE(byList && byField);
+      for (TSolvanta* panel : {byList.get(), byField.get()}) {
+        panel->SetUserCodeLength(ucl6Digits);
+        for (const auto& [group, bytes] : c.groups)
+          panel->DSMan()->SetRecord(3, c.no, group, bytes, TDataType::dtFileAndDevice);
+      }
+      // The caller's copy of the list, from the programming-list fill (made on both panels:
+      // the fill's reads make the groups they miss), the user edited.
+      TUserlist edited, unused;
+      TUserReportCodeslist codes;
+      byList->FillUserProgrammingList(&edited, &codes, TEEpromFileType::eeFile, true);
+      byField->FillUserProgrammingList(&unused, &codes, TEEpromFileType::eeFile, true);
+      ASSERT_EQ(StoreBytes(*byList), StoreBytes(*byField));
+      auto edit = [&c](TPanelUser* user) {
+        user->SetUsed(c.used);
+        user->SetActive(c.active);
+        user->SetUserLabel(c.label);
+        user->SetUserLoginName(c.login);
+        user->SetUserLoginPassword(c.login + u"!");
+        user->SetUserCode("2468");
+        if (auto* regular = dynamic_cast<TSolvanta_User*>(user)) {
+          regular->SetFirstName(c.label + u"F");
+          regular->SetLastName(u"L" + c.label);
+          regular->SetUserPatternRemoteNo1(4);
+          regular->SetUserPatternRemoteNo2(5);
+          regular->SetExtendedDelay(true);
+          regular->SetUserPCAccess(false);
+          regular->SetAccessRights_RecordIndx(7);
+          regular->SetPCRightsProfileNo(3);
+          regular->UserCardRemoteA().SetCardSiteCode("12");
+          regular->UserCardRemoteA().SetCardRemoteSerial("345");
+          regular->UserCardRemoteB().SetCardRemoteSerial("123456");
+        } else if (auto* master = dynamic_cast<TSolvanta_SystemMaster*>(user)) {
+          master->SetExtendedDelay(true);
+          master->SetUserPatternRemoteNo1(6);
+        }
+        user->SetChanged(true);
+      };
+      const int index = static_cast<int>(c.no) - 1;
+      if (own) {
+        // The list handed back is the panel's own, edited in place: each writer changes it.
+        ASSERT_TRUE(byList->GetUserList()->GetItem(index) && byField->GetUserList()->GetItem(index));
+        edit(byList->GetUserList()->GetItem(index));
+        edit(byField->GetUserList()->GetItem(index));
+        byList->SetUserList(byList->GetUserList());
+        for (int i = 0; i < byField->GetUserList()->Count(); ++i)
+          WriteFieldByField(*byField, *byField->GetUserList()->GetItem(i));
+      } else {
+        ASSERT_NE(edited.GetItem(index), nullptr);
+        edit(edited.GetItem(index));
+        byList->SetUserList(&edited);
+        for (int i = 0; i < edited.Count(); ++i) WriteFieldByField(*byField, *edited.GetItem(i));
+      }
+      EXPECT_EQ(StoreBytes(*byList), StoreBytes(*byField));
+      for (uint32_t group = 0; group < 16; ++group)
+        EXPECT_EQ(GroupDifferent(*byList, 3, c.no, group), GroupDifferent(*byField, 3, c.no, group)) << group;
+      EXPECT_EQ(byList->DSMan()->Changed, byField->DSMan()->Changed);
+      for (int i = 0; i < edited.Count(); ++i) {
+        TPanelUser* a = byList->GetUserList()->GetItem(i);
+        TPanelUser* b = byField->GetUserList()->GetItem(i);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(ObjectBytes(*a), ObjectBytes(*b)) << "user " << i + 1;
+        EXPECT_EQ(a->Changed(), b->Changed()) << "user " << i + 1;
+      }
     }
   }
 }
