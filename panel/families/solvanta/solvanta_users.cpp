@@ -537,12 +537,14 @@ void TSolvanta::SetUserCardB(uint32_t RecordNo, const TSolvanta_CardRemote* Valu
   if (!view.Slot || !Value) return;
   if (Value != view.Slot) view.Slot->Assign(*Value);
   StoreSlot(RecordAccess(), RecordNo, kUCardBGroup, view, [&](TDynArray& DA) {
-    // Six digits: the first three in byte 2, the rest in byte 3; a part that does not fit a
-    // byte leaves it.
-    std::string serial = std::to_string(SlotNumber(view.Slot->CardRemoteSerial()));
-    if (serial.size() < 6) serial.insert(0, 6 - serial.size(), '0');
-    const uint32_t high = SlotNumber(serial.substr(0, 3));
-    const uint32_t low = SlotNumber(serial.substr(3));
+    // The number's decimal digits, zero-padded to six: the first three in byte 2, the rest in
+    // byte 3; a part that does not fit a byte leaves it. Split by arithmetic: scale is ten to
+    // the power of the digits after the third.
+    const uint32_t serial = SlotNumber(view.Slot->CardRemoteSerial());
+    uint64_t scale = 1000;
+    for (uint64_t digits = 1000000; digits <= serial; digits *= 10) scale *= 10;
+    const uint64_t high = serial / scale;
+    const uint64_t low = serial % scale;
     if (high <= 0xFF) DA[2] = static_cast<uint8_t>(high);
     if (low <= 0xFF) DA[3] = static_cast<uint8_t>(low);
   });

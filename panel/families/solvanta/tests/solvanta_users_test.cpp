@@ -160,6 +160,35 @@ TEST_F(SolvantaUsersTest, CardAndRemoteSlots) {
   EXPECT_EQ(Stored(*panel, 3, 7, 5, 4), (TDynArray{0x77, 0x0C, 0xFF, 0xFF}));
 }
 
+// A remote serial in slot B goes into bytes 2 and 3 as its decimal text, zero-padded to six
+// digits, split after the third digit: each part a byte when it fits one.
+TEST_F(SolvantaUsersTest, RemoteSerialSplitsAfterItsThirdDigit) {
+  Put(7, 6, {0x66, 0x09, 0x08, 0x07});
+  panel->LoadUserCardSelection(6, false, nullptr);  // B a remote
+  const char* serials[] = {"",        "0",       "42",       "999",        "5007",        "123456", "255255",
+                           "256255",  "999999",  "1000000",  "1234567",    "25525599",    "99999999",
+                           "4294967295", "99999999999", "12a"};
+  for (const char* text : serials) {
+    SCOPED_TRACE(text);
+    Put(7, 6, {0x66, 0x09, 0x08, 0x07});
+    TSolvanta_CardRemote remote;
+    remote.SetCardRemoteSerial(text);
+    panel->SetUserCardB(7, &remote);
+    // The digits as text, as the panel's own software splits them.
+    uint64_t number = 0;
+    bool digits = *text != 0;
+    for (const char* c = text; *c; ++c) digits = digits && *c >= '0' && *c <= '9';
+    for (const char* c = text; digits && *c; ++c) number = std::min<uint64_t>(number * 10 + (*c - '0'), 0xFFFFFFFFu);
+    std::string padded = std::to_string(number);
+    if (padded.size() < 6) padded.insert(0, 6 - padded.size(), '0');
+    const uint64_t high = std::stoull(padded.substr(0, 3)), low = std::stoull(padded.substr(3));
+    TDynArray expected{0x66, 0x09, 0x08, 0x07};
+    if (high <= 0xFF) expected[2] = static_cast<uint8_t>(high);
+    if (low <= 0xFF) expected[3] = static_cast<uint8_t>(low);
+    EXPECT_EQ(Stored(*panel, 3, 7, 6, 4), expected);
+  }
+}
+
 TEST_F(SolvantaUsersTest, FlagAndOptionBytes) {
   Put(1, 10, {0x02});
   panel->SetUserUsed(1, false);
