@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace panel::solvanta_schedules_test {
 
@@ -429,13 +430,13 @@ void WriteScheduleFieldByField(TSolvanta& Panel, TSolvanta_PanelSchedule& Source
 // flags and the items that the part writers one at a time leave: interval groups missing,
 // short or there, a used and an unused schedule.
 TEST(SolvantaScheduleWrite, LeavesWhatThePartWritersLeave) {
+  // The schedule, whether it is used, and the groups its record holds first.
   struct Case {
     const char* what;
     uint32_t id;
     bool used;
-    std::vector<std::pair<uint32_t, TDynArray>> groups;
-  };
-  const Case cases[] = {
+    std::map<uint32_t, TDynArray> groups;
+  } const cases[] = {
       {"intervals missing", 5, true, {}},
       {"intervals there", 6, true, {{0, Repeat(7, 6)}, {1, Repeat(8, 6)}, {2, Repeat(9, 6)}, {3, Repeat(10, 6)}}},
       {"intervals short", 7, true, {{0, {1, 2}}, {2, {}}, {3, Repeat(4, 7)}}},

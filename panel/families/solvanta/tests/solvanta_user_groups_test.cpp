@@ -275,21 +275,21 @@ void WriteUserGroupFieldByField(TSolvanta& Panel, TPanelAlarmPermission& Value) 
     Value.SetAlarmPermissionID(n);
     Value.SetUsed(false);
     Value.SetStatus(false);
-    Panel.LoadUserGroupLabel(n, true, source);
-    Panel.LoadUserGroupCodeEntrySchedule(n, true, source);
-    Panel.LoadUserGroupOptions1(n, true, source);
-    Panel.LoadUserGroupOptions2(n, true, source);
-    Panel.LoadUserGroupOptions3(n, true, source);
-    Panel.LoadUserGroupOptions4(n, true, source);
-    Panel.LoadUserGroupAreas(n, true, source);
-    Panel.LoadUserGroupToleranceWindow(n, true, source);
-    Panel.LoadUserGroupAccessOptions(n, true, source);
-    Panel.LoadUserGroupAccessOptions2(n, true, source);
-    Panel.LoadUserGroupAccessOptions3(n, true, source);
-    Panel.LoadUserGroupAccessOptions4(n, true, source);
+    using TLoad = void (TSolvanta::*)(uint32_t, bool, TSolvanta_AlarmPermission*);
+    for (TLoad load : {&TSolvanta::LoadUserGroupLabel, &TSolvanta::LoadUserGroupCodeEntrySchedule,
+                       &TSolvanta::LoadUserGroupOptions1, &TSolvanta::LoadUserGroupOptions2,
+                       &TSolvanta::LoadUserGroupOptions3, &TSolvanta::LoadUserGroupOptions4,
+                       &TSolvanta::LoadUserGroupAreas, &TSolvanta::LoadUserGroupToleranceWindow,
+                       &TSolvanta::LoadUserGroupAccessOptions, &TSolvanta::LoadUserGroupAccessOptions2,
+                       &TSolvanta::LoadUserGroupAccessOptions3, &TSolvanta::LoadUserGroupAccessOptions4})
+      (Panel.*load)(n, true, source);
   }
   Panel.SetUserGroupLabel(n, Value.AlarmPermissionLabel());
   if (n == 0 || n >= 256 || !source) return;
+  using TByteWriter = void (TSolvanta::*)(uint32_t, uint8_t);
+  auto setBytes = [&](std::initializer_list<std::pair<TByteWriter, uint8_t>> Writers) {
+    for (const auto& [write, value] : Writers) (Panel.*write)(n, value);
+  };
   TAccessControlOptions access;
   access.Assign(source->AccessPermission().AccessControlOptions());
   const uint8_t access2 = source->AccessPermission().AccessControlOptions2();
@@ -308,17 +308,17 @@ void WriteUserGroupFieldByField(TSolvanta& Panel, TPanelAlarmPermission& Value) 
     Panel.SetUserGroupLabel(n, label);
     Panel.SetUserGroupActive(n, status);
     Panel.SetUserGroupOptions1(n, &options1);
-    Panel.SetUserGroupOptions2(n, options2);
-    Panel.SetUserGroupOptions3(n, options3);
-    Panel.SetUserGroupOptions4(n, options4);
-    Panel.SetUserGroupToleranceWindow(n, tolerance);
+    setBytes({{&TSolvanta::SetUserGroupOptions2, options2},
+              {&TSolvanta::SetUserGroupOptions3, options3},
+              {&TSolvanta::SetUserGroupOptions4, options4},
+              {&TSolvanta::SetUserGroupToleranceWindow, tolerance}});
     Panel.SetUserGroupCodeEntrySchedule(n, schedule);
     Panel.SetUserGroupAreas(n, areas);
   }
   Panel.SetUserGroupAccessOptions(n, &access);
-  Panel.SetUserGroupAccessOptions2(n, access2);
-  Panel.SetUserGroupAccessOptions3(n, access3);
-  Panel.SetUserGroupAccessOptions4(n, access4);
+  setBytes({{&TSolvanta::SetUserGroupAccessOptions2, access2},
+            {&TSolvanta::SetUserGroupAccessOptions3, access3},
+            {&TSolvanta::SetUserGroupAccessOptions4, access4}});
 }
 
 // The item write of a user group leaves the store bytes, the change flags and the items (the
