@@ -90,6 +90,20 @@ TDataStreamList* TDataStreamManager::RecordOf(uint32_t RecordType, uint32_t Reco
   return record;
 }
 
+TRecordTypeTracking TDataStreamManager::TrackingOf(uint32_t RecordType, uint32_t RecordNo) {
+  if (!FHeld.Active || FHeld.RecordType != RecordType || FHeld.RecordNo != RecordNo)
+    return GetRecordTypeTracking(ProductId, RecordType);
+  // A writer of a record writes a dozen groups of it: the tables are asked once for all.
+  const uint32_t users = YClassUserCount();
+  if (!FHeld.TrackingKnown || FHeld.TrackingProductId != ProductId || FHeld.TrackingUserCount != users) {
+    FHeld.Tracking = GetRecordTypeTracking(ProductId, RecordType);
+    FHeld.TrackingProductId = ProductId;
+    FHeld.TrackingUserCount = users;
+    FHeld.TrackingKnown = true;
+  }
+  return FHeld.Tracking;
+}
+
 TDataStreamManager::TRecordHold::TRecordHold(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo)
     : FDSMan(DSMan) {
   if (!FDSMan) return;
@@ -101,7 +115,11 @@ TDataStreamManager::TRecordHold::TRecordHold(TDataStreamManager* DSMan, uint32_t
     return;
   }
   FOuter = held;
-  FDSMan->FHeld = THeldRecord{true, RecordType, RecordNo};
+  THeldRecord fresh;
+  fresh.Active = true;
+  fresh.RecordType = RecordType;
+  fresh.RecordNo = RecordNo;
+  FDSMan->FHeld = fresh;
 }
 
 TDataStreamManager::TRecordHold::~TRecordHold() {
@@ -285,7 +303,7 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, ui
       break;
   }
   // The family's tables are asked once for the whole write.
-  const TRecordTypeTracking tracking = GetRecordTypeTracking(ProductId, RecordType);
+  const TRecordTypeTracking tracking = TrackingOf(RecordType, RecordNo);
   if (DataType == TDataType::dtDevice) {
     e->EepromAreDifferent = false;
   } else if (IsGroupIDTracked(tracking.family, RecordType, RecordNo, GroupID)) {

@@ -100,6 +100,13 @@ class TDataStreamManager {
     TDataStreamList* Record = nullptr;
     uint32_t TypesReshapes = 0;    // FRTGList.Reshapes() when found
     uint32_t RecordsReshapes = 0;  // Type->Reshapes() when found
+    // The family's tracking of the record type, asked at the first write and taken again
+    // while the product and the YClass user count (which sets the users' highest record)
+    // are those it was asked with.
+    bool TrackingKnown = false;
+    int32_t TrackingProductId = 0;
+    uint32_t TrackingUserCount = 0;
+    TRecordTypeTracking Tracking;
   };
 
  public:
@@ -113,7 +120,8 @@ class TDataStreamManager {
   // still carry the numbers asked for; otherwise it is found again. A hold makes nothing by
   // itself. Holds nest: an inner one on the same record leaves the outer one as it is (the
   // record stays found); an inner one on another record gives the outer one back, as it had
-  // found its record, when it ends (taken again only as above). DSMan may be null.
+  // found its record, when it ends (taken again only as above). A write to the held record
+  // asks the family's tracking tables of its record type once too. DSMan may be null.
   class TRecordHold {
    public:
     TRecordHold(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo);
@@ -203,6 +211,9 @@ class TDataStreamManager {
   // The record (made when missing) and its record type (Type), from the hold when it holds
   // that record.
   TDataStreamList* RecordOf(uint32_t RecordType, uint32_t RecordNo, TRecordTypeList*& Type);
+  // The family's tracking of the record type (GetRecordTypeTracking), from the hold when it
+  // holds that record and was asked it for the same product and user count.
+  TRecordTypeTracking TrackingOf(uint32_t RecordType, uint32_t RecordNo);
   void LoadDefaults();
   void RecomputeRecordFlags(TRecordTypeList& rt, TDataStreamList& rec, const TRecordTypeTracking& Tracking,
                             uint32_t RecordType, uint32_t RecordNo);

@@ -42,6 +42,15 @@ std::string LabelBytes(std::u16string_view Label) {
   return bytes;
 }
 
+void LabelGroupBytes(std::u16string_view Label, size_t Length, uint8_t Pad, bool ZeroEnded, TDynArray& DA) {
+  // The users' list write composes five texts a user: a text of bytes for each cost an
+  // allocation and a second copy.
+  DA.assign(Length, Pad);
+  const size_t count = std::min(Label.size(), Length);
+  for (size_t i = 0; i < count; ++i) DA[i] = static_cast<uint8_t>(Label[i] & 0xFF);
+  if (ZeroEnded && Length > 0) DA.back() = 0;
+}
+
 std::u16string LabelFromRecordGroup(std::span<const uint8_t> Bytes) {
   // The text's extent is judged on the bytes (up to the zero byte, less the trailing
   // characters 0 to 32), and the text made from them in one step: every panel reads a label

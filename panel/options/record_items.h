@@ -40,6 +40,11 @@ bool RecordChecks();
 
 // A label's group bytes: the low 8 bits of each code unit.
 std::string LabelBytes(std::u16string_view Label);
+// The group of Length bytes (above 0) that StringToDynArray (Pad 32) or, with ZeroEnded,
+// NullTerminatedStringToDynArray (Pad 0) make of LabelBytes(Label), composed in DA without the
+// text of bytes: the low 8 bits of each code unit up to Length, then Pad; with ZeroEnded the
+// last byte 0.
+void LabelGroupBytes(std::u16string_view Label, size_t Length, uint8_t Pad, bool ZeroEnded, TDynArray& DA);
 // A label group's text (see above), at most 255 characters.
 std::u16string LabelFromRecordGroup(std::span<const uint8_t> Bytes);
 // The stored label when it holds more than blanks; otherwise "None" (text 458) for the

@@ -563,6 +563,82 @@ TEST(DataStreamManagerHold, AnOuterHoldAnswersAsNoneAfterAnInnerOne) {
   }
 }
 
+// The writes of a held record leave the flags, Changed, the owner's calls and the bytes that
+// the same writes leave without a hold, in every family and when the product or the YClass
+// user count (the users' highest record) changes while the record is held.
+TEST(DataStreamManagerHold, AHeldRecordsWritesKeepTheFlagsOfUnheldOnes) {
+  struct TStep {
+    uint32_t group = 0;
+    TDynArray bytes;
+    TDataType type = TDataType::dtFile;
+    int32_t product = 0;     // not 0: the product becomes this before the write
+    uint32_t userCount = 0;  // not 0: the YClass user count becomes this before the write
+  };
+  struct Case {
+    const char* what;
+    int32_t product;
+    uint32_t type, record;
+    std::vector<TStep> steps;
+  } cases[] = {
+      {"YClass zone: tracked label, untracked status, the answer",
+       173, 0, 1, {{12, {1}}, {13, {2}}, {12, {3}, TDataType::dtDevice}, {12, {4}, TDataType::dtDeviceOnly}}},
+      {"YClass zone past the range", 173, 0, 385, {{12, {1}}, {12, {1}, TDataType::dtFileAndDevice}}},
+      {"YClass untracked record type", 173, 15, 1, {{9, {1}}, {9, {2}}}},
+      {"OLA system block", 41251, 4352, 1, {{0, {1}}, {0, {1}, TDataType::dtFileAndDevice}, {0, {2}}}},
+      {"LP896 past the range", 41845, 4608, 2, {{0, {1}}, {1, {2}}}},
+      {"WQ1550 zone", 45397, 1, 64, {{6, {1}}, {6, {1}, TDataType::dtDevice}, {7, {3}}}},
+      {"no family", 999, 0, 1, {{12, {1}}, {12, {2}}}},
+      {"the product changed while held", 173, 0, 1, {{12, {1}}, {12, {2}, TDataType::dtFile, 999}, {13, {3}}}},
+      {"a user past the user count set while held",
+       173, 3, 3000, {{9, {1}}, {9, {2}, TDataType::dtFile, 0, 1000}, {10, {3}}, {9, {4}, TDataType::dtFile, 0, 4000}}},
+  };
+  auto marks = [](TDataStreamManager& M, const Case& C) {
+    std::string text = "changed " + std::to_string(M.Changed);
+    TRecordTypeList* type = nullptr;
+    for (int t = 0; t < M.RTGList().Count(); ++t)
+      if (M.RTGList().Items(t)->RecordType == static_cast<int32_t>(C.type)) type = M.RTGList().Items(t);
+    if (!type) return text;
+    text += " type " + std::to_string(type->Different);
+    if (TDataStreamList* record = type->FindDataStreamList(static_cast<int32_t>(C.record))) {
+      text += " record " + std::to_string(record->Different);
+      for (int g = 0; g < record->Count(); ++g)
+        text += " group " + std::to_string(record->Items(g)->GroupID) + ":" +
+                std::to_string(record->Items(g)->EepromData()->EepromAreDifferent);
+    }
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int withCalls = 0, withoutCalls = 0;
+    TDataStreamManager with(nullptr), without(nullptr);
+    with.OnDataDifferent = [&withCalls](void*) { ++withCalls; };
+    without.OnDataDifferent = [&withoutCalls](void*) { ++withoutCalls; };
+    for (TDataStreamManager* m : {&with, &without}) {
+      m->ProductId = c.product;
+      // Another record of the type, different, so the record type's flag has a neighbour.
+      PutGroup(m->RTGList(), static_cast<int32_t>(c.type), static_cast<int32_t>(c.record) + 1, 0, {1}, {2});
+    }
+    {
+      const TDataStreamManager::TRecordHold hold(&with, c.type, c.record);
+      for (size_t i = 0; i < c.steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        const TStep& step = c.steps[i];
+        if (step.product) with.ProductId = without.ProductId = step.product;
+        if (step.userCount) SetYClassUserValues(step.userCount, 74, 16);
+        EXPECT_EQ(with.SetRecord(c.type, c.record, step.group, step.bytes, step.type),
+                  without.SetRecord(c.type, c.record, step.group, step.bytes, step.type));
+        EXPECT_EQ(marks(with, c), marks(without, c));
+        EXPECT_EQ(withCalls, withoutCalls);
+      }
+    }
+    ResetYClassUserValues();
+    TDSMemoryStream withBytes, withoutBytes;
+    with.RTGList().SaveToStream(withBytes);
+    without.RTGList().SaveToStream(withoutBytes);
+    EXPECT_EQ(withBytes.Bytes(), withoutBytes.Bytes());
+  }
+}
+
 // A read that hands out the group's bytes in place answers as the read into an array, on
 // twin stores: the bytes, the answer, the defaults flag and the store it leaves.
 TEST(DataStreamManagerView, AReadInPlaceAnswersAsTheCopy) {

@@ -70,6 +70,25 @@ TEST(RecordLabelTexts, EveryByteAndEveryPaddingForm) {
 }
 
 // The group lengths the items are written against are the record-type tables'.
+// A label group composed from the wide text holds the bytes of the two conversions through
+// a text of bytes, blank-padded and zero-ended alike.
+TEST(RecordLabelTexts, GroupBytesAreThoseOfTheByteText) {
+  const std::u16string texts[] = {u"", u"A", u"Front door", std::u16string(31, u'x'), std::u16string(32, u'y'),
+                                  std::u16string(40, u'z'), u"\u00E9t\u00E9 \u0141\uFFFD\xD800", u"tab\tend  "};
+  for (const std::u16string& text : texts) {
+    for (const size_t length : {size_t{1}, size_t{16}, size_t{32}}) {
+      SCOPED_TRACE(::testing::Message() << text.size() << " units, " << length << " bytes");
+      TDynArray blank, zero, composedBlank{9, 9}, composedZero{9};
+      TDataStreamManager::StringToDynArray(LabelBytes(text), blank, static_cast<int32_t>(length));
+      TDataStreamManager::NullTerminatedStringToDynArray(LabelBytes(text), zero, static_cast<int32_t>(length));
+      LabelGroupBytes(text, length, ' ', false, composedBlank);
+      LabelGroupBytes(text, length, 0, true, composedZero);
+      EXPECT_EQ(composedBlank, blank);
+      EXPECT_EQ(composedZero, zero);
+    }
+  }
+}
+
 TEST(RecordReportingTables, GroupLengthsAreTheRecordTables) {
   struct Row {
     uint32_t type, first, last, length;

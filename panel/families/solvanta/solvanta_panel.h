@@ -1151,6 +1151,11 @@ class TSolvanta : public TCustomSolvanta {
   virtual void FillUserGroupAccessOptions();
   virtual void LoadUserGroupAccessOptions(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target);
   virtual void SetUserGroupAccessOptions(uint32_t RecordNo, const TAccessControlOptions* Value);
+  // The access options and access bytes 2 to 4 (group 1) with one read and one write of the
+  // group: what SetUserGroupAccessOptions and SetUserGroupAccessOptions2 to 4 leave one after
+  // the other.
+  void SetUserGroupAccess(uint32_t RecordNo, const TAccessControlOptions* Value, uint8_t Access2, uint8_t Access3,
+                          uint8_t Access4);
   virtual void FillUserGroupAccessOptions2();
   virtual void LoadUserGroupAccessOptions2(uint32_t UserGroupNo, bool IsDefault, TSolvanta_AlarmPermission* Target);
   virtual void SetUserGroupAccessOptions2(uint32_t RecordNo, uint8_t Value);

@@ -120,15 +120,10 @@ void FillIntervalPart(TSolvanta& Panel, uint32_t Interval, TIntervalPart Part) {
     LoadIntervalPart(Panel, r, false, nullptr, Interval, Part);
 }
 
-// Set one: the list item takes the value, then the part's bytes of the stored group are
-// replaced (nothing is stored when the group cannot be read).
+// The list item takes a part's value, as its set one does.
 template <class Value>
-void SetIntervalPart(TSolvanta& Panel, uint32_t ScheduleID, uint32_t Interval, TIntervalPart Part, Value V) {
-  if (ScheduleID < 1) return;
-  const uint32_t recordNo = ScheduleID - 1;
-  TSolvanta_PanelSchedule* item = ScheduleItem(Panel.ScheduleList(), recordNo);
-  if (!item) return;
-  TIntervalSchedule& interval = IntervalOf(*item, Interval);
+void TakeIntervalPart(TSolvanta_PanelSchedule& Item, uint32_t Interval, TIntervalPart Part, Value V) {
+  TIntervalSchedule& interval = IntervalOf(Item, Interval);
   if constexpr (std::is_same_v<Value, TDaysSchedules>) {
     interval.SetDaysSchedules(V);
   } else if constexpr (std::is_same_v<Value, platform::DateTime>) {
@@ -137,19 +132,35 @@ void SetIntervalPart(TSolvanta& Panel, uint32_t ScheduleID, uint32_t Interval, T
     else
       interval.SetSchedule_EndTime(V);
   } else {
-    SetHolidaysOf(*item, Interval, V);
+    SetHolidaysOf(Item, Interval, V);
   }
-  Panel.RecordAccess().Rewrite(kScheduleRecordType, recordNo, Interval, kIntervalLength, [&](TDynArray& DA) {
-    if constexpr (std::is_same_v<Value, TDaysSchedules>) {
-      DA[4] = Panel.EncodeScheduleDays(V);
-    } else if constexpr (std::is_same_v<Value, platform::DateTime>) {
-      const size_t offset = Part == TIntervalPart::Start ? 0 : 2;
-      DA[offset] = GetHourOfTime(V);
-      DA[offset + 1] = GetMinuteOfTime(V);
-    } else {
-      DA[5] = static_cast<uint8_t>(V);
-    }
-  });
+}
+
+// A part's bytes into DA, the interval group's bytes (at least its length).
+template <class Value>
+void EncodeIntervalPart(TSolvanta& Panel, TIntervalPart Part, Value V, TDynArray& DA) {
+  if constexpr (std::is_same_v<Value, TDaysSchedules>) {
+    DA[4] = Panel.EncodeScheduleDays(V);
+  } else if constexpr (std::is_same_v<Value, platform::DateTime>) {
+    const size_t offset = Part == TIntervalPart::Start ? 0 : 2;
+    DA[offset] = GetHourOfTime(V);
+    DA[offset + 1] = GetMinuteOfTime(V);
+  } else {
+    DA[5] = static_cast<uint8_t>(V);
+  }
+}
+
+// Set one: the list item takes the value, then the part's bytes of the stored group are
+// replaced (nothing is stored when the group cannot be read).
+template <class Value>
+void SetIntervalPart(TSolvanta& Panel, uint32_t ScheduleID, uint32_t Interval, TIntervalPart Part, Value V) {
+  if (ScheduleID < 1) return;
+  const uint32_t recordNo = ScheduleID - 1;
+  TSolvanta_PanelSchedule* item = ScheduleItem(Panel.ScheduleList(), recordNo);
+  if (!item) return;
+  TakeIntervalPart(*item, Interval, Part, V);
+  Panel.RecordAccess().Rewrite(kScheduleRecordType, recordNo, Interval, kIntervalLength,
+                               [&](TDynArray& DA) { EncodeIntervalPart(Panel, Part, V, DA); });
 }
 
 // Bit Bit of the flags group of the schedule: the item's flag through Set, then the bit.
@@ -311,25 +322,40 @@ void WriteScheduleFields(TSolvanta& Panel, uint32_t ScheduleID, const TSolvanta_
   const std::string label = CutShortText(netmsg::WideToUtf8(Source.ScheduleLabel()));
   Panel.SetScheduleActive(ScheduleID, active);
   Panel.SetAccessSchedulesLabel(ScheduleID, label);
+  // An interval's four parts share its group. The list item takes every part in the order of
+  // the part writers (by kind: the times of all four intervals, then the days, then the
+  // holidays; else interval by interval), then each interval group is written once with its
+  // four parts: the bytes those writers leave one after the other, the groups made in the
+  // same order (interval 0 first either way).
+  if (ScheduleID < 1) return;
+  TSolvanta_PanelSchedule* item = ScheduleItem(Panel.ScheduleList(), ScheduleID - 1);
+  if (!item) return;
   auto times = [&](uint32_t i) {
-    SetIntervalPart<platform::DateTime>(Panel, ScheduleID, i, TIntervalPart::Start, values[i].Start);
-    SetIntervalPart<platform::DateTime>(Panel, ScheduleID, i, TIntervalPart::End, values[i].End);
+    TakeIntervalPart<platform::DateTime>(*item, i, TIntervalPart::Start, values[i].Start);
+    TakeIntervalPart<platform::DateTime>(*item, i, TIntervalPart::End, values[i].End);
   };
-  auto days = [&](uint32_t i) { SetIntervalPart<TDaysSchedules>(Panel, ScheduleID, i, TIntervalPart::Days, values[i].Days); };
+  auto days = [&](uint32_t i) { TakeIntervalPart<TDaysSchedules>(*item, i, TIntervalPart::Days, values[i].Days); };
   auto holidays = [&](uint32_t i) {
-    SetIntervalPart<uint32_t>(Panel, ScheduleID, i, TIntervalPart::Holidays, values[i].Holidays);
+    TakeIntervalPart<uint32_t>(*item, i, TIntervalPart::Holidays, values[i].Holidays);
   };
   if (ByKind) {
     for (uint32_t i = 0; i < 4; ++i) times(i);
     for (uint32_t i = 0; i < 4; ++i) days(i);
     for (uint32_t i = 0; i < 4; ++i) holidays(i);
-    return;
+  } else {
+    for (uint32_t i = 0; i < 4; ++i) {
+      times(i);
+      days(i);
+      holidays(i);
+    }
   }
-  for (uint32_t i = 0; i < 4; ++i) {
-    times(i);
-    days(i);
-    holidays(i);
-  }
+  for (uint32_t i = 0; i < 4; ++i)
+    Panel.RecordAccess().Rewrite(kScheduleRecordType, ScheduleID - 1, i, kIntervalLength, [&](TDynArray& DA) {
+      EncodeIntervalPart<platform::DateTime>(Panel, TIntervalPart::Start, values[i].Start, DA);
+      EncodeIntervalPart<platform::DateTime>(Panel, TIntervalPart::End, values[i].End, DA);
+      EncodeIntervalPart<TDaysSchedules>(Panel, TIntervalPart::Days, values[i].Days, DA);
+      EncodeIntervalPart<uint32_t>(Panel, TIntervalPart::Holidays, values[i].Holidays, DA);
+    });
 }
 
 bool IsStoredScheduleID(uint32_t ScheduleID) { return ScheduleID >= 2 && ScheduleID <= 255; }

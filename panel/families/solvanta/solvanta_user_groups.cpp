@@ -164,6 +164,11 @@ const TRecordField<UG, TSolvantaPartitionOptions> kUGAreas{
     [](UG& G, const TSolvantaPartitionOptions& V) { G.SetAreaAssignment(V); }, &TAreaFlagsCodec::Decode,
     &TAreaFlagsCodec::Encode};
 
+// The fields that share group 0 and group 1: each group is read and written once for all of
+// them.
+const TRecordField<UG, uint8_t>* const kUGOptionFields[] = {&kUGOptions1, &kUGOptions2, &kUGOptions3, &kUGOptions4};
+const TRecordField<UG, uint8_t>* const kUGAccessFields[] = {&kUGAccess1, &kUGAccess2, &kUGAccess3, &kUGAccess4};
+
 // The text without its leading and trailing characters 0 to 32.
 std::string TrimmedBothEnds(std::string Text) {
   while (!Text.empty() && static_cast<uint8_t>(Text.back()) <= 32) Text.pop_back();
@@ -240,6 +245,36 @@ void TSolvanta::SetUserGroupAccessOptions(uint32_t RecordNo, const TAccessContro
   const unsigned bits = armType == TArmType::atArmWithCardDisabled ? 3u : static_cast<unsigned>(armType);
   RecordAccess().Rewrite(kUserGroupRecordType, RecordNo, kUGAccessGroup, kUGWordLength, [&](TDynArray& DA) {
     DA[0] = static_cast<uint8_t>((DA[0] & ~kUGArmTypeBits) | (bits << kUGArmTypeShift & kUGArmTypeBits));
+  });
+}
+
+void TSolvanta::SetUserGroupAccess(uint32_t RecordNo, const TAccessControlOptions* Value, uint8_t Access2,
+                                   uint8_t Access3, uint8_t Access4) {
+  UG* item = RecordNo == 0 ? nullptr : GroupItem(FAlarmPermissionList.get(), RecordNo);
+  if (!item) return;
+  // Byte 0 as SetUserGroupAccessOptions takes it (the item takes it too), bytes 1 to 3 as the
+  // byte writers (the item keeps its values).
+  TAccessControlOptions& own = item->AccessPermission().AccessControlOptions();
+  const bool master = RecordNo == kMasterUserGroup;
+  uint8_t first = 0;
+  unsigned armBits = 0;
+  if (Value) {
+    if (Value != &own) own.Assign(*Value);
+    if (!master) {
+      first = AccessOptionsByte(own);
+      kUGAccess1.Set(*item, first);
+    } else {
+      const TArmType armType = own.ArmType();
+      armBits = armType == TArmType::atArmWithCardDisabled ? 3u : static_cast<unsigned>(armType);
+    }
+  }
+  RecordAccess().Rewrite(kUserGroupRecordType, RecordNo, kUGAccessGroup, kUGWordLength, [&](TDynArray& DA) {
+    if (Value && !master) TByteCodec<0>::Encode(first, DA);
+    if (Value && master)
+      DA[0] = static_cast<uint8_t>((DA[0] & ~kUGArmTypeBits) | (armBits << kUGArmTypeShift & kUGArmTypeBits));
+    TByteCodec<1>::Encode(Access2, DA);
+    TByteCodec<2>::Encode(Access3, DA);
+    TByteCodec<3>::Encode(Access4, DA);
   });
 }
 
@@ -398,16 +433,13 @@ void TSolvanta::GetUserGroupDefault(uint32_t UserGroupNo, TPanelAlarmPermission*
   if (!target) return;
   LoadUserGroupLabel(UserGroupNo, true, target);
   LoadUserGroupCodeEntrySchedule(UserGroupNo, true, target);
-  LoadUserGroupOptions1(UserGroupNo, true, target);
-  LoadUserGroupOptions2(UserGroupNo, true, target);
-  LoadUserGroupOptions3(UserGroupNo, true, target);
-  LoadUserGroupOptions4(UserGroupNo, true, target);
+  // The fields of groups 0 and 1 each from one read of their group.
+  if (UserGroupNo != 0)
+    LoadGroupFields(RecordAccess(), FAlarmPermissionList.get(), kUGOptionFields, UserGroupNo, true, target, 0);
   LoadUserGroupAreas(UserGroupNo, true, target);
   LoadUserGroupToleranceWindow(UserGroupNo, true, target);
-  LoadUserGroupAccessOptions(UserGroupNo, true, target);
-  LoadUserGroupAccessOptions2(UserGroupNo, true, target);
-  LoadUserGroupAccessOptions3(UserGroupNo, true, target);
-  LoadUserGroupAccessOptions4(UserGroupNo, true, target);
+  if (UserGroupNo != 0)
+    LoadGroupFields(RecordAccess(), FAlarmPermissionList.get(), kUGAccessFields, UserGroupNo, true, target, 0);
 }
 
 void TSolvanta::SetAlarmPermission(TPanelAlarmPermission* Value) {
@@ -441,18 +473,14 @@ void TSolvanta::SetAlarmPermission(TPanelAlarmPermission* Value) {
     SetUserGroupUsed(n, used);
     SetUserGroupLabel(n, label);
     SetUserGroupActive(n, status);
-    SetUserGroupOptions1(n, &options1);
-    SetUserGroupOptions2(n, options2);
-    SetUserGroupOptions3(n, options3);
-    SetUserGroupOptions4(n, options4);
+    // The four option bytes share group 0: one read and one write of it, the item taking each.
+    const uint8_t optionBytes[] = {CodeOptionsByte(options1), options2, options3, options4};
+    SetGroupFields(RecordAccess(), FAlarmPermissionList.get(), kUGOptionFields, n, optionBytes, 0);
     SetUserGroupToleranceWindow(n, tolerance);
     SetUserGroupCodeEntrySchedule(n, schedule);
     SetUserGroupAreas(n, areas);
   }
-  SetUserGroupAccessOptions(n, &accessOptions);
-  SetUserGroupAccessOptions2(n, access2);
-  SetUserGroupAccessOptions3(n, access3);
-  SetUserGroupAccessOptions4(n, access4);
+  SetUserGroupAccess(n, &accessOptions, access2, access3, access4);
 }
 
 void TSolvanta::SetAlarmPermissionList(TAlarmPermissionList* Value) {

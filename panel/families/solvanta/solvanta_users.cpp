@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <type_traits>
 
 #include "foundation/helpers.h"
 #include "netmsg/persistent_stream.h"
@@ -71,6 +72,13 @@ std::u16string WideOfBytes(const std::string& Bytes) {
   text.reserve(Bytes.size());
   for (char c : Bytes) text += static_cast<char16_t>(static_cast<uint8_t>(c));
   return text;
+}
+
+// Whether a text holds surrogates: the writers taking UTF-8 store a text after its round trip
+// through UTF-8, which changes only unpaired surrogates (each to U+FFFD); the list write,
+// which holds the texts wide, spares itself the two conversions for any other text.
+bool HasSurrogates(const std::u16string& Text) {
+  return std::any_of(Text.begin(), Text.end(), [](char16_t c) { return c >= 0xD800 && c < 0xE000; });
 }
 
 std::string TrailingTrimmed(std::string Text) {
@@ -219,14 +227,35 @@ void LoadFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Inde
   (into->*Take)((da[0] >> Bit & 1u) != 0);
 }
 
+// The list item of RecordNo takes a flag: a regular user Value, the system master true. The
+// value taken; nothing for a number outside the list or another class.
+std::optional<bool> TakeFlag(const TUserlist* Users, uint32_t RecordNo, bool Value, TFlagSetter Take) {
+  TPanelUser* user = RecordItem<TPanelUser>(Users, RecordNo);
+  if (AsMaster(user)) Value = true;
+  else if (!AsRegular(user)) return std::nullopt;
+  (user->*Take)(Value);
+  return Value;
+}
+
 // A regular user takes Value, the system master true; the bit follows.
 void StoreFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, unsigned Bit, bool Value,
                TFlagSetter Take) {
+  if (const std::optional<bool> taken = TakeFlag(Users, RecordNo, Value, Take))
+    PutBit(Access, RecordNo, kUFlagsGroup, Bit, *taken);
+}
+
+// The used flag into the list item and both the used and the active bit (bits 0 and 1) into
+// the flags group with one read and one write: the group the used and then the active
+// writer leave. The list item takes the active flag from TakeFlag, where the active writer
+// took it.
+void StoreUsedAndActive(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, bool Used,
+                        bool Active) {
   TPanelUser* user = RecordItem<TPanelUser>(Users, RecordNo);
-  if (AsMaster(user)) Value = true;
+  // The system master takes true for both.
+  if (AsMaster(user)) Used = Active = true;
   else if (!AsRegular(user)) return;
-  (user->*Take)(Value);
-  PutBit(Access, RecordNo, kUFlagsGroup, Bit, Value);
+  user->SetUsed(Used);
+  PutBits(Access, RecordNo, kUFlagsGroup, 0x03, static_cast<uint8_t>((Used ? 0x01 : 0) | (Active ? 0x02 : 0)));
 }
 
 }  // namespace
@@ -508,12 +537,14 @@ void TSolvanta::SetUserCardB(uint32_t RecordNo, const TSolvanta_CardRemote* Valu
   if (!view.Slot || !Value) return;
   if (Value != view.Slot) view.Slot->Assign(*Value);
   StoreSlot(RecordAccess(), RecordNo, kUCardBGroup, view, [&](TDynArray& DA) {
-    // Six digits: the first three in byte 2, the rest in byte 3; a part that does not fit a
-    // byte leaves it.
-    std::string serial = std::to_string(SlotNumber(view.Slot->CardRemoteSerial()));
-    if (serial.size() < 6) serial.insert(0, 6 - serial.size(), '0');
-    const uint32_t high = SlotNumber(serial.substr(0, 3));
-    const uint32_t low = SlotNumber(serial.substr(3));
+    // The number's decimal digits, zero-padded to six: the first three in byte 2, the rest in
+    // byte 3; a part that does not fit a byte leaves it. Split by arithmetic: scale is ten to
+    // the power of the digits after the third.
+    const uint32_t serial = SlotNumber(view.Slot->CardRemoteSerial());
+    uint64_t scale = 1000;
+    for (uint64_t digits = 1000000; digits <= serial; digits *= 10) scale *= 10;
+    const uint64_t high = serial / scale;
+    const uint64_t low = serial % scale;
     if (high <= 0xFF) DA[2] = static_cast<uint8_t>(high);
     if (low <= 0xFF) DA[3] = static_cast<uint8_t>(low);
   });
@@ -533,14 +564,51 @@ void TSolvanta::LoadUserLabel(uint32_t Index, bool IsDefault, TPanelUser* Target
   item->SetUserLabel(label);
 }
 
-void TSolvanta::SetUserLabel(int32_t UserNo, const std::string& Value) {
-  TPanelUser* user = UserNo > 0 ? RecordItem<TPanelUser>(FUserList.get(), static_cast<uint32_t>(UserNo)) : nullptr;
+namespace {
+
+// The writers of a user's texts, taking them wide: the named operations (which take UTF-8)
+// and the list write (which holds the texts wide) share them. The list item of RecordNo
+// takes Text when it differs, then the group is written: a label or name blank-padded, a
+// login or password zero-padded, to its length.
+template <class User>
+void StoreText(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, uint32_t Group,
+               uint32_t Length, bool ZeroPadded, const std::u16string& Text,
+               const std::u16string& (User::*Get)() const, void (User::*Set)(const std::u16string&)) {
+  User* user;
+  if constexpr (std::is_same_v<User, TPanelUser>) user = RecordItem<TPanelUser>(Users, RecordNo);
+  else user = AsItem<User>(RecordItem<TPanelUser>(Users, RecordNo));
   if (!user) return;
-  const std::u16string label = netmsg::Utf8ToWide(Value);
-  if (user->UserLabel() != label) user->SetUserLabel(label);
-  RecordAccess().Compose(kUsersRecordType, static_cast<uint32_t>(UserNo), kULabelGroup, [&](TDynArray& DA) {
-    TDataStreamManager::StringToDynArray(LabelBytes(label), DA, static_cast<int32_t>(kULabelLength));
-  });
+  if ((user->*Get)() != Text) (user->*Set)(Text);
+  Access.Compose(kUsersRecordType, RecordNo, Group,
+                 [&](TDynArray& DA) { LabelGroupBytes(Text, Length, ZeroPadded ? 0 : ' ', ZeroPadded, DA); });
+}
+
+void StoreLabel(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
+  StoreText<TPanelUser>(Access, Users, RecordNo, kULabelGroup, kULabelLength, false, Text, &TPanelUser::UserLabel,
+                        &TPanelUser::SetUserLabel);
+}
+void StoreLoginName(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
+  StoreText<TPanelUser>(Access, Users, RecordNo, kULoginGroup, kULoginLength, true, Text, &TPanelUser::UserLoginName,
+                        &TPanelUser::SetUserLoginName);
+}
+void StoreLoginPassword(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo,
+                        const std::u16string& Text) {
+  StoreText<TPanelUser>(Access, Users, RecordNo, kUPasswordGroup, kULoginLength, true, Text,
+                        &TPanelUser::UserLoginPassword, &TPanelUser::SetUserLoginPassword);
+}
+void StoreFirstName(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
+  StoreText<TRegularUser>(Access, Users, RecordNo, kUFirstNameGroup, kUNameLength, false, Text,
+                          &TRegularUser::FirstName, &TRegularUser::SetFirstName);
+}
+void StoreLastName(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
+  StoreText<TRegularUser>(Access, Users, RecordNo, kULastNameGroup, kUNameLength, false, Text,
+                          &TRegularUser::LastName, &TRegularUser::SetLastName);
+}
+
+}  // namespace
+
+void TSolvanta::SetUserLabel(int32_t UserNo, const std::string& Value) {
+  if (UserNo > 0) StoreLabel(RecordAccess(), FUserList.get(), static_cast<uint32_t>(UserNo), netmsg::Utf8ToWide(Value));
 }
 
 // The login pair: up to the first zero byte; the system master's always from its current
@@ -558,13 +626,7 @@ void TSolvanta::SetUserLabel(int32_t UserNo, const std::string& Value) {
     into->SetUser##Name(WideOfBytes(TDataStreamManager::DynArrayToString(da.Bytes)));                       \
   }                                                                                                         \
   void TSolvanta::SetUser##Name(uint32_t RecordNo, const std::string& Value) {                              \
-    TPanelUser* user = RecordItem<TPanelUser>(FUserList.get(), RecordNo);                                   \
-    if (!user) return;                                                                                      \
-    const std::u16string text = netmsg::Utf8ToWide(Value);                                                  \
-    if (user->User##Name() != text) user->SetUser##Name(text);                                              \
-    RecordAccess().Compose(kUsersRecordType, RecordNo, Group, [&](TDynArray& DA) {                           \
-      TDataStreamManager::NullTerminatedStringToDynArray(LabelBytes(text), DA, static_cast<int32_t>(kULoginLength)); \
-    });                                                                                                     \
+    Store##Name(RecordAccess(), FUserList.get(), RecordNo, netmsg::Utf8ToWide(Value));                      \
   }
 
 HRVS_SOLVANTA_USER_LOGIN(LoginName, kULoginGroup)
@@ -583,13 +645,7 @@ HRVS_SOLVANTA_USER_LOGIN(LoginPassword, kUPasswordGroup)
     into->Set##Name(text);                                                                                  \
   }                                                                                                         \
   void TSolvanta::SetUser##Name(uint32_t RecordNo, const std::string& Value) {                              \
-    auto* user = AsItem<TRegularUser>(RecordItem<TPanelUser>(FUserList.get(), RecordNo));            \
-    if (!user) return;                                                                                      \
-    const std::u16string text = netmsg::Utf8ToWide(Value);                                                  \
-    if (user->Name() != text) user->Set##Name(text);                                                        \
-    RecordAccess().Compose(kUsersRecordType, RecordNo, Group, [&](TDynArray& DA) {                           \
-      TDataStreamManager::StringToDynArray(LabelBytes(text), DA, static_cast<int32_t>(kUNameLength));        \
-    });                                                                                                     \
+    Store##Name(RecordAccess(), FUserList.get(), RecordNo, netmsg::Utf8ToWide(Value));                      \
   }
 
 HRVS_SOLVANTA_USER_NAME(FirstName, kUFirstNameGroup)
@@ -748,29 +804,29 @@ void TSolvanta::FillUserGroup() {
 
 namespace {
 
-// What a user item set writes, taken before any writer runs: the source may be the list's
-// own user, which each writer changes.
+// What a user item set writes, taken before any writer runs: the values, and where the
+// texts, the code, the card selection and the slots are. Those are read where they are, also
+// when the source is the list's own user: a writer changes only the list item's field it
+// writes, after reading its value. A text the UTF-8 writers would change is held as they
+// would store it.
 struct TUserValues {
   explicit TUserValues(TPanelUser& User)
-      : No(User.UserNo()),
-        Used(User.Used()),
-        Active(User.Active()),
-        Label(netmsg::WideToUtf8(User.UserLabel())),
-        Code(User.UserCode()),
-        LoginName(netmsg::WideToUtf8(User.UserLoginName())),
-        LoginPassword(netmsg::WideToUtf8(User.UserLoginPassword())) {
-    if (const auto* regular = AsItem<TRegularUser>(&User)) {
-      FirstName = netmsg::WideToUtf8(regular->FirstName());
-      LastName = netmsg::WideToUtf8(regular->LastName());
-    }
+      : No(User.UserNo()), Used(User.Used()), Active(User.Active()), Code(&User.UserCode()) {
+    static const std::u16string kNone;
+    const auto* regular = AsItem<TRegularUser>(&User);
+    Label = &Text(User.UserLabel(), FTexts[0]);
+    LoginName = &Text(User.UserLoginName(), FTexts[1]);
+    LoginPassword = &Text(User.UserLoginPassword(), FTexts[2]);
+    FirstName = regular ? &Text(regular->FirstName(), FTexts[3]) : &kNone;
+    LastName = regular ? &Text(regular->LastName(), FTexts[4]) : &kNone;
     WithUser(&User, [&](auto& U) {
       AlarmPermissionNo = U.AlarmPermissionNo();
       Pattern1 = U.UserPatternRemoteNo1();
       Pattern2 = U.UserPatternRemoteNo2();
       AccessRights = U.AccessRights_RecordIndx();
-      Selection.Assign(U.UserCardCodeSelection());
-      CardA.Assign(U.UserCardRemoteA());
-      CardB.Assign(U.UserCardRemoteB());
+      Selection = &U.UserCardCodeSelection();
+      CardA = &U.UserCardRemoteA();
+      CardB = &U.UserCardRemoteB();
       ExtendedDelay = U.ExtendedDelay();
       PCAccess = U.UserPCAccess();
     });
@@ -780,12 +836,30 @@ struct TUserValues {
   uint32_t No;
   bool Used;
   bool Active;
-  std::string Label, Code, LoginName, LoginPassword, FirstName, LastName;
+  const std::string* Code;
+  // The texts as the UTF-8 writers would take them.
+  const std::u16string* Label = nullptr;
+  const std::u16string* LoginName = nullptr;
+  const std::u16string* LoginPassword = nullptr;
+  const std::u16string* FirstName = nullptr;
+  const std::u16string* LastName = nullptr;
   uint32_t AlarmPermissionNo = 0, Pattern1 = 0, Pattern2 = 0, AccessRights = 0, PCRightsProfileNo = 0;
-  TUserCardSelection Selection;
-  TSolvanta_CardRemote CardA, CardB;
+  // Of a record-based user (the item sets take no other).
+  const TUserCardSelection* Selection = nullptr;
+  const TSolvanta_CardRemote* CardA = nullptr;
+  const TSolvanta_CardRemote* CardB = nullptr;
   // For the option writer.
   bool ExtendedDelay = false, PCAccess = false;
+
+ private:
+  // Text where it is, or the UTF-8 writers' form of it in Changed when that differs.
+  static const std::u16string& Text(const std::u16string& Text, std::u16string& Changed) {
+    if (!HasSurrogates(Text)) return Text;
+    Changed = netmsg::Utf8ToWide(netmsg::WideToUtf8(Text));
+    return Changed;
+  }
+
+  std::u16string FTexts[5];
 };
 
 // The user's group: into the list item, then its record.
@@ -797,11 +871,11 @@ void WriteGroupLink(TSolvanta& Panel, const TUserValues& V) {
 // The remote patterns, the card selection and slots and the login pair.
 void WriteSlotsAndLogin(TSolvanta& Panel, const TUserValues& V) {
   StorePatterns(Panel.RecordAccess(), Panel.GetUserList(), V.No, V.Pattern1, V.Pattern2);
-  Panel.SetUserCardSelection(V.No, &V.Selection);
-  Panel.SetUserCardA(V.No, &V.CardA);
-  Panel.SetUserCardB(V.No, &V.CardB);
-  Panel.SetUserLoginName(V.No, V.LoginName);
-  Panel.SetUserLoginPassword(V.No, V.LoginPassword);
+  Panel.SetUserCardSelection(V.No, V.Selection);
+  Panel.SetUserCardA(V.No, V.CardA);
+  Panel.SetUserCardB(V.No, V.CardB);
+  StoreLoginName(Panel.RecordAccess(), Panel.GetUserList(), V.No, *V.LoginName);
+  StoreLoginPassword(Panel.RecordAccess(), Panel.GetUserList(), V.No, *V.LoginPassword);
 }
 
 }  // namespace
@@ -820,8 +894,8 @@ void TSolvanta::SetUser(TPanelUser* tmpUser, bool IsDefault) {
     return;
   }
   if (regular) SetUserUsed(v.No, v.Used);
-  SetUserLabel(static_cast<int32_t>(v.No), v.Label);
-  SetUserCode(static_cast<int32_t>(v.No), v.Code);
+  StoreLabel(RecordAccess(), FUserList.get(), v.No, *v.Label);
+  SetUserCode(static_cast<int32_t>(v.No), *v.Code);
   if (regular) {
     SetUserActive(v.No, v.Active);
     WriteGroupLink(*this, v);
@@ -829,8 +903,8 @@ void TSolvanta::SetUser(TPanelUser* tmpUser, bool IsDefault) {
   WriteSlotsAndLogin(*this, v);
   if (regular) {
     SetUserAccessRights(v.No, v.AccessRights);
-    SetUserFirstName(v.No, v.FirstName);
-    SetUserLastName(v.No, v.LastName);
+    StoreFirstName(RecordAccess(), FUserList.get(), v.No, *v.FirstName);
+    StoreLastName(RecordAccess(), FUserList.get(), v.No, *v.LastName);
   }
 }
 
@@ -845,29 +919,32 @@ void TSolvanta::SetUserList(TUserlist* Value) {
     const bool master = AsMaster(source) != nullptr;
     const bool regular = AsRegular(source) != nullptr;
     if (!master && !regular) continue;
-    TUserValues v(*source);
+    const TUserValues v(*source);
     const TDataStreamManager::TRecordHold hold(DSMan(), kUsersRecordType, v.No);
     if (regular) {
-      SetUserUsed(v.No, v.Used);
       if (!v.Used) {
+        SetUserUsed(v.No, false);
         LoadUserDefault(v.No);
         continue;
       }
+      // The active bit goes into the flags group here with the used bit; the list item takes
+      // the active flag below, where it always did.
+      StoreUsedAndActive(RecordAccess(), FUserList.get(), v.No, v.Used, v.Active);
     }
-    SetUserLabel(static_cast<int32_t>(v.No), v.Label);
-    SetUserCode(static_cast<int32_t>(v.No), v.Code);
+    StoreLabel(RecordAccess(), FUserList.get(), v.No, *v.Label);
+    SetUserCode(static_cast<int32_t>(v.No), *v.Code);
     if (regular) SetUserAccessRights(v.No, v.AccessRights);
     options.SetExtendedDelay(v.ExtendedDelay);
     options.SetUserPCAccess(v.PCAccess);
     SetUserExtendedDelay(v.No, master ? static_cast<TPanelUser*>(source) : &options);
     if (regular) {
       SetUserPCRightsProfile(v.No, v.PCRightsProfileNo);
-      SetUserActive(v.No, v.Active);
+      TakeFlag(FUserList.get(), v.No, v.Active, &foundation::TCustomHalvionObject::SetActive);
       WriteGroupLink(*this, v);
     }
     WriteSlotsAndLogin(*this, v);
-    SetUserFirstName(v.No, v.FirstName);
-    SetUserLastName(v.No, v.LastName);
+    StoreFirstName(RecordAccess(), FUserList.get(), v.No, *v.FirstName);
+    StoreLastName(RecordAccess(), FUserList.get(), v.No, *v.LastName);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "panel/families/solvanta/solvanta_panel.h"
 
 #include "panel/families/solvanta/solvanta_access_levels.h"
+#include "panel/families/solvanta/testing/solvanta_list_fills_support.h"
 #include "panel/families/solvanta/tests/solvanta_test_support.h"
 #include "panel/items/holidays.h"
 #include "panel/items/schedules.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace panel::solvanta_schedules_test {
 
@@ -373,6 +375,129 @@ TEST_F(SolvantaSchedulesTest, FillReadsTheThreeListsAndLeavesTheirMarksAsTheOrde
   EXPECT_FALSE(panel->AccessLevelList()->Changed());
   // The holiday fill leaves the marks of what it changed.
   EXPECT_TRUE(HolidayGroup(1).Changed());
+}
+
+// The schedule writers one part at a time, in the list write's order (ByKind: the times of
+// all intervals, then the days, then the holidays) or the item write's (interval by interval):
+// what the list or item write of Source must leave.
+void WriteScheduleFieldByField(TSolvanta& Panel, TSolvanta_PanelSchedule& Source, bool ByKind) {
+  const uint32_t id = Source.ScheduleID();
+  const TDataStreamManager::TRecordHold hold(Panel.DSMan(), kScheduleType, id - 1);
+  using TTime = void (TSolvanta::*)(uint32_t, platform::DateTime);
+  using TDays = void (TSolvanta::*)(uint32_t, TDaysSchedules);
+  using THolidays = void (TSolvanta::*)(uint32_t, uint32_t);
+  const TTime starts[] = {&TSolvanta::SetScheduleStartTimeA, &TSolvanta::SetScheduleStartTimeB,
+                          &TSolvanta::SetScheduleStartTimeC, &TSolvanta::SetScheduleStartTimeD};
+  const TTime ends[] = {&TSolvanta::SetScheduleEndTimeA, &TSolvanta::SetScheduleEndTimeB,
+                        &TSolvanta::SetScheduleEndTimeC, &TSolvanta::SetScheduleEndTimeD};
+  const TDays days[] = {&TSolvanta::SetScheduleDaysA, &TSolvanta::SetScheduleDaysB, &TSolvanta::SetScheduleDaysC,
+                        &TSolvanta::SetScheduleDaysD};
+  const THolidays holidays[] = {&TSolvanta::SetScheduleHolidaysA, &TSolvanta::SetScheduleHolidaysB,
+                                &TSolvanta::SetScheduleHolidaysC, &TSolvanta::SetScheduleHolidaysD};
+  const TIntervalSchedule* intervals[] = {&Source.ScheduleIntervalA(), &Source.ScheduleIntervalB(),
+                                          &Source.ScheduleIntervalC(), &Source.ScheduleIntervalD()};
+  const uint32_t holidayValues[] = {Source.HolidaysA(), Source.HolidaysB(), Source.HolidaysC(), Source.HolidaysD()};
+  platform::DateTime startValues[4], endValues[4];
+  TDaysSchedules dayValues[4];
+  for (int i = 0; i < 4; ++i) {
+    startValues[i] = intervals[i]->Schedule_StartTime();
+    endValues[i] = intervals[i]->Schedule_EndTime();
+    dayValues[i] = intervals[i]->DaysSchedules();
+  }
+  const bool active = Source.Active();
+  const std::string label = netmsg::WideToUtf8(Source.ScheduleLabel());
+  Panel.SetScheduleUsed(id, Source.Used());
+  if (!Source.Used()) {
+    Panel.LoadScheduleDefault(id);
+    return;
+  }
+  Panel.SetScheduleActive(id, active);
+  Panel.SetAccessSchedulesLabel(id, label);
+  for (int i = 0; i < 4; ++i) {
+    (Panel.*starts[i])(id, startValues[i]);
+    (Panel.*ends[i])(id, endValues[i]);
+    if (!ByKind) {
+      (Panel.*days[i])(id, dayValues[i]);
+      (Panel.*holidays[i])(id, holidayValues[i]);
+    }
+  }
+  if (!ByKind) return;
+  for (int i = 0; i < 4; ++i) (Panel.*days[i])(id, dayValues[i]);
+  for (int i = 0; i < 4; ++i) (Panel.*holidays[i])(id, holidayValues[i]);
+}
+
+// The list write (by kind) and the item write of a schedule leave the store bytes, the change
+// flags and the items that the part writers one at a time leave: interval groups missing,
+// short or there, a used and an unused schedule.
+TEST(SolvantaScheduleWrite, LeavesWhatThePartWritersLeave) {
+  // The schedule, whether it is used, and the groups its record holds first.
+  struct Case {
+    const char* what;
+    uint32_t id;
+    bool used;
+    std::map<uint32_t, TDynArray> groups;
+  } const cases[] = {
+      {"intervals missing", 5, true, {}},
+      {"intervals there", 6, true, {{0, Repeat(7, 6)}, {1, Repeat(8, 6)}, {2, Repeat(9, 6)}, {3, Repeat(10, 6)}}},
+      {"intervals short", 7, true, {{0, {1, 2}}, {2, {}}, {3, Repeat(4, 7)}}},
+      {"an unused schedule", 8, false, {{0, Repeat(7, 6)}}},
+  };
+  for (const bool byKind : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (byKind ? ", the list write" : ", the item write"));
+      TempFolder oneFolder, fieldFolder;
+      TRecordTypeGroupList defaults;
+      PutDefault(defaults, kScheduleType, c.id - 1, 1, {3, 4, 5, 6, 0x7F, 2});
+      TPanelPtr<TSolvanta> byWrite = MakePanel(oneFolder, defaults);
+      TPanelPtr<TSolvanta> byField = MakePanel(fieldFolder, defaults);
+      ASSERT_TRUE(byWrite && byField);
+      for (TSolvanta* panel : {byWrite.get(), byField.get()})
+        for (const auto& [group, bytes] : c.groups)
+          panel->DSMan()->SetRecord(kScheduleType, c.id - 1, group, bytes, TDataType::dtFileAndDevice);
+      auto edited = [&c](TSolvanta& Panel) {
+        auto source = std::make_unique<TSolvanta_PanelSchedule>();
+        source->Assign(*Panel.ScheduleList()->GetItem(static_cast<int>(c.id) - 1));
+        source->SetScheduleID(c.id);
+        source->SetUsed(c.used);
+        source->SetScheduleLabel(u"Night");
+        TIntervalSchedule* intervals[] = {&source->ScheduleIntervalA(), &source->ScheduleIntervalB(),
+                                          &source->ScheduleIntervalC(), &source->ScheduleIntervalD()};
+        for (int i = 0; i < 4; ++i) {
+          intervals[i]->SetSchedule_StartTime(At(1 + i, 5 * i, 7));
+          intervals[i]->SetSchedule_EndTime(At(20 - i, 59 - i));
+          intervals[i]->SetDaysSchedules(Days({D::_dayMonday, i % 2 ? D::_dayFriday : D::_daySunday}));
+        }
+        source->SetHolidaysA(1);
+        source->SetHolidaysC(3);
+        source->SetChanged(true);
+        return source;
+      };
+      auto oneSource = edited(*byWrite), fieldSource = edited(*byField);
+      if (byKind) {
+        TSolvantaScheduleList list;
+        TSolvanta_PanelSchedule* added = oneSource.get();
+        list.Add(std::move(oneSource));
+        // The list numbers what it takes: the schedule keeps its own.
+        added->SetScheduleID(c.id);
+        added->SetChanged(true);
+        byWrite->SetScheduleList(&list);
+      } else {
+        byWrite->SetSchedule(oneSource.get(), false);
+      }
+      WriteScheduleFieldByField(*byField, *fieldSource, byKind);
+      EXPECT_EQ(StoreBytes(*byWrite), StoreBytes(*byField));
+      for (uint32_t group = 0; group < 8; ++group)
+        EXPECT_EQ(GroupDifferent(*byWrite, kScheduleType, c.id - 1, group),
+                  GroupDifferent(*byField, kScheduleType, c.id - 1, group))
+            << group;
+      EXPECT_EQ(ObjectBytes(*byWrite->ScheduleList()->GetItem(static_cast<int>(c.id) - 1)),
+                ObjectBytes(*byField->ScheduleList()->GetItem(static_cast<int>(c.id) - 1)));
+      if (c.used) {
+        // The write reached the record: interval C starts at 3 o'clock.
+        EXPECT_EQ(Stored(*byWrite, kScheduleType, c.id - 1, 2, 6)[0], 3);
+      }
+    }
+  }
 }
 
 }  // namespace panel::solvanta_schedules_test

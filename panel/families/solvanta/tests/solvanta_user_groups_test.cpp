@@ -3,6 +3,7 @@
 // flags, the door groups of their pseudo record and the user access cards.
 #include "panel/families/solvanta/solvanta_panel.h"
 
+#include "panel/families/solvanta/testing/solvanta_list_fills_support.h"
 #include "panel/families/solvanta/tests/solvanta_test_support.h"
 #include "panel/items/access_permissions.h"
 #include "panel/items/alarm_permissions.h"
@@ -262,6 +263,132 @@ TEST_F(SolvantaUserGroupsTest, FillLeavesTheListUnmarked) {
   EXPECT_EQ(Group(2).AlarmPermissionLabel(), "Guards");
   EXPECT_FALSE(Group(2).Changed());
   EXPECT_FALSE(panel->GetAlarmPermissionList()->Changed());
+}
+
+// The user-group writers one field at a time, in the item write's order, and the default
+// read field by field: what the item write of Source must leave.
+void WriteUserGroupFieldByField(TSolvanta& Panel, TPanelAlarmPermission& Value) {
+  const uint32_t n = Value.AlarmPermissionID();
+  const TDataStreamManager::TRecordHold hold(Panel.DSMan(), 4, n);
+  auto* source = dynamic_cast<TSolvanta_AlarmPermission*>(&Value);
+  if (!Value.Used() && n >= 2 && source) {
+    Value.SetAlarmPermissionID(n);
+    Value.SetUsed(false);
+    Value.SetStatus(false);
+    using TLoad = void (TSolvanta::*)(uint32_t, bool, TSolvanta_AlarmPermission*);
+    for (TLoad load : {&TSolvanta::LoadUserGroupLabel, &TSolvanta::LoadUserGroupCodeEntrySchedule,
+                       &TSolvanta::LoadUserGroupOptions1, &TSolvanta::LoadUserGroupOptions2,
+                       &TSolvanta::LoadUserGroupOptions3, &TSolvanta::LoadUserGroupOptions4,
+                       &TSolvanta::LoadUserGroupAreas, &TSolvanta::LoadUserGroupToleranceWindow,
+                       &TSolvanta::LoadUserGroupAccessOptions, &TSolvanta::LoadUserGroupAccessOptions2,
+                       &TSolvanta::LoadUserGroupAccessOptions3, &TSolvanta::LoadUserGroupAccessOptions4})
+      (Panel.*load)(n, true, source);
+  }
+  Panel.SetUserGroupLabel(n, Value.AlarmPermissionLabel());
+  if (n == 0 || n >= 256 || !source) return;
+  using TByteWriter = void (TSolvanta::*)(uint32_t, uint8_t);
+  auto setBytes = [&](std::initializer_list<std::pair<TByteWriter, uint8_t>> Writers) {
+    for (const auto& [write, value] : Writers) (Panel.*write)(n, value);
+  };
+  TAccessControlOptions access;
+  access.Assign(source->AccessPermission().AccessControlOptions());
+  const uint8_t access2 = source->AccessPermission().AccessControlOptions2();
+  const uint8_t access3 = source->AccessPermission().AccessControlOptions3();
+  const uint8_t access4 = source->AccessPermission().AccessControlOptions4();
+  if (n != 1) {
+    const bool used = source->Used(), status = source->Status();
+    const std::string label = source->AlarmPermissionLabel();
+    TKRNCodeOptions options1;
+    options1.Assign(source->UserGroupOptions1());
+    const uint8_t options2 = source->UserGroupOptions2(), options3 = source->UserGroupOptions3();
+    const uint8_t options4 = source->UserGroupOptions4(), tolerance = source->ScheduleToleranceWindow();
+    const uint32_t schedule = source->CodeEntrySchedule();
+    const TSolvantaPartitionOptions areas = source->AreaAssignment();
+    Panel.SetUserGroupUsed(n, used);
+    Panel.SetUserGroupLabel(n, label);
+    Panel.SetUserGroupActive(n, status);
+    Panel.SetUserGroupOptions1(n, &options1);
+    setBytes({{&TSolvanta::SetUserGroupOptions2, options2},
+              {&TSolvanta::SetUserGroupOptions3, options3},
+              {&TSolvanta::SetUserGroupOptions4, options4},
+              {&TSolvanta::SetUserGroupToleranceWindow, tolerance}});
+    Panel.SetUserGroupCodeEntrySchedule(n, schedule);
+    Panel.SetUserGroupAreas(n, areas);
+  }
+  Panel.SetUserGroupAccessOptions(n, &access);
+  setBytes({{&TSolvanta::SetUserGroupAccessOptions2, access2},
+            {&TSolvanta::SetUserGroupAccessOptions3, access3},
+            {&TSolvanta::SetUserGroupAccessOptions4, access4}});
+}
+
+// The item write of a user group leaves the store bytes, the change flags and the items (the
+// list's and the source) that the writers one field at a time leave: used and unused groups,
+// the master group, option and access groups missing, short or there, defaults there or not.
+TEST(SolvantaUserGroupWrite, LeavesWhatTheFieldWritersLeave) {
+  struct Case {
+    const char* what;
+    uint32_t n;
+    bool used;
+    std::vector<std::pair<uint32_t, TDynArray>> groups;
+    bool defaults;
+  };
+  const Case cases[] = {
+      {"a used group, its groups missing", 5, true, {}, false},
+      {"a used group, its groups there", 6, true, {{0, {1, 2, 3, 4}}, {1, {5, 6, 7, 8}}, {6, {0x03}}}, false},
+      {"a used group, its shared groups short", 7, true, {{0, {9}}, {1, {}}}, true},
+      {"an unused group, from the defaults", 8, false, {{0, {1, 2, 3, 4}}, {1, {5, 6, 7, 8}}}, true},
+      {"an unused group, no defaults", 9, false, {}, false},
+      {"the master group", 1, true, {{1, {0xFF, 1, 2, 3}}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder oneFolder, fieldFolder;
+    TRecordTypeGroupList defaults;
+    if (c.defaults) {
+      PutDefault(defaults, 4, c.n, 0, {0x0D, 0x21, 0x22, 0x23});
+      PutDefault(defaults, 4, c.n, 1, {0x41, 0x42, 0x43, 0x44});
+      PutDefault(defaults, 4, c.n, 5, Blanks("Default"));
+    }
+    TPanelPtr<TSolvanta> byItem = MakePanel(oneFolder, defaults);
+    TPanelPtr<TSolvanta> byField = MakePanel(fieldFolder, defaults);
+    ASSERT_TRUE(byItem && byField);
+    for (TSolvanta* panel : {byItem.get(), byField.get()})
+      for (const auto& [group, bytes] : c.groups) panel->DSMan()->SetRecord(4, c.n, group, bytes, TDataType::dtFileAndDevice);
+    auto edited = [&c](TSolvanta& Panel) {
+      auto source = std::make_unique<TSolvanta_AlarmPermission>();
+      source->Assign(*Panel.GetAlarmPermissionList()->GetItem(static_cast<int>(c.n)));
+      source->SetAlarmPermissionID(c.n);
+      // Active implies used: an unused group is inactive.
+      source->SetStatus(c.used);
+      source->SetUsed(c.used);
+      source->SetAlarmPermissionLabel("Night shift");
+      TKRNCodeOptions options;
+      options.SetMasterFeature(TMasterFeature::uFullMaster);
+      options.SetDuress(true);
+      source->SetUserGroupOptions1(&options);
+      source->SetUserGroupOptions2(0x12);
+      source->SetUserGroupOptions3(0x34);
+      source->SetUserGroupOptions4(0x56);
+      source->AccessPermission().AccessControlOptions().SetArmType(TArmType::atArmWithCardDisabled);
+      source->AccessPermission().AccessControlOptions().SetAccess_Control_Enabled(true);
+      source->AccessPermission().SetAccessControlOptions2(0x61);
+      source->AccessPermission().SetAccessControlOptions3(0x62);
+      source->AccessPermission().SetAccessControlOptions4(0x63);
+      source->SetChanged(true);
+      return source;
+    };
+    auto oneSource = edited(*byItem), fieldSource = edited(*byField);
+    byItem->SetAlarmPermission(oneSource.get());
+    WriteUserGroupFieldByField(*byField, *fieldSource);
+    EXPECT_EQ(StoreBytes(*byItem), StoreBytes(*byField));
+    // The write reached the record: its access bytes 2 to 4 are the source's.
+    EXPECT_EQ(Stored(*byItem, 4, c.n, 1, 4)[3], fieldSource->AccessPermission().AccessControlOptions4());
+    for (uint32_t group = 0; group < 8; ++group)
+      EXPECT_EQ(GroupDifferent(*byItem, 4, c.n, group), GroupDifferent(*byField, 4, c.n, group)) << group;
+    EXPECT_EQ(ObjectBytes(*oneSource), ObjectBytes(*fieldSource));
+    EXPECT_EQ(ObjectBytes(*byItem->GetAlarmPermissionList()->GetItem(static_cast<int>(c.n))),
+              ObjectBytes(*byField->GetAlarmPermissionList()->GetItem(static_cast<int>(c.n))));
+  }
 }
 
 }  // namespace panel::solvanta_user_groups_test

@@ -3,6 +3,7 @@
 // the fill of the used users, the list writer and the defaults.
 #include "panel/families/solvanta/solvanta_panel.h"
 
+#include "panel/families/solvanta/testing/solvanta_list_fills_support.h"
 #include "panel/families/solvanta/tests/solvanta_test_support.h"
 #include "panel/items/report_codes.h"
 #include "panel/items/solvanta_users.h"
@@ -159,6 +160,35 @@ TEST_F(SolvantaUsersTest, CardAndRemoteSlots) {
   EXPECT_EQ(Stored(*panel, 3, 7, 5, 4), (TDynArray{0x77, 0x0C, 0xFF, 0xFF}));
 }
 
+// A remote serial in slot B goes into bytes 2 and 3 as its decimal text, zero-padded to six
+// digits, split after the third digit: each part a byte when it fits one.
+TEST_F(SolvantaUsersTest, RemoteSerialSplitsAfterItsThirdDigit) {
+  Put(7, 6, {0x66, 0x09, 0x08, 0x07});
+  panel->LoadUserCardSelection(6, false, nullptr);  // B a remote
+  const char* serials[] = {"",        "0",       "42",       "999",        "5007",        "123456", "255255",
+                           "256255",  "999999",  "1000000",  "1234567",    "25525599",    "99999999",
+                           "4294967295", "99999999999", "12a"};
+  for (const char* text : serials) {
+    SCOPED_TRACE(text);
+    Put(7, 6, {0x66, 0x09, 0x08, 0x07});
+    TSolvanta_CardRemote remote;
+    remote.SetCardRemoteSerial(text);
+    panel->SetUserCardB(7, &remote);
+    // The digits as text, as the panel's own software splits them.
+    uint64_t number = 0;
+    bool digits = *text != 0;
+    for (const char* c = text; *c; ++c) digits = digits && *c >= '0' && *c <= '9';
+    for (const char* c = text; digits && *c; ++c) number = std::min<uint64_t>(number * 10 + (*c - '0'), 0xFFFFFFFFu);
+    std::string padded = std::to_string(number);
+    if (padded.size() < 6) padded.insert(0, 6 - padded.size(), '0');
+    const uint64_t high = std::stoull(padded.substr(0, 3)), low = std::stoull(padded.substr(3));
+    TDynArray expected{0x66, 0x09, 0x08, 0x07};
+    if (high <= 0xFF) expected[2] = static_cast<uint8_t>(high);
+    if (low <= 0xFF) expected[3] = static_cast<uint8_t>(low);
+    EXPECT_EQ(Stored(*panel, 3, 7, 6, 4), expected);
+  }
+}
+
 TEST_F(SolvantaUsersTest, FlagAndOptionBytes) {
   Put(1, 10, {0x02});
   panel->SetUserUsed(1, false);
@@ -265,6 +295,165 @@ TEST_F(SolvantaUsersTest, ListWriterWritesChangedUsersAndResetsUnusedOnes) {
 
   // An unchanged user is not written.
   EXPECT_FALSE(GroupExists(*panel, 3, 6, 9));
+}
+
+// The user writers one field at a time, in the list write's order, with the texts through
+// UTF-8 as those writers take them: what the list write of Source must leave.
+void WriteFieldByField(TSolvanta& Panel, TPanelUser& Source) {
+  if (!Source.Changed()) return;
+  auto* regular = dynamic_cast<TSolvanta_User*>(&Source);
+  auto* master = dynamic_cast<TSolvanta_SystemMaster*>(&Source);
+  if (!regular && !master) return;
+  const uint32_t no = Source.UserNo();
+  auto copy = [&](auto& U) {
+    TSolvanta_User options;
+    options.SetExtendedDelay(U.ExtendedDelay());
+    options.SetUserPCAccess(U.UserPCAccess());
+    TUserCardSelection selection;
+    selection.Assign(U.UserCardCodeSelection());
+    TSolvanta_CardRemote cardA, cardB;
+    cardA.Assign(U.UserCardRemoteA());
+    cardB.Assign(U.UserCardRemoteB());
+    const std::string label = netmsg::WideToUtf8(U.UserLabel()), code = U.UserCode();
+    const std::string login = netmsg::WideToUtf8(U.UserLoginName());
+    const std::string password = netmsg::WideToUtf8(U.UserLoginPassword());
+    const std::string first = netmsg::WideToUtf8(U.FirstName()), last = netmsg::WideToUtf8(U.LastName());
+    const bool used = U.Used(), active = U.Active();
+    const uint32_t rights = U.AccessRights_RecordIndx(), group = U.AlarmPermissionNo();
+    const uint32_t pattern1 = U.UserPatternRemoteNo1(), pattern2 = U.UserPatternRemoteNo2();
+    uint32_t profile = 0;
+    if (regular) {
+      profile = regular->PCRightsProfileNo();
+      Panel.SetUserUsed(no, used);
+      if (!used) {
+        Panel.LoadUserDefault(no);
+        return;
+      }
+    }
+    Panel.SetUserLabel(static_cast<int32_t>(no), label);
+    Panel.SetUserCode(static_cast<int32_t>(no), code);
+    if (regular) Panel.SetUserAccessRights(no, rights);
+    Panel.SetUserExtendedDelay(no, master ? static_cast<TPanelUser*>(master) : &options);
+    if (regular) {
+      Panel.SetUserPCRightsProfile(no, profile);
+      Panel.SetUserActive(no, active);
+      if (auto* item = dynamic_cast<TSolvanta_User*>(Panel.GetUserList()->GetItem(static_cast<int>(no) - 1)))
+        item->SetAlarmPermissionNo(group);
+      Panel.StoreUserAlarmPermission(no, static_cast<uint8_t>(group));
+    }
+    Panel.SetUserRemotePattern1(no, pattern1);
+    Panel.SetUserRemotePattern2(no, pattern2);
+    Panel.SetUserCardSelection(no, &selection);
+    Panel.SetUserCardA(no, &cardA);
+    Panel.SetUserCardB(no, &cardB);
+    Panel.SetUserLoginName(no, login);
+    Panel.SetUserLoginPassword(no, password);
+    Panel.SetUserFirstName(no, first);
+    Panel.SetUserLastName(no, last);
+  };
+  if (regular) copy(*regular);
+  else copy(*master);
+}
+
+// The list write leaves the store bytes, the change flags and the list items that the writers
+// one field at a time leave, over users used and unused, the system master, groups missing,
+// short or there, and texts the UTF-8 writers change (an unpaired surrogate).
+TEST(SolvantaUserListWrite, LeavesWhatTheFieldWritersLeave) {
+  struct Case {
+    const char* what;
+    uint32_t no;
+    bool used, active;
+    std::u16string label, login;
+    // Groups put into the store first (group, bytes).
+    std::vector<std::pair<uint32_t, TDynArray>> groups;
+  };
+  const std::u16string lone = u"Ann\xD800x", pair = u"B\xD83D\xDE00";
+  const Case cases[] = {
+      {"a used user, its groups missing", 5, true, true, u"Ann", u"ann", {}},
+      {"a used user, its groups there", 6, true, false, u"Bob", u"bob",
+       {{10, {0xF0}}, {12, {0xF1}}, {2, {1, 2}}, {5, {9, 9, 9, 9}}, {6, {8, 8, 8, 8}}, {9, Blanks("Old")}}},
+      {"a used user, its shared groups short", 7, true, true, u"Cy", u"cy",
+       {{10, {}}, {12, {}}, {2, {3}}, {5, {1, 2}}, {6, {}}}},
+      {"a used user, inactive, flags set", 8, true, false, u"Di", u"", {{10, {0xFF}}}},
+      {"an unused user", 9, false, false, u"Ed", u"ed", {{10, {0x03}}, {9, Blanks("Ed")}, {0, {0x98, 0x76, 0x54}}}},
+      {"the system master", 1, true, false, u"Boss", u"boss", {{10, {0x00}}, {12, {0x02}}}},
+      {"texts with surrogates", 10, true, true, lone, pair, {}},
+  };
+  for (const bool own : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (own ? ", the panel's own list" : ", a caller's list"));
+      TempFolder listFolder, fieldFolder;
+      TRecordTypeGroupList defaults;
+      PutDefault(defaults, 3, 2, 0, {0x55, 0x55, 0x55});
+      PutDefault(defaults, 3, 2, 10, {0x00});
+      TPanelPtr<TSolvanta> byList = MakePanel(listFolder, defaults);
+      TPanelPtr<TSolvanta> byField = MakePanel(fieldFolder, defaults);
+      ASSERT_TRUE(byList && byField);
+      for (TSolvanta* panel : {byList.get(), byField.get()}) {
+        panel->SetUserCodeLength(ucl6Digits);
+        for (const auto& [group, bytes] : c.groups)
+          panel->DSMan()->SetRecord(3, c.no, group, bytes, TDataType::dtFileAndDevice);
+      }
+      // The caller's copy of the list, from the programming-list fill (made on both panels:
+      // the fill's reads make the groups they miss), the user edited.
+      TUserlist edited, unused;
+      TUserReportCodeslist codes;
+      byList->FillUserProgrammingList(&edited, &codes, TEEpromFileType::eeFile, true);
+      byField->FillUserProgrammingList(&unused, &codes, TEEpromFileType::eeFile, true);
+      ASSERT_EQ(StoreBytes(*byList), StoreBytes(*byField));
+      auto edit = [&c](TPanelUser* user) {
+        user->SetUsed(c.used);
+        user->SetActive(c.active);
+        user->SetUserLabel(c.label);
+        user->SetUserLoginName(c.login);
+        user->SetUserLoginPassword(c.login + u"!");
+        user->SetUserCode("2468");
+        if (auto* regular = dynamic_cast<TSolvanta_User*>(user)) {
+          regular->SetFirstName(c.label + u"F");
+          regular->SetLastName(u"L" + c.label);
+          regular->SetUserPatternRemoteNo1(4);
+          regular->SetUserPatternRemoteNo2(5);
+          regular->SetExtendedDelay(true);
+          regular->SetUserPCAccess(false);
+          regular->SetAccessRights_RecordIndx(7);
+          regular->SetPCRightsProfileNo(3);
+          regular->UserCardRemoteA().SetCardSiteCode("12");
+          regular->UserCardRemoteA().SetCardRemoteSerial("345");
+          regular->UserCardRemoteB().SetCardRemoteSerial("123456");
+        } else if (auto* master = dynamic_cast<TSolvanta_SystemMaster*>(user)) {
+          master->SetExtendedDelay(true);
+          master->SetUserPatternRemoteNo1(6);
+        }
+        user->SetChanged(true);
+      };
+      const int index = static_cast<int>(c.no) - 1;
+      if (own) {
+        // The list handed back is the panel's own, edited in place: each writer changes it.
+        ASSERT_TRUE(byList->GetUserList()->GetItem(index) && byField->GetUserList()->GetItem(index));
+        edit(byList->GetUserList()->GetItem(index));
+        edit(byField->GetUserList()->GetItem(index));
+        byList->SetUserList(byList->GetUserList());
+        for (int i = 0; i < byField->GetUserList()->Count(); ++i)
+          WriteFieldByField(*byField, *byField->GetUserList()->GetItem(i));
+      } else {
+        ASSERT_NE(edited.GetItem(index), nullptr);
+        edit(edited.GetItem(index));
+        byList->SetUserList(&edited);
+        for (int i = 0; i < edited.Count(); ++i) WriteFieldByField(*byField, *edited.GetItem(i));
+      }
+      EXPECT_EQ(StoreBytes(*byList), StoreBytes(*byField));
+      for (uint32_t group = 0; group < 16; ++group)
+        EXPECT_EQ(GroupDifferent(*byList, 3, c.no, group), GroupDifferent(*byField, 3, c.no, group)) << group;
+      EXPECT_EQ(byList->DSMan()->Changed, byField->DSMan()->Changed);
+      for (int i = 0; i < edited.Count(); ++i) {
+        TPanelUser* a = byList->GetUserList()->GetItem(i);
+        TPanelUser* b = byField->GetUserList()->GetItem(i);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(ObjectBytes(*a), ObjectBytes(*b)) << "user " << i + 1;
+        EXPECT_EQ(a->Changed(), b->Changed()) << "user " << i + 1;
+      }
+    }
+  }
 }
 
 TEST_F(SolvantaUsersTest, DefaultsInMemoryGiveNoCode) {
