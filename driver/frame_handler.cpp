@@ -363,6 +363,7 @@ int32_t PrepareIPRResponse(TNRX840& r, uint8_t command, const TReply& reply, uin
   if (enciphered < 0) return enciphered;
 
   std::vector<uint8_t> payload;
+  payload.reserve(kInnerHeaderSize + body.Bytes().size());  // one block, not one per doubling
   AppendInnerHeader(inner, payload);
   payload.insert(payload.end(), body.Bytes().begin(), body.Bytes().end());
   TMACAddress mac{};
