@@ -233,10 +233,12 @@ void TCMSRequests::ChannelClosing(const char* why) {
 }
 
 void TCMSRequests::HandleConnectionNotice(const TNXCustomMessage& msg, int32_t managerID) {
+  // The manager first: every frame of every panel comes through here, and the look at the
+  // manager is far cheaper than the two failing casts of a frame.
+  if (managerID == 0 || managerID != CMSManagerID()) return;
   if (dynamic_cast<const TNXChannel_SocketClosedMessage*>(&msg) == nullptr &&
       dynamic_cast<const TNXChannel_ConnectMessage*>(&msg) == nullptr)
     return;
-  if (managerID == 0 || managerID != CMSManagerID()) return;
   ChannelClosing("connection changed");
 }
 

@@ -11,6 +11,7 @@
 #include "driver/exports/host_messages.h"
 #include "driver/nrx840.h"
 #include "driver/output_formats.h"
+#include "halvion_network/frame_fields.h"
 #include "netmsg/memory_stream.h"
 #include "netmsg/reporting_messages.h"
 #include "platform/guid.h"
@@ -282,14 +283,22 @@ void TNRX840::ReportHeadEvent(bool removeAfterSending) {
 int32_t TNRX840::SendEventToOutput(const TReportingEvent& record) {
   std::lock_guard guard(CS);
   if (!IsOutputDeviceReady()) return HVNET_E_FAIL;
-  netmsg::TNXPID0011_RawMessage msg;
-  msg.RetryCountMax = 1;
-  msg.FlowOptions = {};
-  msg.Tag = kTagOutputEvent;
-  int32_t result = ConvertEvent(fOutputDevice->FormatOptions(), record, &msg.Data);
+  // New bytes for the automation software (TNXPID0011_RawMessage) as their fields, without
+  // the message; the event's text is written into this thread's room, emptied first (a
+  // format that writes nothing leaves it so, as it left a new message's).
+  thread_local netmsg::TNXMemoryStream text;
+  text.SetSize(0);
+  text.SetPosition(0);
+  hn_frame msg = halvion_network::NewFrame(HN_FRAME_RAW);
+  msg.retry_count_max = 1;
+  msg.flow_options = 0;
+  msg.tag = kTagOutputEvent;
+  int32_t result = ConvertEvent(fOutputDevice->FormatOptions(), record, &text);
   if (result < 0) return result;
+  msg.data = text.Memory();
+  msg.data_size = static_cast<uint32_t>(text.Size());
   fWaitingForACK = false;
-  result = SendMessageToManager(fOutputDevice->ManagerID, &msg);
+  result = SendFrameToManager(fOutputDevice->ManagerID, msg);
   if (result >= 0) {
     fLastSentToOutput = TOutputSent::kEvent;
     fLastSentEventID = record.EventID;

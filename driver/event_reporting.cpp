@@ -85,6 +85,8 @@ TReply PrepareConfirmEventReport(TNRX840& r, const TNXIPRAccount& account,
   AnswerByTimeStamp(r, account, t, {kSubAck, S_REPORT_ACK, "S_PID0011_REPORT_ACK"},
                     {kSubNak, S_REPORT_NAK, "S_PID0011_REPORT_NAK"}, reply);
   if (event != nullptr) {
+    // One block for the whole body rather than one for each doubling of it.
+    reply.Body.reserve(reply.Body.size() + 8 + event->fRawData.size());
     netmsg::AppendDWordLE(reply.Body, t);
     netmsg::AppendWordLE(reply.Body, event->fEventSequence);
     netmsg::AppendWordLE(reply.Body, event->fFormatID);

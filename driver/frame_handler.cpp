@@ -12,6 +12,7 @@
 #include "driver/nrx840.h"
 #include "driver/event_reporting.h"
 #include "driver/registration.h"
+#include "halvion_network/frame_fields.h"
 #include "netmsg/crypto_adapters.h"
 #include "netmsg/le_bytes.h"
 #include "netmsg/reporting_messages.h"
@@ -363,6 +364,7 @@ int32_t PrepareIPRResponse(TNRX840& r, uint8_t command, const TReply& reply, uin
   if (enciphered < 0) return enciphered;
 
   std::vector<uint8_t> payload;
+  payload.reserve(kInnerHeaderSize + body.Bytes().size());  // one block, not one per doubling
   AppendInnerHeader(inner, payload);
   payload.insert(payload.end(), body.Bytes().begin(), body.Bytes().end());
   TMACAddress mac{};
@@ -377,11 +379,14 @@ int32_t PrepareIPRResponse(TNRX840& r, uint8_t command, const TReply& reply, uin
     message.Data.Assign(std::vector<uint8_t>(text.begin(), text.end()));
     sent = TNRX840::SendMessageToManager(managerID, &message);
   } else {
-    netmsg::TNXPID0011_Message message;
-    message.Data.Assign(frame);
-    message.SenderIPAddress.Assign(account->fLastIPAddress);
-    message.SenderPort = account->fLastIPPort;
-    sent = TNRX840::SendMessageToManager(managerID, &message);
+    // A new frame to a panel (TNXPID0011_Message) as its fields, without the message.
+    hn_frame message = halvion_network::NewFrame(HN_FRAME_PANEL);
+    message.data = frame.data();
+    message.data_size = static_cast<uint32_t>(frame.size());
+    message.sender_ip_address = account->fLastIPAddress.data();
+    message.sender_ip_address_size = static_cast<uint32_t>(account->fLastIPAddress.size());
+    message.sender_port = account->fLastIPPort;
+    sent = TNRX840::SendFrameToManager(managerID, message);
   }
   if (sent < 0) LogResult("PrepareIPRResponse", sent);
   return reply.Result;

@@ -128,23 +128,46 @@ std::atomic<TNRX840::ManagerPushFunction> gManagerPush{nullptr};
 
 void TNRX840::SetManagerPushFunction(ManagerPushFunction push) { gManagerPush.store(push); }
 
+namespace {
+
+// A message that does not reach the library is never dropped without a line: the message's
+// class and the failed step's result (the class alone: no field of the message, which may
+// carry a SIM PIN, is written).
+int32_t PushResult(int32_t pushed, const char* className, int32_t managerID) {
+  if (pushed >= 0) return HVNET_S_OK;
+  DriverLogFormat(kLogLevelError, "SendMessageToManager - %s to manager %d: push %08X", className,
+                  managerID, static_cast<uint32_t>(pushed));
+  return HVNET_E_FAIL;
+}
+
+// A reply frame or an automation message goes as its fields: no stream is written here nor
+// looked at by the library. Nothing is done when one starts, nor when a frame to a panel
+// completes (AnswerIsActedOn): the library is told not to report those. Bytes for the
+// automation software still complete, which counts them back (fOutputInFlight).
+int32_t PushFrame(int32_t managerID, hn_frame& frame) {
+  frame.options = HN_PUSH_UNANNOUNCED;
+  if (frame.kind == HN_FRAME_PANEL) frame.options |= HN_PUSH_UNANSWERED;
+  return PushResult(hn_manager_push_frame(static_cast<uint32_t>(managerID), &frame),
+                    frame.kind == HN_FRAME_PANEL ? "TNXPID0011_Message" : "TNXPID0011_RawMessage",
+                    managerID);
+}
+
+}  // namespace
+
+int32_t TNRX840::SendFrameToManager(int32_t managerID, hn_frame& frame) {
+  if (gManagerPush.load() == nullptr) return PushFrame(managerID, frame);
+  // A test's push takes streams: the message the fields make, the one pushed otherwise.
+  const std::unique_ptr<TNXCustomMessage> message = halvion_network::BuildFrameMessage(frame);
+  return SendMessageToManager(managerID, message.get());
+}
+
 int32_t TNRX840::SendMessageToManager(int32_t managerID, TNXCustomMessage* msg) {
   if (msg == nullptr) return HVNET_E_FAIL;
-  // A message that does not reach the library is never dropped without a line: the
-  // message's class and the failed step's result (the class alone: no field of the
-  // message, which may carry a SIM PIN, is written).
   ManagerPushFunction push = gManagerPush.load();
-  int32_t pushed;
   hn_frame frame;
-  if (push == nullptr && halvion_network::FrameOfMessage(*msg, frame)) {
-    // A reply frame or an automation message goes as its fields: no stream is written here
-    // nor looked at by the library. Nothing is done when one starts, nor when a frame to a
-    // panel completes (AnswerIsActedOn): the library is told not to report those. Bytes for
-    // the automation software still complete, which counts them back (fOutputInFlight).
-    frame.options = HN_PUSH_UNANNOUNCED;
-    if (frame.kind == HN_FRAME_PANEL) frame.options |= HN_PUSH_UNANSWERED;
-    pushed = hn_manager_push_frame(static_cast<uint32_t>(managerID), &frame);
-  } else {
+  if (push == nullptr && halvion_network::FrameOfMessage(*msg, frame)) return PushFrame(managerID, frame);
+  int32_t pushed;
+  {
     // The stream is this thread's room, kept from one message to the next.
     netmsg::RoomStream room;
     netmsg::TNXMemoryStream& stream = room.get();
@@ -158,12 +181,7 @@ int32_t TNRX840::SendMessageToManager(int32_t managerID, TNXCustomMessage* msg) 
     if (push == nullptr) push = &hn_manager_push;
     pushed = push(static_cast<uint32_t>(managerID), bytes.data(), static_cast<uint32_t>(bytes.size()));
   }
-  if (pushed < 0) {
-    DriverLogFormat(kLogLevelError, "SendMessageToManager - %s to manager %d: push %08X",
-                    msg->ClassName().c_str(), managerID, static_cast<uint32_t>(pushed));
-    return HVNET_E_FAIL;
-  }
-  return HVNET_S_OK;
+  return PushResult(pushed, msg->ClassName().c_str(), managerID);
 }
 
 void TNRX840::HandleMessages(const platform::ThreadMessage& msg) {

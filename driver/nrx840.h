@@ -41,6 +41,7 @@
 namespace ipr {
 class TDeferredAccountSave;
 }
+struct hn_frame;
 
 class TNRX840 {
  public:
@@ -163,6 +164,10 @@ class TNRX840 {
   // fails. The caller keeps the message. A frame to a panel or bytes for the automation
   // software goes as its fields instead (hn_manager_push_frame), unless a test's push is set.
   static int32_t SendMessageToManager(int32_t managerID, netmsg::TNXCustomMessage* msg);
+  // The same for the message that the fields of a frame to a panel or of bytes for the
+  // automation software make (halvion_network::NewFrame and the caller's own fields), pushed
+  // as those fields: no message object is made unless a test's push is set.
+  static int32_t SendFrameToManager(int32_t managerID, hn_frame& frame);
   // The push behind SendMessageToManager (hn_manager_push); tests put a recorder in its
   // place to play the library's side of a channel, which then gets every message as its
   // stream. Null restores hn_manager_push and hn_manager_push_frame.

@@ -13,6 +13,14 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t kSpace = 0x20;
 
+// An empty message with room for any of the messages below (the longest is some forty
+// bytes), so that building one takes one block rather than one for each doubling.
+Bytes NewMessage() {
+  Bytes m;
+  m.reserve(64);
+  return m;
+}
+
 // Replaces the stream's content by the message and rewinds it. A stream reused for several
 // messages must not keep the tail of a longer one behind a shorter one.
 void ReplaceContent(foundation::TStream& stream, const Bytes& message) {
@@ -127,7 +135,7 @@ int32_t ParseSIAEvent(const TReportingEvent& Event, TIN_SIA_Format& Record) {
 int32_t ConvertEventToAdemco685(const OutputFormatOptions& Options,
                                 const TIN_AdemcoCID_Format& Record, foundation::TStream* Stream) {
   if (Stream == nullptr) return HVNET_E_FAIL;
-  Bytes m;
+  Bytes m = NewMessage();
   m.push_back(Options.OutputHeaderID);
   m.push_back(ProtocolDigitChar(tdpADEMCO685, Options.ReceiverNo, 35));
   m.push_back(ProtocolDigitChar(tdpADEMCO685, Options.LineNo, 35));
@@ -160,7 +168,7 @@ int32_t ConvertEventToAdemco685(const OutputFormatOptions& Options, const TIN_SI
 // Sur-Gard event message begins.
 static Bytes BeginEventMessage(const OutputFormatOptions& options, char kind, TReportingProtocol protocol,
                         int maximum) {
-  Bytes m;
+  Bytes m = NewMessage();
   m.push_back(options.OutputHeaderID);
   m.push_back(static_cast<uint8_t>(kind));
   AppendReceiverDigits(m, options.ReceiverNo);
@@ -281,7 +289,7 @@ int32_t ConvertEvent(const OutputFormatOptions& Options, TReportingEvent Event,
 
 int32_t TestMessageADEMCO685(const OutputFormatOptions& Options, foundation::TStream* Stream) {
   if (Stream == nullptr) return HVNET_E_FAIL;
-  Bytes m;
+  Bytes m = NewMessage();
   m.push_back(Options.OutputHeaderID);
   Append(m, "00 OKAY @");
   m.push_back(Options.OutputTrailerID);
@@ -291,7 +299,7 @@ int32_t TestMessageADEMCO685(const OutputFormatOptions& Options, foundation::TSt
 
 int32_t TestMessageRadionix6500(const OutputFormatOptions& Options, foundation::TStream* Stream) {
   if (Stream == nullptr) return HVNET_E_FAIL;
-  Bytes m;
+  Bytes m = NewMessage();
   m.push_back(Options.OutputHeaderID);
   m.push_back('1');
   AppendReceiverDigits(m, Options.ReceiverNo);
@@ -301,7 +309,7 @@ int32_t TestMessageRadionix6500(const OutputFormatOptions& Options, foundation::
 
 int32_t TestMessageSurGardMLR2DG(const OutputFormatOptions& Options, foundation::TStream* Stream) {
   if (Stream == nullptr) return HVNET_E_FAIL;
-  Bytes m;
+  Bytes m = NewMessage();
   m.push_back(Options.OutputHeaderID);
   Append(m, "1011           @    ");
   return FinishOutputMessage(Options, m, *Stream);

@@ -481,8 +481,10 @@ struct ChannelEngine::Impl {
   bool inboxDrainDue = false;
   // The rooms of streams read, kept for the next ones (guarded by inboxMutex): a stream of
   // the usual size is copied into one by the pushing thread, and none is allocated by one
-  // thread and freed by the other.
-  static constexpr size_t kKeptStreams = 16;
+  // thread and freed by the other. A pusher with a window of messages in flight hands over
+  // that many before the channel's thread drains them, so as many rooms as the widest window
+  // are kept (each no larger than what was pushed, so never more than its busiest moment took).
+  static constexpr size_t kKeptStreams = 256;
   static constexpr size_t kKeptStreamCapacity = 4096;
   std::vector<Bytes> spareStreams;
   std::vector<Pushed> draining;  // this thread's, swapped with the inbox

@@ -13,7 +13,9 @@
 #include "halvion_network/hn_manager.h"
 #include "netmsg/custom_message.h"
 #include "netmsg/extended_float.h"
+#include "netmsg/message_time.h"
 #include "netmsg/reporting_messages.h"
+#include "platform/guid.h"
 
 namespace halvion_network {
 
@@ -66,6 +68,36 @@ inline bool FrameOfMessage(netmsg::TNXCustomMessage& msg, hn_frame& frame) {
     frame.sender_version = toPanel.SenderVersion;
   }
   return true;
+}
+
+// The fields of a message of the kind's class (HN_FRAME_PANEL: TNXPID0011_Message,
+// HN_FRAME_RAW: TNXPID0011_RawMessage) made now, for a caller that sets its own fields on them
+// and pushes them with hn_manager_push_frame without making the message: the class's
+// defaults, and the number, start time and GUID that such a message draws when it is made
+// (in the order it draws them). No pointer for data, MAC or address; the GUID text is this
+// thread's own until its next call. Throws what making the message would (no memory, no
+// random source).
+inline hn_frame NewFrame(uint32_t kind) {
+  // One message of each class, made once on this thread as a stream's reader makes it (no
+  // GUID nor start time drawn), gives the defaults (the numbers they draw are skipped).
+  auto madeToBeRead = [](auto made) {
+    const netmsg::detail::TMadeToBeRead toBeRead;
+    return made();
+  };
+  thread_local netmsg::TNXPID0011_Message panel =
+      madeToBeRead([] { return netmsg::TNXPID0011_Message(); });
+  thread_local netmsg::TNXPID0011_RawMessage raw =
+      madeToBeRead([] { return netmsg::TNXPID0011_RawMessage(); });
+  thread_local std::string guid;
+  hn_frame frame;
+  FrameOfMessage(kind == HN_FRAME_PANEL ? static_cast<netmsg::TNXCustomMessage&>(panel) : raw, frame);
+  frame.data = frame.sender_mac = frame.sender_ip_address = nullptr;
+  frame.msg_number = netmsg::NextMessageNumber();
+  frame.start_time = netmsg::MessageStartTime();
+  platform::SpellGuid(platform::CreateGuid(), guid);
+  frame.guid = guid.data();
+  frame.guid_size = static_cast<uint32_t>(guid.size());
+  return frame;
 }
 
 namespace frame_fields_detail {

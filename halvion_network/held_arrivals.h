@@ -88,8 +88,10 @@ class HeldArrivals {
   };
   using Id = uint64_t;
   // How many of each kind of node, and of buffers, are kept; a buffer is kept only up to
-  // the usual message's room, so that a large one (a batch) does not stay.
-  static constexpr size_t kKeptNodes = 16;
+  // the usual message's room, so that a large one (a batch) does not stay. Peers with a
+  // window of frames in flight have that many held at once before the owner takes them, so
+  // as many as the widest window are kept (never more than the busiest moment held).
+  static constexpr size_t kKeptNodes = 256;
   static constexpr size_t kKeptBufferRoom = 4096;
 
   // The address whose newest message makes room for one from `sender`; none when the bound

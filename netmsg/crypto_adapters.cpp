@@ -121,20 +121,23 @@ class EcbContextCache {
                       CRYPTO_memcmp(slot.key.data(), key, keyLength) == 0;
     bool ok;
     if (same) {
-      // The context keeps its key schedule; only the cipher's state starts again.
+      // The context keeps its key schedule and its padding left off (set through the
+      // provider's parameters, which costs more than the cipher itself for a frame); only the
+      // cipher's state starts again. Were the padding back on, the count checked below would
+      // differ and the run fail, never give other bytes.
       ok = EVP_CipherInit_ex(slot.ctx, nullptr, nullptr, nullptr, nullptr, encrypt ? 1 : 0) == 1;
     } else {
       Forget(slot);
       slot.ctx = EVP_CIPHER_CTX_new();
       ok = slot.ctx != nullptr && keyLength <= slot.key.size() &&
-           EVP_CipherInit_ex(slot.ctx, cipher, nullptr, key, nullptr, encrypt ? 1 : 0) == 1;
+           EVP_CipherInit_ex(slot.ctx, cipher, nullptr, key, nullptr, encrypt ? 1 : 0) == 1 &&
+           EVP_CIPHER_CTX_set_padding(slot.ctx, 0) == 1;
       if (ok) {
         slot.cipher = cipher;
         slot.keyLength = keyLength;
         std::memcpy(slot.key.data(), key, keyLength);
       }
     }
-    ok = ok && EVP_CIPHER_CTX_set_padding(slot.ctx, 0) == 1;
     int outLength = 0;
     if (ok && size > 0) ok = EVP_CipherUpdate(slot.ctx, data, &outLength, data, size) == 1;
     int finalLength = 0;

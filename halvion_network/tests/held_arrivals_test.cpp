@@ -81,7 +81,7 @@ TEST(HeldArrivals, AFullBoundMakesRoomForAddressesBelowTheirShare) {
 }
 
 // The buffer of a message taken goes to the next one (SpareBytes), unless it is larger than
-// the usual message's room; a few are kept, not more.
+// the usual message's room; as many as a window of frames in flight are kept, not more.
 TEST(HeldArrivals, ATakenMessagesBufferIsKeptForTheNextUpToTheUsualRoom) {
   HeldArrivals held(64);
   EXPECT_EQ(held.SpareBytes().capacity(), 0u);  // none taken yet
@@ -100,13 +100,22 @@ TEST(HeldArrivals, ATakenMessagesBufferIsKeptForTheNextUpToTheUsualRoom) {
     EXPECT_EQ(spare.capacity() >= c.size, c.kept);
     EXPECT_EQ(held.SpareBytes().capacity(), 0u);  // one taken, one kept
   }
-  for (uint32_t n = 1; n <= 40; ++n)
-    held.Store(n, kPanel, std::vector<uint8_t>(100, 1), [] { return true; });
-  for (uint32_t n = 1; n <= 40; ++n) held.Drop(n);
-  size_t kept = 0;
-  while (held.SpareBytes().capacity() > 0) ++kept;
-  EXPECT_GT(kept, 0u);
-  EXPECT_LT(kept, 40u);
+  // A whole window of frames held at once (up to the widest a peer uses, 256 registrations in
+  // flight) leaves all its buffers for the next window, and no more stay after a larger burst.
+  struct Burst {
+    uint32_t held;
+    size_t kept;
+  };
+  for (const Burst b : {Burst{64, 64}, Burst{256, 256}, Burst{300, 256}}) {
+    SCOPED_TRACE(b.held);
+    HeldArrivals many(1024);
+    for (uint32_t n = 1; n <= b.held; ++n)
+      many.Store(n, kPanel, std::vector<uint8_t>(100, 1), [] { return true; });
+    for (uint32_t n = 1; n <= b.held; ++n) many.Drop(n);
+    size_t kept = 0;
+    while (many.SpareBytes().capacity() > 0) ++kept;
+    EXPECT_EQ(kept, b.kept);
+  }
 }
 
 TEST(HeldArrivals, ATakenMessageMakesRoomAndSeveralUnderOneNumberGoOldestFirst) {

@@ -27,7 +27,9 @@
 #include "halvion_network/tests/test_support.h"
 #include "netmsg/custom_message.h"
 #include "netmsg/debug_messages.h"
+#include "netmsg/message_time.h"
 #include "netmsg/reporting_messages.h"
+#include "platform/guid.h"
 #include "platform/thread_messages.h"
 
 namespace hn_manager_test {
@@ -315,6 +317,48 @@ TEST(HnManager, PushedFramesAndBytesCompleteOnceUnderTheirNumbers) {
 // from, byte for byte; sent on, pushed between the same messages' streams, each is announced
 // and completed once under its own number, in the order pushed, and its answer is the answer
 // of its stream.
+// The fields NewFrame gives are those of a message of the kind's class made at that moment:
+// its class's defaults, and the next number, the start time and a GUID of its own, drawn
+// afresh on each call.
+TEST(HnManager, NewFramesAreTheFieldsOfAMessageMadeNow) {
+  struct Case {
+    uint32_t kind;
+    std::function<std::unique_ptr<netmsg::TNXCustomMessage>()> make;
+  };
+  const Case cases[] = {
+      {HN_FRAME_PANEL, [] { return std::make_unique<netmsg::TNXPID0011_Message>(); }},
+      {HN_FRAME_RAW, [] { return std::make_unique<netmsg::TNXPID0011_RawMessage>(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    halvion_network::NewFrame(c.kind);  // the thread's first call makes its defaults' messages
+    const netmsg::TNXMessageTimeScope at(46000.125 + c.kind);
+    const uint32_t before = netmsg::NextMessageNumber();
+    netmsg::detail::SetMessageNumberCounter(before);
+    const std::unique_ptr<netmsg::TNXCustomMessage> made = c.make();
+    netmsg::detail::SetMessageNumberCounter(before);
+    hn_frame frame = halvion_network::NewFrame(c.kind);
+    EXPECT_EQ(frame.kind, c.kind);
+    EXPECT_EQ(frame.msg_number, made->MsgNumber);
+    EXPECT_EQ(frame.start_time, made->StartTime);
+    EXPECT_EQ(frame.data, nullptr);
+    EXPECT_EQ(frame.sender_ip_address, nullptr);
+    const std::string guid(frame.guid, frame.guid_size);
+    EXPECT_TRUE(platform::StringToGuid(guid).has_value()) << guid;
+    EXPECT_NE(guid, made->GetGUIDStr());
+    // The next one draws its own number and GUID.
+    const hn_frame next = halvion_network::NewFrame(c.kind);
+    EXPECT_EQ(next.msg_number, made->MsgNumber + 1);
+    EXPECT_NE(std::string(next.guid, next.guid_size), guid);
+    // With the made message's GUID, the fields make that very message.
+    frame.guid = made->GetGUIDStr().data();
+    frame.guid_size = static_cast<uint32_t>(made->GetGUIDStr().size());
+    const auto built = halvion_network::BuildFrameMessage(frame);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(hn_test::Encode(*built), hn_test::Encode(*made));
+  }
+}
+
 TEST(HnManager, FramesPushedByTheirFieldsAreTheMessagesOfTheirStreams) {
   auto everyField = [](netmsg::TNXCustomMessage& m, uint32_t seed) {
     m.Tag = -static_cast<int32_t>(seed);

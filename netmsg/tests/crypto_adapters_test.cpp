@@ -336,6 +336,25 @@ TEST(CryptoAdapters, AESKnownAnswers) {
   }
 }
 
+// One key used frame after frame (the context kept with its padding left off): every run,
+// either way, gives the known answer and exactly the bytes it was given.
+TEST(CryptoAdapters, AESOneKeyUsedAgainAndAgainGivesTheKnownAnswerEachTime) {
+  const Bytes plain = FromHex("00112233445566778899aabbccddeeff");
+  Bytes key(16);
+  for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<uint8_t>(i);
+  Bytes twice = plain;
+  twice.insert(twice.end(), plain.begin(), plain.end());
+  auto a = Adapter(5, key);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    Bytes data = twice;
+    EXPECT_EQ(a->Encrypt(data.data(), 32), 32);
+    EXPECT_EQ(ToHex(data), "69c4e0d86a7b0430d8cdb78070b4c55a69c4e0d86a7b0430d8cdb78070b4c55a");
+    EXPECT_EQ(a->Decrypt(data.data(), 32), 32);
+    EXPECT_EQ(data, twice);
+  }
+}
+
 // Adapters of one thread with keys that differ in one byte, used in turns and re-keyed
 // between calls: each call enciphers with its adapter's key of the moment.
 TEST(CryptoAdapters, AESKeysUsedInTurnsOnOneThreadStayApart) {
