@@ -138,7 +138,8 @@ void TVentrimaPanel_OLA::FillUserCodes() {
     TPanelUser* user = MatchingAnyUser(n);
     if (!user) return;
     // Nibbles 11 to 15 read as two characters each; the user holds six at most.
-    const std::string code = ventrima::DecodeUserCode(Bytes).substr(0, kUserCodeWidth);
+    std::string code = ventrima::DecodeUserCode(Bytes);
+    if (code.size() > kUserCodeWidth) code.resize(kUserCodeWidth);
     if (n == 1) {
       user->SetUserCode("");
     } else {
@@ -166,6 +167,7 @@ void TVentrimaPanel_OLA::SetUserCode(int32_t UserNo, const std::string& Code) {
 void TVentrimaPanel_OLA::FillUserGroup() {
   // The remote fields too: one change notice per user for the whole group.
   const TUserChangesHeld held(FUserList.get());
+  const TUsersFound found(*this);
   TVentrimaPanel_VU::FillUserGroup();
   if (SupportRemoteControlPattern_OLA_150() || SupportRemoteControlPattern_OLA45_889_V210()) {
     FillUserRemotePatterns();

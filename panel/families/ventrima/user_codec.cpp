@@ -33,20 +33,23 @@ bool WideLabelCodec(const TLabelCodec& Codec) {
 }  // namespace
 
 std::string DecodeUserCode(std::span<const uint8_t> Bytes) {
-  std::string code;
+  // Two characters a place at most: spelt in place, then made into the text once (a user's
+  // code is read for each of 999 users).
+  char code[2 * kUserCodePlaces];
+  size_t length = 0;
   for (size_t k = 0; k < kUserCodePlaces && k / 2 < Bytes.size(); ++k) {
     const uint8_t nibble = k % 2 == 0 ? Bytes[k / 2] >> 4 : Bytes[k / 2] & 0x0F;
     if (nibble == 0) continue;
     if (nibble == 10) {
-      code += '0';
+      code[length++] = '0';
     } else if (nibble < 10) {
-      code += static_cast<char>('0' + nibble);
+      code[length++] = static_cast<char>('0' + nibble);
     } else {
-      code += '1';
-      code += static_cast<char>('0' + nibble - 10);
+      code[length++] = '1';
+      code[length++] = static_cast<char>('0' + nibble - 10);
     }
   }
-  return code;
+  return std::string(code, length);
 }
 
 void EncodeUserCode(std::string_view Code, bool TrimLeading, std::span<uint8_t> Bytes) {

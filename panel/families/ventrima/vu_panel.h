@@ -21,12 +21,14 @@
 // Main thread only, no locks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/cached_cast.h"
 #include "panel/eeprom_fields.h"
@@ -112,6 +114,9 @@ class TVentrimaPanel_VU : public TAccessPanel {
 
   // ---- Properties.
   bool FileOnly() const { return FFileOnly; }
+  // False: the user group's readers find each user through the list for every field (see
+  // TUsersFound), as a reference for the table's answers.
+  void SetFindUsersOnce(bool Value) { FFindUsersOnce = Value; }
   void SetFileOnly(bool Value) { FFileOnly = Value; }
   bool DefaultLoaded() const { return FDefaultLoaded; }
   void SetDefaultLoaded(bool Value) { FDefaultLoaded = Value; }
@@ -793,9 +798,33 @@ class TVentrimaPanel_VU : public TAccessPanel {
     TPanelUser* FOuterUser;
     TKRNUser* FOuterMatching;
   };
+  // While the user group's readers run, UserAt and MatchingUser answer from a table of every
+  // position's user made once at the start, instead of each reader asking the list and proving
+  // the class again for every user (a dozen readers, 999 users). A position answers from the
+  // table only while the list still holds the entry found there, so that a list changed
+  // meanwhile (by a handler) is asked as before. Nested scopes share the outer one's table.
+  class TUsersFound {
+   public:
+    explicit TUsersFound(TVentrimaPanel_VU& Panel);
+    ~TUsersFound();
+    TUsersFound(const TUsersFound&) = delete;
+    TUsersFound& operator=(const TUsersFound&) = delete;
+
+   private:
+    TVentrimaPanel_VU& FPanel;
+    bool FMade = false;
+  };
   // Item n of Field (Bytes long) for every user position n, handed to Use with the number.
-  void ReadUserField(const TVentrimaField& Field, size_t Bytes,
-                     const std::function<void(uint32_t, const TValuesArray&)>& Use);
+  template <class TUse>
+  void ReadUserField(const TVentrimaField& Field, size_t Bytes, TUse&& Use) {
+    TValuesArray values(Bytes, 0);
+    const TVentrimaFieldItems items = FieldItems(Field);
+    for (uint32_t n = 1; n <= static_cast<uint32_t>(UserCount()); ++n) {
+      std::fill(values.begin(), values.end(), 0);
+      items.Read(n, values);
+      Use(n, static_cast<const TValuesArray&>(values));
+    }
+  }
   // A code longer than the user item takes is refused with the user item's own error (whose
   // text holds no code), before anything changes.
   static void RefuseOverlongCode(const std::string& Code);
@@ -880,6 +909,26 @@ class TVentrimaPanel_VU : public TAccessPanel {
   uint32_t FHeldUserNo = 0;
   TPanelUser* FHeldUser = nullptr;
   TKRNUser* FHeldMatching = nullptr;
+  // The table of a TUsersFound, indexed by position (0 unused): the list's entry there, the
+  // user UserAt gives for it and the user AsPanelUser makes of that.
+  struct TFoundUser {
+    const void* Entry = nullptr;
+    TPanelUser* User = nullptr;
+    TKRNUser* Matching = nullptr;
+  };
+  std::vector<TFoundUser> FFoundUsers;
+  bool FFindUsersOnce = true;
+  // The table's entry for UserNo while the list still holds what it was made from; nullptr
+  // otherwise.
+  const TFoundUser* FoundUser(uint32_t UserNo) const {
+    if (UserNo >= FFoundUsers.size()) return nullptr;
+    const TFoundUser& found = FFoundUsers[UserNo];
+    // The list's own entry, without its typed look-up: the same object still at its place.
+    if (found.Entry == nullptr || !FUserList ||
+        FUserList->netmsg::TPersistentObjectList::GetItem(static_cast<int>(UserNo - 1)) != found.Entry)
+      return nullptr;
+    return &found;
+  }
   // The alarm-permission items a fill's linking added, not in the list yet.
   mutable std::unique_ptr<ventrima::TKeptAlarmPermissions> FKeptAlarmPermissions;
   // Puts the kept items into the list, in their order.

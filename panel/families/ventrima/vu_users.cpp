@@ -83,6 +83,7 @@ TKRNSystemMaster* TVentrimaPanel_VU::AsPanelMaster(TPanelUser* User) const {
 
 TPanelUser* TVentrimaPanel_VU::UserAt(uint32_t UserNo) const {
   if (UserNo == FHeldUserNo && UserNo != 0) return FHeldUser;
+  if (const TFoundUser* found = FoundUser(UserNo)) return found->User;
   if (!FUserList || UserNo == 0 || UserNo > static_cast<uint32_t>(FUserList->Count())) return nullptr;
   return FUserList->GetItem(static_cast<int>(UserNo - 1));
 }
@@ -90,8 +91,26 @@ TPanelUser* TVentrimaPanel_VU::UserAt(uint32_t UserNo) const {
 TKRNUser* TVentrimaPanel_VU::MatchingUser(uint32_t UserNo) const {
   if (UserNo <= 1) return nullptr;
   if (UserNo == FHeldUserNo) return FHeldMatching;
-  TKRNUser* user = AsPanelUser(UserAt(UserNo));
+  const TFoundUser* found = FoundUser(UserNo);
+  TKRNUser* user = found ? found->Matching : AsPanelUser(UserAt(UserNo));
   return user && user->UserNo() == UserNo ? user : nullptr;
+}
+
+TVentrimaPanel_VU::TUsersFound::TUsersFound(TVentrimaPanel_VU& Panel) : FPanel(Panel) {
+  if (!Panel.FFindUsersOnce || !Panel.FFoundUsers.empty() || !Panel.FUserList) return;
+  const int count = Panel.FUserList->Count();
+  Panel.FFoundUsers.resize(static_cast<size_t>(count) + 1);
+  for (int i = 0; i < count; ++i) {
+    TFoundUser& found = Panel.FFoundUsers[static_cast<size_t>(i) + 1];
+    found.Entry = Panel.FUserList->netmsg::TPersistentObjectList::GetItem(i);
+    found.User = Panel.FUserList->GetItem(i);
+    found.Matching = Panel.AsPanelUser(found.User);
+  }
+  FMade = true;
+}
+
+TVentrimaPanel_VU::TUsersFound::~TUsersFound() {
+  if (FMade) FPanel.FFoundUsers.clear();
 }
 
 TVentrimaPanel_VU::TUserHeld::TUserHeld(TVentrimaPanel_VU& Panel, uint32_t UserNo)
@@ -121,23 +140,13 @@ TPanelUser* TVentrimaPanel_VU::MatchingAnyUser(uint32_t UserNo) const {
   return MatchingUser(UserNo);
 }
 
-void TVentrimaPanel_VU::ReadUserField(const TVentrimaField& Field, size_t Bytes,
-                                      const std::function<void(uint32_t, const TValuesArray&)>& Use) {
-  TValuesArray values(Bytes, 0);
-  const TVentrimaFieldItems items = FieldItems(Field);
-  for (uint32_t n = 1; n <= static_cast<uint32_t>(UserCount()); ++n) {
-    std::fill(values.begin(), values.end(), 0);
-    items.Read(n, values);
-    Use(n, values);
-  }
-}
-
 // ---- The group reader ---------------------------------------------------------------------------
 
 void TVentrimaPanel_VU::FillUserGroup() {
   // Every user's fields are set one reader after the other: each user tells its list and the
   // panel once at the end, not at every field.
   const TUserChangesHeld held(FUserList.get());
+  const TUsersFound found(*this);
   LoadExtraUserData();
   FillUserUsed();
   FillUserLabels();
@@ -169,7 +178,8 @@ void TVentrimaPanel_VU::FillUserCodes() {
     TPanelUser* user = MatchingAnyUser(n);
     if (!user) return;
     // Nibbles 11 to 15 read as two characters each; the user holds six at most.
-    const std::string code = ventrima::DecodeUserCode(Bytes).substr(0, kUserCodeWidth);
+    std::string code = ventrima::DecodeUserCode(Bytes);
+    if (code.size() > kUserCodeWidth) code.resize(kUserCodeWidth);
     user->SetUserCode("");
     user->SetUserCode(code);
   });

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -816,6 +817,144 @@ TEST(VentrimaUsedMarkers, TelephoneNumbersAndReportingAccountsKeepSeparateMarker
   p.SetReportingAccountUsed(9, true);
   EXPECT_EQ(p.DSMan()->GetRecord(11, 0, 65536), E_FAIL);
   EXPECT_EQ(p.DSMan()->GetRecord(12, 9, 65536), E_FAIL);
+}
+
+// ---- Users found once per fill ------------------------------------------------------------------
+
+namespace found_once {
+
+// What a fill leaves in a user: values, the marks of the user and its groups, and in-use flags.
+std::string UserState(TPanelUser& U) {
+  std::string s = std::to_string(U.UserNo()) + (U.Used() ? "u" : "-") + (U.Changed() ? "c|" : "-|") + U.UserCode() +
+                  "|" + netmsg::WideToUtf8(U.UserLabel()) + "|" + U.LCDUserLabel().str() + "|";
+  auto flags = [&s](const foundation::THalvionObject& O) { s += O.Changed() ? 'c' : '-'; };
+  if (auto* master = dynamic_cast<TKRNSystemMaster*>(&U)) {
+    s += master->SystemMasterCardAccessSerial() + "|" +
+         std::to_string(ventrima::CardOptionsByte(master->AccessControlOption(), true));
+    flags(master->AccessControlOption());
+  }
+  if (auto* user = dynamic_cast<TKRNUser*>(&U)) {
+    TKRNAlarmPermission& alarm = user->AlarmPermission();
+    TPanelAccessPermission& access = user->AccessPermission();
+    s += user->UserCardAccessSerial() + "|" + std::to_string(alarm.UserPartitions().Bits) + "," +
+         std::to_string(ventrima::CodeOptionsByte(alarm.KRNCodeOptions())) + "," +
+         std::to_string(alarm.AlarmPermissionGUID() == platform::Guid{}) + "|" + std::to_string(access.AccessLevel()) +
+         "," + std::to_string(access.AccessScheduleID()) + "," + std::to_string(access.AccessSchedule().ScheduleID()) +
+         "," + std::to_string(access.DoorGroup().DoorGroupID()) + "," + Joined(access.DoorGroup().DoorList()) + "," +
+         std::to_string(ventrima::CardOptionsByte(access.AccessControlOptions(), true)) + "|";
+    flags(alarm);
+    flags(alarm.KRNCodeOptions());
+    flags(access);
+    flags(access.DoorGroup());
+    flags(access.AccessSchedule());
+    flags(access.AccessSchedule().ScheduleIntervalA());
+    flags(access.AccessSchedule().ScheduleIntervalB());
+    flags(access.AccessControlOptions());
+  }
+  if (auto* ola = dynamic_cast<TOLAUser*>(&U))
+    s += "|" + std::to_string(ola->RemoteControlPatternID()) + "," + ola->RemoteSerialNo();
+  if (auto* ola = dynamic_cast<TOLASystemMaster*>(&U))
+    s += "|" + std::to_string(ola->RemoteControlPatternID()) + "," + ola->RemoteSerialNo();
+  return s;
+}
+
+struct Filled {
+  TempFolder folder;
+  TPanelPtr<TVentrimaPanel_VU> made;
+  // The list's handler: the number of each user it heard about, in order.
+  std::vector<uint32_t> heard;
+};
+
+}  // namespace found_once
+
+TEST(VentrimaUsers, UsersFoundOncePerFillReadAsTheListLookUpsPerField) {
+  using found_once::Filled;
+  std::mt19937 random(144);
+  TDynArray noise = ReadFixture("ola_users.bin");
+  for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
+  struct Case {
+    const char* name;
+    bool ola;
+    TDynArray image;
+    // Done to the list before the fills.
+    std::function<void(TUserlist&)> prepare;
+  };
+  auto none = [](TUserlist&) {};
+  auto unused = [](TUserlist& L) {
+    for (int i = 0; i < L.Count(); i += 3) L.GetItem(i)->SetUsed(false);
+  };
+  // The last users gone: positions past the list's end find nobody.
+  auto shorter = [](TUserlist& L) {
+    for (int k = 0; k < 5; ++k) L.RemoveObject(L.GetItem(L.Count() - 1));
+  };
+  // Users whose number is not their place are not matching users.
+  auto renumbered = [](TUserlist& L) {
+    L.GetItem(0)->SetUserNo(7);
+    L.GetItem(9)->SetUserNo(11);
+    L.GetItem(256)->SetUserNo(300);
+  };
+  const Case cases[] = {
+      {"VU golden", false, ReadFixture("vu_users.bin"), none},
+      {"VU golden, users unused", false, ReadFixture("vu_users.bin"), unused},
+      {"VU golden, list shorter", false, ReadFixture("vu_users.bin"), shorter},
+      {"VU golden, users renumbered", false, ReadFixture("vu_users.bin"), renumbered},
+      {"OLA golden", true, ReadFixture("ola_users.bin"), none},
+      {"OLA golden, list shorter", true, ReadFixture("ola_users.bin"), shorter},
+      {"OLA golden, users renumbered", true, ReadFixture("ola_users.bin"), renumbered},
+      {"OLA random", true, noise, none},
+      {"OLA random, users unused", true, noise, unused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Filled sides[2];
+    for (int side = 0; side < 2; ++side) {
+      Filled& f = sides[side];
+      if (c.ola) {
+        OLAPtr ola = MakeOLA();
+        ASSERT_TRUE(ola);
+        ventrima_test_support::AttachDefaultFile(*ola, f.folder, c.image);
+        f.made.reset(ola.release());
+      } else {
+        f.made = MakeVU();
+        ASSERT_TRUE(f.made);
+        TDSMemoryStream& file = f.made->EEpromManager()->EEpromFile();
+        ASSERT_EQ(static_cast<size_t>(file.Size()), c.image.size());
+        std::memcpy(file.Memory(), c.image.data(), c.image.size());
+      }
+      // Side 1 finds every user through the list at each field, as the readers did before.
+      f.made->SetFindUsersOnce(side == 0);
+      TUserlist& users = *f.made->GetUserList();
+      c.prepare(users);
+      users.OnObjectChangedInList = [&f](netmsg::TPersistent* Sender) {
+        auto* user = dynamic_cast<TPanelUser*>(Sender);
+        f.heard.push_back(user ? user->UserNo() : 0);
+      };
+    }
+    // Two fills: the second meets the values of the first.
+    for (int fill = 1; fill <= 2; ++fill) {
+      for (Filled& f : sides) {
+        f.heard.clear();
+        if (c.ola)
+          f.made->FillThePanel();
+        else
+          f.made->FillUserGroup();
+      }
+      TUserlist& once = *sides[0].made->GetUserList();
+      TUserlist& looked = *sides[1].made->GetUserList();
+      ASSERT_EQ(once.Count(), looked.Count());
+      int differing = 0;
+      for (int i = 0; i < once.Count() && differing < 5; ++i) {
+        const std::string a = found_once::UserState(*once.GetItem(i));
+        const std::string b = found_once::UserState(*looked.GetItem(i));
+        EXPECT_EQ(a, b) << "fill " << fill << ", position " << i + 1;
+        differing += a != b;
+      }
+      EXPECT_EQ(sides[0].heard, sides[1].heard) << "fill " << fill;
+      EXPECT_EQ(once.Changed(), looked.Changed()) << "fill " << fill;
+      EXPECT_EQ(sides[0].made->Changed(), sides[1].made->Changed()) << "fill " << fill;
+      EXPECT_EQ(sides[0].made->GetAlarmPermissionList()->Count(), sides[1].made->GetAlarmPermissionList()->Count());
+    }
+  }
 }
 
 }  // namespace panel::users_test
