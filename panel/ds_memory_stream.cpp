@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <typeinfo>
 
 namespace panel {
 
@@ -153,6 +154,14 @@ void TDSMemoryStream::SaveToStream(foundation::TStream& target) const {
 }
 
 void TDSMemoryStream::LoadFromStream(foundation::TStream& source) {
+  if (&source != this && typeid(source) == typeid(TDSMemoryStream)) {
+    // Another memory stream: its bytes are taken at once, without zeroing the room first
+    // and reading through the stream; the source ends at its end, as a read of it leaves it.
+    auto& memory = static_cast<TDSMemoryStream&>(source);
+    SetBytes(memory.data_, static_cast<size_t>(memory.size_));
+    memory.position_ = memory.size_;
+    return;
+  }
   source.SetPosition(0);
   const int64_t count = source.Size();
   SetSize(count);

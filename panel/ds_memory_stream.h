@@ -22,7 +22,7 @@ void InitDynArray(TDynArray& DA, size_t count, uint8_t value);
 // as much again), so that a stream written piece by piece is not copied whole at every
 // write; that room is never part of the content or of Capacity. A growth that cannot be
 // allocated raises foundation::EStreamError ("Out of memory while expanding memory stream").
-class TDSMemoryStream : public foundation::TStream {
+class TDSMemoryStream final : public foundation::TStream {
  public:
   // The largest content a stream holds (the 32-bit program's limit); asking for more
   // fails like an allocation that cannot be met.

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <filesystem>
 
@@ -130,6 +132,58 @@ TEST(DSMemoryStream, GrowthThatCannotBeMetRaises) {
   ms.SetPosition(TDSMemoryStream::kMaxSize);
   EXPECT_THROW(ms.Write("x", 1), foundation::EStreamError);
   EXPECT_EQ(testing::HexOf(ms), "61 62 ");
+}
+
+// Another memory stream is taken whole at once, any other stream read through: the same
+// content, size and positions either way, over the sizes the stream keeps in itself, in the
+// small blocks' pools and on the heap, into a stream that held less, as much or more.
+TEST(DSMemoryStream, LoadFromStreamOfAMemoryStreamAsThroughTheStream) {
+  // A stream that is no memory stream: its reads go through the general path.
+  class TOtherStream : public foundation::TStream {
+   public:
+    explicit TOtherStream(std::string Bytes) : FBytes(std::move(Bytes)) {}
+    int64_t Read(void* buffer, int64_t count) override {
+      const int64_t n = std::min<int64_t>(count, Size() - FPosition);
+      if (n <= 0) return 0;
+      std::memcpy(buffer, FBytes.data() + FPosition, static_cast<size_t>(n));
+      FPosition += n;
+      return n;
+    }
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Size() const override { return static_cast<int64_t>(FBytes.size()); }
+    void SetSize(int64_t) override {}
+    int64_t Position() const override { return FPosition; }
+    void SetPosition(int64_t position) override { FPosition = position; }
+
+   private:
+    std::string FBytes;
+    int64_t FPosition = 0;
+  };
+  for (const size_t size : std::initializer_list<size_t>{0, 5, 16, 17, 128, 129, 300})
+    for (const size_t held : std::initializer_list<size_t>{0, 5, 129, 300, 400}) {
+      SCOPED_TRACE(std::to_string(size) + " into " + std::to_string(held));
+      std::string bytes(size, '\0');
+      for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+      TDSMemoryStream memory;
+      memory.Write(bytes.data(), static_cast<int64_t>(size));
+      memory.SetPosition(static_cast<int64_t>(size / 2));
+      TOtherStream other(bytes);
+      other.SetPosition(static_cast<int64_t>(size / 2));
+      TDSMemoryStream fromMemory, fromOther;
+      for (TDSMemoryStream* target : {&fromMemory, &fromOther}) {
+        target->Write(std::string(held, 'x').data(), static_cast<int64_t>(held));
+        target->SetPosition(static_cast<int64_t>(held / 3));
+      }
+      fromMemory.LoadFromStream(memory);
+      fromOther.LoadFromStream(other);
+      EXPECT_EQ(testing::Content(fromMemory), bytes);
+      EXPECT_EQ(testing::Content(fromOther), bytes);
+      EXPECT_EQ(fromMemory.Capacity(), fromOther.Capacity());
+      EXPECT_EQ(fromMemory.Position(), 0);
+      EXPECT_EQ(fromOther.Position(), 0);
+      EXPECT_EQ(memory.Position(), other.Position());
+      EXPECT_EQ(memory.Position(), static_cast<int64_t>(size));
+    }
 }
 
 TEST(DSMemoryStream, StreamsAndFiles) {
