@@ -89,7 +89,8 @@ void TPanelUser::SetLCDUserLabel(const foundation::AnsiString& Value) {
 }
 
 void TPanelUser::SetLCDUserLabel(std::string_view Value) {
-  if (TrimBlanks(FLCDUserLabel.view()) != TrimBlanks(Value)) FLCDUserLabel = foundation::AnsiString(Value);
+  // Into the room the label has: a user's labels are all of one length.
+  if (TrimBlanks(FLCDUserLabel.view()) != TrimBlanks(Value)) FLCDUserLabel.str().assign(Value);
 }
 
 void TPanelUser::Assign(const netmsg::TPersistent& Source) {
@@ -160,10 +161,17 @@ void TUserCardSerial::Split(const std::string& Text, std::string& Family, std::s
 void StoreUserCardPart(TPanelUser& User, TUserCardSerial& Card, std::string& Part, size_t Width,
                        const std::string& Value) {
   if (Value == Part) return;
-  Part = ZeroPadded(Value, Width);
+  // ZeroPadded into the part's own room: a fill sets two parts of every user.
+  if (Value.size() >= Width) {
+    Part = Value;
+  } else {
+    Part.assign(Width - Value.size(), '0');
+    Part += Value;
+  }
   // Ten zeros, although an ordinary card is eight characters: every change of an ordinary
   // card part thus sets the user used.
-  if (Card.Family + Card.Number != "0000000000") User.SetUsed(true);
+  const auto zeros = [](const std::string& Text) { return Text.find_first_not_of('0') == std::string::npos; };
+  if (Card.Family.size() + Card.Number.size() != 10 || !zeros(Card.Family) || !zeros(Card.Number)) User.SetUsed(true);
   User.SetChanged(true);
 }
 
