@@ -62,11 +62,15 @@ struct TPseudoRecordIndex::TTables {
   std::vector<TEntry> Entries;
 };
 
-const TPseudoRecordIndex::TEntry* TPseudoRecordIndex::Find(uint32_t RecordType, uint32_t RecordNo,
-                                                           uint32_t GroupID) const {
+namespace {
+
+// TPseudoRecordIndex::Find over its tables, inline for the mirrors (a list writer's dozen per
+// item): a call and its saved registers cost as much as the look-up.
+inline const TPseudoRecordIndex::TEntry* FindIn(const TPseudoRecordIndex::TTables& tables, uint32_t RecordType,
+                                                uint32_t RecordNo, uint32_t GroupID) {
+  using TTables = TPseudoRecordIndex::TTables;
   const auto id = static_cast<int32_t>(GroupID);
-  if (id < 0 || !FTables) return nullptr;
-  const TTables& tables = *FTables;
+  if (id < 0) return nullptr;
   const TTables::TType* type = nullptr;
   if (RecordType < TTables::kDirectTypes) {
     if (RecordType < tables.Direct.size() && tables.Direct[RecordType] != 0)
@@ -88,6 +92,13 @@ const TPseudoRecordIndex::TEntry* TPseudoRecordIndex::Find(uint32_t RecordType, 
   for (uint32_t i = first; i < end; ++i)
     if (tables.Entries[i].GroupID == id) return &tables.Entries[i];
   return nullptr;
+}
+
+}  // namespace
+
+const TPseudoRecordIndex::TEntry* TPseudoRecordIndex::Find(uint32_t RecordType, uint32_t RecordNo,
+                                                           uint32_t GroupID) const {
+  return FTables ? FindIn(*FTables, RecordType, RecordNo, GroupID) : nullptr;
 }
 
 namespace {
@@ -419,7 +430,7 @@ namespace {
 // Whether File holds DA from Start under Mask already: the manager's mirror would then change
 // nothing but the stream's position, which this sets as it would. Most writes of a list put
 // back what was read, and this answers them without the manager's look-ups.
-bool FileHoldsAlready(TDSMemoryStream& File, int64_t Start, uint8_t Mask, const TValuesArray& DA) {
+inline bool FileHoldsAlready(TDSMemoryStream& File, int64_t Start, uint8_t Mask, const TValuesArray& DA) {
   const auto count = static_cast<int64_t>(DA.size());
   if (Start > File.Size() || count > File.Size() - Start) return false;
   const uint8_t* old = File.Memory() + Start;
@@ -441,20 +452,13 @@ bool MirrorLeavesImageAsItIs(TDataStreamManager& DSMan, const TDataStream& Group
 
 }  // namespace
 
-void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DSMan, uint32_t RecordType,
-                              uint32_t RecordNo, uint32_t GroupID, const TValuesArray& DA,
-                              const TPseudoRecordIndex* Index) {
-  // The group's place from the index: no object of the record view is read when the image
-  // holds the bytes already, and the group's own range need not be compared again when not.
-  bool differs = false;
-  if (Index != nullptr && DSMan != nullptr && !DA.empty())
-    if (const TPseudoRecordIndex::TEntry* entry = Index->Find(RecordType, RecordNo, GroupID))
-      if (TDSMemoryStream* file = gMirrorMemo != nullptr && gMirrorMemo->List == &List
-                                      ? gMirrorMemo->ImageFile(*DSMan)
-                                      : MirroredImageFile(*DSMan)) {
-        if (FileHoldsAlready(*file, entry->Start, entry->Mask, DA)) return;
-        differs = true;
-      }
+namespace {
+
+// The mirror through the record view's objects, for a group the index does not answer for:
+// Differs when the index found the group's bytes differing from the image (they are not
+// compared again). Kept out of the index's way, which most mirrors of a write-back take.
+[[gnu::noinline]] void MirrorThroughView(TRecordTypeGroupList& List, TDataStreamManager* DSMan, uint32_t RecordType,
+                                         uint32_t RecordNo, uint32_t GroupID, const TValuesArray& DA, bool Differs) {
   TDataStream* group = nullptr;
   if (gMirrorMemo && gMirrorMemo->List == &List) {
     group = gMirrorMemo->Find(static_cast<int32_t>(RecordType), static_cast<int32_t>(RecordNo),
@@ -466,12 +470,32 @@ void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DS
     group = record->GetDataStream(static_cast<int32_t>(GroupID));
   }
   if (group == nullptr || DA.empty() || DSMan == nullptr) return;
-  if (!differs && MirrorLeavesImageAsItIs(*DSMan, *group, DA)) return;
+  if (!Differs && MirrorLeavesImageAsItIs(*DSMan, *group, DA)) return;
   // One buffer for every mirror: the write path mirrors each field of each item.
   static thread_local TDynArray bytes;
   bytes.assign(DA.begin(), DA.end());
   DSMan->SetRecordDataBlockFromPseudoRecord(kOLAImageRecordType, kOLAImageRecordNo, kOLAImageGroupID, group, bytes,
                                             TDataType::dtFile);
+}
+
+}  // namespace
+
+void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DSMan, uint32_t RecordType,
+                              uint32_t RecordNo, uint32_t GroupID, const TValuesArray& DA,
+                              const TPseudoRecordIndex* Index) {
+  // The group's place from the index: no object of the record view is read when the image
+  // holds the bytes already, and the group's own range need not be compared again when not.
+  bool differs = false;
+  if (Index != nullptr && DSMan != nullptr && !DA.empty())
+    if (const TPseudoRecordIndex::TTables* tables = Index->Tables())
+      if (const TPseudoRecordIndex::TEntry* entry = FindIn(*tables, RecordType, RecordNo, GroupID))
+        if (TDSMemoryStream* file = gMirrorMemo != nullptr && gMirrorMemo->List == &List
+                                        ? gMirrorMemo->ImageFile(*DSMan)
+                                        : MirroredImageFile(*DSMan)) {
+          if (FileHoldsAlready(*file, entry->Start, entry->Mask, DA)) return;
+          differs = true;
+        }
+  MirrorThroughView(List, DSMan, RecordType, RecordNo, GroupID, DA, differs);
 }
 
 }  // namespace panel::ventrima

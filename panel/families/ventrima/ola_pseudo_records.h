@@ -56,6 +56,8 @@ class TPseudoRecordIndex {
   void Clear() { FTables.reset(); }
   // The group's entry, or nullptr when the view was built without it.
   const TEntry* Find(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID) const;
+  // The tables Find looks in, or nullptr before a build shared them.
+  const TTables* Tables() const { return FTables.get(); }
   // For FillPseudoRecordStructure: the tables of the build just made.
   void Share(std::shared_ptr<const TTables> Tables) { FTables = std::move(Tables); }
 

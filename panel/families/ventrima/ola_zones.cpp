@@ -38,16 +38,27 @@ bool SpellsRowName(const char* Name, const TMapField* Field) {
   return Field != nullptr && (Name == Field->Name || std::strcmp(Name, Field->Name) == 0);
 }
 
+// Slot's map field for Field, the slot taken for Field first when it holds another's.
+[[gnu::noinline]] const TMapField* ResolveOLAMapField(TResolvedOLAField& Slot, const TVentrimaField& Field,
+                                                      bool Upper) {
+  if (Slot.Map != Field.OLAMap || Slot.ExMap != Field.OLAExMap) Slot = {Field.OLAMap, Field.OLAExMap, nullptr, nullptr};
+  const char* name = Upper ? Slot.ExMap : Slot.Map;
+  const TMapField*& found = Upper ? Slot.Ex : Slot.Base;
+  if (!SpellsRowName(name, found)) found = ventrima::OLAMapTable().Field(name);
+  return found;
+}
+
 // The map field of Field's OLA map (its Ex map with Upper), or nullptr; the map is named.
-const TMapField* OLAMapField(const TVentrimaField& Field, bool Upper) {
+// Inline where a slot holds the field under the row's own name (nearly every read and write).
+inline const TMapField* OLAMapField(const TVentrimaField& Field, bool Upper) {
   thread_local std::array<TResolvedOLAField, 256> slots{};
   const auto at = reinterpret_cast<uintptr_t>(&Field);
   TResolvedOLAField& slot = slots[((at >> 3) ^ (at >> 11)) % slots.size()];
-  if (slot.Map != Field.OLAMap || slot.ExMap != Field.OLAExMap) slot = {Field.OLAMap, Field.OLAExMap, nullptr, nullptr};
-  const char* name = Upper ? slot.ExMap : slot.Map;
-  const TMapField*& found = Upper ? slot.Ex : slot.Base;
-  if (!SpellsRowName(name, found)) found = ventrima::OLAMapTable().Field(name);
-  return found;
+  if (slot.Map == Field.OLAMap && slot.ExMap == Field.OLAExMap) {
+    const TMapField* found = Upper ? slot.Ex : slot.Base;
+    if (found != nullptr && (Upper ? slot.ExMap : slot.Map) == found->Name) return found;
+  }
+  return ResolveOLAMapField(slot, Field, Upper);
 }
 
 }  // namespace
