@@ -156,7 +156,9 @@ Item* RecordItem(const foundation::THalvionObjectList* List, uint32_t RecordNo, 
   if (!List || RecordNo < FirstRecordNo) return nullptr;
   const uint64_t index = uint64_t{RecordNo} - FirstRecordNo;
   if (index >= static_cast<uint64_t>(List->Count())) return nullptr;
-  return AsItem<Item>(List->GetItem(static_cast<int>(index)));
+  // The item as the list holds it: the typed lists' GetItem adds a dynamic_cast to their item
+  // class, and the cast to Item (a class of that family) says the same.
+  return AsItem<Item>(List->foundation::THalvionObjectList::GetItem(static_cast<int>(index)));
 }
 
 // Load one for each field of Fields, which share one group (the record type, group and

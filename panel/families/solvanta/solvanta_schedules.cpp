@@ -73,7 +73,8 @@ const char* PartName(TIntervalPart Part) { return Part == TIntervalPart::Start ?
 
 TSolvanta_PanelSchedule* ScheduleItem(TSolvantaScheduleList* List, uint32_t RecordNo) {
   if (!List || !IsScheduleRecord(RecordNo) || RecordNo >= static_cast<uint32_t>(List->Count())) return nullptr;
-  return List->GetItem(static_cast<int>(RecordNo));
+  // Every interval part asks: the item through the cached cast, not the list's dynamic_cast.
+  return AsItem<TSolvanta_PanelSchedule>(List->foundation::THalvionObjectList::GetItem(static_cast<int>(RecordNo)));
 }
 
 // Load one of an interval's part: the group of record RecordNo into the list item, or with

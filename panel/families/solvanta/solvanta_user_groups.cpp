@@ -495,11 +495,14 @@ TPanelAlarmPermission* TSolvanta::FindUserGroup(uint32_t N) {
   TAlarmPermissionList* groups = FAlarmPermissionList.get();
   if (!groups || groups->Count() == 0) return nullptr;
   const auto count = static_cast<uint32_t>(groups->Count());
+  // Every user's read asks: the groups are taken through the cached cast, not the list's own.
+  auto at = [groups](uint32_t Index) {
+    return AsItem<TPanelAlarmPermission>(groups->foundation::THalvionObjectList::GetItem(static_cast<int>(Index)));
+  };
   if (N < count)
-    if (TPanelAlarmPermission* group = groups->GetItem(static_cast<int>(N)); group && group->No == N) return group;
+    if (TPanelAlarmPermission* group = at(N); group && group->No == N) return group;
   if (N >= 1 && N - 1 < count)
-    if (TPanelAlarmPermission* group = groups->GetItem(static_cast<int>(N - 1)); group && group->No == N)
-      return group;
+    if (TPanelAlarmPermission* group = at(N - 1); group && group->No == N) return group;
   if (auto* group = dynamic_cast<TPanelAlarmPermission*>(groups->GetItemsWithNo(N))) return group;
   return groups->GetItem(0);
 }
