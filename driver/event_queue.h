@@ -38,6 +38,8 @@ class TNXIPREvent {
   void Assign(const TNXIPREvent& source);
   // A new event with every field of this one.
   std::unique_ptr<TNXIPREvent> Clone() const;
+  // A new event whose every field is about to be assigned (no clock read, no GUID drawn).
+  static std::unique_ptr<TNXIPREvent> MakeToBeAssigned();
   // Clears the whole record and fills it from the event (raw event cut to 32 bytes, video
   // data to 5001 with its full length, MAC address to 6). 0, or E_FAIL when the raw event
   // is empty.
@@ -78,6 +80,19 @@ class TAccountEventList : public foundation::TThreadObjectList<TNXIPREvent> {
   // Takes the first event with that id out of the list (found and taken under one hold of
   // the list's lock); null when there is none.
   std::unique_ptr<TNXIPREvent> TakeEvent(int32_t EventID);
+
+  // The host-event list's copies are made on the state-machine thread and read and dropped
+  // on the host's: a taker gives a copy back when it has read it (GiveBack), and AddCopy
+  // fills one given back (its blocks kept) before it makes a new one, so that the blocks
+  // are not allocated on the one thread and freed on the other for every event.
+  // Adds a copy of `event` with every field (TNXIPREvent::Assign).
+  void AddCopy(const TNXIPREvent& event);
+  // Keeps a taken event for AddCopy, at most kSpareCopies; any beyond those is freed.
+  void GiveBack(std::unique_ptr<TNXIPREvent> event);
+  static constexpr size_t kSpareCopies = 256;
+
+ private:
+  std::vector<std::unique_ptr<TNXIPREvent>> fSpares;  // under the list's lock
 };
 
 // A receiver event as the host configured it.
