@@ -78,12 +78,6 @@ TNXIPREvent* TAccountEventList::FindEvent(int32_t EventID) {
   return nullptr;
 }
 
-std::unique_ptr<TNXIPREvent> TAccountEventList::TakeEvent(int32_t EventID) {
-  std::lock_guard guard(Lock());
-  TNXIPREvent* event = FindEvent(EventID);
-  return std::unique_ptr<TNXIPREvent>(event != nullptr ? Extract(event) : nullptr);
-}
-
 void TAccountEventList::AddCopy(const TNXIPREvent& event) {
   std::lock_guard guard(Lock());
   std::unique_ptr<TNXIPREvent> copy;
@@ -95,18 +89,6 @@ void TAccountEventList::AddCopy(const TNXIPREvent& event) {
   }
   copy->Assign(event);
   Add(copy.release());
-}
-
-void TAccountEventList::GiveBack(std::unique_ptr<TNXIPREvent> event) {
-  if (event == nullptr) return;
-  {
-    std::lock_guard guard(Lock());
-    if (fSpares.size() < kSpareCopies) {
-      fSpares.push_back(std::move(event));
-      return;
-    }
-  }
-  event.reset();  // freed outside the lock
 }
 
 TNXIPREvent* TAccountEventList::GetTNXIPREvent(int32_t EventID) {
@@ -442,10 +424,9 @@ void TNRX840::HandleOutputAnswer() {
 // a release of the state-machine thread, which holds that lock for each whole frame.
 int32_t TNRX840::GetEventWithStatus(TReportingEventWithStatus* Event) {
   if (Event == nullptr) return HVNET_E_FAIL;
-  std::unique_ptr<TNXIPREvent> copy = fHRVS7Events.TakeEvent(Event->ReportingEvent.EventID);
-  if (copy == nullptr) return E_HVNET_EVENT_NOT_FOUND;
-  FillWithStatus(*copy, *Event);
-  fHRVS7Events.GiveBack(std::move(copy));
+  if (!fHRVS7Events.TakeRead(Event->ReportingEvent.EventID,
+                             [&](const TNXIPREvent& copy) { FillWithStatus(copy, *Event); }))
+    return E_HVNET_EVENT_NOT_FOUND;
   return HVNET_S_OK;
 }
 
@@ -463,13 +444,15 @@ int32_t TNRX840::GetEvent(TReportingEvent* Event) {
 
 int32_t TNRX840::UpdateEventStatus(int32_t EventId, TGUID* EventGUID, uint8_t* EventStatus,
                                    double* EventReportTime) {
-  std::unique_ptr<TNXIPREvent> copy = fHRVS7Events.TakeEvent(EventId);
-  if (copy == nullptr) return HVNET_E_FAIL;
-  if (EventStatus != nullptr) *EventStatus = copy->fEventReportStatus;
-  if (EventGUID != nullptr) *EventGUID = copy->fEventGUID;
-  if (EventReportTime != nullptr) *EventReportTime = copy->fEventReportTime;
-  fHRVS7Events.GiveBack(std::move(copy));
-  return HVNET_S_OK;
+  return fHRVS7Events.TakeRead(EventId,
+                               [&](const TNXIPREvent& copy) {
+                                 if (EventStatus != nullptr) *EventStatus = copy.fEventReportStatus;
+                                 if (EventGUID != nullptr) *EventGUID = copy.fEventGUID;
+                                 if (EventReportTime != nullptr)
+                                   *EventReportTime = copy.fEventReportTime;
+                               })
+             ? HVNET_S_OK
+             : HVNET_E_FAIL;
 }
 
 // ---------------------------------------------------------------------------------------
