@@ -46,8 +46,12 @@ void TNXIPREvent::Assign(const TNXIPREvent& source) {
   fOQ50PURLList = source.fOQ50PURLList;
 }
 
+std::unique_ptr<TNXIPREvent> TNXIPREvent::MakeToBeAssigned() {
+  return std::unique_ptr<TNXIPREvent>(new TNXIPREvent(ToBeAssigned{}));
+}
+
 std::unique_ptr<TNXIPREvent> TNXIPREvent::Clone() const {
-  std::unique_ptr<TNXIPREvent> copy(new TNXIPREvent(ToBeAssigned{}));
+  std::unique_ptr<TNXIPREvent> copy = MakeToBeAssigned();
   copy->Assign(*this);
   return copy;
 }
@@ -74,10 +78,17 @@ TNXIPREvent* TAccountEventList::FindEvent(int32_t EventID) {
   return nullptr;
 }
 
-std::unique_ptr<TNXIPREvent> TAccountEventList::TakeEvent(int32_t EventID) {
+void TAccountEventList::AddCopy(const TNXIPREvent& event) {
   std::lock_guard guard(Lock());
-  TNXIPREvent* event = FindEvent(EventID);
-  return std::unique_ptr<TNXIPREvent>(event != nullptr ? Extract(event) : nullptr);
+  std::unique_ptr<TNXIPREvent> copy;
+  if (fSpares.empty()) {
+    copy = TNXIPREvent::MakeToBeAssigned();
+  } else {
+    copy = std::move(fSpares.back());
+    fSpares.pop_back();
+  }
+  copy->Assign(event);
+  Add(copy.release());
 }
 
 TNXIPREvent* TAccountEventList::GetTNXIPREvent(int32_t EventID) {
@@ -140,14 +151,14 @@ int32_t TNRX840::NextEventId() {
 
 void TNRX840::AddHostEvent(const TNXIPREvent& event, TAccountRegistrationType regType) {
   std::lock_guard guard(CS);
-  fHRVS7Events.Add(event.Clone().release());
+  fHRVS7Events.AddCopy(event);
   PostHostMessage(regType == tartSMS ? WM_NewSMSEvent : WM_NewEvent,
                   static_cast<uintptr_t>(event.fEventID), event.fEventReportStatus);
 }
 
 void TNRX840::AddHostEventStatus(const TNXIPREvent& event) {
   std::lock_guard guard(CS);
-  fHRVS7Events.Add(event.Clone().release());
+  fHRVS7Events.AddCopy(event);
   PostHostMessage(WM_EventStatusChanged, static_cast<uintptr_t>(event.fEventID), 0);
 }
 
@@ -413,9 +424,9 @@ void TNRX840::HandleOutputAnswer() {
 // a release of the state-machine thread, which holds that lock for each whole frame.
 int32_t TNRX840::GetEventWithStatus(TReportingEventWithStatus* Event) {
   if (Event == nullptr) return HVNET_E_FAIL;
-  const std::unique_ptr<TNXIPREvent> copy = fHRVS7Events.TakeEvent(Event->ReportingEvent.EventID);
-  if (copy == nullptr) return E_HVNET_EVENT_NOT_FOUND;
-  FillWithStatus(*copy, *Event);
+  if (!fHRVS7Events.TakeRead(Event->ReportingEvent.EventID,
+                             [&](const TNXIPREvent& copy) { FillWithStatus(copy, *Event); }))
+    return E_HVNET_EVENT_NOT_FOUND;
   return HVNET_S_OK;
 }
 
@@ -433,12 +444,15 @@ int32_t TNRX840::GetEvent(TReportingEvent* Event) {
 
 int32_t TNRX840::UpdateEventStatus(int32_t EventId, TGUID* EventGUID, uint8_t* EventStatus,
                                    double* EventReportTime) {
-  const std::unique_ptr<TNXIPREvent> copy = fHRVS7Events.TakeEvent(EventId);
-  if (copy == nullptr) return HVNET_E_FAIL;
-  if (EventStatus != nullptr) *EventStatus = copy->fEventReportStatus;
-  if (EventGUID != nullptr) *EventGUID = copy->fEventGUID;
-  if (EventReportTime != nullptr) *EventReportTime = copy->fEventReportTime;
-  return HVNET_S_OK;
+  return fHRVS7Events.TakeRead(EventId,
+                               [&](const TNXIPREvent& copy) {
+                                 if (EventStatus != nullptr) *EventStatus = copy.fEventReportStatus;
+                                 if (EventGUID != nullptr) *EventGUID = copy.fEventGUID;
+                                 if (EventReportTime != nullptr)
+                                   *EventReportTime = copy.fEventReportTime;
+                               })
+             ? HVNET_S_OK
+             : HVNET_E_FAIL;
 }
 
 // ---------------------------------------------------------------------------------------

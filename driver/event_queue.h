@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "driver/exports/nrx840_defs.h"
@@ -38,6 +39,8 @@ class TNXIPREvent {
   void Assign(const TNXIPREvent& source);
   // A new event with every field of this one.
   std::unique_ptr<TNXIPREvent> Clone() const;
+  // A new event whose every field is about to be assigned (no clock read, no GUID drawn).
+  static std::unique_ptr<TNXIPREvent> MakeToBeAssigned();
   // Clears the whole record and fills it from the event (raw event cut to 32 bytes, video
   // data to 5001 with its full length, MAC address to 6). 0, or E_FAIL when the raw event
   // is empty.
@@ -75,9 +78,35 @@ class TAccountEventList : public foundation::TThreadObjectList<TNXIPREvent> {
   TNXIPREvent* GetTNXIPREvent(int32_t EventID);
   // The same without log lines: the fetches of the host, which write their own.
   TNXIPREvent* FindEvent(int32_t EventID);
-  // Takes the first event with that id out of the list (found and taken under one hold of
-  // the list's lock); null when there is none.
-  std::unique_ptr<TNXIPREvent> TakeEvent(int32_t EventID);
+  // The host-event list's copies are made on the state-machine thread and read and dropped
+  // on the host's: a copy read is kept as a spare (TakeRead), and AddCopy fills a spare (its
+  // blocks kept) before it makes a new one, so that the blocks are not allocated on the one
+  // thread and freed on the other for every event.
+  // Adds a copy of `event` with every field (TNXIPREvent::Assign).
+  void AddCopy(const TNXIPREvent& event);
+  // Takes the first event with that id out of the list after `read` has read it, and keeps
+  // it as a spare (at most kSpareCopies; any beyond those is freed), all under one hold of
+  // the list's lock; false when there is none.
+  template <class Read>
+  bool TakeRead(int32_t EventID, Read read) {
+    std::unique_ptr<TNXIPREvent> extra;
+    {
+      std::lock_guard guard(Lock());
+      TNXIPREvent* event = FindEvent(EventID);
+      if (event == nullptr) return false;
+      read(static_cast<const TNXIPREvent&>(*event));
+      std::unique_ptr<TNXIPREvent> taken(Extract(event));
+      if (fSpares.size() < kSpareCopies)
+        fSpares.push_back(std::move(taken));
+      else
+        extra = std::move(taken);
+    }
+    return true;  // `extra` is freed outside the lock
+  }
+  static constexpr size_t kSpareCopies = 256;
+
+ private:
+  std::vector<std::unique_ptr<TNXIPREvent>> fSpares;  // under the list's lock
 };
 
 // A receiver event as the host configured it.

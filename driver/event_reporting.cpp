@@ -36,27 +36,26 @@ std::string AccountNumberText(const TNXIPRAccount& account) {
 // ---------------------------------------------------------------------------------------
 // Reports taken lately
 
-bool ReportRecentlyTaken(const TNXIPRAccount& account, const std::vector<uint8_t>& frame) {
-  if (frame.empty()) return false;
-  const uint64_t digest = FrameDigest(frame);
+bool ReportRecentlyTaken(const TNXIPRAccount& account, uint64_t digest) {
   return std::any_of(account.fTakenReports.begin(), account.fTakenReports.end(),
                      [&](const TNXIPRAccount::TTakenReport& r) { return r.Digest == digest; });
 }
 
-void RememberTakenReport(TNXIPRAccount& account, const std::vector<uint8_t>& frame, int32_t echo) {
-  if (frame.empty()) return;
+void RememberTakenReport(TNXIPRAccount& account, uint64_t digest, int32_t echo) {
   auto& taken = account.fTakenReports;
   while (taken.size() >= kReportMemorySize) {
     const int64_t newest = account.fNewestEcho;
     if (!taken.erase_first_if([newest](const TNXIPRAccount::TTakenReport& t) { return t.Echo < newest; }))
       taken.pop_front();
   }
-  taken.push_back({FrameDigest(frame), echo});
+  taken.push_back({digest, echo});
 }
 
 bool ReportIsNew(TNRX840& r, const TFrameContext& ctx, const TNXIPRAccount& account,
                  uint16_t sequence) {
-  if (account.fLastSequenceNo == sequence || ReportRecentlyTaken(account, ctx.Frame)) return false;
+  if (account.fLastSequenceNo == sequence ||
+      (!ctx.Frame.empty() && ReportRecentlyTaken(account, ctx.Digest())))
+    return false;
   if (!ctx.EchoOlder) return true;
   DriverLogFormat(kLogLevelError,
                   "ACCOUNT: %d (account number %s): event report echoing an older time stamp "
@@ -164,7 +163,7 @@ int32_t HandleEventReporting(TNRX840& r, const TFrameContext& ctx, uint8_t desti
     } else {
       r.QueueEventForOutput(event, account->fRegistrationType, true, true);
       account->fLastSequenceNo = sequence;
-      RememberTakenReport(*account, ctx.Frame, echo);
+      if (!ctx.Frame.empty()) RememberTakenReport(*account, ctx.Digest(), echo);
     }
   }
   DriverLogFormat(kLogLevelInfo, "HandleEventReporting: END - EventID = %d", eventId);

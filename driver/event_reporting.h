@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "driver/frame_handler.h"
@@ -48,11 +49,11 @@ int32_t HandleUpdateComplete(TNRX840& r, const TFrameContext& ctx, uint8_t desti
 // kept it over a receiver restart, its echo outside the window but not older) is taken.
 constexpr size_t kReportMemorySize = 48;
 
-// True when `frame` is one the account's memory holds.
-bool ReportRecentlyTaken(const TNXIPRAccount& account, const std::vector<uint8_t>& frame);
-// Adds `frame`, which echoed `echo`, to the account's memory, forgetting one as above
-// when it is full.
-void RememberTakenReport(TNXIPRAccount& account, const std::vector<uint8_t>& frame, int32_t echo);
+// True when the frame of that digest (FrameDigest) is one the account's memory holds.
+bool ReportRecentlyTaken(const TNXIPRAccount& account, uint64_t digest);
+// Adds the frame of that digest, which echoed `echo`, to the account's memory, forgetting
+// one as above when it is full.
+void RememberTakenReport(TNXIPRAccount& account, uint64_t digest, int32_t echo);
 
 // Whether an authentic report is one to take: not the sequence number just taken, not a
 // frame the memory holds, not echoing an older stamp than the account already echoed.

@@ -1,6 +1,7 @@
 #include "driver/frame_handler.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,14 @@
 #include "platform/clock.h"
 
 namespace ipr {
+
+uint64_t TFrameContext::Digest() const {
+  if (!fDigestKnown) {
+    fDigest = FrameDigest(Frame);
+    fDigestKnown = true;
+  }
+  return fDigest;
+}
 
 namespace {
 
@@ -60,11 +69,11 @@ bool Decipher(TNRX840& r, netmsg::TNXMemoryStream& body, int32_t& result) {
 // the plain body (cut to its plain length), `inner` the header and `account` the account
 // found by MAC address and registration type (may be null for registration frames).
 int32_t OpenInnerFrame(TNRX840& r, uint8_t command, TFrameContext& ctx,
-                       netmsg::TNXMemoryStream& payload, TInnerHeader& inner,
+                       std::span<const uint8_t> payload, TInnerHeader& inner,
                        netmsg::TNXMemoryStream& body, TNXIPRAccount*& account) {
   const char* name = HandlerName(command);
-  if (payload.Empty()) return kFrameTooShort;
-  int32_t result = ReadInnerHeader(payload.Bytes(), inner);
+  if (payload.empty()) return kFrameTooShort;
+  int32_t result = ReadInnerHeader(payload, inner);
   if (result < 0) {
     LogResult(name, result);
     return result;
@@ -87,16 +96,20 @@ int32_t OpenInnerFrame(TNRX840& r, uint8_t command, TFrameContext& ctx,
     LogResult(name, kFrameMalformed);
     return kFrameMalformed;
   }
-  netmsg::TNXMemoryStream key;
-  if (registration)
+  if (registration) {
+    netmsg::TNXMemoryStream key;
     GetPasswordKey(inner.Selector, r.fIPRPassword.Bytes(), key);
-  else
-    key.Assign(account->fAccountKey);
-  ctx.Key = key.Bytes();
+    ctx.Key = key.Bytes();
+  } else {
+    ctx.Key = account->fAccountKey;
+  }
   if (!SetCipher(r, adapterType, ctx.Key)) return kFrameMalformed;
 
-  const auto& bytes = payload.Bytes();
-  body.Assign(std::vector<uint8_t>(bytes.begin() + kInnerHeaderSize, bytes.end()));
+  // The enciphered body after the inner header (ReadInnerHeader had its 12 bytes).
+  const std::span<const uint8_t> enciphered = payload.subspan(kInnerHeaderSize);
+  body.SetSize(static_cast<int64_t>(enciphered.size()));
+  body.SetPosition(0);
+  if (!enciphered.empty()) std::memcpy(body.Memory(), enciphered.data(), enciphered.size());
   if (!Decipher(r, body, result)) {
     LogResult(name, result);
     return result < 0 ? result : kFrameCheckFailed;
@@ -153,7 +166,7 @@ void NoteEcho(const TNRX840& r, TNXIPRAccount& account, const std::vector<uint8_
   // recorded and their alarms be dropped.
   if (ctx.Echo > GetLatestTimeStamp(r)) return;
   if (!TimeStampAccepted(r, account, ctx.Echo) || ctx.EchoOlder) return;
-  const uint64_t digest = FrameDigest(ctx.Frame);
+  const uint64_t digest = ctx.Digest();
   auto& seen = account.fNewestEchoFrames;
   if (ctx.Echo > account.fNewestEcho) {
     account.fNewestEcho = ctx.Echo;
@@ -172,7 +185,7 @@ int32_t HandleCommand(TNRX840& r, uint8_t command, TFrameContext& ctx, const TIn
                       const std::vector<uint8_t>& plain);
 
 int32_t RouteFrame(TNRX840& r, uint8_t command, TFrameContext& ctx,
-                   netmsg::TNXMemoryStream& payload) {
+                   std::span<const uint8_t> payload) {
   TInnerHeader inner;
   netmsg::TNXMemoryStream body;
   TNXIPRAccount* account = nullptr;
@@ -231,20 +244,19 @@ int32_t HandleCommand(TNRX840& r, uint8_t command, TFrameContext& ctx, const TIn
   }
 }
 
-}  // namespace
-
-int32_t HandlePID0011Message(TNRX840& r, netmsg::TNXCustomMessage& msg, int32_t managerID,
-                             const std::string& senderPhone) {
-  auto* frame = dynamic_cast<netmsg::TNXPID0011_Message*>(&msg);
-  if (frame == nullptr) return HVNET_E_FAIL;
+// Handles the frame; `header` is set when its outer header was read (result 0 from
+// ReadOuterHeader), which is then the frame's.
+int32_t HandleFrame(TNRX840& r, const TArrivedFrame& frame, int32_t managerID,
+                    const std::string& senderPhone, TOuterHeader& header, bool& headerRead) {
   std::lock_guard guard(r.CS);
 
-  TOuterHeader header;
-  int32_t result = ReadOuterHeader(frame->Data.Bytes(), header);
+  headerRead = false;
+  int32_t result = ReadOuterHeader(frame.Data, header);
   if (result < 0) {
     LogResult("HandlePID0011Message", result);
     return result;
   }
+  headerRead = true;
 
   TFrameContext ctx;
   ctx.ManagerID = managerID;
@@ -252,21 +264,16 @@ int32_t HandlePID0011Message(TNRX840& r, netmsg::TNXCustomMessage& msg, int32_t 
   ctx.MAC = header.MAC;
   if (THVNETChannel* channel = r.FindChannel(managerID)) ctx.RegType = channel->GetChannelType();
   if (ctx.RegType == tartIP) {
-    ctx.SenderIPAddress = frame->SenderIPAddress.Bytes();
-    ctx.SenderPort = frame->SenderPort;
+    ctx.SenderIPAddress = frame.SenderIPAddress;
+    ctx.SenderPort = frame.SenderPort;
   } else if (ctx.RegType == tartSMS) {
     ctx.SenderPhone = senderPhone;
   }
 
   // The payload without the outer header (bytes after the stated length are not part of
   // the frame).
-  const auto& data = frame->Data.Bytes();
-  netmsg::TNXMemoryStream payload;
-  payload.Assign(std::vector<uint8_t>(data.begin() + kOuterHeaderSize,
-                                      data.begin() + kOuterHeaderSize + header.Length));
-  ctx.Frame.assign(data.begin(), data.begin() + kOuterHeaderSize + header.Length);
-  frame->Data.CopyBytesFrom(payload);
-  frame->SenderVersion = header.Version;
+  const std::span<const uint8_t> payload = frame.Data.subspan(kOuterHeaderSize, header.Length);
+  ctx.Frame = frame.Data.first(kOuterHeaderSize + header.Length);
 
   switch (header.Command) {
     case kCommandLink:
@@ -282,6 +289,34 @@ int32_t HandlePID0011Message(TNRX840& r, netmsg::TNXCustomMessage& msg, int32_t 
       break;
   }
   std::fill(ctx.Key.begin(), ctx.Key.end(), 0);
+  return result;
+}
+
+}  // namespace
+
+int32_t HandlePID0011Frame(TNRX840& r, const TArrivedFrame& frame, int32_t managerID,
+                           const std::string& senderPhone) {
+  TOuterHeader header;
+  bool headerRead = false;
+  return HandleFrame(r, frame, managerID, senderPhone, header, headerRead);
+}
+
+int32_t HandlePID0011Message(TNRX840& r, netmsg::TNXCustomMessage& msg, int32_t managerID,
+                             const std::string& senderPhone) {
+  auto* frame = dynamic_cast<netmsg::TNXPID0011_Message*>(&msg);
+  if (frame == nullptr) return HVNET_E_FAIL;
+  TOuterHeader header;
+  bool headerRead = false;
+  const int32_t result = HandleFrame(
+      r, TArrivedFrame{frame->Data.Bytes(), frame->SenderIPAddress.Bytes(), frame->SenderPort},
+      managerID, senderPhone, header, headerRead);
+  if (headerRead) {
+    // The message keeps the payload, as a reader of the frame's fields expects it.
+    const std::vector<uint8_t>& data = frame->Data.Bytes();
+    frame->Data.Assign(std::vector<uint8_t>(data.begin() + kOuterHeaderSize,
+                                            data.begin() + kOuterHeaderSize + header.Length));
+    frame->SenderVersion = header.Version;
+  }
   return result;
 }
 
@@ -412,6 +447,11 @@ int32_t TNRX840::HandlePID0011Message(netmsg::TNXCustomMessage& msg, int32_t man
   fReportingFramesReceived.fetch_add(1, std::memory_order_relaxed);
   if (fReportingFrameObserver) fReportingFrameObserver(msg, managerID);
   return ipr::HandlePID0011Message(*this, msg, managerID, senderPhone);
+}
+
+int32_t TNRX840::HandlePID0011Frame(const ipr::TArrivedFrame& frame, int32_t managerID) {
+  fReportingFramesReceived.fetch_add(1, std::memory_order_relaxed);
+  return ipr::HandlePID0011Frame(*this, frame, managerID, std::string());
 }
 
 int32_t TNRX840::HandleSMSFrame(netmsg::TNXCustomMessage& msg, int32_t managerID) {

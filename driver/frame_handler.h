@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,11 @@ struct TFrameContext {
   TAccountRegistrationType RegType = tartUnknown;  // of the channel it came by
   uint8_t Version = 0;                             // outer header byte 1
   TMACAddress MAC{};
-  std::vector<uint8_t> SenderIPAddress;  // WAN: 4 bytes
+  std::span<const uint8_t> SenderIPAddress;  // WAN: 4 bytes
   uint16_t SenderPort = 0;
-  std::string SenderPhone;     // modem
-  std::vector<uint8_t> Key;    // the key that deciphered the frame
-  std::vector<uint8_t> Frame;  // the frame as received: outer header and payload
+  std::string SenderPhone;         // modem
+  std::vector<uint8_t> Key;        // the key that deciphered the frame
+  std::span<const uint8_t> Frame;  // the frame as received: outer header and payload
   // The time stamp the frame echoes (plain body bytes 0..3) against the account's, for an
   // authentic frame of a known account reporting over IP. NewFrame: within the window,
   // and newer than any the account echoed before, or as new but a frame not seen yet (only
@@ -51,6 +52,13 @@ struct TFrameContext {
   int32_t Echo = 0;
   bool NewFrame = false;
   bool EchoOlder = false;
+  // FrameDigest(Frame), worked out at its first use (Digest()): a report's frame is looked
+  // up and remembered by it several times.
+  uint64_t Digest() const;
+
+ private:
+  mutable uint64_t fDigest = 0;
+  mutable bool fDigestKnown = false;
 };
 
 // A reply body with what its builder decided.
@@ -61,7 +69,20 @@ struct TReply {
   int32_t Result = 0;
 };
 
-// Entry of every received frame: `msg` is a TNXPID0011_Message whose Data is the frame.
+// A received frame from a panel as its handling reads it: the bytes as received and, over
+// IP, the sender's address (4 bytes) and port. The bytes are the caller's and stay in place
+// while the frame is handled.
+struct TArrivedFrame {
+  std::span<const uint8_t> Data;
+  std::span<const uint8_t> SenderIPAddress;
+  uint16_t SenderPort = 0;
+};
+
+// Entry of every received frame, as its bytes and sender.
+int32_t HandlePID0011Frame(TNRX840& r, const TArrivedFrame& frame, int32_t managerID,
+                           const std::string& senderPhone);
+// The same for `msg`, a TNXPID0011_Message whose Data is the frame; once the outer header
+// has been read, its Data is cut to the payload and its SenderVersion set from the header.
 int32_t HandlePID0011Message(TNRX840& r, netmsg::TNXCustomMessage& msg, int32_t managerID,
                              const std::string& senderPhone);
 // An SMS frame (TNXPID0011_SMSMessage): unwrapped and handled as above with the SMS

@@ -10,6 +10,7 @@
 
 #include "driver/driver_log.h"
 #include "driver/exports/host_messages.h"
+#include "driver/frame_handler.h"
 #include "driver/nrx840.h"
 #include "halvion_network/frame_fields.h"
 #include "halvion_network/hn_manager.h"
@@ -48,13 +49,13 @@ int32_t TakeLibraryMessage(TakeFunction take, uint32_t managerID, uint32_t numbe
 }
 
 // Takes a held arrival of the library that it holds as its fields (a frame from a panel or
-// bytes from the automation software) and builds its message from them: the message its
-// stream would rebuild, without the stream. The library's status (E_HN_NOT_AS_FIELDS: held as
-// a stream, for hn_manager_event); a message that cannot be built is logged and left empty.
-int32_t TakeArrivedFrame(uint32_t managerID, uint32_t number, std::unique_ptr<TNXCustomMessage>& msg) {
+// bytes from the automation software) into `frame`, whose pointers then point into a room of
+// this thread kept until its next call. The library's status (E_HN_NOT_AS_FIELDS: held as a
+// stream, for hn_manager_event).
+int32_t TakeArrivedFrame(uint32_t managerID, uint32_t number, hn_frame& frame) {
   thread_local std::vector<uint8_t> room(4096);
   for (int attempt = 0; attempt < 4; ++attempt) {
-    hn_frame frame{};
+    frame = hn_frame{};
     frame.size = sizeof frame;
     hn_stream bytes{room.data(), static_cast<uint32_t>(room.size()), 0};
     const int32_t status = hn_manager_event_frame(managerID, number, &frame, &bytes);
@@ -62,15 +63,20 @@ int32_t TakeArrivedFrame(uint32_t managerID, uint32_t number, std::unique_ptr<TN
       room.resize(bytes.size);  // the library keeps the message: ask again
       continue;
     }
-    if (status == HN_OK) {
-      msg = halvion_network::BuildFrameMessage(frame);
-      if (!msg)
-        DriverLogFormat(kLogLevelError, "HandleHVNETMessage - frame %u of manager %u not built", number,
-                        managerID);
-    }
     return status;
   }
   return E_HN_FAIL;
+}
+
+// The message an arrival's fields make (the message its stream would rebuild, without the
+// stream); null, logged, when it cannot be built.
+std::unique_ptr<TNXCustomMessage> ArrivedMessage(const hn_frame& frame, uint32_t managerID,
+                                                 uint32_t number) {
+  std::unique_ptr<TNXCustomMessage> msg = halvion_network::BuildFrameMessage(frame);
+  if (!msg)
+    DriverLogFormat(kLogLevelError, "HandleHVNETMessage - frame %u of manager %u not built", number,
+                    managerID);
+  return msg;
 }
 
 // The message object of a stream; false (logged) when the stream does not rebuild one.
@@ -228,10 +234,25 @@ void TNRX840::HandleHVNETMessage(const platform::ThreadMessage& msg) {
   int32_t answerStatus = HN_OK;
   bool unsolicited = false;
   // An arrival is asked for as its fields first (a frame or bytes, nearly every one), then
-  // as its stream; true when it was taken (`message` is set when it could be rebuilt).
+  // as its stream; true when it was taken (`message` is set when it could be rebuilt). A
+  // panel's frame is handled from its fields where it is taken, with no message made: the
+  // frame's handling reads only its bytes and sender (an observer of the frames still gets
+  // the message).
   auto takeArrival = [&] {
-    const int32_t status = TakeArrivedFrame(managerID, number, message);
-    if (status != E_HN_NOT_AS_FIELDS) return status == HN_OK;
+    hn_frame frame;
+    const int32_t status = TakeArrivedFrame(managerID, number, frame);
+    if (status == HN_OK) {
+      if (frame.kind == HN_FRAME_PANEL && !fReportingFrameObserver)
+        HandlePID0011Frame(
+            ipr::TArrivedFrame{{frame.data, frame.data_size},
+                               {frame.sender_ip_address, frame.sender_ip_address_size},
+                               frame.sender_port},
+            static_cast<int32_t>(managerID));
+      else
+        message = ArrivedMessage(frame, managerID, number);
+      return true;
+    }
+    if (status != E_HN_NOT_AS_FIELDS) return false;
     if (TakeLibraryMessage(&hn_manager_event, managerID, number, bytes) != HN_OK) return false;
     RebuildMessage(bytes, message);
     return true;

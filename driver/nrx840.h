@@ -40,6 +40,7 @@
 
 namespace ipr {
 class TDeferredAccountSave;
+struct TArrivedFrame;
 }
 struct hn_frame;
 
@@ -234,6 +235,9 @@ class TNRX840 {
   // requests (cms_requests.cpp), output answers and receiver events (event_queue.cpp).
   int32_t HandlePID0011Message(netmsg::TNXCustomMessage& msg, int32_t managerID,
                                const std::string& senderPhone);
+  // A frame from a panel over IP taken as its bytes (no message object made), handled as
+  // HandlePID0011Message handles the message of those bytes.
+  int32_t HandlePID0011Frame(const ipr::TArrivedFrame& frame, int32_t managerID);
   int32_t HandleSMSFrame(netmsg::TNXCustomMessage& msg, int32_t managerID);
   // Keeps the message (moves it out) when its result is not negative.
   int32_t HandleCMSMessage(std::unique_ptr<netmsg::TNXCustomMessage>& msg, int32_t managerID);

@@ -247,7 +247,7 @@ int32_t ConvertEventToSureGardMLR2DG(const OutputFormatOptions& Options,
   return FinishOutputMessage(Options, m, *Stream);
 }
 
-int32_t ConvertEvent(const OutputFormatOptions& Options, TReportingEvent Event,
+int32_t ConvertEvent(const OutputFormatOptions& Options, const TReportingEvent& Event,
                      foundation::TStream* Stream) {
   if (Stream == nullptr) return HVNET_E_FAIL;
   int32_t result = HVNET_S_OK;

@@ -95,7 +95,7 @@ int32_t ParseSIAEvent(const TReportingEvent& Event, TIN_SIA_Format& Record);
 // the MAC suffix when UseMACAddress is set. HVNET_E_FAIL for a missing Stream or a
 // FormatID that is neither 0 nor 1; the parser's code when the parse fails (Stream
 // untouched); with tdpNone HVNET_S_OK and no message.
-int32_t ConvertEvent(const OutputFormatOptions& Options, TReportingEvent Event,
+int32_t ConvertEvent(const OutputFormatOptions& Options, const TReportingEvent& Event,
                      foundation::TStream* Stream);
 
 // One event message; Stream's content becomes the message. HVNET_E_FAIL without Stream.

@@ -101,7 +101,7 @@ int32_t HandleEventReportingOQ50P(TNRX840& r, const TFrameContext& ctx, uint8_t 
   // The queue may report and drop the event at once: it is not touched afterwards.
   if (r.QueueEventForOutput(event, account->fRegistrationType, true, true) == HVNET_S_OK) {
     account->fLastSequenceNo = sequence;
-    RememberTakenReport(*account, ctx.Frame, echo);
+    if (!ctx.Frame.empty()) RememberTakenReport(*account, ctx.Digest(), echo);
     r.InsertAccountOQ50PEvent(account->fAccountId, account->fAccountNo, video.ZoneNo(),
                               kReceiverEventVideoVerification);
   }
