@@ -18,11 +18,10 @@ Bytes Pattern(size_t n, uint8_t seed) {
   return b;
 }
 
-struct Image : panel::TDSMemoryStream {
-  explicit Image(const std::vector<uint8_t>& bytes) {
-    if (!bytes.empty()) SetBytes(bytes);
-  }
-};
+// Gives an image stream its bytes.
+void SetImage(panel::TDSMemoryStream& image, const std::vector<uint8_t>& bytes) {
+  if (!bytes.empty()) image.SetBytes(bytes);
+}
 
 struct Interval {
   int32_t start, end;
@@ -85,8 +84,10 @@ TEST(EepromPacketList, FillCutsTheImagesAsTheIntervalsAndBlockSizesSay) {
   };
   for (const FillCase& c : cases) {
     auto map = Map(c.intervals, c.listBlockSize);
-    Image file(Pattern(c.fileSize, 1));
-    Image device(Pattern(c.deviceSize, 2));
+    panel::TDSMemoryStream file;
+    SetImage(file, Pattern(c.fileSize, 1));
+    panel::TDSMemoryStream device;
+    SetImage(device, Pattern(c.deviceSize, 2));
     TEepromPacketList list;
     list.Fill(map.get(), file, device, c.blockSize, c.ignoreListBlockSize);
     EXPECT_EQ(Shapes(list), c.expected) << c.name;
@@ -95,8 +96,10 @@ TEST(EepromPacketList, FillCutsTheImagesAsTheIntervalsAndBlockSizesSay) {
 
 TEST(EepromPacketList, APacketTakesTheImagesBytesAndZerosPastThem) {
   auto map = Map({{0, 9, true}});
-  Image file(Pattern(10, 1));
-  Image device(Pattern(10, 2));
+  panel::TDSMemoryStream file;
+  SetImage(file, Pattern(10, 1));
+  panel::TDSMemoryStream device;
+  SetImage(device, Pattern(10, 2));
   TEepromPacketList list;
   list.Fill(map.get(), file, device, 16, false);
   ASSERT_EQ(list.Count(), 1);
@@ -105,8 +108,10 @@ TEST(EepromPacketList, APacketTakesTheImagesBytesAndZerosPastThem) {
   EXPECT_EQ(list.Items(0)->DeviceData, Pattern(10, 2));
 
   auto longer = Map({{0, 15, true}, {16, 31, true}});
-  Image f(Pattern(20, 1));
-  Image d(Pattern(20, 1));
+  panel::TDSMemoryStream f;
+  SetImage(f, Pattern(20, 1));
+  panel::TDSMemoryStream d;
+  SetImage(d, Pattern(20, 1));
   list.Fill(longer.get(), f, d, 16, false);
   ASSERT_EQ(list.Count(), 2);
   Bytes tail(16, 0);
@@ -119,8 +124,10 @@ TEST(EepromParser, BatchesCarryEachFamilysPackets) {
   TPanelInfo info;
   auto map = Map({{0, 31, true}, {32, 47, false}});
   Bytes fileBytes = Pattern(64, 3);
-  Image file(fileBytes);
-  Image device(Pattern(64, 3));
+  panel::TDSMemoryStream file;
+  SetImage(file, fileBytes);
+  panel::TDSMemoryStream device;
+  SetImage(device, Pattern(64, 3));
   file.Memory()[40] ^= 0xFF;  // a change in the interval that is not broadcast
 
   netmsg::TNXBatchMessage b9;
@@ -165,8 +172,10 @@ TEST(EepromParser, BatchesCarryEachFamilysPackets) {
 
 TEST(EepromParser, RestoreCopiesTheSourceInSixteenBytePacketsAndAnswersFalse) {
   auto map = Map({{0, 19, true}});
-  Image source(Pattern(40, 9));
-  Image destination(Bytes(40, 0));
+  panel::TDSMemoryStream source;
+  SetImage(source, Pattern(40, 9));
+  panel::TDSMemoryStream destination;
+  SetImage(destination, Bytes(40, 0));
   EXPECT_FALSE(TNXEepromParser::RestoreEEPromData(map.get(), source, destination));
   Bytes expected(40, 0);
   std::copy_n(Pattern(40, 9).begin(), 32, expected.begin());  // two packets of 16
@@ -199,9 +208,12 @@ TEST(EepromParser, TheReadMergeKeepsWhatTheUserChangedAndTakesTheDevicesElsewher
       {"the user's change equal to the device's, still flagged", 9, 1, 9, 9, true},
   };
   for (const MergeCase& c : cases) {
-    Image file(Bytes(4, c.file));
-    Image device(Bytes(4, c.old));
-    Image old(Bytes(4, c.old));
+    panel::TDSMemoryStream file;
+    SetImage(file, Bytes(4, c.file));
+    panel::TDSMemoryStream device;
+    SetImage(device, Bytes(4, c.old));
+    panel::TDSMemoryStream old;
+    SetImage(old, Bytes(4, c.old));
     netmsg::TNXBatchMessage batch;
     batch.OutMsgList.Add(Reply9(0, 4, Bytes(4, c.device)));
     bool flagged = false;
@@ -213,9 +225,12 @@ TEST(EepromParser, TheReadMergeKeepsWhatTheUserChangedAndTakesTheDevicesElsewher
 }
 
 TEST(EepromParser, ReadAllProgressTakesBytesTheFileAlreadyHoldsIntoBothImages) {
-  Image file(Bytes{1, 5, 9});
-  Image device(Bytes{1, 1, 1});
-  Image old(Bytes{1, 1, 1});
+  panel::TDSMemoryStream file;
+  SetImage(file, Bytes{1, 5, 9});
+  panel::TDSMemoryStream device;
+  SetImage(device, Bytes{1, 1, 1});
+  panel::TDSMemoryStream old;
+  SetImage(old, Bytes{1, 1, 1});
   netmsg::TNXBatchProcessProgress progress;
   auto read = std::make_unique<netmsg::TNXPID000D_ReadPhysicalMessage>();
   read->Address = 0;
@@ -254,8 +269,10 @@ TEST(EepromParser, RepliesAreTakenOnlyAsFarAsTheirDataAndTheDeviceImageReach) {
       {"far past the image (32-bit wrap): skipped", 0xFFFFFFF8u, 16, 16, false, 0},
   };
   for (const ReplyFitCase& c : cases) {
-    Image file(Bytes(32, 0));
-    Image device(Bytes(32, 0));
+    panel::TDSMemoryStream file;
+    SetImage(file, Bytes(32, 0));
+    panel::TDSMemoryStream device;
+    SetImage(device, Bytes(32, 0));
     panel::TDSMemoryStream old;
     netmsg::TNXBatchMessage batch;
     batch.OutMsgList.Add(Reply9(c.start, c.length, Bytes(c.dataBytes, 0xEE)));
@@ -272,8 +289,10 @@ TEST(EepromParser, RepliesAreTakenOnlyAsFarAsTheirDataAndTheDeviceImageReach) {
   }
 
   // Protocol 0004: BlockSize bytes; fewer in Data skips the reply.
-  Image file(Bytes(32, 0));
-  Image device(Bytes(32, 0));
+  panel::TDSMemoryStream file;
+  SetImage(file, Bytes(32, 0));
+  panel::TDSMemoryStream device;
+  SetImage(device, Bytes(32, 0));
   panel::TDSMemoryStream old;
   netmsg::TNXBatchMessage batch;
   auto short4 = std::make_unique<netmsg::TNXPID0004_ReadModuleProgrammingMessage>();
@@ -287,9 +306,12 @@ TEST(EepromParser, RepliesAreTakenOnlyAsFarAsTheirDataAndTheDeviceImageReach) {
 }
 
 TEST(EepromParser, TheMergeRunsOverTheLengthTheImagesShare) {
-  Image file(Bytes(8, 0));
-  Image device(Bytes(16, 0));
-  Image old(Bytes(4, 0));
+  panel::TDSMemoryStream file;
+  SetImage(file, Bytes(8, 0));
+  panel::TDSMemoryStream device;
+  SetImage(device, Bytes(16, 0));
+  panel::TDSMemoryStream old;
+  SetImage(old, Bytes(4, 0));
   netmsg::TNXBatchMessage batch;
   batch.OutMsgList.Add(Reply9(0, 16, Bytes(16, 3)));
   bool flagged = false;
@@ -301,8 +323,10 @@ TEST(EepromParser, TheMergeRunsOverTheLengthTheImagesShare) {
 
 TEST(EepromParser, PhysicalRepliesCountOnlyWithTheDevicesReadDoneResult) {
   for (auto [result, taken] : std::vector<std::pair<int32_t, bool>>{{0x02000D00, true}, {0, false}}) {
-    Image file(Bytes(8, 0));
-    Image device(Bytes(8, 0));
+    panel::TDSMemoryStream file;
+    SetImage(file, Bytes(8, 0));
+    panel::TDSMemoryStream device;
+    SetImage(device, Bytes(8, 0));
     panel::TDSMemoryStream old;
     netmsg::TNXBatchMessage batch;
     auto read = std::make_unique<netmsg::TNXPID000D_ReadPhysicalMessage>();
@@ -321,8 +345,10 @@ TEST(EepromParser, PhysicalRepliesCountOnlyWithTheDevicesReadDoneResult) {
 TEST(EepromParser, WriteUpdatesCopyTheWrittenRangesIntoTheDeviceImage) {
   const Bytes fileBytes = Pattern(40, 1);
   {
-    Image file(fileBytes);
-    Image device(Bytes(40, 0));
+    panel::TDSMemoryStream file;
+    SetImage(file, fileBytes);
+    panel::TDSMemoryStream device;
+    SetImage(device, Bytes(40, 0));
     netmsg::TNXBatchMessage batch;
     auto write = std::make_unique<netmsg::TNXPID0004_WriteSingleModuleProgrammingMessage>();
     write->BlockStart = 16;
@@ -335,8 +361,10 @@ TEST(EepromParser, WriteUpdatesCopyTheWrittenRangesIntoTheDeviceImage) {
     EXPECT_EQ(device.Bytes(), expected);
   }
   {
-    Image file(fileBytes);
-    Image device(Bytes(40, 0));
+    panel::TDSMemoryStream file;
+    SetImage(file, fileBytes);
+    panel::TDSMemoryStream device;
+    SetImage(device, Bytes(40, 0));
     netmsg::TNXBatchMessage batch;
     auto past = std::make_unique<netmsg::TNXPID0009_WriteMessage>();
     past->StartAdd = 36;
@@ -351,8 +379,10 @@ TEST(EepromParser, WriteUpdatesCopyTheWrittenRangesIntoTheDeviceImage) {
     EXPECT_EQ(device.Bytes(), Bytes(40, 0));
   }
   {
-    Image file(fileBytes);
-    Image device(Pattern(40, 2));
+    panel::TDSMemoryStream file;
+    SetImage(file, fileBytes);
+    panel::TDSMemoryStream device;
+    SetImage(device, Pattern(40, 2));
     panel::TDSMemoryStream temp;
     netmsg::TNXPID000D_WritePhysicalMessage ack;
     ack.Address = 4;
