@@ -42,6 +42,7 @@ struct IpModuleFleet::Impl {
   std::vector<int> fds;  // panel i sends from fds[i % fds.size()]
   sockaddr_in receiver{};
   std::vector<std::thread> threads;
+  std::vector<std::atomic<int>> threadIds;  // the kernel's id of each receive thread
   std::atomic<bool> stop{false};
   std::atomic<uint64_t> bad{0};
 
@@ -168,7 +169,9 @@ struct IpModuleFleet::Impl {
     return static_cast<long>(i);
   }
 
-  void Receive(int fd) {
+  void Receive(size_t socket) {
+    threadIds[socket] = static_cast<int>(::gettid());
+    const int fd = fds[socket];
     std::vector<uint8_t> buffer(65536);
     while (!stop.load()) {
       pollfd p{fd, POLLIN, 0};
@@ -249,7 +252,9 @@ bool IpModuleFleet::Open(const std::string& host, uint16_t port, std::string* er
     }
     impl_->fds.push_back(fd);
   }
-  for (int fd : impl_->fds) impl_->threads.emplace_back([this, fd] { impl_->Receive(fd); });
+  impl_->threadIds = std::vector<std::atomic<int>>(impl_->fds.size());
+  for (size_t s = 0; s < impl_->fds.size(); ++s)
+    impl_->threads.emplace_back([this, s] { impl_->Receive(s); });
   return true;
 }
 
@@ -300,5 +305,12 @@ void IpModuleFleet::SetReportReplyHandler(ReportReplyHandler handler) {
 }
 
 uint64_t IpModuleFleet::BadReplies() const { return impl_->bad.load(); }
+
+std::vector<int> IpModuleFleet::ThreadIds() const {
+  std::vector<int> ids;
+  for (const std::atomic<int>& id : impl_->threadIds)
+    if (const int value = id.load(); value != 0) ids.push_back(value);
+  return ids;
+}
 
 }  // namespace peers

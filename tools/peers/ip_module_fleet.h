@@ -58,6 +58,9 @@ class IpModuleFleet {
   // Replies that failed their checks or named no panel of the fleet.
   uint64_t BadReplies() const;
 
+  // The kernel's thread ids of the receive threads (a benchmark reads their processor time).
+  std::vector<int> ThreadIds() const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
