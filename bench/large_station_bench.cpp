@@ -32,6 +32,7 @@
 // without its ceiling (for a profiler). --fill puts the accounts in through the host's
 // InsertAccount instead of registering them (no events then): memory, supervision and the
 // account file at sizes where registering would take too long.
+#include <dirent.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <time.h>
@@ -75,6 +76,7 @@ namespace {
 // test put in) notes the thread's CPU clock the first time it runs.
 std::atomic<clockid_t> gStateMachineClock{0};
 std::atomic<bool> gStateMachineClockKnown{false};
+std::atomic<int> gStateMachineThread{0};  // its kernel thread id
 
 uint32_t NotingWait(std::span<platform::Waitable* const> handles, uint32_t timeoutMs, bool wakeOnQueue) {
   thread_local bool noted = false;
@@ -84,6 +86,7 @@ uint32_t NotingWait(std::span<platform::Waitable* const> handles, uint32_t timeo
       gStateMachineClock.store(clock);
       gStateMachineClockKnown.store(true);
     }
+    gStateMachineThread.store(static_cast<int>(::gettid()));
     noted = true;
   }
   return platform::MsgWaitForMultipleObjects(handles, timeoutMs, wakeOnQueue);
@@ -135,6 +138,22 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// Processor time of every thread of this process so far, in nanoseconds, by kernel thread id.
+std::map<int, uint64_t> ThreadCpuNanoseconds() {
+  std::map<int, uint64_t> times;
+  DIR* dir = ::opendir("/proc/self/task");
+  if (dir == nullptr) return times;
+  while (const dirent* entry = ::readdir(dir)) {
+    const int tid = std::atoi(entry->d_name);
+    if (tid <= 0) continue;
+    std::ifstream schedstat(std::string("/proc/self/task/") + entry->d_name + "/schedstat");
+    uint64_t ns = 0;
+    if (schedstat >> ns) times[tid] = ns;
+  }
+  ::closedir(dir);
+  return times;
+}
+
 size_t ResidentBytes() {
   std::ifstream statm("/proc/self/statm");
   size_t pages = 0, resident = 0;
@@ -161,6 +180,7 @@ class BenchHost {
     auto id = started.get_future();
     thread_ = std::thread([this, &started] {
       platform::EnsureMessageQueue();
+      kernelId_ = static_cast<int>(::gettid());
       started.set_value(platform::CurrentThreadId());
       Run();
     });
@@ -169,6 +189,7 @@ class BenchHost {
   ~BenchHost() { Stop(); }
 
   platform::ThreadId Id() const { return id_; }
+  int KernelId() const { return kernelId_; }
 
   void Stop() {
     if (!thread_.joinable()) return;
@@ -257,6 +278,7 @@ class BenchHost {
   }
 
   platform::ThreadId id_ = 0;
+  int kernelId_ = 0;
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -533,6 +555,12 @@ struct RegistrationFigures {
   double seconds = 0;
   double cpuMicrosecondsPerExchange = -1;
   std::vector<double> rates, ceilings;  // accounts per second, round by round
+  // Processor time per registration in microseconds, over all parts, by thread: the
+  // state-machine thread, the host's, the fleet's receive threads, the fleet's registering
+  // thread (this one: it starts the panels and wakes at their replies), every other thread
+  // (the network library's) and the busiest of those; and the whole process.
+  double stateMachineUs = 0, hostUs = 0, fleetUs = 0, starterUs = 0, otherUs = 0, busiestOtherUs = 0,
+         processUs = 0;
 };
 
 RegistrationFigures RegisterInRounds(Station& station, peers::IpModuleFleet& fleet, size_t n,
@@ -541,17 +569,23 @@ RegistrationFigures RegisterInRounds(Station& station, peers::IpModuleFleet& fle
   const size_t parts = std::max<size_t>(1, std::min(o.rounds, n));
   double cpu = 0;
   bool cpuKnown = true;
+  std::map<int, uint64_t> threadNs;  // each thread's time in the parts
   for (size_t part = 0; part < parts; ++part) {
     const size_t first = n * part / parts, count = n * (part + 1) / parts - first;
     station.Host().Drain();  // the host's backlog does not weigh on the ceiling
     const size_t inFlight = std::min(o.registerWindow, count);
     f.ceilings.push_back(bench::UdpCeiling(inFlight, o.seconds, sockets).perSecond / 3);
+    const std::map<int, uint64_t> threadsBefore = ThreadCpuNanoseconds();
     const double cpuBefore = StateMachineCpuSeconds();
     const auto start = Clock::now();
     const size_t registered = fleet.RegisterRange(
         first, count, std::chrono::milliseconds(static_cast<int64_t>(60'000 + count / 5)), o.registerWindow);
     const double seconds = Seconds(Clock::now() - start);
     const double cpuAfter = StateMachineCpuSeconds();
+    for (const auto& [tid, ns] : ThreadCpuNanoseconds()) {
+      const auto before = threadsBefore.find(tid);
+      threadNs[tid] += ns - (before == threadsBefore.end() ? 0 : std::min(ns, before->second));
+    }
     if (cpuBefore < 0 || cpuAfter < 0) cpuKnown = false;
     cpu += cpuAfter - cpuBefore;
     f.registered += registered;
@@ -560,6 +594,26 @@ RegistrationFigures RegisterInRounds(Station& station, peers::IpModuleFleet& fle
   }
   // A registration is three request/answer exchanges.
   if (cpuKnown && f.registered > 0) f.cpuMicrosecondsPerExchange = cpu * 1e6 / static_cast<double>(f.registered * 3);
+  if (f.registered > 0) {
+    const std::vector<int> fleetThreads = fleet.ThreadIds();
+    const double per = 1e-3 / static_cast<double>(f.registered);
+    for (const auto& [tid, ns] : threadNs) {
+      const double us = static_cast<double>(ns) * per;
+      f.processUs += us;
+      if (tid == gStateMachineThread.load()) {
+        f.stateMachineUs += us;
+      } else if (tid == station.Host().KernelId()) {
+        f.hostUs += us;
+      } else if (std::find(fleetThreads.begin(), fleetThreads.end(), tid) != fleetThreads.end()) {
+        f.fleetUs += us;
+      } else if (tid == static_cast<int>(::gettid())) {
+        f.starterUs += us;
+      } else {
+        f.otherUs += us;
+        f.busiestOtherUs = std::max(f.busiestOtherUs, us);
+      }
+    }
+  }
   return f;
 }
 
@@ -721,6 +775,10 @@ void RunSize(size_t n, const Options& o, const std::string& folder) {
     std::printf("   state-machine CPU per registration exchange: %.1f us; target <= 10 us: %s\n",
                 f.cpuMicrosecondsPerExchange,
                 bench::Met(f.cpuMicrosecondsPerExchange >= 0 && f.cpuMicrosecondsPerExchange <= 10));
+    std::printf("   CPU per registration: %.0f us in all = state machine %.0f, the other driver and library "
+                "threads %.0f (the busiest %.0f), host %.0f; fleet %.0f (receive threads) + %.0f (its "
+                "registering thread)\n",
+                f.processUs, f.stateMachineUs, f.otherUs, f.busiestOtherUs, f.hostUs, f.fleetUs, f.starterUs);
   }
   if (registered == 0) return;
   malloc_trim(0);  // what the ceilings' threads took and gave back is not the accounts'

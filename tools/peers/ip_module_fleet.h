@@ -3,7 +3,10 @@
 // receiver and sending event reports, as the IP modules of a whole central station would.
 // Replies are told apart by the MAC address of their frame. Built for load: panel i sends
 // from socket i mod `sockets`, one receive thread per socket, no thread per panel, no
-// memory taken per panel after construction.
+// memory taken per panel after construction; a receive thread takes what waits on its
+// socket in one call, answers each registration step with the panel's next one (and starts
+// the next panel as one completes) and sends those in one call, so that the fleet takes
+// from the processors it shares with the receiver little more than plain sockets would.
 //
 // Panel i has the MAC address 02:FE and i as four bytes (big-endian), the account number
 // i as four bytes (big-endian: 00 00 and i as two bytes below 65,536), and the panel
@@ -57,6 +60,9 @@ class IpModuleFleet {
 
   // Replies that failed their checks or named no panel of the fleet.
   uint64_t BadReplies() const;
+
+  // The kernel's thread ids of the receive threads (a benchmark reads their processor time).
+  std::vector<int> ThreadIds() const;
 
  private:
   struct Impl;
