@@ -1,5 +1,6 @@
 #include "panel/items/pc_rights.h"
 
+#include "foundation/cached_cast.h"
 #include "panel/items/areas.h"
 
 #include <initializer_list>
@@ -101,12 +102,18 @@ void TPCRightProfile::SetProfileLabel(const std::string& Value) {
 
 namespace {
 
+// A profile's fill looks up every right it decodes, each look-up walking the composite
+// rights and their rights: the items are taken through the cached cast (they are nearly always
+// of one class each) instead of the typed lists' dynamic_cast, which finds the same item.
 TItemRight* FindRight(const TCompositeRightList& list, int32_t type, int32_t category) {
+  static foundation::TCastCache compositeSeen{nullptr};
+  static foundation::TCastCache rightSeen{nullptr};
   for (int k = 0; k < list.Count(); ++k) {
-    const TCompositeRight* composite = list.GetItem(k);
+    const auto* composite = foundation::CachedDownCast<TCompositeRight>(list.ItemAt(k), compositeSeen);
     if (!composite || composite->CompositeRightType != type) continue;
-    for (int r = 0; r < composite->ItemRightList.Count(); ++r) {
-      TItemRight* right = composite->ItemRightList.GetItem(r);
+    const TItemRightList& rights = composite->ItemRightList;
+    for (int r = 0; r < rights.Count(); ++r) {
+      TItemRight* right = foundation::CachedDownCast<TItemRight>(rights.ItemAt(r), rightSeen);
       if (right && right->RightCategory == category) return right;
     }
     return nullptr;  // the first composite right of the type answers
@@ -209,12 +216,15 @@ void TPCRightProfile::DecodeRights(const TDynArray& Bytes) {
       if (size - pos - 2 < length) return;  // the entry would run past the group
       const uint8_t* value = Bytes.data() + pos + 2;
       pos += 2 + length;
-      switch (GetItemRightType(type, category, static_cast<int32_t>(length))) {
+      // The right is looked up once for its type and its value alike.
+      TItemRight* right = FindRight(FCompositeRightList, type, category);
+      if (!right || right->RightLength != static_cast<int32_t>(length) || length == 0) continue;
+      switch (right->RightType) {
         case TItemRightType::it_Boolean:
-          if (length > 0) SetRightValue(type, category, value[0] != 0);
+          right->StoreRightValue(TRightValue(value[0] != 0));
           break;
         case TItemRightType::it_Byte:
-          if (length > 0) SetRightValue(type, category, value[0]);
+          right->StoreRightValue(TRightValue(value[0]));
           break;
         default:
           break;
