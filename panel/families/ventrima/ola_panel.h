@@ -33,6 +33,10 @@
 
 namespace panel {
 
+namespace ventrima {
+struct TSixDigitSerial;
+}  // namespace ventrima
+
 class TOLAHiddenSectionList;
 class TOlaWirelessSirenList;
 class TOlaWirelessSiren;
@@ -636,6 +640,11 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   void RebuildPseudoRecords();
   TLabelCodec LabelCodec() const;
   void FreeOwnSpecialLists();
+  // The remote writers' work once UserNo is known to be in range: User is the panel's own
+  // user UserNo (or nullptr), Serial a checked serial.
+  void PutUserRemotePattern(uint32_t UserNo, TPanelUser* User, int32_t PatternID);
+  void PutUserRemoteSerialNo(uint32_t UserNo, TPanelUser* User, const ventrima::TSixDigitSerial& Serial,
+                             bool StoredOrder);
 
   std::unique_ptr<TOLAHiddenSectionList> FHiddenSectionList;
   std::unique_ptr<TOlaWirelessSirenList> FWirelessSirenList;

@@ -62,11 +62,14 @@ void TVentrimaPanel_OLA::FillUserRemoteSerialNos() {
 
 void TVentrimaPanel_OLA::SetUserRemotePattern(uint32_t UserNo, int32_t PatternID) {
   if (UserNo == 0 || UserNo > static_cast<uint32_t>(UserCount())) return;
-  TPanelUser* user = UserAt(UserNo);
+  PutUserRemotePattern(UserNo, UserAt(UserNo), PatternID);
+}
+
+void TVentrimaPanel_OLA::PutUserRemotePattern(uint32_t UserNo, TPanelUser* User, int32_t PatternID) {
   if (UserNo == 1) {
-    if (auto* master = ventrima::As<TOLASystemMaster>(user))
+    if (auto* master = ventrima::As<TOLASystemMaster>(User))
       master->SetRemoteControlPatternID(static_cast<uint32_t>(PatternID));
-  } else if (auto* ola = ventrima::As<TOLAUser>(user)) {
+  } else if (auto* ola = ventrima::As<TOLAUser>(User)) {
     ola->SetRemoteControlPatternID(static_cast<uint32_t>(PatternID));
   }
   WriteField(fields::kRemoteAssignedPattern, UserNo, ventrima::KeptBytes<0x301>({static_cast<uint8_t>(PatternID & 0xFF)}));
@@ -75,16 +78,19 @@ void TVentrimaPanel_OLA::SetUserRemotePattern(uint32_t UserNo, int32_t PatternID
 void TVentrimaPanel_OLA::SetUserRemoteSerialNo(uint32_t UserNo, const std::string& SerialNo, bool StoredOrder) {
   if (UserNo == 0 || UserNo > static_cast<uint32_t>(UserCount())) return;
   // Checked before anything changes: a half a byte cannot hold would read back as another number.
-  const ventrima::TSixDigitSerial serial = ventrima::SixDigitSerial(SerialNo);
-  TPanelUser* user = UserAt(UserNo);
+  PutUserRemoteSerialNo(UserNo, UserAt(UserNo), ventrima::SixDigitSerial(SerialNo), StoredOrder);
+}
+
+void TVentrimaPanel_OLA::PutUserRemoteSerialNo(uint32_t UserNo, TPanelUser* User,
+                                               const ventrima::TSixDigitSerial& Serial, bool StoredOrder) {
   if (UserNo == 1) {
-    if (auto* master = ventrima::As<TOLASystemMaster>(user)) master->SetRemoteSerialNo(serial.Text);
-  } else if (auto* ola = ventrima::As<TOLAUser>(user)) {
-    ola->SetRemoteSerialNo(serial.Text);
+    if (auto* master = ventrima::As<TOLASystemMaster>(User)) master->SetRemoteSerialNo(Serial.Text);
+  } else if (auto* ola = ventrima::As<TOLAUser>(User)) {
+    ola->SetRemoteSerialNo(Serial.Text);
   }
   WriteField(fields::kRemoteSerialNo, UserNo,
-             StoredOrder ? ventrima::KeptBytes<0x302>({serial.Low, serial.High})
-                         : ventrima::KeptBytes<0x302>({serial.High, serial.Low}));
+             StoredOrder ? ventrima::KeptBytes<0x302>({Serial.Low, Serial.High})
+                         : ventrima::KeptBytes<0x302>({Serial.High, Serial.Low}));
 }
 
 void TVentrimaPanel_OLA::SetDefaultRemotePattern(uint32_t PatternNo) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "netmsg/published_properties.h"
 #include "panel/families/ventrima/ola_panel.h"
@@ -180,28 +181,34 @@ void TVentrimaPanel_OLA::SetUserList(TUserlist* Value) {
   // Each user's dozen fields are mirrored into the same few records of the record view.
   const ventrima::TPseudoRecordMirrors mirrors(*FOLA_PseudoRecordTypeList);
   const bool remotes = SupportRemoteControlPattern_OLA_150() || SupportRemoteControlPattern_OLA45_889_V210();
+  const auto users = static_cast<uint32_t>(UserCount());
   // Every remote serial is checked before any user is written, so that a bad one leaves the
-  // users and the image as they were.
-  if (remotes)
+  // users and the image as they were; the checked serials are the ones written.
+  std::vector<ventrima::TSixDigitSerial> serials;
+  if (remotes) {
+    serials.resize(static_cast<size_t>(Value->Count()));
     for (int i = 0; i < Value->Count(); ++i) {
       TPanelUser* source = Value->GetItem(i);
       if (auto* master = MasterOfList(source))
-        ventrima::SixDigitSerial(master->RemoteSerialNo());
-      else if (auto* user = ventrima::As<TOLAUser>(source); user && user->UserNo() > 1 &&
-                                                              user->UserNo() <= static_cast<uint32_t>(UserCount()))
-        ventrima::SixDigitSerial(user->RemoteSerialNo());
+        serials[static_cast<size_t>(i)] = ventrima::SixDigitSerial(master->RemoteSerialNo());
+      else if (auto* user = ventrima::As<TOLAUser>(source); user && user->UserNo() > 1 && user->UserNo() <= users)
+        serials[static_cast<size_t>(i)] = ventrima::SixDigitSerial(user->RemoteSerialNo());
     }
+  }
   TVentrimaPanel_VU::SetUserList(Value);
   if (!remotes) return;
   for (int i = 0; i < Value->Count(); ++i) {
     TPanelUser* source = Value->GetItem(i);
+    const ventrima::TSixDigitSerial& serial = serials[static_cast<size_t>(i)];
     if (auto* master = MasterOfList(source)) {
-      SetUserRemotePattern(1, static_cast<int32_t>(master->RemoteControlPatternID()));
-      SetUserRemoteSerialNo(1, master->RemoteSerialNo(), true);
-    } else if (auto* user = ventrima::As<TOLAUser>(source); user && user->UserNo() > 1) {
-      const TUserHeld held(*this, user->UserNo());
-      SetUserRemotePattern(user->UserNo(), static_cast<int32_t>(user->RemoteControlPatternID()));
-      SetUserRemoteSerialNo(user->UserNo(), user->RemoteSerialNo(), true);
+      if (users == 0) continue;
+      TPanelUser* own = UserAt(1);
+      PutUserRemotePattern(1, own, static_cast<int32_t>(master->RemoteControlPatternID()));
+      PutUserRemoteSerialNo(1, own, serial, true);
+    } else if (auto* user = ventrima::As<TOLAUser>(source); user && user->UserNo() > 1 && user->UserNo() <= users) {
+      TPanelUser* own = UserAt(user->UserNo());
+      PutUserRemotePattern(user->UserNo(), own, static_cast<int32_t>(user->RemoteControlPatternID()));
+      PutUserRemoteSerialNo(user->UserNo(), own, serial, true);
     }
   }
 }
