@@ -126,6 +126,17 @@ class EcbContextCache {
       // cipher's state starts again. Were the padding back on, the count checked below would
       // differ and the run fail, never give other bytes.
       ok = EVP_CipherInit_ex(slot.ctx, nullptr, nullptr, nullptr, nullptr, encrypt ? 1 : 0) == 1;
+    } else if (slot.ctx != nullptr && slot.cipher == cipher && keyLength <= slot.key.size()) {
+      // Another key for the same cipher (the next frame is from another account): the
+      // context is keyed again in place. Making a new one would look the cipher up in the
+      // provider's store again (a shared lock and a hash look-up) and set its padding through
+      // the parameters; the padding stays off as above.
+      ok = EVP_CipherInit_ex(slot.ctx, nullptr, nullptr, key, nullptr, encrypt ? 1 : 0) == 1;
+      if (ok) {
+        OPENSSL_cleanse(slot.key.data(), slot.key.size());
+        slot.keyLength = keyLength;
+        std::memcpy(slot.key.data(), key, keyLength);
+      }
     } else {
       Forget(slot);
       slot.ctx = EVP_CIPHER_CTX_new();
