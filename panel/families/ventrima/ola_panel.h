@@ -19,6 +19,8 @@
 // Main thread only, no locks.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,6 +63,19 @@ enum class TOlaPanelType : uint8_t { eptOLA45, eptOLA46, eptOLA889, eptOLAQD };
 inline constexpr uint32_t kOLAImageLength = 131072;
 inline constexpr const char* kOLAUnknownListError =
     "Error in TVentrimaPanel_OLA.FillPanelObjectList : ExternalList not recognized !";
+
+namespace ventrima {
+
+// A map row, with the first and last of an item's bytes from the item's start, and whether they
+// lie side by side under full masks (an item is then copied at once).
+struct TItemRow {
+  const TMapField* Map = nullptr;
+  int64_t Low = 0;
+  int64_t High = 0;
+  bool Whole = false;
+};
+
+}  // namespace ventrima
 
 class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   NX_CLASS(TVentrimaPanel_OLA, TVentrimaPanel_VU)
@@ -119,6 +134,9 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
     return fOLA_TroubleSpecialReportCodeCallDirection.get();
   }
   TRecordTypeGroupList& OLA_PseudoRecordTypeList() const { return *FOLA_PseudoRecordTypeList; }
+  // False: the user list's writer finds each field's map row and record-view place at every
+  // write (see TUserRowsHeld), as a reference for the rows found once per user.
+  void SetUserRowsOnce(bool Value) { FUserRowsOnce = Value; }
   uint32_t PartitionNoMovementScheduleCount() const;
   uint32_t DaylightSavingTimeScheduleCount() const;
   uint32_t RemoteControlPatternCount() const;
@@ -645,6 +663,45 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   void PutUserRemotePattern(uint32_t UserNo, TPanelUser* User, int32_t PatternID);
   void PutUserRemoteSerialNo(uint32_t UserNo, TPanelUser* User, const ventrima::TSixDigitSerial& Serial,
                              bool StoredOrder);
+  // While the user list's writer runs, the writes of a user record's fields (the code, options,
+  // access, card and remote fields of record type 37 and the label of 59) go through the map
+  // rows found once for the list and the record view's places of the user's two records found
+  // once per user, instead of each field's write looking up its row, record type, record and
+  // group again. The same bytes, mirrors and marks. Nested scopes keep the outer one's rows.
+  struct TUserRecordRows {
+    static constexpr size_t kGroups = 11;  // the groups of record type 37
+    using TRow = ventrima::TItemRow;
+    // By group: the field a row was found for, and its row.
+    std::array<const TVentrimaField*, kGroups> Fields{};
+    std::array<TRow, kGroups> Rows{};
+    TRow Label;
+    TRow SecondLabel;
+    // The index tables the places were found in, the records of the two record types there,
+    // and the user whose places these are.
+    const ventrima::TPseudoRecordIndex::TTables* Tables = nullptr;
+    ventrima::TPseudoRecordIndex::TTypePlaces Records;
+    ventrima::TPseudoRecordIndex::TTypePlaces LabelRecords;
+    uint32_t UserNo = 0;
+    ventrima::TPseudoRecordIndex::TRecordPlaces Record;
+    ventrima::TPseudoRecordIndex::TRecordPlaces LabelRecord;
+    // The whole-image record's file the mirrors compare with.
+    TDSMemoryStream* File = nullptr;
+  };
+  class TUserRowsHeld {
+   public:
+    explicit TUserRowsHeld(TVentrimaPanel_OLA& Panel);
+    ~TUserRowsHeld();
+    TUserRowsHeld(const TUserRowsHeld&) = delete;
+    TUserRowsHeld& operator=(const TUserRowsHeld&) = delete;
+
+   private:
+    TVentrimaPanel_OLA& FPanel;
+    bool FMade = false;
+  };
+  // Field's item of user UserNo written and mirrored through the held rows (the label in its
+  // second block with SecondLabelBlock); false, and nothing written, for a field they lack.
+  bool WriteUserRecordField(const TVentrimaField& Field, uint32_t UserNo, const TValuesArray& Values,
+                            bool SecondLabelBlock);
 
   std::unique_ptr<TOLAHiddenSectionList> FHiddenSectionList;
   std::unique_ptr<TOlaWirelessSirenList> FWirelessSirenList;
@@ -663,6 +720,8 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   std::unique_ptr<TRecordTypeGroupList> FOLA_PseudoRecordTypeList;
   // Where the record view's groups lie, rebuilt and cleared with the view.
   ventrima::TPseudoRecordIndex FOLA_PseudoRecordIndex;
+  bool FUserRowsOnce = true;
+  std::unique_ptr<TUserRecordRows> FUserRows;
 };
 
 }  // namespace panel

@@ -64,13 +64,10 @@ struct TPseudoRecordIndex::TTables {
 
 namespace {
 
-// TPseudoRecordIndex::Find over its tables, inline for the mirrors (a list writer's dozen per
-// item): a call and its saved registers cost as much as the look-up.
-inline const TPseudoRecordIndex::TEntry* FindIn(const TPseudoRecordIndex::TTables& tables, uint32_t RecordType,
-                                                uint32_t RecordNo, uint32_t GroupID) {
+// TPseudoRecordIndex::Type over its tables, and Record, inline for the mirrors (a list
+// writer's dozen per item): a call and its saved registers cost as much as the look-up.
+inline TPseudoRecordIndex::TTypePlaces TypeIn(const TPseudoRecordIndex::TTables& tables, uint32_t RecordType) {
   using TTables = TPseudoRecordIndex::TTables;
-  const auto id = static_cast<int32_t>(GroupID);
-  if (id < 0) return nullptr;
   const TTables::TType* type = nullptr;
   if (RecordType < TTables::kDirectTypes) {
     if (RecordType < tables.Direct.size() && tables.Direct[RecordType] != 0)
@@ -82,16 +79,18 @@ inline const TPseudoRecordIndex::TEntry* FindIn(const TPseudoRecordIndex::TTable
         break;
       }
   }
-  if (type == nullptr || size_t{RecordNo} + 1 >= type->Offsets.size()) return nullptr;
-  const uint32_t first = type->Offsets[RecordNo];
-  const uint32_t end = type->Offsets[RecordNo + 1];
-  // A record holds each id once, and most records number their groups from 0 in row order:
-  // the id's own place is looked at first.
-  if (uint64_t{first} + GroupID < end && tables.Entries[first + GroupID].GroupID == id)
-    return &tables.Entries[first + GroupID];
-  for (uint32_t i = first; i < end; ++i)
-    if (tables.Entries[i].GroupID == id) return &tables.Entries[i];
-  return nullptr;
+  if (type == nullptr) return {};
+  return {type->Offsets.data(), type->Offsets.size(), tables.Entries.data()};
+}
+
+inline TPseudoRecordIndex::TRecordPlaces RecordIn(const TPseudoRecordIndex::TTables& tables, uint32_t RecordType,
+                                                  uint32_t RecordNo) {
+  return TypeIn(tables, RecordType).Record(RecordNo);
+}
+
+inline const TPseudoRecordIndex::TEntry* FindIn(const TPseudoRecordIndex::TTables& tables, uint32_t RecordType,
+                                                uint32_t RecordNo, uint32_t GroupID) {
+  return RecordIn(tables, RecordType, RecordNo).Group(GroupID);
 }
 
 }  // namespace
@@ -99,6 +98,10 @@ inline const TPseudoRecordIndex::TEntry* FindIn(const TPseudoRecordIndex::TTable
 const TPseudoRecordIndex::TEntry* TPseudoRecordIndex::Find(uint32_t RecordType, uint32_t RecordNo,
                                                            uint32_t GroupID) const {
   return FTables ? FindIn(*FTables, RecordType, RecordNo, GroupID) : nullptr;
+}
+
+TPseudoRecordIndex::TTypePlaces TPseudoRecordIndex::Type(uint32_t RecordType) const {
+  return FTables ? TypeIn(*FTables, RecordType) : TTypePlaces{};
 }
 
 namespace {
@@ -427,19 +430,6 @@ TPseudoRecordMirrors::~TPseudoRecordMirrors() {
 
 namespace {
 
-// Whether File holds DA from Start under Mask already: the manager's mirror would then change
-// nothing but the stream's position, which this sets as it would. Most writes of a list put
-// back what was read, and this answers them without the manager's look-ups.
-inline bool FileHoldsAlready(TDSMemoryStream& File, int64_t Start, uint8_t Mask, const TValuesArray& DA) {
-  const auto count = static_cast<int64_t>(DA.size());
-  if (Start > File.Size() || count > File.Size() - Start) return false;
-  const uint8_t* old = File.Memory() + Start;
-  for (size_t i = 0; i < DA.size(); ++i)
-    if ((old[i] & Mask) != (DA[i] & Mask)) return false;
-  File.SetPosition(0);
-  return true;
-}
-
 // Whether mirroring DA through Group would leave the file image as it is (FileHoldsAlready
 // over the group's address range); false whenever an object the manager would go through is
 // missing.
@@ -452,11 +442,8 @@ bool MirrorLeavesImageAsItIs(TDataStreamManager& DSMan, const TDataStream& Group
 
 }  // namespace
 
-namespace {
-
-// The mirror through the record view's objects, for a group the index does not answer for:
-// Differs when the index found the group's bytes differing from the image (they are not
-// compared again). Kept out of the index's way, which most mirrors of a write-back take.
+// For a group the index does not answer for, and one whose bytes differ: kept out of the
+// index's way, which most mirrors of a write-back take.
 [[gnu::noinline]] void MirrorThroughView(TRecordTypeGroupList& List, TDataStreamManager* DSMan, uint32_t RecordType,
                                          uint32_t RecordNo, uint32_t GroupID, const TValuesArray& DA, bool Differs) {
   TDataStream* group = nullptr;
@@ -478,24 +465,35 @@ namespace {
                                             TDataType::dtFile);
 }
 
+namespace {
+
+// The image's file version where the mirrors go, through the memo of a list writer's scope.
+inline TDSMemoryStream* MirrorFile(TRecordTypeGroupList& List, TDataStreamManager& DSMan) {
+  return gMirrorMemo != nullptr && gMirrorMemo->List == &List ? gMirrorMemo->ImageFile(DSMan)
+                                                              : MirroredImageFile(DSMan);
+}
+
 }  // namespace
 
 void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DSMan, uint32_t RecordType,
                               uint32_t RecordNo, uint32_t GroupID, const TValuesArray& DA,
                               const TPseudoRecordIndex* Index) {
-  // The group's place from the index: no object of the record view is read when the image
-  // holds the bytes already, and the group's own range need not be compared again when not.
   bool differs = false;
   if (Index != nullptr && DSMan != nullptr && !DA.empty())
     if (const TPseudoRecordIndex::TTables* tables = Index->Tables())
       if (const TPseudoRecordIndex::TEntry* entry = FindIn(*tables, RecordType, RecordNo, GroupID))
-        if (TDSMemoryStream* file = gMirrorMemo != nullptr && gMirrorMemo->List == &List
-                                        ? gMirrorMemo->ImageFile(*DSMan)
-                                        : MirroredImageFile(*DSMan)) {
+        if (TDSMemoryStream* file = MirrorFile(List, *DSMan)) {
+          // The group's place from the index: no object of the record view is read when the
+          // image holds the bytes already, and the group's own range need not be compared
+          // again when not.
           if (FileHoldsAlready(*file, entry->Start, entry->Mask, DA)) return;
           differs = true;
         }
   MirrorThroughView(List, DSMan, RecordType, RecordNo, GroupID, DA, differs);
+}
+
+TDSMemoryStream* MirroredImageFileOf(TRecordTypeGroupList& List, TDataStreamManager& DSMan) {
+  return MirrorFile(List, DSMan);
 }
 
 }  // namespace panel::ventrima

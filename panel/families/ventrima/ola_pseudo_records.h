@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -52,10 +53,43 @@ class TPseudoRecordIndex {
     uint8_t Mask = 0;
   };
   struct TTables;
+  // The entries of one record, for a writer of several of its groups: Find's look-up of the
+  // record type and record made once (TTypePlaces::Record). Empty when the view has no such
+  // record.
+  struct TRecordPlaces {
+    const TEntry* First = nullptr;
+    const TEntry* End = nullptr;
+    // The group's entry, or nullptr (as Find).
+    const TEntry* Group(uint32_t GroupID) const {
+      const auto id = static_cast<int32_t>(GroupID);
+      if (id < 0) return nullptr;
+      // A record holds each id once, and most records number their groups from 0 in row order:
+      // the id's own place is looked at first.
+      if (GroupID < static_cast<size_t>(End - First) && First[GroupID].GroupID == id) return &First[GroupID];
+      for (const TEntry* e = First; e != End; ++e)
+        if (e->GroupID == id) return e;
+      return nullptr;
+    }
+  };
+
+  // The records of one record type, for a writer of many of them: the record type's look-up
+  // made once. Empty when the view has no such record type.
+  struct TTypePlaces {
+    const uint32_t* Offsets = nullptr;  // record n's entries: Offsets[n] to Offsets[n + 1]
+    size_t Count = 0;                   // the offsets
+    const TEntry* Entries = nullptr;
+    // The entries of record RecordNo.
+    TRecordPlaces Record(uint32_t RecordNo) const {
+      if (size_t{RecordNo} + 1 >= Count) return {};
+      return {Entries + Offsets[RecordNo], Entries + Offsets[RecordNo + 1]};
+    }
+  };
 
   void Clear() { FTables.reset(); }
   // The group's entry, or nullptr when the view was built without it.
   const TEntry* Find(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID) const;
+  // The records of RecordType, valid while the tables are (Tables()).
+  TTypePlaces Type(uint32_t RecordType) const;
   // The tables Find looks in, or nullptr before a build shared them.
   const TTables* Tables() const { return FTables.get(); }
   // For FillPseudoRecordStructure: the tables of the build just made.
@@ -84,6 +118,31 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
 void SetPseudoRecordDataBlock(TRecordTypeGroupList& List, TDataStreamManager* DSMan, uint32_t RecordType,
                               uint32_t RecordNo, uint32_t GroupID, const TValuesArray& DA,
                               const TPseudoRecordIndex* Index = nullptr);
+
+// The parts of SetPseudoRecordDataBlock, for a writer that found a group's entry in the index
+// the last build of List filled (TPseudoRecordIndex::Type) and keeps the image's file:
+//   the file version of the whole-image record the mirrors into List go to, or nullptr;
+TDSMemoryStream* MirroredImageFileOf(TRecordTypeGroupList& List, TDataStreamManager& DSMan);
+//   whether File holds DA from Start under Mask already: the manager's mirror would then change
+//   nothing but the stream's position, which this sets as it would (most writes of a list put
+//   back what was read, and this answers them without the manager's look-ups);
+inline bool FileHoldsAlready(TDSMemoryStream& File, int64_t Start, uint8_t Mask, const TValuesArray& DA) {
+  const auto count = static_cast<int64_t>(DA.size());
+  if (Start > File.Size() || count > File.Size() - Start) return false;
+  const uint8_t* old = File.Memory() + Start;
+  if (Mask == 0xFF) {
+    if (std::memcmp(old, DA.data(), DA.size()) != 0) return false;
+  } else {
+    for (size_t i = 0; i < DA.size(); ++i)
+      if ((old[i] & Mask) != (DA[i] & Mask)) return false;
+  }
+  File.SetPosition(0);
+  return true;
+}
+//   and the mirror through the record view's objects, Differs when the bytes were found to
+//   differ from the image (they are not compared again).
+void MirrorThroughView(TRecordTypeGroupList& List, TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo,
+                       uint32_t GroupID, const TValuesArray& DA, bool Differs);
 
 // While it lives, the mirrors into List (SetPseudoRecordDataBlock) find their record and
 // group through a memo of the record last written of each record type (the group then by

@@ -2,6 +2,7 @@
 // classes, the two label blocks with the LCD labels, the code length, the writers that touch
 // only a matching user, the remote controls of the users, and the stored access-card list.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,112 @@ TPanelUser* TVentrimaPanel_OLA::GetUser(int32_t UserNo) const {
   return nullptr;
 }
 
+// ---- A user record's rows ----------------------------------------------------------------------
+
+namespace {
+
+ventrima::TItemRow RowOf(const TMapField* Map) {
+  ventrima::TItemRow row;
+  row.Map = Map;
+  if (Map == nullptr || !Map->Plain || Map->Layout.Address.empty()) return row;
+  const TMapLayout& layout = Map->Layout;
+  row.Low = *std::min_element(layout.Address.begin(), layout.Address.end());
+  row.High = *std::max_element(layout.Address.begin(), layout.Address.end());
+  row.Whole = true;
+  for (size_t i = 0; i < layout.Address.size(); ++i)
+    if (layout.Address[i] != layout.Address[0] + static_cast<int64_t>(i) || layout.Mask[i] != 0xFF) row.Whole = false;
+  return row;
+}
+
+// Item Item of Row written straight into Image as the manager's write of a plain row puts it
+// (each byte takes the value's bits under its mask) when every byte of the item lies inside the
+// image; false, and nothing written, otherwise: the manager's write then takes it, with its own
+// answer to a short value or a byte outside the image.
+inline bool WriteRowInPlace(TDSMemoryStream* Image, const ventrima::TItemRow& Row, const TValuesArray& Values,
+                            int32_t Item) {
+  if (Image == nullptr || Row.Map == nullptr || !Row.Map->Plain) return false;
+  const TMapLayout& layout = Row.Map->Layout;
+  const size_t count = layout.Address.size();
+  if (count == 0 || Values.size() < count) return false;
+  const int64_t base = (static_cast<int64_t>(Item) - 1) * layout.Stride;
+  if (base + Row.Low < 0 || base + Row.High >= Image->Size()) return false;
+  uint8_t* memory = Image->Memory() + base;
+  if (Row.Whole) {
+    std::memcpy(memory + layout.Address[0], Values.data(), count);
+    return true;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t& target = memory[layout.Address[i]];
+    const uint8_t mask = layout.Mask[i];
+    target = static_cast<uint8_t>((target & ~mask) | (Values[i] & mask));
+  }
+  return true;
+}
+
+}  // namespace
+
+TVentrimaPanel_OLA::TUserRowsHeld::TUserRowsHeld(TVentrimaPanel_OLA& Panel) : FPanel(Panel) {
+  if (!Panel.FUserRowsOnce || Panel.FUserRows) return;
+  auto rows = std::make_unique<TUserRecordRows>();
+  const TMapTable& table = ventrima::OLAMapTable();
+  // The fields of one map each (no Ex map): the item is the user number.
+  for (const TVentrimaField* field :
+       {&fields::kUserCode, &fields::kUserOptions, &fields::kUserAssignment, &fields::kUserAccessLevel,
+        &fields::kUserAccessSchedule, &fields::kUserCardOptions, &fields::kUserCardFamily, &fields::kUserCardNumber,
+        &fields::kRemoteSerialNo, &fields::kRemoteAssignedPattern}) {
+    rows->Fields[field->Group] = field;
+    rows->Rows[field->Group] = RowOf(table.Field(field->OLAMap));
+  }
+  rows->Label = RowOf(table.Field(fields::kUserLabel.OLAMap));
+  rows->SecondLabel = RowOf(table.Field(kSecondLabelBlockMap));
+  Panel.FUserRows = std::move(rows);
+  FMade = true;
+}
+
+TVentrimaPanel_OLA::TUserRowsHeld::~TUserRowsHeld() {
+  if (FMade) FPanel.FUserRows.reset();
+}
+
+bool TVentrimaPanel_OLA::WriteUserRecordField(const TVentrimaField& Field, uint32_t UserNo, const TValuesArray& Values,
+                                              bool SecondLabelBlock) {
+  TUserRecordRows& rows = *FUserRows;
+  const TUserRecordRows::TRow* row = nullptr;
+  const bool label = &Field == &fields::kUserLabel;
+  if (label)
+    row = SecondLabelBlock ? &rows.SecondLabel : &rows.Label;
+  else if (Field.RecordType == fields::kUserCode.RecordType && Field.Group < TUserRecordRows::kGroups &&
+           rows.Fields[Field.Group] == &Field)
+    row = &rows.Rows[Field.Group];
+  // A missing row goes the usual way, which raises its error.
+  if (row == nullptr || row->Map == nullptr) return false;
+  // The view is not rebuilt while a list is written; its tables are asked again if it was.
+  const ventrima::TPseudoRecordIndex::TTables* tables = FOLA_PseudoRecordIndex.Tables();
+  if (tables != rows.Tables) {
+    rows.Tables = tables;
+    rows.Records = FOLA_PseudoRecordIndex.Type(fields::kUserCode.RecordType);
+    rows.LabelRecords = FOLA_PseudoRecordIndex.Type(fields::kUserLabel.RecordType);
+    rows.UserNo = 0;
+  }
+  if (UserNo != rows.UserNo) {
+    rows.UserNo = UserNo;
+    rows.Record = rows.Records.Record(UserNo);
+    rows.LabelRecord = rows.LabelRecords.Record(UserNo);
+    rows.File = DSMan() ? ventrima::MirroredImageFileOf(*FOLA_PseudoRecordTypeList, *DSMan()) : nullptr;
+  }
+  const auto item = static_cast<int32_t>(SecondLabelBlock ? UserNo - kFirstLabelBlockUsers : UserNo);
+  TEEpromManager& manager = *EEpromManager();
+  if (!WriteRowInPlace(manager.CurrentImage(), *row, Values, item)) WriteMapItem(manager, row->Map, Values, item);
+  const ventrima::TPseudoRecordIndex::TEntry* place = (label ? rows.LabelRecord : rows.Record).Group(Field.Group);
+  if (place == nullptr || rows.File == nullptr || Values.empty()) {
+    ventrima::SetPseudoRecordDataBlock(*FOLA_PseudoRecordTypeList, DSMan(), Field.RecordType, UserNo, Field.Group,
+                                       Values, &FOLA_PseudoRecordIndex);
+  } else if (!ventrima::FileHoldsAlready(*rows.File, place->Start, place->Mask, Values)) {
+    ventrima::MirrorThroughView(*FOLA_PseudoRecordTypeList, DSMan(), Field.RecordType, UserNo, Field.Group, Values,
+                                true);
+  }
+  return true;
+}
+
 // ---- Labels -------------------------------------------------------------------------------------
 
 void TVentrimaPanel_OLA::WriteUserLabel(uint32_t UserNo, const TValuesArray& Bytes) {
@@ -65,6 +172,7 @@ void TVentrimaPanel_OLA::WriteUserLabel(uint32_t UserNo, const TValuesArray& Byt
     WriteField(fields::kUserLabel, UserNo, Bytes);
     return;
   }
+  if (FUserRows && WriteUserRecordField(fields::kUserLabel, UserNo, Bytes, true)) return;
   static const TMapField* const block2 = ventrima::OLAMapTable().Field(kSecondLabelBlockMap);
   WriteMapItem(*EEpromManager(), block2, Bytes, static_cast<int32_t>(UserNo - kFirstLabelBlockUsers));
   ventrima::SetPseudoRecordDataBlock(*FOLA_PseudoRecordTypeList, DSMan(), fields::kUserLabel.RecordType, UserNo,
@@ -180,6 +288,7 @@ void TVentrimaPanel_OLA::SetUserList(TUserlist* Value) {
   if (!Value) return;
   // Each user's dozen fields are mirrored into the same few records of the record view.
   const ventrima::TPseudoRecordMirrors mirrors(*FOLA_PseudoRecordTypeList);
+  const TUserRowsHeld rows(*this);
   const bool remotes = SupportRemoteControlPattern_OLA_150() || SupportRemoteControlPattern_OLA45_889_V210();
   const auto users = static_cast<uint32_t>(UserCount());
   // Every remote serial is checked before any user is written, so that a bad one leaves the

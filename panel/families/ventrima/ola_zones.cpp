@@ -85,11 +85,13 @@ TVentrimaFieldItems TVentrimaPanel_OLA::FieldItems(const TVentrimaField& Field) 
 }
 
 void TVentrimaPanel_OLA::WriteField(const TVentrimaField& Field, uint32_t ItemNo, const TValuesArray& Values) {
+  if (FUserRows && WriteUserRecordField(Field, ItemNo, Values, false)) return;
   WriteFieldAt(Field, ItemNo, ItemNo, Values);
 }
 
 void TVentrimaPanel_OLA::WriteFieldAt(const TVentrimaField& Field, uint32_t ItemNo, uint32_t RecordNo,
                                       const TValuesArray& Values) {
+  if (FUserRows && RecordNo == ItemNo && WriteUserRecordField(Field, ItemNo, Values, false)) return;
   const bool upper = Field.OLAExMap && ItemNo > kBaseZones && SupportOlaPanelType() != TOlaPanelType::eptOLA46;
   if (!(upper ? Field.OLAExMap : Field.OLAMap)) return;
   WriteMapItem(*EEpromManager(), OLAMapField(Field, upper), Values,

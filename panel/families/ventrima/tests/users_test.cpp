@@ -5,6 +5,7 @@
 // and lists and the extra data kept in the data stream, and the used markers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -865,6 +866,18 @@ struct Filled {
   std::vector<uint32_t> heard;
 };
 
+// The users of A and B alike, position by position (the first few that differ told).
+void ExpectSameUsers(TUserlist& A, TUserlist& B) {
+  ASSERT_EQ(A.Count(), B.Count());
+  int differing = 0;
+  for (int i = 0; i < A.Count() && differing < 5; ++i) {
+    const std::string a = UserState(*A.GetItem(i));
+    const std::string b = UserState(*B.GetItem(i));
+    EXPECT_EQ(a, b) << "position " << i + 1;
+    differing += a != b;
+  }
+}
+
 }  // namespace found_once
 
 TEST(VentrimaUsers, UsersFoundOncePerFillReadAsTheListLookUpsPerField) {
@@ -941,19 +954,122 @@ TEST(VentrimaUsers, UsersFoundOncePerFillReadAsTheListLookUpsPerField) {
       }
       TUserlist& once = *sides[0].made->GetUserList();
       TUserlist& looked = *sides[1].made->GetUserList();
-      ASSERT_EQ(once.Count(), looked.Count());
-      int differing = 0;
-      for (int i = 0; i < once.Count() && differing < 5; ++i) {
-        const std::string a = found_once::UserState(*once.GetItem(i));
-        const std::string b = found_once::UserState(*looked.GetItem(i));
-        EXPECT_EQ(a, b) << "fill " << fill << ", position " << i + 1;
-        differing += a != b;
+      {
+        SCOPED_TRACE("fill " + std::to_string(fill));
+        found_once::ExpectSameUsers(once, looked);
       }
       EXPECT_EQ(sides[0].heard, sides[1].heard) << "fill " << fill;
       EXPECT_EQ(once.Changed(), looked.Changed()) << "fill " << fill;
       EXPECT_EQ(sides[0].made->Changed(), sides[1].made->Changed()) << "fill " << fill;
       EXPECT_EQ(sides[0].made->GetAlarmPermissionList()->Count(), sides[1].made->GetAlarmPermissionList()->Count());
     }
+  }
+}
+
+// ---- A user record's rows found once per user -----------------------------------------------------
+
+namespace rows_once {
+
+// The Different flags of every record type and record of List.
+std::string DifferentFlags(TRecordTypeGroupList& List) {
+  std::string s;
+  for (const auto& type : List.List()) {
+    s += std::to_string(type->RecordType) + (type->Different ? "d:" : "-:");
+    for (const auto& record : type->List())
+      if (record->Different) s += std::to_string(record->RecordNo) + ",";
+    s += ";";
+  }
+  return s;
+}
+
+// Users Seed picks get new values in every field the user list writer writes.
+void EditUsers(TUserlist& Users, uint32_t Seed) {
+  std::mt19937 random(Seed);
+  auto digits = [&random](size_t Count) {
+    std::string text;
+    for (size_t i = 0; i < Count; ++i) text += static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  for (int i = 0; i < Users.Count(); ++i) {
+    if (random() % 3 == 0) continue;
+    TPanelUser& user = *Users.GetItem(i);
+    user.SetUserCode(digits(4 + random() % 3));
+    user.SetUserLabel(netmsg::Utf8ToWide("U" + digits(random() % 15)));
+    char serial[8];
+    std::snprintf(serial, sizeof serial, "%03u%03u", static_cast<unsigned>(random() % 256),
+                  static_cast<unsigned>(random() % 256));
+    if (auto* master = dynamic_cast<TOLASystemMaster*>(&user)) {
+      master->SetSystemMasterCardAccessSerialNOFamilly(digits(3));
+      master->SetRemoteSerialNo(serial);
+      master->SetRemoteControlPatternID(random() % 16 + 1);
+      master->AccessControlOption().SetTolerence_Window(random() % 2 == 0);
+      continue;
+    }
+    auto* ola = dynamic_cast<TOLAUser*>(&user);
+    if (!ola) continue;
+    ola->SetUserCardAccessSerialNOFamilly(std::to_string(random() % 256));
+    ola->SetUserCardAccessSerialNO(std::to_string(random() % 65536));
+    ola->AlarmPermission().SetUserPartitions(TUserPartitions::FromBits(static_cast<uint8_t>(random())));
+    ventrima::ReadCodeOptions(static_cast<uint8_t>(random()), ola->AlarmPermission().KRNCodeOptions());
+    ola->AccessPermission().SetAccessLevel(random() % 15 + 1);
+    ola->AccessPermission().AccessSchedule().SetScheduleID(random() % 16);
+    ventrima::ReadCardOptions(static_cast<uint8_t>(random()), ola->AccessPermission().AccessControlOptions(), true);
+    ola->SetRemoteSerialNo(serial);
+    ola->SetRemoteControlPatternID(random() % 16 + 1);
+  }
+}
+
+}  // namespace rows_once
+
+// The user list writer writes each user's fields through the map rows and record-view places
+// found once per user; the reference finds them for every field's write.
+TEST(OLAUsers, UserRowsFoundOncePerUserWriteAsTheLookUpsPerField) {
+  using found_once::Filled;
+  std::mt19937 random(1441);
+  TDynArray noise = ReadFixture("ola_users.bin");
+  for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
+  struct Case {
+    const char* name;
+    TDynArray image;
+    uint32_t edits;  // 0: the list written back unchanged
+  };
+  const Case cases[] = {
+      {"golden, unchanged", ReadFixture("ola_users.bin"), 0},
+      {"golden, edited", ReadFixture("ola_users.bin"), 7},
+      {"random, unchanged", noise, 0},
+      {"random, edited", noise, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Filled sides[2];
+    for (int side = 0; side < 2; ++side) {
+      Filled& f = sides[side];
+      OLAPtr ola = MakeOLA();
+      ASSERT_TRUE(ola);
+      ventrima_test_support::AttachDefaultFile(*ola, f.folder, c.image);
+      // Side 1 looks each field's row and places up at its write.
+      ola->SetUserRowsOnce(side == 0);
+      ola->FillThePanel();
+      f.made.reset(ola.release());
+      f.made->GetUserList()->OnObjectChangedInList = [&f](netmsg::TPersistent* Sender) {
+        auto* user = dynamic_cast<TPanelUser*>(Sender);
+        f.heard.push_back(user ? user->UserNo() : 0);
+      };
+      TUserlist users;
+      users.CopyList(f.made->GetUserList());
+      if (c.edits != 0) rows_once::EditUsers(users, c.edits);
+      f.made->SetUserList(&users);
+    }
+    TVentrimaPanel_VU& once = *sides[0].made;
+    TVentrimaPanel_VU& looked = *sides[1].made;
+    EXPECT_TRUE(FileImage(once) == FileImage(looked));
+    EXPECT_TRUE(FileRecord(once) == FileRecord(looked));
+    EXPECT_EQ(rows_once::DifferentFlags(once.DSMan()->RTGList()), rows_once::DifferentFlags(looked.DSMan()->RTGList()));
+    EXPECT_EQ(rows_once::DifferentFlags(dynamic_cast<TVentrimaPanel_OLA&>(once).OLA_PseudoRecordTypeList()),
+              rows_once::DifferentFlags(dynamic_cast<TVentrimaPanel_OLA&>(looked).OLA_PseudoRecordTypeList()));
+    found_once::ExpectSameUsers(*once.GetUserList(), *looked.GetUserList());
+    EXPECT_EQ(sides[0].heard, sides[1].heard);
+    EXPECT_EQ(once.Changed(), looked.Changed());
   }
 }
 
