@@ -924,6 +924,11 @@ void ChannelEngine::Impl::Handle(std::unique_ptr<netmsg::TNXCustomMessage> messa
     if (failing != 0 && gFailingNumber.compare_exchange_strong(failing, 0))
       throw std::runtime_error("handling of message " + std::to_string(failing) + " failed");
   }
+  // A WAN's reply, nearly all that a busy WAN is handed: sent without the look-ups below
+  // (each a walk of the class tree that compares type names across libraries). Only the
+  // class itself: the protocol configurations derive from it.
+  if (kind == ChannelKind::kWan && &m->ClassInfo() == &TNXPID0011_Message::StaticClassInfo())
+    return SendFrame(std::move(message));
   // Most derived classes first.
   if (As<TNXQueryDNSMessage>(m)) return QueryLocatingService(std::move(message));
   if (As<TNXBroadcastMessage>(m)) return Broadcast(std::move(message));
@@ -1965,6 +1970,9 @@ void ChannelEngine::Impl::PostInboxDrain() {
 }
 
 void ChannelEngine::Impl::DrainInbox() {
+  // The owner is woken once for the notices of the drain (its sends and completions), not
+  // once for each.
+  platform::HeldWakes oneWake;
   // The datagrams of the drain go out together at its end, also when a handler threw.
   struct SendAtEnd {
     Impl& self;
