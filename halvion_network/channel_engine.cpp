@@ -162,7 +162,9 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <list>
 #include <map>
@@ -236,6 +238,11 @@ std::atomic<bool> gFrameCheck{true};
 // The number of a pushed message whose handling is made to fail once (0: none), for tests
 // of what a failing handler leaves behind.
 std::atomic<uint32_t> gFailingNumber{0};
+// For tests of the sends that wait for room: datagrams a call sends at most (0: no bound),
+// and every how many calls the socket's buffer is taken as full (0: never).
+std::atomic<uint32_t> gSendsPerCall{0};
+std::atomic<uint32_t> gFullEvery{0};
+std::atomic<uint32_t> gSendCalls{0};
 const char* const kArrivalDropped =
     "Arrive: dropped %N messages from %A in the last second (the owner holds its share of them)";
 
@@ -515,6 +522,25 @@ struct ChannelEngine::Impl {
     std::array<sockaddr_in, kDatagramBatch> from{};
   };
   std::unique_ptr<DatagramBatch> batch;  // made by the first burst
+  // Datagrams out. While the inbox is drained they are gathered and go out together at its
+  // end, up to kDatagramBatch a call; outside a drain each goes at once. One that finds the
+  // socket's buffer full waits for room in the reactor, and while any waits the ones after
+  // it wait behind it, so every peer gets its replies in the order they were pushed.
+  struct GatheredDatagram {
+    OutgoingPtr op;
+    udp::endpoint to;
+  };
+  std::vector<GatheredDatagram> gathered;
+  bool gathering = false;
+  size_t waitingSends = 0;  // sends of the present socket waiting in the reactor
+  struct SendBatch {
+    std::array<iovec, kDatagramBatch> iov{};
+    std::array<mmsghdr, kDatagramBatch> headers{};
+    std::array<sockaddr_storage, kDatagramBatch> to{};
+  };
+  std::unique_ptr<SendBatch> sendBatch;  // made by the first send
+  void SendGathered();
+  void SendThroughReactor(const OutgoingPtr& op, const udp::endpoint& to);
   std::optional<udp::endpoint> udpPeer;  // output device over UDP: the last sender
 
   // Output device over TCP or a serial port.
@@ -898,6 +924,11 @@ void ChannelEngine::Impl::Handle(std::unique_ptr<netmsg::TNXCustomMessage> messa
     if (failing != 0 && gFailingNumber.compare_exchange_strong(failing, 0))
       throw std::runtime_error("handling of message " + std::to_string(failing) + " failed");
   }
+  // A WAN's reply, nearly all that a busy WAN is handed: sent without the look-ups below
+  // (each a walk of the class tree that compares type names across libraries). Only the
+  // class itself: the protocol configurations derive from it.
+  if (kind == ChannelKind::kWan && &m->ClassInfo() == &TNXPID0011_Message::StaticClassInfo())
+    return SendFrame(std::move(message));
   // Most derived classes first.
   if (As<TNXQueryDNSMessage>(m)) return QueryLocatingService(std::move(message));
   if (As<TNXBroadcastMessage>(m)) return Broadcast(std::move(message));
@@ -1383,13 +1414,87 @@ void ChannelEngine::Impl::Transmit(const OutgoingPtr& op) {
       if (!udpPeer) return RetryOrFail(op, kNotConnected);
       to = *udpPeer;
     }
-    udpSocket->async_send_to(asio::buffer(op->payload), to,
-                             [this, op](const boost::system::error_code& error, size_t size) {
-                               WriteDone(op, error, size);
-                             });
+    gathered.push_back({op, to});
+    if (!gathering || gathered.size() >= kDatagramBatch) SendGathered();
     return;
   }
   RetryOrFail(op, kNotConnected);
+}
+
+void ChannelEngine::Impl::SendGathered() {
+  while (!gathered.empty()) {
+    if (!udpSocket || waitingSends > 0) {
+      // No socket (none is closed with datagrams gathered: see CloseTransport), or sends
+      // wait for room: the rest goes behind them, in order.
+      std::vector<GatheredDatagram> rest;
+      rest.swap(gathered);
+      for (GatheredDatagram& g : rest) {
+        if (udpSocket)
+          SendThroughReactor(g.op, g.to);
+        else
+          RetryOrFail(g.op, kNotConnected);
+      }
+      continue;
+    }
+    if (!sendBatch) sendBatch = std::make_unique<SendBatch>();
+    SendBatch& b = *sendBatch;
+    size_t count = std::min(gathered.size(), kDatagramBatch);
+    if (const uint32_t bound = gSendsPerCall.load(std::memory_order_relaxed); bound > 0)
+      count = std::min<size_t>(count, bound);
+    for (size_t i = 0; i < count; ++i) {
+      GatheredDatagram& g = gathered[i];
+      b.iov[i] = {g.op->payload.data(), g.op->payload.size()};
+      b.headers[i] = {};
+      b.headers[i].msg_hdr.msg_iov = &b.iov[i];
+      b.headers[i].msg_hdr.msg_iovlen = 1;
+      std::memcpy(&b.to[i], g.to.data(), g.to.size());
+      b.headers[i].msg_hdr.msg_name = &b.to[i];
+      b.headers[i].msg_hdr.msg_namelen = static_cast<socklen_t>(g.to.size());
+    }
+    int sent = 0;
+    const uint32_t fullEvery = gFullEvery.load(std::memory_order_relaxed);
+    if (fullEvery > 0 && gSendCalls.fetch_add(1, std::memory_order_relaxed) % fullEvery == fullEvery - 1) {
+      sent = -1;
+      errno = EAGAIN;
+    } else {
+      sent = ::sendmmsg(udpSocket->native_handle(), b.headers.data(), static_cast<unsigned>(count),
+                        MSG_DONTWAIT | MSG_NOSIGNAL);
+    }
+    if (sent < 0) {
+      const int error = errno;
+      if (error == EINTR) continue;
+      if (error == EAGAIN || error == EWOULDBLOCK) {
+        // The buffer is full: this one waits for room, and the rest behind it (above).
+        GatheredDatagram first = std::move(gathered.front());
+        gathered.erase(gathered.begin());
+        SendThroughReactor(first.op, first.to);
+        continue;
+      }
+      // The first one failed (the calls after a sent one report a failure of their own
+      // first datagram): it alone is reported, as its own send would have.
+      GatheredDatagram failed = std::move(gathered.front());
+      gathered.erase(gathered.begin());
+      WriteDone(failed.op, boost::system::error_code(error, boost::system::system_category()), 0);
+      continue;
+    }
+    // What went out is taken off first: a completion may push more behind it.
+    std::vector<std::pair<OutgoingPtr, size_t>> done;
+    done.reserve(static_cast<size_t>(sent));
+    for (size_t i = 0; i < static_cast<size_t>(sent); ++i)
+      done.emplace_back(std::move(gathered[i].op), b.headers[i].msg_len);
+    gathered.erase(gathered.begin(), gathered.begin() + sent);
+    for (auto& [op, size] : done) WriteDone(op, {}, size);
+  }
+}
+
+void ChannelEngine::Impl::SendThroughReactor(const OutgoingPtr& op, const udp::endpoint& to) {
+  ++waitingSends;
+  udpSocket->async_send_to(asio::buffer(op->payload), to,
+                           [this, op, generation = udpGeneration](const boost::system::error_code& error,
+                                                                  size_t size) {
+                             if (generation == udpGeneration && waitingSends > 0) --waitingSends;
+                             WriteDone(op, error, size);
+                           });
 }
 
 void ChannelEngine::Impl::WriteDone(const OutgoingPtr& op, const boost::system::error_code& error,
@@ -1430,6 +1535,9 @@ void ChannelEngine::Impl::RetryOrFail(const OutgoingPtr& op, HRESULT cause) {
 }
 
 void ChannelEngine::Impl::CloseTransport(HRESULT waitingResult) {
+  // What was pushed before the close goes out first, as it would have one by one.
+  SendGathered();
+  waitingSends = 0;
   if (udpSocket) {
     boost::system::error_code ignored;
     udpSocket->close(ignored);
@@ -1862,6 +1970,22 @@ void ChannelEngine::Impl::PostInboxDrain() {
 }
 
 void ChannelEngine::Impl::DrainInbox() {
+  // The owner is woken once for the notices of the drain (its sends and completions), not
+  // once for each.
+  platform::HeldWakes oneWake;
+  // The datagrams of the drain go out together at its end, also when a handler threw.
+  struct SendAtEnd {
+    Impl& self;
+    explicit SendAtEnd(Impl& s) : self(s) { self.gathering = true; }
+    ~SendAtEnd() {
+      self.gathering = false;
+      try {
+        self.SendGathered();
+      } catch (...) {
+        // Out of memory: what is left goes with the next send.
+      }
+    }
+  } sendAtEnd{*this};
   // A drain cut short by a failing handler left the messages after it in `draining`: they
   // were pushed before anything in the inbox, so they are handled first.
   if (drainNext == draining.size()) {
@@ -2001,5 +2125,11 @@ uint16_t ChannelEngine::LocalPort() const { return impl_->localPort; }
 void ChannelEngine::SetFrameCheck(bool on) { gFrameCheck = on; }
 
 void ChannelEngine::FailHandlingOnce(uint32_t number) { gFailingNumber = number; }
+
+void ChannelEngine::LimitDatagramSends(uint32_t perCall, uint32_t fullEvery) {
+  gSendsPerCall = perCall;
+  gFullEvery = fullEvery;
+  gSendCalls = 0;
+}
 
 }  // namespace halvion_network

@@ -92,6 +92,9 @@ class ChannelEngine {
   // For tests: the handling of the next pushed message numbered `number` (not 0) throws,
   // as a failing handler would, on the channel's thread.
   static void FailHandlingOnce(uint32_t number);
+  // For tests: datagrams go out at most `perCall` a call (0: no bound), and every
+  // `fullEvery`-th call (0: none) finds the socket's buffer full.
+  static void LimitDatagramSends(uint32_t perCall, uint32_t fullEvery);
 
   struct Impl;  // defined in channel_engine.cpp
 

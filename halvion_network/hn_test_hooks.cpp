@@ -105,4 +105,15 @@ int32_t hn_test_fail_handling(uint32_t msg_number) {
   });
 }
 
+// Not in hn_manager.h either: datagrams go out at most per_call a call (0: no bound), and
+// every full_every-th call (0: none) finds the socket's buffer full, so that tests see the
+// sends that wait for room.
+HN_EXPORT int32_t hn_test_limit_datagram_sends(uint32_t per_call, uint32_t full_every);
+int32_t hn_test_limit_datagram_sends(uint32_t per_call, uint32_t full_every) {
+  return GuardedCall([&] {
+    ChannelEngine::LimitDatagramSends(per_call, full_every);
+    return HN_OK;
+  });
+}
+
 }  // extern "C"

@@ -520,6 +520,60 @@ TEST_F(ChannelTest, HandOversHeldByThePusherKeepTheirOrder) {
   EXPECT_EQ(hn_manager_pop(gone.id(), orphan->MsgNumber, &none), E_HN_INVALID_SESSION);
 }
 
+// A burst of replies to several panels, handed over at once as the driver's state-machine
+// thread hands over a run of them, goes out in batches: every reply reaches its panel whole
+// and in the order pushed, also when a call sends only some of its batch and when the
+// socket's buffer is full (the replies then wait for room, and those behind them too).
+TEST_F(ChannelTest, BurstsOfRepliesReachEveryPanelWholeAndInOrder) {
+  OwnerThread owner;
+  TestManager wan(owner);
+  StartWan(wan);
+  std::vector<std::unique_ptr<UdpPeer>> panels;
+  for (int i = 0; i < 4; ++i) panels.push_back(std::make_unique<UdpPeer>());
+  struct Case {
+    const char* what;
+    uint32_t perCall;
+    uint32_t fullEvery;
+  };
+  const Case cases[] = {
+      {"whole batches", 0, 0},
+      {"some of a batch a call", 3, 0},
+      {"some a call, the buffer full every other call", 5, 2},
+      {"the buffer full at every call", 0, 1},
+  };
+  constexpr uint8_t kReplies = 40;  // to each panel
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(hn_test_limit_datagram_sends(c.perCall, c.fullEvery), HN_OK);
+    std::vector<std::unique_ptr<TNXPID0011_Message>> replies;
+    {
+      platform::HeldWakes held;
+      for (uint8_t n = 0; n < kReplies; ++n) {
+        for (uint8_t p = 0; p < panels.size(); ++p) {
+          auto reply = std::make_unique<TNXPID0011_Message>();
+          reply->SetData(Bytes(1 + (n % 7) * 50, static_cast<uint8_t>(p * kReplies + n)));
+          reply->SenderIPAddress.Assign({127, 0, 0, 1});
+          reply->SenderPort = panels[p]->port();
+          reply->RetryCountMax = 0;
+          replies.push_back(std::move(reply));
+          ASSERT_EQ(wan.Push(*replies.back()), HN_OK);
+        }
+      }
+    }
+    for (const auto& reply : replies) {
+      auto answer = wan.Answer<TNXPID0011_Message>(reply->MsgNumber);
+      ASSERT_NE(answer, nullptr);
+      EXPECT_EQ(answer->ResultCode, 0);
+    }
+    for (uint8_t p = 0; p < panels.size(); ++p) {
+      for (uint8_t n = 0; n < kReplies; ++n)
+        ASSERT_EQ(panels[p]->Receive(), Bytes(1 + (n % 7) * 50, static_cast<uint8_t>(p * kReplies + n)))
+            << "panel " << int{p} << ", reply " << int{n};
+    }
+  }
+  ASSERT_EQ(hn_test_limit_datagram_sends(0, 0), HN_OK);
+}
+
 TEST_F(ChannelTest, HeartBeatTicksAtTheConfiguredTimeOut) {
   OwnerThread owner;
   TestManager wan(owner);

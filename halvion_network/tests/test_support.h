@@ -28,6 +28,9 @@
 // the handling of the next pushed message numbered msg_number (not 0) throws on its
 // channel's thread, once, as a failing handler would.
 extern "C" int32_t hn_test_fail_handling(uint32_t msg_number);
+// Also defined there: datagrams go out at most per_call a call (0: no bound), and every
+// full_every-th call (0: none) finds the socket's buffer full.
+extern "C" int32_t hn_test_limit_datagram_sends(uint32_t per_call, uint32_t full_every);
 
 namespace hn_test {
 
