@@ -1,5 +1,7 @@
 #include "driver/account_index.h"
 
+#include <bit>
+
 #include "driver/account_registry.h"
 
 namespace {
@@ -51,12 +53,7 @@ void RemoveFromChain(TNXIPRAccount*& head, TNXIPRAccount& account, TAccountChain
   e.Next[c] = e.Prev[c] = nullptr;
 }
 
-template <class Map>
-size_t MapBytes(const Map& map) {
-  // A node holds the link to the next node, the key and the value; the heap rounds it up
-  // to 32 bytes with its own header.
-  return map.bucket_count() * sizeof(void*) + map.size() * 32;
-}
+uint64_t IdKeyOf(int32_t id) { return static_cast<uint32_t>(id); }
 
 }  // namespace
 
@@ -74,17 +71,100 @@ bool NumberKeyOf(std::span<const uint8_t> bytes, uint32_t& key) {
   return true;
 }
 
-template <class Map, class Key>
-void TAccountIndex::LinkKeyed(Map& map, const Key& key, TNXIPRAccount& account, TAccountChain chain) {
-  InsertInOrder(map.try_emplace(key, nullptr).first->second, account, chain);
+size_t TAccountKeyTable::Home(uint64_t key) const {
+  // Fibonacci hashing: the top bits of the product, so that keys in sequence (account ids,
+  // numbers and MAC addresses handed out in order) spread over the whole table.
+  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> fShift);
 }
 
-template <class Map, class Key>
-void TAccountIndex::UnlinkKeyed(Map& map, const Key& key, TNXIPRAccount& account, TAccountChain chain) {
-  const auto it = map.find(key);
-  if (it == map.end()) return;
-  RemoveFromChain(it->second, account, chain);
-  if (it->second == nullptr) map.erase(it);
+const TAccountKeyTable::TSlot* TAccountKeyTable::Lookup(uint64_t key) const {
+  if (fUsed == 0) return nullptr;
+  const size_t mask = fSlots.size() - 1;
+  for (size_t i = Home(key);; i = (i + 1) & mask) {
+    const TSlot& slot = fSlots[i];
+    if (slot.Key == key) return &slot;
+    if (slot.Key == kEmpty) return nullptr;
+  }
+}
+
+TNXIPRAccount* TAccountKeyTable::Find(uint64_t key) const {
+  const TSlot* slot = Lookup(key);
+  return slot == nullptr ? nullptr : slot->Head;
+}
+
+TNXIPRAccount** TAccountKeyTable::HeadOf(uint64_t key) {
+  const TSlot* slot = Lookup(key);
+  return slot == nullptr ? nullptr : &const_cast<TSlot*>(slot)->Head;
+}
+
+TNXIPRAccount*& TAccountKeyTable::FindOrAdd(uint64_t key) {
+  if ((fUsed + 1) * 4 > fSlots.size() * 3) Grow();
+  const size_t mask = fSlots.size() - 1;
+  for (size_t i = Home(key);; i = (i + 1) & mask) {
+    TSlot& slot = fSlots[i];
+    if (slot.Key == key) return slot.Head;
+    if (slot.Key == kEmpty) {
+      slot.Key = key;
+      slot.Head = nullptr;
+      ++fUsed;
+      return slot.Head;
+    }
+  }
+}
+
+void TAccountKeyTable::Erase(uint64_t key) {
+  if (fUsed == 0) return;
+  const size_t mask = fSlots.size() - 1;
+  size_t hole = Home(key);
+  while (fSlots[hole].Key != key) {
+    if (fSlots[hole].Key == kEmpty) return;
+    hole = (hole + 1) & mask;
+  }
+  // The keys after the hole up to the next empty slot move back into it unless their own
+  // place lies after the hole, so that no probe meets an empty slot before its key.
+  for (size_t next = (hole + 1) & mask; fSlots[next].Key != kEmpty; next = (next + 1) & mask) {
+    const size_t home = Home(fSlots[next].Key);
+    if (((next - home) & mask) >= ((next - hole) & mask)) {
+      fSlots[hole] = fSlots[next];
+      hole = next;
+    }
+  }
+  fSlots[hole] = TSlot{};
+  --fUsed;
+}
+
+void TAccountKeyTable::Clear() {
+  std::vector<TSlot>().swap(fSlots);
+  fUsed = 0;
+  fShift = 64;
+}
+
+void TAccountKeyTable::Grow() {
+  std::vector<TSlot> old;
+  old.swap(fSlots);
+  const size_t count = old.empty() ? 16 : old.size() * 2;
+  fSlots.assign(count, TSlot{});
+  fShift = 64 - static_cast<unsigned>(std::countr_zero(count));
+  const size_t mask = count - 1;
+  for (const TSlot& slot : old) {
+    if (slot.Key == kEmpty) continue;
+    size_t i = Home(slot.Key);
+    while (fSlots[i].Key != kEmpty) i = (i + 1) & mask;
+    fSlots[i] = slot;
+  }
+}
+
+void TAccountIndex::LinkKeyed(TAccountKeyTable& table, uint64_t key, TNXIPRAccount& account,
+                              TAccountChain chain) {
+  InsertInOrder(table.FindOrAdd(key), account, chain);
+}
+
+void TAccountIndex::UnlinkKeyed(TAccountKeyTable& table, uint64_t key, TNXIPRAccount& account,
+                                TAccountChain chain) {
+  TNXIPRAccount** head = table.HeadOf(key);
+  if (head == nullptr) return;
+  RemoveFromChain(*head, account, chain);
+  if (*head == nullptr) table.Erase(key);
 }
 
 void TAccountIndex::Link(TNXIPRAccount& account) {
@@ -97,7 +177,7 @@ void TAccountIndex::Link(TNXIPRAccount& account) {
   else
     InsertInOrder(fWithoutNumber, account, TAccountChain::kNumber);
   e.IdKey = account.fAccountId;
-  LinkKeyed(fById, e.IdKey, account, TAccountChain::kId);
+  LinkKeyed(fById, IdKeyOf(e.IdKey), account, TAccountChain::kId);
 }
 
 void TAccountIndex::Unlink(TNXIPRAccount& account) {
@@ -107,7 +187,7 @@ void TAccountIndex::Unlink(TNXIPRAccount& account) {
     UnlinkKeyed(fByNumber, e.NumberKey, account, TAccountChain::kNumber);
   else
     RemoveFromChain(fWithoutNumber, account, TAccountChain::kNumber);
-  UnlinkKeyed(fById, e.IdKey, account, TAccountChain::kId);
+  UnlinkKeyed(fById, IdKeyOf(e.IdKey), account, TAccountChain::kId);
   e.HasMAC = e.HasNumber = false;
 }
 
@@ -136,33 +216,24 @@ void TAccountIndex::Relink(TNXIPRAccount& account) {
       InsertInOrder(fWithoutNumber, account, TAccountChain::kNumber);
   }
   if (account.fAccountId != e.IdKey) {
-    UnlinkKeyed(fById, e.IdKey, account, TAccountChain::kId);
+    UnlinkKeyed(fById, IdKeyOf(e.IdKey), account, TAccountChain::kId);
     e.IdKey = account.fAccountId;
-    LinkKeyed(fById, e.IdKey, account, TAccountChain::kId);
+    LinkKeyed(fById, IdKeyOf(e.IdKey), account, TAccountChain::kId);
   }
 }
 
 void TAccountIndex::Clear() {
-  fByMAC.clear();
-  fByNumber.clear();
-  fById.clear();
+  fByMAC.Clear();
+  fByNumber.Clear();
+  fById.Clear();
   fWithoutNumber = nullptr;
 }
 
-TNXIPRAccount* TAccountIndex::FirstWithMAC(uint64_t key) const {
-  const auto it = fByMAC.find(key);
-  return it == fByMAC.end() ? nullptr : it->second;
-}
+TNXIPRAccount* TAccountIndex::FirstWithMAC(uint64_t key) const { return fByMAC.Find(key); }
 
-TNXIPRAccount* TAccountIndex::FirstWithNumber(uint32_t key) const {
-  const auto it = fByNumber.find(key);
-  return it == fByNumber.end() ? nullptr : it->second;
-}
+TNXIPRAccount* TAccountIndex::FirstWithNumber(uint32_t key) const { return fByNumber.Find(key); }
 
-TNXIPRAccount* TAccountIndex::FirstWithId(int32_t id) const {
-  const auto it = fById.find(id);
-  return it == fById.end() ? nullptr : it->second;
-}
+TNXIPRAccount* TAccountIndex::FirstWithId(int32_t id) const { return fById.Find(IdKeyOf(id)); }
 
 TNXIPRAccount* TAccountIndex::Next(const TNXIPRAccount& account, TAccountChain chain) {
   // The chain is circular and in list order: past the last one comes the first, which
@@ -172,5 +243,5 @@ TNXIPRAccount* TAccountIndex::Next(const TNXIPRAccount& account, TAccountChain c
 }
 
 size_t TAccountIndex::TableBytes() const {
-  return MapBytes(fByMAC) + MapBytes(fByNumber) + MapBytes(fById);
+  return fByMAC.Bytes() + fByNumber.Bytes() + fById.Bytes();
 }

@@ -20,7 +20,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 class TNXIPRAccount;
@@ -48,6 +47,39 @@ struct TAccountIndexEntry {
 // The 6 MAC bytes or the 4 number bytes as a key; false when fewer are given.
 bool MACKeyOf(std::span<const uint8_t> bytes, uint64_t& key);
 bool NumberKeyOf(std::span<const uint8_t> bytes, uint32_t& key);
+
+// The heads of the chains by key, in one array of (key, head) slots probed in turn from the
+// key's place (open addressing): a look-up reads one or two cache lines where a node-based
+// map reads its bucket, the node before and the node, each a cache miss in a large table.
+// Keys are widened to 64 bits; every key of the indexes is below 2^48, so the highest value
+// marks an empty slot.
+class TAccountKeyTable {
+ public:
+  // The head filed under `key`, or null.
+  TNXIPRAccount* Find(uint64_t key) const;
+  // The place of the head filed under `key`, or null; valid until the next change.
+  TNXIPRAccount** HeadOf(uint64_t key);
+  // The head filed under `key`, null for a key just added; valid until the next change.
+  TNXIPRAccount*& FindOrAdd(uint64_t key);
+  // Forgets `key`; nothing when it is not there.
+  void Erase(uint64_t key);
+  void Clear();
+  size_t Bytes() const { return fSlots.capacity() * sizeof(TSlot); }
+
+ private:
+  static constexpr uint64_t kEmpty = ~uint64_t{0};
+  struct TSlot {
+    uint64_t Key = kEmpty;
+    TNXIPRAccount* Head = nullptr;
+  };
+  size_t Home(uint64_t key) const;
+  const TSlot* Lookup(uint64_t key) const;
+  void Grow();
+
+  std::vector<TSlot> fSlots;  // a power of two of them, at most three quarters in use
+  size_t fUsed = 0;
+  unsigned fShift = 64;  // 64 - log2 of the slot count
+};
 
 class TAccountIndex {
  public:
@@ -77,13 +109,11 @@ class TAccountIndex {
   size_t TableBytes() const;
 
  private:
-  template <class Map, class Key>
-  void LinkKeyed(Map& map, const Key& key, TNXIPRAccount& account, TAccountChain chain);
-  template <class Map, class Key>
-  void UnlinkKeyed(Map& map, const Key& key, TNXIPRAccount& account, TAccountChain chain);
+  static void LinkKeyed(TAccountKeyTable& table, uint64_t key, TNXIPRAccount& account, TAccountChain chain);
+  static void UnlinkKeyed(TAccountKeyTable& table, uint64_t key, TNXIPRAccount& account, TAccountChain chain);
 
-  std::unordered_map<uint64_t, TNXIPRAccount*> fByMAC;
-  std::unordered_map<uint32_t, TNXIPRAccount*> fByNumber;
-  std::unordered_map<int32_t, TNXIPRAccount*> fById;
+  TAccountKeyTable fByMAC;
+  TAccountKeyTable fByNumber;
+  TAccountKeyTable fById;  // ids as their 32 bits
   TNXIPRAccount* fWithoutNumber = nullptr;
 };

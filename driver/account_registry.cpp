@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "driver/driver_log.h"
 #include "driver/driver_settings.h"
@@ -22,22 +23,25 @@ bool AccountNumbersEqual(const std::vector<uint8_t>& a, const std::vector<uint8_
 }
 
 // Logs BEGIN; END only when the list is not empty (an empty list writes only BEGIN).
-// Builds its lines only while the memory log is on: a frame looks up its account several
-// times.
+// Builds its lines, and counts the list, only while the memory log is on: a frame looks up
+// its account several times, and a count is a lock of the list.
 class LookupLog {
  public:
-  LookupLog(const char* name, bool empty) : name_(name), empty_(empty) { Write(": BEGIN"); }
+  LookupLog(const char* name, TNXIPRAccountList& list) : name_(name), list_(list) {
+    if (!hvnet::MemoryLogEnabled()) return;
+    empty_ = list_.GetCount() == 0;
+    DriverLog(kLogLevelInfo, std::string(name_) + ": BEGIN");
+  }
   ~LookupLog() {
-    if (!empty_) Write(": END");
+    if (!hvnet::MemoryLogEnabled()) return;
+    if (!empty_.has_value()) empty_ = list_.GetCount() == 0;
+    if (!*empty_) DriverLog(kLogLevelInfo, std::string(name_) + ": END");
   }
 
  private:
-  void Write(const char* suffix) const {
-    if (hvnet::MemoryLogEnabled()) DriverLog(kLogLevelInfo, std::string(name_) + suffix);
-  }
-
   const char* name_;
-  bool empty_;
+  TNXIPRAccountList& list_;
+  std::optional<bool> empty_;
 };
 
 }  // namespace
@@ -278,7 +282,7 @@ size_t TNXIPRAccountList::IndexTableBytes() {
 }
 
 TNXIPRAccount* TNXIPRAccountList::GetTNXIPRAccount(int32_t AccountID) {
-  LookupLog log("GetTNXIPRAccount using AccountID", GetCount() == 0);
+  LookupLog log("GetTNXIPRAccount using AccountID", *this);
   std::lock_guard guard(Lock());
   TNXIPRAccount* found = fIndex.FirstWithId(AccountID);
   HVNET_CHECK_FIRST(found, [&](const TNXIPRAccount& a) { return a.fAccountId == AccountID; });
@@ -286,7 +290,7 @@ TNXIPRAccount* TNXIPRAccountList::GetTNXIPRAccount(int32_t AccountID) {
 }
 
 TNXIPRAccount* TNXIPRAccountList::GetTNXIPRAccount(std::span<const uint8_t> MAC) {
-  LookupLog log("GetTNXIPRAccount using MACADDR", GetCount() == 0);
+  LookupLog log("GetTNXIPRAccount using MACADDR", *this);
   std::lock_guard guard(Lock());
   uint64_t key = 0;
   TNXIPRAccount* found = MACKeyOf(MAC, key) ? fIndex.FirstWithMAC(key) : nullptr;
@@ -296,7 +300,7 @@ TNXIPRAccount* TNXIPRAccountList::GetTNXIPRAccount(std::span<const uint8_t> MAC)
 
 TNXIPRAccount* TNXIPRAccountList::GetTNXIPRAccount(std::span<const uint8_t> MAC,
                                                    TAccountRegistrationType RegType) {
-  LookupLog log("GetTNXIPRAccount using MACADDR", GetCount() == 0);
+  LookupLog log("GetTNXIPRAccount using MACADDR", *this);
   std::lock_guard guard(Lock());
   uint64_t key = 0;
   TNXIPRAccount* found =
@@ -312,7 +316,7 @@ TNXIPRAccount* TNXIPRAccountList::GetTNXIPRAccount(std::span<const uint8_t> MAC,
 TNXIPRAccount* TNXIPRAccountList::GetTNXIPRAccount(std::span<const uint8_t> AccountNo,
                                                    std::span<const uint8_t> PanelSerialNo,
                                                    TAccountRegistrationType RegType) {
-  LookupLog log("GetTNXIPRAccount using ACCNO", GetCount() == 0);
+  LookupLog log("GetTNXIPRAccount using ACCNO", *this);
   std::lock_guard guard(Lock());
   auto matches = [&](const TNXIPRAccount& a) {
     return a.fRegistrationType == RegType && StoredBytesMatch(a.fAccountNo, AccountNo) &&
@@ -330,13 +334,13 @@ TNXIPRAccount* TNXIPRAccountList::GetTNXIPRAccount(std::span<const uint8_t> Acco
 }
 
 TNXIPRAccount* TNXIPRAccountList::GetTNXIPRAccountEx(int32_t ItemIndex) {
-  LookupLog log("GetTNXIPRAccount using ItemIndex", GetCount() == 0);
+  LookupLog log("GetTNXIPRAccount using ItemIndex", *this);
   if (ItemIndex < 0 || ItemIndex >= GetCount()) return nullptr;
   return GetItem(ItemIndex);
 }
 
 void TNXIPRAccountList::InitAccountsUpdateOnProfileChange(uint8_t ProfileID, uint16_t PollingTime) {
-  LookupLog log("InitAccountsUpdateOnProfileChange", GetCount() == 0);
+  LookupLog log("InitAccountsUpdateOnProfileChange", *this);
   for (int32_t i = 0; i < GetCount(); ++i) {
     TNXIPRAccount* account = GetItem(i);
     if (account == nullptr || account->fAccountProfile != ProfileID) continue;
@@ -346,7 +350,7 @@ void TNXIPRAccountList::InitAccountsUpdateOnProfileChange(uint8_t ProfileID, uin
 }
 
 void TNXIPRAccountList::InitAccountsUpdateOnProfileChangeEx(const TNXIPRProfile& profile) {
-  LookupLog log("InitAccountsUpdateOnProfileChangeEx", GetCount() == 0);
+  LookupLog log("InitAccountsUpdateOnProfileChangeEx", *this);
   for (int32_t i = 0; i < GetCount(); ++i) {
     TNXIPRAccount* account = GetItem(i);
     if (account == nullptr || account->fAccountProfile != static_cast<uint8_t>(profile.fProfileID))
@@ -426,7 +430,7 @@ bool TNXIPRAccountList::CompareAllAccountStatus(const TNXIPRAccount* account, ui
 }
 
 int32_t TNXIPRAccountList::GetMaxAccountID() {
-  LookupLog log("GetMaxAccountID", GetCount() == 0);
+  LookupLog log("GetMaxAccountID", *this);
   std::lock_guard guard(Lock());
   int32_t highest = 0;
   for (int32_t i = 0; i < TTList::GetCount(); ++i)

@@ -199,6 +199,10 @@ void TNRX840::ConfigureCMSDevice(const TOutputDevice_Parameters* pOutputDevice_P
 
 THVNETChannel* TNRX840::FindChannel(int32_t managerID) {
   std::lock_guard guard(CS);
+  return FindChannelHeld(managerID);
+}
+
+THVNETChannel* TNRX840::FindChannelHeld(int32_t managerID) {
   if (managerID == 0) return nullptr;
   if (TWAN* wan = fWANs.FindByManagerID(managerID)) return wan;
   if (TGPRSModem* modem = fGPRSModems.FindByManagerID(managerID)) return modem;
@@ -767,6 +771,10 @@ void TNRX840::ClearOutputDeviceTrouble() {
 
 bool TNRX840::IsOutputDeviceReady() {
   std::lock_guard guard(CS);
+  return IsOutputDeviceReadyHeld();
+}
+
+bool TNRX840::IsOutputDeviceReadyHeld() const {
   return fOutputDevice && fOutputDevice->Enabled && fOutputDevice->Connected;
 }
 

@@ -3,6 +3,7 @@
 #include "driver/event_queue.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -56,18 +57,26 @@ std::unique_ptr<TNXIPREvent> TNXIPREvent::Clone() const {
   return copy;
 }
 
-int32_t TNXIPREvent::EventToStruct(TReportingEvent& record) const {
-  std::memset(&record, 0, sizeof record);
+int32_t TNXIPREvent::EventToOutputStruct(TReportingEvent& record) const {
+  // Every byte before the video data, padding included, then the time stamp.
+  std::memset(&record, 0, offsetof(TReportingEvent, OQ50PURLData));
+  record.ReportDateTime = 0;
   record.EventID = fEventID;
   record.EventSequence = fEventSequence;
   record.FormatID = fFormatID;
   std::copy_n(fRawData.begin(), std::min(fRawData.size(), kHostRawEventSize), record.RawEvent);
   record.IsOQ50PMessage = fIsOQ50PMessage ? 1 : 0;
-  std::copy_n(fOQ50PURLList.begin(), std::min(fOQ50PURLList.size(), kHostVideoDataSize),
-              record.OQ50PURLData);
   record.OQ50P_SizeURLData = static_cast<int32_t>(fOQ50PURLList.size());
   std::copy_n(fMacAddress.begin(), std::min<size_t>(fMacAddress.size(), 6), record.MACAddress);
   return fRawData.empty() ? HVNET_E_FAIL : HVNET_S_OK;
+}
+
+int32_t TNXIPREvent::EventToStruct(TReportingEvent& record) const {
+  std::memset(&record, 0, sizeof record);
+  const int32_t result = EventToOutputStruct(record);
+  std::copy_n(fOQ50PURLList.begin(), std::min(fOQ50PURLList.size(), kHostVideoDataSize),
+              record.OQ50PURLData);
+  return result;
 }
 
 TNXIPREvent* TAccountEventList::FindEvent(int32_t EventID) {
@@ -76,6 +85,17 @@ TNXIPREvent* TAccountEventList::FindEvent(int32_t EventID) {
     if (TNXIPREvent* event = GetItem(i); event != nullptr && event->fEventID == EventID)
       return event;
   return nullptr;
+}
+
+TNXIPREvent* TAccountEventList::Head() {
+  std::lock_guard guard(Lock());
+  return GetCount() > 0 ? GetItem(0) : nullptr;
+}
+
+void TAccountEventList::RemoveIfListed(TNXIPREvent* event) {
+  if (event == nullptr) return;
+  std::lock_guard guard(Lock());
+  if (IndexOf(event) >= 0) Remove(event);
 }
 
 void TAccountEventList::AddCopy(const TNXIPREvent& event) {
@@ -129,14 +149,10 @@ void FillWithStatus(const TNXIPREvent& event, TReportingEventWithStatus& record)
 }
 
 // The head of the output queue, or null when it is empty.
-TNXIPREvent* HeadOf(TAccountEventList& list) {
-  return list.GetCount() > 0 ? list.GetItem(0) : nullptr;
-}
+TNXIPREvent* HeadOf(TAccountEventList& list) { return list.Head(); }
 
 // Frees the event when it is still in the list.
-void RemoveEvent(TAccountEventList& list, TNXIPREvent* event) {
-  if (event != nullptr && list.IndexOf(event) >= 0) list.Remove(event);
-}
+void RemoveEvent(TAccountEventList& list, TNXIPREvent* event) { list.RemoveIfListed(event); }
 
 }  // namespace
 
@@ -151,6 +167,10 @@ int32_t TNRX840::NextEventId() {
 
 void TNRX840::AddHostEvent(const TNXIPREvent& event, TAccountRegistrationType regType) {
   std::lock_guard guard(CS);
+  AddHostEventHeld(event, regType);
+}
+
+void TNRX840::AddHostEventHeld(const TNXIPREvent& event, TAccountRegistrationType regType) {
   fHRVS7Events.AddCopy(event);
   PostHostMessage(regType == tartSMS ? WM_NewSMSEvent : WM_NewEvent,
                   static_cast<uintptr_t>(event.fEventID), event.fEventReportStatus);
@@ -158,6 +178,10 @@ void TNRX840::AddHostEvent(const TNXIPREvent& event, TAccountRegistrationType re
 
 void TNRX840::AddHostEventStatus(const TNXIPREvent& event) {
   std::lock_guard guard(CS);
+  AddHostEventStatusHeld(event);
+}
+
+void TNRX840::AddHostEventStatusHeld(const TNXIPREvent& event) {
   fHRVS7Events.AddCopy(event);
   PostHostMessage(WM_EventStatusChanged, static_cast<uintptr_t>(event.fEventID), 0);
 }
@@ -167,20 +191,25 @@ void TNRX840::AddHostEventStatus(const TNXIPREvent& event) {
 
 int32_t TNRX840::QueueEventForOutput(TNXIPREvent* event, TAccountRegistrationType regType,
                                      bool storeAsNew, bool store) {
-  if (event == nullptr) return HVNET_E_FAIL;
   std::lock_guard guard(CS);
-  if (IsOutputDeviceReady())
+  return QueueEventForOutputHeld(event, regType, storeAsNew, store);
+}
+
+int32_t TNRX840::QueueEventForOutputHeld(TNXIPREvent* event, TAccountRegistrationType regType,
+                                         bool storeAsNew, bool store) {
+  if (event == nullptr) return HVNET_E_FAIL;
+  if (IsOutputDeviceReadyHeld())
     event->fEventReportStatus = fOutputDevice->OutputAckNack ? tesWaitingForACK : tesQueued;
   else
     event->fEventReportStatus = tesCMSDown;
   if (store) {
     if (storeAsNew)
-      AddHostEvent(*event, regType);
+      AddHostEventHeld(*event, regType);
     else
-      AddHostEventStatus(*event);
+      AddHostEventStatusHeld(*event);
   }
-  if (IsOutputDeviceReady())
-    ReportHeadEvent(event->fEventReportStatus == tesQueued);
+  if (IsOutputDeviceReadyHeld())
+    ReportHeadEventHeld(event->fEventReportStatus == tesQueued);
   else if (event->fEventReportStatus == tesQueued)
     RemoveEvent(fEvents, event);
   return HVNET_S_OK;
@@ -188,6 +217,10 @@ int32_t TNRX840::QueueEventForOutput(TNXIPREvent* event, TAccountRegistrationTyp
 
 int32_t TNRX840::ReportNextEvent() {
   std::lock_guard guard(CS);
+  return ReportNextEventHeld();
+}
+
+int32_t TNRX840::ReportNextEventHeld() {
   if (!fOutputDevice) return HVNET_E_FAIL;
   if (fReportNesting > 0) {
     // Inside a reporting step: the outermost step reports the next event when this one
@@ -208,7 +241,7 @@ int32_t TNRX840::ReportNextEvent() {
     if (head->fAccountID != 0)
       if (TNXIPRAccount* account = fAccounts.GetTNXIPRAccount(head->fAccountID))
         regType = account->fRegistrationType;
-    QueueEventForOutput(head, regType, false, true);
+    QueueEventForOutputHeld(head, regType, false, true);
   } while (fReportNextPending && fOutputDevice);
   return HVNET_S_OK;
 }
@@ -217,17 +250,17 @@ void TNRX840::ReportHeldBackEvents(uint32_t managerID) {
   std::lock_guard guard(CS);
   if (!fOutputDevice || fOutputDevice->OutputAckNack || fWaitingForACK) return;
   if (static_cast<uint32_t>(fOutputDevice->ManagerID) != managerID) return;
-  if (HeadOf(fEvents) == nullptr || !IsOutputDeviceReady()) return;
+  if (HeadOf(fEvents) == nullptr || !IsOutputDeviceReadyHeld()) return;
   if (fOutputInFlight.Of(managerID) >= kOutputEventsOnTheirWay) return;
-  ReportHeadEvent(true);
+  ReportHeadEventHeld(true);
 }
 
 void TNRX840::ResumeReporting() {
   std::lock_guard guard(CS);
   // The restore event resumes reporting only when it is itself reported; held events must
   // not wait for the next alarm when it is not.
-  if (fWaitingForACK || HeadOf(fEvents) == nullptr || !IsOutputDeviceReady()) return;
-  ReportHeadEvent(!fOutputDevice->OutputAckNack);
+  if (fWaitingForACK || HeadOf(fEvents) == nullptr || !IsOutputDeviceReadyHeld()) return;
+  ReportHeadEventHeld(!fOutputDevice->OutputAckNack);
 }
 
 void TNRX840::SetQueuedEventsStatus(TEventStatus status, bool drop) {
@@ -237,13 +270,17 @@ void TNRX840::SetQueuedEventsStatus(TEventStatus status, bool drop) {
   for (int32_t i = 1; i < fEvents.GetCount(); ++i) behind.push_back(fEvents.GetItem(i));
   for (TNXIPREvent* event : behind) {
     event->fEventReportStatus = status;
-    AddHostEventStatus(*event);
+    AddHostEventStatusHeld(*event);
     if (drop) RemoveEvent(fEvents, event);
   }
 }
 
 void TNRX840::ReportHeadEvent(bool removeAfterSending) {
   std::lock_guard guard(CS);
+  ReportHeadEventHeld(removeAfterSending);
+}
+
+void TNRX840::ReportHeadEventHeld(bool removeAfterSending) {
   if (!fOutputDevice || fWaitingForACK || fOutputStopping) return;
   TNXIPREvent* head = HeadOf(fEvents);
   if (head == nullptr) return;
@@ -257,8 +294,8 @@ void TNRX840::ReportHeadEvent(bool removeAfterSending) {
     return;
   bool remove = removeAfterSending;
   TReportingEvent record;
-  if (head->EventToStruct(record) == HVNET_S_OK) {
-    const int32_t sent = SendEventToOutput(record);
+  if (head->EventToOutputStruct(record) == HVNET_S_OK) {
+    const int32_t sent = SendEventToOutputHeld(record);
     if (sent >= 0) {
       ++head->fEventReportRetryCounter;
       if (!ackNack)
@@ -282,18 +319,22 @@ void TNRX840::ReportHeadEvent(bool removeAfterSending) {
     head->fEventReportStatus = tesNotReportable;
     remove = true;
   }
-  AddHostEventStatus(*head);
+  AddHostEventStatusHeld(*head);
   if (remove) {
     RemoveEvent(fEvents, head);
     // With nothing sent and waiting for its answer, the next event goes out now; in ACK/NAK
     // mode no answer would ever come to move the queue on.
-    if (!fWaitingForACK) ReportNextEvent();
+    if (!fWaitingForACK) ReportNextEventHeld();
   }
 }
 
 int32_t TNRX840::SendEventToOutput(const TReportingEvent& record) {
   std::lock_guard guard(CS);
-  if (!IsOutputDeviceReady()) return HVNET_E_FAIL;
+  return SendEventToOutputHeld(record);
+}
+
+int32_t TNRX840::SendEventToOutputHeld(const TReportingEvent& record) {
+  if (!IsOutputDeviceReadyHeld()) return HVNET_E_FAIL;
   // New bytes for the automation software (TNXPID0011_RawMessage) as their fields, without
   // the message; the event's text is written into this thread's room, emptied first (a
   // format that writes nothing leaves it so, as it left a new message's).
@@ -367,8 +408,8 @@ int32_t TNRX840::HandleOutputAnswerBytes(netmsg::TNXCustomMessage& msg) {
   if (fOutputDevice) ClearOutputDeviceTrouble();
   // An answer resumes reporting: a head that waits for nothing (parked after its last
   // retry, or not sent while the link was down) goes out again.
-  if (!fWaitingForACK && HeadOf(fEvents) != nullptr && IsOutputDeviceReady())
-    ReportHeadEvent(!fOutputDevice->OutputAckNack);
+  if (!fWaitingForACK && HeadOf(fEvents) != nullptr && IsOutputDeviceReadyHeld())
+    ReportHeadEventHeld(!fOutputDevice->OutputAckNack);
   if (handleNow) {
     fSMThread->EndAckWait();
     HandleAckTimer();
@@ -384,28 +425,28 @@ void TNRX840::HandleOutputAnswer() {
   const int32_t limit = fOutputDevice->ReportRetryMax;
   switch (head->fEventReportStatus) {
     case tesACKed:
-      AddHostEventStatus(*head);
+      AddHostEventStatusHeld(*head);
       RemoveEvent(fEvents, head);
       ClearOutputDeviceTrouble();
-      ReportNextEvent();
+      ReportNextEventHeld();
       break;
     case tesNACKed:
       ClearOutputDeviceTrouble();
       if (head->fEventReportRetryCounter < limit) {
-        ReportHeadEvent(false);
+        ReportHeadEventHeld(false);
       } else {
-        AddHostEventStatus(*head);
+        AddHostEventStatusHeld(*head);
         RemoveEvent(fEvents, head);
-        ReportNextEvent();
+        ReportNextEventHeld();
       }
       break;
     default:
       if (head->fEventReportRetryCounter < limit) {
         head->fEventReportStatus = tesWaitingForACK;
-        ReportHeadEvent(false);
+        ReportHeadEventHeld(false);
       } else {
         head->fEventReportStatus = tesACKTimedOut;
-        AddHostEventStatus(*head);
+        AddHostEventStatusHeld(*head);
         RaiseOutputDeviceTrouble();
         // The others keep their places behind the head, which stays and is sent again when
         // reporting resumes: the queue alone sends them, once each and in order, and the
@@ -580,7 +621,7 @@ int32_t TNRX840::InsertAccountOQ50PEvent(int32_t accountId, const std::vector<ui
   TNXIPREvent* event =
       CreateReceiverEvent(*this, *config, id, account->fMACAddress, account->fAccountId, &number, zoneNo);
   if (event == nullptr) return HVNET_E_FAIL;
-  return QueueEventForOutput(event, account->fRegistrationType, true, false);
+  return QueueEventForOutputHeld(event, account->fRegistrationType, true, false);
 }
 
 void TNRX840::ReinsertEvent(const TReportingEventWithStatus* Event) {
@@ -615,9 +656,9 @@ void TNRX840::ReinsertEvent(const TReportingEventWithStatus* Event) {
     TAccountRegistrationType regType = tartIP;
     if (TNXIPRAccount* account = fAccounts.GetTNXIPRAccount(internal.AccountID))
       regType = account->fRegistrationType;
-    QueueEventForOutput(event, regType, false, true);
+    QueueEventForOutputHeld(event, regType, false, true);
   } else {
-    AddHostEventStatus(*event);
+    AddHostEventStatusHeld(*event);
     RemoveEvent(fEvents, event);
   }
 }

@@ -45,6 +45,10 @@ class TNXIPREvent {
   // data to 5001 with its full length, MAC address to 6). 0, or E_FAIL when the raw event
   // is empty.
   int32_t EventToStruct(TReportingEvent& record) const;
+  // The same without the video data (OQ50PURLData left as it was, its full length still
+  // written) for the automation software's conversion, which reads the fields before it:
+  // the record's 5 KB are not cleared for every event reported.
+  int32_t EventToOutputStruct(TReportingEvent& record) const;
 
   int32_t fEventID = 0;
   std::vector<uint8_t> fMacAddress;  // 6 bytes
@@ -78,6 +82,10 @@ class TAccountEventList : public foundation::TThreadObjectList<TNXIPREvent> {
   TNXIPREvent* GetTNXIPREvent(int32_t EventID);
   // The same without log lines: the fetches of the host, which write their own.
   TNXIPREvent* FindEvent(int32_t EventID);
+  // The first event, or null; one hold of the list's lock.
+  TNXIPREvent* Head();
+  // Frees the event when it is still in the list; one hold of the list's lock.
+  void RemoveIfListed(TNXIPREvent* event);
   // The host-event list's copies are made on the state-machine thread and read and dropped
   // on the host's: a copy read is kept as a spare (TakeRead), and AddCopy fills a spare (its
   // blocks kept) before it makes a new one, so that the blocks are not allocated on the one

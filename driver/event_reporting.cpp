@@ -161,7 +161,7 @@ int32_t HandleEventReporting(TNRX840& r, const TFrameContext& ctx, uint8_t desti
     if (!ReportIsNew(r, ctx, *account, sequence)) {
       r.fEvents.Remove(event);
     } else {
-      r.QueueEventForOutput(event, account->fRegistrationType, true, true);
+      r.QueueEventForOutputHeld(event, account->fRegistrationType, true, true);
       account->fLastSequenceNo = sequence;
       if (!ctx.Frame.empty()) RememberTakenReport(*account, ctx.Digest(), echo);
     }

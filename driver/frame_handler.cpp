@@ -262,7 +262,7 @@ int32_t HandleFrame(TNRX840& r, const TArrivedFrame& frame, int32_t managerID,
   ctx.ManagerID = managerID;
   ctx.Version = header.Version;
   ctx.MAC = header.MAC;
-  if (THVNETChannel* channel = r.FindChannel(managerID)) ctx.RegType = channel->GetChannelType();
+  if (THVNETChannel* channel = r.FindChannelHeld(managerID)) ctx.RegType = channel->GetChannelType();
   if (ctx.RegType == tartIP) {
     ctx.SenderIPAddress = frame.SenderIPAddress;
     ctx.SenderPort = frame.SenderPort;

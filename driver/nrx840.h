@@ -201,6 +201,7 @@ class TNRX840 {
 
   // Channels --------------------------------------------------------------------------------
   THVNETChannel* FindChannel(int32_t managerID);
+  THVNETChannel* FindChannelHeld(int32_t managerID);  // the caller holds CS
   int32_t ConfigureMemoryLog(int32_t ChannelManagerId);
   int32_t ConfigureFileLog(int32_t ChannelManagerId);
   int32_t ConfigureOutputDeviceHeartBeat();
@@ -227,6 +228,7 @@ class TNRX840 {
   void RaiseOutputDeviceTrouble();
   void ClearOutputDeviceTrouble();
   bool IsOutputDeviceReady();
+  bool IsOutputDeviceReadyHeld() const;  // the caller holds CS
   bool ReconnectOutputDevice();
   // The format's test message to the output device; E_FAIL without a device or a message.
   int32_t SendLinkTestMessage();
@@ -350,9 +352,15 @@ class TNRX840 {
                                   int32_t zoneNo, int32_t id);
   // The reporting steps: an event in the output queue gets its first status, a host copy
   // (new: 1129 or 1143; status change: 1177) and the head is reported.
+  //
+  // Each step takes CS; its ...Held form is the same step for a caller that already holds
+  // CS (the other steps, a frame's handling), which takes nothing again.
   int32_t QueueEventForOutput(TNXIPREvent* event, TAccountRegistrationType regType,
                               bool storeAsNew, bool store);
+  int32_t QueueEventForOutputHeld(TNXIPREvent* event, TAccountRegistrationType regType,
+                                  bool storeAsNew, bool store);
   int32_t ReportNextEvent();
+  int32_t ReportNextEventHeld();
   // The output device has just connected: the events that waited for it go out now.
   void ResumeReporting();
   // Without ACKs: the head held back while many messages were on their way to the output
@@ -360,10 +368,14 @@ class TNRX840 {
   void ReportHeldBackEvents(uint32_t managerID);
   void SetQueuedEventsStatus(TEventStatus status, bool drop);
   void ReportHeadEvent(bool removeAfterSending);
+  void ReportHeadEventHeld(bool removeAfterSending);
   int32_t SendEventToOutput(const TReportingEvent& record);
+  int32_t SendEventToOutputHeld(const TReportingEvent& record);
   void SetHeadEventAnswer(uint8_t answer);
   void AddHostEvent(const TNXIPREvent& event, TAccountRegistrationType regType);
+  void AddHostEventHeld(const TNXIPREvent& event, TAccountRegistrationType regType);
   void AddHostEventStatus(const TNXIPREvent& event);
+  void AddHostEventStatusHeld(const TNXIPREvent& event);
 
   // Supervision (supervision.cpp): one pass over the accounts; the monotonic clock it
   // measures silence with.

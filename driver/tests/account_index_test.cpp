@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <random>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
+#include "driver/account_index.h"
 #include "driver/account_registry.h"
 #include "driver/exports/nrx840_defs.h"
 
@@ -235,6 +237,40 @@ TEST(AccountIndex, AnAccountLeavingTheListIsForgottenByItsIndexes) {
   EXPECT_EQ(other.GetTNXIPRAccount(std::vector<uint8_t>{9, 9, 9, 9}, {}, tartIP), a);
   list.AccountKeysChanged(*a);  // not its list: nothing
   EXPECT_EQ(list.GetTNXIPRAccount(8), nullptr);
+}
+
+// The table of chain heads against a map through random additions and removals of keys in a
+// narrow range (long probe runs, removals from their middle) and wide ones, growth included.
+TEST(AccountIndex, TheKeyTableAnswersAsAMapThroughAdditionsAndRemovals) {
+  std::mt19937_64 random(20261216);
+  std::vector<TNXIPRAccount> heads(8);
+  TAccountKeyTable table;
+  std::unordered_map<uint64_t, TNXIPRAccount*> map;
+  for (int step = 0; step < 60000; ++step) {
+    const uint64_t range = step < 30000 ? 300 : (uint64_t{1} << 48);
+    const uint64_t key = random() % range;
+    switch (random() % 3) {
+      case 0:
+      case 1: {
+        TNXIPRAccount* head = &heads[random() % heads.size()];
+        table.FindOrAdd(key) = head;
+        map[key] = head;
+        break;
+      }
+      case 2:
+        table.Erase(key);
+        map.erase(key);
+        break;
+    }
+    const uint64_t asked = random() % 4 == 0 ? key : random() % range;
+    const auto it = map.find(asked);
+    ASSERT_EQ(table.Find(asked), it == map.end() ? nullptr : it->second) << "step " << step;
+    if (step % 1000 == 999) {
+      for (const auto& [k, head] : map) ASSERT_EQ(table.Find(k), head) << "step " << step;
+    }
+  }
+  table.Clear();
+  EXPECT_EQ(table.Find(map.begin()->first), nullptr);
 }
 
 }  // namespace account_index_test
