@@ -90,7 +90,11 @@ inline bool WriteRowInPlace(TDSMemoryStream* Image, const ventrima::TItemRow& Ro
   if (base + Row.Low < 0 || base + Row.High >= Image->Size()) return false;
   uint8_t* memory = Image->Memory() + base;
   if (Row.Whole) {
-    std::memcpy(memory + layout.Address[0], Values.data(), count);
+    // Most fields are one byte: stored without the call.
+    if (count == 1)
+      memory[layout.Address[0]] = Values[0];
+    else
+      std::memcpy(memory + layout.Address[0], Values.data(), count);
     return true;
   }
   for (size_t i = 0; i < count; ++i) {

@@ -365,7 +365,8 @@ const TValuesArray* TVentrimaPanel_VU::CardPartBytes(TKRNSystemMaster* Master, T
   const std::optional<ventrima::TCardPart> part = ventrima::CardPartOfText(Text, Family ? kMaxCardFamily : kMaxCardNumber);
   if (!part) return nullptr;
   if (!Master && !User && MatchedUsersOnly()) return nullptr;
-  SetCardPart(Master, User, Family, part->Text, false, false);
+  static const std::string zero = "0";
+  SetCardPart(Master, User, Family, part->Digits ? Text : zero, false, false);
   if (Family) return &ventrima::KeptBytes<0x103>({static_cast<uint8_t>(part->Value)});
   return &ventrima::KeptBytes<0x104>(
       {static_cast<uint8_t>(part->Value >> 8), static_cast<uint8_t>(part->Value & 0xFF)});
