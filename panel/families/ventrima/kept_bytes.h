@@ -15,7 +15,14 @@ namespace panel::ventrima {
 template <int Site>
 TValuesArray& KeptBytes(std::initializer_list<uint8_t> Bytes) {
   thread_local TValuesArray bytes;
-  bytes.assign(Bytes);
+  // A site mostly hands over as many bytes as the last time: they are then stored one by one,
+  // without the vector's assign and its copy call for one to three bytes.
+  if (bytes.size() == Bytes.size()) {
+    uint8_t* at = bytes.data();
+    for (const uint8_t b : Bytes) *at++ = b;
+  } else {
+    bytes.assign(Bytes);
+  }
   return bytes;
 }
 

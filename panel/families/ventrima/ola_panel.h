@@ -632,6 +632,14 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   // One read and one write of the byte for both (the arm type's writer would read back what
   // the options' writer wrote).
   void SetListUserCardOptions(uint32_t UserNo, TAccessControlOptions& Options) override;
+  // With the rows held (TUserRowsHeld), the writers' model parts and bytes, each written
+  // straight through the rows: no writer's number checks and look-ups for every field.
+  void SetListUserFields(uint32_t UserNo, TKRNUser& User, TPanelUser* Own) override;
+  // The model parts of the OLA user writers with the bytes they write (see UserAssignmentPart).
+  const TValuesArray& UserCodePart(TPanelUser& User, const std::string& Code);
+  const TValuesArray& UserAccessLevelPart(TKRNUser* User, uint32_t Level);
+  const TValuesArray& UserAccessSchedulePart(TKRNUser* User, uint32_t ScheduleID);
+  const TValuesArray& ListUserCardOptionsPart(uint32_t UserNo, TKRNUser* User, TAccessControlOptions& Options);
   // SetUserLabel's work, with the label also in UTF-16 when the caller has it already.
   void StoreUserLabel(int32_t UserNo, const std::string& Label, const std::u16string* Wide);
 
@@ -702,6 +710,12 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   // second block with SecondLabelBlock); false, and nothing written, for a field they lack.
   bool WriteUserRecordField(const TVentrimaField& Field, uint32_t UserNo, const TValuesArray& Values,
                             bool SecondLabelBlock);
+  // A user record's field written as WriteField writes it, without the virtual call when the
+  // rows are held.
+  void WriteUserField(const TVentrimaField& Field, uint32_t UserNo, const TValuesArray& Values) {
+    if (FUserRows && WriteUserRecordField(Field, UserNo, Values, false)) return;
+    WriteField(Field, UserNo, Values);
+  }
 
   std::unique_ptr<TOLAHiddenSectionList> FHiddenSectionList;
   std::unique_ptr<TOlaWirelessSirenList> FWirelessSirenList;

@@ -72,7 +72,8 @@ void TVentrimaPanel_OLA::PutUserRemotePattern(uint32_t UserNo, TPanelUser* User,
   } else if (auto* ola = ventrima::As<TOLAUser>(User)) {
     ola->SetRemoteControlPatternID(static_cast<uint32_t>(PatternID));
   }
-  WriteField(fields::kRemoteAssignedPattern, UserNo, ventrima::KeptBytes<0x301>({static_cast<uint8_t>(PatternID & 0xFF)}));
+  WriteUserField(fields::kRemoteAssignedPattern, UserNo,
+                 ventrima::KeptBytes<0x301>({static_cast<uint8_t>(PatternID & 0xFF)}));
 }
 
 void TVentrimaPanel_OLA::SetUserRemoteSerialNo(uint32_t UserNo, const std::string& SerialNo, bool StoredOrder) {
@@ -88,9 +89,9 @@ void TVentrimaPanel_OLA::PutUserRemoteSerialNo(uint32_t UserNo, TPanelUser* User
   } else if (auto* ola = ventrima::As<TOLAUser>(User)) {
     ola->SetRemoteSerialNo(Serial.Text);
   }
-  WriteField(fields::kRemoteSerialNo, UserNo,
-             StoredOrder ? ventrima::KeptBytes<0x302>({Serial.Low, Serial.High})
-                         : ventrima::KeptBytes<0x302>({Serial.High, Serial.Low}));
+  WriteUserField(fields::kRemoteSerialNo, UserNo,
+                 StoredOrder ? ventrima::KeptBytes<0x302>({Serial.Low, Serial.High})
+                             : ventrima::KeptBytes<0x302>({Serial.High, Serial.Low}));
 }
 
 void TVentrimaPanel_OLA::SetDefaultRemotePattern(uint32_t PatternNo) {

@@ -90,7 +90,11 @@ inline bool WriteRowInPlace(TDSMemoryStream* Image, const ventrima::TItemRow& Ro
   if (base + Row.Low < 0 || base + Row.High >= Image->Size()) return false;
   uint8_t* memory = Image->Memory() + base;
   if (Row.Whole) {
-    std::memcpy(memory + layout.Address[0], Values.data(), count);
+    // Most fields are one byte: stored without the call.
+    if (count == 1)
+      memory[layout.Address[0]] = Values[0];
+    else
+      std::memcpy(memory + layout.Address[0], Values.data(), count);
     return true;
   }
   for (size_t i = 0; i < count; ++i) {
@@ -168,11 +172,12 @@ bool TVentrimaPanel_OLA::WriteUserRecordField(const TVentrimaField& Field, uint3
 // ---- Labels -------------------------------------------------------------------------------------
 
 void TVentrimaPanel_OLA::WriteUserLabel(uint32_t UserNo, const TValuesArray& Bytes) {
-  if (UserNo <= kFirstLabelBlockUsers) {
+  const bool second = UserNo > kFirstLabelBlockUsers;
+  if (FUserRows && WriteUserRecordField(fields::kUserLabel, UserNo, Bytes, second)) return;
+  if (!second) {
     WriteField(fields::kUserLabel, UserNo, Bytes);
     return;
   }
-  if (FUserRows && WriteUserRecordField(fields::kUserLabel, UserNo, Bytes, true)) return;
   static const TMapField* const block2 = ventrima::OLAMapTable().Field(kSecondLabelBlockMap);
   WriteMapItem(*EEpromManager(), block2, Bytes, static_cast<int32_t>(UserNo - kFirstLabelBlockUsers));
   ventrima::SetPseudoRecordDataBlock(*FOLA_PseudoRecordTypeList, DSMan(), fields::kUserLabel.RecordType, UserNo,
@@ -262,13 +267,15 @@ void TVentrimaPanel_OLA::SetUserCode(int32_t UserNo, const std::string& Code) {
   RefuseOverlongCode(Code);
   if (UserNo <= 0 || UserNo > UserCount()) return;
   const auto n = static_cast<uint32_t>(UserNo);
-  TPanelUser* user = MatchingAnyUser(n);
-  if (!user) return;
-  if (SysOptions()) user->SetUserCodeLength(SysOptions()->SystemOptions2()->UserCodeLength());
-  user->SetUserCode(Code);
+  if (TPanelUser* user = MatchingAnyUser(n)) WriteUserField(fields::kUserCode, n, UserCodePart(*user, Code));
+}
+
+const TValuesArray& TVentrimaPanel_OLA::UserCodePart(TPanelUser& User, const std::string& Code) {
+  if (SysOptions()) User.SetUserCodeLength(SysOptions()->SystemOptions2()->UserCodeLength());
+  User.SetUserCode(Code);
   TValuesArray& bytes = ventrima::KeptBytes<0x204>({0, 0, 0});
   ventrima::EncodeUserCode(Code, true, bytes);
-  WriteField(fields::kUserCode, n, bytes);
+  return bytes;
 }
 
 // ---- Group reader and whole list ----------------------------------------------------------------
@@ -343,24 +350,36 @@ void TVentrimaPanel_OLA::SetUserUsed(uint32_t UserNo, bool Used) {
 
 void TVentrimaPanel_OLA::SetUserAccessLevel(uint32_t UserNo, uint32_t Level) {
   if (UserNo == 0 || UserNo > static_cast<uint32_t>(UserCount())) return;
-  if (TKRNUser* user = MatchingUser(UserNo)) user->AccessPermission().SetAccessLevel(Level);
+  WriteUserField(fields::kUserAccessLevel, UserNo, UserAccessLevelPart(MatchingUser(UserNo), Level));
+}
+
+const TValuesArray& TVentrimaPanel_OLA::UserAccessLevelPart(TKRNUser* User, uint32_t Level) {
+  if (User) User->AccessPermission().SetAccessLevel(Level);
   // The map keeps the high nibble: a level above 15 lands modulo 16.
-  WriteField(fields::kUserAccessLevel, UserNo, ventrima::KeptBytes<0x201>({static_cast<uint8_t>(Level * 16)}));
+  return ventrima::KeptBytes<0x201>({static_cast<uint8_t>(Level * 16)});
 }
 
 void TVentrimaPanel_OLA::SetUserAccessSchedule(uint32_t UserNo, uint32_t ScheduleID) {
   if (UserNo == 0 || UserNo > static_cast<uint32_t>(UserCount())) return;
-  if (TKRNUser* user = MatchingUser(UserNo)) user->AccessPermission().AccessSchedule().SetScheduleID(ScheduleID);
-  WriteField(fields::kUserAccessSchedule, UserNo, ventrima::KeptBytes<0x202>({static_cast<uint8_t>(ScheduleID)}));
+  WriteUserField(fields::kUserAccessSchedule, UserNo, UserAccessSchedulePart(MatchingUser(UserNo), ScheduleID));
+}
+
+const TValuesArray& TVentrimaPanel_OLA::UserAccessSchedulePart(TKRNUser* User, uint32_t ScheduleID) {
+  if (User) User->AccessPermission().AccessSchedule().SetScheduleID(ScheduleID);
+  return ventrima::KeptBytes<0x202>({static_cast<uint8_t>(ScheduleID)});
 }
 
 void TVentrimaPanel_OLA::SetListUserCardOptions(uint32_t UserNo, TAccessControlOptions& Options) {
   if (UserNo <= 1 || UserNo > static_cast<uint32_t>(UserCount())) return;
-  TKRNUser* user = MatchingUser(UserNo);
-  if (user && &user->AccessPermission().AccessControlOptions() != &Options)
-    user->AccessPermission().AccessControlOptions().Assign(Options);
+  WriteUserField(fields::kUserCardOptions, UserNo, ListUserCardOptionsPart(UserNo, MatchingUser(UserNo), Options));
+}
+
+const TValuesArray& TVentrimaPanel_OLA::ListUserCardOptionsPart(uint32_t UserNo, TKRNUser* User,
+                                                                TAccessControlOptions& Options) {
+  if (User && &User->AccessPermission().AccessControlOptions() != &Options)
+    User->AccessPermission().AccessControlOptions().Assign(Options);
   const TArmType armType = Options.ArmType();
-  if (user) user->AccessPermission().AccessControlOptions().SetArmType(armType);
+  if (User) User->AccessPermission().AccessControlOptions().SetArmType(armType);
   TValuesArray& byte = ventrima::KeptBytes<0x203>({0});
   ReadField(fields::kUserCardOptions, UserNo, byte);
   // The options' writer keeps the arm bits the image holds; the arm type's then sets them
@@ -369,7 +388,37 @@ void TVentrimaPanel_OLA::SetListUserCardOptions(uint32_t UserNo, TAccessControlO
   byte[0] = static_cast<uint8_t>((byte[0] & kOLACardArmTypeBits) | (options & ~kOLACardArmTypeBits));
   if (static_cast<uint8_t>(armType) <= static_cast<uint8_t>(TArmType::atForceArmWithCard))
     byte[0] = static_cast<uint8_t>((byte[0] & ~kOLACardArmTypeBits) | ventrima::ArmTypeBits(armType));
-  WriteField(fields::kUserCardOptions, UserNo, byte);
+  return byte;
+}
+
+void TVentrimaPanel_OLA::SetListUserFields(uint32_t UserNo, TKRNUser& User, TPanelUser* Own) {
+  // Without the rows, and for a number past the panel's users (each writer then writes
+  // nothing), the writers themselves.
+  if (!FUserRows || UserNo > static_cast<uint32_t>(UserCount())) {
+    TVentrimaPanel_VU::SetListUserFields(UserNo, User, Own);
+    return;
+  }
+  const uint32_t u = UserNo;
+  if (Own) Own->SetUsed(User.Used());
+  SetListUserLabel(u, User.UserLabel());
+  TKRNUser* mine = MatchingUser(u);
+  RefuseOverlongCode(User.UserCode());
+  if (mine) WriteUserField(fields::kUserCode, u, UserCodePart(*mine, User.UserCode()));
+  TKRNAlarmPermission& alarm = User.AlarmPermission();
+  if (const TValuesArray* bytes = UserAssignmentPart(mine, alarm.UserPartitions()))
+    WriteUserField(fields::kUserAssignment, u, *bytes);
+  if (const TValuesArray* bytes = UserOptionsPart(mine, alarm.KRNCodeOptions()))
+    WriteUserField(fields::kUserOptions, u, *bytes);
+  if (const TValuesArray* bytes = CardPartBytes(nullptr, mine, User.UserCardAccessSerialNOFamilly(), true))
+    WriteUserField(fields::kUserCardFamily, u, *bytes);
+  if (const TValuesArray* bytes = CardPartBytes(nullptr, mine, User.UserCardAccessSerialNO(), false))
+    WriteUserField(fields::kUserCardNumber, u, *bytes);
+  TPanelAccessPermission& access = User.AccessPermission();
+  WriteUserField(fields::kUserAccessLevel, u, UserAccessLevelPart(mine, access.AccessLevel()));
+  WriteUserField(fields::kUserAccessSchedule, u, UserAccessSchedulePart(mine, access.AccessSchedule().ScheduleID()));
+  WriteUserField(fields::kUserCardOptions, u, ListUserCardOptionsPart(u, mine, access.AccessControlOptions()));
+  SaveExtraUserData(u, &User);
+  SetUserUsed(u, User.Used());
 }
 
 void TVentrimaPanel_OLA::SetPartitionUsed(uint32_t PartitionNo, bool Used) {

@@ -131,11 +131,12 @@ void ReadCardOptions(uint8_t Byte, TAccessControlOptions& Options, bool WithExte
 }
 
 std::optional<TCardPart> CardPartOfText(std::string_view Text, uint32_t Max) {
-  bool digits = !Text.empty();
-  for (char c : Text) digits = digits && c >= '0' && c <= '9';
-  TCardPart part{digits ? std::string(Text) : "0", 0};
+  TCardPart part;
+  part.Digits = !Text.empty() && std::all_of(Text.begin(), Text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  // Another text counts as "0", which every maximum takes.
+  if (!part.Digits) return part;
   uint64_t value = 0;
-  for (char c : part.Text) {
+  for (char c : Text) {
     value = value * 10 + static_cast<uint64_t>(c - '0');
     if (value > Max) return std::nullopt;
   }

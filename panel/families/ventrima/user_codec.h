@@ -38,10 +38,10 @@ uint8_t CardOptionsByte(const TAccessControlOptions& Options, bool WithExtendedD
 // The options of the byte; without WithExtendedDelay, Extended_Delay keeps its value.
 void ReadCardOptions(uint8_t Byte, TAccessControlOptions& Options, bool WithExtendedDelay);
 
-// A card part given as text: the text itself when it is decimal digits only, "0" for an empty
-// text or one holding anything else; no part when its value lies above Max.
+// A card part given as text: the text itself when it is decimal digits only (Digits), "0" for
+// an empty text or one holding anything else; no part when its value lies above Max.
 struct TCardPart {
-  std::string Text;
+  bool Digits = false;
   uint32_t Value = 0;
 };
 std::optional<TCardPart> CardPartOfText(std::string_view Text, uint32_t Max);

@@ -830,6 +830,15 @@ class TVentrimaPanel_VU : public TAccessPanel {
   static void RefuseOverlongCode(const std::string& Code);
   // A card family (Family) or number of the user at UserNo (see SetUserCardSerialFamily).
   void WriteCardPart(uint32_t UserNo, const std::string& Text, bool Family);
+  // The fields of listed regular user UserNo from User, Own the panel's user at that position:
+  // what the list writer sets for each, in order, while it holds the user (TUserHeld).
+  virtual void SetListUserFields(uint32_t UserNo, TKRNUser& User, TPanelUser* Own);
+  // The model parts of the user field writers with the bytes they write, for a list writer that
+  // writes the bytes itself: the writer's work after its number check, User its matching user
+  // (and Master its master), nullptr when the writer writes nothing.
+  const TValuesArray* UserAssignmentPart(TKRNUser* User, TUserPartitions Partitions);
+  const TValuesArray* UserOptionsPart(TKRNUser* User, TKRNCodeOptions& Options);
+  const TValuesArray* CardPartBytes(TKRNSystemMaster* Master, TKRNUser* User, const std::string& Text, bool Family);
   // Target's schedule, door group and card options (with the level and schedule number they
   // give) become Source's.
   static void TakeAccessOptions(TPanelAccessPermission& Target, const TPanelAccessPermission& Source);

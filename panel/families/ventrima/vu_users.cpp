@@ -321,25 +321,34 @@ void TVentrimaPanel_VU::SetUserSection(uint32_t UserNo, const std::string& Secti
 
 // ---- Assignment and code options ----------------------------------------------------------------
 
+const TValuesArray* TVentrimaPanel_VU::UserAssignmentPart(TKRNUser* User, TUserPartitions Partitions) {
+  if (User)
+    User->AlarmPermission().SetUserPartitions(Partitions);
+  else if (MatchedUsersOnly())
+    return nullptr;
+  return &ventrima::KeptBytes<0x101>({Partitions.Bits});
+}
+
 void TVentrimaPanel_VU::SetUserAssignment(uint32_t UserNo, TUserPartitions Partitions) {
   if (UserNo <= 1 || UserNo > static_cast<uint32_t>(UserCount())) return;
-  TKRNUser* user = MatchingUser(UserNo);
-  if (user)
-    user->AlarmPermission().SetUserPartitions(Partitions);
-  else if (MatchedUsersOnly())
-    return;
-  WriteField(fields::kUserAssignment, UserNo, ventrima::KeptBytes<0x101>({Partitions.Bits}));
+  if (const TValuesArray* bytes = UserAssignmentPart(MatchingUser(UserNo), Partitions))
+    WriteField(fields::kUserAssignment, UserNo, *bytes);
+}
+
+const TValuesArray* TVentrimaPanel_VU::UserOptionsPart(TKRNUser* User, TKRNCodeOptions& Options) {
+  if (MatchedUsersOnly() &&
+      (!User || ventrima::CodeOptionsByte(User->AlarmPermission().KRNCodeOptions()) ==
+                    ventrima::CodeOptionsByte(Options)))
+    return nullptr;
+  if (User && &User->AlarmPermission().KRNCodeOptions() != &Options)
+    User->AlarmPermission().KRNCodeOptions().Assign(Options);
+  return &ventrima::KeptBytes<0x102>({ventrima::CodeOptionsByte(Options)});
 }
 
 void TVentrimaPanel_VU::SetUserOptions(uint32_t UserNo, TKRNCodeOptions* Options) {
   if (!Options || UserNo <= 1 || UserNo > static_cast<uint32_t>(UserCount())) return;
-  TKRNUser* user = MatchingUser(UserNo);
-  if (MatchedUsersOnly() &&
-      (!user || ventrima::CodeOptionsByte(user->AlarmPermission().KRNCodeOptions()) ==
-                    ventrima::CodeOptionsByte(*Options)))
-    return;
-  if (user && &user->AlarmPermission().KRNCodeOptions() != Options) user->AlarmPermission().KRNCodeOptions().Assign(*Options);
-  WriteField(fields::kUserOptions, UserNo, ventrima::KeptBytes<0x102>({ventrima::CodeOptionsByte(*Options)}));
+  if (const TValuesArray* bytes = UserOptionsPart(MatchingUser(UserNo), *Options))
+    WriteField(fields::kUserOptions, UserNo, *bytes);
 }
 
 void TVentrimaPanel_VU::UpdateUserPermission(uint32_t UserNo, TPanelAlarmPermission* Permission) {
@@ -351,20 +360,23 @@ void TVentrimaPanel_VU::UpdateUserPermission(uint32_t UserNo, TPanelAlarmPermiss
 
 // ---- Card serial --------------------------------------------------------------------------------
 
+const TValuesArray* TVentrimaPanel_VU::CardPartBytes(TKRNSystemMaster* Master, TKRNUser* User, const std::string& Text,
+                                                    bool Family) {
+  const std::optional<ventrima::TCardPart> part = ventrima::CardPartOfText(Text, Family ? kMaxCardFamily : kMaxCardNumber);
+  if (!part) return nullptr;
+  if (!Master && !User && MatchedUsersOnly()) return nullptr;
+  static const std::string zero = "0";
+  SetCardPart(Master, User, Family, part->Digits ? Text : zero, false, false);
+  if (Family) return &ventrima::KeptBytes<0x103>({static_cast<uint8_t>(part->Value)});
+  return &ventrima::KeptBytes<0x104>(
+      {static_cast<uint8_t>(part->Value >> 8), static_cast<uint8_t>(part->Value & 0xFF)});
+}
+
 void TVentrimaPanel_VU::WriteCardPart(uint32_t UserNo, const std::string& Text, bool Family) {
   if (UserNo == 0 || UserNo > static_cast<uint32_t>(UserCount())) return;
-  const std::optional<ventrima::TCardPart> part = ventrima::CardPartOfText(Text, Family ? kMaxCardFamily : kMaxCardNumber);
-  if (!part) return;
-  TKRNSystemMaster* master = UserNo == 1 ? MatchingMaster() : nullptr;
-  TKRNUser* user = MatchingUser(UserNo);
-  if (!master && !user && MatchedUsersOnly()) return;
-  SetCardPart(master, user, Family, part->Text, false, false);
-  if (Family)
-    WriteField(fields::kUserCardFamily, UserNo, ventrima::KeptBytes<0x103>({static_cast<uint8_t>(part->Value)}));
-  else
-    WriteField(fields::kUserCardNumber, UserNo,
-               ventrima::KeptBytes<0x104>(
-                   {static_cast<uint8_t>(part->Value >> 8), static_cast<uint8_t>(part->Value & 0xFF)}));
+  if (const TValuesArray* bytes =
+          CardPartBytes(UserNo == 1 ? MatchingMaster() : nullptr, MatchingUser(UserNo), Text, Family))
+    WriteField(Family ? fields::kUserCardFamily : fields::kUserCardNumber, UserNo, *bytes);
 }
 
 void TVentrimaPanel_VU::SetUserCardSerialFamily(uint32_t UserNo, const std::string& Family) {
@@ -487,19 +499,24 @@ void TVentrimaPanel_VU::SetUserList(TUserlist* Value) {
     if (!user || user->UserNo() <= 1) continue;
     const uint32_t u = user->UserNo();
     const TUserHeld held(*this, u);
-    if (own) own->SetUsed(user->Used());
-    SetListUserLabel(u, user->UserLabel());
-    SetUserCode(static_cast<int32_t>(u), user->UserCode());
-    UpdateUserPermission(u, &user->AlarmPermission());
-    SetUserCardSerialFamily(u, user->UserCardAccessSerialNOFamilly());
-    SetUserCardSerialNumber(u, user->UserCardAccessSerialNO());
-    TPanelAccessPermission& access = user->AccessPermission();
-    SetUserAccessLevel(u, access.AccessLevel());
-    SetUserAccessSchedule(u, access.AccessSchedule().ScheduleID());
-    SetListUserCardOptions(u, access.AccessControlOptions());
-    SaveExtraUserData(u, user);
-    SetUserUsed(u, user->Used());
+    SetListUserFields(u, *user, own);
   }
+}
+
+void TVentrimaPanel_VU::SetListUserFields(uint32_t UserNo, TKRNUser& User, TPanelUser* Own) {
+  const uint32_t u = UserNo;
+  if (Own) Own->SetUsed(User.Used());
+  SetListUserLabel(u, User.UserLabel());
+  SetUserCode(static_cast<int32_t>(u), User.UserCode());
+  UpdateUserPermission(u, &User.AlarmPermission());
+  SetUserCardSerialFamily(u, User.UserCardAccessSerialNOFamilly());
+  SetUserCardSerialNumber(u, User.UserCardAccessSerialNO());
+  TPanelAccessPermission& access = User.AccessPermission();
+  SetUserAccessLevel(u, access.AccessLevel());
+  SetUserAccessSchedule(u, access.AccessSchedule().ScheduleID());
+  SetListUserCardOptions(u, access.AccessControlOptions());
+  SaveExtraUserData(u, &User);
+  SetUserUsed(u, User.Used());
 }
 
 // ---- In-use flags -------------------------------------------------------------------------------
