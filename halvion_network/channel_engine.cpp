@@ -259,6 +259,9 @@ struct Outgoing {
   bool done = false;
   // The head of the bytes that the pushing thread wrote itself; a retry sends them again.
   Bytes written;
+  // A pushed frame sent without its message (ChannelEngine::Impl::SendKeptFrame): its fields
+  // as kept (KeepFrame), the message built from them only when a retry needs it.
+  Bytes kept;
 };
 using OutgoingPtr = std::shared_ptr<Outgoing>;
 
@@ -268,6 +271,13 @@ T* As(netmsg::TNXCustomMessage* message) {
 }
 
 Bytes StreamBytes(const netmsg::TNXMemoryStream& stream) { return stream.Bytes(); }
+
+// The message a pushed frame's fields make, marked when its pusher wants no answer.
+std::unique_ptr<netmsg::TNXCustomMessage> BuildPushedFrame(const hn_frame& frame) {
+  std::unique_ptr<netmsg::TNXCustomMessage> message = BuildFrameMessage(frame);
+  if (message) message->CompletionUnwanted = (frame.options & HN_PUSH_UNANSWERED) != 0;
+  return message;
+}
 
 // An address of 4 bytes; empty for anything else.
 std::optional<asio::ip::address_v4> AddressOf(const netmsg::TNXMemoryStream& stream) {
@@ -355,8 +365,11 @@ struct ChannelEngine::Impl {
     if (result < 0 && !message->CompletionUnwanted)
       Notify(WM_HN_MANAGER_MSG_FAILED, static_cast<intptr_t>(message->MsgNumber));
     Completed(std::move(message));
-    // Every pushed message completes once; the count never goes below 0, so a miscount can
-    // only keep the pushing thread from writing, never let it overtake.
+    CountFinished();
+  }
+  // Every pushed message completes once; the count never goes below 0, so a miscount can
+  // only keep the pushing thread from writing, never let it overtake.
+  void CountFinished() {
     uint64_t left = unfinished.load();
     while (left > 0 && !unfinished.compare_exchange_weak(left, left - 1)) {
     }
@@ -365,6 +378,8 @@ struct ChannelEngine::Impl {
     if (op->done) return;
     op->done = true;
     if (op->retryTimer) op->retryTimer->cancel();
+    // A frame sent without its message wants no answer: completing it would free it unseen.
+    if (!op->message) return CountFinished();
     Complete(std::move(op->message), result);
   }
 
@@ -391,6 +406,10 @@ struct ChannelEngine::Impl {
   void CancelAll(std::unique_ptr<netmsg::TNXCustomMessage> message);
   void CancelOne(std::unique_ptr<netmsg::TNXCustomMessage> message);
   void SendFrame(std::unique_ptr<netmsg::TNXCustomMessage> message);
+  // A pushed frame to a panel whose pusher wants no answer, sent by a WAN straight from its
+  // kept fields (what SendFrame would send), its message built only if a retry needs it.
+  // False, with nothing done, for any other frame or channel: it is then built and handled.
+  bool SendKeptFrame(const Bytes& record);
   void SendRaw(std::unique_ptr<netmsg::TNXCustomMessage> message, Bytes payload);
   void QueryLocatingService(std::unique_ptr<netmsg::TNXCustomMessage> message);
   void Broadcast(std::unique_ptr<netmsg::TNXCustomMessage> message);
@@ -1388,6 +1407,26 @@ void ChannelEngine::Impl::SendFrame(std::unique_ptr<netmsg::TNXCustomMessage> me
   Transmit(op);
 }
 
+bool ChannelEngine::Impl::SendKeptFrame(const Bytes& record) {
+  // Not while a handler is to fail on purpose (it fails in Handle), nor over a stream link
+  // (whose queue is searched by the messages' GUIDs).
+  if (kind != ChannelKind::kWan || link || gFailingNumber.load(std::memory_order_relaxed) != 0)
+    return false;
+  const hn_frame frame = KeptFrame(record.data(), record.data() + sizeof(hn_frame));
+  // What SendFrame refuses goes there to be refused as before.
+  if (frame.kind != HN_FRAME_PANEL || (frame.options & HN_PUSH_UNANSWERED) == 0 ||
+      frame.sender_ip_address_size != 4 || frame.sender_port == 0 || frame.data_size == 0 ||
+      frame.data_size > kMaxUdpPayload)
+    return false;
+  auto op = std::make_shared<Outgoing>();
+  const uint8_t* a = frame.sender_ip_address;
+  op->to = udp::endpoint(asio::ip::address_v4({a[0], a[1], a[2], a[3]}), frame.sender_port);
+  op->payload.assign(frame.data, frame.data + frame.data_size);
+  op->kept = record;
+  Transmit(op);
+  return true;
+}
+
 void ChannelEngine::Impl::SendRaw(std::unique_ptr<netmsg::TNXCustomMessage> message, Bytes payload) {
   if (kind != ChannelKind::kOutput || payload.empty() || payload.size() > kMaxUdpPayload) {
     Log(kLogError, "Send: raw bytes need an output device and 1 to 65507 bytes");
@@ -1515,6 +1554,12 @@ void ChannelEngine::Impl::WriteDone(const OutgoingPtr& op, const boost::system::
 
 void ChannelEngine::Impl::RetryOrFail(const OutgoingPtr& op, HRESULT cause) {
   if (op->done) return;
+  if (!op->message) {
+    // A frame sent without its message: built now to be retried (or failed) as one.
+    op->message = BuildPushedFrame(KeptFrame(op->kept.data(), op->kept.data() + sizeof(hn_frame)));
+    if (!op->message) return Finish(op, cause);
+    op->kept = Bytes();
+  }
   netmsg::TNXCustomMessage& message = *op->message;
   if (!message.CanRetry()) return Finish(op, cause);
   if (!op->written.empty()) {
@@ -1999,6 +2044,7 @@ void ChannelEngine::Impl::DrainInbox() {
       // Counted as taken before it is handled: a message whose handler threw is the
       // handler's (it may be partly sent) and is never handled twice.
       Pushed& pushed = draining[drainNext++];
+      if (pushed.isFrame && SendKeptFrame(pushed.stream)) continue;
       std::unique_ptr<netmsg::TNXCustomMessage> message =
           pushed.message ? std::move(pushed.message) : ReadPushed(pushed);
       if (message) Handle(std::move(message));
@@ -2026,17 +2072,6 @@ void ChannelEngine::Impl::DrainInbox() {
   PostInboxDrain();
 }
 
-namespace {
-
-// The message a pushed frame's fields make, marked when its pusher wants no answer.
-std::unique_ptr<netmsg::TNXCustomMessage> BuildPushedFrame(const hn_frame& frame) {
-  std::unique_ptr<netmsg::TNXCustomMessage> message = BuildFrameMessage(frame);
-  if (message) message->CompletionUnwanted = (frame.options & HN_PUSH_UNANSWERED) != 0;
-  return message;
-}
-
-}  // namespace
-
 std::unique_ptr<netmsg::TNXCustomMessage> ChannelEngine::Impl::ReadPushed(Pushed& pushed) {
   std::unique_ptr<netmsg::TNXCustomMessage> message =
       pushed.isFrame
@@ -2052,9 +2087,7 @@ std::unique_ptr<netmsg::TNXCustomMessage> ChannelEngine::Impl::ReadPushed(Pushed
   }
   if (!message) {
     // Nothing left to complete it with: it no longer counts as on its way.
-    uint64_t left = unfinished.load();
-    while (left > 0 && !unfinished.compare_exchange_weak(left, left - 1)) {
-    }
+    CountFinished();
     return nullptr;
   }
   message->MsgNumber = pushed.number;

@@ -760,6 +760,60 @@ size_t CountNotices(OwnerThread& owner, uint32_t manager, uint32_t message, intp
   return count;
 }
 
+// Replies pushed by their fields with no answer wanted, as the driver pushes them, go out
+// without being made into messages: each reaches its panel whole and in order, also when the
+// socket's buffer is full at every call, and one whose send fails is retried as its fields
+// say (a notice a retry) and then dropped without a notice of failure or an answer.
+TEST_F(ChannelTest, UnansweredFramesGoOutInOrderAndAreRetriedOnAFailedSend) {
+  OwnerThread owner;
+  TestManager wan(owner);
+  StartWan(wan);
+  UdpPeer first;
+  UdpPeer second;
+  const auto push = [&](const Bytes& data, const Bytes& to, uint16_t port,
+                        uint32_t retries) {
+    TNXPID0011_Message reply;
+    reply.SetData(data);
+    reply.SenderIPAddress.Assign(to);
+    reply.SenderPort = port;
+    reply.RetryCountMax = retries;
+    reply.RetryTimeout = 1;
+    hn_frame frame{};
+    EXPECT_TRUE(halvion_network::FrameOfMessage(reply, frame));
+    frame.options = HN_PUSH_UNANSWERED;
+    EXPECT_EQ(hn_manager_push_frame(wan.id(), &frame), HN_OK);
+    return reply.MsgNumber;
+  };
+  const Bytes loopback = {127, 0, 0, 1};
+  for (const uint32_t fullEvery : {0u, 1u}) {
+    SCOPED_TRACE(fullEvery);
+    ASSERT_EQ(hn_test_limit_datagram_sends(0, fullEvery), HN_OK);
+    {
+      platform::HeldWakes held;
+      for (uint8_t n = 0; n < 30; ++n) {
+        push(Bytes(1 + n * 9, n), loopback, first.port(), 0);
+        push(Bytes(2 + n * 5, static_cast<uint8_t>(100 + n)), loopback, second.port(), 0);
+      }
+    }
+    for (uint8_t n = 0; n < 30; ++n) {
+      ASSERT_EQ(first.Receive(), Bytes(1 + n * 9, n)) << int{n};
+      ASSERT_EQ(second.Receive(), Bytes(2 + n * 5, static_cast<uint8_t>(100 + n))) << int{n};
+    }
+  }
+  ASSERT_EQ(hn_test_limit_datagram_sends(0, 0), HN_OK);
+
+  // A broadcast address without the broadcast option: every send of it is refused.
+  const uint32_t refused = push({'x'}, Bytes({255, 255, 255, 255}), 9, 2);
+  ASSERT_TRUE(wan.WaitNotification(WM_HN_MANAGER_MSG_RETRIED, refused));
+  push({'a', 'f', 't', 'e', 'r'}, loopback, first.port(), 0);
+  EXPECT_EQ(first.Receive(), Bytes({'a', 'f', 't', 'e', 'r'}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // for the second retry
+  EXPECT_EQ(CountNotices(owner, wan.id(), WM_HN_MANAGER_MSG_RETRIED, refused), 2u);
+  EXPECT_EQ(CountNotices(owner, wan.id(), WM_HN_MANAGER_MSG_FAILED, refused), 0u);
+  hn_stream none{nullptr, 0, 0};
+  EXPECT_EQ(hn_manager_pop(wan.id(), refused, &none), E_HN_MESSAGE_NOT_FOUND);
+}
+
 TEST_F(ChannelTest, OutputDeviceKeepsTheOrderOfItsBytesThroughAFullSendBuffer) {
   OwnerThread owner;
   TestManager output(owner);
