@@ -331,6 +331,15 @@ int32_t HandleSMSFrame(TNRX840& r, netmsg::TNXCustomMessage& msg, int32_t manage
 }
 
 bool SetCipher(TNRX840& r, uint8_t adapterType, const std::vector<uint8_t>& key) {
+  // Every frame sets its cipher, mostly of the type the last frame had: that adapter is
+  // keyed again instead of made anew (an allocation, the published properties, a free).
+  // Its whole state is its key, except the CBC adapter's, which also keeps an IV and keeps
+  // its old key when a new one cannot be set: that one is always made anew.
+  if (r.fCryptoAdapter && r.fEncryptionType == adapterType && adapterType != 2 &&
+      r.fCryptoAdapter->EncryptionType == adapterType) {
+    r.fCryptoAdapter->SetKey(key.data(), static_cast<int32_t>(key.size()));
+    return true;
+  }
   std::unique_ptr<netmsg::TNXCryptoAdapter> adapter = netmsg::CreateCryptoAdapter(adapterType);
   if (!adapter) return false;
   adapter->SetKey(key.data(), static_cast<int32_t>(key.size()));

@@ -48,7 +48,12 @@ std::vector<uint8_t> InfoText(const std::vector<uint8_t>& raw) {
   return text;
 }
 
+// The largest registration reply body: the time stamp, the account byte, the 32-byte key
+// and the status word.
+constexpr size_t kReplyBodyRoom = 4 + 1 + 32 + 2;
+
 void StartReply(TNRX840& r, const TNXIPRAccount& account, TReply& reply) {
+  reply.Body.reserve(kReplyBodyRoom);  // one allocation, not one per doubling
   netmsg::AppendDWordLE(reply.Body, GetLatestTimeStamp(r));
   reply.Body.push_back(static_cast<uint8_t>(account.fAccountId & 0xFF));
 }
@@ -180,10 +185,10 @@ TReply PrepareConfirmRegistrationInfo(TNRX840& r, const TNXIPRAccount& account,
   TReply reply;
   reply.SubCommand = kSubRegistrationInfoReply;
   StartReply(r, account, reply);
-  std::string padded = key;
-  padded.resize(32, '0');
-  reply.Body.insert(reply.Body.end(), padded.begin(), padded.end());
-  WipeText(padded);
+  // The key cut or filled with '0' to 32 bytes, written in place (no copy to wipe).
+  const size_t keyBytes = std::min<size_t>(key.size(), 32);
+  reply.Body.insert(reply.Body.end(), key.data(), key.data() + keyBytes);
+  reply.Body.insert(reply.Body.end(), 32 - keyBytes, static_cast<uint8_t>('0'));
   reply.Body.push_back(static_cast<uint8_t>(status & 0xFF));
   reply.Body.push_back(static_cast<uint8_t>(status >> 8));
   reply.Result = S_REGISTRATION_REPLY;

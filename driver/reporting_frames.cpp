@@ -1,6 +1,7 @@
 #include "driver/reporting_frames.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "netmsg/crc16.h"
 #include "netmsg/le_bytes.h"
@@ -51,12 +52,12 @@ uint16_t ChecksumStream(netmsg::TNXMemoryStream& stream) {
 
 void PadStream(netmsg::TNXMemoryStream& stream, int32_t block, uint8_t fill) {
   if (block < 1) return;
-  int64_t size = stream.Size();
+  const int64_t size = stream.Size();
   const int64_t target = size < block ? block : (size + block - 1) / block * block;
-  stream.SetPosition(size);
-  while (size < target) {
-    stream.WriteByte(fill);
-    ++size;
+  if (size < target) {
+    // One growth and one fill instead of a write per byte: every reply frame is padded.
+    stream.SetSize(target);
+    std::memset(stream.Memory() + size, fill, static_cast<size_t>(target - size));
   }
   stream.SetPosition(0);
 }
