@@ -2,6 +2,7 @@
 
 #include "foundation/errors.h"
 #include "netmsg/debug_messages.h"
+#include "netmsg/ecb_context_cache.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -100,80 +101,6 @@ const EVP_CIPHER* EcbCipher(int32_t keyBits) {
     default: return nullptr;
   }
 }
-
-// One keyed ECB context per direction and thread. Receivers decipher every frame of an
-// account with the same key, so the key schedule is made when the key changes instead of
-// for every frame. The key copy and the contexts are wiped when the thread ends.
-class EcbContextCache {
- public:
-  EcbContextCache() = default;
-  EcbContextCache(const EcbContextCache&) = delete;
-  EcbContextCache& operator=(const EcbContextCache&) = delete;
-  ~EcbContextCache() {
-    for (Slot& slot : slots_) Forget(slot);
-  }
-
-  bool Run(const EVP_CIPHER* cipher, const uint8_t* key, size_t keyLength, uint8_t* data,
-           int32_t size, bool encrypt) {
-    Slot& slot = slots_[encrypt ? 1 : 0];
-    const bool same = slot.ctx != nullptr && slot.cipher == cipher &&
-                      slot.keyLength == keyLength &&
-                      CRYPTO_memcmp(slot.key.data(), key, keyLength) == 0;
-    bool ok;
-    if (same) {
-      // The context keeps its key schedule and its padding left off (set through the
-      // provider's parameters, which costs more than the cipher itself for a frame); only the
-      // cipher's state starts again. Were the padding back on, the count checked below would
-      // differ and the run fail, never give other bytes.
-      ok = EVP_CipherInit_ex(slot.ctx, nullptr, nullptr, nullptr, nullptr, encrypt ? 1 : 0) == 1;
-    } else if (slot.ctx != nullptr && slot.cipher == cipher && keyLength <= slot.key.size()) {
-      // Another key for the same cipher (the next frame is from another account): the
-      // context is keyed again in place. Making a new one would look the cipher up in the
-      // provider's store again (a shared lock and a hash look-up) and set its padding through
-      // the parameters; the padding stays off as above.
-      ok = EVP_CipherInit_ex(slot.ctx, nullptr, nullptr, key, nullptr, encrypt ? 1 : 0) == 1;
-      if (ok) {
-        OPENSSL_cleanse(slot.key.data(), slot.key.size());
-        slot.keyLength = keyLength;
-        std::memcpy(slot.key.data(), key, keyLength);
-      }
-    } else {
-      Forget(slot);
-      slot.ctx = EVP_CIPHER_CTX_new();
-      ok = slot.ctx != nullptr && keyLength <= slot.key.size() &&
-           EVP_CipherInit_ex(slot.ctx, cipher, nullptr, key, nullptr, encrypt ? 1 : 0) == 1 &&
-           EVP_CIPHER_CTX_set_padding(slot.ctx, 0) == 1;
-      if (ok) {
-        slot.cipher = cipher;
-        slot.keyLength = keyLength;
-        std::memcpy(slot.key.data(), key, keyLength);
-      }
-    }
-    int outLength = 0;
-    if (ok && size > 0) ok = EVP_CipherUpdate(slot.ctx, data, &outLength, data, size) == 1;
-    int finalLength = 0;
-    if (ok) ok = EVP_CipherFinal_ex(slot.ctx, data + outLength, &finalLength) == 1;
-    ok = ok && outLength + finalLength == size;
-    if (!ok) Forget(slot);
-    return ok;
-  }
-
- private:
-  struct Slot {
-    EVP_CIPHER_CTX* ctx = nullptr;
-    const EVP_CIPHER* cipher = nullptr;
-    std::array<uint8_t, 32> key{};
-    size_t keyLength = 0;
-  };
-
-  static void Forget(Slot& slot) {
-    EVP_CIPHER_CTX_free(slot.ctx);  // cleanses the key schedule
-    OPENSSL_cleanse(slot.key.data(), slot.key.size());
-    slot = Slot{};
-  }
-
-  std::array<Slot, 2> slots_;
-};
 
 // AES-ECB over the whole blocks of the buffer, keyed with Key fitted to KeySize / 8 bytes
 // (what SetKey makes; an adapter without a key works as with the empty key).

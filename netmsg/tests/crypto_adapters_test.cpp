@@ -4,6 +4,7 @@
 
 #include "foundation/errors.h"
 #include "netmsg/debug_messages.h"
+#include "netmsg/ecb_context_cache.h"
 #include "netmsg/message_units.h"
 
 #include <gtest/gtest.h>
@@ -385,6 +386,29 @@ TEST(CryptoAdapters, AESKeysUsedInTurnsOnOneThreadStayApart) {
   b->Encrypt(after.data(), 16);
   EXPECT_EQ(ToHex(after), "69c4e0d86a7b0430d8cdb78070b4c55a");
   EXPECT_NE(before, after);
+}
+
+// A run that fails half-way (a part of a block held back, no final) leaves the kept context
+// to be started again: the next run with the same key, either way, gives the known answer.
+TEST(CryptoAdapters, AESContextLeftMidRunIsStartedAgainBeforeItsNextUse) {
+  const Bytes plain = FromHex("00112233445566778899aabbccddeeff");
+  const Bytes cipher = FromHex("69c4e0d86a7b0430d8cdb78070b4c55a");
+  Bytes key(16);
+  for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<uint8_t>(i);
+  for (const bool encrypt : {true, false}) {
+    SCOPED_TRACE(encrypt);
+    EcbContextCache contexts;
+    const Bytes& in = encrypt ? plain : cipher;
+    const Bytes& out = encrypt ? cipher : plain;
+    Bytes data = in;
+    ASSERT_TRUE(contexts.Run(EVP_aes_128_ecb(), key.data(), key.size(), data.data(), 16, encrypt));
+    EXPECT_EQ(data, out);
+    Bytes odd(17, 0x5A);
+    EXPECT_FALSE(contexts.Run(EVP_aes_128_ecb(), key.data(), key.size(), odd.data(), 17, encrypt));
+    data = in;
+    ASSERT_TRUE(contexts.Run(EVP_aes_128_ecb(), key.data(), key.size(), data.data(), 16, encrypt));
+    EXPECT_EQ(data, out);
+  }
 }
 
 TEST(CryptoAdapters, AESBufferFormsRefuseSizesThatAreNoMultipleOf16) {
