@@ -178,9 +178,12 @@ TEST_F(LinkAgainstPanel, PushesItsHeartbeatOnTicksMoreThanFourSecondsApartOnly) 
   ASSERT_EQ(h.link().HeartBeatMessage(stream, 7, heartbeat.GUID()), 0);
   const std::string kHeartbeat = "TNXPID0004_MonitoringMessage";
 
+  // Each tick is handled before the clock moves again: the link reads the clock when it
+  // handles a tick, so a tick still queued would see the later ticks' time as well.
   auto tick = [&](seconds apart) {
     h.Advance(apart);
     ASSERT_EQ(hn_test_post(h.manager(), engine_messages::kLibHeartBeatTick, 0), HN_OK);
+    h.Barrier();
   };
   for (size_t n = 1; n <= 3; ++n) {
     tick(seconds(5));
