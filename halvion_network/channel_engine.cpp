@@ -332,6 +332,8 @@ struct ChannelEngine::Impl {
   // Hands an unsolicited message from `sender` to the manager; what the bound of held
   // messages drops is counted for the log. False when it was not kept.
   bool Arrived(std::unique_ptr<netmsg::TNXCustomMessage> m, uint32_t sender);
+  // The same for what the manager did with an arrival (Arrived, ArrivedFrame).
+  bool Counted(const ArrivalResult& result, uint32_t sender);
   void Notify(uint32_t message, intptr_t lParam) { (void)sink.Notify(message, lParam); }
 
   void Log(uint32_t level, const std::string& text) {
@@ -1187,7 +1189,10 @@ void ChannelEngine::Impl::NoteCmsReply(const netmsg::TNXCustomMessage& message) 
 }
 
 bool ChannelEngine::Impl::Arrived(std::unique_ptr<netmsg::TNXCustomMessage> m, uint32_t sender) {
-  const ArrivalResult result = sink.Arrived(std::move(m), sender);
+  return Counted(sink.Arrived(std::move(m), sender), sender);
+}
+
+bool ChannelEngine::Impl::Counted(const ArrivalResult& result, uint32_t sender) {
   if (result.dropped) Tally(kArrivalDropped, sender);
   if (result.droppedOther) Tally(kArrivalDropped, result.droppedSender);
   return !result.dropped;
@@ -1719,15 +1724,35 @@ void ChannelEngine::Impl::OnDatagram(const uint8_t* data, size_t size) {
   }
   if (TransferLine(postReceive))
     LimitedLine(kReceiveLine, kLogInfo, "Receive " + std::to_string(size) + " bytes", size);
-  auto frame = std::make_unique<netmsg::TNXPID0011_Message>();
-  frame->MsgNumber = NextArrivalNumber();
-  frame->SetData(Bytes(data, data + size));
-  if (size >= 12) frame->SenderMAC.Assign(Bytes(data + 6, data + 12));
   const auto address = datagramFrom.address().to_v4().to_bytes();
-  frame->SenderIPAddress.Assign(Bytes(address.begin(), address.end()));
-  frame->SenderPort = datagramFrom.port();
+  bool kept = false;
+  if (sink.TakesFramesAsFields()) {
+    // The owner takes frames as their fields: those of the message below (a message made
+    // now, the datagram's bytes in it) are given straight from the datagram, and the
+    // message is never made.
+    hn_frame frame = NewFrame(HN_FRAME_PANEL);
+    frame.msg_number = NextArrivalNumber();
+    frame.data = data;
+    frame.data_size = static_cast<uint32_t>(size);
+    if (size >= 12) {
+      frame.sender_mac = data + 6;
+      frame.sender_mac_size = 6;
+    }
+    frame.sender_ip_address = address.data();
+    frame.sender_ip_address_size = static_cast<uint32_t>(address.size());
+    frame.sender_port = datagramFrom.port();
+    kept = Counted(sink.ArrivedFrame(frame, sender), sender);
+  } else {
+    auto frame = std::make_unique<netmsg::TNXPID0011_Message>();
+    frame->MsgNumber = NextArrivalNumber();
+    frame->SetData(Bytes(data, data + size));
+    if (size >= 12) frame->SenderMAC.Assign(Bytes(data + 6, data + 12));
+    frame->SenderIPAddress.Assign(Bytes(address.begin(), address.end()));
+    frame->SenderPort = datagramFrom.port();
+    kept = Arrived(std::move(frame), sender);
+  }
   // The count follows the message: when the owner sees it, the datagram was handed over.
-  if (Arrived(std::move(frame), sender)) Notify(WM_HN_MANAGER_RX, static_cast<intptr_t>(size));
+  if (kept) Notify(WM_HN_MANAGER_RX, static_cast<intptr_t>(size));
 }
 
 // ---- TCP peers and serial ports ----

@@ -34,6 +34,12 @@ class ChannelSink {
                                 uint32_t sender) = 0;
   // Whether a message from `sender` would be kept now (a cheap look before one is built).
   virtual bool WouldKeep(uint32_t sender) = 0;
+  // Whether the owner takes arrived frames as their fields: once it does, it always does,
+  // and a frame from a panel may then arrive through ArrivedFrame instead of Arrived.
+  virtual bool TakesFramesAsFields() = 0;
+  // As Arrived, for a frame from a panel given by the fields of the TNXPID0011_Message it
+  // would be (pointers valid for the call only), without that message being made.
+  virtual ArrivalResult ArrivedFrame(const hn_frame& frame, uint32_t sender) = 0;
   // Any other notification of hn_manager.h; the status of hn_manager.h.
   virtual int32_t Notify(uint32_t message, intptr_t lParam) = 0;
 };

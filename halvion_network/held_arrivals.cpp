@@ -58,14 +58,17 @@ HeldArrivals::Result HeldArrivals::Store(uint32_t number, uint32_t sender, Bytes
   } else {
     entries_.emplace(id, Entry{number, sender, std::move(bytes), asFields});
   }
-  auto numbered = byNumber_.find(number);
+  // Arrivals are numbered upwards: a number above every one held goes at the end, with no
+  // search for it (the end is then the right hint).
+  auto numbered = byNumber_.empty() || byNumber_.rbegin()->first < number ? byNumber_.end()
+                                                                          : byNumber_.find(number);
   if (numbered == byNumber_.end()) {
     if (auto node = TakeKept(keptNumbers_)) {
       node.key() = number;
       node.mapped().clear();
-      numbered = byNumber_.insert(std::move(node)).position;
+      numbered = byNumber_.insert(byNumber_.end(), std::move(node));
     } else {
-      numbered = byNumber_.emplace(number, std::vector<Id>{}).first;
+      numbered = byNumber_.emplace_hint(byNumber_.end(), number, std::vector<Id>{});
     }
   }
   numbered->second.push_back(id);
@@ -157,12 +160,13 @@ void HeldArrivals::AddToSender(uint32_t sender, Id id) {
       it = bySender_.emplace(sender, std::set<Id>{}).first;
     }
   }
+  // `id` is the newest of all: it goes at the end.
   std::set<Id>& ids = it->second;
   if (auto node = TakeKept(keptIds_)) {
     node.value() = id;
-    ids.insert(std::move(node));
+    ids.insert(ids.end(), std::move(node));
   } else {
-    ids.insert(id);
+    ids.insert(ids.end(), id);
   }
   // The sender's load: its node moved to the new count, or a new one for a new sender.
   auto load = ids.size() > 1 ? senderLoad_.extract({ids.size() - 1, sender}) : TakeKept(keptLoads_);

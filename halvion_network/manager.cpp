@@ -230,18 +230,30 @@ int32_t Manager::TakeCompleted(uint32_t msgNumber, hn_stream& stream) {
   }
 }
 
-HeldArrivals::Result Manager::StoreArrival(uint32_t msgNumber, uint32_t sender,
-                                           const uint8_t* data, uint32_t size, bool asFields) {
+template <class Fill>
+HeldArrivals::Result Manager::StoreArrivalWith(uint32_t msgNumber, uint32_t sender, bool asFields,
+                                               Fill&& fill) {
   std::lock_guard lock(mutex_);
   if (!open_) return {HeldArrivals::Stored::kNotAnnounced, 0, 0};
   events_.SetSharing(gArrivalSharing);
-  // Copied into the room of a message taken before: a stream of the usual size is a short
-  // copy, and the buffer is neither allocated here nor freed by the owner's thread.
+  // Written into the room of a message taken before: a message of the usual size is a
+  // short copy, and the buffer is neither allocated here nor freed by the owner's thread.
   Bytes bytes = events_.SpareBytes();
-  bytes.assign(data, data + size);
+  fill(bytes);
   return events_.Store(
       msgNumber, sender, std::move(bytes),
       [&] { return PostToOwner(WM_HN_MANAGER_EVENT, static_cast<intptr_t>(msgNumber)); }, asFields);
+}
+
+HeldArrivals::Result Manager::StoreArrival(uint32_t msgNumber, uint32_t sender,
+                                           const uint8_t* data, uint32_t size) {
+  return StoreArrivalWith(msgNumber, sender, false,
+                          [&](Bytes& bytes) { bytes.assign(data, data + size); });
+}
+
+HeldArrivals::Result Manager::StoreFrameArrival(const hn_frame& frame, uint32_t sender) {
+  return StoreArrivalWith(frame.msg_number, sender, true,
+                          [&](Bytes& bytes) { KeepFrame(frame, bytes); });
 }
 
 bool Manager::WouldKeep(uint32_t sender) {
@@ -348,25 +360,33 @@ void Manager::Completed(std::unique_ptr<netmsg::TNXCustomMessage> message) {
   }
 }
 
-ArrivalResult Manager::Arrived(std::unique_ptr<netmsg::TNXCustomMessage> message, uint32_t sender) {
-  // Dropped messages are counted and logged by the channel, once a second.
-  HeldArrivals::Result result;
-  hn_frame frame;
-  if (arrivalsAsFields_.load(std::memory_order_relaxed) && FrameOfMessage(*message, frame)) {
-    // The owner takes frames as their fields: they are copied, no stream written.
-    thread_local Bytes record;
-    KeepFrame(frame, record);
-    result = StoreArrival(message->MsgNumber, sender, record.data(),
-                          static_cast<uint32_t>(record.size()), true);
-  } else {
-    const EncodedMessage encoded(*message);
-    result = StoreArrival(message->MsgNumber, sender, encoded.data(), encoded.size());
-  }
+namespace {
+
+ArrivalResult ResultOfArrival(const HeldArrivals::Result& result) {
   ArrivalResult arrival;
   arrival.dropped = result.stored == HeldArrivals::Stored::kNotKept;
   arrival.droppedOther = result.stored == HeldArrivals::Stored::kKeptDroppingOther;
   arrival.droppedSender = result.droppedSender;
   return arrival;
+}
+
+}  // namespace
+
+ArrivalResult Manager::Arrived(std::unique_ptr<netmsg::TNXCustomMessage> message, uint32_t sender) {
+  // Dropped messages are counted and logged by the channel, once a second.
+  hn_frame frame;
+  if (TakesFramesAsFields() && FrameOfMessage(*message, frame)) {
+    // The owner takes frames as their fields: they are copied, no stream written.
+    return ResultOfArrival(StoreFrameArrival(frame, sender));
+  }
+  const EncodedMessage encoded(*message);
+  return ResultOfArrival(StoreArrival(message->MsgNumber, sender, encoded.data(), encoded.size()));
+}
+
+bool Manager::TakesFramesAsFields() { return arrivalsAsFields_.load(std::memory_order_relaxed); }
+
+ArrivalResult Manager::ArrivedFrame(const hn_frame& frame, uint32_t sender) {
+  return ResultOfArrival(StoreFrameArrival(frame, sender));
 }
 
 int32_t Manager::Notify(uint32_t message, intptr_t lParam) {

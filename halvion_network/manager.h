@@ -70,6 +70,8 @@ class Manager : public ChannelSink {
   ArrivalResult Arrived(std::unique_ptr<netmsg::TNXCustomMessage> message,
                         uint32_t sender) override;
   bool WouldKeep(uint32_t sender) override;
+  bool TakesFramesAsFields() override;
+  ArrivalResult ArrivedFrame(const hn_frame& frame, uint32_t sender) override;
 
   // Whether a full bound of unsolicited messages makes room by dropping from the address
   // holding most (the default) or refuses what comes (hn_test_set_arrival_sharing).
@@ -110,7 +112,14 @@ class Manager : public ChannelSink {
   // The first completed message of that number still held, or end (with mutex_ held).
   HeldByNumber::iterator FirstCompleted(uint32_t msgNumber);
   HeldArrivals::Result StoreArrival(uint32_t msgNumber, uint32_t sender, const uint8_t* data,
-                                    uint32_t size, bool asFields = false);
+                                    uint32_t size);
+  // The same for what `fill(bytes)` writes into an empty buffer (with mutex_ held);
+  // `asFields`: a frame's fields kept by KeepFrame.
+  template <class Fill>
+  HeldArrivals::Result StoreArrivalWith(uint32_t msgNumber, uint32_t sender, bool asFields,
+                                        Fill&& fill);
+  // A frame's fields kept by KeepFrame, as an owner taking them so takes them.
+  HeldArrivals::Result StoreFrameArrival(const hn_frame& frame, uint32_t sender);
   bool PostToOwner(uint32_t message, intptr_t lParam);
 
   const uint32_t id_;

@@ -80,14 +80,19 @@ void KeepFrame(const hn_frame& frame, Bytes& record) {
   hn_frame header = frame;
   header.data = header.sender_mac = header.sender_ip_address = nullptr;
   header.guid = nullptr;
-  const auto* at = reinterpret_cast<const uint8_t*>(&header);
-  record.assign(at, at + sizeof header);
-  record.insert(record.end(), frame.data, frame.data + frame.data_size);
-  record.insert(record.end(), frame.sender_mac, frame.sender_mac + frame.sender_mac_size);
-  record.insert(record.end(), frame.sender_ip_address,
-                frame.sender_ip_address + frame.sender_ip_address_size);
-  const auto* guid = reinterpret_cast<const uint8_t*>(frame.guid);
-  record.insert(record.end(), guid, guid + frame.guid_size);
+  // Sized once and each part copied once (the record's room is mostly kept from before).
+  record.resize(sizeof header + size_t{frame.data_size} + frame.sender_mac_size +
+                frame.sender_ip_address_size + frame.guid_size);
+  uint8_t* at = record.data();
+  const auto put = [&at](const void* bytes, size_t size) {
+    if (size > 0) std::memcpy(at, bytes, size);
+    at += size;
+  };
+  put(&header, sizeof header);
+  put(frame.data, frame.data_size);
+  put(frame.sender_mac, frame.sender_mac_size);
+  put(frame.sender_ip_address, frame.sender_ip_address_size);
+  put(frame.guid, frame.guid_size);
 }
 
 hn_frame KeptFrame(const uint8_t* record, const uint8_t* bytes) {

@@ -56,9 +56,11 @@ uint16_t LocalPortOf(int fd) {
 // A panel's IP module: a UDP socket on 127.0.0.1.
 class UdpPeer {
  public:
-  UdpPeer() {
+  // Sends from `host` (127.0.0.1 unless given: another loopback address is another sender).
+  explicit UdpPeer(uint32_t host = INADDR_LOOPBACK) {
     fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    const sockaddr_in address = Loopback(0);
+    sockaddr_in address = Loopback(0);
+    address.sin_addr.s_addr = htonl(host);
     EXPECT_EQ(::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   }
   ~UdpPeer() { ::close(fd_); }
@@ -197,15 +199,15 @@ std::unique_ptr<TNXPID0011_RawMessage> RawMessage(const Bytes& bytes) {
   return raw;
 }
 
-TEST_F(ChannelTest, WanTakesFramesAndSendsReplies) {
-  OwnerThread owner;
-  TestManager wan(owner);
-  const uint16_t port = StartWan(wan);
-  UdpPeer panel;
+// Datagrams to a WAN: frames of several sizes, which arrive whole, and what cannot be a
+// reporting frame, which is dropped before it costs the owner anything.
+struct DatagramCase {
+  const char* what;
+  Bytes datagram;
+  bool arrives;
+};
 
-  // Frames of several sizes arrive whole, with the MAC address of bytes 6 to 11; what cannot
-  // be a reporting frame is dropped before it costs the owner anything (the next frame is
-  // the next to arrive).
+std::vector<DatagramCase> DatagramCases() {
   const Bytes full = ReportingFrame(64);
   auto noStart = full;
   noStart[0] = 0xA4;
@@ -213,20 +215,13 @@ TEST_F(ChannelTest, WanTakesFramesAndSendsReplies) {
   badCrc[20] ^= 0xFF;
   auto longer = full;
   longer[4] = 51;  // one byte more than the datagram holds
-  struct Case {
-    const char* what;
-    Bytes datagram;
-    bool arrives;
-  };
-  const Case cases[] = {
+  auto trailing = full;
+  trailing.push_back(0xEE);
+  return {
       {"full frame", full, true},
       {"header only", ReportingFrame(14), true},
       {"largest", ReportingFrame(2048, 7), true},
-      {"bytes after the stated length", [&] {
-         auto f = full;
-         f.push_back(0xEE);
-         return f;
-       }(), true},
+      {"bytes after the stated length", trailing, true},
       {"shorter than a header", Bytes(full.begin(), full.begin() + 13), false},
       {"short", Bytes(5, 1), false},
       {"no start byte", noStart, false},
@@ -234,7 +229,17 @@ TEST_F(ChannelTest, WanTakesFramesAndSendsReplies) {
       {"length beyond the datagram", longer, false},
       {"over the bound", Bytes(2049, 0xA5), false},
   };
-  for (const Case& c : cases) {
+}
+
+TEST_F(ChannelTest, WanTakesFramesAndSendsReplies) {
+  OwnerThread owner;
+  TestManager wan(owner);
+  const uint16_t port = StartWan(wan);
+  UdpPeer panel;
+
+  // Frames arrive with the MAC address of bytes 6 to 11; after a datagram that is dropped
+  // the next frame is the next to arrive.
+  for (const DatagramCase& c : DatagramCases()) {
     SCOPED_TRACE(c.what);
     panel.SendTo(port, c.datagram);
     const Bytes marker = ReportingFrame(20, 0x42);
@@ -450,6 +455,82 @@ TEST_F(ChannelTest, ArrivalsTakenByTheirFieldsAreTheMessagesOfTheirStreams) {
     EXPECT_EQ(&answer->ClassInfo(), &TNXPID0011_RawMessage::StaticClassInfo());
     EXPECT_EQ(DataOf(static_cast<TNXStreamMessage&>(*answer)), Bytes({expectedByte}));
   }
+}
+
+// Datagrams held as their fields (once the owner takes arrivals so) go through the same
+// checks as those made into messages: what cannot be a reporting frame is dropped, a frame
+// sent again arrives again as a message of its own (refusing a replay is the owner's
+// concern), and the bound of held messages and its shares hold as before.
+TEST_F(ChannelTest, DatagramsHeldAsTheirFieldsPassTheSameChecks) {
+  OwnerThread owner;
+  TestManager wan(owner);
+  const uint16_t port = StartWan(wan);
+  UdpPeer panel;
+  ArrivalTaker take(wan);
+  int32_t status = HN_OK;
+  // Nothing is held yet: the call finds nothing, and from now on arrivals are held as fields.
+  EXPECT_EQ(take.AsFields(0x40000000u, &status), nullptr);
+  EXPECT_EQ(status, E_HN_MESSAGE_NOT_FOUND);
+
+  for (const DatagramCase& c : DatagramCases()) {
+    SCOPED_TRACE(c.what);
+    panel.SendTo(port, c.datagram);
+    const Bytes marker = ReportingFrame(20, 0x42);
+    if (!c.arrives) panel.SendTo(port, marker);
+    const uint32_t number = take.Next();
+    auto arrived = take.AsFields(number, &status);
+    ASSERT_EQ(status, HN_OK);
+    auto* frame = dynamic_cast<TNXPID0011_Message*>(arrived.get());
+    ASSERT_NE(frame, nullptr);
+    const Bytes& expected = c.arrives ? c.datagram : marker;
+    EXPECT_EQ(DataOf(*frame), expected);
+    EXPECT_EQ(frame->SenderMAC.Bytes(), Bytes(expected.begin() + 6, expected.begin() + 12));
+    EXPECT_EQ(frame->SenderIPAddress.Bytes(), Bytes({127, 0, 0, 1}));
+    EXPECT_EQ(frame->SenderPort, panel.port());
+    EXPECT_TRUE(wan.WaitNotification(WM_HN_MANAGER_RX, static_cast<intptr_t>(expected.size())));
+  }
+
+  // The same frame twice: two messages, each with its own number and GUID.
+  const Bytes again = ReportingFrame(40, 9);
+  panel.SendTo(port, again);
+  panel.SendTo(port, again);
+  const uint32_t firstNumber = take.Next();
+  const uint32_t secondNumber = take.Next();
+  EXPECT_NE(firstNumber, secondNumber);
+  auto first = take.AsFields(firstNumber);
+  auto second = take.AsFields(secondNumber);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first->GetGUIDStr(), second->GetGUIDStr());
+  EXPECT_EQ(DataOf(static_cast<TNXStreamMessage&>(*first)), again);
+  EXPECT_EQ(DataOf(static_cast<TNXStreamMessage&>(*second)), again);
+
+  // Nobody takes: one panel fills the bound (in steps, so that no datagram waits long in the
+  // socket), and what it sends beyond is not kept; a panel at another address still gets in,
+  // in place of the newest message of the first.
+  constexpr size_t kBound = 1024;  // unsolicited messages a manager holds
+  std::vector<uint32_t> held;
+  for (size_t i = 0; i < kBound; ++i) {
+    panel.SendTo(port, ReportingFrame(20, static_cast<uint8_t>(i)));
+    if (i % 64 == 63 || i + 1 == kBound)
+      while (held.size() <= i) held.push_back(take.Next());
+  }
+  ASSERT_EQ(held.size(), kBound);
+  for (int i = 0; i < 3; ++i) panel.SendTo(port, ReportingFrame(20, 0x77));
+  UdpPeer other(INADDR_LOOPBACK + 1);
+  const Bytes fromOther = ReportingFrame(30, 0x55);
+  other.SendTo(port, fromOther);
+  auto inPlace = take.AsFields(take.Next(), &status);
+  ASSERT_EQ(status, HN_OK);
+  auto* otherFrame = dynamic_cast<TNXPID0011_Message*>(inPlace.get());
+  ASSERT_NE(otherFrame, nullptr);
+  EXPECT_EQ(DataOf(*otherFrame), fromOther);
+  EXPECT_EQ(otherFrame->SenderIPAddress.Bytes(), Bytes({127, 0, 0, 2}));
+  EXPECT_EQ(take.AsFields(held.back(), &status), nullptr);
+  EXPECT_EQ(status, E_HN_MESSAGE_NOT_FOUND);
+  auto oldest = take.AsFields(held.front(), &status);
+  ASSERT_EQ(status, HN_OK);
+  EXPECT_EQ(DataOf(static_cast<TNXStreamMessage&>(*oldest)), ReportingFrame(20, 0));
 }
 
 // Messages handed over while the pushing thread holds its wake-ups (as the driver's
