@@ -376,6 +376,23 @@ int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, ui
   return S_OK;
 }
 
+int32_t TDataStreamManager::SetRecordExtraData(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                                               std::span<const uint8_t> Bytes) {
+  if (WritesHeld) return E_FAIL;
+  bool isNew = false;
+  TDataStreamList* rec = LoadRecordType(RecordType)->GetDataStreamList(I32(RecordNo), isNew);
+  rec->ItemTypeToSave.Include(TItemDataType::idtExtra);
+  TDSMemoryStream& data = FindOrCreateGroup(*rec, GroupID)->ExtraData()->Data();
+  // A list written back unchanged finds each record's bytes in place: only the position a
+  // load leaves is set.
+  if (!Bytes.empty() && data.Size() == static_cast<int64_t>(Bytes.size()) &&
+      std::memcmp(data.Memory(), Bytes.data(), Bytes.size()) == 0)
+    data.SetPosition(0);
+  else
+    data.SetBytes(Bytes.data(), Bytes.size());
+  return S_OK;
+}
+
 int32_t TDataStreamManager::SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, bool Value) {
   if (WritesHeld) return E_FAIL;
   bool isNew = false;

@@ -150,6 +150,10 @@ class TDataStreamManager {
                     const TDynArray& DA);
   // The group's extra data becomes the whole of Stream.
   int32_t SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, foundation::TStream* Stream);
+  // The same with the stream's bytes given straight: the group's extra data is left as the
+  // stream form leaves it (those bytes, position 0); bytes it holds already are not copied.
+  int32_t SetRecordExtraData(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                             std::span<const uint8_t> Bytes);
   int32_t SetRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, bool Value);
   int32_t DeleteRecordNo(uint32_t RecordType, uint32_t RecordNo);
 

@@ -50,7 +50,8 @@ using TDoorNotifyEvent = std::function<void(TPanelDoor* PanelDoor)>;
 template <class Text>
 bool StoreTrimmedText(Text& Field, const Text& Value) {
   using View = std::basic_string_view<typename Text::value_type>;
-  if (TrimBlanks(View(Field)) == TrimBlanks(View(Value))) return false;
+  // A text written back as it was read is the same to the character: no trimming needed.
+  if (Field == Value || TrimBlanks(View(Field)) == TrimBlanks(View(Value))) return false;
   Field = Value;
   return true;
 }

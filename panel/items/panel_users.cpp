@@ -90,7 +90,8 @@ void TPanelUser::SetLCDUserLabel(const foundation::AnsiString& Value) {
 
 void TPanelUser::SetLCDUserLabel(std::string_view Value) {
   // Into the room the label has: a user's labels are all of one length.
-  if (TrimBlanks(FLCDUserLabel.view()) != TrimBlanks(Value)) FLCDUserLabel.str().assign(Value);
+  const std::string_view kept = FLCDUserLabel.view();
+  if (kept != Value && TrimBlanks(kept) != TrimBlanks(Value)) FLCDUserLabel.str().assign(Value);
 }
 
 void TPanelUser::Assign(const netmsg::TPersistent& Source) {

@@ -635,6 +635,10 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   // With the rows held (TUserRowsHeld), the writers' model parts and bytes, each written
   // straight through the rows: no writer's number checks and look-ups for every field.
   void SetListUserFields(uint32_t UserNo, TKRNUser& User, TPanelUser* Own) override;
+  // The remote pattern and serial of the list's entry, while SetUserList has its serials
+  // checked (FListSerials).
+  void SetListEntryDone(int Index, TPanelUser* Source) override;
+  void PutListUserRemotes(int Index, TPanelUser* Source);
   // The model parts of the OLA user writers with the bytes they write (see UserAssignmentPart).
   const TValuesArray& UserCodePart(TPanelUser& User, const std::string& Code);
   const TValuesArray& UserAccessLevelPart(TKRNUser* User, uint32_t Level);
@@ -736,6 +740,9 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   ventrima::TPseudoRecordIndex FOLA_PseudoRecordIndex;
   bool FUserRowsOnce = true;
   std::unique_ptr<TUserRecordRows> FUserRows;
+  // The remote serials of the user list being written, one per entry, checked before any
+  // write; null outside SetUserList's per-user pass.
+  const std::vector<ventrima::TSixDigitSerial>* FListSerials = nullptr;
 };
 
 }  // namespace panel

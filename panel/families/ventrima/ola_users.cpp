@@ -301,31 +301,49 @@ void TVentrimaPanel_OLA::SetUserList(TUserlist* Value) {
   // Every remote serial is checked before any user is written, so that a bad one leaves the
   // users and the image as they were; the checked serials are the ones written.
   std::vector<ventrima::TSixDigitSerial> serials;
+  // A code the writer refuses raises half-way through the list: the remote fields then wait
+  // for the whole list, as they always did, so that none is written before the error.
+  bool refused = false;
   if (remotes) {
     serials.resize(static_cast<size_t>(Value->Count()));
     for (int i = 0; i < Value->Count(); ++i) {
       TPanelUser* source = Value->GetItem(i);
+      if (source && source->UserCode().size() > kUserCodeWidth) refused = true;
       if (auto* master = MasterOfList(source))
         serials[static_cast<size_t>(i)] = ventrima::SixDigitSerial(master->RemoteSerialNo());
       else if (auto* user = ventrima::As<TOLAUser>(source); user && user->UserNo() > 1 && user->UserNo() <= users)
         serials[static_cast<size_t>(i)] = ventrima::SixDigitSerial(user->RemoteSerialNo());
     }
   }
+  // Each user's remote fields are written with its other fields (SetListEntryDone), the user
+  // and its record places still held.
+  struct TSerialsHeld {
+    const std::vector<ventrima::TSixDigitSerial>*& Held;
+    ~TSerialsHeld() { Held = nullptr; }
+  } held{FListSerials};
+  if (remotes && !refused) FListSerials = &serials;
   TVentrimaPanel_VU::SetUserList(Value);
-  if (!remotes) return;
-  for (int i = 0; i < Value->Count(); ++i) {
-    TPanelUser* source = Value->GetItem(i);
-    const ventrima::TSixDigitSerial& serial = serials[static_cast<size_t>(i)];
-    if (auto* master = MasterOfList(source)) {
-      if (users == 0) continue;
-      TPanelUser* own = UserAt(1);
-      PutUserRemotePattern(1, own, static_cast<int32_t>(master->RemoteControlPatternID()));
-      PutUserRemoteSerialNo(1, own, serial, true);
-    } else if (auto* user = ventrima::As<TOLAUser>(source); user && user->UserNo() > 1 && user->UserNo() <= users) {
-      TPanelUser* own = UserAt(user->UserNo());
-      PutUserRemotePattern(user->UserNo(), own, static_cast<int32_t>(user->RemoteControlPatternID()));
-      PutUserRemoteSerialNo(user->UserNo(), own, serial, true);
-    }
+  if (!remotes || !refused) return;
+  FListSerials = &serials;
+  for (int i = 0; i < Value->Count(); ++i) PutListUserRemotes(i, Value->GetItem(i));
+}
+
+void TVentrimaPanel_OLA::SetListEntryDone(int Index, TPanelUser* Source) {
+  if (FListSerials) PutListUserRemotes(Index, Source);
+}
+
+void TVentrimaPanel_OLA::PutListUserRemotes(int Index, TPanelUser* Source) {
+  const auto users = static_cast<uint32_t>(UserCount());
+  const ventrima::TSixDigitSerial& serial = (*FListSerials)[static_cast<size_t>(Index)];
+  if (auto* master = MasterOfList(Source)) {
+    if (users == 0) return;
+    TPanelUser* own = UserAt(1);
+    PutUserRemotePattern(1, own, static_cast<int32_t>(master->RemoteControlPatternID()));
+    PutUserRemoteSerialNo(1, own, serial, true);
+  } else if (auto* user = ventrima::As<TOLAUser>(Source); user && user->UserNo() > 1 && user->UserNo() <= users) {
+    TPanelUser* own = UserAt(user->UserNo());
+    PutUserRemotePattern(user->UserNo(), own, static_cast<int32_t>(user->RemoteControlPatternID()));
+    PutUserRemoteSerialNo(user->UserNo(), own, serial, true);
   }
 }
 

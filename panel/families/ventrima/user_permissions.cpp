@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -639,12 +640,17 @@ namespace {
 // The stored form of the OLA extra data, which holds the two names and nothing else that
 // varies: the form last made is kept with its names, so that the users of a list (most of
 // them without names) do not each build the object and stream its published properties.
-// The stream is handed to the data stream manager as it is, which copies the whole of it
-// into the record (what storing a stream written afresh for each user would give).
+// Its bytes are handed to the data stream manager, which makes them the whole of the
+// record's extra data (what storing a stream written afresh for each user would give).
 class TOLAExtraDataForm {
  public:
-  foundation::TStream& Of(const std::u16string& First, const std::u16string& Last) {
-    if (FStream && First == FFirst && Last == FLast) return *FStream;
+  std::span<const uint8_t> Of(const std::u16string& First, const std::u16string& Last) {
+    if (!FStream || First != FFirst || Last != FLast) Make(First, Last);
+    return {FStream->Memory(), static_cast<size_t>(FStream->Size())};
+  }
+
+ private:
+  void Make(const std::u16string& First, const std::u16string& Last) {
     TExtraUserData data;
     data.SetUserFirstName(First);
     data.SetUserLastName(Last);
@@ -652,10 +658,8 @@ class TOLAExtraDataForm {
     data.SaveToStream(*FStream);
     FFirst = First;
     FLast = Last;
-    return *FStream;
   }
 
- private:
   std::u16string FFirst, FLast;
   std::unique_ptr<TDSMemoryStream> FStream;
 };
@@ -679,7 +683,7 @@ void TVentrimaPanel_OLA::SaveExtraUserData(uint32_t UserNo, TPanelUser* User) {
   }
   if (UserNo == 0 || !DSMan()) return;
   thread_local TOLAExtraDataForm form;
-  DSMan()->SetRecord(kOLAExtraDataRecordType, UserNo, kOLAExtraDataGroup, &form.Of(*first, *last));
+  DSMan()->SetRecordExtraData(kOLAExtraDataRecordType, UserNo, kOLAExtraDataGroup, form.Of(*first, *last));
 }
 
 void TVentrimaPanel_OLA::LoadExtraUserData() {

@@ -778,6 +778,9 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // The regular user at position UserNo (above 1) numbered UserNo, the system master at
   // position 1 numbered 1 (MatchingAnyUser only), each of the panel's classes; nullptr otherwise.
   TKRNUser* MatchingUser(uint32_t UserNo) const;
+  // MatchingUser of UserNo (above 1) when no user is held; At, when given, points to what
+  // UserAt(UserNo) answers.
+  TKRNUser* MatchingUnheld(uint32_t UserNo, TPanelUser* const* At) const;
   TKRNSystemMaster* MatchingMaster() const;
   TPanelUser* MatchingAnyUser(uint32_t UserNo) const;
   // The user at list position UserNo (1 to the count), of any class, or nullptr.
@@ -787,7 +790,8 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // proving the class again. The writers neither add, remove nor renumber users meanwhile.
   class TUserHeld {
    public:
-    TUserHeld(TVentrimaPanel_VU& Panel, uint32_t UserNo);
+    // At, when given, points to what UserAt(UserNo) has just answered with no user held.
+    TUserHeld(TVentrimaPanel_VU& Panel, uint32_t UserNo, TPanelUser* const* At = nullptr);
     ~TUserHeld();
     TUserHeld(const TUserHeld&) = delete;
     TUserHeld& operator=(const TUserHeld&) = delete;
@@ -833,6 +837,10 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // The fields of listed regular user UserNo from User, Own the panel's user at that position:
   // what the list writer sets for each, in order, while it holds the user (TUserHeld).
   virtual void SetListUserFields(uint32_t UserNo, TKRNUser& User, TPanelUser* Own);
+  // After each entry of a written user list (Index its place, Source the list's item, which
+  // may be one the writer skipped), still holding the user it wrote: the family's fields
+  // written with each user rather than in a pass of their own. Nothing here.
+  virtual void SetListEntryDone(int /*Index*/, TPanelUser* /*Source*/) {}
   // The model parts of the user field writers with the bytes they write, for a list writer that
   // writes the bytes itself: the writer's work after its number check, User its matching user
   // (and Master its master), nullptr when the writer writes nothing.

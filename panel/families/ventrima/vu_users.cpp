@@ -91,8 +91,12 @@ TPanelUser* TVentrimaPanel_VU::UserAt(uint32_t UserNo) const {
 TKRNUser* TVentrimaPanel_VU::MatchingUser(uint32_t UserNo) const {
   if (UserNo <= 1) return nullptr;
   if (UserNo == FHeldUserNo) return FHeldMatching;
+  return MatchingUnheld(UserNo, nullptr);
+}
+
+TKRNUser* TVentrimaPanel_VU::MatchingUnheld(uint32_t UserNo, TPanelUser* const* At) const {
   const TFoundUser* found = FoundUser(UserNo);
-  TKRNUser* user = found ? found->Matching : AsPanelUser(UserAt(UserNo));
+  TKRNUser* user = found ? found->Matching : AsPanelUser(At ? *At : UserAt(UserNo));
   return user && user->UserNo() == UserNo ? user : nullptr;
 }
 
@@ -113,12 +117,12 @@ TVentrimaPanel_VU::TUsersFound::~TUsersFound() {
   if (FMade) FPanel.FFoundUsers.clear();
 }
 
-TVentrimaPanel_VU::TUserHeld::TUserHeld(TVentrimaPanel_VU& Panel, uint32_t UserNo)
+TVentrimaPanel_VU::TUserHeld::TUserHeld(TVentrimaPanel_VU& Panel, uint32_t UserNo, TPanelUser* const* At)
     : FPanel(Panel), FOuterNo(Panel.FHeldUserNo), FOuterUser(Panel.FHeldUser), FOuterMatching(Panel.FHeldMatching) {
-  // Found the way they are found without a held user.
+  // Found the way they are found without a held user (the list is not asked twice).
   Panel.FHeldUserNo = 0;
-  TPanelUser* user = Panel.UserAt(UserNo);
-  TKRNUser* matching = Panel.MatchingUser(UserNo);
+  TPanelUser* user = At ? *At : Panel.UserAt(UserNo);
+  TKRNUser* matching = UserNo <= 1 ? nullptr : Panel.MatchingUnheld(UserNo, &user);
   Panel.FHeldUser = user;
   Panel.FHeldMatching = matching;
   Panel.FHeldUserNo = UserNo;
@@ -493,13 +497,19 @@ void TVentrimaPanel_VU::SetUserList(TUserlist* Value) {
       SetSystemMasterCardSerialNumber(master->SystemMasterCardAccessSerialNO());
       if (MatchedUsersOnly()) SaveExtraUserData(1, master);
       if (own) own->SetUsed(master->Used());
+      SetListEntryDone(i, source);
       continue;
     }
     TKRNUser* user = AsPanelUser(source);
-    if (!user || user->UserNo() <= 1) continue;
+    if (!user || user->UserNo() <= 1) {
+      SetListEntryDone(i, source);
+      continue;
+    }
     const uint32_t u = user->UserNo();
-    const TUserHeld held(*this, u);
+    // A user at its own position (most are) was found above already.
+    const TUserHeld held(*this, u, FHeldUserNo == 0 && u == static_cast<uint32_t>(i + 1) ? &own : nullptr);
     SetListUserFields(u, *user, own);
+    SetListEntryDone(i, source);
   }
 }
 
