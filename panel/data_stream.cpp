@@ -304,7 +304,10 @@ int TDataStreamList::Add(std::unique_ptr<TDataStream> Item) {
   // from one.
   if (FItems.size() == FItems.capacity()) Reserve(std::max(4, 2 * Count()));
   Item->GroupID.FRecord = this;
-  if (FGroupIDsKept) FGroupIDs.push_back(Item->GroupID);
+  if (FGroupIDsKept) {
+    FGroupIDs.push_back(Item->GroupID);
+    NotePlace(Item->GroupID, FItems.size());
+  }
   return AppendItem(std::move(Item));
 }
 
@@ -314,6 +317,8 @@ void TDataStreamList::Insert(int Index, std::unique_ptr<TDataStream> Item) {
   Item->GroupID.FRecord = this;
   if (FGroupIDsKept) FGroupIDs.insert(FGroupIDs.begin() + Index, Item->GroupID);
   InsertItem(Index, std::move(Item));
+  // The groups from Index on moved one place on.
+  if (FGroupIDsKept) RebuildPlaces();
 }
 
 void TDataStreamList::Reserve(int Count) {
@@ -351,7 +356,10 @@ void TDataStreamList::AddRangeGroups(std::span<const TRangeGroupValues> Groups, 
       FItems.emplace_back(group);
       group->GroupID.FValue = values.GroupID;
       group->GroupID.FRecord = this;
-      if (FGroupIDsKept) FGroupIDs.push_back(values.GroupID);
+      if (FGroupIDsKept) {
+        FGroupIDs.push_back(values.GroupID);
+        NotePlace(values.GroupID, FItems.size() - 1);
+      }
       Made[from + made] = group;
       auto* range = ::new (rangeBlocks[made]) TAddressRange;
       group->FItems.emplace_back(range);
@@ -370,7 +378,10 @@ std::unique_ptr<TDataStream> TDataStreamList::Extract(TDataStream* Item) {
   if (index < 0) return nullptr;
   std::unique_ptr<TDataStream> taken = std::move(FItems[static_cast<size_t>(index)]);
   FItems.erase(FItems.begin() + index);
-  if (FGroupIDsKept) FGroupIDs.erase(FGroupIDs.begin() + index);
+  if (FGroupIDsKept) {
+    FGroupIDs.erase(FGroupIDs.begin() + index);
+    RebuildPlaces();
+  }
   taken->GroupID.FRecord = nullptr;
   return taken;
 }
@@ -383,26 +394,45 @@ int TDataStreamList::Remove(TDataStream* Item) {
 
 void TDataStreamList::Delete(int Index) {
   TDSObjectList<TDataStream>::Delete(Index);
-  if (FGroupIDsKept) FGroupIDs.erase(FGroupIDs.begin() + Index);
+  if (FGroupIDsKept) {
+    FGroupIDs.erase(FGroupIDs.begin() + Index);
+    RebuildPlaces();
+  }
 }
 
 void TDataStreamList::Clear() {
   TDSObjectList<TDataStream>::Clear();
   FGroupIDs.clear();
   FGroupIDsKept = true;
+  FPlaceOf = MakeNoPlaces();
 }
 
 void TDataStreamList::RebuildGroupIDs() const {
   FGroupIDs.resize(FItems.size());
   for (size_t i = 0; i < FItems.size(); ++i) FGroupIDs[i] = FItems[i]->GroupID;
   FGroupIDsKept = true;
+  RebuildPlaces();
 }
 
-TDataStream* TDataStreamList::GetDataStream(int32_t aGroupID) const {
+void TDataStreamList::RebuildPlaces() const {
+  FPlaceOf = MakeNoPlaces();
+  const size_t count = std::min<size_t>(FGroupIDs.size(), kNoPlace);
+  // From the end, so that the first group of an id held twice is the one noted.
+  for (size_t i = count; i-- > 0;)
+    if (static_cast<uint32_t>(FGroupIDs[i]) < kPlacedIDs) FPlaceOf[static_cast<size_t>(FGroupIDs[i])] = static_cast<uint8_t>(i);
+}
+
+TDataStream* TDataStreamList::FindDataStream(int32_t aGroupID) const {
   if (aGroupID < 0) return nullptr;
-  // The table answers only while it matches the list; a hit is checked against the group
+  // The tables answer only while they match the list; a hit is checked against the group
   // itself, so a table left behind by some change of the list cannot give a wrong group.
+  // A small id's group is taken from the place noted for it (the first group holding the
+  // id), any other by a scan of the table of ids.
   if (!FGroupIDsKept || FGroupIDs.size() != FItems.size()) RebuildGroupIDs();
+  if (static_cast<uint32_t>(aGroupID) < kPlacedIDs) {
+    const uint8_t place = FPlaceOf[static_cast<size_t>(aGroupID)];
+    if (place != kNoPlace && place < FItems.size() && FItems[place]->GroupID == aGroupID) return FItems[place].get();
+  }
   const int32_t* ids = FGroupIDs.data();
   const size_t count = FGroupIDs.size();
   for (size_t i = 0; i < count; ++i)

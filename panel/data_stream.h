@@ -14,6 +14,7 @@
 #include "panel/item_data.h"
 #include "platform/guid.h"
 
+#include <array>
 #include <memory>
 #include <span>
 #include <string>
@@ -295,8 +296,16 @@ class TDataStreamList : public TDSObjectList<TDataStream> {
   void Delete(int Index);
   void Clear();
 
-  // The first group whose GroupID is not negative and equals aGroupID.
-  TDataStream* GetDataStream(int32_t aGroupID) const;
+  // The first group whose GroupID is not negative and equals aGroupID. A small id's group is
+  // mostly taken from the place noted for it, here, without a call.
+  TDataStream* GetDataStream(int32_t aGroupID) const {
+    if (static_cast<uint32_t>(aGroupID) < kPlacedIDs && FGroupIDsKept && FGroupIDs.size() == FItems.size()) {
+      const uint8_t place = FPlaceOf[static_cast<size_t>(aGroupID)];
+      if (place != kNoPlace && place < FItems.size() && FItems[place]->GroupID == aGroupID)
+        return FItems[place].get();
+    }
+    return FindDataStream(aGroupID);
+  }
 
   // A deep copy of the groups and of ItemTypeToSave, RecordNo, Different, GUID, GuidStr and
   // ResetToDefault; not the owner.
@@ -320,10 +329,21 @@ class TDataStreamList : public TDSObjectList<TDataStream> {
   friend class TDataStreamGroupID;
 
   void ParseBinary(TDSMemoryStream& ms);
+  // GetDataStream from the tables made again where they no longer match the list.
+  TDataStream* FindDataStream(int32_t aGroupID) const;
   // Before the record reads or takes over its number: its owner's index of numbers goes.
   void RecordNoMayChange();
   // The groups' ids in list order, read again after a group's id was written in place.
   void RebuildGroupIDs() const;
+  // The places noted for the small ids, worked out again from the table of ids (after a
+  // group went in or out before the end of the list).
+  void RebuildPlaces() const;
+  // Notes the group of that id appended at Place, unless a group before it holds the id.
+  void NotePlace(int32_t GroupID, size_t Place) const {
+    if (static_cast<uint32_t>(GroupID) < kPlacedIDs && FPlaceOf[static_cast<size_t>(GroupID)] == kNoPlace &&
+        Place < kNoPlace)
+      FPlaceOf[static_cast<size_t>(GroupID)] = static_cast<uint8_t>(Place);
+  }
 
   platform::Guid FGUID;
   // Empty for the null GUID's text, which every new record starts with: a record is made
@@ -332,6 +352,18 @@ class TDataStreamList : public TDSObjectList<TDataStream> {
   TRecordTypeList* FOwner = nullptr;
   mutable std::vector<int32_t, dspool::TSmallArrayAllocator<int32_t>> FGroupIDs;  // FGroupIDs[i] is Items(i)->GroupID while FGroupIDsKept
   mutable bool FGroupIDsKept = true;
+  // Where the first group of each id below kPlacedIDs sits, kept with the table of ids
+  // (kNoPlace: no group of that id among the first 255, which the table's scan then looks
+  // for). Nearly every id a record's groups are read by is small, and the groups sit in the
+  // order they were first written, mostly not at their ids.
+  static constexpr size_t kPlacedIDs = 64;
+  static constexpr uint8_t kNoPlace = 0xFF;
+  mutable std::array<uint8_t, kPlacedIDs> FPlaceOf = MakeNoPlaces();
+  static constexpr std::array<uint8_t, kPlacedIDs> MakeNoPlaces() {
+    std::array<uint8_t, kPlacedIDs> places{};
+    places.fill(kNoPlace);
+    return places;
+  }
 };
 
 // One record type: its records, kept sorted by RecordNo (signed).

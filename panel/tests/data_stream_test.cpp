@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace panel {
 namespace data_stream_test {
@@ -146,6 +149,153 @@ TEST(DataStreamList, GroupsAreFoundByNonNegativeId) {
     ADD_FAILURE();
   } catch (const foundation::EListError& e) {
     EXPECT_STREQ(e.what(), "List index out of bounds (5)");
+  }
+}
+
+// A record's groups found by id against a plain map of the first group of each id, after
+// every step of adding, taking out, moving, renumbering, clearing and copying groups: ids
+// held twice, ids out of order, small ids past the 255th group and large ids.
+namespace lookups {
+
+enum class Op { Add, AddRange, Insert, Delete, Remove, Extract, Move, SetId, Clear, Copy };
+
+struct Step {
+  Op op;
+  int a = 0;                 // a place (Insert, Delete, Remove, Extract, Move from, SetId)
+  int32_t id = 0;            // the id added, inserted or written; Move's place to
+  int repeat = 1;            // AddRange: that many groups, ids id, id + 1 ...
+};
+
+struct Case {
+  const char* name;
+  std::vector<Step> steps;
+};
+
+// The list under test and, beside it, its groups and ids in order.
+struct Model {
+  std::unique_ptr<TDataStreamList> list = std::make_unique<TDataStreamList>();
+  std::vector<TDataStream*> groups;
+
+  std::unique_ptr<TDataStream> Group(int32_t id) {
+    auto group = std::make_unique<TDataStream>();
+    group->GroupID = id;
+    return group;
+  }
+
+  void Apply(const Step& s) {
+    switch (s.op) {
+      case Op::Add: {
+        auto group = Group(s.id);
+        groups.push_back(group.get());
+        list->Add(std::move(group));
+        break;
+      }
+      case Op::AddRange: {
+        std::vector<TRangeGroupValues> values(static_cast<size_t>(s.repeat));
+        for (int k = 0; k < s.repeat; ++k) values[static_cast<size_t>(k)].GroupID = s.id + k;
+        std::vector<TDataStream*> made(values.size());
+        list->AddRangeGroups(values, made.data());
+        groups.insert(groups.end(), made.begin(), made.end());
+        break;
+      }
+      case Op::Insert: {
+        auto group = Group(s.id);
+        groups.insert(groups.begin() + s.a, group.get());
+        list->Insert(s.a, std::move(group));
+        break;
+      }
+      case Op::Delete:
+        list->Delete(s.a);
+        groups.erase(groups.begin() + s.a);
+        break;
+      case Op::Remove:
+        EXPECT_EQ(list->Remove(groups[static_cast<size_t>(s.a)]), s.a);
+        groups.erase(groups.begin() + s.a);
+        break;
+      case Op::Extract: {
+        std::unique_ptr<TDataStream> taken = list->Extract(groups[static_cast<size_t>(s.a)]);
+        ASSERT_EQ(taken.get(), groups[static_cast<size_t>(s.a)]);
+        groups.erase(groups.begin() + s.a);
+        // Out of the record, its id is its own business.
+        taken->GroupID = 0;
+        break;
+      }
+      case Op::Move: {
+        std::unique_ptr<TDataStream> taken = list->Extract(groups[static_cast<size_t>(s.a)]);
+        groups.erase(groups.begin() + s.a);
+        groups.insert(groups.begin() + s.id, taken.get());
+        list->Insert(s.id, std::move(taken));
+        break;
+      }
+      case Op::SetId:
+        groups[static_cast<size_t>(s.a)]->GroupID = s.id;
+        break;
+      case Op::Clear:
+        list->Clear();
+        groups.clear();
+        break;
+      case Op::Copy: {
+        auto copy = std::make_unique<TDataStreamList>();
+        copy->Assign(*list);
+        list = std::move(copy);
+        for (size_t i = 0; i < groups.size(); ++i) groups[i] = list->Items(static_cast<int>(i));
+        break;
+      }
+    }
+  }
+
+  // Every id looked up against the first group holding it.
+  void Check(const std::string& where) const {
+    ASSERT_EQ(list->Count(), static_cast<int>(groups.size())) << where;
+    std::map<int32_t, TDataStream*> first;
+    for (size_t i = 0; i < groups.size(); ++i) {
+      ASSERT_EQ(list->Items(static_cast<int>(i)), groups[i]) << where;
+      if (groups[i]->GroupID >= 0) first.emplace(groups[i]->GroupID, groups[i]);
+    }
+    std::vector<int32_t> probes{-1, 254, 255, 1000, 1500};
+    for (int32_t id = 0; id <= 70; ++id) probes.push_back(id);
+    for (int32_t id : probes) {
+      const auto at = first.find(id);
+      EXPECT_EQ(list->GetDataStream(id), at == first.end() ? nullptr : at->second) << where << ", id " << id;
+    }
+  }
+};
+
+}  // namespace lookups
+
+TEST(DataStreamList, GroupsAreFoundByIdThroughEveryChange) {
+  using lookups::Op;
+  const std::vector<lookups::Case> cases = {
+      {"added out of order", {{Op::Add, 0, 5}, {Op::Add, 0, 3}, {Op::Add, 0, 0}, {Op::Add, 0, 63}, {Op::Add, 0, 64},
+                              {Op::Add, 0, -1}, {Op::Add, 0, 1000}, {Op::Add, 0, 3}}},
+      // A group before a repeated id taken out: the id's first group moves up, its second
+      // into the place the first held.
+      {"taken out before a repeat", {{Op::Add, 0, 9}, {Op::Add, 0, 5}, {Op::Add, 0, 5}, {Op::Add, 0, 5},
+                                     {Op::Add, 0, 5}, {Op::Add, 0, 7}, {Op::Delete, 0}, {Op::Insert, 0, 8},
+                                     {Op::Extract, 0}, {Op::Insert, 0, 8}, {Op::Remove, 0}, {Op::Delete, 1},
+                                     {Op::Extract, 0}, {Op::Add, 0, 9}}},
+      {"a repeat put in front", {{Op::Add, 0, 7}, {Op::Add, 0, 5}, {Op::Insert, 1, 5}, {Op::Insert, 0, 7},
+                                 {Op::Insert, 4, 2}, {Op::Insert, 0, 2}}},
+      {"moved about", {{Op::Add, 0, 1}, {Op::Add, 0, 2}, {Op::Add, 0, 3}, {Op::Add, 0, 1}, {Op::Move, 3, 0},
+                       {Op::Move, 0, 3}, {Op::Move, 1, 2}, {Op::Move, 2, 0}}},
+      {"renumbered in place", {{Op::Add, 0, 1}, {Op::Add, 0, 2}, {Op::Add, 0, 4}, {Op::SetId, 2, 1},
+                               {Op::SetId, 0, 4}, {Op::SetId, 1, -1}, {Op::Add, 0, 2}, {Op::SetId, 0, 70}}},
+      {"cleared and added again", {{Op::Add, 0, 6}, {Op::Add, 0, 4}, {Op::Clear}, {Op::Add, 0, 4}, {Op::Add, 0, 4}}},
+      {"copied", {{Op::Add, 0, 6}, {Op::Add, 0, 1}, {Op::Add, 0, 6}, {Op::Copy}, {Op::Delete, 0}, {Op::Copy},
+                  {Op::Insert, 0, 1}}},
+      {"made together", {{Op::Add, 0, 3}, {Op::AddRange, 0, 2, 40}, {Op::AddRange, 0, 0, 5}, {Op::Delete, 0},
+                         {Op::Insert, 2, 2}}},
+      {"past the 255th group", {{Op::AddRange, 0, 100, 254}, {Op::Add, 0, 8}, {Op::Add, 0, 9}, {Op::Add, 0, 8},
+                                {Op::Delete, 0}, {Op::Insert, 0, 300}, {Op::Insert, 0, 301}, {Op::Delete, 254},
+                                {Op::Move, 255, 0}, {Op::SetId, 1, 9}}},
+  };
+  for (const lookups::Case& c : cases) {
+    lookups::Model model;
+    for (size_t k = 0; k < c.steps.size(); ++k) {
+      model.Apply(c.steps[k]);
+      model.Check(std::string(c.name) + ", step " + std::to_string(k));
+      if (::testing::Test::HasFatalFailure()) return;
+    }
   }
 }
 
