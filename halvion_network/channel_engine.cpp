@@ -560,6 +560,11 @@ struct ChannelEngine::Impl {
     std::array<sockaddr_storage, kDatagramBatch> to{};
   };
   std::unique_ptr<SendBatch> sendBatch;  // made by the first send
+  // Kept frames sent and done, for the next ones: a reply a datagram would otherwise make
+  // and free its record, its two buffers and their owner each time (at most a batch kept).
+  std::vector<OutgoingPtr> spareKeptFrames;
+  OutgoingPtr SpareKeptFrame();
+  void KeepForNext(OutgoingPtr op);
   void SendGathered();
   void SendThroughReactor(const OutgoingPtr& op, const udp::endpoint& to);
   std::optional<udp::endpoint> udpPeer;  // output device over UDP: the last sender
@@ -1423,13 +1428,30 @@ bool ChannelEngine::Impl::SendKeptFrame(const Bytes& record) {
       frame.sender_ip_address_size != 4 || frame.sender_port == 0 || frame.data_size == 0 ||
       frame.data_size > kMaxUdpPayload)
     return false;
-  auto op = std::make_shared<Outgoing>();
+  OutgoingPtr op = SpareKeptFrame();
   const uint8_t* a = frame.sender_ip_address;
   op->to = udp::endpoint(asio::ip::address_v4({a[0], a[1], a[2], a[3]}), frame.sender_port);
   op->payload.assign(frame.data, frame.data + frame.data_size);
-  op->kept = record;
+  op->kept.assign(record.begin(), record.end());
   Transmit(op);
   return true;
+}
+
+OutgoingPtr ChannelEngine::Impl::SpareKeptFrame() {
+  if (spareKeptFrames.empty()) return std::make_shared<Outgoing>();
+  OutgoingPtr op = std::move(spareKeptFrames.back());
+  spareKeptFrames.pop_back();
+  op->done = false;
+  return op;
+}
+
+void ChannelEngine::Impl::KeepForNext(OutgoingPtr op) {
+  // Only a kept frame that went out without a retry (no message, no timer) and that nothing
+  // else holds any more.
+  if (op.use_count() != 1 || !op->done || op->message || op->retryTimer || op->kept.empty() ||
+      !op->written.empty() || spareKeptFrames.size() >= kDatagramBatch)
+    return;
+  spareKeptFrames.push_back(std::move(op));
 }
 
 void ChannelEngine::Impl::SendRaw(std::unique_ptr<netmsg::TNXCustomMessage> message, Bytes payload) {
@@ -1527,7 +1549,10 @@ void ChannelEngine::Impl::SendGathered() {
     for (size_t i = 0; i < static_cast<size_t>(sent); ++i)
       done.emplace_back(std::move(gathered[i].op), b.headers[i].msg_len);
     gathered.erase(gathered.begin(), gathered.begin() + sent);
-    for (auto& [op, size] : done) WriteDone(op, {}, size);
+    for (auto& [op, size] : done) {
+      WriteDone(op, {}, size);
+      KeepForNext(std::move(op));
+    }
   }
 }
 

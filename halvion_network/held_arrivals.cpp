@@ -1,88 +1,161 @@
 #include "halvion_network/held_arrivals.h"
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 
 namespace halvion_network {
 
-namespace {
-
-// A node kept from before, or an empty one.
-template <typename Node>
-Node TakeKept(std::vector<Node>& kept) {
-  if (kept.empty()) return Node{};
-  Node node = std::move(kept.back());
-  kept.pop_back();
-  return node;
+size_t HeldArrivals::Chains::Home(uint32_t key) const {
+  // Numbers and addresses differ mostly in their low bits: mixed so that neighbours spread.
+  uint32_t h = key;
+  h ^= h >> 16;
+  h *= 0x7FEB352Du;
+  h ^= h >> 15;
+  return h & (table_.size() - 1);
 }
 
-// Keeps the node for the next one unless enough are kept (then it is freed).
-template <typename Node>
-void Keep(std::vector<Node>& kept, Node node, size_t most) {
-  if (node && kept.size() < most) kept.push_back(std::move(node));
+const HeldArrivals::Chain* HeldArrivals::Chains::Find(uint32_t key) const {
+  if (chains_.empty()) return nullptr;
+  const size_t mask = table_.size() - 1;
+  for (size_t at = Home(key);; at = (at + 1) & mask) {
+    const uint32_t index = table_[at];
+    if (index == kNone) return nullptr;
+    if (chains_[index].key == key) return &chains_[index];
+  }
 }
 
-}  // namespace
+HeldArrivals::Chain* HeldArrivals::Chains::Find(uint32_t key) {
+  return const_cast<Chain*>(std::as_const(*this).Find(key));
+}
+
+size_t HeldArrivals::Chains::PlaceOf(uint32_t key) const {
+  const size_t mask = table_.size() - 1;
+  size_t at = Home(key);
+  while (chains_[table_[at]].key != key) at = (at + 1) & mask;
+  return at;
+}
+
+void HeldArrivals::Chains::Grow() {
+  table_.assign(table_.empty() ? 16 : table_.size() * 2, kNone);
+  const size_t mask = table_.size() - 1;
+  for (uint32_t index = 0; index < chains_.size(); ++index) {
+    size_t at = Home(chains_[index].key);
+    while (table_[at] != kNone) at = (at + 1) & mask;
+    table_[at] = index;
+  }
+}
+
+HeldArrivals::Chain& HeldArrivals::Chains::Add(uint32_t key) {
+  // At most half full, so that a search meets an empty place soon.
+  if ((chains_.size() + 1) * 2 > table_.size()) Grow();
+  const size_t mask = table_.size() - 1;
+  size_t at = Home(key);
+  while (table_[at] != kNone) at = (at + 1) & mask;
+  table_[at] = static_cast<uint32_t>(chains_.size());
+  Chain& chain = chains_.emplace_back();
+  chain.key = key;
+  return chain;
+}
+
+void HeldArrivals::Chains::Erase(uint32_t key) {
+  size_t hole = PlaceOf(key);
+  // The last chain takes the erased one's place in chains_.
+  const uint32_t index = table_[hole];
+  if (index + 1 != chains_.size()) {
+    table_[PlaceOf(chains_.back().key)] = index;
+    chains_[index] = chains_.back();
+  }
+  chains_.pop_back();
+  // The places after the hole, up to an empty one, move back into it when their key's home
+  // is not between the hole and them (else a search from that home would stop at the hole).
+  const size_t mask = table_.size() - 1;
+  for (size_t at = (hole + 1) & mask; table_[at] != kNone; at = (at + 1) & mask) {
+    const size_t home = Home(chains_[table_[at]].key);
+    const bool homeAfterHole = hole < at ? (home > hole && home <= at) : (home > hole || home <= at);
+    if (homeAfterHole) continue;
+    table_[hole] = table_[at];
+    hole = at;
+  }
+  table_[hole] = kNone;
+}
+
+void HeldArrivals::Chains::Clear() {
+  chains_.clear();
+  table_.assign(table_.size(), kNone);
+}
 
 bool HeldArrivals::WouldKeep(uint32_t sender) const {
-  return entries_.size() < limit_ || MakesRoom(sender).has_value();
+  return count_ < limit_ || MakesRoom(sender).has_value();
 }
 
 std::optional<uint32_t> HeldArrivals::MakesRoom(uint32_t sender) const {
-  if (!sharing_ || senderLoad_.empty()) return std::nullopt;
+  const std::vector<Chain>& senders = bySender_.All();
+  if (!sharing_ || senders.empty()) return std::nullopt;
   const size_t held = CountOf(sender);
-  const size_t holders = bySender_.size() + (held == 0 ? 1 : 0);
+  const size_t holders = senders.size() + (held == 0 ? 1 : 0);
   if (held * holders >= limit_) return std::nullopt;  // its even share or more
-  // The address holding most holds at least the average, above this one's count.
-  return senderLoad_.rbegin()->second;
+  // The address holding most (of two holding as many, the higher) holds at least the
+  // average, above this one's count. Only a full bound asks, so a look at every address
+  // costs nothing while there is room.
+  const Chain* busiest = &senders.front();
+  for (const Chain& chain : senders) {
+    if (chain.count > busiest->count || (chain.count == busiest->count && chain.key > busiest->key))
+      busiest = &chain;
+  }
+  return busiest->key;
 }
 
 HeldArrivals::Result HeldArrivals::Store(uint32_t number, uint32_t sender, Bytes bytes,
                                          const std::function<bool()>& announce, bool asFields) {
   Result result;
-  std::optional<Id> victim;
-  if (entries_.size() >= limit_) {
+  Slot victim = kNone;
+  if (count_ >= limit_) {
     const std::optional<uint32_t> busiest = MakesRoom(sender);
     if (!busiest) return result;  // kNotKept
-    victim = *bySender_.at(*busiest).rbegin();
+    victim = bySender_.Find(*busiest)->last;
   }
-  const Id id = nextId_++;
-  if (auto node = TakeKept(keptEntries_)) {
-    node.key() = id;
-    node.mapped().number = number;
-    node.mapped().sender = sender;
-    node.mapped().bytes = std::move(bytes);
-    node.mapped().asFields = asFields;
-    entries_.insert(std::move(node));
+  Slot slot = free_;
+  if (slot != kNone) {
+    free_ = entries_[slot].nextOfNumber;
   } else {
-    entries_.emplace(id, Entry{number, sender, std::move(bytes), asFields});
+    slot = static_cast<Slot>(entries_.size());
+    entries_.emplace_back();
   }
-  // Arrivals are numbered upwards: a number above every one held goes at the end, with no
-  // search for it (the end is then the right hint).
-  auto numbered = byNumber_.empty() || byNumber_.rbegin()->first < number ? byNumber_.end()
-                                                                          : byNumber_.find(number);
-  if (numbered == byNumber_.end()) {
-    if (auto node = TakeKept(keptNumbers_)) {
-      node.key() = number;
-      node.mapped().clear();
-      numbered = byNumber_.insert(byNumber_.end(), std::move(node));
-    } else {
-      numbered = byNumber_.emplace_hint(byNumber_.end(), number, std::vector<Id>{});
-    }
-  }
-  numbered->second.push_back(id);
-  AddToSender(sender, id);
+  Entry& entry = entries_[slot];
+  entry.number = number;
+  entry.sender = sender;
+  entry.bytes = std::move(bytes);
+  entry.asFields = asFields;
+  ++count_;
+
+  // The newest at the end of both lists.
+  Chain* numbered = byNumber_.Find(number);
+  if (numbered == nullptr) numbered = &byNumber_.Add(number);
+  entry.prevOfNumber = numbered->last;
+  entry.nextOfNumber = kNone;
+  if (numbered->last != kNone) entries_[numbered->last].nextOfNumber = slot;
+  else numbered->first = slot;
+  numbered->last = slot;
+  ++numbered->count;
+
+  Chain* from = bySender_.Find(sender);
+  if (from == nullptr) from = &bySender_.Add(sender);
+  entry.prevOfSender = from->last;
+  entry.nextOfSender = kNone;
+  if (from->last != kNone) entries_[from->last].nextOfSender = slot;
+  else from->first = slot;
+  from->last = slot;
+  ++from->count;
+
   if (!announce()) {
-    Remove(id);
+    Remove(slot);
     result.stored = Stored::kNotAnnounced;
     return result;
   }
-  if (victim) {
-    const Entry& dropped = entries_.at(*victim);
-    result.droppedSender = dropped.sender;
-    result.droppedNumber = dropped.number;
-    Remove(*victim);
+  if (victim != kNone) {
+    result.droppedSender = entries_[victim].sender;
+    result.droppedNumber = entries_[victim].number;
+    Remove(victim);
     result.stored = Stored::kKeptDroppingOther;
     return result;
   }
@@ -91,25 +164,24 @@ HeldArrivals::Result HeldArrivals::Store(uint32_t number, uint32_t sender, Bytes
 }
 
 const HeldArrivals::Bytes* HeldArrivals::Peek(uint32_t number, bool* asFields) const {
-  auto it = byNumber_.find(number);
-  if (it == byNumber_.end()) return nullptr;
-  const Entry& entry = entries_.at(it->second.front());
+  const Chain* numbered = byNumber_.Find(number);
+  if (numbered == nullptr) return nullptr;
+  const Entry& entry = entries_[numbered->first];
   if (asFields != nullptr) *asFields = entry.asFields;
   return &entry.bytes;
 }
 
 HeldArrivals::Bytes HeldArrivals::Take(uint32_t number) {
-  auto it = byNumber_.find(number);
-  if (it == byNumber_.end()) return {};
-  const Id id = it->second.front();
-  Bytes bytes = std::move(entries_.at(id).bytes);
-  Remove(id);
+  const Chain* numbered = byNumber_.Find(number);
+  if (numbered == nullptr) return {};
+  const Slot slot = numbered->first;
+  Bytes bytes = std::move(entries_[slot].bytes);
+  Remove(slot);
   return bytes;
 }
 
 void HeldArrivals::Drop(uint32_t number) {
-  auto it = byNumber_.find(number);
-  if (it != byNumber_.end()) Remove(it->second.front());
+  if (const Chain* numbered = byNumber_.Find(number)) Remove(numbered->first);
 }
 
 HeldArrivals::Bytes HeldArrivals::SpareBytes() {
@@ -121,77 +193,43 @@ HeldArrivals::Bytes HeldArrivals::SpareBytes() {
 }
 
 size_t HeldArrivals::CountOf(uint32_t sender) const {
-  auto it = bySender_.find(sender);
-  return it == bySender_.end() ? 0 : it->second.size();
+  const Chain* from = bySender_.Find(sender);
+  return from == nullptr ? 0 : from->count;
 }
 
 void HeldArrivals::Clear() {
   entries_.clear();
-  byNumber_.clear();
-  bySender_.clear();
-  senderLoad_.clear();
+  free_ = kNone;
+  count_ = 0;
+  byNumber_.Clear();
+  bySender_.Clear();
 }
 
-void HeldArrivals::Remove(Id id) {
-  auto entry = entries_.find(id);
-  if (entry == entries_.end()) return;
-  auto numbered = byNumber_.find(entry->second.number);
-  if (numbered != byNumber_.end()) {
-    std::vector<Id>& ids = numbered->second;
-    ids.erase(std::find(ids.begin(), ids.end(), id));
-    if (ids.empty()) Keep(keptNumbers_, byNumber_.extract(numbered), kKeptNodes);
-  }
-  RemoveFromSender(entry->second.sender, id);
-  auto node = entries_.extract(entry);
-  Bytes& bytes = node.mapped().bytes;
-  if (bytes.capacity() > 0 && bytes.capacity() <= kKeptBufferRoom && keptBuffers_.size() < kKeptNodes)
+void HeldArrivals::Remove(Slot slot) {
+  Entry& entry = entries_[slot];
+  Chain& numbered = *byNumber_.Find(entry.number);
+  if (entry.prevOfNumber != kNone) entries_[entry.prevOfNumber].nextOfNumber = entry.nextOfNumber;
+  else numbered.first = entry.nextOfNumber;
+  if (entry.nextOfNumber != kNone) entries_[entry.nextOfNumber].prevOfNumber = entry.prevOfNumber;
+  else numbered.last = entry.prevOfNumber;
+  if (--numbered.count == 0) byNumber_.Erase(entry.number);
+
+  Chain& from = *bySender_.Find(entry.sender);
+  if (entry.prevOfSender != kNone) entries_[entry.prevOfSender].nextOfSender = entry.nextOfSender;
+  else from.first = entry.nextOfSender;
+  if (entry.nextOfSender != kNone) entries_[entry.nextOfSender].prevOfSender = entry.prevOfSender;
+  else from.last = entry.prevOfSender;
+  if (--from.count == 0) bySender_.Erase(entry.sender);
+
+  Bytes& bytes = entry.bytes;
+  if (bytes.capacity() > 0 && bytes.capacity() <= kKeptBufferRoom &&
+      keptBuffers_.size() < kKeptBuffers)
     keptBuffers_.push_back(std::move(bytes));
-  bytes = Bytes{};  // a kept node holds no buffer
-  Keep(keptEntries_, std::move(node), kKeptNodes);
-}
-
-void HeldArrivals::AddToSender(uint32_t sender, Id id) {
-  auto it = bySender_.find(sender);
-  if (it == bySender_.end()) {
-    if (auto node = TakeKept(keptSenders_)) {
-      node.key() = sender;
-      it = bySender_.insert(std::move(node)).position;
-    } else {
-      it = bySender_.emplace(sender, std::set<Id>{}).first;
-    }
-  }
-  // `id` is the newest of all: it goes at the end.
-  std::set<Id>& ids = it->second;
-  if (auto node = TakeKept(keptIds_)) {
-    node.value() = id;
-    ids.insert(ids.end(), std::move(node));
-  } else {
-    ids.insert(ids.end(), id);
-  }
-  // The sender's load: its node moved to the new count, or a new one for a new sender.
-  auto load = ids.size() > 1 ? senderLoad_.extract({ids.size() - 1, sender}) : TakeKept(keptLoads_);
-  if (load) {
-    load.value() = {ids.size(), sender};
-    senderLoad_.insert(std::move(load));
-  } else {
-    senderLoad_.insert({ids.size(), sender});
-  }
-}
-
-void HeldArrivals::RemoveFromSender(uint32_t sender, Id id) {
-  auto it = bySender_.find(sender);
-  if (it == bySender_.end()) return;
-  auto load = senderLoad_.extract({it->second.size(), sender});
-  Keep(keptIds_, it->second.extract(id), kKeptNodes);
-  if (it->second.empty()) {
-    Keep(keptLoads_, std::move(load), kKeptNodes);
-    Keep(keptSenders_, bySender_.extract(it), kKeptNodes);
-  } else if (load) {
-    load.value() = {it->second.size(), sender};
-    senderLoad_.insert(std::move(load));
-  } else {
-    senderLoad_.insert({it->second.size(), sender});
-  }
+  bytes = Bytes{};  // a free slot holds no buffer
+  entry.prevOfNumber = entry.prevOfSender = entry.nextOfSender = kNone;
+  entry.nextOfNumber = free_;
+  free_ = slot;
+  --count_;
 }
 
 }  // namespace halvion_network

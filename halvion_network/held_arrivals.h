@@ -15,18 +15,16 @@
 //
 // One thread stores (the channel's) and another takes (the owner's): a block allocated by
 // one and freed by the other costs both threads the allocator's cross-thread path, under the
-// manager's lock. So the nodes of the lists and the message buffers of taken messages are
-// kept for the next messages (a few of each), and in the steady state a message held and
-// taken neither allocates nor frees.
+// manager's lock. So the messages are held in slots that are used again (with links of their
+// own for the lists of a number and of an address, found through two small open-addressed
+// tables), the message buffers of taken messages are kept for the next messages (a few), and
+// in the steady state a message held and taken neither allocates nor frees.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
-#include <set>
-#include <unordered_map>
 #include <vector>
 
 namespace halvion_network {
@@ -71,7 +69,7 @@ class HeldArrivals {
   // An empty buffer, with the room of one of a message taken before when one is kept.
   Bytes SpareBytes();
 
-  size_t Count() const { return entries_.size(); }
+  size_t Count() const { return count_; }
   size_t CountOf(uint32_t sender) const;
   void Clear();
 
@@ -80,43 +78,60 @@ class HeldArrivals {
   void SetSharing(bool on) { sharing_ = on; }
 
  private:
+  using Slot = uint32_t;
+  static constexpr Slot kNone = UINT32_MAX;
+  // A message held, or a free slot (then `nextOfNumber` links the free ones).
   struct Entry {
-    uint32_t number;
-    uint32_t sender;
+    uint32_t number = 0;
+    uint32_t sender = 0;
     Bytes bytes;
-    bool asFields;
+    bool asFields = false;
+    Slot prevOfNumber = kNone, nextOfNumber = kNone;  // its number's list, oldest first
+    Slot prevOfSender = kNone, nextOfSender = kNone;  // its address's list, newest last
   };
-  using Id = uint64_t;
-  // How many of each kind of node, and of buffers, are kept; a buffer is kept only up to
-  // the usual message's room, so that a large one (a batch) does not stay. Peers with a
-  // window of frames in flight have that many held at once before the owner takes them, so
-  // as many as the widest window are kept (never more than the busiest moment held).
-  static constexpr size_t kKeptNodes = 256;
+  // The messages of one number or one address: the ends of their list and how many.
+  struct Chain {
+    uint32_t key = 0;
+    Slot first = kNone, last = kNone;
+    uint32_t count = 0;
+  };
+  // The chains of the keys holding messages, side by side (so that the addresses can all be
+  // looked at), found by key through an open-addressed table of their places.
+  class Chains {
+   public:
+    Chain* Find(uint32_t key);
+    const Chain* Find(uint32_t key) const;
+    Chain& Add(uint32_t key);  // a key not there yet
+    void Erase(uint32_t key);  // a key that is there
+    const std::vector<Chain>& All() const { return chains_; }
+    void Clear();
+
+   private:
+    size_t Home(uint32_t key) const;
+    size_t PlaceOf(uint32_t key) const;  // its place in `table_` (it is there)
+    void Grow();
+    std::vector<Chain> chains_;
+    std::vector<uint32_t> table_;  // index into chains_, or kNone
+  };
+  // How many buffers are kept, and the largest room kept: a buffer is kept only up to the
+  // usual message's room, so that a large one (a batch) does not stay. Peers with a window of
+  // frames in flight have that many held at once before the owner takes them, so as many as
+  // the widest window are kept (never more than the busiest moment held).
+  static constexpr size_t kKeptBuffers = 256;
   static constexpr size_t kKeptBufferRoom = 4096;
 
   // The address whose newest message makes room for one from `sender`; none when the bound
   // has room or `sender` holds its share.
   std::optional<uint32_t> MakesRoom(uint32_t sender) const;
-  void Remove(Id id);
-  void AddToSender(uint32_t sender, Id id);
-  void RemoveFromSender(uint32_t sender, Id id);
+  void Remove(Slot slot);
 
   const size_t limit_;
   bool sharing_ = true;
-  Id nextId_ = 0;
-  std::unordered_map<Id, Entry> entries_;
-  // Oldest first; a number is mostly held once, so a vector (one small allocation) and not
-  // a deque (a block of its own for each number held).
-  std::map<uint32_t, std::vector<Id>> byNumber_;
-  std::unordered_map<uint32_t, std::set<Id>> bySender_;  // newest last
-  std::set<std::pair<size_t, uint32_t>> senderLoad_;     // (held, sender); most last
-
-  // Kept for the next messages (the bySender_ nodes keep empty sets).
-  std::vector<decltype(entries_)::node_type> keptEntries_;
-  std::vector<decltype(byNumber_)::node_type> keptNumbers_;
-  std::vector<decltype(bySender_)::node_type> keptSenders_;
-  std::vector<std::set<Id>::node_type> keptIds_;
-  std::vector<decltype(senderLoad_)::node_type> keptLoads_;
+  size_t count_ = 0;
+  std::vector<Entry> entries_;
+  Slot free_ = kNone;
+  Chains byNumber_;
+  Chains bySender_;
   std::vector<Bytes> keptBuffers_;
 };
 

@@ -2,7 +2,9 @@
 // addresses they came from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,106 @@ TEST(HeldArrivals, AFloodCannotCrowdOutAnotherAddress) {
       EXPECT_EQ(panelTaken, panelSent);
     } else {
       EXPECT_LT(panelTaken, panelSent / 2);
+    }
+  }
+}
+
+// Many stores, takes and drops, some under the same number, from a few addresses into a
+// small bound, against a plain list of what should be held (in the order stored): after
+// each step the same is held, found by number and counted by address, and each full bound
+// drops the same message.
+TEST(HeldArrivals, ManyStoresTakesAndDropsHoldWhatAPlainListHolds) {
+  struct Held {
+    uint32_t number;
+    uint32_t sender;
+    std::vector<uint8_t> bytes;
+  };
+  constexpr size_t kLimit = 12;
+  const uint32_t senders[] = {0, kPanel, kOtherPanel, kFlooder, 0x7F000009};
+  HeldArrivals held(kLimit);
+  std::vector<Held> model;  // oldest first
+  auto countOf = [&](uint32_t sender) {
+    return static_cast<size_t>(std::count_if(model.begin(), model.end(),
+                                             [&](const Held& h) { return h.sender == sender; }));
+  };
+  auto oldestOf = [&](uint32_t number) {
+    return std::find_if(model.begin(), model.end(), [&](const Held& h) { return h.number == number; });
+  };
+  std::mt19937 random(85);
+  bool sharing = true;
+  uint32_t serial = 0;
+  for (int step = 0; step < 40000; ++step) {
+    const uint32_t number = random() % 16;
+    const int what = static_cast<int>(random() % 10);
+    if (what < 5) {
+      // The flooder sends more than the others.
+      const uint32_t sender = senders[random() % 2 == 0 ? 3 : random() % 5];
+      const bool announced = random() % 16 != 0;
+      const std::vector<uint8_t> bytes = {static_cast<uint8_t>(serial), static_cast<uint8_t>(serial >> 8),
+                                          static_cast<uint8_t>(serial >> 16)};
+      ++serial;
+      // What should become of it.
+      Stored expected = Stored::kKept;
+      std::vector<Held>::iterator victim = model.end();
+      if (model.size() >= kLimit) {
+        expected = Stored::kNotKept;
+        const size_t mine = countOf(sender);
+        size_t holders = mine == 0 ? 1 : 0;
+        uint32_t busiest = 0;
+        size_t most = 0;
+        for (const uint32_t s : senders) {
+          const size_t n = countOf(s);
+          if (n > 0) ++holders;
+          if (n > most || (n == most && n > 0 && s > busiest)) {
+            most = n;
+            busiest = s;
+          }
+        }
+        if (sharing && mine * holders < kLimit) {
+          expected = Stored::kKeptDroppingOther;
+          for (auto it = model.begin(); it != model.end(); ++it)
+            if (it->sender == busiest) victim = it;  // its newest
+        }
+      }
+      EXPECT_EQ(held.WouldKeep(sender), expected != Stored::kNotKept) << step;
+      if (expected != Stored::kNotKept && !announced) expected = Stored::kNotAnnounced;
+      const auto result = held.Store(number, sender, bytes, [&] { return announced; });
+      ASSERT_EQ(result.stored, expected) << step;
+      if (expected == Stored::kKeptDroppingOther) {
+        EXPECT_EQ(result.droppedSender, victim->sender) << step;
+        EXPECT_EQ(result.droppedNumber, victim->number) << step;
+        model.erase(victim);
+      }
+      if (expected == Stored::kKept || expected == Stored::kKeptDroppingOther)
+        model.push_back({number, sender, bytes});
+    } else if (what < 8) {
+      const auto oldest = oldestOf(number);
+      const std::vector<uint8_t> taken = held.Take(number);
+      if (oldest == model.end()) {
+        EXPECT_TRUE(taken.empty()) << step;
+      } else {
+        EXPECT_EQ(taken, oldest->bytes) << step;
+        model.erase(oldest);
+      }
+    } else if (what < 9) {
+      held.Drop(number);
+      if (const auto oldest = oldestOf(number); oldest != model.end()) model.erase(oldest);
+    } else if (random() % 200 == 0) {
+      held.Clear();
+      model.clear();
+    } else if (random() % 50 == 0) {
+      sharing = !sharing;
+      held.SetSharing(sharing);
+    }
+    ASSERT_EQ(held.Count(), model.size()) << step;
+    for (const uint32_t s : senders) ASSERT_EQ(held.CountOf(s), countOf(s)) << step;
+    for (uint32_t n = 0; n < 16; ++n) {
+      const auto oldest = oldestOf(n);
+      const std::vector<uint8_t>* peeked = held.Peek(n);
+      ASSERT_EQ(peeked == nullptr, oldest == model.end()) << step << " " << n;
+      if (peeked != nullptr) {
+        ASSERT_EQ(*peeked, oldest->bytes) << step << " " << n;
+      }
     }
   }
 }
