@@ -283,6 +283,74 @@ TEST(HeldWakesTest, AHolderThatWaitsForAnAnswerWakesItsReceiverFirst) {
   }
 }
 
+// Two threads hand a turn back and forth, each going to sleep right after it hands the turn
+// on, so that the turn keeps arriving while its receiver is on its way to sleep: a wake-up
+// lost there leaves a round waiting out its time-out. The turn goes to the partner as a
+// post (each wakes the receiver at once), as a held post or as an event's Set, and back as
+// a post. A held post is released once the partner has taken it by itself (it was not
+// asleep) or after a while, and then a little later each round, so that releases also fall
+// along the partner's way back to sleep.
+TEST(WakeTest, ATurnPostedWhileTheReceiverGoesToSleepIsSeen) {
+  constexpr int kRounds = 20000;
+  constexpr uint32_t kTurnWait = 5000;
+  enum class Hand { kPost, kHeldPost, kEvent };
+  const std::pair<const char*, Hand> cases[] = {
+      {"post", Hand::kPost}, {"held post", Hand::kHeldPost}, {"event", Hand::kEvent}};
+  for (const auto& [name, hand] : cases) {
+    SCOPED_TRACE(name);
+    Event turn(false, false);
+    Event ready(true, false);
+    std::atomic<ThreadId> partnerId{0};
+    std::atomic<ThreadId> mainId{0};
+    std::atomic<int> partnerRounds{0};
+    std::thread partner([&] {
+      EnsureMessageQueue();
+      partnerId = CurrentThreadId();
+      ready.Set();
+      Waitable* handles[] = {&turn};
+      ThreadMessage message;
+      for (int i = 0; i < kRounds; ++i) {
+        if (hand == Hand::kEvent) {
+          if (WaitForMultipleObjects(handles, kTurnWait) != 0) return;
+        } else {
+          if (MsgWaitForMultipleObjects({}, kTurnWait, true) != 0 || !PeekMessage(message)) return;
+        }
+        ++partnerRounds;
+        if (!PostThreadMessage(mainId, kTestMessage, 0, i)) return;
+      }
+    });
+    int completed = 0;
+    std::thread([&] {
+      EnsureMessageQueue();
+      mainId = CurrentThreadId();
+      if (!ready.Wait(kTurnWait)) return;
+      ThreadMessage message;
+      for (; completed < kRounds; ++completed) {
+        if (hand == Hand::kEvent) {
+          turn.Set();
+        } else if (hand == Hand::kPost) {
+          if (!PostThreadMessage(partnerId, kTestMessage, 0, completed)) break;
+        } else {
+          HeldWakes held;
+          if (!PostThreadMessage(partnerId, kTestMessage, 0, completed)) break;
+          const auto start = std::chrono::steady_clock::now();
+          while (partnerRounds.load() <= completed &&
+                 std::chrono::steady_clock::now() - start < std::chrono::microseconds(20)) {
+          }
+          const auto later = std::chrono::steady_clock::now() + std::chrono::nanoseconds(100 * (completed % 32));
+          while (std::chrono::steady_clock::now() < later) {
+          }
+        }
+        if (MsgWaitForMultipleObjects({}, kTurnWait, true) != 0 || !PeekMessage(message)) break;
+        EXPECT_EQ(message.lParam, completed);
+      }
+    }).join();
+    partner.join();
+    EXPECT_EQ(completed, kRounds);
+    EXPECT_EQ(partnerRounds.load(), kRounds);
+  }
+}
+
 TEST(GetMessageTest, WaitsForAPostAndReportsQuit) {
   Event ready(true, false);
   std::atomic<ThreadId> id{0};
