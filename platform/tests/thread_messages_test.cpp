@@ -296,8 +296,10 @@ TEST(WakeTest, ATurnPostedWhileTheReceiverGoesToSleepIsSeen) {
   enum class Hand { kPost, kHeldPost, kEvent };
   const std::pair<const char*, Hand> cases[] = {
       {"post", Hand::kPost}, {"held post", Hand::kHeldPost}, {"event", Hand::kEvent}};
-  for (const auto& [name, hand] : cases) {
+  for (const auto& [name, handOfCase] : cases) {
     SCOPED_TRACE(name);
+    // A plain copy: the threads' lambdas below take it by reference.
+    const Hand hand = handOfCase;
     Event turn(false, false);
     Event ready(true, false);
     std::atomic<ThreadId> partnerId{0};
