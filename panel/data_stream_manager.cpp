@@ -23,7 +23,7 @@ const TExtraData* FindExtra(const TDataStream& group) {
   return nullptr;
 }
 
-constexpr uint32_t kPanelIdLimit = 65536;  // record types and group ids of the panel itself
+constexpr uint32_t kPanelIdLimit = TDataStreamManager::kPanelIdLimit;
 
 int32_t I32(uint32_t value) { return static_cast<int32_t>(value); }
 
@@ -72,9 +72,7 @@ TDataStreamList* TDataStreamManager::RecordOf(uint32_t RecordType, uint32_t Reco
   const bool held = FHeld.Active && FHeld.RecordType == RecordType && FHeld.RecordNo == RecordNo;
   // The record type is looked at only while the image was not reshaped: then it is alive;
   // and the record only while its record type was not either.
-  if (held && FHeld.Record && FHeld.TypesReshapes == FRTGList.Reshapes() &&
-      FHeld.RecordsReshapes == FHeld.Type->Reshapes() && FHeld.Type->RecordType == I32(RecordType) &&
-      FHeld.Record->RecordNo == I32(RecordNo)) {
+  if (held && FHeld.Record && HeldRecordCurrent()) {
     Type = FHeld.Type;
     return FHeld.Record;
   }
@@ -143,18 +141,7 @@ void TDataStreamManager::LoadDefaults() {
 
 namespace {
 
-// The image a read of DataType gives: the file image (the temp-file image when the store
-// uses no file image) or the device image; none for the other data types.
-const TDSMemoryStream* ImageOf(const TEepromData& e, TDataType DataType, bool UseFileEeprom) {
-  switch (DataType) {
-    case TDataType::dtFile:
-      return UseFileEeprom ? &e.FileData() : &e.TempFileData();
-    case TDataType::dtDevice:
-      return &e.DeviceData();
-    default:
-      return nullptr;
-  }
-}
+constexpr auto ImageOf = &TDataStreamManager::ImageOf;
 
 // The image's bytes into DA, as GetFileEeprom and its kin give them (an empty image leaves DA
 // as it was), in the room DA already has.
@@ -794,6 +781,15 @@ bool TableLength(const TRecordGroupRules& Rules, uint32_t RecordType, uint32_t G
 
 }  // namespace
 
+uint32_t TDataStreamManager::NoteGroupLength(uint32_t RecordType, uint32_t GroupID) {
+  if (FNotedLengthsType != RecordType || FNotedLengthsProduct != ProductId) {
+    std::fill(std::begin(FNotedLengths), std::end(FNotedLengths), kLengthUnknown);
+    FNotedLengthsType = RecordType;
+    FNotedLengthsProduct = ProductId;
+  }
+  return FNotedLengths[GroupID] = GroupRulesOf(*this).GroupLength(RecordType, GroupID);
+}
+
 bool RetrieveRecordGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
                          uint32_t DALength, TDynArray& DA, bool& DefaultRecordFound, uint8_t DefaultByteValue,
                          bool IsDefaultValue) {
@@ -805,9 +801,9 @@ bool RetrieveRecordGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_
                              DefaultRecordFound, DefaultByteValue, IsDefaultValue, DSMan->InternalDataType);
 }
 
-bool RetrieveRecordGroupView(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
-                             uint32_t DALength, std::span<const uint8_t>& View, TDynArray& Spare,
-                             bool& DefaultRecordFound, bool IsDefaultValue) {
+bool RetrieveRecordGroupViewFound(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo,
+                                  uint32_t GroupID, uint32_t DALength, std::span<const uint8_t>& View,
+                                  TDynArray& Spare, bool& DefaultRecordFound, bool IsDefaultValue) {
   DefaultRecordFound = false;
   if (!DSMan) return false;
   const TRecordGroupRules& rules = GroupRulesOf(*DSMan);

@@ -85,6 +85,42 @@ class TDataStreamManager {
   // viewed.
   bool ViewRecord(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t DALength, TDataType DataType,
                   std::span<const uint8_t>& View, TDataStream** Group = nullptr);
+  // ViewRecord of a group of the held record straight from the record the hold found, the
+  // group's length as RetrieveRecordGroupView takes it from the family's table (noted per
+  // record type); false, View left as it was, whenever that cannot be told here (no hold on
+  // that record, the record not found yet or reshaped since, a group id or record type past
+  // the noted ones, the group or its bytes missing, a table length shorter than DALength):
+  // the caller then reads as before.
+  bool ViewHeldGroup(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t DALength,
+                     std::span<const uint8_t>& View) {
+    if (!FHeld.Active || FHeld.RecordType != RecordType || FHeld.RecordNo != RecordNo || !FHeld.Record ||
+        GroupID >= kNotedLengths || RecordType >= kPanelIdLimit || !HeldRecordCurrent())
+      return false;
+    uint32_t length = FNotedLengths[GroupID];
+    if (FNotedLengthsType != RecordType || FNotedLengthsProduct != ProductId || length == kLengthUnknown)
+      length = NoteGroupLength(RecordType, GroupID);
+    if (length < DALength || length == 0) return false;
+    TDataStream* group = FHeld.Record->GetDataStream(static_cast<int32_t>(GroupID));
+    if (!group) return false;
+    const TDSMemoryStream* image = ImageOf(*group->EepromData(), InternalDataType, UseFileEeprom);
+    if (!image || image->Size() < static_cast<int64_t>(length)) return false;
+    View = std::span<const uint8_t>(image->Memory(), length);
+    return true;
+  }
+  // Record types and group ids of the panel itself: the family's tables give their lengths.
+  static constexpr uint32_t kPanelIdLimit = 65536;
+  // The image a read of DataType gives: the file image (the temp-file image when the store
+  // uses no file image) or the device image; none for the other data types.
+  static const TDSMemoryStream* ImageOf(const TEepromData& e, TDataType DataType, bool UseFileEeprom) {
+    switch (DataType) {
+      case TDataType::dtFile:
+        return UseFileEeprom ? &e.FileData() : &e.TempFileData();
+      case TDataType::dtDevice:
+        return &e.DeviceData();
+      default:
+        return nullptr;
+    }
+  }
   TDataStreamList* GetRecordDSL(uint32_t RecordType, uint32_t RecordNo);
   // The record when the store holds it (its record type loaded first), else null: nothing is
   // created.
@@ -215,6 +251,16 @@ class TDataStreamManager {
   // The record (made when missing) and its record type (Type), from the hold when it holds
   // that record.
   TDataStreamList* RecordOf(uint32_t RecordType, uint32_t RecordNo, TRecordTypeList*& Type);
+  // The record the hold found is still the one asked for: neither the image's record types
+  // nor its record type's records were reshaped since, and both carry the numbers held.
+  bool HeldRecordCurrent() const {
+    return FHeld.TypesReshapes == FRTGList.Reshapes() && FHeld.RecordsReshapes == FHeld.Type->Reshapes() &&
+           FHeld.Type->RecordType == static_cast<int32_t>(FHeld.RecordType) &&
+           FHeld.Record->RecordNo == static_cast<int32_t>(FHeld.RecordNo);
+  }
+  // The family's table length of a panel group below kNotedLengths, noted for the record type
+  // (the notes of another record type or product dropped first).
+  uint32_t NoteGroupLength(uint32_t RecordType, uint32_t GroupID);
   // The family's tracking of the record type (GetRecordTypeTracking), from the hold when it
   // holds that record and was asked it for the same product and user count.
   TRecordTypeTracking TrackingOf(uint32_t RecordType, uint32_t RecordNo);
@@ -224,6 +270,13 @@ class TDataStreamManager {
 
   void* FOwner;
   THeldRecord FHeld;
+  // The table lengths of the groups of one record type for one product, as the held reads
+  // by view ask them (a group's read of a record after another's asks the same ones).
+  static constexpr uint32_t kNotedLengths = 64;
+  static constexpr uint32_t kLengthUnknown = 0xFFFFFFFFu;
+  uint32_t FNotedLengthsType = kLengthUnknown;
+  int32_t FNotedLengthsProduct = 0;
+  uint32_t FNotedLengths[kNotedLengths] = {};
   TRecordTypeGroupList FRTGList;
   TRecordTypeGroupList FRTGDefaultList;
 };
@@ -263,9 +316,20 @@ bool RetrieveRecordGroup(const TRecordGroupRules& Rules, TDataStreamManager* DSM
 // gets them, in place in the current image when the group is there holding the table's
 // length (ViewRecord), else from Spare, which the read fills as it fills DA. The view holds
 // until the store is next written: it is decoded before anything else is read or written.
-bool RetrieveRecordGroupView(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
-                             uint32_t DALength, std::span<const uint8_t>& View, TDynArray& Spare,
-                             bool& DefaultRecordFound, bool IsDefaultValue);
+// A read of a group of the held record goes straight to it (ViewHeldGroup).
+bool RetrieveRecordGroupViewFound(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo,
+                                  uint32_t GroupID, uint32_t DALength, std::span<const uint8_t>& View,
+                                  TDynArray& Spare, bool& DefaultRecordFound, bool IsDefaultValue);
+inline bool RetrieveRecordGroupView(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo,
+                                    uint32_t GroupID, uint32_t DALength, std::span<const uint8_t>& View,
+                                    TDynArray& Spare, bool& DefaultRecordFound, bool IsDefaultValue) {
+  if (DSMan && !IsDefaultValue && DSMan->ViewHeldGroup(RecordType, RecordNo, GroupID, DALength, View)) {
+    DefaultRecordFound = false;
+    return true;
+  }
+  return RetrieveRecordGroupViewFound(DSMan, RecordType, RecordNo, GroupID, DALength, View, Spare,
+                                      DefaultRecordFound, IsDefaultValue);
+}
 // A label or name group: RetrieveRecordGroup (DefaultByteValue 0), then, from the current
 // image (not IsDefaultValue), the store's blank padding of the group (PadLabelWithBlancs, from
 // the label read when it came from the default image), judged on the group the read found
