@@ -129,23 +129,8 @@ HeldArrivals::Result HeldArrivals::Store(uint32_t number, uint32_t sender, Bytes
   ++count_;
 
   // The newest at the end of both lists.
-  Chain* numbered = byNumber_.Find(number);
-  if (numbered == nullptr) numbered = &byNumber_.Add(number);
-  entry.prevOfNumber = numbered->last;
-  entry.nextOfNumber = kNone;
-  if (numbered->last != kNone) entries_[numbered->last].nextOfNumber = slot;
-  else numbered->first = slot;
-  numbered->last = slot;
-  ++numbered->count;
-
-  Chain* from = bySender_.Find(sender);
-  if (from == nullptr) from = &bySender_.Add(sender);
-  entry.prevOfSender = from->last;
-  entry.nextOfSender = kNone;
-  if (from->last != kNone) entries_[from->last].nextOfSender = slot;
-  else from->first = slot;
-  from->last = slot;
-  ++from->count;
+  Append<&Entry::prevOfNumber, &Entry::nextOfNumber>(byNumber_, number, slot);
+  Append<&Entry::prevOfSender, &Entry::nextOfSender>(bySender_, sender, slot);
 
   if (!announce()) {
     Remove(slot);
@@ -205,21 +190,34 @@ void HeldArrivals::Clear() {
   bySender_.Clear();
 }
 
+template <HeldArrivals::Slot HeldArrivals::Entry::*Prev, HeldArrivals::Slot HeldArrivals::Entry::*Next>
+void HeldArrivals::Append(Chains& chains, uint32_t key, Slot slot) {
+  Chain* chain = chains.Find(key);
+  if (chain == nullptr) chain = &chains.Add(key);
+  Entry& entry = entries_[slot];
+  entry.*Prev = chain->last;
+  entry.*Next = kNone;
+  if (chain->last != kNone) entries_[chain->last].*Next = slot;
+  else chain->first = slot;
+  chain->last = slot;
+  ++chain->count;
+}
+
+template <HeldArrivals::Slot HeldArrivals::Entry::*Prev, HeldArrivals::Slot HeldArrivals::Entry::*Next>
+void HeldArrivals::Unlink(Chains& chains, uint32_t key, Slot slot) {
+  Chain& chain = *chains.Find(key);
+  const Entry& entry = entries_[slot];
+  if (entry.*Prev != kNone) entries_[entry.*Prev].*Next = entry.*Next;
+  else chain.first = entry.*Next;
+  if (entry.*Next != kNone) entries_[entry.*Next].*Prev = entry.*Prev;
+  else chain.last = entry.*Prev;
+  if (--chain.count == 0) chains.Erase(key);
+}
+
 void HeldArrivals::Remove(Slot slot) {
   Entry& entry = entries_[slot];
-  Chain& numbered = *byNumber_.Find(entry.number);
-  if (entry.prevOfNumber != kNone) entries_[entry.prevOfNumber].nextOfNumber = entry.nextOfNumber;
-  else numbered.first = entry.nextOfNumber;
-  if (entry.nextOfNumber != kNone) entries_[entry.nextOfNumber].prevOfNumber = entry.prevOfNumber;
-  else numbered.last = entry.prevOfNumber;
-  if (--numbered.count == 0) byNumber_.Erase(entry.number);
-
-  Chain& from = *bySender_.Find(entry.sender);
-  if (entry.prevOfSender != kNone) entries_[entry.prevOfSender].nextOfSender = entry.nextOfSender;
-  else from.first = entry.nextOfSender;
-  if (entry.nextOfSender != kNone) entries_[entry.nextOfSender].prevOfSender = entry.prevOfSender;
-  else from.last = entry.prevOfSender;
-  if (--from.count == 0) bySender_.Erase(entry.sender);
+  Unlink<&Entry::prevOfNumber, &Entry::nextOfNumber>(byNumber_, entry.number, slot);
+  Unlink<&Entry::prevOfSender, &Entry::nextOfSender>(bySender_, entry.sender, slot);
 
   Bytes& bytes = entry.bytes;
   if (bytes.capacity() > 0 && bytes.capacity() <= kKeptBufferRoom &&

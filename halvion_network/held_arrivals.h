@@ -124,6 +124,13 @@ class HeldArrivals {
   // has room or `sender` holds its share.
   std::optional<uint32_t> MakesRoom(uint32_t sender) const;
   void Remove(Slot slot);
+  // Puts `slot` at the end of the list of `key` (made when missing) / takes it out of that
+  // list (the key goes with its last message); the list runs through the entries' Prev and
+  // Next members.
+  template <Slot Entry::*Prev, Slot Entry::*Next>
+  void Append(Chains& chains, uint32_t key, Slot slot);
+  template <Slot Entry::*Prev, Slot Entry::*Next>
+  void Unlink(Chains& chains, uint32_t key, Slot slot);
 
   const size_t limit_;
   bool sharing_ = true;
