@@ -113,6 +113,14 @@ class TcpPeer {
 
 Bytes DataOf(const TNXStreamMessage& message) { return message.Data.Bytes(); }
 
+// A datagram from the local panel at `port` as the frame it arrived as.
+void ExpectFrameOf(const TNXPID0011_Message& frame, const Bytes& datagram, uint16_t port) {
+  EXPECT_EQ(DataOf(frame), datagram);
+  EXPECT_EQ(frame.SenderMAC.Bytes(), Bytes(datagram.begin() + 6, datagram.begin() + 12));
+  EXPECT_EQ(frame.SenderIPAddress.Bytes(), Bytes({127, 0, 0, 1}));
+  EXPECT_EQ(frame.SenderPort, port);
+}
+
 // The driver's chain for a channel, up to (not including) its connect or listen message.
 void ConfigureChain(TestManager& manager, TNXConfigSelectStackTypes stack, bool qp903,
                     int32_t heartBeat, TNXCustomMessage& protocol) {
@@ -247,10 +255,7 @@ TEST_F(ChannelTest, WanTakesFramesAndSendsReplies) {
     auto arrived = wan.NextArrivalAs<TNXPID0011_Message>();
     ASSERT_NE(arrived, nullptr);
     const Bytes& expected = c.arrives ? c.datagram : marker;
-    EXPECT_EQ(DataOf(*arrived), expected);
-    EXPECT_EQ(arrived->SenderMAC.Bytes(), Bytes(expected.begin() + 6, expected.begin() + 12));
-    EXPECT_EQ(arrived->SenderIPAddress.Bytes(), Bytes({127, 0, 0, 1}));
-    EXPECT_EQ(arrived->SenderPort, panel.port());
+    ExpectFrameOf(*arrived, expected, panel.port());
     EXPECT_TRUE(wan.WaitNotification(WM_HN_MANAGER_RX, static_cast<intptr_t>(expected.size())));
   }
 
@@ -483,10 +488,7 @@ TEST_F(ChannelTest, DatagramsHeldAsTheirFieldsPassTheSameChecks) {
     auto* frame = dynamic_cast<TNXPID0011_Message*>(arrived.get());
     ASSERT_NE(frame, nullptr);
     const Bytes& expected = c.arrives ? c.datagram : marker;
-    EXPECT_EQ(DataOf(*frame), expected);
-    EXPECT_EQ(frame->SenderMAC.Bytes(), Bytes(expected.begin() + 6, expected.begin() + 12));
-    EXPECT_EQ(frame->SenderIPAddress.Bytes(), Bytes({127, 0, 0, 1}));
-    EXPECT_EQ(frame->SenderPort, panel.port());
+    ExpectFrameOf(*frame, expected, panel.port());
     EXPECT_TRUE(wan.WaitNotification(WM_HN_MANAGER_RX, static_cast<intptr_t>(expected.size())));
   }
 
