@@ -65,7 +65,9 @@
 // BaudRate (0: as the port is).
 //
 // Activity: 0x8140 after every write and 0x8141 after every read (after the messages the
-// read gave), lParam the byte count of that transfer.
+// read gave), lParam the byte count of that transfer. A WAN's datagrams read by one call,
+// and those sent by one, are one transfer: its count is the sum of the datagrams kept (read)
+// or sent, announced once after the last of them.
 //
 // Retries and time-outs: a message that cannot go out (no peer, no socket, a failed
 // write) is tried again while its CanRetry says so, after TimeoutValue milliseconds
@@ -422,12 +424,16 @@ struct ChannelEngine::Impl {
   // `via`: the link that wrote it (none for a datagram).
   void WriteDone(const OutgoingPtr& op, const boost::system::error_code& error, size_t bytes,
                  StreamLink* via = nullptr);
+  // A write that went out whole (`bytes` of it in this transfer), once 0x8140 has counted it.
+  void WrittenAndCounted(const OutgoingPtr& op, size_t bytes);
   void CloseTransport(HRESULT waitingResult);
   void ArmHeartBeat();
   void ReceiveDatagram();
   // `generation`: of the socket that was waited on.
   void ReadWaitingDatagrams(uint64_t generation);
   void OnDatagram(const uint8_t* data, size_t size);
+  // Announces the bytes of the datagrams kept since the last announcement (0x8141), if any.
+  void AnnounceRead();
   void Accept();
   void AttachLink(std::shared_ptr<StreamLink> newLink, const asio::ip::address& peer);
   void LinkBytes(StreamLink* from, const uint8_t* data, size_t size);
@@ -543,6 +549,9 @@ struct ChannelEngine::Impl {
     std::array<sockaddr_in, kDatagramBatch> from{};
   };
   std::unique_ptr<DatagramBatch> batch;  // made by the first burst
+  // The bytes of the datagrams of a WAN's read kept so far, announced after the read's last
+  // (AnnounceRead): one post for a read, not one for each datagram.
+  size_t readUnannounced = 0;
   // Datagrams out. While the inbox is drained they are gathered and go out together at its
   // end, up to kDatagramBatch a call; outside a drain each goes at once. One that finds the
   // socket's buffer full waits for room in the reactor, and while any waits the ones after
@@ -1546,11 +1555,16 @@ void ChannelEngine::Impl::SendGathered() {
     // What went out is taken off first: a completion may push more behind it.
     std::vector<std::pair<OutgoingPtr, size_t>> done;
     done.reserve(static_cast<size_t>(sent));
-    for (size_t i = 0; i < static_cast<size_t>(sent); ++i)
-      done.emplace_back(std::move(gathered[i].op), b.headers[i].msg_len);
+    size_t total = 0;
+    for (size_t i = 0; i < static_cast<size_t>(sent); ++i) {
+      const OutgoingPtr& op = done.emplace_back(std::move(gathered[i].op), b.headers[i].msg_len).first;
+      if (!op->done) total += b.headers[i].msg_len + op->written.size();
+    }
     gathered.erase(gathered.begin(), gathered.begin() + sent);
+    // One transfer: counted once, before any of its messages completes.
+    if (total > 0) Notify(WM_HN_MANAGER_TX, static_cast<intptr_t>(total));
     for (auto& [op, size] : done) {
-      WriteDone(op, {}, size);
+      if (!op->done) WrittenAndCounted(op, size + op->written.size());
       KeepForNext(std::move(op));
     }
   }
@@ -1577,6 +1591,10 @@ void ChannelEngine::Impl::WriteDone(const OutgoingPtr& op, const boost::system::
   if (kind == ChannelKind::kCms && via != nullptr && via == link.get()) NoteCmsReply(*op->message);
   bytes += op->written.size();
   Notify(WM_HN_MANAGER_TX, static_cast<intptr_t>(bytes));
+  WrittenAndCounted(op, bytes);
+}
+
+void ChannelEngine::Impl::WrittenAndCounted(const OutgoingPtr& op, size_t bytes) {
   if (TransferLine(postTransmit))
     LimitedLine(kTransmitLine, kLogInfo, "Transmit " + std::to_string(bytes) + " bytes", bytes);
   Finish(op, 0);
@@ -1656,6 +1674,8 @@ void ChannelEngine::Impl::ReceiveDatagram() {
           Tally("Receive: %N failed reads in the last second (" + error.message() + ")", 0);
         } else {
           OnDatagram(datagram.data(), size);
+          // Announced alone: a datagram that came by itself is counted before the next read.
+          AnnounceRead();
           ReadWaitingDatagrams(generation);
         }
         if (generation == udpGeneration && udpSocket) ReceiveDatagram();
@@ -1680,7 +1700,7 @@ void ChannelEngine::Impl::ReadWaitingDatagrams(uint64_t generation) {
                                  static_cast<unsigned>(kDatagramBatch), MSG_DONTWAIT, nullptr);
     if (count <= 0) return;  // nothing waits, or a failure that the next wait reports
     for (int i = 0; i < count; ++i) {
-      if (generation != udpGeneration || !udpSocket) return;
+      if (generation != udpGeneration || !udpSocket) return AnnounceRead();
       const sockaddr_in& from = b.from[static_cast<size_t>(i)];
       if (b.headers[static_cast<size_t>(i)].msg_hdr.msg_namelen != sizeof from ||
           from.sin_family != AF_INET)
@@ -1693,8 +1713,18 @@ void ChannelEngine::Impl::ReadWaitingDatagrams(uint64_t generation) {
                               : b.headers[static_cast<size_t>(i)].msg_len;
       OnDatagram(b.buffers[static_cast<size_t>(i)].data(), size);
     }
+    // After the messages of the call: when the owner sees the count, they were handed over.
+    // (Should a datagram's handling throw, what was kept before it goes with the next read.)
+    AnnounceRead();
     if (count < static_cast<int>(kDatagramBatch)) return;
   }
+}
+
+void ChannelEngine::Impl::AnnounceRead() {
+  if (readUnannounced == 0) return;
+  const size_t bytes = readUnannounced;
+  readUnannounced = 0;
+  Notify(WM_HN_MANAGER_RX, static_cast<intptr_t>(bytes));
 }
 
 void ChannelEngine::Impl::OnDatagram(const uint8_t* data, size_t size) {
@@ -1776,8 +1806,8 @@ void ChannelEngine::Impl::OnDatagram(const uint8_t* data, size_t size) {
     frame->SenderPort = datagramFrom.port();
     kept = Arrived(std::move(frame), sender);
   }
-  // The count follows the message: when the owner sees it, the datagram was handed over.
-  if (kept) Notify(WM_HN_MANAGER_RX, static_cast<intptr_t>(size));
+  // Counted with the others of its read, announced after them (AnnounceRead).
+  if (kept) readUnannounced += size;
 }
 
 // ---- TCP peers and serial ports ----

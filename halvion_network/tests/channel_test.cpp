@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -628,6 +629,7 @@ TEST_F(ChannelTest, BurstsOfRepliesReachEveryPanelWholeAndInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(hn_test_limit_datagram_sends(c.perCall, c.fullEvery), HN_OK);
+    const size_t from = owner.Received().size();
     std::vector<std::unique_ptr<TNXPID0011_Message>> replies;
     {
       platform::HeldWakes held;
@@ -648,6 +650,27 @@ TEST_F(ChannelTest, BurstsOfRepliesReachEveryPanelWholeAndInOrder) {
       ASSERT_NE(answer, nullptr);
       EXPECT_EQ(answer->ResultCode, 0);
     }
+    // The transfer notices count every byte sent, each reply before its completion.
+    std::map<uint32_t, size_t> sizes;
+    size_t sentBytes = 0;
+    for (const auto& reply : replies) {
+      sizes[reply->MsgNumber] = static_cast<size_t>(reply->Data.Size());
+      sentBytes += static_cast<size_t>(reply->Data.Size());
+    }
+    size_t counted = 0;
+    size_t completed = 0;
+    const std::vector<platform::ThreadMessage> received = owner.Received();
+    for (size_t at = from; at < received.size(); ++at) {
+      const platform::ThreadMessage& m = received[at];
+      if (m.wParam != wan.id()) continue;
+      if (m.message == WM_HN_MANAGER_TX) counted += static_cast<size_t>(m.lParam);
+      if (m.message != WM_HN_MANAGER_MSG_COMPLETED) continue;
+      const auto it = sizes.find(static_cast<uint32_t>(m.lParam));
+      if (it == sizes.end()) continue;
+      completed += it->second;
+      ASSERT_LE(completed, counted) << "a reply completed before its bytes were counted";
+    }
+    EXPECT_EQ(counted, sentBytes);
     for (uint8_t p = 0; p < panels.size(); ++p) {
       for (uint8_t n = 0; n < kReplies; ++n)
         ASSERT_EQ(panels[p]->Receive(), Bytes(1 + (n % 7) * 50, static_cast<uint8_t>(p * kReplies + n)))
@@ -655,6 +678,65 @@ TEST_F(ChannelTest, BurstsOfRepliesReachEveryPanelWholeAndInOrder) {
     }
   }
   ASSERT_EQ(hn_test_limit_datagram_sends(0, 0), HN_OK);
+}
+
+// A burst of frames from several panels, read by the channel many a call: the read notices
+// count every byte kept, each frame's only after its arrival was announced, and the last of
+// them reaches the owner asleep between bursts.
+TEST_F(ChannelTest, BurstsOfFramesAreCountedExactlyAfterTheirArrivals) {
+  OwnerThread owner;
+  TestManager wan(owner);
+  const uint16_t port = StartWan(wan);
+  ArrivalTaker take(wan);
+  std::vector<std::unique_ptr<UdpPeer>> panels;
+  for (int i = 0; i < 3; ++i) panels.push_back(std::make_unique<UdpPeer>());
+  constexpr int kFrames = 150;  // a burst, far under the bound of held arrivals
+  for (int burst = 0; burst < 3; ++burst) {
+    SCOPED_TRACE(burst);
+    const size_t from = owner.Received().size();
+    size_t sentBytes = 0;
+    for (int i = 0; i < kFrames; ++i) {
+      const Bytes frame = ReportingFrame(14 + static_cast<size_t>((i * 7 + burst) % 60) * 5,
+                                         static_cast<uint8_t>(i));
+      panels[static_cast<size_t>(i) % panels.size()]->SendTo(port, frame);
+      sentBytes += frame.size();
+      // Now and then one that is not a frame: dropped, never counted.
+      if (i % 40 == 0) panels[0]->SendTo(port, Bytes(9, 0x5A));
+    }
+    std::map<uint32_t, size_t> sizes;
+    for (int i = 0; i < kFrames; ++i) {
+      const uint32_t number = take.Next();
+      ASSERT_NE(number, 0u);
+      auto arrived = take.AsStream(number);
+      auto* frame = dynamic_cast<TNXPID0011_Message*>(arrived.get());
+      ASSERT_NE(frame, nullptr);
+      sizes[number] = static_cast<size_t>(frame->Data.Size());
+    }
+    // Every byte counted, at last by a notice that comes to an owner with nothing else to do.
+    size_t counted = 0;
+    for (size_t at = from; counted < sentBytes; ++at) {
+      const long found = owner.WaitForMatch(at, [&](const platform::ThreadMessage& m) {
+        return m.message == WM_HN_MANAGER_RX && m.wParam == wan.id();
+      });
+      ASSERT_GE(found, 0) << counted << " of " << sentBytes << " bytes counted";
+      at = static_cast<size_t>(found);
+      counted += static_cast<size_t>(owner.Received()[at].lParam);
+    }
+    EXPECT_EQ(counted, sentBytes);
+    // Each frame counted only after its arrival was announced.
+    const std::vector<platform::ThreadMessage> received = owner.Received();
+    counted = 0;
+    size_t announced = 0;
+    for (size_t at = from; at < received.size(); ++at) {
+      const platform::ThreadMessage& m = received[at];
+      if (m.wParam != wan.id()) continue;
+      if (m.message == WM_HN_MANAGER_EVENT && sizes.count(static_cast<uint32_t>(m.lParam)) != 0)
+        announced += sizes[static_cast<uint32_t>(m.lParam)];
+      if (m.message != WM_HN_MANAGER_RX) continue;
+      counted += static_cast<size_t>(m.lParam);
+      ASSERT_LE(counted, announced) << "bytes counted before their arrival";
+    }
+  }
 }
 
 TEST_F(ChannelTest, HeartBeatTicksAtTheConfiguredTimeOut) {
