@@ -78,25 +78,38 @@ inline bool FrameOfMessage(netmsg::TNXCustomMessage& msg, hn_frame& frame) {
 // thread's own until its next call. Throws what making the message would (no memory, no
 // random source).
 inline hn_frame NewFrame(uint32_t kind) {
-  // One message of each class, made once on this thread as a stream's reader makes it (no
-  // GUID nor start time drawn), gives the defaults (the numbers they draw are skipped).
-  auto madeToBeRead = [](auto made) {
-    const netmsg::detail::TMadeToBeRead toBeRead;
-    return made();
+  // What the thread keeps for it, behind one thread-local (each costs a look-up a call in a
+  // shared library): the defaults of each class, as the fields of one message of that class
+  // made once on this thread as a stream's reader makes it (no GUID nor start time drawn; the
+  // numbers they draw are skipped), and the room of the GUID's text.
+  struct Kept {
+    hn_frame panel{};
+    hn_frame raw{};
+    std::string guid;
   };
-  thread_local netmsg::TNXPID0011_Message panel =
-      madeToBeRead([] { return netmsg::TNXPID0011_Message(); });
-  thread_local netmsg::TNXPID0011_RawMessage raw =
-      madeToBeRead([] { return netmsg::TNXPID0011_RawMessage(); });
-  thread_local std::string guid;
-  hn_frame frame;
-  FrameOfMessage(kind == HN_FRAME_PANEL ? static_cast<netmsg::TNXCustomMessage&>(panel) : raw, frame);
-  frame.data = frame.sender_mac = frame.sender_ip_address = nullptr;
+  thread_local Kept kept = [] {
+    auto defaults = [](const netmsg::TClassInfo& messageClass, hn_frame& frame) {
+      std::unique_ptr<netmsg::TPersistent> made;
+      {
+        const netmsg::detail::TMadeToBeRead toBeRead;
+        made = messageClass.CreateInstance();
+      }
+      FrameOfMessage(static_cast<netmsg::TNXCustomMessage&>(*made), frame);
+      frame.data = frame.sender_mac = frame.sender_ip_address = nullptr;
+      frame.guid = nullptr;
+      frame.guid_size = 0;
+    };
+    Kept made;
+    defaults(netmsg::TNXPID0011_Message::StaticClassInfo(), made.panel);
+    defaults(netmsg::TNXPID0011_RawMessage::StaticClassInfo(), made.raw);
+    return made;
+  }();
+  hn_frame frame = kind == HN_FRAME_PANEL ? kept.panel : kept.raw;
   frame.msg_number = netmsg::NextMessageNumber();
   frame.start_time = netmsg::MessageStartTime();
-  platform::SpellGuid(platform::CreateGuid(), guid);
-  frame.guid = guid.data();
-  frame.guid_size = static_cast<uint32_t>(guid.size());
+  platform::SpellGuid(platform::CreateGuid(), kept.guid);
+  frame.guid = kept.guid.data();
+  frame.guid_size = static_cast<uint32_t>(kept.guid.size());
   return frame;
 }
 
