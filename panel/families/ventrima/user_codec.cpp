@@ -181,15 +181,17 @@ void ReadCardOptions(uint8_t Byte, TAccessControlOptions& Options, bool WithExte
 }
 
 std::optional<TCardPart> CardPartOfText(std::string_view Text, uint32_t Max) {
+  // Another text counts as "0", which every maximum takes: one pass finds the digits and their
+  // value, which stops growing once above Max.
   TCardPart part;
-  part.Digits = !Text.empty() && std::all_of(Text.begin(), Text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  // Another text counts as "0", which every maximum takes.
-  if (!part.Digits) return part;
+  if (Text.empty()) return part;
   uint64_t value = 0;
-  for (char c : Text) {
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-    if (value > Max) return std::nullopt;
+  for (const char c : Text) {
+    if (c < '0' || c > '9') return part;
+    if (value <= Max) value = value * 10 + static_cast<uint64_t>(c - '0');
   }
+  if (value > Max) return std::nullopt;
+  part.Digits = true;
   part.Value = static_cast<uint32_t>(value);
   return part;
 }
