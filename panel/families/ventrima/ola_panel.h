@@ -67,12 +67,17 @@ inline constexpr const char* kOLAUnknownListError =
 namespace ventrima {
 
 // A map row, with the first and last of an item's bytes from the item's start, and whether they
-// lie side by side under full masks (an item is then copied at once).
+// lie side by side under full masks (an item is then copied at once); for a plain row also its
+// byte count (0 for any other row), its items' stride and its first byte's place, so that a
+// write of an item reads the row alone.
 struct TItemRow {
   const TMapField* Map = nullptr;
   int64_t Low = 0;
   int64_t High = 0;
   bool Whole = false;
+  size_t Count = 0;
+  int64_t Stride = 0;
+  int64_t First = 0;
 };
 
 }  // namespace ventrima

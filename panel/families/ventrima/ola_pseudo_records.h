@@ -131,7 +131,13 @@ inline bool FileHoldsAlready(TDSMemoryStream& File, int64_t Start, uint8_t Mask,
   if (Start > File.Size() || count > File.Size() - Start) return false;
   const uint8_t* old = File.Memory() + Start;
   if (Mask == 0xFF) {
-    if (std::memcmp(old, DA.data(), DA.size()) != 0) return false;
+    // Most fields are a few bytes: compared without the call.
+    if (count <= 8) {
+      for (size_t i = 0; i < DA.size(); ++i)
+        if (old[i] != DA[i]) return false;
+    } else if (std::memcmp(old, DA.data(), DA.size()) != 0) {
+      return false;
+    }
   } else {
     for (size_t i = 0; i < DA.size(); ++i)
       if ((old[i] & Mask) != (DA[i] & Mask)) return false;

@@ -73,6 +73,9 @@ ventrima::TItemRow RowOf(const TMapField* Map) {
   row.Whole = true;
   for (size_t i = 0; i < layout.Address.size(); ++i)
     if (layout.Address[i] != layout.Address[0] + static_cast<int64_t>(i) || layout.Mask[i] != 0xFF) row.Whole = false;
+  row.Count = layout.Address.size();
+  row.Stride = layout.Stride;
+  row.First = layout.Address[0];
   return row;
 }
 
@@ -82,25 +85,32 @@ ventrima::TItemRow RowOf(const TMapField* Map) {
 // answer to a short value or a byte outside the image.
 inline bool WriteRowInPlace(TDSMemoryStream* Image, const ventrima::TItemRow& Row, const TValuesArray& Values,
                             int32_t Item) {
-  if (Image == nullptr || Row.Map == nullptr || !Row.Map->Plain) return false;
-  const TMapLayout& layout = Row.Map->Layout;
-  const size_t count = layout.Address.size();
-  if (count == 0 || Values.size() < count) return false;
-  const int64_t base = (static_cast<int64_t>(Item) - 1) * layout.Stride;
+  const size_t count = Row.Count;
+  if (Image == nullptr || count == 0 || Values.size() < count) return false;
+  const int64_t base = (static_cast<int64_t>(Item) - 1) * Row.Stride;
   if (base + Row.Low < 0 || base + Row.High >= Image->Size()) return false;
   uint8_t* memory = Image->Memory() + base;
+  const uint8_t* values = Values.data();
   if (Row.Whole) {
-    // Most fields are one byte: stored without the call.
-    if (count == 1)
-      memory[layout.Address[0]] = Values[0];
-    else
-      std::memcpy(memory + layout.Address[0], Values.data(), count);
+    // Most fields are one to four bytes: stored by moves of their size, without the call.
+    uint8_t* target = memory + Row.First;
+    switch (count) {
+      case 1: target[0] = values[0]; break;
+      case 2: std::memcpy(target, values, 2); break;
+      case 3:
+        std::memcpy(target, values, 2);
+        target[2] = values[2];
+        break;
+      case 4: std::memcpy(target, values, 4); break;
+      default: std::memcpy(target, values, count);
+    }
     return true;
   }
+  const TMapLayout& layout = Row.Map->Layout;
   for (size_t i = 0; i < count; ++i) {
     uint8_t& target = memory[layout.Address[i]];
     const uint8_t mask = layout.Mask[i];
-    target = static_cast<uint8_t>((target & ~mask) | (Values[i] & mask));
+    target = static_cast<uint8_t>((target & ~mask) | (values[i] & mask));
   }
   return true;
 }

@@ -30,6 +30,56 @@ bool WideLabelCodec(const TLabelCodec& Codec) {
   return Codec.CodePage == 1252 && (!Codec.UseMap || Codec.Map != nullptr);
 }
 
+// A character's Windows-1252 byte, '?' for one the code page lacks.
+uint8_t Cp1252ByteOf(char32_t C) {
+  const int b = foundation::CharToCp1252(C);
+  return b < 0 ? static_cast<uint8_t>('?') : static_cast<uint8_t>(b);
+}
+
+// The bytes of the characters below kTabledChars (every character Windows-1252 holds is),
+// made once: a label is encoded by a look-up a character instead of a search of the code
+// page's upper half for each character outside Latin-1.
+constexpr char32_t kTabledChars = 0x2200;
+
+const std::array<uint8_t, kTabledChars>& Cp1252Bytes() {
+  static const std::array<uint8_t, kTabledChars> bytes = [] {
+    std::array<uint8_t, kTabledChars> made;
+    made.fill(static_cast<uint8_t>('?'));
+    // ASCII and Latin-1 are their own bytes; the upper half's other characters are found at
+    // their first byte, as CharToCp1252 finds them.
+    for (char32_t c = 0; c < 0x100; ++c)
+      if (c < 0x80 || c >= 0xA0) made[c] = static_cast<uint8_t>(c);
+    for (unsigned b = 0x9F; b >= 0x80; --b) {
+      const char32_t c = foundation::Cp1252ToChar(static_cast<unsigned char>(b));
+      if (c < kTabledChars && ((c >= 0x80 && c < 0xA0) || c > 0xFF)) made[c] = static_cast<uint8_t>(b);
+    }
+    return made;
+  }();
+  return bytes;
+}
+
+bool IsSurrogate(char16_t C) { return C >= 0xD800 && C < 0xE000; }
+
+// Length characters of Text into their bytes at Out, through Map when Mapped, a zero byte
+// written as a blank; false at a surrogate (every surrogate is above the table).
+template <bool Mapped>
+bool SpellTabled(const char16_t* Text, size_t Length, const uint8_t* Map, uint8_t* Out) {
+  const uint8_t* const byteOf = Cp1252Bytes().data();
+  for (size_t i = 0; i < Length; ++i) {
+    const char16_t c = Text[i];
+    uint8_t value;
+    if (c < kTabledChars) {
+      value = byteOf[c];
+    } else {
+      if (IsSurrogate(c)) return false;
+      value = Cp1252ByteOf(c);
+    }
+    if constexpr (Mapped) value = Map[value];
+    Out[i] = value == 0 ? 32 : value;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string DecodeUserCode(std::span<const uint8_t> Bytes) {
@@ -131,15 +181,17 @@ void ReadCardOptions(uint8_t Byte, TAccessControlOptions& Options, bool WithExte
 }
 
 std::optional<TCardPart> CardPartOfText(std::string_view Text, uint32_t Max) {
+  // Another text counts as "0", which every maximum takes: one pass finds the digits and their
+  // value, which stops growing once above Max.
   TCardPart part;
-  part.Digits = !Text.empty() && std::all_of(Text.begin(), Text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  // Another text counts as "0", which every maximum takes.
-  if (!part.Digits) return part;
+  if (Text.empty()) return part;
   uint64_t value = 0;
-  for (char c : Text) {
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-    if (value > Max) return std::nullopt;
+  for (const char c : Text) {
+    if (c < '0' || c > '9') return part;
+    if (value <= Max) value = value * 10 + static_cast<uint64_t>(c - '0');
   }
+  if (value > Max) return std::nullopt;
+  part.Digits = true;
   part.Value = static_cast<uint32_t>(value);
   return part;
 }
@@ -161,20 +213,21 @@ bool DecodeWideLabel(std::span<const uint8_t> Bytes, const TLabelCodec& Codec, b
 }
 
 bool EncodeWideLabel(std::u16string_view Text, std::span<uint8_t> Field, const TLabelCodec& Codec) {
-  if (!WideLabelCodec(Codec) ||
-      std::any_of(Text.begin(), Text.end(), [](char16_t c) { return c >= 0xD800 && c < 0xE000; }))
+  if (!WideLabelCodec(Codec)) return false;
+  const size_t length = std::min(Text.size(), Field.size());
+  const uint8_t* const map = Codec.UseMap ? Codec.Map->data() : nullptr;
+  // A label field (16 or 32 bytes) is spelt in a buffer first: a surrogate found on the way
+  // leaves the field as it was.
+  std::array<uint8_t, 64> spelt;
+  const bool held = Field.size() <= spelt.size();
+  if (!held && std::any_of(Text.begin(), Text.end(), IsSurrogate)) return false;
+  uint8_t* const out = held ? spelt.data() : Field.data();
+  if (!(map ? SpellTabled<true>(Text.data(), length, map, out) : SpellTabled<false>(Text.data(), length, map, out)))
     return false;
-  for (size_t i = 0; i < Field.size(); ++i) {
-    uint8_t value = 32;
-    if (i < Text.size()) {
-      // ASCII and Latin-1 are their own bytes; the table is searched for the rest only.
-      const char16_t c = Text[i];
-      const int b = c < 0x80 || (c >= 0xA0 && c <= 0xFF) ? static_cast<int>(c) : foundation::CharToCp1252(c);
-      value = b < 0 ? static_cast<uint8_t>('?') : static_cast<uint8_t>(b);
-      if (Codec.UseMap) value = (*Codec.Map)[value];
-    }
-    Field[i] = value == 0 ? 32 : value;
-  }
+  if (std::any_of(Text.begin() + static_cast<std::ptrdiff_t>(length), Text.end(), IsSurrogate)) return false;
+  if (held) std::copy_n(spelt.data(), length, Field.data());
+  // The padding blanks are not mapped.
+  std::fill(Field.begin() + static_cast<std::ptrdiff_t>(length), Field.end(), uint8_t{32});
   return true;
 }
 

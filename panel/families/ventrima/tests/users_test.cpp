@@ -128,6 +128,54 @@ TEST(VentrimaUserCodec, CodesByTable) {
   EXPECT_EQ(ventrima::DecodeUserCode(std::vector<uint8_t>{0xBC, 0xDE, 0xF0}), "1112131415");
 }
 
+// A label taken the UTF-16 way gives the bytes of its UTF-8 form through the panel's label
+// writer: ASCII, Latin-1 and others, cut and padded, through no map, a map of its own bytes
+// and one that moves and zeroes some.
+TEST(VentrimaUserCodec, WideLabelsEncodeAsTheirUTF8Form) {
+  foundation::TCharsetMap own{};
+  for (size_t b = 0; b < own.size(); ++b) own[b] = static_cast<uint8_t>(b);
+  foundation::TCharsetMap moved = own;
+  moved['A'] = 0;
+  moved['B'] = 200;
+  moved[' '] = 0x7F;
+  moved[0xE9] = 0;
+  moved[0] = 0x41;
+  const std::u16string texts[] = {u"",
+                                  u"ALICE",
+                                  u"AB CD",
+                                  u"EXACTLY SIXTEEN!",
+                                  u"LONGER THAN THE FIELD",
+                                  std::u16string(u"A\0B", 3),
+                                  u"Ren\u00E9e",
+                                  u"\u20AC 5",
+                                  u"\u0416"};
+  const foundation::TCharsetMap* const maps[] = {nullptr, &own, &moved};
+  for (const foundation::TCharsetMap* map : maps)
+    for (const std::u16string& text : texts) {
+      TLabelCodec codec;
+      codec.Map = map;
+      codec.UseMap = map != nullptr;
+      std::vector<uint8_t> wide(16, 0xEE), narrow(16, 0xEE);
+      ASSERT_TRUE(ventrima::EncodeWideLabel(text, wide, codec));
+      EncodeLabel(netmsg::WideToUtf8(text), narrow, codec);
+      EXPECT_EQ(wide, narrow) << netmsg::WideToUtf8(text) << (map == &moved ? " moved" : map ? " own" : "");
+    }
+  // Each character outside the surrogates on its own, through the map that moves some.
+  TLabelCodec codec;
+  codec.Map = &moved;
+  codec.UseMap = true;
+  size_t differing = 0;
+  for (char32_t c = 0; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c < 0xE000) continue;
+    const std::u16string text(2, static_cast<char16_t>(c));
+    std::vector<uint8_t> wide(3, 0xEE), narrow(3, 0xEE);
+    ASSERT_TRUE(ventrima::EncodeWideLabel(text, wide, codec));
+    EncodeLabel(netmsg::WideToUtf8(text), narrow, codec);
+    if (wide != narrow && differing++ < 5) ADD_FAILURE() << "U+" << std::hex << static_cast<uint32_t>(c);
+  }
+  EXPECT_EQ(differing, 0u);
+}
+
 TEST(VentrimaUserCodec, CodeAndCardOptionBytesByTable) {
   using M = TMasterFeature;
   struct Case {
