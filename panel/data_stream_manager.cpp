@@ -47,8 +47,16 @@ TDataStream* FindOrCreateGroup(TDataStreamList& record, uint32_t GroupID) {
 // Loading
 
 TRecordTypeList* TDataStreamManager::LoadedRecordType(uint32_t RecordType) const {
+  // The record type is looked at only while the image was not reshaped: then it is alive, and
+  // none before it took its number (an appended one is given a number not held yet).
+  if (FLastType && FLastTypeReshapes == FRTGList.Reshapes() && FLastType->RecordType == I32(RecordType))
+    return FLastType;
   for (const auto& rt : FRTGList.List())
-    if (rt->RecordType == I32(RecordType)) return rt.get();
+    if (rt->RecordType == I32(RecordType)) {
+      FLastType = rt.get();
+      FLastTypeReshapes = FRTGList.Reshapes();
+      return FLastType;
+    }
   return nullptr;
 }
 

@@ -251,7 +251,9 @@ class TDataStreamManager {
   // stored form that fails to read raises the reader's error; the record type keeps what
   // was read.
   TRecordTypeList* LoadRecordType(uint32_t RecordType);
-  // The record type when the image holds it already, else null: nothing is loaded.
+  // The record type when the image holds it already, else null: nothing is loaded. The
+  // record type last found is taken again while the image's record types were not reshaped
+  // since and it still carries that number (reads and holds ask one record type in runs).
   TRecordTypeList* LoadedRecordType(uint32_t RecordType) const;
   // The held record noted when the store holds it where GetDataStreamList looks first (at its
   // number, give or take two); nothing is loaded or made.
@@ -278,6 +280,8 @@ class TDataStreamManager {
 
   void* FOwner;
   THeldRecord FHeld;
+  mutable TRecordTypeList* FLastType = nullptr;
+  mutable uint32_t FLastTypeReshapes = 0;  // FRTGList.Reshapes() when FLastType was found
   // The table lengths of the groups of one record type for one product, as the held reads
   // by view ask them (a group's read of a record after another's asks the same ones).
   static constexpr uint32_t kNotedLengths = 64;
