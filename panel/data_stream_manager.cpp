@@ -46,9 +46,22 @@ TDataStream* FindOrCreateGroup(TDataStreamList& record, uint32_t GroupID) {
 // ---------------------------------------------------------------------------------------
 // Loading
 
-TRecordTypeList* TDataStreamManager::LoadRecordType(uint32_t RecordType) {
+TRecordTypeList* TDataStreamManager::LoadedRecordType(uint32_t RecordType) const {
+  // The record type is looked at only while the image was not reshaped: then it is alive, and
+  // none before it took its number (an appended one is given a number not held yet).
+  if (FLastType && FLastTypeReshapes == FRTGList.Reshapes() && FLastType->RecordType == I32(RecordType))
+    return FLastType;
   for (const auto& rt : FRTGList.List())
-    if (rt->RecordType == I32(RecordType)) return rt.get();
+    if (rt->RecordType == I32(RecordType)) {
+      FLastType = rt.get();
+      FLastTypeReshapes = FRTGList.Reshapes();
+      return FLastType;
+    }
+  return nullptr;
+}
+
+TRecordTypeList* TDataStreamManager::LoadRecordType(uint32_t RecordType) {
+  if (TRecordTypeList* rt = LoadedRecordType(RecordType)) return rt;
   bool isNew = false;
   TRecordTypeList* rt = FRTGList.GetRecordTypeList(I32(RecordType), isNew);
   if (!OnLoadRecordType) return rt;
@@ -88,6 +101,24 @@ TDataStreamList* TDataStreamManager::RecordOf(uint32_t RecordType, uint32_t Reco
   return record;
 }
 
+void TDataStreamManager::NoteHeldRecord() {
+  TRecordTypeList* type = LoadedRecordType(FHeld.RecordType);
+  if (!type) return;
+  // GetDataStreamList's first look: the records numbered from 0 or 1 without gaps sit there.
+  const int32_t recordNo = I32(FHeld.RecordNo);
+  const int64_t count = type->Count();
+  const int64_t start = std::max<int64_t>(int64_t{recordNo} - 2, 0);
+  for (int64_t i = start; i < count && i < start + 3; ++i) {
+    TDataStreamList* record = type->Items(static_cast<int32_t>(i));
+    if (record->RecordNo != recordNo) continue;
+    FHeld.Type = type;
+    FHeld.Record = record;
+    FHeld.TypesReshapes = FRTGList.Reshapes();
+    FHeld.RecordsReshapes = type->Reshapes();
+    return;
+  }
+}
+
 TRecordTypeTracking TDataStreamManager::TrackingOf(uint32_t RecordType, uint32_t RecordNo) {
   if (!FHeld.Active || FHeld.RecordType != RecordType || FHeld.RecordNo != RecordNo)
     return GetRecordTypeTracking(ProductId, RecordType);
@@ -118,6 +149,7 @@ TDataStreamManager::TRecordHold::TRecordHold(TDataStreamManager* DSMan, uint32_t
   fresh.RecordType = RecordType;
   fresh.RecordNo = RecordNo;
   FDSMan->FHeld = fresh;
+  FDSMan->NoteHeldRecord();
 }
 
 TDataStreamManager::TRecordHold::~TRecordHold() {
@@ -851,15 +883,17 @@ bool RetrieveLabelGroupView(TDataStreamManager* DSMan, uint32_t RecordType, uint
   DefaultRecordFound = false;
   if (!DSMan) return false;
   if (!IsDefaultValue) {
-    uint32_t length = DALength;
-    if (!TableLength(GroupRulesOf(*DSMan), RecordType, GroupID, length)) return false;
     std::span<const uint8_t> view;
     TDataStream* group = nullptr;
-    bool viewed = false;
-    try {
-      viewed = DSMan->ViewRecord(RecordType, RecordNo, GroupID, length, DSMan->InternalDataType, view, &group);
-    } catch (...) {
-      return false;
+    bool viewed = DSMan->ViewHeldGroup(RecordType, RecordNo, GroupID, DALength, view, &group);
+    if (!viewed) {
+      uint32_t length = DALength;
+      if (!TableLength(GroupRulesOf(*DSMan), RecordType, GroupID, length)) return false;
+      try {
+        viewed = DSMan->ViewRecord(RecordType, RecordNo, GroupID, length, DSMan->InternalDataType, view, &group);
+      } catch (...) {
+        return false;
+      }
     }
     if (viewed) {
       Decode(view);

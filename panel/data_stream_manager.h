@@ -90,9 +90,9 @@ class TDataStreamManager {
   // record type); false, View left as it was, whenever that cannot be told here (no hold on
   // that record, the record not found yet or reshaped since, a group id or record type past
   // the noted ones, the group or its bytes missing, a table length shorter than DALength):
-  // the caller then reads as before.
+  // the caller then reads as before. Group (when given) gets the group viewed.
   bool ViewHeldGroup(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t DALength,
-                     std::span<const uint8_t>& View) {
+                     std::span<const uint8_t>& View, TDataStream** Group = nullptr) {
     if (!FHeld.Active || FHeld.RecordType != RecordType || FHeld.RecordNo != RecordNo || !FHeld.Record ||
         GroupID >= kNotedLengths || RecordType >= kPanelIdLimit || !HeldRecordCurrent())
       return false;
@@ -105,6 +105,7 @@ class TDataStreamManager {
     const TDSMemoryStream* image = ImageOf(*group->EepromData(), InternalDataType, UseFileEeprom);
     if (!image || image->Size() < static_cast<int64_t>(length)) return false;
     View = std::span<const uint8_t>(image->Memory(), length);
+    if (Group) *Group = group;
     return true;
   }
   // Record types and group ids of the panel itself: the family's tables give their lengths.
@@ -148,8 +149,10 @@ class TDataStreamManager {
  public:
   // ---- A record held. While a TRecordHold lives, the reads and writes of groups of its
   // record by number (GetRecord and SetRecord of a byte array, the label padding) find its
-  // record type and record once, at the first of them, instead of at each call: a reader of
-  // a record's fields one after another reads them in one walk. They answer and store what
+  // record type and record once, instead of at each call: a reader of a record's fields one
+  // after another reads them in one walk. The hold notes its record at its start when the
+  // store holds it already (its record type loaded, the record where a read would find it
+  // first); otherwise the first read or write finds it. They answer and store what
   // they would without it. The record found is taken again only while neither the image's
   // record types nor its record type's records were reshaped since (Reshapes: a removal, an
   // insertion before others, a clear, a record reading or taking over a number) and both
@@ -248,6 +251,13 @@ class TDataStreamManager {
   // stored form that fails to read raises the reader's error; the record type keeps what
   // was read.
   TRecordTypeList* LoadRecordType(uint32_t RecordType);
+  // The record type when the image holds it already, else null: nothing is loaded. The
+  // record type last found is taken again while the image's record types were not reshaped
+  // since and it still carries that number (reads and holds ask one record type in runs).
+  TRecordTypeList* LoadedRecordType(uint32_t RecordType) const;
+  // The held record noted when the store holds it where GetDataStreamList looks first (at its
+  // number, give or take two); nothing is loaded or made.
+  void NoteHeldRecord();
   // The record (made when missing) and its record type (Type), from the hold when it holds
   // that record.
   TDataStreamList* RecordOf(uint32_t RecordType, uint32_t RecordNo, TRecordTypeList*& Type);
@@ -270,6 +280,8 @@ class TDataStreamManager {
 
   void* FOwner;
   THeldRecord FHeld;
+  mutable TRecordTypeList* FLastType = nullptr;
+  mutable uint32_t FLastTypeReshapes = 0;  // FRTGList.Reshapes() when FLastType was found
   // The table lengths of the groups of one record type for one product, as the held reads
   // by view ask them (a group's read of a record after another's asks the same ones).
   static constexpr uint32_t kNotedLengths = 64;

@@ -392,21 +392,23 @@ void TSolvanta::SetDoorUsed(uint32_t RecordNo, bool Value) {
 
 bool TSolvanta::GetDoorUsed(uint32_t RecordNo, bool IsDefault) {
   if (!RecordItem<SolvantaDoor>(FDoorList.get(), RecordNo)) return false;
-  TDynArray da;
-  if (!RecordAccess().Retrieve(kDoorRecordType, RecordNo, kDoorFlagsGroup, 1, IsDefault, da)) return false;
-  return kDoorUsed.Decode(da);
+  TGroupRead da;
+  if (!RecordAccess().Read(kDoorRecordType, RecordNo, kDoorFlagsGroup, 1, IsDefault, da)) return false;
+  return kDoorUsed.Decode(da.Bytes);
 }
 
 void TSolvanta::LoadDoorActive(uint32_t Index, bool IsDefault, SolvantaDoor* Target) {
   if (!FDoorList || Index >= static_cast<uint32_t>(FDoorList->Count())) return;
   SolvantaDoor* door = IsDefault ? Target : RecordItem<SolvantaDoor>(FDoorList.get(), Index + 1);
   if (!door) return;
-  TDynArray da;
-  if (!RecordAccess().Retrieve(kDoorRecordType, door->DoorNo(), kDoorFlagsGroup, 1, IsDefault, da)) return;
-  const bool active = TBitCodec<0, 1>::Decode(da);
+  TGroupRead da;
+  if (!RecordAccess().Read(kDoorRecordType, door->DoorNo(), kDoorFlagsGroup, 1, IsDefault, da)) return;
+  // Both flags are taken before the setter runs: it may write the store.
+  const bool active = TBitCodec<0, 1>::Decode(da.Bytes);
+  const bool used = TBitCodec<0, 0>::Decode(da.Bytes);
   door->SetActive(active);
   // An active door is a used one, in the object and in the record.
-  if (active && !TBitCodec<0, 0>::Decode(da)) SetDoorUsed(door->DoorNo(), true);
+  if (active && !used) SetDoorUsed(door->DoorNo(), true);
 }
 
 void TSolvanta::SetDoorActive(uint32_t RecordNo, bool Value) {
@@ -470,9 +472,9 @@ void TSolvanta::LoadDoorModuleGuid(uint32_t Index, platform::Guid& Guid) {
   Guid = platform::Guid{};
   SolvantaDoor* door = RecordItem<SolvantaDoor>(FDoorList.get(), Index + 1);
   if (!door || Index >= static_cast<uint32_t>(FDoorList->Count())) return;
-  TDynArray da;
-  if (!RecordAccess().Retrieve(kDoorRecordType, Index + 1, kDoorGuidGroup, kDoorGuidLength, false, da)) return;
-  Guid = TGuidTextCodec::Decode(da);
+  TGroupRead da;
+  if (!RecordAccess().Read(kDoorRecordType, Index + 1, kDoorGuidGroup, kDoorGuidLength, false, da)) return;
+  Guid = TGuidTextCodec::Decode(da.Bytes);
   door->SetModuleGuid(platform::Guid{});
   door->SetModuleGuid(Guid);
 }

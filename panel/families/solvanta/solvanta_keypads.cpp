@@ -112,9 +112,9 @@ void LoadKeypadField(const TRecordAccess& Access, const TSolvanta_KeypadNumberin
                      const TRecordField<K, Value>& Field, uint32_t Index, bool IsDefault, K* Target) {
   K* item = KeypadAt(List, Index);
   if (!item || item->KeypadNumID() < 1 || item->KeypadNumID() > kKeypadNumbers) return;
-  TDynArray da;
-  if (!Access.Retrieve(Field.RecordType, item->KeypadNumID(), Field.GroupID, Field.Length, IsDefault, da)) return;
-  if (K* into = IsDefault ? Target : item) Field.Set(*into, Field.Decode(da));
+  TGroupRead da;
+  if (!Access.Read(Field.RecordType, item->KeypadNumID(), Field.GroupID, Field.Length, IsDefault, da)) return;
+  if (K* into = IsDefault ? Target : item) Field.Set(*into, Field.Decode(da.Bytes));
 }
 
 template <class Value>

@@ -90,8 +90,8 @@ bool TSolvanta::PatchRecordBits(uint32_t RecordType, uint32_t RecordNo, uint32_t
 
 bool TSolvanta::RetrieveRecordByte(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, bool IsDefault,
                                    uint8_t& Value) {
-  TDynArray da;
-  if (!RecordAccess().Retrieve(RecordType, RecordNo, GroupID, 1, IsDefault, da) || da.empty()) return false;
+  TGroupRead da;
+  if (!RecordAccess().Read(RecordType, RecordNo, GroupID, 1, IsDefault, da) || da.size() == 0) return false;
   Value = da[0];
   return true;
 }

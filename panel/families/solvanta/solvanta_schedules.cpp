@@ -6,6 +6,9 @@
 //                        mask (bit k = TDaysSchedule ordinal k), the holiday byte (whole)
 //   group 4    32 bytes  the label, blank-padded
 //   group 5     1 byte   bit 0 used, bit 1 active, the other bits kept
+#include <algorithm>
+#include <array>
+#include <span>
 #include <type_traits>
 
 #include "foundation/helpers.h"
@@ -61,7 +64,7 @@ void SetHolidaysOf(TSolvanta_PanelSchedule& Schedule, uint32_t Interval, uint32_
 
 // The hour and minute at Offset as a time of day; false for an hour above 23 or a minute
 // above 59 (no such time exists).
-bool StoredTime(const TDynArray& DA, size_t Offset, platform::DateTime& Value) {
+bool StoredTime(std::span<const uint8_t> DA, size_t Offset, platform::DateTime& Value) {
   const uint8_t hour = DA[Offset];
   const uint8_t minute = DA[Offset + 1];
   if (hour > 23 || minute > 59) return false;
@@ -83,11 +86,14 @@ void LoadIntervalPart(TSolvanta& Panel, uint32_t RecordNo, bool IsDefault, TSolv
                       uint32_t Interval, TIntervalPart Part) {
   TSolvanta_PanelSchedule* item = ScheduleItem(Panel.ScheduleList(), RecordNo);
   if (!item) return;
-  TDynArray da;
-  if (!Panel.RecordAccess().Retrieve(kScheduleRecordType, RecordNo, Interval, kIntervalLength, IsDefault, da)) return;
+  TGroupRead read;
+  if (!Panel.RecordAccess().Read(kScheduleRecordType, RecordNo, Interval, kIntervalLength, IsDefault, read)) return;
   TSolvanta_PanelSchedule* into = IsDefault ? Target : item;
   if (!into) return;
-  if (da.size() < kIntervalLength) da.resize(kIntervalLength, 0);
+  // The interval's bytes (zeros where the group is shorter), taken before any setter runs: a
+  // setter may write the store, which ends the read's view.
+  std::array<uint8_t, kIntervalLength> da{};
+  std::copy_n(read.Bytes.begin(), std::min<size_t>(read.size(), kIntervalLength), da.begin());
   TIntervalSchedule& interval = IntervalOf(*into, Interval);
   switch (Part) {
     case TIntervalPart::Start:
@@ -181,10 +187,10 @@ void SetScheduleFlag(TSolvanta& Panel, uint32_t ScheduleID, unsigned Bit, bool V
 
 // Bit Bit of the flags group of record RecordNo, false when it cannot be read.
 bool LoadScheduleFlag(TSolvanta& Panel, uint32_t RecordNo, bool IsDefault, unsigned Bit, bool& Value) {
-  TDynArray da;
-  if (!Panel.RecordAccess().Retrieve(kScheduleRecordType, RecordNo, kScheduleFlagsGroup, kScheduleFlagsLength,
-                                     IsDefault, da) ||
-      da.empty())
+  TGroupRead da;
+  if (!Panel.RecordAccess().Read(kScheduleRecordType, RecordNo, kScheduleFlagsGroup, kScheduleFlagsLength, IsDefault,
+                                 da) ||
+      da.size() == 0)
     return false;
   Value = (da[0] >> Bit & 1u) != 0;
   return true;

@@ -23,6 +23,39 @@ using RU = TSolvanta_User;
 using SM = TSolvanta_SystemMaster;
 using URC = TUserReportCode;
 
+// The list item a user's fill reads into, noted once by the fill (TNoteUser) for the dozen
+// field loads that each ask the user list for it (its item and two casts each time).
+struct TNotedUser {
+  const foundation::THalvionObjectList* List = nullptr;
+  uint32_t Index = 0;
+  TPanelUser* Item = nullptr;
+};
+thread_local TNotedUser tNotedUser;
+
+// RecordItem<TPanelUser>, the noted user's item taken as noted.
+TPanelUser* UserItem(const foundation::THalvionObjectList* List, uint32_t RecordNo, uint32_t FirstRecordNo = 1) {
+  const TNotedUser& noted = tNotedUser;
+  if (noted.Item && List == noted.List && RecordNo >= FirstRecordNo &&
+      uint64_t{RecordNo} - FirstRecordNo == noted.Index)
+    return noted.Item;
+  return RecordItem<TPanelUser>(List, RecordNo, FirstRecordNo);
+}
+
+// While it lives, item Index of List (the item RecordItem gives now) is the noted user; the
+// note before it comes back at its end. A user's fill neither adds nor removes list items.
+class TNoteUser {
+ public:
+  TNoteUser(const foundation::THalvionObjectList* List, uint32_t Index) : FOuter(tNotedUser) {
+    tNotedUser = {List, Index, RecordItem<TPanelUser>(List, Index, 0)};
+  }
+  ~TNoteUser() { tNotedUser = FOuter; }
+  TNoteUser(const TNoteUser&) = delete;
+  TNoteUser& operator=(const TNoteUser&) = delete;
+
+ private:
+  TNotedUser FOuter;
+};
+
 constexpr uint32_t kUsersRecordType = 3;
 constexpr uint32_t kUCodeGroup = 0;
 constexpr uint32_t kUCodeLength = 3;
@@ -174,7 +207,7 @@ void TSolvanta::SetUserCode(int32_t Index, const std::string& Code) {
 }
 
 void TSolvanta::LoadUserCode(uint32_t Index, bool IsDefault, TPanelUser* Target) {
-  TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);
+  TPanelUser* item = UserItem(FUserList.get(), Index, 0);
   TPanelUser* into = IsDefault ? Target : item;
   if (!item || !into) return;
   TGroupRead da;
@@ -214,7 +247,7 @@ using TFlagSetter = void (foundation::TCustomHalvionObject::*)(bool);
 // system master's list item always takes true.
 void LoadFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Index, bool IsDefault,
               TPanelUser* Target, unsigned Bit, TFlagSetter Take) {
-  TPanelUser* item = RecordItem<TPanelUser>(Users, Index, 0);
+  TPanelUser* item = UserItem(Users, Index, 0);
   if (!item) return;
   if (AsMaster(item)) {
     (item->*Take)(true);
@@ -277,7 +310,7 @@ void TSolvanta::SetUserActive(uint32_t RecordNo, bool Value) {
 }
 
 void TSolvanta::LoadUserAccessRights(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
-  TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), UserNo);
+  TPanelUser* item = UserItem(FUserList.get(), UserNo);
   TPanelUser* into = IsDefault ? Target : item;
   TGroupRead da;
   if (!item || !into || !RecordAccess().Read(kUsersRecordType, UserNo, kUAccessRightsGroup, 1, IsDefault, da))
@@ -293,7 +326,7 @@ void TSolvanta::SetUserAccessRights(uint32_t UserNo, uint32_t Value) {
 }
 
 void TSolvanta::LoadUserExtendedDelay(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
-  TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), UserNo);
+  TPanelUser* item = UserItem(FUserList.get(), UserNo);
   TPanelUser* into = IsDefault ? Target : item;
   TGroupRead da;
   if (!item || !into || !RecordAccess().Read(kUsersRecordType, UserNo, kUOptionsGroup, 1, IsDefault, da)) return;
@@ -329,7 +362,7 @@ void TSolvanta::SetUserExtendedDelay(uint32_t UserNo, TPanelUser* User) {
 }
 
 void TSolvanta::LoadUserPCRightsProfile(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
-  TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), UserNo);
+  TPanelUser* item = UserItem(FUserList.get(), UserNo);
   auto* into = AsRegular(IsDefault ? Target : item);
   TGroupRead da;
   if (!item || !into || !RecordAccess().Read(kUsersRecordType, UserNo, kUPCRightsGroup, 1, IsDefault, da)) return;
@@ -351,7 +384,7 @@ namespace {
 // group, byte 0 the first, byte 1 the second.
 void LoadPatterns(const TRecordAccess& Access, const TUserlist* Users, uint32_t Index, bool IsDefault,
                   TPanelUser* Target, bool Pattern1, bool Pattern2) {
-  TPanelUser* item = RecordItem<TPanelUser>(Users, Index, 0);
+  TPanelUser* item = UserItem(Users, Index, 0);
   TPanelUser* into = IsDefault ? Target : item;
   TGroupRead da;
   if (!item || !into || !Access.Read(kUsersRecordType, item->UserNo(), kUPatternGroup, 2, IsDefault, da)) return;
@@ -402,7 +435,7 @@ void TSolvanta::SetUserRemotePattern2(uint32_t RecordNo, uint32_t Value) {
 // ---- Card and remote slots ----------------------------------------------------------------------
 
 void TSolvanta::LoadUserCardSelection(uint32_t Index, bool IsDefault, TPanelUser* Target) {
-  TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);
+  TPanelUser* item = UserItem(FUserList.get(), Index, 0);
   TPanelUser* into = IsDefault ? Target : item;
   TGroupRead da;
   if (!item || !into || !RecordAccess().Read(kUsersRecordType, item->UserNo(), kUSelectionGroup, 1, IsDefault, da))
@@ -456,7 +489,7 @@ TSlotView SlotOf(TPanelUser* User, int Slot) {
 }  // namespace
 
 void TSolvanta::LoadUserCardA(uint32_t Index, bool IsDefault, TPanelUser* Target) {
-  TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);
+  TPanelUser* item = UserItem(FUserList.get(), Index, 0);
   TPanelUser* into = IsDefault ? Target : item;
   if (!item || !into) return;
   // The system master's slot always comes from the current record.
@@ -475,7 +508,7 @@ void TSolvanta::LoadUserCardA(uint32_t Index, bool IsDefault, TPanelUser* Target
 }
 
 void TSolvanta::LoadUserCardB(uint32_t Index, bool IsDefault, TPanelUser* Target) {
-  TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);
+  TPanelUser* item = UserItem(FUserList.get(), Index, 0);
   TPanelUser* into = IsDefault ? Target : item;
   if (!item || !into) return;
   const TSlotView view = SlotOf(into, 1);
@@ -553,7 +586,7 @@ void TSolvanta::SetUserCardB(uint32_t RecordNo, const TSolvanta_CardRemote* Valu
 // ---- Texts --------------------------------------------------------------------------------------
 
 void TSolvanta::LoadUserLabel(uint32_t Index, bool IsDefault, TPanelUser* Target) {
-  TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);
+  TPanelUser* item = UserItem(FUserList.get(), Index, 0);
   if (!item) return;
   if (IsDefault) {
     if (Target) Target->SetUserLabel(WideOfBytes("User " + Padded(Index + 1, 3)));
@@ -615,7 +648,7 @@ void TSolvanta::SetUserLabel(int32_t UserNo, const std::string& Value) {
 // record into the list item.
 #define HRVS_SOLVANTA_USER_LOGIN(Name, Group)                                                               \
   void TSolvanta::LoadUser##Name(uint32_t Index, bool IsDefault, TPanelUser* Target) {                      \
-    TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), Index, 0);                                   \
+    TPanelUser* item = UserItem(FUserList.get(), Index, 0);                                   \
     if (!item) return;                                                                                      \
     const bool master = AsMaster(item) != nullptr;                                                 \
     TPanelUser* into = IsDefault && !master ? Target : item;                                                \
@@ -637,7 +670,7 @@ HRVS_SOLVANTA_USER_LOGIN(LoginPassword, kUPasswordGroup)
 // The names, blank-padded; loaded only for a used user, written back padded.
 #define HRVS_SOLVANTA_USER_NAME(Name, Group)                                                                \
   void TSolvanta::LoadUser##Name(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {                     \
-    TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), UserNo);                                     \
+    TPanelUser* item = UserItem(FUserList.get(), UserNo);                                     \
     auto* into = AsItem<TRegularUser>(IsDefault ? Target : item);                                    \
     if (!item || !into || !into->Used()) return;                                                            \
     std::u16string text;                                                                                    \
@@ -740,6 +773,7 @@ void TSolvanta::FillUser(TPanelUser* User, bool IsDefault, TRegularUser* Default
   const auto index = static_cast<uint32_t>(User->ItemIndex);
   const uint32_t no = User->UserNo();
   TPanelUser* target = IsDefault ? User : nullptr;
+  const TNoteUser noted(FUserList.get(), index);
   LoadUserLabel(index, IsDefault, target);
   LoadUserCode(index, IsDefault, target);
   LoadUserActive(index, IsDefault, target);

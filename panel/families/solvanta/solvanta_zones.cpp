@@ -253,10 +253,10 @@ void TSolvanta::FillZoneActive() { FillAll(RecordAccess(), FZoneList.get(), kZon
 void TSolvanta::LoadZoneSerialNo(uint32_t RecordNo, bool IsDefault, Z* Target) {
   Z* zone = RecordItem<Z>(FZoneList.get(), RecordNo);
   if (!zone) return;
-  TDynArray da;
-  if (!RecordAccess().Retrieve(kZoneRecordType, RecordNo, kZoneSerialNo.GroupID, kZoneSerialNo.Length, IsDefault, da))
+  TGroupRead da;
+  if (!RecordAccess().Read(kZoneRecordType, RecordNo, kZoneSerialNo.GroupID, kZoneSerialNo.Length, IsDefault, da))
     return;
-  const std::string serial = TSerialCodec::Decode(da);
+  const std::string serial = TSerialCodec::Decode(da.Bytes);
   if (IsDefault) {
     if (Target) Target->SetZoneSerialNo(serial);
     return;
@@ -288,9 +288,9 @@ void TSolvanta::FillZoneInputNos() { FillAll(RecordAccess(), FZoneList.get(), kZ
 platform::Guid TSolvanta::LoadZoneModuleGuid(uint32_t RecordNo, bool IsDefault, Z* Target) {
   Z* zone = RecordItem<Z>(FZoneList.get(), RecordNo);
   if (!zone) return {};
-  TDynArray da;
-  if (!RecordAccess().Retrieve(kZoneRecordType, RecordNo, kZoneGuidGroup, kZoneGuidGroupLength, IsDefault, da)) return {};
-  const platform::Guid guid = TGuidCodec::Decode(da);
+  TGroupRead da;
+  if (!RecordAccess().Read(kZoneRecordType, RecordNo, kZoneGuidGroup, kZoneGuidGroupLength, IsDefault, da)) return {};
+  const platform::Guid guid = TGuidCodec::Decode(da.Bytes);
   if (!IsDefault)
     zone->SetModuleGuid(guid);
   else if (Target)
