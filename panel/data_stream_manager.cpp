@@ -877,35 +877,27 @@ bool RetrieveLabelGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t
   return true;
 }
 
-bool RetrieveLabelGroupView(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
-                            uint32_t DALength, bool& DefaultRecordFound, bool IsDefaultValue,
-                            const std::function<void(std::span<const uint8_t>)>& Decode) {
+TLabelGroupRead ReadLabelGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                               uint32_t DALength, bool& DefaultRecordFound, bool IsDefaultValue,
+                               std::span<const uint8_t>& View, TDataStream*& Group, TDynArray& Copy) {
   DefaultRecordFound = false;
-  if (!DSMan) return false;
+  if (!DSMan) return TLabelGroupRead::None;
   if (!IsDefaultValue) {
-    std::span<const uint8_t> view;
-    TDataStream* group = nullptr;
-    bool viewed = DSMan->ViewHeldGroup(RecordType, RecordNo, GroupID, DALength, view, &group);
+    bool viewed = DSMan->ViewHeldGroup(RecordType, RecordNo, GroupID, DALength, View, &Group);
     if (!viewed) {
       uint32_t length = DALength;
-      if (!TableLength(GroupRulesOf(*DSMan), RecordType, GroupID, length)) return false;
+      if (!TableLength(GroupRulesOf(*DSMan), RecordType, GroupID, length)) return TLabelGroupRead::None;
       try {
-        viewed = DSMan->ViewRecord(RecordType, RecordNo, GroupID, length, DSMan->InternalDataType, view, &group);
+        viewed = DSMan->ViewRecord(RecordType, RecordNo, GroupID, length, DSMan->InternalDataType, View, &Group);
       } catch (...) {
-        return false;
+        return TLabelGroupRead::None;
       }
     }
-    if (viewed) {
-      Decode(view);
-      DSMan->PadLabelWithBlancs(*group, RecordType, RecordNo, GroupID, static_cast<int32_t>(DALength));
-      return true;
-    }
+    if (viewed) return TLabelGroupRead::Viewed;
   }
-  TDynArray da;
-  if (!RetrieveLabelGroup(DSMan, RecordType, RecordNo, GroupID, DALength, da, DefaultRecordFound, IsDefaultValue))
-    return false;
-  Decode(da);
-  return true;
+  if (!RetrieveLabelGroup(DSMan, RecordType, RecordNo, GroupID, DALength, Copy, DefaultRecordFound, IsDefaultValue))
+    return TLabelGroupRead::None;
+  return TLabelGroupRead::Copied;
 }
 
 bool RetrieveRecordGroup(const TRecordGroupRules& Rules, TDataStreamManager* DSMan, uint32_t RecordType,

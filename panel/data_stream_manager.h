@@ -348,12 +348,38 @@ inline bool RetrieveRecordGroupView(TDataStreamManager* DSMan, uint32_t RecordTy
 // when it found one.
 bool RetrieveLabelGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
                         uint32_t DALength, TDynArray& DA, bool& DefaultRecordFound, bool IsDefaultValue);
-// RetrieveLabelGroup for a reader that only decodes the label: Decode gets the bytes DA would
-// get, in place in the current image when the group is there holding the table's length
-// (ViewRecord), before the padding (which may rewrite the image); else a copy, after it.
+// The read of RetrieveLabelGroupView: the group's bytes in place in the current image (View,
+// with the group in Group: the caller decodes them, then pads the group), or RetrieveLabelGroup
+// into Copy (padded already), or nothing.
+enum class TLabelGroupRead : uint8_t { None, Viewed, Copied };
+TLabelGroupRead ReadLabelGroup(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                               uint32_t DALength, bool& DefaultRecordFound, bool IsDefaultValue,
+                               std::span<const uint8_t>& View, TDataStream*& Group, TDynArray& Copy);
+// RetrieveLabelGroup for a reader that only decodes the label: Decode(std::span<const uint8_t>)
+// gets the bytes DA would get, in place in the current image when the group is there holding
+// the table's length (ViewRecord), before the padding (which may rewrite the image); else a
+// copy, after it. A template: every label of every list is read through it, and a
+// std::function around the decode cost a call through it (and its set-up) per label.
+template <class F>
 bool RetrieveLabelGroupView(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
-                            uint32_t DALength, bool& DefaultRecordFound, bool IsDefaultValue,
-                            const std::function<void(std::span<const uint8_t>)>& Decode);
+                            uint32_t DALength, bool& DefaultRecordFound, bool IsDefaultValue, F&& Decode) {
+  std::span<const uint8_t> view;
+  TDataStream* group = nullptr;
+  TDynArray copy;
+  switch (ReadLabelGroup(DSMan, RecordType, RecordNo, GroupID, DALength, DefaultRecordFound, IsDefaultValue, view,
+                         group, copy)) {
+    case TLabelGroupRead::Viewed:
+      Decode(view);
+      DSMan->PadLabelWithBlancs(*group, RecordType, RecordNo, GroupID, static_cast<int32_t>(DALength));
+      return true;
+    case TLabelGroupRead::Copied:
+      Decode(std::span<const uint8_t>(copy));
+      return true;
+    case TLabelGroupRead::None:
+      break;
+  }
+  return false;
+}
 
 // Walks the record types of an image and hands each to its owner for saving. Each call
 // runs on the main thread through the executor given at creation (which queues a task to

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 namespace panel {
@@ -51,16 +52,34 @@ void LabelGroupBytes(std::u16string_view Label, size_t Length, uint8_t Pad, bool
   if (ZeroEnded && Length > 0) DA.back() = 0;
 }
 
-std::u16string LabelFromRecordGroup(std::span<const uint8_t> Bytes) {
+void LabelFromRecordGroup(std::span<const uint8_t> Bytes, std::u16string& Text) {
   // The text's extent is judged on the bytes (up to the zero byte, less the trailing
   // characters 0 to 32), and the text made from them in one step: every panel reads a label
   // per item of most lists, and one character at a time grew the text several times over.
-  if (Bytes.empty()) return {};
+  if (Bytes.empty()) {
+    Text.clear();
+    return;
+  }
   const uint8_t* first = Bytes.data();
   const void* zero = std::memchr(first, 0, Bytes.size());
   size_t length = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - first) : Bytes.size();
+  // A stored label is blank-padded to its group's length: the blanks are passed eight at a time.
+  constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+  for (uint64_t word = 0; length >= 8; length -= 8) {
+    std::memcpy(&word, first + length - 8, 8);
+    if (word != kEightBlanks) break;
+  }
   while (length > 0 && first[length - 1] <= ' ') --length;
-  return std::u16string(first, first + std::min<size_t>(length, 255));
+  // Widened into the room Text has: its assign from bytes would build a text of its own first.
+  length = std::min<size_t>(length, 255);
+  Text.resize(length);
+  std::copy(first, first + length, Text.begin());
+}
+
+std::u16string LabelFromRecordGroup(std::span<const uint8_t> Bytes) {
+  std::u16string text;
+  LabelFromRecordGroup(Bytes, text);
+  return text;
 }
 
 std::u16string RecordItemLabel(const std::u16string& Stored, uint32_t RecordIndex, int TextId, const char* Word,

@@ -56,8 +56,9 @@ class TRecordAccess {
   // panel's room for a group being composed (Compose, Rewrite): a list write composes
   // thousands of groups, and an array of its own for each would cost an allocation and a
   // free per group written.
-  TRecordAccess(THalvion_Panel& Panel, bool& DefaultRecordFound, TDynArray& Bytes)
-      : FPanel(Panel), FDefaultRecordFound(DefaultRecordFound), FBytes(Bytes) {}
+  // Text is the panel's room for the label text a read gives (ReadLabel).
+  TRecordAccess(THalvion_Panel& Panel, bool& DefaultRecordFound, TDynArray& Bytes, std::u16string& Text)
+      : FPanel(Panel), FDefaultRecordFound(DefaultRecordFound), FBytes(Bytes), FText(Text) {}
 
   bool Retrieve(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t Length, bool IsDefault,
                 TDynArray& DA) const {
@@ -79,11 +80,16 @@ class TRecordAccess {
                               IsDefault);
   }
   // The same read for a reader that only takes the label's text (LabelFromRecordGroup): the
-  // text is made from the group's image in place where it can be.
-  bool ReadLabel(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t Length, bool IsDefault,
-                 std::u16string& Text) const {
-    return RetrieveLabelGroupView(FPanel.DSMan(), RecordType, RecordNo, GroupID, Length, FDefaultRecordFound, IsDefault,
-                                  [&Text](std::span<const uint8_t> Bytes) { Text = LabelFromRecordGroup(Bytes); });
+  // text, made from the group's image in place where it can be, or null when the read gives
+  // nothing. The text is in the panel's room (a fill reads a label or two per item, and a text
+  // of its own for each cost an allocation and a free): it holds until the next label read.
+  const std::u16string* ReadLabel(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, uint32_t Length,
+                                  bool IsDefault) const {
+    std::u16string& text = FText;
+    if (!RetrieveLabelGroupView(FPanel.DSMan(), RecordType, RecordNo, GroupID, Length, FDefaultRecordFound, IsDefault,
+                                [&text](std::span<const uint8_t> Bytes) { LabelFromRecordGroup(Bytes, text); }))
+      return nullptr;
+    return &text;
   }
   void Store(uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID, const TDynArray& DA) const {
     if (TDataStreamManager* dsm = FPanel.DSMan()) dsm->SetRecord(RecordType, RecordNo, GroupID, DA, TDataType::dtFile);
@@ -120,6 +126,7 @@ class TRecordAccess {
   THalvion_Panel& FPanel;
   bool& FDefaultRecordFound;
   TDynArray& FBytes;
+  std::u16string& FText;
 };
 
 // One field of a record table: where its bytes are and how they become the property.

@@ -424,10 +424,10 @@ void TSolvanta::LoadDoorLabel(uint32_t Index, bool IsDefault, SolvantaDoor* Targ
   SolvantaDoor* door = FDoorList ? RecordItem<SolvantaDoor>(FDoorList.get(), Index + 1) : nullptr;
   if (!door || Index >= static_cast<uint32_t>(FDoorList->Count())) return;
   const uint32_t recordNo = Index + 1;
-  std::u16string label;
-  if (!RecordAccess().ReadLabel(kDoorRecordType, recordNo, kDoorLabelGroup, kDoorLabelLength, IsDefault, label))
-    return;
-  if (SolvantaDoor* into = IsDefault ? Target : door) into->SetDoorLabel(label);
+  const std::u16string* label =
+      RecordAccess().ReadLabel(kDoorRecordType, recordNo, kDoorLabelGroup, kDoorLabelLength, IsDefault);
+  if (!label) return;
+  if (SolvantaDoor* into = IsDefault ? Target : door) into->SetDoorLabel(*label);
 }
 
 void TSolvanta::FillDoorLabel() {

@@ -155,7 +155,7 @@ class TSolvanta : public TCustomSolvanta {
   TSolvanta_HolidayGroupList* Solvanta_HolidayGroupList() const { return FSolvanta_HolidayGroupList.get(); }
   TDataType DSMDataType() const { return FDSMDataType; }
   // The record-access pattern over this panel (its retrieval and its record store).
-  TRecordAccess RecordAccess() { return TRecordAccess(*this, FDefaultRecordFound, FRecordBytes); }
+  TRecordAccess RecordAccess() { return TRecordAccess(*this, FDefaultRecordFound, FRecordBytes, FLabelText); }
 
   // ---- Operations of the bases with a body here.
   void FillThePanel() override;
@@ -1560,6 +1560,8 @@ class TSolvanta : public TCustomSolvanta {
   bool FDefaultRecordFound = false;
   // The record access's room for the group it composes (TRecordAccess::Compose, Rewrite).
   TDynArray FRecordBytes;
+  // The record access's room for the label text a read gives (TRecordAccess::ReadLabel).
+  std::u16string FLabelText;
   std::unique_ptr<TSolvanta_SpecialReportCodesList> FModuleTroubleReportCodesList;
   std::unique_ptr<TSolvanta_SpecialReportCodesList> FModuleTroubleRestoreReportCodesList;
   std::unique_ptr<TSolvanta_SpecialReportCodesList> FIPTroubleReportCodesList;

@@ -272,9 +272,10 @@ void TSolvanta::FillPGMDelays() { FillAll(RecordAccess(), FPGMList.get(), kPGMTi
 void TSolvanta::LoadPGMLabel(uint32_t RecordNo, bool IsDefault, TSolvanta_PGM* Target) {
   SolvantaPGM* item = RecordItem<SolvantaPGM>(FPGMList.get(), RecordNo);
   if (!item) return;
-  std::u16string label;
-  if (!RecordAccess().ReadLabel(kPGMRecordType, RecordNo, kPGMLabelGroup, kPGMLabelLength, IsDefault, label)) return;
-  if (SolvantaPGM* into = IsDefault ? Target : item) into->SetPGM_Label(label);
+  const std::u16string* label =
+      RecordAccess().ReadLabel(kPGMRecordType, RecordNo, kPGMLabelGroup, kPGMLabelLength, IsDefault);
+  if (!label) return;
+  if (SolvantaPGM* into = IsDefault ? Target : item) into->SetPGM_Label(*label);
 }
 void TSolvanta::FillPGMLabels() {
   ForEachPGM(FPGMList.get(), [this](SolvantaPGM& P) { LoadPGMLabel(P.PGM_ID(), false, nullptr); });

@@ -592,9 +592,10 @@ void TSolvanta::LoadUserLabel(uint32_t Index, bool IsDefault, TPanelUser* Target
     if (Target) Target->SetUserLabel(WideOfBytes("User " + Padded(Index + 1, 3)));
     return;
   }
-  std::u16string label;
-  if (!RecordAccess().ReadLabel(kUsersRecordType, item->UserNo(), kULabelGroup, kULabelLength, false, label)) return;
-  item->SetUserLabel(label);
+  const std::u16string* label =
+      RecordAccess().ReadLabel(kUsersRecordType, item->UserNo(), kULabelGroup, kULabelLength, false);
+  if (!label) return;
+  item->SetUserLabel(*label);
 }
 
 namespace {
@@ -673,9 +674,10 @@ HRVS_SOLVANTA_USER_LOGIN(LoginPassword, kUPasswordGroup)
     TPanelUser* item = UserItem(FUserList.get(), UserNo);                                     \
     auto* into = AsItem<TRegularUser>(IsDefault ? Target : item);                                    \
     if (!item || !into || !into->Used()) return;                                                            \
-    std::u16string text;                                                                                    \
-    if (!RecordAccess().ReadLabel(kUsersRecordType, UserNo, Group, kUNameLength, IsDefault, text)) return;   \
-    into->Set##Name(text);                                                                                  \
+    const std::u16string* text =                                                                            \
+        RecordAccess().ReadLabel(kUsersRecordType, UserNo, Group, kUNameLength, IsDefault);                 \
+    if (!text) return;                                                                                      \
+    into->Set##Name(*text);                                                                                 \
   }                                                                                                         \
   void TSolvanta::SetUser##Name(uint32_t RecordNo, const std::string& Value) {                              \
     Store##Name(RecordAccess(), FUserList.get(), RecordNo, netmsg::Utf8ToWide(Value));                      \

@@ -364,10 +364,10 @@ void TSolvanta::FillZoneInactivityMonitorTimers() {
 void TSolvanta::LoadZoneLabel(uint32_t RecordNo, bool IsDefault, Z* Target) {
   Z* zone = RecordItem<Z>(FZoneList.get(), RecordNo);
   if (!zone) return;
-  std::u16string label;
-  if (!RecordAccess().ReadLabel(kZoneRecordType, RecordNo, kZoneLabelGroup, kZoneLabelLength, IsDefault, label))
-    return;
-  if (Z* into = IsDefault ? Target : zone) into->SetZoneLabel(label);
+  const std::u16string* label =
+      RecordAccess().ReadLabel(kZoneRecordType, RecordNo, kZoneLabelGroup, kZoneLabelLength, IsDefault);
+  if (!label) return;
+  if (Z* into = IsDefault ? Target : zone) into->SetZoneLabel(*label);
 }
 
 void TSolvanta::FillZoneLabels() {
