@@ -163,9 +163,11 @@ Item* RecordItem(const foundation::THalvionObjectList* List, uint32_t RecordNo, 
   if (!List || RecordNo < FirstRecordNo) return nullptr;
   const uint64_t index = uint64_t{RecordNo} - FirstRecordNo;
   if (index >= static_cast<uint64_t>(List->Count())) return nullptr;
-  // The item as the list holds it: the typed lists' GetItem adds a dynamic_cast to their item
-  // class, and the cast to Item (a class of that family) says the same.
-  return AsItem<Item>(List->foundation::THalvionObjectList::GetItem(static_cast<int>(index)));
+  // The item as the list holds it, cast to Item in one step: the typed lists' GetItem adds a
+  // dynamic_cast to their item class, and the object list's its cast to a model object (out of
+  // line), where Item, a model class of that family, says the same.
+  static foundation::TCastCacheSet<2> seen;
+  return foundation::CachedDownCast<Item>(List->netmsg::TPersistentObjectList::GetItem(static_cast<int>(index)), seen);
 }
 
 // Load one for each field of Fields, which share one group (the record type, group and
