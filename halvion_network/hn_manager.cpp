@@ -10,6 +10,7 @@
 #include "halvion_network/surface_guard.h"
 
 using halvion_network::DebugLog;
+using halvion_network::FoundManager;
 using halvion_network::GuardedCall;
 using halvion_network::IsUsableFrame;
 using halvion_network::IsUsableStream;
@@ -35,7 +36,7 @@ int32_t hn_manager_delete(uint32_t manager_id) {
 
 int32_t hn_manager_push(uint32_t manager_id, const uint8_t* data, uint32_t size) {
   return GuardedCall([&] {
-    auto manager = ManagerRegistry::Instance().Find(manager_id);
+    const FoundManager manager(manager_id);
     if (!manager) return E_HN_INVALID_SESSION;
     if (data == nullptr || size == 0) return E_HN_INVALIDARG;
     return manager->Push(data, size);
@@ -44,7 +45,7 @@ int32_t hn_manager_push(uint32_t manager_id, const uint8_t* data, uint32_t size)
 
 int32_t hn_manager_push_frame(uint32_t manager_id, const hn_frame* frame) {
   return GuardedCall([&] {
-    auto manager = ManagerRegistry::Instance().Find(manager_id);
+    const FoundManager manager(manager_id);
     if (!manager) return E_HN_INVALID_SESSION;
     if (!IsUsableFrame(frame)) return E_HN_INVALIDARG;
     return manager->PushFrame(*frame);
@@ -53,7 +54,7 @@ int32_t hn_manager_push_frame(uint32_t manager_id, const hn_frame* frame) {
 
 int32_t hn_manager_pop(uint32_t manager_id, uint32_t msg_number, hn_stream* stream) {
   return GuardedCall([&] {
-    auto manager = ManagerRegistry::Instance().Find(manager_id);
+    const FoundManager manager(manager_id);
     if (!manager) return E_HN_INVALID_SESSION;
     if (!IsUsableStream(stream)) return E_HN_INVALIDARG;
     return manager->TakeCompleted(msg_number, *stream);
@@ -62,7 +63,7 @@ int32_t hn_manager_pop(uint32_t manager_id, uint32_t msg_number, hn_stream* stre
 
 int32_t hn_manager_event(uint32_t manager_id, uint32_t msg_number, hn_stream* stream) {
   return GuardedCall([&] {
-    auto manager = ManagerRegistry::Instance().Find(manager_id);
+    const FoundManager manager(manager_id);
     if (!manager) return E_HN_INVALID_SESSION;
     if (!IsUsableStream(stream)) return E_HN_INVALIDARG;
     return manager->TakeEvent(msg_number, *stream);
@@ -72,7 +73,7 @@ int32_t hn_manager_event(uint32_t manager_id, uint32_t msg_number, hn_stream* st
 int32_t hn_manager_event_frame(uint32_t manager_id, uint32_t msg_number, hn_frame* frame,
                                hn_stream* bytes) {
   return GuardedCall([&] {
-    auto manager = ManagerRegistry::Instance().Find(manager_id);
+    const FoundManager manager(manager_id);
     if (!manager) return E_HN_INVALID_SESSION;
     if (frame == nullptr || frame->size != sizeof(hn_frame) || !IsUsableStream(bytes))
       return E_HN_INVALIDARG;
@@ -85,7 +86,7 @@ int32_t hn_manager_debug(uint32_t manager_id, uint32_t level, const char* text,
   return GuardedCall([&] {
     // Id 0 stands for lines tied to no manager.
     if (manager_id != 0) {
-      auto manager = ManagerRegistry::Instance().Find(manager_id);
+      const FoundManager manager(manager_id);
       if (!manager || !manager->IsOpen()) return E_HN_INVALID_SESSION;
     }
     if (text == nullptr || length < 0) return E_HN_INVALIDARG;

@@ -411,6 +411,7 @@ void Manager::Close() {
   std::shared_ptr<ChannelEngine> engine;
   std::deque<Bytes> pending;
   HeldByNumber completed;
+  closing_.store(true, std::memory_order_release);
   {
     std::lock_guard lock(mutex_);
     open_ = false;

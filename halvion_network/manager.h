@@ -61,6 +61,9 @@ class Manager : public ChannelSink {
 
   // True while the manager is not closed.
   bool IsOpen() const;
+  // True once Close has begun; read without the lock (a call that finds the manager open
+  // here still fails cleanly under the lock when it closes meanwhile).
+  bool Closing() const { return closing_.load(std::memory_order_acquire); }
   // Stops the channel and frees everything held; later calls fail.
   void Close();
 
@@ -124,6 +127,7 @@ class Manager : public ChannelSink {
 
   const uint32_t id_;
   const platform::ThreadId owner_;
+  std::atomic<bool> closing_{false};
 
   // Guards everything below. Posting to the owner happens under it (a post never waits on
   // the receiver), so a notification and the message it names are kept or dropped together.

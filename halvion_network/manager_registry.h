@@ -35,4 +35,27 @@ class ManagerRegistry {
   std::unordered_map<uint32_t, std::shared_ptr<Manager>> managers_;
 };
 
+// The manager of an id for the length of one call of the surface, or none (never created,
+// deleted, or closing). An owner thread calls for the same few managers frame after frame
+// (take the arrival, push the reply, push the automation's bytes, take their completion):
+// the managers a thread found last are kept by that thread and found again without the
+// registry's lock, which every thread would share, or a count of references taken and
+// given back. Ids are never reused, so a kept manager is the id's as long as it is not
+// closing; one that is is left for the registry, which no longer has it.
+class FoundManager {
+ public:
+  explicit FoundManager(uint32_t id);
+  ~FoundManager();
+  FoundManager(const FoundManager&) = delete;
+  FoundManager& operator=(const FoundManager&) = delete;
+
+  explicit operator bool() const { return manager_ != nullptr; }
+  Manager* operator->() const { return manager_; }
+
+ private:
+  Manager* manager_ = nullptr;
+  std::shared_ptr<Manager> held_;  // when not kept by the thread
+  bool counted_ = false;           // counted among the thread's calls under way
+};
+
 }  // namespace halvion_network
