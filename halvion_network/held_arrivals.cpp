@@ -85,7 +85,7 @@ void HeldArrivals::Chains::Clear() {
 }
 
 bool HeldArrivals::WouldKeep(uint32_t sender) const {
-  return count_ < limit_ || MakesRoom(sender).has_value();
+  return HasRoom() || MakesRoom(sender).has_value();
 }
 
 std::optional<uint32_t> HeldArrivals::MakesRoom(uint32_t sender) const {
@@ -105,13 +105,12 @@ std::optional<uint32_t> HeldArrivals::MakesRoom(uint32_t sender) const {
   return busiest->key;
 }
 
-HeldArrivals::Result HeldArrivals::Store(uint32_t number, uint32_t sender, Bytes bytes,
-                                         const std::function<bool()>& announce, bool asFields) {
-  Result result;
-  Slot victim = kNone;
-  if (count_ >= limit_) {
+HeldArrivals::Slot HeldArrivals::Place(uint32_t number, uint32_t sender, Bytes bytes,
+                                       bool asFields, Slot& victim) {
+  victim = kNone;
+  if (!HasRoom()) {
     const std::optional<uint32_t> busiest = MakesRoom(sender);
-    if (!busiest) return result;  // kNotKept
+    if (!busiest) return kNone;  // not kept
     victim = bySender_.Find(*busiest)->last;
   }
   Slot slot = free_;
@@ -126,13 +125,17 @@ HeldArrivals::Result HeldArrivals::Store(uint32_t number, uint32_t sender, Bytes
   entry.sender = sender;
   entry.bytes = std::move(bytes);
   entry.asFields = asFields;
-  ++count_;
+  SetCount(Count() + 1);
 
   // The newest at the end of both lists.
   Append<&Entry::prevOfNumber, &Entry::nextOfNumber>(byNumber_, number, slot);
   Append<&Entry::prevOfSender, &Entry::nextOfSender>(bySender_, sender, slot);
+  return slot;
+}
 
-  if (!announce()) {
+HeldArrivals::Result HeldArrivals::Settle(Slot slot, Slot victim, bool announced) {
+  Result result;
+  if (!announced) {
     Remove(slot);
     result.stored = Stored::kNotAnnounced;
     return result;
@@ -185,7 +188,7 @@ size_t HeldArrivals::CountOf(uint32_t sender) const {
 void HeldArrivals::Clear() {
   entries_.clear();
   free_ = kNone;
-  count_ = 0;
+  SetCount(0);
   byNumber_.Clear();
   bySender_.Clear();
 }
@@ -227,7 +230,7 @@ void HeldArrivals::Remove(Slot slot) {
   entry.prevOfNumber = entry.prevOfSender = entry.nextOfSender = kNone;
   entry.nextOfNumber = free_;
   free_ = slot;
-  --count_;
+  SetCount(Count() - 1);
 }
 
 }  // namespace halvion_network

@@ -11,7 +11,7 @@
 // other out in turn. Messages that come from no address (a serial line, the library's own
 // notices) share the key 0.
 //
-// No I/O and no lock: the manager calls it under its own lock.
+// No I/O and no lock: the manager calls it under its own lock (HasRoom aside).
 //
 // One thread stores (the channel's) and another takes (the owner's): a block allocated by
 // one and freed by the other costs both threads the allocator's cross-thread path, under the
@@ -21,10 +21,11 @@
 // in the steady state a message held and taken neither allocates nor frees.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace halvion_network {
@@ -52,8 +53,15 @@ class HeldArrivals {
   // taken out again and nothing else is dropped. With sharing off the bound simply refuses
   // whatever comes once it is reached. `asFields` marks the bytes as a frame's fields rather
   // than a stream (the manager's concern; kept with them).
-  Result Store(uint32_t number, uint32_t sender, Bytes bytes,
-               const std::function<bool()>& announce, bool asFields = false);
+  // (`announce` is called as bool(): a template, so that a store costs no function object.)
+  template <class Announce>
+  Result Store(uint32_t number, uint32_t sender, Bytes bytes, Announce&& announce,
+               bool asFields = false) {
+    Slot victim = kNone;
+    const Slot slot = Place(number, sender, std::move(bytes), asFields, victim);
+    if (slot == kNone) return {};  // kNotKept
+    return Settle(slot, victim, announce());
+  }
 
   // Whether a message from `sender` would be kept now (so that one that would not need not
   // even be built).
@@ -69,7 +77,10 @@ class HeldArrivals {
   // An empty buffer, with the room of one of a message taken before when one is kept.
   Bytes SpareBytes();
 
-  size_t Count() const { return count_; }
+  size_t Count() const { return count_.load(std::memory_order_relaxed); }
+  // Whether the bound has room (then every message is kept): may be asked without the lock
+  // the stores and takes run under, and then tells what it was a moment ago.
+  bool HasRoom() const { return Count() < limit_; }
   size_t CountOf(uint32_t sender) const;
   void Clear();
 
@@ -123,6 +134,11 @@ class HeldArrivals {
   // The address whose newest message makes room for one from `sender`; none when the bound
   // has room or `sender` holds its share.
   std::optional<uint32_t> MakesRoom(uint32_t sender) const;
+  // Store's halves: the message put in a slot at the end of its lists (kNone when it is not
+  // kept; `victim`: the message that will make room for it, or kNone), then, once the owner
+  // was told or not, the victim dropped or the message taken out again.
+  Slot Place(uint32_t number, uint32_t sender, Bytes bytes, bool asFields, Slot& victim);
+  Result Settle(Slot slot, Slot victim, bool announced);
   void Remove(Slot slot);
   // Puts `slot` at the end of the list of `key` (made when missing) / takes it out of that
   // list (the key goes with its last message); the list runs through the entries' Prev and
@@ -134,7 +150,10 @@ class HeldArrivals {
 
   const size_t limit_;
   bool sharing_ = true;
-  size_t count_ = 0;
+  // Changed under the owner's lock only (a load and a store, no atomic step); read without
+  // it by HasRoom.
+  std::atomic<size_t> count_{0};
+  void SetCount(size_t count) { count_.store(count, std::memory_order_relaxed); }
   std::vector<Entry> entries_;
   Slot free_ = kNone;
   Chains byNumber_;

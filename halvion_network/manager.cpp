@@ -257,6 +257,10 @@ HeldArrivals::Result Manager::StoreFrameArrival(const hn_frame& frame, uint32_t 
 }
 
 bool Manager::WouldKeep(uint32_t sender) {
+  // While the bound has room every message is kept, whoever sent it: seen without the lock,
+  // which the owner's takes share. (The store decides again under the lock: a message
+  // let through here by a bound filled meanwhile is refused or shared there.)
+  if (open_ && events_.HasRoom()) return true;
   std::lock_guard lock(mutex_);
   events_.SetSharing(gArrivalSharing);
   return open_ && events_.WouldKeep(sender);

@@ -132,7 +132,8 @@ class Manager : public ChannelSink {
   // Guards everything below. Posting to the owner happens under it (a post never waits on
   // the receiver), so a notification and the message it names are kept or dropped together.
   mutable std::mutex mutex_;
-  bool open_ = true;
+  // Changed under mutex_; read without it by WouldKeep.
+  std::atomic<bool> open_{true};
   bool holdPushed_ = false;
   // Started by the first push it is to carry; shared with a push writing outside the lock.
   std::shared_ptr<ChannelEngine> engine_;

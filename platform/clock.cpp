@@ -45,18 +45,53 @@ const double kMinValue = static_cast<double>(DaysFromCivil(1, 1, 1) + kDaysFrom1
 const double kMaxValue =
     static_cast<double>(DaysFromCivil(9999, 12, 31) + kDaysFrom1970To1899_12_30 + 1);
 
-}  // namespace
-
-bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int second,
-                       int millisecond, DateTime& out) {
+// The day (counted from 1899-12-30) and the milliseconds into it of a time whose fields are
+// valid, false for any other.
+bool DayAndMilliseconds(int year, int month, int day, int hour, int minute, int second,
+                        int millisecond, int64_t& days, int& milliseconds) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
       day > DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
       second < 0 || second > 59 || millisecond < 0 || millisecond > 999)
     return false;
-  const int64_t days = DaysFromCivil(year, month, day) + kDaysFrom1970To1899_12_30;
-  const double time =
-      static_cast<double>(((hour * 60 + minute) * 60 + second) * 1000 + millisecond) / kMsPerDay;
-  out = days < 0 ? days - time : days + time;
+  days = DaysFromCivil(year, month, day) + kDaysFrom1970To1899_12_30;
+  milliseconds = ((hour * 60 + minute) * 60 + second) * 1000 + millisecond;
+  return true;
+}
+
+DateTime Encoded(int64_t days, int milliseconds) {
+  const double time = static_cast<double>(milliseconds) / kMsPerDay;
+  return days < 0 ? days - time : days + time;
+}
+
+// What Now keeps of the present second, per thread.
+struct NowOfSecond {
+  time_t second = -1;
+  long offset = 0;
+  const char* names[2] = {nullptr, nullptr};
+  int daylight = 0;
+  // The second's day and milliseconds into it (as TryEncodeDateTime takes them), when its
+  // fields make a valid time.
+  bool valid = false;
+  int64_t days = 0;
+  int milliseconds = 0;
+};
+
+// The calling thread's, its address taken once by the caller (the compiler would otherwise
+// look the thread-local up again at each use, a call each in a shared library).
+[[gnu::noinline]] NowOfSecond& ThreadNowOfSecond() {
+  thread_local NowOfSecond kept;
+  return kept;
+}
+
+}  // namespace
+
+bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int second,
+                       int millisecond, DateTime& out) {
+  int64_t days = 0;
+  int milliseconds = 0;
+  if (!DayAndMilliseconds(year, month, day, hour, minute, second, millisecond, days, milliseconds))
+    return false;
+  out = Encoded(days, milliseconds);
   return true;
 }
 
@@ -90,35 +125,30 @@ DateTimeParts DecodeDateTime(DateTime value) {
 DateTime Now() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  // The local calendar fields of the second are kept per thread: a busy thread asks for the
-  // time with every message it makes, and localtime_r takes the C library's time-zone lock
-  // each time. The fields are taken again when the second changes or the time zone was set
-  // again (tzset changes the zone's offset or its names), so the value is the same as
-  // converting every time.
-  struct Kept {
-    time_t second = -1;
-    long offset = 0;
-    const char* names[2] = {nullptr, nullptr};
-    int daylight = 0;
-    tm local{};
-  };
-  thread_local Kept kept;
+  // The local calendar fields of the second are kept per thread, as the day and the
+  // milliseconds of the second: a busy thread asks for the time with every message it
+  // makes, localtime_r takes the C library's time-zone lock each time, and the calendar
+  // arithmetic gives the same day for every millisecond of the second. They are taken
+  // again when the second changes or the time zone was set again (tzset changes the zone's
+  // offset or its names), so the value is the same as converting every time.
+  NowOfSecond& kept = ThreadNowOfSecond();
   if (now.tv_sec != kept.second || ::timezone != kept.offset || ::tzname[0] != kept.names[0] ||
       ::tzname[1] != kept.names[1] || ::daylight != kept.daylight) {
-    localtime_r(&now.tv_sec, &kept.local);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
     kept.second = now.tv_sec;
     kept.offset = ::timezone;
     kept.names[0] = ::tzname[0];
     kept.names[1] = ::tzname[1];
     kept.daylight = ::daylight;
+    // tm_sec may be 60 during a leap second; count it as the last second of the minute.
+    kept.valid = DayAndMilliseconds(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                    local.tm_hour, local.tm_min,
+                                    local.tm_sec > 59 ? 59 : local.tm_sec, 0, kept.days,
+                                    kept.milliseconds);
   }
-  const tm& local = kept.local;
-  DateTime value = 0;
-  // tm_sec may be 60 during a leap second; count it as the last second of the minute.
-  TryEncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                    local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec,
-                    static_cast<int>(now.tv_nsec / 1'000'000), value);
-  return value;
+  if (!kept.valid) return 0;
+  return Encoded(kept.days, kept.milliseconds + static_cast<int>(now.tv_nsec / 1'000'000));
 }
 
 uint64_t MonotonicNanoseconds() {

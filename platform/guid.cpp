@@ -17,11 +17,20 @@ namespace {
 // A forked child draws afresh, so that it never repeats the GUIDs of its parent.
 std::atomic<uint64_t> gForks{0};
 
+// Every member has a constant start, so that the thread-local needs no guard of its first
+// use (each look at a guard is one more look-up of a thread-local in a shared library).
 struct RandomBlock {
-  unsigned char bytes[256 * sizeof(Guid)];
+  unsigned char bytes[256 * sizeof(Guid)]{};
   size_t used = sizeof bytes;
   uint64_t forks = 0;
 };
+
+// The calling thread's block, its address taken once by the caller (the compiler would
+// otherwise look the thread-local up again at each use).
+[[gnu::noinline]] RandomBlock& ThreadRandomBlock() {
+  thread_local RandomBlock block;
+  return block;
+}
 
 }  // namespace
 
@@ -29,7 +38,7 @@ Guid CreateGuid() {
   static const bool watchingForks =
       pthread_atfork(nullptr, nullptr, [] { gForks.fetch_add(1, std::memory_order_relaxed); }) == 0;
   (void)watchingForks;
-  thread_local RandomBlock block;
+  RandomBlock& block = ThreadRandomBlock();
   const uint64_t forks = gForks.load(std::memory_order_relaxed);
   if (block.used + sizeof(Guid) > sizeof block.bytes || block.forks != forks) {
     if (RAND_bytes(block.bytes, sizeof block.bytes) != 1)

@@ -40,10 +40,35 @@ void CloseQueue(const std::shared_ptr<ThreadContext>& context) {
   context->Clear();
 }
 
+class RecentQueues;
+
+// What a post looks at every time, in one plain thread-local: in a shared library each
+// thread-local costs a look-up wherever it is used, and a busy thread posts for nearly every
+// message it handles.
+struct PosterState {
+  // The calling thread's context while it has one (ContextHolder).
+  ThreadContext* own = nullptr;
+  // The calling thread's recent queues; null once they are gone at the thread's end (a
+  // post from a destructor that runs later looks the queue up in the registry).
+  RecentQueues* recent = nullptr;
+  bool recentGone = false;
+  // How many HeldWakes live on the thread.
+  int heldWakes = 0;
+};
+thread_local PosterState tPoster;
+
+// The calling thread's PosterState, its address taken once by the caller (the compiler
+// would otherwise look the thread-local up again at each use).
+[[gnu::noinline]] PosterState& Poster() { return tPoster; }
+
 // Owns the calling thread's context and closes its queue when the thread ends.
 struct ContextHolder {
   std::shared_ptr<ThreadContext> context = std::make_shared<ThreadContext>(CurrentThreadId());
-  ~ContextHolder() { CloseQueue(context); }
+  ContextHolder() { tPoster.own = context.get(); }
+  ~ContextHolder() {
+    CloseQueue(context);
+    tPoster.own = nullptr;
+  }
 };
 
 thread_local ContextHolder currentContext;
@@ -106,31 +131,25 @@ class RecentQueues {
   size_t next_ = 0;
 };
 
-// The calling thread's recent queues; null once they are gone at the thread's end (a
-// post from a destructor that runs later looks the queue up in the registry).
-thread_local RecentQueues* tRecentQueues = nullptr;
-thread_local bool tRecentQueuesGone = false;
-
 struct RecentQueuesOwner {
   RecentQueues queues;
-  RecentQueuesOwner() { tRecentQueues = &queues; }
+  RecentQueuesOwner() { tPoster.recent = &queues; }
   ~RecentQueuesOwner() {
-    tRecentQueues = nullptr;
-    tRecentQueuesGone = true;
+    tPoster.recent = nullptr;
+    tPoster.recentGone = true;
   }
 };
 
-RecentQueues* CallersRecentQueues() {
-  if (tRecentQueues == nullptr && !tRecentQueuesGone) {
+RecentQueues* CallersRecentQueues(PosterState& poster) {
+  if (poster.recent == nullptr && !poster.recentGone) {
     thread_local RecentQueuesOwner owner;
   }
-  return tRecentQueues;
+  return poster.recent;
 }
 
 // The receivers whose wake-up the calling thread holds back (HeldWakes), while it does.
 // The receivers are only looked at while a holder lives on the thread, that is before the
 // thread's own objects are destroyed at its end.
-thread_local int tHeldWakes = 0;
 thread_local std::vector<std::shared_ptr<ThreadContext>> tHeldReceivers;
 thread_local std::vector<std::function<void()>> tHeldCalls;
 
@@ -147,17 +166,17 @@ void WakeHeldReceivers() {
 }  // namespace
 
 void WakeWhenReleased(std::function<void()> wake) {
-  if (tHeldWakes == 0) {
+  if (tPoster.heldWakes == 0) {
     wake();
     return;
   }
   tHeldCalls.push_back(std::move(wake));
 }
 
-HeldWakes::HeldWakes() { ++tHeldWakes; }
+HeldWakes::HeldWakes() { ++tPoster.heldWakes; }
 
 HeldWakes::~HeldWakes() {
-  if (--tHeldWakes == 0) WakeHeldReceivers();
+  if (--tPoster.heldWakes == 0) WakeHeldReceivers();
 }
 
 void HeldWakes::Release() { WakeHeldReceivers(); }
@@ -165,13 +184,14 @@ void HeldWakes::Release() { WakeHeldReceivers(); }
 // Only while a holder lives: then the thread's own objects are still there (a wait during
 // the thread's end finds nothing held).
 void ReleaseHeldWakes() {
-  if (tHeldWakes > 0) WakeHeldReceivers();
+  if (tPoster.heldWakes > 0) WakeHeldReceivers();
 }
 
 bool PostThreadMessage(ThreadId thread, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   std::shared_ptr<ThreadContext> lookedUp;
   std::shared_ptr<ThreadContext>* found = nullptr;
-  if (RecentQueues* recent = CallersRecentQueues()) {
+  PosterState& poster = Poster();
+  if (RecentQueues* recent = CallersRecentQueues(poster)) {
     found = recent->Find(thread);
   } else {
     lookedUp = FindQueue(thread);
@@ -185,7 +205,7 @@ bool PostThreadMessage(ThreadId thread, uint32_t message, uintptr_t wParam, intp
     if (!context.queueOpen.load(std::memory_order_relaxed)) return false;
     context.Push({message, wParam, lParam});
   }
-  if (tHeldWakes > 0 && &context != currentContext.context.get()) {
+  if (poster.heldWakes > 0 && &context != poster.own) {
     // The calling thread looks at its own queue before it waits: only others are held.
     for (const std::shared_ptr<ThreadContext>& held : tHeldReceivers)
       if (held.get() == &context) return true;
@@ -200,7 +220,7 @@ bool GetMessage(ThreadMessage& out) {
   EnsureMessageQueue();
   ThreadContext& context = CurrentThreadContext();
   std::unique_lock lock(context.mutex);
-  if (context.queue.empty() && tHeldWakes > 0) {
+  if (context.queue.empty() && tPoster.heldWakes > 0) {
     // The thread may sleep: whoever it holds back is woken first, or it might wait for an
     // answer from a thread that never learns of its request.
     lock.unlock();

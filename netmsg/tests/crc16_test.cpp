@@ -18,12 +18,18 @@ TEST(CRC16, KnownValues) {
     int32_t start, count;
     uint16_t seed, expected;
   };
+  const std::vector<uint8_t> fox = Bytes("The quick brown fox jumps over the lazy dog");
   const Case cases[] = {
       {"abc seeded with 0xFFFF", Bytes("abc"), 0, 3, 0xFFFF, 0x5749},
       {"CRC-16/MODBUS check value", Bytes("123456789"), 0, 9, 0xFFFF, 0x4B37},
       {"count 0 returns the seed", Bytes("abc"), 0, 0, 0x1234, 0x1234},
       {"negative count returns the seed", Bytes("abc"), 0, -5, 0xBEEF, 0xBEEF},
       {"from a start index", Bytes("xxabc"), 2, 3, 0xFFFF, 0x5749},
+      // Longer runs: whole steps of eight bytes, with and without bytes left over.
+      {"43 bytes", fox, 0, 43, 0xFFFF, 0xA89C},
+      {"17 bytes from index 3", fox, 3, 17, 0xFFFF, 0xC500},
+      {"16 bytes from index 5, other seed", fox, 5, 16, 0x1234, 0x90CF},
+      {"8 bytes seeded with 0", fox, 0, 8, 0x0000, 0xA401},
       // A single byte seeded with 0 is the table entry of that byte.
       {"table entry 1", {0x01}, 0, 1, 0x0000, 0xC0C1},
       {"table entry 2", {0x02}, 0, 1, 0x0000, 0xC181},
