@@ -65,3 +65,25 @@ inline bool WriteRowInPlace(TDSMemoryStream* Image, const TItemRow& Row, const T
 }
 
 }  // namespace panel::ventrima
+
+namespace panel {
+
+// Inline in each writer: as a call of its own it cost the users' and zones' writes about as much
+// as its body.
+[[gnu::always_inline]] inline void TVentrimaPanel_OLA::WriteHeldRow(const ventrima::TItemRow& Row, int32_t Item,
+                                                                    const TVentrimaField& Field, uint32_t RecordNo,
+                                                                    const ventrima::TPseudoRecordIndex::TEntry* Place,
+                                                                    TDSMemoryStream* File, const TValuesArray& Values) {
+  TEEpromManager& manager = *EEpromManager();
+  if (!ventrima::WriteRowInPlace(manager.CurrentImage(), Row, Values, Item))
+    WriteMapItem(manager, Row.Map, Values, Item);
+  if (Place == nullptr || File == nullptr || Values.empty()) {
+    ventrima::SetPseudoRecordDataBlock(*FOLA_PseudoRecordTypeList, DSMan(), Field.RecordType, RecordNo, Field.Group,
+                                       Values, &FOLA_PseudoRecordIndex);
+  } else if (!ventrima::FileHoldsAlready(*File, Place->Start, Place->Mask, Values)) {
+    ventrima::MirrorThroughView(*FOLA_PseudoRecordTypeList, DSMan(), Field.RecordType, RecordNo, Field.Group, Values,
+                                true);
+  }
+}
+
+}  // namespace panel

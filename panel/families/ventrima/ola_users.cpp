@@ -116,21 +116,6 @@ bool TVentrimaPanel_OLA::WriteUserRecordField(const TVentrimaField& Field, uint3
   return true;
 }
 
-void TVentrimaPanel_OLA::WriteHeldRow(const ventrima::TItemRow& Row, int32_t Item, const TVentrimaField& Field,
-                                      uint32_t RecordNo, const ventrima::TPseudoRecordIndex::TEntry* Place,
-                                      TDSMemoryStream* File, const TValuesArray& Values) {
-  TEEpromManager& manager = *EEpromManager();
-  if (!ventrima::WriteRowInPlace(manager.CurrentImage(), Row, Values, Item))
-    WriteMapItem(manager, Row.Map, Values, Item);
-  if (Place == nullptr || File == nullptr || Values.empty()) {
-    ventrima::SetPseudoRecordDataBlock(*FOLA_PseudoRecordTypeList, DSMan(), Field.RecordType, RecordNo, Field.Group,
-                                       Values, &FOLA_PseudoRecordIndex);
-  } else if (!ventrima::FileHoldsAlready(*File, Place->Start, Place->Mask, Values)) {
-    ventrima::MirrorThroughView(*FOLA_PseudoRecordTypeList, DSMan(), Field.RecordType, RecordNo, Field.Group, Values,
-                                true);
-  }
-}
-
 // ---- Labels -------------------------------------------------------------------------------------
 
 void TVentrimaPanel_OLA::WriteUserLabel(uint32_t UserNo, const TValuesArray& Bytes) {
