@@ -153,6 +153,7 @@ class TEepromData : public TItemData {
 
 class TExtraData : public TItemData {
   NX_CLASS(TExtraData, TItemData)
+  HRVS_DS_POOLED(TExtraData)
  public:
   TExtraData() : TItemData(TItemDataType::idtExtra) {}
 

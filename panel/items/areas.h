@@ -3,6 +3,7 @@
 // keeps them in, which labels new areas "Area <n>" and copies and synchronises them.
 #pragma once
 
+#include "foundation/cached_cast.h"
 #include "netmsg/object_model/halvion_object.h"
 #include "panel/items/status_sets.h"
 
@@ -75,8 +76,10 @@ class TPartitionList : public foundation::THalvionObjectList {
   // Creates and numbers an item; an area is labelled "Area <number>" (translated) and so
   // is marked changed.
   foundation::THalvionObject* AddNewItem() override;
+  // Downcast through the class last proved: a list's items are nearly always of one class.
   TBasePanelPartition* GetItem(int Index) const override {
-    return dynamic_cast<TBasePanelPartition*>(foundation::THalvionObjectList::GetItem(Index));
+    return foundation::CachedDownCast<TBasePanelPartition>(foundation::THalvionObjectList::GetItem(Index),
+                                                           FPartitionClass);
   }
   using foundation::THalvionObjectList::SetItem;
   // Fresh items of the source items' classes; from another area list each then takes the
@@ -86,6 +89,9 @@ class TPartitionList : public foundation::THalvionObjectList {
   // classes stay. A source shorter than the list raises the list's index error after the
   // items it has were taken.
   void SyncList(const foundation::THalvionObjectList* Source) override;
+
+ private:
+  mutable foundation::TCastCache FPartitionClass{nullptr};
 };
 
 // Assigns every item of Target from the source item at its index where that derives from

@@ -142,6 +142,8 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   // False: the user list's writer finds each field's map row and record-view place at every
   // write (see TUserRowsHeld), as a reference for the rows found once per user.
   void SetUserRowsOnce(bool Value) { FUserRowsOnce = Value; }
+  // The same for the zone list's writers (see TZoneRowsHeld).
+  void SetZoneRowsOnce(bool Value) { FZoneRowsOnce = Value; }
   uint32_t PartitionNoMovementScheduleCount() const;
   uint32_t DaylightSavingTimeScheduleCount() const;
   uint32_t RemoteControlPatternCount() const;
@@ -668,6 +670,20 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   bool FSupportWirelessSiren = false;
   bool FSupportMoreThanOneBufferedEventList = false;
 
+ protected:
+  // While it lives, the zone list's writers go through the rows found once (TZoneRecordRows).
+  class TZoneRowsHeld {
+   public:
+    explicit TZoneRowsHeld(TVentrimaPanel_OLA& Panel);
+    ~TZoneRowsHeld();
+    TZoneRowsHeld(const TZoneRowsHeld&) = delete;
+    TZoneRowsHeld& operator=(const TZoneRowsHeld&) = delete;
+
+   private:
+    TVentrimaPanel_OLA& FPanel;
+    bool FMade = false;
+  };
+
  private:
   // Loads the whole-image record into the file image (and, as the fill says, the device
   // image); false when the fetch failed.
@@ -719,6 +735,36 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   // second block with SecondLabelBlock); false, and nothing written, for a field they lack.
   bool WriteUserRecordField(const TVentrimaField& Field, uint32_t UserNo, const TValuesArray& Values,
                             bool SecondLabelBlock);
+  // While the zone list's writers run, the zone fields of record type 30 and the labels of 31
+  // go through their map rows (each field's and its Ex map's) found once for the list and the
+  // record view's places of the zone's two records found once per zone, as the user fields do.
+  struct TZoneRecordRows {
+    static constexpr size_t kGroups = 16;  // the groups of record type 30
+    using TRow = ventrima::TItemRow;
+    // By group: the field the rows were found for, its row and its Ex map's row.
+    std::array<const TVentrimaField*, kGroups> Fields{};
+    std::array<TRow, kGroups> Rows{};
+    std::array<TRow, kGroups> ExRows{};
+    TRow Label;
+    TRow ExLabel;
+    // Whether zones above 96 are items of the Ex maps (not on the 96-zone type).
+    bool Split = false;
+    const ventrima::TPseudoRecordIndex::TTables* Tables = nullptr;
+    ventrima::TPseudoRecordIndex::TTypePlaces Records;
+    ventrima::TPseudoRecordIndex::TTypePlaces LabelRecords;
+    uint32_t ZoneNo = 0;
+    ventrima::TPseudoRecordIndex::TRecordPlaces Record;
+    ventrima::TPseudoRecordIndex::TRecordPlaces LabelRecord;
+    TDSMemoryStream* File = nullptr;
+  };
+  // Field's item of zone ZoneNo written and mirrored through the held rows; false, and nothing
+  // written, for a field they lack.
+  bool WriteZoneRecordField(const TVentrimaField& Field, uint32_t ZoneNo, const TValuesArray& Values);
+  // Values written as item Item of Row and mirrored as Field's group of record RecordNo, whose
+  // place in the record view's index is Place (or nullptr) and whose image file is File.
+  void WriteHeldRow(const ventrima::TItemRow& Row, int32_t Item, const TVentrimaField& Field, uint32_t RecordNo,
+                    const ventrima::TPseudoRecordIndex::TEntry* Place, TDSMemoryStream* File,
+                    const TValuesArray& Values);
   // A user record's field written as WriteField writes it, without the virtual call when the
   // rows are held.
   void WriteUserField(const TVentrimaField& Field, uint32_t UserNo, const TValuesArray& Values) {
@@ -745,6 +791,8 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   ventrima::TPseudoRecordIndex FOLA_PseudoRecordIndex;
   bool FUserRowsOnce = true;
   std::unique_ptr<TUserRecordRows> FUserRows;
+  bool FZoneRowsOnce = true;
+  std::unique_ptr<TZoneRecordRows> FZoneRows;
   // The remote serials of the user list being written, one per entry, checked before any
   // write; null outside SetUserList's per-user pass.
   const std::vector<ventrima::TSixDigitSerial>* FListSerials = nullptr;

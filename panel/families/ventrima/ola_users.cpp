@@ -10,6 +10,7 @@
 
 #include "netmsg/published_properties.h"
 #include "panel/families/ventrima/ola_panel.h"
+#include "panel/families/ventrima/item_rows.h"
 #include "panel/families/ventrima/ola_pseudo_records.h"
 #include "panel/families/ventrima/kept_bytes.h"
 #include "panel/families/ventrima/user_codec.h"
@@ -61,62 +62,6 @@ TPanelUser* TVentrimaPanel_OLA::GetUser(int32_t UserNo) const {
 
 // ---- A user record's rows ----------------------------------------------------------------------
 
-namespace {
-
-ventrima::TItemRow RowOf(const TMapField* Map) {
-  ventrima::TItemRow row;
-  row.Map = Map;
-  if (Map == nullptr || !Map->Plain || Map->Layout.Address.empty()) return row;
-  const TMapLayout& layout = Map->Layout;
-  row.Low = *std::min_element(layout.Address.begin(), layout.Address.end());
-  row.High = *std::max_element(layout.Address.begin(), layout.Address.end());
-  row.Whole = true;
-  for (size_t i = 0; i < layout.Address.size(); ++i)
-    if (layout.Address[i] != layout.Address[0] + static_cast<int64_t>(i) || layout.Mask[i] != 0xFF) row.Whole = false;
-  row.Count = layout.Address.size();
-  row.Stride = layout.Stride;
-  row.First = layout.Address[0];
-  return row;
-}
-
-// Item Item of Row written straight into Image as the manager's write of a plain row puts it
-// (each byte takes the value's bits under its mask) when every byte of the item lies inside the
-// image; false, and nothing written, otherwise: the manager's write then takes it, with its own
-// answer to a short value or a byte outside the image.
-inline bool WriteRowInPlace(TDSMemoryStream* Image, const ventrima::TItemRow& Row, const TValuesArray& Values,
-                            int32_t Item) {
-  const size_t count = Row.Count;
-  if (Image == nullptr || count == 0 || Values.size() < count) return false;
-  const int64_t base = (static_cast<int64_t>(Item) - 1) * Row.Stride;
-  if (base + Row.Low < 0 || base + Row.High >= Image->Size()) return false;
-  uint8_t* memory = Image->Memory() + base;
-  const uint8_t* values = Values.data();
-  if (Row.Whole) {
-    // Most fields are one to four bytes: stored by moves of their size, without the call.
-    uint8_t* target = memory + Row.First;
-    switch (count) {
-      case 1: target[0] = values[0]; break;
-      case 2: std::memcpy(target, values, 2); break;
-      case 3:
-        std::memcpy(target, values, 2);
-        target[2] = values[2];
-        break;
-      case 4: std::memcpy(target, values, 4); break;
-      default: std::memcpy(target, values, count);
-    }
-    return true;
-  }
-  const TMapLayout& layout = Row.Map->Layout;
-  for (size_t i = 0; i < count; ++i) {
-    uint8_t& target = memory[layout.Address[i]];
-    const uint8_t mask = layout.Mask[i];
-    target = static_cast<uint8_t>((target & ~mask) | (values[i] & mask));
-  }
-  return true;
-}
-
-}  // namespace
-
 TVentrimaPanel_OLA::TUserRowsHeld::TUserRowsHeld(TVentrimaPanel_OLA& Panel) : FPanel(Panel) {
   if (!Panel.FUserRowsOnce || Panel.FUserRows) return;
   auto rows = std::make_unique<TUserRecordRows>();
@@ -127,10 +72,10 @@ TVentrimaPanel_OLA::TUserRowsHeld::TUserRowsHeld(TVentrimaPanel_OLA& Panel) : FP
         &fields::kUserAccessSchedule, &fields::kUserCardOptions, &fields::kUserCardFamily, &fields::kUserCardNumber,
         &fields::kRemoteSerialNo, &fields::kRemoteAssignedPattern}) {
     rows->Fields[field->Group] = field;
-    rows->Rows[field->Group] = RowOf(table.Field(field->OLAMap));
+    rows->Rows[field->Group] = ventrima::RowOf(table.Field(field->OLAMap));
   }
-  rows->Label = RowOf(table.Field(fields::kUserLabel.OLAMap));
-  rows->SecondLabel = RowOf(table.Field(kSecondLabelBlockMap));
+  rows->Label = ventrima::RowOf(table.Field(fields::kUserLabel.OLAMap));
+  rows->SecondLabel = ventrima::RowOf(table.Field(kSecondLabelBlockMap));
   Panel.FUserRows = std::move(rows);
   FMade = true;
 }
@@ -166,16 +111,8 @@ bool TVentrimaPanel_OLA::WriteUserRecordField(const TVentrimaField& Field, uint3
     rows.File = DSMan() ? ventrima::MirroredImageFileOf(*FOLA_PseudoRecordTypeList, *DSMan()) : nullptr;
   }
   const auto item = static_cast<int32_t>(SecondLabelBlock ? UserNo - kFirstLabelBlockUsers : UserNo);
-  TEEpromManager& manager = *EEpromManager();
-  if (!WriteRowInPlace(manager.CurrentImage(), *row, Values, item)) WriteMapItem(manager, row->Map, Values, item);
-  const ventrima::TPseudoRecordIndex::TEntry* place = (label ? rows.LabelRecord : rows.Record).Group(Field.Group);
-  if (place == nullptr || rows.File == nullptr || Values.empty()) {
-    ventrima::SetPseudoRecordDataBlock(*FOLA_PseudoRecordTypeList, DSMan(), Field.RecordType, UserNo, Field.Group,
-                                       Values, &FOLA_PseudoRecordIndex);
-  } else if (!ventrima::FileHoldsAlready(*rows.File, place->Start, place->Mask, Values)) {
-    ventrima::MirrorThroughView(*FOLA_PseudoRecordTypeList, DSMan(), Field.RecordType, UserNo, Field.Group, Values,
-                                true);
-  }
+  WriteHeldRow(*row, item, Field, UserNo, (label ? rows.LabelRecord : rows.Record).Group(Field.Group), rows.File,
+               Values);
   return true;
 }
 

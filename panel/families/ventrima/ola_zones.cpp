@@ -7,6 +7,7 @@
 
 #include "foundation/helpers.h"
 #include "netmsg/published_properties.h"
+#include "panel/families/ventrima/item_rows.h"
 #include "panel/families/ventrima/kept_bytes.h"
 #include "panel/families/ventrima/ola_firmware.h"
 #include "panel/families/ventrima/ola_pseudo_records.h"
@@ -86,12 +87,14 @@ TVentrimaFieldItems TVentrimaPanel_OLA::FieldItems(const TVentrimaField& Field) 
 
 void TVentrimaPanel_OLA::WriteField(const TVentrimaField& Field, uint32_t ItemNo, const TValuesArray& Values) {
   if (FUserRows && WriteUserRecordField(Field, ItemNo, Values, false)) return;
+  if (FZoneRows && WriteZoneRecordField(Field, ItemNo, Values)) return;
   WriteFieldAt(Field, ItemNo, ItemNo, Values);
 }
 
 void TVentrimaPanel_OLA::WriteFieldAt(const TVentrimaField& Field, uint32_t ItemNo, uint32_t RecordNo,
                                       const TValuesArray& Values) {
   if (FUserRows && RecordNo == ItemNo && WriteUserRecordField(Field, ItemNo, Values, false)) return;
+  if (FZoneRows && RecordNo == ItemNo && WriteZoneRecordField(Field, ItemNo, Values)) return;
   const bool upper = Field.OLAExMap && ItemNo > kBaseZones && SupportOlaPanelType() != TOlaPanelType::eptOLA46;
   if (!(upper ? Field.OLAExMap : Field.OLAMap)) return;
   WriteMapItem(*EEpromManager(), OLAMapField(Field, upper), Values,
@@ -99,6 +102,64 @@ void TVentrimaPanel_OLA::WriteFieldAt(const TVentrimaField& Field, uint32_t Item
   if (Field.RecordType != 0)
     ventrima::SetPseudoRecordDataBlock(*FOLA_PseudoRecordTypeList, DSMan(), Field.RecordType, RecordNo, Field.Group,
                                        Values, &FOLA_PseudoRecordIndex);
+}
+
+// ---- A zone's rows held -------------------------------------------------------------------------
+
+TVentrimaPanel_OLA::TZoneRowsHeld::TZoneRowsHeld(TVentrimaPanel_OLA& Panel) : FPanel(Panel) {
+  if (!Panel.FZoneRowsOnce || Panel.FZoneRows) return;
+  auto rows = std::make_unique<TZoneRecordRows>();
+  const TMapTable& table = ventrima::OLAMapTable();
+  const auto rowOf = [&table](const char* Map) { return Map ? ventrima::RowOf(table.Field(Map)) : TZoneRecordRows::TRow{}; };
+  for (const TVentrimaField* field :
+       {&fields::kZoneSerialNo, &fields::kZoneInputNo, &fields::kZoneDefinition, &fields::kZoneAssignment,
+        &fields::kZoneOptions, &fields::kZoneAlarmType, &fields::kZoneTamper, &fields::kZoneTamperSupervision,
+        &fields::kZoneAntimask, &fields::kZoneAntimaskSupervision, &fields::kZoneBuzzerAlarmWhenDisarm,
+        &fields::kZoneBuzzerAlarmReported}) {
+    rows->Fields[field->Group] = field;
+    rows->Rows[field->Group] = rowOf(field->OLAMap);
+    rows->ExRows[field->Group] = rowOf(field->OLAExMap);
+  }
+  rows->Label = rowOf(fields::kZoneLabel.OLAMap);
+  rows->ExLabel = rowOf(fields::kZoneLabel.OLAExMap);
+  rows->Split = Panel.SupportOlaPanelType() != TOlaPanelType::eptOLA46;
+  Panel.FZoneRows = std::move(rows);
+  FMade = true;
+}
+
+TVentrimaPanel_OLA::TZoneRowsHeld::~TZoneRowsHeld() {
+  if (FMade) FPanel.FZoneRows.reset();
+}
+
+bool TVentrimaPanel_OLA::WriteZoneRecordField(const TVentrimaField& Field, uint32_t ZoneNo, const TValuesArray& Values) {
+  TZoneRecordRows& rows = *FZoneRows;
+  const bool label = &Field == &fields::kZoneLabel;
+  if (!label && !(Field.RecordType == fields::kZoneSerialNo.RecordType && Field.Group < TZoneRecordRows::kGroups &&
+                  rows.Fields[Field.Group] == &Field))
+    return false;
+  // The split of WriteFieldAt: zone n above 96 is item n - 96 of the Ex map.
+  const bool upper = Field.OLAExMap && ZoneNo > kBaseZones && rows.Split;
+  const TZoneRecordRows::TRow& row =
+      label ? (upper ? rows.ExLabel : rows.Label) : (upper ? rows.ExRows : rows.Rows)[Field.Group];
+  // A missing row goes the usual way.
+  if (row.Map == nullptr) return false;
+  const ventrima::TPseudoRecordIndex::TTables* tables = FOLA_PseudoRecordIndex.Tables();
+  if (tables != rows.Tables) {
+    rows.Tables = tables;
+    rows.Records = FOLA_PseudoRecordIndex.Type(fields::kZoneSerialNo.RecordType);
+    rows.LabelRecords = FOLA_PseudoRecordIndex.Type(fields::kZoneLabel.RecordType);
+    rows.ZoneNo = 0;
+  }
+  if (ZoneNo != rows.ZoneNo) {
+    rows.ZoneNo = ZoneNo;
+    rows.Record = rows.Records.Record(ZoneNo);
+    rows.LabelRecord = rows.LabelRecords.Record(ZoneNo);
+    rows.File = DSMan() ? ventrima::MirroredImageFileOf(*FOLA_PseudoRecordTypeList, *DSMan()) : nullptr;
+  }
+  const auto item = static_cast<int32_t>(upper ? ZoneNo - kBaseZones : ZoneNo);
+  WriteHeldRow(row, item, Field, ZoneNo, (label ? rows.LabelRecord : rows.Record).Group(Field.Group), rows.File,
+               Values);
+  return true;
 }
 
 TOLAZone* TVentrimaPanel_OLA::OLAZone(uint32_t ZoneNo) const { return ventrima::As<TOLAZone>(KRNZone(ZoneNo)); }
@@ -256,21 +317,23 @@ void TVentrimaPanel_OLA::SetZoneList(TZoneList* Value) {
   if (!Value) return;
   // Every field of every zone is mirrored into the record view.
   const ventrima::TPseudoRecordMirrors mirrors(*FOLA_PseudoRecordTypeList);
+  const TZoneRowsHeld rows(*this);
   for (int i = 0; i < Value->Count(); ++i) {
     TPanelZone* item = Value->GetItem(i);
     if (!item) continue;
     WriteZone(*item, true);
-    if (auto* ola = dynamic_cast<TOLAZone*>(item))
+    if (auto* ola = ventrima::As<TOLAZone>(item))
       SetZoneTamperFollowGlobalSetting(ola->ZoneNo(), ola->ZoneTamperFollowGlobalSetting());
   }
 }
 
 void TVentrimaPanel_OLA889_V270::SetZoneList(TZoneList* Value) {
   const ventrima::TPseudoRecordMirrors mirrors(OLA_PseudoRecordTypeList());
+  const TZoneRowsHeld rows(*this);
   TVentrimaPanel_OLA889_V260::SetZoneList(Value);
   if (!Value) return;
   for (int i = 0; i < Value->Count(); ++i)
-    if (auto* ola = dynamic_cast<TOLAZone*>(Value->GetItem(i))) {
+    if (auto* ola = ventrima::As<TOLAZone>(Value->GetItem(i))) {
       SetZoneTamperSupervision(ola->ZoneNo(), ola->ZoneTamperSupervision());
       SetZoneAntimaskTroubleFollowGlobalSetting(ola->ZoneNo(), ola->ZoneAntimaskTroubleFollowGlobalSetting());
       SetZoneAntimaskSupervision(ola->ZoneNo(), ola->ZoneAntimsakSupervision());
@@ -279,10 +342,11 @@ void TVentrimaPanel_OLA889_V270::SetZoneList(TZoneList* Value) {
 
 void TVentrimaPanel_OLA889_V280::SetZoneList(TZoneList* Value) {
   const ventrima::TPseudoRecordMirrors mirrors(OLA_PseudoRecordTypeList());
+  const TZoneRowsHeld rows(*this);
   TVentrimaPanel_OLA889_V270::SetZoneList(Value);
   if (!Value) return;
   for (int i = 0; i < Value->Count(); ++i)
-    if (auto* ola = dynamic_cast<TOLAZone*>(Value->GetItem(i))) {
+    if (auto* ola = ventrima::As<TOLAZone>(Value->GetItem(i))) {
       SetZoneBuzzerAlarmWhenDisarm(ola->ZoneNo(), ola->ZoneBuzzerAlarmWhenDisarm());
       SetZoneBuzzerAlarmReported(ola->ZoneNo(), ola->ZoneBuzzerAlarmReported());
     }

@@ -130,7 +130,7 @@ const TTimerRow& RowOf(TTimer Timer) { return kTimers[static_cast<size_t>(Timer)
 
 // A partition of the kind Row needs, or nullptr.
 TKRNPartition* ForRow(TKRNPartition* Partition, const TTimerRow& Row) {
-  if (!Partition || (Row.OLAOnly && !dynamic_cast<TOLAPartition*>(Partition))) return nullptr;
+  if (!Partition || (Row.OLAOnly && !ventrima::As<TOLAPartition>(Partition))) return nullptr;
   return Partition;
 }
 
@@ -140,11 +140,11 @@ TKRNPartition* ForRow(TKRNPartition* Partition, const TTimerRow& Row) {
 
 TKRNPartition* TVentrimaPanel_VU::KRNPartition(uint32_t PartitionNo) const {
   if (!FPartitionList || PartitionNo == 0 || PartitionNo > static_cast<uint32_t>(FPartitionList->Count())) return nullptr;
-  return dynamic_cast<TKRNPartition*>(FPartitionList->GetItem(static_cast<int>(PartitionNo - 1)));
+  return ventrima::As<TKRNPartition>(FPartitionList->GetItem(static_cast<int>(PartitionNo - 1)));
 }
 
 TOLAPartition* TVentrimaPanel_OLA::OLAPartition(uint32_t PartitionNo) const {
-  return dynamic_cast<TOLAPartition*>(KRNPartition(PartitionNo));
+  return ventrima::As<TOLAPartition>(KRNPartition(PartitionNo));
 }
 
 // ---- Group readers ------------------------------------------------------------------------------

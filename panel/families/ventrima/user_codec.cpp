@@ -196,18 +196,65 @@ std::optional<TCardPart> CardPartOfText(std::string_view Text, uint32_t Max) {
   return part;
 }
 
+namespace {
+
+// What each byte of a label field reads as, made once per character map (and once without
+// one): the byte the LCD keeps (a control character or blank as a blank, 255 too unless it is
+// kept) and its character through the map and Windows-1252, so that a label is decoded by one
+// look-up a byte instead of the blank test, the map and the code page's function for each.
+struct TLabelDecodeTable {
+  std::array<uint8_t, 256> Lcd;
+  std::array<char16_t, 256> Text;
+};
+
+void MakeLabelDecodeTable(TLabelDecodeTable& Table, const std::array<uint8_t, 256>* Reverse, bool Keep255) {
+  for (unsigned v = 0; v < 256; ++v) {
+    uint8_t b = static_cast<uint8_t>(v);
+    if (b <= 32 || (b == 255 && !Keep255)) b = ' ';
+    Table.Lcd[v] = b;
+    if (Reverse != nullptr) b = (*Reverse)[b];
+    Table.Text[v] = foundation::Cp1252ToChar(b);
+  }
+}
+
+const TLabelDecodeTable& LabelDecodeTable(const TLabelCodec& Codec, bool Keep255) {
+  // [Keep255]: without a map, made once; through a map, made again when the map changes.
+  static const std::array<TLabelDecodeTable, 2> unmapped = [] {
+    std::array<TLabelDecodeTable, 2> made;
+    MakeLabelDecodeTable(made[0], nullptr, false);
+    MakeLabelDecodeTable(made[1], nullptr, true);
+    return made;
+  }();
+  if (!Codec.UseMap) return unmapped[Keep255 ? 1 : 0];
+  struct TMapped {
+    foundation::TCharsetMap Map{};
+    std::array<TLabelDecodeTable, 2> Tables;
+    bool Made = false;
+  };
+  thread_local TMapped mapped;
+  if (!mapped.Made || mapped.Map != *Codec.Map) {
+    const std::array<uint8_t, 256>& reverse = foundation::CharsetMapCharacters(*Codec.Map);
+    MakeLabelDecodeTable(mapped.Tables[0], &reverse, false);
+    MakeLabelDecodeTable(mapped.Tables[1], &reverse, true);
+    mapped.Map = *Codec.Map;
+    mapped.Made = true;
+  }
+  return mapped.Tables[Keep255 ? 1 : 0];
+}
+
+}  // namespace
+
 bool DecodeWideLabel(std::span<const uint8_t> Bytes, const TLabelCodec& Codec, bool Keep255, std::u16string& Text,
                      TValuesArray* RawLcd) {
   if (!WideLabelCodec(Codec)) return false;
-  if (RawLcd != nullptr) RawLcd->resize(Bytes.size());
+  const TLabelDecodeTable& table = LabelDecodeTable(Codec, Keep255);
   Text.resize(Bytes.size());
-  const std::array<uint8_t, 256>* reverse = Codec.UseMap ? &foundation::CharsetMapCharacters(*Codec.Map) : nullptr;
-  for (size_t i = 0; i < Bytes.size(); ++i) {
-    uint8_t b = Bytes[i];
-    if (b <= 32 || (b == 255 && !Keep255)) b = ' ';
-    if (RawLcd != nullptr) (*RawLcd)[i] = b;
-    if (reverse != nullptr) b = (*reverse)[b];
-    Text[i] = foundation::Cp1252ToChar(b);
+  char16_t* const text = Text.data();
+  for (size_t i = 0; i < Bytes.size(); ++i) text[i] = table.Text[Bytes[i]];
+  if (RawLcd != nullptr) {
+    RawLcd->resize(Bytes.size());
+    uint8_t* const lcd = RawLcd->data();
+    for (size_t i = 0; i < Bytes.size(); ++i) lcd[i] = table.Lcd[Bytes[i]];
   }
   return true;
 }

@@ -285,7 +285,7 @@ void TVentrimaPanel_VU::WriteZone(const TPanelZone& Item, bool AlarmTypeFirst) {
   SetZoneUsed(n, Item.Used());
   SetZoneSerialNo(n, Item.ZoneSerialNo());
   SetZoneInputNo(n, static_cast<int32_t>(Item.ZoneInputNo()));
-  if (const auto* krn = dynamic_cast<const TKRNZone*>(&Item)) {
+  if (const auto* krn = ventrima::As<const TKRNZone>(&Item)) {
     SetZoneDefinition(n, krn->ZoneDefinition());
     SetZoneAssignment(n, krn->ZonePartition());
     if (AlarmTypeFirst) SetZoneAlarmType(n, krn->ZoneOptions().ZoneAlarmType());

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 namespace panel::ola_programming_test {
 
 using OLAPtr = TPanelPtr<TVentrimaPanel_OLA>;
+using ventrima_test_support::DifferentFlags;
 using ventrima_test_support::ExpectRows;
 using ventrima_test_support::FileImage;
 using ventrima_test_support::FileRecord;
@@ -316,6 +318,105 @@ TEST(OLAProgramming, HDTroubleCodesGoByPositionWithinTheirBlock) {
   expected[28552 + 2] = 0x31;
   EXPECT_TRUE(FileImage(p) == expected);
   EXPECT_TRUE(FileRecord(p) == FileImage(p));
+}
+
+// What a zone holds of every field its list writer writes, with the zone's mark.
+std::string ZoneState(const TPanelZone& Z) {
+  std::string s = std::to_string(Z.ZoneNo()) + (Z.Used() ? "u" : "-") + (Z.Changed() ? "c|" : "-|") +
+                  Z.ZoneSerialNo() + "|" + std::to_string(Z.ZoneInputNo()) + "|" + netmsg::WideToUtf8(Z.ZoneLabel()) +
+                  "|" + Z.LCDZoneLabel() + "|";
+  if (const auto* krn = dynamic_cast<const TKRNZone*>(&Z))
+    s += std::to_string(static_cast<int>(krn->ZoneDefinition())) + "," +
+         std::to_string(static_cast<int>(krn->ZonePartition())) + "," + std::to_string(OptionBits(krn->ZoneOptions())) +
+         "," + std::to_string(static_cast<int>(krn->ZoneOptions().ZoneAlarmType())) + "|";
+  if (const auto* ola = dynamic_cast<const TOLAZone*>(&Z)) s += std::to_string(ZoneBits(*ola));
+  return s;
+}
+
+// Zones Seed picks get new values in every field the zone list writer writes.
+void EditZones(TZoneList& Zones, uint32_t Seed) {
+  std::mt19937 random(Seed);
+  for (int i = 0; i < Zones.Count(); ++i) {
+    if (random() % 3 == 0) continue;
+    TPanelZone& zone = *Zones.GetItem(i);
+    char serial[9];
+    std::snprintf(serial, sizeof serial, "%08X", static_cast<unsigned>(random()));
+    zone.SetZoneSerialNo(serial);
+    zone.SetZoneInputNo(random() % 256);
+    zone.SetZoneLabel(netmsg::Utf8ToWide("Z" + std::to_string(random() % 100000)));
+    auto* krn = dynamic_cast<TKRNZone*>(&zone);
+    if (!krn) continue;
+    krn->SetZoneDefinition(static_cast<TKRNZoneDefinition>(random() % 18));
+    krn->SetZonePartition(static_cast<TKRNZonePartitions>(random() % 9));
+    krn->ZoneOptions().SetZoneAlarmType(static_cast<TZoneAlarmType>(random() % 4));
+    krn->ZoneOptions().SetBypass(random() % 2 == 0);
+    krn->ZoneOptions().SetDuozone(random() % 2 == 0);
+    auto* ola = dynamic_cast<TOLAZone*>(&zone);
+    if (!ola) continue;
+    ola->SetZoneTamperFollowGlobalSetting(random() % 2 == 0);
+    ola->SetZoneTamperSupervision(random() % 4);
+    ola->SetZoneAntimaskTroubleFollowGlobalSetting(random() % 2 == 0);
+    ola->SetZoneAntimsakSupervision(random() % 4);
+    ola->SetZoneBuzzerAlarmWhenDisarm(random() % 2 == 0);
+    ola->SetZoneBuzzerAlarmReported(random() % 2 == 0);
+  }
+}
+
+// The zone list writer writes each zone's fields through the map rows found once for the list
+// and the record-view places found once per zone; the reference finds them at every write.
+TEST(OLAProgramming, ZoneRowsFoundOnceWriteAsTheLookUpsPerField) {
+  std::mt19937 random(1442);
+  TDynArray noise = ReadFixture("ola_programming.bin");
+  for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
+  struct Case {
+    const char* name;
+    const char* panelClass;
+    const TDynArray* image;
+    uint32_t edits;  // 0: the list written back unchanged
+  };
+  const TDynArray golden = ReadFixture("ola_programming.bin");
+  const Case cases[] = {
+      {"2.80, golden, unchanged", "TVentrimaPanel_OLA889_V280", &golden, 0},
+      {"2.80, golden, edited", "TVentrimaPanel_OLA889_V280", &golden, 5},
+      {"2.80, random, unchanged", "TVentrimaPanel_OLA889_V280", &noise, 0},
+      {"2.80, random, edited", "TVentrimaPanel_OLA889_V280", &noise, 6},
+      {"2.10, random, edited", "TVentrimaPanel_OLA889_V210", &noise, 7},
+      {"48 zones, random, edited", "TVentrimaPanel_OLA", &noise, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folders[2];
+    OLAPtr sides[2];
+    std::vector<std::string> heard[2];
+    for (int side = 0; side < 2; ++side) {
+      sides[side] = Adopt(CreatePanelOfClass(c.panelClass));
+      ASSERT_TRUE(sides[side]);
+      TVentrimaPanel_OLA& p = *sides[side];
+      ventrima_test_support::AttachDefaultFile(p, folders[side], *c.image);
+      // Side 1 looks each field's row and places up at its write.
+      p.SetZoneRowsOnce(side == 0);
+      p.FillThePanel();
+      p.GetZoneList()->OnObjectChangedInList = [&heard, side](netmsg::TPersistent* Sender) {
+        auto* zone = dynamic_cast<TPanelZone*>(Sender);
+        heard[side].push_back(zone ? ZoneState(*zone) : "?");
+      };
+      TZoneList zones;
+      zones.CopyList(p.GetZoneList());
+      if (c.edits != 0) EditZones(zones, c.edits);
+      p.SetZoneList(&zones);
+    }
+    TVentrimaPanel_OLA& once = *sides[0];
+    TVentrimaPanel_OLA& looked = *sides[1];
+    EXPECT_TRUE(FileImage(once) == FileImage(looked));
+    EXPECT_TRUE(FileRecord(once) == FileRecord(looked));
+    EXPECT_EQ(DifferentFlags(once.DSMan()->RTGList()), DifferentFlags(looked.DSMan()->RTGList()));
+    EXPECT_EQ(DifferentFlags(once.OLA_PseudoRecordTypeList()), DifferentFlags(looked.OLA_PseudoRecordTypeList()));
+    ASSERT_EQ(once.GetZoneList()->Count(), looked.GetZoneList()->Count());
+    for (int i = 0; i < once.GetZoneList()->Count(); ++i)
+      EXPECT_EQ(ZoneState(*once.GetZoneList()->GetItem(i)), ZoneState(*looked.GetZoneList()->GetItem(i)));
+    EXPECT_EQ(heard[0], heard[1]);
+    EXPECT_EQ(once.Changed(), looked.Changed());
+  }
 }
 
 // The 48-zone panel keeps all its zones in the base maps, for its readers as for its writers.

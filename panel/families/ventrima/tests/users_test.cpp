@@ -1018,17 +1018,7 @@ TEST(VentrimaUsers, UsersFoundOncePerFillReadAsTheListLookUpsPerField) {
 
 namespace rows_once {
 
-// The Different flags of every record type and record of List.
-std::string DifferentFlags(TRecordTypeGroupList& List) {
-  std::string s;
-  for (const auto& type : List.List()) {
-    s += std::to_string(type->RecordType) + (type->Different ? "d:" : "-:");
-    for (const auto& record : type->List())
-      if (record->Different) s += std::to_string(record->RecordNo) + ",";
-    s += ";";
-  }
-  return s;
-}
+using ventrima_test_support::DifferentFlags;
 
 // Users Seed picks get new values in every field the user list writer writes.
 void EditUsers(TUserlist& Users, uint32_t Seed) {

@@ -110,6 +110,18 @@ inline TDynArray FileRecord(THalvion_Panel& Panel) {
   return bytes;
 }
 
+// The Different flags of every record type and record of List.
+inline std::string DifferentFlags(TRecordTypeGroupList& List) {
+  std::string s;
+  for (const auto& type : List.List()) {
+    s += std::to_string(type->RecordType) + (type->Different ? "d:" : "-:");
+    for (const auto& record : type->List())
+      if (record->Different) s += std::to_string(record->RecordNo) + ",";
+    s += ";";
+  }
+  return s;
+}
+
 // Lines joined with commas.
 inline std::string Joined(const std::vector<std::u16string>& Lines) {
   std::string text;
