@@ -1,9 +1,12 @@
 // The doors, door groups and access schedules of the OLA panels where they differ from the VU
 // panel's (vu_doors.cpp, vu_access_schedules.cpp): levels and schedules by their number, the
 // door-group and schedule labels kept as whole lists in the data stream, the LCD door labels,
-// and door use following the serial.
+// and door use following the serial; the door-group, schedule and holiday list writers go
+// through the map rows held for the list.
 #include "netmsg/published_properties.h"
+#include "panel/families/ventrima/item_rows.h"
 #include "panel/families/ventrima/ola_panel.h"
+#include "panel/families/ventrima/ventrima_maps.h"
 #include "panel/items/door_groups.h"
 
 namespace panel {
@@ -121,6 +124,7 @@ void TVentrimaPanel_OLA::FillAccessLevel(uint32_t Level, TPanelDoorGroup* Group)
 
 void TVentrimaPanel_OLA::SetDoorGroupList(TDoorGroupList* Value) {
   if (!Value) return;
+  const TListRowsHeld rows(*this, {&fields::kAccessLevel});
   SaveListToRecord(kOLALabelListRecordType, kOLALabelListRecordNo, *Value, kOLADoorGroupListGroup);
   for (int i = 0; i < Value->Count(); ++i) {
     TPanelDoorGroup* item = Value->GetItem(i);
@@ -130,6 +134,58 @@ void TVentrimaPanel_OLA::SetDoorGroupList(TDoorGroupList* Value) {
     SetDoorGroupDoors(item);
     if (TPanelDoorGroup* own = GetDoorGroupList()->GetDoorGroup(n)) own->SetDoorGroupLabel(item->DoorGroupLabel());
   }
+}
+
+// ---- A list's rows held --------------------------------------------------------------------------
+
+TVentrimaPanel_OLA::TListRowsHeld::TListRowsHeld(TVentrimaPanel_OLA& Panel,
+                                                 std::initializer_list<const TVentrimaField*> Fields)
+    : FPanel(Panel) {
+  if (!Panel.FListRowsOnce || Panel.FListRows) return;
+  auto rows = std::make_unique<TListRecordRows>();
+  const TMapTable& table = ventrima::OLAMapTable();
+  for (const TVentrimaField* field : Fields) {
+    // One record type, groups within the rows' room and maps of one block each: anything else
+    // goes the usual way.
+    if (field->OLAExMap || field->Group >= TListRecordRows::kGroups ||
+        (rows->RecordType != 0 && rows->RecordType != field->RecordType))
+      continue;
+    rows->RecordType = field->RecordType;
+    rows->Fields[field->Group] = field;
+    rows->Rows[field->Group] = ventrima::RowOf(field->OLAMap ? table.Field(field->OLAMap) : nullptr);
+  }
+  Panel.FListRows = std::move(rows);
+  FMade = true;
+}
+
+TVentrimaPanel_OLA::TListRowsHeld::~TListRowsHeld() {
+  if (FMade) FPanel.FListRows.reset();
+}
+
+bool TVentrimaPanel_OLA::WriteListRecordField(const TVentrimaField& Field, uint32_t RecordNo,
+                                              const TValuesArray& Values) {
+  TListRecordRows& rows = *FListRows;
+  if (Field.RecordType != rows.RecordType || Field.Group >= TListRecordRows::kGroups ||
+      rows.Fields[Field.Group] != &Field)
+    return false;
+  const TListRecordRows::TRow& row = rows.Rows[Field.Group];
+  // A missing row goes the usual way.
+  if (row.Map == nullptr) return false;
+  // The view is not rebuilt while a list is written; its tables are asked again if it was.
+  const ventrima::TPseudoRecordIndex::TTables* tables = FOLA_PseudoRecordIndex.Tables();
+  if (tables != rows.Tables) {
+    rows.Tables = tables;
+    rows.Records = FOLA_PseudoRecordIndex.Type(rows.RecordType);
+    rows.RecordNo = 0;
+  }
+  if (RecordNo != rows.RecordNo) {
+    rows.RecordNo = RecordNo;
+    rows.Record = rows.Records.Record(RecordNo);
+    rows.File = DSMan() ? ventrima::MirroredImageFileOf(*FOLA_PseudoRecordTypeList, *DSMan()) : nullptr;
+  }
+  WriteHeldRow(row, static_cast<int32_t>(RecordNo), Field, RecordNo, rows.Record.Group(Field.Group), rows.File,
+               Values);
+  return true;
 }
 
 // ---- Access schedules ---------------------------------------------------------------------------
@@ -156,6 +212,7 @@ void TVentrimaPanel_OLA::FillAccessSchedules() {
 
 void TVentrimaPanel_OLA::SetAccessScheduleList(TAccessScheduleList* Value) {
   if (!Value) return;
+  const TListRowsHeld rows(*this, {&fields::kAccessSchedule, &fields::kScheduleLink});
   SaveListToRecord(kOLALabelListRecordType, kOLALabelListRecordNo, *Value, kOLAAccessScheduleListGroup);
   TAccessScheduleList* own = GetAccessScheduleList();
   for (int i = 0; i < Value->Count(); ++i) {
@@ -164,6 +221,13 @@ void TVentrimaPanel_OLA::SetAccessScheduleList(TAccessScheduleList* Value) {
     if (TPanelSchedule* same = own ? own->GetItem(i) : nullptr) same->SetScheduleLabel(schedule->ScheduleLabel());
     WriteAccessSchedule(*schedule);
   }
+}
+
+// ---- Holidays ------------------------------------------------------------------------------------
+
+void TVentrimaPanel_OLA::SetHolidayList(THolidayList* Value) {
+  const TListRowsHeld rows(*this, {&fields::kAccessHolidays});
+  TVentrimaPanel_VU::SetHolidayList(Value);
 }
 
 }  // namespace panel

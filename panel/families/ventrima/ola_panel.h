@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -144,6 +145,8 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   void SetUserRowsOnce(bool Value) { FUserRowsOnce = Value; }
   // The same for the zone list's writers (see TZoneRowsHeld).
   void SetZoneRowsOnce(bool Value) { FZoneRowsOnce = Value; }
+  // The same for the holiday, access-schedule and door-group writers (see TListRowsHeld).
+  void SetListRowsOnce(bool Value) { FListRowsOnce = Value; }
   uint32_t PartitionNoMovementScheduleCount() const;
   uint32_t DaylightSavingTimeScheduleCount() const;
   uint32_t RemoteControlPatternCount() const;
@@ -270,6 +273,8 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   // Stores the whole list (its labels), then writes each schedule marked changed, whose
   // label the panel's schedule at the same list position takes.
   void SetAccessScheduleList(TAccessScheduleList* Value) override;
+  // The VU writer, with the months' rows held (see TListRowsHeld).
+  void SetHolidayList(THolidayList* Value) override;
 
   // ---- Partitions (partitions.cpp): the group reader in the OLA order (used flags last, from
   // the partitions' enable options), and the list setter, which also writes the enable byte.
@@ -683,6 +688,19 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
     TVentrimaPanel_OLA& FPanel;
     bool FMade = false;
   };
+  // While it lives, the writes of Fields (of one record type, one map each, the item being the
+  // record) go through the rows found once (TListRecordRows). Nested scopes keep the outer one's.
+  class TListRowsHeld {
+   public:
+    TListRowsHeld(TVentrimaPanel_OLA& Panel, std::initializer_list<const TVentrimaField*> Fields);
+    ~TListRowsHeld();
+    TListRowsHeld(const TListRowsHeld&) = delete;
+    TListRowsHeld& operator=(const TListRowsHeld&) = delete;
+
+   private:
+    TVentrimaPanel_OLA& FPanel;
+    bool FMade = false;
+  };
 
  private:
   // Loads the whole-image record into the file image (and, as the fill says, the device
@@ -760,6 +778,26 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   // Field's item of zone ZoneNo written and mirrored through the held rows; false, and nothing
   // written, for a field they lack.
   bool WriteZoneRecordField(const TVentrimaField& Field, uint32_t ZoneNo, const TValuesArray& Values);
+  // While a list writer of one record type runs (the holidays' month bitmaps of record type 43,
+  // the access schedules and their links of 41, the access levels of 42), its fields go through
+  // their map rows found once for the list and the record view's places of the item's record
+  // found once per item, as the user fields do.
+  struct TListRecordRows {
+    static constexpr size_t kGroups = 2;
+    using TRow = ventrima::TItemRow;
+    uint32_t RecordType = 0;
+    // By group: the field a row was found for, and its row.
+    std::array<const TVentrimaField*, kGroups> Fields{};
+    std::array<TRow, kGroups> Rows{};
+    const ventrima::TPseudoRecordIndex::TTables* Tables = nullptr;
+    ventrima::TPseudoRecordIndex::TTypePlaces Records;
+    uint32_t RecordNo = 0;
+    ventrima::TPseudoRecordIndex::TRecordPlaces Record;
+    TDSMemoryStream* File = nullptr;
+  };
+  // Field's item RecordNo written and mirrored through the held rows; false, and nothing
+  // written, for a field they lack.
+  bool WriteListRecordField(const TVentrimaField& Field, uint32_t RecordNo, const TValuesArray& Values);
   // Values written as item Item of Row and mirrored as Field's group of record RecordNo, whose
   // place in the record view's index is Place (or nullptr) and whose image file is File.
   void WriteHeldRow(const ventrima::TItemRow& Row, int32_t Item, const TVentrimaField& Field, uint32_t RecordNo,
@@ -793,6 +831,8 @@ class TVentrimaPanel_OLA : public TVentrimaPanel_VU {
   std::unique_ptr<TUserRecordRows> FUserRows;
   bool FZoneRowsOnce = true;
   std::unique_ptr<TZoneRecordRows> FZoneRows;
+  bool FListRowsOnce = true;
+  std::unique_ptr<TListRecordRows> FListRows;
   // The remote serials of the user list being written, one per entry, checked before any
   // write; null outside SetUserList's per-user pass.
   const std::vector<ventrima::TSixDigitSerial>* FListSerials = nullptr;

@@ -88,6 +88,7 @@ TVentrimaFieldItems TVentrimaPanel_OLA::FieldItems(const TVentrimaField& Field) 
 void TVentrimaPanel_OLA::WriteField(const TVentrimaField& Field, uint32_t ItemNo, const TValuesArray& Values) {
   if (FUserRows && WriteUserRecordField(Field, ItemNo, Values, false)) return;
   if (FZoneRows && WriteZoneRecordField(Field, ItemNo, Values)) return;
+  if (FListRows && WriteListRecordField(Field, ItemNo, Values)) return;
   WriteFieldAt(Field, ItemNo, ItemNo, Values);
 }
 
@@ -95,6 +96,7 @@ void TVentrimaPanel_OLA::WriteFieldAt(const TVentrimaField& Field, uint32_t Item
                                       const TValuesArray& Values) {
   if (FUserRows && RecordNo == ItemNo && WriteUserRecordField(Field, ItemNo, Values, false)) return;
   if (FZoneRows && RecordNo == ItemNo && WriteZoneRecordField(Field, ItemNo, Values)) return;
+  if (FListRows && RecordNo == ItemNo && WriteListRecordField(Field, ItemNo, Values)) return;
   const bool upper = Field.OLAExMap && ItemNo > kBaseZones && SupportOlaPanelType() != TOlaPanelType::eptOLA46;
   if (!(upper ? Field.OLAExMap : Field.OLAMap)) return;
   WriteMapItem(*EEpromManager(), OLAMapField(Field, upper), Values,

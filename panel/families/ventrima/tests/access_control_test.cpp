@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ using ventrima_test_support::MakeVU;
 using ventrima_test_support::ReadFixture;
 using ventrima_test_support::FileImage;
 using ventrima_test_support::FileRecord;
+using ventrima_test_support::DifferentFlags;
 using ventrima_test_support::Image;
 using ventrima_test_support::Joined;
 using ventrima_test_support::TempFolder;
@@ -349,6 +351,128 @@ TEST(OLAAccessControl, TheGoldenImageReadsAndEditedListsWriteTheEditedImageAndRe
   EXPECT_EQ(Flag(p, kDoorGroupUsedRecordType, 1), S_OK);
   EXPECT_EQ(Flag(p, kDoorGroupUsedRecordType, 2), S_FALSE);
   EXPECT_FALSE(p.DoorGroupList()->GetItem(2)->Used());
+}
+
+// What the door-group, schedule and holiday writers leave in the panel's own lists, with the
+// items' marks.
+std::string AccessState(TVentrimaPanel_VU& p) {
+  std::string s;
+  for (int i = 0; i < p.DoorGroupList()->Count(); ++i) {
+    const TPanelDoorGroup& g = *p.DoorGroupList()->GetItem(i);
+    s += std::to_string(g.DoorGroupID()) + (g.Used() ? "u" : "-") + (g.Changed() ? "c:" : "-:") +
+         Joined(g.DoorList()) + "|" + g.DoorGroupLabel() + ";";
+  }
+  for (int i = 0; i < p.AccessScheduleList()->Count(); ++i)
+    if (auto* a = dynamic_cast<TPanelAccessSchedule*>(p.AccessScheduleList()->GetItem(i)))
+      s += std::string(a->Used() ? "u" : "-") + (a->Changed() ? "c" : "-") + Interval(a->ScheduleIntervalA()) + "," +
+           Interval(a->ScheduleIntervalB()) + ">" + std::to_string(a->BackupSchedule()) + ";";
+  return s + Holidays(*p.HolidayList()) + (p.Changed() ? " changed" : "");
+}
+
+// The three lists of p with the items Seed picks given new values in every field their writers
+// write (Seed 0: unchanged), handed to their writers.
+void WriteAccessLists(TVentrimaPanel_VU& p, uint32_t Seed) {
+  std::mt19937 random(Seed);
+  const auto picked = [&] { return Seed != 0 && random() % 3 != 0; };
+  TDoorGroupList groups;
+  groups.CopyList(p.DoorGroupList());
+  for (int i = 0; i < groups.Count(); ++i) {
+    if (!picked()) continue;
+    std::vector<std::u16string> doors;
+    for (uint32_t d = 1 + random() % 4; d <= 32; d += 1 + random() % 9)
+      doors.push_back(netmsg::Utf8ToWide(std::to_string(d)));
+    groups.GetItem(i)->SetDoorList(doors);
+    groups.GetItem(i)->SetUsed(random() % 2 == 0);
+  }
+  TAccessScheduleList schedules;
+  schedules.Assign(*p.AccessScheduleList());
+  for (int i = 0; i < schedules.Count(); ++i) {
+    auto* s = dynamic_cast<TPanelAccessSchedule*>(schedules.GetItem(i));
+    if (!s) continue;
+    // Unchanged, every schedule is still written back.
+    s->SetChanged(true);
+    if (!picked()) continue;
+    const auto at = [&] { return At(static_cast<int>(random() % 24), static_cast<int>(random() % 60)); };
+    s->ScheduleIntervalA().SetSchedule_StartTime(at());
+    s->ScheduleIntervalA().SetSchedule_EndTime(at());
+    s->ScheduleIntervalB().SetSchedule_StartTime(at());
+    s->ScheduleIntervalB().SetSchedule_EndTime(at());
+    s->ScheduleIntervalA().SetDaysSchedules(ByteToBitSet(static_cast<uint8_t>(random())));
+    s->ScheduleIntervalB().SetDaysSchedules(ByteToBitSet(static_cast<uint8_t>(random())));
+    s->SetBackupSchedule(random() % 33);
+    s->SetUsed(random() % 2 == 0);
+  }
+  THolidayList holidays;
+  for (int i = 0; i < p.HolidayList()->Count(); ++i) {
+    const TPanelHoliday& from = *p.HolidayList()->GetItem(i);
+    if (picked() && random() % 2 == 0) continue;  // dropped
+    auto holiday = std::make_unique<TPanelHoliday>();
+    holiday->SetHolidayDate(from.HolidayDate());
+    holiday->SetHolidayActive(from.HolidayActive());
+    holidays.Add(std::move(holiday));
+  }
+  for (int added = Seed == 0 ? 0 : 20; added > 0; --added) {
+    auto holiday = std::make_unique<TPanelHoliday>();
+    holiday->SetHolidayDate(platform::EncodeDateTime(2027, 1 + static_cast<int>(random() % 12),
+                                                     1 + static_cast<int>(random() % 28)));
+    holiday->SetHolidayActive(random() % 4 != 0);
+    holidays.Add(std::move(holiday));
+  }
+  p.SetDoorGroupList(&groups);
+  p.SetAccessScheduleList(&schedules);
+  p.SetHolidayList(&holidays);
+}
+
+// The door-group, access-schedule and holiday writers write their fields through the map rows
+// found once for the list and the record-view places found once per item; the reference finds
+// them at every write.
+TEST(OLAAccessControl, ListRowsFoundOnceWriteAsTheLookUpsPerField) {
+  std::mt19937 random(1443);
+  const TDynArray golden = ReadFixture("ola_access.bin");
+  ASSERT_FALSE(golden.empty());
+  TDynArray noise = golden;
+  for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
+  struct Case {
+    const char* name;
+    const TDynArray* image;
+    uint32_t edits;  // 0: the lists written back unchanged
+  };
+  const Case cases[] = {
+      {"golden, unchanged", &golden, 0},
+      {"golden, edited", &golden, 5},
+      {"random, unchanged", &noise, 0},
+      {"random, edited", &noise, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folders[2];
+    OLAPtr sides[2];
+    std::vector<std::string> heard[2];
+    for (int side = 0; side < 2; ++side) {
+      sides[side] = FilledOLA(folders[side], *c.image);
+      ASSERT_TRUE(sides[side]);
+      TVentrimaPanel_OLA& p = *sides[side];
+      // Side 1 looks each field's row and places up at its write.
+      p.SetListRowsOnce(side == 0);
+      const auto hear = [&heard, side](const char* List) {
+        return [&heard, side, List](netmsg::TPersistent* Sender) {
+          heard[side].push_back(List + std::to_string(reinterpret_cast<uintptr_t>(Sender) != 0));
+        };
+      };
+      p.DoorGroupList()->OnObjectChangedInList = hear("group");
+      p.AccessScheduleList()->OnObjectChangedInList = hear("schedule");
+      p.HolidayList()->OnObjectChangedInList = hear("holiday");
+      WriteAccessLists(p, c.edits);
+      heard[side].push_back(AccessState(p));
+    }
+    TVentrimaPanel_OLA& once = *sides[0];
+    TVentrimaPanel_OLA& looked = *sides[1];
+    EXPECT_TRUE(FileImage(once) == FileImage(looked));
+    EXPECT_TRUE(FileRecord(once) == FileRecord(looked));
+    EXPECT_EQ(DifferentFlags(once.DSMan()->RTGList()), DifferentFlags(looked.DSMan()->RTGList()));
+    EXPECT_EQ(DifferentFlags(once.OLA_PseudoRecordTypeList()), DifferentFlags(looked.OLA_PseudoRecordTypeList()));
+    EXPECT_EQ(heard[0], heard[1]);
+  }
 }
 
 // ---- Labels and permissions in the data stream --------------------------------------------------
