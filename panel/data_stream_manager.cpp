@@ -664,65 +664,58 @@ void TDataStreamManager::PadLabelWithBlancs(uint32_t RecordType, uint32_t Record
 void TDataStreamManager::PadLabelWithBlancs(TDataStream& Group, uint32_t RecordType, uint32_t RecordNo,
                                             uint32_t GroupID, int32_t DALength, const TDynArray* DefaultLabel) {
   if (DALength <= 0) return;
+  if (!DefaultLabel) {
+    PadLabelImages(Group, RecordType, RecordNo, GroupID, DALength, nullptr);
+    return;
+  }
   const auto length = static_cast<size_t>(DALength);
-  // The label in Bytes[0, Count) ends at the first zero byte, without trailing characters 0
-  // to 32; its padded form is those bytes filled with blanks to DALength, and there is none
-  // when the label is DALength characters or longer.
-  auto labelEnd = [](const uint8_t* Bytes, size_t Count) {
-    if (Count == 0) return size_t{0};
-    const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(Bytes, 0, Count));
-    size_t end = zero ? static_cast<size_t>(zero - Bytes) : Count;
-    while (end > 0 && Bytes[end - 1] <= 32) --end;
-    return end;
+  const size_t end = LabelExtent(*DefaultLabel).End;
+  if (end >= length) return;
+  TDynArray out(length, 32);
+  std::copy(DefaultLabel->data(), DefaultLabel->data() + end, out.begin());
+  // Each image as GetRecord reads it: its first DALength bytes, filled up with zeros. A
+  // padded label holds no zero byte, so it equals that only when the image holds DALength
+  // bytes or more and they begin with it.
+  const TEepromData& e = *Group.EepromData();
+  auto same = [&out, length](const TDSMemoryStream& Image) {
+    return static_cast<size_t>(Image.Size()) >= length && std::memcmp(out.data(), Image.Memory(), length) == 0;
+  };
+  if (!same(UseFileEeprom ? e.FileData() : e.TempFileData()) || !same(e.DeviceData()))
+    SetRecord(RecordType, RecordNo, GroupID, out, TDataType::dtFileAndDevice);
+}
+
+void TDataStreamManager::PadLabelWithBlancs(TDataStream& Group, uint32_t RecordType, uint32_t RecordNo,
+                                            uint32_t GroupID, int32_t DALength, const TLabelExtent& Known) {
+  if (DALength <= 0) return;
+  PadLabelImages(Group, RecordType, RecordNo, GroupID, DALength, &Known);
+}
+
+void TDataStreamManager::PadLabelImages(TDataStream& Group, uint32_t RecordType, uint32_t RecordNo,
+                                        uint32_t GroupID, int32_t DALength, const TLabelExtent* Known) {
+  const auto length = static_cast<size_t>(DALength);
+  const TEepromData& e = *Group.EepromData();
+  const TDSMemoryStream& fileImage = UseFileEeprom ? e.FileData() : e.TempFileData();
+  const TDSMemoryStream& deviceImage = e.DeviceData();
+  // An image's own label padded: the end of its label (its first DALength bytes, as GetRecord
+  // reads them), or length when it already holds its padded form (its label's own bytes, then
+  // blanks up to DALength) or the label is DALength characters or longer; so nothing is built
+  // for a label already padded. The image Known judged is not judged again.
+  auto padEnd = [&](const TDSMemoryStream& Image) {
+    const uint8_t* bytes = Image.Memory();
+    const size_t size = static_cast<size_t>(Image.Size());
+    const TLabelExtent x = Known && Known->Bytes == bytes && Known->Count == length && size >= length
+                               ? *Known
+                               : LabelExtent(std::span<const uint8_t>(bytes, std::min(size, length)));
+    return size >= length && x.Padded ? length : x.End;
   };
   auto padded = [length](const uint8_t* Bytes, size_t End, TDynArray& Out) {
     Out.assign(length, 32);
     std::copy(Bytes, Bytes + End, Out.begin());
   };
-  // Each image as GetRecord reads it: its first DALength bytes, filled up with zeros. A
-  // padded label holds no zero byte, so it equals that only when the image holds DALength
-  // bytes or more and they begin with it.
-  const TEepromData& e = *Group.EepromData();
-  const TDSMemoryStream& fileImage = UseFileEeprom ? e.FileData() : e.TempFileData();
-  const TDSMemoryStream& deviceImage = e.DeviceData();
-  auto same = [length](const TDynArray& Label, const TDSMemoryStream& Image) {
-    return static_cast<size_t>(Image.Size()) >= length && std::memcmp(Label.data(), Image.Memory(), length) == 0;
-  };
-  TDynArray out;
-  if (DefaultLabel) {
-    const size_t end = labelEnd(DefaultLabel->data(), DefaultLabel->size());
-    if (end >= length) return;
-    padded(DefaultLabel->data(), end, out);
-    if (!same(out, fileImage) || !same(out, deviceImage))
-      SetRecord(RecordType, RecordNo, GroupID, out, TDataType::dtFileAndDevice);
-    return;
-  }
-  // An image's own label padded: the end of its label, or length when it has no padded form
-  // or already holds it (its label's own bytes, then blanks up to DALength), so it is read in
-  // place and nothing is built for a label already padded.
-  auto padEnd = [&](const TDSMemoryStream& Image) {
-    const uint8_t* bytes = Image.Memory();
-    const size_t size = static_cast<size_t>(Image.Size());
-    if (size < length || std::memchr(bytes, 0, length)) {
-      const size_t end = labelEnd(bytes, std::min(size, length));
-      return end >= length ? length : end;
-    }
-    // No zero byte in the first DALength: the label is already padded when every byte the
-    // trim passes over is a blank.
-    size_t end = length;
-    // A padded label ends in many blanks: they are passed eight at a time.
-    constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
-    for (uint64_t word = 0; end >= 8; end -= 8) {
-      std::memcpy(&word, bytes + end - 8, 8);
-      if (word != kEightBlanks) break;
-    }
-    bool blanks = true;
-    while (end > 0 && bytes[end - 1] <= 32) blanks = bytes[--end] == 32 && blanks;
-    return blanks ? length : end;
-  };
   // Both images are judged as they were before either is written.
   const size_t fileEnd = padEnd(fileImage);
   const size_t deviceEnd = padEnd(deviceImage);
+  TDynArray out;
   if (fileEnd < length) padded(fileImage.Memory(), fileEnd, out);
   TDynArray deviceOut;
   if (deviceEnd < length) padded(deviceImage.Memory(), deviceEnd, deviceOut);

@@ -17,12 +17,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 namespace panel {
 
@@ -236,6 +238,36 @@ class TDataStreamManager {
   // The same on Group, that record's group as a read has just found it (no second lookup).
   void PadLabelWithBlancs(TDataStream& Group, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
                           int32_t DALength, const TDynArray* DefaultLabel = nullptr);
+  // A label's extent in Bytes, judged once for the text and the padding: End, up to the first
+  // zero byte without trailing characters 0 to 32; Padded, no zero byte and every character the
+  // trim passed a blank.
+  struct TLabelExtent {
+    const uint8_t* Bytes = nullptr;
+    size_t Count = 0;
+    size_t End = 0;
+    bool Padded = false;
+  };
+  static TLabelExtent LabelExtent(std::span<const uint8_t> Bytes) {
+    TLabelExtent x{Bytes.data(), Bytes.size(), 0, false};
+    if (Bytes.empty()) return x;
+    const void* zero = std::memchr(x.Bytes, 0, x.Count);
+    size_t end = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - x.Bytes) : x.Count;
+    bool blanks = !zero;
+    // A stored label is blank-padded to its group's length: the blanks are passed eight at a time.
+    constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+    for (uint64_t word = 0; end >= 8; end -= 8) {
+      std::memcpy(&word, x.Bytes + end - 8, 8);
+      if (word != kEightBlanks) break;
+    }
+    while (end > 0 && x.Bytes[end - 1] <= 32) blanks = x.Bytes[--end] == 32 && blanks;
+    x.End = end;
+    x.Padded = blanks;
+    return x;
+  }
+  // The same padding with Known, the extent of the first DALength bytes of one of the group's
+  // images as a reader of it has just judged it (that image is not judged again).
+  void PadLabelWithBlancs(TDataStream& Group, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                          int32_t DALength, const TLabelExtent& Known);
 
   // ---- Byte-array conversions.
   static void GuidToDynArray(const platform::Guid& Guid, TDynArray& A);
@@ -251,6 +283,9 @@ class TDataStreamManager {
   // stored form that fails to read raises the reader's error; the record type keeps what
   // was read.
   TRecordTypeList* LoadRecordType(uint32_t RecordType);
+  // The padding of both images of PadLabelWithBlancs (no default label), DALength above 0.
+  void PadLabelImages(TDataStream& Group, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
+                      int32_t DALength, const TLabelExtent* Known);
   // The record type when the image holds it already, else null: nothing is loaded. The
   // record type last found is taken again while the image's record types were not reshaped
   // since and it still carries that number (reads and holds ask one record type in runs).
@@ -356,25 +391,38 @@ TLabelGroupRead ReadLabelGroup(TDataStreamManager* DSMan, uint32_t RecordType, u
                                uint32_t DALength, bool& DefaultRecordFound, bool IsDefaultValue,
                                std::span<const uint8_t>& View, TDataStream*& Group, TDynArray& Copy);
 // RetrieveLabelGroup for a reader that only decodes the label: Decode(std::span<const uint8_t>)
-// gets the bytes DA would get, in place in the current image when the group is there holding
-// the table's length (ViewRecord), before the padding (which may rewrite the image); else a
-// copy, after it. A template: every label of every list is read through it, and a
-// std::function around the decode cost a call through it (and its set-up) per label.
+// gets the bytes DA would get (with their label's end, LabelExtent, as a second argument when
+// it takes one), in place in the current image when the group is there holding the table's
+// length (ViewRecord), before the padding (which may rewrite the image); else a copy, after
+// it. A template: every label of every list is read through it, and a std::function around
+// the decode cost a call through it (and its set-up) per label.
 template <class F>
 bool RetrieveLabelGroupView(TDataStreamManager* DSMan, uint32_t RecordType, uint32_t RecordNo, uint32_t GroupID,
                             uint32_t DALength, bool& DefaultRecordFound, bool IsDefaultValue, F&& Decode) {
+  constexpr bool kTakesEnd = std::is_invocable_v<F, std::span<const uint8_t>, size_t>;
   std::span<const uint8_t> view;
   TDataStream* group = nullptr;
   TDynArray copy;
   switch (ReadLabelGroup(DSMan, RecordType, RecordNo, GroupID, DALength, DefaultRecordFound, IsDefaultValue, view,
                          group, copy)) {
-    case TLabelGroupRead::Viewed:
-      Decode(view);
-      DSMan->PadLabelWithBlancs(*group, RecordType, RecordNo, GroupID, static_cast<int32_t>(DALength));
+    case TLabelGroupRead::Viewed: {
+      // The text and the padding judge the bytes read once.
+      const TDataStreamManager::TLabelExtent extent = TDataStreamManager::LabelExtent(view);
+      if constexpr (kTakesEnd)
+        Decode(view, extent.End);
+      else
+        Decode(view);
+      DSMan->PadLabelWithBlancs(*group, RecordType, RecordNo, GroupID, static_cast<int32_t>(DALength), extent);
       return true;
-    case TLabelGroupRead::Copied:
-      Decode(std::span<const uint8_t>(copy));
+    }
+    case TLabelGroupRead::Copied: {
+      const std::span<const uint8_t> bytes(copy);
+      if constexpr (kTakesEnd)
+        Decode(bytes, TDataStreamManager::LabelExtent(bytes).End);
+      else
+        Decode(bytes);
       return true;
+    }
     case TLabelGroupRead::None:
       break;
   }

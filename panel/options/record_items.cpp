@@ -53,27 +53,16 @@ void LabelGroupBytes(std::u16string_view Label, size_t Length, uint8_t Pad, bool
 }
 
 void LabelFromRecordGroup(std::span<const uint8_t> Bytes, std::u16string& Text) {
-  // The text's extent is judged on the bytes (up to the zero byte, less the trailing
-  // characters 0 to 32), and the text made from them in one step: every panel reads a label
-  // per item of most lists, and one character at a time grew the text several times over.
-  if (Bytes.empty()) {
-    Text.clear();
-    return;
-  }
-  const uint8_t* first = Bytes.data();
-  const void* zero = std::memchr(first, 0, Bytes.size());
-  size_t length = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - first) : Bytes.size();
-  // A stored label is blank-padded to its group's length: the blanks are passed eight at a time.
-  constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
-  for (uint64_t word = 0; length >= 8; length -= 8) {
-    std::memcpy(&word, first + length - 8, 8);
-    if (word != kEightBlanks) break;
-  }
-  while (length > 0 && first[length - 1] <= ' ') --length;
-  // Widened into the room Text has: its assign from bytes would build a text of its own first.
-  length = std::min<size_t>(length, 255);
+  LabelFromRecordGroup(Bytes, TDataStreamManager::LabelExtent(Bytes).End, Text);
+}
+
+void LabelFromRecordGroup(std::span<const uint8_t> Bytes, size_t End, std::u16string& Text) {
+  // The text is made from the bytes in one step: every panel reads a label per item of most
+  // lists, and one character at a time grew the text several times over. Widened into the
+  // room Text has: its assign from bytes would build a text of its own first.
+  const size_t length = std::min<size_t>(End, 255);
   Text.resize(length);
-  std::copy(first, first + length, Text.begin());
+  std::copy(Bytes.data(), Bytes.data() + length, Text.begin());
 }
 
 std::u16string LabelFromRecordGroup(std::span<const uint8_t> Bytes) {

@@ -49,6 +49,8 @@ void LabelGroupBytes(std::u16string_view Label, size_t Length, uint8_t Pad, bool
 std::u16string LabelFromRecordGroup(std::span<const uint8_t> Bytes);
 // The same into Text, in the room it has.
 void LabelFromRecordGroup(std::span<const uint8_t> Bytes, std::u16string& Text);
+// The same with End, the label's end in Bytes as TDataStreamManager::LabelExtent gives it.
+void LabelFromRecordGroup(std::span<const uint8_t> Bytes, size_t End, std::u16string& Text);
 // The stored label when it holds more than blanks; otherwise "None" (text 458) for the
 // entry without a record, else the translated word, a blank and the number in three
 // digits ("Account Profile 004").

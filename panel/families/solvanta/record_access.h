@@ -87,7 +87,7 @@ class TRecordAccess {
                                   bool IsDefault) const {
     std::u16string& text = FText;
     if (!RetrieveLabelGroupView(FPanel.DSMan(), RecordType, RecordNo, GroupID, Length, FDefaultRecordFound, IsDefault,
-                                [&text](std::span<const uint8_t> Bytes) { LabelFromRecordGroup(Bytes, text); }))
+                                [&text](std::span<const uint8_t> Bytes, size_t End) { LabelFromRecordGroup(Bytes, End, text); }))
       return nullptr;
     return &text;
   }
