@@ -144,10 +144,8 @@ int32_t ReadInnerHeader(std::span<const uint8_t> payload, TInnerHeader& header);
 // followed by the payload.
 std::vector<uint8_t> BuildFrame(uint8_t version, uint8_t command, const TMACAddress& mac,
                                 std::span<const uint8_t> payload);
-// The same written into `frame` (sized to it), the payload being the 12 inner header bytes
-// and `body`. Its outer header (A5, version, command,
-// 0, length, MAC, CRC of the payload) and the payload: the 12 inner header bytes, then
-// `body`.
+// The same frame written into `frame` (sized to it), its payload being the 12 bytes of
+// `inner` followed by `body`.
 void WriteFrame(uint8_t version, uint8_t command, const TMACAddress& mac,
                 const TInnerHeader& inner, std::span<const uint8_t> body,
                 netmsg::TNXMemoryStream& frame);
