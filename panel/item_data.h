@@ -86,8 +86,15 @@ class TEepromData : public TItemData {
   bool EepromAreDifferent = false;
 
   TDSMemoryStream& TempFileData() { return FTempFileData; }
-  TDSMemoryStream& FileData() { return FFileData; }
-  TDSMemoryStream& DeviceData() { return FDeviceData; }
+  // The file and device images to change: each forgets that the two are known alike.
+  TDSMemoryStream& FileData() {
+    FImagesAlike = TAlike::Unknown;
+    return FFileData;
+  }
+  TDSMemoryStream& DeviceData() {
+    FImagesAlike = TAlike::Unknown;
+    return FDeviceData;
+  }
   const TDSMemoryStream& TempFileData() const { return FTempFileData; }
   const TDSMemoryStream& FileData() const { return FFileData; }
   const TDSMemoryStream& DeviceData() const { return FDeviceData; }
@@ -114,6 +121,13 @@ class TEepromData : public TItemData {
   // whole bytes, any other the masked bits of each position.
   static bool EepromsAreEqual(const TDSMemoryStream* DS1, const TDSMemoryStream* Ds2, uint8_t bitsUsed);
   bool EepromsAreEqualEx(TEEpromCompareCriteria comp) const;
+  // Whether the file and device images hold the same bytes (sizes included). The answer of
+  // a compare is kept until either image may change: every setter and reader here, and the
+  // mutable FileData and DeviceData (through which every other writer goes), forget it.
+  bool ImagesAlike() const {
+    if (FImagesAlike == TAlike::Unknown) CompareImages();
+    return FImagesAlike == TAlike::Alike;
+  }
 
   // Byte ranges are taken in 64 bits: a negative start or length, or one whose end passes
   // the image, counts as past the end.
@@ -149,6 +163,10 @@ class TEepromData : public TItemData {
   TDSMemoryStream FTempFileData;
   TDSMemoryStream FFileData;
   TDSMemoryStream FDeviceData;
+  enum class TAlike : uint8_t { Unknown, Alike, Different };
+  void CompareImages() const;
+  // ImagesAlike's kept answer; noted by a reader's compare, so mutable.
+  mutable TAlike FImagesAlike = TAlike::Unknown;
 };
 
 class TExtraData : public TItemData {
