@@ -85,6 +85,13 @@ class TEepromData : public TItemData {
   // The group's "Different" flag; the setter only stores it.
   bool EepromAreDifferent = false;
 
+ private:
+  // ImagesAlike's kept answer, noted by a reader's compare (so mutable); beside the flag
+  // above, in the room its alignment leaves.
+  enum class TAlike : uint8_t { Unknown, Alike, Different };
+  mutable TAlike FImagesAlike = TAlike::Unknown;
+
+ public:
   TDSMemoryStream& TempFileData() { return FTempFileData; }
   // The file and device images to change: each forgets that the two are known alike.
   TDSMemoryStream& FileData() {
@@ -163,10 +170,7 @@ class TEepromData : public TItemData {
   TDSMemoryStream FTempFileData;
   TDSMemoryStream FFileData;
   TDSMemoryStream FDeviceData;
-  enum class TAlike : uint8_t { Unknown, Alike, Different };
   void CompareImages() const;
-  // ImagesAlike's kept answer; noted by a reader's compare, so mutable.
-  mutable TAlike FImagesAlike = TAlike::Unknown;
 };
 
 class TExtraData : public TItemData {
