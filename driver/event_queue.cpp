@@ -237,11 +237,9 @@ int32_t TNRX840::ReportNextEventHeld() {
     fReportNextPending = false;
     TNXIPREvent* head = HeadOf(fEvents);
     if (head == nullptr) break;
-    TAccountRegistrationType regType = tartIP;
-    if (head->fAccountID != 0)
-      if (TNXIPRAccount* account = fAccounts.GetTNXIPRAccount(head->fAccountID))
-        regType = account->fRegistrationType;
-    QueueEventForOutputHeld(head, regType, false, true);
+    // A change of status only: the registration type picks the host's notice for a new
+    // event alone, so the account is not looked up (a cold look-up in a large station).
+    QueueEventForOutputHeld(head, tartIP, false, true);
   } while (fReportNextPending && fOutputDevice);
   return HVNET_S_OK;
 }
