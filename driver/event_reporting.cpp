@@ -139,7 +139,7 @@ int32_t HandleEventReporting(TNRX840& r, const TFrameContext& ctx, uint8_t desti
 
     // The raw event is as long as the whole plain body: the bytes after the first eight,
     // then eight zero bytes.
-    auto created = std::make_unique<TNXIPREvent>();
+    std::unique_ptr<TNXIPREvent> created = r.fEvents.NewEvent();
     TNXIPREvent* event = created.get();
     event->fFormatID = formatId;
     event->fEventSequence = sequence;
