@@ -23,12 +23,18 @@ using RU = TSolvanta_User;
 using SM = TSolvanta_SystemMaster;
 using URC = TUserReportCode;
 
-// The list item a user's fill reads into, noted once by the fill (TNoteUser) for the dozen
-// field loads that each ask the user list for it (its item and two casts each time).
+// The list item a user's fill reads into (or the list write writes), noted once (TNoteUser)
+// for the dozen field loads or writers that each ask the user list for it (its item and two
+// casts each time), with its class as a regular user or the system master, which each of
+// them asks again.
 struct TNotedUser {
   const foundation::THalvionObjectList* List = nullptr;
   uint32_t Index = 0;
   TPanelUser* Item = nullptr;
+  // Item as a model object (what the casts are asked with), and its two casts.
+  const foundation::THalvionObject* Object = nullptr;
+  TSolvanta_User* Regular = nullptr;
+  TSolvanta_SystemMaster* Master = nullptr;
 };
 thread_local TNotedUser tNotedUser;
 
@@ -42,11 +48,16 @@ TPanelUser* UserItem(const foundation::THalvionObjectList* List, uint32_t Record
 }
 
 // While it lives, item Index of List (the item RecordItem gives now) is the noted user; the
-// note before it comes back at its end. A user's fill neither adds nor removes list items.
+// note before it comes back at its end. Neither a user's fill nor its write adds or removes
+// list items.
 class TNoteUser {
  public:
   TNoteUser(const foundation::THalvionObjectList* List, uint32_t Index) : FOuter(tNotedUser) {
-    tNotedUser = {List, Index, RecordItem<TPanelUser>(List, Index, 0)};
+    TPanelUser* item = RecordItem<TPanelUser>(List, Index, 0);
+    // As AsRegular and AsMaster below answer: no class is both.
+    RU* regular = AsItem<RU>(item);
+    SM* master = item && !regular ? AsItem<SM>(item) : nullptr;
+    tNotedUser = {List, Index, item, item, regular, master};
   }
   ~TNoteUser() { tNotedUser = FOuter; }
   TNoteUser(const TNoteUser&) = delete;
@@ -81,9 +92,18 @@ constexpr size_t kUCodeDigits = 6;
 constexpr uint8_t kUDigitZero = 10;
 
 // The user classes of the panel's list. No class is both a regular user and the system
-// master, so a proved regular user needs no second cast.
-RU* AsRegular(foundation::THalvionObject* User) { return AsItem<RU>(User); }
-SM* AsMaster(foundation::THalvionObject* User) { return !User || AsRegular(User) ? nullptr : AsItem<SM>(User); }
+// master, so a proved regular user needs no second cast. The noted user's classes are
+// taken as noted.
+RU* AsRegular(foundation::THalvionObject* User) {
+  const TNotedUser& noted = tNotedUser;
+  if (User && User == noted.Object) return noted.Regular;
+  return AsItem<RU>(User);
+}
+SM* AsMaster(foundation::THalvionObject* User) {
+  const TNotedUser& noted = tNotedUser;
+  if (User && User == noted.Object) return noted.Master;
+  return !User || AsRegular(User) ? nullptr : AsItem<SM>(User);
+}
 
 // Calls F with the record-based user behind User (either class); false for any other.
 template <class F>
@@ -187,7 +207,7 @@ void PutWord(TDynArray& DA, size_t Offset, uint32_t Value) {
 // ---- Code ---------------------------------------------------------------------------------------
 
 void TSolvanta::SetUserCode(int32_t Index, const std::string& Code) {
-  TPanelUser* user = Index > 0 ? RecordItem<TPanelUser>(FUserList.get(), static_cast<uint32_t>(Index)) : nullptr;
+  TPanelUser* user = Index > 0 ? UserItem(FUserList.get(), static_cast<uint32_t>(Index)) : nullptr;
   if (!user) return;
   // Only no code or one to six keyed digits: letters would reach the panel as digit values
   // 10 to 15, a code nobody typed.
@@ -263,7 +283,7 @@ void LoadFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Inde
 // The list item of RecordNo takes a flag: a regular user Value, the system master true. The
 // value taken; nothing for a number outside the list or another class.
 std::optional<bool> TakeFlag(const TUserlist* Users, uint32_t RecordNo, bool Value, TFlagSetter Take) {
-  TPanelUser* user = RecordItem<TPanelUser>(Users, RecordNo);
+  TPanelUser* user = UserItem(Users, RecordNo);
   if (AsMaster(user)) Value = true;
   else if (!AsRegular(user)) return std::nullopt;
   (user->*Take)(Value);
@@ -283,7 +303,7 @@ void StoreFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Rec
 // took it.
 void StoreUsedAndActive(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, bool Used,
                         bool Active) {
-  TPanelUser* user = RecordItem<TPanelUser>(Users, RecordNo);
+  TPanelUser* user = UserItem(Users, RecordNo);
   // The system master takes true for both.
   if (AsMaster(user)) Used = Active = true;
   else if (!AsRegular(user)) return;
@@ -319,7 +339,7 @@ void TSolvanta::LoadUserAccessRights(uint32_t UserNo, bool IsDefault, TPanelUser
 }
 
 void TSolvanta::SetUserAccessRights(uint32_t UserNo, uint32_t Value) {
-  auto* user = RecordItem<RU>(FUserList.get(), UserNo);
+  auto* user = AsRegular(UserItem(FUserList.get(), UserNo));
   if (!user) return;
   user->SetAccessRights_RecordIndx(Value);
   PutByte(RecordAccess(), UserNo, kUAccessRightsGroup, static_cast<uint8_t>(Value));
@@ -340,7 +360,7 @@ void TSolvanta::LoadUserExtendedDelay(uint32_t UserNo, bool IsDefault, TPanelUse
 }
 
 void TSolvanta::SetUserExtendedDelay(uint32_t UserNo, TPanelUser* User) {
-  TPanelUser* item = RecordItem<TPanelUser>(FUserList.get(), UserNo);
+  TPanelUser* item = UserItem(FUserList.get(), UserNo);
   if (!item || !User) return;
   if (auto* regular = AsRegular(item)) {
     const auto* source = AsRegular(User);
@@ -370,7 +390,7 @@ void TSolvanta::LoadUserPCRightsProfile(uint32_t UserNo, bool IsDefault, TPanelU
 }
 
 void TSolvanta::SetUserPCRightsProfile(uint32_t UserNo, uint32_t Value) {
-  auto* user = RecordItem<RU>(FUserList.get(), UserNo);
+  auto* user = AsRegular(UserItem(FUserList.get(), UserNo));
   if (!user) return;
   user->SetPCRightsProfileNo(Value);
   PutByte(RecordAccess(), UserNo, kUPCRightsGroup, static_cast<uint8_t>(Value));
@@ -410,7 +430,7 @@ namespace {
 // and 1 of its pattern group, the other byte as read: one read and one write for both.
 void StorePatterns(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo,
                    std::optional<uint32_t> Pattern1, std::optional<uint32_t> Pattern2) {
-  TPanelUser* user = RecordItem<TPanelUser>(Users, RecordNo);
+  TPanelUser* user = UserItem(Users, RecordNo);
   if (!WithUser(user, [&](auto& U) {
         if (Pattern1) U.SetUserPatternRemoteNo1(*Pattern1);
         if (Pattern2) U.SetUserPatternRemoteNo2(*Pattern2);
@@ -454,7 +474,7 @@ void TSolvanta::LoadUserCardSelection(uint32_t Index, bool IsDefault, TPanelUser
 }
 
 void TSolvanta::SetUserCardSelection(uint32_t RecordNo, const TUserCardSelection* Value) {
-  TPanelUser* user = RecordItem<TPanelUser>(FUserList.get(), RecordNo);
+  TPanelUser* user = UserItem(FUserList.get(), RecordNo);
   if (!Value) return;
   const bool flags[8] = {Value->UsedCardRemote1(), Value->UsedRemote1(), Value->UsedCardRemote2(),
                          Value->UsedRemote2(),     Value->UsedCardRemote3(), Value->UsedRemote3(),
@@ -554,7 +574,7 @@ void StoreSlot(const TRecordAccess& Access, uint32_t Record, uint32_t Group, con
 }  // namespace
 
 void TSolvanta::SetUserCardA(uint32_t RecordNo, const TSolvanta_CardRemote* Value) {
-  TPanelUser* user = RecordItem<TPanelUser>(FUserList.get(), RecordNo);
+  TPanelUser* user = UserItem(FUserList.get(), RecordNo);
   const TSlotView view = SlotOf(user, 0);
   if (!view.Slot || !Value) return;
   if (Value != view.Slot) view.Slot->Assign(*Value);
@@ -565,7 +585,7 @@ void TSolvanta::SetUserCardA(uint32_t RecordNo, const TSolvanta_CardRemote* Valu
 }
 
 void TSolvanta::SetUserCardB(uint32_t RecordNo, const TSolvanta_CardRemote* Value) {
-  TPanelUser* user = RecordItem<TPanelUser>(FUserList.get(), RecordNo);
+  TPanelUser* user = UserItem(FUserList.get(), RecordNo);
   const TSlotView view = SlotOf(user, 1);
   if (!view.Slot || !Value) return;
   if (Value != view.Slot) view.Slot->Assign(*Value);
@@ -609,8 +629,8 @@ void StoreText(const TRecordAccess& Access, const TUserlist* Users, uint32_t Rec
                uint32_t Length, bool ZeroPadded, const std::u16string& Text,
                const std::u16string& (User::*Get)() const, void (User::*Set)(const std::u16string&)) {
   User* user;
-  if constexpr (std::is_same_v<User, TPanelUser>) user = RecordItem<TPanelUser>(Users, RecordNo);
-  else user = AsItem<User>(RecordItem<TPanelUser>(Users, RecordNo));
+  if constexpr (std::is_same_v<User, TPanelUser>) user = UserItem(Users, RecordNo);
+  else user = AsItem<User>(UserItem(Users, RecordNo));
   if (!user) return;
   if ((user->*Get)() != Text) (user->*Set)(Text);
   Access.Compose(kUsersRecordType, RecordNo, Group,
@@ -900,7 +920,7 @@ struct TUserValues {
 
 // The user's group: into the list item, then its record.
 void WriteGroupLink(TSolvanta& Panel, const TUserValues& V) {
-  if (RU* item = RecordItem<RU>(Panel.GetUserList(), V.No)) item->SetAlarmPermissionNo(V.AlarmPermissionNo);
+  if (RU* item = AsRegular(UserItem(Panel.GetUserList(), V.No))) item->SetAlarmPermissionNo(V.AlarmPermissionNo);
   Panel.StoreUserAlarmPermission(V.No, static_cast<uint8_t>(V.AlarmPermissionNo));
 }
 
@@ -967,6 +987,9 @@ void TSolvanta::SetUserList(TUserlist* Value) {
       // the active flag below, where it always did.
       StoreUsedAndActive(RecordAccess(), FUserList.get(), v.No, v.Used, v.Active);
     }
+    // The writers below ask the user list for this user again and again; none adds or
+    // removes a user.
+    const TNoteUser noted(FUserList.get(), v.No - 1);
     StoreLabel(RecordAccess(), FUserList.get(), v.No, *v.Label);
     SetUserCode(static_cast<int32_t>(v.No), *v.Code);
     if (regular) SetUserAccessRights(v.No, v.AccessRights);
