@@ -383,6 +383,33 @@ int32_t TNRX840::HandleOutputAnswerBytes(netmsg::TNXCustomMessage& msg) {
                   kNames[static_cast<int>(answer)]);
   if (answer == OutputAnswer::None) return HVNET_E_FAIL;
   std::lock_guard guard(CS);
+  // The library's answer bytes arrive on the state-machine thread: an ACK taken here is
+  // handled in the same step, without a wake-up of its own; any other thread wakes it.
+  TakeOutputAnswerHeld(answer, fSMThread && fSMThread->IsCurrentThread());
+  return HVNET_S_OK;
+}
+
+int32_t TNRX840::TakeOutputAnswerByte(void* driver, uint32_t managerID, uint8_t byte) {
+  auto& self = *static_cast<TNRX840*>(driver);
+  // Bytes left to the state-machine thread go first.
+  if (self.fOutputAnswersHandedOn.load(std::memory_order_acquire) > 0) return 0;
+  const OutputAnswer answer = ClassifyOutputAnswer(std::span<const uint8_t>(&byte, 1));
+  // Never a wait for the lock here: the thread that holds it may be stopping this channel
+  // and waiting for its thread. The state-machine thread takes what is left to it.
+  std::unique_lock guard(self.CS, std::try_to_lock);
+  if (answer == OutputAnswer::None || !guard.owns_lock() || !self.fOutputDevice ||
+      static_cast<uint32_t>(self.fOutputDevice->ManagerID) != managerID) {
+    self.fOutputAnswersHandedOn.fetch_add(1, std::memory_order_release);
+    return 0;
+  }
+  static constexpr const char* kNames[] = {"none", "ACK", "NAK", "heart beat"};
+  DriverLogFormat(kLogLevelInfo, "HandleOutputAnswerBytes: %zu bytes, %s", size_t{1},
+                  kNames[static_cast<int>(answer)]);
+  self.TakeOutputAnswerHeld(answer, true);
+  return 1;
+}
+
+void TNRX840::TakeOutputAnswerHeld(OutputAnswer answer, bool here) {
   bool handleNow = false;
   if (answer == OutputAnswer::ACK || answer == OutputAnswer::NAK) {
     // An answer is the answer to the message sent last, and to that one only: the answer
@@ -397,9 +424,7 @@ int32_t TNRX840::HandleOutputAnswerBytes(netmsg::TNXCustomMessage& msg) {
       // Nothing else goes out until the ACK handling has taken this answer (it may come
       // after the head's ACK wait ended).
       fWaitingForACK = true;
-      // Taken by the state-machine thread itself (the library's answer bytes arrive there):
-      // handled below, without a wake-up of its own; any other thread wakes it.
-      if (fSMThread && fSMThread->IsCurrentThread())
+      if (here)
         handleNow = true;
       else if (fSMThread)
         fSMThread->SignalAck();
@@ -411,10 +436,9 @@ int32_t TNRX840::HandleOutputAnswerBytes(netmsg::TNXCustomMessage& msg) {
   if (!fWaitingForACK && HeadOf(fEvents) != nullptr && IsOutputDeviceReadyHeld())
     ReportHeadEventHeld(!fOutputDevice->OutputAckNack);
   if (handleNow) {
-    fSMThread->EndAckWait();
+    if (fSMThread) fSMThread->EndAckWait();
     HandleAckTimer();
   }
-  return HVNET_S_OK;
 }
 
 void TNRX840::HandleOutputAnswer() {
