@@ -154,6 +154,13 @@ TNXIPREvent* HeadOf(TAccountEventList& list) { return list.Head(); }
 // Frees the event when it is still in the list.
 void RemoveEvent(TAccountEventList& list, TNXIPREvent* event) { list.RemoveIfListed(event); }
 
+// The line of an answer of the automation software (`bytes` of them read).
+void LogOutputAnswer(size_t bytes, OutputAnswer answer) {
+  static constexpr const char* kNames[] = {"none", "ACK", "NAK", "heart beat"};
+  DriverLogFormat(kLogLevelInfo, "HandleOutputAnswerBytes: %zu bytes, %s", bytes,
+                  kNames[static_cast<int>(answer)]);
+}
+
 }  // namespace
 
 int32_t TNRX840::NextEventId() {
@@ -382,9 +389,7 @@ int32_t TNRX840::HandleOutputAnswerBytes(netmsg::TNXCustomMessage& msg) {
   if (raw == nullptr) return HVNET_E_FAIL;
   const std::vector<uint8_t>& data = raw->Data.Bytes();
   const OutputAnswer answer = ClassifyOutputAnswer(data);
-  static constexpr const char* kNames[] = {"none", "ACK", "NAK", "heart beat"};
-  DriverLogFormat(kLogLevelInfo, "HandleOutputAnswerBytes: %zu bytes, %s", data.size(),
-                  kNames[static_cast<int>(answer)]);
+  LogOutputAnswer(data.size(), answer);
   if (answer == OutputAnswer::None) return HVNET_E_FAIL;
   std::lock_guard guard(CS);
   // The library's answer bytes arrive on the state-machine thread: an ACK taken here is
@@ -406,9 +411,7 @@ int32_t TNRX840::TakeOutputAnswerByte(void* driver, uint32_t managerID, uint8_t 
     self.fOutputAnswersHandedOn.fetch_add(1, std::memory_order_release);
     return 0;
   }
-  static constexpr const char* kNames[] = {"none", "ACK", "NAK", "heart beat"};
-  DriverLogFormat(kLogLevelInfo, "HandleOutputAnswerBytes: %zu bytes, %s", size_t{1},
-                  kNames[static_cast<int>(answer)]);
+  LogOutputAnswer(1, answer);
   self.TakeOutputAnswerHeld(answer, true);
   return 1;
 }
