@@ -56,7 +56,8 @@ std::vector<Group> Groups(TRecordTypeGroupList& Store) {
       TDataStreamList* record = type->Items(r);
       for (int g = 0; g < record->Count(); ++g) {
         TDataStream* group = record->Items(g);
-        TDSMemoryStream& file = group->EepromData()->FileData();
+        const TEepromData& eeprom = *group->EepromData();
+        const TDSMemoryStream& file = eeprom.FileData();
         const uint8_t* bytes = file.Memory();
         groups.push_back({static_cast<uint32_t>(type->RecordType), static_cast<uint32_t>(record->RecordNo),
                           static_cast<uint32_t>(group->GroupID),

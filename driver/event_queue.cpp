@@ -47,6 +47,22 @@ void TNXIPREvent::Assign(const TNXIPREvent& source) {
   fOQ50PURLList = source.fOQ50PURLList;
 }
 
+void TNXIPREvent::Renew() {
+  std::vector<uint8_t> mac = std::move(fMacAddress);
+  std::vector<uint8_t> raw = std::move(fRawData);
+  std::vector<uint8_t> urls = std::move(fOQ50PURLList);
+  // Made again in place, so that no field added later can keep an old value; the class has
+  // no descendants (it is final), so this is the object's whole type.
+  std::destroy_at(this);
+  std::construct_at(this);
+  mac.clear();
+  raw.clear();
+  urls.clear();
+  fMacAddress = std::move(mac);
+  fRawData = std::move(raw);
+  fOQ50PURLList = std::move(urls);
+}
+
 std::unique_ptr<TNXIPREvent> TNXIPREvent::MakeToBeAssigned() {
   return std::unique_ptr<TNXIPREvent>(new TNXIPREvent(ToBeAssigned{}));
 }
@@ -94,8 +110,26 @@ TNXIPREvent* TAccountEventList::Head() {
 
 void TAccountEventList::RemoveIfListed(TNXIPREvent* event) {
   if (event == nullptr) return;
-  std::lock_guard guard(Lock());
-  if (IndexOf(event) >= 0) Remove(event);
+  std::unique_ptr<TNXIPREvent> extra;
+  {
+    std::lock_guard guard(Lock());
+    if (IndexOf(event) < 0) return;
+    extra = KeepAsSpare(std::unique_ptr<TNXIPREvent>(Extract(event)));
+  }  // `extra` is freed outside the lock
+}
+
+std::unique_ptr<TNXIPREvent> TAccountEventList::NewEvent() {
+  std::unique_ptr<TNXIPREvent> event;
+  {
+    std::lock_guard guard(Lock());
+    if (!fSpares.empty()) {
+      event = std::move(fSpares.back());
+      fSpares.pop_back();
+    }
+  }
+  if (!event) return std::make_unique<TNXIPREvent>();
+  event->Renew();
+  return event;
 }
 
 void TAccountEventList::AddCopy(const TNXIPREvent& event) {
@@ -244,11 +278,9 @@ int32_t TNRX840::ReportNextEventHeld() {
     fReportNextPending = false;
     TNXIPREvent* head = HeadOf(fEvents);
     if (head == nullptr) break;
-    TAccountRegistrationType regType = tartIP;
-    if (head->fAccountID != 0)
-      if (TNXIPRAccount* account = fAccounts.GetTNXIPRAccount(head->fAccountID))
-        regType = account->fRegistrationType;
-    QueueEventForOutputHeld(head, regType, false, true);
+    // A change of status only: the registration type picks the host's notice for a new
+    // event alone, so the account is not looked up (a cold look-up in a large station).
+    QueueEventForOutputHeld(head, tartIP, false, true);
   } while (fReportNextPending && fOutputDevice);
   return HVNET_S_OK;
 }

@@ -28,7 +28,7 @@ constexpr int32_t kTagOutputEvent = 4099;
 constexpr size_t kHostRawEventSize = sizeof(TReportingEvent::RawEvent);
 constexpr size_t kHostVideoDataSize = sizeof(TReportingEvent::OQ50PURLData);
 
-class TNXIPREvent {
+class TNXIPREvent final {
  public:
   TNXIPREvent();  // report time now, a new GUID
   virtual ~TNXIPREvent() = default;
@@ -37,6 +37,9 @@ class TNXIPREvent {
 
   // Copies every field (streams by content).
   void Assign(const TNXIPREvent& source);
+  // Makes this event a new one, as the constructor makes it (report time now, a new GUID,
+  // every other field its initial value), keeping the blocks of its streams.
+  void Renew();
   // A new event with every field of this one.
   std::unique_ptr<TNXIPREvent> Clone() const;
   // A new event whose every field is about to be assigned (no clock read, no GUID drawn).
@@ -84,8 +87,12 @@ class TAccountEventList : public foundation::TThreadObjectList<TNXIPREvent> {
   TNXIPREvent* FindEvent(int32_t EventID);
   // The first event, or null; one hold of the list's lock.
   TNXIPREvent* Head();
-  // Frees the event when it is still in the list; one hold of the list's lock.
+  // Takes the event out when it is still in the list and keeps it as a spare (freed when
+  // there are kSpareCopies already); one hold of the list's lock.
   void RemoveIfListed(TNXIPREvent* event);
+  // A new event (TNXIPREvent::Renew) made of a spare when there is one, so that an event
+  // queued and removed for every report allocates nothing once the spares are there.
+  std::unique_ptr<TNXIPREvent> NewEvent();
   // The host-event list's copies are made on the state-machine thread and read and dropped
   // on the host's: a copy read is kept as a spare (TakeRead), and AddCopy fills a spare (its
   // blocks kept) before it makes a new one, so that the blocks are not allocated on the one
@@ -103,17 +110,21 @@ class TAccountEventList : public foundation::TThreadObjectList<TNXIPREvent> {
       TNXIPREvent* event = FindEvent(EventID);
       if (event == nullptr) return false;
       read(static_cast<const TNXIPREvent&>(*event));
-      std::unique_ptr<TNXIPREvent> taken(Extract(event));
-      if (fSpares.size() < kSpareCopies)
-        fSpares.push_back(std::move(taken));
-      else
-        extra = std::move(taken);
+      extra = KeepAsSpare(std::unique_ptr<TNXIPREvent>(Extract(event)));
     }
     return true;  // `extra` is freed outside the lock
   }
   static constexpr size_t kSpareCopies = 256;
 
  private:
+  // Keeps the event as a spare, under the list's lock; the event back when there are
+  // enough (to be freed outside the lock), else null.
+  std::unique_ptr<TNXIPREvent> KeepAsSpare(std::unique_ptr<TNXIPREvent> event) {
+    if (fSpares.size() >= kSpareCopies) return event;
+    fSpares.push_back(std::move(event));
+    return nullptr;
+  }
+
   std::vector<std::unique_ptr<TNXIPREvent>> fSpares;  // under the list's lock
 };
 

@@ -133,16 +133,18 @@ int32_t HandleEventReporting(TNRX840& r, const TFrameContext& ctx, uint8_t desti
   const uint16_t sequence = netmsg::WordLEAt(body, 4);
   const uint16_t formatId = netmsg::WordLEAt(body, 6);
 
-  if (TNXIPRAccount* account = r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType)) {
+  if (TNXIPRAccount* account = FrameAccount(r, ctx)) {
     StoreFrameFields(*account, echo, destination);
     r.HandOnPendingLossOf(*account);  // a loss still pending goes ahead of the report
 
     // The raw event is as long as the whole plain body: the bytes after the first eight,
     // then eight zero bytes.
-    auto created = std::make_unique<TNXIPREvent>();
+    std::unique_ptr<TNXIPREvent> created = r.fEvents.NewEvent();
     TNXIPREvent* event = created.get();
     event->fFormatID = formatId;
     event->fEventSequence = sequence;
+    const size_t rawSize = body.size() > 8 ? body.size() : 8;
+    event->fRawData.reserve(rawSize);  // one block for the bytes and the zeros
     if (body.size() > 8) event->fRawData.assign(body.begin() + 8, body.end());
     event->fRawData.insert(event->fRawData.end(), 8, 0);
     event->fMacAddress.assign(ctx.MAC.begin(), ctx.MAC.end());
@@ -178,7 +180,7 @@ int32_t HandleUpdateRequest(TNRX840& r, const TFrameContext& ctx, uint8_t destin
   const bool extended = ctx.Version > 1 && body.size() >= 24;
   const bool withVersions = ctx.Version > 2 && body.size() >= 28;
 
-  TNXIPRAccount* account = r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType);
+  TNXIPRAccount* account = FrameAccount(r, ctx);
   if (account == nullptr) {
     r.PostHostMessage(WM_AccountUpdate, 0, E_HVNET_UPDATE_NO_ACCOUNT);
     DriverLog(kLogLevelInfo, "HandleUpdateRequest: END");
@@ -208,7 +210,7 @@ int32_t HandleUpdateComplete(TNRX840& r, const TFrameContext& ctx, uint8_t desti
                              const std::vector<uint8_t>& body) {
   DriverLog(kLogLevelInfo, "HandleUpdateComplete: BEGIN");
   std::lock_guard guard(r.CS);
-  TNXIPRAccount* account = r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType);
+  TNXIPRAccount* account = FrameAccount(r, ctx);
   if (account == nullptr) {
     r.PostHostMessage(WM_AccountUpdate, 0, E_HVNET_UPDATE_NO_ACCOUNT);
     DriverLog(kLogLevelInfo, "HandleUpdateComplete: END");

@@ -17,6 +17,7 @@
 #include "netmsg/crypto_adapters.h"
 #include "netmsg/le_bytes.h"
 #include "netmsg/reporting_messages.h"
+#include "netmsg/room_stream.h"
 #include "platform/clock.h"
 
 namespace ipr {
@@ -101,9 +102,10 @@ int32_t OpenInnerFrame(TNRX840& r, uint8_t command, TFrameContext& ctx,
     GetPasswordKey(inner.Selector, r.fIPRPassword.Bytes(), key);
     ctx.Key = key.Bytes();
   } else {
-    ctx.Key = account->fAccountKey;
+    ctx.Account = account;
   }
-  if (!SetCipher(r, adapterType, ctx.Key)) return kFrameMalformed;
+  if (!SetCipher(r, adapterType, registration ? ctx.Key : account->fAccountKey))
+    return kFrameMalformed;
 
   // The enciphered body after the inner header (ReadInnerHeader had its 12 bytes).
   const std::span<const uint8_t> enciphered = payload.subspan(kInnerHeaderSize);
@@ -187,7 +189,8 @@ int32_t HandleCommand(TNRX840& r, uint8_t command, TFrameContext& ctx, const TIn
 int32_t RouteFrame(TNRX840& r, uint8_t command, TFrameContext& ctx,
                    std::span<const uint8_t> payload) {
   TInnerHeader inner;
-  netmsg::TNXMemoryStream body;
+  netmsg::RoomStream room;  // the deciphered body in this thread's room, not a new block
+  netmsg::TNXMemoryStream& body = room.get();
   TNXIPRAccount* account = nullptr;
   const int32_t opened = OpenInnerFrame(r, command, ctx, payload, inner, body, account);
   if (opened < 0) return opened;
@@ -395,7 +398,9 @@ int32_t PrepareIPRResponse(TNRX840& r, uint8_t command, const TReply& reply, uin
   inner.PlainLength = static_cast<uint16_t>(reply.Body.size());
   inner.Sum = ChecksumBytes(reply.Body);
 
-  netmsg::TNXMemoryStream body;
+  // The body and the frame are written in this thread's rooms, not in new blocks.
+  netmsg::RoomStream bodyRoom;
+  netmsg::TNXMemoryStream& body = bodyRoom.get();
   body.Assign(reply.Body);
   // The CBC adapter pads by itself.
   if (r.fEncryptionType != 2) PadStream(body);
@@ -407,13 +412,11 @@ int32_t PrepareIPRResponse(TNRX840& r, uint8_t command, const TReply& reply, uin
   }
   if (enciphered < 0) return enciphered;
 
-  std::vector<uint8_t> payload;
-  payload.reserve(kInnerHeaderSize + body.Bytes().size());  // one block, not one per doubling
-  AppendInnerHeader(inner, payload);
-  payload.insert(payload.end(), body.Bytes().begin(), body.Bytes().end());
   TMACAddress mac{};
   CopyStoredBytes(account->fMACAddress, mac.data(), mac.size());
-  const std::vector<uint8_t> frame = BuildFrame(version, command, mac, payload);
+  netmsg::RoomStream frameRoom;
+  WriteFrame(version, command, mac, inner, body.Bytes(), frameRoom.get());
+  const std::vector<uint8_t>& frame = frameRoom.get().Bytes();
 
   int32_t sent;
   if (channel->GetChannelType() == tartSMS) {
@@ -434,6 +437,10 @@ int32_t PrepareIPRResponse(TNRX840& r, uint8_t command, const TReply& reply, uin
   }
   if (sent < 0) LogResult("PrepareIPRResponse", sent);
   return reply.Result;
+}
+
+TNXIPRAccount* FrameAccount(TNRX840& r, const TFrameContext& ctx) {
+  return ctx.Account != nullptr ? ctx.Account : r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType);
 }
 
 void StoreLastContact(const TFrameContext& ctx, TNXIPRAccount& account) {

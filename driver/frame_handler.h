@@ -42,7 +42,13 @@ struct TFrameContext {
   std::span<const uint8_t> SenderIPAddress;  // WAN: 4 bytes
   uint16_t SenderPort = 0;
   std::string SenderPhone;         // modem
-  std::vector<uint8_t> Key;        // the key that deciphered the frame
+  // The key that deciphered a registration frame (a frame of an account is deciphered
+  // with the account's own key, which is not copied here).
+  std::vector<uint8_t> Key;
+  // The account the frame was opened with (null for a registration frame): found once, when
+  // the frame is opened; the driver lock is held from then until the frame is answered, and
+  // only the handling of a registration changes the list meanwhile.
+  TNXIPRAccount* Account = nullptr;
   std::span<const uint8_t> Frame;  // the frame as received: outer header and payload
   // The time stamp the frame echoes (plain body bytes 0..3) against the account's, for an
   // authentic frame of a known account reporting over IP. NewFrame: within the window,
@@ -121,6 +127,10 @@ bool AnswerByTimeStamp(const TNRX840& r, const TNXIPRAccount& account, int32_t t
 // is sent; otherwise the builder's result.
 int32_t PrepareIPRResponse(TNRX840& r, uint8_t command, const TReply& reply, uint8_t version,
                            TNXIPRAccount* account, int32_t managerID);
+
+// The account of a frame of an account (not a registration frame): the one it was opened
+// with, else (a context made without it) the one found by MAC address and channel type.
+TNXIPRAccount* FrameAccount(TNRX840& r, const TFrameContext& ctx);
 
 // The sender's address and port (WAN) or phone number (modem) become the account's last.
 void StoreLastContact(const TFrameContext& ctx, TNXIPRAccount& account);

@@ -375,7 +375,7 @@ int32_t HandleLinkRequest(TNRX840& r, const TFrameContext& ctx, uint8_t destinat
                           const std::vector<uint8_t>& body) {
   StepLog log("HandleLinkRequest");
   const int32_t echo = static_cast<int32_t>(netmsg::DWordLEAt(body, 0));
-  TNXIPRAccount* account = r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType);
+  TNXIPRAccount* account = FrameAccount(r, ctx);
   if (account == nullptr) {
     r.PostHostMessage(LinkMessage(ctx.RegType), 0, E_HVNET_LINK_NO_ACCOUNT);
     return E_HVNET_LINK_NO_ACCOUNT;

@@ -214,32 +214,53 @@ int32_t ReadInnerHeader(std::span<const uint8_t> payload, TInnerHeader& header) 
   return 0;
 }
 
-void AppendInnerHeader(const TInnerHeader& header, std::vector<uint8_t>& out) {
-  out.push_back(header.Marker);
-  out.push_back(header.Version);
-  out.push_back(header.Source);
-  out.push_back(header.Destination);
-  out.push_back(header.Selector);
-  out.push_back(header.SelectorCopy);
-  out.push_back(header.SubCommand);
-  out.push_back(header.Extra);
-  netmsg::AppendWordLE(out, header.PlainLength);
-  netmsg::AppendWordLE(out, header.Sum);
+namespace {
+
+uint8_t* PutWordLE(uint8_t* at, uint16_t value) {
+  *at++ = static_cast<uint8_t>(value);
+  *at++ = static_cast<uint8_t>(value >> 8);
+  return at;
 }
+
+// The outer header's kOuterHeaderSize bytes at `at`, for the payload that follows them.
+void PutOuterHeader(uint8_t* at, uint8_t version, uint8_t command, const TMACAddress& mac,
+                    std::span<const uint8_t> payload) {
+  *at++ = kFrameStart;
+  *at++ = version;
+  *at++ = command;
+  *at++ = 0;
+  at = PutWordLE(at, static_cast<uint16_t>(payload.size()));
+  at = std::copy(mac.begin(), mac.end(), at);
+  PutWordLE(at, CalculateCRC16(payload, 0, 0xFFFF, static_cast<int32_t>(payload.size())));
+}
+
+}  // namespace
 
 std::vector<uint8_t> BuildFrame(uint8_t version, uint8_t command, const TMACAddress& mac,
                                 std::span<const uint8_t> payload) {
-  std::vector<uint8_t> frame;
-  frame.reserve(kOuterHeaderSize + payload.size());
-  frame.push_back(kFrameStart);
-  frame.push_back(version);
-  frame.push_back(command);
-  frame.push_back(0);
-  netmsg::AppendWordLE(frame, static_cast<uint16_t>(payload.size()));
-  frame.insert(frame.end(), mac.begin(), mac.end());
-  netmsg::AppendWordLE(frame, CalculateCRC16(payload, 0, 0xFFFF, static_cast<int32_t>(payload.size())));
-  frame.insert(frame.end(), payload.begin(), payload.end());
+  std::vector<uint8_t> frame(kOuterHeaderSize + payload.size());
+  std::copy(payload.begin(), payload.end(), frame.begin() + kOuterHeaderSize);
+  PutOuterHeader(frame.data(), version, command, mac,
+                 std::span<const uint8_t>(frame).subspan(kOuterHeaderSize));
   return frame;
+}
+
+void WriteFrame(uint8_t version, uint8_t command, const TMACAddress& mac,
+                const TInnerHeader& inner, std::span<const uint8_t> body,
+                netmsg::TNXMemoryStream& frame) {
+  const size_t payloadSize = kInnerHeaderSize + body.size();
+  frame.SetSize(static_cast<int64_t>(kOuterHeaderSize + payloadSize));
+  frame.SetPosition(0);
+  uint8_t* const payload = frame.Memory() + kOuterHeaderSize;
+  uint8_t* at = payload;
+  for (uint8_t b : {inner.Marker, inner.Version, inner.Source, inner.Destination, inner.Selector,
+                    inner.SelectorCopy, inner.SubCommand, inner.Extra})
+    *at++ = b;
+  at = PutWordLE(at, inner.PlainLength);
+  at = PutWordLE(at, inner.Sum);
+  if (!body.empty()) std::memcpy(at, body.data(), body.size());
+  PutOuterHeader(frame.Memory(), version, command, mac,
+                 std::span<const uint8_t>(payload, payloadSize));
 }
 
 }  // namespace ipr

@@ -140,10 +140,14 @@ int32_t ReadOuterHeader(std::span<const uint8_t> data, TOuterHeader& header);
 // The 12 inner header bytes (no checks); kInnerHeaderTooShort when fewer are given.
 int32_t ReadInnerHeader(std::span<const uint8_t> payload, TInnerHeader& header);
 
-void AppendInnerHeader(const TInnerHeader& header, std::vector<uint8_t>& out);
 // The whole frame: outer header (A5, version, command, 0, length, MAC, CRC of the payload)
 // followed by the payload.
 std::vector<uint8_t> BuildFrame(uint8_t version, uint8_t command, const TMACAddress& mac,
                                 std::span<const uint8_t> payload);
+// The same frame written into `frame` (sized to it), its payload being the 12 bytes of
+// `inner` followed by `body`.
+void WriteFrame(uint8_t version, uint8_t command, const TMACAddress& mac,
+                const TInnerHeader& inner, std::span<const uint8_t> body,
+                netmsg::TNXMemoryStream& frame);
 
 }  // namespace ipr

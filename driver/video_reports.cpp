@@ -44,7 +44,7 @@ int32_t HandleEventReportingOQ50P(TNRX840& r, const TFrameContext& ctx, uint8_t 
   std::lock_guard guard(r.CS);
   const int32_t echo = static_cast<int32_t>(netmsg::DWordLEAt(body, 0));
   const uint16_t sequence = netmsg::WordLEAt(body, 4);
-  TNXIPRAccount* account = r.fAccounts.GetTNXIPRAccount(ctx.MAC, ctx.RegType);
+  TNXIPRAccount* account = FrameAccount(r, ctx);
   if (account == nullptr) return E_REPORT_NO_ACCOUNT;
 
   if (!TimeStampAccepted(r, *account, echo)) LogReportOutsideWindow(r, *account, echo);

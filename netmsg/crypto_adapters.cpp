@@ -220,7 +220,9 @@ void TNXCryptoAdapter::SetKey(const std::string& publicKey, const std::string& p
 
 void TNXCryptoAdapter::FillKeyBuffer(TNXMemoryStream* stream, int32_t count, uint8_t value) {
   if (stream == nullptr) return;
-  Wipe(*stream);
+  // The old bytes are wiped where they are and their block is kept: every frame keys its
+  // adapter again, mostly with a key as long as the last.
+  if (stream->Size() > 0) OPENSSL_cleanse(stream->Memory(), static_cast<size_t>(stream->Size()));
   stream->SetSize(std::max(count, 0));
   if (count > 0) std::memset(stream->Memory(), value, static_cast<size_t>(count));
   stream->SetPosition(0);

@@ -712,9 +712,17 @@ void TDataStreamManager::PadLabelImages(TDataStream& Group, uint32_t RecordType,
     Out.assign(length, 32);
     std::copy(Bytes, Bytes + End, Out.begin());
   };
-  // Both images are judged as they were before either is written.
-  const size_t fileEnd = padEnd(fileImage);
-  const size_t deviceEnd = padEnd(deviceImage);
+  // Both images are judged as they were before either is written. Images holding the same
+  // bytes pad the same: then only the one Known judged (or the file image) is judged, and a
+  // fill judging thousands of labels passes each label once.
+  size_t fileEnd = 0;
+  size_t deviceEnd = 0;
+  if (UseFileEeprom && e.ImagesAlike()) {
+    fileEnd = deviceEnd = padEnd(Known && Known->Bytes == deviceImage.Memory() ? deviceImage : fileImage);
+  } else {
+    fileEnd = padEnd(fileImage);
+    deviceEnd = padEnd(deviceImage);
+  }
   TDynArray out;
   if (fileEnd < length) padded(fileImage.Memory(), fileEnd, out);
   TDynArray deviceOut;

@@ -121,17 +121,27 @@ uint32_t TEepromData::GetFileEeprom(TDynArray& DA) const { return GetImage(FFile
 uint32_t TEepromData::GetDeviceEeprom(TDynArray& DA) const { return GetImage(FDeviceData, DA); }
 uint32_t TEepromData::GetTempFileEeprom(TDynArray& DA) const { return GetImage(FTempFileData, DA); }
 
-void TEepromData::SetFileEeprom(const TDynArray& DA) { SetImage(FFileData, DA); }
+void TEepromData::SetFileEeprom(const TDynArray& DA) {
+  FImagesAlike = TAlike::Unknown;
+  SetImage(FFileData, DA);
+}
 void TEepromData::SetTempFileEeprom(const TDynArray& DA) { SetImage(FTempFileData, DA); }
 
 void TEepromData::SetDeviceEeprom(const TDynArray& DA) {
+  FImagesAlike = TAlike::Unknown;
   if (DA.empty()) return;
   FDeviceData.SetBytes(DA);
   DeviceDataSize = static_cast<uint32_t>(FDeviceData.Size());
 }
 
-void TEepromData::SetFileEepromSize(uint32_t Count, uint8_t DefaultValue) { SetImageSize(FFileData, Count, DefaultValue); }
-void TEepromData::SetDeviceEepromSize(uint32_t Count, uint8_t DefaultValue) { SetImageSize(FDeviceData, Count, DefaultValue); }
+void TEepromData::SetFileEepromSize(uint32_t Count, uint8_t DefaultValue) {
+  FImagesAlike = TAlike::Unknown;
+  SetImageSize(FFileData, Count, DefaultValue);
+}
+void TEepromData::SetDeviceEepromSize(uint32_t Count, uint8_t DefaultValue) {
+  FImagesAlike = TAlike::Unknown;
+  SetImageSize(FDeviceData, Count, DefaultValue);
+}
 void TEepromData::SetTempFileEepromSize(uint32_t Count, uint8_t DefaultValue) {
   SetImageSize(FTempFileData, Count, DefaultValue);
 }
@@ -171,6 +181,7 @@ bool TEepromData::EepromsAreEqualEx(TEEpromCompareCriteria comp) const {
 }
 
 bool TEepromData::SetFileEepromBlock(int64_t Start, TDynArray& DA, uint8_t BitsUsed) {
+  FImagesAlike = TAlike::Unknown;
   const auto count = static_cast<int64_t>(DA.size());
   if (!RangeInside(Start, count, FFileData.Size())) return false;
   const uint8_t* old = FFileData.Memory() + Start;
@@ -200,6 +211,13 @@ bool TEepromData::IsFileAndDeviceEepromBlockAreDifferent(int64_t Start, int64_t 
   return false;
 }
 
+void TEepromData::CompareImages() const {
+  const bool alike = FFileData.Size() == FDeviceData.Size() &&
+                     (FFileData.Size() == 0 ||
+                      std::memcmp(FFileData.Memory(), FDeviceData.Memory(), static_cast<size_t>(FFileData.Size())) == 0);
+  FImagesAlike = alike ? TAlike::Alike : TAlike::Different;
+}
+
 bool TEepromData::EepromBytesAreEqual(int64_t StartAddress, int64_t nCount, bool TempFile) const {
   if (TempFileEepromIsEmpty() || DeviceEepromIsEmpty()) return false;
   if (FileEepromIsEmpty() || FFileData.Size() != FDeviceData.Size()) return false;
@@ -221,9 +239,11 @@ bool TEepromData::GetTempFileEepromBytes(int64_t StartAddress, int64_t nCount, T
   return GetImageBytes(FTempFileData, StartAddress, nCount, MS);
 }
 bool TEepromData::ReplaceFileEepromBytes(int64_t StartAddress, const TDSMemoryStream* MS) {
+  FImagesAlike = TAlike::Unknown;
   return ReplaceImageBytes(FFileData, StartAddress, MS);
 }
 bool TEepromData::ReplaceDeviceEepromBytes(int64_t StartAddress, const TDSMemoryStream* MS) {
+  FImagesAlike = TAlike::Unknown;
   return ReplaceImageBytes(FDeviceData, StartAddress, MS);
 }
 bool TEepromData::ReplaceTempFileEepromBytes(int64_t StartAddress, const TDSMemoryStream* MS) {
@@ -235,6 +255,7 @@ void TEepromData::Assign(const netmsg::TPersistent& Source) {
   TItemData::Assign(Source);
   const auto* source = dynamic_cast<const TEepromData*>(&Source);
   if (!source) return;
+  FImagesAlike = TAlike::Unknown;
   FTempFileData.CopyContent(source->FTempFileData);
   FFileData.CopyContent(source->FFileData);
   FDeviceData.CopyContent(source->FDeviceData);
@@ -248,12 +269,14 @@ void TEepromData::Init() {
   TItemData::Init();
   TempFileDataSize = FileDataSize = DeviceDataSize = 0;
   EepromAreDifferent = false;
+  FImagesAlike = TAlike::Unknown;
   FTempFileData.Clear();
   FFileData.Clear();
   FDeviceData.Clear();
 }
 
 void TEepromData::Read_Data(TDSReader& reader) {
+  FImagesAlike = TAlike::Unknown;
   TItemData::Read_Data(reader);
   dsio::ReadObjectHeader(reader, *this);
   if (!dsio::ReadClassNameIs(reader, ClassName())) return;
@@ -275,6 +298,7 @@ void TEepromData::Write_Data(TDSWriter& writer) {
 }
 
 bool TEepromData::Read_BinaryData(TDSMemoryStream& ms) {
+  FImagesAlike = TAlike::Unknown;
   uint8_t different;
   if (!dsio::ReadU8(ms, different)) return false;
   EepromAreDifferent = different != 0;

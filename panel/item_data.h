@@ -85,9 +85,23 @@ class TEepromData : public TItemData {
   // The group's "Different" flag; the setter only stores it.
   bool EepromAreDifferent = false;
 
+ private:
+  // ImagesAlike's kept answer, noted by a reader's compare (so mutable); beside the flag
+  // above, in the room its alignment leaves.
+  enum class TAlike : uint8_t { Unknown, Alike, Different };
+  mutable TAlike FImagesAlike = TAlike::Unknown;
+
+ public:
   TDSMemoryStream& TempFileData() { return FTempFileData; }
-  TDSMemoryStream& FileData() { return FFileData; }
-  TDSMemoryStream& DeviceData() { return FDeviceData; }
+  // The file and device images to change: each forgets that the two are known alike.
+  TDSMemoryStream& FileData() {
+    FImagesAlike = TAlike::Unknown;
+    return FFileData;
+  }
+  TDSMemoryStream& DeviceData() {
+    FImagesAlike = TAlike::Unknown;
+    return FDeviceData;
+  }
   const TDSMemoryStream& TempFileData() const { return FTempFileData; }
   const TDSMemoryStream& FileData() const { return FFileData; }
   const TDSMemoryStream& DeviceData() const { return FDeviceData; }
@@ -114,6 +128,13 @@ class TEepromData : public TItemData {
   // whole bytes, any other the masked bits of each position.
   static bool EepromsAreEqual(const TDSMemoryStream* DS1, const TDSMemoryStream* Ds2, uint8_t bitsUsed);
   bool EepromsAreEqualEx(TEEpromCompareCriteria comp) const;
+  // Whether the file and device images hold the same bytes (sizes included). The answer of
+  // a compare is kept until either image may change: every setter and reader here, and the
+  // mutable FileData and DeviceData (through which every other writer goes), forget it.
+  bool ImagesAlike() const {
+    if (FImagesAlike == TAlike::Unknown) CompareImages();
+    return FImagesAlike == TAlike::Alike;
+  }
 
   // Byte ranges are taken in 64 bits: a negative start or length, or one whose end passes
   // the image, counts as past the end.
@@ -149,6 +170,7 @@ class TEepromData : public TItemData {
   TDSMemoryStream FTempFileData;
   TDSMemoryStream FFileData;
   TDSMemoryStream FDeviceData;
+  void CompareImages() const;
 };
 
 class TExtraData : public TItemData {

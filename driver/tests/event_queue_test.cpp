@@ -8,7 +8,9 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -588,3 +590,66 @@ TEST_F(EventQueue, AnUpdateRequestOfVersionOneChangesOnlyWhatItCarries) {
 }
 
 }  // namespace event_queue_test
+
+namespace event_queue_spares_test {
+
+// Every field of an event, the GUID as bytes; the report time apart (a clock reading).
+auto Fields(const TNXIPREvent& e) {
+  std::vector<uint8_t> guid(sizeof e.fEventGUID);
+  std::memcpy(guid.data(), &e.fEventGUID, guid.size());
+  return std::make_tuple(e.fEventID, e.fMacAddress, e.fFormatID, e.fEventSequence, e.fRawData,
+                         e.fEventReportStatus, e.fEventReportRetryCounter, e.fManagerID,
+                         e.fAccountID, e.fReceiverInternalEvent, e.fOperatorID, e.fTroubleID,
+                         e.fReinserted, guid, e.fIsOQ50PMessage, e.fOQ50PURLList);
+}
+
+TEST(EventSpares, AnEventMadeOfASpareIsANewEventWithItsBlocksKept) {
+  TAccountEventList list;
+  auto used = std::make_unique<TNXIPREvent>();
+  used->fEventID = 7;
+  used->fMacAddress = {1, 2, 3, 4, 5, 6};
+  used->fFormatID = 3;
+  used->fEventSequence = 9;
+  used->fRawData.assign(40, 0x5A);
+  used->fEventReportStatus = tesACKed;
+  used->fEventReportTime = 1.0;
+  used->fEventReportRetryCounter = 2;
+  used->fManagerID = 11;
+  used->fAccountID = 12;
+  used->fReceiverInternalEvent = true;
+  used->fOperatorID = 13;
+  used->fTroubleID = 14;
+  used->fReinserted = true;
+  std::memset(&used->fEventGUID, 0xEE, sizeof used->fEventGUID);
+  used->fIsOQ50PMessage = true;
+  used->fOQ50PURLList.assign(20, 0x33);
+  const auto usedFields = Fields(*used);
+  TNXIPREvent* spare = used.get();
+  list.Add(used.release());
+  list.RemoveIfListed(spare);
+  EXPECT_EQ(list.GetCount(), 0);
+
+  const double before = platform::Now();
+  const TNXIPREvent fresh;
+  const std::unique_ptr<TNXIPREvent> renewed = list.NewEvent();
+  const double after = platform::Now();
+  ASSERT_EQ(renewed.get(), spare);  // the spare, not a new block
+  EXPECT_GE(renewed->fRawData.capacity(), 40u);
+  EXPECT_GE(renewed->fOQ50PURLList.capacity(), 20u);
+
+  // Every field a new event's: its own report time and GUID, the rest as the fresh one's.
+  EXPECT_GE(renewed->fEventReportTime, before);
+  EXPECT_LE(renewed->fEventReportTime, after);
+  EXPECT_NE(std::get<13>(Fields(*renewed)), std::get<13>(usedFields));
+  EXPECT_NE(std::get<13>(Fields(*renewed)), std::get<13>(Fields(fresh)));
+  EXPECT_NE(std::get<13>(Fields(*renewed)), std::vector<uint8_t>(sizeof(TGUID), 0));
+  std::memcpy(&renewed->fEventGUID, &fresh.fEventGUID, sizeof fresh.fEventGUID);
+  EXPECT_EQ(Fields(*renewed), Fields(fresh));
+
+  // With no spare, a new block.
+  const std::unique_ptr<TNXIPREvent> made = list.NewEvent();
+  EXPECT_NE(made.get(), spare);
+  EXPECT_EQ(std::get<4>(Fields(*made)), std::vector<uint8_t>{});
+}
+
+}  // namespace event_queue_spares_test

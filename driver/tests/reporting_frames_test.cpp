@@ -44,6 +44,35 @@ TEST(ReportingFrames, BuiltFrameIsByteExact) {
   EXPECT_EQ(header.MAC, mac);
 }
 
+TEST(ReportingFrames, WrittenFrameIsTheBuiltOneOfItsInnerHeaderAndBody) {
+  const ipr::TMACAddress mac{0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+  ipr::TInnerHeader inner;
+  inner.Marker = 0x81;
+  inner.Version = 2;
+  inner.Source = 3;
+  inner.Destination = 4;
+  inner.Selector = inner.SelectorCopy = 5;
+  inner.SubCommand = 6;
+  inner.Extra = 7;
+  inner.PlainLength = 0x0A09;
+  inner.Sum = 0xFEDC;
+  netmsg::TNXMemoryStream written;
+  written.Assign(std::vector<uint8_t>(100, 0x77));  // longer than the frame: cut to it
+  for (const std::string& body : {std::string(), std::string("0123456789abcdef"),
+                                  std::string(1000, 'z')}) {
+    ipr::WriteFrame(2, ipr::kCommandReport, mac, inner, Bytes(body), written);
+    std::vector<uint8_t> payload = {0x81, 2, 3, 4, 5, 5, 6, 7, 0x09, 0x0A, 0xDC, 0xFE};
+    payload.insert(payload.end(), body.begin(), body.end());
+    EXPECT_EQ(written.Bytes(), ipr::BuildFrame(2, ipr::kCommandReport, mac, payload)) << body.size();
+    ipr::TOuterHeader header;
+    EXPECT_EQ(ipr::ReadOuterHeader(written.Bytes(), header), 0);
+    ipr::TInnerHeader read;
+    ASSERT_EQ(ipr::ReadInnerHeader(std::span<const uint8_t>(written.Bytes()).subspan(14), read), 0);
+    EXPECT_EQ(read.PlainLength, inner.PlainLength);
+    EXPECT_EQ(read.Sum, inner.Sum);
+  }
+}
+
 TEST(ReportingFrames, OuterHeaderChecks) {
   const ipr::TMACAddress mac{1, 2, 3, 4, 5, 6};
   const std::vector<uint8_t> good = ipr::BuildFrame(1, 4, mac, Bytes("payload-bytes"));

@@ -202,8 +202,23 @@ void THalvionObjectList::SetChanged(bool Value) {
 }
 
 void THalvionObjectList::ResetChanged() {
-  for (int k = 0; k < Count(); ++k)
-    if (THalvionObject* item = GetItem(k)) item->SetChanged(false);
+  // The items are taken as model objects (the cached cast, inline) rather than through the
+  // class's typed GetItem, and each is cleared here as its SetChanged(false) clears it (final,
+  // so no class clears otherwise): the mark, its handler, its owner told, no notifier for
+  // false. A fill resets tens of thousands of items. Count is asked at each step, as a
+  // handler may change the list.
+  for (int k = 0; k < Count(); ++k) {
+    THalvionObject* item = ItemAt(k);
+    if (!item) continue;
+    item->FChanged = false;
+    if (const TNotifyEvent& handler = item->OnChanged()) handler(item);
+    // An item this list owns tells it directly (the list's SetChanged is final).
+    if (item->FOwner == static_cast<IHvxIntfBase*>(this)) {
+      if (FOwner) FOwner->SetChanged(FChanged);
+    } else if (item->FOwner) {
+      item->FOwner->SetChanged(false);
+    }
+  }
   FChanged = false;
 }
 

@@ -148,8 +148,9 @@ class THalvionObject : public netmsg::TPSPersistent, public IHvxIntfBase {
 
   bool Changed() const { return FChanged; }
   // Marks, tells OnChanged, reports to the owner, and fires OnChangedEventNotifier
-  // (only for true), in this order.
-  void SetChanged(bool Value) override;
+  // (only for true), in this order. Final: a list's ResetChanged clears its items through
+  // it without a virtual call each.
+  void SetChanged(bool Value) final;
   void PropertyChanged() { SetChanged(true); }
   // A change handler for the lists an object holds: any change inside marks the object.
   void HandleChildChanged(netmsg::TPersistent* Sender) { SetChanged(true); }
@@ -248,9 +249,10 @@ class THalvionObjectList : public netmsg::TPersistentObjectList, public IHvxIntf
   void SetOwner(IHvxIntfBase* Value);
   bool Changed() const { return FChanged; }
   // Reports the list's flag as it stood to the owner; true marks the list, false never
-  // clears it (ResetChanged does).
-  void SetChanged(bool Value) override;
-  // SetChanged(false) on every item in index order, then clears the list's own flag.
+  // clears it (ResetChanged does). Final: ResetChanged tells it for its items inline.
+  void SetChanged(bool Value) final;
+  // SetChanged(false) on every model object among the items in index order, then clears the
+  // list's own flag.
   void ResetChanged();
   // What a change of one of its items reports (the list marked, OnObjectChangedInList told with
   // Sender, the owner marked), for a change of values that an item the list takes later holds.

@@ -75,8 +75,10 @@ class TDoorGroupList : public foundation::THalvionObjectList {
   // Numbered GetNextID - 1 once added (a list filled from empty: 0, 1, 2 ...), with the
   // default label of that number.
   foundation::THalvionObject* AddNewItem() override;
+  // Downcast through the class last proved: a list's items are nearly always of one class.
   TPanelDoorGroup* GetItem(int Index) const override {
-    return dynamic_cast<TPanelDoorGroup*>(foundation::THalvionObjectList::GetItem(Index));
+    static foundation::TCastCache seen{nullptr};
+    return foundation::CachedDownCast<TPanelDoorGroup>(foundation::THalvionObjectList::GetItem(Index), seen);
   }
   using foundation::THalvionObjectList::SetItem;
   // "TDoorGroupList.CopyList count" when another door-group list runs out first.

@@ -14,6 +14,8 @@
 // a module calls TDoorList::ReleaseModule first.
 #pragma once
 
+#include <cstring>
+
 #include "foundation/streams.h"
 #include "netmsg/object_model/halvion_object.h"
 #include "netmsg/published_properties.h"
@@ -50,8 +52,12 @@ using TDoorNotifyEvent = std::function<void(TPanelDoor* PanelDoor)>;
 template <class Text>
 bool StoreTrimmedText(Text& Field, const Text& Value) {
   using View = std::basic_string_view<typename Text::value_type>;
-  // A text written back as it was read is the same to the character: no trimming needed.
-  if (Field == Value || TrimBlanks(View(Field)) == TrimBlanks(View(Value))) return false;
+  // A text written back as it was read is the same to the character: no trimming needed (its
+  // bytes compared at once; the character traits' compare of a wide text goes a character at
+  // a time).
+  const bool same = Field.size() == Value.size() &&
+                    std::memcmp(Field.data(), Value.data(), Field.size() * sizeof(typename Text::value_type)) == 0;
+  if (same || TrimBlanks(View(Field)) == TrimBlanks(View(Value))) return false;
   Field = Value;
   return true;
 }

@@ -38,11 +38,13 @@ namespace panel {
   HRVS_OPTION_FIELD_OPS(Class, LIST)                                              \
   void Class::Assign(const netmsg::TPersistent& Source) {                         \
     inherited::Assign(Source);                                                    \
-    if (const auto* source = dynamic_cast<const Class*>(&Source)) AssignFields(*source); \
+    static foundation::TCastCache seen;                                           \
+    if (const auto* source = foundation::CachedDownCast<const Class>(&Source, seen)) AssignFields(*source); \
   }                                                                               \
   bool Class::IsDifferent(const foundation::THalvionObject* Source) const {       \
     if (inherited::IsDifferent(Source)) return true;                              \
-    const auto* source = dynamic_cast<const Class*>(Source);                      \
+    static foundation::TCastCache seen;                                           \
+    const auto* source = foundation::CachedDownCast<const Class>(Source, seen);   \
     return source && FieldsDiffer(*source);                                       \
   }
 

@@ -97,8 +97,10 @@ class THolidayMonth : public foundation::TCustomHalvionObject {
  public:                                                                        \
   List();                                                                       \
   explicit List(foundation::IHvxIntfBase* OwnerObject) : List() { SetOwner(OwnerObject); } \
+  /* Downcast through the class last proved: a list's items are of one class. */ \
   Item* GetItem(int Index) const override {                                     \
-    return dynamic_cast<Item*>(foundation::THalvionObjectList::GetItem(Index)); \
+    static foundation::TCastCache seen{nullptr};                                \
+    return foundation::CachedDownCast<Item>(foundation::THalvionObjectList::GetItem(Index), seen); \
   }                                                                             \
   using foundation::THalvionObjectList::SetItem;                                \
   /* "<List>.CopyList count" when a source of this class runs out first. */     \

@@ -210,8 +210,10 @@ class TPanelScheduleList : public foundation::THalvionObjectList {
 
   // Numbered by GetNextID; a schedule is labelled "Schedule<number>" (translated, no blank).
   foundation::THalvionObject* AddNewItem() override;
+  // Downcast through the class last proved: a list's items are nearly always of one class.
   TPanelSchedule* GetItem(int Index) const override {
-    return dynamic_cast<TPanelSchedule*>(foundation::THalvionObjectList::GetItem(Index));
+    static foundation::TCastCache seen{nullptr};
+    return foundation::CachedDownCast<TPanelSchedule>(foundation::THalvionObjectList::GetItem(Index), seen);
   }
   using foundation::THalvionObjectList::SetItem;
   void CopyList(const foundation::THalvionObjectList* Source) override;

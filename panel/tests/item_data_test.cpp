@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace panel {
@@ -236,6 +237,58 @@ TEST(EepromData, ImageSettersAndSizes) {
   EXPECT_EQ(da, (TDynArray{0xFF, 0xFF, 0xFF}));
   EXPECT_FALSE(e.EepromsAreEmpty());
   EXPECT_TRUE(TEepromData().EepromsAreEmpty());
+}
+
+// The kept answer of ImagesAlike is forgotten by every change of either image: each case
+// starts from alike images (the answer asked, so kept) and changes one of them.
+TEST(EepromData, ImagesAlikeFollowsEveryChange) {
+  struct Case {
+    const char* name;
+    std::function<void(TEepromData&)> change;
+    bool alike;
+  };
+  TEepromData other;
+  other.SetFileEeprom({1, 2, 3});
+  other.SetDeviceEeprom({1, 2, 4});
+  TDSMemoryStream nine;
+  nine.SetBytes(TDynArray{9});
+  const Case cases[] = {
+      {"file set", [](TEepromData& e) { e.SetFileEeprom({1, 2, 4}); }, false},
+      {"device set", [](TEepromData& e) { e.SetDeviceEeprom({1, 2}); }, false},
+      {"file sized", [](TEepromData& e) { e.SetFileEepromSize(4, 0); }, false},
+      {"device sized", [](TEepromData& e) { e.SetDeviceEepromSize(3, 0); }, false},
+      {"file block", [](TEepromData& e) { TDynArray da{9}; e.SetFileEepromBlock(1, da, 255); }, false},
+      {"file bytes replaced", [&](TEepromData& e) { e.ReplaceFileEepromBytes(0, &nine); }, false},
+      {"device bytes replaced", [&](TEepromData& e) { e.ReplaceDeviceEepromBytes(2, &nine); }, false},
+      {"file written in place", [](TEepromData& e) { e.FileData().Memory()[0] = 7; }, false},
+      {"device written in place", [](TEepromData& e) { e.DeviceData().Memory()[1] = 7; }, false},
+      {"device appended",
+       [](TEepromData& e) {
+         TDSMemoryStream& device = e.DeviceData();
+         device.Seek(0, TDSMemoryStream::TSeekOrigin::soEnd);
+         device.Write("x", 1);
+       },
+       false},
+      {"assigned", [&](TEepromData& e) { e.Assign(other); }, false},
+      {"cleared", [](TEepromData& e) { e.Init(); }, true},
+      {"temp file set", [](TEepromData& e) { e.SetTempFileEeprom({5}); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEepromData e;
+    e.SetFileEeprom({1, 2, 3});
+    e.SetDeviceEeprom({1, 2, 3});
+    ASSERT_TRUE(e.ImagesAlike());
+    c.change(e);
+    EXPECT_EQ(e.ImagesAlike(), c.alike);
+  }
+  // A kept "different" is forgotten as well.
+  TEepromData e;
+  e.SetFileEeprom({1});
+  e.SetDeviceEeprom({2});
+  ASSERT_FALSE(e.ImagesAlike());
+  e.DeviceData().Memory()[0] = 1;
+  EXPECT_TRUE(e.ImagesAlike());
 }
 
 TEST(WideStrings, TextAndLines) {

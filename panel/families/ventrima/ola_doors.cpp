@@ -6,6 +6,7 @@
 #include "netmsg/published_properties.h"
 #include "panel/families/ventrima/item_rows.h"
 #include "panel/families/ventrima/ola_panel.h"
+#include "panel/families/ventrima/ola_pseudo_records.h"
 #include "panel/families/ventrima/ventrima_maps.h"
 #include "panel/items/door_groups.h"
 
@@ -124,6 +125,8 @@ void TVentrimaPanel_OLA::FillAccessLevel(uint32_t Level, TPanelDoorGroup* Group)
 
 void TVentrimaPanel_OLA::SetDoorGroupList(TDoorGroupList* Value) {
   if (!Value) return;
+  // The mirrors that differ find their record through the memo of the record view.
+  const ventrima::TPseudoRecordMirrors mirrors(*FOLA_PseudoRecordTypeList);
   const TListRowsHeld rows(*this, {&fields::kAccessLevel});
   SaveListToRecord(kOLALabelListRecordType, kOLALabelListRecordNo, *Value, kOLADoorGroupListGroup);
   for (int i = 0; i < Value->Count(); ++i) {
@@ -212,6 +215,7 @@ void TVentrimaPanel_OLA::FillAccessSchedules() {
 
 void TVentrimaPanel_OLA::SetAccessScheduleList(TAccessScheduleList* Value) {
   if (!Value) return;
+  const ventrima::TPseudoRecordMirrors mirrors(*FOLA_PseudoRecordTypeList);
   const TListRowsHeld rows(*this, {&fields::kAccessSchedule, &fields::kScheduleLink});
   SaveListToRecord(kOLALabelListRecordType, kOLALabelListRecordNo, *Value, kOLAAccessScheduleListGroup);
   TAccessScheduleList* own = GetAccessScheduleList();
@@ -226,6 +230,7 @@ void TVentrimaPanel_OLA::SetAccessScheduleList(TAccessScheduleList* Value) {
 // ---- Holidays ------------------------------------------------------------------------------------
 
 void TVentrimaPanel_OLA::SetHolidayList(THolidayList* Value) {
+  const ventrima::TPseudoRecordMirrors mirrors(*FOLA_PseudoRecordTypeList);
   const TListRowsHeld rows(*this, {&fields::kAccessHolidays});
   TVentrimaPanel_VU::SetHolidayList(Value);
 }

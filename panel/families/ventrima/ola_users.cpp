@@ -346,7 +346,15 @@ const TValuesArray& TVentrimaPanel_OLA::ListUserCardOptionsPart(uint32_t UserNo,
   const TArmType armType = Options.ArmType();
   if (User) User->AccessPermission().AccessControlOptions().SetArmType(armType);
   TValuesArray& byte = ventrima::KeptBytes<0x203>({0});
-  ReadField(fields::kUserCardOptions, UserNo, byte);
+  // While the user rows are held, the byte is read through its row found for the list, as the
+  // reader would find it by the field's map.
+  const TUserRecordRows* rows = FUserRows.get();
+  const size_t group = fields::kUserCardOptions.Group;
+  if (rows != nullptr && group < TUserRecordRows::kGroups && rows->Fields[group] == &fields::kUserCardOptions &&
+      rows->Rows[group].Map != nullptr)
+    ReadMapItem(*EEpromManager(), rows->Rows[group].Map, byte, static_cast<int32_t>(UserNo));
+  else
+    ReadField(fields::kUserCardOptions, UserNo, byte);
   // The options' writer keeps the arm bits the image holds; the arm type's then sets them
   // when the type has bits.
   const uint8_t options = ventrima::CardOptionsByte(Options, true);

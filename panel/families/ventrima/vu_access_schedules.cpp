@@ -53,7 +53,7 @@ void TVentrimaPanel_VU::EditAccessScheduleRecord(
   TValuesArray record(ventrima::kScheduleRecordBytes, 0);
   ReadField(fields::kAccessSchedule, ScheduleNo, record);
   if (record.size() < ventrima::kScheduleRecordBytes) record.resize(ventrima::kScheduleRecordBytes, 0);
-  Edit(AccessScheduleOf(ScheduleNo), record);
+  Edit(HeldAccessScheduleOf(ScheduleNo), record);
   WriteField(fields::kAccessSchedule, ScheduleNo, record);
 }
 
@@ -101,12 +101,21 @@ void TVentrimaPanel_VU::SetAccessScheduleDaysB(uint32_t ScheduleNo, TDaysSchedul
 
 void TVentrimaPanel_VU::SetAccessScheduleBackup(uint32_t ScheduleNo, uint32_t Value) {
   if (ScheduleNo == 0 || ScheduleNo > kScheduleRecords || Value > kMaxBackupSchedule) return;
-  if (TPanelAccessSchedule* schedule = AccessScheduleOf(ScheduleNo)) schedule->SetBackupSchedule(Value);
+  if (TPanelAccessSchedule* schedule = HeldAccessScheduleOf(ScheduleNo)) schedule->SetBackupSchedule(Value);
   WriteField(fields::kScheduleLink, ScheduleNo, TValuesArray{static_cast<uint8_t>(Value)});
 }
 
 void TVentrimaPanel_VU::WriteAccessSchedule(TPanelAccessSchedule& Schedule) {
   const uint32_t n = Schedule.ScheduleID();
+  struct THeld {
+    TVentrimaPanel_VU& Panel;
+    ~THeld() {
+      Panel.FHeldScheduleNo = 0;
+      Panel.FHeldSchedule = nullptr;
+    }
+  } held{*this};
+  FHeldSchedule = n != 0 && n <= kScheduleRecords ? AccessScheduleOf(n) : nullptr;
+  FHeldScheduleNo = FHeldSchedule ? n : 0;
   SetAccessScheduleUsed(n, Schedule.Used());
   SetAccessSchedule(n, &Schedule);
   SetAccessScheduleBackup(n, Schedule.BackupSchedule());
@@ -165,7 +174,7 @@ void TVentrimaPanel_VU::ReadAccessScheduleRecord(uint32_t ScheduleNo, TValuesArr
 
 bool TVentrimaPanel_VU::HolidayDate(uint32_t Day, uint32_t Month, platform::DateTime& Date) const {
   if (Day == 0 || Day > MostDaysOfMonth(Month)) return false;
-  int year = platform::DecodeDateTime(LocalNow ? LocalNow() : platform::Now()).year;
+  int year = FHolidayYear != 0 ? FHolidayYear : platform::DecodeDateTime(LocalNow ? LocalNow() : platform::Now()).year;
   // 29 February keeps its day: it is dated in the next year that has one.
   if (Month == 2 && Day == 29)
     while (!IsLeapYear(year)) ++year;
@@ -228,10 +237,9 @@ void TVentrimaPanel_VU::SetAccessHoliday(uint32_t Day, uint32_t Month, bool Valu
       holiday->SetHolidayActive(true);
       TPanelHoliday* added = holiday.get();
       list->Add(std::move(holiday));
-      if (FHolidaysByDay) {
-        const platform::DateTimeParts parts = platform::DecodeDateTime(added->HolidayDate());
-        FHolidaysByDay->try_emplace(static_cast<uint32_t>(parts.day) * 16 + static_cast<uint32_t>(parts.month), added);
-      }
+      // Dated on Day of Month (HolidayDate keeps both, 29 February too): its key without
+      // decoding the date again.
+      if (FHolidaysByDay) FHolidaysByDay->try_emplace(Day * 16 + Month, added);
     }
   }
   const uint32_t bit = Day - 1;
@@ -257,13 +265,17 @@ void TVentrimaPanel_VU::SetHolidayList(THolidayList* Value) {
   // the index of what it added instead of a walk of the list per day.
   std::unordered_map<uint32_t, TPanelHoliday*> byDay;
   FHolidaysByDay = &byDay;
+  // The days are dated in the year of the list's write, the clock read once for them all.
+  if (!given.empty()) FHolidayYear = platform::DecodeDateTime(LocalNow ? LocalNow() : platform::Now()).year;
   try {
     for (const auto& [day, month, active] : given) SetAccessHoliday(day, month, active);
   } catch (...) {
     FHolidaysByDay = nullptr;
+    FHolidayYear = 0;
     throw;
   }
   FHolidaysByDay = nullptr;
+  FHolidayYear = 0;
 }
 
 }  // namespace panel

@@ -752,6 +752,10 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // The access schedule of image record ScheduleNo (1 to 32): the ScheduleNo-th of the list
   // here, the one numbered ScheduleNo on the OLA panels; nullptr for any other number.
   virtual TPanelAccessSchedule* AccessScheduleOf(uint32_t ScheduleNo) const;
+  // AccessScheduleOf, answered for the schedule a WriteAccessSchedule holds without the look-up.
+  TPanelAccessSchedule* HeldAccessScheduleOf(uint32_t ScheduleNo) const {
+    return ScheduleNo != 0 && ScheduleNo == FHeldScheduleNo ? FHeldSchedule : AccessScheduleOf(ScheduleNo);
+  }
   // Reads the record of schedule ScheduleNo (1 to 32), lets Edit change the schedule (nullptr
   // when the list has none) and the record, and writes the record back whole.
   void EditAccessScheduleRecord(uint32_t ScheduleNo,
@@ -922,6 +926,13 @@ class TVentrimaPanel_VU : public TAccessPanel {
   // While SetHolidayList refills the emptied holiday list: its entries by day and month
   // (day * 16 + month), the first of each, as SetAccessHoliday's walk of the list finds it.
   std::unordered_map<uint32_t, TPanelHoliday*>* FHolidaysByDay = nullptr;
+  // While SetHolidayList refills the holiday list: the year HolidayDate dates its days in,
+  // read from the clock once for the list (0: read at each call).
+  int FHolidayYear = 0;
+  // The schedule record WriteAccessSchedule writes (number 0: none) and its schedule, found once
+  // for its seven writers: they change the schedule's fields, never the list.
+  uint32_t FHeldScheduleNo = 0;
+  TPanelAccessSchedule* FHeldSchedule = nullptr;
   // The user a TUserHeld holds (number 0: none), as UserAt and MatchingUser find it.
   uint32_t FHeldUserNo = 0;
   TPanelUser* FHeldUser = nullptr;
