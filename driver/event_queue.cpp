@@ -428,17 +428,20 @@ int32_t TNRX840::HandleOutputAnswerBytes(netmsg::TNXCustomMessage& msg) {
 
 int32_t TNRX840::TakeOutputAnswerByte(void* driver, uint32_t managerID, uint8_t byte) {
   auto& self = *static_cast<TNRX840*>(driver);
-  // Bytes left to the state-machine thread go first.
-  if (self.fOutputAnswersHandedOn.load(std::memory_order_acquire) > 0) return 0;
+  // Every byte left arrives on the state-machine thread and is counted until it is taken
+  // there; while any is, the bytes after it are left too, so that none overtakes it.
+  const auto leave = [&self] {
+    self.fOutputAnswersHandedOn.fetch_add(1, std::memory_order_release);
+    return 0;
+  };
+  if (self.fOutputAnswersHandedOn.load(std::memory_order_acquire) > 0) return leave();
   const OutputAnswer answer = ClassifyOutputAnswer(std::span<const uint8_t>(&byte, 1));
   // Never a wait for the lock here: the thread that holds it may be stopping this channel
   // and waiting for its thread. The state-machine thread takes what is left to it.
   std::unique_lock guard(self.CS, std::try_to_lock);
   if (answer == OutputAnswer::None || !guard.owns_lock() || !self.fOutputDevice ||
-      static_cast<uint32_t>(self.fOutputDevice->ManagerID) != managerID) {
-    self.fOutputAnswersHandedOn.fetch_add(1, std::memory_order_release);
-    return 0;
-  }
+      static_cast<uint32_t>(self.fOutputDevice->ManagerID) != managerID)
+    return leave();
   LogOutputAnswer(1, answer);
   self.TakeOutputAnswerHeld(answer, true);
   return 1;

@@ -1878,17 +1878,16 @@ void ChannelEngine::Impl::LinkBytes(StreamLink* from, const uint8_t* data, size_
     Notify(WM_HN_MANAGER_RX, static_cast<intptr_t>(size));
     return;
   }
-  // The owner may take the bytes here, one by one in their order; the first it leaves, and
-  // every byte after it, arrive as ever.
+  // The owner may take each byte here, in its order; a byte it leaves arrives as ever, before
+  // the next is offered, so that an owner keeping the order sees every byte it left.
   // Its posts (the host's notices, the next message's) wake each receiver once, after the
   // next message went out.
   platform::HeldWakes oneWake;
-  size_t i = 0;
-  if (kind == ChannelKind::kOutput)
-    while (i < size && sink.TakeAnswerByte(data[i])) ++i;
-  // A write of the pushing thread announces itself before the answers to it.
-  std::lock_guard order(directMutex);
-  for (; i < size; ++i) {
+  const bool offered = kind == ChannelKind::kOutput;
+  for (size_t i = 0; i < size; ++i) {
+    if (offered && sink.TakeAnswerByte(data[i])) continue;
+    // A write of the pushing thread announces itself before the answers to it.
+    std::lock_guard order(directMutex);
     auto raw = std::make_unique<netmsg::TNXPID0011_RawMessage>();
     raw->MsgNumber = NextArrivalNumber();
     raw->SetData({data[i]});
