@@ -153,6 +153,11 @@ void TNRX840::ConfigureOutputDevice(const TOutputDevice_Parameters* pOutputDevic
   } else {
     device.OwnerThreadID = SMThreadID();
     device.ManagerID = CreateManager(device.OwnerThreadID);
+    // The automation software's answers are taken on the channel's thread that reads them
+    // when it can (TakeOutputAnswerByte); the manager goes before the driver does.
+    if (device.ManagerID != 0)
+      hn_manager_set_answer_taker(static_cast<uint32_t>(device.ManagerID), &TNRX840::TakeOutputAnswerByte,
+                                  this);
     PostHostMessage(WM_OutputDeviceConfigured, static_cast<uintptr_t>(device.ManagerID), 1);
   }
   ConfigureMemoryLog(device.ManagerID);
@@ -653,6 +658,10 @@ void TNRX840::HandleChannelReply(TNXCustomMessage& msg, int32_t managerID) {
   if (dynamic_cast<TNXPID0011_RawMessage*>(&msg) != nullptr) {
     // Only the output device's answers are answers of the automation software.
     std::lock_guard guard(CS);
+    // One of the bytes the output channel's thread left to this one (any other raw bytes
+    // come only from a test's injection, before any was left).
+    if (fOutputAnswersHandedOn.load(std::memory_order_relaxed) > 0)
+      fOutputAnswersHandedOn.fetch_sub(1, std::memory_order_relaxed);
     if (fOutputDevice && fOutputDevice->ManagerID != 0 && fOutputDevice->ManagerID == managerID)
       HandleOutputAnswerBytes(msg);
     else

@@ -188,6 +188,13 @@ TNXIPREvent* HeadOf(TAccountEventList& list) { return list.Head(); }
 // Frees the event when it is still in the list.
 void RemoveEvent(TAccountEventList& list, TNXIPREvent* event) { list.RemoveIfListed(event); }
 
+// The line of an answer of the automation software (`bytes` of them read).
+void LogOutputAnswer(size_t bytes, OutputAnswer answer) {
+  static constexpr const char* kNames[] = {"none", "ACK", "NAK", "heart beat"};
+  DriverLogFormat(kLogLevelInfo, "HandleOutputAnswerBytes: %zu bytes, %s", bytes,
+                  kNames[static_cast<int>(answer)]);
+}
+
 }  // namespace
 
 int32_t TNRX840::NextEventId() {
@@ -410,11 +417,37 @@ int32_t TNRX840::HandleOutputAnswerBytes(netmsg::TNXCustomMessage& msg) {
   if (raw == nullptr) return HVNET_E_FAIL;
   const std::vector<uint8_t>& data = raw->Data.Bytes();
   const OutputAnswer answer = ClassifyOutputAnswer(data);
-  static constexpr const char* kNames[] = {"none", "ACK", "NAK", "heart beat"};
-  DriverLogFormat(kLogLevelInfo, "HandleOutputAnswerBytes: %zu bytes, %s", data.size(),
-                  kNames[static_cast<int>(answer)]);
+  LogOutputAnswer(data.size(), answer);
   if (answer == OutputAnswer::None) return HVNET_E_FAIL;
   std::lock_guard guard(CS);
+  // The library's answer bytes arrive on the state-machine thread: an ACK taken here is
+  // handled in the same step, without a wake-up of its own; any other thread wakes it.
+  TakeOutputAnswerHeld(answer, fSMThread && fSMThread->IsCurrentThread());
+  return HVNET_S_OK;
+}
+
+int32_t TNRX840::TakeOutputAnswerByte(void* driver, uint32_t managerID, uint8_t byte) {
+  auto& self = *static_cast<TNRX840*>(driver);
+  // Every byte left arrives on the state-machine thread and is counted until it is taken
+  // there; while any is, the bytes after it are left too, so that none overtakes it.
+  const auto leave = [&self] {
+    self.fOutputAnswersHandedOn.fetch_add(1, std::memory_order_release);
+    return 0;
+  };
+  if (self.fOutputAnswersHandedOn.load(std::memory_order_acquire) > 0) return leave();
+  const OutputAnswer answer = ClassifyOutputAnswer(std::span<const uint8_t>(&byte, 1));
+  // Never a wait for the lock here: the thread that holds it may be stopping this channel
+  // and waiting for its thread. The state-machine thread takes what is left to it.
+  std::unique_lock guard(self.CS, std::try_to_lock);
+  if (answer == OutputAnswer::None || !guard.owns_lock() || !self.fOutputDevice ||
+      static_cast<uint32_t>(self.fOutputDevice->ManagerID) != managerID)
+    return leave();
+  LogOutputAnswer(1, answer);
+  self.TakeOutputAnswerHeld(answer, true);
+  return 1;
+}
+
+void TNRX840::TakeOutputAnswerHeld(OutputAnswer answer, bool here) {
   bool handleNow = false;
   if (answer == OutputAnswer::ACK || answer == OutputAnswer::NAK) {
     // An answer is the answer to the message sent last, and to that one only: the answer
@@ -429,9 +462,7 @@ int32_t TNRX840::HandleOutputAnswerBytes(netmsg::TNXCustomMessage& msg) {
       // Nothing else goes out until the ACK handling has taken this answer (it may come
       // after the head's ACK wait ended).
       fWaitingForACK = true;
-      // Taken by the state-machine thread itself (the library's answer bytes arrive there):
-      // handled below, without a wake-up of its own; any other thread wakes it.
-      if (fSMThread && fSMThread->IsCurrentThread())
+      if (here)
         handleNow = true;
       else if (fSMThread)
         fSMThread->SignalAck();
@@ -443,10 +474,9 @@ int32_t TNRX840::HandleOutputAnswerBytes(netmsg::TNXCustomMessage& msg) {
   if (!fWaitingForACK && HeadOf(fEvents) != nullptr && IsOutputDeviceReadyHeld())
     ReportHeadEventHeld(!fOutputDevice->OutputAckNack);
   if (handleNow) {
-    fSMThread->EndAckWait();
+    if (fSMThread) fSMThread->EndAckWait();
     HandleAckTimer();
   }
-  return HVNET_S_OK;
 }
 
 void TNRX840::HandleOutputAnswer() {

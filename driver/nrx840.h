@@ -25,6 +25,7 @@
 #include "driver/exports/cms_records.h"
 #include "driver/exports/nrx840_defs.h"
 #include "driver/monitoring_thread.h"
+#include "driver/output_formats.h"
 #include "driver/security_profiles.h"
 #include "driver/sm_thread.h"
 #include "driver/supervision.h"
@@ -89,6 +90,11 @@ class TNRX840 {
   enum class TOutputSent { kNothing, kEvent, kLinkTest };
   TOutputSent fLastSentToOutput = TOutputSent::kNothing;
   int32_t fLastSentEventID = 0;  // the event, when it was one
+  // Answer bytes of the automation software that the output channel's thread left to the
+  // state-machine thread and that it has not taken yet: while there are any, that thread
+  // takes none itself, so that no answer overtakes one read before it. Raised by the
+  // channel's thread only, lowered under CS.
+  std::atomic<uint32_t> fOutputAnswersHandedOn{0};
   // Answers to a running account import.
   platform::Event fCancelImportEvent{true, false};
   platform::Event fOverwriteImportEvent{true, false};
@@ -245,6 +251,13 @@ class TNRX840 {
   int32_t HandleCMSMessage(std::unique_ptr<netmsg::TNXCustomMessage>& msg, int32_t managerID);
   void CheckCMSSession();
   int32_t HandleOutputAnswerBytes(netmsg::TNXCustomMessage& msg);
+  // The output channel's taker of answer bytes (hn_manager_set_answer_taker): an answer of
+  // the automation software handled on the thread that read it, which also writes the next
+  // message, when the driver lock is free; otherwise it arrives as ever. 1 when taken.
+  static int32_t TakeOutputAnswerByte(void* driver, uint32_t managerID, uint8_t byte);
+  // An ACK, NAK or heart beat of the automation software, with CS held; `here`: the
+  // calling thread handles the ACK now (else the state-machine thread is woken for it).
+  void TakeOutputAnswerHeld(OutputAnswer answer, bool here);
   void HandleOutputAnswer();
   int32_t InsertReceiverTrouble(int32_t id, int32_t operatorID, const uint8_t* macAddress);
   // The GPRS modems (gprs_modem.cpp): the connect step of the configuration chain, the

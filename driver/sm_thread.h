@@ -50,12 +50,10 @@ class TSMThread {
   void SignalAck() { AckEvent.Set(); }
   // True on the thread itself.
   bool IsCurrentThread() const { return platform::CurrentThreadId() == threadId_; }
-  // The thread took an answer itself and handles it now instead of on its next wake-up:
-  // what that wake-up would have done first (the ACK timer cancelled, the ACK event reset).
-  void EndAckWait() {
-    AckTimer.Cancel();
-    AckEvent.Reset();
-  }
+  // An answer is handled now instead of on the thread's next wake-up: the ACK event reset.
+  // The ACK timer is left as it is: the next send sets it later (which wakes nobody), and
+  // when it ends with no answer awaited the ACK handling finds nothing to do.
+  void EndAckWait() { AckEvent.Reset(); }
 
   // Paced dispatch: after every wake-up the thread sleeps 10 ms and re-arms its poll timer
   // at 10 ms while messages wait, which bounds it near a hundred notifications a second.

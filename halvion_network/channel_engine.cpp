@@ -1878,9 +1878,16 @@ void ChannelEngine::Impl::LinkBytes(StreamLink* from, const uint8_t* data, size_
     Notify(WM_HN_MANAGER_RX, static_cast<intptr_t>(size));
     return;
   }
-  // A write of the pushing thread announces itself before the answers to it.
-  std::lock_guard order(directMutex);
+  // The owner may take each byte here, in its order; a byte it leaves arrives as ever, before
+  // the next is offered, so that an owner keeping the order sees every byte it left.
+  // Its posts (the host's notices, the next message's) wake each receiver once, after the
+  // next message went out.
+  platform::HeldWakes oneWake;
+  const bool offered = kind == ChannelKind::kOutput;
   for (size_t i = 0; i < size; ++i) {
+    if (offered && sink.TakeAnswerByte(data[i])) continue;
+    // A write of the pushing thread announces itself before the answers to it.
+    std::lock_guard order(directMutex);
     auto raw = std::make_unique<netmsg::TNXPID0011_RawMessage>();
     raw->MsgNumber = NextArrivalNumber();
     raw->SetData({data[i]});
@@ -1936,7 +1943,10 @@ bool ChannelEngine::Impl::WriteNow(const uint8_t* data, size_t size,
   // thread writes it; once the window only counts, it is counted here.
   const bool counted = postTransmit.load() && logWindowOpen &&
                        limitedLines[kTransmitLine] >= kLimitedLinesPerWindow;
-  if (postTransmit.load() && !counted) return false;
+  // The channel's own thread (an answer taken where it was read pushes the next message)
+  // writes what it would hand itself, as long as it writes no transfer line for it.
+  const bool ownThread = io.get_executor().running_in_this_thread() && !TransferLine(postTransmit.load());
+  if (postTransmit.load() && !counted && !ownThread) return false;
   if (!message) message = read();
   if (!message) return false;
   const ssize_t sent = ::send(directFd, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);

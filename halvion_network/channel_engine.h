@@ -40,6 +40,9 @@ class ChannelSink {
   // As Arrived, for a frame from a panel given by the fields of the TNXPID0011_Message it
   // would be (pointers valid for the call only), without that message being made.
   virtual ArrivalResult ArrivedFrame(const hn_frame& frame, uint32_t sender) = 0;
+  // A byte read from an output device's stream peer, offered before it arrives: true when
+  // the owner took it where it was read (then it does not arrive).
+  virtual bool TakeAnswerByte(uint8_t) { return false; }
   // Any other notification of hn_manager.h; the status of hn_manager.h.
   virtual int32_t Notify(uint32_t message, intptr_t lParam) = 0;
 };

@@ -81,6 +81,14 @@ int32_t hn_manager_event_frame(uint32_t manager_id, uint32_t msg_number, hn_fram
   });
 }
 
+int32_t hn_manager_set_answer_taker(uint32_t manager_id, hn_answer_taker taker, void* context) {
+  return GuardedCall([&] {
+    const FoundManager manager(manager_id);
+    if (!manager) return E_HN_INVALID_SESSION;
+    return manager->SetAnswerTaker(taker, context);
+  });
+}
+
 int32_t hn_manager_debug(uint32_t manager_id, uint32_t level, const char* text,
                          int32_t length) {
   return GuardedCall([&] {

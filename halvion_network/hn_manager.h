@@ -230,6 +230,17 @@ HN_EXPORT int32_t hn_manager_event(uint32_t manager_id, uint32_t msg_number, hn_
  * a capacity and no buffer. */
 HN_EXPORT int32_t hn_manager_event_frame(uint32_t manager_id, uint32_t msg_number, hn_frame* frame,
                                          hn_stream* bytes);
+/* A taker of the answer bytes of an output device's stream peer (TCP or a serial line), on
+ * the channel's thread as they are read: each byte is offered to it first, in the order
+ * read; a nonzero return takes the byte (no unsolicited message is made or held for it,
+ * nothing is posted for it), zero leaves it to arrive as ever, before the next byte is
+ * offered (every byte is offered, also after one was left). WM_HN_MANAGER_RX still
+ * counts every byte read. The taker may push to the same manager. A NULL taker ends the
+ * offers; the call returns once no offer is running, so that `context` may then go.
+ * E_HN_INVALID_SESSION for an unknown or closed manager. */
+typedef int32_t (*hn_answer_taker)(void* context, uint32_t manager_id, uint8_t byte);
+HN_EXPORT int32_t hn_manager_set_answer_taker(uint32_t manager_id, hn_answer_taker taker,
+                                              void* context);
 /* One log line: 8-bit text and its length in characters. */
 HN_EXPORT int32_t hn_manager_debug(uint32_t manager_id, uint32_t level, const char* text,
                                    int32_t length);

@@ -399,6 +399,21 @@ int32_t Manager::Notify(uint32_t message, intptr_t lParam) {
   return PostToOwner(message, lParam) ? HN_OK : E_HN_FAIL;
 }
 
+int32_t Manager::SetAnswerTaker(hn_answer_taker taker, void* context) {
+  if (Closing()) return E_HN_INVALID_SESSION;
+  std::lock_guard lock(takerMutex_);
+  taker_ = taker;
+  takerContext_ = taker != nullptr ? context : nullptr;
+  hasTaker_.store(taker != nullptr, std::memory_order_release);
+  return HN_OK;
+}
+
+bool Manager::TakeAnswerByte(uint8_t byte) {
+  if (!hasTaker_.load(std::memory_order_acquire) || Closing()) return false;
+  std::lock_guard lock(takerMutex_);
+  return taker_ != nullptr && taker_(takerContext_, id_, byte) != 0;
+}
+
 int32_t Manager::LocalPort(uint16_t& port) {
   std::lock_guard lock(mutex_);
   if (!open_) return E_HN_INVALID_SESSION;
@@ -429,6 +444,13 @@ void Manager::Close() {
   // Outside the lock: the channel's thread may be waiting for it to report a message,
   // which then finds the manager closed.
   if (engine) engine->Stop();
+  // The channel's thread has ended: no offer runs any more, nor will.
+  {
+    std::lock_guard lock(takerMutex_);
+    taker_ = nullptr;
+    takerContext_ = nullptr;
+    hasTaker_.store(false, std::memory_order_release);
+  }
   // The engine (its sockets and ports) and the held messages are freed here.
 }
 

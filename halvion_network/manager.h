@@ -56,6 +56,9 @@ class Manager : public ChannelSink {
   // and bytes arriving are held so.
   int32_t TakeEventFrame(uint32_t msgNumber, hn_frame& frame, hn_stream& bytes);
 
+  // hn_manager_set_answer_taker.
+  int32_t SetAnswerTaker(hn_answer_taker taker, void* context);
+  bool TakeAnswerByte(uint8_t byte) override;
   int32_t Notify(uint32_t message, intptr_t lParam) override;
   int32_t LocalPort(uint16_t& port);
 
@@ -125,6 +128,11 @@ class Manager : public ChannelSink {
   HeldArrivals::Result StoreFrameArrival(const hn_frame& frame, uint32_t sender);
   bool PostToOwner(uint32_t message, intptr_t lParam);
 
+  // The answer taker; an offer runs under takerMutex_, so that a change waits for it.
+  std::mutex takerMutex_;
+  hn_answer_taker taker_ = nullptr;
+  void* takerContext_ = nullptr;
+  std::atomic<bool> hasTaker_{false};  // taker_ != nullptr, for a look without the lock
   const uint32_t id_;
   const platform::ThreadId owner_;
   std::atomic<bool> closing_{false};

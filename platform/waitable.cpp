@@ -60,10 +60,14 @@ class WaitableState {
   void Arm(Clock::duration dueIn, Clock::duration period) {
     std::lock_guard lock(mutex_);
     signalled_.store(false, std::memory_order_release);
+    const Clock::time_point due = Clock::now() + dueIn;
+    // A waiter wakes by the earliest due time it saw, at the latest, and then sees this
+    // one: only a sooner one needs it woken.
+    const bool sooner = !armed_ || due < due_;
     armed_ = true;
-    due_ = Clock::now() + dueIn;
+    due_ = due;
     period_ = period;
-    NotifyWaiters();  // their earliest due time may have changed
+    if (sooner) NotifyWaiters();
   }
 
   void Disarm() {

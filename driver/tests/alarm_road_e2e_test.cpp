@@ -11,11 +11,14 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/event_reporting.h"
@@ -405,6 +408,48 @@ TEST_F(AlarmRoadEndToEnd, NAKsAreRetriedUpToTheLimit) {
   ASSERT_TRUE(automation.WaitForMessages(5, kLimit));
   const auto messages = automation.Messages();
   for (const auto& m : messages) EXPECT_EQ(m, messages.front());
+}
+
+TEST_F(AlarmRoadEndToEnd, EventsACKedOneByOneGoOutOnceInOrderAndAnEndedWaitSendsNothingAgain) {
+  // Each ACK moves the queue on to the next event at once; after the last one the ACK wait
+  // (1 s) would have ended long ago: nothing goes out again and no status changes.
+  peers::AutomationSim automation({kTrailer});
+  StartOutput(automation, tdpADEMCO685, 1);
+  auto panel = RegisteredPanel();
+  constexpr uint16_t kEvents = 12;
+  for (uint16_t sequence = 1; sequence <= kEvents; ++sequence) {
+    char code[16];
+    std::snprintf(code, sizeof code, "3579181131%02u017", static_cast<unsigned>(sequence));
+    Report(*panel, sequence, peers::ContactIdRawEvent(code));
+  }
+  ASSERT_TRUE(automation.WaitForMessages(kEvents, kLimit));
+  // Each is sent once and ACKed once; one that waited behind another was first moved to
+  // the head (tesWaitingForACK).
+  const auto sentAndACKed = [](const std::vector<uint8_t>& statuses) {
+    const std::vector<uint8_t> atOnce{tesReportedWaitingForACK, tesACKed};
+    const std::vector<uint8_t> behind{tesWaitingForACK, tesReportedWaitingForACK, tesACKed};
+    return statuses == atOnce || statuses == behind;
+  };
+  std::vector<int32_t> ids;
+  for (size_t n = 0; n < kEvents; ++n) ids.push_back(PanelEventId(n));
+  for (int32_t id : ids)
+    host_.WaitUntil([&] { return host_.StatusesLocked(id).size() >= 2 && host_.StatusesLocked(id).back() == tesACKed; });
+  std::this_thread::sleep_for(1500ms);
+  const auto messages = automation.Messages();
+  ASSERT_EQ(messages.size(), size_t{kEvents});
+  for (size_t n = 0; n < kEvents; ++n) {
+    char group[4];
+    std::snprintf(group, sizeof group, "%02u", static_cast<unsigned>(n + 1));
+    // The group of each, sent once, in the order reported.
+    const std::string text(messages[n].begin(), messages[n].end());
+    EXPECT_NE(text.find(std::string(" ") + group + " C017"), std::string::npos) << n << ": " << text;
+  }
+  for (int32_t id : ids) EXPECT_TRUE(sentAndACKed(host_.Statuses(id))) << "event " << id;
+  // The road still moves after the ended wait.
+  Report(*panel, kEvents + 1);
+  ASSERT_TRUE(automation.WaitForMessages(kEvents + 1, kLimit));
+  WaitForStatuses(PanelEventId(kEvents), {tesReportedWaitingForACK, tesACKed});
+  EXPECT_EQ(automation.Messages().size(), size_t{kEvents} + 1);
 }
 
 TEST_F(AlarmRoadEndToEnd, SilenceUntilTheRetryLimitParksTheHeadAndKeepsTheRestInOrder) {

@@ -13,7 +13,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <chrono>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -908,6 +910,57 @@ TEST_F(ChannelTest, OutputDeviceOverTcpCarriesRawBytesBothWays) {
   auto toNew = RawMessage({'S'});
   EXPECT_EQ(output.Call(*toNew)->ResultCode, 0);
   EXPECT_EQ(takeover.Read(1), Bytes({'S'}));
+}
+
+// An answer taker is offered every byte the automation software writes, in its order, also
+// after it left one; what it takes does not arrive, what it leaves arrives in order, every
+// byte is counted, and once the taker is gone the bytes arrive as ever.
+TEST_F(ChannelTest, AnAnswerTakerIsOfferedEveryByteInItsOrder) {
+  OwnerThread owner;
+  TestManager output(owner);
+  const uint16_t port = StartOutputTcp(output);
+  struct Taker {
+    std::mutex mutex;
+    Bytes offered;
+    static int32_t Offer(void* context, uint32_t, uint8_t byte) {
+      auto& self = *static_cast<Taker*>(context);
+      std::lock_guard lock(self.mutex);
+      self.offered.push_back(byte);
+      return byte == 0x06 ? 1 : 0;  // takes the ACKs, leaves the rest
+    }
+    Bytes Offered() {
+      std::lock_guard lock(mutex);
+      return offered;
+    }
+  } taker;
+  ASSERT_EQ(hn_manager_set_answer_taker(output.id(), &Taker::Offer, &taker), HN_OK);
+
+  TcpPeer automation(port);
+  ASSERT_TRUE(automation.connected());
+  ASSERT_NE(output.NextArrivalAs<TNXChannel_AcceptIncomingSocketConnectionMessage>(), nullptr);
+  const Bytes written = {0x06, 'S', 0x06, 0x15, 0x06};
+  automation.Write(written);
+  for (uint8_t expected : Bytes{'S', 0x15}) {
+    auto answer = output.NextArrivalAs<TNXPID0011_RawMessage>();
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(DataOf(*answer), Bytes({expected}));
+  }
+  size_t received = 0;
+  for (int wait = 0; wait < 500 && received < written.size(); ++wait) {
+    received = 0;
+    for (const auto& m : owner.Received())
+      if (m.message == WM_HN_MANAGER_RX && m.wParam == output.id()) received += static_cast<size_t>(m.lParam);
+    if (received < written.size()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(received, written.size());
+  EXPECT_EQ(taker.Offered(), written);
+
+  ASSERT_EQ(hn_manager_set_answer_taker(output.id(), nullptr, nullptr), HN_OK);
+  automation.Write({0x06});
+  auto answer = output.NextArrivalAs<TNXPID0011_RawMessage>();
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(DataOf(*answer), Bytes({0x06}));
+  EXPECT_EQ(taker.Offered(), written);
 }
 
 // The payload of message `index` of the stream tests below.
