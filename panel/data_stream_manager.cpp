@@ -507,13 +507,15 @@ int32_t TDataStreamManager::SetRecordDataBlockFromPseudoRecord(uint32_t RecordTy
   TAddressRange* range = PseudoRecordDS->AddressRange();
   const int64_t start = range->RangeStart;
   const int64_t end = range->RangeEnd;
-  bool isNew = false;
-  TRecordTypeList* rt = LoadRecordType(RecordType);
-  TDataStreamList* rec = rt->GetDataStreamList(I32(RecordNo), isNew);
+  // A writer of a whole list holds the whole-image record: its record type, record and
+  // tracking are then found once for the list's mirrors instead of at each.
+  TRecordTypeList* rt = nullptr;
+  TDataStreamList* rec = RecordOf(RecordType, RecordNo, rt);
   TDataStream* group = rec->GetDataStream(I32(GroupID));
   if (!group) return E_FAIL;
   if (DataType != TDataType::dtFile || !UseFileEeprom) return S_OK;
-  if (!IsRecordTypeTracked(ProductId, RecordType)) return S_OK;
+  const bool held = FHeld.Active && FHeld.RecordType == RecordType && FHeld.RecordNo == RecordNo;
+  if (!(held ? TrackingOf(RecordType, RecordNo).tracked : IsRecordTypeTracked(ProductId, RecordType))) return S_OK;
   TEepromData* e = group->EepromData();
   if (!e->SetFileEepromBlock(start, DA, range->BitsUsed)) return S_OK;
   const bool d = e->IsFileAndDeviceEepromBlockAreDifferent(start, end - start + 1, range->BitsUsed);

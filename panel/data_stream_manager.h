@@ -150,7 +150,8 @@ class TDataStreamManager {
 
  public:
   // ---- A record held. While a TRecordHold lives, the reads and writes of groups of its
-  // record by number (GetRecord and SetRecord of a byte array, the label padding) find its
+  // record by number (GetRecord and SetRecord of a byte array, the label padding, the mirrors of
+  // pseudo records into it) find its
   // record type and record once, instead of at each call: a reader of a record's fields one
   // after another reads them in one walk. The hold notes its record at its start when the
   // store holds it already (its record type loaded, the record where a read would find it

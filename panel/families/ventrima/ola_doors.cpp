@@ -126,7 +126,7 @@ void TVentrimaPanel_OLA::FillAccessLevel(uint32_t Level, TPanelDoorGroup* Group)
 void TVentrimaPanel_OLA::SetDoorGroupList(TDoorGroupList* Value) {
   if (!Value) return;
   // The mirrors that differ find their record through the memo of the record view.
-  const ventrima::TPseudoRecordMirrors mirrors(*FOLA_PseudoRecordTypeList);
+  const ventrima::TPseudoRecordMirrors mirrors(*FOLA_PseudoRecordTypeList, DSMan());
   const TListRowsHeld rows(*this, {&fields::kAccessLevel});
   SaveListToRecord(kOLALabelListRecordType, kOLALabelListRecordNo, *Value, kOLADoorGroupListGroup);
   for (int i = 0; i < Value->Count(); ++i) {
@@ -215,7 +215,7 @@ void TVentrimaPanel_OLA::FillAccessSchedules() {
 
 void TVentrimaPanel_OLA::SetAccessScheduleList(TAccessScheduleList* Value) {
   if (!Value) return;
-  const ventrima::TPseudoRecordMirrors mirrors(*FOLA_PseudoRecordTypeList);
+  const ventrima::TPseudoRecordMirrors mirrors(*FOLA_PseudoRecordTypeList, DSMan());
   const TListRowsHeld rows(*this, {&fields::kAccessSchedule, &fields::kScheduleLink});
   SaveListToRecord(kOLALabelListRecordType, kOLALabelListRecordNo, *Value, kOLAAccessScheduleListGroup);
   TAccessScheduleList* own = GetAccessScheduleList();
@@ -230,7 +230,7 @@ void TVentrimaPanel_OLA::SetAccessScheduleList(TAccessScheduleList* Value) {
 // ---- Holidays ------------------------------------------------------------------------------------
 
 void TVentrimaPanel_OLA::SetHolidayList(THolidayList* Value) {
-  const ventrima::TPseudoRecordMirrors mirrors(*FOLA_PseudoRecordTypeList);
+  const ventrima::TPseudoRecordMirrors mirrors(*FOLA_PseudoRecordTypeList, DSMan());
   const TListRowsHeld rows(*this, {&fields::kAccessHolidays});
   TVentrimaPanel_VU::SetHolidayList(Value);
 }

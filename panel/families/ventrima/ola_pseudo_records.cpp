@@ -415,11 +415,12 @@ TMirrorMemo* gMirrorMemo = nullptr;
 
 }  // namespace
 
-TPseudoRecordMirrors::TPseudoRecordMirrors(TRecordTypeGroupList& List) {
+TPseudoRecordMirrors::TPseudoRecordMirrors(TRecordTypeGroupList& List, TDataStreamManager* DSMan) {
   if (gMirrorMemo) return;
   gMirrorMemo = new TMirrorMemo;
   gMirrorMemo->List = &List;
   FOwns = true;
+  if (DSMan) FImageHeld.emplace(DSMan, kOLAImageRecordType, kOLAImageRecordNo);
 }
 
 TPseudoRecordMirrors::~TPseudoRecordMirrors() {

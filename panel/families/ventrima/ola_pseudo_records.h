@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace panel::ventrima {
@@ -157,15 +158,18 @@ void MirrorThroughView(TRecordTypeGroupList& List, TDataStreamManager* DSMan, ui
 // writer of a whole list: the record view is not rebuilt or edited, nor the whole-image record
 // removed, while it lives (the mirrors themselves only create records that are missing). One
 // at a time, on the main thread; a scope inside another leaves the outer one's memo in place.
+// With DSMan, the scope also holds the whole-image record in it (TRecordHold), so that the
+// manager finds that record and its tracking once for the mirrors whose bytes differ.
 class TPseudoRecordMirrors {
  public:
-  explicit TPseudoRecordMirrors(TRecordTypeGroupList& List);
+  explicit TPseudoRecordMirrors(TRecordTypeGroupList& List, TDataStreamManager* DSMan = nullptr);
   ~TPseudoRecordMirrors();
   TPseudoRecordMirrors(const TPseudoRecordMirrors&) = delete;
   TPseudoRecordMirrors& operator=(const TPseudoRecordMirrors&) = delete;
 
  private:
   bool FOwns = false;
+  std::optional<TDataStreamManager::TRecordHold> FImageHeld;
 };
 
 // The group of record RecordNo of RecordType in List, or nullptr; creates nothing.

@@ -241,7 +241,7 @@ void TVentrimaPanel_OLA::FillUserGroup() {
 void TVentrimaPanel_OLA::SetUserList(TUserlist* Value) {
   if (!Value) return;
   // Each user's dozen fields are mirrored into the same few records of the record view.
-  const ventrima::TPseudoRecordMirrors mirrors(*FOLA_PseudoRecordTypeList);
+  const ventrima::TPseudoRecordMirrors mirrors(*FOLA_PseudoRecordTypeList, DSMan());
   const TUserRowsHeld rows(*this);
   const bool remotes = SupportRemoteControlPattern_OLA_150() || SupportRemoteControlPattern_OLA45_889_V210();
   const auto users = static_cast<uint32_t>(UserCount());

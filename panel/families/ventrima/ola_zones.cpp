@@ -318,7 +318,7 @@ void TVentrimaPanel_OLA::SetZoneBuzzerAlarmReported(uint32_t ZoneNo, bool Value)
 void TVentrimaPanel_OLA::SetZoneList(TZoneList* Value) {
   if (!Value) return;
   // Every field of every zone is mirrored into the record view.
-  const ventrima::TPseudoRecordMirrors mirrors(*FOLA_PseudoRecordTypeList);
+  const ventrima::TPseudoRecordMirrors mirrors(*FOLA_PseudoRecordTypeList, DSMan());
   const TZoneRowsHeld rows(*this);
   for (int i = 0; i < Value->Count(); ++i) {
     TPanelZone* item = Value->GetItem(i);
@@ -330,7 +330,7 @@ void TVentrimaPanel_OLA::SetZoneList(TZoneList* Value) {
 }
 
 void TVentrimaPanel_OLA889_V270::SetZoneList(TZoneList* Value) {
-  const ventrima::TPseudoRecordMirrors mirrors(OLA_PseudoRecordTypeList());
+  const ventrima::TPseudoRecordMirrors mirrors(OLA_PseudoRecordTypeList(), DSMan());
   const TZoneRowsHeld rows(*this);
   TVentrimaPanel_OLA889_V260::SetZoneList(Value);
   if (!Value) return;
@@ -343,7 +343,7 @@ void TVentrimaPanel_OLA889_V270::SetZoneList(TZoneList* Value) {
 }
 
 void TVentrimaPanel_OLA889_V280::SetZoneList(TZoneList* Value) {
-  const ventrima::TPseudoRecordMirrors mirrors(OLA_PseudoRecordTypeList());
+  const ventrima::TPseudoRecordMirrors mirrors(OLA_PseudoRecordTypeList(), DSMan());
   const TZoneRowsHeld rows(*this);
   TVentrimaPanel_OLA889_V270::SetZoneList(Value);
   if (!Value) return;
