@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <utility>
 
 namespace panel {
@@ -45,11 +46,31 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
 
 // ---- Packing routines ----------------------------------------------------------------------------
 
+namespace {
+
+// The milliseconds into its day of a time well inside the calendar's years, counted as
+// DecodeDateTime counts them (rounded to the millisecond; before day 0 the fraction's
+// magnitude), without its date arithmetic, which the hour and minute do not need: a list's
+// writer encodes every time its schedules hold. False for a value near or past the
+// calendar's ends or no number, which DecodeDateTime then takes.
+bool MsOfDay(platform::DateTime Value, int64_t& Ms) {
+  // 0001-01-01 is day -693593 and 9999-12-31 day 2958465: a day's margin at each end keeps
+  // the rounding inside the years DecodeDateTime accepts.
+  if (!(Value > -693592.0 && Value < 2958464.0)) return false;
+  constexpr int64_t kMsPerDay = 86'400'000;
+  Ms = std::llabs(std::llround(Value * static_cast<double>(kMsPerDay)) % kMsPerDay);
+  return true;
+}
+
+}  // namespace
+
 uint8_t GetHourOfTime(platform::DateTime Value) {
+  if (int64_t ms = 0; MsOfDay(Value, ms)) return static_cast<uint8_t>(ms / 3'600'000);
   return static_cast<uint8_t>(platform::DecodeDateTime(Value).hour);
 }
 
 uint8_t GetMinuteOfTime(platform::DateTime Value) {
+  if (int64_t ms = 0; MsOfDay(Value, ms)) return static_cast<uint8_t>(ms / 60'000 % 60);
   return static_cast<uint8_t>(platform::DecodeDateTime(Value).minute);
 }
 

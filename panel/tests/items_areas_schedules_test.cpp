@@ -9,8 +9,11 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace panel {
 namespace items_areas_schedules_test {
@@ -205,6 +208,35 @@ TEST(ItemSchedules, PackingRoutines) {
   if (saved) setenv("TZ", restore.c_str(), 1);
   else unsetenv("TZ");
   tzset();
+}
+
+// The hour and minute of a value as the calendar decodes it, on the times of day a schedule
+// holds and on their edges (a millisecond's rounding, dates before and after day 0, the
+// calendar's ends and past them, no number).
+TEST(ItemSchedules, HourAndMinuteAsTheCalendarDecodesThem) {
+  std::vector<platform::DateTime> values;
+  for (int minute = 0; minute <= 2 * 1440; ++minute) {
+    const double at = minute / 1440.0;
+    for (double offset : {0.0, 0.4 / 86'400'000, 0.5 / 86'400'000, 0.6 / 86'400'000, 59.9995 / 86'400, -1e-12, 1e-12})
+      values.push_back(at + offset);
+  }
+  // Dates of either side of day 0 and the calendar's ends (0001-01-01 is day -693593,
+  // 9999-12-31 day 2958465), with the same minutes and roundings.
+  for (double day : {-1.0, -2.0, -700.0, 45000.0, -693593.0, -693592.0, -693591.0, 2958463.0, 2958464.0, 2958465.0})
+    for (int minute = 0; minute < 1440; minute += 7)
+      for (double offset : {0.0, 0.5 / 86'400'000, 59.9995 / 86'400}) {
+        const double time = minute / 1440.0 + offset;
+        values.push_back(day < 0 ? day - time : day + time);
+      }
+  for (double v : {-0.0, -1e-9, -0.25, -1.25, 1.9999999999, 2.0, 2.5, 45000.75, -693594.5, -693593.9999999,
+                   2958465.9999999, 2958466.0, 1e300, -1e300, std::nan(""), std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity(), std::nextafter(2.0, 0.0)})
+    values.push_back(v);
+  for (const platform::DateTime v : values) {
+    const platform::DateTimeParts parts = platform::DecodeDateTime(v);
+    EXPECT_EQ(GetHourOfTime(v), static_cast<uint8_t>(parts.hour)) << v;
+    EXPECT_EQ(GetMinuteOfTime(v), static_cast<uint8_t>(parts.minute)) << v;
+  }
 }
 
 // ---- Family areas ------------------------------------------------------------------------------
