@@ -41,17 +41,26 @@ void AssignCopiedItems(foundation::THalvionObjectList& List, const foundation::T
 }
 
 void SaveItemList(const foundation::THalvionObjectList& List, foundation::TStream& Stream) {
-  foundation::THVXWriter writer(Stream);
-  writer.WriteSignature();
-  writer.WriteString(List.ClassName());
-  writer.WriteListBegin();
-  for (int k = 0; k < List.Count(); ++k) {
-    const foundation::THalvionObject* item = List.GetItem(k);
-    if (!item) continue;
-    writer.WriteString(item->ClassName());
-    item->Write_Data(writer);
+  // The list's small records (tags, lengths, names, a door's text) gather in the writer and
+  // reach the stream in pieces: each write to a stream costs more than its few bytes.
+  foundation::THVXWriter writer(Stream, foundation::THVXWriter::Mode::Collected);
+  try {
+    writer.WriteSignature();
+    writer.WriteString(List.ClassName());
+    writer.WriteListBegin();
+    for (int k = 0; k < List.Count(); ++k) {
+      const foundation::THalvionObject* item = List.GetItem(k);
+      if (!item) continue;
+      writer.WriteString(item->ClassName());
+      item->Write_Data(writer);
+    }
+    writer.WriteListEnd();
+  } catch (...) {
+    // What was written before the error is in the stream, as when each record went there.
+    writer.Flush();
+    throw;
   }
-  writer.WriteListEnd();
+  writer.Flush();
 }
 
 void LoadItemList(foundation::THalvionObjectList& List, foundation::TStream& Stream,

@@ -347,19 +347,7 @@ TPanelAccessSchedule* TAccessScheduleList::GetAccessSchedule(uint32_t Number) co
   return dynamic_cast<TPanelAccessSchedule*>(GetSchedule(Number));
 }
 
-void TAccessScheduleList::SaveToStream(foundation::TStream& Stream) const {
-  foundation::THVXWriter writer(Stream);
-  writer.WriteSignature();
-  writer.WriteString(ClassName());
-  writer.WriteListBegin();
-  for (int k = 0; k < Count(); ++k) {
-    const foundation::THalvionObject* item = GetItem(k);
-    if (!item) continue;
-    writer.WriteString(item->ClassName());
-    item->Write_Data(writer);
-  }
-  writer.WriteListEnd();
-}
+void TAccessScheduleList::SaveToStream(foundation::TStream& Stream) const { SaveItemList(*this, Stream); }
 
 void TAccessScheduleList::LoadFromStream(foundation::TStream& Stream) {
   Clear();
