@@ -15,7 +15,9 @@
 // runs FillThePanel (the edits and the write of every list) alone for a few seconds, for a
 // profiler; solvanta_fill_bench fill (write) N runs it N times after the set-up, in
 // SteadyFills (SteadyWrites) alone, for an instruction count of steady passes
-// (valgrind --tool=callgrind --toggle-collect='*SteadyWrites*').
+// (valgrind --tool=callgrind --toggle-collect='*SteadyWrites*'); solvanta_fill_bench bare-fill
+// (bare-write) N does the same for the bare read (write) after one pass outside them
+// (SteadyBareReads, SteadyBareWrites).
 #include "panel/families/solvanta/solvanta_classes.h"
 #include "panel/families/solvanta/solvanta_panel.h"
 #include "panel/families/solvanta/testing/solvanta_list_fills_support.h"
@@ -99,12 +101,28 @@ double Ms(double ns) { return ns / 1e6; }
   for (int fill = 0; fill < Fills; ++fill) Panel.FillThePanel();
 }
 
+// The bare sides alone, Passes times: one GetRecord of every group, one SetRecord of every
+// written group.
+[[gnu::noinline]] void SteadyBareReads(TDataStreamManager& Bare, const std::vector<Group>& All, int Passes) {
+  TDynArray da;
+  for (int pass = 0; pass < Passes; ++pass)
+    for (const Group& g : All)
+      Bare.GetRecord(g.type, g.record, g.group, da, static_cast<uint32_t>(g.file.size()), 0, TDataType::dtFile);
+}
+
+[[gnu::noinline]] void SteadyBareWrites(TDataStreamManager& Bare, const std::vector<Group>& Written, int Passes) {
+  for (int pass = 0; pass < Passes; ++pass)
+    for (const Group& g : Written) Bare.SetRecord(g.type, g.record, g.group, g.file, TDataType::dtFile);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool fillOnly = argc > 1 && std::string(argv[1]) == "fill";
   const bool writeOnly = argc > 1 && std::string(argv[1]) == "write";
-  const int rounds = argc > 1 && !fillOnly && !writeOnly ? std::max(3, std::atoi(argv[1])) : 5;
+  const bool bareFillOnly = argc > 2 && std::string(argv[1]) == "bare-fill";
+  const bool bareWriteOnly = argc > 2 && std::string(argv[1]) == "bare-write";
+  const int rounds = argc > 1 && !fillOnly && !writeOnly && !bareFillOnly && !bareWriteOnly ? std::max(3, std::atoi(argv[1])) : 5;
   RegisterPanelModelClasses();
   RegisterVentrimaPanelClasses();
   RegisterSolvantaPanels();
@@ -188,6 +206,20 @@ int main(int argc, char** argv) {
     stream.Write(full.data(), static_cast<int64_t>(full.size()));
     stream.SetPosition(0);
     bare.RTGList().LoadFromStream(stream);
+  }
+  if (bareFillOnly || bareWriteOnly) {
+    // One untimed pass first, as the panel's steady passes follow its set-up.
+    const int passes = std::max(1, std::atoi(argv[2]));
+    TDynArray da;
+    if (bareFillOnly) {
+      for (const Group& g : all)
+        bare.GetRecord(g.type, g.record, g.group, da, static_cast<uint32_t>(g.file.size()), 0, TDataType::dtFile);
+      SteadyBareReads(bare, all, passes);
+    } else {
+      for (const Group& g : written) bare.SetRecord(g.type, g.record, g.group, g.file, TDataType::dtFile);
+      SteadyBareWrites(bare, written, passes);
+    }
+    return 0;
   }
 
   std::vector<double> fill, bareRead, write, bareWrite;

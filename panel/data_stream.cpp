@@ -183,8 +183,8 @@ TAddressRange* TDataStream::FindAddressRange() const {
   return FAddressRangeFound;
 }
 
-TEepromData* TDataStream::EepromData() {
-  if (!FEepromFound) FEepromFound = static_cast<TEepromData*>(FindOrCreate<TEepromData>());
+TEepromData* TDataStream::FindOrMakeEepromData() {
+  FEepromFound = static_cast<TEepromData*>(FindOrCreate<TEepromData>());
   return FEepromFound;
 }
 TExtraData* TDataStream::ExtraData() {

@@ -190,7 +190,9 @@ class TDataStream : public TDataStreamItems {
 
   // The group's item of that class (by class name); created from the registered class and
   // added when the group has none.
-  TEepromData* EepromData();
+  // The EEPROM item is asked for at every read and write of a group: the one found already is
+  // given inline.
+  TEepromData* EepromData() { return FEepromFound ? FEepromFound : FindOrMakeEepromData(); }
   TExtraData* ExtraData();
   TPictureData* PictureData();
   TTextData* TextData();
@@ -233,6 +235,8 @@ class TDataStream : public TDataStreamItems {
   // The first item of an empty group is the one the look-ups of its class find: an EEPROM
   // item or address range is kept as found at once.
   void NoteFirstItem(TItemData& Item);
+  // EepromData when none is noted yet: the item found or made, noted.
+  TEepromData* FindOrMakeEepromData();
   // The EEPROM item and the address range last found stay where they are until the item list
   // changes other than by appending (appending cannot put an item of a class before them).
   void ForgetFoundItems() {

@@ -199,6 +199,13 @@ TDynArray TDSMemoryStream::Bytes() const {
 
 void TDSMemoryStream::SetBytes(const uint8_t* bytes, size_t count) {
   const auto size = static_cast<int64_t>(count);
+  if (size > 0 && size == size_ && size == room_) {
+    // A group rewritten whole at the length it holds (nearly every write of a stored
+    // group): the bytes go over the old ones, with nothing to size.
+    std::memmove(data_, bytes, count);
+    position_ = 0;
+    return;
+  }
   if (size <= 0 || size > kMaxSize || (size == size_ && size == room_)) {
     // Nothing to allocate, or a size the stream must refuse, as SetSize does.
     SetSize(size);

@@ -193,6 +193,20 @@ uint32_t SlotNumber(const std::string& Text) {
 
 std::string Padded(uint32_t Value, int Width) { return foundation::IntToStrZeroPadded(static_cast<int32_t>(Value), Width); }
 
+// A slot's number as its text shows it: Width decimal digits, zeros first, into Into. Value is
+// a byte or word of the record, below ten to the Width (a byte in three digits, a word in five
+// or six), so this is Padded's text; a fill makes two or three for every user.
+template <size_t Width>
+void PutDigits(char* Into, uint32_t Value) {
+  for (size_t i = Width; i-- > 0; Value /= 10) Into[i] = static_cast<char>('0' + Value % 10);
+}
+template <size_t Width>
+std::string Digits(uint32_t Value) {
+  char text[Width];
+  PutDigits<Width>(text, Value);
+  return std::string(text, Width);
+}
+
 uint32_t WordAt(std::span<const uint8_t> DA, size_t Offset) {
   return DA.size() > Offset + 1 ? uint32_t{DA[Offset]} << 8 | DA[Offset + 1] : 0;
 }
@@ -520,10 +534,10 @@ void TSolvanta::LoadUserCardA(uint32_t Index, bool IsDefault, TPanelUser* Target
       !RecordAccess().Read(kUsersRecordType, item->UserNo(), kUCardAGroup, kUCardLength, fromDefaults, da))
     return;
   if (!view.Remote) {
-    view.Slot->SetCardSiteCode(Padded(da[1], 3));
-    view.Slot->SetCardRemoteSerial(Padded(WordAt(da.Bytes, 2), 5));
+    view.Slot->SetCardSiteCode(Digits<3>(da[1]));
+    view.Slot->SetCardRemoteSerial(Digits<5>(WordAt(da.Bytes, 2)));
   } else {
-    view.Slot->SetCardRemoteSerial(Padded(WordAt(da.Bytes, 2), 6));
+    view.Slot->SetCardRemoteSerial(Digits<6>(WordAt(da.Bytes, 2)));
   }
 }
 
@@ -537,10 +551,14 @@ void TSolvanta::LoadUserCardB(uint32_t Index, bool IsDefault, TPanelUser* Target
       !RecordAccess().Read(kUsersRecordType, item->UserNo(), kUCardBGroup, kUCardLength, IsDefault, da))
     return;
   if (!view.Remote) {
-    view.Slot->SetCardSiteCode(Padded(da[1], 3));
-    view.Slot->SetCardRemoteSerial(Padded(WordAt(da.Bytes, 2), 5));
+    view.Slot->SetCardSiteCode(Digits<3>(da[1]));
+    view.Slot->SetCardRemoteSerial(Digits<5>(WordAt(da.Bytes, 2)));
   } else {
-    view.Slot->SetCardRemoteSerial(Padded(da[2], 3) + Padded(da[3], 3));
+    // Bytes 2 and 3, three digits each.
+    char serial[6];
+    PutDigits<3>(serial, da[2]);
+    PutDigits<3>(serial + 3, da[3]);
+    view.Slot->SetCardRemoteSerial(std::string(serial, 6));
   }
 }
 
