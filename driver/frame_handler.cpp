@@ -388,6 +388,9 @@ int32_t PrepareIPRResponse(TNRX840& r, uint8_t command, const TReply& reply, uin
   THVNETChannel* channel = r.FindChannel(managerID);
   if (channel == nullptr) return HVNET_E_FAIL;
 
+  // Read before anything is sent: a caller's reply may live in a room that a handling
+  // reached from the send would write again.
+  const int32_t result = reply.Result;
   TInnerHeader inner;
   inner.Marker = marker;
   inner.Version = version;
@@ -436,7 +439,7 @@ int32_t PrepareIPRResponse(TNRX840& r, uint8_t command, const TReply& reply, uin
     sent = TNRX840::SendFrameToManager(managerID, message);
   }
   if (sent < 0) LogResult("PrepareIPRResponse", sent);
-  return reply.Result;
+  return result;
 }
 
 TNXIPRAccount* FrameAccount(TNRX840& r, const TFrameContext& ctx) {
