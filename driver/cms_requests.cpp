@@ -204,6 +204,10 @@ void TCMSRequests::QueueOwnLogout(int32_t ended, const char* why, uint64_t epoch
 }
 
 void TCMSRequests::CheckCMSSession() {
+  // Asked for every message the state-machine thread takes: with no operator logged on
+  // there is no session to end, and the lock is not taken (a logon meanwhile is the same as
+  // one just after this look; the look is made again under the lock).
+  if (fOwner.FCMSOperatorID.load() < 0) return;
   int32_t ended = -1;
   uint64_t epoch = 0;
   {

@@ -104,8 +104,10 @@ TNXIPREvent* TAccountEventList::FindEvent(int32_t EventID) {
 }
 
 TNXIPREvent* TAccountEventList::Head() {
+  // The slots read under the one hold: the locked count and item would each take the
+  // lock again (the queue's head is looked at several times for every event reported).
   std::lock_guard guard(Lock());
-  return GetCount() > 0 ? GetItem(0) : nullptr;
+  return TTList::GetCount() > 0 ? static_cast<TNXIPREvent*>(TTList::List()[0]) : nullptr;
 }
 
 void TAccountEventList::RemoveIfListed(TNXIPREvent* event) {
@@ -113,8 +115,10 @@ void TAccountEventList::RemoveIfListed(TNXIPREvent* event) {
   std::unique_ptr<TNXIPREvent> extra;
   {
     std::lock_guard guard(Lock());
-    if (IndexOf(event) < 0) return;
-    extra = KeepAsSpare(std::unique_ptr<TNXIPREvent>(Extract(event)));
+    // Extract finds the event itself and gives null when it is not listed.
+    TNXIPREvent* taken = Extract(event);
+    if (taken == nullptr) return;
+    extra = KeepAsSpare(std::unique_ptr<TNXIPREvent>(taken));
   }  // `extra` is freed outside the lock
 }
 

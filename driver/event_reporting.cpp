@@ -80,6 +80,14 @@ void LogReportOutsideWindow(TNRX840& r, const TNXIPRAccount& account, int32_t ec
 TReply PrepareConfirmEventReport(TNRX840& r, const TNXIPRAccount& account,
                                  const TNXIPREvent* event) {
   TReply reply;
+  PrepareConfirmEventReport(r, account, event, reply);
+  return reply;
+}
+
+void PrepareConfirmEventReport(TNRX840& r, const TNXIPRAccount& account,
+                               const TNXIPREvent* event, TReply& reply) {
+  reply.Extra = 0;
+  reply.Body.clear();
   const int32_t t = GetLatestTimeStamp(r);
   AnswerByTimeStamp(r, account, t, {kSubAck, S_REPORT_ACK, "S_PID0011_REPORT_ACK"},
                     {kSubNak, S_REPORT_NAK, "S_PID0011_REPORT_NAK"}, reply);
@@ -91,7 +99,6 @@ TReply PrepareConfirmEventReport(TNRX840& r, const TNXIPRAccount& account,
     netmsg::AppendWordLE(reply.Body, event->fFormatID);
     reply.Body.insert(reply.Body.end(), event->fRawData.begin(), event->fRawData.end());
   }
-  return reply;
 }
 
 TReply PrepareUpdateLinkInfo(TNRX840& r, TNXIPRAccount& account, uint8_t version) {
@@ -154,8 +161,11 @@ int32_t HandleEventReporting(TNRX840& r, const TFrameContext& ctx, uint8_t desti
     eventId = event->fEventID;
     r.fEvents.Add(created.release());
 
-    result = PrepareIPRResponse(r, kCommandReport, PrepareConfirmEventReport(r, *account, event),
-                                ctx.Version, account, ctx.ManagerID);
+    // The reply is written in a room this thread keeps (its body's block kept from one
+    // report to the next); the frame is made of it before anything is sent.
+    thread_local TReply reply;
+    PrepareConfirmEventReport(r, *account, event, reply);
+    result = PrepareIPRResponse(r, kCommandReport, reply, ctx.Version, account, ctx.ManagerID);
     if (!TimeStampAccepted(r, *account)) LogReportOutsideWindow(r, *account, echo);
 
     // A repetition (the sequence number just taken, a frame taken lately, or a recording

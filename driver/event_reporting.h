@@ -70,6 +70,9 @@ void LogReportOutsideWindow(TNRX840& r, const TNXIPRAccount& account, int32_t ec
 // format id and raw event (empty body without an event).
 TReply PrepareConfirmEventReport(TNRX840& r, const TNXIPRAccount& account,
                                  const TNXIPREvent* event);
+// The same written into `reply`, whose body's room is kept (every field is set).
+void PrepareConfirmEventReport(TNRX840& r, const TNXIPRAccount& account,
+                               const TNXIPREvent* event, TReply& reply);
 // 0x11: T, link time, link retries, link delay, event retries, event delay and, for a
 // request above protocol version 1, the profile id. The account takes its profile's
 // supervision time when the profile exists.

@@ -150,6 +150,18 @@ struct TLastContact {
   uint16_t Port = 0;
 };
 
+// Whether taking the frame's sender as the account's last contact (StoreLastContact) moves
+// its address or port: a panel mostly sends from where it sent before, and then there is
+// nothing to keep back and put again.
+bool MovesLastContact(const TFrameContext& ctx, const TNXIPRAccount& account) {
+  if (ctx.RegType != tartIP) return false;
+  if (ctx.SenderPort != account.fLastIPPort) return true;
+  return ctx.SenderIPAddress.size() >= 4 &&
+         !(account.fLastIPAddress.size() == 4 &&
+           std::equal(account.fLastIPAddress.begin(), account.fLastIPAddress.end(),
+                      ctx.SenderIPAddress.begin()));
+}
+
 // Reads the echo of an authentic frame of `account` into `ctx` and keeps the newest echo
 // within the window with the frames seen echoing it. Over IP only: SMS frames may arrive
 // out of order, and a modem's number moves as it did.
@@ -207,7 +219,10 @@ int32_t RouteFrame(TNRX840& r, uint8_t command, TFrameContext& ctx,
   std::optional<TLastContact> kept;
   if (account != nullptr) {
     if (command != kCommandRegistration) NoteEcho(r, *account, plain, ctx);
-    if (!ctx.NewFrame) kept = TLastContact{account->fLastIPAddress, account->fLastIPPort};
+    // Only a registration's handling may change the address itself (an account made
+    // again); any other leaves it as StoreLastContact sets it.
+    if (!ctx.NewFrame && (command == kCommandRegistration || MovesLastContact(ctx, *account)))
+      kept = TLastContact{account->fLastIPAddress, account->fLastIPPort};
     StoreLastContact(ctx, *account);
   }
   const int32_t result = HandleCommand(r, command, ctx, inner, plain);
@@ -388,6 +403,9 @@ int32_t PrepareIPRResponse(TNRX840& r, uint8_t command, const TReply& reply, uin
   THVNETChannel* channel = r.FindChannel(managerID);
   if (channel == nullptr) return HVNET_E_FAIL;
 
+  // Read before anything is sent: a caller's reply may live in a room that a handling
+  // reached from the send would write again.
+  const int32_t result = reply.Result;
   TInnerHeader inner;
   inner.Marker = marker;
   inner.Version = version;
@@ -436,7 +454,7 @@ int32_t PrepareIPRResponse(TNRX840& r, uint8_t command, const TReply& reply, uin
     sent = TNRX840::SendFrameToManager(managerID, message);
   }
   if (sent < 0) LogResult("PrepareIPRResponse", sent);
-  return reply.Result;
+  return result;
 }
 
 TNXIPRAccount* FrameAccount(TNRX840& r, const TFrameContext& ctx) {

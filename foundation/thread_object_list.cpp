@@ -1,5 +1,6 @@
 #include "foundation/thread_object_list.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -38,7 +39,7 @@ void QuickSort(void** list, int32_t l, int32_t r, const TListSortCompare& compar
 // ---------------------------------------------------------------------------------------
 // TTList
 
-TTList::~TTList() { delete[] fList; }
+TTList::~TTList() { delete[] (fList - fFront); }
 
 void TTList::Error(const char* format, int32_t data) {
   char text[128];
@@ -60,6 +61,7 @@ void TTList::Grow() {
 int32_t TTList::Add(void* item) {
   const int32_t result = fCount;
   if (result == fCapacity) Grow();
+  RoomFor(result + 1);
   fList[result] = item;
   ++fCount;
   if (item != nullptr) Notify(item, TListNotification::lnAdded);
@@ -69,6 +71,7 @@ int32_t TTList::Add(void* item) {
 void TTList::Insert(int32_t index, void* item) {
   if (index < 0 || index > fCount) Error(kIndexError, index);
   if (fCount == fCapacity) Grow();
+  RoomFor(fCount + 1);
   if (index < fCount)
     std::memmove(fList + index + 1, fList + index, (fCount - index) * sizeof(void*));
   fList[index] = item;
@@ -80,9 +83,20 @@ void TTList::Delete(int32_t index) {
   if (index < 0 || index >= fCount) Error(kIndexError, index);
   void* removed = fList[index];
   --fCount;
-  if (index < fCount)
-    std::memmove(fList + index, fList + index + 1, (fCount - index) * sizeof(void*));
-  fList[fCount] = nullptr;
+  if (index == 0 && fCount > 0) {
+    // The front moves on: no slot is moved.
+    fList[0] = nullptr;
+    ++fList;
+    ++fFront;
+  } else {
+    if (index < fCount)
+      std::memmove(fList + index, fList + index + 1, (fCount - index) * sizeof(void*));
+    fList[fCount] = nullptr;
+    if (fCount == 0) {  // emptied: back to the block's start
+      fList -= fFront;
+      fFront = 0;
+    }
+  }
   if (removed != nullptr) Notify(removed, TListNotification::lnDeleted);
 }
 
@@ -162,15 +176,41 @@ void TTList::SetCapacity(int32_t newCapacity) {
   if (newCapacity == fCapacity) return;
   void** slots = newCapacity > 0 ? new void*[newCapacity]() : nullptr;
   if (fCount > 0) std::memcpy(slots, fList, fCount * sizeof(void*));
-  delete[] fList;
+  delete[] (fList - fFront);
   fList = slots;
   fCapacity = newCapacity;
+  fFront = 0;
+  fRoom = newCapacity;
+}
+
+void TTList::RoomFor(int32_t count) {
+  if (fFront + count <= fRoom) return;
+  void** block = fList - fFront;
+  if (fFront >= fCount) {
+    // Moving the items back to the block's start costs no more slots than the deletions
+    // that left the front room.
+    std::memmove(block, fList, fCount * sizeof(void*));
+    std::fill(block + fCount, fList + fCount, nullptr);
+    fList = block;
+    fFront = 0;
+    return;
+  }
+  // Fewer deletions than items: a block with room for as many again, so that the next move
+  // comes only after at least as many deletions as it moves.
+  const int32_t room = fCapacity + fCount;
+  void** slots = new void*[room]();
+  std::memcpy(slots, fList, fCount * sizeof(void*));
+  delete[] block;
+  fList = slots;
+  fFront = 0;
+  fRoom = room;
 }
 
 void TTList::SetCount(int32_t newCount) {
   if (newCount < 0 || newCount > MaxListSize) Error(kCountError, newCount);
   if (newCount > fCapacity) SetCapacity(newCount);
   if (newCount > fCount) {
+    RoomFor(newCount);
     for (int32_t i = fCount; i < newCount; ++i) fList[i] = nullptr;
     fCount = newCount;
   } else {

@@ -78,9 +78,18 @@ class TTList {
   virtual void Notify(void* item, TListNotification action) {}
 
  private:
+  // Makes the block hold `count` slots from fList on (count <= fCapacity).
+  void RoomFor(int32_t count);
+
+  // The slots are fList[0, fCount) inside a block of fRoom slots that starts fFront slots
+  // before fList: the first item deleted moves the front on instead of every slot behind it
+  // (a list used as a queue takes its head out in constant time, however long it is).
+  // fCapacity <= fRoom; fFront + fCount <= fRoom.
   void** fList = nullptr;
   int32_t fCount = 0;
   int32_t fCapacity = 0;
+  int32_t fFront = 0;
+  int32_t fRoom = 0;
 };
 
 // The untyped locked list. Every operation of its own runs under the list's re-entrant

@@ -2,9 +2,31 @@
 
 #include <openssl/crypto.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace netmsg {
+
+namespace {
+
+// Whether the key kept is the one given, in a time that does not depend on where they
+// differ: eight bytes a step (the library's byte-by-byte compare cost more than the rest of
+// a frame's look at its cache).
+bool SameKey(const uint8_t* kept, const uint8_t* key, size_t length) {
+  uint64_t differ = 0;
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t a;
+    uint64_t b;
+    std::memcpy(&a, kept + i, 8);
+    std::memcpy(&b, key + i, 8);
+    differ |= a ^ b;
+  }
+  for (; i < length; ++i) differ |= static_cast<uint64_t>(kept[i] ^ key[i]);
+  return differ == 0;
+}
+
+}  // namespace
 
 EcbContextCache::~EcbContextCache() {
   for (Slot& slot : slots_) Forget(slot);
@@ -15,7 +37,7 @@ bool EcbContextCache::Run(const EVP_CIPHER* cipher, const uint8_t* key, size_t k
   Slot& slot = slots_[encrypt ? 1 : 0];
   const bool same = slot.ctx != nullptr && slot.cipher == cipher &&
                     slot.keyLength == keyLength &&
-                    CRYPTO_memcmp(slot.key.data(), key, keyLength) == 0;
+                    SameKey(slot.key.data(), key, keyLength);
   bool ok;
   if (same && slot.ended) {
     // The last run with this key and direction was finished and held nothing back, so the

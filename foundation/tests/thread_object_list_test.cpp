@@ -278,6 +278,86 @@ TEST(ThreadObjectList, CapacityGrowsByTheRule) {
   list.Clear();
 }
 
+// A list used as a queue (the head taken out, items added at the end) and every other way
+// of changing its slots, step by step against a plain vector: the same items in the same
+// order, the capacity only ever grown by the rule or set, and the notices of each step.
+TEST(ThreadObjectList, SlotsStayInOrderWhenTheHeadIsTakenOut) {
+  RecordingList list;
+  std::vector<void*> model;
+  std::vector<int> items(64);
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % bound;
+  };
+  const auto item = [&](uint32_t i) -> void* { return &items[i % items.size()]; };
+  for (int step = 0; step < 20000; ++step) {
+    const int32_t count = list.GetCount();
+    const int32_t capacity = list.GetCapacity();
+    const uint32_t op = next(100);
+    if (op < 40 || count == 0) {  // added at the end
+      list.Add(item(step));
+      model.push_back(item(step));
+    } else if (op < 75) {  // the head taken out
+      list.Delete(0);
+      model.erase(model.begin());
+    } else if (op < 80) {
+      const int32_t at = static_cast<int32_t>(next(static_cast<uint32_t>(count) + 1));
+      list.Insert(at, item(step));
+      model.insert(model.begin() + at, item(step));
+    } else if (op < 85) {
+      const int32_t at = static_cast<int32_t>(next(static_cast<uint32_t>(count)));
+      list.Delete(at);
+      model.erase(model.begin() + at);
+    } else if (op < 88) {
+      const int32_t from = static_cast<int32_t>(next(static_cast<uint32_t>(count)));
+      const int32_t to = static_cast<int32_t>(next(static_cast<uint32_t>(count)));
+      list.Move(from, to);
+      void* moved = model[from];
+      model.erase(model.begin() + from);
+      model.insert(model.begin() + to, moved);
+    } else if (op < 91) {  // grown with empty slots (up to the capacity, or past it)
+      const int32_t to = count + static_cast<int32_t>(next(8));
+      list.SetCount(to);
+      model.resize(to, nullptr);
+    } else if (op < 94) {
+      list.Pack();
+      std::erase(model, nullptr);
+    } else if (op < 96) {
+      const int32_t to = static_cast<int32_t>(next(static_cast<uint32_t>(count) + 1));
+      list.SetCount(to);
+      model.resize(to);
+    } else if (op < 97) {
+      list.SetCapacity(count + static_cast<int32_t>(next(4)));
+    } else if (op < 98) {
+      list.Expand();
+    } else {
+      list.Exchange(0, count - 1);
+      std::swap(model.front(), model.back());
+    }
+    ASSERT_EQ(list.GetCount(), static_cast<int32_t>(model.size())) << "step " << step;
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+      ASSERT_EQ(list.Get(i), model[i]) << "step " << step << ", slot " << i;
+    // An item added grows a full list only; an item taken out never shrinks it.
+    if (op < 85 && list.GetCapacity() != capacity) {
+      ASSERT_EQ(count, capacity) << "step " << step;
+    }
+    list.notices.clear();
+  }
+  // Taking every head out of a long list and adding again leaves the same items.
+  for (int i = 0; i < 1000; ++i) list.Add(item(i));
+  const int32_t before = list.GetCapacity();
+  for (int i = 0; i < 5000; ++i) {
+    void* head = list.Get(0);
+    list.Delete(0);
+    list.Add(head);
+  }
+  EXPECT_EQ(list.GetCapacity(), before);
+  list.Clear();
+  EXPECT_EQ(list.GetCount(), 0);
+  EXPECT_EQ(list.GetCapacity(), 0);
+}
+
 TEST(ThreadObjectList, FindInstanceOf) {
   ItemList list;
   list.Add(new Item(0));
