@@ -606,7 +606,10 @@ int TRecordTypeList::Add(std::unique_ptr<TDataStreamList> Item) {
     const auto [at, added] = FRecordAt.try_emplace(Item->RecordNo, static_cast<uint32_t>(index));
     if (!added) at->second = kSeveralRecords;
   }
-  FItems.insert(FItems.begin() + static_cast<std::ptrdiff_t>(index), std::move(Item));
+  if (index == FItems.size())
+    FItems.push_back(std::move(Item));
+  else
+    FItems.insert(FItems.begin() + static_cast<std::ptrdiff_t>(index), std::move(Item));
   return static_cast<int>(index);
 }
 

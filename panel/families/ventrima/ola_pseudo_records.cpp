@@ -135,6 +135,9 @@ struct TViewPlan {
   };
   std::vector<TGroup> Groups;
   std::vector<TRangeGroupValues> Values;
+  // The number of groups of each record, in the order the records are made: a record's groups
+  // are the next that many of Groups.
+  std::vector<uint32_t> RecordGroups;
   std::shared_ptr<const TPseudoRecordIndex::TTables> Index;
 
   bool MadeFrom(std::span<const TMapEntry> Table) const {
@@ -232,6 +235,14 @@ std::shared_ptr<const TViewPlan> MakeViewPlan(const TMapTable& Table) {
       plan->Groups.push_back(byPlace[place]);
       plan->Values.push_back(valuesByPlace[place]);
     }
+  std::vector<size_t> firstRecord(plan->Typed.size());
+  size_t records = 0;
+  for (size_t t = 0; t < plan->Typed.size(); ++t) {
+    firstRecord[t] = records;
+    records += plan->Typed[t].Records;
+  }
+  plan->RecordGroups.assign(records, 0);
+  for (const TViewPlan::TGroup& group : plan->Groups) ++plan->RecordGroups[firstRecord[group.Typed] + group.Record];
   plan->Index = std::move(tables);
   return plan;
 }
@@ -275,7 +286,6 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
   // their list keeps its room from one build to the next (some 17,000 entries on an OLA).
   static thread_local std::vector<TDataStream*> spare;
   std::vector<TDataStream*> added = std::move(spare);
-  added.clear();
   added.reserve(plan.Groups.size() + 1);
   std::vector<TRecordTypeList*> types;
   types.reserve(plan.RecordTypes.size());
@@ -284,28 +294,28 @@ void FillPseudoRecordStructure(TRecordTypeGroupList& List, const TMapTable& Tabl
     types.push_back(List.GetRecordTypeList(recordType, isNew));
   }
   // Each record type's records in number order, each with room for all its groups and its
-  // groups made with it, while the record is at hand, all in one call.
+  // groups made with it, while the record is at hand, all in one call. Every place of the list
+  // of new groups is written below (the groups' Order numbers them all): what the last build
+  // left there is not cleared first.
   added.resize(plan.Groups.size());
   static thread_local std::vector<TDataStream*> spareMade;
   std::vector<TDataStream*> made = std::move(spareMade);
   made.resize(plan.Groups.size());
   size_t next = 0;
+  size_t recordAt = 0;
   for (uint32_t t = 0; t < plan.Typed.size(); ++t) {
     const TViewPlan::TTyped& typed = plan.Typed[t];
     TRecordTypeList& recordType = *types[typed.Type];
     recordType.Reserve(static_cast<int>(typed.Records));
-    uint32_t place = 0;
     for (size_t no = 0; no < typed.Counts.size(); ++no) {
       if (typed.Counts[no] == 0) continue;
       auto madeRecord = std::make_unique<TDataStreamList>();
       TDataStreamList& record = *madeRecord;
       madeRecord->RecordNo = static_cast<int32_t>(no);
       recordType.Add(std::move(madeRecord));
-      size_t end = next;
-      while (end < plan.Groups.size() && plan.Groups[end].Typed == t && plan.Groups[end].Record == place) ++end;
+      const size_t end = next + plan.RecordGroups[recordAt++];
       record.AddRangeGroups(std::span(plan.Values).subspan(next, end - next), made.data() + next);
       next = end;
-      ++place;
     }
   }
   for (size_t i = 0; i < plan.Groups.size(); ++i) added[plan.Groups[i].Order] = made[i];
