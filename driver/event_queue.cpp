@@ -388,12 +388,16 @@ int32_t TNRX840::SendEventToOutputHeld(const TReportingEvent& record) {
   if (result < 0) return result;
   msg.data = text.Memory();
   msg.data_size = static_cast<uint32_t>(text.Size());
+  // With ACKs the answer (or its wait ending) moves the queue on and one message is on its
+  // way at most: its completion, which would only be counted back, is not asked for.
+  const bool ackNack = fOutputDevice->OutputAckNack;
+  if (ackNack) msg.options = HN_PUSH_UNANSWERED;
   fWaitingForACK = false;
   result = SendFrameToManager(fOutputDevice->ManagerID, msg);
   if (result >= 0) {
     fLastSentToOutput = TOutputSent::kEvent;
     fLastSentEventID = record.EventID;
-    fOutputInFlight.Sent(static_cast<uint32_t>(fOutputDevice->ManagerID));
+    if (!ackNack) fOutputInFlight.Sent(static_cast<uint32_t>(fOutputDevice->ManagerID));
   }
   if (result >= 0 && fOutputDevice->OutputAckNack) {
     fWaitingForACK = true;
