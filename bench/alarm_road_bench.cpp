@@ -67,6 +67,11 @@ class Host : public hvnet_test::HostThread {
   std::function<void(size_t panel, uint16_t sequence, Clock::time_point at)> onEvent;
 
  protected:
+  // The notices of every event are taken in React; only the channel notices are waited for.
+  bool Records(const platform::ThreadMessage& msg) const override {
+    return msg.message != WM_NewEvent && msg.message != WM_EventStatusChanged &&
+           msg.message != WM_ChannelTransmit && msg.message != WM_ChannelReceive;
+  }
   void React(const platform::ThreadMessage& msg) override {
     TNRX840* r = ReceiverSingleton();
     if (r == nullptr) return;
@@ -273,11 +278,15 @@ void RunScenario(size_t panels) {
 
 }  // namespace
 
-int main() {
+// The numbers of accounts of the scenarios may be given (default 1, 100 and 10,000).
+int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::printf("alarm road: panels -> UDP -> driver -> host and automation software (TCP, ACK mode); "
               "%zu rounds of %.1f s of each figure and ceiling, medians with the lowest and highest round\n",
               kRounds, bench::Seconds(kRoundTime));
-  for (size_t panels : {size_t{1}, size_t{100}, size_t{10'000}}) RunScenario(panels);
+  std::vector<size_t> scenarios;
+  for (int i = 1; i < argc; ++i) scenarios.push_back(std::stoul(argv[i]));
+  if (scenarios.empty()) scenarios = {1, 100, 10'000};
+  for (size_t panels : scenarios) RunScenario(panels);
   return 0;
 }

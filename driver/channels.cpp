@@ -157,6 +157,11 @@ void TOutputDevice::SetMonitoringAccountNo(const uint8_t* bytes, size_t count) {
 
 OutputFormatOptions TOutputDevice::FormatOptions() const {
   OutputFormatOptions options;
+  FillFormatOptions(options);
+  return options;
+}
+
+void TOutputDevice::FillFormatOptions(OutputFormatOptions& options) const {
   options.Protocol = Protocol;
   options.ReceiverNo = ReceiverNo;
   options.LineNo = LineNo;
@@ -166,7 +171,6 @@ OutputFormatOptions TOutputDevice::FormatOptions() const {
   options.ForcePartition = ForcePartition;
   options.PartitionNo = PartitionNo;
   options.UseMACAddress = UseMACAddress;
-  return options;
 }
 
 void TOutputDevice::Assign(const THVNETChannel& source) {

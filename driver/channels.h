@@ -161,6 +161,9 @@ class TOutputDevice : public THVNETChannel {
   void SetMonitoringAccountNo(const uint8_t* bytes, size_t count);
   // The device's settings that the output formats take (output_formats.h).
   OutputFormatOptions FormatOptions() const;
+  // The same written over `options`, whose account number keeps its block when it is
+  // large enough (an event sent allocates nothing for them).
+  void FillFormatOptions(OutputFormatOptions& options) const;
 
   void Assign(const THVNETChannel& source) override;
   void ConfigureStack(netmsg::TNXConfigSelectStackMessage& msg) const override;

@@ -380,24 +380,35 @@ int32_t TNRX840::SendEventToOutputHeld(const TReportingEvent& record) {
   if (!IsOutputDeviceReadyHeld()) return HVNET_E_FAIL;
   // New bytes for the automation software (TNXPID0011_RawMessage) as their fields, without
   // the message; the event's text is written into this thread's room, emptied first (a
-  // format that writes nothing leaves it so, as it left a new message's).
-  thread_local netmsg::TNXMemoryStream text;
+  // format that writes nothing leaves it so, as it left a new message's), with the output
+  // device's format options written over the room's own (their blocks kept).
+  struct Room {
+    netmsg::TNXMemoryStream text;
+    OutputFormatOptions options;
+  };
+  thread_local Room room;
+  netmsg::TNXMemoryStream& text = room.text;
   text.SetSize(0);
   text.SetPosition(0);
   hn_frame msg = halvion_network::NewFrame(HN_FRAME_RAW);
   msg.retry_count_max = 1;
   msg.flow_options = 0;
   msg.tag = kTagOutputEvent;
-  int32_t result = ConvertEvent(fOutputDevice->FormatOptions(), record, &text);
+  fOutputDevice->FillFormatOptions(room.options);
+  int32_t result = ConvertEvent(room.options, record, &text);
   if (result < 0) return result;
   msg.data = text.Memory();
   msg.data_size = static_cast<uint32_t>(text.Size());
+  // With ACKs the answer (or its wait ending) moves the queue on and one message is on its
+  // way at most: its completion, which would only be counted back, is not asked for.
+  const bool ackNack = fOutputDevice->OutputAckNack;
+  if (ackNack) msg.options = HN_PUSH_UNANSWERED;
   fWaitingForACK = false;
   result = SendFrameToManager(fOutputDevice->ManagerID, msg);
   if (result >= 0) {
     fLastSentToOutput = TOutputSent::kEvent;
     fLastSentEventID = record.EventID;
-    fOutputInFlight.Sent(static_cast<uint32_t>(fOutputDevice->ManagerID));
+    if (!ackNack) fOutputInFlight.Sent(static_cast<uint32_t>(fOutputDevice->ManagerID));
   }
   if (result >= 0 && fOutputDevice->OutputAckNack) {
     fWaitingForACK = true;

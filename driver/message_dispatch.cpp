@@ -149,9 +149,10 @@ int32_t PushResult(int32_t pushed, const char* className, int32_t managerID) {
 // A reply frame or an automation message goes as its fields: no stream is written here nor
 // looked at by the library. Nothing is done when one starts, nor when a frame to a panel
 // completes (AnswerIsActedOn): the library is told not to report those. Bytes for the
-// automation software still complete, which counts them back (fOutputInFlight).
+// automation software without ACKs still complete, which counts them back
+// (fOutputInFlight); the pusher leaves out those with ACKs (HN_PUSH_UNANSWERED in `frame`).
 int32_t PushFrame(int32_t managerID, hn_frame& frame) {
-  frame.options = HN_PUSH_UNANNOUNCED;
+  frame.options = HN_PUSH_UNANNOUNCED | (frame.options & HN_PUSH_UNANSWERED);
   if (frame.kind == HN_FRAME_PANEL) frame.options |= HN_PUSH_UNANSWERED;
   return PushResult(hn_manager_push_frame(static_cast<uint32_t>(managerID), &frame),
                     frame.kind == HN_FRAME_PANEL ? "TNXPID0011_Message" : "TNXPID0011_RawMessage",

@@ -295,20 +295,21 @@ void TThreadObjectListBase::Notify(void* item, TListNotification action) {
 int32_t TThreadObjectListBase::Add(void* item) {
   std::lock_guard guard(fLock);
   const int32_t result = TTList::Add(item);
-  fNotEmpty.Set();
+  fNotEmpty.store(true, std::memory_order_release);
   return result;
 }
 
 void TThreadObjectListBase::Insert(int32_t index, void* item) {
   std::lock_guard guard(fLock);
   TTList::Insert(index, item);
-  fNotEmpty.Set();
+  fNotEmpty.store(true, std::memory_order_release);
 }
 
 void* TThreadObjectListBase::Extract(void* item) {
   std::lock_guard guard(fLock);
   void* result = TTList::Extract(item);
-  if (result != nullptr && TTList::GetCount() == 0) fNotEmpty.Reset();
+  if (result != nullptr && TTList::GetCount() == 0)
+    fNotEmpty.store(false, std::memory_order_release);
   return result;
 }
 
@@ -317,7 +318,7 @@ int32_t TThreadObjectListBase::Remove(void* item) {
   const int32_t index = TTList::IndexOf(item);
   if (index >= 0) {
     TTList::Delete(index);
-    if (TTList::GetCount() == 0) fNotEmpty.Reset();
+    if (TTList::GetCount() == 0) fNotEmpty.store(false, std::memory_order_release);
   }
   return index;
 }
@@ -325,13 +326,13 @@ int32_t TThreadObjectListBase::Remove(void* item) {
 void TThreadObjectListBase::Delete(int32_t index) {
   std::lock_guard guard(fLock);
   TTList::Delete(index);
-  if (TTList::GetCount() == 0) fNotEmpty.Reset();
+  if (TTList::GetCount() == 0) fNotEmpty.store(false, std::memory_order_release);
 }
 
 void TThreadObjectListBase::Clear() {
   std::lock_guard guard(fLock);
   TTList::Clear();
-  fNotEmpty.Reset();
+  fNotEmpty.store(false, std::memory_order_release);
 }
 
 int32_t TThreadObjectListBase::IndexOf(void* item) {
@@ -379,6 +380,6 @@ void TThreadObjectListBase::SetOwnsObjects(bool value) {
   fOwnsObjects = value;
 }
 
-bool TThreadObjectListBase::Empty() const { return !fNotEmpty.IsSet(); }
+bool TThreadObjectListBase::Empty() const { return !fNotEmpty.load(std::memory_order_acquire); }
 
 }  // namespace foundation

@@ -1,6 +1,6 @@
 // A growable list of pointers with a change notification (TTList), and the locked object
 // list shared between threads (TThreadObjectList) that frees the objects it owns when they
-// leave it and keeps a not-empty event.
+// leave it and keeps whether it is empty.
 //
 // TTList and TThreadObjectListBase work on untyped slots; TThreadObjectList<T> is the typed
 // face that the driver's account, event, profile and video-manager lists derive from. The
@@ -8,6 +8,7 @@
 // list holds descendants of T.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -114,7 +115,7 @@ class TThreadObjectListBase : public TTList {
   void SetItem(int32_t index, void* item);
 
   int32_t GetCount();
-  // Writing the count neither sets nor resets the not-empty event.
+  // Writing the count neither sets nor clears the not-empty flag.
   void SetCount(int32_t newCount);
   bool GetOwnsObjects();
   void SetOwnsObjects(bool value);
@@ -131,7 +132,10 @@ class TThreadObjectListBase : public TTList {
  private:
   Deleter fDeleter;
   bool fOwnsObjects;
-  platform::Event fNotEmpty{true, false};
+  // Whether the list holds items, for Empty without the lock: a flag, not an event, as
+  // nobody waits for it (an event's set takes its own lock and looks for waiters at every
+  // Add).
+  std::atomic<bool> fNotEmpty{false};
   platform::CriticalSection fLock;
 };
 

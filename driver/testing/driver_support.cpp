@@ -152,6 +152,7 @@ void HostThread::Run() {
   platform::ThreadMessage msg;
   while (platform::GetMessage(msg)) {
     React(msg);
+    if (!Records(msg)) continue;
     {
       std::lock_guard lock(mutex_);
       received_.push_back(msg);

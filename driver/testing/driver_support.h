@@ -104,6 +104,11 @@ class HostThread {
   virtual void React(const platform::ThreadMessage& msg) {
     if (react_) react_(msg);
   }
+  // Whether the message is recorded for the waits after React; a host that takes a
+  // notice for every event in React records only what it waits for, or the record of a
+  // long run grows by copying (a copy of megabytes that holds the host thread up for tens
+  // of milliseconds).
+  virtual bool Records(const platform::ThreadMessage& /*msg*/) const { return true; }
 
   // Ends the thread (once).
   void Stop();
