@@ -15,12 +15,24 @@ constexpr size_t kUserCodePlaces = 6;
 
 bool IsCodeBlank(char C) { return static_cast<unsigned char>(C) <= 32; }
 
-uint8_t CodeDigitValue(char C) {
+constexpr uint8_t CodeDigitValue(char C) {
   if (C >= '0' && C <= '9') return static_cast<uint8_t>(C - '0');
   if (C >= 'A' && C <= 'F') return static_cast<uint8_t>(C - 'A' + 10);
   if (C >= 'a' && C <= 'f') return static_cast<uint8_t>(C - 'a' + 10);
   return 0;
 }
+
+// Each character's place value in a stored code: "0" as 10 (a zero place is an empty one),
+// the other digits and A-F as themselves, anything else as an empty place. A list's write
+// encodes every user's code.
+constexpr std::array<uint8_t, 256> kCodeNibbles = [] {
+  std::array<uint8_t, 256> nibbles{};
+  for (unsigned c = 0; c < 256; ++c) {
+    const char C = static_cast<char>(c);
+    nibbles[c] = C == '0' ? 10 : CodeDigitValue(C);
+  }
+  return nibbles;
+}();
 
 uint8_t OptionBit(bool Value, unsigned Index) { return Value ? static_cast<uint8_t>(1u << Index) : 0; }
 bool OptionBitSet(uint8_t Byte, unsigned Index) { return (Byte >> Index) & 1u; }
@@ -105,15 +117,14 @@ std::string DecodeUserCode(std::span<const uint8_t> Bytes) {
 void EncodeUserCode(std::string_view Code, bool TrimLeading, std::span<uint8_t> Bytes) {
   while (!Code.empty() && IsCodeBlank(Code.back())) Code.remove_suffix(1);
   while (TrimLeading && !Code.empty() && IsCodeBlank(Code.front())) Code.remove_prefix(1);
+  const size_t places = std::min(Code.size(), kUserCodePlaces);
+  const char* const code = Code.data();
+  uint8_t* const out = Bytes.data();
   for (size_t b = 0; b < Bytes.size(); ++b) {
-    uint8_t byte = 0;
-    for (size_t half = 0; half < 2; ++half) {
-      const size_t k = 2 * b + half;
-      uint8_t digit = 0;
-      if (k < kUserCodePlaces && k < Code.size()) digit = Code[k] == '0' ? 10 : CodeDigitValue(Code[k]);
-      byte = static_cast<uint8_t>(byte << 4 | digit);
-    }
-    Bytes[b] = byte;
+    const size_t k = 2 * b;
+    const uint8_t high = k < places ? kCodeNibbles[static_cast<uint8_t>(code[k])] : 0;
+    const uint8_t low = k + 1 < places ? kCodeNibbles[static_cast<uint8_t>(code[k + 1])] : 0;
+    out[b] = static_cast<uint8_t>(high << 4 | low);
   }
 }
 
@@ -248,13 +259,24 @@ bool DecodeWideLabel(std::span<const uint8_t> Bytes, const TLabelCodec& Codec, b
                      TValuesArray* RawLcd) {
   if (!WideLabelCodec(Codec)) return false;
   const TLabelDecodeTable& table = LabelDecodeTable(Codec, Keep255);
-  Text.resize(Bytes.size());
+  const uint8_t* const in = Bytes.data();
+  const size_t count = Bytes.size();
+  Text.resize(count);
   char16_t* const text = Text.data();
-  for (size_t i = 0; i < Bytes.size(); ++i) text[i] = table.Text[Bytes[i]];
-  if (RawLcd != nullptr) {
-    RawLcd->resize(Bytes.size());
-    uint8_t* const lcd = RawLcd->data();
-    for (size_t i = 0; i < Bytes.size(); ++i) lcd[i] = table.Lcd[Bytes[i]];
+  const char16_t* const toText = table.Text.data();
+  if (RawLcd == nullptr) {
+    for (size_t i = 0; i < count; ++i) text[i] = toText[in[i]];
+    return true;
+  }
+  RawLcd->resize(count);
+  // Both forms in one pass, through pointers held in locals: a byte store may alias anything,
+  // so the tables and the vectors' places would otherwise be loaded again for every byte.
+  uint8_t* const lcd = RawLcd->data();
+  const uint8_t* const toLcd = table.Lcd.data();
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t b = in[i];
+    text[i] = toText[b];
+    lcd[i] = toLcd[b];
   }
   return true;
 }
