@@ -2,6 +2,8 @@
 // of single fields and of a whole list. The field bodies run on every panel derived from the
 // VU panel; the image each reads and writes is chosen by ReadField and WriteField.
 
+#include <algorithm>
+
 #include "foundation/helpers.h"
 #include "netmsg/published_properties.h"
 #include "panel/families/ventrima/kept_bytes.h"
@@ -96,9 +98,12 @@ std::string TVentrimaPanel_VU::PadSerial(const std::string& Value) {
 
 void TVentrimaPanel_VU::SetSerialInSteps(const TValuesArray& Bytes,
                                          const std::function<void(const std::string&)>& Set) {
+  // The digits of every step made at once: each step then takes its two from them.
+  const std::string digits =
+      ventrima::HexText(std::span<const uint8_t>(Bytes.data(), std::min<size_t>(4, Bytes.size())));
   std::string text;
-  for (size_t i = 0; i < 4 && i < Bytes.size(); ++i) {
-    text += ventrima::HexText(std::span<const uint8_t>(&Bytes[i], 1));
+  for (size_t at = 0; at < digits.size(); at += 2) {
+    text.append(digits, at, 2);
     Set(text);
   }
 }
