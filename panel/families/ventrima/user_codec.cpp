@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "foundation/ansi_text.h"
 #include "foundation/keypad_charsets.h"
@@ -25,6 +26,31 @@ constexpr uint8_t CodeDigitValue(char C) {
 // Each character's place value in a stored code: "0" as 10 (a zero place is an empty one),
 // the other digits and A-F as themselves, anything else as an empty place. A list's write
 // encodes every user's code.
+// What a stored code byte reads as, its high place first: nothing for an empty place (0), "0"
+// for 10, a digit for 1-9, and "1" and a digit for 11-15.
+struct TCodeByteText {
+  std::array<char, 4> Chars{};
+  size_t Count = 0;
+};
+constexpr std::array<TCodeByteText, 256> kCodeByteTexts = [] {
+  std::array<TCodeByteText, 256> texts{};
+  for (unsigned b = 0; b < 256; ++b) {
+    TCodeByteText& text = texts[b];
+    for (const unsigned nibble : {b >> 4, b & 0x0Fu}) {
+      if (nibble == 0) continue;
+      if (nibble == 10) {
+        text.Chars[text.Count++] = '0';
+      } else if (nibble < 10) {
+        text.Chars[text.Count++] = static_cast<char>('0' + nibble);
+      } else {
+        text.Chars[text.Count++] = '1';
+        text.Chars[text.Count++] = static_cast<char>('0' + nibble - 10);
+      }
+    }
+  }
+  return texts;
+}();
+
 constexpr std::array<uint8_t, 256> kCodeNibbles = [] {
   std::array<uint8_t, 256> nibbles{};
   for (unsigned c = 0; c < 256; ++c) {
@@ -95,21 +121,16 @@ bool SpellTabled(const char16_t* Text, size_t Length, const uint8_t* Map, uint8_
 }  // namespace
 
 std::string DecodeUserCode(std::span<const uint8_t> Bytes) {
-  // Two characters a place at most: spelt in place, then made into the text once (a user's
-  // code is read for each of 999 users).
+  // Spelt in place a byte at a time from its text in the table, then made into the text once
+  // (a user's code is read for each of 999 users): each byte copies four characters and keeps
+  // as many as its places spell, so the last byte's copy still ends inside the buffer.
   char code[2 * kUserCodePlaces];
   size_t length = 0;
-  for (size_t k = 0; k < kUserCodePlaces && k / 2 < Bytes.size(); ++k) {
-    const uint8_t nibble = k % 2 == 0 ? Bytes[k / 2] >> 4 : Bytes[k / 2] & 0x0F;
-    if (nibble == 0) continue;
-    if (nibble == 10) {
-      code[length++] = '0';
-    } else if (nibble < 10) {
-      code[length++] = static_cast<char>('0' + nibble);
-    } else {
-      code[length++] = '1';
-      code[length++] = static_cast<char>('0' + nibble - 10);
-    }
+  const size_t bytes = std::min(Bytes.size(), kUserCodePlaces / 2);
+  for (size_t b = 0; b < bytes; ++b) {
+    const TCodeByteText& text = kCodeByteTexts[Bytes[b]];
+    std::memcpy(code + length, text.Chars.data(), text.Chars.size());
+    length += text.Count;
   }
   return std::string(code, length);
 }
