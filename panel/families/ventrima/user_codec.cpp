@@ -23,9 +23,6 @@ constexpr uint8_t CodeDigitValue(char C) {
   return 0;
 }
 
-// Each character's place value in a stored code: "0" as 10 (a zero place is an empty one),
-// the other digits and A-F as themselves, anything else as an empty place. A list's write
-// encodes every user's code.
 // What a stored code byte reads as, its high place first: nothing for an empty place (0), "0"
 // for 10, a digit for 1-9, and "1" and a digit for 11-15.
 struct TCodeByteText {
@@ -51,6 +48,9 @@ constexpr std::array<TCodeByteText, 256> kCodeByteTexts = [] {
   return texts;
 }();
 
+// Each character's place value in a stored code: "0" as 10 (a zero place is an empty one),
+// the other digits and A-F as themselves, anything else as an empty place. A list's write
+// encodes every user's code.
 constexpr std::array<uint8_t, 256> kCodeNibbles = [] {
   std::array<uint8_t, 256> nibbles{};
   for (unsigned c = 0; c < 256; ++c) {
