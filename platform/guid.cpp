@@ -134,11 +134,34 @@ void SpellGuid(const Guid& guid, std::string& Out) {
   Out.assign(text, sizeof text);
 }
 
+namespace {
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}": the length, the braces and the dashes.
+bool HasGuidShape(std::string_view text) {
+  return text.size() == kGuidTextSize && text[0] == '{' && text[9] == '-' && text[14] == '-' &&
+         text[19] == '-' && text[24] == '-' && text[37] == '}';
+}
+
+}  // namespace
+
+bool IsGuidText(std::string_view text) {
+  if (!HasGuidShape(text)) return false;
+  // The digits between the dashes, run by run; any byte that is no hexadecimal digit sets the
+  // high bits.
+  uint8_t bad = 0;
+  const auto run = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) bad |= kHex.value[static_cast<uint8_t>(text[i])];
+  };
+  run(1, 9);
+  run(10, 14);
+  run(15, 19);
+  run(20, 24);
+  run(25, 37);
+  return (bad & 0xF0) == 0;
+}
+
 std::optional<Guid> StringToGuid(std::string_view text) {
-  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
-  if (text.size() != 38 || text[0] != '{' || text[9] != '-' || text[14] != '-' ||
-      text[19] != '-' || text[24] != '-' || text[37] != '}')
-    return std::nullopt;
+  if (!HasGuidShape(text)) return std::nullopt;
   uint8_t bytes[16];
   unsigned bad = 0;  // any digit that is not hexadecimal sets the high bits
   for (int i = 0; i < 16; ++i) {
