@@ -92,7 +92,9 @@ TEST(PostThreadMessageTest, CloseMessageQueueDropsMessagesAndRefusesPosts) {
   }).join();
 }
 
-TEST(PostThreadMessageTest, KeepsTheOrderOfEverySender) {
+// Four senders post 5,000 numbered messages each to the calling thread, which takes them with
+// `take` (up to `max` into `out`, their count; 0 when none waits): each sender's come in order.
+void ExpectTheOrderOfEverySender(const std::function<size_t(ThreadMessage* out, size_t max)>& take) {
   constexpr int kSenders = 4;
   constexpr int kPerSender = 5000;
   EnsureMessageQueue();
@@ -104,15 +106,25 @@ TEST(PostThreadMessageTest, KeepsTheOrderOfEverySender) {
         EXPECT_TRUE(PostThreadMessage(receiver, kTestMessage, static_cast<uintptr_t>(s), n));
     });
   std::map<uintptr_t, intptr_t> next;
-  ThreadMessage message;
-  for (int i = 0; i < kSenders * kPerSender; ++i) {
-    ASSERT_TRUE(GetMessage(message));
-    ASSERT_EQ(message.message, kTestMessage);
-    ASSERT_EQ(message.lParam, next[message.wParam]++) << "sender " << message.wParam;
+  ThreadMessage run[7];
+  for (int got = 0; got < kSenders * kPerSender;) {
+    const size_t taken = take(run, std::size(run));
+    if (taken == 0) std::this_thread::yield();
+    for (size_t i = 0; i < taken; ++i, ++got) {
+      ASSERT_EQ(run[i].message, kTestMessage);
+      ASSERT_EQ(run[i].lParam, next[run[i].wParam]++) << "sender " << run[i].wParam;
+    }
   }
   for (auto& t : senders) t.join();
   EXPECT_EQ(PendingMessageCount(), 0u);
   for (int s = 0; s < kSenders; ++s) EXPECT_EQ(next[s], kPerSender);
+}
+
+TEST(PostThreadMessageTest, KeepsTheOrderOfEverySender) {
+  ExpectTheOrderOfEverySender([](ThreadMessage* out, size_t) -> size_t {
+    EXPECT_TRUE(GetMessage(*out));
+    return 1;
+  });
 }
 
 // A receiver waiting on its queue alone until `expected` messages came: what its waits
@@ -395,7 +407,6 @@ TEST(PeekMessageTest, LooksOrTakesWithoutWaiting) {
   }).join();
 }
 
-
 TEST(TakeMessagesTest, TakesTheFirstMessagesInOrderUpToTheBound) {
   struct Case {
     size_t queued, max, taken;
@@ -420,27 +431,7 @@ TEST(TakeMessagesTest, TakesTheFirstMessagesInOrderUpToTheBound) {
 }
 
 TEST(TakeMessagesTest, KeepsTheOrderOfEverySenderWhilePostsGoOn) {
-  constexpr int kSenders = 4;
-  constexpr int kPerSender = 5000;
-  EnsureMessageQueue();
-  const ThreadId receiver = CurrentThreadId();
-  std::vector<std::thread> senders;
-  for (int s = 0; s < kSenders; ++s)
-    senders.emplace_back([=] {
-      for (int n = 0; n < kPerSender; ++n)
-        EXPECT_TRUE(PostThreadMessage(receiver, kTestMessage, static_cast<uintptr_t>(s), n));
-    });
-  std::map<uintptr_t, intptr_t> next;
-  ThreadMessage run[7];
-  for (int got = 0; got < kSenders * kPerSender;) {
-    const size_t taken = TakeMessages(run, std::size(run));
-    if (taken == 0) std::this_thread::yield();
-    for (size_t i = 0; i < taken; ++i, ++got)
-      ASSERT_EQ(run[i].lParam, next[run[i].wParam]++) << "sender " << run[i].wParam;
-  }
-  for (auto& t : senders) t.join();
-  EXPECT_EQ(PendingMessageCount(), 0u);
-  for (int s = 0; s < kSenders; ++s) EXPECT_EQ(next[s], kPerSender);
+  ExpectTheOrderOfEverySender(&TakeMessages);
 }
 
 }  // namespace thread_messages_test
