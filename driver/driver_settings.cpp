@@ -10,14 +10,18 @@ namespace hvnet {
 namespace {
 
 struct LibrarySettings {
-  // Guards the texts and records below; the Enable byte is read on every log line without it.
+  // Guards the texts and records below.
   std::mutex lock;
-  std::atomic<bool> memoryLogEnabled{false};
   TMemoryLogParameters memoryLog{};
   TFileLogParameters fileLog{};
   std::string fileLogFolder;
   std::string accountFilePath = DefaultAccountFilePath();
 };
+
+// The memory log's Enable byte, changed under the settings' lock and read on every log line
+// without it: apart from them, so that a line not written costs no look at whether the
+// settings were made yet.
+std::atomic<bool> gMemoryLogEnabled{false};
 
 LibrarySettings& Settings() {
   static LibrarySettings settings;
@@ -35,7 +39,7 @@ void ResetLibrarySettings() {
   auto& s = Settings();
   std::lock_guard guard(s.lock);
   s.memoryLog = {};
-  s.memoryLogEnabled = false;
+  gMemoryLogEnabled.store(false);
   s.fileLog = {};
   s.fileLogFolder.clear();
   s.accountFilePath = DefaultAccountFilePath();
@@ -45,7 +49,7 @@ void SetMemoryLogParameters(const TMemoryLogParameters& params) {
   auto& s = Settings();
   std::lock_guard guard(s.lock);
   s.memoryLog = params;
-  s.memoryLogEnabled = params.CommonLogParams.Enable != 0;
+  gMemoryLogEnabled.store(params.CommonLogParams.Enable != 0);
 }
 
 TMemoryLogParameters MemoryLogParameters() {
@@ -54,7 +58,7 @@ TMemoryLogParameters MemoryLogParameters() {
   return s.memoryLog;
 }
 
-bool MemoryLogEnabled() { return Settings().memoryLogEnabled; }
+bool MemoryLogEnabled() { return gMemoryLogEnabled.load(); }
 
 void SetFileLogSettings(const TFileLogParameters& params, std::string folder) {
   auto& s = Settings();

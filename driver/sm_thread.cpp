@@ -139,7 +139,6 @@ void TSMThread::Execute() {
 
 uint32_t TSMThread::HandlePostedMessage(uint32_t moreMessages) {
   WaitEvent.Cancel();
-  platform::ThreadMessage msg;
   // Whatever the handler does, the poll timer is armed again below.
   struct Rearm {
     TSMThread* self;
@@ -157,19 +156,24 @@ uint32_t TSMThread::HandlePostedMessage(uint32_t moreMessages) {
       }
     }
   } rearm{this};
+  // The messages waiting, up to the bound, are taken out under one hold of the queue's lock
+  // and handled in their order, then those posted meanwhile, still within the bound, without
+  // a wait between two of them: such a wait only looks at the timers and the ACK event,
+  // whose handling is the same a moment later. A stop asked for meanwhile still ends the run
+  // at once (what is left of it would have been dropped with the queue at the thread's end
+  // all the same). A handler that throws is logged and the run goes on with the next
+  // message, so that none taken out is lost.
+  platform::ThreadMessage run[kMaxRun];
+  const size_t bound = std::min<size_t>(size_t{moreMessages} + 1, kMaxRun);
   uint32_t handled = 0;
-  if (platform::PeekMessage(msg, true)) {
-    FMsg = msg;
-    ++handled;
-    fOwner->HandleMessages(FMsg);
-    // The messages waiting behind it are taken in the same run, up to the bound, without a
-    // wait of their own: a wait between two of them only looks at the timers and the ACK
-    // event, whose handling is the same a moment later. A stop asked for meanwhile still
-    // ends the run at once.
-    while (handled <= moreMessages && !CloseEvent.IsSet() && platform::PeekMessage(msg, true)) {
-      FMsg = msg;
+  while (handled < bound) {
+    const size_t taken = platform::TakeMessages(run, bound - handled);
+    if (taken == 0) break;
+    for (size_t i = 0; i < taken; ++i) {
+      if (handled > 0 && CloseEvent.IsSet()) return handled;
+      FMsg = run[i];
       ++handled;
-      fOwner->HandleMessages(FMsg);
+      Guard("HandleMessages", [&] { fOwner->HandleMessages(FMsg); });
     }
   }
   return handled;

@@ -78,6 +78,8 @@ class TSMThread {
   // Handles the next posted message and, right after it, up to `moreMessages` of those
   // waiting behind it (see sm_thread.cpp); the count handled.
   uint32_t HandlePostedMessage(uint32_t moreMessages);
+  // The most messages one run takes (the loop asks for fewer).
+  static constexpr size_t kMaxRun = 32;
   void HandleOutputTestTimer();
   void HandleAckTimer();
   template <class F>

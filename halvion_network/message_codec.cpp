@@ -68,7 +68,7 @@ bool IsUsableFrame(const hn_frame* frame) {
                          frame->sender_ip_address_size;
   if (bytes >= kMaxFrameBytes) return false;
   // The message's setter refuses any other text, and a stream carrying it is refused.
-  return platform::StringToGuid(std::string_view(frame->guid, frame->guid_size)).has_value();
+  return platform::IsGuidText(std::string_view(frame->guid, frame->guid_size));
 }
 
 const netmsg::TClassInfo& FrameClass(const hn_frame& frame) {

@@ -134,11 +134,53 @@ void SpellGuid(const Guid& guid, std::string& Out) {
   Out.assign(text, sizeof text);
 }
 
+namespace {
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}": the length, the braces and the dashes.
+bool HasGuidShape(std::string_view text) {
+  return text.size() == kGuidTextSize && text[0] == '{' && text[9] == '-' && text[14] == '-' &&
+         text[19] == '-' && text[24] == '-' && text[37] == '}';
+}
+
+}  // namespace
+
+namespace {
+
+// Whether each of the eight bytes of `word` is a hexadecimal digit, eight at a time: a byte
+// below 0x80 is in [lo, hi] when adding 0x80 - lo sets its high bit and adding 0x7F - hi does
+// not (no carry crosses into the next byte below 0x80).
+bool AllHexDigits(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  if (word & kHigh) return false;
+  const auto in = [](uint64_t w, uint64_t lo, uint64_t hi) {
+    return (w + (0x80 - lo) * kOnes) & ~(w + (0x7F - hi) * kOnes) & kHigh;
+  };
+  const uint64_t folded = word | 0x20 * kOnes;  // 'A'-'F' as 'a'-'f'
+  return (in(word, '0', '9') | in(folded, 'a', 'f')) == kHigh;
+}
+
+}  // namespace
+
+bool IsGuidText(std::string_view text) {
+  if (!HasGuidShape(text)) return false;
+  // The 32 digits between the dashes side by side, then eight at a time.
+  char digits[32];
+  std::memcpy(digits, text.data() + 1, 8);
+  std::memcpy(digits + 8, text.data() + 10, 4);
+  std::memcpy(digits + 12, text.data() + 15, 4);
+  std::memcpy(digits + 16, text.data() + 20, 4);
+  std::memcpy(digits + 20, text.data() + 25, 12);
+  for (size_t at = 0; at < sizeof digits; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, digits + at, 8);
+    if (!AllHexDigits(word)) return false;
+  }
+  return true;
+}
+
 std::optional<Guid> StringToGuid(std::string_view text) {
-  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
-  if (text.size() != 38 || text[0] != '{' || text[9] != '-' || text[14] != '-' ||
-      text[19] != '-' || text[24] != '-' || text[37] != '}')
-    return std::nullopt;
+  if (!HasGuidShape(text)) return std::nullopt;
   uint8_t bytes[16];
   unsigned bad = 0;  // any digit that is not hexadecimal sets the high bits
   for (int i = 0; i < 16; ++i) {

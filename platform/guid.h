@@ -30,6 +30,9 @@ std::string GuidToString(const Guid& guid);
 void SpellGuid(const Guid& guid, std::string& Out);
 // Reads the form above (braces required); nothing for any other text.
 std::optional<Guid> StringToGuid(std::string_view text);
+// Whether StringToGuid reads the text, without reading it (a check of a text that is only
+// passed on).
+bool IsGuidText(std::string_view text);
 bool IsNullGuid(const Guid& guid);
 
 }  // namespace platform

@@ -3,8 +3,10 @@
 // waitable object it waits on. Not for use outside this folder.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -37,6 +39,14 @@ struct ThreadContext {
     queue.pop_front();
     queued.store(static_cast<uint32_t>(queue.size()), std::memory_order_release);
     return first;
+  }
+  // Up to `max` of the first messages into `out`, in their order; how many.
+  size_t PopRun(ThreadMessage* out, size_t max) {
+    const size_t count = std::min(max, queue.size());
+    std::copy_n(queue.begin(), count, out);
+    queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(count));
+    queued.store(static_cast<uint32_t>(queue.size()), std::memory_order_release);
+    return count;
   }
   void Clear() {
     queue.clear();

@@ -243,6 +243,14 @@ bool PeekMessage(ThreadMessage& out, bool remove) {
   return true;
 }
 
+size_t TakeMessages(ThreadMessage* out, size_t max) {
+  EnsureMessageQueue();
+  ThreadContext& context = CurrentThreadContext();
+  if (max == 0 || context.queued.load(std::memory_order_acquire) == 0) return 0;
+  std::lock_guard lock(context.mutex);
+  return context.PopRun(out, max);
+}
+
 uint32_t PendingMessageCount() {
   return CurrentThreadContext().queued.load(std::memory_order_acquire);
 }

@@ -2,6 +2,7 @@
 // found by its thread id in one process-wide registry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -70,6 +71,12 @@ bool GetMessage(ThreadMessage& out);
 // Takes (remove = true) or looks at the first message without waiting; false when empty.
 // Like GetMessage, it creates the calling thread's queue if needed.
 bool PeekMessage(ThreadMessage& out, bool remove = true);
+
+// Takes up to `max` of the first messages into `out`, in their order, under one look at the
+// queue (a thread that handles a run of messages so takes the queue's lock once for the run,
+// not once for each); the count taken, 0 when the queue is empty. Creates the calling
+// thread's queue if needed, like PeekMessage.
+size_t TakeMessages(ThreadMessage* out, size_t max);
 
 // Number of messages waiting in the calling thread's queue (0 without a queue).
 uint32_t PendingMessageCount();

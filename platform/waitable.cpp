@@ -23,17 +23,26 @@ class WaitableState {
   // Takes the signal if there is one (keeps it for a manual-reset object). Lowers
   // `wakeAt` to the timer's next due time when it is earlier.
   bool Acquire(Clock::time_point now, Clock::time_point& wakeAt) {
-    // An event that is not signalled is seen so without the lock. A waiter that reads the
-    // signal stale has registered before (a Set under the lock then notifies it) or looks
-    // again under a lock later.
-    if (!timer_ && !signalled_.load(std::memory_order_acquire)) return false;
+    // An event that is not signalled, and a timer that is not signalled and not due by
+    // `now`, are seen so without the lock (a busy thread looks at its timers at every wait).
+    // A waiter that reads them stale has registered before (a Set, or an Arm for a sooner
+    // time, under the lock then notifies it) or looks again under a lock later; a due time
+    // read stale and sooner only wakes it early to look again.
+    if (!signalled_.load(std::memory_order_acquire)) {
+      if (!timer_ || !armed_.load(std::memory_order_acquire)) return false;
+      const Clock::time_point due{Clock::duration{dueTicks_.load(std::memory_order_acquire)}};
+      if (now < due) {
+        wakeAt = std::min(wakeAt, due);
+        return false;
+      }
+    }
     std::lock_guard lock(mutex_);
     Fire(now);
     if (signalled_.load(std::memory_order_relaxed)) {
       if (!manualReset_) signalled_.store(false, std::memory_order_relaxed);
       return true;
     }
-    if (armed_) wakeAt = std::min(wakeAt, due_);
+    if (armed_.load(std::memory_order_relaxed)) wakeAt = std::min(wakeAt, due_);
     return false;
   }
 
@@ -63,16 +72,20 @@ class WaitableState {
     const Clock::time_point due = Clock::now() + dueIn;
     // A waiter wakes by the earliest due time it saw, at the latest, and then sees this
     // one: only a sooner one needs it woken.
-    const bool sooner = !armed_ || due < due_;
-    armed_ = true;
-    due_ = due;
+    const bool sooner = !armed_.load(std::memory_order_relaxed) || due < due_;
+    SetDue(due);
+    armed_.store(true, std::memory_order_release);
     period_ = period;
     if (sooner) NotifyWaiters();
   }
 
   void Disarm() {
+    // A timer neither armed nor signalled has nothing to change (its owner cancels it at
+    // every turn of a busy loop).
+    if (!armed_.load(std::memory_order_acquire) && !signalled_.load(std::memory_order_acquire))
+      return;
     std::lock_guard lock(mutex_);
-    armed_ = false;
+    armed_.store(false, std::memory_order_release);
     signalled_.store(false, std::memory_order_release);
   }
 
@@ -90,12 +103,18 @@ class WaitableState {
   // A timer whose due time has come becomes signalled and moves on by whole periods, so
   // that the schedule never drifts; periods nobody waited for merge into one signal.
   void Fire(Clock::time_point now) {
-    if (!armed_ || now < due_) return;
+    if (!armed_.load(std::memory_order_relaxed) || now < due_) return;
     signalled_.store(true, std::memory_order_release);
     if (period_ > Clock::duration::zero())
-      due_ += ((now - due_) / period_ + 1) * period_;
+      SetDue(due_ + ((now - due_) / period_ + 1) * period_);
     else
-      armed_ = false;
+      armed_.store(false, std::memory_order_release);
+  }
+
+  // The due time, also as ticks for a look without the lock.
+  void SetDue(Clock::time_point due) {
+    due_ = due;
+    dueTicks_.store(due.time_since_epoch().count(), std::memory_order_release);
   }
 
   void NotifyWaiters() {
@@ -106,8 +125,10 @@ class WaitableState {
   const bool manualReset_;
   const bool timer_;  // a timer fires by its schedule, so its signal is read under the lock
   std::atomic<bool> signalled_{false};
-  bool armed_ = false;
+  // Written under the lock; read without it by Acquire and Disarm.
+  std::atomic<bool> armed_{false};
   Clock::time_point due_{};
+  std::atomic<Clock::rep> dueTicks_{0};
   Clock::duration period_{};
   std::vector<ThreadContext*> waiters_;
 };

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "driver/driver_settings.h"
@@ -110,6 +111,42 @@ TEST_F(StateMachineThread, FramesReachTheReportingHandler) {
   ASSERT_TRUE(WaitUntil([&] { return seen.load() == 2; }));
   EXPECT_EQ(driver_->fReportingFramesReceived.load(), 2u);
   EXPECT_EQ(frames[0], (std::vector<uint8_t>{0xAA, 0x01, 0x02}));
+  driver_->fReportingFrameObserver = nullptr;
+}
+
+// A handler that throws is logged and the messages that waited behind it are still handled,
+// in their order, also those taken out with it in one run.
+TEST_F(StateMachineThread, AThrowingHandlerLosesNoMessageBehindIt) {
+  std::vector<uint8_t> firstBytes;
+  std::vector<uint8_t> seenBytes;
+  std::atomic<int> seen{0};
+  platform::Event behindQueued{true, false};
+  driver_->fReportingFrameObserver = [&](const TNXCustomMessage& msg, int32_t) {
+    const uint8_t tag = dynamic_cast<const TNXPID0011_Message&>(msg).Data.Bytes().at(0);
+    seenBytes.push_back(tag);
+    ++seen;
+    // The thread stays on the first frame until the others wait behind it: they are then
+    // taken in one run, and the second one's handler throws.
+    if (tag == 0) {
+      EXPECT_TRUE(behindQueued.Wait(10000));
+    }
+    if (tag == 1) throw std::runtime_error("observer failed");
+  };
+  const auto inject = [&](uint32_t number, uint8_t tag) {
+    TNXPID0011_Message frame;
+    frame.Data.Assign({tag});
+    frame.SenderMAC.Assign({1, 2, 3, 4, 5, 6});
+    frame.SenderIPAddress.Assign({127, 0, 0, 1});
+    const auto bytes = StreamOf(frame);
+    ASSERT_EQ(hn_test_inject_event(manager_, number, bytes.data(), bytes.size()), HN_OK);
+  };
+  inject(20, 0);
+  ASSERT_TRUE(WaitUntil([&] { return seen.load() == 1; }));
+  for (uint8_t tag = 1; tag <= 4; ++tag) inject(20 + tag, tag);
+  behindQueued.Set();
+  ASSERT_TRUE(WaitUntil([&] { return seen.load() == 5; }));
+  EXPECT_EQ(seenBytes, (std::vector<uint8_t>{0, 1, 2, 3, 4}));
+  EXPECT_TRUE(WaitUntil([&] { return LogHas("HandleMessages - observer failed"); }));
   driver_->fReportingFrameObserver = nullptr;
 }
 

@@ -46,6 +46,23 @@ TEST(GuidTest, RejectsEveryOtherText) {
     EXPECT_FALSE(StringToGuid(text)) << text;
 }
 
+// The check alone says what the reading says: for the text of a GUID with every byte in turn
+// replaced by every byte value, and for texts one byte shorter and longer.
+TEST(GuidTest, TheCheckAgreesWithTheReading) {
+  const std::string good = "{00112233-4455-6677-8899-AABBCCDDEEFF}";
+  EXPECT_TRUE(IsGuidText(good));
+  EXPECT_TRUE(IsGuidText("{00112233-4455-6677-8899-aabbccddeeff}"));
+  for (size_t at = 0; at < good.size(); ++at)
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string text = good;
+      text[at] = static_cast<char>(byte);
+      ASSERT_EQ(IsGuidText(text), StringToGuid(text).has_value()) << at << " " << byte;
+    }
+  EXPECT_FALSE(IsGuidText(good.substr(0, 37)));
+  EXPECT_FALSE(IsGuidText(good + "}"));
+  EXPECT_FALSE(IsGuidText(""));
+}
+
 TEST(GuidTest, NullGuid) {
   EXPECT_TRUE(IsNullGuid(Guid{}));
   EXPECT_EQ(GuidToString(Guid{}), "{00000000-0000-0000-0000-000000000000}");

@@ -92,7 +92,9 @@ TEST(PostThreadMessageTest, CloseMessageQueueDropsMessagesAndRefusesPosts) {
   }).join();
 }
 
-TEST(PostThreadMessageTest, KeepsTheOrderOfEverySender) {
+// Four senders post 5,000 numbered messages each to the calling thread, which takes them with
+// `take` (up to `max` into `out`, their count; 0 when none waits): each sender's come in order.
+void ExpectTheOrderOfEverySender(const std::function<size_t(ThreadMessage* out, size_t max)>& take) {
   constexpr int kSenders = 4;
   constexpr int kPerSender = 5000;
   EnsureMessageQueue();
@@ -104,15 +106,25 @@ TEST(PostThreadMessageTest, KeepsTheOrderOfEverySender) {
         EXPECT_TRUE(PostThreadMessage(receiver, kTestMessage, static_cast<uintptr_t>(s), n));
     });
   std::map<uintptr_t, intptr_t> next;
-  ThreadMessage message;
-  for (int i = 0; i < kSenders * kPerSender; ++i) {
-    ASSERT_TRUE(GetMessage(message));
-    ASSERT_EQ(message.message, kTestMessage);
-    ASSERT_EQ(message.lParam, next[message.wParam]++) << "sender " << message.wParam;
+  ThreadMessage run[7];
+  for (int got = 0; got < kSenders * kPerSender;) {
+    const size_t taken = take(run, std::size(run));
+    if (taken == 0) std::this_thread::yield();
+    for (size_t i = 0; i < taken; ++i, ++got) {
+      ASSERT_EQ(run[i].message, kTestMessage);
+      ASSERT_EQ(run[i].lParam, next[run[i].wParam]++) << "sender " << run[i].wParam;
+    }
   }
   for (auto& t : senders) t.join();
   EXPECT_EQ(PendingMessageCount(), 0u);
   for (int s = 0; s < kSenders; ++s) EXPECT_EQ(next[s], kPerSender);
+}
+
+TEST(PostThreadMessageTest, KeepsTheOrderOfEverySender) {
+  ExpectTheOrderOfEverySender([](ThreadMessage* out, size_t) -> size_t {
+    EXPECT_TRUE(GetMessage(*out));
+    return 1;
+  });
 }
 
 // A receiver waiting on its queue alone until `expected` messages came: what its waits
@@ -393,6 +405,33 @@ TEST(PeekMessageTest, LooksOrTakesWithoutWaiting) {
     EXPECT_FALSE(PeekMessage(message));
     EXPECT_EQ(PendingMessageCount(), 0u);
   }).join();
+}
+
+TEST(TakeMessagesTest, TakesTheFirstMessagesInOrderUpToTheBound) {
+  struct Case {
+    size_t queued, max, taken;
+  };
+  const Case cases[] = {{0, 4, 0}, {3, 0, 0}, {3, 1, 1}, {3, 3, 3}, {3, 8, 3}, {40, 32, 32}};
+  for (const Case& c : cases)
+    std::thread([&c] {
+      ThreadMessage run[40];
+      EXPECT_EQ(TakeMessages(run, c.max), 0u);  // creates the queue
+      for (size_t n = 0; n < c.queued; ++n)
+        ASSERT_TRUE(PostThreadMessage(CurrentThreadId(), kTestMessage, n, 0));
+      ASSERT_EQ(TakeMessages(run, c.max), c.taken) << c.queued << " queued, " << c.max << " at most";
+      for (size_t n = 0; n < c.taken; ++n) EXPECT_EQ(run[n].wParam, n);
+      // The rest stays queued, in its order.
+      EXPECT_EQ(PendingMessageCount(), c.queued - c.taken);
+      ThreadMessage message;
+      for (size_t n = c.taken; n < c.queued; ++n) {
+        ASSERT_TRUE(PeekMessage(message));
+        EXPECT_EQ(message.wParam, n);
+      }
+    }).join();
+}
+
+TEST(TakeMessagesTest, KeepsTheOrderOfEverySenderWhilePostsGoOn) {
+  ExpectTheOrderOfEverySender(&TakeMessages);
 }
 
 }  // namespace thread_messages_test
