@@ -35,6 +35,12 @@ struct TNotedUser {
   const foundation::THalvionObject* Object = nullptr;
   TSolvanta_User* Regular = nullptr;
   TSolvanta_SystemMaster* Master = nullptr;
+  // A list fill's note (nothing else writes the user's flags group while it lives): the byte
+  // of the flags group its read for the used bit gave, which the active bit's load takes
+  // instead of a second read.
+  bool Fill = false;
+  bool HasFlags = false;
+  uint8_t Flags = 0;
 };
 thread_local TNotedUser tNotedUser;
 
@@ -52,12 +58,17 @@ TPanelUser* UserItem(const foundation::THalvionObjectList* List, uint32_t Record
 // list items.
 class TNoteUser {
  public:
-  TNoteUser(const foundation::THalvionObjectList* List, uint32_t Index) : FOuter(tNotedUser) {
+  TNoteUser(const foundation::THalvionObjectList* List, uint32_t Index, bool Fill = false) : FOuter(tNotedUser) {
     TPanelUser* item = RecordItem<TPanelUser>(List, Index, 0);
     // As AsRegular and AsMaster below answer: no class is both.
     RU* regular = AsItem<RU>(item);
     SM* master = item && !regular ? AsItem<SM>(item) : nullptr;
-    tNotedUser = {List, Index, item, item, regular, master};
+    tNotedUser = {List, Index, item, item, regular, master, Fill};
+  }
+  // Whether item Index of List is noted now.
+  static bool Noted(const foundation::THalvionObjectList* List, uint32_t Index) {
+    const TNotedUser& noted = tNotedUser;
+    return noted.Item && noted.List == List && noted.Index == Index;
   }
   ~TNoteUser() { tNotedUser = FOuter; }
   TNoteUser(const TNoteUser&) = delete;
@@ -276,11 +287,12 @@ void PutBit(const TRecordAccess& Access, uint32_t Record, uint32_t Group, unsign
 namespace {
 
 using TFlagSetter = void (foundation::TCustomHalvionObject::*)(bool);
+using TFlagGetter = bool (foundation::TCustomHalvionObject::*)() const;
 
 // Bit Bit of the flags group of list item Index into that user (IsDefault: into Target); the
 // system master's list item always takes true.
 void LoadFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Index, bool IsDefault,
-              TPanelUser* Target, unsigned Bit, TFlagSetter Take) {
+              TPanelUser* Target, unsigned Bit, TFlagGetter Get, TFlagSetter Take) {
   TPanelUser* item = UserItem(Users, Index, 0);
   if (!item) return;
   if (AsMaster(item)) {
@@ -288,10 +300,25 @@ void LoadFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Inde
     return;
   }
   TPanelUser* into = IsDefault ? Target : item;
-  TGroupRead da;
-  if (!AsRegular(into) || !Access.Read(kUsersRecordType, item->UserNo(), kUFlagsGroup, 1, IsDefault, da))
-    return;
-  (into->*Take)((da[0] >> Bit & 1u) != 0);
+  if (!AsRegular(into)) return;
+  // A fill's note of this user: the flags byte once for both bits.
+  TNotedUser& noted = tNotedUser;
+  const bool fillNote = !IsDefault && noted.Fill && item == noted.Item && Users == noted.List;
+  uint8_t flags;
+  // Kept only while the item stays unchanged: a setter that changes it runs its handlers,
+  // which might write the group.
+  if (fillNote && noted.HasFlags && !into->Changed()) {
+    flags = noted.Flags;
+  } else {
+    TGroupRead da;
+    if (!Access.Read(kUsersRecordType, item->UserNo(), kUFlagsGroup, 1, IsDefault, da)) return;
+    flags = da[0];
+    if (fillNote && !into->Changed() && ((flags >> Bit & 1u) != 0) == (into->*Get)()) {
+      noted.Flags = flags;
+      noted.HasFlags = true;
+    }
+  }
+  (into->*Take)((flags >> Bit & 1u) != 0);
 }
 
 // The list item of RecordNo takes a flag: a regular user Value, the system master true. The
@@ -328,11 +355,13 @@ void StoreUsedAndActive(const TRecordAccess& Access, const TUserlist* Users, uin
 }  // namespace
 
 void TSolvanta::LoadUserUsed(uint32_t Index, bool IsDefault, TPanelUser* Target) {
-  LoadFlag(RecordAccess(), FUserList.get(), Index, IsDefault, Target, 0, &foundation::TCustomHalvionObject::SetUsed);
+  LoadFlag(RecordAccess(), FUserList.get(), Index, IsDefault, Target, 0, &foundation::TCustomHalvionObject::Used,
+           &foundation::TCustomHalvionObject::SetUsed);
 }
 
 void TSolvanta::LoadUserActive(uint32_t Index, bool IsDefault, TPanelUser* Target) {
-  LoadFlag(RecordAccess(), FUserList.get(), Index, IsDefault, Target, 1, &foundation::TCustomHalvionObject::SetActive);
+  LoadFlag(RecordAccess(), FUserList.get(), Index, IsDefault, Target, 1, &foundation::TCustomHalvionObject::Active,
+           &foundation::TCustomHalvionObject::SetActive);
 }
 
 void TSolvanta::SetUserUsed(uint32_t RecordNo, bool Value) {
@@ -813,7 +842,9 @@ void TSolvanta::FillUser(TPanelUser* User, bool IsDefault, TRegularUser* Default
   const auto index = static_cast<uint32_t>(User->ItemIndex);
   const uint32_t no = User->UserNo();
   TPanelUser* target = IsDefault ? User : nullptr;
-  const TNoteUser noted(FUserList.get(), index);
+  // The list fill notes the user already, with the flags byte its used bit came from.
+  std::optional<TNoteUser> noted;
+  if (!TNoteUser::Noted(FUserList.get(), index)) noted.emplace(FUserList.get(), index);
   LoadUserLabel(index, IsDefault, target);
   LoadUserCode(index, IsDefault, target);
   LoadUserActive(index, IsDefault, target);
@@ -870,6 +901,9 @@ void TSolvanta::FillUserGroup() {
     if (!user) continue;
     // A user's fields are groups of its one record: it is found once for all of them.
     const TDataStreamManager::TRecordHold hold(DSMan(), kUsersRecordType, user->UserNo());
+    // The used bit here and the active bit in the user's fill from one read of the flags
+    // group, which nothing between writes.
+    const TNoteUser noted(FUserList.get(), static_cast<uint32_t>(i), true);
     LoadUserUsed(static_cast<uint32_t>(i), false, nullptr);
     if (user->Used()) FillUser(user, false, nullptr);
   }
