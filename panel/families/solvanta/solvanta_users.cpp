@@ -504,15 +504,28 @@ void TSolvanta::LoadUserCardSelection(uint32_t Index, bool IsDefault, TPanelUser
   if (!item || !into || !RecordAccess().Read(kUsersRecordType, item->UserNo(), kUSelectionGroup, 1, IsDefault, da))
     return;
   // Slot A always holds a card, slot B a remote; only slots C and D come from the record.
+  // The selection setter takes a selection that differs from the user's (in its number too):
+  // one equal to it, as a fill of an unchanged record finds, changes nothing, and no
+  // selection is made for it.
+  const bool card3 = (da[0] & 0x10) != 0, remote3 = (da[0] & 0x20) != 0;
+  const bool card4 = (da[0] & 0x40) != 0, remote4 = (da[0] & 0x80) != 0;
+  bool same = false;
+  WithUser(into, [&](auto& U) {
+    const TUserCardSelection& held = U.UserCardCodeSelection();
+    same = held.No == 0 && held.UsedCardRemote1() && !held.UsedRemote1() && held.UsedCardRemote2() &&
+           held.UsedRemote2() && held.UsedCardRemote3() == card3 && held.UsedRemote3() == remote3 &&
+           held.UsedCardRemote4() == card4 && held.UsedRemote4() == remote4;
+  });
+  if (same) return;
   TUserCardSelection selection;
   selection.SetUsedCardRemote1(true);
   selection.SetUsedRemote1(false);
   selection.SetUsedCardRemote2(true);
   selection.SetUsedRemote2(true);
-  selection.SetUsedCardRemote3((da[0] & 0x10) != 0);
-  selection.SetUsedRemote3((da[0] & 0x20) != 0);
-  selection.SetUsedCardRemote4((da[0] & 0x40) != 0);
-  selection.SetUsedRemote4((da[0] & 0x80) != 0);
+  selection.SetUsedCardRemote3(card3);
+  selection.SetUsedRemote3(remote3);
+  selection.SetUsedCardRemote4(card4);
+  selection.SetUsedRemote4(remote4);
   WithUser(into, [&](auto& U) { U.SetUserCardCodeSelection(&selection); });
 }
 
