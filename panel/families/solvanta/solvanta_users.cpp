@@ -102,6 +102,11 @@ constexpr size_t kUCodeDigits = 6;
 // A keyed digit 0 is stored as 10; 0 is no digit.
 constexpr uint8_t kUDigitZero = 10;
 
+// The loaders a user's fill runs (FillUser and what it calls) are marked [[gnu::hot]]: the
+// compiler places them side by side, so that the fill's loop over thousands of users runs from
+// a compact stretch of code rather than from lines spread over the file that evict one another
+// from the instruction cache at every user.
+
 // The user classes of the panel's list. No class is both a regular user and the system
 // master, so a proved regular user needs no second cast. The noted user's classes are
 // taken as noted.
@@ -251,7 +256,7 @@ void TSolvanta::SetUserCode(int32_t Index, const std::string& Code) {
   TakeCode(*user, UserCodeLength(), CodeText(code, true));
 }
 
-void TSolvanta::LoadUserCode(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+[[gnu::hot]] void TSolvanta::LoadUserCode(uint32_t Index, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = UserItem(FUserList.get(), Index, 0);
   TPanelUser* into = IsDefault ? Target : item;
   if (!item || !into) return;
@@ -291,7 +296,7 @@ using TFlagGetter = bool (foundation::TCustomHalvionObject::*)() const;
 
 // Bit Bit of the flags group of list item Index into that user (IsDefault: into Target); the
 // system master's list item always takes true.
-void LoadFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Index, bool IsDefault,
+[[gnu::hot]] void LoadFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Index, bool IsDefault,
               TPanelUser* Target, unsigned Bit, TFlagGetter Get, TFlagSetter Take) {
   TPanelUser* item = UserItem(Users, Index, 0);
   if (!item) return;
@@ -354,12 +359,12 @@ void StoreUsedAndActive(const TRecordAccess& Access, const TUserlist* Users, uin
 
 }  // namespace
 
-void TSolvanta::LoadUserUsed(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+[[gnu::hot]] void TSolvanta::LoadUserUsed(uint32_t Index, bool IsDefault, TPanelUser* Target) {
   LoadFlag(RecordAccess(), FUserList.get(), Index, IsDefault, Target, 0, &foundation::TCustomHalvionObject::Used,
            &foundation::TCustomHalvionObject::SetUsed);
 }
 
-void TSolvanta::LoadUserActive(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+[[gnu::hot]] void TSolvanta::LoadUserActive(uint32_t Index, bool IsDefault, TPanelUser* Target) {
   LoadFlag(RecordAccess(), FUserList.get(), Index, IsDefault, Target, 1, &foundation::TCustomHalvionObject::Active,
            &foundation::TCustomHalvionObject::SetActive);
 }
@@ -372,7 +377,7 @@ void TSolvanta::SetUserActive(uint32_t RecordNo, bool Value) {
   StoreFlag(RecordAccess(), FUserList.get(), RecordNo, 1, Value, &foundation::TCustomHalvionObject::SetActive);
 }
 
-void TSolvanta::LoadUserAccessRights(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
+[[gnu::hot]] void TSolvanta::LoadUserAccessRights(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = UserItem(FUserList.get(), UserNo);
   TPanelUser* into = IsDefault ? Target : item;
   TGroupRead da;
@@ -388,7 +393,7 @@ void TSolvanta::SetUserAccessRights(uint32_t UserNo, uint32_t Value) {
   PutByte(RecordAccess(), UserNo, kUAccessRightsGroup, static_cast<uint8_t>(Value));
 }
 
-void TSolvanta::LoadUserExtendedDelay(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
+[[gnu::hot]] void TSolvanta::LoadUserExtendedDelay(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = UserItem(FUserList.get(), UserNo);
   TPanelUser* into = IsDefault ? Target : item;
   TGroupRead da;
@@ -424,7 +429,7 @@ void TSolvanta::SetUserExtendedDelay(uint32_t UserNo, TPanelUser* User) {
   }
 }
 
-void TSolvanta::LoadUserPCRightsProfile(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
+[[gnu::hot]] void TSolvanta::LoadUserPCRightsProfile(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = UserItem(FUserList.get(), UserNo);
   auto* into = AsRegular(IsDefault ? Target : item);
   TGroupRead da;
@@ -445,7 +450,7 @@ namespace {
 
 // The patterns of list item Index (Pattern1, Pattern2: which to take) from one read of their
 // group, byte 0 the first, byte 1 the second.
-void LoadPatterns(const TRecordAccess& Access, const TUserlist* Users, uint32_t Index, bool IsDefault,
+[[gnu::hot]] void LoadPatterns(const TRecordAccess& Access, const TUserlist* Users, uint32_t Index, bool IsDefault,
                   TPanelUser* Target, bool Pattern1, bool Pattern2) {
   TPanelUser* item = UserItem(Users, Index, 0);
   TPanelUser* into = IsDefault ? Target : item;
@@ -497,7 +502,7 @@ void TSolvanta::SetUserRemotePattern2(uint32_t RecordNo, uint32_t Value) {
 
 // ---- Card and remote slots ----------------------------------------------------------------------
 
-void TSolvanta::LoadUserCardSelection(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+[[gnu::hot]] void TSolvanta::LoadUserCardSelection(uint32_t Index, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = UserItem(FUserList.get(), Index, 0);
   TPanelUser* into = IsDefault ? Target : item;
   TGroupRead da;
@@ -551,7 +556,7 @@ struct TSlotView {
   bool Remote = false;
 };
 
-TSlotView SlotOf(TPanelUser* User, int Slot) {
+[[gnu::hot]] TSlotView SlotOf(TPanelUser* User, int Slot) {
   TSlotView view;
   WithUser(User, [&](auto& U) {
     const TUserCardSelection& s = U.UserCardCodeSelection();
@@ -564,7 +569,7 @@ TSlotView SlotOf(TPanelUser* User, int Slot) {
 
 }  // namespace
 
-void TSolvanta::LoadUserCardA(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+[[gnu::hot]] void TSolvanta::LoadUserCardA(uint32_t Index, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = UserItem(FUserList.get(), Index, 0);
   TPanelUser* into = IsDefault ? Target : item;
   if (!item || !into) return;
@@ -583,7 +588,7 @@ void TSolvanta::LoadUserCardA(uint32_t Index, bool IsDefault, TPanelUser* Target
   }
 }
 
-void TSolvanta::LoadUserCardB(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+[[gnu::hot]] void TSolvanta::LoadUserCardB(uint32_t Index, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = UserItem(FUserList.get(), Index, 0);
   TPanelUser* into = IsDefault ? Target : item;
   if (!item || !into) return;
@@ -665,7 +670,7 @@ void TSolvanta::SetUserCardB(uint32_t RecordNo, const TSolvanta_CardRemote* Valu
 
 // ---- Texts --------------------------------------------------------------------------------------
 
-void TSolvanta::LoadUserLabel(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+[[gnu::hot]] void TSolvanta::LoadUserLabel(uint32_t Index, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = UserItem(FUserList.get(), Index, 0);
   if (!item) return;
   if (IsDefault) {
@@ -728,7 +733,7 @@ void TSolvanta::SetUserLabel(int32_t UserNo, const std::string& Value) {
 // The login pair: up to the first zero byte; the system master's always from its current
 // record into the list item.
 #define HRVS_SOLVANTA_USER_LOGIN(Name, Group)                                                               \
-  void TSolvanta::LoadUser##Name(uint32_t Index, bool IsDefault, TPanelUser* Target) {                      \
+  [[gnu::hot]] void TSolvanta::LoadUser##Name(uint32_t Index, bool IsDefault, TPanelUser* Target) {                      \
     TPanelUser* item = UserItem(FUserList.get(), Index, 0);                                   \
     if (!item) return;                                                                                      \
     const bool master = AsMaster(item) != nullptr;                                                 \
@@ -750,7 +755,7 @@ HRVS_SOLVANTA_USER_LOGIN(LoginPassword, kUPasswordGroup)
 
 // The names, blank-padded; loaded only for a used user, written back padded.
 #define HRVS_SOLVANTA_USER_NAME(Name, Group)                                                                \
-  void TSolvanta::LoadUser##Name(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {                     \
+  [[gnu::hot]] void TSolvanta::LoadUser##Name(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {                     \
     TPanelUser* item = UserItem(FUserList.get(), UserNo);                                     \
     auto* into = AsItem<TRegularUser>(IsDefault ? Target : item);                                    \
     if (!item || !into || !into->Used()) return;                                                            \
@@ -781,7 +786,7 @@ const TReportCodeField<URC> kUDisarmingCode =
 const TReportCodeField<URC>* const kUCodes[] = {&kUArmingCode, &kUDisarmingCode};
 
 // Both codes of list item Index from one read of its group.
-void LoadReportCodes(const TRecordAccess& Access, const TUserReportCodeslist* Codes, uint32_t Index, bool IsDefault,
+[[gnu::hot]] void LoadReportCodes(const TRecordAccess& Access, const TUserReportCodeslist* Codes, uint32_t Index, bool IsDefault,
                      URC* Target) {
   if (const URC* item = RecordItem<URC>(Codes, Index, 0))
     LoadGroupFields(Access, Codes, kUCodes, item->UserNo(), IsDefault, Target);
@@ -850,7 +855,7 @@ void TSolvanta::GetUserReportDefault(uint32_t UserNo, URC* DefaultUserReportCode
 
 // ---- Whole users --------------------------------------------------------------------------------
 
-void TSolvanta::FillUser(TPanelUser* User, bool IsDefault, TRegularUser* DefaultUser) {
+[[gnu::hot]] void TSolvanta::FillUser(TPanelUser* User, bool IsDefault, TRegularUser* DefaultUser) {
   if (!User) return;
   const auto index = static_cast<uint32_t>(User->ItemIndex);
   const uint32_t no = User->UserNo();
@@ -904,7 +909,7 @@ void TSolvanta::FillUser(TPanelUser* User, bool IsDefault, TRegularUser* Default
   DefaultUser->SetUsed(false);
 }
 
-void TSolvanta::FillUserGroup() {
+[[gnu::hot]] void TSolvanta::FillUserGroup() {
   // The default image is loaded once, here, before the users are read.
   TDynArray da;
   RetrieveRecord(kUsersRecordType, 1, kUFlagsGroup, 1, da, FDefaultRecordFound, 0, true);
