@@ -102,10 +102,11 @@ constexpr size_t kUCodeDigits = 6;
 // A keyed digit 0 is stored as 10; 0 is no digit.
 constexpr uint8_t kUDigitZero = 10;
 
-// The loaders a user's fill runs (FillUser and what it calls) are marked [[gnu::hot]]: the
-// compiler places them side by side, so that the fill's loop over thousands of users runs from
-// a compact stretch of code rather than from lines spread over the file that evict one another
-// from the instruction cache at every user.
+// The loaders a user's fill runs (FillUser and what it calls) and the writers of the list
+// write (SetUserList and what it calls) are marked [[gnu::hot]]: the compiler places them side
+// by side, so that a loop over thousands of users runs from a compact stretch of code rather
+// than from lines spread over the file that evict one another from the instruction cache at
+// every user.
 
 // The user classes of the panel's list. No class is both a regular user and the system
 // master, so a proved regular user needs no second cast. The noted user's classes are
@@ -236,7 +237,7 @@ void PutWord(TDynArray& DA, size_t Offset, uint32_t Value) {
 
 // ---- Code ---------------------------------------------------------------------------------------
 
-void TSolvanta::SetUserCode(int32_t Index, const std::string& Code) {
+[[gnu::hot]] void TSolvanta::SetUserCode(int32_t Index, const std::string& Code) {
   TPanelUser* user = Index > 0 ? UserItem(FUserList.get(), static_cast<uint32_t>(Index)) : nullptr;
   if (!user) return;
   // Only no code or one to six keyed digits: letters would reach the panel as digit values
@@ -271,18 +272,18 @@ namespace {
 
 // The bits of Mask of a one-byte group into Record from Values, the other bits as read: one
 // read and one write for all of them.
-void PutBits(const TRecordAccess& Access, uint32_t Record, uint32_t Group, uint8_t Mask, uint8_t Values) {
+[[gnu::hot]] void PutBits(const TRecordAccess& Access, uint32_t Record, uint32_t Group, uint8_t Mask, uint8_t Values) {
   Access.Rewrite(kUsersRecordType, Record, Group, 1,
                  [&](TDynArray& DA) { DA[0] = static_cast<uint8_t>((DA[0] & ~Mask) | (Values & Mask)); });
 }
 
 // A one-byte group holding Value alone.
-void PutByte(const TRecordAccess& Access, uint32_t Record, uint32_t Group, uint8_t Value) {
+[[gnu::hot]] void PutByte(const TRecordAccess& Access, uint32_t Record, uint32_t Group, uint8_t Value) {
   Access.Compose(kUsersRecordType, Record, Group, [&](TDynArray& DA) { DA.assign(1, Value); });
 }
 
 // Bit Bit of a one-byte group into Record, the other bits as read.
-void PutBit(const TRecordAccess& Access, uint32_t Record, uint32_t Group, unsigned Bit, bool Value) {
+[[gnu::hot]] void PutBit(const TRecordAccess& Access, uint32_t Record, uint32_t Group, unsigned Bit, bool Value) {
   const auto mask = static_cast<uint8_t>(1u << Bit);
   PutBits(Access, Record, Group, mask, Value ? mask : 0);
 }
@@ -328,7 +329,7 @@ using TFlagGetter = bool (foundation::TCustomHalvionObject::*)() const;
 
 // The list item of RecordNo takes a flag: a regular user Value, the system master true. The
 // value taken; nothing for a number outside the list or another class.
-std::optional<bool> TakeFlag(const TUserlist* Users, uint32_t RecordNo, bool Value, TFlagSetter Take) {
+[[gnu::hot]] std::optional<bool> TakeFlag(const TUserlist* Users, uint32_t RecordNo, bool Value, TFlagSetter Take) {
   TPanelUser* user = UserItem(Users, RecordNo);
   if (AsMaster(user)) Value = true;
   else if (!AsRegular(user)) return std::nullopt;
@@ -347,7 +348,7 @@ void StoreFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Rec
 // the flags group with one read and one write: the group the used and then the active
 // writer leave. The list item takes the active flag from TakeFlag, where the active writer
 // took it.
-void StoreUsedAndActive(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, bool Used,
+[[gnu::hot]] void StoreUsedAndActive(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, bool Used,
                         bool Active) {
   TPanelUser* user = UserItem(Users, RecordNo);
   // The system master takes true for both.
@@ -386,7 +387,7 @@ void TSolvanta::SetUserActive(uint32_t RecordNo, bool Value) {
   WithUser(into, [&](auto& U) { U.SetAccessRights_RecordIndx(da[0]); });
 }
 
-void TSolvanta::SetUserAccessRights(uint32_t UserNo, uint32_t Value) {
+[[gnu::hot]] void TSolvanta::SetUserAccessRights(uint32_t UserNo, uint32_t Value) {
   auto* user = AsRegular(UserItem(FUserList.get(), UserNo));
   if (!user) return;
   user->SetAccessRights_RecordIndx(Value);
@@ -407,7 +408,7 @@ void TSolvanta::SetUserAccessRights(uint32_t UserNo, uint32_t Value) {
   }
 }
 
-void TSolvanta::SetUserExtendedDelay(uint32_t UserNo, TPanelUser* User) {
+[[gnu::hot]] void TSolvanta::SetUserExtendedDelay(uint32_t UserNo, TPanelUser* User) {
   TPanelUser* item = UserItem(FUserList.get(), UserNo);
   if (!item || !User) return;
   if (auto* regular = AsRegular(item)) {
@@ -437,7 +438,7 @@ void TSolvanta::SetUserExtendedDelay(uint32_t UserNo, TPanelUser* User) {
   into->SetPCRightsProfileNo(da[0]);
 }
 
-void TSolvanta::SetUserPCRightsProfile(uint32_t UserNo, uint32_t Value) {
+[[gnu::hot]] void TSolvanta::SetUserPCRightsProfile(uint32_t UserNo, uint32_t Value) {
   auto* user = AsRegular(UserItem(FUserList.get(), UserNo));
   if (!user) return;
   user->SetPCRightsProfileNo(Value);
@@ -476,7 +477,7 @@ namespace {
 
 // The patterns given (Pattern1, Pattern2) into the user of record RecordNo, then into bytes 0
 // and 1 of its pattern group, the other byte as read: one read and one write for both.
-void StorePatterns(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo,
+[[gnu::hot]] void StorePatterns(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo,
                    std::optional<uint32_t> Pattern1, std::optional<uint32_t> Pattern2) {
   TPanelUser* user = UserItem(Users, RecordNo);
   if (!WithUser(user, [&](auto& U) {
@@ -534,7 +535,7 @@ void TSolvanta::SetUserRemotePattern2(uint32_t RecordNo, uint32_t Value) {
   WithUser(into, [&](auto& U) { U.SetUserCardCodeSelection(&selection); });
 }
 
-void TSolvanta::SetUserCardSelection(uint32_t RecordNo, const TUserCardSelection* Value) {
+[[gnu::hot]] void TSolvanta::SetUserCardSelection(uint32_t RecordNo, const TUserCardSelection* Value) {
   TPanelUser* user = UserItem(FUserList.get(), RecordNo);
   if (!Value) return;
   const bool flags[8] = {Value->UsedCardRemote1(), Value->UsedRemote1(), Value->UsedCardRemote2(),
@@ -619,7 +620,7 @@ constexpr uint32_t kUMaxSerial = 65535;
 // neither used nor remote four zero bytes; an unused slot holding a remote writes nothing.
 // Byte 0 stays as read.
 template <class RemoteForm>
-void StoreSlot(const TRecordAccess& Access, uint32_t Record, uint32_t Group, const TSlotView& View,
+[[gnu::hot]] void StoreSlot(const TRecordAccess& Access, uint32_t Record, uint32_t Group, const TSlotView& View,
                RemoteForm&& PutRemote) {
   if (!View.Used && View.Remote) return;
   Access.Rewrite(kUsersRecordType, Record, Group, kUCardLength, [&](TDynArray& DA) {
@@ -638,7 +639,7 @@ void StoreSlot(const TRecordAccess& Access, uint32_t Record, uint32_t Group, con
 
 }  // namespace
 
-void TSolvanta::SetUserCardA(uint32_t RecordNo, const TSolvanta_CardRemote* Value) {
+[[gnu::hot]] void TSolvanta::SetUserCardA(uint32_t RecordNo, const TSolvanta_CardRemote* Value) {
   TPanelUser* user = UserItem(FUserList.get(), RecordNo);
   const TSlotView view = SlotOf(user, 0);
   if (!view.Slot || !Value) return;
@@ -649,7 +650,7 @@ void TSolvanta::SetUserCardA(uint32_t RecordNo, const TSolvanta_CardRemote* Valu
   });
 }
 
-void TSolvanta::SetUserCardB(uint32_t RecordNo, const TSolvanta_CardRemote* Value) {
+[[gnu::hot]] void TSolvanta::SetUserCardB(uint32_t RecordNo, const TSolvanta_CardRemote* Value) {
   TPanelUser* user = UserItem(FUserList.get(), RecordNo);
   const TSlotView view = SlotOf(user, 1);
   if (!view.Slot || !Value) return;
@@ -690,7 +691,7 @@ namespace {
 // takes Text when it differs, then the group is written: a label or name blank-padded, a
 // login or password zero-padded, to its length.
 template <class User>
-void StoreText(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, uint32_t Group,
+[[gnu::hot]] void StoreText(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, uint32_t Group,
                uint32_t Length, bool ZeroPadded, const std::u16string& Text,
                const std::u16string& (User::*Get)() const, void (User::*Set)(const std::u16string&)) {
   User* user;
@@ -702,24 +703,24 @@ void StoreText(const TRecordAccess& Access, const TUserlist* Users, uint32_t Rec
                  [&](TDynArray& DA) { LabelGroupBytes(Text, Length, ZeroPadded ? 0 : ' ', ZeroPadded, DA); });
 }
 
-void StoreLabel(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
+[[gnu::hot]] void StoreLabel(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
   StoreText<TPanelUser>(Access, Users, RecordNo, kULabelGroup, kULabelLength, false, Text, &TPanelUser::UserLabel,
                         &TPanelUser::SetUserLabel);
 }
-void StoreLoginName(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
+[[gnu::hot]] void StoreLoginName(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
   StoreText<TPanelUser>(Access, Users, RecordNo, kULoginGroup, kULoginLength, true, Text, &TPanelUser::UserLoginName,
                         &TPanelUser::SetUserLoginName);
 }
-void StoreLoginPassword(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo,
+[[gnu::hot]] void StoreLoginPassword(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo,
                         const std::u16string& Text) {
   StoreText<TPanelUser>(Access, Users, RecordNo, kUPasswordGroup, kULoginLength, true, Text,
                         &TPanelUser::UserLoginPassword, &TPanelUser::SetUserLoginPassword);
 }
-void StoreFirstName(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
+[[gnu::hot]] void StoreFirstName(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
   StoreText<TRegularUser>(Access, Users, RecordNo, kUFirstNameGroup, kUNameLength, false, Text,
                           &TRegularUser::FirstName, &TRegularUser::SetFirstName);
 }
-void StoreLastName(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
+[[gnu::hot]] void StoreLastName(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
   StoreText<TRegularUser>(Access, Users, RecordNo, kULastNameGroup, kUNameLength, false, Text,
                           &TRegularUser::LastName, &TRegularUser::SetLastName);
 }
@@ -936,7 +937,7 @@ namespace {
 // writes, after reading its value. A text the UTF-8 writers would change is held as they
 // would store it.
 struct TUserValues {
-  explicit TUserValues(TPanelUser& User)
+  [[gnu::hot]] explicit TUserValues(TPanelUser& User)
       : No(User.UserNo()), Used(User.Used()), Active(User.Active()), Code(&User.UserCode()) {
     static const std::u16string kNone;
     const auto* regular = AsItem<TRegularUser>(&User);
@@ -989,13 +990,13 @@ struct TUserValues {
 };
 
 // The user's group: into the list item, then its record.
-void WriteGroupLink(TSolvanta& Panel, const TUserValues& V) {
+[[gnu::hot]] void WriteGroupLink(TSolvanta& Panel, const TUserValues& V) {
   if (RU* item = AsRegular(UserItem(Panel.GetUserList(), V.No))) item->SetAlarmPermissionNo(V.AlarmPermissionNo);
   Panel.StoreUserAlarmPermission(V.No, static_cast<uint8_t>(V.AlarmPermissionNo));
 }
 
 // The remote patterns, the card selection and slots and the login pair.
-void WriteSlotsAndLogin(TSolvanta& Panel, const TUserValues& V) {
+[[gnu::hot]] void WriteSlotsAndLogin(TSolvanta& Panel, const TUserValues& V) {
   StorePatterns(Panel.RecordAccess(), Panel.GetUserList(), V.No, V.Pattern1, V.Pattern2);
   Panel.SetUserCardSelection(V.No, V.Selection);
   Panel.SetUserCardA(V.No, V.CardA);
@@ -1034,7 +1035,7 @@ void TSolvanta::SetUser(TPanelUser* tmpUser, bool IsDefault) {
   }
 }
 
-void TSolvanta::SetUserList(TUserlist* Value) {
+[[gnu::hot]] void TSolvanta::SetUserList(TUserlist* Value) {
   if (!Value) return;
   // A regular user's extended delay and PC access reach the option writer in a user of their
   // own: one for the whole list, a user item being costly to make.
