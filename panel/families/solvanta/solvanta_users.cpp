@@ -35,6 +35,12 @@ struct TNotedUser {
   const foundation::THalvionObject* Object = nullptr;
   TSolvanta_User* Regular = nullptr;
   TSolvanta_SystemMaster* Master = nullptr;
+  // A list fill's note (nothing else writes the user's flags group while it lives): the byte
+  // of the flags group its read for the used bit gave, which the active bit's load takes
+  // instead of a second read.
+  bool Fill = false;
+  bool HasFlags = false;
+  uint8_t Flags = 0;
 };
 thread_local TNotedUser tNotedUser;
 
@@ -52,12 +58,17 @@ TPanelUser* UserItem(const foundation::THalvionObjectList* List, uint32_t Record
 // list items.
 class TNoteUser {
  public:
-  TNoteUser(const foundation::THalvionObjectList* List, uint32_t Index) : FOuter(tNotedUser) {
+  TNoteUser(const foundation::THalvionObjectList* List, uint32_t Index, bool Fill = false) : FOuter(tNotedUser) {
     TPanelUser* item = RecordItem<TPanelUser>(List, Index, 0);
     // As AsRegular and AsMaster below answer: no class is both.
     RU* regular = AsItem<RU>(item);
     SM* master = item && !regular ? AsItem<SM>(item) : nullptr;
-    tNotedUser = {List, Index, item, item, regular, master};
+    tNotedUser = {List, Index, item, item, regular, master, Fill};
+  }
+  // Whether item Index of List is noted now.
+  static bool Noted(const foundation::THalvionObjectList* List, uint32_t Index) {
+    const TNotedUser& noted = tNotedUser;
+    return noted.Item && noted.List == List && noted.Index == Index;
   }
   ~TNoteUser() { tNotedUser = FOuter; }
   TNoteUser(const TNoteUser&) = delete;
@@ -90,6 +101,12 @@ constexpr uint32_t kUNameLength = 16;
 constexpr size_t kUCodeDigits = 6;
 // A keyed digit 0 is stored as 10; 0 is no digit.
 constexpr uint8_t kUDigitZero = 10;
+
+// The loaders a user's fill runs (FillUser and what it calls) and the writers of the list
+// write (SetUserList and what it calls) are marked [[gnu::hot]]: the compiler places them side
+// by side, so that a loop over thousands of users runs from a compact stretch of code rather
+// than from lines spread over the file that evict one another from the instruction cache at
+// every user.
 
 // The user classes of the panel's list. No class is both a regular user and the system
 // master, so a proved regular user needs no second cast. The noted user's classes are
@@ -220,7 +237,7 @@ void PutWord(TDynArray& DA, size_t Offset, uint32_t Value) {
 
 // ---- Code ---------------------------------------------------------------------------------------
 
-void TSolvanta::SetUserCode(int32_t Index, const std::string& Code) {
+[[gnu::hot]] void TSolvanta::SetUserCode(int32_t Index, const std::string& Code) {
   TPanelUser* user = Index > 0 ? UserItem(FUserList.get(), static_cast<uint32_t>(Index)) : nullptr;
   if (!user) return;
   // Only no code or one to six keyed digits: letters would reach the panel as digit values
@@ -240,7 +257,7 @@ void TSolvanta::SetUserCode(int32_t Index, const std::string& Code) {
   TakeCode(*user, UserCodeLength(), CodeText(code, true));
 }
 
-void TSolvanta::LoadUserCode(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+[[gnu::hot]] void TSolvanta::LoadUserCode(uint32_t Index, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = UserItem(FUserList.get(), Index, 0);
   TPanelUser* into = IsDefault ? Target : item;
   if (!item || !into) return;
@@ -255,18 +272,18 @@ namespace {
 
 // The bits of Mask of a one-byte group into Record from Values, the other bits as read: one
 // read and one write for all of them.
-void PutBits(const TRecordAccess& Access, uint32_t Record, uint32_t Group, uint8_t Mask, uint8_t Values) {
+[[gnu::hot]] void PutBits(const TRecordAccess& Access, uint32_t Record, uint32_t Group, uint8_t Mask, uint8_t Values) {
   Access.Rewrite(kUsersRecordType, Record, Group, 1,
                  [&](TDynArray& DA) { DA[0] = static_cast<uint8_t>((DA[0] & ~Mask) | (Values & Mask)); });
 }
 
 // A one-byte group holding Value alone.
-void PutByte(const TRecordAccess& Access, uint32_t Record, uint32_t Group, uint8_t Value) {
+[[gnu::hot]] void PutByte(const TRecordAccess& Access, uint32_t Record, uint32_t Group, uint8_t Value) {
   Access.Compose(kUsersRecordType, Record, Group, [&](TDynArray& DA) { DA.assign(1, Value); });
 }
 
 // Bit Bit of a one-byte group into Record, the other bits as read.
-void PutBit(const TRecordAccess& Access, uint32_t Record, uint32_t Group, unsigned Bit, bool Value) {
+[[gnu::hot]] void PutBit(const TRecordAccess& Access, uint32_t Record, uint32_t Group, unsigned Bit, bool Value) {
   const auto mask = static_cast<uint8_t>(1u << Bit);
   PutBits(Access, Record, Group, mask, Value ? mask : 0);
 }
@@ -276,11 +293,12 @@ void PutBit(const TRecordAccess& Access, uint32_t Record, uint32_t Group, unsign
 namespace {
 
 using TFlagSetter = void (foundation::TCustomHalvionObject::*)(bool);
+using TFlagGetter = bool (foundation::TCustomHalvionObject::*)() const;
 
 // Bit Bit of the flags group of list item Index into that user (IsDefault: into Target); the
 // system master's list item always takes true.
-void LoadFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Index, bool IsDefault,
-              TPanelUser* Target, unsigned Bit, TFlagSetter Take) {
+[[gnu::hot]] void LoadFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Index, bool IsDefault,
+              TPanelUser* Target, unsigned Bit, TFlagGetter Get, TFlagSetter Take) {
   TPanelUser* item = UserItem(Users, Index, 0);
   if (!item) return;
   if (AsMaster(item)) {
@@ -288,15 +306,30 @@ void LoadFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Inde
     return;
   }
   TPanelUser* into = IsDefault ? Target : item;
-  TGroupRead da;
-  if (!AsRegular(into) || !Access.Read(kUsersRecordType, item->UserNo(), kUFlagsGroup, 1, IsDefault, da))
-    return;
-  (into->*Take)((da[0] >> Bit & 1u) != 0);
+  if (!AsRegular(into)) return;
+  // A fill's note of this user: the flags byte once for both bits.
+  TNotedUser& noted = tNotedUser;
+  const bool fillNote = !IsDefault && noted.Fill && item == noted.Item && Users == noted.List;
+  uint8_t flags;
+  // Kept only while the item stays unchanged: a setter that changes it runs its handlers,
+  // which might write the group.
+  if (fillNote && noted.HasFlags && !into->Changed()) {
+    flags = noted.Flags;
+  } else {
+    TGroupRead da;
+    if (!Access.Read(kUsersRecordType, item->UserNo(), kUFlagsGroup, 1, IsDefault, da)) return;
+    flags = da[0];
+    if (fillNote && !into->Changed() && ((flags >> Bit & 1u) != 0) == (into->*Get)()) {
+      noted.Flags = flags;
+      noted.HasFlags = true;
+    }
+  }
+  (into->*Take)((flags >> Bit & 1u) != 0);
 }
 
 // The list item of RecordNo takes a flag: a regular user Value, the system master true. The
 // value taken; nothing for a number outside the list or another class.
-std::optional<bool> TakeFlag(const TUserlist* Users, uint32_t RecordNo, bool Value, TFlagSetter Take) {
+[[gnu::hot]] std::optional<bool> TakeFlag(const TUserlist* Users, uint32_t RecordNo, bool Value, TFlagSetter Take) {
   TPanelUser* user = UserItem(Users, RecordNo);
   if (AsMaster(user)) Value = true;
   else if (!AsRegular(user)) return std::nullopt;
@@ -315,7 +348,7 @@ void StoreFlag(const TRecordAccess& Access, const TUserlist* Users, uint32_t Rec
 // the flags group with one read and one write: the group the used and then the active
 // writer leave. The list item takes the active flag from TakeFlag, where the active writer
 // took it.
-void StoreUsedAndActive(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, bool Used,
+[[gnu::hot]] void StoreUsedAndActive(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, bool Used,
                         bool Active) {
   TPanelUser* user = UserItem(Users, RecordNo);
   // The system master takes true for both.
@@ -327,12 +360,14 @@ void StoreUsedAndActive(const TRecordAccess& Access, const TUserlist* Users, uin
 
 }  // namespace
 
-void TSolvanta::LoadUserUsed(uint32_t Index, bool IsDefault, TPanelUser* Target) {
-  LoadFlag(RecordAccess(), FUserList.get(), Index, IsDefault, Target, 0, &foundation::TCustomHalvionObject::SetUsed);
+[[gnu::hot]] void TSolvanta::LoadUserUsed(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+  LoadFlag(RecordAccess(), FUserList.get(), Index, IsDefault, Target, 0, &foundation::TCustomHalvionObject::Used,
+           &foundation::TCustomHalvionObject::SetUsed);
 }
 
-void TSolvanta::LoadUserActive(uint32_t Index, bool IsDefault, TPanelUser* Target) {
-  LoadFlag(RecordAccess(), FUserList.get(), Index, IsDefault, Target, 1, &foundation::TCustomHalvionObject::SetActive);
+[[gnu::hot]] void TSolvanta::LoadUserActive(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+  LoadFlag(RecordAccess(), FUserList.get(), Index, IsDefault, Target, 1, &foundation::TCustomHalvionObject::Active,
+           &foundation::TCustomHalvionObject::SetActive);
 }
 
 void TSolvanta::SetUserUsed(uint32_t RecordNo, bool Value) {
@@ -343,7 +378,7 @@ void TSolvanta::SetUserActive(uint32_t RecordNo, bool Value) {
   StoreFlag(RecordAccess(), FUserList.get(), RecordNo, 1, Value, &foundation::TCustomHalvionObject::SetActive);
 }
 
-void TSolvanta::LoadUserAccessRights(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
+[[gnu::hot]] void TSolvanta::LoadUserAccessRights(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = UserItem(FUserList.get(), UserNo);
   TPanelUser* into = IsDefault ? Target : item;
   TGroupRead da;
@@ -352,14 +387,14 @@ void TSolvanta::LoadUserAccessRights(uint32_t UserNo, bool IsDefault, TPanelUser
   WithUser(into, [&](auto& U) { U.SetAccessRights_RecordIndx(da[0]); });
 }
 
-void TSolvanta::SetUserAccessRights(uint32_t UserNo, uint32_t Value) {
+[[gnu::hot]] void TSolvanta::SetUserAccessRights(uint32_t UserNo, uint32_t Value) {
   auto* user = AsRegular(UserItem(FUserList.get(), UserNo));
   if (!user) return;
   user->SetAccessRights_RecordIndx(Value);
   PutByte(RecordAccess(), UserNo, kUAccessRightsGroup, static_cast<uint8_t>(Value));
 }
 
-void TSolvanta::LoadUserExtendedDelay(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
+[[gnu::hot]] void TSolvanta::LoadUserExtendedDelay(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = UserItem(FUserList.get(), UserNo);
   TPanelUser* into = IsDefault ? Target : item;
   TGroupRead da;
@@ -373,7 +408,7 @@ void TSolvanta::LoadUserExtendedDelay(uint32_t UserNo, bool IsDefault, TPanelUse
   }
 }
 
-void TSolvanta::SetUserExtendedDelay(uint32_t UserNo, TPanelUser* User) {
+[[gnu::hot]] void TSolvanta::SetUserExtendedDelay(uint32_t UserNo, TPanelUser* User) {
   TPanelUser* item = UserItem(FUserList.get(), UserNo);
   if (!item || !User) return;
   if (auto* regular = AsRegular(item)) {
@@ -395,7 +430,7 @@ void TSolvanta::SetUserExtendedDelay(uint32_t UserNo, TPanelUser* User) {
   }
 }
 
-void TSolvanta::LoadUserPCRightsProfile(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
+[[gnu::hot]] void TSolvanta::LoadUserPCRightsProfile(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = UserItem(FUserList.get(), UserNo);
   auto* into = AsRegular(IsDefault ? Target : item);
   TGroupRead da;
@@ -403,7 +438,7 @@ void TSolvanta::LoadUserPCRightsProfile(uint32_t UserNo, bool IsDefault, TPanelU
   into->SetPCRightsProfileNo(da[0]);
 }
 
-void TSolvanta::SetUserPCRightsProfile(uint32_t UserNo, uint32_t Value) {
+[[gnu::hot]] void TSolvanta::SetUserPCRightsProfile(uint32_t UserNo, uint32_t Value) {
   auto* user = AsRegular(UserItem(FUserList.get(), UserNo));
   if (!user) return;
   user->SetPCRightsProfileNo(Value);
@@ -416,7 +451,7 @@ namespace {
 
 // The patterns of list item Index (Pattern1, Pattern2: which to take) from one read of their
 // group, byte 0 the first, byte 1 the second.
-void LoadPatterns(const TRecordAccess& Access, const TUserlist* Users, uint32_t Index, bool IsDefault,
+[[gnu::hot]] void LoadPatterns(const TRecordAccess& Access, const TUserlist* Users, uint32_t Index, bool IsDefault,
                   TPanelUser* Target, bool Pattern1, bool Pattern2) {
   TPanelUser* item = UserItem(Users, Index, 0);
   TPanelUser* into = IsDefault ? Target : item;
@@ -442,7 +477,7 @@ namespace {
 
 // The patterns given (Pattern1, Pattern2) into the user of record RecordNo, then into bytes 0
 // and 1 of its pattern group, the other byte as read: one read and one write for both.
-void StorePatterns(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo,
+[[gnu::hot]] void StorePatterns(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo,
                    std::optional<uint32_t> Pattern1, std::optional<uint32_t> Pattern2) {
   TPanelUser* user = UserItem(Users, RecordNo);
   if (!WithUser(user, [&](auto& U) {
@@ -468,26 +503,39 @@ void TSolvanta::SetUserRemotePattern2(uint32_t RecordNo, uint32_t Value) {
 
 // ---- Card and remote slots ----------------------------------------------------------------------
 
-void TSolvanta::LoadUserCardSelection(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+[[gnu::hot]] void TSolvanta::LoadUserCardSelection(uint32_t Index, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = UserItem(FUserList.get(), Index, 0);
   TPanelUser* into = IsDefault ? Target : item;
   TGroupRead da;
   if (!item || !into || !RecordAccess().Read(kUsersRecordType, item->UserNo(), kUSelectionGroup, 1, IsDefault, da))
     return;
   // Slot A always holds a card, slot B a remote; only slots C and D come from the record.
+  // The selection setter takes a selection that differs from the user's (in its number too):
+  // one equal to it, as a fill of an unchanged record finds, changes nothing, and no
+  // selection is made for it.
+  const bool card3 = (da[0] & 0x10) != 0, remote3 = (da[0] & 0x20) != 0;
+  const bool card4 = (da[0] & 0x40) != 0, remote4 = (da[0] & 0x80) != 0;
+  bool same = false;
+  WithUser(into, [&](auto& U) {
+    const TUserCardSelection& held = U.UserCardCodeSelection();
+    same = held.No == 0 && held.UsedCardRemote1() && !held.UsedRemote1() && held.UsedCardRemote2() &&
+           held.UsedRemote2() && held.UsedCardRemote3() == card3 && held.UsedRemote3() == remote3 &&
+           held.UsedCardRemote4() == card4 && held.UsedRemote4() == remote4;
+  });
+  if (same) return;
   TUserCardSelection selection;
   selection.SetUsedCardRemote1(true);
   selection.SetUsedRemote1(false);
   selection.SetUsedCardRemote2(true);
   selection.SetUsedRemote2(true);
-  selection.SetUsedCardRemote3((da[0] & 0x10) != 0);
-  selection.SetUsedRemote3((da[0] & 0x20) != 0);
-  selection.SetUsedCardRemote4((da[0] & 0x40) != 0);
-  selection.SetUsedRemote4((da[0] & 0x80) != 0);
+  selection.SetUsedCardRemote3(card3);
+  selection.SetUsedRemote3(remote3);
+  selection.SetUsedCardRemote4(card4);
+  selection.SetUsedRemote4(remote4);
   WithUser(into, [&](auto& U) { U.SetUserCardCodeSelection(&selection); });
 }
 
-void TSolvanta::SetUserCardSelection(uint32_t RecordNo, const TUserCardSelection* Value) {
+[[gnu::hot]] void TSolvanta::SetUserCardSelection(uint32_t RecordNo, const TUserCardSelection* Value) {
   TPanelUser* user = UserItem(FUserList.get(), RecordNo);
   if (!Value) return;
   const bool flags[8] = {Value->UsedCardRemote1(), Value->UsedRemote1(), Value->UsedCardRemote2(),
@@ -509,7 +557,7 @@ struct TSlotView {
   bool Remote = false;
 };
 
-TSlotView SlotOf(TPanelUser* User, int Slot) {
+[[gnu::hot]] TSlotView SlotOf(TPanelUser* User, int Slot) {
   TSlotView view;
   WithUser(User, [&](auto& U) {
     const TUserCardSelection& s = U.UserCardCodeSelection();
@@ -522,7 +570,7 @@ TSlotView SlotOf(TPanelUser* User, int Slot) {
 
 }  // namespace
 
-void TSolvanta::LoadUserCardA(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+[[gnu::hot]] void TSolvanta::LoadUserCardA(uint32_t Index, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = UserItem(FUserList.get(), Index, 0);
   TPanelUser* into = IsDefault ? Target : item;
   if (!item || !into) return;
@@ -541,7 +589,7 @@ void TSolvanta::LoadUserCardA(uint32_t Index, bool IsDefault, TPanelUser* Target
   }
 }
 
-void TSolvanta::LoadUserCardB(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+[[gnu::hot]] void TSolvanta::LoadUserCardB(uint32_t Index, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = UserItem(FUserList.get(), Index, 0);
   TPanelUser* into = IsDefault ? Target : item;
   if (!item || !into) return;
@@ -572,7 +620,7 @@ constexpr uint32_t kUMaxSerial = 65535;
 // neither used nor remote four zero bytes; an unused slot holding a remote writes nothing.
 // Byte 0 stays as read.
 template <class RemoteForm>
-void StoreSlot(const TRecordAccess& Access, uint32_t Record, uint32_t Group, const TSlotView& View,
+[[gnu::hot]] void StoreSlot(const TRecordAccess& Access, uint32_t Record, uint32_t Group, const TSlotView& View,
                RemoteForm&& PutRemote) {
   if (!View.Used && View.Remote) return;
   Access.Rewrite(kUsersRecordType, Record, Group, kUCardLength, [&](TDynArray& DA) {
@@ -591,7 +639,7 @@ void StoreSlot(const TRecordAccess& Access, uint32_t Record, uint32_t Group, con
 
 }  // namespace
 
-void TSolvanta::SetUserCardA(uint32_t RecordNo, const TSolvanta_CardRemote* Value) {
+[[gnu::hot]] void TSolvanta::SetUserCardA(uint32_t RecordNo, const TSolvanta_CardRemote* Value) {
   TPanelUser* user = UserItem(FUserList.get(), RecordNo);
   const TSlotView view = SlotOf(user, 0);
   if (!view.Slot || !Value) return;
@@ -602,7 +650,7 @@ void TSolvanta::SetUserCardA(uint32_t RecordNo, const TSolvanta_CardRemote* Valu
   });
 }
 
-void TSolvanta::SetUserCardB(uint32_t RecordNo, const TSolvanta_CardRemote* Value) {
+[[gnu::hot]] void TSolvanta::SetUserCardB(uint32_t RecordNo, const TSolvanta_CardRemote* Value) {
   TPanelUser* user = UserItem(FUserList.get(), RecordNo);
   const TSlotView view = SlotOf(user, 1);
   if (!view.Slot || !Value) return;
@@ -623,7 +671,7 @@ void TSolvanta::SetUserCardB(uint32_t RecordNo, const TSolvanta_CardRemote* Valu
 
 // ---- Texts --------------------------------------------------------------------------------------
 
-void TSolvanta::LoadUserLabel(uint32_t Index, bool IsDefault, TPanelUser* Target) {
+[[gnu::hot]] void TSolvanta::LoadUserLabel(uint32_t Index, bool IsDefault, TPanelUser* Target) {
   TPanelUser* item = UserItem(FUserList.get(), Index, 0);
   if (!item) return;
   if (IsDefault) {
@@ -643,7 +691,7 @@ namespace {
 // takes Text when it differs, then the group is written: a label or name blank-padded, a
 // login or password zero-padded, to its length.
 template <class User>
-void StoreText(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, uint32_t Group,
+[[gnu::hot]] void StoreText(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, uint32_t Group,
                uint32_t Length, bool ZeroPadded, const std::u16string& Text,
                const std::u16string& (User::*Get)() const, void (User::*Set)(const std::u16string&)) {
   User* user;
@@ -655,24 +703,24 @@ void StoreText(const TRecordAccess& Access, const TUserlist* Users, uint32_t Rec
                  [&](TDynArray& DA) { LabelGroupBytes(Text, Length, ZeroPadded ? 0 : ' ', ZeroPadded, DA); });
 }
 
-void StoreLabel(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
+[[gnu::hot]] void StoreLabel(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
   StoreText<TPanelUser>(Access, Users, RecordNo, kULabelGroup, kULabelLength, false, Text, &TPanelUser::UserLabel,
                         &TPanelUser::SetUserLabel);
 }
-void StoreLoginName(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
+[[gnu::hot]] void StoreLoginName(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
   StoreText<TPanelUser>(Access, Users, RecordNo, kULoginGroup, kULoginLength, true, Text, &TPanelUser::UserLoginName,
                         &TPanelUser::SetUserLoginName);
 }
-void StoreLoginPassword(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo,
+[[gnu::hot]] void StoreLoginPassword(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo,
                         const std::u16string& Text) {
   StoreText<TPanelUser>(Access, Users, RecordNo, kUPasswordGroup, kULoginLength, true, Text,
                         &TPanelUser::UserLoginPassword, &TPanelUser::SetUserLoginPassword);
 }
-void StoreFirstName(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
+[[gnu::hot]] void StoreFirstName(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
   StoreText<TRegularUser>(Access, Users, RecordNo, kUFirstNameGroup, kUNameLength, false, Text,
                           &TRegularUser::FirstName, &TRegularUser::SetFirstName);
 }
-void StoreLastName(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
+[[gnu::hot]] void StoreLastName(const TRecordAccess& Access, const TUserlist* Users, uint32_t RecordNo, const std::u16string& Text) {
   StoreText<TRegularUser>(Access, Users, RecordNo, kULastNameGroup, kUNameLength, false, Text,
                           &TRegularUser::LastName, &TRegularUser::SetLastName);
 }
@@ -686,7 +734,7 @@ void TSolvanta::SetUserLabel(int32_t UserNo, const std::string& Value) {
 // The login pair: up to the first zero byte; the system master's always from its current
 // record into the list item.
 #define HRVS_SOLVANTA_USER_LOGIN(Name, Group)                                                               \
-  void TSolvanta::LoadUser##Name(uint32_t Index, bool IsDefault, TPanelUser* Target) {                      \
+  [[gnu::hot]] void TSolvanta::LoadUser##Name(uint32_t Index, bool IsDefault, TPanelUser* Target) {                      \
     TPanelUser* item = UserItem(FUserList.get(), Index, 0);                                   \
     if (!item) return;                                                                                      \
     const bool master = AsMaster(item) != nullptr;                                                 \
@@ -708,7 +756,7 @@ HRVS_SOLVANTA_USER_LOGIN(LoginPassword, kUPasswordGroup)
 
 // The names, blank-padded; loaded only for a used user, written back padded.
 #define HRVS_SOLVANTA_USER_NAME(Name, Group)                                                                \
-  void TSolvanta::LoadUser##Name(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {                     \
+  [[gnu::hot]] void TSolvanta::LoadUser##Name(uint32_t UserNo, bool IsDefault, TPanelUser* Target) {                     \
     TPanelUser* item = UserItem(FUserList.get(), UserNo);                                     \
     auto* into = AsItem<TRegularUser>(IsDefault ? Target : item);                                    \
     if (!item || !into || !into->Used()) return;                                                            \
@@ -739,7 +787,7 @@ const TReportCodeField<URC> kUDisarmingCode =
 const TReportCodeField<URC>* const kUCodes[] = {&kUArmingCode, &kUDisarmingCode};
 
 // Both codes of list item Index from one read of its group.
-void LoadReportCodes(const TRecordAccess& Access, const TUserReportCodeslist* Codes, uint32_t Index, bool IsDefault,
+[[gnu::hot]] void LoadReportCodes(const TRecordAccess& Access, const TUserReportCodeslist* Codes, uint32_t Index, bool IsDefault,
                      URC* Target) {
   if (const URC* item = RecordItem<URC>(Codes, Index, 0))
     LoadGroupFields(Access, Codes, kUCodes, item->UserNo(), IsDefault, Target);
@@ -808,12 +856,14 @@ void TSolvanta::GetUserReportDefault(uint32_t UserNo, URC* DefaultUserReportCode
 
 // ---- Whole users --------------------------------------------------------------------------------
 
-void TSolvanta::FillUser(TPanelUser* User, bool IsDefault, TRegularUser* DefaultUser) {
+[[gnu::hot]] void TSolvanta::FillUser(TPanelUser* User, bool IsDefault, TRegularUser* DefaultUser) {
   if (!User) return;
   const auto index = static_cast<uint32_t>(User->ItemIndex);
   const uint32_t no = User->UserNo();
   TPanelUser* target = IsDefault ? User : nullptr;
-  const TNoteUser noted(FUserList.get(), index);
+  // The list fill notes the user already, with the flags byte its used bit came from.
+  std::optional<TNoteUser> noted;
+  if (!TNoteUser::Noted(FUserList.get(), index)) noted.emplace(FUserList.get(), index);
   LoadUserLabel(index, IsDefault, target);
   LoadUserCode(index, IsDefault, target);
   LoadUserActive(index, IsDefault, target);
@@ -860,7 +910,7 @@ void TSolvanta::FillUser(TPanelUser* User, bool IsDefault, TRegularUser* Default
   DefaultUser->SetUsed(false);
 }
 
-void TSolvanta::FillUserGroup() {
+[[gnu::hot]] void TSolvanta::FillUserGroup() {
   // The default image is loaded once, here, before the users are read.
   TDynArray da;
   RetrieveRecord(kUsersRecordType, 1, kUFlagsGroup, 1, da, FDefaultRecordFound, 0, true);
@@ -870,6 +920,9 @@ void TSolvanta::FillUserGroup() {
     if (!user) continue;
     // A user's fields are groups of its one record: it is found once for all of them.
     const TDataStreamManager::TRecordHold hold(DSMan(), kUsersRecordType, user->UserNo());
+    // The used bit here and the active bit in the user's fill from one read of the flags
+    // group, which nothing between writes.
+    const TNoteUser noted(FUserList.get(), static_cast<uint32_t>(i), true);
     LoadUserUsed(static_cast<uint32_t>(i), false, nullptr);
     if (user->Used()) FillUser(user, false, nullptr);
   }
@@ -884,7 +937,7 @@ namespace {
 // writes, after reading its value. A text the UTF-8 writers would change is held as they
 // would store it.
 struct TUserValues {
-  explicit TUserValues(TPanelUser& User)
+  [[gnu::hot]] explicit TUserValues(TPanelUser& User)
       : No(User.UserNo()), Used(User.Used()), Active(User.Active()), Code(&User.UserCode()) {
     static const std::u16string kNone;
     const auto* regular = AsItem<TRegularUser>(&User);
@@ -937,13 +990,13 @@ struct TUserValues {
 };
 
 // The user's group: into the list item, then its record.
-void WriteGroupLink(TSolvanta& Panel, const TUserValues& V) {
+[[gnu::hot]] void WriteGroupLink(TSolvanta& Panel, const TUserValues& V) {
   if (RU* item = AsRegular(UserItem(Panel.GetUserList(), V.No))) item->SetAlarmPermissionNo(V.AlarmPermissionNo);
   Panel.StoreUserAlarmPermission(V.No, static_cast<uint8_t>(V.AlarmPermissionNo));
 }
 
 // The remote patterns, the card selection and slots and the login pair.
-void WriteSlotsAndLogin(TSolvanta& Panel, const TUserValues& V) {
+[[gnu::hot]] void WriteSlotsAndLogin(TSolvanta& Panel, const TUserValues& V) {
   StorePatterns(Panel.RecordAccess(), Panel.GetUserList(), V.No, V.Pattern1, V.Pattern2);
   Panel.SetUserCardSelection(V.No, V.Selection);
   Panel.SetUserCardA(V.No, V.CardA);
@@ -982,7 +1035,7 @@ void TSolvanta::SetUser(TPanelUser* tmpUser, bool IsDefault) {
   }
 }
 
-void TSolvanta::SetUserList(TUserlist* Value) {
+[[gnu::hot]] void TSolvanta::SetUserList(TUserlist* Value) {
   if (!Value) return;
   // A regular user's extended delay and PC access reach the option writer in a user of their
   // own: one for the whole list, a user item being costly to make.

@@ -258,6 +258,33 @@ TEST_F(SolvantaUsersTest, FillReadsTheUsedUsersOnly) {
   EXPECT_FALSE(User(2).Changed());
 }
 
+TEST_F(SolvantaUsersTest, ARefillOfUnchangedUsersTakesTheRecordsAsTheyAreThen) {
+  // A full code: one of fewer digits is taken again (and marks the user) at every fill.
+  Put(2, 10, {0x03});
+  Put(2, 9, Blanks("Used one"));
+  Put(2, 0, {0x12, 0x34, 0x56});
+  Put(2, 4, {0x30});
+  panel->FillUserGroup();
+  ASSERT_TRUE(User(2).Active());
+  // Still used, no longer active; slot C a card, slot D a card.
+  Put(2, 10, {0x01});
+  Put(2, 4, {0x50});
+  panel->FillUserGroup();
+  EXPECT_TRUE(User(2).Used());
+  EXPECT_FALSE(User(2).Active());
+  const TUserCardSelection& s = User(2).UserCardCodeSelection();
+  EXPECT_TRUE(s.UsedCardRemote3());
+  EXPECT_FALSE(s.UsedRemote3());
+  EXPECT_TRUE(s.UsedCardRemote4());
+  EXPECT_FALSE(s.UsedRemote4());
+  // A refill of the same records changes nothing.
+  User(2).SetChanged(false);
+  panel->FillUserGroup();
+  EXPECT_FALSE(User(2).Active());
+  EXPECT_TRUE(s.UsedCardRemote4());
+  EXPECT_FALSE(User(2).Changed());
+}
+
 TEST_F(SolvantaUsersTest, ListWriterWritesChangedUsersAndResetsUnusedOnes) {
   panel->SetUserCodeLength(ucl6Digits);
   TSolvanta_User& used = User(3);
