@@ -390,7 +390,11 @@ int32_t TNRX840::SendEventToOutputHeld(const TReportingEvent& record) {
   netmsg::TNXMemoryStream& text = room.text;
   text.SetSize(0);
   text.SetPosition(0);
-  hn_frame msg = halvion_network::NewFrame(HN_FRAME_RAW);
+  // With ACKs the answer (or its wait ending) moves the queue on and one message is on its
+  // way at most: its completion, which would only be counted back, is not asked for, and
+  // nobody reads its GUID, so none is drawn.
+  const bool ackNack = fOutputDevice->OutputAckNack;
+  hn_frame msg = halvion_network::NewFrame(HN_FRAME_RAW, !ackNack);
   msg.retry_count_max = 1;
   msg.flow_options = 0;
   msg.tag = kTagOutputEvent;
@@ -399,9 +403,6 @@ int32_t TNRX840::SendEventToOutputHeld(const TReportingEvent& record) {
   if (result < 0) return result;
   msg.data = text.Memory();
   msg.data_size = static_cast<uint32_t>(text.Size());
-  // With ACKs the answer (or its wait ending) moves the queue on and one message is on its
-  // way at most: its completion, which would only be counted back, is not asked for.
-  const bool ackNack = fOutputDevice->OutputAckNack;
   if (ackNack) msg.options = HN_PUSH_UNANSWERED;
   fWaitingForACK = false;
   result = SendFrameToManager(fOutputDevice->ManagerID, msg);

@@ -163,7 +163,8 @@ typedef struct hn_frame {
   uint32_t kind; /* HN_FRAME_PANEL or HN_FRAME_RAW */
   int32_t tag;
   uint32_t msg_number;       /* announced and completed under this number */
-  const char* guid;          /* the GUID as text ("{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}") */
+  const char* guid;          /* the GUID as text ("{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}");
+                                NULL and 0 with HN_PUSH_UNANSWERED: the message draws one */
   uint32_t guid_size;        /* its length in bytes */
   uint8_t priority;
   int32_t result_code;
@@ -209,7 +210,7 @@ HN_EXPORT int32_t hn_manager_push(uint32_t manager_id, const uint8_t* data, uint
 /* As hn_manager_push, for the message the frame's fields make, with its options (HN_PUSH_*)
  * leaving out the notifications the pusher does not want. E_HN_INVALIDARG (nothing
  * posted, nothing kept) for a NULL frame, a size other than sizeof(hn_frame), an unknown
- * kind, an unknown option, a NULL pointer with a size, a GUID text that is no GUID, a retry_incremental or
+ * kind, an unknown option, a NULL pointer with a size, a GUID text that is no GUID (or none without HN_PUSH_UNANSWERED), a retry_incremental or
  * retry_custom other than 0 and 1, a MAC or address given with HN_FRAME_RAW, or sizes that
  * add up to 1 GiB or more. */
 HN_EXPORT int32_t hn_manager_push_frame(uint32_t manager_id, const hn_frame* frame);

@@ -580,6 +580,13 @@ TEST(HnManager, FramesThatCannotBePushedAreRefused) {
   raw.sender_mac_size = raw.sender_ip_address_size = 0;
   raw.msg_number = good.msg_number + 1;
   ASSERT_EQ(hn_manager_push_frame(id, &raw), HN_OK);
+  // A frame whose pusher wants no answer may come without a GUID: its message draws one.
+  hn_frame unanswered = good;
+  unanswered.guid = nullptr;
+  unanswered.guid_size = 0;
+  unanswered.options = HN_PUSH_UNANNOUNCED | HN_PUSH_UNANSWERED;
+  unanswered.msg_number = good.msg_number + 2;
+  ASSERT_EQ(hn_manager_push_frame(id, &unanswered), HN_OK);
   const auto got = owner.WaitFor(2);
   ASSERT_EQ(got.size(), 2u);
   ExpectMessage(got[0], WM_HN_MANAGER_MSG_STARTED, id, good.msg_number);
@@ -590,6 +597,12 @@ TEST(HnManager, FramesThatCannotBePushedAreRefused) {
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->GetGUIDStr(), lowerGuid);
   ASSERT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_test_take_pushed(id, s); }), HN_OK);
+  ASSERT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_test_take_pushed(id, s); }), HN_OK);
+  kept = hn_test::Decode(taken);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->MsgNumber, good.msg_number + 2);
+  EXPECT_TRUE(platform::StringToGuid(kept->GetGUIDStr()).has_value());
+  EXPECT_NE(kept->GetGUIDStr(), message.GetGUIDStr());
   EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_test_take_pushed(id, s); }), E_HN_QUEUE_EMPTY);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(owner.Received().size(), 2u);
