@@ -773,6 +773,10 @@ void TNRX840::RaiseOutputDeviceTrouble() {
 
 void TNRX840::ClearOutputDeviceTrouble() {
   std::lock_guard guard(CS);
+  ClearOutputDeviceTroubleHeld();
+}
+
+void TNRX840::ClearOutputDeviceTroubleHeld() {
   if (!fOutputDevice || !fOutputDevice->HasTrouble(ctOutputDeviceDown)) return;
   fOutputDevice->SetTrouble(ctOutputDeviceDown, false);
   InsertReceiverTrouble(kReceiverEventOutputDeviceUp, 0, nullptr);
@@ -836,7 +840,11 @@ void TNRX840::HandleAckTimer() {
   // answer no other thread may report the head (it would send it again, or overwrite its
   // answer).
   std::lock_guard guard(CS);
+  HandleAckTimerHeld();
+}
+
+void TNRX840::HandleAckTimerHeld() {
   const bool waiting = fWaitingForACK;
   fWaitingForACK = false;
-  if (waiting && fOutputDevice && fOutputDevice->OutputAckNack) HandleOutputAnswer();
+  if (waiting && fOutputDevice && fOutputDevice->OutputAckNack) HandleOutputAnswerHeld();
 }
