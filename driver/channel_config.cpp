@@ -158,6 +158,12 @@ void TNRX840::ConfigureOutputDevice(const TOutputDevice_Parameters* pOutputDevic
     if (device.ManagerID != 0)
       hn_manager_set_answer_taker(static_cast<uint32_t>(device.ManagerID), &TNRX840::TakeOutputAnswerByte,
                                   this);
+    // Its transmit and receive notices, one of each for every event, go to the host from the
+    // channel's thread, with the host's notices of the event's statuses: the state-machine
+    // thread would be woken only to pass them on.
+    if (device.ManagerID != 0 && fClientThreadID.load() != HVNET_NO_ACTIVITY_THREAD)
+      hn_manager_set_activity_thread(static_cast<uint32_t>(device.ManagerID), fClientThreadID.load(),
+                                     WM_ChannelTransmit, WM_ChannelReceive);
     PostHostMessage(WM_OutputDeviceConfigured, static_cast<uintptr_t>(device.ManagerID), 1);
   }
   ConfigureMemoryLog(device.ManagerID);
@@ -773,6 +779,10 @@ void TNRX840::RaiseOutputDeviceTrouble() {
 
 void TNRX840::ClearOutputDeviceTrouble() {
   std::lock_guard guard(CS);
+  ClearOutputDeviceTroubleHeld();
+}
+
+void TNRX840::ClearOutputDeviceTroubleHeld() {
   if (!fOutputDevice || !fOutputDevice->HasTrouble(ctOutputDeviceDown)) return;
   fOutputDevice->SetTrouble(ctOutputDeviceDown, false);
   InsertReceiverTrouble(kReceiverEventOutputDeviceUp, 0, nullptr);
@@ -836,7 +846,11 @@ void TNRX840::HandleAckTimer() {
   // answer no other thread may report the head (it would send it again, or overwrite its
   // answer).
   std::lock_guard guard(CS);
+  HandleAckTimerHeld();
+}
+
+void TNRX840::HandleAckTimerHeld() {
   const bool waiting = fWaitingForACK;
   fWaitingForACK = false;
-  if (waiting && fOutputDevice && fOutputDevice->OutputAckNack) HandleOutputAnswer();
+  if (waiting && fOutputDevice && fOutputDevice->OutputAckNack) HandleOutputAnswerHeld();
 }

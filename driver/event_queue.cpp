@@ -103,13 +103,6 @@ TNXIPREvent* TAccountEventList::FindEvent(int32_t EventID) {
   return nullptr;
 }
 
-TNXIPREvent* TAccountEventList::Head() {
-  // The slots read under the one hold: the locked count and item would each take the
-  // lock again (the queue's head is looked at several times for every event reported).
-  std::lock_guard guard(Lock());
-  return TTList::GetCount() > 0 ? static_cast<TNXIPREvent*>(TTList::List()[0]) : nullptr;
-}
-
 void TAccountEventList::RemoveIfListed(TNXIPREvent* event) {
   if (event == nullptr) return;
   std::unique_ptr<TNXIPREvent> extra;
@@ -186,8 +179,9 @@ void FillWithStatus(const TNXIPREvent& event, TReportingEventWithStatus& record)
   record.InternalEvent.EventGUID = event.fEventGUID;
 }
 
-// The head of the output queue, or null when it is empty.
-TNXIPREvent* HeadOf(TAccountEventList& list) { return list.Head(); }
+// The head of the output queue, or null when it is empty; the caller holds the driver lock,
+// under which alone the queue changes, so the list's own lock is not taken again.
+TNXIPREvent* HeadOf(TAccountEventList& list) { return list.HeadHeld(); }
 
 // Frees the event when it is still in the list.
 void RemoveEvent(TAccountEventList& list, TNXIPREvent* event) { list.RemoveIfListed(event); }
@@ -390,7 +384,11 @@ int32_t TNRX840::SendEventToOutputHeld(const TReportingEvent& record) {
   netmsg::TNXMemoryStream& text = room.text;
   text.SetSize(0);
   text.SetPosition(0);
-  hn_frame msg = halvion_network::NewFrame(HN_FRAME_RAW);
+  // With ACKs the answer (or its wait ending) moves the queue on and one message is on its
+  // way at most: its completion, which would only be counted back, is not asked for, and
+  // nobody reads its GUID, so none is drawn.
+  const bool ackNack = fOutputDevice->OutputAckNack;
+  hn_frame msg = halvion_network::NewFrame(HN_FRAME_RAW, !ackNack);
   msg.retry_count_max = 1;
   msg.flow_options = 0;
   msg.tag = kTagOutputEvent;
@@ -399,9 +397,6 @@ int32_t TNRX840::SendEventToOutputHeld(const TReportingEvent& record) {
   if (result < 0) return result;
   msg.data = text.Memory();
   msg.data_size = static_cast<uint32_t>(text.Size());
-  // With ACKs the answer (or its wait ending) moves the queue on and one message is on its
-  // way at most: its completion, which would only be counted back, is not asked for.
-  const bool ackNack = fOutputDevice->OutputAckNack;
   if (ackNack) msg.options = HN_PUSH_UNANSWERED;
   fWaitingForACK = false;
   result = SendFrameToManager(fOutputDevice->ManagerID, msg);
@@ -421,10 +416,12 @@ int32_t TNRX840::SendEventToOutputHeld(const TReportingEvent& record) {
 
 void TNRX840::SetHeadEventAnswer(uint8_t answer) {
   std::lock_guard guard(CS);
-  TNXIPREvent* head = HeadOf(fEvents);
-  if (head == nullptr) return;
-  head->fEventReportStatus = answer == kOutputAnswerACK ? tesACKed : tesNACKed;
-  head->fEventReportTime = platform::Now();
+  if (TNXIPREvent* head = HeadOf(fEvents)) SetEventAnswerHeld(*head, answer);
+}
+
+void TNRX840::SetEventAnswerHeld(TNXIPREvent& head, uint8_t answer) {
+  head.fEventReportStatus = answer == kOutputAnswerACK ? tesACKed : tesNACKed;
+  head.fEventReportTime = platform::Now();
 }
 
 int32_t TNRX840::HandleOutputAnswerBytes(netmsg::TNXCustomMessage& msg) {
@@ -473,7 +470,7 @@ void TNRX840::TakeOutputAnswerHeld(OutputAnswer answer, bool here) {
     TNXIPREvent* head = HeadOf(fEvents);
     if (answered == TOutputSent::kEvent && head != nullptr &&
         head->fEventID == fLastSentEventID && head->fEventReportRetryCounter > 0) {
-      SetHeadEventAnswer(answer == OutputAnswer::ACK ? kOutputAnswerACK : kOutputAnswerNAK);
+      SetEventAnswerHeld(*head, answer == OutputAnswer::ACK ? kOutputAnswerACK : kOutputAnswerNAK);
       // Nothing else goes out until the ACK handling has taken this answer (it may come
       // after the head's ACK wait ended).
       fWaitingForACK = true;
@@ -483,19 +480,23 @@ void TNRX840::TakeOutputAnswerHeld(OutputAnswer answer, bool here) {
         fSMThread->SignalAck();
     }
   }
-  if (fOutputDevice) ClearOutputDeviceTrouble();
+  ClearOutputDeviceTroubleHeld();
   // An answer resumes reporting: a head that waits for nothing (parked after its last
   // retry, or not sent while the link was down) goes out again.
   if (!fWaitingForACK && HeadOf(fEvents) != nullptr && IsOutputDeviceReadyHeld())
     ReportHeadEventHeld(!fOutputDevice->OutputAckNack);
   if (handleNow) {
     if (fSMThread) fSMThread->EndAckWait();
-    HandleAckTimer();
+    HandleAckTimerHeld();
   }
 }
 
 void TNRX840::HandleOutputAnswer() {
   std::lock_guard guard(CS);
+  HandleOutputAnswerHeld();
+}
+
+void TNRX840::HandleOutputAnswerHeld() {
   if (!fOutputDevice) return;
   TNXIPREvent* head = HeadOf(fEvents);
   if (head == nullptr) return;
@@ -504,11 +505,11 @@ void TNRX840::HandleOutputAnswer() {
     case tesACKed:
       AddHostEventStatusHeld(*head);
       RemoveEvent(fEvents, head);
-      ClearOutputDeviceTrouble();
+      ClearOutputDeviceTroubleHeld();
       ReportNextEventHeld();
       break;
     case tesNACKed:
-      ClearOutputDeviceTrouble();
+      ClearOutputDeviceTroubleHeld();
       if (head->fEventReportRetryCounter < limit) {
         ReportHeadEventHeld(false);
       } else {

@@ -85,8 +85,11 @@ class TAccountEventList : public foundation::TThreadObjectList<TNXIPREvent> {
   TNXIPREvent* GetTNXIPREvent(int32_t EventID);
   // The same without log lines: the fetches of the host, which write their own.
   TNXIPREvent* FindEvent(int32_t EventID);
-  // The first event, or null; one hold of the list's lock.
-  TNXIPREvent* Head();
+  // The first event, or null, read without the list's lock: for a list that changes only
+  // under a lock the caller holds (the output queue, under the driver lock).
+  TNXIPREvent* HeadHeld() {
+    return TTList::GetCount() > 0 ? static_cast<TNXIPREvent*>(TTList::List()[0]) : nullptr;
+  }
   // Takes the event out when it is still in the list and keeps it as a spare (freed when
   // there are kSpareCopies already); one hold of the list's lock.
   void RemoveIfListed(TNXIPREvent* event);

@@ -204,6 +204,7 @@ class TNRX840 {
   void HandleOutputTestTimer();
   // The ACK timer or the ACK event.
   void HandleAckTimer();
+  void HandleAckTimerHeld();  // the caller holds CS
 
   // Channels --------------------------------------------------------------------------------
   THVNETChannel* FindChannel(int32_t managerID);
@@ -233,6 +234,7 @@ class TNRX840 {
   void QueryWANLocatingService(TWAN* wan);
   void RaiseOutputDeviceTrouble();
   void ClearOutputDeviceTrouble();
+  void ClearOutputDeviceTroubleHeld();  // the caller holds CS
   bool IsOutputDeviceReady();
   bool IsOutputDeviceReadyHeld() const;  // the caller holds CS
   bool ReconnectOutputDevice();
@@ -259,6 +261,7 @@ class TNRX840 {
   // calling thread handles the ACK now (else the state-machine thread is woken for it).
   void TakeOutputAnswerHeld(OutputAnswer answer, bool here);
   void HandleOutputAnswer();
+  void HandleOutputAnswerHeld();  // the caller holds CS
   int32_t InsertReceiverTrouble(int32_t id, int32_t operatorID, const uint8_t* macAddress);
   // The GPRS modems (gprs_modem.cpp): the connect step of the configuration chain, the
   // AT set-up once connected, the SIM PIN, the signal check on the heart beat, and the
@@ -385,6 +388,8 @@ class TNRX840 {
   int32_t SendEventToOutput(const TReportingEvent& record);
   int32_t SendEventToOutputHeld(const TReportingEvent& record);
   void SetHeadEventAnswer(uint8_t answer);
+  // The answer's status and time on the head of the output queue; the caller holds CS.
+  static void SetEventAnswerHeld(TNXIPREvent& head, uint8_t answer);
   void AddHostEvent(const TNXIPREvent& event, TAccountRegistrationType regType);
   void AddHostEventHeld(const TNXIPREvent& event, TAccountRegistrationType regType);
   void AddHostEventStatus(const TNXIPREvent& event);

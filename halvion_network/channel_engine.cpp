@@ -171,6 +171,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -394,10 +395,12 @@ struct ChannelEngine::Impl {
   // `data` and `size`: the message's raw bytes. `message` is the message, or empty while
   // only its stream is at hand: then `read` builds it once the write is due (the message
   // completes here); when it cannot be built, nothing is written. Whatever is not written
-  // leaves `message` for the channel's thread (empty when it was not built).
+  // leaves `message` for the channel's thread (empty when it was not built). `unwanted`: its
+  // pusher wants no completion (HN_PUSH_UNANSWERED), so a message written whole is never
+  // built; only a rest left to the channel's thread needs it.
   template <class Read>
   bool WriteNow(const uint8_t* data, size_t size, std::unique_ptr<netmsg::TNXCustomMessage>& message,
-                Read&& read);
+                Read&& read, bool unwanted = false);
   // The output device's TCP peer that the pushing thread may write to, or none.
   void SetDirectPeer(int fd);
 
@@ -1932,7 +1935,8 @@ void ChannelEngine::Impl::SetDirectPeer(int fd) {
 
 template <class Read>
 bool ChannelEngine::Impl::WriteNow(const uint8_t* data, size_t size,
-                                   std::unique_ptr<netmsg::TNXCustomMessage>& message, Read&& read) {
+                                   std::unique_ptr<netmsg::TNXCustomMessage>& message, Read&& read,
+                                   bool unwanted) {
   // What the channel's thread refuses, it refuses with its line.
   if (size == 0 || size > kMaxUdpPayload) return false;
   std::lock_guard lock(directMutex);
@@ -1947,15 +1951,21 @@ bool ChannelEngine::Impl::WriteNow(const uint8_t* data, size_t size,
   // writes what it would hand itself, as long as it writes no transfer line for it.
   const bool ownThread = io.get_executor().running_in_this_thread() && !TransferLine(postTransmit.load());
   if (postTransmit.load() && !counted && !ownThread) return false;
-  if (!message) message = read();
-  if (!message) return false;
+  if (!message && !unwanted) {
+    message = read();
+    if (!message) return false;
+  }
   const ssize_t sent = ::send(directFd, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
   // Nothing written (a full send buffer, a peer gone): the channel's thread writes it, waits
   // or retries, and reports it as ever.
   if (sent <= 0) return false;
   if (static_cast<size_t>(sent) < size) {
-    // The rest goes from the channel's thread, which reports the whole transfer.
+    // The rest goes from the channel's thread, which reports the whole transfer (and finds
+    // the message in its link's queue by its GUID): the message is built now. Only memory
+    // can fail it, as the write's own record below.
     window.unlock();
+    if (!message) message = read();
+    if (!message) throw std::bad_alloc();
     auto op = std::make_shared<Outgoing>();
     op->written.assign(data, data + sent);
     op->payload.assign(data + sent, data + size);
@@ -1970,6 +1980,8 @@ bool ChannelEngine::Impl::WriteNow(const uint8_t* data, size_t size,
   }
   window.unlock();
   Notify(WM_HN_MANAGER_TX, static_cast<intptr_t>(size));
+  // Nobody would see its completion: it was not built (nor counted as on its way).
+  if (!message) return true;
   message->ResultCode = 0;
   message->CompletedTime = platform::Now();
   message->SetCompleted();
@@ -2209,10 +2221,10 @@ namespace {
 template <class Build, class HandOver>
 void WriteOrHandOver(ChannelEngine& engine, ChannelEngine::Impl& impl,
                      const netmsg::TClassInfo& messageClass, const uint8_t* data, uint32_t size,
-                     Build&& build, HandOver&& handOver) {
+                     Build&& build, HandOver&& handOver, bool unwanted = false) {
   std::unique_ptr<netmsg::TNXCustomMessage> message;
   if (messageClass.InheritsFrom(netmsg::TNXPID0011_RawMessage::StaticClassInfo()) &&
-      impl.WriteNow(data, size, message, build))
+      impl.WriteNow(data, size, message, build, unwanted))
     return;
   if (message)
     engine.Handle(std::move(message));
@@ -2231,7 +2243,8 @@ void ChannelEngine::WriteOrHandleStream(const uint8_t* data, uint32_t size,
 
 void ChannelEngine::WriteOrHandleFrame(const hn_frame& frame) {
   WriteOrHandOver(*this, *impl_, FrameClass(frame), frame.data, frame.data_size,
-                  [&] { return BuildPushedFrame(frame); }, [&] { HandleFrame(frame); });
+                  [&] { return BuildPushedFrame(frame); }, [&] { HandleFrame(frame); },
+                  (frame.options & HN_PUSH_UNANSWERED) != 0);
 }
 
 void ChannelEngine::Stop() {

@@ -75,9 +75,10 @@ inline bool FrameOfMessage(netmsg::TNXCustomMessage& msg, hn_frame& frame) {
 // and pushes them with hn_manager_push_frame without making the message: the class's
 // defaults, and the number, start time and GUID that such a message draws when it is made
 // (in the order it draws them). No pointer for data, MAC or address; the GUID text is this
-// thread's own until its next call. Throws what making the message would (no memory, no
-// random source).
-inline hn_frame NewFrame(uint32_t kind) {
+// thread's own until its next call. `withGuid` false: none is drawn (for a frame pushed with
+// HN_PUSH_UNANSWERED, whose GUID nobody reads). Throws what making the message would (no
+// memory, no random source).
+inline hn_frame NewFrame(uint32_t kind, bool withGuid = true) {
   // What the thread keeps for it, behind one thread-local (each costs a look-up a call in a
   // shared library): the defaults of each class, as the fields of one message of that class
   // made once on this thread as a stream's reader makes it (no GUID nor start time drawn; the
@@ -107,6 +108,7 @@ inline hn_frame NewFrame(uint32_t kind) {
   hn_frame frame = kind == HN_FRAME_PANEL ? kept.panel : kept.raw;
   frame.msg_number = netmsg::NextMessageNumber();
   frame.start_time = netmsg::MessageStartTime();
+  if (!withGuid) return frame;
   platform::SpellGuid(platform::CreateGuid(), kept.guid);
   frame.guid = kept.guid.data();
   frame.guid_size = static_cast<uint32_t>(kept.guid.size());
@@ -158,7 +160,8 @@ inline std::unique_ptr<netmsg::TNXCustomMessage> BuildFrameMessage(const hn_fram
     netmsg::TNXCustomMessage& m = *message;
     m.Tag = frame.tag;
     m.MsgNumber = frame.msg_number;
-    m.SetGUIDStr(std::string(frame.guid, frame.guid_size));
+    // Without one (a frame whose pusher wants no answer may leave it out) it is drawn below.
+    if (frame.guid_size > 0) m.SetGUIDStr(std::string(frame.guid, frame.guid_size));
     m.Priority = frame.priority;
     m.ResultCode = frame.result_code;
     // A time of 0 is left out of a stream: the start time is then drawn below, the completed

@@ -163,7 +163,8 @@ typedef struct hn_frame {
   uint32_t kind; /* HN_FRAME_PANEL or HN_FRAME_RAW */
   int32_t tag;
   uint32_t msg_number;       /* announced and completed under this number */
-  const char* guid;          /* the GUID as text ("{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}") */
+  const char* guid;          /* the GUID as text ("{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}");
+                                NULL and 0 with HN_PUSH_UNANSWERED: the message draws one */
   uint32_t guid_size;        /* its length in bytes */
   uint8_t priority;
   int32_t result_code;
@@ -209,7 +210,7 @@ HN_EXPORT int32_t hn_manager_push(uint32_t manager_id, const uint8_t* data, uint
 /* As hn_manager_push, for the message the frame's fields make, with its options (HN_PUSH_*)
  * leaving out the notifications the pusher does not want. E_HN_INVALIDARG (nothing
  * posted, nothing kept) for a NULL frame, a size other than sizeof(hn_frame), an unknown
- * kind, an unknown option, a NULL pointer with a size, a GUID text that is no GUID, a retry_incremental or
+ * kind, an unknown option, a NULL pointer with a size, a GUID text that is no GUID (or none without HN_PUSH_UNANSWERED), a retry_incremental or
  * retry_custom other than 0 and 1, a MAC or address given with HN_FRAME_RAW, or sizes that
  * add up to 1 GiB or more. */
 HN_EXPORT int32_t hn_manager_push_frame(uint32_t manager_id, const hn_frame* frame);
@@ -241,6 +242,13 @@ HN_EXPORT int32_t hn_manager_event_frame(uint32_t manager_id, uint32_t msg_numbe
 typedef int32_t (*hn_answer_taker)(void* context, uint32_t manager_id, uint8_t byte);
 HN_EXPORT int32_t hn_manager_set_answer_taker(uint32_t manager_id, hn_answer_taker taker,
                                               void* context);
+/* The manager's transmit and receive notices (WM_HN_MANAGER_TX / WM_HN_MANAGER_RX) posted to
+ * `thread_id` as `tx_message` / `rx_message` instead of to the owner, with the same wParam
+ * (the manager id) and lParam (the bytes); a thread id of 0 posts them to the owner again.
+ * For an owner that only passes them on. E_HN_INVALID_SESSION for an unknown or closed
+ * manager. */
+HN_EXPORT int32_t hn_manager_set_activity_thread(uint32_t manager_id, uint32_t thread_id,
+                                                 uint32_t tx_message, uint32_t rx_message);
 /* One log line: 8-bit text and its length in characters. */
 HN_EXPORT int32_t hn_manager_debug(uint32_t manager_id, uint32_t level, const char* text,
                                    int32_t length);

@@ -67,6 +67,9 @@ bool IsUsableFrame(const hn_frame* frame) {
   const uint64_t bytes = uint64_t{frame->guid_size} + frame->data_size + frame->sender_mac_size +
                          frame->sender_ip_address_size;
   if (bytes >= kMaxFrameBytes) return false;
+  // A frame whose pusher wants no answer may leave its GUID out: nobody looks for it, and its
+  // message, if one is ever made, draws its own.
+  if (frame->guid_size == 0) return (frame->options & HN_PUSH_UNANSWERED) != 0;
   // The message's setter refuses any other text, and a stream carrying it is refused.
   return platform::IsGuidText(std::string_view(frame->guid, frame->guid_size));
 }

@@ -1036,6 +1036,11 @@ TEST_F(ChannelTest, OutputDeviceKeepsTheOrderOfItsBytesThroughAFullSendBuffer) {
   OwnerThread owner;
   TestManager output(owner);
   const uint16_t port = StartOutputTcp(output);
+  // Without transfer lines, any pushing thread writes itself.
+  TNXDebugChannelMessage quiet;
+  quiet.PostTransmit = false;
+  quiet.PostReceive = false;
+  ASSERT_EQ(output.Call(quiet)->ResultCode, 0);
   TcpPeer automation(port, 4096);
   ASSERT_TRUE(automation.connected());
   ASSERT_NE(output.NextArrivalAs<TNXChannel_AcceptIncomingSocketConnectionMessage>(), nullptr);
@@ -1155,6 +1160,45 @@ TEST_F(ChannelTest, OutputDeviceSendsWholeMessagesToTheNextPeerAfterALinkDiesMid
       if (!seen[i] && piece == Chunk(i, kSize)) index = i;
     ASSERT_LT(index, kMessages) << "not a whole message at byte " << at;
     seen[index] = true;
+  }
+}
+
+// Bytes for the automation software pushed by their fields with no answer wanted, as the
+// driver pushes its events in ACK mode: the pushing thread writes what the socket takes and
+// leaves the rest to the channel's thread; the peer gets every message whole and in order,
+// and nothing is reported back for them.
+TEST_F(ChannelTest, UnansweredFramesWrittenInPartByThePusherGoOutWhole) {
+  OwnerThread owner;
+  TestManager output(owner);
+  const uint16_t port = StartOutputTcp(output);
+  TcpPeer automation(port, 4096);
+  ASSERT_TRUE(automation.connected());
+  ASSERT_NE(output.NextArrivalAs<TNXChannel_AcceptIncomingSocketConnectionMessage>(), nullptr);
+
+  // More than the socket's buffers take while the peer does not read: one write goes out in
+  // part. Each message near the most one may carry.
+  constexpr size_t kMessages = 160;
+  constexpr size_t kSize = 65000;
+  Bytes expected;
+  std::vector<uint32_t> numbers;
+  for (size_t i = 0; i < kMessages; ++i) {
+    const Bytes data = Chunk(i, kSize);
+    auto raw = RawMessage(data);
+    hn_frame frame{};
+    ASSERT_TRUE(halvion_network::FrameOfMessage(*raw, frame));
+    frame.options = HN_PUSH_UNANNOUNCED | HN_PUSH_UNANSWERED;
+    ASSERT_EQ(hn_manager_push_frame(output.id(), &frame), HN_OK);
+    expected.insert(expected.end(), data.begin(), data.end());
+    numbers.push_back(raw->MsgNumber);
+  }
+  EXPECT_EQ(automation.Read(expected.size()), expected);
+  auto after = RawMessage({'E'});
+  EXPECT_EQ(output.Call(*after)->ResultCode, 0);
+  EXPECT_EQ(automation.Read(1), Bytes({'E'}));
+  for (uint32_t number : numbers) {
+    const auto n = static_cast<intptr_t>(number);
+    EXPECT_EQ(CountNotices(owner, output.id(), WM_HN_MANAGER_MSG_COMPLETED, n), 0u);
+    EXPECT_EQ(CountNotices(owner, output.id(), WM_HN_MANAGER_MSG_FAILED, n), 0u);
   }
 }
 

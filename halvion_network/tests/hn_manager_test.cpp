@@ -114,6 +114,33 @@ TEST(HnManager, NotificationsGoToTheOwnerWithTheManagerId) {
   EXPECT_EQ(hn_manager_delete(second), HN_OK);
 }
 
+// Transmit and receive notices can go to another thread under numbers of its own; the other
+// notices stay with the owner, and thread 0 sends them all to the owner again.
+TEST(HnManager, ActivityNoticesGoToTheActivityThread) {
+  OwnerThread owner;
+  OwnerThread activity;
+  const uint32_t id = CreateManager(owner.id());
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(hn_manager_set_activity_thread(0xFFFFFFF0u, activity.id(), 1135, 1136), E_HN_INVALID_SESSION);
+  ASSERT_EQ(hn_manager_set_activity_thread(id, activity.id(), 1135, 1136), HN_OK);
+  ASSERT_EQ(hn_test_post(id, WM_HN_MANAGER_TX, 12), HN_OK);
+  ASSERT_EQ(hn_test_post(id, WM_HN_MANAGER_TICK, 0), HN_OK);
+  ASSERT_EQ(hn_test_post(id, WM_HN_MANAGER_RX, 1), HN_OK);
+  const auto moved = activity.WaitFor(2);
+  ASSERT_EQ(moved.size(), 2u);
+  ExpectMessage(moved[0], 1135, id, 12);
+  ExpectMessage(moved[1], 1136, id, 1);
+  ASSERT_EQ(hn_manager_set_activity_thread(id, 0, 0, 0), HN_OK);
+  ASSERT_EQ(hn_test_post(id, WM_HN_MANAGER_TX, 7), HN_OK);
+  const auto kept = owner.WaitFor(2);
+  ASSERT_EQ(kept.size(), 2u);
+  ExpectMessage(kept[0], WM_HN_MANAGER_TICK, id, 0);
+  ExpectMessage(kept[1], WM_HN_MANAGER_TX, id, 7);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(activity.Received().size(), 2u);
+  EXPECT_EQ(hn_manager_delete(id), HN_OK);
+}
+
 TEST(HnManager, CompletedAndUnsolicitedMessagesAreTakenOnceByNumber) {
   OwnerThread owner;
   const uint32_t id = CreateManager(owner.id());
@@ -580,6 +607,13 @@ TEST(HnManager, FramesThatCannotBePushedAreRefused) {
   raw.sender_mac_size = raw.sender_ip_address_size = 0;
   raw.msg_number = good.msg_number + 1;
   ASSERT_EQ(hn_manager_push_frame(id, &raw), HN_OK);
+  // A frame whose pusher wants no answer may come without a GUID: its message draws one.
+  hn_frame unanswered = good;
+  unanswered.guid = nullptr;
+  unanswered.guid_size = 0;
+  unanswered.options = HN_PUSH_UNANNOUNCED | HN_PUSH_UNANSWERED;
+  unanswered.msg_number = good.msg_number + 2;
+  ASSERT_EQ(hn_manager_push_frame(id, &unanswered), HN_OK);
   const auto got = owner.WaitFor(2);
   ASSERT_EQ(got.size(), 2u);
   ExpectMessage(got[0], WM_HN_MANAGER_MSG_STARTED, id, good.msg_number);
@@ -590,6 +624,12 @@ TEST(HnManager, FramesThatCannotBePushedAreRefused) {
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->GetGUIDStr(), lowerGuid);
   ASSERT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_test_take_pushed(id, s); }), HN_OK);
+  ASSERT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_test_take_pushed(id, s); }), HN_OK);
+  kept = hn_test::Decode(taken);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->MsgNumber, good.msg_number + 2);
+  EXPECT_TRUE(platform::StringToGuid(kept->GetGUIDStr()).has_value());
+  EXPECT_NE(kept->GetGUIDStr(), message.GetGUIDStr());
   EXPECT_EQ(TakeInto(taken, [&](hn_stream* s) { return hn_test_take_pushed(id, s); }), E_HN_QUEUE_EMPTY);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(owner.Received().size(), 2u);
