@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <thread>
@@ -135,11 +136,15 @@ class RecordBasedMonitoring : public MonitoringTest {
       if (read->Priority == 1) out.push_back(read);
     return out;
   }
-  // Their record types, each run of one type once.
-  static std::vector<int> ReadTypes(Connected& c, size_t From) {
+  // Their record types, each run of one type once; of the first Count of them when given (a
+  // slow run may already see the heartbeat's status reads behind them).
+  static std::vector<int> ReadTypes(Connected& c, size_t From, size_t Count = SIZE_MAX) {
     std::vector<int> types;
-    for (const auto* read : RAMReads(c, From))
+    size_t seen = 0;
+    for (const auto* read : RAMReads(c, From)) {
+      if (seen++ == Count) break;
       if (types.empty() || types.back() != read->RecordType) types.push_back(read->RecordType);
+    }
     return types;
   }
   // Whether Count RAM-status reads came from frame From on.
@@ -334,7 +339,7 @@ TEST_F(RecordBasedMonitoring, V1QueuesOneRAMJobPerRecordTypeTheModulesLast) {
     ASSERT_TRUE(WaitForRAMReads(c, from, reads));
     std::vector<int> expected = {0, 10, 1, 2, 5, 14, 15, 24};
     if (modules) expected.push_back(21);
-    EXPECT_EQ(ReadTypes(c, from), expected);
+    EXPECT_EQ(ReadTypes(c, from, reads), expected);
     EXPECT_EQ(Sent<netmsg::TNXPID0003_RegisterLiveMessage>(c, from).size(), 1u);
   }
 }
