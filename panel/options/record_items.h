@@ -18,12 +18,12 @@
 #include "panel/options/option_group.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace panel {
 
@@ -152,12 +152,12 @@ class TRecordBoundItem : public Base, public IRecordBoundItem {
   bool ReadForRead(uint32_t GroupID, bool IsDefault, size_t Needed, const char* Operation, TDynArray& DA,
                    bool* FromDefaults = nullptr) const {
     bool fromDefaults = false;
-    if (auto it = FPassGroups.find(GroupID); FInReadPass && it != FPassGroups.end()) {
-      DA = it->second.first;
-      fromDefaults = it->second.second;
+    if (const TPassGroup* kept = FInReadPass ? PassGroup(GroupID) : nullptr) {
+      DA = kept->Bytes;
+      fromDefaults = kept->FromDefaults;
     } else {
       FBinding.ReadGroup(this->RecordIndex, GroupID, IsDefault, DA, fromDefaults);
-      if (FInReadPass) FPassGroups[GroupID] = {DA, fromDefaults};
+      if (FInReadPass) FPassGroups.push_back({GroupID, fromDefaults, DA});
     }
     if (FromDefaults) *FromDefaults = fromDefaults;
     if (DA.empty()) return false;
@@ -224,9 +224,23 @@ class TRecordBoundItem : public Base, public IRecordBoundItem {
     const TRecordBoundItem& FItem;
   };
 
+  // A group read by the current RetrieveRecord. A record has a handful of groups: a short
+  // list searched in turn costs less than a tree's node and its allocation per group, and
+  // keeps its room from one pass to the next.
+  struct TPassGroup {
+    uint32_t GroupID;
+    bool FromDefaults;
+    TDynArray Bytes;
+  };
+  const TPassGroup* PassGroup(uint32_t GroupID) const {
+    for (const TPassGroup& g : FPassGroups)
+      if (g.GroupID == GroupID) return &g;
+    return nullptr;
+  }
+
   TRecordBinding FBinding;
   mutable bool FInReadPass = false;
-  mutable std::map<uint32_t, std::pair<TDynArray, bool>> FPassGroups;
+  mutable std::vector<TPassGroup> FPassGroups;
 };
 
 // ---- Lists ----------------------------------------------------------------------------------------
