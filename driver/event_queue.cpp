@@ -142,6 +142,17 @@ void TAccountEventList::AddCopy(const TNXIPREvent& event) {
   Add(copy.release());
 }
 
+void TAccountEventList::AddFilled(std::vector<std::unique_ptr<TNXIPREvent>>& copies, size_t count) {
+  std::lock_guard guard(Lock());
+  for (size_t i = 0; i < count; ++i) {
+    Add(copies[i].release());
+    if (!fSpares.empty()) {
+      copies[i] = std::move(fSpares.back());
+      fSpares.pop_back();
+    }
+  }
+}
+
 TNXIPREvent* TAccountEventList::GetTNXIPREvent(int32_t EventID) {
   DriverLog(kLogLevelInfo, "GetTNXIPREvent: BEGIN");
   if (GetCount() == 0) return nullptr;
@@ -210,9 +221,8 @@ void TNRX840::AddHostEvent(const TNXIPREvent& event, TAccountRegistrationType re
 }
 
 void TNRX840::AddHostEventHeld(const TNXIPREvent& event, TAccountRegistrationType regType) {
-  fHRVS7Events.AddCopy(event);
-  PostHostMessage(regType == tartSMS ? WM_NewSMSEvent : WM_NewEvent,
-                  static_cast<uintptr_t>(event.fEventID), event.fEventReportStatus);
+  AddHostCopyHeld(event, regType == tartSMS ? WM_NewSMSEvent : WM_NewEvent,
+                  event.fEventReportStatus);
 }
 
 void TNRX840::AddHostEventStatus(const TNXIPREvent& event) {
@@ -221,8 +231,46 @@ void TNRX840::AddHostEventStatus(const TNXIPREvent& event) {
 }
 
 void TNRX840::AddHostEventStatusHeld(const TNXIPREvent& event) {
-  fHRVS7Events.AddCopy(event);
-  PostHostMessage(WM_EventStatusChanged, static_cast<uintptr_t>(event.fEventID), 0);
+  AddHostCopyHeld(event, WM_EventStatusChanged, 0);
+}
+
+void TNRX840::AddHostCopyHeld(const TNXIPREvent& event, uint32_t message, intptr_t lParam) {
+  if (fHostBatch.depth == 0) {
+    fHRVS7Events.AddCopy(event);
+    PostHostMessage(message, static_cast<uintptr_t>(event.fEventID), lParam);
+    return;
+  }
+  THostBatch& batch = fHostBatch;
+  if (batch.copies.size() <= batch.filled) batch.copies.resize(batch.filled + 1);
+  std::unique_ptr<TNXIPREvent>& copy = batch.copies[batch.filled];
+  if (!copy) copy = TNXIPREvent::MakeToBeAssigned();
+  copy->Assign(event);
+  ++batch.filled;
+  PostHostMessage(message, static_cast<uintptr_t>(event.fEventID), lParam);
+}
+
+void TNRX840::FlushHostBatchHeld() {
+  THostBatch& batch = fHostBatch;
+  // The copies first: the host fetches a copy when it reads its notice.
+  if (batch.filled > 0) fHRVS7Events.AddFilled(batch.copies, batch.filled);
+  batch.filled = 0;
+  if (batch.notices.empty()) return;
+  // A message that cannot be delivered is lost; the driver goes on.
+  (void)platform::PostThreadMessages(fClientThreadID.load(), batch.notices.data(),
+                                     batch.notices.size());
+  batch.notices.clear();
+}
+
+TNRX840::THostBatchScope::THostBatchScope(TNRX840& driver) : driver_(driver) {
+  THostBatch& batch = driver.fHostBatch;
+  if (batch.depth++ == 0) batch.owner.store(platform::CurrentThreadId(), std::memory_order_relaxed);
+}
+
+TNRX840::THostBatchScope::~THostBatchScope() {
+  THostBatch& batch = driver_.fHostBatch;
+  if (--batch.depth > 0) return;
+  driver_.FlushHostBatchHeld();
+  batch.owner.store(0, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -399,6 +447,9 @@ int32_t TNRX840::SendEventToOutputHeld(const TReportingEvent& record) {
   msg.data_size = static_cast<uint32_t>(text.Size());
   if (ackNack) msg.options = HN_PUSH_UNANSWERED;
   fWaitingForACK = false;
+  // The write posts its transmit notice to the host: what the host was told before it goes
+  // first.
+  FlushHostBatchHeld();
   result = SendFrameToManager(fOutputDevice->ManagerID, msg);
   if (result >= 0) {
     fLastSentToOutput = TOutputSent::kEvent;
@@ -460,6 +511,8 @@ int32_t TNRX840::TakeOutputAnswerByte(void* driver, uint32_t managerID, uint8_t 
 }
 
 void TNRX840::TakeOutputAnswerHeld(OutputAnswer answer, bool here) {
+  // The host's copies and notices of the answer's steps go in one list hold and one post.
+  const THostBatchScope batch(*this);
   bool handleNow = false;
   if (answer == OutputAnswer::ACK || answer == OutputAnswer::NAK) {
     // An answer is the answer to the message sent last, and to that one only: the answer
@@ -498,6 +551,7 @@ void TNRX840::HandleOutputAnswer() {
 
 void TNRX840::HandleOutputAnswerHeld() {
   if (!fOutputDevice) return;
+  const THostBatchScope batch(*this);
   TNXIPREvent* head = HeadOf(fEvents);
   if (head == nullptr) return;
   const int32_t limit = fOutputDevice->ReportRetryMax;

@@ -102,6 +102,10 @@ class TAccountEventList : public foundation::TThreadObjectList<TNXIPREvent> {
   // thread and freed on the other for every event.
   // Adds a copy of `event` with every field (TNXIPREvent::Assign).
   void AddCopy(const TNXIPREvent& event);
+  // Adds the first `count` of `copies` (made and filled by the caller), in their order,
+  // under one hold of the list's lock; their places are filled again with spares where
+  // there are some (null where not), so that the caller's next copies allocate nothing.
+  void AddFilled(std::vector<std::unique_ptr<TNXIPREvent>>& copies, size_t count);
   // Takes the first event with that id out of the list after `read` has read it, and keeps
   // it as a spare (at most kSpareCopies; any beyond those is freed), all under one hold of
   // the list's lock; false when there is none.

@@ -154,6 +154,11 @@ void FreeHVNET() {
 
 void TNRX840::PostHostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   if (message >= HVNET_HOST_RESERVED_FIRST && message <= HVNET_HOST_RESERVED_LAST) return;
+  if (fHostBatch.owner.load(std::memory_order_relaxed) == platform::CurrentThreadId()) {
+    // Held for the batch's one post, in order with its copies.
+    fHostBatch.notices.push_back({message, wParam, lParam});
+    return;
+  }
   // A message that cannot be delivered is lost; the driver goes on.
   (void)platform::PostThreadMessage(fClientThreadID.load(), message, wParam, lParam);
 }

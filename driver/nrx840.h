@@ -397,6 +397,33 @@ class TNRX840 {
   void AddHostEventHeld(const TNXIPREvent& event, TAccountRegistrationType regType);
   void AddHostEventStatus(const TNXIPREvent& event);
   void AddHostEventStatusHeld(const TNXIPREvent& event);
+  // A host copy of the event and its notice; while a batch is open (THostBatchScope) both
+  // wait in it.
+  void AddHostCopyHeld(const TNXIPREvent& event, uint32_t message, intptr_t lParam);
+  // The host's batch of copies and notices, while one is open on the thread that holds CS:
+  // the copies go to the host list under one hold of its lock, then the notices, posted by
+  // this thread meanwhile (PostHostMessage), in one post. A step that ends or hands over
+  // to another party (the write to the automation software, which posts its own notice)
+  // flushes it first, so the host sees everything in the order it was posted.
+  struct THostBatch {
+    int depth = 0;                      // under CS
+    std::atomic<platform::ThreadId> owner{0};  // the thread whose posts are held, 0: none
+    size_t filled = 0;                  // copies filled in `copies`
+    std::vector<std::unique_ptr<TNXIPREvent>> copies;
+    std::vector<platform::ThreadMessage> notices;
+  };
+  THostBatch fHostBatch;
+  class THostBatchScope {
+   public:
+    explicit THostBatchScope(TNRX840& driver);  // the caller holds CS
+    ~THostBatchScope();
+    THostBatchScope(const THostBatchScope&) = delete;
+    THostBatchScope& operator=(const THostBatchScope&) = delete;
+
+   private:
+    TNRX840& driver_;
+  };
+  void FlushHostBatchHeld();
 
   // Supervision (supervision.cpp): one pass over the accounts; the monotonic clock it
   // measures silence with.

@@ -13,46 +13,63 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t kSpace = 0x20;
 
-// An empty message with room for any of the messages below (the longest is some forty
-// bytes), so that building one takes one block rather than one for each doubling.
-Bytes NewMessage() {
-  Bytes m;
-  m.reserve(64);
-  return m;
-}
+// A message being built, in a buffer of its own: an event goes out with each send, and a
+// message built on the heap cost an allocation and a free each time. The longest message (a
+// SIA event with the longest account) is well within the buffer.
+class Message {
+ public:
+  void push_back(uint8_t byte) { data_[size_++] = byte; }
+  template <typename T>
+  void append(const T* first, const T* last) {
+    for (; first != last; ++first) data_[size_++] = static_cast<uint8_t>(*first);
+  }
+  void erase_front() {
+    std::memmove(data_, data_ + 1, size_ - 1);
+    --size_;
+  }
+  bool empty() const { return size_ == 0; }
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  static constexpr size_t kRoom = 64;
+  static_assert(kRoom >= 24 + sizeof(TIN_SIA_Format::account));
+  uint8_t data_[kRoom];
+  size_t size_ = 0;
+};
+
+Message NewMessage() { return Message(); }
 
 // Replaces the stream's content by the message and rewinds it. A stream reused for several
 // messages must not keep the tail of a longer one behind a shorter one.
-void ReplaceContent(foundation::TStream& stream, const Bytes& message) {
+void ReplaceContent(foundation::TStream& stream, const Message& message) {
   stream.SetSize(0);
   stream.SetPosition(0);
   if (!message.empty()) stream.WriteBuffer(message.data(), static_cast<int64_t>(message.size()));
   stream.SetPosition(0);
 }
 
-void Append(Bytes& out, const char* text) {
-  out.insert(out.end(), text, text + std::strlen(text));
+void Append(Message& out, const char* text) { out.append(text, text + std::strlen(text)); }
+
+template <size_t N>
+void AppendField(Message& out, const char (&field)[N]) {
+  out.append(field, field + N);
 }
 
 template <size_t N>
-void AppendField(Bytes& out, const char (&field)[N]) {
-  out.insert(out.end(), field, field + N);
-}
-
-template <size_t N>
-void AppendField(Bytes& out, const uint8_t (&field)[N]) {
-  out.insert(out.end(), field, field + N);
+void AppendField(Message& out, const uint8_t (&field)[N]) {
+  out.append(field, field + N);
 }
 
 // The receiver number as its last two decimal digits.
-void AppendReceiverDigits(Bytes& out, uint8_t receiverNo) {
-  const std::string digits = netmsg::IntToZeroPaddedText(receiverNo, 2);
-  out.insert(out.end(), digits.begin(), digits.end());
+void AppendReceiverDigits(Message& out, uint8_t receiverNo) {
+  out.push_back(static_cast<uint8_t>('0' + receiverNo / 10 % 10));
+  out.push_back(static_cast<uint8_t>('0' + receiverNo % 10));
 }
 
 // Radionics 6500 and Sur-Gard MLR2-DG leave out a header byte of 0.
-void DropZeroHeader(const OutputFormatOptions& options, Bytes& message) {
-  if (options.OutputHeaderID == 0 && !message.empty()) message.erase(message.begin());
+void DropZeroHeader(const OutputFormatOptions& options, Message& message) {
+  if (options.OutputHeaderID == 0 && !message.empty()) message.erase_front();
 }
 
 uint8_t QualifierLetter(char qualifier, uint8_t otherwise) {
@@ -135,7 +152,7 @@ int32_t ParseSIAEvent(const TReportingEvent& Event, TIN_SIA_Format& Record) {
 int32_t ConvertEventToAdemco685(const OutputFormatOptions& Options,
                                 const TIN_AdemcoCID_Format& Record, foundation::TStream* Stream) {
   if (Stream == nullptr) return HVNET_E_FAIL;
-  Bytes m = NewMessage();
+  Message m = NewMessage();
   m.push_back(Options.OutputHeaderID);
   m.push_back(ProtocolDigitChar(tdpADEMCO685, Options.ReceiverNo, 35));
   m.push_back(ProtocolDigitChar(tdpADEMCO685, Options.LineNo, 35));
@@ -160,15 +177,15 @@ int32_t ConvertEventToAdemco685(const OutputFormatOptions& Options,
 int32_t ConvertEventToAdemco685(const OutputFormatOptions& Options, const TIN_SIA_Format& Record,
                                 foundation::TStream* Stream) {
   if (Stream == nullptr) return HVNET_E_FAIL;
-  ReplaceContent(*Stream, {});
+  ReplaceContent(*Stream, Message());
   return E_HVNET_INVALID_EVENT_FORMAT;
 }
 
 // Header, format letter, receiver digits, line digit and a space: how every Radionics and
 // Sur-Gard event message begins.
-static Bytes BeginEventMessage(const OutputFormatOptions& options, char kind, TReportingProtocol protocol,
+static Message BeginEventMessage(const OutputFormatOptions& options, char kind, TReportingProtocol protocol,
                         int maximum) {
-  Bytes m = NewMessage();
+  Message m = NewMessage();
   m.push_back(options.OutputHeaderID);
   m.push_back(static_cast<uint8_t>(kind));
   AppendReceiverDigits(m, options.ReceiverNo);
@@ -178,7 +195,7 @@ static Bytes BeginEventMessage(const OutputFormatOptions& options, char kind, TR
 }
 
 // The trailer, then the message replaces the stream's contents (event and test messages).
-static int32_t FinishOutputMessage(const OutputFormatOptions& options, Bytes& m, foundation::TStream& stream) {
+static int32_t FinishOutputMessage(const OutputFormatOptions& options, Message& m, foundation::TStream& stream) {
   m.push_back(options.OutputTrailerID);
   DropZeroHeader(options, m);
   ReplaceContent(stream, m);
@@ -189,7 +206,7 @@ int32_t ConvertEventToRadionix6500(const OutputFormatOptions& Options,
                                    const TIN_AdemcoCID_Format& Record,
                                    foundation::TStream* Stream) {
   if (Stream == nullptr) return HVNET_E_FAIL;
-  Bytes m = BeginEventMessage(Options, 'a', tdpRadionix6500, 33);
+  Message m = BeginEventMessage(Options, 'a', tdpRadionix6500, 33);
   AppendField(m, Record.account);
   Append(m, "18");
   m.push_back(static_cast<uint8_t>(Record.event_qual));
@@ -203,9 +220,9 @@ int32_t ConvertEventToRadionix6500(const OutputFormatOptions& Options,
                                    const TIN_SIA_Format& Record, foundation::TStream* Stream) {
   if (Stream == nullptr) return HVNET_E_FAIL;
   if (Record.account_len > kSIAAccountMax) return E_HVNET_INVALID_EVENT_FORMAT;
-  Bytes m = BeginEventMessage(Options, 'S', tdpRadionix6500, 33);
+  Message m = BeginEventMessage(Options, 'S', tdpRadionix6500, 33);
   m.push_back(Record.account_cmd);
-  m.insert(m.end(), Record.account, Record.account + Record.account_len);
+  m.append(Record.account, Record.account + Record.account_len);
   m.push_back('|');
   m.push_back(Record.event_cmd);
   AppendField(m, Record.mod_code_pkts);
@@ -219,7 +236,7 @@ int32_t ConvertEventToSureGardMLR2DG(const OutputFormatOptions& Options,
                                      const TIN_AdemcoCID_Format& Record,
                                      foundation::TStream* Stream) {
   if (Stream == nullptr) return HVNET_E_FAIL;
-  Bytes m = BeginEventMessage(Options, '5', tdpSurGardMLR2DG, 14);
+  Message m = BeginEventMessage(Options, '5', tdpSurGardMLR2DG, 14);
   Append(m, "18");
   AppendField(m, Record.account);
   m.push_back(QualifierLetter(Record.event_qual, 'E'));
@@ -233,10 +250,10 @@ int32_t ConvertEventToSureGardMLR2DG(const OutputFormatOptions& Options,
                                      const TIN_SIA_Format& Record, foundation::TStream* Stream) {
   if (Stream == nullptr) return HVNET_E_FAIL;
   if (Record.account_len > kSIAAccountMax) return E_HVNET_INVALID_EVENT_FORMAT;
-  Bytes m = BeginEventMessage(Options, 'S', tdpSurGardMLR2DG, 14);
+  Message m = BeginEventMessage(Options, 'S', tdpSurGardMLR2DG, 14);
   m.push_back('[');
   m.push_back(Record.account_cmd);
-  m.insert(m.end(), Record.account, Record.account + Record.account_len);
+  m.append(Record.account, Record.account + Record.account_len);
   m.push_back('|');
   m.push_back(Record.event_cmd);
   AppendField(m, Record.mod_code_pkts);
@@ -276,10 +293,15 @@ int32_t ConvertEvent(const OutputFormatOptions& Options, const TReportingEvent& 
   }
 
   if (Options.UseMACAddress) {
-    char suffix[19];
+    // " XX:XX:XX:XX:XX:XX", upper-case hex.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char suffix[18];
     const uint8_t* mac = Event.MACAddress;
-    std::snprintf(suffix, sizeof suffix, " %02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2],
-                  mac[3], mac[4], mac[5]);
+    for (int i = 0; i < 6; ++i) {
+      suffix[3 * i] = i == 0 ? ' ' : ':';
+      suffix[3 * i + 1] = kHex[mac[i] >> 4];
+      suffix[3 * i + 2] = kHex[mac[i] & 0x0F];
+    }
     Stream->SetPosition(Stream->Size());
     Stream->WriteBuffer(suffix, 18);
     Stream->SetPosition(0);
@@ -289,7 +311,7 @@ int32_t ConvertEvent(const OutputFormatOptions& Options, const TReportingEvent& 
 
 int32_t TestMessageADEMCO685(const OutputFormatOptions& Options, foundation::TStream* Stream) {
   if (Stream == nullptr) return HVNET_E_FAIL;
-  Bytes m = NewMessage();
+  Message m = NewMessage();
   m.push_back(Options.OutputHeaderID);
   Append(m, "00 OKAY @");
   m.push_back(Options.OutputTrailerID);
@@ -299,7 +321,7 @@ int32_t TestMessageADEMCO685(const OutputFormatOptions& Options, foundation::TSt
 
 int32_t TestMessageRadionix6500(const OutputFormatOptions& Options, foundation::TStream* Stream) {
   if (Stream == nullptr) return HVNET_E_FAIL;
-  Bytes m = NewMessage();
+  Message m = NewMessage();
   m.push_back(Options.OutputHeaderID);
   m.push_back('1');
   AppendReceiverDigits(m, Options.ReceiverNo);
@@ -309,7 +331,7 @@ int32_t TestMessageRadionix6500(const OutputFormatOptions& Options, foundation::
 
 int32_t TestMessageSurGardMLR2DG(const OutputFormatOptions& Options, foundation::TStream* Stream) {
   if (Stream == nullptr) return HVNET_E_FAIL;
-  Bytes m = NewMessage();
+  Message m = NewMessage();
   m.push_back(Options.OutputHeaderID);
   Append(m, "1011           @    ");
   return FinishOutputMessage(Options, m, *Stream);

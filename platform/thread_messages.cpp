@@ -188,6 +188,12 @@ void ReleaseHeldWakes() {
 }
 
 bool PostThreadMessage(ThreadId thread, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  const ThreadMessage posted{message, wParam, lParam};
+  return PostThreadMessages(thread, &posted, 1);
+}
+
+bool PostThreadMessages(ThreadId thread, const ThreadMessage* messages, size_t count) {
+  if (count == 0) return true;
   std::shared_ptr<ThreadContext> lookedUp;
   std::shared_ptr<ThreadContext>* found = nullptr;
   PosterState& poster = Poster();
@@ -203,7 +209,7 @@ bool PostThreadMessage(ThreadId thread, uint32_t message, uintptr_t wParam, intp
     std::lock_guard lock(context.mutex);
     // The queue may have closed since it was looked up.
     if (!context.queueOpen.load(std::memory_order_relaxed)) return false;
-    context.Push({message, wParam, lParam});
+    for (size_t i = 0; i < count; ++i) context.Push(messages[i]);
   }
   if (poster.heldWakes > 0 && &context != poster.own) {
     // The calling thread looks at its own queue before it waits: only others are held.

@@ -33,6 +33,10 @@ bool HasMessageQueue(ThreadId thread);
 // Appends a message to the queue of `thread`. Fails (false) when that thread has no
 // open queue. Never blocks on the receiver.
 bool PostThreadMessage(ThreadId thread, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// Appends `count` messages, in their order, under one hold of the queue's lock and with one
+// wake-up of the receiver: a burst for one thread costs one post. Fails (false, none
+// appended) as PostThreadMessage does; true for no messages.
+bool PostThreadMessages(ThreadId thread, const ThreadMessage* messages, size_t count);
 
 // While the calling thread holds wake-ups, its posts are queued at once and in order, but
 // the threads posted to are woken only by Release (or the holder's end): once each, however

@@ -407,6 +407,30 @@ TEST(PeekMessageTest, LooksOrTakesWithoutWaiting) {
   }).join();
 }
 
+TEST(PostThreadMessagesTest, AppendsTheBurstInOrderBehindEarlierPostsAndWakesTheReceiver) {
+  std::atomic<ThreadId> receiver{0};
+  std::vector<uintptr_t> got;
+  std::thread reader([&] {
+    ThreadMessage message;
+    PeekMessage(message);  // creates the queue
+    receiver.store(CurrentThreadId());
+    // Woken by the burst's one post: GetMessage waits until something is queued.
+    for (int n = 0; n < 4; ++n) {
+      ASSERT_TRUE(GetMessage(message));
+      got.push_back(message.wParam);
+    }
+  });
+  while (receiver.load() == 0) std::this_thread::yield();
+  ASSERT_TRUE(PostThreadMessage(receiver.load(), kTestMessage, 1, 0));
+  const ThreadMessage burst[] = {{kTestMessage, 2, 0}, {kTestMessage, 3, 0}, {kTestMessage, 4, 0}};
+  EXPECT_TRUE(PostThreadMessages(receiver.load(), burst, 0));  // nothing to post
+  ASSERT_TRUE(PostThreadMessages(receiver.load(), burst, 3));
+  reader.join();
+  EXPECT_EQ(got, (std::vector<uintptr_t>{1, 2, 3, 4}));
+  // The receiver has ended: its queue takes none of a burst.
+  EXPECT_FALSE(PostThreadMessages(receiver.load(), burst, 3));
+}
+
 TEST(TakeMessagesTest, TakesTheFirstMessagesInOrderUpToTheBound) {
   struct Case {
     size_t queued, max, taken;
